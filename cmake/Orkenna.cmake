@@ -1,0 +1,42 @@
+# orkenna_module(<target> [DEPS targets...])
+# One static library per module folder: every .cpp/.c below the folder except
+# its tests/ and bench/ folders. A tests/ folder becomes <target>_tests.
+function(orkenna_module target)
+  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  list(FILTER srcs EXCLUDE REGEX "${CMAKE_CURRENT_SOURCE_DIR}/(.*/)?(tests|bench)/")
+  if(srcs)
+    add_library(${target} STATIC ${srcs})
+    target_link_libraries(${target} PUBLIC ${M_DEPS})
+  else()
+    # A module whose first sources have not been written yet.
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE ${M_DEPS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ORKENNA_MODULES ${target})
+  if(ORKENNA_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    orkenna_tests(${target}_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests DEPS ${target})
+  endif()
+endfunction()
+
+# orkenna_tests(<name> <folder> DEPS targets...)
+# Every .cpp in the folder builds into one GoogleTest executable, registered
+# with CTest. Fixtures live in <folder>/data.
+function(orkenna_tests name folder)
+  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  file(GLOB tsrcs CONFIGURE_DEPENDS ${folder}/*.cpp)
+  if(NOT tsrcs)
+    return()
+  endif()
+  add_executable(${name} ${tsrcs})
+  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    ORKENNA_TEST_DATA="${folder}/data"
+    ORKENNA_SHARED_TESTDATA="${ORKENNA_SHARED_TESTDATA}"
+    ORKENNA_APP_DIR="${ORKENNA_APP_DIR}"
+    ORKENNA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,8 @@
+# Shared set-up of the build scripts: ccache keyed on paths relative to the
+# checkout, so that a fresh clone in another folder reuses the cache.
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export CCACHE_BASEDIR="$top"
+export CCACHE_NOHASHDIR=true
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+jobs=$(nproc)
