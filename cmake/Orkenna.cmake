@@ -1,11 +1,25 @@
 # orkenna_module(<target> [DEPS targets...])
 # One static library per module folder: every .cpp/.c below the folder except
-# its tests/ and bench/ folders. A tests/ folder becomes <target>_tests.
+# its tests/ and bench/ folders and its subfolders that are modules of their
+# own (that have a CMakeLists.txt). A tests/ folder becomes <target>_tests.
 function(orkenna_module target)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER srcs EXCLUDE REGEX "${CMAKE_CURRENT_SOURCE_DIR}/(.*/)?(tests|bench)/")
+  # A subfolder with a CMakeLists.txt of its own is a module of its own.
+  file(GLOB_RECURSE subprojects CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(sub ${subprojects})
+    get_filename_component(subdir ${sub} DIRECTORY)
+    set(kept)
+    foreach(src ${srcs})
+      string(FIND "${src}" "${subdir}/" at)
+      if(NOT at EQUAL 0)
+        list(APPEND kept ${src})
+      endif()
+    endforeach()
+    set(srcs ${kept})
+  endforeach()
   if(srcs)
     add_library(${target} STATIC ${srcs})
     target_link_libraries(${target} PUBLIC ${M_DEPS})
@@ -31,6 +45,7 @@ function(orkenna_tests name folder)
   endif()
   add_executable(${name} ${tsrcs})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_dependencies(${name} orkenna_resources)
   target_compile_definitions(${name} PRIVATE
     ORKENNA_TEST_DATA="${folder}/data"
     ORKENNA_SHARED_TESTDATA="${ORKENNA_SHARED_TESTDATA}"
@@ -38,5 +53,17 @@ function(orkenna_tests name folder)
     ORKENNA_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT 300 ENVIRONMENT "ORKENNA_APP_DIR=${ORKENNA_APP_DIR}")
 endfunction()
+
+# The application folder's resources: the repository's resources/ is copied
+# to ${ORKENNA_APP_DIR}/Resources at build time. Every test program depends
+# on it, so that tests find the string table and the data files.
+file(GLOB_RECURSE ORKENNA_RESOURCE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/resources.stamp
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORKENNA_APP_DIR}/Resources
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/resources ${ORKENNA_APP_DIR}/Resources
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/resources.stamp
+  DEPENDS ${ORKENNA_RESOURCE_FILES}
+  COMMENT "Copying resources into the application folder")
+add_custom_target(orkenna_resources ALL DEPENDS ${CMAKE_BINARY_DIR}/resources.stamp)

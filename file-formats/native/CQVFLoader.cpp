@@ -1,0 +1,259 @@
+#include "file-formats/native/CQVFLoader.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Windows Latin-1: the encoding of strings from streams without a code byte.
+const int kLatin1 = CEncodingConversion::WindowsLatin1;
+
+// A stored code byte names an encoding only when it is 1, 2 or 3. The text of
+// any other code converts to nothing.
+bool IsEncoding(int code) {
+  return code >= CEncodingConversion::WindowsLatin1 && code <= CEncodingConversion::UTF8;
+}
+
+}  // namespace
+
+CQVFLoader::CQVFLoader(const CString& path, CDocument* document)
+    : m_pData(nullptr),
+      m_strPath(path),
+      m_nSize(0),
+      m_nCursor(0),
+      m_pDocument(document),
+      m_nMagic(0),
+      // Until a header or a caller sets it, strings are read with their code
+      // byte (the page-layout library reads its first string before that).
+      m_nVersion(QVF_CURRENT_VERSION),
+      m_bReadPastEnd(false) {}
+
+CQVFLoader::CQVFLoader(CQVFSaver* saver, CDocument* document)
+    : m_pData(nullptr),
+      m_nSize(0),
+      m_nCursor(0),
+      m_pDocument(document),
+      m_nMagic(QVF_MAGIC),
+      m_nVersion(QVF_CURRENT_VERSION),
+      m_bReadPastEnd(false) {
+  if (saver != nullptr) m_nSize = static_cast<unsigned int>(saver->CopyBuffer(m_pData));
+}
+
+CQVFLoader::~CQVFLoader() { delete[] m_pData; }
+
+int CQVFLoader::LoadFromDisk() {
+  delete[] m_pData;
+  m_pData = nullptr;
+  m_nSize = 0;
+  m_nCursor = 0;
+  m_bReadPastEnd = false;
+
+  FILE* file = std::fopen(m_strPath.GetString(), "rb");
+  if (file == nullptr) return 0;
+  long length = -1;
+  if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+  // The cursor and the record lengths are 32-bit: a larger file is no stream.
+  if (length < 0 || length > 0x7FFFFFFFL || std::fseek(file, 0, SEEK_SET) != 0) {
+    std::fclose(file);
+    return 0;
+  }
+  char* data = new (std::nothrow) char[length > 0 ? length : 1];
+  if (data == nullptr) {
+    std::fclose(file);
+    return 0;
+  }
+  size_t read = std::fread(data, 1, static_cast<size_t>(length), file);
+  std::fclose(file);
+  if (read != static_cast<size_t>(length)) {
+    delete[] data;
+    return 0;
+  }
+  m_pData = data;
+  m_nSize = static_cast<unsigned int>(length);
+  return 1;
+}
+
+long long CQVFLoader::Take(unsigned int count) {
+  if (count > m_nSize - m_nCursor) {
+    m_nCursor = m_nSize;
+    m_bReadPastEnd = true;
+    return -1;
+  }
+  long long at = m_nCursor;
+  m_nCursor += count;
+  return at;
+}
+
+void CQVFLoader::SetPosition(unsigned int position) {
+  m_nCursor = position < m_nSize ? position : m_nSize;
+}
+
+BOOL CQVFLoader::LoadHeader() {
+  m_nMagic = 0;
+  GetNumber(reinterpret_cast<char*>(&m_nMagic), 4);
+  unsigned short version = 0;
+  GetNumber(reinterpret_cast<char*>(&version), 2);
+  m_nVersion = version;
+  return !m_bReadPastEnd;
+}
+
+QVFHeaderCheck CQVFLoader::CheckHeader() {
+  if (!LoadHeader()) return QVF_HEADER_DAMAGED;
+  if (m_nMagic != QVF_MAGIC && m_nMagic != QVF_MAGIC_QVMF) return QVF_HEADER_NOT_NATIVE;
+  if (m_nVersion > QVF_CURRENT_VERSION) return QVF_HEADER_NEWER;
+  if (m_nVersion <= QVF_LAST_1X_VERSION) return QVF_HEADER_1X;
+  return QVF_HEADER_CURRENT;
+}
+
+void CQVFLoader::GetNumber(char* out, int width) {
+  if (width <= 0) return;
+  long long at = Take(static_cast<unsigned int>(width));
+  for (int i = 0; i < width; ++i) {
+    int to = std::endian::native == std::endian::little ? width - 1 - i : i;
+    out[to] = at < 0 ? 0 : m_pData[at + i];
+  }
+}
+
+void CQVFLoader::GetInvNumber(char* out, int width) { LoadBuffer(out, width); }
+
+void CQVFLoader::LoadBuffer(char* out, int count) {
+  if (count <= 0) return;
+  long long at = Take(static_cast<unsigned int>(count));
+  if (at < 0)
+    std::memset(out, 0, count);
+  else
+    std::memcpy(out, m_pData + at, count);
+}
+
+void CQVFLoader::GetNumberFromPos(char* out, int position, int width) {
+  if (width <= 0) return;
+  bool inside = position >= 0 && static_cast<unsigned int>(width) <= m_nSize &&
+                static_cast<unsigned int>(position) <= m_nSize - width;
+  if (!inside) m_bReadPastEnd = true;
+  for (int i = 0; i < width; ++i) {
+    int to = std::endian::native == std::endian::little ? width - 1 - i : i;
+    out[to] = inside ? m_pData[position + i] : 0;
+  }
+}
+
+void CQVFLoader::GetInvNumberFromPos(char* out, int position, int width) {
+  if (width <= 0) return;
+  bool inside = position >= 0 && static_cast<unsigned int>(width) <= m_nSize &&
+                static_cast<unsigned int>(position) <= m_nSize - width;
+  if (!inside) {
+    m_bReadPastEnd = true;
+    std::memset(out, 0, width);
+    return;
+  }
+  std::memcpy(out, m_pData + position, width);
+}
+
+void CQVFLoader::ReadStringHeader(int& code, unsigned int& length) {
+  code = kLatin1;
+  if (m_nVersion >= QVF_FIRST_ENCODED_VERSION) {
+    unsigned char stored = 0;
+    GetNumber(reinterpret_cast<char*>(&stored), 1);
+    code = stored;
+  }
+  unsigned short stored = 0;
+  GetNumber(reinterpret_cast<char*>(&stored), 2);
+  length = stored;
+}
+
+void CQVFLoader::ReadText(std::string& text, unsigned int length) {
+  unsigned int available = m_nSize - m_nCursor;
+  long long at = Take(length);
+  if (at < 0) {
+    // A cut-off string keeps the bytes that are there; the loader is marked.
+    text.assign(m_pData != nullptr ? m_pData + (m_nSize - available) : "", available);
+    return;
+  }
+  text.assign(m_pData + at, length);
+}
+
+void CQVFLoader::GetString(char* out, int capacity, CEncodingConversion::Encoding wanted) {
+  int code;
+  unsigned int length;
+  ReadStringHeader(code, length);
+  std::string stored;
+  ReadText(stored, length);
+  if (capacity < 0) capacity = 0;
+  size_t copied = std::min<size_t>(stored.size(), static_cast<size_t>(capacity));
+  if (copied > 0) std::memcpy(out, stored.data(), copied);
+  if (code == static_cast<int>(wanted)) return;
+  std::string in(out, copied);
+  std::string converted;
+  if (IsEncoding(code))
+    CEncodingConversion::Convert(in, static_cast<CEncodingConversion::Encoding>(code), converted,
+                                 wanted);
+  if (converted.size() < static_cast<size_t>(capacity))
+    std::memcpy(out, converted.c_str(), converted.size() + 1);
+}
+
+CString CQVFLoader::GetStringMFC(CEncodingConversion::Encoding wanted) {
+  int code;
+  unsigned int length;
+  ReadStringHeader(code, length);
+  std::string stored;
+  ReadText(stored, length);
+  CString text(stored.data(), static_cast<int>(stored.size()));
+  if (code == static_cast<int>(wanted)) return text;
+  CString converted;
+  if (IsEncoding(code))
+    CEncodingConversion::Convert(text, static_cast<CEncodingConversion::Encoding>(code), converted,
+                                 wanted);
+  return converted;
+}
+
+std::string CQVFLoader::GetString(CEncodingConversion::Encoding wanted) {
+  int code;
+  unsigned int length;
+  ReadStringHeader(code, length);
+  std::string stored;
+  ReadText(stored, length);
+  if (code == static_cast<int>(wanted)) return stored;
+  std::string converted;
+  if (IsEncoding(code))
+    CEncodingConversion::Convert(stored, static_cast<CEncodingConversion::Encoding>(code), converted,
+                                 wanted);
+  return converted;
+}
+
+int CQVFLoader::GetBuffer(void* out, int capacity) {
+  unsigned short length = 0;
+  GetNumber(reinterpret_cast<char*>(&length), 2);
+  std::string bytes;
+  ReadText(bytes, length);
+  if (capacity < 0) capacity = 0;
+  size_t copied = std::min<size_t>(bytes.size(), static_cast<size_t>(capacity));
+  if (copied > 0) std::memcpy(out, bytes.data(), copied);
+  return length;
+}
+
+std::vector<char> CQVFLoader::GetBuffer() {
+  unsigned short length = 0;
+  GetNumber(reinterpret_cast<char*>(&length), 2);
+  std::string bytes;
+  ReadText(bytes, length);
+  return std::vector<char>(bytes.begin(), bytes.end());
+}
+
+void CQVFLoader::LoadIDList(std::vector<unsigned int>& ids) {
+  unsigned short count = 0;
+  GetNumber(reinterpret_cast<char*>(&count), 2);
+  // A count that the rest of the data cannot hold is damage: read no further.
+  if (static_cast<unsigned int>(count) * 4 > m_nSize - m_nCursor) {
+    ids.clear();
+    m_nCursor = m_nSize;
+    m_bReadPastEnd = true;
+    return;
+  }
+  ids.resize(count);
+  for (unsigned int& id : ids) {
+    id = 0;
+    GetNumber(reinterpret_cast<char*>(&id), 4);
+  }
+}

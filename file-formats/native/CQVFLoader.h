@@ -1,0 +1,116 @@
+// Reader of the native score stream. It holds the whole stream in memory (a
+// file, or a copy of a writer's buffer) and walks it with a cursor.
+//
+// Every read is checked against the end of the data: a read that would pass
+// it stores zeros for the missing bytes, leaves the cursor at the end and
+// marks the loader (HasReadPastEnd). A stream so marked is damaged, and its
+// load has failed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "file-formats/native/CQVFSaver.h"
+#include "framework/foundation/CEncodingConversion.h"
+#include "framework/foundation/CString.h"
+
+class CDocument;
+
+// The string-table messages of a failed load: a file of a newer version, and
+// a load that failed (a damaged file).
+const unsigned int IDS_QVF_NEWER_VERSION = 35;
+const unsigned int IDS_QVF_LOAD_FAILED = 162;
+// The newest version of the 1.x generation, read by its own importer.
+const unsigned short QVF_LAST_1X_VERSION = 511;
+
+// What the header of a score file says.
+enum QVFHeaderCheck {
+  QVF_HEADER_DAMAGED,     // the data ends inside the header: the load fails
+  QVF_HEADER_NOT_NATIVE,  // neither "QVF " nor "QVMF": the load fails, no message
+  QVF_HEADER_NEWER,       // a version above 585: refused
+  QVF_HEADER_1X,          // version 511 or below: the 1.x importer reads the rest
+  QVF_HEADER_CURRENT,     // versions 512 to 585
+};
+
+class CQVFLoader {
+ public:
+  // A reader for a file; the data comes with LoadFromDisk.
+  CQVFLoader(const CString& path, CDocument* document);
+  // A reader over a copy of the writer's bytes, without header: magic "QVF "
+  // and version 585.
+  CQVFLoader(CQVFSaver* saver, CDocument* document);
+  ~CQVFLoader();
+  CQVFLoader(const CQVFLoader&) = delete;
+  CQVFLoader& operator=(const CQVFLoader&) = delete;
+
+  // Reads the whole file into memory in one read. 1 on success, 0 when the
+  // file cannot be opened or read (the data stays empty).
+  int LoadFromDisk();
+
+  // Reads the magic (u32) and the version (u16) at the cursor. Tests nothing
+  // but their presence: FALSE when the data ends before the six bytes.
+  BOOL LoadHeader();
+  // LoadHeader, then what the magic and the version say.
+  QVFHeaderCheck CheckHeader();
+
+  // Reads `width` big-endian bytes into the first `width` bytes of `out` in
+  // host order; the other bytes of `out` are left as they were.
+  void GetNumber(char* out, int width);
+  // Copies `width` bytes in stored order (little-endian structures).
+  void GetInvNumber(char* out, int width);
+  // Copies `count` raw bytes.
+  void LoadBuffer(char* out, int count);
+  // The same two reads at an absolute position, leaving the cursor.
+  void GetNumberFromPos(char* out, int position, int width);
+  void GetInvNumberFromPos(char* out, int position, int width);
+
+  // Reads a string into a fixed buffer: copies min(length, capacity) bytes,
+  // adds no terminator, and moves the cursor over the whole string. When the
+  // stored encoding differs from `wanted`, the converted text replaces the
+  // bytes (with its terminator) only when it fits in `capacity`.
+  void GetString(char* out, int capacity, CEncodingConversion::Encoding wanted);
+  // Read a whole string, converted to `wanted` when the stored code differs.
+  CString GetStringMFC(CEncodingConversion::Encoding wanted);
+  std::string GetString(CEncodingConversion::Encoding wanted);
+
+  // Reads a blob: a 16-bit length and that many bytes. Copies at most
+  // `capacity` bytes into `out` and moves the cursor over the whole blob;
+  // returns the stored length.
+  int GetBuffer(void* out, int capacity);
+  std::vector<char> GetBuffer();
+
+  // Reads a 16-bit count and that many 32-bit identifiers.
+  void LoadIDList(std::vector<unsigned int>& ids);
+
+  // The stream's state as the record readers see it.
+  unsigned short GetVersion() const { return m_nVersion; }
+  void SetVersion(unsigned short version) { m_nVersion = version; }
+  unsigned int GetMagic() const { return m_nMagic; }
+  void SetMagic(unsigned int magic) { m_nMagic = magic; }
+  unsigned int GetPosition() const { return m_nCursor; }
+  // Moves the cursor; a position past the end leaves it at the end.
+  void SetPosition(unsigned int position);
+  unsigned int GetSize() const { return m_nSize; }
+  bool IsAtEnd() const { return m_nCursor >= m_nSize; }
+  const CString& GetPath() const { return m_strPath; }
+  CDocument* GetDocument() const { return m_pDocument; }
+  // True once a read ran past the end of the data.
+  bool HasReadPastEnd() const { return m_bReadPastEnd; }
+
+ private:
+  // The position of `count` bytes at the cursor, the cursor moved past them;
+  // -1 (cursor at the end, loader marked) when they are not all there.
+  long long Take(unsigned int count);
+  // Reads the encoding byte (when the version has one) and the length.
+  void ReadStringHeader(int& code, unsigned int& length);
+  void ReadText(std::string& text, unsigned int length);
+
+  char* m_pData;
+  CString m_strPath;
+  unsigned int m_nSize;
+  unsigned int m_nCursor;
+  CDocument* m_pDocument;
+  unsigned int m_nMagic;
+  unsigned short m_nVersion;
+  bool m_bReadPastEnd;
+};

@@ -1,0 +1,159 @@
+#include "file-formats/native/CQVFSaver.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const int kInitialCapacity = 102400;
+const CEncodingConversion::Encoding kUtf8 = CEncodingConversion::UTF8;
+
+// The longest prefix of at most `limit` bytes that does not end inside a
+// UTF-8 sequence.
+int Utf8PrefixLength(const char* text, int length, int limit) {
+  if (length <= limit) return length;
+  int cut = limit;
+  // Step back over continuation bytes to the start of the cut character.
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return cut;
+}
+
+}  // namespace
+
+CQVFSaver::CQVFSaver(const CString& path)
+    : m_pBuffer(new char[kInitialCapacity]),
+      m_nCapacity(kInitialCapacity),
+      m_nUsed(0),
+      m_nRecordStart(-1),
+      m_strPath(path),
+      m_bFailed(false) {}
+
+CQVFSaver::~CQVFSaver() { delete[] m_pBuffer; }
+
+void CQVFSaver::CheckSize(int extra) {
+  while (m_nUsed + extra >= m_nCapacity)
+    Realloc(m_nCapacity > 0 ? 2 * m_nCapacity : kInitialCapacity);
+}
+
+void CQVFSaver::Realloc(int capacity) {
+  if (capacity < 0) capacity = 0;
+  char* buffer = new char[capacity > 0 ? capacity : 1];
+  if (m_nUsed > capacity) m_nUsed = capacity;
+  if (m_nRecordStart > m_nUsed) m_nRecordStart = -1;
+  std::memcpy(buffer, m_pBuffer, m_nUsed);
+  delete[] m_pBuffer;
+  m_pBuffer = buffer;
+  m_nCapacity = capacity;
+}
+
+void CQVFSaver::AppendBytes(const char* bytes, int count) {
+  if (count <= 0) return;
+  CheckSize(count);
+  std::memcpy(m_pBuffer + m_nUsed, bytes, count);
+  m_nUsed += count;
+}
+
+void CQVFSaver::AppendBigEndian(unsigned int value, int width) {
+  char bytes[4];
+  for (int i = 0; i < width; ++i) bytes[i] = static_cast<char>(value >> (8 * (width - 1 - i)));
+  AppendBytes(bytes, width);
+}
+
+void CQVFSaver::StartScore() {
+  AppendBigEndian(QVF_MAGIC, 4);
+  AppendBigEndian(QVF_CURRENT_VERSION, 2);
+}
+
+void CQVFSaver::StartObject(unsigned long type, unsigned int id) {
+  m_nRecordStart = m_nUsed;
+  AppendBigEndian(static_cast<unsigned int>(type), 4);
+  AppendBigEndian(0, 2);
+  AppendBigEndian(id, 4);
+}
+
+void CQVFSaver::FinishObject() {
+  if (m_nRecordStart < 0) return;
+  int length = m_nUsed - m_nRecordStart;
+  if (length > QVF_MAX_ITEM_LENGTH) {
+    // The length field cannot say where such a record ends: leave it out
+    // rather than write a stream that no longer parses.
+    m_nUsed = m_nRecordStart;
+    m_bFailed = true;
+  } else {
+    m_pBuffer[m_nRecordStart + 4] = static_cast<char>(length >> 8);
+    m_pBuffer[m_nRecordStart + 5] = static_cast<char>(length);
+  }
+  m_nRecordStart = -1;
+}
+
+void CQVFSaver::AddNumber(const char* value, int width) {
+  if (width <= 0) return;
+  CheckSize(width);
+  for (int i = 0; i < width; ++i) {
+    // The value's bytes in host order, most significant first.
+    int from = std::endian::native == std::endian::little ? width - 1 - i : i;
+    m_pBuffer[m_nUsed + i] = value[from];
+  }
+  m_nUsed += width;
+}
+
+void CQVFSaver::AddNumberAtPos(const char* value, int position, int width) {
+  if (width <= 0 || position < 0 || position > m_nUsed - width) return;
+  for (int i = 0; i < width; ++i) {
+    int from = std::endian::native == std::endian::little ? width - 1 - i : i;
+    m_pBuffer[position + i] = value[from];
+  }
+}
+
+void CQVFSaver::AddString(const char* text, int length, CEncodingConversion::Encoding code) {
+  if (text == nullptr || length < 0) length = 0;
+  if (length > QVF_MAX_ITEM_LENGTH)
+    length = code == kUtf8 ? Utf8PrefixLength(text, length, QVF_MAX_ITEM_LENGTH)
+                           : QVF_MAX_ITEM_LENGTH;
+  AppendBigEndian(static_cast<unsigned int>(code) & 0xFF, 1);
+  AppendBigEndian(static_cast<unsigned int>(length), 2);
+  AppendBytes(text, length);
+}
+
+void CQVFSaver::AddStringMFC(const CString& text, CEncodingConversion::Encoding code) {
+  if (code == kUtf8) {
+    AddString(text.GetString(), text.GetLength(), kUtf8);
+    return;
+  }
+  CString utf8;
+  CEncodingConversion::ConvertToUtf8(text, code, utf8);
+  AddString(utf8.GetString(), utf8.GetLength(), kUtf8);
+}
+
+void CQVFSaver::AddString(const std::string& text, CEncodingConversion::Encoding code) {
+  if (code == kUtf8) {
+    AddString(text.data(), static_cast<int>(std::min<size_t>(text.size(), 0x7FFFFFFF)), kUtf8);
+    return;
+  }
+  std::string utf8;
+  CEncodingConversion::ConvertToUtf8(text, code, utf8);
+  AddString(utf8.data(), static_cast<int>(std::min<size_t>(utf8.size(), 0x7FFFFFFF)), kUtf8);
+}
+
+void CQVFSaver::AddBuffer(const void* bytes, unsigned short length) {
+  if (bytes == nullptr) length = 0;
+  AppendBigEndian(length, 2);
+  AppendBytes(static_cast<const char*>(bytes), length);
+}
+
+int CQVFSaver::CopyBuffer(char*& out) const {
+  out = new char[m_nUsed > 0 ? m_nUsed : 1];
+  std::memcpy(out, m_pBuffer, m_nUsed);
+  return m_nUsed;
+}
+
+int CQVFSaver::SaveToDisk() {
+  if (m_bFailed) return 0;
+  FILE* file = std::fopen(m_strPath.GetString(), "w+b");
+  if (file == nullptr) return 0;
+  size_t written = std::fwrite(m_pBuffer, 1, m_nUsed, file);
+  int closed = std::fclose(file);
+  return written == static_cast<size_t>(m_nUsed) && closed == 0 ? 1 : 0;
+}

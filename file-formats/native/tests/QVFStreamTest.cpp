@@ -1,0 +1,291 @@
+// The native byte stream: the bytes the writer produces, the reader's
+// primitives and version gates, and reads of damaged data, which must stay
+// inside the buffer and mark the load as failed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "file-formats/native/CQVFLoader.h"
+#include "file-formats/native/CQVFSaver.h"
+
+namespace {
+
+const CEncodingConversion::Encoding kUtf8 = CEncodingConversion::UTF8;
+
+std::string Hex(const char* bytes, int count) {
+  std::string out;
+  char digits[4];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(digits, sizeof digits, i ? " %02X" : "%02X",
+                  static_cast<unsigned char>(bytes[i]));
+    out += digits;
+  }
+  return out;
+}
+
+std::string Hex(const CQVFSaver& saver) {
+  char* bytes = nullptr;
+  int count = saver.CopyBuffer(bytes);
+  std::string out = Hex(bytes, count);
+  delete[] bytes;
+  return out;
+}
+
+// A saver holding exactly these bytes, for building streams by hand.
+void AddRaw(CQVFSaver& saver, const std::vector<unsigned char>& bytes) {
+  for (unsigned char byte : bytes) saver.AddNumber(reinterpret_cast<const char*>(&byte), 1);
+}
+
+// A file holding the bytes, removed again at the end of the test.
+class TempFile {
+ public:
+  explicit TempFile(const std::vector<unsigned char>& bytes) {
+    char name[] = "/tmp/qvfstreamXXXXXX";
+    int fd = mkstemp(name);
+    path_ = name;
+    FILE* file = fdopen(fd, "wb");
+    if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+  }
+  ~TempFile() { std::remove(path_.c_str()); }
+  CString Path() const { return CString(path_.c_str()); }
+
+ private:
+  std::string path_;
+};
+
+TEST(QVFSaver, GoldenHeaderAndRecord) {
+  CQVFSaver saver("");
+  saver.StartScore();
+  EXPECT_EQ(Hex(saver), "51 56 46 20 02 49");  // "QVF ", 585
+
+  CQVFSaver record("");
+  record.StartObject(0x6E6F7465, 0x01020304);  // "note"
+  record.AddStringMFC(CString("Ab"), kUtf8);
+  unsigned short count = 2;
+  unsigned int ids[2] = {7, 0xA0B0C0D0};
+  record.AddNumber(reinterpret_cast<char*>(&count), 2);
+  for (unsigned int id : ids) record.AddNumber(reinterpret_cast<char*>(&id), 4);
+  const unsigned char blob[3] = {0xDE, 0xAD, 0x00};
+  record.AddBuffer(blob, 3);
+  record.AddBuffer(nullptr, 0);
+  record.FinishObject();
+  EXPECT_EQ(Hex(record),
+            "6E 6F 74 65 00 20 01 02 03 04 "  // frame: type, length 32, identifier
+            "03 00 02 41 62 "                  // string: code 3, length 2, "Ab"
+            "00 02 00 00 00 07 A0 B0 C0 D0 "   // identifier list
+            "00 03 DE AD 00 "                  // blob
+            "00 00");                          // empty blob
+
+  // An empty record is its frame alone; numbers keep their low bytes.
+  CQVFSaver numbers("");
+  numbers.StartObject(0x73797374, 9);
+  numbers.FinishObject();
+  int value = 0x11223344;
+  numbers.AddNumber(reinterpret_cast<char*>(&value), 4);
+  numbers.AddNumber(reinterpret_cast<char*>(&value), 2);
+  numbers.AddNumber(reinterpret_cast<char*>(&value), 1);
+  short patch = 0x5566;
+  numbers.AddNumberAtPos(reinterpret_cast<char*>(&patch), 10, 2);
+  numbers.AddNumberAtPos(reinterpret_cast<char*>(&patch), numbers.GetLength() - 1, 2);  // outside
+  EXPECT_EQ(Hex(numbers), "73 79 73 74 00 0A 00 00 00 09 55 66 33 44 33 44 44");
+}
+
+TEST(QVFSaver, GrowsByDoublingAndRefusesWhatLengthsCannotSay) {
+  CQVFSaver saver("");
+  std::vector<unsigned char> fill(102399, 0xAB);
+  AddRaw(saver, fill);
+  EXPECT_EQ(saver.GetCapacity(), 102400);
+  AddRaw(saver, {1});
+  EXPECT_EQ(saver.GetCapacity(), 204800);
+  EXPECT_EQ(saver.GetLength(), 102400);
+
+  // A string beyond 65,535 bytes is cut at a character boundary.
+  std::string text(65534, 'a');
+  text += "\xC3\xA9\xC3\xA9";
+  CQVFSaver strings("");
+  strings.AddString(text, kUtf8);
+  EXPECT_EQ(strings.GetLength(), 3 + 65534);
+  CQVFLoader reader(&strings, nullptr);
+  EXPECT_EQ(reader.GetString(kUtf8), std::string(65534, 'a'));
+
+  // A record longer than 65,535 bytes is left out and the save refused.
+  CQVFSaver records("");
+  records.StartObject(0x61616161, 1);
+  records.FinishObject();
+  records.StartObject(0x62626262, 2);
+  records.AddString(std::string(40000, 'x'), kUtf8);
+  records.AddString(std::string(40000, 'y'), kUtf8);
+  records.FinishObject();
+  EXPECT_TRUE(records.HasFailed());
+  EXPECT_EQ(Hex(records), "61 61 61 61 00 0A 00 00 00 01");
+  EXPECT_EQ(records.SaveToDisk(), 0);
+}
+
+TEST(QVFLoader, ReadsBackWhatTheSaverWrote) {
+  CQVFSaver saver("");
+  int number = -5;
+  saver.AddNumber(reinterpret_cast<char*>(&number), 4);
+  saver.AddStringMFC(CString(""), kUtf8);
+  saver.AddString(std::string("tempo"), kUtf8);
+  saver.AddString("abc\0\0\0", 6, kUtf8);  // a fixed-width field of 6
+  const char blob[4] = {1, 2, 3, 4};
+  saver.AddBuffer(blob, 4);
+  saver.AddBuffer(blob, 4);
+  unsigned short none = 0;
+  saver.AddNumber(reinterpret_cast<char*>(&none), 2);
+
+  CQVFLoader loader(&saver, nullptr);
+  EXPECT_EQ(loader.GetVersion(), 585);
+  EXPECT_EQ(loader.GetMagic(), QVF_MAGIC);
+  int read = 0;
+  loader.GetNumber(reinterpret_cast<char*>(&read), 4);
+  EXPECT_EQ(read, -5);
+  EXPECT_EQ(CString(loader.GetStringMFC(kUtf8)), CString(""));
+  EXPECT_EQ(loader.GetString(kUtf8), "tempo");
+  char field[4] = {'?', '?', '?', '?'};
+  loader.GetString(field, 4, kUtf8);  // the tail is lost, the cursor passes it
+  EXPECT_EQ(std::string(field, 4), std::string("abc\0", 4));
+  char out[8] = {};
+  EXPECT_EQ(loader.GetBuffer(out, 2), 4);  // only the room given is filled
+  EXPECT_EQ(Hex(out, 3), "01 02 00");
+  EXPECT_EQ(loader.GetBuffer(), std::vector<char>({1, 2, 3, 4}));
+  std::vector<unsigned int> ids = {9, 9};
+  loader.LoadIDList(ids);
+  EXPECT_TRUE(ids.empty());
+  EXPECT_TRUE(loader.IsAtEnd());
+  EXPECT_FALSE(loader.HasReadPastEnd());
+}
+
+TEST(QVFLoader, StringsCarryTheirEncodingFromVersion583) {
+  // Version 582: no code byte, the text is Windows Latin-1.
+  TempFile old({'Q', 'V', 'F', ' ', 0x02, 0x46, 0x00, 0x02, 'd', 0xE9,
+                0x00, 0x02, 'd', 0xE9});
+  CQVFLoader loader(old.Path(), nullptr);
+  ASSERT_EQ(loader.LoadFromDisk(), 1);
+  ASSERT_TRUE(loader.LoadHeader());
+  EXPECT_EQ(loader.GetVersion(), 582);
+  EXPECT_EQ(loader.GetString(kUtf8), "d\xC3\xA9");
+  char fixed[2];
+  loader.GetString(fixed, 2, kUtf8);  // converted text and terminator do not fit
+  EXPECT_EQ(std::string(fixed, 2), "d\xE9");
+  EXPECT_TRUE(loader.IsAtEnd());
+
+  // Version 583: the code byte says how to read the text.
+  TempFile current({'Q', 'V', 'M', 'F', 0x02, 0x47, 0x01, 0x00, 0x01, 0xE9,
+                    0x03, 0x00, 0x02, 0xC3, 0xA9, 0x7A, 0x00, 0x01, 'x'});
+  CQVFLoader reader(current.Path(), nullptr);
+  ASSERT_EQ(reader.LoadFromDisk(), 1);
+  ASSERT_TRUE(reader.LoadHeader());
+  EXPECT_EQ(reader.GetMagic(), QVF_MAGIC_QVMF);
+  EXPECT_EQ(reader.GetVersion(), 583);
+  char room[8];
+  reader.GetString(room, 8, kUtf8);
+  EXPECT_STREQ(room, "\xC3\xA9");
+  EXPECT_EQ(CString(reader.GetStringMFC(CEncodingConversion::WindowsLatin1)), CString("\xE9"));
+  EXPECT_EQ(reader.GetString(kUtf8), "");  // a code that names no encoding
+  EXPECT_TRUE(reader.IsAtEnd());
+}
+
+TEST(QVFLoader, FilesOnDisk) {
+  char name[] = "/tmp/qvfsaveXXXXXX";
+  close(mkstemp(name));
+  CQVFSaver saver(name);
+  saver.StartScore();
+  saver.StartObject(0x73636F72, 1);
+  saver.FinishObject();
+  ASSERT_EQ(saver.SaveToDisk(), 1);
+  CQVFLoader loader(name, nullptr);
+  ASSERT_EQ(loader.LoadFromDisk(), 1);
+  EXPECT_EQ(loader.GetSize(), 16u);
+  EXPECT_TRUE(loader.LoadHeader());
+  EXPECT_EQ(loader.GetVersion(), QVF_CURRENT_VERSION);
+  std::remove(name);
+
+  CQVFLoader missing("/tmp/no-such-folder/score.qvf", nullptr);
+  EXPECT_EQ(missing.LoadFromDisk(), 0);
+  CQVFSaver unwritable("/tmp/no-such-folder/score.qvf");
+  EXPECT_EQ(unwritable.SaveToDisk(), 0);
+}
+
+TEST(QVFLoader, HeaderChecks) {
+  struct Case {
+    std::vector<unsigned char> bytes;
+    QVFHeaderCheck check;
+  };
+  const Case cases[] = {
+      {{'Q', 'V', 'F', ' ', 0x02, 0x49}, QVF_HEADER_CURRENT},  // 585
+      {{'Q', 'V', 'M', 'F', 0x02, 0x00}, QVF_HEADER_CURRENT},  // 512
+      {{'Q', 'V', 'F', ' ', 0x01, 0xFF}, QVF_HEADER_1X},       // 511
+      {{'Q', 'V', 'F', ' ', 0x02, 0x4A}, QVF_HEADER_NEWER},    // 586
+      {{'Q', 'V', 'F', 'X', 0x02, 0x49}, QVF_HEADER_NOT_NATIVE},
+      {{'Q', 'V', 'F', ' ', 0x02}, QVF_HEADER_DAMAGED},  // a five-byte file
+      {{}, QVF_HEADER_DAMAGED},
+  };
+  for (const Case& c : cases) {
+    TempFile file(c.bytes);
+    CQVFLoader loader(file.Path(), nullptr);
+    ASSERT_EQ(loader.LoadFromDisk(), 1);
+    EXPECT_EQ(loader.CheckHeader(), c.check) << c.bytes.size() << " bytes";
+    EXPECT_LE(loader.GetPosition(), 6u);
+  }
+}
+
+TEST(QVFLoader, ReadsPastTheEndStayInsideAndMarkTheLoad) {
+  // A five-byte file: the version is cut off.
+  TempFile five({'Q', 'V', 'F', ' ', 0x02});
+  CQVFLoader header(five.Path(), nullptr);
+  ASSERT_EQ(header.LoadFromDisk(), 1);
+  EXPECT_FALSE(header.LoadHeader());
+  EXPECT_TRUE(header.HasReadPastEnd());
+  EXPECT_EQ(header.GetPosition(), 5u);
+
+  struct Case {
+    const char* name;
+    std::vector<unsigned char> bytes;
+    void (*read)(CQVFLoader&);
+  };
+  const Case cases[] = {
+      {"number", {1, 2, 3}, [](CQVFLoader& l) {
+         unsigned int n = 0xFFFFFFFF;
+         l.GetNumber(reinterpret_cast<char*>(&n), 4);
+         EXPECT_EQ(n, 0u);
+       }},
+      {"string", {3, 0, 9, 'a', 'b'}, [](CQVFLoader& l) { EXPECT_EQ(l.GetString(kUtf8), "ab"); }},
+      {"fixed string", {3, 0xFF, 0xFF, 'a'}, [](CQVFLoader& l) {
+         char out[4] = {};
+         l.GetString(out, 4, kUtf8);
+         EXPECT_EQ(out[0], 'a');
+       }},
+      {"blob", {0, 5, 1}, [](CQVFLoader& l) { EXPECT_EQ(l.GetBuffer().size(), 1u); }},
+      {"identifier list", {0xFF, 0xFF, 0, 0, 0, 1}, [](CQVFLoader& l) {
+         std::vector<unsigned int> ids;
+         l.LoadIDList(ids);
+         EXPECT_TRUE(ids.empty());
+       }},
+      {"raw bytes", {1}, [](CQVFLoader& l) {
+         char out[3] = {9, 9, 9};
+         l.LoadBuffer(out, 3);
+         EXPECT_EQ(Hex(out, 3), "00 00 00");
+       }},
+      {"absolute position", {1, 2}, [](CQVFLoader& l) {
+         short n = 7;
+         l.GetNumberFromPos(reinterpret_cast<char*>(&n), 1, 2);
+         EXPECT_EQ(n, 0);
+         l.GetInvNumberFromPos(reinterpret_cast<char*>(&n), -1, 2);
+         EXPECT_EQ(l.GetPosition(), 0u);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CQVFSaver saver("");
+    AddRaw(saver, c.bytes);
+    CQVFLoader loader(&saver, nullptr);
+    c.read(loader);
+    EXPECT_TRUE(loader.HasReadPastEnd());
+  }
+}
+
+}  // namespace

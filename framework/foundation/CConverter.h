@@ -1,0 +1,24 @@
+// CConverter: conversions between the platform's forms and the framework's.
+// Here: the two key-code tables between platform key codes (0 to 127, plus
+// 128 to 130 for the left, right and middle mouse buttons) and Win32
+// virtual-key codes (0 to 222). Both are built on first use and freed by
+// CleanUp (the application object calls it when it is destroyed).
+#pragma once
+
+#include "framework/foundation/WinTypes.h"
+
+class CConverter {
+ public:
+  // Indexed by Win32 virtual key 0..222: the platform key code, 255 for none.
+  static BYTE* sm_macKeys;
+  // Indexed by platform key code 0..130: the Win32 virtual key, 255 for none.
+  static BYTE* sm_winKeys;
+
+  static bool InitMacKeys();
+  static bool InitWinKeys();
+  static void CleanUp();
+
+  // Lookups that build the tables on first use; 255 outside the tables.
+  static BYTE MacKeyForVirtualKey(UINT vk);
+  static BYTE VirtualKeyForMacKey(UINT code);
+};

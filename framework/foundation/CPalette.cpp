@@ -1,0 +1,3 @@
+#include "framework/foundation/CPalette.h"
+
+IMPLEMENT_DYNAMIC(CPalette, CGdiObject)

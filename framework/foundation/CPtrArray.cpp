@@ -1,0 +1,3 @@
+#include "framework/foundation/CPtrArray.h"
+
+IMPLEMENT_DYNAMIC(CPtrArray, CObject)

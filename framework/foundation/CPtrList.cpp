@@ -1,0 +1,3 @@
+#include "framework/foundation/CPtrList.h"
+
+IMPLEMENT_DYNAMIC(CPtrList, CObject)

@@ -1,0 +1,4 @@
+// CSize lives with CPoint and CRect in CRect.h: the three refer to each other.
+#pragma once
+
+#include "framework/foundation/CRect.h"

@@ -1,0 +1,3 @@
+#include "framework/foundation/CStringArray.h"
+
+IMPLEMENT_SERIAL(CStringArray, CObject, 0)

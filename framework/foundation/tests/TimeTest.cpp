@@ -1,0 +1,149 @@
+// CTime, CTimeSpan and the file-time conversions, in fixed time zones.
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "framework/foundation/CTime.h"
+#include "framework/foundation/Win32Files.h"
+#include "TempFolder.h"
+
+namespace {
+
+// Sets the process's time zone for one test.
+class InZone : public ::testing::Test {
+ protected:
+  void Use(const char* zone) {
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  void SetUp() override {
+    const char* tz = std::getenv("TZ");
+    if (tz) m_saved = tz;
+    Use("UTC0");
+  }
+  void TearDown() override {
+    if (m_saved)
+      setenv("TZ", m_saved->c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+  std::optional<std::string> m_saved;
+};
+
+TEST_F(InZone, CalendarFieldsAndTheirTime) {
+  Use("CET-1CEST,M3.5.0,M10.5.0/3");
+  CTime t(2009, 7, 14, 15, 30, 5);
+  EXPECT_EQ(t.GetTime(), 1247578205);  // 13:30:05 UTC in summer time
+  EXPECT_EQ(t.GetYear(), 2009);
+  EXPECT_EQ(t.GetMonth(), 7);
+  EXPECT_EQ(t.GetDay(), 14);
+  EXPECT_EQ(t.GetHour(), 15);
+  EXPECT_EQ(t.GetMinute(), 30);
+  EXPECT_EQ(t.GetSecond(), 5);
+  EXPECT_EQ(t.GetDayOfWeek(), 3);  // a Tuesday
+  SYSTEMTIME st;
+  ASSERT_TRUE(t.GetAsSystemTime(st));
+  EXPECT_EQ(st.wYear, 2009);
+  EXPECT_EQ(st.wMonth, 7);
+  EXPECT_EQ(st.wDayOfWeek, 2);
+  EXPECT_EQ(st.wHour, 15);
+  EXPECT_EQ(st.wMilliseconds, 0);
+  EXPECT_EQ(CTime(st).GetTime(), t.GetTime());
+  std::tm fields;
+  EXPECT_EQ(t.GetLocalTm(&fields), &fields);
+  EXPECT_EQ(fields.tm_isdst, 1);
+  EXPECT_EQ(t.GetGmtTm(&fields), nullptr);
+  EXPECT_STREQ(t.Format("%Y"), "");
+}
+
+TEST_F(InZone, EdgesOfTheCalendar) {
+  EXPECT_EQ(CTime(1970, 1, 4, 12, 0, 0).GetDayOfWeek(), 1);  // a Sunday
+  SYSTEMTIME old = {1899, 12, 0, 31, 0, 0, 0, 0};
+  EXPECT_EQ(CTime(old).GetTime(), 0);
+  // The system's clock is 32 bits wide: 2^31 seconds reads as December 1901.
+  CTime wrapped(int64_t{1} << 31);
+  EXPECT_EQ(wrapped.GetYear(), 1901);
+  EXPECT_EQ(wrapped.GetMonth(), 12);
+  EXPECT_EQ(CTime(1969, 12, 31, 23, 59, 58).GetTime(), -2);
+  EXPECT_THROW(CTime(1969, 12, 31, 23, 59, 59), long);  // -1 is the failure value
+  EXPECT_THROW(CTime(2040, 1, 1, 0, 0, 0), long);
+}
+
+TEST(CTimeSpan, Arithmetic) {
+  CTime a(1000), b(4600);
+  CTimeSpan d = b - a;
+  EXPECT_EQ(d.GetTotalSeconds(), 3600);
+  EXPECT_EQ(d.GetHours(), 1);
+  EXPECT_EQ((a + d).GetTime(), 4600);
+  EXPECT_EQ((b - d).GetTime(), 1000);
+  a += CTimeSpan(1, 0, 0, 1);
+  EXPECT_EQ(a.GetTime(), 1000 + 86401);
+  a -= CTimeSpan(86401);
+  EXPECT_TRUE(a == CTime(1000));
+  EXPECT_TRUE(a < b && b > a && a <= a && b >= a && a != b);
+  CTimeSpan span(2, 3, 4, 5);
+  EXPECT_EQ(span.GetDays(), 2);
+  EXPECT_EQ(span.GetMinutes(), 4);
+  EXPECT_EQ(span.GetSeconds(), 5);
+}
+
+TEST_F(InZone, FileTimesRoundTripThroughTheZone) {
+  Use("EST5EDT,M3.2.0,M11.1.0");
+  // 2009-07-14 13:30:05.5 UTC.
+  FILETIME utc = SecondsToFileTime1970(1247578205.5);
+  FILETIME local, back;
+  ASSERT_TRUE(FileTimeToLocalFileTime(&utc, &local));
+  EXPECT_DOUBLE_EQ(FileTimeToSeconds1970(local) - FileTimeToSeconds1970(utc), -4 * 3600.0);
+  ASSERT_TRUE(LocalFileTimeToFileTime(&local, &back));
+  EXPECT_EQ(back.highSeconds, utc.highSeconds);
+  EXPECT_EQ(back.lowSeconds, utc.lowSeconds);
+  EXPECT_EQ(back.fraction, utc.fraction);
+  EXPECT_FALSE(FileTimeToLocalFileTime(nullptr, &local));
+
+  SYSTEMTIME st;
+  ASSERT_TRUE(FileTimeToSystemTime(&utc, &st));
+  EXPECT_EQ(st.wYear, 2009);
+  EXPECT_EQ(st.wMonth, 7);
+  EXPECT_EQ(st.wDay, 14);
+  EXPECT_EQ(st.wHour, 9);  // Eastern summer time
+  EXPECT_EQ(st.wSecond, 5);
+  EXPECT_EQ(st.wMilliseconds, 500);
+  EXPECT_EQ(st.wDayOfWeek, 2);  // Tuesday, counted from Monday = 1
+
+  // File times are kept in the form GetFileTime gives (the zone's offset
+  // taken off); the file-time constructor turns that back into the instant.
+  FILETIME stored;
+  ASSERT_TRUE(LocalFileTimeToFileTime(&utc, &stored));
+  EXPECT_EQ(CTime(stored).GetTime(), 1247578205);
+}
+
+TEST_F(InZone, FileTimesReadFromAFileGiveItsLocalDate) {
+  Use("JST-9");
+  TempFolder dir;
+  std::string path = dir / "t.txt";
+  WriteText(path, "x");
+  FILETIME written;
+  ASSERT_TRUE(GetFileTime(path.c_str(), nullptr, nullptr, &written));
+  CTime when(written);
+  EXPECT_NEAR(static_cast<double>(when.GetTime()), static_cast<double>(std::time(nullptr)), 60.0);
+  EXPECT_TRUE(GetFileTime(path.c_str(), nullptr, nullptr, nullptr));
+  EXPECT_FALSE(GetFileTime((dir / "none").c_str(), nullptr, nullptr, &written));
+}
+
+TEST(Time64, TheSystemClockAndItsFields) {
+  __time64_t now = _time64(nullptr);
+  EXPECT_NEAR(static_cast<double>(now), static_cast<double>(std::time(nullptr)), 2.0);
+  __time64_t epoch = 0;
+  std::tm* fields = _gmtime64(&epoch);
+  ASSERT_NE(fields, nullptr);
+  EXPECT_EQ(fields->tm_year, 70);
+  EXPECT_EQ(_localtime64(nullptr), nullptr);
+  EXPECT_EQ(_ctime64(nullptr), nullptr);
+  EXPECT_NE(_ctime64(&now), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+#include "framework/windows/CWinApp.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/foundation/AfxMessageBox.h"
+#include "framework/foundation/CConverter.h"
+#include "framework/windows/CWnd.h"
+#include "framework/windows/Win32Messages.h"
+#include "framework/windows/Win32Windows.h"
+#include "platform/Application.h"
+#include "platform/EventTarget.h"
+#include "platform/Window.h"
+
+IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
+
+BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
+  ON_COMMAND(ID_APP_EXIT, OnAppExit)
+  ON_MAC_EVENT(WM_MAC_MESSAGERECEIVED)
+  ON_MAC_EVENT(WM_MAC_APPACTIVATED)
+END_MESSAGE_MAP()
+
+namespace {
+const char kProgramTitle[] = "Orkenna";
+
+char* copyText(LPCSTR s) {
+  if (!s) return nullptr;
+  char* c = static_cast<char*>(std::malloc(std::strlen(s) + 1));
+  std::strcpy(c, s);
+  return c;
+}
+
+int routeMessageBox(LPCSTR text, UINT type, UINT help) {
+  CWinApp* app = AfxGetApp();
+  return app ? app->DoMessageBox(text, type, help) : AfxDefaultDoMessageBox(text, type, help, nullptr);
+}
+}  // namespace
+
+CWinApp::CWinApp(LPCSTR lpszAppName) : m_pszAppName(copyText(lpszAppName)), m_nCmdShow(0) {
+  AfxGetModuleState()->m_pCurrentWinApp = this;
+  AfxSetDoMessageBoxHandler(routeMessageBox);
+}
+
+CWinApp::~CWinApp() {
+  AFX_MODULE_STATE* state = AfxGetModuleState();
+  if (state->m_pCurrentWinApp == this) {
+    state->m_pCurrentWinApp = nullptr;
+    AfxSetDoMessageBoxHandler(nullptr);
+  }
+  CWinApp::RemoveHandlers();
+  std::free(m_pszAppName);
+  CConverter::CleanUp();
+}
+
+CWinThread* AfxGetThread() { return AfxGetApp(); }
+
+BOOL CWinApp::InitApplication() { return TRUE; }
+
+BOOL CWinApp::InitInstance() {
+  std::free(m_pszAppName);
+  m_pszAppName = copyText(kProgramTitle);
+  InstallHandlers();
+  return InstallIdleTimer();
+}
+
+int CWinApp::Run() {
+  CWnd* main = AfxGetMainWnd();
+  if (!main) main = m_pMainWnd;
+  if (!main) {
+    plat::EventLoop::quitApplicationEventLoop();
+    return 0;
+  }
+  // Closing the main window through the window manager is a quit request.
+  if (plat::Window* w = plat::Window::fromHandle(PlatHandle(main->m_hWindow))) w->setQuitsOnClose(true);
+  return CWinThread::Run();
+}
+
+BOOL CWinApp::OnIdle(LONG lCount) {
+  if (lCount <= 0) {
+    CWinThread::OnIdle(lCount);
+    return TRUE;
+  }
+  if (lCount == 1) CWinThread::OnIdle(1);
+  return FALSE;
+}
+
+int CWinApp::ExitInstance() {
+  RemoveHandlers();
+  return 0;
+}
+
+void CWinApp::InstallHandlers() {
+  CCmdTarget::InstallHandlers();
+  InstallEventHandlers(plat::EventTarget::application(), true);
+  if (!m_odocInstalled) {
+    plat::installAppleEventHandler(plat::kCoreEventClass, plat::kAEOpenDocuments, MacOnOpenDocumentsAppleEvent,
+                                   reinterpret_cast<intptr_t>(this));
+    m_odocInstalled = true;
+  }
+}
+
+void CWinApp::RemoveHandlers() {
+  CCmdTarget::RemoveHandlers();
+  if (m_odocInstalled) {
+    plat::removeAppleEventHandler(plat::kCoreEventClass, plat::kAEOpenDocuments, MacOnOpenDocumentsAppleEvent);
+    m_odocInstalled = false;
+  }
+}
+
+CObject* CWinApp::OpenDocumentFile(LPCSTR) { return nullptr; }
+BOOL CWinApp::SaveAllModified() { return TRUE; }
+void CWinApp::CloseAllDocuments(BOOL) {}
+
+int CWinApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt) {
+  return AfxDefaultDoMessageBox(lpszPrompt, nType, nIDPrompt, m_pszAppName);
+}
+
+void CWinApp::OnAppExit() { plat::EventLoop::quitApplicationEventLoop(); }
+
+void CWinApp::OnAppActivated() { SetHandlerResult(false); }
+
+LRESULT CWinApp::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  CWinMessage msg(nullptr, message, wParam, lParam);
+  return DispatchMessage(&msg);
+}
+
+int32_t CWinApp::MacOnOpenDocumentsAppleEvent(const plat::AppleEvent& event, plat::AppleEvent*, intptr_t refcon) {
+  CWinApp* app = reinterpret_cast<CWinApp*>(refcon);
+  long count = 0;
+  int32_t err = event.countItems(&count);
+  if (err) return err;
+  for (long i = 1; i <= count; ++i) {
+    char path[260];
+    err = event.getNthPath(i, path, sizeof path);
+    if (err) return err;
+    app->OpenDocumentFile(path);
+  }
+  return 0;
+}
+
+int32_t CWinApp::QuitApplicationEventHandler(const plat::AppleEvent&, plat::AppleEvent*, intptr_t) {
+  CWinApp* app = AfxGetApp();
+  if (CCmdTarget::m_pMac_MouseLocker || !app) return 128;
+  if (!app->SaveAllModified()) return 128;
+  app->ExitInstance();
+  app->CloseAllDocuments(FALSE);
+  plat::EventLoop::quitApplicationEventLoop();
+  return 128;
+}
+
+int AfxWinMain(int argc, char** argv) {
+  CWinApp* app = AfxGetApp();
+  plat::initializeApplication(&argc, &argv);
+  plat::installAppleEventHandler(plat::kCoreEventClass, plat::kAEQuitApplication,
+                                 CWinApp::QuitApplicationEventHandler, 0);
+  if (app && !app->InitApplication()) return 0;
+  if (app) {
+    app->InitInstance();
+    app->Run();
+  }
+  return 0;
+}

@@ -1,0 +1,150 @@
+#include "framework/windows/CWinThread.h"
+
+#include <exception>
+
+#include "framework/foundation/AfxMessageBox.h"
+#include "framework/foundation/CException.h"
+#include "framework/foundation/Win32Keyboard.h"
+#include "framework/windows/CWinApp.h"
+#include "framework/windows/CWnd.h"
+#include "framework/windows/Win32Messages.h"
+#include "platform/Alert.h"
+
+IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
+
+BEGIN_MESSAGE_MAP(CWinThread, CCmdTarget)
+END_MESSAGE_MAP()
+
+CWinThread::CWinThread()
+    : m_pMainWnd(nullptr), m_pActiveWnd(nullptr), m_bAutoDelete(TRUE), m_pThreadParams(nullptr),
+      m_pfnThreadProc(nullptr), m_idleTimer(nullptr), m_nIdleCount(0) {
+  _AFX_THREAD_STATE* state = AfxGetThreadState();
+  state->m_msgCur.message = 0;
+  state->m_nMsgLast = 0;
+  POINT p = {0, 0};
+  GetCursorPos(&p);
+  state->m_ptCursorLast = CPoint(p.x, p.y);
+}
+
+CWinThread::CWinThread(void* pfnThreadProc, LPVOID pParam) : CWinThread() {
+  m_pfnThreadProc = pfnThreadProc;
+  m_pThreadParams = pParam;
+}
+
+CWinThread::~CWinThread() {
+  if (m_idleTimer) plat::EventLoop::removeTimer(m_idleTimer);
+}
+
+BOOL CWinThread::InitInstance() { return 0; }
+int CWinThread::ExitInstance() { return 0; }
+BOOL CWinThread::ProcessMessageFilter(int, LPMSG) { return 0; }
+int CWinThread::Run() {
+  plat::EventLoop::runApplicationEventLoop();
+  return 1;
+}
+BOOL CWinThread::PreTranslateMessage(MSG* pMsg) { return AfxInternalPreTranslateMessage(pMsg); }
+BOOL CWinThread::PumpMessage() { return AfxInternalPumpMessage(); }
+BOOL CWinThread::IsIdleMessage(MSG* pMsg) { return AfxInternalIsIdleMessage(pMsg); }
+LRESULT CWinThread::ProcessWndProcException(void*, const MSG*) { return 0; }
+void CWinThread::Delete() {
+  if (m_bAutoDelete) delete this;
+}
+
+CWnd* CWinThread::GetMainWnd() {
+  if (m_pActiveWnd) return m_pActiveWnd;
+  if (m_pMainWnd) return m_pMainWnd;
+  return CWnd::GetActiveWindow();
+}
+
+BOOL AfxInternalPreTranslateMessage(MSG* pMsg) {
+  CWinThread* thread = AfxGetThread();
+  if (thread && !pMsg->hwnd && thread->DispatchThreadMessageEx(pMsg)) return TRUE;
+  CWnd* main = AfxGetMainWnd();
+  if (CWnd::WalkPreTranslateTree(main ? main->m_hWnd : nullptr, pMsg)) return TRUE;
+  if (!main || !pMsg->hwnd) return FALSE;
+  CWnd* wnd = CWnd::FromHandle(pMsg->hwnd);
+  if (!wnd || wnd->GetTopLevelParent() == main) return FALSE;
+  return main->PreTranslateMessage(pMsg);
+}
+
+BOOL CWinThread::DispatchThreadMessageEx(MSG* pMsg) {
+  for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pBaseMap) {
+    const AFX_MSGMAP_ENTRY* e = nullptr;
+    if (pMsg->message >= 0xC000) {
+      for (const AFX_MSGMAP_ENTRY* x = map->lpEntries; x && x->nSig != AfxSig_end; ++x)
+        if (x->nMessage == 0xC000 && *reinterpret_cast<const UINT*>(x->nSig) == pMsg->message) {
+          e = x;
+          break;
+        }
+    } else {
+      e = AfxFindMessageEntry(map->lpEntries, pMsg->message, 0, 0);
+    }
+    if (e && e->pfn) {
+      (this->*AfxMemberCast<void (CWinThread::*)(WPARAM, LPARAM)>(e->pfn))(pMsg->wParam, pMsg->lParam);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+namespace {
+
+// Shows the stop alert for an exception that left a message handler.
+void reportEscapedException(const char* what) {
+  plat::AlertRequest request;
+  request.kind = plat::AlertKind::Stop;
+  request.message = "An internal error occurred while handling a command.";
+  if (what && *what) request.informative = what;
+  request.defaultButton = "OK";
+  plat::RunStandardAlert(request);
+}
+
+}  // namespace
+
+LRESULT CWinThread::MacProcessMessage(CWinThread*, MSG& msg) {
+  CMacCurrentMessage current(&msg);
+  // Nothing below the platform may see an exception: one that escapes a
+  // handler is reported here and the event loop goes on.
+  try {
+    if (AfxInternalPreTranslateMessage(&msg)) return 0;
+    TranslateMessage(&msg);
+    return DispatchMessage(&msg);
+  } catch (CException* e) {
+    char text[512] = "";
+    e->GetErrorMessage(text, sizeof text);
+    e->Delete();
+    reportEscapedException(text);
+  } catch (const std::exception& e) {
+    reportEscapedException(e.what());
+  } catch (...) {
+    reportEscapedException(nullptr);
+  }
+  return 0;
+}
+
+bool CWinThread::InstallIdleTimer() {
+  m_idleTimer = plat::EventLoop::current()->installIdleTimer(0.01, 0.1, IdleTimerProc, this);
+  return m_idleTimer != nullptr;
+}
+
+void CWinThread::IdleTimerProc(plat::EventLoopTimerRef, int message, void* data) {
+  CWinThread* thread = static_cast<CWinThread*>(data);
+  if (message == plat::kEventLoopIdleTimerStarted)
+    thread->m_nIdleCount = 0;
+  else if (message != plat::kEventLoopIdleTimerIdling)
+    return;
+  if (thread->m_nIdleCount < 0) return;
+  LONG count = thread->m_nIdleCount++;
+  if (!thread->OnIdle(count)) thread->m_nIdleCount = -1;
+}
+
+BOOL CWinThread::OnIdle(LONG lCount) {
+  if (lCount > 0) return FALSE;
+  CWnd* main = AfxGetMainWnd();
+  if (main && main->m_hWnd) {
+    AfxCallWndProc(main, main->m_hWnd, WM_IDLEUPDATECMDUI, 1, 0);
+    main->SendMessageToDescendants(WM_IDLEUPDATECMDUI, 1, 0, TRUE, TRUE);
+  }
+  // The other frames are served by the frame classes' list of frames.
+  return lCount < 0;
+}

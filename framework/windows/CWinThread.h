@@ -1,0 +1,58 @@
+// CWinThread: the message pump of the framework's one thread object (the
+// application). Every message, rebuilt from a platform event, posted or
+// sent, goes through MacProcessMessage: the pre-translate walk, the key
+// translation and the dispatch to the window procedure. The idle timer runs
+// one update pass at the start of each idle period.
+#pragma once
+
+#include "framework/windows/CCmdTarget.h"
+#include "platform/EventLoop.h"
+
+class CWnd;
+
+class CWinThread : public CCmdTarget {
+  DECLARE_DYNAMIC(CWinThread)
+
+ public:
+  // Clears the message being handled in the thread state and notes the
+  // mouse position.
+  CWinThread();
+  CWinThread(void* pfnThreadProc, LPVOID pParam);
+  ~CWinThread() override;
+
+  virtual BOOL InitInstance();
+  virtual int Run();
+  virtual BOOL PreTranslateMessage(MSG* pMsg);
+  virtual BOOL PumpMessage();
+  virtual BOOL OnIdle(LONG lCount);
+  virtual BOOL IsIdleMessage(MSG* pMsg);
+  virtual int ExitInstance();
+  virtual LRESULT ProcessWndProcException(void* e, const MSG* pMsg);
+  virtual BOOL ProcessMessageFilter(int code, LPMSG lpMsg);
+  virtual CWnd* GetMainWnd();
+  virtual void Delete();
+
+  BOOL DispatchThreadMessage(MSG* pMsg) { return DispatchThreadMessageEx(pMsg); }
+  BOOL DispatchThreadMessageEx(MSG* pMsg);
+  LRESULT MacProcessMessage(MSG& msg) { return MacProcessMessage(this, msg); }
+  // The same path for a thread object that may be null (no application).
+  // An exception that escapes a handler is contained here: it is reported
+  // with a stop alert and the loop goes on.
+  static LRESULT MacProcessMessage(CWinThread* thread, MSG& msg);
+  bool InstallIdleTimer();
+  static void IdleTimerProc(plat::EventLoopTimerRef timer, int message, void* thread);
+
+  CWnd* m_pMainWnd;
+  CWnd* m_pActiveWnd;
+  BOOL m_bAutoDelete;
+  LPVOID m_pThreadParams;
+  void* m_pfnThreadProc;
+  plat::EventLoopTimerRef m_idleTimer;
+  LONG m_nIdleCount;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+// The pre-translate step of MacProcessMessage: TRUE when some window (or the
+// thread's map, for a message without a window) took the message.
+BOOL AfxInternalPreTranslateMessage(MSG* pMsg);

@@ -1,0 +1,606 @@
+#include "framework/windows/CWnd.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "framework/windows/CCmdUI.h"
+#include "framework/windows/CWinThread.h"
+#include "framework/windows/CWndTimer.h"
+#include "framework/windows/Win32Messages.h"
+#include "framework/windows/Win32Windows.h"
+#include "platform/View.h"
+#include "platform/Window.h"
+
+IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
+
+namespace {
+constexpr plat::FourCC kCreator = plat::fourCC("ORKN");
+constexpr plat::FourCC kTagCWnd = plat::fourCC("CWnd");
+constexpr plat::FourCC kTagWPID = plat::fourCC("WPID");
+
+bool isMarker(HWND h) {
+  intptr_t v = reinterpret_cast<intptr_t>(h);
+  return v == 0 || v == 1 || v == -1 || v == -2;
+}
+}  // namespace
+
+const CWnd CWnd::wndTop(reinterpret_cast<HWND>(intptr_t(0)));
+const CWnd CWnd::wndBottom(reinterpret_cast<HWND>(intptr_t(1)));
+const CWnd CWnd::wndTopMost(reinterpret_cast<HWND>(intptr_t(-1)));
+const CWnd CWnd::wndNoTopMost(reinterpret_cast<HWND>(intptr_t(-2)));
+CWnd* CWnd::sm_mouseCapturer = nullptr;
+
+BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
+  ON_WM_SETFOCUS()
+  ON_WM_HSCROLL()
+  ON_WM_VSCROLL()
+  ON_WM_NCDESTROY()
+  {WM_PARENTNOTIFY, 0, 0, 0, AfxSig_v_wl27, AFX_PMSG_CAST(void (CWnd::*)(UINT, LPARAM), &ThisClass::OnParentNotify)},
+END_MESSAGE_MAP()
+
+CWnd::CWnd()
+    : m_rectRestore(0, 0, 0, 0), m_hWnd(nullptr), m_kind(0), m_pFont(nullptr), m_pCachedDC(nullptr), m_nDCRefs(0),
+      m_bOwnsHandle(false), m_bSettingValue(false), m_hView(nullptr), m_hWindow(nullptr), m_pParent(nullptr),
+      m_hOwner(nullptr), m_nFlags(0), m_nModalResult(0), m_pTimers(nullptr),
+      m_eventQueue(plat::EventQueue::current()->retain()) {}
+
+CWnd::CWnd(HWND hWnd) : CWnd() {
+  m_hWnd = hWnd;
+  if (!isMarker(hWnd)) RememberPtrToProperty();
+}
+
+CWnd::~CWnd() {
+  if (m_hWnd && !isMarker(m_hWnd)) {
+    RemovePtrFromProperty();
+    DiscardPostedMessages();
+    DestroyWindow();
+  }
+  if (m_pParent) m_pParent->MacRemoveChild(this);
+  if (sm_mouseCapturer == this) sm_mouseCapturer = nullptr;
+  m_children.clear();
+  if (m_pTimers) {
+    for (auto& t : *m_pTimers) delete t.second;
+    delete m_pTimers;
+    m_pTimers = nullptr;
+  }
+  m_eventQueue->release();
+}
+
+plat::Window* CWnd::PlatformWindow() const { return plat::Window::fromHandle(PlatHandle(m_hWindow)); }
+plat::View* CWnd::PlatformView() const { return plat::View::fromHandle(PlatHandle(m_hView)); }
+
+// ---- Association -----------------------------------------------------------
+
+BOOL CWnd::RememberPtrToProperty() {
+  if (!m_hWnd || !IsWindow(m_hWnd)) return FALSE;
+  return plat::setProperty(PlatHandle(m_hWnd), kCreator, kTagCWnd, reinterpret_cast<intptr_t>(this));
+}
+
+void CWnd::RemovePtrFromProperty() {
+  if (m_hWnd) plat::removeProperty(PlatHandle(m_hWnd), kCreator, kTagCWnd);
+}
+
+CWnd* CWnd::GetPtrFromProperty(HWND hWnd) {
+  intptr_t v = 0;
+  if (!hWnd || !plat::getProperty(PlatHandle(hWnd), kCreator, kTagCWnd, &v)) return nullptr;
+  return reinterpret_cast<CWnd*>(v);
+}
+
+BOOL CWnd::Attach(HWND hWnd) {
+  if (!hWnd) return FALSE;
+  m_hWnd = hWnd;
+  RememberPtrToProperty();
+  m_pParent = FromHandle(::GetParent(hWnd));
+  if (plat::Window::isValid(PlatHandle(hWnd))) {
+    m_hView = nullptr;
+    m_hWindow = hWnd;
+  } else if (plat::View* v = plat::View::fromHandle(PlatHandle(hWnd))) {
+    m_hView = hWnd;
+    m_hWindow = HandleOf(v->window()->handle());
+  } else {
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND CWnd::Detach() {
+  HWND h = m_hWnd;
+  RemovePtrFromProperty();
+  RemoveHandlers();
+  m_hWnd = m_hView = m_hWindow = nullptr;
+  return h;
+}
+
+BOOL CWnd::SubclassWindow(HWND hWnd) {
+  if (!Attach(hWnd)) return FALSE;
+  InstallHandlers();
+  return TRUE;
+}
+
+bool AfxWindowEventHandlersRegistered();
+
+void CWnd::InstallHandlers() {
+  AfxWindowEventHandlersRegistered();
+  CCmdTarget::InstallHandlers();
+  if (plat::View* v = PlatformView()) InstallEventHandlers(v->target(), true);
+  if (plat::Window* w = PlatformWindow()) InstallEventHandlers(w->target(), true);
+}
+
+void CWnd::CreateTrackingArea() {
+  if (plat::View* v = PlatformView())
+    v->enableTracking();
+  else if (plat::Window* w = PlatformWindow())
+    w->contentView()->enableTracking();
+}
+
+// ---- Creation and destruction ----------------------------------------------
+
+BOOL CWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
+void CWnd::PostNcDestroy() {}
+BOOL CWnd::CreateMacView(plat::Window*, const CRect&, DWORD, LPCSTR, UINT) { return FALSE; }
+
+BOOL CWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                  UINT nID, void* pContext) {
+  return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect.left, rect.top,
+                  rect.right - rect.left, rect.bottom - rect.top, pParentWnd ? pParentWnd->m_hWnd : nullptr, nID,
+                  pContext);
+}
+
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                    CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
+  return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
+                  rect.bottom - rect.top, pParentWnd ? pParentWnd->m_hWnd : nullptr, nID, lpParam);
+}
+
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,
+                    int nWidth, int nHeight, HWND hWndParent, UINT_PTR nIDorHMenu, LPVOID lpParam) {
+  CREATESTRUCT cs;
+  cs.lpCreateParams = lpParam;
+  cs.hInstance = nullptr;
+  cs.hMenu = reinterpret_cast<HMENU>(nIDorHMenu);
+  cs.hwndParent = hWndParent;
+  cs.cy = nHeight;
+  cs.cx = nWidth;
+  cs.y = y;
+  cs.x = x;
+  cs.style = LONG(dwStyle);
+  cs.lpszName = lpszWindowName;
+  cs.lpszClass = lpszClassName;
+  cs.dwExStyle = dwExStyle;
+  if (!PreCreateWindow(cs)) {
+    PostNcDestroy();
+    return FALSE;
+  }
+  const UINT nID = UINT(nIDorHMenu);
+  plat::Window* parentWindow = plat::Window::fromHandle(PlatHandle(cs.hwndParent));
+  if (!parentWindow)
+    if (plat::View* pv = plat::View::fromHandle(PlatHandle(cs.hwndParent))) parentWindow = pv->window();
+  // Bounds as the platform's 16-bit rectangles hold them.
+  CRect bounds(int16_t(cs.x), int16_t(cs.y), int16_t(cs.x + cs.cx), int16_t(cs.y + cs.cy));
+  if (!CreateMacView(parentWindow, bounds, DWORD(cs.style), cs.lpszName, nID)) return FALSE;
+  if (!m_hView && !m_hWindow) return FALSE;
+  m_bOwnsHandle = true;
+
+  CWnd* parent = FromHandle(cs.hwndParent);
+  bool failed = false;
+  try {
+    if (plat::View* v = PlatformView()) {
+      v->setID(plat::ViewID{m_kind, int32_t(nID)});
+      v->setCommandID(nID);
+      m_hWnd = m_hView;
+      RememberPtrToProperty();
+      m_hWindow = HandleOf(v->window()->handle());
+    } else {
+      m_hWnd = m_hWindow;
+      RememberPtrToProperty();
+    }
+    SetWindowLongA(m_hWnd, GWL_STYLE, LONG(cs.style));
+    m_pParent = parent;
+    if (parent) {
+      if (plat::View* v = PlatformView()) {
+        plat::View* container = parent->PlatformView();
+        if (!container)
+          if (plat::Window* pw = parent->PlatformWindow()) container = pw->contentView();
+        if (container && v->superview() != container && !container->addSubview(v)) failed = true;
+      }
+      if (!failed) parent->MacSetChild(int(nID), this);
+    }
+    if (!failed && OnCreate(&cs) != 0) failed = true;
+    if (!failed) {
+      CRect client;
+      GetClientRect(&client);
+      OnSize(SIZE_RESTORED, client.Width(), client.Height());
+      ShowWindow((cs.style & WS_VISIBLE) ? SW_SHOW : SW_HIDE);
+    }
+  } catch (...) {
+    failed = true;
+  }
+  if (!failed) return TRUE;
+  // A failed creation leaves nothing behind: the handlers, the platform
+  // object, the property and the parent's child entry all go.
+  RemoveHandlers();
+  RemovePtrFromProperty();
+  if (m_pParent) m_pParent->MacRemoveChild(this);
+  if (plat::View* v = PlatformView())
+    v->dispose();
+  else if (plat::Window* w = PlatformWindow())
+    w->dispose();
+  m_hView = m_hWnd = m_hWindow = nullptr;
+  m_pParent = nullptr;
+  m_bOwnsHandle = false;
+  return FALSE;
+}
+
+int CWnd::OnCreate(LPCREATESTRUCT) {
+  InstallHandlers();
+  return 0;
+}
+
+BOOL CWnd::DestroyWindow() {
+  if (!m_hWnd) return FALSE;
+  RemoveHandlers();
+  BOOL result = FALSE;
+  if (m_bOwnsHandle) {
+    HWND h = m_hWnd;
+    // The platform object goes; the handlers are gone, so the object is told
+    // directly, as the platform's dispose events would have told it.
+    m_bOwnsHandle = false;
+    result = ::DestroyWindow(h);
+  }
+  m_children.clear();
+  return result;
+}
+
+void CWnd::OnClose() { DestroyWindow(); }
+
+void CWnd::DiscardPostedMessages() {
+  MSG msg;
+  while (m_hWnd && ::PeekMessage(&msg, m_hWnd, 0, 0, PM_REMOVE)) {
+  }
+}
+
+void CWnd::OnDestroy() { DiscardPostedMessages(); }
+
+void CWnd::OnNcDestroy() {
+  if (CWinThread* thread = AfxGetThread()) {
+    if (thread->m_pMainWnd == this) thread->m_pMainWnd = nullptr;
+    if (thread->m_pActiveWnd == this) thread->m_pActiveWnd = nullptr;
+  }
+  Detach();
+  PostNcDestroy();
+}
+
+// ---- Hierarchy -------------------------------------------------------------
+
+CWnd* CWnd::GetTopLevelParent() const {
+  CWnd* p = m_pParent;
+  if (!p) return nullptr;
+  while (p->m_pParent) p = p->m_pParent;
+  return p;
+}
+
+CWnd* CWnd::GetParentFrame() const {
+  if (!m_hWnd) return nullptr;
+  for (CWnd* p = m_pParent; p; p = p->m_pParent)
+    if (p->IsFrameWnd()) return p;
+  return nullptr;
+}
+
+CWnd* CWnd::GetOwner() const { return m_hOwner ? FromHandle(m_hOwner) : m_pParent; }
+
+CWnd* CWnd::GetDlgItem(int nID) const { return FromHandle(::GetDlgItem(m_hWnd, nID)); }
+
+int CWnd::GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
+
+int CWnd::SetDlgCtrlID(int nID) {
+  if (plat::View* v = PlatformView()) {
+    plat::ViewID id = v->id();
+    int old = id.id;
+    id.id = nID;
+    v->setID(id);
+    if (!m_pParent) return 0;
+    m_pParent->MacRemoveChild(this);
+    m_pParent->MacSetChild(nID, this);
+    return old;
+  }
+  intptr_t old = 0;
+  plat::getProperty(PlatHandle(m_hWnd), kCreator, kTagWPID, &old);
+  plat::setProperty(PlatHandle(m_hWnd), kCreator, kTagWPID, nID);
+  return int(old);
+}
+
+void CWnd::MacSetChild(int nID, CWnd* pChild) {
+  if (pChild) m_children[nID] = pChild;
+}
+
+void CWnd::MacRemoveChild(CWnd* pChild) {
+  for (auto it = m_children.begin(); it != m_children.end(); ++it) {
+    if (it->second == pChild) {
+      m_children.erase(it);
+      return;
+    }
+  }
+}
+
+// ---- Styles and text -------------------------------------------------------
+
+DWORD CWnd::GetStyle() const { return DWORD(GetWindowLong(m_hWnd, GWL_STYLE)); }
+DWORD CWnd::GetExStyle() const { return DWORD(GetWindowLong(m_hWnd, GWL_EXSTYLE)); }
+
+BOOL CWnd::ModifyStyle(HWND hWnd, DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
+  DWORD old = DWORD(GetWindowLong(hWnd, GWL_STYLE));
+  DWORD now = (old & ~dwRemove) | dwAdd;
+  if (now == old) return FALSE;
+  SetWindowLongA(hWnd, GWL_STYLE, LONG(now));
+  if (nFlags) ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, nFlags | 0x17);
+  return TRUE;
+}
+
+BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags) { return ModifyStyle(m_hWnd, dwRemove, dwAdd, nFlags); }
+
+void CWnd::SetWindowText(LPCSTR lpszString) {
+  if (!lpszString) return;
+  std::string text(lpszString);
+  for (size_t i; (i = text.find("\r\n")) != std::string::npos;) text.erase(i + 1, 1);
+  if (plat::Window* w = plat::Window::fromHandle(PlatHandle(m_hWnd))) AfxSetWindowText(HandleOf(w->handle()), text.c_str());
+}
+
+// ---- Visibility, enabling, focus, capture ----------------------------------
+
+BOOL CWnd::ShowWindow(int nCmdShow) {
+  if (nCmdShow < 0 || nCmdShow > 9) return FALSE;
+  if (!IsWindow(m_hWnd)) std::puts("CWnd::ShowWindow() : not a window");
+  plat::Window* w = m_hWnd == m_hWindow ? PlatformWindow() : nullptr;
+  plat::View* v = w ? nullptr : PlatformView();
+  switch (nCmdShow) {
+    case SW_HIDE:
+      if (w) w->hide();
+      if (v) v->setVisible(false);
+      break;
+    case SW_SHOWNORMAL:
+    case SW_SHOW:
+      if (w) w->show();
+      if (v) v->setVisible(true);
+      break;
+    case SW_SHOWMINIMIZED:
+      if (!w) return FALSE;
+      w->show();
+      w->collapse(true);
+      break;
+    case SW_MAXIMIZE: {
+      if (!w) return FALSE;
+      GetWindowRect(&m_rectRestore);
+      CRect r = GetMaximizeRect();
+      MoveWindow(&r, TRUE);
+      w->show();
+      break;
+    }
+    case SW_SHOWNOACTIVATE:
+    case SW_SHOWNA:
+      if (w) {
+        w->show();
+        w->setActive(false);
+      }
+      if (v) {
+        v->setVisible(true);
+        v->setActive(false);
+      }
+      break;
+    case SW_MINIMIZE:
+      if (!w) return FALSE;
+      w->collapse(true);
+      break;
+    case SW_SHOWMINNOACTIVE:
+      if (w) w->setActive(false);
+      if (v) v->setActive(false);
+      break;
+    case SW_RESTORE:
+      if (w) {
+        MoveWindow(&m_rectRestore, TRUE);
+        w->setActive(true);
+      }
+      if (v) v->setActive(true);
+      break;
+  }
+  return TRUE;
+}
+
+BOOL CWnd::IsWindowVisible() const {
+  if (m_hWnd && m_hWnd == m_hWindow) {
+    plat::Window* w = PlatformWindow();
+    return w && w->isVisible();
+  }
+  plat::View* v = PlatformView();
+  return v && v->isVisible();
+}
+
+BOOL CWnd::EnableWindow(BOOL bEnable) { return ::EnableWindow(m_hWnd, bEnable); }
+
+BOOL CWnd::IsWindowEnabled() const {
+  if (plat::Window* w = plat::Window::fromHandle(PlatHandle(m_hWnd))) return w->isActive();
+  plat::View* v = plat::View::fromHandle(PlatHandle(m_hWnd));
+  return v && v->isActive();
+}
+
+BOOL CWnd::IsIconic() const {
+  plat::Window* w = PlatformWindow();
+  return w && w->isCollapsed();
+}
+
+BOOL CWnd::IsZoomed() const {
+  CRect r;
+  GetWindowRect(&r);
+  return r == GetMaximizeRect();
+}
+
+BOOL CWnd::BringWindowToTop() { return ::BringWindowToTop(m_hWnd); }
+
+CWnd* CWnd::GetActiveWindow() { return FromHandle(::GetActiveWindow()); }
+CWnd* CWnd::GetFocus() { return FromHandle(::GetFocus()); }
+CWnd* CWnd::SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
+
+CWnd* CWnd::SetCapture() {
+  CWnd* old = sm_mouseCapturer;
+  sm_mouseCapturer = this;
+  return old;
+}
+
+BOOL CWnd::ReleaseCapture() {
+  sm_mouseCapturer = nullptr;
+  return TRUE;
+}
+
+BOOL CWnd::ContinueModal() { return (m_nFlags & WF_CONTINUEMODAL) != 0; }
+
+void CWnd::EndModalLoop(int nResult) {
+  m_nModalResult = nResult;
+  if (m_nFlags & WF_CONTINUEMODAL) {
+    m_nFlags &= ~WF_CONTINUEMODAL;
+    PostMessage(WM_NULL, 0, 0);
+  }
+}
+
+// ---- Messages --------------------------------------------------------------
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  CWinMessage msg(m_hWnd, message, wParam, lParam);
+  return CWinThread::MacProcessMessage(AfxGetThread(), msg);
+}
+
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) { return ::PostMessageA(m_hWnd, message, wParam, lParam); }
+
+const MSG* CWnd::GetCurrentMessage() { return CMacCurrentMessage::Get(); }
+
+void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep, BOOL bOnlyPerm) {
+  // A copy: a child may go away while it handles the message.
+  std::map<int, CWnd*> children = m_children;
+  for (auto& c : children) {
+    CWnd* child = c.second;
+    AfxCallWndProc(child, child->m_hWnd, message, wParam, lParam);
+    if (bDeep) child->SendMessageToDescendants(message, wParam, lParam, bDeep, bOnlyPerm);
+  }
+}
+
+BOOL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg) {
+  for (HWND h = pMsg->hwnd; h; h = ::GetParent(h)) {
+    if (CWnd* w = FromHandle(h))
+      if (w->PreTranslateMessage(pMsg)) return TRUE;
+    if (h == hWndStop) break;
+  }
+  return FALSE;
+}
+
+BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (!OnWndMsg(message, wParam, lParam, &result)) result = DefWindowProc(message, wParam, lParam);
+  return result;
+}
+
+LRESULT CWnd::DefWindowProc(UINT, WPARAM, LPARAM) { return 0; }
+
+LRESULT AfxCallWndProc(CWnd* pWnd, HWND, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+  if (pWnd == nullptr) return 0;
+  return pWnd->WindowProc(nMsg, wParam, lParam);
+}
+
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  UINT nID = LOWORD(wParam);
+  int nCode = HIWORD(wParam);
+  if (lParam) {
+    CWnd* control = FromHandle(reinterpret_cast<HWND>(lParam));
+    if (!control) return FALSE;
+    if (control->OnChildNotify(WM_COMMAND, wParam, lParam, nullptr)) return TRUE;
+    if (nID == 0) return FALSE;
+  } else {
+    if (nID == 0) return FALSE;
+    CTestCmdUI state;
+    state.m_nID = nID;
+    OnCmdMsg(nID, int(CN_UPDATE_COMMAND_UI), &state, nullptr);
+    if (!state.m_bEnabled) return TRUE;  // a disabled command is eaten
+    nCode = CN_COMMAND;
+  }
+  return OnCmdMsg(nID, nCode, nullptr, nullptr);
+}
+
+BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  NMHDR* hdr = reinterpret_cast<NMHDR*>(lParam);
+  UINT nID = UINT(::GetDlgCtrlID(hdr->hwndFrom)) & 0xFFFF;
+  if (OnChildNotify(WM_NOTIFY, wParam, lParam, pResult)) return TRUE;
+  AFX_NOTIFY notify = {pResult, hdr};
+  return OnCmdMsg(nID, int(MAKELONG(hdr->code, WM_NOTIFY)), &notify, nullptr);
+}
+
+BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  switch (message) {
+    case WM_NOTIFY: {
+      NMHDR* hdr = reinterpret_cast<NMHDR*>(lParam);
+      AFX_NOTIFY notify = {pResult, hdr};
+      return CCmdTarget::OnCmdMsg(0, int(MAKELONG(hdr->code, 0xBC4E)), &notify, nullptr);
+    }
+    case WM_COMMAND:
+      if (CCmdTarget::OnCmdMsg(0, int(MAKELONG(HIWORD(wParam), 0xBD11)), nullptr, nullptr)) {
+        if (pResult) *pResult = 1;
+        return TRUE;
+      }
+      return FALSE;
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_DELETEITEM:
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+    case WM_COMPAREITEM:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_PARENTNOTIFY:
+      return CWnd::OnWndMsg(0xBC00 + message, wParam, lParam, pResult);
+    default:
+      return FALSE;
+  }
+}
+
+// ---- Default handlers ------------------------------------------------------
+
+void CWnd::OnActivate(UINT, CWnd*, BOOL) {}
+void CWnd::OnEnable(BOOL) {}
+BOOL CWnd::OnEraseBkgnd(CDC*) { return 0; }
+void CWnd::OnPaint() {}
+void CWnd::OnMove(int, int) {}
+void CWnd::OnSize(UINT, int, int) {}
+void CWnd::OnSizing(UINT, LPRECT) {}
+void CWnd::OnShowWindow(BOOL, UINT) {}
+void CWnd::OnSetFocus(CWnd*) {}
+void CWnd::OnKillFocus(CWnd*) {}
+void CWnd::OnKeyDown(UINT, UINT, UINT) {}
+void CWnd::OnKeyUp(UINT, UINT, UINT) {}
+void CWnd::OnChar(UINT, UINT, UINT) {}
+void CWnd::OnHScroll(UINT, int, CScrollBar* pScrollBar) {
+  if (pScrollBar) reinterpret_cast<CWnd*>(pScrollBar)->OnChildNotify(WM_HSCROLL, 0, 0, nullptr);
+}
+void CWnd::OnVScroll(UINT, int, CScrollBar* pScrollBar) {
+  if (pScrollBar) reinterpret_cast<CWnd*>(pScrollBar)->OnChildNotify(WM_VSCROLL, 0, 0, nullptr);
+}
+void CWnd::OnLButtonDown(UINT, CPoint) {}
+void CWnd::OnLButtonUp(UINT, CPoint) {}
+void CWnd::OnLButtonDblClk(UINT, CPoint) {}
+void CWnd::OnRButtonDown(UINT, CPoint) {}
+void CWnd::OnRButtonUp(UINT, CPoint) {}
+void CWnd::OnRButtonDblClk(UINT, CPoint) {}
+void CWnd::OnMButtonDown(UINT, CPoint) {}
+void CWnd::OnMButtonUp(UINT, CPoint) {}
+void CWnd::OnMButtonDblClk(UINT, CPoint) {}
+void CWnd::OnMouseMove(UINT, CPoint) {}
+void CWnd::OnMouseLeave() {}
+BOOL CWnd::OnMouseWheel(UINT, short, CPoint) { return 0; }
+void CWnd::OnTimer(UINT_PTR) {}
+void CWnd::OnCaptureChanged(CWnd*) {}
+void CWnd::OnContextMenu(CWnd*, CPoint) {}
+void CWnd::OnParentNotify(UINT, LPARAM) {}
+void CWnd::OnDraw(CDC*) {}
+
+BOOL CWnd::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
+  if (m_pParent && m_pParent->OnSetCursor(pWnd, nHitTest, message)) return TRUE;
+  return FALSE;
+}

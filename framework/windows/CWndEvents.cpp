@@ -1,0 +1,367 @@
+// The event handlers of the bridge that serve windows and views: keys,
+// mouse, drawing, bounds, activation, showing, closing and destruction.
+#include <cmath>
+
+#include "framework/foundation/CConverter.h"
+#include "framework/foundation/CDC.h"
+#include "framework/windows/CWinThread.h"
+#include "framework/windows/CWnd.h"
+#include "framework/windows/Win32Messages.h"
+#include "framework/windows/Win32Windows.h"
+#include "platform/View.h"
+#include "platform/Window.h"
+
+namespace {
+
+using Info = CCmdTarget::HandlerInfo;
+
+struct Frame {
+  Frame(plat::EventHandlerCallRef call, plat::Event* e) { CCmdTarget::PrepareHandlerData(call, e); }
+  ~Frame() {
+    if (!done) CCmdTarget::ReleaseHandlerData();
+  }
+  int32_t finish() {
+    done = true;
+    return CCmdTarget::ReleaseHandlerData();
+  }
+  bool done = false;
+};
+
+CWnd* ownerWnd(void* data) {
+  auto* info = static_cast<Info*>(data);
+  if (!info || !info->owner || !info->owner->IsKindOf(RUNTIME_CLASS(CWnd))) return nullptr;
+  return static_cast<CWnd*>(info->owner);
+}
+
+bool mapHas(void* data, UINT message) { return static_cast<Info*>(data)->entries.count(message) != 0; }
+
+bool isExtendedKey(UINT vk) {
+  return (vk >= 0x21 && vk <= 0x28) || vk == 0x2D || vk == 0x2E || (vk >= 0x60 && vk <= 0x6D) ||
+         (vk >= 0x6F && vk <= 0x77) || vk == 0x7C || vk == 0x90;
+}
+
+void modifiersChanged(plat::Event* e, CWnd* owner, UINT message) {
+  uint32_t mods = 0;
+  if (!e->get(plat::kEventParamKeyModifiers, plat::typeUInt32, mods)) return;
+  static const struct {
+    uint32_t bit;
+    UINT vk;
+  } kBits[] = {{plat::kCmdKey, 91}, {plat::kShiftKey, 16}, {plat::kAlphaLock, 20}, {plat::kControlKey, 17}};
+  for (const auto& b : kBits) {
+    bool now = (mods & b.bit) != 0, before = (CCmdTarget::sm_keyModifiers & b.bit) != 0;
+    if (now && !before && message == WM_KEYDOWN) {
+      CCmdTarget::SetHandlerResult(true);
+      owner->OnKeyDown(b.vk, 0, 0);
+    } else if (!now && before && message == WM_KEYUP) {
+      CCmdTarget::SetHandlerResult(true);
+      owner->OnKeyUp(b.vk, 0, 0xC000);
+    }
+  }
+  if (CCmdTarget::GetHandlerResult()) CCmdTarget::sm_keyModifiers = mods;
+}
+
+bool virtualKey(plat::Event* e, UINT* vk) {
+  uint32_t code = 0;
+  if (!e->get(plat::kEventParamKeyCode, plat::typeUInt32, code) || code > 130) return false;
+  BYTE v = CConverter::VirtualKeyForMacKey(code);
+  if (v == 255) return false;
+  *vk = v;
+  return true;
+}
+
+int32_t OnKeyDownProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
+  Frame frame(call, e);
+  CWnd* owner = ownerWnd(data);
+  if (!owner || owner->IsUsingTextInput()) return frame.finish();
+  LPARAM lParam = 0;
+  switch (e->kind()) {
+    case plat::kEventRawKeyRepeat:
+      lParam = ++CCmdTarget::sm_keyRepeatCount | 0x40000000;
+      break;
+    case plat::kEventRawKeyModifiersChanged:
+      if (mapHas(data, WM_KEYDOWN)) modifiersChanged(e, owner, WM_KEYDOWN);
+      return frame.finish();
+    case plat::kEventRawKeyDown:
+      CCmdTarget::sm_keyRepeatCount = 0;
+      break;
+    default:
+      return frame.finish();
+  }
+  UINT vk;
+  if (!virtualKey(e, &vk)) return frame.finish();
+  if (isExtendedKey(vk)) lParam += 0x01000000;
+  CCmdTarget::SetHandlerResult(true);
+  HWND hWnd = owner->m_hWnd;
+  DWORD time = CWinMessage::SecondsOf(e->time());
+  CWinMessage msg(hWnd, WM_KEYDOWN, vk, lParam, time);
+  CWinThread::MacProcessMessage(AfxGetThread(), msg);
+  // The character the key down produced is handled at once.
+  MSG ch;
+  if (PeekMessage(&ch, hWnd, WM_CHAR, WM_CHAR, PM_REMOVE)) CWinThread::MacProcessMessage(AfxGetThread(), ch);
+  if (!CWnd::GetCapture() && IsWindow(hWnd) && CWnd::FromHandle(hWnd) == owner) owner->OnSetCursor(owner, HTCLIENT, 0);
+  return frame.finish();
+}
+
+int32_t OnKeyUpProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
+  Frame frame(call, e);
+  CWnd* owner = ownerWnd(data);
+  if (!owner || owner->IsUsingTextInput()) return frame.finish();
+  if (e->kind() == plat::kEventRawKeyModifiersChanged) {
+    modifiersChanged(e, owner, WM_KEYUP);
+    return frame.finish();
+  }
+  if (e->kind() != plat::kEventRawKeyUp) return frame.finish();
+  UINT vk;
+  if (!virtualKey(e, &vk)) return frame.finish();
+  LPARAM lParam = (CCmdTarget::sm_keyRepeatCount & 0xFFFF) | 0xC0000000u;
+  if (isExtendedKey(vk)) lParam |= 0x01000000;
+  CCmdTarget::SetHandlerResult(true);
+  CWinMessage msg(owner->m_hWnd, WM_KEYUP, vk, lParam, CWinMessage::SecondsOf(e->time()));
+  CWinThread::MacProcessMessage(AfxGetThread(), msg);
+  return frame.finish();
+}
+
+// The window that receives a mouse event, its key-state flags and the point
+// in its client coordinates; null when the mouse is over another view.
+CWnd* mouseTarget(plat::Event* e, CWnd* owner, UINT* flags, CPoint* point) {
+  CWnd* receiver = CWnd::GetCapture();
+  if (!receiver) {
+    plat::View* own = owner->PlatformView();
+    if (own) {
+      plat::Point wp;
+      if (!e->get(plat::kEventParamWindowMouseLocation, plat::typeHIPoint, wp)) return nullptr;
+      if (own->window()->contentView()->viewAt(wp) != own) return nullptr;
+    }
+    receiver = owner;
+  }
+  plat::Point global;
+  if (!e->get(plat::kEventParamMouseLocation, plat::typeHIPoint, global)) return nullptr;
+  POINT p = {LONG(std::trunc(global.x)), LONG(std::trunc(global.y))};
+  receiver->ScreenToClient(&p);
+  *point = CPoint(p.x, p.y);
+  uint32_t mods = 0, chord = 0;
+  e->get(plat::kEventParamKeyModifiers, plat::typeUInt32, mods);
+  e->get(plat::kEventParamMouseChord, plat::typeUInt32, chord);
+  UINT f = 0;
+  if (mods & plat::kControlKey) f |= MK_CONTROL;
+  if (mods & plat::kShiftKey) f |= MK_SHIFT;
+  if (chord & 1) f |= (mods & plat::kControlKey) ? MK_RBUTTON : MK_LBUTTON;
+  if (chord & 2) f |= MK_RBUTTON;
+  if (chord & 4) f |= MK_MBUTTON;
+  *flags = f;
+  return receiver;
+}
+
+int32_t OnMouseButtonDownProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
+  Frame frame(call, e);
+  CWnd* owner = ownerWnd(data);
+  uint16_t button = 0;
+  uint32_t clicks = 0, mods = 0;
+  if (!owner || !e->get(plat::kEventParamMouseButton, plat::typeMouseButton, button) ||
+      !e->get(plat::kEventParamClickCount, plat::typeUInt32, clicks))
+    return frame.finish();
+  if (!e->get(plat::kEventParamKeyModifiers, plat::typeUInt32, mods)) {
+    CCmdTarget::SetHandlerResult(true);
+    return frame.finish();
+  }
+  CCmdTarget::sm_SecondaryClickForced = (mods & plat::kOptionKey) && button == 1;
+  if (CCmdTarget::sm_SecondaryClickForced) button = 2;
+  UINT flags;
+  CPoint pt;
+  CWnd* r = mouseTarget(e, owner, &flags, &pt);
+  if (!r) return frame.finish();
+  CCmdTarget::SetHandlerResult(true);
+  if (clicks == 2 && button == 1 && mapHas(data, WM_LBUTTONDBLCLK)) r->OnLButtonDblClk(flags, pt);
+  else if (clicks == 2 && button == 2 && mapHas(data, WM_RBUTTONDBLCLK)) r->OnRButtonDblClk(flags, pt);
+  else if (clicks == 2 && button == 3 && mapHas(data, WM_MBUTTONDBLCLK)) r->OnMButtonDblClk(flags, pt);
+  else if (button == 1 && mapHas(data, WM_LBUTTONDOWN)) r->OnLButtonDown(flags, pt);
+  else if (button == 2 && mapHas(data, WM_RBUTTONDOWN)) r->OnRButtonDown(flags, pt);
+  else if (button == 3 && mapHas(data, WM_MBUTTONDOWN)) r->OnMButtonDown(flags, pt);
+  return frame.finish();
+}
+
+int32_t OnMouseButtonUpProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
+  Frame frame(call, e);
+  CWnd* owner = ownerWnd(data);
+  uint16_t button = 0;
+  uint32_t mods = 0;
+  if (!owner || !e->get(plat::kEventParamMouseButton, plat::typeMouseButton, button)) return frame.finish();
+  if (!e->get(plat::kEventParamKeyModifiers, plat::typeUInt32, mods)) {
+    CCmdTarget::SetHandlerResult(true);
+    return frame.finish();
+  }
+  if (button == 1 && ((mods & plat::kOptionKey) || CCmdTarget::sm_SecondaryClickForced)) button = 2;
+  UINT flags;
+  CPoint pt;
+  CWnd* r = mouseTarget(e, owner, &flags, &pt);
+  if (!r) return frame.finish();
+  CCmdTarget::SetHandlerResult(true);
+  HWND h = r->m_hWnd;
+  if (button == 1 && mapHas(data, WM_LBUTTONUP)) r->OnLButtonUp(flags, pt);
+  else if (button == 2 && mapHas(data, WM_RBUTTONUP)) r->OnRButtonUp(flags, pt);
+  else if (button == 3 && mapHas(data, WM_MBUTTONUP)) r->OnMButtonUp(flags, pt);
+  if (!CWnd::GetCapture() && CWnd::FromHandle(h) == r) r->OnSetCursor(r, HTCLIENT, 0);
+  return frame.finish();
+}
+
+int32_t OnMouseMoveProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
+  Frame frame(call, e);
+  CWnd* owner = ownerWnd(data);
+  UINT flags;
+  CPoint pt;
+  CWnd* r = owner ? mouseTarget(e, owner, &flags, &pt) : nullptr;
+  if (!r) return frame.finish();
+  if (CWnd* lock = CCmdTarget::m_pMac_MouseLocker) {
+    bool inside = false;
+    for (CWnd* w = r; w && !inside; w = w->GetParent()) inside = w == lock;
+    if (!inside) return frame.finish();
+  }
+  CCmdTarget::SetHandlerResult(true);
+  r->OnMouseMove(flags, pt);
+  return frame.finish();
+}
+
+int32_t OnMouseWheelProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
+  Frame frame(call, e);
+  CWnd* owner = ownerWnd(data);
+  uint16_t axis = 1;
+  int32_t delta = 0;
+  if (!owner || !e->get(plat::kEventParamMouseWheelAxis, plat::typeMouseWheelAxis, axis) ||
+      !e->get(plat::kEventParamMouseWheelDelta, plat::typeSInt32, delta))
+    return frame.finish();
+  UINT flags;
+  CPoint pt;
+  CWnd* r = mouseTarget(e, owner, &flags, &pt);
+  if (!r) return frame.finish();
+  if (axis == plat::kMouseWheelAxisX) flags |= 0x8000;
+  POINT screen = {pt.x, pt.y};
+  r->ClientToScreen(&screen);
+  CCmdTarget::SetHandlerResult(true);
+  CWinMessage msg(r->m_hWnd, WM_MOUSEWHEEL, (WPARAM(uint16_t(delta)) << 16) | flags,
+                  LPARAM((uint32_t(screen.y) << 16) | (uint32_t(screen.x) & 0xFFFF)), CWinMessage::SecondsOf(e->time()));
+  CWinThread::MacProcessMessage(AfxGetThread(), msg);
+  return frame.finish();
+}
+
+int32_t OnPaintProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
+  Frame frame(call, e);
+  CWnd* owner = ownerWnd(data);
+  plat::GraphicsContext* gc = nullptr;
+  if (!owner || !e->get(plat::kEventParamDrawingContext, plat::typeDrawingContext, gc) || !gc) return frame.finish();
+  CDC dc(owner, AfxHdcFromContext(gc));
+  HWND h = owner->m_hWnd;
+  if (mapHas(data, WM_ERASEBKGND)) {
+    CCmdTarget::SetHandlerResult(true);
+    owner->OnEraseBkgnd(&dc);
+  }
+  if (mapHas(data, WM_PAINT) && CWnd::FromHandle(h) == owner) {
+    CCmdTarget::SetHandlerResult(true);
+    owner->OnDraw(&dc);
+  }
+  return frame.finish();
+}
+
+int32_t OnMacBoundsChanged(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
+  Frame frame(call, e);
+  CWnd* owner = ownerWnd(data);
+  if (!owner) return frame.finish();
+  bool viewEvent = e->eventClass() == plat::kEventClassControl;
+  if (viewEvent != (owner->m_hView != nullptr)) return frame.finish();
+  uint32_t attributes = 0;
+  plat::Rect bounds;
+  if (!e->get(plat::kEventParamAttributes, plat::typeUInt32, attributes) ||
+      !e->get(plat::kEventParamCurrentBounds, plat::typeHIRect, bounds))
+    return frame.finish();
+  bool size = mapHas(data, WM_SIZE) && (attributes & plat::kBoundsChangeSizeChanged);
+  bool move = mapHas(data, WM_MOVE) && (attributes & plat::kBoundsChangeOriginChanged);
+  if (!size && !move) return frame.finish();
+  CCmdTarget::SetHandlerResult(true);
+  if (size) owner->OnSize(SIZE_RESTORED, int(bounds.size.width), int(bounds.size.height));
+  if (move) owner->OnMove(int(bounds.origin.x), int(bounds.origin.y));
+  return frame.finish();
+}
+
+int32_t OnActivateProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
+  Frame frame(call, e);
+  CWnd* owner = ownerWnd(data);
+  if (!owner) return frame.finish();
+  CCmdTarget::SetHandlerResult(true);
+  if (e->kind() == plat::kEventWindowActivated) owner->OnActivate(WA_ACTIVE, nullptr, 0);
+  else if (e->kind() == plat::kEventWindowDeactivated) owner->OnActivate(WA_INACTIVE, nullptr, 0);
+  else CCmdTarget::SetHandlerResult(false);
+  return frame.finish();
+}
+
+HWND eventObject(plat::Event* e) {
+  plat::Handle h = 0;
+  if (!e->get(plat::kEventParamDirectObject, e->eventClass() == plat::kEventClassWindow ? plat::typeWindowRef
+                                                                                         : plat::typeViewRef, h))
+    return nullptr;
+  return HandleOf(h);
+}
+
+int32_t OnCloseProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
+  Frame frame(call, e);
+  CWnd* owner = ownerWnd(data);
+  if (!owner) return frame.finish();
+  CCmdTarget::SetHandlerResult(true);
+  if (eventObject(e) == owner->m_hWnd)
+    owner->OnClose();
+  else
+    CCmdTarget::SetHandlerResult(false);
+  return frame.finish();
+}
+
+int32_t OnDestroyProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
+  Frame frame(call, e);
+  CWnd* owner = ownerWnd(data);
+  if (owner && eventObject(e) == owner->m_hWnd) {
+    CCmdTarget::SetHandlerResult(true);
+    owner->OnDestroy();
+  }
+  return frame.finish();
+}
+
+int32_t OnShowWindowProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
+  Frame frame(call, e);
+  CWnd* owner = ownerWnd(data);
+  if (!owner) return frame.finish();
+  uint32_t k = e->kind();
+  BOOL show = k == plat::kEventWindowShowing || k == plat::kEventWindowExpanding;
+  UINT status = k == plat::kEventWindowCollapsing ? 1 : k == plat::kEventWindowExpanding ? 3 : 0;
+  CCmdTarget::SetHandlerResult(true);
+  owner->OnShowWindow(show, status);
+  return frame.finish();
+}
+
+int32_t OnSetFocusPartProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
+  Frame frame(call, e);
+  CWnd* owner = ownerWnd(data);
+  int16_t part = -1;
+  if (owner && e->get(plat::kEventParamControlPart, plat::typeSInt16, part) && part == 0) {
+    CCmdTarget::SetHandlerResult(true);
+    owner->OnKillFocus(nullptr);
+  }
+  return frame.finish();
+}
+
+[[maybe_unused]] const bool g_registered = [] {
+  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnKeyDownProcess, OnKeyDownProcess);
+  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnKeyUpProcess, OnKeyUpProcess);
+  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMouseButtonDownProcess, OnMouseButtonDownProcess);
+  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMouseButtonUpProcess, OnMouseButtonUpProcess);
+  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMouseMoveProcess, OnMouseMoveProcess);
+  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMouseWheelProcess, OnMouseWheelProcess);
+  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnPaintProcess, OnPaintProcess);
+  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMacBoundsChanged, OnMacBoundsChanged);
+  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnActivateProcess, OnActivateProcess);
+  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnCloseProcess, OnCloseProcess);
+  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnDestroyProcess, OnDestroyProcess);
+  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnShowWindowProcess, OnShowWindowProcess);
+  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnSetFocusPartProcess, OnSetFocusPartProcess);
+  return true;
+}();
+
+}  // namespace
+
+bool AfxWindowEventHandlersRegistered() { return g_registered; }

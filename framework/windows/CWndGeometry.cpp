@@ -1,0 +1,235 @@
+// CWnd: geometry, hit testing, redrawing and timers.
+#include <cmath>
+
+#include "framework/windows/CWnd.h"
+#include "framework/windows/CWndTimer.h"
+#include "framework/windows/Win32Windows.h"
+#include "platform/View.h"
+#include "platform/Window.h"
+
+namespace {
+LONG trunc32(double v) { return LONG(std::trunc(v)); }
+CRect toCRect(const plat::Rect& r) {
+  return CRect(trunc32(r.minX()), trunc32(r.minY()), trunc32(r.maxX()), trunc32(r.maxY()));
+}
+}  // namespace
+
+void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL) {
+  if (plat::View* v = PlatformView()) {
+    v->setVisible(false);
+    v->setFrame(plat::makeRect(x, y, nWidth, nHeight));
+    v->setVisible(true);
+  } else if (plat::Window* w = PlatformWindow()) {
+    w->setBounds(plat::Window::kStructureRegion, plat::makeRect(x, y, nWidth, nHeight));
+  }
+}
+
+void CWnd::MoveWindow(LPCRECT r, BOOL bRepaint) {
+  if (r) MoveWindow(r->left, r->top, r->right - r->left, r->bottom - r->top, bRepaint);
+}
+
+BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
+  if (plat::View* v = PlatformView()) {
+    plat::Rect f = v->frame();
+    if (!(nFlags & SWP_NOMOVE)) f.origin = plat::Point{double(x), double(y)};
+    if (!(nFlags & SWP_NOSIZE)) f.size = plat::Size{double(cx), double(cy)};
+    v->setFrame(f);
+    return TRUE;
+  }
+  plat::Window* w = PlatformWindow();
+  if (!w) return TRUE;
+  plat::Rect s;
+  w->getBounds(plat::Window::kStructureRegion, &s);
+  if (!(nFlags & SWP_NOMOVE)) s.origin = plat::Point{double(x), double(y)};
+  if (!(nFlags & SWP_NOSIZE)) s.size = plat::Size{double(cx), double(cy)};
+  if (!(nFlags & SWP_NOMOVE) || !(nFlags & SWP_NOSIZE)) w->setBounds(plat::Window::kStructureRegion, s);
+  if (nFlags & SWP_SHOWWINDOW) w->show();
+  if (nFlags & SWP_HIDEWINDOW) w->hide();
+  if (!(nFlags & SWP_NOZORDER) && pWndInsertAfter == &wndTop) w->select();
+  return TRUE;
+}
+
+void CWnd::GetWindowRect(LPRECT lpRect) const {
+  if (!lpRect || !IsWindow(m_hWnd)) return;
+  if (plat::Window* w = plat::Window::fromHandle(PlatHandle(m_hWnd))) {
+    plat::Rect s;
+    if (w->getBounds(plat::Window::kStructureRegion, &s) == plat::kNoErr) *lpRect = toCRect(s);
+    return;
+  }
+  plat::View* v = PlatformView();
+  if (!v || !v->window()) return;
+  double x = v->frame().origin.x, y = v->frame().origin.y;
+  for (plat::View* s = v->superview(); s && s != v->window()->contentView(); s = s->superview()) {
+    if (s->frame().origin.x <= -1000 || s->frame().origin.y <= -1000) continue;
+    x += s->frame().origin.x;
+    y += s->frame().origin.y;
+  }
+  plat::Point content = v->window()->contentView()->frame().origin;
+  plat::Rect structure;
+  v->window()->getBounds(plat::Window::kStructureRegion, &structure);
+  x += content.x + structure.origin.x;
+  y += content.y + structure.origin.y;
+  *lpRect = CRect(trunc32(x), trunc32(y), trunc32(x + v->frame().size.width), trunc32(y + v->frame().size.height));
+}
+
+void CWnd::GetClientRect(LPRECT lpRect) const {
+  if (!lpRect) return;
+  if (plat::View* v = PlatformView()) {
+    *lpRect = CRect(0, 0, trunc32(v->frame().size.width), trunc32(v->frame().size.height));
+  } else if (plat::Window* w = PlatformWindow()) {
+    plat::Rect c;
+    if (w->getBounds(plat::Window::kContentRegion, &c) == plat::kNoErr)
+      *lpRect = CRect(0, 0, trunc32(c.size.width), trunc32(c.size.height));
+  }
+}
+
+void CWnd::ClientToScreen(LPPOINT p) const {
+  if (!p) return;
+  if (plat::View* v = PlatformView()) {
+    plat::Point q = plat::View::convertPoint(plat::Point{double(p->x), double(p->y)}, v, nullptr);
+    plat::Rect s;
+    v->window()->getBounds(plat::Window::kStructureRegion, &s);
+    p->x = trunc32(q.x + s.origin.x);
+    p->y = trunc32(q.y + s.origin.y);
+  } else if (plat::Window* w = PlatformWindow()) {
+    plat::Rect c;
+    w->getBounds(plat::Window::kContentRegion, &c);
+    p->x += trunc32(c.origin.x);
+    p->y += trunc32(c.origin.y);
+  }
+}
+
+void CWnd::ClientToScreen(LPRECT r) const {
+  if (!r) return;
+  ClientToScreen(reinterpret_cast<LPPOINT>(&r->left));
+  ClientToScreen(reinterpret_cast<LPPOINT>(&r->right));
+}
+
+void CWnd::ScreenToClient(LPPOINT p) const {
+  if (!p) return;
+  if (plat::View* v = PlatformView()) {
+    plat::Rect s;
+    v->window()->getBounds(plat::Window::kStructureRegion, &s);
+    plat::Point q = plat::View::convertPoint(plat::Point{p->x - s.origin.x, p->y - s.origin.y}, nullptr, v);
+    p->x = trunc32(q.x);
+    p->y = trunc32(q.y);
+  } else if (plat::Window* w = PlatformWindow()) {
+    plat::Rect c;
+    w->getBounds(plat::Window::kContentRegion, &c);
+    p->x -= trunc32(c.origin.x);
+    p->y -= trunc32(c.origin.y);
+  }
+}
+
+void CWnd::ScreenToClient(LPRECT r) const {
+  if (!r) return;
+  ScreenToClient(reinterpret_cast<LPPOINT>(&r->left));
+  ScreenToClient(reinterpret_cast<LPPOINT>(&r->right));
+}
+
+CRect CWnd::GetMaximizeRect() const {
+  RECT desk = {0, 0, 0, 0};
+  SystemParametersInfoA(48, 0, &desk, 0);
+  return CRect(desk.left + 117, desk.top + 92, desk.right, desk.bottom);
+}
+
+LRESULT CWnd::OnNcHitTest(CPoint point) {
+  if (PlatformView()) {
+    CRect client;
+    GetClientRect(&client);
+    ClientToScreen(&client);
+    return client.PtInRect(point) ? HTCLIENT : HTNOWHERE;
+  }
+  plat::Window* w = PlatformWindow();
+  if (!w) return HTERROR;
+  static const struct {
+    plat::Window::Region region;
+    int hit;
+  } kRegions[] = {{plat::Window::kGrowRegion, HTGROWBOX},
+                  {plat::Window::kContentRegion, HTCLIENT},
+                  {plat::Window::kZoomBoxRegion, HTMAXBUTTON},
+                  {plat::Window::kCollapseBoxRegion, HTMINBUTTON},
+                  {plat::Window::kTitleBarRegion, HTCAPTION}};
+  for (const auto& r : kRegions) {
+    plat::Rect b;
+    int32_t err = w->getBounds(r.region, &b);
+    if (err == plat::kWindowRegionCodeInvalidErr) continue;
+    if (err != plat::kNoErr) return HTERROR;
+    CRect q = toCRect(b);
+    if (point.x >= q.left && point.x <= q.right && point.y >= q.top && point.y <= q.bottom) return r.hit;
+  }
+  return HTNOWHERE;
+}
+
+void CWnd::InvalidateRect(LPCRECT lpRect, BOOL) {
+  plat::View* target = PlatformView();
+  if (!target)
+    if (plat::Window* w = PlatformWindow()) target = w->contentView();
+  if (!target) return;
+  if (lpRect)
+    target->setNeedsDisplayInRect(plat::makeRect(lpRect->left, lpRect->top, lpRect->right - lpRect->left,
+                                                 lpRect->bottom - lpRect->top));
+  else
+    target->setNeedsDisplay();
+}
+
+void CWnd::Invalidate(BOOL bErase) {
+  if (!IsWindow(m_hWnd)) return;
+  if (plat::Window* w = plat::Window::fromHandle(PlatHandle(m_hWnd))) {
+    // A window draws what is pending at once; the new request follows the
+    // erase flag, so Invalidate(FALSE) leaves nothing pending.
+    w->update();
+    if (bErase & 0xFF) w->contentView()->setNeedsDisplay();
+    return;
+  }
+  InvalidateRect(nullptr, bErase);
+}
+
+void CWnd::UpdateWindow() {
+  if (plat::Window* w = PlatformWindow()) w->contentView()->setNeedsDisplay();
+}
+
+BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, void* prgnUpdate, UINT flags) {
+  plat::View* target = PlatformView();
+  if (!target)
+    if (plat::Window* w = PlatformWindow()) target = w->contentView();
+  if (!target) return FALSE;
+  if (!prgnUpdate && (flags & RDW_INVALIDATE)) InvalidateRect(lpRectUpdate, FALSE);
+  if (flags & RDW_UPDATENOW) target->render();
+  return TRUE;
+}
+
+void CWnd::ScrollWindow(int, int, LPCRECT, LPCRECT) {
+  if (plat::View* v = PlatformView()) v->setNeedsDisplay();
+}
+
+UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer) {
+  if (m_pTimers) {
+    auto it = m_pTimers->find(nIDEvent);
+    if (it != m_pTimers->end()) {
+      delete it->second;
+      m_pTimers->erase(it);
+      if (m_pTimers->empty()) {
+        delete m_pTimers;
+        m_pTimers = nullptr;
+      }
+    }
+  }
+  CWndTimer* timer = new CWndTimer(this, nIDEvent);
+  if (!timer->SetTimer(nElapse, lpfnTimer)) {
+    delete timer;
+    return 0;
+  }
+  if (!m_pTimers) m_pTimers = new std::map<UINT_PTR, CWndTimer*>;
+  (*m_pTimers)[nIDEvent] = timer;
+  return nIDEvent;
+}
+
+BOOL CWnd::KillTimer(UINT_PTR nIDEvent) {
+  if (!m_pTimers) return FALSE;
+  auto it = m_pTimers->find(nIDEvent);
+  if (it == m_pTimers->end()) return FALSE;
+  delete it->second;
+  m_pTimers->erase(it);
+  return TRUE;
+}

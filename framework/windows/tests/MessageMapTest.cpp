@@ -1,0 +1,171 @@
+// Message maps, command dispatch and the window procedure, without a display.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Alert.h"
+
+#include "framework/windows/CCmdUI.h"
+#include "framework/windows/CWinApp.h"
+#include "framework/windows/CWnd.h"
+
+namespace {
+
+class CBaseTarget : public CCmdTarget {
+ public:
+  std::vector<int> calls;
+  void OnBase() { calls.push_back(1); }
+  void OnRange(UINT id) { calls.push_back(int(id)); }
+  BOOL OnMaybe(UINT id) {
+    calls.push_back(-int(id));
+    return id == 300;
+  }
+  void OnUpdate(CCmdUI* ui) {
+    calls.push_back(2);
+    ui->m_bContinueRouting = continueRouting;
+  }
+  BOOL continueRouting = FALSE;
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CBaseTarget, CCmdTarget)
+  ON_COMMAND(100, OnBase)
+  ON_COMMAND_RANGE(200, 220, OnRange)
+  ON_COMMAND_EX(300, OnMaybe)
+  ON_COMMAND_EX(301, OnMaybe)
+  ON_UPDATE_COMMAND_UI(100, OnUpdate)
+END_MESSAGE_MAP()
+
+class CDerivedTarget : public CBaseTarget {
+ public:
+  void OnOverride() { calls.push_back(3); }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CDerivedTarget, CBaseTarget)
+  ON_COMMAND(100, OnOverride)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST(MessageMap, EntriesAreFoundInRangesAndTheTableEndsAtKindZero) {
+  const AFX_MSGMAP_ENTRY table[] = {{0, 0, 5, 5, AfxSig_end, nullptr}, {WM_COMMAND, 0, 5, 5, AfxSigCmd_v, nullptr}};
+  EXPECT_EQ(nullptr, AfxFindMessageEntry(table, WM_COMMAND, 0, 5));
+  const AFX_MSGMAP* map = CDerivedTarget().GetMessageMap();
+  const AFX_MSGMAP_ENTRY* base = map->pBaseMap->lpEntries;
+  EXPECT_NE(nullptr, AfxFindMessageEntry(base, WM_COMMAND, 0, 200));
+  EXPECT_NE(nullptr, AfxFindMessageEntry(base, WM_COMMAND, 0, 220));
+  EXPECT_EQ(nullptr, AfxFindMessageEntry(base, WM_COMMAND, 0, 221));
+}
+
+TEST(MessageMap, CommandsAreCalledByKindAndDerivedEntriesComeFirst) {
+  CDerivedTarget t;
+  EXPECT_TRUE(t.OnCmdMsg(100, 0, nullptr, nullptr));
+  EXPECT_TRUE(t.OnCmdMsg(210, 0, nullptr, nullptr));
+  EXPECT_TRUE(t.OnCmdMsg(300, 0, nullptr, nullptr));
+  EXPECT_FALSE(t.OnCmdMsg(301, 0, nullptr, nullptr));  // the handler let it route on
+  EXPECT_FALSE(t.OnCmdMsg(999, 0, nullptr, nullptr));
+  EXPECT_EQ((std::vector<int>{3, 210, -300, -301}), t.calls);
+
+  // Asking who would handle calls nothing.
+  AFX_CMDHANDLERINFO info = {nullptr, nullptr};
+  t.calls.clear();
+  EXPECT_TRUE(t.OnCmdMsg(210, 0, nullptr, &info));
+  EXPECT_EQ(&t, info.pTarget);
+  EXPECT_TRUE(t.calls.empty());
+}
+
+TEST(MessageMap, UpdateHandlersMayLetTheQueryRouteOnAndTheFlagIsCleared) {
+  CDerivedTarget t;
+  CCmdUI ui;
+  ui.m_nID = 100;
+  EXPECT_TRUE(t.OnCmdMsg(100, int(CN_UPDATE_COMMAND_UI), &ui, nullptr));
+  t.continueRouting = TRUE;
+  EXPECT_FALSE(t.OnCmdMsg(100, int(CN_UPDATE_COMMAND_UI), &ui, nullptr));
+  EXPECT_FALSE(ui.m_bContinueRouting);
+  // A null update record skips the call.
+  t.calls.clear();
+  EXPECT_TRUE(t.OnCmdMsg(100, int(CN_UPDATE_COMMAND_UI), nullptr, nullptr));
+  EXPECT_TRUE(t.calls.empty());
+  // Identifiers 0 and xxxxFFFF are not updated.
+  ui.m_nID = 0;
+  EXPECT_TRUE(ui.DoUpdate(&t, TRUE));
+}
+
+namespace {
+
+class CMsgWnd : public CWnd {
+ public:
+  std::vector<std::string> log;
+  void OnTimer(UINT_PTR id) override { log.push_back("timer " + std::to_string(id)); }
+  void OnKeyDown(UINT c, UINT rep, UINT flags) override {
+    log.push_back("key " + std::to_string(c) + " " + std::to_string(rep) + " " + std::to_string(flags));
+  }
+  void OnLButtonDown(UINT flags, CPoint p) override {
+    log.push_back("down " + std::to_string(flags) + " " + std::to_string(p.x) + "," + std::to_string(p.y));
+  }
+  BOOL OnMouseWheel(UINT, short delta, CPoint) override { return delta > 0; }
+  void OnHScroll(UINT code, int pos, CScrollBar*) override {
+    log.push_back("hscroll " + std::to_string(code) + " " + std::to_string(pos));
+  }
+  LRESULT OnPrivate(WPARAM w, LPARAM l) { return LRESULT(w) * 10 + l; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CMsgWnd, CWnd)
+  ON_WM_TIMER()
+  ON_WM_KEYDOWN()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_MOUSEWHEEL()
+  ON_MESSAGE(WM_USER + 1, OnPrivate)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST(WindowProcedure, MessagesAreUnpackedByTheirKind) {
+  CMsgWnd w;
+  EXPECT_EQ(0, w.WindowProc(WM_TIMER, 7, 0));
+  EXPECT_EQ(0, w.WindowProc(WM_KEYDOWN, 39, 0x01000003));
+  EXPECT_EQ(0, w.WindowProc(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(-5 & 0xFFFF, 12)));
+  EXPECT_EQ(0, w.WindowProc(WM_HSCROLL, MAKEWPARAM(5, 40000), 0));
+  EXPECT_EQ(123, w.WindowProc(WM_USER + 1, 12, 3));
+  EXPECT_EQ((std::vector<std::string>{"timer 7", "key 39 3 256", "down 1 -5,12", "hscroll 5 -25536"}), w.log);
+  // A wheel handler that returns FALSE leaves the message unhandled.
+  LRESULT r = -1;
+  EXPECT_FALSE(w.OnWndMsg(WM_MOUSEWHEEL, MAKEWPARAM(0, uint16_t(-120)), 0, &r));
+  EXPECT_TRUE(w.OnWndMsg(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0, &r));
+  // A message without a handler, asked twice (the second time from the cache).
+  EXPECT_FALSE(w.OnWndMsg(WM_USER + 2, 0, 0, &r));
+  EXPECT_FALSE(w.OnWndMsg(WM_USER + 2, 0, 0, &r));
+}
+
+namespace {
+class CThrowingApp : public CWinApp {
+ public:
+  void OnThrow() { throw std::runtime_error("handler failed"); }
+  void OnFine() { ++fine; }
+  int fine = 0;
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CThrowingApp, CWinApp)
+  ON_COMMAND(500, OnThrow)
+  ON_COMMAND(501, OnFine)
+END_MESSAGE_MAP()
+}  // namespace
+
+TEST(WindowProcedure, AnExceptionLeavingAHandlerShowsAStopAlertAndIsContained) {
+  plat::HeadlessAlerts::Reset();
+  CThrowingApp app;
+  // Window-less commands take the route to the application.
+  CWinMessage bad(nullptr, WM_COMMAND, 500, 0);
+  EXPECT_EQ(0, CWinThread::MacProcessMessage(&app, bad));
+  std::vector<plat::AlertRequest> shown = plat::HeadlessAlerts::TakeShown();
+  ASSERT_EQ(1u, shown.size());
+  EXPECT_EQ(plat::AlertKind::Stop, shown[0].kind);
+  EXPECT_EQ("handler failed", shown[0].informative);
+  CWinMessage good(nullptr, WM_COMMAND, 501, 0);
+  EXPECT_EQ(1, CWinThread::MacProcessMessage(&app, good));
+  EXPECT_EQ(1, app.fine);
+}

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "framework/foundation/AfxState.h"
+#include "framework/windows/CWinApp.h"
+#include "framework/windows/CWnd.h"
+
+namespace {
+
+class CEchoWnd : public CWnd {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    m_nLast = message;
+    return static_cast<LRESULT>(wParam) + lParam;
+  }
+  UINT m_nLast = 0;
+};
+
+TEST(WindowAccessTest, CallWndProcReachesTheVirtualWindowProcedure) {
+  CEchoWnd wnd;
+  EXPECT_EQ(AfxCallWndProc(&wnd, nullptr, 273, 40, 2), 42);
+  EXPECT_EQ(wnd.m_nLast, 273u);
+  EXPECT_EQ(AfxCallWndProc(nullptr, nullptr, 273, 40, 2), 0);
+  // A window without handlers answers 0.
+  CWnd plain;
+  EXPECT_EQ(AfxCallWndProc(&plain, nullptr, 15, 0, 0), 0);
+}
+
+TEST(WindowAccessTest, TheApplicationObjectRegistersItself) {
+  EXPECT_EQ(AfxGetApp(), nullptr);
+  {
+    AfxGetThreadState()->m_msgCur.message = 99;
+    CWinApp app;
+    EXPECT_EQ(AfxGetApp(), &app);
+    EXPECT_EQ(AfxGetThread(), &app);
+    EXPECT_TRUE(app.IsKindOf(RUNTIME_CLASS(CWinThread)));
+    // Constructing the thread object clears the message being handled.
+    EXPECT_EQ(AfxGetThreadState()->m_msgCur.message, 0u);
+  }
+  EXPECT_EQ(AfxGetApp(), nullptr);
+}
+
+}  // namespace

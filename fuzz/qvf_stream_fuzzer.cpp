@@ -1,0 +1,93 @@
+// Fuzzes the native stream reader and the object factory: the input is taken
+// as a score file (header, then records). Records of the fuzzer's own type
+// codes drive every read primitive of the loader from the bytes of their
+// bodies; the loaded objects then run through the loading protocol.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "file-formats/native/CQVFLoader.h"
+#include "file-formats/native/CQVFSaver.h"
+#include "score-model/structure/CIDRecalculator.h"
+#include "score-model/structure/CScoreIdGenerator.h"
+#include "score-model/structure/CScoreObject.h"
+#include "score-model/structure/CScoreObjectFactory.h"
+#include "score-model/structure/CScoreObjectList.h"
+
+namespace {
+
+const unsigned long kReader = MakeTypeCode("fzRd");
+const unsigned long kLinks = MakeTypeCode("fzLk");
+
+// Reads primitives chosen by opcode bytes until its record or the data ends.
+class ReaderRecord : public CScoreObject {
+ public:
+  ReaderRecord(unsigned long type, unsigned int id) : CScoreObject(type, id) {}
+
+  bool Load(CQVFLoader& loader) override {
+    m_LoadIDs.resize(1);
+    for (int step = 0; step < 64 && !loader.IsAtEnd() && !loader.HasReadPastEnd(); ++step) {
+      unsigned char op = 0;
+      loader.GetNumber(reinterpret_cast<char*>(&op), 1);
+      unsigned int number = 0;
+      char buffer[16];
+      switch (op % 12) {
+        case 0: loader.GetNumber(reinterpret_cast<char*>(&number), 1 + op / 12 % 4); break;
+        case 1: loader.GetInvNumber(reinterpret_cast<char*>(&number), 1 + op / 12 % 4); break;
+        case 2: text += loader.GetString(CEncodingConversion::UTF8); break;
+        case 3: text += loader.GetStringMFC(static_cast<CEncodingConversion::Encoding>(1 + op / 12 % 3)).GetString(); break;
+        case 4: loader.GetString(buffer, op / 12 % 17, CEncodingConversion::UTF8); break;
+        case 5: loader.GetBuffer(buffer, op / 12 % 17); break;
+        case 6: blob = loader.GetBuffer(); break;
+        case 7: loader.LoadIDList(m_LoadIDs[0]); break;
+        case 8: loader.LoadBuffer(buffer, op / 12 % 17); break;
+        case 9:
+          loader.GetNumberFromPos(reinterpret_cast<char*>(&number), static_cast<int>(loader.GetPosition()) - op / 12, 4);
+          break;
+        case 10:
+          loader.GetInvNumberFromPos(reinterpret_cast<char*>(&number), static_cast<int>(loader.GetPosition()) + op / 12, 2);
+          break;
+        case 11: loader.SetVersion(static_cast<unsigned short>(580 + op / 12 % 8)); break;
+      }
+    }
+    return true;
+  }
+  void ConnectSelfTo(CScoreObject* object) override { ++connected; (void)object; }
+
+  std::string text;
+  std::vector<char> blob;
+  int connected = 0;
+};
+
+CScoreObject* CreateRecord(unsigned long type, unsigned int id) { return new ReaderRecord(type, id); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool registered = [] {
+    CScoreObjectFactory::Register(kReader, CreateRecord);
+    CScoreObjectFactory::Register(kLinks, CreateRecord);
+    return true;
+  }();
+  (void)registered;
+
+  CQVFSaver saver("");
+  for (size_t i = 0; i < size; ++i) saver.AddNumber(reinterpret_cast<const char*>(data + i), 1);
+  CQVFLoader loader(&saver, nullptr);
+  if (!loader.LoadHeader()) return 0;
+
+  CScoreObjectList list;
+  if (list.Load(loader)) {
+    std::map<unsigned int, CScoreObject*> byId;
+    list.CreateMap(byId);
+    for (CScoreObject* object : list) object->ConnectSelf(byId);
+    CScoreIdGenerator generator;
+    CIDRecalculator renumber(&generator);
+    renumber(list);
+    for (CScoreObject* object : list) object->OnFinishLoading();
+  }
+  for (CScoreObject* object : list) delete object;
+  return 0;
+}

@@ -1,0 +1,559 @@
+#include "imaging/TIFFHANDLE.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+#include "imaging/ImgConvert.h"
+#include "imaging/ImgMemory.h"
+
+namespace {
+
+// The Software text of the pages written (process-wide).
+std::mutex s_commentLock;
+char s_comment[257] = " TIFFCOMMENT ";
+
+std::atomic<ASKTHRESHOLDPROC> s_askThreshold{nullptr};
+
+std::once_flag s_handlersOnce;
+
+// libtiff keeps its handlers for the process; they are ours before any TIFF
+// operation, so that its messages never reach standard error and no error
+// ends anything but the operation.
+void InstallTIFFHandlers() {
+  std::call_once(s_handlersOnce, [] {
+    TIFFSetErrorHandler(MyTIFFError);
+    TIFFSetWarningHandler(MyTIFFWarning);
+  });
+}
+
+// Highest resolution kept (dots per inch); values beyond it are not
+// resolutions but damaged tags.
+const double kMaxResolution = 1000000.0;
+
+double SaneResolution(double v) {
+  if (!std::isfinite(v) || v <= 0) return 0;
+  return v > kMaxResolution ? kMaxResolution : v;
+}
+
+TIFFHANDLE* NewHandle(TIFF* tif, int writing, TIFFMEMBUF* memory) {
+  TIFFHANDLE* h = (TIFFHANDLE*)ImgCalloc(sizeof(TIFFHANDLE));
+  if (!h) {
+    TIFFClose(tif);
+    FreeMemBuffer(memory);
+    return nullptr;
+  }
+  h->tif = tif;
+  h->writing = writing;
+  h->memory = memory;
+  return h;
+}
+
+int SendPage(TIFFHANDLE* h, const IMGSTRUCT* img, int compression) {
+  if (!h || !h->tif || !h->writing) return IMG_ERR_MEMORY;
+  int r = CompressTIFF(h->tif, img, compression);
+  if (r != IMG_OK) return r;
+  return TIFFWriteDirectory(h->tif) ? IMG_OK : IMG_ERR_MEMORY;
+}
+
+int SendSet(TIFFHANDLE* h, const SETOFIMGSTRUCT* set, int compression) {
+  if (!set) return IMG_ERR_MEMORY;
+  int result = IMG_OK;
+  for (int i = 0; i < set->nbImages; ++i) {
+    int r = SendPage(h, set->images[i], compression);
+    if (r != IMG_OK && result == IMG_OK) result = r;
+  }
+  return result;
+}
+
+int SaveSet(const char* path, const SETOFIMGSTRUCT* set, int compression, int openFailure) {
+  TIFFHANDLE* h = OpenTIFFFileWrite(path);
+  if (!h) return openFailure;
+  int r = SendSet(h, set, compression);
+  CloseTIFF(h);
+  return r;
+}
+
+BYTE* WriteSet(const SETOFIMGSTRUCT* set, uint32_t* length, int compression) {
+  if (length) *length = 0;
+  TIFFHANDLE* h = OpenTIFFBufferWrite();
+  if (!h) return nullptr;
+  int r = SendSet(h, set, compression);
+  CloseTIFF(h);
+  uint32_t n = 0;
+  BYTE* buffer = GetTIFFBuffer(h, &n);
+  if (r != IMG_OK) {
+    FreeTIFFBuffer(buffer);
+    return nullptr;
+  }
+  if (length) *length = n;
+  return buffer;
+}
+
+// The bilevel page of a page as read (types 0, 1, 2, 6, 7), or false.
+bool MakeBilevel(IMGSTRUCT* page, BOOL ask, IMGSTRUCT* bw) {
+  int type = GetType(page);
+  if (type == IMG_BINARY) {
+    *bw = *page;
+    *page = IMGSTRUCT{};
+    return true;
+  }
+  IMGSTRUCT grey{};
+  const IMGSTRUCT* source = page;
+  if (type == IMG_COLOR24 || type == IMG_COLOR32 || type == IMG_GRAY16) {
+    int r = type == IMG_COLOR24 ? COLOR24ToGRAY(&grey, page)
+            : type == IMG_COLOR32 ? COLOR32ToGRAY(&grey, page)
+                                  : GRAY16ToGRAY(&grey, page);
+    if (r != IMG_OK) return false;
+    source = &grey;
+  } else if (type != IMG_GRAY) {
+    return false;
+  }
+  int t = OptimalThreshold(source);
+  ASKTHRESHOLDPROC askProc = s_askThreshold.load();
+  if (ask && askProc) t = askProc(t);
+  int r = GRAYToBINARY(bw, source, (BYTE)t);
+  FreeImgstruct(&grey);
+  return r == IMG_OK;
+}
+
+SETOFIMGSTRUCT* ReadPages(TIFFHANDLE* h, bool bilevel, BOOL ask) {
+  if (!h) return nullptr;
+  SETOFIMGSTRUCT* set = AllocSetofimgstruct();
+  if (!set) return nullptr;
+  do {
+    IMGSTRUCT page{};
+    if (GetTIFF(h, &page) != IMG_OK) {
+      FreeSetofimgstruct(set);
+      return nullptr;
+    }
+    IMGSTRUCT keep{};
+    if (bilevel) {
+      bool ok = MakeBilevel(&page, ask, &keep);
+      FreeImgstruct(&page);
+      if (!ok) {
+        FreeSetofimgstruct(set);
+        return nullptr;
+      }
+    } else {
+      keep = page;
+    }
+    if (AddImage(set, &keep) != IMG_OK) {
+      FreeImgstruct(&keep);
+      FreeSetofimgstruct(set);
+      return nullptr;
+    }
+  } while (NextTIFFImage(h) == 1);
+  return set;
+}
+
+}  // namespace
+
+void MyTIFFError(const char* module, const char* fmt, va_list ap) { VWarning(module, 1, fmt, ap); }
+void MyTIFFWarning(const char* module, const char* fmt, va_list ap) { VWarning(module, 2, fmt, ap); }
+
+ASKTHRESHOLDPROC SetAskThresholdProc(ASKTHRESHOLDPROC proc) { return s_askThreshold.exchange(proc); }
+
+void SetTIFFComment(const char* text) {
+  std::lock_guard<std::mutex> lock(s_commentLock);
+  std::strncpy(s_comment, text ? text : "", 256);
+  s_comment[256] = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Handles
+
+TIFFHANDLE* OpenTIFFFileRead(const char* path) {
+  InstallTIFFHandlers();
+  TIFF* tif = path ? TIFFOpen(path, "r") : nullptr;
+  return tif ? NewHandle(tif, 0, nullptr) : nullptr;
+}
+
+TIFFHANDLE* OpenTIFFFileWrite(const char* path) {
+  InstallTIFFHandlers();
+  TIFF* tif = path ? TIFFOpen(path, "w") : nullptr;
+  return tif ? NewHandle(tif, 1, nullptr) : nullptr;
+}
+
+TIFFHANDLE* OpenTIFFBufferRead(const void* data, uint32_t size) {
+  InstallTIFFHandlers();
+  if (!data) return nullptr;
+  TIFFMEMBUF* m = (TIFFMEMBUF*)ImgCalloc(sizeof(TIFFMEMBUF));
+  if (!m) return nullptr;
+  m->base = (BYTE*)data;  // read only: the reading stream never writes
+  m->size = size;
+  TIFF* tif = TIFFMemOpen(m, "r");
+  if (!tif) {
+    FreeMemBuffer(m);
+    return nullptr;
+  }
+  return NewHandle(tif, 0, m);
+}
+
+TIFFHANDLE* OpenTIFFBufferWrite() {
+  InstallTIFFHandlers();
+  TIFFMEMBUF* m = AllocBuffer(TIFFMEMBUF_STEP);
+  if (!m) return nullptr;
+  TIFF* tif = TIFFMemOpen(m, "w");
+  if (!tif) {
+    FreeMemBuffer(m);
+    return nullptr;
+  }
+  return NewHandle(tif, 1, m);
+}
+
+int NextTIFFImage(TIFFHANDLE* h) {
+  InstallTIFFHandlers();
+  if (h->writing) {
+    Warning("NextTIFFImage", 1, "fichier TIFF pas en lecture");
+    return IMG_ERR_UNSUPPORTED;
+  }
+  return TIFFReadDirectory(h->tif);
+}
+
+int CloseTIFF(TIFFHANDLE* h) {
+  if (!h) return 0;
+  InstallTIFFHandlers();
+  if (h->tif) TIFFClose(h->tif);
+  h->tif = nullptr;
+  if (h->memory && h->writing) return 0;  // the buffer waits for GetTIFFBuffer
+  FreeMemBuffer(h->memory);
+  ImgFree(h);
+  return 0;
+}
+
+BYTE* GetTIFFBuffer(TIFFHANDLE* h, uint32_t* length) {
+  if (!h || !h->memory || !h->writing || h->tif) {
+    Warning("GetTIFFBuffer", 1, "buffer pas en ecriture");
+    return nullptr;
+  }
+  BYTE* buffer = h->memory->base;
+  if (length) *length = h->memory->length;
+  ImgFree(h->memory);
+  ImgFree(h);
+  return buffer;
+}
+
+void FreeTIFFBuffer(void* buffer) { ImgFree(buffer); }
+
+int GetTIFF(TIFFHANDLE* h, IMGSTRUCT* img) {
+  InstallTIFFHandlers();
+  if (!h || !h->tif) return IMG_ERR_TIFFOPEN;
+  return UncompressTIFF(h->tif, img);
+}
+
+int TIFFGetCompression(TIFFHANDLE* h, WORD* compression) {
+  InstallTIFFHandlers();
+  uint16_t value = TIFF_COMP_NONE;
+  int r = TIFFGetFieldDefaulted(h->tif, TIFFTAG_COMPRESSION, &value);
+  if (compression) *compression = value;
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// One page
+
+int UncompressTIFF(TIFF* tif, IMGSTRUCT* img) {
+  uint32_t height = 0, width = 0;
+  uint16_t photometric = 0, planar = PLANARCONFIG_CONTIG, bitsPerSample = 1, samples = 1, orientation = 1;
+  uint16_t compression = 1, unit = RESUNIT_INCH;
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+  if (!TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bitsPerSample)) bitsPerSample = 1;
+  if (bitsPerSample != 1 && bitsPerSample != 8) return IMG_ERR_UNSUPPORTED;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  if (samples < 1 || samples > 4) return IMG_ERR_UNSUPPORTED;
+  // The interleaving of separate planes works on bytes: a 1-bit page has one
+  // sample; only the two planar configurations of the standard are read.
+  if (bitsPerSample == 1 && samples != 1) return IMG_ERR_UNSUPPORTED;
+  if (planar != PLANARCONFIG_CONTIG && planar != PLANARCONFIG_SEPARATE) return IMG_ERR_UNSUPPORTED;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+
+  float xr = 0, yr = 0;
+  TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xr);
+  TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yr);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+  double xres = xr, yres = yr;
+  if (unit == RESUNIT_CENTIMETER) {
+    xres *= 2.54;
+    yres *= 2.54;
+  } else if (unit == RESUNIT_NONE) {
+    double y = (double)(width / 4);
+    xres = yres != 0 ? y * xres / yres : 0;
+    yres = y;
+  }
+  xres = SaneResolution(xres);
+  yres = SaneResolution(yres);
+  if (xres == 0) xres = 200;
+  if (yres == 0) yres = 200;
+
+  static const int kTypeOfSamples[5] = {-1, IMG_GRAY, IMG_GRAY16, IMG_COLOR24, IMG_COLOR32};
+  int type = bitsPerSample == 1 ? IMG_BINARY : kTypeOfSamples[samples];
+  if (width > INT32_MAX || height > INT32_MAX) return IMG_ERR_MEMORY;
+  int w = (int)width, h = (int)height;
+  int r = AllocImgstruct(img, h, w, type);
+  if (r != IMG_OK) return r;
+  SetXres(img, (int)xres);
+  SetYres(img, (int)yres);
+
+  if (orientation != ORIENTATION_TOPLEFT && orientation != ORIENTATION_BOTLEFT)
+    Warning("LoadTiff", 2, "Orientation non geree: %d", orientation);
+  bool bottomUp = orientation == ORIENTATION_BOTLEFT;
+
+  // Rows are read into a scratch buffer of libtiff's scanline size and copied
+  // into the image rows, so that no file can make a read overrun a row.
+  tmsize_t scanline = TIFFScanlineSize(tif);
+  size_t rowBytes = ((size_t)w * bitsPerSample * samples + 7) / 8;
+  BYTE* buffer = scanline > 0 ? (BYTE*)ImgMalloc((size_t)scanline) : nullptr;
+  bool ok = buffer != nullptr;
+  if (ok && planar == PLANARCONFIG_CONTIG) {
+    size_t n = (size_t)scanline < rowBytes ? (size_t)scanline : rowBytes;
+    for (int row = 0; ok && row < h; ++row) {
+      ok = TIFFReadScanline(tif, buffer, (uint32_t)row, 0) >= 0;
+      if (ok) std::memcpy(GetLine(img, bottomUp ? h - 1 - row : row), buffer, n);
+    }
+  } else if (ok) {
+    int n = (size_t)scanline < (size_t)w ? (int)scanline : w;
+    for (int s = 0; ok && s < samples; ++s) {
+      for (int row = 0; ok && row < h; ++row) {
+        ok = TIFFReadScanline(tif, buffer, (uint32_t)row, (uint16_t)s) >= 0;
+        if (!ok) break;
+        BYTE* d = GetLine(img, bottomUp ? h - 1 - row : row);
+        for (int x = 0; x < n; ++x) d[(size_t)x * samples + s] = buffer[x];
+      }
+    }
+  }
+  ImgFree(buffer);
+  if (!ok) {
+    // A page libtiff could not decode is refused rather than shown half
+    // made of undefined rows.
+    FreeImgstruct(img);
+    img->bitmapInfo = nullptr;
+    return IMG_ERR_MEMORY;
+  }
+  if (bitsPerSample == 1 && photometric == PHOTOMETRIC_MINISBLACK) Invert(img);
+  return IMG_OK;
+}
+
+int CompressTIFF(TIFF* tif, const IMGSTRUCT* img, int compression) {
+  if (!tif || !img || !img->bitmapInfo) return IMG_ERR_MEMORY;
+  int w = GetWidth(img), h = GetHeight(img);
+  if (!TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, (uint32_t)w) || !TIFFSetField(tif, TIFFTAG_IMAGELENGTH, (uint32_t)h))
+    return IMG_ERR_MEMORY;
+  if (!TIFFSetField(tif, TIFFTAG_COMPRESSION, (uint16_t)compression)) return IMG_ERR_UNSUPPORTED;
+  if (!TIFFSetField(tif, TIFFTAG_PLANARCONFIG, (uint16_t)PLANARCONFIG_CONTIG) ||
+      !TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, (uint16_t)1))
+    return IMG_ERR_MEMORY;
+  int type = GetType(img);
+  if (type != IMG_BINARY && type != IMG_GRAY) {
+    Warning("CompressTIFF", 1, "Ne gere pas ce type d'image");
+    return IMG_ERR_UNSUPPORTED;
+  }
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char date[64];
+  std::snprintf(date, sizeof date, "%04d:%02d:%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  char software[257];
+  {
+    std::lock_guard<std::mutex> lock(s_commentLock);
+    std::memcpy(software, s_comment, sizeof software);
+  }
+  bool ok = TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, (uint16_t)(type == IMG_BINARY ? 1 : 8)) &&
+            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
+                         (uint16_t)(type == IMG_BINARY ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK)) &&
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, (uint32_t)h) && TIFFSetField(tif, TIFFTAG_DATETIME, date) &&
+            TIFFSetField(tif, TIFFTAG_SOFTWARE, software);
+  int xres = GetXres(img), yres = GetYres(img);
+  if (ok && xres && yres)
+    ok = TIFFSetField(tif, TIFFTAG_XRESOLUTION, (double)xres) && TIFFSetField(tif, TIFFTAG_YRESOLUTION, (double)yres);
+  if (!ok) return IMG_ERR_MEMORY;
+
+  // Rows go through a scratch copy: some codecs change the row they encode.
+  BYTE* row = (BYTE*)ImgMalloc(img->rowSize);
+  if (!row) return IMG_ERR_MEMORY;
+  for (int y = 0; ok && y < h; ++y) {
+    std::memcpy(row, GetLine(img, y), img->rowSize);
+    ok = TIFFWriteScanline(tif, row, (uint32_t)y, 0) >= 0;
+  }
+  ImgFree(row);
+  return ok ? IMG_OK : IMG_ERR_MEMORY;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+int SendTIFFG4(TIFFHANDLE* h, const IMGSTRUCT* img) {
+  InstallTIFFHandlers();
+  return SendPage(h, img, TIFF_COMP_G4);
+}
+int SendTIFFNONE(TIFFHANDLE* h, const IMGSTRUCT* img) {
+  InstallTIFFHandlers();
+  return SendPage(h, img, TIFF_COMP_NONE);
+}
+int SendTIFFLZW(TIFFHANDLE* h, const IMGSTRUCT* img) {
+  InstallTIFFHandlers();
+  return SendPage(h, img, TIFF_COMP_LZW);
+}
+int SendTIFFPACKBITS(TIFFHANDLE* h, const IMGSTRUCT* img) {
+  InstallTIFFHandlers();
+  return SendPage(h, img, TIFF_COMP_PACKBITS);
+}
+
+int SendSetofimgstructG4(TIFFHANDLE* h, const SETOFIMGSTRUCT* set) {
+  InstallTIFFHandlers();
+  return SendSet(h, set, TIFF_COMP_G4);
+}
+int SendSetofimgstructNONE(TIFFHANDLE* h, const SETOFIMGSTRUCT* set) {
+  InstallTIFFHandlers();
+  return SendSet(h, set, TIFF_COMP_NONE);
+}
+int SendSetofimgstructLZW(TIFFHANDLE* h, const SETOFIMGSTRUCT* set) {
+  InstallTIFFHandlers();
+  return SendSet(h, set, TIFF_COMP_LZW);
+}
+int SendSetofimgstructPACKBITS(TIFFHANDLE* h, const SETOFIMGSTRUCT* set) {
+  InstallTIFFHandlers();
+  return SendSet(h, set, TIFF_COMP_PACKBITS);
+}
+
+int SaveSetofimgstructG4(const char* path, const SETOFIMGSTRUCT* set) {
+  return SaveSet(path, set, TIFF_COMP_G4, IMG_ERR_MEMORY);
+}
+int SaveSetofimgstructNONE(const char* path, const SETOFIMGSTRUCT* set) {
+  return SaveSet(path, set, TIFF_COMP_NONE, IMG_ERR_TIFFOPEN);
+}
+int SaveSetofimgstructLZW(const char* path, const SETOFIMGSTRUCT* set) {
+  return SaveSet(path, set, TIFF_COMP_LZW, IMG_ERR_TIFFOPEN);
+}
+int SaveSetofimgstructPACKBITS(const char* path, const SETOFIMGSTRUCT* set) {
+  return SaveSet(path, set, TIFF_COMP_PACKBITS, IMG_ERR_TIFFOPEN);
+}
+
+BYTE* WriteSetofimgstructG4(const SETOFIMGSTRUCT* set, uint32_t* length) { return WriteSet(set, length, TIFF_COMP_G4); }
+BYTE* WriteSetofimgstructNONE(const SETOFIMGSTRUCT* set, uint32_t* length) {
+  return WriteSet(set, length, TIFF_COMP_NONE);
+}
+BYTE* WriteSetofimgstructLZW(const SETOFIMGSTRUCT* set, uint32_t* length) { return WriteSet(set, length, TIFF_COMP_LZW); }
+BYTE* WriteSetofimgstructPACKBITS(const SETOFIMGSTRUCT* set, uint32_t* length) {
+  return WriteSet(set, length, TIFF_COMP_PACKBITS);
+}
+
+int SaveTIFF(const char* path, const IMGSTRUCT* img, int compression) {
+  InstallTIFFHandlers();
+  TIFF* tif = path ? TIFFOpen(path, "w") : nullptr;
+  if (!tif) return IMG_ERR_TIFFOPEN;
+  int r = CompressTIFF(tif, img, compression);
+  if (r == IMG_OK && !TIFFWriteDirectory(tif)) r = IMG_ERR_MEMORY;
+  TIFFClose(tif);
+  return r;
+}
+
+int SaveTIFFG4(const char* path, const IMGSTRUCT* img) { return SaveTIFF(path, img, TIFF_COMP_G4); }
+int SaveTIFFNONE(const char* path, const IMGSTRUCT* img) { return SaveTIFF(path, img, TIFF_COMP_NONE); }
+int SaveTIFFLZW(const char* path, const IMGSTRUCT* img) { return SaveTIFF(path, img, TIFF_COMP_LZW); }
+int SaveTIFFPACKBITS(const char* path, const IMGSTRUCT* img) { return SaveTIFF(path, img, TIFF_COMP_PACKBITS); }
+
+BYTE* WriteTIFF(uint32_t* length, const IMGSTRUCT* img, int compression) {
+  InstallTIFFHandlers();
+  if (length) *length = 0;
+  TIFFMEMBUF* m = AllocBuffer(TIFFMEMBUF_STEP);
+  if (!m) {
+    Warning("WriteTiff", 1, "Plus assez de memoire...");
+    return nullptr;
+  }
+  TIFF* tif = TIFFMemOpen(m, "w");
+  if (!tif) {
+    FreeMemBuffer(m);
+    return nullptr;
+  }
+  int r = CompressTIFF(tif, img, compression);
+  if (r == IMG_OK && !TIFFWriteDirectory(tif)) r = IMG_ERR_MEMORY;
+  TIFFClose(tif);
+  if (r != IMG_OK) {
+    FreeMemBuffer(m);
+    return nullptr;
+  }
+  BYTE* buffer = m->base;
+  if (length) *length = m->length;
+  ImgFree(m);
+  return buffer;
+}
+
+BYTE* WriteTIFFG4(uint32_t* length, const IMGSTRUCT* img) { return WriteTIFF(length, img, TIFF_COMP_G4); }
+BYTE* WriteTIFFNONE(uint32_t* length, const IMGSTRUCT* img) { return WriteTIFF(length, img, TIFF_COMP_NONE); }
+BYTE* WriteTIFFLZW(uint32_t* length, const IMGSTRUCT* img) { return WriteTIFF(length, img, TIFF_COMP_LZW); }
+BYTE* WriteTIFFPACKBITS(uint32_t* length, const IMGSTRUCT* img) { return WriteTIFF(length, img, TIFF_COMP_PACKBITS); }
+
+// ---------------------------------------------------------------------------
+// Reading
+
+int LoadTIFF(const char* path, IMGSTRUCT* img) {
+  InstallTIFFHandlers();
+  TIFF* tif = path ? TIFFOpen(path, "r") : nullptr;
+  if (!tif) return IMG_ERR_TIFFOPEN;
+  int r = UncompressTIFF(tif, img);
+  TIFFClose(tif);
+  return r;
+}
+
+int LoadTIFFG4(const char* path, IMGSTRUCT* img) { return LoadTIFF(path, img); }
+
+int ReadTIFF(const void* data, uint32_t size, IMGSTRUCT* img) {
+  TIFFHANDLE* h = OpenTIFFBufferRead(data, size);
+  if (!h) return IMG_ERR_TIFFOPEN;
+  int r = UncompressTIFF(h->tif, img);
+  CloseTIFF(h);
+  return r;
+}
+
+int ReadTIFFG4(const void* data, uint32_t size, IMGSTRUCT* img) { return ReadTIFF(data, size, img); }
+
+SETOFIMGSTRUCT* GetSetofimgstruct(TIFFHANDLE* h) {
+  InstallTIFFHandlers();
+  return ReadPages(h, false, FALSE);
+}
+
+SETOFIMGSTRUCT* GetSetofimgstructBW(TIFFHANDLE* h, BOOL ask) {
+  InstallTIFFHandlers();
+  return ReadPages(h, true, ask);
+}
+
+SETOFIMGSTRUCT* LoadSetofimgstruct(const char* path) {
+  TIFFHANDLE* h = OpenTIFFFileRead(path);
+  if (!h) return nullptr;
+  SETOFIMGSTRUCT* set = GetSetofimgstruct(h);
+  CloseTIFF(h);
+  return set;
+}
+
+SETOFIMGSTRUCT* ReadSetofimgstruct(const void* data, uint32_t size) {
+  TIFFHANDLE* h = OpenTIFFBufferRead(data, size);
+  if (!h) return nullptr;
+  SETOFIMGSTRUCT* set = GetSetofimgstruct(h);
+  CloseTIFF(h);
+  return set;
+}
+
+SETOFIMGSTRUCT* LoadSetofimgstructBW(const char* path, BOOL ask) {
+  TIFFHANDLE* h = OpenTIFFFileRead(path);
+  if (!h) return nullptr;
+  SETOFIMGSTRUCT* set = GetSetofimgstructBW(h, ask);
+  CloseTIFF(h);
+  return set;
+}
+
+SETOFIMGSTRUCT* ReadSetofimgstructBW(const void* data, uint32_t size) {
+  TIFFHANDLE* h = OpenTIFFBufferRead(data, size);
+  if (!h) return nullptr;
+  SETOFIMGSTRUCT* set = GetSetofimgstructBW(h, FALSE);
+  CloseTIFF(h);
+  return set;
+}

@@ -1,0 +1,7 @@
+#include "operations/CAtomOperation.h"
+
+bool CAtomOperation::IsTheSameKind(CAtomOperation* other) {
+  return other != nullptr && m_nJoinKind != 0 && m_nJoinKind == other->GetJoinKind();
+}
+
+void CAtomOperation::SetScore(CScore*) {}

@@ -1,0 +1,49 @@
+// CAtomOperation: base of the atoms, the smallest operations. An atom reaches
+// its target through a path of object identifiers, not a pointer, so that it
+// still works after the target was deleted and re-created with the same
+// identifier.
+//
+// The pattern every atom class follows:
+// - a constructor from pointers, used by the setters of the model objects:
+//   it fills the path from the target, captures the current (old) value and
+//   stores the new one; joinable atoms set their join kind;
+// - a constructor from raw identifiers and values, used by CreateInverted;
+// - Execute: resolve the path (unless the pointers captured at construction
+//   are still valid), return false when anything is missing, otherwise make
+//   the change through the target's direct setter or the static DoIt and
+//   return true;
+// - CreateInverted: the inverse built with the raw constructor, carrying this
+//   atom's model pointer so that it works without SetDocument;
+// - mostly a static DoIt making the same change without an atom, used when
+//   the operator has no undo manager.
+// A property atom inverts into its own class with the values swapped; an
+// insertion and a deletion invert into each other, the deletion keeping
+// what re-creates the object under the same identifier.
+//
+// Joining keeps the small steps of one drag as one atom: IsJoinableWith is
+// true for a newer atom of the same join kind and path (IsTheSameKind),
+// with equal index where the class has one, whose old value is this atom's
+// new value; JoinWith takes the newer atom's new value and deletes it, so
+// undo returns to the value before the drag.
+#pragma once
+
+#include "operations/COperation.h"
+
+class COrkenna4Doc;
+class CScore;
+
+class CAtomOperation : public COperation {
+ public:
+  CAtomOperation() = default;
+  explicit CAtomOperation(const CString& name) : COperation(name) {}
+  explicit CAtomOperation(const unsigned int& nameId) : COperation(nameId) {}
+
+  // The document whose model the atom works on; the score operator calls it
+  // just before the first execution.
+  virtual void SetDocument(COrkenna4Doc* document) = 0;
+  // True when this join kind is not 0 and equals the other's.
+  virtual bool IsTheSameKind(CAtomOperation* other);
+  // The score the atom resolves its path in, for atoms that work on a score;
+  // others ignore it. An operator with a score of its own hands it over.
+  virtual void SetScore(CScore* score);
+};

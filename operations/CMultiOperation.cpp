@@ -1,0 +1,39 @@
+#include "operations/CMultiOperation.h"
+
+CMultiOperation::~CMultiOperation() {
+  for (COperation* operation : m_Operations) delete operation;
+}
+
+COperation* CMultiOperation::CreateInverted() {
+  CString name;
+  name.Format("%s - inverted", m_strName.GetString());
+  CMultiOperation* inverted = new CMultiOperation(name);
+  for (auto it = m_Operations.rbegin(); it != m_Operations.rend(); ++it)
+    inverted->AddOperation((*it)->CreateInverted());
+  return inverted;
+}
+
+bool CMultiOperation::Execute() {
+  for (COperation* operation : m_Operations) {
+    operation->Execute();
+    operation->InvalidatePointers();
+  }
+  return true;
+}
+
+void CMultiOperation::AddOperation(COperation* operation) {
+  if (operation == nullptr) return;
+  operation->InvalidatePointers();
+  if (operation->GetJoinKind() != 0) {
+    for (auto it = m_Operations.rbegin(); it != m_Operations.rend(); ++it) {
+      if (!(*it)->IsJoinableWith(operation)) continue;
+      // The entry absorbs the operation and deletes it.
+      if ((*it)->JoinWith(operation)) {
+        (*it)->InvalidatePointers();
+        return;
+      }
+      break;
+    }
+  }
+  m_Operations.push_back(operation);
+}

@@ -1,0 +1,36 @@
+// CMultiOperation: an ordered list of operations, executed in order and
+// undone by the inverses of its entries in reverse order. It owns its
+// entries.
+#pragma once
+
+#include <list>
+
+#include "operations/COperation.h"
+
+class CMultiOperation : public COperation {
+ public:
+  CMultiOperation() = default;
+  explicit CMultiOperation(const CString& name) : COperation(name) {}
+  explicit CMultiOperation(const unsigned int& nameId) : COperation(nameId) {}
+  ~CMultiOperation() override;
+
+  // A new multi-operation named "<name> - inverted" holding the inverses of
+  // the entries in reverse order (joinable inverses join); this list keeps
+  // its order.
+  COperation* CreateInverted() override;
+  // Executes every entry in order and then forgets its cached pointers. An
+  // entry whose target is gone is skipped; the others still run. True.
+  bool Execute() override;
+
+  // Takes the operation. Its cached pointers are forgotten; an operation of
+  // join kind 0 is appended; otherwise the newest entry that is joinable
+  // with it absorbs it (the walk covers the whole list), else it is
+  // appended.
+  void AddOperation(COperation* operation);
+
+  const std::list<COperation*>& GetOperations() const { return m_Operations; }
+  bool IsEmpty() const { return m_Operations.empty(); }
+
+ private:
+  std::list<COperation*> m_Operations;  // in execution order, owned
+};

@@ -1,0 +1,40 @@
+// COperation: base of every undoable change. An operation can execute itself
+// and create its own inverse. Atoms change one property of one object, or
+// insert or delete one object; a multi-operation is an ordered list of
+// operations; the score operator collects the atoms of one user action into
+// one multi-operation, which the undo manager keeps.
+#pragma once
+
+#include "framework/foundation/CString.h"
+
+class COperation {
+ public:
+  COperation();
+  explicit COperation(const CString& name);
+  // The string-table identifier of the name shown in the undo and redo lists.
+  explicit COperation(const unsigned int& nameId);
+  virtual ~COperation();
+  COperation(const COperation&) = delete;
+  COperation& operator=(const COperation&) = delete;
+
+  // A new operation (owned by the caller) that undoes this one.
+  virtual COperation* CreateInverted() = 0;
+  // Makes the change; false when it could not be made (nothing changed).
+  virtual bool Execute() = 0;
+  // Asked of an older operation with a newer one of the same drag.
+  virtual bool IsJoinableWith(COperation* newer);
+  // Takes the newer operation's new value and deletes it; true when joined.
+  virtual bool JoinWith(COperation* newer);
+  // Forgets cached pointers: the next execution looks its targets up again.
+  virtual void InvalidatePointers();
+
+  const CString& GetName() const { return m_strName; }
+  unsigned int GetNameID() const { return m_nNameID; }
+  // 0 for an operation that never joins.
+  unsigned int GetJoinKind() const { return m_nJoinKind; }
+
+ protected:
+  CString m_strName;
+  unsigned int m_nNameID;
+  unsigned int m_nJoinKind;
+};

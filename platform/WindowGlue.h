@@ -1,0 +1,34 @@
+// Internal to the window layer: the toolkit callbacks of windows and views.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "platform/View.h"
+#include "platform/Window.h"
+
+namespace plat {
+
+struct WindowGlue {
+  // Windows (Window.cpp).
+  static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer window);
+  static gboolean onConfigure(GtkWidget*, GdkEventConfigure*, gpointer window);
+  static gboolean onFocusIn(GtkWidget*, GdkEventFocus*, gpointer window);
+  static gboolean onFocusOut(GtkWidget*, GdkEventFocus*, gpointer window);
+  static gboolean onKey(GtkWidget*, GdkEventKey*, gpointer window);
+  static gboolean onWindowState(GtkWidget*, GdkEventWindowState*, gpointer window);
+  static void frameOffset(const Window* w, double* dx, double* dy);
+
+  // Views (View.cpp).
+  static View* makeView(Window* window, View* superview, const Rect& frame);
+  static gboolean onDraw(GtkWidget*, cairo_t*, gpointer view);
+  static gboolean onButton(GtkWidget*, GdkEventButton*, gpointer view);
+  static gboolean onMotion(GtkWidget*, GdkEventMotion*, gpointer view);
+  static gboolean onScroll(GtkWidget*, GdkEventScroll*, gpointer view);
+  static gboolean onCrossing(GtkWidget*, GdkEventCrossing*, gpointer view);
+  static bool isLayerView(GtkWidget* widget);
+};
+
+// Modifier bits of a toolkit state word.
+uint32_t modifiersFromState(guint state);
+
+}  // namespace plat

@@ -1,0 +1,422 @@
+// The event model without a display: handler chains, queues, loops, timers.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/EventLoop.h"
+#include "platform/EventQueue.h"
+#include "platform/EventTarget.h"
+
+using namespace plat;
+
+namespace {
+
+constexpr FourCC kTestClass = fourCC("test");
+
+struct Recorder {
+  std::vector<std::string> calls;
+};
+
+struct Tagged {
+  Recorder* rec;
+  std::string name;
+  int32_t result;
+  bool callNext = false;
+};
+
+int32_t recordingHandler(EventHandlerCallRef call, Event* e, void* data) {
+  auto* t = static_cast<Tagged*>(data);
+  t->rec->calls.push_back(t->name);
+  if (t->callNext) {
+    int32_t r = callNextEventHandler(call, e);
+    t->rec->calls.push_back(t->name + ":after=" + std::to_string(r));
+  }
+  return t->result;
+}
+
+Event* testEvent(uint32_t kind = 1) { return Event::create(kTestClass, kind, currentEventTime()); }
+
+const EventTypeSpec kSpec1[] = {{kTestClass, 1}};
+const EventTypeSpec kSpec12[] = {{kTestClass, 1}, {kTestClass, 2}};
+
+}  // namespace
+
+TEST(EventTargetTest, HandlersRunNewestFirstUntilOneHandles) {
+  Recorder rec;
+  EventTarget* t = EventTarget::create(EventTarget::kWindow);
+  Tagged a{&rec, "a", kNoErr}, b{&rec, "b", kEventNotHandledErr}, c{&rec, "c", kNoErr};
+  t->installHandler(recordingHandler, kSpec1, 1, &a);
+  t->installHandler(recordingHandler, kSpec1, 1, &b);
+  t->installHandler(recordingHandler, kSpec12, 2, &c);
+  Event* e = testEvent(1);
+  EXPECT_EQ(kNoErr, sendEventToEventTarget(e, t));
+  EXPECT_EQ((std::vector<std::string>{"c"}), rec.calls);
+
+  c.result = kEventNotHandledErr;
+  rec.calls.clear();
+  EXPECT_EQ(kNoErr, sendEventToEventTarget(e, t));
+  EXPECT_EQ((std::vector<std::string>{"c", "b", "a"}), rec.calls);
+
+  // Kind 2 reaches only the handler that asked for it.
+  Event* e2 = testEvent(2);
+  rec.calls.clear();
+  EXPECT_EQ(kEventNotHandledErr, sendEventToEventTarget(e2, t));
+  EXPECT_EQ((std::vector<std::string>{"c"}), rec.calls);
+  e->release();
+  e2->release();
+  t->release();
+}
+
+TEST(EventTargetTest, CallNextRunsTheRestOnceAndTheCallerDecides) {
+  Recorder rec;
+  EventTarget* parent = EventTarget::create(EventTarget::kWindow);
+  EventTarget* child = EventTarget::create(EventTarget::kView);
+  child->setParent(parent);
+  Tagged p{&rec, "parent", kNoErr}, old{&rec, "old", kEventNotHandledErr},
+      newest{&rec, "new", kEventNotHandledErr, true};
+  parent->installHandler(recordingHandler, kSpec1, 1, &p);
+  child->installHandler(recordingHandler, kSpec1, 1, &old);
+  child->installHandler(recordingHandler, kSpec1, 1, &newest);
+  Event* e = testEvent();
+  // The newest handler hands on: the older one and then the parent run; the
+  // newest's own "not handled" is the answer and nothing runs twice.
+  EXPECT_EQ(kEventNotHandledErr, sendEventToEventTarget(e, child));
+  EXPECT_EQ((std::vector<std::string>{"new", "old", "parent", "new:after=0"}), rec.calls);
+  e->release();
+  child->release();
+  parent->release();
+}
+
+TEST(EventTargetTest, StandardHandlingComesAfterHandlersAndBeforeTheParent) {
+  Recorder rec;
+  EventTarget* parent = EventTarget::create(EventTarget::kApplication);
+  EventTarget* t = EventTarget::create(EventTarget::kWindow);
+  t->setParent(parent);
+  Tagged p{&rec, "parent", kNoErr}, h{&rec, "handler", kEventNotHandledErr};
+  parent->installHandler(recordingHandler, kSpec1, 1, &p);
+  t->installHandler(recordingHandler, kSpec1, 1, &h);
+  int32_t standardResult = kNoErr;
+  t->setStandardHandler([&](Event*) {
+    rec.calls.push_back("standard");
+    return standardResult;
+  });
+  Event* e = testEvent();
+  EXPECT_EQ(kNoErr, sendEventToEventTarget(e, t));
+  EXPECT_EQ((std::vector<std::string>{"handler", "standard"}), rec.calls);
+  standardResult = kEventNotHandledErr;
+  rec.calls.clear();
+  EXPECT_EQ(kNoErr, sendEventToEventTarget(e, t));
+  EXPECT_EQ((std::vector<std::string>{"handler", "standard", "parent"}), rec.calls);
+  e->release();
+  t->release();
+  parent->release();
+}
+
+namespace {
+struct SelfDestroy {
+  EventTarget* target;
+  EventHandlerRef other;
+  int otherCalls = 0;
+};
+int32_t destroyingHandler(EventHandlerCallRef, Event*, void* data) {
+  auto* s = static_cast<SelfDestroy*>(data);
+  removeEventHandler(s->other);
+  s->target->detach();
+  s->target->release();  // the owner lets go while its event is handled
+  return kEventNotHandledErr;
+}
+int32_t countingHandler(EventHandlerCallRef, Event*, void* data) {
+  ++static_cast<SelfDestroy*>(data)->otherCalls;
+  return kNoErr;
+}
+}  // namespace
+
+TEST(EventTargetTest, AHandlerMayRemoveHandlersAndDropItsTarget) {
+  SelfDestroy s{EventTarget::create(EventTarget::kWindow), nullptr};
+  s.other = s.target->installHandler(countingHandler, kSpec1, 1, &s);
+  s.target->installHandler(destroyingHandler, kSpec1, 1, &s);
+  Event* e = testEvent();
+  EXPECT_EQ(kEventNotHandledErr, sendEventToEventTarget(e, s.target));
+  EXPECT_EQ(0, s.otherCalls);
+  e->release();
+}
+
+TEST(EventTest, TypedParametersAreReadOnlyWithTheirOwnType) {
+  Event* e = testEvent();
+  HICommand cmd;
+  cmd.commandID = 57665;
+  EXPECT_TRUE(e->set(kEventParamDirectObject, typeHICommand, cmd));
+  HICommand out;
+  EXPECT_TRUE(e->get(kEventParamDirectObject, typeHICommand, out));
+  EXPECT_EQ(57665u, out.commandID);
+  uint32_t wrong = 0;
+  EXPECT_EQ(kEventParameterNotFoundErr, e->getParameter(kEventParamDirectObject, typeUInt32, &wrong, 4));
+  EXPECT_EQ(kEventParameterNotFoundErr, e->getParameter(kEventParamKeyCode, typeUInt32, &wrong, 4));
+  char small[2];
+  EXPECT_EQ(kParamErr, e->getParameter(kEventParamDirectObject, typeHICommand, small, sizeof small));
+  Event* c = e->copy();
+  e->release();
+  EXPECT_TRUE(c->get(kEventParamDirectObject, typeHICommand, out));
+  c->release();
+}
+
+namespace {
+struct Delivered {
+  std::vector<int> order;
+};
+int32_t deliveredHandler(EventHandlerCallRef, Event* e, void* data) {
+  int v = 0;
+  e->get(kEventParamDirectObject, typeSInt32, v);
+  static_cast<Delivered*>(data)->order.push_back(v);
+  return kNoErr;
+}
+Event* numbered(int v) {
+  Event* e = testEvent();
+  e->set(kEventParamDirectObject, typeSInt32, v);
+  return e;
+}
+}  // namespace
+
+class EventLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    target = EventTarget::create(EventTarget::kOther);
+    handler = target->installHandler(deliveredHandler, kSpec1, 1, &delivered);
+  }
+  void TearDown() override {
+    // Drain whatever a failed test left behind.
+    while (Event* e = EventQueue::main()->takeNext()) e->release();
+    target->release();
+  }
+  void post(int v, Event::Priority p, EventQueue* q = EventQueue::main()) {
+    Event* e = numbered(v);
+    e->setPostTarget(target);
+    ASSERT_TRUE(q->post(e, p));
+    e->release();
+  }
+  EventTarget* target;
+  EventHandlerRef handler;
+  Delivered delivered;
+};
+
+TEST_F(EventLoopTest, HighPriorityOvertakesStandardAndLowComesLast) {
+  post(1, Event::kPriorityStandard);
+  post(2, Event::kPriorityLow);
+  post(3, Event::kPriorityStandard);
+  post(4, Event::kPriorityHigh);
+  post(5, Event::kPriorityHigh);
+  EXPECT_EQ(5u, EventQueue::main()->count());
+  EventLoop::main()->run(0);
+  EXPECT_EQ((std::vector<int>{4, 5, 1, 3, 2}), delivered.order);
+  EXPECT_EQ(0u, EventQueue::main()->count());
+}
+
+TEST_F(EventLoopTest, FindAndRemoveLookInDeliveryOrder) {
+  post(1, Event::kPriorityStandard);
+  post(2, Event::kPriorityStandard);
+  post(3, Event::kPriorityHigh);
+  auto isEven = [](Event* e) {
+    int v = 0;
+    return e->get(kEventParamDirectObject, typeSInt32, v) && v % 2 == 0;
+  };
+  Event* found = EventQueue::main()->find([](Event*) { return true; });
+  int v = 0;
+  ASSERT_TRUE(found && found->get(kEventParamDirectObject, typeSInt32, v));
+  EXPECT_EQ(3, v);
+  Event* even = EventQueue::main()->find(isEven);
+  ASSERT_TRUE(even);
+  EXPECT_TRUE(EventQueue::main()->remove(even));
+  EXPECT_FALSE(EventQueue::main()->find(isEven));
+  EventLoop::main()->run(0);
+  EXPECT_EQ((std::vector<int>{3, 1}), delivered.order);
+}
+
+TEST_F(EventLoopTest, PostsFromFourThreadsAreDeliveredOnTheMainThreadInOrder) {
+  constexpr int kThreads = 4, kEach = 500;
+  std::vector<std::thread> threads;
+  std::atomic<int> started{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      ++started;
+      while (started < kThreads) std::this_thread::yield();
+      for (int i = 0; i < kEach; ++i) {
+        Event* e = numbered(t * 100000 + i);
+        e->setPostTarget(target);
+        EventQueue::main()->post(e, Event::kPriorityStandard);
+        e->release();
+      }
+    });
+  }
+  // The main loop runs while the workers post; each post wakes it.
+  double until = currentEventTime() + 10;
+  while (delivered.order.size() < size_t(kThreads * kEach) && currentEventTime() < until)
+    EventLoop::main()->run(0.01);
+  for (auto& th : threads) th.join();
+  EventLoop::main()->run(0);
+  ASSERT_EQ(size_t(kThreads * kEach), delivered.order.size());
+  std::vector<int> next(kThreads, 0);
+  for (int v : delivered.order) {
+    int t = v / 100000, i = v % 100000;
+    EXPECT_EQ(next[t], i) << "thread " << t;
+    next[t] = i + 1;
+  }
+}
+
+TEST_F(EventLoopTest, QuitFromAnotherThreadEndsTheRun) {
+  std::thread quitter([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EventLoop::main()->quit();
+  });
+  EXPECT_EQ(kEventLoopQuitErr, EventLoop::main()->run(kEventDurationForever));
+  quitter.join();
+  EXPECT_EQ(kEventLoopTimedOutErr, EventLoop::main()->run(0.005));
+}
+
+namespace {
+struct ModalState {
+  int depthSeen = 0;
+  bool innerQuit = false;
+};
+void endModal(EventLoopTimerRef, void* data) {
+  auto* s = static_cast<ModalState*>(data);
+  s->depthSeen = EventLoop::main()->runDepth();
+  s->innerQuit = EventLoop::main()->quitModal(s);
+  EventLoop::quitApplicationEventLoop();
+}
+void startModal(EventLoopTimerRef, void* data) {
+  EventLoop::main()->installTimer(0.001, 0, endModal, data);
+  EventLoop::main()->runModal(data);
+}
+}  // namespace
+
+TEST(EventLoopNesting, ModalLoopNestsInTheApplicationLoop) {
+  ModalState s;
+  EventLoopTimerRef t = EventLoop::main()->installTimer(0.001, 0, startModal, &s);
+  EventLoop::runApplicationEventLoop();
+  EXPECT_EQ(2, s.depthSeen);
+  EXPECT_TRUE(s.innerQuit);
+  EXPECT_FALSE(EventLoop::isApplicationLoopRunning());
+  EXPECT_FALSE(EventLoop::main()->quitModal(&s));
+  EventLoop::removeTimer(t);
+}
+
+// Timers on a manual clock: nothing fires until the clock says so.
+class TimerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Clock::setCurrent(&clock); }
+  void TearDown() override { Clock::setCurrent(nullptr); }
+  void advance(double s) {
+    clock.advance(s);
+    EventLoop::main()->run(0);
+  }
+  ManualClock clock{100};
+};
+
+namespace {
+struct Fired {
+  std::vector<double> times;
+  std::vector<int> messages;
+};
+void onFire(EventLoopTimerRef, void* data) {
+  static_cast<Fired*>(data)->times.push_back(Clock::current()->now());
+}
+void onIdle(EventLoopTimerRef, int message, void* data) {
+  static_cast<Fired*>(data)->messages.push_back(message);
+}
+}  // namespace
+
+TEST_F(TimerTest, FirstAfterTheDelayThenEveryInterval) {
+  Fired f;
+  EventLoopTimerRef t = EventLoop::main()->installTimer(1.5, 1.5, onFire, &f);
+  ASSERT_TRUE(t);
+  advance(1.4);
+  EXPECT_TRUE(f.times.empty());
+  advance(0.1);
+  advance(1.5);
+  advance(1.5);
+  EXPECT_EQ((std::vector<double>{101.5, 103.0, 104.5}), f.times);
+  // Late by several intervals: one firing, then the beat starts again.
+  advance(10);
+  EXPECT_EQ(4u, f.times.size());
+  EXPECT_TRUE(EventLoop::removeTimer(t));
+  EXPECT_FALSE(EventLoop::removeTimer(t = nullptr));
+  advance(10);
+  EXPECT_EQ(4u, f.times.size());
+}
+
+TEST_F(TimerTest, OneShotForeverAndInvalidDurations) {
+  Fired once, never;
+  EventLoopTimerRef a = EventLoop::main()->installTimer(0.5, 0, onFire, &once);
+  EventLoopTimerRef b = EventLoop::main()->installTimer(kEventDurationForever, 0, onFire, &never);
+  advance(1);
+  advance(1);
+  EXPECT_EQ(1u, once.times.size());
+  EXPECT_TRUE(never.times.empty());
+  EXPECT_FALSE(EventLoop::main()->installTimer(-2, 0, onFire, &never));
+  EXPECT_FALSE(EventLoop::main()->installTimer(0.5, -2, onFire, &never));
+  EXPECT_FALSE(EventLoop::main()->installTimer(std::nan(""), 0, onFire, &never));
+  EventLoop::removeTimer(a);
+  EventLoop::removeTimer(b);
+}
+
+TEST_F(TimerTest, IdleTimerStartsAfterTheLastUserEventAndStopsAtTheNext) {
+  Fired f;
+  EventLoopTimerRef t = EventLoop::main()->installIdleTimer(0.01, 0.1, onIdle, &f);
+  advance(0.005);
+  EventLoop::main()->noteUserEvent();  // input keeps the period from starting
+  advance(0.009);
+  EXPECT_TRUE(f.messages.empty());
+  advance(0.002);
+  EXPECT_EQ((std::vector<int>{kEventLoopIdleTimerStarted}), f.messages);
+  advance(0.1);
+  advance(0.1);
+  EventLoop::main()->noteUserEvent();
+  advance(0.011);
+  EXPECT_EQ((std::vector<int>{kEventLoopIdleTimerStarted, kEventLoopIdleTimerIdling,
+                              kEventLoopIdleTimerIdling, kEventLoopIdleTimerStopped,
+                              kEventLoopIdleTimerStarted}),
+            f.messages);
+  EventLoop::removeTimer(t);
+}
+
+namespace {
+struct ThreadTimer {
+  std::atomic<int> fired{0};
+  std::atomic<bool> inProc{false};
+  std::atomic<bool> afterRemove{false};
+};
+void slowFire(EventLoopTimerRef, void* data) {
+  auto* s = static_cast<ThreadTimer*>(data);
+  s->inProc = true;
+  if (s->afterRemove) ADD_FAILURE() << "fired after removal";
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ++s->fired;
+  s->inProc = false;
+}
+}  // namespace
+
+TEST(WorkerLoopTest, ATimerOnAnotherThreadIsRemovedSafelyFromHere) {
+  ThreadTimer s;
+  std::atomic<EventLoop*> loop{nullptr};
+  std::atomic<EventLoopTimerRef> timer{nullptr};
+  std::thread worker([&] {
+    EventLoop* l = EventLoop::current();
+    EXPECT_NE(EventLoop::main(), l);
+    timer = l->installTimer(0.001, 0.001, slowFire, &s);
+    loop = l;
+    l->run(kEventDurationForever);
+  });
+  while (s.fired < 5) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!s.inProc) std::this_thread::yield();
+  EXPECT_TRUE(EventLoop::removeTimer(timer));  // waits for the firing in progress
+  EXPECT_FALSE(s.inProc);
+  s.afterRemove = true;
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  loop.load()->stop();
+  worker.join();
+}

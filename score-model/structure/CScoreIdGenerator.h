@@ -1,0 +1,24 @@
+// CScoreIdGenerator: the identifier generator of one document. Its counter
+// holds the last identifier handed out; a new identifier is the counter after
+// incrementing it, so a fresh generator hands out 1 first. The score creators
+// of several recognition workers share one generator: the counter advances
+// atomically. It is not guarded against wrapping past the largest 32-bit value.
+#pragma once
+
+#include <atomic>
+
+class CScoreIdGenerator {
+ public:
+  CScoreIdGenerator() : m_nLastID(0) {}
+  CScoreIdGenerator(const CScoreIdGenerator&) = delete;
+  CScoreIdGenerator& operator=(const CScoreIdGenerator&) = delete;
+
+  // Increments the counter and answers the new value.
+  unsigned int GetNewID() { return ++m_nLastID; }
+  // The last identifier handed out (0 when none).
+  unsigned int GetLastID() const { return m_nLastID.load(); }
+  void Reset() { m_nLastID = 0; }
+
+ private:
+  std::atomic<unsigned int> m_nLastID;
+};

@@ -1,0 +1,59 @@
+#include "score-model/structure/CScoreObject.h"
+
+#include <algorithm>
+
+#include "score-model/structure/CScoreObjectList.h"
+
+CScoreObject::CScoreObject(unsigned long type, unsigned int id)
+    : m_nType(static_cast<unsigned int>(type)),
+      m_nID(id),
+      m_bSelected(FALSE),
+      m_bHighlighted(FALSE),
+      m_bToCopy(FALSE) {}
+
+CScoreObject::~CScoreObject() = default;
+
+int CScoreObject::GetChunkSubType() const { return 0; }
+
+bool CScoreObject::IsSelected() const { return m_bSelected != FALSE; }
+void CScoreObject::Select() { m_bSelected = TRUE; }
+void CScoreObject::Unselect() { m_bSelected = FALSE; }
+bool CScoreObject::IsHighlighted() const { return m_bHighlighted != FALSE; }
+void CScoreObject::Highlight() { m_bHighlighted = TRUE; }
+void CScoreObject::Unhighlight() { m_bHighlighted = FALSE; }
+bool CScoreObject::IsToCopy() const { return m_bToCopy != FALSE; }
+void CScoreObject::ToCopy(bool toCopy) { m_bToCopy = toCopy ? TRUE : FALSE; }
+
+bool CScoreObject::SelectedToCopy() {
+  m_bToCopy = m_bSelected;
+  return m_bToCopy != FALSE;
+}
+
+bool CScoreObject::Load(CQVFLoader&) { return true; }
+void CScoreObject::ConnectSelfTo(CScoreObject*) {}
+bool CScoreObject::RemoveSelfIfInvalid(CScoreObjectList*) { return false; }
+void CScoreObject::OnFinishLoading() {}
+void CScoreObject::AddToList(CScoreObjectList& list) { list.push_back(this); }
+
+CString CScoreObject::GetTypeString() const {
+  CString text;
+  text.Format("%c%c%c%c", static_cast<char>(m_nType >> 24), static_cast<char>(m_nType >> 16),
+              static_cast<char>(m_nType >> 8), static_cast<char>(m_nType));
+  return text;
+}
+
+bool CScoreObject::IsOnList(int list, unsigned int id) const {
+  if (list < 0 || static_cast<size_t>(list) >= m_LoadIDs.size()) return false;
+  const std::vector<unsigned int>& ids = m_LoadIDs[list];
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+void CScoreObject::ConnectSelf(std::map<unsigned int, CScoreObject*>& byId) {
+  for (size_t list = 0; list < m_LoadIDs.size(); ++list) {
+    for (size_t i = 0; i < m_LoadIDs[list].size(); ++i) {
+      // ConnectSelfTo may not touch the lists, but index them afresh anyway.
+      CScoreObject* object = byId[m_LoadIDs[list][i]];
+      if (object != nullptr) ConnectSelfTo(object);
+    }
+  }
+}

@@ -1,0 +1,104 @@
+// CScoreObject: base of every object of the score model, from the score down
+// to a single notehead. It gives each object a four-character type code, a
+// 32-bit identifier, the selected, highlighted and to-copy flags, the
+// identifier lists through which a freshly loaded object finds its
+// neighbours, the link to its MIDI twin (through CScoreSyncObject), and the
+// virtual operations of the loading protocol.
+//
+// Loading protocol (whole files, part copies, the clipboard, merged pages):
+// 1. the object factory creates each object from its record's type code and
+//    identifier and calls its Load (CScoreObjectList::Load);
+// 2. a map from identifier to object is built (CScoreObjectList::CreateMap);
+// 3. ConnectSelf(map) on every object, in list order;
+// 4. every object gets a fresh identifier from the receiving document's
+//    generator, in list order (CIDRecalculator);
+// 5. OnFinishLoading() on every object, in list order;
+// 6. RemoveSelfIfInvalid on every object, in list order: an object answering
+//    true has removed and destroyed itself; its list entry becomes null.
+// Identifiers inside a stream therefore mean something only within it.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "framework/foundation/CString.h"
+#include "framework/foundation/WinTypes.h"
+#include "midi/link/CScoreSyncObject.h"
+
+class CQVFLoader;
+class CScoreObjectList;
+
+// The type code of a four-character text, first character in the most
+// significant byte: MakeTypeCode("scor") is 0x73636F72.
+constexpr unsigned long MakeTypeCode(const char (&code)[5]) {
+  return (static_cast<unsigned long>(static_cast<unsigned char>(code[0])) << 24) |
+         (static_cast<unsigned long>(static_cast<unsigned char>(code[1])) << 16) |
+         (static_cast<unsigned long>(static_cast<unsigned char>(code[2])) << 8) |
+         static_cast<unsigned long>(static_cast<unsigned char>(code[3]));
+}
+
+class CScoreObject : public CScoreSyncObject {
+ public:
+  // No twin, the flags false, no identifier lists.
+  CScoreObject(unsigned long type, unsigned int id);
+  // A copy carries the twin pointer, the type code, the identifier, the flags
+  // and the identifier lists.
+  CScoreObject(const CScoreObject& other) = default;
+  CScoreObject& operator=(const CScoreObject& other) = default;
+  ~CScoreObject() override;
+
+  // The kind of a spanner (LongChunkSubType); 0 for every other object.
+  virtual int GetChunkSubType() const;
+
+  virtual bool IsSelected() const;
+  virtual void Select();
+  virtual void Unselect();
+  virtual bool IsHighlighted() const;
+  virtual void Highlight();
+  virtual void Unhighlight();
+  virtual bool IsToCopy() const;
+  // Containers pass the value down to their content.
+  virtual void ToCopy(bool toCopy);
+  // To copy := selected; returns it. Containers are to copy when any of
+  // their content is.
+  virtual bool SelectedToCopy();
+
+  // Reads the class's record body; the base reads nothing. The factory does
+  // not look at the result.
+  virtual bool Load(CQVFLoader& loader);
+  // Called once for every loaded object whose identifier stands in one of
+  // this object's identifier lists; the class stores the pointer where the
+  // identifier says. The base does nothing.
+  virtual void ConnectSelfTo(CScoreObject* object);
+  // Called once after loading: an object that finds itself unusable removes
+  // itself from the model, is destroyed and answers true. The base answers
+  // false.
+  virtual bool RemoveSelfIfInvalid(CScoreObjectList* list);
+  // Called once after every object is connected and renumbered.
+  virtual void OnFinishLoading();
+  // Appends the object to the list; containers append their content too.
+  virtual void AddToList(CScoreObjectList& list);
+
+  unsigned long GetType() const { return m_nType; }
+  unsigned int GetID() const { return m_nID; }
+  void SetID(unsigned int id) { m_nID = id; }
+  // The type code as four characters, most significant byte first.
+  CString GetTypeString() const;
+
+  // True when id stands in the identifier list of that index.
+  bool IsOnList(int list, unsigned int id) const;
+  // For every identifier of every list, in order, that the map holds an
+  // object for: ConnectSelfTo(that object). An identifier the map lacks is
+  // entered into it with a null object and makes no call.
+  void ConnectSelf(std::map<unsigned int, CScoreObject*>& byId);
+
+ protected:
+  unsigned int m_nType;  // four ASCII characters, the first in the top byte
+  unsigned int m_nID;    // unique within the document; 0 names no object
+  BYTE m_bSelected;
+  BYTE m_bHighlighted;
+  BYTE m_bToCopy;
+  // One list per kind of link that the record names by identifier; filled by
+  // Load, read only while loading.
+  std::vector<std::vector<unsigned int>> m_LoadIDs;
+};

@@ -1,0 +1,48 @@
+#include "score-model/structure/CScoreObjectList.h"
+
+#include "file-formats/native/CQVFLoader.h"
+#include "score-model/elements/CHierarchy.h"
+#include "score-model/structure/CScoreObject.h"
+#include "score-model/structure/CScoreObjectFactory.h"
+
+bool CScoreObjectList::Load(CQVFLoader& loader) {
+  const unsigned int size = loader.GetSize();
+  for (;;) {
+    // A read before (the score record, the header) or in the last body ran
+    // past the end of the data.
+    if (loader.HasReadPastEnd()) return false;
+    const unsigned int start = loader.GetPosition();
+    if (start >= size) return true;
+    // A frame cut short by the end of the data.
+    if (size - start < static_cast<unsigned int>(QVF_FRAME_SIZE)) return false;
+
+    unsigned int type = 0;
+    unsigned short length = 0;
+    unsigned int id = 0;
+    loader.GetNumber(reinterpret_cast<char*>(&type), 4);
+    loader.GetNumber(reinterpret_cast<char*>(&length), 2);
+    loader.GetNumber(reinterpret_cast<char*>(&id), 4);
+    if (length == 0) return false;
+    // A record that runs past the end of the data was cut off.
+    if (length > size - start) return false;
+    const unsigned int end = start + length;
+
+    CScoreObject* object = CScoreObjectFactory::Create(type, id);
+    if (object != nullptr) {
+      object->Load(loader);
+      push_back(object);
+    }
+    // The record length alone decides where the next record begins: a body
+    // that read less is skipped to its end, one that read more is set back.
+    // A length below the frame's ten bytes still moves the walk forward.
+    if (loader.GetPosition() != end) loader.SetPosition(end);
+  }
+}
+
+void CScoreObjectList::CreateMap(std::map<unsigned int, CScoreObject*>& map) {
+  map.clear();
+  for (CScoreObject* object : *this)
+    if (object != nullptr) map[object->GetID()] = object;
+}
+
+void CScoreObjectList::HierarchySort() { sort(HierarchyCompare()); }

@@ -1,0 +1,34 @@
+// CScoreObjectList: a list of score objects that carries them through loading,
+// part copies, the clipboard and the merging of recognised pages. It does not
+// own the objects: destroying the list frees its nodes only.
+#pragma once
+
+#include <list>
+#include <map>
+
+class CQVFLoader;
+class CScoreObject;
+
+class CScoreObjectList : public std::list<CScoreObject*> {
+ public:
+  // The object factory: reads records from the loader's cursor to the end of
+  // its data, creates an object of the class that each type code names with
+  // the record's identifier, lets it read its body and appends it. Records
+  // of unknown type codes are skipped. The record length alone decides where
+  // the next record begins.
+  //
+  // True when the end of the data was reached. False for a damaged stream:
+  // a record length of 0, a frame cut short by the end of the data, a record
+  // whose length runs past the end, or any read past the end (in a body, or
+  // before the call). The objects created before that stay in the list; the
+  // caller decides their fate.
+  bool Load(CQVFLoader& loader);
+
+  // Empties the map and enters every object under its identifier, in list
+  // order: of two objects with one identifier, the later stays.
+  void CreateMap(std::map<unsigned int, CScoreObject*>& map);
+
+  // Sorts the list by the rank of each object's type code (containers before
+  // their content); objects of one rank keep their order.
+  void HierarchySort();
+};

@@ -1,0 +1,253 @@
+// Score objects, the object factory and the loading protocol: records become
+// objects by type code, identifiers become pointers, objects are renumbered by
+// the receiving generator, finish loading and drop out when invalid. Damaged
+// streams end the load as failed without reading outside the data.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "file-formats/native/CQVFLoader.h"
+#include "file-formats/native/CQVFSaver.h"
+#include "score-model/elements/CHierarchy.h"
+#include "score-model/structure/CIDRecalculator.h"
+#include "score-model/structure/CScoreIdGenerator.h"
+#include "score-model/structure/CScoreObject.h"
+#include "score-model/structure/CScoreObjectFactory.h"
+#include "score-model/structure/CScoreObjectList.h"
+
+namespace {
+
+const unsigned long kNode = MakeTypeCode("zNod");    // body: value (u32), neighbours (id list)
+const unsigned long kEmpty = MakeTypeCode("zEmp");   // body: nothing
+const unsigned long kGreedy = MakeTypeCode("zGrd");  // body: reads 4 bytes more than written
+
+// A record class of the tests: a value and links to other nodes by
+// identifier, turned into pointers when connected. A node whose value is
+// negative is invalid and removes itself after loading.
+class Node : public CScoreObject {
+ public:
+  Node(unsigned long type, unsigned int id) : CScoreObject(type, id) {}
+
+  bool Load(CQVFLoader& loader) override {
+    if (GetType() == kNode) {
+      loader.GetNumber(reinterpret_cast<char*>(&value), 4);
+      m_LoadIDs.resize(1);
+      loader.LoadIDList(m_LoadIDs[0]);
+    } else if (GetType() == kGreedy) {
+      loader.GetNumber(reinterpret_cast<char*>(&value), 4);
+    }
+    return true;
+  }
+  void ConnectSelfTo(CScoreObject* object) override { neighbours.push_back(object); }
+  void OnFinishLoading() override { finished = true; }
+  bool RemoveSelfIfInvalid(CScoreObjectList*) override {
+    if (value >= 0) return false;
+    delete this;
+    return true;
+  }
+
+  int value = 0;
+  std::vector<CScoreObject*> neighbours;
+  bool finished = false;
+};
+
+CScoreObject* CreateNode(unsigned long type, unsigned int id) { return new Node(type, id); }
+
+class Factory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (unsigned long type : {kNode, kEmpty, kGreedy}) CScoreObjectFactory::Register(type, CreateNode);
+  }
+  void TearDown() override {
+    for (unsigned long type : {kNode, kEmpty, kGreedy}) CScoreObjectFactory::Register(type, nullptr);
+    for (CScoreObject* object : list) delete object;
+  }
+
+  static void WriteNode(CQVFSaver& saver, unsigned int id, int value,
+                        const std::vector<unsigned int>& links) {
+    saver.StartObject(kNode, id);
+    saver.AddNumber(reinterpret_cast<char*>(&value), 4);
+    unsigned short count = static_cast<unsigned short>(links.size());
+    saver.AddNumber(reinterpret_cast<char*>(&count), 2);
+    for (unsigned int link : links) saver.AddNumber(reinterpret_cast<const char*>(&link), 4);
+    saver.FinishObject();
+  }
+  static void AddRaw(CQVFSaver& saver, const std::vector<unsigned char>& bytes) {
+    for (unsigned char byte : bytes) saver.AddNumber(reinterpret_cast<const char*>(&byte), 1);
+  }
+  Node* At(size_t index) {
+    auto it = list.begin();
+    std::advance(it, index);
+    return static_cast<Node*>(*it);
+  }
+
+  CScoreObjectList list;
+};
+
+TEST_F(Factory, LoadingProtocolEndToEnd) {
+  CQVFSaver saver("");
+  WriteNode(saver, 900, 1, {7, 42, 5});  // 5 is not in the stream
+  saver.StartObject(MakeTypeCode("zUnk"), 3);  // unknown: skipped
+  saver.AddString(std::string("ignored"), CEncodingConversion::UTF8);
+  saver.FinishObject();
+  WriteNode(saver, 7, -1, {900});
+  WriteNode(saver, 42, 3, {});
+  saver.StartObject(kEmpty, 11);
+  saver.AddString(std::string("trailing fields of a newer writer"), CEncodingConversion::UTF8);
+  saver.FinishObject();
+  saver.StartObject(kGreedy, 12);
+  saver.FinishObject();
+  WriteNode(saver, 13, 4, {});
+
+  CQVFLoader loader(&saver, nullptr);
+  ASSERT_TRUE(list.Load(loader));
+  ASSERT_EQ(list.size(), 6u);
+  EXPECT_EQ(At(0)->GetID(), 900u);
+  EXPECT_EQ(At(1)->GetID(), 7u);
+  EXPECT_EQ(At(4)->GetID(), 12u);
+  EXPECT_EQ(At(5)->value, 4);  // re-aligned after the short and the greedy body
+
+  std::map<unsigned int, CScoreObject*> byId;
+  list.CreateMap(byId);
+  for (CScoreObject* object : list) object->ConnectSelf(byId);
+  EXPECT_EQ(At(0)->neighbours, (std::vector<CScoreObject*>{At(1), At(2)}));
+  EXPECT_EQ(At(1)->neighbours, (std::vector<CScoreObject*>{At(0)}));
+  EXPECT_TRUE(At(0)->IsOnList(0, 5));
+  EXPECT_FALSE(At(0)->IsOnList(1, 5));
+
+  CScoreIdGenerator generator;
+  CIDRecalculator renumber(&generator);
+  renumber(list);
+  for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(At(i)->GetID(), i + 1);
+  EXPECT_EQ(generator.GetLastID(), 6u);
+  EXPECT_EQ(generator.GetNewID(), 7u);
+
+  for (CScoreObject* object : list) object->OnFinishLoading();
+  EXPECT_TRUE(At(2)->finished);
+  for (CScoreObject*& object : list)
+    if (object->RemoveSelfIfInvalid(&list)) object = nullptr;
+  EXPECT_EQ(At(1), nullptr);
+  EXPECT_EQ(At(0)->GetID(), 1u);  // the gap stays
+  EXPECT_EQ(At(2)->GetID(), 3u);
+}
+
+TEST_F(Factory, RenumberingContinuesOrStartsAgain) {
+  CScoreIdGenerator generator;
+  CIDRecalculator renumber(&generator);
+  CScoreObjectList empty;
+  renumber(empty);
+  EXPECT_EQ(generator.GetLastID(), 0u);
+
+  CScoreObject a(kEmpty, 55), b(kEmpty, 56);
+  CScoreObjectList copy;
+  copy.push_back(&a);
+  copy.push_back(&b);
+  renumber(copy);
+  renumber(copy);  // a second copy continues the numbering
+  EXPECT_EQ(a.GetID(), 3u);
+  EXPECT_EQ(b.GetID(), 4u);
+  generator.Reset();
+  renumber(copy);
+  EXPECT_EQ(a.GetID(), 1u);
+}
+
+TEST_F(Factory, DamagedStreamsFailWithoutReadingOutside) {
+  struct Case {
+    const char* name;
+    std::vector<unsigned char> tail;  // bytes after one good record
+    size_t objects;                   // objects created before the failure
+  };
+  const Case cases[] = {
+      {"length 0", {'z', 'N', 'o', 'd', 0, 0, 0, 0, 0, 1}, 1},
+      {"frame cut short", {'z', 'N', 'o', 'd', 0, 20}, 1},
+      {"length past the end", {'z', 'U', 'n', 'k', 0, 40, 0, 0, 0, 1, 1, 2}, 1},
+      {"body cut short", {'z', 'N', 'o', 'd', 0, 12, 0, 0, 0, 2, 0, 0}, 2},
+      {"id list past the end", {'z', 'N', 'o', 'd', 0, 16, 0, 0, 0, 2, 0, 0, 0, 1, 0, 9}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CQVFSaver saver("");
+    WriteNode(saver, 1, 1, {2});
+    AddRaw(saver, c.tail);
+    CQVFLoader loader(&saver, nullptr);
+    EXPECT_FALSE(list.Load(loader));
+    EXPECT_EQ(list.size(), c.objects);
+    for (CScoreObject* object : list) delete object;
+    list.clear();
+  }
+
+  // An empty stream is complete; one whose header was cut off is damaged.
+  CQVFSaver empty("");
+  CQVFLoader nothing(&empty, nullptr);
+  EXPECT_TRUE(list.Load(nothing));
+  EXPECT_TRUE(list.empty());
+  CQVFSaver cut("");
+  AddRaw(cut, {'Q', 'V', 'F', ' ', 0x02});
+  CQVFLoader header(&cut, nullptr);
+  EXPECT_FALSE(header.LoadHeader());
+  EXPECT_FALSE(list.Load(header));
+}
+
+TEST_F(Factory, CreateMapKeepsTheLaterOfTwoEqualIdentifiers) {
+  CScoreObject a(kEmpty, 4), b(kEmpty, 4), c(kEmpty, 5);
+  CScoreObjectList objects;
+  objects.push_back(&a);
+  objects.push_back(&b);
+  objects.push_back(&c);
+  std::map<unsigned int, CScoreObject*> byId = {{99, &a}};
+  objects.CreateMap(byId);
+  EXPECT_EQ(byId.size(), 2u);
+  EXPECT_EQ(byId[4], &b);
+}
+
+TEST(ScoreObject, TypeFlagsAndCopies) {
+  CScoreObject part(MakeTypeCode("part"), 3);
+  EXPECT_EQ(MakeTypeCode("scor"), 0x73636F72u);
+  EXPECT_EQ(CString(part.GetTypeString()), CString("part"));
+  EXPECT_EQ(CString(CScoreObject(MakeTypeCode("slu["), 1).GetTypeString()), CString("slu["));
+  EXPECT_EQ(part.GetChunkSubType(), 0);
+
+  EXPECT_FALSE(part.IsSelected() || part.IsHighlighted() || part.IsToCopy());
+  part.Select();
+  part.Highlight();
+  EXPECT_TRUE(part.SelectedToCopy());
+  EXPECT_TRUE(part.IsToCopy());
+  part.Unselect();
+  EXPECT_FALSE(part.SelectedToCopy());
+  part.ToCopy(true);
+  CScoreObject copy(MakeTypeCode("meas"), 9);
+  copy = part;
+  EXPECT_EQ(copy.GetType(), MakeTypeCode("part"));
+  EXPECT_EQ(copy.GetID(), 3u);
+  EXPECT_TRUE(copy.IsHighlighted() && copy.IsToCopy() && !copy.IsSelected());
+
+  CScoreObjectList listed;
+  part.AddToList(listed);
+  EXPECT_EQ(listed.front(), &part);
+}
+
+TEST(Hierarchy, RanksAndStableSort) {
+  const CHierarchy& ranks = HierarchyCompare::hierarchy;
+  EXPECT_EQ(ranks.GetSize(), 77);
+  EXPECT_EQ(ranks.GetHierarchy(static_cast<int>(MakeTypeCode("scor"))), 0);
+  EXPECT_EQ(ranks.GetHierarchy(static_cast<int>(MakeTypeCode("al8~"))), 42);
+  EXPECT_EQ(ranks.GetHierarchy(static_cast<int>(MakeTypeCode("temk"))), 77);
+  EXPECT_EQ(ranks.GetHierarchy(static_cast<int>(MakeTypeCode("vis~"))), 77);
+  EXPECT_EQ(ranks.GetHierarchy(static_cast<int>(MakeTypeCode("pdv~"))), 77);
+  EXPECT_EQ(ranks.GetHierarchy(static_cast<int>(MakeTypeCode("lpv~"))), 78);
+
+  CScoreObject measure(MakeTypeCode("meas"), 1), staff(MakeTypeCode("staf"), 2),
+      part(MakeTypeCode("part"), 3), note(MakeTypeCode("note"), 4),
+      measure2(MakeTypeCode("meas"), 5), tempo(MakeTypeCode("temk"), 6),
+      visiting(MakeTypeCode("lpv~"), 7), note2(MakeTypeCode("note"), 8);
+  CScoreObjectList objects;
+  for (CScoreObject* o : {&visiting, &tempo, &measure, &staff, &part, &note, &measure2, &note2})
+    objects.push_back(o);
+  objects.HierarchySort();
+  std::vector<CScoreObject*> sorted(objects.begin(), objects.end());
+  EXPECT_EQ(sorted, (std::vector<CScoreObject*>{&part, &staff, &measure, &measure2, &note, &note2,
+                                                &tempo, &visiting}));
+}
+
+}  // namespace
