@@ -129,15 +129,13 @@ BENCHMARK(BM_OptimalThresholdAndBinarize)->Unit(benchmark::kMillisecond);
 void BM_DeskewBilevel(benchmark::State& state) {
   IMGSTRUCT bw{};
   ReadTIFF(TestPages().bilevelG4, TestPages().bilevelG4Length, &bw);
-  double angle = 0;
+  state.counters["skew_deg"] = FindSkewing(&bw);
   for (auto _ : state) {
     IMGSTRUCT out{};
-    angle = FindSkewing(&bw);
     Deskew(&out, &bw);
     benchmark::DoNotOptimize(out.bits);
     FreeImgstruct(&out);
   }
-  state.counters["skew_deg"] = angle;
   FreeImgstruct(&bw);
 }
 BENCHMARK(BM_DeskewBilevel)->Unit(benchmark::kMillisecond);

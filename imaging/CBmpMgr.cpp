@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "framework/foundation/CException.h"
+#include "framework/foundation/CFile.h"
+#include "framework/foundation/CFileException.h"
 #include "imaging/ImgConvert.h"
 #include "imaging/ImgMemory.h"
 
@@ -63,12 +66,12 @@ void CBmpMgr::FreeBuffer() {
   m_nDataLen = m_nPaletteSize = m_nBitsSize = 0;
 }
 
-int CBmpMgr::LoadBmpFileData(FILE* file) {
-  if (std::fseek(file, 0, SEEK_END) != 0) return 0;
-  long length = std::ftell(file);
-  if (length < 0 || (unsigned long)length > UINT32_MAX - kBufferLead || std::fseek(file, 0, SEEK_SET) != 0) return 0;
+int CBmpMgr::LoadBmpFileData(CFile* file) {
+  uint64_t length = file->GetLength();
+  if (length > UINT32_MAX - kBufferLead) return 0;
+  file->Seek(0, CFile::begin);
   if (!AllocBuffer((DWORD)length)) return 0;
-  if (std::fread(m_pData, 1, (size_t)length, file) != (size_t)length) {
+  if (file->Read(m_pData, (UINT)length) != (UINT)length) {
     FreeBuffer();
     return 0;
   }
@@ -79,14 +82,13 @@ int CBmpMgr::LoadBmpFileData(FILE* file) {
 int CBmpMgr::LoadBitmapA(const char* path) {
   FreeBuffer();
   m_nCompression = BMP_UNCOMPRESSED;
-  if (!path) return 0;
-  FILE* file = std::fopen(path, "rb");
-  if (!file) return 0;
+  CFile file;
+  if (!path || !file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) return 0;
   // Only a file that starts like a BMP file is read whole: the front end
   // tries every page file as BMP before TIFF.
   BYTE magic[2];
-  int ok = std::fread(magic, 1, 2, file) == 2 && magic[0] == 'B' && magic[1] == 'M' && LoadBmpFileData(file);
-  std::fclose(file);
+  int ok = file.Read(magic, 2) == 2 && magic[0] == 'B' && magic[1] == 'M' && LoadBmpFileData(&file);
+  file.Abort();
   return ok && CheckBmpData();
 }
 
@@ -206,7 +208,7 @@ int CBmpMgr::CreateSaveData(const IMGSTRUCT* img) {
   return 1;
 }
 
-int CBmpMgr::SaveBmpFileData(FILE* file) {
+int CBmpMgr::SaveBmpFileData(CFile* file) {
   if (!m_pFileHeader || !m_pInfoHeader) return 0;
   const BITMAPINFOHEADER& h = *m_pInfoHeader;
   BYTE info[kInfoHeaderSize];
@@ -221,20 +223,25 @@ int CBmpMgr::SaveBmpFileData(FILE* file) {
   PutLE32(info + 28, (DWORD)h.biYPelsPerMeter);
   PutLE32(info + 32, h.biClrUsed);
   PutLE32(info + 36, h.biClrImportant);
-  return std::fwrite(m_pFileHeader, 1, kFileHeaderSize, file) == kFileHeaderSize &&
-         std::fwrite(info, 1, sizeof info, file) == sizeof info &&
-         std::fwrite(m_pPalette, 1, m_nPaletteSize, file) == m_nPaletteSize &&
-         std::fwrite(m_pBits, 1, m_nBitsSize, file) == m_nBitsSize;
+  int ok = 1;
+  TRY {
+    file->Write(m_pFileHeader, kFileHeaderSize);
+    file->Write(info, sizeof info);
+    if (m_nPaletteSize) file->Write(m_pPalette, m_nPaletteSize);
+    file->Write(m_pBits, m_nBitsSize);
+    file->Close();  // a write-back that fails (a full disk) throws here
+  }
+  CATCH(CFileException, e) {
+    ok = 0;
+  }
+  END_CATCH
+  return ok;
 }
 
 int CBmpMgr::SaveSetOfImgStruct(const char* path, const SETOFIMGSTRUCT* set) {
   if (!path || !set || set->nbImages < 1 || !CreateSaveData(set->images[0])) return 0;
-  FILE* file = std::fopen(path, "wb");
-  int ok = 0;
-  if (file) {
-    ok = SaveBmpFileData(file);
-    if (std::fclose(file) != 0) ok = 0;
-  }
+  CFile file;
+  int ok = file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive) ? SaveBmpFileData(&file) : 0;
   FreeBuffer();
   return ok;
 }

@@ -2,8 +2,6 @@
 // into and written from image records. A BMP file holds one image.
 #pragma once
 
-#include <cstdio>
-
 #include "framework/foundation/WinTypes.h"
 #include "imaging/IMGSTRUCT.h"
 #include "imaging/SETOFIMGSTRUCT.h"
@@ -11,6 +9,8 @@
 // Compression codes of the image file front end for BMP files.
 #define BMP_UNCOMPRESSED 1024  // an accepted (uncompressed) BMP file
 #define BMP_COMPRESSED 1025    // a compressed BMP file, refused
+
+class CFile;
 
 class CBmpMgr {
  public:
@@ -24,13 +24,13 @@ class CBmpMgr {
   int SaveSetOfImgStruct(const char* path, const SETOFIMGSTRUCT* set);  // 1 when written
 
   int LoadBitmapA(const char* path);  // 1 for an accepted file
-  int LoadBmpFileData(FILE* file);
+  int LoadBmpFileData(CFile* file);  // 1 when every byte was read
   int CheckBmpData();
   IMGSTRUCT* ConvertToImgStruct();
   IMGSTRUCT* ConvertToBW(IMGSTRUCT* img);
   BITMAPINFO* CreateBitmapInfo();
   int CreateSaveData(const IMGSTRUCT* img);
-  int SaveBmpFileData(FILE* file);
+  int SaveBmpFileData(CFile* file);  // 0 when the file layer raised a file exception
   int AllocBuffer(DWORD size);
   void FreeBuffer();
 

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "framework/foundation/WinTypes.h"
-#include "imaging/BITMAPINFO.h"
+#include "framework/foundation/WinGdi.h"  // BITMAPINFOHEADER, RGBQUAD, BITMAPINFO
 #include "imaging/ImgError.h"
 
 typedef struct tagIMGSTRUCT {

@@ -215,4 +215,7 @@ TEST(Bmp, FailedSavesReturnMinusTwo) {
   ASSERT_EQ(AddImage(set.get(), &img), 0);
   EXPECT_EQ(SaveBmpImage((dir.path + "/no/such/folder/x.bmp").c_str(), set.get()), IMG_ERR_BMPWRITE);
   EXPECT_EQ(SaveBmpImage(nullptr, set.get()), IMG_ERR_BMPWRITE);
+  if (access("/dev/full", W_OK) == 0) {  // every write fails: the disk is full
+    EXPECT_EQ(SaveBmpImage("/dev/full", set.get()), IMG_ERR_BMPWRITE);
+  }
 }

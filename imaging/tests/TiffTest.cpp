@@ -381,6 +381,10 @@ TEST(Tiff, WriteFailuresAreReported) {
   EXPECT_EQ(SaveSetofimgstructG4(nowhere.c_str(), set.get()), IMG_ERR_MEMORY);
   EXPECT_EQ(SaveSetofimgstructLZW(nowhere.c_str(), set.get()), IMG_ERR_TIFFOPEN);
   EXPECT_EQ(LoadTIFF(nowhere.c_str(), grey.get()), IMG_ERR_TIFFOPEN);
+  if (access("/dev/full", W_OK) == 0) {  // every write fails: the disk is full
+    EXPECT_NE(SaveTIFFLZW("/dev/full", grey.get()), 0);
+    EXPECT_NE(SaveMultipleImg("/dev/full", set.get(), 5), 0);
+  }
 }
 
 TEST(Tiff, LibtiffMessagesGoToTheWarningHandlerOnly) {
