@@ -1,18 +1,20 @@
 // COrkenna4Doc: the score document, as the score model and the operations see
-// it: its score (null when it has none), its MIDI mirror, its undo manager,
-// its identifier generator, its autosave counter and its modified flag. The
-// undo manager belongs to the document and counts its edits for autosave.
+// it (IScoreDocument): its score (null when it has none), its MIDI mirror,
+// its undo manager, its identifier generator, its autosave counter and its
+// modified flag. The undo manager belongs to the document and counts its
+// edits for autosave.
 #pragma once
 
 #include "app/CAutoSave.h"
 #include "framework/foundation/WinTypes.h"
 #include "operations/CUndoManager.h"
 #include "score-model/structure/CScoreIdGenerator.h"
+#include "score-model/structure/IScoreDocument.h"
 
 class CMidi;
 class CScore;
 
-class COrkenna4Doc {
+class COrkenna4Doc : public IScoreDocument {
  public:
   COrkenna4Doc() : m_pScore(nullptr), m_pMidi(nullptr), m_bModified(FALSE) {
     m_UndoManager.SetDocument(this);
@@ -20,14 +22,15 @@ class COrkenna4Doc {
   COrkenna4Doc(const COrkenna4Doc&) = delete;
   COrkenna4Doc& operator=(const COrkenna4Doc&) = delete;
 
-  CScore* GetScore() const { return m_pScore; }
-  CMidi* GetMidi() const { return m_pMidi; }
-  bool HasScore() const { return m_pScore != nullptr; }
+  CScore* GetScore() const override { return m_pScore; }
+  CMidi* GetMidi() const override { return m_pMidi; }
+  bool HasScore() const override { return m_pScore != nullptr; }
+  void SetModifiedFlag(BOOL modified = TRUE) override { m_bModified = modified; }
+  void ActionAutoSave() override { m_AutoSave.ActionAutoSave(); }
+
   CUndoManager* GetUndoManager() { return &m_UndoManager; }
   CScoreIdGenerator* GetIDGen() { return &m_IdGenerator; }
   CAutoSave& GetAutoSave() { return m_AutoSave; }
-
-  void SetModifiedFlag(BOOL modified = TRUE) { m_bModified = modified; }
   BOOL IsModified() const { return m_bModified; }
 
  protected:

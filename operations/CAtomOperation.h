@@ -29,8 +29,8 @@
 
 #include "operations/COperation.h"
 
-class COrkenna4Doc;
 class CScore;
+class IScoreDocument;
 
 class CAtomOperation : public COperation {
  public:
@@ -40,7 +40,7 @@ class CAtomOperation : public COperation {
 
   // The document whose model the atom works on; the score operator calls it
   // just before the first execution.
-  virtual void SetDocument(COrkenna4Doc* document) = 0;
+  virtual void SetDocument(IScoreDocument* document) = 0;
   // True when this join kind is not 0 and equals the other's.
   virtual bool IsTheSameKind(CAtomOperation* other);
   // The score the atom resolves its path in, for atoms that work on a score;

@@ -1,12 +1,12 @@
 #include "operations/CScoreOperator.h"
 
-#include "app/COrkenna4Doc.h"
 #include "operations/CAtomOperation.h"
 #include "operations/CMultiOperation.h"
 #include "operations/CUndoManager.h"
 #include "score-model/structure/CScoreIdGenerator.h"
+#include "score-model/structure/IScoreDocument.h"
 
-CScoreOperator::CScoreOperator(COrkenna4Doc* document, CUndoManager* undoManager,
+CScoreOperator::CScoreOperator(IScoreDocument* document, CUndoManager* undoManager,
                                CScoreIdGenerator* generator)
     : m_nDepth(0),
       m_pDocument(document),

@@ -13,15 +13,15 @@
 
 class CAtomOperation;
 class CMultiOperation;
-class COrkenna4Doc;
 class CScore;
 class CScoreIdGenerator;
 class CUndoManager;
+class IScoreDocument;
 
 class CScoreOperator {
  public:
   // Without a generator the operator creates one of its own (counter 0).
-  CScoreOperator(COrkenna4Doc* document, CUndoManager* undoManager,
+  CScoreOperator(IScoreDocument* document, CUndoManager* undoManager,
                  CScoreIdGenerator* generator);
   ~CScoreOperator();
   CScoreOperator(const CScoreOperator&) = delete;
@@ -47,7 +47,7 @@ class CScoreOperator {
   // A new object identifier: the generator's counter, incremented.
   unsigned int GetNewID();
 
-  COrkenna4Doc* GetDocument() const { return m_pDocument; }
+  IScoreDocument* GetDocument() const { return m_pDocument; }
   CUndoManager* GetUndoManager() const { return m_pUndoManager; }
   CScoreIdGenerator* GetIDGen() const { return m_pGenerator; }
   // A score that every score atom executed through this operator works on
@@ -60,7 +60,7 @@ class CScoreOperator {
 
  private:
   int m_nDepth;
-  COrkenna4Doc* m_pDocument;
+  IScoreDocument* m_pDocument;
   CScore* m_pScore;
   CMultiOperation* m_pCurrentOperation;
   CUndoManager* m_pUndoManager;

@@ -1,7 +1,7 @@
 #include "operations/CUndoManager.h"
 
-#include "app/COrkenna4Doc.h"
 #include "operations/COperation.h"
+#include "score-model/structure/IScoreDocument.h"
 
 CUndoManager::CUndoManager() : m_nCursor(-1), m_pDocument(nullptr) {}
 
@@ -10,7 +10,7 @@ CUndoManager::~CUndoManager() {
 }
 
 void CUndoManager::CountAutoSaveEdit() {
-  if (m_pDocument != nullptr && m_pDocument->HasScore()) m_pDocument->GetAutoSave().ActionAutoSave();
+  if (m_pDocument != nullptr && m_pDocument->HasScore()) m_pDocument->ActionAutoSave();
 }
 
 void CUndoManager::AddOperation(COperation* operation) {

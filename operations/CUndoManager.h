@@ -10,7 +10,7 @@
 #include <vector>
 
 class COperation;
-class COrkenna4Doc;
+class IScoreDocument;
 
 // The commands of the undo and redo drop-downs.
 const unsigned short ID_EDIT_UNDO = 57643;
@@ -53,13 +53,13 @@ class CUndoManager {
 
   // The document whose edits count for autosave; null for a history of its
   // own (MIDI step recording), which counts nothing.
-  void SetDocument(COrkenna4Doc* document) { m_pDocument = document; }
-  COrkenna4Doc* GetDocument() const { return m_pDocument; }
+  void SetDocument(IScoreDocument* document) { m_pDocument = document; }
+  IScoreDocument* GetDocument() const { return m_pDocument; }
 
  private:
   void CountAutoSaveEdit();
 
   std::vector<COperation*> m_Operations;  // oldest first, owned
   int m_nCursor;                          // index of the group the next undo reverts; -1 before the first
-  COrkenna4Doc* m_pDocument;
+  IScoreDocument* m_pDocument;
 };

@@ -7,12 +7,12 @@
 #include <map>
 #include <vector>
 
-#include "app/COrkenna4Doc.h"
 #include "operations/CAtomOperation.h"
 #include "operations/CMultiOperation.h"
 #include "operations/CScoreOperator.h"
 #include "operations/CUndoManager.h"
 #include "score-model/structure/CScoreIdGenerator.h"
+#include "score-model/structure/IScoreDocument.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ class CSetValueAtom : public CAtomOperation {
   COperation* CreateInverted() override {
     return new CSetValueAtom(m_nID, m_nNew, m_nOld, m_nJoinKind);
   }
-  void SetDocument(COrkenna4Doc* document) override { m_pDocument = document; }
+  void SetDocument(IScoreDocument* document) override { m_pDocument = document; }
   void SetScore(CScore* score) override { m_pScore = score; }
   bool IsTheSameKind(CAtomOperation* other) override {
     auto* same = dynamic_cast<CSetValueAtom*>(other);
@@ -64,7 +64,7 @@ class CSetValueAtom : public CAtomOperation {
   unsigned int m_nID;
   int m_nOld;
   int m_nNew;
-  COrkenna4Doc* m_pDocument = nullptr;
+  IScoreDocument* m_pDocument = nullptr;
   CScore* m_pScore = nullptr;
 };
 
@@ -86,22 +86,41 @@ class CObjectAtom : public CAtomOperation {
     return true;
   }
   COperation* CreateInverted() override { return new CObjectAtom(!m_bInsert, m_nID, m_nValue); }
-  void SetDocument(COrkenna4Doc*) override {}
+  void SetDocument(IScoreDocument*) override {}
 
   bool m_bInsert;
   unsigned int m_nID;
   int m_nValue;
 };
 
-// A document with a score: its edits count for autosave.
-class ScoreDocument : public COrkenna4Doc {
+// The document as the operations see it, holding its undo manager and
+// identifier generator as the application's document does. Only a document
+// with a score counts edits for autosave.
+class TestDocument : public IScoreDocument {
  public:
-  explicit ScoreDocument(bool withScore) {
+  explicit TestDocument(bool withScore = false) {
     if (withScore) m_pScore = reinterpret_cast<CScore*>(&m_nScoreStandIn);
+    m_UndoManager.SetDocument(this);
   }
+
+  CScore* GetScore() const override { return m_pScore; }
+  CMidi* GetMidi() const override { return nullptr; }
+  bool HasScore() const override { return m_pScore != nullptr; }
+  void SetModifiedFlag(BOOL modified = TRUE) override { m_bModified = modified; }
+  void ActionAutoSave() override { ++m_nEdits; }
+
+  BOOL IsModified() const { return m_bModified; }
+  int GetEditCount() const { return m_nEdits; }
+  CUndoManager* GetUndoManager() { return &m_UndoManager; }
+  CScoreIdGenerator* GetIDGen() { return &m_IdGenerator; }
 
  private:
   int m_nScoreStandIn = 0;
+  CScore* m_pScore = nullptr;
+  BOOL m_bModified = FALSE;
+  int m_nEdits = 0;
+  CUndoManager m_UndoManager;
+  CScoreIdGenerator m_IdGenerator;
 };
 
 class UndoEngine : public ::testing::Test {
@@ -115,7 +134,7 @@ class UndoEngine : public ::testing::Test {
     op.FinishOperation();
   }
 
-  ScoreDocument doc{true};
+  TestDocument doc{true};
   CScoreOperator op{&doc, doc.GetUndoManager(), doc.GetIDGen()};
   CUndoManager& undo = *doc.GetUndoManager();
 };
@@ -136,7 +155,7 @@ TEST_F(UndoEngine, NestedOperationsMakeOneGroupNamedByTheOutermost) {
   EXPECT_EQ(undo.GetLastOperation()->GetNameID(), 44010u);
   EXPECT_EQ(static_cast<CMultiOperation*>(undo.GetLastOperation())->GetOperations().size(), 1u);
   EXPECT_TRUE(doc.IsModified());
-  EXPECT_EQ(doc.GetAutoSave().GetEditCount(), 1);
+  EXPECT_EQ(doc.GetEditCount(), 1);
 
   // An empty action stores nothing and leaves the document alone.
   doc.SetModifiedFlag(FALSE);
@@ -206,7 +225,7 @@ TEST_F(UndoEngine, UndoRedoAndANewActionDropTheRedoSide) {
   EXPECT_TRUE(undo.Redo());
   EXPECT_EQ(g_Model[1], 11);
   // Each stored, undone and redone action counted one autosave edit.
-  EXPECT_EQ(doc.GetAutoSave().GetEditCount(), 4 + 5 + 2);
+  EXPECT_EQ(doc.GetEditCount(), 4 + 5 + 2);
 }
 
 TEST_F(UndoEngine, UndoingADeletionBringsTheObjectBackUnderItsIdentifier) {
@@ -288,7 +307,7 @@ TEST_F(UndoEngine, DropDownListsShowAtMostAThousandNamesNewestFirst) {
 
 TEST(ScoreOperator, WithoutUndoManagerAtomsChangeTheModelAndNothingIsKept) {
   g_Model = {{1, 10}};
-  COrkenna4Doc doc;
+  TestDocument doc;
   CScoreOperator op(&doc, nullptr, nullptr);
   op.BeginOperation(0);
   EXPECT_TRUE(op.ExecuteAtom(new CSetValueAtom(1, 11)));
@@ -311,13 +330,13 @@ TEST(ScoreOperator, WithoutUndoManagerAtomsChangeTheModelAndNothingIsKept) {
   op.FinishOperation();
 
   // A history without a score document counts no autosave edits.
-  COrkenna4Doc noScore;
+  TestDocument noScore;
   CScoreOperator recorder(&noScore, noScore.GetUndoManager(), noScore.GetIDGen());
   recorder.BeginOperation(44181);
   recorder.ExecuteAtom(new CSetValueAtom(1, 13));
   recorder.FinishOperation();
   EXPECT_EQ(noScore.GetUndoManager()->GetUndoStackLength(), 1);
-  EXPECT_EQ(noScore.GetAutoSave().GetEditCount(), 0);
+  EXPECT_EQ(noScore.GetEditCount(), 0);
   EXPECT_EQ(recorder.GetNewID(), 1u);
   EXPECT_EQ(noScore.GetIDGen()->GetLastID(), 1u);
 }

@@ -1,0 +1,20 @@
+// ILaidOutStaff: a laid-out staff (CQVFStaff, one staff of the part in one
+// line of music) as the hit-test records of the score model see it. The
+// staff lists the indices of the rectangles and edit points laid down on it;
+// a record that goes back to its pool takes its index off the staff's lists.
+//
+// CQVFStaff derives from this interface first and from nothing else before
+// it, so that a staff's address as an ILaidOutStaff is its address as a
+// CQVFStaff: the drawing context keys its staves by that address (void*),
+// and a rectangle's staff and a staff key compare equal.
+#pragma once
+
+class ILaidOutStaff {
+ public:
+  virtual ~ILaidOutStaff() = default;
+
+  // Removes a chunk rectangle's index from the staff's lists.
+  virtual void RemoveRect(int index) = 0;
+  // Removes an edit point's index from the staff's list.
+  virtual void RemoveEditShapePoint(int index) = 0;
+};
