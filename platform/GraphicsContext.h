@@ -139,7 +139,7 @@ class GraphicsContext {
   // The clip's bounding box in user space.
   Rect getClipBoundingBox() const;
 
-  // Draws an image stretched into r as the Quartz image call does: the
+  // Draws an image stretched into r, bottom-up: the
   // picture's top row lies along r's larger y, so it appears upright in a
   // y-up space.
   void drawImage(const Rect& r, const Image* image);

@@ -173,7 +173,7 @@ TEST(GraphicsContext, TransformsAreReportedAgainstTheContextsOwnSpace) {
   EXPECT_DOUBLE_EQ(c.gc().getCTM().a, 2);
 }
 
-TEST(GraphicsContext, ImagesDrawLikeTheQuartzCallOrTopDown) {
+TEST(GraphicsContext, ImagesDrawBottomUpOrTopDown) {
   // A 1 x 2 picture: red on top, blue below.
   uint8_t picture[] = {255, 0, 0, 255, 0, 0, 255, 255};
   Image* image = Image::CreateWithPixels(picture, 1, 2, 4, false);
