@@ -24,6 +24,10 @@ struct AlertRequest {
   std::string defaultButton;     // title of button 1 (always shown)
   std::string cancelButton;      // title of button 2; empty for none
   std::string otherButton;       // title of button 3; empty for none
+  // The button that Escape and closing the alert answer: the cancel button
+  // unless the request names another; the default button when the alert
+  // lacks the one named.
+  int escapeButton = kAlertCancelButton;
 };
 
 class AlertPresenter {

@@ -5,9 +5,11 @@
 
 #include <csignal>
 
+#include "platform/AlertDialog.h"
 #include "platform/AppleEvents.h"
 #include "platform/Event.h"
 #include "platform/EventTarget.h"
+#include "platform/FolderDialog.h"
 
 namespace plat {
 
@@ -52,6 +54,13 @@ void installApplicationHandling() {
 bool initializeApplication(int* argc, char*** argv) {
   if (!g_display) g_display = gtk_init_check(argc, argv);
   installApplicationHandling();
+  if (g_display) {
+    // Alerts and the choose-folder dialog become the toolkit's dialogs.
+    static AlertDialogPresenter alerts;
+    static FolderDialogChooser folders;
+    SetAlertPresenter(&alerts);
+    SetFolderChooser(&folders);
+  }
   std::vector<std::string> paths;
   if (argc && argv && *argv)
     for (int i = 1; i < *argc; ++i)

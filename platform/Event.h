@@ -69,6 +69,7 @@ enum : uint32_t {
   kEventControlSetFocusPart = 7,
   kEventControlTrackingAreaEntered = 23,
   kEventControlTrackingAreaExited = 24,
+  kEventControlValueFieldChanged = 151,
   kEventControlBoundsChanged = 154,
   kEventControlDispose = 1001,
 };

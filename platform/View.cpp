@@ -209,6 +209,46 @@ View* View::findByID(ViewID id) {
   return nullptr;
 }
 
+namespace {
+
+int32_t pinned(int32_t value, int32_t minimum, int32_t maximum) {
+  if (value > maximum) value = maximum;
+  if (value < minimum) value = minimum;
+  return value;
+}
+
+}  // namespace
+
+void View::setValue(int32_t value) {
+  value = pinned(value, m_minimum, m_maximum);
+  if (value == m_value) return;
+  m_value = value;
+  sendControlEvent(this, kEventControlValueFieldChanged);
+}
+
+void View::setMinimum(int32_t minimum) {
+  m_minimum = minimum;
+  setValue(m_value);
+}
+
+void View::setMaximum(int32_t maximum) {
+  m_maximum = maximum;
+  setValue(m_value);
+}
+
+GraphicsContext* View::createDirectContext() {
+  GtkWidget* w = GTK_WIDGET(m_widget);
+  GdkWindow* gdk = gtk_widget_get_window(w);
+  if (!gdk || !gtk_widget_get_mapped(w)) return nullptr;
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  cairo_t* cr = gdk_cairo_create(gdk);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  if (!cr) return nullptr;
+  GraphicsContext* gc = GraphicsContext::Wrap(cr);
+  cairo_destroy(cr);  // the context keeps its own reference
+  return gc;
+}
+
 void View::setNeedsDisplay() { gtk_widget_queue_draw(GTK_WIDGET(m_widget)); }
 
 void View::setNeedsDisplayInRect(const Rect& r) {

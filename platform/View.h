@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/Event.h"
@@ -20,6 +21,7 @@
 namespace plat {
 
 class EventTarget;
+class GraphicsContext;
 class Window;
 
 struct ViewID {
@@ -73,8 +75,35 @@ class View {
   void setID(ViewID id) { m_id = id; }
   uint32_t commandID() const { return m_commandID; }
   void setCommandID(uint32_t id) { m_commandID = id; }
-  // The kind of a view: 0 for the layer's plain views.
+  // The kind of a view: 0 for the layer's plain views; the makers of
+  // control views set theirs ('sbar' a scroll bar, 'datb' a data browser).
   FourCC kind() const { return m_kind; }
+  void setKind(FourCC kind) { m_kind = kind; }
+
+  // The control value and its range (a scroll bar's position ...). The
+  // value is kept within minimum .. maximum (both 0 until set); a change of
+  // the value, also one that a new range forces, sends 'cntl' 151.
+  int32_t value() const { return m_value; }
+  int32_t minimum() const { return m_minimum; }
+  int32_t maximum() const { return m_maximum; }
+  void setValue(int32_t value);
+  void setMinimum(int32_t minimum);
+  void setMaximum(int32_t maximum);
+
+  // The text the view shows: a control's title or contents, UTF-8. The
+  // layer's plain views only keep it.
+  const std::string& text() const { return m_text; }
+  void setText(const std::string& utf8) { m_text = utf8; }
+
+  // Controls that track the mouse over their parts (the arrows, pages and
+  // thumb of a scroll bar) call the action procedure with the part tracked.
+  using ActionProc = void (*)(View* view, int16_t part);
+  void setActionProc(ActionProc proc) { m_actionProc = proc; }
+  ActionProc actionProc() const { return m_actionProc; }
+
+  // The thickness of the layer's scroll bars, regular and small.
+  static constexpr double kScrollBarWidth = 15;
+  static constexpr double kSmallScrollBarWidth = 11;
   // Finds a view below this one (depth first) with this ID.
   View* findByID(ViewID id);
 
@@ -86,6 +115,12 @@ class View {
   void setNeedsDisplayInRect(const Rect& r);
   // Draws pending changes now.
   void render();
+
+  // A drawing context straight onto the view on screen, outside its draw
+  // callback (origin at the view's top left, y downwards), with one
+  // reference for the caller; what it draws stays until the view is next
+  // redrawn. Null while the view is not on screen.
+  GraphicsContext* createDirectContext();
 
   // Reads what the view shows on screen: width x height RGBA pixels, rows
   // from the top. False when it is not on screen.
@@ -110,6 +145,11 @@ class View {
   ViewID m_id;
   uint32_t m_commandID = 0;
   FourCC m_kind = 0;
+  int32_t m_value = 0;
+  int32_t m_minimum = 0;
+  int32_t m_maximum = 0;
+  std::string m_text;
+  ActionProc m_actionProc = nullptr;
   bool m_visible = true;
   bool m_enabled = true;
   bool m_active = true;

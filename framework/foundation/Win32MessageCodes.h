@@ -1,6 +1,6 @@
 // Win32 message numbers and the codes that travel with them: window
 // messages, show and position flags, hit-test codes, styles, window-long
-// indexes, mouse key states, peek flags.
+// indexes, mouse key states, peek flags, scroll-bar information.
 #pragma once
 
 enum : unsigned {
@@ -80,6 +80,30 @@ enum : unsigned { SIZE_RESTORED = 0 };
 enum : unsigned { PM_NOREMOVE = 0, PM_REMOVE = 1 };
 enum : int { SB_HORZ = 0, SB_VERT = 1, SB_CTL = 2, SB_BOTH = 3 };
 enum : unsigned { RDW_INVALIDATE = 0x0001, RDW_VALIDATE = 0x0008, RDW_UPDATENOW = 0x0100 };
+
+// Scroll-bar information (28 bytes) and the parts its mask asks for.
+struct SCROLLINFO {
+  unsigned cbSize;
+  unsigned fMask;
+  int nMin;
+  int nMax;
+  unsigned nPage;
+  int nPos;
+  int nTrackPos;
+};
+typedef SCROLLINFO* LPSCROLLINFO;
+typedef const SCROLLINFO* LPCSCROLLINFO;
+enum : unsigned { SIF_RANGE = 0x0001, SIF_PAGE = 0x0002, SIF_POS = 0x0004, SIF_TRACKPOS = 0x0010 };
+
+// Control-colour kinds (WM_CTLCOLOR), the scroll-bar control's commands
+// (its action procedure's parts) and the combo box's drop-down message.
+enum : unsigned {
+  CTLCOLOR_MSGBOX = 0, CTLCOLOR_EDIT = 1, CTLCOLOR_LISTBOX = 2, CTLCOLOR_BTN = 3, CTLCOLOR_DLG = 4,
+  CTLCOLOR_SCROLLBAR = 5, CTLCOLOR_STATIC = 6,
+};
+enum : unsigned { ID_CONTROL_UP = 11024, ID_CONTROL_DOWN = 11025, ID_CONTROL_PAGEUP = 11026,
+                  ID_CONTROL_PAGEDOWN = 11027, ID_CONTROL_INDICATOR = 11028 };
+enum : unsigned { CB_SHOWDROPDOWN = 0x014F };
 
 // Standard command identifiers used by the framework itself.
 enum : unsigned {

@@ -78,6 +78,9 @@ int MessageBoxA(HWND, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
       request.defaultButton = ButtonTitle(AFX_IDS_BUTTON_YES);
       request.cancelButton = ButtonTitle(AFX_IDS_BUTTON_NO);
       request.otherButton = ButtonTitle(AFX_IDS_BUTTON_CANCEL);
+      // Escape means Cancel, as callers of this box expect, not No (which
+      // would close a document without saving it).
+      request.escapeButton = plat::kAlertOtherButton;
       break;
     case MB_YESNO:
       request.defaultButton = ButtonTitle(AFX_IDS_BUTTON_YES);

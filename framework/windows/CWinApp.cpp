@@ -5,6 +5,7 @@
 
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/CConverter.h"
+#include "framework/foundation/CDC.h"
 #include "framework/windows/CWnd.h"
 #include "framework/windows/Win32Messages.h"
 #include "framework/windows/Win32Windows.h"
@@ -21,8 +22,6 @@ BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
 END_MESSAGE_MAP()
 
 namespace {
-const char kProgramTitle[] = "Orkenna";
-
 char* copyText(LPCSTR s) {
   if (!s) return nullptr;
   char* c = static_cast<char*>(std::malloc(std::strlen(s) + 1));
@@ -54,11 +53,16 @@ CWinApp::~CWinApp() {
 
 CWinThread* AfxGetThread() { return AfxGetApp(); }
 
-BOOL CWinApp::InitApplication() { return TRUE; }
+BOOL CWinApp::InitApplication() {
+  // Document templates registered during static initialisation join the
+  // document manager here once there is one.
+  LoadSysPolicies();
+  return TRUE;
+}
 
 BOOL CWinApp::InitInstance() {
   std::free(m_pszAppName);
-  m_pszAppName = copyText(kProgramTitle);
+  m_pszAppName = copyText(AfxGetProgramTitle());
   InstallHandlers();
   return InstallIdleTimer();
 }
@@ -118,6 +122,29 @@ int CWinApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt) {
 void CWinApp::OnAppExit() { plat::EventLoop::quitApplicationEventLoop(); }
 
 void CWinApp::OnAppActivated() { SetHandlerResult(false); }
+
+void CWinApp::HideApplication() {
+  CWnd* main = AfxGetMainWnd();
+  if (!main) main = m_pMainWnd;
+  if (!main) return;
+  main->ShowWindow(SW_HIDE);
+  main->ShowOwnedPopups(FALSE);
+  main->SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+BOOL CWinApp::GetSysPolicyValue(DWORD dwMask, BOOL* pOut) const {
+  if (!pOut) return FALSE;
+  *pOut = (m_dwPolicies & dwMask) ? 1 : 0;
+  return TRUE;
+}
+
+BOOL CWinApp::CreatePrinterDC(CDC& dc) {
+  HDC hdc = AfxCreateDC(nullptr, nullptr);
+  if (!hdc) return FALSE;
+  dc.DeleteDC();
+  dc.Attach(hdc);
+  return TRUE;
+}
 
 LRESULT CWinApp::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   CWinMessage msg(nullptr, message, wParam, lParam);

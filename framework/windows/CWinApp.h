@@ -5,8 +5,12 @@
 // quit request unless a modal loop runs or the user cancels.
 #pragma once
 
+#include "framework/foundation/CString.h"
 #include "framework/windows/CWinThread.h"
 #include "platform/AppleEvents.h"
+
+class CCommandLineInfo;
+class CDC;
 
 class CWinApp : public CWinThread {
   DECLARE_DYNAMIC(CWinApp)
@@ -37,8 +41,58 @@ class CWinApp : public CWinThread {
   // command route).
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
+  // Hides the main window and moves it behind the other windows.
+  void HideApplication();
+  // FALSE for a null pOut; else *pOut is 1 when m_dwPolicies shares a bit
+  // with dwMask, 0 otherwise.
+  BOOL GetSysPolicyValue(DWORD dwMask, BOOL* pOut) const;
+  // A device context on the printer; FALSE when none can be made.
+  BOOL CreatePrinterDC(CDC& dc);
+  DWORD m_dwPolicies = 0;
+
+  // Members with nothing to do here, and their fixed results.
+  virtual BOOL LoadSysPolicies() { return TRUE; }
+  virtual BOOL Register() { return TRUE; }
+  virtual BOOL Unregister() { return FALSE; }
+  virtual HINSTANCE LoadAppLangResourceDLL() { return nullptr; }
+  virtual void InitLibId() {}
+  virtual void DoWaitCursor(int) {}
+  virtual void WinHelp(DWORD_PTR, UINT = 1) {}
+  virtual void HtmlHelp(DWORD_PTR, UINT = 0x000F) {}
+  virtual void WinHelpInternal(DWORD_PTR, UINT = 1) {}
+  virtual void OnFileNew() {}
+  virtual void OnFileOpen() {}
+  virtual void OnContextHelp() {}
+  virtual void OnHelp() {}
+  virtual void OnHelpIndex() {}
+  virtual void OnHelpFinder() {}
+  virtual void OnHelpUsing() {}
+  void ParseCommandLine(CCommandLineInfo&) {}
+  BOOL GetPrinterDeviceDefaults(void*) { return FALSE; }
+  BOOL DoPrintDialog(void*) { return FALSE; }
+  LONG DelRegTree(HKEY, LPCSTR) { return 0; }
+  void DevModeChange(LPSTR) {}
+  void EnableModeless(BOOL) {}
+  void EnableShellOpen() {}
+  void UpdatePrinterSelection(BOOL) {}
+  void SelectPrinter(HGLOBAL, HGLOBAL, BOOL = TRUE) {}
+
   static int32_t MacOnOpenDocumentsAppleEvent(const plat::AppleEvent& event, plat::AppleEvent* reply, intptr_t refcon);
   static int32_t QuitApplicationEventHandler(const plat::AppleEvent& event, plat::AppleEvent* reply, intptr_t refcon);
+
+  // The application's profile (CWinAppProfile.cpp): values kept in the
+  // preferences domain "com." + registry key + "." + application name, one
+  // dictionary per section. Until both are set reads give their defaults and
+  // writes fail.
+  void SetRegistryKey(LPCSTR lpszRegistryKey);
+  void SetRegistryKey(UINT nIDRegistryKey);
+  int GetProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault);
+  BOOL WriteProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nValue);
+  CString GetProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault = nullptr);
+  BOOL WriteProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszValue);
+  BOOL GetProfileBinary(LPCSTR lpszSection, LPCSTR lpszEntry, LPBYTE* ppData, UINT* pBytes);
+  BOOL WriteProfileBinary(LPCSTR lpszSection, LPCSTR lpszEntry, LPBYTE pData, UINT nBytes);
+  CString m_strRegistryKey;  // empty until SetRegistryKey
 
   char* m_pszAppName;
   int m_nCmdShow;
@@ -51,3 +105,7 @@ class CWinApp : public CWinThread {
 // InitApplication, InitInstance and Run of the application object. The
 // arguments are the desktop's (file paths become one open-documents event).
 int AfxWinMain(int argc, char** argv);
+
+// Nothing to do here: the event loop ends through the quit request.
+inline void AfxPostQuitMessage(int) {}
+inline LONG AfxDelRegTreeHelper(HKEY, LPCSTR) { return 0; }

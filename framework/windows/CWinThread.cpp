@@ -12,6 +12,8 @@
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 
+LPCSTR AfxGetProgramTitle() { return "Orkenna"; }
+
 BEGIN_MESSAGE_MAP(CWinThread, CCmdTarget)
 END_MESSAGE_MAP()
 

@@ -53,6 +53,10 @@ class CWinThread : public CCmdTarget {
   DECLARE_MESSAGE_MAP()
 };
 
+// The program's title: the application's name once it has started, and the
+// caption of message boxes that name none.
+LPCSTR AfxGetProgramTitle();
+
 // The pre-translate step of MacProcessMessage: TRUE when some window (or the
 // thread's map, for a message without a window) took the message.
 BOOL AfxInternalPreTranslateMessage(MSG* pMsg);

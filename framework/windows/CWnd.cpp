@@ -2,13 +2,19 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "framework/foundation/CDC.h"
+#include "framework/foundation/Win32Resources.h"
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CWinThread.h"
 #include "framework/windows/CWndTimer.h"
 #include "framework/windows/Win32Messages.h"
 #include "framework/windows/Win32Windows.h"
+#include "platform/Event.h"
+#include "platform/EventTarget.h"
+#include "platform/TextEncoding.h"
 #include "platform/View.h"
 #include "platform/Window.h"
 
@@ -23,6 +29,31 @@ bool isMarker(HWND h) {
   intptr_t v = reinterpret_cast<intptr_t>(h);
   return v == 0 || v == 1 || v == -1 || v == -2;
 }
+
+// What a device context asks of its window: the client rectangle, and the
+// opacity of the window's view (a float under 'ORKN'/'MVTr' on the view's
+// handle, stored by the framework's view class).
+BOOL clientRectForDC(CWnd* pWnd, LPRECT lpRect) {
+  if (!pWnd || !lpRect || !pWnd->m_hWnd) return FALSE;
+  pWnd->GetClientRect(lpRect);
+  return TRUE;
+}
+
+BOOL viewOpacityForDC(CWnd* pWnd, float* pAlpha) {
+  if (!pWnd || !pAlpha || !pWnd->m_hView) return FALSE;
+  intptr_t bits = 0;
+  if (!plat::getProperty(PlatHandle(pWnd->m_hView), kCreator, plat::fourCC("MVTr"), &bits)) return FALSE;
+  uint32_t word = uint32_t(bits);
+  std::memcpy(pAlpha, &word, sizeof *pAlpha);
+  return TRUE;
+}
+
+[[maybe_unused]] const bool g_dcHooks = [] {
+  CDC::sm_pfnGetClientRect = clientRectForDC;
+  CDC::sm_pfnGetViewOpacity = viewOpacityForDC;
+  return true;
+}();
+
 }  // namespace
 
 const CWnd CWnd::wndTop(reinterpret_cast<HWND>(intptr_t(0)));
@@ -41,7 +72,8 @@ END_MESSAGE_MAP()
 
 CWnd::CWnd()
     : m_rectRestore(0, 0, 0, 0), m_hWnd(nullptr), m_kind(0), m_pFont(nullptr), m_pCachedDC(nullptr), m_nDCRefs(0),
-      m_bOwnsHandle(false), m_bSettingValue(false), m_hView(nullptr), m_hWindow(nullptr), m_pParent(nullptr),
+      m_bOwnsHandle(false), m_bSettingValue(false), m_hView(nullptr), m_hWindow(nullptr), m_actionInstalled(0),
+      m_pParent(nullptr),
       m_hOwner(nullptr), m_nFlags(0), m_nModalResult(0), m_pTimers(nullptr),
       m_eventQueue(plat::EventQueue::current()->retain()) {}
 
@@ -254,6 +286,13 @@ BOOL CWnd::DestroyWindow() {
 
 void CWnd::OnClose() { DestroyWindow(); }
 
+void CWnd::OnFinalRelease() {
+  if (m_hWnd)
+    DestroyWindow();
+  else
+    PostNcDestroy();
+}
+
 void CWnd::DiscardPostedMessages() {
   MSG msg;
   while (m_hWnd && ::PeekMessage(&msg, m_hWnd, 0, 0, PM_REMOVE)) {
@@ -287,7 +326,65 @@ CWnd* CWnd::GetParentFrame() const {
   return nullptr;
 }
 
+CWnd* CWnd::GetTopLevelFrame() const {
+  if (!m_hWnd) return nullptr;
+  CWnd* frame = IsFrameWnd() ? const_cast<CWnd*>(this) : GetParentFrame();
+  while (frame)
+    if (CWnd* up = frame->GetParentFrame())
+      frame = up;
+    else
+      break;
+  return frame;
+}
+
 CWnd* CWnd::GetOwner() const { return m_hOwner ? FromHandle(m_hOwner) : m_pParent; }
+
+CWnd* CWnd::GetTopLevelOwner() const {
+  if (!m_hWnd) return nullptr;
+  HWND h = m_hWnd;
+  while (HWND owner = ::GetWindow(h, GW_OWNER)) h = owner;
+  return FromHandle(h);
+}
+
+CWnd* CWnd::GetParentOwner() const {
+  if (!m_hWnd) return nullptr;
+  HWND h = m_hWnd;
+  while (h && (GetWindowLong(h, GWL_STYLE) & LONG(WS_CHILD)))
+    if (HWND parent = ::GetParent(h))
+      h = parent;
+    else
+      break;
+  return FromHandle(h);
+}
+
+CWnd* CWnd::GetTopWindow() const {
+  plat::View* container = PlatformView();
+  if (!container && m_pParent)
+    if (plat::Window* w = m_pParent->PlatformWindow()) container = w->contentView();
+  if (!container) return nullptr;
+  for (plat::View* sub = container->firstSubview(); sub; sub = sub->nextView())
+    for (const auto& c : m_children)
+      if (c.second->m_hView == HandleOf(sub->handle())) return c.second;
+  return nullptr;
+}
+
+CWnd* CWnd::GetWindow(UINT nCmd) const { return FromHandle(::GetWindow(m_hWnd, nCmd)); }
+CWnd* CWnd::GetNextWindow(UINT nFlag) const { return FromHandle(::GetNextWindow(m_hWnd, nFlag)); }
+CWnd* CWnd::GetLastActivePopup() const { return FromHandle(::GetLastActivePopup(m_hWnd)); }
+
+CWnd* CWnd::GetDescendantWindow(int nID, BOOL bOnlyPerm) const { return GetDescendantWindow(m_hWnd, nID, bOnlyPerm); }
+
+CWnd* CWnd::GetDescendantWindow(HWND hWnd, int nID, BOOL bOnlyPerm) {
+  if (HWND item = ::GetDlgItem(hWnd, nID)) {
+    if (::GetTopWindow(item))
+      if (CWnd* inner = GetDescendantWindow(item, nID, bOnlyPerm)) return inner;  // a child with the same ID first
+    if (CWnd* found = FromHandle(item)) return found;
+    if (!bOnlyPerm) return nullptr;
+  }
+  for (HWND child = ::GetTopWindow(hWnd); child; child = ::GetNextWindow(child, GW_HWNDNEXT))
+    if (CWnd* found = GetDescendantWindow(child, nID, bOnlyPerm)) return found;
+  return nullptr;
+}
 
 CWnd* CWnd::GetDlgItem(int nID) const { return FromHandle(::GetDlgItem(m_hWnd, nID)); }
 
@@ -339,11 +436,70 @@ BOOL CWnd::ModifyStyle(HWND hWnd, DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
 
 BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags) { return ModifyStyle(m_hWnd, dwRemove, dwAdd, nFlags); }
 
+BOOL CWnd::ModifyStyleEx(HWND hWnd, DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
+  DWORD old = DWORD(GetWindowLong(hWnd, GWL_EXSTYLE));
+  DWORD now = (old & ~dwRemove) | dwAdd;
+  if (now == old) return FALSE;
+  SetWindowLongA(hWnd, GWL_EXSTYLE, LONG(now));
+  if (nFlags) ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, nFlags | 0x17);
+  return TRUE;
+}
+
+BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
+  return ModifyStyleEx(m_hWnd, dwRemove, dwAdd, nFlags);
+}
+
 void CWnd::SetWindowText(LPCSTR lpszString) {
   if (!lpszString) return;
   std::string text(lpszString);
   for (size_t i; (i = text.find("\r\n")) != std::string::npos;) text.erase(i + 1, 1);
-  if (plat::Window* w = plat::Window::fromHandle(PlatHandle(m_hWnd))) AfxSetWindowText(HandleOf(w->handle()), text.c_str());
+  std::string utf8;
+  if (!plat::ToUtf8WithFallback(text.data(), text.size(), utf8)) return;
+  if (plat::Window* w = plat::Window::fromHandle(PlatHandle(m_hWnd))) {
+    w->setTitle(utf8);
+  } else if (plat::View* v = plat::View::fromHandle(PlatHandle(m_hWnd))) {
+    // An edit field's text set by the program is not reported as a change.
+    bool edit = m_kind == plat::fourCC("Edit") || m_kind == plat::fourCC("ComE");
+    if (edit) m_bSettingValue = true;
+    v->setText(utf8);
+    if (edit) m_bSettingValue = false;
+  }
+}
+
+void CWnd::GetWindowTextA(CString& rString) const {
+  rString.Empty();
+  if (plat::Window* w = plat::Window::fromHandle(PlatHandle(m_hWnd)))
+    rString = w->title().c_str();
+  else if (plat::View* v = plat::View::fromHandle(PlatHandle(m_hWnd)))
+    rString = v->text().c_str();
+}
+
+int CWnd::GetWindowTextA(LPSTR lpszStringBuf, int nMaxCount) const {
+  if (!lpszStringBuf || nMaxCount <= 0) return 0;
+  CString text;
+  GetWindowTextA(text);
+  int n = text.GetLength() < nMaxCount - 1 ? text.GetLength() : nMaxCount - 1;
+  std::memcpy(lpszStringBuf, static_cast<LPCSTR>(text), size_t(n));
+  lpszStringBuf[n] = '\0';
+  return n;
+}
+
+int CWnd::GetWindowTextLengthA() const {
+  if (m_kind != plat::fourCC("Edit") && m_kind != plat::fourCC("STTC")) return 0;
+  plat::View* v = plat::View::fromHandle(PlatHandle(m_hWnd));
+  return v ? int(v->text().size()) : 0;
+}
+
+int CWnd::MessageBoxA(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) {
+  return ::MessageBoxA(m_hWnd, lpszText, lpszCaption ? lpszCaption : AfxGetProgramTitle(), nType);
+}
+
+HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
+  return reinterpret_cast<HICON>(::SendMessage(m_hWnd, WM_SETICON, WPARAM(bBigIcon), reinterpret_cast<LPARAM>(hIcon)));
+}
+
+HICON CWnd::GetIcon(BOOL bBigIcon) const {
+  return reinterpret_cast<HICON>(::SendMessage(m_hWnd, WM_GETICON, WPARAM(bBigIcon), 0));
 }
 
 // ---- Visibility, enabling, focus, capture ----------------------------------
@@ -436,6 +592,11 @@ BOOL CWnd::IsZoomed() const {
 
 BOOL CWnd::BringWindowToTop() { return ::BringWindowToTop(m_hWnd); }
 
+BOOL CWnd::IsTopParentActive() const {
+  CWnd* top = GetTopLevelParent();
+  return top && GetForegroundWindow() == top->GetLastActivePopup();
+}
+
 CWnd* CWnd::GetActiveWindow() { return FromHandle(::GetActiveWindow()); }
 CWnd* CWnd::GetFocus() { return FromHandle(::GetFocus()); }
 CWnd* CWnd::SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
@@ -449,6 +610,35 @@ CWnd* CWnd::SetCapture() {
 BOOL CWnd::ReleaseCapture() {
   sm_mouseCapturer = nullptr;
   return TRUE;
+}
+
+// ---- The control action procedure -----------------------------------------
+
+void CWnd::SetControlAction() {
+  plat::View* v = PlatformView();
+  if (!v || m_actionInstalled) return;
+  v->setActionProc(WndActionProc);
+  ++m_actionInstalled;
+}
+
+void CWnd::WndActionProc(plat::View* control, int16_t part) {
+  if (!control) return;
+  uint32_t id;
+  if (part >= 20 && part <= 23)
+    id = ID_CONTROL_UP + uint32_t(part - 20);
+  else if (part == 129)
+    id = ID_CONTROL_INDICATOR;
+  else
+    return;
+  plat::Event* e = plat::Event::create(plat::kEventClassCommand, plat::kEventCommandProcess, plat::currentEventTime(),
+                                       plat::kEventAttributeUserEvent);
+  plat::HICommand command;
+  command.commandID = id;
+  e->set(plat::kEventParamDirectObject, plat::typeHICommand, command);
+  plat::EventTarget* target = control->target()->retain();
+  plat::sendEventToEventTarget(e, target);
+  target->release();
+  e->release();
 }
 
 BOOL CWnd::ContinueModal() { return (m_nFlags & WF_CONTINUEMODAL) != 0; }
@@ -504,6 +694,13 @@ LRESULT CWnd::DefWindowProc(UINT, WPARAM, LPARAM) { return 0; }
 LRESULT AfxCallWndProc(CWnd* pWnd, HWND, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   if (pWnd == nullptr) return 0;
   return pWnd->WindowProc(nMsg, wParam, lParam);
+}
+
+LRESULT AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+  if (nMsg == WM_QUERYAFXWNDPROC) return 1;
+  CWnd* wnd = CWnd::FromHandlePermanent(hWnd);
+  if (!wnd || wnd->m_hWnd != hWnd) return 1;
+  return wnd->WindowProc(nMsg, wParam, lParam);
 }
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {

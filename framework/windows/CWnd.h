@@ -11,6 +11,7 @@
 
 #include "framework/foundation/CPoint.h"
 #include "framework/foundation/CRect.h"
+#include "framework/foundation/CString.h"
 #include "framework/windows/CCmdTarget.h"
 #include "platform/EventQueue.h"
 #include "platform/Handles.h"
@@ -20,8 +21,12 @@ class Window;
 class View;
 }  // namespace plat
 
+class CDataExchange;
 class CDC;
 class CFont;
+class CFrameWnd;
+class CMenu;
+class CRgn;
 class CScrollBar;
 class CWndTimer;
 
@@ -43,6 +48,14 @@ typedef CREATESTRUCT* LPCREATESTRUCT;
 
 typedef void (*TIMERPROC)(HWND hWnd, UINT nMsg, UINT_PTR nIDEvent, DWORD dwTime);
 
+// The record of WM_CTLCOLOR: the control, the graphics context it draws
+// into, and its kind (CTLCOLOR_EDIT ...).
+struct AFX_CTLCOLOR {
+  HWND hWnd;
+  HDC hDC;
+  UINT nCtlType;
+};
+
 class CWnd : public CCmdTarget {
   DECLARE_DYNCREATE(CWnd)
   DECLARE_MESSAGE_MAP()
@@ -61,6 +74,8 @@ class CWnd : public CCmdTarget {
   BOOL Attach(HWND hWnd);
   HWND Detach();
   BOOL SubclassWindow(HWND hWnd);
+  HWND UnsubclassWindow() { return nullptr; }
+  virtual void PreSubclassWindow() {}
   HWND GetSafeHwnd() const { return m_hWnd; }
   operator HWND() const { return m_hWnd; }
   // The event queue of the thread that constructed the object.
@@ -76,6 +91,8 @@ class CWnd : public CCmdTarget {
   virtual BOOL DestroyWindow();
   virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
   virtual void PostNcDestroy();
+  // DestroyWindow with a handle, else PostNcDestroy.
+  virtual void OnFinalRelease();
   // Builds the platform object for CreateEx: a view in `window` (stored in
   // m_hView) or a window (m_hWindow). FALSE here: the view, control and
   // frame classes make their platform objects.
@@ -87,6 +104,23 @@ class CWnd : public CCmdTarget {
   CWnd* GetParent() const { return m_pParent; }
   CWnd* GetTopLevelParent() const;
   CWnd* GetParentFrame() const;
+  // The object itself when it is a frame, else its parent frame; then the
+  // parent frame of that, as long as there is one.
+  CWnd* GetTopLevelFrame() const;
+  CWnd* GetTopLevelOwner() const;
+  CWnd* GetParentOwner() const;
+  static CWnd* GetSafeOwner(CWnd* = nullptr, HWND* = nullptr) { return nullptr; }
+  static HWND GetSafeOwner_(HWND, HWND*) { return nullptr; }
+  // The first subview of the object's view that is one of its children.
+  CWnd* GetTopWindow() const;
+  CWnd* GetWindow(UINT nCmd) const;
+  CWnd* GetNextWindow(UINT nFlag = GW_HWNDNEXT) const;
+  CWnd* GetLastActivePopup() const;
+  // The window object of the descendant with this ID, depth first (a child
+  // with the same ID inside the item first). A descendant without a window
+  // object ends the search unless bOnlyPerm asks to go on.
+  CWnd* GetDescendantWindow(int nID, BOOL bOnlyPerm = FALSE) const;
+  static CWnd* GetDescendantWindow(HWND hWnd, int nID, BOOL bOnlyPerm);
   void SetOwner(CWnd* pOwner) { m_hOwner = pOwner ? pOwner->m_hWnd : nullptr; }
   CWnd* GetOwner() const;
   CWnd* GetDlgItem(int nID) const;
@@ -103,7 +137,21 @@ class CWnd : public CCmdTarget {
   DWORD GetExStyle() const;
   BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
   static BOOL ModifyStyle(HWND hWnd, DWORD dwRemove, DWORD dwAdd, UINT nFlags);
+  BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
+  static BOOL ModifyStyleEx(HWND hWnd, DWORD dwRemove, DWORD dwAdd, UINT nFlags);
+  // A window's title or a control's text, every CR LF stored as CR; the
+  // text is read as UTF-8, else in the application's text encoding. Edit
+  // fields are marked as being set by the program meanwhile.
   void SetWindowText(LPCSTR lpszString);
+  // The title or text as UTF-8; empty when there is none.
+  void GetWindowTextA(CString& rString) const;
+  // At most nMaxCount - 1 bytes and a terminator; the bytes copied.
+  int GetWindowTextA(LPSTR lpszStringBuf, int nMaxCount) const;
+  // The text's length in bytes for edit fields and static texts; 0 for
+  // everything else, windows included.
+  int GetWindowTextLengthA() const;
+  // The Win32 message box; a null caption is the program title.
+  int MessageBoxA(LPCSTR lpszText, LPCSTR lpszCaption = nullptr, UINT nType = 0);
   void SetFont(CFont* pFont, BOOL = TRUE) { m_pFont = pFont; }
   CFont* GetFont() const { return m_pFont; }
 
@@ -117,6 +165,11 @@ class CWnd : public CCmdTarget {
   BOOL BringWindowToTop();
   static CWnd* GetActiveWindow();
   static CWnd* GetForegroundWindow() { return GetActiveWindow(); }
+  BOOL SetForegroundWindow() { return FALSE; }
+  CWnd* SetActiveWindow() { return nullptr; }
+  // The foreground window is the last active pop-up of the top of the
+  // parent chain. Only for objects with a parent.
+  BOOL IsTopParentActive() const;
   static CWnd* GetFocus();
   CWnd* SetFocus();
   static CWnd* GetCapture() { return sm_mouseCapturer; }
@@ -126,6 +179,7 @@ class CWnd : public CCmdTarget {
   // ---- Modal state ----
   virtual BOOL ContinueModal();
   virtual void EndModalLoop(int nResult);
+  int RunModalLoop(DWORD = 0) { return 0; }
 
   // ---- Geometry ----
   void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
@@ -138,6 +192,26 @@ class CWnd : public CCmdTarget {
   void ScreenToClient(LPPOINT lpPoint) const;
   void ScreenToClient(LPRECT lpRect) const;
   CRect GetMaximizeRect() const;
+  virtual void CalcWindowRect(LPRECT, UINT = 0) {}
+  void MapWindowPoints(CWnd*, LPPOINT, UINT) const {}
+  void MapWindowPoints(CWnd*, LPRECT) const {}
+  void CenterWindow(CWnd* = nullptr) {}
+
+  // ---- Device contexts ----
+  // A graphics context drawing straight into the object on screen, origin at
+  // its top left, y downwards; null when it is not on screen.
+  HDC MacGetHDC();
+  // One device context per window object, shared by nested users: the
+  // first GetDC makes it, later ones count; null when there is nothing to
+  // draw on. ReleaseDC counts down and ends the context with its last user.
+  CDC* GetDC();
+  BOOL ReleaseDC(CDC* pDC);
+  CDC* GetWindowDC() { return nullptr; }
+  CDC* GetDCEx(CRgn*, DWORD) { return nullptr; }
+  CDC* BeginPaint(void*) { return nullptr; }
+  void EndPaint(const void*) {}
+  BOOL GetUpdateRect(LPRECT, BOOL = FALSE) { return FALSE; }
+  int GetUpdateRgn(CRgn*, BOOL = FALSE) { return 0; }
 
   // ---- Redrawing ----
   void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
@@ -145,10 +219,111 @@ class CWnd : public CCmdTarget {
   void UpdateWindow();
   BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, void* prgnUpdate = nullptr, UINT flags = RDW_INVALIDATE);
   void ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect = nullptr, LPCRECT lpClipRect = nullptr);
+  int ScrollWindowEx(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, CRgn* prgnUpdate, LPRECT lpRectUpdate,
+                     UINT flags);
+  // Sends WM_SETREDRAW with the flag.
+  void SetRedraw(BOOL bRedraw = TRUE);
+  void InvalidateRgn(CRgn*, BOOL = TRUE) {}
+  void ValidateRect(LPCRECT) {}
+  void ValidateRgn(CRgn*) {}
+  BOOL LockWindowUpdate() { return FALSE; }
+  void UnlockWindowUpdate() {}
+
+  // ---- Scroll bars ----
+  // The scroll-bar control of a bar; null here: classes with scroll-bar
+  // controls override it. Without a control the calls below act on the
+  // window's own handle through the Win32 functions.
+  virtual CScrollBar* GetScrollBarCtrl(int nBar) const;
+  int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE);
+  int GetScrollPos(int nBar) const;
+  void SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw = TRUE);
+  void GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const;
+  BOOL SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE);
+  BOOL GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask = 0x17);
+  int GetScrollLimit(int nBar);
+  void ShowScrollBar(UINT nBar, BOOL bShow = TRUE);
+  BOOL EnableScrollBar(int nSBFlags, UINT nArrowFlags = 0);
+  void EnableScrollBarCtrl(int nBar, BOOL bEnable = TRUE);
+  // Lays nothing out; with the query flag (0x8000 cleared: 1) fills
+  // lpRectParam with the client rectangle when bStretch is set, else with
+  // the empty rectangle.
+  void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlag = 0, LPRECT lpRectParam = nullptr,
+                      LPCRECT lpRectClient = nullptr, BOOL bStretch = TRUE);
 
   // ---- Timers ----
   UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer);
   BOOL KillTimer(UINT_PTR nIDEvent);
+
+  // ---- Icons, help, carets and members with nothing to do here ----
+  HICON SetIcon(HICON hIcon, BOOL bBigIcon);
+  HICON GetIcon(BOOL bBigIcon) const;
+  virtual INT_PTR OnToolHitTest(CPoint, void*) const { return -1; }
+  virtual BOOL CheckAutoCenter() { return TRUE; }
+  BOOL ExecuteDlgInit(LPCSTR) { return TRUE; }
+  BOOL GetWindowPlacement(void*) const { return FALSE; }
+  BOOL SetWindowPlacement(const void*) { return FALSE; }
+  CMenu* GetMenu() const { return nullptr; }
+  BOOL SetMenu(CMenu*) { return FALSE; }
+  CMenu* GetSystemMenu(BOOL) const { return nullptr; }
+  BOOL HiliteMenuItem(CMenu*, UINT, UINT) { return FALSE; }
+  UINT ArrangeIconicWindows() { return 0; }
+  int SetWindowRgn(HRGN, BOOL) { return 0; }
+  int GetWindowRgn(HRGN) const { return 0; }
+  BOOL DragDetect(POINT) const { return FALSE; }
+  BOOL DrawAnimatedRects(int, const RECT*, const RECT*) { return FALSE; }
+  BOOL DrawCaption(CDC*, LPCRECT, UINT) { return FALSE; }
+  static CWnd* GetDesktopWindow() { return nullptr; }
+  CWnd* ChildWindowFromPoint(POINT) const { return nullptr; }
+  CWnd* ChildWindowFromPoint(POINT, UINT) const { return nullptr; }
+  static CWnd* FindWindow(LPCSTR, LPCSTR) { return nullptr; }
+  static CWnd* FindWindowEx(HWND, HWND, LPCSTR, LPCSTR) { return nullptr; }
+  BOOL IsChild(const CWnd*) const { return FALSE; }
+  CWnd* SetParent(CWnd*) { return nullptr; }
+  static CWnd* WindowFromPoint(POINT) { return nullptr; }
+  BOOL FlashWindow(BOOL) { return FALSE; }
+  BOOL ChangeClipboardChain(HWND) { return FALSE; }
+  HWND SetClipboardViewer() { return nullptr; }
+  BOOL OpenClipboard() { return FALSE; }
+  static CWnd* GetOpenClipboardWindow() { return nullptr; }
+  static CWnd* GetClipboardOwner() { return nullptr; }
+  static CWnd* GetClipboardViewer() { return nullptr; }
+  BOOL SendNotifyMessage(UINT, WPARAM, LPARAM) { return FALSE; }
+  BOOL SetWindowContextHelpId(DWORD) { return FALSE; }
+  DWORD GetWindowContextHelpId() const { return 0; }
+  BOOL EnableToolTips(BOOL = TRUE) { return FALSE; }
+  void CancelToolTips(BOOL = FALSE) {}
+  virtual void WinHelp(DWORD_PTR, UINT = 1) {}
+  virtual void HtmlHelp(DWORD_PTR, UINT = 0x000F) {}
+  virtual void WinHelpInternal(DWORD_PTR, UINT = 1) {}
+  void PrepareForHelp() {}
+  virtual void OnHelp() {}
+  virtual void OnHelpIndex() {}
+  virtual void OnHelpFinder() {}
+  virtual void OnHelpUsing() {}
+  void ActivateTopParent() {}
+  void DragAcceptFiles(BOOL = TRUE) {}
+  void ShowOwnedPopups(BOOL = TRUE) {}
+  void CreateCaret(void*) {}
+  void CreateSolidCaret(int, int) {}
+  void CreateGrayCaret(int, int) {}
+  static CPoint GetCaretPos() { return CPoint(0, 0); }
+  static void SetCaretPos(POINT) {}
+  void HideCaret() {}
+  void ShowCaret() {}
+  void Print(CDC*, DWORD) const {}
+  void PrintClient(CDC*, DWORD) const {}
+  virtual void BeginModalState() {}
+  virtual void EndModalState() {}
+  virtual void DoDataExchange(CDataExchange*) {}
+  virtual void SetControlEditTextProc() {}
+
+  // ---- The control action procedure ----
+  // Installs WndActionProc on the object's view, once.
+  virtual void SetControlAction();
+  // The action procedure: the arrow and page parts (20 to 23) and the
+  // indicator (129) of a tracked control become the command events 11024 to
+  // 11028, sent to the control's target.
+  static void WndActionProc(plat::View* control, int16_t part);
 
   // ---- Messages ----
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -221,6 +396,7 @@ class CWnd : public CCmdTarget {
   bool m_bSettingValue;
   HWND m_hView;    // the view, for an object over a view
   HWND m_hWindow;  // the window, or the window holding the view
+  int m_actionInstalled;
   CWnd* m_pParent;
   HWND m_hOwner;
   UINT m_nFlags;
@@ -244,6 +420,11 @@ class CWnd : public CCmdTarget {
 };
 
 enum : UINT { WF_CONTINUEMODAL = 0x0010 };
+
+// The window procedure of a handle: its permanent window object's
+// WindowProc; 1 for WM_QUERYAFXWNDPROC and for a handle without an object
+// (or whose object holds another handle).
+LRESULT AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
 
 inline HWND HandleOf(plat::Handle h) { return reinterpret_cast<HWND>(h); }
 inline plat::Handle PlatHandle(HWND h) { return reinterpret_cast<plat::Handle>(h); }

@@ -1,5 +1,6 @@
 // CWnd: the window procedure's search of the message map and the call of a
 // handler by its kind.
+#include "framework/foundation/CDC.h"
 #include "framework/windows/CWnd.h"
 
 namespace {
@@ -16,6 +17,23 @@ CPoint pointOf(LPARAM l) { return CPoint(short(LOWORD(l)), short(HIWORD(l))); }
 template <class F>
 F as(AFX_PMSG p) {
   return AfxMemberCast<F>(p);
+}
+
+CDC* dcOf(WPARAM w) { return CDC::FromHandle(reinterpret_cast<HDC>(w)); }
+
+// The window object of a colour record's handle. A handle without one gets
+// a plain object tied to it for the call only (UntieStandIn), so that
+// nothing is destroyed with it.
+CWnd* colourTarget(HWND h, CWnd& standIn) {
+  if (CWnd* w = CWnd::FromHandle(h)) return w;
+  standIn.m_hWnd = h;
+  if (h) standIn.RememberPtrToProperty();
+  return &standIn;
+}
+
+void untieStandIn(CWnd& standIn) {
+  if (standIn.m_hWnd) standIn.RemovePtrFromProperty();
+  standIn.m_hWnd = nullptr;
 }
 
 }  // namespace
@@ -72,6 +90,30 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     case AfxSig_b_W: case AfxSig_b_W3: case AfxSig_b_W4: case AfxSig_b_W24: case AfxSig_b_W25:
       result = (this->*as<BOOL (CWnd::*)(WPARAM)>(pfn))(wParam);
       break;
+    case AfxSig_b_D:
+      result = (this->*as<BOOL (CWnd::*)(CDC*)>(pfn))(dcOf(wParam));
+      break;
+    case AfxSig_v_D:
+      (this->*as<void (CWnd::*)(CDC*)>(pfn))(dcOf(wParam));
+      break;
+    case AfxSig_hbr_DWW: {
+      const AFX_CTLCOLOR* record = reinterpret_cast<const AFX_CTLCOLOR*>(lParam);
+      if (!record) return FALSE;
+      CDC dc(nullptr, record->hDC);
+      CWnd standIn;
+      CWnd* control = colourTarget(record->hWnd, standIn);
+      result = reinterpret_cast<LRESULT>(
+          (this->*as<HBRUSH (CWnd::*)(CDC*, CWnd*, UINT)>(pfn))(&dc, control, record->nCtlType));
+      untieStandIn(standIn);
+      break;
+    }
+    case AfxSig_hbr_DW: {
+      const AFX_CTLCOLOR* record = reinterpret_cast<const AFX_CTLCOLOR*>(lParam);
+      if (!record) return FALSE;
+      CDC dc(nullptr, record->hDC);
+      result = reinterpret_cast<LRESULT>((this->*as<HBRUSH (CWnd::*)(CDC*, UINT)>(pfn))(&dc, record->nCtlType));
+      break;
+    }
     case AfxSig_b_WWW:
       result = (this->*as<BOOL (CWnd::*)(CWnd*, UINT, UINT)>(pfn))(FromHandle(reinterpret_cast<HWND>(wParam)),
                                                                     LOWORD(lParam), HIWORD(lParam));
@@ -187,9 +229,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
       if (result != 0) return FALSE;
       break;
     default:
-      // Command kinds, and kinds whose arguments are device contexts or
-      // menus (handled by the classes that own those), count as handled
-      // with result 0.
+      // Command kinds, and the menu kinds (15, 30, 31: their menu objects
+      // come with the menu classes), count as handled with result 0.
       break;
   }
   if (pResult) *pResult = result;

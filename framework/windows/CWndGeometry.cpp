@@ -1,9 +1,13 @@
-// CWnd: geometry, hit testing, redrawing and timers.
+// CWnd: geometry, hit testing, device contexts, redrawing, scroll bars and
+// timers.
 #include <cmath>
 
+#include "framework/foundation/CDC.h"
 #include "framework/windows/CWnd.h"
 #include "framework/windows/CWndTimer.h"
+#include "framework/windows/Win32Messages.h"
 #include "framework/windows/Win32Windows.h"
+#include "platform/GraphicsContext.h"
 #include "platform/View.h"
 #include "platform/Window.h"
 
@@ -161,6 +165,42 @@ LRESULT CWnd::OnNcHitTest(CPoint point) {
   return HTNOWHERE;
 }
 
+// ---- Device contexts --------------------------------------------------------
+
+HDC CWnd::MacGetHDC() {
+  plat::View* target = PlatformView();
+  if (!target)
+    if (plat::Window* w = PlatformWindow()) target = w->contentView();
+  return target ? AfxHdcFromContext(target->createDirectContext()) : nullptr;
+}
+
+CDC* CWnd::GetDC() {
+  if (m_pCachedDC) {
+    ++m_nDCRefs;
+    return m_pCachedDC;
+  }
+  HDC hdc = MacGetHDC();
+  if (!hdc) return nullptr;
+  m_pCachedDC = new CDC(this, hdc);
+  AfxContextFromHdc(hdc)->release();  // the device context holds it now
+  m_nDCRefs = 0;
+  return m_pCachedDC;
+}
+
+BOOL CWnd::ReleaseDC(CDC* pDC) {
+  if (!pDC || pDC != m_pCachedDC) return FALSE;
+  if (m_nDCRefs > 0) {
+    --m_nDCRefs;
+    return TRUE;
+  }
+  // The device context drops the last reference: the drawing ends.
+  m_pCachedDC = nullptr;
+  delete pDC;
+  return TRUE;
+}
+
+// ---- Redrawing --------------------------------------------------------------
+
 void CWnd::InvalidateRect(LPCRECT lpRect, BOOL) {
   plat::View* target = PlatformView();
   if (!target)
@@ -201,6 +241,63 @@ BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, void* prgnUpdate, UINT flags) {
 
 void CWnd::ScrollWindow(int, int, LPCRECT, LPCRECT) {
   if (plat::View* v = PlatformView()) v->setNeedsDisplay();
+}
+
+int CWnd::ScrollWindowEx(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, CRgn* prgnUpdate,
+                         LPRECT lpRectUpdate, UINT flags) {
+  HRGN update = prgnUpdate ? static_cast<HRGN>(*prgnUpdate) : nullptr;
+  return ::ScrollWindowEx(m_hWnd, dx, dy, lpRectScroll, lpRectClip, update, lpRectUpdate, flags);
+}
+
+void CWnd::SetRedraw(BOOL bRedraw) { ::SendMessage(m_hWnd, WM_SETREDRAW, WPARAM(bRedraw), 0); }
+
+// ---- Scroll bars ------------------------------------------------------------
+// Each call asks GetScrollBarCtrl first: a bar that is a control takes the
+// call itself. That path arrives with the scroll-bar control class (no class
+// answers a control before it); here every window answers as one without
+// scroll-bar controls.
+
+CScrollBar* CWnd::GetScrollBarCtrl(int) const { return nullptr; }
+
+int CWnd::SetScrollPos(int, int, BOOL) { return 1; }
+int CWnd::GetScrollPos(int) const { return 0; }
+void CWnd::SetScrollRange(int, int, int, BOOL) {}
+
+void CWnd::GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const {
+  ::GetScrollRange(m_hWnd, nBar, lpMinPos, lpMaxPos);
+}
+
+BOOL CWnd::SetScrollInfo(int, LPSCROLLINFO, BOOL) { return FALSE; }
+BOOL CWnd::GetScrollInfo(int, LPSCROLLINFO, UINT) { return FALSE; }
+
+int CWnd::GetScrollLimit(int nBar) {
+  int nMin = 0, nMax = 0;
+  GetScrollRange(nBar, &nMin, &nMax);
+  return nMax;
+}
+
+void CWnd::ShowScrollBar(UINT nBar, BOOL bShow) { ::ShowScrollBar(m_hWnd, int(nBar), bShow); }
+
+BOOL CWnd::EnableScrollBar(int nSBFlags, UINT nArrowFlags) { return ::EnableScrollBar(m_hWnd, UINT(nSBFlags), nArrowFlags); }
+
+void CWnd::EnableScrollBarCtrl(int nBar, BOOL bEnable) {
+  if (nBar == SB_BOTH) {
+    EnableScrollBarCtrl(SB_HORZ, bEnable);
+    EnableScrollBarCtrl(SB_VERT, bEnable);
+    return;
+  }
+  ::ShowScrollBar(m_hWnd, nBar, bEnable);
+}
+
+void CWnd::RepositionBars(UINT, UINT, UINT, UINT nFlag, LPRECT lpRectParam, LPCRECT lpRectClient, BOOL bStretch) {
+  if ((nFlag & ~0x8000u) != 1 || !lpRectParam) return;
+  if (!bStretch) {
+    *lpRectParam = CRect(0, 0, 0, 0);
+  } else if (lpRectClient) {
+    *lpRectParam = *lpRectClient;
+  } else {
+    GetClientRect(lpRectParam);
+  }
 }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer) {

@@ -1,7 +1,11 @@
 #include "framework/windows/Win32Windows.h"
 
+#include <cstring>
+#include <string>
+
 #include "framework/foundation/AfxState.h"
 #include "framework/windows/CWnd.h"
+#include "platform/TextEncoding.h"
 #include "platform/View.h"
 #include "platform/Window.h"
 
@@ -237,7 +241,8 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
 void AfxSetWindowText(HWND h, LPCSTR text) {
   plat::Window* w = windowOf(h);
   if (!w || !text) return;
-  w->setTitle(text);  // texts are UTF-8
+  std::string title;
+  if (plat::ToUtf8WithFallback(text, std::strlen(text), title)) w->setTitle(title);
 }
 
 int ScrollWindowEx(HWND h, int dx, int dy, LPCRECT, LPCRECT, HRGN, LPRECT, UINT) {
@@ -266,15 +271,40 @@ BOOL SystemParametersInfoA(UINT action, UINT, void* out, UINT winIni) {
   return TRUE;
 }
 
-// The scroll-bar values themselves belong to the scroll-bar controls; a
-// handle without one keeps nothing.
-int SetScrollPos(HWND, int, int, BOOL) { return 1; }
-int GetScrollPos(HWND, int) { return 0; }
-BOOL GetScrollRange(HWND, int, LPINT lpMin, LPINT lpMax) {
+// The handle of the scroll-bar functions is the scroll-bar control itself
+// (SB_CTL); its position is the control's value.
+int SetScrollPos(HWND h, int, int nPos, BOOL) {
+  if (plat::View* v = viewOf(h)) v->setValue(nPos);
+  return 1;
+}
+
+int GetScrollPos(HWND h, int) {
+  plat::View* v = viewOf(h);
+  return v ? v->value() : 0;
+}
+
+// Only a data browser answers: the range of its own vertical (SB_VERT) or
+// horizontal (SB_HORZ) scroll bar, found among its subviews by the
+// thickness of the layer's scroll bars.
+BOOL GetScrollRange(HWND h, int nBar, LPINT lpMin, LPINT lpMax) {
   if (!lpMin || !lpMax) return FALSE;
-  *lpMin = *lpMax = 0;
+  plat::View* browser = viewOf(h);
+  if (!browser || browser->kind() != plat::fourCC("datb")) {
+    *lpMin = *lpMax = 0;
+    return FALSE;
+  }
+  for (plat::View* s : browser->subviews()) {
+    if (s->kind() != plat::fourCC("sbar")) continue;
+    double thickness = nBar == SB_VERT ? s->frame().size.width : nBar == SB_HORZ ? s->frame().size.height : -1;
+    if (thickness == plat::View::kScrollBarWidth || thickness == plat::View::kSmallScrollBarWidth) {
+      *lpMin = s->minimum();
+      *lpMax = s->maximum();
+      return TRUE;
+    }
+  }
   return FALSE;
 }
+
 BOOL ShowScrollBar(HWND, int, BOOL bShow) { return bShow == 0; }
 BOOL SetScrollRange(HWND, int, int, int, BOOL) { return 0; }
 BOOL EnableScrollBar(HWND, UINT, UINT) { return 0; }

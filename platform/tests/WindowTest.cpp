@@ -1,5 +1,6 @@
 // Windows and views on a display: painting, synthetic input, closing. Skips
 // when no display can be opened (scripts/test starts one).
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,6 +62,19 @@ int32_t paintHandler(EventHandlerCallRef, Event* e, void* data) {
 
 void pump(double seconds = 0.05) { EventLoop::main()->run(seconds); }
 
+// Runs the loop until the condition holds, for at most `seconds`: test
+// programs run in parallel on one display, so the wait is generous and ends
+// as soon as the condition is met.
+template <class Condition>
+bool pumpUntil(Condition done, double seconds = 20) {
+  const gint64 end = g_get_monotonic_time() + gint64(seconds * 1e6);
+  while (!done()) {
+    if (g_get_monotonic_time() > end) return false;
+    pump(0.01);
+  }
+  return true;
+}
+
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -92,9 +106,8 @@ TEST_F(WindowTest, AViewIsPaintedTakesMouseAndKeysAndTheWindowCloses) {
   w->setTitle("Orkenna test window");
   w->show();
   w->select();
-  for (int i = 0; i < 40 && log.draws == 0; ++i) pump(0.05);
+  ASSERT_TRUE(pumpUntil([&] { return log.draws > 0; })) << "the view was never drawn";
   v->render();
-  ASSERT_GT(log.draws, 0);
 
   std::vector<uint8_t> px;
   int width = 0, height = 0;

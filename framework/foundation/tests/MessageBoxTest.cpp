@@ -42,16 +42,19 @@ struct ButtonCase {
   UINT type;
   std::vector<std::string> titles;  // default, cancel, other
   int answers[4];                   // for hits 0 (none), 1, 2, 3
+  int escape;                       // the button Escape answers
 };
 
 TEST_F(MessageBoxA_, ButtonSetsTitlesAndAnswers) {
   const ButtonCase cases[] = {
-      {MB_OK, {"OK", "", ""}, {IDOK, IDOK, IDOK, IDOK}},
-      {MB_OKCANCEL, {"OK", "Cancel", ""}, {0, IDOK, IDCANCEL, 0}},
-      {MB_ABORTRETRYIGNORE, {"Retry", "Abort", "Ignore"}, {IDABORT, IDRETRY, IDABORT, IDIGNORE}},
-      {MB_YESNOCANCEL, {"Yes", "No", "Cancel"}, {IDNO, IDYES, IDNO, IDCANCEL}},
-      {MB_YESNO, {"Yes", "No", ""}, {IDNO, IDYES, IDNO, IDNO}},
-      {MB_RETRYCANCEL, {"Retry", "Cancel", ""}, {IDCANCEL, IDRETRY, IDCANCEL, IDCANCEL}},
+      {MB_OK, {"OK", "", ""}, {IDOK, IDOK, IDOK, IDOK}, plat::kAlertCancelButton},
+      {MB_OKCANCEL, {"OK", "Cancel", ""}, {0, IDOK, IDCANCEL, 0}, plat::kAlertCancelButton},
+      {MB_ABORTRETRYIGNORE, {"Retry", "Abort", "Ignore"}, {IDABORT, IDRETRY, IDABORT, IDIGNORE},
+       plat::kAlertCancelButton},
+      // Escape is Cancel here, not No.
+      {MB_YESNOCANCEL, {"Yes", "No", "Cancel"}, {IDNO, IDYES, IDNO, IDCANCEL}, plat::kAlertOtherButton},
+      {MB_YESNO, {"Yes", "No", ""}, {IDNO, IDYES, IDNO, IDNO}, plat::kAlertCancelButton},
+      {MB_RETRYCANCEL, {"Retry", "Cancel", ""}, {IDCANCEL, IDRETRY, IDCANCEL, IDCANCEL}, plat::kAlertCancelButton},
   };
   for (const ButtonCase& c : cases) {
     for (int hit = 0; hit <= 3; ++hit) {
@@ -63,6 +66,7 @@ TEST_F(MessageBoxA_, ButtonSetsTitlesAndAnswers) {
       EXPECT_EQ(shown[0].defaultButton, c.titles[0]);
       EXPECT_EQ(shown[0].cancelButton, c.titles[1]);
       EXPECT_EQ(shown[0].otherButton, c.titles[2]);
+      EXPECT_EQ(shown[0].escapeButton, c.escape);
     }
   }
 }

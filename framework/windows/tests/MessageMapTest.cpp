@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "platform/Alert.h"
+#include "platform/GraphicsContext.h"
 
+#include "framework/foundation/CDC.h"
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/CWnd.h"
@@ -139,6 +141,77 @@ TEST(WindowProcedure, MessagesAreUnpackedByTheirKind) {
   // A message without a handler, asked twice (the second time from the cache).
   EXPECT_FALSE(w.OnWndMsg(WM_USER + 2, 0, 0, &r));
   EXPECT_FALSE(w.OnWndMsg(WM_USER + 2, 0, 0, &r));
+}
+
+namespace {
+
+// Handlers whose arguments are device contexts: the erase and draw kinds
+// get the device context that draws into wParam's context; the colour kinds
+// get a device context on the record's context, and the record's control
+// (a stand-in object for a handle without one).
+class CColourWnd : public CWnd {
+ public:
+  std::vector<std::string> log;
+  CDC* erased = nullptr;
+  CDC* drawn = nullptr;
+  HDC colourContext = nullptr;
+  CWnd* colourControl = nullptr;
+  HWND colourControlHandle = reinterpret_cast<HWND>(1);
+  BOOL OnEraseBkgnd(CDC* pDC) override {
+    erased = pDC;
+    return 7;
+  }
+  void OnDrawIt(CDC* pDC) { drawn = pDC; }
+  HBRUSH OnColour(CDC* pDC, CWnd* pWnd, UINT type) {
+    colourContext = pDC ? pDC->m_hDC : nullptr;
+    colourControl = pWnd;
+    colourControlHandle = pWnd ? pWnd->m_hWnd : nullptr;
+    log.push_back("colour " + std::to_string(type));
+    return reinterpret_cast<HBRUSH>(uintptr_t(0xB0 + type));
+  }
+  HBRUSH OnReflectedColour(CDC* pDC, UINT type) {
+    colourContext = pDC ? pDC->m_hDC : nullptr;
+    log.push_back("reflected " + std::to_string(type));
+    return reinterpret_cast<HBRUSH>(uintptr_t(0xC0 + type));
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CColourWnd, CWnd)
+  ON_WM_ERASEBKGND()
+  {WM_PAINT, 0, 0, 0, AfxSig_v_D, AFX_PMSG_CAST(void (CWnd::*)(CDC*), &ThisClass::OnDrawIt)},
+  {WM_CTLCOLOR, 0, 0, 0, AfxSig_hbr_DWW, AFX_PMSG_CAST(HBRUSH (CWnd::*)(CDC*, CWnd*, UINT), &ThisClass::OnColour)},
+  {0xBC19, 0, 0, 0, AfxSig_hbr_DW, AFX_PMSG_CAST(HBRUSH (CWnd::*)(CDC*, UINT), &ThisClass::OnReflectedColour)},
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST(WindowProcedure, DeviceContextKindsPassTheContextsDeviceContext) {
+  std::vector<uint8_t> pixels(8 * 8 * 4);
+  plat::GraphicsContext* gc = plat::GraphicsContext::CreateBitmap(pixels.data(), 8, 8, 32);
+  ASSERT_NE(nullptr, gc);
+  HDC hdc = AfxHdcFromContext(gc);
+  CColourWnd w;
+  {
+    CDC dc(nullptr, hdc);
+    EXPECT_EQ(7, w.WindowProc(WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0));
+    EXPECT_EQ(&dc, w.erased);
+    EXPECT_EQ(0, w.WindowProc(WM_PAINT, reinterpret_cast<WPARAM>(hdc), 0));
+    EXPECT_EQ(&dc, w.drawn);
+  }
+  // A context that no device context draws into gives null.
+  w.WindowProc(WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0);
+  EXPECT_EQ(nullptr, w.erased);
+
+  AFX_CTLCOLOR record = {nullptr, hdc, CTLCOLOR_EDIT};
+  EXPECT_EQ(LRESULT(0xB1), w.WindowProc(WM_CTLCOLOR, 0, reinterpret_cast<LPARAM>(&record)));
+  EXPECT_EQ(hdc, w.colourContext);
+  EXPECT_NE(nullptr, w.colourControl);  // a stand-in for the handle without an object
+  EXPECT_EQ(nullptr, w.colourControlHandle);
+  record.nCtlType = CTLCOLOR_STATIC;
+  EXPECT_EQ(LRESULT(0xC6), w.WindowProc(0xBC19, 0, reinterpret_cast<LPARAM>(&record)));
+  EXPECT_EQ((std::vector<std::string>{"colour 1", "reflected 6"}), w.log);
+  gc->release();  // the device contexts made for the calls released theirs
 }
 
 namespace {

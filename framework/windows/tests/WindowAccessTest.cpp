@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/AfxState.h"
+#include "framework/foundation/Win32Resources.h"
+#include "platform/Alert.h"
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/CWnd.h"
 
@@ -37,6 +43,29 @@ TEST(WindowAccessTest, TheApplicationObjectRegistersItself) {
     EXPECT_EQ(AfxGetThreadState()->m_msgCur.message, 0u);
   }
   EXPECT_EQ(AfxGetApp(), nullptr);
+}
+
+class CBoxApp : public CWinApp {
+ public:
+  int DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt) override {
+    asked = std::string(lpszPrompt) + " " + std::to_string(nType) + " " + std::to_string(nIDPrompt);
+    return IDRETRY;
+  }
+  std::string asked;
+};
+
+TEST(WindowAccessTest, AfxMessageBoxGoesThroughTheApplicationsDoMessageBox) {
+  {
+    CBoxApp app;
+    EXPECT_EQ(IDRETRY, AfxMessageBox("Disk full", MB_RETRYCANCEL, 9));
+    EXPECT_EQ("Disk full 5 9", app.asked);
+  }
+  // Without an application the framework's own box answers (headless: OK).
+  plat::HeadlessAlerts::Reset();
+  EXPECT_EQ(IDOK, AfxMessageBox("Done", MB_OK));
+  std::vector<plat::AlertRequest> shown = plat::HeadlessAlerts::TakeShown();
+  ASSERT_EQ(1u, shown.size());
+  EXPECT_EQ(plat::AlertKind::Caution, shown[0].kind);  // the exclamation added
 }
 
 }  // namespace

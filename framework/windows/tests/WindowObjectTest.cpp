@@ -4,19 +4,24 @@
 // without a display (scripts/test starts one).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "framework/foundation/CBrush.h"
 #include "framework/foundation/CDC.h"
+#include "framework/windows/AfxWindowHelpers.h"
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/CWnd.h"
 #include "framework/windows/Win32Messages.h"
 #include "framework/windows/Win32Windows.h"
 #include "platform/Application.h"
 #include "platform/EventLoop.h"
+#include "platform/EventTarget.h"
+#include "platform/GraphicsContext.h"
 #include "platform/Keys.h"
 #include "platform/SyntheticInput.h"
 #include "platform/View.h"
@@ -27,6 +32,11 @@ namespace {
 // A top-level window object over a platform window.
 class CTestFrame : public CWnd {
  public:
+  int idlePasses = 0;
+  LRESULT OnIdleUpdate(WPARAM, LPARAM) {
+    ++idlePasses;
+    return 0;
+  }
   BOOL CreateMacView(plat::Window*, const CRect& b, DWORD, LPCSTR text, UINT) override {
     plat::Window* win = plat::Window::create(plat::Window::kDocumentWindow,
                                              plat::Window::kCloseBox | plat::Window::kResizable,
@@ -36,7 +46,12 @@ class CTestFrame : public CWnd {
     m_hWindow = HandleOf(win->handle());
     return TRUE;
   }
+  DECLARE_MESSAGE_MAP()
 };
+
+BEGIN_MESSAGE_MAP(CTestFrame, CWnd)
+  ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdate)
+END_MESSAGE_MAP()
 
 // A drawing view with a message map.
 class CTestView : public CWnd {
@@ -73,6 +88,16 @@ class CTestView : public CWnd {
     return 0;
   }
   std::vector<int> posted;
+  int idlePasses = 0;
+  LRESULT OnIdleUpdate(WPARAM, LPARAM) {
+    ++idlePasses;
+    return 0;
+  }
+  LRESULT OnShowDropDown(WPARAM show, LPARAM) {
+    log.push_back("dropdown " + std::to_string(show));
+    return 0;
+  }
+  void OnPart(UINT id) { log.push_back("command " + std::to_string(id)); }
   void add(const char* what, UINT flags, CPoint p) {
     log.push_back(std::string(what) + " " + std::to_string(flags) + " " + std::to_string(p.x) + "," + std::to_string(p.y));
   }
@@ -90,9 +115,25 @@ BEGIN_MESSAGE_MAP(CTestView, CWnd)
   ON_WM_CHAR()
   ON_WM_TIMER()
   ON_MESSAGE(WM_USER + 7, OnPosted)
+  ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdate)
+  ON_MESSAGE(CB_SHOWDROPDOWN, OnShowDropDown)
+  ON_COMMAND_RANGE(ID_CONTROL_UP, ID_CONTROL_INDICATOR, OnPart)
 END_MESSAGE_MAP()
 
 void pump(double s = 0.02) { plat::EventLoop::main()->run(s); }
+
+// Runs the main loop until the condition holds, for at most `seconds`:
+// test programs run in parallel on one display, so waits are generous and
+// end as soon as the condition is met.
+template <class Condition>
+bool pumpUntil(Condition done, double seconds = 20) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    pump(0.01);
+  }
+  return true;
+}
 
 class WindowObjectTest : public ::testing::Test {
  protected:
@@ -103,9 +144,10 @@ class WindowObjectTest : public ::testing::Test {
     ASSERT_TRUE(frame.CreateEx(0, nullptr, "Orkenna window objects", WS_VISIBLE, 40, 40, 240, 180, nullptr, 0));
     ASSERT_TRUE(view.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, 20, 20, 160, 120, frame.m_hWnd, 9));
     frame.PlatformWindow()->select();
-    for (int i = 0; i < 50 && view.draws == 0; ++i) pump();
+    ASSERT_TRUE(pumpUntil([&] { return view.draws > 0; })) << "the view was never drawn";
   }
   void TearDown() override {
+    AfxGetModuleState()->m_pMainWnd = nullptr;
     delete app;
     app = nullptr;
   }
@@ -181,7 +223,7 @@ TEST_F(WindowObjectTest, PostsFromFourThreadsArriveInOrderAndStaleOnesAreDropped
       for (int i = 0; i < 200; ++i) ::PostMessageA(target, WM_USER + 7, WPARAM(t), LPARAM(i));
     });
   for (auto& th : threads) th.join();
-  for (int i = 0; i < 100 && view.posted.size() < 800; ++i) pump(0.01);
+  pumpUntil([&] { return view.posted.size() >= 800; });
   ASSERT_EQ(800u, view.posted.size());
   int next[4] = {0, 0, 0, 0};
   for (int v : view.posted) {
@@ -210,7 +252,7 @@ TEST_F(WindowObjectTest, PostsFromFourThreadsArriveInOrderAndStaleOnesAreDropped
 TEST_F(WindowObjectTest, WindowTimersPostTimerMessages) {
   EXPECT_EQ(3u, view.SetTimer(3, 10, nullptr));
   EXPECT_EQ(3u, view.SetTimer(3, 10, nullptr));  // replaces the first
-  for (int i = 0; i < 100 && view.log.size() < 2; ++i) pump(0.01);
+  pumpUntil([&] { return view.log.size() >= 2; });
   EXPECT_TRUE(view.KillTimer(3));
   EXPECT_FALSE(view.KillTimer(3));
   ASSERT_GE(view.log.size(), 2u);
@@ -227,4 +269,192 @@ TEST_F(WindowObjectTest, AFailedCreationLeavesNoHandleOrChildBehind) {
   // A plain window object makes no platform object.
   CWnd plain;
   EXPECT_FALSE(plain.CreateEx(0, nullptr, nullptr, WS_CHILD, 0, 0, 10, 10, frame.m_hWnd, 12));
+}
+
+TEST_F(WindowObjectTest, ScrollBarFunctionsUseTheControlValueAndTheDataBrowsersBars) {
+  plat::View* root = frame.PlatformWindow()->contentView();
+  plat::View* bar = plat::View::create(root, plat::makeRect(0, 0, 15, 100));
+  bar->setKind(plat::fourCC("sbar"));
+  bar->setMaximum(1000);
+  int changes = 0;
+  static const plat::EventTypeSpec kChanged[] = {{plat::kEventClassControl, plat::kEventControlValueFieldChanged}};
+  bar->target()->installHandler(
+      [](plat::EventHandlerCallRef, plat::Event*, void* n) -> int32_t {
+        ++*static_cast<int*>(n);
+        return plat::kNoErr;
+      },
+      kChanged, 1, &changes);
+  HWND hb = HandleOf(bar->handle());
+  EXPECT_EQ(1, SetScrollPos(hb, SB_CTL, 250, TRUE));
+  EXPECT_EQ(250, GetScrollPos(hb, SB_CTL));
+  EXPECT_EQ(1, SetScrollPos(hb, SB_CTL, 5000, TRUE));  // kept within the range
+  EXPECT_EQ(1000, GetScrollPos(hb, SB_CTL));
+  SetScrollPos(hb, SB_CTL, 1000, TRUE);  // no change, no report
+  bar->setMaximum(500);                  // the range moves the value
+  EXPECT_EQ(500, GetScrollPos(hb, SB_CTL));
+  EXPECT_EQ(3, changes);
+  EXPECT_EQ(1, SetScrollPos(frame.m_hWnd, SB_VERT, 7, TRUE));  // a window keeps no position
+  EXPECT_EQ(0, GetScrollPos(frame.m_hWnd, SB_VERT));
+
+  // A data browser answers the range of its own bar of that direction,
+  // told apart by the scroll bars' thickness.
+  plat::View* browser = plat::View::create(root, plat::makeRect(20, 0, 100, 100));
+  browser->setKind(plat::fourCC("datb"));
+  plat::View* plain = plat::View::create(browser, plat::makeRect(0, 0, 15, 15));
+  plain->setMaximum(99);
+  plat::View* vert = plat::View::create(browser, plat::makeRect(85, 0, 15, 85));
+  vert->setKind(plat::fourCC("sbar"));
+  vert->setMaximum(80);
+  plat::View* horz = plat::View::create(browser, plat::makeRect(0, 89, 85, 11));
+  horz->setKind(plat::fourCC("sbar"));
+  horz->setMaximum(60);
+  horz->setMinimum(5);
+  plat::View* empty = plat::View::create(root, plat::makeRect(0, 110, 50, 50));
+  empty->setKind(plat::fourCC("datb"));
+  struct RangeCase {
+    plat::View* view;
+    int bar;
+    BOOL result;
+    int min, max;
+  } cases[] = {
+      {browser, SB_VERT, TRUE, 0, 80}, {browser, SB_HORZ, TRUE, 5, 60},
+      {bar, SB_VERT, FALSE, 0, 0},     // not a data browser: zeros
+      {empty, SB_VERT, FALSE, -1, -1},  // a data browser without bars: untouched
+  };
+  for (const RangeCase& c : cases) {
+    int lo = -1, hi = -1;
+    EXPECT_EQ(c.result, GetScrollRange(HandleOf(c.view->handle()), c.bar, &lo, &hi)) << c.bar;
+    EXPECT_EQ(c.min, lo);
+    EXPECT_EQ(c.max, hi);
+  }
+  int lo = -1;
+  EXPECT_FALSE(GetScrollRange(HandleOf(browser->handle()), SB_VERT, &lo, nullptr));
+  EXPECT_FALSE(ShowScrollBar(hb, SB_HORZ, TRUE));
+  EXPECT_TRUE(ShowScrollBar(hb, SB_HORZ, FALSE));
+
+  // A window object without scroll-bar controls.
+  EXPECT_EQ(1, view.SetScrollPos(SB_VERT, 5));
+  EXPECT_EQ(0, view.GetScrollPos(SB_VERT));
+  EXPECT_EQ(0, view.GetScrollLimit(SB_VERT));
+  CRect r(1, 2, 3, 4);
+  view.RepositionBars(0, 0xFFFF, 0, 0, &r);  // laying out: nothing to do
+  EXPECT_EQ(CRect(1, 2, 3, 4), r);
+  view.RepositionBars(0, 0xFFFF, 0, 0x8001, &r, nullptr, FALSE);
+  EXPECT_EQ(CRect(0, 0, 0, 0), r);
+  view.RepositionBars(0, 0xFFFF, 0, 1, &r);
+  EXPECT_EQ(CRect(0, 0, 160, 120), r);
+  browser->dispose();
+  bar->dispose();
+  empty->dispose();
+}
+
+TEST_F(WindowObjectTest, WindowTextsKeepCRAndReadTheApplicationEncoding) {
+  frame.SetWindowText("Score\r\nOne");
+  CString text;
+  frame.GetWindowTextA(text);
+  EXPECT_EQ("Score\rOne", std::string(text));
+  char buffer[6];
+  EXPECT_EQ(5, frame.GetWindowTextA(buffer, sizeof buffer));
+  EXPECT_STREQ("Score", buffer);
+  EXPECT_EQ(0, frame.GetWindowTextLengthA());  // windows report no length
+  AfxSetWindowText(frame.m_hWnd, "caf\x8E");   // not UTF-8: the application's encoding
+  frame.GetWindowTextA(text);
+  EXPECT_EQ("caf\xC3\xA9", std::string(text));
+
+  view.m_kind = plat::fourCC("STTC");
+  view.SetWindowText("caf\x8E\r\n");
+  view.GetWindowTextA(text);
+  EXPECT_EQ("caf\xC3\xA9\r", std::string(text));
+  EXPECT_EQ(6, view.GetWindowTextLengthA());
+  view.m_kind = 0;
+  EXPECT_EQ(0, view.GetWindowTextLengthA());
+}
+
+TEST_F(WindowObjectTest, DeviceContextsAreSharedAndFollowTheWindowsClientAreaAndOpacity) {
+  CDC* dc = view.GetDC();
+  ASSERT_NE(nullptr, dc);
+  EXPECT_EQ(dc, view.GetDC());
+  CBrush blue(RGB(0, 0, 255));
+  CRect box(5, 5, 25, 25);
+  dc->FillRect(&box, &blue);
+  EXPECT_TRUE(view.ReleaseDC(dc));  // one user left
+  EXPECT_EQ(dc, view.m_pCachedDC);
+  EXPECT_TRUE(view.ReleaseDC(dc));  // the last one ends the drawing
+  EXPECT_EQ(nullptr, view.m_pCachedDC);
+  EXPECT_FALSE(view.ReleaseDC(nullptr));
+  CWnd unattached;
+  EXPECT_EQ(nullptr, unattached.GetDC());
+
+  // A device context made for the view knows its client area (160 x 120)
+  // as the bounds of its clip region, and draws with the opacity its view
+  // stores.
+  float half = 0.5f;
+  uint32_t bits = 0;
+  std::memcpy(&bits, &half, sizeof bits);
+  ASSERT_TRUE(plat::setProperty(PlatHandle(view.m_hView), plat::fourCC("ORKN"), plat::fourCC("MVTr"), intptr_t(bits)));
+  std::vector<uint8_t> px(200 * 200 * 4, 0);
+  plat::GraphicsContext* gc = plat::GraphicsContext::CreateBitmap(px.data(), 200, 200, 200 * 4);
+  ASSERT_NE(nullptr, gc);
+  {
+    CDC windowDC(&view, AfxHdcFromContext(gc));
+    CRect clip;
+    windowDC.GetClipBox(&clip);
+    EXPECT_EQ(CRect(0, 0, 160, 120), clip);
+    CRect all(0, 0, 200, 200);
+    windowDC.IntersectClipRect(&all);
+    CBrush red(RGB(255, 0, 0));
+    windowDC.FillRect(&all, &red);
+  }
+  gc->flush();
+  auto alphaAt = [&](int x, int y) { return int(px[(size_t(y) * 200 + x) * 4 + 3]); };
+  EXPECT_NEAR(128, alphaAt(10, 100), 2);
+  EXPECT_EQ(0, alphaAt(180, 100));
+  gc->release();
+}
+
+TEST_F(WindowObjectTest, EachIdlePeriodBringsOneUpdatePassToTheMainWindowAndItsChildren) {
+  AfxGetModuleState()->m_pMainWnd = &frame;
+  ASSERT_TRUE(app->InstallIdleTimer());
+  ASSERT_TRUE(pumpUntil([&] { return frame.idlePasses >= 1; }));
+  EXPECT_EQ(1, view.idlePasses);
+  pump(0.5);  // idle on: no further pass
+  EXPECT_EQ(1, frame.idlePasses);
+  plat::EventLoop::main()->noteUserEvent();  // a key or a click ends the idle period
+  ASSERT_TRUE(pumpUntil([&] { return frame.idlePasses >= 2; }));
+  EXPECT_EQ(2, view.idlePasses);
+}
+
+TEST_F(WindowObjectTest, TheActionProcedureTurnsTrackedPartsIntoCommands) {
+  view.SetControlAction();
+  view.SetControlAction();
+  EXPECT_EQ(1, view.m_actionInstalled);
+  plat::View* v = view.PlatformView();
+  ASSERT_EQ(&CWnd::WndActionProc, v->actionProc());
+  v->actionProc()(v, 22);   // page up
+  v->actionProc()(v, 129);  // the thumb
+  v->actionProc()(v, 5);    // not a tracked part
+  EXPECT_EQ((std::vector<std::string>{"command 11026", "command 11028"}), view.log);
+}
+
+TEST_F(WindowObjectTest, CancellingModesClosesTheFocusedComboBoxList) {
+  CTestView combo;
+  combo.m_kind = plat::fourCC("Comb");
+  ASSERT_TRUE(combo.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 60, 20, frame.m_hWnd, 12));
+  combo.PlatformView()->setKind(plat::fourCC("popb"));
+  EXPECT_TRUE(_AfxIsComboBoxControl(combo.m_hWnd, 0));
+  EXPECT_FALSE(_AfxIsComboBoxControl(view.m_hWnd, 0));
+  plat::Window* w = frame.PlatformWindow();
+  plat::Window::setUserFocusWindow(w);
+  w->setKeyboardFocus(combo.PlatformView(), -1);
+  AfxCancelModes(combo.m_hWnd);  // the receiver itself has the focus
+  AfxCancelModes(frame.m_hWnd);
+  w->setKeyboardFocus(view.PlatformView(), -1);
+  AfxCancelModes(frame.m_hWnd);  // the focus is no combo box, nor is its parent
+  EXPECT_EQ((std::vector<std::string>{"dropdown 0"}), combo.log);
+
+  EXPECT_TRUE(_AfxModifyStyle(view.m_hWnd, GWL_STYLE, WS_VISIBLE, WS_DISABLED, 0));
+  EXPECT_EQ(LONG(WS_CHILD | WS_DISABLED), GetWindowLong(view.m_hWnd, GWL_STYLE));
+  EXPECT_FALSE(_AfxModifyStyle(view.m_hWnd, GWL_STYLE, WS_VISIBLE, WS_DISABLED, 0));
+  EXPECT_TRUE(_AfxCompareClassName(view.m_hWnd, ""));
+  EXPECT_FALSE(_AfxCompareClassName(view.m_hWnd, "Button"));
 }

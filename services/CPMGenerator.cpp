@@ -1,0 +1,162 @@
+#include "services/CPMGenerator.h"
+
+#include "services/CPropertiesGroup.h"
+#include "services/CPropertiesManager.h"
+#include "services/CPropertiesPage.h"
+#include "services/CPropertyItem.h"
+
+CPMGenerator::CPMGenerator()
+    : m_manager(nullptr), m_page(nullptr), m_nextPage(0), m_group(nullptr), m_nextGroup(0),
+      m_item(nullptr) {}
+
+void CPMGenerator::SetPM(CPropertiesManager* manager) {
+  m_manager = manager;
+  m_page = nullptr;
+  m_nextPage = 0;
+  m_group = nullptr;
+  m_nextGroup = 0;
+  m_item = nullptr;
+}
+
+CPropertiesPage* CPMGenerator::AddPage(CPropertiesPage* page) {
+  if (!m_manager->AddPage(m_nextPage++, page)) {
+    delete page;
+    return nullptr;
+  }
+  m_page = page;
+  m_group = nullptr;
+  return page;
+}
+
+CPropertiesPage* CPMGenerator::CreatePage(UINT nameId) {
+  if (!m_manager) return nullptr;
+  return AddPage(new CPropertiesPage(m_manager, nameId));
+}
+
+CPropertiesPage* CPMGenerator::CreatePage(const CString& name) {
+  if (!m_manager) return nullptr;
+  return AddPage(new CPropertiesPage(m_manager, name));
+}
+
+CPropertiesGroup* CPMGenerator::AddGroup(CPropertiesGroup* group) {
+  if (!m_page->AddGroup(m_nextGroup++, group)) {
+    delete group;
+    return nullptr;
+  }
+  m_group = group;
+  return group;
+}
+
+CPropertiesGroup* CPMGenerator::CreateGroup(UINT nameId, const CRect& rect) {
+  if (!m_page) return nullptr;
+  return AddGroup(new CPropertiesGroup(m_page, nameId, rect));
+}
+
+CPropertiesGroup* CPMGenerator::CreateGroup(const CString& name, const CRect& rect) {
+  if (!m_page) return nullptr;
+  return AddGroup(new CPropertiesGroup(m_page, name, rect));
+}
+
+CPropertyItem* CPMGenerator::AddItem(CPropertyItem* item) {
+  if (!m_manager->AddItem(item->GetID(), item)) {
+    // Identifiers are unique within a set: the first item stays.
+    delete item;
+    m_item = nullptr;
+    return nullptr;
+  }
+  if (m_group) m_group->AddItem(item->GetID(), item);
+  m_item = item;
+  return item;
+}
+
+CPropertyItem* CPMGenerator::CreateItem_bool(UINT id, bool fromRegistry, bool defaultValue) {
+  if (!m_manager) return nullptr;
+  auto* item = new CPropertyItem_bool(m_group, id);
+  if (fromRegistry)
+    item->SetValueFromRegistry(defaultValue, false);
+  else
+    item->m_value = defaultValue ? 1 : 0;
+  item->m_default = defaultValue ? 1 : 0;
+  return AddItem(item);
+}
+
+CPropertyItem* CPMGenerator::CreateItem_int(UINT id, bool fromRegistry, int defaultValue) {
+  if (!m_manager) return nullptr;
+  auto* item = new CPropertyItem_int(m_group, id);
+  if (fromRegistry)
+    item->SetValueFromRegistry(defaultValue, false);
+  else
+    item->m_value = defaultValue;
+  item->m_default = defaultValue;
+  return AddItem(item);
+}
+
+CPropertyItem* CPMGenerator::CreateItem_double(UINT id, bool fromRegistry, double defaultValue) {
+  if (!m_manager) return nullptr;
+  auto* item = new CPropertyItem_double(m_group, id);
+  if (fromRegistry)
+    item->SetValueFromRegistry(defaultValue, false);
+  else
+    item->m_value = defaultValue;
+  item->m_default = defaultValue;
+  return AddItem(item);
+}
+
+CPropertyItem* CPMGenerator::CreateItem_string(UINT id, bool fromRegistry,
+                                               const CString& defaultValue,
+                                               bool emptyMeansDefault) {
+  if (!m_manager) return nullptr;
+  auto* item = new CPropertyItem_string(m_group, id);
+  if (fromRegistry)
+    item->SetValueFromRegistry(defaultValue, false, emptyMeansDefault);
+  else
+    item->m_value = defaultValue;
+  item->m_default = defaultValue;
+  return AddItem(item);
+}
+
+CPropertyItem* CPMGenerator::CreateItem_font(UINT id, bool fromRegistry,
+                                             const tagLOGFONTA& defaultValue) {
+  if (!m_manager) return nullptr;
+  auto* item = new CPropertyItem_font(m_group, id);
+  if (fromRegistry)
+    item->SetValueFromRegistry(defaultValue, false);
+  else
+    item->SetValue(defaultValue);
+  item->SetDefault(defaultValue);
+  return AddItem(item);
+}
+
+CPropertyItem* CPMGenerator::CreateItem_filepath(UINT id, bool fromRegistry,
+                                                 const CString& defaultValue) {
+  if (!m_manager) return nullptr;
+  auto* item = new CPropertyItem_filepath(m_group, id);
+  if (fromRegistry)
+    item->SetValueFromRegistry(defaultValue, false, false);
+  else
+    item->m_value = defaultValue;
+  item->m_default = defaultValue;
+  return AddItem(item);
+}
+
+CPropertyItem* CPMGenerator::CreateItem_dword(UINT id, bool fromRegistry, DWORD defaultValue) {
+  if (!m_manager) return nullptr;
+  auto* item = new CPropertyItem_dword(m_group, id);
+  if (fromRegistry)
+    item->SetValueFromRegistry(defaultValue, false);
+  else
+    item->m_value = defaultValue;
+  item->m_default = defaultValue;
+  return AddItem(item);
+}
+
+CPropertyItem* CPMGenerator::CreateItem_command(UINT id, UINT commandId) {
+  if (!m_manager) return nullptr;
+  auto* item = new CPropertyItem_command(m_group, id);
+  item->m_commandId = commandId;
+  return AddItem(item);
+}
+
+void CPMGenerator::PutItemToRegistry() {
+  if (m_item) m_item->PutValueToRegistry();
+}
