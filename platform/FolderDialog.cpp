@@ -62,7 +62,10 @@ bool FolderDialogChooser::Choose(const FolderChoiceRequest& request, std::string
 
   bool chosen = false;
   if (state.response == GTK_RESPONSE_ACCEPT) {
-    if (char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+    // With no folder selected inside it, the folder shown is the choice.
+    char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+    if (!path) path = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
+    if (path) {
       folder = path;
       chosen = !folder.empty();
       g_free(path);

@@ -44,6 +44,14 @@ CCmdTarget::~CCmdTarget() { CCmdTarget::RemoveHandlers(); }
 
 void CCmdTarget::InstallHandlers() {}
 
+void CCmdTarget::BeginWaitCursor() {
+  if (CWinApp* app = AfxGetApp()) app->DoWaitCursor(1);
+}
+
+void CCmdTarget::EndWaitCursor() {
+  if (CWinApp* app = AfxGetApp()) app->DoWaitCursor(-1);
+}
+
 BOOL CCmdTarget::IsUsingTextInput() const { return FALSE; }
 
 void CCmdTarget::OnCommandProcess(UINT) { SetHandlerResult(false); }

@@ -22,6 +22,7 @@
 
 class CWnd;
 class CFrameWnd;
+class CMenu;
 class CView;
 
 class CCmdTarget : public CObject {
@@ -105,9 +106,12 @@ class CCmdTarget : public CObject {
   static CFrameWnd* GetRoutingFrame() { return nullptr; }
   static CView* GetRoutingView() { return nullptr; }
 
-  void BeginWaitCursor() {}
-  void EndWaitCursor() {}
+  // The application's DoWaitCursor with 1 and -1.
+  void BeginWaitCursor();
+  void EndWaitCursor();
   void RestoreWaitCursor() {}
+  // Menus are prepared by the menu classes: nothing here.
+  void OnInitMenuPopup(CMenu*, UINT, BOOL) {}
 
   // The handler function of an id; slots the framework does not serve yet
   // are null, and their entries install nothing.

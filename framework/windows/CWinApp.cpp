@@ -82,6 +82,7 @@ int CWinApp::Run() {
 BOOL CWinApp::OnIdle(LONG lCount) {
   if (lCount <= 0) {
     CWinThread::OnIdle(lCount);
+    // Each document template idles here once the document manager exists.
     return TRUE;
   }
   if (lCount == 1) CWinThread::OnIdle(1);

@@ -147,6 +147,7 @@ BOOL CWinThread::OnIdle(LONG lCount) {
     AfxCallWndProc(main, main->m_hWnd, WM_IDLEUPDATECMDUI, 1, 0);
     main->SendMessageToDescendants(WM_IDLEUPDATECMDUI, 1, 0, TRUE, TRUE);
   }
-  // The other frames are served by the frame classes' list of frames.
+  // Step 2, the other frames of the frame list (hidden, shown and updated
+  // by their pending show command), joins here with the frame classes.
   return lCount < 0;
 }

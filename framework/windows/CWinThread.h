@@ -21,6 +21,8 @@ class CWinThread : public CCmdTarget {
   ~CWinThread() override;
 
   virtual BOOL InitInstance();
+  // Nothing starts a thread from the thread object here: FALSE.
+  BOOL CreateThread(DWORD = 0, UINT = 0, void* = nullptr) { return FALSE; }
   virtual int Run();
   virtual BOOL PreTranslateMessage(MSG* pMsg);
   virtual BOOL PumpMessage();

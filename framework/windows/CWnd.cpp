@@ -34,7 +34,8 @@ bool isMarker(HWND h) {
 // opacity of the window's view (a float under 'ORKN'/'MVTr' on the view's
 // handle, stored by the framework's view class).
 BOOL clientRectForDC(CWnd* pWnd, LPRECT lpRect) {
-  if (!pWnd || !lpRect || !pWnd->m_hWnd) return FALSE;
+  if (!pWnd || !lpRect || !IsWindow(pWnd->m_hWnd)) return FALSE;
+  *lpRect = CRect(0, 0, 0, 0);
   pWnd->GetClientRect(lpRect);
   return TRUE;
 }
@@ -83,6 +84,8 @@ CWnd::CWnd(HWND hWnd) : CWnd() {
 }
 
 CWnd::~CWnd() {
+  delete m_pCachedDC;  // a device context never released ends before its window
+  m_pCachedDC = nullptr;
   if (m_hWnd && !isMarker(m_hWnd)) {
     RemovePtrFromProperty();
     DiscardPostedMessages();

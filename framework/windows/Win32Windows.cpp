@@ -121,16 +121,19 @@ HWND GetFocus() {
 }
 
 HWND SetFocus(HWND h) {
-  if (!h) return nullptr;
-  HWND previous = GetFocus();
   if (plat::Window* w = windowOf(h)) {
+    HWND previous = handleOf(plat::Window::userFocusWindow());
     plat::Window::setUserFocusWindow(w);
-  } else if (plat::View* v = viewOf(h)) {
+    return previous;
+  }
+  if (plat::View* v = viewOf(h)) {
     plat::Window* w = v->window();
+    HWND previous = handleOf(w->keyboardFocus());
     if (w->keyboardFocus() == v) w->setKeyboardFocus(nullptr, 0);
     w->setKeyboardFocus(v, -1);
+    return previous;
   }
-  return previous;
+  return nullptr;
 }
 
 BOOL EnableWindow(HWND h, BOOL bEnable) {

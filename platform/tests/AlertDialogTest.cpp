@@ -1,6 +1,6 @@
-// The toolkit's alert: how requests become dialogs (without a display), and
-// real dialogs answered from a timer of the modal loop (with one; skipped
-// without).
+// The toolkit's alert and choose-folder dialogs: how requests become
+// dialogs (without a display), and real dialogs answered from a timer of the
+// modal loop (with one; skipped without).
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -8,9 +8,14 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "platform/AlertDialog.h"
 #include "platform/Application.h"
 #include "platform/EventLoop.h"
+#include "platform/FolderDialog.h"
 
 using namespace plat;
 
@@ -153,4 +158,62 @@ TEST(AlertDialogOnScreen, AlertsAreAnsweredByTheirButtonsReturnAndEscape) {
   EXPECT_EQ(kAlertOtherButton,
             RunAnswered(presenter, request, [](GtkWidget* d) { gtk_window_close(GTK_WINDOW(d)); }, &c));
   EXPECT_EQ(nullptr, ShownAlert());
+}
+
+namespace {
+
+// Plays the user: opens the folder, then hits Select once the dialog shows
+// it; with no folder to choose, hits Cancel.
+struct FolderPick {
+  std::string folder;
+  bool opened = false;
+  bool done = false;
+  int ticks = 0;  // gives up (Cancel) after 30 s rather than hang
+};
+
+void ChooseWhenShown(EventLoopTimerRef, void* data) {
+  auto* pick = static_cast<FolderPick*>(data);
+  if (pick->done) return;
+  GtkWidget* dialog = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* l = windows; l; l = l->next)
+    if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data))) dialog = GTK_WIDGET(l->data);
+  g_list_free(windows);
+  if (!dialog) return;
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  int response = GTK_RESPONSE_CANCEL;
+  if (!pick->folder.empty() && ++pick->ticks < 600) {
+    if (!pick->opened) {
+      pick->opened = gtk_file_chooser_set_current_folder(chooser, pick->folder.c_str());
+      return;
+    }
+    char* shown = gtk_file_chooser_get_current_folder(chooser);
+    bool there = shown && pick->folder == shown;
+    g_free(shown);
+    if (!there) return;
+    response = GTK_RESPONSE_ACCEPT;
+  }
+  pick->done = true;
+  gtk_button_clicked(GTK_BUTTON(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), response)));
+}
+
+}  // namespace
+
+TEST(FolderDialogOnScreen, TheChosenFolderComesBackAndCancelGivesNone) {
+  if (!openDisplay()) GTEST_SKIP() << "no display";
+  char pattern[] = "/tmp/orkenna-folder-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(pattern));
+  FolderDialogChooser chooser;
+  FolderChoiceRequest request{"Orkenna", "Choose the folder of your scores."};
+  FolderPick pick{pattern};
+  EventLoopTimerRef timer = EventLoop::main()->installTimer(0.05, 0.05, ChooseWhenShown, &pick);
+  std::string chosen;
+  EXPECT_TRUE(chooser.Choose(request, chosen));
+  EXPECT_EQ(std::string(pattern), chosen);
+  pick = FolderPick{};  // nothing to choose: Cancel
+  chosen.clear();
+  EXPECT_FALSE(chooser.Choose(request, chosen));
+  EXPECT_TRUE(chosen.empty());
+  EventLoop::removeTimer(timer);
+  rmdir(pattern);
 }
