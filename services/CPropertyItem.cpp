@@ -92,7 +92,7 @@ CString CPropertyItem::ProfileEntryName(UINT id) {
 // bool
 
 CPropertyItem_bool::CPropertyItem_bool(CPropertiesGroup* group, UINT id)
-    : CPropertyItem(group, id), m_value(0), m_workingValue(0), m_default(0) {
+    : CValuedPropertyItem(group, id) {
   m_type = kBool;
 }
 
@@ -104,8 +104,6 @@ void CPropertyItem_bool::UpdateValue(bool toValue) {
   else
     m_workingValue = m_value;
 }
-
-void CPropertyItem_bool::RestoreDefault() { m_workingValue = m_default; }
 
 void CPropertyItem_bool::RestoreFromRegistry(bool toWorking) {
   SetValueFromRegistry(m_default != 0, toWorking);
@@ -133,20 +131,11 @@ void CPropertyItem_bool::Save(CQVFSaver& saver) {
 // int
 
 CPropertyItem_int::CPropertyItem_int(CPropertiesGroup* group, UINT id)
-    : CPropertyItem(group, id), m_value(0), m_workingValue(0), m_default(0) {
+    : CValuedPropertyItem(group, id) {
   m_type = kInt;
 }
 
 void CPropertyItem_int::PutValueToRegistry() { WriteProfileInt(m_id, m_value); }
-
-void CPropertyItem_int::UpdateValue(bool toValue) {
-  if (toValue)
-    m_value = m_workingValue;
-  else
-    m_workingValue = m_value;
-}
-
-void CPropertyItem_int::RestoreDefault() { m_workingValue = m_default; }
 
 void CPropertyItem_int::RestoreFromRegistry(bool toWorking) {
   SetValueFromRegistry(m_default, toWorking);
@@ -177,7 +166,7 @@ void CPropertyItem_int::Save(CQVFSaver& saver) {
 // double
 
 CPropertyItem_double::CPropertyItem_double(CPropertiesGroup* group, UINT id)
-    : CPropertyItem(group, id), m_value(0), m_workingValue(0), m_default(0) {
+    : CValuedPropertyItem(group, id) {
   m_type = kDouble;
 }
 
@@ -191,15 +180,6 @@ int CPropertyItem_double::ToHundredths(double value) {
 }
 
 void CPropertyItem_double::PutValueToRegistry() { WriteProfileInt(m_id, ToHundredths(m_value)); }
-
-void CPropertyItem_double::UpdateValue(bool toValue) {
-  if (toValue)
-    m_value = m_workingValue;
-  else
-    m_workingValue = m_value;
-}
-
-void CPropertyItem_double::RestoreDefault() { m_workingValue = m_default; }
 
 void CPropertyItem_double::RestoreFromRegistry(bool toWorking) {
   SetValueFromRegistry(m_default, toWorking);
@@ -230,20 +210,11 @@ void CPropertyItem_double::Save(CQVFSaver& saver) {
 // string and file path
 
 CPropertyItem_string::CPropertyItem_string(CPropertiesGroup* group, UINT id)
-    : CPropertyItem(group, id) {
+    : CValuedPropertyItem(group, id) {
   m_type = kString;
 }
 
 void CPropertyItem_string::PutValueToRegistry() { WriteProfileString(m_id, m_value); }
-
-void CPropertyItem_string::UpdateValue(bool toValue) {
-  if (toValue)
-    m_value = m_workingValue;
-  else
-    m_workingValue = m_value;
-}
-
-void CPropertyItem_string::RestoreDefault() { m_workingValue = m_default; }
 
 void CPropertyItem_string::RestoreFromRegistry(bool toWorking) {
   SetValueFromRegistry(m_default, toWorking, false);
@@ -278,11 +249,8 @@ CPropertyItem_filepath::CPropertyItem_filepath(CPropertiesGroup* group, UINT id)
 // font
 
 CPropertyItem_font::CPropertyItem_font(CPropertiesGroup* group, UINT id)
-    : CPropertyItem(group, id) {
+    : CValuedPropertyItem(group, id) {
   m_type = kFont;
-  std::memset(&m_value, 0, sizeof m_value);
-  std::memset(&m_workingValue, 0, sizeof m_workingValue);
-  std::memset(&m_default, 0, sizeof m_default);
 }
 
 void CPropertyItem_font::PutValueToRegistry() {
@@ -290,15 +258,6 @@ void CPropertyItem_font::PutValueToRegistry() {
     app->WriteProfileBinary(PROPERTY_PROFILE_SECTION, ProfileEntryName(m_id),
                             reinterpret_cast<LPBYTE>(&m_value), sizeof m_value);
 }
-
-void CPropertyItem_font::UpdateValue(bool toValue) {
-  if (toValue)
-    m_value = m_workingValue;
-  else
-    m_workingValue = m_value;
-}
-
-void CPropertyItem_font::RestoreDefault() { m_workingValue = m_default; }
 
 void CPropertyItem_font::RestoreFromRegistry(bool toWorking) {
   SetValueFromRegistry(m_default, toWorking);
@@ -375,22 +334,13 @@ void CPropertyItem_font::Save(CQVFSaver& saver) {
 // dword
 
 CPropertyItem_dword::CPropertyItem_dword(CPropertiesGroup* group, UINT id)
-    : CPropertyItem(group, id), m_value(0), m_workingValue(0), m_default(0) {
+    : CValuedPropertyItem(group, id) {
   m_type = kDword;
 }
 
 void CPropertyItem_dword::PutValueToRegistry() {
   WriteProfileInt(m_id, static_cast<int>(m_value));
 }
-
-void CPropertyItem_dword::UpdateValue(bool toValue) {
-  if (toValue)
-    m_value = m_workingValue;
-  else
-    m_workingValue = m_value;
-}
-
-void CPropertyItem_dword::RestoreDefault() { m_workingValue = m_default; }
 
 void CPropertyItem_dword::RestoreFromRegistry(bool toWorking) {
   SetValueFromRegistry(m_default, toWorking);

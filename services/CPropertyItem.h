@@ -71,46 +71,54 @@ class CPropertyItem {
   UINT m_type;
 };
 
-class CPropertyItem_bool : public CPropertyItem {
+// The value, the dialog's working copy and the default of one item kind, and
+// the exchange between the value and the working copy. Value-initialised
+// (zero, or empty) until the item is set up.
+template <typename TValue, typename TWorking = TValue>
+class CValuedPropertyItem : public CPropertyItem {
+ public:
+  using CPropertyItem::CPropertyItem;
+  // true: working value -> value; false: value -> working value.
+  void UpdateValue(bool toValue) override {
+    if (toValue)
+      m_value = static_cast<TValue>(m_workingValue);
+    else
+      m_workingValue = m_value;
+  }
+  void RestoreDefault() override { m_workingValue = m_default; }
+
+  TValue m_value{};
+  TWorking m_workingValue{};
+  TValue m_default{};
+};
+
+class CPropertyItem_bool : public CValuedPropertyItem<BYTE, int> {
  public:
   CPropertyItem_bool(CPropertiesGroup* group, UINT id);
   void PutValueToRegistry() override;
   void UpdateValue(bool toValue) override;
-  void RestoreDefault() override;
   void RestoreFromRegistry(bool toWorking) override;
   void Load(CQVFLoader& loader) override;
   void Save(CQVFSaver& saver) override;
   void SetValueFromRegistry(bool defaultValue, bool toWorking);
-
-  BYTE m_value;         // 0 or 1
-  int m_workingValue;   // 0 or 1, exchanged with a check box
-  BYTE m_default;
 };
 
-class CPropertyItem_int : public CPropertyItem {
+class CPropertyItem_int : public CValuedPropertyItem<int> {
  public:
   CPropertyItem_int(CPropertiesGroup* group, UINT id);
   void PutValueToRegistry() override;
-  void UpdateValue(bool toValue) override;
-  void RestoreDefault() override;
   void RestoreFromRegistry(bool toWorking) override;
   void Load(CQVFLoader& loader) override;
   void Save(CQVFSaver& saver) override;
   void SetValueFromRegistry(int defaultValue, bool toWorking);
-
-  int m_value;
-  int m_workingValue;
-  int m_default;
 };
 
 // A number with two decimals: the profile and the file keep value x 100,
 // rounded to the nearest integer. Negative numbers cannot be kept.
-class CPropertyItem_double : public CPropertyItem {
+class CPropertyItem_double : public CValuedPropertyItem<double> {
  public:
   CPropertyItem_double(CPropertiesGroup* group, UINT id);
   void PutValueToRegistry() override;
-  void UpdateValue(bool toValue) override;
-  void RestoreDefault() override;
   void RestoreFromRegistry(bool toWorking) override;
   void Load(CQVFLoader& loader) override;
   void Save(CQVFSaver& saver) override;
@@ -118,27 +126,17 @@ class CPropertyItem_double : public CPropertyItem {
 
   // value x 100 rounded to the nearest integer, as stored.
   static int ToHundredths(double value);
-
-  double m_value;
-  double m_workingValue;
-  double m_default;
 };
 
-class CPropertyItem_string : public CPropertyItem {
+class CPropertyItem_string : public CValuedPropertyItem<CString> {
  public:
   CPropertyItem_string(CPropertiesGroup* group, UINT id);
   void PutValueToRegistry() override;
-  void UpdateValue(bool toValue) override;
-  void RestoreDefault() override;
   void RestoreFromRegistry(bool toWorking) override;
   void Load(CQVFLoader& loader) override;
   void Save(CQVFSaver& saver) override;
   // With emptyMeansDefault, an empty stored text also gives the default.
   void SetValueFromRegistry(CString defaultValue, bool toWorking, bool emptyMeansDefault);
-
-  CString m_value;
-  CString m_workingValue;
-  CString m_default;
 };
 
 // A file path: a text item that the dialog shows with a browse button.
@@ -147,39 +145,27 @@ class CPropertyItem_filepath : public CPropertyItem_string {
   CPropertyItem_filepath(CPropertiesGroup* group, UINT id);
 };
 
-class CPropertyItem_font : public CPropertyItem {
+class CPropertyItem_font : public CValuedPropertyItem<tagLOGFONTA> {
  public:
   CPropertyItem_font(CPropertiesGroup* group, UINT id);
   void PutValueToRegistry() override;
-  void UpdateValue(bool toValue) override;
-  void RestoreDefault() override;
   void RestoreFromRegistry(bool toWorking) override;
   void Load(CQVFLoader& loader) override;
   void Save(CQVFSaver& saver) override;
   void SetValueFromRegistry(const tagLOGFONTA& defaultValue, bool toWorking);
   void SetValue(const tagLOGFONTA& value) { m_value = value; }
   void SetDefault(const tagLOGFONTA& value) { m_default = value; }
-
-  tagLOGFONTA m_value;
-  tagLOGFONTA m_workingValue;
-  tagLOGFONTA m_default;
 };
 
 // Colours (0x00BBGGRR), key codes and flag words.
-class CPropertyItem_dword : public CPropertyItem {
+class CPropertyItem_dword : public CValuedPropertyItem<DWORD> {
  public:
   CPropertyItem_dword(CPropertiesGroup* group, UINT id);
   void PutValueToRegistry() override;
-  void UpdateValue(bool toValue) override;
-  void RestoreDefault() override;
   void RestoreFromRegistry(bool toWorking) override;
   void Load(CQVFLoader& loader) override;
   void Save(CQVFSaver& saver) override;
   void SetValueFromRegistry(DWORD defaultValue, bool toWorking);
-
-  DWORD m_value;
-  DWORD m_workingValue;
-  DWORD m_default;
 };
 
 // A button of the preferences dialog that sends a command: no value, no
