@@ -69,85 +69,64 @@ CPropertyItem* CPMGenerator::AddItem(CPropertyItem* item) {
   return item;
 }
 
+namespace {
+
+// A new item of one kind whose value comes from the profile (fromRegistry) or
+// is the default; extra arguments go to the kind's profile read.
+template <class Item, class Value, class... Extra>
+Item* MakeValuedItem(CPropertiesGroup* group, UINT id, bool fromRegistry, const Value& defaultValue,
+                     Extra... extra) {
+  auto* item = new Item(group, id);
+  using Stored = decltype(item->m_value);
+  if (fromRegistry)
+    item->SetValueFromRegistry(defaultValue, false, extra...);
+  else
+    item->m_value = static_cast<Stored>(defaultValue);
+  item->m_default = static_cast<Stored>(defaultValue);
+  return item;
+}
+
+}  // namespace
+
 CPropertyItem* CPMGenerator::CreateItem_bool(UINT id, bool fromRegistry, bool defaultValue) {
   if (!m_manager) return nullptr;
-  auto* item = new CPropertyItem_bool(m_group, id);
-  if (fromRegistry)
-    item->SetValueFromRegistry(defaultValue, false);
-  else
-    item->m_value = defaultValue ? 1 : 0;
-  item->m_default = defaultValue ? 1 : 0;
-  return AddItem(item);
+  return AddItem(MakeValuedItem<CPropertyItem_bool>(m_group, id, fromRegistry, defaultValue));
 }
 
 CPropertyItem* CPMGenerator::CreateItem_int(UINT id, bool fromRegistry, int defaultValue) {
   if (!m_manager) return nullptr;
-  auto* item = new CPropertyItem_int(m_group, id);
-  if (fromRegistry)
-    item->SetValueFromRegistry(defaultValue, false);
-  else
-    item->m_value = defaultValue;
-  item->m_default = defaultValue;
-  return AddItem(item);
+  return AddItem(MakeValuedItem<CPropertyItem_int>(m_group, id, fromRegistry, defaultValue));
 }
 
 CPropertyItem* CPMGenerator::CreateItem_double(UINT id, bool fromRegistry, double defaultValue) {
   if (!m_manager) return nullptr;
-  auto* item = new CPropertyItem_double(m_group, id);
-  if (fromRegistry)
-    item->SetValueFromRegistry(defaultValue, false);
-  else
-    item->m_value = defaultValue;
-  item->m_default = defaultValue;
-  return AddItem(item);
+  return AddItem(MakeValuedItem<CPropertyItem_double>(m_group, id, fromRegistry, defaultValue));
 }
 
 CPropertyItem* CPMGenerator::CreateItem_string(UINT id, bool fromRegistry,
                                                const CString& defaultValue,
                                                bool emptyMeansDefault) {
   if (!m_manager) return nullptr;
-  auto* item = new CPropertyItem_string(m_group, id);
-  if (fromRegistry)
-    item->SetValueFromRegistry(defaultValue, false, emptyMeansDefault);
-  else
-    item->m_value = defaultValue;
-  item->m_default = defaultValue;
-  return AddItem(item);
+  return AddItem(MakeValuedItem<CPropertyItem_string>(m_group, id, fromRegistry, defaultValue,
+                                                      emptyMeansDefault));
 }
 
 CPropertyItem* CPMGenerator::CreateItem_font(UINT id, bool fromRegistry,
                                              const tagLOGFONTA& defaultValue) {
   if (!m_manager) return nullptr;
-  auto* item = new CPropertyItem_font(m_group, id);
-  if (fromRegistry)
-    item->SetValueFromRegistry(defaultValue, false);
-  else
-    item->SetValue(defaultValue);
-  item->SetDefault(defaultValue);
-  return AddItem(item);
+  return AddItem(MakeValuedItem<CPropertyItem_font>(m_group, id, fromRegistry, defaultValue));
 }
 
 CPropertyItem* CPMGenerator::CreateItem_filepath(UINT id, bool fromRegistry,
                                                  const CString& defaultValue) {
   if (!m_manager) return nullptr;
-  auto* item = new CPropertyItem_filepath(m_group, id);
-  if (fromRegistry)
-    item->SetValueFromRegistry(defaultValue, false, false);
-  else
-    item->m_value = defaultValue;
-  item->m_default = defaultValue;
-  return AddItem(item);
+  return AddItem(
+      MakeValuedItem<CPropertyItem_filepath>(m_group, id, fromRegistry, defaultValue, false));
 }
 
 CPropertyItem* CPMGenerator::CreateItem_dword(UINT id, bool fromRegistry, DWORD defaultValue) {
   if (!m_manager) return nullptr;
-  auto* item = new CPropertyItem_dword(m_group, id);
-  if (fromRegistry)
-    item->SetValueFromRegistry(defaultValue, false);
-  else
-    item->m_value = defaultValue;
-  item->m_default = defaultValue;
-  return AddItem(item);
+  return AddItem(MakeValuedItem<CPropertyItem_dword>(m_group, id, fromRegistry, defaultValue));
 }
 
 CPropertyItem* CPMGenerator::CreateItem_command(UINT id, UINT commandId) {
