@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "platform/EventLoop.h"
+#include "platform/ModalDialog.h"
 #include "platform/Window.h"
 
 namespace plat {
@@ -35,24 +35,6 @@ GtkMessageType MessageTypeOf(AlertKind kind) {
     case AlertKind::Caution: return GTK_MESSAGE_WARNING;
     default: return GTK_MESSAGE_OTHER;
   }
-}
-
-struct RunState {
-  int response = GTK_RESPONSE_NONE;
-  bool ended = false;
-};
-
-void OnResponse(GtkDialog* dialog, gint response, gpointer data) {
-  auto* state = static_cast<RunState*>(data);
-  state->response = response;
-  state->ended = true;
-  EventLoop::main()->quitModal(dialog);
-}
-
-void OnDestroy(GtkWidget* dialog, gpointer data) {
-  auto* state = static_cast<RunState*>(data);
-  state->ended = true;
-  EventLoop::main()->quitModal(dialog);
 }
 
 }  // namespace
@@ -101,20 +83,15 @@ int AlertDialogPresenter::Run(const AlertRequest& request) {
   gtk_window_set_position(GTK_WINDOW(dialog), parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
   gtk_window_set_title(GTK_WINDOW(dialog), "");
 
-  RunState state;
-  g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &state);
-  g_signal_connect(dialog, "destroy", G_CALLBACK(OnDestroy), &state);
-  gtk_window_present(GTK_WINDOW(dialog));
-  if (!state.ended) EventLoop::main()->runModal(dialog);
-  g_signal_handlers_disconnect_by_data(dialog, &state);
+  const int response = runDialogModally(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
   g_object_unref(dialog);
 
-  switch (state.response) {
+  switch (response) {
     case kAlertDefaultButton:
     case kAlertCancelButton:
     case kAlertOtherButton:
-      return state.response;
+      return response;
     default:  // Escape, the window's close button, or the dialog went away
       return layout.closeResponse;
   }

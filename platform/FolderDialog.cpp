@@ -2,31 +2,10 @@
 
 #include <gtk/gtk.h>
 
-#include "platform/EventLoop.h"
+#include "platform/ModalDialog.h"
 #include "platform/Window.h"
 
 namespace plat {
-
-namespace {
-
-struct RunState {
-  int response = GTK_RESPONSE_NONE;
-  bool ended = false;
-};
-
-void OnResponse(GtkDialog* dialog, gint response, gpointer data) {
-  auto* state = static_cast<RunState*>(data);
-  state->response = response;
-  state->ended = true;
-  EventLoop::main()->quitModal(dialog);
-}
-
-void OnDestroy(GtkWidget* dialog, gpointer data) {
-  static_cast<RunState*>(data)->ended = true;
-  EventLoop::main()->quitModal(dialog);
-}
-
-}  // namespace
 
 bool FolderDialogChooser::Choose(const FolderChoiceRequest& request, std::string& folder) {
   GtkWindow* parent = nullptr;
@@ -53,15 +32,10 @@ bool FolderDialogChooser::Choose(const FolderChoiceRequest& request, std::string
     gtk_widget_show(prompt);
   }
 
-  RunState state;
-  g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &state);
-  g_signal_connect(dialog, "destroy", G_CALLBACK(OnDestroy), &state);
-  gtk_window_present(GTK_WINDOW(dialog));
-  if (!state.ended) EventLoop::main()->runModal(dialog);
-  g_signal_handlers_disconnect_by_data(dialog, &state);
+  const int response = runDialogModally(GTK_DIALOG(dialog));
 
   bool chosen = false;
-  if (state.response == GTK_RESPONSE_ACCEPT) {
+  if (response == GTK_RESPONSE_ACCEPT) {
     // With no folder selected inside it, the folder shown is the choice.
     char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
     if (!path) path = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
