@@ -157,7 +157,10 @@ std::string Preferences::FilePath(const std::string& domain, PrefUser user, Pref
   std::string folder = configFolder(user);
   if (folder.empty()) return std::string();
   std::string name = domain;
-  if (host == PrefHost::Current) name += "." + hostName();
+  if (host == PrefHost::Current) {
+    name += '.';
+    name += hostName();
+  }
   return folder + "/" + name + ".plist";
 }
 
