@@ -354,7 +354,7 @@ bool Window::desktopWorkArea(Rect* out) {
   GdkDisplay* display = gdk_display_get_default();
   if (!display || !out) return false;
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
   if (!monitor) return false;
   GdkRectangle r;
   gdk_monitor_get_workarea(monitor, &r);

@@ -7,7 +7,7 @@
 #include "framework/foundation/StringTableLookup.h"
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/CWnd.h"
-#include "platform/ScreenBounds.h"
+#include "platform/Window.h"
 
 namespace {
 
@@ -214,8 +214,9 @@ BOOL CProfile::SetRegKey(const char*, const char*, const char*) { return FALSE; 
 void CProfile::RegisterShellFileType(UINT, int, const char*) {}
 
 void GetDesktopRect(CRect& rect) {
+  // No display gives the empty rectangle.
   plat::Rect bounds;
-  plat::MainScreenWorkArea(bounds);
+  plat::Window::desktopWorkArea(&bounds);
   rect.left = static_cast<int>(bounds.minX());
   rect.top = static_cast<int>(bounds.minY());
   rect.right = static_cast<int>(bounds.maxX());
