@@ -1,7 +1,6 @@
 #include "platform/Preferences.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+
+#include "platform/FileSystem.h"
 
 namespace plat {
 
@@ -24,14 +25,6 @@ std::mutex& storeMutex() {
 // A settings file larger than this is not a settings file.
 const off_t kMaximumFileSize = 16 * 1024 * 1024;
 
-std::string homeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return home;
-  struct passwd* pw = getpwuid(getuid());
-  if (pw && pw->pw_dir && pw->pw_dir[0] == '/') return pw->pw_dir;
-  return std::string();
-}
-
 std::string configFolder(PrefUser user) {
   if (user == PrefUser::Any) {
     const char* dirs = std::getenv("XDG_CONFIG_DIRS");
@@ -45,7 +38,7 @@ std::string configFolder(PrefUser user) {
   }
   const char* config = std::getenv("XDG_CONFIG_HOME");
   if (config && config[0] == '/') return config;
-  std::string home = homeFolder();
+  std::string home = HomeFolder();
   if (home.empty()) return std::string();
   return home + "/.config";
 }

@@ -56,8 +56,8 @@ CString GetResourceDir() { return FileFolder(ExecutablePath(), 1) + "Resources/"
 CString GetInstallationDir() { return FileFolder(FileFolder(ExecutablePath(), 0), 1); }
 
 CString GetDefaultUserDir(CString relative) {
-  const char* home = std::getenv("HOME");
-  CString dir(home ? home : "");
+  std::string home = plat::HomeFolder();
+  CString dir(home.c_str(), static_cast<int>(home.size()));
   if (dir.IsEmpty() || dir[dir.GetLength() - 1] != '/') dir += '/';
   dir += "Library/Orkenna/";
   dir += relative;
