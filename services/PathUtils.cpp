@@ -56,8 +56,8 @@ CString GetResourceDir() { return FileFolder(ExecutablePath(), 1) + "Resources/"
 CString GetInstallationDir() { return FileFolder(FileFolder(ExecutablePath(), 0), 1); }
 
 CString GetDefaultUserDir(CString relative) {
-  std::string home = plat::HomeFolder();
-  CString dir(home.c_str(), static_cast<int>(home.size()));
+  const char* home = std::getenv("HOME");
+  CString dir(home ? home : "");
   if (dir.IsEmpty() || dir[dir.GetLength() - 1] != '/') dir += '/';
   dir += "Library/Orkenna/";
   dir += relative;
