@@ -4,6 +4,7 @@
 
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/CException.h"
+#include "framework/foundation/CString.h"
 #include "framework/foundation/Win32Keyboard.h"
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/CWnd.h"
@@ -91,13 +92,18 @@ BOOL CWinThread::DispatchThreadMessageEx(MSG* pMsg) {
 
 namespace {
 
+// The application's message for an exception that a message could not
+// survive.
+constexpr UINT kIdExceptionInMessage = 1176;
+constexpr UINT kIdOkButton = 24604;
+
 // Shows the stop alert for an exception that left a message handler.
 void reportEscapedException(const char* what) {
   plat::AlertRequest request;
   request.kind = plat::AlertKind::Stop;
-  request.message = "An internal error occurred while handling a command.";
+  request.message = CString(MAKEINTRESOURCE(kIdExceptionInMessage)).GetString();
   if (what && *what) request.informative = what;
-  request.defaultButton = "OK";
+  request.defaultButton = CString(MAKEINTRESOURCE(kIdOkButton)).GetString();
   plat::RunStandardAlert(request);
 }
 

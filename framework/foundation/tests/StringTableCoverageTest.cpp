@@ -30,6 +30,7 @@ const Use kUses[] = {
     // Message boxes of the score loader.
     {35, Form::Plain, "score of a newer version"},
     {162, Form::Plain, "damaged score file"},
+    {1176, Form::Plain, "error a message could not recover from"},
     // Message-box buttons.
     {24598, Form::Plain, "button Ignore"},
     {24599, Form::Plain, "button Retry"},
