@@ -29,6 +29,18 @@ GdkDevice* device(GdkWindow* w, bool keyboard) {
   return keyboard ? gdk_seat_get_keyboard(seat) : gdk_seat_get_pointer(seat);
 }
 
+// Hands a made-up event for the window to the toolkit as if it had come from
+// the display, then frees it. The device is the seat's keyboard or pointer;
+// a close request carries none.
+enum class Device { None, Pointer, Keyboard };
+void deliver(GdkEvent* ev, GdkWindow* gdk, Device from) {
+  ev->any.window = GDK_WINDOW(g_object_ref(gdk));
+  ev->any.send_event = TRUE;
+  if (from != Device::None) gdk_event_set_device(ev, device(gdk, from == Device::Keyboard));
+  gtk_main_do_event(ev);
+  gdk_event_free(ev);
+}
+
 guint buttonMask(int button) {
   switch (button) {
     case 1: return GDK_BUTTON1_MASK;
@@ -73,11 +85,7 @@ bool synthesizeMouse(View* view, MouseAction action, Point where, int button, ui
     else
       g_buttonsDown &= ~int(buttonMask(button));
   }
-  ev->any.window = GDK_WINDOW(g_object_ref(gdk));
-  ev->any.send_event = TRUE;
-  gdk_event_set_device(ev, device(gdk, false));
-  gtk_main_do_event(ev);
-  gdk_event_free(ev);
+  deliver(ev, gdk, Device::Pointer);
   return true;
 }
 
@@ -95,11 +103,7 @@ bool synthesizeWheel(View* view, Point where, int delta, bool horizontal) {
   ev->scroll.time = (g_time += 10);
   ev->scroll.direction = horizontal ? (delta > 0 ? GDK_SCROLL_LEFT : GDK_SCROLL_RIGHT)
                                     : (delta > 0 ? GDK_SCROLL_UP : GDK_SCROLL_DOWN);
-  ev->any.window = GDK_WINDOW(g_object_ref(gdk));
-  ev->any.send_event = TRUE;
-  gdk_event_set_device(ev, device(gdk, false));
-  gtk_main_do_event(ev);
-  gdk_event_free(ev);
+  deliver(ev, gdk, Device::Pointer);
   return true;
 }
 
@@ -122,11 +126,7 @@ bool synthesizeKey(Window* window, int keyCode, bool down, uint32_t modifiers) {
     ev->key.group = guint8(keys[0].group);
   }
   g_free(keys);
-  ev->any.window = GDK_WINDOW(g_object_ref(gdk));
-  ev->any.send_event = TRUE;
-  gdk_event_set_device(ev, device(gdk, true));
-  gtk_main_do_event(ev);
-  gdk_event_free(ev);
+  deliver(ev, gdk, Device::Keyboard);
   return true;
 }
 
@@ -135,10 +135,7 @@ bool synthesizeCloseRequest(Window* window) {
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window->nativeWidget()));
   if (!gdk) return false;
   GdkEvent* ev = gdk_event_new(GDK_DELETE);
-  ev->any.window = GDK_WINDOW(g_object_ref(gdk));
-  ev->any.send_event = TRUE;
-  gtk_main_do_event(ev);
-  gdk_event_free(ev);
+  deliver(ev, gdk, Device::None);
   return true;
 }
 
