@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/tests/ScopedSettingsFolder.h"
+
 using plat::PListValue;
 using plat::Preferences;
 using plat::PrefHost;
@@ -25,37 +27,9 @@ namespace {
 
 const char kDomain[] = "com.Acme.Tool";
 
-// Points HOME and XDG_CONFIG_HOME at a fresh temporary folder for the test,
-// so that no test touches the real user's settings.
+// Every test runs with HOME and the configuration folders in a fresh
+// temporary folder, so that no test touches the real user's settings.
 class PreferencesStore : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/orkenna-prefs-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    m_dir = tmpl;
-    Save("HOME", m_oldHome);
-    Save("XDG_CONFIG_HOME", m_oldConfig);
-    setenv("HOME", m_dir.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (m_dir + "/config").c_str(), 1);
-  }
-  void TearDown() override {
-    Restore("HOME", m_oldHome);
-    Restore("XDG_CONFIG_HOME", m_oldConfig);
-    std::vector<std::string> argv = {"/bin/rm", "-rf", m_dir};
-    Run(argv);
-  }
-
-  static void Save(const char* name, std::pair<bool, std::string>& slot) {
-    const char* v = std::getenv(name);
-    slot = {v != nullptr, v ? v : ""};
-  }
-  static void Restore(const char* name, const std::pair<bool, std::string>& slot) {
-    if (slot.first)
-      setenv(name, slot.second.c_str(), 1);
-    else
-      unsetenv(name);
-  }
-
  public:
   // Runs a program with an argument vector (no shell) and returns its exit
   // status, or -1 when it could not be run.
@@ -107,8 +81,8 @@ class PreferencesStore : public ::testing::Test {
     return section;
   }
 
-  std::string m_dir;
-  std::pair<bool, std::string> m_oldHome, m_oldConfig;
+  ScopedSettingsFolder m_settings;
+  const std::string& m_dir = m_settings.Home();
 };
 
 TEST_F(PreferencesStore, FileLivesInConfigFolderAndRoundTrips) {

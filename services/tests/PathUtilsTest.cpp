@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/foundation/tests/ScopedSettingsFolder.h"
+#include "platform/tests/ScopedSettingsFolder.h"
 #include "platform/Bundle.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "framework/foundation/tests/ScopedSettingsFolder.h"
+#include "platform/tests/ScopedSettingsFolder.h"
 #include "framework/windows/CWinApp.h"
 
 // The application folder made for the tests (holding Resources/Strings).

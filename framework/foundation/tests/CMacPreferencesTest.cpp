@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/foundation/WinRegistry.h"
-#include "framework/foundation/tests/ScopedSettingsFolder.h"
+#include "platform/tests/ScopedSettingsFolder.h"
 
 namespace {
 
