@@ -6,20 +6,11 @@
 #include "platform/Keys.h"
 #include "platform/View.h"
 #include "platform/Window.h"
+#include "platform/WindowGlue.h"
 
 namespace plat {
 
 namespace {
-
-guint stateFor(uint32_t modifiers) {
-  guint s = 0;
-  if (modifiers & kShiftKey) s |= GDK_SHIFT_MASK;
-  if (modifiers & kAlphaLock) s |= GDK_LOCK_MASK;
-  if (modifiers & kControlKey) s |= GDK_CONTROL_MASK;
-  if (modifiers & kOptionKey) s |= GDK_MOD1_MASK;
-  if (modifiers & kCmdKey) s |= GDK_SUPER_MASK;
-  return s;
-}
 
 guint32 g_time = 1000;
 
@@ -60,7 +51,7 @@ bool synthesizeMouse(View* view, MouseAction action, Point where, int button, ui
   if (!gdk) return false;
   int ox = 0, oy = 0;
   gdk_window_get_origin(gdk, &ox, &oy);
-  guint state = stateFor(modifiers) | guint(g_buttonsDown);
+  guint state = stateFromModifiers(modifiers) | guint(g_buttonsDown);
   g_time += 10;
   GdkEvent* ev;
   if (action == MouseAction::kMove) {
@@ -115,7 +106,7 @@ bool synthesizeKey(Window* window, int keyCode, bool down, uint32_t modifiers) {
   if (modifiers & kShiftKey) keyval = gdk_keyval_to_upper(keyval);
   GdkEvent* ev = gdk_event_new(down ? GDK_KEY_PRESS : GDK_KEY_RELEASE);
   ev->key.keyval = keyval;
-  ev->key.state = stateFor(modifiers);
+  ev->key.state = stateFromModifiers(modifiers);
   ev->key.time = (g_time += 10);
   ev->key.is_modifier = modifierForKeyCode(keyCode) != 0;
   GdkKeymapKey* keys = nullptr;

@@ -38,16 +38,31 @@ bool sameRect(const Rect& a, const Rect& b) {
          a.size.height == b.size.height;
 }
 
+// Our modifier bits and the toolkit's state masks. The command key is the
+// toolkit's Super key; Meta also reads as the command key.
+struct ModifierMask {
+  uint32_t modifier;
+  guint mask;
+};
+const ModifierMask kModifierMasks[] = {
+    {kShiftKey, GDK_SHIFT_MASK}, {kAlphaLock, GDK_LOCK_MASK}, {kControlKey, GDK_CONTROL_MASK},
+    {kOptionKey, GDK_MOD1_MASK}, {kCmdKey, GDK_SUPER_MASK},
+};
+
 }  // namespace
 
 uint32_t modifiersFromState(guint state) {
-  uint32_t m = 0;
-  if (state & GDK_SHIFT_MASK) m |= kShiftKey;
-  if (state & GDK_LOCK_MASK) m |= kAlphaLock;
-  if (state & GDK_CONTROL_MASK) m |= kControlKey;
-  if (state & GDK_MOD1_MASK) m |= kOptionKey;
-  if (state & (GDK_SUPER_MASK | GDK_META_MASK)) m |= kCmdKey;
+  uint32_t m = (state & GDK_META_MASK) ? uint32_t(kCmdKey) : 0u;
+  for (const ModifierMask& e : kModifierMasks)
+    if (state & e.mask) m |= e.modifier;
   return m;
+}
+
+guint stateFromModifiers(uint32_t modifiers) {
+  guint s = 0;
+  for (const ModifierMask& e : kModifierMasks)
+    if (modifiers & e.modifier) s |= e.mask;
+  return s;
 }
 
 Window* Window::create(Class windowClass, uint32_t attributes, const Rect& contentBounds) {

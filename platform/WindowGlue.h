@@ -30,5 +30,7 @@ struct WindowGlue {
 
 // Modifier bits of a toolkit state word.
 uint32_t modifiersFromState(guint state);
+// The toolkit state mask of our modifier bits (for made-up input events).
+guint stateFromModifiers(uint32_t modifiers);
 
 }  // namespace plat
