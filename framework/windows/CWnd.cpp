@@ -7,6 +7,7 @@
 
 #include "framework/foundation/CDC.h"
 #include "framework/foundation/Win32Resources.h"
+#include "framework/windows/AfxWindowHelpers.h"
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CWinThread.h"
 #include "framework/windows/CWndTimer.h"
@@ -429,23 +430,13 @@ DWORD CWnd::GetStyle() const { return DWORD(GetWindowLong(m_hWnd, GWL_STYLE)); }
 DWORD CWnd::GetExStyle() const { return DWORD(GetWindowLong(m_hWnd, GWL_EXSTYLE)); }
 
 BOOL CWnd::ModifyStyle(HWND hWnd, DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
-  DWORD old = DWORD(GetWindowLong(hWnd, GWL_STYLE));
-  DWORD now = (old & ~dwRemove) | dwAdd;
-  if (now == old) return FALSE;
-  SetWindowLongA(hWnd, GWL_STYLE, LONG(now));
-  if (nFlags) ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, nFlags | 0x17);
-  return TRUE;
+  return _AfxModifyStyle(hWnd, GWL_STYLE, dwRemove, dwAdd, nFlags);
 }
 
 BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags) { return ModifyStyle(m_hWnd, dwRemove, dwAdd, nFlags); }
 
 BOOL CWnd::ModifyStyleEx(HWND hWnd, DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
-  DWORD old = DWORD(GetWindowLong(hWnd, GWL_EXSTYLE));
-  DWORD now = (old & ~dwRemove) | dwAdd;
-  if (now == old) return FALSE;
-  SetWindowLongA(hWnd, GWL_EXSTYLE, LONG(now));
-  if (nFlags) ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, nFlags | 0x17);
-  return TRUE;
+  return _AfxModifyStyle(hWnd, GWL_EXSTYLE, dwRemove, dwAdd, nFlags);
 }
 
 BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
