@@ -16,7 +16,7 @@
 
 class CBlob {
  public:
-  static const int kNoGap = INT_MAX;
+  static constexpr int kNoGap = INT_MAX;
 
   CBlob();
   CBlob(const CBlob& b);

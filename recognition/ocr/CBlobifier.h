@@ -15,8 +15,8 @@
 
 class CBlobifier {
  public:
-  static const int kMaxWidth = 350;
-  static const int kMaxHeight = 250;
+  static constexpr int kMaxWidth = 350;
+  static constexpr int kMaxHeight = 250;
 
   // A new vector owned by the caller (empty for a null image).
   std::vector<CBlob>* Blobify(CImage* img) const;

@@ -26,7 +26,7 @@
 
 class CFeatures {
  public:
-  static const int kCount = 183;
+  static constexpr int kCount = 183;
   // The range of each value of the vector (the rejection test of the
   // classifier tree uses a table of the same values).
   static const int* tnorm();

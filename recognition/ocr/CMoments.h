@@ -8,8 +8,8 @@
 
 class CMoments {
  public:
-  static const int kMaxOrder = 12;
-  static const int kMaxMagnitudes = 47;
+  static constexpr int kMaxOrder = 12;
+  static constexpr int kMaxMagnitudes = 47;
 
   CMoments();
 

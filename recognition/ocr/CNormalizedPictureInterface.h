@@ -15,7 +15,7 @@
 
 class CNormalizedPictureInterface : public CPictureInterface {
  public:
-  static const int kSize = 64;
+  static constexpr int kSize = 64;
 
   CNormalizedPictureInterface();
   // Copies the box and the grid; starts normalised.

@@ -8,7 +8,7 @@
 
 class CNormalizedPictureInterfaceOld : public CPictureInterfaceOld {
  public:
-  static const int kSize = 64;
+  static constexpr int kSize = 64;
 
   CNormalizedPictureInterfaceOld();
 

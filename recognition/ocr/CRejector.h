@@ -12,9 +12,9 @@
 
 class CRejector {
  public:
-  static const int kClasses = 53;
-  static const int kFeatures = 183;
-  static const int kCount = kClasses * 2 * kFeatures;  // 19,398
+  static constexpr int kClasses = 53;
+  static constexpr int kFeatures = 183;
+  static constexpr int kCount = kClasses * 2 * kFeatures;  // 19,398
   // The base alphabet, one class per character, in class order.
   static const char kAlphabet[];
   static const char kFileName[];

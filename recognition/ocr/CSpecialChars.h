@@ -15,11 +15,11 @@
 
 class CSpecialChars {
  public:
-  static const int kSlots = 13;
-  static const int kFeatures = 183;
-  static const int kCount = kSlots * 2 * kFeatures;
+  static constexpr int kSlots = 13;
+  static constexpr int kFeatures = 183;
+  static constexpr int kCount = kSlots * 2 * kFeatures;
   // The class number of slot 0: the classes after the base alphabet's 53.
-  static const int kFirstClass = 53;
+  static constexpr int kFirstClass = 53;
   static const char ssymbol[kSlots];
   static const char kFileName[];
   static const char kTableName[];

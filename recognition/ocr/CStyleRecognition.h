@@ -14,11 +14,11 @@
 
 class CStyleRecognition {
  public:
-  static const int kInputs = 183;
-  static const int kWeights = 182;
-  static const int kCount = kInputs + kInputs + kWeights + 1;
+  static constexpr int kInputs = 183;
+  static constexpr int kWeights = 182;
+  static constexpr int kCount = kInputs + kInputs + kWeights + 1;
   // The feature left out of the unit's inputs.
-  static const int kSkippedFeature = 146;
+  static constexpr int kSkippedFeature = 146;
   static const char kFileName[];
   static const char kTableName[];
 
