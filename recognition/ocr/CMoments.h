@@ -50,9 +50,8 @@ class CMoments {
   static int factorial(int n);
 
   // Kept for the tools that call them: the invariants computed here are
-  // read by nothing, TEST does nothing, the last two answer 0.0.
+  // read by nothing, the last two answer 0.0.
   void CalculateZernikeInvariants();
-  void TEST() {}
   double CalculateR(int, int, double) { return 0.0; }
   double CalculateZernikePolynomian(int, int, double, double) { return 0.0; }
 
