@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include "recognition/ocr/CNormalizedPictureInterface.h"
 #include "recognition/ocr/MyRound.h"
@@ -121,23 +122,25 @@ void CFeatures::CreateZernikeVector(CVector&) {
 }
 
 std::string CFeatures::HeaderLine(bool kind) {
-  std::string line = "File\tClass\t";
-  if (kind) line += "Kind\t";
-  line += "Prop\t";
-  for (const char* d : kDirectionNames) line += std::string("DM_") + d + "\t";
+  std::ostringstream line;
+  line << "File\tClass\t";
+  if (kind) line << "Kind\t";
+  line << "Prop\t";
+  for (const char* d : kDirectionNames) line << "DM_" << d << '\t';
   for (int i = 1; i <= kGrid; ++i)
     for (int j = 1; j <= kGrid; ++j)
-      for (const char* d : kDirectionNames) line += std::string("DA_") + d + std::to_string(i) + std::to_string(j) + "\t";
+      for (const char* d : kDirectionNames) line << "DA_" << d << i << j << '\t';
   for (const char* stripes : {"SPH_", "SPV_"})
     for (int s = 0; s < kGrid; ++s)
-      for (const char* d : kDirectionNames) line += stripes + std::string(d) + std::to_string(s) + "\t";
-  for (int g = 0; g < 16; ++g) line += "D" + std::to_string(g) + "\t";
-  line += "TH\tTV\t";
+      for (const char* d : kDirectionNames) line << stripes << d << s << '\t';
+  for (int g = 0; g < 16; ++g) line << 'D' << g << '\t';
+  line << "TH\tTV\t";
   for (const char* p : {"P_N", "P_S", "P_W", "P_E"})
-    for (int k = 0; k < 64; k += kPeripheralGroup) line += p + std::to_string(k) + "\t";
+    for (int k = 0; k < 64; k += kPeripheralGroup) line << p << k << '\t';
   for (const char* h : {"HV", "HH"})
-    for (int g = 0; g < 16; ++g) line += h + std::to_string(g) + "\t";
-  return line + "\n";
+    for (int g = 0; g < 16; ++g) line << h << g << '\t';
+  line << '\n';
+  return line.str();
 }
 
 bool CFeatures::PrintHeaders(const char* file) {

@@ -1,6 +1,6 @@
 #include "recognition/ocr/COCRInfo.h"
 
-#include <string>
+#include <sstream>
 
 const char COCRInfo::REJECTED = '*';
 
@@ -16,20 +16,21 @@ bool COCRInfo::operator==(const COCRInfo& o) const {
 bool COCRInfo::isItalic() const { return static_cast<double>(iItalic) > Recognized.GetLength() / 2.0; }
 
 void COCRInfo::toString(CString& out, int indent) const {
-  const std::string tabs(indent > 0 ? indent : 0, '\t');
-  auto line = [&](const char* label, const std::string& value) {
-    out += (tabs + label + value + "\n").c_str();
+  std::ostringstream text;
+  auto line = [&](const char* label) -> std::ostream& {
+    for (int i = 0; i < indent; ++i) text << '\t';
+    return text << label;
   };
   // The box in the recognition library's rectangle form: "[x y width height]".
-  line("Rect: ", "[" + std::to_string(Rect.left) + " " + std::to_string(Rect.top) + " " +
-                     std::to_string(Rect.Width()) + " " + std::to_string(Rect.Height()) + "]");
-  line("Recognized: ", static_cast<LPCSTR>(Recognized));
-  line("Alternative: ", static_cast<LPCSTR>(Alternative));
-  line("Group: ", std::to_string(Group));
-  line("Line: ", std::to_string(Line));
-  line("sLine: ", std::to_string(sLine));
-  line("iItalic: ", std::to_string(iItalic));
-  line("countBlack: ", std::to_string(countBlack));
-  line("Umlaut: ", std::to_string(Umlaut));
-  line("bInserted: ", bInserted ? "true" : "false");
+  line("Rect: ") << '[' << Rect.left << ' ' << Rect.top << ' ' << Rect.Width() << ' ' << Rect.Height() << "]\n";
+  line("Recognized: ") << static_cast<LPCSTR>(Recognized) << '\n';
+  line("Alternative: ") << static_cast<LPCSTR>(Alternative) << '\n';
+  line("Group: ") << Group << '\n';
+  line("Line: ") << Line << '\n';
+  line("sLine: ") << sLine << '\n';
+  line("iItalic: ") << iItalic << '\n';
+  line("countBlack: ") << countBlack << '\n';
+  line("Umlaut: ") << Umlaut << '\n';
+  line("bInserted: ") << (bInserted ? "true" : "false") << '\n';
+  out += text.str().c_str();
 }
