@@ -93,6 +93,25 @@ TEST(CImageTest, CopyOfAnImageRecordIsIndependent) {
   FreeImg(rec);
 }
 
+TEST(CImageTest, SavesAGroup4TiffFileThatReadsBackTheSame) {
+  auto img = FromRows({"#..#.....#", ".##......#", "..........", "#########."});
+  char tmpl[] = "/tmp/ocr_saveXXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  std::string path = std::string(tmpl) + "/blob.tif";
+  ASSERT_EQ(img->Save(path.c_str()), 1);
+  IMGSTRUCT* back = LoadImg(path.c_str());
+  ASSERT_NE(back, nullptr);
+  CImage read;
+  read.SetImageNoCopy(back);
+  ASSERT_EQ(read.GetWidth(), 10);
+  ASSERT_EQ(read.GetHeight(), 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 10; ++x) EXPECT_EQ(read.GetAtXY(x, y), img->GetAtXY(x, y)) << x << "," << y;
+  std::remove(path.c_str());
+  rmdir(tmpl);
+  EXPECT_EQ(CImage().Save(path.c_str()), 0);
+}
+
 TEST(CBilevelImageIteratorTest, WalksBitsAcrossBytesAndRows) {
   auto img = FromRows({"........#", "#........"});
   CBilevelImageIterator it(img.get());

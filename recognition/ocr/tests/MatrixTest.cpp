@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,6 +86,17 @@ TEST(CVectorTest, DivisionByZeroGivesZerosAndLeavesTheVector) {
   std::ostringstream out;
   out << Vec({1.5, -2, 3});
   EXPECT_EQ(out.str(), "1.5,-2,3\n");
+  char tmpl[] = "/tmp/ocr_vectorXXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  std::string path = std::string(tmpl) + "/v.txt";
+  ASSERT_TRUE(Vec({1.5, -2, 3}).saveToFile(path.c_str()));
+  ASSERT_TRUE(Vec({4}).saveToFile(path.c_str()));  // truncates
+  std::ifstream in(path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "4\n");
+  std::remove(path.c_str());
+  EXPECT_FALSE(Vec({1}).saveToFile((std::string(tmpl) + "/none/v.txt").c_str()));
+  rmdir(tmpl);
 }
 
 TEST(CMatrixTest, GuardedAccessColumnsAndDiagonal) {
@@ -106,6 +120,14 @@ TEST(CMatrixTest, GuardedAccessColumnsAndDiagonal) {
   EXPECT_EQ(m.GetA(2, 1), 6.0);
   m *= 2;
   EXPECT_EQ(m.GetA(2, 1), 12.0);
+  CMatrix grown = m;
+  grown += CMatrix(4, 1);  // other sizes: grown := grown + the other
+  EXPECT_EQ(grown.GetSizeX(), 4);
+  EXPECT_EQ(grown.GetSizeY(), 1);
+  EXPECT_EQ(grown.GetA(2, 0), 6.0);
+  CMatrix same = m;
+  same += m;
+  EXPECT_EQ(same.GetA(2, 1), 24.0);
   CMatrix sum = m + CMatrix(CVector(Vec({1, 1, 1})));
   EXPECT_EQ(sum.GetSizeX(), 3);
   EXPECT_EQ(sum.GetSizeY(), 2);
