@@ -105,13 +105,13 @@ class CCmdTarget : public CObject {
   // Routing state: none kept at this level.
   static CFrameWnd* GetRoutingFrame() { return nullptr; }
   static CView* GetRoutingView() { return nullptr; }
+  static CFrameWnd* GetRoutingFrame_() { return nullptr; }
+  static CView* GetRoutingView_() { return nullptr; }
 
   // The application's DoWaitCursor with 1 and -1.
   void BeginWaitCursor();
   void EndWaitCursor();
   void RestoreWaitCursor() {}
-  // Menus are prepared by the menu classes: nothing here.
-  void OnInitMenuPopup(CMenu*, UINT, BOOL) {}
 
   // The handler function of an id; slots the framework does not serve yet
   // are null, and their entries install nothing.
@@ -214,6 +214,9 @@ inline To AfxMemberCast(From f) {
 #define ON_WM_VSCROLL() {WM_VSCROLL, 0, 0, 0, AfxSig_v_iiW, AFX_PMSG_CAST(void (CWnd::*)(UINT, int, CScrollBar*), &ThisClass::OnVScroll)},
 #define ON_WM_SETFOCUS() {WM_SETFOCUS, 0, 0, 0, AfxSig_v_W, AFX_PMSG_CAST(void (CWnd::*)(CWnd*), &ThisClass::OnSetFocus)},
 #define ON_WM_KILLFOCUS() {WM_KILLFOCUS, 0, 0, 0, AfxSig_v_W, AFX_PMSG_CAST(void (CWnd::*)(CWnd*), &ThisClass::OnKillFocus)},
+#define ON_WM_INITMENU() {WM_INITMENU, 0, 0, 0, AfxSig_v_M, AFX_PMSG_CAST(void (CWnd::*)(CMenu*), &ThisClass::OnInitMenu)},
+#define ON_WM_INITMENUPOPUP() \
+  {WM_INITMENUPOPUP, 0, 0, 0, AfxSig_v_Mwb, AFX_PMSG_CAST(void (CWnd::*)(CMenu*, UINT, BOOL), &ThisClass::OnInitMenuPopup)},
 #define ON_WM_NCHITTEST() {WM_NCHITTEST, 0, 0, 0, AfxSig_l_p, AFX_PMSG_CAST(LRESULT (CWnd::*)(CPoint), &ThisClass::OnNcHitTest)},
 
 // Calls the current message (MSG) handler stack: the messages being

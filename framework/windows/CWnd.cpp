@@ -789,6 +789,9 @@ void CWnd::OnTimer(UINT_PTR) {}
 void CWnd::OnCaptureChanged(CWnd*) {}
 void CWnd::OnContextMenu(CWnd*, CPoint) {}
 void CWnd::OnParentNotify(UINT, LPARAM) {}
+void CWnd::OnInitMenu(CMenu*) {}
+void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) {}
+LRESULT CWnd::OnMenuChar(UINT, UINT, CMenu*) { return 0; }
 void CWnd::OnDraw(CDC*) {}
 
 BOOL CWnd::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {

@@ -380,6 +380,11 @@ class CWnd : public CCmdTarget {
   virtual void OnCaptureChanged(CWnd* pWnd);
   virtual void OnContextMenu(CWnd* pWnd, CPoint pos);
   virtual void OnParentNotify(UINT message, LPARAM lParam);
+  // A menu about to show; frames update its items through command-UI
+  // objects. Empty here.
+  virtual void OnInitMenu(CMenu* pMenu);
+  virtual void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+  virtual LRESULT OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu);
   // The view's drawing, called by the draw event with a device context on
   // the platform's drawing context. Views override it.
   virtual void OnDraw(CDC* pDC);

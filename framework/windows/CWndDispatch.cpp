@@ -1,6 +1,7 @@
 // CWnd: the window procedure's search of the message map and the call of a
 // handler by its kind.
 #include "framework/drawing/CDC.h"
+#include "framework/windows/CMenu.h"
 #include "framework/windows/CWnd.h"
 
 namespace {
@@ -228,9 +229,19 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
       result = (this->*as<LRESULT (CWnd::*)()>(pfn))();
       if (result != 0) return FALSE;
       break;
+    // The menu kinds: a menu handle has no menu object (CMenu::FromHandle).
+    case AfxSig_l_www:
+      result = (this->*as<LRESULT (CWnd::*)(UINT, UINT, CMenu*)>(pfn))(lo, hi, CMenu::FromHandle(reinterpret_cast<HMENU>(lParam)));
+      break;
+    case AfxSig_v_M:
+      (this->*as<void (CWnd::*)(CMenu*)>(pfn))(CMenu::FromHandle(reinterpret_cast<HMENU>(wParam)));
+      break;
+    case AfxSig_v_Mwb:
+      (this->*as<void (CWnd::*)(CMenu*, UINT, BOOL)>(pfn))(CMenu::FromHandle(reinterpret_cast<HMENU>(wParam)),
+                                                           LOWORD(lParam), BOOL(HIWORD(lParam)));
+      break;
     default:
-      // Command kinds, and the menu kinds (15, 30, 31: their menu objects
-      // come with the menu classes), count as handled with result 0.
+      // Command kinds count as handled with result 0.
       break;
   }
   if (pResult) *pResult = result;
