@@ -179,7 +179,7 @@ inline To AfxMemberCast(From f) {
 #define ON_CONTROL(code, id, fn) \
   {WM_COMMAND, UINT(code), UINT(id), UINT(id), AfxSigCmd_v, AFX_PMSG_CAST(void (CCmdTarget::*)(), &ThisClass::fn)},
 #define ON_NOTIFY(code, id, fn) \
-  {WM_NOTIFY, UINT(code), UINT(id), UINT(id), AfxSigNotify_v, AFX_PMSG_CAST(void (CCmdTarget::*)(NMHDR*, LRESULT*), &ThisClass::fn)},
+  {WM_NOTIFY, UINT(uint16_t(code)), UINT(id), UINT(id), AfxSigNotify_v, AFX_PMSG_CAST(void (CCmdTarget::*)(NMHDR*, LRESULT*), &ThisClass::fn)},
 // Messages.
 #define ON_MESSAGE(msg, fn) \
   {UINT(msg), 0, 0, 0, AfxSig_l_wl, AFX_PMSG_CAST(LRESULT (CWnd::*)(WPARAM, LPARAM), &ThisClass::fn)},
