@@ -43,6 +43,7 @@ CMirrorFile::~CMirrorFile() {
 
 BOOL CMirrorFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
   m_strTempPath.Empty();
+  m_strTarget.Empty();
   m_bInPlace = false;
 
   CFileStatus status;
@@ -61,7 +62,8 @@ BOOL CMirrorFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pEr
     m_strTempPath = szTemp;
     if (CFile::Open(m_strTempPath, nOpenFlags, pError)) {
       plat::MarkFileInUse(m_pStream);
-      m_strPath = target.c_str();  // the file the mirror will replace
+      m_strPath = status.m_szPath;  // the file the mirror will replace
+      m_strTarget = target.c_str();
       // The creation time of the file would carry over here; the file
       // systems here cannot set one (SetFileTime says so and sets nothing).
       FILETIME created;
@@ -84,16 +86,18 @@ BOOL CMirrorFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pEr
   if (!m_pStream) return CFile::Open(target.c_str(), nOpenFlags, pError);
   m_bCloseOnDestroy = TRUE;
   m_bInPlace = true;
-  m_strPath = target.c_str();
+  m_strPath = status.m_szPath;
+  m_strTarget = target.c_str();
   return TRUE;
 }
 
 void CMirrorFile::Close() {
   if (m_bInPlace) {
     CString strName = m_strPath;
-    int err = m_pStream ? plat::WriteStreamInPlace(m_pStream, strName) : EBADF;
+    int err = m_pStream ? plat::WriteStreamInPlace(m_pStream, m_strTarget) : EBADF;
     CloseStream();
     m_strPath.Empty();
+    m_strTarget.Empty();
     m_bInPlace = false;
     if (err != 0) AfxThrowFileException(CFileException::ErrnoToException(err), err, strName);
     return;
@@ -103,6 +107,7 @@ void CMirrorFile::Close() {
     return;
   }
   CString strName = m_strPath;
+  CString strTarget = m_strTarget;
   CString strTemp = m_strTempPath;
 
   // Everything written must be on the disk before the mirror replaces the
@@ -110,15 +115,16 @@ void CMirrorFile::Close() {
   int err = m_pStream ? plat::FlushStreamToDisk(m_pStream) : 0;
   int closeErr = CloseStream();
   m_strPath.Empty();
+  m_strTarget.Empty();
   m_strTempPath.Empty();
   if (err == 0) err = closeErr;
   if (err == 0) {
-    plat::CopyPermissions(strName, strTemp);
-    plat::CopyOwnership(strName, strTemp);
+    plat::CopyPermissions(strTarget, strTemp);
+    plat::CopyOwnership(strTarget, strTemp);
     errno = 0;
-    if (std::rename(strTemp, strName) == 0) {
+    if (std::rename(strTemp, strTarget) == 0) {
       // The rename itself reaches the disk with the folder.
-      plat::SyncFolder(FolderOf(strName.GetString()).c_str());
+      plat::SyncFolder(FolderOf(strTarget.GetString()).c_str());
       return;
     }
     err = errno ? errno : EIO;
@@ -130,6 +136,7 @@ void CMirrorFile::Close() {
 void CMirrorFile::Abort() {
   CFile::Abort();
   m_bInPlace = false;
+  m_strTarget.Empty();
   if (!m_strTempPath.IsEmpty()) {
     CFile::Remove(m_strTempPath);
     m_strTempPath.Empty();

@@ -43,4 +43,5 @@ class CMirrorFile : public CFile {
 
  private:
   bool m_bInPlace = false;  // the contents gather in memory for the file itself
+  CString m_strTarget;      // the file replaced: m_strPath with its links followed
 };
