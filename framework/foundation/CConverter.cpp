@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "platform/TextEncoding.h"
+#include "platform/text/TextEncoding.h"
 
 BYTE* CConverter::sm_macKeys = nullptr;
 BYTE* CConverter::sm_winKeys = nullptr;

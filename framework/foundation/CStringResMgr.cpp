@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/Bundle.h"
+#include "platform/files/Bundle.h"
 
 CStringResMgr* CStringResMgr::sm_object = nullptr;
 

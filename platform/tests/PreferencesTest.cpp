@@ -16,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/FileSystem.h"
-#include "platform/PropertyList.h"
+#include "platform/files/FileSystem.h"
+#include "platform/prefs/PropertyList.h"
 #include "platform/tests/ScopedSettingsFolder.h"
 #include "platform/tests/Unprivileged.h"
 

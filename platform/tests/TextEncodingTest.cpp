@@ -109,7 +109,9 @@ TEST(TextEncoding, AsciiRoundTripsThroughEveryEncoding) {
     SCOPED_TRACE(static_cast<int>(e));
     std::string encoded, back;
     ASSERT_TRUE(plat::ConvertText(ascii.data(), ascii.size(), TextEncoding::UTF8, e, encoded));
-    if (e != TextEncoding::UTF16) EXPECT_EQ(encoded, ascii);
+    if (e != TextEncoding::UTF16) {
+      EXPECT_EQ(encoded, ascii);
+    }
     ASSERT_TRUE(plat::ConvertText(encoded.data(), encoded.size(), e, TextEncoding::UTF8, back));
     EXPECT_EQ(back, ascii);
   }

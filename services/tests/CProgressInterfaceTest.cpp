@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Thread.h"
+#include "platform/threads/Thread.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "TempFolder.h"
 #include "framework/foundation/CConverter.h"
 #include "framework/foundation/CStringResMgr.h"
-#include "platform/Bundle.h"
+#include "platform/files/Bundle.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "framework/foundation/CMirrorFile.h"
 #include "framework/foundation/Win32Files.h"
 #include "TempFolder.h"
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 #include "platform/tests/Unprivileged.h"
 
 namespace {
