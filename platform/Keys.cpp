@@ -4,10 +4,12 @@
 #include <gdk/gdkkeysyms.h>
 
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <unordered_map>
 
 #include "platform/Event.h"
+#include "platform/EventLoop.h"
 
 namespace plat {
 
@@ -136,7 +138,24 @@ void setKeyDown(int code, bool down) {
 uint32_t currentModifiers() { return g_modifiers.load(); }
 void setCurrentModifiers(uint32_t modifiers) { g_modifiers.store(modifiers); }
 
+namespace {
+// The last position known, as two halves of one word so that a reader on
+// another thread never sees x of one position with y of another.
+std::atomic<uint64_t> g_lastMouse{0};
+}  // namespace
+
+void noteGlobalMouse(double x, double y) {
+  auto half = [](double v) { return uint64_t(uint32_t(int32_t(std::lround(v)))); };
+  g_lastMouse.store((half(x) << 32) | half(y));
+}
+
 void getGlobalMouse(double* x, double* y) {
+  if (!EventLoop::isMainThread()) {
+    uint64_t last = g_lastMouse.load();
+    if (x) *x = double(int32_t(uint32_t(last >> 32)));
+    if (y) *y = double(int32_t(uint32_t(last)));
+    return;
+  }
   double gx = 0, gy = 0;
   GdkDisplay* display = gdk_display_get_default();
   if (display) {
@@ -149,6 +168,7 @@ void getGlobalMouse(double* x, double* y) {
       gy = iy;
     }
   }
+  noteGlobalMouse(gx, gy);
   if (x) *x = gx;
   if (y) *y = gy;
 }

@@ -36,7 +36,11 @@ uint32_t currentModifiers();
 void setCurrentModifiers(uint32_t modifiers);
 
 // The mouse position in global (screen) coordinates; (0, 0) without a
-// display.
+// display. Only the main thread asks the window system; any other thread
+// gets the last position known (from the main thread's last query or the
+// last mouse event), since the toolkit belongs to the main thread.
 void getGlobalMouse(double* x, double* y);
+// Notes a position that a mouse event reported (main thread).
+void noteGlobalMouse(double x, double y);
 
 }  // namespace plat

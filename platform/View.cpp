@@ -44,13 +44,13 @@ View* WindowGlue::makeView(Window* window, View* superview, const Rect& frame) {
   gtk_widget_add_events(w, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_ENTER_NOTIFY_MASK |
                                GDK_LEAVE_NOTIFY_MASK);
-  g_signal_connect(w, "draw", G_CALLBACK(onDraw), v);
-  g_signal_connect(w, "button-press-event", G_CALLBACK(onButton), v);
-  g_signal_connect(w, "button-release-event", G_CALLBACK(onButton), v);
-  g_signal_connect(w, "motion-notify-event", G_CALLBACK(onMotion), v);
-  g_signal_connect(w, "scroll-event", G_CALLBACK(onScroll), v);
-  g_signal_connect(w, "enter-notify-event", G_CALLBACK(onCrossing), v);
-  g_signal_connect(w, "leave-notify-event", G_CALLBACK(onCrossing), v);
+  g_signal_connect(w, "draw", G_CALLBACK((Guarded<&onDraw, FALSE>::call)), v);
+  g_signal_connect(w, "button-press-event", G_CALLBACK((Guarded<&onButton, TRUE>::call)), v);
+  g_signal_connect(w, "button-release-event", G_CALLBACK((Guarded<&onButton, TRUE>::call)), v);
+  g_signal_connect(w, "motion-notify-event", G_CALLBACK((Guarded<&onMotion, TRUE>::call)), v);
+  g_signal_connect(w, "scroll-event", G_CALLBACK((Guarded<&onScroll, TRUE>::call)), v);
+  g_signal_connect(w, "enter-notify-event", G_CALLBACK((Guarded<&onCrossing, FALSE>::call)), v);
+  g_signal_connect(w, "leave-notify-event", G_CALLBACK((Guarded<&onCrossing, FALSE>::call)), v);
   v->m_widget = w;
   if (superview) {
     gtk_widget_set_size_request(w, std::max(0, int(frame.size.width)), std::max(0, int(frame.size.height)));
@@ -324,6 +324,7 @@ Event* mouseEvent(View* v, uint32_t kind, double x, double y, double xRoot, doub
   Point inWindow{o.x + x, o.y + y};
   uint32_t modifiers = modifiersFromState(state);
   setCurrentModifiers(modifiers);
+  noteGlobalMouse(xRoot, yRoot);
   e->set(kEventParamMouseLocation, typeHIPoint, global);
   e->set(kEventParamWindowMouseLocation, typeHIPoint, inWindow);
   e->set(kEventParamKeyModifiers, typeUInt32, modifiers);

@@ -80,6 +80,11 @@ class CWnd : public CCmdTarget {
   operator HWND() const { return m_hWnd; }
   // The event queue of the thread that constructed the object.
   plat::EventQueue* GetEventQueue() const { return m_eventQueue; }
+  // Posts the record to the queue of the handle's window object, looked up
+  // and used in one step that destroying the object cannot interleave with;
+  // FALSE when the handle has no window object (any longer) or the post
+  // fails. Any thread.
+  static BOOL PostToWindowQueue(HWND hWnd, const MSG& record);
 
   // ---- Creation and destruction ----
   virtual BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,

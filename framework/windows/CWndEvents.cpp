@@ -35,6 +35,20 @@ CWnd* ownerWnd(void* data) {
 
 bool mapHas(void* data, UINT message) { return static_cast<Info*>(data)->entries.count(message) != 0; }
 
+// A view's events rise through its superviews to its window's target, where
+// the handlers that a view object installs on its window's target meet them
+// too. A control event is the owner's only when it names the owner's own
+// view (for a window object: the window's content view); any other view's
+// draw, bounds or focus event is left alone, so that a view object never
+// draws with another view's context nor takes another view's size.
+bool isOwnersViewEvent(plat::Event* e, CWnd* owner) {
+  plat::Handle h = 0;
+  if (!e->get(plat::kEventParamDirectObject, plat::typeViewRef, h)) return false;
+  if (owner->m_hView) return HandleOf(h) == owner->m_hView;
+  plat::Window* w = owner->PlatformWindow();
+  return w && w->contentView() && w->contentView()->handle() == h;
+}
+
 bool isExtendedKey(UINT vk) {
   return (vk >= 0x21 && vk <= 0x28) || vk == 0x2D || vk == 0x2E || (vk >= 0x60 && vk <= 0x6D) ||
          (vk >= 0x6F && vk <= 0x77) || vk == 0x7C || vk == 0x90;
@@ -247,7 +261,9 @@ int32_t OnPaintProcess(plat::EventHandlerCallRef call, plat::Event* e, void* dat
   Frame frame(call, e);
   CWnd* owner = ownerWnd(data);
   plat::GraphicsContext* gc = nullptr;
-  if (!owner || !e->get(plat::kEventParamDrawingContext, plat::typeDrawingContext, gc) || !gc) return frame.finish();
+  if (!owner || !isOwnersViewEvent(e, owner) ||
+      !e->get(plat::kEventParamDrawingContext, plat::typeDrawingContext, gc) || !gc)
+    return frame.finish();
   CDC dc(owner, AfxHdcFromContext(gc));
   HWND h = owner->m_hWnd;
   if (mapHas(data, WM_ERASEBKGND)) {
@@ -267,6 +283,7 @@ int32_t OnMacBoundsChanged(plat::EventHandlerCallRef call, plat::Event* e, void*
   if (!owner) return frame.finish();
   bool viewEvent = e->eventClass() == plat::kEventClassControl;
   if (viewEvent != (owner->m_hView != nullptr)) return frame.finish();
+  if (viewEvent && !isOwnersViewEvent(e, owner)) return frame.finish();
   uint32_t attributes = 0;
   plat::Rect bounds;
   if (!e->get(plat::kEventParamAttributes, plat::typeUInt32, attributes) ||
@@ -338,7 +355,8 @@ int32_t OnSetFocusPartProcess(plat::EventHandlerCallRef call, plat::Event* e, vo
   Frame frame(call, e);
   CWnd* owner = ownerWnd(data);
   int16_t part = -1;
-  if (owner && e->get(plat::kEventParamControlPart, plat::typeSInt16, part) && part == 0) {
+  if (owner && isOwnersViewEvent(e, owner) && e->get(plat::kEventParamControlPart, plat::typeSInt16, part) &&
+      part == 0) {
     CCmdTarget::SetHandlerResult(true);
     owner->OnKillFocus(nullptr);
   }

@@ -52,10 +52,11 @@ BOOL PostThreadMessageA(DWORD, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 BOOL PostMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!hWnd) return PostThreadMessageA(0, msg, wParam, lParam);
-  CWnd* wnd = CWnd::FromHandlePermanent(hWnd);
-  if (!wnd || !wnd->GetEventQueue()) return FALSE;
+  // The window object may be destroyed on the main thread while a worker
+  // posts: its queue is looked up and posted to under the handle registry,
+  // never read from the object.
   CWinMessage record(hWnd, msg, wParam, lParam);
-  return MacPostMessageInternal(wnd->GetEventQueue(), record);
+  return CWnd::PostToWindowQueue(hWnd, record);
 }
 
 BOOL PostMessageW(HWND, UINT, WPARAM, LPARAM) { return 0; }
