@@ -139,6 +139,46 @@ uint32_t currentModifiers() { return g_modifiers.load(); }
 void setCurrentModifiers(uint32_t modifiers) { g_modifiers.store(modifiers); }
 
 namespace {
+
+// The window system's key numbers (evdev codes + 8) of the physical keys
+// that the layer's key codes name, by position on the keyboard.
+const struct {
+  int code;
+  unsigned keycode;
+} kPhysicalKeys[] = {
+    {0, 38},  {1, 39},  {2, 40},  {3, 41},  {4, 43},  {5, 42},  {6, 52},  {7, 53},  {8, 54},  {9, 55},
+    {10, 94}, {11, 56}, {12, 24}, {13, 25}, {14, 26}, {15, 27}, {16, 29}, {17, 28}, {18, 10}, {19, 11},
+    {20, 12}, {21, 13}, {22, 15}, {23, 14}, {24, 21}, {25, 18}, {26, 16}, {27, 20}, {28, 17}, {29, 19},
+    {30, 35}, {31, 32}, {32, 30}, {33, 34}, {34, 31}, {35, 33}, {36, 36}, {37, 46}, {38, 44}, {39, 48},
+    {40, 45}, {41, 47}, {42, 51}, {43, 59}, {44, 61}, {45, 57}, {46, 58}, {47, 60}, {48, 23}, {49, 65},
+    {50, 49}, {51, 22}, {53, 9},  {65, 91}, {67, 63}, {69, 86}, {75, 106}, {76, 104}, {78, 82}, {81, 125},
+    {82, 90}, {83, 87}, {84, 88}, {85, 89}, {86, 83}, {87, 84}, {88, 85}, {89, 79}, {91, 80}, {92, 81},
+};
+
+bool isKeypadDigit(int code) { return code == 65 || (code >= 82 && code <= 92); }
+
+}  // namespace
+
+uint32_t characterForKeyCode(int code) {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return gdk_keyval_to_unicode(keyvalForKeyCode(code));
+  unsigned keycode = 0;
+  for (const auto& k : kPhysicalKeys)
+    if (k.code == code) keycode = k.keycode;
+  if (!keycode) return 0;
+  uint32_t modifiers = currentModifiers();
+  int state = 0;
+  if (modifiers & kShiftKey) state |= GDK_SHIFT_MASK;
+  if (modifiers & kAlphaLock) state |= GDK_LOCK_MASK;
+  if (isKeypadDigit(code)) state |= GDK_MOD2_MASK;  // num lock
+  guint keyval = 0;
+  if (!gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(display), keycode, GdkModifierType(state), 0,
+                                           &keyval, nullptr, nullptr, nullptr))
+    return 0;
+  return gdk_keyval_to_unicode(keyval);
+}
+
+namespace {
 // The last position known, as two halves of one word so that a reader on
 // another thread never sees x of one position with y of another.
 std::atomic<uint64_t> g_lastMouse{0};

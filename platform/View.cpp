@@ -256,6 +256,37 @@ void View::setNeedsDisplayInRect(const Rect& r) {
                              int(std::ceil(std::fabs(r.size.width))), int(std::ceil(std::fabs(r.size.height))));
 }
 
+namespace {
+
+// The view's pending drawing outside `keep` is withdrawn from the window
+// system's update area; what lies within `keep` stays pending.
+void withdrawPending(GtkWidget* widget, const cairo_region_t* keep) {
+  GdkWindow* gdk = gtk_widget_get_window(widget);
+  if (!gdk) return;
+  cairo_region_t* pending = gdk_window_get_update_area(gdk);  // the window is validated
+  if (!pending) return;
+  if (keep) {
+    cairo_region_intersect(pending, keep);
+    if (!cairo_region_is_empty(pending)) gdk_window_invalidate_region(gdk, pending, TRUE);
+  }
+  cairo_region_destroy(pending);
+}
+
+}  // namespace
+
+void View::clearNeedsDisplay() { withdrawPending(GTK_WIDGET(m_widget), nullptr); }
+
+void View::clearNeedsDisplayInRect(const Rect& r) {
+  GtkWidget* w = GTK_WIDGET(m_widget);
+  cairo_rectangle_int_t all = {0, 0, gtk_widget_get_allocated_width(w), gtk_widget_get_allocated_height(w)};
+  cairo_rectangle_int_t cleared = {int(std::floor(r.minX())), int(std::floor(r.minY())),
+                                   int(std::ceil(std::fabs(r.size.width))), int(std::ceil(std::fabs(r.size.height)))};
+  cairo_region_t* keep = cairo_region_create_rectangle(&all);
+  cairo_region_subtract_rectangle(keep, &cleared);
+  withdrawPending(w, keep);
+  cairo_region_destroy(keep);
+}
+
 void View::render() {
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(m_widget));
   if (!gdk) return;

@@ -105,17 +105,6 @@ LRESULT DispatchMessage(const MSG* msg) {
   return 0;
 }
 
-namespace {
-// The character of a key without the event that produced it: the standard
-// layout's unshifted character.
-char characterOfKey(BYTE code) {
-  static const char kChars[] = "asdfhgzxcv\0bqweryt123465=97-80]ou[ip\rlj'k;\\,/nm.\t `\b";
-  if (code < sizeof kChars - 1) return kChars[code];
-  if (code == 76) return '\r';
-  return 0;
-}
-}  // namespace
-
 BOOL TranslateMessage(const MSG* msg) {
   if (!msg || msg->message != WM_KEYDOWN) return FALSE;
   plat::Event* current = CCmdTarget::GetCurrentEvent();
@@ -125,7 +114,11 @@ BOOL TranslateMessage(const MSG* msg) {
     if (current->getParameter(plat::kEventParamKeyMacCharCodes, plat::typeChar, &ch, 1) != plat::kNoErr) return FALSE;
     return PostMessageA(msg->hwnd, WM_CHAR, WPARAM(LONG(int8_t(ch))), msg->lParam);
   }
+  // Without the key event: the character the key types in the current
+  // keyboard layout.
   BYTE code = CConverter::MacKeyForVirtualKey(UINT(msg->wParam));
   if (code == 255) return FALSE;
-  return PostMessageA(msg->hwnd, WM_CHAR, WPARAM(BYTE(characterOfKey(code))), msg->lParam);
+  uint32_t ch = plat::characterForKeyCode(code);
+  if (ch == 0 || ch > 0xFF) return FALSE;
+  return PostMessageA(msg->hwnd, WM_CHAR, WPARAM(ch), msg->lParam);
 }
