@@ -5,10 +5,10 @@
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/CWnd.h"
-#include "platform/EventLoop.h"
-#include "platform/Keys.h"
-#include "platform/View.h"
-#include "platform/Window.h"
+#include "platform/events/EventLoop.h"
+#include "platform/windows/Keys.h"
+#include "platform/windows/View.h"
+#include "platform/windows/Window.h"
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 

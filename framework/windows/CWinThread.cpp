@@ -10,8 +10,8 @@
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/CWnd.h"
 #include "framework/windows/Win32Messages.h"
-#include "platform/Alert.h"
-#include "platform/EventTarget.h"
+#include "platform/events/EventTarget.h"
+#include "platform/windows/Alert.h"
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 

@@ -8,12 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Alert.h"
-#include "platform/EventLoop.h"
-#include "platform/EventTarget.h"
-#include "platform/GraphicsContext.h"
+#include "platform/events/EventLoop.h"
+#include "platform/events/EventTarget.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/windows/Alert.h"
 
-#include "framework/foundation/CDC.h"
+#include "framework/drawing/CDC.h"
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/CWnd.h"
