@@ -115,9 +115,14 @@ class CCmdTarget : public CObject {
   void OnInitMenuPopup(CMenu*, UINT, BOOL) {}
 
   // The handler function of an id; a null slot installs nothing for its
-  // entries. The slots of the classes that come with their own files (menus,
-  // frames, combo boxes) are filled by those files at start-up through
-  // SetHandlerFunction; see CCmdTarget.cpp for which.
+  // entries. Five slots wait for the classes that own them, which fill them
+  // at start-up through SetHandlerFunction from their own files:
+  //   kOnOpenMenuProcess                  the menu classes (menus opening and closing)
+  //   kOnSysCommandProcess                the frame window (zoom box: OnSysCommand)
+  //   kOnMacMenuMeasureItem,
+  //   kOnMacMenuDrawItemContent           the combo box (its owner-drawn popup menu)
+  //   kOnMacTextFieldShouldChangeInRange  the combo box's text field (edits it may refuse)
+  // Every other slot is served by CCmdTarget.cpp and CWndEvents.cpp.
   static EventHandlerFunc HandlerFunction(MacWinEventId id);
   static void SetHandlerFunction(MacWinEventId id, EventHandlerFunc fn);
   // The procedure every installed handler runs: the handler function of the

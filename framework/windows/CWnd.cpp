@@ -809,6 +809,12 @@ void CWnd::OnCaptureChanged(CWnd*) {}
 void CWnd::OnContextMenu(CWnd*, CPoint) {}
 void CWnd::OnParentNotify(UINT, LPARAM) {}
 void CWnd::OnDraw(CDC*) {}
+void CWnd::OnControlClick(HWND, CPoint) { SetHandlerResult(false); }
+void CWnd::OnControlSelChanged(int) { SetHandlerResult(false); }
+void CWnd::OnControlValueFieldChanged() { SetHandlerResult(false); }
+void CWnd::OnControlSetData() { SetHandlerResult(false); }
+void CWnd::OnTextFieldDidChange() { SetHandlerResult(false); }
+void CWnd::OnTextFieldAccepted() { SetHandlerResult(false); }
 
 BOOL CWnd::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
   if (m_pParent && m_pParent->OnSetCursor(pWnd, nHitTest, message)) return TRUE;

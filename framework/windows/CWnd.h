@@ -389,6 +389,17 @@ class CWnd : public CCmdTarget {
   // the platform's drawing context. Views override it.
   virtual void OnDraw(CDC* pDC);
 
+  // ---- Control notifications, called by the event bridge ----
+  // Each defaults to SetHandlerResult(false): the event counts as not
+  // handled and the platform's own handling runs. The control classes
+  // override them.
+  virtual void OnControlClick(HWND hControl, CPoint point);
+  virtual void OnControlSelChanged(int index);
+  virtual void OnControlValueFieldChanged();
+  virtual void OnControlSetData();
+  virtual void OnTextFieldDidChange();
+  virtual void OnTextFieldAccepted();
+
   // ---- Fields ----
   CRect m_rectRestore;
   HWND m_hWnd;

@@ -65,8 +65,13 @@ enum : uint32_t {
   kEventWindowClosed = 73,
   kEventWindowCollapsing = 86,
   kEventWindowExpanding = 87,
+  kEventWindowCursorChange = 40,
+  kEventWindowHitTest = 1003,
   kEventControlDraw = 4,
   kEventControlSetFocusPart = 7,
+  kEventControlClick = 13,
+  kEventControlSetData = 103,
+  kEventComboBoxListItemSelected = 1,
   kEventControlTrackingAreaEntered = 23,
   kEventControlTrackingAreaExited = 24,
   kEventControlValueFieldChanged = 151,
@@ -96,6 +101,8 @@ constexpr FourCC kEventParamAttributes = fourCC("attr");
 constexpr FourCC kEventParamCurrentBounds = fourCC("crct");
 constexpr FourCC kEventParamPreviousBounds = fourCC("prct");
 constexpr FourCC kEventParamControlPart = fourCC("cprt");
+constexpr FourCC kEventParamWindowPartCode = fourCC("wpar");
+constexpr FourCC kEventParamComboBoxListSelectedItemIndex = fourCC("cbli");
 
 // Parameter types.
 constexpr FourCC typeUInt32 = fourCC("magn");
@@ -113,6 +120,8 @@ constexpr FourCC typeDrawingContext = fourCC("cntx");
 constexpr FourCC typeMouseButton = fourCC("mbtn");
 constexpr FourCC typeMouseWheelAxis = fourCC("mwax");
 constexpr FourCC typePointer = fourCC("ptr ");
+constexpr FourCC typeWindowPartCode = fourCC("wpar");
+constexpr FourCC typeCFIndex = fourCC("cfix");  // a list index, 64 bits signed
 
 // Modifier bits (kEventParamKeyModifiers).
 enum : uint32_t {

@@ -673,3 +673,126 @@ TEST_F(WindowObjectTest, TranslatingAKeyWithoutItsEventTypesTheLayoutsCharacter)
     EXPECT_EQ(c.ch, ch.wParam);
   }
 }
+
+namespace {
+
+// A view whose map asks for the cursor, hit-test, mouse-leave and sizing
+// events and the control notifications, and records what reaches it.
+class CSlotView : public CTestView {
+ public:
+  std::vector<std::string> got;
+  LRESULT hitAnswer = HTCLIENT;
+  LRESULT OnNcHitTest(CPoint) override {
+    got.push_back("hit test");
+    return hitAnswer;
+  }
+  BOOL OnSetCursor(CWnd*, UINT hit, UINT) override {
+    got.push_back("cursor " + std::to_string(hit));
+    return TRUE;
+  }
+  void OnMouseLeave() override { got.push_back("leave"); }
+  void OnSizing(UINT edge, LPRECT r) override {
+    got.push_back("sizing " + std::to_string(edge));
+    r->right = r->left + 123;
+  }
+  void OnControlClick(HWND, CPoint) override { got.push_back("click"); }
+  void OnControlSelChanged(int index) override { got.push_back("selection " + std::to_string(index)); }
+  void OnControlValueFieldChanged() override { got.push_back("value"); }
+  void OnControlSetData() override { got.push_back("set data"); }
+  void OnTextFieldDidChange() override { got.push_back("text changed"); }
+  void OnTextFieldAccepted() override { got.push_back("text accepted"); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CSlotView, CTestView)
+  ON_WM_SETCURSOR()
+  ON_WM_NCHITTEST()
+  {WM_MOUSELEAVE, 0, 0, 0, AfxSig_v_v, AFX_PMSG_CAST(void (CWnd::*)(), &ThisClass::OnMouseLeave)},
+  {WM_SIZING, 0, 0, 0, AfxSig_v_wl51, AFX_PMSG_CAST(void (CWnd::*)(UINT, LPRECT), &ThisClass::OnSizing)},
+  ON_MAC_EVENT(WM_MAC_CONTROLCLICK)
+  ON_MAC_EVENT(WM_MAC_CONTROLSETDATA)
+  ON_MAC_EVENT(WM_MAC_VALUEFIELDCHANGED)
+  ON_MAC_EVENT(WM_MAC_COMBOITEMSELECTED)
+  ON_MAC_EVENT(WM_MAC_SELCHANGED)
+  ON_MAC_EVENT(WM_MAC_TEXTDIDCHANGE)
+  ON_MAC_EVENT(WM_MAC_TEXTACCEPTED)
+END_MESSAGE_MAP()
+
+// An event naming a view (or a window) as its direct object.
+plat::Event* eventFor(plat::FourCC cls, uint32_t kind, plat::Handle object, bool window = false) {
+  plat::Event* e = plat::Event::create(cls, kind, plat::currentEventTime());
+  e->set(plat::kEventParamDirectObject, window ? plat::typeWindowRef : plat::typeViewRef, object);
+  return e;
+}
+
+int32_t send(plat::Event* e, plat::EventTarget* target) {
+  int32_t r = plat::sendEventToEventTarget(e, target);
+  e->release();
+  return r;
+}
+
+}  // namespace
+
+TEST_F(WindowObjectTest, CursorHitTestLeaveSizingAndControlEntriesReceiveTheirEvents) {
+  CSlotView slot;
+  ASSERT_TRUE(slot.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, 10, 150, 60, 20, frame.m_hWnd, 21));
+  pump();
+  plat::View* v = slot.PlatformView();
+  plat::Window* w = frame.PlatformWindow();
+  plat::Handle vh = v->handle();
+  POINT inside = {5, 5};
+  slot.ClientToScreen(&inside);
+  plat::Point global{double(inside.x), double(inside.y)};
+
+  // Moving the mouse over it asks the hit-test code and the cursor.
+  plat::synthesizeMouse(v, plat::MouseAction::kMove, plat::Point{5, 5}, 0);
+  EXPECT_EQ((std::vector<std::string>{"hit test", "cursor 1"}), slot.got);
+  slot.got.clear();
+
+  send(eventFor(plat::kEventClassControl, plat::kEventControlTrackingAreaExited, vh), v->target());
+  EXPECT_EQ((std::vector<std::string>{"leave"}), slot.got);
+  slot.got.clear();
+
+  // The window's hit test: a caption answer makes the part the drag region.
+  slot.hitAnswer = HTCAPTION;
+  plat::Event* hit = eventFor(plat::kEventClassWindow, plat::kEventWindowHitTest, w->handle(), true);
+  hit->set(plat::kEventParamMouseLocation, plat::typeHIPoint, global);
+  hit->retain();
+  EXPECT_EQ(plat::kNoErr, send(hit, w->target()));
+  int16_t part = 0;
+  EXPECT_TRUE(hit->get(plat::kEventParamWindowPartCode, plat::typeWindowPartCode, part));
+  EXPECT_EQ(2, part);
+  hit->release();
+  slot.got.clear();
+
+  // Dragging the right edge: the handler's rectangle becomes the bounds.
+  plat::Event* sizing = eventFor(plat::kEventClassWindow, plat::kEventWindowBoundsChanging, w->handle(), true);
+  sizing->set(plat::kEventParamPreviousBounds, plat::typeHIRect, plat::makeRect(40, 40, 240, 180));
+  sizing->set(plat::kEventParamCurrentBounds, plat::typeHIRect, plat::makeRect(40, 40, 260, 180));
+  sizing->retain();
+  send(sizing, w->target());
+  plat::Rect now;
+  EXPECT_TRUE(sizing->get(plat::kEventParamCurrentBounds, plat::typeHIRect, now));
+  EXPECT_EQ(123, now.size.width);
+  sizing->release();
+  EXPECT_EQ((std::vector<std::string>{"sizing 2"}), slot.got);
+  slot.got.clear();
+
+  // Control notifications, for its own view only.
+  plat::Event* click = eventFor(plat::kEventClassControl, plat::kEventControlClick, vh);
+  click->set(plat::kEventParamMouseLocation, plat::typeHIPoint, global);
+  send(click, v->target());
+  send(eventFor(plat::kEventClassControl, plat::kEventControlSetData, vh), v->target());
+  send(eventFor(plat::kEventClassControl, plat::kEventControlValueFieldChanged, vh), v->target());
+  plat::Event* selected = eventFor(plat::kEventClassComboBox, plat::kEventComboBoxListItemSelected, vh);
+  int64_t index = 4;
+  selected->set(plat::kEventParamComboBoxListSelectedItemIndex, plat::typeCFIndex, index);
+  send(selected, v->target());
+  send(eventFor(plat::kEventClassControl, plat::kEventControlSetData, view.PlatformView()->handle()),
+       view.PlatformView()->target());  // another view's: not this one's
+  w->setKeyboardFocus(v, -1);
+  plat::Window::setUserFocusWindow(w);
+  send(eventFor(plat::kEventClassTextField, 3, vh), v->target());
+  send(eventFor(plat::kEventClassTextField, 1, vh), v->target());
+  EXPECT_EQ((std::vector<std::string>{"click", "set data", "value", "selection 4", "text changed", "text accepted"}),
+            slot.got);
+}
