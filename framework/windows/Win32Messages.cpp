@@ -118,7 +118,7 @@ BOOL TranslateMessage(const MSG* msg) {
   // keyboard layout.
   BYTE code = CConverter::MacKeyForVirtualKey(UINT(msg->wParam));
   if (code == 255) return FALSE;
-  uint32_t ch = plat::characterForKeyCode(code);
+  uint32_t ch = plat::layoutCharacterForKeyCode(code);
   if (ch == 0 || ch > 0xFF) return FALSE;
   return PostMessageA(msg->hwnd, WM_CHAR, WPARAM(ch), msg->lParam);
 }

@@ -94,6 +94,15 @@ unsigned keyvalForKeyCode(int code) {
   return 0;
 }
 
+char characterForKeyCode(int code) {
+  unsigned keyval = keyvalForKeyCode(code);
+  if (keyval == GDK_KEY_KP_Enter) return '\r';
+  if (keyval >= GDK_KEY_KP_Space && keyval <= GDK_KEY_KP_Equal) return 0;
+  uint32_t ch = gdk_keyval_to_unicode(keyval);
+  bool typed = (ch >= 0x20 && ch < 0x7F) || ch == '\r' || ch == '\t' || ch == '\b';
+  return typed ? char(ch) : 0;
+}
+
 uint32_t modifierForKeyCode(int code) {
   switch (code) {
     case kKeyShift:
@@ -159,9 +168,9 @@ bool isKeypadDigit(int code) { return code == 65 || (code >= 82 && code <= 92); 
 
 }  // namespace
 
-uint32_t characterForKeyCode(int code) {
+uint32_t layoutCharacterForKeyCode(int code) {
   GdkDisplay* display = gdk_display_get_default();
-  if (!display) return gdk_keyval_to_unicode(keyvalForKeyCode(code));
+  if (!display) return uint8_t(characterForKeyCode(code));
   unsigned keycode = 0;
   for (const auto& k : kPhysicalKeys)
     if (k.code == code) keycode = k.keycode;

@@ -25,12 +25,17 @@ int keyCodeForKeyval(unsigned keyval);
 unsigned keyvalForKeyCode(int code);
 // The modifier bit (kShiftKey ...) that a key code stands for; 0 for others.
 uint32_t modifierForKeyCode(int code);
+// The character the key types on the standard layout without modifiers, read
+// from the same table: printable ASCII, Return (also keypad Enter), Tab or
+// Backspace. Other keypad keys type none here, as their character depends on
+// Num Lock; 0 for keys that type nothing.
+char characterForKeyCode(int code);
 // The character (a Unicode code point) that the physical key of the code
 // types in the window system's current keyboard layout, with the shift and
 // caps-lock state last reported (keypad digits as with num lock on); 0 when
 // it types none. Without a display, the character of the code's own key
-// value. Main thread.
-uint32_t characterForKeyCode(int code);
+// value (characterForKeyCode). Main thread.
+uint32_t layoutCharacterForKeyCode(int code);
 
 // The 128-bit key map: bit (code % 8) of byte (code / 8) is set while the key
 // is down.

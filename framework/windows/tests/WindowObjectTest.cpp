@@ -791,8 +791,8 @@ TEST_F(WindowObjectTest, CursorHitTestLeaveSizingAndControlEntriesReceiveTheirEv
        view.PlatformView()->target());  // another view's: not this one's
   w->setKeyboardFocus(v, -1);
   plat::Window::setUserFocusWindow(w);
-  send(eventFor(plat::kEventClassTextField, 3, vh), v->target());
-  send(eventFor(plat::kEventClassTextField, 1, vh), v->target());
+  send(eventFor(plat::kEventClassTextField, plat::kEventTextDidChange, vh), v->target());
+  send(eventFor(plat::kEventClassTextField, plat::kEventTextAccepted, vh), v->target());
   EXPECT_EQ((std::vector<std::string>{"click", "set data", "value", "selection 4", "text changed", "text accepted"}),
             slot.got);
 }
