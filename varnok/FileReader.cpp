@@ -1,5 +1,7 @@
 #include "varnok/FileReader.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -47,6 +49,9 @@ std::string FileReader::stem(const std::string& name) {
 std::shared_ptr<char[]> FileReader::readToBuffer(const char* path, const char** end) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
   if (!file) throwReadFailure(path);
+  // Only a regular file has a length to read whole (a folder opens too).
+  struct stat info;
+  if (::fstat(::fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) throwReadFailure(path);
   if (std::fseek(file.get(), 0, SEEK_END) != 0) throwReadFailure(path);
   const long size = std::ftell(file.get());
   if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) throwReadFailure(path);
