@@ -79,6 +79,46 @@ bool saveContig(const std::string& path, const unsigned char* bytes, int width, 
   return ok;
 }
 
+// Decodes every strip or tile of every page with libtiff before the image
+// library reads the file: the library's own error paths for a corrupt strip
+// use the file after closing it. Throws the library's I/O exception for a
+// file that cannot be decoded whole, or whose pages are too large to hold.
+void checkTiffDecodes(const char* path) {
+  TIFF* tif = TIFFOpen(path, "r");
+  if (!tif) throw cimg_library::CImgIOException("TIFF file cannot be opened");
+  const uint64_t kMaxSamples = uint64_t(1) << 31;
+  uint64_t samples = 0;
+  const char* failure = nullptr;
+  std::vector<unsigned char> buffer;
+  do {
+    uint32_t width = 0, height = 0;
+    uint16_t perPixel = 1;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &perPixel);
+    samples += uint64_t(width) * height * perPixel;
+    if (width == 0 || height == 0 || perPixel == 0 || samples > kMaxSamples) {
+      failure = "TIFF page has no samples or too many";
+      break;
+    }
+    const bool tiled = TIFFIsTiled(tif);
+    const uint32_t pieces = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    const tmsize_t size = tiled ? TIFFTileSize(tif) : TIFFStripSize(tif);
+    if (size <= 0 || uint64_t(size) > kMaxSamples * 2) {
+      failure = "TIFF strips cannot be sized";
+      break;
+    }
+    buffer.resize(size_t(size));
+    for (uint32_t k = 0; k < pieces && !failure; ++k) {
+      const tmsize_t read = tiled ? TIFFReadEncodedTile(tif, k, buffer.data(), size)
+                                  : TIFFReadEncodedStrip(tif, k, buffer.data(), size);
+      if (read < 0) failure = "TIFF strip cannot be decoded";
+    }
+  } while (!failure && TIFFReadDirectory(tif));
+  TIFFClose(tif);
+  if (failure) throw cimg_library::CImgIOException(failure);
+}
+
 }  // namespace
 
 Image::Image() = default;
@@ -96,6 +136,7 @@ Image::Image(const unsigned char* bytes, int width, int height, Format format) :
 
 Image::Image(const char* path) {
   if (!hasTiffExtension(path)) return;
+  checkTiffDecodes(path);
   Cimg loaded;
   loaded.load_tiff(path, 0, ~0U, 1);
   ImageAccess::adoptInto(*this, loaded);

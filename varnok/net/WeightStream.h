@@ -25,9 +25,9 @@ class WeightStream {
     if (!std::isfinite(v) || v < 0.0f || v >= float(kMaxCount)) fail();
     return static_cast<int>(v);
   }
-  // A reserved header value, which must be 0.
+  // A reserved header value, which must read as 0 (truncated).
   void expectReserved() {
-    if (static_cast<int>(next()) != 0) fail();
+    if (!(std::fabs(next()) < 1.0f)) fail();
   }
   size_t remaining() const { return static_cast<size_t>(m_end - m_pos); }
   // Fails unless n more values are there (checked before allocating for them).

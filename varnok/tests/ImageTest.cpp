@@ -360,4 +360,7 @@ TEST(ImageTiffTest, FailuresAreAnswered) {
   const std::string broken = folder.path() + "/broken.tif";
   { std::ofstream(broken) << "II*\0 not a tiff"; }
   EXPECT_ANY_THROW(Image(broken.c_str()));
+  // A strip that does not decode is refused before the image library reads it
+  // (its own error path uses the file after closing it).
+  EXPECT_ANY_THROW(Image((kData + "/corrupt-strip.tif").c_str()));
 }

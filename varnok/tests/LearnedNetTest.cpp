@@ -186,6 +186,8 @@ TEST(LearnedNetTest, MalformedWeightArraysThrowAndLeaveTheNetworkUnloaded) {
       {"layer 2 reserved value", with(NetLayout::kLayer2 + 8, 2.0f), 10},
       {"layer 3 reserved value", with(NetLayout::kLayer3 + 2, 1.0f), 10},
       {"layer 4 reserved value", with(NetLayout::kLayer4 + 2, -1.0f), 10},
+      {"reserved value not a number", with(8, std::numeric_limits<float>::quiet_NaN()), 10},
+      {"reserved value beyond any integer", with(NetLayout::kLayer3 + 2, 3e38f), 10},
       {"ends in the layer 1 header", cut(5), 10},
       {"ends in the layer 1 weights", cut(100), 10},
       {"ends in the layer 2 biases", cut(NetLayout::kLayer3 - 1), 10},
