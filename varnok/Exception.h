@@ -31,4 +31,10 @@ struct StringConversionException : virtual Exception {};
 // A data file whose contents break its format.
 struct WrongFileFormatException : virtual Exception {};
 
+// Throw the exceptions through boost::throw_exception; the message, when
+// given, is attached as TagMessage.
+[[noreturn]] void throwFileReadException();
+[[noreturn]] void throwFileReadException(const std::string& message);
+[[noreturn]] void throwStringConversionException();
+
 }  // namespace varnok

@@ -12,7 +12,7 @@ namespace varnok {
 namespace {
 
 [[noreturn]] void throwReadFailure(const char* path) {
-  boost::throw_exception(FileReadException() << TagMessage(path));
+  throwFileReadException(path);
 }
 
 struct FileCloser {

@@ -79,44 +79,71 @@ bool saveContig(const std::string& path, const unsigned char* bytes, int width, 
   return ok;
 }
 
-// Decodes every strip or tile of every page with libtiff before the image
-// library reads the file: the library's own error paths for a corrupt strip
-// use the file after closing it. Throws the library's I/O exception for a
-// file that cannot be decoded whole, or whose pages are too large to hold.
-void checkTiffDecodes(const char* path) {
+// Reads every page of a TIFF file through libtiff's RGBA decoding, which
+// turns every photometric interpretation, bit depth and compression into
+// 8-bit samples (min-is-white and 1-bit pages included) and refuses what it
+// cannot decode. The file's samples per pixel give the channels: 1 grey,
+// 2 grey and alpha, 3 RGB, 4 RGBA; pages stack along depth (a smaller page
+// is padded with 0). Throws the image library's I/O exception for a file
+// that cannot be opened or decoded whole, or whose pages are too large.
+Cimg readTiffPages(const char* path) {
   TIFF* tif = TIFFOpen(path, "r");
   if (!tif) throw cimg_library::CImgIOException("TIFF file cannot be opened");
-  const uint64_t kMaxSamples = uint64_t(1) << 31;
-  uint64_t samples = 0;
+  struct Page {
+    uint32_t width, height;
+    unsigned channels;
+    std::vector<uint32_t> raster;
+  };
+  const uint64_t kMaxPixels = uint64_t(1) << 28;
+  std::vector<Page> pages;
+  uint64_t pixels = 0;
   const char* failure = nullptr;
-  std::vector<unsigned char> buffer;
   do {
-    uint32_t width = 0, height = 0;
+    Page page{0, 0, 1, {}};
     uint16_t perPixel = 1;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &page.width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &page.height);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &perPixel);
-    samples += uint64_t(width) * height * perPixel;
-    if (width == 0 || height == 0 || perPixel == 0 || samples > kMaxSamples) {
-      failure = "TIFF page has no samples or too many";
+    page.channels = perPixel >= 4 ? 4 : perPixel == 0 ? 1 : perPixel;
+    pixels += uint64_t(page.width) * page.height;
+    if (page.width == 0 || page.height == 0 || pixels > kMaxPixels) {
+      failure = "TIFF page has no pixels or too many";
       break;
     }
-    const bool tiled = TIFFIsTiled(tif);
-    const uint32_t pieces = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
-    const tmsize_t size = tiled ? TIFFTileSize(tif) : TIFFStripSize(tif);
-    if (size <= 0 || uint64_t(size) > kMaxSamples * 2) {
-      failure = "TIFF strips cannot be sized";
+    page.raster.resize(size_t(page.width) * page.height);
+    if (!TIFFReadRGBAImageOriented(tif, page.width, page.height, page.raster.data(), ORIENTATION_TOPLEFT, 1)) {
+      failure = "TIFF page cannot be decoded";
       break;
     }
-    buffer.resize(size_t(size));
-    for (uint32_t k = 0; k < pieces && !failure; ++k) {
-      const tmsize_t read = tiled ? TIFFReadEncodedTile(tif, k, buffer.data(), size)
-                                  : TIFFReadEncodedStrip(tif, k, buffer.data(), size);
-      if (read < 0) failure = "TIFF strip cannot be decoded";
-    }
-  } while (!failure && TIFFReadDirectory(tif));
+    pages.push_back(std::move(page));
+  } while (TIFFReadDirectory(tif));
   TIFFClose(tif);
   if (failure) throw cimg_library::CImgIOException(failure);
+
+  uint32_t width = 0, height = 0;
+  unsigned channels = 1;
+  for (const Page& p : pages) {
+    width = std::max(width, p.width);
+    height = std::max(height, p.height);
+    channels = std::max(channels, p.channels);
+  }
+  Cimg image(width, height, unsigned(pages.size()), channels, 0);
+  for (unsigned z = 0; z < pages.size(); ++z) {
+    const Page& p = pages[z];
+    for (uint32_t y = 0; y < p.height; ++y)
+      for (uint32_t x = 0; x < p.width; ++x) {
+        const uint32_t v = p.raster[size_t(y) * p.width + x];
+        const unsigned char rgba[4] = {static_cast<unsigned char>(TIFFGetR(v)), static_cast<unsigned char>(TIFFGetG(v)),
+                                       static_cast<unsigned char>(TIFFGetB(v)), static_cast<unsigned char>(TIFFGetA(v))};
+        if (p.channels == 2) {
+          image(x, y, z, 0) = rgba[0];
+          image(x, y, z, 1) = rgba[3];
+        } else {
+          for (unsigned c = 0; c < p.channels; ++c) image(x, y, z, c) = rgba[c];
+        }
+      }
+  }
+  return image;
 }
 
 }  // namespace
@@ -136,9 +163,7 @@ Image::Image(const unsigned char* bytes, int width, int height, Format format) :
 
 Image::Image(const char* path) {
   if (!hasTiffExtension(path)) return;
-  checkTiffDecodes(path);
-  Cimg loaded;
-  loaded.load_tiff(path, 0, ~0U, 1);
+  Cimg loaded = readTiffPages(path);
   ImageAccess::adoptInto(*this, loaded);
 }
 

@@ -29,9 +29,10 @@ class Image {
   // with the image library's allocation exception.
   Image(int width, int height, Format format);
   Image(const unsigned char* bytes, int width, int height, Format format);
-  // Every page of a TIFF file stacked along depth; a path without a TIFF
-  // extension gives a null image. Unreadable files throw the image library's
-  // I/O exception.
+  // Every page of a TIFF file stacked along depth, decoded by libtiff into
+  // 8-bit samples (1 channel grey, 2 grey and alpha, 3 RGB, 4 RGBA); a path
+  // without a TIFF extension gives a null image. Files that cannot be decoded
+  // whole throw the image library's I/O exception.
   explicit Image(const char* path);
   Image(const Image& other);
   Image& operator=(const Image& other);

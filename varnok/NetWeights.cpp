@@ -19,7 +19,7 @@ std::map<std::string, std::shared_ptr<const NetWeights::Array>> s_arrays;
 }  // namespace
 
 std::shared_ptr<const NetWeights::Array> NetWeights::fromBytes(const char* bytes, size_t size) {
-  if (size % sizeof(float) != 0) boost::throw_exception(FileReadException());
+  if (size % sizeof(float) != 0) throwFileReadException();
   auto array = std::make_shared<Array>(size / sizeof(float));
   if (size) std::memcpy(array->data(), bytes, size);
   return array;

@@ -3,7 +3,9 @@
 namespace varnok {
 
 std::string* Point::toString() const {
-  return new std::string("[" + std::to_string(x) + " " + std::to_string(y) + "]");
+  std::string* text = new std::string("[");
+  text->append(std::to_string(x)).append(" ").append(std::to_string(y)).append("]");
+  return text;
 }
 
 }  // namespace varnok

@@ -67,8 +67,10 @@ bool Rect::intersectsLine(int ax1, int ay1, int ax2, int ay2) const {
 }
 
 std::string Rect::toString() const {
-  return "[" + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
-         std::to_string(height) + "]";
+  std::string text("[");
+  text.append(std::to_string(x)).append(" ").append(std::to_string(y)).append(" ");
+  text.append(std::to_string(width)).append(" ").append(std::to_string(height)).append("]");
+  return text;
 }
 
 void Rect::centerIn1(const Rect& r) {

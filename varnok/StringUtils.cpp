@@ -13,7 +13,7 @@ namespace varnok {
 void StringUtils::multiByteToWide(std::wstring& out, const std::string& in) {
   std::vector<wchar_t> buffer(in.length() + 1);
   const size_t n = std::mbstowcs(buffer.data(), in.c_str(), buffer.size());
-  if (n == static_cast<size_t>(-1)) boost::throw_exception(StringConversionException());
+  if (n == static_cast<size_t>(-1)) throwStringConversionException();
   out.assign(buffer.data(), n < buffer.size() ? n : buffer.size());
 }
 
@@ -37,7 +37,7 @@ void StringUtils::wideToMultiByte(std::string& out, const std::wstring& in) {
   const auto result = facet.out(state, in.data(), in.data() + in.length(), fromNext, buffer.data(),
                                 buffer.data() + buffer.size(), toNext);
   if (result != Facet::ok || fromNext != in.data() + in.length())
-    boost::throw_exception(StringConversionException());
+    throwStringConversionException();
   out.assign(buffer.data(), toNext);
 }
 

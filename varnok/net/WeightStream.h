@@ -34,7 +34,7 @@ class WeightStream {
   void require(long long n) {
     if (n < 0 || static_cast<unsigned long long>(n) > remaining()) fail();
   }
-  [[noreturn]] static void fail() { boost::throw_exception(FileReadException()); }
+  [[noreturn]] static void fail() { throwFileReadException(); }
 
   static constexpr int kMaxCount = 1 << 20;
 

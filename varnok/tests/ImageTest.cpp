@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <tiffio.h>
+
 #include "varnok/Image.h"
 #include "varnok/tests/VarnokTestUtil.h"
 
@@ -350,6 +352,35 @@ TEST(ImageTiffTest, SavedLzwTiffIsReadBackByTiffinfoAndTheImage) {
   EXPECT_NE(std::string::npos, runProgram({"tiffinfo", folder.path() + "/argb.tif"}).find("Samples/Pixel: 4"));
 }
 
+TEST(ImageTiffTest, BilevelPagesReadAsGreyAndStackAlongDepth) {
+  ScopedFolder folder;
+  const std::string path = folder.path() + "/scan.tif";
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(nullptr, tif);
+  for (int page = 0; page < 2; ++page) {
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 8);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 2);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 2);
+    unsigned char rows[2] = {page == 0 ? (unsigned char)0xF0 : (unsigned char)0x00, 0x01};
+    TIFFWriteScanline(tif, &rows[0], 0, 0);
+    TIFFWriteScanline(tif, &rows[1], 1, 0);
+    TIFFWriteDirectory(tif);
+  }
+  TIFFClose(tif);
+  Image scan(path.c_str());
+  ASSERT_EQ(Image::Grayscale8, scan.getFormat());
+  EXPECT_EQ(8, scan.getWidth());
+  EXPECT_EQ(2, scan.getDepth());
+  EXPECT_EQ(0, *scan.data(0, 0, 0));    // a set bit of a min-is-white page is ink
+  EXPECT_EQ(255, *scan.data(4, 0, 0));
+  EXPECT_EQ(0, *scan.data(7, 1, 0));
+  EXPECT_EQ(255, scan.data(0, 0, 0)[8 * 2]);  // page 2, first sample: paper
+}
+
 TEST(ImageTiffTest, FailuresAreAnswered) {
   ScopedFolder folder;
   auto page = pageWith(4, 4, {});
@@ -360,7 +391,6 @@ TEST(ImageTiffTest, FailuresAreAnswered) {
   const std::string broken = folder.path() + "/broken.tif";
   { std::ofstream(broken) << "II*\0 not a tiff"; }
   EXPECT_ANY_THROW(Image(broken.c_str()));
-  // A strip that does not decode is refused before the image library reads it
-  // (its own error path uses the file after closing it).
+  // A strip that does not decode is refused, not read past.
   EXPECT_ANY_THROW(Image((kData + "/corrupt-strip.tif").c_str()));
 }
