@@ -266,6 +266,8 @@ bool Image::determineIfhasBlackBackground() const {
 
 void Image::copyBits(void*&, unsigned long) {}
 
+void Image::readTiff(const char*, std::vector<Image>&) {}
+
 void Image::setPixel(int x, int y, unsigned colour) {
   switch (getFormat()) {
     case Grayscale8:

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "varnok/HorParlgrm.h"
 #include "varnok/Line.h"
@@ -62,6 +63,8 @@ class Image {
   // More first-plane samples below 128 than at or above it.
   bool determineIfhasBlackBackground() const;
   void copyBits(void*& bits, unsigned long size);  // nothing calls it; does nothing
+  // Nothing calls it; does nothing (the path constructor reads every page).
+  static void readTiff(const char* path, std::vector<Image>& pages);
 
   void setPixel(int x, int y, unsigned colour);
   void setPixel(const Point& p, unsigned colour) { setPixel(p.x, p.y, colour); }
