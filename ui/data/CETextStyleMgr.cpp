@@ -112,11 +112,18 @@ int CETextStyleMgr::Find(const tagETextStyle& style) const {
   return -1;
 }
 
-const tagETextStyle& CETextStyleMgr::EntryOrFirst(int i) const { return GetAt(i >= 0 && i < GetSize() ? i : 0); }
+const tagETextStyle& CETextStyleMgr::EntryOrFirst(int i) const {
+  static const tagETextStyle kEmpty = {};  // for a table with no entries at all
+  if (GetSize() == 0) return kEmpty;
+  return GetAt(i >= 0 && i < GetSize() ? i : 0);
+}
 
-int CETextStyleMgr::Find(const CETextStyleMgr* other, int i) const { return Find(other->EntryOrFirst(i)); }
+int CETextStyleMgr::Find(const CETextStyleMgr* other, int i) const {
+  return other->GetSize() == 0 ? -1 : Find(other->EntryOrFirst(i));
+}
 
 int CETextStyleMgr::AddTextStyleExt(const CETextStyleMgr* other, int i) {
+  if (other->GetSize() == 0) return -1;
   const tagETextStyle style = other->EntryOrFirst(i);  // a copy: other may be this table
   const int found = Find(style);
   return found >= 0 ? found : Add(style);

@@ -54,10 +54,11 @@ class CETextStyleMgr : public CArray<tagETextStyle, tagETextStyle> {
 
   // The lowest index whose entry equals style; -1 when none.
   int Find(const tagETextStyle& style) const;
-  // Find of other's entry i (entry 0 when i is out of range).
+  // Find of other's entry i (entry 0 when i is out of range); -1 when other
+  // has no entries.
   int Find(const CETextStyleMgr* other, int i) const;
   // The index of an entry equal to other's entry i, appending a copy when
-  // there is none.
+  // there is none; -1 when other has no entries.
   int AddTextStyleExt(const CETextStyleMgr* other, int i);
   // For every entry i of other, (i, AddTextStyleExt(other, i)) into map.
   void AddNonExistTextStyles(CETextStyleMgr* other, std::multimap<int, int>* map);

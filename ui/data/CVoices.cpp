@@ -250,6 +250,7 @@ void CVoices::Load(CQVFLoader& loader) {
     if (loader.GetVersion() <= kLastVersionWithPadding) GetNumber(loader, 4);
     v.transposition = static_cast<short>(GetNumber(loader, 2));
     v.colour = GetNumber(loader, 4);
+    if (loader.HasReadPastEnd()) break;  // a record cut short is not kept
     if (k < kMaxVoices) m_voices[m_count++] = v;  // the surplus is read past
   }
 }

@@ -108,6 +108,14 @@ TEST(CETextStyleMgrTest, EqualityIgnoresWeightAndMerging) {
   EXPECT_EQ(map.find(0)->second, 0);
   EXPECT_EQ(map.size(), 7u);
 
+  CETextStyleMgr none;
+  none.RemoveAll();
+  EXPECT_EQ(mine.Find(&none, 0), -1);
+  EXPECT_EQ(mine.AddTextStyleExt(&none, 0), -1);
+  CQVFSaver emptySaver("");
+  none.SaveStyle(emptySaver, 3);  // an empty style
+  EXPECT_GT(emptySaver.GetLength(), 0);
+
   CETextStyleMgr copy(mine);
   EXPECT_EQ(copy.GetSize(), 7);
   CETextStyleMgr assigned;
