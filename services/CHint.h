@@ -7,7 +7,7 @@
 #include "framework/foundation/CObject.h"
 
 // The kinds of hint in use (the hint value passed to UpdateAllViews).
-enum HINT_TYPE {
+enum HINT_TYPE : int {
   HINT_PLAY_HIGHLIGHT = 1,
   HINT_PLAY_TIME = 2,
   HINT_MIDI_TRACK_REMOVED = 4,

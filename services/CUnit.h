@@ -8,7 +8,7 @@
 #pragma once
 
 // The page forms of the scan dialog and the image side.
-enum EnumPageForm {
+enum EnumPageForm : int {
   PAGE_FORM_LETTER = 0,
   PAGE_FORM_A4 = 1,
   PAGE_FORM_LEGAL = 2,

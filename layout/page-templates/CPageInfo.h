@@ -14,7 +14,7 @@ class CQVFSaver;
 enum { PAGE_PORTRAIT = 0, PAGE_LANDSCAPE = 1, PAGE_ORIENTATION_UNSPECIFIED = 2 };
 
 // The page positions a part keeps a template for; 5 marks none.
-enum PagePosition {
+enum PagePosition : int {
   PAGE_POSITION_NORMAL = 0,
   PAGE_POSITION_FIRST = 1,
   PAGE_POSITION_LEFT = 2,

@@ -3,14 +3,15 @@
 // (DRUM_IDENT); sets 5 and 11 are the user's custom names, held in memory
 // for the whole run and stored in ".CIF" name files; the others come from
 // the string table. A number a set does not name reads " - n - " (n counted
-// from 1). All members are static and used on the main thread.
+// from 1), and so does a set number outside 0 to 11 (as a damaged score
+// file may give). All members are static and used on the main thread.
 #pragma once
 
 #include "framework/foundation/CString.h"
 
 class CComboBox;
 
-enum INSTR_IDENT {
+enum INSTR_IDENT : int {
   INSTR_GM = 0,
   INSTR_GM_NUMBERED = 1,
   INSTR_SYNTHESIZER = 2,
@@ -19,7 +20,7 @@ enum INSTR_IDENT {
   INSTR_CUSTOM = 5,
 };
 
-enum DRUM_IDENT {
+enum DRUM_IDENT : int {
   DRUM_NUMBERS = 6,
   DRUM_GM = 7,
   DRUM_SYNTHESIZER = 8,

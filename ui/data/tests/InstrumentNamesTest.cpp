@@ -46,6 +46,10 @@ TEST(CMidiInstrumentsTest, NameSets) {
   EXPECT_EQ(CMidiInstruments::GetDrumName(82, DRUM_GM), CString(" - 83 - "));
   EXPECT_EQ(CMidiInstruments::GetInstrSetName(INSTR_GM), CString("General MIDI"));
   EXPECT_EQ(CMidiInstruments::GetDrumSetName(DRUM_CUSTOM), CString("Custom Drum Names"));
+  // A set number read from a damaged file names nothing.
+  EXPECT_EQ(CMidiInstruments::GetInstrName(5, static_cast<INSTR_IDENT>(300)), CString(" - 6 - "));
+  EXPECT_EQ(CMidiInstruments::GetDrumName(36, static_cast<DRUM_IDENT>(-2)), CString(" - 37 - "));
+  EXPECT_TRUE(CMidiInstruments::GetInstrSetName(static_cast<INSTR_IDENT>(12)).IsEmpty());
   for (int set = 0; set < 12; ++set) EXPECT_FALSE(CMidiInstruments::GetInstrSetName(INSTR_IDENT(set)).IsEmpty());
 }
 
