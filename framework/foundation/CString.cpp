@@ -1,7 +1,5 @@
 #include "framework/foundation/CString.h"
 
-#include <strings.h>
-
 #include <cctype>
 #include <cstddef>
 #include <cstdio>
@@ -337,7 +335,13 @@ int CString::Compare(LPCSTR lpsz) const { return std::strcmp(m_pszText, lpsz ? l
 int CString::CompareNoCase(LPCSTR lpsz) const { return CompareIgnoringCase(m_pszText, lpsz); }
 
 int CString::CompareIgnoringCase(LPCSTR lpsz1, LPCSTR lpsz2) {
-  return strcasecmp(lpsz1 ? lpsz1 : "", lpsz2 ? lpsz2 : "");
+  // Byte by byte, ASCII letters folded to lower case.
+  const unsigned char* a = reinterpret_cast<const unsigned char*>(lpsz1 ? lpsz1 : "");
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(lpsz2 ? lpsz2 : "");
+  for (;; ++a, ++b) {
+    int ca = std::tolower(*a), cb = std::tolower(*b);
+    if (ca != cb || ca == 0) return ca - cb;
+  }
 }
 
 bool operator==(const CString& s1, const CString& s2) { return s1.Compare(s2) == 0; }
