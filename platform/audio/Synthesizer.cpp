@@ -1,0 +1,33 @@
+#include "platform/audio/Synthesizer.h"
+
+#include <unistd.h>
+
+#include <atomic>
+
+#include "platform/audio/internal/FluidSynthesizer.h"
+
+namespace plat {
+
+namespace {
+std::atomic<bool> g_live{true};
+}  // namespace
+
+bool Synthesizer::LiveOutput() { return g_live.load(); }
+void Synthesizer::SetLiveOutput(bool live) { g_live.store(live); }
+
+std::string Synthesizer::DefaultSoundFont() {
+  // The General MIDI SoundFonts of the distribution, fullest first.
+  for (const char* path : {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/default-GM.sf2",
+                           "/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf3/default-GM.sf3"}) {
+    if (access(path, R_OK) == 0) return path;
+  }
+  return "";
+}
+
+Synthesizer* Synthesizer::Create(Mode mode, const std::string& soundFont, int sampleRate) {
+  const std::string path = soundFont.empty() ? DefaultSoundFont() : soundFont;
+  if (path.empty() || sampleRate <= 0) return nullptr;
+  return FluidSynthesizer::Create(mode, path, sampleRate);
+}
+
+}  // namespace plat

@@ -1,0 +1,48 @@
+// The built-in General MIDI synthesiser: 16 MIDI channels over a General
+// MIDI SoundFont. Each channel takes notes, controllers (MIDI values 0-127),
+// programs and resets; a drum channel plays the percussion bank.
+//
+// Live synthesisers play through the machine's audio output when it has one
+// (and stay silent, without failing, when it has none); offline ones only
+// render into buffers, which is how tests listen to them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+class Synthesizer {
+ public:
+  enum Mode { kLive, kOffline };
+  static constexpr int kChannels = 16;
+
+  virtual ~Synthesizer() = default;
+
+  // A synthesiser over the SoundFont at `soundFont` (empty: the General MIDI
+  // SoundFont installed on the machine); null when no SoundFont loads.
+  static Synthesizer* Create(Mode mode, const std::string& soundFont = "", int sampleRate = 44100);
+  // The SoundFont Create takes when given none: the first installed one.
+  static std::string DefaultSoundFont();
+  // Whether the note allocator component opens live synthesisers (the
+  // default) or offline ones; tests choose offline to render buffers.
+  static bool LiveOutput();
+  static void SetLiveOutput(bool live);
+
+  virtual bool NoteOn(int channel, int note, int velocity) = 0;  // velocity 0 ends the note
+  virtual bool NoteOff(int channel, int note) = 0;
+  virtual bool Controller(int channel, int controller, int value) = 0;
+  // Selects a General MIDI program (0-127) from the melodic bank, or from the
+  // percussion bank on a drum channel.
+  virtual bool Program(int channel, int program) = 0;
+  virtual bool SetDrumChannel(int channel, bool drums) = 0;
+  // Ends every note of the channel at once and sets its controllers back.
+  virtual bool ResetChannel(int channel) = 0;
+
+  // Renders `frames` frames of interleaved 16-bit stereo; false for a live
+  // synthesiser or a failure.
+  virtual bool Render(int16_t* stereo, int frames) = 0;
+  virtual int SampleRate() const = 0;
+};
+
+}  // namespace plat

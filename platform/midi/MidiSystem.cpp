@@ -1,0 +1,25 @@
+#include "platform/midi/MidiSystem.h"
+
+#include <atomic>
+
+#include "platform/midi/internal/AlsaMidiSystem.h"
+
+namespace plat {
+
+namespace {
+std::atomic<MidiSystem*> g_system{nullptr};
+
+AlsaMidiSystem& sequencer() {
+  static AlsaMidiSystem system;
+  return system;
+}
+}  // namespace
+
+MidiSystem* MidiSystem::current() {
+  MidiSystem* s = g_system.load(std::memory_order_acquire);
+  return s ? s : &sequencer();
+}
+
+void MidiSystem::setCurrent(MidiSystem* system) { g_system.store(system, std::memory_order_release); }
+
+}  // namespace plat

@@ -1,0 +1,50 @@
+// The MIDI system over the ALSA sequencer. The sequencer is opened on first
+// use; when the machine has none, there are no endpoints and the client and
+// ports are bookkeeping only. Received events are read on a thread of the
+// system's own, decoded into MIDI bytes and handed to the input port's read
+// procedure one packet at a time.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/midi/MidiSystem.h"
+
+namespace plat {
+
+class AlsaMidiSystem : public MidiSystem {
+ public:
+  AlsaMidiSystem();
+  ~AlsaMidiSystem() override;
+
+  // True when a sequencer could be opened.
+  bool HasSequencer();
+
+  bool CreateClient(const char* name, MidiObjectRef* client) override;
+  void DisposeClient(MidiObjectRef client) override;
+  bool CreateInputPort(MidiObjectRef client, const char* name, MidiReadProc proc, void* refCon,
+                       MidiObjectRef* port) override;
+  bool CreateOutputPort(MidiObjectRef client, const char* name, MidiObjectRef* port) override;
+  void DisposePort(MidiObjectRef port) override;
+  size_t DestinationCount() override;
+  MidiObjectRef Destination(size_t index) override;
+  size_t SourceCount() override;
+  MidiObjectRef Source(size_t index) override;
+  bool EndpointName(MidiObjectRef endpoint, bool display, std::string* name) override;
+  bool ConnectSource(MidiObjectRef inputPort, MidiObjectRef source, void* connRefCon) override;
+  bool DisconnectSource(MidiObjectRef inputPort, MidiObjectRef source) override;
+  bool Send(MidiObjectRef outputPort, MidiObjectRef destination, const MidiPacketList* list) override;
+
+  struct Impl;
+
+ private:
+  std::vector<MidiObjectRef> Endpoints(bool sources);
+  void ReadLoop();
+
+  Impl* m_impl;
+};
+
+}  // namespace plat
