@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 
 #include "platform/audio/internal/FluidSynthesizer.h"
 
@@ -10,12 +11,23 @@ namespace plat {
 
 namespace {
 std::atomic<bool> g_live{true};
+std::mutex g_preferredMutex;
+std::string g_preferred;
 }  // namespace
+
+void Synthesizer::SetPreferredSoundFont(const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_preferredMutex);
+  g_preferred = path;
+}
 
 bool Synthesizer::LiveOutput() { return g_live.load(); }
 void Synthesizer::SetLiveOutput(bool live) { g_live.store(live); }
 
 std::string Synthesizer::DefaultSoundFont() {
+  {
+    std::lock_guard<std::mutex> lock(g_preferredMutex);
+    if (!g_preferred.empty() && access(g_preferred.c_str(), R_OK) == 0) return g_preferred;
+  }
   // The General MIDI SoundFonts of the distribution, fullest first.
   for (const char* path : {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/default-GM.sf2",
                            "/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf3/default-GM.sf3"}) {

@@ -28,12 +28,16 @@ class Synthesizer {
   // default) or offline ones; tests choose offline to render buffers.
   static bool LiveOutput();
   static void SetLiveOutput(bool live);
+  // A SoundFont DefaultSoundFont takes before the installed ones (tests
+  // choose the small one); empty for none.
+  static void SetPreferredSoundFont(const std::string& path);
 
   virtual bool NoteOn(int channel, int note, int velocity) = 0;  // velocity 0 ends the note
   virtual bool NoteOff(int channel, int note) = 0;
   virtual bool Controller(int channel, int controller, int value) = 0;
   // Selects a General MIDI program (0-127) from the melodic bank, or from the
-  // percussion bank on a drum channel.
+  // percussion bank on a drum channel; a program the SoundFont lacks falls
+  // back to the nearest it has (on a drum channel, the standard kit).
   virtual bool Program(int channel, int program) = 0;
   virtual bool SetDrumChannel(int channel, bool drums) = 0;
   // Ends every note of the channel at once and sets its controllers back.

@@ -90,8 +90,12 @@ bool FluidSynthesizer::Controller(int channel, int controller, int value) {
 bool FluidSynthesizer::Program(int channel, int program) {
   if (!validChannel(channel) || !valid7(program)) return false;
   const int bank = m_impl->drums[channel] ? kDrumBank : 0;
-  return fluid_synth_program_select(m_impl->synth, channel, unsigned(m_impl->soundFont), unsigned(bank),
-                                    unsigned(program)) == FLUID_OK;
+  if (fluid_synth_program_select(m_impl->synth, channel, unsigned(m_impl->soundFont), unsigned(bank),
+                                 unsigned(program)) == FLUID_OK)
+    return true;
+  // Not in the SoundFont: a program change finds the nearest preset.
+  fluid_synth_bank_select(m_impl->synth, channel, unsigned(bank));
+  return fluid_synth_program_change(m_impl->synth, channel, program) == FLUID_OK;
 }
 
 bool FluidSynthesizer::SetDrumChannel(int channel, bool drums) {
