@@ -14,6 +14,10 @@ MidiObjectRef endpointRef(int client, int port) { return kEndpointTag | MidiObje
 bool isEndpoint(MidiObjectRef ref) { return (ref & 0xFF000000u) == kEndpointTag; }
 int endpointClient(MidiObjectRef ref) { return int((ref >> 8) & 0xFFFF); }
 int endpointPort(MidiObjectRef ref) { return int(ref & 0xFF); }
+
+// The library's own messages would go to standard error; failures reach the
+// program through results instead.
+void silent(const char*, int, const char*, int, const char*, ...) {}
 }  // namespace
 
 struct AlsaMidiSystem::Impl {
@@ -55,6 +59,7 @@ bool AlsaMidiSystem::HasSequencer() {
   std::lock_guard<std::mutex> lock(m_impl->mutex);
   if (!m_impl->opened) {
     m_impl->opened = true;
+    snd_lib_error_set_handler(silent);
     // No sequencer device is no error: the lists stay empty.
     if (snd_seq_open(&m_impl->seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) m_impl->seq = nullptr;
   }
