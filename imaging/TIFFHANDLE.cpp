@@ -1,5 +1,7 @@
 #include "imaging/TIFFHANDLE.h"
 
+#include <tiffio.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +11,7 @@
 
 #include "imaging/ImgConvert.h"
 #include "imaging/ImgMemory.h"
+#include "imaging/internal/TIFFMEMBUF.h"
 
 namespace {
 

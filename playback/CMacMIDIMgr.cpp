@@ -285,8 +285,11 @@ void CMacMIDIMgr::CoreMIDIInputProc(CCoreMIDISource* source, CCoreMIDIPacketList
     if (length == 0) break;
     uint8_t data[256];
     p->GetData(data, sizeof data);
-    const uint64_t stamp = p->GetTimeStamp() ? p->GetTimeStamp() : plat::MidiHostTimeNow();
-    const DWORD t = DWORD(stamp / 1000000) - m->m_inputStartTime;
+    // The packet's age on the host clock, moved onto the millisecond clock.
+    const uint64_t now = plat::MidiHostTimeNow();
+    const uint64_t stamp = p->GetTimeStamp() ? p->GetTimeStamp() : now;
+    const int64_t ageMs = (int64_t(now) - int64_t(stamp)) / 1000000;
+    const DWORD t = DWORD(int64_t(timeGetTime()) - ageMs) - m->m_inputStartTime;
     // Running status carries a channel status on to data bytes without
     // one; system exclusive is skipped to its end (0xF7).
     BYTE running = 0;

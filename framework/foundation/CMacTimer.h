@@ -6,8 +6,8 @@
 #pragma once
 
 #include "framework/foundation/WinTypes.h"
-#include "platform/EventLoop.h"
-#include "platform/PeriodicTimer.h"
+#include "platform/events/EventLoop.h"
+#include "platform/threads/PeriodicTimer.h"
 
 class CMacTimer {
  public:

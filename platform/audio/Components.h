@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/FourCC.h"
+#include "platform/events/FourCC.h"
 
 namespace plat {
 

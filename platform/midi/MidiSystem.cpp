@@ -9,15 +9,16 @@ namespace plat {
 namespace {
 std::atomic<MidiSystem*> g_system{nullptr};
 
-AlsaMidiSystem& sequencer() {
-  static AlsaMidiSystem system;
-  return system;
-}
 }  // namespace
+
+MidiSystem* MidiSystem::sequencer() {
+  static AlsaMidiSystem system;
+  return &system;
+}
 
 MidiSystem* MidiSystem::current() {
   MidiSystem* s = g_system.load(std::memory_order_acquire);
-  return s ? s : &sequencer();
+  return s ? s : sequencer();
 }
 
 void MidiSystem::setCurrent(MidiSystem* system) { g_system.store(system, std::memory_order_release); }

@@ -50,6 +50,8 @@ class MidiSystem {
   static MidiSystem* current();
   // Replaces the system (null restores the sequencer). Not owned.
   static void setCurrent(MidiSystem* system);
+  // The ALSA sequencer's system, whatever is in force.
+  static MidiSystem* sequencer();
 };
 
 }  // namespace plat

@@ -165,7 +165,9 @@ TEST_F(DeviceTest, InputSplitsPacketsIntoMessages) {
   };
   for (const Case& c : cases) {
     g_input = {};
-    const uint64_t stamp = (uint64_t(started) + 7) * 1000000ull;
+    // Stamped on the host clock 7 ms after the input started.
+    const int64_t ageMs = int64_t(timeGetTime()) - int64_t(started) - 7;
+    const uint64_t stamp = uint64_t(int64_t(plat::MidiHostTimeNow()) - ageMs * 1000000);
     midi.Play(source0, c.bytes, stamp);
     std::vector<DWORD> got;
     for (auto& [msg, p1] : g_input.calls) {

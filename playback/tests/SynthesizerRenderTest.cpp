@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "platform/midi/internal/AlsaMidiSystem.h"
 #include "playback/CMidiDev.h"
 #include "playback/tests/DeviceFixture.h"
 
@@ -133,8 +132,7 @@ bool HasSequencer() {
 // no endpoints, yet the client, its ports and playback come up.
 TEST(NoSequencer, EmptyPortListIsNoFailure) {
   if (HasSequencer()) GTEST_SKIP() << "this machine has an ALSA sequencer (/dev/snd/seq)";
-  plat::AlsaMidiSystem alsa;
-  EXPECT_FALSE(alsa.HasSequencer());
+  plat::MidiSystem& alsa = *plat::MidiSystem::sequencer();
   EXPECT_EQ(0u, alsa.DestinationCount());
   EXPECT_EQ(0u, alsa.SourceCount());
   plat::MidiObjectRef client = 0, port = 0;
@@ -161,8 +159,7 @@ TEST(NoSequencer, EmptyPortListIsNoFailure) {
 // a message sent to a destination leaves without error.
 TEST(AlsaSequencer, ClientPortsAndSending) {
   if (!HasSequencer()) GTEST_SKIP() << "no ALSA sequencer on this machine (/dev/snd/seq is absent)";
-  plat::AlsaMidiSystem alsa;
-  ASSERT_TRUE(alsa.HasSequencer());
+  plat::MidiSystem& alsa = *plat::MidiSystem::sequencer();
   const size_t before = alsa.DestinationCount();
   plat::MidiObjectRef client = 0, in = 0, out = 0;
   ASSERT_TRUE(alsa.CreateClient("OrkennaTest", &client));
