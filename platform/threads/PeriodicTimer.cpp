@@ -1,8 +1,10 @@
 #include "platform/threads/PeriodicTimer.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -37,7 +39,16 @@ bool before(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
+// Ahead of ordinary threads where the system allows it (a MIDI clock must
+// not wait behind busy cores); otherwise the thread keeps its priority.
+void raisePriority() {
+  sched_param param{};
+  param.sched_priority = std::max(1, sched_get_priority_min(SCHED_FIFO) + 9);
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+}
+
 void run(std::shared_ptr<PeriodicTimer::Shared> s) {
+  raisePriority();
   if (s->periodMs == 0) {
     // Never fires: wait for the stop.
     std::unique_lock<std::mutex> lock(s->mutex);

@@ -4,7 +4,8 @@
 // engine's 1 ms clock run on it.
 //
 // Contract: the callback runs on the timer's thread, once per period, never
-// twice at once. Stop (or the destructor) waits for a firing in progress,
+// twice at once. The thread runs with real-time priority where the system
+// grants it, so that busy cores do not delay its firings. Stop (or the destructor) waits for a firing in progress,
 // except when called from the timer's own thread: then it only ends the
 // firings and the thread goes away by itself once the callback returns.
 #pragma once
