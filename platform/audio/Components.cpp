@@ -36,9 +36,10 @@ struct Registry {
   }
 };
 
+// Never destroyed: instances may be closed during static destruction.
 Registry& registry() {
-  static Registry r;
-  return r;
+  static Registry* r = new Registry;
+  return *r;
 }
 
 bool matches(const ComponentDescription& have, const ComponentDescription& want) {

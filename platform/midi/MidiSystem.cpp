@@ -11,9 +11,11 @@ std::atomic<MidiSystem*> g_system{nullptr};
 
 }  // namespace
 
+// Never destroyed: objects that outlive static destruction (the device
+// manager is deleted at exit) still dispose of their ports through it.
 MidiSystem* MidiSystem::sequencer() {
-  static AlsaMidiSystem system;
-  return &system;
+  static AlsaMidiSystem* system = new AlsaMidiSystem;
+  return system;
 }
 
 MidiSystem* MidiSystem::current() {
