@@ -1,5 +1,7 @@
 #include "playback/CCoreMIDIClient.h"
 
+#include "platform/system/PlatformFactory.h"
+
 CCoreMIDIClient* CCoreMIDIClient::sm_client = nullptr;
 
 CCoreMIDIClient::CCoreMIDIClient() { sm_client = this; }
@@ -12,7 +14,7 @@ CCoreMIDIClient::~CCoreMIDIClient() {
 bool CCoreMIDIClient::Create(const char* name) {
   if (!name || m_ref) return false;
   plat::MidiObjectRef ref = 0;
-  if (!plat::MidiSystem::current()->CreateClient(name, &ref)) return false;
+  if (!plat::PlatformFactory::current()->midiEndpoints()->CreateClient(name, &ref)) return false;
   m_ref = ref;
   return true;
 }
@@ -25,7 +27,7 @@ void CCoreMIDIClient::Dispose() {
   m_outputPort = nullptr;
   delete input;
   delete output;
-  plat::MidiSystem::current()->DisposeClient(m_ref);
+  plat::PlatformFactory::current()->midiEndpoints()->DisposeClient(m_ref);
   m_ref = 0;
 }
 
@@ -33,7 +35,7 @@ CCoreMIDIPort::~CCoreMIDIPort() { CCoreMIDIPort::Dispose(); }
 
 void CCoreMIDIPort::Dispose() {
   if (!m_ref) return;
-  plat::MidiSystem::current()->DisposePort(m_ref);
+  plat::PlatformFactory::current()->midiEndpoints()->DisposePort(m_ref);
   m_ref = 0;
 }
 
@@ -46,7 +48,7 @@ bool CCoreMIDIInputPort::Create(const char* name, CoreMIDIReadCallback callback)
   CCoreMIDIClient* client = CCoreMIDIClient::sm_client;
   if (!name || !client || !client->GetRef() || client->m_inputPort) return false;
   plat::MidiObjectRef ref = 0;
-  if (plat::MidiSystem::current()->CreateInputPort(client->GetRef(), name, MIDIReadProc, this, &ref)) {
+  if (plat::PlatformFactory::current()->midiEndpoints()->CreateInputPort(client->GetRef(), name, MIDIReadProc, this, &ref)) {
     m_ref = ref;
     client->m_inputPort = this;
   }
@@ -56,12 +58,12 @@ bool CCoreMIDIInputPort::Create(const char* name, CoreMIDIReadCallback callback)
 
 bool CCoreMIDIInputPort::ConnectSource(CCoreMIDISource* source) {
   if (!source || !m_ref) return false;
-  return plat::MidiSystem::current()->ConnectSource(m_ref, source->GetRef(), source);
+  return plat::PlatformFactory::current()->midiEndpoints()->ConnectSource(m_ref, source->GetRef(), source);
 }
 
 bool CCoreMIDIInputPort::DisconnectSource(CCoreMIDISource* source) {
   if (!source || !m_ref) return false;
-  return plat::MidiSystem::current()->DisconnectSource(m_ref, source->GetRef());
+  return plat::PlatformFactory::current()->midiEndpoints()->DisconnectSource(m_ref, source->GetRef());
 }
 
 void CCoreMIDIInputPort::MIDIReadProc(const plat::MidiPacketList* list, void* port, void* source) {
@@ -80,7 +82,7 @@ bool CCoreMIDIOutputPort::Create(const char* name) {
   CCoreMIDIClient* client = CCoreMIDIClient::sm_client;
   if (!name || !client || !client->GetRef() || client->m_outputPort) return false;
   plat::MidiObjectRef ref = 0;
-  if (!plat::MidiSystem::current()->CreateOutputPort(client->GetRef(), name, &ref)) return false;
+  if (!plat::PlatformFactory::current()->midiEndpoints()->CreateOutputPort(client->GetRef(), name, &ref)) return false;
   m_ref = ref;
   client->m_outputPort = this;
   return true;
@@ -88,5 +90,5 @@ bool CCoreMIDIOutputPort::Create(const char* name) {
 
 bool CCoreMIDIOutputPort::Send(const CCoreMIDIDestination* destination, const CCoreMIDIPacketList* list) {
   if (!destination || !destination->GetRef() || !list || !list->GetList() || !m_ref) return false;
-  return plat::MidiSystem::current()->Send(m_ref, destination->GetRef(), list->GetList());
+  return plat::PlatformFactory::current()->midiEndpoints()->Send(m_ref, destination->GetRef(), list->GetList());
 }

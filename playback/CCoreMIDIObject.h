@@ -3,7 +3,7 @@
 // and sources that belong to the MIDI system (disposing only forgets them).
 #pragma once
 
-#include "platform/midi/MidiSystem.h"
+#include "platform/midi/MidiEndpoints.h"
 
 class CCoreMIDIObject {
  public:

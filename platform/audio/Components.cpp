@@ -21,7 +21,7 @@ struct ComponentInstanceRecord {
 
 namespace {
 
-void* openSynthesizer() { return Synthesizer::Create(Synthesizer::LiveOutput() ? Synthesizer::kLive : Synthesizer::kOffline); }
+void* openSynthesizer() { return Synthesizer::Create(); }
 void closeSynthesizer(void* object) { delete static_cast<Synthesizer*>(object); }
 
 struct Registry {

@@ -2,15 +2,14 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <mutex>
 
 #include "platform/audio/internal/FluidSynthesizer.h"
+#include "platform/system/PlatformFactory.h"
 
 namespace plat {
 
 namespace {
-std::atomic<bool> g_live{true};
 std::mutex g_preferredMutex;
 std::string g_preferred;
 }  // namespace
@@ -20,8 +19,6 @@ void Synthesizer::SetPreferredSoundFont(const std::string& path) {
   g_preferred = path;
 }
 
-bool Synthesizer::LiveOutput() { return g_live.load(); }
-void Synthesizer::SetLiveOutput(bool live) { g_live.store(live); }
 
 std::string Synthesizer::DefaultSoundFont() {
   {
@@ -36,10 +33,10 @@ std::string Synthesizer::DefaultSoundFont() {
   return "";
 }
 
-Synthesizer* Synthesizer::Create(Mode mode, const std::string& soundFont, int sampleRate) {
+Synthesizer* Synthesizer::Create(const std::string& soundFont) {
   const std::string path = soundFont.empty() ? DefaultSoundFont() : soundFont;
-  if (path.empty() || sampleRate <= 0) return nullptr;
-  return FluidSynthesizer::Create(mode, path, sampleRate);
+  if (path.empty()) return nullptr;
+  return FluidSynthesizer::Create(path, PlatformFactory::current()->audioOutput());
 }
 
 }  // namespace plat

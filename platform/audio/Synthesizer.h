@@ -2,9 +2,9 @@
 // MIDI SoundFont. Each channel takes notes, controllers (MIDI values 0-127),
 // programs and resets; a drum channel plays the percussion bank.
 //
-// Live synthesisers play through the machine's audio output when it has one
-// (and stay silent, without failing, when it has none); offline ones only
-// render into buffers, which is how tests listen to them.
+// A synthesiser plays through the platform factory's audio output (staying
+// silent, without failing, when the output does not start); Render pulls
+// samples straight from it, which is how tests listen offline.
 #pragma once
 
 #include <cstdint>
@@ -14,20 +14,16 @@ namespace plat {
 
 class Synthesizer {
  public:
-  enum Mode { kLive, kOffline };
   static constexpr int kChannels = 16;
 
   virtual ~Synthesizer() = default;
 
   // A synthesiser over the SoundFont at `soundFont` (empty: the General MIDI
-  // SoundFont installed on the machine); null when no SoundFont loads.
-  static Synthesizer* Create(Mode mode, const std::string& soundFont = "", int sampleRate = 44100);
+  // SoundFont installed on the machine), at the audio output's rate; null
+  // when no SoundFont loads.
+  static Synthesizer* Create(const std::string& soundFont = "");
   // The SoundFont Create takes when given none: the first installed one.
   static std::string DefaultSoundFont();
-  // Whether the note allocator component opens live synthesisers (the
-  // default) or offline ones; tests choose offline to render buffers.
-  static bool LiveOutput();
-  static void SetLiveOutput(bool live);
   // A SoundFont DefaultSoundFont takes before the installed ones (tests
   // choose the small one); empty for none.
   static void SetPreferredSoundFont(const std::string& path);
@@ -43,8 +39,7 @@ class Synthesizer {
   // Ends every note of the channel at once and sets its controllers back.
   virtual bool ResetChannel(int channel) = 0;
 
-  // Renders `frames` frames of interleaved 16-bit stereo; false for a live
-  // synthesiser or a failure.
+  // Renders `frames` frames of interleaved 16-bit stereo; false on failure.
   virtual bool Render(int16_t* stereo, int frames) = 0;
   virtual int SampleRate() const = 0;
 };

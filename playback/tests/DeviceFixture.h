@@ -1,12 +1,13 @@
-// A fixture with the real device manager loaded over in-process MIDI
-// endpoints and the built-in synthesiser rendering offline with the small
-// General MIDI SoundFont.
+// A fixture with the real device manager loaded over the in-process
+// platform (its own source and destination come first among the MIDI
+// endpoints, then those added here) and the built-in synthesiser rendering
+// offline with the small General MIDI SoundFont.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "platform/audio/Synthesizer.h"
-#include "platform/midi/VirtualMidiSystem.h"
+#include "platform/system/PlatformFactory.h"
 #include "playback/CMacMIDIMgr.h"
 #include "playback/CMidiTimerDll.h"
 #include "playback/tests/EngineFixture.h"
@@ -15,7 +16,8 @@ constexpr const char* kTestSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
 class DeviceTest : public ::testing::Test {
  protected:
-  plat::VirtualMidiSystem midi;
+  plat::InProcessPlatform platform;
+  plat::InProcessMidiEndpoints& midi = *platform.midiEndpoints();
   FakeHost host;
   HWND window = reinterpret_cast<HWND>(intptr_t(0x1000));
   plat::MidiObjectRef dest0 = 0, dest1 = 0, source0 = 0;
@@ -24,8 +26,7 @@ class DeviceTest : public ::testing::Test {
     dest0 = midi.AddDestination("Synth A", "Synth A Port 1");
     dest1 = midi.AddDestination("Cable");
     source0 = midi.AddSource("Keyboard", "Keyboard In");
-    plat::MidiSystem::setCurrent(&midi);
-    plat::Synthesizer::SetLiveOutput(false);
+    plat::PlatformFactory::setCurrent(&platform);
     plat::Synthesizer::SetPreferredSoundFont(kTestSoundFont);
     MidiTimerEngineResetState();
     IMidiTimerHost::SetCurrent(&host);
@@ -36,7 +37,7 @@ class DeviceTest : public ::testing::Test {
     CMidiTimerDll::UnloadDLL(nullptr);
     delete CMacMIDIMgr::sm_manager;
     IMidiTimerHost::SetCurrent(nullptr);
-    plat::MidiSystem::setCurrent(nullptr);
+    plat::PlatformFactory::setCurrent(nullptr);
     MidiTimerEngineResetState();
   }
   CMacMIDIMgr& Mgr() { return *CMacMIDIMgr::sm_manager; }

@@ -9,17 +9,18 @@
 
 TEST_F(DeviceTest, EnumerationListsTheSynthesiserThenTheDestinations) {
   std::vector<CMidiOutDev> outs = CMidiOutDev::EnumerateDevices();
-  ASSERT_EQ(3u, outs.size());
+  ASSERT_EQ(4u, outs.size());
   EXPECT_EQ(-1, outs[0].GetId());
   EXPECT_STREQ("Internal Playback", outs[0].GetName());
   EXPECT_EQ(0u, outs[0].m_caps.wTechnology);
-  EXPECT_STREQ("Synth A Port 1", outs[1].GetName());  // the display name first
-  EXPECT_EQ(1u, outs[1].m_caps.wTechnology);
-  EXPECT_STREQ("Cable", outs[2].GetName());             // else the name
-  EXPECT_EQ(1, outs[2].GetId());
+  EXPECT_STREQ("In-process destination", outs[1].GetName());
+  EXPECT_STREQ("Synth A Port 1", outs[2].GetName());  // the display name first
+  EXPECT_EQ(1u, outs[2].m_caps.wTechnology);
+  EXPECT_STREQ("Cable", outs[3].GetName());             // else the name
+  EXPECT_EQ(2, outs[3].GetId());
   std::vector<CMidiInpDev> ins = CMidiInpDev::EnumerateDevices();
-  ASSERT_EQ(1u, ins.size());
-  EXPECT_STREQ("Keyboard In", ins[0].GetName());
+  ASSERT_EQ(2u, ins.size());
+  EXPECT_STREQ("Keyboard In", ins[1].GetName());
 }
 
 TEST(MidiDev, MasksAndPercussion) {
@@ -54,7 +55,7 @@ TEST_F(DeviceTest, OutputsOpenDestinationsAndFallBackToTheSynthesiser) {
   struct Case {
     UINT id;
     bool destination;
-  } cases[] = {{UINT(-1), false}, {0, true}, {1, true}, {2, false}, {77, false}};
+  } cases[] = {{UINT(-1), false}, {0, true}, {1, true}, {2, true}, {3, false}, {77, false}};
   for (const Case& c : cases) {
     CMacMIDIOutObject* out = nullptr;
     ASSERT_EQ(0u, Mgr().OutOpen(&out, c.id, 0, 0, 0)) << c.id;
@@ -68,7 +69,7 @@ TEST_F(DeviceTest, OutputsOpenDestinationsAndFallBackToTheSynthesiser) {
 
 TEST_F(DeviceTest, DestinationGetsTheMessageBytesAndRefusesSystemExclusive) {
   HMIDIOUT h = nullptr;
-  ASSERT_EQ(0u, midiOutOpen(&h, 0, 0, 0, 0));
+  ASSERT_EQ(0u, midiOutOpen(&h, 1, 0, 0, 0));
   EXPECT_EQ(0u, midiOutShortMsg(h, 0x00403C90));
   EXPECT_EQ(0u, midiOutShortMsg(h, 0x00000AC3));
   EXPECT_EQ(0u, midiOutShortMsg(h, 0x000000F8));
@@ -142,7 +143,7 @@ TEST_F(DeviceTest, InputSplitsPacketsIntoMessages) {
   HMIDIIN h = nullptr;
   EXPECT_EQ(MMSYSERR_INVALPARAM, midiInOpen(&h, 0, reinterpret_cast<DWORD_PTR>(&Collect), 5, 0));
   EXPECT_EQ(MMSYSERR_BADDEVICEID, midiInOpen(&h, 3, reinterpret_cast<DWORD_PTR>(&Collect), 5, CALLBACK_FUNCTION));
-  ASSERT_EQ(0u, midiInOpen(&h, 0, reinterpret_cast<DWORD_PTR>(&Collect), 5, CALLBACK_FUNCTION));
+  ASSERT_EQ(0u, midiInOpen(&h, 1, reinterpret_cast<DWORD_PTR>(&Collect), 5, CALLBACK_FUNCTION));
   ASSERT_EQ(1u, g_input.calls.size());
   EXPECT_EQ(MIM_OPEN, g_input.calls[0].first);
   EXPECT_EQ(5u, g_input.instance);
@@ -194,14 +195,14 @@ TEST_F(DeviceTest, CapabilityRecords) {
   EXPECT_EQ(MMSYSERR_INVALPARAM, Mgr().OutGetDevCaps(0, nullptr, sizeof caps));
   EXPECT_EQ(MMSYSERR_INVALPARAM, Mgr().OutGetDevCaps(0, &caps, sizeof caps + 1));
   EXPECT_EQ(0u, Mgr().OutGetDevCaps(99, &caps, 0));
-  EXPECT_EQ(MMSYSERR_BADDEVICEID, Mgr().OutGetDevCaps(2, &caps, sizeof caps));
+  EXPECT_EQ(MMSYSERR_BADDEVICEID, Mgr().OutGetDevCaps(3, &caps, sizeof caps));
   std::memset(&caps, 0xEE, sizeof caps);
-  EXPECT_EQ(0u, Mgr().OutGetDevCaps(0, &caps, 8));  // only the first 8 bytes
+  EXPECT_EQ(0u, Mgr().OutGetDevCaps(1, &caps, 8));  // only the first 8 bytes
   EXPECT_EQ(0, std::memcmp(caps.szPname, "Synth A ", 8));
   EXPECT_EQ(char(0xEE), caps.szPname[8]);
   MIDIINCAPSA in;
   EXPECT_EQ(MMSYSERR_INVALPARAM, Mgr().InGetDevCaps(0, &in, sizeof in + 1));
-  EXPECT_EQ(0u, Mgr().InGetDevCaps(0, &in, sizeof in));
+  EXPECT_EQ(0u, Mgr().InGetDevCaps(1, &in, sizeof in));
   EXPECT_STREQ("Keyboard In", in.szPname);
 }
 

@@ -128,11 +128,13 @@ bool HasSequencer() {
 }
 }  // namespace
 
-// The real MIDI system where the machine has no sequencer (as on CI):
-// no endpoints, yet the client, its ports and playback come up.
+// The system's factory where the machine has no sequencer (as on CI): no
+// endpoints, yet the client, its ports and playback come up (the audio
+// output does not start without a sound device; the synthesiser stays quiet).
 TEST(NoSequencer, EmptyPortListIsNoFailure) {
   if (HasSequencer()) GTEST_SKIP() << "this machine has an ALSA sequencer (/dev/snd/seq)";
-  plat::MidiSystem& alsa = *plat::MidiSystem::sequencer();
+  plat::PlatformFactory::setCurrent(nullptr);  // the system's: the ALSA sequencer
+  plat::MidiEndpoints& alsa = *plat::PlatformFactory::current()->midiEndpoints();
   EXPECT_EQ(0u, alsa.DestinationCount());
   EXPECT_EQ(0u, alsa.SourceCount());
   plat::MidiObjectRef client = 0, port = 0;
@@ -140,8 +142,6 @@ TEST(NoSequencer, EmptyPortListIsNoFailure) {
   EXPECT_TRUE(alsa.CreateOutputPort(client, "out", &port));
   alsa.DisposeClient(client);
 
-  plat::MidiSystem::setCurrent(nullptr);
-  plat::Synthesizer::SetLiveOutput(false);
   plat::Synthesizer::SetPreferredSoundFont(kTestSoundFont);
   FakeHost host;
   IMidiTimerHost::SetCurrent(&host);
@@ -159,7 +159,8 @@ TEST(NoSequencer, EmptyPortListIsNoFailure) {
 // a message sent to a destination leaves without error.
 TEST(AlsaSequencer, ClientPortsAndSending) {
   if (!HasSequencer()) GTEST_SKIP() << "no ALSA sequencer on this machine (/dev/snd/seq is absent)";
-  plat::MidiSystem& alsa = *plat::MidiSystem::sequencer();
+  plat::PlatformFactory::setCurrent(nullptr);
+  plat::MidiEndpoints& alsa = *plat::PlatformFactory::current()->midiEndpoints();
   const size_t before = alsa.DestinationCount();
   plat::MidiObjectRef client = 0, in = 0, out = 0;
   ASSERT_TRUE(alsa.CreateClient("OrkennaTest", &client));

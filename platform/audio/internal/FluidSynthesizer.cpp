@@ -19,20 +19,21 @@ void quiet(int, const char*, void*) {}
 struct FluidSynthesizer::Impl {
   fluid_settings_t* settings = nullptr;
   fluid_synth_t* synth = nullptr;
-  fluid_audio_driver_t* driver = nullptr;
+  AudioOutput* output = nullptr;  // started by this synthesiser
   int soundFont = -1;
   bool drums[kChannels] = {};
 };
 
 FluidSynthesizer::~FluidSynthesizer() {
   if (!m_impl) return;
-  if (m_impl->driver) delete_fluid_audio_driver(m_impl->driver);
+  if (m_impl->output) m_impl->output->stop();
   if (m_impl->synth) delete_fluid_synth(m_impl->synth);
   if (m_impl->settings) delete_fluid_settings(m_impl->settings);
   delete m_impl;
 }
 
-FluidSynthesizer* FluidSynthesizer::Create(Mode mode, const std::string& soundFont, int sampleRate) {
+FluidSynthesizer* FluidSynthesizer::Create(const std::string& soundFont, AudioOutput* output) {
+  const int sampleRate = output ? output->sampleRate() : 44100;
   static std::once_flag logOnce;
   std::call_once(logOnce, [] {
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, quiet, nullptr);
@@ -63,10 +64,13 @@ FluidSynthesizer* FluidSynthesizer::Create(Mode mode, const std::string& soundFo
     return nullptr;
   }
   s->SetDrumChannel(9, true);
-  if (mode == kLive) {
-    // No audio output on the machine leaves the synthesiser silent, not failed.
-    m.driver = new_fluid_audio_driver(m.settings, m.synth);
-  }
+  // An output that does not start leaves the synthesiser silent, not failed.
+  fluid_synth_t* synth = m.synth;
+  if (output && output->channels() == 2 &&
+      output->start([synth](float* samples, size_t frames) {
+        fluid_synth_write_float(synth, int(frames), samples, 0, 2, samples, 1, 2);
+      }))
+    m.output = output;
   return s;
 }
 
@@ -112,7 +116,7 @@ bool FluidSynthesizer::ResetChannel(int channel) {
 }
 
 bool FluidSynthesizer::Render(int16_t* stereo, int frames) {
-  if (m_impl->driver || !stereo || frames < 0) return false;
+  if (!stereo || frames < 0) return false;
   return fluid_synth_write_s16(m_impl->synth, frames, stereo, 0, 2, stereo, 1, 2) == FLUID_OK;
 }
 

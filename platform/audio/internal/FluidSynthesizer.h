@@ -1,7 +1,8 @@
-// The built-in synthesiser on FluidSynth: an audio driver for live use
-// (none when the machine has no audio output), none for offline rendering.
+// The built-in synthesiser on FluidSynth, playing through an audio output
+// that pulls its samples; Render pulls them directly.
 #pragma once
 
+#include "platform/audio/AudioOutput.h"
 #include "platform/audio/Synthesizer.h"
 
 namespace plat {
@@ -9,7 +10,7 @@ namespace plat {
 class FluidSynthesizer : public Synthesizer {
  public:
   ~FluidSynthesizer() override;
-  static FluidSynthesizer* Create(Mode mode, const std::string& soundFont, int sampleRate);
+  static FluidSynthesizer* Create(const std::string& soundFont, AudioOutput* output);
 
   bool NoteOn(int channel, int note, int velocity) override;
   bool NoteOff(int channel, int note) override;

@@ -1,4 +1,4 @@
-#include "platform/midi/internal/AlsaMidiSystem.h"
+#include "platform/midi/internal/AlsaMidiEndpoints.h"
 
 #include <alsa/asoundlib.h>
 #include <poll.h>
@@ -20,7 +20,7 @@ int endpointPort(MidiObjectRef ref) { return int(ref & 0xFF); }
 void silent(const char*, int, const char*, int, const char*, ...) {}
 }  // namespace
 
-struct AlsaMidiSystem::Impl {
+struct AlsaMidiEndpoints::Impl {
   std::mutex mutex;
   bool opened = false;
   snd_seq_t* seq = nullptr;
@@ -35,14 +35,17 @@ struct AlsaMidiSystem::Impl {
   };
   std::map<MidiObjectRef, Port> ports;
   std::map<MidiObjectRef, std::string> clients;
+  Receiver receiver;
+  int simplePort = -2;  // the port of send(); -2 not made yet
+  int simpleInPort = -2;  // the port setReceiver listens on
   std::thread reader;
   std::atomic<bool> stop{false};
   int wakeFd[2] = {-1, -1};
 };
 
-AlsaMidiSystem::AlsaMidiSystem() : m_impl(new Impl) {}
+AlsaMidiEndpoints::AlsaMidiEndpoints() : m_impl(new Impl) {}
 
-AlsaMidiSystem::~AlsaMidiSystem() {
+AlsaMidiEndpoints::~AlsaMidiEndpoints() {
   m_impl->stop = true;
   if (m_impl->wakeFd[1] >= 0) {
     char c = 0;
@@ -55,7 +58,7 @@ AlsaMidiSystem::~AlsaMidiSystem() {
   delete m_impl;
 }
 
-bool AlsaMidiSystem::HasSequencer() {
+bool AlsaMidiEndpoints::HasSequencer() const {
   std::lock_guard<std::mutex> lock(m_impl->mutex);
   if (!m_impl->opened) {
     m_impl->opened = true;
@@ -66,11 +69,16 @@ bool AlsaMidiSystem::HasSequencer() {
   return m_impl->seq != nullptr;
 }
 
-std::vector<MidiObjectRef> AlsaMidiSystem::Endpoints(bool sources) {
-  std::vector<MidiObjectRef> out;
-  if (!HasSequencer()) return out;
+std::vector<MidiObjectRef> AlsaMidiEndpoints::Endpoints(bool sources) const {
+  if (!HasSequencer()) return {};
   std::lock_guard<std::mutex> lock(m_impl->mutex);
+  return EndpointsLocked(sources);
+}
+
+std::vector<MidiObjectRef> AlsaMidiEndpoints::EndpointsLocked(bool sources) const {
+  std::vector<MidiObjectRef> out;
   snd_seq_t* seq = m_impl->seq;
+  if (!seq) return out;
   const int self = snd_seq_client_id(seq);
   const unsigned need = sources ? (SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ)
                                 : (SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE);
@@ -93,20 +101,20 @@ std::vector<MidiObjectRef> AlsaMidiSystem::Endpoints(bool sources) {
   return out;
 }
 
-size_t AlsaMidiSystem::DestinationCount() { return Endpoints(false).size(); }
-size_t AlsaMidiSystem::SourceCount() { return Endpoints(true).size(); }
+size_t AlsaMidiEndpoints::DestinationCount() const { return Endpoints(false).size(); }
+size_t AlsaMidiEndpoints::SourceCount() const { return Endpoints(true).size(); }
 
-MidiObjectRef AlsaMidiSystem::Destination(size_t index) {
+MidiObjectRef AlsaMidiEndpoints::Destination(size_t index) const {
   auto v = Endpoints(false);
   return index < v.size() ? v[index] : 0;
 }
 
-MidiObjectRef AlsaMidiSystem::Source(size_t index) {
+MidiObjectRef AlsaMidiEndpoints::Source(size_t index) const {
   auto v = Endpoints(true);
   return index < v.size() ? v[index] : 0;
 }
 
-bool AlsaMidiSystem::EndpointName(MidiObjectRef endpoint, bool display, std::string* name) {
+bool AlsaMidiEndpoints::EndpointName(MidiObjectRef endpoint, bool display, std::string* name) const {
   if (!name || !isEndpoint(endpoint) || !HasSequencer()) return false;
   std::lock_guard<std::mutex> lock(m_impl->mutex);
   if (display) {
@@ -124,7 +132,7 @@ bool AlsaMidiSystem::EndpointName(MidiObjectRef endpoint, bool display, std::str
   return !name->empty();
 }
 
-bool AlsaMidiSystem::CreateClient(const char* name, MidiObjectRef* client) {
+bool AlsaMidiEndpoints::CreateClient(const char* name, MidiObjectRef* client) {
   if (!name || !client) return false;
   const bool seq = HasSequencer();
   std::lock_guard<std::mutex> lock(m_impl->mutex);
@@ -134,7 +142,7 @@ bool AlsaMidiSystem::CreateClient(const char* name, MidiObjectRef* client) {
   return true;
 }
 
-void AlsaMidiSystem::DisposeClient(MidiObjectRef client) {
+void AlsaMidiEndpoints::DisposeClient(MidiObjectRef client) {
   std::vector<MidiObjectRef> owned;
   {
     std::lock_guard<std::mutex> lock(m_impl->mutex);
@@ -145,7 +153,7 @@ void AlsaMidiSystem::DisposeClient(MidiObjectRef client) {
   for (MidiObjectRef p : owned) DisposePort(p);
 }
 
-bool AlsaMidiSystem::CreateInputPort(MidiObjectRef client, const char* name, MidiReadProc proc, void* refCon,
+bool AlsaMidiEndpoints::CreateInputPort(MidiObjectRef client, const char* name, MidiReadProc proc, void* refCon,
                                      MidiObjectRef* port) {
   if (!name || !port) return false;
   const bool seq = HasSequencer();
@@ -156,17 +164,14 @@ bool AlsaMidiSystem::CreateInputPort(MidiObjectRef client, const char* name, Mid
     seqPort = snd_seq_create_simple_port(m_impl->seq, name, SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
                                          SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     if (seqPort < 0) return false;
-    if (!m_impl->reader.joinable()) {
-      if (pipe(m_impl->wakeFd) != 0) m_impl->wakeFd[0] = m_impl->wakeFd[1] = -1;
-      m_impl->reader = std::thread([this] { ReadLoop(); });
-    }
+    StartReader();
   }
   *port = m_impl->nextRef++;
   m_impl->ports[*port] = Impl::Port{client, true, seqPort, proc, refCon, {}};
   return true;
 }
 
-bool AlsaMidiSystem::CreateOutputPort(MidiObjectRef client, const char* name, MidiObjectRef* port) {
+bool AlsaMidiEndpoints::CreateOutputPort(MidiObjectRef client, const char* name, MidiObjectRef* port) {
   if (!name || !port) return false;
   const bool seq = HasSequencer();
   std::lock_guard<std::mutex> lock(m_impl->mutex);
@@ -182,7 +187,7 @@ bool AlsaMidiSystem::CreateOutputPort(MidiObjectRef client, const char* name, Mi
   return true;
 }
 
-void AlsaMidiSystem::DisposePort(MidiObjectRef port) {
+void AlsaMidiEndpoints::DisposePort(MidiObjectRef port) {
   std::lock_guard<std::mutex> lock(m_impl->mutex);
   auto it = m_impl->ports.find(port);
   if (it == m_impl->ports.end()) return;
@@ -190,7 +195,7 @@ void AlsaMidiSystem::DisposePort(MidiObjectRef port) {
   m_impl->ports.erase(it);
 }
 
-bool AlsaMidiSystem::ConnectSource(MidiObjectRef inputPort, MidiObjectRef source, void* connRefCon) {
+bool AlsaMidiEndpoints::ConnectSource(MidiObjectRef inputPort, MidiObjectRef source, void* connRefCon) {
   std::lock_guard<std::mutex> lock(m_impl->mutex);
   auto it = m_impl->ports.find(inputPort);
   if (it == m_impl->ports.end() || !it->second.input || !isEndpoint(source) || !m_impl->seq) return false;
@@ -200,18 +205,28 @@ bool AlsaMidiSystem::ConnectSource(MidiObjectRef inputPort, MidiObjectRef source
   return true;
 }
 
-bool AlsaMidiSystem::DisconnectSource(MidiObjectRef inputPort, MidiObjectRef source) {
+bool AlsaMidiEndpoints::DisconnectSource(MidiObjectRef inputPort, MidiObjectRef source) {
   std::lock_guard<std::mutex> lock(m_impl->mutex);
   auto it = m_impl->ports.find(inputPort);
   if (it == m_impl->ports.end() || !it->second.connections.erase(source) || !m_impl->seq) return false;
   return snd_seq_disconnect_from(m_impl->seq, it->second.seqPort, endpointClient(source), endpointPort(source)) >= 0;
 }
 
-bool AlsaMidiSystem::Send(MidiObjectRef outputPort, MidiObjectRef destination, const MidiPacketList* list) {
+void AlsaMidiEndpoints::StartReader() {
+  if (m_impl->reader.joinable()) return;
+  if (pipe(m_impl->wakeFd) != 0) m_impl->wakeFd[0] = m_impl->wakeFd[1] = -1;
+  m_impl->reader = std::thread([this] { ReadLoop(); });
+}
+
+bool AlsaMidiEndpoints::Send(MidiObjectRef outputPort, MidiObjectRef destination, const MidiPacketList* list) {
   std::lock_guard<std::mutex> lock(m_impl->mutex);
   auto it = m_impl->ports.find(outputPort);
-  if (!list || it == m_impl->ports.end() || it->second.input || !isEndpoint(destination) || !m_impl->seq)
-    return false;
+  if (it == m_impl->ports.end() || it->second.input) return false;
+  return SendFromPort(it->second.seqPort, destination, list);
+}
+
+bool AlsaMidiEndpoints::SendFromPort(int seqPort, MidiObjectRef destination, const MidiPacketList* list) {
+  if (!list || seqPort < 0 || !isEndpoint(destination) || !m_impl->seq) return false;
   snd_midi_event_t* coder = nullptr;
   if (snd_midi_event_new(256, &coder) < 0) return false;
   snd_midi_event_no_status(coder, 1);
@@ -223,7 +238,7 @@ bool AlsaMidiSystem::Send(MidiObjectRef outputPort, MidiObjectRef destination, c
       snd_seq_event_t ev;
       snd_seq_ev_clear(&ev);
       if (snd_midi_event_encode_byte(coder, p->data[b], &ev) <= 0) continue;  // more bytes needed
-      snd_seq_ev_set_source(&ev, it->second.seqPort);
+      snd_seq_ev_set_source(&ev, seqPort);
       snd_seq_ev_set_dest(&ev, endpointClient(destination), endpointPort(destination));
       snd_seq_ev_set_direct(&ev);
       ok = snd_seq_event_output_direct(m_impl->seq, &ev) >= 0;
@@ -233,7 +248,7 @@ bool AlsaMidiSystem::Send(MidiObjectRef outputPort, MidiObjectRef destination, c
   return ok;
 }
 
-void AlsaMidiSystem::ReadLoop() {
+void AlsaMidiEndpoints::ReadLoop() {
   snd_midi_event_t* decoder = nullptr;
   if (snd_midi_event_new(256, &decoder) < 0) return;
   snd_midi_event_no_status(decoder, 1);
@@ -249,6 +264,8 @@ void AlsaMidiSystem::ReadLoop() {
     if (poll(fds.data(), fds.size(), 200) <= 0) continue;
     for (;;) {
       MidiReadProc proc = nullptr;
+      Receiver simpleReceiver;
+      int simpleSource = -1;
       void* refCon = nullptr;
       void* conn = nullptr;
       alignas(8) uint8_t buffer[kMidiPacketListSize];
@@ -257,6 +274,15 @@ void AlsaMidiSystem::ReadLoop() {
         std::lock_guard<std::mutex> lock(m_impl->mutex);
         snd_seq_event_t* ev = nullptr;
         if (snd_seq_event_input(m_impl->seq, &ev) < 0 || !ev) break;
+        Receiver receiver;
+        int sourceIndex = -1;
+        if (ev->dest.port == m_impl->simpleInPort && m_impl->receiver) {
+          receiver = m_impl->receiver;
+          const MidiObjectRef from = endpointRef(ev->source.client, ev->source.port);
+          std::vector<MidiObjectRef> sources = EndpointsLocked(true);
+          for (size_t i = 0; i < sources.size(); ++i)
+            if (sources[i] == from) sourceIndex = int(i);
+        }
         for (auto& [ref, p] : m_impl->ports) {
           if (!p.input || p.seqPort != ev->dest.port) continue;
           auto c = p.connections.find(endpointRef(ev->source.client, ev->source.port));
@@ -269,12 +295,62 @@ void AlsaMidiSystem::ReadLoop() {
         snd_midi_event_reset_decode(decoder);
         const long n = snd_midi_event_decode(decoder, bytes, sizeof bytes, ev);
         MidiPacket* packet = MidiPacketListInit(list);
-        if (n <= 0 || !MidiPacketListAdd(list, sizeof buffer, packet, MidiHostTimeNow(), size_t(n), bytes)) proc = nullptr;
+        if (n <= 0 || !MidiPacketListAdd(list, sizeof buffer, packet, MidiHostTimeNow(), size_t(n), bytes)) {
+          proc = nullptr;
+          receiver = nullptr;
+        }
+        simpleReceiver = receiver;
+        simpleSource = sourceIndex;
       }
       if (proc) proc(list, refCon, conn);
+      if (simpleReceiver) simpleReceiver(simpleSource, list->packet[0].data, list->packet[0].length);
     }
   }
   snd_midi_event_free(decoder);
+}
+
+}  // namespace plat
+
+namespace plat {
+
+std::vector<std::string> AlsaMidiEndpoints::Names(bool sources) const {
+  std::vector<std::string> names;
+  for (MidiObjectRef r : Endpoints(sources)) {
+    std::string n;
+    EndpointName(r, true, &n);
+    names.push_back(n);
+  }
+  return names;
+}
+
+std::vector<std::string> AlsaMidiEndpoints::sourceNames() const { return Names(true); }
+std::vector<std::string> AlsaMidiEndpoints::destinationNames() const { return Names(false); }
+
+bool AlsaMidiEndpoints::send(int destination, const uint8_t* bytes, size_t length) {
+  if (destination < 0 || !bytes || length == 0 || length > 256) return false;
+  const MidiObjectRef dest = Destination(size_t(destination));
+  if (!dest) return false;
+  alignas(8) uint8_t buffer[kMidiPacketListSize];
+  auto* list = reinterpret_cast<MidiPacketList*>(buffer);
+  MidiPacketListAdd(list, sizeof buffer, MidiPacketListInit(list), 0, length, bytes);
+  std::lock_guard<std::mutex> lock(m_impl->mutex);
+  if (m_impl->simplePort == -2)
+    m_impl->simplePort = snd_seq_create_simple_port(m_impl->seq, "send", SND_SEQ_PORT_CAP_READ,
+                                                    SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+  return SendFromPort(m_impl->simplePort, dest, list);
+}
+
+void AlsaMidiEndpoints::setReceiver(Receiver receiver) {
+  if (!HasSequencer()) return;
+  std::vector<MidiObjectRef> sources = Endpoints(true);
+  std::lock_guard<std::mutex> lock(m_impl->mutex);
+  m_impl->receiver = std::move(receiver);
+  if (!m_impl->receiver || m_impl->simpleInPort != -2) return;
+  m_impl->simpleInPort = snd_seq_create_simple_port(m_impl->seq, "receive", SND_SEQ_PORT_CAP_WRITE,
+                                                    SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+  if (m_impl->simpleInPort < 0) return;
+  for (MidiObjectRef s : sources) snd_seq_connect_from(m_impl->seq, m_impl->simpleInPort, endpointClient(s), endpointPort(s));
+  StartReader();
 }
 
 }  // namespace plat

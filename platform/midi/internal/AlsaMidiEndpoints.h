@@ -1,4 +1,4 @@
-// The MIDI system over the ALSA sequencer. The sequencer is opened on first
+// The MIDI endpoints over the ALSA sequencer. The sequencer is opened on first
 // use; when the machine has none, there are no endpoints and the client and
 // ports are bookkeeping only. Received events are read on a thread of the
 // system's own, decoded into MIDI bytes and handed to the input port's read
@@ -11,17 +11,22 @@
 #include <thread>
 #include <vector>
 
-#include "platform/midi/MidiSystem.h"
+#include "platform/midi/MidiEndpoints.h"
 
 namespace plat {
 
-class AlsaMidiSystem : public MidiSystem {
+class AlsaMidiEndpoints : public MidiEndpoints {
  public:
-  AlsaMidiSystem();
-  ~AlsaMidiSystem() override;
+  AlsaMidiEndpoints();
+  ~AlsaMidiEndpoints() override;
 
   // True when a sequencer could be opened.
-  bool HasSequencer();
+  bool HasSequencer() const;
+
+  std::vector<std::string> sourceNames() const override;
+  std::vector<std::string> destinationNames() const override;
+  bool send(int destination, const uint8_t* bytes, size_t length) override;
+  void setReceiver(Receiver receiver) override;
 
   bool CreateClient(const char* name, MidiObjectRef* client) override;
   void DisposeClient(MidiObjectRef client) override;
@@ -29,11 +34,11 @@ class AlsaMidiSystem : public MidiSystem {
                        MidiObjectRef* port) override;
   bool CreateOutputPort(MidiObjectRef client, const char* name, MidiObjectRef* port) override;
   void DisposePort(MidiObjectRef port) override;
-  size_t DestinationCount() override;
-  MidiObjectRef Destination(size_t index) override;
-  size_t SourceCount() override;
-  MidiObjectRef Source(size_t index) override;
-  bool EndpointName(MidiObjectRef endpoint, bool display, std::string* name) override;
+  size_t DestinationCount() const override;
+  MidiObjectRef Destination(size_t index) const override;
+  size_t SourceCount() const override;
+  MidiObjectRef Source(size_t index) const override;
+  bool EndpointName(MidiObjectRef endpoint, bool display, std::string* name) const override;
   bool ConnectSource(MidiObjectRef inputPort, MidiObjectRef source, void* connRefCon) override;
   bool DisconnectSource(MidiObjectRef inputPort, MidiObjectRef source) override;
   bool Send(MidiObjectRef outputPort, MidiObjectRef destination, const MidiPacketList* list) override;
@@ -41,7 +46,11 @@ class AlsaMidiSystem : public MidiSystem {
   struct Impl;
 
  private:
-  std::vector<MidiObjectRef> Endpoints(bool sources);
+  std::vector<MidiObjectRef> Endpoints(bool sources) const;
+  std::vector<MidiObjectRef> EndpointsLocked(bool sources) const;  // mutex held
+  bool SendFromPort(int seqPort, MidiObjectRef destination, const MidiPacketList* list);  // mutex held
+  void StartReader();  // mutex held
+  std::vector<std::string> Names(bool sources) const;
   void ReadLoop();
 
   Impl* m_impl;
