@@ -270,6 +270,29 @@ void BM_OptimalThresholdAndBinarize(benchmark::State& state) {
 }
 BENCHMARK(BM_OptimalThresholdAndBinarize)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The two halves of the binarisation: the histogram's threshold and the
+// packing of the bilevel page.
+void BM_OptimalThreshold(benchmark::State& state) {
+  IMGSTRUCT grey{};
+  ReadTIFF(TestPages().greyLzw, TestPages().greyLzwLength, &grey);
+  for (auto _ : state) benchmark::DoNotOptimize(OptimalThreshold(&grey));
+  FreeImgstruct(&grey);
+}
+BENCHMARK(BM_OptimalThreshold)->Unit(benchmark::kMillisecond);
+
+void BM_Binarize(benchmark::State& state) {
+  IMGSTRUCT grey{};
+  ReadTIFF(TestPages().greyLzw, TestPages().greyLzwLength, &grey);
+  for (auto _ : state) {
+    IMGSTRUCT bw{};
+    GRAYToBINARY(&bw, &grey, 128);
+    benchmark::DoNotOptimize(bw.bits);
+    FreeImgstruct(&bw);
+  }
+  FreeImgstruct(&grey);
+}
+BENCHMARK(BM_Binarize)->Unit(benchmark::kMillisecond);
+
 void BM_DeskewBilevel(benchmark::State& state) {
   IMGSTRUCT bw{};
   ReadTIFF(TestPages().bilevelG4, TestPages().bilevelG4Length, &bw);

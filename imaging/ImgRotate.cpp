@@ -30,18 +30,6 @@ void ForEachBlack(const BYTE* row, int w, Visit visit) {
     if (GetBit(row, x)) visit(x);
 }
 
-BYTE s_reverse[256];
-struct ReverseTableInit {
-  ReverseTableInit() {
-    for (int i = 0; i < 256; ++i) {
-      BYTE r = 0;
-      for (int k = 0; k < 8; ++k)
-        if (i & (1 << k)) r |= (BYTE)(0x80 >> k);
-      s_reverse[i] = r;
-    }
-  }
-} s_reverseInit;
-
 int AllocRotated(IMGSTRUCT* dst, const IMGSTRUCT* src, int rows, int columns, int type) {
   int r = AllocImgstruct(dst, rows, columns, type);
   if (r == IMG_OK) CopyImgRes(dst, src);
@@ -77,7 +65,7 @@ void HalfTurn(IMGSTRUCT* dst, const IMGSTRUCT* src, int type, int w, int h) {
     if (type == IMG_BINARY) {
       if (w % 8 == 0) {
         int n = w / 8;
-        for (int i = 0; i < n; ++i) d[n - 1 - i] = s_reverse[s[i]];
+        for (int i = 0; i < n; ++i) d[n - 1 - i] = kReversedBits[s[i]];
       } else {
         ForEachBlack(s, w, [&](int x) { SetBit(d, w - 1 - x); });
       }
