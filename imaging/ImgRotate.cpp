@@ -1,6 +1,7 @@
 #include "imaging/ImgRotate.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -128,41 +129,74 @@ int Rotate(IMGSTRUCT* dst, const IMGSTRUCT* src, double angle, int whiteFill) {
   if (whiteFill && type == IMG_BINARY) {
     // Forward mapping of the black pixels onto a white page.
     if (W == w && H == h) return CopyImgstruct(dst, src);
+    // The products of each column and of each row, computed once: the sums
+    // per pixel are the same as of the products made on the spot.
+    double* cdx = (double*)ImgMalloc(sizeof(double) * 2 * (size_t)w);
+    if (!cdx) return IMG_ERR_MEMORY;
     r = AllocRotated(dst, src, H, W, IMG_BINARY);
-    if (r != IMG_OK) return r;
+    if (r != IMG_OK) {
+      ImgFree(cdx);
+      return r;
+    }
     double hw = w / 2.0, hh = h / 2.0, HW = W / 2.0, HH = H / 2.0;
+    double* sdx = cdx + w;
+    for (int x = 0; x < w; ++x) {
+      double dx = x - hw;
+      cdx[x] = c * dx;
+      sdx[x] = dx * s;
+    }
+    BYTE* top = dst->topLine;
+    ptrdiff_t rowSize = (ptrdiff_t)dst->rowSize;
     for (int y = 0; y < h; ++y) {
       double dy = y - hh;
+      double sdy = s * dy, cdy = dy * c;
       ForEachBlack(GetLine(src, y), w, [&](int x) {
-        double dx = x - hw;
-        int col = (int)(c * dx + s * dy + HW);
-        int row = (int)(dy * c - dx * s + HH);
-        if (col >= 0 && col < W && row >= 0 && row < H) SetBit(GetLine(dst, row), col);
+        int col = (int)(cdx[x] + sdy + HW);
+        int row = (int)(cdy - sdx[x] + HH);
+        if (col >= 0 && col < W && row >= 0 && row < H) SetBit(top - row * rowSize, col);
       });
     }
+    ImgFree(cdx);
     MultLinear(src, dst, HW - c * hw - s * hh, HH + s * hw - c * hh, radians);
     return IMG_OK;
   }
 
   // Inverse mapping, nearest neighbour: the content turns by -angle.
+  // The products of each column and of each row, computed once (the same
+  // sums as of products made per pixel).
+  double* cX = (double*)ImgMalloc(sizeof(double) * 2 * (size_t)(W > 0 ? W : 1));
+  if (!cX) return IMG_ERR_MEMORY;
   r = AllocRotated(dst, src, H, W, type);
-  if (r != IMG_OK) return r;
+  if (r != IMG_OK) {
+    ImgFree(cX);
+    return r;
+  }
   int W2 = W / 2, H2 = H / 2, w2 = w / 2, h2 = h / 2;
+  double* sX = cX + W;
+  for (int col = 0; col < W; ++col) {
+    double X = col - W2;
+    cX[col] = c * X;
+    sX[col] = s * X;
+  }
+  const BYTE* srcTop = src->topLine;
+  ptrdiff_t srcRowSize = (ptrdiff_t)src->rowSize;
+  BYTE outside = whiteFill ? 255 : 0;
   for (int row = 0; row < H; ++row) {
     BYTE* d = GetLine(dst, row);
     double Y = row - H2;
+    double sY = s * Y, cYh = c * Y + h2 + 0.5;
     for (int col = 0; col < W; ++col) {
-      double X = col - W2;
-      int sx = (int)(c * X + s * Y + w2 + 0.5);
-      int sy = (int)(c * Y + h2 + 0.5 - s * X);
+      int sx = (int)(cX[col] + sY + w2 + 0.5);
+      int sy = (int)(cYh - sX[col]);
       bool inside = sx >= 0 && sx < w && sy >= 0 && sy < h;
       if (type == IMG_BINARY) {
-        if (!inside || GetBit(GetLine(src, sy), sx)) SetBit(d, col);  // outside: black
+        if (!inside || GetBit(srcTop - sy * srcRowSize, sx)) SetBit(d, col);  // outside: black
       } else {
-        d[col] = inside ? GetLine(src, sy)[sx] : (whiteFill ? 255 : 0);
+        d[col] = inside ? srcTop[sx - sy * srcRowSize] : outside;
       }
     }
   }
+  ImgFree(cX);
   // The step of what this path did: a turn by -angle about the centres.
   MultLinear(src, dst, W2 - c * w2 + s * h2, H2 - s * w2 - c * h2, -radians);
   return IMG_OK;
@@ -232,6 +266,42 @@ int intcompare(const void* a, const void* b) {
 
 double FMAX(double a, double b) { return a > b ? a : b; }
 
+namespace {
+
+// The criterion of a projection: the bins' counts in decreasing order, each
+// weighted by the number of bins from its place to the end, summed over the
+// non-empty ones and divided by the sum of the weights, negated. The order
+// is made by counting the bins of each count (largest first). Every
+// weighted count is an integer and every partial sum stays below 2^53, so the
+// sums are exact and equal to those added one bin at a time.
+double ProjectionCriterion(const int* bins, int n) {
+  int largest = 0;
+  for (int i = 0; i < n; ++i)
+    if (bins[i] > largest) largest = bins[i];
+  if (largest == 0) return 0;
+  int* binsOfCount = (int*)ImgCalloc(sizeof(int) * ((size_t)largest + 1));
+  if (!binsOfCount) {
+    Warning("VertHistoAngle", 1, "Allocation error 0");
+    return 0;
+  }
+  for (int i = 0; i < n; ++i) ++binsOfCount[bins[i]];
+  // The bins of count v take places i0 .. i0 + k - 1 of the decreasing order;
+  // their weights n - i sum to k * (n - i0) - k * (k - 1) / 2.
+  uint64_t num = 0, den = 0, i0 = 0;
+  for (int v = largest; v > 0; --v) {
+    uint64_t k = (uint64_t)binsOfCount[v];
+    if (!k) continue;
+    uint64_t weights = k * ((uint64_t)n - i0) - k * (k - 1) / 2;
+    num += (uint64_t)v * weights;
+    den += weights;
+    i0 += k;
+  }
+  ImgFree(binsOfCount);
+  return den > 0 ? -(double)num / (double)den : 0;
+}
+
+}  // namespace
+
 double CalcCrit(const ptimg* pt, double angle) {
   int w = pt->width, h = pt->height;
   int n;
@@ -248,28 +318,40 @@ double CalcCrit(const ptimg* pt, double angle) {
     double c = std::cos(angle / kDegreesPerRadian), s = std::sin(angle / kDegreesPerRadian);
     n = (int)(std::fabs(w * s) + std::fabs(h * c) + 0.5);
     bins = (int*)ImgCalloc(sizeof(int) * (size_t)(n > 0 ? n : 1));
-    if (!bins) {
+    // The product of each column, computed once (the same differences as of
+    // products made per pixel).
+    double* sdx = (double*)ImgMalloc(sizeof(double) * (size_t)(w > 0 ? w : 1));
+    if (!bins || !sdx) {
+      ImgFree(bins);
+      ImgFree(sdx);
       Warning("VertHistoAngle", 1, "Allocation Error");
       return 0;
     }
     double hw = w / 2.0, hh = h / 2.0, hn = n / 2.0;
+    for (int x = 0; x < w; ++x) sdx[x] = (x - hw) * s;
     for (int y = 0; y < h; ++y) {
       const PTROW& row = pt->rows[y];
       double dy = (y - hh) * c + hn;
+      // Neighbouring pixels of a row mostly fall into the same bin: a run is
+      // counted in a register and added once.
+      int current = 0, run = 0;  // run: pixels counted for bin `current`
       for (int i = 0; i < row.count; ++i) {
-        int b = (int)(dy - (row.xs[i] - hw) * s);
-        if (b >= 0 && b < n) ++bins[b];
+        int b = (int)(dy - sdx[row.xs[i]]);
+        if (run && b == current) {
+          ++run;
+          continue;
+        }
+        if (run) bins[current] += run;
+        current = b;
+        run = b >= 0 && b < n ? 1 : 0;
       }
+      if (run) bins[current] += run;
     }
+    ImgFree(sdx);
   }
-  qsort(bins, (size_t)n, sizeof(int), intcompare);
-  double num = 0, den = 0;
-  for (int i = 0; i < n && bins[i] != 0; ++i) {
-    num += (double)bins[i] * (n - i);
-    den += (double)(n - i);
-  }
+  double crit = ProjectionCriterion(bins, n);
   ImgFree(bins);
-  return den > 0 ? -num / den : 0;
+  return crit;
 }
 
 namespace {
