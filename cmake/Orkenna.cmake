@@ -1,9 +1,13 @@
-# orkenna_module(<target> [DEPS targets...])
+# orkenna_module(<target> [DEPS targets...] [PRIVATE_DEPS targets...]
+#                 [TEST_DEPS targets...])
 # One static library per module folder: every .cpp/.c below the folder except
 # its tests/ and bench/ folders and its subfolders that are modules of their
 # own (that have a CMakeLists.txt). A tests/ folder becomes <target>_tests.
+# DEPS are the modules and packages that its headers reach (linked PUBLIC);
+# PRIVATE_DEPS are used by its sources only, so that their include folders
+# stay out of every module above; TEST_DEPS are added to its tests.
 function(orkenna_module target)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER srcs EXCLUDE REGEX "${CMAKE_CURRENT_SOURCE_DIR}/(.*/)?(tests|bench)/")
@@ -22,7 +26,7 @@ function(orkenna_module target)
   endforeach()
   if(srcs)
     add_library(${target} STATIC ${srcs})
-    target_link_libraries(${target} PUBLIC ${M_DEPS})
+    target_link_libraries(${target} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
   else()
     # A module whose first sources have not been written yet.
     add_library(${target} INTERFACE)
@@ -30,7 +34,7 @@ function(orkenna_module target)
   endif()
   set_property(GLOBAL APPEND PROPERTY ORKENNA_MODULES ${target})
   if(ORKENNA_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-    orkenna_tests(${target}_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests DEPS ${target})
+    orkenna_tests(${target}_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests DEPS ${target} ${M_TEST_DEPS})
   endif()
 endfunction()
 

@@ -1,5 +1,7 @@
 #include "imaging/TIFFHANDLE.h"
 
+#include <tiffio.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -11,6 +13,7 @@
 
 #include "imaging/ImgConvert.h"
 #include "imaging/ImgMemory.h"
+#include "imaging/internal/TIFFMEMBUF.h"
 
 namespace {
 

@@ -8,12 +8,17 @@
 // library's warning handler (levels 1 and 2), silent by default.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "framework/foundation/WinTypes.h"
 #include "imaging/IMGSTRUCT.h"
 #include "imaging/SETOFIMGSTRUCT.h"
-#include "imaging/TIFFMEMBUF.h"
+
+// libtiff's handle and the memory stream stay opaque here: only the image
+// library's own sources reach <tiffio.h>.
+typedef struct tiff TIFF;
+typedef struct tagTIFFMEMBUF TIFFMEMBUF;
 
 // Compression codes (the TIFF standard's).
 #define TIFF_COMP_NONE 1

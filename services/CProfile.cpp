@@ -7,7 +7,7 @@
 #include "framework/foundation/StringTableLookup.h"
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/CWnd.h"
-#include "platform/Window.h"
+#include "platform/windows/Window.h"
 
 namespace {
 

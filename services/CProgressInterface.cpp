@@ -1,6 +1,6 @@
 #include "services/CProgressInterface.h"
 
-#include "platform/Thread.h"
+#include "platform/threads/Thread.h"
 
 bool CProgressInterface::sWorkSyncAndDontShowProgress = false;
 

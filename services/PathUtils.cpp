@@ -6,10 +6,10 @@
 
 #include "framework/foundation/CFileFind.h"
 #include "framework/foundation/Win32Files.h"
-#include "platform/Bundle.h"
-#include "platform/FileSystem.h"
-#include "platform/Launcher.h"
-#include "platform/TextEncoding.h"
+#include "platform/files/Bundle.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/Launcher.h"
+#include "platform/text/TextEncoding.h"
 
 CString FileFolder(CString path, int keepSlash) {
   int p = path.ReverseFind('/');

@@ -1,6 +1,6 @@
 #include "framework/foundation/CCriticalSection.h"
 
-#include "platform/Sync.h"
+#include "platform/threads/Sync.h"
 
 IMPLEMENT_DYNAMIC(CCriticalSection, CSyncObject)
 

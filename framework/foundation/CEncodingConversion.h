@@ -7,7 +7,7 @@
 
 #include "framework/foundation/CString.h"
 #include "framework/foundation/WinTypes.h"
-#include "platform/TextEncoding.h"
+#include "platform/text/TextEncoding.h"
 
 class CEncodingConversion {
  public:

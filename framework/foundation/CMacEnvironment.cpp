@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/SystemInfo.h"
+#include "platform/system/SystemInfo.h"
 
 WORD CMacEnvironment::sm_systemVersion = 0;
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/TextEncoding.h"
+#include "platform/text/TextEncoding.h"
 
 using plat::PListValue;
 using plat::Preferences;

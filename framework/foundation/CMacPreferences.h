@@ -11,7 +11,7 @@
 
 #include "framework/foundation/CString.h"
 #include "framework/foundation/WinTypes.h"
-#include "platform/Preferences.h"
+#include "platform/prefs/Preferences.h"
 
 class CMacPreferences {
  public:

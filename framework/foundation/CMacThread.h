@@ -16,7 +16,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/Thread.h"
+#include "platform/threads/Thread.h"
 
 class CMacThread {
  public:

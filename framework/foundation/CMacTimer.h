@@ -9,7 +9,7 @@
 
 #include "framework/foundation/CMacThread.h"
 #include "framework/foundation/WinTypes.h"
-#include "platform/EventLoop.h"
+#include "platform/events/EventLoop.h"
 
 class CMacTimer {
  public:

@@ -5,7 +5,7 @@
 
 #include "framework/foundation/CFileException.h"
 #include "framework/foundation/Win32Files.h"
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 
 IMPLEMENT_DYNAMIC(CMirrorFile, CFile)
 

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "framework/foundation/WinTypes.h"
-#include "platform/Geometry.h"
+#include "platform/graphics/Geometry.h"
 
 struct tagPOINT {
   LONG x;

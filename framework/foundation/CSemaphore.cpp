@@ -1,7 +1,7 @@
 #include "framework/foundation/CSemaphore.h"
 
 #include "framework/foundation/CException.h"
-#include "platform/Sync.h"
+#include "platform/threads/Sync.h"
 
 IMPLEMENT_DYNAMIC(CSemaphore, CSyncObject)
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/StringTable.h"
+#include "platform/text/StringTable.h"
 
 LPCSTR AfxGetStringTableText(UINT nID) {
   char key[16];

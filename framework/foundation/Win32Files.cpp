@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Bundle.h"
-#include "platform/FileSystem.h"
-#include "platform/FolderChooser.h"
-#include "platform/LocalTime.h"
-#include "platform/TextEncoding.h"
+#include "platform/files/Bundle.h"
+#include "platform/files/FileSystem.h"
+#include "platform/windows/FolderChooser.h"
+#include "platform/system/LocalTime.h"
+#include "platform/text/TextEncoding.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "framework/foundation/CConverter.h"
-#include "platform/Keys.h"
+#include "platform/windows/Keys.h"
 
 SHORT GetKeyState(int nVirtKey) {
   if (nVirtKey < 0 || nVirtKey > 222) return 0;

@@ -1,11 +1,9 @@
 #include "framework/foundation/Win32Memory.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <ctime>
+
+#include "platform/system/Beep.h"
+#include "platform/system/Clock.h"
 
 namespace {
 
@@ -81,27 +79,14 @@ LONG _InterlockedDecrement(LONG* p) { return --*p; }
 DWORD GetLastError() { return 0; }
 
 DWORD GetTickCount() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-  return static_cast<DWORD>(ms);
+  // Milliseconds of the platform's clock, wrapping as the 32-bit count does.
+  return static_cast<DWORD>(static_cast<uint64_t>(plat::Clock::current()->now() * 1000.0));
 }
 
-void Sleep(DWORD dwMilliseconds) {
-  timespec req{};
-  req.tv_sec = static_cast<time_t>(dwMilliseconds / 1000);
-  req.tv_nsec = static_cast<long>(dwMilliseconds % 1000) * 1000000L;
-  // Sleep the whole time even when a signal interrupts the wait.
-  timespec rem{};
-  while (nanosleep(&req, &rem) == -1 && errno == EINTR) req = rem;
-}
+void Sleep(DWORD dwMilliseconds) { plat::Clock::current()->sleep(dwMilliseconds / 1000.0); }
 
 BOOL MessageBeep(UINT) {
-  // The system beep is the terminal bell; without a terminal there is no sound.
-  if (isatty(STDERR_FILENO)) {
-    std::fputc('\a', stderr);
-    std::fflush(stderr);
-  }
+  plat::Beep();
   return TRUE;
 }
 

@@ -1,7 +1,8 @@
 #include "framework/foundation/Win32Multimedia.h"
 
 #include <atomic>
-#include <chrono>
+
+#include "platform/system/Clock.h"
 
 namespace {
 std::atomic<IMidiDeviceManager*> g_midi{nullptr};
@@ -10,11 +11,7 @@ std::atomic<IMidiDeviceManager*> g_midi{nullptr};
 void AfxSetMidiDeviceManager(IMidiDeviceManager* manager) { g_midi.store(manager); }
 IMidiDeviceManager* AfxGetMidiDeviceManager() { return g_midi.load(); }
 
-DWORD timeGetTime() {
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now().time_since_epoch());
-  return DWORD(uint64_t(ms.count()));
-}
+DWORD timeGetTime() { return DWORD(uint64_t(plat::Clock::current()->now() * 1000.0)); }
 
 UINT_PTR timeSetEvent(UINT uDelay, UINT uResolution, LPTIMECALLBACK lpTimeProc, DWORD_PTR dwUser, UINT fuEvent) {
   CMultimediaTimer* timer = new CMultimediaTimer;

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "framework/foundation/CString.h"
-#include "platform/Alert.h"
-#include "platform/StringTable.h"
-#include "platform/TextEncoding.h"
+#include "platform/windows/Alert.h"
+#include "platform/text/StringTable.h"
+#include "platform/text/TextEncoding.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "framework/windows/CWnd.h"
 #include "framework/windows/Win32Messages.h"
 #include "framework/windows/Win32Windows.h"
-#include "platform/View.h"
+#include "platform/windows/View.h"
 
 BOOL _AfxHandleSetCursor(CWnd* pWnd, UINT nHitTest, UINT nMsg) {
   if (!pWnd || nHitTest != UINT(HTERROR)) return FALSE;

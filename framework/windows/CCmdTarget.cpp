@@ -5,9 +5,9 @@
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/CWnd.h"
-#include "platform/Keys.h"
-#include "platform/View.h"
-#include "platform/Window.h"
+#include "platform/windows/Keys.h"
+#include "platform/windows/View.h"
+#include "platform/windows/Window.h"
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 

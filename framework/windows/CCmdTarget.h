@@ -18,7 +18,7 @@
 #include "framework/foundation/CObject.h"
 #include "framework/foundation/Win32MessageCodes.h"
 #include "framework/foundation/WinMessage.h"
-#include "platform/EventTarget.h"
+#include "platform/events/EventTarget.h"
 
 class CWnd;
 class CFrameWnd;

@@ -5,13 +5,13 @@
 
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/CConverter.h"
-#include "framework/foundation/CDC.h"
+#include "framework/drawing/CDC.h"
 #include "framework/windows/CWnd.h"
 #include "framework/windows/Win32Messages.h"
 #include "framework/windows/Win32Windows.h"
-#include "platform/Application.h"
-#include "platform/EventTarget.h"
-#include "platform/Window.h"
+#include "platform/windows/Application.h"
+#include "platform/events/EventTarget.h"
+#include "platform/windows/Window.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 

@@ -7,7 +7,7 @@
 
 #include "framework/foundation/CString.h"
 #include "framework/windows/CWinThread.h"
-#include "platform/AppleEvents.h"
+#include "platform/events/AppleEvents.h"
 
 class CCommandLineInfo;
 class CDC;

@@ -9,7 +9,7 @@
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/CWnd.h"
 #include "framework/windows/Win32Messages.h"
-#include "platform/Alert.h"
+#include "platform/windows/Alert.h"
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "framework/windows/CCmdTarget.h"
-#include "platform/EventLoop.h"
+#include "platform/events/EventLoop.h"
 
 class CWnd;
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "framework/foundation/CDC.h"
+#include "framework/drawing/CDC.h"
 #include "framework/foundation/Win32Resources.h"
 #include "framework/windows/AfxWindowHelpers.h"
 #include "framework/windows/CCmdUI.h"
@@ -13,11 +13,11 @@
 #include "framework/windows/CWndTimer.h"
 #include "framework/windows/Win32Messages.h"
 #include "framework/windows/Win32Windows.h"
-#include "platform/Event.h"
-#include "platform/EventTarget.h"
-#include "platform/TextEncoding.h"
-#include "platform/View.h"
-#include "platform/Window.h"
+#include "platform/events/Event.h"
+#include "platform/events/EventTarget.h"
+#include "platform/text/TextEncoding.h"
+#include "platform/windows/View.h"
+#include "platform/windows/Window.h"
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 

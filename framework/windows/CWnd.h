@@ -13,8 +13,8 @@
 #include "framework/foundation/CRect.h"
 #include "framework/foundation/CString.h"
 #include "framework/windows/CCmdTarget.h"
-#include "platform/EventQueue.h"
-#include "platform/Handles.h"
+#include "platform/events/EventQueue.h"
+#include "platform/windows/Handles.h"
 
 namespace plat {
 class Window;

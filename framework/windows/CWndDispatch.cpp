@@ -1,6 +1,6 @@
 // CWnd: the window procedure's search of the message map and the call of a
 // handler by its kind.
-#include "framework/foundation/CDC.h"
+#include "framework/drawing/CDC.h"
 #include "framework/windows/CWnd.h"
 
 namespace {

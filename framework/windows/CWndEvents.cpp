@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "framework/foundation/CConverter.h"
-#include "framework/foundation/CDC.h"
+#include "framework/drawing/CDC.h"
 #include "framework/windows/CWinThread.h"
 #include "framework/windows/CWnd.h"
 #include "framework/windows/Win32Messages.h"
 #include "framework/windows/Win32Windows.h"
-#include "platform/View.h"
-#include "platform/Window.h"
+#include "platform/windows/View.h"
+#include "platform/windows/Window.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 // timers.
 #include <cmath>
 
-#include "framework/foundation/CDC.h"
+#include "framework/drawing/CDC.h"
 #include "framework/windows/CWnd.h"
 #include "framework/windows/CWndTimer.h"
 #include "framework/windows/Win32Messages.h"
 #include "framework/windows/Win32Windows.h"
-#include "platform/GraphicsContext.h"
-#include "platform/View.h"
-#include "platform/Window.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/windows/View.h"
+#include "platform/windows/Window.h"
 
 namespace {
 LONG trunc32(double v) { return LONG(std::trunc(v)); }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Event.h"
+#include "platform/events/Event.h"
 
 bool CWndTimer::SetTimer(UINT nElapse, TIMERPROC lpfnTimer) {
   m_callback = lpfnTimer;

@@ -4,11 +4,11 @@
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/CWnd.h"
 #include "framework/windows/Win32Windows.h"
-#include "platform/EventTarget.h"
-#include "platform/Handles.h"
-#include "platform/Keys.h"
-#include "platform/View.h"
-#include "platform/Window.h"
+#include "platform/events/EventTarget.h"
+#include "platform/windows/Handles.h"
+#include "platform/windows/Keys.h"
+#include "platform/windows/View.h"
+#include "platform/windows/Window.h"
 
 LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!hWnd) return 0;

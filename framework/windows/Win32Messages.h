@@ -8,8 +8,8 @@
 
 #include "framework/foundation/WinMessage.h"
 #include "framework/foundation/WinTypes.h"
-#include "platform/Event.h"
-#include "platform/EventQueue.h"
+#include "platform/events/Event.h"
+#include "platform/events/EventQueue.h"
 
 constexpr plat::FourCC kEventClassPostedMessage = plat::fourCC("Msg ");
 constexpr uint32_t kEventPostedMessage = plat::fourCC("MsgR");

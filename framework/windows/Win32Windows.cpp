@@ -5,9 +5,9 @@
 
 #include "framework/foundation/AfxState.h"
 #include "framework/windows/CWnd.h"
-#include "platform/TextEncoding.h"
-#include "platform/View.h"
-#include "platform/Window.h"
+#include "platform/text/TextEncoding.h"
+#include "platform/windows/View.h"
+#include "platform/windows/Window.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "imaging/internal/TIFFMEMBUF.h"
 #include "imaging/tests/ImgTestUtil.h"
 
 using namespace imgtest;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "layout/CQVFStaff.h"
-#include "layout/drawing/CScoreDC.h"
+#include "score-drawing/CScoreDC.h"
 #include "score-model/elements/CChunk.h"
 
 namespace {

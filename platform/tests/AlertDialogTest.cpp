@@ -12,10 +12,10 @@
 
 #include <cstdlib>
 
-#include "platform/AlertDialog.h"
-#include "platform/Application.h"
-#include "platform/EventLoop.h"
-#include "platform/FolderDialog.h"
+#include "platform/windows/AlertDialog.h"
+#include "platform/windows/Application.h"
+#include "platform/events/EventLoop.h"
+#include "platform/windows/FolderDialog.h"
 
 using namespace plat;
 

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Clock.h"
-#include "platform/EventLoop.h"
-#include "platform/EventQueue.h"
-#include "platform/EventTarget.h"
+#include "platform/system/Clock.h"
+#include "platform/events/EventLoop.h"
+#include "platform/events/EventQueue.h"
+#include "platform/events/EventTarget.h"
 
 using namespace plat;
 

@@ -1,5 +1,5 @@
 // Catalog facts, exclusive creation, flushing and the special folders.
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Drawing contexts over pixel buffers: orientation, pixel rules of fills,
 // strokes and clips, images, buffer synchronisation, PNG and PDF output.
-#include "platform/GraphicsContext.h"
+#include "platform/graphics/GraphicsContext.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Image.h"
-#include "platform/PdfDocument.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/PdfDocument.h"
 
 using namespace plat;
 

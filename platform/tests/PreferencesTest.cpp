@@ -1,6 +1,6 @@
 // The preferences store: files per domain, atomic rewrites, damaged files,
 // and files read and written by other processes.
-#include "platform/Preferences.h"
+#include "platform/prefs/Preferences.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,9 +1,9 @@
 // The strings-file reader and the bundle's "Strings" table.
-#include "platform/StringTable.h"
+#include "platform/text/StringTable.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/Bundle.h"
+#include "platform/files/Bundle.h"
 
 namespace {
 

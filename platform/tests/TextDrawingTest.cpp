@@ -1,14 +1,14 @@
 // Font lookup with its alias table, face metrics, and text measured and
 // drawn with Pango. The fonts are Liberation and DejaVu, which the build
 // machine installs; widths are checked against their published metrics.
-#include "platform/TextDrawing.h"
+#include "platform/text/TextDrawing.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/Fonts.h"
+#include "platform/text/Fonts.h"
 
 using namespace plat;
 

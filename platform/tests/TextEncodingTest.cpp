@@ -1,6 +1,6 @@
 // Encoding conversions, checked byte for byte against the C library's iconv
 // run on its own.
-#include "platform/TextEncoding.h"
+#include "platform/text/TextEncoding.h"
 
 #include <iconv.h>
 

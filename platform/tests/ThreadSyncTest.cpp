@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Sync.h"
-#include "platform/Thread.h"
+#include "platform/threads/Sync.h"
+#include "platform/threads/Thread.h"
 
 namespace {
 

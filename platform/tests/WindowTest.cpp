@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/AppleEvents.h"
-#include "platform/Application.h"
-#include "platform/EventLoop.h"
-#include "platform/EventTarget.h"
-#include "platform/GraphicsContext.h"
-#include "platform/Keys.h"
-#include "platform/SyntheticInput.h"
-#include "platform/View.h"
-#include "platform/Window.h"
+#include "platform/events/AppleEvents.h"
+#include "platform/windows/Application.h"
+#include "platform/events/EventLoop.h"
+#include "platform/events/EventTarget.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/windows/Keys.h"
+#include "platform/windows/SyntheticInput.h"
+#include "platform/windows/View.h"
+#include "platform/windows/Window.h"
 
 using namespace plat;
 

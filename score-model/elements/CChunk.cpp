@@ -4,7 +4,7 @@
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
-#include "layout/drawing/CScoreDC.h"
+#include "score-drawing/CScoreDC.h"
 #include "score-model/elements/CEditShapePoint.h"
 #include "score-model/elements/CStaffRect.h"
 

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/tests/ScopedSettingsFolder.h"
-#include "platform/Bundle.h"
+#include "platform/files/Bundle.h"
 
 namespace {
 

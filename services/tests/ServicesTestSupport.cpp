@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Bundle.h"
+#include "platform/files/Bundle.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "framework/foundation/CConverter.h"
 #include "framework/foundation/Win32Keyboard.h"
 #include "framework/foundation/Win32Multimedia.h"
-#include "platform/Keys.h"
+#include "platform/windows/Keys.h"
 
 #include <atomic>
 #include <chrono>

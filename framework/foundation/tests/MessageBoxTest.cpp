@@ -9,7 +9,7 @@
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/Win32Files.h"
 #include "framework/foundation/Win32Resources.h"
-#include "platform/Alert.h"
+#include "platform/windows/Alert.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/foundation/CString.h"
-#include "platform/Bundle.h"
-#include "platform/StringTable.h"
+#include "platform/files/Bundle.h"
+#include "platform/text/StringTable.h"
 
 namespace {
 

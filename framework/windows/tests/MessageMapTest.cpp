@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Alert.h"
-#include "platform/GraphicsContext.h"
+#include "platform/windows/Alert.h"
+#include "platform/graphics/GraphicsContext.h"
 
-#include "framework/foundation/CDC.h"
+#include "framework/drawing/CDC.h"
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/CWnd.h"

@@ -6,7 +6,7 @@
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/AfxState.h"
 #include "framework/foundation/Win32Resources.h"
-#include "platform/Alert.h"
+#include "platform/windows/Alert.h"
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/CWnd.h"
 

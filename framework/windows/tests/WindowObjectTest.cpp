@@ -11,21 +11,21 @@
 #include <thread>
 #include <vector>
 
-#include "framework/foundation/CBrush.h"
-#include "framework/foundation/CDC.h"
+#include "framework/drawing/CBrush.h"
+#include "framework/drawing/CDC.h"
 #include "framework/windows/AfxWindowHelpers.h"
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/CWnd.h"
 #include "framework/windows/Win32Messages.h"
 #include "framework/windows/Win32Windows.h"
-#include "platform/Application.h"
-#include "platform/EventLoop.h"
-#include "platform/EventTarget.h"
-#include "platform/GraphicsContext.h"
-#include "platform/Keys.h"
-#include "platform/SyntheticInput.h"
-#include "platform/View.h"
-#include "platform/Window.h"
+#include "platform/windows/Application.h"
+#include "platform/events/EventLoop.h"
+#include "platform/events/EventTarget.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/windows/Keys.h"
+#include "platform/windows/SyntheticInput.h"
+#include "platform/windows/View.h"
+#include "platform/windows/Window.h"
 
 namespace {
 

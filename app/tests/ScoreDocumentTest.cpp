@@ -1,0 +1,49 @@
+// The score document as the undo engine reaches it: its own undo manager
+// counts every stored, undone and redone action towards the next autosave
+// copy, but only while the document has a score.
+#include <gtest/gtest.h>
+
+#include "app/COrkenna4Doc.h"
+#include "operations/COperation.h"
+
+namespace {
+
+// An action that always succeeds and inverts into another of its kind.
+class CNoteAction : public COperation {
+ public:
+  COperation* CreateInverted() override { return new CNoteAction; }
+  bool Execute() override { return true; }
+};
+
+// A document whose score is a stand-in: the count looks only at whether
+// there is one.
+class CDocumentWithScore : public COrkenna4Doc {
+ public:
+  CDocumentWithScore() { m_pScore = reinterpret_cast<CScore*>(&m_nScoreStandIn); }
+
+ private:
+  int m_nScoreStandIn = 0;
+};
+
+TEST(ScoreDocument, EveryStoredUndoneAndRedoneActionCountsOneAutosaveEdit) {
+  CDocumentWithScore doc;
+  EXPECT_EQ(doc.GetUndoManager()->GetDocument(), &doc);
+  doc.GetUndoManager()->AddOperation(new CNoteAction);
+  doc.GetUndoManager()->AddOperation(new CNoteAction);
+  EXPECT_TRUE(doc.GetUndoManager()->Undo());
+  EXPECT_TRUE(doc.GetUndoManager()->Redo());
+  EXPECT_EQ(doc.GetAutoSave().GetEditCount(), 4);
+  EXPECT_FALSE(doc.IsModified());
+}
+
+TEST(ScoreDocument, WithoutAScoreNothingCounts) {
+  COrkenna4Doc doc;
+  EXPECT_FALSE(doc.HasScore());
+  doc.GetUndoManager()->AddOperation(new CNoteAction);
+  EXPECT_TRUE(doc.GetUndoManager()->Undo());
+  EXPECT_EQ(doc.GetAutoSave().GetEditCount(), 0);
+  doc.SetModifiedFlag();
+  EXPECT_TRUE(doc.IsModified());
+}
+
+}  // namespace

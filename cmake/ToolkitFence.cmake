@@ -1,0 +1,31 @@
+# The toolkit fence: a source above the platform that includes a toolkit
+# header does not compile, because the platform links the toolkit PRIVATE.
+# One probe per header, linked to every module above the platform and left
+# out of the normal build; a control probe with the toolkit's own flags shows
+# that the headers exist. The test ToolkitFence builds them all.
+set(ORKENNA_FENCE_HEADERS gtk/gtk.h gdk/gdk.h glib.h cairo.h pango/pangocairo.h)
+get_property(fence_modules GLOBAL PROPERTY ORKENNA_MODULES)
+list(REMOVE_ITEM fence_modules platform)
+
+set(fence_dir ${CMAKE_BINARY_DIR}/toolkit_fence)
+set(fence_probes)
+set(fence_all_includes)
+foreach(header ${ORKENNA_FENCE_HEADERS})
+  string(MAKE_C_IDENTIFIER ${header} id)
+  file(CONFIGURE OUTPUT ${fence_dir}/${id}.cpp CONTENT "#include <${header}>\n")
+  add_library(toolkit_fence_${id} OBJECT EXCLUDE_FROM_ALL ${fence_dir}/${id}.cpp)
+  target_link_libraries(toolkit_fence_${id} PRIVATE ${fence_modules})
+  list(APPEND fence_probes "toolkit_fence_${id}=${header}")
+  string(APPEND fence_all_includes "#include <${header}>\n")
+endforeach()
+file(CONFIGURE OUTPUT ${fence_dir}/control.cpp CONTENT "${fence_all_includes}")
+add_library(toolkit_fence_control OBJECT EXCLUDE_FROM_ALL ${fence_dir}/control.cpp)
+target_link_libraries(toolkit_fence_control PRIVATE PkgConfig::PLATFORM_DEPS)
+
+if(ORKENNA_TESTS)
+  add_test(NAME ToolkitFence.ToolkitHeadersAbovePlatformDoNotCompile
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} "-DPROBES=${fence_probes}"
+            -P ${CMAKE_SOURCE_DIR}/cmake/ToolkitFenceCheck.cmake)
+  set_tests_properties(ToolkitFence.ToolkitHeadersAbovePlatformDoNotCompile PROPERTIES
+    TIMEOUT 300 RUN_SERIAL TRUE)
+endif()

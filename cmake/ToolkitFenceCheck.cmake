@@ -1,0 +1,29 @@
+# Run by the test ToolkitFence (cmake -P): the control probe compiles, and
+# every probe above the platform fails because its toolkit header is not
+# found. BUILD_DIR is the build folder; PROBES lists target=header pairs.
+function(build_probe target result output)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${target}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(${result} ${rc} PARENT_SCOPE)
+  set(${output} "${out}${err}" PARENT_SCOPE)
+endfunction()
+
+build_probe(toolkit_fence_control rc out)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "The toolkit's headers do not compile with its own flags:\n${out}")
+endif()
+
+foreach(pair ${PROBES})
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 target)
+  list(GET pair 1 header)
+  build_probe(${target} rc out)
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "<${header}> compiles above the platform (${target})")
+  endif()
+  string(REGEX REPLACE "([.+])" "\\\\\\1" pattern "${header}")
+  if(NOT out MATCHES "${pattern}: No such file or directory")
+    message(FATAL_ERROR "${target} failed for another reason than <${header}> missing:\n${out}")
+  endif()
+  message(STATUS "<${header}> does not compile above the platform")
+endforeach()

@@ -1,0 +1,3 @@
+#include "framework/drawing/CPalette.h"
+
+IMPLEMENT_DYNAMIC(CPalette, CGdiObject)

@@ -1,3 +1,0 @@
-#include "framework/foundation/CPalette.h"
-
-IMPLEMENT_DYNAMIC(CPalette, CGdiObject)

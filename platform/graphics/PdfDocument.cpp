@@ -1,0 +1,66 @@
+#include "platform/graphics/PdfDocument.h"
+
+#include <cairo-pdf.h>
+
+#include "platform/graphics/internal/GraphicsInternal.h"
+
+namespace plat {
+
+namespace {
+cairo_surface_t* pdf(void* s) { return static_cast<cairo_surface_t*>(s); }
+}  // namespace
+
+PdfDocument* PdfDocument::Create(const std::string& path) {
+  // The size is set for every page.
+  cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), 612, 792);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  auto* doc = new PdfDocument;
+  doc->surface_ = surface;
+  return doc;
+}
+
+PdfDocument::~PdfDocument() {
+  close();
+  cairo_surface_destroy(pdf(surface_));
+}
+
+GraphicsContext* PdfDocument::beginPage(double width, double height) {
+  if (pageOpen_ || closed_ || width <= 0 || height <= 0) {
+    return nullptr;
+  }
+  cairo_pdf_surface_set_size(pdf(surface_), width, height);
+  cairo_t* cr = cairo_create(pdf(surface_));
+  cairo_translate(cr, 0, height);
+  cairo_scale(cr, 1, -1);
+  GraphicsContext* context = GraphicsContext::Wrap(cr);
+  cairo_destroy(cr);
+  pageOpen_ = true;
+  return context;
+}
+
+bool PdfDocument::endPage() {
+  if (!pageOpen_) {
+    return false;
+  }
+  cairo_surface_show_page(pdf(surface_));
+  pageOpen_ = false;
+  ++pages_;
+  return cairo_surface_status(pdf(surface_)) == CAIRO_STATUS_SUCCESS;
+}
+
+bool PdfDocument::close() {
+  if (closed_) {
+    return cairo_surface_status(pdf(surface_)) == CAIRO_STATUS_SUCCESS;
+  }
+  if (pageOpen_) {
+    endPage();
+  }
+  cairo_surface_finish(pdf(surface_));
+  closed_ = true;
+  return cairo_surface_status(pdf(surface_)) == CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace plat

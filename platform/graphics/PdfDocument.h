@@ -1,0 +1,40 @@
+// PDF output: a document of pages written to a file, each page drawn
+// through a GraphicsContext.
+#pragma once
+
+#include <string>
+
+#include "platform/graphics/GraphicsContext.h"
+
+namespace plat {
+
+class PdfDocument {
+ public:
+  // Null when the file cannot be created.
+  static PdfDocument* Create(const std::string& path);
+  // Finishes the file when close() has not.
+  ~PdfDocument();
+
+  // Starts a page of width x height points. The context (owned by the
+  // caller, to release after endPage) has its origin at the bottom left of
+  // the paper, y upwards, one unit per point. Null while a page is open.
+  GraphicsContext* beginPage(double width, double height);
+  // Ends the open page; false without one.
+  bool endPage();
+  // Ends an open page, writes the file out; false when writing failed.
+  bool close();
+
+  int pageCount() const { return pages_; }
+
+ private:
+  PdfDocument() = default;
+  PdfDocument(const PdfDocument&) = delete;
+  PdfDocument& operator=(const PdfDocument&) = delete;
+
+  void* surface_ = nullptr;  // cairo_surface_t*
+  bool pageOpen_ = false;
+  bool closed_ = false;
+  int pages_ = 0;
+};
+
+}  // namespace plat

@@ -1,0 +1,305 @@
+#include "platform/text/TextDrawing.h"
+
+#include <hb.h>
+
+#include <cmath>
+
+#include "platform/graphics/internal/GraphicsInternal.h"
+#include "platform/text/internal/TextInternal.h"
+
+namespace plat {
+
+// ---------------------------------------------------------------------------
+// Contexts and fonts
+
+namespace {
+
+void applySettings(PangoContext* context) {
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  pango_cairo_context_set_font_options(context, options);
+  cairo_font_options_destroy(options);
+  pango_context_set_round_glyph_positions(context, FALSE);
+}
+
+struct ThreadContext {
+  PangoContext* context = nullptr;
+  ~ThreadContext() {
+    if (context) {
+      g_object_unref(context);
+    }
+  }
+};
+
+// Keeps the text out of the way of the path being built.
+class PathSaver {
+ public:
+  explicit PathSaver(cairo_t* cr) : cr_(cr), path_(cairo_copy_path(cr)) { cairo_new_path(cr_); }
+  ~PathSaver() {
+    cairo_new_path(cr_);
+    cairo_append_path(cr_, path_);
+    cairo_path_destroy(path_);
+  }
+
+ private:
+  cairo_t* cr_;
+  cairo_path_t* path_;
+};
+
+std::string validUtf8(const std::string& text) {
+  if (g_utf8_validate(text.data(), gssize(text.size()), nullptr)) {
+    return text;
+  }
+  gchar* valid = g_utf8_make_valid(text.data(), gssize(text.size()));
+  std::string out = valid;
+  g_free(valid);
+  return out;
+}
+
+PangoLayout* makeLayout(PangoContext* context, const TextStyle& style, const std::string& text) {
+  PangoLayout* layout = pango_layout_new(context);
+  PangoFontDescription* desc = MakeFontDescription(
+      style.family.empty() ? DefaultFontFamily() : style.family, style.bold, style.italic,
+      style.size);
+  pango_layout_set_font_description(layout, desc);
+  pango_font_description_free(desc);
+  if (style.underline) {
+    PangoAttrList* attrs = pango_attr_list_new();
+    pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+  }
+  std::string valid = validUtf8(text);
+  pango_layout_set_text(layout, valid.data(), int(valid.size()));
+  return layout;
+}
+
+// Glyph of a code point in a face: its own mapping, else, for the byte
+// range, the private-use block where symbol fonts keep their glyphs.
+hb_codepoint_t glyphFor(hb_font_t* font, char32_t code) {
+  hb_codepoint_t glyph = 0;
+  if (hb_font_get_nominal_glyph(font, code, &glyph)) {
+    return glyph;
+  }
+  if (code < 0x100 && hb_font_get_nominal_glyph(font, 0xF000 + code, &glyph)) {
+    return glyph;
+  }
+  return 0;
+}
+
+// Glyphs and advances (in pixels) of a run in a loaded font.
+struct Run {
+  std::vector<hb_codepoint_t> glyphs;
+  std::vector<double> advances;
+  double width = 0;
+};
+
+Run layoutRun(PangoFont* font, double size, const std::u32string& codes) {
+  Run run;
+  hb_font_t* pangoHb = pango_font_get_hb_font(font);
+  if (!pangoHb) {
+    return run;
+  }
+  // Advances from the font's own units: unhinted and exact.
+  hb_face_t* face = hb_font_get_face(pangoHb);
+  unsigned upem = hb_face_get_upem(face);
+  hb_font_t* hb = hb_font_create(face);
+  hb_font_set_scale(hb, int(upem), int(upem));
+  for (char32_t code : codes) {
+    hb_codepoint_t glyph = glyphFor(hb, code);
+    double advance = upem ? hb_font_get_glyph_h_advance(hb, glyph) * size / upem : 0;
+    run.glyphs.push_back(glyph);
+    run.advances.push_back(advance);
+    run.width += advance;
+  }
+  hb_font_destroy(hb);
+  return run;
+}
+
+// Places the origin of text at (x, y), turned and stretched.
+void placeText(cairo_t* cr, double x, double y, double hscale, double radians) {
+  cairo_translate(cr, x, y);
+  if (hscale != 0) {
+    cairo_scale(cr, hscale, 1);
+  }
+  cairo_rotate(cr, -radians);
+}
+
+}  // namespace
+
+PangoContext* MeasuringContext() {
+  thread_local ThreadContext holder;
+  if (!holder.context) {
+    holder.context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    applySettings(holder.context);
+  }
+  return holder.context;
+}
+
+PangoContext* CreateDrawingContext(cairo_t*) {
+  // Not matched to the target's transform: metrics are unhinted anyway, and
+  // Pango misplaces glyphs under a non-uniform scale it was told about.
+  PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+  applySettings(context);
+  return context;
+}
+
+PangoFontDescription* MakeFontDescription(const std::string& family, bool bold, bool italic,
+                                          double size) {
+  PangoFontDescription* desc = pango_font_description_new();
+  pango_font_description_set_family(desc, family.c_str());
+  pango_font_description_set_weight(desc, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(desc, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  pango_font_description_set_stretch(desc, PANGO_STRETCH_NORMAL);
+  pango_font_description_set_absolute_size(desc, std::max(size, 0.01) * PANGO_SCALE);
+  return desc;
+}
+
+PangoFont* LoadFont(PangoContext* context, const std::string& family, bool bold, bool italic,
+                    double size) {
+  PangoFontDescription* desc = MakeFontDescription(family, bold, italic, size);
+  PangoFont* font = pango_font_map_load_font(pango_context_get_font_map(context), context, desc);
+  pango_font_description_free(desc);
+  return font;
+}
+
+// ---------------------------------------------------------------------------
+// Laid-out text
+
+double MeasureText(const TextStyle& style, const std::string& utf8) {
+  if (utf8.empty() || style.size <= 0) {
+    return 0;
+  }
+  PangoLayout* layout = makeLayout(MeasuringContext(), style, utf8);
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  g_object_unref(layout);
+  return double(logical.width) / PANGO_SCALE;
+}
+
+std::vector<double> MeasureTextPrefixes(const TextStyle& style, const std::string& utf8) {
+  std::string text = validUtf8(utf8);
+  std::vector<double> widths{0};
+  if (text.empty()) {
+    return widths;
+  }
+  PangoLayout* layout = makeLayout(MeasuringContext(), style, text);
+  PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+  int lineEnd = line ? line->start_index + line->length : 0;
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  const char* begin = text.c_str();
+  const char* end = begin + text.size();
+  for (const char* p = g_utf8_next_char(begin); p <= end; p = g_utf8_next_char(p)) {
+    int index = int(p - begin);
+    int x = logical.width;
+    if (line && index < lineEnd) {
+      pango_layout_line_index_to_x(line, index, FALSE, &x);
+    }
+    widths.push_back(double(x) / PANGO_SCALE);
+    if (p == end) {
+      break;
+    }
+  }
+  g_object_unref(layout);
+  return widths;
+}
+
+void GetTextStyleExtent(const TextStyle& style, double* ascent, double* descent) {
+  PangoContext* context = MeasuringContext();
+  PangoFontDescription* desc = MakeFontDescription(
+      style.family.empty() ? DefaultFontFamily() : style.family, style.bold, style.italic,
+      style.size);
+  PangoFontMetrics* metrics = pango_context_get_metrics(context, desc, nullptr);
+  pango_font_description_free(desc);
+  if (ascent) {
+    *ascent = double(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE;
+  }
+  if (descent) {
+    *descent = double(pango_font_metrics_get_descent(metrics)) / PANGO_SCALE;
+  }
+  pango_font_metrics_unref(metrics);
+}
+
+void DrawText(GraphicsContext& context, const TextStyle& style, const std::string& utf8, double x,
+              double y, double hscale, double radians) {
+  if (utf8.empty() || style.size <= 0) {
+    return;
+  }
+  GraphicsContext::Impl* impl = context.impl();
+  cairo_t* cr = impl->drawing();
+  PathSaver keepPath(cr);
+  cairo_save(cr);
+  placeText(cr, x, y, hscale, radians);
+  PangoContext* pango = CreateDrawingContext(cr);
+  PangoLayout* layout = makeLayout(pango, style, utf8);
+  impl->setSource(style.color);
+  cairo_move_to(cr, 0, -double(pango_layout_get_baseline(layout)) / PANGO_SCALE);
+  pango_cairo_show_layout(cr, layout);
+  g_object_unref(layout);
+  g_object_unref(pango);
+  cairo_restore(cr);
+}
+
+// ---------------------------------------------------------------------------
+// Glyph runs
+
+double MeasureGlyphRun(const FontFace& face, double size, const std::u32string& codes,
+                       std::vector<double>* advances) {
+  if (advances) {
+    advances->clear();
+  }
+  if (codes.empty() || size <= 0) {
+    return 0;
+  }
+  PangoFont* font = LoadFont(MeasuringContext(), face.family, face.bold, face.italic, size);
+  if (!font) {
+    return 0;
+  }
+  Run run = layoutRun(font, size, codes);
+  g_object_unref(font);
+  if (advances) {
+    *advances = run.advances;
+  }
+  return run.width;
+}
+
+void DrawGlyphRun(GraphicsContext& context, const FontFace& face, double size,
+                  const std::u32string& codes, double x, double y, double hscale, double radians,
+                  const Color& color) {
+  if (codes.empty() || size <= 0) {
+    return;
+  }
+  GraphicsContext::Impl* impl = context.impl();
+  cairo_t* cr = impl->drawing();
+  PathSaver keepPath(cr);
+  cairo_save(cr);
+  placeText(cr, x, y, hscale, radians);
+  PangoContext* pango = CreateDrawingContext(cr);
+  PangoFont* font = LoadFont(pango, face.family, face.bold, face.italic, size);
+  if (font) {
+    Run run = layoutRun(font, size, codes);
+    PangoGlyphString* glyphs = pango_glyph_string_new();
+    pango_glyph_string_set_size(glyphs, int(run.glyphs.size()));
+    for (size_t i = 0; i < run.glyphs.size(); ++i) {
+      PangoGlyphInfo& info = glyphs->glyphs[i];
+      info.glyph = run.glyphs[i];
+      info.geometry.width = int(std::lround(run.advances[i] * PANGO_SCALE));
+      info.geometry.x_offset = 0;
+      info.geometry.y_offset = 0;
+      info.attr.is_cluster_start = 1;
+      glyphs->log_clusters[i] = int(i);
+    }
+    impl->setSource(color);
+    cairo_move_to(cr, 0, 0);
+    pango_cairo_show_glyph_string(cr, font, glyphs);
+    pango_glyph_string_free(glyphs);
+    g_object_unref(font);
+  }
+  g_object_unref(pango);
+  cairo_restore(cr);
+}
+
+}  // namespace plat

@@ -1,0 +1,164 @@
+// Views on GTK: rectangles inside a window, nested in a tree, each with an
+// event target (whose parent is the superview's, the content view's being
+// the window's). The layer's own views draw nothing themselves: their draw
+// callback sends 'cntl' 4 with a drawing context (a GraphicsContext over the
+// toolkit's cairo context, origin at the view's top-left, y downwards) to
+// the target. Mouse events over a view go to its target as 'mous' events
+// (down 1, up 2, moved 5, dragged 6, wheel 10) carrying the global mouse
+// location, the window-relative location, button, click count and
+// modifiers; leaving a view with a tracking area sends 'cntl' 24. Frames are
+// relative to the superview. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/events/Event.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/windows/Handles.h"
+
+namespace plat {
+
+class EventTarget;
+class GraphicsContext;
+class Window;
+
+struct ViewID {
+  FourCC signature = 0;
+  int32_t id = 0;
+};
+
+class View {
+ public:
+  // A new visible view embedded in the superview.
+  static View* create(View* superview, const Rect& frame);
+  static View* fromHandle(Handle h);
+  static bool isValid(Handle h) { return fromHandle(h) != nullptr; }
+
+  // Sends 'cntl' 1001 to the view and then disposes its subviews the same
+  // way; removes it from its superview; deletes the object.
+  void dispose();
+
+  Handle handle() const { return m_handle; }
+  EventTarget* target() const { return m_target; }
+  Window* window() const { return m_window; }
+  View* superview() const { return m_super; }
+  const std::vector<View*>& subviews() const { return m_subviews; }
+  View* firstSubview() const { return m_subviews.empty() ? nullptr : m_subviews.front(); }
+  View* nextView() const;
+  View* previousView() const;
+  // Moves the view (with its subviews) into another superview of the same
+  // window, at the end of its subviews.
+  bool addSubview(View* view);
+
+  Rect frame() const { return m_frame; }
+  // Sends 'cntl' 154 when the frame changes.
+  void setFrame(const Rect& frame);
+  // The frame's origin in window coordinates.
+  Point originInWindow() const;
+  // Converts between two views of one window; null stands for the window.
+  static Point convertPoint(Point p, const View* from, const View* to);
+  // The deepest visible view under a point in window coordinates, starting
+  // at this view; null when the point is outside it.
+  View* viewAt(Point windowPoint);
+
+  void setVisible(bool visible);
+  // Visible itself and all its superviews.
+  bool isVisible() const;
+  void setEnabled(bool enabled) { m_enabled = enabled; }
+  bool isEnabled() const { return m_enabled; }
+  void setActive(bool active) { m_active = active; }
+  bool isActive() const { return m_active; }
+
+  ViewID id() const { return m_id; }
+  void setID(ViewID id) { m_id = id; }
+  uint32_t commandID() const { return m_commandID; }
+  void setCommandID(uint32_t id) { m_commandID = id; }
+  // The kind of a view: 0 for the layer's plain views; the makers of
+  // control views set theirs ('sbar' a scroll bar, 'datb' a data browser).
+  FourCC kind() const { return m_kind; }
+  void setKind(FourCC kind) { m_kind = kind; }
+
+  // The control value and its range (a scroll bar's position ...). The
+  // value is kept within minimum .. maximum (both 0 until set); a change of
+  // the value, also one that a new range forces, sends 'cntl' 151.
+  int32_t value() const { return m_value; }
+  int32_t minimum() const { return m_minimum; }
+  int32_t maximum() const { return m_maximum; }
+  void setValue(int32_t value);
+  void setMinimum(int32_t minimum);
+  void setMaximum(int32_t maximum);
+
+  // The text the view shows: a control's title or contents, UTF-8. The
+  // layer's plain views only keep it.
+  const std::string& text() const { return m_text; }
+  void setText(const std::string& utf8) { m_text = utf8; }
+
+  // Controls that track the mouse over their parts (the arrows, pages and
+  // thumb of a scroll bar) call the action procedure with the part tracked.
+  using ActionProc = void (*)(View* view, int16_t part);
+  void setActionProc(ActionProc proc) { m_actionProc = proc; }
+  ActionProc actionProc() const { return m_actionProc; }
+
+  // The thickness of the layer's scroll bars, regular and small.
+  static constexpr double kScrollBarWidth = 15;
+  static constexpr double kSmallScrollBarWidth = 11;
+  // Finds a view below this one (depth first) with this ID.
+  View* findByID(ViewID id);
+
+  // Enter and leave reports ('cntl' 23 and 24).
+  void enableTracking() { m_tracking = true; }
+  bool isTracking() const { return m_tracking; }
+
+  void setNeedsDisplay();
+  void setNeedsDisplayInRect(const Rect& r);
+  // Draws pending changes now.
+  void render();
+
+  // A drawing context straight onto the view on screen, outside its draw
+  // callback (origin at the view's top left, y downwards), with one
+  // reference for the caller; what it draws stays until the view is next
+  // redrawn. Null while the view is not on screen.
+  GraphicsContext* createDirectContext();
+
+  // Reads what the view shows on screen: width x height RGBA pixels, rows
+  // from the top. False when it is not on screen.
+  bool capture(std::vector<uint8_t>* rgba, int* width, int* height) const;
+
+  void* nativeWidget() const { return m_widget; }
+
+ private:
+  friend class Window;
+  friend struct WindowGlue;
+  View() = default;
+  ~View();
+  void disposeTree(bool detachFromSuper);
+
+  Handle m_handle = 0;
+  EventTarget* m_target = nullptr;
+  Window* m_window = nullptr;
+  View* m_super = nullptr;
+  std::vector<View*> m_subviews;
+  void* m_widget = nullptr;
+  Rect m_frame;
+  ViewID m_id;
+  uint32_t m_commandID = 0;
+  FourCC m_kind = 0;
+  int32_t m_value = 0;
+  int32_t m_minimum = 0;
+  int32_t m_maximum = 0;
+  std::string m_text;
+  ActionProc m_actionProc = nullptr;
+  bool m_visible = true;
+  bool m_enabled = true;
+  bool m_active = true;
+  bool m_tracking = false;
+  // Click counting.
+  uint32_t m_lastClickTime = 0;
+  double m_lastClickX = 0, m_lastClickY = 0;
+  int m_lastClickButton = 0;
+  int m_clickCount = 0;
+};
+
+}  // namespace plat
