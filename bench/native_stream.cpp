@@ -1,5 +1,5 @@
 // Time to open a score: the native stream's loader walking 100,000 records
-// (about 12 MB) written by the saver, each with numbers, a string, an
+// (about 12 MB) written by the saver, each with numbers, two strings, an
 // identifier list and a blob, into the records a score object would build.
 // Beside it, in the same iterations and taking turns, a plain reader of the
 // same records through a raw pointer: the limit of the walk. The counter
@@ -28,6 +28,7 @@ struct Record {
   unsigned char flags = 0;
   int ticks = 0;
   std::string text;
+  CString name;
   std::vector<unsigned int> ids;
   std::vector<char> blob;
 };
@@ -51,14 +52,16 @@ CQVFSaver* BuildStream() {
     saver->AddNumber(reinterpret_cast<char*>(&ticks), 4);
     const char* text = kTexts[i % 8];
     saver->AddString(text, (int)std::strlen(text), kUtf8);
-    unsigned short count = (unsigned short)(8 + i % 9);
+    const char* name = kTexts[(i + 3) % 8];
+    saver->AddString(name, (int)std::strlen(name), kUtf8);
+    unsigned short count = (unsigned short)(10 + i % 11);
     saver->AddNumber(reinterpret_cast<char*>(&count), 2);
     for (unsigned int k = 0; k < count; ++k) {
       unsigned int id = (unsigned int)i * 16 + k;
       saver->AddNumber(reinterpret_cast<char*>(&id), 4);
     }
-    const char blob[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    saver->AddBuffer(blob, (unsigned short)(4 + i % 8));
+    const char blob[24] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+    saver->AddBuffer(blob, (unsigned short)(8 + i % 16));
     saver->FinishObject();
   }
   return saver;
@@ -85,6 +88,7 @@ void LoadRecords(CQVFLoader& loader, std::vector<Record>& out) {
     loader.GetNumber(reinterpret_cast<char*>(&r.flags), 1);
     loader.GetNumber(reinterpret_cast<char*>(&r.ticks), 4);
     r.text = loader.GetString(kUtf8);
+    r.name = loader.GetStringMFC(kUtf8);
     loader.LoadIDList(r.ids);
     r.blob = loader.GetBuffer();
   }
@@ -123,6 +127,10 @@ void RawRecords(const char* data, size_t size, std::vector<Record>& out) {
     uint16_t length = Load16(p);
     r.text.assign(reinterpret_cast<const char*>(p), length);
     p += length;
+    ++p;
+    length = Load16(p);
+    r.name = CString(reinterpret_cast<const char*>(p), length);
+    p += length;
     uint16_t count = Load16(p);
     r.ids.resize(count);
     for (unsigned int& id : r.ids) id = Load32(p);
@@ -146,9 +154,13 @@ void BM_LoadStream(benchmark::State& state) {
   loaded.reserve(kRecords);
   read.reserve(kRecords);
   double mine = 0, theirs = 0;
+  bool loaderFirst = true;  // the two take turns at going first
   for (auto _ : state) {
-    double t = Seconds([&] { LoadRecords(loader, loaded); });
+    double t = 0;
+    if (loaderFirst) t = Seconds([&] { LoadRecords(loader, loaded); });
     theirs += Seconds([&] { RawRecords(raw, (size_t)size, read); });
+    if (!loaderFirst) t = Seconds([&] { LoadRecords(loader, loaded); });
+    loaderFirst = !loaderFirst;
     mine += t;
     state.SetIterationTime(t);
   }
