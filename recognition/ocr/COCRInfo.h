@@ -1,0 +1,49 @@
+// COCRInfo: one recognised character of the own text engine, and after
+// word joining one word: its box, text, status and line.
+//
+// Status (Group): -2 rejected by the rejector limits, -1 rejected, 1
+// accepted, 2 accepted as one of several characters split out of one blob,
+// 3 accepted after re-recognition on the page image, 4 replaced by the
+// recognition library's text symbol. A text starting with the rejected
+// mark "*" was not recognised.
+#pragma once
+
+#include "framework/foundation/CRect.h"
+#include "framework/foundation/CString.h"
+
+class COCRInfo {
+ public:
+  // The rejected mark.
+  static const char REJECTED;
+
+  COCRInfo();
+
+  bool IsFiltr() const { return Group == -2; }
+  bool IsBad() const { return Group < 0; }
+  bool IsPositive() const { return Group > 0; }
+  bool IsSplit() const { return Group == 2; }
+  bool IsCorrected() const { return Group == 3; }
+
+  // Compares Group, Line, countBlack, the box and Recognized.
+  bool operator==(const COCRInfo& o) const;
+  bool operator!=(const COCRInfo& o) const { return !(*this == o); }
+
+  // More italic letters than half the text's length.
+  bool isItalic() const;
+  void setItalic(bool italic) { iItalic = italic ? 1 : 0; }
+  CString GetRecognized() const { return Recognized; }
+
+  // Appends ten "label value" lines, each after indent tabs (diagnostics).
+  void toString(CString& out, int indent) const;
+
+  CRect Rect;             // right and bottom exclusive
+  CString Recognized;     // "*" when rejected
+  CString Alternative;    // the best guess of a rejected character
+  int Group;
+  int Line;
+  int sLine;
+  int iItalic;
+  int countBlack;
+  int Umlaut;             // -1 none, 0 umlaut dots, > 0 dots above
+  bool bInserted;
+};
