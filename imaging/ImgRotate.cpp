@@ -10,6 +10,10 @@
 #include "imaging/ImgMemory.h"
 #include "imaging/ImgPixel.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const double kDegreesPerRadian = 57.29577951308232;
@@ -300,6 +304,55 @@ double ProjectionCriterion(const int* bins, int n) {
   return den > 0 ? -(double)num / (double)den : 0;
 }
 
+// Counts the black pixels of each bin of the projection at the angle of
+// cosine c and sine s: pixel x of row y falls into bin
+// (int)((y - h / 2) * c + n / 2 - (x - w / 2) * s); those outside 0 .. n - 1
+// are left out. Four interleaved copies of the bins, each with a guard slot
+// at both ends, take the pixels in turn: pixels outside are clamped onto the
+// guards, so the loop has no branch and neighbouring pixels of one bin do not
+// wait on one counter. Four pixels' bins are computed at once where the
+// processor can, with the same operations in the same order. False when
+// memory is short.
+bool ProjectPoints(const ptimg* pt, double c, double s, int n, int* bins) {
+  int w = pt->width, h = pt->height;
+  double hw = w / 2.0, hh = h / 2.0, hn = n / 2.0;
+  size_t stride = (size_t)n + 2;
+  int* copies = (int*)ImgCalloc(sizeof(int) * 4 * stride);
+  if (!copies) return false;
+  int* sub[4] = {copies + 1, copies + stride + 1, copies + 2 * stride + 1, copies + 3 * stride + 1};
+  auto clamp = [n](int b) { return b < -1 ? -1 : (b > n ? n : b); };
+  for (int y = 0; y < h; ++y) {
+    const PTROW& row = pt->rows[y];
+    const uint16_t* xs = row.xs;
+    int count = row.count, i = 0;
+    double dy = (y - hh) * c + hn;
+#if defined(__SSE2__)
+    const __m128d vdy = _mm_set1_pd(dy), vhw = _mm_set1_pd(hw), vs = _mm_set1_pd(s);
+    const __m128i low = _mm_set1_epi32(-1), high = _mm_set1_epi32(n), zero = _mm_setzero_si128();
+    alignas(16) int b[4];
+    for (; i + 4 <= count; i += 4) {
+      __m128i x = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(xs + i)), zero);
+      __m128d x01 = _mm_cvtepi32_pd(x), x23 = _mm_cvtepi32_pd(_mm_shuffle_epi32(x, _MM_SHUFFLE(1, 0, 3, 2)));
+      __m128i b01 = _mm_cvttpd_epi32(_mm_sub_pd(vdy, _mm_mul_pd(_mm_sub_pd(x01, vhw), vs)));
+      __m128i b23 = _mm_cvttpd_epi32(_mm_sub_pd(vdy, _mm_mul_pd(_mm_sub_pd(x23, vhw), vs)));
+      __m128i v = _mm_unpacklo_epi64(b01, b23);
+      __m128i under = _mm_cmpgt_epi32(low, v), over = _mm_cmpgt_epi32(v, high);
+      v = _mm_or_si128(_mm_and_si128(under, low), _mm_andnot_si128(under, v));
+      v = _mm_or_si128(_mm_and_si128(over, high), _mm_andnot_si128(over, v));
+      _mm_store_si128(reinterpret_cast<__m128i*>(b), v);
+      ++sub[0][b[0]];
+      ++sub[1][b[1]];
+      ++sub[2][b[2]];
+      ++sub[3][b[3]];
+    }
+#endif
+    for (; i < count; ++i) ++sub[i & 3][clamp((int)(dy - (xs[i] - hw) * s))];
+  }
+  for (int k = 0; k < n; ++k) bins[k] = sub[0][k] + sub[1][k] + sub[2][k] + sub[3][k];
+  ImgFree(copies);
+  return true;
+}
+
 }  // namespace
 
 double CalcCrit(const ptimg* pt, double angle) {
@@ -318,36 +371,11 @@ double CalcCrit(const ptimg* pt, double angle) {
     double c = std::cos(angle / kDegreesPerRadian), s = std::sin(angle / kDegreesPerRadian);
     n = (int)(std::fabs(w * s) + std::fabs(h * c) + 0.5);
     bins = (int*)ImgCalloc(sizeof(int) * (size_t)(n > 0 ? n : 1));
-    // The product of each column, computed once (the same differences as of
-    // products made per pixel).
-    double* sdx = (double*)ImgMalloc(sizeof(double) * (size_t)(w > 0 ? w : 1));
-    if (!bins || !sdx) {
+    if (!bins || !ProjectPoints(pt, c, s, n, bins)) {
       ImgFree(bins);
-      ImgFree(sdx);
       Warning("VertHistoAngle", 1, "Allocation Error");
       return 0;
     }
-    double hw = w / 2.0, hh = h / 2.0, hn = n / 2.0;
-    for (int x = 0; x < w; ++x) sdx[x] = (x - hw) * s;
-    for (int y = 0; y < h; ++y) {
-      const PTROW& row = pt->rows[y];
-      double dy = (y - hh) * c + hn;
-      // Neighbouring pixels of a row mostly fall into the same bin: a run is
-      // counted in a register and added once.
-      int current = 0, run = 0;  // run: pixels counted for bin `current`
-      for (int i = 0; i < row.count; ++i) {
-        int b = (int)(dy - sdx[row.xs[i]]);
-        if (run && b == current) {
-          ++run;
-          continue;
-        }
-        if (run) bins[current] += run;
-        current = b;
-        run = b >= 0 && b < n ? 1 : 0;
-      }
-      if (run) bins[current] += run;
-    }
-    ImgFree(sdx);
   }
   double crit = ProjectionCriterion(bins, n);
   ImgFree(bins);
