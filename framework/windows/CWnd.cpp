@@ -332,11 +332,14 @@ void CWnd::OnFinalRelease() {
 void CWnd::DiscardPostedMessages() {
   // Commands stay queued: a command posted to a window that goes away still
   // takes the fallback route to the main window and the application.
-  MSG msg;
-  while (m_hWnd && ::PeekMessage(&msg, m_hWnd, 0, WM_COMMAND - 1, PM_REMOVE)) {
-  }
-  while (m_hWnd && ::PeekMessage(&msg, m_hWnd, WM_COMMAND + 1, 0xFFFFFFFFu, PM_REMOVE)) {
-  }
+  // One pass over the queue: removing message by message would search the
+  // whole queue once per message, which a flood of posts makes endless.
+  if (!m_hWnd) return;
+  HWND h = m_hWnd;
+  plat::EventQueue::current()->removeIf([h](plat::Event* e) {
+    return PeekMessageEventComparatorProc(e, h, 0, WM_COMMAND - 1) ||
+           PeekMessageEventComparatorProc(e, h, WM_COMMAND + 1, 0xFFFFFFFFu);
+  });
 }
 
 void CWnd::OnDestroy() { DiscardPostedMessages(); }

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/events/EventLoop.h"
@@ -67,6 +68,33 @@ bool EventQueue::remove(Event* event) {
     }
   }
   return false;
+}
+
+size_t EventQueue::removeIf(const std::function<bool(Event*)>& predicate) {
+  std::vector<Event*> snapshot;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& q : m_events)
+      for (Event* e : q) snapshot.push_back(e->retain());
+  }
+  std::unordered_set<Event*> doomed;
+  for (Event* e : snapshot)
+    if (predicate(e)) doomed.insert(e);
+  size_t taken = 0;
+  if (!doomed.empty()) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& q : m_events) {
+      auto kept = std::remove_if(q.begin(), q.end(), [&](Event* e) {
+        if (!doomed.count(e)) return false;
+        e->release();
+        ++taken;
+        return true;
+      });
+      q.erase(kept, q.end());
+    }
+  }
+  for (Event* e : snapshot) e->release();
+  return taken;
 }
 
 size_t EventQueue::count() const {

@@ -35,6 +35,10 @@ class EventQueue {
   Event* find(const std::function<bool(Event*)>& predicate);
   // Takes the event out of the queue and drops the queue's reference.
   bool remove(Event* event);
+  // Takes every queued event that the predicate accepts out of the queue in
+  // one pass (the predicate runs without the lock, as for find); the number
+  // taken. Events posted meanwhile stay.
+  size_t removeIf(const std::function<bool(Event*)>& predicate);
   size_t count() const;
   // Takes the next event to deliver; the caller gets the queue's reference.
   Event* takeNext();

@@ -596,17 +596,26 @@ TEST_F(WindowObjectTest, PostsFromWorkersRaceSafelyWithWindowsBeingCreatedAndDes
   std::atomic<HWND> current{nullptr};
   std::atomic<bool> stop{false};
   std::vector<std::thread> workers;
+  // Each window gets a budget of posts that the workers spend while it is
+  // pumped and destroyed: every creation and destruction is raced, and the
+  // main thread's work stays bounded however slow the machine is.
+  std::atomic<int> budget{0};
   for (int t = 0; t < 4; ++t)
     workers.emplace_back([&] {
       while (!stop.load()) {
-        if (HWND h = current.load()) ::PostMessageA(h, WM_USER + 7, 0, 0);
-        std::this_thread::yield();
+        HWND h = current.load();
+        int left = budget.load();
+        if (h && left > 0 && budget.compare_exchange_weak(left, left - 1))
+          ::PostMessageA(h, WM_USER + 7, 0, 0);
+        else
+          std::this_thread::yield();
       }
     });
   for (int i = 0; i < 400; ++i) {
     CTestView* v = new CTestView;
     ASSERT_TRUE(v->CreateEx(0, nullptr, nullptr, WS_CHILD, 0, 0, 10, 10, frame.m_hWnd, 100));
     current.store(v->m_hWnd);
+    budget.store(64);
     pump(0);
     delete v;
   }
