@@ -119,6 +119,54 @@ void CBarlineChunk::AddJumpSymbolTypes(bool* present) const {
   for (CJumpChunk* jump : m_Jumps) present[CJumpChunk::ValidKind(jump->GetKind())] = true;
 }
 
+CBarlineChunk* CBarlineChunk::FindAltRepeatEnd() const {
+  if (m_nAltRepeatNum == 0) return nullptr;
+  CBarlineChunk* barline = m_pOpenedSystem != nullptr ? m_pOpenedSystem->GetBarline(false) : nullptr;
+  while (barline != nullptr && barline != this) {
+    if (barline->m_bAltRepeatEnd) return barline;
+    if (barline->m_nAltRepeatNum != 0) return nullptr;
+    barline = barline->m_pOpenedSystem != nullptr ? barline->m_pOpenedSystem->GetBarline(false) : nullptr;
+  }
+  return nullptr;
+}
+
+unsigned int CBarlineChunk::GetAltRepeatEndNum(CBarlineChunk** start) const {
+  if (start != nullptr) *start = nullptr;
+  if (!m_bAltRepeatEnd) return 0;
+  CBarlineChunk* barline = m_pClosedSystem != nullptr ? m_pClosedSystem->GetBarline(true) : nullptr;
+  while (barline != nullptr && barline != this) {
+    if (barline->m_nAltRepeatNum != 0) {
+      if (start != nullptr) *start = barline;
+      return barline->m_nAltRepeatNum;
+    }
+    if (barline->m_bAltRepeatEnd) return 0;
+    barline = barline->m_pClosedSystem != nullptr ? barline->m_pClosedSystem->GetBarline(true) : nullptr;
+  }
+  return 0;
+}
+
+void CBarlineChunk::UnhighlightAll() {
+  Unhighlight();
+  for (CJumpChunk* jump : m_Jumps) jump->Unhighlight();
+}
+
+bool CBarlineChunk::IsOperationRealizable(CStaffRect*, int operation, unsigned int command, unsigned long flags) {
+  const bool barlineCommand = command >= 16456 && command <= 16461;
+  if (flags & 1) return true;
+  if (operation & 64) {
+    if (command == 0 || barlineCommand) return m_pClosedSystem != nullptr && m_pOpenedSystem != nullptr;
+    if (command == 16468) return m_nAltRepeatNum != 0;
+    if (command == 16469) return m_bAltRepeatEnd;
+  }
+  if (operation & 16) {
+    if (command == 16468 || command == 16469 || (command >= 16462 && command <= 16472) || command == 16559 ||
+        command == 16560 || barlineCommand)
+      return true;
+  }
+  if (operation & (0x1000 | 0x2000 | 0x100000)) return true;
+  return (operation & 16) && (operation & 0x10000) && command == 0;
+}
+
 void CBarlineChunk::AddDataFromBarline(CBarlineChunk* other) {
   if (other == nullptr || other == this) return;
   m_nAltRepeatNum |= other->m_nAltRepeatNum;

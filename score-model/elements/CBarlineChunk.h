@@ -100,6 +100,16 @@ class CBarlineChunk : public CChunk {
   // present[kind] := true for each attached jump (present holds 13 entries).
   void AddJumpSymbolTypes(bool* present) const;
 
+  // For a barline that starts a volta: the barline where the volta ends,
+  // walking forward bar by bar; null when another volta starts first or the
+  // bars run out.
+  CBarlineChunk* FindAltRepeatEnd() const;
+  // For a barline that ends a volta: the numbers of the volta it ends,
+  // walking backward; the starting barline goes to start when given. 0 when
+  // another volta end comes first or the bars run out.
+  unsigned int GetAltRepeatEndNum(CBarlineChunk** start) const;
+  void UnhighlightAll();
+
   // Merges another barline into this one: volta numbers OR-ed, the larger
   // repeat count, the end mark when either has it, and the other's jumps.
   void AddDataFromBarline(CBarlineChunk* other);
@@ -117,6 +127,7 @@ class CBarlineChunk : public CChunk {
   void SaveSubChunks(CQVFSaver& saver, bool flag) override;
   void Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bool all) override;
   unsigned int GetMainCommand(CStaffRect* rect) override;
+  bool IsOperationRealizable(CStaffRect* rect, int operation, unsigned int command, unsigned long flags) override;
 
  private:
   CSystem* m_pClosedSystem;

@@ -80,4 +80,12 @@ void CJumpChunk::SaveContents(CQVFSaver& saver, bool flag) {
 // Jump symbols are drawn by the laid-out lines, which do not exist yet.
 void CJumpChunk::Draw(CScoreDC*, CStaffRect*, unsigned long, bool) {}
 
+bool CJumpChunk::IsOperationRealizable(CStaffRect*, int operation, unsigned int command, unsigned long flags) {
+  if (flags & 1) return true;
+  if ((operation & 64) && (command == 0 || (command >= 16462 && command <= 16467) ||
+                           (command >= 16470 && command <= 16472) || command == 16559 || command == 16560))
+    return true;
+  return (operation & 16) && (operation & 0x10000) && command == 0;
+}
+
 unsigned int CJumpChunk::GetMainCommand(CStaffRect*) { return kKindCommands[ValidKind(m_nKind)]; }

@@ -55,6 +55,7 @@ class CJumpChunk : public CChunk {
   void SaveContents(CQVFSaver& saver, bool flag) override;
   void Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bool all) override;
   unsigned int GetMainCommand(CStaffRect* rect) override;
+  bool IsOperationRealizable(CStaffRect* rect, int operation, unsigned int command, unsigned long flags) override;
 
  private:
   CBarlineChunk* m_pBarline;

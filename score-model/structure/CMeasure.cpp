@@ -4,7 +4,7 @@
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 
-CMeasure::CMeasure(unsigned int id) : CScoreObject(kType, id), m_pSystem(nullptr), m_pStaff(nullptr), m_bShown(true) {}
+CMeasure::CMeasure(unsigned int id) : CScoreObject(kType, id), m_pSystem(nullptr), m_pStaff(nullptr), m_bShown(true), m_bVisibleInLayout(true) {}
 
 CMeasure::~CMeasure() = default;
 

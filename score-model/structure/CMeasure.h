@@ -31,6 +31,9 @@ class CMeasure : public CScoreObject {
   void SetStaff(CStaff* staff) { m_pStaff = staff; }
   bool IsShown() const { return m_bShown; }
   void SetShown(bool shown) { m_bShown = shown; }
+  // Set by the laid-out line for the measures it draws.
+  bool IsVisibleInLayout() const { return m_bVisibleInLayout; }
+  void SetVisibleInLayout(bool visible) { m_bVisibleInLayout = visible; }
 
   virtual void Save(CQVFSaver& saver, bool copyOnly);
 
@@ -38,4 +41,5 @@ class CMeasure : public CScoreObject {
   CSystem* m_pSystem;
   CStaff* m_pStaff;
   bool m_bShown;
+  bool m_bVisibleInLayout;
 };

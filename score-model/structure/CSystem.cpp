@@ -10,10 +10,13 @@
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystemManager.h"
+#include "services/IPropertiesOwner.h"
 
 namespace {
 
 const unsigned long kNotFound = 0x7fffffff;
+// The document property that, at 1, lets no bar lock to its time signature.
+const unsigned int kNoLockToTimeSignatureProperty = 8321;
 
 // The system distance is stored in 16 bits: a value outside them is held at
 // the nearest end rather than wrapped.
@@ -155,6 +158,86 @@ CMeasure* CSystem::FindMeasureByID(unsigned int id) const {
 CStaff* CSystem::GetStaffRef(int i) const {
   CMeasure* measure = GetMeasureRef(i);
   return measure != nullptr ? measure->GetStaff() : nullptr;
+}
+
+CMeasure* CSystem::GetNoOssiaMeasureRef(int n) const {
+  for (CMeasure* measure : m_Measures) {
+    CStaff* staff = measure != nullptr ? measure->GetStaff() : nullptr;
+    if (staff != nullptr && staff->GetStaffType() == 0 && n-- == 0) return measure;
+  }
+  return nullptr;
+}
+
+CMeasure* CSystem::GetUpMeasure(const CMeasure* measure, bool visibleOnly) const {
+  for (int i = FindMeasure(measure) - 1; i >= 0; --i) {
+    CMeasure* up = m_Measures[static_cast<size_t>(i)];
+    if (!visibleOnly) return up;
+    if (up != nullptr && up->IsVisibleInLayout()) return up;
+  }
+  return nullptr;
+}
+
+CMeasure* CSystem::GetDownMeasure(const CMeasure* measure, bool visibleOnly) const {
+  int at = FindMeasure(measure);
+  if (at < 0) return nullptr;
+  for (int i = at + 1; i < GetNumOfMeasures(); ++i) {
+    CMeasure* down = m_Measures[static_cast<size_t>(i)];
+    if (!visibleOnly) return down;
+    if (down != nullptr && down->IsVisibleInLayout()) return down;
+  }
+  return nullptr;
+}
+
+CMeasure* CSystem::GetFirstVisibleMeasure() const {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr && measure->IsShown()) return measure;
+  return nullptr;
+}
+
+CMeasure* CSystem::GetLastVisibleMeasure() const {
+  for (auto it = m_Measures.rbegin(); it != m_Measures.rend(); ++it)
+    if (*it != nullptr && (*it)->IsShown()) return *it;
+  return nullptr;
+}
+
+int CSystem::GetUnhiddenMeasuresNum() const {
+  return static_cast<int>(
+      std::count_if(m_Measures.begin(), m_Measures.end(), [](const CMeasure* m) { return m != nullptr && m->IsShown(); }));
+}
+
+int CSystem::GetUnhiddenNoOssiaMeasuresNum() const {
+  return static_cast<int>(std::count_if(m_Measures.begin(), m_Measures.end(), [](const CMeasure* m) {
+    return m != nullptr && m->IsShown() && m->GetStaff() != nullptr && m->GetStaff()->GetStaffType() == 0;
+  }));
+}
+
+bool CSystem::MergeableMeasure(int i) const {
+  for (int k = std::max(i, 0); k < GetNumOfMeasures(); ++k)
+    if (m_Measures[static_cast<size_t>(k)] != nullptr && m_Measures[static_cast<size_t>(k)]->IsShown()) return true;
+  return false;
+}
+
+void CSystem::UnhideAllMeasures() {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->SetShown(true);
+}
+
+void CSystem::SetAllMeasuresUnhidden() {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->SetVisibleInLayout(true);
+}
+
+void CSystem::UpdateVisibility(std::vector<bool>& flags) const {
+  if (flags.size() < m_Measures.size()) flags.resize(m_Measures.size(), false);
+  for (size_t i = 0; i < m_Measures.size(); ++i)
+    flags[i] = flags[i] || (m_Measures[i] != nullptr && m_Measures[i]->IsShown());
+}
+
+bool CSystem::LockToTimeSignature() const {
+  CPart* part = GetPart();
+  IPropertiesOwner* properties = part != nullptr ? part->GetDocProperties() : nullptr;
+  if (properties != nullptr && properties->GetPropertyValue_int(kNoLockToTimeSignatureProperty) == 1) return false;
+  return m_bLockToTimeSignature;
 }
 
 CSystem* CSystem::GetNextSystem() const {

@@ -72,6 +72,27 @@ class CSystem : public CScoreObject {
   int FindMeasure(const CMeasure* measure) const;
   CMeasure* FindMeasureByID(unsigned int id) const;
   CStaff* GetStaffRef(int i) const;
+  // The n-th measure (from 0) whose staff is not an ossia staff.
+  CMeasure* GetNoOssiaMeasureRef(int n) const;
+  // The measure one slot above (below); with visibleOnly the nearest one
+  // that the layout shows. Null at the end or when none qualifies.
+  CMeasure* GetUpMeasure(const CMeasure* measure, bool visibleOnly) const;
+  CMeasure* GetDownMeasure(const CMeasure* measure, bool visibleOnly) const;
+  CMeasure* GetFirstVisibleMeasure() const;
+  CMeasure* GetLastVisibleMeasure() const;
+  // No measure is shown.
+  bool IsHidden() const { return GetFirstVisibleMeasure() == nullptr; }
+  int GetUnhiddenMeasuresNum() const;
+  int GetUnhiddenNoOssiaMeasuresNum() const;
+  // Some measure at index i or below is shown.
+  bool MergeableMeasure(int i) const;
+  void UnhideAllMeasures();
+  void SetAllMeasuresUnhidden();
+  // flags[i] := flags[i] or whether measure i is shown.
+  void UpdateVisibility(std::vector<bool>& flags) const;
+  // False when the document's integer property 8321 is 1; otherwise the
+  // bar's own flag.
+  bool LockToTimeSignature() const;
 
   CSystem* GetNextSystem() const;
   CSystem* GetPrevSystem() const;

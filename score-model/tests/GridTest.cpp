@@ -188,3 +188,54 @@ TEST_F(Grid, BarlineValuesFromOutsideAreHeldToTheirRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// Voltas: a barline with ending 1 starts it, a later one with the end mark
+// and no numbers of its own ends it; each finds the other.
+TEST_F(Grid, VoltaStartAndEndFindEachOther) {
+  grid->InsertNewSystem(1, 1000, 1);
+  grid->InsertNewSystem(2, 1000, 1);
+  CBarlineChunk* start = grid->GetSystemRef(1)->GetBarline(true);
+  CBarlineChunk* end = grid->GetSystemRef(2)->GetBarline(false);
+  start->SetAltRepeatNumDirect(1);
+  end->SetAltRepeatEndDirect(true);
+  EXPECT_EQ(end, start->FindAltRepeatEnd());
+  CBarlineChunk* found = nullptr;
+  EXPECT_EQ(1u, end->GetAltRepeatEndNum(&found));
+  EXPECT_EQ(start, found);
+  grid->GetSystemRef(1)->GetBarline(false)->SetAltRepeatNumDirect(2);  // another volta starts first
+  EXPECT_EQ(nullptr, start->FindAltRepeatEnd());
+  // The first barline (no bar before it) refuses the barline commands.
+  CBarlineChunk* first = grid->GetSystemRef(0)->GetBarline(true);
+  EXPECT_FALSE(first->IsOperationRealizable(nullptr, 64, 0, 0));
+  EXPECT_TRUE(start->IsOperationRealizable(nullptr, 64, 16457, 0));
+}
+
+TEST_F(Grid, MeasureVisibilityOfABar) {
+  grid->InsertNewStaff(0, 1, 0);
+  grid->CreateMissingMeasures(0);
+  grid->InsertNewStaff(0, 0, 2);
+  grid->CreateMissingMeasures(2);
+  CSystem* bar = grid->GetSystemRef(0);
+  CMeasure* ossia = bar->GetMeasureRef(0);
+  CMeasure* middle = bar->GetMeasureRef(1);
+  CMeasure* low = bar->GetMeasureRef(2);
+  EXPECT_EQ(middle, bar->GetNoOssiaMeasureRef(0));
+  EXPECT_EQ(low, bar->GetNoOssiaMeasureRef(1));
+  middle->SetVisibleInLayout(false);
+  EXPECT_EQ(ossia, bar->GetUpMeasure(low, true));
+  EXPECT_EQ(middle, bar->GetUpMeasure(low, false));
+  EXPECT_EQ(nullptr, bar->GetDownMeasure(low, false));
+  ossia->SetShown(false);
+  low->SetShown(false);
+  EXPECT_EQ(1, bar->GetUnhiddenMeasuresNum());
+  EXPECT_EQ(middle, bar->GetLastVisibleMeasure());
+  EXPECT_FALSE(bar->MergeableMeasure(2));
+  middle->SetShown(false);
+  EXPECT_TRUE(bar->IsHidden());
+  bar->UnhideAllMeasures();
+  EXPECT_EQ(2, bar->GetUnhiddenNoOssiaMeasuresNum());
+}
+
+}  // namespace
