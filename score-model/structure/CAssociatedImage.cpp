@@ -42,4 +42,6 @@ void CAssociatedImage::Load(CQVFLoader& loader) {
     if (loader.HasReadPastEnd()) break;
     m_Pages.push_back(paths[i].empty() ? nullptr : new CAssociatedImagePage(paths[i], imagePage));
   }
+  // Empty slots at the end are not kept.
+  while (!m_Pages.empty() && m_Pages.back() == nullptr) m_Pages.pop_back();
 }

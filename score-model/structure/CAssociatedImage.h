@@ -4,7 +4,7 @@
 //
 // In the part record: a u16 slot count, then each slot's path (a UTF-8
 // string, empty for an empty slot), then each slot's 0-based image page (u16,
-// 0 for an empty slot).
+// 0 for an empty slot). Empty slots at the end are dropped on reading.
 //
 // Finding and decoding the image files comes with the page-image library;
 // here a slot keeps its path and page.

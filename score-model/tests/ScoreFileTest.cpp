@@ -16,6 +16,7 @@
 #include "score-model/elements/CJumpChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
+#include "score-model/structure/CRecogRect.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
@@ -461,6 +462,60 @@ TEST_F(ScoreFile, PartsAreInsertedDeletedAndRenumbered) {
   // The drum part identifier now reads 0: after the empty drum pattern list.
   size_t drumId = scor.start + scor.length - (4 + 32 * 4 + 4 + 4 + 1);
   EXPECT_EQ(0, bytes[drumId] | bytes[drumId + 1] | bytes[drumId + 2] | bytes[drumId + 3]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RecognitionRectangle, StreamFormByPageIndex) {
+  CQVFSaver saver{CString("")};
+  CRecogRect(3, CRect(10, 20, 30, 40)).Save(saver);
+  CRecogRect().Save(saver);
+  CRecogRect(-70000, CRect(1, 2, 3, 4)).Save(saver);  // 16 bits of the index are kept
+  CQVFLoader loader(&saver, nullptr);
+  EXPECT_EQ(0x0003u, loader.GetValue(2));
+  EXPECT_EQ(10u, loader.GetValue(4));  // left, right, top, bottom
+  EXPECT_EQ(30u, loader.GetValue(4));
+  EXPECT_EQ(20u, loader.GetValue(4));
+  EXPECT_EQ(40u, loader.GetValue(4));
+  loader.SetPosition(0);
+  CRecogRect a, b, c;
+  a.Load(loader);
+  b.Load(loader);
+  c.Load(loader);
+  EXPECT_TRUE(loader.IsAtEnd());
+  EXPECT_FALSE(loader.HasReadPastEnd());
+  EXPECT_EQ(3, a.GetPage());
+  EXPECT_EQ(40, a.GetRect().bottom);
+  EXPECT_FALSE(b.IsSet());
+  EXPECT_EQ(static_cast<short>(-70000), c.GetPage());
+}
+
+TEST(PageImages, SlotsTravelInThePartRecordWithoutTrailingEmptyOnes) {
+  CAssociatedImage images;
+  images.SetAssociation(1, "/a/scan.tif", 4);
+  images.SetAssociation(3, "", 0);
+  EXPECT_EQ(4, images.GetCount());
+  CQVFSaver saver{CString("")};
+  images.Save(saver);
+  CQVFLoader loader(&saver, nullptr);
+  CAssociatedImage read;
+  read.Load(loader);
+  EXPECT_TRUE(loader.IsAtEnd());
+  ASSERT_EQ(2, read.GetCount());
+  EXPECT_EQ(nullptr, read.GetPage(0));
+  EXPECT_EQ("/a/scan.tif", read.GetPage(1)->GetPath());
+  EXPECT_EQ(4, read.GetPage(1)->GetImagePage());
+
+  // A part with three laid-out pages would list its images, then empty
+  // entries; without pages only the slots are listed.
+  CPart part(1);
+  part.AssociateImage(0, "/a/scan.tif", 1);
+  CImgList list;
+  part.EnumerateImageFiles(&list);
+  ASSERT_EQ(1u, list.size());
+  EXPECT_EQ(0, list[0].m_nImagePage);
 }
 
 }  // namespace
