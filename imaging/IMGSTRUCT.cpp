@@ -199,8 +199,6 @@ BYTE* GetBitmap(const IMGSTRUCT* img) { return img->bits; }
 BYTE* GetImgBitmap(const IMGSTRUCT* img) { return img->bits; }
 BITMAPINFO* GetBitmapInfo(const IMGSTRUCT* img) { return img->bitmapInfo; }
 BITMAPINFO* GetImgBitmapInfo(const IMGSTRUCT* img) { return img->bitmapInfo; }
-int GetWidth(const IMGSTRUCT* img) { return img->bitmapInfo->bmiHeader.biWidth; }
-int GetHeight(const IMGSTRUCT* img) { return img->bitmapInfo->bmiHeader.biHeight; }
 
 int GetImgSize(const IMGSTRUCT* img, int* width, int* height) {
   *width = GetWidth(img);
@@ -209,10 +207,8 @@ int GetImgSize(const IMGSTRUCT* img, int* width, int* height) {
 }
 
 DWORD GetRowSize(const IMGSTRUCT* img) { return img->rowSize; }
-int GetBitCount(const IMGSTRUCT* img) { return img->bitmapInfo->bmiHeader.biBitCount; }
 int GetImgBitCount(const IMGSTRUCT* img) { return GetBitCount(img); }
 int ImgBitCount(const IMGSTRUCT* img) { return img && img->bitmapInfo ? GetBitCount(img) : 0; }
-BYTE* GetLine(const IMGSTRUCT* img, int y) { return img->topLine - (ptrdiff_t)y * (ptrdiff_t)img->rowSize; }
 BYTE* GetImgLine(const IMGSTRUCT* img, int y) { return GetLine(img, y); }
 int GetLineOffset(const IMGSTRUCT* img) { return -(int)img->rowSize; }
 DWORD GetImgBitmapSize(const IMGSTRUCT* img) { return img->rowSize * (DWORD)GetHeight(img); }

@@ -9,6 +9,8 @@
 // black (ink), bit 0 white (paper); palette entry 0 is white, entry 1 black.
 #pragma once
 
+#include <cstddef>
+
 #include "framework/foundation/WinTypes.h"
 #include "framework/foundation/WinGdi.h"  // BITMAPINFOHEADER, RGBQUAD, BITMAPINFO
 #include "imaging/ImgError.h"
@@ -44,19 +46,21 @@ int ReAllocImgstruct(IMGSTRUCT* img, int rows);
 void CopyImgPalette(IMGSTRUCT* img, const RGBQUAD* palette);
 int GetType(const IMGSTRUCT* img);
 
-// Accessors (no checks of their own unless stated).
+// Accessors (no checks of their own unless stated). The size, depth and row
+// accessors are inline: the pixel loops of the library call them per row or
+// per pixel.
+inline int GetWidth(const IMGSTRUCT* img) { return img->bitmapInfo->bmiHeader.biWidth; }
+inline int GetHeight(const IMGSTRUCT* img) { return img->bitmapInfo->bmiHeader.biHeight; }
+inline int GetBitCount(const IMGSTRUCT* img) { return img->bitmapInfo->bmiHeader.biBitCount; }
+inline BYTE* GetLine(const IMGSTRUCT* img, int y) { return img->topLine - (ptrdiff_t)y * (ptrdiff_t)img->rowSize; }
 BYTE* GetBitmap(const IMGSTRUCT* img);
 BYTE* GetImgBitmap(const IMGSTRUCT* img);
 BITMAPINFO* GetBitmapInfo(const IMGSTRUCT* img);
 BITMAPINFO* GetImgBitmapInfo(const IMGSTRUCT* img);
-int GetWidth(const IMGSTRUCT* img);
-int GetHeight(const IMGSTRUCT* img);
 int GetImgSize(const IMGSTRUCT* img, int* width, int* height);  // returns the height
 DWORD GetRowSize(const IMGSTRUCT* img);
-int GetBitCount(const IMGSTRUCT* img);
 int GetImgBitCount(const IMGSTRUCT* img);
 int ImgBitCount(const IMGSTRUCT* img);  // 0 for a null record
-BYTE* GetLine(const IMGSTRUCT* img, int y);
 BYTE* GetImgLine(const IMGSTRUCT* img, int y);
 int GetLineOffset(const IMGSTRUCT* img);  // -rowSize
 DWORD GetImgBitmapSize(const IMGSTRUCT* img);

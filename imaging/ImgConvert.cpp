@@ -9,6 +9,10 @@
 #include "imaging/ImgMemory.h"
 #include "imaging/ImgPixel.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Allocates a destination of the type and the source's size and resolution.
@@ -82,6 +86,38 @@ const uint32_t* HalfSizeTable() {
   return s_halfSizeTable;
 }
 
+// One 1-bit row of an 8-bit row: a pixel whose level is below the threshold
+// is black, the leftmost pixel in the most significant bit. Sixteen pixels
+// are compared at once where the processor can (the compare gives the first
+// pixel in the lowest bit, so each byte is reversed); the bytes that pad the
+// row are left as they are.
+void PackRowBelow(const BYTE* s, BYTE* d, int w, BYTE threshold) {
+  int x = 0;
+#if defined(__SSE2__)
+  if (threshold > 0) {
+    // level < threshold  <=>  min(level, threshold - 1) == level
+    const __m128i limit = _mm_set1_epi8((char)(threshold - 1));
+    for (; x + 16 <= w; x += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+      unsigned mask = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, limit), v));
+      d[x >> 3] = kReversedBits[mask & 0xFF];
+      d[(x >> 3) + 1] = kReversedBits[mask >> 8];
+    }
+  }
+#endif
+  for (; x + 8 <= w; x += 8) {
+    BYTE b = 0;
+    for (int k = 0; k < 8; ++k) b = (BYTE)((b << 1) | (s[x + k] < threshold ? 1 : 0));
+    d[x >> 3] = b;
+  }
+  if (x < w) {
+    BYTE b = 0;
+    for (int k = 0; x + k < w; ++k)
+      if (s[x + k] < threshold) b |= (BYTE)(0x80 >> k);
+    d[x >> 3] = b;
+  }
+}
+
 IMGSTRUCT* NewRecordFrom(const IMGSTRUCT& tmp) {
   IMGSTRUCT* img = CreateImg();
   if (!img) return nullptr;
@@ -96,22 +132,9 @@ int GRAYToBINARY(IMGSTRUCT* dst, const IMGSTRUCT* src, BYTE threshold) {
   int w = GetWidth(src), h = GetHeight(src);
   int r = AllocLike(dst, src, h, w, IMG_BINARY);
   if (r != IMG_OK) return r;
-  for (int y = 0; y < h; ++y) {
-    const BYTE* s = GetLine(src, y);
-    BYTE* d = GetLine(dst, y);
-    int x = 0;
-    for (; x + 8 <= w; x += 8) {
-      BYTE b = 0;
-      for (int k = 0; k < 8; ++k) b = (BYTE)((b << 1) | (s[x + k] < threshold ? 1 : 0));
-      d[x >> 3] = b;
-    }
-    if (x < w) {
-      BYTE b = 0;
-      for (int k = 0; x + k < w; ++k)
-        if (s[x + k] < threshold) b |= (BYTE)(0x80 >> k);
-      d[x >> 3] = b;
-    }
-  }
+  // Rows in the order they lie in memory (bottom row first), so that the
+  // page streams through the caches forwards.
+  for (int y = h - 1; y >= 0; --y) PackRowBelow(GetLine(src, y), GetLine(dst, y), w, threshold);
   return IMG_OK;
 }
 
@@ -206,15 +229,48 @@ double ComputeCorrelation(int t, const double* p, const double* m0, const double
   return 0;
 }
 
+void GreyHistogram(const IMGSTRUCT* img, uint64_t counts[256]) {
+  std::memset(counts, 0, 256 * sizeof(uint64_t));
+  if (!HasBitCount(img, 8)) return;
+  int w = GetWidth(img), h = GetHeight(img);
+  // Four interleaved sub-histograms: runs of the same paper level go to
+  // different counters instead of waiting on one. They are added into the
+  // totals before any of them could pass 32 bits.
+  uint32_t sub[4][256] = {};
+  uint64_t pending = 0;
+  auto flush = [&] {
+    for (int i = 0; i < 256; ++i) counts[i] += (uint64_t)sub[0][i] + sub[1][i] + sub[2][i] + sub[3][i];
+    std::memset(sub, 0, sizeof sub);
+    pending = 0;
+  };
+  for (int y = h - 1; y >= 0; --y) {  // rows in memory order
+    if (pending + (uint64_t)w > UINT32_MAX) flush();
+    const BYTE* s = GetLine(img, y);
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+      uint64_t v;
+      std::memcpy(&v, s + x, 8);
+      ++sub[0][v & 0xFF];
+      ++sub[1][(v >> 8) & 0xFF];
+      ++sub[2][(v >> 16) & 0xFF];
+      ++sub[3][(v >> 24) & 0xFF];
+      ++sub[0][(v >> 32) & 0xFF];
+      ++sub[1][(v >> 40) & 0xFF];
+      ++sub[2][(v >> 48) & 0xFF];
+      ++sub[3][v >> 56];
+    }
+    for (; x < w; ++x) ++sub[0][s[x]];
+    pending += (uint64_t)w;
+  }
+  flush();
+}
+
 int OptimalThreshold(const IMGSTRUCT* img) {
   const int kOffset = 20;
   if (!HasBitCount(img, 8)) return kOffset;
   int w = GetWidth(img), h = GetHeight(img);
-  uint64_t count[256] = {};
-  for (int y = 0; y < h; ++y) {
-    const BYTE* s = GetLine(img, y);
-    for (int x = 0; x < w; ++x) ++count[s[x]];
-  }
+  uint64_t count[256];
+  GreyHistogram(img, count);
   double n = (double)w * (double)h;
   double p[256], m0[256], m1[256];
   for (int i = 0; i < 256; ++i) p[i] = (double)count[i] / n;

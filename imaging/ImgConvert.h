@@ -1,6 +1,8 @@
 // Depth conversion, thresholds and shrinking of images.
 #pragma once
 
+#include <cstdint>
+
 #include "imaging/IMGSTRUCT.h"
 
 // Conversions into a caller's record; the source is left unchanged and the
@@ -18,6 +20,9 @@ int ConvertImageToGray(IMGSTRUCT* img);
 // New grey record; the 24-bit source record and its pixels are freed.
 IMGSTRUCT* Color24ToGray(IMGSTRUCT* img);
 
+// The number of pixels of each grey level of an 8-bit image (all zero for
+// another depth).
+void GreyHistogram(const IMGSTRUCT* img, uint64_t counts[256]);
 // Global threshold of an 8-bit image, 20 to 254.
 int OptimalThreshold(const IMGSTRUCT* img);
 double ComputeCorrelation(int t, const double* p, const double* m0, const double* m1, double mean,

@@ -1,6 +1,7 @@
 #include "imaging/ImgRotate.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -8,6 +9,10 @@
 #include "imaging/ImgConvert.h"
 #include "imaging/ImgMemory.h"
 #include "imaging/ImgPixel.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -29,18 +34,6 @@ void ForEachBlack(const BYTE* row, int w, Visit visit) {
   for (int x = fullBytes * 8; x < w; ++x)
     if (GetBit(row, x)) visit(x);
 }
-
-BYTE s_reverse[256];
-struct ReverseTableInit {
-  ReverseTableInit() {
-    for (int i = 0; i < 256; ++i) {
-      BYTE r = 0;
-      for (int k = 0; k < 8; ++k)
-        if (i & (1 << k)) r |= (BYTE)(0x80 >> k);
-      s_reverse[i] = r;
-    }
-  }
-} s_reverseInit;
 
 int AllocRotated(IMGSTRUCT* dst, const IMGSTRUCT* src, int rows, int columns, int type) {
   int r = AllocImgstruct(dst, rows, columns, type);
@@ -77,7 +70,7 @@ void HalfTurn(IMGSTRUCT* dst, const IMGSTRUCT* src, int type, int w, int h) {
     if (type == IMG_BINARY) {
       if (w % 8 == 0) {
         int n = w / 8;
-        for (int i = 0; i < n; ++i) d[n - 1 - i] = s_reverse[s[i]];
+        for (int i = 0; i < n; ++i) d[n - 1 - i] = kReversedBits[s[i]];
       } else {
         ForEachBlack(s, w, [&](int x) { SetBit(d, w - 1 - x); });
       }
@@ -140,41 +133,74 @@ int Rotate(IMGSTRUCT* dst, const IMGSTRUCT* src, double angle, int whiteFill) {
   if (whiteFill && type == IMG_BINARY) {
     // Forward mapping of the black pixels onto a white page.
     if (W == w && H == h) return CopyImgstruct(dst, src);
+    // The products of each column and of each row, computed once: the sums
+    // per pixel are the same as of the products made on the spot.
+    double* cdx = (double*)ImgMalloc(sizeof(double) * 2 * (size_t)w);
+    if (!cdx) return IMG_ERR_MEMORY;
     r = AllocRotated(dst, src, H, W, IMG_BINARY);
-    if (r != IMG_OK) return r;
+    if (r != IMG_OK) {
+      ImgFree(cdx);
+      return r;
+    }
     double hw = w / 2.0, hh = h / 2.0, HW = W / 2.0, HH = H / 2.0;
+    double* sdx = cdx + w;
+    for (int x = 0; x < w; ++x) {
+      double dx = x - hw;
+      cdx[x] = c * dx;
+      sdx[x] = dx * s;
+    }
+    BYTE* top = dst->topLine;
+    ptrdiff_t rowSize = (ptrdiff_t)dst->rowSize;
     for (int y = 0; y < h; ++y) {
       double dy = y - hh;
+      double sdy = s * dy, cdy = dy * c;
       ForEachBlack(GetLine(src, y), w, [&](int x) {
-        double dx = x - hw;
-        int col = (int)(c * dx + s * dy + HW);
-        int row = (int)(dy * c - dx * s + HH);
-        if (col >= 0 && col < W && row >= 0 && row < H) SetBit(GetLine(dst, row), col);
+        int col = (int)(cdx[x] + sdy + HW);
+        int row = (int)(cdy - sdx[x] + HH);
+        if (col >= 0 && col < W && row >= 0 && row < H) SetBit(top - row * rowSize, col);
       });
     }
+    ImgFree(cdx);
     MultLinear(src, dst, HW - c * hw - s * hh, HH + s * hw - c * hh, radians);
     return IMG_OK;
   }
 
   // Inverse mapping, nearest neighbour: the content turns by -angle.
+  // The products of each column and of each row, computed once (the same
+  // sums as of products made per pixel).
+  double* cX = (double*)ImgMalloc(sizeof(double) * 2 * (size_t)(W > 0 ? W : 1));
+  if (!cX) return IMG_ERR_MEMORY;
   r = AllocRotated(dst, src, H, W, type);
-  if (r != IMG_OK) return r;
+  if (r != IMG_OK) {
+    ImgFree(cX);
+    return r;
+  }
   int W2 = W / 2, H2 = H / 2, w2 = w / 2, h2 = h / 2;
+  double* sX = cX + W;
+  for (int col = 0; col < W; ++col) {
+    double X = col - W2;
+    cX[col] = c * X;
+    sX[col] = s * X;
+  }
+  const BYTE* srcTop = src->topLine;
+  ptrdiff_t srcRowSize = (ptrdiff_t)src->rowSize;
+  BYTE outside = whiteFill ? 255 : 0;
   for (int row = 0; row < H; ++row) {
     BYTE* d = GetLine(dst, row);
     double Y = row - H2;
+    double sY = s * Y, cYh = c * Y + h2 + 0.5;
     for (int col = 0; col < W; ++col) {
-      double X = col - W2;
-      int sx = (int)(c * X + s * Y + w2 + 0.5);
-      int sy = (int)(c * Y + h2 + 0.5 - s * X);
+      int sx = (int)(cX[col] + sY + w2 + 0.5);
+      int sy = (int)(cYh - sX[col]);
       bool inside = sx >= 0 && sx < w && sy >= 0 && sy < h;
       if (type == IMG_BINARY) {
-        if (!inside || GetBit(GetLine(src, sy), sx)) SetBit(d, col);  // outside: black
+        if (!inside || GetBit(srcTop - sy * srcRowSize, sx)) SetBit(d, col);  // outside: black
       } else {
-        d[col] = inside ? GetLine(src, sy)[sx] : (whiteFill ? 255 : 0);
+        d[col] = inside ? srcTop[sx - sy * srcRowSize] : outside;
       }
     }
   }
+  ImgFree(cX);
   // The step of what this path did: a turn by -angle about the centres.
   MultLinear(src, dst, W2 - c * w2 + s * h2, H2 - s * w2 - c * h2, -radians);
   return IMG_OK;
@@ -244,6 +270,91 @@ int intcompare(const void* a, const void* b) {
 
 double FMAX(double a, double b) { return a > b ? a : b; }
 
+namespace {
+
+// The criterion of a projection: the bins' counts in decreasing order, each
+// weighted by the number of bins from its place to the end, summed over the
+// non-empty ones and divided by the sum of the weights, negated. The order
+// is made by counting the bins of each count (largest first). Every
+// weighted count is an integer and every partial sum stays below 2^53, so the
+// sums are exact and equal to those added one bin at a time.
+double ProjectionCriterion(const int* bins, int n) {
+  int largest = 0;
+  for (int i = 0; i < n; ++i)
+    if (bins[i] > largest) largest = bins[i];
+  if (largest == 0) return 0;
+  int* binsOfCount = (int*)ImgCalloc(sizeof(int) * ((size_t)largest + 1));
+  if (!binsOfCount) {
+    Warning("VertHistoAngle", 1, "Allocation error 0");
+    return 0;
+  }
+  for (int i = 0; i < n; ++i) ++binsOfCount[bins[i]];
+  // The bins of count v take places i0 .. i0 + k - 1 of the decreasing order;
+  // their weights n - i sum to k * (n - i0) - k * (k - 1) / 2.
+  uint64_t num = 0, den = 0, i0 = 0;
+  for (int v = largest; v > 0; --v) {
+    uint64_t k = (uint64_t)binsOfCount[v];
+    if (!k) continue;
+    uint64_t weights = k * ((uint64_t)n - i0) - k * (k - 1) / 2;
+    num += (uint64_t)v * weights;
+    den += weights;
+    i0 += k;
+  }
+  ImgFree(binsOfCount);
+  return den > 0 ? -(double)num / (double)den : 0;
+}
+
+// Counts the black pixels of each bin of the projection at the angle of
+// cosine c and sine s: pixel x of row y falls into bin
+// (int)((y - h / 2) * c + n / 2 - (x - w / 2) * s); those outside 0 .. n - 1
+// are left out. Four interleaved copies of the bins, each with a guard slot
+// at both ends, take the pixels in turn: pixels outside are clamped onto the
+// guards, so the loop has no branch and neighbouring pixels of one bin do not
+// wait on one counter. Four pixels' bins are computed at once where the
+// processor can, with the same operations in the same order. False when
+// memory is short.
+bool ProjectPoints(const ptimg* pt, double c, double s, int n, int* bins) {
+  int w = pt->width, h = pt->height;
+  double hw = w / 2.0, hh = h / 2.0, hn = n / 2.0;
+  size_t stride = (size_t)n + 2;
+  int* copies = (int*)ImgCalloc(sizeof(int) * 4 * stride);
+  if (!copies) return false;
+  int* sub[4] = {copies + 1, copies + stride + 1, copies + 2 * stride + 1, copies + 3 * stride + 1};
+  auto clamp = [n](int b) { return b < -1 ? -1 : (b > n ? n : b); };
+  for (int y = 0; y < h; ++y) {
+    const PTROW& row = pt->rows[y];
+    const uint16_t* xs = row.xs;
+    int count = row.count, i = 0;
+    double dy = (y - hh) * c + hn;
+#if defined(__SSE2__)
+    const __m128d vdy = _mm_set1_pd(dy), vhw = _mm_set1_pd(hw), vs = _mm_set1_pd(s);
+    const __m128i low = _mm_set1_epi32(-1), high = _mm_set1_epi32(n), zero = _mm_setzero_si128();
+    alignas(16) int b[4];
+    for (; i + 4 <= count; i += 4) {
+      __m128i x = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(xs + i)), zero);
+      __m128d x01 = _mm_cvtepi32_pd(x), x23 = _mm_cvtepi32_pd(_mm_shuffle_epi32(x, _MM_SHUFFLE(1, 0, 3, 2)));
+      __m128i b01 = _mm_cvttpd_epi32(_mm_sub_pd(vdy, _mm_mul_pd(_mm_sub_pd(x01, vhw), vs)));
+      __m128i b23 = _mm_cvttpd_epi32(_mm_sub_pd(vdy, _mm_mul_pd(_mm_sub_pd(x23, vhw), vs)));
+      __m128i v = _mm_unpacklo_epi64(b01, b23);
+      __m128i under = _mm_cmpgt_epi32(low, v), over = _mm_cmpgt_epi32(v, high);
+      v = _mm_or_si128(_mm_and_si128(under, low), _mm_andnot_si128(under, v));
+      v = _mm_or_si128(_mm_and_si128(over, high), _mm_andnot_si128(over, v));
+      _mm_store_si128(reinterpret_cast<__m128i*>(b), v);
+      ++sub[0][b[0]];
+      ++sub[1][b[1]];
+      ++sub[2][b[2]];
+      ++sub[3][b[3]];
+    }
+#endif
+    for (; i < count; ++i) ++sub[i & 3][clamp((int)(dy - (xs[i] - hw) * s))];
+  }
+  for (int k = 0; k < n; ++k) bins[k] = sub[0][k] + sub[1][k] + sub[2][k] + sub[3][k];
+  ImgFree(copies);
+  return true;
+}
+
+}  // namespace
+
 double CalcCrit(const ptimg* pt, double angle) {
   int w = pt->width, h = pt->height;
   int n;
@@ -260,28 +371,15 @@ double CalcCrit(const ptimg* pt, double angle) {
     double c = std::cos(angle / kDegreesPerRadian), s = std::sin(angle / kDegreesPerRadian);
     n = (int)(std::fabs(w * s) + std::fabs(h * c) + 0.5);
     bins = (int*)ImgCalloc(sizeof(int) * (size_t)(n > 0 ? n : 1));
-    if (!bins) {
+    if (!bins || !ProjectPoints(pt, c, s, n, bins)) {
+      ImgFree(bins);
       Warning("VertHistoAngle", 1, "Allocation Error");
       return 0;
     }
-    double hw = w / 2.0, hh = h / 2.0, hn = n / 2.0;
-    for (int y = 0; y < h; ++y) {
-      const PTROW& row = pt->rows[y];
-      double dy = (y - hh) * c + hn;
-      for (int i = 0; i < row.count; ++i) {
-        int b = (int)(dy - (row.xs[i] - hw) * s);
-        if (b >= 0 && b < n) ++bins[b];
-      }
-    }
   }
-  qsort(bins, (size_t)n, sizeof(int), intcompare);
-  double num = 0, den = 0;
-  for (int i = 0; i < n && bins[i] != 0; ++i) {
-    num += (double)bins[i] * (n - i);
-    den += (double)(n - i);
-  }
+  double crit = ProjectionCriterion(bins, n);
   ImgFree(bins);
-  return den > 0 ? -num / den : 0;
+  return crit;
 }
 
 namespace {

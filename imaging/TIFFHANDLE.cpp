@@ -2,12 +2,14 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <utility>
 
 #include "imaging/ImgConvert.h"
 #include "imaging/ImgMemory.h"
@@ -22,6 +24,11 @@ char s_comment[257] = " TIFFCOMMENT ";
 std::atomic<ASKTHRESHOLDPROC> s_askThreshold{nullptr};
 
 std::once_flag s_handlersOnce;
+
+// A file that can't be read whole is read by libtiff with plain reads, not
+// mapped: the page faults of a mapped file cost more than the copies of the
+// reads (mode "m" turns mapping off).
+const char* const kReadMode = "rm";
 
 // libtiff keeps its handlers for the process; they are ours before any TIFF
 // operation, so that its messages never reach standard error and no error
@@ -40,6 +47,35 @@ const double kMaxResolution = 1000000.0;
 double SaneResolution(double v) {
   if (!std::isfinite(v) || v <= 0) return 0;
   return v > kMaxResolution ? kMaxResolution : v;
+}
+
+// A reading stream over a file's bytes, read whole in one read: the bytes lie
+// in the stream record's own block and are freed with it. Null when the file
+// can't be read whole (missing, unreadable, not seekable, beyond 32-bit
+// sizes). One read and the strips read in place cost far less than a read
+// call or a page fault every few kilobytes.
+TIFFMEMBUF* ReadFileWhole(const char* path) {
+  FILE* file = std::fopen(path, "rb");
+  if (!file) return nullptr;
+  TIFFMEMBUF* m = nullptr;
+  long length = -1;
+  if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+  if (length >= 0 && (unsigned long)length <= UINT32_MAX && std::fseek(file, 0, SEEK_SET) == 0) {
+    m = (TIFFMEMBUF*)ImgMalloc(sizeof(TIFFMEMBUF) + (size_t)length);
+    if (m) {
+      std::memset(m, 0, sizeof(TIFFMEMBUF));
+      m->base = (BYTE*)(m + 1);
+      m->size = (uint32_t)length;
+      m->pos = m->base;
+      m->mode = "r";
+      if (std::fread(m->base, 1, (size_t)length, file) != (size_t)length) {
+        ImgFree(m);
+        m = nullptr;
+      }
+    }
+  }
+  std::fclose(file);
+  return m;
 }
 
 TIFFHANDLE* NewHandle(TIFF* tif, int writing, TIFFMEMBUF* memory) {
@@ -171,7 +207,16 @@ void SetTIFFComment(const char* text) {
 
 TIFFHANDLE* OpenTIFFFileRead(const char* path) {
   InstallTIFFHandlers();
-  TIFF* tif = path ? TIFFOpen(path, "r") : nullptr;
+  if (!path) return nullptr;
+  if (TIFFMEMBUF* m = ReadFileWhole(path)) {
+    TIFF* tif = TIFFMemOpen(m, "r", path);
+    if (!tif) {
+      FreeMemBuffer(m);
+      return nullptr;
+    }
+    return NewHandle(tif, 0, m);
+  }
+  TIFF* tif = TIFFOpen(path, kReadMode);
   return tif ? NewHandle(tif, 0, nullptr) : nullptr;
 }
 
@@ -259,6 +304,127 @@ int TIFFGetCompression(TIFFHANDLE* h, WORD* compression) {
 // ---------------------------------------------------------------------------
 // One page
 
+namespace {
+
+// The image row that a stored row goes to.
+BYTE* TargetRow(const IMGSTRUCT* img, int row, bool bottomUp) {
+  return GetLine(img, bottomUp ? GetHeight(img) - 1 - row : row);
+}
+
+// Rows of interleaved samples, one scanline read per row into a scratch row
+// and copied into the image: the way for every layout the faster ones do not
+// take (tiles, YCbCr, scanlines wider than the image's rows). Rows are read
+// into a scratch buffer of libtiff's scanline size, so that no file can make
+// a read overrun a row.
+bool ReadScanlinesThroughScratch(TIFF* tif, const IMGSTRUCT* img, size_t scanline, size_t rowBytes, bool bottomUp) {
+  BYTE* buffer = (BYTE*)ImgMalloc(scanline);
+  if (!buffer) return false;
+  size_t n = scanline < rowBytes ? scanline : rowBytes;
+  bool ok = true;
+  int h = GetHeight(img);
+  for (int row = 0; ok && row < h; ++row) {
+    ok = TIFFReadScanline(tif, buffer, (uint32_t)row, 0) >= 0;
+    if (ok) std::memcpy(TargetRow(img, row, bottomUp), buffer, n);
+  }
+  ImgFree(buffer);
+  return ok;
+}
+
+// Compressed rows decoded by libtiff straight into the image rows, which hold
+// at least a scanline each.
+bool DecodeScanlinesIntoRows(TIFF* tif, const IMGSTRUCT* img, bool bottomUp) {
+  int h = GetHeight(img);
+  for (int row = 0; row < h; ++row)
+    if (TIFFReadScanline(tif, TargetRow(img, row, bottomUp), (uint32_t)row, 0) < 0) return false;
+  return true;
+}
+
+// Swaps the k rows that start at `first` end for end (rows of `rowSize`
+// bytes, contiguous): a top-down strip read into the bottom-up image.
+void ReverseRows(BYTE* first, int k, size_t rowSize) {
+  BYTE* a = first;
+  BYTE* b = first + (size_t)(k - 1) * rowSize;
+  for (; a < b; a += rowSize, b -= rowSize)
+    for (size_t i = 0; i < rowSize; ++i) std::swap(a[i], b[i]);
+}
+
+// Uncompressed strips, each read whole: straight into the block of image rows
+// it covers when a stored row is exactly an image row (then reordered in
+// place for a top-down page), else into a scratch strip and copied row by
+// row. Returns -1 when a strip's stored byte count cannot hold its rows (the
+// scanline reader then decides, as for any damaged file), else 1 or 0.
+int ReadUncompressedStrips(TIFF* tif, const IMGSTRUCT* img, size_t scanline, size_t rowBytes, bool bottomUp) {
+  int h = GetHeight(img);
+  uint32_t rowsPerStrip = 0;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+  uint32_t k = rowsPerStrip == 0 || rowsPerStrip > (uint32_t)h ? (uint32_t)h : rowsPerStrip;
+  uint32_t strips = TIFFNumberOfStrips(tif);
+  if (strips != ((uint32_t)h + k - 1) / k) return -1;
+  for (uint32_t s = 0; s < strips; ++s) {
+    uint64_t rows = std::min<uint64_t>(k, (uint64_t)h - (uint64_t)s * k);
+    if (TIFFGetStrileByteCount(tif, s) < rows * scanline) return -1;
+  }
+  size_t rowSize = img->rowSize;
+  bool direct = scanline == rowBytes && rowBytes == rowSize;
+  BYTE* scratch = direct ? nullptr : (BYTE*)ImgMalloc((size_t)k * scanline);
+  if (!direct && !scratch) return 0;
+  size_t n = scanline < rowBytes ? scanline : rowBytes;
+  bool ok = true;
+  for (uint32_t s = 0; ok && s < strips; ++s) {
+    int first = (int)(s * k);
+    int rows = (int)std::min<uint64_t>(k, (uint64_t)h - first);
+    tmsize_t bytes = (tmsize_t)((size_t)rows * scanline);
+    if (direct) {
+      // The strip's rows lie together in the image: from the last of them
+      // upwards for a top-down page, from the first for a bottom-up one.
+      BYTE* block = bottomUp ? TargetRow(img, first, true) : TargetRow(img, first + rows - 1, false);
+      ok = TIFFReadEncodedStrip(tif, s, block, bytes) == bytes;
+      if (ok && !bottomUp) ReverseRows(block, rows, rowSize);
+    } else {
+      ok = TIFFReadEncodedStrip(tif, s, scratch, bytes) == bytes;
+      for (int r = 0; ok && r < rows; ++r)
+        std::memcpy(TargetRow(img, first + r, bottomUp), scratch + (size_t)r * scanline, n);
+    }
+  }
+  ImgFree(scratch);
+  return ok ? 1 : 0;
+}
+
+// The rows of a page of interleaved samples (or one sample).
+bool ReadContigRows(TIFF* tif, const IMGSTRUCT* img, uint16_t photometric, uint16_t compression, size_t scanline,
+                    size_t rowBytes, bool bottomUp) {
+  bool plainStrips = !TIFFIsTiled(tif) && photometric != PHOTOMETRIC_YCBCR;
+  if (plainStrips && compression == COMPRESSION_NONE) {
+    int r = ReadUncompressedStrips(tif, img, scanline, rowBytes, bottomUp);
+    if (r >= 0) return r == 1;
+  } else if (plainStrips && scanline <= rowBytes) {
+    return DecodeScanlinesIntoRows(tif, img, bottomUp);
+  }
+  return ReadScanlinesThroughScratch(tif, img, scanline, rowBytes, bottomUp);
+}
+
+// Separate planes: each plane's rows read in turn and their bytes spread over
+// the pixels' samples.
+bool ReadSeparatePlanes(TIFF* tif, const IMGSTRUCT* img, int samples, size_t scanline, bool bottomUp) {
+  BYTE* buffer = (BYTE*)ImgMalloc(scanline);
+  if (!buffer) return false;
+  int w = GetWidth(img), h = GetHeight(img);
+  int n = scanline < (size_t)w ? (int)scanline : w;
+  bool ok = true;
+  for (int s = 0; ok && s < samples; ++s) {
+    for (int row = 0; ok && row < h; ++row) {
+      ok = TIFFReadScanline(tif, buffer, (uint32_t)row, (uint16_t)s) >= 0;
+      if (!ok) break;
+      BYTE* d = TargetRow(img, row, bottomUp);
+      for (int x = 0; x < n; ++x) d[(size_t)x * samples + s] = buffer[x];
+    }
+  }
+  ImgFree(buffer);
+  return ok;
+}
+
+}  // namespace
+
 int UncompressTIFF(TIFF* tif, IMGSTRUCT* img) {
   uint32_t height = 0, width = 0;
   uint16_t photometric = 0, planar = PLANARCONFIG_CONTIG, bitsPerSample = 1, samples = 1, orientation = 1;
@@ -309,30 +475,13 @@ int UncompressTIFF(TIFF* tif, IMGSTRUCT* img) {
     Warning("LoadTiff", 2, "Orientation non geree: %d", orientation);
   bool bottomUp = orientation == ORIENTATION_BOTLEFT;
 
-  // Rows are read into a scratch buffer of libtiff's scanline size and copied
-  // into the image rows, so that no file can make a read overrun a row.
   tmsize_t scanline = TIFFScanlineSize(tif);
   size_t rowBytes = ((size_t)w * bitsPerSample * samples + 7) / 8;
-  BYTE* buffer = scanline > 0 ? (BYTE*)ImgMalloc((size_t)scanline) : nullptr;
-  bool ok = buffer != nullptr;
-  if (ok && planar == PLANARCONFIG_CONTIG) {
-    size_t n = (size_t)scanline < rowBytes ? (size_t)scanline : rowBytes;
-    for (int row = 0; ok && row < h; ++row) {
-      ok = TIFFReadScanline(tif, buffer, (uint32_t)row, 0) >= 0;
-      if (ok) std::memcpy(GetLine(img, bottomUp ? h - 1 - row : row), buffer, n);
-    }
-  } else if (ok) {
-    int n = (size_t)scanline < (size_t)w ? (int)scanline : w;
-    for (int s = 0; ok && s < samples; ++s) {
-      for (int row = 0; ok && row < h; ++row) {
-        ok = TIFFReadScanline(tif, buffer, (uint32_t)row, (uint16_t)s) >= 0;
-        if (!ok) break;
-        BYTE* d = GetLine(img, bottomUp ? h - 1 - row : row);
-        for (int x = 0; x < n; ++x) d[(size_t)x * samples + s] = buffer[x];
-      }
-    }
-  }
-  ImgFree(buffer);
+  bool ok = scanline > 0;
+  if (ok && planar == PLANARCONFIG_CONTIG)
+    ok = ReadContigRows(tif, img, photometric, compression, (size_t)scanline, rowBytes, bottomUp);
+  else if (ok)
+    ok = ReadSeparatePlanes(tif, img, samples, (size_t)scanline, bottomUp);
   if (!ok) {
     // A page libtiff could not decode is refused rather than shown half
     // made of undefined rows.
@@ -499,11 +648,10 @@ BYTE* WriteTIFFPACKBITS(uint32_t* length, const IMGSTRUCT* img) { return WriteTI
 // Reading
 
 int LoadTIFF(const char* path, IMGSTRUCT* img) {
-  InstallTIFFHandlers();
-  TIFF* tif = path ? TIFFOpen(path, "r") : nullptr;
-  if (!tif) return IMG_ERR_TIFFOPEN;
-  int r = UncompressTIFF(tif, img);
-  TIFFClose(tif);
+  TIFFHANDLE* h = OpenTIFFFileRead(path);
+  if (!h) return IMG_ERR_TIFFOPEN;
+  int r = UncompressTIFF(h->tif, img);
+  CloseTIFF(h);
   return r;
 }
 

@@ -29,7 +29,7 @@ typedef struct tagTIFFMEMBUF TIFFMEMBUF;
 typedef struct tagTIFFHANDLE {
   TIFF* tif;            // the libtiff handle (null once closed)
   int32_t writing;      // 1 for a handle opened for writing
-  TIFFMEMBUF* memory;   // the memory stream, null for a file
+  TIFFMEMBUF* memory;   // the memory stream: a buffer, or a file read whole; null when libtiff reads the file
 } TIFFHANDLE;
 
 // libtiff's messages, passed to the warning handler.

@@ -125,7 +125,7 @@ QVFHeaderCheck CQVFLoader::CheckHeader() {
   return QVF_HEADER_CURRENT;
 }
 
-void CQVFLoader::GetNumber(char* out, int width) {
+void CQVFLoader::GetNumberChecked(char* out, int width) {
   if (width <= 0) return;
   long long at = Take(static_cast<unsigned int>(width));
   for (int i = 0; i < width; ++i) {
@@ -180,26 +180,29 @@ void CQVFLoader::ReadStringHeader(int& code, unsigned int& length) {
   length = stored;
 }
 
-void CQVFLoader::ReadText(std::string& text, unsigned int length) {
+void CQVFLoader::TakeText(unsigned int length, const char*& text, unsigned int& count) {
   unsigned int available = m_nSize - m_nCursor;
   long long at = Take(length);
   if (at < 0) {
     // A cut-off string keeps the bytes that are there; the loader is marked.
-    text.assign(m_pData != nullptr ? m_pData + (m_nSize - available) : "", available);
+    text = m_pData != nullptr ? m_pData + (m_nSize - available) : "";
+    count = m_pData != nullptr ? available : 0;
     return;
   }
-  text.assign(m_pData + at, length);
+  text = m_pData + at;
+  count = length;
 }
 
 void CQVFLoader::GetString(char* out, int capacity, CEncodingConversion::Encoding wanted) {
   int code;
   unsigned int length;
   ReadStringHeader(code, length);
-  std::string stored;
-  ReadText(stored, length);
+  const char* text;
+  unsigned int count;
+  TakeText(length, text, count);
   if (capacity < 0) capacity = 0;
-  size_t copied = std::min<size_t>(stored.size(), static_cast<size_t>(capacity));
-  if (copied > 0) std::memcpy(out, stored.data(), copied);
+  size_t copied = std::min<size_t>(count, static_cast<size_t>(capacity));
+  if (copied > 0) std::memcpy(out, text, copied);
   if (code == static_cast<int>(wanted)) return;
   std::string converted;
   if (ConvertStored(std::string(out, copied), code, wanted, converted) &&
@@ -212,7 +215,19 @@ void CQVFLoader::GetString(char* out, int capacity, CEncodingConversion::Encodin
 }
 
 CString CQVFLoader::GetStringMFC(CEncodingConversion::Encoding wanted) {
-  std::string text = GetString(wanted);
+  int code;
+  unsigned int length;
+  ReadStringHeader(code, length);
+  const char* bytes;
+  unsigned int count;
+  TakeText(length, bytes, count);
+  // The text in the wanted encoding is built straight from the stream.
+  if (code == static_cast<int>(wanted)) return CString(bytes, static_cast<int>(count));
+  // Any other is converted as GetString converts it: a text that cannot be
+  // converted keeps its stored bytes.
+  std::string stored(bytes, count);
+  std::string converted;
+  const std::string& text = ConvertStored(stored, code, wanted, converted) ? converted : stored;
   return CString(text.data(), static_cast<int>(text.size()));
 }
 
@@ -220,9 +235,12 @@ std::string CQVFLoader::GetString(CEncodingConversion::Encoding wanted) {
   int code;
   unsigned int length;
   ReadStringHeader(code, length);
-  std::string stored;
-  ReadText(stored, length);
-  if (code == static_cast<int>(wanted)) return stored;
+  const char* text;
+  unsigned int count;
+  TakeText(length, text, count);
+  // The text in the wanted encoding is built straight from the stream.
+  if (code == static_cast<int>(wanted)) return std::string(text, count);
+  std::string stored(text, count);
   std::string converted;
   // A text that cannot be converted keeps its stored bytes.
   return ConvertStored(stored, code, wanted, converted) ? converted : stored;
@@ -231,20 +249,22 @@ std::string CQVFLoader::GetString(CEncodingConversion::Encoding wanted) {
 int CQVFLoader::GetBuffer(void* out, int capacity) {
   unsigned short length = 0;
   GetNumber(reinterpret_cast<char*>(&length), 2);
-  std::string bytes;
-  ReadText(bytes, length);
+  const char* bytes;
+  unsigned int count;
+  TakeText(length, bytes, count);
   if (capacity < 0) capacity = 0;
-  size_t copied = std::min<size_t>(bytes.size(), static_cast<size_t>(capacity));
-  if (copied > 0) std::memcpy(out, bytes.data(), copied);
+  size_t copied = std::min<size_t>(count, static_cast<size_t>(capacity));
+  if (copied > 0) std::memcpy(out, bytes, copied);
   return length;
 }
 
 std::vector<char> CQVFLoader::GetBuffer() {
   unsigned short length = 0;
   GetNumber(reinterpret_cast<char*>(&length), 2);
-  std::string bytes;
-  ReadText(bytes, length);
-  return std::vector<char>(bytes.begin(), bytes.end());
+  const char* bytes;
+  unsigned int count;
+  TakeText(length, bytes, count);
+  return std::vector<char>(bytes, bytes + count);
 }
 
 void CQVFLoader::LoadIDList(std::vector<unsigned int>& ids) {
@@ -257,9 +277,11 @@ void CQVFLoader::LoadIDList(std::vector<unsigned int>& ids) {
     m_bReadPastEnd = true;
     return;
   }
+  // One bounds check above covers the list: the identifiers are swapped
+  // straight out of the stream.
   ids.resize(count);
   for (unsigned int& id : ids) {
-    id = 0;
-    GetNumber(reinterpret_cast<char*>(&id), 4);
+    id = BigEndianAt<uint32_t>(m_nCursor);
+    m_nCursor += 4;
   }
 }

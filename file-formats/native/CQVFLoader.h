@@ -7,6 +7,9 @@
 // load has failed.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -55,8 +58,25 @@ class CQVFLoader {
   QVFHeaderCheck CheckHeader();
 
   // Reads `width` big-endian bytes into the first `width` bytes of `out` in
-  // host order; the other bytes of `out` are left as they were.
-  void GetNumber(char* out, int width);
+  // host order; the other bytes of `out` are left as they were. The widths
+  // of the record fields (1, 2 and 4) are read inline with one bounds check
+  // and a byte swap; any other width, and a read past the end, take the
+  // checked byte loop.
+  void GetNumber(char* out, int width) {
+    if (width == 4 && m_nSize - m_nCursor >= 4) {
+      uint32_t v = BigEndianAt<uint32_t>(m_nCursor);
+      std::memcpy(out, &v, 4);
+      m_nCursor += 4;
+    } else if (width == 2 && m_nSize - m_nCursor >= 2) {
+      uint16_t v = BigEndianAt<uint16_t>(m_nCursor);
+      std::memcpy(out, &v, 2);
+      m_nCursor += 2;
+    } else if (width == 1 && m_nCursor < m_nSize) {
+      *out = m_pData[m_nCursor++];
+    } else {
+      GetNumberChecked(out, width);
+    }
+  }
   // Reads a `width`-byte (1, 2 or 4) big-endian unsigned number.
   unsigned int GetValue(int width) {
     unsigned char bytes[4] = {0, 0, 0, 0};
@@ -110,12 +130,27 @@ class CQVFLoader {
   bool HasReadPastEnd() const { return m_bReadPastEnd; }
 
  private:
+  // The host-order value of the big-endian bytes at `at` (all there).
+  template <typename T>
+  T BigEndianAt(unsigned int at) const {
+    T v;
+    std::memcpy(&v, m_pData + at, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) v = Swapped(v);
+    return v;
+  }
+  static uint16_t Swapped(uint16_t v) { return __builtin_bswap16(v); }
+  static uint32_t Swapped(uint32_t v) { return __builtin_bswap32(v); }
+  // GetNumber's byte loop for any width, with its checks.
+  void GetNumberChecked(char* out, int width);
   // The position of `count` bytes at the cursor, the cursor moved past them;
   // -1 (cursor at the end, loader marked) when they are not all there.
   long long Take(unsigned int count);
+  // The bytes of a string or blob of `length` at the cursor, in place: the
+  // cursor passes them; a cut-off one gives the bytes that are there (the
+  // loader is marked).
+  void TakeText(unsigned int length, const char*& text, unsigned int& count);
   // Reads the encoding byte (when the version has one) and the length.
   void ReadStringHeader(int& code, unsigned int& length);
-  void ReadText(std::string& text, unsigned int length);
 
   char* m_pData;
   CString m_strPath;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -23,14 +25,16 @@ int Utf8PrefixLength(const char* text, int length, int limit) {
 }  // namespace
 
 CQVFSaver::CQVFSaver(const CString& path)
-    : m_pBuffer(new char[kInitialCapacity]),
+    : m_pBuffer(static_cast<char*>(std::malloc(kInitialCapacity))),
       m_nCapacity(kInitialCapacity),
       m_nUsed(0),
       m_nRecordStart(-1),
       m_strPath(path),
-      m_bFailed(false) {}
+      m_bFailed(false) {
+  if (m_pBuffer == nullptr) throw std::bad_alloc();
+}
 
-CQVFSaver::~CQVFSaver() { delete[] m_pBuffer; }
+CQVFSaver::~CQVFSaver() { std::free(m_pBuffer); }
 
 void CQVFSaver::CheckSize(int extra) {
   while (m_nUsed + extra >= m_nCapacity)
@@ -39,11 +43,12 @@ void CQVFSaver::CheckSize(int extra) {
 
 void CQVFSaver::Realloc(int capacity) {
   if (capacity < 0) capacity = 0;
-  char* buffer = new char[capacity > 0 ? capacity : 1];
+  // Grown in place where the heap can (a large buffer is remapped, not
+  // copied); the written bytes that fit are kept either way.
+  char* buffer = static_cast<char*>(std::realloc(m_pBuffer, capacity > 0 ? capacity : 1));
+  if (buffer == nullptr) throw std::bad_alloc();
   if (m_nUsed > capacity) m_nUsed = capacity;
   if (m_nRecordStart > m_nUsed) m_nRecordStart = -1;
-  std::memcpy(buffer, m_pBuffer, m_nUsed);
-  delete[] m_pBuffer;
   m_pBuffer = buffer;
   m_nCapacity = capacity;
 }

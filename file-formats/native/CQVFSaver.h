@@ -66,8 +66,8 @@ class CQVFSaver {
   // Grows the buffer when `extra` more bytes would reach the capacity: the
   // capacity doubles.
   void CheckSize(int extra);
-  // A new buffer of that capacity holding the bytes written so far (as many
-  // as fit).
+  // Resizes the buffer to that capacity, in place where the heap can, holding
+  // the bytes written so far (as many as fit).
   void Realloc(int capacity);
 
   // A new array (delete[] by the caller) holding the written bytes; returns

@@ -20,10 +20,14 @@ const char* StreamMode(UINT nOpenFlags) {
   switch (nOpenFlags & 3) {
     case CFile::modeRead: mode = "rb"; break;
     case CFile::modeWrite: mode = "wb"; break;
-    case CFile::modeReadWrite: mode = "a+b"; break;
+    // Read and write at the current position: "a+" would append every
+    // write, wherever the file was positioned.
+    case CFile::modeReadWrite: mode = "r+b"; break;
     default: break;
   }
-  if (nOpenFlags & CFile::modeCreate) mode = (nOpenFlags & CFile::modeNoTruncate) ? "a+b" : "w+b";
+  // Without truncation an existing file is opened as it is (and created
+  // when missing, see Open).
+  if (nOpenFlags & CFile::modeCreate) mode = (nOpenFlags & CFile::modeNoTruncate) ? "r+b" : "w+b";
   return mode;
 }
 
@@ -91,6 +95,10 @@ BOOL CFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
   const char* mode = StreamMode(nOpenFlags);
   errno = 0;
   std::FILE* stream = mode ? std::fopen(szFullPath, mode) : nullptr;
+  if (!stream && errno == ENOENT && (nOpenFlags & CFile::modeCreate) && (nOpenFlags & CFile::modeNoTruncate)) {
+    errno = 0;
+    stream = std::fopen(szFullPath, "w+b");
+  }
   if (!stream) {
     int err = mode ? errno : EINVAL;
     FillError(pError, err ? CFileException::ErrnoToException(err) : CFileException::genericException, err,

@@ -8,8 +8,9 @@
 // is no growth slack: every operation that needs more room allocates exactly
 // the length it needs.
 //
-// Reference counts change without atomic operations: a string and every copy
-// sharing its buffer must be used by one thread at a time.
+// Reference counts change atomically, so that copies sharing one buffer may
+// live on different threads (a worker posts a copy of its text to a window);
+// one CString object itself is used by one thread at a time.
 #pragma once
 
 #include <cstdarg>

@@ -72,9 +72,11 @@ int MulDiv(int nNumber, int nNumerator, int nDenominator) {
   return static_cast<int>(static_cast<int64_t>(std::round(q)));
 }
 
-LONG _InterlockedIncrement(LONG* p) { return ++*p; }
+// Atomic: strings share their buffers through these counts, and strings
+// cross threads (a worker posts its progress text to a window).
+LONG _InterlockedIncrement(LONG* p) { return __atomic_add_fetch(p, 1, __ATOMIC_ACQ_REL); }
 
-LONG _InterlockedDecrement(LONG* p) { return --*p; }
+LONG _InterlockedDecrement(LONG* p) { return __atomic_sub_fetch(p, 1, __ATOMIC_ACQ_REL); }
 
 DWORD GetLastError() { return 0; }
 

@@ -11,8 +11,16 @@ typedef UINT MMRESULT;
 enum : MMRESULT {
   MMSYSERR_NOERROR = 0,
   MMSYSERR_ERROR = 1,
+  MMSYSERR_BADDEVICEID = 2,
+  MMSYSERR_ALLOCATED = 4,
+  MMSYSERR_INVALHANDLE = 5,
+  MMSYSERR_NOMEM = 7,
   MMSYSERR_NOTSUPPORTED = 8,
   MMSYSERR_INVALPARAM = 11,
+  MIDIERR_STILLPLAYING = 65,
+  MIDIERR_NOTREADY = 67,
+  MIDIERR_NODEVICE = 68,
+  MIDIERR_BADMESSAGE = 70,  // a message that cannot be sent to a MIDI port
   TIMERR_NOERROR = 0,
   TIMERR_STRUCT = 129,
 };
@@ -28,8 +36,27 @@ ORKENNA_DECLARE_HANDLE(HMIDIOUT);
 ORKENNA_DECLARE_HANDLE(HMIDIIN);
 typedef HMIDIOUT* LPHMIDIOUT;
 typedef HMIDIIN* LPHMIDIIN;
-struct MIDIOUTCAPSA;
-struct MIDIINCAPSA;
+
+// Device capability records: the device name (zero-terminated), then for an
+// output its technology (0 internal device, 1 MIDI port, 7 software
+// synthesiser) and a word left 0; an input's last word is left unfilled.
+struct MIDIOUTCAPSA {
+  char szPname[32];
+  DWORD wTechnology;
+  DWORD dwSupport;
+};
+struct MIDIINCAPSA {
+  char szPname[32];
+  DWORD dwSupport;
+};
+typedef MIDIOUTCAPSA tagMIDIOUTCAPSA;
+typedef MIDIINCAPSA tagMIDIINCAPSA;
+static_assert(sizeof(MIDIOUTCAPSA) == 40 && sizeof(MIDIINCAPSA) == 36);
+
+// Input callback messages and the open flag that names a callback function.
+enum : UINT { MIM_OPEN = 0x3C1, MIM_CLOSE = 0x3C2, MIM_DATA = 0x3C3 };
+enum : DWORD { CALLBACK_FUNCTION = 0x30000 };
+typedef void (*LPMIDICALLBACK)(HMIDIIN hIn, UINT wMsg, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2);
 
 // The MIDI device manager seen from these functions; playback installs its
 // manager with AfxSetMidiDeviceManager and removes it (null) at shut-down.

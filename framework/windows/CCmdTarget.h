@@ -106,18 +106,18 @@ class CCmdTarget : public CObject {
   // Routing state: none kept at this level.
   static CFrameWnd* GetRoutingFrame() { return nullptr; }
   static CView* GetRoutingView() { return nullptr; }
+  static CFrameWnd* GetRoutingFrame_() { return nullptr; }
+  static CView* GetRoutingView_() { return nullptr; }
 
   // The application's DoWaitCursor with 1 and -1.
   void BeginWaitCursor();
   void EndWaitCursor();
   void RestoreWaitCursor() {}
-  // Menus are prepared by the menu classes: nothing here.
-  void OnInitMenuPopup(CMenu*, UINT, BOOL) {}
 
   // The handler function of an id; a null slot installs nothing for its
-  // entries. Five slots wait for the classes that own them, which fill them
-  // at start-up through SetHandlerFunction from their own files:
-  //   kOnOpenMenuProcess                  the menu classes (menus opening and closing)
+  // entries. The menu classes fill kOnOpenMenuProcess (menus opening and
+  // closing, CMenu.cpp); four slots wait for the classes that own them, which
+  // fill them at start-up through SetHandlerFunction from their own files:
   //   kOnSysCommandProcess                the frame window (zoom box: OnSysCommand)
   //   kOnMacMenuMeasureItem,
   //   kOnMacMenuDrawItemContent           the combo box (its owner-drawn popup menu)
@@ -192,7 +192,7 @@ inline To AfxMemberCast(From f) {
 #define ON_CONTROL(code, id, fn) \
   {WM_COMMAND, UINT(code), UINT(id), UINT(id), AfxSigCmd_v, AFX_PMSG_CAST(void (CCmdTarget::*)(), &ThisClass::fn)},
 #define ON_NOTIFY(code, id, fn) \
-  {WM_NOTIFY, UINT(code), UINT(id), UINT(id), AfxSigNotify_v, AFX_PMSG_CAST(void (CCmdTarget::*)(NMHDR*, LRESULT*), &ThisClass::fn)},
+  {WM_NOTIFY, UINT(uint16_t(code)), UINT(id), UINT(id), AfxSigNotify_v, AFX_PMSG_CAST(void (CCmdTarget::*)(NMHDR*, LRESULT*), &ThisClass::fn)},
 // Messages.
 #define ON_MESSAGE(msg, fn) \
   {UINT(msg), 0, 0, 0, AfxSig_l_wl, AFX_PMSG_CAST(LRESULT (CWnd::*)(WPARAM, LPARAM), &ThisClass::fn)},
@@ -227,6 +227,9 @@ inline To AfxMemberCast(From f) {
 #define ON_WM_VSCROLL() {WM_VSCROLL, 0, 0, 0, AfxSig_v_iiW, AFX_PMSG_CAST(void (CWnd::*)(UINT, int, CScrollBar*), &ThisClass::OnVScroll)},
 #define ON_WM_SETFOCUS() {WM_SETFOCUS, 0, 0, 0, AfxSig_v_W, AFX_PMSG_CAST(void (CWnd::*)(CWnd*), &ThisClass::OnSetFocus)},
 #define ON_WM_KILLFOCUS() {WM_KILLFOCUS, 0, 0, 0, AfxSig_v_W, AFX_PMSG_CAST(void (CWnd::*)(CWnd*), &ThisClass::OnKillFocus)},
+#define ON_WM_INITMENU() {WM_INITMENU, 0, 0, 0, AfxSig_v_M, AFX_PMSG_CAST(void (CWnd::*)(CMenu*), &ThisClass::OnInitMenu)},
+#define ON_WM_INITMENUPOPUP() \
+  {WM_INITMENUPOPUP, 0, 0, 0, AfxSig_v_Mwb, AFX_PMSG_CAST(void (CWnd::*)(CMenu*, UINT, BOOL), &ThisClass::OnInitMenuPopup)},
 #define ON_WM_NCHITTEST() {WM_NCHITTEST, 0, 0, 0, AfxSig_l_p, AFX_PMSG_CAST(LRESULT (CWnd::*)(CPoint), &ThisClass::OnNcHitTest)},
 
 // Calls the current message (MSG) handler stack: the messages being

@@ -68,11 +68,28 @@ const CWnd CWnd::wndNoTopMost(reinterpret_cast<HWND>(intptr_t(-2)));
 CWnd* CWnd::sm_mouseCapturer = nullptr;
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
+  {0x0132 /* CTLCOLORMSGBOX */, 0, 0, 0, AfxSig_l_wl, AFX_PMSG_CAST(LRESULT (CWnd::*)(WPARAM, LPARAM), &ThisClass::OnNTCtlColor)},
+  {0x0133 /* CTLCOLOREDIT */, 0, 0, 0, AfxSig_l_wl, AFX_PMSG_CAST(LRESULT (CWnd::*)(WPARAM, LPARAM), &ThisClass::OnNTCtlColor)},
+  {0x0134 /* CTLCOLORLISTBOX */, 0, 0, 0, AfxSig_l_wl, AFX_PMSG_CAST(LRESULT (CWnd::*)(WPARAM, LPARAM), &ThisClass::OnNTCtlColor)},
+  {0x0135 /* CTLCOLORBTN */, 0, 0, 0, AfxSig_l_wl, AFX_PMSG_CAST(LRESULT (CWnd::*)(WPARAM, LPARAM), &ThisClass::OnNTCtlColor)},
+  {0x0136 /* CTLCOLORDLG */, 0, 0, 0, AfxSig_l_wl, AFX_PMSG_CAST(LRESULT (CWnd::*)(WPARAM, LPARAM), &ThisClass::OnNTCtlColor)},
+  {0x0137 /* CTLCOLORSCROLLBAR */, 0, 0, 0, AfxSig_l_wl, AFX_PMSG_CAST(LRESULT (CWnd::*)(WPARAM, LPARAM), &ThisClass::OnNTCtlColor)},
+  {0x0138 /* CTLCOLORSTATIC */, 0, 0, 0, AfxSig_l_wl, AFX_PMSG_CAST(LRESULT (CWnd::*)(WPARAM, LPARAM), &ThisClass::OnNTCtlColor)},
   ON_WM_SETFOCUS()
+  {WM_DRAWITEM, 0, 0, 0, AfxSig_v_wl43, AFX_PMSG_CAST(void (CWnd::*)(int, DRAWITEMSTRUCT*), &ThisClass::OnDrawItem)},
+  {WM_MEASUREITEM, 0, 0, 0, AfxSig_v_wl43, AFX_PMSG_CAST(void (CWnd::*)(int, MEASUREITEMSTRUCT*), &ThisClass::OnMeasureItem)},
+  {WM_DELETEITEM, 0, 0, 0, AfxSig_v_wl43, AFX_PMSG_CAST(void (CWnd::*)(int, DELETEITEMSTRUCT*), &ThisClass::OnDeleteItem)},
+  {WM_CTLCOLOR, 0, 0, 0, AfxSig_hbr_DWW, AFX_PMSG_CAST(HBRUSH (CWnd::*)(CDC*, CWnd*, UINT), &ThisClass::OnCtlColor)},
+  {WM_COMPAREITEM, 0, 0, 0, AfxSig_l_wl44, AFX_PMSG_CAST(int (CWnd::*)(int, COMPAREITEMSTRUCT*), &ThisClass::OnCompareItem)},
+  {WM_ENTERIDLE, 0, 0, 0, AfxSig_v_wW, AFX_PMSG_CAST(void (CWnd::*)(UINT, CWnd*), &ThisClass::OnEnterIdle)},
   ON_WM_HSCROLL()
   ON_WM_VSCROLL()
+  {WM_CHARTOITEM, 0, 0, 0, AfxSig_i_WWW, AFX_PMSG_CAST(int (CWnd::*)(UINT, CWnd*, UINT), &ThisClass::OnCharToItem)},
+  {WM_VKEYTOITEM, 0, 0, 0, AfxSig_i_WWW, AFX_PMSG_CAST(int (CWnd::*)(UINT, CWnd*, UINT), &ThisClass::OnVKeyToItem)},
   ON_WM_NCDESTROY()
   {WM_PARENTNOTIFY, 0, 0, 0, AfxSig_v_wl27, AFX_PMSG_CAST(void (CWnd::*)(UINT, LPARAM), &ThisClass::OnParentNotify)},
+  {WM_ACTIVATETOPLEVEL, 0, 0, 0, AfxSig_l_wl, AFX_PMSG_CAST(LRESULT (CWnd::*)(WPARAM, LPARAM), &ThisClass::OnActivateTopLevel)},
+  {WM_DISPLAYCHANGE, 0, 0, 0, AfxSig_l_wl, AFX_PMSG_CAST(LRESULT (CWnd::*)(WPARAM, LPARAM), &ThisClass::OnDisplayChange)},
 END_MESSAGE_MAP()
 
 CWnd::CWnd()
@@ -743,34 +760,6 @@ BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   return OnCmdMsg(nID, int(MAKELONG(hdr->code, WM_NOTIFY)), &notify, nullptr);
 }
 
-BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-  switch (message) {
-    case WM_NOTIFY: {
-      NMHDR* hdr = reinterpret_cast<NMHDR*>(lParam);
-      AFX_NOTIFY notify = {pResult, hdr};
-      return CCmdTarget::OnCmdMsg(0, int(MAKELONG(hdr->code, 0xBC4E)), &notify, nullptr);
-    }
-    case WM_COMMAND:
-      if (CCmdTarget::OnCmdMsg(0, int(MAKELONG(HIWORD(wParam), 0xBD11)), nullptr, nullptr)) {
-        if (pResult) *pResult = 1;
-        return TRUE;
-      }
-      return FALSE;
-    case WM_DRAWITEM:
-    case WM_MEASUREITEM:
-    case WM_DELETEITEM:
-    case WM_VKEYTOITEM:
-    case WM_CHARTOITEM:
-    case WM_COMPAREITEM:
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-    case WM_PARENTNOTIFY:
-      return CWnd::OnWndMsg(0xBC00 + message, wParam, lParam, pResult);
-    default:
-      return FALSE;
-  }
-}
-
 // ---- Default handlers ------------------------------------------------------
 
 void CWnd::OnActivate(UINT, CWnd*, BOOL) {}
@@ -786,12 +775,6 @@ void CWnd::OnKillFocus(CWnd*) {}
 void CWnd::OnKeyDown(UINT, UINT, UINT) {}
 void CWnd::OnKeyUp(UINT, UINT, UINT) {}
 void CWnd::OnChar(UINT, UINT, UINT) {}
-void CWnd::OnHScroll(UINT, int, CScrollBar* pScrollBar) {
-  if (pScrollBar) reinterpret_cast<CWnd*>(pScrollBar)->OnChildNotify(WM_HSCROLL, 0, 0, nullptr);
-}
-void CWnd::OnVScroll(UINT, int, CScrollBar* pScrollBar) {
-  if (pScrollBar) reinterpret_cast<CWnd*>(pScrollBar)->OnChildNotify(WM_VSCROLL, 0, 0, nullptr);
-}
 void CWnd::OnLButtonDown(UINT, CPoint) {}
 void CWnd::OnLButtonUp(UINT, CPoint) {}
 void CWnd::OnLButtonDblClk(UINT, CPoint) {}
@@ -808,6 +791,9 @@ void CWnd::OnTimer(UINT_PTR) {}
 void CWnd::OnCaptureChanged(CWnd*) {}
 void CWnd::OnContextMenu(CWnd*, CPoint) {}
 void CWnd::OnParentNotify(UINT, LPARAM) {}
+void CWnd::OnInitMenu(CMenu*) {}
+void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) {}
+LRESULT CWnd::OnMenuChar(UINT, UINT, CMenu*) { return 0; }
 void CWnd::OnDraw(CDC*) {}
 void CWnd::OnControlClick(HWND, CPoint) { SetHandlerResult(false); }
 void CWnd::OnControlSelChanged(int) { SetHandlerResult(false); }

@@ -56,6 +56,45 @@ struct AFX_CTLCOLOR {
   UINT nCtlType;
 };
 
+// The records of owner-drawn controls and menu items (Win32 layouts).
+struct DRAWITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  UINT itemID;
+  UINT itemAction;
+  UINT itemState;
+  HWND hwndItem;
+  HDC hDC;
+  RECT rcItem;
+  ULONG_PTR itemData;
+};
+struct MEASUREITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  UINT itemID;
+  UINT itemWidth;
+  UINT itemHeight;
+  ULONG_PTR itemData;
+};
+struct DELETEITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  UINT itemID;
+  HWND hwndItem;
+  ULONG_PTR itemData;
+};
+struct COMPAREITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  HWND hwndItem;
+  UINT itemID1;
+  ULONG_PTR itemData1;
+  UINT itemID2;
+  ULONG_PTR itemData2;
+  DWORD dwLocaleId;
+};
+enum : UINT { ODT_MENU = 1, ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4 };
+
 class CWnd : public CCmdTarget {
   DECLARE_DYNCREATE(CWnd)
   DECLARE_MESSAGE_MAP()
@@ -344,7 +383,28 @@ class CWnd : public CCmdTarget {
   virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+  // A notification this control's parent received, offered to the control
+  // itself (ReflectChildNotify).
   virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+  // Offers the notification to this control's own map under the reflected
+  // numbers (0xBC00 + message; commands and notifications through its own
+  // CCmdTarget::OnCmdMsg, without routing).
+  BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+  // The message being handled now, offered to this control (OnChildNotify);
+  // FALSE when there is none.
+  BOOL SendChildNotifyLastMsg(LRESULT* pResult = nullptr);
+  static BOOL ReflectLastMsg(HWND, LRESULT* = nullptr) { return FALSE; }
+  // The platform children of a handle, depth first when bDeep: sent
+  // through the Win32 SendMessage, or with bOnlyPerm to the window
+  // procedure of those with window objects.
+  static void SendMessageToDescendants(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep,
+                                       BOOL bOnlyPerm);
+  BOOL PreTranslateInput(LPMSG lpMsg);
+  BOOL IsDialogMessageA(LPMSG lpMsg);
+  // The command-UI update of the children (by ID): each child's own
+  // reflected update entry, or this object's update entry, or else the
+  // target's chain, which greys push buttons without handlers when asked.
+  void UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
   static void AfxResetMsgCache();
 
   // ---- Message handlers ----
@@ -385,6 +445,25 @@ class CWnd : public CCmdTarget {
   virtual void OnCaptureChanged(CWnd* pWnd);
   virtual void OnContextMenu(CWnd* pWnd, CPoint pos);
   virtual void OnParentNotify(UINT message, LPARAM lParam);
+  // Control colours, owner-drawn items and list keys: the defaults hand the
+  // message on to the control it is about (reflection).
+  virtual HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  virtual void OnDrawItem(int nIDCtl, DRAWITEMSTRUCT* lpDrawItemStruct);
+  virtual void OnMeasureItem(int nIDCtl, MEASUREITEMSTRUCT* lpMeasureItemStruct);
+  virtual void OnDeleteItem(int nIDCtl, DELETEITEMSTRUCT* lpDeleteItemStruct);
+  virtual int OnCompareItem(int nIDCtl, COMPAREITEMSTRUCT* lpCompareItemStruct);
+  virtual int OnCharToItem(UINT nChar, CWnd* pListBox, UINT nIndex);
+  virtual int OnVKeyToItem(UINT nKey, CWnd* pListBox, UINT nIndex);
+  virtual void OnEnterIdle(UINT nWhy, CWnd* pWho);
+  virtual UINT OnGetDlgCode();
+  LRESULT OnNTCtlColor(WPARAM, LPARAM) { return 0; }
+  LRESULT OnActivateTopLevel(WPARAM, LPARAM) { return 0; }
+  LRESULT OnDisplayChange(WPARAM, LPARAM) { return 0; }
+  // A menu about to show; frames update its items through command-UI
+  // objects. Empty here.
+  virtual void OnInitMenu(CMenu* pMenu);
+  virtual void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+  virtual LRESULT OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu);
   // The view's drawing, called by the draw event with a device context on
   // the platform's drawing context. Views override it.
   virtual void OnDraw(CDC* pDC);

@@ -1,6 +1,13 @@
 // CWnd: the window procedure's search of the message map and the call of a
-// handler by its kind.
+// handler by its kind; the reflection of notifications to the control they
+// are about, and the defaults that reflect; the command-UI update of a
+// window's children.
 #include "framework/drawing/CDC.h"
+#include "framework/windows/AfxWindowHelpers.h"
+#include "framework/windows/CCmdUI.h"
+#include "framework/windows/CMenu.h"
+#include "framework/windows/Win32Messages.h"
+#include "framework/windows/Win32Windows.h"
 #include "framework/windows/CWnd.h"
 
 namespace {
@@ -54,6 +61,11 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     if (!hdr || !hdr->hwndFrom) return FALSE;
     if (!OnNotify(wParam, lParam, &result)) return FALSE;
     if (pResult) *pResult = result;
+    return TRUE;
+  }
+  if (message == WM_ACTIVATE) _AfxHandleActivate(this, wParam, FromHandle(reinterpret_cast<HWND>(lParam)));
+  if (message == WM_SETCURSOR && _AfxHandleSetCursor(this, UINT(short(LOWORD(lParam))), HIWORD(lParam))) {
+    if (pResult) *pResult = 1;
     return TRUE;
   }
   const AFX_MSGMAP* map = GetMessageMap();
@@ -134,8 +146,11 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
       result = (this->*as<int (CWnd::*)(CWnd*, UINT, UINT)>(pfn))(FromHandle(reinterpret_cast<HWND>(wParam)),
                                                                    LOWORD(lParam), HIWORD(lParam));
       break;
-    case AfxSig_l_wl: case AfxSig_l_wl44:
+    case AfxSig_l_wl:
       result = (this->*as<LRESULT (CWnd::*)(WPARAM, LPARAM)>(pfn))(wParam, lParam);
+      break;
+    case AfxSig_l_wl44:
+      result = (this->*as<int (CWnd::*)(WPARAM, LPARAM)>(pfn))(wParam, lParam);
       break;
     case AfxSig_v_v:
       (this->*as<void (CWnd::*)()>(pfn))();
@@ -228,11 +243,166 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
       result = (this->*as<LRESULT (CWnd::*)()>(pfn))();
       if (result != 0) return FALSE;
       break;
+    // The menu kinds: a menu handle has no menu object (CMenu::FromHandle).
+    case AfxSig_l_www:
+      result = (this->*as<LRESULT (CWnd::*)(UINT, UINT, CMenu*)>(pfn))(lo, hi, CMenu::FromHandle(reinterpret_cast<HMENU>(lParam)));
+      break;
+    case AfxSig_v_M:
+      (this->*as<void (CWnd::*)(CMenu*)>(pfn))(CMenu::FromHandle(reinterpret_cast<HMENU>(wParam)));
+      break;
+    case AfxSig_v_Mwb:
+      (this->*as<void (CWnd::*)(CMenu*, UINT, BOOL)>(pfn))(CMenu::FromHandle(reinterpret_cast<HMENU>(wParam)),
+                                                           LOWORD(lParam), BOOL(HIWORD(lParam)));
+      break;
     default:
-      // Command kinds, and the menu kinds (15, 30, 31: their menu objects
-      // come with the menu classes), count as handled with result 0.
+      // Command kinds count as handled with result 0.
       break;
   }
   if (pResult) *pResult = result;
   return TRUE;
+}
+
+// ---- Reflection ------------------------------------------------------------------
+
+BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  return ReflectChildNotify(message, wParam, lParam, pResult);
+}
+
+BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  switch (message) {
+    case WM_NOTIFY: {
+      NMHDR* hdr = reinterpret_cast<NMHDR*>(lParam);
+      if (!hdr) return FALSE;
+      AFX_NOTIFY notify = {pResult, hdr};
+      return CCmdTarget::OnCmdMsg(0, int(MAKELONG(hdr->code, 0xBC4E)), &notify, nullptr);
+    }
+    case WM_COMMAND:
+      if (CCmdTarget::OnCmdMsg(0, int(MAKELONG(HIWORD(wParam), 0xBD11)), nullptr, nullptr)) {
+        if (pResult) *pResult = 1;
+        return TRUE;
+      }
+      return FALSE;
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_DELETEITEM:
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+    case WM_COMPAREITEM:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_PARENTNOTIFY:
+      return CWnd::OnWndMsg(0xBC00 + message, wParam, lParam, pResult);
+    default:
+      break;
+  }
+  if (message >= 0x0132 && message <= 0x0138) {
+    // The colour messages of each control kind: one reflected colour
+    // message with the kind in the record.
+    AFX_CTLCOLOR record = {nullptr, reinterpret_cast<HDC>(wParam), message - 0x0132};
+    LRESULT result = 0;
+    BOOL handled = CWnd::OnWndMsg(0xBC19, 0, reinterpret_cast<LPARAM>(&record), &result);
+    if (pResult) *pResult = result;
+    return result == 0 ? FALSE : handled;
+  }
+  return FALSE;
+}
+
+BOOL CWnd::SendChildNotifyLastMsg(LRESULT* pResult) {
+  const MSG* msg = GetCurrentMessage();
+  if (!msg) return FALSE;
+  return OnChildNotify(msg->message, msg->wParam, msg->lParam, pResult);
+}
+
+HBRUSH CWnd::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  if (!pWnd) return nullptr;
+  LRESULT result = 0;
+  WPARAM dc = reinterpret_cast<WPARAM>(pDC ? pDC->GetSafeHdc() : nullptr);
+  if (pWnd->OnChildNotify(0x0132 + nCtlColor, dc, reinterpret_cast<LPARAM>(pWnd), &result))
+    return reinterpret_cast<HBRUSH>(result);
+  return nullptr;
+}
+
+void CWnd::OnDrawItem(int, DRAWITEMSTRUCT* dis) {
+  if (!dis) return;
+  if (dis->CtlType == ODT_MENU) {
+    // A menu item draws through its permanent menu object, which menu
+    // handles never have here.
+    if (CMenu* menu = CMenu::FromHandlePermanent(reinterpret_cast<HMENU>(dis->hwndItem))) menu->DrawItem(dis);
+    return;
+  }
+  if (CWnd* control = FromHandle(dis->hwndItem))
+    control->OnChildNotify(WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(dis), nullptr);
+}
+
+void CWnd::OnMeasureItem(int, MEASUREITEMSTRUCT* mis) {
+  if (!mis || mis->CtlType == ODT_MENU) return;
+  if (CWnd* control = GetDescendantWindow(int(mis->CtlID), TRUE)) control->SendChildNotifyLastMsg(nullptr);
+}
+
+void CWnd::OnDeleteItem(int, DELETEITEMSTRUCT*) {}
+int CWnd::OnCompareItem(int, COMPAREITEMSTRUCT*) { return 0; }
+
+void CWnd::OnHScroll(UINT, int, CScrollBar* pScrollBar) {
+  if (pScrollBar) reinterpret_cast<CWnd*>(pScrollBar)->SendChildNotifyLastMsg(nullptr);
+}
+
+void CWnd::OnVScroll(UINT, int, CScrollBar* pScrollBar) {
+  if (pScrollBar) reinterpret_cast<CWnd*>(pScrollBar)->SendChildNotifyLastMsg(nullptr);
+}
+
+int CWnd::OnCharToItem(UINT, CWnd* pListBox, UINT) {
+  LRESULT result = 0;
+  if (pListBox && pListBox->SendChildNotifyLastMsg(&result)) return int(result);
+  return 0;
+}
+
+int CWnd::OnVKeyToItem(UINT, CWnd* pListBox, UINT) {
+  LRESULT result = 0;
+  if (pListBox && pListBox->SendChildNotifyLastMsg(&result)) return int(result);
+  return 0;
+}
+
+void CWnd::OnEnterIdle(UINT, CWnd*) {}
+UINT CWnd::OnGetDlgCode() { return 0; }
+
+// ---- Sending to descendants, pre-translation, dialog controls ------------------
+
+void CWnd::SendMessageToDescendants(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep,
+                                    BOOL bOnlyPerm) {
+  for (HWND child = ::GetTopWindow(hWnd); child; child = ::GetNextWindow(child, GW_HWNDNEXT)) {
+    if (!bOnlyPerm) {
+      ::SendMessage(child, message, wParam, lParam);
+    } else if (CWnd* wnd = FromHandlePermanent(child)) {
+      AfxCallWndProc(wnd, child, message, wParam, lParam);
+    }
+    if (bDeep && ::GetTopWindow(child)) SendMessageToDescendants(child, message, wParam, lParam, bDeep, bOnlyPerm);
+  }
+}
+
+BOOL CWnd::PreTranslateInput(LPMSG lpMsg) {
+  if (!lpMsg) return FALSE;
+  UINT m = lpMsg->message;
+  if ((m >= 0x100 && m <= 0x108) || (m >= 0x200 && m <= 0x209)) return ::IsDialogMessageA(m_hWnd, lpMsg);
+  return FALSE;
+}
+
+BOOL CWnd::IsDialogMessageA(LPMSG lpMsg) { return ::IsDialogMessageA(m_hWnd, lpMsg); }
+
+void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
+  CCmdUI state;
+  // A copy: an update may add or remove children.
+  std::map<int, CWnd*> children = m_children;
+  for (auto& entry : children) {
+    CWnd* child = entry.second;
+    state.m_nID = UINT(::GetDlgCtrlID(child->m_hWnd));
+    state.m_pOther = child;
+    if (child->CCmdTarget::OnCmdMsg(0, int(MAKELONG(0xFFFF, 0xBD11)), &state, nullptr)) continue;
+    if (CCmdTarget::OnCmdMsg(state.m_nID, int(CN_UPDATE_COMMAND_UI), &state, nullptr)) continue;
+    BOOL disable = FALSE;
+    if (bDisableIfNoHndler && (child->SendMessage(WM_GETDLGCODE, 0, 0) & 0x2000)) {
+      UINT type = UINT(child->GetStyle() & 0xF);
+      disable = type != 3 && type != 6 && type != 7 && type != 9;
+    }
+    state.DoUpdate(pTarget, disable);
+  }
 }

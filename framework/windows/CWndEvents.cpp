@@ -6,6 +6,7 @@
 
 #include "framework/foundation/CConverter.h"
 #include "framework/drawing/CDC.h"
+#include "framework/windows/CMenu.h"
 #include "framework/windows/CWinThread.h"
 #include "framework/windows/CWnd.h"
 #include "framework/windows/Win32Messages.h"
@@ -105,6 +106,11 @@ int32_t OnKeyDownProcess(plat::EventHandlerCallRef call, plat::Event* e, void* d
   Frame frame(call, e);
   CWnd* owner = ownerFor(data, e);
   if (!owner || owner->IsUsingTextInput()) return frame.finish();
+  // A key equivalent of the menu bar becomes the item's command.
+  if (MacSendHiCommandForKeyEvent(e)) {
+    CCmdTarget::SetHandlerResult(true);
+    return frame.finish();
+  }
   LPARAM lParam = 0;
   switch (e->kind()) {
     case plat::kEventRawKeyRepeat:

@@ -55,11 +55,11 @@ void FreeMemBuffer(TIFFMEMBUF* m) {
   ImgFree(m);
 }
 
-TIFF* TIFFMemOpen(TIFFMEMBUF* m, const char* mode) {
+TIFF* TIFFMemOpen(TIFFMEMBUF* m, const char* mode, const char* name) {
   m->mode = mode[0] == 'w' ? "w" : "r";
   m->length = 0;
   m->pos = m->base;
-  return TIFFClientOpen("Memory Buffer", m->mode, (thandle_t)m, _memReadProc, _memWriteProc, _memSeekProc,
+  return TIFFClientOpen(name, m->mode, (thandle_t)m, _memReadProc, _memWriteProc, _memSeekProc,
                         _memCloseProc, _memSizeProc, _memMapProc, _memUnmapProc);
 }
 
@@ -134,5 +134,11 @@ toff_t _memSizeProc(thandle_t handle) {
   return Writing(m) ? m->length : m->size;
 }
 
-int _memMapProc(thandle_t, void**, toff_t*) { return 0; }
+int _memMapProc(thandle_t handle, void** base, toff_t* size) {
+  TIFFMEMBUF* m = (TIFFMEMBUF*)handle;
+  if (Writing(m) || !m->base) return 0;
+  *base = m->base;
+  *size = m->size;
+  return 1;
+}
 void _memUnmapProc(thandle_t, void*, toff_t) {}

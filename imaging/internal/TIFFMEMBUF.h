@@ -26,11 +26,13 @@ TIFFMEMBUF* AllocBuffer(uint32_t size);
 int ReallocBuffer(TIFFMEMBUF* m, uint32_t size);
 // Frees a stream record, with its buffer when the stream was writing.
 void FreeMemBuffer(TIFFMEMBUF* m);
-// Opens the stream with libtiff in mode "r" or "w" under the name
-// "Memory Buffer".
-TIFF* TIFFMemOpen(TIFFMEMBUF* m, const char* mode);
+// Opens the stream with libtiff in mode "r" or "w" under the name (the
+// module of libtiff's messages). A reading stream is mapped: libtiff reads
+// the strips in place, without copying them.
+TIFF* TIFFMemOpen(TIFFMEMBUF* m, const char* mode, const char* name = "Memory Buffer");
 
-// The stream procedures (the handle is the stream record).
+// The stream procedures (the handle is the stream record). Only a reading
+// stream maps: a writing stream's buffer moves as it grows.
 tmsize_t _memReadProc(thandle_t handle, void* buffer, tmsize_t n);
 tmsize_t _memWriteProc(thandle_t handle, void* buffer, tmsize_t n);
 toff_t _memSeekProc(thandle_t handle, toff_t offset, int whence);

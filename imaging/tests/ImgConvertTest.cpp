@@ -35,6 +35,48 @@ TEST(Threshold, OptimalThresholdCases) {
   }
 }
 
+// The counts and the bilevel page against pixel-by-pixel references, on
+// random pages of every width around the 8- and 16-pixel steps: uniform
+// noise, and paper of a few levels in long runs (one counter hit in a row).
+TEST(Threshold, HistogramAndBinarisationEqualPixelByPixelReferences) {
+  unsigned seed = 99;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (int)(seed >> 16);
+  };
+  for (int width : {1, 7, 8, 9, 15, 16, 17, 31, 33, 47, 64, 100}) {
+    for (bool runs : {false, true}) {
+      OwnedImg grey;
+      const int height = 5;
+      MakeImg(grey.get(), IMG_GRAY, width, height);
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) SetPx(grey.get(), x, y, runs ? 250 + (x / 9 + y) % 3 : next() % 256);
+      uint64_t plain[256] = {};
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) ++plain[Px(grey.get(), x, y)];
+      uint64_t counts[256];
+      GreyHistogram(grey.get(), counts);
+      EXPECT_EQ(std::vector<uint64_t>(counts, counts + 256), std::vector<uint64_t>(plain, plain + 256))
+          << width << (runs ? " runs" : " noise");
+      for (int threshold : {0, 1, 2, 127, 128, 200, 251, 255}) {
+        OwnedImg bw;
+        ASSERT_EQ(GRAYToBINARY(bw.get(), grey.get(), (BYTE)threshold), 0);
+        for (int y = 0; y < height; ++y) {
+          for (int x = 0; x < width; ++x)
+            ASSERT_EQ(Px(bw.get(), x, y), Px(grey.get(), x, y) < threshold ? 1 : 0)
+                << width << " at " << x << "," << y << " threshold " << threshold;
+          for (int x = width; x < (int)bw.img.rowSize * 8; ++x) ASSERT_EQ(Px(bw.get(), x, y), 0) << "padding";
+        }
+      }
+    }
+  }
+  OwnedImg bw;
+  MakeImg(bw.get(), IMG_BINARY, 8, 1);
+  uint64_t counts[256];
+  GreyHistogram(bw.get(), counts);
+  EXPECT_EQ(counts[0], 0u);
+}
+
 TEST(Threshold, GrayToBinaryMapsBelowThresholdToBlack) {
   OwnedImg grey;
   MakeImg(grey.get(), IMG_GRAY, 13, 2, 255);

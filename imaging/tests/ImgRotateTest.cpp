@@ -1,4 +1,5 @@
 // Rotation, the transform it records, skew measurement and deskew.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -260,4 +261,113 @@ TEST(Skew, BlankPagesComeBackAsCopies) {
     EXPECT_TRUE(SamePixels(out.get(), blank.get()));
     EXPECT_EQ(out.img.userWord, 9u);
   }
+}
+
+// --- The fast paths against per-pixel references
+
+namespace {
+
+const double kDegrees = 57.29577951308232;
+
+// A page of random ink: noise, runs along rows (as staff lines make) and
+// empty rows.
+void RandomInk(IMGSTRUCT* img, int type, int w, int h, unsigned seed) {
+  MakeImg(img, type, w, h, type == IMG_GRAY ? 255 : 0);
+  for (int y = 0; y < h; ++y) {
+    if (y % 11 == 5) continue;
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      unsigned r = seed >> 16;
+      bool ink = y % 9 == 2 ? x > w / 8 : r % 5 == 0;
+      if (ink) SetPx(img, x, y, type == IMG_GRAY ? (int)(r % 128) : 1);
+    }
+  }
+}
+
+// The criterion made the plain way: products per pixel, the bins sorted.
+double ReferenceCriterion(const ptimg* pt, double angle) {
+  int w = pt->width, h = pt->height, n = h;
+  std::vector<int> bins;
+  if (angle == 0) {
+    for (int y = 0; y < h; ++y) bins.push_back(pt->rows[y].count);
+  } else {
+    double c = std::cos(angle / kDegrees), s = std::sin(angle / kDegrees);
+    n = (int)(std::fabs(w * s) + std::fabs(h * c) + 0.5);
+    bins.assign((size_t)n, 0);
+    for (int y = 0; y < h; ++y) {
+      double dy = (y - h / 2.0) * c + n / 2.0;
+      for (int i = 0; i < pt->rows[y].count; ++i) {
+        int b = (int)(dy - (pt->rows[y].xs[i] - w / 2.0) * s);
+        if (b >= 0 && b < n) ++bins[(size_t)b];
+      }
+    }
+  }
+  std::sort(bins.begin(), bins.end(), std::greater<int>());
+  double num = 0, den = 0;
+  for (int i = 0; i < n && bins[(size_t)i] != 0; ++i) {
+    num += (double)bins[(size_t)i] * (n - i);
+    den += (double)(n - i);
+  }
+  return den > 0 ? -num / den : 0;
+}
+
+// Rotation made the plain way, products per pixel: the forward mapping of
+// black pixels (bilevel, white fill) or the inverse mapping.
+void ReferenceRotate(const IMGSTRUCT* src, double angle, int whiteFill, IMGSTRUCT* dst) {
+  int type = GetType(src), w = GetWidth(src), h = GetHeight(src);
+  double c = std::cos(angle / kDegrees), s = std::sin(angle / kDegrees);
+  int W = (int)(std::fabs(c) * w + std::fabs(s) * h + 0.5);
+  int H = (int)(std::fabs(c) * h + std::fabs(s) * w + 0.5);
+  MakeImg(dst, type, W, H);
+  if (whiteFill && type == IMG_BINARY) {
+    double hw = w / 2.0, hh = h / 2.0, HW = W / 2.0, HH = H / 2.0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (!Px(src, x, y)) continue;
+        double dx = x - hw, dy = y - hh;
+        int col = (int)(c * dx + s * dy + HW);
+        int row = (int)(dy * c - dx * s + HH);
+        if (col >= 0 && col < W && row >= 0 && row < H) SetPx(dst, col, row, 1);
+      }
+    return;
+  }
+  int W2 = W / 2, H2 = H / 2, w2 = w / 2, h2 = h / 2;
+  for (int row = 0; row < H; ++row)
+    for (int col = 0; col < W; ++col) {
+      double X = col - W2, Y = row - H2;
+      int sx = (int)(c * X + s * Y + w2 + 0.5);
+      int sy = (int)(c * Y + h2 + 0.5 - s * X);
+      bool inside = sx >= 0 && sx < w && sy >= 0 && sy < h;
+      if (type == IMG_BINARY) SetPx(dst, col, row, !inside || Px(src, sx, sy));
+      else SetPx(dst, col, row, inside ? Px(src, sx, sy) : (whiteFill ? 255 : 0));
+    }
+}
+
+}  // namespace
+
+TEST(Skew, CountedOrderAndColumnProductsGiveTheSortedCriterion) {
+  for (int w : {37, 200}) {
+    OwnedImg page;
+    RandomInk(page.get(), IMG_BINARY, w, 150, (unsigned)w);
+    ptimg pt{};
+    ASSERT_EQ(img2ptimg(&pt, page.get()), 0);
+    for (double angle : {0.0, 0.01, -0.3, 0.8, 1.3, -2.7, 10.0, 45.0, -89.0})
+      EXPECT_EQ(CalcCrit(&pt, angle), ReferenceCriterion(&pt, angle)) << w << " at " << angle;
+    FreePtimg(&pt);
+  }
+}
+
+TEST(Rotate, RowAndColumnProductsGiveThePerPixelRotation) {
+  struct Case {
+    int type, whiteFill;
+  } cases[] = {{IMG_BINARY, 1}, {IMG_BINARY, 0}, {IMG_GRAY, 1}, {IMG_GRAY, 0}};
+  for (const Case& c : cases)
+    for (double angle : {0.7, -1.3, 12.5, -37.0, 135.0}) {
+      OwnedImg page, fast, reference;
+      RandomInk(page.get(), c.type, 61, 43, 5);
+      ASSERT_EQ(Rotate(fast.get(), page.get(), angle, c.whiteFill), 0);
+      ReferenceRotate(page.get(), angle, c.whiteFill, reference.get());
+      EXPECT_TRUE(SamePixels(fast.get(), reference.get()))
+          << "type " << c.type << " fill " << c.whiteFill << " angle " << angle;
+    }
 }

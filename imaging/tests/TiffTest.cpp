@@ -2,6 +2,7 @@
 // tags written, failures reported, memory streams and malformed files.
 #include <dirent.h>
 #include <sys/wait.h>
+#include <tiffio.h>
 
 #include <algorithm>
 
@@ -533,4 +534,132 @@ TEST(Tiff, TruncatedAndDamagedFilesFailCleanly) {
   OwnedSet empty(ReadSetofimgstruct("", 0));
   EXPECT_EQ(empty.p, nullptr);
   EXPECT_EQ(ReadSetofimgstruct(nullptr, 10), nullptr);
+}
+
+// --- Pages read strip by strip, straight into the rows
+
+namespace {
+
+// The reference: the page at the handle's directory read the plain way, one
+// scanline at a time through a scratch row, into a copy of `like` (the
+// library's reading of the same page, for its size and type).
+void ReadByScanlines(TIFF* tif, const IMGSTRUCT* like, IMGSTRUCT* out) {
+  ASSERT_EQ(CopyImgstruct(out, like), 0);
+  std::memset(out->bits, 0, GetImgBitmapSize(out));
+  uint16_t orientation = 1, photometric = 0, bits = 1, samples = 1;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+  TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+  TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  int w = GetWidth(like), h = GetHeight(like);
+  size_t scanline = (size_t)TIFFScanlineSize(tif);
+  size_t n = std::min(scanline, ((size_t)w * bits * samples + 7) / 8);
+  std::vector<BYTE> row(scanline);
+  for (int y = 0; y < h; ++y) {
+    ASSERT_GE(TIFFReadScanline(tif, row.data(), (uint32_t)y, 0), 0) << "row " << y;
+    std::memcpy(GetLine(out, orientation == ORIENTATION_BOTLEFT ? h - 1 - y : y), row.data(), n);
+  }
+  if (bits == 1 && photometric == PHOTOMETRIC_MINISBLACK) Invert(out);
+}
+
+// Every page of the file of interleaved samples, from disk and from memory,
+// equal byte for byte (row padding included) to the reference; the number of
+// pages compared.
+int ExpectStripsEqualScanlines(const std::string& path) {
+  SCOPED_TRACE(path);
+  TIFF* tif = TIFFOpen(path.c_str(), "r");
+  TIFFHANDLE* h = OpenTIFFFileRead(path.c_str());
+  std::vector<BYTE> bytes = ReadBytes(path);
+  TIFFHANDLE* m = OpenTIFFBufferRead(bytes.data(), (uint32_t)bytes.size());
+  int pages = 0;
+  if (tif && h && m) {
+    do {
+      uint16_t planar = PLANARCONFIG_CONTIG;
+      TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+      OwnedImg fromFile, fromMemory, reference;
+      int r = GetTIFF(h, fromFile.get());
+      EXPECT_EQ(GetTIFF(m, fromMemory.get()), r);
+      if (r != IMG_OK || planar != PLANARCONFIG_CONTIG) continue;
+      ReadByScanlines(tif, fromFile.get(), reference.get());
+      size_t size = GetImgBitmapSize(reference.get());
+      EXPECT_EQ(std::memcmp(fromFile.img.bits, reference.img.bits, size), 0) << "page " << pages;
+      EXPECT_EQ(std::memcmp(fromMemory.img.bits, reference.img.bits, size), 0) << "page " << pages;
+      ++pages;
+    } while (TIFFReadDirectory(tif) == 1 && NextTIFFImage(h) == 1 && NextTIFFImage(m) == 1);
+  }
+  if (tif) TIFFClose(tif);
+  CloseTIFF(h);
+  CloseTIFF(m);
+  return pages;
+}
+
+}  // namespace
+
+TEST(TiffStrips, EqualScanlineReadingOnEveryFile) {
+  int pages = 0;
+  DIR* d = opendir((std::string(ORKENNA_SHARED_TESTDATA) + "/tiff").c_str());
+  ASSERT_NE(d, nullptr);
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name.find(".tif") != std::string::npos) pages += ExpectStripsEqualScanlines(SharedTiffPath(name));
+  }
+  closedir(d);
+  for (const char* name : {"text-g4.tif", "ramp-lzw.tif", "mixed.tif", "text-packbits.tif"})
+    pages += ExpectStripsEqualScanlines(DataPath(name));
+  EXPECT_GT(pages, 10);
+}
+
+// Pages written by libtiff itself in every layout the strip reader meets:
+// strips of one row, a few rows and the whole page, rows that are and are not
+// a multiple of the image's row size, both orientations, uncompressed and
+// compressed, bilevel with either photometric.
+TEST(TiffStrips, EqualScanlineReadingOnEveryLayout) {
+  struct Layout {
+    int bits, width;
+    uint32_t rowsPerStrip;
+    uint16_t orientation, compression, photometric;
+  };
+  const uint16_t kTop = ORIENTATION_TOPLEFT, kBottom = ORIENTATION_BOTLEFT;
+  const Layout layouts[] = {
+      {8, 64, 1, kTop, COMPRESSION_NONE, PHOTOMETRIC_MINISBLACK},
+      {8, 64, 3, kTop, COMPRESSION_NONE, PHOTOMETRIC_MINISBLACK},
+      {8, 64, 3, kBottom, COMPRESSION_NONE, PHOTOMETRIC_MINISBLACK},
+      {8, 64, 1000, kTop, COMPRESSION_NONE, PHOTOMETRIC_MINISBLACK},  // one strip, chopped by libtiff
+      {8, 37, 4, kTop, COMPRESSION_NONE, PHOTOMETRIC_MINISBLACK},     // rows padded in the image
+      {8, 37, 5, kBottom, COMPRESSION_NONE, PHOTOMETRIC_MINISBLACK},
+      {8, 37, 6, kTop, COMPRESSION_LZW, PHOTOMETRIC_MINISBLACK},
+      {8, 64, 1000, kBottom, COMPRESSION_PACKBITS, PHOTOMETRIC_MINISBLACK},
+      {1, 128, 2, kTop, COMPRESSION_NONE, PHOTOMETRIC_MINISWHITE},
+      {1, 128, 7, kBottom, COMPRESSION_NONE, PHOTOMETRIC_MINISBLACK},
+      {1, 45, 3, kTop, COMPRESSION_NONE, PHOTOMETRIC_MINISWHITE},  // the last byte's spare bits as stored
+      {1, 45, 1000, kTop, COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE},
+      {1, 45, 9, kBottom, COMPRESSION_PACKBITS, PHOTOMETRIC_MINISBLACK},
+  };
+  TempDir dir;
+  const int height = 29;
+  unsigned seed = 7;
+  int i = 0;
+  for (const Layout& l : layouts) {
+    std::string path = dir.File("layout" + std::to_string(i++) + ".tif");
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, (uint32_t)l.width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, (uint32_t)height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, (uint16_t)l.bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, (uint16_t)1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, l.photometric);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, l.compression);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, l.rowsPerStrip);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, l.orientation);
+    std::vector<BYTE> row((size_t)TIFFScanlineSize(tif));
+    for (int y = 0; y < height; ++y) {
+      for (BYTE& b : row) {
+        seed = seed * 1103515245u + 12345u;
+        b = (BYTE)(seed >> 16);
+      }
+      ASSERT_GE(TIFFWriteScanline(tif, row.data(), (uint32_t)y, 0), 0);
+    }
+    TIFFClose(tif);
+    EXPECT_EQ(ExpectStripsEqualScanlines(path), 1) << "layout " << i - 1;
+  }
 }

@@ -2,16 +2,32 @@
 
 #include <atomic>
 
+#include "platform/audio/internal/AlsaAudioOutput.h"
+#include "platform/midi/internal/AlsaMidiEndpoints.h"
+
 namespace plat {
 
 namespace {
 
-// The system's factory (see the header: in-process facilities for now).
-class SystemPlatform : public InProcessPlatform {};
+// The system's factory: the ALSA sequencer's endpoints and ALSA's audio
+// output; the scanner is still the in-process one.
+class SystemPlatform : public PlatformFactory {
+ public:
+  MidiEndpoints* midiEndpoints() override { return &m_midi; }
+  AudioOutput* audioOutput() override { return &m_audio; }
+  Scanner* scanner() override { return &m_scanner; }
 
+ private:
+  AlsaMidiEndpoints m_midi;
+  AlsaAudioOutput m_audio;
+  InProcessScanner m_scanner;
+};
+
+// Never destroyed: the device manager, deleted at exit, still disposes of
+// its ports through it.
 SystemPlatform& systemPlatform() {
-  static SystemPlatform platform;
-  return platform;
+  static SystemPlatform* platform = new SystemPlatform;
+  return *platform;
 }
 
 std::atomic<PlatformFactory*> g_factory{nullptr};

@@ -4,9 +4,10 @@
 // against endpoints, an output and a scanner inside the process without a
 // sound card, a MIDI system or a scanner.
 //
-// The system's factory hands out the machine's facilities. Until the ALSA
-// sequencer, the synthesiser and SANE are built behind it, it hands out the
-// in-process ones, as a machine without those facilities gets.
+// The system's factory hands out the machine's facilities: the ALSA
+// sequencer's endpoints (none without a sequencer) and ALSA's audio output
+// (which does not start without a sound device). Until SANE is built behind
+// it, its scanner is the in-process one.
 #pragma once
 
 #include "platform/audio/InProcessAudioOutput.h"

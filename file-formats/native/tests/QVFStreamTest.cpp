@@ -3,6 +3,7 @@
 // inside the buffer and mark the load as failed.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -203,6 +204,39 @@ TEST(QVFLoader, ReadsBackWhatTheSaverWrote) {
   std::vector<unsigned int> ids = {9, 9};
   loader.LoadIDList(ids);
   EXPECT_TRUE(ids.empty());
+  EXPECT_TRUE(loader.IsAtEnd());
+  EXPECT_FALSE(loader.HasReadPastEnd());
+}
+
+// Numbers of every width read inline or through the checked loop give the
+// same host-order bytes, leave the rest of the target alone and stop at the
+// end; an identifier list that ends exactly at the end of the data is whole.
+TEST(QVFLoader, NumbersOfEveryWidthUpToTheLastByte) {
+  const std::vector<unsigned char> bytes = {0x81, 0x92, 0xA3, 0xB4, 0xC5, 0xD6, 0xE7, 0xF8};
+  for (int width : {1, 2, 3, 4, 8}) {
+    for (int available : {width, width - 1}) {
+      SCOPED_TRACE(std::to_string(width) + " bytes wide, " + std::to_string(available) + " there");
+      CQVFSaver saver("");
+      AddRaw(saver, std::vector<unsigned char>(bytes.begin(), bytes.begin() + available));
+      CQVFLoader loader(&saver, nullptr);
+      unsigned char out[9];
+      std::memset(out, 0x55, sizeof out);
+      loader.GetNumber(reinterpret_cast<char*>(out), width);
+      for (int i = 0; i < width; ++i) {
+        int from = std::endian::native == std::endian::little ? width - 1 - i : i;
+        EXPECT_EQ(out[i], available == width ? bytes[from] : 0) << "byte " << i;
+      }
+      EXPECT_EQ(out[width], 0x55);
+      EXPECT_EQ(loader.HasReadPastEnd(), available < width);
+      EXPECT_TRUE(loader.IsAtEnd());
+    }
+  }
+  CQVFSaver list("");
+  AddRaw(list, {0, 2, 0, 0, 0, 7, 0xA0, 0xB0, 0xC0, 0xD0});
+  CQVFLoader loader(&list, nullptr);
+  std::vector<unsigned int> ids;
+  loader.LoadIDList(ids);
+  EXPECT_EQ(ids, std::vector<unsigned int>({7, 0xA0B0C0D0}));
   EXPECT_TRUE(loader.IsAtEnd());
   EXPECT_FALSE(loader.HasReadPastEnd());
 }

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "TempFolder.h"
 #include "framework/foundation/CConverter.h"
@@ -449,3 +452,25 @@ TEST(CStringTest, ElementHelpersConstructAndReleaseRawStorage) {
 }
 
 }  // namespace
+
+TEST(CStringThreads, CopiesSharingOneBufferLiveAndDieOnSeveralThreads) {
+  // A worker's text handed to other threads as copies: every copy shares the
+  // buffer, and the shared count must survive copies made and dropped at
+  // once on several threads (the sanitizer sees a buffer freed twice or
+  // used after its last copy went).
+  CString shared("progress 42 of 100");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t)
+    threads.emplace_back([&shared] {
+      for (int i = 0; i < 20000; ++i) {
+        CString copy(shared);
+        CString another = copy;
+        if (another.GetLength() != 18) std::abort();
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_STREQ("progress 42 of 100", shared.GetString());
+  CString last(shared);
+  last += "!";
+  EXPECT_STREQ("progress 42 of 100", shared.GetString());
+}

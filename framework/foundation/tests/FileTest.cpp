@@ -64,19 +64,30 @@ TEST(CFile, AccessModes) {
   file.Close();
   EXPECT_EQ(ReadText(path), "ab");
 
-  ASSERT_TRUE(file.Open(path.c_str(), CFile::modeReadWrite));  // every write at the end
-  file.Seek(0, CFile::begin);
+  // Reading and writing: a write goes where the file is positioned, never
+  // appended after a seek.
+  ASSERT_TRUE(file.Open(path.c_str(), CFile::modeReadWrite));
+  file.Seek(0, CFile::end);
   file.Write("cd", 2);
+  file.Seek(0, CFile::begin);
+  file.Write("x", 1);
   file.Close();
-  EXPECT_EQ(ReadText(path), "abcd");
+  EXPECT_EQ(ReadText(path), "xbcd");
+  EXPECT_FALSE(file.Open((dir / "missing.txt").c_str(), CFile::modeReadWrite));
 
   ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite));
   char first;
-  EXPECT_EQ(file.Read(&first, 1), 1u);  // created for reading and writing
-  EXPECT_EQ(first, 'a');
+  EXPECT_EQ(file.Read(&first, 1), 1u);  // kept as it was, for reading and writing
+  EXPECT_EQ(first, 'x');
+  file.Seek(2, CFile::begin);
   file.Write("e", 1);
   file.Close();
-  EXPECT_EQ(ReadText(path), "abcde");
+  EXPECT_EQ(ReadText(path), "xbed");
+  std::string fresh = dir / "fresh.txt";
+  ASSERT_TRUE(file.Open(fresh.c_str(), CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite));
+  file.Write("new", 3);
+  file.Close();
+  EXPECT_EQ(ReadText(fresh), "new");
 
   ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
   file.Close();

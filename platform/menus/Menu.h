@@ -1,0 +1,135 @@
+// Menus on GTK. A Menu is the layer's menu: an ordered list of items (text,
+// command ID, enabled state, check mark, separator, key equivalent, and a
+// submenu that the item owns), its own event target, and an ID. Items are
+// numbered from 1, as the framework's Win32-style positions + 1.
+//
+// The root menu is the menu bar: its items are the titles of the menus shown
+// in the menu bar of the window that hosts it (one GTK menu bar, above the
+// window's content). The GTK widgets are made from the items when the bar
+// is drawn and again each time a menu opens, so that changes made while the
+// menu opens (enabling, marks, texts) are what the user sees.
+//
+// Events: a menu that opens sends 'menu' 4 (and 'menu' 5 when it closes),
+// with the menu as direct object, to the target of the user-focus window
+// (the application when there is none); a chosen item sends 'cmds' 1 with
+// an HICommand {kHICommandFromMenu, its command, the menu, the item index}
+// to the user-focus target (the focus window's keyboard-focus view, else the
+// window, else the application). Used on the main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/events/Event.h"
+
+namespace plat {
+
+class EventTarget;
+class Window;
+
+class Menu {
+ public:
+  // Item attribute bits for insertItem.
+  enum : uint32_t { kItemSeparator = 0x40, kItemIgnoreMeta = 0x4000 };
+
+  // A new empty menu; the caller owns it until it becomes a submenu.
+  static Menu* create(int16_t id, const std::string& title);
+  // Deletes the menu, its submenus and their toolkit widgets. The root
+  // menu stops being the root.
+  void dispose();
+
+  int16_t id() const { return m_id; }
+  const std::string& title() const { return m_title; }
+  EventTarget* target() const { return m_target; }
+
+  uint16_t countItems() const { return uint16_t(m_items.size()); }
+  // A new item after item `after` (0: first); false when `after` is out of
+  // range.
+  bool insertItem(uint16_t after, const std::string& text, uint32_t commandID, uint32_t attributes);
+  // Appends an item; its index.
+  uint16_t appendItem(const std::string& text, uint32_t commandID, uint32_t attributes = 0);
+  bool deleteItem(uint16_t index);
+
+  // Item access; out-of-range indices read as empty and change nothing.
+  uint32_t itemCommandID(uint16_t index) const;
+  bool setItemCommandID(uint16_t index, uint32_t commandID);
+  std::string itemText(uint16_t index) const;
+  bool setItemText(uint16_t index, const std::string& text);
+  bool isItemEnabled(uint16_t index) const;
+  bool setItemEnabled(uint16_t index, bool enabled);
+  bool itemMark(uint16_t index) const;
+  bool setItemMark(uint16_t index, bool marked);
+  bool isSeparator(uint16_t index) const;
+  // The item's submenu (owned by the item), or null. Setting one disposes
+  // the previous one.
+  Menu* submenu(uint16_t index) const;
+  bool setSubmenu(uint16_t index, Menu* submenu);
+  // The key equivalent: a character typed with the modifiers (the layer's
+  // modifier bits; the command key is the Control key here).
+  bool setItemKey(uint16_t index, char key, uint32_t modifiers);
+  char itemKey(uint16_t index) const;
+
+  // The first item with the command, in this menu and then, depth first, in
+  // the submenus of its items: its menu and index.
+  bool findCommand(uint32_t commandID, Menu** menu, uint16_t* index);
+  // The item whose key equivalent is `ch` (compared without case) with
+  // exactly `modifiers` (shift, command, option and control bits compared,
+  // caps lock ignored), searched as findCommand does.
+  bool findKey(char ch, uint32_t modifiers, Menu** menu, uint16_t* index);
+
+  // What a user's choice of the item does: the command event to the
+  // user-focus target. False for a separator, a disabled item or one with
+  // a submenu.
+  bool chooseItem(uint16_t index);
+  // The opening and closing events ('menu' 4 and 5).
+  void sendOpening();
+  void sendClosed();
+
+  // Shows the menu as a pop-up at the global point and returns when it has
+  // closed; the chosen item sends its command. False without a display.
+  bool popUp(int x, int y);
+  // The pop-up shown now, for tests that close it; null when none.
+  static Menu* shownPopUp();
+  static void closePopUp();
+
+  // The menu bar: the root menu (not owned) and the window showing it.
+  static void setRootMenu(Menu* root);
+  static Menu* rootMenu();
+  static void setMenuBarWindow(Window* window);
+  static Window* menuBarWindow();
+  // Rebuilds the menu bar's widgets from the root menu.
+  static void drawMenuBar();
+  // The user-focus target: where commands and menu events go.
+  static EventTarget* userFocusTarget();
+
+  // The toolkit's widget of the menu (a GtkMenu), made on first use; for the
+  // layer's own glue.
+  void* nativeMenu();
+
+ private:
+  struct Item {
+    std::string text;
+    uint32_t command = 0;
+    uint32_t attributes = 0;
+    bool enabled = true;
+    bool marked = false;
+    char key = 0;
+    uint32_t keyModifiers = 0;
+    Menu* submenu = nullptr;
+  };
+  friend struct MenuGlue;
+  Menu() = default;
+  ~Menu();
+  const Item* item(uint16_t index) const;
+  Item* item(uint16_t index);
+
+  int16_t m_id = 0;
+  std::string m_title;
+  EventTarget* m_target = nullptr;
+  std::vector<Item> m_items;
+  void* m_native = nullptr;  // GtkMenu, one reference held
+};
+
+}  // namespace plat
