@@ -29,7 +29,7 @@ class COrkenna4Doc : public IScoreDocument {
   void ActionAutoSave() override { m_AutoSave.ActionAutoSave(); }
 
   CUndoManager* GetUndoManager() { return &m_UndoManager; }
-  CScoreIdGenerator* GetIDGen() { return &m_IdGenerator; }
+  CScoreIdGenerator* GetIDGen() override { return &m_IdGenerator; }
   CAutoSave& GetAutoSave() { return m_AutoSave; }
   BOOL IsModified() const { return m_bModified; }
 

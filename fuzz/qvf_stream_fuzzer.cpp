@@ -1,16 +1,24 @@
 // Fuzzes the native stream reader and the object factory: the input is taken
 // as a score file (header, then records). Records of the fuzzer's own type
 // codes drive every read primitive of the loader from the bytes of their
-// bodies; the loaded objects then run through the loading protocol.
+// bodies; the loaded objects then run through the loading protocol. The same
+// bytes are then loaded as a whole score through the document's loading
+// entry, which reads the score, part, staff, bar, measure, barline and jump
+// records and checks the structure.
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzFolders.h"
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
 #include "score-model/structure/CIDRecalculator.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CScoreLoadCheck.h"
+#include "score-model/structure/IScoreDocument.h"
+#include "services/CProgressInterface.h"
 #include "score-model/structure/CScoreIdGenerator.h"
 #include "score-model/structure/CScoreObject.h"
 #include "score-model/structure/CScoreObjectFactory.h"
@@ -63,12 +71,26 @@ class ReaderRecord : public CScoreObject {
 
 CScoreObject* CreateRecord(unsigned long type, unsigned int id) { return new ReaderRecord(type, id); }
 
+// A document holding only its identifier generator.
+class FuzzDocument : public IScoreDocument {
+ public:
+  CScore* GetScore() const override { return nullptr; }
+  CMidi* GetMidi() const override { return nullptr; }
+  bool HasScore() const override { return false; }
+  void SetModifiedFlag(BOOL) override {}
+  void ActionAutoSave() override {}
+  CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
+  CScoreIdGenerator m_Generator;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool registered = [] {
     CScoreObjectFactory::Register(kReader, CreateRecord);
     CScoreObjectFactory::Register(kLinks, CreateRecord);
+    FuzzHome();
+    CProgressInterface::sWorkSyncAndDontShowProgress = true;
     return true;
   }();
   (void)registered;
@@ -88,6 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     renumber(list);
     for (CScoreObject* object : list) object->OnFinishLoading();
   }
-  for (CScoreObject* object : list) delete object;
+  // The objects may be linked to each other in any way the bytes said.
+  CScoreLoadCheck::Dispose(list);
+
+  CQVFLoader whole(&saver, nullptr);
+  whole.SetPosition(0);
+  FuzzDocument document;
+  CScore score;
+  score.CreateScore(&document, whole);
   return 0;
 }

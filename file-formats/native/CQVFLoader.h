@@ -77,6 +77,14 @@ class CQVFLoader {
       GetNumberChecked(out, width);
     }
   }
+  // Reads a `width`-byte (1, 2 or 4) big-endian unsigned number.
+  unsigned int GetValue(int width) {
+    unsigned char bytes[4] = {0, 0, 0, 0};
+    LoadBuffer(reinterpret_cast<char*>(bytes), width);
+    unsigned int value = 0;
+    for (int i = 0; i < width; ++i) value = (value << 8) | bytes[i];
+    return value;
+  }
   // Copies `width` bytes in stored order (little-endian structures).
   void GetInvNumber(char* out, int width);
   // Copies `count` raw bytes.

@@ -47,6 +47,9 @@ class CQVFSaver {
   // Writes a big-endian number over bytes already written, without moving
   // the write position. A range outside the written bytes is ignored.
   void AddNumberAtPos(const char* value, int position, int width);
+  // Appends the low `width` bytes (1, 2 or 4) of value, most significant
+  // byte first.
+  void AddValue(unsigned int value, int width) { AddNumber(reinterpret_cast<const char*>(&value), width); }
 
   // Appends the code byte, the 16-bit length and `length` bytes of `text`.
   // A text longer than 65,535 bytes is shortened to that (for UTF-8 at a

@@ -112,7 +112,7 @@ class TestDocument : public IScoreDocument {
   BOOL IsModified() const { return m_bModified; }
   int GetEditCount() const { return m_nEdits; }
   CUndoManager* GetUndoManager() { return &m_UndoManager; }
-  CScoreIdGenerator* GetIDGen() { return &m_IdGenerator; }
+  CScoreIdGenerator* GetIDGen() override { return &m_IdGenerator; }
 
  private:
   int m_nScoreStandIn = 0;

@@ -31,7 +31,7 @@ bool CScoreObject::SelectedToCopy() {
 
 bool CScoreObject::Load(CQVFLoader&) { return true; }
 void CScoreObject::ConnectSelfTo(CScoreObject*) {}
-bool CScoreObject::RemoveSelfIfInvalid(CScoreObjectList*) { return false; }
+bool CScoreObject::RemoveSelfIfInvalid(CRemovedObjectList*) { return false; }
 void CScoreObject::OnFinishLoading() {}
 void CScoreObject::AddToList(CScoreObjectList& list) { list.push_back(this); }
 

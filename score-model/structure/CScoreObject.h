@@ -26,6 +26,7 @@
 #include "midi/link/CScoreSyncObject.h"
 
 class CQVFLoader;
+class CRemovedObjectList;
 class CScoreObjectList;
 
 // The type code of a four-character text, first character in the most
@@ -71,9 +72,10 @@ class CScoreObject : public CScoreSyncObject {
   // identifier says. The base does nothing.
   virtual void ConnectSelfTo(CScoreObject* object);
   // Called once after loading: an object that finds itself unusable removes
-  // itself from the model, is destroyed and answers true. The base answers
-  // false.
-  virtual bool RemoveSelfIfInvalid(CScoreObjectList* list);
+  // itself from the model, reports itself (and what went with it) to the
+  // list by identifier and type code when a list is given, is destroyed and
+  // answers true. The base answers false.
+  virtual bool RemoveSelfIfInvalid(CRemovedObjectList* removed);
   // Called once after every object is connected and renumbered.
   virtual void OnFinishLoading();
   // Appends the object to the list; containers append their content too.

@@ -3,14 +3,33 @@
 #include <map>
 #include <mutex>
 
+#include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CJumpChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
 #include "score-model/structure/CScoreObject.h"
+#include "score-model/structure/CStaff.h"
+#include "score-model/structure/CSystem.h"
 
 namespace {
 
 // The record classes of the native stream, by type code. A class is entered
 // here as it is built, with the constructor arguments its record expects
 // besides the identifier (defaults that the body then overwrites).
-void RegisterRecordTypes(std::map<unsigned int, CScoreObjectFactory::CreateFunction>&) {}
+void RegisterRecordTypes(std::map<unsigned int, CScoreObjectFactory::CreateFunction>& classes) {
+  classes[CPart::kType] = [](unsigned long, unsigned int id) -> CScoreObject* { return new CPart(id); };
+  classes[CStaff::kType] = [](unsigned long, unsigned int id) -> CScoreObject* { return new CStaff(id); };
+  classes[CSystem::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CSystem(id, 0, nullptr, -1);
+  };
+  classes[CMeasure::kType] = [](unsigned long, unsigned int id) -> CScoreObject* { return new CMeasure(id); };
+  classes[CBarlineChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CBarlineChunk(id);
+  };
+  classes[CJumpChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CJumpChunk(id, 0);
+  };
+}
 
 struct FactoryTable {
   FactoryTable() { RegisterRecordTypes(classes); }

@@ -7,7 +7,11 @@
 #include "framework/foundation/WinTypes.h"
 
 class CMidi;
+class CQVFLoader;
+class CQVFSaver;
 class CScore;
+class CScoreIdGenerator;
+class IPropertiesOwner;
 
 class IScoreDocument {
  public:
@@ -22,4 +26,14 @@ class IScoreDocument {
   virtual void SetModifiedFlag(BOOL modified = TRUE) = 0;
   // Counts one edit towards the next autosave copy.
   virtual void ActionAutoSave() = 0;
+
+  // The document's identifier generator; null for a document without one.
+  virtual CScoreIdGenerator* GetIDGen() { return nullptr; }
+  // The document's typed properties, written inside the score record; null
+  // when the document keeps none.
+  virtual IPropertiesOwner* GetDocProperties() { return nullptr; }
+  // The document's palette state inside the score record. The palettes keep
+  // no state yet: nothing is written or read.
+  virtual void SavePaletteState(CQVFSaver&) {}
+  virtual void LoadPaletteState(CQVFLoader&) {}
 };

@@ -15,6 +15,7 @@
 #include "score-model/structure/CScoreObject.h"
 #include "score-model/structure/CScoreObjectFactory.h"
 #include "score-model/structure/CScoreObjectList.h"
+#include "score-model/structure/CRemovedObjectList.h"
 
 namespace {
 
@@ -41,8 +42,9 @@ class Node : public CScoreObject {
   }
   void ConnectSelfTo(CScoreObject* object) override { neighbours.push_back(object); }
   void OnFinishLoading() override { finished = true; }
-  bool RemoveSelfIfInvalid(CScoreObjectList*) override {
+  bool RemoveSelfIfInvalid(CRemovedObjectList* removed) override {
     if (value >= 0) return false;
+    if (removed != nullptr) removed->Add(GetID(), GetType());
     delete this;
     return true;
   }
@@ -125,9 +127,11 @@ TEST_F(Factory, LoadingProtocolEndToEnd) {
 
   for (CScoreObject* object : list) object->OnFinishLoading();
   EXPECT_TRUE(At(2)->finished);
+  CRemovedObjectList removed;
   for (CScoreObject*& object : list)
-    if (object->RemoveSelfIfInvalid(&list)) object = nullptr;
+    if (object->RemoveSelfIfInvalid(&removed)) object = nullptr;
   EXPECT_EQ(At(1), nullptr);
+  EXPECT_TRUE(removed.Contains(2, kNode));  // by identifier and type, never by address
   EXPECT_EQ(At(0)->GetID(), 1u);  // the gap stays
   EXPECT_EQ(At(2)->GetID(), 3u);
 }

@@ -1,0 +1,65 @@
+// CJumpChunk: a jump symbol (type code 'repe') attached to a barline: segno,
+// coda, to-coda, or one of the D.C., D.S. and Fine texts. Its barline owns
+// it; it sits at the barline's position plus its horizontal offset, at its
+// own vertical position.
+#pragma once
+
+#include "score-model/elements/CChunk.h"
+
+class CBarlineChunk;
+
+// Kinds: 0 none, 1 d.c. al coda, 2 d.s. al coda, 3 d.c. al fine, 4 d.c. al
+// segno, 5 Fine, 6 segno, 7 d.s. al fine, 8 coda, 9 to coda, 10 none,
+// 11 D.C., 12 D.S.
+typedef int RepeatType;
+const RepeatType REPEAT_LAST_KIND = 12;
+const int REPEAT_KIND_COUNT = 13;
+// Fourteen staff steps above the bottom line.
+const int JUMP_DEFAULT_Y = 0x8800E00;
+
+class CJumpChunk : public CChunk {
+ public:
+  static constexpr unsigned long kType = MakeTypeCode("repe");
+
+  CJumpChunk(unsigned int id, RepeatType kind);
+  // Leaves its barline's list.
+  ~CJumpChunk() override;
+  CJumpChunk(const CJumpChunk&) = delete;
+  CJumpChunk& operator=(const CJumpChunk&) = delete;
+
+  // A kind outside 0 to 12 becomes 0.
+  static RepeatType ValidKind(long long kind);
+
+  RepeatType GetKind() const { return m_nKind; }
+  CBarlineChunk* GetBarline() const { return m_pBarline; }
+  int GetY() const { return m_nY; }
+  int GetXOffset() const { return m_nXOffset; }
+  void SetPosDirect(int y, int xOffset) {
+    m_nY = y;
+    m_nXOffset = xOffset;
+  }
+
+  // Stores the owner and joins its list.
+  void InsertSelfToBarline(CBarlineChunk* barline);
+  // Leaves the owner's list and clears the owner; with destroy, deletes
+  // itself (the caller must not use it afterwards).
+  void RemoveSelf(bool destroy);
+  // The barline identifier in load list 0.
+  void SetParentID(unsigned int id);
+  // Clears the owner without touching its list (the barline's own cleanup).
+  void DetachFromBarline() { m_pBarline = nullptr; }
+
+  bool Load(CQVFLoader& loader) override;
+  void ConnectSelfTo(CScoreObject* object) override;
+  void PrepareLoadData() override;
+  void SaveContents(CQVFSaver& saver, bool flag) override;
+  void Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bool all) override;
+  unsigned int GetMainCommand(CStaffRect* rect) override;
+  bool IsOperationRealizable(CStaffRect* rect, int operation, unsigned int command, unsigned long flags) override;
+
+ private:
+  CBarlineChunk* m_pBarline;
+  RepeatType m_nKind;
+  int m_nY;
+  int m_nXOffset;
+};

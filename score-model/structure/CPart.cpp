@@ -1,0 +1,273 @@
+#include "score-model/structure/CPart.h"
+
+#include <algorithm>
+
+#include "file-formats/native/CQVFLoader.h"
+#include "file-formats/native/CQVFSaver.h"
+#include "score-model/structure/CIDRecalculator.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CScoreIdGenerator.h"
+#include "score-model/structure/CScoreLoadCheck.h"
+#include "score-model/structure/CScoreObjectList.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
+
+namespace {
+
+// The first file version whose part records carry the title and composer
+// positions.
+const unsigned short kFirstPositionsVersion = 523;
+
+}  // namespace
+
+CPart::CPart(unsigned int id)
+    : CScoreObject(kType, id),
+      m_pScore(nullptr),
+      m_pSystemManager(nullptr),
+      m_pPages(new PagesStorageType),
+      m_nPartIndex(0),
+      m_bShowTitle(false),
+      m_bShowComposer(false),
+      m_nTitlePosition(0),
+      m_nComposerPosition(0) {}
+
+CPart::~CPart() {
+  delete m_pPages;
+  delete m_pSystemManager;
+}
+
+void CPart::CreatePart(CScore* score) {
+  m_pScore = score;
+  CScoreIdGenerator* generator = score != nullptr ? score->GetIDGen() : nullptr;
+  if (generator == nullptr) return;
+  delete m_pSystemManager;
+  m_pSystemManager = new CSystemManager(*generator);
+  m_pSystemManager->CreateSystemManager(this);
+}
+
+void CPart::CreatePart(CScore* score, unsigned int staffId, unsigned int barId, unsigned int measureId,
+                       unsigned int openingBarlineId, unsigned int closingBarlineId) {
+  m_pScore = score;
+  CScoreIdGenerator* generator = score != nullptr ? score->GetIDGen() : nullptr;
+  if (generator == nullptr) return;
+  delete m_pSystemManager;
+  m_pSystemManager = new CSystemManager(*generator);
+  m_pSystemManager->CreateSystemManager(this, staffId, barId, measureId, openingBarlineId, closingBarlineId);
+}
+
+void CPart::CreatePartEmpty(CScore* score) {
+  m_pScore = score;
+  CScoreIdGenerator* generator = score != nullptr ? score->GetIDGen() : nullptr;
+  if (generator == nullptr) return;
+  delete m_pSystemManager;
+  m_pSystemManager = new CSystemManager(*generator);
+  m_pSystemManager->CreateEmptySystemManager(this, 0, 0);
+}
+
+void CPart::AssignScoreCreateManager(CScore* score) {
+  m_pScore = score;
+  CScoreIdGenerator* generator = score != nullptr ? score->GetIDGen() : nullptr;
+  if (m_pSystemManager == nullptr && generator != nullptr) AssignScoreCreateManager(*generator);
+  m_pScore = score;
+}
+
+void CPart::AssignScoreCreateManager(CScoreIdGenerator& generator) {
+  m_pScore = nullptr;
+  if (m_LoadIDs.size() < 2) m_LoadIDs.resize(2);
+  delete m_pSystemManager;
+  m_pSystemManager = new CSystemManager(generator);
+  m_pSystemManager->CreateEmptySystemManager(this, static_cast<int>(m_LoadIDs[0].size()),
+                                             static_cast<int>(m_LoadIDs[1].size()));
+}
+
+CPart* CPart::Clone(CScore* target) {
+  CScoreIdGenerator* generator = target != nullptr ? target->GetIDGen() : nullptr;
+  if (generator == nullptr) return nullptr;
+  CQVFSaver saver{CString("")};
+  Save(saver, false);
+  CQVFLoader loader(&saver, nullptr);
+  CScoreObjectList list;
+  bool read = list.Load(loader);
+  list.HierarchySort();
+  CPart* copy = nullptr;
+  for (CScoreObject* object : list)
+    if (object->GetType() == kType && copy == nullptr) copy = static_cast<CPart*>(object);
+  if (!read || copy == nullptr) {
+    CScoreLoadCheck::Dispose(list);
+    return nullptr;
+  }
+  copy->m_pScore = target;
+  copy->AssignScoreCreateManager(*generator);
+  std::map<unsigned int, CScoreObject*> byId;
+  list.CreateMap(byId);
+  for (CScoreObject* object : list) object->ConnectSelf(byId);
+  copy->m_pSystemManager->RenumberBarlines();
+  copy->m_pScore = target;
+  for (CScoreObject* object : list) object->OnFinishLoading();
+  copy->m_pScore = nullptr;
+  if (!CScoreLoadCheck::IsWhole(list, copy)) {
+    CScoreLoadCheck::Dispose(list);
+    return nullptr;
+  }
+  generator->Reset();
+  CIDRecalculator recalculate(generator);
+  recalculate(list);
+  return copy;
+}
+
+int CPart::GetParam(part_param p) const {
+  switch (p) {
+    case PART_SHOW_TITLE: return m_bShowTitle ? 1 : 0;
+    case PART_SHOW_COMPOSER: return m_bShowComposer ? 1 : 0;
+    case PART_TITLE_POSITION: return m_nTitlePosition;
+    case PART_COMPOSER_POSITION: return m_nComposerPosition;
+    default: return 0;
+  }
+}
+
+void CPart::SetParamDirect(part_param p, int value) {
+  switch (p) {
+    case PART_SHOW_TITLE: m_bShowTitle = value != 0; break;
+    case PART_SHOW_COMPOSER: m_bShowComposer = value != 0; break;
+    case PART_TITLE_POSITION: m_nTitlePosition = value; break;
+    case PART_COMPOSER_POSITION: m_nComposerPosition = value; break;
+    default: break;
+  }
+}
+
+IPropertiesOwner* CPart::GetDocProperties() const {
+  return m_pScore != nullptr ? m_pScore->GetDocProperties() : nullptr;
+}
+
+CQVFPage* CPart::GetPage(int i) const {
+  return i >= 0 && i < GetNumberOfPages() ? (*m_pPages)[static_cast<size_t>(i)] : nullptr;
+}
+
+int CPart::GetNumOfPage(const CQVFPage* page) const {
+  for (int i = 0; i < GetNumberOfPages(); ++i)
+    if ((*m_pPages)[static_cast<size_t>(i)] == page) return i;
+  return -1;
+}
+
+CQVFPage* CPart::GetPrevPage(const CQVFPage* page) const {
+  int i = GetNumOfPage(page);
+  return i > 0 ? GetPage(i - 1) : nullptr;
+}
+
+CQVFPage* CPart::GetNextPage(const CQVFPage* page) const {
+  int i = GetNumOfPage(page);
+  return i >= 0 ? GetPage(i + 1) : nullptr;
+}
+
+void CPart::AddPagesToRef(std::vector<CQVFPage*>& pages) const {
+  pages.insert(pages.end(), m_pPages->begin(), m_pPages->end());
+}
+
+void CPart::InvalidateContexts() {
+  if (m_pScore != nullptr) m_pScore->IncrementContextStamp();
+}
+
+bool CPart::GetImageData(int page, CString& path, int& imagePage) const {
+  const CAssociatedImagePage* image = m_Images.GetPage(page);
+  if (image == nullptr) return false;
+  path = CString(image->GetPath().c_str());
+  imagePage = image->GetImagePage();
+  return true;
+}
+
+void CPart::AssociateImage(int page, const char* path, int imagePage) {
+  m_Images.SetAssociation(page, path != nullptr ? path : "", imagePage - 1);
+}
+
+void CPart::EnumerateImageFiles(CImgList* list) const {
+  if (list == nullptr) return;
+  for (int i = 0; i < m_Images.GetCount(); ++i) {
+    const CAssociatedImagePage* image = m_Images.GetPage(i);
+    list->push_back(CImgListEntry{image != nullptr ? image->GetPath() : std::string(),
+                                  image != nullptr ? image->GetImagePage() : 0, m_nPartIndex, i});
+  }
+  for (int i = m_Images.GetCount(); i < GetNumberOfPages(); ++i)
+    list->push_back(CImgListEntry{std::string(), 0, m_nPartIndex, i});
+}
+
+void CPart::ToCopy(bool toCopy) {
+  m_bToCopy = toCopy ? TRUE : FALSE;
+  if (m_pSystemManager != nullptr) m_pSystemManager->ToCopy(toCopy);
+}
+
+bool CPart::SelectedToCopy() {
+  m_bToCopy = m_pSystemManager != nullptr && m_pSystemManager->SelectedToCopy() ? TRUE : FALSE;
+  return IsToCopy();
+}
+
+bool CPart::Load(CQVFLoader& loader) {
+  m_LoadIDs.assign(2, std::vector<unsigned int>());
+  m_strName = loader.GetStringMFC(CEncodingConversion::UTF8);
+  m_bShowTitle = loader.GetValue(1) != 0;
+  m_bShowComposer = loader.GetValue(1) != 0;
+  if (loader.GetVersion() >= kFirstPositionsVersion) {
+    m_nTitlePosition = static_cast<int>(loader.GetValue(4));
+    m_nComposerPosition = static_cast<int>(loader.GetValue(4));
+  }
+  m_PageTemplates.Load(loader);
+  loader.LoadIDList(m_LoadIDs[0]);
+  loader.LoadIDList(m_LoadIDs[1]);
+  m_Images.Load(loader);
+  return !loader.HasReadPastEnd();
+}
+
+void CPart::ConnectSelfTo(CScoreObject* object) {
+  if (object == nullptr || m_pSystemManager == nullptr || m_LoadIDs.size() < 2) return;
+  int list = object->GetType() == CStaff::kType ? 0 : object->GetType() == CSystem::kType ? 1 : -1;
+  if (list < 0) return;
+  const std::vector<unsigned int>& ids = m_LoadIDs[static_cast<size_t>(list)];
+  auto found = std::find(ids.begin(), ids.end(), object->GetID());
+  if (found == ids.end()) return;
+  int position = static_cast<int>(found - ids.begin());
+  if (list == 0) {
+    m_pSystemManager->SetStaff(position, static_cast<CStaff*>(object));
+    static_cast<CStaff*>(object)->SetSystemManager(m_pSystemManager);
+  } else {
+    m_pSystemManager->SetSystem(position, static_cast<CSystem*>(object));
+  }
+}
+
+void CPart::OnFinishLoading() {
+  if (m_pSystemManager == nullptr) return;
+  m_pSystemManager->LinkMeasuresToStaves();
+  m_pSystemManager->RenumberBarlines();
+}
+
+void CPart::ReleaseForDisposal() {
+  if (m_pSystemManager != nullptr) m_pSystemManager->ReleaseForDisposal();
+  delete m_pSystemManager;
+  m_pSystemManager = nullptr;
+}
+
+void CPart::AddToList(CScoreObjectList& list) {
+  if (m_pSystemManager != nullptr) m_pSystemManager->AddToList(list);
+  list.push_back(this);
+}
+
+void CPart::Save(CQVFSaver& saver, bool copyOnly) {
+  saver.StartObject(GetType(), GetID());
+  saver.AddStringMFC(m_strName, CEncodingConversion::UTF8);
+  saver.AddValue(m_bShowTitle ? 1 : 0, 1);
+  saver.AddValue(m_bShowComposer ? 1 : 0, 1);
+  saver.AddValue(static_cast<unsigned int>(m_nTitlePosition), 4);
+  saver.AddValue(static_cast<unsigned int>(m_nComposerPosition), 4);
+  m_PageTemplates.Save(saver);
+  if (m_pSystemManager != nullptr) {
+    m_pSystemManager->SaveStaffIDs(saver, copyOnly);
+    m_pSystemManager->SaveSystemIDs(saver, copyOnly);
+  } else {
+    saver.AddValue(0, 2);
+    saver.AddValue(0, 2);
+  }
+  m_Images.Save(saver);
+  saver.FinishObject();
+  if (m_pSystemManager != nullptr) {
+    m_pSystemManager->SaveStaffs(saver, copyOnly);
+    m_pSystemManager->SaveSystemsAndMeasures(saver, copyOnly);
+  }
+}

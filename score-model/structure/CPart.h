@@ -1,0 +1,142 @@
+// CPart: one independent score inside a document (type code 'part'): its own
+// grid of bars by staves (CSystemManager), its page templates, its laid-out
+// pages, its header texts and the scanned page images it was recognised
+// from. The score holds its parts in order.
+//
+// The 'part' record: the name (UTF-8 string), show title and show composer
+// (u8 each), the title and composer positions (u32 each, from version 523),
+// the page templates, the staff identifiers and the bar identifiers (u16
+// count, u32 each), then the page images. The grid's records follow: the
+// staves, then the bars with their measures and barlines.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "framework/foundation/CString.h"
+#include "layout/page-templates/CPageInfoManager.h"
+#include "score-model/structure/CAssociatedImage.h"
+#include "score-model/structure/CScoreObject.h"
+#include "score-model/structure/CStaff.h"
+
+class CQVFPage;
+class CQVFSaver;
+class CScore;
+class CScoreIdGenerator;
+class CSystemManager;
+class IPropertiesOwner;
+
+// The header values of a part.
+typedef int part_param;
+const part_param PART_SHOW_TITLE = 0;
+const part_param PART_SHOW_COMPOSER = 1;
+const part_param PART_TITLE_POSITION = 2;
+const part_param PART_COMPOSER_POSITION = 3;
+
+// One entry of the list of a score's page images: the file and page behind
+// laid-out page m_nPage of part m_nPart.
+struct CImgListEntry {
+  std::string m_strPath;
+  int m_nImagePage;
+  int m_nPart;
+  int m_nPage;
+};
+typedef std::vector<CImgListEntry> CImgList;
+
+typedef std::vector<CQVFPage*> PagesStorageType;
+
+class CPart : public CScoreObject {
+ public:
+  static constexpr unsigned long kType = MakeTypeCode("part");
+
+  explicit CPart(unsigned int id);
+  // Deletes the pages storage and the grid.
+  ~CPart() override;
+  CPart(const CPart&) = delete;
+  CPart& operator=(const CPart&) = delete;
+
+  // Owner := score and the smallest grid (one staff, one bar), new
+  // identifiers from the score's generator.
+  void CreatePart(CScore* score);
+  void CreatePart(CScore* score, unsigned int staffId, unsigned int barId, unsigned int measureId,
+                  unsigned int openingBarlineId, unsigned int closingBarlineId);
+  // Owner := score and a grid with no staff and no bar.
+  void CreatePartEmpty(CScore* score);
+  // Binding after loading: owner := score and, when the part has no grid
+  // yet, an empty grid with one staff slot per identifier of list 0 and one
+  // bar slot per identifier of list 1.
+  void AssignScoreCreateManager(CScore* score);
+  // The same over the given generator, leaving the owner null (copies).
+  void AssignScoreCreateManager(CScoreIdGenerator& generator);
+
+  // A copy of the part made through the native stream, its objects numbered
+  // 1, 2, 3 ... from the target document's generator, not yet added to a
+  // score (its owner is null). Null when the copy cannot be made.
+  CPart* Clone(CScore* target);
+
+  CScore* GetScore() const { return m_pScore; }
+  void SetScore(CScore* score) { m_pScore = score; }
+  CSystemManager* GetSystemManager() const { return m_pSystemManager; }
+  int GetPartIndex() const { return m_nPartIndex; }
+  void SetPartIndex(int index) { m_nPartIndex = index; }
+  const CString& GetName() const { return m_strName; }
+  void SetNameDirect(const CString& name) { m_strName = name; }
+  int GetParam(part_param p) const;
+  void SetParamDirect(part_param p, int value);
+  const CPageInfoManager& GetPageTemplates() const { return m_PageTemplates; }
+  void SetPageTemplatesDirect(const CPageInfoManager& templates) { m_PageTemplates = templates; }
+  IPropertiesOwner* GetDocProperties() const;
+
+  // Laid-out pages; the layout fills them.
+  int GetNumberOfPages() const { return static_cast<int>(m_pPages->size()); }
+  CQVFPage* GetPage(int i) const;
+  CQVFPage* GetFirstPage() const { return GetPage(0); }
+  CQVFPage* GetLastPage() const { return GetPage(GetNumberOfPages() - 1); }
+  bool IsFirst(const CQVFPage* page) const { return page != nullptr && page == GetFirstPage(); }
+  int GetNumOfPage(const CQVFPage* page) const;
+  CQVFPage* GetPrevPage(const CQVFPage* page) const;
+  CQVFPage* GetNextPage(const CQVFPage* page) const;
+  void AddPagesToRef(std::vector<CQVFPage*>& pages) const;
+  // The owner's context stamp + 1 (0 becomes 1).
+  void InvalidateContexts();
+
+  // Page images.
+  bool GetImageData(int page, CString& path, int& imagePage) const;
+  // Stores image page imagePage - 1 of the file at path for laid-out page.
+  void AssociateImage(int page, const char* path, int imagePage);
+  bool HasAssociatedImages() const { return !m_Images.IsEmpty(); }
+  const CAssociatedImage& GetImages() const { return m_Images; }
+  // The image entries, then one empty entry for every laid-out page beyond
+  // the image slots.
+  void EnumerateImageFiles(CImgList* list) const;
+
+  // Copy marks pass down to the grid.
+  void ToCopy(bool toCopy) override;
+  bool SelectedToCopy() override;
+  bool Load(CQVFLoader& loader) override;
+  // A staff takes the slot of its identifier's position in list 0, a bar
+  // that of list 1; other objects are ignored.
+  void ConnectSelfTo(CScoreObject* object) override;
+  // The grid links its measures to its staves and numbers its bars.
+  void OnFinishLoading() override;
+  // The grid's content, then the part itself.
+  void AddToList(CScoreObjectList& list) override;
+  // The part record, then the grid's records.
+  void Save(CQVFSaver& saver, bool copyOnly);
+  // Forgets the grid's content without destroying it and destroys the grid
+  // (disposal of a failed load, where every object is destroyed by itself).
+  void ReleaseForDisposal();
+
+ private:
+  CScore* m_pScore;
+  CSystemManager* m_pSystemManager;  // owned
+  PagesStorageType* m_pPages;        // owned
+  int m_nPartIndex;
+  CString m_strName;
+  bool m_bShowTitle;
+  bool m_bShowComposer;
+  int m_nTitlePosition;
+  int m_nComposerPosition;
+  CPageInfoManager m_PageTemplates;
+  CAssociatedImage m_Images;
+};

@@ -1,0 +1,447 @@
+#include "score-model/structure/CScore.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "file-formats/native/CQVFLoader.h"
+#include "file-formats/native/CQVFSaver.h"
+#include "framework/foundation/AfxMessageBox.h"
+#include "framework/foundation/Win32Resources.h"
+#include "score-model/structure/CIDRecalculator.h"
+#include "score-model/structure/CScoreIdGenerator.h"
+#include "score-model/structure/CScoreLoadCheck.h"
+#include "score-model/structure/CScoreObjectList.h"
+#include "score-model/structure/CSystemManager.h"
+#include "score-model/structure/IScoreDocument.h"
+#include "services/CProgressInterface.h"
+#include "services/IPropertiesOwner.h"
+
+namespace {
+
+// The message of the loading job: "Loading %1" with the file name.
+const unsigned int IDS_LOADING_FILE = 262;
+
+// Versions at which fields of the score record appear or go.
+const unsigned short kDrumPartIdVersion = 513;
+const unsigned short kSyncFlagVersion = 516;
+const unsigned short kDrumPanVolumeVersion = 525;
+const unsigned short kVolumesVersion = 528;
+const unsigned short kNoDrumSetVersion = 576;
+const unsigned short kPaletteStateVersion = 581;
+
+const unsigned int kFullVolume = 65535;
+const unsigned int kDefaultDrumPan = 64;
+const unsigned int kDefaultDrumVolume = 100;
+
+// The file name of a path: what follows its last '/'.
+CString FileNameOf(const CString& path) {
+  std::string text = path.GetString() != nullptr ? path.GetString() : "";
+  size_t slash = text.find_last_of('/');
+  return CString(slash == std::string::npos ? text.c_str() : text.c_str() + slash + 1);
+}
+
+struct LoadJob {
+  CScore* score;
+  CQVFLoader* loader;
+};
+
+int RunLoadJob(CProgressInterface* progress, void* data) {
+  LoadJob* job = static_cast<LoadJob*>(data);
+  try {
+    return job->score->CreateScoreProc(progress, *job->loader);
+  } catch (...) {
+    return 0;  // a failure inside the job is a failed load, not the program's end
+  }
+}
+
+}  // namespace
+
+CScore::CScore()
+    : CScoreObject(kType, 0),
+      m_pDocument(nullptr),
+      m_pDrumPart(nullptr),
+      m_nDrumPartID(0),
+      m_nContextStamp(1),
+      m_nViewMode(1),
+      m_nDefaultTempoNote(QVF_QUARTER),
+      m_nDefaultTempoDots(0),
+      m_nDefaultTempoValue(100),
+      m_bPageImageSync(false),
+      m_nDrumPan(kDefaultDrumPan),
+      m_nDrumVolume(kDefaultDrumVolume) {
+  std::fill(std::begin(m_LeftVolumes), std::end(m_LeftVolumes), kFullVolume);
+  std::fill(std::begin(m_RightVolumes), std::end(m_RightVolumes), kFullVolume);
+}
+
+CScore::~CScore() {
+  m_pDrumPart = nullptr;
+  for (CPart*& part : m_Parts) {
+    delete part;
+    part = nullptr;
+  }
+}
+
+IPropertiesOwner* CScore::GetDocProperties() const {
+  return m_pDocument != nullptr ? m_pDocument->GetDocProperties() : nullptr;
+}
+
+CScoreIdGenerator* CScore::GetIDGen() const { return m_pDocument != nullptr ? m_pDocument->GetIDGen() : nullptr; }
+
+void CScore::AddPart(CPart* part) {
+  if (part == nullptr) return;
+  m_Parts.push_back(part);
+  RenumberParts();
+  part->SetScore(this);
+}
+
+CPart* CScore::InsertPart(int index, unsigned int partId, unsigned int staffId, unsigned int barId,
+                          unsigned int measureId, unsigned int openingBarlineId, unsigned int closingBarlineId) {
+  CPart* part = new CPart(partId);
+  part->CreatePart(this, staffId, barId, measureId, openingBarlineId, closingBarlineId);
+  index = std::clamp(index, 0, GetNumOfParts());
+  m_Parts.insert(m_Parts.begin() + index, part);
+  RenumberParts();
+  RearrangePages(nullptr);
+  return part;
+}
+
+void CScore::DeletePart(int index) {
+  if (index < 0 || index >= GetNumOfParts()) return;
+  CPart* part = m_Parts[static_cast<size_t>(index)];
+  m_Parts.erase(m_Parts.begin() + index);
+  if (m_pDrumPart == part) m_pDrumPart = nullptr;
+  delete part;
+  RenumberParts();
+}
+
+void CScore::RenumberParts() {
+  for (size_t i = 0; i < m_Parts.size(); ++i)
+    if (m_Parts[i] != nullptr) m_Parts[i]->SetPartIndex(static_cast<int>(i));
+}
+
+CPart* CScore::GetPart(int i) const { return i >= 0 && i < GetNumOfParts() ? m_Parts[static_cast<size_t>(i)] : nullptr; }
+
+CPart* CScore::FindPartByID(unsigned int id) const {
+  for (CPart* part : m_Parts)
+    if (part != nullptr && part->GetID() == id) return part;
+  return nullptr;
+}
+
+int CScore::GetPartNum(const CPart* part) const {
+  for (size_t i = 0; i < m_Parts.size(); ++i)
+    if (m_Parts[i] == part) return static_cast<int>(i);
+  return -1;
+}
+
+CPart* CScore::GetPartWithSelection() const {
+  for (CPart* part : m_Parts)
+    if (part != nullptr && part->IsToCopy()) return part;
+  return nullptr;
+}
+
+int CScore::SelectedPartsToCopy() {
+  int count = 0;
+  for (CPart* part : m_Parts)
+    if (part != nullptr && part->SelectedToCopy()) ++count;
+  return count;
+}
+
+void CScore::AddToList(CScoreObjectList& list) {
+  for (CPart* part : m_Parts)
+    if (part != nullptr) part->AddToList(list);
+}
+
+void CScore::GetDefaultTempo(QVF_DURATION& note, int& dots, int& value) const {
+  note = m_nDefaultTempoNote >= QVF_BREVE && m_nDefaultTempoNote <= QVF_HUNDRED_TWENTY_EIGHTH
+             ? static_cast<QVF_DURATION>(m_nDefaultTempoNote)
+             : QVF_QUARTER;
+  dots = m_nDefaultTempoDots;
+  value = m_nDefaultTempoValue;
+}
+
+void CScore::SetDefaultTempoDirect(QVF_DURATION note, int dots, int value) {
+  m_nDefaultTempoNote = note;
+  m_nDefaultTempoDots = dots;
+  m_nDefaultTempoValue = value;
+}
+
+int CScore::GetScoreParam(ScoreParamType type) const {
+  return type == SCORE_PAGE_IMAGE_SYNC ? (m_bPageImageSync ? 1 : 0) : 0;
+}
+
+void CScore::SetScoreParamDirect(ScoreParamType type, int value) {
+  if (type == SCORE_PAGE_IMAGE_SYNC) m_bPageImageSync = value != 0;
+}
+
+void CScore::SetVoices(const CVoices* voices) {
+  if (voices != nullptr) m_Voices = *voices;
+}
+
+void CScore::CopyDataFromScore(const CScore* other) {
+  if (other == nullptr || other == this) return;
+  m_Voices = other->m_Voices;
+  m_TextStyles = other->m_TextStyles;
+}
+
+void CScore::SetDrumPatternList(const CDrumPatternList* list, CPart* part) {
+  if (list != nullptr)
+    m_DrumPatterns = *list;
+  else
+    m_DrumPatterns.RemoveAll();
+  m_pDrumPart = part;
+}
+
+void CScore::SetVolumes(int channel, unsigned int left, unsigned int right) {
+  if (channel < 0 || channel >= SCORE_CHANNELS) return;
+  m_LeftVolumes[channel] = left;
+  m_RightVolumes[channel] = right;
+}
+
+unsigned int CScore::IncrementContextStamp() {
+  if (++m_nContextStamp == 0) m_nContextStamp = 1;
+  return m_nContextStamp;
+}
+
+// Breaking the bars into lines and pages comes with the layout; until then a
+// re-layout only tells the views that their layout data is stale.
+unsigned int CScore::RearrangePages(CPart*) { return IncrementContextStamp(); }
+
+void CScore::SwitchToView(ViewModeType mode) {
+  m_nViewMode = mode;
+  RearrangePages(nullptr);
+}
+
+void CScore::RebuildPageReferences() {
+  m_Pages.clear();
+  for (CPart* part : m_Parts)
+    if (part != nullptr) part->AddPagesToRef(m_Pages);
+  IncrementContextStamp();
+}
+
+int CScore::GetPageNum(const CQVFPage* page) const {
+  for (size_t i = 0; i < m_Pages.size(); ++i)
+    if (m_Pages[i] == page) return static_cast<int>(i);
+  return -1;
+}
+
+bool CScore::HasAssociatedImages() const {
+  return std::any_of(m_Parts.begin(), m_Parts.end(),
+                     [](const CPart* part) { return part != nullptr && part->HasAssociatedImages(); });
+}
+
+void CScore::AssociateImage(int part, int page, const char* path, int imagePage) {
+  if (CPart* target = GetPart(part)) target->AssociateImage(page, path, imagePage);
+}
+
+void CScore::EnumerateImageFiles(CImgList* list) const {
+  for (CPart* part : m_Parts)
+    if (part != nullptr) part->EnumerateImageFiles(list);
+}
+
+bool CScore::CreateScore(IScoreDocument* document, CQVFLoader& loader) {
+  m_pDocument = document;
+  QVFHeaderCheck header = loader.CheckHeader();
+  if (header == QVF_HEADER_NOT_NATIVE) return false;
+  if (header == QVF_HEADER_NEWER) {
+    AfxMessageBox(IDS_QVF_NEWER_VERSION, MB_ICONSTOP);
+    return false;
+  }
+  int result = 0;
+  if (header != QVF_HEADER_DAMAGED) {
+    LoadJob job{this, &loader};
+    CProgressInterface progress(RunLoadJob, &job, false);
+    result = progress.Run();
+  }
+  if (result == 0) {
+    AfxMessageBox(IDS_QVF_LOAD_FAILED, MB_ICONSTOP);
+    return false;
+  }
+  // Without a view there is nothing to measure texts with or to lay out for.
+  return true;
+}
+
+int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
+  if (progress != nullptr) {
+    CString message;
+    CString name = FileNameOf(loader.GetPath());
+    LPCSTR arguments[1] = {name.GetString()};
+    AfxFormatStrings(message, IDS_LOADING_FILE, arguments, 1);
+    progress->SetMessage(message);
+    progress->BeginSubproces(8);
+  }
+  auto step = [progress]() {
+    if (progress != nullptr) progress->Step(1);
+  };
+  CScoreIdGenerator* generator = GetIDGen();
+  // Files of the 1.x generation have an importer of their own, which this
+  // program does not have.
+  if (generator == nullptr || loader.GetVersion() <= QVF_LAST_1X_VERSION) return 0;
+
+  CScoreObjectList list;
+  std::vector<unsigned int> partIds;
+  loader.GetValue(4);  // the frame: type, length and identifier, not checked
+  loader.GetValue(2);
+  loader.GetValue(4);
+  unsigned int count = loader.GetValue(2);
+  for (unsigned int i = 0; i < count && !loader.HasReadPastEnd(); ++i) partIds.push_back(loader.GetValue(4));
+  LoadContents(loader);
+  bool read = !loader.HasReadPastEnd() && list.Load(loader);
+  step();
+
+  bool whole = read && !partIds.empty();
+  if (whole) {
+    m_pDrumPart = nullptr;
+    m_Parts.assign(partIds.size(), nullptr);
+    for (CScoreObject* object : list) {
+      if (object->GetType() != CPart::kType) continue;
+      CPart* part = static_cast<CPart*>(object);
+      part->AssignScoreCreateManager(this);
+      for (size_t i = 0; i < partIds.size(); ++i)
+        if (partIds[i] == part->GetID() && m_Parts[i] == nullptr) m_Parts[i] = part;
+      if (part->GetID() == m_nDrumPartID && m_nDrumPartID != 0) m_pDrumPart = part;
+    }
+    whole = std::find(m_Parts.begin(), m_Parts.end(), nullptr) == m_Parts.end();
+  }
+  step();
+  if (whole) {
+    std::map<unsigned int, CScoreObject*> byId;
+    list.CreateMap(byId);
+    for (CScoreObject* object : list) object->ConnectSelf(byId);
+    step();
+    CIDRecalculator recalculate(generator);
+    recalculate(list);
+    for (CScoreObject* object : list) object->OnFinishLoading();
+    // Empty slots and stray objects of a damaged file go no further.
+    whole = CScoreLoadCheck::IsWhole(list, this);
+  }
+  step();
+  if (!whole) {
+    ForgetParts();
+    CScoreLoadCheck::Dispose(list);
+    return 0;
+  }
+  for (CScoreObject*& object : list)
+    if (object != nullptr && object->RemoveSelfIfInvalid(nullptr)) object = nullptr;
+  for (int i = 0; i < 4; ++i) step();
+  RenumberParts();
+  if (progress != nullptr) progress->EndSubproces();
+  return 1;
+}
+
+void CScore::ForgetParts() {
+  m_Parts.clear();
+  m_pDrumPart = nullptr;
+}
+
+void CScore::Save(CQVFSaver& saver, bool selectedOnly) {
+  std::vector<CPart*> parts;
+  for (CPart* part : m_Parts)
+    if (part != nullptr && (!selectedOnly || part->IsToCopy())) parts.push_back(part);
+  saver.StartScore();
+  saver.StartObject(GetType(), GetID());
+  saver.AddValue(static_cast<unsigned int>(parts.size()), 2);
+  for (CPart* part : parts) saver.AddValue(part->GetID(), 4);
+  SaveContents(saver);
+  saver.FinishObject();
+  for (CPart* part : parts) part->Save(saver, false);
+}
+
+void CScore::SaveContents(CQVFSaver& saver) {
+  saver.AddStringMFC(m_strTitle, CEncodingConversion::UTF8);
+  saver.AddStringMFC(m_strComposer, CEncodingConversion::UTF8);
+  saver.AddValue(static_cast<unsigned int>(m_nDefaultTempoNote), 2);
+  saver.AddValue(static_cast<unsigned int>(m_nDefaultTempoDots), 1);
+  saver.AddValue(static_cast<unsigned int>(m_nDefaultTempoValue), 2);
+  m_Voices.Save(saver);
+  m_TextStyles.Save(saver);
+  SaveDocProperties(saver);
+  m_DrumPatterns.Save(saver);
+  saver.AddValue(m_pDrumPart != nullptr ? m_pDrumPart->GetID() : 0, 4);
+  for (int i = 0; i < SCORE_CHANNELS; ++i) {
+    saver.AddValue(m_LeftVolumes[i], 2);
+    saver.AddValue(m_RightVolumes[i], 2);
+  }
+  saver.AddValue(m_nDrumPan, 4);
+  saver.AddValue(m_nDrumVolume, 4);
+  saver.AddValue(m_bPageImageSync ? 1 : 0, 1);
+}
+
+void CScore::LoadContents(CQVFLoader& loader) {
+  unsigned short version = loader.GetVersion();
+  m_strTitle = loader.GetStringMFC(CEncodingConversion::UTF8);
+  m_strComposer = loader.GetStringMFC(CEncodingConversion::UTF8);
+  m_nDefaultTempoNote = static_cast<int>(loader.GetValue(2));
+  m_nDefaultTempoDots = static_cast<int>(loader.GetValue(1));
+  m_nDefaultTempoValue = static_cast<int>(loader.GetValue(2));
+  m_Voices.Load(loader);
+  m_TextStyles.Load(loader);
+  LoadDocProperties(loader);
+  m_DrumPatterns.Load(loader);
+  m_nDrumPartID = version >= kDrumPartIdVersion ? loader.GetValue(4) : 0;
+  if (version < kNoDrumSetVersion) m_OldDrumSet.Load(loader);
+  if (version >= kVolumesVersion) {
+    for (int i = 0; i < SCORE_CHANNELS; ++i) {
+      m_LeftVolumes[i] = loader.GetValue(2);
+      m_RightVolumes[i] = loader.GetValue(2);
+    }
+  }
+  if (version >= kDrumPanVolumeVersion) {
+    m_nDrumPan = loader.GetValue(4);
+    m_nDrumVolume = loader.GetValue(4);
+  }
+  if (version >= kSyncFlagVersion) m_bPageImageSync = loader.GetValue(1) != 0;
+}
+
+void CScore::SaveDocProperties(CQVFSaver& saver) {
+  if (m_pDocument == nullptr) return;
+  if (IPropertiesOwner* properties = m_pDocument->GetDocProperties()) properties->SaveProperties(saver);
+  m_pDocument->SavePaletteState(saver);
+}
+
+void CScore::LoadDocProperties(CQVFLoader& loader) {
+  if (m_pDocument == nullptr) return;
+  if (IPropertiesOwner* properties = m_pDocument->GetDocProperties()) properties->LoadProperties(loader);
+  if (loader.GetVersion() >= kPaletteStateVersion) m_pDocument->LoadPaletteState(loader);
+}
+
+CScore* CScore::Clone(IScoreDocument* document, CPart* part) {
+  CScore* copy = new CScore;
+  copy->m_pDocument = document;
+  std::vector<CPart*> sources;
+  if (part != nullptr)
+    sources.push_back(part);
+  else
+    sources = m_Parts;
+  for (CPart* source : sources) {
+    CPart* partCopy = source != nullptr ? source->Clone(copy) : nullptr;
+    if (partCopy == nullptr) {
+      delete copy;
+      return nullptr;
+    }
+    if (source == m_pDrumPart) copy->m_pDrumPart = partCopy;
+    copy->AddPart(partCopy);
+  }
+  // Each part copy numbers its objects from 1; several copies are numbered
+  // again in one run, so that no identifier is shared.
+  CScoreIdGenerator* generator = document != nullptr ? document->GetIDGen() : nullptr;
+  if (copy->GetNumOfParts() > 1 && generator != nullptr) {
+    CScoreObjectList all;
+    copy->AddToList(all);
+    all.HierarchySort();
+    generator->Reset();
+    CIDRecalculator recalculate(generator);
+    recalculate(all);
+  }
+  copy->m_TextStyles = m_TextStyles;
+  copy->m_Voices = m_Voices;
+  copy->m_DrumPatterns = m_DrumPatterns;
+  copy->m_nDefaultTempoNote = m_nDefaultTempoNote;
+  copy->m_nDefaultTempoDots = m_nDefaultTempoDots;
+  copy->m_nDefaultTempoValue = m_nDefaultTempoValue;
+  copy->m_strTitle = m_strTitle;
+  copy->m_strComposer = m_strComposer;
+  copy->m_bPageImageSync = m_bPageImageSync;
+  copy->RearrangePages(nullptr);
+  return copy;
+}

@@ -1,0 +1,188 @@
+// CScore: the root of one document's score model (type code 'scor',
+// identifier 0). It owns the parts in score order and holds what belongs to
+// the whole score: title and composer, the default tempo, instrument
+// templates, text styles, drum patterns and the part they drive, per-channel
+// volumes, the flag that says the layout still follows the scanned page
+// images, the index of all laid-out pages, the view mode and the hit-test
+// rectangle pools.
+//
+// A whole file is: the header, the 'scor' record, then for each part its
+// 'part' record and the records of its grid. The 'scor' record body: the
+// part count (u16) and part identifiers (u32 each); title, composer
+// (strings); the default tempo's note value (u16), dots (u8) and value
+// (u16); the instrument templates; the text styles; the document's
+// properties and palette state (the latter read from version 581); the drum
+// patterns; the drum part identifier (u32, from version 513); an old drum
+// set (read only, before version 576); 32 channel volumes as u16 left and
+// right (from version 528); drum pan and volume (u32 each, from version
+// 525); the page-image synchronisation flag (u8, from version 516).
+#pragma once
+
+#include <vector>
+
+#include "framework/foundation/CString.h"
+#include "midi/link/CDrumPatternList.h"
+#include "score-model/elements/CEditShapePoint.h"
+#include "score-model/elements/CRectManager.h"
+#include "score-model/elements/CScoreUnits.h"
+#include "score-model/elements/CStaffRect.h"
+#include "score-model/structure/CDrumSet.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScoreObject.h"
+#include "ui/data/CETextStyleMgr.h"
+#include "ui/data/CVoices.h"
+
+class CProgressInterface;
+class CQVFLoader;
+class CQVFPage;
+class CQVFSaver;
+class CScoreIdGenerator;
+class IPropertiesOwner;
+class IScoreDocument;
+
+// 0 horizontal, 1 vertical, 2 facing pages, 3 long view.
+typedef int ViewModeType;
+// Score parameters: 0 the layout still reproduces the recognised page images.
+typedef int ScoreParamType;
+const ScoreParamType SCORE_PAGE_IMAGE_SYNC = 0;
+
+const int SCORE_CHANNELS = 32;
+
+class CScore : public CScoreObject {
+ public:
+  static constexpr unsigned long kType = MakeTypeCode("scor");
+
+  CScore();
+  // Destroys every part.
+  ~CScore() override;
+  CScore(const CScore&) = delete;
+  CScore& operator=(const CScore&) = delete;
+
+  IScoreDocument* GetDocument() const { return m_pDocument; }
+  // The document's properties and identifier generator; null without a
+  // document.
+  IPropertiesOwner* GetDocProperties() const;
+  CScoreIdGenerator* GetIDGen() const;
+
+  // Parts.
+  // Appends the part, renumbers and becomes its owner.
+  void AddPart(CPart* part);
+  // A new part with a grid of one staff and one bar carrying the given
+  // identifiers, inserted at index (clamped to the part count).
+  CPart* InsertPart(int index, unsigned int partId, unsigned int staffId, unsigned int barId,
+                    unsigned int measureId, unsigned int openingBarlineId, unsigned int closingBarlineId);
+  // Takes the part at index out and destroys it; the drum part is cleared
+  // when it was that part.
+  void DeletePart(int index);
+  void RenumberParts();
+  int GetNumOfParts() const { return static_cast<int>(m_Parts.size()); }
+  CPart* GetPart(int i) const;
+  CPart* FindPartByID(unsigned int id) const;
+  int GetPartNum(const CPart* part) const;
+  CPart* GetPartWithSelection() const;
+  int SelectedPartsToCopy();
+  // Each part's content, in score order; the score itself is not added.
+  void AddToList(CScoreObjectList& list) override;
+
+  // Header data.
+  void GetDefaultTempo(QVF_DURATION& note, int& dots, int& value) const;
+  void SetDefaultTempoDirect(QVF_DURATION note, int dots, int value);
+  int GetScoreParam(ScoreParamType type) const;
+  void SetScoreParamDirect(ScoreParamType type, int value);
+  const CString& GetTitle() const { return m_strTitle; }
+  const CString& GetComposer() const { return m_strComposer; }
+  void SetTitleDirect(const CString& title) { m_strTitle = title; }
+  void SetComposerDirect(const CString& composer) { m_strComposer = composer; }
+  CVoices& GetVoices() { return m_Voices; }
+  void SetVoices(const CVoices* voices);
+  CETextStyleMgr& GetTextStyles() { return m_TextStyles; }
+  // The other score's instrument templates and text styles.
+  void CopyDataFromScore(const CScore* other);
+  const CDrumPatternList& GetDrumPatternList() const { return m_DrumPatterns; }
+  CPart* GetDrumPart() const { return m_pDrumPart; }
+  // Copies the list (empties it for null) and stores the drum part.
+  void SetDrumPatternList(const CDrumPatternList* list, CPart* part);
+  unsigned int GetLeftVolume(int channel) const { return m_LeftVolumes[channel]; }
+  unsigned int GetRightVolume(int channel) const { return m_RightVolumes[channel]; }
+  void SetVolumes(int channel, unsigned int left, unsigned int right);
+  // The drum track's pan and volume as the file carried them.
+  unsigned int GetDrumPan() const { return m_nDrumPan; }
+  unsigned int GetDrumVolume() const { return m_nDrumVolume; }
+  // The drum set of a file older than version 576, which its staves take
+  // over.
+  const CDrumSet& GetOldDrumSet() const { return m_OldDrumSet; }
+
+  // Pages and layout.
+  ViewModeType GetViewMode() const { return m_nViewMode; }
+  unsigned int GetContextStamp() const { return m_nContextStamp; }
+  // Stamp + 1, skipping 0; answers the new stamp.
+  unsigned int IncrementContextStamp();
+  // Lays out part (every part for null) and answers the new stamp.
+  unsigned int RearrangePages(CPart* part);
+  void SwitchToView(ViewModeType mode);
+  // Pages := every part's laid-out pages, part after part.
+  void RebuildPageReferences();
+  int GetPageNum(const CQVFPage* page) const;
+  int GetNumOfPages() const { return static_cast<int>(m_Pages.size()); }
+  CRectManager<CStaffRect>& GetStaffRects() { return m_StaffRects; }
+  CRectManager<CEditShapePoint>& GetEditShapePoints() { return m_EditShapePoints; }
+
+  // Page images.
+  bool HasAssociatedImages() const;
+  // For a part index inside the parts.
+  void AssociateImage(int part, int page, const char* path, int imagePage);
+  void EnumerateImageFiles(CImgList* list) const;
+
+  // Loading and saving.
+  // Loads a whole score from a loader holding the file's bytes: the header,
+  // then (behind the progress display) the records, the binding of the
+  // objects, their renumbering and a structural check. A newer file is
+  // refused with message 35, a damaged one with message 162; either way the
+  // score is left without parts and the answer is false. A file that is not
+  // a score fails without a message.
+  bool CreateScore(IScoreDocument* document, CQVFLoader& loader);
+  // The loading job that CreateScore runs; 1 on success.
+  int CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader);
+  // Only sets the document; the caller adds parts.
+  void CreateScoreEmpty(IScoreDocument* document) { m_pDocument = document; }
+  // The header, the 'scor' record and each part (with selectedOnly only the
+  // parts marked to copy).
+  void Save(CQVFSaver& saver, bool selectedOnly);
+  // The 'scor' body after the part list.
+  void SaveContents(CQVFSaver& saver);
+  void LoadContents(CQVFLoader& loader);
+  void SaveDocProperties(CQVFSaver& saver);
+  void LoadDocProperties(CQVFLoader& loader);
+  // A copy of the score (of one part of it when part is given) for
+  // document; null when no copy could be made.
+  CScore* Clone(IScoreDocument* document, CPart* part);
+
+ private:
+  // Empties the part list without destroying the parts (they belong to a
+  // failed load's batch).
+  void ForgetParts();
+
+  IScoreDocument* m_pDocument;
+  CRectManager<CStaffRect> m_StaffRects;
+  CRectManager<CEditShapePoint> m_EditShapePoints;
+  CVoices m_Voices;
+  CETextStyleMgr m_TextStyles;
+  unsigned int m_LeftVolumes[SCORE_CHANNELS];
+  unsigned int m_RightVolumes[SCORE_CHANNELS];
+  CDrumPatternList m_DrumPatterns;
+  CPart* m_pDrumPart;
+  unsigned int m_nDrumPartID;
+  std::vector<CPart*> m_Parts;  // owned
+  std::vector<CQVFPage*> m_Pages;
+  unsigned int m_nContextStamp;
+  ViewModeType m_nViewMode;
+  int m_nDefaultTempoNote;  // a QVF_DURATION code, kept as read
+  int m_nDefaultTempoDots;
+  int m_nDefaultTempoValue;
+  CString m_strTitle;
+  CString m_strComposer;
+  bool m_bPageImageSync;
+  unsigned int m_nDrumPan;
+  unsigned int m_nDrumVolume;
+  CDrumSet m_OldDrumSet;
+};

@@ -1,0 +1,76 @@
+#include "score-model/structure/CScoreLoadCheck.h"
+
+#include <set>
+
+#include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CJumpChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CScoreObjectList.h"
+#include "score-model/structure/CStaff.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
+
+namespace {
+
+bool PartIsWhole(CPart* part) {
+  CSystemManager* grid = part != nullptr ? part->GetSystemManager() : nullptr;
+  return grid != nullptr && grid->GetNumOfStaffs() > 0 && grid->GetNumOfSystems() > 0 && grid->IsConsistent();
+}
+
+// Every object reached from the parts is in the batch, reached once, and
+// every object of the batch is reached.
+bool SameObjects(const CScoreObjectList& loaded, CScoreObjectList& reached) {
+  std::set<CScoreObject*> batch;
+  for (CScoreObject* object : loaded)
+    if (object != nullptr) batch.insert(object);
+  std::set<CScoreObject*> seen;
+  for (CScoreObject* object : reached)
+    if (batch.count(object) == 0 || !seen.insert(object).second) return false;
+  return seen.size() == batch.size();
+}
+
+}  // namespace
+
+bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CScore* score) {
+  if (score == nullptr) return false;
+  CScoreObjectList reached;
+  for (int i = 0; i < score->GetNumOfParts(); ++i) {
+    CPart* part = score->GetPart(i);
+    if (!PartIsWhole(part)) return false;
+    part->AddToList(reached);
+  }
+  return SameObjects(loaded, reached);
+}
+
+bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CPart* part) {
+  if (!PartIsWhole(part)) return false;
+  CScoreObjectList reached;
+  part->AddToList(reached);
+  return SameObjects(loaded, reached);
+}
+
+void CScoreLoadCheck::Dispose(CScoreObjectList& loaded) {
+  std::set<CScoreObject*> batch;
+  for (CScoreObject* object : loaded)
+    if (object != nullptr) batch.insert(object);
+  // First every link between the objects is cut, so that no destructor
+  // reaches another object of the batch.
+  for (CScoreObject* object : batch) {
+    unsigned long type = object->GetType();
+    if (type == CPart::kType) {
+      static_cast<CPart*>(object)->ReleaseForDisposal();
+    } else if (type == CSystem::kType) {
+      static_cast<CSystem*>(object)->ReleaseForDisposal();
+    } else if (type == CStaff::kType) {
+      static_cast<CStaff*>(object)->CreateStaff(nullptr, 0, 0);
+    } else if (type == CBarlineChunk::kType) {
+      static_cast<CBarlineChunk*>(object)->ReleaseForDisposal();
+    } else if (type == CJumpChunk::kType) {
+      static_cast<CJumpChunk*>(object)->DetachFromBarline();
+    }
+  }
+  for (CScoreObject* object : batch) delete object;
+  loaded.clear();
+}

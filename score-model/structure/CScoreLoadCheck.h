@@ -1,0 +1,26 @@
+// CScoreLoadCheck: the structural check run after a batch of objects was
+// read from a stream (a whole score, a part copy), and the disposal of such a
+// batch when the check or the reading failed.
+//
+// A damaged stream may name objects that are missing, or leave objects that
+// nothing names; either would leave empty slots or stray objects behind,
+// which the rest of the system does not expect. The batch is accepted only
+// when every part's grid is whole and the objects reachable from the parts
+// are exactly the objects read, each reached once.
+#pragma once
+
+class CPart;
+class CScore;
+class CScoreObjectList;
+
+class CScoreLoadCheck {
+ public:
+  // The score's parts (all slots filled) each have a whole grid of at least
+  // one staff and one bar, and what they hold is exactly the batch.
+  static bool IsWhole(const CScoreObjectList& loaded, CScore* score);
+  // The same for a single part.
+  static bool IsWhole(const CScoreObjectList& loaded, CPart* part);
+  // Destroys every object of the batch once, after undoing the links between
+  // them, whatever state a failed load left them in. The list is emptied.
+  static void Dispose(CScoreObjectList& loaded);
+};

@@ -1,0 +1,178 @@
+// CSystem: one bar of music across all the staves of a part (type code
+// 'syst'), one column of the part's grid (CSystemManager). It owns one
+// measure per staff, in the grid's staff order, and holds its opening and
+// closing barlines, which it shares with its neighbours: bar i's closing
+// barline is bar i+1's opening one. It also carries its widths, the
+// multi-measure rest count and six layout parameters of the line of music
+// that starts with it.
+//
+// The 'syst' record: part identifier, opening and closing barline
+// identifiers, time-signature identifier, multi-rest count (u32 each), the
+// measure identifiers (u16 count, u32 each), the favourite width (u32), the
+// system distance (u16, sign-extended), left and right indent, staff-name
+// position and top offset (u32 each) and the lock to the time signature
+// (u8). The bar's measures' records follow it.
+#pragma once
+
+#include <vector>
+
+#include "score-model/elements/CBarlineChunk.h"
+#include "score-model/structure/CScoreObject.h"
+
+class CMeasure;
+class CPart;
+class CQVFSaver;
+class CStaff;
+class CSystemManager;
+
+// The layout parameters of a bar.
+typedef int system_param;
+const system_param SYSTEM_DISTANCE = 0;
+const system_param SYSTEM_LEFT_INDENT = 1;
+const system_param SYSTEM_RIGHT_INDENT = 2;
+const system_param SYSTEM_STAFF_NAME_POS = 3;
+const system_param SYSTEM_TOP_OFFSET = 4;
+const system_param SYSTEM_LOCK_TO_TIME_SIGNATURE = 5;
+
+// The width of a new bar in layout units (1/9144 inch).
+const int SYSTEM_DEFAULT_WIDTH = 10668;
+
+class CSystem : public CScoreObject {
+ public:
+  static constexpr unsigned long kType = MakeTypeCode("syst");
+
+  // staffCount empty measure slots; the manager and the loader pass index -1.
+  CSystem(unsigned int id, int staffCount, CSystemManager* manager, int index);
+  // Lets go of both barlines (a barline no bar holds is destroyed) and
+  // destroys the measures.
+  ~CSystem() override;
+  CSystem(const CSystem&) = delete;
+  CSystem& operator=(const CSystem&) = delete;
+
+  // The first bar of a new grid: one measure with measureId, on the first
+  // staff only.
+  void CreateBasicSystem(CSystemManager* manager, std::vector<CStaff*>& staves, unsigned int measureId,
+                         int width);
+  // One new measure per staff, each put into its staff at index.
+  void CreateSystem(CSystemManager* manager, std::vector<CStaff*>& staves, unsigned long index, int width);
+  // A new measure for every staff of the manager that has none in this bar.
+  void CreateAllMeasures();
+  // Rebuilds the slots for a changed staff list: each measure goes to the
+  // slot of its staff (matched by identifier); the others stay empty.
+  void ReasignMeasuresToStaffs(std::vector<CStaff*>& staves);
+
+  int GetNumOfMeasures() const { return static_cast<int>(m_Measures.size()); }
+  CMeasure* GetMeasureRef(int i) const;
+  void SetMeasure(int i, CMeasure* measure);
+  // Takes the measure out of its slot (the caller owns it) and answers it.
+  CMeasure* RemoveMeasureAtPos(int i);
+  // Takes the slot itself out (the measure is not destroyed).
+  void EraseMeasureSlot(int i);
+  void InsertMeasureSlot(int i);
+  int FindMeasure(const CMeasure* measure) const;
+  CMeasure* FindMeasureByID(unsigned int id) const;
+  CStaff* GetStaffRef(int i) const;
+  // The n-th measure (from 0) whose staff is not an ossia staff.
+  CMeasure* GetNoOssiaMeasureRef(int n) const;
+  // The measure one slot above (below); with visibleOnly the nearest one
+  // that the layout shows. Null at the end or when none qualifies.
+  CMeasure* GetUpMeasure(const CMeasure* measure, bool visibleOnly) const;
+  CMeasure* GetDownMeasure(const CMeasure* measure, bool visibleOnly) const;
+  CMeasure* GetFirstVisibleMeasure() const;
+  CMeasure* GetLastVisibleMeasure() const;
+  // No measure is shown.
+  bool IsHidden() const { return GetFirstVisibleMeasure() == nullptr; }
+  int GetUnhiddenMeasuresNum() const;
+  int GetUnhiddenNoOssiaMeasuresNum() const;
+  // Some measure at index i or below is shown.
+  bool MergeableMeasure(int i) const;
+  void UnhideAllMeasures();
+  void SetAllMeasuresUnhidden();
+  // flags[i] := flags[i] or whether measure i is shown.
+  void UpdateVisibility(std::vector<bool>& flags) const;
+  // False when the document's integer property 8321 is 1; otherwise the
+  // bar's own flag.
+  bool LockToTimeSignature() const;
+
+  CSystem* GetNextSystem() const;
+  CSystem* GetPrevSystem() const;
+  // The manager's index of this bar; 0x7fffffff when not found.
+  unsigned long GetPosition() const;
+  bool IsFirst() const;
+  int GetIndex() const { return m_nIndex; }
+  void SetIndex(int index) { m_nIndex = index; }
+  int GetNumber() const;
+  void SetBarlineNumber(bool opening, int number);
+  bool BreakPageBefore() const;
+  bool KeepInLineWithPrev() const;
+  bool BreakPageAfter() const;
+  bool KeepInLineWithNext() const;
+
+  CBarlineChunk* GetBarline(bool opening) const { return opening ? m_pBegBarline : m_pEndBarline; }
+  // Lets go of the barline on that side (which may destroy it) and empties
+  // the side.
+  void ClearBarline(bool opening, CRemovedObjectList* removed);
+  // The same, then stores barline on that side.
+  void ChangeBarline(bool opening, CBarlineChunk* barline, CRemovedObjectList* removed);
+  // Empties whichever side holds barline, without telling the barline (the
+  // barline's own bookkeeping when it lets go of this bar).
+  void ForgetBarline(const CBarlineChunk* barline);
+
+  CSystemManager* GetSystemManager() const { return m_pSystemManager; }
+  void SetSystemManager(CSystemManager* manager) { m_pSystemManager = manager; }
+  CPart* GetPart() const;
+
+  int GetFavouriteWidth() const { return m_nFavouriteWidth; }
+  int GetCurrentWidth() const { return m_nCurrentWidth; }
+  // Favourite and current width := width, at least 1.
+  void SetFavouriteWidth(int width);
+  void SetCurrentWidthByFactor(double factor);
+  int GetFavouriteWidthWithNextConnected() const;
+  int GetFavouriteSystemParam(system_param p) const;
+  void SetFavouriteSystemParamDirect(system_param p, int value);
+  int GetMultiRest() const { return m_nMultiRest; }
+  void SetMultiRestDirect(int count) { m_nMultiRest = count; }
+  int GetBeginningTempo() const { return m_nBeginningTempo; }
+  void SetBeginningTempo(int tempo) { m_nBeginningTempo = tempo; }
+
+  // True when both barlines and every measure slot are filled: only such a
+  // bar can be written.
+  bool IsComplete() const;
+
+  void ToCopy(bool toCopy) override;
+  bool SelectedToCopy() override;
+  bool Load(CQVFLoader& loader) override;
+  void ConnectSelfTo(CScoreObject* object) override;
+  // Each measure, then the bar.
+  void AddToList(CScoreObjectList& list) override;
+  // The bar's record, then its measures' records in staff order.
+  void Save(CQVFSaver& saver, bool copyOnly);
+  // Makes the four load-time identifier lists: 0 measures, 1 the part, 2
+  // the opening and closing barline, 3 the time signature.
+  void PrepareLoadData();
+  // Forgets measures and barlines without touching them (disposal of a
+  // failed load, where every object is destroyed by itself).
+  void ReleaseForDisposal() {
+    m_Measures.clear();
+    m_pBegBarline = nullptr;
+    m_pEndBarline = nullptr;
+  }
+
+ private:
+  int m_nMultiRest;
+  int m_nIndex;
+  int m_nBeginningTempo;
+  CSystemManager* m_pSystemManager;
+  std::vector<CMeasure*> m_Measures;  // owned
+  int m_nFavouriteWidth;
+  int m_nCurrentWidth;
+  int m_nSystemDistance;
+  int m_nTopOffset;
+  bool m_bLockToTimeSignature;
+  unsigned int m_nFullTime;
+  int m_nLeftIndent;
+  int m_nRightIndent;
+  int m_nStaffNamePos;
+  CBarlineChunk* m_pBegBarline;
+  CBarlineChunk* m_pEndBarline;
+};

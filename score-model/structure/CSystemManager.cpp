@@ -1,0 +1,401 @@
+#include "score-model/structure/CSystemManager.h"
+
+#include <algorithm>
+#include <set>
+
+#include "file-formats/native/CQVFSaver.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CScoreIdGenerator.h"
+#include "score-model/structure/CScoreObjectList.h"
+#include "score-model/structure/CSystem.h"
+
+namespace {
+
+// The width of the first bar of a new grid.
+const int kFirstBarWidth = 100;
+
+}  // namespace
+
+CSystemManager::CSystemManager(CScoreIdGenerator& generator) : m_pPart(nullptr), m_Generator(generator) {}
+
+CSystemManager::~CSystemManager() {
+  // The measures forget their staves first: the staves go before the bars.
+  for (CSystem* bar : m_Systems)
+    for (int i = 0; bar != nullptr && i < bar->GetNumOfMeasures(); ++i)
+      if (CMeasure* measure = bar->GetMeasureRef(i)) measure->SetStaff(nullptr);
+  for (CStaff* staff : m_Staffs) delete staff;
+  m_Staffs.clear();
+  for (CSystem* bar : m_Systems) delete bar;
+  m_Systems.clear();
+}
+
+void CSystemManager::CreateEmptySystemManager(CPart* part, int staffCount, int barCount) {
+  m_pPart = part;
+  m_Staffs.assign(static_cast<size_t>(std::max(staffCount, 0)), nullptr);
+  m_Systems.assign(static_cast<size_t>(std::max(barCount, 0)), nullptr);
+}
+
+void CSystemManager::CreateSystemManager(CPart* part) {
+  m_pPart = part;
+  InsertNewStaff(m_Generator.GetNewID(), 0, 0);
+  InsertNewSystem(0, kFirstBarWidth, 1);
+  RenumberBarlines();
+}
+
+void CSystemManager::CreateSystemManager(CPart* part, unsigned int staffId, unsigned int barId,
+                                         unsigned int measureId, unsigned int openingId, unsigned int closingId) {
+  m_pPart = part;
+  InsertNewStaff(staffId, 0, 0);
+  CreateFirstSystem(barId, measureId, openingId, closingId);
+  RenumberBarlines();
+}
+
+CSystem* CSystemManager::CreateFirstSystem(unsigned int barId, unsigned int measureId, unsigned int openingId,
+                                           unsigned int closingId) {
+  CSystem* bar = new CSystem(barId, 0, this, -1);
+  m_Systems.push_back(bar);
+  bar->CreateBasicSystem(this, m_Staffs, measureId, SYSTEM_DEFAULT_WIDTH);
+  (new CBarlineChunk(openingId, m_pPart, 1))->InsertSelfToSystem(bar, true);
+  (new CBarlineChunk(closingId, m_pPart, 1))->InsertSelfToSystem(bar, false);
+  RenumberBarlines();
+  return bar;
+}
+
+void CSystemManager::SetStaff(int index, CStaff* staff) {
+  if (index < 0) return;
+  if (index >= GetNumOfStaffs()) m_Staffs.resize(static_cast<size_t>(index) + 1, nullptr);
+  m_Staffs[static_cast<size_t>(index)] = staff;
+}
+
+void CSystemManager::SetSystem(int index, CSystem* bar) {
+  if (index < 0) return;
+  if (index >= GetNumOfSystems()) m_Systems.resize(static_cast<size_t>(index) + 1, nullptr);
+  m_Systems[static_cast<size_t>(index)] = bar;
+  if (bar != nullptr) {
+    bar->SetIndex(index);
+    bar->SetSystemManager(this);
+  }
+}
+
+unsigned long CSystemManager::OpenSystemSlot(unsigned long pos) {
+  if (pos < m_Systems.size()) {
+    m_Systems.insert(m_Systems.begin() + static_cast<long>(pos), nullptr);
+    return pos;
+  }
+  m_Systems.push_back(nullptr);
+  return m_Systems.size() - 1;
+}
+
+CSystem* CSystemManager::InsertNewSystem(unsigned int barId, unsigned int barlineId, unsigned long pos, bool before) {
+  pos = OpenSystemSlot(pos);
+  CSystem* bar = new CSystem(barId, GetNumOfStaffs(), this, -1);
+  m_Systems[pos] = bar;
+  for (CStaff* staff : m_Staffs) staff->InsertMeasureAtPos(static_cast<int>(pos), nullptr);
+
+  CSystem* prev = pos > 0 ? m_Systems[pos - 1] : nullptr;
+  CSystem* next = pos + 1 < m_Systems.size() ? m_Systems[pos + 1] : nullptr;
+  CBarlineChunk* fresh = new CBarlineChunk(barlineId, m_pPart, 1);
+  if (prev == nullptr && next == nullptr) {
+    // An empty grid: the new bar needs both of its barlines.
+    fresh->InsertSelfToSystem(bar, true);
+    (new CBarlineChunk(m_Generator.GetNewID(), m_pPart, 1))->InsertSelfToSystem(bar, false);
+  } else if ((pos == 0 || before) && next != nullptr) {
+    next->GetBarline(true)->InsertSelfToSystem(bar, false);
+    fresh->InsertSelfToSystem(bar, true);
+    if (prev != nullptr) fresh->InsertSelfToSystem(prev, false);
+  } else if (before) {
+    prev->GetBarline(false)->InsertSelfToSystem(bar, false);
+    fresh->InsertSelfToSystem(bar, true);
+    fresh->InsertSelfToSystem(prev, false);
+  } else {
+    prev->GetBarline(false)->InsertSelfToSystem(bar, true);
+    fresh->InsertSelfToSystem(bar, false);
+    if (next != nullptr) fresh->InsertSelfToSystem(next, true);
+  }
+  RenumberBarlines();
+  return bar;
+}
+
+CSystem* CSystemManager::InsertNewSystem(unsigned long pos, int width, BarlineType style) {
+  pos = OpenSystemSlot(pos);
+  CSystem* bar = new CSystem(m_Generator.GetNewID(), 0, nullptr, -1);
+  m_Systems[pos] = bar;
+  bar->CreateSystem(this, m_Staffs, pos, width);
+  CSystem* prev = pos > 0 ? m_Systems[pos - 1] : nullptr;
+  CSystem* next = pos + 1 < m_Systems.size() ? m_Systems[pos + 1] : nullptr;
+  CBarlineChunk* opening = prev != nullptr ? prev->GetBarline(false) : nullptr;
+  if (opening == nullptr) opening = new CBarlineChunk(m_Generator.GetNewID(), m_pPart, style);
+  opening->InsertSelfToSystem(bar, true);
+  CBarlineChunk* closing = new CBarlineChunk(m_Generator.GetNewID(), m_pPart, style);
+  closing->InsertSelfToSystem(bar, false);
+  if (next != nullptr) closing->InsertSelfToSystem(next, true);
+  RenumberBarlines();
+  return bar;
+}
+
+CStaff* CSystemManager::InsertNewStaff(unsigned int id, STAFF_TYPE type, unsigned long pos) {
+  if (id == 0) id = m_Generator.GetNewID();
+  if (pos < m_Staffs.size()) {
+    m_Staffs.insert(m_Staffs.begin() + static_cast<long>(pos), nullptr);
+  } else {
+    m_Staffs.push_back(nullptr);
+    pos = m_Staffs.size() - 1;
+  }
+  CStaff* staff = new CStaff(id);
+  m_Staffs[pos] = staff;
+  staff->CreateStaff(this, static_cast<int>(pos), GetNumOfSystems());
+  staff->SetStaffType(type);
+  RenumberStaffs();
+  for (CSystem* bar : m_Systems) bar->ReasignMeasuresToStaffs(m_Staffs);
+  return staff;
+}
+
+void CSystemManager::CreateMissingMeasures(unsigned long staffPos) {
+  CStaff* staff = GetStaffRef(static_cast<int>(staffPos));
+  if (staff == nullptr) return;
+  for (CSystem* bar : m_Systems) {
+    if (bar->GetMeasureRef(static_cast<int>(staffPos)) != nullptr) continue;
+    (new CMeasure(m_Generator.GetNewID()))->CreateMeasure(bar, staff);
+  }
+}
+
+void CSystemManager::SqueezeSystems() {
+  m_Systems.erase(std::remove(m_Systems.begin(), m_Systems.end(), nullptr), m_Systems.end());
+}
+
+void CSystemManager::RemoveEmptySystem(CSystem* bar, bool joinToPrevious, CRemovedObjectList* removed) {
+  unsigned long pos = FindSystemPosition(bar);
+  if (pos == SYSTEM_NOT_FOUND) return;
+  CSystem* prev = pos > 0 ? m_Systems[pos - 1] : nullptr;
+  CSystem* next = pos + 1 < m_Systems.size() ? m_Systems[pos + 1] : nullptr;
+  CBarlineChunk* opening = bar->GetBarline(true);
+  CBarlineChunk* closing = bar->GetBarline(false);
+  if (joinToPrevious) {
+    if (opening != nullptr) {
+      if (prev != nullptr) opening->RemoveSelfFromSystem(prev, removed);
+      bar->ClearBarline(true, removed);  // the barline goes with its last bar
+    }
+    if (prev != nullptr && closing != nullptr) closing->InsertSelfToSystem(prev, false);
+  } else {
+    if (closing != nullptr) {
+      if (next != nullptr) closing->RemoveSelfFromSystem(next, removed);
+      bar->ClearBarline(false, removed);
+    }
+    if (next != nullptr && opening != nullptr) opening->InsertSelfToSystem(next, true);
+  }
+  bar->ClearBarline(!joinToPrevious, removed);
+  m_Systems[pos] = nullptr;
+  for (CStaff* staff : m_Staffs) staff->RemoveMeasureAtPos(static_cast<int>(pos), false);
+  SqueezeSystems();
+  bar->SetSystemManager(nullptr);
+  RenumberBarlines();
+}
+
+void CSystemManager::RemoveSystemAndMeasures(CSystem* bar, bool joinToPrevious, CRemovedObjectList* removed) {
+  if (FindSystemPosition(bar) == SYSTEM_NOT_FOUND) return;
+  for (int i = 0; i < bar->GetNumOfMeasures(); ++i) {
+    CMeasure* measure = bar->RemoveMeasureAtPos(i);
+    if (measure == nullptr) continue;
+    if (removed != nullptr) removed->push_back(CRemovedObject{measure->GetID(), measure->GetType()});
+    delete measure;
+  }
+  RemoveEmptySystem(bar, joinToPrevious, removed);
+  delete bar;
+}
+
+void CSystemManager::RemoveEmptyStaff(CStaff* staff) {
+  unsigned long pos = FindStaffPosition(staff);
+  if (pos == SYSTEM_NOT_FOUND) return;
+  // The measures of the staff go with it; the bars keep no pointer to them.
+  for (CSystem* bar : m_Systems) delete bar->RemoveMeasureAtPos(static_cast<int>(pos));
+  m_Staffs[pos] = nullptr;
+  delete staff;
+  m_Staffs.erase(std::remove(m_Staffs.begin(), m_Staffs.end(), nullptr), m_Staffs.end());
+  RenumberStaffs();
+  for (CSystem* bar : m_Systems) bar->ReasignMeasuresToStaffs(m_Staffs);
+}
+
+int CSystemManager::GetNumOfNoOssiaStaffs() const {
+  return static_cast<int>(std::count_if(m_Staffs.begin(), m_Staffs.end(),
+                                        [](const CStaff* s) { return s != nullptr && s->GetStaffType() == 0; }));
+}
+
+CSystem* CSystemManager::GetSystemRef(unsigned long n) const { return n < m_Systems.size() ? m_Systems[n] : nullptr; }
+
+CStaff* CSystemManager::GetStaffRef(int n) const {
+  return n >= 0 && n < GetNumOfStaffs() ? m_Staffs[static_cast<size_t>(n)] : nullptr;
+}
+
+CStaff* CSystemManager::GetNoOssiaStaffRef(int n) const {
+  for (CStaff* staff : m_Staffs)
+    if (staff != nullptr && staff->GetStaffType() == 0 && n-- == 0) return staff;
+  return nullptr;
+}
+
+CSystem* CSystemManager::GetFirstSystem() const { return m_Systems.empty() ? nullptr : m_Systems.front(); }
+CSystem* CSystemManager::GetLastSystem() const { return m_Systems.empty() ? nullptr : m_Systems.back(); }
+
+unsigned long CSystemManager::FindSystemPosition(const CSystem* bar) const {
+  for (size_t i = 0; i < m_Systems.size(); ++i)
+    if (m_Systems[i] == bar && bar != nullptr) return i;
+  return SYSTEM_NOT_FOUND;
+}
+
+unsigned long CSystemManager::FindStaffPosition(const CStaff* staff) const {
+  for (size_t i = 0; i < m_Staffs.size(); ++i)
+    if (m_Staffs[i] == staff && staff != nullptr) return i;
+  return SYSTEM_NOT_FOUND;
+}
+
+unsigned long CSystemManager::FindNoOssiaStaffPosition(const CStaff* staff) const {
+  unsigned long n = 0;
+  for (CStaff* s : m_Staffs) {
+    if (s == nullptr || s->GetStaffType() != 0) continue;
+    if (s == staff) return n;
+    ++n;
+  }
+  return SYSTEM_NOT_FOUND;
+}
+
+CSystem* CSystemManager::FindSystemByID(unsigned int id) const {
+  for (CSystem* bar : m_Systems)
+    if (bar != nullptr && bar->GetID() == id) return bar;
+  return nullptr;
+}
+
+CStaff* CSystemManager::FindStaffByID(unsigned int id) const {
+  for (CStaff* staff : m_Staffs)
+    if (staff != nullptr && staff->GetID() == id) return staff;
+  return nullptr;
+}
+
+CMeasure* CSystemManager::FindMeasureByID(unsigned int id) const {
+  for (CSystem* bar : m_Systems)
+    if (CMeasure* measure = bar != nullptr ? bar->FindMeasureByID(id) : nullptr) return measure;
+  return nullptr;
+}
+
+CBarlineChunk* CSystemManager::FindBarlineByID(unsigned int id) const {
+  for (CSystem* bar : m_Systems) {
+    if (bar == nullptr) continue;
+    for (bool opening : {true, false}) {
+      CBarlineChunk* barline = bar->GetBarline(opening);
+      if (barline != nullptr && barline->GetID() == id) return barline;
+    }
+  }
+  return nullptr;
+}
+
+bool CSystemManager::HasOssia() const {
+  return std::any_of(m_Staffs.begin(), m_Staffs.end(),
+                     [](const CStaff* s) { return s != nullptr && s->GetStaffType() != 0; });
+}
+
+void CSystemManager::RenumberStaffs() {
+  for (size_t i = 0; i < m_Staffs.size(); ++i)
+    if (m_Staffs[i] != nullptr) m_Staffs[i]->SetIndex(static_cast<int>(i));
+}
+
+void CSystemManager::RenumberBarlines() {
+  int number = 1;
+  for (size_t i = 0; i < m_Systems.size(); ++i) {
+    CSystem* bar = m_Systems[i];
+    if (bar == nullptr) continue;
+    bar->SetIndex(static_cast<int>(i));
+    bar->SetBarlineNumber(true, number);
+    number += std::max(bar->GetMultiRest(), 1);
+    bar->SetBarlineNumber(false, number);
+  }
+}
+
+void CSystemManager::LinkMeasuresToStaves() {
+  for (size_t s = 0; s < m_Staffs.size(); ++s) {
+    CStaff* staff = m_Staffs[s];
+    if (staff == nullptr) continue;
+    staff->CreateStaff(this, static_cast<int>(s), GetNumOfSystems());
+    for (size_t b = 0; b < m_Systems.size(); ++b) {
+      CMeasure* measure = m_Systems[b] != nullptr ? m_Systems[b]->GetMeasureRef(static_cast<int>(s)) : nullptr;
+      staff->SetMeasure(static_cast<int>(b), measure);
+      if (measure != nullptr) measure->SetStaff(staff);
+    }
+  }
+}
+
+bool CSystemManager::IsConsistent() const {
+  std::set<const void*> seen;
+  for (CStaff* staff : m_Staffs) {
+    if (staff == nullptr || staff->GetNumOfMeasures() != GetNumOfSystems() || !seen.insert(staff).second)
+      return false;
+  }
+  for (size_t b = 0; b < m_Systems.size(); ++b) {
+    CSystem* bar = m_Systems[b];
+    if (bar == nullptr || !seen.insert(bar).second || !bar->IsComplete()) return false;
+    if (bar->GetNumOfMeasures() != GetNumOfStaffs() || bar->GetSystemManager() != this) return false;
+    for (int s = 0; s < GetNumOfStaffs(); ++s) {
+      CMeasure* measure = bar->GetMeasureRef(s);
+      if (m_Staffs[static_cast<size_t>(s)]->GetMeasure(static_cast<int>(b)) != measure) return false;
+      if (!seen.insert(measure).second) return false;
+    }
+    CBarlineChunk* opening = bar->GetBarline(true);
+    CBarlineChunk* closing = bar->GetBarline(false);
+    if (opening == closing || opening->GetOpenedSystem() != bar || closing->GetClosedSystem() != bar) return false;
+    CSystem* prev = b > 0 ? m_Systems[b - 1] : nullptr;
+    CSystem* next = b + 1 < m_Systems.size() ? m_Systems[b + 1] : nullptr;
+    if (opening->GetClosedSystem() != prev || closing->GetOpenedSystem() != next) return false;
+    if (prev != nullptr && prev->GetBarline(false) != opening) return false;
+  }
+  return true;
+}
+
+void CSystemManager::SaveStaffIDs(CQVFSaver& saver, bool) const {
+  saver.AddValue(static_cast<unsigned int>(m_Staffs.size()), 2);
+  for (CStaff* staff : m_Staffs) saver.AddValue(staff != nullptr ? staff->GetID() : 0, 4);
+}
+
+void CSystemManager::SaveSystemIDs(CQVFSaver& saver, bool) const {
+  saver.AddValue(static_cast<unsigned int>(m_Systems.size()), 2);
+  for (CSystem* bar : m_Systems) saver.AddValue(bar != nullptr ? bar->GetID() : 0, 4);
+}
+
+void CSystemManager::SaveStaffs(CQVFSaver& saver, bool copyOnly) {
+  for (CStaff* staff : m_Staffs)
+    if (staff != nullptr) staff->Save(saver, copyOnly);
+}
+
+void CSystemManager::SaveSystemsAndMeasures(CQVFSaver& saver, bool copyOnly) {
+  if (m_Systems.empty() || m_Systems.front() == nullptr) return;
+  if (CBarlineChunk* first = m_Systems.front()->GetBarline(true)) first->Save(saver, copyOnly);
+  for (CSystem* bar : m_Systems) {
+    if (bar == nullptr) continue;
+    bar->Save(saver, copyOnly);
+    if (CBarlineChunk* closing = bar->GetBarline(false)) closing->Save(saver, copyOnly);
+  }
+}
+
+void CSystemManager::AddToList(CScoreObjectList& list) {
+  for (CSystem* bar : m_Systems) {
+    if (bar == nullptr) continue;
+    bar->AddToList(list);
+    if (CBarlineChunk* closing = bar->GetBarline(false)) closing->AddToList(list);
+  }
+  for (CStaff* staff : m_Staffs)
+    if (staff != nullptr) staff->AddToList(list);
+  if (!m_Systems.empty() && m_Systems.front() != nullptr)
+    if (CBarlineChunk* first = m_Systems.front()->GetBarline(true)) first->AddToList(list);
+}
+
+void CSystemManager::ToCopy(bool toCopy) {
+  for (CSystem* bar : m_Systems)
+    if (bar != nullptr) bar->ToCopy(toCopy);
+  for (CStaff* staff : m_Staffs)
+    if (staff != nullptr) staff->ToCopy(toCopy);
+}
+
+bool CSystemManager::SelectedToCopy() {
+  bool any = false;
+  for (CSystem* bar : m_Systems)
+    if (bar != nullptr && bar->SelectedToCopy()) any = true;
+  for (CStaff* staff : m_Staffs)
+    if (staff != nullptr && staff->SelectedToCopy()) any = true;
+  return any;
+}

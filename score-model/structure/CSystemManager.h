@@ -1,0 +1,138 @@
+// CSystemManager: the grid of one part: its bars (CSystem) in time order by
+// its staves (CStaff) from top to bottom, with one measure (CMeasure) at each
+// crossing. It builds the grid, inserts and removes bars and staves directly
+// while keeping the grid rectangular and the barlines shared (bar i's
+// closing barline is bar i+1's opening one), finds objects by position or
+// identifier and writes the grid's records.
+//
+// A position that is not found is answered with 0x7fffffff.
+#pragma once
+
+#include <vector>
+
+#include "score-model/elements/CBarlineChunk.h"
+#include "score-model/structure/CStaff.h"
+
+class CMeasure;
+class CPart;
+class CQVFSaver;
+class CScoreIdGenerator;
+class CScoreObjectList;
+class CSystem;
+
+const unsigned long SYSTEM_NOT_FOUND = 0x7fffffff;
+
+class CSystemManager {
+ public:
+  explicit CSystemManager(CScoreIdGenerator& generator);
+  // Deletes every staff, then every bar.
+  virtual ~CSystemManager();
+  CSystemManager(const CSystemManager&) = delete;
+  CSystemManager& operator=(const CSystemManager&) = delete;
+
+  // Binds the part and sizes both vectors with empty slots, to be filled by
+  // SetStaff and SetSystem while loading.
+  void CreateEmptySystemManager(CPart* part, int staffCount, int barCount);
+  // The smallest grid: one normal staff, one bar of width 100 and single
+  // barlines, all with new identifiers.
+  void CreateSystemManager(CPart* part);
+  // The same with the given identifiers.
+  void CreateSystemManager(CPart* part, unsigned int staffId, unsigned int barId, unsigned int measureId,
+                           unsigned int openingId, unsigned int closingId);
+  // Appends the first bar: one measure on the first staff, single barlines.
+  CSystem* CreateFirstSystem(unsigned int barId, unsigned int measureId, unsigned int openingId,
+                             unsigned int closingId);
+
+  // Both grow their vector when the index lies beyond its end; SetSystem
+  // also stores the position in the bar.
+  void SetStaff(int index, CStaff* staff);
+  void SetSystem(int index, CSystem* bar);
+
+  // Direct bar insertion by identifiers: an empty measure slot at pos on
+  // every staff; the barline already at the insertion point stays with the
+  // reference bar and the new barline goes on the new bar's far side. The
+  // grid must hold a bar already. The caller creates the measures.
+  CSystem* InsertNewSystem(unsigned int barId, unsigned int barlineId, unsigned long pos, bool before);
+  // Direct bar insertion by position with every identifier new and one new
+  // measure per staff.
+  CSystem* InsertNewSystem(unsigned long pos, int width, BarlineType style);
+  // Direct staff insertion (identifier 0 takes a new one): one empty
+  // measure slot per bar.
+  CStaff* InsertNewStaff(unsigned int id, STAFF_TYPE type, unsigned long pos);
+  // Creates the missing measures of the staff at staffPos with identifiers
+  // from the generator.
+  void CreateMissingMeasures(unsigned long staffPos);
+
+  // Direct removal of a bar whose measures are gone; the bar object itself
+  // is not deleted. With joinToPrevious the opening barline goes and the
+  // closing one passes to the previous bar, otherwise the reverse.
+  void RemoveEmptySystem(CSystem* bar, bool joinToPrevious, CRemovedObjectList* removed);
+  // Destroys the bar's measures, then removes it as above and deletes it.
+  void RemoveSystemAndMeasures(CSystem* bar, bool joinToPrevious, CRemovedObjectList* removed);
+  // Direct removal of a staff together with its measures.
+  void RemoveEmptyStaff(CStaff* staff);
+
+  int GetNumOfSystems() const { return static_cast<int>(m_Systems.size()); }
+  int GetNumOfStaffs() const { return static_cast<int>(m_Staffs.size()); }
+  int GetNumOfNoOssiaStaffs() const;
+  CSystem* GetSystemRef(unsigned long n) const;
+  CStaff* GetStaffRef(int n) const;
+  CStaff* GetNoOssiaStaffRef(int n) const;
+  CSystem* GetFirstSystem() const;
+  CSystem* GetLastSystem() const;
+  unsigned long FindSystemPosition(const CSystem* bar) const;
+  unsigned long FindStaffPosition(const CStaff* staff) const;
+  unsigned long FindNoOssiaStaffPosition(const CStaff* staff) const;
+  CSystem* FindSystemByID(unsigned int id) const;
+  CStaff* FindStaffByID(unsigned int id) const;
+  CMeasure* FindMeasureByID(unsigned int id) const;
+  CBarlineChunk* FindBarlineByID(unsigned int id) const;
+  bool HasOssia() const;
+  bool CanAddStaff() const { return GetNumOfStaffs() < 3; }
+  bool CanRemoveStaff() const { return GetNumOfStaffs() > 1; }
+
+  CPart* GetPart() const { return m_pPart; }
+  void SetPart(CPart* part) { m_pPart = part; }
+  CScoreIdGenerator& GetIDGen() const { return m_Generator; }
+
+  // Each staff's index := its position.
+  void RenumberStaffs();
+  // Each bar's index := its position; the bar numbers on the barlines count
+  // from 1, a multi-measure rest of n counting n bars.
+  void RenumberBarlines();
+  // After loading: every staff lists the measures the bars hold for it, and
+  // every measure knows its staff.
+  void LinkMeasuresToStaves();
+  // The grid is whole: no empty bar or staff slot, every bar complete
+  // (both barlines, a measure per staff), the barlines shared between
+  // neighbours and linked back to their bars.
+  bool IsConsistent() const;
+
+  void SaveStaffIDs(CQVFSaver& saver, bool copyOnly) const;
+  void SaveSystemIDs(CQVFSaver& saver, bool copyOnly) const;
+  void SaveStaffs(CQVFSaver& saver, bool copyOnly);
+  // The first bar's opening barline, then each bar followed by its closing
+  // barline: each shared barline is written once.
+  void SaveSystemsAndMeasures(CQVFSaver& saver, bool copyOnly);
+  // Each bar and its closing barline, every staff, then the first opening
+  // barline.
+  virtual void AddToList(CScoreObjectList& list);
+  // Empties both vectors without destroying what they hold.
+  void ReleaseForDisposal() {
+    m_Systems.clear();
+    m_Staffs.clear();
+  }
+  virtual void ToCopy(bool toCopy);
+  virtual bool SelectedToCopy();
+
+ private:
+  // Opens an empty slot at pos in the bar vector (or appends) and answers
+  // the slot's index.
+  unsigned long OpenSystemSlot(unsigned long pos);
+  void SqueezeSystems();
+
+  CPart* m_pPart;
+  std::vector<CSystem*> m_Systems;  // owned
+  std::vector<CStaff*> m_Staffs;    // owned
+  CScoreIdGenerator& m_Generator;
+};

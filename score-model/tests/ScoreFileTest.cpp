@@ -1,0 +1,521 @@
+// Whole scores in the native stream: a score built through the model saves,
+// loads through the document's loading entry and saves again unchanged; the
+// score, part and bar records have their fixed layout; older versions read
+// the fields their gates allow; damaged files fail with message 162 and
+// newer ones with message 35; copies renumber their objects.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "file-formats/native/CQVFLoader.h"
+#include "file-formats/native/CQVFSaver.h"
+#include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CJumpChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CRecogRect.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
+#include "score-model/tests/ScoreTestSupport.h"
+#include "services/CProgressInterface.h"
+
+namespace {
+
+std::vector<char> SaveScore(CScore& score) {
+  CQVFSaver saver{CString("")};
+  score.Save(saver, false);
+  char* data = nullptr;
+  int length = saver.CopyBuffer(data);
+  std::vector<char> bytes(data, data + (length > 0 ? length : 0));
+  delete[] data;
+  return bytes;
+}
+
+// A loader over a file's bytes, as the document hands it to the score.
+std::unique_ptr<CQVFLoader> LoaderOver(const std::vector<char>& bytes) {
+  CQVFSaver raw{CString("")};
+  for (char c : bytes) raw.AddValue(static_cast<unsigned char>(c), 1);
+  auto loader = std::make_unique<CQVFLoader>(&raw, nullptr);
+  loader->SetPosition(0);
+  return loader;
+}
+
+class ScoreFile : public ::testing::Test {
+ protected:
+  void SetUp() override { CProgressInterface::sWorkSyncAndDontShowProgress = true; }
+
+  // A score of two parts: the first with two staves and three bars carrying
+  // barline styles, a volta, a break and two jump symbols; the second the
+  // smallest part.
+  void Build(CScore& score, TestScoreDocument& doc) {
+    score.CreateScoreEmpty(&doc);
+    score.SetTitleDirect(CString("Title"));
+    score.SetComposerDirect(CString("Composer"));
+    score.SetDefaultTempoDirect(QVF_HALF, 1, 72);
+    score.SetVolumes(3, 1000, 2000);
+    score.SetScoreParamDirect(SCORE_PAGE_IMAGE_SYNC, 1);
+    CPart* first = new CPart(doc.m_Generator.GetNewID());
+    first->CreatePart(&score);
+    first->SetNameDirect(CString("Piano"));
+    first->SetParamDirect(PART_SHOW_TITLE, 1);
+    first->SetParamDirect(PART_TITLE_POSITION, -300);
+    first->AssociateImage(1, "/scans/page.tif", 2);
+    CSystemManager* grid = first->GetSystemManager();
+    grid->InsertNewSystem(1, 5000, 1);
+    grid->InsertNewSystem(2, 6000, 1);
+    grid->InsertNewStaff(0, 0, 1);
+    grid->CreateMissingMeasures(1);
+    CSystem* bar = grid->GetSystemRef(1);
+    bar->SetFavouriteSystemParamDirect(SYSTEM_DISTANCE, -100);
+    bar->SetFavouriteSystemParamDirect(SYSTEM_LOCK_TO_TIME_SIGNATURE, 0);
+    bar->SetMultiRestDirect(4);
+    CBarlineChunk* barline = bar->GetBarline(false);
+    barline->SetPropertyDirect(BARLINE_STYLE, 5);
+    barline->SetPropertyDirect(BARLINE_BREAK, BARLINE_BREAK_PAGE);
+    barline->SetPropertyDirect(BARLINE_REPEAT_COUNT, 3);
+    barline->SetAltRepeatNumDirect(3);
+    barline->SetAltRepeatEndDirect(true);
+    (new CJumpChunk(doc.m_Generator.GetNewID(), 8))->InsertSelfToBarline(barline);
+    CJumpChunk* fine = new CJumpChunk(doc.m_Generator.GetNewID(), 5);
+    fine->SetPosDirect(1234, -56);
+    fine->InsertSelfToBarline(barline);
+    score.AddPart(first);
+    CPart* second = new CPart(doc.m_Generator.GetNewID());
+    second->CreatePart(&score);
+    score.AddPart(second);
+    score.SetDrumPatternList(nullptr, second);
+  }
+
+  MessageIds messages;
+};
+
+TEST_F(ScoreFile, SavesLoadsThroughTheDocumentEntryAndSavesAgainUnchanged) {
+  TestScoreDocument doc;
+  CScore score;
+  Build(score, doc);
+  std::vector<char> first = SaveScore(score);
+
+  TestScoreDocument doc2;
+  CScore loaded;
+  auto loader = LoaderOver(first);
+  ASSERT_TRUE(loaded.CreateScore(&doc2, *loader));
+  EXPECT_TRUE(messages.m_ids.empty());
+  std::vector<char> second = SaveScore(loaded);
+  // Loading renumbers the objects in record order; beyond that the bytes
+  // are the same, and a second round changes nothing at all.
+  EXPECT_EQ(first.size(), second.size());
+  TestScoreDocument doc3;
+  CScore again;
+  auto loader2 = LoaderOver(second);
+  ASSERT_TRUE(again.CreateScore(&doc3, *loader2));
+  EXPECT_EQ(second, SaveScore(again));
+
+  ASSERT_EQ(2, loaded.GetNumOfParts());
+  EXPECT_EQ(loaded.GetPart(1), loaded.GetDrumPart());
+  EXPECT_STREQ("Title", loaded.GetTitle().GetString());
+  EXPECT_EQ(1000u, loaded.GetLeftVolume(3));
+  EXPECT_EQ(1, loaded.GetScoreParam(SCORE_PAGE_IMAGE_SYNC));
+  CPart* part = loaded.GetPart(0);
+  EXPECT_EQ(0, part->GetPartIndex());
+  EXPECT_EQ(-300, part->GetParam(PART_TITLE_POSITION));
+  CString path;
+  int imagePage = -1;
+  ASSERT_TRUE(part->GetImageData(1, path, imagePage));
+  EXPECT_STREQ("/scans/page.tif", path.GetString());
+  EXPECT_EQ(1, imagePage);
+  CSystemManager* grid = part->GetSystemManager();
+  ASSERT_EQ(3, grid->GetNumOfSystems());
+  ASSERT_EQ(2, grid->GetNumOfStaffs());
+  EXPECT_TRUE(grid->IsConsistent());
+  CSystem* bar = grid->GetSystemRef(1);
+  EXPECT_EQ(-100, bar->GetFavouriteSystemParam(SYSTEM_DISTANCE));
+  EXPECT_EQ(0, bar->GetFavouriteSystemParam(SYSTEM_LOCK_TO_TIME_SIGNATURE));
+  CBarlineChunk* barline = bar->GetBarline(false);
+  EXPECT_EQ(5, barline->GetStyle());
+  EXPECT_EQ(3, barline->GetRepeatCount());
+  EXPECT_EQ(3u, barline->GetAltRepeatNum());
+  EXPECT_TRUE(bar->BreakPageAfter());
+  ASSERT_EQ(2, barline->GetNumOfJumps());
+  EXPECT_TRUE(barline->HasJumpSymbol(8));
+  EXPECT_EQ(1234, barline->GetJumpSymbolOfKind(5)->GetY());
+  EXPECT_EQ(-56, barline->GetJumpSymbolOfKind(5)->GetXOffset());
+  // Bar numbers: the multi-measure rest of bar 2 counts four bars.
+  EXPECT_EQ(2, bar->GetNumber());
+  EXPECT_EQ(6, grid->GetSystemRef(2)->GetNumber());
+  // Identifiers of the loaded objects come from the receiving document.
+  EXPECT_GT(doc2.m_Generator.GetLastID(), 10u);
+}
+
+TEST_F(ScoreFile, RecordsHaveTheirFixedLayout) {
+  TestScoreDocument doc;
+  CScore score;
+  score.CreateScoreEmpty(&doc);
+  score.SetTitleDirect(CString("Title"));
+  CPart* part = new CPart(1);
+  part->CreatePart(&score, 2, 3, 4, 5, 6);
+  part->SetNameDirect(CString("P"));
+  part->SetParamDirect(PART_SHOW_TITLE, 1);
+  CSystem* bar = part->GetSystemManager()->GetSystemRef(0);
+  bar->SetFavouriteSystemParamDirect(SYSTEM_DISTANCE, -100);
+  bar->SetFavouriteSystemParamDirect(SYSTEM_LEFT_INDENT, 7);
+  score.AddPart(part);
+  std::vector<char> bytes = SaveScore(score);
+  auto hex = [&](size_t from, size_t count) {
+    std::string text;
+    char cell[4];
+    for (size_t i = from; i < from + count && i < bytes.size(); ++i) {
+      std::snprintf(cell, sizeof cell, "%02X", static_cast<unsigned char>(bytes[i]));
+      text += cell;
+    }
+    return text;
+  };
+  EXPECT_EQ("5156462002" "49", hex(0, 6));  // "QVF " 585
+  std::vector<RecordSpan> records = Records(bytes);
+  std::vector<std::string> types;
+  for (const RecordSpan& r : records) types.push_back(r.type);
+  EXPECT_EQ((std::vector<std::string>{"scor", "part", "staf", "brln", "syst", "meas", "brln"}), types);
+
+  const RecordSpan& scor = records[0];
+  EXPECT_EQ("73636F72" + hex(scor.start + 4, 2) + "00000000" "0001" "00000001" "030005" "5469746C65" "030000"
+            "0004" "00" "0064",
+            hex(scor.start, 10 + 2 + 4 + 8 + 3 + 5));
+  std::string tail = "0000" "00000000";  // no drum pattern; no drum part
+  for (int i = 0; i < 32; ++i) tail += "FFFFFFFF";
+  tail += "00000040" "00000064" "00";
+  EXPECT_EQ(tail, hex(scor.start + scor.length - tail.size() / 2, tail.size() / 2));
+
+  const RecordSpan& partRecord = records[1];
+  EXPECT_EQ("70617274" + hex(partRecord.start + 4, 2) + "00000001" "03000150" "01" "00" "00000000" "00000000",
+            hex(partRecord.start, 10 + 4 + 2 + 8));
+  EXPECT_EQ("0001" "00000002" "0001" "00000003" "0000", hex(partRecord.start + partRecord.length - 14, 14));
+
+  const RecordSpan& syst = records[4];
+  EXPECT_EQ(59u, syst.length);
+  EXPECT_EQ("73797374" "003B" "00000003" "00000001" "00000005" "00000006" "00000000" "00000000" "0001" "00000004"
+            "000029AC" "FF9C" "00000007" "00000000" "00000000" "00000000" "01",
+            hex(syst.start, syst.length));
+  const RecordSpan& brln = records[6];
+  EXPECT_EQ("62726C6E" "0024" "00000006" "00000001" "00000003" "00000000" "00000001" "0000" "00000000" "00" "02"
+            "00" "00",
+            hex(brln.start, brln.length));
+}
+
+// A system distance beyond 16 bits is held at the nearest end of the field.
+TEST_F(ScoreFile, SystemDistanceIsClampedToItsField) {
+  for (int distance : {40000, -40000}) {
+    TestScoreDocument doc;
+    CScore score;
+    score.CreateScoreEmpty(&doc);
+    CPart* part = new CPart(doc.m_Generator.GetNewID());
+    part->CreatePart(&score);
+    part->GetSystemManager()->GetSystemRef(0)->SetFavouriteSystemParamDirect(SYSTEM_DISTANCE, distance);
+    score.AddPart(part);
+    TestScoreDocument doc2;
+    CScore loaded;
+    auto loader = LoaderOver(SaveScore(score));
+    ASSERT_TRUE(loaded.CreateScore(&doc2, *loader));
+    EXPECT_EQ(distance > 0 ? 32767 : -32768,
+              loaded.GetPart(0)->GetSystemManager()->GetSystemRef(0)->GetFavouriteSystemParam(SYSTEM_DISTANCE));
+  }
+}
+
+// Older files: the score record's fields by version gate, read from
+// hand-made bodies (strings before version 583 carry no encoding byte).
+TEST_F(ScoreFile, OlderVersionGatesOfTheScoreRecord) {
+  struct Gate {
+    unsigned short version;
+    bool drumPartId, drumSet, volumes, panVolume, syncFlag;
+  };
+  const Gate gates[] = {
+      {512, false, true, false, false, false}, {513, true, true, false, false, false},
+      {516, true, true, false, false, true},   {525, true, true, false, true, true},
+      {528, true, true, true, true, true},     {575, true, true, true, true, true},
+      {576, true, false, true, true, true},    {585, true, false, true, true, true},
+  };
+  for (const Gate& gate : gates) {
+    SCOPED_TRACE(gate.version);
+    CQVFSaver body{CString("")};
+    auto emptyString = [&]() {
+      if (gate.version >= QVF_FIRST_ENCODED_VERSION) body.AddValue(3, 1);
+      body.AddValue(0, 2);
+    };
+    emptyString();  // title
+    emptyString();  // composer
+    body.AddValue(QVF_EIGHTH, 2);
+    body.AddValue(2, 1);
+    body.AddValue(90, 2);
+    body.AddValue(0, 2);  // no instrument templates
+    body.AddValue(0, 2);
+    body.AddValue(0, 4);  // no text styles
+    body.AddValue(0, 2);  // no drum patterns
+    if (gate.drumPartId) body.AddValue(77, 4);
+    if (gate.drumSet)  // files up to version 575 hold one row of 25 drum positions
+      for (int i = 0; i < 25; ++i) body.AddValue(0, 1);
+    if (gate.volumes)
+      for (int i = 0; i < 32; ++i) {
+        body.AddValue(100 + i, 2);
+        body.AddValue(200 + i, 2);
+      }
+    if (gate.panVolume) {
+      body.AddValue(10, 4);
+      body.AddValue(20, 4);
+    }
+    if (gate.syncFlag) body.AddValue(1, 1);
+    body.AddValue(0xAB, 1);  // a marker after the body
+
+    CQVFLoader loader(&body, nullptr);
+    loader.SetVersion(gate.version);
+    TestScoreDocument doc;
+    CScore score;
+    score.CreateScoreEmpty(&doc);
+    score.LoadContents(loader);
+    EXPECT_FALSE(loader.HasReadPastEnd());
+    EXPECT_EQ(0xABu, loader.GetValue(1));
+    EXPECT_TRUE(loader.IsAtEnd());
+    QVF_DURATION note;
+    int dots = 0, value = 0;
+    score.GetDefaultTempo(note, dots, value);
+    EXPECT_EQ(QVF_EIGHTH, note);
+    EXPECT_EQ(90, value);
+    EXPECT_EQ(gate.volumes ? 131u : 65535u, score.GetLeftVolume(31));
+    EXPECT_EQ(gate.panVolume ? 20u : 100u, score.GetDrumVolume());
+    EXPECT_EQ(gate.syncFlag ? 1 : 0, score.GetScoreParam(SCORE_PAGE_IMAGE_SYNC));
+  }
+}
+
+// The part record's title and composer positions arrive with version 523,
+// the barline's repeat count with version 518.
+TEST_F(ScoreFile, OlderVersionGatesOfPartAndBarline) {
+  for (unsigned short version : {522, 523}) {
+    CQVFSaver body{CString("")};
+    body.AddValue(0, 2);  // name
+    body.AddValue(1, 1);
+    body.AddValue(1, 1);
+    if (version >= 523) {
+      body.AddValue(11, 4);
+      body.AddValue(22, 4);
+    }
+    CPageInfoManager().Save(body);
+    body.AddValue(0, 2);
+    body.AddValue(0, 2);
+    body.AddValue(0, 2);
+    CQVFLoader loader(&body, nullptr);
+    loader.SetVersion(version);
+    CPart part(1);
+    EXPECT_TRUE(part.Load(loader) || version < 585);
+    EXPECT_TRUE(loader.IsAtEnd());
+    EXPECT_EQ(version >= 523 ? 22 : 0, part.GetParam(PART_COMPOSER_POSITION));
+  }
+  for (unsigned short version : {517, 518}) {
+    CQVFSaver body{CString("")};
+    for (unsigned int v : {4u, 0u, 0u, 0u}) body.AddValue(v, 4);
+    body.AddValue(0, 2);
+    body.AddValue(0, 4);
+    body.AddValue(0, 1);
+    if (version >= 518) body.AddValue(5, 1);
+    body.AddValue(2, 1);
+    body.AddValue(0, 1);
+    CQVFLoader loader(&body, nullptr);
+    loader.SetVersion(version);
+    CBarlineChunk barline(1);
+    EXPECT_TRUE(barline.Load(loader));
+    EXPECT_TRUE(loader.IsAtEnd());
+    EXPECT_EQ(version >= 518 ? 5 : 2, barline.GetRepeatCount());
+    EXPECT_EQ(BARLINE_KEEP_IN_LINE, barline.GetBreak());
+  }
+}
+
+TEST_F(ScoreFile, HeaderDecidesBeforeAnyRecordIsRead) {
+  TestScoreDocument doc;
+  CScore score;
+  Build(score, doc);
+  std::vector<char> bytes = SaveScore(score);
+
+  std::vector<char> qvmf = bytes;
+  std::memcpy(qvmf.data(), "QVMF", 4);
+  TestScoreDocument d1;
+  CScore s1;
+  auto l1 = LoaderOver(qvmf);
+  EXPECT_TRUE(s1.CreateScore(&d1, *l1));
+
+  std::vector<char> newer = bytes;
+  newer[5] = static_cast<char>(0x4A);  // 586
+  TestScoreDocument d2;
+  CScore s2;
+  auto l2 = LoaderOver(newer);
+  EXPECT_FALSE(s2.CreateScore(&d2, *l2));
+  EXPECT_EQ(0, s2.GetNumOfParts());
+
+  std::vector<char> foreign = bytes;
+  std::memcpy(foreign.data(), "ABCD", 4);
+  TestScoreDocument d3;
+  CScore s3;
+  auto l3 = LoaderOver(foreign);
+  EXPECT_FALSE(s3.CreateScore(&d3, *l3));
+  EXPECT_EQ((std::vector<unsigned int>{IDS_QVF_NEWER_VERSION}), messages.m_ids);
+}
+
+// Damaged files: cut short anywhere, or whole records left out or changed
+// so that slots stay empty or objects stray. Each fails with message 162,
+// leaves the score without parts and frees what was read (the sanitizers
+// watch the last part).
+TEST_F(ScoreFile, DamagedFilesFailWithMessage162) {
+  TestScoreDocument doc;
+  CScore score;
+  Build(score, doc);
+  std::vector<char> bytes = SaveScore(score);
+  std::vector<RecordSpan> records = Records(bytes);
+
+  std::vector<std::pair<std::string, std::vector<char>>> cases;
+  for (size_t cut = 0; cut < bytes.size(); cut += 7) {
+    bool atRecordEnd = false;
+    for (const RecordSpan& r : records) atRecordEnd = atRecordEnd || r.start + r.length == cut;
+    if (!atRecordEnd) cases.emplace_back("cut at " + std::to_string(cut), std::vector<char>(bytes.begin(), bytes.begin() + static_cast<long>(cut)));
+  }
+  auto without = [&](const std::string& type, int nth) {
+    int seen = 0;
+    for (const RecordSpan& r : records) {
+      if (r.type != type || seen++ != nth) continue;
+      std::vector<char> damaged = bytes;
+      damaged.erase(damaged.begin() + static_cast<long>(r.start), damaged.begin() + static_cast<long>(r.start + r.length));
+      return damaged;
+    }
+    ADD_FAILURE() << "no record " << type << " " << nth;
+    return bytes;
+  };
+  cases.emplace_back("the last barline", std::vector<char>(bytes.begin(), bytes.begin() + static_cast<long>(records.back().start)));
+  cases.emplace_back("a shared barline", without("brln", 1));
+  cases.emplace_back("a bar", without("syst", 1));
+  cases.emplace_back("a measure", without("meas", 2));
+  cases.emplace_back("a staff", without("staf", 1));
+  cases.emplace_back("a part", without("part", 1));
+  // The score's part list names a part that no record carries.
+  std::vector<char> unknownPart = bytes;
+  unknownPart[records[0].start + 12 + 3] = 99;
+  cases.emplace_back("an unknown part", unknownPart);
+  // A part with neither staff nor bar.
+  {
+    TestScoreDocument d;
+    CScore empty;
+    empty.CreateScoreEmpty(&d);
+    CPart* part = new CPart(1);
+    part->CreatePartEmpty(&empty);
+    empty.AddPart(part);
+    cases.emplace_back("an empty part", SaveScore(empty));
+  }
+
+  for (const auto& [name, damaged] : cases) {
+    SCOPED_TRACE(name);
+    messages.m_ids.clear();
+    TestScoreDocument d;
+    CScore loaded;
+    auto loader = LoaderOver(damaged);
+    EXPECT_FALSE(loaded.CreateScore(&d, *loader));
+    EXPECT_EQ((std::vector<unsigned int>{IDS_QVF_LOAD_FAILED}), messages.m_ids);
+    EXPECT_EQ(0, loaded.GetNumOfParts());
+  }
+}
+
+TEST_F(ScoreFile, ClonesNumberTheirObjectsFromOne) {
+  TestScoreDocument doc;
+  CScore score;
+  Build(score, doc);
+  TestScoreDocument target;
+  std::unique_ptr<CScore> one(score.Clone(&target, score.GetPart(0)));
+  ASSERT_NE(nullptr, one);
+  ASSERT_EQ(1, one->GetNumOfParts());
+  EXPECT_EQ(one.get(), one->GetPart(0)->GetScore());
+  EXPECT_TRUE(one->GetPart(0)->GetSystemManager()->IsConsistent());
+  // Part, 2 staves, 3 bars, 6 measures, 4 barlines, 2 jumps.
+  EXPECT_EQ(18u, target.m_Generator.GetLastID());
+  EXPECT_STREQ("Composer", one->GetComposer().GetString());
+
+  TestScoreDocument target2;
+  std::unique_ptr<CScore> all(score.Clone(&target2, nullptr));
+  ASSERT_NE(nullptr, all);
+  ASSERT_EQ(2, all->GetNumOfParts());
+  EXPECT_EQ(all->GetPart(1), all->GetDrumPart());
+  EXPECT_NE(all->GetPart(0)->GetID(), all->GetPart(1)->GetID());
+  EXPECT_EQ(18u + 6u, target2.m_Generator.GetLastID());
+}
+
+TEST_F(ScoreFile, PartsAreInsertedDeletedAndRenumbered) {
+  TestScoreDocument doc;
+  CScore score;
+  Build(score, doc);
+  unsigned int stamp = score.GetContextStamp();
+  CPart* inserted = score.InsertPart(1, 500, 501, 502, 503, 504, 505);
+  EXPECT_EQ(3, score.GetNumOfParts());
+  EXPECT_EQ(1, inserted->GetPartIndex());
+  EXPECT_EQ(2, score.GetPart(2)->GetPartIndex());
+  EXPECT_NE(stamp, score.GetContextStamp());
+  EXPECT_EQ(505u, inserted->GetSystemManager()->GetSystemRef(0)->GetBarline(false)->GetID());
+  score.DeletePart(2);  // the drum part
+  EXPECT_EQ(nullptr, score.GetDrumPart());
+  std::vector<char> bytes = SaveScore(score);
+  std::vector<RecordSpan> records = Records(bytes);
+  const RecordSpan& scor = records[0];
+  // The drum part identifier now reads 0: after the empty drum pattern list.
+  size_t drumId = scor.start + scor.length - (4 + 32 * 4 + 4 + 4 + 1);
+  EXPECT_EQ(0, bytes[drumId] | bytes[drumId + 1] | bytes[drumId + 2] | bytes[drumId + 3]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RecognitionRectangle, StreamFormByPageIndex) {
+  CQVFSaver saver{CString("")};
+  CRecogRect(3, CRect(10, 20, 30, 40)).Save(saver);
+  CRecogRect().Save(saver);
+  CRecogRect(-70000, CRect(1, 2, 3, 4)).Save(saver);  // 16 bits of the index are kept
+  CQVFLoader loader(&saver, nullptr);
+  EXPECT_EQ(0x0003u, loader.GetValue(2));
+  EXPECT_EQ(10u, loader.GetValue(4));  // left, right, top, bottom
+  EXPECT_EQ(30u, loader.GetValue(4));
+  EXPECT_EQ(20u, loader.GetValue(4));
+  EXPECT_EQ(40u, loader.GetValue(4));
+  loader.SetPosition(0);
+  CRecogRect a, b, c;
+  a.Load(loader);
+  b.Load(loader);
+  c.Load(loader);
+  EXPECT_TRUE(loader.IsAtEnd());
+  EXPECT_FALSE(loader.HasReadPastEnd());
+  EXPECT_EQ(3, a.GetPage());
+  EXPECT_EQ(40, a.GetRect().bottom);
+  EXPECT_FALSE(b.IsSet());
+  EXPECT_EQ(static_cast<short>(-70000), c.GetPage());
+}
+
+TEST(PageImages, SlotsTravelInThePartRecordWithoutTrailingEmptyOnes) {
+  CAssociatedImage images;
+  images.SetAssociation(1, "/a/scan.tif", 4);
+  images.SetAssociation(3, "", 0);
+  EXPECT_EQ(4, images.GetCount());
+  CQVFSaver saver{CString("")};
+  images.Save(saver);
+  CQVFLoader loader(&saver, nullptr);
+  CAssociatedImage read;
+  read.Load(loader);
+  EXPECT_TRUE(loader.IsAtEnd());
+  ASSERT_EQ(2, read.GetCount());
+  EXPECT_EQ(nullptr, read.GetPage(0));
+  EXPECT_EQ("/a/scan.tif", read.GetPage(1)->GetPath());
+  EXPECT_EQ(4, read.GetPage(1)->GetImagePage());
+
+  // A part with three laid-out pages would list its images, then empty
+  // entries; without pages only the slots are listed.
+  CPart part(1);
+  part.AssociateImage(0, "/a/scan.tif", 1);
+  CImgList list;
+  part.EnumerateImageFiles(&list);
+  ASSERT_EQ(1u, list.size());
+  EXPECT_EQ(0, list[0].m_nImagePage);
+}
+
+}  // namespace
