@@ -22,7 +22,11 @@ bool CMacPasteboard::CreateClipboard() {
   return sClipboard != nullptr;
 }
 
-bool CMacPasteboard::Clear() { return m_ref && m_ref->clear(); }
+bool CMacPasteboard::Clear() {
+  // The emptied clipboard holds nothing until data is put again.
+  m_hasText = m_hasImage = false;
+  return m_ref && m_ref->clear();
+}
 
 void CMacPasteboard::CheckForChanges() {
   if (!m_ref) return;

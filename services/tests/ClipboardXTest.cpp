@@ -75,6 +75,16 @@ std::string RunServing(const std::vector<std::string>& args, const std::string& 
   return output;
 }
 
+// xclip -i hands the selection to a child that takes it after the program
+// has ended: wait (serving the loop) until the clipboard shows the format.
+bool WaitForFormat(UINT format) {
+  for (int round = 0; round < 500; ++round) {
+    if (IsClipboardFormatAvailable(format)) return true;
+    plat::EventLoop::main()->run(0.01);
+  }
+  return false;
+}
+
 class ClipboardX : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -89,7 +99,10 @@ class ClipboardX : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(ClipboardX, TextPutByTheCodeIsReadByAnotherClient) {
+// One test: CTest runs tests in parallel, and the X server has one clipboard.
+TEST_F(ClipboardX, TextAndPicturesGoBothWaysWithAnotherClient) {
+  SCOPED_TRACE("text put by the code");
+  {
   const char* text = "Orkenna: Fl\xC3\xBCgelhorn \xE2\x99\xAA";
   ASSERT_NE(SetClipboardText(text), 0);
   int code;
@@ -97,9 +110,9 @@ TEST_F(ClipboardX, TextPutByTheCodeIsReadByAnotherClient) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(read, text);
   EXPECT_EQ(GetClipboardText(), text);  // the code reads its own text too
-}
-
-TEST_F(ClipboardX, PicturePutByTheCodeIsReadAsTiff) {
+  }
+  SCOPED_TRACE("picture put by the code");
+  {
   std::vector<uint8_t> px(8 * 4 * 4, 255);
   for (int x = 0; x < 8; ++x) {  // a black diagonal on white
     uint8_t* p = &px[size_t((x / 2) * 8 + x) * 4];
@@ -121,20 +134,19 @@ TEST_F(ClipboardX, PicturePutByTheCodeIsReadAsTiff) {
   back->copyPixels(pixels.data(), 32);
   EXPECT_EQ(pixels, px);
   back->release();
-}
-
-TEST_F(ClipboardX, WhatAnotherClientPutsIsRead) {
+  }
+  SCOPED_TRACE("text and picture put by xclip");
   int code;
   RunServing({"xclip", "-selection", "clipboard", "-i"}, "from xclip \xC3\xA9", &code);
   ASSERT_EQ(code, 0);
-  EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+  ASSERT_TRUE(WaitForFormat(CF_TEXT));
   EXPECT_FALSE(IsClipboardFormatAvailable(CF_BITMAP));
   EXPECT_EQ(GetClipboardText(), "from xclip \xC3\xA9");
 
   std::string file = std::string(ORKENNA_SHARED_TESTDATA) + "/tiff/miniswhite-1c-1b.tiff";
   RunServing({"xclip", "-selection", "clipboard", "-t", "image/tiff", "-i", file}, "", &code);
   ASSERT_EQ(code, 0);
-  EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
+  ASSERT_TRUE(WaitForFormat(CF_BITMAP));
   EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
   auto* image = static_cast<plat::Image*>(GetClipboardData(CF_BITMAP));
   ASSERT_NE(image, nullptr);

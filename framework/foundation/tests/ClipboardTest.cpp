@@ -101,6 +101,11 @@ TEST_F(Clipboard, TextInAndOut) {
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(std::string(items[0].flavors[0].second.begin(), items[0].flavors[0].second.end()), "caf\xC3\xA9");
   EXPECT_EQ(ReadText(), "caf\xC3\xA9");
+
+  // Emptied, the clipboard holds no text any more.
+  ASSERT_TRUE(EmptyClipboard());
+  EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+  EXPECT_EQ(GetClipboardData(CF_TEXT), nullptr);
 }
 
 TEST_F(Clipboard, AnotherClientsTextIsFoundWithoutReopening) {

@@ -15,6 +15,7 @@ namespace plat {
 
 class GtkClipboardBackend : public ClipboardBackend {
  public:
+  ~GtkClipboardBackend() override { delete current_; }
   bool clear() override;
   bool publish(const std::vector<ClipboardItem>& items) override;
   bool isOwner() override { return current_ != nullptr; }
