@@ -2,6 +2,8 @@
 // through rotation, cropping and saving, appending to multi-page files, the
 // handle operations and their error codes.
 #include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -243,6 +245,21 @@ TEST(Gear, FailedAppendLeavesTheOldFileIntact) {
   closedir(d);
   EXPECT_EQ(entries, 1);  // no temporary file left behind
   EXPECT_EQ(gear.SaveImage(nullptr, 4, 1), -1);
+
+  // The disk fills up while the new file is written: the write fails, the
+  // failure is reported and the old file is still whole.
+  struct rlimit old_limit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 700;
+  sighandler_t old_handler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int r = gear.SaveImage(multi.c_str(), 4, 1);
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(r, -1);
+  EXPECT_EQ(ReadBytes(multi), old);
+  EXPECT_EQ(TiffPages(multi), 2);
 }
 
 TEST(Gear, CreateCopyAndMerge) {
