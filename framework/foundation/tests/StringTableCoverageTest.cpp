@@ -39,6 +39,8 @@ const Use kUses[] = {
     {24602, Form::Plain, "button No"},
     {24603, Form::Plain, "button Cancel"},
     {24604, Form::Plain, "button OK"},
+    // The folder and name shown for a page image whose path has no folder.
+    {24718, Form::Plain, "page image without a folder"},
     // Dialog captions.
     {54016, Form::Plain, "score settings caption"},
     {54017, Form::Plain, "preferences caption"},
