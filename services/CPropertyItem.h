@@ -154,6 +154,7 @@ class CPropertyItem_font : public CValuedPropertyItem<tagLOGFONTA> {
   void Save(CQVFSaver& saver) override;
   void SetValueFromRegistry(const tagLOGFONTA& defaultValue, bool toWorking);
   void SetValue(const tagLOGFONTA& value) { m_value = value; }
+  void SetDefault(const tagLOGFONTA& value) { m_default = value; }
 };
 
 // Colours (0x00BBGGRR), key codes and flag words.

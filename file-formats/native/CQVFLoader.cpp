@@ -12,9 +12,21 @@ namespace {
 const int kLatin1 = CEncodingConversion::WindowsLatin1;
 
 // A stored code byte names an encoding only when it is 1, 2 or 3. The text of
-// any other code converts to nothing.
+// any other code cannot be converted.
 bool IsEncoding(int code) {
   return code >= CEncodingConversion::WindowsLatin1 && code <= CEncodingConversion::UTF8;
+}
+
+// Converts a stored text from its code to `wanted`. False when the code names
+// no encoding or the text cannot be converted; a text that is not empty (up to
+// its first zero byte) never converts to nothing.
+bool ConvertStored(const std::string& stored, int code, CEncodingConversion::Encoding wanted,
+                   std::string& converted) {
+  converted.clear();
+  if (!IsEncoding(code)) return false;
+  CEncodingConversion::Convert(stored, static_cast<CEncodingConversion::Encoding>(code), converted,
+                               wanted);
+  return !converted.empty() || stored.c_str()[0] == '\0';
 }
 
 }  // namespace
@@ -39,7 +51,12 @@ CQVFLoader::CQVFLoader(CQVFSaver* saver, CDocument* document)
       m_nMagic(QVF_MAGIC),
       m_nVersion(QVF_CURRENT_VERSION),
       m_bReadPastEnd(false) {
-  if (saver != nullptr) m_nSize = static_cast<unsigned int>(saver->CopyBuffer(m_pData));
+  if (saver == nullptr) return;
+  int count = saver->CopyBuffer(m_pData);
+  if (count >= 0)
+    m_nSize = static_cast<unsigned int>(count);
+  else
+    m_bReadPastEnd = true;  // the saver failed: the copy is damaged from the start
 }
 
 CQVFLoader::~CQVFLoader() { delete[] m_pData; }
@@ -184,28 +201,19 @@ void CQVFLoader::GetString(char* out, int capacity, CEncodingConversion::Encodin
   size_t copied = std::min<size_t>(stored.size(), static_cast<size_t>(capacity));
   if (copied > 0) std::memcpy(out, stored.data(), copied);
   if (code == static_cast<int>(wanted)) return;
-  std::string in(out, copied);
   std::string converted;
-  if (IsEncoding(code))
-    CEncodingConversion::Convert(in, static_cast<CEncodingConversion::Encoding>(code), converted,
-                                 wanted);
-  if (converted.size() < static_cast<size_t>(capacity))
+  if (ConvertStored(std::string(out, copied), code, wanted, converted) &&
+      converted.size() < static_cast<size_t>(capacity)) {
     std::memcpy(out, converted.c_str(), converted.size() + 1);
+    return;
+  }
+  // The stored bytes stay, terminated where the buffer has room for it.
+  if (copied < static_cast<size_t>(capacity)) out[copied] = '\0';
 }
 
 CString CQVFLoader::GetStringMFC(CEncodingConversion::Encoding wanted) {
-  int code;
-  unsigned int length;
-  ReadStringHeader(code, length);
-  std::string stored;
-  ReadText(stored, length);
-  CString text(stored.data(), static_cast<int>(stored.size()));
-  if (code == static_cast<int>(wanted)) return text;
-  CString converted;
-  if (IsEncoding(code))
-    CEncodingConversion::Convert(text, static_cast<CEncodingConversion::Encoding>(code), converted,
-                                 wanted);
-  return converted;
+  std::string text = GetString(wanted);
+  return CString(text.data(), static_cast<int>(text.size()));
 }
 
 std::string CQVFLoader::GetString(CEncodingConversion::Encoding wanted) {
@@ -216,10 +224,8 @@ std::string CQVFLoader::GetString(CEncodingConversion::Encoding wanted) {
   ReadText(stored, length);
   if (code == static_cast<int>(wanted)) return stored;
   std::string converted;
-  if (IsEncoding(code))
-    CEncodingConversion::Convert(stored, static_cast<CEncodingConversion::Encoding>(code), converted,
-                                 wanted);
-  return converted;
+  // A text that cannot be converted keeps its stored bytes.
+  return ConvertStored(stored, code, wanted, converted) ? converted : stored;
 }
 
 int CQVFLoader::GetBuffer(void* out, int capacity) {

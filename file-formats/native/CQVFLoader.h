@@ -37,7 +37,8 @@ class CQVFLoader {
   // A reader for a file; the data comes with LoadFromDisk.
   CQVFLoader(const CString& path, CDocument* document);
   // A reader over a copy of the writer's bytes, without header: magic "QVF "
-  // and version 585.
+  // and version 585. Over a failed writer (see CQVFSaver::HasFailed) it holds
+  // no data and is marked as having read past the end: its load fails.
   CQVFLoader(CQVFSaver* saver, CDocument* document);
   ~CQVFLoader();
   CQVFLoader(const CQVFLoader&) = delete;
@@ -67,9 +68,12 @@ class CQVFLoader {
   // Reads a string into a fixed buffer: copies min(length, capacity) bytes,
   // adds no terminator, and moves the cursor over the whole string. When the
   // stored encoding differs from `wanted`, the converted text replaces the
-  // bytes (with its terminator) only when it fits in `capacity`.
+  // bytes (with its terminator) only when it fits in `capacity`; a text that
+  // cannot be converted (an unknown code, bytes the encoding lacks) or does
+  // not fit keeps the stored bytes, terminated when the buffer has room.
   void GetString(char* out, int capacity, CEncodingConversion::Encoding wanted);
   // Read a whole string, converted to `wanted` when the stored code differs.
+  // A text that cannot be converted keeps its stored bytes.
   CString GetStringMFC(CEncodingConversion::Encoding wanted);
   std::string GetString(CEncodingConversion::Encoding wanted);
 

@@ -144,6 +144,11 @@ void CQVFSaver::AddBuffer(const void* bytes, unsigned short length) {
 }
 
 int CQVFSaver::CopyBuffer(char*& out) const {
+  // A stream that lost a record is no copy of the objects saved into it.
+  if (m_bFailed) {
+    out = nullptr;
+    return -1;
+  }
   out = new char[m_nUsed > 0 ? m_nUsed : 1];
   std::memcpy(out, m_pBuffer, m_nUsed);
   return m_nUsed;

@@ -68,7 +68,8 @@ class CQVFSaver {
   void Realloc(int capacity);
 
   // A new array (delete[] by the caller) holding the written bytes; returns
-  // their count.
+  // their count. A failed saver copies nothing: out is null and the result
+  // -1, so that an in-memory copy cannot silently miss a record.
   int CopyBuffer(char*& out) const;
 
   // Writes the bytes to the path in one piece. 1 on success; 0 when the file

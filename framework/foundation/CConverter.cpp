@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <new>
+#include <string>
+
+#include "platform/text/TextEncoding.h"
 
 BYTE* CConverter::sm_macKeys = nullptr;
 BYTE* CConverter::sm_winKeys = nullptr;
@@ -83,4 +86,22 @@ BYTE CConverter::MacKeyForVirtualKey(UINT vk) {
 BYTE CConverter::VirtualKeyForMacKey(UINT code) {
   if (code >= UINT(kWinKeysSize) || (!sm_winKeys && !InitWinKeys())) return 255;
   return sm_winKeys[code];
+}
+
+unsigned char* CConverter::CString2PascalString(const char* text, unsigned char* buf, int size) {
+  if (text == nullptr || buf == nullptr || size < 1) return nullptr;
+  size_t length = std::strlen(text);
+  if (!plat::IsValidUtf8(text, length)) {
+    // Read in the application's encoding and written back in it: the bytes
+    // stay as they are when they can be read at all.
+    std::string readable;
+    if (!plat::ConvertText(text, length, plat::ApplicationTextEncoding(), plat::TextEncoding::UTF8,
+                           readable))
+      return nullptr;
+  }
+  size_t room = static_cast<size_t>(size > 256 ? 256 : size) - 1;
+  if (length > room) return nullptr;
+  std::memcpy(buf + 1, text, length);
+  buf[0] = static_cast<unsigned char>(length);
+  return buf;
 }

@@ -2,7 +2,18 @@
 // is written as a mirror beside it; Close puts the mirror in the file's place
 // in one atomic step, Abort throws the mirror away. The existing file stays
 // untouched until the mirror is complete and on the disk, and stays intact
-// when the swap fails.
+// when the mirror cannot be written (a full disk) or swapped in.
+//
+// A path through symbolic links saves the file they lead to, with the mirror
+// in that file's own folder; the links stay. A save that was killed leaves
+// its mirror behind, marked as in use only while its process lived: the next
+// save of the same file removes it.
+//
+// Only where the folder refuses new files while the file itself may be
+// written is the file written in place: the new contents gather in memory,
+// and Close reserves their room on the disk before it overwrites the old
+// contents, so that a full disk fails the save and leaves the file as it was.
+// (A kill in the middle of such a write can still tear the file.)
 #pragma once
 
 #include "framework/foundation/CFile.h"
@@ -14,17 +25,23 @@ class CMirrorFile : public CFile {
   // A mirror still open is thrown away: the existing file stays as it was.
   ~CMirrorFile() override;
 
-  // With modeCreate over an existing file, and when its volume has room for
-  // twice the file, writes to a new temporary file in the same folder;
-  // otherwise opens the file itself.
+  // With modeCreate over an existing file writes to a new temporary file in
+  // the folder of the file (links followed); without room for a new file
+  // there, in place as described above; otherwise opens the file itself.
   BOOL Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr) override;
-  // Closes and, with a mirror, forces it to the disk and renames it over the
-  // file (keeping the file's permissions). Throws CFileException when the
-  // mirror cannot be completed or swapped in; the mirror is then removed and
-  // the existing file is left as it was.
+  // Closes and, with a mirror, forces it to the disk, gives it the file's
+  // permissions and, where the process may, its owner and group, and renames
+  // it over the file; then forces the folder to the disk. The file's creation
+  // time cannot be carried over: the file systems here set it themselves.
+  // Throws CFileException when the save cannot be completed; the mirror is
+  // then removed and the existing file is left as it was.
   void Close() override;
   // Closes and removes the mirror; reports nothing.
   void Abort() override;
 
   CString m_strTempPath;  // the mirror being written; empty when none
+
+ private:
+  bool m_bInPlace = false;  // the contents gather in memory for the file itself
+  CString m_strTarget;      // the file replaced: m_strPath with its links followed
 };

@@ -1,7 +1,5 @@
 #include "framework/foundation/CString.h"
 
-#include <strings.h>
-
 #include <cctype>
 #include <cstddef>
 #include <cstdio>
@@ -151,7 +149,23 @@ void CString::AllocBeforeWrite(int nLen) {
   }
 }
 
+bool CString::PointsIntoBuffer(LPCSTR p) const {
+  // Compared as addresses: the pointer may belong to any other block.
+  auto at = reinterpret_cast<uintptr_t>(p);
+  auto begin = reinterpret_cast<uintptr_t>(m_pszText);
+  return p != nullptr && GetData() != NilData() && at >= begin &&
+         at <= begin + static_cast<uintptr_t>(GetData()->nCapacity);
+}
+
 void CString::AssignCopy(int nSrcLen, LPCSTR lpszSrcData) {
+  // A text inside this buffer outlives the buffer's release below only when
+  // another string still shares it: keep a copy otherwise.
+  CString keep;
+  if (nSrcLen > 0 && PointsIntoBuffer(lpszSrcData) &&
+      (GetData()->nRefCount > 1 || nSrcLen > GetData()->nCapacity)) {
+    keep = CString(lpszSrcData, nSrcLen);
+    lpszSrcData = keep.m_pszText;
+  }
   AllocBeforeWrite(nSrcLen);
   CStringData* pData = GetData();
   if (pData == NilData()) return;  // nothing to write into the shared empty buffer
@@ -337,7 +351,13 @@ int CString::Compare(LPCSTR lpsz) const { return std::strcmp(m_pszText, lpsz ? l
 int CString::CompareNoCase(LPCSTR lpsz) const { return CompareIgnoringCase(m_pszText, lpsz); }
 
 int CString::CompareIgnoringCase(LPCSTR lpsz1, LPCSTR lpsz2) {
-  return strcasecmp(lpsz1 ? lpsz1 : "", lpsz2 ? lpsz2 : "");
+  // Byte by byte, ASCII letters folded to lower case.
+  const unsigned char* a = reinterpret_cast<const unsigned char*>(lpsz1 ? lpsz1 : "");
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(lpsz2 ? lpsz2 : "");
+  for (;; ++a, ++b) {
+    int ca = std::tolower(*a), cb = std::tolower(*b);
+    if (ca != cb || ca == 0) return ca - cb;
+  }
 }
 
 bool operator==(const CString& s1, const CString& s2) { return s1.Compare(s2) == 0; }
@@ -497,6 +517,17 @@ int CString::Replace(LPCSTR lpszOld, LPCSTR lpszNew) {
   int nSourceLen = SafeLength(lpszOld);
   if (nSourceLen == 0) return 0;
   if (lpszNew == nullptr) lpszNew = "";
+  // Texts inside this string's own buffer would move under the replacement
+  // or be freed with the buffer: work on copies of them.
+  CString oldCopy, newCopy;
+  if (PointsIntoBuffer(lpszOld)) {
+    oldCopy = CString(lpszOld, nSourceLen);
+    lpszOld = oldCopy.m_pszText;
+  }
+  if (PointsIntoBuffer(lpszNew)) {
+    newCopy = CString(lpszNew, SafeLength(lpszNew));
+    lpszNew = newCopy.m_pszText;
+  }
   int nReplacementLen = SafeLength(lpszNew);
 
   // Count the occurrences, crossing embedded zero bytes.
@@ -584,7 +615,7 @@ int CString::InsertCopy(int nIndex, LPCSTR pstr, int nInsertLength) {
     Release(pData);
   } else {
     CString copy;
-    if (pstr >= m_pszText && pstr <= m_pszText + pData->nCapacity) {
+    if (PointsIntoBuffer(pstr)) {
       // The text lies inside this buffer, which the move below changes.
       copy = CString(pstr, nInsertLength);
       pstr = copy.m_pszText;
@@ -669,6 +700,10 @@ void CString::FormatV(LPCSTR lpszFormat, va_list argList) {
   if (nLen > 0) {
     result.AllocBuffer(nLen);
     std::vsnprintf(result.m_pszText, static_cast<size_t>(nLen) + 1, lpszFormat, argList);
+    // As ReleaseBuffer(-1): the text ends at its first zero byte (a %c of 0).
+    result.GetData()->nLength = static_cast<int>(strnlen(result.m_pszText, static_cast<size_t>(nLen)));
+    result.m_pszText[result.GetData()->nLength] = '\0';
+    if (result.IsEmpty()) result.Release();
   }
   // Assigning keeps a locked buffer locked; the arguments may point into this string.
   *this = result;
@@ -723,7 +758,8 @@ unsigned char* CString::GetPascalString(unsigned char* buf, short size) const {
     buf[0] = 0;
     return buf;
   }
-  std::memcpy(buf + 1, m_pszText, static_cast<size_t>(nCount));
+  // The buffer may overlap the characters.
+  std::memmove(buf + 1, m_pszText, static_cast<size_t>(nCount));
   buf[0] = static_cast<unsigned char>(nCount);
   return buf;
 }

@@ -137,6 +137,9 @@ class CString {
   LPSTR m_pszText;  // the characters; the header stands in front of them
 
   void Init();
+  // True when p points into this string's own characters (terminator and
+  // spare capacity included).
+  bool PointsIntoBuffer(LPCSTR p) const;
   void AllocBuffer(int nLen);
   void Release();
   static void Release(CStringData* pData);

@@ -155,7 +155,22 @@ BOOL GetFileTime(LPCSTR lpFileName, LPFILETIME lpCreationTime, LPFILETIME lpLast
   return TRUE;
 }
 
-BOOL SetFileTime(LPCSTR, const FILETIME*, const FILETIME*, const FILETIME*) { return 0; }
+BOOL SetFileTime(LPCSTR lpFileName, const FILETIME* lpCreationTime, const FILETIME* lpLastAccessTime,
+                 const FILETIME* lpLastWriteTime) {
+  if (!lpFileName) return FALSE;
+  double seconds[2];
+  const double* times[2] = {nullptr, nullptr};
+  const FILETIME* given[2] = {lpLastAccessTime, lpLastWriteTime};
+  for (int i = 0; i < 2; ++i) {
+    if (!given[i]) continue;
+    FILETIME universal;
+    if (!FileTimeToLocalFileTime(given[i], &universal)) return FALSE;
+    seconds[i] = FileTimeToSeconds1970(universal);
+    times[i] = &seconds[i];
+  }
+  bool ok = (!times[0] && !times[1]) || plat::SetFileTimes(lpFileName, times[0], times[1]);
+  return ok && !lpCreationTime;
+}
 
 DWORD GetFullPathNameA(LPCSTR, DWORD, LPSTR, LPSTR*) { return 0; }
 

@@ -101,8 +101,13 @@ DWORD GetFileSize(std::FILE* stream, DWORD* lpFileSizeHigh);
 // that FileTimeToLocalFileTime turns back into universal time.
 BOOL GetFileTime(LPCSTR lpFileName, LPFILETIME lpCreationTime, LPFILETIME lpLastAccessTime,
                  LPFILETIME lpLastWriteTime);
+// Sets the last-access and last-write times that are given (in the form
+// GetFileTime gives them). The creation time cannot be set on the file
+// systems here (the system fixes it when the file is made): when one is
+// given the result is FALSE, the other times being set all the same. FALSE
+// also when a given time cannot be set.
 BOOL SetFileTime(LPCSTR lpFileName, const FILETIME* lpCreationTime, const FILETIME* lpLastAccessTime,
-                 const FILETIME* lpLastWriteTime);  // 0, no effect
+                 const FILETIME* lpLastWriteTime);
 DWORD GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, LPSTR* lpFilePart);  // 0
 BOOL ReplaceFileA(LPCSTR lpReplacedFileName, LPCSTR lpReplacementFileName, LPCSTR lpBackupFileName,
                   DWORD dwReplaceFlags, LPVOID lpExclude, LPVOID lpReserved);  // 0, no effect

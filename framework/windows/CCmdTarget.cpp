@@ -5,6 +5,8 @@
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/CWnd.h"
+#include "framework/windows/MessageRegistration.h"
+#include "framework/windows/PostedMessage.h"
 #include "platform/windows/Keys.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
@@ -25,8 +27,7 @@ std::deque<CCmdTarget::EventHandlerData>& handlerStack() {
 
 CCmdTarget::EventHandlerFunc g_functions[CCmdTarget::kMacWinEventCount];
 
-constexpr plat::FourCC kEventClassPostedMessage = plat::fourCC("Msg ");
-constexpr uint32_t kEventPostedMessage = plat::fourCC("MsgR");
+using plat::fourCC;
 
 }  // namespace
 
@@ -225,161 +226,28 @@ int32_t CCmdTarget::CallNextEventHandler() {
 
 namespace {
 
+// What one entry installs, from its message's row of the registration table.
 struct Registration {
-  CCmdTarget::MacWinEventId id;
+  CCmdTarget::MacWinEventId id = CCmdTarget::kOnWinCommand;
   std::vector<plat::EventTypeSpec> specs;
   std::vector<UINT> related;  // the messages sharing the handler, the entry's own first
-  bool none = false;
+  bool none = true;
   bool notifyData = false;
   bool tracking = false;
 };
 
-using plat::fourCC;
-const plat::FourCC kCmds = plat::kEventClassCommand, kKeyb = plat::kEventClassKeyboard,
-                   kMous = plat::kEventClassMouse, kWind = plat::kEventClassWindow,
-                   kCntl = plat::kEventClassControl, kMenu = plat::kEventClassMenu,
-                   kAppl = plat::kEventClassApplication, kTxfd = plat::kEventClassTextField,
-                   kHicb = plat::kEventClassComboBox;
-
 Registration registrationFor(const AFX_MSGMAP_ENTRY* e) {
-  using C = CCmdTarget;
-  Registration r{C::kOnWinCommand, {}, {e->nMessage}};
-  auto related = [&](std::initializer_list<UINT> msgs) {
-    for (UINT m : msgs)
-      if (m != e->nMessage) r.related.push_back(m);
-  };
-  switch (e->nMessage) {
-    case WM_COMMAND:
-      if (e->nCode == 1 || e->nCode == 5 || e->nCode == 9 || e->nCode == 0x300) r.none = true;
-      r.specs = {{kCmds, 1}};
-      break;
-    case WM_NOTIFY:
-      r.specs = {{kCmds, 1}};
-      r.notifyData = true;
-      break;
-    case WM_KEYDOWN:
-    case WM_CHAR:
-      r.id = C::kOnKeyDownProcess;
-      r.specs = {{kKeyb, 1}, {kKeyb, 2}, {kKeyb, 4}};
-      related({WM_KEYDOWN, WM_CHAR});
-      break;
-    case WM_KEYUP:
-      r.id = C::kOnKeyUpProcess;
-      r.specs = {{kKeyb, 3}, {kKeyb, 4}};
-      break;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDOWN:
-      r.id = C::kOnMouseButtonDownProcess;
-      r.specs = {{kMous, 1}};
-      related({WM_LBUTTONDBLCLK, WM_LBUTTONDOWN, WM_RBUTTONDBLCLK, WM_RBUTTONDOWN, WM_MBUTTONDOWN});
-      break;
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
-    case WM_MBUTTONUP:
-      r.id = C::kOnMouseButtonUpProcess;
-      r.specs = {{kMous, 2}};
-      related({WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP});
-      break;
-    case WM_MOUSEMOVE:
-      r.id = C::kOnMouseMoveProcess;
-      r.specs = {{kMous, 5}, {kMous, 6}};
-      break;
-    case WM_MOUSEWHEEL:
-      r.id = C::kOnMouseWheelProcess;
-      r.specs = {{kMous, 10}};
-      break;
-    case WM_MOUSELEAVE:
-      r.id = C::kOnMouseLeaveProcess;
-      r.specs = {{kCntl, 24}};
-      r.tracking = true;
-      break;
-    case WM_SETCURSOR:
-      r.id = C::kOnSetCursorProcess;
-      r.specs = {{kWind, 40}, {kMous, 5}, {kMous, 6}, {kCntl, 24}};
-      r.tracking = true;
-      break;
-    case WM_PAINT:
-    case WM_ERASEBKGND:
-      r.id = C::kOnPaintProcess;
-      r.specs = {{kCntl, 4}};
-      related({WM_PAINT, WM_ERASEBKGND, WM_DRAWITEM});
-      break;
-    case WM_DRAWITEM:
-      // Only owner-drawn push buttons draw through the parent; the button
-      // class registers that case itself.
-      r.none = true;
-      break;
-    case WM_SIZE:
-    case WM_MOVE:
-      r.id = C::kOnMacBoundsChanged;
-      r.specs = {{kCntl, 154}, {kWind, 27}};
-      related({WM_SIZE, WM_MOVE});
-      break;
-    case WM_SIZING:
-      r.id = C::kOnSizingProcess;
-      r.specs = {{kWind, 26}};
-      break;
-    case WM_ACTIVATE:
-      r.id = C::kOnActivateProcess;
-      r.specs = {{kWind, 5}, {kWind, 6}, {kWind, 7}, {kWind, 91}};
-      break;
-    case WM_CLOSE:
-      r.id = C::kOnCloseProcess;
-      r.specs = {{kWind, 72}};
-      break;
-    case WM_DESTROY:
-      r.id = C::kOnDestroyProcess;
-      r.specs = {{kWind, 73}, {kCntl, 1001}};
-      break;
-    case WM_SHOWWINDOW:
-      r.id = C::kOnShowWindowProcess;
-      r.specs = {{kWind, 22}, {kWind, 23}, {kWind, 86}, {kWind, 87}};
-      break;
-    case WM_SYSCOMMAND:
-      r.id = C::kOnSysCommandProcess;
-      r.specs = {{kWind, 75}};
-      break;
-    case WM_NCHITTEST:
-      r.id = C::kOnNcHitTestProcess;
-      r.specs = {{kWind, 1003}};
-      break;
-    case WM_KILLFOCUS:
-      r.id = C::kOnSetFocusPartProcess;
-      r.specs = {{kCntl, 7}};
-      break;
-    case WM_INITMENUPOPUP:
-      r.id = C::kOnOpenMenuProcess;
-      r.specs = {{kMenu, 4}, {kMenu, 5}};
-      break;
-    case WM_MEASUREITEM:
-      r.id = C::kOnMacMenuMeasureItem;
-      r.specs = {{kMenu, 100}, {kMenu, 101}};
-      break;
-    case WM_MAC_APPACTIVATED: r.id = C::kOnMacAppActivated; r.specs = {{kAppl, 1}}; break;
-    case WM_MAC_COMMANDPROCESS: r.id = C::kOnMacCommandProcess; r.specs = {{kCmds, 1}}; break;
-    case WM_MAC_CONTROLCLICK: r.id = C::kOnMacControlClick; r.specs = {{kCntl, 13}}; break;
-    case WM_MAC_CONTROLSETDATA: r.id = C::kOnMacControlSetData; r.specs = {{kCntl, 103}}; break;
-    case WM_MAC_VALUEFIELDCHANGED: r.id = C::kOnMacControlValueFieldChanged; r.specs = {{kCntl, 151}}; break;
-    case WM_MAC_COMBOITEMSELECTED: r.id = C::kOnMacHiComboBoxListItemSelected; r.specs = {{kHicb, 1}}; break;
-    case WM_MAC_MENUDRAWITEM: r.id = C::kOnMacMenuDrawItemContent; r.specs = {{kMenu, 103}}; break;
-    case WM_MAC_TEXTDIDCHANGE: r.id = C::kOnMacTextFieldDidChange; r.specs = {{kTxfd, 3}}; break;
-    case WM_MAC_TEXTACCEPTED: r.id = C::kOnMacTextFieldAccepted; r.specs = {{kTxfd, 1}}; break;
-    case WM_MAC_TEXTSHOULDCHANGE: r.id = C::kOnMacTextFieldShouldChangeInRange; r.specs = {{kTxfd, 2}}; break;
-    case WM_MAC_MESSAGERECEIVED:
-      r.id = C::kOnMacQZMessageReceived;
-      r.specs = {{kEventClassPostedMessage, kEventPostedMessage}};
-      break;
-    case WM_MAC_SELCHANGED:
-      r.id = C::kOnMacQZControlSelChanged;
-      r.specs = {{fourCC("Cntl"), fourCC("SelC")}};
-      break;
-    default:
-      r.none = true;  // reached through SendMessage and the window procedure only
-      break;
-  }
+  Registration r;
+  r.related = {e->nMessage};
+  const MessageRegistration* row = FindMessageRegistration(e->nMessage);
+  if (!row) return r;  // reached through SendMessage and the window procedure only
+  r.none = (row->flags & MessageRegistration::kControlCodesElsewhere) && IsControlCodeHandledElsewhere(e->nCode);
+  r.id = row->handler;
+  r.specs.assign(row->specs.begin(), row->specs.begin() + row->specCount);
+  for (const UINT* m = row->group; m && *m; ++m)
+    if (*m != e->nMessage) r.related.push_back(*m);
+  r.notifyData = row->flags & MessageRegistration::kNotifyCode;
+  r.tracking = row->flags & MessageRegistration::kTracking;
   return r;
 }
 

@@ -104,17 +104,6 @@ LRESULT DispatchMessage(const MSG* msg) {
   return 0;
 }
 
-namespace {
-// The character of a key without the event that produced it: the standard
-// layout's unshifted character.
-char characterOfKey(BYTE code) {
-  static const char kChars[] = "asdfhgzxcv\0bqweryt123465=97-80]ou[ip\rlj'k;\\,/nm.\t `\b";
-  if (code < sizeof kChars - 1) return kChars[code];
-  if (code == 76) return '\r';
-  return 0;
-}
-}  // namespace
-
 BOOL TranslateMessage(const MSG* msg) {
   if (!msg || msg->message != WM_KEYDOWN) return FALSE;
   plat::Event* current = CCmdTarget::GetCurrentEvent();
@@ -126,5 +115,6 @@ BOOL TranslateMessage(const MSG* msg) {
   }
   BYTE code = CConverter::MacKeyForVirtualKey(UINT(msg->wParam));
   if (code == 255) return FALSE;
-  return PostMessageA(msg->hwnd, WM_CHAR, WPARAM(BYTE(characterOfKey(code))), msg->lParam);
+  // Without the key's event: the standard layout's unshifted character.
+  return PostMessageA(msg->hwnd, WM_CHAR, WPARAM(BYTE(plat::characterForKeyCode(code))), msg->lParam);
 }

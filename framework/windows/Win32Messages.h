@@ -9,10 +9,8 @@
 #include "framework/foundation/WinMessage.h"
 #include "framework/foundation/WinTypes.h"
 #include "platform/events/Event.h"
+#include "framework/windows/PostedMessage.h"
 #include "platform/events/EventQueue.h"
-
-constexpr plat::FourCC kEventClassPostedMessage = plat::fourCC("Msg ");
-constexpr uint32_t kEventPostedMessage = plat::fourCC("MsgR");
 
 LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -72,6 +72,24 @@ enum : uint32_t {
   kEventControlValueFieldChanged = 151,
   kEventControlBoundsChanged = 154,
   kEventControlDispose = 1001,
+  // Kinds that the framework's message maps register for, sent by controls,
+  // menus and window parts as they come.
+  kEventWindowGetClickActivation = 7,
+  kEventWindowCursorChange = 40,
+  kEventWindowZoom = 75,
+  kEventWindowHandleActivate = 91,
+  kEventWindowHitTest = 1003,
+  kEventControlClick = 13,
+  kEventControlSetData = 103,
+  kEventMenuOpening = 4,
+  kEventMenuClosed = 5,
+  kEventMenuMeasureItemWidth = 100,
+  kEventMenuMeasureItemHeight = 101,
+  kEventMenuDrawItemContent = 103,
+  kEventTextAccepted = 1,
+  kEventTextShouldChangeInRange = 2,
+  kEventTextDidChange = 3,
+  kEventComboBoxListItemSelected = 1,
 };
 
 // Attribute bits of an event.

@@ -1,12 +1,16 @@
 #include "platform/files/FileSystem.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -127,12 +131,205 @@ bool CopyPermissions(const char* from, const char* to) {
   return chmod(to, st.st_mode & 07777) == 0;
 }
 
+bool CopyOwnership(const char* from, const char* to) {
+  struct stat st;
+  if (!from || !to || stat(from, &st) != 0) return false;
+  return chown(to, st.st_uid, st.st_gid) == 0;
+}
+
+bool SetFileTimes(const char* path, const double* accessed, const double* modified) {
+  if (!path || !*path) return false;
+  struct timespec times[2];
+  const double* given[2] = {accessed, modified};
+  for (int i = 0; i < 2; ++i) {
+    if (!given[i]) {
+      times[i].tv_sec = 0;
+      times[i].tv_nsec = UTIME_OMIT;
+      continue;
+    }
+    double whole = std::floor(*given[i]);
+    times[i].tv_sec = static_cast<time_t>(whole);
+    times[i].tv_nsec = static_cast<long>((*given[i] - whole) * 1e9);
+    if (times[i].tv_nsec > 999999999) times[i].tv_nsec = 999999999;
+  }
+  return utimensat(AT_FDCWD, path, times, 0) == 0;
+}
+
+std::string ResolvedPath(const char* path) {
+  if (!path || !*path) return std::string();
+  char* resolved = realpath(path, nullptr);
+  if (!resolved) return std::string();
+  std::string result(resolved);
+  std::free(resolved);
+  return result;
+}
+
+namespace {
+
+std::atomic<DiskSyncObserver> g_syncObserver{nullptr};
+
+void ReportSync(bool folder, const char* path) {
+  if (DiskSyncObserver observer = g_syncObserver.load()) observer(folder, path ? path : "");
+}
+
+}  // namespace
+
+DiskSyncObserver SetDiskSyncObserver(DiskSyncObserver observer) { return g_syncObserver.exchange(observer); }
+
+int SyncFile(int fd) {
+  if (fd < 0) return EBADF;
+  // EINVAL and EROFS: a file (a pipe, a read-only volume) that has nothing
+  // to force.
+  int err = fsync(fd) != 0 && errno != EINVAL && errno != EROFS ? errno : 0;
+  ReportSync(false, "");
+  return err;
+}
+
+int SyncFolder(const char* folder) {
+  if (!folder || !*folder) return EINVAL;
+  int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = fsync(fd) != 0 && errno != EINVAL && errno != EROFS ? errno : 0;
+  close(fd);
+  ReportSync(true, folder);
+  return err;
+}
+
 int FlushStreamToDisk(std::FILE* stream) {
   if (!stream) return EBADF;
   if (std::fflush(stream) != 0) return errno ? errno : EIO;
   int fd = fileno(stream);
-  if (fd >= 0 && fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return errno;
+  return fd >= 0 ? SyncFile(fd) : 0;
+}
+
+bool MarkFileInUse(std::FILE* stream) {
+  int fd = stream ? fileno(stream) : -1;
+  return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+int RemoveUnusedFiles(const char* folder, const char* prefix) {
+  std::vector<std::string> names;
+  if (!prefix || !*prefix || !ListFolder(folder, names)) return 0;
+  const size_t prefixLength = std::strlen(prefix);
+  int removed = 0;
+  for (const std::string& name : names) {
+    if (name.compare(0, prefixLength, prefix) != 0) continue;
+    std::string path = std::string(folder) + "/" + name;
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    // Holding the mark while removing: no save can take the file meanwhile.
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        unlink(path.c_str()) == 0)
+      ++removed;
+    close(fd);
+  }
+  return removed;
+}
+
+namespace {
+
+// The bytes of a memory stream and the position in them.
+struct MemoryBytes {
+  std::string bytes;
+  size_t position = 0;
+};
+
+ssize_t MemoryRead(void* cookie, char* buf, size_t size) {
+  auto* m = static_cast<MemoryBytes*>(cookie);
+  if (m->position >= m->bytes.size()) return 0;
+  size_t n = std::min(size, m->bytes.size() - m->position);
+  std::memcpy(buf, m->bytes.data() + m->position, n);
+  m->position += n;
+  return static_cast<ssize_t>(n);
+}
+
+ssize_t MemoryWrite(void* cookie, const char* buf, size_t size) {
+  auto* m = static_cast<MemoryBytes*>(cookie);
+  if (m->position > m->bytes.size()) m->bytes.resize(m->position, '\0');
+  size_t overlap = std::min(size, m->bytes.size() - m->position);
+  m->bytes.replace(m->position, overlap, buf, size);
+  m->position += size;
+  return static_cast<ssize_t>(size);
+}
+
+int MemorySeek(void* cookie, off64_t* offset, int whence) {
+  auto* m = static_cast<MemoryBytes*>(cookie);
+  off64_t base = whence == SEEK_SET ? 0
+                 : whence == SEEK_CUR ? static_cast<off64_t>(m->position)
+                                      : static_cast<off64_t>(m->bytes.size());
+  off64_t at = base + *offset;
+  if (at < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  m->position = static_cast<size_t>(at);
+  *offset = at;
   return 0;
+}
+
+int MemoryClose(void* cookie) {
+  delete static_cast<MemoryBytes*>(cookie);
+  return 0;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::FILE* OpenMemoryStream() {
+  auto* m = new MemoryBytes;
+  cookie_io_functions_t io = {MemoryRead, MemoryWrite, MemorySeek, MemoryClose};
+  std::FILE* stream = fopencookie(m, "w+", io);
+  if (!stream) delete m;
+  return stream;
+}
+
+int WriteStreamInPlace(std::FILE* source, const char* path) {
+  if (!source || !path) return EINVAL;
+  if (std::fflush(source) != 0 || std::fseek(source, 0, SEEK_SET) != 0) return errno ? errno : EIO;
+  std::string bytes;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, source)) > 0) bytes.append(buf, n);
+  if (std::ferror(source)) return EIO;
+
+  int fd = open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    int err = errno;
+    close(fd);
+    return err;
+  }
+  if (!bytes.empty()) {
+    int err = posix_fallocate(fd, 0, static_cast<off_t>(bytes.size()));
+    if (err != 0) {
+      // Blocks reserved before the failure may have grown the file: give it
+      // back its old length. Its contents were never touched.
+      struct stat now;
+      if (fstat(fd, &now) == 0 && now.st_size != st.st_size) (void)!ftruncate(fd, st.st_size);
+      close(fd);
+      return err;
+    }
+  }
+  int err = 0;
+  if (!WriteAll(fd, bytes.data(), bytes.size()) || ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+    err = errno ? errno : EIO;
+  if (err == 0) err = SyncFile(fd);
+  if (close(fd) != 0 && err == 0) err = errno;
+  return err;
 }
 
 uint64_t FreeSpaceOfVolume(const char* path) {

@@ -50,9 +50,58 @@ int CreateFileExclusively(const char* path);
 // reached.
 bool CopyPermissions(const char* from, const char* to);
 
+// Gives `to` the owner and group of `from` where the process may (the
+// superuser always, others only their own groups); false when not.
+bool CopyOwnership(const char* from, const char* to);
+
+// Sets the last-access and last-modification times (seconds since 1970, with
+// their fraction) of the item at `path`; a null time stays as it is. False
+// when the times cannot be set. The creation (birth) time cannot be set on
+// the file systems here: the system sets it when the file is made.
+bool SetFileTimes(const char* path, const double* accessed, const double* modified);
+
+// The path of the file itself: symbolic links followed, "." and ".."
+// removed. Empty when the path does not lead to an existing item.
+std::string ResolvedPath(const char* path);
+
 // Writes a stream's buffer and forces its file's data to the disk. Returns 0
 // or the error number (ENOSPC when the disk is full).
 int FlushStreamToDisk(std::FILE* stream);
+
+// Forces the data of an open file to the disk: 0 or the error number.
+int SyncFile(int fd);
+
+// Forces a folder's entries to the disk, so that a file created, renamed or
+// removed in it stays so after a power loss: 0 or the error number.
+int SyncFolder(const char* folder);
+
+// Test seam: called after every forced write to the disk (FlushStreamToDisk,
+// SyncFile, SyncFolder) with whether it was a folder's and, for folders, the
+// folder's path (empty for files). Null removes the observer. Returns the
+// previous one.
+typedef void (*DiskSyncObserver)(bool folder, const char* path);
+DiskSyncObserver SetDiskSyncObserver(DiskSyncObserver observer);
+
+// Marks an open file as being written by this process, for as long as the
+// stream stays open (an advisory lock that ends with the process, also when
+// it is killed). False when another open stream holds the mark.
+bool MarkFileInUse(std::FILE* stream);
+
+// Removes the regular files in `folder` whose names begin with `prefix` and
+// that no stream marks as in use (see MarkFileInUse): what saves that were
+// killed left behind. Returns how many were removed.
+int RemoveUnusedFiles(const char* folder, const char* prefix);
+
+// A stream open for reading and writing whose bytes live in memory; they go
+// when the stream is closed. Null when it cannot be made.
+std::FILE* OpenMemoryStream();
+
+// Puts the whole contents of `source` (from its start) into the existing
+// file at `path` in place, for when no new file can be made beside it: the
+// room for the new contents is reserved first, so that a full disk refuses
+// the write before the old contents are touched (the file then stays as it
+// was). The file is forced to the disk. Returns 0 or the error number.
+int WriteStreamInPlace(std::FILE* source, const char* path);
 
 // Bytes free for the current user on the volume holding `path`; 0 when
 // unknown.

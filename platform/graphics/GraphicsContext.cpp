@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/graphics/internal/GraphicsInternal.h"
+#include "platform/internal/ToolkitRef.h"
 
 namespace plat {
 
@@ -543,7 +544,7 @@ void paintImage(GraphicsContext::Impl* impl, const Rect& rect, const Image* imag
   if (r.size.width <= 0 || r.size.height <= 0) {
     return;
   }
-  cairo_surface_t* surface = image->impl()->surface();
+  ToolkitRef<cairo_surface_t> surface(image->impl()->surface());
   if (!surface) {
     return;
   }
@@ -568,7 +569,6 @@ void paintImage(GraphicsContext::Impl* impl, const Rect& rect, const Image* imag
                            image->interpolates() ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
   cairo_paint_with_alpha(cr, impl->state.alpha);
   cairo_restore(cr);
-  cairo_surface_destroy(surface);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/graphics/internal/GraphicsInternal.h"
+#include "platform/internal/ToolkitRef.h"
 
 namespace plat {
 
@@ -37,10 +38,11 @@ Image* adoptSurface(cairo_surface_t* surface, bool interpolate) {
   int h = cairo_image_surface_get_height(surface);
   if (cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
     cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(argb);
-    cairo_set_source_surface(cr, surface, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    {
+      ToolkitRef<cairo_t> cr(cairo_create(argb));
+      cairo_set_source_surface(cr, surface, 0, 0);
+      cairo_paint(cr);
+    }
     cairo_surface_destroy(surface);
     surface = argb;
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -172,11 +174,10 @@ Image* GraphicsContext::createImageFromBitmap() {
   cairo_surface_flush(impl_->shadow);
   cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, impl_->width, impl_->height);
   if (cairo_surface_status(copy) == CAIRO_STATUS_SUCCESS) {
-    cairo_t* cr = cairo_create(copy);
+    ToolkitRef<cairo_t> cr(cairo_create(copy));
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, impl_->shadow, 0, 0);
     cairo_paint(cr);
-    cairo_destroy(cr);
   }
   return adoptSurface(copy, true);
 }
@@ -187,7 +188,7 @@ bool WritePng(const std::string& path, const void* rgba, int width, int height,
     return false;
   }
   SyncPixelBuffer(rgba);
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  ToolkitRef<cairo_surface_t> s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
   bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
   if (ok) {
     RgbaToArgb32(rgba, bytesPerRow, cairo_image_surface_get_data(s),
@@ -195,7 +196,6 @@ bool WritePng(const std::string& path, const void* rgba, int width, int height,
     cairo_surface_mark_dirty(s);
     ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
   }
-  cairo_surface_destroy(s);
   return ok;
 }
 

@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 
 #include "platform/graphics/internal/GraphicsInternal.h"
+#include "platform/internal/ToolkitRef.h"
 
 namespace plat {
 
@@ -32,11 +33,10 @@ GraphicsContext* PdfDocument::beginPage(double width, double height) {
     return nullptr;
   }
   cairo_pdf_surface_set_size(pdf(surface_), width, height);
-  cairo_t* cr = cairo_create(pdf(surface_));
+  ToolkitRef<cairo_t> cr(cairo_create(pdf(surface_)));
   cairo_translate(cr, 0, height);
   cairo_scale(cr, 1, -1);
-  GraphicsContext* context = GraphicsContext::Wrap(cr);
-  cairo_destroy(cr);
+  GraphicsContext* context = GraphicsContext::Wrap(cr);  // keeps its own reference
   pageOpen_ = true;
   return context;
 }

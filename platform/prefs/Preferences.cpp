@@ -108,7 +108,8 @@ bool writeAll(int fd, const std::string& text) {
 }
 
 // Writes the text to a temporary file beside path, forces it to the disk and
-// renames it over path: a reader sees the old file or the whole new one.
+// renames it over path, then forces the folder to the disk: a reader, and
+// the disk after a power loss, hold the old file or the whole new one.
 bool replaceFile(const std::string& path, const std::string& text) {
   size_t slash = path.rfind('/');
   std::string folder = path.substr(0, slash);
@@ -116,11 +117,15 @@ bool replaceFile(const std::string& path, const std::string& text) {
   std::string tmp = folder + "/." + path.substr(slash + 1) + ".XXXXXX";
   int fd = mkostemp(&tmp[0], O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = writeAll(fd, text) && fsync(fd) == 0;
+  bool ok = writeAll(fd, text) && SyncFile(fd) == 0;
   if (close(fd) != 0) ok = false;
   if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) unlink(tmp.c_str());
-  return ok;
+  if (!ok) {
+    unlink(tmp.c_str());
+    return false;
+  }
+  SyncFolder(folder.c_str());
+  return true;
 }
 
 // The domain's dictionary as the file holds it. Missing and damaged files

@@ -63,6 +63,19 @@ PListValue PListValue::makeArray() {
 
 PListValue PListValue::makeDictionary() { return PListValue(); }
 
+PListValue::~PListValue() {
+  if (elements_.empty()) return;
+  // The nested values move to a list of their own and are taken apart one
+  // by one: each is freed only once its own values have left it.
+  std::vector<PListValue> pending = std::move(elements_);
+  while (!pending.empty()) {
+    PListValue last = std::move(pending.back());
+    pending.pop_back();
+    for (PListValue& child : last.elements_) pending.push_back(std::move(child));
+    last.elements_.clear();
+  }
+}
+
 const PListValue* PListValue::find(const std::string& key) const {
   if (kind_ != Kind::Dictionary) return nullptr;
   auto it = std::lower_bound(keys_.begin(), keys_.end(), key);
@@ -256,6 +269,9 @@ struct Reader {
       return fail();
     }
     if (!isLeaf(e) && e != "dict" && e != "array") return fail();
+    // The plist element and the leaf below the deepest container take one
+    // frame each beyond the containers.
+    if (!isLeaf(e) && stack.size() > static_cast<size_t>(kPropertyListMaximumDepth)) return fail();
     Frame frame{e, PListValue(), std::string(), std::string(), false};
     if (e == "array") frame.value = PListValue::makeArray();
     stack.push_back(std::move(frame));
@@ -358,6 +374,11 @@ void appendEscaped(std::string& out, const std::string& text) {
 }
 
 bool writeValue(const PListValue& v, std::string& out, int depth) {
+  // Values inside the deepest allowed container still count; no container
+  // may open there.
+  const bool container = v.kind() == PListValue::Kind::Array || v.kind() == PListValue::Kind::Dictionary;
+  if (depth > kPropertyListMaximumDepth || (container && depth >= kPropertyListMaximumDepth))
+    return false;
   std::string indent(static_cast<size_t>(depth), '\t');
   out += indent;
   switch (v.kind()) {

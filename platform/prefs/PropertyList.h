@@ -19,6 +19,13 @@ class PListValue {
   enum class Kind { Integer, Real, Boolean, String, Data, Date, Array, Dictionary };
 
   PListValue() = default;  // an empty dictionary
+  // Frees nested values without recursion, so that no depth of nesting can
+  // exhaust the stack.
+  ~PListValue();
+  PListValue(const PListValue&) = default;
+  PListValue(PListValue&&) noexcept = default;
+  PListValue& operator=(const PListValue&) = default;
+  PListValue& operator=(PListValue&&) noexcept = default;
 
   static PListValue makeInteger(int64_t value);
   static PListValue makeReal(double value);
@@ -62,14 +69,19 @@ class PListValue {
   std::vector<PListValue> elements_;   // array elements or dictionary values
 };
 
+// The deepest nesting of arrays and dictionaries that a property list may
+// have: a settings file nests a few levels; anything deeper is damage.
+const int kPropertyListMaximumDepth = 256;
+
 // Parses the XML form. False, with root untouched, for text that is not a
 // well-formed property list; document type declarations with entities are
-// refused.
+// refused, and so is nesting deeper than kPropertyListMaximumDepth.
 bool ParsePropertyList(const std::string& xml, PListValue& root);
 
 // The XML form of a value, ready to be written to a file. Texts that XML
 // cannot carry (control characters other than tab, line feed and carriage
-// return, or bytes that are not UTF-8) make the result false.
+// return, or bytes that are not UTF-8) and nesting deeper than
+// kPropertyListMaximumDepth make the result false.
 bool WritePropertyList(const PListValue& root, std::string& xml);
 
 // Whether a text can be stored as a property-list string or key.

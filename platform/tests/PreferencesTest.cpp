@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files/FileSystem.h"
+#include "platform/prefs/PropertyList.h"
 #include "platform/tests/ScopedSettingsFolder.h"
+#include "platform/tests/Unprivileged.h"
 
 using plat::PListValue;
 using plat::Preferences;
@@ -153,16 +156,85 @@ TEST_F(PreferencesStore, DamagedFilesReadAsEmptyAndAreReplacedOnWrite) {
   }
 }
 
+// A file that is there but cannot be read must not be replaced by one that
+// lacks its values. Permissions bind only without privileges: as the
+// superuser the check runs in a child that has dropped them.
 TEST_F(PreferencesStore, UnreadableFileIsNotOverwritten) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   PListValue v = PListValue::makeInteger(1);
   ASSERT_TRUE(Preferences::SetValue("k", &v, kDomain, PrefUser::Current, PrefHost::Any));
-  std::string before = Slurp(File());
+  const std::string before = Slurp(File());
   ASSERT_EQ(chmod(File().c_str(), 0), 0);
-  PListValue w = PListValue::makeInteger(2);
-  EXPECT_FALSE(Preferences::SetValue("other", &w, kDomain, PrefUser::Current, PrefHost::Any));
+  EXPECT_TRUE(RunWithoutPrivileges({m_dir, m_settings.ConfigFolder(), File()}, [&] {
+    ASSERT_NE(access(File().c_str(), R_OK), 0) << "the file must be unreadable here";
+    PListValue w = PListValue::makeInteger(2);
+    EXPECT_FALSE(Preferences::SetValue("other", &w, kDomain, PrefUser::Current, PrefHost::Any));
+  }));
   ASSERT_EQ(chmod(File().c_str(), 0600), 0);
   EXPECT_EQ(Slurp(File()), before);
+}
+
+// Nesting deeper than any settings file has is damage: such a file reads as
+// empty and the next write replaces it, however deep it goes (no recursion
+// that the depth could exhaust, in reading, writing or freeing).
+TEST_F(PreferencesStore, DeeplyNestedFilesAreDamaged) {
+  auto nested = [](size_t depth) {
+    std::string text = "<plist><dict><key>Deep</key>";
+    for (size_t i = 1; i < depth; ++i) text += "<array>";
+    text += "<integer>1</integer>";
+    for (size_t i = 1; i < depth; ++i) text += "</array>";
+    return text + "</dict></plist>";
+  };
+  PListValue root;
+  EXPECT_TRUE(plat::ParsePropertyList(nested(plat::kPropertyListMaximumDepth), root));
+  std::string xml;
+  EXPECT_TRUE(plat::WritePropertyList(root, xml));
+  EXPECT_FALSE(plat::ParsePropertyList(nested(plat::kPropertyListMaximumDepth + 1), root));
+
+  PListValue v = PListValue::makeInteger(5);
+  for (size_t depth : {40000u, 600000u}) {
+    SCOPED_TRACE(depth);
+    mkdir(m_settings.ConfigFolder().c_str(), 0700);
+    Spit(File(), nested(depth));
+    EXPECT_EQ(Preferences::ReadDomain(kDomain, PrefUser::Current, PrefHost::Any).count(), 0u);
+    ASSERT_TRUE(Preferences::SetValue("k", &v, kDomain, PrefUser::Current, PrefHost::Any));
+    PListValue dict = Preferences::ReadDomain(kDomain, PrefUser::Current, PrefHost::Any);
+    EXPECT_EQ(dict.count(), 1u);
+  }
+
+  // A tree built deeper still is freed without recursion, and not written.
+  PListValue deep = PListValue::makeArray();
+  for (int i = 0; i < 200000; ++i) {
+    PListValue outer = PListValue::makeArray();
+    outer.append(std::move(deep));
+    deep = std::move(outer);
+  }
+  EXPECT_FALSE(plat::WritePropertyList(deep, xml));
+}
+
+// The new file reaches the disk before it replaces the old one, and the
+// folder after the rename, so that a power loss leaves one or the other.
+std::vector<std::string> g_syncs;
+std::string g_syncedFile;
+
+void RecordSync(bool folder, const char* path) {
+  std::ifstream in(g_syncedFile, std::ios::binary);
+  std::stringstream contents;
+  contents << in.rdbuf();
+  const bool replaced = contents.str().find("second") != std::string::npos;
+  g_syncs.push_back(std::string(folder ? "folder " + std::string(path) : "file") +
+                    (replaced ? " after" : " before"));
+}
+
+TEST_F(PreferencesStore, WritesReachTheDiskBeforeAndAfterTheRename) {
+  PListValue v = PListValue::makeString("first");
+  ASSERT_TRUE(Preferences::SetValue("k", &v, kDomain, PrefUser::Current, PrefHost::Any));
+  g_syncs.clear();
+  g_syncedFile = File();
+  plat::SetDiskSyncObserver(RecordSync);
+  v = PListValue::makeString("second");
+  EXPECT_TRUE(Preferences::SetValue("k", &v, kDomain, PrefUser::Current, PrefHost::Any));
+  plat::SetDiskSyncObserver(nullptr);
+  EXPECT_EQ(g_syncs, (std::vector<std::string>{"file before", "folder " + m_settings.ConfigFolder() + " after"}));
 }
 
 TEST_F(PreferencesStore, KeepsValuesOfKindsItDoesNotWrite) {

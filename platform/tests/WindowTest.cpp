@@ -222,3 +222,22 @@ TEST_F(WindowTest, ClosingTheMainWindowAsksToQuitAndLeavesItToTheHandler) {
   removeAppleEventHandler(kCoreEventClass, kAEQuitApplication, countQuit);
   w->dispose();
 }
+
+// One key table serves both directions: every code with a key value comes
+// back from it, and the character a key types without modifiers is read
+// from the same entry.
+TEST(KeyTable, CodesKeyValuesAndCharactersOfTheStandardLayout) {
+  for (int code = 0; code < 128; ++code) {
+    unsigned keyval = plat::keyvalForKeyCode(code);
+    if (keyval != 0) {
+      EXPECT_EQ(plat::keyCodeForKeyval(keyval), code) << code;
+    }
+  }
+  const struct {
+    int code;
+    char ch;
+  } cases[] = {{0, 'a'},    {18, '1'},   {22, '6'},  {24, '='}, {36, '\r'}, {76, '\r'}, {48, '\t'},
+               {51, '\b'},  {49, ' '},   {42, '\\'}, {50, '`'}, {10, 0},    {53, 0},    {87, 0},
+               {65, 0},     {117, 0},    {123, 0},   {56, 0},   {127, 0},   {-1, 0}};
+  for (const auto& c : cases) EXPECT_EQ(plat::characterForKeyCode(c.code), c.ch) << c.code;
+}

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/internal/ToolkitRef.h"
 #include "platform/text/internal/TextInternal.h"
 
 namespace plat {
@@ -208,7 +209,7 @@ bool GetFontMetrics(const FontFace& face, FontMetrics* metrics) {
   if (!metrics || !installedFamily(face.family)) {
     return false;
   }
-  PangoFont* font = LoadFont(MeasuringContext(), face.family, face.bold, face.italic, 100);
+  ToolkitRef<PangoFont> font(LoadFont(MeasuringContext(), face.family, face.bold, face.italic, 100));
   if (!font) {
     return false;
   }
@@ -234,7 +235,6 @@ bool GetFontMetrics(const FontFace& face, FontMetrics* metrics) {
     hb_blob_destroy(hhea);
     hb_blob_destroy(os2);
   }
-  g_object_unref(font);
   return ok;
 }
 

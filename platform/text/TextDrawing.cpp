@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/graphics/internal/GraphicsInternal.h"
+#include "platform/internal/ToolkitRef.h"
 #include "platform/text/internal/TextInternal.h"
 
 namespace plat {
@@ -15,22 +16,16 @@ namespace plat {
 namespace {
 
 void applySettings(PangoContext* context) {
-  cairo_font_options_t* options = cairo_font_options_create();
+  ToolkitRef<cairo_font_options_t> options(cairo_font_options_create());
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
   cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
   pango_cairo_context_set_font_options(context, options);
-  cairo_font_options_destroy(options);
   pango_context_set_round_glyph_positions(context, FALSE);
 }
 
 struct ThreadContext {
-  PangoContext* context = nullptr;
-  ~ThreadContext() {
-    if (context) {
-      g_object_unref(context);
-    }
-  }
+  ToolkitRef<PangoContext> context;
 };
 
 // Keeps the text out of the way of the path being built.
@@ -60,16 +55,14 @@ std::string validUtf8(const std::string& text) {
 
 PangoLayout* makeLayout(PangoContext* context, const TextStyle& style, const std::string& text) {
   PangoLayout* layout = pango_layout_new(context);
-  PangoFontDescription* desc = MakeFontDescription(
+  ToolkitRef<PangoFontDescription> desc(MakeFontDescription(
       style.family.empty() ? DefaultFontFamily() : style.family, style.bold, style.italic,
-      style.size);
+      style.size));
   pango_layout_set_font_description(layout, desc);
-  pango_font_description_free(desc);
   if (style.underline) {
-    PangoAttrList* attrs = pango_attr_list_new();
+    ToolkitRef<PangoAttrList> attrs(pango_attr_list_new());
     pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     pango_layout_set_attributes(layout, attrs);
-    pango_attr_list_unref(attrs);
   }
   std::string valid = validUtf8(text);
   pango_layout_set_text(layout, valid.data(), int(valid.size()));
@@ -132,7 +125,7 @@ void placeText(cairo_t* cr, double x, double y, double hscale, double radians) {
 PangoContext* MeasuringContext() {
   thread_local ThreadContext holder;
   if (!holder.context) {
-    holder.context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    holder.context.reset(pango_font_map_create_context(pango_cairo_font_map_get_default()));
     applySettings(holder.context);
   }
   return holder.context;
@@ -159,10 +152,8 @@ PangoFontDescription* MakeFontDescription(const std::string& family, bool bold, 
 
 PangoFont* LoadFont(PangoContext* context, const std::string& family, bool bold, bool italic,
                     double size) {
-  PangoFontDescription* desc = MakeFontDescription(family, bold, italic, size);
-  PangoFont* font = pango_font_map_load_font(pango_context_get_font_map(context), context, desc);
-  pango_font_description_free(desc);
-  return font;
+  ToolkitRef<PangoFontDescription> desc(MakeFontDescription(family, bold, italic, size));
+  return pango_font_map_load_font(pango_context_get_font_map(context), context, desc);
 }
 
 // ---------------------------------------------------------------------------
@@ -172,10 +163,9 @@ double MeasureText(const TextStyle& style, const std::string& utf8) {
   if (utf8.empty() || style.size <= 0) {
     return 0;
   }
-  PangoLayout* layout = makeLayout(MeasuringContext(), style, utf8);
+  ToolkitRef<PangoLayout> layout(makeLayout(MeasuringContext(), style, utf8));
   PangoRectangle logical;
   pango_layout_get_extents(layout, nullptr, &logical);
-  g_object_unref(layout);
   return double(logical.width) / PANGO_SCALE;
 }
 
@@ -185,7 +175,7 @@ std::vector<double> MeasureTextPrefixes(const TextStyle& style, const std::strin
   if (text.empty()) {
     return widths;
   }
-  PangoLayout* layout = makeLayout(MeasuringContext(), style, text);
+  ToolkitRef<PangoLayout> layout(makeLayout(MeasuringContext(), style, text));
   PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
   int lineEnd = line ? line->start_index + line->length : 0;
   PangoRectangle logical;
@@ -203,24 +193,21 @@ std::vector<double> MeasureTextPrefixes(const TextStyle& style, const std::strin
       break;
     }
   }
-  g_object_unref(layout);
   return widths;
 }
 
 void GetTextStyleExtent(const TextStyle& style, double* ascent, double* descent) {
   PangoContext* context = MeasuringContext();
-  PangoFontDescription* desc = MakeFontDescription(
+  ToolkitRef<PangoFontDescription> desc(MakeFontDescription(
       style.family.empty() ? DefaultFontFamily() : style.family, style.bold, style.italic,
-      style.size);
-  PangoFontMetrics* metrics = pango_context_get_metrics(context, desc, nullptr);
-  pango_font_description_free(desc);
+      style.size));
+  ToolkitRef<PangoFontMetrics> metrics(pango_context_get_metrics(context, desc, nullptr));
   if (ascent) {
     *ascent = double(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE;
   }
   if (descent) {
     *descent = double(pango_font_metrics_get_descent(metrics)) / PANGO_SCALE;
   }
-  pango_font_metrics_unref(metrics);
 }
 
 void DrawText(GraphicsContext& context, const TextStyle& style, const std::string& utf8, double x,
@@ -233,13 +220,11 @@ void DrawText(GraphicsContext& context, const TextStyle& style, const std::strin
   PathSaver keepPath(cr);
   cairo_save(cr);
   placeText(cr, x, y, hscale, radians);
-  PangoContext* pango = CreateDrawingContext(cr);
-  PangoLayout* layout = makeLayout(pango, style, utf8);
+  ToolkitRef<PangoContext> pango(CreateDrawingContext(cr));
+  ToolkitRef<PangoLayout> layout(makeLayout(pango, style, utf8));
   impl->setSource(style.color);
   cairo_move_to(cr, 0, -double(pango_layout_get_baseline(layout)) / PANGO_SCALE);
   pango_cairo_show_layout(cr, layout);
-  g_object_unref(layout);
-  g_object_unref(pango);
   cairo_restore(cr);
 }
 
@@ -254,12 +239,11 @@ double MeasureGlyphRun(const FontFace& face, double size, const std::u32string& 
   if (codes.empty() || size <= 0) {
     return 0;
   }
-  PangoFont* font = LoadFont(MeasuringContext(), face.family, face.bold, face.italic, size);
+  ToolkitRef<PangoFont> font(LoadFont(MeasuringContext(), face.family, face.bold, face.italic, size));
   if (!font) {
     return 0;
   }
   Run run = layoutRun(font, size, codes);
-  g_object_unref(font);
   if (advances) {
     *advances = run.advances;
   }
@@ -277,11 +261,11 @@ void DrawGlyphRun(GraphicsContext& context, const FontFace& face, double size,
   PathSaver keepPath(cr);
   cairo_save(cr);
   placeText(cr, x, y, hscale, radians);
-  PangoContext* pango = CreateDrawingContext(cr);
-  PangoFont* font = LoadFont(pango, face.family, face.bold, face.italic, size);
+  ToolkitRef<PangoContext> pango(CreateDrawingContext(cr));
+  ToolkitRef<PangoFont> font(LoadFont(pango, face.family, face.bold, face.italic, size));
   if (font) {
     Run run = layoutRun(font, size, codes);
-    PangoGlyphString* glyphs = pango_glyph_string_new();
+    ToolkitRef<PangoGlyphString> glyphs(pango_glyph_string_new());
     pango_glyph_string_set_size(glyphs, int(run.glyphs.size()));
     for (size_t i = 0; i < run.glyphs.size(); ++i) {
       PangoGlyphInfo& info = glyphs->glyphs[i];
@@ -295,10 +279,7 @@ void DrawGlyphRun(GraphicsContext& context, const FontFace& face, double size,
     impl->setSource(color);
     cairo_move_to(cr, 0, 0);
     pango_cairo_show_glyph_string(cr, font, glyphs);
-    pango_glyph_string_free(glyphs);
-    g_object_unref(font);
   }
-  g_object_unref(pango);
   cairo_restore(cr);
 }
 

@@ -3,7 +3,8 @@
 //
 // Every conversion is exact: a text that cannot be read in the source
 // encoding, or holds a character that the target encoding lacks, fails
-// instead of being replaced.
+// instead of being replaced. Each thread opens its converters once and
+// reuses them.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +13,10 @@
 namespace plat {
 
 enum class TextEncoding {
-  WindowsLatin1,    // Latin-1 with the additions of code page 1252
-  ShiftJISX0213,    // Shift-JIS with the JIS X 0213 extensions
+  WindowsLatin1,    // Latin-1 with the additions of code page 1252; its five
+                    // undefined bytes are the C1 controls of the same value
+  ShiftJISX0213,    // Shift-JIS with the JIS X 0213 extensions; the single
+                    // bytes 0x00 to 0x7F are ASCII
   UTF8,
   UTF16,            // UTF-16 in host byte order, no byte-order mark
   MacRoman,         // the classic 8-bit encoding of English systems

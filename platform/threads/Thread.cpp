@@ -68,8 +68,15 @@ void JoinAndFree(TaskRecord* task) {
 
 }  // namespace
 
+namespace {
+std::atomic<TaskFactory> g_taskFactory{nullptr};
+}  // namespace
+
+TaskFactory SetTaskFactory(TaskFactory factory) { return g_taskFactory.exchange(factory); }
+
 TaskID CreateTask(TaskEntry entry, void* parameter, size_t stackSize) {
   if (!entry) return nullptr;
+  if (TaskFactory factory = g_taskFactory.load()) return factory(entry, parameter, stackSize);
   TaskRecord* task = new TaskRecord;
   task->entry = entry;
   task->parameter = parameter;

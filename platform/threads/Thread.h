@@ -27,6 +27,12 @@ constexpr size_t kDefaultTaskStackSize = 2 * 1024 * 1024;
 // Starts a task at once; null when it cannot be created.
 TaskID CreateTask(TaskEntry entry, void* parameter, size_t stackSize = kDefaultTaskStackSize);
 
+// Test seam: the routine that CreateTask hands every task to instead of
+// starting it, so that a test can make task creation fail (answer null) and
+// see how callers cope. Null restores normal creation. Returns the previous.
+typedef TaskID (*TaskFactory)(TaskEntry entry, void* parameter, size_t stackSize);
+TaskFactory SetTaskFactory(TaskFactory factory);
+
 // The calling thread's task identifier. Threads that the layer did not start
 // (the main thread among them) get an identifier of their own as well, never
 // equal to that of a created task; it is not a handle to join or terminate.

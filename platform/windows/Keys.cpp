@@ -92,6 +92,15 @@ unsigned keyvalForKeyCode(int code) {
   return 0;
 }
 
+char characterForKeyCode(int code) {
+  unsigned keyval = keyvalForKeyCode(code);
+  if (keyval == GDK_KEY_KP_Enter) return '\r';
+  if (keyval >= GDK_KEY_KP_Space && keyval <= GDK_KEY_KP_Equal) return 0;
+  uint32_t ch = gdk_keyval_to_unicode(keyval);
+  bool typed = (ch >= 0x20 && ch < 0x7F) || ch == '\r' || ch == '\t' || ch == '\b';
+  return typed ? char(ch) : 0;
+}
+
 uint32_t modifierForKeyCode(int code) {
   switch (code) {
     case kKeyShift:

@@ -25,6 +25,11 @@ int keyCodeForKeyval(unsigned keyval);
 unsigned keyvalForKeyCode(int code);
 // The modifier bit (kShiftKey ...) that a key code stands for; 0 for others.
 uint32_t modifierForKeyCode(int code);
+// The character the key types on the standard layout without modifiers, read
+// from the same table: printable ASCII, Return (also keypad Enter), Tab or
+// Backspace. Other keypad keys type none here, as their character depends on
+// Num Lock; 0 for keys that type nothing.
+char characterForKeyCode(int code);
 
 // The 128-bit key map: bit (code % 8) of byte (code / 8) is set while the key
 // is down.

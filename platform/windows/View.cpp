@@ -7,6 +7,7 @@
 #include "platform/events/EventTarget.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/windows/Keys.h"
+#include "platform/internal/ToolkitRef.h"
 #include "platform/windows/internal/WindowGlue.h"
 
 namespace plat {
@@ -241,12 +242,10 @@ GraphicsContext* View::createDirectContext() {
   GdkWindow* gdk = gtk_widget_get_window(w);
   if (!gdk || !gtk_widget_get_mapped(w)) return nullptr;
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  cairo_t* cr = gdk_cairo_create(gdk);
+  ToolkitRef<cairo_t> cr(gdk_cairo_create(gdk));
   G_GNUC_END_IGNORE_DEPRECATIONS
   if (!cr) return nullptr;
-  GraphicsContext* gc = GraphicsContext::Wrap(cr);
-  cairo_destroy(cr);  // the context keeps its own reference
-  return gc;
+  return GraphicsContext::Wrap(cr);  // the context keeps its own reference
 }
 
 void View::setNeedsDisplay() { gtk_widget_queue_draw(GTK_WIDGET(m_widget)); }
@@ -272,10 +271,8 @@ bool View::capture(std::vector<uint8_t>* rgba, int* width, int* height) const {
   if (!gtk_widget_get_realized(w) || !rgba) return false;
   int cw = gtk_widget_get_allocated_width(w), ch = gtk_widget_get_allocated_height(w);
   if (cw <= 0 || ch <= 0) return false;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cw, ch);
-  cairo_t* cr = cairo_create(surface);
-  gtk_widget_draw(w, cr);
-  cairo_destroy(cr);
+  ToolkitRef<cairo_surface_t> surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cw, ch));
+  gtk_widget_draw(w, ToolkitRef<cairo_t>(cairo_create(surface)));
   cairo_surface_flush(surface);
   const unsigned char* px = cairo_image_surface_get_data(surface);
   int stride = cairo_image_surface_get_stride(surface);
@@ -294,7 +291,6 @@ bool View::capture(std::vector<uint8_t>* rgba, int* width, int* height) const {
       out[3] = a;
     }
   }
-  cairo_surface_destroy(surface);
   if (width) *width = cw;
   if (height) *height = ch;
   return true;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/threads/Thread.h"
+
 namespace {
 
 // --- arithmetic
@@ -185,6 +187,22 @@ TEST(ProgressJob, SynchronousModeRunsOnTheCallingThread) {
   EXPECT_EQ(s.thread, std::this_thread::get_id());
   EXPECT_FALSE(p.GetDialog().IsShown());
   EXPECT_FALSE(p.GetDialog().IsEnded());  // the display never ran
+}
+
+// A machine that cannot start one more thread: the job runs on the calling
+// thread instead of leaving the display waiting for a worker that never came.
+plat::TaskID NoTask(plat::TaskEntry, void*, size_t) { return nullptr; }
+
+TEST(ProgressJob, AWorkerThatCannotStartRunsTheJobOnTheCallingThread) {
+  JobState s;
+  CProgressInterface p(&CountingJob, &s, true);
+  plat::TaskFactory normal = plat::SetTaskFactory(NoTask);
+  int result = p.Run();
+  plat::SetTaskFactory(normal);
+  EXPECT_EQ(result, 42);
+  EXPECT_EQ(s.thread, std::this_thread::get_id());
+  EXPECT_EQ(s.steps, 5);
+  EXPECT_FALSE(p.GetDialog().IsShown());
 }
 
 int CancellableJob(CProgressInterface* p, void* data) {

@@ -165,6 +165,16 @@ TEST(PropertyProfile, FontRecordsFromTheProfileAreCutToTheirSize) {
   EXPECT_EQ(std::strlen(item.m_value.lfFaceName), 255u);
 }
 
+TEST(PropertyProfile, FontDefaultIsWhatTheDialogsDefaultButtonRestores) {
+  CPropertyItem_font item(nullptr, 149);
+  item.SetValue(Font("Arial", 12, 400, 0));
+  item.SetDefault(Font("Courier", -10, 700, 1));
+  item.RestoreDefault();
+  EXPECT_STREQ(item.m_workingValue.lfFaceName, "Courier");
+  EXPECT_EQ(item.m_workingValue.lfWeight, 700);
+  EXPECT_STREQ(item.m_value.lfFaceName, "Arial");  // the value waits for OK
+}
+
 TEST(PropertyProfile, WithoutAnApplicationDefaultsStandAndNothingIsWritten) {
   CPropertiesManager pm(true);
   CPMGenerator gen;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -120,8 +121,55 @@ TEST(QVFSaver, GrowsByDoublingAndRefusesWhatLengthsCannotSay) {
   records.AddString(std::string(40000, 'y'), kUtf8);
   records.FinishObject();
   EXPECT_TRUE(records.HasFailed());
-  EXPECT_EQ(Hex(records), "61 61 61 61 00 0A 00 00 00 01");
+  EXPECT_EQ(records.GetLength(), 10);
   EXPECT_EQ(records.SaveToDisk(), 0);
+
+  // An in-memory copy of the failed stream reports the failure too.
+  char* bytes = reinterpret_cast<char*>(1);
+  EXPECT_EQ(records.CopyBuffer(bytes), -1);
+  EXPECT_EQ(bytes, nullptr);
+  CQVFLoader copy(&records, nullptr);
+  EXPECT_TRUE(copy.HasReadPastEnd());
+  EXPECT_EQ(copy.GetSize(), 0u);
+}
+
+// Texts that cannot be converted keep their stored bytes: in a fixed buffer
+// (terminated where there is room, never past the buffer) and as a whole
+// string. Old Windows Latin-1 texts lose no byte.
+TEST(QVFLoader, UnconvertibleTextsKeepTheirBytes) {
+  CQVFSaver saver("");
+  AddRaw(saver, {0x07, 0x00, 0x02, 'h', 'i'});              // unknown code 7
+  AddRaw(saver, {0x07, 0x00, 0x02, 'h', 'i'});
+  AddRaw(saver, {0x07, 0x00, 0x02, 'h', 'i'});
+  AddRaw(saver, {0x02, 0x00, 0x02, 0x81, 0x20});            // Shift-JIS lead byte, bad trail
+  AddRaw(saver, {0x02, 0x00, 0x02, 0x81, 0x20});
+  AddRaw(saver, {0x03, 0x00, 0x02, 0xE2, 0x82});            // cut UTF-8, Latin-1 wanted
+  CQVFLoader loader(&saver, nullptr);
+
+  char room[8];
+  std::memset(room, '?', sizeof room);
+  loader.GetString(room, 8, kUtf8);
+  EXPECT_STREQ(room, "hi");
+  char tight[2] = {'?', '?'};
+  loader.GetString(tight, 2, kUtf8);  // no room for a terminator: none written
+  EXPECT_EQ(std::string(tight, 2), "hi");
+  EXPECT_EQ(CString(loader.GetStringMFC(kUtf8)), CString("hi"));
+  char sjis[8];
+  std::memset(sjis, '?', sizeof sjis);
+  loader.GetString(sjis, 8, kUtf8);
+  EXPECT_STREQ(sjis, "\x81 ");
+  EXPECT_EQ(loader.GetString(kUtf8), "\x81 ");
+  EXPECT_EQ(loader.GetString(CEncodingConversion::WindowsLatin1), "\xE2\x82");
+  EXPECT_TRUE(loader.IsAtEnd());
+  EXPECT_FALSE(loader.HasReadPastEnd());
+
+  // Version 582: Windows Latin-1 without code byte. The five bytes code page
+  // 1252 leaves undefined read as the control characters of the same value.
+  TempFile old({'Q', 'V', 'F', ' ', 0x02, 0x46, 0x00, 0x03, 'a', 0x81, 'b'});
+  CQVFLoader reader(old.Path(), nullptr);
+  ASSERT_EQ(reader.LoadFromDisk(), 1);
+  ASSERT_TRUE(reader.LoadHeader());
+  EXPECT_EQ(reader.GetString(kUtf8), "a\xC2\x81" "b");
 }
 
 TEST(QVFLoader, ReadsBackWhatTheSaverWrote) {
@@ -185,7 +233,7 @@ TEST(QVFLoader, StringsCarryTheirEncodingFromVersion583) {
   reader.GetString(room, 8, kUtf8);
   EXPECT_STREQ(room, "\xC3\xA9");
   EXPECT_EQ(CString(reader.GetStringMFC(CEncodingConversion::WindowsLatin1)), CString("\xE9"));
-  EXPECT_EQ(reader.GetString(kUtf8), "");  // a code that names no encoding
+  EXPECT_EQ(reader.GetString(kUtf8), "x");  // a code that names no encoding keeps its bytes
   EXPECT_TRUE(reader.IsAtEnd());
 }
 

@@ -1,9 +1,17 @@
 #include "framework/foundation/CString.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+
+#include "TempFolder.h"
+#include "framework/foundation/CConverter.h"
+#include "framework/foundation/CStringResMgr.h"
+#include "platform/files/Bundle.h"
 
 namespace {
 
@@ -209,6 +217,45 @@ TEST(CStringTest, ReplaceCountsAndDoesNotReplaceInsertedText) {
   EXPECT_EQ(c.Replace('+', '+'), 0);
 }
 
+// Arguments that point into the string's own buffer: the buffer may move
+// (it grows, or a shared one is copied) or its bytes shift under the
+// operation. Each case runs on a string of its own and on one shared with a
+// copy.
+TEST(CStringTest, ArgumentsInsideTheOwnBufferAreSafe) {
+  struct Case {
+    const char* name;
+    const char* text;
+    void (*op)(CString& s);
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Replace, new text from the own buffer", "abcab",
+       [](CString& s) { s.Replace("b", static_cast<LPCSTR>(s)); }, "aabcabcaabcab"},
+      {"Replace, old text from the own buffer", "xyxy",
+       [](CString& s) { s.Replace(static_cast<LPCSTR>(s) + 2, "long replacement"); },
+       "long replacementlong replacement"},
+      {"Replace, shrinking, new text in the moving tail", "aXXXbc",
+       [](CString& s) { s.Replace("XXX", static_cast<LPCSTR>(s) + 4); }, "abcbc"},
+      {"Insert", "abc", [](CString& s) { s.Insert(1, static_cast<LPCSTR>(s)); }, "aabcbc"},
+      {"append", "abc", [](CString& s) { s += static_cast<LPCSTR>(s) + 1; }, "abcbc"},
+      {"assign", "abcdef", [](CString& s) { s = static_cast<LPCSTR>(s) + 2; }, "cdef"},
+      {"FromPStr", "\x03xyz!",
+       [](CString& s) { s.FromPStr(reinterpret_cast<const unsigned char*>(static_cast<LPCSTR>(s))); },
+       "xyz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CString alone(c.text);
+    c.op(alone);
+    EXPECT_STREQ(alone, c.expected);
+    CString shared(c.text);
+    CString other(shared);
+    c.op(shared);
+    EXPECT_STREQ(shared, c.expected);
+    EXPECT_STREQ(other, c.text);
+  }
+}
+
 TEST(CStringTest, InsertDeleteRemoveAndTrim) {
   CString s("abcdefg");
   EXPECT_EQ(s.Delete(2, 3), 7);
@@ -276,6 +323,13 @@ TEST(CStringTest, FormatTurnsLineFeedsIntoReturnsAndNeverOverrunsItsBuffer) {
   EXPECT_EQ(s.GetLength(), 301 + 7 + 1 + 12 + 1 + 4);
   EXPECT_EQ(s.Right(5), "|wide");
 
+  // The text ends at its first zero byte, as ReleaseBuffer(-1) ends it.
+  s.Format("a%cb", 0);
+  EXPECT_EQ(s.GetLength(), 1);
+  EXPECT_STREQ(s, "a");
+  s.Format("%c", 0);
+  EXPECT_TRUE(s.IsEmpty());
+
   // Formatting a string from its own text.
   CString t("abc");
   t.Format("%s%s", static_cast<LPCSTR>(t), static_cast<LPCSTR>(t));
@@ -328,6 +382,57 @@ TEST(CStringTest, LengthPrefixedStrings) {
   t.FromPStr(pstr);
   EXPECT_STREQ(t, "hi");
   EXPECT_EQ(t.GetLength(), 2);
+}
+
+TEST(CStringTest, PlatformLengthPrefixedStrings) {
+  unsigned char buf[256];
+  std::memset(buf, '?', sizeof buf);
+  EXPECT_EQ(CConverter::CString2PascalString("caf\xC3\xA9", buf, 34), buf);
+  EXPECT_EQ(buf[0], 5);
+  EXPECT_EQ(std::memcmp(buf + 1, "caf\xC3\xA9", 5), 0);
+  // Not UTF-8: read in the application's encoding, kept as it is.
+  EXPECT_EQ(CConverter::CString2PascalString("caf\x8E", buf, 34), buf);
+  EXPECT_EQ(buf[0], 4);
+  EXPECT_EQ(buf[4], 0x8E);
+  // The count byte is part of the size: four bytes do not fit into four.
+  EXPECT_EQ(CConverter::CString2PascalString("abcd", buf, 4), nullptr);
+  EXPECT_EQ(CConverter::CString2PascalString("abc", buf, 4), buf);
+  EXPECT_EQ(CConverter::CString2PascalString(std::string(256, 'x').c_str(), buf, 256), nullptr);
+  EXPECT_EQ(CConverter::CString2PascalString(nullptr, buf, 34), nullptr);
+  EXPECT_EQ(CConverter::CString2PascalString("", buf, 1), buf);
+  EXPECT_EQ(buf[0], 0);
+}
+
+TEST(CStringTest, ResourceStringManagerFindsTextsInItsBlock) {
+  EXPECT_EQ(CStringResMgr::GetObject(), nullptr);
+  {
+    CStringResMgr none;  // the application ships no block
+    EXPECT_EQ(CStringResMgr::GetObject(), &none);
+    EXPECT_EQ(none.GetString(1), nullptr);
+  }
+  EXPECT_EQ(CStringResMgr::GetObject(), nullptr);
+
+  // A block of three entries, the second one repeating an identifier, and a
+  // fourth cut off without its terminator.
+  TempFolder app;
+  mkdir((app / "Resources").c_str(), 0755);
+  std::string block;
+  auto add16 = [&](uint16_t v) { block.append(reinterpret_cast<const char*>(&v), 2); };
+  add16(4);
+  add16(7), block += std::string("seven", 6);
+  add16(7), block += std::string("again", 6);
+  add16(300), block += std::string("", 1);
+  add16(9), block += "cut";
+  WriteText(app / "Resources/STRC-1", block);
+  plat::SetApplicationFolder(app.path().c_str());
+  {
+    CStringResMgr mgr;
+    EXPECT_STREQ(mgr.GetString(7), "seven");
+    EXPECT_STREQ(mgr.GetString(300), "");
+    EXPECT_EQ(mgr.GetString(9), nullptr);
+    EXPECT_EQ(mgr.GetString(8), nullptr);
+  }
+  plat::SetApplicationFolder(ORKENNA_APP_DIR);
 }
 
 TEST(CStringTest, ElementHelpersConstructAndReleaseRawStorage) {

@@ -41,6 +41,21 @@ TEST(CEncodingConversion, ConvertsEveryPairOfFileEncodings) {
   }
 }
 
+// Every printable and control character of ASCII survives a trip through
+// each file encoding code and back.
+TEST(CEncodingConversion, AsciiRoundTripsThroughEveryCode) {
+  std::string ascii;
+  for (int c = 1; c < 128; ++c) ascii += static_cast<char>(c);
+  for (Enc::Encoding code : {Enc::WindowsLatin1, Enc::ShiftJIS_X0213, Enc::UTF8}) {
+    SCOPED_TRACE(code);
+    CString encoded, back;
+    Enc::ConvertFromUtf8(CString(ascii.c_str()), code, encoded);
+    EXPECT_EQ(Bytes(encoded), ascii);
+    Enc::ConvertToUtf8(encoded, code, back);
+    EXPECT_EQ(Bytes(back), ascii);
+  }
+}
+
 TEST(CEncodingConversion, UnreadableTextsEmptyTheOutputUnknownCodesLeaveIt) {
   CString out("old");
   Enc::ConvertFromUtf8(CString("\xE6\x97\xA5"), Enc::WindowsLatin1, out);  // no such character

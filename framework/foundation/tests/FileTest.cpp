@@ -1,9 +1,17 @@
 // CFile, CMirrorFile and CFileStatus: opening in each mode, reading, writing,
 // seeking, failures, and safe saving.
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +20,8 @@
 #include "framework/foundation/CMirrorFile.h"
 #include "framework/foundation/Win32Files.h"
 #include "TempFolder.h"
+#include "platform/files/FileSystem.h"
+#include "platform/tests/Unprivileged.h"
 
 namespace {
 
@@ -273,6 +283,176 @@ TEST_F(MirrorSave, NewFilesAndReadingUseTheFileItself) {
   file.Write("x", 1);
   file.Close();
   EXPECT_EQ(ReadText(fresh), "x");
+}
+
+// The contents of a save, told apart by a repeated letter.
+std::string Contents(char letter, size_t size) { return std::string(size, letter); }
+
+// Saves through a mirror; whether the save reported a failure.
+bool SaveThrows(const std::string& path, const std::string& contents) {
+  CMirrorFile file;
+  try {
+    if (!file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite)) return true;
+    file.Write(contents.data(), static_cast<UINT>(contents.size()));
+    file.Close();
+    return false;
+  } catch (CFileException* e) {
+    e->Delete();
+    file.Abort();
+    return true;
+  }
+}
+
+// A volume with no room: in a child process no file may grow past `limit`
+// bytes (the write fails as on a full disk). The child's exit status says
+// whether the save reported its failure (0) or claimed success (1).
+int SaveOnAFullDisk(const std::string& path, const std::string& contents, rlim_t limit) {
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit room = {limit, limit};
+    setrlimit(RLIMIT_FSIZE, &room);
+    _exit(SaveThrows(path, contents) ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(MirrorSave, AFullDiskFailsTheSaveAndKeepsTheFile) {
+  const std::string old = Contents('o', 30000);
+  WriteText(m_path, old);
+  EXPECT_EQ(SaveOnAFullDisk(m_path, Contents('n', 70000), 40000), 0);
+  EXPECT_EQ(ReadText(m_path), old);
+  EXPECT_TRUE(Others().empty());
+}
+
+// Where the folder refuses new files but the file may be written, the save
+// goes into the file itself, and only once the room for all of it is
+// reserved: a full disk refuses it before the old contents are touched.
+TEST_F(MirrorSave, AFolderWithoutRoomForNewFilesIsWrittenInPlace) {
+  const std::string old = Contents('o', 30000);
+  WriteText(m_path, old);
+  chmod(m_path.c_str(), 0666);
+  chmod(m_dir.path().c_str(), 0555);
+  EXPECT_TRUE(RunWithoutPrivileges({}, [&] {
+    ASSERT_NE(access(m_dir.path().c_str(), W_OK), 0) << "the folder must refuse new files here";
+    EXPECT_EQ(SaveOnAFullDisk(m_path, Contents('n', 70000), 40000), 0);
+    EXPECT_EQ(ReadText(m_path), old);
+    EXPECT_FALSE(SaveThrows(m_path, Contents('n', 70000)));
+    EXPECT_EQ(ReadText(m_path), Contents('n', 70000));
+    EXPECT_FALSE(SaveThrows(m_path, "short"));  // a shorter version leaves no tail
+    EXPECT_EQ(ReadText(m_path), "short");
+  }));
+  chmod(m_dir.path().c_str(), 0755);
+  EXPECT_TRUE(Others().empty());
+}
+
+TEST_F(MirrorSave, ALinkSavesTheFileItLeadsTo) {
+  fs::create_directory(m_dir / "elsewhere");
+  const std::string link = m_dir / "elsewhere/link.qvf";
+  fs::create_symlink(m_path, link);
+  EXPECT_FALSE(SaveThrows(link, "through the link"));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadText(m_path), "through the link");
+  EXPECT_EQ(fs::directory_iterator(m_dir / "elsewhere")->path(), link);  // nothing else there
+  EXPECT_EQ(Others(), std::vector<std::string>{"elsewhere"});
+}
+
+// A save that was killed leaves its mirror; the next save of the file takes
+// it away, but never the mirror of a save still running.
+TEST_F(MirrorSave, MirrorsOfKilledSavesGoAtTheNextSave) {
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    CMirrorFile* file = new CMirrorFile;  // never closed: the process ends mid-save
+    if (!file->Open(m_path.c_str(), CFile::modeCreate | CFile::modeWrite)) _exit(1);
+    file->Write("half", 4);
+    std::fflush(nullptr);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_EQ(Others().size(), 1u);
+  WriteText(m_dir / ".orkenna-save-other", "not a mirror of this file");
+
+  CMirrorFile running;
+  ASSERT_TRUE(running.Open(m_path.c_str(), CFile::modeCreate | CFile::modeWrite));
+  EXPECT_EQ(Others().size(), 2u);  // the killed save's mirror is gone, the running one is there
+  EXPECT_FALSE(SaveThrows(m_path, "second save"));
+  EXPECT_EQ(Others().size(), 2u);  // the running save keeps its mirror
+  running.Abort();
+  EXPECT_EQ(Others(), std::vector<std::string>{".orkenna-save-other"});
+  EXPECT_EQ(ReadText(m_path), "second save");
+}
+
+// Kills at any moment of a save leave the old or the new version whole, and
+// the next save leaves no mirror behind.
+TEST_F(MirrorSave, KillsNeverTearTheFile) {
+  const size_t size = 200000;
+  WriteText(m_path, Contents('A', size));
+  std::srand(13);
+  for (int kill = 0; kill < 20; ++kill) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      for (int i = 0;; ++i) SaveThrows(m_path, Contents(i % 2 ? 'A' : 'B', size));
+    }
+    usleep(static_cast<useconds_t>(std::rand() % 20000));
+    ::kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    const std::string now = ReadText(m_path);
+    ASSERT_TRUE(now == Contents('A', size) || now == Contents('B', size)) << "torn after kill " << kill;
+  }
+  EXPECT_FALSE(SaveThrows(m_path, "last"));
+  EXPECT_TRUE(Others().empty());
+}
+
+// The mirror reaches the disk before it replaces the file, and the folder
+// after the rename.
+std::vector<std::string> g_syncs;
+std::string g_syncedFile;
+
+void RecordSync(bool folder, const char* path) {
+  const bool replaced = ReadText(g_syncedFile) == "new";
+  g_syncs.push_back(std::string(folder ? "folder " + std::string(path) : "file") +
+                    (replaced ? " after" : " before"));
+}
+
+TEST_F(MirrorSave, TheMirrorAndTheFolderReachTheDisk) {
+  g_syncs.clear();
+  g_syncedFile = m_path;
+  plat::SetDiskSyncObserver(RecordSync);
+  EXPECT_FALSE(SaveThrows(m_path, "new"));
+  plat::SetDiskSyncObserver(nullptr);
+  EXPECT_EQ(g_syncs, (std::vector<std::string>{"file before", "folder " + m_dir.path() + " after"}));
+}
+
+// What the file system can keep of the file it replaces: its permissions,
+// its owner and group (where the process may set them), and the times a
+// caller sets; not its creation time, which the system sets.
+TEST_F(MirrorSave, TheNewFileKeepsOwnerAndTimesCanBeSet) {
+  const bool privileged = geteuid() == 0;
+  if (privileged) {
+    ASSERT_EQ(chown(m_path.c_str(), 4321, 4322), 0);
+  }
+  EXPECT_FALSE(SaveThrows(m_path, "new"));
+  struct stat st;
+  ASSERT_EQ(stat(m_path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, privileged ? 4321u : geteuid());
+  EXPECT_EQ(st.st_gid, privileged ? 4322u : getegid());
+
+  FILETIME created, accessed, modified;
+  ASSERT_TRUE(GetFileTime(m_path.c_str(), &created, &accessed, &modified));
+  std::string other = m_dir / "other";
+  WriteText(other, "x");
+  EXPECT_TRUE(SetFileTime(other.c_str(), nullptr, &accessed, &modified));
+  FILETIME accessed2, modified2;
+  ASSERT_TRUE(GetFileTime(other.c_str(), nullptr, &accessed2, &modified2));
+  EXPECT_NEAR(FileTimeToSeconds1970(modified2), FileTimeToSeconds1970(modified), 0.001);
+  EXPECT_NEAR(FileTimeToSeconds1970(accessed2), FileTimeToSeconds1970(accessed), 0.001);
+  EXPECT_FALSE(SetFileTime(other.c_str(), &created, nullptr, nullptr));  // cannot be set here
 }
 
 }  // namespace

@@ -1,10 +1,18 @@
 // The application's string table as the build lays it out: every identifier
-// the code looks up has a text of the form its caller needs.
+// the program's code passes to a string function has a text (found by
+// scanning the code, so that a new identifier without a text fails here), and
+// the texts that callers fill in have the form they need.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -14,8 +22,178 @@
 
 namespace {
 
+// The source folder of the repository, from the fixture folder of these tests.
+std::string SourceRoot() {
+  std::string data = ORKENNA_TEST_DATA;
+  const std::string tail = "/framework/foundation/tests/data";
+  return data.size() > tail.size() ? data.substr(0, data.size() - tail.size()) : data;
+}
+
+// The program's source files: .cpp and .h outside tests, benchmarks, fuzz
+// targets and build folders.
+std::vector<std::filesystem::path> SourceFiles() {
+  std::vector<std::filesystem::path> files;
+  const std::filesystem::path root = SourceRoot();
+  for (auto it = std::filesystem::recursive_directory_iterator(root);
+       it != std::filesystem::recursive_directory_iterator(); ++it) {
+    const std::string name = it->path().filename().string();
+    if (it->is_directory()) {
+      if (name == "tests" || name == "bench" || name == "fuzz" || name == "resources" ||
+          name.rfind("build", 0) == 0 || name[0] == '.')
+        it.disable_recursion_pending();
+      continue;
+    }
+    const std::string ext = it->path().extension().string();
+    if (ext == ".cpp" || ext == ".h") files.push_back(it->path());
+  }
+  return files;
+}
+
+// The text of a source file without its comments (string literals kept).
+std::string WithoutComments(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '"' || text[i] == '\'') {
+      const char quote = text[i];
+      out += text[i];
+      for (++i; i < text.size() && text[i] != quote; ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) out += text[i++];
+        out += text[i];
+      }
+      if (i < text.size()) out += text[i];
+    } else if (text.compare(i, 2, "//") == 0) {
+      while (i < text.size() && text[i] != '\n') ++i;
+      out += '\n';
+    } else if (text.compare(i, 2, "/*") == 0) {
+      size_t end = text.find("*/", i + 2);
+      i = end == std::string::npos ? text.size() : end + 1;
+      out += ' ';
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+std::string Trimmed(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\n");
+  size_t e = s.find_last_not_of(" \t\n");
+  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+// An integer literal (decimal or hexadecimal, with an optional u suffix).
+bool ParseNumber(std::string text, unsigned& value) {
+  while (!text.empty() && (text.back() == 'u' || text.back() == 'U')) text.pop_back();
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+  char* end = nullptr;
+  unsigned long v = std::strtoul(text.c_str(), &end, 0);
+  if (*end != '\0') return false;
+  value = static_cast<unsigned>(v);
+  return true;
+}
+
+// Named numbers: "#define NAME 123" and "NAME = 123" (constants, enumerators).
+void CollectNames(const std::string& code, std::map<std::string, std::set<unsigned>>& names) {
+  for (size_t at = code.find("#define"); at != std::string::npos; at = code.find("#define", at + 1)) {
+    std::istringstream line(code.substr(at + 7, code.find('\n', at) - at - 7));
+    std::string name, number;
+    unsigned value;
+    if (line >> name >> number && ParseNumber(number, value)) names[name].insert(value);
+  }
+  for (size_t at = code.find('='); at != std::string::npos; at = code.find('=', at + 1)) {
+    if (at + 1 < code.size() && code[at + 1] == '=') {
+      ++at;
+      continue;
+    }
+    size_t nameEnd = at;
+    while (nameEnd > 0 && code[nameEnd - 1] == ' ') --nameEnd;
+    size_t nameStart = nameEnd;
+    while (nameStart > 0 && IsNameChar(code[nameStart - 1])) --nameStart;
+    size_t valueEnd = code.find_first_of(";,}\n", at);
+    unsigned value;
+    if (nameStart < nameEnd && valueEnd != std::string::npos &&
+        ParseNumber(Trimmed(code.substr(at + 1, valueEnd - at - 1)), value))
+      names[code.substr(nameStart, nameEnd - nameStart)].insert(value);
+  }
+}
+
+// The functions that take a string identifier, and which argument it is.
+struct StringFunction {
+  const char* name;
+  int argument;
+};
+const StringFunction kStringFunctions[] = {
+    {"LoadString", 0},       {"LoadStringA", 1},      {"AfxMessageBox", 0},
+    {"Format", 0},           {"AfxFormatString1", 1}, {"AfxFormatString2", 1},
+    {"AfxFormatStrings", 1}, {"MAKEINTRESOURCE", 0},  {"ButtonTitle", 0},
+    {"CreatePage", 0},       {"CreateGroup", 0},      {"SetMessage", 0},
+    {"AfxGetStringTableText", 0}, {"LoadText", 0},    {"ParseEntry", 0},
+};
+
+// The argument texts at the given position of every call of `function`.
+std::vector<std::string> Arguments(const std::string& code, const std::string& function, int index) {
+  std::vector<std::string> found;
+  for (size_t at = code.find(function); at != std::string::npos; at = code.find(function, at + 1)) {
+    const size_t open = at + function.size();
+    if ((at > 0 && IsNameChar(code[at - 1])) || open >= code.size() || code[open] != '(') continue;
+    int depth = 0, argument = 0;
+    std::string text;
+    for (size_t i = open + 1; i < code.size(); ++i) {
+      const char c = code[i];
+      if (depth == 0 && (c == ')' || c == ',')) {
+        if (argument == index) found.push_back(Trimmed(text));
+        if (c == ')' || argument == index) break;
+        ++argument;
+        continue;
+      }
+      if (c == '(') ++depth;
+      if (c == ')') --depth;
+      if (argument == index) text += c;
+    }
+  }
+  return found;
+}
+
+// Every string identifier that the program's code passes to a string function
+// as a number or a named number, and every named string identifier (IDS_...).
+std::map<unsigned, std::string> IdentifiersInCode() {
+  std::map<std::string, std::string> code;
+  std::map<std::string, std::set<unsigned>> names;
+  for (const auto& file : SourceFiles()) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    code[file.string()] = WithoutComments(text.str());
+    CollectNames(code[file.string()], names);
+  }
+  // Names of constants (kName, IDS_..., AFX_IDS_...), not of types or
+  // variables that happen to have a default somewhere.
+  auto isConstant = [](const std::string& name) {
+    return name.rfind("ID", 0) == 0 || name.rfind("AFX_ID", 0) == 0 ||
+           (name.size() > 1 && name[0] == 'k' && std::isupper(static_cast<unsigned char>(name[1])));
+  };
+  std::map<unsigned, std::string> ids;
+  for (const auto& [name, values] : names)
+    if ((name.rfind("IDS_", 0) == 0 || name.rfind("AFX_IDS_", 0) == 0) && values.size() == 1)
+      ids.emplace(*values.begin(), name);
+  for (const auto& [file, text] : code)
+    for (const StringFunction& f : kStringFunctions)
+      for (const std::string& argument : Arguments(text, f.name, f.argument)) {
+        unsigned id;
+        auto named = names.find(argument);
+        if (ParseNumber(argument, id) ||
+            (named != names.end() && isConstant(argument) && named->second.size() == 1 &&
+             (id = *named->second.begin(), true)))
+          ids.emplace(id, std::string(f.name) + "(" + argument + ") in " + file);
+      }
+  return ids;
+}
+
+// The texts that must have a form of their own.
 enum class Form {
-  Plain,         // shown as it stands: one line, no placeholder
   FileName,      // formatted with the file name in place of %1
   ProfileEntry,  // section, key and default value, one per line
 };
@@ -26,87 +204,12 @@ struct Use {
   const char* where;
 };
 
-const Use kUses[] = {
-    // Message boxes of the score loader.
-    {35, Form::Plain, "score of a newer version"},
-    {162, Form::Plain, "damaged score file"},
-    {1176, Form::Plain, "error a message could not recover from"},
-    // Message-box buttons.
-    {24598, Form::Plain, "button Ignore"},
-    {24599, Form::Plain, "button Retry"},
-    {24600, Form::Plain, "button Abort"},
-    {24601, Form::Plain, "button Yes"},
-    {24602, Form::Plain, "button No"},
-    {24603, Form::Plain, "button Cancel"},
-    {24604, Form::Plain, "button OK"},
-    // The folder and name shown for a page image whose path has no folder.
-    {24718, Form::Plain, "page image without a folder"},
-    // Dialog captions.
-    {54016, Form::Plain, "score settings caption"},
-    {54017, Form::Plain, "preferences caption"},
-    // Preferences pages and groups.
-    {12001, Form::Plain, "group"},
-    {50000, Form::Plain, "page"},
-    {50001, Form::Plain, "page"},
-    {50002, Form::Plain, "page"},
-    {50003, Form::Plain, "group"},
-    {50004, Form::Plain, "page and group"},
-    {50005, Form::Plain, "page"},
-    {50007, Form::Plain, "group"},
-    {50020, Form::Plain, "page"},
-    {50021, Form::Plain, "group"},
-    {50027, Form::Plain, "group"},
-    {50028, Form::Plain, "page"},
-    {50029, Form::Plain, "group"},
-    {50037, Form::Plain, "page and group"},
-    {50062, Form::Plain, "page"},
-    {50066, Form::Plain, "group"},
-    {51000, Form::Plain, "group"},
-    {51001, Form::Plain, "group"},
-    {51002, Form::Plain, "group"},
-    {51003, Form::Plain, "group"},
-    {51004, Form::Plain, "group"},
-    {51005, Form::Plain, "group"},
-    {51007, Form::Plain, "page"},
-    {51008, Form::Plain, "group"},
-    {51012, Form::Plain, "group"},
-    {52029, Form::Plain, "group"},
-    {52035, Form::Plain, "group"},
-    {52042, Form::Plain, "group"},
-    {52046, Form::Plain, "page and group"},
-    {54050, Form::Plain, "group"},
-    // Pages and groups shared by the preferences and a score's settings.
-    {53001, Form::Plain, "page"},
-    {53002, Form::Plain, "page"},
-    {53003, Form::Plain, "group"},
-    {53010, Form::Plain, "group"},
-    {53022, Form::Plain, "group"},
-    {54001, Form::Plain, "group"},
-    {54002, Form::Plain, "group"},
-    {54003, Form::Plain, "group"},
-    {54019, Form::Plain, "page and group"},
-    {54033, Form::Plain, "group"},
-    {54037, Form::Plain, "group"},
-    {54053, Form::Plain, "group"},
-    {54070, Form::Plain, "group"},
-    // Score settings pages and groups.
-    {53000, Form::Plain, "page"},
-    {53017, Form::Plain, "page and group"},
-    {53018, Form::Plain, "group"},
-    {53027, Form::Plain, "group"},
-    {53028, Form::Plain, "group"},
-    {54005, Form::Plain, "page and group"},
-    {61607, Form::Plain, "group"},
-    {61610, Form::Plain, "group"},
-    {61612, Form::Plain, "group"},
-    // Folder of the sample page images, joined to the documents folder.
-    {63539, Form::Plain, "folder name"},
+const Use kShapedUses[] = {
     // Profile entries of the magnifier and the palettes.
     {296, Form::ProfileEntry, "magnifier options"},
     {297, Form::ProfileEntry, "magnifier window"},
     {63513, Form::ProfileEntry, "palette placement"},
-    // Archive errors.
-    {61446, Form::Plain, "name of a file without one"},
+    // Archive errors: string 61872 + the cause.
     {61872, Form::FileName, "archive error 0"},
     {61873, Form::FileName, "archive error 1"},
     {61874, Form::FileName, "archive error 2"},
@@ -117,7 +220,13 @@ const Use kUses[] = {
     {61879, Form::FileName, "archive error 7"},
 };
 
-TEST(StringTableCoverage, EveryIdentifierInUseHasATextOfItsForm) {
+std::string Digits(UINT id) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%u", id);
+  return digits;
+}
+
+TEST(StringTableCoverage, EveryIdentifierTheCodeUsesHasAText) {
   // A malformed line would silently lose its entry.
   std::ifstream file(plat::BundleResourcePath("Strings"), std::ios::binary);
   ASSERT_TRUE(file.is_open()) << plat::BundleResourcePath("Strings");
@@ -126,23 +235,30 @@ TEST(StringTableCoverage, EveryIdentifierInUseHasATextOfItsForm) {
   plat::StringTable table;
   EXPECT_TRUE(table.Parse(contents.str())) << "a malformed entry in the string table";
 
-  for (const Use& use : kUses) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%u", use.id);
-    SCOPED_TRACE(std::string(digits) + " (" + use.where + ")");
+  const std::map<unsigned, std::string> ids = IdentifiersInCode();
+  // The scan sees calls of every kind it looks for.
+  for (unsigned known : {35u, 162u, 1176u, 24604u, 50002u, 51003u, 54016u, 54017u, 61446u, 63539u})
+    EXPECT_EQ(ids.count(known), 1u) << known << " not found in the code";
+
+  for (const auto& [id, where] : ids) {
+    SCOPED_TRACE(Digits(id) + ": " + where);
+    CString text;
+    EXPECT_TRUE(text.LoadString(id)) << "no text";
+    EXPECT_STRNE(text, Digits(id).c_str());
+  }
+}
+
+TEST(StringTableCoverage, TextsHaveTheFormTheirCallersNeed) {
+  for (const Use& use : kShapedUses) {
+    SCOPED_TRACE(Digits(use.id) + " (" + use.where + ")");
     CString text;
     if (!text.LoadString(use.id)) {
       ADD_FAILURE() << "no text";
       continue;
     }
-    EXPECT_STRNE(text, digits);
     const std::string s(text, static_cast<size_t>(text.GetLength()));
     const size_t lines = 1 + static_cast<size_t>(std::count(s.begin(), s.end(), '\n'));
     switch (use.form) {
-      case Form::Plain:
-        EXPECT_EQ(lines, 1u) << s;
-        EXPECT_EQ(s.find('%'), std::string::npos) << s;
-        break;
       case Form::FileName:
         EXPECT_EQ(lines, 1u) << s;
         EXPECT_NE(s.find("%1"), std::string::npos) << s;

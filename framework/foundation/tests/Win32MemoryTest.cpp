@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include "framework/foundation/Win32Multimedia.h"
+#include "platform/system/Clock.h"
+
 namespace {
 
 TEST(Win32MemoryTest, MulDivRoundsHalvesAwayFromZero) {
@@ -77,6 +80,21 @@ TEST(Win32MemoryTest, CountersTicksAndSleep) {
   DWORD elapsed = GetTickCount() - before;
   EXPECT_GE(elapsed, 29u);  // a millisecond of rounding between the two readings
   EXPECT_TRUE(MessageBeep(0));
+}
+
+// Tick counts and sleeping go through the platform's clock, so that a manual
+// clock drives them: sleeping moves it on at once.
+TEST(Win32MemoryTest, TicksAndSleepFollowTheReplaceableClock) {
+  plat::ManualClock clock(10.0);
+  plat::Clock::setCurrent(&clock);
+  EXPECT_EQ(GetTickCount(), 10000u);
+  EXPECT_EQ(timeGetTime(), 10000u);
+  Sleep(250);
+  EXPECT_EQ(GetTickCount(), 10250u);
+  EXPECT_EQ(timeGetTime(), 10250u);
+  Sleep(0);
+  EXPECT_EQ(GetTickCount(), 10250u);
+  plat::Clock::setCurrent(nullptr);
 }
 
 }  // namespace

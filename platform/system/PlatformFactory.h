@@ -1,0 +1,46 @@
+// The platform factory: the one place where the machine's MIDI endpoints,
+// audio output and scanner are chosen. Like the clock it is replaceable:
+// tests put an InProcessPlatform in its place, so that the code above runs
+// against endpoints, an output and a scanner inside the process without a
+// sound card, a MIDI system or a scanner.
+//
+// The system's factory hands out the machine's facilities. Until the ALSA
+// sequencer, the synthesiser and SANE are built behind it, it hands out the
+// in-process ones, as a machine without those facilities gets.
+#pragma once
+
+#include "platform/audio/InProcessAudioOutput.h"
+#include "platform/midi/InProcessMidiEndpoints.h"
+#include "platform/scanning/InProcessScanner.h"
+
+namespace plat {
+
+class PlatformFactory {
+ public:
+  virtual ~PlatformFactory() = default;
+  // Owned by the factory, alive as long as it is.
+  virtual MidiEndpoints* midiEndpoints() = 0;
+  virtual AudioOutput* audioOutput() = 0;
+  virtual Scanner* scanner() = 0;
+
+  // The factory in force: the system's unless replaced.
+  static PlatformFactory* current();
+  // Replaces the factory (null restores the system's). Not owned.
+  static void setCurrent(PlatformFactory* factory);
+};
+
+// Every facility inside the process; tests reach the concrete ones to feed
+// and read them.
+class InProcessPlatform : public PlatformFactory {
+ public:
+  InProcessMidiEndpoints* midiEndpoints() override { return &m_midi; }
+  InProcessAudioOutput* audioOutput() override { return &m_audio; }
+  InProcessScanner* scanner() override { return &m_scanner; }
+
+ private:
+  InProcessMidiEndpoints m_midi;
+  InProcessAudioOutput m_audio;
+  InProcessScanner m_scanner;
+};
+
+}  // namespace plat
