@@ -56,10 +56,9 @@ class InProcessClipboard : public ClipboardBackend {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> foreign_;
 };
 
-// The back end of the process's pasteboards: the toolkit's clipboard when a
-// display is open, else an in-process one; a test may install its own (not
-// owned; null returns to the default).
+// The back end of the process's pasteboards: the platform factory's
+// clipboard (the toolkit's once a display is open; tests put an in-process
+// platform in place).
 ClipboardBackend* clipboardBackend();
-void setClipboardBackend(ClipboardBackend* backend);
 
 }  // namespace plat

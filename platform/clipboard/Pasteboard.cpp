@@ -1,9 +1,6 @@
 #include "platform/clipboard/Pasteboard.h"
 
-#include <atomic>
-
-#include "platform/clipboard/internal/GtkClipboard.h"
-#include "platform/windows/Application.h"
+#include "platform/system/PlatformFactory.h"
 
 namespace plat {
 
@@ -57,21 +54,7 @@ void InProcessClipboard::putFromOtherClient(
   ++changes_;
 }
 
-namespace {
-std::atomic<ClipboardBackend*> g_installed{nullptr};
-}
-
-ClipboardBackend* clipboardBackend() {
-  if (ClipboardBackend* b = g_installed.load()) return b;
-  if (hasDisplay()) {
-    static GtkClipboardBackend toolkit;
-    return &toolkit;
-  }
-  static InProcessClipboard inProcess;
-  return &inProcess;
-}
-
-void setClipboardBackend(ClipboardBackend* backend) { g_installed.store(backend); }
+ClipboardBackend* clipboardBackend() { return PlatformFactory::current()->clipboard(); }
 
 // ---------------------------------------------------------------------------
 // Pasteboard

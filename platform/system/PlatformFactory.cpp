@@ -2,12 +2,22 @@
 
 #include <atomic>
 
+#include "platform/clipboard/internal/GtkClipboard.h"
+#include "platform/windows/Application.h"
+
 namespace plat {
 
 namespace {
 
 // The system's factory (see the header: in-process facilities for now).
-class SystemPlatform : public InProcessPlatform {};
+class SystemPlatform : public InProcessPlatform {
+ public:
+  ClipboardBackend* clipboard() override {
+    if (!hasDisplay()) return InProcessPlatform::clipboard();
+    static GtkClipboardBackend toolkit;
+    return &toolkit;
+  }
+};
 
 SystemPlatform& systemPlatform() {
   static SystemPlatform platform;

@@ -11,6 +11,7 @@
 #include "framework/foundation/Win32Memory.h"
 #include "platform/clipboard/Pasteboard.h"
 #include "platform/graphics/Image.h"
+#include "platform/system/PlatformFactory.h"
 
 namespace {
 
@@ -18,12 +19,12 @@ namespace {
 class Clipboard : public ::testing::Test {
  protected:
   void SetUp() override {
-    plat::setClipboardBackend(&backend);
+    plat::PlatformFactory::setCurrent(&platform);
     CMacPasteboard::sClipboard.reset();
   }
   void TearDown() override {
     CMacPasteboard::sClipboard.reset();
-    plat::setClipboardBackend(nullptr);
+    plat::PlatformFactory::setCurrent(nullptr);
   }
 
   static HLOCAL TextBlock(const char* text) {
@@ -43,7 +44,8 @@ class Clipboard : public ::testing::Test {
     backend.putFromOtherClient({{flavor, std::vector<uint8_t>(bytes.begin(), bytes.end())}});
   }
 
-  plat::InProcessClipboard backend;
+  plat::InProcessPlatform platform;
+  plat::InProcessClipboard& backend = *platform.inProcessClipboard();
 };
 
 }  // namespace
