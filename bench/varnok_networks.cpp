@@ -1,0 +1,91 @@
+// The recognition library's costs per page and per symbol: loading the
+// twenty-one networks a facade builds for every page, one classification,
+// and the tiled threshold of a page.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "varnok/Image.h"
+#include "varnok/LearnedNet.h"
+
+namespace {
+
+// A trained network's shape with fixed pseudo-random weights.
+std::vector<float> network(unsigned n) {
+  std::vector<float> a(132830 + 101 * size_t(n));
+  uint32_t state = 1;
+  for (float& v : a) {
+    state = state * 1664525u + 1013904223u;
+    v = float(int((state >> 8) % 2001u) - 1000) / 16384.0f;
+  }
+  const float l1[9] = {6, 13, 13, 5, 5, 1, 29, 29, 0};
+  const float l2[9] = {50, 5, 5, 5, 5, 6, 13, 13, 0};
+  std::copy(l1, l1 + 9, a.begin());
+  std::copy(l2, l2 + 9, a.begin() + 165);
+  const float l3[3] = {100, 1250, 0};
+  std::copy(l3, l3 + 3, a.begin() + 7724);
+  const float l4[3] = {float(n), 100, 0};
+  std::copy(l4, l4 + 3, a.begin() + 132827);
+  return a;
+}
+
+class BenchNet : public varnok::LearnedNet {
+ public:
+  explicit BenchNet(const std::vector<float>& data) : m_data(data) {}
+  unsigned getSpecifiedSize() const override { return unsigned(m_data.size() - 132830) / 101; }
+  varnok::SymbolType getOutput(unsigned k) const override { return varnok::SymbolType(17 + k); }
+  void getFilePath(std::string& path) const override { path.clear(); }
+  size_t getDataSize() const override { return m_data.size(); }
+  const float* getData() const override { return m_data.data(); }
+
+ private:
+  const std::vector<float>& m_data;
+};
+
+void BM_LoadTwentyOneNetworks(benchmark::State& state) {
+  const std::vector<float> data = network(10);
+  for (auto _ : state) {
+    std::vector<std::unique_ptr<BenchNet>> nets;
+    for (int i = 0; i < 21; ++i) {
+      nets.push_back(std::make_unique<BenchNet>(data));
+      nets.back()->load();
+    }
+    benchmark::DoNotOptimize(nets);
+  }
+}
+BENCHMARK(BM_LoadTwentyOneNetworks)->Unit(benchmark::kMillisecond);
+
+void BM_ClassifyOneSymbol(benchmark::State& state) {
+  const std::vector<float> data = network(93);
+  BenchNet net(data);
+  net.load();
+  varnok::Image page(200, 100, varnok::Image::Grayscale8);
+  page.fill(0xFFFFFF);
+  page.fillRect(40, 30, 14, 30, 0);
+  varnok::SymbolData result;
+  for (auto _ : state) {
+    net.forward(page, varnok::Rect(35, 25, 24, 40), result);
+    benchmark::DoNotOptimize(result);
+  }
+}
+BENCHMARK(BM_ClassifyOneSymbol)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameThresholdPage(benchmark::State& state) {
+  varnok::Image page(2480, 3508, varnok::Image::Grayscale8);
+  uint32_t s = 7;
+  for (int y = 0; y < page.getHeight(); ++y)
+    for (int x = 0; x < page.getWidth(); ++x) {
+      s = s * 1664525u + 1013904223u;
+      *page.data(x, y, 0) = static_cast<unsigned char>(190 + (s >> 27));
+    }
+  for (auto _ : state) {
+    varnok::Image copy(page);
+    copy.frameThreshold();
+    benchmark::DoNotOptimize(copy);
+  }
+}
+BENCHMARK(BM_FrameThresholdPage)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,3 @@
+#include "services/CHint.h"
+
+CHint::~CHint() {}

@@ -1,0 +1,73 @@
+#include "varnok/LearnedNet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace varnok {
+
+LearnedNet::~LearnedNet() = default;
+
+bool LearnedNet::load() {
+  loadFromStaticArray();
+  return m_loaded;
+}
+
+void LearnedNet::loadFromStaticArray() {
+  m_loaded = false;
+  m_network.deleteAll();
+  const float* data = getData();
+  const size_t size = getDataSize();
+  if (!data || size == 0) return;  // weights not supplied: the network answers all zero
+  net::WeightStream in(data, data + size);
+  m_network.loadNet(in, false);
+  if (getOutputSize() != getSpecifiedSize()) {
+    m_network.deleteAll();
+    net::WeightStream::fail();
+  }
+  m_loaded = true;
+}
+
+float LearnedNet::computeSurety(float first, float second) {
+  const float d = std::fabs(first - second);
+  return d < 1.05f ? d : 0.95f;
+}
+
+bool LearnedNet::rank(const Image& image, const Rect& rect,
+                      std::vector<std::pair<SymbolType, float>>& ranked) const {
+  if (!m_loaded || rect.width <= 0 || rect.height <= 0 || image.isNull()) return false;
+  std::unique_ptr<Image> sub(image.getSubImage(rect));
+  const int w = m_network.inputWidth(), h = m_network.inputHeight();
+  if (sub->getWidth() != w || sub->getHeight() != h || sub->getFormat() != Image::Grayscale8) {
+    std::unique_ptr<Image> grey(sub->getFormat() == Image::Grayscale8 ? nullptr : sub->convertToGrayscale());
+    if (sub->getFormat() != Image::Grayscale8 && !grey) return false;
+    sub.reset((grey ? *grey : *sub).scaleAndCenter(w, h));
+  }
+  const auto& outputs = m_network.forward(*sub).outputs();
+  ranked.clear();
+  for (unsigned k = 0; k < outputs.size(); ++k) ranked.emplace_back(getOutput(k), outputs[k]);
+  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  return !ranked.empty();
+}
+
+void LearnedNet::forward(const Image& image, const Rect& rect, SymbolData& result) const {
+  std::vector<std::pair<SymbolType, float>> ranked;
+  if (!rank(image, rect, ranked)) {
+    result = SymbolData();
+    return;
+  }
+  const float second = ranked.size() > 1 ? ranked[1].second : 0.0f;
+  result = SymbolData(rect, ranked[0].first, computeSurety(ranked[0].second, second));
+}
+
+void LearnedNet::forward(const Image& image, ComplexSymbolData& candidates) const {
+  std::vector<std::pair<SymbolType, float>> ranked;
+  if (!rank(image, candidates.rect(), ranked)) {
+    for (unsigned k = 0; k < candidates.size(); ++k) candidates.update(k, NoSymbol, 0.0f);
+    return;
+  }
+  const unsigned n = std::min<unsigned>(candidates.size(), unsigned(ranked.size()));
+  for (unsigned k = 0; k < n; ++k) candidates.update(k, ranked[k].first, (ranked[k].second + 1.0f) * 0.5f);
+}
+
+}  // namespace varnok

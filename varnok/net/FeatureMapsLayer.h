@@ -1,0 +1,164 @@
+// A layer of feature maps computed by a kernel sliding over the input maps.
+// Weight (m, p, kx, ky) lies at ((m*inMaps + p)*kW + kx)*kH + ky; neuron
+// (m, i, j) at (m*outW + i)*outH + j, i the column, j the row. The kernel
+// steps by sx = (inW - kW) / (outW - 1) and sy likewise (0 for one column).
+// Layer 1 reads the image (input map 0 only); layer 2 reads every map of the
+// previous feature-map layer.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "varnok/net/HyperbolicTangent.h"
+#include "varnok/net/WeightStream.h"
+
+namespace varnok::net {
+
+template <class Activation, class T>
+class FullyConnectedLayer;
+
+template <class Activation, class T>
+class FeatureMapsLayer {
+ public:
+  using Weight = typename T::Weight;
+  using Value = typename T::Value;
+
+  // Layer 1: header, weights and biases; it reads the image.
+  void load(WeightStream& in) {
+    loadHeaderAndWeights(in);
+    m_previous = nullptr;
+    m_first = true;
+  }
+  // Layer 2: as layer 1, over the previous layer's maps, which must match the
+  // layer's declared input.
+  void load(WeightStream& in, const FeatureMapsLayer& previous) {
+    loadHeaderAndWeights(in);
+    if (m_inMaps != previous.m_maps || m_inW != previous.m_outW || m_inH != previous.m_outH) WeightStream::fail();
+    m_previous = &previous;
+    m_first = false;
+  }
+
+  // Layer 1 over an image of inW x inH input values (index x*inH + y).
+  void forward(const std::vector<Value>& input) {
+    for (int m = 0; m < m_maps; ++m)
+      for (int i = 0; i < m_outW; ++i)
+        for (int j = 0; j < m_outH; ++j) {
+          Value s = 0;
+          const Weight* w = &m_weights[size_t(m) * m_inMaps * m_kW * m_kH];
+          for (int kx = 0; kx < m_kW; ++kx)
+            for (int ky = 0; ky < m_kH; ++ky)
+              s += w[kx * m_kH + ky] * input[size_t(i * m_sx + kx) * m_inH + (j * m_sy + ky)];
+          s += m_biases[m];
+          m_outputs[(size_t(m) * m_outW + i) * m_outH + j] = Activation::apply(s);
+        }
+  }
+  // Layer 2 over the previous layer's outputs.
+  void forward() {
+    const std::vector<Value>& in = m_previous->m_outputs;
+    for (int m = 0; m < m_maps; ++m)
+      for (int i = 0; i < m_outW; ++i)
+        for (int j = 0; j < m_outH; ++j) {
+          Value s = 0;
+          const Weight* w = &m_weights[size_t(m) * m_inMaps * m_kW * m_kH];
+          for (int p = 0; p < m_inMaps; ++p)
+            for (int kx = 0; kx < m_kW; ++kx)
+              for (int ky = 0; ky < m_kH; ++ky)
+                s += *w++ * in[(size_t(p) * m_inW + (i * m_sx + kx)) * m_inH + (j * m_sy + ky)];
+          s += m_biases[m];
+          m_outputs[(size_t(m) * m_outW + i) * m_outH + j] = Activation::apply(s);
+        }
+  }
+
+  // Reverse wiring towards a next feature-map layer: every neuron learns the
+  // next-layer connections whose kernel window covers it.
+  void setNextLayer(const FeatureMapsLayer& next) {
+    m_reverse.assign(m_outputs.size(), {});
+    for (int m = 0; m < next.m_maps; ++m)
+      for (int i = 0; i < next.m_outW; ++i)
+        for (int j = 0; j < next.m_outH; ++j) {
+          const unsigned neuron = unsigned((size_t(m) * next.m_outW + i) * next.m_outH + j);
+          for (int p = 0; p < next.m_inMaps; ++p)
+            for (int kx = 0; kx < next.m_kW; ++kx)
+              for (int ky = 0; ky < next.m_kH; ++ky) {
+                const size_t source = (size_t(p) * m_outW + (i * next.m_sx + kx)) * m_outH + (j * next.m_sy + ky);
+                m_reverse[source].push_back({neuron, unsigned((p * next.m_kW + kx) * next.m_kH + ky)});
+              }
+        }
+    m_hasReverseLinks = true;
+  }
+  // Reverse wiring towards a fully connected layer: one link per next neuron.
+  void setNextLayer(const FullyConnectedLayer<Activation, T>& next) {
+    m_reverse.assign(m_outputs.size(), {});
+    for (unsigned n = 0; n < unsigned(next.neuronCount()); ++n)
+      for (size_t k = 0; k < m_outputs.size(); ++k) m_reverse[k].push_back({n, unsigned(k)});
+    m_hasReverseLinks = true;
+  }
+
+  void deleteWeights() {
+    m_weights.clear();
+    m_biases.clear();
+  }
+  void deleteAll() {
+    deleteWeights();
+    m_outputs.clear();
+    m_reverse.clear();
+    m_maps = m_outW = m_outH = m_kW = m_kH = m_inMaps = m_inW = m_inH = 0;
+    m_previous = nullptr;
+    m_hasReverseLinks = false;
+  }
+
+  int maps() const { return m_maps; }
+  int outWidth() const { return m_outW; }
+  int outHeight() const { return m_outH; }
+  int inWidth() const { return m_inW; }
+  int inHeight() const { return m_inH; }
+  const std::vector<Value>& outputs() const { return m_outputs; }
+  const std::vector<ReverseLink>& reverseLinks(size_t neuron) const { return m_reverse.at(neuron); }
+  bool hasReverseLinks() const { return m_hasReverseLinks; }
+
+ private:
+  template <class, class>
+  friend class FullyConnectedLayer;
+
+  void loadHeaderAndWeights(WeightStream& in) {
+    deleteAll();
+    const int maps = in.nextCount(), outW = in.nextCount(), outH = in.nextCount();
+    const int kW = in.nextCount(), kH = in.nextCount(), inMaps = in.nextCount();
+    const int inW = in.nextCount(), inH = in.nextCount();
+    in.expectReserved();
+    // A kernel wider than its input, or a map without columns, cannot be wired.
+    if (outW < 1 || outH < 1 || kW < 1 || kH < 1 || inMaps < 1 || kW > inW || kH > inH) WeightStream::fail();
+    const long long weights = (long long)maps * inMaps * kW * kH;
+    const long long neurons = (long long)maps * outW * outH;
+    if (neurons > WeightStream::kMaxCount || (long long)inMaps * inW * inH > WeightStream::kMaxCount)
+      WeightStream::fail();
+    in.require(weights + maps);
+    m_maps = maps;
+    m_outW = outW;
+    m_outH = outH;
+    m_kW = kW;
+    m_kH = kH;
+    m_inMaps = inMaps;
+    m_inW = inW;
+    m_inH = inH;
+    m_sx = outW > 1 ? (inW - kW) / (outW - 1) : 0;
+    m_sy = outH > 1 ? (inH - kH) / (outH - 1) : 0;
+    m_weights.resize(size_t(weights));
+    for (Weight& w : m_weights) w = in.next();
+    m_biases.resize(size_t(maps));
+    for (Weight& b : m_biases) b = in.next();
+    m_outputs.assign(size_t(neurons), Value(0));
+  }
+
+  int m_maps = 0, m_outW = 0, m_outH = 0, m_kW = 0, m_kH = 0, m_inMaps = 0, m_inW = 0, m_inH = 0;
+  int m_sx = 0, m_sy = 0;
+  std::vector<Weight> m_weights;
+  std::vector<Weight> m_biases;
+  std::vector<Value> m_outputs;
+  std::vector<std::vector<ReverseLink>> m_reverse;
+  const FeatureMapsLayer* m_previous = nullptr;
+  bool m_hasReverseLinks = false;
+  bool m_first = false;  // set by the layer-1 loader; nothing reads it
+};
+
+}  // namespace varnok::net

@@ -1,0 +1,91 @@
+// A fully connected layer: N neurons, each over the M outputs of the previous
+// layer (for a feature-map layer: map, then column, then row). Weight k of
+// neuron n lies at n*M + k; the sum runs in input order, the bias last.
+#pragma once
+
+#include <vector>
+
+#include "varnok/net/FeatureMapsLayer.h"
+#include "varnok/net/HyperbolicTangent.h"
+#include "varnok/net/WeightStream.h"
+
+namespace varnok::net {
+
+template <class Activation, class T>
+class FullyConnectedLayer {
+ public:
+  using Weight = typename T::Weight;
+  using Value = typename T::Value;
+
+  void load(WeightStream& in, const FeatureMapsLayer<Activation, T>& previous) {
+    loadFrom(in, &previous.m_outputs);
+  }
+  void load(WeightStream& in, const FullyConnectedLayer& previous) { loadFrom(in, &previous.m_outputs); }
+
+  void forward() {
+    const std::vector<Value>& in = *m_input;
+    const Weight* w = m_weights.data();
+    for (int n = 0; n < m_n; ++n) {
+      Value s = 0;
+      for (int k = 0; k < m_m; ++k) s += *w++ * in[size_t(k)];
+      s += m_biases[size_t(n)];
+      m_outputs[size_t(n)] = Activation::apply(s);
+    }
+  }
+
+  void setNextLayer(const FullyConnectedLayer& next) {
+    m_reverse.assign(m_outputs.size(), {});
+    for (unsigned n = 0; n < unsigned(next.m_n); ++n)
+      for (size_t k = 0; k < m_outputs.size(); ++k) m_reverse[k].push_back({n, unsigned(k)});
+    m_hasReverseLinks = true;
+  }
+
+  void deleteWeights() {
+    m_weights.clear();
+    m_biases.clear();
+  }
+  void deleteAll() {
+    deleteWeights();
+    m_outputs.clear();
+    m_reverse.clear();
+    m_n = m_m = 0;
+    m_input = nullptr;
+    m_hasReverseLinks = false;
+  }
+
+  int neuronCount() const { return m_n; }
+  int inputCount() const { return m_m; }
+  const std::vector<Value>& outputs() const { return m_outputs; }
+  const std::vector<ReverseLink>& reverseLinks(size_t neuron) const { return m_reverse.at(neuron); }
+  bool hasReverseLinks() const { return m_hasReverseLinks; }
+
+ private:
+  void loadFrom(WeightStream& in, const std::vector<Value>* input) {
+    deleteAll();
+    const int n = in.nextCount(), m = in.nextCount();
+    in.expectReserved();
+    // Every neuron reads every output of the previous layer, no more, no fewer.
+    if (size_t(m) != input->size()) WeightStream::fail();
+    in.require((long long)n * (m + 1));
+    m_n = n;
+    m_m = m;
+    m_weights.resize(size_t(n) * m);
+    m_biases.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+      for (int k = 0; k < m; ++k) m_weights[size_t(i) * m + k] = in.next();
+      m_biases[size_t(i)] = in.next();
+    }
+    m_outputs.assign(size_t(n), Value(0));
+    m_input = input;
+  }
+
+  int m_n = 0, m_m = 0;
+  std::vector<Weight> m_weights;
+  std::vector<Weight> m_biases;
+  std::vector<Value> m_outputs;
+  std::vector<std::vector<ReverseLink>> m_reverse;
+  const std::vector<Value>* m_input = nullptr;
+  bool m_hasReverseLinks = false;
+};
+
+}  // namespace varnok::net

@@ -1,0 +1,28 @@
+// The networks' activation: the plain hyperbolic tangent, unscaled, in the
+// value type's own precision.
+#pragma once
+
+#include <cmath>
+
+namespace varnok::net {
+
+template <class T>
+struct HyperbolicTangent {
+  static T apply(T s) { return std::tanh(s); }
+};
+
+// The weight and value types of a network.
+template <class W, class V>
+struct Types {
+  using Weight = W;
+  using Value = V;
+};
+
+// A connection of the next layer that reads a neuron: which next-layer neuron
+// and which of its connections. Kept only when a network is wired for training.
+struct ReverseLink {
+  unsigned neuron;
+  unsigned connection;
+};
+
+}  // namespace varnok::net

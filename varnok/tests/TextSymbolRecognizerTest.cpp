@@ -1,0 +1,161 @@
+// Text-symbol recognition on small drawn pages, with a character network
+// that tells ink-filled symbols (after the 29 x 29 fit: dots) from mostly
+// white ones (strokes): the first it calls "." and the second "l".
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "varnok/Environment.h"
+#include "varnok/TextSymbolRecognizer.h"
+#include "varnok/Varnok.h"
+#include "varnok/tests/VarnokTestUtil.h"
+
+using namespace varnok;
+
+namespace {
+
+// AllNet's outputs: "l" is output 37, "." output 74.
+constexpr unsigned kSmallL = 37, kFullStop = 74;
+
+// Layer 1 map 0 sums its window (ink +1, paper about -1); layer 2 map 0 sums
+// those; layer 3 neuron 0 sums layer 2 map 0: near +1 for a mostly-ink input,
+// near -1 otherwise. Layer 4 turns that into "." or "l".
+std::vector<float> inkNet() {
+  std::vector<float> a = zeroNet(93);
+  for (size_t k = 0; k < 25; ++k) a[NetLayout::kLayer1Weights + k] = 0.2f;
+  for (size_t k = 0; k < 25; ++k) a[NetLayout::kLayer2Weights + k] = 0.2f;
+  for (size_t k = 0; k < 25; ++k) a[NetLayout::kLayer3Neurons + k] = 0.2f;
+  a[NetLayout::layer4(kFullStop, 0)] = 3.0f;
+  a[NetLayout::layer4(kSmallL, 0)] = -3.0f;
+  return a;
+}
+
+class TextSymbolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Environment::init(folder.path());
+    writeFloats(folder.path() + "/all", inkNet());
+    ASSERT_TRUE(net.load());
+  }
+
+  Varnok::SymbolList recognize(const std::shared_ptr<Image>& page, const Rect& area) {
+    VerScanner scanner(page, area);
+    scanner.run();
+    std::unique_ptr<VerScanner::Objects> components(scanner.releaseObjects());
+    Varnok::SymbolList out;
+    TextSymbolRecognizer recognizer(page, area, net, *components, out, 4, nullptr);
+    EXPECT_TRUE(recognizer.run());
+    return out;
+  }
+
+  ScopedFolder folder;
+  AllNet net;
+};
+
+}  // namespace
+
+TEST_F(TextSymbolTest, TheNetworkTellsDotsFromStrokes) {
+  auto page = pageWith(40, 40, {{5, 5, 2, 14}, {20, 10, 3, 3}});
+  ComplexSymbolData stroke(Rect(5, 5, 2, 14), 4), dot(Rect(20, 10, 3, 3), 4);
+  net.forward(*page, stroke);
+  net.forward(*page, dot);
+  EXPECT_EQ(Smalll, stroke.type());
+  EXPECT_GT(stroke.surety(), 0.95f);
+  EXPECT_EQ(CharFullStop, dot.type());
+  EXPECT_GT(dot.surety(), 0.95f);
+}
+
+TEST_F(TextSymbolTest, StrokeWithADotBelowBecomesAnExclamationMark) {
+  auto page = pageWith(60, 40, {{10, 5, 2, 16}, {10, 23, 2, 2}, {30, 5, 2, 16}});
+  const Varnok::SymbolList out = recognize(page, Rect(0, 0, 60, 40));
+  ASSERT_EQ(2u, out.size());
+  EXPECT_EQ(CharExclamation, out[0]->type());
+  EXPECT_EQ(Rect(10, 5, 2, 20), out[0]->rect());
+  EXPECT_EQ(Smalll, out[1]->type());
+  EXPECT_EQ(4u, out[1]->size());
+}
+
+TEST_F(TextSymbolTest, TwoDotsAboveEachOtherBecomeAColon) {
+  // Letters on both sides: marks join a line only within its columns.
+  auto page = pageWith(60, 40, {{10, 5, 2, 16}, {20, 12, 3, 3}, {20, 18, 3, 3}, {30, 5, 2, 16}});
+  const Varnok::SymbolList out = recognize(page, Rect(0, 0, 60, 40));
+  ASSERT_EQ(3u, out.size());
+  EXPECT_EQ(Smalll, out[0]->type());
+  EXPECT_EQ(CharColon, out[1]->type());
+  EXPECT_EQ(Rect(20, 12, 3, 9), out[1]->rect());
+  EXPECT_EQ(Smalll, out[2]->type());
+}
+
+TEST_F(TextSymbolTest, BorderComponentsStrayMarksAndSmallNoiseAreDropped) {
+  auto page = pageWith(80, 60, {
+                                   {0, 5, 2, 16},    // touches the area's left border
+                                   {10, 5, 2, 16},   // a letter: starts the line
+                                   {40, 5, 2, 16},   // a second letter on the line
+                                   {60, 50, 3, 3},   // a dot far below the line: no line takes it
+                                   {30, 12, 3, 3},   // a dot on the line: kept
+                                   {50, 40, 2, 2},   // a speck: no line takes it either
+                                   {66, 10, 1, 4},   // a 4 x 4 corner, read as a letter: noise
+                                   {66, 13, 4, 1},
+                               });
+  const Varnok::SymbolList out = recognize(page, Rect(0, 0, 80, 60));
+  ASSERT_EQ(3u, out.size());
+  EXPECT_EQ(Rect(10, 5, 2, 16), out[0]->rect());
+  EXPECT_EQ(Rect(30, 12, 3, 3), out[1]->rect());
+  EXPECT_EQ(CharFullStop, out[1]->type());
+  EXPECT_EQ(Rect(40, 5, 2, 16), out[2]->rect());
+}
+
+TEST_F(TextSymbolTest, NothingToScanLeavesTheOutputAsItWas) {
+  auto page = pageWith(30, 30, {});
+  VerScanner::Objects none;
+  Varnok::SymbolList out{std::make_shared<ComplexSymbolData>(Rect(1, 1, 1, 1), 4)};
+  TextSymbolRecognizer recognizer(page, Rect(0, 0, 30, 30), net, none, out, 4, nullptr);
+  EXPECT_TRUE(recognizer.run());
+  ASSERT_EQ(1u, out.size());
+  EXPECT_EQ(Rect(1, 1, 1, 1), out[0]->rect());
+}
+
+namespace {
+
+using Symbol = TextSymbolRecognizer::Symbol;
+
+Symbol symbol(const Rect& r, SymbolType t, float s) {
+  auto d = std::make_shared<ComplexSymbolData>(r, 4);
+  d->update(0, t, s);
+  return d;
+}
+
+}  // namespace
+
+TEST(TextLineTest, GuideLinesFollowTheFirstSymbolAndRefuseMisfits) {
+  // An "l" from row 10 to 29: ascender 10, mean line 20, base line 30.
+  TextSymbolRecognizer::TextLine line(symbol(Rect(0, 10, 4, 20), Smalll, 1.0f));
+  EXPECT_EQ(10, line.ascenderLine);
+  EXPECT_EQ(20, line.meanLine);
+  EXPECT_EQ(30, line.baseLine);
+  EXPECT_EQ(40, line.descenderLine);
+  // An "o" between mean and base line fits; one reaching the ascender line does not.
+  EXPECT_TRUE(line.addGoodSymbol(symbol(Rect(8, 20, 6, 10), Smallo, 1.0f)));
+  EXPECT_FALSE(line.addGoodSymbol(symbol(Rect(16, 10, 6, 20), Smallo, 1.0f)));
+  // A "g" must reach below the base line.
+  EXPECT_FALSE(line.addGoodSymbol(symbol(Rect(16, 20, 6, 10), Smallg, 1.0f)));
+  EXPECT_TRUE(line.addGoodSymbol(symbol(Rect(16, 20, 6, 25), Smallg, 1.0f)));
+  EXPECT_EQ(45, line.descenderLine);
+  EXPECT_EQ(3u, line.symbols().size());
+  // Marks: near enough the line's columns and rows.
+  EXPECT_TRUE(line.addBadSymbol(symbol(Rect(24, 28, 2, 2), CharFullStop, 0.5f)));
+  EXPECT_FALSE(line.addBadSymbol(symbol(Rect(24, 50, 2, 2), CharFullStop, 0.5f)));
+  EXPECT_FALSE(line.addBadSymbol(symbol(Rect(60, 28, 2, 2), CharFullStop, 0.5f)));
+}
+
+TEST(TextLineTest, MarksInsideANeighbourAreDroppedOneAfterAnother) {
+  TextSymbolRecognizer::TextLine line(symbol(Rect(0, 0, 20, 20), CapitalO, 1.0f));
+  line.insert(symbol(Rect(2, 2, 3, 3), CharComma, 0.5f));
+  line.insert(symbol(Rect(3, 8, 3, 3), CharFullStop, 0.5f));  // directly follows a dropped mark
+  line.insert(symbol(Rect(40, 0, 3, 3), CharFullStop, 0.5f));  // outside: kept
+  line.validateSymbols();
+  ASSERT_EQ(2u, line.symbols().size());
+  EXPECT_EQ(CapitalO, line.symbols()[0]->type());
+  EXPECT_EQ(40, line.symbols()[1]->rect().x);
+}
