@@ -67,8 +67,9 @@ CWnd* AfxGetMainWnd();
 // The application object, null until it is constructed.
 inline CWinApp* AfxGetApp() { return AfxGetModuleState()->m_pCurrentWinApp; }
 
-// The application object as the only thread object the framework knows
-// (defined with CWinApp, which derives from CWinThread).
+// The thread object of the calling thread: on the main thread the
+// application object; on a worker the thread object it installed, or null
+// (defined with CWinThread).
 CWinThread* AfxGetThread();
 
 // Hands a message to a window's virtual WindowProc and answers its result;

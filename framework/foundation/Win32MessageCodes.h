@@ -59,6 +59,11 @@ enum : int {
   HTERROR = -2, HTNOWHERE = 0, HTCLIENT = 1, HTCAPTION = 2, HTGROWBOX = 4, HTMINBUTTON = 8,
   HTMAXBUTTON = 9, HTBOTTOM = 15,
 };
+// The edge of a window being dragged (WM_SIZING).
+enum : UINT {
+  WMSZ_LEFT = 1, WMSZ_RIGHT = 2, WMSZ_TOP = 3, WMSZ_TOPLEFT = 4, WMSZ_TOPRIGHT = 5, WMSZ_BOTTOM = 6,
+  WMSZ_BOTTOMLEFT = 7, WMSZ_BOTTOMRIGHT = 8
+};
 
 // Window styles.
 enum : unsigned {

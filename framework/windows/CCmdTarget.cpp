@@ -7,6 +7,7 @@
 #include "framework/windows/CWnd.h"
 #include "framework/windows/MessageRegistration.h"
 #include "framework/windows/PostedMessage.h"
+#include "platform/events/EventLoop.h"
 #include "platform/windows/Keys.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
@@ -63,6 +64,18 @@ CCmdTarget::EventHandlerFunc CCmdTarget::HandlerFunction(MacWinEventId id) {
 
 void CCmdTarget::SetHandlerFunction(MacWinEventId id, EventHandlerFunc fn) {
   if (id >= 0 && id < kMacWinEventCount) g_functions[id] = fn;
+}
+
+int32_t CCmdTarget::ContainedHandler(plat::EventHandlerCallRef call, plat::Event* event, void* data) {
+  auto* info = static_cast<HandlerInfo*>(data);
+  EventHandlerFunc fn = info ? HandlerFunction(info->id) : nullptr;
+  if (!fn) return plat::kEventNotHandledErr;
+  try {
+    return fn(call, event, data);
+  } catch (...) {
+    AfxReportEscapedException();
+  }
+  return plat::kNoErr;
 }
 
 // ---- Command dispatch ------------------------------------------------------
@@ -306,9 +319,10 @@ bool CCmdTarget::InstallHandler(plat::EventTarget* target, MacWinEventId id, con
   if (!info) {
     info = new HandlerInfo;
     info->owner = this;
+    info->id = id;
     info->userData = userData;
     info->target = target;
-    info->handlerRef = target->installHandler(fn, specs, count, info);
+    info->handlerRef = target->installHandler(ContainedHandler, specs, count, info);
     if (!info->handlerRef) {
       delete info;
       return false;
@@ -428,7 +442,7 @@ int32_t OnMacCommandProcess(plat::EventHandlerCallRef call, plat::Event* event, 
   return frame.finish();
 }
 
-int32_t OnMacQZMessageReceived(plat::EventHandlerCallRef call, plat::Event* event, void*) {
+int32_t OnMacQZMessageReceived(plat::EventHandlerCallRef call, plat::Event* event, void* data) {
   HandlerFrame frame(call, event);
   MSG record;
   size_t size = 0;
@@ -437,7 +451,16 @@ int32_t OnMacQZMessageReceived(plat::EventHandlerCallRef call, plat::Event* even
       size != sizeof record)
     return frame.finish();
   CCmdTarget::SetHandlerResult(true);
-  CWinThread::MacProcessMessage(AfxGetThread(), record);
+  if (plat::EventLoop::isMainThread()) {
+    CWinThread::MacProcessMessage(AfxGetThread(), record);
+    return frame.finish();
+  }
+  // A worker's own loop: its thread object takes its thread messages; the
+  // windows and the application belong to the main thread.
+  auto* info = static_cast<CCmdTarget::HandlerInfo*>(data);
+  CCmdTarget* owner = info ? info->owner : nullptr;
+  if (!record.hwnd && owner && owner->IsKindOf(RUNTIME_CLASS(CWinThread)))
+    static_cast<CWinThread*>(owner)->DispatchThreadMessageEx(&record);
   return frame.finish();
 }
 

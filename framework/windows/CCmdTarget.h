@@ -47,6 +47,7 @@ class CCmdTarget : public CObject {
   // One installed event handler.
   struct HandlerInfo {
     CCmdTarget* owner = nullptr;
+    MacWinEventId id = kOnWinCommand;                 // the handler function it runs
     std::map<UINT, const AFX_MSGMAP_ENTRY*> entries;  // message -> the first entry asking for it
     void* userData = nullptr;                         // WM_NOTIFY: the entry's code (a UINT)
     plat::EventTarget* target = nullptr;
@@ -113,10 +114,22 @@ class CCmdTarget : public CObject {
   // Menus are prepared by the menu classes: nothing here.
   void OnInitMenuPopup(CMenu*, UINT, BOOL) {}
 
-  // The handler function of an id; slots the framework does not serve yet
-  // are null, and their entries install nothing.
+  // The handler function of an id; a null slot installs nothing for its
+  // entries. Five slots wait for the classes that own them, which fill them
+  // at start-up through SetHandlerFunction from their own files:
+  //   kOnOpenMenuProcess                  the menu classes (menus opening and closing)
+  //   kOnSysCommandProcess                the frame window (zoom box: OnSysCommand)
+  //   kOnMacMenuMeasureItem,
+  //   kOnMacMenuDrawItemContent           the combo box (its owner-drawn popup menu)
+  //   kOnMacTextFieldShouldChangeInRange  the combo box's text field (edits it may refuse)
+  // Every other slot is served by CCmdTarget.cpp and CWndEvents.cpp.
   static EventHandlerFunc HandlerFunction(MacWinEventId id);
   static void SetHandlerFunction(MacWinEventId id, EventHandlerFunc fn);
+  // The procedure every installed handler runs: the handler function of the
+  // info's id inside a guard. An exception that leaves the handler is
+  // reported (AfxReportEscapedException) and the event counts as handled;
+  // the per-event record the handler pushed is popped on the way out.
+  static int32_t ContainedHandler(plat::EventHandlerCallRef call, plat::Event* event, void* info);
 
   // The mouse lock of a modal loop: mouse and cursor handling reach only the
   // locking window and its descendants, and quit requests are refused.

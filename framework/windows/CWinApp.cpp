@@ -51,8 +51,6 @@ CWinApp::~CWinApp() {
   CConverter::CleanUp();
 }
 
-CWinThread* AfxGetThread() { return AfxGetApp(); }
-
 BOOL CWinApp::InitApplication() {
   // Document templates registered during static initialisation join the
   // document manager here once there is one.

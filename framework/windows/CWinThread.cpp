@@ -1,5 +1,6 @@
 #include "framework/windows/CWinThread.h"
 
+#include <cstdio>
 #include <exception>
 
 #include "framework/foundation/AfxMessageBox.h"
@@ -9,6 +10,7 @@
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/CWnd.h"
 #include "framework/windows/Win32Messages.h"
+#include "platform/events/EventTarget.h"
 #include "platform/windows/Alert.h"
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
@@ -34,8 +36,35 @@ CWinThread::CWinThread(void* pfnThreadProc, LPVOID pParam) : CWinThread() {
   m_pThreadParams = pParam;
 }
 
+namespace {
+// The thread object of a worker that installed one (main thread: none, the
+// application serves it).
+thread_local CWinThread* t_workerThreadObject = nullptr;
+}  // namespace
+
+CWinThread* AfxGetThread() {
+  if (!plat::EventLoop::isMainThread()) return t_workerThreadObject;
+  return AfxGetApp();
+}
+
 CWinThread::~CWinThread() {
   if (m_idleTimer) plat::EventLoop::removeTimer(m_idleTimer);
+  CWinThread::RemoveHandlers();
+}
+
+void CWinThread::InstallHandlers() {
+  CCmdTarget::InstallHandlers();
+  if (plat::EventLoop::isMainThread()) return;
+  t_workerThreadObject = this;
+  plat::EventTarget* target = plat::EventLoop::current()->target();
+  InstallEventHandlers(target, true);
+  static const AFX_MSGMAP_ENTRY kReceiver = {WM_MAC_MESSAGERECEIVED, 0, 0, 0, AfxSig_v_wl43, nullptr};
+  InstallHandler(target, &kReceiver);
+}
+
+void CWinThread::RemoveHandlers() {
+  CCmdTarget::RemoveHandlers();
+  if (t_workerThreadObject == this) t_workerThreadObject = nullptr;
 }
 
 BOOL CWinThread::InitInstance() { return 0; }
@@ -97,8 +126,14 @@ namespace {
 constexpr UINT kIdExceptionInMessage = 1176;
 constexpr UINT kIdOkButton = 24604;
 
-// Shows the stop alert for an exception that left a message handler.
-void reportEscapedException(const char* what) {
+// Shows the stop alert for an exception that left a message handler. A
+// worker thread may not show windows: there the text goes to standard error.
+void showStopAlert(const char* what) {
+  if (!plat::EventLoop::isMainThread()) {
+    std::fprintf(stderr, "Orkenna: %s%s%s\n", CString(MAKEINTRESOURCE(kIdExceptionInMessage)).GetString(),
+                 what && *what ? ": " : "", what && *what ? what : "");
+    return;
+  }
   plat::AlertRequest request;
   request.kind = plat::AlertKind::Stop;
   request.message = CString(MAKEINTRESOURCE(kIdExceptionInMessage)).GetString();
@@ -107,27 +142,46 @@ void reportEscapedException(const char* what) {
   plat::RunStandardAlert(request);
 }
 
+// Every exception that the event loop, a timer or a toolkit callback of the
+// platform layer catches is reported the same way.
+[[maybe_unused]] const bool g_reporterInstalled = [] {
+  plat::EventLoop::setEscapedExceptionReporter(AfxReportEscapedException);
+  return true;
+}();
+
 }  // namespace
 
-LRESULT CWinThread::MacProcessMessage(CWinThread*, MSG& msg) {
-  CMacCurrentMessage current(&msg);
-  // Nothing below the platform may see an exception: one that escapes a
-  // handler is reported here and the event loop goes on.
+void AfxReportEscapedException() {
+  std::exception_ptr escaped = std::current_exception();
+  if (!escaped) return;
   try {
-    if (AfxInternalPreTranslateMessage(&msg)) return 0;
-    TranslateMessage(&msg);
-    return DispatchMessage(&msg);
+    std::rethrow_exception(escaped);
   } catch (CException* e) {
     char text[512] = "";
     e->GetErrorMessage(text, sizeof text);
     e->Delete();
-    reportEscapedException(text);
+    showStopAlert(text);
   } catch (const std::exception& e) {
-    reportEscapedException(e.what());
+    showStopAlert(e.what());
   } catch (...) {
-    reportEscapedException(nullptr);
+    showStopAlert(nullptr);
   }
-  return 0;
+}
+
+LRESULT CWinThread::MacProcessMessage(CWinThread*, MSG& msg) {
+  CMacCurrentMessage current(&msg);
+  // Nothing below the platform may see an exception: one that escapes a
+  // handler is reported here and the event loop goes on. The message counts
+  // as handled (1): a failed command must not take the fallback route and
+  // run a second time.
+  try {
+    if (AfxInternalPreTranslateMessage(&msg)) return 0;
+    TranslateMessage(&msg);
+    return DispatchMessage(&msg);
+  } catch (...) {
+    AfxReportEscapedException();
+  }
+  return 1;
 }
 
 bool CWinThread::InstallIdleTimer() {

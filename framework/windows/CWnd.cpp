@@ -25,6 +25,9 @@ namespace {
 constexpr plat::FourCC kCreator = plat::fourCC("ORKN");
 constexpr plat::FourCC kTagCWnd = plat::fourCC("CWnd");
 constexpr plat::FourCC kTagWPID = plat::fourCC("WPID");
+// The event queue of the window object, kept beside its self pointer so that
+// a post from another thread finds both in one step (PostMessageA).
+constexpr plat::FourCC kTagQueue = plat::fourCC("EvQu");
 
 bool isMarker(HWND h) {
   intptr_t v = reinterpret_cast<intptr_t>(h);
@@ -110,11 +113,23 @@ plat::View* CWnd::PlatformView() const { return plat::View::fromHandle(PlatHandl
 
 BOOL CWnd::RememberPtrToProperty() {
   if (!m_hWnd || !IsWindow(m_hWnd)) return FALSE;
-  return plat::setProperty(PlatHandle(m_hWnd), kCreator, kTagCWnd, reinterpret_cast<intptr_t>(this));
+  if (!plat::setProperty(PlatHandle(m_hWnd), kCreator, kTagCWnd, reinterpret_cast<intptr_t>(this))) return FALSE;
+  plat::setProperty(PlatHandle(m_hWnd), kCreator, kTagQueue, reinterpret_cast<intptr_t>(m_eventQueue));
+  return TRUE;
 }
 
 void CWnd::RemovePtrFromProperty() {
-  if (m_hWnd) plat::removeProperty(PlatHandle(m_hWnd), kCreator, kTagCWnd);
+  if (!m_hWnd) return;
+  // The queue first: from then on no post finds this object's queue, and
+  // once both are gone the queue may be released.
+  plat::removeProperty(PlatHandle(m_hWnd), kCreator, kTagQueue);
+  plat::removeProperty(PlatHandle(m_hWnd), kCreator, kTagCWnd);
+}
+
+BOOL CWnd::PostToWindowQueue(HWND hWnd, const MSG& record) {
+  return plat::useProperty(PlatHandle(hWnd), kCreator, kTagQueue, [&](intptr_t queue) {
+    return MacPostMessageInternal(reinterpret_cast<plat::EventQueue*>(queue), record) != FALSE;
+  });
 }
 
 CWnd* CWnd::GetPtrFromProperty(HWND hWnd) {
@@ -298,8 +313,12 @@ void CWnd::OnFinalRelease() {
 }
 
 void CWnd::DiscardPostedMessages() {
+  // Commands stay queued: a command posted to a window that goes away still
+  // takes the fallback route to the main window and the application.
   MSG msg;
-  while (m_hWnd && ::PeekMessage(&msg, m_hWnd, 0, 0, PM_REMOVE)) {
+  while (m_hWnd && ::PeekMessage(&msg, m_hWnd, 0, WM_COMMAND - 1, PM_REMOVE)) {
+  }
+  while (m_hWnd && ::PeekMessage(&msg, m_hWnd, WM_COMMAND + 1, 0xFFFFFFFFu, PM_REMOVE)) {
   }
 }
 
@@ -790,6 +809,12 @@ void CWnd::OnCaptureChanged(CWnd*) {}
 void CWnd::OnContextMenu(CWnd*, CPoint) {}
 void CWnd::OnParentNotify(UINT, LPARAM) {}
 void CWnd::OnDraw(CDC*) {}
+void CWnd::OnControlClick(HWND, CPoint) { SetHandlerResult(false); }
+void CWnd::OnControlSelChanged(int) { SetHandlerResult(false); }
+void CWnd::OnControlValueFieldChanged() { SetHandlerResult(false); }
+void CWnd::OnControlSetData() { SetHandlerResult(false); }
+void CWnd::OnTextFieldDidChange() { SetHandlerResult(false); }
+void CWnd::OnTextFieldAccepted() { SetHandlerResult(false); }
 
 BOOL CWnd::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
   if (m_pParent && m_pParent->OnSetCursor(pWnd, nHitTest, message)) return TRUE;

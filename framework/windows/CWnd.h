@@ -80,6 +80,11 @@ class CWnd : public CCmdTarget {
   operator HWND() const { return m_hWnd; }
   // The event queue of the thread that constructed the object.
   plat::EventQueue* GetEventQueue() const { return m_eventQueue; }
+  // Posts the record to the queue of the handle's window object, looked up
+  // and used in one step that destroying the object cannot interleave with;
+  // FALSE when the handle has no window object (any longer) or the post
+  // fails. Any thread.
+  static BOOL PostToWindowQueue(HWND hWnd, const MSG& record);
 
   // ---- Creation and destruction ----
   virtual BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
@@ -383,6 +388,17 @@ class CWnd : public CCmdTarget {
   // The view's drawing, called by the draw event with a device context on
   // the platform's drawing context. Views override it.
   virtual void OnDraw(CDC* pDC);
+
+  // ---- Control notifications, called by the event bridge ----
+  // Each defaults to SetHandlerResult(false): the event counts as not
+  // handled and the platform's own handling runs. The control classes
+  // override them.
+  virtual void OnControlClick(HWND hControl, CPoint point);
+  virtual void OnControlSelChanged(int index);
+  virtual void OnControlValueFieldChanged();
+  virtual void OnControlSetData();
+  virtual void OnTextFieldDidChange();
+  virtual void OnTextFieldAccepted();
 
   // ---- Fields ----
   CRect m_rectRestore;

@@ -1,5 +1,7 @@
 // The event handlers of the bridge that serve windows and views: keys,
-// mouse, drawing, bounds, activation, showing, closing and destruction.
+// mouse, cursor, hit testing, drawing, bounds and sizing, activation,
+// showing, closing and destruction, and the control and text-field
+// notifications.
 #include <cmath>
 
 #include "framework/foundation/CConverter.h"
@@ -8,6 +10,7 @@
 #include "framework/windows/CWnd.h"
 #include "framework/windows/Win32Messages.h"
 #include "framework/windows/Win32Windows.h"
+#include "platform/events/EventTarget.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 
@@ -33,7 +36,36 @@ CWnd* ownerWnd(void* data) {
   return static_cast<CWnd*>(info->owner);
 }
 
+// The owner that an event is for. A view object installs its handlers on
+// its view's target and on its window's target; a mouse or control event of
+// its view that it leaves unhandled rises to the window's target and must
+// not reach the object a second time there. So on the window's target a
+// view object takes only window events (and keys, which go to the window
+// when no view has the keyboard focus).
+CWnd* ownerFor(void* data, plat::Event* e) {
+  CWnd* owner = ownerWnd(data);
+  if (!owner || !owner->m_hView) return owner;
+  plat::FourCC cls = e->eventClass();
+  if (cls == plat::kEventClassWindow || cls == plat::kEventClassKeyboard) return owner;
+  plat::View* own = owner->PlatformView();
+  return own && static_cast<Info*>(data)->target == own->target() ? owner : nullptr;
+}
+
 bool mapHas(void* data, UINT message) { return static_cast<Info*>(data)->entries.count(message) != 0; }
+
+// A view's events rise through its superviews to its window's target, where
+// the handlers that a view object installs on its window's target meet them
+// too. A control event is the owner's only when it names the owner's own
+// view (for a window object: the window's content view); any other view's
+// draw, bounds or focus event is left alone, so that a view object never
+// draws with another view's context nor takes another view's size.
+bool isOwnersViewEvent(plat::Event* e, CWnd* owner) {
+  plat::Handle h = 0;
+  if (!e->get(plat::kEventParamDirectObject, plat::typeViewRef, h)) return false;
+  if (owner->m_hView) return HandleOf(h) == owner->m_hView;
+  plat::Window* w = owner->PlatformWindow();
+  return w && w->contentView() && w->contentView()->handle() == h;
+}
 
 bool isExtendedKey(UINT vk) {
   return (vk >= 0x21 && vk <= 0x28) || vk == 0x2D || vk == 0x2E || (vk >= 0x60 && vk <= 0x6D) ||
@@ -71,7 +103,7 @@ bool virtualKey(plat::Event* e, UINT* vk) {
 
 int32_t OnKeyDownProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
   Frame frame(call, e);
-  CWnd* owner = ownerWnd(data);
+  CWnd* owner = ownerFor(data, e);
   if (!owner || owner->IsUsingTextInput()) return frame.finish();
   LPARAM lParam = 0;
   switch (e->kind()) {
@@ -104,7 +136,7 @@ int32_t OnKeyDownProcess(plat::EventHandlerCallRef call, plat::Event* e, void* d
 
 int32_t OnKeyUpProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
   Frame frame(call, e);
-  CWnd* owner = ownerWnd(data);
+  CWnd* owner = ownerFor(data, e);
   if (!owner || owner->IsUsingTextInput()) return frame.finish();
   if (e->kind() == plat::kEventRawKeyModifiersChanged) {
     modifiersChanged(e, owner, WM_KEYUP);
@@ -154,7 +186,7 @@ CWnd* mouseTarget(plat::Event* e, CWnd* owner, UINT* flags, CPoint* point) {
 
 int32_t OnMouseButtonDownProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
   Frame frame(call, e);
-  CWnd* owner = ownerWnd(data);
+  CWnd* owner = ownerFor(data, e);
   uint16_t button = 0;
   uint32_t clicks = 0, mods = 0;
   if (!owner || !e->get(plat::kEventParamMouseButton, plat::typeMouseButton, button) ||
@@ -182,7 +214,7 @@ int32_t OnMouseButtonDownProcess(plat::EventHandlerCallRef call, plat::Event* e,
 
 int32_t OnMouseButtonUpProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
   Frame frame(call, e);
-  CWnd* owner = ownerWnd(data);
+  CWnd* owner = ownerFor(data, e);
   uint16_t button = 0;
   uint32_t mods = 0;
   if (!owner || !e->get(plat::kEventParamMouseButton, plat::typeMouseButton, button)) return frame.finish();
@@ -204,18 +236,174 @@ int32_t OnMouseButtonUpProcess(plat::EventHandlerCallRef call, plat::Event* e, v
   return frame.finish();
 }
 
+bool insideMouseLock(CWnd* wnd) {
+  CWnd* lock = CCmdTarget::m_pMac_MouseLocker;
+  if (!lock) return true;
+  for (CWnd* w = wnd; w; w = w->GetParent())
+    if (w == lock) return true;
+  return false;
+}
+
+// The cursor over the owner: its hit-test code for the mouse location, then
+// its OnSetCursor. A cursor-change event ('wind' 40) counts as handled
+// unless OnSetCursor declines; mouse events go on to the mouse handlers.
+void setCursorFor(plat::Event* e, CWnd* owner) {
+  if (e->eventClass() == plat::kEventClassControl && e->kind() == plat::kEventControlTrackingAreaExited) {
+    // Leaving the view gives the arrow back; the layer's cursors, and the
+    // cursor functions that set them, come with the cursor classes.
+    return;
+  }
+  if (!insideMouseLock(owner)) return;
+  plat::Point global;
+  if (!e->get(plat::kEventParamMouseLocation, plat::typeHIPoint, global)) return;
+  LRESULT hit = owner->OnNcHitTest(CPoint(LONG(std::trunc(global.x)), LONG(std::trunc(global.y))));
+  if (hit == HTERROR || hit == HTNOWHERE) return;
+  if (e->eventClass() == plat::kEventClassWindow && e->kind() == plat::kEventWindowCursorChange)
+    CCmdTarget::SetHandlerResult(true);
+  if (!owner->OnSetCursor(owner, UINT(hit), 0)) CCmdTarget::SetHandlerResult(false);
+}
+
+int32_t OnSetCursorProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
+  Frame frame(call, e);
+  CWnd* owner = ownerFor(data, e);
+  if (owner && (e->eventClass() != plat::kEventClassControl || isOwnersViewEvent(e, owner))) setCursorFor(e, owner);
+  return frame.finish();
+}
+
+int32_t OnMouseLeaveProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
+  Frame frame(call, e);
+  CWnd* owner = ownerFor(data, e);
+  if (!owner || !isOwnersViewEvent(e, owner)) return frame.finish();
+  setCursorFor(e, owner);
+  CCmdTarget::SetHandlerResult(true);
+  owner->OnMouseLeave();
+  return frame.finish();
+}
+
+int32_t OnNcHitTestProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
+  Frame frame(call, e);
+  CWnd* owner = ownerFor(data, e);
+  plat::Point global;
+  if (!owner || !e->get(plat::kEventParamMouseLocation, plat::typeHIPoint, global)) return frame.finish();
+  LRESULT hit = owner->OnNcHitTest(CPoint(LONG(std::trunc(global.x)), LONG(std::trunc(global.y))));
+  // The caption drags the window, the grow box resizes it.
+  int16_t part = hit == HTCAPTION ? 2 : hit == HTGROWBOX ? 3 : 0;
+  if (part && e->set(plat::kEventParamWindowPartCode, plat::typeWindowPartCode, part))
+    CCmdTarget::SetHandlerResult(true);
+  return frame.finish();
+}
+
+// The edge being dragged, from the sides of the bounds that moved.
+UINT sizingEdge(const plat::Rect& before, const plat::Rect& now) {
+  bool left = before.minX() != now.minX(), top = before.minY() != now.minY();
+  bool right = before.maxX() != now.maxX(), bottom = before.maxY() != now.maxY();
+  if (left && top) return WMSZ_TOPLEFT;
+  if (left) return bottom ? WMSZ_BOTTOMLEFT : WMSZ_LEFT;
+  if (top) return right ? WMSZ_TOPRIGHT : WMSZ_TOP;
+  if (!right) return WMSZ_BOTTOM;
+  return bottom ? WMSZ_BOTTOMRIGHT : WMSZ_RIGHT;
+}
+
+int32_t OnSizingProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
+  Frame frame(call, e);
+  CWnd* owner = ownerFor(data, e);
+  plat::Rect before, now;
+  if (!owner || !e->get(plat::kEventParamPreviousBounds, plat::typeHIRect, before) ||
+      !e->get(plat::kEventParamCurrentBounds, plat::typeHIRect, now))
+    return frame.finish();
+  RECT r = {LONG(std::trunc(now.minX())), LONG(std::trunc(now.minY())), LONG(std::trunc(now.maxX())),
+            LONG(std::trunc(now.maxY()))};
+  CCmdTarget::SetHandlerResult(true);
+  owner->OnSizing(sizingEdge(before, now), &r);
+  // The platform applies the bounds the handler left.
+  e->set(plat::kEventParamCurrentBounds, plat::typeHIRect,
+         plat::makeRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+  CCmdTarget::SetHandlerResult(false);
+  return frame.finish();
+}
+
+// ---- Control notifications -------------------------------------------------
+
+int32_t OnMacControlClick(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
+  Frame frame(call, e);
+  CWnd* owner = ownerFor(data, e);
+  plat::Handle control = 0;
+  plat::Point where;
+  if (!owner || !isOwnersViewEvent(e, owner) || !e->get(plat::kEventParamDirectObject, plat::typeViewRef, control) ||
+      !e->get(plat::kEventParamMouseLocation, plat::typeHIPoint, where))
+    return frame.finish();
+  CCmdTarget::SetHandlerResult(true);
+  owner->OnControlClick(HandleOf(control), CPoint(LONG(std::trunc(where.x)), LONG(std::trunc(where.y))));
+  return frame.finish();
+}
+
+// A control event without parameters: `notify` on the owner of the event's
+// own view.
+template <void (CWnd::*notify)()>
+int32_t OnControlNotification(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
+  Frame frame(call, e);
+  CWnd* owner = ownerFor(data, e);
+  if (owner && isOwnersViewEvent(e, owner)) {
+    CCmdTarget::SetHandlerResult(true);
+    (owner->*notify)();
+  }
+  return frame.finish();
+}
+
+int32_t OnMacHiComboBoxListItemSelected(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
+  Frame frame(call, e);
+  plat::Handle control = 0;
+  int64_t index = 0;
+  if (!ownerFor(data, e) || !e->get(plat::kEventParamDirectObject, plat::typeViewRef, control) ||
+      !e->get(plat::kEventParamComboBoxListSelectedItemIndex, plat::typeCFIndex, index))
+    return frame.finish();
+  plat::View* view = plat::View::fromHandle(control);
+  if (!view) return frame.finish();
+  // Re-sent as the framework's own selection-changed event; this one stays
+  // unhandled.
+  plat::Event* changed = plat::Event::create(plat::fourCC("Cntl"), plat::fourCC("SelC"), e->time());
+  changed->set(plat::kEventParamDirectObject, plat::typeViewRef, control);
+  changed->set(plat::kEventParamComboBoxListSelectedItemIndex, plat::typeCFIndex, index);
+  plat::EventTarget* target = view->target()->retain();
+  plat::sendEventToEventTarget(changed, target);
+  target->release();
+  changed->release();
+  return frame.finish();
+}
+
+int32_t OnMacQZControlSelChanged(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
+  Frame frame(call, e);
+  CWnd* owner = ownerFor(data, e);
+  if (!owner || !isOwnersViewEvent(e, owner)) return frame.finish();
+  int64_t index = 0;
+  e->get(plat::kEventParamComboBoxListSelectedItemIndex, plat::typeCFIndex, index);
+  CCmdTarget::SetHandlerResult(true);
+  owner->OnControlSelChanged(int(index));
+  return frame.finish();
+}
+
+// A text-field event counts only for the field that has the keyboard focus
+// of the window taking keys.
+template <void (CWnd::*notify)()>
+int32_t OnTextFieldNotification(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
+  Frame frame(call, e);
+  CWnd* owner = ownerFor(data, e);
+  plat::Window* focusWindow = plat::Window::userFocusWindow();
+  if (owner && owner->PlatformView() && focusWindow && focusWindow->keyboardFocus() == owner->PlatformView()) {
+    CCmdTarget::SetHandlerResult(true);
+    (owner->*notify)();
+  }
+  return frame.finish();
+}
+
 int32_t OnMouseMoveProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
   Frame frame(call, e);
-  CWnd* owner = ownerWnd(data);
+  CWnd* owner = ownerFor(data, e);
   UINT flags;
   CPoint pt;
   CWnd* r = owner ? mouseTarget(e, owner, &flags, &pt) : nullptr;
-  if (!r) return frame.finish();
-  if (CWnd* lock = CCmdTarget::m_pMac_MouseLocker) {
-    bool inside = false;
-    for (CWnd* w = r; w && !inside; w = w->GetParent()) inside = w == lock;
-    if (!inside) return frame.finish();
-  }
+  if (!r || !insideMouseLock(r)) return frame.finish();
+  setCursorFor(e, owner);
   CCmdTarget::SetHandlerResult(true);
   r->OnMouseMove(flags, pt);
   return frame.finish();
@@ -223,7 +411,7 @@ int32_t OnMouseMoveProcess(plat::EventHandlerCallRef call, plat::Event* e, void*
 
 int32_t OnMouseWheelProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
   Frame frame(call, e);
-  CWnd* owner = ownerWnd(data);
+  CWnd* owner = ownerFor(data, e);
   uint16_t axis = 1;
   int32_t delta = 0;
   if (!owner || !e->get(plat::kEventParamMouseWheelAxis, plat::typeMouseWheelAxis, axis) ||
@@ -245,9 +433,11 @@ int32_t OnMouseWheelProcess(plat::EventHandlerCallRef call, plat::Event* e, void
 
 int32_t OnPaintProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
   Frame frame(call, e);
-  CWnd* owner = ownerWnd(data);
+  CWnd* owner = ownerFor(data, e);
   plat::GraphicsContext* gc = nullptr;
-  if (!owner || !e->get(plat::kEventParamDrawingContext, plat::typeDrawingContext, gc) || !gc) return frame.finish();
+  if (!owner || !isOwnersViewEvent(e, owner) ||
+      !e->get(plat::kEventParamDrawingContext, plat::typeDrawingContext, gc) || !gc)
+    return frame.finish();
   CDC dc(owner, AfxHdcFromContext(gc));
   HWND h = owner->m_hWnd;
   if (mapHas(data, WM_ERASEBKGND)) {
@@ -263,10 +453,11 @@ int32_t OnPaintProcess(plat::EventHandlerCallRef call, plat::Event* e, void* dat
 
 int32_t OnMacBoundsChanged(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
   Frame frame(call, e);
-  CWnd* owner = ownerWnd(data);
+  CWnd* owner = ownerFor(data, e);
   if (!owner) return frame.finish();
   bool viewEvent = e->eventClass() == plat::kEventClassControl;
   if (viewEvent != (owner->m_hView != nullptr)) return frame.finish();
+  if (viewEvent && !isOwnersViewEvent(e, owner)) return frame.finish();
   uint32_t attributes = 0;
   plat::Rect bounds;
   if (!e->get(plat::kEventParamAttributes, plat::typeUInt32, attributes) ||
@@ -283,7 +474,7 @@ int32_t OnMacBoundsChanged(plat::EventHandlerCallRef call, plat::Event* e, void*
 
 int32_t OnActivateProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
   Frame frame(call, e);
-  CWnd* owner = ownerWnd(data);
+  CWnd* owner = ownerFor(data, e);
   if (!owner) return frame.finish();
   CCmdTarget::SetHandlerResult(true);
   if (e->kind() == plat::kEventWindowActivated) owner->OnActivate(WA_ACTIVE, nullptr, 0);
@@ -302,7 +493,7 @@ HWND eventObject(plat::Event* e) {
 
 int32_t OnCloseProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
   Frame frame(call, e);
-  CWnd* owner = ownerWnd(data);
+  CWnd* owner = ownerFor(data, e);
   if (!owner) return frame.finish();
   CCmdTarget::SetHandlerResult(true);
   if (eventObject(e) == owner->m_hWnd)
@@ -314,7 +505,7 @@ int32_t OnCloseProcess(plat::EventHandlerCallRef call, plat::Event* e, void* dat
 
 int32_t OnDestroyProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
   Frame frame(call, e);
-  CWnd* owner = ownerWnd(data);
+  CWnd* owner = ownerFor(data, e);
   if (owner && eventObject(e) == owner->m_hWnd) {
     CCmdTarget::SetHandlerResult(true);
     owner->OnDestroy();
@@ -324,7 +515,7 @@ int32_t OnDestroyProcess(plat::EventHandlerCallRef call, plat::Event* e, void* d
 
 int32_t OnShowWindowProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
   Frame frame(call, e);
-  CWnd* owner = ownerWnd(data);
+  CWnd* owner = ownerFor(data, e);
   if (!owner) return frame.finish();
   uint32_t k = e->kind();
   BOOL show = k == plat::kEventWindowShowing || k == plat::kEventWindowExpanding;
@@ -336,9 +527,10 @@ int32_t OnShowWindowProcess(plat::EventHandlerCallRef call, plat::Event* e, void
 
 int32_t OnSetFocusPartProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
   Frame frame(call, e);
-  CWnd* owner = ownerWnd(data);
+  CWnd* owner = ownerFor(data, e);
   int16_t part = -1;
-  if (owner && e->get(plat::kEventParamControlPart, plat::typeSInt16, part) && part == 0) {
+  if (owner && isOwnersViewEvent(e, owner) && e->get(plat::kEventParamControlPart, plat::typeSInt16, part) &&
+      part == 0) {
     CCmdTarget::SetHandlerResult(true);
     owner->OnKillFocus(nullptr);
   }
@@ -359,6 +551,20 @@ int32_t OnSetFocusPartProcess(plat::EventHandlerCallRef call, plat::Event* e, vo
   CCmdTarget::SetHandlerFunction(CCmdTarget::kOnDestroyProcess, OnDestroyProcess);
   CCmdTarget::SetHandlerFunction(CCmdTarget::kOnShowWindowProcess, OnShowWindowProcess);
   CCmdTarget::SetHandlerFunction(CCmdTarget::kOnSetFocusPartProcess, OnSetFocusPartProcess);
+  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnSetCursorProcess, OnSetCursorProcess);
+  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMouseLeaveProcess, OnMouseLeaveProcess);
+  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnNcHitTestProcess, OnNcHitTestProcess);
+  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnSizingProcess, OnSizingProcess);
+  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMacControlClick, OnMacControlClick);
+  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMacControlSetData, OnControlNotification<&CWnd::OnControlSetData>);
+  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMacControlValueFieldChanged,
+                                 OnControlNotification<&CWnd::OnControlValueFieldChanged>);
+  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMacHiComboBoxListItemSelected, OnMacHiComboBoxListItemSelected);
+  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMacQZControlSelChanged, OnMacQZControlSelChanged);
+  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMacTextFieldDidChange,
+                                 OnTextFieldNotification<&CWnd::OnTextFieldDidChange>);
+  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMacTextFieldAccepted,
+                                 OnTextFieldNotification<&CWnd::OnTextFieldAccepted>);
   return true;
 }();
 

@@ -235,6 +235,15 @@ BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, void* prgnUpdate, UINT flags) {
     if (plat::Window* w = PlatformWindow()) target = w->contentView();
   if (!target) return FALSE;
   if (!prgnUpdate && (flags & RDW_INVALIDATE)) InvalidateRect(lpRectUpdate, FALSE);
+  if (!prgnUpdate && (flags & RDW_VALIDATE)) {
+    // What was asked to be redrawn is not drawn after all.
+    if (lpRectUpdate)
+      target->clearNeedsDisplayInRect(plat::makeRect(lpRectUpdate->left, lpRectUpdate->top,
+                                                     lpRectUpdate->right - lpRectUpdate->left,
+                                                     lpRectUpdate->bottom - lpRectUpdate->top));
+    else
+      target->clearNeedsDisplay();
+  }
   if (flags & RDW_UPDATENOW) target->render();
   return TRUE;
 }

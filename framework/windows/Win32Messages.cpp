@@ -52,10 +52,11 @@ BOOL PostThreadMessageA(DWORD, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 BOOL PostMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!hWnd) return PostThreadMessageA(0, msg, wParam, lParam);
-  CWnd* wnd = CWnd::FromHandlePermanent(hWnd);
-  if (!wnd || !wnd->GetEventQueue()) return FALSE;
+  // The window object may be destroyed on the main thread while a worker
+  // posts: its queue is looked up and posted to under the handle registry,
+  // never read from the object.
   CWinMessage record(hWnd, msg, wParam, lParam);
-  return MacPostMessageInternal(wnd->GetEventQueue(), record);
+  return CWnd::PostToWindowQueue(hWnd, record);
 }
 
 BOOL PostMessageW(HWND, UINT, WPARAM, LPARAM) { return 0; }
@@ -113,8 +114,11 @@ BOOL TranslateMessage(const MSG* msg) {
     if (current->getParameter(plat::kEventParamKeyMacCharCodes, plat::typeChar, &ch, 1) != plat::kNoErr) return FALSE;
     return PostMessageA(msg->hwnd, WM_CHAR, WPARAM(LONG(int8_t(ch))), msg->lParam);
   }
+  // Without the key event: the character the key types in the current
+  // keyboard layout.
   BYTE code = CConverter::MacKeyForVirtualKey(UINT(msg->wParam));
   if (code == 255) return FALSE;
-  // Without the key's event: the standard layout's unshifted character.
-  return PostMessageA(msg->hwnd, WM_CHAR, WPARAM(BYTE(plat::characterForKeyCode(code))), msg->lParam);
+  uint32_t ch = plat::layoutCharacterForKeyCode(code);
+  if (ch == 0 || ch > 0xFF) return FALSE;
+  return PostMessageA(msg->hwnd, WM_CHAR, WPARAM(ch), msg->lParam);
 }

@@ -1,4 +1,7 @@
 // Depth conversion, thresholds and shrinking.
+#include <atomic>
+#include <thread>
+
 #include "imaging/tests/ImgTestUtil.h"
 
 using namespace imgtest;
@@ -140,6 +143,43 @@ TEST(Shrink, HalfSizeAveragesTwoByTwoBlocks) {
   HeapImg halved(HalfSizeImg(bw.get()));
   ASSERT_NE(halved.p, nullptr);
   EXPECT_EQ(GetXres(halved.get()), 150);
+}
+
+TEST(Shrink, HalfSizeTableIsBuiltOnceWhenManyThreadsFirstUseItTogether) {
+  // Every pair of an even row's byte and the byte below it, once: column
+  // group g of row pair r holds g above r. Recognition workers halve pages
+  // at the same time, and the first of them builds the table; none may read
+  // it half built. (ctest runs each test in a process of its own, so the
+  // threads here are the table's first users.)
+  OwnedImg bw;
+  MakeImg(bw.get(), IMG_BINARY, 8 * 256, 2 * 256);
+  for (int r = 0; r < 256; ++r)
+    for (int g = 0; g < 256; ++g) {
+      GetLine(bw.get(), 2 * r)[g] = BYTE(g);
+      GetLine(bw.get(), 2 * r + 1)[g] = BYTE(r);
+    }
+  OwnedImg expected;
+  MakeImg(expected.get(), IMG_GRAY, 4 * 256, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 4 * 256; ++x) {
+      int black = Px(bw.get(), 2 * x, 2 * y) + Px(bw.get(), 2 * x + 1, 2 * y) + Px(bw.get(), 2 * x, 2 * y + 1) +
+                  Px(bw.get(), 2 * x + 1, 2 * y + 1);
+      SetPx(expected.get(), x, y, ((4 - black) * 255) >> 2);
+    }
+  constexpr int kThreads = 8;
+  std::atomic<int> ready{0};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      ready.fetch_add(1);
+      while (ready.load() < kThreads) std::this_thread::yield();
+      IMGSTRUCT* half = HalfSizeImg(bw.get());
+      if (!half || !SamePixels(half, expected.get())) wrong.fetch_add(1);
+      FreeImg(half);
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(0, wrong.load());
 }
 
 TEST(Shrink, AreaAveragingOfOtherSizes) {

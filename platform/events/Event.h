@@ -114,6 +114,8 @@ constexpr FourCC kEventParamAttributes = fourCC("attr");
 constexpr FourCC kEventParamCurrentBounds = fourCC("crct");
 constexpr FourCC kEventParamPreviousBounds = fourCC("prct");
 constexpr FourCC kEventParamControlPart = fourCC("cprt");
+constexpr FourCC kEventParamWindowPartCode = fourCC("wpar");
+constexpr FourCC kEventParamComboBoxListSelectedItemIndex = fourCC("cbli");
 
 // Parameter types.
 constexpr FourCC typeUInt32 = fourCC("magn");
@@ -131,6 +133,8 @@ constexpr FourCC typeDrawingContext = fourCC("cntx");
 constexpr FourCC typeMouseButton = fourCC("mbtn");
 constexpr FourCC typeMouseWheelAxis = fourCC("mwax");
 constexpr FourCC typePointer = fourCC("ptr ");
+constexpr FourCC typeWindowPartCode = fourCC("wpar");
+constexpr FourCC typeCFIndex = fourCC("cfix");  // a list index, 64 bits signed
 
 // Modifier bits (kEventParamKeyModifiers).
 enum : uint32_t {

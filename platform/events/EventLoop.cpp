@@ -3,6 +3,8 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -46,6 +48,8 @@ std::condition_variable& timerDone() {
   return cv;
 }
 
+std::atomic<EventLoop::EscapedExceptionReporter> g_reporter{nullptr};
+
 bool validDelay(double d) { return d == kEventDurationForever || d >= 0; }
 bool validInterval(double d) { return d == kEventDurationForever || d >= 0; }
 
@@ -81,6 +85,8 @@ struct ThreadLoopHolder {
 
 EventLoop::EventLoop(GMainContext* context) : m_context(g_main_context_ref(context)) {
   m_queue = new EventQueue(context);
+  m_target = context == g_main_context_default() ? EventTarget::application()->retain()
+                                                 : EventTarget::create(EventTarget::kOther, this);
   m_source = g_source_new(&g_loopSourceFuncs, sizeof(LoopSource));
   reinterpret_cast<LoopSource*>(m_source)->loop = this;
   g_source_set_priority(m_source, G_PRIORITY_DEFAULT);
@@ -102,7 +108,24 @@ EventLoop::~EventLoop() {
     m_timers.clear();
   }
   m_queue->release();
+  if (m_target != EventTarget::application()) m_target->detach();
+  m_target->release();
   g_main_context_unref(m_context);
+}
+
+void EventLoop::setEscapedExceptionReporter(EscapedExceptionReporter reporter) { g_reporter.store(reporter); }
+
+void EventLoop::reportEscapedException() {
+  EscapedExceptionReporter reporter = g_reporter.load();
+  try {
+    if (reporter) {
+      reporter();
+      return;
+    }
+  } catch (...) {
+    // A reporter that fails itself falls back to the plain line below.
+  }
+  std::fputs("Orkenna: an exception escaped an event handler; the event was abandoned\n", stderr);
 }
 
 bool EventLoop::isMainThread() { return std::this_thread::get_id() == g_mainThread; }
@@ -316,7 +339,7 @@ void EventLoop::noteUserEvent() {
     t->firing = true;
     t->firingThread = std::this_thread::get_id();
     lock.unlock();
-    t->idleProc(t, kEventLoopIdleTimerStopped, t->userData);
+    guarded([&] { t->idleProc(t, kEventLoopIdleTimerStopped, t->userData); });
     lock.lock();
     t->firing = false;
     timerDone().notify_all();
@@ -373,10 +396,12 @@ void EventLoop::fireTimers() {
     t->firing = true;
     t->firingThread = std::this_thread::get_id();
     lock.unlock();
-    if (t->idle)
-      t->idleProc(t, message, t->userData);
-    else
-      t->proc(t, t->userData);
+    guarded([&] {
+      if (t->idle)
+        t->idleProc(t, message, t->userData);
+      else
+        t->proc(t, t->userData);
+    });
     lock.lock();
     t->firing = false;
     timerDone().notify_all();
@@ -389,8 +414,8 @@ void EventLoop::dispatch() {
   fireTimers();
   Event* e = m_queue->takeNext();
   if (!e) return;
-  EventTarget* target = e->postTarget() ? e->postTarget() : EventTarget::application();
-  sendEventToEventTarget(e, target);
+  EventTarget* target = e->postTarget() ? e->postTarget() : m_target;
+  guarded([&] { sendEventToEventTarget(e, target); });
   e->release();
 }
 

@@ -19,6 +19,7 @@ typedef struct _GSource GSource;
 namespace plat {
 
 class EventQueue;
+class EventTarget;
 struct EventLoopTimer;
 using EventLoopTimerRef = EventLoopTimer*;
 using EventLoopTimerProc = void (*)(EventLoopTimerRef timer, void* userData);
@@ -82,6 +83,34 @@ class EventLoop {
   // A key press, click, movement or wheel turn: restarts the idle timers.
   void noteUserEvent();
 
+  // The target that receives the events posted to this loop's queue without
+  // a target of their own: the application's target on the main thread, a
+  // target of the loop's own on every other thread, so that what a worker
+  // posts to itself never reaches the application's handlers there.
+  EventTarget* target() const { return m_target; }
+
+  // An exception that a handler lets escape into the loop, a timer or a
+  // toolkit callback ends nothing: the guards of the layer catch it and call
+  // the installed reporter from inside the catch block (so that it may
+  // rethrow to learn what it was), and the loop goes on. Without a reporter
+  // a line goes to standard error.
+  using EscapedExceptionReporter = void (*)();
+  static void setEscapedExceptionReporter(EscapedExceptionReporter reporter);
+  // Reports the exception being handled; call it from a catch block only.
+  static void reportEscapedException();
+  // Runs fn; an exception leaving it is reported and goes no further. False
+  // when one did.
+  template <class F>
+  static bool guarded(F&& fn) {
+    try {
+      fn();
+      return true;
+    } catch (...) {
+      reportEscapedException();
+      return false;
+    }
+  }
+
  private:
   struct Frame {
     bool quit = false;
@@ -100,6 +129,7 @@ class EventLoop {
   GMainContext* m_context;
   GSource* m_source;
   EventQueue* m_queue;
+  EventTarget* m_target;
   mutable std::mutex m_mutex;  // frames and stop flag
   std::vector<Frame*> m_frames;
   bool m_stopped = false;

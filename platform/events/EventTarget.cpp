@@ -1,6 +1,7 @@
 #include "platform/events/EventTarget.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace plat {
 
@@ -88,6 +89,22 @@ int32_t DispatchState::runChain(DispatchState* state, size_t target, size_t hand
   return kEventNotHandledErr;
 }
 
+namespace {
+
+// Handlers whose target went away before their owners removed them. Their
+// owners still hold the references (a window object whose platform view was
+// disposed under it), so they are kept until removeEventHandler comes.
+struct Graveyard {
+  std::mutex mutex;
+  std::vector<std::shared_ptr<EventHandler>> handlers;
+};
+Graveyard& graveyard() {
+  static Graveyard* g = new Graveyard;
+  return *g;
+}
+
+}  // namespace
+
 EventTarget* EventTarget::create(Kind kind, void* owner) { return new EventTarget(kind, owner); }
 
 EventTarget* EventTarget::application() {
@@ -96,8 +113,7 @@ EventTarget* EventTarget::application() {
 }
 
 EventTarget::~EventTarget() {
-  for (auto& h : m_handlers) h->m_target = nullptr;
-  if (m_parent) m_parent->release();
+  detach();
 }
 
 EventTarget* EventTarget::retain() {
@@ -127,14 +143,30 @@ EventHandlerRef EventTarget::installHandler(EventHandlerProc proc, const EventTy
 size_t EventTarget::handlerCount() const { return m_handlers.size(); }
 
 void EventTarget::detach() {
-  for (auto& h : m_handlers) h->m_target = nullptr;
+  {
+    Graveyard& g = graveyard();
+    std::lock_guard<std::mutex> lock(g.mutex);
+    for (auto& h : m_handlers) {
+      h->m_target = nullptr;
+      g.handlers.push_back(h);
+    }
+  }
   m_handlers.clear();
   m_standard = nullptr;
   setParent(nullptr);
 }
 
 bool removeEventHandler(EventHandlerRef handler) {
-  if (!handler || !handler->m_target) return false;
+  if (!handler) return false;
+  if (!handler->m_target) {
+    // Its target is gone: the handler waited for this call to be freed.
+    Graveyard& g = graveyard();
+    std::lock_guard<std::mutex> lock(g.mutex);
+    auto it = std::find_if(g.handlers.begin(), g.handlers.end(),
+                           [handler](const std::shared_ptr<EventHandler>& p) { return p.get() == handler; });
+    if (it != g.handlers.end()) g.handlers.erase(it);
+    return false;
+  }
   auto& hs = handler->m_target->m_handlers;
   auto it = std::find_if(hs.begin(), hs.end(),
                          [handler](const std::shared_ptr<EventHandler>& p) { return p.get() == handler; });

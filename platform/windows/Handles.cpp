@@ -64,6 +64,16 @@ bool removeProperty(Handle h, FourCC creator, FourCC tag) {
   return it->second.properties.erase({creator, tag}) > 0;
 }
 
+bool useProperty(Handle h, FourCC creator, FourCC tag, const std::function<bool(intptr_t)>& use) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  auto it = r.entries.find(h);
+  if (it == r.entries.end()) return false;
+  auto p = it->second.properties.find({creator, tag});
+  if (p == it->second.properties.end()) return false;
+  return use(p->second);
+}
+
 namespace detail {
 
 Handle registerHandle(HandleKind kind, void* object) {

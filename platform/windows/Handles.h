@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/events/FourCC.h"
 
@@ -22,6 +23,12 @@ HandleKind handleKind(Handle h);
 bool setProperty(Handle h, FourCC creator, FourCC tag, intptr_t value);
 bool getProperty(Handle h, FourCC creator, FourCC tag, intptr_t* value);
 bool removeProperty(Handle h, FourCC creator, FourCC tag);
+// Runs `use` with the property's value while the registry is held, so that
+// neither removing the property nor disposing of the handle can happen
+// meanwhile: a value that stays valid until its property is removed may be
+// used this way from any thread. `use` must not touch handles itself. False
+// when the handle or the property is missing, else the answer of `use`.
+bool useProperty(Handle h, FourCC creator, FourCC tag, const std::function<bool(intptr_t)>& use);
 
 namespace detail {
 Handle registerHandle(HandleKind kind, void* object);

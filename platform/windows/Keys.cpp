@@ -4,10 +4,12 @@
 #include <gdk/gdkkeysyms.h>
 
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <unordered_map>
 
 #include "platform/events/Event.h"
+#include "platform/events/EventLoop.h"
 
 namespace plat {
 
@@ -145,7 +147,64 @@ void setKeyDown(int code, bool down) {
 uint32_t currentModifiers() { return g_modifiers.load(); }
 void setCurrentModifiers(uint32_t modifiers) { g_modifiers.store(modifiers); }
 
+namespace {
+
+// The window system's key numbers (evdev codes + 8) of the physical keys
+// that the layer's key codes name, by position on the keyboard.
+const struct {
+  int code;
+  unsigned keycode;
+} kPhysicalKeys[] = {
+    {0, 38},  {1, 39},  {2, 40},  {3, 41},  {4, 43},  {5, 42},  {6, 52},  {7, 53},  {8, 54},  {9, 55},
+    {10, 94}, {11, 56}, {12, 24}, {13, 25}, {14, 26}, {15, 27}, {16, 29}, {17, 28}, {18, 10}, {19, 11},
+    {20, 12}, {21, 13}, {22, 15}, {23, 14}, {24, 21}, {25, 18}, {26, 16}, {27, 20}, {28, 17}, {29, 19},
+    {30, 35}, {31, 32}, {32, 30}, {33, 34}, {34, 31}, {35, 33}, {36, 36}, {37, 46}, {38, 44}, {39, 48},
+    {40, 45}, {41, 47}, {42, 51}, {43, 59}, {44, 61}, {45, 57}, {46, 58}, {47, 60}, {48, 23}, {49, 65},
+    {50, 49}, {51, 22}, {53, 9},  {65, 91}, {67, 63}, {69, 86}, {75, 106}, {76, 104}, {78, 82}, {81, 125},
+    {82, 90}, {83, 87}, {84, 88}, {85, 89}, {86, 83}, {87, 84}, {88, 85}, {89, 79}, {91, 80}, {92, 81},
+};
+
+bool isKeypadDigit(int code) { return code == 65 || (code >= 82 && code <= 92); }
+
+}  // namespace
+
+uint32_t layoutCharacterForKeyCode(int code) {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return uint8_t(characterForKeyCode(code));
+  unsigned keycode = 0;
+  for (const auto& k : kPhysicalKeys)
+    if (k.code == code) keycode = k.keycode;
+  if (!keycode) return 0;
+  uint32_t modifiers = currentModifiers();
+  int state = 0;
+  if (modifiers & kShiftKey) state |= GDK_SHIFT_MASK;
+  if (modifiers & kAlphaLock) state |= GDK_LOCK_MASK;
+  if (isKeypadDigit(code)) state |= GDK_MOD2_MASK;  // num lock
+  guint keyval = 0;
+  if (!gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(display), keycode, GdkModifierType(state), 0,
+                                           &keyval, nullptr, nullptr, nullptr))
+    return 0;
+  return gdk_keyval_to_unicode(keyval);
+}
+
+namespace {
+// The last position known, as two halves of one word so that a reader on
+// another thread never sees x of one position with y of another.
+std::atomic<uint64_t> g_lastMouse{0};
+}  // namespace
+
+void noteGlobalMouse(double x, double y) {
+  auto half = [](double v) { return uint64_t(uint32_t(int32_t(std::lround(v)))); };
+  g_lastMouse.store((half(x) << 32) | half(y));
+}
+
 void getGlobalMouse(double* x, double* y) {
+  if (!EventLoop::isMainThread()) {
+    uint64_t last = g_lastMouse.load();
+    if (x) *x = double(int32_t(uint32_t(last >> 32)));
+    if (y) *y = double(int32_t(uint32_t(last)));
+    return;
+  }
   double gx = 0, gy = 0;
   GdkDisplay* display = gdk_display_get_default();
   if (display) {
@@ -158,6 +217,7 @@ void getGlobalMouse(double* x, double* y) {
       gy = iy;
     }
   }
+  noteGlobalMouse(gx, gy);
   if (x) *x = gx;
   if (y) *y = gy;
 }

@@ -30,6 +30,12 @@ uint32_t modifierForKeyCode(int code);
 // Backspace. Other keypad keys type none here, as their character depends on
 // Num Lock; 0 for keys that type nothing.
 char characterForKeyCode(int code);
+// The character (a Unicode code point) that the physical key of the code
+// types in the window system's current keyboard layout, with the shift and
+// caps-lock state last reported (keypad digits as with num lock on); 0 when
+// it types none. Without a display, the character of the code's own key
+// value (characterForKeyCode). Main thread.
+uint32_t layoutCharacterForKeyCode(int code);
 
 // The 128-bit key map: bit (code % 8) of byte (code / 8) is set while the key
 // is down.
@@ -41,7 +47,11 @@ uint32_t currentModifiers();
 void setCurrentModifiers(uint32_t modifiers);
 
 // The mouse position in global (screen) coordinates; (0, 0) without a
-// display.
+// display. Only the main thread asks the window system; any other thread
+// gets the last position known (from the main thread's last query or the
+// last mouse event), since the toolkit belongs to the main thread.
 void getGlobalMouse(double* x, double* y);
+// Notes a position that a mouse event reported (main thread).
+void noteGlobalMouse(double x, double y);
 
 }  // namespace plat

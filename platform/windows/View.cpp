@@ -45,13 +45,13 @@ View* WindowGlue::makeView(Window* window, View* superview, const Rect& frame) {
   gtk_widget_add_events(w, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_ENTER_NOTIFY_MASK |
                                GDK_LEAVE_NOTIFY_MASK);
-  g_signal_connect(w, "draw", G_CALLBACK(onDraw), v);
-  g_signal_connect(w, "button-press-event", G_CALLBACK(onButton), v);
-  g_signal_connect(w, "button-release-event", G_CALLBACK(onButton), v);
-  g_signal_connect(w, "motion-notify-event", G_CALLBACK(onMotion), v);
-  g_signal_connect(w, "scroll-event", G_CALLBACK(onScroll), v);
-  g_signal_connect(w, "enter-notify-event", G_CALLBACK(onCrossing), v);
-  g_signal_connect(w, "leave-notify-event", G_CALLBACK(onCrossing), v);
+  g_signal_connect(w, "draw", G_CALLBACK((Guarded<&onDraw, FALSE>::call)), v);
+  g_signal_connect(w, "button-press-event", G_CALLBACK((Guarded<&onButton, TRUE>::call)), v);
+  g_signal_connect(w, "button-release-event", G_CALLBACK((Guarded<&onButton, TRUE>::call)), v);
+  g_signal_connect(w, "motion-notify-event", G_CALLBACK((Guarded<&onMotion, TRUE>::call)), v);
+  g_signal_connect(w, "scroll-event", G_CALLBACK((Guarded<&onScroll, TRUE>::call)), v);
+  g_signal_connect(w, "enter-notify-event", G_CALLBACK((Guarded<&onCrossing, FALSE>::call)), v);
+  g_signal_connect(w, "leave-notify-event", G_CALLBACK((Guarded<&onCrossing, FALSE>::call)), v);
   v->m_widget = w;
   if (superview) {
     gtk_widget_set_size_request(w, std::max(0, int(frame.size.width)), std::max(0, int(frame.size.height)));
@@ -255,6 +255,37 @@ void View::setNeedsDisplayInRect(const Rect& r) {
                              int(std::ceil(std::fabs(r.size.width))), int(std::ceil(std::fabs(r.size.height))));
 }
 
+namespace {
+
+// The view's pending drawing outside `keep` is withdrawn from the window
+// system's update area; what lies within `keep` stays pending.
+void withdrawPending(GtkWidget* widget, const cairo_region_t* keep) {
+  GdkWindow* gdk = gtk_widget_get_window(widget);
+  if (!gdk) return;
+  cairo_region_t* pending = gdk_window_get_update_area(gdk);  // the window is validated
+  if (!pending) return;
+  if (keep) {
+    cairo_region_intersect(pending, keep);
+    if (!cairo_region_is_empty(pending)) gdk_window_invalidate_region(gdk, pending, TRUE);
+  }
+  cairo_region_destroy(pending);
+}
+
+}  // namespace
+
+void View::clearNeedsDisplay() { withdrawPending(GTK_WIDGET(m_widget), nullptr); }
+
+void View::clearNeedsDisplayInRect(const Rect& r) {
+  GtkWidget* w = GTK_WIDGET(m_widget);
+  cairo_rectangle_int_t all = {0, 0, gtk_widget_get_allocated_width(w), gtk_widget_get_allocated_height(w)};
+  cairo_rectangle_int_t cleared = {int(std::floor(r.minX())), int(std::floor(r.minY())),
+                                   int(std::ceil(std::fabs(r.size.width))), int(std::ceil(std::fabs(r.size.height)))};
+  cairo_region_t* keep = cairo_region_create_rectangle(&all);
+  cairo_region_subtract_rectangle(keep, &cleared);
+  withdrawPending(w, keep);
+  cairo_region_destroy(keep);
+}
+
 void View::render() {
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(m_widget));
   if (!gdk) return;
@@ -320,6 +351,7 @@ Event* mouseEvent(View* v, uint32_t kind, double x, double y, double xRoot, doub
   Point inWindow{o.x + x, o.y + y};
   uint32_t modifiers = modifiersFromState(state);
   setCurrentModifiers(modifiers);
+  noteGlobalMouse(xRoot, yRoot);
   e->set(kEventParamMouseLocation, typeHIPoint, global);
   e->set(kEventParamWindowMouseLocation, typeHIPoint, inWindow);
   e->set(kEventParamKeyModifiers, typeUInt32, modifiers);

@@ -113,6 +113,10 @@ class View {
 
   void setNeedsDisplay();
   void setNeedsDisplayInRect(const Rect& r);
+  // Takes back what is pending: nothing (or nothing within r) of the view is
+  // drawn for the requests made so far.
+  void clearNeedsDisplay();
+  void clearNeedsDisplayInRect(const Rect& r);
   // Draws pending changes now.
   void render();
 

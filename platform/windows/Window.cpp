@@ -107,13 +107,15 @@ Window* Window::create(Class windowClass, uint32_t attributes, const Rect& conte
   int height = std::max(1, int(contentBounds.size.height));
   gtk_window_set_default_size(gw, width, height);
   gtk_window_move(gw, int(contentBounds.origin.x), int(contentBounds.origin.y));
-  g_signal_connect(widget, "delete-event", G_CALLBACK(WindowGlue::onDelete), w);
-  g_signal_connect(widget, "configure-event", G_CALLBACK(WindowGlue::onConfigure), w);
-  g_signal_connect(widget, "focus-in-event", G_CALLBACK(WindowGlue::onFocusIn), w);
-  g_signal_connect(widget, "focus-out-event", G_CALLBACK(WindowGlue::onFocusOut), w);
-  g_signal_connect(widget, "key-press-event", G_CALLBACK(WindowGlue::onKey), w);
-  g_signal_connect(widget, "key-release-event", G_CALLBACK(WindowGlue::onKey), w);
-  g_signal_connect(widget, "window-state-event", G_CALLBACK(WindowGlue::onWindowState), w);
+  // A close request whose handler failed keeps the window: the window's own
+  // close handling decides what goes, never the toolkit.
+  g_signal_connect(widget, "delete-event", G_CALLBACK((Guarded<&WindowGlue::onDelete, TRUE>::call)), w);
+  g_signal_connect(widget, "configure-event", G_CALLBACK((Guarded<&WindowGlue::onConfigure, FALSE>::call)), w);
+  g_signal_connect(widget, "focus-in-event", G_CALLBACK((Guarded<&WindowGlue::onFocusIn, FALSE>::call)), w);
+  g_signal_connect(widget, "focus-out-event", G_CALLBACK((Guarded<&WindowGlue::onFocusOut, FALSE>::call)), w);
+  g_signal_connect(widget, "key-press-event", G_CALLBACK((Guarded<&WindowGlue::onKey, TRUE>::call)), w);
+  g_signal_connect(widget, "key-release-event", G_CALLBACK((Guarded<&WindowGlue::onKey, TRUE>::call)), w);
+  g_signal_connect(widget, "window-state-event", G_CALLBACK((Guarded<&WindowGlue::onWindowState, FALSE>::call)), w);
 
   w->m_content = WindowGlue::makeView(w, nullptr, makeRect(0, 0, width, height));
   gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(w->m_content->m_widget));

@@ -1,17 +1,23 @@
 // Message maps, command dispatch and the window procedure, without a display.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "platform/windows/Alert.h"
+#include "platform/events/EventLoop.h"
+#include "platform/events/EventTarget.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/windows/Alert.h"
 
 #include "framework/drawing/CDC.h"
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/CWnd.h"
+#include "framework/windows/Win32Messages.h"
 
 namespace {
 
@@ -233,7 +239,7 @@ TEST(WindowProcedure, AnExceptionLeavingAHandlerShowsAStopAlertAndIsContained) {
   CThrowingApp app;
   // Window-less commands take the route to the application.
   CWinMessage bad(nullptr, WM_COMMAND, 500, 0);
-  EXPECT_EQ(0, CWinThread::MacProcessMessage(&app, bad));
+  EXPECT_EQ(1, CWinThread::MacProcessMessage(&app, bad));  // a failed command counts as handled
   std::vector<plat::AlertRequest> shown = plat::HeadlessAlerts::TakeShown();
   ASSERT_EQ(1u, shown.size());
   EXPECT_EQ(plat::AlertKind::Stop, shown[0].kind);
@@ -241,4 +247,90 @@ TEST(WindowProcedure, AnExceptionLeavingAHandlerShowsAStopAlertAndIsContained) {
   CWinMessage good(nullptr, WM_COMMAND, 501, 0);
   EXPECT_EQ(1, CWinThread::MacProcessMessage(&app, good));
   EXPECT_EQ(1, app.fine);
+}
+
+TEST(WindowProcedure, AFailedMenuCommandRunsOnceAndShowsOneAlert) {
+  // The command event of a menu item whose handler throws: the command
+  // handler of the bridge must not take the failure for "nobody handled it"
+  // and dispatch the command a second time.
+  plat::HeadlessAlerts::Reset();
+  CThrowingApp app;
+  app.InstallHandlers();
+  plat::Event* e = plat::Event::create(plat::kEventClassCommand, plat::kEventCommandProcess, 0);
+  plat::HICommand command;
+  command.commandID = 500;
+  e->set(plat::kEventParamDirectObject, plat::typeHICommand, command);
+  EXPECT_EQ(plat::kNoErr, plat::sendEventToEventTarget(e, plat::EventTarget::application()));
+  e->release();
+  EXPECT_EQ(1u, plat::HeadlessAlerts::TakeShown().size());
+  app.RemoveHandlers();
+}
+
+namespace {
+
+// Who ran a thread message, and on which thread.
+struct ThreadLog {
+  std::mutex mutex;
+  std::vector<std::pair<std::string, std::thread::id>> calls;
+  void add(const char* who) {
+    std::lock_guard<std::mutex> lock(mutex);
+    calls.emplace_back(who, std::this_thread::get_id());
+  }
+  size_t count(const std::string& who, std::thread::id thread) {
+    std::lock_guard<std::mutex> lock(mutex);
+    size_t n = 0;
+    for (auto& c : calls) n += c.first == who && c.second == thread;
+    return n;
+  }
+};
+ThreadLog g_threadLog;
+
+constexpr UINT kPing = WM_USER + 20;
+
+class CPingApp : public CWinApp {
+ public:
+  void OnPing(WPARAM, LPARAM) { g_threadLog.add("app"); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CPingApp, CWinApp)
+  ON_THREAD_MESSAGE(kPing, OnPing)
+END_MESSAGE_MAP()
+
+class CPingThread : public CWinThread {
+ public:
+  void OnPing(WPARAM, LPARAM) { g_threadLog.add("worker"); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CPingThread, CWinThread)
+  ON_THREAD_MESSAGE(kPing, OnPing)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST(ThreadMessages, AWorkersOwnLoopDeliversToItsThreadObjectAndTheApplicationStaysOnTheMainThread) {
+  CPingApp app;
+  app.InstallHandlers();
+  std::thread::id workerId;
+  std::thread worker([&] {
+    workerId = std::this_thread::get_id();
+    CPingThread thread;
+    thread.InstallHandlers();
+    EXPECT_EQ(&thread, AfxGetThread());
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(PostThreadMessageA(0, kPing, 0, 0));
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (g_threadLog.count("worker", workerId) < 3 && std::chrono::steady_clock::now() < end)
+      plat::EventLoop::current()->run(0.01);
+    thread.RemoveHandlers();
+    EXPECT_EQ(nullptr, AfxGetThread());
+  });
+  worker.join();
+  EXPECT_EQ(3u, g_threadLog.count("worker", workerId));
+  EXPECT_EQ(0u, g_threadLog.count("app", workerId));
+  // The main thread's thread messages reach the application there.
+  EXPECT_TRUE(PostThreadMessageA(0, kPing, 0, 0));
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (g_threadLog.count("app", std::this_thread::get_id()) < 1 && std::chrono::steady_clock::now() < end)
+    plat::EventLoop::main()->run(0.01);
+  EXPECT_EQ(1u, g_threadLog.count("app", std::this_thread::get_id()));
+  app.RemoveHandlers();
 }

@@ -4,9 +4,12 @@
 // without a display (scripts/test starts one).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <stdexcept>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,10 +21,11 @@
 #include "framework/windows/CWnd.h"
 #include "framework/windows/Win32Messages.h"
 #include "framework/windows/Win32Windows.h"
-#include "platform/windows/Application.h"
 #include "platform/events/EventLoop.h"
 #include "platform/events/EventTarget.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/windows/Alert.h"
+#include "platform/windows/Application.h"
 #include "platform/windows/Keys.h"
 #include "platform/windows/SyntheticInput.h"
 #include "platform/windows/View.h"
@@ -37,6 +41,8 @@ class CTestFrame : public CWnd {
     ++idlePasses;
     return 0;
   }
+  int queuedCommands = 0;
+  void OnQueuedCommand() { ++queuedCommands; }
   BOOL CreateMacView(plat::Window*, const CRect& b, DWORD, LPCSTR text, UINT) override {
     plat::Window* win = plat::Window::create(plat::Window::kDocumentWindow,
                                              plat::Window::kCloseBox | plat::Window::kResizable,
@@ -51,6 +57,7 @@ class CTestFrame : public CWnd {
 
 BEGIN_MESSAGE_MAP(CTestFrame, CWnd)
   ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdate)
+  ON_COMMAND(4321, OnQueuedCommand)
 END_MESSAGE_MAP()
 
 // A drawing view with a message map.
@@ -83,6 +90,8 @@ class CTestView : public CWnd {
   void OnKeyUp(UINT c, UINT, UINT flags) override { log.push_back("keyup " + std::to_string(c) + " " + std::to_string(flags)); }
   void OnChar(UINT c, UINT, UINT) override { log.push_back("char " + std::to_string(c)); }
   void OnTimer(UINT_PTR id) override { log.push_back("timer " + std::to_string(id)); }
+  std::vector<CSize> sizes;
+  void OnSize(UINT, int cx, int cy) override { sizes.push_back(CSize(cx, cy)); }
   LRESULT OnPosted(WPARAM w, LPARAM l) {
     posted.push_back(int(w) * 100000 + int(l));
     return 0;
@@ -106,6 +115,7 @@ class CTestView : public CWnd {
 
 BEGIN_MESSAGE_MAP(CTestView, CWnd)
   ON_WM_PAINT()
+  ON_WM_SIZE()
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
   ON_WM_LBUTTONDBLCLK()
@@ -457,4 +467,332 @@ TEST_F(WindowObjectTest, CancellingModesClosesTheFocusedComboBoxList) {
   EXPECT_FALSE(_AfxModifyStyle(view.m_hWnd, GWL_STYLE, WS_VISIBLE, WS_DISABLED, 0));
   EXPECT_TRUE(_AfxCompareClassName(view.m_hWnd, ""));
   EXPECT_FALSE(_AfxCompareClassName(view.m_hWnd, "Button"));
+}
+
+TEST_F(WindowObjectTest, AViewDrawsOnceInItsOwnPlaceAndTakesOnlyItsOwnSize) {
+  // Drawing the whole window draws the view once, at its own place: the
+  // window's content must not hand its drawing context to the view's
+  // handlers on the window's target.
+  plat::View* content = frame.PlatformWindow()->contentView();
+  int before = view.draws;
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(content->capture(&px, &w, &h));
+  EXPECT_EQ(before + 1, view.draws);
+  auto green = [&](int x, int y) {
+    const uint8_t* q = &px[(size_t(y) * w + x) * 4];
+    return q[0] < 10 && q[1] > 245 && q[2] < 10;
+  };
+  EXPECT_FALSE(green(5, 5));     // the window's corner, outside the view
+  EXPECT_TRUE(green(20 + 100, 20 + 100));  // inside the view
+
+  // Resizing the window resizes its content, not the view.
+  view.sizes.clear();
+  frame.MoveWindow(40, 40, 300, 260);
+  view.MoveWindow(20, 20, 170, 130);
+  pump();
+  ASSERT_FALSE(view.sizes.empty());
+  for (const CSize& size : view.sizes) EXPECT_EQ(CSize(170, 130), size);
+}
+
+namespace {
+
+// Window objects whose handlers throw when asked to: each kind of handler
+// that the event bridge calls directly, and one that the toolkit reaches
+// without the framework.
+std::string g_throwIn;
+void maybeThrow(const char* where) {
+  if (g_throwIn == where) throw std::runtime_error(where);
+}
+
+class CThrowingFrame : public CTestFrame {
+ public:
+  void OnSize(UINT, int, int) override { maybeThrow("frame size"); }
+  void OnActivate(UINT, CWnd*, BOOL) override { maybeThrow("activate"); }
+  void OnShowWindow(BOOL, UINT) override { maybeThrow("show"); }
+  void OnClose() override { maybeThrow("close"); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CThrowingFrame, CTestFrame)
+  ON_WM_SIZE()
+  ON_WM_ACTIVATE()
+  ON_WM_SHOWWINDOW()
+  ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+class CThrowingView : public CTestView {
+ public:
+  void OnDraw(CDC*) override { maybeThrow("draw"); }
+  void OnLButtonDown(UINT, CPoint) override { maybeThrow("button down"); }
+  void OnLButtonUp(UINT, CPoint) override { maybeThrow("button up"); }
+  void OnMouseMove(UINT, CPoint) override { maybeThrow("move"); }
+  void OnSize(UINT, int, int) override { maybeThrow("view size"); }
+  void OnDestroy() override { maybeThrow("destroy"); }
+  void OnTimer(UINT_PTR) override { maybeThrow("timer"); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CThrowingView, CTestView)
+  ON_WM_MOUSEMOVE()
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST_F(WindowObjectTest, AnExceptionFromAnyHandlerShowsTheStopAlertAndTheLoopGoesOn) {
+  CThrowingFrame tf;
+  ASSERT_TRUE(tf.CreateEx(0, nullptr, "throwing", WS_VISIBLE, 300, 40, 200, 150, nullptr, 0));
+  CThrowingView tv;
+  ASSERT_TRUE(tv.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, 10, 10, 100, 80, tf.m_hWnd, 3));
+  tf.PlatformWindow()->select();
+  pump(0.2);
+  plat::View* v = tv.PlatformView();
+  plat::Window* w = tf.PlatformWindow();
+  // A handler of the platform's own, reached from the toolkit without the
+  // framework's handler frames.
+  static const plat::EventTypeSpec kDraw[] = {{plat::kEventClassControl, plat::kEventControlDraw}};
+  v->target()->installHandler(
+      [](plat::EventHandlerCallRef, plat::Event*, void*) -> int32_t {
+        maybeThrow("toolkit");
+        return plat::kEventNotHandledErr;
+      },
+      kDraw, 1, nullptr);
+  CTestView* doomed = new CThrowingView;
+  ASSERT_TRUE(doomed->CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, tf.m_hWnd, 4));
+  struct Case {
+    const char* where;
+    std::function<void()> act;
+  } cases[] = {
+      {"draw", [&] { std::vector<uint8_t> px; int a, b; v->capture(&px, &a, &b); }},
+      {"toolkit", [&] { std::vector<uint8_t> px; int a, b; v->capture(&px, &a, &b); }},
+      {"button down", [&] { plat::synthesizeMouse(v, plat::MouseAction::kPress, plat::Point{5, 5}, 1); }},
+      {"button up", [&] { plat::synthesizeMouse(v, plat::MouseAction::kRelease, plat::Point{5, 5}, 1); }},
+      {"move", [&] { plat::synthesizeMouse(v, plat::MouseAction::kMove, plat::Point{6, 6}, 0); }},
+      {"view size", [&] { tv.MoveWindow(10, 10, 90, 70); }},
+      {"frame size", [&] { tf.MoveWindow(300, 40, 220, 160); }},
+      {"activate", [&] { w->setActive(false); w->setActive(true); }},
+      {"show", [&] { tf.ShowWindow(SW_HIDE); tf.ShowWindow(SW_SHOW); }},
+      {"close", [&] { plat::synthesizeCloseRequest(w); }},
+      {"destroy", [&] { doomed->PlatformView()->dispose(); }},
+      {"timer", [&] { tv.SetTimer(1, 10, nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    plat::HeadlessAlerts::Reset();
+    g_throwIn = c.where;
+    c.act();
+    EXPECT_TRUE(pumpUntil([] { return !plat::HeadlessAlerts::TakeShown().empty(); }, 5))
+        << "no stop alert";
+    g_throwIn.clear();
+    tv.KillTimer(1);
+    // The loop goes on: a posted message still arrives.
+    size_t before = view.posted.size();
+    ASSERT_TRUE(view.PostMessage(WM_USER + 7, 0, 1));
+    ASSERT_TRUE(pumpUntil([&] { return view.posted.size() > before; }));
+  }
+  delete doomed;
+}
+
+TEST_F(WindowObjectTest, PostsFromWorkersRaceSafelyWithWindowsBeingCreatedAndDestroyed) {
+  std::atomic<HWND> current{nullptr};
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 4; ++t)
+    workers.emplace_back([&] {
+      while (!stop.load()) {
+        if (HWND h = current.load()) ::PostMessageA(h, WM_USER + 7, 0, 0);
+        std::this_thread::yield();
+      }
+    });
+  for (int i = 0; i < 400; ++i) {
+    CTestView* v = new CTestView;
+    ASSERT_TRUE(v->CreateEx(0, nullptr, nullptr, WS_CHILD, 0, 0, 10, 10, frame.m_hWnd, 100));
+    current.store(v->m_hWnd);
+    pump(0);
+    delete v;
+  }
+  stop.store(true);
+  for (auto& th : workers) th.join();
+  pump();
+}
+
+TEST_F(WindowObjectTest, APostFromAWorkerTakesThePointerPositionLastKnownOnTheMainThread) {
+  // A made-up movement over the view reports a position where the window
+  // system's pointer is not; a worker must not ask the window system.
+  plat::synthesizeMouse(view.PlatformView(), plat::MouseAction::kMove, plat::Point{7, 9}, 0);
+  pump();
+  std::thread([&] { EXPECT_TRUE(::PostMessageA(view.m_hWnd, WM_USER + 8, 0, 0)); }).join();
+  MSG m;
+  ASSERT_TRUE(::PeekMessage(&m, view.m_hWnd, WM_USER + 8, WM_USER + 8, PM_REMOVE));
+  POINT p = m.pt;
+  view.ScreenToClient(&p);
+  EXPECT_EQ(7, p.x);
+  EXPECT_EQ(9, p.y);
+}
+
+TEST_F(WindowObjectTest, AQueuedCommandForAWindowDestroyedMeanwhileTakesTheFallbackRoute) {
+  AfxGetModuleState()->m_pMainWnd = &frame;
+  CTestView* doomed = new CTestView;
+  ASSERT_TRUE(doomed->CreateEx(0, nullptr, nullptr, WS_CHILD, 0, 0, 10, 10, frame.m_hWnd, 13));
+  ASSERT_TRUE(doomed->PostMessage(WM_USER + 7, 5, 5));
+  ASSERT_TRUE(doomed->PostMessage(WM_COMMAND, 4321, 0));
+  delete doomed;
+  ASSERT_TRUE(pumpUntil([&] { return frame.queuedCommands > 0; }));
+  EXPECT_EQ(1, frame.queuedCommands);
+  EXPECT_TRUE(doomed != nullptr);
+}
+
+TEST_F(WindowObjectTest, ValidatingTakesBackAPendingRedraw) {
+  int before = view.draws;
+  view.Invalidate();
+  EXPECT_TRUE(view.RedrawWindow(nullptr, nullptr, RDW_VALIDATE));
+  pump(0.3);
+  EXPECT_EQ(before, view.draws);
+  CRect part(0, 0, 50, 50);
+  view.InvalidateRect(&part);
+  EXPECT_TRUE(view.RedrawWindow(&part, nullptr, RDW_VALIDATE));
+  pump(0.3);
+  EXPECT_EQ(before, view.draws);
+  view.Invalidate();
+  EXPECT_TRUE(pumpUntil([&] { return view.draws > before; }));
+}
+
+TEST_F(WindowObjectTest, TranslatingAKeyWithoutItsEventTypesTheLayoutsCharacter) {
+  // No key event is being handled: the character comes from the keyboard
+  // layout, keypad keys included.
+  struct {
+    UINT vk;
+    WPARAM ch;
+  } cases[] = {{'A', 'a'}, {'7', '7'}, {0x0D /* return */, '\r'}, {0x6A /* multiply */, '*'}, {0x6B /* add */, '+'},
+               {0x67 /* keypad 7 */, '7'}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.vk);
+    MSG key = {view.m_hWnd, WM_KEYDOWN, c.vk, 1, 0, {0, 0}};
+    EXPECT_TRUE(TranslateMessage(&key));
+    MSG ch;
+    ASSERT_TRUE(::PeekMessage(&ch, view.m_hWnd, WM_CHAR, WM_CHAR, PM_REMOVE));
+    EXPECT_EQ(c.ch, ch.wParam);
+  }
+}
+
+namespace {
+
+// A view whose map asks for the cursor, hit-test, mouse-leave and sizing
+// events and the control notifications, and records what reaches it.
+class CSlotView : public CTestView {
+ public:
+  std::vector<std::string> got;
+  LRESULT hitAnswer = HTCLIENT;
+  LRESULT OnNcHitTest(CPoint) override {
+    got.push_back("hit test");
+    return hitAnswer;
+  }
+  BOOL OnSetCursor(CWnd*, UINT hit, UINT) override {
+    got.push_back("cursor " + std::to_string(hit));
+    return TRUE;
+  }
+  void OnMouseLeave() override { got.push_back("leave"); }
+  void OnSizing(UINT edge, LPRECT r) override {
+    got.push_back("sizing " + std::to_string(edge));
+    r->right = r->left + 123;
+  }
+  void OnControlClick(HWND, CPoint) override { got.push_back("click"); }
+  void OnControlSelChanged(int index) override { got.push_back("selection " + std::to_string(index)); }
+  void OnControlValueFieldChanged() override { got.push_back("value"); }
+  void OnControlSetData() override { got.push_back("set data"); }
+  void OnTextFieldDidChange() override { got.push_back("text changed"); }
+  void OnTextFieldAccepted() override { got.push_back("text accepted"); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CSlotView, CTestView)
+  ON_WM_SETCURSOR()
+  ON_WM_NCHITTEST()
+  {WM_MOUSELEAVE, 0, 0, 0, AfxSig_v_v, AFX_PMSG_CAST(void (CWnd::*)(), &ThisClass::OnMouseLeave)},
+  {WM_SIZING, 0, 0, 0, AfxSig_v_wl51, AFX_PMSG_CAST(void (CWnd::*)(UINT, LPRECT), &ThisClass::OnSizing)},
+  ON_MAC_EVENT(WM_MAC_CONTROLCLICK)
+  ON_MAC_EVENT(WM_MAC_CONTROLSETDATA)
+  ON_MAC_EVENT(WM_MAC_VALUEFIELDCHANGED)
+  ON_MAC_EVENT(WM_MAC_COMBOITEMSELECTED)
+  ON_MAC_EVENT(WM_MAC_SELCHANGED)
+  ON_MAC_EVENT(WM_MAC_TEXTDIDCHANGE)
+  ON_MAC_EVENT(WM_MAC_TEXTACCEPTED)
+END_MESSAGE_MAP()
+
+// An event naming a view (or a window) as its direct object.
+plat::Event* eventFor(plat::FourCC cls, uint32_t kind, plat::Handle object, bool window = false) {
+  plat::Event* e = plat::Event::create(cls, kind, plat::currentEventTime());
+  e->set(plat::kEventParamDirectObject, window ? plat::typeWindowRef : plat::typeViewRef, object);
+  return e;
+}
+
+int32_t send(plat::Event* e, plat::EventTarget* target) {
+  int32_t r = plat::sendEventToEventTarget(e, target);
+  e->release();
+  return r;
+}
+
+}  // namespace
+
+TEST_F(WindowObjectTest, CursorHitTestLeaveSizingAndControlEntriesReceiveTheirEvents) {
+  CSlotView slot;
+  ASSERT_TRUE(slot.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, 10, 150, 60, 20, frame.m_hWnd, 21));
+  pump();
+  plat::View* v = slot.PlatformView();
+  plat::Window* w = frame.PlatformWindow();
+  plat::Handle vh = v->handle();
+  POINT inside = {5, 5};
+  slot.ClientToScreen(&inside);
+  plat::Point global{double(inside.x), double(inside.y)};
+
+  // Moving the mouse over it asks the hit-test code and the cursor.
+  plat::synthesizeMouse(v, plat::MouseAction::kMove, plat::Point{5, 5}, 0);
+  EXPECT_EQ((std::vector<std::string>{"hit test", "cursor 1"}), slot.got);
+  slot.got.clear();
+
+  send(eventFor(plat::kEventClassControl, plat::kEventControlTrackingAreaExited, vh), v->target());
+  EXPECT_EQ((std::vector<std::string>{"leave"}), slot.got);
+  slot.got.clear();
+
+  // The window's hit test: a caption answer makes the part the drag region.
+  slot.hitAnswer = HTCAPTION;
+  plat::Event* hit = eventFor(plat::kEventClassWindow, plat::kEventWindowHitTest, w->handle(), true);
+  hit->set(plat::kEventParamMouseLocation, plat::typeHIPoint, global);
+  hit->retain();
+  EXPECT_EQ(plat::kNoErr, send(hit, w->target()));
+  int16_t part = 0;
+  EXPECT_TRUE(hit->get(plat::kEventParamWindowPartCode, plat::typeWindowPartCode, part));
+  EXPECT_EQ(2, part);
+  hit->release();
+  slot.got.clear();
+
+  // Dragging the right edge: the handler's rectangle becomes the bounds.
+  plat::Event* sizing = eventFor(plat::kEventClassWindow, plat::kEventWindowBoundsChanging, w->handle(), true);
+  sizing->set(plat::kEventParamPreviousBounds, plat::typeHIRect, plat::makeRect(40, 40, 240, 180));
+  sizing->set(plat::kEventParamCurrentBounds, plat::typeHIRect, plat::makeRect(40, 40, 260, 180));
+  sizing->retain();
+  send(sizing, w->target());
+  plat::Rect now;
+  EXPECT_TRUE(sizing->get(plat::kEventParamCurrentBounds, plat::typeHIRect, now));
+  EXPECT_EQ(123, now.size.width);
+  sizing->release();
+  EXPECT_EQ((std::vector<std::string>{"sizing 2"}), slot.got);
+  slot.got.clear();
+
+  // Control notifications, for its own view only.
+  plat::Event* click = eventFor(plat::kEventClassControl, plat::kEventControlClick, vh);
+  click->set(plat::kEventParamMouseLocation, plat::typeHIPoint, global);
+  send(click, v->target());
+  send(eventFor(plat::kEventClassControl, plat::kEventControlSetData, vh), v->target());
+  send(eventFor(plat::kEventClassControl, plat::kEventControlValueFieldChanged, vh), v->target());
+  plat::Event* selected = eventFor(plat::kEventClassComboBox, plat::kEventComboBoxListItemSelected, vh);
+  int64_t index = 4;
+  selected->set(plat::kEventParamComboBoxListSelectedItemIndex, plat::typeCFIndex, index);
+  send(selected, v->target());
+  send(eventFor(plat::kEventClassControl, plat::kEventControlSetData, view.PlatformView()->handle()),
+       view.PlatformView()->target());  // another view's: not this one's
+  w->setKeyboardFocus(v, -1);
+  plat::Window::setUserFocusWindow(w);
+  send(eventFor(plat::kEventClassTextField, plat::kEventTextDidChange, vh), v->target());
+  send(eventFor(plat::kEventClassTextField, plat::kEventTextAccepted, vh), v->target());
+  EXPECT_EQ((std::vector<std::string>{"click", "set data", "value", "selection 4", "text changed", "text accepted"}),
+            slot.got);
 }

@@ -3,10 +3,26 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/events/EventLoop.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 
 namespace plat {
+
+// The toolkit calls the layer through these guards: an exception that a
+// handler lets escape must not unwind through the toolkit's C frames. It is
+// reported (EventLoop::reportEscapedException) and the callback answers
+// `fallback`, the answer it gives when it has done its work.
+template <auto Callback, gboolean fallback>
+struct Guarded;
+template <class... A, gboolean (*Callback)(A...), gboolean fallback>
+struct Guarded<Callback, fallback> {
+  static gboolean call(A... args) {
+    gboolean result = fallback;
+    EventLoop::guarded([&] { result = Callback(args...); });
+    return result;
+  }
+};
 
 struct WindowGlue {
   // Windows (Window.cpp).
