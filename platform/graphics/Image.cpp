@@ -102,6 +102,20 @@ Image* Image::CreateWithPixels(const void* rgba, int width, int height, size_t b
   return new Image(impl);
 }
 
+Image* Image::CreateCopyOfPixels(const void* rgba, int width, int height, size_t bytesPerRow,
+                                 bool interpolate) {
+  if (!rgba || width <= 0 || height <= 0 || bytesPerRow < size_t(width) * 4) {
+    return nullptr;
+  }
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+    RgbaToArgb32(rgba, bytesPerRow, cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s),
+                 width, height);
+    cairo_surface_mark_dirty(s);
+  }
+  return adoptSurface(s, interpolate);
+}
+
 Image* Image::CreateFromPngData(const void* data, size_t size, bool interpolate) {
   static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (!data || size < sizeof signature || std::memcmp(data, signature, sizeof signature) != 0) {

@@ -15,6 +15,10 @@ class Image {
   // image. interpolate chooses smooth rather than nearest-pixel scaling.
   static Image* CreateWithPixels(const void* rgba, int width, int height, size_t bytesPerRow,
                                  bool interpolate);
+  // An image owning a copy of width x height premultiplied RGBA pixels; null
+  // for a bad size.
+  static Image* CreateCopyOfPixels(const void* rgba, int width, int height, size_t bytesPerRow,
+                                   bool interpolate);
   // Decoded PNG data (copied); null when the data is not a PNG image.
   static Image* CreateFromPngData(const void* data, size_t size, bool interpolate);
   // A PNG file; null when it cannot be read or decoded.

@@ -1,5 +1,5 @@
 // The platform factory: the one place where the machine's MIDI endpoints,
-// audio output and scanner are chosen. Like the clock it is replaceable:
+// audio output, scanner and clipboard are chosen. Like the clock it is replaceable:
 // tests put an InProcessPlatform in its place, so that the code above runs
 // against endpoints, an output and a scanner inside the process without a
 // sound card, a MIDI system or a scanner.
@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/audio/InProcessAudioOutput.h"
+#include "platform/clipboard/ClipboardBackend.h"
 #include "platform/midi/InProcessMidiEndpoints.h"
 #include "platform/scanning/InProcessScanner.h"
 
@@ -23,6 +24,8 @@ class PlatformFactory {
   virtual MidiEndpoints* midiEndpoints() = 0;
   virtual AudioOutput* audioOutput() = 0;
   virtual Scanner* scanner() = 0;
+  // The system's factory: the toolkit's clipboard once a display is open.
+  virtual ClipboardBackend* clipboard() = 0;
 
   // The factory in force: the system's unless replaced.
   static PlatformFactory* current();
@@ -37,11 +40,14 @@ class InProcessPlatform : public PlatformFactory {
   InProcessMidiEndpoints* midiEndpoints() override { return &m_midi; }
   InProcessAudioOutput* audioOutput() override { return &m_audio; }
   InProcessScanner* scanner() override { return &m_scanner; }
+  ClipboardBackend* clipboard() override { return &m_clipboard; }
+  InProcessClipboard* inProcessClipboard() { return &m_clipboard; }
 
  private:
   InProcessMidiEndpoints m_midi;
   InProcessAudioOutput m_audio;
   InProcessScanner m_scanner;
+  InProcessClipboard m_clipboard;
 };
 
 }  // namespace plat

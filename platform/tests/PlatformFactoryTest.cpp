@@ -21,6 +21,7 @@ TEST(PlatformFactory, TheSystemsFactoryUnlessReplaced) {
   EXPECT_NE(system->midiEndpoints(), nullptr);
   EXPECT_NE(system->audioOutput(), nullptr);
   EXPECT_NE(system->scanner(), nullptr);
+  EXPECT_NE(system->clipboard(), nullptr);
   plat::InProcessPlatform replacement;
   PlatformFactory::setCurrent(&replacement);
   EXPECT_EQ(PlatformFactory::current(), &replacement);
