@@ -8,6 +8,7 @@
 #include "framework/foundation/CFile.h"
 #include "framework/foundation/CMirrorFile.h"
 #include "services/PathUtils.h"
+#include "ui/data/LibraryFiles.h"
 
 static_assert(std::endian::native == std::endian::little, "the library file holds styles as little-endian bytes");
 
@@ -22,26 +23,6 @@ const UINT kReadFlags = CFile::modeRead | CFile::shareDenyWrite | CFile::typeBin
 bool SameStyles(const CETextStyleMgr& table, const std::vector<tagETextStyle>& styles) {
   if (table.GetSize() != static_cast<int>(styles.size())) return false;
   return styles.empty() || std::memcmp(table.GetData(), styles.data(), styles.size() * sizeof(tagETextStyle)) == 0;
-}
-
-// Copies the file byte for byte; false when either side fails.
-bool CopyFileBytes(const CString& from, const CString& to) {
-  CFile in;
-  if (!in.Open(from, kReadFlags)) return false;
-  CMirrorFile out;
-  if (!out.Open(to, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) return false;
-  bool ok = true;
-  try {
-    char buffer[4096];
-    for (UINT n; (n = in.Read(buffer, sizeof buffer)) > 0;) out.Write(buffer, n);
-    out.Close();
-  } catch (CException* e) {
-    e->Delete();
-    out.Abort();
-    ok = false;
-  }
-  in.Abort();
-  return ok;
 }
 
 }  // namespace

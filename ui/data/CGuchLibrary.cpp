@@ -13,6 +13,7 @@
 #include "framework/foundation/CMirrorFile.h"
 #include "services/CRawData.h"
 #include "services/PathUtils.h"
+#include "ui/data/LibraryFiles.h"
 
 static_assert(std::endian::native == std::endian::little, "library records are stored as little-endian bytes");
 
@@ -36,27 +37,6 @@ int Sign(long long d) { return d < 0 ? -1 : d > 0 ? 1 : 0; }
 std::string Text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
 int Strings(const CGuitarChunkData& c) { return c.m_gridSize >> 4; }
-
-// Copies the file byte for byte; false when either side fails.
-bool CopyFileBytes(const CString& from, const CString& to) {
-  CFile in;
-  if (!in.Open(from, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary)) return false;
-  CMirrorFile out;
-  bool ok = out.Open(to, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
-  if (ok) {
-    try {
-      char buffer[4096];
-      for (UINT n; (n = in.Read(buffer, sizeof buffer)) > 0;) out.Write(buffer, n);
-      out.Close();
-    } catch (CException* e) {
-      e->Delete();
-      out.Abort();
-      ok = false;
-    }
-  }
-  in.Abort();
-  return ok;
-}
 
 // The foundation's exception reports show nothing, so a failed save is
 // reported with a message of the library's own.
