@@ -14,6 +14,7 @@
 #include "framework/windows/CMenu.h"
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/CWnd.h"
+#include "framework/windows/tests/EventPump.h"
 #include "platform/events/EventLoop.h"
 #include "platform/menus/Menu.h"
 #include "platform/windows/Application.h"
@@ -265,17 +266,8 @@ TEST(CommandUI, RoutingGuardsRestoreThePreviousFrameAndView) {
 
 namespace {
 
-void pump(double s = 0.02) { plat::EventLoop::main()->run(s); }
-
-template <class Condition>
-bool pumpUntil(Condition done, double seconds = 20) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    pump(0.01);
-  }
-  return true;
-}
+using test_support::pump;
+using test_support::pumpUntil;
 
 // A main window that updates opening menus through the command chain (as
 // frames do) and handles a few commands and keys.

@@ -21,6 +21,7 @@
 #include "framework/windows/CWnd.h"
 #include "framework/windows/Win32Messages.h"
 #include "framework/windows/Win32Windows.h"
+#include "framework/windows/tests/EventPump.h"
 #include "platform/events/EventLoop.h"
 #include "platform/events/EventTarget.h"
 #include "platform/graphics/GraphicsContext.h"
@@ -130,20 +131,8 @@ BEGIN_MESSAGE_MAP(CTestView, CWnd)
   ON_COMMAND_RANGE(ID_CONTROL_UP, ID_CONTROL_INDICATOR, OnPart)
 END_MESSAGE_MAP()
 
-void pump(double s = 0.02) { plat::EventLoop::main()->run(s); }
-
-// Runs the main loop until the condition holds, for at most `seconds`:
-// test programs run in parallel on one display, so waits are generous and
-// end as soon as the condition is met.
-template <class Condition>
-bool pumpUntil(Condition done, double seconds = 20) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    pump(0.01);
-  }
-  return true;
-}
+using test_support::pump;
+using test_support::pumpUntil;
 
 class WindowObjectTest : public ::testing::Test {
  protected:
