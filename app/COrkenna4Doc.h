@@ -8,8 +8,8 @@
 #include "app/CAutoSave.h"
 #include "framework/foundation/WinTypes.h"
 #include "operations/CUndoManager.h"
-#include "score-model/structure/CScoreIdGenerator.h"
-#include "score-model/structure/IScoreDocument.h"
+#include "operations/CScoreIdGenerator.h"
+#include "operations/IScoreDocument.h"
 
 class CMidi;
 class CScore;

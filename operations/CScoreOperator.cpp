@@ -3,8 +3,8 @@
 #include "operations/CAtomOperation.h"
 #include "operations/CMultiOperation.h"
 #include "operations/CUndoManager.h"
-#include "score-model/structure/CScoreIdGenerator.h"
-#include "score-model/structure/IScoreDocument.h"
+#include "operations/CScoreIdGenerator.h"
+#include "operations/IScoreDocument.h"
 
 CScoreOperator::CScoreOperator(IScoreDocument* document, CUndoManager* undoManager,
                                CScoreIdGenerator* generator)

@@ -1,7 +1,7 @@
 #include "operations/CUndoManager.h"
 
 #include "operations/COperation.h"
-#include "score-model/structure/IScoreDocument.h"
+#include "operations/IScoreDocument.h"
 
 CUndoManager::CUndoManager() : m_nCursor(-1), m_pDocument(nullptr) {}
 

@@ -5,4 +5,4 @@ export CCACHE_BASEDIR="$top"
 export CCACHE_NOHASHDIR=true
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
-jobs=$(nproc)
+jobs="${ORKENNA_JOBS:-$(nproc)}"

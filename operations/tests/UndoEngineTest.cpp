@@ -11,8 +11,8 @@
 #include "operations/CMultiOperation.h"
 #include "operations/CScoreOperator.h"
 #include "operations/CUndoManager.h"
-#include "score-model/structure/CScoreIdGenerator.h"
-#include "score-model/structure/IScoreDocument.h"
+#include "operations/CScoreIdGenerator.h"
+#include "operations/IScoreDocument.h"
 
 namespace {
 

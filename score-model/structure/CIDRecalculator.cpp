@@ -1,6 +1,6 @@
 #include "score-model/structure/CIDRecalculator.h"
 
-#include "score-model/structure/CScoreIdGenerator.h"
+#include "operations/CScoreIdGenerator.h"
 #include "score-model/structure/CScoreObject.h"
 #include "score-model/structure/CScoreObjectList.h"
 

@@ -6,7 +6,7 @@
 #include "file-formats/native/CQVFSaver.h"
 #include "score-model/structure/CIDRecalculator.h"
 #include "score-model/structure/CScore.h"
-#include "score-model/structure/CScoreIdGenerator.h"
+#include "operations/CScoreIdGenerator.h"
 #include "score-model/structure/CScoreLoadCheck.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CSystem.h"

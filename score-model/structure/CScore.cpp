@@ -9,11 +9,11 @@
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/Win32Resources.h"
 #include "score-model/structure/CIDRecalculator.h"
-#include "score-model/structure/CScoreIdGenerator.h"
+#include "operations/CScoreIdGenerator.h"
 #include "score-model/structure/CScoreLoadCheck.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CSystemManager.h"
-#include "score-model/structure/IScoreDocument.h"
+#include "operations/IScoreDocument.h"
 #include "services/CProgressInterface.h"
 #include "services/IPropertiesOwner.h"
 

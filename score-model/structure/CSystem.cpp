@@ -6,7 +6,7 @@
 #include "file-formats/native/CQVFSaver.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
-#include "score-model/structure/CScoreIdGenerator.h"
+#include "operations/CScoreIdGenerator.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystemManager.h"

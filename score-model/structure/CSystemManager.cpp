@@ -5,7 +5,7 @@
 
 #include "file-formats/native/CQVFSaver.h"
 #include "score-model/structure/CMeasure.h"
-#include "score-model/structure/CScoreIdGenerator.h"
+#include "operations/CScoreIdGenerator.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CSystem.h"
 

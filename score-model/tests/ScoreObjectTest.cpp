@@ -11,7 +11,7 @@
 #include "file-formats/native/CQVFSaver.h"
 #include "score-model/elements/CHierarchy.h"
 #include "score-model/structure/CIDRecalculator.h"
-#include "score-model/structure/CScoreIdGenerator.h"
+#include "operations/CScoreIdGenerator.h"
 #include "score-model/structure/CScoreObject.h"
 #include "score-model/structure/CScoreObjectFactory.h"
 #include "score-model/structure/CScoreObjectList.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "framework/foundation/AfxMessageBox.h"
-#include "score-model/structure/CScoreIdGenerator.h"
-#include "score-model/structure/IScoreDocument.h"
+#include "operations/CScoreIdGenerator.h"
+#include "operations/IScoreDocument.h"
 
 class TestScoreDocument : public IScoreDocument {
  public:
