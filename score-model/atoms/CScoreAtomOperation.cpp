@@ -1,5 +1,6 @@
 #include "score-model/atoms/CScoreAtomOperation.h"
 
+#include "operations/CScoreOperator.h"
 #include "operations/IScoreDocument.h"
 #include "score-model/elements/CChunk.h"
 #include "score-model/structure/CMeasure.h"
@@ -120,4 +121,14 @@ bool CScoreAtomOperation::EnsurePointers() {
 
 void CScoreAtomOperation::CopyPath(const unsigned int* ids) {
   for (int level = 0; level < PATH_LEVELS; ++level) m_IDs[level] = ids[level];
+}
+
+bool CScoreAtomOperation::ExecuteThrough(CScoreOperator* op, CAtomOperation* atom) {
+  if (op != nullptr && op->ExecuteAtom(atom)) return true;
+  delete atom;
+  return false;
+}
+
+bool CScoreAtomOperation::Records(const CScoreOperator* op) {
+  return op != nullptr && op->GetUndoManager() != nullptr;
 }

@@ -27,6 +27,7 @@ class CMeasure;
 class CPart;
 class CScore;
 class CScoreObject;
+class CScoreOperator;
 class CStaff;
 class CSystem;
 
@@ -73,6 +74,14 @@ class CScoreAtomOperation : public CAtomOperation {
   // True when the join kinds match and are not 0, the other is a score atom
   // and both paths are equal.
   bool IsTheSameKind(CAtomOperation* other) override;
+
+  // Executes the atom through the operator. An atom the operator does not
+  // keep (no operation open, or its target is gone) is deleted; true when it
+  // was executed and kept.
+  static bool ExecuteThrough(CScoreOperator* op, CAtomOperation* atom);
+  // Whether the operator keeps an undo history; without one the editing
+  // members make their changes directly.
+  static bool Records(const CScoreOperator* op);
 
   CScore* GetScore() const { return m_pScore; }
   int GetDepth() const { return m_nDepth; }

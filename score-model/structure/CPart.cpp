@@ -4,6 +4,10 @@
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
+#include "operations/CScoreOperator.h"
+#include "score-model/atoms/COpPartName.h"
+#include "score-model/atoms/COpPartPageTemplates.h"
+#include "score-model/atoms/COpPartParam.h"
 #include "score-model/structure/CIDRecalculator.h"
 #include "score-model/structure/CScore.h"
 #include "operations/CScoreIdGenerator.h"
@@ -11,6 +15,7 @@
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
+#include "services/CProgressInterface.h"
 
 namespace {
 
@@ -282,4 +287,59 @@ CStaff* CPart::FindStaffByID(unsigned int id) const {
 
 CBarlineChunk* CPart::FindBarlineByID(unsigned int id) const {
   return m_pSystemManager != nullptr ? m_pSystemManager->FindBarlineByID(id) : nullptr;
+}
+
+// Editing through the score operator.
+
+CStaff* CPart::InsertStaffAtPos(int pos, unsigned int id, STAFF_TYPE type) {
+  return m_pSystemManager->InsertNewStaff(id, type, static_cast<unsigned long>(std::max(pos, 0)));
+}
+
+void CPart::SetParam(CScoreOperator* op, part_param p, int value) {
+  if (CScoreAtomOperation::Records(op)) {
+    CScoreAtomOperation::ExecuteThrough(op, new COpPartParam(this, p, value));
+  } else {
+    COpPartParam::DoIt(this, p, value);
+  }
+}
+
+void CPart::SetName(CScoreOperator* op, const CString& name) {
+  CScoreAtomOperation::ExecuteThrough(op, new COpPartName(this, name));
+}
+
+void CPart::SetPageTemplates(CScoreOperator* op, const CPageInfoManager& templates, bool,
+                             CProgressInterface* progress) {
+  if (progress != nullptr) progress->BeginSubproces(3);
+  if (progress != nullptr) progress->Step(1);
+  if (CScoreAtomOperation::Records(op)) {
+    CScoreAtomOperation::ExecuteThrough(op, new COpPartPageTemplates(this, templates));
+  } else {
+    COpPartPageTemplates::DoIt(this, templates);
+  }
+  if (progress != nullptr) {
+    progress->Step(1);
+    progress->Step(1);
+    progress->EndSubproces();
+  }
+}
+
+void CPart::Scale(CScoreOperator* op, int percent) {
+  for (int i = 0; i < m_pSystemManager->GetNumOfSystems(); ++i)
+    m_pSystemManager->GetSystemRef(static_cast<unsigned long>(i))->Scale(op, percent);
+  CPageInfoManager scaled = m_PageTemplates;
+  scaled.Scale(percent);
+  SetPageTemplates(op, scaled, false, nullptr);
+}
+
+void CPart::SetupIdents(CScoreOperator* op, int indent) {
+  for (int i = 0; i < m_pSystemManager->GetNumOfSystems(); ++i) {
+    CSystem* bar = m_pSystemManager->GetSystemRef(static_cast<unsigned long>(i));
+    bar->SetFavouriteSystemParam(op, SYSTEM_LEFT_INDENT, i == 0 ? indent : 0);
+    bar->SetFavouriteSystemParam(op, SYSTEM_RIGHT_INDENT, 0);
+  }
+}
+
+void CPart::SetupSpacing(CScoreOperator* op, int distance, int, int) {
+  for (int i = 0; i < m_pSystemManager->GetNumOfSystems(); ++i)
+    m_pSystemManager->GetSystemRef(static_cast<unsigned long>(i))->SetFavouriteSystemParam(op, SYSTEM_DISTANCE, distance);
 }

@@ -7,6 +7,8 @@
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "operations/CScoreIdGenerator.h"
+#include "score-model/atoms/COpSystemFavSysParam.h"
+#include "score-model/atoms/COpSystemResize.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystemManager.h"
@@ -435,4 +437,37 @@ void CSystem::Save(CQVFSaver& saver, bool copyOnly) {
   saver.FinishObject();
   for (CMeasure* measure : m_Measures)
     if (measure != nullptr) measure->Save(saver, copyOnly);
+}
+
+// Editing through the score operator.
+
+void CSystem::SetFavouriteSystemParam(CScoreOperator* op, system_param p, int value) {
+  if (CScoreAtomOperation::Records(op)) {
+    CScoreAtomOperation::ExecuteThrough(op, new COpSystemFavSysParam(this, p, value));
+  } else {
+    COpSystemFavSysParam::DoIt(this, p, value);
+  }
+}
+
+void CSystem::Resize(CScoreOperator* op, int width) {
+  if (CScoreAtomOperation::Records(op)) {
+    CScoreAtomOperation::ExecuteThrough(op, new COpSystemResize(this, width));
+  } else {
+    COpSystemResize::DoIt(this, width);
+  }
+}
+
+namespace {
+// percent * value / 100 with the product taken in 32 bits, as stored files
+// expect, and the division truncated toward zero.
+int ScaledValue(int value, int percent) {
+  auto product = static_cast<int>(static_cast<unsigned int>(value) * static_cast<unsigned int>(percent));
+  return product / 100;
+}
+}  // namespace
+
+void CSystem::Scale(CScoreOperator* op, int percent) {
+  for (system_param p = SYSTEM_DISTANCE; p <= SYSTEM_TOP_OFFSET; ++p)
+    SetFavouriteSystemParam(op, p, ScaledValue(GetFavouriteSystemParam(p), percent));
+  Resize(op, ScaledValue(m_nFavouriteWidth, percent));
 }

@@ -22,6 +22,7 @@
 class CMeasure;
 class CPart;
 class CQVFSaver;
+class CScoreOperator;
 class CStaff;
 class CSystemManager;
 
@@ -130,6 +131,16 @@ class CSystem : public CScoreObject {
   int GetFavouriteWidthWithNextConnected() const;
   int GetFavouriteSystemParam(system_param p) const;
   void SetFavouriteSystemParamDirect(system_param p, int value);
+
+  // Editing through the score operator: with an undo history each change is
+  // an atom, otherwise it is made at once.
+  void SetFavouriteSystemParam(CScoreOperator* op, system_param p, int value);
+  // Favourite width := width (at least 1).
+  void Resize(CScoreOperator* op, int width);
+  // Layout parameters 0 to 4 and the width := percent * value / 100,
+  // truncated toward zero. The measures keep their spacing: they carry none
+  // yet.
+  void Scale(CScoreOperator* op, int percent);
   int GetMultiRest() const { return m_nMultiRest; }
   void SetMultiRestDirect(int count) { m_nMultiRest = count; }
   int GetBeginningTempo() const { return m_nBeginningTempo; }

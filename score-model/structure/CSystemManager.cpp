@@ -215,6 +215,23 @@ void CSystemManager::RemoveEmptyStaff(CStaff* staff) {
   for (CSystem* bar : m_Systems) bar->ReasignMeasuresToStaffs(m_Staffs);
 }
 
+void CSystemManager::SwapMeasures(CStaff* a, unsigned long barA, CStaff* b, unsigned long barB) {
+  CSystem* first = GetSystemRef(barA);
+  CSystem* second = GetSystemRef(barB);
+  unsigned long staffA = FindStaffPosition(a);
+  unsigned long staffB = FindStaffPosition(b);
+  if (first == nullptr || second == nullptr || staffA == SYSTEM_NOT_FOUND || staffB == SYSTEM_NOT_FOUND) return;
+  if (a == b && first == second) return;
+  CMeasure* measureA = first->GetMeasureRef(static_cast<int>(staffA));
+  CMeasure* measureB = second->GetMeasureRef(static_cast<int>(staffB));
+  a->SetMeasure(static_cast<int>(barA), measureB);
+  b->SetMeasure(static_cast<int>(barB), measureA);
+  first->SetMeasure(static_cast<int>(staffA), measureB);
+  second->SetMeasure(static_cast<int>(staffB), measureA);
+  if (measureA != nullptr) measureA->SetStaff(b);
+  if (measureB != nullptr) measureB->SetStaff(a);
+}
+
 int CSystemManager::GetNumOfNoOssiaStaffs() const {
   return static_cast<int>(std::count_if(m_Staffs.begin(), m_Staffs.end(),
                                         [](const CStaff* s) { return s != nullptr && s->GetStaffType() == 0; }));

@@ -71,6 +71,11 @@ class CSystemManager {
   void RemoveSystemAndMeasures(CSystem* bar, bool joinToPrevious, CRemovedObjectList* removed);
   // Direct removal of a staff together with its measures.
   void RemoveEmptyStaff(CStaff* staff);
+  // Exchanges the measures of two grid cells (staff a in bar barA, staff b
+  // in bar barB) in the staves and the bars; each measure takes over the
+  // other's staff and bar. Nothing happens when a cell lies outside the
+  // grid.
+  void SwapMeasures(CStaff* a, unsigned long barA, CStaff* b, unsigned long barB);
 
   int GetNumOfSystems() const { return static_cast<int>(m_Systems.size()); }
   int GetNumOfStaffs() const { return static_cast<int>(m_Staffs.size()); }
