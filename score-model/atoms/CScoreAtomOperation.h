@@ -22,7 +22,9 @@
 
 #include "operations/CAtomOperation.h"
 
+class CBarlineChunk;
 class CChunk;
+class CJumpChunk;
 class CMeasure;
 class CPart;
 class CScore;
@@ -100,6 +102,16 @@ class CScoreAtomOperation : public CAtomOperation {
   CMeasure* GetMeasurePtr() const { return static_cast<CMeasure*>(m_Pointers[PATH_MEASURE]); }
   // Chunk levels hold CScoreObject pointers (SetChunk, FindPointers).
   CScoreObject* GetObjectPtr(int level) const { return static_cast<CScoreObject*>(m_Pointers[level]); }
+  // Barline atoms: the part of the barline's bar and the barline at the
+  // chunk level. Jump atoms: the part the jump's barline holds, the barline
+  // and the jump at the sub-chunk level. Depth 0: the barline is found
+  // through the part.
+  void SetBarline(CBarlineChunk* barline);
+  void SetJump(CJumpChunk* jump);
+  // Resolves the path, then the barline (and the jump on it) by identifier;
+  // null when any of them is gone.
+  CBarlineChunk* FindBarline();
+  CJumpChunk* FindJump();
   // Copies the identifiers of another path into the atom's own (the raw
   // constructors of the inverses).
   void CopyPath(const unsigned int* ids);
