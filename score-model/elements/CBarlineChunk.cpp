@@ -8,6 +8,7 @@
 #include "score-model/atoms/COpBarlineAltRepeatEnd.h"
 #include "score-model/atoms/COpBarlineAltRepeatNum.h"
 #include "score-model/atoms/COpBarlineParam.h"
+#include "score-model/atoms/COpSystemResize.h"
 #include "score-model/elements/CJumpChunk.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScoreObjectList.h"
@@ -304,4 +305,18 @@ void CBarlineChunk::PasteCopyOfSelfToBarlineChunk(CBarlineChunk* target, CScoreO
   target->SetAltRepeatEnd(op, m_bAltRepeatEnd);
   target->SetAltRepeatNum(op, m_nAltRepeatNum);
   for (CJumpChunk* jump : m_Jumps) jump->PasteCopyOfSelfToBarlineChunk(target, op, nullptr, nullptr);
+}
+
+bool CBarlineChunk::Remove(CScoreOperator* op, bool, CStaffRect*) {
+  CSystem* closed = m_pClosedSystem;
+  CSystem* opened = m_pOpenedSystem;
+  if (closed == nullptr || opened == nullptr) return false;
+  RemoveJumpSymbols(op);
+  SetAltRepeatEnd(op, false);
+  SetAltRepeatNum(op, 0);
+  SetProperty(op, BARLINE_REPEAT_COUNT, 2);
+  int width = closed->GetCurrentWidth() + opened->GetCurrentWidth();
+  CScoreAtomOperation::ExecuteThrough(op, new COpSystemResize(closed, width));
+  opened->Remove(op);
+  return true;
 }

@@ -158,6 +158,20 @@ class CPart : public CScoreObject {
   // The system distance of every bar := distance. The measures' own
   // distances (a, b) wait for the measures' spacing.
   void SetupSpacing(CScoreOperator* op, int distance, int a, int b);
+  // Reduces the part to one empty bar on one staff, records (with an undo
+  // history) its templates, name and title flags as they must come back,
+  // takes the part out of the score and finishes the operation the caller
+  // began. Undoing re-creates the part under the same identifiers. The part
+  // is destroyed: the caller must not use it afterwards.
+  void Delete(CScoreOperator* op);
+  // One action adding a staff of type at position, with a measure in every
+  // bar; answers the staff. The model staff's measure properties and the
+  // bracketing of the new staff wait for the staves' bracketing.
+  CStaff* CreateNewStaff(CScoreOperator* op, int position, STAFF_TYPE type, CStaff* reference);
+  // The grid's.
+  void DeleteSelected(CScoreOperator* op);
+  void RemoveAllButOne(CScoreOperator* op);
+  bool HasSelected() const { return true; }
 
  private:
   CScore* m_pScore;

@@ -7,6 +7,10 @@
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "operations/CScoreIdGenerator.h"
+#include "score-model/atoms/COpBarlineAltRepeatEnd.h"
+#include "score-model/atoms/COpBarlineAltRepeatNum.h"
+#include "score-model/atoms/COpMeasureDel.h"
+#include "score-model/atoms/COpSystemDel.h"
 #include "score-model/atoms/COpSystemFavSysParam.h"
 #include "score-model/atoms/COpSystemResize.h"
 #include "score-model/structure/CScoreObjectList.h"
@@ -470,4 +474,52 @@ void CSystem::Scale(CScoreOperator* op, int percent) {
   for (system_param p = SYSTEM_DISTANCE; p <= SYSTEM_TOP_OFFSET; ++p)
     SetFavouriteSystemParam(op, p, ScaledValue(GetFavouriteSystemParam(p), percent));
   Resize(op, ScaledValue(m_nFavouriteWidth, percent));
+}
+
+void CSystem::RemoveContents(CScoreOperator* op) {
+  Resize(op, m_nFavouriteWidth);
+  for (bool opening : {true, false}) {
+    if (CBarlineChunk* barline = GetBarline(opening)) barline->SetProperty(op, BARLINE_STYLE, barline->GetStyle());
+  }
+}
+
+namespace {
+// A barline that leaves the grid with its bar is re-created bare when the
+// removal is undone: its jumps and properties are recorded first, so that
+// undo restores them.
+void RecordLeavingBarline(CBarlineChunk* barline, CScoreOperator* op) {
+  barline->RemoveJumpSymbols(op);
+  for (BarlineParamType selector : {BARLINE_STYLE, BARLINE_HIDDEN, BARLINE_BREAK, BARLINE_REPEAT_COUNT})
+    barline->SetProperty(op, selector, barline->GetProperty(selector));
+  CScoreAtomOperation::ExecuteThrough(op, new COpBarlineAltRepeatEnd(barline, barline->GetAltRepeatEnd()));
+  CScoreAtomOperation::ExecuteThrough(op, new COpBarlineAltRepeatNum(barline, barline->GetAltRepeatNum()));
+}
+}  // namespace
+
+void CSystem::Remove(CScoreOperator* op) {
+  bool records = CScoreAtomOperation::Records(op);
+  if (records) {
+    for (system_param p = SYSTEM_DISTANCE; p <= SYSTEM_TOP_OFFSET; ++p) SetFavouriteSystemParam(op, p, 0);
+  }
+  for (int i = 0; i < GetNumOfMeasures(); ++i) {
+    CMeasure* measure = GetMeasureRef(i);
+    if (measure == nullptr) continue;
+    if (records) {
+      CScoreAtomOperation::ExecuteThrough(op, new COpMeasureDel(measure));
+    } else {
+      COpMeasureDel::DoIt(measure);
+    }
+  }
+  RemoveContents(op);
+  if (records) {
+    if (m_pBegBarline != nullptr) RecordLeavingBarline(m_pBegBarline, op);
+    CScoreAtomOperation::ExecuteThrough(op, new COpSystemDel(this, true));
+  } else {
+    COpSystemDel::DoIt(this, true);
+  }
+}
+
+void CSystem::MeasureUnselect() {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->Unselect();
 }

@@ -28,7 +28,7 @@ class FrameEditing : public ::testing::Test {
     grid = bench.Grid();
     grid->InsertNewSystem(1, 1000, BarlineType(1));
     grid->InsertNewSystem(2, 1200, BarlineType(1));
-    grid->InsertNewStaff(0, 0, 1);
+    grid->InsertNewStaff(0u, 0, 1);
     grid->CreateMissingMeasures(1);
   }
   CSystem* Bar(int i) const { return grid->GetSystemRef(static_cast<unsigned long>(i)); }
