@@ -176,7 +176,7 @@ CMeasureChunk* CMeasure::GetLastSelectedChunk(unsigned long type) const {
   return nullptr;
 }
 
-CScoreObject* CMeasure::FindChunkByID(unsigned int id) const {
+CChunk* CMeasure::FindChunkByID(unsigned int id) const {
   for (CMeasureChunk* chunk : m_Chunks)
     if (chunk->GetID() == id) return chunk;
   return nullptr;

@@ -23,6 +23,7 @@
 #include "score-model/structure/CRecogRect.h"
 #include "score-model/structure/CScoreObject.h"
 
+class CChunk;
 class CClefChunk;
 class CDynaSymbolChunk;
 class CKeySignatureChunk;
@@ -126,7 +127,7 @@ class CMeasure : public CScoreObject {
   CMeasureChunk* GetLastSelectedChunk(unsigned long type) const;
   // The key signature when its identifier matches, else the first chunk with
   // the identifier, else null.
-  CScoreObject* FindChunkByID(unsigned int id) const;
+  CChunk* FindChunkByID(unsigned int id) const;
 
   // Queries.
 
