@@ -1,0 +1,190 @@
+// Undoable changes of vertical events and their voice chunks, in a score:
+// each atom done, undone and redone gives the saved bytes of before and
+// after; the operator forms record what they should (dots kept within 0..6,
+// a tie chain following a voice change, lyric lines shifting in order).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "score-model/atoms/COpDurationChunkChangeVe.h"
+#include "score-model/atoms/COpDurationChunkPermanentVoice.h"
+#include "score-model/atoms/COpDurationChunkVoice.h"
+#include "score-model/atoms/COpHideDurationChunk.h"
+#include "score-model/atoms/COpStemParamChg.h"
+#include "score-model/atoms/COpVeGrace.h"
+#include "score-model/atoms/COpVeLyric.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/tests/AtomRoundTrip.h"
+#include "score-model/tests/VoiceTestSupport.h"
+
+namespace {
+
+class VoiceEdit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterTestVoice();
+    CSystemManager* grid = bench.Grid();
+    grid->InsertNewSystem(1, 1000, BarlineType(0));
+    grid->InsertNewStaff(0, 0, 1);
+    grid->CreateMissingMeasures(1);
+    measure = grid->GetSystemRef(1)->GetMeasureRef(1);
+    ASSERT_NE(measure, nullptr);
+    first = AddEvent(0);
+    second = AddEvent(16384);
+    a = AddVoice(first, 0);
+    b = AddVoice(first, 1);
+    c = AddVoice(second, 0);
+  }
+
+  CVerticalEventChunk* AddEvent(int pos) {
+    auto* event = new CVerticalEventChunk(NewID());
+    event->SetLogicalPos(pos);
+    event->InsertSelfToMeasure(measure);
+    return event;
+  }
+  TestVoice* AddVoice(CVerticalEventChunk* event, int slot) {
+    auto* voice = new TestVoice(NewID(), QVF_EIGHTH);
+    voice->SetVoice(slot);
+    EXPECT_TRUE(voice->InsertSelfToVE(event));
+    return voice;
+  }
+  unsigned int NewID() { return bench.m_Document.m_Generator.GetNewID(); }
+
+  EditBench bench;
+  CMeasure* measure = nullptr;
+  CVerticalEventChunk* first = nullptr;
+  CVerticalEventChunk* second = nullptr;
+  TestVoice* a = nullptr;
+  TestVoice* b = nullptr;
+  TestVoice* c = nullptr;
+};
+
+TEST_F(VoiceEdit, EveryAtomRoundTripsThroughTheSavedBytes) {
+  struct Case {
+    const char* what;
+    std::function<CAtomOperation*()> make;
+  };
+  const Case cases[] = {
+      {"dots", [&] { return new COpStemParamChg(a, STEM_PARAM_DOTS, 2); }},
+      {"duration", [&] { return new COpStemParamChg(a, STEM_PARAM_DURATION, QVF_HALF); }},
+      {"fermata", [&] { return new COpStemParamChg(b, STEM_PARAM_FERMATA, 1); }},
+      {"fermata value", [&] { return new COpStemParamChg(b, STEM_PARAM_FERMATA_VALUE, 9); }},
+      {"draw priority", [&] { return new COpStemParamChg(b, STEM_PARAM_DRAW_PRIORITY, 8); }},
+      {"hide", [&] { return new COpHideDurationChunk(c, true); }},
+      {"voice", [&] { return new COpDurationChunkVoice(a, 3); }},
+      {"voice swap", [&] { return new COpDurationChunkVoice(a, 1); }},
+      {"permanent voice", [&] { return new COpDurationChunkPermanentVoice(b, 1); }},
+      {"other event", [&] { return new COpDurationChunkChangeVe(b, second, 2); }},
+      {"grace", [&] { return new COpVeGrace(second, true); }},
+      {"lyric", [&] { return new COpVeLyric(first, 2, CLyricSyllabe("la", '-', 2)); }},
+  };
+  for (const Case& c : cases) bench.ExpectAtomRoundTrip(c.what, c.make);
+}
+
+TEST_F(VoiceEdit, MovingToAnotherEventAndBack) {
+  bench.Do([&](CScoreOperator& op) { b->ChangeVe(&op, second); });
+  EXPECT_EQ(b->GetVerticalEvent(), second);
+  EXPECT_EQ(second->GetStem(1), b);
+  EXPECT_EQ(first->GetStem(1), nullptr);
+  ASSERT_TRUE(bench.m_Undo.Undo());
+  // The chunk found again under the destination went back to its slot.
+  EXPECT_EQ(first->GetStem(1), b);
+  EXPECT_EQ(second->GetStem(1), nullptr);
+  // An event without a free slot refuses, and the chunk stays.
+  AddVoice(second, 1);
+  AddVoice(second, 2);
+  AddVoice(second, 3);
+  const int undoable = bench.m_Undo.GetUndoStackLength();
+  bench.Do([&](CScoreOperator& op) { b->ChangeVe(&op, second); });
+  EXPECT_EQ(first->GetStem(1), b);
+  EXPECT_EQ(bench.m_Undo.GetUndoStackLength(), undoable);
+}
+
+TEST_F(VoiceEdit, DotsStayWithinTheirRange) {
+  struct Case {
+    int start, count;
+    bool relative;
+    int result;
+  };
+  const Case cases[] = {{5, 3, true, 6}, {2, -2, false, 0}, {1, 2, true, 3}, {0, -1, true, 0}, {4, 9, false, 6}};
+  for (const Case& c : cases) {
+    a->SetNumDotsDirect(c.start);
+    a->ChangeDots(&bench.m_Operator, c.count, c.relative);
+    EXPECT_EQ(a->GetNumDots(), c.result) << c.start << " " << c.count << " " << c.relative;
+  }
+  // Each change is one undoable action.
+  ASSERT_TRUE(bench.m_Undo.Undo());
+  EXPECT_EQ(a->GetNumDots(), 4);
+}
+
+TEST_F(VoiceEdit, AVoiceChangeCarriesTheTieChain) {
+  TestVoice* d = AddVoice(AddEvent(30000), 0);
+  a->tiedAfter = c;
+  c->tiedBefore = a;
+  c->tiedAfter = d;
+  d->tiedBefore = c;
+  bench.Do([&](CScoreOperator& op) { a->ChangeVoice(&op, 2); });
+  for (TestVoice* voice : {a, c, d}) {
+    EXPECT_EQ(voice->GetVoice(), 2);
+    EXPECT_EQ(voice->GetPermanentVoice(), 2);
+    EXPECT_EQ(voice->GetVerticalEvent()->GetStem(2), voice);
+  }
+  ASSERT_TRUE(bench.m_Undo.Undo());
+  for (TestVoice* voice : {a, c, d}) {
+    EXPECT_EQ(voice->GetVoice(), 0);
+    EXPECT_EQ(voice->GetPermanentVoice(), -1);
+  }
+}
+
+TEST_F(VoiceEdit, LyricLinesInsertAndRemoveInOrder) {
+  for (int verse = 0; verse < 3; ++verse) first->SetLyricLine(nullptr, verse, CString("v") + CString(char('0' + verse)), ' ');
+  bench.Do([&](CScoreOperator& op) { first->InsertLyricLine(&op, 1); });
+  ASSERT_EQ(first->GetNumLyricLines(), 4);
+  EXPECT_EQ(first->GetLyric(0).GetText(), CString("v0"));
+  EXPECT_TRUE(first->GetLyric(1).IsEmpty());
+  EXPECT_EQ(first->GetLyric(2).GetText(), CString("v1"));
+  EXPECT_EQ(first->GetLyric(3).GetText(), CString("v2"));
+  EXPECT_EQ(first->GetLyric(3).GetVerse(), 3);
+
+  bench.Do([&](CScoreOperator& op) { first->RemoveLyricLine(&op, 0); });
+  ASSERT_EQ(first->GetNumLyricLines(), 3);
+  EXPECT_TRUE(first->GetLyric(0).IsEmpty());
+  EXPECT_EQ(first->GetLyric(1).GetText(), CString("v1"));
+  EXPECT_EQ(first->GetLyric(2).GetText(), CString("v2"));
+  EXPECT_EQ(measure->GetNumLyricLines(), 3);
+
+  ASSERT_TRUE(bench.m_Undo.Undo());
+  ASSERT_TRUE(bench.m_Undo.Undo());
+  EXPECT_EQ(first->GetNumLyricLines(), 3);
+  EXPECT_EQ(first->GetLyric(1).GetText(), CString("v1"));
+
+  // At the limit the insertion stops instead of pushing a line out.
+  first->SetLyricLine(nullptr, VE_MAX_LYRIC_LINES - 1, CString("end"), ' ');
+  EXPECT_FALSE(first->InsertLyricLine(&bench.m_Operator, 0));
+  EXPECT_EQ(first->GetLyric(0).GetText(), CString("v0"));
+}
+
+TEST_F(VoiceEdit, PermanentVoicesFollowTheSlot) {
+  b->SetPermanentVoice(3);
+  first->SetPermanentVoice(&bench.m_Operator, 0);
+  EXPECT_EQ(a->GetPermanentVoice(), 0);
+  EXPECT_EQ(b->GetPermanentVoice(), -1);
+  a->DefaultVoice(&bench.m_Operator);
+  EXPECT_EQ(a->GetPermanentVoice(), -1);
+}
+
+TEST_F(VoiceEdit, AnEventLeavesItsMeasureWithItsVoices) {
+  CScoreObjectList removed;
+  ASSERT_TRUE(first->RemoveSelfFromMeasure(measure, false, &removed));
+  ASSERT_EQ(removed.size(), 3u);
+  auto it = removed.begin();
+  EXPECT_EQ(*it++, a);
+  EXPECT_EQ(*it++, b);
+  EXPECT_EQ(*it, first);
+  EXPECT_EQ(first->GetMeasure(), nullptr);
+  delete first;
+}
+
+}  // namespace
