@@ -14,6 +14,7 @@
 #include "score-model/atoms/COpStemParamChg.h"
 #include "score-model/atoms/COpVeGrace.h"
 #include "score-model/atoms/COpVeLyric.h"
+#include "score-model/elements/CVisitingVe.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/tests/AtomRoundTrip.h"
@@ -185,6 +186,39 @@ TEST_F(VoiceEdit, AnEventLeavesItsMeasureWithItsVoices) {
   EXPECT_EQ(*it, first);
   EXPECT_EQ(first->GetMeasure(), nullptr);
   delete first;
+}
+
+TEST_F(VoiceEdit, VisitingEventsStandInTheNeighbouringStaff) {
+  // The fixture's measure lies on the lower of two staves.
+  CMeasure* above = measure->GetUpMeasure(false);
+  ASSERT_NE(above, nullptr);
+  EXPECT_EQ(first->GetVisitingVe(VE_REFERENCE_OWN, true), nullptr);
+  const unsigned int before = bench.m_Document.m_Generator.GetLastID();
+  EXPECT_EQ(first->GetVisitingVe(VE_REFERENCE_BELOW, true), nullptr);
+  EXPECT_EQ(bench.m_Document.m_Generator.GetLastID(), before + 1);  // taken all the same
+
+  EXPECT_EQ(second->GetVisitingVe(VE_REFERENCE_ABOVE, false), nullptr);
+  CVisitingVe* visiting = second->GetVisitingVe(VE_REFERENCE_ABOVE, true);
+  ASSERT_NE(visiting, nullptr);
+  EXPECT_EQ(second->GetVisitingVe(VE_REFERENCE_ABOVE, true), visiting);
+  EXPECT_EQ(visiting->GetMeasure(), above);
+  EXPECT_EQ(visiting->GetOwner(), second);
+  EXPECT_EQ(visiting->GetLogicalPos(), 16384);
+  EXPECT_TRUE(above->ContainsChunk(visiting));
+
+  // Its staff's accidental context is the one the event reads for notes
+  // drawn there.
+  CAccidentalModifiers running;
+  running.SetForAllOctaves(3, 1);
+  visiting->SetupAccidentalModifiers(running);
+  EXPECT_EQ(second->GetAccidentalModifiers(VE_REFERENCE_ABOVE).Get(4, 3), 1);
+  EXPECT_EQ(second->GetAccidentalModifiers(VE_REFERENCE_OWN).Get(4, 3), 0);
+
+  // It follows the event's position, and goes when the event leaves.
+  second->SetLogicalPos(20000);
+  EXPECT_EQ(visiting->GetLogicalPos(), 20000);
+  ASSERT_TRUE(second->RemoveSelfFromMeasure(measure, true, nullptr));
+  EXPECT_EQ(above->GetNumOfChunks(), 0);
 }
 
 }  // namespace
