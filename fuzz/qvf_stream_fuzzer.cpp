@@ -97,6 +97,10 @@ class FuzzVoice : public CDurationChunk {
   bool IsVisitingUp() const override { return false; }
   bool IsVisitingDown() const override { return false; }
   bool IsNotVisiting() const override { return true; }
+  void CalculateChunkRectangles(CRectManager<CStaffRect>*, int, int, int, std::list<int>&, unsigned long) override {}
+  int GetTremolo() override { return 0; }
+  bool IsFirstInTremolo() override { return false; }
+  CNoteBaseChunk* CreateNote(unsigned int) override { return nullptr; }
 };
 
 CScoreObject* CreateVoice(unsigned long type, unsigned int id) { return new FuzzVoice(type, id); }

@@ -286,6 +286,18 @@ unsigned int CDurationChunk::GetTimePosNoGrace() const {
   return m_pVerticalEvent->GetTimePos() - m_pVerticalEvent->GetGraceOffset();
 }
 
+int CDurationChunk::GetCurrentPos(int) const {
+  return m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetCurrentPos() : 0;
+}
+
+CDynaSymbolChunk* CDurationChunk::GetDynamics() const {
+  return m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetDyna() : nullptr;
+}
+
+IPropertiesOwner* CDurationChunk::GetDocProperties() const {
+  return m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetDocProperties() : nullptr;
+}
+
 CMeasure* CDurationChunk::GetParentMeasure() const {
   return m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetMeasure() : nullptr;
 }

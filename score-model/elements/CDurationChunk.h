@@ -20,6 +20,8 @@
 #include "score-model/structure/CRecogRect.h"
 
 class CBeamChunkData;
+class CDynaSymbolChunk;
+class IPropertiesOwner;
 class CMeasure;
 class CNoteBaseChunk;
 class CScoreOperator;
@@ -113,6 +115,20 @@ class CDurationChunk : public CChunk {
   virtual CNoteBaseChunk* GetLastNote() { return nullptr; }
   virtual CNoteBaseChunk* GetNextNote(CNoteBaseChunk*) { return nullptr; }
   virtual void DrawLedgerLines(CScoreDC*, int) {}
+  // The chunk's hit-test rectangles inside its event's rectangle (pool
+  // index eventRect), at the layout unit and the event's x origin; their
+  // pool indices are appended to rects.
+  virtual void CalculateChunkRectangles(CRectManager<CStaffRect>* pool, int eventRect, int unit, int xOrigin,
+                                        std::list<int>& rects, unsigned long flags) = 0;
+  // The tremolo kind of the chunk, and whether it opens a two-note tremolo.
+  virtual int GetTremolo() = 0;
+  virtual bool IsFirstInTremolo() = 0;
+  // A new note of the chunk's kind with that identifier.
+  virtual CNoteBaseChunk* CreateNote(unsigned int id) = 0;
+  // The event's position in the measure's drawing units; 0 without event.
+  virtual int GetCurrentPos(int flags) const;
+  // The MIDI pitches the chunk stored for playback; the base stores none.
+  virtual void GetStoredMidiPitches(std::list<int>&) {}
   // The chunk tied to this one on side 0 (before) or 1 (after); null when
   // none.
   virtual CDurationChunk* GetProperlyTiedStem(int side) = 0;
@@ -143,6 +159,13 @@ class CDurationChunk : public CChunk {
   virtual bool IsVisitingUp() const = 0;
   virtual bool IsVisitingDown() const = 0;
   virtual bool IsNotVisiting() const = 0;
+  virtual int GetEndPitchExNormal() const { return 0; }
+  virtual bool IsInverted() const { return false; }
+  virtual int GetNormHeight() const { return 0; }
+  virtual void Flip(CScoreOperator*, bool) {}
+  virtual int GetMaxNotePitch() const { return 0; }
+  virtual int GetMinNotePitch() const { return 0; }
+  virtual void SetBeamPos(int) {}
   // Joins the beam: false when it is the present beam. The chunk leaves its
   // previous beam's list, so that no beam keeps a chunk it no longer holds.
   virtual bool SetBeam(CBeamChunkData* beam);
@@ -166,8 +189,10 @@ class CDurationChunk : public CChunk {
   unsigned int GetTimePos() const;
   unsigned int GetTimePosNoGrace() const;
 
-  // Context.
+  // Context, through the event; null without event.
   CMeasure* GetParentMeasure() const;
+  CDynaSymbolChunk* GetDynamics() const;
+  IPropertiesOwner* GetDocProperties() const;
 
   // Undoable changes.
   void SetProperty(CScoreOperator* op, StemParamType type, int value);

@@ -234,6 +234,16 @@ void CVerticalEventChunk::PostRecogRecalculation() {
     if (chunk != nullptr) chunk->PostRecogRecalculation();
 }
 
+void CVerticalEventChunk::StoreMidiPitches() {
+  for (CDurationChunk* chunk : m_Voices)
+    if (chunk != nullptr) chunk->StoreMidiPitches();
+}
+
+void CVerticalEventChunk::MassPitchChange(CScoreOperator* op, int from, int to) {
+  for (CDurationChunk* chunk : m_Voices)
+    if (chunk != nullptr && chunk->IsSelected()) chunk->MassPitchChange(op, from, to);
+}
+
 bool CVerticalEventChunk::IsComplete() const { return HasStems(); }
 
 CChunk* CVerticalEventChunk::FindSubChunkByID(unsigned int id) {

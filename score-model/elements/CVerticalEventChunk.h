@@ -91,6 +91,9 @@ class CVerticalEventChunk : public CVeBaseChunk {
   bool HasSelected(unsigned long type) override;
   void SetupAccidentalModifiers(CAccidentalModifiers& running) override;
   void DrawLedgerLines(CScoreDC* dc, int staffOffset) override;
+  // Forwarders to every filled slot (MassPitchChange: the selected ones).
+  void StoreMidiPitches();
+  void MassPitchChange(CScoreOperator* op, int from, int to);
   // The four-argument form a visiting event calls for its own staff.
   void SetupAccidentalModifiers(CAccidentalModifiers& running, int reference, CAccidentalModifiers& before,
                                 CAccidentalModifiers& after);

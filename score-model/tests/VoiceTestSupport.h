@@ -41,6 +41,10 @@ class TestVoice : public CDurationChunk {
   bool IsVisitingUp() const override { return false; }
   bool IsVisitingDown() const override { return false; }
   bool IsNotVisiting() const override { return true; }
+  void CalculateChunkRectangles(CRectManager<CStaffRect>*, int, int, int, std::list<int>&, unsigned long) override {}
+  int GetTremolo() override { return 0; }
+  bool IsFirstInTremolo() override { return false; }
+  CNoteBaseChunk* CreateNote(unsigned int) override { return nullptr; }
   bool HasLongTremolo() const override { return tremolo != nullptr; }
   CDurationChunk* GetTremoloPair() override { return tremolo; }
 
