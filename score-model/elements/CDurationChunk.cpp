@@ -33,6 +33,9 @@ CDurationChunk::CDurationChunk(unsigned long type, unsigned int id, QVF_DURATION
       m_nFermataValue(static_cast<BYTE>(g_Properties->GetHiddenPropertyValue_int(HIDDEN_PROPERTY_FERMATA_VALUE))) {}
 
 CDurationChunk::~CDurationChunk() {
+  // A chunk destroyed while its event still holds it leaves the slot, so
+  // that the event keeps no pointer to it.
+  if (m_pVerticalEvent != nullptr && m_pVerticalEvent->FindStem(this) >= 0) m_pVerticalEvent->RemoveStem(this);
   while (!m_Tuplets.empty()) DeassociateTuplet(m_Tuplets.front());
   SetFermataDirect(0);
   if (m_pBeam != nullptr) m_pBeam->DeassociateStem(this);

@@ -61,7 +61,7 @@ class CDurationChunk : public CChunk {
   // fermata, fermata value from the application's hidden setting, no beam,
   // hook side 1, no lent time, no recognition rectangle.
   CDurationChunk(unsigned long type, unsigned int id, QVF_DURATION duration, int dots);
-  // Leaves its tuplets and its beam.
+  // Leaves its event's slot, its tuplets and its beam.
   ~CDurationChunk() override;
   CDurationChunk(const CDurationChunk&) = delete;
   CDurationChunk& operator=(const CDurationChunk&) = delete;

@@ -222,6 +222,12 @@ TEST_F(DurationChunk, EnteringAndLeavingAnEvent) {
   EXPECT_EQ(first->GetVoice(), -1);
   EXPECT_FALSE(event.HasStems());
   first->RemoveSelf(true);
+
+  // A chunk destroyed in its slot leaves it.
+  auto* gone = new TestVoice(4);
+  ASSERT_TRUE(gone->InsertSelfToVE(&event));
+  delete gone;
+  EXPECT_FALSE(event.HasStems());
 }
 
 TEST_F(DurationChunk, BeamHooks) {

@@ -9,6 +9,14 @@
 
 namespace {
 
+// An arpeggio stand-in: a plain chunk of the arpeggio's type code.
+class TestArpeggio : public CChunk {
+ public:
+  explicit TestArpeggio(unsigned int id) : CChunk(CVerticalEventChunk::kArpeggioType, id) {}
+  void Draw(CScoreDC*, CStaffRect*, unsigned long, bool) override {}
+  unsigned int GetMainCommand(CStaffRect*) override { return 0; }
+};
+
 class VerticalEvent : public ::testing::Test {
  protected:
   void SetUp() override { RegisterTestVoice(); }
@@ -173,9 +181,14 @@ TEST_F(VerticalEvent, RecordRoundTripAndCopyMode) {
   EXPECT_EQ(copy->GetLyric(2), event.GetLyric(2));
   EXPECT_EQ(SavedBytes(*copy), bytes);
 
-  // Copy mode: a voice not marked writes 0 and no record.
+  // Copy mode: a voice not marked writes 0 and no record; the arpeggio's
+  // identifier is written all the same.
+  event.SetArpeggio(new TestArpeggio(9));
   kept->ToCopy(true);
   const std::vector<char> marked = SavedBytes(event, true);
+  const size_t arpeggioAt = 10 + 4 + 4 + 1 + 16;
+  EXPECT_EQ(marked[arpeggioAt + 3], 9);
+  EXPECT_EQ(marked[arpeggioAt - 1], 0);  // voice 3, not marked
   LoadedStream partial;
   LoadStream(marked, partial, false);
   ASSERT_TRUE(partial.ok);
