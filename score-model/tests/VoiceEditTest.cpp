@@ -4,7 +4,9 @@
 // a tie chain following a voice change, lyric lines shifting in order).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "score-model/atoms/COpDurationChunkChangeVe.h"
@@ -18,6 +20,8 @@
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/tests/AtomRoundTrip.h"
+#include "score-model/tests/ScoreTestSupport.h"
+#include "services/CProgressInterface.h"
 #include "score-model/tests/VoiceTestSupport.h"
 
 namespace {
@@ -219,6 +223,68 @@ TEST_F(VoiceEdit, VisitingEventsStandInTheNeighbouringStaff) {
   EXPECT_EQ(visiting->GetLogicalPos(), 20000);
   ASSERT_TRUE(second->RemoveSelfFromMeasure(measure, true, nullptr));
   EXPECT_EQ(above->GetNumOfChunks(), 0);
+}
+
+// Loads a whole file into a fresh score, as the document does.
+bool LoadScore(const std::vector<char>& bytes, CScore& score, TestScoreDocument& doc) {
+  CQVFSaver raw{CString("")};
+  for (char c : bytes) raw.AddValue(static_cast<unsigned char>(c), 1);
+  CQVFLoader loader(&raw, nullptr);
+  loader.SetPosition(0);
+  return score.CreateScore(&doc, loader);
+}
+
+// The file's bytes (the score writes its own header).
+std::vector<char> FileBytes(CScore& score) {
+  CQVFSaver saver{CString("")};
+  score.Save(saver, false);
+  char* data = nullptr;
+  const int length = saver.CopyBuffer(data);
+  std::vector<char> bytes(data, data + (length > 0 ? length : 0));
+  delete[] data;
+  return bytes;
+}
+
+TEST_F(VoiceEdit, AScoreWithEventsReloadsIntoAFreshDocumentAndSavesAgain) {
+  CProgressInterface::sWorkSyncAndDontShowProgress = true;
+  MessageIds messages;
+  a->SetNumDotsDirect(2);
+  c->SetFermataDirect(1);
+  second->SetGraceDirect(true);
+  first->SetLyricLineDirect(CLyricSyllabe("Glo", '-', 0), 0);
+  first->SetLyricLineDirect(CLyricSyllabe("ri", '_', 1), 1);
+  const std::vector<char> saved = FileBytes(bench.m_Score);
+
+  TestScoreDocument doc;
+  CScore loaded;
+  ASSERT_TRUE(LoadScore(saved, loaded, doc));
+  EXPECT_TRUE(messages.m_ids.empty());
+  const std::vector<char> again = FileBytes(loaded);
+  EXPECT_EQ(again.size(), saved.size());
+  TestScoreDocument doc2;
+  CScore third;
+  ASSERT_TRUE(LoadScore(again, third, doc2));
+  EXPECT_EQ(FileBytes(third), again);
+
+  CMeasure* copy = loaded.GetPart(0)->GetSystemManager()->GetSystemRef(1)->GetMeasureRef(1);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->GetNumVEs(), 2);
+  auto* event = static_cast<CVerticalEventChunk*>(copy->GetFirstChunk(CVerticalEventChunk::kType));
+  ASSERT_EQ(event->GetVoicesCount(false), 2);
+  EXPECT_EQ(event->GetStem(0)->GetNumDots(), 2);
+  EXPECT_EQ(event->GetLyric(1).GetText(), CString("ri"));
+  EXPECT_EQ(event->GetStem(0)->GetParentMeasure(), copy);
+
+  // An unknown duration code makes the whole file fail as damaged.
+  std::vector<char> damaged = saved;
+  const std::vector<RecordSpan> records = Records(damaged);
+  auto voice = std::find_if(records.begin(), records.end(), [](const RecordSpan& r) { return r.type == "rest"; });
+  ASSERT_NE(voice, records.end());
+  damaged[voice->start + 10 + 4 + 1 + 1 + 1] = 12;
+  TestScoreDocument doc3;
+  CScore refused;
+  EXPECT_FALSE(LoadScore(damaged, refused, doc3));
+  EXPECT_EQ(messages.m_ids, std::vector<unsigned int>{IDS_QVF_LOAD_FAILED});
 }
 
 }  // namespace
