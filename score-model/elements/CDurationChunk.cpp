@@ -89,6 +89,11 @@ bool CDurationChunk::Load(CQVFLoader& loader) {
 
 void CDurationChunk::SaveContents(CQVFSaver& saver, bool flag) {
   CChunk::SaveContents(saver, flag);
+  // The voices go into signed bytes, the dots into an unsigned one; a value
+  // past its field would be read back as another.
+  const auto fitsSigned = [](int v) { return v >= -128 && v <= 127; };
+  if (!fitsSigned(m_nVoice) || !fitsSigned(m_nPermanentVoice) || m_nDots < 0 || m_nDots > 0xFF)
+    saver.MarkFailed(IDS_SAVE_COUNT_OVERFLOW);
   saver.AddValue(m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetID() : 0, 4);
   saver.AddValue(static_cast<unsigned int>(m_nVoice), 1);
   saver.AddValue(static_cast<unsigned int>(m_nPermanentVoice), 1);

@@ -232,6 +232,14 @@ TEST_F(VerticalEvent, ACountPastItsFieldFailsTheSave) {
   char* data = nullptr;
   EXPECT_EQ(saver.CopyBuffer(data), -1);
   EXPECT_EQ(data, nullptr);
+
+  // The same for a voice chunk's dots past their byte.
+  CVerticalEventChunk dotted(3);
+  TestVoice* voice = AddVoice(dotted, 4, 0);
+  voice->SetNumDotsDirect(300);
+  CQVFSaver second{CString("")};
+  dotted.Save(second, false);
+  EXPECT_EQ(second.GetFailureMessage(), IDS_SAVE_COUNT_OVERFLOW);
 }
 
 TEST_F(VerticalEvent, DamagedStreamsLeaveNoChunkWithTwoOwnersOrNone) {
