@@ -53,8 +53,8 @@ struct Folder {
 };
 
 // A page of w x h pixels at dpi with an ink square over its second quarter
-// in both directions; ink is black in every depth.
-IMGSTRUCT* InkedPage(int type, int w, int h, int dpi) {
+// in both directions; ink is black, or the grey level given, on white.
+IMGSTRUCT* InkedPage(int type, int w, int h, int dpi, BYTE inkLevel = 0) {
   IMGSTRUCT* img = CreateImg();
   AllocImgstruct(img, h, w, type);
   int bytesPerPixel = type == IMG_COLOR24 ? 3 : 1;
@@ -66,7 +66,7 @@ IMGSTRUCT* InkedPage(int type, int w, int h, int dpi) {
         BYTE bit = static_cast<BYTE>(0x80 >> (x % 8));
         row[x / 8] = ink ? (row[x / 8] | bit) : (row[x / 8] & ~bit);
       } else {
-        for (int k = 0; k < bytesPerPixel; ++k) row[x * bytesPerPixel + k] = ink ? 0 : 255;
+        for (int k = 0; k < bytesPerPixel; ++k) row[x * bytesPerPixel + k] = ink ? inkLevel : 255;
       }
     }
   }
@@ -100,14 +100,16 @@ struct DepthCase {
   const char* name;
   int type;
   const char* file;
+  BYTE inkLevel;
+  bool inkKept;  // the square is still ink at 1 bit
 };
 
 class PageImageDepth : public testing::TestWithParam<DepthCase> {};
 
-TEST_P(PageImageDepth, LoadsAtOneBitWithTheInkKept) {
+TEST_P(PageImageDepth, LoadsAtOneBit) {
   Folder folder;
   std::string path = folder.File(GetParam().file);
-  WritePages(path, {InkedPage(GetParam().type, 64, 40, 300)});
+  WritePages(path, {InkedPage(GetParam().type, 64, 40, 300, GetParam().inkLevel)});
   CAssociatedImagePage page(path, 0);
   ASSERT_TRUE(page.Load(CString(), CString()));
   EXPECT_TRUE(page.IsLoaded());
@@ -118,15 +120,20 @@ TEST_P(PageImageDepth, LoadsAtOneBitWithTheInkKept) {
   EXPECT_DOUBLE_EQ(300 * 39 * 0.0254, page.GetResolution());
   EXPECT_EQ(static_cast<size_t>(8 * 40), page.GetPixels().size());
   // The same page in every depth: ink inside the square, paper around it.
-  EXPECT_TRUE(InkAt(page, 20, 12));
+  EXPECT_EQ(GetParam().inkKept, InkAt(page, 20, 12));
   EXPECT_FALSE(InkAt(page, 2, 2));
   EXPECT_FALSE(InkAt(page, 50, 30));
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, PageImageDepth,
-                         testing::Values(DepthCase{"Bilevel", IMG_BINARY, "page.tif"},
-                                         DepthCase{"Grey", IMG_GRAY, "page.tif"},
-                                         DepthCase{"Colour", IMG_COLOR24, "page.bmp"}),
+                         testing::Values(DepthCase{"Bilevel", IMG_BINARY, "page.tif", 0, true},
+                                         DepthCase{"Grey", IMG_GRAY, "page.tif", 0, true},
+                                         DepthCase{"Colour", IMG_COLOR24, "page.bmp", 0, true},
+                                         // Grey pages are cut at their own optimal level, colour
+                                         // pages at the middle level: light ink survives only in
+                                         // grey.
+                                         DepthCase{"LightGrey", IMG_GRAY, "page.tif", 170, true},
+                                         DepthCase{"LightColour", IMG_COLOR24, "page.bmp", 170, false}),
                          [](const testing::TestParamInfo<DepthCase>& info) { return info.param.name; });
 
 TEST(PageImages, MovedImagesAreFoundBesideTheScore) {
