@@ -16,6 +16,7 @@
 #include "imaging/ImgEdit.h"
 #include "imaging/ImgFile.h"
 #include "imaging/SETOFIMGSTRUCT.h"
+#include "platform/files/FileSystem.h"
 #include "services/PathUtils.h"
 
 namespace {
@@ -78,6 +79,9 @@ CAssociatedImagePage::CAssociatedImagePage(const std::string& path, int imagePag
       m_bLoaded(false) {}
 
 bool CAssociatedImagePage::CanOpen(const std::string& path) {
+  // A path read from a score file may name a pipe or a device, where opening
+  // or reading would wait for ever: page images are plain files.
+  if (!plat::IsRegularFile(path.c_str())) return false;
   CFile file;
   if (!file.Open(path.c_str(), CFile::modeRead)) return false;
   file.Close();

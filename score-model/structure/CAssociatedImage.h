@@ -49,7 +49,7 @@ class CAssociatedImagePage {
   const std::vector<BYTE>& GetPixels() const { return m_Pixels; }
 
   // Finds the file and loads the image page at 1 bit; answers whether it is
-  // loaded. When the path does not open, the file of the same name in folder
+  // loaded. Only plain files are opened. When the path does not open, the file of the same name in folder
   // is tried, then the first file of folder whose stem is the score file's
   // stem and whose extension is .tif, .tiff, .pdf or .bmp (in any case); the
   // file found becomes the path. With an empty folder only the path is
@@ -66,7 +66,7 @@ class CAssociatedImagePage {
   bool UpdateBitmap(void* image);
 
  private:
-  // The path opens for reading.
+  // The path is a plain file that opens for reading.
   static bool CanOpen(const std::string& path);
   // Where the file is: the path, or a file of folder as Load tells; empty
   // when none opens.

@@ -177,6 +177,16 @@ TEST(PageImages, APageBeyondTheFileIsNotLoadedButCounted) {
   EXPECT_FALSE(third.Load(CString(), CString()));
   EXPECT_EQ(2, third.GetPageCount());
 
+  // A pipe or a folder named as the image is not opened: a pipe would wait
+  // for a writer for ever.
+  std::string pipe = folder.File("scan.fifo");
+  ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+  CAssociatedImagePage piped(pipe, 0);
+  EXPECT_FALSE(piped.Load(CString(), CString()));
+  EXPECT_EQ(-1, piped.GetPageCount());
+  CAssociatedImagePage folderPage(folder.path, 0);
+  EXPECT_FALSE(folderPage.Load(CString(), CString()));
+
   // A file that is not an image opens but does not load.
   std::string text = folder.File("notes.tif");
   FILE* file = std::fopen(text.c_str(), "wb");
