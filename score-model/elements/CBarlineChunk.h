@@ -158,7 +158,7 @@ class CBarlineChunk : public CChunk {
   unsigned int GetMainCommand(CStaffRect* rect) override;
   bool IsOperationRealizable(CStaffRect* rect, int operation, unsigned int command, unsigned long flags) override;
 
-  // ---- Drawing and hit-testing (CBarlineChunkDrawing.cpp)
+  // ---- Drawing, hit-testing and dragging (CBarlineChunkDrawing.cpp)
   // Draws the barline once through all staves of its laid-out line: only
   // the rectangle on the line's last staff draws, unless all is set (then
   // the attached jump symbols on the rectangle's staff draw too). The style
@@ -176,6 +176,12 @@ class CBarlineChunk : public CChunk {
   // True when one of the barline's rectangles opens a laid-out line; that
   // rectangle's line goes to line when given.
   bool IsFirstInQVFSystem(ILaidOutLine** line) const;
+  // The edit point was dragged to x: the barline's rectangle on the point's
+  // staff moves by dx = x - its anchor, kept so that both bars stay at least
+  // one unit wide. Point kind 2 changes the widths of the whole line, kind 4
+  // moves the width from one bar to the other. The layout then no longer
+  // follows the scanned pages.
+  void RealizeMoveTo(CEditShapePoint* point, int x, int y, CScoreOperator* op) override;
 
  private:
   // The bar number drawn at this barline, or 0 for none.

@@ -1,5 +1,5 @@
 // CBarlineChunk: drawing through the score drawing context, the edit point
-// and the hit rectangles of the attached jump symbols.
+// and its drag, and the hit rectangles of the attached jump symbols.
 #include "score-drawing/CScoreDC.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CEditShapePoint.h"
@@ -8,6 +8,8 @@
 #include "score-model/elements/ILaidOutLine.h"
 #include "score-model/elements/ILaidOutStaff.h"
 #include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CSystem.h"
 #include "services/IPropertiesOwner.h"
 
 namespace {
@@ -124,4 +126,31 @@ bool CBarlineChunk::IsFirstInQVFSystem(ILaidOutLine** line) const {
     return true;
   }
   return false;
+}
+
+void CBarlineChunk::RealizeMoveTo(CEditShapePoint* point, int x, int, CScoreOperator* op) {
+  if (point == nullptr) return;
+  const CStaffRect* rect = GetRectForStaff(point->GetStaff());
+  if (rect == nullptr) return;
+  int dx = x - rect->GetAnchorX();
+  ILaidOutLine* line = point->GetStaff() != nullptr ? point->GetStaff()->GetLine() : nullptr;
+  if (line != nullptr) line->StorePositionsFromNext(op);
+
+  const int closedWidth = m_pClosedSystem != nullptr ? m_pClosedSystem->GetCurrentWidth() : 0;
+  const int openedWidth = m_pOpenedSystem != nullptr ? m_pOpenedSystem->GetCurrentWidth() : 0;
+  if (m_pClosedSystem != nullptr && m_pOpenedSystem != nullptr) {
+    // Neither bar may shrink to nothing.
+    if (closedWidth + dx <= 0) dx = 1 - closedWidth;
+    if (openedWidth - dx <= 0) dx = openedWidth - 1;
+  }
+  if (point->GetKind() == kLineWidthsPoint) {
+    if (line != nullptr) line->ChangeWidths(op, dx);
+  } else if (point->GetKind() == kBarWidthsPoint && m_pClosedSystem != nullptr) {
+    m_pClosedSystem->Resize(op, closedWidth + dx);
+    if (m_pOpenedSystem != nullptr) m_pOpenedSystem->Resize(op, openedWidth - dx);
+  }
+
+  CScore* score = m_pPart != nullptr ? m_pPart->GetScore() : nullptr;
+  if (score != nullptr && score->GetScoreParam(SCORE_PAGE_IMAGE_SYNC) != 0)
+    score->SetScoreParam(op, SCORE_PAGE_IMAGE_SYNC, 0);
 }

@@ -1,4 +1,4 @@
-// CJumpChunk: drawing, the hit rectangle and the edit point.
+// CJumpChunk: drawing, the hit rectangle, the edit point and its drag.
 #include "score-drawing/CScoreDC.h"
 #include "score-model/elements/CEditShapePoint.h"
 #include "score-model/elements/CJumpChunk.h"
@@ -71,4 +71,9 @@ void CJumpChunk::CalculateRectangles(CRectManager<CStaffRect>* pool, int x, std:
   pool->GetAt(index)->Set(this, at - extent.left * unit, m_nY + kRectAbove, at + extent.right * unit,
                           m_nY - kRectBelow, at);
   rects.push_back(index);
+}
+
+void CJumpChunk::RealizeMoveTo(CEditShapePoint* point, int x, int y, CScoreOperator* op) {
+  if (point == nullptr) return;
+  SetPos(op, y, m_nXOffset + x - point->GetX());
 }

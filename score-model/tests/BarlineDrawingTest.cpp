@@ -1,7 +1,7 @@
 // Barlines and jump symbols on laid-out lines: what the barline draws (once
 // per line, at its anchor, with the line's start and end deciding the style,
 // the bar number and the volta), the jump symbols' hit rectangles at line
-// starts and ends, and the edit points of both.
+// starts and ends, and the edit points of both with their drags.
 #include <gtest/gtest.h>
 
 #include <list>
@@ -20,6 +20,7 @@
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
+#include "score-model/tests/AtomRoundTrip.h"
 #include "score-model/tests/ScoreTestSupport.h"
 #include "services/DocumentProperties.h"
 #include "services/IPropertiesOwner.h"
@@ -64,7 +65,8 @@ class LineStaff : public ILaidOutStaff {
   ILaidOutLine* line = nullptr;
 };
 
-// A line of bars first..last over three staves, the middle one an ossia.
+// A line of bars first..last over three staves, the middle one an ossia;
+// it notes the width changes asked of it.
 class Line : public ILaidOutLine {
  public:
   Line(CSystem* first, CSystem* last) : first(first), last(last) {
@@ -77,7 +79,10 @@ class Line : public ILaidOutLine {
   }
   ILaidOutStaff* GetLastStaff() const override { return GetStaffOfNum(2); }
   ILaidOutStaff* GetFirstNonOssiaStaff() const override { return GetStaffOfNum(0); }
+  void StorePositionsFromNext(CScoreOperator*) override { asked.push_back("store"); }
+  void ChangeWidths(CScoreOperator*, int dx) override { asked.push_back("widths " + std::to_string(dx)); }
 
+  std::vector<std::string> asked;
   CSystem* first;
   CSystem* last;
   LineStaff staves[3];
@@ -308,6 +313,100 @@ TEST(JumpSymbols, DrawingAndEditPoint) {
   EXPECT_EQ(0, point->GetKind());
   EXPECT_EQ(2u, point->GetFlags() & 2);
   EXPECT_EQ(std::list<int>{handles.front()}, coda.GetEditShapePoints());
+}
+
+// Dragging the edit point of the barline between bars of 1000 and 2000
+// units, and a jump's edit point, as editing actions.
+class EditPointDrag : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CSystemManager* grid = bench.Grid();
+    grid->InsertNewSystem(1, 1000, BarlineType(1));
+    grid->GetSystemRef(0)->SetFavouriteWidth(1000);
+    grid->GetSystemRef(1)->SetFavouriteWidth(2000);
+    closed = grid->GetSystemRef(0);
+    opened = grid->GetSystemRef(1);
+    barline = opened->GetBarline(true);
+    line = new Line(closed, opened);
+  }
+  void TearDown() override {
+    bench.m_Score.DeletePart(0);
+    delete line;
+  }
+  // The barline's rectangle on the line's last staff, anchored at 1000, and
+  // an edit point of the kind on that staff.
+  CEditShapePoint* Point(int kind) {
+    CRectManager<CStaffRect>& rects = bench.m_Score.GetStaffRects();
+    if (barline->GetRectForStaff(&line->staves[2]) == nullptr) {
+      CStaffRect* rect = rects.GetAt(rects.GetNew());
+      rect->Set(barline, 990, 0x87FFF00, 1010, 0x8800900, 1000);
+      rect->SetStaff(&line->staves[2]);
+    }
+    CRectManager<CEditShapePoint>& points = bench.m_Score.GetEditShapePoints();
+    CEditShapePoint* point = points.GetAt(points.GetNew());
+    point->Set(1000, 0x800800, static_cast<ESMoveType>(2), barline, kind);
+    point->SetStaff(&line->staves[2]);
+    return point;
+  }
+
+  EditBench bench;
+  CSystem* closed = nullptr;
+  CSystem* opened = nullptr;
+  CBarlineChunk* barline = nullptr;
+  Line* line = nullptr;
+};
+
+TEST_F(EditPointDrag, TheBarlineMovesWidthBetweenItsBarsKeepingBothWide) {
+  struct Case {
+    int x;
+    int closedWidth, openedWidth;
+  } cases[] = {{1300, 1300, 1700}, {-500, 1, 2999}, {4000, 2999, 1}};
+  for (const Case& c : cases) {
+    closed->SetFavouriteWidth(1000);
+    opened->SetFavouriteWidth(2000);
+    line->asked.clear();
+    bench.Do([&](CScoreOperator& op) { barline->RealizeMoveTo(Point(4), c.x, 0, &op); });
+    EXPECT_EQ(c.closedWidth, closed->GetFavouriteWidth()) << c.x;
+    EXPECT_EQ(c.openedWidth, opened->GetFavouriteWidth()) << c.x;
+    EXPECT_EQ(std::vector<std::string>{"store"}, line->asked) << c.x;
+  }
+  // One action: undo gives both widths back.
+  bench.m_Undo.Undo();
+  EXPECT_EQ(1000, closed->GetFavouriteWidth());
+  EXPECT_EQ(2000, opened->GetFavouriteWidth());
+}
+
+TEST_F(EditPointDrag, TheLineEndPointResizesTheLineAndTheLayoutLeavesThePages) {
+  bench.m_Score.SetScoreParamDirect(SCORE_PAGE_IMAGE_SYNC, 1);
+  bench.Do([&](CScoreOperator& op) { barline->RealizeMoveTo(Point(2), -3000, 0, &op); });
+  EXPECT_EQ((std::vector<std::string>{"store", "widths -999"}), line->asked);
+  EXPECT_EQ(1000, closed->GetFavouriteWidth());
+  EXPECT_EQ(0, bench.m_Score.GetScoreParam(SCORE_PAGE_IMAGE_SYNC));
+  bench.m_Undo.Undo();
+  EXPECT_EQ(1, bench.m_Score.GetScoreParam(SCORE_PAGE_IMAGE_SYNC));
+
+  // A point on a staff where the barline has no rectangle moves nothing.
+  line->asked.clear();
+  CEditShapePoint* elsewhere = Point(4);
+  elsewhere->SetStaff(&line->staves[0]);
+  bench.Do([&](CScoreOperator& op) { barline->RealizeMoveTo(elsewhere, 1500, 0, &op); });
+  EXPECT_TRUE(line->asked.empty());
+  EXPECT_EQ(1000, closed->GetFavouriteWidth());
+}
+
+TEST_F(EditPointDrag, AJumpTakesTheHeightAndMovesItsOffset) {
+  CJumpChunk* segno = new CJumpChunk(bench.m_Document.m_Generator.GetNewID(), 6);
+  segno->InsertSelfToBarline(barline);
+  segno->SetPosDirect(0x8800E00, 120);
+  CRectManager<CEditShapePoint>& points = bench.m_Score.GetEditShapePoints();
+  CEditShapePoint* point = points.GetAt(points.GetNew());
+  point->Set(1120, 0x8800E00, static_cast<ESMoveType>(3), segno, 0);
+  bench.Do([&](CScoreOperator& op) { segno->RealizeMoveTo(point, 1150, 0x8800A00, &op); });
+  EXPECT_EQ(150, segno->GetXOffset());
+  EXPECT_EQ(0x8800A00, segno->GetY());
+  bench.m_Undo.Undo();
+  EXPECT_EQ(120, segno->GetXOffset());
+  EXPECT_EQ(0x8800E00, segno->GetY());
 }
 
 }  // namespace
