@@ -23,14 +23,6 @@ const int DEFAULT_BPM = 100;
 const unsigned int ID_SNAP_OFF = 22401;
 const unsigned int ID_SNAP_EIGHTH = 22404;
 
-// A score tempo (beats of a note value with dots a minute) in quarters a
-// minute, truncated.
-long BPMFromScoreTempo(QVF_DURATION unit, int dots, int value) {
-  int64_t quarter = CScoreUnits::GetLogTimeDur(QVF_QUARTER, 0);
-  int64_t beat = CScoreUnits::GetLogTimeDur(unit, dots);
-  return static_cast<long>(beat * value / quarter);
-}
-
 }  // namespace
 
 CMidiPartRemoveHint::CMidiPartRemoveHint(CMidiPart* part, bool after)
@@ -83,11 +75,9 @@ void CMidi::SetNewCorrespondingScore(CScore* score) {
   SetCorrespondingScoreObject(score);
   if (score == nullptr) return;
   CreateMidi(score->GetDocument());
-  for (int device = 0; device < MIDI_DEVICES; ++device) {
-    SetLVol(static_cast<int>(score->GetLeftVolume(device)), device);
-    SetRVol(static_cast<int>(score->GetRightVolume(device)), device);
-  }
-  UpdateDefaultTempoEvent();
+  score->CreateCorrespondingMidi(this, true);
+  score->SetupGeneralVolume(this);
+  SetDefaultTempoBPM(score->GetDefaultTempoBPM());
   // No instrument host of its own here: instruments follow their devices.
   SetGlobalLock(false);
 }
@@ -364,15 +354,7 @@ void CMidi::UpdateDefaultTempoEvent() {
   CScore* score = GetCorrespondingScore();
   if (m_pDefaultTempo == nullptr) {
     m_pDefaultTempo = new CMidiTempo(GenID());
-    long bpm = DEFAULT_BPM;
-    if (score != nullptr) {
-      QVF_DURATION unit = QVF_QUARTER;
-      int dots = 0;
-      int value = DEFAULT_BPM;
-      score->GetDefaultTempo(unit, dots, value);
-      bpm = BPMFromScoreTempo(unit, dots, value);
-    }
-    m_pDefaultTempo->SetBPM(bpm);
+    m_pDefaultTempo->SetBPM(score != nullptr ? score->GetDefaultTempoBPM() : DEFAULT_BPM);
   }
   if (score == nullptr) return;
   CMidiTrack* tempoTrack = GetTempoTrack();
@@ -385,6 +367,24 @@ void CMidi::UpdateDefaultTempoEvent() {
     first->SortEvent(m_pDefaultTempo);
   else
     first->InsertEvent(m_pDefaultTempo);
+}
+
+void CMidi::SetDefaultTempoBPM(long bpm) {
+  if (m_pDefaultTempo == nullptr) UpdateDefaultTempoEvent();
+  m_pDefaultTempo->SetBPM(bpm);
+}
+
+void CMidi::InsertPartTwin(int index, CMidiSyncObject* partTwin) {
+  auto* part = dynamic_cast<CMidiPart*>(partTwin);
+  if (part != nullptr && FindPart(part) < 0) InsertPart(index, part);
+}
+
+void CMidi::RemovePartTwin(CMidiSyncObject* partTwin) {
+  if (auto* part = dynamic_cast<CMidiPart*>(partTwin)) RemovePart(part, true);
+}
+
+void CMidi::SetAutoDrumTrackTwin(CMidiSyncObject* partTwin) {
+  SetAutoDrumTrack(dynamic_cast<CMidiPart*>(partTwin));
 }
 
 CMidiTrack* CMidi::GetTempoTrack() const { return m_Parts.empty() ? nullptr : m_Parts.front()->GetTempoTrack(); }

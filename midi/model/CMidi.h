@@ -21,6 +21,7 @@
 #include "midi/model/CMidiRangeSelectionObject.h"
 #include "midi/model/IMidiPlayback.h"
 #include "score-model/elements/CScoreUnits.h"
+#include "score-model/structure/IScoreMidi.h"
 #include "services/CHint.h"
 
 class CMidiPart;
@@ -50,7 +51,7 @@ class CMidiPartInsertHint : public CHint {
   CMidiPart* m_pPart;
 };
 
-class CMidi : public CMidiRangeSelectionObject {
+class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
  public:
   CMidi();
   // Detaches the state, deletes the parts and the default tempo event.
@@ -64,9 +65,9 @@ class CMidi : public CMidiRangeSelectionObject {
   // Creation and linking.
   // Binds the model to a document and empties it (division 120).
   void CreateMidi(IScoreDocument* document);
-  // Links the score and has it hand over its volumes; nothing when score
-  // already is the twin.
-  void SetNewCorrespondingScore(CScore* score);
+  // Links the score, binds to its document, takes its volumes and default
+  // tempo; nothing when score already is the twin.
+  void SetNewCorrespondingScore(CScore* score) override;
   // Removes and deletes every part.
   void ClearMidi();
   CScore* GetCorrespondingScore() const;
@@ -171,8 +172,8 @@ class CMidi : public CMidiRangeSelectionObject {
   // getters answer 0 and the setters do nothing.
   int GetLVol(int device) const;
   int GetRVol(int device) const;
-  void SetLVol(int value, int device);
-  void SetRVol(int value, int device);
+  void SetLVol(int value, int device) override;
+  void SetRVol(int value, int device) override;
 
   // The note-snap grid of the MIDI views, chosen by command (22401 off ...
   // 22410 thirty-second triplet; any other command a 128th).
@@ -189,6 +190,13 @@ class CMidi : public CMidiRangeSelectionObject {
   void OnDefaultTempoDeleted() { m_pDefaultTempo = nullptr; }
   CMidiTempo* GetDefaultTempoEvent() const { return m_pDefaultTempo; }
   CMidiTrack* GetTempoTrack() const;
+  // The default tempo event's tempo, in quarters a minute.
+  void SetDefaultTempoBPM(long bpm) override;
+
+  // The score's hand-over of its parts' twins and of the drum part.
+  void InsertPartTwin(int index, CMidiSyncObject* partTwin) override;
+  void RemovePartTwin(CMidiSyncObject* partTwin) override;
+  void SetAutoDrumTrackTwin(CMidiSyncObject* partTwin) override;
 
   // Playback state.
   IMidiState* GetState() const { return m_pState; }

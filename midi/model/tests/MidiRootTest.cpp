@@ -7,6 +7,7 @@
 
 #include "midi/model/CMidiTempo.h"
 #include "midi/model/tests/MidiTestSupport.h"
+#include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
 
 TEST(MidiRoot, StartsWithItsDefaults) {
@@ -224,4 +225,37 @@ TEST(MidiRoot, ScoreLinkBringsItsVolumesAndDefaultTempo) {
   EXPECT_EQ(midi.GetDefaultTempoEvent(), nullptr);
   midi.UpdateDefaultTempoEvent();
   EXPECT_NE(midi.GetDefaultTempoEvent(), nullptr);
+}
+
+TEST(MidiRoot, TheScoreHandsItsChangesToItsTwin) {
+  TestMidiDocument document;
+  CScore score;
+  score.CreateScoreEmpty(&document);
+  CMidi midi;
+  document.m_pMidi = &midi;
+  score.SetVolumes(0, 7, 8);
+  score.CreateCorrespondingMidi(&midi, false);
+  EXPECT_EQ(score.GetCorrespondingMidi(), &midi);
+  EXPECT_EQ(midi.GetCorrespondingScore(), &score);
+  EXPECT_EQ(midi.GetLVol(0), 7);
+  EXPECT_EQ(midi.GetRVol(0), 8);
+  EXPECT_EQ(score.GetDefaultTempoBPM(), midi.GetDefaultTempoEvent()->GetBPM());
+
+  score.SetDefaultTempoDirect(QVF_EIGHTH, 0, 180);
+  EXPECT_EQ(score.GetDefaultTempoBPM(), 90);
+  EXPECT_EQ(midi.GetDefaultTempoEvent()->GetBPM(), 90);
+
+  // A part that comes with its twin brings the twin into the MIDI model;
+  // deleting the part deletes the twin.
+  auto* part = new CPart(document.m_Generator.GetNewID());
+  auto* twin = new CMidiPart(midi.GenID(), &midi);
+  twin->SetCorrespondingPart(part);
+  score.AddPart(part);
+  ASSERT_EQ(midi.GetNumParts(), 1);
+  EXPECT_EQ(midi.GetPart(0), twin);
+  EXPECT_EQ(twin->GetName(), part->GetName());
+  twin->SetName("Oboe");
+  EXPECT_EQ(part->GetName(), CString("Oboe"));
+  score.DeletePart(0);
+  EXPECT_EQ(midi.GetNumParts(), 0);
 }
