@@ -7,7 +7,9 @@
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiTempo.h"
 #include "midi/model/CMidiTrack.h"
+#include "midi/model/atoms/COpMidiDivisionChg.h"
 #include "operations/CScoreIdGenerator.h"
+#include "operations/CScoreOperator.h"
 #include "operations/IScoreDocument.h"
 #include "score-model/structure/CScore.h"
 
@@ -227,6 +229,25 @@ void CMidi::ChangeDivision(long division) {
   for (CMidiPart* part : m_Parts) part->ChangeDivision(old, division);
 }
 
+void CMidi::OpChangeDivision(CScoreOperator* op, long division) {
+  if (division == m_nDivision) return;
+  op->BeginOperation(0);
+  if (GetCorrespondingScore() == nullptr) {
+    for (CMidiPart* part : m_Parts) {
+      long left = part->GetTotalTicks();
+      for (CMidiSystem* bar = part->GetFirstSystem(); bar != nullptr; bar = bar->GetNextSystem())
+        left -= bar->GetMeasureDuration(division);
+      while (left > 0 && part->GetLastSystem() != nullptr) {
+        CMidiSystem* last = part->GetLastSystem();
+        left -= last->GetMeasureDuration(division);
+        if (part->OpCreateSystemForTime(op, last->GetEndTime() + 1, true) == nullptr) break;
+      }
+    }
+  }
+  CMidiAtomOperation::Run(op, new COpMidiDivisionChg(this, division));
+  op->FinishOperation();
+}
+
 long CMidi::GetMidiTime(long division, QVF_DURATION value) {
   if (value == QVF_BREVE) return division * 8;
   int shift = static_cast<int>(value) - 2;
@@ -388,6 +409,23 @@ void CMidi::SetAutoDrumTrackTwin(CMidiSyncObject* partTwin) {
 }
 
 CMidiTrack* CMidi::GetTempoTrack() const { return m_Parts.empty() ? nullptr : m_Parts.front()->GetTempoTrack(); }
+
+CMidiTempo* CMidi::GetNextTempoForTime(long time) const {
+  CMidiTrack* track = GetTempoTrack();
+  if (track == nullptr) return nullptr;
+  return dynamic_cast<CMidiTempo*>(track->GetNextEventForTime(time, 0xFF, CMidiTempo::kMetaType));
+}
+
+CMidiTempo* CMidi::GetLastTempoForTime(long time) const {
+  CMidiTrack* track = GetTempoTrack();
+  if (track == nullptr) return nullptr;
+  return dynamic_cast<CMidiTempo*>(track->GetLastEventForTime(time, 0xFF, CMidiTempo::kMetaType));
+}
+
+CMidiTempo* CMidi::GetFirstTempo() const {
+  CMidiTempo* first = GetLastTempoForTime(1);
+  return first != nullptr ? first : m_pDefaultTempo;
+}
 
 // Playback state.
 

@@ -122,6 +122,9 @@ class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
   void SetDivision(long division) { m_nDivision = division; }
   // Stores it and has every part follow.
   void ChangeDivision(long division);
+  // The same as an undoable step. A model without a score first gets bars
+  // for all of its content at the new division.
+  void OpChangeDivision(CScoreOperator* op, long division);
   // Ticks of a note value: the breve 8 quarters, each further code half.
   long GetMidiTime(QVF_DURATION value) const { return GetMidiTime(m_nDivision, value); }
   static long GetMidiTime(long division, QVF_DURATION value);
@@ -190,6 +193,13 @@ class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
   void OnDefaultTempoDeleted() { m_pDefaultTempo = nullptr; }
   CMidiTempo* GetDefaultTempoEvent() const { return m_pDefaultTempo; }
   CMidiTrack* GetTempoTrack() const;
+  // The tempo track's next tempo event at or after time, and its last one
+  // before time; null without one.
+  CMidiTempo* GetNextTempoForTime(long time) const;
+  CMidiTempo* GetLastTempoForTime(long time) const;
+  // The tempo at the very start: the tempo track's event at tick 0, else the
+  // default tempo event.
+  CMidiTempo* GetFirstTempo() const;
   // The default tempo event's tempo, in quarters a minute.
   void SetDefaultTempoBPM(long bpm) override;
 

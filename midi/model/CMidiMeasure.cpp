@@ -6,6 +6,8 @@
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrackEvent.h"
 #include "midi/model/ReSortElement.h"
+#include "midi/model/atoms/COpMidiMeasureIns.h"
+#include "operations/CScoreOperator.h"
 #include "score-model/structure/CMeasure.h"
 
 namespace {
@@ -26,6 +28,26 @@ CMeasure* CMidiMeasure::GetCorrespondingScoreMeasure() const {
 }
 
 void CMidiMeasure::SetCorrespondingScoreMeasure(CMeasure* measure) { SetCorrespondingScoreObject(measure); }
+
+namespace {
+
+// Undo name of inserting a MIDI measure.
+const unsigned int IDS_UNDO_INSERT_MEASURE = 44176;
+
+}  // namespace
+
+CMidiMeasure* CMidiMeasure::OpInsert(CScoreOperator* op, CMidiTrack* track, CMidiSystem* system) {
+  op->BeginOperation(IDS_UNDO_INSERT_MEASURE);
+  CMidiAtomOperation::Run(op, new COpMidiMeasureIns(track, system, op->GetNewID()));
+  op->FinishOperation();
+  return system->GetMeasureByTrack(track);
+}
+
+CMidiTrackEvent* CMidiMeasure::GetEventByID(unsigned int id) const {
+  for (CMidiTrackEvent* event : m_Events)
+    if (event->GetID() == id) return event;
+  return nullptr;
+}
 
 void CMidiMeasure::InsertEvent(CMidiTrackEvent* event) {
   if (std::find(m_Events.begin(), m_Events.end(), event) != m_Events.end()) return;

@@ -18,6 +18,7 @@ class CMeasure;
 class CMidiSystem;
 class CMidiTrack;
 class CMidiTrackEvent;
+class CScoreOperator;
 
 class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem {
  public:
@@ -36,6 +37,7 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem {
 
   const std::list<CMidiTrackEvent*>& GetEvents() const { return m_Events; }
   int GetNumEvents() const { return static_cast<int>(m_Events.size()); }
+  CMidiTrackEvent* GetEventByID(unsigned int id) const;
   // Puts the event at its place by played time and makes this its measure;
   // nothing when it is already in the list.
   void InsertEvent(CMidiTrackEvent* event);
@@ -46,6 +48,10 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem {
   void SortEvent(CMidiTrackEvent* event);
   // Every event leaves through its own RemoveSelfFromMeasure.
   void RemoveAllEvents(bool deleteEvents);
+
+  // A new empty measure of the track in the bar, as an undoable step;
+  // answers the bar's measure for the track (null when none was made).
+  static CMidiMeasure* OpInsert(CScoreOperator* op, CMidiTrack* track, CMidiSystem* system);
 
   // Some event is marked for copying.
   bool HasToCopy() const;

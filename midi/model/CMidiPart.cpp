@@ -346,6 +346,15 @@ CMidiSystem* CMidiPart::GetOrCreateSystemForTime(long time, bool atEnd) {
   return GetSystemForTime(time, atEnd);
 }
 
+CMidiSystem* CMidiPart::OpCreateSystemForTime(CScoreOperator* op, long time, bool atEnd) {
+  CMidiSystem* system = GetSystemForTime(time, atEnd);
+  while (system == nullptr || time >= system->GetEndTime() + atEnd) {
+    if (CMidiSystem::OpInsert(op, this, GetNumSystems()) == nullptr) return nullptr;
+    system = GetSystemForTime(time, atEnd);
+  }
+  return system;
+}
+
 CMidiSystem* CMidiPart::GetSystemWithRests(unsigned int bar) const {
   long left = bar;
   for (CMidiSystem* system = GetFirstSystem(); system != nullptr; system = system->GetNextSystem()) {

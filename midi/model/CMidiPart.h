@@ -24,6 +24,7 @@
 class CMidi;
 class CMidiTrack;
 class CPart;
+class CScoreOperator;
 
 // Told to the MIDI views before (kind 4) and after (kind 5) a track leaves
 // its part; the identifier survives the track.
@@ -130,6 +131,10 @@ class CMidiPart : public CMidiRangeSelectionObject {
   CMidiSystem* GetSystemForTimeProgressive(CMidiSystem* from, long time, bool atEnd) const;
   // GetSystemForTime, appending bars until one holds the time.
   CMidiSystem* GetOrCreateSystemForTime(long time, bool atEnd);
+  // GetOrCreateSystemForTime as undoable steps (CMidiSystem::OpInsert).
+  // Null when no bar could be made: a part with a score part gets its bars
+  // from the score's bar editing.
+  CMidiSystem* OpCreateSystemForTime(CScoreOperator* op, long time, bool atEnd);
   // Bars counted with their multi-bar rests.
   CMidiSystem* GetSystemWithRests(unsigned int bar) const;
   int GetSystemNumberWithRests(const CMidiSystem* system) const;

@@ -8,11 +8,16 @@
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiTimeSignature.h"
 #include "midi/model/CMidiTrack.h"
+#include "midi/model/atoms/COpMidiSystemIns.h"
+#include "midi/model/atoms/COpMidiTimeSignatureChg.h"
+#include "operations/CScoreOperator.h"
 #include "score-model/structure/CSystem.h"
 
 namespace {
 
 const int META_TIME_SIGNATURE = 0x58;
+// Undo name of inserting a MIDI bar.
+const unsigned int IDS_UNDO_INSERT_BAR = 44174;
 
 // The bar-relative duration split of GetMeasureBeatDuration, added to what
 // the caller has gathered so far.
@@ -264,6 +269,36 @@ CMidiTimeSignature* CMidiSystem::GetSignatureEvent() const {
         event->GetTime(MIDI_TIME_PLAYED) >= 0)
       return dynamic_cast<CMidiTimeSignature*>(event);
   return nullptr;
+}
+
+CMidiTimeSignature* CMidiSystem::OpChangeTimeSignature(CScoreOperator* op, const CMidiTimeSignatureData& data) {
+  if (m_Signature == data && HasOwnSignatureEvent()) return GetSignatureEvent();
+  if (GetCorrespondingScoreSystem() == nullptr) CMidiAtomOperation::Run(op, new COpMidiTimeSignatureChg(this, data));
+  return GetSignatureEvent();
+}
+
+CMidiTimeSignature* CMidiSystem::OpChangeTimeSignature(CScoreOperator* op, int numerator, int denominator) {
+  if (GetNumerator() == numerator && GetDenominator() == denominator && HasOwnSignatureEvent())
+    return GetSignatureEvent();
+  CMidiTimeSignatureData data = m_Signature;
+  data.m_nNumerator = numerator;
+  data.m_nDenominator = denominator;
+  return OpChangeTimeSignature(op, data);
+}
+
+CMidiSystem* CMidiSystem::OpInsert(CScoreOperator* op, CMidiPart* part, int index) {
+  if (part->GetCorrespondingPart() != nullptr) return nullptr;
+  op->BeginOperation(IDS_UNDO_INSERT_BAR);
+  unsigned int id = op->GetNewID();
+  CMidiSystem* system = nullptr;
+  if (CMidiAtomOperation::Run(op, new COpMidiSystemIns(part, id, index))) {
+    system = part->GetSystemByID(id);
+    if (CMidiSystem* prev = system->GetPrevSystem()) system->OpChangeTimeSignature(op, prev->GetSignature());
+    for (int track = 0; track < part->GetNumTracks(false); ++track)
+      CMidiMeasure::OpInsert(op, part->GetTrack(static_cast<unsigned int>(track)), system);
+  }
+  op->FinishOperation();
+  return system;
 }
 
 void CMidiSystem::MergeTempoTrack(CMidiSystem* other) {

@@ -25,6 +25,7 @@ class CMidiMeasure;
 class CMidiPart;
 class CMidiTimeSignature;
 class CMidiTrack;
+class CScoreOperator;
 class CSystem;
 
 class CMidiSystem : public CMidiObject, public ILinkedItem {
@@ -102,6 +103,19 @@ class CMidiSystem : public CMidiObject, public ILinkedItem {
   int GetDenominator() const { return m_Signature.m_nDenominator; }
   // The time-signature event of the tempo measure, or null.
   CMidiTimeSignature* GetSignatureEvent() const;
+  // The meter as an undoable step; nothing when the bar already has these
+  // values and its own event. Answers the bar's signature event afterwards.
+  // The meter of a bar with a score twin is the score bar's: that bar is
+  // changed through the score's bar editing, not here.
+  CMidiTimeSignature* OpChangeTimeSignature(CScoreOperator* op, const CMidiTimeSignatureData& data);
+  // The same keeping the bar's clocks and thirty-seconds.
+  CMidiTimeSignature* OpChangeTimeSignature(CScoreOperator* op, int numerator, int denominator);
+
+  // A new bar at index of a part without a score part, as one undoable
+  // step: the bar, the meter of the bar before it and a measure on every
+  // track. Null for a part with a score part, whose bars the score's bar
+  // editing makes.
+  static CMidiSystem* OpInsert(CScoreOperator* op, CMidiPart* part, int index);
 
   // Moves every event of this bar's tempo measure into other's.
   void MergeTempoTrack(CMidiSystem* other);

@@ -5,6 +5,7 @@
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiSystem.h"
+#include "midi/model/CMidiTrackEvent.h"
 #include "score-model/structure/CStaff.h"
 
 CMidiTrack::CMidiTrack(unsigned int id, CMidiPart* part, bool tempoTrack)
@@ -87,6 +88,39 @@ int CMidiTrack::FindMeasure(const CMidiMeasure* measure) const {
   for (CMidiMeasure* m = GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure(), ++index)
     if (m == measure) return index;
   return -1;
+}
+
+CMidiMeasure* CMidiTrack::GetMeasureByID(unsigned int id) const {
+  for (CMidiMeasure* m = GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure())
+    if (m->GetID() == id) return m;
+  return nullptr;
+}
+
+namespace {
+
+bool Matches(const CMidiTrackEvent* event, int type, int subtype) {
+  return event->GetStatus() == type && event->GetEventSubType() == subtype;
+}
+
+}  // namespace
+
+CMidiTrackEvent* CMidiTrack::GetLastEventForTime(long time, int type, int subtype) const {
+  for (CMidiMeasure* m = GetLastMeasure(); m != nullptr; m = m->GetPrevMeasure()) {
+    if (m->GetSystem() == nullptr || m->GetSystem()->GetStartTime() >= time) continue;
+    const auto& events = m->GetEvents();
+    for (auto it = events.rbegin(); it != events.rend(); ++it)
+      if (Matches(*it, type, subtype) && (*it)->GetAbsTime() < time) return *it;
+  }
+  return nullptr;
+}
+
+CMidiTrackEvent* CMidiTrack::GetNextEventForTime(long time, int type, int subtype) const {
+  for (CMidiMeasure* m = GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure()) {
+    if (m->GetSystem() == nullptr || m->GetSystem()->GetEndTime() <= time) continue;
+    for (CMidiTrackEvent* event : m->GetEvents())
+      if (Matches(event, type, subtype) && event->GetAbsTime() >= time) return event;
+  }
+  return nullptr;
 }
 
 bool CMidiTrack::HasSelected() const {

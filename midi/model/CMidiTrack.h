@@ -16,6 +16,7 @@
 class CMidiMeasure;
 class CMidiPart;
 class CMidiSystem;
+class CMidiTrackEvent;
 class CStaff;
 
 class CMidiTrack : public CMidiRangeSelectionObject {
@@ -53,6 +54,13 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   CMidiMeasure* GetLastMeasure() const { return m_Measures.GetTail(); }
   CMidiMeasure* GetMeasureAtPos(int index) const { return m_Measures.GetAt(index); }
   int FindMeasure(const CMidiMeasure* measure) const;
+  CMidiMeasure* GetMeasureByID(unsigned int id) const;
+
+  // Events by absolute played time: the last one of that type and subtype
+  // (status and meta type, controller number ...) before time, and the
+  // first one at or after it; null when there is none.
+  CMidiTrackEvent* GetLastEventForTime(long time, int type, int subtype) const;
+  CMidiTrackEvent* GetNextEventForTime(long time, int type, int subtype) const;
 
   // The track is selected, or some measure holds a selection.
   bool HasSelected() const;

@@ -259,3 +259,28 @@ TEST(MidiRoot, TheScoreHandsItsChangesToItsTwin) {
   score.DeletePart(0);
   EXPECT_EQ(midi.GetNumParts(), 0);
 }
+
+TEST(MidiRoot, TemposOfTheTempoTrackByTime) {
+  MidiFixture f(3);
+  EXPECT_EQ(f.midi.GetFirstTempo(), f.midi.GetDefaultTempoEvent());  // no tempo in the track
+  auto* start = new CMidiTempo(f.midi.GenID());
+  start->SetTempo(500000);
+  auto* later = new CMidiTempo(f.midi.GenID());
+  later->SetTempo(400000);
+  later->SetTimes(240, 240);
+  f.Bar(0)->GetTempoMeasure()->InsertEvent(start);
+  f.Bar(1)->GetTempoMeasure()->InsertEvent(later);  // tick 720
+  f.Bar(1)->GetTempoMeasure()->InsertEvent(new TestEvent(f.midi.GenID(), 0xFF, 100));  // another meta event
+
+  EXPECT_EQ(f.midi.GetFirstTempo(), start);
+  EXPECT_EQ(f.midi.GetNextTempoForTime(1), later);
+  EXPECT_EQ(f.midi.GetNextTempoForTime(720), later);
+  EXPECT_EQ(f.midi.GetNextTempoForTime(721), nullptr);
+  EXPECT_EQ(f.midi.GetLastTempoForTime(720), start);
+  EXPECT_EQ(f.midi.GetLastTempoForTime(721), later);
+  EXPECT_EQ(f.midi.GetLastTempoForTime(0), nullptr);
+  // The playback engine's tempo message: code 137 over the 24-bit tempo.
+  EXPECT_EQ(later->GetShortMessage(0), 0x89061A80ul);
+  EXPECT_EQ(CMidiTempo::BPMToMidiTempo(0), 0);
+  EXPECT_EQ(CMidiTempo::MidiTempoToBPM(600000), 100);
+}
