@@ -4,6 +4,7 @@
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrack.h"
+#include "midi/model/IMidiEventRect.h"
 
 namespace {
 
@@ -32,7 +33,23 @@ CMidiTrackEvent::CMidiTrackEvent(unsigned int id)
       m_pAutomaticGroup(nullptr),
       m_pMeasure(nullptr) {}
 
-CMidiTrackEvent::~CMidiTrackEvent() = default;
+CMidiTrackEvent::~CMidiTrackEvent() { ClearViewRects(); }
+
+void CMidiTrackEvent::SetViewRect(void* view, IMidiEventRect* rect) { m_ViewRects[view] = rect; }
+
+IMidiEventRect* CMidiTrackEvent::GetViewRect(void* view) const {
+  auto it = m_ViewRects.find(view);
+  return it == m_ViewRects.end() ? nullptr : it->second;
+}
+
+void CMidiTrackEvent::RemoveViewRect(void* view, IMidiEventRect*) { m_ViewRects.erase(view); }
+
+void CMidiTrackEvent::ClearViewRects() {
+  std::map<void*, IMidiEventRect*> rects;
+  rects.swap(m_ViewRects);
+  for (auto& [view, rect] : rects)
+    if (rect != nullptr) rect->ClearEvent();
+}
 
 CMidiTrackEvent& CMidiTrackEvent::operator=(const CMidiTrackEvent& other) {
   if (this == &other) return *this;

@@ -11,8 +11,11 @@
 // An event enters a measure with InsertSelfToMeasure or
 // CMidiMeasure::InsertEvent and leaves it with RemoveSelfFromMeasure or
 // RemoveSelf; both sides keep the event's measure and the measure's list in
-// step. The destructor does not take the event out of its measure.
+// step. The destructor does not take the event out of its measure; it tells
+// every view rectangle that the event is gone.
 #pragma once
+
+#include <map>
 
 #include "framework/foundation/CString.h"
 #include "midi/model/CMidiObject.h"
@@ -22,6 +25,7 @@ class CMidiMeasure;
 class CMidiNoteGroup;
 class CMidiPart;
 class CMidiTrack;
+class IMidiEventRect;
 
 // Which time of an event: the played or the display time.
 typedef int MidiTimeType;
@@ -34,7 +38,9 @@ class CMidiTrackEvent : public CMidiObject {
   ~CMidiTrackEvent() override;
   // Copies the base marks, the status, both times, the automatic group and
   // the measure: the copy names the same measure without being in its list
-  // (the note player copies a note to sound it).
+  // (the note player copies a note to sound it). The view rectangles stay
+  // with the event they were drawn for: a transient copy that goes away
+  // must not tell the views that the original is gone.
   CMidiTrackEvent& operator=(const CMidiTrackEvent& other);
 
   // A new event with the same content, in no measure; null when the event
@@ -93,6 +99,13 @@ class CMidiTrackEvent : public CMidiObject {
   CMidiNoteGroup* GetAutomaticGroup() const { return m_pAutomaticGroup; }
   void SetAutomaticGroup(CMidiNoteGroup* group) { m_pAutomaticGroup = group; }
 
+  // The rectangle each MIDI view drew for the event (the views own them).
+  void SetViewRect(void* view, IMidiEventRect* rect);
+  IMidiEventRect* GetViewRect(void* view) const;
+  void RemoveViewRect(void* view, IMidiEventRect* rect);
+  // Tells every rectangle that its event is gone and forgets them all.
+  void ClearViewRects();
+
   // Leaves the measure and deletes the event; answers RemoveSelfFromMeasure.
   bool RemoveSelf();
   // Lays out the score part's pages again after an edit; nothing when a link
@@ -110,4 +123,5 @@ class CMidiTrackEvent : public CMidiObject {
   long m_nDisplayTime;
   CMidiNoteGroup* m_pAutomaticGroup;
   CMidiMeasure* m_pMeasure;
+  std::map<void*, IMidiEventRect*> m_ViewRects;  // not owned
 };

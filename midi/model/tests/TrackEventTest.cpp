@@ -2,6 +2,7 @@
 // event-list columns.
 #include <gtest/gtest.h>
 
+#include "midi/model/IMidiEventRect.h"
 #include "midi/model/tests/MidiTestSupport.h"
 #include "score-model/structure/CMeasure.h"
 
@@ -112,4 +113,41 @@ TEST(TrackEvent, EventNames) {
       {0xFF, "Meta Event"},      {0x92, ""},               {0, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(CMidiTrackEvent::GetEventName(c.status), CString(c.name)) << c.status;
+}
+
+namespace {
+
+// A view's rectangle that knows whether its event is still there.
+class TestRect : public IMidiEventRect {
+ public:
+  void ClearEvent() override { m_bCleared = true; }
+  bool m_bCleared = false;
+};
+
+}  // namespace
+
+TEST(TrackEvent, ViewRectanglesHearWhenTheirEventIsGone) {
+  TestRect first;
+  TestRect second;
+  int view1 = 0;
+  int view2 = 0;
+  auto* event = new TestEvent(1, 0x90);
+  event->SetViewRect(&view1, &first);
+  event->SetViewRect(&view2, &second);
+  EXPECT_EQ(event->GetViewRect(&view1), &first);
+  event->RemoveViewRect(&view2, &second);
+  EXPECT_EQ(event->GetViewRect(&view2), nullptr);
+
+  // A transient copy going away leaves the original's rectangles alone.
+  {
+    TestEvent copy(0);
+    copy = *event;
+    EXPECT_EQ(copy.GetStatus(), 0x90);
+    EXPECT_EQ(copy.GetViewRect(&view1), nullptr);
+  }
+  EXPECT_FALSE(first.m_bCleared);
+
+  delete event;
+  EXPECT_TRUE(first.m_bCleared);
+  EXPECT_FALSE(second.m_bCleared);
 }
