@@ -25,6 +25,7 @@ class CMidiMeasure;
 class CMidiNoteGroup;
 class CMidiPart;
 class CMidiTrack;
+class CScoreOperator;
 class IMidiEventRect;
 
 // Which time of an event: the played or the display time.
@@ -72,6 +73,12 @@ class CMidiTrackEvent : public CMidiObject {
   virtual int GetParamCount() const { return 6; }
   virtual CString GetParamName(int index) const;
   virtual CString GetParamString(int index, MidiTimeType type) const;
+  // Fixes the instruments of the event after it moved; events without an
+  // instrument have nothing to fix.
+  virtual void RepairInstrumentsAfterMove(CScoreOperator*) {}
+  // Inserts a copy at a bar-relative time of measure as an undoable step
+  // and answers it; null for an event that cannot be copied.
+  virtual CMidiTrackEvent* OpInsertCopy(CScoreOperator*, CMidiMeasure*, long) { return nullptr; }
 
   // The name of an event type (the status without its channel); empty for
   // any other value.
