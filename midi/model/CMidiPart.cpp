@@ -290,7 +290,7 @@ CMidiSystem* CMidiPart::InsertNewSystem(unsigned int id, int index, bool allTrac
   for (CMidiTrack* track : m_Tracks) {
     if (track == skip) continue;
     if (allTracks || (scorePart && track->GetCorrespondingStaff() == nullptr))
-      track->InsertMeasure(position, new CMidiMeasure(GenID()), system);
+      track->InsertMeasure(track->GetPlaceForSystem(system), new CMidiMeasure(GenID()), system);
   }
   return system;
 }

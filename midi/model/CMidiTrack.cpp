@@ -90,6 +90,15 @@ int CMidiTrack::FindMeasure(const CMidiMeasure* measure) const {
   return -1;
 }
 
+int CMidiTrack::GetPlaceForSystem(const CMidiSystem* system) const {
+  int place = 0;
+  for (CMidiMeasure* m = GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure()) {
+    if (m->GetSystem() != nullptr && m->GetSystem()->GetIndex() >= system->GetIndex()) break;
+    ++place;
+  }
+  return place;
+}
+
 CMidiMeasure* CMidiTrack::GetMeasureByID(unsigned int id) const {
   for (CMidiMeasure* m = GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure())
     if (m->GetID() == id) return m;

@@ -54,6 +54,9 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   CMidiMeasure* GetLastMeasure() const { return m_Measures.GetTail(); }
   CMidiMeasure* GetMeasureAtPos(int index) const { return m_Measures.GetAt(index); }
   int FindMeasure(const CMidiMeasure* measure) const;
+  // Where a measure of the bar goes in the chain: after the measures of
+  // earlier bars (the track may lack measures in some bars).
+  int GetPlaceForSystem(const CMidiSystem* system) const;
   CMidiMeasure* GetMeasureByID(unsigned int id) const;
 
   // Events by absolute played time: the last one of that type and subtype

@@ -5,21 +5,6 @@
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrack.h"
 
-namespace {
-
-// Where a measure of the bar goes in the track's chain: after the track's
-// measures of earlier bars.
-int PlaceInTrack(const CMidiTrack* track, const CMidiSystem* system) {
-  int place = 0;
-  for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure()) {
-    if (m->GetSystem() != nullptr && m->GetSystem()->GetIndex() >= system->GetIndex()) break;
-    ++place;
-  }
-  return place;
-}
-
-}  // namespace
-
 COpMidiMeasureIns::COpMidiMeasureIns(CMidiTrack* track, CMidiSystem* system, unsigned int id)
     : CMidiAtomOperation(track->GetPart()->GetMidi()), m_Path(MakePath(track->GetPart(), system, track)) {
   m_Path.m_nMeasure = id;
@@ -35,7 +20,7 @@ bool COpMidiMeasureIns::Execute() {
     return false;
   if (pointers.m_pSystem->GetMeasureByTrack(pointers.m_pTrack) != nullptr) return false;
   auto* measure = new CMidiMeasure(m_Path.m_nMeasure);
-  if (!pointers.m_pTrack->InsertMeasure(PlaceInTrack(pointers.m_pTrack, pointers.m_pSystem), measure,
+  if (!pointers.m_pTrack->InsertMeasure(pointers.m_pTrack->GetPlaceForSystem(pointers.m_pSystem), measure,
                                         pointers.m_pSystem)) {
     delete measure;
     return false;

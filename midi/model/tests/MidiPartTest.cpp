@@ -91,6 +91,18 @@ TEST(MidiPart, InsertingAndRemovingBars) {
   EXPECT_EQ(tempo->GetMeasureAtPos(1), f.Bar(1)->GetTempoMeasure());
   delete inserted;
 
+  // A track that lacks the measures of other bars gets its new measure in
+  // bar order all the same.
+  auto* sparse = new CMidiTrack(f.midi.GenID(), f.part, false);
+  f.part->AppendTrack(sparse);
+  sparse->AppendMeasure(new CMidiMeasure(f.midi.GenID()), f.Bar(2));
+  CMidiSystem* middle = f.part->InsertNewSystem(1, true);
+  ASSERT_EQ(sparse->GetNumMeasures(), 2);
+  EXPECT_EQ(sparse->GetFirstMeasure(), middle->GetMeasureByTrack(sparse));
+  EXPECT_EQ(sparse->GetLastMeasure(), f.Bar(3)->GetMeasureByTrack(sparse));
+  f.part->RemoveSystem(middle, true);
+  delete middle;
+
   // Without the all-tracks flag, a part without a score part gives its
   // tracks no measures (conversion or the caller fills them).
   CMidiSystem* bare = f.part->AppendNewSystem(false);
