@@ -272,6 +272,13 @@ TEST_F(Documents, OpensChangesAsksSavesAndSavesAs) {
   EXPECT_EQ(request.filters[0].name, "Text Files (*.txt)");
   EXPECT_EQ(request.filters[0].patterns, std::vector<std::string>{"*.txt"});
 
+  // Quitting asks each changed document; Cancel stops it.
+  doc->SetModifiedFlag();
+  m_app->answers = {IDCANCEL};
+  EXPECT_FALSE(m_app->SaveAllModified());
+  doc->SetModifiedFlag(FALSE);
+  EXPECT_TRUE(m_app->SaveAllModified());
+
   // Closing an unchanged document asks nothing.
   m_app->prompts.clear();
   doc->OnFileClose();
@@ -499,6 +506,25 @@ TEST_F(Documents, NewWithoutTemplatesSaysSo) {
   bare.OnFileNew();
   ASSERT_EQ(m_app->prompts.size(), 1u);
   EXPECT_EQ(m_app->prompts[0], "A new document could not be created.");
+}
+
+TEST(DocManager, TemplatesMadeBeforeTheApplicationJoinItsManager) {
+  CDocManager::bStaticInit = TRUE;
+  auto* early = new CMultiDocTemplate(kTextResource, RUNTIME_CLASS(CTextDoc), nullptr, nullptr);
+  EXPECT_FALSE(early->m_bAutoDelete);
+  ASSERT_NE(CDocManager::pStaticDocManager, nullptr);
+  {
+    CWinApp app("EarlyTemplates");
+    app.InitApplication();
+    EXPECT_FALSE(CDocManager::bStaticInit);
+    EXPECT_EQ(CDocManager::pStaticList, nullptr);
+    EXPECT_EQ(CDocManager::pStaticDocManager, nullptr);
+    POSITION pos = app.GetFirstDocTemplatePosition();
+    ASSERT_NE(pos, nullptr);
+    EXPECT_EQ(app.GetNextDocTemplate(pos), early);
+    EXPECT_EQ(pos, nullptr);
+  }
+  delete early;  // the manager does not own a template made so early
 }
 
 }  // namespace
