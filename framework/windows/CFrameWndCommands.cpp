@@ -110,7 +110,7 @@ LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
 
 void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* pCmdUI) {
   if (CControlBar* bar = GetControlBar(pCmdUI->m_nID))
-    pCmdUI->SetCheck((bar->GetStyle() & WS_VISIBLE) != 0);
+    pCmdUI->SetCheck(bar->IsWindowVisible() != FALSE);
   else
     pCmdUI->m_bContinueRouting = TRUE;
 }
@@ -118,7 +118,7 @@ void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* pCmdUI) {
 BOOL CFrameWnd::OnBarCheck(UINT nID) {
   CControlBar* bar = GetControlBar(nID);
   if (!bar) return FALSE;
-  ShowControlBar(bar, (bar->GetStyle() & WS_VISIBLE) == 0, FALSE);
+  ShowControlBar(bar, !bar->IsWindowVisible(), FALSE);
   return TRUE;
 }
 

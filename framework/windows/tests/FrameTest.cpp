@@ -15,8 +15,10 @@
 #include "framework/drawing/CBrush.h"
 #include "framework/drawing/CDC.h"
 #include "framework/windows/CCmdUI.h"
+#include "framework/windows/CControlBar.h"
 #include "framework/windows/CMDIChildWnd.h"
 #include "framework/windows/CMDIFrameWnd.h"
+#include "framework/windows/CMenu.h"
 #include "framework/windows/CScrollBar.h"
 #include "framework/windows/CStatusBarMac.h"
 #include "framework/windows/CView.h"
@@ -713,4 +715,86 @@ TEST_F(FrameTest, ScreenshotOfTheMainFrameWithTwoTiledDocumentFrames) {
         for (int k = 0; k < 4; ++k) shot[(size_t(r.top + y) * W + r.left + x) * 4 + k] = px[(size_t(y) * w + x) * 4 + k];
   }
   EXPECT_TRUE(plat::WritePng(path, shot.data(), W, H, size_t(W) * 4));
+}
+
+// ---- Update handlers of bars and indicators, menu bar on activation ---------------------
+
+namespace {
+
+class CTestBar : public CControlBar {
+ public:
+  BOOL CreateMacView(plat::Window* window, const CRect& b, DWORD, LPCSTR, UINT) override {
+    plat::View* v = plat::View::create(window->contentView(), plat::makeRect(b.left, b.top, b.Width(), b.Height()));
+    m_hView = HandleOf(v->handle());
+    return TRUE;
+  }
+};
+
+// Records what an update handler asked of the item.
+class CRecordingCmdUI : public CCmdUI {
+ public:
+  std::vector<std::string> calls;
+  void Enable(BOOL on) override { calls.push_back(on ? "enable" : "disable"); }
+  void SetCheck(int check) override { calls.push_back("check " + std::to_string(check)); }
+};
+
+}  // namespace
+
+TEST_F(FrameTest, BarCommandsShowTheBarsStateAndToggleItAndIndicatorsPassOnWhatIsNotTheirs) {
+  CTestBar bar;
+  ASSERT_TRUE(bar.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, main->m_hWnd, ID_VIEW_TOOLBAR));
+  bar.m_pDockSite = main;
+  main->AddControlBar(&bar);
+  EXPECT_EQ(&bar, main->GetControlBar(ID_VIEW_TOOLBAR));
+  EXPECT_EQ(nullptr, main->GetControlBar(0));
+
+  struct Case {
+    UINT id;
+    std::vector<std::string> calls;
+    BOOL continues;
+  } cases[] = {
+      {ID_VIEW_TOOLBAR, {"check 1"}, FALSE},
+      {ID_VIEW_STATUS_BAR, {}, TRUE},  // no such bar: the next target answers
+  };
+  for (const Case& c : cases) {
+    CRecordingCmdUI ui;
+    ui.m_nID = c.id;
+    main->OnUpdateControlBarMenu(&ui);
+    EXPECT_EQ(c.calls, ui.calls) << c.id;
+    EXPECT_EQ(c.continues, ui.m_bContinueRouting) << c.id;
+  }
+  EXPECT_TRUE(main->OnBarCheck(ID_VIEW_TOOLBAR));
+  EXPECT_FALSE(bar.IsWindowVisible());
+  EXPECT_TRUE(main->OnBarCheck(ID_VIEW_TOOLBAR));
+  EXPECT_TRUE(bar.IsWindowVisible());
+  EXPECT_FALSE(main->OnBarCheck(ID_VIEW_STATUS_BAR));
+
+  for (UINT id : {UINT(ID_INDICATOR_SCRL), UINT(ID_INDICATOR_KANA), 0xE704u}) {
+    CRecordingCmdUI ui;
+    ui.m_nID = id;
+    main->OnUpdateKeyIndicator(&ui);
+    EXPECT_TRUE(ui.calls.empty()) << id;
+    EXPECT_EQ(id == 0xE704u, ui.m_bContinueRouting) << id;
+  }
+  CRecordingCmdUI caps;
+  caps.m_nID = ID_INDICATOR_CAPS;
+  main->OnUpdateKeyIndicator(&caps);
+  EXPECT_EQ(1u, caps.calls.size());
+  main->RemoveControlBar(&bar);
+  bar.m_pDockSite = nullptr;
+}
+
+TEST_F(FrameTest, AnActivatedFrameShowsItsMenuBarAndActivatesItsView) {
+  CTestChild* child = NewChild("Song");
+  ASSERT_NE(nullptr, child);
+  ResetMenuBarNibID();
+  child->m_nIDHelp = 129;
+  CTestView* view = ViewOf(child);
+  view->activations.clear();
+  child->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(129, GetMenuBarNibID());
+  EXPECT_EQ(std::vector<std::string>{"on"}, view->activations);
+  view->activations.clear();
+  child->SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+  EXPECT_TRUE(view->activations.empty()) << "deactivation only tells the view about the frame";
 }
