@@ -253,3 +253,17 @@ bool AfxRegisterFrameHandlers() {
   }();
   return registered;
 }
+
+// ---- The command fallback route -----------------------------------------------------
+
+LRESULT CFrameWnd::RouteCommandToActiveFrame(const MSG* pMsg) {
+  CWnd* main = AfxGetMainWnd();
+  if (!pMsg || !main || !main->IsFrameWnd()) return 0;
+  CFrameWnd* active = static_cast<CFrameWnd*>(main)->GetActiveFrame();
+  if (!active) return 0;
+  if (CView* view = active->GetActiveView())
+    if (LRESULT r = AfxCallWndProc(view, view->m_hWnd, pMsg->message, pMsg->wParam, pMsg->lParam)) return r;
+  // The main window's own turn comes next on the route.
+  if (active == main) return 0;
+  return AfxCallWndProc(active, active->m_hWnd, pMsg->message, pMsg->wParam, pMsg->lParam);
+}
