@@ -16,9 +16,11 @@
 #include "framework/drawing/CDC.h"
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CControlBar.h"
+#include "framework/windows/CDocument.h"
 #include "framework/windows/CMDIChildWnd.h"
 #include "framework/windows/CMDIFrameWnd.h"
 #include "framework/windows/CMenu.h"
+#include "framework/windows/CMultiDocTemplate.h"
 #include "framework/windows/CScrollBar.h"
 #include "framework/windows/CStatusBarMac.h"
 #include "framework/windows/CView.h"
@@ -797,4 +799,89 @@ TEST_F(FrameTest, AnActivatedFrameShowsItsMenuBarAndActivatesItsView) {
   view->activations.clear();
   child->SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
   EXPECT_TRUE(view->activations.empty()) << "deactivation only tells the view about the frame";
+}
+
+// ---- Views, documents and templates on the routing chain ---------------------------------
+
+namespace {
+
+enum : UINT { kDocOnly = 40010, kTemplateOnly = 40011 };
+
+class CRouteDoc : public CDocument {
+  DECLARE_DYNCREATE(CRouteDoc)
+  DECLARE_MESSAGE_MAP()
+
+ public:
+  void OnDocOnly() { g_taken.push_back("document"); }
+};
+IMPLEMENT_DYNCREATE(CRouteDoc, CDocument)
+BEGIN_MESSAGE_MAP(CRouteDoc, CDocument)
+  ON_COMMAND(kDocOnly, OnDocOnly)
+END_MESSAGE_MAP()
+
+class CRouteTemplate : public CMultiDocTemplate {
+  DECLARE_MESSAGE_MAP()
+
+ public:
+  CRouteTemplate()
+      : CMultiDocTemplate(59991, RUNTIME_CLASS(CRouteDoc), RUNTIME_CLASS(CTestChild), RUNTIME_CLASS(CTestView)) {}
+  void OnTemplateOnly() { g_taken.push_back("template"); }
+};
+BEGIN_MESSAGE_MAP(CRouteTemplate, CMultiDocTemplate)
+  ON_COMMAND(kTemplateOnly, OnTemplateOnly)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST_F(FrameTest, ADocumentWindowsViewHandsCommandsToItsDocumentAndTemplate) {
+  app->InitApplication();
+  auto* docs = new CRouteTemplate;
+  app->AddDocTemplate(docs);
+  CDocument* doc = docs->OpenDocumentFile(nullptr);
+  ASSERT_NE(nullptr, doc);
+  POSITION pos = doc->GetFirstViewPosition();
+  CView* view = doc->GetNextView(pos);
+  ASSERT_NE(nullptr, view);
+  auto* child = static_cast<CFrameWnd*>(view->GetParentFrame());
+  child->PlatformWindow()->select();
+  ASSERT_EQ(child, main->MDIGetActive());
+  EXPECT_EQ(doc, child->GetActiveDocument());
+
+  struct Case {
+    UINT id;
+    const char* taken;
+  } cases[] = {{kViewOnly, "view"}, {kDocOnly, "document"}, {kTemplateOnly, "template"}, {kChildOnly, "child"},
+               {kAppOnly, "app"}};
+  for (const Case& c : cases) {
+    g_taken.clear();
+    EXPECT_TRUE(main->SendMessage(WM_COMMAND, c.id, 0)) << c.id;
+    EXPECT_EQ(std::vector<std::string>{c.taken}, g_taken) << c.id;
+    // The fallback route for a command no window took reaches them too.
+    g_taken.clear();
+    MSG record = {};
+    record.message = WM_COMMAND;
+    record.wParam = c.id;
+    EXPECT_NE(0, DispatchMessage(&record)) << c.id;
+    EXPECT_EQ(std::vector<std::string>{c.taken}, g_taken) << c.id;
+  }
+
+  // A second window on the document; closing it leaves the document open.
+  main->OnWindowNew();
+  std::vector<CView*> views;
+  for (POSITION p = doc->GetFirstViewPosition(); p;) views.push_back(doc->GetNextView(p));
+  ASSERT_EQ(2u, views.size());
+  auto* second = static_cast<CFrameWnd*>(views[1]->GetParentFrame());
+  ASSERT_NE(child, second);
+  // The two windows of one document are numbered in their titles.
+  const std::string title = std::string(LPCSTR(doc->GetTitle()));
+  EXPECT_EQ(title + ":1", TitleOf(child));
+  EXPECT_EQ(title + ":2", TitleOf(second));
+  second->SendMessage(WM_CLOSE);
+  ASSERT_EQ(1u, [&] {
+    size_t n = 0;
+    for (POSITION p = doc->GetFirstViewPosition(); p; doc->GetNextView(p)) ++n;
+    return n;
+  }());
+  EXPECT_NE(nullptr, child->m_hWnd);
+  app->CWinApp::CloseAllDocuments(TRUE);
 }
