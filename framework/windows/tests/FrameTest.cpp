@@ -29,6 +29,7 @@
 #include "framework/windows/Win32Messages.h"
 #include "framework/windows/Win32Windows.h"
 #include "framework/windows/tests/EventPump.h"
+#include "platform/events/EventLoop.h"
 #include "platform/events/EventTarget.h"
 #include "platform/graphics/Image.h"
 #include "platform/windows/Alert.h"
@@ -477,8 +478,21 @@ TEST_F(FrameTest, ClosingTheMainFrameAsksToSaveAllAndCancellingKeepsItOpen) {
   EXPECT_EQ(main, AfxGetMainWnd());
   EXPECT_NE(nullptr, main->m_hWnd);
 
+  // Agreed, it ends the main frame and with it the application's loop.
   app->saveAnswer = TRUE;
-  main->SendMessage(WM_CLOSE);  // ends the main frame
+  struct Run {
+    CTestMain* main;
+    bool timedOut = false;
+  } run{main};
+  plat::EventLoop* loop = plat::EventLoop::main();
+  loop->installTimer(0.05, 0, [](plat::EventLoopTimerRef, void* r) { static_cast<Run*>(r)->main->SendMessage(WM_CLOSE); }, &run);
+  plat::EventLoopTimerRef guard = loop->installTimer(20, 0, [](plat::EventLoopTimerRef, void* r) {
+    static_cast<Run*>(r)->timedOut = true;
+    plat::EventLoop::quitApplicationEventLoop();
+  }, &run);
+  plat::EventLoop::runApplicationEventLoop();
+  plat::EventLoop::removeTimer(guard);
+  EXPECT_FALSE(run.timedOut) << "the loop went on without the main window";
   EXPECT_EQ(2, app->saveAsked);
   EXPECT_EQ(1, app->closedAll);
   EXPECT_EQ(nullptr, AfxGetMainWnd());
