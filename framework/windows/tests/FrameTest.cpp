@@ -899,3 +899,35 @@ TEST_F(FrameTest, ADocumentWindowsViewHandsCommandsToItsDocumentAndTemplate) {
   EXPECT_NE(nullptr, child->m_hWnd);
   app->CWinApp::CloseAllDocuments(TRUE);
 }
+
+namespace {
+// A frame that supplies the message text of a command ID.
+class CMessageFrame : public CFrameWnd {
+ public:
+  void GetMessageString(UINT nID, CString& rMessage) const override { rMessage.Format("message %u", nID); }
+};
+BOOL CloseProc(CFrameWnd*) { return TRUE; }
+}  // namespace
+
+TEST_F(FrameTest, MessageStringsShowInTheStatusBarAndPoppingWaitsForTheMenu) {
+  auto* frame = new CMessageFrame;
+  ASSERT_TRUE(frame->Create(nullptr, "Messages", 0, CRect(0, 0, 300, 200)));
+  CStatusBarMac* bar = frame->MacCreateStatusBar(11);
+  ASSERT_NE(nullptr, bar);
+  frame->SetMessageText(kMainOnly);
+  EXPECT_EQ("message 40004", TitleOf(bar));
+  EXPECT_EQ(UINT(kMainOnly), frame->m_nIDLastMessage);
+  // While a close procedure is set the close command shows another text.
+  frame->m_lpfnCloseProc = CloseProc;
+  frame->SetMessageText(AFX_IDS_SCCLOSE);
+  EXPECT_EQ("message 61445", TitleOf(bar));
+  EXPECT_EQ(UINT(AFX_IDS_SCCLOSE), frame->m_nIDTracking);
+  frame->m_lpfnCloseProc = nullptr;
+  // A pop message waits while a menu item is tracked.
+  frame->m_nFlags |= WF_NOPOPMSG;
+  frame->SendMessage(WM_POPMESSAGESTRING, kChildOnly, 0);
+  EXPECT_EQ("message 61445", TitleOf(bar));
+  frame->m_nFlags &= ~WF_NOPOPMSG;
+  frame->SendMessage(WM_POPMESSAGESTRING, kChildOnly, 0);
+  EXPECT_EQ("message 40002", TitleOf(bar));
+}
