@@ -291,7 +291,3 @@ class CFrameWnd : public CWnd {
   // context's new-document template.
   static void TakeTemplateHandles(CCreateContext* pContext, HMENU* phMenu, HACCEL* phAccel);
 };
-
-// The frames taking part in an arrangement: every frame of the list but the
-// main window and minimised ones, back to front by window order.
-void AfxFramesForArrangement(CPtrList& frames);
