@@ -91,9 +91,10 @@ class CSystemManager {
   // grid or the measure could not be made.
   CMeasure* InsertNewMeasure(unsigned long barPos, unsigned long staffPos, CScoreOperator* op,
                              CScoreIdGenerator* generator);
-  // A new measure in every bar for the staff with that identifier; null when
-  // there is no such staff. The model staff's measure properties and
-  // opening clef are not copied yet: measures carry neither so far.
+  // A new measure in every bar for the staff with that identifier, taking
+  // the properties of the model staff's measure in the same bar when a model
+  // is given; null when there is no such staff. The model's opening clef is
+  // not copied yet: measures hold no clefs so far.
   CStaff* CreateMeasuresForNewStaff(CScoreOperator* op, unsigned int staffId, CStaff* model);
   // A new staff of type at pos (clamped to the staff count) with its
   // measures.
