@@ -60,6 +60,11 @@ class CSystemManager {
   // Direct staff insertion (identifier 0 takes a new one): one empty
   // measure slot per bar.
   CStaff* InsertNewStaff(unsigned int id, STAFF_TYPE type, unsigned long pos);
+  // The same for an identifier written as a plain number (InsertNewStaff(0,
+  // ...)), which would otherwise be ambiguous with the editing form below.
+  CStaff* InsertNewStaff(int id, STAFF_TYPE type, unsigned long pos) {
+    return InsertNewStaff(static_cast<unsigned int>(id), type, pos);
+  }
   // Creates the missing measures of the staff at staffPos with identifiers
   // from the generator.
   void CreateMissingMeasures(unsigned long staffPos);
