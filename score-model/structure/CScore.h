@@ -44,6 +44,7 @@ class CScoreIdGenerator;
 class CScoreOperator;
 class IPropertiesOwner;
 class IScoreDocument;
+class IScoreMidi;
 
 // 0 horizontal, 1 vertical, 2 facing pages, 3 long view.
 typedef int ViewModeType;
@@ -122,6 +123,18 @@ class CScore : public CScoreObject {
   // The drum set of a file older than version 576, which its staves take
   // over.
   const CDrumSet& GetOldDrumSet() const { return m_OldDrumSet; }
+
+  // The MIDI twin (the document's MIDI model).
+  // The twin, or null.
+  IScoreMidi* GetCorrespondingMidi() const;
+  // Nothing when midi already is the twin; otherwise links the two (when
+  // link) and has a non-null midi rebuild itself from this score.
+  void CreateCorrespondingMidi(IScoreMidi* midi, bool link);
+  // Hands the 32 left and right volumes to midi.
+  void SetupGeneralVolume(IScoreMidi* midi) const;
+  // The default tempo in quarters a minute (dotted and other beat units
+  // converted, truncated).
+  long GetDefaultTempoBPM() const;
 
   // Pages and layout.
   ViewModeType GetViewMode() const { return m_nViewMode; }
