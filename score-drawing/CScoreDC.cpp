@@ -403,6 +403,7 @@ int CScoreDC::GetStaffPitchNumber(int y, bool neighbours, int previous) const {
   if (s == nullptr) return kOwn;
   const int p = Step(*s, y);
   if (!neighbours) return p | kOwn;
+  previous &= kSelectorMask;  // a whole position names its staff by its selector
   const CDCPageInfo& page = m_pages[size_t(m_nCurPage)];
   if (m_nCurStaff >= 1 && (s->m_nFlags & 1) == 0) {
     const CDCStaffInfo& above = page.m_staves[size_t(m_nCurStaff - 1)];

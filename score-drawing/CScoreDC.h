@@ -54,9 +54,12 @@ struct CQVFOssiaEnds {
 // The drawing geometry of one laid-out staff, recorded by the calculation
 // pass (zoomed values in device units).
 struct CDCStaffInfo {
+  CDCStaffInfo() = default;
+  // A record that knows only where its drawing starts.
+  explicit CDCStaffInfo(int originX) : m_nOriginX(originX) {}
+
   // Where the staff's drawing starts horizontally (layout units): the page
-  // content origin plus the line's indent. (First, so that a record can be
-  // made from an origin alone.)
+  // content origin plus the line's indent.
   int m_nOriginX = 0;
   int m_nTop = 0;                 // y of the top staff line
   int m_nLineDistance = 2;        // never below 2

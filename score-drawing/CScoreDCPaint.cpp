@@ -119,7 +119,7 @@ void CScoreDC::RestorePen(int n) {
   if (m_pDC == nullptr) return;
   for (; n > 0 && !m_penStack.empty(); --n) {
     CPen* saved = m_penStack.front();
-    if (saved != nullptr) m_pDC->SelectObject(saved);
+    m_pDC->SelectObject(saved);
     delete m_ownPens.front();
     m_ownPens.pop_front();
     m_penStack.pop_front();
@@ -145,7 +145,7 @@ void CScoreDC::RestoreBrush(int n) {
   if (m_pDC == nullptr) return;
   for (; n > 0 && !m_brushStack.empty(); --n) {
     CBrush* saved = m_brushStack.front();
-    if (saved != nullptr) m_pDC->SelectObject(saved);
+    m_pDC->SelectObject(saved);
     delete m_ownBrushes.front();
     m_ownBrushes.pop_front();
     m_brushStack.pop_front();
