@@ -38,7 +38,9 @@ class CMarcantoFont {
   // from the bound ones (the zoom compared as an integer) every font is
   // dropped and the new values kept; a fractional zoom therefore re-creates
   // the fonts on every call. A bound device context gets a transparent
-  // background and baseline-left alignment.
+  // background and baseline-left alignment. The zoom (a percentage of layout
+  // units, 0.82 for a 75-dpi screen at true size) sets the chord unit
+  // C = trunc(zoom x 20 / 3) of the chord-name kinds.
   void Use(CDC* dc, int staffSpace, int textUnit, double zoomPercent);
   // Drops all twenty fonts.
   void Reset();

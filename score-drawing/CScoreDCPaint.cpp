@@ -265,9 +265,9 @@ void CScoreDC::DrawPageNumber(void* page, bool atTop, int offset, int leftMargin
   const int xl = Zoomed(p->m_rect.left + leftMargin);
   const int xr = xl + Zoomed(p->m_rect.Width() - leftMargin - rightMargin);
   const int y = atTop ? Zoomed(p->m_rect.top + offset) : Zoomed(p->m_rect.bottom - offset);
-  // Sized as for a staff space of 10 layout units a percent of zoom: a page
-  // number as tall as 21 device units at 100 %.
-  const int size = int(10 * m_dZoom / 100);
+  // The music font's size units for the number: 10 x z, which makes it
+  // 10 x z x 160 / 75 device units tall (17 on a 75-dpi screen at 0.82 %).
+  const int size = int(10 * m_dZoom);
   Use(m_pDC, size, size, m_dZoom);
   SetTextColor(GetPreferenceColor(1552));
   if (align == 0)
