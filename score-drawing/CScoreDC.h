@@ -208,9 +208,11 @@ class CScoreDC : public CMarcantoFont {
   COLORREF GetPreferenceColor(int preference) const;
 
   COLORREF GetDefaultColor(int voice, unsigned long flags, unsigned long colour) const;
-  void SetDefaultColor(unsigned long flags, int voice, unsigned long colour);
+  // Pen, brush and text colour of a symbol; balanced by RestoreColor(1).
+  // (Virtual, so that tests of the elements can record the calls.)
+  virtual void SetDefaultColor(unsigned long flags, int voice, unsigned long colour);
   void SetColor(unsigned long colour);
-  void RestoreColor(int n);
+  virtual void RestoreColor(int n);
   void SetPen(unsigned long colour, int width, int style);
   CPen* GetPen() const;
   void RestorePen(int n);
