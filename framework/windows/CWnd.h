@@ -308,6 +308,8 @@ class CWnd : public CCmdTarget {
   BOOL SetWindowPlacement(const void*) { return FALSE; }
   CMenu* GetMenu() const { return nullptr; }
   BOOL SetMenu(CMenu*) { return FALSE; }
+  // The menu bar redraws itself when its items change.
+  void DrawMenuBar() {}
   CMenu* GetSystemMenu(BOOL) const { return nullptr; }
   BOOL HiliteMenuItem(CMenu*, UINT, UINT) { return FALSE; }
   UINT ArrangeIconicWindows() { return 0; }

@@ -190,6 +190,10 @@ LONG GetWindowLong(HWND h, int nIndex) {
       if (a & plat::Window::kNoActivates) style |= LONG(WS_DISABLED);
       if (a & plat::Window::kCollapseBox) style |= LONG(WS_MINIMIZEBOX);
       if (a & plat::Window::kResizable) style |= LONG(WS_THICKFRAME);
+      // The bits a window's object stored (frame styles, a document frame's
+      // WS_CHILD) join those its attributes give.
+      intptr_t stored = 0;
+      if (plat::getProperty(PlatHandle(h), kCreator, plat::fourCC("CPWS"), &stored)) style |= LONG(stored);
       return style;
     }
     if (viewOf(h)) {
@@ -207,7 +211,12 @@ LONG GetWindowLong(HWND h, int nIndex) {
 }
 
 LONG SetWindowLongA(HWND h, int nIndex, LONG value) {
-  if (windowOf(h)) return (nIndex == GWL_STYLE || nIndex == GWL_EXSTYLE) ? GetWindowLong(h, nIndex) : 0;
+  if (windowOf(h)) {
+    if (nIndex == GWL_EXSTYLE) return GetWindowLong(h, nIndex);
+    if (nIndex != GWL_STYLE) return 0;
+    LONG previous = GetWindowLong(h, nIndex);
+    return plat::setProperty(PlatHandle(h), kCreator, plat::fourCC("CPWS"), value) ? previous : 0;
+  }
   plat::View* v = viewOf(h);
   if (!v) return 0;
   LONG previous = GetWindowLong(h, nIndex);

@@ -6,6 +6,8 @@
 #include "platform/events/EventLoop.h"
 #include "platform/events/EventTarget.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/Image.h"
+#include "platform/windows/ViewSubclass.h"
 #include "platform/windows/Keys.h"
 #include "platform/internal/ToolkitRef.h"
 #include "platform/windows/internal/WindowGlue.h"
@@ -83,6 +85,8 @@ void View::disposeTree(bool detachFromSuper) {
   m_subviews.clear();
   if (m_window && m_window->m_focus == this) m_window->m_focus = nullptr;
   detail::unregisterHandle(m_handle);
+  delete m_subclass;
+  m_subclass = nullptr;
   m_target->detach();
   m_target->release();
   m_target = nullptr;
@@ -327,6 +331,26 @@ bool View::capture(std::vector<uint8_t>* rgba, int* width, int* height) const {
   return true;
 }
 
+Image* View::createOffscreenImage(Rect* outFrame) {
+  if (outFrame) *outFrame = m_frame;
+  const int width = int(std::ceil(m_frame.size.width)), height = int(std::ceil(m_frame.size.height));
+  if (width <= 0 || height <= 0) return nullptr;
+  std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4, 0);
+  GraphicsContext* gc = GraphicsContext::CreateBitmap(pixels.data(), width, height, size_t(width) * 4);
+  if (!gc) return nullptr;
+  // Bitmap contexts grow upwards; the view draws with y downwards.
+  gc->translateCTM(0, height);
+  gc->scaleCTM(1, -1);
+  Event* e = Event::create(kEventClassControl, kEventControlDraw, currentEventTime());
+  Handle h = m_handle;
+  e->set(kEventParamDirectObject, typeViewRef, h);
+  e->set(kEventParamDrawingContext, typeDrawingContext, gc);
+  sendEventToEventTarget(e, m_target);
+  e->release();
+  gc->release();
+  return Image::CreateCopyOfPixels(pixels.data(), width, height, size_t(width) * 4, true);
+}
+
 gboolean WindowGlue::onDraw(GtkWidget*, cairo_t* cr, gpointer data) {
   View* v = static_cast<View*>(data);
   GraphicsContext* gc = GraphicsContext::Wrap(cr);
@@ -401,6 +425,8 @@ gboolean WindowGlue::onButton(GtkWidget* widget, GdkEventButton* ev, gpointer da
     v->m_lastClickTime = ev->time;
     v->m_lastClickX = ev->x_root;
     v->m_lastClickY = ev->y_root;
+    // A view that takes the focus on click gets it before the click goes out.
+    if (v->m_focusOnClick && v->m_window && v->m_window->keyboardFocus() != v) v->m_window->setKeyboardFocus(v, 1);
   }
   guint mask = ev->button == 1 ? GDK_BUTTON1_MASK : ev->button == 2 ? GDK_BUTTON2_MASK : GDK_BUTTON3_MASK;
   Event* e = mouseEvent(v, down ? kEventMouseDown : kEventMouseUp, ev->x, ev->y, ev->x_root, ev->y_root, ev->state,

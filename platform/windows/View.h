@@ -22,6 +22,8 @@ namespace plat {
 
 class EventTarget;
 class GraphicsContext;
+class Image;
+class ViewSubclass;
 class Window;
 
 struct ViewID {
@@ -107,6 +109,10 @@ class View {
   // Finds a view below this one (depth first) with this ID.
   View* findByID(ViewID id);
 
+  // A click into the view gives it the window's keyboard focus first.
+  void setFocusOnClick(bool focus) { m_focusOnClick = focus; }
+  bool focusOnClick() const { return m_focusOnClick; }
+
   // Enter and leave reports ('cntl' 23 and 24).
   void enableTracking() { m_tracking = true; }
   bool isTracking() const { return m_tracking; }
@@ -126,6 +132,12 @@ class View {
   // redrawn. Null while the view is not on screen.
   GraphicsContext* createDirectContext();
 
+  // A picture of the view drawn off screen: the view's draw event is sent
+  // with a context over a bitmap of its size (its handlers and subclass draw
+  // as on screen, subviews are left out); the view's frame goes to
+  // outFrame. One reference for the caller; null for an empty view.
+  Image* createOffscreenImage(Rect* outFrame);
+
   // Reads what the view shows on screen: width x height RGBA pixels, rows
   // from the top. False when it is not on screen.
   bool capture(std::vector<uint8_t>* rgba, int* width, int* height) const;
@@ -134,6 +146,7 @@ class View {
 
  private:
   friend class Window;
+  friend class ViewSubclass;
   friend struct WindowGlue;
   View() = default;
   ~View();
@@ -154,10 +167,12 @@ class View {
   int32_t m_maximum = 0;
   std::string m_text;
   ActionProc m_actionProc = nullptr;
+  ViewSubclass* m_subclass = nullptr;  // owned
   bool m_visible = true;
   bool m_enabled = true;
   bool m_active = true;
   bool m_tracking = false;
+  bool m_focusOnClick = false;
   // Click counting.
   uint32_t m_lastClickTime = 0;
   double m_lastClickX = 0, m_lastClickY = 0;

@@ -17,6 +17,8 @@ void CMeasure::CreateMeasure(CSystem* bar, CStaff* staff) {
   }
 }
 
+CChunk* CMeasure::FindChunkByID(unsigned int) const { return nullptr; }
+
 void CMeasure::Save(CQVFSaver& saver, bool copyOnly) {
   if (copyOnly && !IsToCopy()) return;
   saver.StartObject(GetType(), GetID());

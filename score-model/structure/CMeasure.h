@@ -8,6 +8,7 @@
 
 #include "score-model/structure/CScoreObject.h"
 
+class CChunk;
 class CQVFSaver;
 class CStaff;
 class CSystem;
@@ -34,6 +35,10 @@ class CMeasure : public CScoreObject {
   // Set by the laid-out line for the measures it draws.
   bool IsVisibleInLayout() const { return m_bVisibleInLayout; }
   void SetVisibleInLayout(bool visible) { m_bVisibleInLayout = visible; }
+
+  // The measure's chunk with that identifier; null when none. The measure
+  // holds no symbols yet, so none is found.
+  CChunk* FindChunkByID(unsigned int id) const;
 
   virtual void Save(CQVFSaver& saver, bool copyOnly);
 

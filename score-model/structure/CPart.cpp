@@ -271,3 +271,15 @@ void CPart::Save(CQVFSaver& saver, bool copyOnly) {
     m_pSystemManager->SaveSystemsAndMeasures(saver, copyOnly);
   }
 }
+
+CSystem* CPart::FindSystemByID(unsigned int id) const {
+  return m_pSystemManager != nullptr ? m_pSystemManager->FindSystemByID(id) : nullptr;
+}
+
+CStaff* CPart::FindStaffByID(unsigned int id) const {
+  return m_pSystemManager != nullptr ? m_pSystemManager->FindStaffByID(id) : nullptr;
+}
+
+CBarlineChunk* CPart::FindBarlineByID(unsigned int id) const {
+  return m_pSystemManager != nullptr ? m_pSystemManager->FindBarlineByID(id) : nullptr;
+}

@@ -19,7 +19,9 @@
 #include "score-model/structure/CScoreObject.h"
 #include "score-model/structure/CStaff.h"
 
+class CBarlineChunk;
 class CQVFPage;
+class CSystem;
 class CQVFSaver;
 class CScore;
 class CScoreIdGenerator;
@@ -77,6 +79,10 @@ class CPart : public CScoreObject {
   CScore* GetScore() const { return m_pScore; }
   void SetScore(CScore* score) { m_pScore = score; }
   CSystemManager* GetSystemManager() const { return m_pSystemManager; }
+  // The grid's bar, staff or barline with that identifier; null when none.
+  CSystem* FindSystemByID(unsigned int id) const;
+  CStaff* FindStaffByID(unsigned int id) const;
+  CBarlineChunk* FindBarlineByID(unsigned int id) const;
   int GetPartIndex() const { return m_nPartIndex; }
   void SetPartIndex(int index) { m_nPartIndex = index; }
   const CString& GetName() const { return m_strName; }

@@ -1,7 +1,9 @@
 #include "score-model/structure/CStaff.h"
 
 #include "file-formats/native/CQVFSaver.h"
+#include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CScoreObjectList.h"
+#include "score-model/structure/CSystemManager.h"
 
 CStaff::CStaff(unsigned int id) : CScoreObject(kType, id), m_pManager(nullptr), m_nIndex(0), m_nStaffType(0) {}
 
@@ -33,6 +35,15 @@ void CStaff::InsertMeasureAtPos(int pos, CMeasure* measure) {
 void CStaff::RemoveMeasureAtPos(int pos, bool) {
   if (pos < 0 || pos >= GetNumOfMeasures()) return;
   m_Measures.erase(m_Measures.begin() + pos);
+}
+
+CPart* CStaff::GetPart() const { return m_pManager != nullptr ? m_pManager->GetPart() : nullptr; }
+
+CMeasure* CStaff::FindMeasureByID(unsigned int id) const {
+  for (CMeasure* measure : m_Measures) {
+    if (measure != nullptr && measure->GetID() == id) return measure;
+  }
+  return nullptr;
 }
 
 void CStaff::AddToList(CScoreObjectList& list) { list.push_back(this); }

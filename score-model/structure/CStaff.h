@@ -12,6 +12,7 @@
 #include "score-model/structure/CScoreObject.h"
 
 class CMeasure;
+class CPart;
 class CQVFSaver;
 class CSystemManager;
 
@@ -35,6 +36,8 @@ class CStaff : public CScoreObject {
   void SetStaffType(STAFF_TYPE type) { m_nStaffType = type; }
   CSystemManager* GetSystemManager() const { return m_pManager; }
   void SetSystemManager(CSystemManager* manager) { m_pManager = manager; }
+  // The part of the staff's grid; null for a staff outside a grid.
+  CPart* GetPart() const;
 
   int GetNumOfMeasures() const { return static_cast<int>(m_Measures.size()); }
   // The measure at pos; null for an empty slot or a position outside.
@@ -45,6 +48,8 @@ class CStaff : public CScoreObject {
   // Takes the slot out; with keep the measure survives (the caller owns it),
   // otherwise it is not touched here either: the bar owns its measures.
   void RemoveMeasureAtPos(int pos, bool keep);
+  // The staff's measure with that identifier; null when none.
+  CMeasure* FindMeasureByID(unsigned int id) const;
 
   void AddToList(CScoreObjectList& list) override;
   virtual void Save(CQVFSaver& saver, bool copyOnly);
