@@ -17,8 +17,10 @@
 #include "score-model/elements/CChunk.h"
 #include "score-model/structure/CRemovedObjectList.h"
 
+class ClipboardData;
 class CJumpChunk;
 class CPart;
+class CPasteAssociationsMap;
 class CSystem;
 
 // Drawing styles: 0 none, 1 single, 2 double thin, 3 end of piece, 4 start
@@ -118,6 +120,33 @@ class CBarlineChunk : public CChunk {
   // record; a zero bar identifier is not stored.
   void SetConnectionData(unsigned int partId, unsigned int closedBarId, unsigned int openedBarId);
   void AddJumpSymbolId(unsigned int id);
+
+  // Editing through the score operator.
+  // A property; with an undo history as an atom, otherwise at once.
+  void SetProperty(CScoreOperator* op, BarlineParamType selector, int value);
+  // The volta end mark and the volta numbers (each an atom, whatever the
+  // history), then the style that suits them (SetupAltBarlineType).
+  void SetAltRepeatEnd(CScoreOperator* op, bool end);
+  void SetAltRepeatNum(CScoreOperator* op, unsigned long numbers);
+  // With the volta end mark: end repeat (5) when volta numbers start here
+  // too, else the end-of-piece style (3) for a single or double line. Without
+  // it: a single line when volta numbers start here. Otherwise the style
+  // stays.
+  void SetupAltBarlineType(CScoreOperator* op);
+  // Removes every attached jump, each as its own action.
+  void RemoveJumpSymbols(CScoreOperator* op);
+  // Removes the barline between two bars, merging them: the jumps go, the
+  // volta marks and repeat count are reset (so that undo restores them), the
+  // bar before takes the width of both and the bar after is removed with
+  // this barline. False, changing nothing, for the first or last barline of
+  // a part. On success the barline is destroyed: the caller must not use it
+  // afterwards. (The bars' symbols are not joined yet: measures hold none.)
+  using CChunk::Remove;
+  bool Remove(CScoreOperator* op, bool flag, CStaffRect* rect);
+  // Gives target this barline's style, volta end mark and numbers, and a
+  // copy of each jump.
+  void PasteCopyOfSelfToBarlineChunk(CBarlineChunk* target, CScoreOperator* op, CPasteAssociationsMap* map,
+                                     ClipboardData* clipboard);
 
   bool Load(CQVFLoader& loader) override;
   void ConnectSelfTo(CScoreObject* object) override;

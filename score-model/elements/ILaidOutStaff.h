@@ -9,6 +9,8 @@
 // and a rectangle's staff and a staff key compare equal.
 #pragma once
 
+class CMeasure;
+
 class ILaidOutStaff {
  public:
   virtual ~ILaidOutStaff() = default;
@@ -17,4 +19,10 @@ class ILaidOutStaff {
   virtual void RemoveRect(int index) = 0;
   // Removes an edit point's index from the staff's list.
   virtual void RemoveEditShapePoint(int index) = 0;
+
+  // The measures the staff shows on its line. A staff that lists none
+  // answers null and false.
+  virtual CMeasure* GetFirstMeasure() const { return nullptr; }
+  virtual bool IsFirstMeasure(const CMeasure*) const { return false; }
+  virtual bool IsLastMeasure(const CMeasure*) const { return false; }
 };

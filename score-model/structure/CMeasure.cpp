@@ -1,26 +1,559 @@
 #include "score-model/structure/CMeasure.h"
 
+#include <algorithm>
+#include <set>
+
+#include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
+#include "operations/CScoreOperator.h"
+#include "score-model/elements/CMeasureChunk.h"
+#include "score-model/elements/CScoreUnits.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
 
-CMeasure::CMeasure(unsigned int id) : CScoreObject(kType, id), m_pSystem(nullptr), m_pStaff(nullptr), m_bShown(true), m_bVisibleInLayout(true) {}
+namespace {
 
-CMeasure::~CMeasure() = default;
+const unsigned long kClef = MakeTypeCode("clef");
+const unsigned long kMeta = MakeTypeCode("meta");
+const unsigned long kVert = MakeTypeCode("vert");
+
+// Load-time lists of a measure.
+const int kBarList = 0;
+const int kStaffList = 1;
+const int kChunkList = 2;
+const int kKeyList = 3;
+
+bool OfType(const CMeasureChunk* chunk, unsigned long type) { return type == 0 || chunk->GetType() == type; }
+
+}  // namespace
+
+CMeasure::CMeasure(unsigned int id)
+    : CScoreObject(kType, id),
+      m_pSystem(nullptr),
+      m_pStaff(nullptr),
+      m_pBeginingClef(nullptr),
+      m_pEndingClef(nullptr),
+      m_pKeySignature(nullptr),
+      m_pBeginingDynamics(nullptr),
+      m_pEndingDynamics(nullptr),
+      m_nTopDistance(2286),
+      m_nBottomDistance(2286),
+      m_nLineDistance(609),
+      m_nCurrentLineDistance(609),
+      m_nVerticalOffset(0x087FF900),
+      m_nNumLyricLines(0),
+      m_nRecogOpeningWidth(0),
+      m_nNumStaffLines(5),
+      m_nFirstLineField(32768),
+      m_nHiddenLines(0),
+      m_bShown(true),
+      m_bLaidOut(true),
+      m_bRepeatLastMeasure(false),
+      m_bMeasureSelected(false),
+      m_bMeasureHighlighted(false),
+      m_nTimeLength(0),
+      m_bError(false) {}
+
+CMeasure::~CMeasure() { RemoveAll(); }
+
+void CMeasure::CreateMeasure(CSystem* bar, bool shown) {
+  m_pSystem = bar;
+  m_bShown = shown;
+}
 
 void CMeasure::CreateMeasure(CSystem* bar, CStaff* staff) {
   m_pSystem = bar;
   m_pStaff = staff;
-  if (bar != nullptr && staff != nullptr) {
-    bar->SetMeasure(staff->GetIndex(), this);
-    staff->SetMeasure(bar->GetIndex(), this);
+  if (bar == nullptr || staff == nullptr) return;
+  bar->SetMeasure(staff->GetIndex(), this);
+  staff->SetMeasure(bar->GetIndex(), this);
+  if (CMeasure* previous = GetPrevMeasure()) {
+    m_pBeginingClef = previous->GetBeginingClef();
+    m_pEndingClef = m_pBeginingClef;
   }
 }
 
-CChunk* CMeasure::FindChunkByID(unsigned int) const { return nullptr; }
+// Chunk storage.
+
+bool CMeasure::ContainsChunk(const CMeasureChunk* chunk) const {
+  return std::find(m_Chunks.begin(), m_Chunks.end(), chunk) != m_Chunks.end();
+}
+
+bool CMeasure::InsertChunk(CMeasureChunk* chunk) {
+  if (chunk == nullptr) return false;
+  // The chunk's own insertion sets its parent and calls back here, where the
+  // parent is already this measure: that call appends and sorts.
+  if (!chunk->InsertSelfToMeasure(this)) {
+    if (!ContainsChunk(chunk)) m_Chunks.push_back(chunk);
+    SortChunks();
+    SetupTimePositions(false);
+  }
+  return true;
+}
+
+bool CMeasure::RemoveChunk(CMeasureChunk* chunk, bool deleteIt, CScoreObjectList* removed) {
+  if (chunk == nullptr) return false;
+  if (chunk->RemoveSelfFromMeasure(this, deleteIt, removed)) return true;
+  // The callback: the chunk has let go of this measure.
+  if (!ContainsChunk(chunk)) return true;
+  m_Chunks.remove(chunk);
+  SetupTimePositions(false);
+  if (removed != nullptr) removed->push_back(chunk);
+  if (deleteIt) delete chunk;
+  return true;
+}
+
+void CMeasure::SortChunks() {
+  // std::list::sort is a stable merge sort: equal positions keep their order.
+  m_Chunks.sort([](const CMeasureChunk* a, const CMeasureChunk* b) { return a->GetLogicalPos() < b->GetLogicalPos(); });
+}
+
+void CMeasure::RemoveAll() {
+  CMeasureChunksStorageType chunks;
+  chunks.swap(m_Chunks);
+  for (CMeasureChunk* chunk : chunks) {
+    chunk->SetMeasureDirect(nullptr);
+    delete chunk;
+  }
+}
+
+void CMeasure::MoveAllChunksTo(CMeasure* other) {
+  if (other == nullptr || other == this) return;
+  CMeasureChunksStorageType chunks;
+  chunks.swap(m_Chunks);
+  for (CMeasureChunk* chunk : chunks) {
+    // The chunk still names this measure; it must see a new parent.
+    chunk->SetMeasureDirect(nullptr);
+    other->InsertChunk(chunk);
+  }
+  SetupTimePositions(false);
+}
+
+// Navigation.
+
+CMeasureChunk* CMeasure::GetNextChunk(const CMeasureChunk* after, unsigned long type) const {
+  auto it = m_Chunks.begin();
+  if (after != nullptr) {
+    it = std::find(m_Chunks.begin(), m_Chunks.end(), after);
+    if (it == m_Chunks.end()) return nullptr;
+    ++it;
+  }
+  for (; it != m_Chunks.end(); ++it)
+    if (OfType(*it, type)) return *it;
+  return nullptr;
+}
+
+CMeasureChunk* CMeasure::GetPrevChunk(const CMeasureChunk* before, unsigned long type) const {
+  auto it = m_Chunks.rbegin();
+  if (before != nullptr) {
+    it = std::find(m_Chunks.rbegin(), m_Chunks.rend(), before);
+    if (it == m_Chunks.rend()) return nullptr;
+    ++it;
+  }
+  for (; it != m_Chunks.rend(); ++it)
+    if (OfType(*it, type)) return *it;
+  return nullptr;
+}
+
+CMeasureChunk* CMeasure::GetFirstNoClefChunk(unsigned long type) const {
+  for (CMeasureChunk* chunk : m_Chunks)
+    if (OfType(chunk, type) && chunk->GetType() != kClef) return chunk;
+  return nullptr;
+}
+
+CMeasureChunk* CMeasure::GetFirstSelectedChunk(unsigned long type) const {
+  for (CMeasureChunk* chunk : m_Chunks)
+    if (OfType(chunk, type) && chunk->IsSelected()) return chunk;
+  return nullptr;
+}
+
+CMeasureChunk* CMeasure::GetLastSelectedChunk(unsigned long type) const {
+  for (auto it = m_Chunks.rbegin(); it != m_Chunks.rend(); ++it)
+    if (OfType(*it, type) && (*it)->IsSelected()) return *it;
+  return nullptr;
+}
+
+CChunk* CMeasure::FindChunkByID(unsigned int id) const {
+  for (CMeasureChunk* chunk : m_Chunks)
+    if (chunk->GetID() == id) return chunk;
+  return nullptr;
+}
+
+// Queries.
+
+bool CMeasure::HasChunkType(unsigned long type) const { return GetFirstChunk(type) != nullptr; }
+
+int CMeasure::GetNumVEs() const {
+  return static_cast<int>(std::count_if(m_Chunks.begin(), m_Chunks.end(), [](const CMeasureChunk* c) { return c->GetType() == kVert; }));
+}
+
+bool CMeasure::IsEmpty() const {
+  return std::all_of(m_Chunks.begin(), m_Chunks.end(), [](const CMeasureChunk* c) {
+    return c->GetType() == kClef || c->GetType() == kMeta || c->IsLongChunkEnd() || c->IsLongChunk();
+  });
+}
+
+bool CMeasure::HasSelected(unsigned long type) const {
+  for (CMeasureChunk* chunk : m_Chunks)
+    if ((OfType(chunk, type) && chunk->IsSelected()) || (chunk->GetType() == kVert && chunk->HasSelected(type)))
+      return true;
+  return false;
+}
+
+bool CMeasure::IsOssia() const { return m_pStaff != nullptr && m_pStaff->GetStaffType() != 0; }
+
+int CMeasure::GetInternalNumber() const {
+  if (m_pStaff != nullptr) return m_pStaff->FindMeasure(this);
+  return m_pSystem != nullptr ? m_pSystem->FindMeasure(this) : -1;
+}
+
+namespace {
+
+// The index of a measure in the grid's column: its staff's, else its slot in
+// the bar; -1 when neither knows it.
+int RowOf(const CMeasure* measure) {
+  if (measure->GetStaff() != nullptr) return measure->GetStaff()->GetIndex();
+  return measure->GetSystem() != nullptr ? measure->GetSystem()->FindMeasure(measure) : -1;
+}
+
+}  // namespace
+
+CMeasure* CMeasure::GetPrevMeasure() const {
+  CSystem* bar = m_pSystem != nullptr ? m_pSystem->GetPrevSystem() : nullptr;
+  return bar != nullptr ? bar->GetMeasureRef(RowOf(this)) : nullptr;
+}
+
+CMeasure* CMeasure::GetNextMeasure() const {
+  CSystem* bar = m_pSystem != nullptr ? m_pSystem->GetNextSystem() : nullptr;
+  return bar != nullptr ? bar->GetMeasureRef(RowOf(this)) : nullptr;
+}
+
+CMeasure* CMeasure::GetUpMeasure(bool visibleOnly) const {
+  return m_pSystem != nullptr ? m_pSystem->GetUpMeasure(this, visibleOnly) : nullptr;
+}
+
+CMeasure* CMeasure::GetDownMeasure(bool visibleOnly) const {
+  return m_pSystem != nullptr ? m_pSystem->GetDownMeasure(this, visibleOnly) : nullptr;
+}
+
+CSystemManager* CMeasure::GetSystemManager() const {
+  return m_pSystem != nullptr ? m_pSystem->GetSystemManager() : nullptr;
+}
+
+CScore* CMeasure::GetScore() const {
+  CPart* part = m_pSystem != nullptr ? m_pSystem->GetPart() : nullptr;
+  return part != nullptr ? part->GetScore() : nullptr;
+}
+
+IPropertiesOwner* CMeasure::GetDocProperties() const {
+  CPart* part = m_pSystem != nullptr ? m_pSystem->GetPart() : nullptr;
+  return part != nullptr ? part->GetDocProperties() : nullptr;
+}
+
+// Widths and positions.
+
+int CMeasure::GetFavouriteWidth() const { return m_pSystem != nullptr ? m_pSystem->GetFavouriteWidth() : 0; }
+int CMeasure::GetCurrentWidth() const { return m_pSystem != nullptr ? m_pSystem->GetCurrentWidth() : 0; }
+int CMeasure::GetCurrentBeginZoneWidth() const { return 0; }
+int CMeasure::GetCurrentEndingZoneWidth() const { return 0; }
+
+int CMeasure::GetCurrentInsideWidth() const {
+  return GetCurrentWidth() - GetCurrentBeginZoneWidth() - GetCurrentEndingZoneWidth();
+}
+
+int CMeasure::LogicalToScreen(int pos) const {
+  return CScoreUnits::LogicalToScreen(pos, GetCurrentInsideWidth(), GetCurrentBeginZoneWidth());
+}
+
+int CMeasure::ScreenToLogical(int x) const {
+  return CScoreUnits::ScreenToLogical(x, GetCurrentInsideWidth(), GetCurrentBeginZoneWidth());
+}
+
+void CMeasure::SetupTimePositions(bool) {}
+
+void CMeasure::SetupClefAndSignaturesinVEs() {}
+
+// Layout parameters.
+
+int CMeasure::GetFavouriteMeasureParam(measure_param p) const {
+  switch (p) {
+    case MEASURE_TOP_DISTANCE: return m_nTopDistance;
+    case MEASURE_BOTTOM_DISTANCE: return m_nBottomDistance;
+    case MEASURE_LINE_DISTANCE: return m_nLineDistance;
+    case MEASURE_VERTICAL_OFFSET: return static_cast<int>(m_nVerticalOffset);
+    case MEASURE_NUM_LINES: return m_nNumStaffLines;
+    case MEASURE_FIRST_LINE_FIELD: return m_nFirstLineField;
+    case MEASURE_HIDDEN_LINES: return static_cast<int>(m_nHiddenLines);
+    default: return 0;
+  }
+}
+
+void CMeasure::SetFavouriteMeasureParamDirect(measure_param p, int value) {
+  switch (p) {
+    case MEASURE_TOP_DISTANCE: m_nTopDistance = value; break;
+    case MEASURE_BOTTOM_DISTANCE: m_nBottomDistance = value; break;
+    case MEASURE_LINE_DISTANCE: m_nLineDistance = value; break;
+    case MEASURE_VERTICAL_OFFSET: m_nVerticalOffset = static_cast<unsigned int>(value); break;
+    case MEASURE_NUM_LINES: m_nNumStaffLines = value; break;
+    case MEASURE_FIRST_LINE_FIELD: m_nFirstLineField = value; break;
+    case MEASURE_HIDDEN_LINES: m_nHiddenLines = static_cast<unsigned int>(value); break;
+    default: break;
+  }
+}
+
+void CMeasure::SetFavouriteDistances(CScoreOperator* op, int top, int bottom, int line) {
+  SetFavouriteMeasureParam(op, MEASURE_TOP_DISTANCE, top);
+  SetFavouriteMeasureParam(op, MEASURE_BOTTOM_DISTANCE, bottom);
+  SetFavouriteMeasureParam(op, MEASURE_LINE_DISTANCE, line);
+}
+
+void CMeasure::Scale(CScoreOperator* op, int percent) {
+  for (measure_param p : {MEASURE_TOP_DISTANCE, MEASURE_BOTTOM_DISTANCE, MEASURE_LINE_DISTANCE})
+    SetFavouriteMeasureParam(op, p, GetFavouriteMeasureParam(p) * percent / 100);
+}
+
+void CMeasure::AutoSetupNumLines(int n) {
+  if (n == 2) {
+    m_nNumStaffLines = 3;
+    m_nHiddenLines = 2;
+  } else {
+    m_nNumStaffLines = n;
+    m_nHiddenLines = 0;
+  }
+  m_nFirstLineField = 32773 - m_nNumStaffLines;
+}
+
+int CMeasure::GetRealNumStaffLines() const {
+  int hidden = 0;
+  for (int i = 0; i < m_nNumStaffLines && i < 32; ++i)
+    if ((m_nHiddenLines >> i) & 1u) ++hidden;
+  return m_nNumStaffLines - hidden;
+}
+
+int CMeasure::GetFieldForPitch(int pitch) const { return (pitch & 0xFFFF) - m_nFirstLineField; }
+
+void CMeasure::CopyPropertiesTo(CMeasure* dst, CScoreOperator* op, bool withVisibility, bool distancesOnly) {
+  if (dst == nullptr) return;
+  int top = m_nTopDistance;
+  int bottom = m_nBottomDistance;
+  int line = m_nLineDistance;
+  if (dst->IsOssia() && !IsOssia()) {
+    line = line * 3 / 4;
+    top /= 4;
+    bottom /= 4;
+  } else if (!dst->IsOssia() && IsOssia()) {
+    line = line * 4 / 3;
+    top *= 4;
+    bottom *= 4;
+  }
+  dst->SetFavouriteDistances(op, top, bottom, line);
+  dst->SetFavouriteMeasureParam(op, MEASURE_VERTICAL_OFFSET, static_cast<int>(m_nVerticalOffset));
+  if (!distancesOnly) {
+    dst->SetFavouriteMeasureParam(op, MEASURE_NUM_LINES, m_nNumStaffLines);
+    dst->SetFavouriteMeasureParam(op, MEASURE_FIRST_LINE_FIELD, m_nFirstLineField);
+  }
+  if (withVisibility) {
+    dst->Show(op, m_bShown);
+    if (m_bRepeatLastMeasure) dst->SetRepeatLastMeasure(op, true);
+  }
+}
+
+// Selection and copy marks.
+
+void CMeasure::ClearSelection() {
+  for (CMeasureChunk* chunk : m_Chunks) chunk->Unselect();
+  MeasureUnselect();
+}
+
+void CMeasure::UnhighlightAll() {
+  for (CMeasureChunk* chunk : m_Chunks) chunk->UnhighlightAll();
+  MeasureUnhighlight();
+}
+
+void CMeasure::ToCopy(bool toCopy) {
+  CScoreObject::ToCopy(toCopy);
+  for (CMeasureChunk* chunk : m_Chunks) chunk->ToCopy(chunk->GetType() == kMeta ? false : toCopy);
+}
+
+bool CMeasure::SelectedToCopy() {
+  CScoreObject::ToCopy(m_bMeasureSelected);
+  for (CMeasureChunk* chunk : m_Chunks) {
+    if (chunk->GetType() == kMeta) {
+      chunk->ToCopy(false);
+    } else if (m_bMeasureSelected) {
+      chunk->ToCopy(true);
+    } else if (chunk->SelectedToCopy()) {
+      CScoreObject::ToCopy(true);
+    }
+  }
+  return IsToCopy();
+}
+
+// Loading and saving.
+
+bool CMeasure::IsMeasureChunkType(unsigned long type) {
+  static const std::set<unsigned long> kTypes = [] {
+    std::set<unsigned long> types;
+    for (const char* code : {"acc[", "acc]", "al8[", "al8]", "bend", "brth", "chpr", "clef", "cre[", "cre]", "ctrl",
+                             "dyn[", "dyn]", "dyns", "expr", "fing", "guch", "kepr", "meta", "oss[", "oss]", "pchg",
+                             "ped^", "pedl", "slu[", "slu]", "sysx", "temk", "temp", "text", "tri[", "tri]", "tup[",
+                             "tup]", "vert"}) {
+      char c[5] = {code[0], code[1], code[2], code[3], 0};
+      types.insert(MakeTypeCode(c));
+    }
+    return types;
+  }();
+  return kTypes.count(type) != 0;
+}
+
+void CMeasure::PrepareLoadLists() {
+  if (m_LoadIDs.size() == 4) return;
+  m_LoadIDs.assign(4, {});
+  m_LoadIDs[kBarList].assign(1, 0);
+  m_LoadIDs[kStaffList].assign(1, 0);
+  m_LoadIDs[kKeyList].assign(1, 0);
+}
+
+bool CMeasure::Load(CQVFLoader& loader) {
+  m_LoadIDs.clear();
+  PrepareLoadLists();
+  m_LoadIDs[kBarList][0] = loader.GetValue(4);
+  m_LoadIDs[kStaffList][0] = loader.GetValue(4);
+  m_LoadIDs[kKeyList][0] = loader.GetValue(4);
+  m_nTopDistance = static_cast<int>(loader.GetValue(4));
+  m_nBottomDistance = static_cast<int>(loader.GetValue(4));
+  m_nLineDistance = static_cast<int>(loader.GetValue(2));
+  m_nCurrentLineDistance = m_nLineDistance;
+  unsigned short version = loader.GetVersion();
+  if (version > 517) m_nVerticalOffset = loader.GetValue(4);
+  if (version > 575) {
+    m_nFirstLineField = static_cast<int>(loader.GetValue(4));
+    m_nNumStaffLines = static_cast<int>(loader.GetValue(4));
+  }
+  if (version > 579) m_nHiddenLines = loader.GetValue(4);
+  m_RecogRect.Load(loader);
+  m_bShown = loader.GetValue(1) != 0;
+  m_bRepeatLastMeasure = loader.GetValue(1) != 0;
+  loader.LoadIDList(m_LoadIDs[kChunkList]);
+  return !loader.HasReadPastEnd();
+}
+
+void CMeasure::ConnectSelfTo(CScoreObject* object) {
+  if (object == nullptr || m_LoadIDs.size() != 4) return;
+  unsigned int id = object->GetID();
+  unsigned long type = object->GetType();
+  if (type == CSystem::kType) {
+    if (id == m_LoadIDs[kBarList][0]) m_pSystem = static_cast<CSystem*>(object);
+  } else if (type == CStaff::kType) {
+    if (id == m_LoadIDs[kStaffList][0]) m_pStaff = static_cast<CStaff*>(object);
+  } else if (IsMeasureChunkType(type) && IsOnList(kChunkList, id)) {
+    CMeasureChunk* chunk = static_cast<CMeasureChunk*>(object);
+    if (ContainsChunk(chunk)) return;
+    if (chunk->GetMeasure() != this && chunk->GetParentID_Load() != GetID()) return;
+    chunk->SetMeasureDirect(this);
+    m_Chunks.push_back(chunk);
+  }
+}
+
+void CMeasure::OnFinishLoading() {
+  SortChunks();
+  SetupTimePositions(true);
+}
+
+void CMeasure::AddToList(CScoreObjectList& list) {
+  for (CMeasureChunk* chunk : m_Chunks) chunk->AddToList(list);
+  list.push_back(this);
+}
+
+bool CMeasure::BeginingClefIsHere() const {
+  for (CMeasureChunk* chunk : m_Chunks)
+    if (chunk->GetType() == kClef && static_cast<void*>(chunk) == static_cast<void*>(m_pBeginingClef)) return true;
+  return false;
+}
+
+bool CMeasure::KeySignatureStartsHere() const { return false; }
+
+std::list<CMeasureChunk*> CMeasure::ChunksToSave(bool copyOnly) const {
+  if (!copyOnly) return {m_Chunks.begin(), m_Chunks.end()};
+  std::list<CMeasureChunk*> chunks;
+  CMeasureChunk* clef = nullptr;
+  for (CMeasureChunk* chunk : m_Chunks) {
+    if (chunk->GetType() == kClef && static_cast<void*>(chunk) == static_cast<void*>(m_pBeginingClef)) {
+      clef = chunk;
+    } else if (chunk->GetType() != kMeta && chunk->IsToCopy()) {
+      chunks.push_back(chunk);
+    }
+  }
+  if (clef != nullptr) chunks.push_front(clef);
+  return chunks;
+}
 
 void CMeasure::Save(CQVFSaver& saver, bool copyOnly) {
   if (copyOnly && !IsToCopy()) return;
+  std::list<CMeasureChunk*> chunks = ChunksToSave(copyOnly);
   saver.StartObject(GetType(), GetID());
+  saver.AddValue(m_pSystem != nullptr ? m_pSystem->GetID() : 0, 4);
+  saver.AddValue(m_pStaff != nullptr ? m_pStaff->GetID() : 0, 4);
+  saver.AddValue(0, 4);  // key signatures are not kept yet
+  saver.AddValue(static_cast<unsigned int>(m_nTopDistance), 4);
+  saver.AddValue(static_cast<unsigned int>(m_nBottomDistance), 4);
+  saver.AddValue(static_cast<unsigned int>(m_nLineDistance), 2);
+  saver.AddValue(m_nVerticalOffset, 4);
+  saver.AddValue(static_cast<unsigned int>(m_nFirstLineField), 4);
+  saver.AddValue(static_cast<unsigned int>(m_nNumStaffLines), 4);
+  saver.AddValue(m_nHiddenLines, 4);
+  m_RecogRect.Save(saver);
+  saver.AddValue(m_bShown ? 1 : 0, 1);
+  saver.AddValue(m_bRepeatLastMeasure ? 1 : 0, 1);
+  saver.AddValue(static_cast<unsigned int>(chunks.size()), 2);
+  for (CMeasureChunk* chunk : chunks) saver.AddValue(chunk->GetID(), 4);
   saver.FinishObject();
+  for (CMeasureChunk* chunk : chunks) chunk->Save(saver, copyOnly);
+}
+
+void CMeasure::PasteCopyOfSelf(CMeasure*, CScoreOperator*, CPasteAssociationsMap*, ClipboardData*, int) {}
+
+void CMeasure::SetParentsID(unsigned int staffId, unsigned int systemId) {
+  PrepareLoadLists();
+  m_LoadIDs[kStaffList][0] = staffId;
+  m_LoadIDs[kBarList][0] = systemId;
+}
+
+void CMeasure::AddChunkID(unsigned int id) {
+  PrepareLoadLists();
+  m_LoadIDs[kChunkList].push_back(id);
+}
+
+void CMeasure::AddKeySignatureID(unsigned int id) {
+  PrepareLoadLists();
+  m_LoadIDs[kKeyList][0] = id;
+}
+
+int CMeasure::GetNumChunkIDs() const {
+  return m_LoadIDs.size() == 4 ? static_cast<int>(m_LoadIDs[kChunkList].size()) : 0;
+}
+
+// Recorded changes.
+
+void CMeasure::SetFavouriteMeasureParam(CScoreOperator*, measure_param p, int value) {
+  SetFavouriteMeasureParamDirect(p, value);
+}
+
+void CMeasure::SetRecogRect(CScoreOperator*, const CRecogRect& rect) { m_RecogRect = rect; }
+
+void CMeasure::SetRepeatLastMeasure(CScoreOperator*, bool repeat) { SetRepeatLastMeasureDirect(repeat); }
+
+void CMeasure::Show(CScoreOperator*, bool shown) { m_bShown = shown; }
+
+void CMeasure::GetTimeNeighbours(const CMeasureChunk*, int& l0, unsigned int& t0, int& l1, unsigned int& t1) const {
+  // The vertical events' time positions and the bar's nominal length come
+  // with the measure's time layout; until then the whole measure spans no
+  // time.
+  l0 = 0;
+  t0 = 0;
+  l1 = QVF_LOGICAL_WIDTH;
+  t1 = 0;
 }

@@ -1,29 +1,73 @@
-// CMeasure: one cell of a part's grid, the music of one staff in one bar
-// (type code 'meas'). The bar owns it; the staff lists it.
+// CMeasure: one staff's share of one bar (type code 'meas'), the crossing of
+// a bar (CSystem) and a staff (CStaff) in a part's grid. The bar owns it; the
+// staff lists it.
 //
-// Only what the grid needs is here so far: its bar and staff, the shown flag
-// and a record without body. The symbols a measure holds, its time positions
-// and its own record body come with the measure's editing.
+// The measure owns its notation elements (measure chunks) in one list sorted
+// by logical position with a stable sort: chunks at one position keep the
+// order in which they entered the list, and a chunk inserted at the position
+// of others lands behind them. It knows the clef, key signature and dynamic
+// mark in force, its seven layout parameters (measure_param), its visibility
+// and one-bar-repeat flag, and the scanned-page rectangle it was recognised
+// from.
+//
+// Record ('meas', big-endian): bar id u32, staff id u32, key signature id u32
+// (when it starts here, else 0), top distance u32, bottom distance u32, line
+// distance u16, vertical offset u32 (versions above 517), first line field
+// u32 and number of lines u32 (above 575), hidden line mask u32 (above 579),
+// the recognition rectangle, shown u8, repeat-last u8, then the chunk
+// identifiers (u16 count, u32 each). The chunks' own records follow it.
 #pragma once
 
+#include <list>
+
+#include "score-model/structure/CRecogRect.h"
 #include "score-model/structure/CScoreObject.h"
 
 class CChunk;
+class CClefChunk;
+class CDynaSymbolChunk;
+class CKeySignatureChunk;
+class CMeasureChunk;
+class CPasteAssociationsMap;
 class CQVFSaver;
+class CScore;
+class CScoreOperator;
 class CStaff;
 class CSystem;
+class CSystemManager;
+class IPropertiesOwner;
+struct ClipboardData;
+
+typedef std::list<CMeasureChunk*> CMeasureChunksStorageType;
+
+// The saved layout parameters of a measure.
+typedef int measure_param;
+const measure_param MEASURE_TOP_DISTANCE = 0;
+const measure_param MEASURE_BOTTOM_DISTANCE = 1;
+const measure_param MEASURE_LINE_DISTANCE = 2;
+const measure_param MEASURE_VERTICAL_OFFSET = 3;
+const measure_param MEASURE_NUM_LINES = 4;
+const measure_param MEASURE_FIRST_LINE_FIELD = 5;
+const measure_param MEASURE_HIDDEN_LINES = 6;
+const int MEASURE_PARAM_COUNT = 7;
 
 class CMeasure : public CScoreObject {
  public:
   static constexpr unsigned long kType = MakeTypeCode("meas");
 
+  // Layout defaults (1/9144 inch): 2286 above and below the staff, 609
+  // between lines, five lines from field 32768, vertical offset 0x087FF900.
   explicit CMeasure(unsigned int id);
+  // Destroys every chunk.
   ~CMeasure() override;
   CMeasure(const CMeasure&) = delete;
   CMeasure& operator=(const CMeasure&) = delete;
 
-  // Registers the measure with its bar and its staff (the staff slot at the
-  // bar's position).
+  // Sets the bar and the shown flag only.
+  void CreateMeasure(CSystem* bar, bool shown);
+  // Registers the measure with its bar (at the staff's index) and its staff
+  // (at the bar's index), and takes the beginning clef of the staff's
+  // previous measure, when there is one, as its beginning and ending clef.
   void CreateMeasure(CSystem* bar, CStaff* staff);
 
   CSystem* GetSystem() const { return m_pSystem; }
@@ -32,19 +76,208 @@ class CMeasure : public CScoreObject {
   void SetStaff(CStaff* staff) { m_pStaff = staff; }
   bool IsShown() const { return m_bShown; }
   void SetShown(bool shown) { m_bShown = shown; }
-  // Set by the laid-out line for the measures it draws.
-  bool IsVisibleInLayout() const { return m_bVisibleInLayout; }
-  void SetVisibleInLayout(bool visible) { m_bVisibleInLayout = visible; }
+  // Set by the laid-out line for the measures it draws; not saved.
+  bool IsVisibleInLayout() const { return m_bLaidOut; }
+  void SetVisibleInLayout(bool visible) { m_bLaidOut = visible; }
+  bool IsRepeatLastMeasure() const { return m_bRepeatLastMeasure; }
+  void SetRepeatLastMeasureDirect(bool repeat) { m_bRepeatLastMeasure = repeat; }
+  const CRecogRect& GetRecogRect() const { return m_RecogRect; }
+  void SetRecogRectDirect(const CRecogRect& rect) { m_RecogRect = rect; }
 
-  // The measure's chunk with that identifier; null when none. The measure
-  // holds no symbols yet, so none is found.
+  // The clef, key signature and dynamic mark in force. The clef and key
+  // chunks may belong to an earlier measure; one key signature serves the
+  // run of measures it governs.
+  CClefChunk* GetBeginingClef() const { return m_pBeginingClef; }
+  CClefChunk* GetEndingClef() const { return m_pEndingClef; }
+  void SetBeginingClef(CClefChunk* clef) { m_pBeginingClef = clef; }
+  void SetEndingClef(CClefChunk* clef) { m_pEndingClef = clef; }
+  CKeySignatureChunk* GetKeySignature() const { return m_pKeySignature; }
+  void SetKeySignature(CKeySignatureChunk* key) { m_pKeySignature = key; }
+  CDynaSymbolChunk* GetBeginingDynamics() const { return m_pBeginingDynamics; }
+  CDynaSymbolChunk* GetEndingDynamics() const { return m_pEndingDynamics; }
+  void SetBeginingDynamics(CDynaSymbolChunk* dynamics) { m_pBeginingDynamics = dynamics; }
+  void SetEndingDynamics(CDynaSymbolChunk* dynamics) { m_pEndingDynamics = dynamics; }
+
+  // Chunk storage.
+
+  const CMeasureChunksStorageType& GetChunks() const { return m_Chunks; }
+  int GetNumOfChunks() const { return static_cast<int>(m_Chunks.size()); }
+  bool ContainsChunk(const CMeasureChunk* chunk) const;
+  // Asks the chunk to insert itself; when it already names this measure,
+  // appends it. Then sorts the list and sets up the time positions. True.
+  bool InsertChunk(CMeasureChunk* chunk);
+  // Asks the chunk to remove itself; when it no longer names this measure,
+  // takes it out of the list, sets up the time positions, appends it to
+  // removed when given and destroys it when deleteIt. True.
+  bool RemoveChunk(CMeasureChunk* chunk, bool deleteIt, CScoreObjectList* removed);
+  // Stable sort by logical position.
+  void SortChunks();
+  // Destroys every chunk and empties the list.
+  void RemoveAll();
+  // Every chunk goes into other; the list empties without destroying.
+  void MoveAllChunksTo(CMeasure* other);
+
+  // Navigation; type 0 means any type. Null when after is not in the list.
+  CMeasureChunk* GetNextChunk(const CMeasureChunk* after, unsigned long type) const;
+  CMeasureChunk* GetFirstChunk(unsigned long type) const { return GetNextChunk(nullptr, type); }
+  CMeasureChunk* GetPrevChunk(const CMeasureChunk* before, unsigned long type) const;
+  CMeasureChunk* GetLastChunk(unsigned long type) const { return GetPrevChunk(nullptr, type); }
+  CMeasureChunk* GetFirstNoClefChunk(unsigned long type) const;
+  CMeasureChunk* GetFirstSelectedChunk(unsigned long type) const;
+  CMeasureChunk* GetLastSelectedChunk(unsigned long type) const;
+  // The key signature when its identifier matches, else the first chunk with
+  // the identifier, else null.
   CChunk* FindChunkByID(unsigned int id) const;
 
+  // Queries.
+
+  bool HasChunkType(unsigned long type) const;
+  int GetNumVEs() const;
+  // True when the list is empty or holds only clefs, MIDI meta events,
+  // spanner end markers and spanner pieces.
+  bool IsEmpty() const;
+  // A chunk of the type (any for 0) reports a selection.
+  bool HasSelected(unsigned long type) const;
+  bool IsOssia() const;
+  // The staff's index of this measure, else the bar's.
+  int GetInternalNumber() const;
+  // The measure at the same staff index in the previous (next) bar.
+  CMeasure* GetPrevMeasure() const;
+  CMeasure* GetNextMeasure() const;
+  CMeasure* GetUpMeasure(bool visibleOnly) const;
+  CMeasure* GetDownMeasure(bool visibleOnly) const;
+  CSystemManager* GetSystemManager() const;
+  CScore* GetScore() const;
+  IPropertiesOwner* GetDocProperties() const;
+
+  // Widths from the bar, in its current drawing units. The opening and
+  // closing zones (clef, key, time signature) come with the measure's
+  // layout; until it computes them they are empty.
+  int GetFavouriteWidth() const;
+  int GetCurrentWidth() const;
+  int GetCurrentBeginZoneWidth() const;
+  int GetCurrentEndingZoneWidth() const;
+  int GetCurrentInsideWidth() const;
+  // Logical position (0..32768 across the inside area) to drawing units
+  // from the measure's left edge, and back (truncated toward zero).
+  int LogicalToScreen(int pos) const;
+  int ScreenToLogical(int x) const;
+  unsigned int GetTimeLength() const { return m_nTimeLength; }
+  // The logical and time positions of the vertical events around a chunk:
+  // the last one before it (l0, t0) and the first one after it (l1, t1).
+  // Without an event before, (0, 0) stays; without one after, 32768 and the
+  // measure's nominal length.
+  void GetTimeNeighbours(const CMeasureChunk* chunk, int& l0, unsigned int& t0, int& l1, unsigned int& t1) const;
+
+  // Recomputes the time positions of the content after a change. The
+  // measure's time layout fills this in; until then positions do not feed
+  // a time clock.
+  void SetupTimePositions(bool withGrace);
+  // Hands the clef and signatures in force to each vertical event; waits for
+  // the clefs and key signatures.
+  void SetupClefAndSignaturesinVEs();
+
+  // Layout parameters.
+
+  // 0 for an unknown parameter.
+  int GetFavouriteMeasureParam(measure_param p) const;
+  // An unknown parameter is ignored.
+  void SetFavouriteMeasureParamDirect(measure_param p, int value);
+  // Through an undoable atom when the operator records, else directly.
+  void SetFavouriteMeasureParam(CScoreOperator* op, measure_param p, int value);
+  void SetFavouriteDistances(CScoreOperator* op, int top, int bottom, int line);
+  void Scale(CScoreOperator* op, int percent);
+  // n lines from the field that keeps the middle line at 32772; n = 2 gives
+  // three lines with the middle one hidden.
+  void AutoSetupNumLines(int n);
+  int GetRealNumStaffLines() const;
+  int GetFieldForPitch(int pitch) const;
+  int GetCurrentLineDistance() const { return m_nCurrentLineDistance; }
+  void SetCurrentLineDistance(int distance) { m_nCurrentLineDistance = distance; }
+  int GetNumLyricLines() const { return m_nNumLyricLines; }
+  void SetNumLyricLines(int n) { m_nNumLyricLines = n; }
+  int GetRecogOpeningWidth() const { return m_nRecogOpeningWidth; }
+  void SetRecogOpeningWidth(int width) { m_nRecogOpeningWidth = width; }
+  // Takes the distances (converted between normal and ossia staves), the
+  // vertical offset and, unless distancesOnly, the line layout into dst;
+  // withVisibility also the shown and repeat flags.
+  void CopyPropertiesTo(CMeasure* dst, CScoreOperator* op, bool withVisibility, bool distancesOnly);
+
+  // Recorded changes.
+  void SetRecogRect(CScoreOperator* op, const CRecogRect& rect);
+  void SetRepeatLastMeasure(CScoreOperator* op, bool repeat);
+  // One operation holding the hide or show.
+  void Show(CScoreOperator* op, bool shown);
+
+  // Selection, highlight and copy marks.
+
+  virtual bool IsMeasureSelected() const { return m_bMeasureSelected; }
+  virtual void MeasureSelect() { m_bMeasureSelected = true; }
+  virtual void MeasureUnselect() { m_bMeasureSelected = false; }
+  virtual bool IsMeasureHighlighted() const { return m_bMeasureHighlighted; }
+  virtual void MeasureHighlight() { m_bMeasureHighlighted = true; }
+  virtual void MeasureUnhighlight() { m_bMeasureHighlighted = false; }
+  void ClearSelection();
+  void UnhighlightAll();
+  // Marks itself and every chunk except MIDI meta events (which never copy).
+  void ToCopy(bool toCopy) override;
+  // Selected measure: everything is to copy; otherwise the chunks decide.
+  bool SelectedToCopy() override;
+
+  // Loading and saving.
+
+  bool Load(CQVFLoader& loader) override;
+  // Takes the bar, the staff, the key signature and the chunks the record
+  // names.
+  void ConnectSelfTo(CScoreObject* object) override;
+  // Sorts the chunks and sets up the time positions.
+  void OnFinishLoading() override;
+  // Every chunk, the key signature when it starts here, then the measure.
+  void AddToList(CScoreObjectList& list) override;
+  // The record, then the chunks' records. In copy mode only the beginning
+  // clef (when it lies here) and the chunks marked to copy.
   virtual void Save(CQVFSaver& saver, bool copyOnly);
+  virtual void PasteCopyOfSelf(CMeasure* target, CScoreOperator* op, CPasteAssociationsMap* map,
+                               ClipboardData* data, int flags);
+  // Load-time lists for importers that build measures without a stream.
+  void SetParentsID(unsigned int staffId, unsigned int systemId);
+  void AddChunkID(unsigned int id);
+  void AddKeySignatureID(unsigned int id);
+  int GetNumChunkIDs() const;
 
  private:
+  // Whether a chunk of this type code is entered into the list on loading.
+  static bool IsMeasureChunkType(unsigned long type);
+  void PrepareLoadLists();
+  // The chunks the record lists, in list order, for the mode.
+  std::list<CMeasureChunk*> ChunksToSave(bool copyOnly) const;
+  bool BeginingClefIsHere() const;
+  bool KeySignatureStartsHere() const;
+
   CSystem* m_pSystem;
   CStaff* m_pStaff;
+  CClefChunk* m_pBeginingClef;
+  CClefChunk* m_pEndingClef;
+  CKeySignatureChunk* m_pKeySignature;
+  CDynaSymbolChunk* m_pBeginingDynamics;
+  CDynaSymbolChunk* m_pEndingDynamics;
+  int m_nTopDistance;
+  int m_nBottomDistance;
+  int m_nLineDistance;
+  int m_nCurrentLineDistance;  // at the current laid-out size; not saved
+  unsigned int m_nVerticalOffset;
+  int m_nNumLyricLines;
+  int m_nRecogOpeningWidth;
+  int m_nNumStaffLines;
+  int m_nFirstLineField;
+  unsigned int m_nHiddenLines;  // bit i: staff line i is not drawn
   bool m_bShown;
-  bool m_bVisibleInLayout;
+  bool m_bLaidOut;
+  bool m_bRepeatLastMeasure;
+  bool m_bMeasureSelected;
+  bool m_bMeasureHighlighted;
+  CMeasureChunksStorageType m_Chunks;  // owned
+  unsigned int m_nTimeLength;
+  bool m_bError;
+  CRecogRect m_RecogRect;
 };

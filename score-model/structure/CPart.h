@@ -22,9 +22,11 @@
 class CBarlineChunk;
 class CQVFPage;
 class CSystem;
+class CProgressInterface;
 class CQVFSaver;
 class CScore;
 class CScoreIdGenerator;
+class CScoreOperator;
 class CSystemManager;
 class IPropertiesOwner;
 
@@ -132,6 +134,44 @@ class CPart : public CScoreObject {
   // Forgets the grid's content without destroying it and destroys the grid
   // (disposal of a failed load, where every object is destroyed by itself).
   void ReleaseForDisposal();
+
+  // Editing through the score operator. Where a member says so, an operator
+  // without undo history makes the change at once.
+  // The direct insertion of an empty staff into the grid (a position
+  // outside the grid appends).
+  CStaff* InsertStaffAtPos(int pos, unsigned int id, STAFF_TYPE type);
+  // A header value; directly without undo history.
+  void SetParam(CScoreOperator* op, part_param p, int value);
+  // The name, as an atom inside the caller's open operation.
+  void SetName(CScoreOperator* op, const CString& name);
+  // The page templates; directly without undo history. With a progress
+  // interface the work counts three steps. Keeping the present line breaks
+  // (reformat) needs the layout's reformatting, which the part does not
+  // have yet: the templates are set alone.
+  void SetPageTemplates(CScoreOperator* op, const CPageInfoManager& templates, bool reformat,
+                        CProgressInterface* progress);
+  // Every bar scaled (CSystem::Scale), then the page templates.
+  void Scale(CScoreOperator* op, int percent);
+  // Left indent := indent on the first bar and 0 on the others; right
+  // indent := 0 on every bar.
+  void SetupIdents(CScoreOperator* op, int indent);
+  // The system distance of every bar := distance. The measures' own
+  // distances (a, b) wait for the measures' spacing.
+  void SetupSpacing(CScoreOperator* op, int distance, int a, int b);
+  // Reduces the part to one empty bar on one staff, records (with an undo
+  // history) its templates, name and title flags as they must come back,
+  // takes the part out of the score and finishes the operation the caller
+  // began. Undoing re-creates the part under the same identifiers. The part
+  // is destroyed: the caller must not use it afterwards.
+  void Delete(CScoreOperator* op);
+  // One action adding a staff of type at position, with a measure in every
+  // bar; answers the staff. The model staff's measure properties and the
+  // bracketing of the new staff wait for the staves' bracketing.
+  CStaff* CreateNewStaff(CScoreOperator* op, int position, STAFF_TYPE type, CStaff* reference);
+  // The grid's.
+  void DeleteSelected(CScoreOperator* op);
+  void RemoveAllButOne(CScoreOperator* op);
+  bool HasSelected() const { return true; }
 
  private:
   CScore* m_pScore;

@@ -8,6 +8,9 @@
 #include "file-formats/native/CQVFSaver.h"
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/Win32Resources.h"
+#include "operations/CScoreOperator.h"
+#include "score-model/atoms/COpScoreDefaultTempo.h"
+#include "score-model/atoms/COpScoreParam.h"
 #include "score-model/structure/CIDRecalculator.h"
 #include "operations/CScoreIdGenerator.h"
 #include "score-model/structure/CScoreLoadCheck.h"
@@ -444,4 +447,20 @@ CScore* CScore::Clone(IScoreDocument* document, CPart* part) {
   copy->m_bPageImageSync = m_bPageImageSync;
   copy->RearrangePages(nullptr);
   return copy;
+}
+
+// Editing through the score operator.
+
+namespace {
+const unsigned int IDS_UNDO_DEFAULT_TEMPO = 44098;
+}
+
+void CScore::SetDefaultTempo(CScoreOperator* op, QVF_DURATION note, int dots, int value) {
+  op->BeginOperation(IDS_UNDO_DEFAULT_TEMPO);
+  CScoreAtomOperation::ExecuteThrough(op, new COpScoreDefaultTempo(this, note, dots, value));
+  op->FinishOperation();
+}
+
+void CScore::SetScoreParam(CScoreOperator* op, ScoreParamType type, int value) {
+  CScoreAtomOperation::ExecuteThrough(op, new COpScoreParam(this, type, value));
 }

@@ -37,6 +37,7 @@ class CQVFLoader;
 class CQVFPage;
 class CQVFSaver;
 class CScoreIdGenerator;
+class CScoreOperator;
 class IPropertiesOwner;
 class IScoreDocument;
 
@@ -89,6 +90,12 @@ class CScore : public CScoreObject {
   void SetDefaultTempoDirect(QVF_DURATION note, int dots, int value);
   int GetScoreParam(ScoreParamType type) const;
   void SetScoreParamDirect(ScoreParamType type, int value);
+
+  // Editing through the score operator.
+  // One undoable action ("Default Tempo") that sets the default tempo.
+  void SetDefaultTempo(CScoreOperator* op, QVF_DURATION note, int dots, int value);
+  // Sets a score parameter with an atom inside the caller's open operation.
+  void SetScoreParam(CScoreOperator* op, ScoreParamType type, int value);
   const CString& GetTitle() const { return m_strTitle; }
   const CString& GetComposer() const { return m_strComposer; }
   void SetTitleDirect(const CString& title) { m_strTitle = title; }

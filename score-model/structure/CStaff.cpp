@@ -26,6 +26,12 @@ void CStaff::SetMeasure(int pos, CMeasure* measure) {
   m_Measures[static_cast<size_t>(pos)] = measure;
 }
 
+int CStaff::FindMeasure(const CMeasure* measure) const {
+  for (int i = 0; i < GetNumOfMeasures(); ++i)
+    if (m_Measures[static_cast<size_t>(i)] == measure) return i;
+  return -1;
+}
+
 void CStaff::InsertMeasureAtPos(int pos, CMeasure* measure) {
   if (pos < 0) pos = 0;
   if (pos > GetNumOfMeasures()) pos = GetNumOfMeasures();

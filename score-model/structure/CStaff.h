@@ -44,6 +44,8 @@ class CStaff : public CScoreObject {
   CMeasure* GetMeasure(int pos) const;
   // Stores the measure at pos, growing the slots when pos lies beyond them.
   void SetMeasure(int pos, CMeasure* measure);
+  // The slot of the measure; -1 when the staff does not list it.
+  int FindMeasure(const CMeasure* measure) const;
   void InsertMeasureAtPos(int pos, CMeasure* measure);
   // Takes the slot out; with keep the measure survives (the caller owns it),
   // otherwise it is not touched here either: the bar owns its measures.

@@ -28,7 +28,7 @@ class ScoreAtom : public ::testing::Test {
   void SetUp() override {
     grid = bench.Grid();
     grid->InsertNewSystem(1, 1000, BarlineType(0));
-    grid->InsertNewStaff(0, 0, 1);
+    grid->InsertNewStaff(0u, 0, 1);
     grid->CreateMissingMeasures(1);
     bar = grid->GetSystemRef(1);
     staff = grid->GetStaffRef(1);

@@ -67,7 +67,7 @@ class ScoreFile : public ::testing::Test {
     CSystemManager* grid = first->GetSystemManager();
     grid->InsertNewSystem(1, 5000, 1);
     grid->InsertNewSystem(2, 6000, 1);
-    grid->InsertNewStaff(0, 0, 1);
+    grid->InsertNewStaff(0u, 0, 1);
     grid->CreateMissingMeasures(1);
     CSystem* bar = grid->GetSystemRef(1);
     bar->SetFavouriteSystemParamDirect(SYSTEM_DISTANCE, -100);

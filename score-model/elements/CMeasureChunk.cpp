@@ -1,0 +1,213 @@
+#include "score-model/elements/CMeasureChunk.h"
+
+#include <algorithm>
+
+#include "file-formats/native/CQVFLoader.h"
+#include "file-formats/native/CQVFSaver.h"
+#include "operations/CScoreOperator.h"
+#include "score-model/elements/CEditShapePoint.h"
+#include "score-model/elements/CScoreUnits.h"
+#include "score-model/elements/ILaidOutStaff.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CSystem.h"
+
+namespace {
+
+bool Records(const CScoreOperator* op) { return op != nullptr && op->GetUndoManager() != nullptr; }
+
+// The changes the operator forms make. Under an undo manager they become
+// atoms; without one they happen directly.
+
+void MoveChunk(CScoreOperator*, CMeasureChunk* chunk, int pos) {
+  chunk->SetLogicalPos(pos);
+  if (CMeasure* measure = chunk->GetMeasure()) {
+    measure->SortChunks();
+    measure->SetupClefAndSignaturesinVEs();
+    measure->SetupTimePositions(false);
+  }
+}
+
+void ChangeChunkMeasure(CScoreOperator*, CMeasureChunk* chunk, CMeasure* measure) {
+  if (CMeasure* old = chunk->GetMeasure()) old->RemoveChunk(chunk, false, nullptr);
+  measure->InsertChunk(chunk);
+}
+
+void DeleteChunk(CScoreOperator*, CMeasureChunk* chunk) {
+  if (CMeasure* measure = chunk->GetMeasure()) measure->RemoveChunk(chunk, true, nullptr);
+}
+
+void HideChunk(CScoreOperator*, CMeasureChunk* chunk, bool hidden) { chunk->SetHiddenDirect(hidden); }
+
+void SetChunkUncommonName(CScoreOperator*, CMeasureChunk* chunk, const CString& name) {
+  chunk->SetUncommonNameDirect(name);
+}
+
+}  // namespace
+
+CMeasureChunk::CMeasureChunk(unsigned int id, unsigned long type)
+    : CChunk(type, id), m_pMeasure(nullptr), m_nLogicalPos(0) {}
+
+CMeasureChunk::~CMeasureChunk() = default;
+
+bool CMeasureChunk::Load(CQVFLoader& loader) {
+  CChunk::Load(loader);
+  m_LoadIDs[0][0] = loader.GetValue(4);
+  m_nLogicalPos = static_cast<int>(loader.GetValue(4));
+  return !loader.HasReadPastEnd();
+}
+
+void CMeasureChunk::ConnectSelfTo(CScoreObject* object) {
+  if (object != nullptr && object->GetType() == CMeasure::kType && object->GetID() == GetParentID_Load())
+    m_pMeasure = static_cast<CMeasure*>(object);
+}
+
+void CMeasureChunk::RealizeMoveTo(CEditShapePoint* point, int x, int y, CScoreOperator* op) {
+  if (point == nullptr) return;
+  if (point->GetKind() == EDIT_POINT_HORIZONTAL) {
+    if (m_pMeasure == nullptr) return;
+    int pos = std::clamp(m_pMeasure->ScreenToLogical(x), 0, 32768);
+    int alternative = pos;
+    MoveTo(op, CanBeMovedTo(pos, &alternative) ? pos : alternative);
+  } else if (point->GetKind() == EDIT_POINT_LYRIC_BASELINE) {
+    CMeasure* first = point->GetStaff() != nullptr ? point->GetStaff()->GetFirstMeasure() : nullptr;
+    if (first != nullptr) first->SetFavouriteMeasureParam(op, MEASURE_VERTICAL_OFFSET, y);
+  }
+}
+
+bool CMeasureChunk::Remove(CScoreOperator* op, CStaffRect*) {
+  if (Records(op)) SetHidden(op, false);
+  DeleteChunk(op, this);
+  return true;
+}
+
+bool CMeasureChunk::IsMeasureChunk() const { return true; }
+
+void CMeasureChunk::PrepareLoadData() {
+  CChunk::PrepareLoadData();
+  m_LoadIDs[0].assign(1, 0);
+}
+
+bool CMeasureChunk::IsLongChunkEnd() const { return false; }
+
+void CMeasureChunk::SaveContents(CQVFSaver& saver, bool flag) {
+  CChunk::SaveContents(saver, flag);
+  saver.AddValue(m_pMeasure != nullptr ? m_pMeasure->GetID() : 0, 4);
+  saver.AddValue(static_cast<unsigned int>(m_nLogicalPos), 4);
+}
+
+bool CMeasureChunk::IsLongChunk() const { return false; }
+
+bool CMeasureChunk::IsDynaChunk() const {
+  static const unsigned long kPieces[] = {MakeTypeCode("oss~"), MakeTypeCode("slu~"), MakeTypeCode("tre~"),
+                                          MakeTypeCode("tri~"), MakeTypeCode("ped~"), MakeTypeCode("cre~"),
+                                          MakeTypeCode("dyn~"), MakeTypeCode("gli~"), MakeTypeCode("acc~")};
+  return std::find(std::begin(kPieces), std::end(kPieces), GetType()) != std::end(kPieces);
+}
+
+void CMeasureChunk::UnhighlightAll() { Unhighlight(); }
+
+void CMeasureChunk::SetUncommonNameDirect(const CString&) {}
+
+CString CMeasureChunk::GetUncommonName() const { return CString(); }
+
+bool CMeasureChunk::InsertSelfToMeasure(CMeasure* measure) {
+  if (measure == nullptr || measure == m_pMeasure) return false;
+  m_pMeasure = measure;
+  measure->InsertChunk(this);
+  return true;
+}
+
+bool CMeasureChunk::RemoveSelfFromMeasure(CMeasure* measure, bool deleteIt, CScoreObjectList* removed) {
+  if (measure == nullptr || measure != m_pMeasure) return false;
+  m_pMeasure = nullptr;
+  measure->RemoveChunk(this, deleteIt, removed);
+  return true;
+}
+
+void CMeasureChunk::MoveTo(CScoreOperator* op, int pos) { MoveChunk(op, this, pos); }
+
+void CMeasureChunk::MoveTo(CScoreOperator* op, CMeasure* measure, int pos) {
+  if (measure != nullptr && measure != m_pMeasure) ChangeChunkMeasure(op, this, measure);
+  MoveTo(op, pos);
+}
+
+bool CMeasureChunk::CanBeMovedTo(int, int*) { return true; }
+
+void CMeasureChunk::ChangeMeasure(CScoreOperator* op, CMeasure* measure) {
+  if (measure == nullptr || measure == m_pMeasure) return;
+  ChangeChunkMeasure(op, this, measure);
+}
+
+int CMeasureChunk::GetPitchEx() const { return 0; }
+
+void CMeasureChunk::SetPitchEx(CScoreOperator*, int) {}
+
+bool CMeasureChunk::LevelWith(CScoreOperator* op, CMeasureChunk* other) {
+  if (other == nullptr) return false;
+  int target = other->GetLogicalPos();
+  int alternative = target;
+  if (CanBeMovedTo(target, &alternative)) {
+    MoveTo(op, target);
+    return true;
+  }
+  int otherAlternative = alternative;
+  if (other->CanBeMovedTo(alternative, &otherAlternative)) {
+    other->MoveTo(op, alternative);
+    MoveTo(op, alternative);
+    return true;
+  }
+  if (CanBeMovedTo(otherAlternative, nullptr)) {
+    MoveTo(op, otherAlternative);
+    other->MoveTo(op, otherAlternative);
+    return true;
+  }
+  return false;
+}
+
+void CMeasureChunk::SetLogicalPos(int pos) { m_nLogicalPos = pos; }
+
+void CMeasureChunk::PostRecogRecalculation() {}
+
+bool CMeasureChunk::HasSelected(unsigned long) { return IsSelected(); }
+
+IPropertiesOwner* CMeasureChunk::GetDocProperties() const {
+  return m_pMeasure != nullptr ? m_pMeasure->GetDocProperties() : nullptr;
+}
+
+void CMeasureChunk::PasteCopyOfSelf(CMeasure*, CScoreOperator*, CPasteAssociationsMap*, ClipboardData*, int) {}
+
+unsigned int CMeasureChunk::GetTimePosFromPosition() {
+  if (m_pMeasure == nullptr) return 0;
+  int l0 = 0;
+  unsigned int t0 = 0;
+  int l1 = QVF_LOGICAL_WIDTH;
+  unsigned int t1 = 0;
+  m_pMeasure->GetTimeNeighbours(this, l0, t0, l1, t1);
+  return CScoreUnits::GetTimePosFromPosition(m_nLogicalPos, l0, t0, l1, t1);
+}
+
+CStaff* CMeasureChunk::GetStaff() const { return m_pMeasure != nullptr ? m_pMeasure->GetStaff() : nullptr; }
+
+int CMeasureChunk::GetCurrentPos() const {
+  return m_pMeasure != nullptr ? m_pMeasure->LogicalToScreen(m_nLogicalPos) : 0;
+}
+
+long long CMeasureChunk::GetFullLogicalPos() const {
+  long long bar = m_pMeasure != nullptr && m_pMeasure->GetSystem() != nullptr ? m_pMeasure->GetSystem()->GetIndex() : 0;
+  return static_cast<long long>(static_cast<unsigned long long>(bar) << 32) + m_nLogicalPos;
+}
+
+void CMeasureChunk::SetParentID(unsigned int id) {
+  if (m_LoadIDs.size() != 3) PrepareLoadData();
+  m_LoadIDs[0].assign(1, id);
+}
+
+unsigned int CMeasureChunk::GetParentID_Load() const {
+  return !m_LoadIDs.empty() && !m_LoadIDs[0].empty() ? m_LoadIDs[0][0] : 0;
+}
+
+void CMeasureChunk::SetUncommonName(CScoreOperator* op, const CString& name) {
+  SetChunkUncommonName(op, this, name);
+}
+
+void CMeasureChunk::SetHidden(CScoreOperator* op, bool hidden) { HideChunk(op, this, hidden); }
