@@ -49,6 +49,7 @@ CScoreDC::CScoreDC(CETextStyleMgr* textStyles)
       m_nCurStaff(0),
       m_pCurStaffKey(nullptr),
       m_pTextStyleMgr(textStyles),
+      m_pTextDrawer(nullptr),
       m_nOriginX(0),
       m_nCursorY(0),
       m_nNextPageX(kCanvasMargin),

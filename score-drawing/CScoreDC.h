@@ -39,6 +39,7 @@ class CBitmap;
 class CBrush;
 class CETextStyleMgr;
 class CPen;
+class IScoreTextDrawer;
 class IPropertiesOwner;
 
 // 0 horizontal, 1 vertical, 2 facing pages, 3 long view, 4 print layout.
@@ -182,6 +183,10 @@ class CScoreDC : public CMarcantoFont {
   int GetStaffPitchExNumber(int y, bool neighbours, int previousPacked) const;
   int GetTabulaturePitchNumber(int y, int page, int staff) const;
   int GetTabulaturePitchNumber(int y) const;
+  // The device y of lyric line `line` under a packed position, lines one
+  // empty text of style 1 apart, moved up by shift eighths of a line. Needs
+  // the text drawer (without one the lines have no height).
+  int GetLyricPositionToDraw(int packedPosition, int line, int shift);
 
   // The x origin the elements add their offsets to (layout units).
   int GetOriginX() const { return m_nOriginX; }
@@ -237,6 +242,17 @@ class CScoreDC : public CMarcantoFont {
                       int align, int number);
   void DrawPageImage(void* page, CBitmap* image, CRect* clip);
   void DrawPageImageAltText(void* page, const CString& text, CRect* clip);
+  // The score's texts, through the text drawer (nothing without one or
+  // without a device context): the title (style 2) centred on the page, the
+  // composer line (style 3) ending at the right margin, both with their
+  // bottom at y (layout units below the top margin of the current page); the
+  // staff name (style 4) at x, centred on the staff, three quarters size
+  // when small. Each in its style's colour (style 0's when the score has
+  // fewer styles).
+  void SetTextDrawer(IScoreTextDrawer* drawer) { m_pTextDrawer = drawer; }
+  void DrawTitle(int y, const CString& text);
+  void DrawComposer(int y, const CString& text);
+  void DrawStaffName(void* staff, const CString& name, int x, bool small);
   void DrawGrandStaff(int x, int top, int bottom);
   void DrawGrandStaff(void* topStaff, void* bottomStaff, bool besideBracket);
   void DrawBrace(int x, int top, int bottom);
@@ -261,6 +277,12 @@ class CScoreDC : public CMarcantoFont {
   void DrawHLineForGrctController(int x1, int x2, int y);
 
  protected:
+  // The style used for `style`: itself, or 0 when the score has fewer.
+  int TextStyle(int style) const;
+  COLORREF TextStyleColour(int style) const;
+  // The title or composer line: x is its centre (align 0) or right end.
+  void DrawPageText(int y, const CString& text, int style, int x, bool centred);
+
   // The staff record of the current place; null when there is none.
   const CDCStaffInfo* CurrentStaffInfo() const;
   const CDCStaffInfo* StaffInfo(int page, int staff) const;
@@ -304,6 +326,7 @@ class CScoreDC : public CMarcantoFont {
   std::map<void*, int> m_pageMap;
   std::vector<CDCPageInfo> m_pages;  // in calculation order
   CETextStyleMgr* m_pTextStyleMgr;
+  IScoreTextDrawer* m_pTextDrawer;  // not owned
   std::list<int> m_xStack;
   int m_nOriginX;
   int m_nCursorY;

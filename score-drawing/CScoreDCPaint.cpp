@@ -13,7 +13,9 @@
 #include "framework/foundation/Win32Memory.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "score-drawing/CScoreDC.h"
+#include "score-drawing/IScoreTextDrawer.h"
 #include "services/CGProperties.h"
+#include "ui/data/CETextStyleMgr.h"
 
 namespace {
 
@@ -314,6 +316,63 @@ void CScoreDC::DrawPageImageAltText(void* page, const CString& text, CRect* clip
     start = end + 1;
   }
 }
+
+// ---------------------------------------------------------------------------
+// The score's texts
+
+int CScoreDC::TextStyle(int style) const {
+  return m_pTextStyleMgr != nullptr && style < m_pTextStyleMgr->GetSize() ? style : 0;
+}
+
+COLORREF CScoreDC::TextStyleColour(int style) const {
+  if (m_pTextStyleMgr == nullptr || m_pTextStyleMgr->GetSize() == 0) return 0;
+  return m_pTextStyleMgr->GetAt(TextStyle(style)).crColor;
+}
+
+void CScoreDC::DrawPageText(int y, const CString& text, int style, int x, bool centred) {
+  const CDCPageInfo* p = GetPageInfo(m_nCurPage);
+  if (m_pDC == nullptr || m_pTextDrawer == nullptr || p == nullptr) return;
+  style = TextStyle(style);
+  const CSize size = m_pTextDrawer->MeasureText(m_pDC, text, style, m_pTextStyleMgr, m_dZoom);
+  const int top = Zoomed(y + p->m_rect.top + p->m_nTopMargin) - size.cy;
+  const int left = centred ? x - size.cx / 2 : x - size.cx;
+  m_pTextDrawer->DrawText(m_pDC, text, style, m_pTextStyleMgr, m_dZoom, left, top,
+                          TextStyleColour(style));
+}
+
+void CScoreDC::DrawTitle(int y, const CString& text) {
+  const CDCPageInfo* p = GetPageInfo(m_nCurPage);
+  if (p != nullptr) DrawPageText(y, text, 2, Zoomed((p->m_rect.left + p->m_rect.right) / 2), true);
+}
+
+void CScoreDC::DrawComposer(int y, const CString& text) {
+  const CDCPageInfo* p = GetPageInfo(m_nCurPage);
+  if (p != nullptr) DrawPageText(y, text, 3, Zoomed(p->m_rect.right - p->m_nRightMargin), false);
+}
+
+void CScoreDC::DrawStaffName(void* staff, const CString& name, int x, bool small) {
+  if (m_pDC == nullptr || m_pTextDrawer == nullptr) return;
+  SetCurrentStaff(staff);
+  const CDCStaffInfo* s = CurrentStaffInfo();
+  const CDCPageInfo* p = GetPageInfo(m_nCurPage);
+  if (s == nullptr || p == nullptr) return;
+  const int style = TextStyle(4);
+  const double zoom = small ? m_dZoom * 0.75 : m_dZoom;
+  const CSize size = m_pTextDrawer->MeasureText(m_pDC, name, style, m_pTextStyleMgr, zoom);
+  m_pTextDrawer->DrawText(m_pDC, name, style, m_pTextStyleMgr, zoom, Zoomed(x + p->m_rect.left),
+                          s->GetScaledMiddle() - size.cy / 2, TextStyleColour(style));
+}
+
+int CScoreDC::GetLyricPositionToDraw(int packedPosition, int line, int shift) {
+  const int h = m_pTextDrawer != nullptr
+                    ? m_pTextDrawer->MeasureText(m_pDC, CString(""), TextStyle(1), m_pTextStyleMgr,
+                                                 m_dZoom).cy
+                    : 0;
+  return int(h * line + (GetScaledPosForPitchExF(packedPosition) - (h * shift) / 8));
+}
+
+// ---------------------------------------------------------------------------
+// Braces and brackets
 
 void CScoreDC::DrawGrandStaff(int x, int top, int bottom) {
   if (m_pDC == nullptr) return;
