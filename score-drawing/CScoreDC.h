@@ -276,6 +276,14 @@ class CScoreDC : public CMarcantoFont {
   void DrawVLineForGrctController(int x, int top);
   void DrawHLineForGrctController(int x1, int x2, int y);
 
+  // ---- Barlines and jump symbols, at the drawing origin of the current
+  // staff. style: the barline's drawing style (0 none ... 8); kind: the jump
+  // symbol's kind (0 ... 12); pos: a pitchEx position.
+  virtual void DrawBarline(int style, bool atLineStart, bool atLineEnd);
+  virtual void DrawBarlineNumber(int number);
+  virtual void DrawBarlineAltRepeat(bool atLineStart, bool atLineEnd, unsigned long endings, bool closes);
+  virtual void DrawJumpSymbol(int x, int pos, int kind);
+
  protected:
   // The style used for `style`: itself, or 0 when the score has fewer.
   int TextStyle(int style) const;

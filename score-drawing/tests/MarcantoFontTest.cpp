@@ -188,3 +188,12 @@ TEST(MarcantoFont, WithoutADocumentTheDocumentKindsFallBackToBoldItalicTimes) {
   EXPECT_EQ(dc.outs[1].x, 115);
   EXPECT_EQ(dc.outs[1].font.lfHeight, 15 * 576 / 75);
 }
+
+TEST(MarcantoFont, ChordSignsAskedBoldOrItalicDrawInTheMusicFontsOneFace) {
+  // The chord-name sign kinds take bold and italic from the preferences; the
+  // music font has one face, which must serve them rather than a stand-in.
+  const plat::FontFace face = CFont::TrySelectFont("Marcanto11", true, true, true);
+  EXPECT_EQ(face.family, "Marcanto11");
+  EXPECT_FALSE(face.bold);
+  EXPECT_FALSE(face.italic);
+}

@@ -158,6 +158,8 @@ class CSystem : public CScoreObject {
   void MeasureUnselect();
   int GetMultiRest() const { return m_nMultiRest; }
   void SetMultiRestDirect(int count) { m_nMultiRest = count; }
+  // The length of the bar's longest measure in time units.
+  unsigned int GetFullTime() const { return m_nFullTime; }
   int GetBeginningTempo() const { return m_nBeginningTempo; }
   void SetBeginningTempo(int tempo) { m_nBeginningTempo = tempo; }
 
