@@ -6,9 +6,14 @@
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
 #include "operations/CScoreOperator.h"
+#include "score-model/atoms/COpHideMeasure.h"
+#include "score-model/atoms/COpMeasureMakeRepeatLast.h"
+#include "score-model/atoms/COpMeasureParam.h"
+#include "score-model/atoms/COpMeasureRecogRect.h"
 #include "score-model/elements/CMeasureChunk.h"
 #include "score-model/elements/CScoreUnits.h"
 #include "score-model/structure/CPart.h"
+#include "score-model/structure/CRemovedObjectList.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
@@ -19,6 +24,8 @@ namespace {
 const unsigned long kClef = MakeTypeCode("clef");
 const unsigned long kMeta = MakeTypeCode("meta");
 const unsigned long kVert = MakeTypeCode("vert");
+// The undo name of showing or hiding a measure.
+const unsigned int kShowMeasureName = 44000;
 
 // Load-time lists of a measure.
 const int kBarList = 0;
@@ -118,6 +125,14 @@ void CMeasure::RemoveAll() {
     chunk->SetMeasureDirect(nullptr);
     delete chunk;
   }
+}
+
+void CMeasure::RemoveMeasure(CMeasure* measure, CRemovedObjectList* removed) {
+  if (measure == nullptr) return;
+  if (CSystem* bar = measure->m_pSystem) bar->RemoveMeasureAtPos(bar->FindMeasure(measure));
+  if (CStaff* staff = measure->m_pStaff) staff->SetMeasure(staff->FindMeasure(measure), nullptr);
+  if (removed != nullptr) removed->push_back(CRemovedObject{measure->GetID(), measure->GetType()});
+  delete measure;
 }
 
 void CMeasure::MoveAllChunksTo(CMeasure* other) {
@@ -538,15 +553,47 @@ int CMeasure::GetNumChunkIDs() const {
 
 // Recorded changes.
 
-void CMeasure::SetFavouriteMeasureParam(CScoreOperator*, measure_param p, int value) {
-  SetFavouriteMeasureParamDirect(p, value);
+namespace {
+
+// Executes the atom through the operator; an atom that fails is disposed of.
+void Execute(CScoreOperator* op, CAtomOperation* atom) {
+  if (!op->ExecuteAtom(atom)) delete atom;
 }
 
-void CMeasure::SetRecogRect(CScoreOperator*, const CRecogRect& rect) { m_RecogRect = rect; }
+bool Records(const CScoreOperator* op) { return op != nullptr && op->GetUndoManager() != nullptr; }
 
-void CMeasure::SetRepeatLastMeasure(CScoreOperator*, bool repeat) { SetRepeatLastMeasureDirect(repeat); }
+}  // namespace
 
-void CMeasure::Show(CScoreOperator*, bool shown) { m_bShown = shown; }
+void CMeasure::SetFavouriteMeasureParam(CScoreOperator* op, measure_param p, int value) {
+  if (Records(op))
+    Execute(op, new COpMeasureParam(this, p, value));
+  else
+    COpMeasureParam::DoIt(this, p, value);
+}
+
+void CMeasure::SetRecogRect(CScoreOperator* op, const CRecogRect& rect) {
+  if (op != nullptr)
+    Execute(op, new COpMeasureRecogRect(this, rect));
+  else
+    m_RecogRect = rect;
+}
+
+void CMeasure::SetRepeatLastMeasure(CScoreOperator* op, bool repeat) {
+  if (op != nullptr)
+    Execute(op, new COpMeasureMakeRepeatLast(this, repeat));
+  else
+    SetRepeatLastMeasureDirect(repeat);
+}
+
+void CMeasure::Show(CScoreOperator* op, bool shown) {
+  if (!Records(op)) {
+    COpHideMeasure::DoIt(this, !shown);
+    return;
+  }
+  op->BeginOperation(kShowMeasureName);
+  Execute(op, new COpHideMeasure(this, !shown));
+  op->FinishOperation();
+}
 
 void CMeasure::GetTimeNeighbours(const CMeasureChunk*, int& l0, unsigned int& t0, int& l1, unsigned int& t1) const {
   // The vertical events' time positions and the bar's nominal length come
