@@ -64,7 +64,14 @@ CMeasure::CMeasure(unsigned int id)
       m_nTimeLength(0),
       m_bError(false) {}
 
-CMeasure::~CMeasure() { RemoveAll(); }
+CMeasure::~CMeasure() {
+  RemoveAll();
+  // The staff must not keep a pointer to a destroyed measure.
+  if (m_pStaff != nullptr) {
+    int slot = m_pStaff->FindMeasure(this);
+    if (slot >= 0) m_pStaff->RemoveMeasureAtPos(slot, true);
+  }
+}
 
 void CMeasure::CreateMeasure(CSystem* bar, bool shown) {
   m_pSystem = bar;
@@ -530,6 +537,12 @@ void CMeasure::Save(CQVFSaver& saver, bool copyOnly) {
 }
 
 void CMeasure::PasteCopyOfSelf(CMeasure*, CScoreOperator*, CPasteAssociationsMap*, ClipboardData*, int) {}
+
+void CMeasure::ReleaseForDisposal() {
+  m_pSystem = nullptr;
+  m_pStaff = nullptr;
+  m_Chunks.clear();
+}
 
 void CMeasure::SetParentsID(unsigned int staffId, unsigned int systemId) {
   PrepareLoadLists();

@@ -59,7 +59,7 @@ class CMeasure : public CScoreObject {
   // Layout defaults (1/9144 inch): 2286 above and below the staff, 609
   // between lines, five lines from field 32768, vertical offset 0x087FF900.
   explicit CMeasure(unsigned int id);
-  // Destroys every chunk.
+  // Destroys every chunk and empties its slot in the staff.
   ~CMeasure() override;
   CMeasure(const CMeasure&) = delete;
   CMeasure& operator=(const CMeasure&) = delete;
@@ -113,7 +113,7 @@ class CMeasure : public CScoreObject {
   bool RemoveChunk(CMeasureChunk* chunk, bool deleteIt, CScoreObjectList* removed);
   // Stable sort by logical position.
   void SortChunks();
-  // Destroys every chunk and empties the list.
+  // Destroys every chunk and empties its slot in the staff.and empties the list.
   void RemoveAll();
   // Takes the measure out of its bar and its staff (the crossing stays
   // empty), reports it to removed when given, and destroys it.
@@ -243,6 +243,9 @@ class CMeasure : public CScoreObject {
   virtual void Save(CQVFSaver& saver, bool copyOnly);
   virtual void PasteCopyOfSelf(CMeasure* target, CScoreOperator* op, CPasteAssociationsMap* map,
                                ClipboardData* data, int flags);
+  // Forgets bar, staff and chunks without touching them (disposal of a
+  // failed load, where every object is destroyed by itself).
+  void ReleaseForDisposal();
   // Load-time lists for importers that build measures without a stream.
   void SetParentsID(unsigned int staffId, unsigned int systemId);
   void AddChunkID(unsigned int id);
