@@ -1,7 +1,6 @@
 #include "score-model/structure/CMeasure.h"
 
 #include <algorithm>
-#include <set>
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
@@ -416,21 +415,6 @@ bool CMeasure::SelectedToCopy() {
 
 // Loading and saving.
 
-bool CMeasure::IsMeasureChunkType(unsigned long type) {
-  static const std::set<unsigned long> kTypes = [] {
-    std::set<unsigned long> types;
-    for (const char* code : {"acc[", "acc]", "al8[", "al8]", "bend", "brth", "chpr", "clef", "cre[", "cre]", "ctrl",
-                             "dyn[", "dyn]", "dyns", "expr", "fing", "guch", "kepr", "meta", "oss[", "oss]", "pchg",
-                             "ped^", "pedl", "slu[", "slu]", "sysx", "temk", "temp", "text", "tri[", "tri]", "tup[",
-                             "tup]", "vert"}) {
-      char c[5] = {code[0], code[1], code[2], code[3], 0};
-      types.insert(MakeTypeCode(c));
-    }
-    return types;
-  }();
-  return kTypes.count(type) != 0;
-}
-
 void CMeasure::PrepareLoadLists() {
   if (m_LoadIDs.size() == 4) return;
   m_LoadIDs.assign(4, {});
@@ -471,9 +455,11 @@ void CMeasure::ConnectSelfTo(CScoreObject* object) {
     if (id == m_LoadIDs[kBarList][0]) m_pSystem = static_cast<CSystem*>(object);
   } else if (type == CStaff::kType) {
     if (id == m_LoadIDs[kStaffList][0]) m_pStaff = static_cast<CStaff*>(object);
-  } else if (IsMeasureChunkType(type) && IsOnList(kChunkList, id)) {
-    CMeasureChunk* chunk = static_cast<CMeasureChunk*>(object);
-    if (ContainsChunk(chunk)) return;
+  } else if (IsOnList(kChunkList, id)) {
+    // Every symbol class that stands in a measure's list is a measure chunk;
+    // the pieces of spanners are reached through their spanners instead.
+    auto* chunk = dynamic_cast<CMeasureChunk*>(object);
+    if (chunk == nullptr || chunk->IsLongChunk() || ContainsChunk(chunk)) return;
     if (chunk->GetMeasure() != this && chunk->GetParentID_Load() != GetID()) return;
     chunk->SetMeasureDirect(this);
     m_Chunks.push_back(chunk);

@@ -253,8 +253,6 @@ class CMeasure : public CScoreObject {
   int GetNumChunkIDs() const;
 
  private:
-  // Whether a chunk of this type code is entered into the list on loading.
-  static bool IsMeasureChunkType(unsigned long type);
   void PrepareLoadLists();
   // The chunks the record lists, in list order, for the mode.
   std::list<CMeasureChunk*> ChunksToSave(bool copyOnly) const;
