@@ -5,37 +5,33 @@
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 
-COpMeasureCreate::COpMeasureCreate(CStaff* staff, CSystem* system, unsigned int id) : m_nID(id) {
+COpMeasureCreate::COpMeasureCreate(CStaff* staff, CSystem* system, unsigned int measureId)
+    : m_nMeasureID(measureId) {
   SetStaff(staff, m_IDs, m_Pointers);
   SetSystem(system, m_IDs, m_Pointers, false);
-  // The crossing is found again at the first execution.
-  m_bPointersValid = false;
 }
 
-COpMeasureCreate::COpMeasureCreate(const unsigned int* path, unsigned int id) : m_nID(id) {
-  CopyPath(path);
-  m_IDs[PATH_MEASURE] = 0;
-  for (int level = PATH_CHUNK; level < PATH_LEVELS; ++level) m_IDs[level] = 0;
+COpMeasureCreate::COpMeasureCreate(unsigned int partId, unsigned int systemId, unsigned int staffId,
+                                   unsigned int measureId)
+    : m_nMeasureID(measureId) {
+  m_IDs[PATH_PART] = partId;
+  m_IDs[PATH_SYSTEM] = systemId;
+  m_IDs[PATH_STAFF] = staffId;
+}
+
+bool COpMeasureCreate::DoIt(CStaff* staff, CSystem* system, unsigned int measureId) {
+  (new CMeasure(measureId))->CreateMeasure(system, staff);
+  return true;
+}
+
+COperation* COpMeasureCreate::CreateInverted() {
+  auto* inverse = new COpMeasureDel(m_IDs[PATH_PART], m_IDs[PATH_SYSTEM], m_IDs[PATH_STAFF], m_nMeasureID);
+  inverse->SetScore(m_pScore);
+  return inverse;
 }
 
 bool COpMeasureCreate::Execute() {
   if (!EnsurePointers() || GetStaffPtr() == nullptr || GetSystemPtr() == nullptr) return false;
-  CStaff* staff = GetStaffPtr();
-  CSystem* system = GetSystemPtr();
-  if (system->GetMeasureRef(staff->GetIndex()) != nullptr) return false;
-  return DoIt(staff, system, m_nID);
-}
-
-COperation* COpMeasureCreate::CreateInverted() {
-  unsigned int path[PATH_LEVELS];
-  for (int level = 0; level < PATH_LEVELS; ++level) path[level] = m_IDs[level];
-  path[PATH_MEASURE] = m_nID;
-  auto* inverse = new COpMeasureDel(path);
-  inverse->SetScore(GetScore());
-  return inverse;
-}
-
-bool COpMeasureCreate::DoIt(CStaff* staff, CSystem* system, unsigned int id) {
-  (new CMeasure(id))->CreateMeasure(system, staff);
-  return true;
+  if (GetSystemPtr()->GetMeasureRef(GetStaffPtr()->GetIndex()) != nullptr) return false;
+  return DoIt(GetStaffPtr(), GetSystemPtr(), m_nMeasureID);
 }

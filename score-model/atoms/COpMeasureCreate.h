@@ -1,26 +1,23 @@
-// COpMeasureCreate: puts a new measure with a given identifier at the
-// crossing of a bar and a staff. Keeps part, bar and staff, and the new
-// measure's identifier beside the path; inverts into COpMeasureDel.
+// COpMeasureCreate: creates a measure with a given identifier at the
+// crossing of a staff and a bar. Path: part, system and staff; the new
+// measure's identifier is kept beside the path. Depth 0. Its inverse is
+// COpMeasureDel of that measure.
 #pragma once
 
 #include "score-model/atoms/CScoreAtomOperation.h"
 
-class CMeasure;
-class CStaff;
-class CSystem;
-
 class COpMeasureCreate : public CScoreAtomOperation {
  public:
-  COpMeasureCreate(CStaff* staff, CSystem* system, unsigned int id);
-  // The inverse's form: part, bar and staff of path, and the identifier.
-  COpMeasureCreate(const unsigned int* path, unsigned int id);
+  COpMeasureCreate(CStaff* staff, CSystem* system, unsigned int measureId);
+  // The raw form: part, system, staff, measure identifier.
+  COpMeasureCreate(unsigned int partId, unsigned int systemId, unsigned int staffId, unsigned int measureId);
 
-  // False when the bar or the staff is missing or the crossing is taken.
-  bool Execute() override;
+  static bool DoIt(CStaff* staff, CSystem* system, unsigned int measureId);
   COperation* CreateInverted() override;
-  // A new measure with the identifier at the crossing; true.
-  static bool DoIt(CStaff* staff, CSystem* system, unsigned int id);
+  // False when the staff or the bar is gone, or the crossing already holds
+  // a measure.
+  bool Execute() override;
 
  private:
-  unsigned int m_nID;
+  unsigned int m_nMeasureID;
 };

@@ -2,26 +2,40 @@
 
 #include "score-model/atoms/COpMeasureCreate.h"
 #include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CStaff.h"
+#include "score-model/structure/CSystem.h"
 
 COpMeasureDel::COpMeasureDel(CMeasure* measure) { SetMeasure(measure, m_IDs, m_Pointers); }
 
-COpMeasureDel::COpMeasureDel(const unsigned int* path) { CopyPath(path); }
+COpMeasureDel::COpMeasureDel(unsigned int partId, unsigned int systemId, unsigned int staffId,
+                             unsigned int measureId) {
+  m_IDs[PATH_PART] = partId;
+  m_IDs[PATH_SYSTEM] = systemId;
+  m_IDs[PATH_STAFF] = staffId;
+  m_IDs[PATH_MEASURE] = measureId;
+}
+
+bool COpMeasureDel::DoIt(CMeasure* measure) {
+  CSystem* bar = measure->GetSystem();
+  CStaff* staff = measure->GetStaff();
+  if (bar != nullptr) {
+    bar->RemoveMeasureAtPos(bar->FindMeasure(measure));
+    if (staff != nullptr && staff->GetMeasure(bar->GetIndex()) == measure) staff->SetMeasure(bar->GetIndex(), nullptr);
+  }
+  delete measure;
+  return true;
+}
+
+COperation* COpMeasureDel::CreateInverted() {
+  auto* inverse =
+      new COpMeasureCreate(m_IDs[PATH_PART], m_IDs[PATH_SYSTEM], m_IDs[PATH_STAFF], m_IDs[PATH_MEASURE]);
+  inverse->SetScore(m_pScore);
+  return inverse;
+}
 
 bool COpMeasureDel::Execute() {
   if (!EnsurePointers() || GetMeasurePtr() == nullptr) return false;
   CMeasure* measure = GetMeasurePtr();
-  // The measure is destroyed: the cache must not keep it.
-  RemovePointers();
+  m_Pointers[PATH_MEASURE] = nullptr;
   return DoIt(measure);
-}
-
-COperation* COpMeasureDel::CreateInverted() {
-  auto* inverse = new COpMeasureCreate(m_IDs, m_IDs[PATH_MEASURE]);
-  inverse->SetScore(GetScore());
-  return inverse;
-}
-
-bool COpMeasureDel::DoIt(CMeasure* measure) {
-  CMeasure::RemoveMeasure(measure, nullptr);
-  return true;
 }

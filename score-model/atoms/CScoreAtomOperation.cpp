@@ -1,7 +1,10 @@
 #include "score-model/atoms/CScoreAtomOperation.h"
 
+#include "operations/CScoreOperator.h"
 #include "operations/IScoreDocument.h"
+#include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CChunk.h"
+#include "score-model/elements/CJumpChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
@@ -120,4 +123,37 @@ bool CScoreAtomOperation::EnsurePointers() {
 
 void CScoreAtomOperation::CopyPath(const unsigned int* ids) {
   for (int level = 0; level < PATH_LEVELS; ++level) m_IDs[level] = ids[level];
+}
+
+bool CScoreAtomOperation::ExecuteThrough(CScoreOperator* op, CAtomOperation* atom) {
+  if (op != nullptr && op->ExecuteAtom(atom)) return true;
+  delete atom;
+  return false;
+}
+
+bool CScoreAtomOperation::Records(const CScoreOperator* op) {
+  return op != nullptr && op->GetUndoManager() != nullptr;
+}
+
+void CScoreAtomOperation::SetBarline(CBarlineChunk* barline) {
+  CSystem* bar = barline->GetOpenedSystem() != nullptr ? barline->GetOpenedSystem() : barline->GetClosedSystem();
+  SetPart(bar != nullptr ? bar->GetPart() : barline->GetPart(), m_IDs, m_Pointers);
+  SetChunk(PATH_CHUNK, barline);
+}
+
+void CScoreAtomOperation::SetJump(CJumpChunk* jump) {
+  CBarlineChunk* barline = jump->GetBarline();
+  SetPart(barline != nullptr ? barline->GetPart() : nullptr, m_IDs, m_Pointers);
+  SetChunk(PATH_CHUNK, barline);
+  SetChunk(PATH_SUBCHUNK, jump);
+}
+
+CBarlineChunk* CScoreAtomOperation::FindBarline() {
+  if (!EnsurePointers() || GetPartPtr() == nullptr) return nullptr;
+  return GetPartPtr()->FindBarlineByID(m_IDs[PATH_CHUNK]);
+}
+
+CJumpChunk* CScoreAtomOperation::FindJump() {
+  CBarlineChunk* barline = FindBarline();
+  return barline != nullptr ? barline->GetJumpById(m_IDs[PATH_SUBCHUNK]) : nullptr;
 }

@@ -22,11 +22,14 @@
 
 #include "operations/CAtomOperation.h"
 
+class CBarlineChunk;
 class CChunk;
+class CJumpChunk;
 class CMeasure;
 class CPart;
 class CScore;
 class CScoreObject;
+class CScoreOperator;
 class CStaff;
 class CSystem;
 
@@ -74,6 +77,14 @@ class CScoreAtomOperation : public CAtomOperation {
   // and both paths are equal.
   bool IsTheSameKind(CAtomOperation* other) override;
 
+  // Executes the atom through the operator. An atom the operator does not
+  // keep (no operation open, or its target is gone) is deleted; true when it
+  // was executed and kept.
+  static bool ExecuteThrough(CScoreOperator* op, CAtomOperation* atom);
+  // Whether the operator keeps an undo history; without one the editing
+  // members make their changes directly.
+  static bool Records(const CScoreOperator* op);
+
   CScore* GetScore() const { return m_pScore; }
   int GetDepth() const { return m_nDepth; }
   void SetDepth(int depth) { m_nDepth = depth; }
@@ -91,6 +102,16 @@ class CScoreAtomOperation : public CAtomOperation {
   CMeasure* GetMeasurePtr() const { return static_cast<CMeasure*>(m_Pointers[PATH_MEASURE]); }
   // Chunk levels hold CScoreObject pointers (SetChunk, FindPointers).
   CScoreObject* GetObjectPtr(int level) const { return static_cast<CScoreObject*>(m_Pointers[level]); }
+  // Barline atoms: the part of the barline's bar and the barline at the
+  // chunk level. Jump atoms: the part the jump's barline holds, the barline
+  // and the jump at the sub-chunk level. Depth 0: the barline is found
+  // through the part.
+  void SetBarline(CBarlineChunk* barline);
+  void SetJump(CJumpChunk* jump);
+  // Resolves the path, then the barline (and the jump on it) by identifier;
+  // null when any of them is gone.
+  CBarlineChunk* FindBarline();
+  CJumpChunk* FindJump();
   // Copies the identifiers of another path into the atom's own (the raw
   // constructors of the inverses).
   void CopyPath(const unsigned int* ids);

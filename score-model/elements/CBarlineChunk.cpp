@@ -5,6 +5,10 @@
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
+#include "score-model/atoms/COpBarlineAltRepeatEnd.h"
+#include "score-model/atoms/COpBarlineAltRepeatNum.h"
+#include "score-model/atoms/COpBarlineParam.h"
+#include "score-model/atoms/COpSystemResize.h"
 #include "score-model/elements/CJumpChunk.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScoreObjectList.h"
@@ -250,8 +254,65 @@ void CBarlineChunk::SaveSubChunks(CQVFSaver& saver, bool flag) {
   for (CJumpChunk* jump : m_Jumps) jump->Save(saver, flag);
 }
 
-// The drawing of barlines belongs to the laid-out lines, which do not exist
-// yet: nothing is drawn.
-void CBarlineChunk::Draw(CScoreDC*, CStaffRect*, unsigned long, bool) {}
-
 unsigned int CBarlineChunk::GetMainCommand(CStaffRect*) { return kStyleCommands[ValidStyle(m_nStyle)]; }
+
+// Editing through the score operator.
+
+void CBarlineChunk::SetProperty(CScoreOperator* op, BarlineParamType selector, int value) {
+  if (CScoreAtomOperation::Records(op)) {
+    CScoreAtomOperation::ExecuteThrough(op, new COpBarlineParam(this, selector, value));
+  } else {
+    COpBarlineParam::DoIt(this, selector, value);
+  }
+}
+
+void CBarlineChunk::SetAltRepeatEnd(CScoreOperator* op, bool end) {
+  CScoreAtomOperation::ExecuteThrough(op, new COpBarlineAltRepeatEnd(this, end));
+  SetupAltBarlineType(op);
+}
+
+void CBarlineChunk::SetAltRepeatNum(CScoreOperator* op, unsigned long numbers) {
+  CScoreAtomOperation::ExecuteThrough(op, new COpBarlineAltRepeatNum(this, numbers));
+  SetupAltBarlineType(op);
+}
+
+void CBarlineChunk::SetupAltBarlineType(CScoreOperator* op) {
+  BarlineType style = m_nStyle;
+  if (m_bAltRepeatEnd) {
+    if (m_nAltRepeatNum != 0) {
+      style = 5;
+    } else if (style == 1 || style == 2) {
+      style = 3;
+    }
+  } else if (m_nAltRepeatNum != 0) {
+    style = 1;
+  }
+  SetProperty(op, BARLINE_STYLE, style);
+}
+
+void CBarlineChunk::RemoveJumpSymbols(CScoreOperator* op) {
+  std::vector<CJumpChunk*> jumps(m_Jumps.begin(), m_Jumps.end());
+  for (CJumpChunk* jump : jumps) jump->Remove(op, nullptr);
+}
+
+void CBarlineChunk::PasteCopyOfSelfToBarlineChunk(CBarlineChunk* target, CScoreOperator* op, CPasteAssociationsMap*,
+                                                  ClipboardData*) {
+  target->SetProperty(op, BARLINE_STYLE, m_nStyle);
+  target->SetAltRepeatEnd(op, m_bAltRepeatEnd);
+  target->SetAltRepeatNum(op, m_nAltRepeatNum);
+  for (CJumpChunk* jump : m_Jumps) jump->PasteCopyOfSelfToBarlineChunk(target, op, nullptr, nullptr);
+}
+
+bool CBarlineChunk::Remove(CScoreOperator* op, bool, CStaffRect*) {
+  CSystem* closed = m_pClosedSystem;
+  CSystem* opened = m_pOpenedSystem;
+  if (closed == nullptr || opened == nullptr) return false;
+  RemoveJumpSymbols(op);
+  SetAltRepeatEnd(op, false);
+  SetAltRepeatNum(op, 0);
+  SetProperty(op, BARLINE_REPEAT_COUNT, 2);
+  int width = closed->GetCurrentWidth() + opened->GetCurrentWidth();
+  CScoreAtomOperation::ExecuteThrough(op, new COpSystemResize(closed, width));
+  opened->Remove(op);
+  return true;
+}

@@ -17,8 +17,11 @@
 #include "score-model/elements/CChunk.h"
 #include "score-model/structure/CRemovedObjectList.h"
 
+class ClipboardData;
 class CJumpChunk;
 class CPart;
+class CPasteAssociationsMap;
+class ILaidOutLine;
 class CSystem;
 
 // Drawing styles: 0 none, 1 single, 2 double thin, 3 end of piece, 4 start
@@ -119,17 +122,71 @@ class CBarlineChunk : public CChunk {
   void SetConnectionData(unsigned int partId, unsigned int closedBarId, unsigned int openedBarId);
   void AddJumpSymbolId(unsigned int id);
 
+  // Editing through the score operator.
+  // A property; with an undo history as an atom, otherwise at once.
+  void SetProperty(CScoreOperator* op, BarlineParamType selector, int value);
+  // The volta end mark and the volta numbers (each an atom, whatever the
+  // history), then the style that suits them (SetupAltBarlineType).
+  void SetAltRepeatEnd(CScoreOperator* op, bool end);
+  void SetAltRepeatNum(CScoreOperator* op, unsigned long numbers);
+  // With the volta end mark: end repeat (5) when volta numbers start here
+  // too, else the end-of-piece style (3) for a single or double line. Without
+  // it: a single line when volta numbers start here. Otherwise the style
+  // stays.
+  void SetupAltBarlineType(CScoreOperator* op);
+  // Removes every attached jump, each as its own action.
+  void RemoveJumpSymbols(CScoreOperator* op);
+  // Removes the barline between two bars, merging them: the jumps go, the
+  // volta marks and repeat count are reset (so that undo restores them), the
+  // bar before takes the width of both and the bar after is removed with
+  // this barline. False, changing nothing, for the first or last barline of
+  // a part. On success the barline is destroyed: the caller must not use it
+  // afterwards. (The bars' symbols are not joined yet: measures hold none.)
+  using CChunk::Remove;
+  bool Remove(CScoreOperator* op, bool flag, CStaffRect* rect);
+  // Gives target this barline's style, volta end mark and numbers, and a
+  // copy of each jump.
+  void PasteCopyOfSelfToBarlineChunk(CBarlineChunk* target, CScoreOperator* op, CPasteAssociationsMap* map,
+                                     ClipboardData* clipboard);
+
   bool Load(CQVFLoader& loader) override;
   void ConnectSelfTo(CScoreObject* object) override;
   void AddToList(CScoreObjectList& list) override;
   void PrepareLoadData() override;
   void SaveContents(CQVFSaver& saver, bool flag) override;
   void SaveSubChunks(CQVFSaver& saver, bool flag) override;
-  void Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bool all) override;
   unsigned int GetMainCommand(CStaffRect* rect) override;
   bool IsOperationRealizable(CStaffRect* rect, int operation, unsigned int command, unsigned long flags) override;
 
+  // ---- Drawing, hit-testing and dragging (CBarlineChunkDrawing.cpp)
+  // Draws the barline once through all staves of its laid-out line: only
+  // the rectangle on the line's last staff draws, unless all is set (then
+  // the attached jump symbols on the rectangle's staff draw too). The style
+  // is drawn at the rectangle's anchor, then the bar number and the volta.
+  void Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bool all) override;
+  // One edit point at the anchor on the top line, unless the rectangle
+  // opens a line or is a line-start repeat: kind 2 (the whole line's
+  // widths) at a line end, else kind 4 (the two bars' widths).
+  void CreateEditShapePoints(CRectManager<CEditShapePoint>* pool, std::list<int>& points,
+                             CStaffRect* rect) override;
+  // The hit rectangles of the attached jump symbols
+  // (CJumpChunk::CalculateRectangles with the same arguments).
+  void CalculateJumpsRectangles(CRectManager<CStaffRect>* pool, int x, std::list<int>& rects, int unit,
+                                bool lineStart, bool lineEnd);
+  // True when one of the barline's rectangles opens a laid-out line; that
+  // rectangle's line goes to line when given.
+  bool IsFirstInQVFSystem(ILaidOutLine** line) const;
+  // The edit point was dragged to x: the barline's rectangle on the point's
+  // staff moves by dx = x - its anchor, kept so that both bars stay at least
+  // one unit wide. Point kind 2 changes the widths of the whole line, kind 4
+  // moves the width from one bar to the other. The layout then no longer
+  // follows the scanned pages.
+  void RealizeMoveTo(CEditShapePoint* point, int x, int y, CScoreOperator* op) override;
+
  private:
+  // The bar number drawn at this barline, or 0 for none.
+  int NumberToShow(bool lineStart, bool lineEnd) const;
+
   CSystem* m_pClosedSystem;
   CSystem* m_pOpenedSystem;
   CPart* m_pPart;

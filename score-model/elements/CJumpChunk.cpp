@@ -4,6 +4,11 @@
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
+#include "operations/CScoreOperator.h"
+#include "score-model/atoms/COpHideJumpSymbol.h"
+#include "score-model/atoms/COpJumpSymbolDel.h"
+#include "score-model/atoms/COpJumpSymbolIns.h"
+#include "score-model/atoms/COpJumpSymbolPos.h"
 #include "score-model/elements/CBarlineChunk.h"
 
 namespace {
@@ -77,9 +82,6 @@ void CJumpChunk::SaveContents(CQVFSaver& saver, bool flag) {
   saver.AddValue(IsHidden() ? 1 : 0, 1);
 }
 
-// Jump symbols are drawn by the laid-out lines, which do not exist yet.
-void CJumpChunk::Draw(CScoreDC*, CStaffRect*, unsigned long, bool) {}
-
 bool CJumpChunk::IsOperationRealizable(CStaffRect*, int operation, unsigned int command, unsigned long flags) {
   if (flags & 1) return true;
   if ((operation & 64) && (command == 0 || (command >= 16462 && command <= 16467) ||
@@ -89,3 +91,40 @@ bool CJumpChunk::IsOperationRealizable(CStaffRect*, int operation, unsigned int 
 }
 
 unsigned int CJumpChunk::GetMainCommand(CStaffRect*) { return kKindCommands[ValidKind(m_nKind)]; }
+
+// Editing through the score operator.
+
+namespace {
+const unsigned int IDS_UNDO_PASTE_JUMP = 44083;
+const unsigned int IDS_UNDO_REMOVE_JUMP = 44084;
+const unsigned int IDS_UNDO_HIDE_JUMP = 44115;
+}  // namespace
+
+void CJumpChunk::SetPos(CScoreOperator* op, int y, int xOffset) {
+  CScoreAtomOperation::ExecuteThrough(op, new COpJumpSymbolPos(this, y, xOffset));
+}
+
+void CJumpChunk::SetHidden(CScoreOperator* op, bool hidden) {
+  op->BeginOperation(IDS_UNDO_HIDE_JUMP);
+  CScoreAtomOperation::ExecuteThrough(op, new COpHideJumpSymbol(this, hidden));
+  op->FinishOperation();
+}
+
+bool CJumpChunk::Remove(CScoreOperator* op, CStaffRect*) {
+  op->BeginOperation(IDS_UNDO_REMOVE_JUMP);
+  SetPos(op, m_nY, m_nXOffset);
+  SetHidden(op, false);
+  CScoreAtomOperation::ExecuteThrough(op, new COpJumpSymbolDel(this));
+  op->FinishOperation();
+  return true;
+}
+
+void CJumpChunk::PasteCopyOfSelfToBarlineChunk(CBarlineChunk* target, CScoreOperator* op, CPasteAssociationsMap*,
+                                               ClipboardData*) {
+  op->BeginOperation(IDS_UNDO_PASTE_JUMP);
+  unsigned int id = op->GetNewID();
+  if (CScoreAtomOperation::ExecuteThrough(op, new COpJumpSymbolIns(target, id, m_nKind))) {
+    if (CJumpChunk* copy = target->GetJumpById(id)) copy->SetHidden(op, IsHidden());
+  }
+  op->FinishOperation();
+}

@@ -7,6 +7,8 @@
 #include "score-model/elements/CChunk.h"
 
 class CBarlineChunk;
+class ClipboardData;
+class CPasteAssociationsMap;
 
 // Kinds: 0 none, 1 d.c. al coda, 2 d.s. al coda, 3 d.c. al fine, 4 d.c. al
 // segno, 5 Fine, 6 segno, 7 d.s. al fine, 8 coda, 9 to coda, 10 none,
@@ -49,13 +51,43 @@ class CJumpChunk : public CChunk {
   // Clears the owner without touching its list (the barline's own cleanup).
   void DetachFromBarline() { m_pBarline = nullptr; }
 
+  // Editing through the score operator.
+  // Moves the jump (an atom; the moves of one drag join).
+  void SetPos(CScoreOperator* op, int y, int xOffset);
+  // One action ("Jump Symbol") hiding or showing the jump.
+  void SetHidden(CScoreOperator* op, bool hidden);
+  // One action ("Delete Barline" in the undo list, as the jump's removal has
+  // always been named) that records the position and the shown state, so
+  // that undo restores them, then removes and destroys the jump: the caller
+  // must not use it afterwards. True.
+  bool Remove(CScoreOperator* op, CStaffRect* rect = nullptr) override;
+  // One action ("Barline") attaching a copy of the jump, of the same kind and
+  // hidden state, with a new identifier and the default position, to target.
+  void PasteCopyOfSelfToBarlineChunk(CBarlineChunk* target, CScoreOperator* op, CPasteAssociationsMap* map,
+                                     ClipboardData* clipboard);
+
   bool Load(CQVFLoader& loader) override;
   void ConnectSelfTo(CScoreObject* object) override;
   void PrepareLoadData() override;
   void SaveContents(CQVFSaver& saver, bool flag) override;
-  void Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bool all) override;
   unsigned int GetMainCommand(CStaffRect* rect) override;
   bool IsOperationRealizable(CStaffRect* rect, int operation, unsigned int command, unsigned long flags) override;
+
+  // ---- Drawing, hit-testing and dragging (CJumpChunkDrawing.cpp)
+  // The symbol at the rectangle's anchor and the jump's height.
+  void Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bool all) override;
+  // One edit point at the rectangle's anchor and the jump's height.
+  void CreateEditShapePoints(CRectManager<CEditShapePoint>* pool, std::list<int>& points,
+                             CStaffRect* rect) override;
+  // The edit point was dragged to (x, y): the jump takes height y and moves
+  // its offset by x - the point's x (SetPos).
+  void RealizeMoveTo(CEditShapePoint* point, int x, int y, CScoreOperator* op) override;
+  // The hit rectangle at barline position x (plus the offset), from four
+  // steps above the jump's height to one below, as wide as the kind's
+  // symbol in units of unit; appended to rects. The texts get none at the
+  // start of a laid-out line, segno and coda none at its end.
+  void CalculateRectangles(CRectManager<CStaffRect>* pool, int x, std::list<int>& rects, int unit, bool lineStart,
+                           bool lineEnd);
 
  private:
   CBarlineChunk* m_pBarline;

@@ -133,14 +133,6 @@ void CMeasure::RemoveAll() {
   }
 }
 
-void CMeasure::RemoveMeasure(CMeasure* measure, CRemovedObjectList* removed) {
-  if (measure == nullptr) return;
-  if (CSystem* bar = measure->m_pSystem) bar->RemoveMeasureAtPos(bar->FindMeasure(measure));
-  if (CStaff* staff = measure->m_pStaff) staff->SetMeasure(staff->FindMeasure(measure), nullptr);
-  if (removed != nullptr) removed->push_back(CRemovedObject{measure->GetID(), measure->GetType()});
-  delete measure;
-}
-
 void CMeasure::MoveAllChunksTo(CMeasure* other) {
   if (other == nullptr || other == this) return;
   CMeasureChunksStorageType chunks;

@@ -115,9 +115,6 @@ class CMeasure : public CScoreObject {
   void SortChunks();
   // Destroys every chunk and empties its slot in the staff.and empties the list.
   void RemoveAll();
-  // Takes the measure out of its bar and its staff (the crossing stays
-  // empty), reports it to removed when given, and destroys it.
-  static void RemoveMeasure(CMeasure* measure, CRemovedObjectList* removed);
   // Every chunk goes into other; the list empties without destroying.
   void MoveAllChunksTo(CMeasure* other);
 

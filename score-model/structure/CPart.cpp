@@ -4,6 +4,14 @@
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
+#include "operations/CScoreOperator.h"
+#include "score-model/atoms/COpPartDel.h"
+#include "score-model/atoms/COpPartName.h"
+#include "score-model/atoms/COpPartPageTemplates.h"
+#include "score-model/atoms/COpPartParam.h"
+#include "score-model/atoms/COpStaffIns.h"
+#include "score-model/elements/CBarlineChunk.h"
+#include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CIDRecalculator.h"
 #include "score-model/structure/CScore.h"
 #include "operations/CScoreIdGenerator.h"
@@ -11,6 +19,7 @@
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
+#include "services/CProgressInterface.h"
 
 namespace {
 
@@ -168,26 +177,18 @@ void CPart::InvalidateContexts() {
 }
 
 bool CPart::GetImageData(int page, CString& path, int& imagePage) const {
-  const CAssociatedImagePage* image = m_Images.GetPage(page);
-  if (image == nullptr) return false;
-  path = CString(image->GetPath().c_str());
-  imagePage = image->GetImagePage();
-  return true;
+  return m_Images.GetImageData(page, path, imagePage);
 }
 
-void CPart::AssociateImage(int page, const char* path, int imagePage) {
-  m_Images.SetAssociation(page, path != nullptr ? path : "", imagePage - 1);
+void CPart::AssociateImage(int page, const char* path, int imagePage, const CString& folder) {
+  m_Images.SetAssociation(page, path != nullptr ? path : "", imagePage - 1, folder, CString());
 }
 
 void CPart::EnumerateImageFiles(CImgList* list) const {
   if (list == nullptr) return;
-  for (int i = 0; i < m_Images.GetCount(); ++i) {
-    const CAssociatedImagePage* image = m_Images.GetPage(i);
-    list->push_back(CImgListEntry{image != nullptr ? image->GetPath() : std::string(),
-                                  image != nullptr ? image->GetImagePage() : 0, m_nPartIndex, i});
-  }
+  m_Images.EnumerateImageFiles(list, m_nPartIndex);
   for (int i = m_Images.GetCount(); i < GetNumberOfPages(); ++i)
-    list->push_back(CImgListEntry{std::string(), 0, m_nPartIndex, i});
+    list->push_back(CImgListEntry{std::string(), 0, 0, m_nPartIndex, i});
 }
 
 void CPart::ToCopy(bool toCopy) {
@@ -283,3 +284,95 @@ CStaff* CPart::FindStaffByID(unsigned int id) const {
 CBarlineChunk* CPart::FindBarlineByID(unsigned int id) const {
   return m_pSystemManager != nullptr ? m_pSystemManager->FindBarlineByID(id) : nullptr;
 }
+
+// Editing through the score operator.
+
+CStaff* CPart::InsertStaffAtPos(int pos, unsigned int id, STAFF_TYPE type) {
+  return m_pSystemManager->InsertNewStaff(id, type, static_cast<unsigned long>(std::max(pos, 0)));
+}
+
+void CPart::SetParam(CScoreOperator* op, part_param p, int value) {
+  if (CScoreAtomOperation::Records(op)) {
+    CScoreAtomOperation::ExecuteThrough(op, new COpPartParam(this, p, value));
+  } else {
+    COpPartParam::DoIt(this, p, value);
+  }
+}
+
+void CPart::SetName(CScoreOperator* op, const CString& name) {
+  CScoreAtomOperation::ExecuteThrough(op, new COpPartName(this, name));
+}
+
+void CPart::SetPageTemplates(CScoreOperator* op, const CPageInfoManager& templates, bool,
+                             CProgressInterface* progress) {
+  if (progress != nullptr) progress->BeginSubproces(3);
+  if (progress != nullptr) progress->Step(1);
+  if (CScoreAtomOperation::Records(op)) {
+    CScoreAtomOperation::ExecuteThrough(op, new COpPartPageTemplates(this, templates));
+  } else {
+    COpPartPageTemplates::DoIt(this, templates);
+  }
+  if (progress != nullptr) {
+    progress->Step(1);
+    progress->Step(1);
+    progress->EndSubproces();
+  }
+}
+
+void CPart::Scale(CScoreOperator* op, int percent) {
+  for (int i = 0; i < m_pSystemManager->GetNumOfSystems(); ++i)
+    m_pSystemManager->GetSystemRef(static_cast<unsigned long>(i))->Scale(op, percent);
+  CPageInfoManager scaled = m_PageTemplates;
+  scaled.Scale(percent);
+  SetPageTemplates(op, scaled, false, nullptr);
+}
+
+void CPart::SetupIdents(CScoreOperator* op, int indent) {
+  for (int i = 0; i < m_pSystemManager->GetNumOfSystems(); ++i) {
+    CSystem* bar = m_pSystemManager->GetSystemRef(static_cast<unsigned long>(i));
+    bar->SetFavouriteSystemParam(op, SYSTEM_LEFT_INDENT, i == 0 ? indent : 0);
+    bar->SetFavouriteSystemParam(op, SYSTEM_RIGHT_INDENT, 0);
+  }
+}
+
+void CPart::SetupSpacing(CScoreOperator* op, int distance, int, int) {
+  for (int i = 0; i < m_pSystemManager->GetNumOfSystems(); ++i)
+    m_pSystemManager->GetSystemRef(static_cast<unsigned long>(i))->SetFavouriteSystemParam(op, SYSTEM_DISTANCE, distance);
+}
+
+namespace {
+const unsigned int IDS_UNDO_ADD_STAFF = 44112;
+}
+
+void CPart::Delete(CScoreOperator* op) {
+  m_pSystemManager->RemoveAllButOne(op);
+  if (CScoreAtomOperation::Records(op)) {
+    SetPageTemplates(op, m_PageTemplates, false, nullptr);
+    SetName(op, CString(""));
+    SetParam(op, PART_SHOW_COMPOSER, 0);
+    SetParam(op, PART_SHOW_TITLE, 0);
+  }
+  CSystem* bar = m_pSystemManager->GetFirstSystem();
+  CStaff* staff = m_pSystemManager->GetStaffRef(0);
+  CMeasure* measure = bar != nullptr ? bar->GetMeasureRef(0) : nullptr;
+  auto id = [](const CScoreObject* object) { return object != nullptr ? object->GetID() : 0u; };
+  CScoreAtomOperation::ExecuteThrough(
+      op, new COpPartDel(m_nPartIndex, GetID(), id(staff), id(bar), id(measure),
+                         id(bar != nullptr ? bar->GetBarline(true) : nullptr),
+                         id(bar != nullptr ? bar->GetBarline(false) : nullptr)));
+  op->FinishOperation();
+}
+
+CStaff* CPart::CreateNewStaff(CScoreOperator* op, int position, STAFF_TYPE type, CStaff* reference) {
+  op->BeginOperation(IDS_UNDO_ADD_STAFF);
+  unsigned int id = m_pSystemManager->GetIDGen().GetNewID();
+  CStaff* staff = nullptr;
+  if (CScoreAtomOperation::ExecuteThrough(op, new COpStaffIns(this, position, id, type)))
+    staff = m_pSystemManager->CreateMeasuresForNewStaff(op, id, reference);
+  op->FinishOperation();
+  return staff;
+}
+
+void CPart::DeleteSelected(CScoreOperator* op) { m_pSystemManager->DeleteSelected(op); }
+
+void CPart::RemoveAllButOne(CScoreOperator* op) { m_pSystemManager->RemoveAllButOne(op); }

@@ -7,6 +7,12 @@
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "operations/CScoreIdGenerator.h"
+#include "score-model/atoms/COpBarlineAltRepeatEnd.h"
+#include "score-model/atoms/COpBarlineAltRepeatNum.h"
+#include "score-model/atoms/COpMeasureDel.h"
+#include "score-model/atoms/COpSystemDel.h"
+#include "score-model/atoms/COpSystemFavSysParam.h"
+#include "score-model/atoms/COpSystemResize.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystemManager.h"
@@ -435,4 +441,85 @@ void CSystem::Save(CQVFSaver& saver, bool copyOnly) {
   saver.FinishObject();
   for (CMeasure* measure : m_Measures)
     if (measure != nullptr) measure->Save(saver, copyOnly);
+}
+
+// Editing through the score operator.
+
+void CSystem::SetFavouriteSystemParam(CScoreOperator* op, system_param p, int value) {
+  if (CScoreAtomOperation::Records(op)) {
+    CScoreAtomOperation::ExecuteThrough(op, new COpSystemFavSysParam(this, p, value));
+  } else {
+    COpSystemFavSysParam::DoIt(this, p, value);
+  }
+}
+
+void CSystem::Resize(CScoreOperator* op, int width) {
+  if (CScoreAtomOperation::Records(op)) {
+    CScoreAtomOperation::ExecuteThrough(op, new COpSystemResize(this, width));
+  } else {
+    COpSystemResize::DoIt(this, width);
+  }
+}
+
+namespace {
+// percent * value / 100 with the product taken in 32 bits, as stored files
+// expect, and the division truncated toward zero.
+int ScaledValue(int value, int percent) {
+  auto product = static_cast<int>(static_cast<unsigned int>(value) * static_cast<unsigned int>(percent));
+  return product / 100;
+}
+}  // namespace
+
+void CSystem::Scale(CScoreOperator* op, int percent) {
+  for (system_param p = SYSTEM_DISTANCE; p <= SYSTEM_TOP_OFFSET; ++p)
+    SetFavouriteSystemParam(op, p, ScaledValue(GetFavouriteSystemParam(p), percent));
+  Resize(op, ScaledValue(m_nFavouriteWidth, percent));
+}
+
+void CSystem::RemoveContents(CScoreOperator* op) {
+  Resize(op, m_nFavouriteWidth);
+  for (bool opening : {true, false}) {
+    if (CBarlineChunk* barline = GetBarline(opening)) barline->SetProperty(op, BARLINE_STYLE, barline->GetStyle());
+  }
+}
+
+namespace {
+// A barline that leaves the grid with its bar is re-created bare when the
+// removal is undone: its jumps and properties are recorded first, so that
+// undo restores them.
+void RecordLeavingBarline(CBarlineChunk* barline, CScoreOperator* op) {
+  barline->RemoveJumpSymbols(op);
+  for (BarlineParamType selector : {BARLINE_STYLE, BARLINE_HIDDEN, BARLINE_BREAK, BARLINE_REPEAT_COUNT})
+    barline->SetProperty(op, selector, barline->GetProperty(selector));
+  CScoreAtomOperation::ExecuteThrough(op, new COpBarlineAltRepeatEnd(barline, barline->GetAltRepeatEnd()));
+  CScoreAtomOperation::ExecuteThrough(op, new COpBarlineAltRepeatNum(barline, barline->GetAltRepeatNum()));
+}
+}  // namespace
+
+void CSystem::Remove(CScoreOperator* op) {
+  bool records = CScoreAtomOperation::Records(op);
+  if (records) {
+    for (system_param p = SYSTEM_DISTANCE; p <= SYSTEM_TOP_OFFSET; ++p) SetFavouriteSystemParam(op, p, 0);
+  }
+  for (int i = 0; i < GetNumOfMeasures(); ++i) {
+    CMeasure* measure = GetMeasureRef(i);
+    if (measure == nullptr) continue;
+    if (records) {
+      CScoreAtomOperation::ExecuteThrough(op, new COpMeasureDel(measure));
+    } else {
+      COpMeasureDel::DoIt(measure);
+    }
+  }
+  RemoveContents(op);
+  if (records) {
+    if (m_pBegBarline != nullptr) RecordLeavingBarline(m_pBegBarline, op);
+    CScoreAtomOperation::ExecuteThrough(op, new COpSystemDel(this, true));
+  } else {
+    COpSystemDel::DoIt(this, true);
+  }
+}
+
+void CSystem::MeasureUnselect() {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->Unselect();
 }

@@ -22,6 +22,7 @@
 class CMeasure;
 class CPart;
 class CQVFSaver;
+class CScoreOperator;
 class CStaff;
 class CSystemManager;
 
@@ -130,8 +131,35 @@ class CSystem : public CScoreObject {
   int GetFavouriteWidthWithNextConnected() const;
   int GetFavouriteSystemParam(system_param p) const;
   void SetFavouriteSystemParamDirect(system_param p, int value);
+
+  // Editing through the score operator: with an undo history each change is
+  // an atom, otherwise it is made at once.
+  void SetFavouriteSystemParam(CScoreOperator* op, system_param p, int value);
+  // Favourite width := width (at least 1).
+  void Resize(CScoreOperator* op, int width);
+  // Layout parameters 0 to 4 and the width := percent * value / 100,
+  // truncated toward zero. The measures keep their spacing: they carry none
+  // yet.
+  void Scale(CScoreOperator* op, int percent);
+  // Records what undoing a removal must restore: the bar's width and both
+  // barlines' styles, each set to its present value. (Time signatures and
+  // the measures' symbols, which the bar's removal also clears, are not in
+  // the model yet.)
+  void RemoveContents(CScoreOperator* op);
+  // The undoable removal of the bar: with an undo history the layout
+  // parameters 0 to 4 are first set to 0, then every measure is removed,
+  // the contents recorded (RemoveContents) and the bar taken out of the
+  // grid with its opening barline, the closing one passing to the bar
+  // before. With an undo history the leaving barline's jumps are removed
+  // and its properties recorded first, so that undo restores them. The bar
+  // is destroyed: the caller must not use it afterwards.
+  void Remove(CScoreOperator* op);
+  // Unselects every measure.
+  void MeasureUnselect();
   int GetMultiRest() const { return m_nMultiRest; }
   void SetMultiRestDirect(int count) { m_nMultiRest = count; }
+  // The length of the bar's longest measure in time units.
+  unsigned int GetFullTime() const { return m_nFullTime; }
   int GetBeginningTempo() const { return m_nBeginningTempo; }
   void SetBeginningTempo(int tempo) { m_nBeginningTempo = tempo; }
 

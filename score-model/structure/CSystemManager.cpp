@@ -4,6 +4,12 @@
 #include <set>
 
 #include "file-formats/native/CQVFSaver.h"
+#include "operations/CScoreOperator.h"
+#include "score-model/atoms/COpMeasureCreate.h"
+#include "score-model/atoms/COpMeasureDel.h"
+#include "score-model/atoms/COpStaffDel.h"
+#include "score-model/atoms/COpStaffIns.h"
+#include "score-model/atoms/COpSystemIns.h"
 #include "score-model/structure/CMeasure.h"
 #include "operations/CScoreIdGenerator.h"
 #include "score-model/structure/CScoreObjectList.h"
@@ -215,6 +221,23 @@ void CSystemManager::RemoveEmptyStaff(CStaff* staff) {
   for (CSystem* bar : m_Systems) bar->ReasignMeasuresToStaffs(m_Staffs);
 }
 
+void CSystemManager::SwapMeasures(CStaff* a, unsigned long barA, CStaff* b, unsigned long barB) {
+  CSystem* first = GetSystemRef(barA);
+  CSystem* second = GetSystemRef(barB);
+  unsigned long staffA = FindStaffPosition(a);
+  unsigned long staffB = FindStaffPosition(b);
+  if (first == nullptr || second == nullptr || staffA == SYSTEM_NOT_FOUND || staffB == SYSTEM_NOT_FOUND) return;
+  if (a == b && first == second) return;
+  CMeasure* measureA = first->GetMeasureRef(static_cast<int>(staffA));
+  CMeasure* measureB = second->GetMeasureRef(static_cast<int>(staffB));
+  a->SetMeasure(static_cast<int>(barA), measureB);
+  b->SetMeasure(static_cast<int>(barB), measureA);
+  first->SetMeasure(static_cast<int>(staffA), measureB);
+  second->SetMeasure(static_cast<int>(staffB), measureA);
+  if (measureA != nullptr) measureA->SetStaff(b);
+  if (measureB != nullptr) measureB->SetStaff(a);
+}
+
 int CSystemManager::GetNumOfNoOssiaStaffs() const {
   return static_cast<int>(std::count_if(m_Staffs.begin(), m_Staffs.end(),
                                         [](const CStaff* s) { return s != nullptr && s->GetStaffType() == 0; }));
@@ -398,4 +421,101 @@ bool CSystemManager::SelectedToCopy() {
   for (CStaff* staff : m_Staffs)
     if (staff != nullptr && staff->SelectedToCopy()) any = true;
   return any;
+}
+
+// Editing through the score operator.
+
+bool CSystemManager::CreateMeasure(CScoreOperator* op, CStaff* staff, CSystem* bar, unsigned int id) {
+  if (CScoreAtomOperation::Records(op))
+    return CScoreAtomOperation::ExecuteThrough(op, new COpMeasureCreate(staff, bar, id));
+  return COpMeasureCreate::DoIt(staff, bar, id);
+}
+
+CSystem* CSystemManager::InsertNewSystem(CScoreOperator* op, unsigned long pos, bool before) {
+  unsigned int barId = m_Generator.GetNewID();
+  unsigned int barlineId = m_Generator.GetNewID();
+  pos = std::min<unsigned long>(pos, m_Systems.size());
+  bool inserted = CScoreAtomOperation::Records(op)
+                      ? CScoreAtomOperation::ExecuteThrough(
+                            op, new COpSystemIns(m_pPart, barId, barlineId, static_cast<int>(pos), before))
+                      : COpSystemIns::DoIt(m_pPart, barId, barlineId, static_cast<int>(pos), before);
+  CSystem* bar = inserted ? FindSystemByID(barId) : nullptr;
+  if (bar == nullptr) return nullptr;
+  for (CStaff* staff : m_Staffs) CreateMeasure(op, staff, bar, m_Generator.GetNewID());
+  return bar;
+}
+
+void CSystemManager::InsertNewMeasuresToStaff(unsigned long staffPos, CScoreOperator* op,
+                                              CScoreIdGenerator* generator) {
+  CStaff* staff = GetStaffRef(static_cast<int>(staffPos));
+  if (staff == nullptr) return;
+  for (CSystem* bar : m_Systems) {
+    if (bar->GetMeasureRef(static_cast<int>(staffPos)) != nullptr) continue;
+    CreateMeasure(op, staff, bar, generator->GetNewID());
+  }
+}
+
+CMeasure* CSystemManager::InsertNewMeasure(unsigned long barPos, unsigned long staffPos, CScoreOperator* op,
+                                           CScoreIdGenerator* generator) {
+  CSystem* bar = GetSystemRef(barPos);
+  CStaff* staff = GetStaffRef(static_cast<int>(staffPos));
+  if (bar == nullptr || staff == nullptr) return nullptr;
+  unsigned int id = generator->GetNewID();
+  if (!CScoreAtomOperation::ExecuteThrough(op, new COpMeasureCreate(staff, bar, id))) return nullptr;
+  return FindMeasureByID(id);
+}
+
+CStaff* CSystemManager::CreateMeasuresForNewStaff(CScoreOperator* op, unsigned int staffId, CStaff*) {
+  CStaff* staff = FindStaffByID(staffId);
+  if (staff == nullptr) return nullptr;
+  for (CSystem* bar : m_Systems)
+    CScoreAtomOperation::ExecuteThrough(op, new COpMeasureCreate(staff, bar, m_Generator.GetNewID()));
+  return staff;
+}
+
+CStaff* CSystemManager::InsertNewStaff(CScoreOperator* op, STAFF_TYPE type, unsigned long pos) {
+  pos = std::min<unsigned long>(pos, m_Staffs.size());
+  unsigned int id = m_Generator.GetNewID();
+  if (!CScoreAtomOperation::ExecuteThrough(op, new COpStaffIns(m_pPart, static_cast<int>(pos), id, type)))
+    return nullptr;
+  CStaff* staff = FindStaffByID(id);
+  InsertNewMeasuresToStaff(pos, op, &m_Generator);
+  return staff;
+}
+
+void CSystemManager::RemoveStaffAndMeasures(CScoreOperator* op, CStaff* staff) {
+  bool records = CScoreAtomOperation::Records(op);
+  for (CSystem* bar : m_Systems) {
+    CMeasure* measure = bar->GetMeasureRef(staff->GetIndex());
+    if (measure == nullptr) continue;
+    if (records) {
+      CScoreAtomOperation::ExecuteThrough(op, new COpMeasureDel(measure));
+    } else {
+      COpMeasureDel::DoIt(measure);
+    }
+  }
+  if (records) {
+    CScoreAtomOperation::ExecuteThrough(op, new COpStaffDel(staff));
+  } else {
+    RemoveEmptyStaff(staff);
+  }
+}
+
+void CSystemManager::DeleteSelected(CScoreOperator* op) {
+  std::vector<CSystem*> bars = m_Systems;
+  for (CSystem* bar : bars) {
+    if (!bar->IsHidden()) continue;
+    if (GetNumOfSystems() < 2) {
+      RemoveAllButOne(op);
+      return;
+    }
+    bar->Remove(op);
+  }
+}
+
+void CSystemManager::RemoveAllButOne(CScoreOperator* op) {
+  for (CSystem* bar : m_Systems) bar->RemoveContents(op);
+  while (GetNumOfStaffs() >= 2) RemoveStaffAndMeasures(op, m_Staffs.back());
+  while (GetNumOfSystems() >= 2) m_Systems.back()->Remove(op);
+  if (CSystem* bar = GetFirstSystem()) bar->MeasureUnselect();
 }

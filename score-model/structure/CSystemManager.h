@@ -17,6 +17,7 @@ class CMeasure;
 class CPart;
 class CQVFSaver;
 class CScoreIdGenerator;
+class CScoreOperator;
 class CScoreObjectList;
 class CSystem;
 
@@ -71,6 +72,41 @@ class CSystemManager {
   void RemoveSystemAndMeasures(CSystem* bar, bool joinToPrevious, CRemovedObjectList* removed);
   // Direct removal of a staff together with its measures.
   void RemoveEmptyStaff(CStaff* staff);
+  // Exchanges the measures of two grid cells (staff a in bar barA, staff b
+  // in bar barB) in the staves and the bars; each measure takes over the
+  // other's staff and bar. Nothing happens when a cell lies outside the
+  // grid.
+  void SwapMeasures(CStaff* a, unsigned long barA, CStaff* b, unsigned long barB);
+
+  // Editing through the score operator: with an undo history each change is
+  // an atom, otherwise the atom's direct form runs.
+  // A new bar at pos (see the direct insertion by identifiers for the
+  // barlines) with a new measure on every staff; null when the grid holds no
+  // bar to insert next to.
+  CSystem* InsertNewSystem(CScoreOperator* op, unsigned long pos, bool before);
+  // A new measure, identifier from generator, in every bar that has none on
+  // the staff at staffPos.
+  void InsertNewMeasuresToStaff(unsigned long staffPos, CScoreOperator* op, CScoreIdGenerator* generator);
+  // A new measure at one crossing; null when the crossing is outside the
+  // grid or the measure could not be made.
+  CMeasure* InsertNewMeasure(unsigned long barPos, unsigned long staffPos, CScoreOperator* op,
+                             CScoreIdGenerator* generator);
+  // A new measure in every bar for the staff with that identifier; null when
+  // there is no such staff. The model staff's measure properties and
+  // opening clef are not copied yet: measures carry neither so far.
+  CStaff* CreateMeasuresForNewStaff(CScoreOperator* op, unsigned int staffId, CStaff* model);
+  // A new staff of type at pos (clamped to the staff count) with its
+  // measures.
+  CStaff* InsertNewStaff(CScoreOperator* op, STAFF_TYPE type, unsigned long pos);
+  // Removes the bars left without a shown measure; when fewer than two bars
+  // remain at that moment the grid is reduced to one empty bar instead
+  // (RemoveAllButOne) and the walk stops. The selected symbols themselves
+  // are removed by the measures once they hold symbols.
+  void DeleteSelected(CScoreOperator* op);
+  // Reduces the grid to one empty bar on one staff: every bar's contents
+  // recorded, then the last staff removed while two or more remain, then the
+  // last bar while two or more remain; the remaining measure is unselected.
+  void RemoveAllButOne(CScoreOperator* op);
 
   int GetNumOfSystems() const { return static_cast<int>(m_Systems.size()); }
   int GetNumOfStaffs() const { return static_cast<int>(m_Staffs.size()); }
@@ -129,6 +165,10 @@ class CSystemManager {
   // Opens an empty slot at pos in the bar vector (or appends) and answers
   // the slot's index.
   unsigned long OpenSystemSlot(unsigned long pos);
+  // Creates one measure at a crossing through the operator (or directly).
+  bool CreateMeasure(CScoreOperator* op, CStaff* staff, CSystem* bar, unsigned int id);
+  // The undoable removal of a staff: its measures, then the staff.
+  void RemoveStaffAndMeasures(CScoreOperator* op, CStaff* staff);
   void SqueezeSystems();
 
   CPart* m_pPart;

@@ -20,6 +20,16 @@
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CSystemManager.h"
 
+// Where two saved scores first differ, for failure messages; empty when
+// they are equal.
+inline std::string Difference(const std::vector<char>& expected, const std::vector<char>& actual) {
+  if (expected == actual) return "";
+  size_t at = 0;
+  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
+  return "the bytes differ from offset " + std::to_string(at) + " (lengths " + std::to_string(expected.size()) +
+         " and " + std::to_string(actual.size()) + ")";
+}
+
 // A document that answers its score, so that the operator hands the score
 // to every atom.
 class EditTestDocument : public IScoreDocument {
@@ -85,14 +95,14 @@ class EditBench {
     int undoable = m_Undo.GetUndoStackLength();
     Do(edit);
     std::vector<char> after = Bytes();
-    EXPECT_NE(before, after) << "the edit changed nothing";
+    EXPECT_TRUE(before != after) << "the edit changed nothing";
     ASSERT_EQ(undoable + 1, m_Undo.GetUndoStackLength()) << "the edit left no undoable action";
     ASSERT_TRUE(m_Undo.Undo());
-    EXPECT_EQ(before, Bytes()) << "undo";
+    EXPECT_EQ("", Difference(before, Bytes())) << "undo";
     ASSERT_TRUE(m_Undo.Redo());
-    EXPECT_EQ(after, Bytes()) << "redo";
+    EXPECT_EQ("", Difference(after, Bytes())) << "redo";
     ASSERT_TRUE(m_Undo.Undo());
-    EXPECT_EQ(before, Bytes()) << "second undo";
+    EXPECT_EQ("", Difference(before, Bytes())) << "second undo";
     ASSERT_TRUE(m_Undo.Redo());
   }
 

@@ -61,7 +61,7 @@ TEST_F(Grid, RandomEditsKeepItRectangularWithSharedBarlines) {
       case 2:
         if (staves < 6) {
           unsigned long pos = random() % static_cast<unsigned long>(staves + 1);
-          grid->InsertNewStaff(0, static_cast<int>(random() % 3), pos);
+          grid->InsertNewStaff(0u, static_cast<int>(random() % 3), pos);
           grid->CreateMissingMeasures(pos);
         }
         break;
@@ -130,7 +130,7 @@ TEST_F(Grid, LookupsAnswerNullOrNotFound) {
   EXPECT_EQ(nullptr, grid->GetSystemRef(1));
   CStaff stranger(999);
   EXPECT_EQ(SYSTEM_NOT_FOUND, grid->FindStaffPosition(&stranger));
-  grid->InsertNewStaff(0, 1, 0);
+  grid->InsertNewStaff(0u, 1, 0);
   EXPECT_TRUE(grid->HasOssia());
   EXPECT_EQ(1, grid->GetNumOfNoOssiaStaffs());
   EXPECT_EQ(grid->GetStaffRef(1), grid->GetNoOssiaStaffRef(0));
@@ -213,9 +213,9 @@ TEST_F(Grid, VoltaStartAndEndFindEachOther) {
 }
 
 TEST_F(Grid, MeasureVisibilityOfABar) {
-  grid->InsertNewStaff(0, 1, 0);
+  grid->InsertNewStaff(0u, 1, 0);
   grid->CreateMissingMeasures(0);
-  grid->InsertNewStaff(0, 0, 2);
+  grid->InsertNewStaff(0u, 0, 2);
   grid->CreateMissingMeasures(2);
   CSystem* bar = grid->GetSystemRef(0);
   CMeasure* ossia = bar->GetMeasureRef(0);

@@ -1,0 +1,192 @@
+// Editing the score's frame through the score operator: the score's tempo
+// and parameters, a part's header, templates and scale, a bar's layout
+// parameters and width, staves, bars, parts and swapped measures. Each edit
+// is checked by its round trip through the undo history (AtomRoundTrip.h).
+#include <gtest/gtest.h>
+
+#include "operations/CMultiOperation.h"
+#include "score-model/atoms/COpPartDel.h"
+#include "score-model/atoms/COpPartIns.h"
+#include "score-model/atoms/COpStaffDel.h"
+#include "score-model/atoms/COpStaffIns.h"
+#include "score-model/atoms/COpSwapMeasures.h"
+#include "score-model/atoms/COpSystemDel.h"
+#include "score-model/atoms/COpSystemIns.h"
+#include "score-model/atoms/COpSystemResize.h"
+#include "score-model/elements/CBarlineChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CStaff.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/tests/AtomRoundTrip.h"
+
+namespace {
+
+class FrameEditing : public ::testing::Test {
+ protected:
+  // A part of two staves and three bars with their measures.
+  void SetUp() override {
+    grid = bench.Grid();
+    grid->InsertNewSystem(1, 1000, BarlineType(1));
+    grid->InsertNewSystem(2, 1200, BarlineType(1));
+    grid->InsertNewStaff(0u, 0, 1);
+    grid->CreateMissingMeasures(1);
+  }
+  CSystem* Bar(int i) const { return grid->GetSystemRef(static_cast<unsigned long>(i)); }
+  CStaff* Staff(int i) const { return grid->GetStaffRef(i); }
+
+  EditBench bench;
+  CSystemManager* grid = nullptr;
+};
+
+TEST_F(FrameEditing, EachEditUndoesAndRedoesToTheSameBytes) {
+  CPart* part = bench.Part();
+  struct Case {
+    const char* what;
+    std::function<void(CScoreOperator&)> edit;
+  } cases[] = {
+      {"default tempo", [&](CScoreOperator& op) { bench.m_Score.SetDefaultTempo(&op, QVF_DURATION(3), 1, 72); }},
+      {"score parameter", [&](CScoreOperator& op) { bench.m_Score.SetScoreParam(&op, SCORE_PAGE_IMAGE_SYNC, 1); }},
+      {"part parameter", [&](CScoreOperator& op) { part->SetParam(&op, PART_TITLE_POSITION, -300); }},
+      {"part name", [&](CScoreOperator& op) { part->SetName(&op, CString("Violin I")); }},
+      {"page templates", [&](CScoreOperator& op) {
+         CPageInfoManager templates = part->GetPageTemplates();
+         templates.m_orientation = 1 - templates.m_orientation;
+         part->SetPageTemplates(&op, templates, false, nullptr);
+       }},
+      {"bar parameter", [&](CScoreOperator& op) { Bar(1)->SetFavouriteSystemParam(&op, SYSTEM_TOP_OFFSET, 77); }},
+      {"bar width", [&](CScoreOperator& op) { Bar(2)->Resize(&op, 4321); }},
+      {"indents", [&](CScoreOperator& op) { part->SetupIdents(&op, 900); }},
+      {"spacing", [&](CScoreOperator& op) { part->SetupSpacing(&op, 1500, 0, 0); }},
+      {"part scale", [&](CScoreOperator& op) { part->Scale(&op, 50); }},
+      {"swap across staves and bars", [&](CScoreOperator& op) {
+         CScoreAtomOperation::ExecuteThrough(&op, new COpSwapMeasures(Staff(0), Bar(0), Staff(1), Bar(2)));
+       }},
+      {"swap within a bar", [&](CScoreOperator& op) {
+         CScoreAtomOperation::ExecuteThrough(&op, new COpSwapMeasures(Staff(0), Bar(1), Staff(1), Bar(1)));
+       }},
+      {"staff inserted", [&](CScoreOperator& op) {
+         CScoreAtomOperation::ExecuteThrough(&op, new COpStaffIns(part, 1, op.GetNewID(), 1));
+       }},
+      {"part inserted", [&](CScoreOperator& op) {
+         CScoreAtomOperation::ExecuteThrough(&op, new COpPartIns(0, op.GetNewID(), op.GetNewID(), op.GetNewID(),
+                                                                 op.GetNewID(), op.GetNewID(), op.GetNewID()));
+       }},
+  };
+  for (const Case& c : cases) bench.ExpectRoundTrip(c.what, c.edit);
+
+  CStaff* ossia = part->InsertStaffAtPos(0, 0, 2);
+  bench.ExpectRoundTrip("empty staff deleted", [&](CScoreOperator& op) {
+    CScoreAtomOperation::ExecuteThrough(&op, new COpStaffDel(ossia));
+  });
+}
+
+TEST_F(FrameEditing, DefaultTempoIsOneNamedAction) {
+  bench.m_Score.SetDefaultTempo(&bench.m_Operator, QVF_DURATION(3), 0, 60);
+  ASSERT_EQ(1, bench.m_Undo.GetUndoStackLength());
+  EXPECT_EQ(44098u, bench.m_Undo.GetLastOperation()->GetNameID());
+  EXPECT_TRUE(bench.m_Document.m_bModified);
+  QVF_DURATION note;
+  int dots = 0, value = 0;
+  bench.m_Score.GetDefaultTempo(note, dots, value);
+  EXPECT_EQ(60, value);
+}
+
+TEST_F(FrameEditing, WithoutUndoHistoryChangesAreMadeAtOnce) {
+  CScoreOperator direct(&bench.m_Document, nullptr, &bench.m_Document.m_Generator);
+  direct.BeginOperation(0);
+  bench.Part()->SetParam(&direct, PART_SHOW_TITLE, 1);
+  Bar(0)->Resize(&direct, 0);
+  CPageInfoManager templates = bench.Part()->GetPageTemplates();
+  templates.m_mode = 3;
+  bench.Part()->SetPageTemplates(&direct, templates, false, nullptr);
+  direct.FinishOperation();
+  EXPECT_EQ(1, bench.Part()->GetParam(PART_SHOW_TITLE));
+  EXPECT_EQ(1, Bar(0)->GetFavouriteWidth()) << "a width below 1 is stored as 1";
+  EXPECT_EQ(3, bench.Part()->GetPageTemplates().m_mode);
+  EXPECT_EQ(0, bench.m_Undo.GetUndoStackLength());
+}
+
+TEST_F(FrameEditing, ScalingTruncatesTowardZero) {
+  Bar(0)->SetFavouriteSystemParamDirect(SYSTEM_DISTANCE, -101);
+  Bar(0)->SetFavouriteSystemParamDirect(SYSTEM_LEFT_INDENT, 333);
+  bench.Do([&](CScoreOperator& op) { bench.Part()->Scale(&op, 50); });
+  EXPECT_EQ(-50, Bar(0)->GetFavouriteSystemParam(SYSTEM_DISTANCE));
+  EXPECT_EQ(166, Bar(0)->GetFavouriteSystemParam(SYSTEM_LEFT_INDENT));
+  EXPECT_EQ(500, Bar(1)->GetFavouriteWidth());
+}
+
+TEST_F(FrameEditing, ResizesOfOneDragJoin) {
+  int before = Bar(1)->GetFavouriteWidth();
+  bench.Do([&](CScoreOperator& op) {
+    Bar(1)->Resize(&op, 1100);
+    Bar(2)->Resize(&op, 800);  // another bar between the steps
+    Bar(1)->Resize(&op, 1300);
+    Bar(1)->Resize(&op, 1500);
+  });
+  auto* group = dynamic_cast<CMultiOperation*>(bench.m_Undo.GetLastOperation());
+  ASSERT_NE(nullptr, group);
+  ASSERT_EQ(2u, group->GetOperations().size());
+  auto* joined = dynamic_cast<COpSystemResize*>(group->GetOperations().front());
+  ASSERT_NE(nullptr, joined);
+  EXPECT_EQ(before, joined->GetOldWidth());
+  EXPECT_EQ(1500, joined->GetNewWidth());
+  bench.m_Undo.Undo();
+  EXPECT_EQ(before, Bar(1)->GetFavouriteWidth());
+}
+
+TEST_F(FrameEditing, DeletedBarComesBackWithItsIdentifiersAndSharedBarlines) {
+  for (bool joinToPrevious : {true, false}) {
+    SCOPED_TRACE(joinToPrevious ? "opening barline leaves" : "closing barline leaves");
+    CSystem* bar = Bar(1);
+    unsigned int barId = bar->GetID();
+    unsigned int leaving = bar->GetBarline(joinToPrevious)->GetID();
+    unsigned int staying = bar->GetBarline(!joinToPrevious)->GetID();
+    bench.Do([&](CScoreOperator& op) {
+      // The measures go first, as the editing commands remove them.
+      for (int s = 0; s < bar->GetNumOfMeasures(); ++s) delete bar->RemoveMeasureAtPos(s);
+      CScoreAtomOperation::ExecuteThrough(&op, new COpSystemDel(bar, joinToPrevious));
+    });
+    ASSERT_EQ(2, grid->GetNumOfSystems());
+    EXPECT_EQ(nullptr, grid->FindBarlineByID(leaving));
+    bench.m_Undo.Undo();
+    ASSERT_EQ(3, grid->GetNumOfSystems());
+    EXPECT_EQ(barId, Bar(1)->GetID());
+    EXPECT_EQ(leaving, Bar(1)->GetBarline(joinToPrevious)->GetID());
+    EXPECT_EQ(staying, Bar(1)->GetBarline(!joinToPrevious)->GetID());
+    EXPECT_EQ(Bar(0)->GetBarline(false), Bar(1)->GetBarline(true));
+    EXPECT_EQ(Bar(1)->GetBarline(false), Bar(2)->GetBarline(true));
+    grid->CreateMissingMeasures(0);
+    grid->CreateMissingMeasures(1);
+    EXPECT_TRUE(grid->IsConsistent());
+  }
+}
+
+TEST_F(FrameEditing, AtomsOnVanishedTargetsFailAndChangeNothing) {
+  CPart* part = bench.Part();
+  auto* resize = new COpSystemResize(Bar(2), 50);
+  auto* swap = new COpSwapMeasures(Staff(0), Bar(0), Staff(1), Bar(2));
+  auto* staffDel = new COpStaffDel(Staff(1));
+  for (CScoreAtomOperation* atom : std::initializer_list<CScoreAtomOperation*>{resize, swap, staffDel}) {
+    atom->SetDocument(&bench.m_Document);
+    atom->InvalidatePointers();
+  }
+  CRemovedObjectList removed;
+  grid->RemoveSystemAndMeasures(Bar(2), false, &removed);
+  grid->RemoveEmptyStaff(Staff(1));
+  std::vector<char> before = bench.Bytes();
+  EXPECT_FALSE(resize->Execute());
+  EXPECT_FALSE(swap->Execute());
+  EXPECT_FALSE(staffDel->Execute());
+  EXPECT_EQ(before, bench.Bytes());
+  delete resize;
+  delete swap;
+  delete staffDel;
+
+  // A deletion of a part at an index the score does not have fails too.
+  COpPartDel del(5, part->GetID(), 0, 0, 0, 0, 0);
+  del.SetDocument(&bench.m_Document);
+  EXPECT_FALSE(del.Execute());
+  EXPECT_EQ(1, bench.m_Score.GetNumOfParts());
+}
+
+}  // namespace
