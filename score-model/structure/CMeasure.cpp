@@ -11,6 +11,7 @@
 #include "score-model/atoms/COpMeasureRecogRect.h"
 #include "score-model/elements/CMeasureChunk.h"
 #include "score-model/elements/CScoreUnits.h"
+#include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CRemovedObjectList.h"
 #include "score-model/structure/CScoreObjectList.h"
@@ -586,12 +587,24 @@ void CMeasure::Show(CScoreOperator* op, bool shown) {
   op->FinishOperation();
 }
 
-void CMeasure::GetTimeNeighbours(const CMeasureChunk*, int& l0, unsigned int& t0, int& l1, unsigned int& t1) const {
-  // The vertical events' time positions and the bar's nominal length come
-  // with the measure's time layout; until then the whole measure spans no
-  // time.
+void CMeasure::GetTimeNeighbours(const CMeasureChunk* chunk, int& l0, unsigned int& t0, int& l1, unsigned int& t1) const {
   l0 = 0;
   t0 = 0;
   l1 = QVF_LOGICAL_WIDTH;
+  // The bar's nominal length comes with its time signature, which the bars
+  // do not keep yet: after the last vertical event no time passes.
   t1 = 0;
+  int pos = chunk != nullptr ? std::max(chunk->GetLogicalPos(), 0) : 0;
+  for (const CMeasureChunk* c : m_Chunks) {
+    if (c == chunk || c->GetType() != kVert) continue;
+    auto* event = static_cast<const CVerticalEventChunk*>(c);
+    if (c->GetLogicalPos() <= pos) {
+      l0 = c->GetLogicalPos();
+      t0 = event->GetTimePos();
+    } else {
+      l1 = c->GetLogicalPos();
+      t1 = event->GetTimePos();
+      return;
+    }
+  }
 }

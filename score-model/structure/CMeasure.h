@@ -166,8 +166,8 @@ class CMeasure : public CScoreObject {
   unsigned int GetTimeLength() const { return m_nTimeLength; }
   // The logical and time positions of the vertical events around a chunk:
   // the last one before it (l0, t0) and the first one after it (l1, t1).
-  // Without an event before, (0, 0) stays; without one after, 32768 and the
-  // measure's nominal length.
+  // Without an event before, (0, 0); without one after, 32768 and the
+  // bar's nominal length, which is 0 until the bars keep time signatures.
   void GetTimeNeighbours(const CMeasureChunk* chunk, int& l0, unsigned int& t0, int& l1, unsigned int& t1) const;
 
   // Recomputes the time positions of the content after a change. The
