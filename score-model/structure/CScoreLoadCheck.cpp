@@ -65,6 +65,8 @@ void CScoreLoadCheck::Dispose(CScoreObjectList& loaded) {
       static_cast<CPart*>(object)->ReleaseForDisposal();
     } else if (type == CSystem::kType) {
       static_cast<CSystem*>(object)->ReleaseForDisposal();
+    } else if (type == CMeasure::kType) {
+      static_cast<CMeasure*>(object)->ReleaseForDisposal();
     } else if (type == CStaff::kType) {
       static_cast<CStaff*>(object)->CreateStaff(nullptr, 0, 0);
     } else if (type == CBarlineChunk::kType) {
