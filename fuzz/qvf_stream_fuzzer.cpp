@@ -1,10 +1,12 @@
 // Fuzzes the native stream reader and the object factory: the input is taken
 // as a score file (header, then records). Records of the fuzzer's own type
 // codes drive every read primitive of the loader from the bytes of their
-// bodies; the loaded objects then run through the loading protocol. The same
-// bytes are then loaded as a whole score through the document's loading
-// entry, which reads the score, part, staff, bar, measure, barline and jump
-// records and checks the structure.
+// bodies; the loaded objects then run through the loading protocol, the
+// vertical events and their voice chunks among them (a plain voice chunk
+// stands in for the rests until they are built). The same bytes are then
+// loaded as a whole score through the document's loading entry, which reads
+// the score, part, staff, bar, measure, barline and jump records and checks
+// the structure. The objects that survive are saved again.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -14,7 +16,10 @@
 #include "fuzz/FuzzFolders.h"
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
+#include "score-model/elements/CDurationChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CIDRecalculator.h"
+#include "score-model/structure/CRemovedObjectList.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CScoreLoadCheck.h"
 #include "operations/IScoreDocument.h"
@@ -71,6 +76,35 @@ class ReaderRecord : public CScoreObject {
 
 CScoreObject* CreateRecord(unsigned long type, unsigned int id) { return new ReaderRecord(type, id); }
 
+// A voice chunk with nothing beyond the base's record.
+class FuzzVoice : public CDurationChunk {
+ public:
+  FuzzVoice(unsigned long type, unsigned int id) : CDurationChunk(type, id, QVF_QUARTER, 0) {}
+  void Draw(CScoreDC*, CStaffRect*, unsigned long, bool) override {}
+  unsigned int GetMainCommand(CStaffRect*) override { return 0; }
+  void UnhighlightAll() override {}
+  bool InsertNote(CNoteBaseChunk*) override { return false; }
+  bool RemoveNote(CNoteBaseChunk*) override { return false; }
+  bool HasVelocity() const override { return false; }
+  int CalculateLeftSize() override { return 0; }
+  int CalculateRightSize() override { return 0; }
+  CDurationChunk* GetProperlyTiedStem(int) override { return nullptr; }
+  int GetUpEnd(bool) override { return 0; }
+  int GetDownEnd(bool) override { return 0; }
+  int GetHiPitch() override { return 0; }
+  int GetLoPitch() override { return 0; }
+  void MassPitchChange(CScoreOperator*, int, int) override {}
+  bool IsVisitingUp() const override { return false; }
+  bool IsVisitingDown() const override { return false; }
+  bool IsNotVisiting() const override { return true; }
+  void CalculateChunkRectangles(CRectManager<CStaffRect>*, int, int, int, std::list<int>&, unsigned long) override {}
+  int GetTremolo() override { return 0; }
+  bool IsFirstInTremolo() override { return false; }
+  CNoteBaseChunk* CreateNote(unsigned int) override { return nullptr; }
+};
+
+CScoreObject* CreateVoice(unsigned long type, unsigned int id) { return new FuzzVoice(type, id); }
+
 // A document holding only its identifier generator.
 class FuzzDocument : public IScoreDocument {
  public:
@@ -89,6 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool registered = [] {
     CScoreObjectFactory::Register(kReader, CreateRecord);
     CScoreObjectFactory::Register(kLinks, CreateRecord);
+    if (!CScoreObjectFactory::IsKnown(CDurationChunk::kRestType))
+      CScoreObjectFactory::Register(CDurationChunk::kRestType, CreateVoice);
     FuzzHome();
     CProgressInterface::sWorkSyncAndDontShowProgress = true;
     return true;
@@ -109,6 +145,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CIDRecalculator renumber(&generator);
     renumber(list);
     for (CScoreObject* object : list) object->OnFinishLoading();
+    // Events without voices and voices without an event drop out, as after
+    // a real load; they destroy nothing but themselves.
+    CRemovedObjectList removed;
+    for (CScoreObject*& object : list) {
+      if (object == nullptr) continue;
+      const unsigned long type = object->GetType();
+      if ((type == CVerticalEventChunk::kType || CDurationChunk::IsDurationType(type)) &&
+          object->RemoveSelfIfInvalid(&removed))
+        object = nullptr;
+    }
+    // What survived saves again; a record that outgrew its fields fails the
+    // saver rather than the stream.
+    CQVFSaver again("");
+    for (CScoreObject* object : list)
+      if (object != nullptr && object->GetType() == CVerticalEventChunk::kType)
+        static_cast<CVerticalEventChunk*>(object)->Save(again, false);
   }
   // The objects may be linked to each other in any way the bytes said.
   CScoreLoadCheck::Dispose(list);

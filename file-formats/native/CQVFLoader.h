@@ -126,8 +126,12 @@ class CQVFLoader {
   bool IsAtEnd() const { return m_nCursor >= m_nSize; }
   const CString& GetPath() const { return m_strPath; }
   CDocument* GetDocument() const { return m_pDocument; }
-  // True once a read ran past the end of the data.
+  // True once a read ran past the end of the data, or a record reader
+  // marked the stream damaged.
   bool HasReadPastEnd() const { return m_bReadPastEnd; }
+  // A record reader found a value that its field cannot hold (a code with no
+  // meaning): the stream is damaged as if cut off, and its load fails.
+  void MarkDamaged() { m_bReadPastEnd = true; }
 
  private:
   // The host-order value of the big-endian bytes at `at` (all there).

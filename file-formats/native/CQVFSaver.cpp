@@ -30,7 +30,8 @@ CQVFSaver::CQVFSaver(const CString& path)
       m_nUsed(0),
       m_nRecordStart(-1),
       m_strPath(path),
-      m_bFailed(false) {
+      m_bFailed(false),
+      m_nFailureMessage(0) {
   if (m_pBuffer == nullptr) throw std::bad_alloc();
 }
 
@@ -64,6 +65,11 @@ void CQVFSaver::AppendBigEndian(unsigned int value, int width) {
   char bytes[4];
   for (int i = 0; i < width; ++i) bytes[i] = static_cast<char>(value >> (8 * (width - 1 - i)));
   AppendBytes(bytes, width);
+}
+
+void CQVFSaver::MarkFailed(unsigned int messageId) {
+  m_bFailed = true;
+  if (m_nFailureMessage == 0) m_nFailureMessage = messageId;
 }
 
 void CQVFSaver::StartScore() {

@@ -83,8 +83,16 @@ class CQVFSaver {
   int GetLength() const { return m_nUsed; }
   int GetCapacity() const { return m_nCapacity; }
   const CString& GetPath() const { return m_strPath; }
-  // True once a record had to be taken out because it was too long.
+  // True once a record had to be taken out because it was too long, or a
+  // writer could not express a value in its field (MarkFailed).
   bool HasFailed() const { return m_bFailed; }
+  // Marks the saver failed because a record's value does not fit its field
+  // (a count past its width): nothing of the stream reaches the disk, and the
+  // saving command shows the message of that string-table identifier. The
+  // first message given is kept.
+  void MarkFailed(unsigned int messageId);
+  // The identifier of the message MarkFailed was given; 0 when none.
+  unsigned int GetFailureMessage() const { return m_nFailureMessage; }
 
  private:
   void AppendBytes(const char* bytes, int count);
@@ -96,4 +104,5 @@ class CQVFSaver {
   int m_nRecordStart;  // start of the open record's frame, -1 when none
   CString m_strPath;
   bool m_bFailed;
+  unsigned int m_nFailureMessage;
 };

@@ -177,26 +177,18 @@ void CPart::InvalidateContexts() {
 }
 
 bool CPart::GetImageData(int page, CString& path, int& imagePage) const {
-  const CAssociatedImagePage* image = m_Images.GetPage(page);
-  if (image == nullptr) return false;
-  path = CString(image->GetPath().c_str());
-  imagePage = image->GetImagePage();
-  return true;
+  return m_Images.GetImageData(page, path, imagePage);
 }
 
-void CPart::AssociateImage(int page, const char* path, int imagePage) {
-  m_Images.SetAssociation(page, path != nullptr ? path : "", imagePage - 1);
+void CPart::AssociateImage(int page, const char* path, int imagePage, const CString& folder) {
+  m_Images.SetAssociation(page, path != nullptr ? path : "", imagePage - 1, folder, CString());
 }
 
 void CPart::EnumerateImageFiles(CImgList* list) const {
   if (list == nullptr) return;
-  for (int i = 0; i < m_Images.GetCount(); ++i) {
-    const CAssociatedImagePage* image = m_Images.GetPage(i);
-    list->push_back(CImgListEntry{image != nullptr ? image->GetPath() : std::string(),
-                                  image != nullptr ? image->GetImagePage() : 0, m_nPartIndex, i});
-  }
+  m_Images.EnumerateImageFiles(list, m_nPartIndex);
   for (int i = m_Images.GetCount(); i < GetNumberOfPages(); ++i)
-    list->push_back(CImgListEntry{std::string(), 0, m_nPartIndex, i});
+    list->push_back(CImgListEntry{std::string(), 0, 0, m_nPartIndex, i});
 }
 
 void CPart::ToCopy(bool toCopy) {

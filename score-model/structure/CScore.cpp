@@ -40,6 +40,9 @@ const unsigned int kFullVolume = 65535;
 const unsigned int kDefaultDrumPan = 64;
 const unsigned int kDefaultDrumVolume = 100;
 
+// Items each hit-test rectangle pool starts with.
+const int kRectanglePoolSize = 1000;
+
 // The file name of a path: what follows its last '/'.
 CString FileNameOf(const CString& path) {
   std::string text = path.GetString() != nullptr ? path.GetString() : "";
@@ -78,6 +81,15 @@ CScore::CScore()
       m_nDrumVolume(kDefaultDrumVolume) {
   std::fill(std::begin(m_LeftVolumes), std::end(m_LeftVolumes), kFullVolume);
   std::fill(std::begin(m_RightVolumes), std::end(m_RightVolumes), kFullVolume);
+  CreateRectanglePools();
+}
+
+void CScore::CreateRectanglePools() {
+  m_StaffRects.Realloc(kRectanglePoolSize);
+  m_EditShapePoints.Realloc(kRectanglePoolSize);
+  m_VelocityRects.Realloc(kRectanglePoolSize);
+  m_TempoRects.Realloc(kRectanglePoolSize);
+  m_StaffPropRects.Realloc(kRectanglePoolSize);
 }
 
 CScore::~CScore() {
@@ -272,6 +284,25 @@ int CScore::GetPageNum(const CQVFPage* page) const {
 bool CScore::HasAssociatedImages() const {
   return std::any_of(m_Parts.begin(), m_Parts.end(),
                      [](const CPart* part) { return part != nullptr && part->HasAssociatedImages(); });
+}
+
+bool CScore::ValidateImages() const {
+  return std::all_of(m_Parts.begin(), m_Parts.end(),
+                     [](const CPart* part) { return part == nullptr || part->ValidateImages(); });
+}
+
+bool CScore::HasAnyValidAssociation() const {
+  return std::any_of(m_Parts.begin(), m_Parts.end(),
+                     [](const CPart* part) { return part != nullptr && part->GetImages().HasAnyValidImage(); });
+}
+
+void CScore::CreateEmptyZoomedImages(std::vector<std::vector<CBitmap*>>& cache) const {
+  cache.resize(m_Parts.size());
+  for (size_t i = 0; i < m_Parts.size(); ++i)
+    if (m_Parts[i] != nullptr)
+      m_Parts[i]->CreateEmptyZoomedImages(cache[i]);
+    else
+      cache[i].clear();
 }
 
 void CScore::AssociateImage(int part, int page, const char* path, int imagePage) {

@@ -25,13 +25,17 @@
 #include "score-model/elements/CEditShapePoint.h"
 #include "score-model/elements/CRectManager.h"
 #include "score-model/elements/CScoreUnits.h"
+#include "score-model/elements/CStaffPropRect.h"
 #include "score-model/elements/CStaffRect.h"
+#include "score-model/elements/CTempoControllerRect.h"
+#include "score-model/elements/CVelocityControllerRect.h"
 #include "score-model/structure/CDrumSet.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScoreObject.h"
 #include "ui/data/CETextStyleMgr.h"
 #include "ui/data/CVoices.h"
 
+class CBitmap;
 class CProgressInterface;
 class CQVFLoader;
 class CQVFPage;
@@ -146,9 +150,19 @@ class CScore : public CScoreObject {
   int GetNumOfPages() const { return static_cast<int>(m_Pages.size()); }
   CRectManager<CStaffRect>& GetStaffRects() { return m_StaffRects; }
   CRectManager<CEditShapePoint>& GetEditShapePoints() { return m_EditShapePoints; }
+  CRectManager<CVelocityControllerRect>& GetVelocityRects() { return m_VelocityRects; }
+  CRectManager<CTempoControllerRect>& GetTempoRects() { return m_TempoRects; }
+  CRectManager<CStaffPropRect>& GetStaffPropRects() { return m_StaffPropRects; }
 
   // Page images.
   bool HasAssociatedImages() const;
+  // True when every part's associated images loaded.
+  bool ValidateImages() const;
+  // True when some part has a loaded image.
+  bool HasAnyValidAssociation() const;
+  // One row of empty display-cache entries per part, each sized to the
+  // part's image slots.
+  void CreateEmptyZoomedImages(std::vector<std::vector<CBitmap*>>& cache) const;
   // For a part index inside the parts.
   void AssociateImage(int part, int page, const char* path, int imagePage);
   void EnumerateImageFiles(CImgList* list) const;
@@ -181,10 +195,15 @@ class CScore : public CScoreObject {
   // Empties the part list without destroying the parts (they belong to a
   // failed load's batch).
   void ForgetParts();
+  // Sizes the five hit-test rectangle pools for a first layout.
+  void CreateRectanglePools();
 
   IScoreDocument* m_pDocument;
   CRectManager<CStaffRect> m_StaffRects;
   CRectManager<CEditShapePoint> m_EditShapePoints;
+  CRectManager<CVelocityControllerRect> m_VelocityRects;
+  CRectManager<CTempoControllerRect> m_TempoRects;
+  CRectManager<CStaffPropRect> m_StaffPropRects;
   CVoices m_Voices;
   CETextStyleMgr m_TextStyles;
   unsigned int m_LeftVolumes[SCORE_CHANNELS];

@@ -3,7 +3,9 @@
 #include <set>
 
 #include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CDurationChunk.h"
 #include "score-model/elements/CJumpChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
@@ -69,6 +71,10 @@ void CScoreLoadCheck::Dispose(CScoreObjectList& loaded) {
       static_cast<CBarlineChunk*>(object)->ReleaseForDisposal();
     } else if (type == CJumpChunk::kType) {
       static_cast<CJumpChunk*>(object)->DetachFromBarline();
+    } else if (type == CVerticalEventChunk::kType) {
+      static_cast<CVerticalEventChunk*>(object)->ReleaseForDisposal();
+    } else if (CDurationChunk::IsDurationType(type)) {
+      static_cast<CDurationChunk*>(object)->ReleaseForDisposal();
     }
   }
   for (CScoreObject* object : batch) delete object;

@@ -5,6 +5,7 @@
 
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CJumpChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScoreObject.h"
@@ -28,6 +29,9 @@ void RegisterRecordTypes(std::map<unsigned int, CScoreObjectFactory::CreateFunct
   };
   classes[CJumpChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CJumpChunk(id, 0);
+  };
+  classes[CVerticalEventChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CVerticalEventChunk(id);
   };
 }
 

@@ -1,0 +1,396 @@
+#include "score-model/elements/CDurationChunk.h"
+
+#include <algorithm>
+
+#include "file-formats/native/CQVFLoader.h"
+#include "file-formats/native/CQVFSaver.h"
+#include "operations/CScoreOperator.h"
+#include "score-model/atoms/COpDurationChunkChangeVe.h"
+#include "score-model/atoms/COpDurationChunkPermanentVoice.h"
+#include "score-model/atoms/COpDurationChunkVoice.h"
+#include "score-model/atoms/COpHideDurationChunk.h"
+#include "score-model/atoms/COpStemParamChg.h"
+#include "services/CGProperties.h"
+#include "score-model/elements/CBeamChunkData.h"
+#include "score-model/elements/CTupletChunkData.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CRemovedObjectList.h"
+
+CDurationChunk::CDurationChunk(unsigned long type, unsigned int id, QVF_DURATION duration, int dots)
+    : CChunk(type, id),
+      m_pVerticalEvent(nullptr),
+      m_nDuration(duration),
+      m_pBeam(nullptr),
+      m_nHookSide(1),
+      m_nVoice(-1),
+      m_nPermanentVoice(-1),
+      m_nLentTime(0),
+      m_nDots(dots),
+      m_nShift(0),
+      m_nDrawPriority(0),
+      m_cFermata(0),
+      m_nFermataValue(static_cast<BYTE>(g_Properties->GetHiddenPropertyValue_int(HIDDEN_PROPERTY_FERMATA_VALUE))) {}
+
+CDurationChunk::~CDurationChunk() {
+  // A chunk destroyed while its event still holds it leaves the slot, so
+  // that the event keeps no pointer to it.
+  if (m_pVerticalEvent != nullptr && m_pVerticalEvent->FindStem(this) >= 0) m_pVerticalEvent->RemoveStem(this);
+  while (!m_Tuplets.empty()) DeassociateTuplet(m_Tuplets.front());
+  SetFermataDirect(0);
+  if (m_pBeam != nullptr) m_pBeam->DeassociateStem(this);
+}
+
+void CDurationChunk::ReleaseForDisposal() {
+  m_pVerticalEvent = nullptr;
+  m_pBeam = nullptr;
+  m_Tuplets.clear();
+}
+
+bool CDurationChunk::RemoveSelfIfInvalid(CRemovedObjectList* removed) {
+  if (m_pVerticalEvent != nullptr && m_pVerticalEvent->FindStem(this) >= 0) return false;
+  if (removed != nullptr) removed->Add(GetID(), GetType());
+  m_pVerticalEvent = nullptr;
+  delete this;
+  return true;
+}
+
+bool CDurationChunk::IsHighlighted() const {
+  return CChunk::IsHighlighted() || (m_pVerticalEvent != nullptr && m_pVerticalEvent->IsHighlighted());
+}
+
+void CDurationChunk::PrepareLoadData() {
+  CChunk::PrepareLoadData();
+  m_LoadIDs[0].assign(1, 0);
+}
+
+bool CDurationChunk::Load(CQVFLoader& loader) {
+  CChunk::Load(loader);
+  m_LoadIDs[0][0] = loader.GetValue(4);
+  m_nVoice = static_cast<signed char>(loader.GetValue(1));
+  m_nPermanentVoice = static_cast<signed char>(loader.GetValue(1));
+  const unsigned int code = loader.GetValue(2);
+  m_nDots = static_cast<int>(loader.GetValue(1));
+  m_nDrawPriority = static_cast<BYTE>(loader.GetValue(1));
+  m_cFermata = static_cast<char>(loader.GetValue(1));
+  m_nFermataValue = static_cast<BYTE>(loader.GetValue(1));
+  SetHiddenDirect(loader.GetValue(1) != 0);
+  m_RecogRect.Load(loader);
+  if (!IsValidDuration(code)) {
+    // A code with no note value would shift the breve's length out of
+    // range: the record is damaged.
+    m_nDuration = QVF_QUARTER;
+    loader.MarkDamaged();
+    return false;
+  }
+  m_nDuration = static_cast<QVF_DURATION>(code);
+  return !loader.HasReadPastEnd();
+}
+
+void CDurationChunk::SaveContents(CQVFSaver& saver, bool flag) {
+  CChunk::SaveContents(saver, flag);
+  // The voices go into signed bytes, the dots into an unsigned one; a value
+  // past its field would be read back as another.
+  const auto fitsSigned = [](int v) { return v >= -128 && v <= 127; };
+  if (!fitsSigned(m_nVoice) || !fitsSigned(m_nPermanentVoice) || m_nDots < 0 || m_nDots > 0xFF)
+    saver.MarkFailed(IDS_SAVE_COUNT_OVERFLOW);
+  saver.AddValue(m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetID() : 0, 4);
+  saver.AddValue(static_cast<unsigned int>(m_nVoice), 1);
+  saver.AddValue(static_cast<unsigned int>(m_nPermanentVoice), 1);
+  saver.AddValue(static_cast<unsigned int>(m_nDuration), 2);
+  saver.AddValue(static_cast<unsigned int>(m_nDots), 1);
+  saver.AddValue(m_nDrawPriority, 1);
+  saver.AddValue(static_cast<unsigned char>(m_cFermata), 1);
+  saver.AddValue(m_nFermataValue, 1);
+  saver.AddValue(IsHidden() ? 1 : 0, 1);
+  m_RecogRect.Save(saver);
+}
+
+void CDurationChunk::ConnectSelfTo(CScoreObject* object) {
+  if (object == nullptr || object->GetType() != CVerticalEventChunk::kType) return;
+  if (m_LoadIDs.empty() || m_LoadIDs[0].empty() || m_LoadIDs[0][0] != object->GetID()) return;
+  // The event's own connection puts the chunk into a slot and links it; a
+  // chunk the event does not hold (a damaged stream) stays unlinked, so
+  // that it never points to an event that does not own it.
+  CVerticalEventChunk* event = static_cast<CVerticalEventChunk*>(object);
+  if (event->FindStem(this) >= 0) m_pVerticalEvent = event;
+}
+
+void CDurationChunk::SetVoice(int voice) {
+  m_nVoice = voice;
+  if (m_nDrawPriority == 0) m_nDrawPriority = static_cast<BYTE>(voice + 1);
+}
+
+int CDurationChunk::GetLogicalPos() const {
+  return m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetLogicalPos() : 0;
+}
+
+int CDurationChunk::GetParam(StemParamType type) const {
+  switch (type) {
+    case STEM_PARAM_DOTS: return m_nDots;
+    case STEM_PARAM_DRAW_PRIORITY: return m_nDrawPriority;
+    case STEM_PARAM_DURATION: return m_nDuration;
+    case STEM_PARAM_FERMATA: return GetFermata();
+    case STEM_PARAM_FERMATA_VALUE: return m_nFermataValue;
+    default: return 0;
+  }
+}
+
+void CDurationChunk::SetParamDirect(StemParamType type, int value) {
+  switch (type) {
+    case STEM_PARAM_DOTS: SetNumDotsDirect(value); break;
+    case STEM_PARAM_DRAW_PRIORITY:
+      m_nDrawPriority = static_cast<BYTE>(value);
+      break;
+    case STEM_PARAM_DURATION:
+      // A code outside 1..9 has no length; the change is refused.
+      if (IsValidDuration(static_cast<unsigned int>(value))) SetDurationDirect(static_cast<QVF_DURATION>(value));
+      break;
+    case STEM_PARAM_FERMATA: SetFermataDirect(value); break;
+    case STEM_PARAM_FERMATA_VALUE: SetFermataValueDirect(value); break;
+    default: break;
+  }
+}
+
+void CDurationChunk::SetNumDotsDirect(int dots) {
+  m_nDots = dots;
+  CDurationChunk* partner = GetTremoloPair();
+  if (partner != nullptr && partner->m_nDots != dots) partner->SetNumDotsDirect(dots);
+  if (GetParentMeasure() != nullptr) GetParentMeasure()->SetupTimePositions(false);
+}
+
+void CDurationChunk::SetDurationDirect(QVF_DURATION duration) {
+  m_nDuration = duration;
+  CDurationChunk* partner = GetTremoloPair();
+  if (partner != nullptr && partner->m_nDuration != duration) partner->SetDurationDirect(duration);
+}
+
+void CDurationChunk::SetFermataDirect(int kind) { m_cFermata = static_cast<char>(kind); }
+
+void CDurationChunk::SetFermataValueDirect(int value) { m_nFermataValue = static_cast<BYTE>(value); }
+
+void CDurationChunk::SetVEID(unsigned int id) {
+  if (m_LoadIDs.size() != 3 || m_LoadIDs[0].size() != 1) PrepareLoadData();
+  m_LoadIDs[0][0] = id;
+}
+
+bool CDurationChunk::InsertSelfToVE(CVerticalEventChunk* event) {
+  if (event == nullptr) return false;
+  if (m_pVerticalEvent == event) return true;
+  m_pVerticalEvent = event;
+  int voice = m_nVoice;
+  if (!event->InsertStem(this, voice)) {
+    m_pVerticalEvent = nullptr;
+    return false;
+  }
+  if (voice != m_nVoice) SetVoice(voice);
+  return true;
+}
+
+void CDurationChunk::RemoveSelf(bool deleteSelf) {
+  if (m_pVerticalEvent != nullptr) m_pVerticalEvent->RemoveStem(this);
+  m_pVerticalEvent = nullptr;
+  m_nVoice = -1;
+  if (deleteSelf) delete this;
+}
+
+bool CDurationChunk::SetBeam(CBeamChunkData* beam) {
+  if (beam == m_pBeam) return false;
+  if (m_pBeam != nullptr) m_pBeam->DeassociateStem(this);
+  m_pBeam = beam;
+  if (beam != nullptr) CBeamChunkData::AssociateDirect(beam, this);
+  return true;
+}
+
+bool CDurationChunk::IsFirstInBeam() const {
+  return m_pBeam != nullptr && m_pBeam->GetFirstStem() == this;
+}
+
+void CDurationChunk::GetLeftRightBeams(int& left, int& right, bool flag) const {
+  left = 0;
+  right = 0;
+  if (m_pBeam == nullptr) return;
+  const CDurationChunk* prev = m_pBeam->GetPrevStem(this);
+  const CDurationChunk* next = m_pBeam->GetNextStem(this);
+  const int own = m_nDuration - 4;
+  const int p = prev != nullptr ? prev->m_nDuration - 4 : 0;
+  const int n = next != nullptr ? next->m_nDuration - 4 : 0;
+  int l;
+  int r;
+  if (!(p < own && n < own)) {
+    l = p < own ? p : own;
+    r = n < own ? n : own;
+  } else if (flag) {
+    l = p;
+    r = n;
+  } else if (m_nHookSide == 1) {
+    l = p;
+    r = own;
+  } else if (m_nHookSide == 0) {
+    l = own;
+    r = n;
+  } else {
+    l = p;
+    r = n;
+  }
+  if (prev != nullptr) left = l;
+  if (next != nullptr) right = r;
+}
+
+void CDurationChunk::AssociateTuplet(CTupletChunkData* tuplet) {
+  if (tuplet == nullptr) return;
+  m_Tuplets.push_back(tuplet);
+  CTupletChunkData::AssociateStem(tuplet, this);
+}
+
+void CDurationChunk::DeassociateTuplet(CTupletChunkData* tuplet) {
+  auto it = std::find(m_Tuplets.begin(), m_Tuplets.end(), tuplet);
+  if (it == m_Tuplets.end()) return;
+  m_Tuplets.erase(it);
+  CTupletChunkData::DeassociateStem(tuplet, this);
+}
+
+CTupletChunkData* CDurationChunk::GetTuplet(int index) const {
+  if (index < 0 || index >= static_cast<int>(m_Tuplets.size())) return nullptr;
+  return *std::next(m_Tuplets.begin(), index);
+}
+
+std::vector<CTupletRatio> CDurationChunk::GetTupletRatios() const {
+  std::vector<CTupletRatio> ratios;
+  for (const CTupletChunkData* tuplet : m_Tuplets)
+    ratios.push_back(CTupletRatio{tuplet->GetActual(), tuplet->GetNormal()});
+  return ratios;
+}
+
+int CDurationChunk::GetLogTimeDur(QVF_DURATION duration, int dots) {
+  return CScoreUnits::GetLogTimeDur(duration, dots);
+}
+
+int CDurationChunk::GetLogTimeDur(bool nominal) {
+  const unsigned int graceOffset = m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetGraceOffset() : 0;
+  return CScoreUnits::GetSoundingTimeDur(m_nDuration, m_nDots, GetTupletRatios(), HasLongTremolo(),
+                                         IsGraceNote(), m_nLentTime, graceOffset, nominal);
+}
+
+int CDurationChunk::CalculateOptimalDurationDivision() {
+  return CScoreUnits::CalculateOptimalDurationDivision(m_nDuration, m_nDots, GetTupletRatios());
+}
+
+int CDurationChunk::CalculateMusicXMLDuration(int divisionsPerQuarter) {
+  return CScoreUnits::CalculateMusicXMLDuration(m_nDuration, m_nDots, GetTupletRatios(), HasLongTremolo(),
+                                                divisionsPerQuarter);
+}
+
+bool CDurationChunk::GetTimeModification(int& actual, int& normal, QVF_DURATION& normalType) {
+  return CScoreUnits::GetTimeModification(GetTupletRatios(), HasLongTremolo(), actual, normal, normalType);
+}
+
+unsigned int CDurationChunk::GetTimePos() const {
+  return m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetTimePos() : 0;
+}
+
+unsigned int CDurationChunk::GetTimePosNoGrace() const {
+  if (m_pVerticalEvent == nullptr) return 0;
+  return m_pVerticalEvent->GetTimePos() - m_pVerticalEvent->GetGraceOffset();
+}
+
+int CDurationChunk::GetCurrentPos(int) const {
+  return m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetCurrentPos() : 0;
+}
+
+CDynaSymbolChunk* CDurationChunk::GetDynamics() const {
+  return m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetDyna() : nullptr;
+}
+
+IPropertiesOwner* CDurationChunk::GetDocProperties() const {
+  return m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetDocProperties() : nullptr;
+}
+
+CMeasure* CDurationChunk::GetParentMeasure() const {
+  return m_pVerticalEvent != nullptr ? m_pVerticalEvent->GetMeasure() : nullptr;
+}
+
+// Undoable changes.
+
+namespace {
+
+// Runs the atom inside one level of the operator's operation (named when it
+// is the outermost one); an atom that does not execute is disposed of.
+void Record(CScoreOperator* op, unsigned int nameId, CAtomOperation* atom) {
+  op->BeginOperation(nameId);
+  if (!op->ExecuteAtom(atom)) delete atom;
+  op->FinishOperation();
+}
+
+bool Recording(CScoreOperator* op) { return op != nullptr && op->GetUndoManager() != nullptr; }
+
+}  // namespace
+
+void CDurationChunk::SetProperty(CScoreOperator* op, StemParamType type, int value) {
+  if (op == nullptr) {
+    COpStemParamChg::DoIt(this, type, value);
+    return;
+  }
+  Record(op, 0, new COpStemParamChg(this, type, value));
+}
+
+void CDurationChunk::SetDuration(CScoreOperator* op, QVF_DURATION duration) {
+  SetProperty(op, STEM_PARAM_DURATION, duration);
+}
+
+void CDurationChunk::SetFermata(CScoreOperator* op, int kind) { SetProperty(op, STEM_PARAM_FERMATA, kind); }
+
+void CDurationChunk::ChangeDots(CScoreOperator* op, int count, bool relative) {
+  const int dots = std::clamp(relative ? count + m_nDots : count, 0, DURATION_MAX_DOTS);
+  if (Recording(op))
+    Record(op, IDS_UNDO_DOTS, new COpStemParamChg(this, STEM_PARAM_DOTS, dots));
+  else
+    COpStemParamChg::DoIt(this, STEM_PARAM_DOTS, dots);
+}
+
+void CDurationChunk::SetDrawPriority(CScoreOperator* op, int priority) {
+  if (Recording(op))
+    Record(op, 0, new COpStemParamChg(this, STEM_PARAM_DRAW_PRIORITY, priority));
+  else
+    COpStemParamChg::DoIt(this, STEM_PARAM_DRAW_PRIORITY, priority);
+}
+
+void CDurationChunk::SetHidden(CScoreOperator* op, bool hidden) {
+  if (op == nullptr) {
+    SetHiddenDirect(hidden);
+    return;
+  }
+  Record(op, IDS_UNDO_HIDE, new COpHideDurationChunk(this, hidden));
+}
+
+void CDurationChunk::ChangeVe(CScoreOperator* op, CVerticalEventChunk* event) {
+  if (event == nullptr || op == nullptr) return;
+  Record(op, 0, new COpDurationChunkChangeVe(this, event, event->FindFreeVoice()));
+}
+
+void CDurationChunk::SetPermanentVoice(CScoreOperator* op, int voice) {
+  if (voice == m_nPermanentVoice) return;
+  if (op == nullptr) {
+    SetPermanentVoice(voice);
+    return;
+  }
+  Record(op, 0, new COpDurationChunkPermanentVoice(this, voice));
+}
+
+void CDurationChunk::DefaultVoice(CScoreOperator* op) {
+  if (m_nPermanentVoice != -1) SetPermanentVoice(op, -1);
+}
+
+void CDurationChunk::ChangeVoice(CScoreOperator* op, int voice) {
+  if (m_nVoice == voice && m_nPermanentVoice == voice) return;
+  if (Recording(op))
+    Record(op, 0, new COpDurationChunkVoice(this, voice));
+  else
+    COpDurationChunkVoice::DoIt(this, voice);
+  if (m_pVerticalEvent != nullptr) m_pVerticalEvent->SetPermanentVoice(op, voice);
+  // The whole tie chain follows; each chunk stops once it has the voice.
+  for (int side = 0; side < 2; ++side) {
+    CDurationChunk* tied = GetProperlyTiedStem(side);
+    if (tied != nullptr && tied != this) tied->ChangeVoice(op, voice);
+  }
+}

@@ -1,0 +1,250 @@
+// CVerticalEventChunk: one time position in one measure of one staff (type
+// code 'vert'), where up to four voices each put one duration chunk (a stem
+// with its notes, a rest, a tablature stem). The event owns those chunks and
+// an optional arpeggio, and carries the lyric syllables sung at that moment
+// (one per verse), the grace flag, its time position and the dynamic mark
+// in force. Notes drawn on the staff above or below are followed there by a
+// visiting event (CVisitingVe) that holds that staff's clef and accidental
+// context; visiting events are never saved.
+//
+// Record body (after the measure chunk's): grace u8, the identifiers of the
+// four voice chunks u32 each (0 for an empty slot, and in copy mode for a
+// chunk not marked to copy), the arpeggio's identifier u32 (0 when none),
+// the number of lyric lines u8 and one lyric record per line. The voice
+// chunks and the arpeggio follow as records of their own.
+//
+// Narrow fields never wrap: an event with more lyric lines than the count
+// byte can say fails the save with a message, and the lyric editors stop
+// at that many lines.
+#pragma once
+
+#include <list>
+#include <vector>
+
+#include "score-model/elements/CLyricSyllabe.h"
+#include "score-model/elements/CVeBaseChunk.h"
+
+class CDurationChunk;
+class CDynaSymbolChunk;
+class CScoreOperator;
+class CSelection;
+class CVisitingVe;
+
+// Voice slots of an event.
+const int VE_VOICE_COUNT = 4;
+// The most lyric lines an event can hold: the record's count is one byte.
+const int VE_MAX_LYRIC_LINES = 0xFF;
+// Undo names of the event's own actions.
+const unsigned int IDS_UNDO_LYRIC = 44129;
+// The message of a save that met a count its field cannot hold.
+const unsigned int IDS_SAVE_COUNT_OVERFLOW = 60900;
+
+class CVerticalEventChunk : public CVeBaseChunk {
+ public:
+  static constexpr unsigned long kType = MakeTypeCode("vert");
+  static constexpr unsigned long kArpeggioType = MakeTypeCode("arpg");
+
+  // No voices, no arpeggio, no visiting events, no dynamic, not grace, no
+  // lyrics, edited lyric line -1.
+  explicit CVerticalEventChunk(unsigned int id);
+  // Clears the visiting events' owner, deletes the voice chunks and the
+  // arpeggio.
+  ~CVerticalEventChunk() override;
+  CVerticalEventChunk(const CVerticalEventChunk&) = delete;
+  CVerticalEventChunk& operator=(const CVerticalEventChunk&) = delete;
+
+  // Cuts every link to other objects without touching them, so that a
+  // failed load can destroy its objects one by one.
+  void ReleaseForDisposal();
+
+  // Slots of the chunk classes.
+  void Unselect() override;
+  void ToCopy(bool toCopy) override;
+  bool SelectedToCopy() override;
+  bool Load(CQVFLoader& loader) override;
+  void ConnectSelfTo(CScoreObject* object) override;
+  bool RemoveSelfIfInvalid(CRemovedObjectList* removed) override;
+  void AddToList(CScoreObjectList& list) override;
+  // The event's drawing and hit-test rectangles come with its placement on
+  // the laid-out staff; until then it draws nothing and has no rectangle.
+  void Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bool b) override;
+  void CalculateChunkRectangles(CRectManager<CStaffRect>* pool, int x, int y, std::list<int>& rects,
+                                unsigned long flags) override;
+  bool IsComplete() const override;
+  CChunk* FindSubChunkByID(unsigned int id) override;
+  unsigned int GetMainCommand(CStaffRect* rect) override;
+  void SaveSubChunks(CQVFSaver& saver, bool onlyMarked) override;
+  // List 0 the measure, list 2 the four voices and the arpeggio.
+  void PrepareLoadData() override;
+  bool ReadyToMultiMove() override;
+  void SaveContents(CQVFSaver& saver, bool onlyMarked) override;
+  void UnhighlightAll() override;
+  bool InsertSelfToMeasure(CMeasure* measure) override;
+  // Besides leaving the measure: each filled voice chunk goes to removed
+  // when given, and the visiting events leave their measures and are
+  // destroyed.
+  bool RemoveSelfFromMeasure(CMeasure* measure, bool deleteIt, CScoreObjectList* removed) override;
+  // Moves the visiting events with the event.
+  void SetLogicalPos(int pos) override;
+  void PostRecogRecalculation() override;
+  // A selected voice chunk of that type code (any for 0).
+  bool HasSelected(unsigned long type) override;
+  void SetupAccidentalModifiers(CAccidentalModifiers& running) override;
+  void DrawLedgerLines(CScoreDC* dc, int staffOffset) override;
+  // Forwarders to every filled slot (MassPitchChange: the selected ones).
+  void StoreMidiPitches();
+  void MassPitchChange(CScoreOperator* op, int from, int to);
+  // The four-argument form a visiting event calls for its own staff.
+  void SetupAccidentalModifiers(CAccidentalModifiers& running, int reference, CAccidentalModifiers& before,
+                                CAccidentalModifiers& after);
+
+  // Voice slots.
+
+  // Puts the chunk into a slot. A chunk that does not name this event yet is
+  // sent to its own InsertSelfToVE, which links it and calls back. voice -1
+  // takes the first empty slot (written back). False, nothing changed, when
+  // no slot is free or the chosen one is taken or out of range.
+  bool InsertStem(CDurationChunk* chunk, int& voice);
+  // Empties the chunk's slot.
+  void RemoveStem(CDurationChunk* chunk);
+  // The chunk takes slot voice; the chunk that held it moves to
+  // previousVoice (or that slot empties). Both are told their voice.
+  void ChangeStemVoice(CDurationChunk* chunk, int voice, int previousVoice);
+  // New slot i takes old slot order[i]; each moved chunk is told slot i.
+  // An order that is not a permutation of 0..3 is refused (false).
+  bool ReorderVoices(const int* order);
+  // Moves the filled slots down to 0, 1, ... in their order; the chunks'
+  // voice fields stay as they were.
+  void CompressStems();
+  // Stores a voice chunk's identifier in the load-time lists (importers).
+  void AddStemID(unsigned int id, int slot);
+  CDurationChunk* GetStem(int voice) const;
+  int FindStem(const CDurationChunk* chunk) const;
+  bool HasStems() const;
+  int FindFreeVoice() const;
+  bool CanAddVoice(int voice) const;
+  // Filled slots; with stemsOnly only 'stem' chunks.
+  int GetVoicesCount(bool stemsOnly) const;
+  // The chunk of the next filled slot after the given chunk's (the first
+  // filled slot for null); null at the end.
+  CDurationChunk* GetNextStem(const CDurationChunk* chunk) const;
+  CDurationChunk* GetStemByDrawPriority(int priority) const;
+  // The filled slots by ascending draw priority; returns their number.
+  int GetVoiceDrawingOrder(int* out) const;
+  // Largest and smallest duration code; -1 without voices.
+  int GetMaxDur() const;
+  int GetMinDur() const;
+  int GetVoiceTimeDur(int voice, bool nominal) const;
+  // Largest length, smallest non-zero length; 0 without voices.
+  int GetMaxTimeDur(bool nominal) const;
+  int GetMinTimeDur(bool nominal) const;
+
+  // Bounds over the filled slots.
+  int GetRecogPosLeft() const;
+  int GetRecogPosTop() const;
+  int GetRecogPosRight() const;
+  int GetRecogPosBottom() const;
+  int GetUpEnd() const;
+  int GetDownEnd() const;
+  int CalculateLeftSize() const;
+  int CalculateRightSize() const;
+
+  // Neighbouring events on the staff: inside the measure only, or across
+  // the staff's measures; skipGrace passes over grace events. Null without
+  // a measure or at the end.
+  CVerticalEventChunk* GetNextVE(bool inMeasure, bool skipGrace) const;
+  CVerticalEventChunk* GetPrevVE(bool inMeasure, bool skipGrace) const;
+
+  // Lyrics. Lines beyond the vector read as empty.
+  CLyricSyllabe GetLyric(int verse) const;
+  int GetLyricWidth(int verse) const;
+  int GetNumLyricLines() const { return static_cast<int>(m_Lyrics.size()); }
+  int GetNumNonEmptyLyric() const;
+  // Sets a line as one undoable action (the operator's own operation).
+  // False when the verse lies outside what an event can hold.
+  bool SetLyricLine(CScoreOperator* op, int verse, const CLyricSyllabe& syllable);
+  bool SetLyricLine(CScoreOperator* op, int verse, const CString& text, char separator);
+  // Moves the lines from verse on one down and empties verse. False,
+  // nothing changed, when the last line would pass the limit.
+  bool InsertLyricLine(CScoreOperator* op, int verse);
+  // Moves the lines below verse one up; nothing beyond the vector.
+  void RemoveLyricLine(CScoreOperator* op, int verse);
+  // Sets a line without undo. An empty syllable beyond the vector changes
+  // nothing; the vector grows to hold the line, and shrinks past trailing
+  // empty lines when the line set is empty. False, nothing changed, for a
+  // verse outside 0..254.
+  bool SetLyricLineDirect(const CLyricSyllabe& syllable, int verse);
+  // Drops the trailing empty lines.
+  void OptimizeLyric();
+  int GetEditedLyricLine() const { return m_nEditedLyricLine; }
+  void SetEditedLyricLine(int verse) { m_nEditedLyricLine = verse; }
+
+  // Grace notes and time.
+  bool IsGrace() const { return m_bGrace; }
+  void SetGraceDirect(bool grace) { m_bGrace = grace; }
+  void SetGrace(CScoreOperator* op, bool grace);
+  // The grace offset and every voice chunk's lent time become 0.
+  void ResetGraceDurationData();
+  unsigned int GetTimePos() const { return m_nTimePos; }
+  void SetTimePos(unsigned int time) { m_nTimePos = time; }
+  unsigned int GetGraceOffset() const { return m_nGraceOffset; }
+  void SetGraceOffset(unsigned int offset) { m_nGraceOffset = offset; }
+  // The chunk in slot voice keeps voice as its permanent voice; every other
+  // chunk whose permanent voice is not its own slot loses it.
+  void SetPermanentVoice(CScoreOperator* op, int voice);
+
+  // Context on this staff (VE_REFERENCE_OWN) or a neighbouring one.
+  CClefChunk* GetClef(int reference) const;
+  using CVeBaseChunk::GetClef;
+  const CAccidentalModifiers& GetAccidentalModifiers(int reference) const;
+  // The visiting event for the staff above or below, made when missing
+  // (and create is true) in the neighbouring staff's measure. Null for the
+  // own staff, another reference, or without a measure, staff or
+  // neighbouring measure.
+  CVisitingVe* GetVisitingVe(int reference, bool create);
+  // Forgets a visiting event (its destruction calls this).
+  void RemoveVisitingVE(CVisitingVe* visiting);
+  // Reruns the accidental setup of the event's measure and of the measures
+  // of its visiting events.
+  void OnChangeAccidentalPitch();
+
+  // Links.
+  CChunk* GetArpeggio() const { return m_pArpeggio; }
+  // Takes ownership of the arpeggio; the previous one is not destroyed.
+  void SetArpeggio(CChunk* arpeggio) { m_pArpeggio = arpeggio; }
+  CDynaSymbolChunk* GetDyna() const { return m_pDynamic; }
+  void SetDyna(CDynaSymbolChunk* dynamic) { m_pDynamic = dynamic; }
+
+  // Copy marks and selection.
+  // Marks the chunk of the voice and the event; clearOthers unmarks the
+  // other voices.
+  void ToCopyVoice(int voice, bool clearOthers);
+  void ToCopyVoices(const int* voices, int count, bool clearOthers);
+  // The voice chunks that are selected (all of them), in slot order.
+  void FindSelectedChunks(std::list<CChunk*>& out) const;
+  void FindAllChunks(std::list<CChunk*>& out) const;
+  // Ranks the filled slots by recognised left position: draw priority 10
+  // for the leftmost, 11 for the next and so on.
+  void SetupDravingPriorityByRecognition();
+
+ private:
+  // The load-time list of the voices and the arpeggio (list 2).
+  static const int kSubList = 2;
+  static const int kArpeggioSlot = VE_VOICE_COUNT;
+
+  // Recounts the measure's lyric lines: the most lines any of its events
+  // holds.
+  void MeasureLyricLinesChanged();
+  void DestroyVisitingEvents(CScoreObjectList* removed);
+
+  CDurationChunk* m_Voices[VE_VOICE_COUNT];  // owned
+  CChunk* m_pArpeggio;                       // owned
+  unsigned int m_nTimePos;
+  unsigned int m_nGraceOffset;
+  bool m_bGrace;
+  int m_nEditedLyricLine;
+  CVisitingVe* m_pVisitingAbove;
+  CVisitingVe* m_pVisitingBelow;
+  std::vector<CLyricSyllabe> m_Lyrics;
+  CDynaSymbolChunk* m_pDynamic;  // not owned
+};
