@@ -32,7 +32,7 @@ class VoiceEdit : public ::testing::Test {
     RegisterTestVoice();
     CSystemManager* grid = bench.Grid();
     grid->InsertNewSystem(1, 1000, BarlineType(0));
-    grid->InsertNewStaff(0, 0, 1);
+    grid->InsertNewStaff(0u, 0, 1);
     grid->CreateMissingMeasures(1);
     measure = grid->GetSystemRef(1)->GetMeasureRef(1);
     ASSERT_NE(measure, nullptr);
