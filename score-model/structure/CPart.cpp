@@ -335,9 +335,28 @@ void CPart::SetupIdents(CScoreOperator* op, int indent) {
   }
 }
 
-void CPart::SetupSpacing(CScoreOperator* op, int distance, int, int) {
-  for (int i = 0; i < m_pSystemManager->GetNumOfSystems(); ++i)
-    m_pSystemManager->GetSystemRef(static_cast<unsigned long>(i))->SetFavouriteSystemParam(op, SYSTEM_DISTANCE, distance);
+void CPart::SetupSpacing(CScoreOperator* op, int distance, int a, int b) {
+  for (int i = 0; i < m_pSystemManager->GetNumOfSystems(); ++i) {
+    CSystem* bar = m_pSystemManager->GetSystemRef(static_cast<unsigned long>(i));
+    bar->SetFavouriteSystemParam(op, SYSTEM_DISTANCE, distance);
+    for (int s = 0; s < bar->GetNumOfMeasures(); ++s) {
+      CMeasure* measure = bar->GetMeasureRef(s);
+      if (measure != nullptr)
+        measure->SetFavouriteDistances(op, a, b, measure->GetFavouriteMeasureParam(MEASURE_LINE_DISTANCE));
+    }
+  }
+}
+
+void CPart::SetupLineDistances(CScoreOperator* op, int d) {
+  for (int i = 0; i < m_pSystemManager->GetNumOfSystems(); ++i) {
+    CSystem* bar = m_pSystemManager->GetSystemRef(static_cast<unsigned long>(i));
+    for (int s = 0; s < bar->GetNumOfMeasures(); ++s) {
+      CMeasure* measure = bar->GetMeasureRef(s);
+      if (measure != nullptr)
+        measure->SetFavouriteDistances(op, measure->GetFavouriteMeasureParam(MEASURE_TOP_DISTANCE),
+                                       measure->GetFavouriteMeasureParam(MEASURE_BOTTOM_DISTANCE), d);
+    }
+  }
 }
 
 namespace {
@@ -369,6 +388,10 @@ CStaff* CPart::CreateNewStaff(CScoreOperator* op, int position, STAFF_TYPE type,
   CStaff* staff = nullptr;
   if (CScoreAtomOperation::ExecuteThrough(op, new COpStaffIns(this, position, id, type)))
     staff = m_pSystemManager->CreateMeasuresForNewStaff(op, id, reference);
+  if (staff != nullptr) {
+    for (int i = 0; i < staff->GetNumOfMeasures(); ++i)
+      if (CMeasure* measure = staff->GetMeasure(i)) measure->Show(op, false);
+  }
   op->FinishOperation();
   return staff;
 }

@@ -153,9 +153,11 @@ class CPart : public CScoreObject {
   // Left indent := indent on the first bar and 0 on the others; right
   // indent := 0 on every bar.
   void SetupIdents(CScoreOperator* op, int indent);
-  // The system distance of every bar := distance. The measures' own
-  // distances (a, b) wait for the measures' spacing.
+  // The system distance of every bar := distance, and every measure's top
+  // and bottom distances := a and b (its line distance stays).
   void SetupSpacing(CScoreOperator* op, int distance, int a, int b);
+  // Every measure's line distance := d (its top and bottom distances stay).
+  void SetupLineDistances(CScoreOperator* op, int d);
   // Reduces the part to one empty bar on one staff, records (with an undo
   // history) its templates, name and title flags as they must come back,
   // takes the part out of the score and finishes the operation the caller
@@ -163,8 +165,9 @@ class CPart : public CScoreObject {
   // is destroyed: the caller must not use it afterwards.
   void Delete(CScoreOperator* op);
   // One action adding a staff of type at position, with a measure in every
-  // bar; answers the staff. The model staff's measure properties and the
-  // bracketing of the new staff wait for the staves' bracketing.
+  // bar modelled on the reference staff's (none: default), all of them
+  // hidden; answers the staff. The bracketing of the new staff waits for the
+  // staves' bracketing.
   CStaff* CreateNewStaff(CScoreOperator* op, int position, STAFF_TYPE type, CStaff* reference);
   // The grid's.
   void DeleteSelected(CScoreOperator* op);

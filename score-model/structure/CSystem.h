@@ -138,8 +138,7 @@ class CSystem : public CScoreObject {
   // Favourite width := width (at least 1).
   void Resize(CScoreOperator* op, int width);
   // Layout parameters 0 to 4 and the width := percent * value / 100,
-  // truncated toward zero. The measures keep their spacing: they carry none
-  // yet.
+  // truncated toward zero; then each measure is scaled.
   void Scale(CScoreOperator* op, int percent);
   // Records what undoing a removal must restore: the bar's width and both
   // barlines' styles, each set to its present value. (Time signatures and
