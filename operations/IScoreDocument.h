@@ -7,10 +7,12 @@
 #include "framework/foundation/WinTypes.h"
 
 class CMidi;
+class CObject;
 class CQVFLoader;
 class CQVFSaver;
 class CScore;
 class CScoreIdGenerator;
+class CScoreOperator;
 class IPropertiesOwner;
 
 class IScoreDocument {
@@ -29,6 +31,17 @@ class IScoreDocument {
 
   // The document's identifier generator; null for a document without one.
   virtual CScoreIdGenerator* GetIDGen() { return nullptr; }
+  // The document's own operator for undoable edits; null without one.
+  virtual CScoreOperator* GetOperator() { return nullptr; }
+  // Tells the document's MIDI views what changed in the MIDI model: the
+  // hint code (a HINT_TYPE) and the hint object describing it.
+  virtual void UpdateMidiViews(void* sender, long hintCode, CObject* hint) {
+    (void)sender;
+    (void)hintCode;
+    (void)hint;
+  }
+  // The document's record switch for MIDI playback.
+  virtual bool IsRecordChecked() const { return false; }
   // The document's typed properties, written inside the score record; null
   // when the document keeps none.
   virtual IPropertiesOwner* GetDocProperties() { return nullptr; }

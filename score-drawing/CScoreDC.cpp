@@ -22,3 +22,18 @@ const CDCStaffInfo* CScoreDC::CurrentStaffInfo() const {
   if (m_nCurStaff < 0 || static_cast<size_t>(m_nCurStaff) >= staves.size()) return nullptr;
   return &staves[m_nCurStaff];
 }
+
+void CScoreDC::RestoreX() {
+  if (m_xStack.empty()) return;
+  m_nOriginX = m_xStack.back();
+  m_xStack.pop_back();
+}
+
+// The colours and the barline and jump-symbol drawing come with the music
+// font; until then these calls draw nothing.
+void CScoreDC::SetDefaultColor(unsigned long, int, unsigned long) {}
+void CScoreDC::RestoreColor(int) {}
+void CScoreDC::DrawBarline(int, bool, bool) {}
+void CScoreDC::DrawBarlineNumber(int) {}
+void CScoreDC::DrawBarlineAltRepeat(bool, bool, unsigned long, bool) {}
+void CScoreDC::DrawJumpSymbol(int, int, int) {}

@@ -52,6 +52,27 @@ class CScoreDC : public CDC {
   int GetCurrentPage() const { return m_nCurPage; }
   int GetCurrentStaffIndex() const { return m_nCurStaff; }
 
+  // ---- The x-origin stack: a caller that moves the origin for a while
+  // pushes it first (PushX), and RestoreX takes the last one pushed back.
+  void SetOriginX(int x) { m_nOriginX = x; }
+  void PushX() { m_xStack.push_back(m_nOriginX); }
+  // Nothing when nothing was pushed.
+  void RestoreX();
+
+  // ---- Colour of a chunk: SetDefaultColor chooses pen, brush and text
+  // colour from the draw flags (1 selected, 2 highlighted, 16 hidden) and
+  // the voice; each call is balanced by RestoreColor(1).
+  virtual void SetDefaultColor(unsigned long flags, int voice, unsigned long colour);
+  virtual void RestoreColor(int levels);
+
+  // ---- Barlines and jump symbols, at the drawing origin of the current
+  // staff. style: the barline's drawing style (0 none ... 8); kind: the jump
+  // symbol's kind (0 ... 12); pos: a pitchEx position.
+  virtual void DrawBarline(int style, bool atLineStart, bool atLineEnd);
+  virtual void DrawBarlineNumber(int number);
+  virtual void DrawBarlineAltRepeat(bool atLineStart, bool atLineEnd, unsigned long endings, bool closes);
+  virtual void DrawJumpSymbol(int x, int pos, int kind);
+
  protected:
   // The staff record of the current place; null when there is none.
   const CDCStaffInfo* CurrentStaffInfo() const;
@@ -63,4 +84,5 @@ class CScoreDC : public CDC {
   std::map<void*, std::pair<int, int>> m_staffMap;
   std::vector<CDCPageInfo> m_pages;  // in calculation order
   int m_nOriginX;
+  std::vector<int> m_xStack;  // origins pushed by PushX
 };

@@ -19,6 +19,7 @@
 #include <new>
 #include <type_traits>
 
+#include "framework/foundation/CArchive.h"
 #include "framework/foundation/CObject.h"
 #include "framework/foundation/CPlex.h"
 
@@ -40,6 +41,14 @@ class CArray : public CObject {
   void SetSize(int nNewSize, int nGrowBy = -1);
   // Moves the elements into a block of exactly their number (none when 0).
   void FreeExtra();
+  // Archives the element count only: storing writes it, loading reads it
+  // and sizes the array to it. The elements are not archived.
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring())
+      ar.WriteCount(static_cast<DWORD>(m_nElements));
+    else
+      SetSize(static_cast<int>(ar.ReadCount()), -1);
+  }
   void RemoveAll() { SetSize(0, -1); }
 
   // Element access: the index must lie within the array.

@@ -11,4 +11,9 @@ class CObList : public CList<CObject*, CObject*> {
  public:
   // nBlockSize: nodes per allocated block (a value below 1 becomes 10).
   explicit CObList(int nBlockSize = 10) : CList<CObject*, CObject*>(nBlockSize) {}
+
+  // Storing: the count, then each object from head to tail (WriteObject).
+  // Loading: the count, then that many objects (ReadObject, any class)
+  // appended at the tail.
+  void Serialize(CArchive& ar) override;
 };

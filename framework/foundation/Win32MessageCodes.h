@@ -119,3 +119,10 @@ enum : unsigned {
   ID_EDIT_CUT = 57635, ID_EDIT_PASTE = 57637, ID_EDIT_SELECT_ALL = 57642, ID_EDIT_UNDO = 57643,
   ID_EDIT_REDO = 57644,
 };
+
+// The document commands of the File menu and the print command the shell
+// sends for printing a file.
+enum : unsigned {
+  ID_FILE_NEW = 57600, ID_FILE_OPEN = 57601, ID_FILE_CLOSE = 57602, ID_FILE_SAVE = 57603,
+  ID_FILE_SAVE_AS = 57604, ID_FILE_PRINT_DIRECT = 57608,
+};

@@ -18,7 +18,7 @@ CSize CControlBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
 
 void CControlBar::DelayShow(BOOL bShow) {
   m_nStateFlags &= ~(delayHide | delayShow);
-  const bool visible = (GetStyle() & WS_VISIBLE) != 0;
+  const bool visible = IsWindowVisible() != FALSE;
   if (bShow && !visible) m_nStateFlags |= delayShow;
   if (!bShow && visible) m_nStateFlags |= delayHide;
 }
@@ -26,7 +26,7 @@ void CControlBar::DelayShow(BOOL bShow) {
 BOOL CControlBar::IsVisible() const {
   if (m_nStateFlags & delayHide) return FALSE;
   if (m_nStateFlags & delayShow) return TRUE;
-  return (GetStyle() & WS_VISIBLE) != 0;
+  return IsWindowVisible();
 }
 
 CFrameWnd* CControlBar::GetDockingFrame() const {

@@ -27,7 +27,7 @@ class CControlBar : public CWnd {
   // hide pending when hiding a visible one.
   virtual void DelayShow(BOOL bShow);
   // FALSE while a hide is pending, TRUE while a show is pending, else the
-  // window's visibility style.
+  // whether the window is visible.
   virtual BOOL IsVisible() const;
   virtual BOOL IsDockBar() const { return FALSE; }
   BOOL IsFloating() const { return FALSE; }

@@ -218,6 +218,12 @@ class CFrameWnd : public CWnd {
   void LoadBarState(LPCSTR lpszProfileName);
   DWORD CanDock(RECT, DWORD, CWnd** = nullptr) { return 0; }
 
+  // The first steps of the command fallback route for a WM_COMMAND record
+  // no window took: the active view of the main frame's active frame (its
+  // window procedure), that frame's active document (ProcessCommand), the
+  // active frame itself. The first non-zero answer, else 0.
+  static LRESULT RouteCommandToActiveFrame(const MSG* pMsg);
+
   // ---- Arrangement of all frames ----
   static void CascadeFrames();
   static void TileFrames();

@@ -110,7 +110,7 @@ LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
 
 void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* pCmdUI) {
   if (CControlBar* bar = GetControlBar(pCmdUI->m_nID))
-    pCmdUI->SetCheck((bar->GetStyle() & WS_VISIBLE) != 0);
+    pCmdUI->SetCheck(bar->IsWindowVisible() != FALSE);
   else
     pCmdUI->m_bContinueRouting = TRUE;
 }
@@ -118,7 +118,7 @@ void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* pCmdUI) {
 BOOL CFrameWnd::OnBarCheck(UINT nID) {
   CControlBar* bar = GetControlBar(nID);
   if (!bar) return FALSE;
-  ShowControlBar(bar, (bar->GetStyle() & WS_VISIBLE) == 0, FALSE);
+  ShowControlBar(bar, !bar->IsWindowVisible(), FALSE);
   return TRUE;
 }
 
@@ -252,4 +252,18 @@ bool AfxRegisterFrameHandlers() {
     return true;
   }();
   return registered;
+}
+
+// ---- The command fallback route -----------------------------------------------------
+
+LRESULT CFrameWnd::RouteCommandToActiveFrame(const MSG* pMsg) {
+  CWnd* main = AfxGetMainWnd();
+  if (!pMsg || !main || !main->IsFrameWnd()) return 0;
+  CFrameWnd* active = static_cast<CFrameWnd*>(main)->GetActiveFrame();
+  if (!active) return 0;
+  if (CView* view = active->GetActiveView())
+    if (LRESULT r = AfxCallWndProc(view, view->m_hWnd, pMsg->message, pMsg->wParam, pMsg->lParam)) return r;
+  // The main window's own turn comes next on the route.
+  if (active == main) return 0;
+  return AfxCallWndProc(active, active->m_hWnd, pMsg->message, pMsg->wParam, pMsg->lParam);
 }

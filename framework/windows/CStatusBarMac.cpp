@@ -14,7 +14,7 @@ BOOL CStatusBarMac::Create(CWnd* pParent, int nPaneCount) {
   if (!window) return FALSE;
   plat::View* v = plat::View::create(window->contentView(), plat::makeRect(0, 0, 20, 20));
   if (!v) return FALSE;
-  v->setID(plat::ViewID{0, int32_t(AFX_IDW_STATUS_BAR)});
+  v->setID(plat::ViewID{plat::fourCC("View"), int32_t(AFX_IDW_STATUS_BAR)});
   m_hWnd = m_hView = HandleOf(v->handle());
   m_hWindow = HandleOf(window->handle());
   m_bOwnsHandle = true;

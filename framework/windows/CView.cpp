@@ -125,7 +125,7 @@ void CView::PostNcDestroy() { delete this; }
 // ---- Commands ----------------------------------------------------------------------
 
 BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
-  if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
   if (!m_pDocument) return FALSE;
   CPushRoutingView push(this);
   return DocumentOnCmdMsg(nID, nCode, pExtra, pHandlerInfo);

@@ -1,10 +1,13 @@
-// CView: the steps that reach the view's document. The document class
-// answers them once it is built; until then a view joins no document and
-// routes no command past its own map.
+// CView: the steps that reach the view's document.
+#include "framework/windows/CDocument.h"
 #include "framework/windows/CView.h"
 
-void CView::AddToDocument(CDocument* pDoc) { m_pDocument = pDoc; }
+void CView::AddToDocument(CDocument* pDoc) { pDoc->AddView(this); }
 
-void CView::RemoveFromDocument() { m_pDocument = nullptr; }
+void CView::RemoveFromDocument() {
+  if (m_pDocument != nullptr) m_pDocument->RemoveView(this);
+}
 
-BOOL CView::DocumentOnCmdMsg(UINT, int, void*, AFX_CMDHANDLERINFO*) { return FALSE; }
+BOOL CView::DocumentOnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  return m_pDocument != nullptr && m_pDocument->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}

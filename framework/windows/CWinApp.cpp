@@ -6,6 +6,9 @@
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/CConverter.h"
 #include "framework/drawing/CDC.h"
+#include "framework/windows/CDocManager.h"
+#include "framework/windows/CRecentFileList.h"
+#include "framework/windows/CDocTemplate.h"
 #include "framework/windows/CWnd.h"
 #include "framework/windows/Win32Messages.h"
 #include "framework/windows/Win32Windows.h"
@@ -17,6 +20,9 @@ IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
 BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
   ON_COMMAND(ID_APP_EXIT, OnAppExit)
+  ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFileMenu)
+  {WM_COMMAND, CN_COMMAND, UINT(ID_FILE_MRU_FILE1), UINT(ID_FILE_MRU_FILE16), AfxSigCmd_EX,
+   AFX_PMSG_CAST(BOOL (CCmdTarget::*)(UINT), &ThisClass::OnOpenRecentFile)},
   ON_MAC_EVENT(WM_MAC_MESSAGERECEIVED)
   ON_MAC_EVENT(WM_MAC_APPACTIVATED)
 END_MESSAGE_MAP()
@@ -47,13 +53,23 @@ CWinApp::~CWinApp() {
     AfxSetDoMessageBoxHandler(nullptr);
   }
   CWinApp::RemoveHandlers();
+  delete m_pDocManager;
+  delete m_pRecentFileList;
   std::free(m_pszAppName);
   CConverter::CleanUp();
 }
 
 BOOL CWinApp::InitApplication() {
   // Document templates registered during static initialisation join the
-  // document manager here once there is one.
+  // document manager here.
+  if (m_pDocManager == nullptr && CDocManager::pStaticDocManager != nullptr) {
+    m_pDocManager = CDocManager::pStaticDocManager;
+    CDocManager::pStaticDocManager = nullptr;
+  }
+  if (m_pDocManager != nullptr)
+    m_pDocManager->AddDocTemplate(nullptr);
+  else
+    CDocManager::bStaticInit = FALSE;
   LoadSysPolicies();
   return TRUE;
 }
@@ -80,7 +96,9 @@ int CWinApp::Run() {
 BOOL CWinApp::OnIdle(LONG lCount) {
   if (lCount <= 0) {
     CWinThread::OnIdle(lCount);
-    // Each document template idles here once the document manager exists.
+    if (m_pDocManager != nullptr)
+      for (POSITION pos = m_pDocManager->GetFirstDocTemplatePosition(); pos != nullptr;)
+        m_pDocManager->GetNextDocTemplate(pos)->OnIdle();
     return TRUE;
   }
   if (lCount == 1) CWinThread::OnIdle(1);
@@ -89,6 +107,7 @@ BOOL CWinApp::OnIdle(LONG lCount) {
 
 int CWinApp::ExitInstance() {
   RemoveHandlers();
+  SaveStdProfileSettings();
   return 0;
 }
 
@@ -110,9 +129,6 @@ void CWinApp::RemoveHandlers() {
   }
 }
 
-CObject* CWinApp::OpenDocumentFile(LPCSTR) { return nullptr; }
-BOOL CWinApp::SaveAllModified() { return TRUE; }
-void CWinApp::CloseAllDocuments(BOOL) {}
 
 int CWinApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt) {
   return AfxDefaultDoMessageBox(lpszPrompt, nType, nIDPrompt, m_pszAppName);

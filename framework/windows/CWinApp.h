@@ -5,12 +5,18 @@
 // quit request unless a modal loop runs or the user cancels.
 #pragma once
 
+#include "framework/foundation/CPlex.h"
 #include "framework/foundation/CString.h"
 #include "framework/windows/CWinThread.h"
 #include "platform/events/AppleEvents.h"
 
+class CCmdUI;
 class CCommandLineInfo;
 class CDC;
+class CDocManager;
+class CDocument;
+class CDocTemplate;
+class CRecentFileList;
 
 class CWinApp : public CWinThread {
   DECLARE_DYNAMIC(CWinApp)
@@ -28,11 +34,37 @@ class CWinApp : public CWinThread {
   void InstallHandlers() override;
   void RemoveHandlers() override;
 
-  // Opens a document; without a document manager nothing opens (null).
-  virtual CObject* OpenDocumentFile(LPCSTR lpszFileName);
-  // Asks to save modified documents; FALSE when the user cancelled.
+  // ---- Documents (CWinAppDocuments.cpp): forwarded to the document
+  // manager, which the first AddDocTemplate makes ----
+  // Opens a document; the base manager opens nothing (null): the
+  // application overrides this to pick the template.
+  virtual CDocument* OpenDocumentFile(LPCSTR lpszFileName);
+  // Asks to save modified documents; FALSE when the user cancelled (TRUE
+  // without a manager).
   virtual BOOL SaveAllModified();
   virtual void CloseAllDocuments(BOOL bEndSession);
+  void AddDocTemplate(CDocTemplate* pTemplate);
+  POSITION GetFirstDocTemplatePosition() const;
+  CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
+  int GetOpenDocumentCount();
+  BOOL DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                        CDocTemplate* pTemplate);
+  void RegisterShellFileTypes(BOOL bCompat = FALSE);
+  void UnregisterShellFileTypes();
+  virtual BOOL OnDDECommand(LPSTR lpszCommand);
+  // The recent-file list: the path joins it (when there is a list).
+  virtual void AddToRecentFileList(LPCSTR lpszPathName);
+  virtual void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
+  // Opens the recent file of the command (ID_FILE_MRU_FILE1 + index); an
+  // entry that does not open leaves the list; an index past the list is
+  // ignored. Always handled.
+  virtual BOOL OnOpenRecentFile(UINT nID);
+  // With a count above 0 a recent-file list of that many entries reads
+  // itself from the profile; then the preview page count is read.
+  void LoadStdProfileSettings(UINT nMaxMRU = 4);
+  void SaveStdProfileSettings();
+  // Carries out the start-up request of the command line.
+  BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
   virtual int DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt);
   virtual void OnAppExit();
   virtual void OnAppActivated();
@@ -60,8 +92,9 @@ class CWinApp : public CWinThread {
   virtual void WinHelp(DWORD_PTR, UINT = 1) {}
   virtual void HtmlHelp(DWORD_PTR, UINT = 0x000F) {}
   virtual void WinHelpInternal(DWORD_PTR, UINT = 1) {}
-  virtual void OnFileNew() {}
-  virtual void OnFileOpen() {}
+  // The document manager's New and Open (nothing without a manager).
+  virtual void OnFileNew();
+  virtual void OnFileOpen();
   virtual void OnContextHelp() {}
   virtual void OnHelp() {}
   virtual void OnHelpIndex() {}
@@ -96,9 +129,14 @@ class CWinApp : public CWinThread {
 
   char* m_pszAppName;
   int m_nCmdShow;
+  CDocManager* m_pDocManager = nullptr;          // owned
+  CRecentFileList* m_pRecentFileList = nullptr;  // owned
+  CCommandLineInfo* m_pCmdInfo = nullptr;        // the command line being processed
+  int m_nNumPreviewPages = 0;
 
  private:
   bool m_odocInstalled = false;
+  int m_nDDECmdShow = 0;  // the show command a shell conversation holds back
 };
 
 // The body of the program's main: installs the quit handler, runs

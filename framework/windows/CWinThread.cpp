@@ -7,6 +7,7 @@
 #include "framework/foundation/CException.h"
 #include "framework/foundation/CString.h"
 #include "framework/foundation/Win32Keyboard.h"
+#include "framework/windows/CFrameWnd.h"
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/CWnd.h"
 #include "framework/windows/Win32Messages.h"
@@ -207,7 +208,17 @@ BOOL CWinThread::OnIdle(LONG lCount) {
     AfxCallWndProc(main, main->m_hWnd, WM_IDLEUPDATECMDUI, 1, 0);
     main->SendMessageToDescendants(WM_IDLEUPDATECMDUI, 1, 0, TRUE, TRUE);
   }
-  // Step 2, the other frames of the frame list (hidden, shown and updated
-  // by their pending show command), joins here with the frame classes.
+  // The other frames: a pending hide or show is carried out, and the
+  // visible ones (and those about to show) update their bars and menus.
+  for (CFrameWnd* frame = CFrameWnd::sm_pFirstFrameWnd; frame; frame = frame->m_pNextFrameWnd) {
+    if (frame == main || !frame->m_hWnd) continue;
+    if (frame->m_nShowDelay == SW_HIDE) frame->ShowWindow(SW_HIDE);
+    if (frame->IsWindowVisible() || frame->m_nShowDelay >= 0) {
+      AfxCallWndProc(frame, frame->m_hWnd, WM_IDLEUPDATECMDUI, 1, 0);
+      frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, 1, 0, TRUE, TRUE);
+      if (frame->m_nShowDelay > 0) frame->ShowWindow(frame->m_nShowDelay);
+    }
+    frame->m_nShowDelay = -1;
+  }
   return lCount < 0;
 }

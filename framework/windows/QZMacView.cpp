@@ -9,6 +9,7 @@
 #include "framework/windows/CStatusBarMac.h"
 #include "framework/windows/CView.h"
 #include "framework/windows/CWnd.h"
+#include "platform/windows/Handles.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 
@@ -17,24 +18,14 @@ namespace {
 constexpr plat::FourCC kViewKind = plat::fourCC("TtsV");
 constexpr plat::FourCC kStatusBarKind = plat::fourCC("TStB");
 
-// Device contexts of a view's window object draw with the opacity its
-// hosting view keeps.
-BOOL ViewOpacity(CWnd* pWnd, float* pAlpha) {
-  plat::View* view = pWnd ? pWnd->PlatformView() : nullptr;
-  if (!view || !pAlpha) return FALSE;
-  size_t size = 0;
-  float alpha = 1.0f;
-  if (plat::getViewData(view, kHostOpacityTag, sizeof alpha, &alpha, &size) != plat::kNoErr) return FALSE;
-  *pAlpha = alpha;
-  return TRUE;
-}
+// The opacity lives with the view's handle ('ORKN'/'MVTr', the float's
+// bits), where the device contexts of the view's window object read it.
+constexpr plat::FourCC kCreator = plat::fourCC("ORKN");
 
-void InstallOpacityHook() {
-  static const bool installed = [] {
-    CDC::sm_pfnGetViewOpacity = ViewOpacity;
-    return true;
-  }();
-  (void)installed;
+void StoreOpacity(plat::View* view, float alpha) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &alpha, sizeof bits);
+  plat::setProperty(view->handle(), kCreator, kHostOpacityTag, intptr_t(bits));
 }
 
 }  // namespace
@@ -98,9 +89,9 @@ int32_t QZMacHostView::CreateHosting(plat::View** outView, QZMacHostView* subcla
 QZMacView::QZMacView() : QZMacHostView({kViewKind, kViewKind, true, true, true}), m_opacity(1.0f) {}
 
 int32_t QZMacView::Create(plat::View** outView, CView* owner, const plat::Rect& frame, plat::Window* window) {
-  InstallOpacityHook();
   int32_t err = CreateHosting(outView, new QZMacView, owner, frame, window);
   if (err != plat::kNoErr) return err;
+  StoreOpacity(*outView, 1.0f);
   (*outView)->setFocusOnClick(true);
   return plat::kNoErr;
 }
@@ -114,6 +105,11 @@ float QZMacView::OpacityOf(plat::View* view) {
 
 int32_t QZMacView::getData(plat::FourCC tag, size_t size, void* data, size_t* outSize) {
   if (tag != kHostOpacityTag) return QZMacHostView::getData(tag, size, data, outSize);
+  intptr_t bits = 0;
+  if (view() && plat::getProperty(view()->handle(), kCreator, kHostOpacityTag, &bits)) {
+    const uint32_t word = uint32_t(bits);
+    std::memcpy(&m_opacity, &word, sizeof m_opacity);
+  }
   if (data && size == sizeof m_opacity) std::memcpy(data, &m_opacity, sizeof m_opacity);
   if (outSize) *outSize = 4;
   return plat::kNoErr;
@@ -121,7 +117,10 @@ int32_t QZMacView::getData(plat::FourCC tag, size_t size, void* data, size_t* ou
 
 int32_t QZMacView::setData(plat::FourCC tag, size_t size, const void* data) {
   if (tag != kHostOpacityTag) return QZMacHostView::setData(tag, size, data);
-  if (data && size >= sizeof m_opacity) std::memcpy(&m_opacity, data, sizeof m_opacity);
+  if (data && size >= sizeof m_opacity) {
+    std::memcpy(&m_opacity, data, sizeof m_opacity);
+    if (view()) StoreOpacity(view(), m_opacity);
+  }
   return plat::kNoErr;
 }
 
@@ -131,7 +130,6 @@ QZMacStatusBar::QZMacStatusBar() : QZMacHostView({kStatusBarKind, kStatusBarKind
 
 int32_t QZMacStatusBar::Create(plat::View** outView, CStatusBarMac* owner, const plat::Rect& frame,
                                plat::Window* window) {
-  InstallOpacityHook();
   int32_t err = CreateHosting(outView, new QZMacStatusBar, owner, frame, window);
   if (err != plat::kNoErr) return err;
   (*outView)->setFocusOnClick(true);

@@ -1,6 +1,7 @@
 #include "framework/windows/Win32Messages.h"
 
 #include "framework/foundation/CConverter.h"
+#include "framework/windows/CFrameWnd.h"
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/CWnd.h"
 #include "framework/windows/Win32Windows.h"
@@ -96,8 +97,9 @@ LRESULT DispatchMessage(const MSG* msg) {
     }
   }
   if (msg->message != WM_COMMAND) return 0;
-  // The command route after the frames' own (the frame classes add the
-  // active frame, its view and its document in front of these).
+  // The command route after the windows' own: the main frame's active
+  // frame with its view and document, the main window, the application.
+  if (LRESULT r = CFrameWnd::RouteCommandToActiveFrame(msg)) return r;
   if (CWnd* main = AfxGetMainWnd())
     if (LRESULT r = AfxCallWndProc(main, main->m_hWnd, msg->message, msg->wParam, msg->lParam)) return r;
   if (CWinApp* app = AfxGetApp())

@@ -97,6 +97,11 @@ bool IsFolder(const char* path) {
   return path && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsRegularFile(const char* path) {
+  struct stat st;
+  return path && stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool IsReadable(const char* path) { return path && access(path, R_OK) == 0; }
 bool IsWritable(const char* path) { return path && access(path, W_OK) == 0; }
 

@@ -29,6 +29,8 @@ bool GetFileInfo(const char* path, FileInfo& info);
 
 bool PathExists(const char* path);
 bool IsFolder(const char* path);
+// A plain file (links followed): not a folder, device, pipe or socket.
+bool IsRegularFile(const char* path);
 bool IsReadable(const char* path);
 bool IsWritable(const char* path);
 

@@ -7,9 +7,10 @@
 namespace plat {
 
 // Opens the file at `path` (an absolute path, or one relative to the current
-// folder) with the desktop's default application. False when the path cannot
-// be turned into a file address or no application could be started. No
-// shell or command line is involved: the path travels as a file address.
+// folder) with the desktop's opener, xdg-open, started with the file's
+// absolute path as its one argument (so that no path is taken for an option
+// and nothing in it is interpreted). False when the path is empty or the
+// opener could not be started; the opener is not waited for.
 bool OpenWithDefaultApplication(const std::string& path);
 
 }  // namespace plat

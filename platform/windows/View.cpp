@@ -28,6 +28,35 @@ void sendControlEvent(View* v, uint32_t kind) {
 
 }  // namespace
 
+// A window's content view: a fixed container that asks for no minimum size,
+// so that the views inside never keep the window from shrinking (they are
+// clipped, and laid out again by the window's owner).
+struct ContentFixed {
+  GtkFixed parent;
+};
+struct ContentFixedClass {
+  GtkFixedClass parent_class;
+};
+G_DEFINE_TYPE(ContentFixed, content_fixed, GTK_TYPE_FIXED)
+
+static void content_fixed_get_preferred_width(GtkWidget* widget, gint* minimum, gint* natural) {
+  GTK_WIDGET_CLASS(content_fixed_parent_class)->get_preferred_width(widget, minimum, natural);
+  *minimum = 0;
+}
+
+static void content_fixed_get_preferred_height(GtkWidget* widget, gint* minimum, gint* natural) {
+  GTK_WIDGET_CLASS(content_fixed_parent_class)->get_preferred_height(widget, minimum, natural);
+  *minimum = 0;
+}
+
+static void content_fixed_class_init(ContentFixedClass* klass) {
+  GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
+  widget->get_preferred_width = content_fixed_get_preferred_width;
+  widget->get_preferred_height = content_fixed_get_preferred_height;
+}
+
+static void content_fixed_init(ContentFixed*) {}
+
 bool WindowGlue::isLayerView(GtkWidget* widget) {
   return g_object_get_data(G_OBJECT(widget), kViewKey) != nullptr;
 }
@@ -41,7 +70,7 @@ View* WindowGlue::makeView(Window* window, View* superview, const Rect& frame) {
   v->m_target = EventTarget::create(EventTarget::kView, v);
   v->m_target->setParent(superview ? superview->m_target : window->target());
 
-  GtkWidget* w = gtk_fixed_new();
+  GtkWidget* w = superview ? gtk_fixed_new() : GTK_WIDGET(g_object_new(content_fixed_get_type(), nullptr));
   gtk_widget_set_has_window(w, TRUE);
   g_object_set_data(G_OBJECT(w), kViewKey, v);
   gtk_widget_add_events(w, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
@@ -146,6 +175,9 @@ void View::setFrame(const Rect& frame) {
     GtkWidget* w = GTK_WIDGET(m_widget);
     gtk_widget_set_size_request(w, std::max(0, int(frame.size.width)), std::max(0, int(frame.size.height)));
     gtk_fixed_move(GTK_FIXED(m_super->m_widget), w, int(frame.origin.x), int(frame.origin.y));
+    // A view hidden and shown again around the change (MoveWindow) would
+    // otherwise keep its old allocation.
+    gtk_widget_queue_resize(w);
   }
   uint32_t attributes = 0;
   if (previous.size.width != frame.size.width || previous.size.height != frame.size.height)

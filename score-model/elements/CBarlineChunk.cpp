@@ -254,10 +254,6 @@ void CBarlineChunk::SaveSubChunks(CQVFSaver& saver, bool flag) {
   for (CJumpChunk* jump : m_Jumps) jump->Save(saver, flag);
 }
 
-// The drawing of barlines belongs to the laid-out lines, which do not exist
-// yet: nothing is drawn.
-void CBarlineChunk::Draw(CScoreDC*, CStaffRect*, unsigned long, bool) {}
-
 unsigned int CBarlineChunk::GetMainCommand(CStaffRect*) { return kStyleCommands[ValidStyle(m_nStyle)]; }
 
 // Editing through the score operator.

@@ -21,6 +21,7 @@ class ClipboardData;
 class CJumpChunk;
 class CPart;
 class CPasteAssociationsMap;
+class ILaidOutLine;
 class CSystem;
 
 // Drawing styles: 0 none, 1 single, 2 double thin, 3 end of piece, 4 start
@@ -154,11 +155,38 @@ class CBarlineChunk : public CChunk {
   void PrepareLoadData() override;
   void SaveContents(CQVFSaver& saver, bool flag) override;
   void SaveSubChunks(CQVFSaver& saver, bool flag) override;
-  void Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bool all) override;
   unsigned int GetMainCommand(CStaffRect* rect) override;
   bool IsOperationRealizable(CStaffRect* rect, int operation, unsigned int command, unsigned long flags) override;
 
+  // ---- Drawing, hit-testing and dragging (CBarlineChunkDrawing.cpp)
+  // Draws the barline once through all staves of its laid-out line: only
+  // the rectangle on the line's last staff draws, unless all is set (then
+  // the attached jump symbols on the rectangle's staff draw too). The style
+  // is drawn at the rectangle's anchor, then the bar number and the volta.
+  void Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bool all) override;
+  // One edit point at the anchor on the top line, unless the rectangle
+  // opens a line or is a line-start repeat: kind 2 (the whole line's
+  // widths) at a line end, else kind 4 (the two bars' widths).
+  void CreateEditShapePoints(CRectManager<CEditShapePoint>* pool, std::list<int>& points,
+                             CStaffRect* rect) override;
+  // The hit rectangles of the attached jump symbols
+  // (CJumpChunk::CalculateRectangles with the same arguments).
+  void CalculateJumpsRectangles(CRectManager<CStaffRect>* pool, int x, std::list<int>& rects, int unit,
+                                bool lineStart, bool lineEnd);
+  // True when one of the barline's rectangles opens a laid-out line; that
+  // rectangle's line goes to line when given.
+  bool IsFirstInQVFSystem(ILaidOutLine** line) const;
+  // The edit point was dragged to x: the barline's rectangle on the point's
+  // staff moves by dx = x - its anchor, kept so that both bars stay at least
+  // one unit wide. Point kind 2 changes the widths of the whole line, kind 4
+  // moves the width from one bar to the other. The layout then no longer
+  // follows the scanned pages.
+  void RealizeMoveTo(CEditShapePoint* point, int x, int y, CScoreOperator* op) override;
+
  private:
+  // The bar number drawn at this barline, or 0 for none.
+  int NumberToShow(bool lineStart, bool lineEnd) const;
+
   CSystem* m_pClosedSystem;
   CSystem* m_pOpenedSystem;
   CPart* m_pPart;

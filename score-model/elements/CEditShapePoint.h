@@ -17,7 +17,7 @@ class CEditShapePoint {
   CEditShapePoint();
 
   // Called by the pool when it hands the index out: no staff, no owner,
-  // unpaired.
+  // unpaired, no flags.
   void Initialize(CRectManager<CEditShapePoint>* pool, int index);
   // Stores the position, the move type, the owner and the kind, and the owner
   // records the point (AddEditShapePoint).
@@ -39,6 +39,9 @@ class CEditShapePoint {
   int GetPairIndex() const { return m_nPair; }
   int GetKind() const { return m_nKind; }
   ESMoveType GetMoveType() const { return m_moveType; }
+  // Point flags: 1 and 2 place the point relative to the staff.
+  unsigned long GetFlags() const { return m_nFlags; }
+  void SetFlags(unsigned long flags) { m_nFlags = flags; }
   int GetX() const { return m_nX; }
   int GetY() const { return m_nY; }
 
@@ -55,4 +58,5 @@ class CEditShapePoint {
   int m_nPair;  // index of the partner, -1 when none
   int m_nX;     // layout units from the start of the staff's measure area
   int m_nY;     // pitchEx
+  unsigned long m_nFlags = 0;
 };

@@ -82,9 +82,6 @@ void CJumpChunk::SaveContents(CQVFSaver& saver, bool flag) {
   saver.AddValue(IsHidden() ? 1 : 0, 1);
 }
 
-// Jump symbols are drawn by the laid-out lines, which do not exist yet.
-void CJumpChunk::Draw(CScoreDC*, CStaffRect*, unsigned long, bool) {}
-
 bool CJumpChunk::IsOperationRealizable(CStaffRect*, int operation, unsigned int command, unsigned long flags) {
   if (flags & 1) return true;
   if ((operation & 64) && (command == 0 || (command >= 16462 && command <= 16467) ||

@@ -70,9 +70,24 @@ class CJumpChunk : public CChunk {
   void ConnectSelfTo(CScoreObject* object) override;
   void PrepareLoadData() override;
   void SaveContents(CQVFSaver& saver, bool flag) override;
-  void Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bool all) override;
   unsigned int GetMainCommand(CStaffRect* rect) override;
   bool IsOperationRealizable(CStaffRect* rect, int operation, unsigned int command, unsigned long flags) override;
+
+  // ---- Drawing, hit-testing and dragging (CJumpChunkDrawing.cpp)
+  // The symbol at the rectangle's anchor and the jump's height.
+  void Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bool all) override;
+  // One edit point at the rectangle's anchor and the jump's height.
+  void CreateEditShapePoints(CRectManager<CEditShapePoint>* pool, std::list<int>& points,
+                             CStaffRect* rect) override;
+  // The edit point was dragged to (x, y): the jump takes height y and moves
+  // its offset by x - the point's x (SetPos).
+  void RealizeMoveTo(CEditShapePoint* point, int x, int y, CScoreOperator* op) override;
+  // The hit rectangle at barline position x (plus the offset), from four
+  // steps above the jump's height to one below, as wide as the kind's
+  // symbol in units of unit; appended to rects. The texts get none at the
+  // start of a laid-out line, segno and coda none at its end.
+  void CalculateRectangles(CRectManager<CStaffRect>* pool, int x, std::list<int>& rects, int unit, bool lineStart,
+                           bool lineEnd);
 
  private:
   CBarlineChunk* m_pBarline;

@@ -18,6 +18,12 @@ class ILaidOutStaff;
 // Kind flags of a rectangle (0 for an ordinary symbol).
 const unsigned long STAFFRECT_LYRIC = 16;
 const unsigned long STAFFRECT_BARLINE = 32;
+// Marks of a barline rectangle: the barline opens its laid-out line, closes
+// it, or is the start repeat drawn after the clef and signatures of a line
+// that opens with a repeat barline.
+const unsigned long STAFFRECT_LINE_START = 4;
+const unsigned long STAFFRECT_LINE_END = 8;
+const unsigned long STAFFRECT_LINE_START_REPEAT = 64;
 
 class CStaffRect {
  public:

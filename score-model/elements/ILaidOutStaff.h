@@ -10,10 +10,15 @@
 #pragma once
 
 class CMeasure;
+class ILaidOutLine;
 
 class ILaidOutStaff {
  public:
   virtual ~ILaidOutStaff() = default;
+
+  // The laid-out line the staff belongs to; null for a staff outside any
+  // line.
+  virtual ILaidOutLine* GetLine() const { return nullptr; }
 
   // Removes a chunk rectangle's index from the staff's lists.
   virtual void RemoveRect(int index) = 0;

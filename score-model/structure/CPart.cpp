@@ -177,26 +177,18 @@ void CPart::InvalidateContexts() {
 }
 
 bool CPart::GetImageData(int page, CString& path, int& imagePage) const {
-  const CAssociatedImagePage* image = m_Images.GetPage(page);
-  if (image == nullptr) return false;
-  path = CString(image->GetPath().c_str());
-  imagePage = image->GetImagePage();
-  return true;
+  return m_Images.GetImageData(page, path, imagePage);
 }
 
-void CPart::AssociateImage(int page, const char* path, int imagePage) {
-  m_Images.SetAssociation(page, path != nullptr ? path : "", imagePage - 1);
+void CPart::AssociateImage(int page, const char* path, int imagePage, const CString& folder) {
+  m_Images.SetAssociation(page, path != nullptr ? path : "", imagePage - 1, folder, CString());
 }
 
 void CPart::EnumerateImageFiles(CImgList* list) const {
   if (list == nullptr) return;
-  for (int i = 0; i < m_Images.GetCount(); ++i) {
-    const CAssociatedImagePage* image = m_Images.GetPage(i);
-    list->push_back(CImgListEntry{image != nullptr ? image->GetPath() : std::string(),
-                                  image != nullptr ? image->GetImagePage() : 0, m_nPartIndex, i});
-  }
+  m_Images.EnumerateImageFiles(list, m_nPartIndex);
   for (int i = m_Images.GetCount(); i < GetNumberOfPages(); ++i)
-    list->push_back(CImgListEntry{std::string(), 0, m_nPartIndex, i});
+    list->push_back(CImgListEntry{std::string(), 0, 0, m_nPartIndex, i});
 }
 
 void CPart::ToCopy(bool toCopy) {
@@ -343,9 +335,28 @@ void CPart::SetupIdents(CScoreOperator* op, int indent) {
   }
 }
 
-void CPart::SetupSpacing(CScoreOperator* op, int distance, int, int) {
-  for (int i = 0; i < m_pSystemManager->GetNumOfSystems(); ++i)
-    m_pSystemManager->GetSystemRef(static_cast<unsigned long>(i))->SetFavouriteSystemParam(op, SYSTEM_DISTANCE, distance);
+void CPart::SetupSpacing(CScoreOperator* op, int distance, int a, int b) {
+  for (int i = 0; i < m_pSystemManager->GetNumOfSystems(); ++i) {
+    CSystem* bar = m_pSystemManager->GetSystemRef(static_cast<unsigned long>(i));
+    bar->SetFavouriteSystemParam(op, SYSTEM_DISTANCE, distance);
+    for (int s = 0; s < bar->GetNumOfMeasures(); ++s) {
+      CMeasure* measure = bar->GetMeasureRef(s);
+      if (measure != nullptr)
+        measure->SetFavouriteDistances(op, a, b, measure->GetFavouriteMeasureParam(MEASURE_LINE_DISTANCE));
+    }
+  }
+}
+
+void CPart::SetupLineDistances(CScoreOperator* op, int d) {
+  for (int i = 0; i < m_pSystemManager->GetNumOfSystems(); ++i) {
+    CSystem* bar = m_pSystemManager->GetSystemRef(static_cast<unsigned long>(i));
+    for (int s = 0; s < bar->GetNumOfMeasures(); ++s) {
+      CMeasure* measure = bar->GetMeasureRef(s);
+      if (measure != nullptr)
+        measure->SetFavouriteDistances(op, measure->GetFavouriteMeasureParam(MEASURE_TOP_DISTANCE),
+                                       measure->GetFavouriteMeasureParam(MEASURE_BOTTOM_DISTANCE), d);
+    }
+  }
 }
 
 namespace {
@@ -377,6 +388,10 @@ CStaff* CPart::CreateNewStaff(CScoreOperator* op, int position, STAFF_TYPE type,
   CStaff* staff = nullptr;
   if (CScoreAtomOperation::ExecuteThrough(op, new COpStaffIns(this, position, id, type)))
     staff = m_pSystemManager->CreateMeasuresForNewStaff(op, id, reference);
+  if (staff != nullptr) {
+    for (int i = 0; i < staff->GetNumOfMeasures(); ++i)
+      if (CMeasure* measure = staff->GetMeasure(i)) measure->Show(op, false);
+  }
   op->FinishOperation();
   return staff;
 }

@@ -20,6 +20,7 @@
 #include "score-model/structure/CStaff.h"
 
 class CBarlineChunk;
+class CBitmap;
 class CQVFPage;
 class CSystem;
 class CProgressInterface;
@@ -36,16 +37,6 @@ const part_param PART_SHOW_TITLE = 0;
 const part_param PART_SHOW_COMPOSER = 1;
 const part_param PART_TITLE_POSITION = 2;
 const part_param PART_COMPOSER_POSITION = 3;
-
-// One entry of the list of a score's page images: the file and page behind
-// laid-out page m_nPage of part m_nPart.
-struct CImgListEntry {
-  std::string m_strPath;
-  int m_nImagePage;
-  int m_nPart;
-  int m_nPage;
-};
-typedef std::vector<CImgListEntry> CImgList;
 
 typedef std::vector<CQVFPage*> PagesStorageType;
 
@@ -110,10 +101,17 @@ class CPart : public CScoreObject {
 
   // Page images.
   bool GetImageData(int page, CString& path, int& imagePage) const;
-  // Stores image page imagePage - 1 of the file at path for laid-out page.
-  void AssociateImage(int page, const char* path, int imagePage);
+  // Stores image page imagePage - 1 of the file at path for laid-out page
+  // and loads it (a moved file is searched in folder, when given); an empty
+  // path clears the page's image.
+  void AssociateImage(int page, const char* path, int imagePage, const CString& folder = CString());
   bool HasAssociatedImages() const { return !m_Images.IsEmpty(); }
   const CAssociatedImage& GetImages() const { return m_Images; }
+  CAssociatedImage& GetImages() { return m_Images; }
+  // True when every associated image loaded.
+  bool ValidateImages() const { return m_Images.ValidateImages(); }
+  // The display cache of the page images: one empty entry per image slot.
+  void CreateEmptyZoomedImages(std::vector<CBitmap*>& cache) const { m_Images.CreateEmptyZoomed(cache); }
   // The image entries, then one empty entry for every laid-out page beyond
   // the image slots.
   void EnumerateImageFiles(CImgList* list) const;
@@ -155,9 +153,11 @@ class CPart : public CScoreObject {
   // Left indent := indent on the first bar and 0 on the others; right
   // indent := 0 on every bar.
   void SetupIdents(CScoreOperator* op, int indent);
-  // The system distance of every bar := distance. The measures' own
-  // distances (a, b) wait for the measures' spacing.
+  // The system distance of every bar := distance, and every measure's top
+  // and bottom distances := a and b (its line distance stays).
   void SetupSpacing(CScoreOperator* op, int distance, int a, int b);
+  // Every measure's line distance := d (its top and bottom distances stay).
+  void SetupLineDistances(CScoreOperator* op, int d);
   // Reduces the part to one empty bar on one staff, records (with an undo
   // history) its templates, name and title flags as they must come back,
   // takes the part out of the score and finishes the operation the caller
@@ -165,8 +165,9 @@ class CPart : public CScoreObject {
   // is destroyed: the caller must not use it afterwards.
   void Delete(CScoreOperator* op);
   // One action adding a staff of type at position, with a measure in every
-  // bar; answers the staff. The model staff's measure properties and the
-  // bracketing of the new staff wait for the staves' bracketing.
+  // bar modelled on the reference staff's (none: default), all of them
+  // hidden; answers the staff. The bracketing of the new staff waits for the
+  // staves' bracketing.
   CStaff* CreateNewStaff(CScoreOperator* op, int position, STAFF_TYPE type, CStaff* reference);
   // The grid's.
   void DeleteSelected(CScoreOperator* op);

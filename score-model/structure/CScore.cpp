@@ -1,6 +1,7 @@
 #include "score-model/structure/CScore.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "file-formats/native/CQVFSaver.h"
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/Win32Resources.h"
+#include "midi/link/CMidiSyncObject.h"
 #include "operations/CScoreOperator.h"
 #include "score-model/atoms/COpScoreDefaultTempo.h"
 #include "score-model/atoms/COpScoreParam.h"
@@ -16,6 +18,7 @@
 #include "score-model/structure/CScoreLoadCheck.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CSystemManager.h"
+#include "score-model/structure/IScoreMidi.h"
 #include "operations/IScoreDocument.h"
 #include "services/CProgressInterface.h"
 #include "services/IPropertiesOwner.h"
@@ -36,6 +39,9 @@ const unsigned short kPaletteStateVersion = 581;
 const unsigned int kFullVolume = 65535;
 const unsigned int kDefaultDrumPan = 64;
 const unsigned int kDefaultDrumVolume = 100;
+
+// Items each hit-test rectangle pool starts with.
+const int kRectanglePoolSize = 1000;
 
 // The file name of a path: what follows its last '/'.
 CString FileNameOf(const CString& path) {
@@ -75,6 +81,15 @@ CScore::CScore()
       m_nDrumVolume(kDefaultDrumVolume) {
   std::fill(std::begin(m_LeftVolumes), std::end(m_LeftVolumes), kFullVolume);
   std::fill(std::begin(m_RightVolumes), std::end(m_RightVolumes), kFullVolume);
+  CreateRectanglePools();
+}
+
+void CScore::CreateRectanglePools() {
+  m_StaffRects.Realloc(kRectanglePoolSize);
+  m_EditShapePoints.Realloc(kRectanglePoolSize);
+  m_VelocityRects.Realloc(kRectanglePoolSize);
+  m_TempoRects.Realloc(kRectanglePoolSize);
+  m_StaffPropRects.Realloc(kRectanglePoolSize);
 }
 
 CScore::~CScore() {
@@ -96,6 +111,9 @@ void CScore::AddPart(CPart* part) {
   m_Parts.push_back(part);
   RenumberParts();
   part->SetScore(this);
+  IScoreMidi* midi = GetCorrespondingMidi();
+  if (midi != nullptr && part->GetCorrespondingMidiObject() != nullptr)
+    midi->InsertPartTwin(part->GetPartIndex(), part->GetCorrespondingMidiObject());
 }
 
 CPart* CScore::InsertPart(int index, unsigned int partId, unsigned int staffId, unsigned int barId,
@@ -114,6 +132,9 @@ void CScore::DeletePart(int index) {
   CPart* part = m_Parts[static_cast<size_t>(index)];
   m_Parts.erase(m_Parts.begin() + index);
   if (m_pDrumPart == part) m_pDrumPart = nullptr;
+  IScoreMidi* midi = GetCorrespondingMidi();
+  if (midi != nullptr && part->GetCorrespondingMidiObject() != nullptr)
+    midi->RemovePartTwin(part->GetCorrespondingMidiObject());
   delete part;
   RenumberParts();
 }
@@ -167,6 +188,34 @@ void CScore::SetDefaultTempoDirect(QVF_DURATION note, int dots, int value) {
   m_nDefaultTempoNote = note;
   m_nDefaultTempoDots = dots;
   m_nDefaultTempoValue = value;
+  if (IScoreMidi* midi = GetCorrespondingMidi()) midi->SetDefaultTempoBPM(GetDefaultTempoBPM());
+}
+
+long CScore::GetDefaultTempoBPM() const {
+  QVF_DURATION note;
+  int dots;
+  int value;
+  GetDefaultTempo(note, dots, value);
+  int64_t quarter = CScoreUnits::GetLogTimeDur(QVF_QUARTER, 0);
+  return static_cast<long>(CScoreUnits::GetLogTimeDur(note, dots) * static_cast<int64_t>(value) / quarter);
+}
+
+IScoreMidi* CScore::GetCorrespondingMidi() const {
+  return dynamic_cast<IScoreMidi*>(GetCorrespondingMidiObject());
+}
+
+void CScore::CreateCorrespondingMidi(IScoreMidi* midi, bool link) {
+  auto* twin = dynamic_cast<CMidiSyncObject*>(midi);
+  if (GetCorrespondingMidiObject() == twin) return;
+  if (link) SetCorrespondingMidiObject(twin);
+  if (midi != nullptr) midi->SetNewCorrespondingScore(this);
+}
+
+void CScore::SetupGeneralVolume(IScoreMidi* midi) const {
+  for (int channel = 0; channel < SCORE_CHANNELS; ++channel) {
+    midi->SetLVol(static_cast<int>(m_LeftVolumes[channel]), channel);
+    midi->SetRVol(static_cast<int>(m_RightVolumes[channel]), channel);
+  }
 }
 
 int CScore::GetScoreParam(ScoreParamType type) const {
@@ -193,6 +242,10 @@ void CScore::SetDrumPatternList(const CDrumPatternList* list, CPart* part) {
   else
     m_DrumPatterns.RemoveAll();
   m_pDrumPart = part;
+  if (IScoreMidi* midi = GetCorrespondingMidi()) {
+    bool plays = part != nullptr && m_DrumPatterns.IsUsefull();
+    midi->SetAutoDrumTrackTwin(plays ? part->GetCorrespondingMidiObject() : nullptr);
+  }
 }
 
 void CScore::SetVolumes(int channel, unsigned int left, unsigned int right) {
@@ -231,6 +284,25 @@ int CScore::GetPageNum(const CQVFPage* page) const {
 bool CScore::HasAssociatedImages() const {
   return std::any_of(m_Parts.begin(), m_Parts.end(),
                      [](const CPart* part) { return part != nullptr && part->HasAssociatedImages(); });
+}
+
+bool CScore::ValidateImages() const {
+  return std::all_of(m_Parts.begin(), m_Parts.end(),
+                     [](const CPart* part) { return part == nullptr || part->ValidateImages(); });
+}
+
+bool CScore::HasAnyValidAssociation() const {
+  return std::any_of(m_Parts.begin(), m_Parts.end(),
+                     [](const CPart* part) { return part != nullptr && part->GetImages().HasAnyValidImage(); });
+}
+
+void CScore::CreateEmptyZoomedImages(std::vector<std::vector<CBitmap*>>& cache) const {
+  cache.resize(m_Parts.size());
+  for (size_t i = 0; i < m_Parts.size(); ++i)
+    if (m_Parts[i] != nullptr)
+      m_Parts[i]->CreateEmptyZoomedImages(cache[i]);
+    else
+      cache[i].clear();
 }
 
 void CScore::AssociateImage(int part, int page, const char* path, int imagePage) {

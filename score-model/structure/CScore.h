@@ -25,13 +25,17 @@
 #include "score-model/elements/CEditShapePoint.h"
 #include "score-model/elements/CRectManager.h"
 #include "score-model/elements/CScoreUnits.h"
+#include "score-model/elements/CStaffPropRect.h"
 #include "score-model/elements/CStaffRect.h"
+#include "score-model/elements/CTempoControllerRect.h"
+#include "score-model/elements/CVelocityControllerRect.h"
 #include "score-model/structure/CDrumSet.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScoreObject.h"
 #include "ui/data/CETextStyleMgr.h"
 #include "ui/data/CVoices.h"
 
+class CBitmap;
 class CProgressInterface;
 class CQVFLoader;
 class CQVFPage;
@@ -40,6 +44,7 @@ class CScoreIdGenerator;
 class CScoreOperator;
 class IPropertiesOwner;
 class IScoreDocument;
+class IScoreMidi;
 
 // 0 horizontal, 1 vertical, 2 facing pages, 3 long view.
 typedef int ViewModeType;
@@ -119,6 +124,18 @@ class CScore : public CScoreObject {
   // over.
   const CDrumSet& GetOldDrumSet() const { return m_OldDrumSet; }
 
+  // The MIDI twin (the document's MIDI model).
+  // The twin, or null.
+  IScoreMidi* GetCorrespondingMidi() const;
+  // Nothing when midi already is the twin; otherwise links the two (when
+  // link) and has a non-null midi rebuild itself from this score.
+  void CreateCorrespondingMidi(IScoreMidi* midi, bool link);
+  // Hands the 32 left and right volumes to midi.
+  void SetupGeneralVolume(IScoreMidi* midi) const;
+  // The default tempo in quarters a minute (dotted and other beat units
+  // converted, truncated).
+  long GetDefaultTempoBPM() const;
+
   // Pages and layout.
   ViewModeType GetViewMode() const { return m_nViewMode; }
   unsigned int GetContextStamp() const { return m_nContextStamp; }
@@ -133,9 +150,19 @@ class CScore : public CScoreObject {
   int GetNumOfPages() const { return static_cast<int>(m_Pages.size()); }
   CRectManager<CStaffRect>& GetStaffRects() { return m_StaffRects; }
   CRectManager<CEditShapePoint>& GetEditShapePoints() { return m_EditShapePoints; }
+  CRectManager<CVelocityControllerRect>& GetVelocityRects() { return m_VelocityRects; }
+  CRectManager<CTempoControllerRect>& GetTempoRects() { return m_TempoRects; }
+  CRectManager<CStaffPropRect>& GetStaffPropRects() { return m_StaffPropRects; }
 
   // Page images.
   bool HasAssociatedImages() const;
+  // True when every part's associated images loaded.
+  bool ValidateImages() const;
+  // True when some part has a loaded image.
+  bool HasAnyValidAssociation() const;
+  // One row of empty display-cache entries per part, each sized to the
+  // part's image slots.
+  void CreateEmptyZoomedImages(std::vector<std::vector<CBitmap*>>& cache) const;
   // For a part index inside the parts.
   void AssociateImage(int part, int page, const char* path, int imagePage);
   void EnumerateImageFiles(CImgList* list) const;
@@ -168,10 +195,15 @@ class CScore : public CScoreObject {
   // Empties the part list without destroying the parts (they belong to a
   // failed load's batch).
   void ForgetParts();
+  // Sizes the five hit-test rectangle pools for a first layout.
+  void CreateRectanglePools();
 
   IScoreDocument* m_pDocument;
   CRectManager<CStaffRect> m_StaffRects;
   CRectManager<CEditShapePoint> m_EditShapePoints;
+  CRectManager<CVelocityControllerRect> m_VelocityRects;
+  CRectManager<CTempoControllerRect> m_TempoRects;
+  CRectManager<CStaffPropRect> m_StaffPropRects;
   CVoices m_Voices;
   CETextStyleMgr m_TextStyles;
   unsigned int m_LeftVolumes[SCORE_CHANNELS];

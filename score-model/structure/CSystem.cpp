@@ -474,6 +474,8 @@ void CSystem::Scale(CScoreOperator* op, int percent) {
   for (system_param p = SYSTEM_DISTANCE; p <= SYSTEM_TOP_OFFSET; ++p)
     SetFavouriteSystemParam(op, p, ScaledValue(GetFavouriteSystemParam(p), percent));
   Resize(op, ScaledValue(m_nFavouriteWidth, percent));
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->Scale(op, percent);
 }
 
 void CSystem::RemoveContents(CScoreOperator* op) {

@@ -138,8 +138,7 @@ class CSystem : public CScoreObject {
   // Favourite width := width (at least 1).
   void Resize(CScoreOperator* op, int width);
   // Layout parameters 0 to 4 and the width := percent * value / 100,
-  // truncated toward zero. The measures keep their spacing: they carry none
-  // yet.
+  // truncated toward zero; then each measure is scaled.
   void Scale(CScoreOperator* op, int percent);
   // Records what undoing a removal must restore: the bar's width and both
   // barlines' styles, each set to its present value. (Time signatures and
@@ -158,6 +157,8 @@ class CSystem : public CScoreObject {
   void MeasureUnselect();
   int GetMultiRest() const { return m_nMultiRest; }
   void SetMultiRestDirect(int count) { m_nMultiRest = count; }
+  // The length of the bar's longest measure in time units.
+  unsigned int GetFullTime() const { return m_nFullTime; }
   int GetBeginningTempo() const { return m_nBeginningTempo; }
   void SetBeginningTempo(int tempo) { m_nBeginningTempo = tempo; }
 

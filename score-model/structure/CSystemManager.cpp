@@ -465,11 +465,15 @@ CMeasure* CSystemManager::InsertNewMeasure(unsigned long barPos, unsigned long s
   return FindMeasureByID(id);
 }
 
-CStaff* CSystemManager::CreateMeasuresForNewStaff(CScoreOperator* op, unsigned int staffId, CStaff*) {
+CStaff* CSystemManager::CreateMeasuresForNewStaff(CScoreOperator* op, unsigned int staffId, CStaff* model) {
   CStaff* staff = FindStaffByID(staffId);
   if (staff == nullptr) return nullptr;
-  for (CSystem* bar : m_Systems)
-    CScoreAtomOperation::ExecuteThrough(op, new COpMeasureCreate(staff, bar, m_Generator.GetNewID()));
+  for (CSystem* bar : m_Systems) {
+    unsigned int id = m_Generator.GetNewID();
+    CScoreAtomOperation::ExecuteThrough(op, new COpMeasureCreate(staff, bar, id));
+    CMeasure* modelMeasure = model != nullptr ? bar->GetMeasureRef(model->GetIndex()) : nullptr;
+    if (modelMeasure != nullptr) modelMeasure->CopyPropertiesTo(bar->FindMeasureByID(id), op, true, false);
+  }
   return staff;
 }
 

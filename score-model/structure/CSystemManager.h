@@ -60,6 +60,11 @@ class CSystemManager {
   // Direct staff insertion (identifier 0 takes a new one): one empty
   // measure slot per bar.
   CStaff* InsertNewStaff(unsigned int id, STAFF_TYPE type, unsigned long pos);
+  // The same for an identifier written as a plain number (InsertNewStaff(0,
+  // ...)), which would otherwise be ambiguous with the editing form below.
+  CStaff* InsertNewStaff(int id, STAFF_TYPE type, unsigned long pos) {
+    return InsertNewStaff(static_cast<unsigned int>(id), type, pos);
+  }
   // Creates the missing measures of the staff at staffPos with identifiers
   // from the generator.
   void CreateMissingMeasures(unsigned long staffPos);
@@ -91,9 +96,10 @@ class CSystemManager {
   // grid or the measure could not be made.
   CMeasure* InsertNewMeasure(unsigned long barPos, unsigned long staffPos, CScoreOperator* op,
                              CScoreIdGenerator* generator);
-  // A new measure in every bar for the staff with that identifier; null when
-  // there is no such staff. The model staff's measure properties and
-  // opening clef are not copied yet: measures carry neither so far.
+  // A new measure in every bar for the staff with that identifier, taking
+  // the properties of the model staff's measure in the same bar when a model
+  // is given; null when there is no such staff. The model's opening clef is
+  // not copied yet: measures hold no clefs so far.
   CStaff* CreateMeasuresForNewStaff(CScoreOperator* op, unsigned int staffId, CStaff* model);
   // A new staff of type at pos (clamped to the staff count) with its
   // measures.

@@ -1,6 +1,7 @@
 // The chunk base: its record framing and loading, its hit-test rectangles
 // and edit points in the score's pools (who detaches and frees what), and
-// drawing all its rectangles through the score drawing context.
+// drawing all its rectangles through the score drawing context; the
+// controller and staff-property pools the score keeps beside them.
 #include <gtest/gtest.h>
 
 #include <list>
@@ -15,6 +16,7 @@
 #include "score-model/elements/CRectManager.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/ILaidOutStaff.h"
+#include "score-model/structure/CScore.h"
 #include "score-model/structure/CScoreObjectFactory.h"
 #include "score-model/structure/CScoreObjectList.h"
 
@@ -408,6 +410,41 @@ TEST_F(ChunkPools, DrawAllWithoutStaffGeometry) {
   ASSERT_EQ(empty.calls.size(), 1u);
   EXPECT_EQ(empty.calls[0].originX, 0);
   EXPECT_EQ(empty.GetCurrentStaff(), nullptr);
+}
+
+TEST(ControllerPools, TheScoreSizesAllFivePoolsAndControllerItemsStayOffTheirChunk) {
+  CScore score;
+  EXPECT_EQ(1000, score.GetStaffRects().GetFreeCount());
+  EXPECT_EQ(1000, score.GetEditShapePoints().GetFreeCount());
+  EXPECT_EQ(1000, score.GetVelocityRects().GetFreeCount());
+  EXPECT_EQ(1000, score.GetTempoRects().GetFreeCount());
+  EXPECT_EQ(1000, score.GetStaffPropRects().GetFreeCount());
+
+  // A controller rectangle is normalised and names its chunk, but the chunk
+  // does not list it; given back and taken again it comes cleared.
+  PlainChunk chunk(kPlain, 1);
+  CRectManager<CVelocityControllerRect>& velocities = score.GetVelocityRects();
+  const int index = velocities.GetNew();
+  CVelocityControllerRect* bar = velocities.GetAt(index);
+  bar->Set(&chunk, 40, 0x08800F00, 36, 0x087FF900, 38);
+  bar->SetValue1(7);
+  EXPECT_EQ(CRect(36, 0x087FF900, 40, 0x08800F00), bar->GetRect());
+  EXPECT_EQ(38, bar->GetX());
+  EXPECT_EQ(&chunk, bar->GetChunk());
+  EXPECT_TRUE(chunk.GetRects().empty());
+  velocities.FreeRect(index);
+  EXPECT_EQ(nullptr, velocities.GetAt(index)->GetPool());
+  ASSERT_EQ(index, velocities.GetNew());
+  EXPECT_EQ(nullptr, bar->GetChunk());
+  EXPECT_EQ(0, bar->GetValue1());
+  EXPECT_EQ(&velocities, bar->GetPool());
+
+  // A staff-property handle is taken without staff, laid-out staff or line.
+  CRectManager<CStaffPropRect>& handles = score.GetStaffPropRects();
+  CStaffPropRect* handle = handles.GetAt(handles.GetNew());
+  EXPECT_EQ(nullptr, handle->GetStaff());
+  EXPECT_EQ(nullptr, handle->GetLine());
+  EXPECT_EQ(999, handle->GetIndex());
 }
 
 }  // namespace

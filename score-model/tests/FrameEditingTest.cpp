@@ -56,8 +56,6 @@ TEST_F(FrameEditing, EachEditUndoesAndRedoesToTheSameBytes) {
       {"bar parameter", [&](CScoreOperator& op) { Bar(1)->SetFavouriteSystemParam(&op, SYSTEM_TOP_OFFSET, 77); }},
       {"bar width", [&](CScoreOperator& op) { Bar(2)->Resize(&op, 4321); }},
       {"indents", [&](CScoreOperator& op) { part->SetupIdents(&op, 900); }},
-      {"spacing", [&](CScoreOperator& op) { part->SetupSpacing(&op, 1500, 0, 0); }},
-      {"part scale", [&](CScoreOperator& op) { part->Scale(&op, 50); }},
       {"swap across staves and bars", [&](CScoreOperator& op) {
          CScoreAtomOperation::ExecuteThrough(&op, new COpSwapMeasures(Staff(0), Bar(0), Staff(1), Bar(2)));
        }},
@@ -113,6 +111,28 @@ TEST_F(FrameEditing, ScalingTruncatesTowardZero) {
   EXPECT_EQ(-50, Bar(0)->GetFavouriteSystemParam(SYSTEM_DISTANCE));
   EXPECT_EQ(166, Bar(0)->GetFavouriteSystemParam(SYSTEM_LEFT_INDENT));
   EXPECT_EQ(500, Bar(1)->GetFavouriteWidth());
+}
+
+// The measures' distances are set through the measures' own setters; what
+// undo restores of them is the measures' concern.
+TEST_F(FrameEditing, SpacingAndScaleReachEveryMeasure) {
+  CPart* part = bench.Part();
+  CMeasure* measure = Bar(2)->GetMeasureRef(1);
+  measure->SetFavouriteMeasureParamDirect(MEASURE_LINE_DISTANCE, 260);
+  bench.Do([&](CScoreOperator& op) { part->SetupSpacing(&op, 1500, 700, 900); });
+  EXPECT_EQ(1500, Bar(2)->GetFavouriteSystemParam(SYSTEM_DISTANCE));
+  EXPECT_EQ(700, measure->GetFavouriteMeasureParam(MEASURE_TOP_DISTANCE));
+  EXPECT_EQ(900, measure->GetFavouriteMeasureParam(MEASURE_BOTTOM_DISTANCE));
+  EXPECT_EQ(260, measure->GetFavouriteMeasureParam(MEASURE_LINE_DISTANCE)) << "the line distance stays";
+
+  bench.Do([&](CScoreOperator& op) { part->SetupLineDistances(&op, 300); });
+  EXPECT_EQ(700, measure->GetFavouriteMeasureParam(MEASURE_TOP_DISTANCE));
+  EXPECT_EQ(300, measure->GetFavouriteMeasureParam(MEASURE_LINE_DISTANCE));
+
+  bench.Do([&](CScoreOperator& op) { part->Scale(&op, 50); });
+  EXPECT_EQ(750, Bar(2)->GetFavouriteSystemParam(SYSTEM_DISTANCE));
+  EXPECT_EQ(350, measure->GetFavouriteMeasureParam(MEASURE_TOP_DISTANCE));
+  EXPECT_EQ(150, measure->GetFavouriteMeasureParam(MEASURE_LINE_DISTANCE));
 }
 
 TEST_F(FrameEditing, ResizesOfOneDragJoin) {

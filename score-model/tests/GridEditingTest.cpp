@@ -53,7 +53,6 @@ TEST_F(GridEditing, EachEditUndoesAndRedoesToTheSameBytes) {
       {"bar in the middle", [&](CScoreOperator& op) { grid->InsertNewSystem(&op, 2, false); }},
       {"staff in the middle", [&](CScoreOperator& op) { EXPECT_NE(nullptr, grid->InsertNewStaff(&op, 0, 1)); }},
       {"ossia at the top", [&](CScoreOperator& op) { grid->InsertNewStaff(&op, 1, 0); }},
-      {"staff of a part", [&](CScoreOperator& op) { EXPECT_NE(nullptr, part->CreateNewStaff(&op, 99, 0, Staff(0))); }},
       {"barline removed", [&](CScoreOperator& op) { EXPECT_TRUE(Bar(2)->GetBarline(true)->Remove(&op, false, nullptr)); }},
       {"all but one", [&](CScoreOperator& op) { part->RemoveAllButOne(&op); }},
   };
@@ -76,6 +75,21 @@ TEST_F(GridEditing, InsertedBarAndStaffAreWhole) {
   ExpectWhole();
   EXPECT_EQ(5, grid->GetNumOfSystems());
   EXPECT_EQ(4, grid->GetNumOfStaffs());
+}
+
+TEST_F(GridEditing, NewStaffOfAPartTakesItsModelsMeasurePropertiesHidden) {
+  Bar(1)->GetMeasureRef(0)->SetFavouriteMeasureParamDirect(MEASURE_TOP_DISTANCE, 1234);
+  std::vector<char> before = bench.Bytes();
+  CStaff* staff = bench.Part()->CreateNewStaff(&bench.m_Operator, 99, 0, Staff(0));
+  ASSERT_NE(nullptr, staff);
+  EXPECT_EQ(3, staff->GetIndex());
+  EXPECT_EQ(44112u, bench.m_Undo.GetLastOperation()->GetNameID());
+  ExpectWhole();
+  for (int b = 0; b < grid->GetNumOfSystems(); ++b) EXPECT_FALSE(Bar(b)->GetMeasureRef(3)->IsShown());
+  EXPECT_EQ(1234, Bar(1)->GetMeasureRef(3)->GetFavouriteMeasureParam(MEASURE_TOP_DISTANCE));
+  bench.m_Undo.Undo();
+  EXPECT_EQ(3, grid->GetNumOfStaffs());
+  EXPECT_EQ("", Difference(before, bench.Bytes()));
 }
 
 TEST_F(GridEditing, MissingMeasuresAreCreatedThroughTheOperator) {

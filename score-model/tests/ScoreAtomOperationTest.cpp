@@ -10,6 +10,7 @@
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/tests/AtomRoundTrip.h"
+#include "score-model/tests/MeasureTestSupport.h"
 
 namespace {
 
@@ -104,6 +105,25 @@ TEST_F(ScoreAtom, ResolvesPathsLevelByLevel) {
   unsigned int ids[PATH_LEVELS] = {};
   void* pointers[PATH_LEVELS] = {};
   EXPECT_FALSE(atom.FindPointers(nullptr, ids, pointers)) << "no score";
+}
+
+TEST_F(ScoreAtom, FindsAChunkOfTheMeasureDownToTheDepth) {
+  auto* symbol = new TestSimplePosChunk(bench.m_Document.m_Generator.GetNewID());
+  ASSERT_TRUE(measure->InsertChunk(symbol));
+  unsigned int partId = bench.Part()->GetID();
+  for (int depth : {1, 2, 3}) {
+    SCOPED_TRACE(depth);
+    CProbeAtom atom;
+    atom.SetDepth(depth);
+    // A sub-chunk level of 0 ends the search with success.
+    unsigned int ids[PATH_LEVELS] = {partId, bar->GetID(), 0, measure->GetID(), symbol->GetID(), 0, 0};
+    void* pointers[PATH_LEVELS] = {};
+    EXPECT_TRUE(atom.FindPointers(&bench.m_Score, ids, pointers));
+    EXPECT_EQ(static_cast<CScoreObject*>(symbol), static_cast<CScoreObject*>(pointers[PATH_CHUNK]));
+    // A symbol without sub-chunks finds none.
+    ids[PATH_SUBCHUNK] = 999;
+    EXPECT_EQ(depth < 2, atom.FindPointers(&bench.m_Score, ids, pointers));
+  }
 }
 
 TEST_F(ScoreAtom, ResolvesAgainAfterThePointersAreForgotten) {

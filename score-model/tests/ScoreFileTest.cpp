@@ -494,8 +494,8 @@ TEST(RecognitionRectangle, StreamFormByPageIndex) {
 
 TEST(PageImages, SlotsTravelInThePartRecordWithoutTrailingEmptyOnes) {
   CAssociatedImage images;
-  images.SetAssociation(1, "/a/scan.tif", 4);
-  images.SetAssociation(3, "", 0);
+  images.SetAssociation(1, "/a/scan.tif", 4, CString(), CString());
+  images.SetAssociation(3, "", 0, CString(), CString());
   EXPECT_EQ(4, images.GetCount());
   CQVFSaver saver{CString("")};
   images.Save(saver);
@@ -515,7 +515,7 @@ TEST(PageImages, SlotsTravelInThePartRecordWithoutTrailingEmptyOnes) {
   CImgList list;
   part.EnumerateImageFiles(&list);
   ASSERT_EQ(1u, list.size());
-  EXPECT_EQ(0, list[0].m_nImagePage);
+  EXPECT_EQ(1, list[0].m_nImagePage);
 }
 
 }  // namespace

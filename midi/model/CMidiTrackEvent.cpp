@@ -1,0 +1,175 @@
+#include "midi/model/CMidiTrackEvent.h"
+
+#include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiPart.h"
+#include "midi/model/CMidiSystem.h"
+#include "midi/model/CMidiTrack.h"
+#include "midi/model/IMidiEventRect.h"
+
+namespace {
+
+// Event-list column titles.
+const unsigned int IDS_PARAM_NAME = 20708;
+const unsigned int IDS_PARAM_TIME = 20709;
+const unsigned int IDS_PARAM_DURATION = 20710;
+const unsigned int IDS_PARAM_CHANNEL = 20711;
+const unsigned int IDS_PARAM_VALUE1 = 20712;
+const unsigned int IDS_PARAM_PITCH = 20718;
+const unsigned int IDS_PARAM_VOICE = 25005;
+
+CString LoadText(unsigned int id) {
+  CString text;
+  text.LoadString(id);
+  return text;
+}
+
+}  // namespace
+
+CMidiTrackEvent::CMidiTrackEvent(unsigned int id)
+    : CMidiObject(id),
+      m_nStatus(0),
+      m_nTime(0),
+      m_nDisplayTime(0),
+      m_pAutomaticGroup(nullptr),
+      m_pMeasure(nullptr) {}
+
+CMidiTrackEvent::~CMidiTrackEvent() { ClearViewRects(); }
+
+void CMidiTrackEvent::SetViewRect(void* view, IMidiEventRect* rect) { m_ViewRects[view] = rect; }
+
+IMidiEventRect* CMidiTrackEvent::GetViewRect(void* view) const {
+  auto it = m_ViewRects.find(view);
+  return it == m_ViewRects.end() ? nullptr : it->second;
+}
+
+void CMidiTrackEvent::RemoveViewRect(void* view, IMidiEventRect*) { m_ViewRects.erase(view); }
+
+void CMidiTrackEvent::ClearViewRects() {
+  std::map<void*, IMidiEventRect*> rects;
+  rects.swap(m_ViewRects);
+  for (auto& [view, rect] : rects)
+    if (rect != nullptr) rect->ClearEvent();
+}
+
+CMidiTrackEvent& CMidiTrackEvent::operator=(const CMidiTrackEvent& other) {
+  if (this == &other) return *this;
+  CMidiObject::operator=(other);
+  m_nStatus = other.m_nStatus;
+  m_nTime = other.m_nTime;
+  m_nDisplayTime = other.m_nDisplayTime;
+  m_pAutomaticGroup = other.m_pAutomaticGroup;
+  m_pMeasure = other.m_pMeasure;
+  return *this;
+}
+
+bool CMidiTrackEvent::SetTime(long time) {
+  m_nTime = time;
+  return true;
+}
+
+bool CMidiTrackEvent::SetDisplayTime(long time) {
+  m_nDisplayTime = time;
+  return true;
+}
+
+bool CMidiTrackEvent::SetTimes(long time, long displayTime) {
+  SetTime(time);
+  SetDisplayTime(displayTime);
+  return true;
+}
+
+bool CMidiTrackEvent::InsertSelfToMeasure(CMidiMeasure* measure) {
+  if (measure == nullptr || m_pMeasure == measure) return false;
+  m_pMeasure = measure;
+  measure->InsertEvent(this);
+  return true;
+}
+
+bool CMidiTrackEvent::RemoveSelfFromMeasure(CMidiMeasure* measure, bool deleteSelf) {
+  if (measure == nullptr || m_pMeasure != measure) return false;
+  m_pMeasure = nullptr;
+  measure->RemoveEvent(this, false);
+  if (deleteSelf) delete this;
+  return true;
+}
+
+bool CMidiTrackEvent::RemoveSelf() { return RemoveSelfFromMeasure(m_pMeasure, true); }
+
+int CMidiTrackEvent::GetStatus(int) const { return m_nStatus; }
+
+bool CMidiTrackEvent::IsEventVisible(MidiTimeType type) const {
+  return type != MIDI_TIME_DISPLAY || m_pAutomaticGroup == nullptr;
+}
+
+long CMidiTrackEvent::GetAbsTime() const { return m_pMeasure->GetSystem()->GetStartTime() + m_nTime; }
+
+long CMidiTrackEvent::GetAbsDisplayTime() const {
+  if (m_pMeasure == nullptr || m_pMeasure->GetSystem() == nullptr) return 0;
+  return m_pMeasure->GetSystem()->GetStartTime() + m_nDisplayTime;
+}
+
+long CMidiTrackEvent::GetAbsTime(MidiTimeType type) const {
+  return type == MIDI_TIME_DISPLAY ? GetAbsDisplayTime() : GetAbsTime();
+}
+
+CMidiTrack* CMidiTrackEvent::GetTrack() const { return m_pMeasure == nullptr ? nullptr : m_pMeasure->GetTrack(); }
+
+CMidiPart* CMidiTrackEvent::GetPart() const {
+  CMidiTrack* track = GetTrack();
+  return track == nullptr ? nullptr : track->GetPart();
+}
+
+CMidi* CMidiTrackEvent::GetMidi() const {
+  CMidiPart* part = GetPart();
+  return part == nullptr ? nullptr : part->GetMidi();
+}
+
+void CMidiTrackEvent::RearrangeScorePages() {
+  if (CMidiPart* part = GetPart()) part->RearrangeScorePages();
+}
+
+CString CMidiTrackEvent::GetEventName(int status) {
+  switch (status) {
+    case 0x80: return LoadText(20485);
+    case 0x90: return LoadText(20484);
+    case 0xA0: return LoadText(20486);
+    case 0xB0: return LoadText(20487);
+    case 0xC0: return LoadText(20488);
+    case 0xD0: return LoadText(20489);
+    case 0xE0: return LoadText(20490);
+    case 0xF0:
+    case 0xF7: return LoadText(20491);
+    case 0xFF: return LoadText(20492);
+    default: return CString();
+  }
+}
+
+CString CMidiTrackEvent::GetParamName(int index) const {
+  switch (index) {
+    case 0: return LoadText(IDS_PARAM_NAME);
+    case 1: {
+      bool scoreMeasure = m_pMeasure != nullptr && m_pMeasure->GetCorrespondingScoreMeasure() != nullptr;
+      return LoadText(scoreMeasure ? IDS_PARAM_VOICE : IDS_PARAM_CHANNEL);
+    }
+    case 2: return LoadText(IDS_PARAM_TIME);
+    case 3: return LoadText(IDS_PARAM_DURATION);
+    case 4: return LoadText(IDS_PARAM_PITCH);
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9: return LoadText(IDS_PARAM_VALUE1 + static_cast<unsigned int>(index - 5));
+    default: return CString();
+  }
+}
+
+CString CMidiTrackEvent::GetParamString(int index, MidiTimeType type) const {
+  if (index == 0) return GetEventName(m_nStatus);
+  if (index == 2) {
+    // The time column shows the event's position in the part's time format.
+    CMidiPart* part = GetPart();
+    if (part == nullptr || m_pMeasure->GetSystem() == nullptr) return CString();
+    return part->GetStringForTime(GetAbsTime(type));
+  }
+  return CString();
+}

@@ -1,0 +1,134 @@
+// CMidiTrackEvent: the base of every event held in a MIDI measure. It carries
+// the status (the event type: 0x80 ... 0xE0 for channel messages, 0xF0 and
+// 0xF7 system exclusive, 0xFF meta), the played and the display time in ticks
+// relative to the start of its measure's bar, the measure that holds it and
+// the note group that generated it (automatic events only).
+//
+// Played times drive playback and MIDI files; display times drive the
+// score-like views. Because times are bar-relative, moving a bar moves its
+// events without touching them.
+//
+// An event enters a measure with InsertSelfToMeasure or
+// CMidiMeasure::InsertEvent and leaves it with RemoveSelfFromMeasure or
+// RemoveSelf; both sides keep the event's measure and the measure's list in
+// step. The destructor does not take the event out of its measure; it tells
+// every view rectangle that the event is gone.
+#pragma once
+
+#include <map>
+
+#include "framework/foundation/CString.h"
+#include "midi/model/CMidiObject.h"
+
+class CMidi;
+class CMidiMeasure;
+class CMidiNoteGroup;
+class CMidiPart;
+class CMidiTrack;
+class CScoreOperator;
+class IMidiEventRect;
+
+// Which time of an event: the played or the display time.
+typedef int MidiTimeType;
+const MidiTimeType MIDI_TIME_PLAYED = 0;
+const MidiTimeType MIDI_TIME_DISPLAY = 1;
+
+class CMidiTrackEvent : public CMidiObject {
+ public:
+  explicit CMidiTrackEvent(unsigned int id);
+  ~CMidiTrackEvent() override;
+  // Copies the base marks, the status, both times, the automatic group and
+  // the measure: the copy names the same measure without being in its list
+  // (the note player copies a note to sound it). The view rectangles stay
+  // with the event they were drawn for: a transient copy that goes away
+  // must not tell the views that the original is gone.
+  CMidiTrackEvent& operator=(const CMidiTrackEvent& other);
+
+  // A new event with the same content, in no measure; null when the event
+  // cannot be copied.
+  virtual CMidiTrackEvent* Clone() const { return nullptr; }
+  virtual int GetEventSubType() const { return 0; }
+  virtual bool IsDurationEvent() const { return false; }
+  // The event that owns this one (a note for its end event).
+  virtual CMidiTrackEvent* GetMainEvent() { return this; }
+  virtual bool SetTime(long time);
+  virtual bool SetDisplayTime(long time);
+  // False when the event already names measure; otherwise records it and has
+  // the measure insert the event.
+  virtual bool InsertSelfToMeasure(CMidiMeasure* measure);
+  // False when the event is not in measure; otherwise leaves it and, when
+  // deleteSelf, deletes itself.
+  virtual bool RemoveSelfFromMeasure(CMidiMeasure* measure, bool deleteSelf);
+  virtual int GetNumMessages() const { return 1; }
+  virtual int GetStatus(int index) const;
+  // The packed short message `index` for the output devices: bits 0-7 the
+  // status, 8-15 and 16-23 the data bytes, 24-31 the output device.
+  virtual unsigned long GetShortMessage(int index) = 0;
+  virtual CString GetEventDescription() const { return CString(); }
+  // Always visible in played time; in display time only when no note group
+  // generated it.
+  virtual bool IsEventVisible(MidiTimeType type) const;
+  // The event-list columns: 0 name, 1 voice or channel, 2 time, 3 duration,
+  // 4 pitch or key, 5 to 9 the values.
+  virtual int GetParamCount() const { return 6; }
+  virtual CString GetParamName(int index) const;
+  virtual CString GetParamString(int index, MidiTimeType type) const;
+  // Fixes the instruments of the event after it moved; events without an
+  // instrument have nothing to fix.
+  virtual void RepairInstrumentsAfterMove(CScoreOperator*) {}
+  // Inserts a copy at a bar-relative time of measure as an undoable step
+  // and answers it; null for an event that cannot be copied.
+  virtual CMidiTrackEvent* OpInsertCopy(CScoreOperator*, CMidiMeasure*, long) { return nullptr; }
+
+  // The name of an event type (the status without its channel); empty for
+  // any other value.
+  static CString GetEventName(int status);
+
+  int GetStatus() const { return m_nStatus; }
+  long GetTime(MidiTimeType type) const { return type == MIDI_TIME_DISPLAY ? m_nDisplayTime : m_nTime; }
+  // Calls the virtual setters, so that subclasses move their end events.
+  bool SetTimes(long time, long displayTime);
+  // The measure's bar start + the played time; the event must be in a
+  // measure whose bar is set.
+  long GetAbsTime() const;
+  // The bar start + the display time; 0 without a measure.
+  long GetAbsDisplayTime() const;
+  long GetAbsTime(MidiTimeType type) const;
+
+  CMidiMeasure* GetMeasure() const { return m_pMeasure; }
+  // Only the measure's own bookkeeping sets this.
+  void SetMeasure(CMidiMeasure* measure) { m_pMeasure = measure; }
+  CMidiTrack* GetTrack() const;
+  CMidiPart* GetPart() const;
+  // The root reached through measure, track and part; null when a link is
+  // missing.
+  CMidi* GetMidi() const;
+  CMidiNoteGroup* GetAutomaticGroup() const { return m_pAutomaticGroup; }
+  void SetAutomaticGroup(CMidiNoteGroup* group) { m_pAutomaticGroup = group; }
+
+  // The rectangle each MIDI view drew for the event (the views own them).
+  void SetViewRect(void* view, IMidiEventRect* rect);
+  IMidiEventRect* GetViewRect(void* view) const;
+  void RemoveViewRect(void* view, IMidiEventRect* rect);
+  // Tells every rectangle that its event is gone and forgets them all.
+  void ClearViewRects();
+
+  // Leaves the measure and deletes the event; answers RemoveSelfFromMeasure.
+  bool RemoveSelf();
+  // Lays out the score part's pages again after an edit; nothing when a link
+  // is missing.
+  void RearrangeScorePages();
+
+ protected:
+  void SetStatus(int status) { m_nStatus = status; }
+
+ private:
+  CMidiTrackEvent(const CMidiTrackEvent&) = delete;
+
+  int m_nStatus;
+  long m_nTime;
+  long m_nDisplayTime;
+  CMidiNoteGroup* m_pAutomaticGroup;
+  CMidiMeasure* m_pMeasure;
+  std::map<void*, IMidiEventRect*> m_ViewRects;  // not owned
+};

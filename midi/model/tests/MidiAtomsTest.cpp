@@ -1,0 +1,105 @@
+// Undoable changes of a MIDI model without a score: the division, the meter
+// of a bar and bars inserted with a measure on every track, through an
+// operator with an undo history.
+#include <gtest/gtest.h>
+
+#include "midi/model/atoms/COpMidiMeasureIns.h"
+#include "midi/model/atoms/COpMidiSystemIns.h"
+#include "midi/model/tests/MidiTestSupport.h"
+#include "operations/CScoreOperator.h"
+#include "operations/CUndoManager.h"
+
+namespace {
+
+struct UndoFixture : MidiFixture {
+  explicit UndoFixture(int bars) : MidiFixture(bars), op(&document, &undo, &document.m_Generator) {}
+
+  // Every bar has the tempo track's measure, in order.
+  void ExpectGrid(int bars) {
+    ASSERT_EQ(part->GetNumSystems(), bars);
+    CMidiTrack* tempo = part->GetTempoTrack();
+    ASSERT_EQ(tempo->GetNumMeasures(), bars);
+    for (int i = 0; i < bars; ++i) {
+      EXPECT_EQ(Bar(i)->GetIndex(), i);
+      EXPECT_EQ(Bar(i)->GetTempoMeasure(), tempo->GetMeasureAtPos(i));
+      EXPECT_EQ(tempo->GetMeasureAtPos(i)->GetSystem(), Bar(i));
+    }
+  }
+
+  CUndoManager undo;
+  CScoreOperator op;
+};
+
+}  // namespace
+
+TEST(MidiAtoms, ChangingTheDivisionAddsBarsForTheContentAndUndoes) {
+  UndoFixture f(2);
+  unsigned int secondId = f.Bar(1)->GetID();
+  f.op.BeginOperation(1);
+  f.midi.OpChangeDivision(&f.op, 60);
+  f.op.FinishOperation();
+  EXPECT_EQ(f.midi.GetDivision(), 60);
+  // 960 ticks of music need four bars of 240 ticks.
+  f.ExpectGrid(4);
+  EXPECT_EQ(f.part->GetTotalTicks(), 960);
+
+  ASSERT_TRUE(f.undo.Undo());
+  EXPECT_EQ(f.midi.GetDivision(), 120);
+  f.ExpectGrid(2);
+  EXPECT_EQ(f.Bar(1)->GetID(), secondId);
+
+  ASSERT_TRUE(f.undo.Redo());
+  EXPECT_EQ(f.midi.GetDivision(), 60);
+  f.ExpectGrid(4);
+
+  // The division it already has records nothing.
+  int before = f.undo.GetUndoStackLength();
+  f.op.BeginOperation(1);
+  f.midi.OpChangeDivision(&f.op, 60);
+  f.op.FinishOperation();
+  EXPECT_EQ(f.undo.GetUndoStackLength(), before);
+}
+
+TEST(MidiAtoms, BarsInsertedTakeTheMeterBeforeThem) {
+  UndoFixture f(2);
+  auto* track = new CMidiTrack(f.midi.GenID(), f.part, false);
+  f.part->AppendTrack(track);
+  track->AppendMeasure(new CMidiMeasure(f.midi.GenID()), nullptr);
+  track->AppendMeasure(new CMidiMeasure(f.midi.GenID()), nullptr);
+
+  f.op.BeginOperation(1);
+  ASSERT_NE(f.Bar(1)->OpChangeTimeSignature(&f.op, 3, 4), nullptr);
+  CMidiSystem* inserted = CMidiSystem::OpInsert(&f.op, f.part, 1);
+  f.op.FinishOperation();
+  ASSERT_NE(inserted, nullptr);
+  EXPECT_EQ(f.part->FindSystem(inserted), 1);
+  EXPECT_EQ(inserted->GetNumerator(), 4);  // the first bar's meter
+  EXPECT_EQ(f.Bar(2)->GetNumerator(), 3);
+  EXPECT_EQ(inserted->GetMeasureByTrack(track), track->GetMeasureAtPos(1));
+  EXPECT_EQ(f.Bar(2)->GetStartTime(), 960);
+  f.ExpectGrid(3);
+
+  ASSERT_TRUE(f.undo.Undo());
+  f.ExpectGrid(2);
+  EXPECT_EQ(f.Bar(1)->GetNumerator(), 4);
+  EXPECT_EQ(track->GetNumMeasures(), 2);
+  EXPECT_EQ(f.Bar(1)->GetMeasureByTrack(track), track->GetLastMeasure());
+}
+
+TEST(MidiAtoms, BarsAndMeasuresInUseStayAndBarsAreMadeForTimes) {
+  UndoFixture f(2);
+  CMidiMeasure* measure = f.Bar(1)->GetTempoMeasure();
+  measure->InsertEvent(new TestEvent(f.midi.GenID(), 0xFF));
+  COpMidiMeasureDel measureDel(measure);
+  EXPECT_FALSE(measureDel.Execute());  // its events would be lost
+  COpMidiSystemDel barDel(f.Bar(1));
+  EXPECT_FALSE(barDel.Execute());  // its measures would name a deleted bar
+  f.ExpectGrid(2);
+
+  // Bars made for a time come with their measures.
+  f.op.BeginOperation(1);
+  CMidiSystem* made = f.part->OpCreateSystemForTime(&f.op, 1500, false);
+  EXPECT_EQ(made, f.Bar(3));
+  f.op.FinishOperation();
+  f.ExpectGrid(4);
+}

@@ -1,0 +1,141 @@
+// The root's side of playback: it makes its state through the playback
+// subsystem, hands it to the playback window, and stops playback before the
+// model changes under it, but never a recording.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "midi/model/tests/MidiTestSupport.h"
+
+namespace {
+
+class FakePlayback;
+
+class FakeState : public IMidiState {
+ public:
+  explicit FakeState(FakePlayback* owner) : m_pOwner(owner) {}
+  bool IsStarted() const override { return m_bStarted; }
+  bool IsAtStart() const override { return m_bAtStart; }
+  bool IsShuttle() const override { return m_bShuttle; }
+  void SetShuttle(bool shuttle) override { m_bShuttle = shuttle; }
+  void Reset() override;
+  void CreatePlayState() override { m_bPlayState = true; }
+  void CreateRecState() override { m_bRecState = true; }
+  void TrackInserted(CMidiTrack*) override;
+  void TrackRemoved(CMidiTrack*) override;
+  void Detach(CMidi*) override;
+
+  FakePlayback* m_pOwner;
+  bool m_bStarted = false;
+  bool m_bAtStart = true;
+  bool m_bShuttle = false;
+  bool m_bPlayState = false;
+  bool m_bRecState = false;
+};
+
+// The playback window: plays one state at a time and logs what it is told.
+class FakePlayback : public IMidiPlayback {
+ public:
+  IMidiState* CreateState(CMidi*) override { return new FakeState(this); }
+  IMidiState* GetState() const override { return m_pState; }
+  void SetState(IMidiState* state) override { m_pState = static_cast<FakeState*>(state); }
+  void Start() override {
+    m_Log.push_back("start");
+    m_pState->m_bStarted = true;
+    m_pState->m_bAtStart = false;
+  }
+  void StartRec(RecordingType) override {
+    m_Log.push_back("record");
+    m_bRecording = true;
+    m_pState->m_bStarted = true;
+  }
+  void Stop() override {
+    m_Log.push_back("stop");
+    if (m_pState != nullptr) m_pState->m_bStarted = false;
+    m_bRecording = false;
+  }
+  bool IsRecording() const override { return m_bRecording; }
+
+  FakeState* m_pState = nullptr;
+  bool m_bRecording = false;
+  std::vector<std::string> m_Log;
+};
+
+void FakeState::Reset() {
+  m_bAtStart = true;
+  m_pOwner->m_Log.push_back("reset");
+}
+void FakeState::TrackInserted(CMidiTrack*) { m_pOwner->m_Log.push_back("track in"); }
+void FakeState::TrackRemoved(CMidiTrack*) { m_pOwner->m_Log.push_back("track out"); }
+void FakeState::Detach(CMidi*) {
+  if (m_pOwner->m_pState != this) delete this;
+}
+
+// Installs the fake for one test.
+struct PlaybackFixture : MidiFixture {
+  PlaybackFixture() : MidiFixture(2) { CMidi::SetPlayback(&playback); }
+  ~PlaybackFixture() {
+    midi.RemoveState();
+    CMidi::SetPlayback(nullptr);
+    delete playback.m_pState;
+  }
+  FakePlayback playback;
+};
+
+}  // namespace
+
+TEST(MidiPlayback, WithoutThePlaybackSubsystemNothingPlays) {
+  MidiFixture f(1);
+  EXPECT_EQ(f.midi.CreateState(false), nullptr);
+  f.midi.StartPlayback();
+  EXPECT_FALSE(f.midi.IsPlaying());
+  f.midi.StopPlayback();
+  EXPECT_FALSE(f.midi.IsPaused());
+}
+
+TEST(MidiPlayback, PlayingPausingAndStoppingThroughTheWindow) {
+  PlaybackFixture f;
+  f.midi.StartShuttlePlayback();
+  ASSERT_NE(f.midi.GetState(), nullptr);
+  EXPECT_EQ(f.playback.GetState(), f.midi.GetState());
+  EXPECT_TRUE(f.midi.IsPlaying());
+  EXPECT_TRUE(f.midi.IsShuttle());
+  EXPECT_FALSE(f.midi.IsRecording());
+
+  f.midi.PausePlayback();
+  EXPECT_FALSE(f.midi.IsPlaying());
+  EXPECT_TRUE(f.midi.IsPaused());
+
+  f.midi.StopPlayback();
+  EXPECT_FALSE(f.midi.IsPaused());
+  EXPECT_EQ(f.playback.m_Log, (std::vector<std::string>{"start", "stop", "stop", "reset"}));
+}
+
+TEST(MidiPlayback, ModelChangesStopPlaybackButNotARecording) {
+  PlaybackFixture f;
+  f.midi.StartPlayback();
+  f.playback.m_Log.clear();
+  f.part->AppendTrack(new CMidiTrack(f.midi.GenID(), f.part, false));
+  EXPECT_FALSE(f.midi.IsPlaying());
+  EXPECT_EQ(f.playback.m_Log, (std::vector<std::string>{"stop", "reset", "track in"}));
+
+  f.midi.StartRecording(0);
+  EXPECT_TRUE(static_cast<FakeState*>(f.midi.GetState())->m_bRecState);
+  EXPECT_TRUE(f.midi.IsRecording());
+  f.playback.m_Log.clear();
+  f.part->AppendNewSystem(true);
+  EXPECT_TRUE(f.midi.IsPlaying());
+  EXPECT_EQ(f.playback.m_Log, std::vector<std::string>{});
+}
+
+TEST(MidiPlayback, AnotherModelsStateIsStoppedBeforeTheWindowTakesThisOne) {
+  PlaybackFixture f;
+  MidiFixture other(1);
+  other.midi.StartPlayback();
+  IMidiState* otherState = other.midi.GetState();
+  f.midi.StartPlayback();
+  EXPECT_FALSE(otherState->IsStarted());
+  EXPECT_EQ(f.playback.GetState(), f.midi.GetState());
+  other.midi.RemoveState();  // not held by the window: deleted
+}

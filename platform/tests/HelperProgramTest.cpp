@@ -1,0 +1,102 @@
+// Helper programs and the desktop's opener: arguments arrive exactly as
+// given, one by one, and nothing in them is run.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/files/Launcher.h"
+#include "platform/system/HelperProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class HelperProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/orkenna-helper-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_dir = pattern;
+    m_log = m_dir + "/args.txt";
+    // A program that writes each argument on a line of its own.
+    WriteProgram("record-args", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + m_log +
+                                    ".part\"\nmv \"" + m_log + ".part\" \"" + m_log + "\"\n");
+  }
+  void TearDown() override {
+    if (m_savedPath.has_value()) setenv("PATH", m_savedPath->c_str(), 1);
+    std::error_code ec;
+    fs::remove_all(m_dir, ec);
+  }
+
+  void WriteProgram(const std::string& name, const std::string& body) {
+    const std::string path = m_dir + "/" + name;
+    std::ofstream(path) << body;
+    chmod(path.c_str(), 0755);
+  }
+  void PutFolderFirstOnPath() {
+    const char* path = std::getenv("PATH");
+    m_savedPath = path ? path : "";
+    setenv("PATH", (m_dir + ":" + *m_savedPath).c_str(), 1);
+  }
+  std::vector<std::string> LoggedArgs() const {
+    std::ifstream in(m_log);
+    std::vector<std::string> args;
+    for (std::string line; std::getline(in, line);) args.push_back(line);
+    return args;
+  }
+
+  std::string m_dir;
+  std::string m_log;
+  std::optional<std::string> m_savedPath;
+};
+
+const std::vector<std::string> kAwkwardArgs = {"a b", "it's \"quoted\"", "$(touch pwned)", "`touch pwned`",
+                                               "; touch pwned", "-x"};
+
+TEST_F(HelperProgramTest, ArgumentsArriveAsGivenAndNothingInThemRuns) {
+  std::vector<std::string> argv = {m_dir + "/record-args"};
+  argv.insert(argv.end(), kAwkwardArgs.begin(), kAwkwardArgs.end());
+  const fs::path cwd = fs::current_path();
+  fs::current_path(m_dir);
+  const int status = plat::RunHelperProgram(argv);
+  fs::current_path(cwd);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(LoggedArgs(), kAwkwardArgs);
+  EXPECT_FALSE(fs::exists(m_dir + "/pwned"));
+}
+
+TEST_F(HelperProgramTest, ExitStatusAndFailuresToStart) {
+  EXPECT_EQ(plat::RunHelperProgram({"sh", "-c", "exit 3"}), 3);  // found on PATH
+  EXPECT_EQ(plat::RunHelperProgram({"sh", "-c", "kill -9 $$"}), -1);
+  EXPECT_EQ(plat::RunHelperProgram({m_dir + "/no-such-program"}), -1);
+  EXPECT_EQ(plat::RunHelperProgram({}), -1);
+  EXPECT_FALSE(plat::StartHelperProgram({m_dir + "/no-such-program"}));
+}
+
+TEST_F(HelperProgramTest, TheDesktopOpenerGetsTheAbsolutePathAsOneArgument) {
+  WriteProgram("xdg-open", "#!/bin/sh\nexec \"" + m_dir + "/record-args\" \"$@\"\n");
+  PutFolderFirstOnPath();
+  const std::string name = "-score $(touch pwned) \"x\".qvf";
+  const fs::path cwd = fs::current_path();
+  fs::current_path(m_dir);
+  EXPECT_TRUE(plat::OpenWithDefaultApplication(name));
+  fs::current_path(cwd);
+  // The opener is not waited for: wait for its record.
+  for (int i = 0; i < 400 && !fs::exists(m_log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(LoggedArgs(), (std::vector<std::string>{m_dir + "/" + name}));
+  EXPECT_FALSE(fs::exists(m_dir + "/pwned"));
+  EXPECT_FALSE(plat::OpenWithDefaultApplication(""));
+}
+
+}  // namespace

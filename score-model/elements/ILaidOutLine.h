@@ -1,0 +1,35 @@
+// ILaidOutLine: a laid-out line of music (CQVFSystem: consecutive bars of a
+// part shown across all its staves) as the notation elements see it when
+// they draw and are dragged: its first and last bar, its laid-out staves,
+// and the width changes of its bars. A barline draws once for the whole
+// line, from the line's last staff, and needs to know whether it opens or
+// closes the line; dragging the barline that closes a line widens or narrows
+// every bar of the line.
+//
+// Staves are the laid-out staves of the line, top to bottom (ossia staves
+// included); their addresses are the drawing context's staff keys.
+#pragma once
+
+class CScoreOperator;
+class CSystem;
+class ILaidOutStaff;
+
+class ILaidOutLine {
+ public:
+  virtual ~ILaidOutLine() = default;
+
+  // The line's first and last bar.
+  virtual CSystem* GetFirstSystem() const = 0;
+  virtual CSystem* GetLastSystem() const = 0;
+  // The staff at position n (0 the top one); null outside the line.
+  virtual ILaidOutStaff* GetStaffOfNum(int n) const = 0;
+  virtual ILaidOutStaff* GetLastStaff() const = 0;
+  // The top staff that is not an ossia staff; null when there is none.
+  virtual ILaidOutStaff* GetFirstNonOssiaStaff() const = 0;
+
+  // Records the bar widths of the lines from this one on, so that undo
+  // brings the layout back, before a width changes.
+  virtual void StorePositionsFromNext(CScoreOperator* op) = 0;
+  // Spreads a width change of dx over the bars of the line.
+  virtual void ChangeWidths(CScoreOperator* op, int dx) = 0;
+};

@@ -1,0 +1,28 @@
+// IScoreMidi: the score's MIDI twin (the document's MIDI model) as the score
+// model sees it. The MIDI model sits above the score model and implements
+// this; the score reaches its twin only through it, and hands over parts'
+// twins as their link bases, which the MIDI model knows how to take.
+#pragma once
+
+class CMidiSyncObject;
+class CScore;
+
+class IScoreMidi {
+ public:
+  virtual ~IScoreMidi() = default;
+
+  // Links the score and rebuilds the mirror from it; nothing when the score
+  // already is the twin.
+  virtual void SetNewCorrespondingScore(CScore* score) = 0;
+  // General volumes of output device 0 to 31 (0 to 65535).
+  virtual void SetLVol(int value, int device) = 0;
+  virtual void SetRVol(int value, int device) = 0;
+  // The tempo in force before any other, in quarters a minute.
+  virtual void SetDefaultTempoBPM(long bpm) = 0;
+  // Puts a part's twin at index among the MIDI parts; takes it out and
+  // deletes it. Objects that are no part twins are ignored.
+  virtual void InsertPartTwin(int index, CMidiSyncObject* partTwin) = 0;
+  virtual void RemovePartTwin(CMidiSyncObject* partTwin) = 0;
+  // The automatic drum track goes to that part's twin; none for null.
+  virtual void SetAutoDrumTrackTwin(CMidiSyncObject* partTwin) = 0;
+};
