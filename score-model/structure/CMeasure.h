@@ -117,6 +117,9 @@ class CMeasure : public CScoreObject {
   void RemoveAll();
   // Every chunk goes into other; the list empties without destroying.
   void MoveAllChunksTo(CMeasure* other);
+  // Forgets its chunks without touching them, so that a failed load can
+  // destroy its objects one by one.
+  void ReleaseForDisposal() { m_Chunks.clear(); }
 
   // Navigation; type 0 means any type. Null when after is not in the list.
   CMeasureChunk* GetNextChunk(const CMeasureChunk* after, unsigned long type) const;
