@@ -113,13 +113,10 @@ class CMeasure : public CScoreObject {
   bool RemoveChunk(CMeasureChunk* chunk, bool deleteIt, CScoreObjectList* removed);
   // Stable sort by logical position.
   void SortChunks();
-  // Destroys every chunk and empties its slot in the staff.and empties the list.
+  // Destroys every chunk, empties its slot in the staff and empties the list.
   void RemoveAll();
   // Every chunk goes into other; the list empties without destroying.
   void MoveAllChunksTo(CMeasure* other);
-  // Forgets its chunks without touching them, so that a failed load can
-  // destroy its objects one by one.
-  void ReleaseForDisposal() { m_Chunks.clear(); }
 
   // Navigation; type 0 means any type. Null when after is not in the list.
   CMeasureChunk* GetNextChunk(const CMeasureChunk* after, unsigned long type) const;

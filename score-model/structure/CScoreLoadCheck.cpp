@@ -73,8 +73,6 @@ void CScoreLoadCheck::Dispose(CScoreObjectList& loaded) {
       static_cast<CBarlineChunk*>(object)->ReleaseForDisposal();
     } else if (type == CJumpChunk::kType) {
       static_cast<CJumpChunk*>(object)->DetachFromBarline();
-    } else if (type == CMeasure::kType) {
-      static_cast<CMeasure*>(object)->ReleaseForDisposal();
     } else if (type == CVerticalEventChunk::kType) {
       static_cast<CVerticalEventChunk*>(object)->ReleaseForDisposal();
     } else if (CDurationChunk::IsDurationType(type)) {
