@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <list>
 #include <string>
 
 #include "framework/drawing/CBitmap.h"
@@ -23,6 +24,18 @@ const int kFirstColour = 1552;
 const int kColours = 19;
 
 BYTE mix(BYTE c, BYTE w) { return BYTE((c + 2 * w) / 3); }
+
+// Takes back the last n pens or brushes pushed: each displaced object is
+// selected again and the one the drawing context made for it is freed.
+template <class T>
+void restoreObjects(CDC* dc, std::list<T*>& displaced, std::list<T*>& own, int n) {
+  for (; n > 0 && !displaced.empty(); --n) {
+    dc->SelectObject(displaced.front());
+    delete own.front();
+    own.pop_front();
+    displaced.pop_front();
+  }
+}
 
 }  // namespace
 
@@ -118,14 +131,7 @@ void CScoreDC::SetPen(unsigned long colour, int width, int style) {
 CPen* CScoreDC::GetPen() const { return m_penStack.empty() ? nullptr : m_penStack.front(); }
 
 void CScoreDC::RestorePen(int n) {
-  if (m_pDC == nullptr) return;
-  for (; n > 0 && !m_penStack.empty(); --n) {
-    CPen* saved = m_penStack.front();
-    m_pDC->SelectObject(saved);
-    delete m_ownPens.front();
-    m_ownPens.pop_front();
-    m_penStack.pop_front();
-  }
+  if (m_pDC != nullptr) restoreObjects(m_pDC, m_penStack, m_ownPens, n);
 }
 
 void CScoreDC::SetBrush(unsigned long colour) {
@@ -144,14 +150,7 @@ CBrush* CScoreDC::GetBrush() const {
 }
 
 void CScoreDC::RestoreBrush(int n) {
-  if (m_pDC == nullptr) return;
-  for (; n > 0 && !m_brushStack.empty(); --n) {
-    CBrush* saved = m_brushStack.front();
-    m_pDC->SelectObject(saved);
-    delete m_ownBrushes.front();
-    m_ownBrushes.pop_front();
-    m_brushStack.pop_front();
-  }
+  if (m_pDC != nullptr) restoreObjects(m_pDC, m_brushStack, m_ownBrushes, n);
 }
 
 void CScoreDC::SetTextColor(unsigned long colour) {

@@ -133,19 +133,10 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
   m_strTitle = lpszWindowName;
   if (lpszWindowName) AfxSetWindowText(m_hWnd, lpszWindowName);
 
-  CREATESTRUCT cs;
-  cs.lpCreateParams = pContext;
-  cs.hInstance = nullptr;
-  cs.hMenu = reinterpret_cast<HMENU>(const_cast<char*>(lpszMenuName));
-  cs.hwndParent = pParentWnd ? pParentWnd->m_hWnd : nullptr;
-  cs.cy = rect.bottom - rect.top;
-  cs.cx = rect.right - rect.left;
-  cs.y = rect.top;
-  cs.x = rect.left;
-  cs.style = LONG(dwStyle);
-  cs.lpszName = lpszWindowName;
-  cs.lpszClass = lpszClassName;
-  cs.dwExStyle = dwExStyle;
+  HWND hwndParent = pParentWnd ? pParentWnd->m_hWnd : nullptr;
+  HMENU hMenu = reinterpret_cast<HMENU>(const_cast<char*>(lpszMenuName));
+  CREATESTRUCT cs =
+      AfxMakeCreateStruct(lpszClassName, lpszWindowName, dwStyle, dwExStyle, rect, hwndParent, hMenu, pContext);
   if (OnCreate(&cs) == 0) return TRUE;
   // A frame whose client could not be made is never shown: its window goes
   // and the object ends (PostNcDestroy); the caller learns of the failure.

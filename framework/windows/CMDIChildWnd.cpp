@@ -47,19 +47,8 @@ BOOL CMDIChildWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwS
   if (!parent) return FALSE;
   parent->RecalcLayout(TRUE);
 
-  CREATESTRUCT cs;
-  cs.lpCreateParams = pContext;
-  cs.hInstance = nullptr;
-  cs.hMenu = nullptr;
-  cs.hwndParent = parent->m_hWnd;
-  cs.cy = rect.bottom - rect.top;
-  cs.cx = rect.right - rect.left;
-  cs.y = rect.top;
-  cs.x = rect.left;
-  cs.style = LONG(dwStyle);
-  cs.lpszName = lpszWindowName;
-  cs.lpszClass = lpszClassName;
-  cs.dwExStyle = 0;
+  CREATESTRUCT cs = AfxMakeCreateStruct(lpszClassName, lpszWindowName, dwStyle, 0, rect, parent->m_hWnd,
+                                        nullptr, pContext);
   if (!PreCreateWindow(cs)) {
     PostNcDestroy();
     return FALSE;

@@ -71,19 +71,8 @@ BOOL CView::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, c
   if (hosting->superview() != container) container->addSubview(hosting);
   hosting->setVisible(true);
 
-  CREATESTRUCT cs;
-  cs.lpCreateParams = pContext;
-  cs.hInstance = nullptr;
-  cs.hMenu = nullptr;
-  cs.hwndParent = pParentWnd->m_hWnd;
-  cs.cy = rect.bottom - rect.top;
-  cs.cx = rect.right - rect.left;
-  cs.y = rect.top;
-  cs.x = rect.left;
-  cs.style = LONG(dwStyle);
-  cs.lpszName = lpszWindowName;
-  cs.lpszClass = lpszClassName;
-  cs.dwExStyle = 0;
+  CREATESTRUCT cs = AfxMakeCreateStruct(lpszClassName, lpszWindowName, dwStyle, 0, rect, pParentWnd->m_hWnd,
+                                        nullptr, pContext);
   if (OnCreate(&cs) == 0) return TRUE;
   // A view whose creation failed leaves nothing behind.
   RemoveHandlers();

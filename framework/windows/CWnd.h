@@ -45,6 +45,26 @@ struct CREATESTRUCT {
   DWORD dwExStyle;
 };
 typedef CREATESTRUCT* LPCREATESTRUCT;
+// The creation record of a window of this class, name, styles and frame
+// under this parent, as PreCreateWindow and OnCreate receive it.
+inline CREATESTRUCT AfxMakeCreateStruct(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
+                                        DWORD dwExStyle, const RECT& rect, HWND hwndParent, HMENU hMenu,
+                                        LPVOID lpCreateParams) {
+  CREATESTRUCT cs;
+  cs.lpCreateParams = lpCreateParams;
+  cs.hInstance = nullptr;
+  cs.hMenu = hMenu;
+  cs.hwndParent = hwndParent;
+  cs.cy = rect.bottom - rect.top;
+  cs.cx = rect.right - rect.left;
+  cs.y = rect.top;
+  cs.x = rect.left;
+  cs.style = LONG(dwStyle);
+  cs.lpszName = lpszWindowName;
+  cs.lpszClass = lpszClassName;
+  cs.dwExStyle = dwExStyle;
+  return cs;
+}
 
 typedef void (*TIMERPROC)(HWND hWnd, UINT nMsg, UINT_PTR nIDEvent, DWORD dwTime);
 
