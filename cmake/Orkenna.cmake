@@ -71,3 +71,34 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/resources.stamp
   DEPENDS ${ORKENNA_RESOURCE_FILES}
   COMMENT "Copying resources into the application folder")
 add_custom_target(orkenna_resources ALL DEPENDS ${CMAKE_BINARY_DIR}/resources.stamp)
+
+# The music font, built from Debian's OFL fonts into the application folder's
+# Resources/fonts, where the text layer registers it with fontconfig. The
+# system's own Python runs the generator: another python3 first on PATH may
+# lack fontTools.
+file(GLOB ORKENNA_EMMENTALER /usr/share/lilypond/*/fonts/otf/emmentaler-20.otf)
+list(SORT ORKENNA_EMMENTALER)
+list(GET ORKENNA_EMMENTALER -1 ORKENNA_EMMENTALER)
+find_file(ORKENNA_LIBERATION_SERIF_BOLD LiberationSerif-Bold.ttf
+  PATHS /usr/share/fonts/truetype/liberation2 /usr/share/fonts/truetype/liberation
+  NO_DEFAULT_PATH)
+find_program(ORKENNA_FONT_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT ORKENNA_EMMENTALER OR NOT ORKENNA_LIBERATION_SERIF_BOLD OR NOT ORKENNA_FONT_PYTHON)
+  message(FATAL_ERROR "The music font's sources are missing: run scripts/install-deps")
+endif()
+execute_process(COMMAND ${ORKENNA_FONT_PYTHON} -c "import fontTools"
+  RESULT_VARIABLE ORKENNA_FONTTOOLS_MISSING OUTPUT_QUIET ERROR_QUIET)
+if(ORKENNA_FONTTOOLS_MISSING)
+  message(FATAL_ERROR "fontTools is missing: run scripts/install-deps")
+endif()
+set(ORKENNA_MUSIC_FONT ${ORKENNA_APP_DIR}/Resources/fonts/Marcanto11.ttf)
+add_custom_command(OUTPUT ${ORKENNA_MUSIC_FONT}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORKENNA_APP_DIR}/Resources/fonts
+  COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=1767225600
+          ${ORKENNA_FONT_PYTHON} ${CMAKE_SOURCE_DIR}/resources/fonts/make-music-font.py
+          ${ORKENNA_EMMENTALER} ${ORKENNA_LIBERATION_SERIF_BOLD} ${ORKENNA_MUSIC_FONT}
+  DEPENDS ${CMAKE_SOURCE_DIR}/resources/fonts/make-music-font.py
+          ${ORKENNA_EMMENTALER} ${ORKENNA_LIBERATION_SERIF_BOLD}
+  COMMENT "Building the music font")
+add_custom_target(orkenna_music_font DEPENDS ${ORKENNA_MUSIC_FONT})
+add_dependencies(orkenna_resources orkenna_music_font)

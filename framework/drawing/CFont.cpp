@@ -170,6 +170,15 @@ plat::FontFace CFont::TrySelectFont(LPCSTR face, bool italic, bool bold, bool sy
       return *found;
     }
   }
+  // A symbol font has one face: asked for a style it lacks, it is drawn in
+  // that face when the name is an installed family (never a synthesised
+  // style: its glyphs are placed to the pixel).
+  if (symbol && face != nullptr && (italic || bold)) {
+    std::string family = plat::ResolveFontFamily(face);
+    if (!family.empty()) {
+      return plat::FontFace{family, false, false};
+    }
+  }
   if (auto geneva = plat::FindFontFace("Geneva")) {
     return *geneva;
   }

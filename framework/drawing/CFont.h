@@ -65,8 +65,9 @@ class CFont : public CGdiObject {
   // "Times" with bold and italic gives "Times Bold Italic".
   static CString GenerateFontName(LPCSTR face, bool italic, bool bold);
   // The face used for glyph runs: the styled name when a face carries it,
-  // else the plain face, else Geneva's stand-in. A symbol font tries only the
-  // styled name before Geneva.
+  // else the plain face, else Geneva's stand-in. A symbol font tries the
+  // styled name, then the regular face of an installed family of that very
+  // name (a symbol font has one face), before Geneva.
   static plat::FontFace TrySelectFont(LPCSTR face, bool italic, bool bold, bool symbol);
   plat::FontFace SelectedFace() const;
 

@@ -12,6 +12,7 @@
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/Win32Messages.h"
 #include "framework/windows/Win32Windows.h"
+#include "platform/events/EventLoop.h"
 #include "platform/windows/Window.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
@@ -349,12 +350,17 @@ void CFrameWnd::OnClose() {
   CDocument* doc = GetActiveDocument();
   if (doc && !DocumentAgreesToClose(doc)) return;
   CWinApp* app = AfxGetApp();
-  if (app && AfxGetMainWnd() == this) {
+  const bool mainWindow = app && AfxGetMainWnd() == this;
+  if (mainWindow) {
     if (!doc && !app->SaveAllModified()) return;
     app->HideApplication();
     app->CloseAllDocuments(FALSE);
   }
   CloseFrameOfDocument(doc);
+  // The main window holds the menu bar here: without it the application
+  // could not be reached, so closing it ends the event loop, as closing it
+  // through the window manager would.
+  if (mainWindow) plat::EventLoop::quitApplicationEventLoop();
 }
 
 BOOL CFrameWnd::OnQueryEndSession() {

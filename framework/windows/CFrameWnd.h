@@ -24,7 +24,6 @@
 #include "framework/windows/CWnd.h"
 
 class CControlBar;
-class CDockState;
 class CDocument;
 class CScrollBar;
 class CStatusBarMac;
@@ -212,10 +211,6 @@ class CFrameWnd : public CWnd {
   void ReDockControlBar(CControlBar* pBar, CWnd* pDockBar, LPCRECT lpRect = nullptr);
   void FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle = 0);
   void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
-  void GetDockState(CDockState& state) const;
-  void SetDockState(const CDockState& state);
-  void SaveBarState(LPCSTR lpszProfileName) const;
-  void LoadBarState(LPCSTR lpszProfileName);
   DWORD CanDock(RECT, DWORD, CWnd** = nullptr) { return 0; }
 
   // The first steps of the command fallback route for a WM_COMMAND record
@@ -296,7 +291,3 @@ class CFrameWnd : public CWnd {
   // context's new-document template.
   static void TakeTemplateHandles(CCreateContext* pContext, HMENU* phMenu, HACCEL* phAccel);
 };
-
-// The frames taking part in an arrangement: every frame of the list but the
-// main window and minimised ones, back to front by window order.
-void AfxFramesForArrangement(CPtrList& frames);

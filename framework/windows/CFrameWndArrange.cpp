@@ -9,11 +9,15 @@ namespace {
 
 // True when b's window lies behind a's in the window order.
 bool ZOrderSorter(CFrameWnd* a, CFrameWnd* b) {
-  for (CWnd* w = a->GetNextWindow(GW_HWNDNEXT); w; w = w->GetNextWindow(GW_HWNDNEXT))
-    if (w == b) return true;
+  plat::Window* wa = a->PlatformWindow();
+  plat::Window* wb = b->PlatformWindow();
+  for (plat::Window* w = wa ? wa->nextWindow() : nullptr; w; w = w->nextWindow())
+    if (w == wb) return true;
   return false;
 }
 
+// The frames taking part in an arrangement: every frame of the list but the
+// main window and minimised ones, front to back by window order.
 std::vector<CFrameWnd*> FramesFrontToBack() {
   std::vector<CFrameWnd*> frames;
   CWnd* main = AfxGetMainWnd();
@@ -35,11 +39,6 @@ CRect ArrangementArea() {
 }
 
 }  // namespace
-
-void AfxFramesForArrangement(CPtrList& frames) {
-  frames.RemoveAll();
-  for (CFrameWnd* f : FramesFrontToBack()) frames.AddTail(f);
-}
 
 void CFrameWnd::CascadeFrames() {
   std::vector<CFrameWnd*> frames = FramesFrontToBack();

@@ -3,6 +3,7 @@
 // control bars the frame keeps.
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CControlBar.h"
+#include "framework/windows/CDocument.h"
 #include "framework/windows/CFrameWnd.h"
 #include "framework/windows/CView.h"
 #include "framework/windows/CWinApp.h"
@@ -263,6 +264,8 @@ LRESULT CFrameWnd::RouteCommandToActiveFrame(const MSG* pMsg) {
   if (!active) return 0;
   if (CView* view = active->GetActiveView())
     if (LRESULT r = AfxCallWndProc(view, view->m_hWnd, pMsg->message, pMsg->wParam, pMsg->lParam)) return r;
+  if (CDocument* doc = active->GetActiveDocument())
+    if (doc->ProcessCommand(pMsg)) return 1;
   // The main window's own turn comes next on the route.
   if (active == main) return 0;
   return AfxCallWndProc(active, active->m_hWnd, pMsg->message, pMsg->wParam, pMsg->lParam);

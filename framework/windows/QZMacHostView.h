@@ -30,7 +30,7 @@ class QZMacHostView : public plat::ViewSubclass {
     plat::FourCC kind;
     bool forwardsSize;          // size changes go to the owner's OnSize
     bool usesCachedDC;          // the owner's GetDC answers the draw context meanwhile
-    bool ownerNeedsFullBuffer;  // 'MFCp' is copied only into a buffer of 4 bytes or more
+    bool ownerNeedsFullBuffer;  // 'MFCp' is copied only into a buffer that holds a whole pointer
   };
 
   explicit QZMacHostView(const Traits& traits) : m_traits(traits) {}

@@ -147,6 +147,7 @@ void CMidiPart::RenumberFirstTracks() {
 int CMidiPart::InsertTrack(int index, CMidiTrack* track) {
   StopPlaybackOnMidiChange();
   track->SetPart(this);
+  index = std::clamp(index, 0, GetNumTracks(false));
   m_Tracks.insert(m_Tracks.begin() + index, track);
   RenumberTracks(index);
   RenumberFirstTracks();

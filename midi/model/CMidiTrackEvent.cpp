@@ -101,7 +101,10 @@ bool CMidiTrackEvent::IsEventVisible(MidiTimeType type) const {
   return type != MIDI_TIME_DISPLAY || m_pAutomaticGroup == nullptr;
 }
 
-long CMidiTrackEvent::GetAbsTime() const { return m_pMeasure->GetSystem()->GetStartTime() + m_nTime; }
+long CMidiTrackEvent::GetAbsTime() const {
+  if (m_pMeasure == nullptr || m_pMeasure->GetSystem() == nullptr) return m_nTime;
+  return m_pMeasure->GetSystem()->GetStartTime() + m_nTime;
+}
 
 long CMidiTrackEvent::GetAbsDisplayTime() const {
   if (m_pMeasure == nullptr || m_pMeasure->GetSystem() == nullptr) return 0;

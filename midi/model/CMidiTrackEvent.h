@@ -88,8 +88,8 @@ class CMidiTrackEvent : public CMidiObject {
   long GetTime(MidiTimeType type) const { return type == MIDI_TIME_DISPLAY ? m_nDisplayTime : m_nTime; }
   // Calls the virtual setters, so that subclasses move their end events.
   bool SetTimes(long time, long displayTime);
-  // The measure's bar start + the played time; the event must be in a
-  // measure whose bar is set.
+  // The measure's bar start + the played time (callers ask it of events in
+  // a measure of a bar; otherwise it is the played time alone).
   long GetAbsTime() const;
   // The bar start + the display time; 0 without a measure.
   long GetAbsDisplayTime() const;

@@ -79,6 +79,7 @@ TEST(Fonts, NamesResolveThroughInstalledFamiliesAndTheAliasTable) {
       {"Geneva", "DejaVu Sans", false, false},
       {"Geneva Bold", "DejaVu Sans", true, false},
       {"Liberation Sans Bold Oblique", "Liberation Sans", true, true},
+      {"Marcanto11", "Marcanto11", false, false},  // the application's own music font
       {"No Such Font", nullptr, false, false},
       {"No Such Font Bold", nullptr, false, false},
       {"Times Heavy", nullptr, false, false},
@@ -96,6 +97,17 @@ TEST(Fonts, NamesResolveThroughInstalledFamiliesAndTheAliasTable) {
     EXPECT_EQ(face->italic, c.italic) << c.name;
   }
   EXPECT_EQ(DefaultFontFamily(), "Liberation Sans");
+}
+
+TEST(Fonts, TheApplicationFontsFolderIsRegisteredWithoutASystemInstall) {
+  ASSERT_TRUE(FindFontFace("Marcanto11").has_value());
+  EXPECT_EQ(ApplicationFontsFolder(), std::string(ORKENNA_APP_DIR) + "/Resources/fonts");
+  // The filled notehead, reached by its byte and by its private-use code.
+  const FontFace face{"Marcanto11", false, false};
+  EXPECT_GT(MeasureGlyphRun(face, 64, U"\x30"), 0);
+  TextCanvas canvas(80, 80);
+  DrawGlyphRun(canvas.gc(), face, 64, U"\xF030", 10, 60, 1, 0, Color{0, 0, 0, 1});
+  EXPECT_TRUE(canvas.ink().any());
 }
 
 TEST(Fonts, InstalledFamiliesAreSortedAndUnique) {

@@ -3,12 +3,16 @@
 #include <fontconfig/fontconfig.h>
 #include <hb.h>
 #include <pango/pango.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <map>
 #include <mutex>
 
+#include "platform/files/Bundle.h"
 #include "platform/internal/ToolkitRef.h"
 #include "platform/text/internal/TextInternal.h"
 
@@ -75,6 +79,7 @@ struct Catalogue {
 
 const Catalogue& catalogue() {
   static Catalogue* c = [] {
+    RegisterApplicationFonts();
     auto* cat = new Catalogue;
     FcInit();
     FcPattern* pattern = FcPatternCreate();
@@ -140,7 +145,34 @@ uint16_t readU16(const char* data, unsigned length, unsigned offset) {
   return uint16_t((uint8_t(data[offset]) << 8) | uint8_t(data[offset + 1]));
 }
 
+std::string& registeredFolder() {
+  static std::string folder;
+  return folder;
+}
+
 }  // namespace
+
+void RegisterApplicationFonts(const char* folder) {
+  static std::once_flag once;
+  std::call_once(once, [folder] {
+    std::string path = folder != nullptr ? std::string(folder) : BundleResourcesFolder() + "/fonts";
+    FcInit();
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      return;
+    }
+    if (FcConfigAppFontAddDir(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(path.c_str()))) {
+      registeredFolder() = path;
+      // A font map made before (by the toolkit) learns of the new fonts.
+      PangoFontMap* map = pango_cairo_font_map_get_default();
+      if (PANGO_IS_FC_FONT_MAP(map)) {
+        pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
+      }
+    }
+  });
+}
+
+std::string ApplicationFontsFolder() { return registeredFolder(); }
 
 std::string ResolveFontFamily(const std::string& name) {
   if (name.empty()) {

@@ -14,6 +14,18 @@
 
 namespace plat {
 
+// Adds the fonts shipped with the application (the fonts folder of the
+// application's resources folder, or of `folder` when one is given) to the
+// fonts of the process, so that they resolve by name without a system
+// install. The first call registers; later calls do nothing. Every lookup and
+// text context of this layer calls it first, so the application's fonts are
+// known before the first font list or font map is made.
+void RegisterApplicationFonts(const char* folder = nullptr);
+
+// The folder RegisterApplicationFonts registered; empty before the first call
+// or when the folder does not exist.
+std::string ApplicationFontsFolder();
+
 // One face of an installed family.
 struct FontFace {
   std::string family;  // the installed family's name

@@ -125,6 +125,7 @@ void placeText(cairo_t* cr, double x, double y, double hscale, double radians) {
 PangoContext* MeasuringContext() {
   thread_local ThreadContext holder;
   if (!holder.context) {
+    RegisterApplicationFonts();
     holder.context.reset(pango_font_map_create_context(pango_cairo_font_map_get_default()));
     applySettings(holder.context);
   }
@@ -134,6 +135,7 @@ PangoContext* MeasuringContext() {
 PangoContext* CreateDrawingContext(cairo_t*) {
   // Not matched to the target's transform: metrics are unhinted anyway, and
   // Pango misplaces glyphs under a non-uniform scale it was told about.
+  RegisterApplicationFonts();
   PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
   applySettings(context);
   return context;

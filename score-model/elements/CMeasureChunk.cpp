@@ -5,6 +5,11 @@
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
 #include "operations/CScoreOperator.h"
+#include "score-model/atoms/COpHideChunk.h"
+#include "score-model/atoms/COpMeasureChunkChangeMeasure.h"
+#include "score-model/atoms/COpMeasureChunkDel.h"
+#include "score-model/atoms/COpMeasureChunkMove.h"
+#include "score-model/atoms/COpMeasureChunkSetUncommonName.h"
 #include "score-model/elements/CEditShapePoint.h"
 #include "score-model/elements/CScoreUnits.h"
 #include "score-model/elements/ILaidOutStaff.h"
@@ -15,32 +20,13 @@ namespace {
 
 bool Records(const CScoreOperator* op) { return op != nullptr && op->GetUndoManager() != nullptr; }
 
-// The changes the operator forms make. Under an undo manager they become
-// atoms; without one they happen directly.
-
-void MoveChunk(CScoreOperator*, CMeasureChunk* chunk, int pos) {
-  chunk->SetLogicalPos(pos);
-  if (CMeasure* measure = chunk->GetMeasure()) {
-    measure->SortChunks();
-    measure->SetupClefAndSignaturesinVEs();
-    measure->SetupTimePositions(false);
-  }
+// Executes the atom through the operator; an atom that fails is disposed of.
+void Execute(CScoreOperator* op, CAtomOperation* atom) {
+  if (!op->ExecuteAtom(atom)) delete atom;
 }
 
-void ChangeChunkMeasure(CScoreOperator*, CMeasureChunk* chunk, CMeasure* measure) {
-  if (CMeasure* old = chunk->GetMeasure()) old->RemoveChunk(chunk, false, nullptr);
-  measure->InsertChunk(chunk);
-}
-
-void DeleteChunk(CScoreOperator*, CMeasureChunk* chunk) {
-  if (CMeasure* measure = chunk->GetMeasure()) measure->RemoveChunk(chunk, true, nullptr);
-}
-
-void HideChunk(CScoreOperator*, CMeasureChunk* chunk, bool hidden) { chunk->SetHiddenDirect(hidden); }
-
-void SetChunkUncommonName(CScoreOperator*, CMeasureChunk* chunk, const CString& name) {
-  chunk->SetUncommonNameDirect(name);
-}
+// The hide and show of one symbol is an action of its own.
+const unsigned int kHideName = 44115;
 
 }  // namespace
 
@@ -75,8 +61,9 @@ void CMeasureChunk::RealizeMoveTo(CEditShapePoint* point, int x, int y, CScoreOp
 }
 
 bool CMeasureChunk::Remove(CScoreOperator* op, CStaffRect*) {
-  if (Records(op)) SetHidden(op, false);
-  DeleteChunk(op, this);
+  if (!Records(op)) return COpMeasureChunkDel::DoIt(this);
+  SetHidden(op, false);
+  Execute(op, new COpMeasureChunkDel(this));
   return true;
 }
 
@@ -124,10 +111,15 @@ bool CMeasureChunk::RemoveSelfFromMeasure(CMeasure* measure, bool deleteIt, CSco
   return true;
 }
 
-void CMeasureChunk::MoveTo(CScoreOperator* op, int pos) { MoveChunk(op, this, pos); }
+void CMeasureChunk::MoveTo(CScoreOperator* op, int pos) {
+  if (Records(op))
+    Execute(op, new COpMeasureChunkMove(this, pos));
+  else
+    COpMeasureChunkMove::DoIt(this, pos);
+}
 
 void CMeasureChunk::MoveTo(CScoreOperator* op, CMeasure* measure, int pos) {
-  if (measure != nullptr && measure != m_pMeasure) ChangeChunkMeasure(op, this, measure);
+  ChangeMeasure(op, measure);
   MoveTo(op, pos);
 }
 
@@ -135,7 +127,12 @@ bool CMeasureChunk::CanBeMovedTo(int, int*) { return true; }
 
 void CMeasureChunk::ChangeMeasure(CScoreOperator* op, CMeasure* measure) {
   if (measure == nullptr || measure == m_pMeasure) return;
-  ChangeChunkMeasure(op, this, measure);
+  if (Records(op)) {
+    Execute(op, new COpMeasureChunkChangeMeasure(this, measure));
+    return;
+  }
+  if (m_pMeasure != nullptr) RemoveSelfFromMeasure(m_pMeasure, false, nullptr);
+  InsertSelfToMeasure(measure);
 }
 
 int CMeasureChunk::GetPitchEx() const { return 0; }
@@ -207,7 +204,18 @@ unsigned int CMeasureChunk::GetParentID_Load() const {
 }
 
 void CMeasureChunk::SetUncommonName(CScoreOperator* op, const CString& name) {
-  SetChunkUncommonName(op, this, name);
+  if (Records(op))
+    Execute(op, new COpMeasureChunkSetUncommonName(this, name));
+  else
+    SetUncommonNameDirect(name);
 }
 
-void CMeasureChunk::SetHidden(CScoreOperator* op, bool hidden) { HideChunk(op, this, hidden); }
+void CMeasureChunk::SetHidden(CScoreOperator* op, bool hidden) {
+  if (!Records(op)) {
+    SetHiddenDirect(hidden);
+    return;
+  }
+  op->BeginOperation(kHideName);
+  Execute(op, new COpHideChunk(this, hidden));
+  op->FinishOperation();
+}

@@ -3,6 +3,7 @@
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
 #include "operations/CScoreOperator.h"
+#include "score-model/atoms/COpMeasureChunkSimplePosPitch.h"
 #include "score-model/elements/CEditShapePoint.h"
 #include "score-model/elements/CScoreUnits.h"
 #include "score-model/elements/CStaffRect.h"
@@ -80,4 +81,11 @@ int CMeasureSimplePosChunk::GetPitchEx() const { return m_nPitchEx; }
 
 void CMeasureSimplePosChunk::SetPitchEx(CScoreOperator* op, int pitchEx) { SetBasePitchEx(op, pitchEx); }
 
-void CMeasureSimplePosChunk::SetBasePitchEx(CScoreOperator*, int pitchEx) { m_nPitchEx = pitchEx; }
+void CMeasureSimplePosChunk::SetBasePitchEx(CScoreOperator* op, int pitchEx) {
+  if (!Records(op)) {
+    m_nPitchEx = pitchEx;
+    return;
+  }
+  auto* atom = new COpMeasureChunkSimplePosPitch(this, pitchEx);
+  if (!op->ExecuteAtom(atom)) delete atom;
+}

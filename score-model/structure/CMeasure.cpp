@@ -1,14 +1,19 @@
 #include "score-model/structure/CMeasure.h"
 
 #include <algorithm>
-#include <set>
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
 #include "operations/CScoreOperator.h"
+#include "score-model/atoms/COpHideMeasure.h"
+#include "score-model/atoms/COpMeasureMakeRepeatLast.h"
+#include "score-model/atoms/COpMeasureParam.h"
+#include "score-model/atoms/COpMeasureRecogRect.h"
 #include "score-model/elements/CMeasureChunk.h"
 #include "score-model/elements/CScoreUnits.h"
+#include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CPart.h"
+#include "score-model/structure/CRemovedObjectList.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
@@ -19,6 +24,8 @@ namespace {
 const unsigned long kClef = MakeTypeCode("clef");
 const unsigned long kMeta = MakeTypeCode("meta");
 const unsigned long kVert = MakeTypeCode("vert");
+// The undo name of showing or hiding a measure.
+const unsigned int kShowMeasureName = 44000;
 
 // Load-time lists of a measure.
 const int kBarList = 0;
@@ -57,7 +64,14 @@ CMeasure::CMeasure(unsigned int id)
       m_nTimeLength(0),
       m_bError(false) {}
 
-CMeasure::~CMeasure() { RemoveAll(); }
+CMeasure::~CMeasure() {
+  RemoveAll();
+  // The staff must not keep a pointer to a destroyed measure.
+  if (m_pStaff != nullptr) {
+    int slot = m_pStaff->FindMeasure(this);
+    if (slot >= 0) m_pStaff->RemoveMeasureAtPos(slot, true);
+  }
+}
 
 void CMeasure::CreateMeasure(CSystem* bar, bool shown) {
   m_pSystem = bar;
@@ -394,21 +408,6 @@ bool CMeasure::SelectedToCopy() {
 
 // Loading and saving.
 
-bool CMeasure::IsMeasureChunkType(unsigned long type) {
-  static const std::set<unsigned long> kTypes = [] {
-    std::set<unsigned long> types;
-    for (const char* code : {"acc[", "acc]", "al8[", "al8]", "bend", "brth", "chpr", "clef", "cre[", "cre]", "ctrl",
-                             "dyn[", "dyn]", "dyns", "expr", "fing", "guch", "kepr", "meta", "oss[", "oss]", "pchg",
-                             "ped^", "pedl", "slu[", "slu]", "sysx", "temk", "temp", "text", "tri[", "tri]", "tup[",
-                             "tup]", "vert"}) {
-      char c[5] = {code[0], code[1], code[2], code[3], 0};
-      types.insert(MakeTypeCode(c));
-    }
-    return types;
-  }();
-  return kTypes.count(type) != 0;
-}
-
 void CMeasure::PrepareLoadLists() {
   if (m_LoadIDs.size() == 4) return;
   m_LoadIDs.assign(4, {});
@@ -449,9 +448,11 @@ void CMeasure::ConnectSelfTo(CScoreObject* object) {
     if (id == m_LoadIDs[kBarList][0]) m_pSystem = static_cast<CSystem*>(object);
   } else if (type == CStaff::kType) {
     if (id == m_LoadIDs[kStaffList][0]) m_pStaff = static_cast<CStaff*>(object);
-  } else if (IsMeasureChunkType(type) && IsOnList(kChunkList, id)) {
-    CMeasureChunk* chunk = static_cast<CMeasureChunk*>(object);
-    if (ContainsChunk(chunk)) return;
+  } else if (IsOnList(kChunkList, id)) {
+    // Every symbol class that stands in a measure's list is a measure chunk;
+    // the pieces of spanners are reached through their spanners instead.
+    auto* chunk = dynamic_cast<CMeasureChunk*>(object);
+    if (chunk == nullptr || chunk->IsLongChunk() || ContainsChunk(chunk)) return;
     if (chunk->GetMeasure() != this && chunk->GetParentID_Load() != GetID()) return;
     chunk->SetMeasureDirect(this);
     m_Chunks.push_back(chunk);
@@ -516,6 +517,12 @@ void CMeasure::Save(CQVFSaver& saver, bool copyOnly) {
 
 void CMeasure::PasteCopyOfSelf(CMeasure*, CScoreOperator*, CPasteAssociationsMap*, ClipboardData*, int) {}
 
+void CMeasure::ReleaseForDisposal() {
+  m_pSystem = nullptr;
+  m_pStaff = nullptr;
+  m_Chunks.clear();
+}
+
 void CMeasure::SetParentsID(unsigned int staffId, unsigned int systemId) {
   PrepareLoadLists();
   m_LoadIDs[kStaffList][0] = staffId;
@@ -538,22 +545,66 @@ int CMeasure::GetNumChunkIDs() const {
 
 // Recorded changes.
 
-void CMeasure::SetFavouriteMeasureParam(CScoreOperator*, measure_param p, int value) {
-  SetFavouriteMeasureParamDirect(p, value);
+namespace {
+
+// Executes the atom through the operator; an atom that fails is disposed of.
+void Execute(CScoreOperator* op, CAtomOperation* atom) {
+  if (!op->ExecuteAtom(atom)) delete atom;
 }
 
-void CMeasure::SetRecogRect(CScoreOperator*, const CRecogRect& rect) { m_RecogRect = rect; }
+bool Records(const CScoreOperator* op) { return op != nullptr && op->GetUndoManager() != nullptr; }
 
-void CMeasure::SetRepeatLastMeasure(CScoreOperator*, bool repeat) { SetRepeatLastMeasureDirect(repeat); }
+}  // namespace
 
-void CMeasure::Show(CScoreOperator*, bool shown) { m_bShown = shown; }
+void CMeasure::SetFavouriteMeasureParam(CScoreOperator* op, measure_param p, int value) {
+  if (Records(op))
+    Execute(op, new COpMeasureParam(this, p, value));
+  else
+    COpMeasureParam::DoIt(this, p, value);
+}
 
-void CMeasure::GetTimeNeighbours(const CMeasureChunk*, int& l0, unsigned int& t0, int& l1, unsigned int& t1) const {
-  // The vertical events' time positions and the bar's nominal length come
-  // with the measure's time layout; until then the whole measure spans no
-  // time.
+void CMeasure::SetRecogRect(CScoreOperator* op, const CRecogRect& rect) {
+  if (op != nullptr)
+    Execute(op, new COpMeasureRecogRect(this, rect));
+  else
+    m_RecogRect = rect;
+}
+
+void CMeasure::SetRepeatLastMeasure(CScoreOperator* op, bool repeat) {
+  if (op != nullptr)
+    Execute(op, new COpMeasureMakeRepeatLast(this, repeat));
+  else
+    SetRepeatLastMeasureDirect(repeat);
+}
+
+void CMeasure::Show(CScoreOperator* op, bool shown) {
+  if (!Records(op)) {
+    COpHideMeasure::DoIt(this, !shown);
+    return;
+  }
+  op->BeginOperation(kShowMeasureName);
+  Execute(op, new COpHideMeasure(this, !shown));
+  op->FinishOperation();
+}
+
+void CMeasure::GetTimeNeighbours(const CMeasureChunk* chunk, int& l0, unsigned int& t0, int& l1, unsigned int& t1) const {
   l0 = 0;
   t0 = 0;
   l1 = QVF_LOGICAL_WIDTH;
+  // The bar's nominal length comes with its time signature, which the bars
+  // do not keep yet: after the last vertical event no time passes.
   t1 = 0;
+  int pos = chunk != nullptr ? std::max(chunk->GetLogicalPos(), 0) : 0;
+  for (const CMeasureChunk* c : m_Chunks) {
+    if (c == chunk || c->GetType() != kVert) continue;
+    auto* event = static_cast<const CVerticalEventChunk*>(c);
+    if (c->GetLogicalPos() <= pos) {
+      l0 = c->GetLogicalPos();
+      t0 = event->GetTimePos();
+    } else {
+      l1 = c->GetLogicalPos();
+      t1 = event->GetTimePos();
+      return;
+    }
+  }
 }

@@ -30,6 +30,7 @@ class CKeySignatureChunk;
 class CMeasureChunk;
 class CPasteAssociationsMap;
 class CQVFSaver;
+class CRemovedObjectList;
 class CScore;
 class CScoreOperator;
 class CStaff;
@@ -58,7 +59,7 @@ class CMeasure : public CScoreObject {
   // Layout defaults (1/9144 inch): 2286 above and below the staff, 609
   // between lines, five lines from field 32768, vertical offset 0x087FF900.
   explicit CMeasure(unsigned int id);
-  // Destroys every chunk.
+  // Destroys every chunk and empties its slot in the staff.
   ~CMeasure() override;
   CMeasure(const CMeasure&) = delete;
   CMeasure& operator=(const CMeasure&) = delete;
@@ -112,10 +113,13 @@ class CMeasure : public CScoreObject {
   bool RemoveChunk(CMeasureChunk* chunk, bool deleteIt, CScoreObjectList* removed);
   // Stable sort by logical position.
   void SortChunks();
-  // Destroys every chunk and empties the list.
+  // Destroys every chunk and empties its slot in the staff.and empties the list.
   void RemoveAll();
   // Every chunk goes into other; the list empties without destroying.
   void MoveAllChunksTo(CMeasure* other);
+  // Forgets its chunks without touching them, so that a failed load can
+  // destroy its objects one by one.
+  void ReleaseForDisposal() { m_Chunks.clear(); }
 
   // Navigation; type 0 means any type. Null when after is not in the list.
   CMeasureChunk* GetNextChunk(const CMeasureChunk* after, unsigned long type) const;
@@ -165,8 +169,8 @@ class CMeasure : public CScoreObject {
   unsigned int GetTimeLength() const { return m_nTimeLength; }
   // The logical and time positions of the vertical events around a chunk:
   // the last one before it (l0, t0) and the first one after it (l1, t1).
-  // Without an event before, (0, 0) stays; without one after, 32768 and the
-  // measure's nominal length.
+  // Without an event before, (0, 0); without one after, 32768 and the
+  // bar's nominal length, which is 0 until the bars keep time signatures.
   void GetTimeNeighbours(const CMeasureChunk* chunk, int& l0, unsigned int& t0, int& l1, unsigned int& t1) const;
 
   // Recomputes the time positions of the content after a change. The
@@ -239,6 +243,9 @@ class CMeasure : public CScoreObject {
   virtual void Save(CQVFSaver& saver, bool copyOnly);
   virtual void PasteCopyOfSelf(CMeasure* target, CScoreOperator* op, CPasteAssociationsMap* map,
                                ClipboardData* data, int flags);
+  // Forgets bar, staff and chunks without touching them (disposal of a
+  // failed load, where every object is destroyed by itself).
+  void ReleaseForDisposal();
   // Load-time lists for importers that build measures without a stream.
   void SetParentsID(unsigned int staffId, unsigned int systemId);
   void AddChunkID(unsigned int id);
@@ -246,8 +253,6 @@ class CMeasure : public CScoreObject {
   int GetNumChunkIDs() const;
 
  private:
-  // Whether a chunk of this type code is entered into the list on loading.
-  static bool IsMeasureChunkType(unsigned long type);
   void PrepareLoadLists();
   // The chunks the record lists, in list order, for the mode.
   std::list<CMeasureChunk*> ChunksToSave(bool copyOnly) const;

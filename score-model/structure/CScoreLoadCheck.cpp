@@ -65,12 +65,16 @@ void CScoreLoadCheck::Dispose(CScoreObjectList& loaded) {
       static_cast<CPart*>(object)->ReleaseForDisposal();
     } else if (type == CSystem::kType) {
       static_cast<CSystem*>(object)->ReleaseForDisposal();
+    } else if (type == CMeasure::kType) {
+      static_cast<CMeasure*>(object)->ReleaseForDisposal();
     } else if (type == CStaff::kType) {
       static_cast<CStaff*>(object)->CreateStaff(nullptr, 0, 0);
     } else if (type == CBarlineChunk::kType) {
       static_cast<CBarlineChunk*>(object)->ReleaseForDisposal();
     } else if (type == CJumpChunk::kType) {
       static_cast<CJumpChunk*>(object)->DetachFromBarline();
+    } else if (type == CMeasure::kType) {
+      static_cast<CMeasure*>(object)->ReleaseForDisposal();
     } else if (type == CVerticalEventChunk::kType) {
       static_cast<CVerticalEventChunk*>(object)->ReleaseForDisposal();
     } else if (CDurationChunk::IsDurationType(type)) {

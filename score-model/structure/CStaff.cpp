@@ -1,19 +1,106 @@
 #include "score-model/structure/CStaff.h"
 
+#include <algorithm>
+
+#include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
+#include "midi/link/CMidiInstrument.h"
+#include "operations/CScoreIdGenerator.h"
+#include "score-model/elements/CMeasureChunk.h"
 #include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
 #include "score-model/structure/CScoreObjectList.h"
+#include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
 
-CStaff::CStaff(unsigned int id) : CScoreObject(kType, id), m_pManager(nullptr), m_nIndex(0), m_nStaffType(0) {}
+namespace {
 
-CStaff::~CStaff() = default;
+// Load-time lists of a staff.
+const int kPartList = 0;
+const int kMeasureList = 1;
+const int kLongChunkList = 2;
+
+// The file versions from which the instrument record grows.
+const unsigned short kLastVersionWithoutInstruments = 520;
+const unsigned short kLastVersionWithoutMixer = 526;
+const unsigned short kLastVersionWithoutMixerFlags = 529;
+const unsigned short kLastVersionWithoutDrumSet = 575;
+
+// Flags of the instrument record: which optional bytes follow.
+const unsigned int kHasVolume = 1;
+const unsigned int kHasPan = 2;
+
+bool IsVoice(int voice) { return voice >= 0 && voice < STAFF_VOICES; }
+
+}  // namespace
+
+CStaff::CStaff(unsigned int id)
+    : CScoreObject(kType, id),
+      m_bClefRecalculation(true),
+      m_pManager(nullptr),
+      m_nIndex(0),
+      m_nStaffType(0),
+      m_nTemplateIndex(0),
+      m_nBracketing(STAFF_BRACKETING_DEFAULT),
+      m_pInstruments{} {}
+
+CStaff::~CStaff() {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr && measure->GetStaff() == this) measure->SetStaff(nullptr);
+  for (int voice = 0; voice < STAFF_VOICES; ++voice) ReleaseInstrument(voice);
+}
 
 void CStaff::CreateStaff(CSystemManager* manager, int index, int barCount) {
   m_pManager = manager;
   m_nIndex = index;
   m_Measures.assign(static_cast<size_t>(barCount > 0 ? barCount : 0), nullptr);
+  for (int voice = 0; voice < STAFF_VOICES; ++voice) GetInstrument(voice);
 }
+
+void CStaff::CreateEmptyMeasures() {
+  if (m_pManager == nullptr) return;
+  if (GetNumOfMeasures() != m_pManager->GetNumOfSystems())
+    m_Measures.resize(static_cast<size_t>(m_pManager->GetNumOfSystems()), nullptr);
+  for (int i = 0; i < GetNumOfMeasures(); ++i) {
+    if (m_Measures[static_cast<size_t>(i)] != nullptr) continue;
+    (new CMeasure(m_pManager->GetIDGen().GetNewID()))
+        ->CreateMeasure(m_pManager->GetSystemRef(static_cast<unsigned long>(i)), this);
+  }
+}
+
+CPart* CStaff::GetPart() const { return m_pManager != nullptr ? m_pManager->GetPart() : nullptr; }
+
+CScoreIdGenerator* CStaff::GetIDGen() const { return m_pManager != nullptr ? &m_pManager->GetIDGen() : nullptr; }
+
+bool CStaff::IsPercussionStaff() const { return false; }
+
+bool CStaff::IsTabulature() const { return false; }
+
+// Instruments.
+
+CMidiInstrument* CStaff::GetInstrument(int voice) {
+  if (!IsVoice(voice)) return nullptr;
+  if (m_pInstruments[voice] == nullptr) SetInstrument(new CMidiInstrument(), voice);
+  return m_pInstruments[voice];
+}
+
+void CStaff::SetInstrument(CMidiInstrument* instrument, int voice) {
+  if (!IsVoice(voice) || m_pInstruments[voice] == instrument) return;
+  ReleaseInstrument(voice);
+  m_pInstruments[voice] = instrument;
+  if (instrument != nullptr) instrument->SetCorrespondingScoreStaff(this, voice);
+}
+
+void CStaff::ReleaseInstrument(int voice) {
+  CMidiInstrument* instrument = m_pInstruments[voice];
+  m_pInstruments[voice] = nullptr;
+  if (instrument == nullptr) return;
+  // No instrument list holds the staff's instruments: they go with it.
+  if (instrument->GetCorrespondingScoreStaff() == this) instrument->SetCorrespondingScoreStaff(nullptr, -1);
+  delete instrument;
+}
+
+// Measure slots.
 
 CMeasure* CStaff::GetMeasure(int pos) const {
   if (pos < 0 || pos >= GetNumOfMeasures()) return nullptr;
@@ -24,38 +111,320 @@ void CStaff::SetMeasure(int pos, CMeasure* measure) {
   if (pos < 0) return;
   if (pos >= GetNumOfMeasures()) m_Measures.resize(static_cast<size_t>(pos) + 1, nullptr);
   m_Measures[static_cast<size_t>(pos)] = measure;
+  if (measure != nullptr) measure->SetStaff(this);
 }
 
 int CStaff::FindMeasure(const CMeasure* measure) const {
-  for (int i = 0; i < GetNumOfMeasures(); ++i)
-    if (m_Measures[static_cast<size_t>(i)] == measure) return i;
-  return -1;
+  if (measure == nullptr) return -1;
+  if (const CSystem* bar = measure->GetSystem()) {
+    int guess = bar->GetIndex();
+    if (GetMeasure(guess) == measure) return guess;
+  }
+  auto it = std::find(m_Measures.begin(), m_Measures.end(), measure);
+  return it == m_Measures.end() ? -1 : static_cast<int>(it - m_Measures.begin());
+}
+
+CMeasure* CStaff::FindMeasureByID(unsigned int id) const {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr && measure->GetID() == id) return measure;
+  return nullptr;
 }
 
 void CStaff::InsertMeasureAtPos(int pos, CMeasure* measure) {
-  if (pos < 0) pos = 0;
-  if (pos > GetNumOfMeasures()) pos = GetNumOfMeasures();
+  pos = std::clamp(pos, 0, GetNumOfMeasures());
   m_Measures.insert(m_Measures.begin() + pos, measure);
+  if (measure != nullptr) measure->SetStaff(this);
 }
 
-void CStaff::RemoveMeasureAtPos(int pos, bool) {
-  if (pos < 0 || pos >= GetNumOfMeasures()) return;
-  m_Measures.erase(m_Measures.begin() + pos);
+CMeasure* CStaff::RemoveMeasureAtPos(int pos, bool keepSlot) {
+  if (pos < 0 || pos >= GetNumOfMeasures()) return nullptr;
+  CMeasure* measure = m_Measures[static_cast<size_t>(pos)];
+  if (keepSlot)
+    m_Measures[static_cast<size_t>(pos)] = nullptr;
+  else
+    m_Measures.erase(m_Measures.begin() + pos);
+  return measure;
 }
 
-CPart* CStaff::GetPart() const { return m_pManager != nullptr ? m_pManager->GetPart() : nullptr; }
+void CStaff::CheckMeasures() {
+  int bars = m_pManager != nullptr ? m_pManager->GetNumOfSystems() : 0;
+  if (GetNumOfMeasures() > bars) m_Measures.resize(static_cast<size_t>(bars));
+  for (int i = 0; i < GetNumOfMeasures(); ++i) {
+    if (m_Measures[static_cast<size_t>(i)] != nullptr) continue;
+    CSystem* bar = m_pManager->GetSystemRef(static_cast<unsigned long>(i));
+    if (bar == nullptr) continue;
+    if (CMeasure* measure = bar->GetMeasureRef(m_nIndex)) {
+      SetMeasure(i, measure);
+    } else {
+      (new CMeasure(m_pManager->GetIDGen().GetNewID()))->CreateMeasure(bar, this);
+    }
+  }
+}
 
-CMeasure* CStaff::FindMeasureByID(unsigned int id) const {
-  for (CMeasure* measure : m_Measures) {
-    if (measure != nullptr && measure->GetID() == id) return measure;
+void CStaff::AddDataFromStaff(CStaff* other) { InsertDataFromStaff(other, GetNumOfMeasures()); }
+
+void CStaff::InsertDataFromStaff(CStaff* other, int offset) {
+  if (other == nullptr || other == this) return;
+  for (int i = 0; i < other->GetNumOfMeasures(); ++i) {
+    SetMeasure(offset + i, other->m_Measures[static_cast<size_t>(i)]);
+    other->m_Measures[static_cast<size_t>(i)] = nullptr;
+  }
+}
+
+void CStaff::MergeTo(CStaff* other) {
+  if (other == nullptr || other == this) return;
+  for (int i = 0; i < GetNumOfMeasures(); ++i) {
+    CMeasure* from = GetMeasure(i);
+    CMeasure* to = other->GetMeasure(i);
+    if (from != nullptr && to != nullptr) from->MoveAllChunksTo(to);
+  }
+}
+
+bool CStaff::IsEmpty() const {
+  return std::all_of(m_Measures.begin(), m_Measures.end(), [](const CMeasure* m) { return m == nullptr || m->IsEmpty(); });
+}
+
+// Neighbours.
+
+int CStaff::GetPosition() const {
+  if (m_pManager == nullptr) return -1;
+  for (int i = 0; i < m_pManager->GetNumOfStaffs(); ++i)
+    if (m_pManager->GetStaffRef(i) == this) return i;
+  return -1;
+}
+
+CStaff* CStaff::GetNextStaff() const {
+  return m_pManager != nullptr ? m_pManager->GetStaffRef(GetPosition() + 1) : nullptr;
+}
+
+CStaff* CStaff::GetPrevStaff() const {
+  int position = GetPosition();
+  return m_pManager != nullptr && position > 0 ? m_pManager->GetStaffRef(position - 1) : nullptr;
+}
+
+int CStaff::GetNumberNoOssia() const {
+  if (IsOssia() || m_pManager == nullptr) return -1;
+  return static_cast<int>(m_pManager->FindNoOssiaStaffPosition(this));
+}
+
+bool CStaff::IsGrandStaffConnectedWith(const CStaff* other) const {
+  if ((m_nBracketing & (STAFF_GRAND_MEMBER | STAFF_GRAND_FIRST | STAFF_GRAND_LAST)) == 0 || other == nullptr)
+    return false;
+  if (other == this) return (m_nBracketing & STAFF_GRAND_MEMBER) != 0;
+  if (other->GetIndex() > m_nIndex) {
+    if (m_nBracketing & STAFF_GRAND_LAST) return false;
+    for (const CStaff* s = GetNextStaff(); s != nullptr; s = s->GetNextStaff()) {
+      if (s == other) return true;
+      if (!(s->m_nBracketing & STAFF_GRAND_MEMBER) || (s->m_nBracketing & STAFF_GRAND_LAST)) return false;
+    }
+    return true;
+  }
+  if (other->GetIndex() < m_nIndex) {
+    if (m_nBracketing & STAFF_GRAND_FIRST) return false;
+    for (const CStaff* s = GetPrevStaff(); s != nullptr; s = s->GetPrevStaff()) {
+      if (s == other) return true;
+      if ((s->m_nBracketing & STAFF_GRAND_FIRST) || !(s->m_nBracketing & STAFF_GRAND_MEMBER)) return false;
+    }
+    return true;
+  }
+  return false;
+}
+
+int CStaff::GetTopOssiasCount() const {
+  if (IsOssia()) return -1;
+  int count = 0;
+  for (const CStaff* s = GetPrevStaff(); s != nullptr && s->GetStaffType() == 1; s = s->GetPrevStaff()) ++count;
+  return count;
+}
+
+int CStaff::GetBottomOssiasCount() const {
+  if (IsOssia()) return -1;
+  int count = 0;
+  for (const CStaff* s = GetNextStaff(); s != nullptr && s->GetStaffType() == 2; s = s->GetNextStaff()) ++count;
+  return count;
+}
+
+CStaff* CStaff::GetTopOssia(int i) const {
+  int count = GetTopOssiasCount();
+  if (count < 0 || i < 0 || i >= count) return nullptr;
+  return m_pManager->GetStaffRef(GetPosition() - count + i);
+}
+
+CStaff* CStaff::GetBottomOssia(int i) const {
+  int count = GetBottomOssiasCount();
+  if (count < 0 || i < 0 || i >= count) return nullptr;
+  return m_pManager->GetStaffRef(GetPosition() + i + 1);
+}
+
+// Navigation across measures.
+
+CMeasureChunk* CStaff::GetNextChunk(const CMeasureChunk* after, unsigned long type) const {
+  int i = after != nullptr ? FindMeasure(after->GetMeasure()) : 0;
+  if (i < 0) return nullptr;
+  for (; i < GetNumOfMeasures(); ++i, after = nullptr) {
+    CMeasure* measure = GetMeasure(i);
+    if (measure == nullptr) continue;
+    if (CMeasureChunk* chunk = measure->GetNextChunk(after, type)) return chunk;
   }
   return nullptr;
+}
+
+CMeasureChunk* CStaff::GetPrevChunk(const CMeasureChunk* before, unsigned long type) const {
+  int i = before != nullptr ? FindMeasure(before->GetMeasure()) : GetNumOfMeasures() - 1;
+  if (before != nullptr && i < 0) return nullptr;
+  for (; i >= 0; --i, before = nullptr) {
+    CMeasure* measure = GetMeasure(i);
+    if (measure == nullptr) continue;
+    if (CMeasureChunk* chunk = measure->GetPrevChunk(before, type)) return chunk;
+  }
+  return nullptr;
+}
+
+CMeasure* CStaff::GetNextMeasure(const CMeasure* measure) const {
+  if (measure == nullptr) return GetMeasure(0);
+  int i = FindMeasure(measure);
+  return i < 0 ? nullptr : GetMeasure(i + 1);
+}
+
+CMeasure* CStaff::GetPrevMeasure(const CMeasure* measure) const {
+  if (measure == nullptr) return GetMeasure(0);
+  int i = FindMeasure(measure);
+  return i <= 0 ? nullptr : GetMeasure(i - 1);
+}
+
+CMeasure* CStaff::GetFirstVisibleMeasure() const {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr && measure->IsShown()) return measure;
+  return nullptr;
+}
+
+// Copy marks.
+
+void CStaff::ToCopy(bool toCopy) {
+  CScoreObject::ToCopy(toCopy);
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->ToCopy(toCopy);
+}
+
+bool CStaff::SelectedToCopy() {
+  bool any = std::any_of(m_Measures.begin(), m_Measures.end(), [](const CMeasure* m) { return m != nullptr && m->IsToCopy(); });
+  CScoreObject::ToCopy(any);
+  return IsToCopy();
+}
+
+// Loading and saving.
+
+void CStaff::PrepareLoadData() {
+  m_LoadIDs.assign(3, {});
+  m_LoadIDs[kPartList].assign(1, 0);
+}
+
+void CStaff::SetLoadPartID(unsigned int id) {
+  if (m_LoadIDs.size() < 3) PrepareLoadData();
+  m_LoadIDs[kPartList][0] = id;
+}
+
+void CStaff::AddMeasureID(unsigned int id) {
+  if (m_LoadIDs.size() < 3) PrepareLoadData();
+  m_LoadIDs[kMeasureList].push_back(id);
+  m_Measures.push_back(nullptr);
+}
+
+void CStaff::AddLongSymbolID(unsigned int id) {
+  if (m_LoadIDs.size() < 3) PrepareLoadData();
+  m_LoadIDs[kLongChunkList].push_back(id);
+}
+
+void CStaff::SaveInstrument(CQVFSaver& saver, int voice) {
+  CMidiInstrument* instrument = GetInstrument(voice);
+  saver.AddValue(static_cast<unsigned int>(instrument->GetDevice()), 4);
+  saver.AddValue(instrument->GetChannel(), 1);
+  saver.AddValue(instrument->GetLock() ? 1 : 0, 1);
+  saver.AddValue(static_cast<unsigned int>(instrument->GetTransposition()), 4);
+  saver.AddValue(instrument->GetStoredBasicInstrument(), 1);
+  unsigned int flags = (instrument->IsVolumeFixed() ? kHasVolume : 0) | (instrument->IsPanFixed() ? kHasPan : 0);
+  saver.AddValue(flags, 1);
+  if (flags & kHasVolume) saver.AddValue(static_cast<unsigned int>(instrument->GetVolume()) & 0xFF, 1);
+  if (flags & kHasPan) saver.AddValue(static_cast<unsigned int>(instrument->GetPan()) & 0xFF, 1);
+  saver.AddValue(instrument->GetMute() ? 1 : 0, 1);
+  saver.AddValue(instrument->GetSolo() ? 1 : 0, 1);
+}
+
+void CStaff::LoadInstrument(CQVFLoader& loader, int voice) {
+  unsigned short version = loader.GetVersion();
+  if (version <= kLastVersionWithoutInstruments) return;
+  CMidiInstrument* instrument = GetInstrument(voice);
+  instrument->SetDevice(static_cast<int>(loader.GetValue(4)));
+  instrument->SetChannel(static_cast<unsigned char>(loader.GetValue(1)));
+  instrument->SetLock(loader.GetValue(1) != 0);
+  int transposition = static_cast<int>(loader.GetValue(4));
+  if (transposition != CMidiInstrument::kTemplateTransposition) instrument->SetTransposition(transposition);
+  unsigned int program = loader.GetValue(1);
+  if (program < CMidiInstrument::kTemplateProgram) instrument->SetBasicInstrument(static_cast<unsigned char>(program));
+  if (version <= kLastVersionWithoutMixer) return;
+  unsigned int flags = version > kLastVersionWithoutMixerFlags ? loader.GetValue(1) : kHasVolume | kHasPan;
+  if (flags & kHasVolume) instrument->SetVolume(static_cast<int>(loader.GetValue(1)));
+  if (flags & kHasPan) instrument->SetPan(static_cast<int>(loader.GetValue(1)));
+  instrument->SetMute(loader.GetValue(1) != 0);
+  instrument->SetSolo(loader.GetValue(1) != 0);
+}
+
+bool CStaff::Load(CQVFLoader& loader) {
+  PrepareLoadData();
+  m_LoadIDs[kPartList][0] = loader.GetValue(4);
+  m_nIndex = static_cast<int>(loader.GetValue(4));
+  m_strName = loader.GetStringMFC(CEncodingConversion::UTF8);
+  m_strNameAbbr = loader.GetStringMFC(CEncodingConversion::UTF8);
+  m_nBracketing = loader.GetValue(4);
+  m_nTemplateIndex = static_cast<int>(loader.GetValue(4));
+  m_nStaffType = static_cast<STAFF_TYPE>(loader.GetValue(1));
+  for (int voice = 0; voice < STAFF_VOICES; ++voice) LoadInstrument(loader, voice);
+  if (loader.GetVersion() > kLastVersionWithoutDrumSet)
+    m_DrumSet.Load(loader);
+  else
+    m_DrumSet = CDrumSet();
+  loader.LoadIDList(m_LoadIDs[kMeasureList]);
+  loader.LoadIDList(m_LoadIDs[kLongChunkList]);
+  m_Measures.assign(m_LoadIDs[kMeasureList].size(), nullptr);
+  return !loader.HasReadPastEnd();
+}
+
+void CStaff::ConnectSelfTo(CScoreObject* object) {
+  if (object == nullptr || m_LoadIDs.size() != 3) return;
+  unsigned int id = object->GetID();
+  if (object->GetType() == CPart::kType) {
+    if (id == m_LoadIDs[kPartList][0]) m_pManager = static_cast<CPart*>(object)->GetSystemManager();
+  } else if (object->GetType() == CMeasure::kType) {
+    const std::vector<unsigned int>& ids = m_LoadIDs[kMeasureList];
+    for (size_t i = 0; i < ids.size() && i < m_Measures.size(); ++i)
+      if (ids[i] == id && m_Measures[i] == nullptr) SetMeasure(static_cast<int>(i), static_cast<CMeasure*>(object));
+  }
+}
+
+void CStaff::OnFinishLoading() {
+  // The part links every staff to its bars' measures once all objects are
+  // connected (CSystemManager::LinkMeasuresToStaves); a crossing without a
+  // measure makes the whole load fail rather than being filled in here.
 }
 
 void CStaff::AddToList(CScoreObjectList& list) { list.push_back(this); }
 
 void CStaff::Save(CQVFSaver& saver, bool copyOnly) {
-  if (copyOnly && !IsToCopy()) return;
+  CPart* part = GetPart();
   saver.StartObject(GetType(), GetID());
+  saver.AddValue(part != nullptr ? part->GetID() : 0, 4);
+  saver.AddValue(static_cast<unsigned int>(m_nIndex), 4);
+  saver.AddStringMFC(m_strName, CEncodingConversion::UTF8);
+  saver.AddStringMFC(m_strNameAbbr, CEncodingConversion::UTF8);
+  saver.AddValue(m_nBracketing, 4);
+  saver.AddValue(static_cast<unsigned int>(m_nTemplateIndex), 4);
+  saver.AddValue(static_cast<unsigned int>(m_nStaffType) & 0xFF, 1);
+  for (int voice = 0; voice < STAFF_VOICES; ++voice) SaveInstrument(saver, voice);
+  m_DrumSet.Save(saver);
+  saver.AddValue(static_cast<unsigned int>(m_Measures.size()), 2);
+  for (CMeasure* measure : m_Measures) saver.AddValue(measure != nullptr ? measure->GetID() : 0, 4);
+  // Spanners are not kept yet: the list is empty.
+  saver.AddValue(0, 2);
   saver.FinishObject();
+  (void)copyOnly;
 }

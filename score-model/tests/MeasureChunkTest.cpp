@@ -10,6 +10,7 @@
 #include "score-model/elements/CEditShapePoint.h"
 #include "score-model/elements/CMeasureChunk.h"
 #include "score-model/elements/CMeasureSimplePosChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/elements/ILaidOutStaff.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
@@ -209,6 +210,23 @@ TEST_F(MeasureChunks, RecordsRoundTripWithVersionGateAndOwnStaffReference) {
     loaded.SetMeasureDirect(nullptr);
   }
   symbol.SetMeasureDirect(nullptr);
+}
+
+TEST_F(MeasureChunks, TimeIsInterpolatedBetweenTheVerticalEventsAround) {
+  TestMeasureChunk* symbol = Add(first, 3000);
+  EXPECT_EQ(symbol->GetTimePosFromPosition(), 0u);  // no event spans any time
+  for (auto [pos, time] : {std::pair{1000, 0u}, std::pair{5000, 43008u}}) {
+    auto* event = new CVerticalEventChunk(doc.m_Generator.GetNewID());
+    event->SetLogicalPos(pos);
+    event->SetTimePos(time);
+    first->InsertChunk(event);
+  }
+  // Half way from the event at 1000 (time 0) to the one at 5000.
+  EXPECT_EQ(symbol->GetTimePosFromPosition(), 21504u);
+  symbol->MoveTo(nullptr, 5000);  // on the second event: its time
+  EXPECT_EQ(symbol->GetTimePosFromPosition(), 43008u);
+  TestMeasureChunk detached(99, 0, -1);
+  EXPECT_EQ(detached.GetTimePosFromPosition(), 0u);
 }
 
 TEST_F(MeasureChunks, PerMeasureSpannerPiecesAreDynaChunks) {

@@ -136,6 +136,36 @@ INSTANTIATE_TEST_SUITE_P(Depths, PageImageDepth,
                                          DepthCase{"LightColour", IMG_COLOR24, "page.bmp", 170, false}),
                          [](const testing::TestParamInfo<DepthCase>& info) { return info.param.name; });
 
+TEST(PageImages, PagesTheLibraryCannotReduceOrPlaceAreHandledSoundly) {
+  Folder folder;
+  // A 16-level grey page is not loaded: its rows are never taken for 1-bit
+  // ones.
+  IMGSTRUCT* coarse = CreateImg();
+  ASSERT_EQ(0, AllocImgstruct(coarse, 40, 64, IMG_GRAY4));
+  std::string path = folder.File("levels.bmp");
+  WritePages(path, {coarse});
+  CAssociatedImagePage page(path, 0);
+  EXPECT_FALSE(page.Load(CString(), CString()));
+  EXPECT_FALSE(page.IsLoaded());
+  EXPECT_EQ(1, page.GetPageCount());
+
+  // A page without a resolution is fitted into its page like a coarse scan
+  // (the fit does not divide by the resolution).
+  std::string bare = folder.File("bare.bmp");
+  WritePages(bare, {InkedPage(IMG_BINARY, 72, 36, 0)});
+  CAssociatedImage images;
+  ASSERT_TRUE(images.SetAssociation(0, bare, 0, CString(), CString()));
+  EXPECT_EQ(0.0, images.GetPage(0)->GetResolution());
+  CString error;
+  CBitmap* bitmap = images.CreateZoomed(0, 10.0, 2 * 9144, 2 * 9144, error);
+  ASSERT_NE(nullptr, bitmap);
+  BITMAP info{};
+  bitmap->GetBitmap(&info);
+  EXPECT_EQ(1829, info.bmWidth);
+  EXPECT_EQ(914, info.bmHeight);
+  delete bitmap;
+}
+
 TEST(PageImages, MovedImagesAreFoundBesideTheScore) {
   Folder folder;
   // The score and its image were moved together: the stored path is gone,

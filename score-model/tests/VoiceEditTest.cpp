@@ -285,6 +285,16 @@ TEST_F(VoiceEdit, AScoreWithEventsReloadsIntoAFreshDocumentAndSavesAgain) {
   CScore refused;
   EXPECT_FALSE(LoadScore(damaged, refused, doc3));
   EXPECT_EQ(messages.m_ids, std::vector<unsigned int>{IDS_QVF_LOAD_FAILED});
+
+  // A stray voice record that no event holds: the file is refused after its
+  // objects were linked, and each of them is destroyed once.
+  std::vector<char> stray = saved;
+  stray.insert(stray.end(), saved.begin() + static_cast<long>(voice->start),
+               saved.begin() + static_cast<long>(voice->start + voice->length));
+  stray[stray.size() - voice->length + 9] = 99;  // an identifier of its own
+  TestScoreDocument doc4;
+  CScore strayed;
+  EXPECT_FALSE(LoadScore(stray, strayed, doc4));
 }
 
 }  // namespace

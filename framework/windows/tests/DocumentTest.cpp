@@ -258,10 +258,15 @@ TEST_F(Documents, OpensChangesAsksSavesAndSavesAs) {
   EXPECT_EQ(m_app->helpIds[0], 61699u);
   EXPECT_EQ(plat::HeadlessFileChooser::RequestCount(), 0);
 
+  // The Save command travels from the frame through its view to the document.
+  doc->text = "hello once more";
+  EXPECT_TRUE(FrameOf(doc)->OnCmdMsg(ID_FILE_SAVE, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(ReadFile(Path("song.txt")), "hello once more");
+
   // Save As: the document takes the new path.
   plat::HeadlessFileChooser::QueueAnswer(Path("copy.txt"));
   doc->OnFileSaveAs();
-  EXPECT_EQ(ReadFile(Path("copy.txt")), "hello again");
+  EXPECT_EQ(ReadFile(Path("copy.txt")), "hello once more");
   EXPECT_EQ(std::string(doc->GetPathName()), Path("copy.txt"));
   EXPECT_EQ(doc->GetTitle(), "copy");
   const plat::FileChoiceRequest request = plat::HeadlessFileChooser::LastRequest();
@@ -486,7 +491,7 @@ TEST_F(Documents, TheMainFrameTilesTheDocumentFrames) {
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
   m_main->OnMDIWindowCmd(ID_WINDOW_TILE_VERT);
-  test_support::pump(0.3);
+  test_support::pump(1.0);  // lets the frames lay out their views before a picture
 
   // Tiled one above the other (cascading would offset them by a title bar).
   CRect a, b;

@@ -16,9 +16,11 @@
 #include "framework/drawing/CDC.h"
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CControlBar.h"
+#include "framework/windows/CDocument.h"
 #include "framework/windows/CMDIChildWnd.h"
 #include "framework/windows/CMDIFrameWnd.h"
 #include "framework/windows/CMenu.h"
+#include "framework/windows/CMultiDocTemplate.h"
 #include "framework/windows/CScrollBar.h"
 #include "framework/windows/CStatusBarMac.h"
 #include "framework/windows/CView.h"
@@ -27,6 +29,7 @@
 #include "framework/windows/Win32Messages.h"
 #include "framework/windows/Win32Windows.h"
 #include "framework/windows/tests/EventPump.h"
+#include "platform/events/EventLoop.h"
 #include "platform/events/EventTarget.h"
 #include "platform/graphics/Image.h"
 #include "platform/windows/Alert.h"
@@ -475,8 +478,21 @@ TEST_F(FrameTest, ClosingTheMainFrameAsksToSaveAllAndCancellingKeepsItOpen) {
   EXPECT_EQ(main, AfxGetMainWnd());
   EXPECT_NE(nullptr, main->m_hWnd);
 
+  // Agreed, it ends the main frame and with it the application's loop.
   app->saveAnswer = TRUE;
-  main->SendMessage(WM_CLOSE);  // ends the main frame
+  struct Run {
+    CTestMain* main;
+    bool timedOut = false;
+  } run{main};
+  plat::EventLoop* loop = plat::EventLoop::main();
+  loop->installTimer(0.05, 0, [](plat::EventLoopTimerRef, void* r) { static_cast<Run*>(r)->main->SendMessage(WM_CLOSE); }, &run);
+  plat::EventLoopTimerRef guard = loop->installTimer(20, 0, [](plat::EventLoopTimerRef, void* r) {
+    static_cast<Run*>(r)->timedOut = true;
+    plat::EventLoop::quitApplicationEventLoop();
+  }, &run);
+  plat::EventLoop::runApplicationEventLoop();
+  plat::EventLoop::removeTimer(guard);
+  EXPECT_FALSE(run.timedOut) << "the loop went on without the main window";
   EXPECT_EQ(2, app->saveAsked);
   EXPECT_EQ(1, app->closedAll);
   EXPECT_EQ(nullptr, AfxGetMainWnd());
@@ -797,4 +813,121 @@ TEST_F(FrameTest, AnActivatedFrameShowsItsMenuBarAndActivatesItsView) {
   view->activations.clear();
   child->SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
   EXPECT_TRUE(view->activations.empty()) << "deactivation only tells the view about the frame";
+}
+
+// ---- Views, documents and templates on the routing chain ---------------------------------
+
+namespace {
+
+enum : UINT { kDocOnly = 40010, kTemplateOnly = 40011 };
+
+class CRouteDoc : public CDocument {
+  DECLARE_DYNCREATE(CRouteDoc)
+  DECLARE_MESSAGE_MAP()
+
+ public:
+  void OnDocOnly() { g_taken.push_back("document"); }
+};
+IMPLEMENT_DYNCREATE(CRouteDoc, CDocument)
+BEGIN_MESSAGE_MAP(CRouteDoc, CDocument)
+  ON_COMMAND(kDocOnly, OnDocOnly)
+END_MESSAGE_MAP()
+
+class CRouteTemplate : public CMultiDocTemplate {
+  DECLARE_MESSAGE_MAP()
+
+ public:
+  CRouteTemplate()
+      : CMultiDocTemplate(59991, RUNTIME_CLASS(CRouteDoc), RUNTIME_CLASS(CTestChild), RUNTIME_CLASS(CTestView)) {}
+  void OnTemplateOnly() { g_taken.push_back("template"); }
+};
+BEGIN_MESSAGE_MAP(CRouteTemplate, CMultiDocTemplate)
+  ON_COMMAND(kTemplateOnly, OnTemplateOnly)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST_F(FrameTest, ADocumentWindowsViewHandsCommandsToItsDocumentAndTemplate) {
+  app->InitApplication();
+  auto* docs = new CRouteTemplate;
+  app->AddDocTemplate(docs);
+  CDocument* doc = docs->OpenDocumentFile(nullptr);
+  ASSERT_NE(nullptr, doc);
+  POSITION pos = doc->GetFirstViewPosition();
+  CView* view = doc->GetNextView(pos);
+  ASSERT_NE(nullptr, view);
+  auto* child = static_cast<CFrameWnd*>(view->GetParentFrame());
+  child->PlatformWindow()->select();
+  ASSERT_EQ(child, main->MDIGetActive());
+  EXPECT_EQ(doc, child->GetActiveDocument());
+
+  struct Case {
+    UINT id;
+    const char* taken;
+  } cases[] = {{kViewOnly, "view"}, {kDocOnly, "document"}, {kTemplateOnly, "template"}, {kChildOnly, "child"},
+               {kAppOnly, "app"}};
+  for (const Case& c : cases) {
+    g_taken.clear();
+    EXPECT_TRUE(main->SendMessage(WM_COMMAND, c.id, 0)) << c.id;
+    EXPECT_EQ(std::vector<std::string>{c.taken}, g_taken) << c.id;
+    // The fallback route for a command no window took reaches them too.
+    g_taken.clear();
+    MSG record = {};
+    record.message = WM_COMMAND;
+    record.wParam = c.id;
+    EXPECT_NE(0, DispatchMessage(&record)) << c.id;
+    EXPECT_EQ(std::vector<std::string>{c.taken}, g_taken) << c.id;
+  }
+
+  // A second window on the document; closing it leaves the document open.
+  main->OnWindowNew();
+  std::vector<CView*> views;
+  for (POSITION p = doc->GetFirstViewPosition(); p;) views.push_back(doc->GetNextView(p));
+  ASSERT_EQ(2u, views.size());
+  auto* second = static_cast<CFrameWnd*>(views[1]->GetParentFrame());
+  ASSERT_NE(child, second);
+  // The two windows of one document are numbered in their titles.
+  const std::string title = std::string(LPCSTR(doc->GetTitle()));
+  EXPECT_EQ(title + ":1", TitleOf(child));
+  EXPECT_EQ(title + ":2", TitleOf(second));
+  second->SendMessage(WM_CLOSE);
+  ASSERT_EQ(1u, [&] {
+    size_t n = 0;
+    for (POSITION p = doc->GetFirstViewPosition(); p; doc->GetNextView(p)) ++n;
+    return n;
+  }());
+  EXPECT_NE(nullptr, child->m_hWnd);
+  app->CWinApp::CloseAllDocuments(TRUE);
+}
+
+namespace {
+// A frame that supplies the message text of a command ID.
+class CMessageFrame : public CFrameWnd {
+ public:
+  void GetMessageString(UINT nID, CString& rMessage) const override { rMessage.Format("message %u", nID); }
+};
+BOOL CloseProc(CFrameWnd*) { return TRUE; }
+}  // namespace
+
+TEST_F(FrameTest, MessageStringsShowInTheStatusBarAndPoppingWaitsForTheMenu) {
+  auto* frame = new CMessageFrame;
+  ASSERT_TRUE(frame->Create(nullptr, "Messages", 0, CRect(0, 0, 300, 200)));
+  CStatusBarMac* bar = frame->MacCreateStatusBar(11);
+  ASSERT_NE(nullptr, bar);
+  frame->SetMessageText(kMainOnly);
+  EXPECT_EQ("message 40004", TitleOf(bar));
+  EXPECT_EQ(UINT(kMainOnly), frame->m_nIDLastMessage);
+  // While a close procedure is set the close command shows another text.
+  frame->m_lpfnCloseProc = CloseProc;
+  frame->SetMessageText(AFX_IDS_SCCLOSE);
+  EXPECT_EQ("message 61445", TitleOf(bar));
+  EXPECT_EQ(UINT(AFX_IDS_SCCLOSE), frame->m_nIDTracking);
+  frame->m_lpfnCloseProc = nullptr;
+  // A pop message waits while a menu item is tracked.
+  frame->m_nFlags |= WF_NOPOPMSG;
+  frame->SendMessage(WM_POPMESSAGESTRING, kChildOnly, 0);
+  EXPECT_EQ("message 61445", TitleOf(bar));
+  frame->m_nFlags &= ~WF_NOPOPMSG;
+  frame->SendMessage(WM_POPMESSAGESTRING, kChildOnly, 0);
+  EXPECT_EQ("message 40002", TitleOf(bar));
 }

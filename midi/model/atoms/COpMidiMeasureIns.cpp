@@ -4,6 +4,7 @@
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrack.h"
+#include "midi/model/atoms/COpMidiMeasureDel.h"
 
 COpMidiMeasureIns::COpMidiMeasureIns(CMidiTrack* track, CMidiSystem* system, unsigned int id)
     : CMidiAtomOperation(track->GetPart()->GetMidi()), m_Path(MakePath(track->GetPart(), system, track)) {
@@ -29,19 +30,3 @@ bool COpMidiMeasureIns::Execute() {
 }
 
 COperation* COpMidiMeasureIns::CreateInverted() { return new COpMidiMeasureDel(m_pMidi, m_Path); }
-
-COpMidiMeasureDel::COpMidiMeasureDel(CMidiMeasure* measure)
-    : CMidiAtomOperation(measure->GetTrack()->GetPart()->GetMidi()),
-      m_Path(MakePath(measure->GetTrack()->GetPart(), measure->GetSystem(), measure->GetTrack(), measure)) {}
-
-COpMidiMeasureDel::COpMidiMeasureDel(CMidi* midi, const CMidiPath& path) : CMidiAtomOperation(midi), m_Path(path) {}
-
-bool COpMidiMeasureDel::Execute() {
-  CMidiPointers pointers;
-  if (!FindPointers(m_pMidi, m_Path, pointers) || pointers.m_pMeasure == nullptr || pointers.m_pTrack == nullptr)
-    return false;
-  if (pointers.m_pMeasure->GetNumEvents() > 0) return false;
-  return pointers.m_pTrack->RemoveMeasure(pointers.m_pMeasure, false, true);
-}
-
-COperation* COpMidiMeasureDel::CreateInverted() { return new COpMidiMeasureIns(m_pMidi, m_Path); }

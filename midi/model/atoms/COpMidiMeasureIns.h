@@ -1,7 +1,6 @@
-// COpMidiMeasureIns and COpMidiMeasureDel: insert an empty measure of a
-// track into a bar, and delete an empty measure; inverses of each other.
-// Events leave a measure through their own atoms first, so a measure that
-// still holds events is not deleted.
+// COpMidiMeasureIns: inserts an empty measure of a track into a bar, in bar
+// order among the track's measures; its inverse is COpMidiMeasureDel.
+// Nothing is inserted where the bar already has the track's measure.
 #pragma once
 
 #include "midi/model/atoms/CMidiAtomOperation.h"
@@ -16,16 +15,4 @@ class COpMidiMeasureIns : public CMidiAtomOperation {
 
  private:
   CMidiPath m_Path;  // part, bar, track and the new measure's identifier
-};
-
-class COpMidiMeasureDel : public CMidiAtomOperation {
- public:
-  explicit COpMidiMeasureDel(CMidiMeasure* measure);
-  COpMidiMeasureDel(CMidi* midi, const CMidiPath& path);
-
-  bool Execute() override;
-  COperation* CreateInverted() override;
-
- private:
-  CMidiPath m_Path;
 };

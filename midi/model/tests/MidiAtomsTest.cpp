@@ -3,8 +3,8 @@
 // operator with an undo history.
 #include <gtest/gtest.h>
 
-#include "midi/model/atoms/COpMidiMeasureIns.h"
-#include "midi/model/atoms/COpMidiSystemIns.h"
+#include "midi/model/atoms/COpMidiMeasureDel.h"
+#include "midi/model/atoms/COpMidiSystemDel.h"
 #include "midi/model/tests/MidiTestSupport.h"
 #include "operations/CScoreOperator.h"
 #include "operations/CUndoManager.h"
