@@ -163,6 +163,10 @@ class CWnd : public CCmdTarget {
   virtual BOOL CreateMacView(plat::Window* parentWindow, const CRect& bounds, DWORD dwStyle, LPCSTR lpszText, UINT nID);
   void InstallHandlers() override;
   void CreateTrackingArea();
+  // For the control classes' CreateMacView: a control view in the window's
+  // content with this kind tag, the text as its title (none when null);
+  // FALSE without a window.
+  BOOL MacCreateControlView(plat::Window* parentWindow, const CRect& bounds, plat::FourCC kind, LPCSTR lpszText);
 
   // ---- Hierarchy ----
   CWnd* GetParent() const { return m_pParent; }
@@ -187,7 +191,36 @@ class CWnd : public CCmdTarget {
   static CWnd* GetDescendantWindow(HWND hWnd, int nID, BOOL bOnlyPerm);
   void SetOwner(CWnd* pOwner) { m_hOwner = pOwner ? pOwner->m_hWnd : nullptr; }
   CWnd* GetOwner() const;
+  // The window object of the control with this ID, made on first use by
+  // the control's kind (CButton, CStatic ...) and kept in m_children; null
+  // without a control or for a kind without a class.
   CWnd* GetDlgItem(int nID) const;
+  void GetDlgItem(int nID, HWND* phWnd) const;
+  // Ties this object to the control with this ID in pParent.
+  BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
+  // Builds this object as a copy of the control and of the controls inside
+  // it, in pParent.
+  BOOL CreateCopy(HWND hControl, CWnd* pParent);
+  // Loads the layout "d<id>", window "<id>", and builds this object as its
+  // copy in pParent; FALSE (and destroyed) when anything fails.
+  BOOL CreateDlg(LPCSTR lpszTemplateName, CWnd* pParent);
+  // The controls' texts and values by ID.
+  void SetDlgItemText(int nID, LPCSTR lpszString);
+  int GetDlgItemText(int nID, CString& rString) const;
+  int GetDlgItemText(int nID, LPSTR lpStr, int nMaxCount) const;
+  void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE);
+  UINT GetDlgItemInt(int nID, BOOL* lpTrans = nullptr, BOOL bSigned = TRUE) const;
+  void CheckDlgButton(int nIDButton, UINT nCheck);
+  void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+  UINT IsDlgButtonChecked(int nIDButton) const;
+  // The first checked radio button from first to last; 0 when none.
+  int GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton);
+  // Runs DoDataExchange in that direction; FALSE when it failed (a
+  // CUserException silently, any other exception reported).
+  BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+  LRESULT SendDlgItemMessage(int, UINT, WPARAM = 0, LPARAM = 0) { return 0; }
+  CWnd* GetNextDlgGroupItem(CWnd*, BOOL = FALSE) const { return nullptr; }
+  CWnd* GetNextDlgTabItem(CWnd*, BOOL = FALSE) const { return nullptr; }
   int GetDlgCtrlID() const;
   int SetDlgCtrlID(int nID);
   void MacSetChild(int nID, CWnd* pChild);
