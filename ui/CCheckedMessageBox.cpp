@@ -17,18 +17,19 @@ const char kAppTitle[] = "Orkenna";
 constexpr DWORD kDefaultButtonStyle = 1;
 const int kButtonIds[3] = {IDOK, IDCANCEL, CCheckedMessageBox::IDC_BUTTON3};
 
-// Default labels (string identifiers) of each button set's buttons.
+// Default labels (string identifiers) of each button set's buttons, in the
+// order of the codes the buttons answer.
 struct DefaultLabels {
   unsigned ids[3];
 };
 DefaultLabels DefaultLabelsOf(unsigned type) {
   switch (type & 15) {
-    case 1: return {{24604, 24603, 0}};
-    case 2: return {{24598, 24599, 24600}};
-    case 3: return {{24601, 24602, 24603}};
-    case 4: return {{24601, 24602, 0}};
-    case 5: return {{24599, 24603, 0}};
-    default: return {{24604, 0, 0}};
+    case 1: return {{AFX_IDS_BUTTON_OK, AFX_IDS_BUTTON_CANCEL, 0}};
+    case 2: return {{AFX_IDS_BUTTON_ABORT, AFX_IDS_BUTTON_RETRY, AFX_IDS_BUTTON_IGNORE}};
+    case 3: return {{AFX_IDS_BUTTON_YES, AFX_IDS_BUTTON_NO, AFX_IDS_BUTTON_CANCEL}};
+    case 4: return {{AFX_IDS_BUTTON_YES, AFX_IDS_BUTTON_NO, 0}};
+    case 5: return {{AFX_IDS_BUTTON_RETRY, AFX_IDS_BUTTON_CANCEL, 0}};
+    default: return {{AFX_IDS_BUTTON_OK, 0, 0}};
   }
 }
 
@@ -317,9 +318,9 @@ BOOL CCheckedMessageBox::OnInitDialog() {
     place(kButtonIds[b], layout.buttons[b]);
     WithItem(*this, kButtonIds[b], [&](CWnd& item) {
       item.ShowWindow(layout.shown[b] ? SW_SHOW : SW_HIDE);
-      item.SetWindowText(in.labels[b]);
       item.EnableWindow((m_nEnableMask >> (2 - b)) & 1);
     });
+    SetDlgItemText(kButtonIds[b], in.labels[b]);
   }
   return TRUE;
 }

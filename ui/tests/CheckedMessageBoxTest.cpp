@@ -9,6 +9,7 @@
 #include "framework/windows/CDialog.h"
 #include "platform/events/EventLoop.h"
 #include "platform/windows/Application.h"
+#include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 #include "ui/CCheckedMessageBox.h"
 
@@ -107,6 +108,7 @@ class Script {
   int shownCheck = -1;
   int defaultCtrl = 0;
   bool checkVisible = false;
+  CString labels[3];
 
  private:
   static Box* Running() {
@@ -122,6 +124,12 @@ class Script {
     if (self->m_next == 0) {
       self->shownCheck = int(box->IsDlgButtonChecked(Box::IDC_CHECK));
       self->defaultCtrl = box->m_nDefaultCtrl;
+      const int ids[3] = {IDOK, IDCANCEL, Box::IDC_BUTTON3};
+      for (int b = 0; b < 3; ++b) {
+        CWnd* button = box->GetDlgItem(ids[b]);
+        if (plat::View* view = button ? button->PlatformView() : nullptr) self->labels[b] = view->text().c_str();
+        delete button;
+      }
       if (CWnd* check = box->GetDlgItem(Box::IDC_CHECK)) {
         self->checkVisible = check->IsWindowVisible();
         delete check;
@@ -171,6 +179,26 @@ TEST_F(CheckedMessageBoxRunTest, ButtonSetsAnswerTheirCodes) {
     Box box;
     EXPECT_EQ(box.DoMessageBox("Title", "Message", "Do not ask again", c.type, 0), c.result);
     EXPECT_EQ(box.m_nReady, 0);
+  }
+}
+
+TEST_F(CheckedMessageBoxRunTest, DefaultLabelsNameTheCodesTheButtonsAnswer) {
+  struct Case {
+    unsigned type;
+    const char* labels[3];
+  };
+  const Case cases[] = {
+      {0, {"OK", "", ""}},
+      {2, {"Abort", "Retry", "Ignore"}},
+      {3, {"Yes", "No", "Cancel"}},
+      {5, {"Retry", "Cancel", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type);
+    Script script({IDOK});
+    Box box;
+    box.DoMessageBox("Title", "Message", "", c.type, 0);
+    for (int b = 0; b < Box::ButtonCount(c.type); ++b) EXPECT_STREQ(script.labels[b], c.labels[b]);
   }
 }
 
