@@ -7,6 +7,7 @@
 #include "framework/foundation/AfxState.h"
 #include "framework/foundation/Win32Resources.h"
 #include "framework/windows/CDataExchange.h"
+#include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 
 namespace {
@@ -301,9 +302,20 @@ BOOL CCheckedMessageBox::OnInitDialog() {
   // Centred on the desktop.
   plat::Rect desktop{};
   plat::Window::desktopWorkArea(&desktop);
-  MoveWindow(int(desktop.origin.x + (desktop.size.width - layout.boxWidth) / 2),
-             int(desktop.origin.y + (desktop.size.height - layout.boxHeight) / 2), layout.boxWidth,
-             layout.boxHeight);
+  const plat::Rect bounds = plat::makeRect(int(desktop.origin.x + (desktop.size.width - layout.boxWidth) / 2),
+                                           int(desktop.origin.y + (desktop.size.height - layout.boxHeight) / 2),
+                                           layout.boxWidth, layout.boxHeight);
+  // The dialog's own MoveWindow would move its content view: the window is
+  // sized here, its content view first so that it may shrink.
+  if (plat::Window* window = PlatformWindow()) {
+    plat::Rect structure{}, content{};
+    window->getBounds(plat::Window::kStructureRegion, &structure);
+    window->getBounds(plat::Window::kContentRegion, &content);
+    if (plat::View* view = window->contentView())
+      view->setFrame(plat::makeRect(0, 0, layout.boxWidth - (structure.size.width - content.size.width),
+                                    layout.boxHeight - (structure.size.height - content.size.height)));
+    window->setBounds(plat::Window::kStructureRegion, bounds);
+  }
   auto place = [this](int id, const Rect& r) {
     WithItem(*this, id, [&](CWnd& item) { item.MoveWindow(r.x, r.y, r.w, r.h); });
   };

@@ -277,6 +277,9 @@ int32_t Window::setBounds(Region region, const Rect& bounds) {
   GtkWindow* gw = gtkWindow(this);
   gtk_window_move(gw, int(content.origin.x), int(content.origin.y));
   gtk_window_resize(gw, std::max(1, int(content.size.width)), std::max(1, int(content.size.height)));
+  // A window the user cannot resize keeps its default size: that moves too.
+  if (!gtk_window_get_resizable(gw))
+    gtk_window_set_default_size(gw, std::max(1, int(content.size.width)), std::max(1, int(content.size.height)));
   uint32_t attributes = 0;
   if (previous.size.width != content.size.width || previous.size.height != content.size.height)
     attributes |= kBoundsChangeSizeChanged;

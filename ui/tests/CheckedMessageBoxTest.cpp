@@ -3,11 +3,13 @@
 // state handed back, and the default button.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "framework/foundation/Win32Resources.h"
 #include "framework/windows/CDialog.h"
 #include "platform/events/EventLoop.h"
+#include "platform/graphics/Image.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
@@ -100,6 +102,7 @@ TEST(CheckedMessageBoxLayoutTest, CountsOnlyLineFeeds) {
 class Script {
  public:
   static constexpr int kCheck = -1;
+  static constexpr int kWait = -2;
   explicit Script(std::vector<int> steps) : m_steps(std::move(steps)) {
     m_timer = plat::EventLoop::main()->installTimer(0.05, 0.05, &Script::Tick, this);
   }
@@ -109,6 +112,10 @@ class Script {
   int defaultCtrl = 0;
   bool checkVisible = false;
   CString labels[3];
+  // When set, the box's picture is written there (PNG) at the first tick.
+  std::string pngPath;
+  bool pngWritten = false;
+  CSize boxSize;
 
  private:
   static Box* Running() {
@@ -116,6 +123,13 @@ class Script {
     for (CDialog* d = CDialog::GetFirstDialog(); d; d = d->GetNextDialog())
       if (auto* box = dynamic_cast<Box*>(d); box && plat::Window::isValid(PlatHandle(box->m_hWnd))) found = box;
     return found;
+  }
+  static bool WritePicture(const Box& box, const std::string& path) {
+    plat::Window* window = box.PlatformWindow();
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    if (!window || !window->contentView()->capture(&px, &w, &h)) return false;
+    return plat::WritePng(path, px.data(), w, h, size_t(w) * 4);
   }
   static void Tick(plat::EventLoopTimerRef, void* data) {
     auto* self = static_cast<Script*>(data);
@@ -130,13 +144,21 @@ class Script {
         if (plat::View* view = button ? button->PlatformView() : nullptr) self->labels[b] = view->text().c_str();
         delete button;
       }
+
       if (CWnd* check = box->GetDlgItem(Box::IDC_CHECK)) {
         self->checkVisible = check->IsWindowVisible();
         delete check;
       }
     }
     const int step = self->m_steps[self->m_next++];
-    if (step == kCheck)
+    if (self->m_next == self->m_steps.size() && !self->pngPath.empty()) {
+      self->pngWritten = WritePicture(*box, self->pngPath);
+      CRect r;
+      box->GetWindowRect(&r);
+      self->boxSize = CSize(r.Width(), r.Height());
+    }
+    if (step == kWait) {
+    } else if (step == kCheck)
       box->CheckDlgButton(Box::IDC_CHECK, 1);
     else
       box->SendMessage(WM_COMMAND, WPARAM(step), 0);
@@ -200,6 +222,18 @@ TEST_F(CheckedMessageBoxRunTest, DefaultLabelsNameTheCodesTheButtonsAnswer) {
     box.DoMessageBox("Title", "Message", "", c.type, 0);
     for (int b = 0; b < Box::ButtonCount(c.type); ++b) EXPECT_STREQ(script.labels[b], c.labels[b]);
   }
+}
+
+// The window takes the computed size; its picture goes to
+// checked-message-box.png in the build folder.
+TEST_F(CheckedMessageBoxRunTest, WindowTakesTheSizeOfItsLayout) {
+  Script script({Script::kWait, Script::kWait, IDOK});
+  script.pngPath = std::string(ORKENNA_BINARY_DIR) + "/checked-message-box.png";
+  int checked = 0;
+  ChxMessageBoxExt(24601, 24602, 24603, "Save", "Don't\nsave", "Cancel", &checked);
+  EXPECT_TRUE(script.pngWritten);
+  // Three buttons of 90 make the widest row: 3 x 90 + 40 + 40 + frames.
+  EXPECT_EQ(script.boxSize.cx, 3 * 90 + 40 + 40 + 2 * Box::kDialogFrame);
 }
 
 TEST_F(CheckedMessageBoxRunTest, BoxWithoutSetUpAnswersMinusOne) {
