@@ -23,6 +23,7 @@
 namespace plat {
 
 class Menu;
+struct XmlElement;
 
 class MenuNib {
  public:
@@ -38,7 +39,7 @@ class MenuNib {
   Menu* createMenuBar(const std::string& name) const;
   Menu* createMenu(const std::string& name) const;
 
-  struct Node;
+  using Node = XmlElement;
 
  private:
   MenuNib() = default;

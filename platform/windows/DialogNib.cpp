@@ -1,54 +1,16 @@
 #include "platform/windows/DialogNib.h"
 
-#include <expat.h>
-
 #include <cstdlib>
-#include <fstream>
-#include <map>
 #include <sstream>
-#include <vector>
 
 #include "platform/events/Event.h"
-#include "platform/files/Bundle.h"
+#include "platform/files/XmlTree.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 
 namespace plat {
 
-struct DialogNib::Node {
-  std::string name;
-  std::map<std::string, std::string> attributes;
-  std::vector<std::unique_ptr<Node>> children;
-  Node* parent = nullptr;
-
-  std::string attribute(const char* key) const {
-    auto it = attributes.find(key);
-    return it == attributes.end() ? std::string() : it->second;
-  }
-  bool has(const char* key) const { return attributes.count(key) != 0; }
-};
-
 namespace {
-
-struct ParseState {
-  DialogNib::Node* current = nullptr;
-};
-
-void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** atts) {
-  auto* s = static_cast<ParseState*>(data);
-  auto node = std::make_unique<DialogNib::Node>();
-  node->name = name;
-  for (int i = 0; atts[i]; i += 2) node->attributes[atts[i]] = atts[i + 1];
-  node->parent = s->current;
-  DialogNib::Node* raw = node.get();
-  s->current->children.push_back(std::move(node));
-  s->current = raw;
-}
-
-void XMLCALL onEnd(void* data, const XML_Char*) {
-  auto* s = static_cast<ParseState*>(data);
-  if (s->current->parent) s->current = s->current->parent;
-}
 
 FourCC kindOf(const std::string& text) {
   return FourCC(uint8_t(text[0])) << 24 | FourCC(uint8_t(text[1])) << 16 | FourCC(uint8_t(text[2])) << 8 |
@@ -89,29 +51,21 @@ void addControls(View* super, const DialogNib::Node& element) {
 DialogNib::~DialogNib() = default;
 
 std::unique_ptr<DialogNib> DialogNib::fromText(const std::string& xml) {
+  std::unique_ptr<Node> root = ParseXmlTree(xml, "layout");
+  if (!root) return nullptr;
   std::unique_ptr<DialogNib> nib(new DialogNib);
-  nib->m_root = std::make_unique<Node>();
-  ParseState state{nib->m_root.get()};
-  XML_Parser parser = XML_ParserCreate("UTF-8");
-  XML_SetUserData(parser, &state);
-  XML_SetElementHandler(parser, onStart, onEnd);
-  bool ok = XML_Parse(parser, xml.data(), int(xml.size()), 1) == XML_STATUS_OK;
-  XML_ParserFree(parser);
-  if (!ok || nib->m_root->children.size() != 1 || nib->m_root->children[0]->name != "layout") return nullptr;
+  nib->m_root = std::move(root);
   return nib;
 }
 
 std::unique_ptr<DialogNib> DialogNib::open(const std::string& name) {
   if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return nullptr;
-  std::ifstream in(BundleResourcePath(name + ".xml"), std::ios::binary);
-  if (!in) return nullptr;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return fromText(text.str());
+  std::string text;
+  return ReadResourceText(name + ".xml", text) ? fromText(text) : nullptr;
 }
 
 Window* DialogNib::createWindow(const std::string& windowName) const {
-  for (const auto& child : m_root->children[0]->children) {
+  for (const auto& child : m_root->children) {
     if (child->name != "window" || child->attribute("name") != windowName) continue;
     double w = double(number(child->attribute("width")));
     double h = double(number(child->attribute("height")));

@@ -23,10 +23,11 @@
 namespace plat {
 
 class Window;
+struct XmlElement;
 
 class DialogNib {
  public:
-  struct Node;
+  using Node = XmlElement;
   ~DialogNib();
 
   // The layout file "<name>.xml" among the resources; null when it is

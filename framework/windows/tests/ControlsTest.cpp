@@ -195,8 +195,10 @@ TEST_F(ControlsTest, ButtonsMadeInCodeByStyle) {
     CButton b;
     BOOL made = b.Create("T", WS_CHILD | c.style, CRect(0, 0, 50, 20), &dlg, ++id);
     EXPECT_EQ(made != FALSE, c.made) << c.style;
-    if (made) EXPECT_EQ(b.m_kind, plat::FourCC(uint8_t(c.kind[0])) << 24 | plat::FourCC(uint8_t(c.kind[1])) << 16 |
-                                      plat::FourCC(uint8_t(c.kind[2])) << 8 | uint8_t(c.kind[3]));
+    if (made) {
+      EXPECT_EQ(b.m_kind, plat::FourCC(uint8_t(c.kind[0])) << 24 | plat::FourCC(uint8_t(c.kind[1])) << 16 |
+                              plat::FourCC(uint8_t(c.kind[2])) << 8 | uint8_t(c.kind[3]));
+    }
   }
   CProgressCtrl progress;
   ASSERT_TRUE(progress.Create(WS_CHILD, CRect(0, 0, 50, 10), &dlg, 600));
