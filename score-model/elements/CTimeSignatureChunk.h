@@ -74,9 +74,7 @@ class CTimeSignatureChunk : public CChunk {
   unsigned int GetMainCommand(CStaffRect* rect) override;
 
   // ---- Drawing and rectangles (CTimeSignatureChunkDrawing.cpp)
-  // The application's preferences, where preference 72 says whether time
-  // signatures show on tablature staves (shown while none is given).
-  static void SetApplicationProperties(IPropertiesOwner* properties);
+  // Application preference 72: time signatures show on tablature staves.
   static bool ShownOnTablature();
   // One rectangle from x to x + 2 unit.
   void CalculateChunkRectangles(CRectManager<CStaffRect>* pool, int x, int unit, std::list<int>& rects,
