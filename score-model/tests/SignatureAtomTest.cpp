@@ -12,9 +12,14 @@
 #include "score-model/atoms/COpKeySignatureChg.h"
 #include "score-model/atoms/COpKeySignatureDel.h"
 #include "score-model/atoms/COpKeySignatureIns.h"
+#include "score-model/atoms/COpHideTimeSignature.h"
 #include "score-model/atoms/COpMeasureChunkIns.h"
+#include "score-model/atoms/COpTimeSignatureChg.h"
+#include "score-model/atoms/COpTimeSignatureDel.h"
+#include "score-model/atoms/COpTimeSignatureIns.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
+#include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CStaff.h"
@@ -176,6 +181,63 @@ TEST_F(SignatureAtoms, AClefKeepsItsDistanceFromNotesAndNeverReachesPositionZero
   CClefChunk* treble = dynamic_cast<CClefChunk*>(measures[0]->GetFirstChunk(CClefChunk::kType));
   treble->MoveTo(nullptr, 0);
   EXPECT_EQ(treble->GetLogicalPos(), 0);
+}
+
+TEST_F(SignatureAtoms, TimeSignatureAtomsRoundTripAndGovernTheFollowingBars) {
+  auto bar = [&](int i) { return bench.Grid()->GetSystemRef(static_cast<unsigned long>(i)); };
+  const unsigned int first = NewID();
+  const unsigned int later = NewID();
+  struct Case {
+    const char* name;
+    std::function<CAtomOperation*()> make;
+  };
+  const Case cases[] = {
+      {"insert time", [&] { return new COpTimeSignatureIns(bar(0), first); }},
+      {"numbers", [&] { return new COpTimeSignatureChg(bar(1)->GetTimeSignature(), 6, 8, false); }},
+      {"hide time", [&] { return new COpHideTimeSignature(bar(2)->GetTimeSignature(), true); }},
+      {"insert later", [&] { return new COpTimeSignatureIns(bar(2), later); }},
+      {"delete later", [&] { return new COpTimeSignatureDel(bar(2)->GetTimeSignature()); }},
+  };
+  for (const Case& c : cases) bench.ExpectAtomRoundTrip(c.name, c.make);
+  // Deleting the later one gave its bar back to the first.
+  EXPECT_EQ(bar(2)->GetTimeSignature(), bar(0)->GetTimeSignature());
+  EXPECT_EQ(bar(0)->GetTimeSignature()->GetSystems().size(), 3u);
+
+  // A signature that starts in a bar is not taken over there.
+  COpTimeSignatureIns again(bar(0), NewID());
+  again.SetScore(&bench.m_Score);
+  EXPECT_FALSE(again.Execute());
+}
+
+TEST_F(SignatureAtoms, RemovingATimeSignatureIsUndoneToTheSameNumbers) {
+  auto bar = [&](int i) { return bench.Grid()->GetSystemRef(static_cast<unsigned long>(i)); };
+  COpTimeSignatureIns::DoIt(bar(0), NewID());
+  COpTimeSignatureIns::DoIt(bar(1), NewID());
+  CTimeSignatureChunk* cut = bar(1)->GetTimeSignature();
+  cut->Set(2, 0, false);
+  cut->SetHiddenDirect(true);
+  bench.ExpectRoundTrip("remove time", [&](CScoreOperator& op) { EXPECT_TRUE(bar(1)->GetTimeSignature()->Remove(&op)); });
+  EXPECT_EQ(bar(2)->GetTimeSignature(), bar(0)->GetTimeSignature());
+  ASSERT_TRUE(bench.m_Undo.Undo());
+  CTimeSignatureChunk* back = bar(1)->GetTimeSignature();
+  ASSERT_NE(back, bar(0)->GetTimeSignature());
+  // Cut time comes back as a symbol, not as the 2/2 it reads as.
+  EXPECT_EQ(back->GetNumerator(), 2);
+  EXPECT_EQ(back->GetDenominator(), 0);
+  EXPECT_TRUE(back->IsHidden());
+  EXPECT_EQ(bar(2)->GetTimeSignature(), back);
+
+  bench.ExpectRoundTrip("paste time", [&](CScoreOperator& op) {
+    bar(1)->GetTimeSignature()->PasteCopyOfSelfToSystem(bar(2), &op, nullptr, nullptr);
+  });
+  EXPECT_TRUE(bar(2)->GetTimeSignature()->IsFirst(bar(2)));
+  EXPECT_EQ(bar(2)->GetTimeSignature()->GetDenominator(), 0);
+  bench.ExpectRoundTrip("show changes", [&](CScoreOperator& op) {
+    bar(2)->ShowTimeSignatureChanges(&op);
+    bar(0)->ShowKeySignatureChanges(&op);
+  });
+  EXPECT_TRUE(bar(2)->GetTimeSignature()->GetShowChange());
+  EXPECT_TRUE(Key()->GetShowChange());
 }
 
 }  // namespace
