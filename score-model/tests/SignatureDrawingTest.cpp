@@ -42,7 +42,7 @@ class RecordingDC : public CScoreDC {
     Log("clef " + std::to_string(type) + " x" + std::to_string(x) + " at " + std::to_string(pitch) +
         (small ? " small" : ""));
   }
-  void DrawSpecialTabClef(int, int pitch, const CString& text) override {
+  void DrawSpecialTabClef(int, int pitch, CString& text) override {
     Log("string " + std::to_string(pitch) + " " + text.GetString());
   }
   void DrawKeySignature(int x, unsigned char code, int cancel, const int* cancelPitches, int count,
