@@ -22,6 +22,8 @@
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CSystemManager.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/tests/AtomRoundTrip.h"
@@ -238,6 +240,31 @@ TEST_F(SignatureAtoms, RemovingATimeSignatureIsUndoneToTheSameNumbers) {
   });
   EXPECT_TRUE(bar(2)->GetTimeSignature()->GetShowChange());
   EXPECT_TRUE(Key()->GetShowChange());
+}
+
+TEST_F(SignatureAtoms, NewBarsAndStavesTakeTheSignaturesAndClefInForce) {
+  CSystemManager* grid = bench.Grid();
+  COpTimeSignatureIns::DoIt(grid->GetSystemRef(1), NewID());
+  CTimeSignatureChunk* time = grid->GetSystemRef(1)->GetTimeSignature();
+  time->Set(5, 4, true);
+  bench.ExpectRoundTrip("bar after the signature", [&](CScoreOperator& op) {
+    CSystem* bar = grid->InsertNewSystem(&op, 2, false);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetTimeSignature(), time);
+    // Its measure follows the key in force.
+    EXPECT_EQ(bar->GetMeasureRef(0)->GetKeySignature(), Key());
+  });
+  EXPECT_EQ(time->GetSystems().size(), 3u);
+
+  measures[0]->GetBeginingClef()->SetClefTypeDirect(CLEF_ALTO);
+  bench.ExpectRoundTrip("staff after a model", [&](CScoreOperator& op) {
+    CStaff* added = bench.Part()->CreateNewStaff(&op, 1, 0, staff);
+    ASSERT_NE(added, nullptr);
+    CClefChunk* clef = added->GetMeasure(0)->GetBeginingClef();
+    ASSERT_NE(clef, nullptr);
+    EXPECT_EQ(clef->GetClefType(), CLEF_ALTO);
+    EXPECT_EQ(added->GetMeasure(2)->GetBeginingClef(), clef);
+  });
 }
 
 }  // namespace
