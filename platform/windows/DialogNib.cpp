@@ -41,7 +41,16 @@ void addControls(View* super, const DialogNib::Node& element) {
     if (child->has("max")) v->setMaximum(int32_t(number(child->attribute("max"))));
     if (child->has("value")) v->setValue(int32_t(number(child->attribute("value"))));
     // The style word where the window objects keep it.
-    if (child->has("style")) setProperty(v->handle(), fourCC("ORKN"), fourCC("CPWS"), intptr_t(number(child->attribute("style"))));
+    const long style = number(child->attribute("style"));
+    if (child->has("style")) setProperty(v->handle(), fourCC("ORKN"), fourCC("CPWS"), intptr_t(style));
+    // The toolkit control, beneath the subcontrols; a static text's style
+    // gives its alignment, and style 7 makes it a frame its owner draws.
+    if (kind != "STTC")
+      v->makeControl(kindOf(kind));
+    else if ((style & 15) != 7)
+      v->makeControl(kindOf(kind), (style & 15) == 1   ? uint32_t(View::kControlTextCentred)
+                                   : (style & 15) == 2 ? uint32_t(View::kControlTextRight)
+                                                       : 0u);
     addControls(v, *child);
   }
 }
