@@ -192,7 +192,7 @@ class StaticText : public ControlWidget {
   StaticText(View* v, uint32_t options) : ControlWidget(v, fourCC("STTC"), gtk_label_new(nullptr)) {
     GtkLabel* label = GTK_LABEL(widget());
     gtk_label_set_line_wrap(label, TRUE);
-    gtk_label_set_line_wrap_mode(label, PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_line_wrap_mode(label, PANGO_WRAP_WORD);
     gtk_label_set_xalign(label, options == View::kControlTextCentred ? 0.5f
                                 : options == View::kControlTextRight  ? 1.0f
                                                                       : 0.0f);
