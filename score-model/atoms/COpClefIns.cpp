@@ -24,9 +24,7 @@ bool COpClefIns::Execute() {
 }
 
 COperation* COpClefIns::CreateInverted() {
-  unsigned int path[PATH_LEVELS];
-  for (int level = 0; level < PATH_LEVELS; ++level) path[level] = m_IDs[level];
-  auto* inverse = new COpClefDel(path, m_nPos);
+  auto* inverse = new COpClefDel(m_IDs, m_nPos);
   inverse->SetScore(GetScore());
   return inverse;
 }

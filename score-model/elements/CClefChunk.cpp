@@ -131,15 +131,13 @@ void CClefChunk::SetMidiPitchForTabulatureString(CScoreOperator* op, int string,
 void CClefChunk::AddReferencedMeasure(CMeasure* measure, bool ending) {
   if (measure == nullptr) return;
   std::list<CMeasure*>& list = m_Measures[ending ? 1 : 0];
+  if (std::find(list.begin(), list.end(), measure) != list.end()) return;
+  // Behind every entry of its bar index or a lower one: a measure whose bar
+  // shares an entry's index is listed too, so that the clef's destruction
+  // still clears its pointer.
   const int bar = BarIndex(measure);
-  if (list.empty() || bar > BarIndex(list.back())) {
-    list.push_back(measure);
-  } else if (bar < BarIndex(list.front())) {
-    list.push_front(measure);
-  } else {
-    auto it = std::find_if(list.begin(), list.end(), [bar](CMeasure* m) { return BarIndex(m) > bar; });
-    if (it != list.end()) list.insert(it, measure);
-  }
+  auto it = std::find_if(list.begin(), list.end(), [bar](CMeasure* m) { return BarIndex(m) > bar; });
+  list.insert(it, measure);
 }
 
 void CClefChunk::RemoveMeasureReference(CMeasure* measure, bool ending) { m_Measures[ending ? 1 : 0].remove(measure); }

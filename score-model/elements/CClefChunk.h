@@ -94,8 +94,8 @@ class CClefChunk : public CMeasureChunk {
   void SetMidiPitchForTabulatureString(CScoreOperator* op, int string, int pitch);
 
   // ---- References
-  // List 0 (ending false) or 1 (ending true), in bar order; a measure whose
-  // bar index equals an entry's and is not before any is not added.
+  // List 0 (ending false) or 1 (ending true), in bar order; a measure
+  // already listed is not added twice.
   void AddReferencedMeasure(CMeasure* measure, bool ending);
   void RemoveMeasureReference(CMeasure* measure, bool ending);
   const std::list<CMeasure*>& GetReferencedMeasures(bool ending) const { return m_Measures[ending ? 1 : 0]; }

@@ -13,6 +13,7 @@
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CMeasureChunk.h"
 #include "score-model/elements/CScoreUnits.h"
+#include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CRemovedObjectList.h"
@@ -722,9 +723,10 @@ void CMeasure::GetTimeNeighbours(const CMeasureChunk* chunk, int& l0, unsigned i
   l0 = 0;
   t0 = 0;
   l1 = QVF_LOGICAL_WIDTH;
-  // The bar's nominal length comes with its time signature, which the bars
-  // do not keep yet: after the last vertical event no time passes.
-  t1 = 0;
+  // The bar's nominal length comes with its time signature; without one no
+  // time passes after the last vertical event.
+  CTimeSignatureChunk* time = GetTimeSignature();
+  t1 = time != nullptr ? time->GetTimeDuration() : 0;
   int pos = chunk != nullptr ? std::max(chunk->GetLogicalPos(), 0) : 0;
   for (const CMeasureChunk* c : m_Chunks) {
     if (c == chunk || c->GetType() != kVert) continue;

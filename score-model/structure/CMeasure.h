@@ -198,7 +198,7 @@ class CMeasure : public CScoreObject {
   // The logical and time positions of the vertical events around a chunk:
   // the last one before it (l0, t0) and the first one after it (l1, t1).
   // Without an event before, (0, 0); without one after, 32768 and the
-  // bar's nominal length, which is 0 until the bars keep time signatures.
+  // bar's nominal length (its time signature's; 0 without one).
   void GetTimeNeighbours(const CMeasureChunk* chunk, int& l0, unsigned int& t0, int& l1, unsigned int& t1) const;
 
   // Recomputes the time positions of the content after a change. The

@@ -484,6 +484,26 @@ void CSystem::ShowTimeSignatureChanges(CScoreOperator* op) {
   m_pTimeSignature->SetNumDenom(op, m_pTimeSignature->GetNumerator(), m_pTimeSignature->GetDenominator(), true);
 }
 
+void CSystem::UnhighlightAll() {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->UnhighlightAll();
+  if (m_nIndex == 0 && m_pBegBarline != nullptr) m_pBegBarline->Unhighlight();
+  if (m_pEndBarline != nullptr) m_pEndBarline->Unhighlight();
+  if (m_pTimeSignature != nullptr) m_pTimeSignature->Unhighlight();
+}
+
+void CSystem::ClearSelection() {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->ClearSelection();
+  if (m_pTimeSignature != nullptr) m_pTimeSignature->Unselect();
+}
+
+bool CSystem::HasSelected(unsigned long type) const {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr && measure->HasSelected(type)) return true;
+  return m_pTimeSignature != nullptr && m_pTimeSignature->IsSelected();
+}
+
 void CSystem::SetTimeSignatureID(unsigned int id) {
   if (m_LoadIDs.size() < 4) PrepareLoadData();
   m_LoadIDs[3][0] = id;

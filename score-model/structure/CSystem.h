@@ -156,6 +156,14 @@ class CSystem : public CScoreObject {
   void Remove(CScoreOperator* op);
   // Unselects every measure.
   void MeasureUnselect();
+  // Every measure, the opening barline (only for the first bar), the
+  // closing barline and the time signature lose their highlight.
+  void UnhighlightAll();
+  // Every measure's selection, then the time signature's.
+  void ClearSelection();
+  // Some measure has a selection of the type (any for 0), or the time
+  // signature is selected.
+  bool HasSelected(unsigned long type) const;
   // The time signature in force; a different one given while one is set
   // makes the bar leave the old one first (which is destroyed when no bar
   // is left to it). Null clears.

@@ -179,6 +179,13 @@ TEST(KeySignature, NaturalsWidthsAndCommands) {
     key.Set(c.count, c.kind, false);
     EXPECT_EQ(key.GetMainCommand(nullptr), c.command);
   }
+  // The MIDI key: sharps count up, flats down.
+  key.Set(3, KEY_SHARPS, false);
+  EXPECT_EQ(key.GetMidiKey(), 3);
+  key.Set(3, KEY_FLATS, false);
+  EXPECT_EQ(key.GetMidiKey(), -3);
+  key.Set(3, 0, false);
+  EXPECT_EQ(key.GetMidiKey(), 0);
 }
 
 TEST(KeySignature, ModifiersFollowTheKeyInEveryOctave) {
@@ -318,6 +325,24 @@ TEST_F(Governed, ClefsPassFromMeasureToMeasure) {
   EXPECT_EQ(measures[1]->GetEndingClef(), treble);
 }
 
+TEST_F(Governed, AClefListsEveryMeasureThatPointsToItInBarOrder) {
+  auto* clef = new CClefChunk(NewID());
+  clef->InsertSelfToMeasure(measures[0]);
+  for (int i : {2, 0, 3}) measures[i]->SetBeginingClefDirect(clef);
+  EXPECT_EQ(clef->GetReferencedMeasures(false), (std::list<CMeasure*>{measures[0], measures[2], measures[3]}));
+  // A measure whose bar has the index of a listed one (bars not yet
+  // renumbered) is listed as well, behind it.
+  bench.Grid()->GetSystemRef(1)->SetIndex(3);
+  measures[1]->SetBeginingClefDirect(clef);
+  EXPECT_EQ(clef->GetReferencedMeasures(false),
+            (std::list<CMeasure*>{measures[0], measures[2], measures[3], measures[1]}));
+  bench.Grid()->RenumberBarlines();
+  // The clef's destruction alone (no recalculation) clears every pointer.
+  staff->SetClefRecalculation(false);
+  clef->RemoveSelfFromMeasure(measures[0], true, nullptr);
+  for (CMeasure* measure : measures) EXPECT_EQ(measure->GetBeginingClef(), nullptr);
+}
+
 TEST_F(Governed, AKeySignatureGovernsItsMeasuresUntilTheNextOne) {
   CKeySignatureChunk* first = CKeySignatureChunk::InsertKeySignature(nullptr, NewID(), measures[0]);
   ASSERT_NE(first, nullptr);
@@ -352,12 +377,30 @@ TEST_F(Governed, ATimeSignatureGovernsBarsAndTheLastOneLeavingDestroysIt) {
   for (int i = 3; i >= 0; --i) time->AssociateToSystem(bench.Grid()->GetSystemRef(i), true);
   EXPECT_EQ(time->GetFirstSystem(), bench.Grid()->GetSystemRef(0));
   EXPECT_EQ(measures[2]->GetTimeSignature(), time);
+  // A symbol after the last note of a 3/4 bar takes its time from the bar's
+  // length.
+  auto* symbol = new CVerticalEventChunk(NewID());
+  symbol->SetLogicalPos(16384);
+  symbol->InsertSelfToMeasure(measures[2]);
+  int l0 = -1;
+  int l1 = -1;
+  unsigned int t0 = 1;
+  unsigned int t1 = 1;
+  measures[2]->GetTimeNeighbours(symbol, l0, t0, l1, t1);
+  EXPECT_EQ(t1, 129024u);
   EXPECT_EQ(bench.Grid()->GetSystemRef(0)->GetTimeSignatureSize(9), 18);
   EXPECT_EQ(bench.Grid()->GetSystemRef(1)->GetTimeSignatureSize(9), 0);
   // A new signature on bar 2 takes it from the old one.
   auto* other = new CTimeSignatureChunk(NewID());
   other->AssociateToSystem(bench.Grid()->GetSystemRef(2), true);
   EXPECT_EQ(time->GetSystems().size(), 3u);
+  // The bar answers for its time signature's selection.
+  CSystem* bar = bench.Grid()->GetSystemRef(3);
+  EXPECT_FALSE(bar->HasSelected(0));
+  time->Select();
+  EXPECT_TRUE(bar->HasSelected(0));
+  bar->ClearSelection();
+  EXPECT_FALSE(time->IsSelected());
   // The bars' destruction (the score's) ends both signatures: the sanitizer
   // reports any that is left or freed twice.
 }
