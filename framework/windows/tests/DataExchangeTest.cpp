@@ -111,12 +111,24 @@ TEST_F(DataExchangeTest, EachFailureShowsItsTypesMessage) {
   save<unsigned>("-1");
   save<BYTE>("300");
   save<double>("1e5");
-  ASSERT_EQ(app.shown.size(), 5u);
+  // The two failures no exchange function reaches; a time exchanges nothing.
+  FILETIME time{1, 2, 3};
+  for (auto fail : {+[](CDataExchange* pDX) { AfxFailMaxChars(pDX, 12); }, +[](CDataExchange* pDX) { AfxFailRadio(pDX); }}) {
+    dlg.exchange = fail;
+    EXPECT_FALSE(dlg.UpdateData(TRUE));
+  }
+  dlg.exchange = [&](CDataExchange* pDX) { DDX_Text(pDX, 1, time); };
+  EXPECT_TRUE(dlg.UpdateData(TRUE));
+  EXPECT_EQ(time.lowSeconds, 3u);
+  ASSERT_EQ(app.shown.size(), 7u);
   EXPECT_EQ(app.shown[0].substr(0, 5), "61712");
   EXPECT_EQ(app.shown[1].substr(0, 5), "61712");
   EXPECT_EQ(app.shown[2].substr(0, 5), "61719");
   EXPECT_EQ(app.shown[3].substr(0, 5), "61718");
   EXPECT_EQ(app.shown[4].substr(0, 5), "61713");
+  EXPECT_EQ(app.shown[5].substr(0, 5), "61716");
+  EXPECT_NE(app.shown[5].find("12"), std::string::npos);
+  EXPECT_EQ(app.shown[6].substr(0, 5), "61717");
 }
 
 TEST_F(DataExchangeTest, DecimalsAndLoading) {

@@ -101,6 +101,7 @@ class RadioButton : public ControlWidget {
     g_signal_connect(widget(), "toggled", G_CALLBACK((Guard<RadioButton, &RadioButton::onToggled>)), this);
   }
   ~RadioButton() override {
+    g_signal_handlers_disconnect_by_data(widget(), this);  // the group changes below report nothing
     gtk_widget_destroy(m_off);
     g_object_unref(m_off);
   }
