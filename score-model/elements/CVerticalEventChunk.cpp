@@ -1,5 +1,7 @@
 #include "score-model/elements/CVerticalEventChunk.h"
 
+#include "score-model/elements/CDynaSymbolChunk.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -748,4 +750,11 @@ void CVerticalEventChunk::SetPermanentVoice(CScoreOperator* op, int voice) {
     else if (chunk->GetPermanentVoice() != -1 && chunk->GetPermanentVoice() != slot)
       chunk->SetPermanentVoice(op, -1);
   }
+}
+
+void CVerticalEventChunk::SetDyna(CDynaSymbolChunk* dynamic) {
+  if (dynamic == m_pDynamic) return;
+  if (m_pDynamic != nullptr) m_pDynamic->RemoveGovernedEvent(this);
+  m_pDynamic = dynamic;
+  if (dynamic != nullptr) dynamic->AddGovernedEvent(this);
 }

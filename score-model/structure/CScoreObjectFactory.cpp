@@ -4,7 +4,13 @@
 #include <mutex>
 
 #include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CBreathChunk.h"
+#include "score-model/elements/CDynaSymbolChunk.h"
+#include "score-model/elements/CExpressionChunk.h"
 #include "score-model/elements/CJumpChunk.h"
+#include "score-model/elements/CRehearsalChunk.h"
+#include "score-model/elements/CTempoMarkChunk.h"
+#include "score-model/elements/CTempoSymbolChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
@@ -32,6 +38,23 @@ void RegisterRecordTypes(std::map<unsigned int, CScoreObjectFactory::CreateFunct
   };
   classes[CVerticalEventChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CVerticalEventChunk(id);
+  };
+  // Simple measure symbols and tempo marks: their bodies overwrite the kind.
+  classes[CBreathChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* { return new CBreathChunk(id); };
+  classes[CDynaSymbolChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CDynaSymbolChunk(id, 0);
+  };
+  classes[CExpressionChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CExpressionChunk(id);
+  };
+  classes[CRehearsalChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CRehearsalChunk(id, 0);
+  };
+  classes[CTempoSymbolChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CTempoSymbolChunk(id, 1);
+  };
+  classes[CTempoMarkChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CTempoMarkChunk(id);
   };
 }
 
