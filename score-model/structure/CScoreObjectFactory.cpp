@@ -7,6 +7,7 @@
 #include "score-model/elements/CBreathChunk.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CExpressionChunk.h"
+#include "score-model/elements/CGuitarChordChunk.h"
 #include "score-model/elements/CJumpChunk.h"
 #include "score-model/elements/CRehearsalChunk.h"
 #include "score-model/elements/CTempoMarkChunk.h"
@@ -55,6 +56,9 @@ void RegisterRecordTypes(std::map<unsigned int, CScoreObjectFactory::CreateFunct
   };
   classes[CTempoMarkChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CTempoMarkChunk(id);
+  };
+  classes[CGuitarChordChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CGuitarChordChunk(id);
   };
 }
 
