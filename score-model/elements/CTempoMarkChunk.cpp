@@ -160,7 +160,7 @@ bool CTempoMarkChunk::IsOperationRealizable(CStaffRect*, int operation, unsigned
 }
 
 void MoveTempoSymbolToMidiTime(CMeasureChunk* chunk, CScoreOperator* op, CMidiSystem* bar, unsigned long timePos) {
-  if (chunk->GetMeasure() == nullptr || !chunk->MoveToMeasureOfMidiBar(op, bar)) return;
+  if (chunk->GetMeasure() == nullptr || (bar != nullptr && !chunk->MoveToMeasureOfMidiBar(op, bar))) return;
   const int x = chunk->GetMeasure()->GetXPosForTimePos(timePos);
   if (x == chunk->GetLogicalPos()) return;
   int alternative = x;

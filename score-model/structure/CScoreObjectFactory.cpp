@@ -5,11 +5,18 @@
 
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CBreathChunk.h"
+#include "score-model/elements/CChanPressureChunk.h"
+#include "score-model/elements/CControlEvChunk.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CExpressionChunk.h"
 #include "score-model/elements/CGuitarChordChunk.h"
 #include "score-model/elements/CJumpChunk.h"
+#include "score-model/elements/CKeyPressureChunk.h"
+#include "score-model/elements/CMetaEvChunk.h"
+#include "score-model/elements/CPitchBendChunk.h"
+#include "score-model/elements/CProgramChangeChunk.h"
 #include "score-model/elements/CRehearsalChunk.h"
+#include "score-model/elements/CSysExEvChunk.h"
 #include "score-model/elements/CTempoMarkChunk.h"
 #include "score-model/elements/CTempoSymbolChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
@@ -59,6 +66,28 @@ void RegisterRecordTypes(std::map<unsigned int, CScoreObjectFactory::CreateFunct
   };
   classes[CGuitarChordChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CGuitarChordChunk(id);
+  };
+  // MIDI event chunks: the subtype comes with the body or the insertion.
+  classes[CControlEvChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CControlEvChunk(id);
+  };
+  classes[CChanPressureChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CChanPressureChunk(id, CChanPressureChunk::kType);
+  };
+  classes[CKeyPressureChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CKeyPressureChunk(id);
+  };
+  classes[CPitchBendChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CPitchBendChunk(id);
+  };
+  classes[CProgramChangeChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CProgramChangeChunk(id);
+  };
+  classes[CSysExEvChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CSysExEvChunk(id, 0);
+  };
+  classes[CMetaEvChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CMetaEvChunk(id, 0);
   };
 }
 
