@@ -5,24 +5,36 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "midi/link/CMidiInstrument.h"
 #include "midi/link/CMidiSyncObject.h"
+#include "score-model/atoms/COpGuitarChordChunkIns.h"
 #include "score-model/atoms/COpMeasureChunkIns.h"
 #include "score-model/atoms/COpMidiChunkChg.h"
+#include "score-model/atoms/COpSimpleMeasureChunkIns.h"
+#include "score-model/elements/CBreathChunk.h"
 #include "score-model/elements/CChanPressureChunk.h"
 #include "score-model/elements/CControlEvChunk.h"
+#include "score-model/elements/CDynaSymbolChunk.h"
+#include "score-model/elements/CExpressionChunk.h"
+#include "score-model/elements/CGuitarChordChunk.h"
 #include "score-model/elements/CKeyPressureChunk.h"
 #include "score-model/elements/CMetaEvChunk.h"
 #include "score-model/elements/CPitchBendChunk.h"
 #include "score-model/elements/CProgramChangeChunk.h"
+#include "score-model/elements/CRehearsalChunk.h"
 #include "score-model/elements/CSysExEvChunk.h"
+#include "score-model/elements/CTempoMarkChunk.h"
+#include "score-model/elements/CTempoSymbolChunk.h"
 #include "score-model/elements/IMidiTwinEvent.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/tests/AtomRoundTrip.h"
+#include "score-model/tests/ScoreTestSupport.h"
 #include "score-model/tests/SymbolTestSupport.h"
+#include "services/CProgressInterface.h"
 
 namespace {
 
@@ -276,6 +288,78 @@ TEST_F(MidiChunks, InsertionAtomGivesSysExAndMetaTheirKind) {
   EXPECT_EQ(dynamic_cast<CMetaEvChunk*>(first->FindChunkByID(930))->GetMetaType(), 0x51);
   EXPECT_EQ(dynamic_cast<CSysExEvChunk*>(first->FindChunkByID(931))->GetChunkSubType(), 0xF7);
   EXPECT_FALSE(COpMeasureChunkIns::DoIt(MakeTypeCode("clef"), 932, first, 100, 0));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<char> SaveScore(CScore& score) {
+  CQVFSaver saver{CString("")};
+  score.Save(saver, false);
+  char* data = nullptr;
+  int length = saver.CopyBuffer(data);
+  std::vector<char> bytes(data, data + (length > 0 ? length : 0));
+  delete[] data;
+  return bytes;
+}
+
+bool LoadScore(const std::vector<char>& bytes, CScore& score, IScoreDocument* document) {
+  CQVFSaver raw{CString("")};
+  for (char c : bytes) raw.AddValue(static_cast<unsigned char>(c), 1);
+  CQVFLoader loader(&raw, nullptr);
+  loader.SetPosition(0);
+  return score.CreateScore(document, loader);
+}
+
+// Every record of the symbols, tempo marks, chord symbols and MIDI event
+// chunks in one score: saved, loaded into a fresh document and saved again,
+// byte for byte. The file also seeds the native-stream fuzz target.
+TEST_F(MidiChunks, EveryNewRecordRoundTripsThroughAWholeScore) {
+  SymbolSettings settings;
+  CProgressInterface::sWorkSyncAndDontShowProgress = true;
+  MessageIds messages;
+  unsigned int id = 2000;
+  for (unsigned long type : {CBreathChunk::kType, CExpressionChunk::kType, CTempoSymbolChunk::kType})
+    ASSERT_TRUE(COpSimpleMeasureChunkIns::DoIt(first, type, 3, ++id, 1000 + static_cast<int>(id)));
+  ASSERT_TRUE(COpSimpleMeasureChunkIns::DoIt(second, CDynaSymbolChunk::kType, 14, ++id, 500));
+  ASSERT_TRUE(COpSimpleMeasureChunkIns::DoIt(second, CRehearsalChunk::kType, 2, ++id, 700));
+  dynamic_cast<CExpressionChunk*>(first->GetFirstChunk(CExpressionChunk::kType))->SetUncommonNameDirect("rit.");
+  CTempoMarkChunk::Create(&bench.m_Operator, second, 9000, ++id)->SetData(QVF_HALF, 1, 50, true);
+  bench.Do([&](CScoreOperator& op) {
+    op.ExecuteAtom(new COpGuitarChordChunkIns(first, ++id, 4000));
+    CGuitarChordChunk chord;
+    chord.MxSetDefault();
+    chord.SetChordData(0x43, 1, "min", "7", "b5");
+    chord.MxSetShape(1, 2, 0);
+    dynamic_cast<CGuitarChordChunk*>(first->FindChunkByID(id))->ChangeChord(&op, chord.GetChord(), 1);
+    CControlEvChunk::Create(&op, first, ++id, 100, 0, 7, 90);
+    CChanPressureChunk::Create(&op, first, ++id, 100, 1, 30);
+    CKeyPressureChunk::Create(&op, first, ++id, 100, 2, 31, 64);
+    CPitchBendChunk::Create(&op, second, ++id, 100, 3, -200);
+    CProgramChangeChunk::Create(&op, second, ++id, 100, 0, 41);
+    CSysExEvChunk::Create(&op, second, ++id, 0xF0, 100, {0x7E, 0x7F, 0xF7});
+    CMetaEvChunk::CreateText(&op, second, ++id, 1, 100, CString("text"));
+  });
+  std::vector<char> built = SaveScore(bench.m_Score);
+  TestScoreDocument fresh;
+  CScore loaded;
+  ASSERT_TRUE(LoadScore(built, loaded, &fresh));
+  EXPECT_TRUE(messages.m_ids.empty());
+  std::vector<char> once = SaveScore(loaded);
+  TestScoreDocument fresh2;
+  CScore again;
+  ASSERT_TRUE(LoadScore(once, again, &fresh2));
+  EXPECT_EQ(once, SaveScore(again));
+  // Identifiers are renumbered on load; the records are all there.
+  int records = 0;
+  for (const RecordSpan& r : Records(once))
+    for (const char* code : {"brth", "dyns", "expr", "fing", "temp", "temk", "guch", "ctrl", "chpr", "kepr", "bend",
+                             "pchg", "sysx", "meta"})
+      if (r.type == code) ++records;
+  EXPECT_EQ(records, 14);
+  std::ofstream(std::string(ORKENNA_BINARY_DIR) + "/qvf-seed-symbols.qvf", std::ios::binary)
+      .write(once.data(), static_cast<std::streamsize>(once.size()));
 }
 
 }  // namespace
