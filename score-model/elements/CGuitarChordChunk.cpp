@@ -489,6 +489,9 @@ void CGuitarChordChunk::Draw(CScoreDC* dc, CStaffRect*, unsigned long flags, boo
   CGuitarChunkData chord = m_Chord;
   const unsigned long colour = properties != nullptr ? properties->GetPropertyValue_dword(PROPERTY_CHORD_COLOUR) : 0;
   CGuitarChordChunkDrawer drawer(&chord, name, ChordFont(documentMode), colour);
+  // The view scale is a percentage of the diagram's size in points per
+  // centimetre of layout units, as the rectangle counts it.
+  drawer.SetUnitMode(1);
   dc->DrawGuitarChord(rect->GetAnchorX(), GetPitchEx(), GetViewScale(), &drawer, colourFlags,
                       static_cast<unsigned long>(GetEffectiveDisplayMode()));
   dc->RestoreColor(1);
