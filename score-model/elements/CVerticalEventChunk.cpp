@@ -1,7 +1,5 @@
 #include "score-model/elements/CVerticalEventChunk.h"
 
-#include "score-model/elements/CDynaSymbolChunk.h"
-
 #include <algorithm>
 #include <climits>
 
@@ -12,6 +10,7 @@
 #include "score-model/atoms/COpVeGrace.h"
 #include "score-model/atoms/COpVeLyric.h"
 #include "score-model/elements/CDurationChunk.h"
+#include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CVisitingVe.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CRemovedObjectList.h"

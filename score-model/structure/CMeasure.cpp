@@ -1,7 +1,5 @@
 #include "score-model/structure/CMeasure.h"
 
-#include "score-model/elements/CDynaSymbolChunk.h"
-
 #include <algorithm>
 
 #include "file-formats/native/CQVFLoader.h"
@@ -11,6 +9,7 @@
 #include "score-model/atoms/COpMeasureMakeRepeatLast.h"
 #include "score-model/atoms/COpMeasureParam.h"
 #include "score-model/atoms/COpMeasureRecogRect.h"
+#include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CMeasureChunk.h"
 #include "score-model/elements/CScoreUnits.h"
 #include "score-model/elements/CVerticalEventChunk.h"

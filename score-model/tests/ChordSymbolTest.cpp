@@ -4,7 +4,9 @@
 // deletion, paste and the chord atoms as undoable steps.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -299,6 +301,91 @@ TEST_F(ChordSymbols, EachAtomRoundTripsThroughUndoAndRedo) {
   bench.ExpectAtomRoundTrip("change", [&] { return new COpGuitarChordChunkChange(Find(first), other.GetChord(), 1); });
   bench.ExpectAtomRoundTrip("insert", [&] { return new COpGuitarChordChunkIns(second, 700, 300); });
   bench.ExpectAtomRoundTrip("delete", [&] { return new COpGuitarChordChunkDel(Find(second)); });
+}
+
+// A chooser that answers as scripted and notes what it was shown.
+class ScriptedChooser : public IGuchChooser {
+ public:
+  bool CopyChunkDataFrom(CGuitarChordChunk* chunk, IPropertiesOwner*) override {
+    chord = chunk->GetChord();
+    return s_accept;
+  }
+  void SetChord(const CGuitarChunkData& c) override { chord = c; }
+  int DoModal() override {
+    ++s_shown;
+    if (s_answerIndex >= 0) chord = s_answerChord;
+    return s_answerIndex >= 0 ? 1 : 2;
+  }
+  CGuitarChunkData GetChord() const override { return chord; }
+  int GetDisplayMode() const override { return 2; }
+  int GetSelectedIndex() const override { return s_answerIndex; }
+
+  CGuitarChunkData chord;
+  static inline bool s_accept = true;
+  static inline int s_shown = 0;
+  static inline int s_answerIndex = -1;
+  static inline CGuitarChunkData s_answerChord;
+};
+
+TEST_F(ChordSymbols, AttachingToTheLibraryAsksOnlyAsTheModeSays) {
+  // The user has no library of their own: the default one answers.
+  const std::string home = std::filesystem::temp_directory_path() / ("chord-home-" + std::to_string(getpid()));
+  std::filesystem::create_directories(home);
+  const char* oldHome = std::getenv("HOME");
+  const std::string saved = oldHome != nullptr ? oldHome : "";
+  setenv("HOME", home.c_str(), 1);
+  CGuchLibrary library;
+  ASSERT_GT(library.LoadDefaultLibrary(), 3);
+  CGuitarChunkData known;
+  library.GetAt(3, &known);
+
+  CGuitarChordChunk* chord = Insert();
+  EXPECT_EQ(chord->GCLAttachSymbol(&bench.m_Operator, 1), -1);  // no chooser yet
+  CGuitarChordChunk::SetChooserFactory([]() -> IGuchChooser* { return new ScriptedChooser; });
+
+  // Known fingering: found without asking, nothing changes.
+  chord->SetChordDirect(known, 0);
+  ScriptedChooser::s_shown = 0;
+  EXPECT_EQ(chord->GCLAttachSymbol(&bench.m_Operator, 1), library.FindChord(&known));
+  EXPECT_EQ(ScriptedChooser::s_shown, 0);
+  // Known name, unknown fingering: the library's fingering, without asking.
+  CGuitarChunkData renamed = known;
+  renamed.m_strings[0] = static_cast<unsigned short>((renamed.m_strings[0] + 1) % 4);
+  renamed.m_strings[1] = 9;
+  if (library.FindChord(&renamed) < 0) {
+    chord->SetChordDirect(renamed, 0);
+    bench.Do([&](CScoreOperator& op) { EXPECT_EQ(chord->GCLAttachSymbol(&op, 1), library.FindLabel(&known, 0)); });
+    EXPECT_EQ(ScriptedChooser::s_shown, 0);
+    CGuitarChunkData first;
+    library.GetAt(library.FindLabel(&known, 0), &first);
+    EXPECT_EQ(0, memcmp(&chord->GetChord(), &first, sizeof first));
+    EXPECT_EQ(chord->GetDisplayMode(), 2);
+    ASSERT_TRUE(bench.m_Undo.Undo());
+    EXPECT_EQ(0, memcmp(&chord->GetChord(), &renamed, sizeof renamed));
+  }
+  // Unknown chord: the chooser is asked; cancelled, nothing changes.
+  CGuitarChunkData strange;
+  strange.m_gridSize = 0x65;
+  strange.m_root = 3;
+  memcpy(strange.m_kind, "zz", 3);
+  strange.m_strings[0] = 4;
+  chord->SetChordDirect(strange, 0);
+  EXPECT_EQ(chord->GCLAttachSymbol(&bench.m_Operator, 1), -1);
+  EXPECT_EQ(ScriptedChooser::s_shown, 1);
+  ScriptedChooser::s_answerIndex = 3;
+  ScriptedChooser::s_answerChord = known;
+  bench.Do([&](CScoreOperator& op) { EXPECT_EQ(chord->GCLAttachSymbol(&op, 2), 3); });
+  EXPECT_EQ(ScriptedChooser::s_shown, 2);
+  EXPECT_EQ(0, memcmp(&chord->GetChord(), &known, sizeof known));
+  // A chooser that cannot take the chord.
+  ScriptedChooser::s_accept = false;
+  EXPECT_EQ(chord->GCLAttachSymbol(&bench.m_Operator, 2), -1);
+
+  ScriptedChooser::s_accept = true;
+  ScriptedChooser::s_answerIndex = -1;
+  CGuitarChordChunk::SetChooserFactory(nullptr);
+  if (oldHome != nullptr) setenv("HOME", saved.c_str(), 1); else unsetenv("HOME");
+  std::filesystem::remove_all(home);
 }
 
 }  // namespace

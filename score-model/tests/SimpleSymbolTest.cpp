@@ -14,6 +14,7 @@
 #include "score-model/elements/CBreathChunk.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CExpressionChunk.h"
+#include "score-model/elements/CGuitarChordChunk.h"
 #include "score-model/elements/CRehearsalChunk.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CTempoMarkChunk.h"
@@ -362,6 +363,39 @@ TEST_F(SimpleSymbols, ADestroyedDynamicMarkLeavesNoPointerBehind) {
   EXPECT_EQ(event.GetDyna(), nullptr);
   EXPECT_EQ(first->GetBeginingDynamics(), nullptr);
   EXPECT_EQ(second->GetEndingDynamics(), nullptr);
+}
+
+TEST(SymbolCommands, EachClassAcceptsItsPaletteOperations) {
+  SymbolSettings settings;
+  CBreathChunk breath(1);
+  CDynaSymbolChunk dynamic(2, 7);
+  CExpressionChunk expression(3);
+  CRehearsalChunk fingering(4, 2);
+  CTempoSymbolChunk word(5, 3);
+  CTempoMarkChunk mark(6);
+  CGuitarChordChunk chord(7);
+  struct Case {
+    CChunk* chunk;
+    int operation;
+    unsigned int command;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {&breath, 0x40, 16551, true},        {&breath, 0x40, 16552, false},     {&breath, 0x100000, 0, false},
+      {&dynamic, 0x40, 16555, true},       {&dynamic, 0x10, 16558, true},     {&dynamic, 0x10, 16516, false},
+      {&dynamic, 0x100000, 0, true},       {&expression, 0x10, 16563, true},  {&expression, 0x10, 0, false},
+      {&fingering, 0x40, 16545, true},     {&fingering, 0x40, 16546, false},  {&fingering, 0x10, 16536, false},
+      {&word, 0x40, 16562, true},          {&word, 0x40, 16528, false},       {&mark, 0x40, 16528, true},
+      {&mark, 0x40, 16529, false},         {&chord, 0x10, 16531, true},       {&chord, 0x10, 16530, false},
+      {&chord, 0x10010, 0, true},          {&breath, 0x10010, 0, true},       {&word, 0x100, 99, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.chunk->IsOperationRealizable(nullptr, c.operation, c.command, 0), c.accepted)
+        << c.chunk->GetTypeString().GetString() << " " << c.operation << " " << c.command;
+  EXPECT_TRUE(breath.IsOperationRealizable(nullptr, 0, 12345, 1));
+  EXPECT_EQ(fingering.GetMainCommand(nullptr), 16538u);
+  EXPECT_EQ(chord.GetMainCommand(nullptr), 16531u);
+  EXPECT_EQ(mark.GetMainCommand(nullptr), 16528u);
 }
 
 }  // namespace
