@@ -13,6 +13,7 @@
 #include "score-model/elements/CScoreUnits.h"
 #include "score-model/elements/ITempoChange.h"
 
+class CMidiSyncObject;
 class CMidiTempo;
 
 class CTempoMarkChunk : public CMeasureSimplePosChunk, public ITempoChange {
@@ -45,6 +46,7 @@ class CTempoMarkChunk : public CMeasureSimplePosChunk, public ITempoChange {
   TMidiTempo* GetCorrespondingMidiTempo() const {
     return dynamic_cast<TMidiTempo*>(GetCorrespondingMidiObject());
   }
+  void SetCorrespondingMidiTempo(CMidiSyncObject* tempo) { SetCorrespondingMidiObject(tempo); }
 
   long GetBPM() override;
   void OpSetBPM(CScoreOperator* op, long bpm) override;

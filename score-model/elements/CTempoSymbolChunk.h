@@ -11,6 +11,7 @@
 #include "score-model/elements/CSimpleMeasureChunk.h"
 #include "score-model/elements/ITempoChange.h"
 
+class CMidiSyncObject;
 class CMidiTempo;
 
 // The hidden application setting with the default tempo of word 1; words
@@ -38,6 +39,7 @@ class CTempoSymbolChunk : public CSimpleMeasureChunk, public ITempoChange {
   TMidiTempo* GetCorrespondingMidiTempo() const {
     return dynamic_cast<TMidiTempo*>(GetCorrespondingMidiObject());
   }
+  void SetCorrespondingMidiTempo(CMidiSyncObject* tempo) { SetCorrespondingMidiObject(tempo); }
 
   // The tempo field, or the score's default tempo when it is 0.
   long GetBPM() override;

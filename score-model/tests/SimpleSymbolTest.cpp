@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "midi/link/CMidiSyncObject.h"
 #include "score-model/atoms/COpChangeTempo.h"
 #include "score-model/atoms/COpDynamicsSymbolVolume.h"
 #include "score-model/atoms/COpSimpleMeasureChunkDel.h"
@@ -20,12 +21,22 @@
 #include "score-model/elements/CTempoMarkChunk.h"
 #include "score-model/elements/CTempoSymbolChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/elements/IMidiTwinEvent.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/tests/AtomRoundTrip.h"
 #include "score-model/tests/SymbolTestSupport.h"
 
 namespace {
+
+// A MIDI tempo event standing in for the MIDI model's.
+class TempoTwin : public CMidiSyncObject, public IMidiTwinEvent {
+ public:
+  void RefreshFromScore() override { ++refreshes; }
+  void MoveToScoreTime(unsigned long) override {}
+  void SetInstrumentFromStaff(CMidiInstrument*) override {}
+  int refreshes = 0;
+};
 
 class SimpleSymbols : public ::testing::Test {
  protected:
@@ -110,6 +121,17 @@ TEST_F(SimpleSymbols, ATempoFollowsTheScoresDefaultTempo) {
   EXPECT_EQ(aTempo->GetBPM(), 100);
   aTempo->SetValue(72);
   EXPECT_EQ(aTempo->GetBPM(), 72);
+  // The MIDI tempo twin takes every change.
+  TempoTwin twin;
+  aTempo->SetCorrespondingMidiTempo(&twin);
+  EXPECT_EQ(aTempo->GetCorrespondingMidiTempo<TempoTwin>(), &twin);
+  aTempo->SetValue(80);
+  CTempoMarkChunk mark(3);
+  mark.SetCorrespondingMidiTempo(&twin);
+  mark.SetData(QVF_HALF, 0, 40, true);
+  EXPECT_EQ(twin.refreshes, 2);
+  aTempo->SetCorrespondingMidiTempo(nullptr);
+  mark.SetCorrespondingMidiTempo(nullptr);
 }
 
 TEST_F(SimpleSymbols, MetronomeMarksConvertToAndFromQuartersAMinute) {
