@@ -108,14 +108,14 @@ struct Page {
     cdc.SetTextColor(0);
     const int x0 = dc.Zoomed(dc.GetOriginX());
     // Clefs, key and time.
-    dc.DrawClef(1, false, x0 + S / 2, Y(0, 32770));
-    dc.DrawClef(1, false, x0 + S / 2, Y(1, 32770));
-    dc.DrawClef(2, false, x0 + S / 2, Y(2, 32774));
+    dc.CMarcantoFont::DrawClef(1, false, x0 + S / 2, Y(0, 32770));
+    dc.CMarcantoFont::DrawClef(1, false, x0 + S / 2, Y(1, 32770));
+    dc.CMarcantoFont::DrawClef(2, false, x0 + S / 2, Y(2, 32774));
     dc.DrawAccidental(x0 + X(4), Y(0, 32776), 128, false);
     dc.DrawAccidental(x0 + X(5), Y(0, 32773), 128, false);
-    dc.DrawTimeSignature(x0 + X(7), Y(0, 32772), 4, 4);
-    dc.DrawTimeSignature(x0 + X(7), Y(1, 32772), 0, 0);
-    dc.DrawTimeSignature(x0 + X(7), Y(2, 32772), 2, 0);
+    dc.CMarcantoFont::DrawTimeSignature(x0 + X(7), Y(0, 32772), 4, 4);
+    dc.CMarcantoFont::DrawTimeSignature(x0 + X(7), Y(1, 32772), 0, 0);
+    dc.CMarcantoFont::DrawTimeSignature(x0 + X(7), Y(2, 32772), 2, 0);
     // Notes on lines and spaces, flags, dots and accidentals.
     Note(0, x0 + X(10), 32772, 0);
     probeRow[0] = Y(0, 32772);

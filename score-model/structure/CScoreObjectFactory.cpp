@@ -6,12 +6,14 @@
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CBreathChunk.h"
 #include "score-model/elements/CChanPressureChunk.h"
+#include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CControlEvChunk.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CExpressionChunk.h"
 #include "score-model/elements/CGuitarChordChunk.h"
 #include "score-model/elements/CJumpChunk.h"
 #include "score-model/elements/CKeyPressureChunk.h"
+#include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CMetaEvChunk.h"
 #include "score-model/elements/CPitchBendChunk.h"
 #include "score-model/elements/CProgramChangeChunk.h"
@@ -19,6 +21,7 @@
 #include "score-model/elements/CSysExEvChunk.h"
 #include "score-model/elements/CTempoMarkChunk.h"
 #include "score-model/elements/CTempoSymbolChunk.h"
+#include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
@@ -43,6 +46,13 @@ void RegisterRecordTypes(std::map<unsigned int, CScoreObjectFactory::CreateFunct
   };
   classes[CJumpChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CJumpChunk(id, 0);
+  };
+  classes[CClefChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* { return new CClefChunk(id); };
+  classes[CKeySignatureChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CKeySignatureChunk(id);
+  };
+  classes[CTimeSignatureChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CTimeSignatureChunk(id);
   };
   classes[CVerticalEventChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CVerticalEventChunk(id);

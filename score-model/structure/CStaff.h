@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "framework/foundation/CString.h"
+#include "midi/link/IInstrumentStaff.h"
 #include "score-model/structure/CDrumSet.h"
 #include "score-model/structure/CScoreObject.h"
 
@@ -39,7 +40,7 @@ const unsigned int STAFF_GRAND_FIRST = 0x200;
 const unsigned int STAFF_GRAND_LAST = 0x400;
 const int STAFF_VOICES = 4;
 
-class CStaff : public CScoreObject {
+class CStaff : public CScoreObject, public IInstrumentStaff {
  public:
   static constexpr unsigned long kType = MakeTypeCode("staf");
 
@@ -81,17 +82,41 @@ class CStaff : public CScoreObject {
   CDrumSet& GetDrumSet() { return m_DrumSet; }
   const CDrumSet& GetDrumSet() const { return m_DrumSet; }
 
-  // Kinds by the first measure's beginning clef. Clefs are not kept yet, so
-  // every staff is a melody staff.
+  // Kinds by the first measure's beginning clef: percussion (10) and
+  // tablature (11).
   bool IsPercussionStaff() const;
   bool IsTabulature() const;
+
+  // Clef and key-signature information across the measures.
+  // Passes the clef in force from measure to measure (when enabled).
+  void SetupClefsInfo();
+  // Clears every measure's beginning and ending clef.
+  void RemoveClefsInfo();
+  // RemoveClefsInfo then SetupClefsInfo, when enabled.
+  void RecalculateClefInfo();
+  // Walks the measures in bar order: a signature that starts in a measure
+  // becomes the one in force and is chained after the previous one; any
+  // other measure is put under the one in force. Then the events learn
+  // their clefs and accidentals.
+  void CheckKeySignatures();
+  void SetupClefAndSignaturesInVEs();
   bool IsMelodyStaff() const { return !IsPercussionStaff() && !IsTabulature(); }
 
   // Voice instruments (voice 0..3). GetInstrument creates a missing one.
   CMidiInstrument* GetInstrument(int voice);
   // Stores the instrument (linked back to this staff and voice) unless the
-  // slot already holds it; the previous one is released.
+  // slot already holds it; the previous one is released: unlinked, and
+  // deleted unless an instrument list holds it.
   void SetInstrument(CMidiInstrument* instrument, int voice);
+
+  // The staff as its instruments see it.
+  CStaff* GetInstrumentStaff() override { return this; }
+  const VOICE_TEMPLATE* GetInstrumentTemplate() const override;
+  CString GetInstrumentStaffName() const override;
+  CString GetOwnStaffName() const override { return m_strName; }
+  void SetStaffNameDirect(const CString& name) override { m_strName = name; }
+  void SetVoiceInstrument(CMidiInstrument* instrument, int voice) override { SetInstrument(instrument, voice); }
+  void ForgetVoiceInstrument(CMidiInstrument* instrument, int voice) override;
 
   // Measure slots (index = bar index).
   int GetNumOfMeasures() const { return static_cast<int>(m_Measures.size()); }
