@@ -38,6 +38,7 @@
 class CBitmap;
 class CBrush;
 class CETextStyleMgr;
+class CGuitarChordChunkDrawer;
 class CPen;
 class IScoreTextDrawer;
 class IPropertiesOwner;
@@ -298,6 +299,26 @@ class CScoreDC : public CMarcantoFont {
   // Centred on x; denominator 0 draws the common or cut time symbol.
   virtual void DrawTimeSignature(int x, int numerator, int denominator, bool small);
 
+  // ---- Measure symbols that place one music-font glyph or text, at x
+  // (layout units from the drawing origin) and a packed position, in the
+  // font for the current staff (CScoreDCSymbols.cpp).
+  virtual void DrawBreathSymbol(int x, int pos);
+  // kind: the dynamic kind 3 to 15; others draw nothing.
+  virtual void DrawDynaSymbol(int x, int pos, int kind);
+  virtual void DrawDynaSymbolUncommon(int x, int pos, const CString& text);
+  virtual void DrawExpressionSymbol(int x, int pos, const CString& text);
+  virtual void DrawRehearsalSymbol(int x, int pos, int number);
+  // word: the tempo word 1 to 9.
+  virtual void DrawTempoSymbol(int x, int pos, int word);
+  virtual void DrawTempoSymbolUncommon(int x, int pos, const CString& text);
+  // The note of `duration` with its dots, then " = bpm", in a font three
+  // quarters of the staff's.
+  virtual void DrawTempoMark(int x, int pos, int duration, int dots, int bpm);
+  // The chord drawer draws name and diagram at (x, pos); size: the
+  // diagram's scale; flags: the colour flags; mode: the display mode.
+  virtual void DrawGuitarChord(int x, int pos, int size, CGuitarChordChunkDrawer* drawer, unsigned long flags,
+                               unsigned long mode);
+
  protected:
   // The style used for `style`: itself, or 0 when the score has fewer.
   int TextStyle(int style) const;
@@ -307,6 +328,10 @@ class CScoreDC : public CMarcantoFont {
 
   // The staff record of the current place; null when there is none.
   const CDCStaffInfo* CurrentStaffInfo() const;
+  // Selects the music font for the current staff at numerator / denominator
+  // of its line distance and converts x and a packed position to device
+  // units; false without a device context or a current staff.
+  bool PrepareSymbol(int x, int pos, int numerator, int denominator, int& X, int& Y);
   const CDCStaffInfo* StaffInfo(int page, int staff) const;
   // The staff a selector picks from the current one, clamped to the page,
   // and the shift the clamp adds.

@@ -108,14 +108,14 @@ struct Page {
     cdc.SetTextColor(0);
     const int x0 = dc.Zoomed(dc.GetOriginX());
     // Clefs, key and time.
-    dc.DrawClef(1, false, x0 + S / 2, Y(0, 32770));
-    dc.DrawClef(1, false, x0 + S / 2, Y(1, 32770));
-    dc.DrawClef(2, false, x0 + S / 2, Y(2, 32774));
+    dc.CMarcantoFont::DrawClef(1, false, x0 + S / 2, Y(0, 32770));
+    dc.CMarcantoFont::DrawClef(1, false, x0 + S / 2, Y(1, 32770));
+    dc.CMarcantoFont::DrawClef(2, false, x0 + S / 2, Y(2, 32774));
     dc.DrawAccidental(x0 + X(4), Y(0, 32776), 128, false);
     dc.DrawAccidental(x0 + X(5), Y(0, 32773), 128, false);
-    dc.DrawTimeSignature(x0 + X(7), Y(0, 32772), 4, 4);
-    dc.DrawTimeSignature(x0 + X(7), Y(1, 32772), 0, 0);
-    dc.DrawTimeSignature(x0 + X(7), Y(2, 32772), 2, 0);
+    dc.CMarcantoFont::DrawTimeSignature(x0 + X(7), Y(0, 32772), 4, 4);
+    dc.CMarcantoFont::DrawTimeSignature(x0 + X(7), Y(1, 32772), 0, 0);
+    dc.CMarcantoFont::DrawTimeSignature(x0 + X(7), Y(2, 32772), 2, 0);
     // Notes on lines and spaces, flags, dots and accidentals.
     Note(0, x0 + X(10), 32772, 0);
     probeRow[0] = Y(0, 32772);
@@ -156,19 +156,21 @@ struct Page {
     dc.DrawTrillSymbol(x0 + X(39), Y(1, 32782), 128);
     dc.DrawTrillWave(x0 + X(42), Y(1, 32781), 8 * S);
     dc.DrawMultiMeasureRestSymbol(x0 + X(45), Y(1, 32772));
-    // Third staff: pedal, breath, repeat, rehearsal marks, segno and coda.
+    // Third staff: pedal, breath, repeat, rehearsal marks, segno and coda (the
+    // font's own glyph calls, in device units; the drawing context's members
+    // of the same names take layout units and packed positions).
     dc.DrawRest(x0 + X(10), Y(2, 32772), 4);
     dc.DrawPedalSymbol(x0 + X(10), Y(2, 32764), 1);
     dc.DrawPedalSymbol(x0 + X(15), Y(2, 32764), 0);
-    dc.DrawBreathSymbol(x0 + X(17), Y(2, 32776));
+    dc.CMarcantoFont::DrawBreathSymbol(x0 + X(17), Y(2, 32776));
     dc.DrawRepeatLastMeasureSymbol(x0 + X(20), Y(2, 32772));
-    dc.DrawRehearsalSymbol(x0 + X(23), Y(2, 32782), 0, false);
-    dc.DrawRehearsalSymbol(x0 + X(27), Y(2, 32782), 1, true);
+    dc.CMarcantoFont::DrawRehearsalSymbol(x0 + X(23), Y(2, 32782), 0, false);
+    dc.CMarcantoFont::DrawRehearsalSymbol(x0 + X(27), Y(2, 32782), 1, true);
     dc.DrawSegno(x0 + X(32), Y(2, 32780));
     dc.DrawCoda(x0 + X(35), Y(2, 32780));
-    dc.DrawDynaSymbol(x0 + X(38), Y(2, 32764), 7);
+    dc.CMarcantoFont::DrawDynaSymbol(x0 + X(38), Y(2, 32764), 7);
     cdc.SetTextAlign(TA_BASELINE);
-    dc.DrawTempoMark(x0 + X(24), Y(0, 32786), 5, 1, 90);
+    dc.CMarcantoFont::DrawTempoMark(x0 + X(24), Y(0, 32786), 5, 1, 90);
     // Chord diagrams above the first staff.
     CGuitarChunkData c;
     c.m_gridSize = 0x65;

@@ -2,12 +2,15 @@
 
 #include "score-model/atoms/COpMeasureChunkDel.h"
 #include "score-model/elements/CMeasureChunk.h"
+#include "score-model/elements/CMidiChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CScoreObjectFactory.h"
 
 namespace {
 
 const unsigned long kClef = MakeTypeCode("clef");
+const unsigned long kSysEx = MakeTypeCode("sysx");
+const unsigned long kMeta = MakeTypeCode("meta");
 
 }  // namespace
 
@@ -35,13 +38,21 @@ COperation* COpMeasureChunkIns::CreateInverted() {
   return inverse;
 }
 
-bool COpMeasureChunkIns::DoIt(unsigned long type, unsigned int id, CMeasure* measure, int pos, int) {
+bool COpMeasureChunkIns::DoIt(unsigned long type, unsigned int id, CMeasure* measure, int pos, int subtype) {
   if (type == kClef || measure == nullptr) return false;
   CScoreObject* object = CScoreObjectFactory::Create(type, id);
   auto* chunk = dynamic_cast<CMeasureChunk*>(object);
   if (chunk == nullptr) {
     delete object;
     return false;
+  }
+  // System-exclusive and meta events take their kind from the subtype.
+  if (auto* midi = dynamic_cast<CMidiChunk*>(chunk); midi != nullptr && midi->GetData().data.empty()) {
+    CMidiChunkData data = midi->GetData();
+    if (data.type == kSysEx || data.type == kMeta) {
+      data.subtype = subtype;
+      midi->SetData(data);
+    }
   }
   chunk->SetLogicalPos(pos);
   chunk->InsertSelfToMeasure(measure);

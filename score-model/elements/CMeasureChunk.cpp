@@ -4,6 +4,7 @@
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
+#include "midi/link/CMidiSyncObject.h"
 #include "operations/CScoreOperator.h"
 #include "score-model/atoms/COpHideChunk.h"
 #include "score-model/atoms/COpMeasureChunkChangeMeasure.h"
@@ -13,8 +14,12 @@
 #include "score-model/elements/CEditShapePoint.h"
 #include "score-model/elements/CScoreUnits.h"
 #include "score-model/elements/ILaidOutStaff.h"
+#include "score-model/elements/IMidiTwinEvent.h"
 #include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
+#include "score-model/structure/IScoreMidi.h"
 
 namespace {
 
@@ -218,4 +223,21 @@ void CMeasureChunk::SetHidden(CScoreOperator* op, bool hidden) {
   op->BeginOperation(kHideName);
   Execute(op, new COpHideChunk(this, hidden));
   op->FinishOperation();
+}
+
+bool CMeasureChunk::MoveToMeasureOfMidiBar(CScoreOperator* op, CMidiSystem* bar) {
+  if (m_pMeasure == nullptr || m_pMeasure->GetStaff() == nullptr) return false;
+  CScore* score = m_pMeasure->GetScore();
+  IScoreMidi* midi = score != nullptr ? score->GetCorrespondingMidi() : nullptr;
+  CSystem* scoreBar = midi != nullptr && bar != nullptr ? midi->GetCorrespondingScoreSystem(bar) : nullptr;
+  if (scoreBar == nullptr) return false;
+  if (scoreBar == m_pMeasure->GetSystem()) return true;
+  CMeasure* target = scoreBar->GetMeasureRef(m_pMeasure->GetStaff()->GetIndex());
+  if (target == nullptr) return false;
+  ChangeMeasure(op, target);
+  return true;
+}
+
+IMidiTwinEvent* CMeasureChunk::GetMidiTwinEvent() const {
+  return dynamic_cast<IMidiTwinEvent*>(GetCorrespondingMidiObject());
 }

@@ -22,6 +22,8 @@
 #include "score-model/elements/CChunk.h"
 
 class CMeasure;
+class CMidiSystem;
+class IMidiTwinEvent;
 class CPasteAssociationsMap;
 class CScoreObjectList;
 class CStaff;
@@ -123,6 +125,15 @@ class CMeasureChunk : public CChunk {
   // The parent identifier read from the stream; 0 when none.
   unsigned int GetParentID_Load() const;
   void SetUncommonName(CScoreOperator* op, const CString& name);
+  // Before a move to a time chosen in the MIDI model: when the chunk's bar
+  // is not the score bar that `bar` mirrors, the chunk moves (undoably when
+  // the operator records) to the measure of its staff in that bar. False,
+  // with nothing changed, when the chunk has no measure or the score bar or
+  // its measure cannot be found.
+  bool MoveToMeasureOfMidiBar(CScoreOperator* op, CMidiSystem* bar);
+  // The linked MIDI object when it mirrors score chunks (IMidiTwinEvent);
+  // null otherwise.
+  IMidiTwinEvent* GetMidiTwinEvent() const;
   void SetHidden(CScoreOperator* op, bool hidden);
 
  private:

@@ -10,6 +10,7 @@
 #include "score-model/atoms/COpVeGrace.h"
 #include "score-model/atoms/COpVeLyric.h"
 #include "score-model/elements/CDurationChunk.h"
+#include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CVisitingVe.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CRemovedObjectList.h"
@@ -748,4 +749,11 @@ void CVerticalEventChunk::SetPermanentVoice(CScoreOperator* op, int voice) {
     else if (chunk->GetPermanentVoice() != -1 && chunk->GetPermanentVoice() != slot)
       chunk->SetPermanentVoice(op, -1);
   }
+}
+
+void CVerticalEventChunk::SetDyna(CDynaSymbolChunk* dynamic) {
+  if (dynamic == m_pDynamic) return;
+  if (m_pDynamic != nullptr) m_pDynamic->RemoveGovernedEvent(this);
+  m_pDynamic = dynamic;
+  if (dynamic != nullptr) dynamic->AddGovernedEvent(this);
 }

@@ -213,7 +213,8 @@ class CVerticalEventChunk : public CVeBaseChunk {
   // Takes ownership of the arpeggio; the previous one is not destroyed.
   void SetArpeggio(CChunk* arpeggio) { m_pArpeggio = arpeggio; }
   CDynaSymbolChunk* GetDyna() const { return m_pDynamic; }
-  void SetDyna(CDynaSymbolChunk* dynamic) { m_pDynamic = dynamic; }
+  // Leaves the former mark's list of governed events and joins the new one's.
+  void SetDyna(CDynaSymbolChunk* dynamic);
 
   // Copy marks and selection.
   // Marks the chunk of the voice and the event; clearOthers unmarks the

@@ -10,6 +10,7 @@
 #include "score-model/atoms/COpMeasureParam.h"
 #include "score-model/atoms/COpMeasureRecogRect.h"
 #include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CMeasureChunk.h"
 #include "score-model/elements/CScoreUnits.h"
@@ -75,6 +76,9 @@ CMeasure::~CMeasure() {
   SetBeginingClefDirect(nullptr);
   SetEndingClefDirect(nullptr);
   if (m_pKeySignature != nullptr) m_pKeySignature->DeassociateFromMeasure(this, true, nullptr);
+  // The dynamic marks in force must not keep a pointer to a destroyed measure.
+  if (m_pBeginingDynamics != nullptr) m_pBeginingDynamics->RemoveMeasureReference(this, false);
+  if (m_pEndingDynamics != nullptr) m_pEndingDynamics->RemoveMeasureReference(this, true);
   // The staff must not keep a pointer to a destroyed measure.
   if (m_pStaff != nullptr) {
     int slot = m_pStaff->FindMeasure(this);
@@ -740,4 +744,31 @@ void CMeasure::GetTimeNeighbours(const CMeasureChunk* chunk, int& l0, unsigned i
       return;
     }
   }
+}
+
+int CMeasure::GetTimePosForLogPosDirect(int pos) const {
+  return static_cast<int>(static_cast<long long>(m_nTimeLength) * pos / QVF_LOGICAL_WIDTH);
+}
+
+int CMeasure::GetLogPosForTimePosDirect(unsigned int time) const {
+  if (m_nTimeLength < 1) return 0;
+  return static_cast<int>(static_cast<long long>(time) * QVF_LOGICAL_WIDTH / static_cast<long long>(m_nTimeLength));
+}
+
+int CMeasure::GetXPosForTimePos(unsigned long time) const {
+  long long x0 = 0, t0 = 0, x1 = QVF_LOGICAL_WIDTH, t1 = m_nTimeLength;
+  for (const CMeasureChunk* c : m_Chunks) {
+    if (c->GetType() != kVert) continue;
+    const long long t = static_cast<const CVerticalEventChunk*>(c)->GetTimePos();
+    if (t >= static_cast<long long>(time)) {
+      x1 = c->GetLogicalPos();
+      t1 = t;
+      break;
+    }
+    x0 = c->GetLogicalPos();
+    t0 = t;
+  }
+  if (t1 == t0) return 0;
+  const long long x = x0 + (static_cast<long long>(time) - t0) * (x1 - x0) / (t1 - t0);
+  return x < 0 ? 0 : static_cast<int>(x);
 }

@@ -195,6 +195,15 @@ class CMeasure : public CScoreObject {
   int GetNoteheadWidthInLogicalUnits_Current() const;
   int ScreenToLogical(int x) const;
   unsigned int GetTimeLength() const { return m_nTimeLength; }
+  // Time and logical position in proportion to the measure's time length:
+  // length x pos / 32768, and t x 32768 / length (0 for a length below 1),
+  // the products at 64 bits.
+  int GetTimePosForLogPosDirect(int pos) const;
+  int GetLogPosForTimePosDirect(unsigned int time) const;
+  // The logical position of a time, interpolated between the vertical
+  // events around it (the measure's start and end outside them); never
+  // below 0.
+  int GetXPosForTimePos(unsigned long time) const;
   // The logical and time positions of the vertical events around a chunk:
   // the last one before it (l0, t0) and the first one after it (l1, t1).
   // Without an event before, (0, 0); without one after, 32768 and the

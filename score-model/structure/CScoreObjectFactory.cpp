@@ -4,9 +4,23 @@
 #include <mutex>
 
 #include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CBreathChunk.h"
+#include "score-model/elements/CChanPressureChunk.h"
 #include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CControlEvChunk.h"
+#include "score-model/elements/CDynaSymbolChunk.h"
+#include "score-model/elements/CExpressionChunk.h"
+#include "score-model/elements/CGuitarChordChunk.h"
 #include "score-model/elements/CJumpChunk.h"
+#include "score-model/elements/CKeyPressureChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
+#include "score-model/elements/CMetaEvChunk.h"
+#include "score-model/elements/CPitchBendChunk.h"
+#include "score-model/elements/CProgramChangeChunk.h"
+#include "score-model/elements/CRehearsalChunk.h"
+#include "score-model/elements/CSysExEvChunk.h"
+#include "score-model/elements/CTempoMarkChunk.h"
+#include "score-model/elements/CTempoSymbolChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
@@ -42,6 +56,48 @@ void RegisterRecordTypes(std::map<unsigned int, CScoreObjectFactory::CreateFunct
   };
   classes[CVerticalEventChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CVerticalEventChunk(id);
+  };
+  // Simple measure symbols and tempo marks: their bodies overwrite the kind.
+  classes[CBreathChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* { return new CBreathChunk(id); };
+  classes[CDynaSymbolChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CDynaSymbolChunk(id, 0);
+  };
+  classes[CExpressionChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CExpressionChunk(id);
+  };
+  classes[CRehearsalChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CRehearsalChunk(id, 0);
+  };
+  classes[CTempoSymbolChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CTempoSymbolChunk(id, 1);
+  };
+  classes[CTempoMarkChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CTempoMarkChunk(id);
+  };
+  classes[CGuitarChordChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CGuitarChordChunk(id);
+  };
+  // MIDI event chunks: the subtype comes with the body or the insertion.
+  classes[CControlEvChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CControlEvChunk(id);
+  };
+  classes[CChanPressureChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CChanPressureChunk(id, CChanPressureChunk::kType);
+  };
+  classes[CKeyPressureChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CKeyPressureChunk(id);
+  };
+  classes[CPitchBendChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CPitchBendChunk(id);
+  };
+  classes[CProgramChangeChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CProgramChangeChunk(id);
+  };
+  classes[CSysExEvChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CSysExEvChunk(id, 0);
+  };
+  classes[CMetaEvChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CMetaEvChunk(id, 0);
   };
 }
 

@@ -5,7 +5,9 @@
 #pragma once
 
 class CMidiSyncObject;
+class CMidiSystem;
 class CScore;
+class CSystem;
 
 class IScoreMidi {
  public:
@@ -25,4 +27,7 @@ class IScoreMidi {
   virtual void RemovePartTwin(CMidiSyncObject* partTwin) = 0;
   // The automatic drum track goes to that part's twin; none for null.
   virtual void SetAutoDrumTrackTwin(CMidiSyncObject* partTwin) = 0;
+  // The score bar that a MIDI bar of this model mirrors; null when it
+  // mirrors none (and until the MIDI model answers it).
+  virtual CSystem* GetCorrespondingScoreSystem(CMidiSystem*) { return nullptr; }
 };

@@ -1,0 +1,34 @@
+#include "score-model/atoms/COpSimpleMeasureChunkDel.h"
+
+#include "score-model/atoms/COpSimpleMeasureChunkIns.h"
+#include "score-model/elements/CSimpleMeasureChunk.h"
+#include "score-model/structure/CMeasure.h"
+
+COpSimpleMeasureChunkDel::COpSimpleMeasureChunkDel(CSimpleMeasureChunk* chunk)
+    : m_nType(chunk->GetType()), m_nKind(chunk->GetSubType()), m_nPos(chunk->GetLogicalPos()) {
+  m_nDepth = 1;
+  SetMeasure(chunk->GetMeasure(), m_IDs, m_Pointers);
+  SetChunk(PATH_CHUNK, chunk);
+}
+
+COpSimpleMeasureChunkDel::COpSimpleMeasureChunkDel(const unsigned int* path, unsigned long type, int kind, int pos)
+    : m_nType(type), m_nKind(kind), m_nPos(pos) {
+  m_nDepth = 1;
+  CopyPath(path);
+}
+
+bool COpSimpleMeasureChunkDel::Execute() {
+  if (!EnsurePointers()) return false;
+  auto* chunk = dynamic_cast<CSimpleMeasureChunk*>(GetObjectPtr(PATH_CHUNK));
+  if (chunk == nullptr || chunk->GetMeasure() == nullptr) return false;
+  // The symbol is destroyed: the cache must not keep it.
+  RemovePointers();
+  chunk->RemoveSelfFromMeasure(chunk->GetMeasure(), true, nullptr);
+  return true;
+}
+
+COperation* COpSimpleMeasureChunkDel::CreateInverted() {
+  auto* inverse = new COpSimpleMeasureChunkIns(m_IDs, m_nType, m_nKind, m_nPos);
+  inverse->SetScore(GetScore());
+  return inverse;
+}

@@ -1,0 +1,167 @@
+#include "score-model/elements/CDynaSymbolChunk.h"
+
+#include <algorithm>
+
+#include "file-formats/native/CQVFLoader.h"
+#include "file-formats/native/CQVFSaver.h"
+#include "operations/CScoreOperator.h"
+#include "score-drawing/CScoreDC.h"
+#include "score-model/atoms/COpDynamicsSymbolVolume.h"
+#include "score-model/atoms/COpSimpleMeasureChunkDel.h"
+#include "score-model/elements/CScoreUnits.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CSystem.h"
+#include "services/CGProperties.h"
+
+namespace {
+
+// Per kind: the width in rectangle units (0: the new symbol's width stays)
+// and the palette command.
+struct KindInfo {
+  int length;
+  unsigned int command;
+};
+const KindInfo kKinds[DYNA_LAST_KIND + 1] = {
+    {0, 16513}, {0, 16513}, {0, 16513}, {3, 16508}, {2, 16509}, {1, 16510}, {3, 16511}, {3, 16512},
+    {1, 16513}, {2, 16514}, {2, 16514}, {0, 16513}, {0, 16513}, {4, 16554}, {3, 16555}, {2, 16558},
+};
+
+const unsigned int IDS_UNDO_DELETE_SYMBOL = 44040;
+const unsigned int IDS_UNDO_DYNAMIC_VOLUME = 44109;
+
+bool IsDynamicCommand(unsigned int c) {
+  return c == 0 || (c >= 16508 && c <= 16515) || c == 16554 || c == 16555 || c == 16558;
+}
+
+bool IsDynamicInsertCommand(unsigned int c) { return c != 0 && IsDynamicCommand(c); }
+
+}  // namespace
+
+CDynaSymbolChunk::CDynaSymbolChunk(unsigned int id, int kind)
+    : CSimpleMeasureChunk(id, kType, PITCHEX_FREE_SYMBOL_DEFAULT), m_nVolume(0) {
+  m_nSubType = ClampKind(kind);
+  m_nVolume = g_Properties->GetHiddenPropertyValue_int(HIDDEN_PROPERTY_DYNAMICS_VOLUME + m_nSubType);
+  CheckLen();
+}
+
+CDynaSymbolChunk::~CDynaSymbolChunk() {
+  for (CMeasure* measure : std::vector<CMeasure*>(m_Measures[0]))
+    if (measure->GetBeginingDynamics() == this) measure->SetBeginingDynamics(nullptr);
+  for (CMeasure* measure : std::vector<CMeasure*>(m_Measures[1]))
+    if (measure->GetEndingDynamics() == this) measure->SetEndingDynamics(nullptr);
+  for (CVerticalEventChunk* event : std::vector<CVerticalEventChunk*>(m_Events)) event->SetDyna(nullptr);
+}
+
+CDynaSymbolChunk* CDynaSymbolChunk::Create(CScoreOperator* op, CMeasure* measure, int kind, int logicalPos) {
+  return dynamic_cast<CDynaSymbolChunk*>(CSimpleMeasureChunk::Create(op, measure, kType, kind, logicalPos));
+}
+
+int CDynaSymbolChunk::ClampKind(long long kind) {
+  return static_cast<int>(std::clamp<long long>(kind, 0, DYNA_LAST_KIND));
+}
+
+bool CDynaSymbolChunk::Load(CQVFLoader& loader) {
+  CSimpleMeasureChunk::Load(loader);
+  m_nSubType = ClampKind(m_nSubType);
+  m_nVolume = static_cast<int>(loader.GetValue(2));
+  m_strUncommonName = loader.GetStringMFC(CEncodingConversion::UTF8);
+  return !loader.HasReadPastEnd();
+}
+
+void CDynaSymbolChunk::SaveContents(CQVFSaver& saver, bool flag) {
+  CSimpleMeasureChunk::SaveContents(saver, flag);
+  saver.AddValue(static_cast<unsigned int>(m_nVolume) & 0xFFFF, 2);
+  saver.AddStringMFC(m_strUncommonName, CEncodingConversion::UTF8);
+}
+
+bool CDynaSymbolChunk::Remove(CScoreOperator* op, CStaffRect*) {
+  if (op == nullptr) return false;
+  op->BeginOperation(IDS_UNDO_DELETE_SYMBOL);
+  if (CScoreAtomOperation::Records(op)) {
+    SetBasePitchEx(op, GetPitchEx());
+    SetHidden(op, false);
+    ChangeVolume(op, m_nVolume);
+    SetUncommonName(op, CString());
+  }
+  const bool removed = CScoreAtomOperation::ExecuteThrough(op, new COpSimpleMeasureChunkDel(this));
+  op->FinishOperation();
+  return removed;
+}
+
+void CDynaSymbolChunk::PasteCopyOfSelf(CMeasure* measure, CScoreOperator* op, CPasteAssociationsMap*,
+                                       ClipboardData*, int offset) {
+  auto* copy = dynamic_cast<CDynaSymbolChunk*>(PasteBase(measure, op, offset));
+  if (copy == nullptr) return;
+  copy->SetUncommonName(op, m_strUncommonName);
+  copy->ChangeVolume(op, m_nVolume);
+}
+
+void CDynaSymbolChunk::SetUncommonNameDirect(const CString& name) {
+  m_strUncommonName = name;
+  CheckLen();
+}
+
+void CDynaSymbolChunk::CheckLen() {
+  if (!m_strUncommonName.IsEmpty()) {
+    m_nLength = CharacterCount(m_strUncommonName);
+    return;
+  }
+  const int length = kKinds[ClampKind(m_nSubType)].length;
+  if (length != 0) m_nLength = length;
+}
+
+void CDynaSymbolChunk::Draw(CScoreDC* dc, CStaffRect*, unsigned long flags, bool) {
+  DrawFramed(dc, flags, [&](CScoreDC* d, int x) {
+    if (!m_strUncommonName.IsEmpty())
+      d->DrawDynaSymbolUncommon(x, GetPitchEx(), m_strUncommonName);
+    else
+      d->DrawDynaSymbol(x, GetPitchEx(), m_nSubType);
+  });
+}
+
+unsigned int CDynaSymbolChunk::GetMainCommand(CStaffRect*) { return kKinds[ClampKind(m_nSubType)].command; }
+
+bool CDynaSymbolChunk::IsOperationRealizable(CStaffRect*, int operation, unsigned int command,
+                                             unsigned long flags) {
+  return IsRealizable(operation, command, flags, {IsDynamicCommand, IsDynamicInsertCommand, true});
+}
+
+void CDynaSymbolChunk::ChangeVolume(CScoreOperator* op, int volume) {
+  if (!CScoreAtomOperation::Records(op)) {
+    SetVolume(volume);
+    return;
+  }
+  op->BeginOperation(IDS_UNDO_DYNAMIC_VOLUME);
+  CScoreAtomOperation::ExecuteThrough(op, new COpDynamicsSymbolVolume(this, volume));
+  op->FinishOperation();
+}
+
+int CDynaSymbolChunk::GetVelocity(int velocity) const { return GetVolume() * velocity / 100; }
+
+void CDynaSymbolChunk::AddReferencedMeasure(CMeasure* measure, bool ending) {
+  if (measure == nullptr) return;
+  m_Measures[ending ? 1 : 0].push_back(measure);
+  SortMeasures();
+}
+
+void CDynaSymbolChunk::RemoveMeasureReference(CMeasure* measure, bool ending) {
+  std::vector<CMeasure*>& list = m_Measures[ending ? 1 : 0];
+  list.erase(std::remove(list.begin(), list.end(), measure), list.end());
+  SortMeasures();
+}
+
+void CDynaSymbolChunk::SortMeasures() {
+  auto bar = [](const CMeasure* m) { return m->GetSystem() != nullptr ? m->GetSystem()->GetIndex() : -1; };
+  for (std::vector<CMeasure*>& list : m_Measures)
+    std::stable_sort(list.begin(), list.end(), [&](const CMeasure* a, const CMeasure* b) { return bar(a) < bar(b); });
+}
+
+void CDynaSymbolChunk::AddGovernedEvent(CVerticalEventChunk* event) {
+  if (event != nullptr && std::find(m_Events.begin(), m_Events.end(), event) == m_Events.end())
+    m_Events.push_back(event);
+}
+
+void CDynaSymbolChunk::RemoveGovernedEvent(CVerticalEventChunk* event) {
+  m_Events.erase(std::remove(m_Events.begin(), m_Events.end(), event), m_Events.end());
+}

@@ -1,0 +1,88 @@
+// CDynaSymbolChunk: a dynamic mark ('dyns'): one of 16 kinds ("ppp" to
+// "ffff", "sf", "sfz", "fp"; 0 to 2 draw nothing) with a volume, the
+// percentage applied to the velocities of the notes it governs, and an
+// optional free name drawn instead of the kind's glyphs. Measures whose
+// beginning or ending dynamics it is, and the vertical events it governs,
+// point to it; it keeps lists of them, and its destruction clears each of
+// those pointers.
+//
+// Record body: the simple symbol's (the kind as subtype), then the volume
+// (u16) and the free name (string). A kind outside 0 to 15, from the
+// constructor or the file, becomes the nearest valid one.
+#pragma once
+
+#include <vector>
+
+#include "score-model/elements/CSimpleMeasureChunk.h"
+
+class CVerticalEventChunk;
+
+// Dynamic kinds.
+typedef int DynaType;
+const DynaType DYNA_LAST_KIND = 15;
+// The hidden application setting holding the default volume of kind 0;
+// kind k uses this + k.
+const unsigned int HIDDEN_PROPERTY_DYNAMICS_VOLUME = 1031;
+
+class CDynaSymbolChunk : public CSimpleMeasureChunk {
+ public:
+  static constexpr unsigned long kType = MakeTypeCode("dyns");
+
+  // The kind is clamped to 0..15; the volume is the kind's default setting.
+  CDynaSymbolChunk(unsigned int id, int kind);
+  // Clears the measures' and the vertical events' pointers to the mark.
+  ~CDynaSymbolChunk() override;
+  CDynaSymbolChunk(const CDynaSymbolChunk&) = delete;
+  CDynaSymbolChunk& operator=(const CDynaSymbolChunk&) = delete;
+
+  // A new dynamic mark (see CSimpleMeasureChunk::Create); null unless one
+  // was made.
+  static CDynaSymbolChunk* Create(CScoreOperator* op, CMeasure* measure, int kind, int logicalPos);
+  static int ClampKind(long long kind);
+
+  // Adds the volume and the name; the kind read is clamped to 0..15.
+  bool Load(CQVFLoader& loader) override;
+  void SaveContents(CQVFSaver& saver, bool flag) override;
+  // One action ("Delete Symbol"): under an undo manager the pitchEx, the
+  // shown state, the volume and an empty name are recorded first, so that
+  // undo restores them; then the mark is deleted.
+  bool Remove(CScoreOperator* op, CStaffRect* rect = nullptr) override;
+  // The simple symbol's copy, then the own name and volume.
+  void PasteCopyOfSelf(CMeasure* measure, CScoreOperator* op, CPasteAssociationsMap* map, ClipboardData* data,
+                       int offset) override;
+  // Stores the name, then recomputes the length.
+  void SetUncommonNameDirect(const CString& name) override;
+  CString GetUncommonName() const override { return m_strUncommonName; }
+  // The name's characters when it is set, else the kind's width.
+  void CheckLen() override;
+  void Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bool b) override;
+  unsigned int GetMainCommand(CStaffRect* rect) override;
+  bool IsOperationRealizable(CStaffRect* rect, int operation, unsigned int command, unsigned long flags) override;
+
+  virtual int GetVolume() const { return m_nVolume; }
+  virtual void SetVolume(int volume) { m_nVolume = volume; }
+
+  // One action ("Dynamic Volume"), undoable when the operator records.
+  void ChangeVolume(CScoreOperator* op, int volume);
+  // velocity x volume / 100.
+  int GetVelocity(int velocity) const;
+  DynaType GetKind() const { return m_nSubType; }
+
+  // The measures whose beginning (ending) dynamics is this mark, sorted by
+  // bar.
+  void AddReferencedMeasure(CMeasure* measure, bool ending);
+  void RemoveMeasureReference(CMeasure* measure, bool ending);
+  void SortMeasures();
+  const std::vector<CMeasure*>& GetReferencedMeasures(bool ending) const { return m_Measures[ending ? 1 : 0]; }
+
+  // The events whose dynamics is this mark; kept by the events' SetDyna.
+  void AddGovernedEvent(CVerticalEventChunk* event);
+  void RemoveGovernedEvent(CVerticalEventChunk* event);
+  const std::vector<CVerticalEventChunk*>& GetGovernedEvents() const { return m_Events; }
+
+ private:
+  int m_nVolume;
+  CString m_strUncommonName;
+  std::vector<CMeasure*> m_Measures[2];  // 0 beginning, 1 ending dynamics of these
+  std::vector<CVerticalEventChunk*> m_Events;
+};
