@@ -4,6 +4,9 @@
 #include <mutex>
 
 #include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CBeamChunkData.h"
+#include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CJumpChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
@@ -32,6 +35,15 @@ void RegisterRecordTypes(std::map<unsigned int, CScoreObjectFactory::CreateFunct
   };
   classes[CVerticalEventChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CVerticalEventChunk(id);
+  };
+  classes[CStemChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CStemChunk(id, QVF_QUARTER, 0);
+  };
+  classes[CNoteChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CNoteChunk(id, 0, ACC_NONE);
+  };
+  classes[CBeamChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CBeamChunkData(id);
   };
 }
 

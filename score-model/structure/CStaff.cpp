@@ -6,6 +6,7 @@
 #include "file-formats/native/CQVFSaver.h"
 #include "midi/link/CMidiInstrument.h"
 #include "operations/CScoreIdGenerator.h"
+#include "score-model/elements/CLongChunkData.h"
 #include "score-model/elements/CMeasureChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
@@ -45,6 +46,8 @@ CStaff::CStaff(unsigned int id)
       m_pInstruments{} {}
 
 CStaff::~CStaff() {
+  // Each spanner leaves the list in its destructor.
+  while (!m_LongChunks.empty()) delete m_LongChunks.front();
   for (CMeasure* measure : m_Measures)
     if (measure != nullptr && measure->GetStaff() == this) measure->SetStaff(nullptr);
   for (int voice = 0; voice < STAFF_VOICES; ++voice) ReleaseInstrument(voice);
@@ -330,6 +333,11 @@ void CStaff::AddMeasureID(unsigned int id) {
   m_Measures.push_back(nullptr);
 }
 
+void CStaff::ReleaseForDisposal() {
+  CreateStaff(nullptr, 0, 0);
+  m_LongChunks.clear();
+}
+
 void CStaff::AddLongSymbolID(unsigned int id) {
   if (m_LoadIDs.size() < 3) PrepareLoadData();
   m_LoadIDs[kLongChunkList].push_back(id);
@@ -398,6 +406,10 @@ void CStaff::ConnectSelfTo(CScoreObject* object) {
     const std::vector<unsigned int>& ids = m_LoadIDs[kMeasureList];
     for (size_t i = 0; i < ids.size() && i < m_Measures.size(); ++i)
       if (ids[i] == id && m_Measures[i] == nullptr) SetMeasure(static_cast<int>(i), static_cast<CMeasure*>(object));
+  } else if (CLongChunkData::IsLongChunkDataType(object->GetType()) && IsOnList(kLongChunkList, id)) {
+    auto* data = static_cast<CLongChunkData*>(object);
+    if (data->GetStaff() == nullptr) data->SetStaffDirect(this);
+    if (data->GetStaff() == this) InsertLongChunkDirect(data);
   }
 }
 
@@ -405,9 +417,16 @@ void CStaff::OnFinishLoading() {
   // The part links every staff to its bars' measures once all objects are
   // connected (CSystemManager::LinkMeasuresToStaves); a crossing without a
   // measure makes the whole load fail rather than being filled in here.
+  // Spanners finish their own loading before the staff (records follow
+  // the staff's, but finishing runs in list order after every connection).
+  CheckLongSymbols();
+  RecalculateLongSymbols();
 }
 
-void CStaff::AddToList(CScoreObjectList& list) { list.push_back(this); }
+void CStaff::AddToList(CScoreObjectList& list) {
+  list.push_back(this);
+  for (CLongChunkData* data : m_LongChunks) data->AddToList(list);
+}
 
 void CStaff::Save(CQVFSaver& saver, bool copyOnly) {
   CPart* part = GetPart();
@@ -423,8 +442,56 @@ void CStaff::Save(CQVFSaver& saver, bool copyOnly) {
   m_DrumSet.Save(saver);
   saver.AddValue(static_cast<unsigned int>(m_Measures.size()), 2);
   for (CMeasure* measure : m_Measures) saver.AddValue(measure != nullptr ? measure->GetID() : 0, 4);
-  // Spanners are not kept yet: the list is empty.
-  saver.AddValue(0, 2);
+  std::list<CLongChunkData*> saved;
+  for (CLongChunkData* data : m_LongChunks)
+    if (!copyOnly || data->IsToCopy()) saved.push_back(data);
+  saver.AddValue(static_cast<unsigned int>(saved.size()), 2);
+  for (CLongChunkData* data : saved) saver.AddValue(data->GetID(), 4);
   saver.FinishObject();
-  (void)copyOnly;
+  for (CLongChunkData* data : saved) data->Save(saver);
+}
+
+// Spanners.
+
+bool CStaff::InsertLongChunkDirect(CLongChunkData* data) {
+  if (data == nullptr) return false;
+  if (data->GetStaff() != this) return data->InsertSelf(this);
+  if (std::find(m_LongChunks.begin(), m_LongChunks.end(), data) == m_LongChunks.end()) m_LongChunks.push_back(data);
+  return true;
+}
+
+void CStaff::RemoveLongChunkDirect(CLongChunkData* data) { m_LongChunks.remove(data); }
+
+CLongChunkData* CStaff::FindLongChunkByID(unsigned int id) const {
+  for (CLongChunkData* data : m_LongChunks)
+    if (data->GetID() == id) return data;
+  return nullptr;
+}
+
+CLongChunkData* CStaff::GetFirstLongChunk(unsigned long type) const {
+  for (CLongChunkData* data : m_LongChunks)
+    if (type == 0 || data->GetType() == type) return data;
+  return nullptr;
+}
+
+void CStaff::CheckLongSymbols() {
+  const std::list<CLongChunkData*> spanners = m_LongChunks;
+  for (CLongChunkData* data : spanners) data->CheckMeasures();
+}
+
+void CStaff::RecalculateLongSymbols() {
+  const std::list<CLongChunkData*> spanners = m_LongChunks;
+  for (CLongChunkData* data : spanners) data->RecalculateSelf();
+}
+
+void CStaff::CorrectLongSymbols(CScoreOperator* op) {
+  // Spanners may be removed or moved meanwhile: work on a copy.
+  const std::list<CLongChunkData*> spanners = m_LongChunks;
+  for (CLongChunkData* data : spanners)
+    if (std::find(m_LongChunks.begin(), m_LongChunks.end(), data) != m_LongChunks.end())
+      data->CorrectStaffAttachment(op);
+}
+
+void CStaff::RegenerateMidiForLongSymbols() {
+  for (CLongChunkData* data : m_LongChunks) data->ReassociateMidi();
 }
