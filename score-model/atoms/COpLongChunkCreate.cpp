@@ -34,20 +34,23 @@ void COpLongChunkCreate::RegisterKind(unsigned long type, Maker maker) {
 }
 
 COpLongChunkCreate::COpLongChunkCreate(CStaff* staff, unsigned long type, unsigned int id, int subtype)
-    : m_nType(type), m_nSubType(subtype) {
+    : m_nType(type), m_nSubType(subtype), m_nIndex(-1) {
   SetStaff(staff, m_IDs, m_Pointers);
   m_IDs[PATH_CHUNK] = id;
 }
 
-COpLongChunkCreate::COpLongChunkCreate(const unsigned int* path, unsigned long type, int subtype, CScore* score)
-    : m_nType(type), m_nSubType(subtype) {
+COpLongChunkCreate::COpLongChunkCreate(const unsigned int* path, unsigned long type, int subtype, CScore* score,
+                                       int index)
+    : m_nType(type), m_nSubType(subtype), m_nIndex(index) {
   CopyPath(path);
   SetScore(score);
 }
 
 bool COpLongChunkCreate::Execute() {
   if (!EnsurePointers() || GetStaffPtr() == nullptr) return false;
-  return DoIt(GetStaffPtr(), m_nType, m_IDs[PATH_CHUNK], m_nSubType);
+  if (!DoIt(GetStaffPtr(), m_nType, m_IDs[PATH_CHUNK], m_nSubType)) return false;
+  if (m_nIndex >= 0) GetStaffPtr()->MoveLongChunkTo(GetStaffPtr()->FindLongChunkByID(m_IDs[PATH_CHUNK]), m_nIndex);
+  return true;
 }
 
 COperation* COpLongChunkCreate::CreateInverted() { return new COpLongChunkDel(m_IDs, m_nType, m_nSubType, GetScore()); }

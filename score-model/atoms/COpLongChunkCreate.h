@@ -17,8 +17,9 @@ class COpLongChunkCreate : public CLongChunkAtom {
   typedef std::function<CLongChunkData*(unsigned int id, int subtype)> Maker;
 
   COpLongChunkCreate(CStaff* staff, unsigned long type, unsigned int id, int subtype);
-  // The inverse's form: a path (part, staff, identifier), type and subtype.
-  COpLongChunkCreate(const unsigned int* path, unsigned long type, int subtype, CScore* score);
+  // The inverse's form: a path (part, staff, identifier), type, subtype and
+  // the place in the staff's list the deleted spanner held.
+  COpLongChunkCreate(const unsigned int* path, unsigned long type, int subtype, CScore* score, int index);
 
   bool Execute() override;
   COperation* CreateInverted() override;
@@ -31,4 +32,5 @@ class COpLongChunkCreate : public CLongChunkAtom {
  private:
   unsigned long m_nType;
   int m_nSubType;
+  int m_nIndex;  // -1: appended
 };

@@ -20,4 +20,5 @@ class COpLongChunkDel : public CLongChunkAtom {
  private:
   unsigned long m_nType;
   int m_nSubType;
+  int m_nIndex;  // the place in the staff's list, taken when executed
 };

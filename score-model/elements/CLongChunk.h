@@ -37,6 +37,8 @@ class CLongChunk : public CMeasureChunk {
   void RealizeMoveTo(CEditShapePoint* point, int x, int y, CScoreOperator* op) override;
   void ChangeVoice(CScoreOperator* op, int voice) override;
   bool IsLongChunk() const override { return true; }
+  // A piece is no stored object: it joins no object list.
+  void AddToList(CScoreObjectList&) override {}
 
   virtual CLongChunkData* GetLongChunkData() const = 0;
   virtual bool IsFirst() const = 0;

@@ -7,7 +7,10 @@
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CJumpChunk.h"
+#include "score-model/elements/CKeySignatureChunk.h"
+#include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
@@ -32,6 +35,13 @@ void RegisterRecordTypes(std::map<unsigned int, CScoreObjectFactory::CreateFunct
   };
   classes[CJumpChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CJumpChunk(id, 0);
+  };
+  classes[CClefChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* { return new CClefChunk(id); };
+  classes[CKeySignatureChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CKeySignatureChunk(id);
+  };
+  classes[CTimeSignatureChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CTimeSignatureChunk(id);
   };
   classes[CVerticalEventChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CVerticalEventChunk(id);

@@ -7,6 +7,8 @@
 #include "midi/link/CMidiInstrument.h"
 #include "operations/CScoreIdGenerator.h"
 #include "score-model/elements/CLongChunkData.h"
+#include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CMeasureChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
@@ -75,9 +77,66 @@ CPart* CStaff::GetPart() const { return m_pManager != nullptr ? m_pManager->GetP
 
 CScoreIdGenerator* CStaff::GetIDGen() const { return m_pManager != nullptr ? &m_pManager->GetIDGen() : nullptr; }
 
-bool CStaff::IsPercussionStaff() const { return false; }
+namespace {
 
-bool CStaff::IsTabulature() const { return false; }
+// The type of the clef the staff's first measure starts with; 0 without one.
+ClefType FirstClefType(const CStaff* staff) {
+  CMeasure* first = staff->GetMeasure(0);
+  CClefChunk* clef = first != nullptr ? first->GetBeginingClef() : nullptr;
+  return clef != nullptr ? clef->GetClefType() : CLEF_NONE;
+}
+
+}  // namespace
+
+bool CStaff::IsPercussionStaff() const { return FirstClefType(this) == CLEF_PERCUSSION; }
+
+bool CStaff::IsTabulature() const { return FirstClefType(this) == CLEF_TABLATURE; }
+
+// Clefs and key signatures.
+
+void CStaff::SetupClefsInfo() {
+  if (!m_bClefRecalculation) return;
+  CClefChunk* clef = nullptr;
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) clef = measure->SetupClefs(clef);
+}
+
+void CStaff::RemoveClefsInfo() {
+  for (CMeasure* measure : m_Measures) {
+    if (measure == nullptr) continue;
+    measure->SetBeginingClefDirect(nullptr);
+    measure->SetEndingClefDirect(nullptr);
+  }
+}
+
+void CStaff::RecalculateClefInfo() {
+  if (!m_bClefRecalculation) return;
+  RemoveClefsInfo();
+  SetupClefsInfo();
+}
+
+void CStaff::CheckKeySignatures() {
+  CKeySignatureChunk* current = nullptr;
+  for (CMeasure* measure : m_Measures) {
+    if (measure == nullptr) continue;
+    CKeySignatureChunk* own = measure->GetKeySignature();
+    if (own != nullptr && own->IsFirst(measure)) {
+      own->SetPrevious(current);
+      own->SetNext(nullptr);
+      if (current != nullptr) current->SetNext(own);
+      current = own;
+    } else if (own != current) {
+      if (own != nullptr) own->DeassociateFromMeasure(measure, true, nullptr);
+      if (current != nullptr) current->AssociateToMeasure(measure);
+    }
+  }
+  SetupClefAndSignaturesInVEs();
+}
+
+void CStaff::SetupClefAndSignaturesInVEs() {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->SetupClefAndSignaturesinVEs();
+}
 
 // Instruments.
 
@@ -417,8 +476,8 @@ void CStaff::OnFinishLoading() {
   // The part links every staff to its bars' measures once all objects are
   // connected (CSystemManager::LinkMeasuresToStaves); a crossing without a
   // measure makes the whole load fail rather than being filled in here.
-  // Spanners finish their own loading before the staff (records follow
-  // the staff's, but finishing runs in list order after every connection).
+  // The spanners' pieces are never stored: they are built and laid out
+  // again here.
   CheckLongSymbols();
   RecalculateLongSymbols();
 }
@@ -461,6 +520,23 @@ bool CStaff::InsertLongChunkDirect(CLongChunkData* data) {
 }
 
 void CStaff::RemoveLongChunkDirect(CLongChunkData* data) { m_LongChunks.remove(data); }
+
+int CStaff::GetLongChunkIndex(const CLongChunkData* data) const {
+  int index = 0;
+  for (const CLongChunkData* listed : m_LongChunks) {
+    if (listed == data) return index;
+    ++index;
+  }
+  return -1;
+}
+
+void CStaff::MoveLongChunkTo(CLongChunkData* data, int index) {
+  if (GetLongChunkIndex(data) < 0 || index < 0) return;
+  m_LongChunks.remove(data);
+  auto at = m_LongChunks.begin();
+  std::advance(at, std::min<size_t>(static_cast<size_t>(index), m_LongChunks.size()));
+  m_LongChunks.insert(at, data);
+}
 
 CLongChunkData* CStaff::FindLongChunkByID(unsigned int id) const {
   for (CLongChunkData* data : m_LongChunks)

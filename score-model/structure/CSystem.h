@@ -25,6 +25,7 @@ class CQVFSaver;
 class CScoreOperator;
 class CStaff;
 class CSystemManager;
+class CTimeSignatureChunk;
 
 // The layout parameters of a bar.
 typedef int system_param;
@@ -155,6 +156,15 @@ class CSystem : public CScoreObject {
   void Remove(CScoreOperator* op);
   // Unselects every measure.
   void MeasureUnselect();
+  // The time signature in force; a different one given while one is set
+  // makes the bar leave the old one first (which is destroyed when no bar
+  // is left to it). Null clears.
+  CTimeSignatureChunk* GetTimeSignature() const { return m_pTimeSignature; }
+  void SetTimeSignatureDirect(CTimeSignatureChunk* timeSignature);
+  bool TimeSignatureStartsHere() const;
+  // The layout's room for the time signature at a line start: 2n when it
+  // starts in this bar, else 0.
+  int GetTimeSignatureSize(int n) const;
   int GetMultiRest() const { return m_nMultiRest; }
   void SetMultiRestDirect(int count) { m_nMultiRest = count; }
   // The length of the bar's longest measure in time units.
@@ -183,6 +193,7 @@ class CSystem : public CScoreObject {
     m_Measures.clear();
     m_pBegBarline = nullptr;
     m_pEndBarline = nullptr;
+    m_pTimeSignature = nullptr;
   }
 
  private:
@@ -202,4 +213,5 @@ class CSystem : public CScoreObject {
   int m_nStaffNamePos;
   CBarlineChunk* m_pBegBarline;
   CBarlineChunk* m_pEndBarline;
+  CTimeSignatureChunk* m_pTimeSignature;  // not owned: it lives while bars refer to it
 };

@@ -10,6 +10,7 @@
 #include "score-model/atoms/COpStaffDel.h"
 #include "score-model/atoms/COpStaffIns.h"
 #include "score-model/atoms/COpSystemIns.h"
+#include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "operations/CScoreIdGenerator.h"
 #include "score-model/structure/CScoreObjectList.h"
@@ -328,6 +329,24 @@ void CSystemManager::RenumberBarlines() {
     bar->SetBarlineNumber(true, number);
     number += std::max(bar->GetMultiRest(), 1);
     bar->SetBarlineNumber(false, number);
+  }
+}
+
+void CSystemManager::CheckTimeSignatures() {
+  CSystem* previous = nullptr;
+  for (CSystem* bar : m_Systems) {
+    if (bar == nullptr) continue;
+    if (bar->GetTimeSignature() == nullptr && previous != nullptr && previous->GetTimeSignature() != nullptr)
+      previous->GetTimeSignature()->AssociateToSystem(bar, true);
+    previous = bar;
+  }
+}
+
+void CSystemManager::SetupClefsAndSignatures() {
+  for (CStaff* staff : m_Staffs) {
+    if (staff == nullptr) continue;
+    staff->CheckKeySignatures();
+    staff->RecalculateClefInfo();
   }
 }
 

@@ -22,12 +22,12 @@
 namespace {
 
 // One beam run as the piece asks the drawing context for it.
-struct Run {
+struct BeamRun {
   int count, x1, x2;
-  bool operator==(const Run& o) const { return count == o.count && x1 == o.x1 && x2 == o.x2; }
+  bool operator==(const BeamRun& o) const { return count == o.count && x1 == o.x1 && x2 == o.x2; }
 };
 
-std::ostream& operator<<(std::ostream& out, const Run& r) {
+std::ostream& operator<<(std::ostream& out, const BeamRun& r) {
   return out << "{" << r.count << " " << r.x1 << ".." << r.x2 << "}";
 }
 
@@ -43,17 +43,19 @@ class RecordingDC : public CScoreDC {
     origins.push_back(x);
     heights.push_back(pos);
   }
-  std::vector<Run> runs;
+  std::vector<BeamRun> runs;
   std::vector<int> lengths, rises, origins, heights;
   int colours = 0;
 };
 
 class Beams : public ::testing::Test {
  protected:
-  CBeamChunkData* Beam(std::initializer_list<CStemChunk*> stems) {
+  // A beam over the stems, laid out when asked (which puts the stems' ends
+  // on its line).
+  CBeamChunkData* Beam(std::initializer_list<CStemChunk*> stems, bool layOut = false) {
     CBeamChunkData* beam = CBeamChunkData::CreateBeam(nullptr, n.Staff());
     for (CStemChunk* stem : stems) beam->AssociateDirect(stem);
-    beam->RecalculateSelf();
+    if (layOut) beam->RecalculateSelf();
     return beam;
   }
   CBeamChunk* Piece(CBeamChunkData* beam, int i) {
@@ -62,7 +64,7 @@ class Beams : public ::testing::Test {
     return static_cast<CBeamChunk*>(*it);
   }
   // The runs the piece draws over its own rectangle at the measure's x.
-  std::vector<Run> Draw(CBeamChunk* piece, int measureX) {
+  std::vector<BeamRun> DrawRuns(CBeamChunk* piece, int measureX) {
     std::list<int> rects;
     piece->CalculateChunkRectangles(&pool, measureX, 0, rects, 0);
     RecordingDC dc;
@@ -250,20 +252,20 @@ TEST_F(Beams, EachPieceDrawsItsRunsUpToTheBarlineAndFromIt) {
   CStemChunk* a = n.Chord(0, 8192, QVF_EIGHTH, {0x8002});
   CStemChunk* b = n.Chord(0, 24576, QVF_SIXTEENTH, {0x8003});
   CStemChunk* c = n.Chord(2, 8192, QVF_SIXTEENTH, {0x8004});
-  CBeamChunkData* beam = Beam({a, b, c});
+  CBeamChunkData* beam = Beam({a, b, c}, true);
   ASSERT_EQ(beam->GetPieces().size(), 3u);
   const int stub = 160 * 9 / 8;
   const int right0 = Piece(beam, 0)->GetEndX();
   // The first piece: a to b shares one beam; b carries two on to the
   // barline, which the next stem shares.
-  EXPECT_EQ(Draw(Piece(beam, 0), 0),
-            (std::vector<Run>{{1, X(a), X(b)}, {2, X(b), right0}}));
+  EXPECT_EQ(DrawRuns(Piece(beam, 0), 0),
+            (std::vector<BeamRun>{{1, X(a), X(b)}, {2, X(b), right0}}));
   // The middle measure holds no stem: the shared beams cross it whole.
-  EXPECT_EQ(Draw(Piece(beam, 1), 5000),
-            (std::vector<Run>{{2, 5000, 5000 + n.Measure(1)->GetCurrentWidth()}}));
+  EXPECT_EQ(DrawRuns(Piece(beam, 1), 5000),
+            (std::vector<BeamRun>{{2, 5000, 5000 + n.Measure(1)->GetCurrentWidth()}}));
   // The last piece draws from its left edge to c; c, the last stem, has no
   // beams of its own beyond those it shares.
-  EXPECT_EQ(Draw(Piece(beam, 2), 9000), (std::vector<Run>{{2, 9000, 9000 + X(c)}}));
+  EXPECT_EQ(DrawRuns(Piece(beam, 2), 9000), (std::vector<BeamRun>{{2, 9000, 9000 + X(c)}}));
   (void)stub;
 
   // All runs lie on the one beam line of the whole beam.
@@ -289,9 +291,9 @@ TEST_F(Beams, APartialBeamIsAStubAndHalfOfOneOnGraceNotes) {
     second->SetGraceDirect(grace);
     CStemChunk* a = n.AddStem(first, QVF_EIGHTH, {0x8002});
     CStemChunk* b = n.AddStem(second, QVF_SIXTEENTH, {0x8003});
-    CBeamChunkData* beam = Beam({a, b});
+    CBeamChunkData* beam = Beam({a, b}, true);
     const int stub = grace ? 160 * 9 / 8 / 2 : 160 * 9 / 8;
-    EXPECT_EQ(Draw(Piece(beam, 0), 0), (std::vector<Run>{{1, X(a), X(b)}, {2, X(b) - stub, X(b)}}));
+    EXPECT_EQ(DrawRuns(Piece(beam, 0), 0), (std::vector<BeamRun>{{1, X(a), X(b)}, {2, X(b) - stub, X(b)}}));
   }
 }
 

@@ -19,6 +19,7 @@
 #include "score-model/elements/CLongChunkEnd.h"
 #include "score-model/elements/ILaidOutStaff.h"
 #include "score-model/structure/CScoreObjectFactory.h"
+#include "score-model/structure/CScoreObjectList.h"
 #include "score-model/tests/NotationTestSupport.h"
 #include "score-model/tests/ScoreTestSupport.h"
 
@@ -149,8 +150,9 @@ class Spanners : public ::testing::Test {
     span->CheckMeasures();
     return span;
   }
-  TestSpan* Reloaded(CScore& score, unsigned int id) {
-    return static_cast<TestSpan*>(score.GetPart(0)->FindLongChunkByID(id));
+  // The loaded score's spanner (loading renumbers the objects).
+  TestSpan* Reloaded(CScore& score) {
+    return static_cast<TestSpan*>(score.GetPart(0)->GetSystemManager()->GetStaffRef(0)->GetFirstLongChunk(kData));
   }
 
   NotationBench n;
@@ -192,7 +194,7 @@ TEST_F(Spanners, RecordsRoundTripAndPiecesComeBackWithoutBeingStored) {
   ExpectReloadsByteForByte(n.bench.m_Score, loaded, doc);
   // No piece record is written.
   for (const RecordSpan& record : Records(ScoreFileBytes(n.bench.m_Score))) EXPECT_NE(record.type, "slu~");
-  TestSpan* copy = Reloaded(loaded, span->GetID());
+  TestSpan* copy = Reloaded(loaded);
   ASSERT_NE(copy, nullptr);
   ASSERT_NE(copy->GetStartEnd(), nullptr);
   ASSERT_NE(copy->GetEndEnd(), nullptr);
@@ -271,6 +273,8 @@ TEST_F(Spanners, DeletingAMarkerDeletesTheSpannerAndUndoBringsItBack) {
   TestSpan* span = Span(0, 100, 2, 200);
   const unsigned int id = span->GetID();
   n.bench.ExpectRoundTrip("marker removal", [&](CScoreOperator& op) { EXPECT_TRUE(span->GetEndEnd()->Remove(&op)); });
+  EXPECT_EQ(n.Staff()->FindLongChunkByID(id), nullptr);
+  ASSERT_TRUE(n.bench.m_Undo.Undo());
   auto* back = static_cast<TestSpan*>(n.Staff()->FindLongChunkByID(id));
   ASSERT_NE(back, nullptr);
   ASSERT_NE(back->GetEndEnd(), nullptr);
@@ -281,6 +285,14 @@ TEST_F(Spanners, DeletingAMarkerDeletesTheSpannerAndUndoBringsItBack) {
 
 TEST_F(Spanners, EachSpannerAtomRoundTripsThroughTheSavedBytes) {
   TestSpan* span = Span(0, 100, 1, 200);
+  // A deletion atom keeps only what re-creates the bare spanner: it deletes
+  // one without markers.
+  TestSpan* bare = nullptr;
+  n.bench.Do([&](CScoreOperator& op) {
+    const unsigned int id = op.GetNewID();
+    op.ExecuteAtom(new COpLongChunkCreate(n.Staff(), kData, id, 0));
+    bare = static_cast<TestSpan*>(n.Staff()->FindLongChunkByID(id));
+  });
   struct Case {
     const char* name;
     std::function<CAtomOperation*()> make;
@@ -289,7 +301,7 @@ TEST_F(Spanners, EachSpannerAtomRoundTripsThroughTheSavedBytes) {
       {"hide", [&] { return new COpHideLongChunk(span, true); }},
       {"height", [&] { return new COpLongChunkProperty(span, LONG_PROPERTY_HEIGHT, 900); }},
       {"marker deletion", [&] { return new COpLongChunkEndDel(span->GetEndEnd()); }},
-      {"deletion", [&] { return new COpLongChunkDel(span); }},
+      {"deletion", [&] { return new COpLongChunkDel(bare); }},
   };
   for (const Case& c : cases) n.bench.ExpectAtomRoundTrip(c.name, c.make);
 }

@@ -63,11 +63,16 @@ TEST_F(StemNote, ABeamImposesItsLengthOnlyOnceItHasSetOne) {
 
 TEST_F(StemNote, NotesSortByPitchAndEqualOnesKeepTheirOrder) {
   CStemChunk* stem = n.Chord(0, 0, QVF_QUARTER, {});
-  CNoteChunk* high = n.AddNote(stem, 0x8006);
-  CNoteChunk* first = n.AddNote(stem, 0x8002);
-  CNoteChunk* second = n.AddNote(stem, 0x8002);
-  auto* below = static_cast<CNoteChunk*>(stem->CreateNote(n.NewID()));
-  below->ChangePitchDirect(NOTE_CLASS_BELOW | 0x8008, true);  // drawn on the staff below: first
+  auto add = [&](int pitch) {
+    auto* note = new CNoteChunk(n.NewID(), pitch, ACC_NONE);
+    EXPECT_TRUE(stem->InsertNote(note));
+    EXPECT_EQ(note->GetStem(), stem);
+    return note;
+  };
+  CNoteChunk* high = add(OwnPitch(0x8006));
+  CNoteChunk* first = add(OwnPitch(0x8002));
+  CNoteChunk* second = add(OwnPitch(0x8002));
+  CNoteChunk* below = add(NOTE_CLASS_BELOW | 0x8008);  // drawn on the staff below: first
   EXPECT_EQ(stem->GetNoteOnPos(0), below);
   EXPECT_EQ(stem->GetNoteOnPos(1), first);
   EXPECT_EQ(stem->GetNoteOnPos(2), second);
@@ -257,7 +262,12 @@ TEST_F(StemNote, EachStemAndNoteAtomRoundTripsThroughTheSavedBytes) {
   CVerticalEventChunk* event = n.AddEvent(0, 0);
   CStemChunk* stem = n.AddStem(event, QVF_QUARTER, {0x8002, 0x8004});
   CStemChunk* other = n.Chord(0, 16384, QVF_QUARTER, {0x8001});
+  CStemChunk* empty = n.Chord(1, 0, QVF_QUARTER, {});
+  CStemChunk* growing = n.Chord(1, 16384, QVF_QUARTER, {});
   CNoteChunk* note = stem->GetNoteOnPos(0);
+  // A deletion atom keeps only what re-creates the bare object: the stem
+  // and the note it deletes are bare.
+  CNoteBaseChunk* bare = other->CreateNote(n.NewID());
   CStemArticulation marked = stem->GetArticulation();
   marked.Set(CStemArticulation::kStaccato, 1);
   marked.Set(CStemArticulation::kUpperAccidental, static_cast<signed char>(ACC_FLAT));
@@ -266,15 +276,15 @@ TEST_F(StemNote, EachStemAndNoteAtomRoundTripsThroughTheSavedBytes) {
     std::function<CAtomOperation*()> make;
   } const cases[] = {
       {"stem insertion", [&] { return new COpStemIns(event, 1, CStemChunk::kType, QVF_EIGHTH, n.NewID()); }},
-      {"stem deletion", [&] { return new COpStemDel(other); }},
+      {"stem deletion", [&] { return new COpStemDel(empty); }},
       {"stem height", [&] { return new COpStemHeight(stem, -2000); }},
       {"articulation", [&] { return new COpStemArticulationChg(stem, marked); }},
       {"half-beam direction", [&] { return new COpStemParamChg(stem, STEM_PARAM_HALF_BEAM, 0); }},
       {"staccato length", [&] { return new COpStemParamChg(stem, STEM_PARAM_STACCATO_PERCENT, 70); }},
       {"tenuto lengthening", [&] { return new COpStemParamChg(stem, STEM_PARAM_TENUTO_PERCENT, 10); }},
       {"accent velocity", [&] { return new COpStemParamChg(stem, STEM_PARAM_ACCENT_PERCENT, 40); }},
-      {"note insertion", [&] { return new COpNoteIns(stem, n.NewID()); }},
-      {"note deletion", [&] { return new COpNoteDel(stem->GetNoteOnPos(1)); }},
+      {"note insertion", [&] { return new COpNoteIns(growing, n.NewID()); }},
+      {"note deletion", [&] { return new COpNoteDel(bare); }},
       {"accidental", [&] { return new COpNoteParam(note, NOTE_PARAM_ACCIDENTAL, ACC_FLAT); }},
       {"pitch", [&] { return new COpNoteParam(note, NOTE_PARAM_PITCH, OwnPitch(0x8007)); }},
       {"velocity", [&] { return new COpNoteParam(note, NOTE_PARAM_VELOCITY, 64); }},
@@ -297,15 +307,14 @@ TEST_F(StemNote, APitchMoveCarriesTheTieChainUnlessForThisNoteOnly) {
   EXPECT_EQ(c->GetFirstTiedNote(), a);
   EXPECT_EQ(b->GetStem()->GetProperlyTiedStem(1), c->GetStem());
 
-  b->SetPitch(&n.bench.m_Operator, OwnPitch(0x8005), true);
-  EXPECT_EQ(a->GetPitch(), OwnPitch(0x8002));
-  EXPECT_EQ(b->GetPitch(), OwnPitch(0x8005));
-  EXPECT_EQ(c->GetPitch(), OwnPitch(0x8002));
   n.bench.Do([&](CScoreOperator& op) { b->SetPitch(&op, OwnPitch(0x8004), false); });
   for (CNoteChunk* note : {a, b, c}) EXPECT_EQ(note->GetPitch(), OwnPitch(0x8004));
   ASSERT_TRUE(n.bench.m_Undo.Undo());
+  for (CNoteChunk* note : {a, b, c}) EXPECT_EQ(note->GetPitch(), OwnPitch(0x8002));
+  n.bench.Do([&](CScoreOperator& op) { b->SetPitch(&op, OwnPitch(0x8005), true); });
   EXPECT_EQ(a->GetPitch(), OwnPitch(0x8002));
   EXPECT_EQ(b->GetPitch(), OwnPitch(0x8005));
+  EXPECT_EQ(c->GetPitch(), OwnPitch(0x8002));
 }
 
 TEST_F(StemNote, ATieThatWouldCloseACycleIsRefused) {
