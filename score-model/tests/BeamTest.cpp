@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/drawing/tests/DrawingCanvas.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-model/atoms/COpBeamPitchEx.h"
 #include "score-model/atoms/COpLongChunkAssociate.h"
@@ -352,6 +353,67 @@ TEST_F(Beams, EachBeamAtomRoundTripsThroughTheSavedBytes) {
   n.bench.ExpectRoundTrip("beam removal", [&](CScoreOperator& op) { EXPECT_TRUE(beam->Remove(&op, nullptr)); });
   // A creation atom for a kind that is not kept creates nothing.
   EXPECT_FALSE(COpLongChunkCreate::DoIt(n.Staff(), MakeTypeCode("zzz-"), n.NewID(), 0));
+}
+
+}  // namespace
+
+namespace {
+
+// A drawing context painting into a canvas with black ink.
+class InkDC : public CScoreDC {
+ public:
+  explicit InkDC(CDC* dc) {
+    BeginPainting(dc, true, false);
+    for (COLORREF& colour : m_colors) colour = 0;
+  }
+};
+
+int g_page;
+int g_staff;
+
+TEST_F(Beams, BeamsRenderAsSlantedStrokesWithTheirStubs) {
+  n.Measure(0)->SetCurrentLineDistance(200);
+  n.Measure(0)->GetSystem()->SetFavouriteWidth(4000);
+  n.Measure(0)->GetSystem()->SetCurrentWidthByFactor(1.0);
+  CStemChunk* a = n.Chord(0, 4096, QVF_EIGHTH, {0x8002});
+  CStemChunk* b = n.Chord(0, 12288, QVF_SIXTEENTH, {0x8004});
+  CStemChunk* c = n.Chord(0, 20480, QVF_SIXTEENTH, {0x8003});
+  CStemChunk* d = n.Chord(0, 28672, QVF_EIGHTH, {0x8006});
+  CBeamChunkData* beam = Beam({a, b, c, d});
+  beam->GetPitchesFromStems(nullptr);
+  beam->RecalculateSelf();
+  ASSERT_LT(beam->GetLeftPitchEx(), beam->GetRightPitchEx()) << "the beam rises with the notes";
+
+  DrawingCanvas canvas(1200, 300);
+  InkDC dc(&canvas.dc());
+  dc.SetZoom(30);
+  dc.BeginCalculations(4);
+  dc.CalculatePage(&g_page, 4000, 1000, 0, 0, 0, 0, 0, 0, true);
+  dc.CalculateStaff(0, &g_staff, 0, 1200, 200, 200, 1, false, false, true, true, false, {}, 32776, 32768);
+  dc.FinishCalculations();
+  dc.SetCurrentStaff(&g_staff);
+  dc.SetupDrawingPositionForStaff();
+  std::list<int> rects;
+  Piece(beam, 0)->CalculateChunkRectangles(&pool, 0, 0, rects, 0);
+  Piece(beam, 0)->Draw(&dc, pool.GetAt(rects.back()), DRAW_ON_STAFF, false);
+  EXPECT_TRUE(canvas.Save(std::string(ORKENNA_BINARY_DIR) + "/beams.png"));
+  dc.EndPainting();
+
+  // Ink lies under the whole stretch from a to d, and the second beam runs
+  // from b to c only: below the first beam at a's x there is none of it.
+  int minX, minY, maxX, maxY;
+  ASSERT_TRUE(canvas.inkBounds(&minX, &minY, &maxX, &maxY));
+  EXPECT_NEAR(minX, dc.Zoomed(dc.GetOriginX() + X(a)), 2);
+  EXPECT_NEAR(maxX, dc.Zoomed(dc.GetOriginX() + X(d)), 2);
+  auto darkInColumn = [&](int x) {
+    int dark = 0;
+    for (int y = 0; y < canvas.height(); ++y) dark += canvas.at(x, y).dark() ? 1 : 0;
+    return dark;
+  };
+  const int xa = dc.Zoomed(dc.GetOriginX() + X(a)) + 2;
+  const int xbc = dc.Zoomed(dc.GetOriginX() + (X(b) + X(c)) / 2);
+  EXPECT_GT(darkInColumn(xbc), darkInColumn(xa) + 1);
+  Piece(beam, 0)->RemoveRect(rects.back(), true);
 }
 
 }  // namespace
