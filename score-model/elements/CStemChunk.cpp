@@ -364,7 +364,7 @@ void CStemChunk::SetHeight(CScoreOperator* op, int height) {
 void CStemChunk::Flip(CScoreOperator* op, bool) { SetHeight(op, -GetNormHeight()); }
 
 int CStemChunk::GetStartPitchEx() const {
-  const int pitch = GetHeight() > 0 ? GetMaxNotePitch() : GetMinNotePitch();
+  const int pitch = m_nHeight > 0 ? GetMaxNotePitch() : GetMinNotePitch();
   return pitch * 256;
 }
 
@@ -385,7 +385,18 @@ int CStemChunk::GetDownEnd(bool normal) {
   return height < 0 ? bottom + height : bottom;
 }
 
-void CStemChunk::SetBeamPos(int pitchEx) { m_nBeamedHeight = pitchEx - GetStartPitchEx(); }
+void CStemChunk::SetBeamPos(int pitchEx) {
+  m_nBeamedHeight = pitchEx - GetStartPitchEx();
+  ManageNoteSides();
+  // A stem on the far side of a kneed beam reaches through the beam lines
+  // it carries.
+  const CBeamChunkData* beam = GetBeam();
+  if (beam == nullptr || IsInverted() == beam->IsInverted()) return;
+  const int lines = GetDuration() >= QVF_EIGHTH ? GetDuration() - 4 : 0;
+  int through = lines * 375 - 188;
+  if (IsGraceNote()) through /= 2;
+  m_nBeamedHeight += IsInverted() ? -through : through;
+}
 
 bool CStemChunk::SetBeam(CBeamChunkData* beam) {
   if (!CDurationChunk::SetBeam(beam)) return false;

@@ -118,7 +118,8 @@ class CStemChunk : public CDurationChunk {
   int GetMaxNotePitch() const override;
   int GetMinNotePitch() const override;
   // The beam's line end: the beamed height becomes the length that ends
-  // there.
+  // there; a stem pointing the other way than the beam (a kneed beam) is
+  // lengthened through the beam lines it carries.
   void SetBeamPos(int pitchEx) override;
   bool SetBeam(CBeamChunkData* beam) override;
 

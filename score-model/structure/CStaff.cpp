@@ -48,8 +48,12 @@ CStaff::CStaff(unsigned int id)
       m_pInstruments{} {}
 
 CStaff::~CStaff() {
-  // Each spanner leaves the list in its destructor.
-  while (!m_LongChunks.empty()) delete m_LongChunks.front();
+  while (!m_LongChunks.empty()) {
+    CLongChunkData* data = m_LongChunks.front();
+    m_LongChunks.pop_front();
+    data->SetStaffDirect(nullptr);
+    delete data;
+  }
   for (CMeasure* measure : m_Measures)
     if (measure != nullptr && measure->GetStaff() == this) measure->SetStaff(nullptr);
   for (int voice = 0; voice < STAFF_VOICES; ++voice) ReleaseInstrument(voice);

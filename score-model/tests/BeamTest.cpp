@@ -104,6 +104,20 @@ TEST_F(Beams, EndHeightsFollowTheStemsAndClearEveryNote) {
   EXPECT_EQ(low->GetRightPitchEx(), OwnPitch(0x8001) * 256 + 1792);
 }
 
+TEST_F(Beams, AStemAcrossAKneedBeamReachesThroughItsBeamLines) {
+  CStemChunk* up = n.Chord(0, 0, QVF_SIXTEENTH, {0x7ff8});
+  CStemChunk* down = n.Chord(0, 16384, QVF_SIXTEENTH, {0x8010});
+  down->SetHeightDirect(-1792);
+  CBeamChunkData* beam = Beam({up, down});
+  beam->SetLeftPitchExDirect(OwnPitch(0x8004) * 256);
+  beam->SetRightPitchExDirect(OwnPitch(0x8004) * 256);
+  beam->RecalculateSelf();
+  // The up-stem points like the beam: it ends on the line. The down-stem
+  // lies on the far side and carries two beams: 2 x 375 - 188 more.
+  EXPECT_EQ(up->GetHeight(), (OwnPitch(0x8004) - OwnPitch(0x7ff8)) * 256);
+  EXPECT_EQ(down->GetHeight(), (OwnPitch(0x8004) - OwnPitch(0x8010)) * 256 - (2 * 375 - 188));
+}
+
 TEST_F(Beams, ALastStemPointingTheOtherWayIsFlippedFirst) {
   CStemChunk* up = n.Chord(0, 0, QVF_EIGHTH, {0x8002});
   CStemChunk* down = n.Chord(0, 16384, QVF_EIGHTH, {0x8003});

@@ -16,7 +16,9 @@
 #include "score-model/atoms/COpLongChunkProperty.h"
 #include "score-model/elements/CLongChunk.h"
 #include "score-model/elements/CLongChunkData.h"
+#include "score-model/elements/CEditShapePoint.h"
 #include "score-model/elements/CLongChunkEnd.h"
+#include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/ILaidOutStaff.h"
 #include "score-model/structure/CScoreObjectFactory.h"
 #include "score-model/structure/CScoreObjectList.h"
@@ -117,6 +119,11 @@ class LineOf : public ILaidOutStaff {
   CMeasure* GetFirstMeasure() const override { return m_pFirst; }
   bool IsFirstMeasure(const CMeasure* m) const override { return m == m_pFirst; }
   bool IsLastMeasure(const CMeasure* m) const override { return m == m_pLast; }
+  // Every measure of the line starts at x 0 here.
+  bool GetLocalPosInMeasure(int x, const CMeasure*, int& local) const override {
+    local = x;
+    return true;
+  }
   CMeasure* m_pFirst;
   CMeasure* m_pLast;
 };
@@ -251,6 +258,31 @@ TEST_F(Spanners, DraggingAMarkerCrossesBarlinesAndKeepsTheEndsInOrder) {
   ASSERT_TRUE(n.bench.m_Undo.Undo());
   EXPECT_EQ(start->GetMeasure(), n.Measure(1));
   EXPECT_EQ(start->GetLogicalPos(), 4096);
+}
+
+TEST_F(Spanners, ThePiecesHandlesDragTheMarkers) {
+  TestSpan* span = Span(0, 4096, 1, 20000);
+  LineOf line(n.Measure(0), n.Measure(2));
+  CRectManager<CStaffRect> rects;
+  CRectManager<CEditShapePoint> points;
+  const int index = rects.GetNew();
+  CLongChunk* last = span->m_Pieces.back();
+  rects.GetAt(index)->Set(last, 0, 0, 700, 10, 0);
+  rects.GetAt(index)->SetStaff(&line);
+  std::list<int> made;
+  span->m_Pieces.front()->CreateEditShapePoints(&points, made, rects.GetAt(index));
+  last->CreateEditShapePoints(&points, made, rects.GetAt(index));
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(points.GetAt(made.front())->GetKind(), LONG_POINT_START);
+  CEditShapePoint* end = points.GetAt(made.back());
+  EXPECT_EQ(end->GetKind(), LONG_POINT_END);
+  EXPECT_EQ(end->GetX(), 700);
+  const int x = n.Measure(1)->LogicalToScreen(8192);
+  n.bench.Do([&](CScoreOperator& op) { last->RealizeMoveTo(end, x, 0, &op); });
+  EXPECT_EQ(span->GetEndEnd()->GetLogicalPos(), 8192);
+  EXPECT_EQ(span->m_Pieces.size(), 2u);
+  for (int point : made) points.FreeRect(point);
+  last->RemoveRect(index, true);
 }
 
 TEST_F(Spanners, MarkingEitherEndMarksTheWholeSpanner) {
