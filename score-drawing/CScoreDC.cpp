@@ -450,6 +450,6 @@ void CScoreDC::DrawBarlineNumber(int) {}
 void CScoreDC::DrawBarlineAltRepeat(bool, bool, unsigned long, bool) {}
 void CScoreDC::DrawJumpSymbol(int, int, int) {}
 void CScoreDC::DrawClef(int, int, int, bool) {}
-void CScoreDC::DrawSpecialTabClef(int, int, const CString&) {}
+void CScoreDC::DrawSpecialTabClef(int, int, CString&) {}
 void CScoreDC::DrawKeySignature(int, unsigned char, int, const int*, int, const int*) {}
 void CScoreDC::DrawTimeSignature(int, int, int, bool) {}

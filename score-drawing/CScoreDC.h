@@ -296,15 +296,16 @@ class CScoreDC : public CMarcantoFont {
   virtual void DrawBeam(int count, int length, int rise, int x, int clipL, int clipR, int pos, bool down,
                         bool grace);
   // ---- Clefs and signatures, at the drawing origin of the current staff.
-  // The clef glyph of kind `type` (a clef type) at x with its anchor at the
-  // staff step `pitch`, in the smaller size within a line.
-  virtual void DrawClef(int type, int x, int pitch, bool small);
+  // The clef glyph of kind clefType (1 treble, 2 bass, 4 C, 6 to 9 octave
+  // clefs, 10 percussion, 11 tablature) at x with its anchor at the staff
+  // step `pitch`, in the smaller size within a line.
+  virtual void DrawClef(int clefType, int x, int pitch, bool small);
   // A tablature string's note name at the staff step `pitch`.
-  virtual void DrawSpecialTabClef(int x, int pitch, const CString& text);
+  virtual void DrawSpecialTabClef(int x, int pitch, CString& text);
   // cancelCount naturals at the cancel steps, then count accidentals of
   // `code` at the given steps, from x onwards.
-  virtual void DrawKeySignature(int x, unsigned char code, int cancelCount, const int* cancelPitches, int count,
-                                const int* pitches);
+  virtual void DrawKeySignature(int x, unsigned char code, int cancelCount, const int* cancelPitches,
+                                int count, const int* pitches);
   // Centred on x; denominator 0 draws the common or cut time symbol.
   virtual void DrawTimeSignature(int x, int numerator, int denominator, bool small);
 

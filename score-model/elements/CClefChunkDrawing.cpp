@@ -59,8 +59,10 @@ void CClefChunk::Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bool)
   if (m_nClefType == CLEF_TABLATURE && !m_Tuning.empty() && GetMeasure() != nullptr) {
     const int lines = GetMeasure()->GetFavouriteMeasureParam(MEASURE_NUM_LINES);
     const int bottom = GetMeasure()->GetFavouriteMeasureParam(MEASURE_FIRST_LINE_FIELD);
-    for (int i = 0; i < lines; ++i)
-      dc->DrawSpecialTabClef(x, bottom + 2 * i, ShortNoteName(GetMidiPitchForTabulatureString(i)));
+    for (int i = 0; i < lines; ++i) {
+      CString name = ShortNoteName(GetMidiPitchForTabulatureString(i));
+      dc->DrawSpecialTabClef(x, bottom + 2 * i, name);
+    }
   } else {
     const ClefType type = m_nClefType >= 0 && m_nClefType <= CLEF_TABLATURE ? m_nClefType : CLEF_TREBLE;
     dc->DrawClef(kGlyphKinds[type], x, kAnchors[type], !(rect->GetFlags() & CLEF_RECT_LINE_START));

@@ -4,6 +4,11 @@
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
+#include "operations/CScoreOperator.h"
+#include "score-model/atoms/COpHideTimeSignature.h"
+#include "score-model/atoms/COpTimeSignatureChg.h"
+#include "score-model/atoms/COpTimeSignatureDel.h"
+#include "score-model/atoms/COpTimeSignatureIns.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CSystem.h"
 
@@ -25,6 +30,8 @@ struct TimeCommand {
 const TimeCommand kCommands[] = {{4, 0, 16474}, {2, 0, 16475}, {2, 2, 16476}, {2, 4, 16477},
                                  {3, 4, 16478}, {4, 4, 16479}, {3, 8, 16480}, {6, 8, 16481}};
 const unsigned int kOtherTimeCommand = 16497;
+const unsigned int kRemoveTimeName = 44068;
+const unsigned int kHideName = 44115;
 
 bool IsTimeCommand(unsigned int command) { return (command >= 16474 && command <= 16481) || command == kOtherTimeCommand; }
 
@@ -53,6 +60,46 @@ void CTimeSignatureChunk::Set(int num, int den, bool showChange) {
   m_nNumerator = num;
   m_nDenominator = den;
   m_bShowChange = showChange;
+}
+
+void CTimeSignatureChunk::SetNumDenom(CScoreOperator* op, int num, int den, bool showChange) {
+  CScoreAtomOperation::ExecuteThrough(op, new COpTimeSignatureChg(this, num, den, showChange));
+}
+
+void CTimeSignatureChunk::SetHidden(CScoreOperator* op, bool hidden) {
+  if (op == nullptr) {
+    SetHiddenDirect(hidden);
+    return;
+  }
+  op->BeginOperation(kHideName);
+  CScoreAtomOperation::ExecuteThrough(op, new COpHideTimeSignature(this, hidden));
+  op->FinishOperation();
+}
+
+CTimeSignatureChunk* CTimeSignatureChunk::InsertTimeSignature(CScoreOperator* op, CSystem* bar, unsigned int id) {
+  if (bar == nullptr) return nullptr;
+  CScoreAtomOperation::ExecuteThrough(op, new COpTimeSignatureIns(bar, id));
+  return bar->GetTimeSignature();
+}
+
+bool CTimeSignatureChunk::Remove(CScoreOperator* op, CStaffRect*) {
+  if (op == nullptr) return COpTimeSignatureDel::DoIt(this);
+  op->BeginOperation(kRemoveTimeName);
+  SetNumDenom(op, m_nNumerator, m_nDenominator, m_bShowChange);
+  SetHidden(op, false);
+  const bool removed = CScoreAtomOperation::ExecuteThrough(op, new COpTimeSignatureDel(this));
+  op->FinishOperation();
+  return removed;
+}
+
+void CTimeSignatureChunk::PasteCopyOfSelfToSystem(CSystem* bar, CScoreOperator* op, CPasteAssociationsMap*,
+                                                  ClipboardData*) {
+  // The paste association map belongs to the editor's clipboard, which the
+  // score model does not see.
+  if (bar == nullptr || op == nullptr) return;
+  CTimeSignatureChunk* target = bar->GetTimeSignature();
+  if (target == nullptr || !target->IsFirst(bar)) target = InsertTimeSignature(op, bar, op->GetNewID());
+  if (target != nullptr) target->SetNumDenom(op, m_nNumerator, m_nDenominator, m_bShowChange);
 }
 
 // Governed bars.

@@ -52,6 +52,19 @@ class CTimeSignatureChunk : public CChunk {
   void GetNumDenom(int& num, int& den) const;
   // Stores the three values.
   void Set(int num, int den, bool showChange);
+  // Through a change atom.
+  void SetNumDenom(CScoreOperator* op, int num, int den, bool showChange);
+  // One action ("Hide or Show") holding the hide atom.
+  void SetHidden(CScoreOperator* op, bool hidden);
+  // A new signature starting at the bar through an insertion atom; answers
+  // the bar's time signature.
+  static CTimeSignatureChunk* InsertTimeSignature(CScoreOperator* op, CSystem* bar, unsigned int id);
+  // One action: the numbers and the shown state recorded first, so that
+  // undo restores them, then the deletion.
+  bool Remove(CScoreOperator* op, CStaffRect* rect = nullptr) override;
+  // Starts a signature at the bar (unless one starts there) and gives it
+  // this one's numbers.
+  void PasteCopyOfSelfToSystem(CSystem* bar, CScoreOperator* op, CPasteAssociationsMap* map, ClipboardData* data);
 
   // The bar points to this signature and joins the list (sorted when sort).
   void AssociateToSystem(CSystem* bar, bool sort);
@@ -74,9 +87,7 @@ class CTimeSignatureChunk : public CChunk {
   unsigned int GetMainCommand(CStaffRect* rect) override;
 
   // ---- Drawing and rectangles (CTimeSignatureChunkDrawing.cpp)
-  // The application's preferences, where preference 72 says whether time
-  // signatures show on tablature staves (shown while none is given).
-  static void SetApplicationProperties(IPropertiesOwner* properties);
+  // Application preference 72: time signatures show on tablature staves.
   static bool ShownOnTablature();
   // One rectangle from x to x + 2 unit.
   void CalculateChunkRectangles(CRectManager<CStaffRect>* pool, int x, int unit, std::list<int>& rects,

@@ -5,15 +5,13 @@
 #include "score-model/elements/ILaidOutStaff.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CStaff.h"
-#include "services/IPropertiesOwner.h"
+#include "services/CGProperties.h"
 
 namespace {
 
 // One step below the bottom line to one step above the top line.
 const int kRectBottom = 0x87FFF00;
 const int kRectTop = 0x8800900;
-
-IPropertiesOwner* s_pApplicationProperties = nullptr;
 
 // Whether the rectangle lies on a tablature staff.
 bool OnTablature(const CStaffRect* rect) {
@@ -23,14 +21,7 @@ bool OnTablature(const CStaffRect* rect) {
 
 }  // namespace
 
-void CTimeSignatureChunk::SetApplicationProperties(IPropertiesOwner* properties) {
-  s_pApplicationProperties = properties;
-}
-
-bool CTimeSignatureChunk::ShownOnTablature() {
-  return s_pApplicationProperties == nullptr ||
-         s_pApplicationProperties->GetPropertyValue_int(PREF_TAB_TIME_SIGNATURES) != 0;
-}
+bool CTimeSignatureChunk::ShownOnTablature() { return g_Properties->GetPropertyValue_bool(PREF_TAB_TIME_SIGNATURES); }
 
 void CTimeSignatureChunk::CalculateChunkRectangles(CRectManager<CStaffRect>* pool, int x, int unit,
                                                    std::list<int>& rects, unsigned long flags) {

@@ -4,6 +4,7 @@
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
+#include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
@@ -470,6 +471,25 @@ bool CSystem::TimeSignatureStartsHere() const {
 }
 
 int CSystem::GetTimeSignatureSize(int n) const { return TimeSignatureStartsHere() ? 2 * n : 0; }
+
+void CSystem::ShowKeySignatureChanges(CScoreOperator* op) {
+  for (CMeasure* measure : m_Measures) {
+    CKeySignatureChunk* key = measure != nullptr ? measure->GetKeySignature() : nullptr;
+    if (key != nullptr && key->IsFirst(measure)) key->Set(op, key->GetCount(), key->GetKind(), true);
+  }
+}
+
+void CSystem::ShowTimeSignatureChanges(CScoreOperator* op) {
+  if (!TimeSignatureStartsHere()) return;
+  m_pTimeSignature->SetNumDenom(op, m_pTimeSignature->GetNumerator(), m_pTimeSignature->GetDenominator(), true);
+}
+
+void CSystem::SetTimeSignatureID(unsigned int id) {
+  if (m_LoadIDs.size() < 4) PrepareLoadData();
+  m_LoadIDs[3][0] = id;
+}
+
+bool CSystem::HasTimeSignatureID() const { return m_LoadIDs.size() >= 4 && m_LoadIDs[3][0] != 0; }
 
 // Editing through the score operator.
 

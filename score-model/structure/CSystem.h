@@ -165,6 +165,15 @@ class CSystem : public CScoreObject {
   // The layout's room for the time signature at a line start: 2n when it
   // starts in this bar, else 0.
   int GetTimeSignatureSize(int n) const;
+  // The layout shows the changes that start in this bar at the end of the
+  // line before: each key signature starting here, and the time signature
+  // when it starts here, get their show-change flag (through atoms).
+  void ShowKeySignatureChanges(CScoreOperator* op);
+  void ShowTimeSignatureChanges(CScoreOperator* op);
+  // Load-time identifier of the time signature, for importers that build
+  // bars without a stream.
+  void SetTimeSignatureID(unsigned int id);
+  bool HasTimeSignatureID() const;
   int GetMultiRest() const { return m_nMultiRest; }
   void SetMultiRestDirect(int count) { m_nMultiRest = count; }
   // The length of the bar's longest measure in time units.

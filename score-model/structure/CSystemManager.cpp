@@ -10,6 +10,7 @@
 #include "score-model/atoms/COpStaffDel.h"
 #include "score-model/atoms/COpStaffIns.h"
 #include "score-model/atoms/COpSystemIns.h"
+#include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "operations/CScoreIdGenerator.h"
@@ -120,6 +121,7 @@ CSystem* CSystemManager::InsertNewSystem(unsigned int barId, unsigned int barlin
     if (next != nullptr) fresh->InsertSelfToSystem(next, true);
   }
   RenumberBarlines();
+  TakeTimeSignatureOfPrevious(bar, prev);
   return bar;
 }
 
@@ -137,6 +139,7 @@ CSystem* CSystemManager::InsertNewSystem(unsigned long pos, int width, BarlineTy
   closing->InsertSelfToSystem(bar, false);
   if (next != nullptr) closing->InsertSelfToSystem(next, true);
   RenumberBarlines();
+  TakeTimeSignatureOfPrevious(bar, prev);
   return bar;
 }
 
@@ -332,6 +335,11 @@ void CSystemManager::RenumberBarlines() {
   }
 }
 
+void CSystemManager::TakeTimeSignatureOfPrevious(CSystem* bar, CSystem* previous) {
+  if (previous != nullptr && previous->GetTimeSignature() != nullptr)
+    previous->GetTimeSignature()->AssociateToSystem(bar, true);
+}
+
 void CSystemManager::CheckTimeSignatures() {
   CSystem* previous = nullptr;
   for (CSystem* bar : m_Systems) {
@@ -492,6 +500,13 @@ CStaff* CSystemManager::CreateMeasuresForNewStaff(CScoreOperator* op, unsigned i
     CScoreAtomOperation::ExecuteThrough(op, new COpMeasureCreate(staff, bar, id));
     CMeasure* modelMeasure = model != nullptr ? bar->GetMeasureRef(model->GetIndex()) : nullptr;
     if (modelMeasure != nullptr) modelMeasure->CopyPropertiesTo(bar->FindMeasureByID(id), op, true, false);
+  }
+  // The new staff opens with the model's clef.
+  CMeasure* modelFirst = model != nullptr ? model->GetMeasure(0) : nullptr;
+  CMeasure* first = staff->GetMeasure(0);
+  if (op != nullptr && modelFirst != nullptr && modelFirst->GetBeginingClef() != nullptr && first != nullptr) {
+    const ClefType type = modelFirst->GetBeginingClef()->GetClefType();
+    if (CClefChunk* clef = CClefChunk::InsertClef(op, first, 0, op->GetNewID())) clef->SetClefType(op, type);
   }
   return staff;
 }

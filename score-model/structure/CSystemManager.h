@@ -173,6 +173,8 @@ class CSystemManager {
   virtual bool SelectedToCopy();
 
  private:
+  // A bar inserted after one with a time signature is governed by it.
+  void TakeTimeSignatureOfPrevious(CSystem* bar, CSystem* previous);
   // Opens an empty slot at pos in the bar vector (or appends) and answers
   // the slot's index.
   unsigned long OpenSystemSlot(unsigned long pos);
