@@ -285,6 +285,17 @@ class CScoreDC : public CMarcantoFont {
   virtual void DrawBarlineAltRepeat(bool atLineStart, bool atLineEnd, unsigned long endings, bool closes);
   virtual void DrawJumpSymbol(int x, int pos, int kind);
 
+  // ---- Beams, at the drawing origin of the current staff. A beam line
+  // starts at x (layout units from the origin) at the packed position pos
+  // of its stem-side edge and rises by rise packed units over length; it
+  // is drawn only between clipL and clipR.
+  // One stroke, 187 packed units thick (93 for grace beams), half as thick
+  // and pulled in at the clip ends when inner.
+  void DrawBeamLine(int length, int rise, int x, int clipL, int clipR, int pos, bool grace, bool inner);
+  // count strokes 375 packed units apart (187 for grace beams): below pos
+  // for stems up, above pos + half a spacing for stems down.
+  virtual void DrawBeam(int count, int length, int rise, int x, int clipL, int clipR, int pos, bool down,
+                        bool grace);
   // ---- Clefs and signatures, at the drawing origin of the current staff.
   // The clef glyph of kind clefType (1 treble, 2 bass, 4 C, 6 to 9 octave
   // clefs, 10 percussion, 11 tablature) at x with its anchor at the staff

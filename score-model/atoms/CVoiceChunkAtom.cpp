@@ -1,6 +1,7 @@
 #include "score-model/atoms/CVoiceChunkAtom.h"
 
 #include "score-model/elements/CDurationChunk.h"
+#include "score-model/elements/CNoteBaseChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 
@@ -43,4 +44,16 @@ CDurationChunk* CVoiceChunkAtom::ResolveVoiceChunk() {
   CScoreObject* object = GetObjectPtr(PATH_SUBCHUNK);
   if (object == nullptr || !CDurationChunk::IsDurationType(object->GetType())) return nullptr;
   return static_cast<CDurationChunk*>(object);
+}
+
+void CVoiceChunkAtom::SetNotePath(CNoteBaseChunk* note) {
+  SetVoiceChunkPath(note != nullptr ? note->GetParent() : nullptr);
+  SetChunk(PATH_SUBSUBCHUNK, note);
+  SetDepth(3);
+  m_bPointersValid = note != nullptr;
+}
+
+CNoteBaseChunk* CVoiceChunkAtom::ResolveNote() {
+  if (!Resolve()) return nullptr;
+  return dynamic_cast<CNoteBaseChunk*>(GetObjectPtr(PATH_SUBSUBCHUNK));
 }

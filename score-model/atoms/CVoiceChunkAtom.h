@@ -8,6 +8,7 @@
 #include "score-model/atoms/CScoreAtomOperation.h"
 
 class CDurationChunk;
+class CNoteBaseChunk;
 class CVerticalEventChunk;
 
 class CVoiceChunkAtom : public CScoreAtomOperation {
@@ -19,6 +20,8 @@ class CVoiceChunkAtom : public CScoreAtomOperation {
   // the pointers taken here can serve.
   void SetEventPath(CVerticalEventChunk* event);
   void SetVoiceChunkPath(CDurationChunk* chunk);
+  // The path of a note on its voice chunk (depth 3).
+  void SetNotePath(CNoteBaseChunk* note);
   // The path, depth and score of another atom of the same target (the
   // inverse's raw constructor).
   void CopyTargetOf(const CVoiceChunkAtom& other);
@@ -27,6 +30,7 @@ class CVoiceChunkAtom : public CScoreAtomOperation {
   // kind.
   CVerticalEventChunk* ResolveEvent();
   CDurationChunk* ResolveVoiceChunk();
+  CNoteBaseChunk* ResolveNote();
 
  private:
   bool Resolve();

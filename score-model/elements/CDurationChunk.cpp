@@ -11,6 +11,7 @@
 #include "score-model/atoms/COpHideDurationChunk.h"
 #include "score-model/atoms/COpStemParamChg.h"
 #include "services/CGProperties.h"
+#include "score-model/elements/CBeamChunk.h"
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CTupletChunkData.h"
 #include "score-model/elements/CVerticalEventChunk.h"
@@ -38,12 +39,14 @@ CDurationChunk::~CDurationChunk() {
   if (m_pVerticalEvent != nullptr && m_pVerticalEvent->FindStem(this) >= 0) m_pVerticalEvent->RemoveStem(this);
   while (!m_Tuplets.empty()) DeassociateTuplet(m_Tuplets.front());
   SetFermataDirect(0);
+  if (m_pBeamChunk != nullptr) m_pBeamChunk->UnassociateStem(this);
   if (m_pBeam != nullptr) m_pBeam->DeassociateStem(this);
 }
 
 void CDurationChunk::ReleaseForDisposal() {
   m_pVerticalEvent = nullptr;
   m_pBeam = nullptr;
+  m_pBeamChunk = nullptr;
   m_Tuplets.clear();
 }
 
@@ -198,7 +201,7 @@ bool CDurationChunk::SetBeam(CBeamChunkData* beam) {
   if (beam == m_pBeam) return false;
   if (m_pBeam != nullptr) m_pBeam->DeassociateStem(this);
   m_pBeam = beam;
-  if (beam != nullptr) CBeamChunkData::AssociateDirect(beam, this);
+  if (beam != nullptr) beam->AddStem(this);
   return true;
 }
 

@@ -19,6 +19,7 @@
 #include "score-model/elements/CScoreUnits.h"
 #include "score-model/structure/CRecogRect.h"
 
+class CBeamChunk;
 class CBeamChunkData;
 class CDynaSymbolChunk;
 class IPropertiesOwner;
@@ -71,7 +72,7 @@ class CDurationChunk : public CChunk {
 
   // Cuts the links to the event, the beam and the tuplets without touching
   // them, so that a failed load can destroy its objects one by one.
-  void ReleaseForDisposal();
+  virtual void ReleaseForDisposal();
 
   // Slots of CChunk.
   bool IsHighlighted() const override;
@@ -173,6 +174,9 @@ class CDurationChunk : public CChunk {
   virtual CBeamChunkData* GetBeam() const { return m_pBeam; }
   // Whether the beam's first stem is this chunk.
   virtual bool IsFirstInBeam() const;
+  // The beam's piece that holds the chunk (set by the piece).
+  CBeamChunk* GetBeamChunk() const { return m_pBeamChunk; }
+  void SetBeamChunk(CBeamChunk* piece) { m_pBeamChunk = piece; }
 
   // Lengths (time units).
 
@@ -255,6 +259,7 @@ class CDurationChunk : public CChunk {
   CVerticalEventChunk* m_pVerticalEvent;
   QVF_DURATION m_nDuration;
   CBeamChunkData* m_pBeam;
+  CBeamChunk* m_pBeamChunk = nullptr;  // not owned
   int m_nHookSide;
   int m_nVoice;
   int m_nPermanentVoice;

@@ -21,6 +21,7 @@ void CEditShapePoint::Initialize(CRectManager<CEditShapePoint>* pool, int index)
   m_pOwner = nullptr;
   m_nPair = -1;
   m_nFlags = 0;
+  m_nOffset = 0;
 }
 
 void CEditShapePoint::Set(int x, int y, ESMoveType type, CChunk* owner, int kind) {

@@ -44,6 +44,10 @@ class CEditShapePoint {
   void SetFlags(unsigned long flags) { m_nFlags = flags; }
   int GetX() const { return m_nX; }
   int GetY() const { return m_nY; }
+  // What a dragged x is corrected by before it reaches the owner (a
+  // spanner's start or end offset).
+  int GetOffset() const { return m_nOffset; }
+  void SetOffset(int offset) { m_nOffset = offset; }
 
  private:
   // Unpairs the partner (when it names this point) and this point.
@@ -59,4 +63,5 @@ class CEditShapePoint {
   int m_nX;     // layout units from the start of the staff's measure area
   int m_nY;     // pitchEx
   unsigned long m_nFlags = 0;
+  int m_nOffset = 0;
 };

@@ -1,5 +1,7 @@
 #include "score-model/elements/CVerticalEventChunk.h"
 
+#include "score-model/elements/CStemChunk.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -650,12 +652,13 @@ void CVerticalEventChunk::SetupAccidentalModifiers(CAccidentalModifiers& running
   SetupAccidentalModifiers(running, VE_REFERENCE_OWN, m_AccidentalsBefore, m_AccidentalsAfter);
 }
 
-void CVerticalEventChunk::SetupAccidentalModifiers(CAccidentalModifiers& running, int, CAccidentalModifiers& before,
-                                                   CAccidentalModifiers& after) {
+void CVerticalEventChunk::SetupAccidentalModifiers(CAccidentalModifiers& running, int reference,
+                                                   CAccidentalModifiers& before, CAccidentalModifiers& after) {
   before = running;
-  // The stems apply their notes' accidentals on the reference's staff to
-  // the running state here, and recompute their sounding pitches, once the
-  // notes exist.
+  // The stems enter their notes' accidentals on the reference's staff.
+  for (CDurationChunk* chunk : m_Voices)
+    if (chunk != nullptr && chunk->GetType() == CStemChunk::kType)
+      static_cast<CStemChunk*>(chunk)->ApplyAccidentals(running, reference);
   after = running;
 }
 

@@ -30,4 +30,9 @@ class ILaidOutStaff {
   virtual CMeasure* GetFirstMeasure() const { return nullptr; }
   virtual bool IsFirstMeasure(const CMeasure*) const { return false; }
   virtual bool IsLastMeasure(const CMeasure*) const { return false; }
+  // The staff line's left edge on the screen, in layout units.
+  virtual int GetLeftScreenOffset() const { return 0; }
+  // The x (from the line's left edge) as a position inside the measure, in
+  // the measure's drawing units; false when the measure is not on the line.
+  virtual bool GetLocalPosInMeasure(int, const CMeasure*, int&) const { return false; }
 };

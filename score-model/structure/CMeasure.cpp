@@ -609,10 +609,16 @@ bool CMeasure::BeginingClefIsHere() const {
 bool CMeasure::KeySignatureStartsHere() const { return m_pKeySignature != nullptr && m_pKeySignature->IsFirst(this); }
 
 std::list<CMeasureChunk*> CMeasure::ChunksToSave(bool copyOnly) const {
-  if (!copyOnly) return {m_Chunks.begin(), m_Chunks.end()};
+  // Spanner pieces are rebuilt after loading and never stored.
   std::list<CMeasureChunk*> chunks;
+  if (!copyOnly) {
+    for (CMeasureChunk* chunk : m_Chunks)
+      if (!chunk->IsLongChunk()) chunks.push_back(chunk);
+    return chunks;
+  }
   CMeasureChunk* clef = nullptr;
   for (CMeasureChunk* chunk : m_Chunks) {
+    if (chunk->IsLongChunk()) continue;
     if (chunk->GetType() == kClef && static_cast<void*>(chunk) == static_cast<void*>(m_pBeginingClef)) {
       clef = chunk;
     } else if (chunk->GetType() != kMeta && chunk->IsToCopy()) {

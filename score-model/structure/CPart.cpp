@@ -1,5 +1,7 @@
 #include "score-model/structure/CPart.h"
 
+#include "score-model/structure/CStaff.h"
+
 #include <algorithm>
 
 #include "file-formats/native/CQVFLoader.h"
@@ -400,3 +402,13 @@ CStaff* CPart::CreateNewStaff(CScoreOperator* op, int position, STAFF_TYPE type,
 void CPart::DeleteSelected(CScoreOperator* op) { m_pSystemManager->DeleteSelected(op); }
 
 void CPart::RemoveAllButOne(CScoreOperator* op) { m_pSystemManager->RemoveAllButOne(op); }
+
+CLongChunkData* CPart::FindLongChunkByID(unsigned int id) const {
+  if (m_pSystemManager == nullptr) return nullptr;
+  for (int i = 0; i < m_pSystemManager->GetNumOfStaffs(); ++i) {
+    CStaff* staff = m_pSystemManager->GetStaffRef(i);
+    if (staff == nullptr) continue;
+    if (CLongChunkData* data = staff->FindLongChunkByID(id)) return data;
+  }
+  return nullptr;
+}

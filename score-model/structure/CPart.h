@@ -20,6 +20,7 @@
 #include "score-model/structure/CStaff.h"
 
 class CBarlineChunk;
+class CLongChunkData;
 class CBitmap;
 class CQVFPage;
 class CSystem;
@@ -75,6 +76,9 @@ class CPart : public CScoreObject {
   // The grid's bar, staff or barline with that identifier; null when none.
   CSystem* FindSystemByID(unsigned int id) const;
   CStaff* FindStaffByID(unsigned int id) const;
+  // The spanner data object with that identifier on any staff of the part
+  // (the staves in order); null when none.
+  CLongChunkData* FindLongChunkByID(unsigned int id) const;
   CBarlineChunk* FindBarlineByID(unsigned int id) const;
   int GetPartIndex() const { return m_nPartIndex; }
   void SetPartIndex(int index) { m_nPartIndex = index; }

@@ -3,6 +3,8 @@
 #include <set>
 
 #include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CBeamChunkData.h"
+#include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CDurationChunk.h"
 #include "score-model/elements/CJumpChunk.h"
@@ -70,7 +72,7 @@ void CScoreLoadCheck::Dispose(CScoreObjectList& loaded) {
     } else if (type == CMeasure::kType) {
       static_cast<CMeasure*>(object)->ReleaseForDisposal();
     } else if (type == CStaff::kType) {
-      static_cast<CStaff*>(object)->CreateStaff(nullptr, 0, 0);
+      static_cast<CStaff*>(object)->ReleaseForDisposal();
     } else if (type == CBarlineChunk::kType) {
       static_cast<CBarlineChunk*>(object)->ReleaseForDisposal();
     } else if (type == CClefChunk::kType) {
@@ -83,6 +85,10 @@ void CScoreLoadCheck::Dispose(CScoreObjectList& loaded) {
       static_cast<CVerticalEventChunk*>(object)->ReleaseForDisposal();
     } else if (CDurationChunk::IsDurationType(type)) {
       static_cast<CDurationChunk*>(object)->ReleaseForDisposal();
+    } else if (type == CNoteChunk::kType) {
+      static_cast<CNoteChunk*>(object)->ReleaseForDisposal();
+    } else if (type == CBeamChunkData::kType) {
+      static_cast<CBeamChunkData*>(object)->ReleaseForDisposal();
     }
   }
   for (CScoreObject* object : batch) delete object;

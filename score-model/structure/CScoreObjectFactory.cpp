@@ -6,6 +6,9 @@
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CBreathChunk.h"
 #include "score-model/elements/CChanPressureChunk.h"
+#include "score-model/elements/CBeamChunkData.h"
+#include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CControlEvChunk.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
@@ -98,6 +101,15 @@ void RegisterRecordTypes(std::map<unsigned int, CScoreObjectFactory::CreateFunct
   };
   classes[CMetaEvChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CMetaEvChunk(id, 0);
+  };
+  classes[CStemChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CStemChunk(id, QVF_QUARTER, 0);
+  };
+  classes[CNoteChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CNoteChunk(id, 0, ACC_NONE);
+  };
+  classes[CBeamChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CBeamChunkData(id);
   };
 }
 

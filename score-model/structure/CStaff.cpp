@@ -8,6 +8,7 @@
 #include "score-model/structure/CScore.h"
 #include "ui/data/CVoices.h"
 #include "operations/CScoreIdGenerator.h"
+#include "score-model/elements/CLongChunkData.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CMeasureChunk.h"
@@ -49,6 +50,12 @@ CStaff::CStaff(unsigned int id)
       m_pInstruments{} {}
 
 CStaff::~CStaff() {
+  while (!m_LongChunks.empty()) {
+    CLongChunkData* data = m_LongChunks.front();
+    m_LongChunks.pop_front();
+    data->SetStaffDirect(nullptr);
+    delete data;
+  }
   for (CMeasure* measure : m_Measures)
     if (measure != nullptr && measure->GetStaff() == this) measure->SetStaff(nullptr);
   for (int voice = 0; voice < STAFF_VOICES; ++voice) ReleaseInstrument(voice);
@@ -411,6 +418,11 @@ void CStaff::AddMeasureID(unsigned int id) {
   m_Measures.push_back(nullptr);
 }
 
+void CStaff::ReleaseForDisposal() {
+  CreateStaff(nullptr, 0, 0);
+  m_LongChunks.clear();
+}
+
 void CStaff::AddLongSymbolID(unsigned int id) {
   if (m_LoadIDs.size() < 3) PrepareLoadData();
   m_LoadIDs[kLongChunkList].push_back(id);
@@ -479,6 +491,10 @@ void CStaff::ConnectSelfTo(CScoreObject* object) {
     const std::vector<unsigned int>& ids = m_LoadIDs[kMeasureList];
     for (size_t i = 0; i < ids.size() && i < m_Measures.size(); ++i)
       if (ids[i] == id && m_Measures[i] == nullptr) SetMeasure(static_cast<int>(i), static_cast<CMeasure*>(object));
+  } else if (CLongChunkData::IsLongChunkDataType(object->GetType()) && IsOnList(kLongChunkList, id)) {
+    auto* data = static_cast<CLongChunkData*>(object);
+    if (data->GetStaff() == nullptr) data->SetStaffDirect(this);
+    if (data->GetStaff() == this) InsertLongChunkDirect(data);
   }
 }
 
@@ -486,9 +502,16 @@ void CStaff::OnFinishLoading() {
   // The part links every staff to its bars' measures once all objects are
   // connected (CSystemManager::LinkMeasuresToStaves); a crossing without a
   // measure makes the whole load fail rather than being filled in here.
+  // The spanners' pieces are never stored: they are built and laid out
+  // again here.
+  CheckLongSymbols();
+  RecalculateLongSymbols();
 }
 
-void CStaff::AddToList(CScoreObjectList& list) { list.push_back(this); }
+void CStaff::AddToList(CScoreObjectList& list) {
+  list.push_back(this);
+  for (CLongChunkData* data : m_LongChunks) data->AddToList(list);
+}
 
 void CStaff::Save(CQVFSaver& saver, bool copyOnly) {
   CPart* part = GetPart();
@@ -504,8 +527,73 @@ void CStaff::Save(CQVFSaver& saver, bool copyOnly) {
   m_DrumSet.Save(saver);
   saver.AddValue(static_cast<unsigned int>(m_Measures.size()), 2);
   for (CMeasure* measure : m_Measures) saver.AddValue(measure != nullptr ? measure->GetID() : 0, 4);
-  // Spanners are not kept yet: the list is empty.
-  saver.AddValue(0, 2);
+  std::list<CLongChunkData*> saved;
+  for (CLongChunkData* data : m_LongChunks)
+    if (!copyOnly || data->IsToCopy()) saved.push_back(data);
+  saver.AddValue(static_cast<unsigned int>(saved.size()), 2);
+  for (CLongChunkData* data : saved) saver.AddValue(data->GetID(), 4);
   saver.FinishObject();
-  (void)copyOnly;
+  for (CLongChunkData* data : saved) data->Save(saver);
+}
+
+// Spanners.
+
+bool CStaff::InsertLongChunkDirect(CLongChunkData* data) {
+  if (data == nullptr) return false;
+  if (data->GetStaff() != this) return data->InsertSelf(this);
+  if (std::find(m_LongChunks.begin(), m_LongChunks.end(), data) == m_LongChunks.end()) m_LongChunks.push_back(data);
+  return true;
+}
+
+void CStaff::RemoveLongChunkDirect(CLongChunkData* data) { m_LongChunks.remove(data); }
+
+int CStaff::GetLongChunkIndex(const CLongChunkData* data) const {
+  int index = 0;
+  for (const CLongChunkData* listed : m_LongChunks) {
+    if (listed == data) return index;
+    ++index;
+  }
+  return -1;
+}
+
+void CStaff::MoveLongChunkTo(CLongChunkData* data, int index) {
+  if (GetLongChunkIndex(data) < 0 || index < 0) return;
+  m_LongChunks.remove(data);
+  auto at = m_LongChunks.begin();
+  std::advance(at, std::min<size_t>(static_cast<size_t>(index), m_LongChunks.size()));
+  m_LongChunks.insert(at, data);
+}
+
+CLongChunkData* CStaff::FindLongChunkByID(unsigned int id) const {
+  for (CLongChunkData* data : m_LongChunks)
+    if (data->GetID() == id) return data;
+  return nullptr;
+}
+
+CLongChunkData* CStaff::GetFirstLongChunk(unsigned long type) const {
+  for (CLongChunkData* data : m_LongChunks)
+    if (type == 0 || data->GetType() == type) return data;
+  return nullptr;
+}
+
+void CStaff::CheckLongSymbols() {
+  const std::list<CLongChunkData*> spanners = m_LongChunks;
+  for (CLongChunkData* data : spanners) data->CheckMeasures();
+}
+
+void CStaff::RecalculateLongSymbols() {
+  const std::list<CLongChunkData*> spanners = m_LongChunks;
+  for (CLongChunkData* data : spanners) data->RecalculateSelf();
+}
+
+void CStaff::CorrectLongSymbols(CScoreOperator* op) {
+  // Spanners may be removed or moved meanwhile: work on a copy.
+  const std::list<CLongChunkData*> spanners = m_LongChunks;
+  for (CLongChunkData* data : spanners)
+    if (std::find(m_LongChunks.begin(), m_LongChunks.end(), data) != m_LongChunks.end())
+      data->CorrectStaffAttachment(op);
+}
+
+void CStaff::RegenerateMidiForLongSymbols() {
+  for (CLongChunkData* data : m_LongChunks) data->ReassociateMidi();
 }

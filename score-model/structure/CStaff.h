@@ -7,7 +7,8 @@
 // Record ('staf', big-endian): part id u32, index u32, name and abbreviation
 // (strings), bracketing u32, template index u32, kind u8, four instrument
 // records (versions above 520), the drum set (above 575), the measure
-// identifiers and the spanner identifiers (u16 count, u32 each).
+// identifiers and the spanner identifiers (u16 count, u32 each). The
+// spanners' own records follow the staff's record.
 //
 // Instrument record, per voice: device u32, channel u8, lock u8,
 // transposition u32 (100: the template's), program u8 (255: the
@@ -16,6 +17,7 @@
 // volume u8, pan u8, mute u8, solo u8 (above 526).
 #pragma once
 
+#include <list>
 #include <vector>
 
 #include "framework/foundation/CString.h"
@@ -23,8 +25,10 @@
 #include "score-model/structure/CDrumSet.h"
 #include "score-model/structure/CScoreObject.h"
 
+class CLongChunkData;
 class CMeasure;
 class CMeasureChunk;
+class CScoreOperator;
 class CMidiInstrument;
 class CPart;
 class CQVFSaver;
@@ -174,6 +178,30 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   CMeasure* GetPrevMeasure(const CMeasure* measure) const;
   CMeasure* GetFirstVisibleMeasure() const;
 
+  // Spanner data objects (owned), in list order.
+  const std::list<CLongChunkData*>& GetLongChunks() const { return m_LongChunks; }
+  // Appends the spanner when it already names this staff (true); otherwise
+  // the spanner attaches itself (its InsertSelf), which calls back.
+  bool InsertLongChunkDirect(CLongChunkData* data);
+  // Takes the spanner out of the list without destroying it.
+  void RemoveLongChunkDirect(CLongChunkData* data);
+  // The spanner's place in the list (-1 when not listed), and a move of a
+  // listed spanner to a place (the end for a place past it), so that undoing
+  // a removal restores the order the file is written in.
+  int GetLongChunkIndex(const CLongChunkData* data) const;
+  void MoveLongChunkTo(CLongChunkData* data, int index);
+  // Null when the staff has no spanner of that identifier (of that type; 0
+  // any type).
+  CLongChunkData* FindLongChunkByID(unsigned int id) const;
+  CLongChunkData* GetFirstLongChunk(unsigned long type) const;
+  // Rebuilds every spanner's pieces (CheckMeasures); lays them out
+  // (RecalculateSelf); moves spanners to their markers' staff; lets every
+  // spanner re-associate its MIDI twin.
+  void CheckLongSymbols();
+  void RecalculateLongSymbols();
+  void CorrectLongSymbols(CScoreOperator* op);
+  void RegenerateMidiForLongSymbols();
+
   // Copy marks: the staff and each measure.
   void ToCopy(bool toCopy) override;
   bool SelectedToCopy() override;
@@ -182,7 +210,8 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   bool Load(CQVFLoader& loader) override;
   // Takes the part's grid and the measures the record lists.
   void ConnectSelfTo(CScoreObject* object) override;
-  // Nothing of its own: the part links the measures (see the source).
+  // Rebuilds and lays out the spanners (the part links the measures, see
+  // the source).
   void OnFinishLoading() override;
   void AddToList(CScoreObjectList& list) override;
   virtual void Save(CQVFSaver& saver, bool copyOnly);
@@ -191,6 +220,9 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   void SetLoadPartID(unsigned int id);
   void AddMeasureID(unsigned int id);
   void AddLongSymbolID(unsigned int id);
+  // Forgets the measures and the spanners without touching them (a failed
+  // load disposes of every object itself).
+  void ReleaseForDisposal();
 
  private:
   void SaveInstrument(CQVFSaver& saver, int voice);
@@ -208,4 +240,5 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   unsigned int m_nBracketing;
   CMidiInstrument* m_pInstruments[STAFF_VOICES];  // owned while no list holds them
   CDrumSet m_DrumSet;
+  std::list<CLongChunkData*> m_LongChunks;  // owned
 };

@@ -1,0 +1,47 @@
+#include "score-model/atoms/COpLongChunkEndCreate.h"
+
+#include "score-model/atoms/COpLongChunkEndDel.h"
+#include "score-model/elements/CLongChunkData.h"
+#include "score-model/elements/CLongChunkEnd.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CStaff.h"
+
+COpLongChunkEndCreate::COpLongChunkEndCreate(CLongChunkData* data, CMeasure* measure, unsigned long type,
+                                             unsigned int id, int pos)
+    : m_nType(type), m_nPos(pos) {
+  m_nDepth = 0;
+  SetMeasure(measure, m_IDs, m_Pointers);
+  m_IDs[PATH_CHUNK] = id;
+  m_IDs[PATH_SUBCHUNK] = data != nullptr ? data->GetID() : 0;
+  m_Pointers[PATH_SUBCHUNK] = data;
+}
+
+COpLongChunkEndCreate::COpLongChunkEndCreate(const unsigned int* path, unsigned long type, int pos, CScore* score)
+    : m_nType(type), m_nPos(pos) {
+  m_nDepth = 0;
+  CopyPath(path);
+  m_IDs[PATH_MEASURE] = path[PATH_MEASURE];
+  SetScore(score);
+}
+
+bool COpLongChunkEndCreate::Execute() {
+  if (!EnsurePointers() || GetMeasurePtr() == nullptr) return false;
+  CLongChunkData* data = nullptr;
+  if (GetStaffPtr() != nullptr) data = GetStaffPtr()->FindLongChunkByID(m_IDs[PATH_SUBCHUNK]);
+  if (data == nullptr && GetPartPtr() != nullptr) data = GetPartPtr()->FindLongChunkByID(m_IDs[PATH_SUBCHUNK]);
+  if (data == nullptr) return false;
+  return DoIt(data, GetMeasurePtr(), m_nType, m_IDs[PATH_CHUNK], m_nPos);
+}
+
+COperation* COpLongChunkEndCreate::CreateInverted() { return new COpLongChunkEndDel(m_IDs, m_nType, m_nPos, GetScore()); }
+
+bool COpLongChunkEndCreate::DoIt(CLongChunkData* data, CMeasure* measure, unsigned long type, unsigned int id,
+                                 int pos) {
+  if (data == nullptr || measure == nullptr) return false;
+  auto* end = new CLongChunkEnd(id, type);
+  end->SetLogicalPos(pos);
+  end->InsertSelfToMeasure(measure);
+  data->SetEnd(end);
+  return true;
+}

@@ -1,0 +1,24 @@
+#include "score-model/atoms/COpNoteDel.h"
+
+#include "score-model/atoms/COpNoteIns.h"
+#include "score-model/elements/CNoteBaseChunk.h"
+
+COpNoteDel::COpNoteDel(CNoteBaseChunk* note) { SetNotePath(note); }
+
+COpNoteDel::COpNoteDel(const CVoiceChunkAtom& target) {
+  CopyTargetOf(target);
+  SetDepth(3);
+}
+
+bool COpNoteDel::Execute() {
+  CNoteBaseChunk* note = ResolveNote();
+  if (note == nullptr) return false;
+  return DoIt(note);
+}
+
+COperation* COpNoteDel::CreateInverted() { return new COpNoteIns(*this); }
+
+bool COpNoteDel::DoIt(CNoteBaseChunk* note) {
+  if (note != nullptr) note->RemoveSelf();
+  return true;
+}

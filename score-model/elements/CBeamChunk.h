@@ -1,0 +1,80 @@
+// CBeamChunk ('bea~'): the piece of a beam in one measure. It holds the
+// beam's stems and rests of its measure, puts their ends on the beam line,
+// works out how many beams join each pair of neighbouring stems and which
+// way the partial beams point, draws the beam lines of its measure, answers
+// hit tests and offers the two end handles that change the beam's slope.
+// Never stored.
+#pragma once
+
+#include <list>
+#include <vector>
+
+#include "score-model/elements/CLongChunk.h"
+
+class CBeamChunkData;
+class CDurationChunk;
+
+// The drawing data of one stem of a piece (or of the neighbouring stem
+// before or after it): its x in the measure, the beams on its left and
+// right side, its number of beams and whether its partial beams point left.
+struct CBeamStemData {
+  int x = 0;
+  int left = 0;
+  int right = 0;
+  int count = 0;
+  bool leftPointing = false;
+};
+
+// Edit points of the beam's ends.
+const int BEAM_POINT_LEFT = 0;
+const int BEAM_POINT_RIGHT = 1;
+
+class CBeamChunk : public CLongChunk {
+ public:
+  CBeamChunk(unsigned int id, CBeamChunkData* beam);
+  // Unassociates its stems and leaves its beam's piece list.
+  ~CBeamChunk() override;
+
+  unsigned int GetImportantID() const override;
+  // Point 0 sets the left height to y, point 1 the right; x is ignored.
+  void RealizeMoveTo(CEditShapePoint* point, int x, int y, CScoreOperator* op) override;
+  // Point 0 on the first piece, point 1 on the last; none for tablature.
+  void CreateEditShapePoints(CRectManager<CEditShapePoint>* pool, std::list<int>& points, CStaffRect* rect) override;
+  void Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bool b) override;
+  bool Remove(CScoreOperator* op, CStaffRect* rect = nullptr) override;
+  unsigned int GetMainCommand(CStaffRect*) override { return 0; }
+  // One rectangle over the piece's stretch, from 0x800c00 to 0x800e00.
+  void CalculateChunkRectangles(CRectManager<CStaffRect>* pool, int x, int y, std::list<int>& rects,
+                                unsigned long flags) override;
+  CLongChunkData* GetLongChunkData() const override;
+  CLongChunkData* GetData() const override;
+  bool IsFirst() const override;
+  bool IsLast() const override;
+  int GetBasePitchEx() const override { return 0; }
+
+  CBeamChunkData* GetBeam() const { return m_pBeam; }
+  bool IsTabulatureBeam() const;
+  const std::list<CDurationChunk*>& GetStems() const { return m_Stems; }
+  CDurationChunk* GetFirstStem() const;
+  CDurationChunk* GetLastStem() const;
+  // The stem points back to this piece (its beam-piece link).
+  void AssociateStem(CDurationChunk* stem);
+  void UnassociateStem(CDurationChunk* stem);
+  void UnassociateAllStems();
+  // Puts the ends of its stems ('stem' only) on the beam line.
+  void CorrectStemsHeights();
+  // Fills the drawing data from the stems and their neighbours before and
+  // after the piece (null when none).
+  void CalculateDrawingData(CDurationChunk* prev, CDurationChunk* next);
+  const std::vector<CBeamStemData>& GetDrawingData() const { return m_DrawingData; }
+
+  // The beam is being destroyed: the piece forgets it.
+  void ForgetBeam() { m_pBeam = nullptr; }
+  // Cuts every link without touching the linked objects (a failed load).
+  void ReleaseForDisposal();
+
+ private:
+  CBeamChunkData* m_pBeam;              // not owned
+  std::list<CDurationChunk*> m_Stems;   // not owned
+  std::vector<CBeamStemData> m_DrawingData;
+};

@@ -1,0 +1,186 @@
+// CNoteChunk ('note'): a notehead on a staff. It keeps its staff position
+// (a staff step with one staff-class bit: 0x80000 the stem's own staff,
+// 0x200000 drawn on the staff above, 0x10000 on the staff below), its
+// accidental code, its shape, the side of the stem it stands on, the tie and
+// glissando arriving and leaving, and the letter name and alteration derived
+// from clef, key and the accidentals in force (its music pitch).
+//
+// Accidental codes (one byte; bit 4 draws parentheses and makes the code
+// count as none for the pitch; the two lowest bits are ignored): 0 none, 8
+// natural, 32 flat, 48 double flat, 128 sharp, 192 double sharp.
+//
+// Record body (after the chunk's empty body): stem identifier u32, pitch
+// i32, accidental u8, music pitch u8, music accidental i8, stored MIDI pitch
+// u8 (versions above 578), link count u16 (4) with the incoming and outgoing
+// tie and the incoming and outgoing glissando identifiers u32 each (0 when
+// none), velocity u8, notehead u8, the recognition rectangle.
+//
+// Ties form chains from note to note. A chain read from a file may close on
+// itself; the note refuses the tie that would close such a cycle, and every
+// walk along a chain stops where it meets a note again.
+#pragma once
+
+#include "score-model/elements/CNoteBaseChunk.h"
+
+class CAccidentalModifiers;
+class CClefChunk;
+class CLongChunkData;
+class CStaff;
+class CStemChunk;
+class CVerticalEventChunk;
+
+typedef unsigned char QVF_ACCIDENTAL;
+const QVF_ACCIDENTAL ACC_NONE = 0;
+const QVF_ACCIDENTAL ACC_NATURAL = 8;
+const QVF_ACCIDENTAL ACC_PARENTHESES = 4;
+const QVF_ACCIDENTAL ACC_FLAT = 32;
+const QVF_ACCIDENTAL ACC_DOUBLE_FLAT = 48;
+const QVF_ACCIDENTAL ACC_SHARP = 128;
+const QVF_ACCIDENTAL ACC_DOUBLE_SHARP = 192;
+
+typedef int NoteHeadType;  // shapes 0 to 5
+
+// The staff-class bits of a note's pitch.
+const int NOTE_CLASS_MASK = 0x2f0000;
+const int NOTE_CLASS_OWN = 0x80000;
+const int NOTE_CLASS_ABOVE = 0x200000;
+const int NOTE_CLASS_BELOW = 0x10000;
+
+// Undo name of an accidental change.
+const unsigned int IDS_UNDO_ACCIDENTAL = 44046;
+
+class CNoteChunk : public CNoteBaseChunk {
+ public:
+  static constexpr unsigned long kType = MakeTypeCode("note");
+
+  // No parent, left of the stem, everything else 0.
+  CNoteChunk(unsigned int id, int pitch, QVF_ACCIDENTAL accidental);
+  // Leaves its ties and glissandi (their notes forget it).
+  ~CNoteChunk() override;
+
+  // Creates a note on the stem with a new identifier and sets its pitch.
+  static CNoteChunk* Create(CScoreOperator* op, CStemChunk* stem, int pitch);
+
+  // Slots of the chunk.
+  bool Load(CQVFLoader& loader) override;
+  // The stem by list 0; ties and glissandi by list 1.
+  void ConnectSelfTo(CScoreObject* object) override;
+  // A note that no stem holds after loading removes itself.
+  bool RemoveSelfIfInvalid(CRemovedObjectList* removed) override;
+  // The note's drawing and its hit rectangles follow with the notehead's
+  // drawing; until then it draws nothing.
+  void Draw(CScoreDC*, CStaffRect*, unsigned long, bool) override {}
+  unsigned int GetMainCommand(CStaffRect*) override { return 0; }
+  // List 0 the stem (one entry), list 1 the four links (four zeros).
+  void PrepareLoadData() override;
+  bool ReadyToMultiMove() override { return false; }
+  void SaveContents(CQVFSaver& saver, bool onlyMarked) override;
+
+  // Slots of the notehead.
+  CDurationChunk* GetParent() const override;
+  void SetParent(CDurationChunk* stem) override;
+  int GetParam(NoteParamType type) const override;
+  void SetParamDirect(NoteParamType type, int value) override;
+  int GetMidiPitch(bool ignoreTie) override;
+  CNoteBaseChunk* GetNextTiedNote() override;
+  CNoteBaseChunk* GetPrevTiedNote() override;
+  CTieChunkData* GetTie(int side) const override { return side == 0 ? m_pTieIn : m_pTieOut; }
+  void SetMidiPitch(int midiPitch, CScoreOperator* op) override;
+  bool IsGrace() const override;
+
+  CStemChunk* GetStem() const { return m_pParent; }
+  CStaff* GetStaff() const;
+  int GetPitch() const { return m_nPitch; }
+  // The pitch as a pitchEx (the pitch shifted left 8 bits).
+  int GetPitchEx() const { return m_nPitch * 256; }
+  int GetStaffClass() const { return m_nPitch & NOTE_CLASS_MASK; }
+  int GetStep() const { return m_nPitch & ~NOTE_CLASS_MASK; }
+  QVF_ACCIDENTAL GetAccidental() const { return m_nAccidental; }
+  int GetAccidentalOffset() const { return m_nAccidentalOffset; }
+  void SetAccidentalOffset(int offset) { m_nAccidentalOffset = offset; }
+  NoteHeadType GetNotehead() const { return m_nNotehead; }
+  bool IsLeftOfStem() const { return m_bLeftOfStem; }
+  void SetLeftOfStem(bool left) { m_bLeftOfStem = left; }
+  int GetMusicPitch() const { return m_nMusicPitch; }
+  int GetMusicAccidental() const { return m_nMusicAccidental; }
+  void SetStemID(unsigned int id);
+  // The accidental's extent above and below the note (staff steps) and
+  // width (quarter notehead widths); 0, 0, 0 for an unknown code.
+  void GetAccidentalSizes(int& top, int& bottom, int& width) const;
+  static void GetAccidentalSizes(QVF_ACCIDENTAL code, int& top, int& bottom, int& width);
+
+  // Pitch and accidental.
+  void SetPitch(CScoreOperator* op, int pitch, bool thisNoteOnly);
+  // Stores the pitch and lets the stem re-sort; unless thisNoteOnly the
+  // notes of the tie chain take the same pitch.
+  void ChangePitchDirect(int pitch, bool thisNoteOnly);
+  void SetAccidentalDirect(QVF_ACCIDENTAL code);
+  // One action: this note's accidental, then every note down the tie chain
+  // records its own.
+  void ChangeAccidental(CScoreOperator* op, QVF_ACCIDENTAL code);
+  void SetNotehead(CScoreOperator* op, NoteHeadType shape);
+  // The own code when set; else the state of the note's letter at its event.
+  QVF_ACCIDENTAL GetModifiedAccidental() const;
+
+  // Ties and glissandi.
+  CTieChunkData* GetTieIn() const { return m_pTieIn; }
+  CTieChunkData* GetTieOut() const { return m_pTieOut; }
+  // Takes the tie arriving (leaving); false, nothing changed, when the tie
+  // would close a cycle of ties through this note.
+  bool SetTieIn(CTieChunkData* tie);
+  bool SetTieOut(CTieChunkData* tie);
+  // The glissandi arriving and leaving (their data objects).
+  CLongChunkData* GetGlissIn() const { return m_pGlissIn; }
+  CLongChunkData* GetGlissOut() const { return m_pGlissOut; }
+  void SetGlissIn(CLongChunkData* gliss) { m_pGlissIn = gliss; }
+  void SetGlissOut(CLongChunkData* gliss) { m_pGlissOut = gliss; }
+  // The first note of the tie chain that reaches this note (itself when no
+  // tie arrives); a chain that closes on itself stops before a revisit.
+  CNoteChunk* GetFirstTiedNote();
+
+  // Music pitch and MIDI pitch.
+  void CalculateMusicPitch();
+  void CalculateMusicAccidental();
+  // The MIDI pitch of a staff position with an accidental code at this
+  // note's event and stem.
+  int GetMidiPitch(int pitch, QVF_ACCIDENTAL accidental);
+  // Respells this note so that it sounds midiPitch.
+  void SetMidiPitchFinal(int midiPitch, CScoreOperator* op);
+  void SetPitchFromMusicPitch(CScoreOperator* op);
+  // Enters the note's own accidental (not one in parentheses) into the
+  // running accidental state of its staff.
+  void ApplyAccidental(CAccidentalModifiers& running) const;
+  // The alteration of an accidental code: -2 .. +2, or the state of the
+  // letter for code 0, 0 for any other code.
+  static int AlterationOf(QVF_ACCIDENTAL code, int state);
+  // The semitone of a letter (0 C .. 6 B) above C.
+  static int Semitone(int letter);
+
+  // Cuts every link without touching the linked objects (a failed load).
+  void ReleaseForDisposal();
+
+ private:
+  static const int kStemList = 0;
+  static const int kLinkList = 1;
+
+  CVerticalEventChunk* GetEvent() const;
+  CClefChunk* GetClefForClass() const;
+  // The accidental state at the note's event for a letter in an octave.
+  int GetStateFor(int octave, int letter) const;
+  int GetOctavaModifier() const;
+  // Whether a tie arriving from the note from reaches this note again.
+  bool ClosesCycle(CNoteChunk* from) const;
+
+  CStemChunk* m_pParent;  // not owned: the stem owns the note
+  int m_nPitch;
+  bool m_bLeftOfStem;
+  QVF_ACCIDENTAL m_nAccidental;
+  int m_nAccidentalOffset;
+  int m_nMusicPitch;
+  int m_nMusicAccidental;
+  NoteHeadType m_nNotehead;
+  CTieChunkData* m_pTieIn;   // not owned
+  CTieChunkData* m_pTieOut;
+  CLongChunkData* m_pGlissIn;  // not owned
+  CLongChunkData* m_pGlissOut;
+};

@@ -1,0 +1,31 @@
+#include "score-model/elements/CNoteChunksStorageType.h"
+
+#include <climits>
+
+#include "score-model/elements/CNoteChunk.h"
+
+CNoteChunksStorageType::CNoteChunksStorageType() : m_nHighest(0), m_nLowest(0) { ResetSides(); }
+
+void CNoteChunksStorageType::SortChunks() {
+  // std::list::sort is a stable merge sort: equal pitches keep their order.
+  m_List.sort([](const CNoteChunk* a, const CNoteChunk* b) { return a->GetPitch() < b->GetPitch(); });
+  if (m_List.empty()) return;
+  m_nLowest = m_List.front()->GetPitch();
+  m_nHighest = m_List.back()->GetPitch();
+}
+
+void CNoteChunksStorageType::RemoveAll() {
+  std::list<CNoteChunk*> notes;
+  notes.swap(m_List);
+  for (CNoteChunk* note : notes) {
+    note->SetParent(nullptr);
+    delete note;
+  }
+}
+
+void CNoteChunksStorageType::ResetSides() {
+  for (int i = 0; i < 3; ++i) {
+    m_LeftMax[i] = m_RightMax[i] = 0;
+    m_LeftMin[i] = m_RightMin[i] = INT_MAX;
+  }
+}

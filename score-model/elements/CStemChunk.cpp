@@ -1,0 +1,483 @@
+#include "score-model/elements/CStemChunk.h"
+
+#include <algorithm>
+#include <set>
+
+#include "file-formats/native/CQVFLoader.h"
+#include "file-formats/native/CQVFSaver.h"
+#include "operations/CScoreOperator.h"
+#include "score-model/atoms/COpStemArticulationChg.h"
+#include "score-model/atoms/COpStemHeight.h"
+#include "score-model/atoms/COpStemIns.h"
+#include "score-model/elements/CBeamChunk.h"
+#include "score-model/elements/CBeamChunkData.h"
+#include "score-model/elements/CLongChunkData.h"
+#include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CTieChunkData.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CScoreObjectList.h"
+
+namespace {
+
+// File versions that added the sforzando byte, the ornament accidentals
+// and the half-beam direction.
+const unsigned short kLastVersionWithoutSforzando = 512;
+const unsigned short kLastVersionWithoutOrnamentAccidentals = 516;
+const unsigned short kLastVersionWithoutHalfBeam = 518;
+
+bool Records(const CScoreOperator* op) { return CScoreAtomOperation::Records(op); }
+
+}  // namespace
+
+CStemChunk::CStemChunk(unsigned int id, QVF_DURATION duration, int dots)
+    : CDurationChunk(kType, id, duration, dots),
+      m_bHasSecond(false),
+      m_nHeight(duration >= QVF_HALF ? STEM_DEFAULT_HEIGHT : 0),
+      m_nBeamedHeight(STEM_BEAM_UNSET),
+      m_pLongTremolo(nullptr) {}
+
+CStemChunk::~CStemChunk() {
+  // The duration chunk's destructor takes the stem off its beam piece and
+  // its beam without rebuilding the beam: the measures around may be
+  // going away themselves.
+  m_Slurs.clear();
+  m_Dynamics.clear();
+  m_OctaveLines.clear();
+  m_Trills.clear();
+  m_pLongTremolo = nullptr;
+  m_Notes.RemoveAll();
+}
+
+void CStemChunk::ReleaseForDisposal() {
+  CDurationChunk::ReleaseForDisposal();
+  m_Notes.GetList().clear();
+  m_Slurs.clear();
+  m_Dynamics.clear();
+  m_OctaveLines.clear();
+  m_Trills.clear();
+  m_pLongTremolo = nullptr;
+}
+
+bool CStemChunk::RemoveSelfIfInvalid(CRemovedObjectList* removed) {
+  if (GetVerticalEvent() != nullptr && GetVerticalEvent()->FindStem(this) >= 0) return false;
+  for (CNoteChunk* note : m_Notes.GetList()) note->SetParent(nullptr);
+  m_Notes.GetList().clear();
+  return CDurationChunk::RemoveSelfIfInvalid(removed);
+}
+
+CStemChunk* CStemChunk::Create(CScoreOperator* op, CVerticalEventChunk* event, int voice, QVF_DURATION duration) {
+  if (event == nullptr) return nullptr;
+  if (voice >= 0 && voice < VE_VOICE_COUNT) {
+    if (CDurationChunk* present = event->GetStem(voice)) {
+      if (present->GetType() == kType) return static_cast<CStemChunk*>(present);
+      if (present->GetType() != CDurationChunk::kRestType) return nullptr;
+      present->Remove(op, nullptr);
+    }
+  }
+  const unsigned int id = op != nullptr ? op->GetNewID() : 0;
+  if (Records(op)) {
+    CScoreAtomOperation::ExecuteThrough(op, new COpStemIns(event, voice, kType, duration, id));
+  } else {
+    COpStemIns::DoIt(event, voice, kType, duration, id);
+  }
+  return dynamic_cast<CStemChunk*>(event->FindSubChunkByID(id));
+}
+
+// Selection and copy marks.
+
+void CStemChunk::Select() {
+  CDurationChunk::Select();
+  for (CNoteChunk* note : m_Notes.GetList()) note->Select();
+}
+
+void CStemChunk::Unselect() {
+  CDurationChunk::Unselect();
+  for (CNoteChunk* note : m_Notes.GetList()) note->Unselect();
+}
+
+void CStemChunk::ToCopy(bool toCopy) {
+  CDurationChunk::ToCopy(toCopy);
+  for (CNoteChunk* note : m_Notes.GetList()) note->ToCopy(toCopy);
+}
+
+void CStemChunk::UnhighlightAll() {
+  Unhighlight();
+  for (CNoteChunk* note : m_Notes.GetList()) note->Unhighlight();
+}
+
+void CStemChunk::AddToList(CScoreObjectList& list) {
+  for (CNoteChunk* note : m_Notes.GetList()) note->AddToList(list);
+  list.push_back(this);
+}
+
+CChunk* CStemChunk::FindSubChunkByID(unsigned int id) {
+  for (CNoteChunk* note : m_Notes.GetList())
+    if (note->GetID() == id) return note;
+  return nullptr;
+}
+
+// Record.
+
+bool CStemChunk::Load(CQVFLoader& loader) {
+  const bool base = CDurationChunk::Load(loader);
+  const unsigned short version = loader.GetVersion();
+  for (int i = CStemArticulation::kStaccato; i <= CStemArticulation::kBowing; ++i)
+    m_Articulation.Set(i, static_cast<signed char>(loader.GetValue(1)));
+  if (version > kLastVersionWithoutSforzando)
+    m_Articulation.Set(CStemArticulation::kSforzando, static_cast<signed char>(loader.GetValue(1)));
+  m_Articulation.Set(CStemArticulation::kAccentPercent, static_cast<signed char>(loader.GetValue(1)));
+  m_Articulation.Set(CStemArticulation::kStaccatoPercent, static_cast<signed char>(loader.GetValue(1)));
+  m_Articulation.Set(CStemArticulation::kTenutoPercent, static_cast<signed char>(loader.GetValue(1)));
+  if (version > kLastVersionWithoutOrnamentAccidentals) {
+    m_Articulation.Set(CStemArticulation::kUpperAccidental, static_cast<signed char>(loader.GetValue(1)));
+    m_Articulation.Set(CStemArticulation::kLowerAccidental, static_cast<signed char>(loader.GetValue(1)));
+  }
+  m_nHeight = static_cast<int>(loader.GetValue(4));
+  if (version > kLastVersionWithoutHalfBeam) SetHookSide(static_cast<int>(loader.GetValue(1)));
+  loader.LoadIDList(m_LoadIDs[kNoteList]);
+  loader.LoadIDList(m_LoadIDs[kLinkList]);
+  return base && !loader.HasReadPastEnd();
+}
+
+void CStemChunk::SaveContents(CQVFSaver& saver, bool onlyMarked) {
+  CDurationChunk::SaveContents(saver, onlyMarked);
+  auto byte = [&](int index) { saver.AddValue(static_cast<unsigned char>(m_Articulation.Get(index)), 1); };
+  for (int i = CStemArticulation::kStaccato; i <= CStemArticulation::kSforzando; ++i) byte(i);
+  byte(CStemArticulation::kAccentPercent);
+  byte(CStemArticulation::kStaccatoPercent);
+  byte(CStemArticulation::kTenutoPercent);
+  byte(CStemArticulation::kUpperAccidental);
+  byte(CStemArticulation::kLowerAccidental);
+  saver.AddValue(static_cast<unsigned int>(m_nHeight), 4);
+  saver.AddValue(static_cast<unsigned int>(GetHookSide()) & 0xFF, 1);
+  std::list<CNoteChunk*> notes;
+  for (CNoteChunk* note : m_Notes.GetList())
+    if (!onlyMarked || note->IsToCopy()) notes.push_back(note);
+  saver.AddValue(static_cast<unsigned int>(notes.size()), 2);
+  for (CNoteChunk* note : notes) saver.AddValue(note->GetID(), 4);
+  std::list<unsigned int> links;
+  if (GetBeam() != nullptr && (!onlyMarked || GetBeam()->IsToCopy())) links.push_back(GetBeam()->GetID());
+  if (m_pLongTremolo != nullptr && (!onlyMarked || m_pLongTremolo->IsToCopy())) links.push_back(m_pLongTremolo->GetID());
+  saver.AddValue(static_cast<unsigned int>(links.size()), 2);
+  for (unsigned int id : links) saver.AddValue(id, 4);
+}
+
+void CStemChunk::SaveSubChunks(CQVFSaver& saver, bool onlyMarked) {
+  for (CNoteChunk* note : m_Notes.GetList())
+    if (!onlyMarked || note->IsToCopy()) note->Save(saver, onlyMarked);
+}
+
+void CStemChunk::ConnectSelfTo(CScoreObject* object) {
+  if (object == nullptr || m_LoadIDs.size() < 3) return;
+  const unsigned int id = object->GetID();
+  if (object->GetType() == CNoteChunk::kType && IsOnList(kNoteList, id)) {
+    auto& notes = m_Notes.GetList();
+    auto* note = static_cast<CNoteChunk*>(object);
+    if (std::find(notes.begin(), notes.end(), note) == notes.end()) {
+      notes.push_back(note);
+      m_Notes.SortChunks();
+    }
+    return;
+  }
+  if (object->GetType() == CBeamChunkData::kType && IsOnList(kLinkList, id)) return;  // the beam connects itself
+  if (object->GetType() == MakeTypeCode("tre-") && IsOnList(kLinkList, id)) {
+    m_pLongTremolo = static_cast<CLongChunkData*>(object);
+    return;
+  }
+  CDurationChunk::ConnectSelfTo(object);
+}
+
+void CStemChunk::OnFinishLoading() {
+  m_Notes.SortChunks();
+  ManageNoteSides();
+}
+
+void CStemChunk::AddNoteID(unsigned int id) {
+  if (m_LoadIDs.size() < 3) PrepareLoadData();
+  m_LoadIDs[kNoteList].push_back(id);
+}
+
+void CStemChunk::AddLongChunkID(unsigned int id) {
+  if (m_LoadIDs.size() < 3) PrepareLoadData();
+  m_LoadIDs[kLinkList].push_back(id);
+}
+
+// Notes.
+
+bool CStemChunk::InsertNote(CNoteBaseChunk* note) {
+  if (note == nullptr || note->GetType() != CNoteChunk::kType) return false;
+  if (note->GetParent() != this) return note->InsertSelf(this);
+  auto& notes = m_Notes.GetList();
+  auto* head = static_cast<CNoteChunk*>(note);
+  if (std::find(notes.begin(), notes.end(), head) == notes.end()) notes.push_back(head);
+  m_Notes.SortChunks();
+  ManageNoteSides();
+  if (GetBeam() != nullptr) GetBeam()->RecalculateSelf();
+  return true;
+}
+
+bool CStemChunk::RemoveNote(CNoteBaseChunk* note) {
+  if (note == nullptr || note->GetType() != CNoteChunk::kType) return false;
+  m_Notes.GetList().remove(static_cast<CNoteChunk*>(note));
+  m_Notes.SortChunks();
+  ManageNoteSides();
+  if (GetBeam() != nullptr) GetBeam()->RecalculateSelf();
+  return true;
+}
+
+CNoteBaseChunk* CStemChunk::CreateNote(unsigned int id) {
+  auto* note = new CNoteChunk(id, 0, ACC_NONE);
+  if (!InsertNote(note)) {
+    delete note;
+    return nullptr;
+  }
+  return note;
+}
+
+void CStemChunk::OnNotePitchAccidentalChange() {
+  m_Notes.SortChunks();
+  ManageNoteSides();
+  OnPositionChange();
+}
+
+void CStemChunk::ManageNoteSides() {
+  m_Notes.ResetSides();
+  m_bHasSecond = false;
+}
+
+void CStemChunk::PostRecogRecalculation() {
+  m_Notes.SortChunks();
+  ManageNoteSides();
+}
+
+CNoteBaseChunk* CStemChunk::GetFirstNote() { return m_Notes.GetList().empty() ? nullptr : m_Notes.GetList().front(); }
+
+CNoteBaseChunk* CStemChunk::GetLastNote() { return m_Notes.GetList().empty() ? nullptr : m_Notes.GetList().back(); }
+
+CNoteBaseChunk* CStemChunk::GetNextNote(CNoteBaseChunk* note) {
+  const auto& notes = m_Notes.GetList();
+  if (note == nullptr) return GetFirstNote();
+  auto it = std::find(notes.begin(), notes.end(), note);
+  if (it == notes.end() || std::next(it) == notes.end()) return nullptr;
+  return *std::next(it);
+}
+
+CNoteChunk* CStemChunk::GetFirstNote2() { return static_cast<CNoteChunk*>(GetFirstNote()); }
+
+CNoteChunk* CStemChunk::GetLastNote2() { return static_cast<CNoteChunk*>(GetLastNote()); }
+
+CNoteChunk* CStemChunk::GetNoteOnPos(int i) const {
+  const auto& notes = m_Notes.GetList();
+  if (i < 0 || i >= static_cast<int>(notes.size())) return nullptr;
+  return *std::next(notes.begin(), i);
+}
+
+int CStemChunk::GetPosNum(const CNoteChunk* note) const {
+  int i = 0;
+  for (const CNoteChunk* n : m_Notes.GetList()) {
+    if (n == note) return i;
+    ++i;
+  }
+  return -1;
+}
+
+CNoteChunk* CStemChunk::FindNote(int pitch) const {
+  for (CNoteChunk* note : m_Notes.GetList())
+    if (note->GetPitch() == pitch) return note;
+  return nullptr;
+}
+
+CNoteChunk* CStemChunk::FindNoteWithMusicPitch(int musicPitch) const {
+  for (CNoteChunk* note : m_Notes.GetList())
+    if (note->GetMusicPitch() == musicPitch) return note;
+  return nullptr;
+}
+
+CNoteChunk* CStemChunk::FindNoteWithMidiPitch(int midiPitch) const {
+  for (CNoteChunk* note : m_Notes.GetList())
+    if (note->GetMidiPitch(false) == midiPitch) return note;
+  return nullptr;
+}
+
+int CStemChunk::GetMaxNotePitch() const { return m_Notes.GetList().empty() ? 0 : m_Notes.GetHighest(); }
+
+int CStemChunk::GetMinNotePitch() const { return m_Notes.GetList().empty() ? 0 : m_Notes.GetLowest(); }
+
+void CStemChunk::CalculateMusicPitches(int staffClassBits) {
+  for (CNoteChunk* note : m_Notes.GetList())
+    if (note->GetStaffClass() == staffClassBits) note->CalculateMusicPitch();
+}
+
+int CStemChunk::GetOctavaModifier() const {
+  int modifier = 0;
+  for (const CLongChunkData* octave : m_OctaveLines) modifier += octave->GetSubType() == LONG_SUBTYPE_OCTAVE_UP ? 1 : -1;
+  return modifier;
+}
+
+void CStemChunk::ApplyAccidentals(CAccidentalModifiers& running, int staffClassBits) const {
+  for (const CNoteChunk* note : m_Notes.GetList())
+    if (note->GetStaffClass() == staffClassBits) note->ApplyAccidental(running);
+}
+
+void CStemChunk::StoreMidiPitches() {
+  for (CNoteChunk* note : m_Notes.GetList()) note->StoreMidiPitch();
+}
+
+void CStemChunk::GetStoredMidiPitches(std::list<int>& pitches) {
+  for (CNoteChunk* note : m_Notes.GetList()) pitches.push_back(note->GetStoredMidiPitch());
+}
+
+bool CStemChunk::IsGraceNote() const { return GetVerticalEvent() != nullptr && GetVerticalEvent()->IsGrace(); }
+
+CDurationChunk* CStemChunk::GetProperlyTiedStem(int side) {
+  CDurationChunk* found = nullptr;
+  for (CNoteChunk* note : m_Notes.GetList()) {
+    CTieChunkData* tie = side == 0 ? note->GetTieIn() : note->GetTieOut();
+    if (tie == nullptr) continue;
+    CNoteChunk* other = side == 0 ? tie->GetFirstNote() : tie->GetSecondNote();
+    if (other == nullptr) return nullptr;
+    if (found != nullptr && found != other->GetStem()) return nullptr;
+    found = other->GetStem();
+  }
+  return found;
+}
+
+// Height and geometry.
+
+int CStemChunk::GetHeight() const {
+  if (GetDuration() < QVF_HALF) return 0;
+  if (GetBeam() != nullptr && m_nBeamedHeight != STEM_BEAM_UNSET) return m_nBeamedHeight;
+  return m_nHeight;
+}
+
+int CStemChunk::GetNormHeight() const { return GetDuration() < QVF_HALF ? 0 : m_nHeight; }
+
+bool CStemChunk::IsInverted() const { return GetDuration() < QVF_HALF || GetHeight() <= 0; }
+
+void CStemChunk::SetHeight(CScoreOperator* op, int height) {
+  if (Records(op))
+    CScoreAtomOperation::ExecuteThrough(op, new COpStemHeight(this, height));
+  else
+    COpStemHeight::DoIt(this, height);
+}
+
+void CStemChunk::Flip(CScoreOperator* op, bool) { SetHeight(op, -GetNormHeight()); }
+
+int CStemChunk::GetStartPitchEx() const {
+  const int pitch = m_nHeight > 0 ? GetMaxNotePitch() : GetMinNotePitch();
+  return pitch * 256;
+}
+
+int CStemChunk::GetEndPitchExNormal() const {
+  const int pitch = m_nHeight > 0 ? GetMaxNotePitch() : GetMinNotePitch();
+  return pitch * 256 + GetNormHeight();
+}
+
+int CStemChunk::GetUpEnd(bool normal) {
+  const int height = normal ? GetNormHeight() : GetHeight();
+  const int top = GetMaxNotePitch() * 256;
+  return height > 0 ? top + height : top;
+}
+
+int CStemChunk::GetDownEnd(bool normal) {
+  const int height = normal ? GetNormHeight() : GetHeight();
+  const int bottom = GetMinNotePitch() * 256;
+  return height < 0 ? bottom + height : bottom;
+}
+
+void CStemChunk::SetBeamPos(int pitchEx) {
+  m_nBeamedHeight = pitchEx - GetStartPitchEx();
+  ManageNoteSides();
+  // A stem on the far side of a kneed beam reaches through the beam lines
+  // it carries.
+  const CBeamChunkData* beam = GetBeam();
+  if (beam == nullptr || IsInverted() == beam->IsInverted()) return;
+  const int lines = GetDuration() >= QVF_EIGHTH ? GetDuration() - 4 : 0;
+  int through = lines * 375 - 188;
+  if (IsGraceNote()) through /= 2;
+  m_nBeamedHeight += IsInverted() ? -through : through;
+}
+
+bool CStemChunk::SetBeam(CBeamChunkData* beam) {
+  if (!CDurationChunk::SetBeam(beam)) return false;
+  if (beam == nullptr) m_nBeamedHeight = STEM_BEAM_UNSET;
+  return true;
+}
+
+bool CStemChunk::IsVisitingUp() const {
+  return std::any_of(m_Notes.GetList().begin(), m_Notes.GetList().end(),
+                     [](const CNoteChunk* n) { return n->GetStaffClass() == NOTE_CLASS_ABOVE; });
+}
+
+bool CStemChunk::IsVisitingDown() const {
+  return std::any_of(m_Notes.GetList().begin(), m_Notes.GetList().end(),
+                     [](const CNoteChunk* n) { return n->GetStaffClass() == NOTE_CLASS_BELOW; });
+}
+
+bool CStemChunk::IsNotVisiting() const { return !IsVisitingUp() && !IsVisitingDown(); }
+
+bool CStemChunk::IsFirstInTremolo() {
+  // The two-note tremolo names its first stem once tremolos are kept; a
+  // stem without one is never first.
+  return false;
+}
+
+// Articulation and parameters.
+
+void CStemChunk::SetArticulationDirect(const CStemArticulation& articulation) { m_Articulation = articulation; }
+
+void CStemChunk::SetArticulation(CScoreOperator* op, const CStemArticulation& articulation) {
+  CScoreAtomOperation::ExecuteThrough(op, new COpStemArticulationChg(this, articulation));
+}
+
+void CStemChunk::InsertArticulation(CScoreOperator* op, ArticulationType type, bool above) {
+  if (op == nullptr) return;
+  CStemArticulation copy = m_Articulation;
+  copy.Apply(type, above);
+  op->BeginOperation(IDS_UNDO_ARTICULATION);
+  CScoreAtomOperation::ExecuteThrough(op, new COpStemArticulationChg(this, copy));
+  op->FinishOperation();
+}
+
+bool CStemChunk::HasTopArticulation() const {
+  return m_Articulation.HasTopArticulation() || static_cast<signed char>(GetFermata()) < 0;
+}
+
+bool CStemChunk::HasBottomArticulation() const {
+  return m_Articulation.HasBottomArticulation() || static_cast<signed char>(GetFermata()) > 0;
+}
+
+void CStemChunk::ChangeHalfBeamDirection(CScoreOperator* op) {
+  SetProperty(op, STEM_PARAM_HALF_BEAM, GetHookSide() == 0 ? 1 : 0);
+}
+
+int CStemChunk::GetParam(StemParamType type) const {
+  switch (type) {
+    case STEM_PARAM_HALF_BEAM: return GetHookSide();
+    case STEM_PARAM_STACCATO_PERCENT: return static_cast<unsigned char>(m_Articulation.Get(CStemArticulation::kStaccatoPercent));
+    case STEM_PARAM_TENUTO_PERCENT: return static_cast<unsigned char>(m_Articulation.Get(CStemArticulation::kTenutoPercent));
+    case STEM_PARAM_ACCENT_PERCENT: return static_cast<unsigned char>(m_Articulation.Get(CStemArticulation::kAccentPercent));
+    default: return CDurationChunk::GetParam(type);
+  }
+}
+
+void CStemChunk::SetParamDirect(StemParamType type, int value) {
+  switch (type) {
+    case STEM_PARAM_HALF_BEAM: SetHookSide(value); break;
+    case STEM_PARAM_STACCATO_PERCENT: m_Articulation.Set(CStemArticulation::kStaccatoPercent, static_cast<signed char>(value)); break;
+    case STEM_PARAM_TENUTO_PERCENT: m_Articulation.Set(CStemArticulation::kTenutoPercent, static_cast<signed char>(value)); break;
+    case STEM_PARAM_ACCENT_PERCENT: m_Articulation.Set(CStemArticulation::kAccentPercent, static_cast<signed char>(value)); break;
+    default: CDurationChunk::SetParamDirect(type, value); break;
+  }
+}
+
+// Spanner links.
+
+void CStemChunk::Associate(std::list<CLongChunkData*>& list, CLongChunkData* data) {
+  if (data != nullptr && std::find(list.begin(), list.end(), data) == list.end()) list.push_back(data);
+}
+
+CLongChunkData* CStemChunk::At(const std::list<CLongChunkData*>& list, int i) {
+  if (i < 0 || i >= static_cast<int>(list.size())) return nullptr;
+  return *std::next(list.begin(), i);
+}

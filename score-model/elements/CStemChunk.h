@@ -1,0 +1,209 @@
+// CStemChunk ('stem'): one voice's chord at one vertical event: a stem with
+// its noteheads (owned, sorted by staff position), the 15 articulation bytes
+// written on it, its length and the links to the spanners that start, pass
+// or end on it.
+//
+// The height is the stem's length in pitchEx units (256 a staff step),
+// signed: above 0 it goes up from the highest note, 0 or below it goes down
+// from the lowest. A beam imposes its own length (the beamed height). The
+// half-beam direction (the duration chunk's hook side) is 1 in a new stem.
+//
+// Record body (after the duration chunk's): articulation bytes 0..8,
+// byte 9 (versions above 512), bytes 12, 10, 11, bytes 13 and 14 (versions
+// above 516), height i32, half-beam direction u8 (versions above 518), note
+// count u16 with their identifiers u32 in sorted order, link count u16 with
+// the beam's identifier and then the two-note tremolo's (when there are).
+// The notes follow as records of their own. A field an older file lacks
+// keeps the constructor's value.
+#pragma once
+
+#include <list>
+
+#include "score-model/elements/CDurationChunk.h"
+#include "score-model/elements/CNoteChunksStorageType.h"
+#include "score-model/elements/CStemArticulation.h"
+
+class CAccidentalModifiers;
+class CLongChunkData;
+class CNoteChunk;
+
+// The stem's own parameters (after those of the duration chunk).
+const StemParamType STEM_PARAM_HALF_BEAM = 5;
+const StemParamType STEM_PARAM_STACCATO_PERCENT = 6;
+const StemParamType STEM_PARAM_TENUTO_PERCENT = 7;
+const StemParamType STEM_PARAM_ACCENT_PERCENT = 8;
+
+// The length of a new stem of a half note or shorter: seven staff steps.
+const int STEM_DEFAULT_HEIGHT = 1792;
+// The beamed height of a stem no beam has set.
+const int STEM_BEAM_UNSET = 0x7fffffff;
+// Undo name of an articulation inserted on a stem.
+const unsigned int IDS_UNDO_ARTICULATION = 44041;
+
+class CStemChunk : public CDurationChunk {
+ public:
+  static constexpr unsigned long kType = CDurationChunk::kStemType;
+
+  // An empty stem: height 1792 for a half note or shorter, else 0; beamed
+  // height unset; no links.
+  CStemChunk(unsigned int id, QVF_DURATION duration, int dots);
+  // Leaves its beam piece, beam and spanners, then deletes its notes.
+  ~CStemChunk() override;
+
+  // The stem in the voice slot of the event: an existing stem is returned,
+  // a rest there is removed first; else a new stem is inserted.
+  static CStemChunk* Create(CScoreOperator* op, CVerticalEventChunk* event, int voice, QVF_DURATION duration);
+
+  // Slots of the chunk.
+  void Select() override;
+  void Unselect() override;
+  void ToCopy(bool toCopy) override;
+  bool Load(CQVFLoader& loader) override;
+  // Notes by list 2, the beam by list 1; the rest to the duration chunk.
+  void ConnectSelfTo(CScoreObject* object) override;
+  // Sorts the notes and places them on their sides.
+  void OnFinishLoading() override;
+  // Every note, then itself.
+  void AddToList(CScoreObjectList& list) override;
+  // The stem's drawing follows with its geometry; until then nothing.
+  void Draw(CScoreDC*, CStaffRect*, unsigned long, bool) override {}
+  bool IsComplete() const override { return !m_Notes.GetList().empty(); }
+  CChunk* FindSubChunkByID(unsigned int id) override;
+  unsigned int GetMainCommand(CStaffRect*) override { return 0; }
+  void SaveSubChunks(CQVFSaver& saver, bool onlyMarked) override;
+  void SaveContents(CQVFSaver& saver, bool onlyMarked) override;
+
+  // Slots of the duration chunk.
+  void UnhighlightAll() override;
+  // Takes a 'note': appends it, sorts and places the notes, lets the beam
+  // lay itself out again. Anything else is refused.
+  bool InsertNote(CNoteBaseChunk* note) override;
+  // Takes a 'note' off the list (not deleted).
+  bool RemoveNote(CNoteBaseChunk* note) override;
+  bool HasVelocity() const override { return true; }
+  int CalculateLeftSize() override { return 0; }
+  int CalculateRightSize() override { return 0; }
+  CNoteBaseChunk* GetFirstNote() override;
+  CNoteBaseChunk* GetLastNote() override;
+  // The note after the given one (the first for null); null at the end or
+  // for a note not on the stem.
+  CNoteBaseChunk* GetNextNote(CNoteBaseChunk* note) override;
+  void CalculateChunkRectangles(CRectManager<CStaffRect>*, int, int, int, std::list<int>&, unsigned long) override {}
+  int GetTremolo() override { return m_Articulation.Get(CStemArticulation::kTremolo); }
+  bool IsFirstInTremolo() override;
+  CNoteBaseChunk* CreateNote(unsigned int id) override;
+  void GetStoredMidiPitches(std::list<int>& pitches) override;
+  // The stem that holds the other ends of this stem's ties arriving (side
+  // 0) or leaving (1) when all of them end on one stem; else null.
+  CDurationChunk* GetProperlyTiedStem(int side) override;
+  int GetParam(StemParamType type) const override;
+  void SetParamDirect(StemParamType type, int value) override;
+  int GetUpEnd(bool normal) override;
+  int GetDownEnd(bool normal) override;
+  int GetHiPitch() override { return GetMaxNotePitch(); }
+  int GetLoPitch() override { return GetMinNotePitch(); }
+  bool IsGraceNote() const override;
+  void MassPitchChange(CScoreOperator*, int, int) override {}
+  void PostRecogRecalculation() override;
+  bool HasLongTremolo() const override { return m_pLongTremolo != nullptr; }
+  void StoreMidiPitches() override;
+  bool IsVisitingUp() const override;
+  bool IsVisitingDown() const override;
+  bool IsNotVisiting() const override;
+  int GetEndPitchExNormal() const override;
+  bool IsInverted() const override;
+  int GetNormHeight() const override;
+  // Turns the stem to the other side (its height negated).
+  void Flip(CScoreOperator* op, bool) override;
+  int GetMaxNotePitch() const override;
+  int GetMinNotePitch() const override;
+  // The beam's line end: the beamed height becomes the length that ends
+  // there; a stem pointing the other way than the beam (a kneed beam) is
+  // lengthened through the beam lines it carries.
+  void SetBeamPos(int pitchEx) override;
+  bool SetBeam(CBeamChunkData* beam) override;
+
+  // Notes.
+  const CNoteChunksStorageType& GetNotes() const { return m_Notes; }
+  int GetNumNotes() const { return static_cast<int>(m_Notes.GetList().size()); }
+  CNoteChunk* GetNoteOnPos(int i) const;
+  int GetPosNum(const CNoteChunk* note) const;
+  CNoteChunk* GetFirstNote2();
+  CNoteChunk* GetLastNote2();
+  CNoteChunk* FindNote(int pitch) const;
+  CNoteChunk* FindNoteWithMusicPitch(int musicPitch) const;
+  CNoteChunk* FindNoteWithMidiPitch(int midiPitch) const;
+  // A note's pitch or accidental changed: sort and place the notes again.
+  void OnNotePitchAccidentalChange();
+  // The notes' sides; until the stem's geometry places them, every note
+  // stands left of the stem and the extents are reset.
+  void ManageNoteSides();
+  int GetAvgPitch() const { return (GetMaxNotePitch() + GetMinNotePitch()) / 2; }
+  void CalculateMusicPitches(int staffClassBits);
+  int GetOctavaModifier() const;
+  // Enters the accidentals of the notes of one staff class into the running
+  // accidental state.
+  void ApplyAccidentals(CAccidentalModifiers& running, int staffClassBits) const;
+  void AddNoteID(unsigned int id);
+  void AddLongChunkID(unsigned int id);
+
+  // Height.
+  int GetHeight() const;
+  int GetHeightField() const { return m_nHeight; }
+  void SetHeightDirect(int height) { m_nHeight = height; }
+  void SetHeight(CScoreOperator* op, int height);
+  int GetBeamedHeight() const { return m_nBeamedHeight; }
+  void SetBeamedHeightDirect(int height) { m_nBeamedHeight = height; }
+  bool HasSecond() const { return m_bHasSecond; }
+
+  // Articulation.
+  const CStemArticulation& GetArticulation() const { return m_Articulation; }
+  void SetArticulationDirect(const CStemArticulation& articulation);
+  void SetArticulation(CScoreOperator* op, const CStemArticulation& articulation);
+  // One action: the articulation with the mark applied.
+  void InsertArticulation(CScoreOperator* op, ArticulationType type, bool above);
+  // Besides the articulation bytes, a fermata above (below) counts.
+  bool HasTopArticulation() const;
+  bool HasBottomArticulation() const;
+  void ChangeHalfBeamDirection(CScoreOperator* op);
+
+  // Spanner links (the lists only: the spanners keep their own side).
+  void AssociateSlur(CLongChunkData* slur) { Associate(m_Slurs, slur); }
+  void DeassociateSlur(CLongChunkData* slur) { m_Slurs.remove(slur); }
+  void AssociateDynamics(CLongChunkData* dynamics) { Associate(m_Dynamics, dynamics); }
+  void DeassociateDynamics(CLongChunkData* dynamics) { m_Dynamics.remove(dynamics); }
+  void AssociateAll8(CLongChunkData* octave) { Associate(m_OctaveLines, octave); }
+  void DeassociateAll8(CLongChunkData* octave) { m_OctaveLines.remove(octave); }
+  void AssociateTrill(CLongChunkData* trill) { Associate(m_Trills, trill); }
+  void DeassociateTrill(CLongChunkData* trill) { m_Trills.remove(trill); }
+  CLongChunkData* GetSlur(int i) const { return At(m_Slurs, i); }
+  CLongChunkData* GetTrill(int i) const { return At(m_Trills, i); }
+  void SetLongTremoloDirect(CLongChunkData* tremolo) { m_pLongTremolo = tremolo; }
+  CLongChunkData* GetLongTremolo() const { return m_pLongTremolo; }
+
+  // Cuts every link without touching the linked objects (a failed load).
+  void ReleaseForDisposal() override;
+  // A stem no event holds lets go of its notes (each then removes itself)
+  // and removes itself.
+  bool RemoveSelfIfInvalid(CRemovedObjectList* removed) override;
+
+ private:
+  static const int kLinkList = 1;
+  static const int kNoteList = 2;
+
+  static void Associate(std::list<CLongChunkData*>& list, CLongChunkData* data);
+  static CLongChunkData* At(const std::list<CLongChunkData*>& list, int i);
+  // The pitchEx of the note the stem starts from (highest when up).
+  int GetStartPitchEx() const;
+
+  CNoteChunksStorageType m_Notes;
+  CStemArticulation m_Articulation;
+  bool m_bHasSecond;
+  int m_nHeight;
+  int m_nBeamedHeight;
+  std::list<CLongChunkData*> m_Slurs;        // not owned
+  std::list<CLongChunkData*> m_Dynamics;     // not owned
+  std::list<CLongChunkData*> m_OctaveLines;  // not owned
+  std::list<CLongChunkData*> m_Trills;       // not owned
+  CLongChunkData* m_pLongTremolo;            // not owned
+};

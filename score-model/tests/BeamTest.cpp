@@ -1,0 +1,433 @@
+// Beams: the end heights taken from the stems, flipping, breaking and
+// joining, the rebuilding of the pieces, the beams counted between stems
+// and the direction of partial beams, the runs each piece draws, its end
+// handles, and the undoable changes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/drawing/tests/DrawingCanvas.h"
+#include "score-drawing/CScoreDC.h"
+#include "score-model/atoms/COpBeamPitchEx.h"
+#include "score-model/atoms/COpLongChunkAssociate.h"
+#include "score-model/atoms/COpLongChunkCreate.h"
+#include "score-model/atoms/COpLongChunkDeassociate.h"
+#include "score-model/elements/CBeamChunk.h"
+#include "score-model/elements/CBeamChunkData.h"
+#include "score-model/elements/CEditShapePoint.h"
+#include "score-model/elements/CStaffRect.h"
+#include "score-model/tests/NotationTestSupport.h"
+#include "score-model/tests/ScoreTestSupport.h"
+
+namespace {
+
+// One beam run as the piece asks the drawing context for it.
+struct BeamRun {
+  int count, x1, x2;
+  bool operator==(const BeamRun& o) const { return count == o.count && x1 == o.x1 && x2 == o.x2; }
+};
+
+std::ostream& operator<<(std::ostream& out, const BeamRun& r) {
+  return out << "{" << r.count << " " << r.x1 << ".." << r.x2 << "}";
+}
+
+// A drawing context that writes down the beam runs and the colour calls.
+class RecordingDC : public CScoreDC {
+ public:
+  void SetDefaultColor(unsigned long, int, unsigned long) override { ++colours; }
+  void RestoreColor(int n) override { colours -= n; }
+  void DrawBeam(int count, int length, int rise, int x, int clipL, int clipR, int pos, bool, bool) override {
+    runs.push_back({count, clipL, clipR});
+    lengths.push_back(length);
+    rises.push_back(rise);
+    origins.push_back(x);
+    heights.push_back(pos);
+  }
+  std::vector<BeamRun> runs;
+  std::vector<int> lengths, rises, origins, heights;
+  int colours = 0;
+};
+
+class Beams : public ::testing::Test {
+ protected:
+  // A beam over the stems, laid out when asked (which puts the stems' ends
+  // on its line).
+  CBeamChunkData* Beam(std::initializer_list<CStemChunk*> stems, bool layOut = false) {
+    CBeamChunkData* beam = CBeamChunkData::CreateBeam(nullptr, n.Staff());
+    for (CStemChunk* stem : stems) beam->AssociateDirect(stem);
+    if (layOut) beam->RecalculateSelf();
+    return beam;
+  }
+  CBeamChunk* Piece(CBeamChunkData* beam, int i) {
+    auto it = beam->GetPieces().begin();
+    std::advance(it, i);
+    return static_cast<CBeamChunk*>(*it);
+  }
+  // The runs the piece draws over its own rectangle at the measure's x.
+  std::vector<BeamRun> DrawRuns(CBeamChunk* piece, int measureX) {
+    std::list<int> rects;
+    piece->CalculateChunkRectangles(&pool, measureX, 0, rects, 0);
+    RecordingDC dc;
+    piece->Draw(&dc, pool.GetAt(rects.back()), 0, false);
+    EXPECT_EQ(dc.colours, 0) << "every colour set is restored";
+    piece->RemoveRect(rects.back(), true);
+    return dc.runs;
+  }
+  static int X(CStemChunk* stem) { return stem->GetCurrentPos(-1); }
+
+  NotationBench n;
+  CRectManager<CStaffRect> pool;
+};
+
+TEST_F(Beams, EndHeightsFollowTheStemsAndClearEveryNote) {
+  // Three up-stems whose middle note is the highest: both ends rise to five
+  // steps above it.
+  CStemChunk* a = n.Chord(0, 0, QVF_EIGHTH, {0x8002});
+  CStemChunk* b = n.Chord(0, 8192, QVF_EIGHTH, {0x8008});
+  CStemChunk* c = n.Chord(0, 16384, QVF_EIGHTH, {0x8003});
+  CBeamChunkData* beam = Beam({a, b, c});
+  n.bench.Do([&](CScoreOperator& op) { beam->GetPitchesFromStems(&op); });
+  const int clear = (OwnPitch(0x8008) + 5) * 256;
+  EXPECT_EQ(beam->GetLeftPitchEx(), clear);
+  EXPECT_EQ(beam->GetRightPitchEx(), clear);
+  // The stems now end on the beam line.
+  EXPECT_EQ(a->GetHeight(), clear - OwnPitch(0x8002) * 256);
+  EXPECT_EQ(c->GetHeight(), clear - OwnPitch(0x8003) * 256);
+
+  // Low notes leave the ends where the stems end.
+  CStemChunk* d = n.Chord(1, 0, QVF_EIGHTH, {0x8000});
+  CStemChunk* e = n.Chord(1, 16384, QVF_EIGHTH, {0x8001});
+  CBeamChunkData* low = Beam({d, e});
+  low->GetPitchesFromStems(nullptr);
+  EXPECT_EQ(low->GetLeftPitchEx(), OwnPitch(0x8000) * 256 + 1792);
+  EXPECT_EQ(low->GetRightPitchEx(), OwnPitch(0x8001) * 256 + 1792);
+}
+
+TEST_F(Beams, AStemAcrossAKneedBeamReachesThroughItsBeamLines) {
+  CStemChunk* up = n.Chord(0, 0, QVF_SIXTEENTH, {0x7ff8});
+  CStemChunk* down = n.Chord(0, 16384, QVF_SIXTEENTH, {0x8010});
+  down->SetHeightDirect(-1792);
+  CBeamChunkData* beam = Beam({up, down});
+  beam->SetLeftPitchExDirect(OwnPitch(0x8004) * 256);
+  beam->SetRightPitchExDirect(OwnPitch(0x8004) * 256);
+  beam->RecalculateSelf();
+  // The up-stem points like the beam: it ends on the line. The down-stem
+  // lies on the far side and carries two beams: 2 x 375 - 188 more.
+  EXPECT_EQ(up->GetHeight(), (OwnPitch(0x8004) - OwnPitch(0x7ff8)) * 256);
+  EXPECT_EQ(down->GetHeight(), (OwnPitch(0x8004) - OwnPitch(0x8010)) * 256 - (2 * 375 - 188));
+}
+
+TEST_F(Beams, ALastStemPointingTheOtherWayIsFlippedFirst) {
+  CStemChunk* up = n.Chord(0, 0, QVF_EIGHTH, {0x8002});
+  CStemChunk* down = n.Chord(0, 16384, QVF_EIGHTH, {0x8003});
+  down->SetHeightDirect(-1792);
+  CBeamChunkData* beam = Beam({up, down});
+  n.bench.Do([&](CScoreOperator& op) { beam->GetPitchesFromStems(&op); });
+  EXPECT_EQ(down->GetNormHeight(), 1792);
+  EXPECT_EQ(beam->GetRightPitchEx(), OwnPitch(0x8003) * 256 + 1792);
+  ASSERT_TRUE(n.bench.m_Undo.Undo());
+  EXPECT_EQ(down->GetNormHeight(), -1792);
+}
+
+TEST_F(Beams, TheEndsTakeTheStaffReferenceTheStemsShare) {
+  struct Case {
+    int firstClass, secondClass, reference;
+  } const cases[] = {{NOTE_CLASS_OWN, NOTE_CLASS_OWN, PITCHEX_OWN_STAFF},
+                     {NOTE_CLASS_OWN, NOTE_CLASS_BELOW, PITCHEX_OWN_STAFF},
+                     {NOTE_CLASS_BELOW, NOTE_CLASS_BELOW, PITCHEX_STAFF_BELOW},
+                     {NOTE_CLASS_ABOVE, NOTE_CLASS_ABOVE, PITCHEX_STAFF_ABOVE}};
+  int bar = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reference);
+    CStemChunk* a = n.Chord(bar % 3, 0, QVF_EIGHTH, {});
+    CStemChunk* b = n.Chord(bar % 3, 16384, QVF_EIGHTH, {});
+    ++bar;
+    static_cast<CNoteChunk*>(a->CreateNote(n.NewID()))->ChangePitchDirect(c.firstClass | 0x8002, true);
+    static_cast<CNoteChunk*>(b->CreateNote(n.NewID()))->ChangePitchDirect(c.secondClass | 0x8003, true);
+    CBeamChunkData* beam = Beam({a, b});
+    beam->GetPitchesFromStems(nullptr);
+    EXPECT_EQ(beam->GetLeftPitchEx() & PITCHEX_REFERENCE_MASK, c.reference);
+    EXPECT_EQ(beam->GetRightPitchEx() & PITCHEX_REFERENCE_MASK, c.reference);
+  }
+  // Setting one end directly carries its reference to the other.
+  CBeamChunkData* beam = Beam({});
+  beam->SetRightPitchExDirect(PITCHEX_STAFF_BELOW | 0x803000);
+  EXPECT_EQ(beam->GetLeftPitchEx(), PITCHEX_STAFF_BELOW | (BEAM_DEFAULT_HEIGHT & ~PITCHEX_REFERENCE_MASK));
+}
+
+TEST_F(Beams, FlippingMirrorsTheEndsAndInvertsTheStems) {
+  CStemChunk* a = n.Chord(0, 0, QVF_EIGHTH, {0x8002, 0x8004});
+  CStemChunk* b = n.Chord(0, 16384, QVF_EIGHTH, {0x8003});
+  CBeamChunkData* beam = Beam({a, b});
+  beam->GetPitchesFromStems(nullptr);
+  const int left = beam->GetLeftPitchEx();
+  n.bench.Do([&](CScoreOperator& op) { beam->Flip(&op); });
+  EXPECT_EQ(beam->GetLeftPitchEx(), (OwnPitch(0x8004) + OwnPitch(0x8002)) * 256 - left);
+  EXPECT_EQ(a->GetNormHeight(), -1792);
+  EXPECT_EQ(b->GetNormHeight(), -1792);
+  // Without inversion the stems stay as they are.
+  beam->SetWholeBeamInversion(nullptr, false);
+  EXPECT_EQ(a->GetNormHeight(), -1792);
+}
+
+TEST_F(Beams, BreakingAndJoiningMoveStemsBetweenBeams) {
+  CStemChunk* a = n.Chord(0, 0, QVF_EIGHTH, {0x8002});
+  CStemChunk* b = n.Chord(0, 8192, QVF_EIGHTH, {0x8003});
+  CStemChunk* c = n.Chord(0, 16384, QVF_EIGHTH, {0x8004});
+  CBeamChunkData* beam = Beam({a, b, c});
+  const std::vector<char> before = n.bench.Bytes();
+  // At the ends nothing breaks.
+  n.bench.Do([&](CScoreOperator& op) {
+    beam->BreakBeamBeforeStem(&op, a);
+    beam->BreakBeamAfterStem(&op, c);
+  });
+  EXPECT_EQ(beam->GetNumStems(), 3);
+  EXPECT_EQ(n.Staff()->GetLongChunks().size(), 1u);
+  n.bench.Do([&](CScoreOperator& op) { beam->BreakBeamBeforeStem(&op, c); });
+  ASSERT_EQ(n.Staff()->GetLongChunks().size(), 2u);
+  CBeamChunkData* front = a->GetBeam();
+  EXPECT_NE(front, beam);
+  EXPECT_EQ(front->GetNumStems(), 2);
+  EXPECT_EQ(front->GetNextStem(a), b);
+  EXPECT_EQ(beam->GetNumStems(), 1);
+  EXPECT_FALSE(beam->IsComplete());
+  EXPECT_TRUE(beam->IsUsefull());
+  n.bench.Do([&](CScoreOperator& op) { beam->JoinBeamWith(&op, front); });
+  ASSERT_EQ(n.Staff()->GetLongChunks().size(), 1u);
+  EXPECT_EQ(beam->GetFirstStem(), a);
+  EXPECT_EQ(beam->GetLastStem(), c);
+  ASSERT_TRUE(n.bench.m_Undo.Undo());
+  ASSERT_TRUE(n.bench.m_Undo.Undo());
+  EXPECT_EQ(a->GetBeam(), c->GetBeam());
+  EXPECT_EQ(a->GetBeam()->GetNumStems(), 3);
+  EXPECT_EQ("", Difference(before, n.bench.Bytes()));
+  // A beam without stems or pieces is of no use.
+  CBeamChunkData* empty = Beam({});
+  EXPECT_FALSE(empty->IsUsefull());
+}
+
+TEST_F(Beams, StemsOutOfScoreOrderAreSortedWhenLoadingFinishes) {
+  CStemChunk* a = n.Chord(0, 0, QVF_EIGHTH, {0x8002});
+  CStemChunk* b = n.Chord(1, 0, QVF_EIGHTH, {0x8003});
+  CBeamChunkData* beam = Beam({});
+  b->SetBeam(beam);
+  a->SetBeam(beam);  // the list now runs b, a
+  EXPECT_EQ(beam->GetFirstStem(), b);
+  TestScoreDocument doc;
+  CScore loaded;
+  const std::vector<char> saved = ScoreFileBytes(n.bench.m_Score);
+  ASSERT_TRUE(LoadScoreFile(saved, loaded, doc));
+  auto* copy = static_cast<CBeamChunkData*>(loaded.GetPart(0)->GetSystemManager()->GetStaffRef(0)->GetFirstLongChunk(
+      CBeamChunkData::kType));
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->GetNumStems(), 2);
+  EXPECT_EQ(copy->GetFirstStem()->GetParentMeasure()->GetSystem()->GetIndex(), 0);
+  EXPECT_TRUE(copy->IsCrossMeasureBeam());
+  EXPECT_EQ(copy->GetPieces().size(), 2u);
+}
+
+TEST_F(Beams, PartialBeamsPointAwayFromTheEndsAndFollowTheHalfBeamDirection) {
+  struct Case {
+    const char* name;
+    std::vector<QVF_DURATION> values;
+    int hookSideOfMiddle;
+    std::vector<std::pair<int, int>> leftRight;  // per stem
+  } const cases[] = {
+      {"eighth then sixteenth", {QVF_EIGHTH, QVF_SIXTEENTH}, 1, {{0, 1}, {2, 0}}},
+      {"sixteenth then eighths", {QVF_SIXTEENTH, QVF_EIGHTH, QVF_EIGHTH}, 1, {{0, 2}, {1, 1}, {1, 0}}},
+      {"middle sixteenth", {QVF_EIGHTH, QVF_SIXTEENTH, QVF_EIGHTH}, 1, {{0, 1}, {1, 2}, {1, 0}}},
+      {"middle sixteenth switched", {QVF_EIGHTH, QVF_SIXTEENTH, QVF_EIGHTH}, 0, {{0, 1}, {2, 1}, {1, 0}}},
+  };
+  int bar = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<CStemChunk*> stems;
+    int pos = 0;
+    for (QVF_DURATION value : c.values) {
+      stems.push_back(n.Chord(bar % 3, pos, value, {0x8002}));
+      pos += 8192;
+    }
+    ++bar;
+    if (stems.size() == 3) stems[1]->SetParamDirect(STEM_PARAM_HALF_BEAM, c.hookSideOfMiddle);
+    CBeamChunkData* beam = CBeamChunkData::CreateBeam(nullptr, n.Staff());
+    for (CStemChunk* stem : stems) beam->AssociateDirect(stem);
+    beam->RecalculateSelf();
+    const std::vector<CBeamStemData>& data = Piece(beam, 0)->GetDrawingData();
+    ASSERT_EQ(data.size(), stems.size() + 2);
+    for (size_t i = 0; i < stems.size(); ++i) {
+      EXPECT_EQ(data[i + 1].left, c.leftRight[i].first) << i;
+      EXPECT_EQ(data[i + 1].right, c.leftRight[i].second) << i;
+    }
+  }
+}
+
+TEST_F(Beams, EachPieceDrawsItsRunsUpToTheBarlineAndFromIt) {
+  for (int bar = 0; bar < 3; ++bar) n.Measure(bar)->SetCurrentLineDistance(160);
+  CStemChunk* a = n.Chord(0, 8192, QVF_EIGHTH, {0x8002});
+  CStemChunk* b = n.Chord(0, 24576, QVF_SIXTEENTH, {0x8003});
+  CStemChunk* c = n.Chord(2, 8192, QVF_SIXTEENTH, {0x8004});
+  CBeamChunkData* beam = Beam({a, b, c}, true);
+  ASSERT_EQ(beam->GetPieces().size(), 3u);
+  const int stub = 160 * 9 / 8;
+  const int right0 = Piece(beam, 0)->GetEndX();
+  // The first piece: a to b shares one beam; b carries two on to the
+  // barline, which the next stem shares.
+  EXPECT_EQ(DrawRuns(Piece(beam, 0), 0),
+            (std::vector<BeamRun>{{1, X(a), X(b)}, {2, X(b), right0}}));
+  // The middle measure holds no stem: the shared beams cross it whole.
+  EXPECT_EQ(DrawRuns(Piece(beam, 1), 5000),
+            (std::vector<BeamRun>{{2, 5000, 5000 + n.Measure(1)->GetCurrentWidth()}}));
+  // The last piece draws from its left edge to c; c, the last stem, has no
+  // beams of its own beyond those it shares.
+  EXPECT_EQ(DrawRuns(Piece(beam, 2), 9000), (std::vector<BeamRun>{{2, 9000, 9000 + X(c)}}));
+  (void)stub;
+
+  // All runs lie on the one beam line of the whole beam.
+  std::list<int> rects;
+  Piece(beam, 2)->CalculateChunkRectangles(&pool, 9000, 0, rects, 0);
+  RecordingDC dc;
+  Piece(beam, 2)->Draw(&dc, pool.GetAt(rects.back()), 0, false);
+  ASSERT_EQ(dc.origins.size(), 1u);
+  EXPECT_EQ(dc.origins[0], 9000 - Piece(beam, 2)->GetLengthBefore());
+  EXPECT_EQ(dc.lengths[0], beam->GetTotalLength());
+  EXPECT_EQ(dc.rises[0], beam->GetRightPitchEx() - beam->GetLeftPitchEx());
+  Piece(beam, 2)->RemoveRect(rects.back(), true);
+}
+
+TEST_F(Beams, APartialBeamIsAStubAndHalfOfOneOnGraceNotes) {
+  for (bool grace : {false, true}) {
+    SCOPED_TRACE(grace);
+    const int bar = grace ? 1 : 0;
+    n.Measure(bar)->SetCurrentLineDistance(160);
+    CVerticalEventChunk* first = n.AddEvent(bar, 0);
+    CVerticalEventChunk* second = n.AddEvent(bar, 16384);
+    first->SetGraceDirect(grace);
+    second->SetGraceDirect(grace);
+    CStemChunk* a = n.AddStem(first, QVF_EIGHTH, {0x8002});
+    CStemChunk* b = n.AddStem(second, QVF_SIXTEENTH, {0x8003});
+    CBeamChunkData* beam = Beam({a, b}, true);
+    const int stub = grace ? 160 * 9 / 8 / 2 : 160 * 9 / 8;
+    EXPECT_EQ(DrawRuns(Piece(beam, 0), 0), (std::vector<BeamRun>{{1, X(a), X(b)}, {2, X(b) - stub, X(b)}}));
+  }
+}
+
+TEST_F(Beams, TheEndHandlesMoveOnlyVertically) {
+  CStemChunk* a = n.Chord(0, 0, QVF_EIGHTH, {0x8002});
+  CStemChunk* b = n.Chord(0, 16384, QVF_EIGHTH, {0x8003});
+  CBeamChunkData* beam = Beam({a, b});
+  beam->GetPitchesFromStems(nullptr);
+  CBeamChunk* piece = Piece(beam, 0);
+  std::list<int> rects;
+  piece->CalculateChunkRectangles(&pool, 100, 0, rects, 0);
+  CStaffRect* rect = pool.GetAt(rects.back());
+  EXPECT_EQ(rect->GetRect().left, 100 + piece->GetBeginX());
+  CRectManager<CEditShapePoint> points;
+  std::list<int> made;
+  piece->CreateEditShapePoints(&points, made, rect);
+  ASSERT_EQ(made.size(), 2u);
+  CEditShapePoint* left = points.GetAt(made.front());
+  CEditShapePoint* right = points.GetAt(made.back());
+  EXPECT_EQ(left->GetKind(), BEAM_POINT_LEFT);
+  EXPECT_EQ(left->GetX(), rect->GetRect().left);
+  EXPECT_EQ(right->GetY(), beam->GetRightPitchEx());
+  const int rightBefore = beam->GetRightPitchEx();
+  // Three steps of one drag of the left end join into one atom.
+  n.bench.Do([&](CScoreOperator& op) {
+    for (int y : {0x8803000, 0x8803100, 0x8803200}) piece->RealizeMoveTo(left, 12345, y, &op);
+    piece->RealizeMoveTo(right, 0, 0x8802000, &op);
+  });
+  EXPECT_EQ(beam->GetLeftPitchEx(), 0x8803200);
+  EXPECT_EQ(beam->GetRightPitchEx(), 0x8802000);
+  EXPECT_EQ(n.bench.m_Undo.GetUndoStackLength(), 1);
+  ASSERT_TRUE(n.bench.m_Undo.Undo());
+  EXPECT_EQ(beam->GetRightPitchEx(), rightBefore);
+  for (int index : made) points.FreeRect(index);
+  piece->RemoveRect(rects.back(), true);
+}
+
+TEST_F(Beams, EachBeamAtomRoundTripsThroughTheSavedBytes) {
+  CStemChunk* a = n.Chord(0, 0, QVF_EIGHTH, {0x8002});
+  CStemChunk* b = n.Chord(0, 16384, QVF_EIGHTH, {0x8003});
+  CStemChunk* c = n.Chord(1, 0, QVF_EIGHTH, {0x8003});
+  CBeamChunkData* beam = Beam({a, b});
+  struct Case {
+    const char* name;
+    std::function<CAtomOperation*()> make;
+  } const cases[] = {
+      {"beam creation", [&] { return new COpLongChunkCreate(n.Staff(), CBeamChunkData::kType, n.NewID(), 0); }},
+      {"left height", [&] { return new COpBeamPitchEx(beam, true, 0x8803300); }},
+      {"right height", [&] { return new COpBeamPitchEx(beam, false, 0x8803300); }},
+      {"stem joins", [&] { return new COpLongChunkAssociate(beam, c); }},
+      {"stem leaves", [&] { return new COpLongChunkDeassociate(beam, b); }},
+  };
+  for (const Case& c : cases) n.bench.ExpectAtomRoundTrip(c.name, c.make);
+  // The whole removal, undone, brings the beam back with its stems and ends.
+  beam->SetLeftPitchExDirect(0x8803500);
+  n.bench.ExpectRoundTrip("beam removal", [&](CScoreOperator& op) { EXPECT_TRUE(beam->Remove(&op, nullptr)); });
+  // A creation atom for a kind that is not kept creates nothing.
+  EXPECT_FALSE(COpLongChunkCreate::DoIt(n.Staff(), MakeTypeCode("zzz-"), n.NewID(), 0));
+}
+
+}  // namespace
+
+namespace {
+
+// A drawing context painting into a canvas with black ink.
+class InkDC : public CScoreDC {
+ public:
+  explicit InkDC(CDC* dc) {
+    BeginPainting(dc, true, false);
+    for (COLORREF& colour : m_colors) colour = 0;
+  }
+};
+
+int g_page;
+int g_staff;
+
+TEST_F(Beams, BeamsRenderAsSlantedStrokesWithTheirStubs) {
+  n.Measure(0)->SetCurrentLineDistance(200);
+  n.Measure(0)->GetSystem()->SetFavouriteWidth(4000);
+  n.Measure(0)->GetSystem()->SetCurrentWidthByFactor(1.0);
+  CStemChunk* a = n.Chord(0, 4096, QVF_EIGHTH, {0x8002});
+  CStemChunk* b = n.Chord(0, 12288, QVF_SIXTEENTH, {0x8004});
+  CStemChunk* c = n.Chord(0, 20480, QVF_SIXTEENTH, {0x8003});
+  CStemChunk* d = n.Chord(0, 28672, QVF_EIGHTH, {0x8006});
+  CBeamChunkData* beam = Beam({a, b, c, d});
+  beam->GetPitchesFromStems(nullptr);
+  beam->RecalculateSelf();
+  ASSERT_LT(beam->GetLeftPitchEx(), beam->GetRightPitchEx()) << "the beam rises with the notes";
+
+  DrawingCanvas canvas(1200, 300);
+  InkDC dc(&canvas.dc());
+  dc.SetZoom(30);
+  dc.BeginCalculations(4);
+  dc.CalculatePage(&g_page, 4000, 1000, 0, 0, 0, 0, 0, 0, true);
+  dc.CalculateStaff(0, &g_staff, 0, 1200, 200, 200, 1, false, false, true, true, false, {}, 32776, 32768);
+  dc.FinishCalculations();
+  dc.SetCurrentStaff(&g_staff);
+  dc.SetupDrawingPositionForStaff();
+  std::list<int> rects;
+  Piece(beam, 0)->CalculateChunkRectangles(&pool, 0, 0, rects, 0);
+  Piece(beam, 0)->Draw(&dc, pool.GetAt(rects.back()), DRAW_ON_STAFF, false);
+  EXPECT_TRUE(canvas.Save(std::string(ORKENNA_BINARY_DIR) + "/beams.png"));
+  dc.EndPainting();
+
+  // Ink lies under the whole stretch from a to d, and the second beam runs
+  // from b to c only: below the first beam at a's x there is none of it.
+  int minX, minY, maxX, maxY;
+  ASSERT_TRUE(canvas.inkBounds(&minX, &minY, &maxX, &maxY));
+  EXPECT_NEAR(minX, dc.Zoomed(dc.GetOriginX() + X(a)), 2);
+  EXPECT_NEAR(maxX, dc.Zoomed(dc.GetOriginX() + X(d)), 2);
+  auto darkInColumn = [&](int x) {
+    int dark = 0;
+    for (int y = 0; y < canvas.height(); ++y) dark += canvas.at(x, y).dark() ? 1 : 0;
+    return dark;
+  };
+  const int xa = dc.Zoomed(dc.GetOriginX() + X(a)) + 2;
+  const int xbc = dc.Zoomed(dc.GetOriginX() + (X(b) + X(c)) / 2);
+  EXPECT_GT(darkInColumn(xbc), darkInColumn(xa) + 1);
+  Piece(beam, 0)->RemoveRect(rects.back(), true);
+}
+
+}  // namespace

@@ -1,0 +1,344 @@
+// Stems and noteheads: the stem's height and notes, its articulation, its
+// record in every file version, the notes' record and the undoable changes
+// of both; the tie chains of notes and the refusal of a tie that would close
+// a cycle.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "file-formats/native/CQVFLoader.h"
+#include "file-formats/native/CQVFSaver.h"
+#include "score-model/atoms/COpNoteDel.h"
+#include "score-model/atoms/COpNoteHeadChgStem.h"
+#include "score-model/atoms/COpNoteIns.h"
+#include "score-model/atoms/COpNoteParam.h"
+#include "score-model/atoms/COpStemArticulationChg.h"
+#include "score-model/atoms/COpStemDel.h"
+#include "score-model/atoms/COpStemHeight.h"
+#include "score-model/atoms/COpStemIns.h"
+#include "score-model/atoms/COpStemParamChg.h"
+#include "score-model/elements/CBeamChunkData.h"
+#include "score-model/elements/CTieChunkData.h"
+#include "score-model/structure/CScoreObjectFactory.h"
+#include "score-model/structure/CScoreObjectList.h"
+#include "score-model/structure/CScoreLoadCheck.h"
+#include "score-model/tests/NotationTestSupport.h"
+#include "score-model/tests/ScoreTestSupport.h"
+
+namespace {
+
+class StemNote : public ::testing::Test {
+ protected:
+  NotationBench n;
+};
+
+TEST_F(StemNote, ANewStemTakesItsHeightFromTheNoteValue) {
+  struct Case {
+    QVF_DURATION duration;
+    int height;
+    bool inverted;
+  } const cases[] = {{QVF_BREVE, 0, true}, {QVF_WHOLE, 0, true}, {QVF_HALF, 1792, false}, {QVF_QUARTER, 1792, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.duration);
+    CStemChunk stem(1, c.duration, 0);
+    EXPECT_EQ(stem.GetHeight(), c.height);
+    EXPECT_EQ(stem.IsInverted(), c.inverted);
+    EXPECT_EQ(stem.GetParam(STEM_PARAM_HALF_BEAM), 1);
+  }
+}
+
+TEST_F(StemNote, ABeamImposesItsLengthOnlyOnceItHasSetOne) {
+  CStemChunk* stem = n.Chord(0, 0, QVF_EIGHTH, {0x8002});
+  CBeamChunkData* beam = CBeamChunkData::CreateBeam(nullptr, n.Staff());
+  beam->AssociateDirect(stem);
+  EXPECT_EQ(stem->GetBeamedHeight(), STEM_BEAM_UNSET);
+  EXPECT_EQ(stem->GetHeight(), 1792);
+  stem->SetBeamPos(OwnPitch(0x8002) * 256 + 2000);
+  EXPECT_EQ(stem->GetHeight(), 2000);
+  EXPECT_EQ(stem->GetNormHeight(), 1792);
+  beam->DeassociateDirect(stem);
+  EXPECT_EQ(stem->GetHeight(), 1792);
+}
+
+TEST_F(StemNote, NotesSortByPitchAndEqualOnesKeepTheirOrder) {
+  CStemChunk* stem = n.Chord(0, 0, QVF_QUARTER, {});
+  auto add = [&](int pitch) {
+    auto* note = new CNoteChunk(n.NewID(), pitch, ACC_NONE);
+    EXPECT_TRUE(stem->InsertNote(note));
+    EXPECT_EQ(note->GetStem(), stem);
+    return note;
+  };
+  CNoteChunk* high = add(OwnPitch(0x8006));
+  CNoteChunk* first = add(OwnPitch(0x8002));
+  CNoteChunk* second = add(OwnPitch(0x8002));
+  CNoteChunk* below = add(NOTE_CLASS_BELOW | 0x8008);  // drawn on the staff below: first
+  EXPECT_EQ(stem->GetNoteOnPos(0), below);
+  EXPECT_EQ(stem->GetNoteOnPos(1), first);
+  EXPECT_EQ(stem->GetNoteOnPos(2), second);
+  EXPECT_EQ(stem->GetNoteOnPos(3), high);
+  EXPECT_EQ(stem->GetNextNote(second), high);
+  EXPECT_EQ(stem->GetNextNote(high), nullptr);
+  EXPECT_EQ(stem->GetPosNum(high), 3);
+  EXPECT_EQ(stem->GetMaxNotePitch(), OwnPitch(0x8006));
+  EXPECT_EQ(stem->GetMinNotePitch(), NOTE_CLASS_BELOW | 0x8008);
+  // Only noteheads enter a stem.
+  CStemChunk other(99, QVF_QUARTER, 0);
+  EXPECT_FALSE(stem->InsertNote(reinterpret_cast<CNoteBaseChunk*>(&other)));
+}
+
+TEST_F(StemNote, InsertArticulationAppliesOneMarkAsOneAction) {
+  CStemChunk* stem = n.Chord(0, 0, QVF_QUARTER, {0x8004});
+  CStemArticulation ornamented = stem->GetArticulation();
+  ornamented.Set(CStemArticulation::kTurn, -1);
+  ornamented.Set(CStemArticulation::kUpperAccidental, static_cast<signed char>(ACC_SHARP));
+  ornamented.Set(CStemArticulation::kLowerAccidental, static_cast<signed char>(ACC_FLAT));
+  struct Case {
+    ArticulationType type;
+    bool above;
+    int index;
+    int value;
+  } const cases[] = {
+      {ARTIC_STACCATO, true, CStemArticulation::kStaccato, -1},
+      {ARTIC_STACCATO, false, CStemArticulation::kStaccato, 1},
+      {ARTIC_STRONG_ACCENT, false, CStemArticulation::kStrongAccent, 1},
+      {ARTIC_TREMOLO_1 + 2, true, CStemArticulation::kTremolo, 3},
+      {ARTIC_UP_BOW, false, CStemArticulation::kBowing, -2},
+      {ARTIC_SF, false, CStemArticulation::kSforzando, 1},
+      {ARTIC_MORDENT, true, CStemArticulation::kMordent, -1},
+      {ARTIC_INVERTED_MORDENT, false, CStemArticulation::kInvertedMordent, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    stem->SetArticulationDirect(ornamented);
+    const int actions = n.bench.m_Undo.GetUndoStackLength();
+    stem->InsertArticulation(&n.bench.m_Operator, c.type, c.above);
+    EXPECT_EQ(n.bench.m_Undo.GetUndoStackLength(), actions + 1);
+    EXPECT_EQ(stem->GetArticulation().Get(c.index), c.value);
+    const bool ornament = c.type == ARTIC_MORDENT || c.type == ARTIC_INVERTED_MORDENT;
+    EXPECT_EQ(stem->GetArticulation().Get(CStemArticulation::kTurn), ornament ? 0 : -1);
+    EXPECT_EQ(stem->GetArticulation().Get(CStemArticulation::kUpperAccidental), ornament ? 0 : int(static_cast<signed char>(ACC_SHARP)));
+    ASSERT_TRUE(n.bench.m_Undo.Undo());
+    EXPECT_TRUE(stem->GetArticulation() == ornamented);
+  }
+  // No mark, or a type past the last: an action that changes nothing.
+  for (ArticulationType type : {ARTIC_NONE, ArticulationType(16)}) {
+    const int actions = n.bench.m_Undo.GetUndoStackLength();
+    stem->InsertArticulation(&n.bench.m_Operator, type, true);
+    EXPECT_EQ(n.bench.m_Undo.GetUndoStackLength(), actions + 1);
+    EXPECT_TRUE(stem->GetArticulation() == ornamented);
+  }
+  EXPECT_TRUE(stem->HasTopArticulation());
+  EXPECT_FALSE(stem->HasBottomArticulation());
+  stem->SetFermataDirect(1);
+  EXPECT_TRUE(stem->HasBottomArticulation());
+}
+
+// The stem record of file version 585 turned into that of an older version:
+// the fields the older version lacks are cut out.
+std::vector<char> StemRecordOfVersion(const std::vector<char>& record, unsigned short version) {
+  const size_t articulation = 10 + 15;  // frame, then the duration chunk's body
+  std::vector<size_t> cut;
+  if (version <= 518) cut.push_back(articulation + 15 + 4);  // half-beam direction
+  if (version <= 516) {
+    cut.push_back(articulation + 14);
+    cut.push_back(articulation + 13);
+  }
+  if (version <= 512) cut.push_back(articulation + 9);
+  std::vector<char> older = record;
+  for (size_t at : cut) older.erase(older.begin() + static_cast<long>(at));
+  older[4] = static_cast<char>(older.size() >> 8);
+  older[5] = static_cast<char>(older.size() & 0xFF);
+  return older;
+}
+
+TEST_F(StemNote, AnOlderFileLeavesTheFieldsItLacksAtTheirNewValues) {
+  CStemChunk stem(7, QVF_EIGHTH, 1);
+  CStemArticulation all;
+  for (int i = 0; i < CStemArticulation::kCount; ++i) all.Set(i, static_cast<signed char>(i + 1));
+  stem.SetArticulationDirect(all);
+  stem.SetHeightDirect(-1500);
+  stem.SetParamDirect(STEM_PARAM_HALF_BEAM, 0);
+  CQVFSaver saver{CString("")};
+  stem.Save(saver, false);
+  char* data = nullptr;
+  const int length = saver.CopyBuffer(data);
+  const std::vector<char> record(data, data + length);
+  delete[] data;
+
+  struct Case {
+    unsigned short version;
+    int sforzando, upper, lower, halfBeam;
+  } const cases[] = {{512, 0, 0, 0, 1}, {516, 10, 0, 0, 1}, {518, 10, 14, 15, 1}, {585, 10, 14, 15, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    const std::vector<char> bytes = StemRecordOfVersion(record, c.version);
+    CQVFSaver raw{CString("")};
+    for (char b : bytes) raw.AddValue(static_cast<unsigned char>(b), 1);
+    CQVFLoader loader(&raw, nullptr);
+    loader.SetVersion(c.version);
+    CScoreObjectList list;
+    ASSERT_TRUE(list.Load(loader));
+    ASSERT_EQ(list.size(), 1u);
+    auto* loaded = static_cast<CStemChunk*>(list.front());
+    EXPECT_EQ(loaded->GetArticulation().Get(CStemArticulation::kBowing), 9);
+    EXPECT_EQ(loaded->GetArticulation().Get(CStemArticulation::kSforzando), c.sforzando);
+    EXPECT_EQ(loaded->GetArticulation().Get(CStemArticulation::kAccentPercent), 13);
+    EXPECT_EQ(loaded->GetArticulation().Get(CStemArticulation::kStaccatoPercent), 11);
+    EXPECT_EQ(loaded->GetArticulation().Get(CStemArticulation::kTenutoPercent), 12);
+    EXPECT_EQ(loaded->GetArticulation().Get(CStemArticulation::kUpperAccidental), c.upper);
+    EXPECT_EQ(loaded->GetArticulation().Get(CStemArticulation::kLowerAccidental), c.lower);
+    EXPECT_EQ(loaded->GetHeightField(), -1500);
+    EXPECT_EQ(loaded->GetParam(STEM_PARAM_HALF_BEAM), c.halfBeam);
+    CScoreLoadCheck::Dispose(list);
+  }
+}
+
+TEST_F(StemNote, TheStemRecordNamesItsBeamBeforeItsTremolo) {
+  CStemChunk* stem = n.Chord(0, 0, QVF_EIGHTH, {0x8002, 0x8004});
+  CBeamChunkData* beam = CBeamChunkData::CreateBeam(nullptr, n.Staff());
+  beam->AssociateDirect(stem);
+  CTieChunkData tremolo(4242);  // any spanner stands for the tremolo's data here
+  stem->SetLongTremoloDirect(&tremolo);
+  CQVFSaver saver{CString("")};
+  stem->SaveContents(saver, false);
+  char* data = nullptr;
+  const int length = saver.CopyBuffer(data);
+  const std::vector<unsigned char> body(data, data + length);
+  delete[] data;
+  stem->SetLongTremoloDirect(nullptr);
+  // The links close the body: count 2, the beam, the tremolo.
+  ASSERT_GE(body.size(), 10u);
+  auto u32 = [&](size_t at) { return (body[at] << 24) | (body[at + 1] << 16) | (body[at + 2] << 8) | body[at + 3]; };
+  const size_t links = body.size() - 10;
+  EXPECT_EQ((body[links] << 8) | body[links + 1], 2);
+  EXPECT_EQ(static_cast<unsigned int>(u32(links + 2)), beam->GetID());
+  EXPECT_EQ(u32(links + 6), 4242);
+  // The notes are named in sorted order before the links.
+  const size_t notes = links - 2 - 8;
+  EXPECT_EQ((body[notes] << 8) | body[notes + 1], 2);
+  EXPECT_EQ(static_cast<unsigned int>(u32(notes + 2)), stem->GetNoteOnPos(0)->GetID());
+}
+
+TEST_F(StemNote, AScoreWithStemsNotesAndABeamReloadsByteForByte) {
+  CStemChunk* a = n.Chord(0, 0, QVF_EIGHTH, {0x8002, 0x8006});
+  CStemChunk* b = n.Chord(0, 8192, QVF_SIXTEENTH, {0x8003});
+  CStemChunk* c = n.Chord(1, 0, QVF_HALF, {0x8001});
+  a->GetNoteOnPos(0)->SetAccidentalDirect(ACC_SHARP);
+  a->GetNoteOnPos(1)->SetBaseVelocityDirect(100);
+  b->GetNoteOnPos(0)->SetParamDirect(NOTE_PARAM_NOTEHEAD, 3);
+  c->SetHeightDirect(-1792);
+  a->InsertArticulation(&n.bench.m_Operator, ARTIC_ACCENT, true);
+  CBeamChunkData* beam = CBeamChunkData::CreateBeam(nullptr, n.Staff());
+  beam->AssociateDirect(b);
+  beam->AssociateDirect(a);  // out of score order: the beam sorts its stems
+  beam->SetLeftPitchExDirect(0x8803000);
+  beam->SetRightPitchExDirect(0x8803400);
+  EXPECT_EQ(beam->GetFirstStem(), a);
+
+  TestScoreDocument doc;
+  CScore loaded;
+  ExpectReloadsByteForByte(n.bench.m_Score, loaded, doc);
+  CMeasure* measure = loaded.GetPart(0)->GetSystemManager()->GetSystemRef(0)->GetMeasureRef(0);
+  ASSERT_NE(measure, nullptr);
+  auto* event = static_cast<CVerticalEventChunk*>(measure->GetFirstChunk(CVerticalEventChunk::kType));
+  auto* stem = dynamic_cast<CStemChunk*>(event->GetStem(0));
+  ASSERT_NE(stem, nullptr);
+  ASSERT_EQ(stem->GetNumNotes(), 2);
+  EXPECT_EQ(stem->GetNoteOnPos(0)->GetAccidental(), ACC_SHARP);
+  EXPECT_EQ(stem->GetNoteOnPos(0)->GetStem(), stem);
+  EXPECT_EQ(stem->GetNoteOnPos(1)->GetBaseVelocity(), 100);
+  EXPECT_EQ(stem->GetArticulation().Get(CStemArticulation::kAccent), -1);
+  ASSERT_NE(stem->GetBeam(), nullptr);
+  EXPECT_EQ(stem->GetBeam()->GetNumStems(), 2);
+  EXPECT_EQ(stem->GetBeam()->GetFirstStem(), stem);
+  EXPECT_EQ(stem->GetBeam()->GetRightPitchEx(), 0x8803400);
+  // The beam's piece exists again after loading, though it is never saved.
+  EXPECT_EQ(stem->GetBeam()->GetPieces().size(), 1u);
+  EXPECT_NE(measure->GetFirstChunk(CBeamChunkData::kPieceType), nullptr);
+}
+
+TEST_F(StemNote, EachStemAndNoteAtomRoundTripsThroughTheSavedBytes) {
+  CVerticalEventChunk* event = n.AddEvent(0, 0);
+  CStemChunk* stem = n.AddStem(event, QVF_QUARTER, {0x8002, 0x8004});
+  CStemChunk* other = n.Chord(0, 16384, QVF_QUARTER, {0x8001});
+  CStemChunk* empty = n.Chord(1, 0, QVF_QUARTER, {});
+  CStemChunk* growing = n.Chord(1, 16384, QVF_QUARTER, {});
+  CNoteChunk* note = stem->GetNoteOnPos(0);
+  // A deletion atom keeps only what re-creates the bare object: the stem
+  // and the note it deletes are bare.
+  CNoteBaseChunk* bare = other->CreateNote(n.NewID());
+  CStemArticulation marked = stem->GetArticulation();
+  marked.Set(CStemArticulation::kStaccato, 1);
+  marked.Set(CStemArticulation::kUpperAccidental, static_cast<signed char>(ACC_FLAT));
+  struct Case {
+    const char* name;
+    std::function<CAtomOperation*()> make;
+  } const cases[] = {
+      {"stem insertion", [&] { return new COpStemIns(event, 1, CStemChunk::kType, QVF_EIGHTH, n.NewID()); }},
+      {"stem deletion", [&] { return new COpStemDel(empty); }},
+      {"stem height", [&] { return new COpStemHeight(stem, -2000); }},
+      {"articulation", [&] { return new COpStemArticulationChg(stem, marked); }},
+      {"half-beam direction", [&] { return new COpStemParamChg(stem, STEM_PARAM_HALF_BEAM, 0); }},
+      {"staccato length", [&] { return new COpStemParamChg(stem, STEM_PARAM_STACCATO_PERCENT, 70); }},
+      {"tenuto lengthening", [&] { return new COpStemParamChg(stem, STEM_PARAM_TENUTO_PERCENT, 10); }},
+      {"accent velocity", [&] { return new COpStemParamChg(stem, STEM_PARAM_ACCENT_PERCENT, 40); }},
+      {"note insertion", [&] { return new COpNoteIns(growing, n.NewID()); }},
+      {"note deletion", [&] { return new COpNoteDel(bare); }},
+      {"accidental", [&] { return new COpNoteParam(note, NOTE_PARAM_ACCIDENTAL, ACC_FLAT); }},
+      {"pitch", [&] { return new COpNoteParam(note, NOTE_PARAM_PITCH, OwnPitch(0x8007)); }},
+      {"velocity", [&] { return new COpNoteParam(note, NOTE_PARAM_VELOCITY, 64); }},
+      {"notehead", [&] { return new COpNoteParam(note, NOTE_PARAM_NOTEHEAD, 2); }},
+      {"note to another stem", [&] { return new COpNoteHeadChgStem(note, other); }},
+  };
+  for (const Case& c : cases) n.bench.ExpectAtomRoundTrip(c.name, c.make);
+}
+
+TEST_F(StemNote, APitchMoveCarriesTheTieChainUnlessForThisNoteOnly) {
+  CNoteChunk* a = n.Chord(0, 0, QVF_QUARTER, {0x8002})->GetNoteOnPos(0);
+  CNoteChunk* b = n.Chord(0, 16384, QVF_QUARTER, {0x8002})->GetNoteOnPos(0);
+  CNoteChunk* c = n.Chord(1, 0, QVF_QUARTER, {0x8002})->GetNoteOnPos(0);
+  CTieChunkData ab(n.NewID()), bc(n.NewID());
+  ASSERT_TRUE(ab.AssociateDirect(a) && ab.AssociateDirect(b));
+  ASSERT_TRUE(bc.AssociateDirect(b) && bc.AssociateDirect(c));
+  EXPECT_TRUE(ab.IsOnTie(c, 0));
+  EXPECT_TRUE(bc.IsOnTie(a, -1));
+  EXPECT_FALSE(bc.IsOnTie(a, 1));
+  EXPECT_EQ(c->GetFirstTiedNote(), a);
+  EXPECT_EQ(b->GetStem()->GetProperlyTiedStem(1), c->GetStem());
+
+  n.bench.Do([&](CScoreOperator& op) { b->SetPitch(&op, OwnPitch(0x8004), false); });
+  for (CNoteChunk* note : {a, b, c}) EXPECT_EQ(note->GetPitch(), OwnPitch(0x8004));
+  ASSERT_TRUE(n.bench.m_Undo.Undo());
+  for (CNoteChunk* note : {a, b, c}) EXPECT_EQ(note->GetPitch(), OwnPitch(0x8002));
+  n.bench.Do([&](CScoreOperator& op) { b->SetPitch(&op, OwnPitch(0x8005), true); });
+  EXPECT_EQ(a->GetPitch(), OwnPitch(0x8002));
+  EXPECT_EQ(b->GetPitch(), OwnPitch(0x8005));
+  EXPECT_EQ(c->GetPitch(), OwnPitch(0x8002));
+}
+
+TEST_F(StemNote, ATieThatWouldCloseACycleIsRefused) {
+  CNoteChunk* a = n.Chord(0, 0, QVF_QUARTER, {0x8002})->GetNoteOnPos(0);
+  CNoteChunk* b = n.Chord(0, 16384, QVF_QUARTER, {0x8002})->GetNoteOnPos(0);
+  CNoteChunk* c = n.Chord(1, 0, QVF_QUARTER, {0x8002})->GetNoteOnPos(0);
+  CTieChunkData ab(n.NewID()), bc(n.NewID()), ca(n.NewID()), aa(n.NewID());
+  ASSERT_TRUE(ab.AssociateDirect(a) && ab.AssociateDirect(b));
+  ASSERT_TRUE(bc.AssociateDirect(b) && bc.AssociateDirect(c));
+  // c back to a closes a -> b -> c -> a: the second end is refused, so the
+  // chain stays open and every walk along it ends.
+  ASSERT_TRUE(ca.AssociateDirect(c));
+  EXPECT_FALSE(ca.AssociateDirect(a));
+  EXPECT_EQ(a->GetTieIn(), nullptr);
+  EXPECT_EQ(ca.GetSecondNote(), nullptr);
+  // A note tied to itself is refused too.
+  CNoteChunk* d = n.Chord(2, 0, QVF_QUARTER, {0x8002})->GetNoteOnPos(0);
+  ASSERT_TRUE(aa.AssociateDirect(d));
+  EXPECT_FALSE(aa.AssociateDirect(d));
+  EXPECT_EQ(c->GetFirstTiedNote(), a);
+  EXPECT_EQ(a->GetMidiPitch(false), c->GetMidiPitch(false));
+  EXPECT_FALSE(ab.IsOnTie(d, 0));
+  a->ChangePitchDirect(OwnPitch(0x8003), false);
+  EXPECT_EQ(c->GetPitch(), OwnPitch(0x8003));
+}
+
+}  // namespace
