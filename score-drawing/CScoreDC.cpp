@@ -442,10 +442,3 @@ int CScoreDC::GetTabulaturePitchNumber(int y, int page, int staff) const {
 int CScoreDC::GetTabulaturePitchNumber(int y) const {
   return GetTabulaturePitchNumber(y, m_nCurPage, m_nCurStaff) | kOwn;
 }
-
-// The barline and jump-symbol drawing come with the staff notation
-// primitives; until then these calls draw nothing.
-void CScoreDC::DrawBarline(int, bool, bool) {}
-void CScoreDC::DrawBarlineNumber(int) {}
-void CScoreDC::DrawBarlineAltRepeat(bool, bool, unsigned long, bool) {}
-void CScoreDC::DrawJumpSymbol(int, int, int) {}
