@@ -399,7 +399,8 @@ class CScoreDC : public CMarcantoFont {
                        int pieceLeft, int pieceRight, int x1);
   void DrawAccelerandoUncommon(int x, int pos, const CString& text, unsigned long flags, bool dashes,
                                int x0, int pieceLeft, int pieceRight, int x1);
-  void DrawAll8(bool symbol, int x0, int clipL, int clipR, int x1, bool below, int pos);
+  // up: "8va", else "8vb" (on the first piece, with symbol).
+  void DrawAll8(bool symbol, int x0, int clipL, int clipR, int x1, bool up, int pos);
   void DrawTrill(bool symbol, int x, int clipL, int clipR, int x1, int pos, unsigned char accidental);
   void DrawGlissando(int x1, int pos1, int x2, int pos2, int clipL, int clipR);
   void DrawLongPedalN(int x0, int clipL, int clipR, int x1, int posLine, int posEnd);

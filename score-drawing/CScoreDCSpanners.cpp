@@ -222,10 +222,10 @@ void CScoreDC::DrawAccelerandoUncommon(int x, int pos, const CString& text, unsi
   CMarcantoFont::DrawTempoSymbolUncommon(ZX(x), GetScaledPosForPitchEx(pos), text);
 }
 
-void CScoreDC::DrawAll8(bool symbol, int x0, int clipL, int clipR, int x1, bool below, int pos) {
+void CScoreDC::DrawAll8(bool symbol, int x0, int clipL, int clipR, int x1, bool up, int pos) {
   if (m_pDC == nullptr) return;
   UseStaffFont();
-  if (symbol) DrawAll8Symbol(ZX(x0), GetScaledPosForPitchEx(pos), below);
+  if (symbol) DrawAll8Symbol(ZX(x0), GetScaledPosForPitchEx(pos), up);
   DrawDashes(x0, clipL, clipR, x1, pos, hookFor(pos), 7 * GetLineDistance() / 2);
 }
 
