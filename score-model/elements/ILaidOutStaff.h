@@ -30,4 +30,8 @@ class ILaidOutStaff {
   virtual CMeasure* GetFirstMeasure() const { return nullptr; }
   virtual bool IsFirstMeasure(const CMeasure*) const { return false; }
   virtual bool IsLastMeasure(const CMeasure*) const { return false; }
+  // The staff's line distance (layout units) and whether it is an ossia
+  // staff; a staff that does not know answers 0 and false.
+  virtual int GetLineDistance() const { return 0; }
+  virtual bool IsOssia() const { return false; }
 };
