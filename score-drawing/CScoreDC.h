@@ -331,12 +331,15 @@ class CScoreDC : public CMarcantoFont {
   void DrawAltRepeatBeg(int X, unsigned long endings, int thickness);
   void DrawAltRepeatEnd(int X, int thickness);
 
-  // ---- Signatures. clefType: 1 treble, 2 bass, 4 C, 6 to 9 octave clefs,
-  // 10 percussion, 11 tablature. code: the accidental of the key.
-  void DrawClef(int clefType, int x, int pitch, bool small);
-  void DrawKeySignature(int x, unsigned char code, int cancelCount, const int* cancelPitches,
-                        int count, const int* pitches);
-  void DrawTimeSignature(int x, int numerator, int denominator, bool small);
+  // ---- Signatures (virtual, so that tests of the elements can record the
+  // calls). clefType: 1 treble, 2 bass, 4 C, 6 to 9 octave clefs, 10
+  // percussion, 11 tablature, at the staff step `pitch`, smaller within a
+  // line. code: the key's accidental; the cancelling naturals come first.
+  // A time signature with denominator 0 is the common or cut time symbol.
+  virtual void DrawClef(int clefType, int x, int pitch, bool small);
+  virtual void DrawKeySignature(int x, unsigned char code, int cancelCount, const int* cancelPitches,
+                                int count, const int* pitches);
+  virtual void DrawTimeSignature(int x, int numerator, int denominator, bool small);
 
   // ---- Notes. duration: 1 breve, 2 whole, 3 half, 4 quarter, 5 eighth ...
   void DrawNotehead(int x, int duration, int pitch, bool headLeft, int noteHeadType);
@@ -359,7 +362,8 @@ class CScoreDC : public CMarcantoFont {
 
   // ---- Tablature
   void DrawTabulatureNote(int x, int pitch, int fret);
-  void DrawSpecialTabClef(int x, int pitch, CString& text);
+  // A tablature string's note name at the staff step `pitch`.
+  virtual void DrawSpecialTabClef(int x, int pitch, CString& text);
   void DrawTabulatureNoteFrame(int x1, int top, int x2, int bottom);
   void DrawTabulatureDuration(int x, int duration, int dots, bool above);
   void DrawTabulatureRest(int x, int duration, int dots, bool above);
