@@ -7,6 +7,7 @@
 #pragma once
 
 #include <list>
+#include <utility>
 
 #include "score-model/elements/CEditShapePoint.h"
 #include "score-model/elements/CRectManager.h"
@@ -36,6 +37,42 @@ class CQVFStaff : public ILaidOutStaff {
   // Detaches and frees every edit point and empties the list.
   void RemoveEditShapePoints();
 
+  // Frees every object rectangle of the chunk.
+  void RemoveAllRectsForChunk(CChunk* chunk);
+  // The object list sorted by area, smallest first, equal areas in the
+  // order the builders made them; the staff then attached to every object
+  // and barline rectangle. (The end of a full rectangle build.)
+  void SortAndAttachObjectRects();
+
+  // The rectangle under a point: x in layout units of the line (the staff's
+  // left subtracted), staffPosition a pitch number with its staff flag. The
+  // object list is searched first (smallest first), then the barlines; the
+  // first rectangle containing the point, edges included, whose chunk
+  // accepts the command wins. False and null when none does.
+  bool FindStaffRect(int x, int staffPosition, int voice, unsigned int commandMask,
+                     unsigned long command, CStaffRect*& found);
+  // The index of the event's first object rectangle; -1 when it has none.
+  int FindStaffRectForVerticalEvent(CChunk* event);
+  // The indices of the object rectangles whose chunks accept the command and
+  // that overlap the rectangle (staff coordinates: x from the staff's left,
+  // packed positions), edges touching included; the rubber band's test.
+  std::list<int> FindRectsInBand(const CRect& band, int voice, unsigned int commandMask,
+                                 unsigned long command);
+
+  // On an ossia staff only what lies under an ossia can be hit: the zones
+  // are the stretches of the ossia pieces' rectangles, and every other
+  // object rectangle that touches no zone is freed.
+  void CalculateOssiaZones();
+  void RemoveOssiaInvisibleRectangles();
+
+  // Where the staff's measure area starts on its line (layout units).
+  int GetLeft() const { return m_nLeft; }
+  void SetLeft(int left) { m_nLeft = left; }
+  int GetLineDistance() const override { return m_nLineDistance; }
+  void SetLineDistance(int distance) { m_nLineDistance = distance; }
+  bool IsOssia() const override { return m_bOssia; }
+  void SetOssia(bool ossia) { m_bOssia = ossia; }
+
   // The lists the rectangle and edit point builders fill.
   std::list<int>& GetObjectRects() { return m_ObjectRects; }
   std::list<int>& GetBarlineRects() { return m_BarlineRects; }
@@ -55,4 +92,9 @@ class CQVFStaff : public ILaidOutStaff {
   std::list<int> m_BarlineRects;  // barlines
   std::list<int> m_LyricRects;    // lyrics
   std::list<int> m_EditShapePoints;
+  // The stretches (left, right) of the ossia pieces on an ossia staff.
+  std::list<std::pair<int, int>> m_OssiaZones;
+  int m_nLeft = 0;
+  int m_nLineDistance = 0;
+  bool m_bOssia = false;
 };

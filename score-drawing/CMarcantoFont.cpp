@@ -98,8 +98,9 @@ void CMarcantoFont::Use(CDC* dc, int staffSpace, int textUnit, double zoomPercen
 
 void CMarcantoFont::Reset() {
   for (int k = 0; k < kKinds; ++k) {
-    if (m_pFontDC != nullptr && m_pFontDC->GetCurrentFont() == &m_fonts[k] &&
-        CDC::sm_contextsList != nullptr && CDC::sm_contextsList->Find(m_pFontDC) != nullptr)
+    // A device context that is gone is not asked for its font.
+    if (m_pFontDC != nullptr && CDC::sm_contextsList != nullptr &&
+        CDC::sm_contextsList->Find(m_pFontDC) != nullptr && m_pFontDC->GetCurrentFont() == &m_fonts[k])
       m_pFontDC->SelectObject(AfxGetDefaultFont());
     m_fonts[k].DeleteObject();
     m_bCreated[k] = false;

@@ -27,6 +27,7 @@
 
 #include <list>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -36,9 +37,10 @@
 #include "score-drawing/CMarcantoFont.h"
 
 class CBitmap;
+class CGuitarChordChunkDrawer;
+class CTextData;
 class CBrush;
 class CETextStyleMgr;
-class CGuitarChordChunkDrawer;
 class CPen;
 class IScoreTextDrawer;
 class IPropertiesOwner;
@@ -243,8 +245,8 @@ class CScoreDC : public CMarcantoFont {
                       int align, int number);
   void DrawPageImage(void* page, CBitmap* image, CRect* clip);
   void DrawPageImageAltText(void* page, const CString& text, CRect* clip);
-  // The score's texts, through the text drawer (nothing without one or
-  // without a device context): the title (style 2) centred on the page, the
+  // The score's texts, through the text drawer handed in or else a
+  // CTextDataDrawer (nothing without a device context): the title (style 2) centred on the page, the
   // composer line (style 3) ending at the right margin, both with their
   // bottom at y (layout units below the top margin of the current page); the
   // staff name (style 4) at x, centred on the staff, three quarters size
@@ -277,65 +279,177 @@ class CScoreDC : public CMarcantoFont {
   void DrawVLineForGrctController(int x, int top);
   void DrawHLineForGrctController(int x1, int x2, int y);
 
-  // ---- Barlines and jump symbols, at the drawing origin of the current
-  // staff. style: the barline's drawing style (0 none ... 8); kind: the jump
-  // symbol's kind (0 ... 12); pos: a pitchEx position.
-  virtual void DrawBarline(int style, bool atLineStart, bool atLineEnd);
-  virtual void DrawBarlineNumber(int number);
-  virtual void DrawBarlineAltRepeat(bool atLineStart, bool atLineEnd, unsigned long endings, bool closes);
-  virtual void DrawJumpSymbol(int x, int pos, int kind);
+  // ======================================================================
+  // Staff notation (CScoreDCNotation.cpp). The staff must be current
+  // (SetCurrentStaff, SetupDrawingPositionForStaff); x is in layout units
+  // from the drawing origin and becomes X = trunc((origin + x) x z / 100);
+  // `pitch` is a pitch number, `pos` a packed position. Glyphs are drawn in
+  // the music font sized for the staff, in the colour the caller selected.
+  // Without a device context nothing is drawn. These members hide the music
+  // font's members of the same name, which take device coordinates.
 
-  // ---- Beams, at the drawing origin of the current staff. A beam line
-  // starts at x (layout units from the origin) at the packed position pos
-  // of its stem-side edge and rises by rise packed units over length; it
-  // is drawn only between clipL and clipR.
-  // One stroke, 187 packed units thick (93 for grace beams), half as thick
-  // and pulled in at the clip ends when inner.
-  void DrawBeamLine(int length, int rise, int x, int clipL, int clipR, int pos, bool grace, bool inner);
-  // count strokes 375 packed units apart (187 for grace beams): below pos
-  // for stems up, above pos + half a spacing for stems down.
-  virtual void DrawBeam(int count, int length, int rise, int x, int clipL, int clipR, int pos, bool down,
-                        bool grace);
-  // ---- Clefs and signatures, at the drawing origin of the current staff.
-  // The clef glyph of kind clefType (1 treble, 2 bass, 4 C, 6 to 9 octave
-  // clefs, 10 percussion, 11 tablature) at x with its anchor at the staff
-  // step `pitch`, in the smaller size within a line.
+  // ---- Glyphs placed at a staff position (duration, code and index as the
+  // music font's members of the same name take them).
+  void DrawRest(int x, int duration, int pitch);
+  void DrawAccidental(int x, int pitch, unsigned char code);
+  void DrawAccidentalGrace(int x, int pitch, unsigned char code);
+  void DrwaNoteheadGrace(int x, int pitch, bool headLeft);
+  virtual void DrawRehearsalSymbol(int x, int pos, int index);
+  void DrawPedalSymbol(int x, int pos, int kind);
+  virtual void DrawBreathSymbol(int x, int pos);
+  virtual void DrawExpressionSymbol(int x, int pos, const CString& text);
+  virtual void DrawTempoSymbol(int x, int pos, int index);
+  virtual void DrawTempoSymbolUncommon(int x, int pos, const CString& text);
+  virtual void DrawDynaSymbol(int x, int pos, int index);
+  virtual void DrawDynaSymbolUncommon(int x, int pos, const CString& text);
+  // The tempo mark's font is sized for three quarters of the line distance.
+  virtual void DrawTempoMark(int x, int pos, int duration, int dots, int bpm);
+
+  // ---- Staff lines and the measure's background over `width` layout units:
+  // `lines` lines from step firstLine up, every other step, except those
+  // whose bit is set in hiddenMask; the background is filled when selected,
+  // flagged on screen, or clearBackground.
+  void DrawStaffLines(int lines, int firstLine, unsigned long hiddenMask, int width,
+                      bool repeatLastMeasure, bool selected, bool flagged, bool clearBackground);
+
+  // ---- Barlines at the drawing origin of the current staff, reaching over
+  // the staves of its system. style: 0 none, 1 single, 2 double, 3 final, 4
+  // start repeat, 5 end repeat, 6 end and start repeat, 7 double or 8 final
+  // closing a line followed by a start repeat.
+  virtual void DrawBarline(int style, bool atLineStart, bool atLineEnd);
+  // A stroke w device units wide at device X on every staff of the system;
+  // throughAll joins every staff to the one above.
+  void DrawBarlineLine(int X, int width, bool throughAll);
+  // The stroke of staff `staff` (index on the page) reaching up joinUp
+  // staves.
+  void DrawBarlineLineForStaff(int staff, int X, int width, int joinUp);
+  // Repeat dots in the two middle spaces of every shown staff of the system.
+  void DrawBarlineDots(int X);
+  virtual void DrawBarlineNumber(int number);
+  // endings: bit i - 1 set for ending i.
+  virtual void DrawBarlineAltRepeat(bool atLineStart, bool atLineEnd, unsigned long endings, bool closes);
+  void DrawAltRepeatBeg(int X, unsigned long endings, int thickness);
+  void DrawAltRepeatEnd(int X, int thickness);
+
+  // ---- Signatures (virtual, so that tests of the elements can record the
+  // calls). clefType: 1 treble, 2 bass, 4 C, 6 to 9 octave clefs, 10
+  // percussion, 11 tablature, at the staff step `pitch`, smaller within a
+  // line. code: the key's accidental; the cancelling naturals come first.
+  // A time signature with denominator 0 is the common or cut time symbol.
   virtual void DrawClef(int clefType, int x, int pitch, bool small);
-  // A tablature string's note name at the staff step `pitch`.
-  virtual void DrawSpecialTabClef(int x, int pitch, CString& text);
-  // cancelCount naturals at the cancel steps, then count accidentals of
-  // `code` at the given steps, from x onwards.
   virtual void DrawKeySignature(int x, unsigned char code, int cancelCount, const int* cancelPitches,
                                 int count, const int* pitches);
-  // Centred on x; denominator 0 draws the common or cut time symbol.
   virtual void DrawTimeSignature(int x, int numerator, int denominator, bool small);
 
-  // ---- Measure symbols that place one music-font glyph or text, at x
-  // (layout units from the drawing origin) and a packed position, in the
-  // font for the current staff (CScoreDCSymbols.cpp).
-  virtual void DrawBreathSymbol(int x, int pos);
-  // kind: the dynamic kind 3 to 15; others draw nothing.
-  virtual void DrawDynaSymbol(int x, int pos, int kind);
-  virtual void DrawDynaSymbolUncommon(int x, int pos, const CString& text);
-  virtual void DrawExpressionSymbol(int x, int pos, const CString& text);
-  virtual void DrawRehearsalSymbol(int x, int pos, int number);
-  // word: the tempo word 1 to 9.
-  virtual void DrawTempoSymbol(int x, int pos, int word);
-  virtual void DrawTempoSymbolUncommon(int x, int pos, const CString& text);
-  // The note of `duration` with its dots, then " = bpm", in a font three
-  // quarters of the staff's.
-  virtual void DrawTempoMark(int x, int pos, int duration, int dots, int bpm);
-  // The chord drawer draws name and diagram at (x, pos); size: the
-  // diagram's scale; flags: the colour flags; mode: the display mode.
+  // ---- Notes. duration: 1 breve, 2 whole, 3 half, 4 quarter, 5 eighth ...
+  void DrawNotehead(int x, int duration, int pitch, bool headLeft, int noteHeadType);
+  void DrawSimpleNotehead(int x, int pitch);
+  // stem: signed length in packed units (256 a step), up from the high note
+  // when positive, down from the low note otherwise. tremolo: strokes.
+  void DrawStem(int x, int duration, int lowPitch, int highPitch, int stem, bool grace,
+                int tremolo, bool tremoloInside);
+  void DrawStemDots(int x, int dots, int count, const int* pitches);
+  // articulation: the stem's fifteen signed articulation bytes (negative
+  // above, positive below), or null; fermata: negative above, positive
+  // below. upper and lower: the pitches just outside the outer notes.
+  void DrawStemArticulation(int x, int upper, int lower, const signed char* articulation,
+                            char fermata);
+  // Ledger lines of the notes left and right of the stem; widthType 1 small,
+  // 2 wide, other normal heads. At most 25 lines each way.
+  void DrawLedgerLines(int x, int lowLeft, int highLeft, int lowRight, int highRight,
+                       int widthType, int bottomLine, int topLine);
+  void DrawMultiMeasureRest(int x, int count);
+
+  // ---- Tablature
+  void DrawTabulatureNote(int x, int pitch, int fret);
+  // A tablature string's note name at the staff step `pitch`.
+  virtual void DrawSpecialTabClef(int x, int pitch, CString& text);
+  void DrawTabulatureNoteFrame(int x1, int top, int x2, int bottom);
+  void DrawTabulatureDuration(int x, int duration, int dots, bool above);
+  void DrawTabulatureRest(int x, int duration, int dots, bool above);
+
+  // ---- Lines between staves. The staves are keys of laid-out staves.
+  void DrawArpeggio(int x, void* topStaff, int topPos, void* bottomStaff, int bottomPos, bool kind);
+  void DrawCrossStaffVoicingLine(int x1, int pos1, int x2, int pos2, bool dotted, int voice,
+                                 unsigned long flags);
+
+  // ======================================================================
+  // Spanners, beams, lyrics and texts (CScoreDCSpanners.cpp). A spanner is
+  // laid out over its whole span (x0 to x1) and clipped to the piece
+  // clipL .. clipR (layout units from the origin) of the measure drawing
+  // it, so the pieces of a spanner over line breaks join.
+
+  // One beam stroke from x over length units, rising `rise` packed units;
+  // pos is the packed position of its stem-side edge.
+  void DrawBeamLine(int length, int rise, int x, int clipL, int clipR, int pos, bool grace, bool inner);
+  virtual void DrawBeam(int count, int length, int rise, int x, int clipL, int clipR, int pos, bool down,
+                bool grace);
+  void DrawLongTremolo(int count, int length, int rise, int x, int clipL, int clipR, int pos,
+                       bool down);
+  // Four control points: x in layout units, y a packed position.
+  void DrawArc(CPoint* points, int clipL, int clipR);
+  // style 0 or 1 a bracket, 2 an arc.
+  void DrawTuplet(int x1, int pos1, int clipL, int clipR, int x2, int pos2, const std::string& label,
+                  int style, bool small, bool flip);
+  void DrawHarpin(int x1, int clipL, int clipR, int x2, bool opening, int posA, int posB);
+  // A dashed line from x0 + gap (device units) to x1 with a hook to hookPos.
+  void DrawDashes(int x0, int clipL, int clipR, int x1, int pos, int hookPos, int gap);
+  void DrawCresc(int x, int pos, bool crescendo, unsigned long flags, bool dashes, int x0,
+                 int pieceLeft, int pieceRight, int x1);
+  void DrawCrescUncommon(int x, int pos, const CString& text, unsigned long flags, bool dashes,
+                         int x0, int pieceLeft, int pieceRight, int x1);
+  // kind: 3 accel., 4 decel., 9 rit.
+  void DrawAccelerando(int x, int pos, int kind, unsigned long flags, bool dashes, int x0,
+                       int pieceLeft, int pieceRight, int x1);
+  void DrawAccelerandoUncommon(int x, int pos, const CString& text, unsigned long flags, bool dashes,
+                               int x0, int pieceLeft, int pieceRight, int x1);
+  // up: "8va", else "8vb" (on the first piece, with symbol).
+  void DrawAll8(bool symbol, int x0, int clipL, int clipR, int x1, bool up, int pos);
+  void DrawTrill(bool symbol, int x, int clipL, int clipR, int x1, int pos, unsigned char accidental);
+  void DrawGlissando(int x1, int pos1, int x2, int pos2, int clipL, int clipR);
+  void DrawLongPedalN(int x0, int clipL, int clipR, int x1, int posLine, int posEnd);
+  // steps: offsets of the pedal changes from clipL.
+  void DrawLongPedalMultiV(int x0, int clipL, int clipR, int x1, int posLine, int posEnd,
+                           std::vector<int>& steps);
+  // kind: 1 to 5, 7 jump words right-aligned; 6 segno, 8 coda, 9 to-coda
+  // signs; 11 "D.C.", 12 "D.S." centred; others nothing.
+  virtual void DrawJumpSymbol(int x, int pos, int kind);
+  // A multi-line text through the text drawer, left-aligned at x, its top
+  // at pos.
+  void DrawTextData(int x, int pos, CTextData* text);
   virtual void DrawGuitarChord(int x, int pos, int size, CGuitarChordChunkDrawer* drawer, unsigned long flags,
-                               unsigned long mode);
+                       unsigned long extra);
+  // A lyric syllable centred at x with its bottom on lyric line `line`.
+  void DrawLyricSyllabe(int x, int pos, int line, int shift, const CString& text);
+  // The fill text repeated from x1 to x2 on the lyric line; with snap both
+  // ends on a grid of the fill's width. A fill without width draws nothing.
+  void DrawLyricUnderline(int x1, int x2, int pos, int line, int shift, const CString& fill, bool snap);
 
  protected:
   // The style used for `style`: itself, or 0 when the score has fewer.
   int TextStyle(int style) const;
   COLORREF TextStyleColour(int style) const;
+  // A one-line text in a text style at a zoom, measured and drawn (top-left
+  // at x, y) through the text drawer handed in, or else by a CTextDataDrawer.
+  CSize MeasureStyledText(const CString& text, int style, double zoom);
+  void DrawStyledText(const CString& text, int style, double zoom, int x, int y, COLORREF colour);
+  // Lyrics: black when monochrome, else the colour of text style 1.
+  COLORREF LyricColour() const;
   // The title or composer line: x is its centre (align 0) or right end.
   void DrawPageText(int y, const CString& text, int style, int x, bool centred);
+
+  // Staff notation helpers: the device x of a layout x from the origin; the
+  // music font sized for the current staff; a filled rectangle in the
+  // current brush's colour between two device corners; the selected clip
+  // rectangle (device units, viewport origin added) and its removal.
+  int ZX(int x) const { return Zoomed(m_nOriginX + x); }
+  void UseStaffFont();
+  void UseStaffFont(int staffSpace);
+  void Fill(int x1, int y1, int x2, int y2);
+  void ClipTo(int left, int top, int right, int bottom);
+  void Unclip();
+  // The y of the bottom line of a staff record.
+  static int BottomLineY(const CDCStaffInfo& s);
 
   // The staff record of the current place; null when there is none.
   const CDCStaffInfo* CurrentStaffInfo() const;

@@ -14,7 +14,9 @@
 #include "framework/foundation/Win32Memory.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "score-drawing/CScoreDC.h"
+#include "score-drawing/CTextDataDrawer.h"
 #include "score-drawing/IScoreTextDrawer.h"
+#include "score-model/elements/text-data/CTextData.h"
 #include "services/CGProperties.h"
 #include "ui/data/CETextStyleMgr.h"
 
@@ -330,13 +332,34 @@ COLORREF CScoreDC::TextStyleColour(int style) const {
 
 void CScoreDC::DrawPageText(int y, const CString& text, int style, int x, bool centred) {
   const CDCPageInfo* p = GetPageInfo(m_nCurPage);
-  if (m_pDC == nullptr || m_pTextDrawer == nullptr || p == nullptr) return;
+  if (m_pDC == nullptr || p == nullptr) return;
   style = TextStyle(style);
-  const CSize size = m_pTextDrawer->MeasureText(m_pDC, text, style, m_pTextStyleMgr, m_dZoom);
+  const CSize size = MeasureStyledText(text, style, m_dZoom);
   const int top = Zoomed(y + p->m_rect.top + p->m_nTopMargin) - size.cy;
   const int left = centred ? x - size.cx / 2 : x - size.cx;
-  m_pTextDrawer->DrawText(m_pDC, text, style, m_pTextStyleMgr, m_dZoom, left, top,
-                          TextStyleColour(style));
+  DrawStyledText(text, style, m_dZoom, left, top, TextStyleColour(style));
+}
+
+CSize CScoreDC::MeasureStyledText(const CString& text, int style, double zoom) {
+  if (m_pTextDrawer != nullptr)
+    return m_pTextDrawer->MeasureText(m_pDC, text, style, m_pTextStyleMgr, zoom);
+  CTextData data(text, style);
+  CTextDataDrawer drawer(m_pDC, &data, m_pTextStyleMgr, zoom, false);
+  return CSize(drawer.GetTextWidthFast(), drawer.GetTextHeight());
+}
+
+void CScoreDC::DrawStyledText(const CString& text, int style, double zoom, int x, int y,
+                              COLORREF colour) {
+  if (m_pTextDrawer != nullptr) {
+    m_pTextDrawer->DrawText(m_pDC, text, style, m_pTextStyleMgr, zoom, x, y, colour);
+    return;
+  }
+  if (m_pDC == nullptr) return;
+  CTextData data(text, style);
+  CTextDataDrawer drawer(m_pDC, &data, m_pTextStyleMgr, zoom, false);
+  const COLORREF old = m_pDC->SetTextColor(colour);
+  drawer.Draw(x, y);
+  m_pDC->SetTextColor(old);
 }
 
 void CScoreDC::DrawTitle(int y, const CString& text) {
@@ -350,23 +373,20 @@ void CScoreDC::DrawComposer(int y, const CString& text) {
 }
 
 void CScoreDC::DrawStaffName(void* staff, const CString& name, int x, bool small) {
-  if (m_pDC == nullptr || m_pTextDrawer == nullptr) return;
+  if (m_pDC == nullptr) return;
   SetCurrentStaff(staff);
   const CDCStaffInfo* s = CurrentStaffInfo();
   const CDCPageInfo* p = GetPageInfo(m_nCurPage);
   if (s == nullptr || p == nullptr) return;
   const int style = TextStyle(4);
   const double zoom = small ? m_dZoom * 0.75 : m_dZoom;
-  const CSize size = m_pTextDrawer->MeasureText(m_pDC, name, style, m_pTextStyleMgr, zoom);
-  m_pTextDrawer->DrawText(m_pDC, name, style, m_pTextStyleMgr, zoom, Zoomed(x + p->m_rect.left),
-                          s->GetScaledMiddle() - size.cy / 2, TextStyleColour(style));
+  const CSize size = MeasureStyledText(name, style, zoom);
+  DrawStyledText(name, style, zoom, Zoomed(x + p->m_rect.left), s->GetScaledMiddle() - size.cy / 2,
+                 TextStyleColour(style));
 }
 
 int CScoreDC::GetLyricPositionToDraw(int packedPosition, int line, int shift) {
-  const int h = m_pTextDrawer != nullptr
-                    ? m_pTextDrawer->MeasureText(m_pDC, CString(""), TextStyle(1), m_pTextStyleMgr,
-                                                 m_dZoom).cy
-                    : 0;
+  const int h = MeasureStyledText(CString(""), TextStyle(1), m_dZoom).cy;
   return int(h * line + (GetScaledPosForPitchExF(packedPosition) - (h * shift) / 8));
 }
 

@@ -542,6 +542,23 @@ BOOL CDC::ApplyPen(const CPen* pPen) {
   }
   Context()->setStrokeColor(plat::Color{pPen->m_fRed, pPen->m_fGreen, pPen->m_fBlue, 1.0});
   Context()->setLineWidth(pPen->m_fWidth);
+  // Styled pens stroke the patterns of the cosmetic pens, in pixels scaled
+  // by the pen's width; every other pen is solid.
+  static const double kDash[] = {18, 6}, kDot[] = {3, 3}, kDashDot[] = {9, 6, 3, 6},
+                      kDashDotDot[] = {9, 3, 3, 3, 3, 3};
+  const double* pattern = nullptr;
+  size_t count = 0;
+  switch (pPen->m_nStyle) {
+    case PS_DASH: pattern = kDash; count = 2; break;
+    case PS_DOT: pattern = kDot; count = 2; break;
+    case PS_DASHDOT: pattern = kDashDot; count = 4; break;
+    case PS_DASHDOTDOT: pattern = kDashDotDot; count = 6; break;
+    default: break;
+  }
+  double lengths[6];
+  const double scale = std::max(1.0, double(pPen->m_fWidth));
+  for (size_t i = 0; i < count; ++i) lengths[i] = pattern[i] * scale;
+  Context()->setLineDash(0, count > 0 ? lengths : nullptr, count);
   return TRUE;
 }
 

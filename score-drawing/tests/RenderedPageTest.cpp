@@ -105,17 +105,19 @@ struct Page {
     dc.DrawGrandStaff(&g_staves[1], &g_staves[2], true);
 
     dc.Use(&cdc, S, S, zoom);
+    // The music font's own members, in device coordinates.
+    CMarcantoFont& font = dc;
     cdc.SetTextColor(0);
     const int x0 = dc.Zoomed(dc.GetOriginX());
     // Clefs, key and time.
-    dc.CMarcantoFont::DrawClef(1, false, x0 + S / 2, Y(0, 32770));
-    dc.CMarcantoFont::DrawClef(1, false, x0 + S / 2, Y(1, 32770));
-    dc.CMarcantoFont::DrawClef(2, false, x0 + S / 2, Y(2, 32774));
-    dc.DrawAccidental(x0 + X(4), Y(0, 32776), 128, false);
-    dc.DrawAccidental(x0 + X(5), Y(0, 32773), 128, false);
-    dc.CMarcantoFont::DrawTimeSignature(x0 + X(7), Y(0, 32772), 4, 4);
-    dc.CMarcantoFont::DrawTimeSignature(x0 + X(7), Y(1, 32772), 0, 0);
-    dc.CMarcantoFont::DrawTimeSignature(x0 + X(7), Y(2, 32772), 2, 0);
+    font.DrawClef(1, false, x0 + S / 2, Y(0, 32770));
+    font.DrawClef(1, false, x0 + S / 2, Y(1, 32770));
+    font.DrawClef(2, false, x0 + S / 2, Y(2, 32774));
+    font.DrawAccidental(x0 + X(4), Y(0, 32776), 128, false);
+    font.DrawAccidental(x0 + X(5), Y(0, 32773), 128, false);
+    font.DrawTimeSignature(x0 + X(7), Y(0, 32772), 4, 4);
+    font.DrawTimeSignature(x0 + X(7), Y(1, 32772), 0, 0);
+    font.DrawTimeSignature(x0 + X(7), Y(2, 32772), 2, 0);
     // Notes on lines and spaces, flags, dots and accidentals.
     Note(0, x0 + X(10), 32772, 0);
     probeRow[0] = Y(0, 32772);
@@ -123,7 +125,7 @@ struct Page {
     Note(0, x0 + X(12.5), 32773, 1);
     dc.DrawDot(x0 + X(15), Y(0, 32773));
     Note(0, x0 + X(16), 32770, 2, false);
-    dc.DrawAccidental(x0 + X(16) - S / 4, Y(0, 32771), 32, true);
+    font.DrawAccidental(x0 + X(16) - S / 4, Y(0, 32771), 32, true);
     Note(0, x0 + X(19), 32768, 3);
     Note(0, x0 + X(22), 32774, 0, true);
     dc.DrawWholeNote(x0 + X(25), Y(0, 32776), 2, false);
@@ -131,7 +133,7 @@ struct Page {
     probeColumn[1] = x0 + X(19);
     dc.DrawWholeNote(x0 + X(28), Y(0, 32770), 1, false);
     // Rests from the middle line.
-    for (int d = 2; d <= 9; ++d) dc.DrawRest(x0 + X(30 + 2.2 * (d - 2)), Y(0, 32772), d);
+    for (int d = 2; d <= 9; ++d) font.DrawRest(x0 + X(30 + 2.2 * (d - 2)), Y(0, 32772), d);
     // A slur over the first notes, a tie between two heads.
     const int sy = Y(0, 32776) - S;
     CPoint slur[4] = {{x0 + X(10.5), sy}, {x0 + X(12), sy - 2 * S}, {x0 + X(18), sy - 2 * S},
@@ -148,7 +150,7 @@ struct Page {
     dc.DrawTremolo(x0 + X(10) + S * 13 / 10 - 1, Y(1, 32771) - 3 * S - S / 2, 3, false);
     dc.DrawGraceNoteHead(x0 + X(13), Y(1, 32774), false, S);
     dc.DrawGraceNoteFlag(x0 + X(13) + S * 6 / 10, Y(1, 32774) - 2 * S, 1, false);
-    dc.DrawArpeggio(x0 + X(16), Y(1, 32776), Y(1, 32768), true);
+    font.DrawArpeggio(x0 + X(16), Y(1, 32776), Y(1, 32768), true);
     Note(1, x0 + X(16.5), 32768, 0);
     Note(1, x0 + X(16.5), 32772, 0);
     for (int code = 0; code <= 9; ++code)
@@ -156,21 +158,19 @@ struct Page {
     dc.DrawTrillSymbol(x0 + X(39), Y(1, 32782), 128);
     dc.DrawTrillWave(x0 + X(42), Y(1, 32781), 8 * S);
     dc.DrawMultiMeasureRestSymbol(x0 + X(45), Y(1, 32772));
-    // Third staff: pedal, breath, repeat, rehearsal marks, segno and coda (the
-    // font's own glyph calls, in device units; the drawing context's members
-    // of the same names take layout units and packed positions).
-    dc.DrawRest(x0 + X(10), Y(2, 32772), 4);
-    dc.DrawPedalSymbol(x0 + X(10), Y(2, 32764), 1);
-    dc.DrawPedalSymbol(x0 + X(15), Y(2, 32764), 0);
-    dc.CMarcantoFont::DrawBreathSymbol(x0 + X(17), Y(2, 32776));
+    // Third staff: pedal, breath, repeat, rehearsal marks, segno and coda.
+    font.DrawRest(x0 + X(10), Y(2, 32772), 4);
+    font.DrawPedalSymbol(x0 + X(10), Y(2, 32764), 1);
+    font.DrawPedalSymbol(x0 + X(15), Y(2, 32764), 0);
+    font.DrawBreathSymbol(x0 + X(17), Y(2, 32776));
     dc.DrawRepeatLastMeasureSymbol(x0 + X(20), Y(2, 32772));
-    dc.CMarcantoFont::DrawRehearsalSymbol(x0 + X(23), Y(2, 32782), 0, false);
-    dc.CMarcantoFont::DrawRehearsalSymbol(x0 + X(27), Y(2, 32782), 1, true);
+    font.DrawRehearsalSymbol(x0 + X(23), Y(2, 32782), 0, false);
+    font.DrawRehearsalSymbol(x0 + X(27), Y(2, 32782), 1, true);
     dc.DrawSegno(x0 + X(32), Y(2, 32780));
     dc.DrawCoda(x0 + X(35), Y(2, 32780));
-    dc.CMarcantoFont::DrawDynaSymbol(x0 + X(38), Y(2, 32764), 7);
+    font.DrawDynaSymbol(x0 + X(38), Y(2, 32764), 7);
     cdc.SetTextAlign(TA_BASELINE);
-    dc.CMarcantoFont::DrawTempoMark(x0 + X(24), Y(0, 32786), 5, 1, 90);
+    font.DrawTempoMark(x0 + X(24), Y(0, 32786), 5, 1, 90);
     // Chord diagrams above the first staff.
     CGuitarChunkData c;
     c.m_gridSize = 0x65;

@@ -1,9 +1,18 @@
 #include "score-model/elements/CStaffRect.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "score-model/elements/CChunk.h"
 #include "score-model/elements/ILaidOutStaff.h"
+#include "score-drawing/CScoreDC.h"
+
+namespace {
+
+// Barlines get no edit points on an ossia staff.
+constexpr unsigned long kBarlineType = MakeTypeCode("brln");
+
+}  // namespace
 
 CStaffRect::CStaffRect()
     : m_rect(0, 0, 0, 0),
@@ -47,10 +56,51 @@ void CStaffRect::Free() {
   m_pClef = nullptr;
 }
 
-void CStaffRect::Draw(CScoreDC* dc, unsigned long flags, CRect*, bool b) {
+void CStaffRect::Draw(CScoreDC* dc, unsigned long flags, CRect* clip, bool b) {
+  if (clip != nullptr && dc != nullptr && !dc->CheckLeftRight(&m_rect, clip)) return;
   if (m_pChunk == nullptr) return;
   if (m_pChunk->IsSelected()) flags |= 1;
   if (m_pChunk->IsHighlighted()) flags |= 2;
   if (m_pChunk->IsHidden()) flags |= 16;
   m_pChunk->Draw(dc, this, flags, b);
+}
+
+void CStaffRect::DrawAll(CScoreDC* dc, void* staff, unsigned long flags, bool b) {
+  if (m_pChunk != nullptr) m_pChunk->DrawAll(dc, staff, flags, b);
+}
+
+void CStaffRect::CalculateEditShapePoints(CRectManager<CEditShapePoint>* pool, std::list<int>& points) {
+  if (m_pStaff == nullptr || m_pChunk == nullptr) return;
+  if (m_pChunk->GetType() == kBarlineType && m_pStaff->IsOssia()) return;
+  m_pChunk->CreateEditShapePoints(pool, points, this);
+}
+
+void CStaffRect::Highlight() {
+  if (m_pChunk != nullptr) m_pChunk->Highlight();
+}
+
+void CStaffRect::Unhighlight() {
+  if (m_pChunk != nullptr) m_pChunk->Unhighlight();
+}
+
+int CStaffRect::GetVoice() const { return m_pChunk != nullptr ? m_pChunk->GetVoice() : -1; }
+
+bool CStaffRect::IsOperationRealizable(int voice, unsigned int commandMask, unsigned long command) {
+  return m_pChunk != nullptr && m_pChunk->IsOperationRealizable(this, voice, commandMask, command);
+}
+
+int CStaffRect::GetLineDistance() const { return m_pStaff != nullptr ? m_pStaff->GetLineDistance() : 0; }
+
+unsigned int CStaffRect::GetSize() const {
+  const unsigned int w = unsigned(std::min(std::abs(m_rect.Width()), 65535));
+  const unsigned int h = unsigned(std::min(std::abs(m_rect.Height()), 65535));
+  return h * w;
+}
+
+bool CStaffRect::ClippingRects(const CRect* r) const {
+  if (r == nullptr) return false;
+  const int hw = std::abs(r->right - r->left) / 2, hh = std::abs(r->bottom - r->top) / 2;
+  const int cx = r->left + (r->right - r->left) / 2, cy = r->top + (r->bottom - r->top) / 2;
+  return cx >= m_rect.left - hw && cx <= m_rect.right + hw && cy >= m_rect.top - hh &&
+         cy <= m_rect.bottom + hh;
 }

@@ -8,7 +8,10 @@
 // top and bottom as pitchEx values. The rectangle is kept normalised.
 #pragma once
 
+#include <list>
+
 #include "framework/foundation/CRect.h"
+#include "score-model/elements/CEditShapePoint.h"
 #include "score-model/elements/CRectManager.h"
 
 class CChunk;
@@ -43,10 +46,33 @@ class CStaffRect {
   // drop the index, and the item is marked free (no pool, chunk or staff).
   void Free();
 
-  // Draws the chunk of the rectangle: adds 1 when the chunk is selected, 2
-  // when highlighted and 16 when hidden to the flags, and calls the chunk's
-  // Draw. Nothing without a chunk. The clip rectangle is not consulted.
+  // Draws the chunk of the rectangle: nothing when a clip rectangle (device
+  // units) is given and the rectangle lies outside it horizontally, nothing
+  // without a chunk; otherwise adds 1 when the chunk is selected, 2 when
+  // highlighted and 16 when hidden to the flags and calls the chunk's Draw.
   void Draw(CScoreDC* dc, unsigned long flags, CRect* clip, bool b);
+  // The chunk's DrawAll; nothing without a chunk.
+  void DrawAll(CScoreDC* dc, void* staff, unsigned long flags, bool b);
+  // The chunk's edit points for this rectangle, when it lies on a staff (a
+  // barline on an ossia staff has none).
+  void CalculateEditShapePoints(CRectManager<CEditShapePoint>* pool, std::list<int>& points);
+
+  // The chunk's highlight, voice (-1 without a chunk) and answer whether an
+  // editing command applies to it (false without a chunk).
+  void Highlight();
+  void Unhighlight();
+  int GetVoice() const;
+  bool IsOperationRealizable(int voice, unsigned int commandMask, unsigned long command);
+  // Whether y lies below the rectangle's middle in value (above it on the
+  // staff: positions grow upwards).
+  bool IsInUpperPart(int y) const { return (m_rect.top + m_rect.bottom) / 2 < y; }
+  // The line distance of the staff the rectangle lies on; 0 when detached.
+  int GetLineDistance() const;
+  // min(height, 65535) x min(width, 65535): the area the object list is
+  // sorted by, smallest first.
+  unsigned int GetSize() const;
+  // Whether r overlaps the rectangle, edges touching included.
+  bool ClippingRects(const CRect* r) const;
 
   CChunk* GetChunk() const { return m_pChunk; }
   ILaidOutStaff* GetStaff() const { return m_pStaff; }

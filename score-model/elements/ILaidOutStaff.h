@@ -35,4 +35,8 @@ class ILaidOutStaff {
   // The x (from the line's left edge) as a position inside the measure, in
   // the measure's drawing units; false when the measure is not on the line.
   virtual bool GetLocalPosInMeasure(int, const CMeasure*, int&) const { return false; }
+  // The staff's line distance (layout units) and whether it is an ossia
+  // staff; a staff that does not know answers 0 and false.
+  virtual int GetLineDistance() const { return 0; }
+  virtual bool IsOssia() const { return false; }
 };

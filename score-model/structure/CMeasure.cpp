@@ -11,6 +11,7 @@
 #include "score-model/atoms/COpMeasureRecogRect.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
+#include "score-model/elements/CDurationChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CMeasureChunk.h"
 #include "score-model/elements/CScoreUnits.h"
@@ -777,4 +778,28 @@ int CMeasure::GetXPosForTimePos(unsigned long time) const {
   if (t1 == t0) return 0;
   const long long x = x0 + (static_cast<long long>(time) - t0) * (x1 - x0) / (t1 - t0);
   return x < 0 ? 0 : static_cast<int>(x);
+}
+
+// Spacing helpers.
+
+int CMeasure::GetNoteheadWidthInLogicalUnits_Favourite() const {
+  const int width = GetFavouriteWidth();
+  if (width == 0) return 0;
+  return int(double(m_nLineDistance * 9 / 8) / width * 32768);
+}
+
+CDurationChunk* CMeasure::GetFullRest() const {
+  CVerticalEventChunk* only = nullptr;
+  for (CMeasureChunk* chunk : m_Chunks) {
+    if (chunk->GetType() != CVerticalEventChunk::kType) continue;
+    if (only != nullptr) return nullptr;
+    only = static_cast<CVerticalEventChunk*>(chunk);
+  }
+  if (only == nullptr || only->GetVoicesCount(false) != 1) return nullptr;
+  for (int voice = 0; voice < VE_VOICE_COUNT; ++voice) {
+    CDurationChunk* rest = only->GetStem(voice);
+    if (rest != nullptr)
+      return rest->GetType() == CDurationChunk::kRestType && rest->GetDuration() == QVF_WHOLE ? rest : nullptr;
+  }
+  return nullptr;
 }

@@ -25,9 +25,12 @@
 
 class CChunk;
 class CClefChunk;
+class CDurationChunk;
 class CDynaSymbolChunk;
 class CKeySignatureChunk;
+class CScoreDC;
 class CTimeSignatureChunk;
+class ILaidOutStaff;
 class CMeasureChunk;
 class CPasteAssociationsMap;
 class CQVFSaver;
@@ -233,6 +236,25 @@ class CMeasure : public CScoreObject {
   // three lines with the middle one hidden.
   void AutoSetupNumLines(int n);
   int GetRealNumStaffLines() const;
+  // The width of one notehead on the bar's logical scale of 32768 at its
+  // favourite width: trunc((line distance x 9 / 8) / favourite width x
+  // 32768); 0 for a bar without width.
+  int GetNoteheadWidthInLogicalUnits_Favourite() const;
+  // The whole rest of a measure that holds exactly one vertical event with
+  // exactly one voice, when that voice is a whole rest; otherwise null.
+  CDurationChunk* GetFullRest() const;
+  bool IsError() const { return m_bError; }
+  void SetErrorDirect(bool error) { m_bError = error; }
+
+  // Drawing (CMeasureDrawing.cpp), at the drawing context's origin for the
+  // measure. Draw: the staff lines over the bar's current width, the
+  // background marking a selected or highlighted measure and, while the
+  // document shows wrong measures, a measure with the error flag (neither
+  // with flag 0x80); the bar's multi-measure rest centred in its inside
+  // width with its count.
+  void Draw(CScoreDC* dc, unsigned long flags, ILaidOutStaff* staff, bool clearBackground);
+  // The ledger lines of every vertical event and visiting event.
+  void DrawLedgerLines(CScoreDC* dc);
   int GetFieldForPitch(int pitch) const;
   int GetCurrentLineDistance() const { return m_nCurrentLineDistance; }
   void SetCurrentLineDistance(int distance) { m_nCurrentLineDistance = distance; }

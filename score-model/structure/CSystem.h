@@ -186,6 +186,8 @@ class CSystem : public CScoreObject {
   void SetMultiRestDirect(int count) { m_nMultiRest = count; }
   // The length of the bar's longest measure in time units.
   unsigned int GetFullTime() const { return m_nFullTime; }
+  // Set by the bar's time layout: the longest of its measures' times.
+  void SetFullTimeDirect(unsigned int time) { m_nFullTime = time; }
   int GetBeginningTempo() const { return m_nBeginningTempo; }
   void SetBeginningTempo(int tempo) { m_nBeginningTempo = tempo; }
 

@@ -1,0 +1,51 @@
+#include "score-model/elements/text-data/CTextData.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+std::string bytes(const CString& s) { return std::string(s.GetString(), size_t(s.GetLength())); }
+
+CString text(const std::string& s) { return CString(s.c_str(), int(s.size())); }
+
+}  // namespace
+
+bool CTextData::IsEmpty() const {
+  return std::all_of(m_lines.begin(), m_lines.end(),
+                     [](const CString& l) { return l.GetLength() == 0; });
+}
+
+CString CTextData::GetLine(int line) const {
+  if (m_lines.empty() || line < 0) return CString();
+  return m_lines[size_t(std::min(line, int(m_lines.size()) - 1))];
+}
+
+void CTextData::InsertCharacter(int pos, int line, char c) {
+  if (!HasLine(line)) return;
+  std::string s = bytes(m_lines[size_t(line)]);
+  s.insert(size_t(std::clamp(pos, 0, int(s.size()))), 1, c);
+  m_lines[size_t(line)] = text(s);
+}
+
+void CTextData::DeleteCharacter(int pos, int line) {
+  if (!HasLine(line)) return;
+  std::string s = bytes(m_lines[size_t(line)]);
+  if (pos < 0 || pos >= int(s.size())) return;
+  s.erase(size_t(pos), 1);
+  m_lines[size_t(line)] = text(s);
+}
+
+void CTextData::DivideLine(int pos, int line) {
+  if (!HasLine(line)) return;
+  const std::string s = bytes(m_lines[size_t(line)]);
+  const size_t at = size_t(std::clamp(pos, 0, int(s.size())));
+  m_lines[size_t(line)] = text(s.substr(0, at));
+  m_lines.insert(m_lines.begin() + line + 1, text(s.substr(at)));
+}
+
+void CTextData::JoinLines(int line) {
+  if (!HasLine(line) || !HasLine(line + 1)) return;
+  m_lines[size_t(line)] = text(bytes(m_lines[size_t(line)]) + bytes(m_lines[size_t(line + 1)]));
+  m_lines.erase(m_lines.begin() + line + 1);
+}
