@@ -5,6 +5,8 @@
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrack.h"
 #include "midi/model/IMidiEventRect.h"
+#include "midi/model/atoms/COpMidiEventDel.h"
+#include "midi/model/atoms/CMidiAtomOperation.h"
 
 namespace {
 
@@ -175,4 +177,9 @@ CString CMidiTrackEvent::GetParamString(int index, MidiTimeType type) const {
     return part->GetStringForTime(GetAbsTime(type));
   }
   return CString();
+}
+
+bool CMidiTrackEvent::OpRemove(CScoreOperator* op) {
+  if (m_pMeasure == nullptr || GetMidi() == nullptr) return false;
+  return CMidiAtomOperation::Run(op, new COpMidiEventDel(this));
 }

@@ -21,6 +21,7 @@
 #include "midi/model/CMidiObject.h"
 
 class CMidi;
+class CMidiFileHelper;
 class CMidiMeasure;
 class CMidiNoteGroup;
 class CMidiPart;
@@ -79,6 +80,13 @@ class CMidiTrackEvent : public CMidiObject {
   // Inserts a copy at a bar-relative time of measure as an undoable step
   // and answers it; null for an event that cannot be copied.
   virtual CMidiTrackEvent* OpInsertCopy(CScoreOperator*, CMidiMeasure*, long) { return nullptr; }
+  // Appends the event's bytes (after the delta time the file writer wrote)
+  // to a MIDI file buffer; false when the buffer cannot grow or the event
+  // has no file form.
+  virtual bool Write(CMidiFileHelper*, MidiTimeType) { return false; }
+  // Deletes the event from its measure as an undoable step (the caller
+  // keeps an operation open); false when it was not removed.
+  virtual bool OpRemove(CScoreOperator* op);
 
   // The name of an event type (the status without its channel); empty for
   // any other value.
