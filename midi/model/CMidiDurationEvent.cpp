@@ -30,7 +30,7 @@ void CMidiDurationEvent::PlaceEnd() {
   m_pEnd->CMidiTrackEvent::SetTimes(GetTime(MIDI_TIME_PLAYED) + m_nDuration,
                                     GetTime(MIDI_TIME_DISPLAY) + m_nDisplayDuration);
   if (CMidiMeasure* measure = GetMeasure())
-    if (m_pEnd->GetMeasure() == measure) measure->SortEvent(m_pEnd);
+    if (m_pEnd->GetMeasure() == measure) measure->SortEvent(m_pEnd, this);
 }
 
 bool CMidiDurationEvent::SetTime(long time) {
@@ -84,7 +84,7 @@ void CMidiDurationEvent::SetEnd(CMidiDurationEndEvent* end) {
                                  GetTime(MIDI_TIME_DISPLAY) + m_nDisplayDuration);
   if (CMidiMeasure* measure = GetMeasure()) {
     if (end->GetMeasure() == nullptr) measure->InsertEvent(end);
-    if (end->GetMeasure() == measure) measure->SortEvent(end);
+    if (end->GetMeasure() == measure) measure->SortEvent(end, this);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "midi/link/CMidiInstrument.h"
 #include "midi/model/CMidiFileHelper.h"
 #include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiTrack.h"
 #include "midi/model/atoms/CMidiAtomOperation.h"
 #include "score-model/elements/CChunk.h"
 #include "score-model/elements/CDurationChunk.h"
@@ -22,7 +23,26 @@ int CMidiEvent::TranspositionOf(const CMidiInstrument* instrument) {
 
 bool CMidiEvent::IsMuted(const CMidiInstrument* instrument) { return instrument != nullptr && instrument->GetMute(); }
 
-void CMidiEvent::AssignInstrument(CMidiInstrument* instrument) { m_pInstrument = instrument; }
+void CMidiEvent::AssignInstrument(CMidiInstrument* instrument) {
+  if (instrument == m_pInstrument) return;
+  // The track counts the instruments its events play with; notes count
+  // apart.
+  CMidiTrack* track = GetMeasure() == nullptr ? nullptr : GetTrack();
+  bool note = CMidiTrackEvent::GetStatus() == 0x90;
+  if (track != nullptr && m_pInstrument != nullptr) {
+    if (note)
+      track->DecNoteUsage(m_pInstrument);
+    else
+      track->DecUsage(m_pInstrument);
+  }
+  m_pInstrument = instrument;
+  if (track != nullptr && instrument != nullptr) {
+    if (note)
+      track->IncNoteUsage(instrument);
+    else
+      track->IncUsage(instrument);
+  }
+}
 
 void CMidiEvent::SetInstrument(CMidiInstrument* instrument) {
   if (instrument == m_pInstrument) return;
