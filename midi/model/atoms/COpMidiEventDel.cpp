@@ -21,18 +21,24 @@ COpMidiEventDel::COpMidiEventDel(CMidi* midi, const CMidiPath& path, long time, 
 
 COpMidiEventDel::~COpMidiEventDel() { delete m_pContent; }
 
-void COpMidiEventDel::KeepContent(const CMidiTrackEvent* event) {
+CMidiTrackEvent* COpMidiEventDel::CopyContent(const CMidiTrackEvent* event) {
   CMidiTrackEvent* copy = event->Clone();
-  if (copy == nullptr) return;
+  if (copy == nullptr) return nullptr;
   // The copy keeps values, not links: the instrument comes back through the
   // instrument change recorded with the removal.
   if (auto* channelEvent = dynamic_cast<CMidiEvent*>(copy)) channelEvent->SetInstrument(nullptr);
-  // A copy leaves out what a fresh copy must not take over; the deleted
+  // A clone leaves out what a fresh copy must not take over; the deleted
   // event's own values all come back.
   if (auto* duration = dynamic_cast<CMidiDurationEvent*>(copy))
     duration->SetDisplayDuration(static_cast<const CMidiDurationEvent*>(event)->GetDuration(MIDI_TIME_DISPLAY));
   if (auto* program = dynamic_cast<CMidiProgramChange*>(copy))
     program->SetDefault(static_cast<const CMidiProgramChange*>(event)->IsDefault());
+  return copy;
+}
+
+void COpMidiEventDel::KeepContent(const CMidiTrackEvent* event) {
+  CMidiTrackEvent* copy = CopyContent(event);
+  if (copy == nullptr) return;
   delete m_pContent;
   m_pContent = copy;
 }
@@ -46,6 +52,6 @@ bool COpMidiEventDel::Execute() {
 }
 
 COperation* COpMidiEventDel::CreateInverted() {
-  CMidiTrackEvent* content = m_pContent == nullptr ? nullptr : m_pContent->Clone();
+  CMidiTrackEvent* content = m_pContent == nullptr ? nullptr : CopyContent(m_pContent);
   return new COpMidiEventIns(m_pMidi, m_Path, m_nTime, m_nStatus, m_nSubtype, content);
 }

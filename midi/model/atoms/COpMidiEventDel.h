@@ -16,6 +16,10 @@ class COpMidiEventDel : public CMidiAtomOperation {
   bool Execute() override;
   COperation* CreateInverted() override;
 
+  // A copy of the event's whole content, in no measure and without
+  // instrument; null for an event that cannot be copied.
+  static CMidiTrackEvent* CopyContent(const CMidiTrackEvent* event);
+
  private:
   // Keeps a copy of event's content in place of the one kept before.
   void KeepContent(const CMidiTrackEvent* event);

@@ -88,7 +88,7 @@ bool COpMidiEventIns::Execute() {
   CMidiPointers pointers;
   if (!FindPointers(m_pMidi, where, pointers) || pointers.m_pMeasure == nullptr) return false;
   if (m_pContent == nullptr) return DoIt(pointers.m_pMeasure, m_Path.m_nEvent, m_nTime, m_nStatus, m_nSubtype);
-  CMidiTrackEvent* event = m_pContent->Clone();
+  CMidiTrackEvent* event = COpMidiEventDel::CopyContent(m_pContent);
   if (event == nullptr) return DoIt(pointers.m_pMeasure, m_Path.m_nEvent, m_nTime, m_nStatus, m_nSubtype);
   event->SetID(m_Path.m_nEvent);
   return InsertNew(pointers.m_pMeasure, event);
