@@ -7,6 +7,7 @@
 
 #include "midi/model/CMidiEvent.h"
 #include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiTrack.h"
 #include "midi/model/atoms/CMidiAtomOperation.h"
 #include "midi/model/atoms/COpMidiEventIns.h"
 #include "operations/CScoreOperator.h"
@@ -21,6 +22,7 @@ class CMidiOperations {
       CMidiAtomOperation::Run(op, new COpMidiEventIns(measure, id, time, type, subtype));
     else
       COpMidiEventIns::DoIt(measure, id, time, type, subtype);
+    if (measure->GetTrack() != nullptr) measure->GetTrack()->OpUpdateEOT(op, false);
     return dynamic_cast<T*>(measure->GetEventByID(id));
   }
 

@@ -85,8 +85,13 @@ class CMidiTrackEvent : public CMidiObject {
   // has no file form.
   virtual bool Write(CMidiFileHelper*, MidiTimeType) { return false; }
   // Deletes the event from its measure as an undoable step (the caller
-  // keeps an operation open); false when it was not removed.
+  // keeps an operation open), then lets the track re-place its end of
+  // track; false when it was not removed.
   virtual bool OpRemove(CScoreOperator* op);
+  // Moves the event within its track to an absolute played time as an
+  // undoable step (nothing at the time it has), then lets the track
+  // re-place its end of track.
+  virtual void OpChangeTime(CScoreOperator* op, long absTime);
 
   // The name of an event type (the status without its channel); empty for
   // any other value.

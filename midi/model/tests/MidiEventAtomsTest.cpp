@@ -236,4 +236,31 @@ TEST(MidiEventAtoms, ValueChangesUndo) {
   EXPECT_EQ(tempo->GetTempo(), 500000);
 }
 
+TEST(MidiEventAtoms, ATimeMoveAcrossABarLineUndoesIntoItsFirstMeasure) {
+  EditFixture f;
+  CMidiTrack* track = f.part->GetTempoTrack();
+  CMidiPitchBend* bend = CMidiPitchBend::OpInsert(&f.op, f.Measure(), nullptr, 100, 5);
+  ASSERT_NE(bend, nullptr);
+  long barLength = f.Bar(0)->GetMeasureDuration();
+  f.op.BeginOperation(44152);
+  bend->OpChangeTime(&f.op, barLength + 30);
+  f.op.FinishOperation();
+  EXPECT_EQ(bend->GetMeasure(), track->GetMeasureAtPos(1));
+  EXPECT_EQ(bend->GetTime(MIDI_TIME_PLAYED), 30);
+  ASSERT_TRUE(f.undo.Undo());
+  EXPECT_EQ(bend->GetMeasure(), f.Measure());
+  EXPECT_EQ(bend->GetAbsTime(), 100);
+  ASSERT_TRUE(f.undo.Redo());
+  EXPECT_EQ(bend->GetMeasure(), track->GetMeasureAtPos(1));
+  ASSERT_TRUE(f.undo.Undo());
+
+  // A move to the time the event has records nothing.
+  unsigned int id = bend->GetID();
+  f.op.BeginOperation(44152);
+  bend->OpChangeTime(&f.op, 100);
+  f.op.FinishOperation();
+  ASSERT_TRUE(f.undo.Undo());  // undoes the insertion, not an empty move
+  EXPECT_EQ(f.Measure()->GetEventByID(id), nullptr);
+}
+
 }  // namespace
