@@ -5,6 +5,7 @@
 #include "midi/model/CMidiOperations.h"
 #include "midi/model/CMidiTrack.h"
 #include "midi/model/atoms/COpMidiPChChg.h"
+#include "score-model/structure/CStaff.h"
 
 namespace {
 const unsigned int IDS_PARAM_PROGRAM = 25011;
@@ -37,6 +38,13 @@ CMidiTrackEvent* CMidiProgramChange::Clone() const {
   copy->SetInstrument(GetInstrument());
   copy->m_nProgram = GetInstrumentType();
   return copy;
+}
+
+int CMidiProgramChange::GetVoiceOrChannel() const {
+  const CMidiInstrument* instrument = GetInstrument();
+  if (instrument == nullptr) return -1;
+  if (CStaff* staff = instrument->GetCorrespondingScoreStaff()) return staff->GetIndex();
+  return instrument->GetChannel();
 }
 
 unsigned long CMidiProgramChange::GetShortMessage(int index) {

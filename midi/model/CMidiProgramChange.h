@@ -19,6 +19,9 @@ class CMidiProgramChange : public CMidiEvent {
   void SetInstrumentType(unsigned char program);
 
   CMidiTrackEvent* Clone() const override;
+  // The staff number when the instrument serves a staff, else its channel;
+  // -1 without instrument.
+  int GetVoiceOrChannel() const override;
   unsigned long GetShortMessage(int index) override;
   bool Write(CMidiFileHelper* buffer, MidiTimeType type) override;
   bool Read(CMidiFileHelper* buffer) override;
