@@ -1,6 +1,7 @@
 #include "midi/model/CMidiEvent.h"
 
 #include "midi/link/CMidiInstrument.h"
+#include "midi/model/CMidi.h"
 #include "midi/model/CMidiFileHelper.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiTrack.h"
@@ -17,31 +18,42 @@ int CMidiEvent::ChannelOf(const CMidiInstrument* instrument) {
 }
 
 int CMidiEvent::TranspositionOf(const CMidiInstrument* instrument) {
-  if (instrument == nullptr || !instrument->HasSpecialTransposition()) return 0;
-  return instrument->GetTransposition();
+  return instrument == nullptr ? 0 : instrument->GetTransposition();
 }
 
 bool CMidiEvent::IsMuted(const CMidiInstrument* instrument) { return instrument != nullptr && instrument->GetMute(); }
 
+namespace {
+
+// One use more (step 1) or less (step -1) of the instrument: its use count
+// (and, for notes, its note-use count) and the track's tables. The
+// assignment-changed flag goes up whenever a count passes through 0.
+void CountUse(CMidiInstrument* instrument, CMidiTrack* track, bool note, int step) {
+  if (instrument == nullptr) return;
+  if (step > 0 && instrument->GetUseCount() == 0) instrument->SetAssignmentChanged(true);
+  instrument->SetUseCount(instrument->GetUseCount() + step);
+  if (step < 0 && instrument->GetUseCount() == 0) instrument->SetAssignmentChanged(true);
+  if (note) {
+    if (step > 0 && instrument->GetNoteUseCount() == 0) instrument->SetAssignmentChanged(true);
+    instrument->SetNoteUseCount(instrument->GetNoteUseCount() + step);
+    if (step < 0 && instrument->GetNoteUseCount() == 0) instrument->SetAssignmentChanged(true);
+  }
+  if (track == nullptr) return;
+  if (note)
+    step > 0 ? track->IncNoteUsage(instrument) : track->DecNoteUsage(instrument);
+  else
+    step > 0 ? track->IncUsage(instrument) : track->DecUsage(instrument);
+}
+
+}  // namespace
+
 void CMidiEvent::AssignInstrument(CMidiInstrument* instrument) {
   if (instrument == m_pInstrument) return;
-  // The track counts the instruments its events play with; notes count
-  // apart.
   CMidiTrack* track = GetMeasure() == nullptr ? nullptr : GetTrack();
   bool note = CMidiTrackEvent::GetStatus() == 0x90;
-  if (track != nullptr && m_pInstrument != nullptr) {
-    if (note)
-      track->DecNoteUsage(m_pInstrument);
-    else
-      track->DecUsage(m_pInstrument);
-  }
+  CountUse(m_pInstrument, track, note, -1);
   m_pInstrument = instrument;
-  if (track != nullptr && instrument != nullptr) {
-    if (note)
-      track->IncNoteUsage(instrument);
-    else
-      track->IncUsage(instrument);
-  }
+  CountUse(instrument, track, note, 1);
 }
 
 void CMidiEvent::SetInstrument(CMidiInstrument* instrument) {

@@ -1,21 +1,22 @@
 #include "midi/model/CMidiProgramChange.h"
 
 #include "midi/link/CMidiInstrument.h"
+#include "midi/link/IInstrumentList.h"
 #include "midi/model/CMidiFileHelper.h"
 #include "midi/model/CMidiOperations.h"
 #include "midi/model/CMidiTrack.h"
 #include "midi/model/atoms/COpMidiPChChg.h"
 #include "score-model/structure/CStaff.h"
+#include "ui/data/CMidiInstruments.h"
 
 namespace {
 const unsigned int IDS_PARAM_PROGRAM = 25011;
 const unsigned int IDS_OP_INSERT_EVENT = 44181;
 const unsigned int IDS_OP_REMOVE_EVENT = 44182;
 
-// The instrument's program; 0 where it takes its template's.
+// The instrument's program (its template's where it has none of its own).
 unsigned char ProgramOf(const CMidiInstrument* instrument) {
-  if (instrument == nullptr || !instrument->HasSpecialInstrument()) return 0;
-  return instrument->GetStoredBasicInstrument();
+  return instrument == nullptr ? 0 : instrument->GetBasicInstrument();
 }
 }  // namespace
 
@@ -38,6 +39,13 @@ CMidiTrackEvent* CMidiProgramChange::Clone() const {
   copy->SetInstrument(GetInstrument());
   copy->m_nProgram = GetInstrumentType();
   return copy;
+}
+
+CString CMidiProgramChange::GetEventDescription() const {
+  const CMidiInstrument* instrument = GetInstrument();
+  if (instrument == nullptr || instrument->GetPercussion() || instrument->GetList() == nullptr) return CString();
+  return CMidiInstruments::GetInstrName(GetInstrumentType(),
+                                        static_cast<INSTR_IDENT>(instrument->GetList()->GetInstrumentSet()));
 }
 
 int CMidiProgramChange::GetVoiceOrChannel() const {

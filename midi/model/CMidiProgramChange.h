@@ -22,6 +22,9 @@ class CMidiProgramChange : public CMidiEvent {
   // The staff number when the instrument serves a staff, else its channel;
   // -1 without instrument.
   int GetVoiceOrChannel() const override;
+  // The General MIDI name of the effective program in the instrument list's
+  // name set; empty without instrument or list and for percussion.
+  CString GetEventDescription() const override;
   unsigned long GetShortMessage(int index) override;
   bool Write(CMidiFileHelper* buffer, MidiTimeType type) override;
   bool Read(CMidiFileHelper* buffer) override;

@@ -313,4 +313,28 @@ TEST(MidiNote, AZeroLengthNoteAtTheBarEndIsHidden) {
   EXPECT_TRUE(inside->IsEventVisible(MIDI_TIME_DISPLAY));
 }
 
+TEST(MidiNote, EventsCountTheUsesOfTheirInstrument) {
+  NoteFixture f;
+  Instrument piano(0);
+  CMidiInstrument& instrument = piano.instrument;
+  CMidiNote* note = f.Place(0, 0, 10);
+  auto* bend = new CMidiPitchBend(f.midi.GenID());
+  bend->InsertSelfToMeasure(f.Measure(0));
+  note->SetInstrument(&instrument);
+  bend->SetInstrument(&instrument);
+  EXPECT_EQ(instrument.GetUseCount(), 2);
+  EXPECT_EQ(instrument.GetNoteUseCount(), 1);
+  EXPECT_TRUE(instrument.IsAssignmentChanged());
+  CMidiTrack* track = f.part->GetTempoTrack();
+  EXPECT_EQ(track->GetInstrumentUsage(&instrument), 2);
+  EXPECT_EQ(track->GetInstrumentNoteUsage(&instrument), 1);
+  instrument.SetAssignmentChanged(false);
+  note->RemoveSelf();
+  bend->SetInstrument(nullptr);
+  EXPECT_EQ(instrument.GetUseCount(), 0);
+  EXPECT_EQ(instrument.GetNoteUseCount(), 0);
+  EXPECT_TRUE(instrument.IsAssignmentChanged());
+  EXPECT_EQ(track->GetInstrumentUsage(&instrument), 0);
+}
+
 }  // namespace
