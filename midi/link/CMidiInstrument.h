@@ -27,8 +27,8 @@ class IMidiInstrumentOutput;
 
 class CMidiInstrument : public CMidiObject {
  public:
-  static const int kTemplateTransposition = 100;
-  static const unsigned char kTemplateProgram = 255;
+  static constexpr int kTemplateTransposition = 100;
+  static constexpr unsigned char kTemplateProgram = 255;
 
   // Identifier none, no list; device 0, channel 0, unlocked, the template's
   // program and transposition, volume 100 and pan 64 (not its own).

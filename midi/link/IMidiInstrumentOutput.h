@@ -5,6 +5,7 @@
 // then instruments keep their values to themselves and send nothing.
 #pragma once
 
+class CMidi;
 class CMidiInstrument;
 
 // What the manager holds for one device and channel.
@@ -37,6 +38,9 @@ class IMidiInstrumentOutput {
   virtual void EngineMessage(int code, int device, int channel, int value) = 0;
   // The engine holds the instrument (it sounds now): assignments wait.
   virtual bool IsInstrumentRealized(const CMidiInstrument* instrument) const = 0;
+  // Gives every used, unlocked instrument of the model a device and
+  // channel; false when it could not.
+  virtual bool AssignInstrumentsForMidi(CMidi* midi) = 0;
   // The device new instruments take.
   virtual int GetDefaultDevice() const = 0;
 };

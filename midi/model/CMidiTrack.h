@@ -120,6 +120,7 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   int GetInstrumentUsage(CMidiInstrument* instrument) const;
   int GetInstrumentNoteUsage(CMidiInstrument* instrument) const;
   const std::map<CMidiInstrument*, int>& GetInstrumentUsageTable() const { return m_Usage; }
+  const std::map<CMidiInstrument*, int>& GetInstrumentNoteUsageTable() const { return m_NoteUsage; }
   void IncUsage(CMidiInstrument* instrument);
   void DecUsage(CMidiInstrument* instrument);
   void IncNoteUsage(CMidiInstrument* instrument);

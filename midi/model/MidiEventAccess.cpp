@@ -26,3 +26,5 @@ long GetEventControlValue(const CMidiTrackEvent* event) {
 }
 
 bool GetEventSyllabe(const CMidiTrackEvent*, CMidiSyllabe&) { return false; }
+
+int GetEventProgram(const CMidiTrackEvent*) { return -1; }
