@@ -6,6 +6,9 @@
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiTrack.h"
 #include "midi/model/atoms/CMidiAtomOperation.h"
+#include "midi/model/atoms/COpMidiEventChanChg.h"
+#include "midi/model/atoms/COpMidiEventInstrChg.h"
+#include "operations/CScoreOperator.h"
 #include "score-model/elements/CChunk.h"
 #include "score-model/elements/CDurationChunk.h"
 
@@ -59,6 +62,7 @@ void CMidiEvent::AssignInstrument(CMidiInstrument* instrument) {
 void CMidiEvent::SetInstrument(CMidiInstrument* instrument) {
   if (instrument == m_pInstrument) return;
   AssignInstrument(instrument);
+  if (CMidi* midi = GetMidi()) midi->UpdateInstrumentAssignment();
 }
 
 int CMidiEvent::GetVoiceOrChannel() const {
@@ -75,9 +79,18 @@ void CMidiEvent::OpChangeVoice(CScoreOperator* op, int voice) {
     chunk->ChangeVoice(op, voice);
 }
 
-void CMidiEvent::OpChangeChannel(CScoreOperator*, int) {}
+void CMidiEvent::OpChangeChannel(CScoreOperator* op, int channel) {
+  CMidiAtomOperation::Run(op, new COpMidiEventChanChg(this, static_cast<unsigned char>(channel)));
+}
 
-void CMidiEvent::OpChangeInstrument(CScoreOperator*, CMidiInstrument*) {}
+void CMidiEvent::OpChangeInstrument(CScoreOperator* op, CMidiInstrument* instrument) {
+  if (instrument == m_pInstrument) return;
+  if (op == nullptr || op->GetUndoManager() == nullptr || GetMidi() == nullptr) {
+    COpMidiEventInstrChg::DoIt(this, instrument);
+    return;
+  }
+  CMidiAtomOperation::Run(op, new COpMidiEventInstrChg(this, instrument));
+}
 
 int CMidiEvent::GetStatus(int) const {
   unsigned int status = static_cast<unsigned int>(CMidiTrackEvent::GetStatus()) & 0xF0;

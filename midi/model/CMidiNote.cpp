@@ -371,6 +371,7 @@ void CMidiNote::SetInstrument(CMidiInstrument* instrument) {
     const_cast<CMidiNote*>(n)->AssignInstrument(instrument);
     return false;
   });
+  if (CMidi* midi = GetMidi()) midi->UpdateInstrumentAssignment();
 }
 
 void CMidiNote::OpChangeNote(CScoreOperator* op, int pitch, int velocity) {

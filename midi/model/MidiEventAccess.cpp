@@ -3,6 +3,7 @@
 #include "midi/model/CMidiControlEvent.h"
 #include "midi/model/CMidiDurationEndEvent.h"
 #include "midi/model/CMidiDurationEvent.h"
+#include "midi/model/CMidiProgramChange.h"
 #include "midi/model/CMidiTrackEvent.h"
 
 CMidiInstrument* GetEventInstrument(const CMidiTrackEvent* event) {
@@ -27,4 +28,7 @@ long GetEventControlValue(const CMidiTrackEvent* event) {
 
 bool GetEventSyllabe(const CMidiTrackEvent*, CMidiSyllabe&) { return false; }
 
-int GetEventProgram(const CMidiTrackEvent*) { return -1; }
+int GetEventProgram(const CMidiTrackEvent* event) {
+  auto* program = dynamic_cast<const CMidiProgramChange*>(event);
+  return program == nullptr || program->IsDefault() ? -1 : program->GetInstrumentType();
+}

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "midi/link/CMidiInstrument.h"
+#include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidiChannelPressure.h"
 #include "midi/model/CMidiControlEvent.h"
 #include "midi/model/CMidiKeyPressure.h"
@@ -261,6 +263,43 @@ TEST(MidiEventAtoms, ATimeMoveAcrossABarLineUndoesIntoItsFirstMeasure) {
   f.op.FinishOperation();
   ASSERT_TRUE(f.undo.Undo());  // undoes the insertion, not an empty move
   EXPECT_EQ(f.Measure()->GetEventByID(id), nullptr);
+}
+
+TEST(MidiEventAtoms, ChannelAndInstrumentChangesUndoAndADeletionGetsItsInstrumentBack) {
+  EditFixture f;
+  CInstrumentList list(&f.document);
+  f.document.m_pInstruments = &list;
+  CMidiInstrument* strings = list.MakeInstrument();
+  strings->SetChannel(2);
+  CMidiPitchBend* bend = CMidiPitchBend::OpInsert(&f.op, f.Measure(), strings, 0, 300);
+  ASSERT_NE(bend, nullptr);
+  EXPECT_EQ(bend->GetInstrument(), strings);
+  EXPECT_EQ(bend->GetVoiceOrChannel(), 2);
+
+  // No instrument plays on channel 5 yet: one is made for it.
+  size_t before = list.GetInstruments().size();
+  f.op.BeginOperation(44140);
+  bend->OpChangeChannel(&f.op, 5);
+  f.op.FinishOperation();
+  ASSERT_NE(bend->GetInstrument(), nullptr);
+  EXPECT_EQ(bend->GetInstrument()->GetChannel(), 5);
+  EXPECT_EQ(list.GetInstruments().size(), before + 1);
+  ASSERT_TRUE(f.undo.Undo());
+  EXPECT_EQ(bend->GetInstrument(), strings);
+  EXPECT_EQ(list.GetInstruments().size(), before + 1);  // the made instrument stays
+
+  unsigned int id = bend->GetID();
+  f.op.BeginOperation(44182);
+  bend->OpRemove(&f.op);
+  f.op.FinishOperation();
+  EXPECT_EQ(strings->GetUseCount(), 0);
+  ASSERT_TRUE(f.undo.Undo());
+  auto* back = dynamic_cast<CMidiPitchBend*>(f.Find(id));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetInstrument(), strings);
+  EXPECT_EQ(back->GetBend(), 300);
+  EXPECT_EQ(strings->GetUseCount(), 1);
+  f.midi.ClearMidi();  // the events go before the list that holds their instruments
 }
 
 }  // namespace
