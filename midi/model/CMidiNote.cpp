@@ -7,6 +7,9 @@
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiOperations.h"
 #include "midi/model/CMidiSystem.h"
+#include "midi/model/CMidiTrack.h"
+#include "midi/model/atoms/COpMidiEventDurationChg.h"
+#include "midi/model/atoms/COpMidiEventTimeDurationChg.h"
 #include "midi/model/atoms/COpMidiNoteChg.h"
 #include "score-model/elements/CChunk.h"
 #include "score-model/elements/CDurationChunk.h"
@@ -379,9 +382,32 @@ void CMidiNote::OpChangeNote(CScoreOperator* op, int pitch, int velocity) {
   CMidiAtomOperation::Run(op, new COpMidiNoteChg(this, pitch, velocity));
 }
 
+void CMidiNote::OpChangeDuration(CScoreOperator* op, long duration) {
+  if (duration == GetTotalDuration(MIDI_TIME_PLAYED) || GetTrack() == nullptr) return;
+  GetTrack()->OpCreateMeasureForTime(op, GetAbsTime() + duration, true);
+  CMidiAtomOperation::Run(op, new COpMidiEventDurationChg(this, duration));
+}
+
+void CMidiNote::OpChangeTimeAndDuration(CScoreOperator* op, long absTime, long duration) {
+  if (absTime == GetAbsTime() && duration == GetTotalDuration(MIDI_TIME_PLAYED)) return;
+  if (GetTrack() == nullptr) return;
+  GetTrack()->OpCreateMeasureForTime(op, GetAbsTime() + duration, true);
+  CMidiAtomOperation::Run(op, new COpMidiEventTimeDurationChg(this, absTime, duration));
+}
+
+void CMidiNote::OpChangeTime(CScoreOperator* op, long absTime) {
+  if (absTime == GetAbsTime() || GetTrack() == nullptr) return;
+  CMidiTrack* track = GetTrack();
+  OpChangeTimeAndDuration(op, absTime, GetTotalDuration(MIDI_TIME_PLAYED));
+  track->OpUpdateEOT(op, false);
+}
+
 bool CMidiNote::OpRemove(CScoreOperator* op) {
   if (op == nullptr) return false;
   op->BeginOperation(IDS_OP_REMOVE_EVENT);
+  // The pieces that continue the note over bar lines go with it (and come
+  // back with the undo of the length).
+  if (op->GetUndoManager() != nullptr && m_pNextTied != nullptr) OpChangeDuration(op, 0);
   bool removed = CMidiEvent::OpRemove(op);
   op->FinishOperation();
   return removed;
@@ -392,7 +418,10 @@ CMidiNote* CMidiNote::OpInsert(CScoreOperator* op, CMidiMeasure* measure, CMidiI
   if (op == nullptr) return nullptr;
   op->BeginOperation(IDS_OP_INSERT_EVENT);
   auto* note = CMidiOperations::OpInsertInternal<CMidiNote>(op, measure, time, 0x90, 0, instrument);
-  if (note != nullptr) note->OpChangeNote(op, pitch, velocity);
+  if (note != nullptr) {
+    note->OpChangeDuration(op, duration);
+    note->OpChangeNote(op, pitch, velocity);
+  }
   op->FinishOperation();
   return note;
 }

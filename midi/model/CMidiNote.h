@@ -106,6 +106,11 @@ class CMidiNote : public CMidiDurationEvent {
   void OpChangeNote(CScoreOperator* op, int pitch, int velocity);
   void OpChangePitch(CScoreOperator* op, int pitch) { OpChangeNote(op, pitch, m_nVelocity); }
   void OpChangeVelocity(CScoreOperator* op, int velocity) { OpChangeNote(op, m_nPitch, velocity); }
+  // The total length of the tie chain (its end made to land in a bar).
+  void OpChangeDuration(CScoreOperator* op, long duration);
+  void OpChangeTimeAndDuration(CScoreOperator* op, long absTime, long duration);
+  // Moves the note and its chain, keeping the total length.
+  void OpChangeTime(CScoreOperator* op, long absTime) override;
   bool OpRemove(CScoreOperator* op) override;
   static CMidiNote* OpInsert(CScoreOperator* op, CMidiMeasure* measure, CMidiInstrument* instrument, long time,
                              long duration, int pitch, int velocity);

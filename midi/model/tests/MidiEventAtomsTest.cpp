@@ -10,6 +10,7 @@
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidiChannelPressure.h"
 #include "midi/model/CMidiControlEvent.h"
+#include "midi/model/CMidiDurationEndEvent.h"
 #include "midi/model/CMidiKeyPressure.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiPitchBend.h"
@@ -300,6 +301,69 @@ TEST(MidiEventAtoms, ChannelAndInstrumentChangesUndoAndADeletionGetsItsInstrumen
   EXPECT_EQ(back->GetBend(), 300);
   EXPECT_EQ(strings->GetUseCount(), 1);
   f.midi.ClearMidi();  // the events go before the list that holds their instruments
+}
+
+// The pieces of a note's tie chain, from the first.
+std::vector<CMidiNote*> Chain(CMidiNote* note) {
+  std::vector<CMidiNote*> pieces;
+  for (CMidiNote* n = note->GetFirstTiedNote(); n != nullptr; n = n->GetNextTiedNote()) pieces.push_back(n);
+  return pieces;
+}
+
+TEST(MidiEventAtoms, ALongNoteBecomesATieChainOverItsBarLines) {
+  EditFixture f;
+  long bar = f.Bar(0)->GetMeasureDuration();
+  CMidiNote* note = CMidiNote::OpInsert(&f.op, f.Measure(), nullptr, bar - 60, 60 + bar + 100, 62, 90);
+  ASSERT_NE(note, nullptr);
+  std::vector<CMidiNote*> pieces = Chain(note);
+  ASSERT_EQ(pieces.size(), 3u);  // the third bar was made for the note's end
+  EXPECT_EQ(pieces[0]->GetDuration(MIDI_TIME_PLAYED), 60);
+  EXPECT_EQ(pieces[1]->GetDuration(MIDI_TIME_PLAYED), bar);
+  EXPECT_EQ(pieces[2]->GetDuration(MIDI_TIME_PLAYED), 100);
+  EXPECT_EQ(pieces[0]->GetEnd(), nullptr);
+  EXPECT_EQ(pieces[1]->GetEnd(), nullptr);
+  ASSERT_NE(pieces[2]->GetEnd(), nullptr);
+  EXPECT_EQ(pieces[2]->GetEnd()->GetAbsTime(), 2 * bar + 100);
+  EXPECT_EQ(note->GetTotalDuration(MIDI_TIME_PLAYED), 60 + bar + 100);
+  for (CMidiNote* piece : pieces) EXPECT_EQ(piece->GetPitch(), 62);
+
+  // Shorter: the chain shrinks back into the first bar.
+  f.op.BeginOperation(44153);
+  note->OpChangeDuration(&f.op, 30);
+  f.op.FinishOperation();
+  EXPECT_EQ(Chain(note).size(), 1u);
+  ASSERT_NE(note->GetEnd(), nullptr);
+  EXPECT_EQ(note->GetEnd()->GetTime(MIDI_TIME_PLAYED), bar - 30);
+  ASSERT_TRUE(f.undo.Undo());
+  EXPECT_EQ(Chain(note).size(), 3u);
+  EXPECT_EQ(note->GetTotalDuration(MIDI_TIME_PLAYED), 60 + bar + 100);
+
+  // Removing the note takes its pieces; undo brings the whole chain back.
+  unsigned int id = note->GetID();
+  f.op.BeginOperation(44182);
+  note->OpRemove(&f.op);
+  f.op.FinishOperation();
+  EXPECT_EQ(f.Find(id), nullptr);
+  for (int i = 0; i < f.part->GetTempoTrack()->GetNumMeasures(); ++i)
+    for (CMidiTrackEvent* e : f.part->GetTempoTrack()->GetMeasureAtPos(i)->GetEvents())
+      EXPECT_EQ(dynamic_cast<CMidiNote*>(e), nullptr);
+  ASSERT_TRUE(f.undo.Undo());
+  auto* back = dynamic_cast<CMidiNote*>(f.Find(id));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(Chain(back).size(), 3u);
+  EXPECT_EQ(back->GetTotalDuration(MIDI_TIME_PLAYED), 60 + bar + 100);
+  EXPECT_EQ(back->GetVelocity(MIDI_TIME_PLAYED), 90);
+
+  // Moving the note and its length together, undone, puts it back.
+  f.op.BeginOperation(44152);
+  back->OpChangeTimeAndDuration(&f.op, 10, 20);
+  f.op.FinishOperation();
+  EXPECT_EQ(back->GetMeasure(), f.Measure());
+  EXPECT_EQ(back->GetAbsTime(), 10);
+  EXPECT_EQ(Chain(back).size(), 1u);
+  ASSERT_TRUE(f.undo.Undo());
+  EXPECT_EQ(back->GetAbsTime(), bar - 60);
+  EXPECT_EQ(back->GetTotalDuration(MIDI_TIME_PLAYED), 60 + bar + 100);
 }
 
 }  // namespace
