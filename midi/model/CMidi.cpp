@@ -525,3 +525,25 @@ void CMidi::StopPlaybackOnMidiChange() {
   if (WindowHoldsState()) g_pPlayback->Stop();
   m_pState->Reset();
 }
+
+// Passes over every part.
+
+void CMidi::UpdateAutoDrumTrack() {
+  for (CMidiPart* part : m_Parts) part->UpdateAutoDrumTrack();
+}
+
+void CMidi::DetachPartEvents() {
+  for (CMidiPart* part : m_Parts) part->DetachTrackEvents();
+}
+
+void CMidi::SortByTime(MidiTimeType type) {
+  for (CMidiPart* part : m_Parts) part->SortByTime(type);
+}
+
+void CMidi::OnStyleChanged() {
+  for (CMidiPart* part : m_Parts) part->OnStyleChanged();
+}
+
+void CMidi::RecalculateAllParts(bool groups) {
+  for (CMidiPart* part : m_Parts) part->GetRecalculator().RecalculateDirtyMeasures(groups);
+}

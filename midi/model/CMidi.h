@@ -19,6 +19,7 @@
 
 #include "framework/foundation/CString.h"
 #include "midi/model/CMidiRangeSelectionObject.h"
+#include "midi/model/CMidiTrackEvent.h"
 #include "midi/model/IMidiPlayback.h"
 #include "score-model/elements/CScoreUnits.h"
 #include "score-model/structure/IScoreMidi.h"
@@ -113,6 +114,14 @@ class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
   CMidiTrack* GetNextTrack(const CMidiTrack* track) const;
   // At most one part has an automatic drum track: part's (none for null).
   void SetAutoDrumTrack(CMidiPart* part);
+  // Every part regenerates its drum track.
+  void UpdateAutoDrumTrack();
+  // Forwards to every part.
+  void DetachPartEvents();
+  void SortByTime(MidiTimeType type);
+  void OnStyleChanged();
+  // Every part rebuilds its dirty measures.
+  void RecalculateAllParts(bool groups);
   // The longest part's length.
   long GetTotalTicks() const;
   bool IsSplitDone() const { return m_bSplitDone; }

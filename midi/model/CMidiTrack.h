@@ -156,6 +156,9 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   // on (drum track of a score-linked part only).
   void UpdateDrumTrack(CMidiSystem* system);
 
+  // The styles changed: every measure (not of the tempo or drum track) is
+  // rebuilt at once.
+  void OnStyleChanged();
   // Has the part rebuild its dirty measures.
   void RecalculateAll(bool groups);
   // Every measure: unlink the events from their score objects; sort.
