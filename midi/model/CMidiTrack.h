@@ -26,6 +26,7 @@
 class CMidiInstrument;
 class CMidiMeasure;
 class CMidiMetaEOT;
+class CMidiNote;
 class CMidiPart;
 class CMidiProgramChange;
 class CMidiSystem;
@@ -163,6 +164,15 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   // Every measure: unlink the events from their score objects; sort.
   void DetachMeasureEvents();
   void SortByTime(MidiTimeType type);
+
+  // Notes: moves a note to an absolute time (re-sorted in its bar, or into
+  // this track's measure for the time) and gives it the length (a negative
+  // one keeps the total of its tie chain); true when it has them.
+  bool MoveNote(CMidiNote* note, long time, long duration);
+  // Gives a note a length from its start, as a chain of tied notes over
+  // the bar lines it crosses (made, moved or dropped as needed); the chain's
+  // end event goes to its new last note. Always true.
+  bool SetNoteLength(CMidiNote* note, long length);
 
   // The track is selected, or some measure holds a selection.
   bool HasSelected() const;

@@ -5,6 +5,9 @@
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrack.h"
 #include "midi/model/IMidiEventRect.h"
+#include "midi/model/atoms/COpMidiEventDel.h"
+#include "midi/model/atoms/COpMidiEventTimeChg.h"
+#include "midi/model/atoms/CMidiAtomOperation.h"
 
 namespace {
 
@@ -175,4 +178,19 @@ CString CMidiTrackEvent::GetParamString(int index, MidiTimeType type) const {
     return part->GetStringForTime(GetAbsTime(type));
   }
   return CString();
+}
+
+bool CMidiTrackEvent::OpRemove(CScoreOperator* op) {
+  if (m_pMeasure == nullptr || GetMidi() == nullptr) return false;
+  CMidiTrack* track = GetTrack();
+  bool removed = CMidiAtomOperation::Run(op, new COpMidiEventDel(this));
+  if (track != nullptr) track->OpUpdateEOT(op, false);
+  return removed;
+}
+
+void CMidiTrackEvent::OpChangeTime(CScoreOperator* op, long absTime) {
+  if (absTime == GetAbsTime() || m_pMeasure == nullptr) return;
+  CMidiTrack* track = GetTrack();
+  CMidiAtomOperation::Run(op, new COpMidiEventTimeChg(this, absTime, false));
+  if (track != nullptr) track->OpUpdateEOT(op, false);
 }

@@ -21,6 +21,7 @@
 #include "midi/link/CMidiObject.h"
 
 class CMidi;
+class CMidiFileHelper;
 class CMidiMeasure;
 class CMidiNoteGroup;
 class CMidiPart;
@@ -79,6 +80,18 @@ class CMidiTrackEvent : public CMidiObject {
   // Inserts a copy at a bar-relative time of measure as an undoable step
   // and answers it; null for an event that cannot be copied.
   virtual CMidiTrackEvent* OpInsertCopy(CScoreOperator*, CMidiMeasure*, long) { return nullptr; }
+  // Appends the event's bytes (after the delta time the file writer wrote)
+  // to a MIDI file buffer; false when the buffer cannot grow or the event
+  // has no file form.
+  virtual bool Write(CMidiFileHelper*, MidiTimeType) { return false; }
+  // Deletes the event from its measure as an undoable step (the caller
+  // keeps an operation open), then lets the track re-place its end of
+  // track; false when it was not removed.
+  virtual bool OpRemove(CScoreOperator* op);
+  // Moves the event within its track to an absolute played time as an
+  // undoable step (nothing at the time it has), then lets the track
+  // re-place its end of track.
+  virtual void OpChangeTime(CScoreOperator* op, long absTime);
 
   // The name of an event type (the status without its channel); empty for
   // any other value.

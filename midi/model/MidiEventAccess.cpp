@@ -1,15 +1,34 @@
 #include "midi/model/MidiEventAccess.h"
 
+#include "midi/model/CMidiControlEvent.h"
+#include "midi/model/CMidiDurationEndEvent.h"
+#include "midi/model/CMidiDurationEvent.h"
+#include "midi/model/CMidiProgramChange.h"
 #include "midi/model/CMidiTrackEvent.h"
 
-CMidiInstrument* GetEventInstrument(const CMidiTrackEvent*) { return nullptr; }
+CMidiInstrument* GetEventInstrument(const CMidiTrackEvent* event) {
+  auto* channelEvent = dynamic_cast<const CMidiEvent*>(event);
+  return channelEvent == nullptr ? nullptr : channelEvent->GetInstrument();
+}
 
-CMidiTrackEvent* GetEventEndEvent(const CMidiTrackEvent*) { return nullptr; }
+CMidiTrackEvent* GetEventEndEvent(const CMidiTrackEvent* event) {
+  auto* duration = dynamic_cast<const CMidiDurationEvent*>(event);
+  return duration == nullptr ? nullptr : duration->GetEnd();
+}
 
-int GetEventVoiceOrChannel(const CMidiTrackEvent*) { return -1; }
+int GetEventVoiceOrChannel(const CMidiTrackEvent* event) {
+  auto* channelEvent = dynamic_cast<const CMidiEvent*>(event);
+  return channelEvent == nullptr ? -1 : channelEvent->GetVoiceOrChannel();
+}
 
-long GetEventControlValue(const CMidiTrackEvent*) { return 0; }
+long GetEventControlValue(const CMidiTrackEvent* event) {
+  auto* control = dynamic_cast<const CMidiControlEvent*>(event);
+  return control == nullptr ? 0 : control->GetValue();
+}
 
 bool GetEventSyllabe(const CMidiTrackEvent*, CMidiSyllabe&) { return false; }
 
-int GetEventProgram(const CMidiTrackEvent*) { return -1; }
+int GetEventProgram(const CMidiTrackEvent* event) {
+  auto* program = dynamic_cast<const CMidiProgramChange*>(event);
+  return program == nullptr || program->IsDefault() ? -1 : program->GetInstrumentType();
+}

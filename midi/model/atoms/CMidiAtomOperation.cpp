@@ -4,6 +4,7 @@
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiTrack.h"
+#include "midi/model/CMidiTrackEvent.h"
 #include "operations/CScoreOperator.h"
 #include "operations/IScoreDocument.h"
 
@@ -48,6 +49,15 @@ CMidiPath CMidiAtomOperation::MakePath(const CMidiPart* part, const CMidiSystem*
   if (measure != nullptr) path.m_nMeasure = measure->GetID();
   return path;
 }
+
+CMidiPath CMidiAtomOperation::MakeEventPath(const CMidiTrackEvent* event) {
+  CMidiMeasure* measure = event->GetMeasure();
+  CMidiPath path = measure == nullptr ? CMidiPath() : MakePath(event->GetPart(), measure->GetSystem(), event->GetTrack(), measure);
+  path.m_nEvent = event->GetID();
+  return path;
+}
+
+CMidi* CMidiAtomOperation::MidiOf(const CMidiTrackEvent* event) { return event->GetMidi(); }
 
 bool CMidiAtomOperation::Run(CScoreOperator* op, CAtomOperation* atom) {
   if (op != nullptr && op->ExecuteAtom(atom)) return true;

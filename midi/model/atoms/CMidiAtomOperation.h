@@ -49,10 +49,23 @@ class CMidiAtomOperation : public CAtomOperation {
   // The path of an object's place, as deep as the arguments go.
   static CMidiPath MakePath(const CMidiPart* part, const CMidiSystem* system = nullptr,
                             const CMidiTrack* track = nullptr, const CMidiMeasure* measure = nullptr);
+  // The path of an event: its measure's part, bar, track and measure, and
+  // the event's identifier.
+  static CMidiPath MakeEventPath(const CMidiTrackEvent* event);
+  // The model an event belongs to (null outside a model).
+  static CMidi* MidiOf(const CMidiTrackEvent* event);
   // Executes the atom through the operator; an atom the operator refuses is
   // deleted. True when it was executed.
   static bool Run(CScoreOperator* op, CAtomOperation* atom);
 
  protected:
+  // The event the path names, when it is a T; null otherwise.
+  template <class T>
+  T* FindEvent(const CMidiPath& path) const {
+    CMidiPointers pointers;
+    if (!FindPointers(m_pMidi, path, pointers)) return nullptr;
+    return dynamic_cast<T*>(pointers.m_pEvent);
+  }
+
   CMidi* m_pMidi;
 };

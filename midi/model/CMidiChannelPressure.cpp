@@ -1,0 +1,85 @@
+#include "midi/model/CMidiChannelPressure.h"
+
+#include "midi/model/CMidiFileHelper.h"
+#include "midi/model/CMidiOperations.h"
+#include "midi/model/atoms/COpMidiChannelPressureChg.h"
+
+namespace {
+const unsigned int IDS_PARAM_PRESSURE = 25006;
+const unsigned int IDS_OP_INSERT_EVENT = 44181;
+const unsigned int IDS_OP_REMOVE_EVENT = 44182;
+}  // namespace
+
+CMidiChannelPressure::CMidiChannelPressure(unsigned int id) : CMidiChannelPressure(id, 0xD0) {}
+
+CMidiChannelPressure::CMidiChannelPressure(unsigned int id, int type) : CMidiEvent(id), m_nPressure(0) {
+  SetStatus(type);
+}
+
+void CMidiChannelPressure::CopyTo(CMidiChannelPressure* copy) const {
+  copy->SetTimes(GetTime(MIDI_TIME_PLAYED), GetTime(MIDI_TIME_DISPLAY));
+  copy->SetInstrument(GetInstrument());
+  copy->SetPressure(m_nPressure);
+}
+
+CMidiTrackEvent* CMidiChannelPressure::Clone() const {
+  auto* copy = new CMidiChannelPressure(GetID());
+  CopyTo(copy);
+  return copy;
+}
+
+unsigned long CMidiChannelPressure::GetShortMessage(int index) {
+  return static_cast<unsigned int>(GetStatus(index)) | ((m_nPressure & 0x7F) << 8);
+}
+
+bool CMidiChannelPressure::Write(CMidiFileHelper* buffer, MidiTimeType) {
+  return WriteByte(buffer, static_cast<unsigned int>(GetStatus(1))) && WriteByte(buffer, m_nPressure);
+}
+
+bool CMidiChannelPressure::Read(CMidiFileHelper* buffer) {
+  unsigned char pressure = 0;
+  if (!buffer->ReadByte(pressure)) return false;
+  m_nPressure = pressure;
+  return true;
+}
+
+CString CMidiChannelPressure::GetParamName(int index) const {
+  if (index != 5) return CMidiEvent::GetParamName(index);
+  CString text;
+  text.LoadString(IDS_PARAM_PRESSURE);
+  return text;
+}
+
+CString CMidiChannelPressure::GetParamString(int index, MidiTimeType type) const {
+  if (index != 5) return CMidiEvent::GetParamString(index, type);
+  CString text;
+  text.Format("%d", m_nPressure);
+  return text;
+}
+
+void CMidiChannelPressure::OpChangePressure(CScoreOperator* op, int pressure) {
+  if (pressure == m_nPressure) return;
+  CMidiAtomOperation::Run(op, new COpMidiChannelPressureChg(this, pressure));
+}
+
+CMidiChannelPressure* CMidiChannelPressure::OpInsert(CScoreOperator* op, CMidiMeasure* measure,
+                                                     CMidiInstrument* instrument, long time, int pressure) {
+  if (op == nullptr) return nullptr;
+  op->BeginOperation(IDS_OP_INSERT_EVENT);
+  auto* event = CMidiOperations::OpInsertInternal<CMidiChannelPressure>(op, measure, time, 0xD0, 0, instrument);
+  if (event != nullptr) event->OpChangePressure(op, pressure);
+  op->FinishOperation();
+  return event;
+}
+
+CMidiTrackEvent* CMidiChannelPressure::OpInsertCopy(CScoreOperator* op, CMidiMeasure* measure, long time) {
+  return OpInsert(op, measure, GetInstrument(), time, m_nPressure);
+}
+
+bool CMidiChannelPressure::OpRemove(CScoreOperator* op) {
+  if (op == nullptr) return false;
+  op->BeginOperation(IDS_OP_REMOVE_EVENT);
+  bool removed = CMidiEvent::OpRemove(op);
+  op->FinishOperation();
+  return removed;
+}

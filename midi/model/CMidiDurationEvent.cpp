@@ -1,0 +1,138 @@
+#include "midi/model/CMidiDurationEvent.h"
+
+#include "midi/model/CMidi.h"
+#include "midi/model/CMidiDurationEndEvent.h"
+#include "midi/model/CMidiFileHelper.h"
+#include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiSystem.h"
+
+CMidiDurationEvent::CMidiDurationEvent(unsigned int id)
+    : CMidiEvent(id), m_nEndType(0), m_pEnd(nullptr), m_nDuration(0), m_nDisplayDuration(0) {}
+
+CMidiDurationEvent::~CMidiDurationEvent() {
+  CMidiDurationEndEvent* end = m_pEnd;
+  m_pEnd = nullptr;
+  if (end != nullptr && end->GetMainDurationEvent() == this) {
+    end->SetMainEvent(nullptr);
+    if (end->GetMeasure() != nullptr)
+      end->RemoveSelf();
+    else
+      delete end;
+  }
+}
+
+void CMidiDurationEvent::ForgetEnd(const CMidiDurationEndEvent* end) {
+  if (m_pEnd == end) m_pEnd = nullptr;
+}
+
+void CMidiDurationEvent::PlaceEnd() {
+  if (m_pEnd == nullptr) return;
+  m_pEnd->CMidiTrackEvent::SetTimes(GetTime(MIDI_TIME_PLAYED) + m_nDuration,
+                                    GetTime(MIDI_TIME_DISPLAY) + m_nDisplayDuration);
+  if (CMidiMeasure* measure = GetMeasure())
+    if (m_pEnd->GetMeasure() == measure) measure->SortEvent(m_pEnd, this);
+}
+
+bool CMidiDurationEvent::SetTime(long time) {
+  if (time == GetTime(MIDI_TIME_PLAYED)) return true;
+  CMidiTrackEvent::SetTime(time);
+  UpdateEndEvent();
+  PlaceEnd();
+  return true;
+}
+
+bool CMidiDurationEvent::SetDuration(long duration) {
+  if (duration == m_nDuration) return true;
+  m_nDuration = duration;
+  UpdateEndEvent();
+  PlaceEnd();
+  return true;
+}
+
+void CMidiDurationEvent::ForceUpdateEndEvent(long time, long duration) {
+  CMidiTrackEvent::SetTime(time);
+  m_nDuration = duration;
+  UpdateEndEvent();
+  PlaceEnd();
+}
+
+bool CMidiDurationEvent::SetDisplayTime(long time) {
+  if (time == GetTime(MIDI_TIME_DISPLAY)) return true;
+  CMidiTrackEvent::SetDisplayTime(time);
+  if (m_pEnd != nullptr) m_pEnd->CMidiTrackEvent::SetDisplayTime(time + m_nDisplayDuration);
+  return true;
+}
+
+bool CMidiDurationEvent::SetDisplayDuration(long duration) {
+  if (duration == m_nDisplayDuration) return true;
+  m_nDisplayDuration = duration;
+  if (m_pEnd != nullptr) m_pEnd->CMidiTrackEvent::SetDisplayTime(GetTime(MIDI_TIME_DISPLAY) + duration);
+  return true;
+}
+
+bool CMidiDurationEvent::SetDurations(long played, long display) {
+  SetDuration(played);
+  SetDisplayDuration(display);
+  return true;
+}
+
+void CMidiDurationEvent::SetEnd(CMidiDurationEndEvent* end) {
+  m_pEnd = end;
+  if (end == nullptr) return;
+  end->SetMainEvent(this);
+  end->CMidiTrackEvent::SetTimes(GetTime(MIDI_TIME_PLAYED) + m_nDuration,
+                                 GetTime(MIDI_TIME_DISPLAY) + m_nDisplayDuration);
+  if (CMidiMeasure* measure = GetMeasure()) {
+    if (end->GetMeasure() == nullptr) measure->InsertEvent(end);
+    if (end->GetMeasure() == measure) measure->SortEvent(end, this);
+  }
+}
+
+CMidiDurationEndEvent* CMidiDurationEvent::CreateEnd() {
+  CMidi* midi = GetMidi();
+  unsigned int id = midi == nullptr ? MIDI_NO_ID : midi->GenID();
+  return new CMidiDurationEndEvent(id, this, m_nEndType);
+}
+
+void CMidiDurationEvent::RemoveEnd() {
+  CMidiDurationEndEvent* end = m_pEnd;
+  m_pEnd = nullptr;
+  if (end == nullptr) return;
+  end->SetMainEvent(nullptr);
+  if (end->GetMeasure() != nullptr)
+    end->RemoveSelf();
+  else
+    delete end;
+}
+
+void CMidiDurationEvent::UpdateEndEvent() {
+  if (GetMeasure() == nullptr || m_nDuration < 0) {
+    RemoveEnd();
+    return;
+  }
+  if (m_pEnd == nullptr) SetEnd(CreateEnd());
+}
+
+bool CMidiDurationEvent::InsertSelfToMeasure(CMidiMeasure* measure) {
+  if (!CMidiEvent::InsertSelfToMeasure(measure)) return false;
+  UpdateEndEvent();
+  return true;
+}
+
+bool CMidiDurationEvent::RemoveSelfFromMeasure(CMidiMeasure* measure, bool deleteSelf) {
+  if (deleteSelf) return CMidiEvent::RemoveSelfFromMeasure(measure, true);
+  if (!CMidiEvent::RemoveSelfFromMeasure(measure, false)) return false;
+  UpdateEndEvent();
+  return true;
+}
+
+CString CMidiDurationEvent::GetParamString(int index, MidiTimeType type) const {
+  if (index != 3) return CMidiEvent::GetParamString(index, type);
+  CMidiMeasure* measure = GetMeasure();
+  if (measure == nullptr || measure->GetSystem() == nullptr) return CString();
+  int bars = 0, beats = 0, ticks = 0;
+  measure->GetSystem()->GetMeasureBeatDuration(GetTime(MIDI_TIME_PLAYED), GetDuration(type), bars, beats, &ticks);
+  CString text;
+  text.Format("%d:%d:%04d", bars, beats, ticks);
+  return text;
+}

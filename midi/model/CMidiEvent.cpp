@@ -1,0 +1,129 @@
+#include "midi/model/CMidiEvent.h"
+
+#include "midi/link/CMidiInstrument.h"
+#include "midi/model/CMidi.h"
+#include "midi/model/CMidiFileHelper.h"
+#include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiTrack.h"
+#include "midi/model/atoms/CMidiAtomOperation.h"
+#include "midi/model/atoms/COpMidiEventChanChg.h"
+#include "midi/model/atoms/COpMidiEventInstrChg.h"
+#include "operations/CScoreOperator.h"
+#include "score-model/elements/CChunk.h"
+#include "score-model/elements/CDurationChunk.h"
+
+CMidiEvent::CMidiEvent(unsigned int id) : CMidiTrackEvent(id), m_pInstrument(nullptr) {}
+
+CMidiEvent::~CMidiEvent() { AssignInstrument(nullptr); }
+
+int CMidiEvent::ChannelOf(const CMidiInstrument* instrument) {
+  return instrument == nullptr ? 0 : instrument->GetChannel() & 0x0F;
+}
+
+int CMidiEvent::TranspositionOf(const CMidiInstrument* instrument) {
+  return instrument == nullptr ? 0 : instrument->GetTransposition();
+}
+
+bool CMidiEvent::IsMuted(const CMidiInstrument* instrument) { return instrument != nullptr && instrument->GetMute(); }
+
+namespace {
+
+// One use more (step 1) or less (step -1) of the instrument: its use count
+// (and, for notes, its note-use count) and the track's tables. The
+// assignment-changed flag goes up whenever a count passes through 0.
+void CountUse(CMidiInstrument* instrument, CMidiTrack* track, bool note, int step) {
+  if (instrument == nullptr) return;
+  if (step > 0 && instrument->GetUseCount() == 0) instrument->SetAssignmentChanged(true);
+  instrument->SetUseCount(instrument->GetUseCount() + step);
+  if (step < 0 && instrument->GetUseCount() == 0) instrument->SetAssignmentChanged(true);
+  if (note) {
+    if (step > 0 && instrument->GetNoteUseCount() == 0) instrument->SetAssignmentChanged(true);
+    instrument->SetNoteUseCount(instrument->GetNoteUseCount() + step);
+    if (step < 0 && instrument->GetNoteUseCount() == 0) instrument->SetAssignmentChanged(true);
+  }
+  if (track == nullptr) return;
+  if (note)
+    step > 0 ? track->IncNoteUsage(instrument) : track->DecNoteUsage(instrument);
+  else
+    step > 0 ? track->IncUsage(instrument) : track->DecUsage(instrument);
+}
+
+}  // namespace
+
+void CMidiEvent::AssignInstrument(CMidiInstrument* instrument) {
+  if (instrument == m_pInstrument) return;
+  CMidiTrack* track = GetMeasure() == nullptr ? nullptr : GetTrack();
+  bool note = CMidiTrackEvent::GetStatus() == 0x90;
+  CountUse(m_pInstrument, track, note, -1);
+  m_pInstrument = instrument;
+  CountUse(instrument, track, note, 1);
+}
+
+void CMidiEvent::SetInstrument(CMidiInstrument* instrument) {
+  if (instrument == m_pInstrument) return;
+  AssignInstrument(instrument);
+  if (CMidi* midi = GetMidi()) midi->UpdateInstrumentAssignment();
+}
+
+int CMidiEvent::GetVoiceOrChannel() const {
+  if (auto* chunk = dynamic_cast<CChunk*>(GetCorrespondingScoreObject()))
+    if (chunk->GetVoice() >= 0 && chunk->GetVoice() < 4) return chunk->GetVoice();
+  return m_pInstrument == nullptr ? -1 : m_pInstrument->GetChannel();
+}
+
+void CMidiEvent::OpChangeVoice(CScoreOperator* op, int voice) {
+  CScoreSyncObject* twin = GetCorrespondingScoreObject();
+  if (auto* duration = dynamic_cast<CDurationChunk*>(twin))
+    duration->SetPermanentVoice(op, voice);
+  else if (auto* chunk = dynamic_cast<CChunk*>(twin))
+    chunk->ChangeVoice(op, voice);
+}
+
+void CMidiEvent::OpChangeChannel(CScoreOperator* op, int channel) {
+  CMidiAtomOperation::Run(op, new COpMidiEventChanChg(this, static_cast<unsigned char>(channel)));
+}
+
+void CMidiEvent::OpChangeInstrument(CScoreOperator* op, CMidiInstrument* instrument) {
+  if (instrument == m_pInstrument) return;
+  if (op == nullptr || op->GetUndoManager() == nullptr || GetMidi() == nullptr) {
+    COpMidiEventInstrChg::DoIt(this, instrument);
+    return;
+  }
+  CMidiAtomOperation::Run(op, new COpMidiEventInstrChg(this, instrument));
+}
+
+int CMidiEvent::GetStatus(int) const {
+  unsigned int status = static_cast<unsigned int>(CMidiTrackEvent::GetStatus()) & 0xF0;
+  if (m_pInstrument == nullptr) return static_cast<int>(status);
+  status |= static_cast<unsigned int>(ChannelOf(m_pInstrument));
+  status |= static_cast<unsigned int>(m_pInstrument->GetDevice()) << 24;
+  return static_cast<int>(status);
+}
+
+bool CMidiEvent::WriteByte(CMidiFileHelper* buffer, unsigned long byte) {
+  return buffer->SpaceAfterPointer(1) && buffer->WriteByte(static_cast<unsigned char>(byte & 0xFF));
+}
+
+bool CMidiEvent::Write(CMidiFileHelper* buffer, MidiTimeType) {
+  for (int i = 1; i <= GetNumMessages(); ++i) {
+    if (i > 1 && !(buffer->SpaceAfterPointer(1) && buffer->WriteVariableLength(0))) return false;
+    unsigned long message = GetShortMessage(i);
+    if (!WriteByte(buffer, message) || !WriteByte(buffer, message >> 8) || !WriteByte(buffer, message >> 16))
+      return false;
+  }
+  return true;
+}
+
+CString CMidiEvent::GetParamString(int index, MidiTimeType type) const {
+  if (index == 1) {
+    CString text;
+    text.Format("%d", GetVoiceOrChannel() + 1);
+    return text;
+  }
+  return CMidiTrackEvent::GetParamString(index, type);
+}
+
+bool CMidiEvent::OpRemove(CScoreOperator* op) {
+  OpChangeInstrument(op, nullptr);
+  return CMidiTrackEvent::OpRemove(op);
+}

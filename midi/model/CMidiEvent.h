@@ -1,0 +1,66 @@
+// CMidiEvent: the base of every event that goes out on a MIDI channel
+// (notes, controllers, program changes, pitch bends, pressures). The event
+// plays on the channel and output device of its instrument; without one it
+// plays its type nibble on channel 0 of device 0 and shows channel -1.
+//
+// Each event packs itself into short messages for the playback engine
+// (bits 0-7 status = type | channel, 8-15 and 16-23 the data bytes, 24-31
+// the device), writes its bytes into a MIDI file buffer (always with its own
+// status byte, never running status) and reads its data bytes back after
+// the reader consumed the status. Its changes go through undoable atoms, or
+// to its score twin where the twin owns the value.
+#pragma once
+
+#include "midi/model/CMidiTrackEvent.h"
+
+class CMidiFileHelper;
+class CMidiInstrument;
+
+class CMidiEvent : public CMidiTrackEvent {
+ public:
+  explicit CMidiEvent(unsigned int id);
+  // Releases the instrument.
+  ~CMidiEvent() override;
+
+  CMidiInstrument* GetInstrument() const { return m_pInstrument; }
+  // Takes a use of the instrument and releases the old one's.
+  virtual void SetInstrument(CMidiInstrument* instrument);
+  // The event-list value of the voice or channel column: the score twin's
+  // voice (0 .. 3) when it has one, else the instrument's channel, -1
+  // without instrument.
+  virtual int GetVoiceOrChannel() const;
+  // Reads the data bytes that follow the status; false when they are not
+  // all there (nothing is changed then).
+  virtual bool Read(CMidiFileHelper* buffer) = 0;
+  // Undoable changes of the voice (through the score twin), the channel and
+  // the instrument; the caller keeps an operation open.
+  virtual void OpChangeVoice(CScoreOperator* op, int voice);
+  virtual void OpChangeChannel(CScoreOperator* op, int channel);
+  virtual void OpChangeInstrument(CScoreOperator* op, CMidiInstrument* instrument);
+
+  using CMidiTrackEvent::GetStatus;
+  // The type | channel | device << 24; the type alone without instrument.
+  int GetStatus(int index) const override;
+  // Each message's status and two data bytes, a zero delta time before
+  // every message after the first.
+  bool Write(CMidiFileHelper* buffer, MidiTimeType type) override;
+  CString GetParamString(int index, MidiTimeType type) const override;
+  // Releases the instrument undoably, then removes the event.
+  bool OpRemove(CScoreOperator* op) override;
+
+  // Channel and device of an instrument, 0 without one; its transposition
+  // (0 where the instrument takes its template's) and mute.
+  static int ChannelOf(const CMidiInstrument* instrument);
+  static int TranspositionOf(const CMidiInstrument* instrument);
+  static bool IsMuted(const CMidiInstrument* instrument);
+
+ protected:
+  // Writes one byte after asking the buffer for room.
+  static bool WriteByte(CMidiFileHelper* buffer, unsigned long byte);
+  // The instrument assignment without the work of a whole chain (notes
+  // assign their tie chain through it).
+  void AssignInstrument(CMidiInstrument* instrument);
+
+ private:
+  CMidiInstrument* m_pInstrument;
+};

@@ -1,0 +1,31 @@
+// CMidiKeyPressure: polyphonic aftertouch (type 0xA0): the pressure of one
+// key. The key is kept within 0 .. 127; the file carries it transposed by
+// the instrument, the playback message untransposed.
+#pragma once
+
+#include "midi/model/CMidiChannelPressure.h"
+
+class CMidiKeyPressure : public CMidiChannelPressure {
+ public:
+  explicit CMidiKeyPressure(unsigned int id);
+
+  int GetPitch() const { return m_nKey; }
+  // Clamps to 0 .. 127.
+  void SetPitch(int key);
+
+  CMidiTrackEvent* Clone() const override;
+  unsigned long GetShortMessage(int index) override;
+  bool Write(CMidiFileHelper* buffer, MidiTimeType type) override;
+  bool Read(CMidiFileHelper* buffer) override;
+  CString GetParamString(int index, MidiTimeType type) const override;
+
+  // Undoable change of the key (the pressure kept); nothing when equal.
+  void OpChangePitch(CScoreOperator* op, int key);
+  static CMidiKeyPressure* OpInsert(CScoreOperator* op, CMidiMeasure* measure, CMidiInstrument* instrument, int time,
+                                    int pressure, int key);
+  CMidiTrackEvent* OpInsertCopy(CScoreOperator* op, CMidiMeasure* measure, long time) override;
+  bool OpRemove(CScoreOperator* op) override;
+
+ private:
+  int m_nKey;
+};

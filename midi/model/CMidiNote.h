@@ -1,0 +1,140 @@
+// CMidiNote: a note kept as one event with a duration (type 0x90) whose end
+// event stands for the note-off. It has a pitch, four velocities (the
+// played and the display note-on velocity, the played and the display
+// note-off velocity), a voice, and two chains: the tie chain (the pieces of
+// a note that crosses bar lines, or tied notes) and the chain of notes that
+// an ornament added after a main note.
+//
+// A tie chain has one end event, held by its last note: the player and the
+// file writer pair the chain's first note with that end. A note read from a
+// file with velocity 0 is a note-off (type 0x80) until the reader pairs it.
+#pragma once
+
+#include "midi/model/CMidiDurationEvent.h"
+
+class CMidiNote : public CMidiDurationEvent {
+ public:
+  // Type 0x90 (or 0x80 for a file's note-off); everything else zero, voice -1.
+  CMidiNote(unsigned int id, int type);
+  // Type 0x90 with the four velocities = velocity, both times = time, both
+  // durations = duration; values stored as given.
+  CMidiNote(unsigned int id, int pitch, int velocity, long time, long duration);
+  // Copies type, pitch, velocities, times, played duration and voice; not
+  // links, groups nor instrument.
+  CMidiNote(unsigned int id, const CMidiNote& other);
+  // Leaves both chains and releases the instrument.
+  ~CMidiNote() override;
+
+  static int ClampPitch(int pitch);
+  static int ClampVelocity(int velocity);
+  // Octave (pitch / 12), step (0 C .. 6 B) and sharp of a pitch.
+  static void GetMusicPitch(int pitch, int& octave, int& step, int& sharp);
+  // "C-5" for 60, "D#-5" for 63; the short form without the octave.
+  static CString GetReadableNote(int pitch);
+  static CString GetReadableNoteShort(int pitch);
+  CString GetReadableNote() const { return GetReadableNote(m_nPitch); }
+
+  int GetPitch() const { return m_nPitch; }
+  void SetPitch(int pitch) { m_nPitch = ClampPitch(pitch); }
+  // The pitch + the instrument's transposition, within 0 .. 127.
+  int GetTransposedPitch() const;
+  // The display velocity for display time, else the played one.
+  int GetVelocity(MidiTimeType type) const { return type == MIDI_TIME_DISPLAY ? m_nDisplayVelocity : m_nVelocity; }
+  int GetOffVelocity(MidiTimeType type) const {
+    return type == MIDI_TIME_DISPLAY ? m_nDisplayOffVelocity : m_nOffVelocity;
+  }
+  // Each clamps to 0 .. 127; with chain the whole tie chain takes it.
+  void SetVelocity(int velocity, bool chain);
+  void SetDisplayVelocity(int velocity, bool chain);
+  void SetOffVelocity(int velocity, bool chain);
+  void SetDisplayOffVelocity(int velocity, bool chain);
+  void SetVelocities(int velocity, int display, bool chain);
+  void SetOffVelocities(int off, int displayOff, bool chain);
+  // The score twin's voice when there is a twin, else the voice field.
+  int GetVoice() const;
+  void SetVoice(int voice) { m_nVoice = voice; }
+  bool IsGraceNote() const;
+
+  // Chains.
+  CMidiNote* GetPrevTiedNote() const { return m_pPrevTied; }
+  CMidiNote* GetNextTiedNote() const { return m_pNextTied; }
+  CMidiNote* GetPrevAddedNote() const { return m_pPrevAdded; }
+  CMidiNote* GetNextAddedNote() const { return m_pNextAdded; }
+  // The links stay symmetric; the tie setters re-evaluate the end event.
+  void SetNextTiedNote(CMidiNote* note);
+  void SetPrevTiedNote(CMidiNote* note);
+  void SetNextAddedNote(CMidiNote* note);
+  void SetPrevAddedNote(CMidiNote* note);
+  CMidiNote* GetFirstTiedNote();
+  CMidiNote* GetLastTiedNote();
+  // The end event of the chain's last note.
+  CMidiDurationEndEvent* GetTiedEnd();
+  // The durations of the whole tie chain.
+  long GetTotalDuration(MidiTimeType type);
+  // In a measure: whether this is its chain's last note and whether the
+  // chain needs an end event (not for a score-linked chain shorter than a
+  // tick); outside a measure both false.
+  void ShouldHaveEnd(bool& lastOfChain, bool& needsEnd);
+  // Copies pitch, velocities, times, played duration and voice, clears the
+  // added-note links and takes the instrument (this note only).
+  void CopyFrom(const CMidiNote& other);
+
+  CMidiTrackEvent* GetMainEvent() override;
+  bool IsHighlighted() const override;
+  bool IsSelected() const override;
+  CMidiTrackEvent* Clone() const override;
+  bool InsertSelfToMeasure(CMidiMeasure* measure) override;
+  bool RemoveSelfFromMeasure(CMidiMeasure* measure, bool deleteSelf) override;
+  using CMidiEvent::GetStatus;
+  // The note-on status for a positive index, the note-off for 0 or less.
+  int GetStatus(int index) const override;
+  // Status, pitch and the velocity (the off velocity for a negative index).
+  unsigned long GetShortMessage(int index) override;
+  CString GetEventDescription() const override { return GetReadableNote(); }
+  bool Write(CMidiFileHelper* buffer, MidiTimeType type) override;
+  // The note-off carries the note-on velocity of the time type.
+  bool WriteEnd(CMidiFileHelper* buffer, MidiTimeType type) override;
+  bool Read(CMidiFileHelper* buffer) override;
+  bool IsEventVisible(MidiTimeType type) const override;
+  CString GetParamName(int index) const override;
+  CString GetParamString(int index, MidiTimeType type) const override;
+  // The whole chain takes the instrument.
+  void SetInstrument(CMidiInstrument* instrument) override;
+  void UpdateEndEvent() override;
+
+  // Undoable changes; the caller keeps an operation open.
+  void OpChangeNote(CScoreOperator* op, int pitch, int velocity);
+  void OpChangePitch(CScoreOperator* op, int pitch) { OpChangeNote(op, pitch, m_nVelocity); }
+  void OpChangeVelocity(CScoreOperator* op, int velocity) { OpChangeNote(op, m_nPitch, velocity); }
+  // The total length of the tie chain (its end made to land in a bar).
+  void OpChangeDuration(CScoreOperator* op, long duration);
+  void OpChangeTimeAndDuration(CScoreOperator* op, long absTime, long duration);
+  // Moves the note and its chain, keeping the total length.
+  void OpChangeTime(CScoreOperator* op, long absTime) override;
+  bool OpRemove(CScoreOperator* op) override;
+  static CMidiNote* OpInsert(CScoreOperator* op, CMidiMeasure* measure, CMidiInstrument* instrument, long time,
+                             long duration, int pitch, int velocity);
+  CMidiNote* OpInsertCopy(CScoreOperator* op, CMidiMeasure* measure, long time, long duration);
+  CMidiTrackEvent* OpInsertCopy(CScoreOperator* op, CMidiMeasure* measure, long time) override;
+
+ private:
+  // Calls f on every note of the tie chain but this one, backwards then
+  // forwards.
+  template <class F>
+  void ForEachTied(F f);
+  // Calls f on this note and every note of both chains: backwards (tied,
+  // else added), then forwards; stops at the first true.
+  template <class F>
+  bool AnyOfChain(F f) const;
+
+  int m_nPitch;
+  int m_nVelocity;
+  int m_nDisplayVelocity;
+  int m_nOffVelocity;
+  int m_nDisplayOffVelocity;
+  CMidiNote* m_pPrevTied;
+  CMidiNote* m_pNextTied;
+  CMidiNote* m_pPrevAdded;
+  CMidiNote* m_pNextAdded;
+  int m_nVoice;
+};

@@ -1,0 +1,28 @@
+// CMidiPitchBend: a pitch-bend message (type 0xE0): -8192 .. 8191, centre 0.
+// On the wire the bend + 8192 goes as two 7-bit bytes, the low one first.
+#pragma once
+
+#include "midi/model/CMidiEvent.h"
+
+class CMidiPitchBend : public CMidiEvent {
+ public:
+  explicit CMidiPitchBend(unsigned int id);
+
+  int GetBend() const { return m_nBend; }
+  void SetBend(int bend) { m_nBend = bend; }
+
+  CMidiTrackEvent* Clone() const override;
+  unsigned long GetShortMessage(int index) override;
+  bool Read(CMidiFileHelper* buffer) override;
+  CString GetParamName(int index) const override;
+  CString GetParamString(int index, MidiTimeType type) const override;
+
+  void OpChangeBend(CScoreOperator* op, int bend);
+  static CMidiPitchBend* OpInsert(CScoreOperator* op, CMidiMeasure* measure, CMidiInstrument* instrument, long time,
+                                  int bend);
+  CMidiTrackEvent* OpInsertCopy(CScoreOperator* op, CMidiMeasure* measure, long time) override;
+  bool OpRemove(CScoreOperator* op) override;
+
+ private:
+  int m_nBend;
+};

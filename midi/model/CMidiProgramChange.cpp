@@ -1,0 +1,111 @@
+#include "midi/model/CMidiProgramChange.h"
+
+#include "midi/link/CMidiInstrument.h"
+#include "midi/link/IInstrumentList.h"
+#include "midi/model/CMidiFileHelper.h"
+#include "midi/model/CMidiOperations.h"
+#include "midi/model/CMidiTrack.h"
+#include "midi/model/atoms/COpMidiPChChg.h"
+#include "score-model/structure/CStaff.h"
+#include "ui/data/CMidiInstruments.h"
+
+namespace {
+const unsigned int IDS_PARAM_PROGRAM = 25011;
+const unsigned int IDS_OP_INSERT_EVENT = 44181;
+const unsigned int IDS_OP_REMOVE_EVENT = 44182;
+
+// The instrument's program (its template's where it has none of its own).
+unsigned char ProgramOf(const CMidiInstrument* instrument) {
+  return instrument == nullptr ? 0 : instrument->GetBasicInstrument();
+}
+}  // namespace
+
+CMidiProgramChange::CMidiProgramChange(unsigned int id) : CMidiEvent(id), m_nProgram(0), m_bDefault(false) {
+  SetStatus(0xC0);
+}
+
+unsigned char CMidiProgramChange::GetInstrumentType() const {
+  return m_bDefault ? ProgramOf(GetInstrument()) : m_nProgram;
+}
+
+void CMidiProgramChange::SetInstrumentType(unsigned char program) {
+  m_nProgram = program;
+  if (m_bDefault && GetInstrument() != nullptr) GetInstrument()->SetBasicInstrument(program);
+}
+
+CMidiTrackEvent* CMidiProgramChange::Clone() const {
+  auto* copy = new CMidiProgramChange(GetID());
+  copy->SetTimes(GetTime(MIDI_TIME_PLAYED), GetTime(MIDI_TIME_DISPLAY));
+  copy->SetInstrument(GetInstrument());
+  copy->m_nProgram = GetInstrumentType();
+  return copy;
+}
+
+CString CMidiProgramChange::GetEventDescription() const {
+  const CMidiInstrument* instrument = GetInstrument();
+  if (instrument == nullptr || instrument->GetPercussion() || instrument->GetList() == nullptr) return CString();
+  return CMidiInstruments::GetInstrName(GetInstrumentType(),
+                                        static_cast<INSTR_IDENT>(instrument->GetList()->GetInstrumentSet()));
+}
+
+int CMidiProgramChange::GetVoiceOrChannel() const {
+  const CMidiInstrument* instrument = GetInstrument();
+  if (instrument == nullptr) return -1;
+  if (CStaff* staff = instrument->GetCorrespondingScoreStaff()) return staff->GetIndex();
+  return instrument->GetChannel();
+}
+
+unsigned long CMidiProgramChange::GetShortMessage(int index) {
+  return static_cast<unsigned int>(GetStatus(index)) | (static_cast<unsigned long>(GetInstrumentType() & 0x7F) << 8);
+}
+
+bool CMidiProgramChange::Write(CMidiFileHelper* buffer, MidiTimeType) {
+  return WriteByte(buffer, static_cast<unsigned int>(GetStatus(1))) && WriteByte(buffer, GetInstrumentType());
+}
+
+bool CMidiProgramChange::Read(CMidiFileHelper* buffer) { return buffer->ReadByte(m_nProgram); }
+
+CString CMidiProgramChange::GetParamName(int index) const {
+  if (index != 5) return CMidiEvent::GetParamName(index);
+  CString text;
+  text.LoadString(IDS_PARAM_PROGRAM);
+  return text;
+}
+
+CString CMidiProgramChange::GetParamString(int index, MidiTimeType type) const {
+  if (index == 5) return GetEventDescription();
+  return CMidiEvent::GetParamString(index, type);
+}
+
+void CMidiProgramChange::OpChangeInstrumentKind(CScoreOperator* op, int program) {
+  if (program == GetInstrumentType()) return;
+  CMidiAtomOperation::Run(op, new COpMidiPChChg(this, program, m_bDefault));
+}
+
+CMidiProgramChange* CMidiProgramChange::OpInsert(CScoreOperator* op, CMidiMeasure* measure,
+                                                 CMidiInstrument* instrument, long time, bool isDefault,
+                                                 unsigned char) {
+  if (op == nullptr) return nullptr;
+  op->BeginOperation(IDS_OP_INSERT_EVENT);
+  auto* event = CMidiOperations::OpInsertInternal<CMidiProgramChange>(op, measure, time, 0xC0, 0, instrument);
+  if (event != nullptr) CMidiAtomOperation::Run(op, new COpMidiPChChg(event, ProgramOf(instrument), isDefault));
+  op->FinishOperation();
+  return event;
+}
+
+CMidiTrackEvent* CMidiProgramChange::OpInsertCopy(CScoreOperator* op, CMidiMeasure* measure, long time) {
+  return OpInsert(op, measure, GetInstrument(), time, measure != nullptr && measure->GetCorrespondingScoreMeasure() == nullptr,
+                  0);
+}
+
+bool CMidiProgramChange::OpRemove(CScoreOperator* op) {
+  if (op == nullptr) return false;
+  // The default program change of a staff's track is the staff's program:
+  // it stays.
+  if (m_bDefault && GetTrack() != nullptr && GetTrack()->GetCorrespondingStaff() != nullptr) return false;
+  op->BeginOperation(IDS_OP_REMOVE_EVENT);
+  CMidiAtomOperation::Run(op, new COpMidiPChChg(this, GetInstrumentType(), m_bDefault));
+  bool removed = CMidiEvent::OpRemove(op);
+  op->FinishOperation();
+  return removed;
+}

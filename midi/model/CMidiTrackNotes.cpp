@@ -1,0 +1,122 @@
+// The members of CMidiTrack that lay notes out over bar lines: a note that
+// crosses a bar line is kept as a chain of tied notes, one per bar.
+#include "midi/model/CMidi.h"
+#include "midi/model/CMidiDurationEndEvent.h"
+#include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiNote.h"
+#include "midi/model/CMidiPart.h"
+#include "midi/model/CMidiSystem.h"
+#include "midi/model/CMidiTrack.h"
+
+namespace {
+
+long BarLength(const CMidiMeasure* measure) {
+  return measure == nullptr || measure->GetSystem() == nullptr ? 0 : measure->GetSystem()->GetMeasureDuration();
+}
+
+// Puts the note at time 0 of measure (inserting or moving it there).
+void PlaceAtBarStart(CMidiNote* note, CMidiMeasure* measure) {
+  if (note->GetMeasure() != measure) {
+    if (note->GetMeasure() != nullptr) note->RemoveSelfFromMeasure(note->GetMeasure(), false);
+    note->SetTimes(0, 0);
+    note->InsertSelfToMeasure(measure);
+  } else {
+    note->SetTimes(0, 0);
+    measure->SortEvent(note);
+  }
+}
+
+}  // namespace
+
+bool CMidiTrack::MoveNote(CMidiNote* note, long time, long duration) {
+  if (duration < 0) duration = note->GetTotalDuration(MIDI_TIME_PLAYED);
+  CMidiMeasure* measure = note->GetMeasure();
+  if (measure != nullptr && measure->GetTrack() == this && note->GetAbsTime() == time &&
+      note->GetTotalDuration(MIDI_TIME_PLAYED) == duration)
+    return true;
+  CMidiSystem* system = measure == nullptr ? nullptr : measure->GetSystem();
+  if (system != nullptr && measure->GetTrack() == this && time >= system->GetStartTime() &&
+      time < system->GetStartTime() + system->GetMeasureDuration()) {
+    long relative = time - system->GetStartTime();
+    if (relative != note->GetTime(MIDI_TIME_PLAYED)) {
+      note->SetTimes(relative, relative);
+      measure->SortEvent(note);
+    }
+    return SetNoteLength(note, duration);
+  }
+  if (measure != nullptr) note->RemoveSelfFromMeasure(measure, false);
+  CMidiMeasure* target = GetOrCreateMeasureForTime(time, false);
+  if (target == nullptr || target->GetSystem() == nullptr) return false;
+  long relative = time - target->GetSystem()->GetStartTime();
+  note->SetTimes(relative, relative);
+  note->InsertSelfToMeasure(target);
+  return SetNoteLength(note, duration);
+}
+
+bool CMidiTrack::SetNoteLength(CMidiNote* note, long length) {
+  CMidiMeasure* measure = note->GetMeasure();
+  if (measure == nullptr || measure->GetSystem() == nullptr) {
+    note->SetDurations(length, length);
+    return true;
+  }
+  GetOrCreateMeasureForTime(note->GetAbsTime() + (length > 0 ? length : 0), true);
+
+  // The chain's end event waits aside while the chain is rebuilt.
+  CMidiNote* oldLast = note->GetLastTiedNote();
+  CMidiDurationEndEvent* end = oldLast->GetEnd();
+  if (end != nullptr) {
+    oldLast->SetEnd(nullptr);
+    end->SetSplitNote(nullptr);
+    if (end->GetMeasure() != nullptr) end->RemoveSelfFromMeasure(end->GetMeasure(), false);
+  }
+
+  CMidiNote* current = note;
+  long room = BarLength(measure) - note->GetTime(MIDI_TIME_PLAYED);
+  while (length > room && room > 0) {
+    current->SetDurations(room, room);
+    length -= room;
+    CMidiSystem* nextBar = current->GetMeasure()->GetSystem()->GetNextSystem();
+    CMidiMeasure* nextMeasure = nextBar == nullptr ? nullptr : nextBar->GetMeasureByTrack(this);
+    if (nextMeasure == nullptr) break;
+    CMidiNote* next = current->GetNextTiedNote();
+    if (next == nullptr) {
+      CMidi* midi = m_pPart == nullptr ? nullptr : m_pPart->GetMidi();
+      next = new CMidiNote(midi == nullptr ? MIDI_NO_ID : midi->GenID(), *current);
+      next->SetInstrument(current->GetInstrument());
+      PlaceAtBarStart(next, nextMeasure);
+      next->SetPrevTiedNote(current);
+    } else {
+      PlaceAtBarStart(next, nextMeasure);
+    }
+    room = BarLength(nextMeasure);
+    current = next;
+  }
+  current->SetDurations(length, length);
+
+  // Pieces of the old chain beyond the new end go.
+  CMidiNote* rest = current->GetNextTiedNote();
+  current->SetNextTiedNote(nullptr);
+  while (rest != nullptr) {
+    CMidiNote* following = rest->GetNextTiedNote();
+    rest->SetNextTiedNote(nullptr);
+    if (rest->GetMeasure() != nullptr)
+      rest->RemoveSelf();
+    else
+      delete rest;
+    rest = following;
+  }
+
+  if (end != nullptr) {
+    if (current->GetMeasure() == nullptr) {
+      delete end;
+      return true;
+    }
+    current->RemoveEnd();
+    current->SetEnd(end);
+    if (current != note) {
+      end->SetSplitNote(note);
+      end->CMidiTrackEvent::SetDisplayTime(0);
+    }
+  }
+  return true;
+}

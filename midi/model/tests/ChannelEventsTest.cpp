@@ -1,0 +1,340 @@
+// Channel events and notes: the short messages they hand the playback
+// engine, the bytes they write into a MIDI file and read back, their value
+// rules, and the end events of notes and tie chains.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "midi/link/CMidiInstrument.h"
+#include "midi/model/CMidiChannelPressure.h"
+#include "midi/model/CMidiControlEvent.h"
+#include "midi/model/CMidiDurationEndEvent.h"
+#include "midi/model/CMidiFileHelper.h"
+#include "midi/model/CMidiKeyPressure.h"
+#include "midi/model/CMidiNote.h"
+#include "midi/model/CMidiPitchBend.h"
+#include "midi/model/CMidiProgramChange.h"
+#include "midi/model/tests/MidiTestSupport.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes WrittenBy(CMidiTrackEvent& event, MidiTimeType type = MIDI_TIME_PLAYED) {
+  CMidiFileHelper buffer(0, nullptr);
+  EXPECT_TRUE(event.Write(&buffer, type));
+  return Bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
+// Reads the data bytes of an event; the buffer must be used up.
+void ReadInto(CMidiEvent& event, const Bytes& bytes) {
+  CMidiFileHelper buffer(static_cast<int>(bytes.size()), bytes.data());
+  ASSERT_TRUE(event.Read(&buffer));
+  EXPECT_EQ(buffer.GetRemaining(), 0);
+}
+
+struct Instrument {
+  explicit Instrument(int channel, int device = 0, int transposition = 0) {
+    instrument.SetChannel(static_cast<unsigned char>(channel));
+    instrument.SetDevice(device);
+    instrument.SetTransposition(transposition);
+  }
+  CMidiInstrument instrument;
+};
+
+TEST(ChannelEvents, ShortMessagesAndFileBytes) {
+  Instrument ch3(3, 2);
+  struct Case {
+    const char* what;
+    std::unique_ptr<CMidiEvent> event;
+    unsigned long message;
+    Bytes bytes;
+  };
+  auto pressure = std::make_unique<CMidiChannelPressure>(1);
+  pressure->SetPressure(0x85);  // stored as given, masked in messages
+  auto key = std::make_unique<CMidiKeyPressure>(2);
+  key->SetPitch(60);
+  key->SetPressure(33);
+  auto pan = std::make_unique<CMidiControlEvent>(3);
+  pan->SetControllerNumber(10);
+  pan->SetValue(0x40 << 7);
+  auto modulation = std::make_unique<CMidiControlEvent>(4);
+  modulation->SetControllerNumber(1);
+  modulation->SetValue((5 << 7) | 9);
+  auto program = std::make_unique<CMidiProgramChange>(5);
+  program->SetInstrumentType(41);
+  auto bend = std::make_unique<CMidiPitchBend>(6);
+  bend->SetBend(100);
+  std::vector<Case> cases;
+  cases.push_back({"channel pressure", std::move(pressure), 0x020005D3, {0xD3, 0x85}});
+  cases.push_back({"key pressure", std::move(key), 0x02213CA3, {0xA3, 0x3C, 0x21}});
+  cases.push_back({"pan", std::move(pan), 0x02400AB3, {0xB3, 0x0A, 0x40}});
+  cases.push_back({"modulation MSB", std::move(modulation), 0x020501B3, {0xB3, 0x01, 0x05}});
+  cases.push_back({"program", std::move(program), 0x020029C3, {0xC3, 0x29}});
+  cases.push_back({"bend +100", std::move(bend), 0x024064E3, {0xE3, 0x64, 0x40}});
+  for (Case& c : cases) {
+    c.event->SetInstrument(&ch3.instrument);
+    EXPECT_EQ(c.event->GetShortMessage(1), c.message) << c.what;
+    EXPECT_EQ(WrittenBy(*c.event), c.bytes) << c.what;
+    c.event->SetInstrument(nullptr);
+  }
+  // Without instrument: the type nibble on channel 0, channel -1 listed.
+  CMidiPitchBend lone(7);
+  EXPECT_EQ(lone.GetShortMessage(1), 0x004000E0u);
+  EXPECT_EQ(lone.GetVoiceOrChannel(), -1);
+}
+
+TEST(ChannelEvents, PitchBendBoundsBothWays) {
+  struct Case {
+    int bend;
+    unsigned char lsb, msb;
+  };
+  for (Case c : {Case{-8192, 0x00, 0x00}, Case{0, 0x00, 0x40}, Case{8191, 0x7F, 0x7F}, Case{-1, 0x7F, 0x3F}}) {
+    CMidiPitchBend out(1);
+    out.SetBend(c.bend);
+    EXPECT_EQ(WrittenBy(out), Bytes({0xE0, c.lsb, c.msb})) << c.bend;
+    CMidiPitchBend in(2);
+    ReadInto(in, {c.lsb, c.msb});
+    EXPECT_EQ(in.GetBend(), c.bend);
+  }
+}
+
+TEST(ChannelEvents, ControllerValuesFollowTheControllersWidth) {
+  CMidiControlEvent pan(1);
+  ReadInto(pan, {0x0A, 0x40});
+  EXPECT_EQ(pan.GetValue(), 8192);  // the 14-bit controller starts with its LSB at 0
+  EXPECT_EQ(pan.GetDisplayValue(), 64);
+  EXPECT_EQ(pan.GetParamString(5, MIDI_TIME_PLAYED), CString("64"));
+  EXPECT_EQ(pan.GetParamString(6, MIDI_TIME_PLAYED), CString("0"));
+  EXPECT_EQ(pan.GetParamCount(), 7);
+  EXPECT_EQ(WrittenBy(pan), Bytes({0xB0, 0x0A, 0x40}));
+  pan.SetLSBValue(5);
+  EXPECT_EQ(pan.GetValue(), 8197);
+  EXPECT_EQ(pan.GetShortMessage(2), 0x00052AB0u);  // the LSB message: controller 42
+  EXPECT_EQ(pan.GetShortMessage(-1), 0u);
+  pan.SetMSBValue(10);
+  EXPECT_EQ(pan.GetValue(), 10 << 7);
+
+  CMidiControlEvent sustain(2);
+  sustain.SetControllerNumber(64);
+  sustain.SetValue(300);
+  EXPECT_EQ(sustain.GetValue(), 300 & 0x7F);
+  sustain.SetMSBValue(10);
+  EXPECT_EQ(sustain.GetValue(), 0);
+  sustain.SetSwitchValue(true);
+  EXPECT_EQ(sustain.GetValue(), 127);
+  EXPECT_EQ(sustain.GetParamCount(), 6);
+  EXPECT_TRUE(sustain.IsLSB());
+  EXPECT_EQ(CMidiControlEvent::GetControllerName(64), CString("Sustain Pedal"));
+  EXPECT_EQ(CMidiControlEvent::GetControllerName(500), CString("Poly Mode On"));
+
+  CMidiControlEvent fresh(3);  // controller -1 is not a 14-bit one
+  EXPECT_FALSE(fresh.IsMSB());
+}
+
+TEST(ChannelEvents, MuteAndTranspositionChangeTheFileBytesOnly) {
+  Instrument muted(0);
+  muted.instrument.SetMute(true);
+  CMidiControlEvent volume(1);
+  volume.SetControllerNumber(7);
+  volume.SetValue(100 << 7);
+  volume.SetInstrument(&muted.instrument);
+  EXPECT_EQ(WrittenBy(volume), Bytes({0xB0, 0x07, 0x00}));
+  EXPECT_EQ(volume.GetShortMessage(1), 0x006407B0u);
+  volume.SetInstrument(nullptr);
+
+  Instrument up(0, 0, 12);
+  CMidiKeyPressure key(2);
+  key.SetPitch(120);
+  key.SetPressure(1);
+  key.SetInstrument(&up.instrument);
+  EXPECT_EQ(WrittenBy(key), Bytes({0xA0, 0x7F, 0x01}));
+  EXPECT_EQ((key.GetShortMessage(1) >> 8) & 0xFF, 120u);
+  key.SetInstrument(nullptr);
+  key.SetPitch(200);
+  EXPECT_EQ(key.GetPitch(), 127);
+}
+
+TEST(ChannelEvents, ReadsRefuseMissingDataBytes) {
+  struct Case {
+    const char* what;
+    std::unique_ptr<CMidiEvent> event;
+    Bytes bytes;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"program", std::make_unique<CMidiProgramChange>(1), {}});
+  cases.push_back({"pressure", std::make_unique<CMidiChannelPressure>(2), {}});
+  cases.push_back({"key pressure", std::make_unique<CMidiKeyPressure>(3), {0x3C}});
+  cases.push_back({"control", std::make_unique<CMidiControlEvent>(4), {0x07}});
+  cases.push_back({"bend", std::make_unique<CMidiPitchBend>(5), {0x00}});
+  cases.push_back({"note", std::make_unique<CMidiNote>(6, 0x90), {0x3C}});
+  for (Case& c : cases) {
+    CMidiFileHelper buffer(static_cast<int>(c.bytes.size()), c.bytes.data());
+    EXPECT_FALSE(c.event->Read(&buffer)) << c.what;
+    EXPECT_EQ(buffer.GetOffset(), 0) << c.what;
+  }
+}
+
+TEST(ChannelEvents, ADefaultProgramChangeFollowsItsInstrument) {
+  Instrument piano(0);
+  piano.instrument.SetBasicInstrument(19);
+  CMidiProgramChange program(1);
+  program.SetInstrumentType(5);
+  program.SetInstrument(&piano.instrument);
+  EXPECT_EQ(program.GetInstrumentType(), 5);
+  program.SetDefault(true);
+  EXPECT_EQ(program.GetInstrumentType(), 19);
+  program.SetInstrumentType(24);
+  EXPECT_EQ(piano.instrument.GetStoredBasicInstrument(), 24);
+  std::unique_ptr<CMidiTrackEvent> copy(program.Clone());
+  auto* cloned = static_cast<CMidiProgramChange*>(copy.get());
+  EXPECT_FALSE(cloned->IsDefault());
+  EXPECT_EQ(cloned->GetInstrumentType(), 24);
+  cloned->SetInstrument(nullptr);
+  program.SetInstrument(nullptr);
+}
+
+TEST(MidiNote, MessagesFileBytesAndNames) {
+  CMidiNote note(1, 60, 100, 0, 120);
+  note.SetOffVelocity(40, false);
+  EXPECT_EQ(note.GetShortMessage(1), 0x643C90u);
+  EXPECT_EQ(note.GetShortMessage(-1), 0x283C80u);
+  EXPECT_EQ(WrittenBy(note), Bytes({0x90, 0x3C, 0x64}));
+  CMidiFileHelper buffer(0, nullptr);
+  ASSERT_TRUE(note.WriteEnd(&buffer, MIDI_TIME_PLAYED));
+  EXPECT_EQ(Bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize()), Bytes({0x80, 0x3C, 0x64}));
+  // Played and display velocities are kept apart; the file takes the one
+  // of its time type.
+  note.SetDisplayVelocity(70, false);
+  EXPECT_EQ(WrittenBy(note, MIDI_TIME_DISPLAY), Bytes({0x90, 0x3C, 70}));
+  EXPECT_EQ(note.GetVelocity(MIDI_TIME_PLAYED), 100);
+
+  struct Pitch {
+    int pitch, transposition, written;
+  };
+  for (Pitch p : {Pitch{127, 5, 127}, Pitch{0, -3, 0}, Pitch{60, 2, 62}}) {
+    Instrument instrument(0, 0, p.transposition);
+    CMidiNote n(2, p.pitch, 90, 0, 10);
+    n.SetInstrument(&instrument.instrument);
+    EXPECT_EQ(WrittenBy(n)[1], p.written) << p.pitch;
+    n.SetInstrument(nullptr);
+  }
+  EXPECT_EQ(CMidiNote::GetReadableNote(0), CString("C-0"));
+  EXPECT_EQ(CMidiNote::GetReadableNote(127), CString("G-10"));
+  EXPECT_EQ(CMidiNote::GetReadableNote(60), CString("C-5"));
+  EXPECT_EQ(CMidiNote::GetReadableNote(63), CString("D#-5"));
+  EXPECT_EQ(CMidiNote::GetReadableNoteShort(63), CString("D#"));
+}
+
+TEST(MidiNote, ANoteOnWithoutVelocityReadsAsANoteOff) {
+  CMidiNote on(1, 0x90);
+  ReadInto(on, {0x3C, 0x50});
+  EXPECT_EQ(on.GetStatus(), 0x90);
+  EXPECT_EQ(on.GetVelocity(MIDI_TIME_DISPLAY), 0x50);
+  CMidiNote off(2, 0x90);
+  ReadInto(off, {0x3C, 0x00});
+  EXPECT_EQ(off.GetStatus(), 0x80);
+  EXPECT_EQ(off.GetVelocity(MIDI_TIME_PLAYED), 64);
+  EXPECT_EQ(off.GetVelocity(MIDI_TIME_DISPLAY), 64);
+}
+
+// Notes placed in the measures of a model's track.
+struct NoteFixture : MidiFixture {
+  NoteFixture() : MidiFixture(3) {}
+  CMidiMeasure* Measure(int bar) { return part->GetTempoTrack()->GetMeasureAtPos(bar); }
+  CMidiNote* Place(int bar, long time, long duration) {
+    auto* note = new CMidiNote(midi.GenID(), 60, 90, time, duration);
+    note->InsertSelfToMeasure(Measure(bar));
+    return note;
+  }
+  static int Ends(CMidiMeasure* measure) {
+    int count = 0;
+    for (CMidiTrackEvent* event : measure->GetEvents()) count += dynamic_cast<CMidiDurationEndEvent*>(event) != nullptr;
+    return count;
+  }
+};
+
+TEST(MidiNote, ANoteInAMeasureHasItsEndEventAtItsEnd) {
+  NoteFixture f;
+  CMidiNote* note = f.Place(0, 10, 100);
+  ASSERT_NE(note->GetEnd(), nullptr);
+  EXPECT_EQ(note->GetEnd()->GetMeasure(), f.Measure(0));
+  EXPECT_EQ(note->GetEnd()->GetTime(MIDI_TIME_PLAYED), 110);
+  EXPECT_EQ(note->GetEnd()->GetShortMessage(1), note->GetShortMessage(-1));
+  note->SetDuration(50);
+  EXPECT_EQ(note->GetEnd()->GetTime(MIDI_TIME_PLAYED), 60);
+  note->SetDisplayTime(20);
+  EXPECT_EQ(note->GetEnd()->GetTime(MIDI_TIME_DISPLAY), 20 + 100);  // display duration stays 100
+  // Leaving the measure takes the end event away.
+  note->RemoveSelfFromMeasure(f.Measure(0), false);
+  EXPECT_EQ(note->GetEnd(), nullptr);
+  EXPECT_EQ(f.Measure(0)->GetNumEvents(), 0);
+  delete note;
+}
+
+TEST(MidiNote, ATieChainHasOneEndEvent) {
+  NoteFixture f;
+  CMidiNote* first = f.Place(0, 0, 480);
+  CMidiNote* second = f.Place(1, 0, 480);
+  CMidiNote* third = f.Place(2, 0, 240);
+  first->SetNextTiedNote(second);
+  second->SetNextTiedNote(third);
+  EXPECT_EQ(first->GetEnd(), nullptr);
+  EXPECT_EQ(second->GetEnd(), nullptr);
+  ASSERT_NE(third->GetEnd(), nullptr);
+  EXPECT_EQ(NoteFixture::Ends(f.Measure(0)) + NoteFixture::Ends(f.Measure(1)), 0);
+  EXPECT_EQ(NoteFixture::Ends(f.Measure(2)), 1);
+  EXPECT_EQ(first->GetTiedEnd(), third->GetEnd());
+  EXPECT_EQ(first->GetTotalDuration(MIDI_TIME_PLAYED), 1200);
+  EXPECT_EQ(third->GetFirstTiedNote(), first);
+  second->SetVelocity(33, true);
+  for (CMidiNote* n : {first, second, third}) EXPECT_EQ(n->GetVelocity(MIDI_TIME_PLAYED), 33) << n->GetID();
+  second->SetDisplayVelocity(44, false);
+  EXPECT_EQ(first->GetVelocity(MIDI_TIME_DISPLAY), 90);
+
+  // Untying the third note: the second gets an end again, the third keeps its own.
+  second->SetNextTiedNote(nullptr);
+  EXPECT_EQ(third->GetPrevTiedNote(), nullptr);
+  ASSERT_NE(second->GetEnd(), nullptr);
+  EXPECT_EQ(second->GetEnd()->GetMeasure(), f.Measure(1));
+  EXPECT_NE(third->GetEnd(), nullptr);
+  EXPECT_EQ(first->GetTotalDuration(MIDI_TIME_PLAYED), 960);
+}
+
+TEST(MidiNote, AZeroLengthNoteAtTheBarEndIsHidden) {
+  NoteFixture f;
+  long barEnd = f.Bar(0)->GetMeasureDuration();
+  CMidiNote* atEnd = f.Place(0, barEnd, 0);
+  CMidiNote* inside = f.Place(0, 10, 0);
+  EXPECT_FALSE(atEnd->IsEventVisible(MIDI_TIME_PLAYED));
+  EXPECT_FALSE(atEnd->IsEventVisible(MIDI_TIME_DISPLAY));
+  EXPECT_TRUE(inside->IsEventVisible(MIDI_TIME_PLAYED));
+  EXPECT_TRUE(inside->IsEventVisible(MIDI_TIME_DISPLAY));
+}
+
+TEST(MidiNote, EventsCountTheUsesOfTheirInstrument) {
+  NoteFixture f;
+  Instrument piano(0);
+  CMidiInstrument& instrument = piano.instrument;
+  CMidiNote* note = f.Place(0, 0, 10);
+  auto* bend = new CMidiPitchBend(f.midi.GenID());
+  bend->InsertSelfToMeasure(f.Measure(0));
+  note->SetInstrument(&instrument);
+  bend->SetInstrument(&instrument);
+  EXPECT_EQ(instrument.GetUseCount(), 2);
+  EXPECT_EQ(instrument.GetNoteUseCount(), 1);
+  EXPECT_TRUE(instrument.IsAssignmentChanged());
+  CMidiTrack* track = f.part->GetTempoTrack();
+  EXPECT_EQ(track->GetInstrumentUsage(&instrument), 2);
+  EXPECT_EQ(track->GetInstrumentNoteUsage(&instrument), 1);
+  instrument.SetAssignmentChanged(false);
+  note->RemoveSelf();
+  bend->SetInstrument(nullptr);
+  EXPECT_EQ(instrument.GetUseCount(), 0);
+  EXPECT_EQ(instrument.GetNoteUseCount(), 0);
+  EXPECT_TRUE(instrument.IsAssignmentChanged());
+  EXPECT_EQ(track->GetInstrumentUsage(&instrument), 0);
+}
+
+}  // namespace
