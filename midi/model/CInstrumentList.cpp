@@ -33,7 +33,7 @@ const unsigned int IDS_UNDO_INSERT_INSTRUMENT = 44179;
 const unsigned int IDS_UNDO_REMOVE_INSTRUMENT = 44180;
 const unsigned int IDS_UNDO_CHANGE_INSTRUMENT = 44144;
 const unsigned int IDS_UNDO_CHANGE_CONTROLLER = 44147;
-const unsigned int IDS_UNDO_NONE = 0;
+const unsigned int kUnnamedOperation = 0;  // a step with no name of its own in the undo menu
 
 }  // namespace
 
@@ -144,7 +144,7 @@ CMidiInstrument* CInstrumentList::OpGetInstrument(CScoreOperator* op, CMidiTrack
 }
 
 void CInstrumentList::OpClearUnusedInstruments(CScoreOperator* op) {
-  op->BeginOperation(IDS_UNDO_NONE);
+  op->BeginOperation(kUnnamedOperation);
   std::vector<CMidiInstrument*> instruments = m_Instruments;
   for (CMidiInstrument* instrument : instruments)
     if (instrument->GetUseCount() == 0 && instrument != m_pPercussion) instrument->OpRemove(op);
