@@ -6,6 +6,7 @@
 #include "midi/link/CMidiInstrument.h"
 #include "midi/link/IMidiInstrumentOutput.h"
 #include "midi/model/CMidi.h"
+#include "midi/model/CMidiControlEvent.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiTrack.h"
@@ -23,6 +24,7 @@
 
 namespace {
 
+const int STATUS_CONTROL = 0xB0;
 const int STATUS_PROGRAM = 0xC0;
 // The name of the shared percussion instrument (string table).
 const unsigned int IDS_PERCUSSION_INSTRUMENT = 63037;
@@ -30,6 +32,7 @@ const unsigned int IDS_PERCUSSION_INSTRUMENT = 63037;
 const unsigned int IDS_UNDO_INSERT_INSTRUMENT = 44179;
 const unsigned int IDS_UNDO_REMOVE_INSTRUMENT = 44180;
 const unsigned int IDS_UNDO_CHANGE_INSTRUMENT = 44144;
+const unsigned int IDS_UNDO_CHANGE_CONTROLLER = 44147;
 const unsigned int kUnnamedOperation = 0;  // a step with no name of its own in the undo menu
 
 }  // namespace
@@ -246,4 +249,33 @@ bool CInstrumentList::FindValueInForce(const CMidiInstrument* instrument, CMidiT
   return false;
 }
 
-void CInstrumentList::OpSetControlAtTime(CScoreOperator*, CMidiInstrument*, long, int, int) {}
+void CInstrumentList::OpSetControlAtTime(CScoreOperator* op, CMidiInstrument* instrument, long time, int controller,
+                                         int value) {
+  CMidi* midi = GetMidi();
+  if (midi == nullptr || m_pDocument == nullptr) return;
+  op->BeginOperation(IDS_UNDO_CHANGE_CONTROLLER);
+  for (int p = 0; p < midi->GetNumParts(); ++p) {
+    CMidiPart* part = midi->GetPart(p);
+    for (int t = 0; t < part->GetNumTracks(false); ++t) {
+      CMidiTrack* track = part->GetTrack(static_cast<unsigned int>(t));
+      if (track->GetInstrumentUsage(instrument) < 1) continue;
+      // The instrument's controller exactly at the time; a later one is
+      // another controller setting and stays as it is.
+      CMidiControlEvent* found = nullptr;
+      for (CMidiTrackEvent* event = track->GetEventForTime(time, STATUS_CONTROL, controller);
+           event != nullptr && event->GetAbsTime() == time; event = track->GetNextEvent(event, STATUS_CONTROL, controller))
+        if (GetEventInstrument(event) == instrument) {
+          found = static_cast<CMidiControlEvent*>(event);
+          break;
+        }
+      if (found == nullptr) {
+        CMidiMeasure* measure = track->GetMeasureForTime(time, false);
+        if (measure == nullptr || measure->GetSystem() == nullptr) continue;
+        found = CMidiControlEvent::OpInsert(op, measure, instrument, time - measure->GetSystem()->GetStartTime(),
+                                            controller, value);
+      }
+      if (found != nullptr) found->OpChangeControl(op, controller, value);
+    }
+  }
+  op->FinishOperation();
+}

@@ -4,7 +4,14 @@
 #include <map>
 #include <vector>
 
+#include "midi/link/CDrumData.h"
+#include "midi/link/CMidiInstrument.h"
+#include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidi.h"
+#include "midi/model/CMidiControlEvent.h"
+#include "midi/model/CMidiNote.h"
+#include "midi/model/CMidiProgramChange.h"
+#include "midi/model/atoms/COpMidiMeasureDel.h"
 #include "midi/model/CMidiNoteGroup.h"
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiRecalculator.h"
@@ -29,6 +36,16 @@ const int META_LYRIC = 0x05;
 
 // Undo name of inserting a MIDI measure.
 const unsigned int IDS_UNDO_INSERT_MEASURE = 44176;
+const unsigned int IDS_UNDO_REMOVE_MEASURE = 44177;
+
+const int STATUS_CONTROL = 0xB0;
+const int META_END_OF_TRACK = 0x2F;
+const int CONTROLLER_VOLUME = 7;
+const int CONTROLLER_PAN = 10;
+
+CMidiNote* AsNote(CMidiTrackEvent* event) {
+  return event->GetStatus() == STATUS_NOTE ? dynamic_cast<CMidiNote*>(event) : nullptr;
+}
 
 }  // namespace
 
@@ -454,6 +471,238 @@ void CMidiMeasure::SelectRange(long start, long end, unsigned long mask) {
   }
 }
 
-void CMidiMeasure::RepairOverlappedNotes() {}
+// Notes.
 
-void CMidiMeasure::UpdateDrumTrack(CDrumData*) {}
+CMidiNote* CMidiMeasure::FindNoteForTimePitchVoice(int time, int pitch) const {
+  for (CMidiTrackEvent* event : m_Events) {
+    CMidiNote* note = AsNote(event);
+    if (note != nullptr && note->GetTime(MIDI_TIME_PLAYED) == time && note->GetPitch() == pitch) return note;
+  }
+  return nullptr;
+}
+
+void CMidiMeasure::UpdateMinMaxPitch() {
+  m_nMinPitch = m_nMaxPitch = -1;
+  bool first = true;
+  for (CMidiTrackEvent* event : m_Events) {
+    CMidiNote* note = AsNote(event);
+    if (note == nullptr) continue;
+    if (first) {
+      m_nMinPitch = m_nMaxPitch = note->GetPitch();
+      first = false;
+      continue;
+    }
+    if (note->GetDuration(MIDI_TIME_PLAYED) <= 0) break;
+    m_nMinPitch = std::min(m_nMinPitch, note->GetPitch());
+    m_nMaxPitch = std::max(m_nMaxPitch, note->GetPitch());
+  }
+}
+
+void CMidiMeasure::GetTotalMidiPitches(int& sum, int& count, char* seen) const {
+  for (CMidiTrackEvent* event : m_Events) {
+    CMidiNote* note = AsNote(event);
+    if (note == nullptr) continue;
+    sum += note->GetPitch();
+    ++count;
+    if (seen != nullptr) seen[note->GetPitch() & 0x7F] = 1;
+  }
+}
+
+void CMidiMeasure::ResetVoicesFromNotes() {
+  std::fill(std::begin(m_nVoiceFlags), std::end(m_nVoiceFlags), 0);
+  for (CMidiTrackEvent* event : m_Events) {
+    CMidiNote* note = AsNote(event);
+    int voice = note == nullptr ? -1 : note->GetVoice();
+    if (voice >= 0 && voice < 4) m_nVoiceFlags[voice] = 1;
+  }
+}
+
+// Overlaps that automatic notes leave.
+
+namespace {
+
+// The staff voice a note's instrument serves; -1 when it serves none.
+int StaffVoice(const CMidiNote* note) {
+  int voice = -1;
+  CMidiInstrument* instrument = note->GetInstrument();
+  if (instrument == nullptr || instrument->GetCorrespondingScoreStaff(&voice) == nullptr) return -1;
+  return voice >= 0 && voice < 4 ? voice : -1;
+}
+
+bool IsAutomatic(const CMidiNote* note) { return note->GetAutomaticGroup() != nullptr; }
+
+bool HasGroups(const CMidiNote* note) { return note->GetMeasure() != nullptr && !note->GetMeasure()->GetGroups().empty(); }
+
+// Deletes an automatic note, joining its neighbours in the chain of added
+// notes.
+void DeleteAutomatic(CMidiNote* note) {
+  CMidiNote* prev = note->GetPrevAddedNote();
+  CMidiNote* next = note->GetNextAddedNote();
+  note->SetPrevAddedNote(nullptr);
+  note->SetNextAddedNote(nullptr);
+  if (prev != nullptr) prev->SetNextAddedNote(next);
+  note->RemoveSelf();
+}
+
+}  // namespace
+
+void CMidiMeasure::RepairOverlappedNotes() {
+  std::vector<CMidiNote*> notes;
+  for (CMidiTrackEvent* event : m_Events) {
+    CMidiNote* note = AsNote(event);
+    if (note == nullptr) continue;
+    CMidiNote* prevTied = note->GetPrevTiedNote();
+    if (prevTied != nullptr && prevTied->GetMeasure() == this) continue;
+    notes.push_back(note);
+  }
+  std::map<std::pair<int, int>, CMidiNote*> last;
+  for (CMidiNote* note : notes) {
+    int voice = StaffVoice(note);
+    if (voice < 0) continue;
+    auto key = std::make_pair(voice, note->GetPitch());
+    auto found = last.find(key);
+    CMidiNote* prev = found == last.end() ? nullptr : found->second;
+    bool deleted = false;
+    if (prev != nullptr) {
+      long prevEnd = prev->GetTime(MIDI_TIME_PLAYED) + prev->GetDuration(MIDI_TIME_PLAYED);
+      long start = note->GetTime(MIDI_TIME_PLAYED);
+      long end = start + note->GetDuration(MIDI_TIME_PLAYED);
+      if (start < prevEnd) {
+        if (IsAutomatic(note)) {
+          // An added note gives way: it starts where the earlier one ends.
+          if (note->GetPrevTiedNote() != nullptr || end <= prevEnd) {
+            DeleteAutomatic(note);
+            deleted = true;
+          } else {
+            note->SetTime(prevEnd);
+            note->SetDuration(end - prevEnd);
+          }
+        } else if (!IsAutomatic(prev) && (!HasGroups(prev) || prev->GetNextTiedNote() != nullptr)) {
+          if (HasGroups(note) && note->GetPrevTiedNote() == nullptr && end > prevEnd) {
+            note->SetTime(prevEnd);
+            note->SetDuration(end - prevEnd);
+          }
+        } else {
+          // The earlier note ends where this one starts.
+          long remaining = start - prev->GetTime(MIDI_TIME_PLAYED);
+          bool drop = (IsAutomatic(prev) && prev->GetNextTiedNote() != nullptr) || remaining <= 0;
+          if (drop) {
+            if (IsAutomatic(prev)) DeleteAutomatic(prev);
+          } else {
+            prev->SetDuration(remaining);
+          }
+        }
+      }
+    }
+    if (deleted)
+      last.erase(key);
+    else
+      last[key] = note;
+  }
+}
+
+// Undoable edits.
+
+void CMidiMeasure::OpRemove(CScoreOperator* op) {
+  CMidiTrack* track = m_pTrack;
+  op->BeginOperation(IDS_UNDO_REMOVE_MEASURE);
+  OpRemoveAllEvents(op);
+  CMidiAtomOperation::Run(op, new COpMidiMeasureDel(this));
+  if (track != nullptr) track->OpUpdateEOT(op, false);
+  op->FinishOperation();
+}
+
+void CMidiMeasure::OpRemoveAllEvents(CScoreOperator* op) {
+  RemoveAllGroups();
+  bool staffTrack = m_pTrack != nullptr && m_pTrack->GetCorrespondingStaff() != nullptr;
+  for (;;) {
+    CMidiTrackEvent* next = nullptr;
+    for (CMidiTrackEvent* event : m_Events) {
+      if (staffTrack) {
+        auto* program = dynamic_cast<CMidiProgramChange*>(event);
+        if (program != nullptr && program->IsDefault()) continue;
+        if (event->GetStatus() == STATUS_META && event->GetEventSubType() == META_END_OF_TRACK) continue;
+      }
+      // End events leave with their notes.
+      if (event->GetStatus() == STATUS_NOTE_END) continue;
+      next = event;
+      break;
+    }
+    if (next == nullptr) return;
+    size_t before = m_Events.size();
+    if (next->GetAutomaticGroup() != nullptr)
+      next->RemoveSelf();
+    else
+      next->OpRemove(op);
+    // An event that would not go stops the loop rather than spin on it.
+    if (m_Events.size() >= before && std::find(m_Events.begin(), m_Events.end(), next) != m_Events.end()) return;
+  }
+}
+
+void CMidiMeasure::OpRemoveSelected(CScoreOperator* op) {
+  std::vector<CMidiTrackEvent*> selected;
+  for (CMidiTrackEvent* event : m_Events)
+    if (event->GetAutomaticGroup() == nullptr && event->GetStatus() != STATUS_NOTE_END && event->IsSelected())
+      selected.push_back(event);
+  for (CMidiTrackEvent* event : selected)
+    if (std::find(m_Events.begin(), m_Events.end(), event) != m_Events.end()) event->OpRemove(op);
+}
+
+void CMidiMeasure::OpTranspose(CScoreOperator* op, int semitones, bool selectedOnly) {
+  std::vector<CMidiNote*> notes;
+  for (CMidiTrackEvent* event : m_Events) {
+    CMidiNote* note = AsNote(event);
+    if (note == nullptr || IsAutomatic(note) || note->GetPrevTiedNote() != nullptr) continue;
+    if (selectedOnly && !note->IsSelected()) continue;
+    notes.push_back(note);
+  }
+  for (CMidiNote* note : notes) note->OpChangePitch(op, CMidiNote::ClampPitch(note->GetPitch() + semitones));
+}
+
+// The automatic drum track.
+
+void CMidiMeasure::UpdateDrumTrack(CDrumData* pattern) {
+  CMidi* midi = m_pTrack == nullptr || m_pTrack->GetPart() == nullptr ? nullptr : m_pTrack->GetPart()->GetMidi();
+  CInstrumentList* list = midi == nullptr ? nullptr : midi->GetInstrumentList();
+  CMidiInstrument* drums = list == nullptr ? nullptr : list->GetPercussionInstrument();
+
+  // The first bar keeps its pan and volume controllers through the refill.
+  std::vector<CMidiTrackEvent*> kept;
+  if (m_pTrack != nullptr && m_pTrack->GetFirstMeasure() == this) {
+    for (int controller : {CONTROLLER_PAN, CONTROLLER_VOLUME}) {
+      CMidiTrackEvent* event = GetNextEvent(nullptr, STATUS_CONTROL, controller);
+      if (event != nullptr) {
+        event->RemoveSelfFromMeasure(this, false);
+      } else if (drums != nullptr) {
+        auto* control = new CMidiControlEvent(midi->GenID());
+        control->SetControllerNumber(controller);
+        control->SetValue((controller == CONTROLLER_PAN ? drums->GetPan() : drums->GetVolume()) << 7);
+        control->SetInstrument(drums);
+        event = control;
+      }
+      if (event != nullptr) kept.push_back(event);
+    }
+  }
+  RemoveAllEvents(true);
+  for (CMidiTrackEvent* event : kept) event->InsertSelfToMeasure(this);
+  if (pattern == nullptr || m_pSystem == nullptr || midi == nullptr) return;
+
+  long barLength = m_pSystem->GetMeasureBaseDuration();
+  int beats = m_pSystem->GetNumerator();
+  // A meter without beats has no place for pattern notes.
+  if (beats <= 0 || barLength <= 0) return;
+  int bar = m_pTrack->GetPart()->GetSystemNumberWithRests(m_pSystem);
+  long offset = 0;
+  for (int i = 0; i < m_pSystem->GetMultiRest(); ++i, ++bar, offset += barLength) {
+    pattern->InitScan(bar);
+    for (const CDrumEvent* drum = pattern->GetNext(); drum != nullptr; drum = pattern->GetNext()) {
+      long start = drum->GetTimeFromMeasureBegin(barLength, beats);
+      if (start >= barLength) break;
+      long duration = std::min(drum->CalculateDuration(barLength, beats), barLength - start);
+      if (duration < 1) continue;
+      auto* note = new CMidiNote(midi->GenID(), drum->m_nKey, drum->m_nVelocity, start + offset, duration);
+      InsertEvent(note);
+      note->SetInstrument(drums);
+    }
+  }
+}

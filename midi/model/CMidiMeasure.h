@@ -28,6 +28,7 @@
 
 class CDrumData;
 class CMeasure;
+class CMidiNote;
 class CMidiNoteGroup;
 class CMidiSystem;
 class CMidiTrack;
@@ -98,12 +99,26 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem {
   CMidiTrackEvent* GetNextEventForTime(long time, MidiTimeType timeType) const;
   CMidiTrackEvent* GetNextEventForTime(long time, int type, int subtype) const;
 
+  // The first note at the bar-relative time with the pitch, or null.
+  CMidiNote* FindNoteForTimePitchVoice(int time, int pitch) const;
   // Unlinks every event from its score object.
   void DetachEvents();
   // Counts (uncounts) every channel event with an instrument in the track's
   // usage tables.
   void IncInstrumentUsage();
   void DecInstrumentUsage();
+
+  // Note range (-1 without notes): the first note sets it, later notes
+  // with a positive duration widen it, a later one without stops the scan.
+  void UpdateMinMaxPitch();
+  int GetMinPitch() const { return m_nMinPitch; }
+  int GetMaxPitch() const { return m_nMaxPitch; }
+  // Adds every note's pitch to sum, counts the notes and marks their pitch
+  // in seen (128 bytes).
+  void GetTotalMidiPitches(int& sum, int& count, char* seen) const;
+  // Flags the score voices 0..3 that notes of the measure sing.
+  void ResetVoicesFromNotes();
+  bool HasVoice(int voice) const { return voice >= 0 && voice < 4 && m_nVoiceFlags[voice] != 0; }
 
   // Groups acting on this measure (not owned), ordered by type and start.
   const std::list<CMidiNoteGroup*>& GetGroups() const { return m_Groups; }
@@ -130,6 +145,18 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem {
   // A new empty measure of the track in the bar, as an undoable step;
   // answers the bar's measure for the track (null when none was made).
   static CMidiMeasure* OpInsert(CScoreOperator* op, CMidiTrack* track, CMidiSystem* system);
+
+  // Removes the measure undoably, its events first; the track then updates
+  // its end of track.
+  void OpRemove(CScoreOperator* op);
+  // Every event undoably, except on a staff track the default program
+  // changes and the end of track; automatic events go at once.
+  void OpRemoveAllEvents(CScoreOperator* op);
+  // The selected events that are neither automatic nor end events.
+  void OpRemoveSelected(CScoreOperator* op);
+  // The first notes of the tie chains (not automatic; selected ones only
+  // when asked) change pitch by the semitones, kept in 0..127.
+  void OpTranspose(CScoreOperator* op, int semitones, bool selectedOnly);
 
   // The automatic drum track's bar from a pattern (null: an empty bar).
   void UpdateDrumTrack(CDrumData* pattern);

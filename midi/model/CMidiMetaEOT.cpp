@@ -1,6 +1,7 @@
 #include "midi/model/CMidiMetaEOT.h"
 
 #include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiOperations.h"
 #include "midi/model/CMidiTrack.h"
 
 CMidiMetaEOT::CMidiMetaEOT(unsigned int id) : CMidiMetaEvent(id, kMetaType) {}
@@ -13,8 +14,18 @@ CMidiTrackEvent* CMidiMetaEOT::Clone() const {
   return copy;
 }
 
+bool CMidiMetaEOT::InsertSelfToMeasure(CMidiMeasure* measure) {
+  bool inserted = CMidiMetaEvent::InsertSelfToMeasure(measure);
+  if (measure != nullptr && measure->GetTrack() != nullptr) measure->GetTrack()->OnEOTInserted(this);
+  return inserted;
+}
+
 bool CMidiMetaEOT::RemoveSelfFromMeasure(CMidiMeasure* measure, bool deleteSelf) {
   if (deleteSelf && measure != nullptr && measure == GetMeasure() && measure->GetTrack() != nullptr)
     measure->GetTrack()->OnEOTDeleted(this);
   return CMidiMetaEvent::RemoveSelfFromMeasure(measure, deleteSelf);
+}
+
+CMidiMetaEOT* CMidiMetaEOT::OpInsert(CScoreOperator* op, CMidiMeasure* measure, long time) {
+  return CMidiOperations::OpInsertInternal<CMidiMetaEOT>(op, measure, time, 0xFF, kMetaType);
 }

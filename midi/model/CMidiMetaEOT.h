@@ -1,6 +1,7 @@
 // CMidiMetaEOT: the end-of-track meta event (type 0x2F). A track keeps one
 // in one of its measures (CMidiTrack::SetEOT); when it leaves its measure to
-// be deleted it tells the track, which then forgets it.
+// be deleted it tells the track, which then forgets it, and when it enters a
+// measure of a track that has none, the track takes it.
 #pragma once
 
 #include "midi/model/CMidiMetaEvent.h"
@@ -12,6 +13,13 @@ class CMidiMetaEOT : public CMidiMetaEvent {
   explicit CMidiMetaEOT(unsigned int id);
   ~CMidiMetaEOT() override;
 
+  // A new end-of-track event at a bar-relative time of the measure, as an
+  // undoable insertion; null when none was made.
+  static CMidiMetaEOT* OpInsert(CScoreOperator* op, CMidiMeasure* measure, long time);
+
   CMidiTrackEvent* Clone() const override;
+  // Entering a measure of a track without an end of track makes it the
+  // track's (an undone removal brings it back this way).
+  bool InsertSelfToMeasure(CMidiMeasure* measure) override;
   bool RemoveSelfFromMeasure(CMidiMeasure* measure, bool deleteSelf) override;
 };

@@ -399,7 +399,22 @@ int CMidiPart::GetNumSystemsWithRests() const {
   return last == nullptr ? 0 : GetSystemNumberWithRests(last) + 1;
 }
 
-void CMidiPart::ChangeDivision(long, long) { UpdateSystemStartTimes(); }
+void CMidiPart::ChangeDivision(long oldDivision, long newDivision) {
+  UpdateSystemStartTimes();
+  for (CMidiTrack* track : m_Tracks) track->ChangeDivision(oldDivision, newDivision);
+}
+
+CMidiInstrument* CMidiPart::GetLastInstrumentForEvent(const CMidiTrackEvent* event, int channel, int device) const {
+  long time = event->GetAbsTime();
+  CMidiTrack* own = event->GetTrack();
+  if (own != nullptr)
+    if (CMidiInstrument* instrument = own->GetLastInstrumentForTime(time, channel, device)) return instrument;
+  for (CMidiTrack* track : m_Tracks) {
+    if (track == own) continue;
+    if (CMidiInstrument* instrument = track->GetLastInstrumentForTime(time, channel, device)) return instrument;
+  }
+  return nullptr;
+}
 
 // Positions.
 

@@ -24,6 +24,7 @@
 #include "services/CHint.h"
 
 class CMidi;
+class CMidiInstrument;
 class CMidiTrack;
 class CPart;
 class CScoreOperator;
@@ -151,6 +152,9 @@ class CMidiPart : public CMidiRangeSelectionObject {
   int GetNumSystemsWithRests() const;
   // Recomputes the bar starts for a changed division.
   void ChangeDivision(long oldDivision, long newDivision);
+  // The instrument of the latest program change on the channel and device
+  // at or before the event: in its own track first, then in any track.
+  CMidiInstrument* GetLastInstrumentForEvent(const CMidiTrackEvent* event, int channel, int device) const;
 
   // Positions: bars and beats counted from 0; the texts count from 1.
   void GetMeasureBeatForTime(long time, int& bar, int& beat, int* tick) const;

@@ -1,16 +1,21 @@
 #include "midi/model/CMidiTrack.h"
 
+#include <map>
 #include <vector>
 
+#include "midi/link/CMidiInstrument.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiMetaEOT.h"
+#include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiPart.h"
+#include "midi/model/CMidiProgramChange.h"
 #include "midi/model/CMidiRecalculator.h"
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrackEvent.h"
 #include "midi/model/MidiEventAccess.h"
 #include "midi/link/CDrumPatternList.h"
+#include "operations/CScoreOperator.h"
 #include "operations/IScoreDocument.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CStaff.h"
@@ -18,7 +23,15 @@
 namespace {
 
 const int STATUS_META = 0xFF;
+const int STATUS_NOTE_END = 0x80;
+const int STATUS_NOTE = 0x90;
+const int STATUS_PROGRAM = 0xC0;
 const int META_TRACK_NAME = 0x03;
+const unsigned int IDS_UNDO_CORRECT_INSTRUMENTS = 44140;
+
+// Undo names: an automatic program change inserted, removed.
+const unsigned int IDS_UNDO_INSERT_PROGRAM = 44172;
+const unsigned int IDS_UNDO_REMOVE_PROGRAM = 44173;
 
 // Display names of a track (string table).
 const unsigned int IDS_TRACK_PART_INDEX = 24756;
@@ -35,6 +48,7 @@ CMidiTrack::CMidiTrack(unsigned int id, CMidiPart* part, bool tempoTrack)
     : CMidiRangeSelectionObject(id),
       m_pPart(part),
       m_pEOT(nullptr),
+      m_bUpdatingEOT(false),
       m_nMinPitch(-1),
       m_nMaxPitch(-1),
       m_bTempoTrack(tempoTrack),
@@ -416,6 +430,10 @@ long CMidiTrack::GetAbsEOTTime() const {
   return 0;
 }
 
+void CMidiTrack::OnEOTInserted(CMidiMetaEOT* eot) {
+  if (m_pEOT == nullptr) m_pEOT = eot;
+}
+
 void CMidiTrack::OnEOTDeleted(CMidiMetaEOT* eot) {
   if (eot == m_pEOT) m_pEOT = nullptr;
 }
@@ -472,6 +490,54 @@ void CMidiTrack::UpdateDrumTrack(CMidiSystem* system) {
 
 void CMidiTrack::RecalculateAll(bool groups) {
   if (m_pPart != nullptr) m_pPart->GetRecalculator().RecalculateDirtyMeasures(groups);
+}
+
+void CMidiTrack::OpRemoveSelected(CScoreOperator* op) {
+  ForEachMeasure([op](CMidiMeasure* m) { m->OpRemoveSelected(op); });
+}
+
+void CMidiTrack::OpTranspose(CScoreOperator* op, int semitones, bool selectedOnly) {
+  ForEachMeasure([=](CMidiMeasure* m) { m->OpTranspose(op, semitones, selectedOnly); });
+}
+
+void CMidiTrack::UpdateMinMaxPitch() {
+  m_nMinPitch = m_nMaxPitch = -1;
+  for (CMidiMeasure* m = GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure()) {
+    m->UpdateMinMaxPitch();
+    if (m->GetMinPitch() < 0) continue;
+    if (m_nMinPitch < 0 || m->GetMinPitch() < m_nMinPitch) m_nMinPitch = m->GetMinPitch();
+    if (m->GetMaxPitch() > m_nMaxPitch) m_nMaxPitch = m->GetMaxPitch();
+  }
+}
+
+void CMidiTrack::ChangeDivision(long oldDivision, long) {
+  bool fromScore = GetCorrespondingStaff() != nullptr ||
+                   (m_pPart != nullptr && m_pPart->GetCorrespondingPart() != nullptr && (m_bTempoTrack || IsAutoDrums()));
+  if (fromScore) {
+    ForEachMeasure([](CMidiMeasure* m) { m->MarkForRecalculation(false); });
+    return;
+  }
+  // Every event at its old absolute tick: bars measured with the old
+  // division; end events and tied continuations follow their notes.
+  std::vector<std::pair<CMidiTrackEvent*, long>> events;
+  long offset = 0;
+  for (CMidiMeasure* m = GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure()) {
+    for (CMidiTrackEvent* event : m->GetEvents()) {
+      if (event->GetStatus() == STATUS_NOTE_END) continue;
+      auto* note = dynamic_cast<CMidiNote*>(event);
+      if (note != nullptr && note->GetPrevTiedNote() != nullptr) continue;
+      events.emplace_back(event, offset + event->GetTime(MIDI_TIME_PLAYED));
+    }
+    if (m->GetSystem() != nullptr) offset += m->GetSystem()->GetMeasureDuration(oldDivision);
+  }
+  for (auto& [event, time] : events) {
+    // One tick off first, so that the event counts as moved.
+    event->SetTimes(event->GetTime(MIDI_TIME_PLAYED) + 1, event->GetTime(MIDI_TIME_DISPLAY) + 1);
+    if (auto* note = dynamic_cast<CMidiNote*>(event))
+      MoveNote(note, time, note->GetTotalDuration(MIDI_TIME_PLAYED));
+    else
+      MoveEvent(event, time, event == m_pEOT);
+  }
 }
 
 void CMidiTrack::DetachMeasureEvents() {
@@ -541,14 +607,142 @@ void CMidiTrack::SelectRange(long start, long end, unsigned long mask) {
   }
 }
 
-// Waiting for the channel events.
+// Instruments the track plays with.
 
-CMidiProgramChange* CMidiTrack::InsertAutoProgramChangeFromScore(CMidiInstrument*) { return nullptr; }
+CMidiInstrument* CMidiTrack::GetDefaultInstrumentForTrack() {
+  if (CMidiTrackEvent* program = GetNextEvent(nullptr, STATUS_PROGRAM, 0))
+    if (CMidiInstrument* instrument = GetEventInstrument(program)) return instrument;
+  if (CMidiTrackEvent* note = GetNextEvent(nullptr, STATUS_NOTE, 0))
+    if (CMidiInstrument* instrument = GetEventInstrument(note)) return instrument;
+  if (CStaff* staff = GetCorrespondingStaff()) return staff->GetInstrument(0);
+  return m_Usage.empty() ? nullptr : m_Usage.begin()->first;
+}
 
-void CMidiTrack::RemoveAutoProgramChangeFromScore(CMidiInstrument*) {}
+CMidiInstrument* CMidiTrack::GetInstrumentForTrack(long time) {
+  if (GetCorrespondingStaff() != nullptr) return GetDefaultInstrumentForTrack();
+  CMidiTrackEvent* program = GetLastEventForTime(time + 1, STATUS_PROGRAM, 0);
+  return program == nullptr ? nullptr : GetEventInstrument(program);
+}
 
+CMidiProgramChange* CMidiTrack::GetLastProgramForTime(long time, int channel, int device) const {
+  for (CMidiTrackEvent* e = GetLastEventForTime(time + 1, STATUS_PROGRAM, 0); e != nullptr;
+       e = GetPrevEvent(e, STATUS_PROGRAM, 0)) {
+    CMidiInstrument* instrument = GetEventInstrument(e);
+    if (instrument != nullptr && instrument->GetChannel() == channel && instrument->GetDevice() == device)
+      return static_cast<CMidiProgramChange*>(e);
+  }
+  return nullptr;
+}
 
-CMidiMetaEOT* CMidiTrack::OpUpdateEOT(CScoreOperator*, bool) {
-  UpdateEOTFromScore();
+CMidiInstrument* CMidiTrack::GetLastInstrumentForTime(long time, int channel, int device) const {
+  CMidiProgramChange* program = GetLastProgramForTime(time, channel, device);
+  return program == nullptr ? nullptr : program->GetInstrument();
+}
+
+void CMidiTrack::CorrectInstruments(CScoreOperator* op) {
+  op->BeginOperation(IDS_UNDO_CORRECT_INSTRUMENTS);
+  // The track's events in playback order: bar by bar, each bar's list.
+  std::vector<CMidiEvent*> events;
+  for (CMidiTrackEvent* e = GetNextEvent(nullptr); e != nullptr; e = GetNextEvent(e))
+    if (auto* channelEvent = dynamic_cast<CMidiEvent*>(e)) events.push_back(channelEvent);
+  std::map<std::pair<int, int>, CMidiInstrument*> latest;
+  for (CMidiEvent* event : events) {
+    CMidiInstrument* own = event->GetInstrument();
+    if (own == nullptr) continue;
+    auto key = std::make_pair(own->GetDevice(), static_cast<int>(own->GetChannel()));
+    if (event->GetStatus() == STATUS_PROGRAM) {
+      latest[key] = own;
+      continue;
+    }
+    CMidiInstrument* wanted = nullptr;
+    auto found = latest.find(key);
+    if (found != latest.end()) wanted = found->second;
+    if (wanted == nullptr && m_pPart != nullptr) wanted = m_pPart->GetLastInstrumentForEvent(event, key.second, key.first);
+    if (wanted == nullptr) wanted = GetInstrumentForTrack(event->GetAbsTime());
+    if (wanted != nullptr && wanted != own) event->OpChangeInstrument(op, wanted);
+  }
+  op->FinishOperation();
+}
+
+// Automatic program changes.
+
+namespace {
+
+bool IsDefaultOf(const CMidiTrackEvent* event, const CMidiInstrument* instrument) {
+  auto* program = dynamic_cast<const CMidiProgramChange*>(event);
+  return program != nullptr && program->IsDefault() && program->GetInstrument() == instrument;
+}
+
+}  // namespace
+
+CMidiProgramChange* CMidiTrack::InsertAutoProgramChangeFromScore(CMidiInstrument* instrument) {
+  if ((GetCorrespondingStaff() == nullptr && !IsAutoDrums()) || GetFirstMeasure() == nullptr) return nullptr;
+  for (CMidiTrackEvent* e = GetNextEvent(nullptr, STATUS_PROGRAM, 0); e != nullptr; e = GetNextEvent(e, STATUS_PROGRAM, 0))
+    if (IsDefaultOf(e, instrument)) return static_cast<CMidiProgramChange*>(e);
+  CMidi* midi = m_pPart == nullptr ? nullptr : m_pPart->GetMidi();
+  auto* program = new CMidiProgramChange(midi == nullptr ? MIDI_NO_ID : midi->GenID());
+  program->SetTimes(0, 0);
+  program->SetDefault(true);
+  GetFirstMeasure()->InsertEvent(program);
+  // Only now: the instrument's counting of the program change is its own.
+  program->SetInstrument(instrument);
+  return program;
+}
+
+void CMidiTrack::RemoveAutoProgramChangeFromScore(CMidiInstrument* instrument) {
+  if ((GetCorrespondingStaff() == nullptr && !IsAutoDrums()) || GetFirstMeasure() == nullptr) return;
+  for (CMidiTrackEvent* e = GetNextEvent(nullptr, STATUS_PROGRAM, 0); e != nullptr; e = GetNextEvent(e, STATUS_PROGRAM, 0))
+    if (IsDefaultOf(e, instrument)) {
+      e->RemoveSelf();
+      return;
+    }
+}
+
+CMidiProgramChange* CMidiTrack::OpInsertAutoProgramChange(CScoreOperator* op, CMidiInstrument* instrument, long time) {
+  for (CMidiTrackEvent* e = GetLastEventForTime(time + 1, STATUS_PROGRAM, 0); e != nullptr;
+       e = GetPrevEvent(e, STATUS_PROGRAM, 0))
+    if (GetEventInstrument(e) == instrument) return static_cast<CMidiProgramChange*>(e);
+  CMidiMeasure* measure = GetMeasureForTime(time, false);
+  if (measure == nullptr || measure->GetSystem() == nullptr) return nullptr;
+  op->BeginOperation(IDS_UNDO_INSERT_PROGRAM);
+  CMidiProgramChange* program = CMidiProgramChange::OpInsert(
+      op, measure, instrument, time - measure->GetSystem()->GetStartTime(), true,
+      instrument == nullptr ? 0 : instrument->GetBasicInstrument());
+  op->FinishOperation();
+  return program;
+}
+
+void CMidiTrack::OpRemoveAutoProgramChange(CScoreOperator* op, CMidiInstrument* instrument) {
+  if (GetInstrumentUsage(instrument) != 1) return;
+  std::vector<CMidiTrackEvent*> programs;
+  for (CMidiTrackEvent* e = GetNextEvent(nullptr, STATUS_PROGRAM, 0); e != nullptr; e = GetNextEvent(e, STATUS_PROGRAM, 0))
+    if (GetEventInstrument(e) == instrument) programs.push_back(e);
+  for (CMidiTrackEvent* program : programs) {
+    op->BeginOperation(IDS_UNDO_REMOVE_PROGRAM);
+    program->OpRemove(op);
+    op->FinishOperation();
+  }
+}
+
+// The end of track of a part without a score.
+
+CMidiMetaEOT* CMidiTrack::OpUpdateEOT(CScoreOperator* op, bool toBarEnd) {
+  if (m_pPart == nullptr || m_pPart->GetCorrespondingPart() != nullptr) {
+    UpdateEOTFromScore();
+    return m_pEOT;
+  }
+  // Inserting the event comes back here: the outer call places it.
+  if (m_bUpdatingEOT) return m_pEOT;
+  m_bUpdatingEOT = true;
+  long time = GetAbsEOTTime();
+  CMidiMeasure* measure = GetMeasureForTime(time, true);
+  if (measure != nullptr && measure->GetSystem() != nullptr) {
+    if (toBarEnd) time = measure->GetSystem()->GetEndTime();
+    if (m_pEOT != nullptr && m_pEOT->GetMeasure() != nullptr)
+      m_pEOT->OpChangeTime(op, time);
+    else
+      m_pEOT = CMidiMetaEOT::OpInsert(op, measure, time - measure->GetSystem()->GetStartTime());
+  }
+  m_bUpdatingEOT = false;
   return m_pEOT;
 }

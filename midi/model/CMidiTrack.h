@@ -117,6 +117,21 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   CMidiTrackEvent* GetEventForTime(long time) const;
   CMidiTrackEvent* GetEventForTime(long time, int type, int subtype) const;
 
+  // Instruments the track plays with: the first program change's, else the
+  // first note's, else (with a staff) the staff's first voice's, else the
+  // first one counted; null when none.
+  CMidiInstrument* GetDefaultInstrumentForTrack();
+  // With a staff the default one; else that of the last program change at
+  // or before the time.
+  CMidiInstrument* GetInstrumentForTrack(long time);
+  // The last program change at or before the time on the channel and
+  // device (program changes without instrument are passed over).
+  CMidiProgramChange* GetLastProgramForTime(long time, int channel, int device) const;
+  CMidiInstrument* GetLastInstrumentForTime(long time, int channel, int device) const;
+  // One undoable step: every channel event takes the instrument of the
+  // latest program change on its device and channel.
+  void CorrectInstruments(CScoreOperator* op);
+
   // Instrument usage.
   int GetInstrumentUsage(CMidiInstrument* instrument) const;
   int GetInstrumentNoteUsage(CMidiInstrument* instrument) const;
@@ -130,6 +145,13 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   // the drum track only, and only with a first measure): made when missing.
   CMidiProgramChange* InsertAutoProgramChangeFromScore(CMidiInstrument* instrument);
   void RemoveAutoProgramChangeFromScore(CMidiInstrument* instrument);
+  // A program change of the instrument at or before the time, inserted
+  // undoably (a default one) when there is none; null when no measure covers
+  // the time.
+  CMidiProgramChange* OpInsertAutoProgramChange(CScoreOperator* op, CMidiInstrument* instrument, long time);
+  // When only the program changes use the instrument, each is removed as an
+  // undoable step of its own.
+  void OpRemoveAutoProgramChange(CScoreOperator* op, CMidiInstrument* instrument);
 
   // End of track.
   CMidiMetaEOT* GetEOT() const { return m_pEOT; }
@@ -144,6 +166,8 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   // part as UpdateEOTFromScore; otherwise the event moves (or is inserted)
   // undoably behind the last event, at its bar's end with toBarEnd.
   CMidiMetaEOT* OpUpdateEOT(CScoreOperator* op, bool toBarEnd);
+  // Takes the event when the track has none.
+  void OnEOTInserted(CMidiMetaEOT* eot);
   // Forgets the event when it is the track's.
   void OnEOTDeleted(CMidiMetaEOT* eot);
 
@@ -159,6 +183,17 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   // The styles changed: every measure (not of the tempo or drum track) is
   // rebuilt at once.
   void OnStyleChanged();
+  // Whole-track passes over the measures.
+  void OpRemoveSelected(CScoreOperator* op);
+  void OpTranspose(CScoreOperator* op, int semitones, bool selectedOnly);
+  // Lowest and highest pitch over the measures with notes (-1 without).
+  void UpdateMinMaxPitch();
+  int GetMinPitch() const { return m_nMinPitch; }
+  int GetMaxPitch() const { return m_nMaxPitch; }
+  // Re-lays the events at their old absolute ticks after the division
+  // changed (tracks rebuilt from the score are only marked).
+  void ChangeDivision(long oldDivision, long newDivision);
+
   // Has the part rebuild its dirty measures.
   void RecalculateAll(bool groups);
   // Every measure: unlink the events from their score objects; sort.
@@ -197,6 +232,7 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   CLinkedList<CMidiMeasure*> m_Measures;  // owned
   CMidiPart* m_pPart;
   CMidiMetaEOT* m_pEOT;
+  bool m_bUpdatingEOT;
   std::map<CMidiInstrument*, int> m_Usage;
   std::map<CMidiInstrument*, int> m_NoteUsage;
   CString m_strName;

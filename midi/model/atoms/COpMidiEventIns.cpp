@@ -9,6 +9,7 @@
 #include "midi/model/CMidiPitchBend.h"
 #include "midi/model/CMidiProgramChange.h"
 #include "midi/model/CMidiSystem.h"
+#include "midi/model/CMidiMetaEOT.h"
 #include "midi/model/CMidiTempo.h"
 #include "midi/model/CMidiTimeSignature.h"
 #include "midi/model/CMidiTrack.h"
@@ -57,6 +58,7 @@ CMidiTrackEvent* COpMidiEventIns::CreateMidiEvent(unsigned int id, int status, i
     case 0xFF:
       if (subtype == CMidiTempo::kMetaType) return new CMidiTempo(id);
       if (subtype == CMidiTimeSignature::kMetaType) return new CMidiTimeSignature(id);
+      if (subtype == CMidiMetaEOT::kMetaType) return new CMidiMetaEOT(id);
       return nullptr;
     default: return nullptr;
   }

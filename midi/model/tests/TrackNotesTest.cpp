@@ -1,0 +1,127 @@
+// Tracks with notes: the automatic program change of a staff track, a note
+// lengthened over two bar lines and back, sustain pedals at one tick, and
+// the drum bars filled from a pattern over a multi-bar rest.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "midi/link/CDrumData.h"
+#include "midi/link/CMidiInstrument.h"
+#include "midi/model/CInstrumentList.h"
+#include "midi/model/CMidiControlEvent.h"
+#include "midi/model/CMidiNote.h"
+#include "midi/model/CMidiProgramChange.h"
+#include "midi/model/tests/MidiTestSupport.h"
+#include "score-model/structure/CStaff.h"
+
+namespace {
+
+struct NotesFixture : MidiFixture {
+  NotesFixture() : list(&document) {
+    document.m_pInstruments = &list;
+    track = new CMidiTrack(midi.GenID(), part, false);
+    part->AppendTrack(track);
+    for (int i = 0; i < 4; ++i) part->AppendNewSystem(true);
+  }
+  // The events go before the instruments they play with.
+  ~NotesFixture() { midi.ClearMidi(); }
+  CMidiMeasure* Measure(int bar) const { return Bar(bar)->GetMeasure(1); }
+  // Per bar of the track: (status, time) of each event.
+  std::vector<std::vector<std::pair<int, long>>> Layout() const {
+    std::vector<std::vector<std::pair<int, long>>> out;
+    for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure()) {
+      out.emplace_back();
+      for (CMidiTrackEvent* e : m->GetEvents()) out.back().emplace_back(e->GetStatus(), e->GetTime(MIDI_TIME_PLAYED));
+    }
+    return out;
+  }
+  CInstrumentList list;
+  CMidiTrack* track;
+};
+
+int CountDefaultPrograms(const CMidiTrack* track) {
+  int count = 0;
+  for (CMidiTrackEvent* e = track->GetNextEvent(nullptr, 0xC0, 0); e != nullptr; e = track->GetNextEvent(e, 0xC0, 0))
+    count += static_cast<CMidiProgramChange*>(e)->IsDefault() ? 1 : 0;
+  return count;
+}
+
+}  // namespace
+
+TEST(MidiTrackNotes, AStaffTracksFirstNoteOfAnInstrumentBringsItsProgramChange) {
+  NotesFixture f;
+  CStaff staff(f.midi.GenID());
+  f.track->SetCorrespondingStaff(&staff);
+  CMidiInstrument* flute = f.list.MakeInstrument();
+  auto* note = new CMidiNote(f.midi.GenID(), 60, 90, 120, 60);
+  f.Measure(1)->InsertEvent(note);
+  note->SetInstrument(flute);
+  EXPECT_EQ(CountDefaultPrograms(f.track), 1);
+  CMidiTrackEvent* program = f.track->GetNextEvent(nullptr, 0xC0, 0);
+  EXPECT_EQ(program->GetMeasure(), f.Measure(0));
+  EXPECT_EQ(program->GetTime(MIDI_TIME_PLAYED), 0);
+  EXPECT_EQ(f.track->GetInstrumentUsage(flute), 2);
+  EXPECT_EQ(f.track->GetInstrumentNoteUsage(flute), 1);
+
+  note->RemoveSelf();
+  EXPECT_EQ(CountDefaultPrograms(f.track), 0);
+  EXPECT_EQ(f.track->GetInstrumentUsage(flute), 0);
+  EXPECT_EQ(f.track->GetInstrumentNoteUsage(flute), 0);
+  f.track->SetCorrespondingStaff(nullptr);
+}
+
+TEST(MidiTrackNotes, ANoteLengthenedOverTwoBarLinesAndBackLeavesTheBarsAsTheyWere) {
+  NotesFixture f;
+  auto* note = new CMidiNote(f.midi.GenID(), 64, 80, 240, 120);
+  f.Measure(0)->InsertEvent(note);
+  auto before = f.Layout();
+  ASSERT_TRUE(f.track->SetNoteLength(note, 240 + 480 + 100));
+  EXPECT_NE(note->GetNextTiedNote(), nullptr);
+  ASSERT_NE(note->GetNextTiedNote()->GetNextTiedNote(), nullptr);
+  EXPECT_EQ(note->GetTotalDuration(MIDI_TIME_PLAYED), 820);
+  EXPECT_EQ(f.Measure(2)->GetNumEvents() > 0, true);
+  ASSERT_TRUE(f.track->SetNoteLength(note, 120));
+  EXPECT_EQ(note->GetNextTiedNote(), nullptr);
+  EXPECT_EQ(f.Layout(), before);
+}
+
+TEST(MidiTrackNotes, SustainPedalsOfOneTickGoLowValueFirst) {
+  NotesFixture f;
+  auto pedal = [&](int value) {
+    auto* control = new CMidiControlEvent(f.midi.GenID());
+    control->SetControllerNumber(64);
+    control->SetValue(value);
+    control->SetTimes(0, 0);
+    f.Measure(0)->InsertEvent(control);
+    return control;
+  };
+  CMidiControlEvent* down = pedal(127);
+  CMidiControlEvent* up = pedal(0);
+  EXPECT_EQ(f.Measure(0)->GetEvents(), (std::list<CMidiTrackEvent*>{up, down}));
+}
+
+TEST(MidiTrackNotes, DrumBarsOfAMultiBarRestTakeConsecutivePatternBars) {
+  NotesFixture f;
+  CMidiTrack* drums = f.part->AddAutoDrumTrack();
+  CMidiSystem* bar = f.Bar(0);
+  bar->SetMultiRest(3);
+  CDrumData pattern;
+  for (unsigned short b = 0; b < 3; ++b) pattern.AddEvent(CDrumEvent{b, 0, 0, static_cast<unsigned char>(36 + b), 500, 100});
+  CMidiMeasure* measure = bar->GetMeasureByTrack(drums);
+  measure->UpdateDrumTrack(&pattern);
+  std::vector<std::pair<int, long>> notes;
+  int controllers = 0;
+  for (CMidiTrackEvent* e : measure->GetEvents()) {
+    if (auto* note = dynamic_cast<CMidiNote*>(e)) {
+      notes.emplace_back(note->GetPitch(), note->GetTime(MIDI_TIME_PLAYED));
+      EXPECT_EQ(note->GetInstrument(), f.list.GetPercussionInstrument());
+      EXPECT_EQ(note->GetDuration(MIDI_TIME_PLAYED), 60);
+    }
+    controllers += e->GetStatus() == 0xB0 ? 1 : 0;
+  }
+  EXPECT_EQ(notes, (std::vector<std::pair<int, long>>{{36, 0}, {37, 480}, {38, 960}}));
+  EXPECT_EQ(controllers, 2);  // the first bar keeps pan and volume
+  // Without a pattern the bar is empty but for those.
+  measure->UpdateDrumTrack(nullptr);
+  EXPECT_EQ(measure->GetNumEvents() - (measure->GetNextEvent(nullptr, 0xC0, 0) != nullptr ? 1 : 0), 2);
+}
