@@ -5,6 +5,7 @@
 
 #include "platform/events/Event.h"
 #include "platform/files/XmlTree.h"
+#include "platform/windows/DataBrowser.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 
@@ -26,6 +27,30 @@ Rect frameOf(const std::string& text) {
   return makeRect(v[0], v[1], v[2], v[3]);
 }
 
+// A list box's data browser: its <column> children (property, width,
+// custom="1" for a column its owner draws), the header and row heights; one
+// column 'tab0' over the whole width when the layout gives none.
+void makeDataBrowser(View* v, const DialogNib::Node& element) {
+  DataBrowser* browser = DataBrowser::attachTo(v);
+  if (element.has("header")) browser->setHeaderHeight(uint16_t(number(element.attribute("header"))));
+  if (element.has("rowheight")) browser->setRowHeight(uint16_t(number(element.attribute("rowheight"))));
+  browser->setScrollBars(element.attribute("hscroll") == "1", element.attribute("vscroll") == "1");
+  for (const auto& child : element.children) {
+    if (child->name != "column" || child->attribute("property").size() != 4) continue;
+    DataBrowser::Column column;
+    column.property = kindOf(child->attribute("property"));
+    column.width = int16_t(number(child->attribute("width")));
+    column.custom = child->attribute("custom") == "1";
+    browser->addColumn(column);
+  }
+  if (browser->columnCount() == 0) {
+    DataBrowser::Column column;
+    column.property = fourCC("tab0");
+    column.width = int16_t(v->frame().size.width);
+    browser->addColumn(column);
+  }
+}
+
 // Builds the <control> children of `element` as subviews of `super`.
 void addControls(View* super, const DialogNib::Node& element) {
   for (const auto& child : element.children) {
@@ -42,6 +67,7 @@ void addControls(View* super, const DialogNib::Node& element) {
     if (child->has("value")) v->setValue(int32_t(number(child->attribute("value"))));
     // The style word where the window objects keep it.
     if (child->has("style")) setProperty(v->handle(), fourCC("ORKN"), fourCC("CPWS"), intptr_t(number(child->attribute("style"))));
+    if (kind == "LBox") makeDataBrowser(v, *child);
     addControls(v, *child);
   }
 }
