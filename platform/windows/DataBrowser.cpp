@@ -14,7 +14,6 @@ namespace plat {
 namespace {
 
 constexpr FourCC kDataBrowserKind = fourCC("datb");
-constexpr int32_t kEventCommandProcess = 1;
 
 bool isEventOf(Event* e, const View* v) {
   Handle h = 0;

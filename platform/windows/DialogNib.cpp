@@ -5,7 +5,11 @@
 
 #include "platform/events/Event.h"
 #include "platform/files/XmlTree.h"
+#include "platform/menus/Menu.h"
 #include "platform/windows/DataBrowser.h"
+#include "platform/windows/PopupButton.h"
+#include "platform/windows/ScrollBar.h"
+#include "platform/windows/TextField.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 
@@ -51,6 +55,26 @@ void makeDataBrowser(View* v, const DialogNib::Node& element) {
   }
 }
 
+// The platform control behind a control of these kinds: popup buttons and
+// combo boxes take their <item text="..."/> children as items.
+void makeControl(View* v, const std::string& kind, const DialogNib::Node& element) {
+  if (kind == "LBox") {
+    makeDataBrowser(v, element);
+  } else if (kind == "Comb") {
+    if (PopupButton* button = PopupButton::attachTo(v, int16_t(v->id().id)))
+      for (const auto& child : element.children)
+        if (child->name == "item") button->menu()->appendItem(child->attribute("text"), 0);
+  } else if (kind == "ComE") {
+    TextField* field = TextField::attachTo(v, true);
+    for (const auto& child : element.children)
+      if (child->name == "item") field->insertItem(field->itemCount(), child->attribute("text"));
+  } else if (kind == "Edit") {
+    TextField::attachTo(v, false)->setSingleLine(element.attribute("multiline") != "1");
+  } else if (kind == "Scrl") {
+    ScrollBar::attachTo(v);
+  }
+}
+
 // Builds the <control> children of `element` as subviews of `super`.
 void addControls(View* super, const DialogNib::Node& element) {
   for (const auto& child : element.children) {
@@ -67,7 +91,7 @@ void addControls(View* super, const DialogNib::Node& element) {
     if (child->has("value")) v->setValue(int32_t(number(child->attribute("value"))));
     // The style word where the window objects keep it.
     if (child->has("style")) setProperty(v->handle(), fourCC("ORKN"), fourCC("CPWS"), intptr_t(number(child->attribute("style"))));
-    if (kind == "LBox") makeDataBrowser(v, *child);
+    makeControl(v, kind, *child);
     addControls(v, *child);
   }
 }
