@@ -44,9 +44,12 @@ BEGIN_MESSAGE_MAP(CComboBox, CWnd)
   ON_MAC_EVENT(WM_MAC_COMMANDPROCESS)
 END_MESSAGE_MAP()
 
-CComboBox::CComboBox() : m_nCurSel(CB_ERR) { m_kind = plat::fourCC("Comb"); }
+CComboBox::CComboBox() : m_nCurSel(CB_ERR), m_pLastCommand(nullptr) { m_kind = plat::fourCC("Comb"); }
 
-CComboBox::~CComboBox() { DestroyWindow(); }
+CComboBox::~CComboBox() {
+  DestroyWindow();
+  if (m_pLastCommand) m_pLastCommand->release();
+}
 
 plat::Menu* CComboBox::PopupMenu() const {
   plat::PopupButton* b = plat::PopupButton::of(PlatformView());
@@ -320,6 +323,12 @@ void CComboBox::OnControlSelChanged(int index) {
 
 void CComboBox::OnCommandProcess(UINT commandID) {
   SetHandlerResult(false);
+  // The command rises from the view's target to the window's, where this
+  // object listens as well: it counts once.
+  plat::Event* e = GetCurrentEvent();
+  if (!e || e == m_pLastCommand) return;
+  if (m_pLastCommand) m_pLastCommand->release();
+  m_pLastCommand = e->retain();
   plat::View* v = PlatformView();
   if (commandID != 0 && v && commandID == UINT(v->id().id)) NotifyParent(GetParent(), CBN_SELENDOK);
 }

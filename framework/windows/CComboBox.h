@@ -24,6 +24,7 @@
 #include "framework/windows/CWnd.h"
 
 namespace plat {
+class Event;
 class Menu;
 class TextField;
 }  // namespace plat
@@ -145,4 +146,5 @@ class CComboBox : public CWnd {
 
   int m_nCurSel;
   std::map<int, DWORD_PTR> m_itemData;
+  plat::Event* m_pLastCommand;  // the last command event taken, held
 };

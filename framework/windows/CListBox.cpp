@@ -43,7 +43,9 @@ plat::DataBrowser* CListBox::Browser() const { return plat::DataBrowser::of(Plat
 // ---- Creation ----------------------------------------------------------------
 
 BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return CWnd::Create("LISTBOX", nullptr, dwStyle, rect, pParentWnd, nID);
+  if (!CWnd::Create("LISTBOX", nullptr, dwStyle, rect, pParentWnd, nID)) return FALSE;
+  SetControlAction();
+  return TRUE;
 }
 
 BOOL CListBox::CreateMacView(plat::Window* parentWindow, const CRect& bounds, DWORD dwStyle, LPCSTR, UINT) {

@@ -26,7 +26,9 @@ CScrollBar::CScrollBar() : m_nPageSize(0), m_pNotifyWnd(nullptr) { m_kind = plat
 CScrollBar::~CScrollBar() { DestroyWindow(); }
 
 BOOL CScrollBar::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  return CWnd::Create("SCROLLBAR", nullptr, dwStyle, rect, pParentWnd, nID);
+  if (!CWnd::Create("SCROLLBAR", nullptr, dwStyle, rect, pParentWnd, nID)) return FALSE;
+  SetControlAction();
+  return TRUE;
 }
 
 BOOL CScrollBar::CreateMacView(plat::Window* parentWindow, const CRect& bounds, DWORD dwStyle, LPCSTR, UINT) {

@@ -110,6 +110,7 @@ BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
   HWND control = ::GetDlgItem(pParent->m_hWnd, int(nID));
   if (!control) return FALSE;
   BOOL result = SubclassWindow(control);
+  if (result) SetControlAction();
   if (!m_pParent) m_pParent = pParent;
   pParent->MacSetChild(int(nID), this);
   return result;

@@ -61,9 +61,13 @@ void makeControl(View* v, const std::string& kind, const DialogNib::Node& elemen
   if (kind == "LBox") {
     makeDataBrowser(v, element);
   } else if (kind == "Comb") {
-    if (PopupButton* button = PopupButton::attachTo(v, int16_t(v->id().id)))
+    if (PopupButton* button = PopupButton::attachTo(v, int16_t(v->id().id))) {
       for (const auto& child : element.children)
         if (child->name == "item") button->menu()->appendItem(child->attribute("text"), 0);
+      // The choice is an item (1-based) or 0.
+      if (!element.has("max")) v->setMaximum(int32_t(button->menu()->countItems()));
+      if (element.has("value")) v->setValue(int32_t(number(element.attribute("value"))));
+    }
   } else if (kind == "ComE") {
     TextField* field = TextField::attachTo(v, true);
     for (const auto& child : element.children)

@@ -246,7 +246,7 @@ TEST_F(ListBoxTest, DoubleClickAndFocusNotify) {
 
 TEST_F(ListBoxTest, ListMadeInCodeHasOneColumnAndItsScrollBars) {
   CListBox made;
-  ASSERT_TRUE(made.Create(WS_CHILD | WS_VSCROLL | LBS_HASSTRINGS, CRect(0, 0, 120, 80), &dlg, 20));
+  ASSERT_TRUE(made.Create(DWORD(WS_CHILD) | WS_VSCROLL | LBS_HASSTRINGS, CRect(0, 0, 120, 80), &dlg, 20));
   plat::DataBrowser* b = made.Browser();
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->columnCount(), 1u);
