@@ -198,6 +198,16 @@ int32_t DataBrowser::setColumnWidth(FourCC property, uint16_t width) {
   return kPropertyNotFoundErr;
 }
 
+int32_t DataBrowser::setColumnCustom(FourCC property, bool custom) {
+  for (Column& c : m_columns)
+    if (c.property == property) {
+      c.custom = custom;
+      view()->setNeedsDisplay();
+      return kNoErr;
+    }
+  return kPropertyNotFoundErr;
+}
+
 // ---- Geometry --------------------------------------------------------------
 
 int32_t DataBrowser::setRowHeight(uint16_t height) {

@@ -88,6 +88,8 @@ class DataBrowser : public ViewSubclass {
   const std::vector<Column>& columns() const { return m_columns; }
   int32_t columnWidth(FourCC property, uint16_t* width) const;
   int32_t setColumnWidth(FourCC property, uint16_t width);
+  // Whether the draw-item procedure draws the column's cells.
+  int32_t setColumnCustom(FourCC property, bool custom);
 
   // ---- Geometry ----
   uint16_t rowHeight() const { return m_rowHeight; }
