@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 #include <mutex>
 
 #include "imaging/ImgMemory.h"
@@ -233,14 +234,27 @@ void GreyHistogram(const IMGSTRUCT* img, uint64_t counts[256]) {
   std::memset(counts, 0, 256 * sizeof(uint64_t));
   if (!HasBitCount(img, 8)) return;
   int w = GetWidth(img), h = GetHeight(img);
-  // Four interleaved sub-histograms: runs of the same paper level go to
-  // different counters instead of waiting on one. They are added into the
-  // totals before any of them could pass 32 bits.
-  uint32_t sub[4][256] = {};
+  // Neighbouring pixels are counted in pairs (one counter per pair of
+  // levels, so half as many counter updates as pixels), the pairs going in
+  // turn to two tables so that a run of one paper level does not wait on a
+  // single counter. Each pair then counts once for each of its two levels.
+  // The tables are the thread's own, kept between pages; their counts are
+  // added into the totals before any could pass 32 bits.
+  const size_t kPairs = 1 << 16;
+  thread_local std::vector<uint32_t> tables;
+  if (tables.size() != 2 * kPairs) tables.assign(2 * kPairs, 0);
+  else std::fill(tables.begin(), tables.end(), 0u);
+  uint32_t* t0 = tables.data();
+  uint32_t* t1 = t0 + kPairs;
   uint64_t pending = 0;
   auto flush = [&] {
-    for (int i = 0; i < 256; ++i) counts[i] += (uint64_t)sub[0][i] + sub[1][i] + sub[2][i] + sub[3][i];
-    std::memset(sub, 0, sizeof sub);
+    for (size_t i = 0; i < kPairs; ++i) {
+      uint32_t n = t0[i] + t1[i];
+      if (!n) continue;
+      counts[i & 0xFF] += n;
+      counts[i >> 8] += n;
+    }
+    std::fill(tables.begin(), tables.end(), 0u);
     pending = 0;
   };
   for (int y = h - 1; y >= 0; --y) {  // rows in memory order
@@ -250,16 +264,12 @@ void GreyHistogram(const IMGSTRUCT* img, uint64_t counts[256]) {
     for (; x + 8 <= w; x += 8) {
       uint64_t v;
       std::memcpy(&v, s + x, 8);
-      ++sub[0][v & 0xFF];
-      ++sub[1][(v >> 8) & 0xFF];
-      ++sub[2][(v >> 16) & 0xFF];
-      ++sub[3][(v >> 24) & 0xFF];
-      ++sub[0][(v >> 32) & 0xFF];
-      ++sub[1][(v >> 40) & 0xFF];
-      ++sub[2][(v >> 48) & 0xFF];
-      ++sub[3][v >> 56];
+      ++t0[v & 0xFFFF];
+      ++t1[(v >> 16) & 0xFFFF];
+      ++t0[(v >> 32) & 0xFFFF];
+      ++t1[v >> 48];
     }
-    for (; x < w; ++x) ++sub[0][s[x]];
+    for (; x < w; ++x) ++counts[s[x]];
     pending += (uint64_t)w;
   }
   flush();

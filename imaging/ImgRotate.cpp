@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <new>
+#include <vector>
 
 #include "imaging/ImgConvert.h"
 #include "imaging/ImgMemory.h"
 #include "imaging/ImgPixel.h"
+
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -33,6 +36,87 @@ void ForEachBlack(const BYTE* row, int w, Visit visit) {
   }
   for (int x = fullBytes * 8; x < w; ++x)
     if (GetBit(row, x)) visit(x);
+}
+
+// The runs of black pixels of a 1-bit row, left to right: visit(first, last)
+// with both ends black. The row is read 64 pixels at a time (the leftmost
+// pixel in the top bit), white stretches and the insides of runs are
+// crossed by counting leading zeros and ones; the bits that pad the row are
+// never read.
+template <typename Visit>
+void ForEachRun(const BYTE* row, int w, Visit visit) {
+  int fullWords = w >> 6, start = -1;
+  for (int word = 0; word < fullWords; ++word) {
+    uint64_t v;
+    std::memcpy(&v, row + 8 * word, 8);
+    v = __builtin_bswap64(v);
+    int base = word * 64, pos = 0;
+    while (pos < 64) {
+      if (start < 0) {
+        uint64_t rest = v << pos;
+        if (!rest) break;
+        pos += __builtin_clzll(rest);
+        start = base + pos;
+      }
+      uint64_t white = ~(v << pos);  // the bits shifted in count as white
+      int ones = white ? __builtin_clzll(white) : 64;
+      if (pos + ones >= 64) break;  // the run goes on into the next word
+      visit(start, base + pos + ones - 1);
+      start = -1;
+      pos += ones;
+    }
+  }
+  for (int x = fullWords * 64; x < w; ++x) {
+    if (GetBit(row, x)) {
+      if (start < 0) start = x;
+    } else if (start >= 0) {
+      visit(start, x - 1);
+      start = -1;
+    }
+  }
+  if (start >= 0) visit(start, w - 1);
+}
+
+// Splits the pixels first .. last into stretches of equal truncated value
+// (int)value(x), where value falls by `slope` per pixel (rises when slope is
+// negative), computed so that the truncated value never goes back along x:
+// visit(truncated, from, to) once for each stretch, left to right. Where a
+// stretch ends is first estimated from the slope and then settled by the
+// truncated values themselves, so the stretches are exactly those of pixel
+// by pixel, and a long run costs a few evaluations per stretch.
+template <typename Value, typename Visit>
+void ForEachStretch(int first, int last, double slope, const Value& value, const Visit& visit) {
+  auto truncated = [&](int x) { return (int)value(x); };
+  int x = first;
+  while (x <= last) {
+    double v = value(x);
+    int t = (int)v;
+    int end = last;
+    if (slope != 0) {
+      // The stretch of t lasts while value stays above its lower edge (falling)
+      // or below its upper edge (rising); truncation makes 0 span (-1, 1).
+      double edge = slope > 0 ? (t > 0 ? t : t - 1) : (t >= 0 ? t + 1 : t);
+      double steps = (v - edge) / slope;
+      if (steps < (double)(last - x)) end = x + (steps > 0 ? (int)steps : 0);
+      while (end < last && truncated(end + 1) == t) ++end;
+      while (truncated(end) != t) --end;
+    }
+    visit(t, x, end);
+    x = end + 1;
+  }
+}
+
+// Sets the bits first .. last (inclusive) of a 1-bit row.
+void SetBits(BYTE* row, int first, int last) {
+  int a = first >> 3, b = last >> 3;
+  BYTE headMask = (BYTE)(0xFF >> (first & 7)), tailMask = (BYTE)(0xFF << (7 - (last & 7)));
+  if (a == b) {
+    row[a] |= (BYTE)(headMask & tailMask);
+    return;
+  }
+  row[a] |= headMask;
+  if (b - a > 1) std::memset(row + a + 1, 0xFF, (size_t)(b - a - 1));
+  row[b] |= tailMask;
 }
 
 int AllocRotated(IMGSTRUCT* dst, const IMGSTRUCT* src, int rows, int columns, int type) {
@@ -151,13 +235,39 @@ int Rotate(IMGSTRUCT* dst, const IMGSTRUCT* src, double angle, int whiteFill) {
     }
     BYTE* top = dst->topLine;
     ptrdiff_t rowSize = (ptrdiff_t)dst->rowSize;
+    // Along a row of the page the target row and column of a pixel never go
+    // back (each is a rounded sum of a monotonic product), and while the
+    // cosine stays clear of 1 by more than the rounding can add, neighbouring
+    // pixels' columns differ by at most one: the pixels of a black run that
+    // land in one target row cover every column between those of its ends.
+    // So a run is split where its target row changes and each piece is set
+    // as a stretch of bits, with the same result as pixel by pixel.
+    bool contiguous = 1 - std::fabs(c) > 1e-14 * ((double)w + h + W + H);
     for (int y = 0; y < h; ++y) {
       double dy = y - hh;
       double sdy = s * dy, cdy = dy * c;
-      ForEachBlack(GetLine(src, y), w, [&](int x) {
-        int col = (int)(cdx[x] + sdy + HW);
-        int row = (int)(cdy - sdx[x] + HH);
-        if (col >= 0 && col < W && row >= 0 && row < H) SetBit(top - row * rowSize, col);
+      auto colOf = [&](int x) { return (int)(cdx[x] + sdy + HW); };
+      auto rowValue = [&](int x) { return cdy - sdx[x] + HH; };
+      auto rowOf = [&](int x) { return (int)rowValue(x); };
+      if (!contiguous) {
+        ForEachBlack(GetLine(src, y), w, [&](int x) {
+          int col = colOf(x), row = rowOf(x);
+          if (col >= 0 && col < W && row >= 0 && row < H) SetBit(top - row * rowSize, col);
+        });
+        continue;
+      }
+      auto setPiece = [&](int row, int from, int to) {
+        if (row < 0 || row >= H) return;
+        int a = colOf(from), b = colOf(to);
+        int lo = a < b ? a : b, hi = a < b ? b : a;
+        if (lo < 0) lo = 0;
+        if (hi >= W) hi = W - 1;
+        if (lo <= hi) SetBits(top - row * rowSize, lo, hi);
+      };
+      ForEachRun(GetLine(src, y), w, [&](int x0, int x1) {
+        int r0 = rowOf(x0);
+        if (r0 == rowOf(x1)) setPiece(r0, x0, x1);  // most runs land in one row
+        else ForEachStretch(x0, x1, s, rowValue, setPiece);
       });
     }
     ImgFree(cdx);
@@ -304,27 +414,138 @@ double ProjectionCriterion(const int* bins, int n) {
   return den > 0 ? -(double)num / (double)den : 0;
 }
 
+// The skew search's page, row by row, in two parts: the pixels of short
+// runs, projected one at a time (four at once where the processor can), and
+// the long runs (staff lines, beams, rules), each counted by stretches of
+// equal bin with a few evaluations instead of one per pixel.
+struct RunRows {
+  static const int kLongRun = 32;
+  int width = 0, height = 0;
+  std::vector<uint32_t> rowPoints;  // height + 1 entries into points
+  std::vector<uint16_t> points;
+  std::vector<uint32_t> rowRuns;  // height + 1 entries into first and last
+  std::vector<uint16_t> first, last;
+  std::vector<int> counts;  // black pixels of each row
+};
+
+RunRows RunsOf(const ptimg* pt) {
+  RunRows runs;
+  runs.width = pt->width;
+  runs.height = pt->height;
+  runs.rowPoints.reserve((size_t)pt->height + 1);
+  runs.rowRuns.reserve((size_t)pt->height + 1);
+  runs.counts.reserve((size_t)pt->height);
+  for (int y = 0; y < pt->height; ++y) {
+    runs.rowPoints.push_back((uint32_t)runs.points.size());
+    runs.rowRuns.push_back((uint32_t)runs.first.size());
+    const PTROW& row = pt->rows[y];
+    runs.counts.push_back(row.count);
+    for (int i = 0; i < row.count;) {
+      int j = i;
+      while (j + 1 < row.count && row.xs[j + 1] == row.xs[j] + 1) ++j;
+      if (j - i + 1 >= RunRows::kLongRun) {
+        runs.first.push_back(row.xs[i]);
+        runs.last.push_back(row.xs[j]);
+      } else {
+        runs.points.insert(runs.points.end(), row.xs + i, row.xs + j + 1);
+      }
+      i = j + 1;
+    }
+  }
+  runs.rowPoints.push_back((uint32_t)runs.points.size());
+  runs.rowRuns.push_back((uint32_t)runs.first.size());
+  return runs;
+}
+
+// The same for a 1-bit page whose rows row(y) gives (columns in 16 bits).
+template <typename Row>
+RunRows RunsOfRows(int w, int h, const Row& row) {
+  RunRows runs;
+  runs.width = w;
+  runs.height = h;
+  runs.rowPoints.reserve((size_t)h + 1);
+  runs.rowRuns.reserve((size_t)h + 1);
+  runs.counts.reserve((size_t)h);
+  for (int y = 0; y < h; ++y) {
+    runs.rowPoints.push_back((uint32_t)runs.points.size());
+    runs.rowRuns.push_back((uint32_t)runs.first.size());
+    int count = 0;
+    ForEachRun(row(y), w, [&](int x0, int x1) {
+      count += x1 - x0 + 1;
+      if (x1 - x0 + 1 >= RunRows::kLongRun) {
+        runs.first.push_back((uint16_t)x0);
+        runs.last.push_back((uint16_t)x1);
+      } else {
+        size_t at = runs.points.size();
+        runs.points.resize(at + (size_t)(x1 - x0 + 1));
+        uint16_t* p = runs.points.data() + at;
+        for (int x = x0; x <= x1; ++x) *p++ = (uint16_t)x;
+      }
+    });
+    runs.counts.push_back(count);
+  }
+  runs.rowPoints.push_back((uint32_t)runs.points.size());
+  runs.rowRuns.push_back((uint32_t)runs.first.size());
+  return runs;
+}
+
+// Pairs of bits ORed: bit k of the nibble (from the top) is set when bit 2k
+// or bit 2k + 1 of the byte is.
+struct PairOrTable {
+  BYTE nibble[256];
+  PairOrTable() {
+    for (int v = 0; v < 256; ++v) {
+      int n = 0;
+      for (int k = 0; k < 4; ++k)
+        if (v & (0xC0 >> (2 * k))) n |= 0x8 >> k;
+      nibble[v] = (BYTE)n;
+    }
+  }
+};
+
+// Row y of the page halved in both directions, where a pixel is black when
+// any pixel of its 2 x 2 block is: the page at half size the skew search
+// measures (the grey half-size page cut at 250 gives the same pixels).
+void HalfRowAnyBlack(const IMGSTRUCT* img, int y, int halfWidth, BYTE* out) {
+  static const PairOrTable table;
+  const BYTE* a = GetLine(img, 2 * y);
+  const BYTE* b = GetLine(img, 2 * y + 1);
+  int bytes = (halfWidth + 7) / 8;
+  for (int i = 0; i < bytes; ++i) {
+    BYTE hi = (BYTE)(a[2 * i] | b[2 * i]);
+    // The second source byte lies beyond the row when the half page ends
+    // in the first half of this output byte.
+    BYTE lo = 2 * i + 1 < (2 * halfWidth + 7) / 8 ? (BYTE)(a[2 * i + 1] | b[2 * i + 1]) : 0;
+    out[i] = (BYTE)(table.nibble[hi] << 4 | table.nibble[lo]);
+  }
+}
+
 // Counts the black pixels of each bin of the projection at the angle of
 // cosine c and sine s: pixel x of row y falls into bin
 // (int)((y - h / 2) * c + n / 2 - (x - w / 2) * s); those outside 0 .. n - 1
-// are left out. Four interleaved copies of the bins, each with a guard slot
-// at both ends, take the pixels in turn: pixels outside are clamped onto the
-// guards, so the loop has no branch and neighbouring pixels of one bin do not
-// wait on one counter. Four pixels' bins are computed at once where the
-// processor can, with the same operations in the same order. False when
-// memory is short.
-bool ProjectPoints(const ptimg* pt, double c, double s, int n, int* bins) {
-  int w = pt->width, h = pt->height;
+// are left out. Single pixels go into four interleaved copies of the bins,
+// each with a guard slot at both ends: pixels outside are clamped onto the
+// guards, so the loop has no branch and neighbouring pixels of one bin do
+// not wait on one counter. Along a long run the bin never goes back (a
+// rounded product of the column, subtracted and truncated), so the run is
+// split where its bin changes: the same counts as pixel by pixel. False
+// when memory is short.
+bool ProjectRuns(const RunRows& runs, double c, double s, int n, int* bins) {
+  int w = runs.width, h = runs.height;
   double hw = w / 2.0, hh = h / 2.0, hn = n / 2.0;
   size_t stride = (size_t)n + 2;
-  int* copies = (int*)ImgCalloc(sizeof(int) * 4 * stride);
-  if (!copies) return false;
-  int* sub[4] = {copies + 1, copies + stride + 1, copies + 2 * stride + 1, copies + 3 * stride + 1};
+  std::vector<int> copies;
+  try {
+    copies.assign(4 * stride, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  int* sub[4] = {copies.data() + 1, copies.data() + stride + 1, copies.data() + 2 * stride + 1,
+                 copies.data() + 3 * stride + 1};
   auto clamp = [n](int b) { return b < -1 ? -1 : (b > n ? n : b); };
   for (int y = 0; y < h; ++y) {
-    const PTROW& row = pt->rows[y];
-    const uint16_t* xs = row.xs;
-    int count = row.count, i = 0;
+    const uint16_t* xs = runs.points.data() + runs.rowPoints[(size_t)y];
+    int count = (int)(runs.rowPoints[(size_t)y + 1] - runs.rowPoints[(size_t)y]), i = 0;
     double dy = (y - hh) * c + hn;
 #if defined(__SSE2__)
     const __m128d vdy = _mm_set1_pd(dy), vhw = _mm_set1_pd(hw), vs = _mm_set1_pd(s);
@@ -347,40 +568,37 @@ bool ProjectPoints(const ptimg* pt, double c, double s, int n, int* bins) {
     }
 #endif
     for (; i < count; ++i) ++sub[i & 3][clamp((int)(dy - (xs[i] - hw) * s))];
+    auto binValue = [&](int x) { return dy - (x - hw) * s; };
+    for (uint32_t r = runs.rowRuns[(size_t)y]; r < runs.rowRuns[(size_t)y + 1]; ++r)
+      ForEachStretch(runs.first[r], runs.last[r], s, binValue,
+                     [&](int bin, int from, int to) { sub[0][clamp(bin)] += to - from + 1; });
   }
   for (int k = 0; k < n; ++k) bins[k] = sub[0][k] + sub[1][k] + sub[2][k] + sub[3][k];
-  ImgFree(copies);
   return true;
 }
 
-}  // namespace
-
-double CalcCrit(const ptimg* pt, double angle) {
-  int w = pt->width, h = pt->height;
+double RunCriterion(const RunRows& runs, double angle) {
+  int w = runs.width, h = runs.height;
+  std::vector<int> bins;
   int n;
-  int* bins;
   if (angle == 0) {
     n = h;
-    bins = (int*)ImgCalloc(sizeof(int) * (size_t)n);
-    if (!bins) {
-      Warning("VertHistoAngle", 1, "Allocation error 0");
-      return 0;
-    }
-    for (int y = 0; y < h; ++y) bins[y] = pt->rows[y].count;
+    bins = runs.counts;
   } else {
     double c = std::cos(angle / kDegreesPerRadian), s = std::sin(angle / kDegreesPerRadian);
     n = (int)(std::fabs(w * s) + std::fabs(h * c) + 0.5);
-    bins = (int*)ImgCalloc(sizeof(int) * (size_t)(n > 0 ? n : 1));
-    if (!bins || !ProjectPoints(pt, c, s, n, bins)) {
-      ImgFree(bins);
+    bins.assign((size_t)(n > 0 ? n : 1), 0);
+    if (!ProjectRuns(runs, c, s, n, bins.data())) {
       Warning("VertHistoAngle", 1, "Allocation Error");
       return 0;
     }
   }
-  double crit = ProjectionCriterion(bins, n);
-  ImgFree(bins);
-  return crit;
+  return ProjectionCriterion(bins.data(), n);
 }
+
+}  // namespace
+
+double CalcCrit(const ptimg* pt, double angle) { return RunCriterion(RunsOf(pt), angle); }
 
 namespace {
 
@@ -388,16 +606,17 @@ double Sign(double a, double b) { return b >= 0 ? std::fabs(a) : -std::fabs(a); 
 
 // Brackets a minimum of the criterion by golden-ratio expansion with
 // parabolic extrapolation.
-void BracketMinimum(const ptimg* pt, double* ax, double* bx, double* cx) {
+template <typename Crit>
+void BracketMinimum(const Crit& CalcCritAt, double* ax, double* bx, double* cx) {
   const double kGold = 1.618034, kLimit = 100.0, kTiny = 1e-20;
   const int kMaxSteps = 100;  // the criterion is bounded: stop a runaway expansion
-  double fa = CalcCrit(pt, *ax), fb = CalcCrit(pt, *bx);
+  double fa = CalcCritAt(*ax), fb = CalcCritAt(*bx);
   if (fb > fa) {
     std::swap(*ax, *bx);
     std::swap(fa, fb);
   }
   *cx = *bx + kGold * (*bx - *ax);
-  double fc = CalcCrit(pt, *cx);
+  double fc = CalcCritAt(*cx);
   for (int step = 0; fb > fc && step < kMaxSteps; ++step) {
     double r = (*bx - *ax) * (fb - fc);
     double q = (*bx - *cx) * (fb - fa);
@@ -405,7 +624,7 @@ void BracketMinimum(const ptimg* pt, double* ax, double* bx, double* cx) {
     double ulim = *bx + kLimit * (*cx - *bx);
     double fu;
     if ((*bx - u) * (u - *cx) > 0) {
-      fu = CalcCrit(pt, u);
+      fu = CalcCritAt(u);
       if (fu < fc) {
         *ax = *bx;
         *bx = u;
@@ -416,23 +635,23 @@ void BracketMinimum(const ptimg* pt, double* ax, double* bx, double* cx) {
         return;
       }
       u = *cx + kGold * (*cx - *bx);
-      fu = CalcCrit(pt, u);
+      fu = CalcCritAt(u);
     } else if ((*cx - u) * (u - ulim) > 0) {
-      fu = CalcCrit(pt, u);
+      fu = CalcCritAt(u);
       if (fu < fc) {
         *bx = *cx;
         *cx = u;
         u = *cx + kGold * (*cx - *bx);
         fb = fc;
         fc = fu;
-        fu = CalcCrit(pt, u);
+        fu = CalcCritAt(u);
       }
     } else if ((u - ulim) * (ulim - *cx) >= 0) {
       u = ulim;
-      fu = CalcCrit(pt, u);
+      fu = CalcCritAt(u);
     } else {
       u = *cx + kGold * (*cx - *bx);
-      fu = CalcCrit(pt, u);
+      fu = CalcCritAt(u);
     }
     *ax = *bx;
     *bx = *cx;
@@ -445,12 +664,16 @@ void BracketMinimum(const ptimg* pt, double* ax, double* bx, double* cx) {
 
 }  // namespace
 
-double brent(double ax, double bx, double cx, const ptimg* pt, double tol, double* xmin) {
+namespace {
+
+// Brent's search for the minimum of the criterion bracketed by ax, bx, cx.
+template <typename Crit>
+double BrentOn(double ax, double bx, double cx, const Crit& CalcCritAt, double tol, double* xmin) {
   const int kMaxIterations = 100;
   const double kGoldenSection = 0.3819660, kFloor = 1e-10;
   double a = ax < cx ? ax : cx, b = ax > cx ? ax : cx;
   double x = bx, w = bx, v = bx;
-  double fx = CalcCrit(pt, x), fw = fx, fv = fx;
+  double fx = CalcCritAt(x), fw = fx, fv = fx;
   double d = 0, e = 0;
   for (int iter = 0; iter < kMaxIterations; ++iter) {
     double xm = 0.5 * (a + b);
@@ -478,7 +701,7 @@ double brent(double ax, double bx, double cx, const ptimg* pt, double tol, doubl
       d = kGoldenSection * e;
     }
     double u = std::fabs(d) >= tol1 ? x + d : x + Sign(tol1, d);
-    double fu = CalcCrit(pt, u);
+    double fu = CalcCritAt(u);
     if (fu <= fx) {
       if (u >= x) a = x;
       else b = x;
@@ -506,50 +729,69 @@ double brent(double ax, double bx, double cx, const ptimg* pt, double tol, doubl
   return fx;
 }
 
-double SearchAngle(const ptimg* pt) {
+}  // namespace
+
+double brent(double ax, double bx, double cx, const ptimg* pt, double tol, double* xmin) {
+  RunRows runs = RunsOf(pt);
+  return BrentOn(ax, bx, cx, [&](double angle) { return RunCriterion(runs, angle); }, tol, xmin);
+}
+
+namespace {
+
+double SearchRuns(const RunRows& runs) {
+  auto crit = [&](double angle) { return RunCriterion(runs, angle); };
   double ax = -1, bx = 0, cx = 0, xmin = 0;
-  BracketMinimum(pt, &ax, &bx, &cx);
-  brent(ax, bx, cx, pt, 0.01, &xmin);
+  BracketMinimum(crit, &ax, &bx, &cx);
+  BrentOn(ax, bx, cx, crit, 0.01, &xmin);
   return xmin;
 }
+
+}  // namespace
+
+double SearchAngle(const ptimg* pt) { return SearchRuns(RunsOf(pt)); }
 
 double FindSkewing(const IMGSTRUCT* img) {
   const double kFailed = -1000;
   int type = GetType(img);
+  int w = GetWidth(img), h = GetHeight(img);
   IMGSTRUCT bw{};
-  const IMGSTRUCT* page = img;
-  if (type == IMG_BINARY) {
-    if (GetWidth(img) > 1000 && GetHeight(img) > 100) {
-      IMGSTRUCT half{};
-      if (BWHalfSizeToGrayscale(&half, img) != IMG_OK) {
-        Warning("Deskew", 1, "Error during resizing");
-        return kFailed;
-      }
-      int r = GRAYToBINARY(&bw, &half, 250);  // a block with any black pixel stays black
-      FreeImgstruct(&half);
-      if (r != IMG_OK) {
+  RunRows runs;
+  if (type == IMG_BINARY && w > 1000 && h > 100) {
+    // Large bilevel pages are measured at half size.
+    int hw = w / 2, hh = h / 2;
+    if (hw > 65536) {
+      Warning("img2ptimg", 1, "Allocation error 3");
+      return kFailed;
+    }
+    std::vector<BYTE> half((size_t)(hw + 7) / 8);
+    runs = RunsOfRows(hw, hh, [&](int y) {
+      HalfRowAnyBlack(img, y, hw, half.data());
+      return half.data();
+    });
+  } else if (type == IMG_BINARY || type == IMG_GRAY) {
+    const IMGSTRUCT* page = img;
+    if (type == IMG_GRAY) {
+      if (GRAYToBINARY(&bw, img, 127) != IMG_OK) {
         Warning("Deskew", 1, "Error during conversion to bilevel");
         return kFailed;
       }
       page = &bw;
     }
-  } else if (type == IMG_GRAY) {
-    if (GRAYToBINARY(&bw, img, 127) != IMG_OK) {
-      Warning("Deskew", 1, "Error during conversion to bilevel");
+    if (w > 65536) {  // columns are kept in 16 bits
+      FreeImgstruct(&bw);
+      Warning("img2ptimg", 1, "Allocation error 3");
       return kFailed;
     }
-    page = &bw;
+    runs = RunsOfRows(w, h, [&](int y) { return GetLine(page, y); });
+    FreeImgstruct(&bw);
   } else {
     Warning("Deskew", 1, "Works only with BINARY or GRAY images");
     return kFailed;
   }
-  ptimg pt{};
-  int r = img2ptimg(&pt, page);
-  FreeImgstruct(&bw);
-  if (r < 0) return kFailed;
-  double angle = r == 1 ? 0 : SearchAngle(&pt);
-  FreePtimg(&pt);
-  return angle;
+  bool anyBlack = false;
+  for (int count : runs.counts)
+    if (count) anyBlack = true;
+  return anyBlack ? SearchRuns(runs) : 0;
 }
 
 int Deskew(IMGSTRUCT* dst, const IMGSTRUCT* src) {

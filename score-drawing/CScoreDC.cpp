@@ -443,9 +443,13 @@ int CScoreDC::GetTabulaturePitchNumber(int y) const {
   return GetTabulaturePitchNumber(y, m_nCurPage, m_nCurStaff) | kOwn;
 }
 
-// The barline and jump-symbol drawing come with the staff notation
-// primitives; until then these calls draw nothing.
+// The barline, jump-symbol, clef and signature drawing come with the staff
+// notation primitives; until then these calls draw nothing.
 void CScoreDC::DrawBarline(int, bool, bool) {}
 void CScoreDC::DrawBarlineNumber(int) {}
 void CScoreDC::DrawBarlineAltRepeat(bool, bool, unsigned long, bool) {}
 void CScoreDC::DrawJumpSymbol(int, int, int) {}
+void CScoreDC::DrawClef(int, int, int, bool) {}
+void CScoreDC::DrawSpecialTabClef(int, int, CString&) {}
+void CScoreDC::DrawKeySignature(int, unsigned char, int, const int*, int, const int*) {}
+void CScoreDC::DrawTimeSignature(int, int, int, bool) {}

@@ -284,6 +284,20 @@ class CScoreDC : public CMarcantoFont {
   virtual void DrawBarlineAltRepeat(bool atLineStart, bool atLineEnd, unsigned long endings, bool closes);
   virtual void DrawJumpSymbol(int x, int pos, int kind);
 
+  // ---- Clefs and signatures, at the drawing origin of the current staff.
+  // The clef glyph of kind clefType (1 treble, 2 bass, 4 C, 6 to 9 octave
+  // clefs, 10 percussion, 11 tablature) at x with its anchor at the staff
+  // step `pitch`, in the smaller size within a line.
+  virtual void DrawClef(int clefType, int x, int pitch, bool small);
+  // A tablature string's note name at the staff step `pitch`.
+  virtual void DrawSpecialTabClef(int x, int pitch, CString& text);
+  // cancelCount naturals at the cancel steps, then count accidentals of
+  // `code` at the given steps, from x onwards.
+  virtual void DrawKeySignature(int x, unsigned char code, int cancelCount, const int* cancelPitches,
+                                int count, const int* pitches);
+  // Centred on x; denominator 0 draws the common or cut time symbol.
+  virtual void DrawTimeSignature(int x, int numerator, int denominator, bool small);
+
  protected:
   // The style used for `style`: itself, or 0 when the score has fewer.
   int TextStyle(int style) const;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "imaging/ImgConvert.h"
 #include "imaging/tests/ImgTestUtil.h"
 
 using namespace imgtest;
@@ -370,4 +371,43 @@ TEST(Rotate, RowAndColumnProductsGiveThePerPixelRotation) {
       EXPECT_TRUE(SamePixels(fast.get(), reference.get()))
           << "type " << c.type << " fill " << c.whiteFill << " angle " << angle;
     }
+}
+
+TEST(Rotate, BlackRunsAcrossRowsAndEdgesGiveThePerPixelRotation) {
+  // Wide pages whose long runs cross several target rows and run off the
+  // page's edges; a few angles near the quarter turns.
+  for (double angle : {0.3, 1.3, -2.9, 20.0, 89.5, -179.3}) {
+    OwnedImg page, fast, reference;
+    RandomInk(page.get(), IMG_BINARY, 333, 29, 17);
+    for (int x = 0; x < 333; ++x) SetPx(page.get(), x, 0, 1);  // a whole black row
+    ASSERT_EQ(Rotate(fast.get(), page.get(), angle, 1), 0);
+    ReferenceRotate(page.get(), angle, 1, reference.get());
+    EXPECT_TRUE(SamePixels(fast.get(), reference.get())) << "angle " << angle;
+  }
+}
+
+TEST(Skew, MeasuredFromRunsAsFromTheHalfSizedPointPage) {
+  // The skew of a large bilevel page is measured on the page halved with
+  // any black pixel of a 2 x 2 block kept; of a grey page on its cut at 127.
+  struct Case {
+    int type, width, height;
+  } cases[] = {{IMG_BINARY, 1101, 203}, {IMG_BINARY, 1280, 130}, {IMG_GRAY, 300, 120}, {IMG_BINARY, 500, 90}};
+  for (const Case& c : cases) {
+    OwnedImg page;
+    RandomInk(page.get(), c.type, c.width, c.height, (unsigned)c.width);
+    OwnedImg half, cut;
+    const IMGSTRUCT* measured = page.get();
+    if (c.type == IMG_GRAY) {
+      ASSERT_EQ(GRAYToBINARY(cut.get(), page.get(), 127), 0);
+      measured = cut.get();
+    } else if (c.width > 1000 && c.height > 100) {
+      ASSERT_EQ(BWHalfSizeToGrayscale(half.get(), page.get()), 0);
+      ASSERT_EQ(GRAYToBINARY(cut.get(), half.get(), 250), 0);
+      measured = cut.get();
+    }
+    ptimg pt{};
+    ASSERT_EQ(img2ptimg(&pt, measured), 0);
+    EXPECT_EQ(FindSkewing(page.get()), SearchAngle(&pt)) << c.width << " x " << c.height;
+    FreePtimg(&pt);
+  }
 }

@@ -1,25 +1,49 @@
 #include "midi/model/CMidiMeasure.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
+#include "midi/model/CMidi.h"
+#include "midi/model/CMidiNoteGroup.h"
+#include "midi/model/CMidiPart.h"
+#include "midi/model/CMidiRecalculator.h"
 #include "midi/model/CMidiSystem.h"
-#include "midi/model/CMidiTrackEvent.h"
-#include "midi/model/ReSortElement.h"
+#include "midi/model/CMidiTempo.h"
+#include "midi/model/CMidiTrack.h"
+#include "midi/model/CScore2Midi.h"
+#include "midi/model/IMidiPlayback.h"
+#include "midi/model/MidiComparers.h"
+#include "midi/model/MidiEventAccess.h"
 #include "midi/model/atoms/COpMidiMeasureIns.h"
 #include "operations/CScoreOperator.h"
+#include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 
 namespace {
 
-bool PlayedEarlier(const CMidiTrackEvent* a, const CMidiTrackEvent* b) {
-  return a->GetTime(MIDI_TIME_PLAYED) < b->GetTime(MIDI_TIME_PLAYED);
-}
+const int STATUS_NOTE_END = 0x80;
+const int STATUS_NOTE = 0x90;
+const int STATUS_META = 0xFF;
+const int META_LYRIC = 0x05;
+
+// Undo name of inserting a MIDI measure.
+const unsigned int IDS_UNDO_INSERT_MEASURE = 44176;
 
 }  // namespace
 
+bool MidiGroupComparer(const CMidiNoteGroup* a, const CMidiNoteGroup* b) {
+  if (a->GetGroupType() != b->GetGroupType()) return a->GetGroupType() < b->GetGroupType();
+  return a->GetAbsStartTime() < b->GetAbsStartTime();
+}
+
 CMidiMeasure::CMidiMeasure(unsigned int id)
-    : CMidiRangeSelectionObject(id), m_pTrack(nullptr), m_pSystem(nullptr) {}
+    : CMidiRangeSelectionObject(id),
+      m_pTrack(nullptr),
+      m_pSystem(nullptr),
+      m_nMinPitch(-1),
+      m_nMaxPitch(-1),
+      m_nVoiceFlags{0, 0, 0, 0} {}
 
 CMidiMeasure::~CMidiMeasure() { RemoveAllEvents(true); }
 
@@ -29,18 +53,54 @@ CMeasure* CMidiMeasure::GetCorrespondingScoreMeasure() const {
 
 void CMidiMeasure::SetCorrespondingScoreMeasure(CMeasure* measure) { SetCorrespondingScoreObject(measure); }
 
-namespace {
+CMidiTimeSignatureData CMidiMeasure::GetSignature() const {
+  return m_pSystem == nullptr ? CMidiTimeSignatureData() : m_pSystem->GetSignature();
+}
 
-// Undo name of inserting a MIDI measure.
-const unsigned int IDS_UNDO_INSERT_MEASURE = 44176;
+void CMidiMeasure::SetSignature(int numerator, int denominator, int clocks, int thirtySeconds) {
+  if (m_pSystem != nullptr) m_pSystem->SetSignature(numerator, denominator, clocks, thirtySeconds);
+}
 
-}  // namespace
+long CMidiMeasure::GetMeasureDuration() const { return m_pSystem == nullptr ? 0 : m_pSystem->GetMeasureDuration(); }
+
+long CMidiMeasure::GetBeatDuration() const { return m_pSystem == nullptr ? 0 : m_pSystem->GetBeatDuration(); }
+
+long CMidiMeasure::GetMidiOffset(unsigned long scoreTime) const {
+  return m_pSystem == nullptr ? 0 : m_pSystem->GetMidiOffset(scoreTime);
+}
+
+long CMidiMeasure::GetMidiDuration(unsigned long scoreDuration) const {
+  return m_pSystem == nullptr ? 0 : m_pSystem->GetMidiDuration(scoreDuration);
+}
+
+void CMidiMeasure::StopPlaybackOnMidiChange() {
+  if (m_pTrack != nullptr) m_pTrack->StopPlaybackOnMidiChange();
+}
+
+void CMidiMeasure::PlayStateEventRemoved(CMidiTrackEvent* event) {
+  if (m_pTrack == nullptr || m_pTrack->GetPart() == nullptr) return;
+  CMidi* midi = m_pTrack->GetPart()->GetMidi();
+  if (midi == nullptr || midi->GetState() == nullptr) return;
+  midi->GetState()->EventRemoved(event);
+}
 
 CMidiMeasure* CMidiMeasure::OpInsert(CScoreOperator* op, CMidiTrack* track, CMidiSystem* system) {
   op->BeginOperation(IDS_UNDO_INSERT_MEASURE);
   CMidiAtomOperation::Run(op, new COpMidiMeasureIns(track, system, op->GetNewID()));
+  track->OpUpdateEOT(op, false);
   op->FinishOperation();
   return system->GetMeasureByTrack(track);
+}
+
+// Events.
+
+int CMidiMeasure::FindEvent(const CMidiTrackEvent* event) const {
+  int index = 0;
+  for (const CMidiTrackEvent* e : m_Events) {
+    if (e == event) return index;
+    ++index;
+  }
+  return -1;
 }
 
 CMidiTrackEvent* CMidiMeasure::GetEventByID(unsigned int id) const {
@@ -49,34 +109,291 @@ CMidiTrackEvent* CMidiMeasure::GetEventByID(unsigned int id) const {
   return nullptr;
 }
 
-void CMidiMeasure::InsertEvent(CMidiTrackEvent* event) {
-  if (std::find(m_Events.begin(), m_Events.end(), event) != m_Events.end()) return;
-  event->SetMeasure(this);
-  // After every event of the same or an earlier time.
-  auto place = std::upper_bound(m_Events.begin(), m_Events.end(), event, PlayedEarlier);
-  m_Events.insert(place, event);
+void CMidiMeasure::CountEvent(CMidiTrackEvent* event, bool add) {
+  if (m_pTrack == nullptr) return;
+  CMidiInstrument* instrument = GetEventInstrument(event);
+  if (instrument == nullptr) return;
+  bool note = event->GetStatus() == STATUS_NOTE;
+  if (add) {
+    if (note)
+      m_pTrack->IncNoteUsage(instrument);
+    else
+      m_pTrack->IncUsage(instrument);
+  } else {
+    if (note)
+      m_pTrack->DecNoteUsage(instrument);
+    else
+      m_pTrack->DecUsage(instrument);
+  }
+}
+
+bool CMidiMeasure::InsertEvent(CMidiTrackEvent* event) {
+  if (event->InsertSelfToMeasure(this)) return true;
+  if (std::find(m_Events.begin(), m_Events.end(), event) != m_Events.end()) return true;
+  m_Events.push_back(event);
+  SortEvents();
+  CountEvent(event, true);
+  return true;
 }
 
 bool CMidiMeasure::RemoveEvent(CMidiTrackEvent* event, bool deleteEvent) {
+  if (event->RemoveSelfFromMeasure(this, deleteEvent)) return true;
   auto it = std::find(m_Events.begin(), m_Events.end(), event);
-  if (it == m_Events.end()) return false;
+  if (it == m_Events.end()) return true;
+  PlayStateEventRemoved(event);
   m_Events.erase(it);
-  if (event->GetMeasure() == this) event->SetMeasure(nullptr);
+  CountEvent(event, false);
   if (deleteEvent) delete event;
   return true;
 }
 
-void CMidiMeasure::SortEvent(CMidiTrackEvent* event) {
-  auto it = std::find(m_Events.begin(), m_Events.end(), event);
-  if (it != m_Events.end()) ReSortElement(m_Events.begin(), m_Events.end(), it, PlayedEarlier);
-}
-
 void CMidiMeasure::RemoveAllEvents(bool deleteEvents) {
+  RemoveAllGroups();
   while (!m_Events.empty()) {
     CMidiTrackEvent* event = m_Events.front();
-    if (!event->RemoveSelfFromMeasure(this, deleteEvents)) RemoveEvent(event, deleteEvents);
+    // An event that no longer names this measure is taken out here, so that
+    // the loop always ends.
+    if (!event->RemoveSelfFromMeasure(this, deleteEvents)) {
+      m_Events.pop_front();
+      CountEvent(event, false);
+      if (deleteEvents) delete event;
+    }
   }
 }
+
+// Order.
+
+template <class Less>
+void CMidiMeasure::StableSort(Less less) {
+  std::vector<CMidiTrackEvent*> events(m_Events.begin(), m_Events.end());
+  std::stable_sort(events.begin(), events.end(), less);
+  m_Events.assign(events.begin(), events.end());
+}
+
+void CMidiMeasure::SortEvents() { StableSort(MidiTrackEventComparerSameSystem); }
+
+void CMidiMeasure::SortEventsByDisplayTime() { StableSort(MidiTrackEventComparerSameSystemByDisplayTime); }
+
+void CMidiMeasure::SortByTime(MidiTimeType type) {
+  if (type == MIDI_TIME_DISPLAY)
+    SortEventsByDisplayTime();
+  else
+    SortEvents();
+}
+
+void CMidiMeasure::SortEvent(CMidiTrackEvent* event, CMidiTrackEvent* after) {
+  auto it = std::find(m_Events.begin(), m_Events.end(), event);
+  if (it != m_Events.end()) m_Events.erase(it);
+  EventList::iterator place = m_Events.begin();
+  if (after != nullptr) {
+    place = std::find(m_Events.begin(), m_Events.end(), after);
+    if (place == m_Events.end()) {
+      m_Events.push_back(event);
+      return;
+    }
+    ++place;
+  }
+  // Past every event that is placed before the moved one.
+  while (place != m_Events.end() && MidiTrackEventComparerSameSystem(*place, event)) ++place;
+  m_Events.insert(place, event);
+  if (event->IsDurationEvent()) {
+    CMidiTrackEvent* end = GetEventEndEvent(event);
+    if (end != nullptr && end != event && end->GetMeasure() == this) SortEvent(end, event);
+  }
+}
+
+// Navigation.
+
+namespace {
+
+bool Matches(const CMidiTrackEvent* event, int type, int subtype) {
+  return event->GetStatus() == type && event->GetEventSubType() == subtype;
+}
+
+}  // namespace
+
+CMidiTrackEvent* CMidiMeasure::GetNextEvent(const CMidiTrackEvent* after) const {
+  if (after == nullptr) return m_Events.empty() ? nullptr : m_Events.front();
+  auto it = std::find(m_Events.begin(), m_Events.end(), after);
+  if (it == m_Events.end() || ++it == m_Events.end()) return nullptr;
+  return *it;
+}
+
+CMidiTrackEvent* CMidiMeasure::GetNextEvent(const CMidiTrackEvent* after, int type, int subtype) const {
+  CMidiTrackEvent* event = GetNextEvent(after);
+  while (event != nullptr && !Matches(event, type, subtype)) event = GetNextEvent(event);
+  return event;
+}
+
+CMidiTrackEvent* CMidiMeasure::GetPrevEvent(const CMidiTrackEvent* before) const {
+  if (before == nullptr) return m_Events.empty() ? nullptr : m_Events.back();
+  auto it = std::find(m_Events.begin(), m_Events.end(), before);
+  if (it == m_Events.end() || it == m_Events.begin()) return nullptr;
+  return *--it;
+}
+
+CMidiTrackEvent* CMidiMeasure::GetPrevEvent(const CMidiTrackEvent* before, int type, int subtype) const {
+  CMidiTrackEvent* event = GetPrevEvent(before);
+  while (event != nullptr && !Matches(event, type, subtype)) event = GetPrevEvent(event);
+  return event;
+}
+
+CMidiTrackEvent* CMidiMeasure::GetLastEventForTime(long time, MidiTimeType timeType) const {
+  CMidiTrackEvent* found = nullptr;
+  for (CMidiTrackEvent* event : m_Events)
+    if (event->GetTime(timeType) < time) found = event;
+  return found;
+}
+
+CMidiTrackEvent* CMidiMeasure::GetLastEventForTime(long time, int type, int subtype) const {
+  for (auto it = m_Events.rbegin(); it != m_Events.rend(); ++it)
+    if (Matches(*it, type, subtype) && (*it)->GetTime(MIDI_TIME_PLAYED) < time) return *it;
+  return nullptr;
+}
+
+CMidiTrackEvent* CMidiMeasure::GetNextEventForTime(long time, MidiTimeType timeType) const {
+  for (CMidiTrackEvent* event : m_Events)
+    if (event->GetTime(timeType) >= time) return event;
+  return nullptr;
+}
+
+CMidiTrackEvent* CMidiMeasure::GetNextEventForTime(long time, int type, int subtype) const {
+  for (CMidiTrackEvent* event : m_Events)
+    if (Matches(event, type, subtype) && event->GetTime(MIDI_TIME_PLAYED) >= time) return event;
+  return nullptr;
+}
+
+void CMidiMeasure::DetachEvents() {
+  for (CMidiTrackEvent* event : m_Events) event->DetachCorrespondingScoreObject();
+}
+
+void CMidiMeasure::IncInstrumentUsage() {
+  for (CMidiTrackEvent* event : m_Events) CountEvent(event, true);
+}
+
+void CMidiMeasure::DecInstrumentUsage() {
+  if (m_pTrack == nullptr) return;
+  EventList copy = m_Events;
+  for (CMidiTrackEvent* event : copy) CountEvent(event, false);
+}
+
+// Groups.
+
+bool CMidiMeasure::AddGroup(CMidiNoteGroup* group) {
+  if (group->AddMeasureAssociation(this)) return true;
+  if (std::find(m_Groups.begin(), m_Groups.end(), group) != m_Groups.end()) return false;
+  m_Groups.push_front(group);
+  ResortGroups();
+  return true;
+}
+
+bool CMidiMeasure::RemoveGroup(CMidiNoteGroup* group) {
+  if (group->RemoveMeasureAssociation(this)) return true;
+  m_Groups.remove(group);
+  return true;
+}
+
+void CMidiMeasure::RemoveAllGroups() {
+  while (!m_Groups.empty()) {
+    CMidiNoteGroup* group = m_Groups.front();
+    RemoveGroup(group);
+    // A group whose association did not take it out of the list goes here.
+    if (!m_Groups.empty() && m_Groups.front() == group) m_Groups.pop_front();
+  }
+}
+
+void CMidiMeasure::ResortGroups() { m_Groups.sort(MidiGroupComparer); }
+
+// The dirty-measure rebuild.
+
+void CMidiMeasure::MarkForRecalculation(bool notifyGroups) {
+  if (m_pTrack == nullptr || m_pTrack->GetPart() == nullptr) return;
+  m_pTrack->GetPart()->GetRecalculator().AddDirtyMeasure(this);
+  if (!notifyGroups) return;
+  m_pTrack->GetStyles().MarkMeasureForRecalculation(this);
+  std::list<CMidiNoteGroup*> groups = m_Groups;
+  for (CMidiNoteGroup* group : groups) group->MarkMeasureForRecalculation(this);
+}
+
+void CMidiMeasure::SetupTimePosFromScore(bool recalculateGroups) {
+  std::vector<CMidiTrackEvent*> events;
+  for (CMidiTrackEvent* event : m_Events)
+    if (event->GetAutomaticGroup() == nullptr && event->GetStatus() != STATUS_NOTE_END) events.push_back(event);
+  for (CMidiTrackEvent* event : events) CScore2Midi::ConvertScoreChunk(event);
+  if (recalculateGroups)
+    RecalculateGroups();
+  else
+    SortEvents();
+}
+
+void CMidiMeasure::RecalculateGroups() {
+  if (m_pTrack != nullptr) {
+    m_pTrack->GetStyles().RecalculateFirst(this);
+    ResortGroups();
+    std::list<CMidiNoteGroup*> groups = m_Groups;
+    for (CMidiNoteGroup* group : groups) group->RecalculateGroup(this);
+    m_pTrack->GetStyles().RecalculateLast(this);
+    if (!m_Groups.empty()) RepairOverlapps();
+  }
+  SortEvents();
+}
+
+void CMidiMeasure::RecalculateAll(bool groups) {
+  if (m_pTrack != nullptr) m_pTrack->RecalculateAll(groups);
+}
+
+void CMidiMeasure::RepairOverlapps() {
+  RepairOverlappedNotes();
+  RepairOverlappedFermatas();
+}
+
+void CMidiMeasure::RepairOverlappedFermatas() {
+  // Tempo events of one time: the last one stays; earlier automatic ones of
+  // that time go (a fermata's tempo that another group's tempo overrides).
+  std::vector<CMidiTrackEvent*> tempos;
+  for (CMidiTrackEvent* event : m_Events)
+    if (event->GetStatus() == STATUS_META && event->GetEventSubType() == CMidiTempo::kMetaType)
+      tempos.push_back(event);
+  std::vector<CMidiTrackEvent*> doomed;
+  for (size_t i = 0; i < tempos.size(); ++i) {
+    bool laterAtSameTime = i + 1 < tempos.size() &&
+                           tempos[i + 1]->GetTime(MIDI_TIME_PLAYED) == tempos[i]->GetTime(MIDI_TIME_PLAYED);
+    if (laterAtSameTime && tempos[i]->GetAutomaticGroup() != nullptr) doomed.push_back(tempos[i]);
+  }
+  for (CMidiTrackEvent* event : doomed) event->RemoveSelf();
+}
+
+// Lyrics.
+
+std::list<std::vector<CMidiSyllabe>> CMidiMeasure::GetMeasureLyrics() const {
+  std::list<std::vector<CMidiSyllabe>> lyrics;
+  long barLength = GetMeasureDuration();
+  if (CMeasure* measure = GetCorrespondingScoreMeasure()) {
+    for (CMeasureChunk* chunk = measure->GetFirstChunk(CVerticalEventChunk::kType); chunk != nullptr;
+         chunk = measure->GetNextChunk(chunk, CVerticalEventChunk::kType)) {
+      auto* vertical = static_cast<CVerticalEventChunk*>(chunk);
+      long start = GetMidiOffset(vertical->GetTimePos());
+      if (start >= barLength) continue;
+      long duration = GetMidiDuration(static_cast<unsigned long>(vertical->GetMinTimeDur(true)));
+      duration = std::min(duration, barLength - start);
+      if (duration <= 0 || vertical->GetNumLyricLines() == 0) continue;
+      std::vector<CMidiSyllabe> verses;
+      for (int verse = 0; verse < vertical->GetNumLyricLines(); ++verse)
+        verses.emplace_back(start, duration, vertical->GetLyric(verse));
+      lyrics.push_back(verses);
+    }
+    return lyrics;
+  }
+  for (CMidiTrackEvent* event : m_Events) {
+    if (event->GetStatus() != STATUS_META || event->GetEventSubType() != META_LYRIC) continue;
+    if (event->GetTime(MIDI_TIME_PLAYED) >= barLength) break;
+    CMidiSyllabe syllable(event->GetTime(MIDI_TIME_PLAYED), 0, CString(), ' ', 0);
+    if (GetEventSyllabe(event, syllable)) lyrics.push_back(std::vector<CMidiSyllabe>{syllable});
+  }
+  return lyrics;
+}
+
+// Selection.
 
 bool CMidiMeasure::HasToCopy() const {
   return std::any_of(m_Events.begin(), m_Events.end(), [](const CMidiTrackEvent* e) { return e->IsToCopy(); });
@@ -119,20 +436,24 @@ void CMidiMeasure::SelectedToCopyAll(bool self) {
   if (self) SelectedToCopy();
 }
 
-void CMidiMeasure::SelectRange(long start, long end, unsigned long) {
-  long length = m_pSystem == nullptr ? 0 : m_pSystem->GetMeasureDuration();
-  if (start >= length) {
+void CMidiMeasure::SelectRange(long start, long end, unsigned long mask) {
+  if (start >= GetMeasureDuration()) {
     SetSelection(-1, -1);
     Select();
     return;
   }
   SetSelection(start, end);
   Select();
-  // The channel mask is for channel events, which choose by their channel.
   for (CMidiTrackEvent* event : m_Events) {
     long time = event->GetTime(MIDI_TIME_PLAYED);
     if (start >= 0 && time < start) continue;
     if (end >= 0 && time > end) break;
+    int channel = GetEventVoiceOrChannel(event);
+    if (channel >= 0 && ((mask >> (channel % 32)) & 1) == 0) continue;
     event->Select();
   }
 }
+
+void CMidiMeasure::RepairOverlappedNotes() {}
+
+void CMidiMeasure::UpdateDrumTrack(CDrumData*) {}

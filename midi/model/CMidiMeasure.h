@@ -1,29 +1,42 @@
 // CMidiMeasure: the events of one track in one bar (the twin of a score
-// measure), in playback order: by played time, events of one time in the
-// order they arrived. The measure owns its events; event times are relative
-// to the start of its bar.
+// measure). The measure owns its events; event times are relative to the
+// start of its bar.
 //
-// What is here is the measure's place in its track and bar and its event
-// list with the marks passed down to the events. Note groups, the
-// recalculation of dirty measures and instrument usage belong to the
-// measure's own members, added with the note groups and instruments.
+// Event order: the list stays sorted by MidiTrackEventComparerSameSystem
+// (played time, then the rank key of MidiComparers.h); events that compare
+// equal keep the order they arrived in. Only the sorts and SortEvent reorder.
+//
+// Insertion and removal run through both sides: InsertEvent first asks the
+// event to insert itself (InsertSelfToMeasure), which comes back through a
+// nested InsertEvent; the nested call appends, re-sorts and counts the
+// event's instrument in the track's usage tables. Removal mirrors it.
+//
+// The measure also takes part in the dirty-measure rebuild of its part
+// (MarkForRecalculation, SetupTimePosFromScore, RecalculateGroups), repairs
+// the overlaps that automatic notes and fermata tempos leave, refills the
+// bars of the automatic drum track and hands out its lyric syllables.
 #pragma once
 
 #include <list>
+#include <vector>
 
 #include "midi/model/CMidiRangeSelectionObject.h"
+#include "midi/model/CMidiSyllabe.h"
+#include "midi/model/CMidiTimeSignatureData.h"
+#include "midi/model/CMidiTrackEvent.h"
 #include "midi/model/ILinkedItem.h"
 
+class CDrumData;
 class CMeasure;
+class CMidiNoteGroup;
 class CMidiSystem;
 class CMidiTrack;
-class CMidiTrackEvent;
 class CScoreOperator;
 
 class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem {
  public:
   explicit CMidiMeasure(unsigned int id);
-  // Deletes every event.
+  // Deletes every event (RemoveAllEvents(true)).
   ~CMidiMeasure() override;
 
   CMidiTrack* GetTrack() const { return m_pTrack; }
@@ -35,23 +48,93 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem {
   CMidiMeasure* GetPrevMeasure() const { return static_cast<CMidiMeasure*>(GetPrevItem()); }
   CMidiMeasure* GetNextMeasure() const { return static_cast<CMidiMeasure*>(GetNextItem()); }
 
+  // The bar's meter and lengths (a measure without a bar answers 0s).
+  CMidiTimeSignatureData GetSignature() const;
+  void SetSignature(int numerator, int denominator, int clocks, int thirtySeconds);
+  long GetMeasureDuration() const;
+  long GetBeatDuration() const;
+  long GetMidiOffset(unsigned long scoreTime) const;
+  long GetMidiDuration(unsigned long scoreDuration) const;
+
+  void StopPlaybackOnMidiChange();
+  // Tells the model's playback state that the event leaves the model.
+  void PlayStateEventRemoved(CMidiTrackEvent* event);
+
+  // Events.
   const std::list<CMidiTrackEvent*>& GetEvents() const { return m_Events; }
   int GetNumEvents() const { return static_cast<int>(m_Events.size()); }
+  // Position from 0, or -1.
+  int FindEvent(const CMidiTrackEvent* event) const;
   CMidiTrackEvent* GetEventByID(unsigned int id) const;
-  // Puts the event at its place by played time and makes this its measure;
-  // nothing when it is already in the list.
-  void InsertEvent(CMidiTrackEvent* event);
-  // Takes the event out of the list (deleting it when asked); false when it
-  // is not in this measure.
+  // Always true; see the protocol above. An event already listed is not
+  // listed twice.
+  bool InsertEvent(CMidiTrackEvent* event);
+  // Always true; see the protocol above.
   bool RemoveEvent(CMidiTrackEvent* event, bool deleteEvent);
-  // Moves the event to its place after its time changed.
-  void SortEvent(CMidiTrackEvent* event);
   // Every event leaves through its own RemoveSelfFromMeasure.
   void RemoveAllEvents(bool deleteEvents);
+
+  // Moves one event to its place: searched from the front, or from just
+  // behind `after` (an `after` not in the list appends the event at the
+  // end). A duration event's end event is then placed behind its start.
+  void SortEvent(CMidiTrackEvent* event, CMidiTrackEvent* after = nullptr);
+  void SortEvents();
+  void SortEventsByDisplayTime();
+  // Display order for the display time, playback order otherwise.
+  void SortByTime(MidiTimeType type);
+
+  // Navigation inside the measure. `after` (`before`) null starts at the
+  // first (last) event; an event not in the measure gives null. Type and
+  // subtype compare with the status and GetEventSubType.
+  CMidiTrackEvent* GetNextEvent(const CMidiTrackEvent* after) const;
+  CMidiTrackEvent* GetNextEvent(const CMidiTrackEvent* after, int type, int subtype) const;
+  CMidiTrackEvent* GetPrevEvent(const CMidiTrackEvent* before) const;
+  CMidiTrackEvent* GetPrevEvent(const CMidiTrackEvent* before, int type, int subtype) const;
+  // The last event whose time of that kind is before time.
+  CMidiTrackEvent* GetLastEventForTime(long time, MidiTimeType timeType) const;
+  // The last matching event whose played time is before time.
+  CMidiTrackEvent* GetLastEventForTime(long time, int type, int subtype) const;
+  // The first event whose time of that kind is at or after time.
+  CMidiTrackEvent* GetNextEventForTime(long time, MidiTimeType timeType) const;
+  CMidiTrackEvent* GetNextEventForTime(long time, int type, int subtype) const;
+
+  // Unlinks every event from its score object.
+  void DetachEvents();
+  // Counts (uncounts) every channel event with an instrument in the track's
+  // usage tables.
+  void IncInstrumentUsage();
+  void DecInstrumentUsage();
+
+  // Groups acting on this measure (not owned), ordered by type and start.
+  const std::list<CMidiNoteGroup*>& GetGroups() const { return m_Groups; }
+  // False for a group already present.
+  bool AddGroup(CMidiNoteGroup* group);
+  bool RemoveGroup(CMidiNoteGroup* group);
+  void RemoveAllGroups();
+  void ResortGroups();
+
+  // The dirty-measure rebuild.
+  void MarkForRecalculation(bool notifyGroups);
+  void SetupTimePosFromScore(bool recalculateGroups);
+  void RecalculateGroups();
+  void RecalculateAll(bool groups);
+  // RepairOverlappedNotes, then RepairOverlappedFermatas.
+  void RepairOverlapps();
+  // Automatic notes give way to the notes of one voice and pitch that they
+  // overlap; a user note is never deleted.
+  void RepairOverlappedNotes();
+  // Of the tempo events of one time the last stays; earlier automatic ones
+  // go, user tempo events stay.
+  void RepairOverlappedFermatas();
 
   // A new empty measure of the track in the bar, as an undoable step;
   // answers the bar's measure for the track (null when none was made).
   static CMidiMeasure* OpInsert(CScoreOperator* op, CMidiTrack* track, CMidiSystem* system);
+
+  // The automatic drum track's bar from a pattern (null: an empty bar).
+  void UpdateDrumTrack(CDrumData* pattern);
+  // One entry per lyric position, each with one syllable per verse.
+  std::list<std::vector<CMidiSyllabe>> GetMeasureLyrics() const;
 
   // Some event is marked for copying.
   bool HasToCopy() const;
@@ -59,7 +142,8 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem {
   bool HasSelected() const;
   void HighlightAll(bool self) override;
   void UnhighlightAll(bool self) override;
-  // A bar-relative range: the events from start to end, end included.
+  // A bar-relative range: the events from start to end, end included; a
+  // channel event only when its channel (voice) bit is in the mask.
   void SelectRange(long start, long end, unsigned long mask) override;
   void SelectAll(bool self) override;
   void UnselectAll(bool self) override;
@@ -70,7 +154,16 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem {
   CMidiMeasure(const CMidiMeasure&) = delete;
   CMidiMeasure& operator=(const CMidiMeasure&) = delete;
 
+  using EventList = std::list<CMidiTrackEvent*>;
+  template <class Less>
+  void StableSort(Less less);
+  void CountEvent(CMidiTrackEvent* event, bool add);
+
   CMidiTrack* m_pTrack;
   CMidiSystem* m_pSystem;
-  std::list<CMidiTrackEvent*> m_Events;  // owned
+  EventList m_Events;  // owned
+  std::list<CMidiNoteGroup*> m_Groups;
+  int m_nMinPitch;
+  int m_nMaxPitch;
+  int m_nVoiceFlags[4];
 };

@@ -18,6 +18,7 @@
 #include "framework/foundation/CString.h"
 #include "midi/model/CLinkedList.h"
 #include "midi/model/CMidiRangeSelectionObject.h"
+#include "midi/model/CMidiRecalculator.h"
 #include "midi/model/CMidiSystem.h"
 #include "services/CHint.h"
 
@@ -75,6 +76,8 @@ class CMidiPart : public CMidiRangeSelectionObject {
   int FindTrackByID(unsigned int id) const;
   CMidiTrack* GetTrackByID(unsigned int id) const;
   CMidiTrack* GetDrumTrack() const { return m_pDrumTrack; }
+  // The part's dirty measures and their rebuild.
+  CMidiRecalculator& GetRecalculator() { return m_Recalculator; }
   // Inserts before index (0 to the track count) and opens the track's slot
   // in every bar; measures the track already has fill the bars in order,
   // appending bars where needed. Answers 1.
@@ -168,6 +171,7 @@ class CMidiPart : public CMidiRangeSelectionObject {
   CLinkedList<CMidiSystem*> m_Systems;  // owned
   std::vector<CMidiTrack*> m_Tracks;    // owned
   CMidiTrack* m_pDrumTrack;
+  CMidiRecalculator m_Recalculator;
   int m_nIndex;
   int m_nFirstTrackNumber;
 };

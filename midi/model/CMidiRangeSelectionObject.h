@@ -14,7 +14,7 @@
 // container's children for the containers whose children are containers.
 #pragma once
 
-#include "midi/model/CMidiObject.h"
+#include "midi/link/CMidiObject.h"
 
 class CMidiRangeSelectionObject : public CMidiObject {
  public:

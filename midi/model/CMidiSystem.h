@@ -17,7 +17,7 @@
 
 #include <vector>
 
-#include "midi/model/CMidiObject.h"
+#include "midi/link/CMidiObject.h"
 #include "midi/model/CMidiTimeSignatureData.h"
 #include "midi/model/ILinkedItem.h"
 

@@ -2,16 +2,53 @@
 
 #include <vector>
 
+#include "midi/model/CMidi.h"
 #include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiMetaEOT.h"
 #include "midi/model/CMidiPart.h"
+#include "midi/model/CMidiRecalculator.h"
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrackEvent.h"
+#include "midi/model/MidiEventAccess.h"
+#include "operations/IScoreDocument.h"
 #include "score-model/structure/CStaff.h"
 
-CMidiTrack::CMidiTrack(unsigned int id, CMidiPart* part, bool tempoTrack)
-    : CMidiRangeSelectionObject(id), m_pPart(part), m_bTempoTrack(tempoTrack), m_bEditable(true), m_nIndex(-1) {}
+namespace {
 
-CMidiTrack::~CMidiTrack() { m_Measures.Clear(true); }
+const int STATUS_META = 0xFF;
+const int META_TRACK_NAME = 0x03;
+
+// Display names of a track (string table).
+const unsigned int IDS_TRACK_PART_INDEX = 24756;
+const unsigned int IDS_TRACK_PART_INDEX_NAME = 24757;
+const unsigned int IDS_TRACK_INDEX = 24758;
+const unsigned int IDS_TRACK_INDEX_NAME = 24759;
+
+// Document hint: the instruments in use changed.
+const long HINT_INSTRUMENT_USAGE = 19;
+
+}  // namespace
+
+CMidiTrack::CMidiTrack(unsigned int id, CMidiPart* part, bool tempoTrack)
+    : CMidiRangeSelectionObject(id),
+      m_pPart(part),
+      m_pEOT(nullptr),
+      m_nMinPitch(-1),
+      m_nMaxPitch(-1),
+      m_bTempoTrack(tempoTrack),
+      m_bEditable(true),
+      m_nIndex(-1) {}
+
+CMidiTrack::~CMidiTrack() {
+  m_Measures.Clear(true);
+  // The end-of-track event went with its measure unless it sat in none.
+  if (m_pEOT != nullptr && m_pEOT->GetMeasure() == nullptr) delete m_pEOT;
+  m_pEOT = nullptr;
+}
+
+int CMidiTrack::GetAbsTrackNo() const { return m_nIndex + (m_pPart != nullptr ? m_pPart->GetFirstTrackNumber() : 0); }
+
+bool CMidiTrack::IsAutoDrums() const { return m_pPart != nullptr && m_pPart->GetDrumTrack() == this; }
 
 CStaff* CMidiTrack::GetCorrespondingStaff() const { return dynamic_cast<CStaff*>(GetCorrespondingScoreObject()); }
 
@@ -20,6 +57,47 @@ void CMidiTrack::SetCorrespondingStaff(CStaff* staff) { SetCorrespondingScoreObj
 void CMidiTrack::StopPlaybackOnMidiChange() {
   if (m_pPart != nullptr) m_pPart->StopPlaybackOnMidiChange();
 }
+
+// Names.
+
+CString CMidiTrack::GetName() const {
+  if (CStaff* staff = GetCorrespondingStaff()) return staff->GetName();
+  return m_strName;
+}
+
+void CMidiTrack::SetName(const CString& name) {
+  m_strName = name;
+  CStaff* staff = GetCorrespondingStaff();
+  if (staff != nullptr && staff->GetName() != name) staff->SetName(name);
+}
+
+void CMidiTrack::UpdateTrackName() {
+  CMidiTrackEvent* event = GetNextEvent(nullptr, STATUS_META, META_TRACK_NAME);
+  CString text;
+  if (event != nullptr) text = event->GetEventDescription();
+  SetName(text);
+}
+
+CString CMidiTrack::GetDisplayName(bool shortForm) const {
+  CString name = GetName();
+  CString text;
+  bool manyParts = !shortForm && m_pPart != nullptr && m_pPart->GetMidi() != nullptr &&
+                   m_pPart->GetMidi()->GetNumParts() > 1;
+  if (manyParts) {
+    int partNumber = m_pPart->GetMidi()->FindPart(m_pPart) + 1;
+    if (name.IsEmpty())
+      text.Format(IDS_TRACK_PART_INDEX, partNumber, m_nIndex);
+    else
+      text.Format(IDS_TRACK_PART_INDEX_NAME, partNumber, m_nIndex, name.GetString());
+  } else if (name.IsEmpty()) {
+    text.Format(IDS_TRACK_INDEX, m_nIndex);
+  } else {
+    text.Format(IDS_TRACK_INDEX_NAME, m_nIndex, name.GetString());
+  }
+  return text;
+}
+
+// Measures.
 
 template <class F>
 void CMidiTrack::ForEachMeasure(F f) const {
@@ -33,6 +111,12 @@ void CMidiTrack::Register(CMidiMeasure* measure, CMidiSystem* system) {
   measure->SetTrack(this);
 }
 
+void CMidiTrack::AfterMeasureEntered(CMidiMeasure* measure, CMidiSystem* system) {
+  measure->IncInstrumentUsage();
+  UpdateEOTFromScore();
+  if (IsAutoDrums() && system != nullptr) UpdateDrumTrack(system);
+}
+
 bool CMidiTrack::AppendMeasure(CMidiMeasure* measure, CMidiSystem* system) {
   StopPlaybackOnMidiChange();
   if (system == nullptr && m_pPart != nullptr) {
@@ -41,6 +125,7 @@ bool CMidiTrack::AppendMeasure(CMidiMeasure* measure, CMidiSystem* system) {
   }
   Register(measure, system);
   m_Measures.InsertAt(-1, measure);
+  AfterMeasureEntered(measure, system);
   return true;
 }
 
@@ -50,15 +135,21 @@ bool CMidiTrack::InsertMeasure(int index, CMidiMeasure* measure, CMidiSystem* sy
   if (system == nullptr && m_pPart != nullptr) system = m_pPart->GetSystem(static_cast<unsigned int>(index));
   Register(measure, system);
   m_Measures.InsertAt(index, measure);
+  AfterMeasureEntered(measure, system);
   return true;
 }
 
 bool CMidiTrack::RemoveMeasure(CMidiMeasure* measure, bool shiftSystems, bool deleteEvents) {
   StopPlaybackOnMidiChange();
   if (measure == nullptr || measure->GetTrack() != this) return false;
-  if (deleteEvents) measure->RemoveAllEvents(true);
+  if (m_pEOT != nullptr && m_pEOT->GetMeasure() == measure) m_pEOT->RemoveSelf();
+  if (deleteEvents)
+    measure->RemoveAllEvents(true);
+  else
+    measure->DecInstrumentUsage();
   m_Measures.Remove(measure, false);
   measure->SetTrack(nullptr);
+  if (m_pPart != nullptr) m_pPart->GetRecalculator().RemoveDirtyMeasure(measure);
 
   // The track's slot of the measure's bar empties; with shiftSystems every
   // following bar's measure moves into the bar before it and the last bar
@@ -79,14 +170,30 @@ bool CMidiTrack::RemoveMeasure(CMidiMeasure* measure, bool shiftSystems, bool de
         (last != system || system->GetMeasure(slot) == measure))
       last->SetMeasure(slot, nullptr);
   }
+  UpdateEOTFromScore();
   if (deleteEvents) delete measure;
   return true;
+}
+
+CMidiMeasure* CMidiTrack::GetPrevMeasure(const CMidiMeasure* measure) const {
+  return measure == nullptr ? nullptr : measure->GetPrevMeasure();
+}
+
+CMidiMeasure* CMidiTrack::GetNextMeasure(const CMidiMeasure* measure) const {
+  return measure == nullptr ? nullptr : measure->GetNextMeasure();
 }
 
 int CMidiTrack::FindMeasure(const CMidiMeasure* measure) const {
   int index = 0;
   for (CMidiMeasure* m = GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure(), ++index)
     if (m == measure) return index;
+  return -1;
+}
+
+int CMidiTrack::FindMeasureByID(unsigned int id) const {
+  int index = 0;
+  for (CMidiMeasure* m = GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure(), ++index)
+    if (m->GetID() == id) return index;
   return -1;
 }
 
@@ -105,6 +212,36 @@ CMidiMeasure* CMidiTrack::GetMeasureByID(unsigned int id) const {
   return nullptr;
 }
 
+CMidiMeasure* CMidiTrack::GetMeasureForTime(long time, bool atEnd) const {
+  if (m_pPart == nullptr) return nullptr;
+  CMidiSystem* system = m_pPart->GetSystemForTime(time, atEnd);
+  return system == nullptr ? nullptr : system->GetMeasureByTrack(this);
+}
+
+CMidiMeasure* CMidiTrack::GetOrCreateMeasureForTime(long time, bool atEnd) {
+  if (m_pPart == nullptr) return nullptr;
+  CMidiSystem* system = m_pPart->GetOrCreateSystemForTime(time, atEnd);
+  return system == nullptr ? nullptr : system->GetMeasureByTrack(this);
+}
+
+CMidiMeasure* CMidiTrack::OpCreateMeasureForTime(CScoreOperator* op, long time, bool atEnd) {
+  if (m_pPart == nullptr) return nullptr;
+  CMidiSystem* system = m_pPart->OpCreateSystemForTime(op, time, atEnd);
+  return system == nullptr ? nullptr : system->GetMeasureByTrack(this);
+}
+
+void CMidiTrack::GetMeasureBeatForTime(long time, int& measure, int& beat, int* tick) const {
+  measure = beat = 0;
+  if (tick != nullptr) *tick = 0;
+  if (m_pPart != nullptr) m_pPart->GetMeasureBeatForTime(time, measure, beat, tick);
+}
+
+long CMidiTrack::GetTimeForMeasureBeat(int measure, int beat, int tick) const {
+  return m_pPart == nullptr ? 0 : m_pPart->GetTimeForMeasureBeat(measure, beat, tick);
+}
+
+// Events across the measures.
+
 namespace {
 
 bool Matches(const CMidiTrackEvent* event, int type, int subtype) {
@@ -113,24 +250,215 @@ bool Matches(const CMidiTrackEvent* event, int type, int subtype) {
 
 }  // namespace
 
+CMidiTrackEvent* CMidiTrack::GetNextEvent(const CMidiTrackEvent* after) const {
+  CMidiMeasure* measure = GetFirstMeasure();
+  if (after != nullptr) {
+    measure = after->GetMeasure();
+    if (measure == nullptr || measure->GetTrack() != this) return nullptr;
+    if (CMidiTrackEvent* next = measure->GetNextEvent(after)) return next;
+    measure = measure->GetNextMeasure();
+  }
+  for (; measure != nullptr; measure = measure->GetNextMeasure())
+    if (CMidiTrackEvent* first = measure->GetNextEvent(nullptr)) return first;
+  return nullptr;
+}
+
+CMidiTrackEvent* CMidiTrack::GetNextEvent(const CMidiTrackEvent* after, int type, int subtype) const {
+  CMidiTrackEvent* event = GetNextEvent(after);
+  while (event != nullptr && !Matches(event, type, subtype)) event = GetNextEvent(event);
+  return event;
+}
+
+CMidiTrackEvent* CMidiTrack::GetPrevEvent(const CMidiTrackEvent* before) const {
+  CMidiMeasure* measure = GetLastMeasure();
+  if (before != nullptr) {
+    measure = before->GetMeasure();
+    if (measure == nullptr || measure->GetTrack() != this) return nullptr;
+    if (CMidiTrackEvent* prev = measure->GetPrevEvent(before)) return prev;
+    measure = measure->GetPrevMeasure();
+  }
+  for (; measure != nullptr; measure = measure->GetPrevMeasure())
+    if (CMidiTrackEvent* last = measure->GetPrevEvent(nullptr)) return last;
+  return nullptr;
+}
+
+CMidiTrackEvent* CMidiTrack::GetPrevEvent(const CMidiTrackEvent* before, int type, int subtype) const {
+  CMidiTrackEvent* event = GetPrevEvent(before);
+  while (event != nullptr && !Matches(event, type, subtype)) event = GetPrevEvent(event);
+  return event;
+}
+
+CMidiTrackEvent* CMidiTrack::GetLastEventForTime(long time) const {
+  CMidiMeasure* measure = GetMeasureForTime(time, false);
+  if (measure == nullptr) measure = GetMeasureForTime(time, true);
+  if (measure == nullptr) return nullptr;
+  long start = measure->GetSystem()->GetStartTime();
+  if (CMidiTrackEvent* event = measure->GetLastEventForTime(time - start, MIDI_TIME_PLAYED)) return event;
+  for (measure = measure->GetPrevMeasure(); measure != nullptr; measure = measure->GetPrevMeasure())
+    if (CMidiTrackEvent* last = measure->GetPrevEvent(nullptr)) return last;
+  return nullptr;
+}
+
 CMidiTrackEvent* CMidiTrack::GetLastEventForTime(long time, int type, int subtype) const {
   for (CMidiMeasure* m = GetLastMeasure(); m != nullptr; m = m->GetPrevMeasure()) {
     if (m->GetSystem() == nullptr || m->GetSystem()->GetStartTime() >= time) continue;
-    const auto& events = m->GetEvents();
-    for (auto it = events.rbegin(); it != events.rend(); ++it)
-      if (Matches(*it, type, subtype) && (*it)->GetAbsTime() < time) return *it;
+    if (CMidiTrackEvent* event = m->GetLastEventForTime(time - m->GetSystem()->GetStartTime(), type, subtype))
+      return event;
   }
+  return nullptr;
+}
+
+CMidiTrackEvent* CMidiTrack::GetNextEventForTime(long time) const {
+  CMidiMeasure* measure = GetMeasureForTime(time, false);
+  if (measure == nullptr) return nullptr;
+  long start = measure->GetSystem()->GetStartTime();
+  if (CMidiTrackEvent* event = measure->GetNextEventForTime(time - start, MIDI_TIME_PLAYED)) return event;
+  for (measure = measure->GetNextMeasure(); measure != nullptr; measure = measure->GetNextMeasure())
+    if (CMidiTrackEvent* first = measure->GetNextEvent(nullptr)) return first;
   return nullptr;
 }
 
 CMidiTrackEvent* CMidiTrack::GetNextEventForTime(long time, int type, int subtype) const {
   for (CMidiMeasure* m = GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure()) {
     if (m->GetSystem() == nullptr || m->GetSystem()->GetEndTime() <= time) continue;
-    for (CMidiTrackEvent* event : m->GetEvents())
-      if (Matches(event, type, subtype) && event->GetAbsTime() >= time) return event;
+    if (CMidiTrackEvent* event = m->GetNextEventForTime(time - m->GetSystem()->GetStartTime(), type, subtype))
+      return event;
   }
   return nullptr;
 }
+
+CMidiTrackEvent* CMidiTrack::GetEventForTime(long time) const {
+  CMidiTrackEvent* last = GetLastEventForTime(time);
+  CMidiTrackEvent* next = last == nullptr ? GetNextEvent(nullptr) : GetNextEvent(last);
+  return next != nullptr && next->GetAbsTime() == time ? next : nullptr;
+}
+
+CMidiTrackEvent* CMidiTrack::GetEventForTime(long time, int type, int subtype) const {
+  CMidiTrackEvent* last = GetLastEventForTime(time, type, subtype);
+  CMidiTrackEvent* next = GetNextEvent(last, type, subtype);
+  return next != nullptr && next->GetAbsTime() == time ? next : nullptr;
+}
+
+// Instrument usage.
+
+int CMidiTrack::GetInstrumentUsage(CMidiInstrument* instrument) const {
+  auto it = m_Usage.find(instrument);
+  return it == m_Usage.end() ? 0 : it->second;
+}
+
+int CMidiTrack::GetInstrumentNoteUsage(CMidiInstrument* instrument) const {
+  auto it = m_NoteUsage.find(instrument);
+  return it == m_NoteUsage.end() ? 0 : it->second;
+}
+
+namespace {
+
+void TellUsageChanged(CMidiPart* part) {
+  if (part == nullptr || part->GetMidi() == nullptr || part->GetMidi()->GetDocument() == nullptr) return;
+  part->GetMidi()->GetDocument()->UpdateMidiViews(nullptr, HINT_INSTRUMENT_USAGE, nullptr);
+}
+
+}  // namespace
+
+void CMidiTrack::IncUsage(CMidiInstrument* instrument) {
+  if (++m_Usage[instrument] == 1) InsertAutoProgramChangeFromScore(instrument);
+}
+
+void CMidiTrack::IncNoteUsage(CMidiInstrument* instrument) {
+  IncUsage(instrument);
+  if (++m_NoteUsage[instrument] == 1) TellUsageChanged(m_pPart);
+}
+
+void CMidiTrack::DecUsage(CMidiInstrument* instrument) {
+  auto it = m_Usage.find(instrument);
+  if (it == m_Usage.end()) return;
+  if (it->second > 0) --it->second;
+  int count = it->second;
+  if (count < 1) m_Usage.erase(it);
+  if (count < 2) RemoveAutoProgramChangeFromScore(instrument);
+}
+
+void CMidiTrack::DecNoteUsage(CMidiInstrument* instrument) {
+  DecUsage(instrument);
+  auto it = m_NoteUsage.find(instrument);
+  if (it == m_NoteUsage.end()) return;
+  if (--it->second < 1) {
+    m_NoteUsage.erase(it);
+    TellUsageChanged(m_pPart);
+  }
+}
+
+// End of track.
+
+bool CMidiTrack::SetEOT(long time) {
+  if (m_pEOT == nullptr) {
+    CMidi* midi = m_pPart == nullptr ? nullptr : m_pPart->GetMidi();
+    m_pEOT = new CMidiMetaEOT(midi == nullptr ? MIDI_NO_ID : midi->GenID());
+  }
+  return MoveEvent(m_pEOT, time, true);
+}
+
+void CMidiTrack::UpdateEOTFromScore() {
+  bool scoreLinked = m_pPart == nullptr || m_pPart->GetCorrespondingPart() != nullptr;
+  if (!scoreLinked || GetLastMeasure() == nullptr || GetLastMeasure()->GetSystem() == nullptr) return;
+  SetEOT(GetLastMeasure()->GetSystem()->GetEndTime());
+}
+
+long CMidiTrack::GetAbsEOTTime() const {
+  for (CMidiMeasure* m = GetLastMeasure(); m != nullptr; m = m->GetPrevMeasure()) {
+    CMidiTrackEvent* last = m->GetPrevEvent(nullptr);
+    if (last == nullptr) continue;
+    long played = last->GetAbsTime(), display = last->GetAbsDisplayTime();
+    return played > display ? played : display;
+  }
+  return 0;
+}
+
+void CMidiTrack::OnEOTDeleted(CMidiMetaEOT* eot) {
+  if (eot == m_pEOT) m_pEOT = nullptr;
+}
+
+// Moving.
+
+bool CMidiTrack::MoveEvent(CMidiTrackEvent* event, long time, bool allowAtBarEnd) {
+  CMidiMeasure* measure = event->GetMeasure();
+  if (measure != nullptr && measure->GetTrack() == this && event->GetAbsTime() == time) return true;
+  if (measure != nullptr && measure->GetSystem() != nullptr) {
+    CMidiSystem* system = measure->GetSystem();
+    long start = system->GetStartTime();
+    long end = start + system->GetMeasureDuration() + (allowAtBarEnd ? 1 : 0);
+    if (measure->GetTrack() == this && time >= start && time < end) {
+      long relative = time - start;
+      if (relative == event->GetTime(MIDI_TIME_PLAYED)) return false;
+      event->SetTimes(relative, relative);
+      measure->SortEvent(event);
+      return true;
+    }
+  }
+  if (measure != nullptr) event->RemoveSelfFromMeasure(measure, false);
+  CMidiMeasure* target = GetOrCreateMeasureForTime(time, allowAtBarEnd);
+  if (target == nullptr || target->GetSystem() == nullptr) return false;
+  long relative = time - target->GetSystem()->GetStartTime();
+  event->SetTimes(relative, relative);
+  event->InsertSelfToMeasure(target);
+  return true;
+}
+
+// Whole-track passes.
+
+void CMidiTrack::RecalculateAll(bool groups) {
+  if (m_pPart != nullptr) m_pPart->GetRecalculator().RecalculateDirtyMeasures(groups);
+}
+
+void CMidiTrack::DetachMeasureEvents() {
+  ForEachMeasure([](CMidiMeasure* m) { m->DetachEvents(); });
+}
+
+void CMidiTrack::SortByTime(MidiTimeType type) {
+  ForEachMeasure([type](CMidiMeasure* m) { m->SortByTime(type); });
+}
+
+// Selection.
 
 bool CMidiTrack::HasSelected() const {
   if (IsSelected()) return true;
@@ -187,4 +515,17 @@ void CMidiTrack::SelectRange(long start, long end, unsigned long mask) {
     if (end >= 0 && system->GetStartTime() >= end) break;
     m->SelectRange(start - system->GetStartTime(), end - system->GetStartTime(), mask);
   }
+}
+
+// Waiting for the channel events.
+
+CMidiProgramChange* CMidiTrack::InsertAutoProgramChangeFromScore(CMidiInstrument*) { return nullptr; }
+
+void CMidiTrack::RemoveAutoProgramChangeFromScore(CMidiInstrument*) {}
+
+void CMidiTrack::UpdateDrumTrack(CMidiSystem*) {}
+
+CMidiMetaEOT* CMidiTrack::OpUpdateEOT(CScoreOperator*, bool) {
+  UpdateEOTFromScore();
+  return m_pEOT;
 }

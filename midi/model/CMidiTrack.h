@@ -3,26 +3,41 @@
 // track). It owns its measures, one per bar of the part, in a linked chain;
 // the measure of bar s is registered in that bar's slot for this track.
 //
-// What is here is the track's structure: its place in the part, its name,
-// its measures and the marks passed down to them. Time navigation over the
-// events, the end-of-track event, instrument usage and the drum bars belong
-// to the track's own members, added with the tracks' events.
+// Times handed to a track are absolute ticks from the start of the part;
+// inside a measure they are relative to the measure's bar.
+//
+// Instrument usage: for each instrument, the number of the track's channel
+// events that play with it, and the number of its notes. A staff-linked
+// track (and the part's drum track) keeps one automatic program change per
+// used instrument at time 0 of its first measure: it enters when the count
+// reaches 1 (and counts itself, so the count reads 2), and leaves when the
+// count falls below 2 (only the program change itself is left).
 #pragma once
+
+#include <map>
+#include <vector>
 
 #include "framework/foundation/CString.h"
 #include "midi/model/CLinkedList.h"
 #include "midi/model/CMidiRangeSelectionObject.h"
+#include "midi/model/CMidiStylesGroup.h"
+#include "midi/model/CMidiTrackEvent.h"
 
+class CMidiInstrument;
 class CMidiMeasure;
+class CMidiMetaEOT;
 class CMidiPart;
+class CMidiProgramChange;
 class CMidiSystem;
 class CMidiTrackEvent;
+class CScoreOperator;
 class CStaff;
 
 class CMidiTrack : public CMidiRangeSelectionObject {
  public:
   CMidiTrack(unsigned int id, CMidiPart* part, bool tempoTrack);
-  // Deletes every measure (and with them their events).
+  // Deletes every measure (and with them their events), then the
+  // end-of-track event when it is still held outside a measure.
   ~CMidiTrack() override;
 
   CMidiPart* GetPart() const { return m_pPart; }
@@ -30,14 +45,28 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   // Position in the part's tracks; -1 until the part assigns it.
   int GetIndex() const { return m_nIndex; }
   void SetIndex(int index) { m_nIndex = index; }
+  // Index in the part plus the part's first track number: 0-based over the
+  // whole MIDI model.
+  int GetAbsTrackNo() const;
   bool IsTempoTrack() const { return m_bTempoTrack; }
-  const CString& GetName() const { return m_strName; }
-  void SetName(const CString& name) { m_strName = name; }
+  // This track is its part's automatic drum track.
+  bool IsAutoDrums() const;
   bool IsEditable() const { return m_bEditable; }
   void SetEditable(bool editable) { m_bEditable = editable; }
   CStaff* GetCorrespondingStaff() const;
   void SetCorrespondingStaff(CStaff* staff);
   void StopPlaybackOnMidiChange();
+  CMidiStylesGroup& GetStyles() { return m_Styles; }
+
+  // Names: the staff's name when linked, else the track's own.
+  CString GetName() const;
+  const CString& GetOrgName() const { return m_strName; }
+  // Stores the own name; a linked staff with another name takes it too.
+  void SetName(const CString& name);
+  // The text of the first track-name meta event, or empty.
+  void UpdateTrackName();
+  // "Track n: name" style texts from the string table (ids 24756 to 24759).
+  CString GetDisplayName(bool shortForm) const;
 
   // Measures. Append takes, without a bar given, the part's bar at the
   // track's measure count, appending one when the part has no such bar.
@@ -52,18 +81,84 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   int GetNumMeasures() const { return m_Measures.GetCount(); }
   CMidiMeasure* GetFirstMeasure() const { return m_Measures.GetHead(); }
   CMidiMeasure* GetLastMeasure() const { return m_Measures.GetTail(); }
+  CMidiMeasure* GetPrevMeasure(const CMidiMeasure* measure) const;
+  CMidiMeasure* GetNextMeasure(const CMidiMeasure* measure) const;
   CMidiMeasure* GetMeasureAtPos(int index) const { return m_Measures.GetAt(index); }
   int FindMeasure(const CMidiMeasure* measure) const;
+  int FindMeasureByID(unsigned int id) const;
+  CMidiMeasure* GetMeasureByID(unsigned int id) const;
   // Where a measure of the bar goes in the chain: after the measures of
   // earlier bars (the track may lack measures in some bars).
   int GetPlaceForSystem(const CMidiSystem* system) const;
-  CMidiMeasure* GetMeasureByID(unsigned int id) const;
+  // The track's measure in the part's bar for the time (with atEnd a time
+  // at a bar's end still belongs to that bar); null when none.
+  CMidiMeasure* GetMeasureForTime(long time, bool atEnd) const;
+  // The same, appending bars until the time is covered.
+  CMidiMeasure* GetOrCreateMeasureForTime(long time, bool atEnd);
+  // The same, appending the bars undoably.
+  CMidiMeasure* OpCreateMeasureForTime(CScoreOperator* op, long time, bool atEnd);
+  void GetMeasureBeatForTime(long time, int& measure, int& beat, int* tick) const;
+  long GetTimeForMeasureBeat(int measure, int beat, int tick) const;
 
-  // Events by absolute played time: the last one of that type and subtype
-  // (status and meta type, controller number ...) before time, and the
-  // first one at or after it; null when there is none.
+  // Events across the measures. A null `after` (`before`) starts at the
+  // first (last) event of the track.
+  CMidiTrackEvent* GetNextEvent(const CMidiTrackEvent* after) const;
+  CMidiTrackEvent* GetNextEvent(const CMidiTrackEvent* after, int type, int subtype) const;
+  CMidiTrackEvent* GetPrevEvent(const CMidiTrackEvent* before) const;
+  CMidiTrackEvent* GetPrevEvent(const CMidiTrackEvent* before, int type, int subtype) const;
+  // The last event whose played time is before time (of that type).
+  CMidiTrackEvent* GetLastEventForTime(long time) const;
   CMidiTrackEvent* GetLastEventForTime(long time, int type, int subtype) const;
+  // The first event at or after time (of that type).
+  CMidiTrackEvent* GetNextEventForTime(long time) const;
   CMidiTrackEvent* GetNextEventForTime(long time, int type, int subtype) const;
+  // The event after the last one before time, when it lies exactly at time.
+  CMidiTrackEvent* GetEventForTime(long time) const;
+  CMidiTrackEvent* GetEventForTime(long time, int type, int subtype) const;
+
+  // Instrument usage.
+  int GetInstrumentUsage(CMidiInstrument* instrument) const;
+  int GetInstrumentNoteUsage(CMidiInstrument* instrument) const;
+  const std::map<CMidiInstrument*, int>& GetInstrumentUsageTable() const { return m_Usage; }
+  void IncUsage(CMidiInstrument* instrument);
+  void DecUsage(CMidiInstrument* instrument);
+  void IncNoteUsage(CMidiInstrument* instrument);
+  void DecNoteUsage(CMidiInstrument* instrument);
+  // The automatic program change of the instrument (staff-linked tracks and
+  // the drum track only, and only with a first measure): made when missing.
+  CMidiProgramChange* InsertAutoProgramChangeFromScore(CMidiInstrument* instrument);
+  void RemoveAutoProgramChangeFromScore(CMidiInstrument* instrument);
+
+  // End of track.
+  CMidiMetaEOT* GetEOT() const { return m_pEOT; }
+  // Creates the event when missing and moves it to the absolute time.
+  bool SetEOT(long time);
+  // For a score-linked part (or no part): the end of the last measure's bar.
+  void UpdateEOTFromScore();
+  // The later of the played and display end of the last event; 0 when no
+  // measure holds events.
+  long GetAbsEOTTime() const;
+  // After an undoable insertion or removal of an event: for a score-linked
+  // part as UpdateEOTFromScore; otherwise the event moves (or is inserted)
+  // undoably behind the last event, at its bar's end with toBarEnd.
+  CMidiMetaEOT* OpUpdateEOT(CScoreOperator* op, bool toBarEnd);
+  // Forgets the event when it is the track's.
+  void OnEOTDeleted(CMidiMetaEOT* eot);
+
+  // Moves the event to the absolute time: inside its bar (with
+  // allowAtBarEnd up to and including the bar end) it is re-sorted, else it
+  // moves into this track's measure for the time (created when missing).
+  bool MoveEvent(CMidiTrackEvent* event, long time, bool allowAtBarEnd);
+
+  // The automatic drum track from the score's drum patterns, from the bar
+  // on (drum track of a score-linked part only).
+  void UpdateDrumTrack(CMidiSystem* system);
+
+  // Has the part rebuild its dirty measures.
+  void RecalculateAll(bool groups);
+  // Every measure: unlink the events from their score objects; sort.
+  void DetachMeasureEvents();
+  void SortByTime(MidiTimeType type);
 
   // The track is selected, or some measure holds a selection.
   bool HasSelected() const;
@@ -81,13 +176,20 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   CMidiTrack& operator=(const CMidiTrack&) = delete;
 
   void Register(CMidiMeasure* measure, CMidiSystem* system);
+  void AfterMeasureEntered(CMidiMeasure* measure, CMidiSystem* system);
   template <class F>
   void ForEachMeasure(F f) const;
 
   CLinkedList<CMidiMeasure*> m_Measures;  // owned
   CMidiPart* m_pPart;
+  CMidiMetaEOT* m_pEOT;
+  std::map<CMidiInstrument*, int> m_Usage;
+  std::map<CMidiInstrument*, int> m_NoteUsage;
   CString m_strName;
+  int m_nMinPitch;
+  int m_nMaxPitch;
   bool m_bTempoTrack;
   bool m_bEditable;
   int m_nIndex;
+  CMidiStylesGroup m_Styles;
 };

@@ -18,7 +18,7 @@
 #include <map>
 
 #include "framework/foundation/CString.h"
-#include "midi/model/CMidiObject.h"
+#include "midi/link/CMidiObject.h"
 
 class CMidi;
 class CMidiMeasure;

@@ -8,6 +8,7 @@
 
 class CMidi;
 class CMidiTrack;
+class CMidiTrackEvent;
 
 // How a recording runs (the playback window's recording modes).
 typedef int RecordingType;
@@ -29,6 +30,8 @@ class IMidiState {
   virtual void CreateRecState() = 0;
   virtual void TrackInserted(CMidiTrack* track) = 0;
   virtual void TrackRemoved(CMidiTrack* track) = 0;
+  // The event leaves the model: a play position must not keep it.
+  virtual void EventRemoved(CMidiTrackEvent*) {}
   // Forgets the model and deletes the state unless the playback window
   // holds it.
   virtual void Detach(CMidi* midi) = 0;

@@ -12,7 +12,8 @@ CStaffRect::CStaffRect()
       m_pPool(nullptr),
       m_nIndex(-1),
       m_nAnchorX(0),
-      m_nFlags(0) {}
+      m_nFlags(0),
+      m_pClef(nullptr) {}
 
 void CStaffRect::Initialize(CRectManager<CStaffRect>* pool, int index) {
   m_rect = CRect(0, 0, 0, 0);
@@ -22,6 +23,7 @@ void CStaffRect::Initialize(CRectManager<CStaffRect>* pool, int index) {
   m_nIndex = index;
   m_nAnchorX = 0;
   m_nFlags = 0;
+  m_pClef = nullptr;
 }
 
 void CStaffRect::Set(CChunk* chunk, int x1, int y1, int x2, int y2, int anchorX) {
@@ -42,6 +44,7 @@ void CStaffRect::Free() {
   if (m_pStaff != nullptr) m_pStaff->RemoveRect(m_nIndex);
   m_pStaff = nullptr;
   m_pPool = nullptr;
+  m_pClef = nullptr;
 }
 
 void CStaffRect::Draw(CScoreDC* dc, unsigned long flags, CRect*, bool b) {

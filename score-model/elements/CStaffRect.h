@@ -12,6 +12,7 @@
 #include "score-model/elements/CRectManager.h"
 
 class CChunk;
+class CClefChunk;
 class CScoreDC;
 class ILaidOutStaff;
 
@@ -55,6 +56,10 @@ class CStaffRect {
   int GetAnchorX() const { return m_nAnchorX; }
   unsigned long GetFlags() const { return m_nFlags; }
   void SetFlags(unsigned long flags) { m_nFlags = flags; }
+  // The clef in force where a key signature's rectangle stands; null for
+  // other rectangles.
+  CClefChunk* GetClef() const { return m_pClef; }
+  void SetClef(CClefChunk* clef) { m_pClef = clef; }
 
  private:
   CRect m_rect;             // left, top, right, bottom
@@ -64,4 +69,5 @@ class CStaffRect {
   int m_nIndex;                       // the item's index in its pool
   int m_nAnchorX;                     // the horizontal position the builder gives
   unsigned long m_nFlags;             // kind flags: STAFFRECT_LYRIC, STAFFRECT_BARLINE, ...
+  CClefChunk* m_pClef;                // not owned
 };

@@ -38,7 +38,8 @@ class CVeBaseChunk : public CMeasureChunk {
   // neither is known.
   CClefChunk* GetClef() const;
   CClefChunk* GetOwnClef() const { return m_pClef; }
-  void SetClef(CClefChunk* clef) { m_pClef = clef; }
+  // Leaves the old clef's list of governed events and joins the new one's.
+  void SetClef(CClefChunk* clef);
 
   CAccidentalModifiers& GetAccidentalsBefore() { return m_AccidentalsBefore; }
   CAccidentalModifiers& GetAccidentalsAfter() { return m_AccidentalsAfter; }

@@ -9,6 +9,8 @@
 #include "score-model/atoms/COpMeasureMakeRepeatLast.h"
 #include "score-model/atoms/COpMeasureParam.h"
 #include "score-model/atoms/COpMeasureRecogRect.h"
+#include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CMeasureChunk.h"
 #include "score-model/elements/CScoreUnits.h"
 #include "score-model/elements/CVerticalEventChunk.h"
@@ -18,12 +20,15 @@
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
+#include "services/IPropertiesOwner.h"
 
 namespace {
 
 const unsigned long kClef = MakeTypeCode("clef");
 const unsigned long kMeta = MakeTypeCode("meta");
 const unsigned long kVert = MakeTypeCode("vert");
+// Document preference: a clef at a line start only where it stands.
+const unsigned int kClefOnlyWhereItStandsProperty = 8254;
 // The undo name of showing or hiding a measure.
 const unsigned int kShowMeasureName = 44000;
 
@@ -66,6 +71,9 @@ CMeasure::CMeasure(unsigned int id)
 
 CMeasure::~CMeasure() {
   RemoveAll();
+  SetBeginingClefDirect(nullptr);
+  SetEndingClefDirect(nullptr);
+  if (m_pKeySignature != nullptr) m_pKeySignature->DeassociateFromMeasure(this, true, nullptr);
   // The staff must not keep a pointer to a destroyed measure.
   if (m_pStaff != nullptr) {
     int slot = m_pStaff->FindMeasure(this);
@@ -85,10 +93,93 @@ void CMeasure::CreateMeasure(CSystem* bar, CStaff* staff) {
   bar->SetMeasure(staff->GetIndex(), this);
   staff->SetMeasure(bar->GetIndex(), this);
   if (CMeasure* previous = GetPrevMeasure()) {
-    m_pBeginingClef = previous->GetBeginingClef();
-    m_pEndingClef = m_pBeginingClef;
+    if (previous->GetKeySignature() != nullptr) previous->GetKeySignature()->AssociateToMeasure(this);
+    SetBeginingClefDirect(previous->GetBeginingClef());
+    SetEndingClefDirect(previous->GetBeginingClef());
   }
 }
+
+// Clefs, key and time signatures in force.
+
+void CMeasure::SetBeginingClefDirect(CClefChunk* clef) {
+  if (m_pBeginingClef != nullptr) m_pBeginingClef->RemoveMeasureReference(this, false);
+  m_pBeginingClef = nullptr;
+  if (clef != nullptr) {
+    clef->AddReferencedMeasure(this, false);
+    m_pBeginingClef = clef;
+  }
+}
+
+void CMeasure::SetEndingClefDirect(CClefChunk* clef) {
+  if (m_pEndingClef != nullptr) m_pEndingClef->RemoveMeasureReference(this, true);
+  m_pEndingClef = nullptr;
+  if (clef != nullptr) {
+    clef->AddReferencedMeasure(this, true);
+    m_pEndingClef = clef;
+  }
+}
+
+void CMeasure::SetKeySignatureDirect(CKeySignatureChunk* key) {
+  if (m_pKeySignature != nullptr && key != nullptr && m_pKeySignature != key) {
+    CKeySignatureChunk* old = m_pKeySignature;
+    m_pKeySignature = nullptr;
+    old->DeassociateFromMeasure(this, false, nullptr);
+  }
+  m_pKeySignature = key;
+}
+
+CTimeSignatureChunk* CMeasure::GetTimeSignature() const {
+  return m_pSystem != nullptr ? m_pSystem->GetTimeSignature() : nullptr;
+}
+
+CClefChunk* CMeasure::SetupClefs(CClefChunk* previousEnding) {
+  CClefChunk* beginning = previousEnding;
+  CClefChunk* ending = nullptr;
+  for (CMeasureChunk* chunk : m_Chunks) {
+    if (chunk->GetType() != kClef) continue;
+    auto* clef = static_cast<CClefChunk*>(chunk);
+    if (clef->GetLogicalPos() == 0 && ending == nullptr) beginning = clef;
+    ending = clef;
+  }
+  SetBeginingClefDirect(beginning);
+  SetEndingClefDirect(ending != nullptr ? ending : beginning);
+  SetupClefAndSignaturesinVEs();
+  return m_pEndingClef;
+}
+
+CClefChunk* CMeasure::InsertBeginingClef(CClefChunk* model, unsigned int id) {
+  auto* clef = new CClefChunk(id);
+  if (model != nullptr) clef->SetClefTypeDirect(model->GetClefType());
+  clef->SetLogicalPos(0);
+  clef->InsertSelfToMeasure(this);
+  SetBeginingClefDirect(clef);
+  CMeasure* previous = GetPrevMeasure();
+  SetupClefs(previous != nullptr ? previous->GetEndingClef() : nullptr);
+  return clef;
+}
+
+int CMeasure::GetClefSize(int unit) const {
+  if (m_pBeginingClef == nullptr) return 0;
+  IPropertiesOwner* properties = GetDocProperties();
+  if (properties != nullptr && properties->GetPropertyValue_int(kClefOnlyWhereItStandsProperty) == 1 &&
+      m_pBeginingClef->GetMeasure() != this)
+    return 0;
+  return CClefChunk::GetWidth(unit, false);
+}
+
+int CMeasure::GetKeySize(int unit, bool lineStart) const {
+  if (m_pKeySignature == nullptr) return 0;
+  if (!lineStart && !m_pKeySignature->IsFirst(this)) return 0;
+  return m_pKeySignature->GetWidth(unit, !lineStart);
+}
+
+int CMeasure::GetMidiPitchForTabulature(int string, int fret) const {
+  if (m_pBeginingClef != nullptr && m_pBeginingClef->GetClefType() == CLEF_TABLATURE)
+    return m_pBeginingClef->GetMidiPitchForTabulatureString(string) + fret;
+  return CClefChunk::GetStandardMidiPitchForTabulatureString(m_nNumStaffLines, string) + fret;
+}
+
+bool CMeasure::IsTabulatureMeasure() const { return m_pStaff != nullptr && m_pStaff->IsTabulature(); }
 
 // Chunk storage.
 
@@ -114,6 +205,7 @@ bool CMeasure::RemoveChunk(CMeasureChunk* chunk, bool deleteIt, CScoreObjectList
   // The callback: the chunk has let go of this measure.
   if (!ContainsChunk(chunk)) return true;
   m_Chunks.remove(chunk);
+  if (chunk->GetType() == kClef && m_pStaff != nullptr) m_pStaff->SetupClefsInfo();
   SetupTimePositions(false);
   if (removed != nullptr) removed->push_back(chunk);
   if (deleteIt) delete chunk;
@@ -191,6 +283,7 @@ CMeasureChunk* CMeasure::GetLastSelectedChunk(unsigned long type) const {
 }
 
 CChunk* CMeasure::FindChunkByID(unsigned int id) const {
+  if (m_pKeySignature != nullptr && m_pKeySignature->GetID() == id) return m_pKeySignature;
   for (CMeasureChunk* chunk : m_Chunks)
     if (chunk->GetID() == id) return chunk;
   return nullptr;
@@ -214,7 +307,7 @@ bool CMeasure::HasSelected(unsigned long type) const {
   for (CMeasureChunk* chunk : m_Chunks)
     if ((OfType(chunk, type) && chunk->IsSelected()) || (chunk->GetType() == kVert && chunk->HasSelected(type)))
       return true;
-  return false;
+  return m_pKeySignature != nullptr && m_pKeySignature->HasSelected(type);
 }
 
 bool CMeasure::IsOssia() const { return m_pStaff != nullptr && m_pStaff->GetStaffType() != 0; }
@@ -288,7 +381,25 @@ int CMeasure::ScreenToLogical(int x) const {
 
 void CMeasure::SetupTimePositions(bool) {}
 
-void CMeasure::SetupClefAndSignaturesinVEs() {}
+int CMeasure::GetNoteheadWidthInLogicalUnits_Current() const {
+  const int inside = GetCurrentInsideWidth();
+  if (inside <= 0) return 0;
+  return static_cast<int>(m_nCurrentLineDistance * 9.0 / 8.0 / inside * QVF_LOGICAL_WIDTH);
+}
+
+void CMeasure::SetupClefAndSignaturesinVEs() {
+  CAccidentalModifiers running;
+  if (m_pKeySignature != nullptr) m_pKeySignature->SetupAccidentalModifiers(running);
+  CClefChunk* inHand = m_pBeginingClef;
+  for (CMeasureChunk* chunk : m_Chunks) {
+    if (chunk->GetType() == kClef) {
+      inHand = static_cast<CClefChunk*>(chunk);
+    } else if (auto* event = dynamic_cast<CVeBaseChunk*>(chunk)) {
+      event->SetClef(inHand == m_pBeginingClef ? nullptr : inHand);
+      event->SetupAccidentalModifiers(running);
+    }
+  }
+}
 
 // Layout parameters.
 
@@ -379,17 +490,20 @@ void CMeasure::CopyPropertiesTo(CMeasure* dst, CScoreOperator* op, bool withVisi
 
 void CMeasure::ClearSelection() {
   for (CMeasureChunk* chunk : m_Chunks) chunk->Unselect();
+  if (m_pKeySignature != nullptr) m_pKeySignature->Unselect();
   MeasureUnselect();
 }
 
 void CMeasure::UnhighlightAll() {
   for (CMeasureChunk* chunk : m_Chunks) chunk->UnhighlightAll();
+  if (m_pKeySignature != nullptr) m_pKeySignature->Unhighlight();
   MeasureUnhighlight();
 }
 
 void CMeasure::ToCopy(bool toCopy) {
   CScoreObject::ToCopy(toCopy);
   for (CMeasureChunk* chunk : m_Chunks) chunk->ToCopy(chunk->GetType() == kMeta ? false : toCopy);
+  if (m_pKeySignature != nullptr) m_pKeySignature->ToCopy(toCopy);
 }
 
 bool CMeasure::SelectedToCopy() {
@@ -402,6 +516,12 @@ bool CMeasure::SelectedToCopy() {
     } else if (chunk->SelectedToCopy()) {
       CScoreObject::ToCopy(true);
     }
+  }
+  if (m_pKeySignature != nullptr) {
+    if (m_bMeasureSelected)
+      m_pKeySignature->ToCopy(true);
+    else if (m_pKeySignature->SelectedToCopy())
+      CScoreObject::ToCopy(true);
   }
   return IsToCopy();
 }
@@ -448,6 +568,11 @@ void CMeasure::ConnectSelfTo(CScoreObject* object) {
     if (id == m_LoadIDs[kBarList][0]) m_pSystem = static_cast<CSystem*>(object);
   } else if (type == CStaff::kType) {
     if (id == m_LoadIDs[kStaffList][0]) m_pStaff = static_cast<CStaff*>(object);
+  } else if (type == CKeySignatureChunk::kType) {
+    if (id == m_LoadIDs[kKeyList][0] && m_pKeySignature == nullptr) {
+      m_pKeySignature = static_cast<CKeySignatureChunk*>(object);
+      m_pKeySignature->AddMeasure(this);
+    }
   } else if (IsOnList(kChunkList, id)) {
     // Every symbol class that stands in a measure's list is a measure chunk;
     // the pieces of spanners are reached through their spanners instead.
@@ -466,6 +591,7 @@ void CMeasure::OnFinishLoading() {
 
 void CMeasure::AddToList(CScoreObjectList& list) {
   for (CMeasureChunk* chunk : m_Chunks) chunk->AddToList(list);
+  if (KeySignatureStartsHere()) m_pKeySignature->AddToList(list);
   list.push_back(this);
 }
 
@@ -475,7 +601,7 @@ bool CMeasure::BeginingClefIsHere() const {
   return false;
 }
 
-bool CMeasure::KeySignatureStartsHere() const { return false; }
+bool CMeasure::KeySignatureStartsHere() const { return m_pKeySignature != nullptr && m_pKeySignature->IsFirst(this); }
 
 std::list<CMeasureChunk*> CMeasure::ChunksToSave(bool copyOnly) const {
   if (!copyOnly) return {m_Chunks.begin(), m_Chunks.end()};
@@ -498,7 +624,8 @@ void CMeasure::Save(CQVFSaver& saver, bool copyOnly) {
   saver.StartObject(GetType(), GetID());
   saver.AddValue(m_pSystem != nullptr ? m_pSystem->GetID() : 0, 4);
   saver.AddValue(m_pStaff != nullptr ? m_pStaff->GetID() : 0, 4);
-  saver.AddValue(0, 4);  // key signatures are not kept yet
+  const bool key = KeySignatureStartsHere();
+  saver.AddValue(key ? m_pKeySignature->GetID() : 0, 4);
   saver.AddValue(static_cast<unsigned int>(m_nTopDistance), 4);
   saver.AddValue(static_cast<unsigned int>(m_nBottomDistance), 4);
   saver.AddValue(static_cast<unsigned int>(m_nLineDistance), 2);
@@ -513,11 +640,15 @@ void CMeasure::Save(CQVFSaver& saver, bool copyOnly) {
   for (CMeasureChunk* chunk : chunks) saver.AddValue(chunk->GetID(), 4);
   saver.FinishObject();
   for (CMeasureChunk* chunk : chunks) chunk->Save(saver, copyOnly);
+  if (key && (!copyOnly || m_pKeySignature->IsToCopy())) m_pKeySignature->Save(saver, copyOnly);
 }
 
 void CMeasure::PasteCopyOfSelf(CMeasure*, CScoreOperator*, CPasteAssociationsMap*, ClipboardData*, int) {}
 
 void CMeasure::ReleaseForDisposal() {
+  m_pBeginingClef = nullptr;
+  m_pEndingClef = nullptr;
+  m_pKeySignature = nullptr;
   m_pSystem = nullptr;
   m_pStaff = nullptr;
   m_Chunks.clear();

@@ -27,6 +27,7 @@ class CChunk;
 class CClefChunk;
 class CDynaSymbolChunk;
 class CKeySignatureChunk;
+class CTimeSignatureChunk;
 class CMeasureChunk;
 class CPasteAssociationsMap;
 class CQVFSaver;
@@ -59,7 +60,9 @@ class CMeasure : public CScoreObject {
   // Layout defaults (1/9144 inch): 2286 above and below the staff, 609
   // between lines, five lines from field 32768, vertical offset 0x087FF900.
   explicit CMeasure(unsigned int id);
-  // Destroys every chunk and empties its slot in the staff.
+  // Destroys every chunk, leaves its clefs' and key signature's lists (a
+  // signature left without measures is destroyed) and empties its slot in
+  // the staff.
   ~CMeasure() override;
   CMeasure(const CMeasure&) = delete;
   CMeasure& operator=(const CMeasure&) = delete;
@@ -67,8 +70,9 @@ class CMeasure : public CScoreObject {
   // Sets the bar and the shown flag only.
   void CreateMeasure(CSystem* bar, bool shown);
   // Registers the measure with its bar (at the staff's index) and its staff
-  // (at the bar's index), and takes the beginning clef of the staff's
-  // previous measure, when there is one, as its beginning and ending clef.
+  // (at the bar's index); with a previous measure on the staff it joins that
+  // measure's key signature and takes its beginning clef as its own
+  // beginning and ending clef.
   void CreateMeasure(CSystem* bar, CStaff* staff);
 
   CSystem* GetSystem() const { return m_pSystem; }
@@ -90,10 +94,34 @@ class CMeasure : public CScoreObject {
   // run of measures it governs.
   CClefChunk* GetBeginingClef() const { return m_pBeginingClef; }
   CClefChunk* GetEndingClef() const { return m_pEndingClef; }
-  void SetBeginingClef(CClefChunk* clef) { m_pBeginingClef = clef; }
-  void SetEndingClef(CClefChunk* clef) { m_pEndingClef = clef; }
+  // The measure leaves the old clef's reference list (beginning or ending)
+  // and joins the new one's; null clears.
+  void SetBeginingClefDirect(CClefChunk* clef);
+  void SetEndingClefDirect(CClefChunk* clef);
   CKeySignatureChunk* GetKeySignature() const { return m_pKeySignature; }
-  void SetKeySignature(CKeySignatureChunk* key) { m_pKeySignature = key; }
+  // A different signature given while one is set: the measure first leaves
+  // the old one (without destroying it). Null clears.
+  void SetKeySignatureDirect(CKeySignatureChunk* key);
+  // The bar's time signature; null without one.
+  CTimeSignatureChunk* GetTimeSignature() const;
+  // The beginning clef becomes previousEnding, replaced by a clef chunk of
+  // this measure at position 0; the ending clef the last clef chunk, else
+  // the beginning clef. Then the events learn their clefs. Returns the
+  // ending clef.
+  CClefChunk* SetupClefs(CClefChunk* previousEnding);
+  // A clef with the identifier and the model's type (treble without model)
+  // at position 0, this measure its beginning reference; returns it.
+  CClefChunk* InsertBeginingClef(CClefChunk* model, unsigned int id);
+  // Room at a line start: the beginning clef's full width (0 without one,
+  // or when document preference 8254 is 1 and the clef lies elsewhere).
+  int GetClefSize(int unit) const;
+  // The key signature's width: 0 without one; not at a line start, 0 unless
+  // it starts here.
+  int GetKeySize(int unit, bool lineStart) const;
+  // The sounding pitch of a fret on a string: the tablature clef's tuning,
+  // else the standard tuning for the measure's lines.
+  int GetMidiPitchForTabulature(int string, int fret) const;
+  bool IsTabulatureMeasure() const;
   CDynaSymbolChunk* GetBeginingDynamics() const { return m_pBeginingDynamics; }
   CDynaSymbolChunk* GetEndingDynamics() const { return m_pEndingDynamics; }
   void SetBeginingDynamics(CDynaSymbolChunk* dynamics) { m_pBeginingDynamics = dynamics; }
@@ -162,6 +190,9 @@ class CMeasure : public CScoreObject {
   // Logical position (0..32768 across the inside area) to drawing units
   // from the measure's left edge, and back (truncated toward zero).
   int LogicalToScreen(int pos) const;
+  // A notehead's width (9/8 of the current line distance) in logical units
+  // of the inside width; 0 while the measure has no width.
+  int GetNoteheadWidthInLogicalUnits_Current() const;
   int ScreenToLogical(int x) const;
   unsigned int GetTimeLength() const { return m_nTimeLength; }
   // The logical and time positions of the vertical events around a chunk:
@@ -174,8 +205,9 @@ class CMeasure : public CScoreObject {
   // measure's time layout fills this in; until then positions do not feed
   // a time clock.
   void SetupTimePositions(bool withGrace);
-  // Hands the clef and signatures in force to each vertical event; waits for
-  // the clefs and key signatures.
+  // Hands each vertical event the clef in force at its place (null for the
+  // beginning clef) and runs the accidental state from the key signature
+  // through the events in order.
   void SetupClefAndSignaturesinVEs();
 
   // Layout parameters.

@@ -237,6 +237,7 @@ void CPart::OnFinishLoading() {
   if (m_pSystemManager == nullptr) return;
   m_pSystemManager->LinkMeasuresToStaves();
   m_pSystemManager->RenumberBarlines();
+  m_pSystemManager->CheckTimeSignatures();
 }
 
 void CPart::ReleaseForDisposal() {

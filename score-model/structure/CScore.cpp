@@ -398,6 +398,9 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
   }
   for (CScoreObject*& object : list)
     if (object != nullptr && object->RemoveSelfIfInvalid(nullptr)) object = nullptr;
+  // Each measure learns the clef and key in force once the grid stands.
+  for (CPart* part : m_Parts)
+    if (part->GetSystemManager() != nullptr) part->GetSystemManager()->SetupClefsAndSignatures();
   for (int i = 0; i < 4; ++i) step();
   RenumberParts();
   if (progress != nullptr) progress->EndSubproces();

@@ -3,8 +3,10 @@
 #include <set>
 
 #include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CDurationChunk.h"
 #include "score-model/elements/CJumpChunk.h"
+#include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
@@ -71,6 +73,10 @@ void CScoreLoadCheck::Dispose(CScoreObjectList& loaded) {
       static_cast<CStaff*>(object)->CreateStaff(nullptr, 0, 0);
     } else if (type == CBarlineChunk::kType) {
       static_cast<CBarlineChunk*>(object)->ReleaseForDisposal();
+    } else if (type == CClefChunk::kType) {
+      static_cast<CClefChunk*>(object)->ReleaseForDisposal();
+    } else if (type == CKeySignatureChunk::kType) {
+      static_cast<CKeySignatureChunk*>(object)->ReleaseForDisposal();
     } else if (type == CJumpChunk::kType) {
       static_cast<CJumpChunk*>(object)->DetachFromBarline();
     } else if (type == CVerticalEventChunk::kType) {

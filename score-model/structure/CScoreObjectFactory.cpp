@@ -4,7 +4,10 @@
 #include <mutex>
 
 #include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CJumpChunk.h"
+#include "score-model/elements/CKeySignatureChunk.h"
+#include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
@@ -29,6 +32,13 @@ void RegisterRecordTypes(std::map<unsigned int, CScoreObjectFactory::CreateFunct
   };
   classes[CJumpChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CJumpChunk(id, 0);
+  };
+  classes[CClefChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* { return new CClefChunk(id); };
+  classes[CKeySignatureChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CKeySignatureChunk(id);
+  };
+  classes[CTimeSignatureChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CTimeSignatureChunk(id);
   };
   classes[CVerticalEventChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CVerticalEventChunk(id);

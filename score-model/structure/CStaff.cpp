@@ -6,6 +6,8 @@
 #include "file-formats/native/CQVFSaver.h"
 #include "midi/link/CMidiInstrument.h"
 #include "operations/CScoreIdGenerator.h"
+#include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CMeasureChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
@@ -72,9 +74,66 @@ CPart* CStaff::GetPart() const { return m_pManager != nullptr ? m_pManager->GetP
 
 CScoreIdGenerator* CStaff::GetIDGen() const { return m_pManager != nullptr ? &m_pManager->GetIDGen() : nullptr; }
 
-bool CStaff::IsPercussionStaff() const { return false; }
+namespace {
 
-bool CStaff::IsTabulature() const { return false; }
+// The type of the clef the staff's first measure starts with; 0 without one.
+ClefType FirstClefType(const CStaff* staff) {
+  CMeasure* first = staff->GetMeasure(0);
+  CClefChunk* clef = first != nullptr ? first->GetBeginingClef() : nullptr;
+  return clef != nullptr ? clef->GetClefType() : CLEF_NONE;
+}
+
+}  // namespace
+
+bool CStaff::IsPercussionStaff() const { return FirstClefType(this) == CLEF_PERCUSSION; }
+
+bool CStaff::IsTabulature() const { return FirstClefType(this) == CLEF_TABLATURE; }
+
+// Clefs and key signatures.
+
+void CStaff::SetupClefsInfo() {
+  if (!m_bClefRecalculation) return;
+  CClefChunk* clef = nullptr;
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) clef = measure->SetupClefs(clef);
+}
+
+void CStaff::RemoveClefsInfo() {
+  for (CMeasure* measure : m_Measures) {
+    if (measure == nullptr) continue;
+    measure->SetBeginingClefDirect(nullptr);
+    measure->SetEndingClefDirect(nullptr);
+  }
+}
+
+void CStaff::RecalculateClefInfo() {
+  if (!m_bClefRecalculation) return;
+  RemoveClefsInfo();
+  SetupClefsInfo();
+}
+
+void CStaff::CheckKeySignatures() {
+  CKeySignatureChunk* current = nullptr;
+  for (CMeasure* measure : m_Measures) {
+    if (measure == nullptr) continue;
+    CKeySignatureChunk* own = measure->GetKeySignature();
+    if (own != nullptr && own->IsFirst(measure)) {
+      own->SetPrevious(current);
+      own->SetNext(nullptr);
+      if (current != nullptr) current->SetNext(own);
+      current = own;
+    } else if (own != current) {
+      if (own != nullptr) own->DeassociateFromMeasure(measure, true, nullptr);
+      if (current != nullptr) current->AssociateToMeasure(measure);
+    }
+  }
+  SetupClefAndSignaturesInVEs();
+}
+
+void CStaff::SetupClefAndSignaturesInVEs() {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->SetupClefAndSignaturesinVEs();
+}
 
 // Instruments.
 

@@ -81,10 +81,24 @@ class CStaff : public CScoreObject {
   CDrumSet& GetDrumSet() { return m_DrumSet; }
   const CDrumSet& GetDrumSet() const { return m_DrumSet; }
 
-  // Kinds by the first measure's beginning clef. Clefs are not kept yet, so
-  // every staff is a melody staff.
+  // Kinds by the first measure's beginning clef: percussion (10) and
+  // tablature (11).
   bool IsPercussionStaff() const;
   bool IsTabulature() const;
+
+  // Clef and key-signature information across the measures.
+  // Passes the clef in force from measure to measure (when enabled).
+  void SetupClefsInfo();
+  // Clears every measure's beginning and ending clef.
+  void RemoveClefsInfo();
+  // RemoveClefsInfo then SetupClefsInfo, when enabled.
+  void RecalculateClefInfo();
+  // Walks the measures in bar order: a signature that starts in a measure
+  // becomes the one in force and is chained after the previous one; any
+  // other measure is put under the one in force. Then the events learn
+  // their clefs and accidentals.
+  void CheckKeySignatures();
+  void SetupClefAndSignaturesInVEs();
   bool IsMelodyStaff() const { return !IsPercussionStaff() && !IsTabulature(); }
 
   // Voice instruments (voice 0..3). GetInstrument creates a missing one.

@@ -4,6 +4,8 @@
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
+#include "score-model/elements/CKeySignatureChunk.h"
+#include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "operations/CScoreIdGenerator.h"
@@ -50,9 +52,11 @@ CSystem::CSystem(unsigned int id, int staffCount, CSystemManager* manager, int i
       m_nRightIndent(0),
       m_nStaffNamePos(0),
       m_pBegBarline(nullptr),
-      m_pEndBarline(nullptr) {}
+      m_pEndBarline(nullptr),
+      m_pTimeSignature(nullptr) {}
 
 CSystem::~CSystem() {
+  if (m_pTimeSignature != nullptr) m_pTimeSignature->DeassociateFromSystem(this, true);
   ClearBarline(true, nullptr);
   ClearBarline(false, nullptr);
   for (CMeasure* measure : m_Measures) {
@@ -359,12 +363,14 @@ void CSystem::ToCopy(bool toCopy) {
   m_bToCopy = toCopy ? TRUE : FALSE;
   for (CMeasure* measure : m_Measures)
     if (measure != nullptr) measure->ToCopy(toCopy);
+  if (m_pTimeSignature != nullptr) m_pTimeSignature->ToCopy(toCopy);
 }
 
 bool CSystem::SelectedToCopy() {
   bool any = false;
   for (CMeasure* measure : m_Measures)
     if (measure != nullptr && measure->SelectedToCopy()) any = true;
+  if (m_pTimeSignature != nullptr && m_pTimeSignature->SelectedToCopy()) any = true;
   m_bToCopy = any ? TRUE : FALSE;
   return IsToCopy();
 }
@@ -412,12 +418,16 @@ void CSystem::ConnectSelfTo(CScoreObject* object) {
     }
   } else if (object->GetType() == CPart::kType) {
     if (id == m_LoadIDs[1][0]) m_pSystemManager = static_cast<CPart*>(object)->GetSystemManager();
+  } else if (object->GetType() == CTimeSignatureChunk::kType) {
+    if (id == m_LoadIDs[3][0] && m_pTimeSignature == nullptr)
+      static_cast<CTimeSignatureChunk*>(object)->AssociateToSystem(this, false);
   }
 }
 
 void CSystem::AddToList(CScoreObjectList& list) {
   for (CMeasure* measure : m_Measures)
     if (measure != nullptr) measure->AddToList(list);
+  if (TimeSignatureStartsHere()) m_pTimeSignature->AddToList(list);
   list.push_back(this);
 }
 
@@ -427,7 +437,8 @@ void CSystem::Save(CQVFSaver& saver, bool copyOnly) {
   saver.AddValue(part != nullptr ? part->GetID() : 0, 4);
   saver.AddValue(m_pBegBarline != nullptr ? m_pBegBarline->GetID() : 0, 4);
   saver.AddValue(m_pEndBarline != nullptr ? m_pEndBarline->GetID() : 0, 4);
-  saver.AddValue(0, 4);  // time signatures are not kept yet
+  const bool time = TimeSignatureStartsHere();
+  saver.AddValue(time ? m_pTimeSignature->GetID() : 0, 4);
   saver.AddValue(static_cast<unsigned int>(m_nMultiRest), 4);
   saver.AddValue(static_cast<unsigned int>(m_Measures.size()), 2);
   for (CMeasure* measure : m_Measures) saver.AddValue(measure != nullptr ? measure->GetID() : 0, 4);
@@ -441,7 +452,44 @@ void CSystem::Save(CQVFSaver& saver, bool copyOnly) {
   saver.FinishObject();
   for (CMeasure* measure : m_Measures)
     if (measure != nullptr) measure->Save(saver, copyOnly);
+  if (time && (!copyOnly || m_pTimeSignature->IsToCopy())) m_pTimeSignature->Save(saver, copyOnly);
 }
+
+// The time signature.
+
+void CSystem::SetTimeSignatureDirect(CTimeSignatureChunk* timeSignature) {
+  if (timeSignature != nullptr && m_pTimeSignature != nullptr && m_pTimeSignature != timeSignature) {
+    CTimeSignatureChunk* old = m_pTimeSignature;
+    m_pTimeSignature = nullptr;
+    old->DeassociateFromSystem(this, true);
+  }
+  m_pTimeSignature = timeSignature;
+}
+
+bool CSystem::TimeSignatureStartsHere() const {
+  return m_pTimeSignature != nullptr && m_pTimeSignature->IsFirst(this);
+}
+
+int CSystem::GetTimeSignatureSize(int n) const { return TimeSignatureStartsHere() ? 2 * n : 0; }
+
+void CSystem::ShowKeySignatureChanges(CScoreOperator* op) {
+  for (CMeasure* measure : m_Measures) {
+    CKeySignatureChunk* key = measure != nullptr ? measure->GetKeySignature() : nullptr;
+    if (key != nullptr && key->IsFirst(measure)) key->Set(op, key->GetCount(), key->GetKind(), true);
+  }
+}
+
+void CSystem::ShowTimeSignatureChanges(CScoreOperator* op) {
+  if (!TimeSignatureStartsHere()) return;
+  m_pTimeSignature->SetNumDenom(op, m_pTimeSignature->GetNumerator(), m_pTimeSignature->GetDenominator(), true);
+}
+
+void CSystem::SetTimeSignatureID(unsigned int id) {
+  if (m_LoadIDs.size() < 4) PrepareLoadData();
+  m_LoadIDs[3][0] = id;
+}
+
+bool CSystem::HasTimeSignatureID() const { return m_LoadIDs.size() >= 4 && m_LoadIDs[3][0] != 0; }
 
 // Editing through the score operator.
 

@@ -25,6 +25,7 @@ class CQVFSaver;
 class CScoreOperator;
 class CStaff;
 class CSystemManager;
+class CTimeSignatureChunk;
 
 // The layout parameters of a bar.
 typedef int system_param;
@@ -155,6 +156,24 @@ class CSystem : public CScoreObject {
   void Remove(CScoreOperator* op);
   // Unselects every measure.
   void MeasureUnselect();
+  // The time signature in force; a different one given while one is set
+  // makes the bar leave the old one first (which is destroyed when no bar
+  // is left to it). Null clears.
+  CTimeSignatureChunk* GetTimeSignature() const { return m_pTimeSignature; }
+  void SetTimeSignatureDirect(CTimeSignatureChunk* timeSignature);
+  bool TimeSignatureStartsHere() const;
+  // The layout's room for the time signature at a line start: 2n when it
+  // starts in this bar, else 0.
+  int GetTimeSignatureSize(int n) const;
+  // The layout shows the changes that start in this bar at the end of the
+  // line before: each key signature starting here, and the time signature
+  // when it starts here, get their show-change flag (through atoms).
+  void ShowKeySignatureChanges(CScoreOperator* op);
+  void ShowTimeSignatureChanges(CScoreOperator* op);
+  // Load-time identifier of the time signature, for importers that build
+  // bars without a stream.
+  void SetTimeSignatureID(unsigned int id);
+  bool HasTimeSignatureID() const;
   int GetMultiRest() const { return m_nMultiRest; }
   void SetMultiRestDirect(int count) { m_nMultiRest = count; }
   // The length of the bar's longest measure in time units.
@@ -183,6 +202,7 @@ class CSystem : public CScoreObject {
     m_Measures.clear();
     m_pBegBarline = nullptr;
     m_pEndBarline = nullptr;
+    m_pTimeSignature = nullptr;
   }
 
  private:
@@ -202,4 +222,5 @@ class CSystem : public CScoreObject {
   int m_nStaffNamePos;
   CBarlineChunk* m_pBegBarline;
   CBarlineChunk* m_pEndBarline;
+  CTimeSignatureChunk* m_pTimeSignature;  // not owned: it lives while bars refer to it
 };

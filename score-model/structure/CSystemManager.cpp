@@ -10,6 +10,8 @@
 #include "score-model/atoms/COpStaffDel.h"
 #include "score-model/atoms/COpStaffIns.h"
 #include "score-model/atoms/COpSystemIns.h"
+#include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "operations/CScoreIdGenerator.h"
 #include "score-model/structure/CScoreObjectList.h"
@@ -119,6 +121,7 @@ CSystem* CSystemManager::InsertNewSystem(unsigned int barId, unsigned int barlin
     if (next != nullptr) fresh->InsertSelfToSystem(next, true);
   }
   RenumberBarlines();
+  TakeTimeSignatureOfPrevious(bar, prev);
   return bar;
 }
 
@@ -136,6 +139,7 @@ CSystem* CSystemManager::InsertNewSystem(unsigned long pos, int width, BarlineTy
   closing->InsertSelfToSystem(bar, false);
   if (next != nullptr) closing->InsertSelfToSystem(next, true);
   RenumberBarlines();
+  TakeTimeSignatureOfPrevious(bar, prev);
   return bar;
 }
 
@@ -331,6 +335,29 @@ void CSystemManager::RenumberBarlines() {
   }
 }
 
+void CSystemManager::TakeTimeSignatureOfPrevious(CSystem* bar, CSystem* previous) {
+  if (previous != nullptr && previous->GetTimeSignature() != nullptr)
+    previous->GetTimeSignature()->AssociateToSystem(bar, true);
+}
+
+void CSystemManager::CheckTimeSignatures() {
+  CSystem* previous = nullptr;
+  for (CSystem* bar : m_Systems) {
+    if (bar == nullptr) continue;
+    if (bar->GetTimeSignature() == nullptr && previous != nullptr && previous->GetTimeSignature() != nullptr)
+      previous->GetTimeSignature()->AssociateToSystem(bar, true);
+    previous = bar;
+  }
+}
+
+void CSystemManager::SetupClefsAndSignatures() {
+  for (CStaff* staff : m_Staffs) {
+    if (staff == nullptr) continue;
+    staff->CheckKeySignatures();
+    staff->RecalculateClefInfo();
+  }
+}
+
 void CSystemManager::LinkMeasuresToStaves() {
   for (size_t s = 0; s < m_Staffs.size(); ++s) {
     CStaff* staff = m_Staffs[s];
@@ -473,6 +500,13 @@ CStaff* CSystemManager::CreateMeasuresForNewStaff(CScoreOperator* op, unsigned i
     CScoreAtomOperation::ExecuteThrough(op, new COpMeasureCreate(staff, bar, id));
     CMeasure* modelMeasure = model != nullptr ? bar->GetMeasureRef(model->GetIndex()) : nullptr;
     if (modelMeasure != nullptr) modelMeasure->CopyPropertiesTo(bar->FindMeasureByID(id), op, true, false);
+  }
+  // The new staff opens with the model's clef.
+  CMeasure* modelFirst = model != nullptr ? model->GetMeasure(0) : nullptr;
+  CMeasure* first = staff->GetMeasure(0);
+  if (op != nullptr && modelFirst != nullptr && modelFirst->GetBeginingClef() != nullptr && first != nullptr) {
+    const ClefType type = modelFirst->GetBeginingClef()->GetClefType();
+    if (CClefChunk* clef = CClefChunk::InsertClef(op, first, 0, op->GetNewID())) clef->SetClefType(op, type);
   }
   return staff;
 }

@@ -145,6 +145,11 @@ class CSystemManager {
   // After loading: every staff lists the measures the bars hold for it, and
   // every measure knows its staff.
   void LinkMeasuresToStaves();
+  // A bar without a time signature takes the previous bar's (loading keeps
+  // it only in the bar where it starts).
+  void CheckTimeSignatures();
+  // Every staff: its key signatures, then its clef information.
+  void SetupClefsAndSignatures();
   // The grid is whole: no empty bar or staff slot, every bar complete
   // (both barlines, a measure per staff), the barlines shared between
   // neighbours and linked back to their bars.
@@ -168,6 +173,8 @@ class CSystemManager {
   virtual bool SelectedToCopy();
 
  private:
+  // A bar inserted after one with a time signature is governed by it.
+  void TakeTimeSignatureOfPrevious(CSystem* bar, CSystem* previous);
   // Opens an empty slot at pos in the bar vector (or appends) and answers
   // the slot's index.
   unsigned long OpenSystemSlot(unsigned long pos);

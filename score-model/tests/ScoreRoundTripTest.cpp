@@ -11,7 +11,12 @@
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
 #include "midi/link/CMidiInstrument.h"
+#include "score-model/atoms/COpClefIns.h"
+#include "score-model/atoms/COpKeySignatureIns.h"
 #include "score-model/atoms/COpMeasureDel.h"
+#include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CKeySignatureChunk.h"
+#include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CScoreObjectFactory.h"
 #include "score-model/structure/CStaff.h"
@@ -99,6 +104,28 @@ class ScoreRoundTrip : public ::testing::Test {
       measure->InsertChunk(new TestMeasureChunk(doc.m_Generator.GetNewID(), 500, -1));
     }
     score.GetPart(1)->GetSystemManager()->GetStaffRef(0)->GetMeasure(7)->SetShown(false);
+
+    // Clefs (one with a tablature tuning), key signatures and time
+    // signatures, each changing once along the part.
+    CStaff* upper = grid->GetStaffRef(0);
+    COpClefIns::DoIt(upper->GetMeasure(0), 0, doc.m_Generator.GetNewID());
+    COpClefIns::DoIt(lower->GetMeasure(0), 0, doc.m_Generator.GetNewID());
+    static_cast<CClefChunk*>(lower->GetMeasure(0)->GetFirstChunk(CClefChunk::kType))->SetClefTypeDirect(CLEF_BASS);
+    const unsigned int tuned = doc.m_Generator.GetNewID();
+    COpClefIns::DoIt(lower->GetMeasure(4), 9000, tuned);
+    auto* clef = static_cast<CClefChunk*>(lower->GetMeasure(4)->FindChunkByID(tuned));
+    clef->SetClefTypeDirect(CLEF_TENOR);
+    clef->SetMidiPitchForTabulatureStringDirect(2, 50);
+    COpKeySignatureIns::DoIt(upper->GetMeasure(0), doc.m_Generator.GetNewID());
+    upper->GetMeasure(0)->GetKeySignature()->Set(3, KEY_FLATS, false);
+    COpKeySignatureIns::DoIt(upper->GetMeasure(5), doc.m_Generator.GetNewID());
+    upper->GetMeasure(5)->GetKeySignature()->Set(2, KEY_SHARPS, true);
+    upper->GetMeasure(5)->GetKeySignature()->SetHiddenDirect(true);
+    for (int first : {0, 4}) {
+      auto* time = new CTimeSignatureChunk(doc.m_Generator.GetNewID());
+      time->Set(first == 0 ? 3 : 6, first == 0 ? 4 : 8, first == 4);
+      for (int b = first; b < first + 4; ++b) time->AssociateToSystem(grid->GetSystemRef(b), true);
+    }
   }
 
   MessageIds messages;
@@ -145,6 +172,23 @@ TEST_F(ScoreRoundTrip, SavesReloadsAndSavesAgainByteForByteWithIdentifiersFromOn
   EXPECT_EQ(sixth->GetLastChunk(0)->GetMeasure(), sixth);
   EXPECT_EQ(sixth->GetLastChunk(0)->GetPitchEx(), 0x08800406);
   EXPECT_FALSE(again.GetPart(1)->GetSystemManager()->GetStaffRef(0)->GetMeasure(7)->IsShown());
+
+  // Clefs, keys and time signatures govern the same measures and bars as
+  // before, though each record names only where it stands.
+  CMeasure* last = lower->GetMeasure(7);
+  ASSERT_NE(last->GetBeginingClef(), nullptr);
+  EXPECT_EQ(last->GetBeginingClef()->GetClefType(), CLEF_TENOR);
+  EXPECT_EQ(last->GetBeginingClef()->GetTuning(), (std::vector<int>{0, 0, 50}));
+  EXPECT_EQ(lower->GetMeasure(2)->GetBeginingClef()->GetClefType(), CLEF_BASS);
+  CKeySignatureChunk* key = grid->GetStaffRef(0)->GetMeasure(7)->GetKeySignature();
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->GetCount(), 2);
+  EXPECT_TRUE(key->IsHidden());
+  EXPECT_EQ(key->GetPrevious(), grid->GetStaffRef(0)->GetMeasure(4)->GetKeySignature());
+  ASSERT_NE(grid->GetSystemRef(7)->GetTimeSignature(), nullptr);
+  EXPECT_EQ(grid->GetSystemRef(7)->GetTimeSignature()->GetTimeDuration(), 129024u);
+  EXPECT_EQ(grid->GetSystemRef(3)->GetTimeSignature()->GetTimeDuration(), 129024u);
+  EXPECT_EQ(grid->GetSystemRef(3)->GetTimeSignature()->GetNumerator(), 3);
 }
 
 TEST_F(ScoreRoundTrip, ADeletionUndoneGivesBackTheSavedBytes) {

@@ -1,4 +1,4 @@
-#include "midi/model/CMidiObject.h"
+#include "midi/link/CMidiObject.h"
 
 CMidiObject::CMidiObject(unsigned int id)
     : m_nID(id), m_bHighlighted(false), m_bSelected(false), m_bToCopy(false) {}

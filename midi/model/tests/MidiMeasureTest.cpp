@@ -1,0 +1,178 @@
+// MIDI measures and tracks: the order of events at one time, moving an event
+// to its place, navigation by time across bars, the end-of-track event, and
+// the dirty-measure list of the rebuild.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "midi/model/CMidiMetaEOT.h"
+#include "midi/model/CMidiRecalculator.h"
+#include "midi/model/MidiComparers.h"
+#include "midi/model/tests/MidiTestSupport.h"
+
+namespace {
+
+// A part with `tracks` tracks besides the tempo track, each with a measure
+// in each of `bars` 4/4 bars.
+struct TrackFixture : MidiFixture {
+  TrackFixture(int tracks, int bars) {
+    for (int i = 0; i < tracks; ++i) part->AppendTrack(new CMidiTrack(midi.GenID(), part, false));
+    for (int i = 0; i < bars; ++i) part->AppendNewSystem(true);
+  }
+  CMidiTrack* Track(int index) const { return part->GetTrack(static_cast<unsigned int>(index)); }
+  CMidiMeasure* Measure(int track, int bar) const {
+    return Bar(bar)->GetMeasure(static_cast<unsigned int>(track));
+  }
+  TestEvent* Add(int track, int bar, int status, long time) {
+    auto* event = new TestEvent(midi.GenID(), status, time);
+    Measure(track, bar)->InsertEvent(event);
+    return event;
+  }
+};
+
+std::vector<int> Statuses(const CMidiMeasure* measure) {
+  std::vector<int> out;
+  for (const CMidiTrackEvent* event : measure->GetEvents()) out.push_back(event->GetStatus());
+  return out;
+}
+
+}  // namespace
+
+TEST(MidiMeasure, EventsOfOneTimeFollowOneRank) {
+  // Arrival order -> list order: end events, program changes, the others in
+  // arrival order, the end of track last; an earlier time always first.
+  TrackFixture f(1, 1);
+  CMidiMeasure* m = f.Measure(1, 0);
+  auto* eot = new CMidiMetaEOT(f.midi.GenID());
+  eot->SetTimes(0, 0);
+  m->InsertEvent(eot);
+  f.Add(1, 0, 0x90, 0);
+  f.Add(1, 0, 0xC0, 0);
+  f.Add(1, 0, 0xE0, 0);
+  f.Add(1, 0, 0x80, 0);
+  f.Add(1, 0, 0xB0, 0);
+  f.Add(1, 0, 0x90, 10);
+  f.Add(1, 0, 0x80, 10);
+  EXPECT_EQ(Statuses(m), (std::vector<int>{0x80, 0xC0, 0x90, 0xE0, 0xB0, 0xFF, 0x80, 0x90}));
+}
+
+TEST(MidiMeasure, TheEventOrderIsAStrictWeakOrdering) {
+  // The sorts need it: a pair must never be placed before each other, and
+  // events that tie must tie consistently.
+  TrackFixture f(1, 1);
+  const int statuses[] = {0x80, 0x90, 0xB0, 0xC0, 0xE0, 0xF0};
+  std::mt19937 random(27);
+  std::vector<CMidiTrackEvent*> events;
+  for (int i = 0; i < 60; ++i) {
+    int status = statuses[random() % 6];
+    long time = static_cast<long>(random() % 4);
+    if (random() % 8 == 0) {
+      auto* eot = new CMidiMetaEOT(f.midi.GenID());
+      eot->SetTimes(time, time);
+      f.Measure(1, 0)->InsertEvent(eot);
+      events.push_back(eot);
+    } else {
+      events.push_back(f.Add(1, 0, status, time));
+    }
+  }
+  auto less = MidiTrackEventComparerSameSystem;
+  for (CMidiTrackEvent* a : events) {
+    EXPECT_FALSE(less(a, a));
+    for (CMidiTrackEvent* b : events) {
+      if (less(a, b)) EXPECT_FALSE(less(b, a));
+      for (CMidiTrackEvent* c : events) {
+        if (less(a, b) && less(b, c)) EXPECT_TRUE(less(a, c));
+        bool abTie = !less(a, b) && !less(b, a);
+        bool bcTie = !less(b, c) && !less(c, b);
+        if (abTie && bcTie) EXPECT_TRUE(!less(a, c) && !less(c, a));
+      }
+    }
+  }
+  // And the measure's list is sorted by it.
+  const auto& list = f.Measure(1, 0)->GetEvents();
+  EXPECT_TRUE(std::is_sorted(list.begin(), list.end(), less));
+}
+
+TEST(MidiMeasure, SortEventPlacesOneEventAndAppendsBehindAForeignAfter) {
+  TrackFixture f(1, 1);
+  CMidiMeasure* m = f.Measure(1, 0);
+  TestEvent* a = f.Add(1, 0, 0x90, 0);
+  TestEvent* b = f.Add(1, 0, 0x90, 100);
+  TestEvent* c = f.Add(1, 0, 0x90, 200);
+  a->SetTimes(150, 150);
+  m->SortEvent(a);
+  EXPECT_EQ(m->GetEvents(), (std::list<CMidiTrackEvent*>{b, a, c}));
+  // An `after` outside the measure: the event goes to the end, unsorted.
+  TestEvent stranger(f.midi.GenID(), 0x90, 0);
+  b->SetTimes(10, 10);
+  m->SortEvent(b, &stranger);
+  EXPECT_EQ(m->GetEvents(), (std::list<CMidiTrackEvent*>{a, c, b}));
+}
+
+TEST(MidiTrack, FindsEventsByTimeAcrossBars) {
+  TrackFixture f(1, 3);
+  CMidiTrack* track = f.Track(1);
+  TestEvent* first = f.Add(1, 0, 0x90, 240);
+  TestEvent* second = f.Add(1, 2, 0xB0, 0);  // absolute 960
+  TestEvent* third = f.Add(1, 2, 0x90, 100);  // absolute 1060
+
+  EXPECT_EQ(track->GetLastEventForTime(960), first);
+  EXPECT_EQ(track->GetLastEventForTime(961), second);
+  EXPECT_EQ(track->GetNextEventForTime(241), second);
+  EXPECT_EQ(track->GetEventForTime(960), second);
+  EXPECT_EQ(track->GetEventForTime(959), nullptr);  // the next event lies after 959
+  EXPECT_EQ(track->GetEventForTime(1060, 0x90, 0), third);
+  EXPECT_EQ(track->GetLastEventForTime(2000, 0x90, 0), third);
+  EXPECT_EQ(track->GetNextEvent(first), second);
+  EXPECT_EQ(track->GetPrevEvent(second), first);
+  EXPECT_EQ(track->GetNextEvent(nullptr, 0xB0, 0), second);
+  EXPECT_EQ(track->GetPrevEvent(nullptr), third);
+}
+
+TEST(MidiTrack, AnEventMovesWithinItsBarOrIntoAnother) {
+  TrackFixture f(1, 2);
+  CMidiTrack* track = f.Track(1);
+  TestEvent* e = f.Add(1, 0, 0x90, 0);
+  EXPECT_TRUE(track->MoveEvent(e, 100, false));
+  EXPECT_EQ(e->GetMeasure(), f.Measure(1, 0));
+  EXPECT_EQ(e->GetTime(MIDI_TIME_PLAYED), 100);
+  EXPECT_TRUE(track->MoveEvent(e, 600, false));
+  EXPECT_EQ(e->GetMeasure(), f.Measure(1, 1));
+  EXPECT_EQ(e->GetTime(MIDI_TIME_DISPLAY), 120);
+  EXPECT_EQ(f.Measure(1, 0)->GetNumEvents(), 0);
+
+  // Exactly at the last bar's end: allowed there for the end of track;
+  // otherwise a new bar takes the event.
+  EXPECT_TRUE(track->SetEOT(960));
+  EXPECT_EQ(track->GetEOT()->GetMeasure(), f.Measure(1, 1));
+  EXPECT_EQ(track->GetEOT()->GetTime(MIDI_TIME_PLAYED), 480);
+  EXPECT_EQ(f.part->GetNumSystems(), 2);
+  EXPECT_TRUE(track->MoveEvent(e, 960, false));
+  EXPECT_EQ(f.part->GetNumSystems(), 3);
+  EXPECT_EQ(e->GetMeasure(), f.Measure(1, 2));
+  EXPECT_EQ(e->GetTime(MIDI_TIME_PLAYED), 0);
+
+  // Deleting the end of track with its measure leaves the track without one.
+  track->GetEOT()->RemoveSelf();
+  EXPECT_EQ(track->GetEOT(), nullptr);
+}
+
+TEST(MidiRecalculator, DirtyMeasuresBarByBarHighestTrackFirstOnce) {
+  TrackFixture f(5, 4);
+  CMidiRecalculator& dirty = f.part->GetRecalculator();
+  f.Measure(2, 3)->MarkForRecalculation(false);
+  f.Measure(2, 3)->MarkForRecalculation(false);
+  f.Measure(1, 1)->MarkForRecalculation(false);
+  f.Measure(2, 1)->MarkForRecalculation(false);
+  f.Measure(5, 1)->MarkForRecalculation(false);
+  EXPECT_EQ(dirty.GetDirtyMeasures(),
+            (std::list<CMidiMeasure*>{f.Measure(5, 1), f.Measure(2, 1), f.Measure(1, 1), f.Measure(2, 3)}));
+
+  // A removed measure leaves the list.
+  f.Track(2)->RemoveMeasure(f.Measure(2, 3), false, true);
+  EXPECT_EQ(dirty.GetDirtyMeasures().size(), 3u);
+  dirty.RecalculateDirtyMeasures(false);
+  EXPECT_TRUE(dirty.GetDirtyMeasures().empty());
+}
