@@ -5,10 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "framework/drawing/CDC.h"
 #include "framework/foundation/Win32Memory.h"
 #include "framework/windows/AfxWindowHelpers.h"
 #include "framework/windows/Win32Windows.h"
 #include "platform/events/EventTarget.h"
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/menus/Menu.h"
 #include "platform/text/TextEncoding.h"
 #include "platform/windows/Handles.h"
@@ -378,8 +380,89 @@ int32_t OnMacTextFieldShouldChangeInRange(plat::EventHandlerCallRef call, plat::
   return CCmdTarget::ReleaseHandlerData();
 }
 
+// ---- Owner-drawn popup items ----
+// The menu's measure and draw events carry the item ('item', a 16-bit
+// index from 1); measuring answers the size in 'mitw' or 'mith' (16-bit),
+// drawing brings the state ('mdrs': 1 selected, 3 disabled), the drawing
+// context and the item's bounds ('mitb').
+constexpr plat::FourCC kParamMenuItemIndex = plat::fourCC("item");
+constexpr plat::FourCC kTypeMenuItemIndex = plat::fourCC("midx");
+constexpr plat::FourCC kParamMenuItemWidth = plat::fourCC("mitw");
+constexpr plat::FourCC kParamMenuItemHeight = plat::fourCC("mith");
+constexpr plat::FourCC kTypeShort = plat::fourCC("shrt");
+constexpr plat::FourCC kParamMenuDrawState = plat::fourCC("mdrs");
+constexpr plat::FourCC kParamMenuItemBounds = plat::fourCC("mitb");
+
+// The combo box the menu event is for and the item (index - 1); null when
+// the owner is no combo box with a parent.
+CComboBox* OwnerDrawnCombo(void* data, plat::Event* e, int* item) {
+  auto* info = static_cast<CCmdTarget::HandlerInfo*>(data);
+  auto* combo = info ? dynamic_cast<CComboBox*>(info->owner) : nullptr;
+  uint16_t index = 0;
+  if (!combo || !combo->GetParent() || !e->get(kParamMenuItemIndex, kTypeMenuItemIndex, index)) return nullptr;
+  *item = int(index) - 1;
+  return combo;
+}
+
+int32_t OnMacMenuMeasureItem(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
+  CCmdTarget::PrepareHandlerData(call, e);
+  int item = 0;
+  if (CComboBox* combo = OwnerDrawnCombo(data, e, &item)) {
+    MEASUREITEMSTRUCT mis{};
+    mis.CtlType = ODT_COMBOBOX;
+    mis.CtlID = UINT(combo->GetDlgCtrlID());
+    mis.itemID = UINT(item);
+    if (!(combo->GetStyle() & CBS_HASSTRINGS)) mis.itemData = combo->GetItemData(item);
+    CCmdTarget::SetHandlerResult(true);
+    if (combo->GetParent()->SendMessage(WM_MEASUREITEM, WPARAM(mis.CtlID), reinterpret_cast<LPARAM>(&mis))) {
+      const bool width = e->kind() == plat::kEventMenuMeasureItemWidth;
+      int16_t size = int16_t(width ? mis.itemWidth : mis.itemHeight);
+      e->set(width ? kParamMenuItemWidth : kParamMenuItemHeight, kTypeShort, size);
+    } else {
+      CCmdTarget::SetHandlerResult(false);
+    }
+  }
+  return CCmdTarget::ReleaseHandlerData();
+}
+
+int32_t OnMacMenuDrawItemContent(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
+  CCmdTarget::PrepareHandlerData(call, e);
+  int item = 0;
+  plat::GraphicsContext* gc = nullptr;
+  plat::Rect bounds;
+  CComboBox* combo = OwnerDrawnCombo(data, e, &item);
+  if (combo && e->get(plat::kEventParamDrawingContext, plat::typeDrawingContext, gc) && gc &&
+      e->get(kParamMenuItemBounds, plat::typeHIRect, bounds)) {
+    // The platform draws the item first.
+    CCmdTarget::CallNextEventHandler();
+    uint32_t state = 0;
+    e->get(kParamMenuDrawState, plat::typeUInt32, state);
+    gc->saveGState();
+    {
+      CDC dc(nullptr, AfxHdcFromContext(gc));
+      DRAWITEMSTRUCT dis{};
+      dis.CtlType = ODT_COMBOBOX;
+      dis.CtlID = UINT(combo->GetDlgCtrlID());
+      dis.itemID = UINT(item);
+      dis.itemAction = ODA_DRAWENTIRE;
+      dis.itemState = state == 3 ? ODS_DISABLED : state == 1 ? ODS_SELECTED : 0;
+      dis.hwndItem = combo->m_hWnd;
+      dis.hDC = dc.GetSafeHdc();
+      dis.rcItem = RECT{LONG(bounds.origin.x), LONG(bounds.origin.y), LONG(bounds.origin.x + bounds.size.width),
+                        LONG(bounds.origin.y + bounds.size.height)};
+      dis.itemData = combo->GetItemData(item);
+      CCmdTarget::SetHandlerResult(true);
+      combo->GetParent()->SendMessage(WM_DRAWITEM, WPARAM(dis.CtlID), reinterpret_cast<LPARAM>(&dis));
+    }
+    gc->restoreGState();
+  }
+  return CCmdTarget::ReleaseHandlerData();
+}
+
 const bool g_registered = [] {
   CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMacTextFieldShouldChangeInRange, OnMacTextFieldShouldChangeInRange);
+  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMacMenuMeasureItem, OnMacMenuMeasureItem);
+  CCmdTarget::SetHandlerFunction(CCmdTarget::kOnMacMenuDrawItemContent, OnMacMenuDrawItemContent);
   return true;
 }();
 

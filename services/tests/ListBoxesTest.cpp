@@ -11,7 +11,9 @@
 #include "framework/windows/Win32Messages.h"
 #include "platform/events/EventLoop.h"
 #include "platform/graphics/Image.h"
+#include "framework/windows/CEdit.h"
 #include "platform/windows/Application.h"
+#include "platform/windows/SyntheticInput.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 #include "services/CLineThickBox.h"
@@ -176,6 +178,67 @@ TEST_F(ListBoxesTest, PictureOfCellsAndTheMarkedColumn) {
   auto at = [&](int x, int y) { return &px[(size_t(y) * size_t(w) + size_t(x)) * 4]; };
   // The dot of row 1 (y 30 ... 50 in the list) in the middle cell (40 ... 80).
   EXPECT_LT(int(at(10 + 48, 10 + 30)[0]), 60);
+  list.DestroyWindow();
+  window->hide();
+}
+
+// A click tells the parent where it was; the parent lays an edit field over
+// the cell, rows leave the editor's place alone, and the edited text goes
+// back into the row. list-cell-editing.png in the build folder.
+TEST_F(ListBoxesTest, AClickLetsTheParentEditTheCellUnderIt) {
+  CScrollListBox list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 210, 110), &parent, 15));
+  int tabs[2] = {40, 120};
+  list.SetTabStops(2, tabs);
+  list.AddString("1\tViolin\tstrings");
+  list.AddString("2\tFlute\twoodwinds");
+  window->show();
+  plat::View* v = list.PlatformView();
+  for (int i = 0; i < 200 && !v->isVisible(); ++i) Pump();
+  Pump();
+  plat::synthesizeMouse(v, plat::MouseAction::kPress, plat::Point{60, 25}, 1);
+  plat::synthesizeMouse(v, plat::MouseAction::kRelease, plat::Point{60, 25}, 1);
+  // The posted press, taken from the queue or already handed to the parent.
+  LPARAM where = -1;
+  for (int i = 0; i < 200 && where < 0; ++i) {
+    MSG msg{};
+    if (::PeekMessage(&msg, parent.m_hWnd, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE)) where = msg.lParam;
+    for (const std::string& entry : parent.log)
+      if (entry.rfind("513 ", 0) == 0) where = LPARAM(std::stoll(entry.substr(entry.rfind(' ') + 1)));
+    if (where < 0) Pump();
+  }
+  ASSERT_GE(where, 0);
+  EXPECT_EQ(list.GetCurSel(), 1);
+  // The parent's side: the point in its own coordinates, the cell under it.
+  CPoint at(LONG(int16_t(LOWORD(where))), LONG(int16_t(HIWORD(where))));
+  EXPECT_EQ(at, CPoint(70, 35));
+  BOOL outside = TRUE;
+  const int row = int(list.ItemFromPoint(CPoint(at.x - 10, at.y - 10), outside));
+  ASSERT_EQ(row, 1);
+  CRect rowRect;
+  list.GetItemRect(row, &rowRect);
+  CRect cell(40, rowRect.top, 120, rowRect.bottom);
+  CEdit editor;
+  ASSERT_TRUE(editor.Create(WS_CHILD | WS_VISIBLE, CRect(cell.left + 10, cell.top + 10, cell.right + 10, cell.bottom + 10),
+                            &parent, 16));
+  editor.SetWindowText("Oboe");
+  list.m_rectExclude = cell;
+  list.m_rectExclude.InflateRect(2, 2);
+  list.Invalidate(FALSE);
+  for (int i = 0; i < 10; ++i) Pump();
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(window->contentView()->capture(&px, &w, &h));
+  EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/list-cell-editing.png", px.data(), w, h,
+                             size_t(w) * 4));
+  // The editing ends: the text goes back into its cell.
+  CString text;
+  editor.GetWindowTextA(text);
+  list.m_rectExclude.SetRectEmpty();
+  EXPECT_EQ(list.SetText(unsigned(row), "2\t" + text + "\twoodwinds"), row);
+  list.GetText(row, text);
+  EXPECT_EQ(text, CString("2\tOboe\twoodwinds"));
+  editor.DestroyWindow();
   list.DestroyWindow();
   window->hide();
 }

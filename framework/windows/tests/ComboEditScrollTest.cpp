@@ -14,6 +14,8 @@
 #include "framework/windows/CScrollBar.h"
 #include "framework/windows/CWnd.h"
 #include "framework/windows/tests/EventPump.h"
+#include "platform/events/EventTarget.h"
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/menus/Menu.h"
 #include "platform/windows/Application.h"
@@ -42,6 +44,20 @@ class CRecorder : public CWnd {
     return TRUE;
   }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_MEASUREITEM) {
+      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      log.push_back("measure " + std::to_string(mis->CtlType) + " " + std::to_string(mis->itemID));
+      mis->itemHeight = 18;
+      mis->itemWidth = 90;
+      return 1;
+    }
+    if (message == WM_DRAWITEM) {
+      auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+      log.push_back("draw " + std::to_string(dis->itemID) + " " + std::to_string(dis->itemState) + " " +
+                    std::to_string(dis->rcItem.top) + " " + std::to_string(dis->itemData) +
+                    (dis->hDC ? " dc" : " none"));
+      return 1;
+    }
     if (message == WM_VSCROLL || message == WM_HSCROLL) {
       log.push_back((message == WM_VSCROLL ? "vmsg " : "hmsg ") + std::to_string(wParam));
       return 0;
@@ -255,6 +271,37 @@ TEST_F(ControlDataTest, ScrollBarsKeepTheirSizeAndReportUserChanges) {
   EXPECT_EQ((std::vector<std::string>{"vmsg " + std::to_string((1 << 16) | 5), "v 1 1"}), dlg.log);
   dlg.m_children.erase(40);
   dlg.m_children.erase(41);
+}
+
+TEST_F(ControlDataTest, OwnerDrawnPopupItemsAreMeasuredAndDrawnByTheParent) {
+  CComboBox combo;
+  ASSERT_TRUE(combo.Create(DWORD(WS_CHILD) | CBS_OWNERDRAWFIXED, CRect(10, 100, 110, 120), &dlg, 34));
+  combo.AddString(reinterpret_cast<LPCSTR>(uintptr_t(3)));  // without strings: the data
+  plat::Menu* menu = combo.PopupMenu();
+  ASSERT_NE(menu, nullptr);
+  auto send = [&](plat::Event* e) {
+    uint16_t item = 1;
+    e->set(plat::fourCC("item"), plat::fourCC("midx"), item);
+    plat::sendEventToEventTarget(e, menu->target());
+  };
+  plat::Event* height = plat::Event::create(plat::kEventClassMenu, plat::kEventMenuMeasureItemHeight, 0);
+  send(height);
+  int16_t measured = 0;
+  EXPECT_TRUE(height->get(plat::fourCC("mith"), plat::fourCC("shrt"), measured));
+  EXPECT_EQ(measured, 18);
+  height->release();
+  std::vector<uint8_t> pixels(40 * 40 * 4);
+  plat::GraphicsContext* gc = plat::GraphicsContext::CreateBitmap(pixels.data(), 40, 40, 40 * 4);
+  plat::Event* draw = plat::Event::create(plat::kEventClassMenu, plat::kEventMenuDrawItemContent, 0);
+  draw->set(plat::kEventParamDrawingContext, plat::typeDrawingContext, gc);
+  draw->set(plat::fourCC("mitb"), plat::typeHIRect, plat::makeRect(0, 20, 40, 18));
+  uint32_t selected = 1;
+  draw->set(plat::fourCC("mdrs"), plat::typeUInt32, selected);
+  send(draw);
+  draw->release();
+  gc->release();
+  EXPECT_EQ((std::vector<std::string>{"measure 3 0", "draw 0 1 20 3 dc"}), dlg.log);
+  dlg.m_children.erase(34);
 }
 
 TEST_F(ControlDataTest, ComboAndListExchanges) {
