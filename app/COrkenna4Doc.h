@@ -1,29 +1,38 @@
 // COrkenna4Doc: the score document, as the score model and the operations see
 // it (IScoreDocument): its score (null when it has none), its MIDI mirror,
-// its undo manager, its identifier generator, its autosave counter and its
-// modified flag. The undo manager belongs to the document and counts its
-// edits for autosave.
+// its playback instruments, its undo manager, its identifier generator, its
+// autosave counter and its modified flag. The undo manager belongs to the
+// document and counts its edits for autosave. The document makes its MIDI
+// mirror and its instrument list with itself and deletes them with itself
+// (the mirror first: its events still name the list's instruments).
 #pragma once
 
 #include "app/CAutoSave.h"
+#include "midi/model/CInstrumentList.h"
+#include "midi/model/CMidi.h"
 #include "framework/foundation/WinTypes.h"
 #include "operations/CUndoManager.h"
 #include "operations/CScoreIdGenerator.h"
 #include "operations/IScoreDocument.h"
 
-class CMidi;
 class CScore;
 
 class COrkenna4Doc : public IScoreDocument {
  public:
-  COrkenna4Doc() : m_pScore(nullptr), m_pMidi(nullptr), m_bModified(FALSE) {
+  COrkenna4Doc() : m_pScore(nullptr), m_pMidi(new CMidi), m_Instruments(this), m_bModified(FALSE) {
     m_UndoManager.SetDocument(this);
+    m_pMidi->CreateMidi(this);
+  }
+  ~COrkenna4Doc() override {
+    delete m_pMidi;
+    m_pMidi = nullptr;
   }
   COrkenna4Doc(const COrkenna4Doc&) = delete;
   COrkenna4Doc& operator=(const COrkenna4Doc&) = delete;
 
   CScore* GetScore() const override { return m_pScore; }
   CMidi* GetMidi() const override { return m_pMidi; }
+  CInstrumentList* GetInstrumentList() const override { return const_cast<CInstrumentList*>(&m_Instruments); }
   bool HasScore() const override { return m_pScore != nullptr; }
   void SetModifiedFlag(BOOL modified = TRUE) override { m_bModified = modified; }
   void ActionAutoSave() override { m_AutoSave.ActionAutoSave(); }
@@ -36,6 +45,7 @@ class COrkenna4Doc : public IScoreDocument {
  protected:
   CScore* m_pScore;
   CMidi* m_pMidi;
+  CInstrumentList m_Instruments;
   CUndoManager m_UndoManager;
   CScoreIdGenerator m_IdGenerator;
   CAutoSave m_AutoSave;

@@ -6,6 +6,7 @@
 
 #include "framework/foundation/WinTypes.h"
 
+class CInstrumentList;
 class CMidi;
 class CObject;
 class CQVFLoader;
@@ -29,6 +30,8 @@ class IScoreDocument {
   // Counts one edit towards the next autosave copy.
   virtual void ActionAutoSave() = 0;
 
+  // The document's playback instruments; null for a document without them.
+  virtual CInstrumentList* GetInstrumentList() const { return nullptr; }
   // The document's identifier generator; null for a document without one.
   virtual CScoreIdGenerator* GetIDGen() { return nullptr; }
   // The document's own operator for undoable edits; null without one.

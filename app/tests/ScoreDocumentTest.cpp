@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/COrkenna4Doc.h"
+#include "midi/link/CMidiInstrument.h"
 #include "operations/COperation.h"
 
 namespace {
@@ -47,3 +48,14 @@ TEST(ScoreDocument, WithoutAScoreNothingCounts) {
 }
 
 }  // namespace
+
+TEST(ScoreDocument, MakesItsMidiMirrorAndInstrumentListWithItself) {
+  COrkenna4Doc doc;
+  ASSERT_NE(doc.GetMidi(), nullptr);
+  EXPECT_EQ(doc.GetMidi()->GetDocument(), &doc);
+  ASSERT_NE(doc.GetInstrumentList(), nullptr);
+  EXPECT_EQ(doc.GetMidi()->GetInstrumentList(), doc.GetInstrumentList());
+  // Instruments take the document's identifiers, shared with the MIDI model.
+  unsigned int first = doc.GetInstrumentList()->MakeInstrument()->GetID();
+  EXPECT_EQ(doc.GetIDGen()->GetNewID(), first + 1);
+}

@@ -17,15 +17,26 @@ BOOL CButton::Create(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* 
 }
 
 BOOL CButton::CreateMacView(plat::Window* parentWindow, const CRect& bounds, DWORD dwStyle, LPCSTR lpszText, UINT) {
+  // The kind tag, the control shown, and whether the caption is its title.
+  struct Kind {
+    plat::FourCC tag;
+    plat::FourCC shown;
+    bool titled;
+  };
+  Kind kind;
   switch (dwStyle & 15) {
-    case 0: return MacCreateControlView(parentWindow, bounds, plat::fourCC("Bton"), lpszText);
-    case 3: return MacCreateControlView(parentWindow, bounds, plat::fourCC("CBox"), lpszText);
-    case 7: return MacCreateControlView(parentWindow, bounds, plat::fourCC("STTC"), lpszText);
-    case 9: return MacCreateControlView(parentWindow, bounds, plat::fourCC("RBut"), lpszText);
-    case 11: return MacCreateControlView(parentWindow, bounds, plat::fourCC("Bton"), nullptr);
-    case 12: return MacCreateControlView(parentWindow, bounds, plat::fourCC("GBut"), nullptr);
+    case 0: kind = {plat::fourCC("Bton"), plat::fourCC("Bton"), true}; break;
+    case 3: kind = {plat::fourCC("CBox"), plat::fourCC("CBox"), true}; break;
+    case 7: kind = {plat::fourCC("STTC"), plat::fourCC("GBox"), true}; break;  // a group box
+    case 9: kind = {plat::fourCC("RBut"), plat::fourCC("RBut"), true}; break;
+    case 11: kind = {plat::fourCC("Bton"), plat::fourCC("Bton"), false}; break;  // owner-drawn
+    case 12: kind = {plat::fourCC("GBut"), plat::fourCC("GBut"), false}; break;
     default: return FALSE;
   }
+  if (!MacCreateControlView(parentWindow, bounds, kind.tag, kind.titled ? lpszText : nullptr))
+    return FALSE;
+  PlatformView()->makeControl(kind.shown);
+  return TRUE;
 }
 
 int CButton::GetCheck() const {

@@ -382,15 +382,26 @@ void DDV_MinMaxFloat(CDataExchange* pDX, const float& value, float minVal, float
   if (value < minVal || value > maxVal) FailMinMax(pDX, Real(minVal, 6), Real(maxVal, 6), AFX_IDP_PARSE_REAL_RANGE);
 }
 
+void DDX_Text(CDataExchange*, int, FILETIME&) {}
+
+void AfxFailMaxChars(CDataExchange* pDX, int nChars) {
+  CString text;
+  AfxFormatString1(text, AFX_IDP_PARSE_STRING_SIZE, std::to_string(nChars).c_str());
+  AfxMessageBox(text, 0x30, AFX_IDP_PARSE_STRING_SIZE);
+  pDX->Fail();
+}
+
+void AfxFailRadio(CDataExchange* pDX) {
+  CString text;
+  AfxFormatStrings(text, AFX_IDP_PARSE_RADIO_BUTTON, nullptr, 0);
+  AfxMessageBox(text, 0x30, AFX_IDP_PARSE_RADIO_BUTTON);
+  pDX->Fail();
+}
+
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars) {
   plat::View* v = FindFirst(pDX, pDX->m_idLastControl, {"Edit", "STTC"});
   if (!v) return;
-  if (pDX->m_bSaveAndValidate && value.GetLength() > nChars) {
-    CString text;
-    AfxFormatString1(text, AFX_IDP_PARSE_STRING_SIZE, std::to_string(nChars).c_str());
-    AfxMessageBox(text, 0x30, AFX_IDP_PARSE_STRING_SIZE);
-    pDX->Fail();
-  }
+  if (pDX->m_bSaveAndValidate && value.GetLength() > nChars) AfxFailMaxChars(pDX, nChars);
   if (pDX->m_idLastControl != 0 && pDX->m_bEditLastControl) v->setMaximum(nChars);
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "framework/foundation/CString.h"
+#include "framework/foundation/Win32Files.h"
 #include "framework/foundation/WinTypes.h"
 
 class CWnd;
@@ -74,6 +75,14 @@ void DDX_Text(CDataExchange* pDX, int nIDC, BYTE& value);
 void DDX_Text(CDataExchange* pDX, int nIDC, float& value);
 void DDX_Text(CDataExchange* pDX, int nIDC, double& value);
 void DDX_Text(CDataExchange* pDX, int nIDC, LPSTR value, int nMaxLen);
+// Times have no text form in a dialog: nothing is exchanged.
+void DDX_Text(CDataExchange* pDX, int nIDC, FILETIME& value);
+
+// The failures no exchange function reaches: the text-length message
+// (61716 with the maximum) and the radio-button message (61717), each with
+// the exclamation icon, then Fail.
+void AfxFailMaxChars(CDataExchange* pDX, int nChars);
+void AfxFailRadio(CDataExchange* pDX);
 
 // Validation functions: out of bounds when saving shows the range message
 // and fails; when loading nothing happens.

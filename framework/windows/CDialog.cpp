@@ -1,8 +1,11 @@
 // CDialog: loading, the modal run, the modeless form and the dialog list.
 #include "framework/windows/CDialog.h"
 
+#include "framework/drawing/CFont.h"
 #include "framework/foundation/AfxState.h"
+#include "framework/windows/CFrameWnd.h"
 #include "framework/windows/CWinApp.h"
+#include "framework/windows/CWinThread.h"
 #include "platform/events/EventLoop.h"
 #include "platform/windows/DialogNib.h"
 #include "platform/windows/Window.h"
@@ -12,6 +15,11 @@ IMPLEMENT_DYNAMIC(CDialog, CWnd)
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
   ON_COMMAND(IDOK, OnOKCommand)
   ON_COMMAND(IDCANCEL, OnCancelCommand)
+  ON_MESSAGE(WM_COMMANDHELP, OnCommandHelp)
+  ON_MESSAGE(WM_HELPHITTEST, OnHelpHitTest)
+  ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
+  ON_MESSAGE(WM_SETFONT, HandleSetFont)
+  ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CDialog* CDialog::sm_pFirstDialog = nullptr;
@@ -149,3 +157,35 @@ LRESULT CDialog::OnCommandHelp(WPARAM, LPARAM lParam) {
 }
 
 LRESULT CDialog::OnHelpHitTest(WPARAM, LPARAM) { return m_nIDHelp ? LRESULT(m_nIDHelp) + 0x20000 : 0; }
+
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) {
+  PreInitDialog();
+  return 0;
+}
+
+LRESULT CDialog::HandleSetFont(WPARAM, LPARAM lParam) {
+  OnSetFont(CFont::FromHandle(reinterpret_cast<HFONT>(lParam)));
+  return 0;
+}
+
+BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
+  if (CWnd::PreTranslateMessage(pMsg)) return TRUE;
+  auto* frame = dynamic_cast<CFrameWnd*>(GetTopLevelFrame());
+  if (frame && frame->m_bHelpMode) return FALSE;
+  return PreTranslateInput(pMsg);
+}
+
+BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  if ((nCode != int(CN_COMMAND) && nCode != int(CN_UPDATE_COMMAND_UI)) || !(nID & 0x8000) || nID > 0xEFFF) return FALSE;
+  if (CWnd* parent = GetParent(); parent && parent->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  CWinThread* thread = AfxGetThread();
+  return thread ? thread->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo) : FALSE;
+}
+
+HWND CDialog::PreModal() {
+  if (CWinApp* app = AfxGetApp()) app->EnableModeless(FALSE);
+  HWND owner = CWnd::GetSafeOwner_(m_pParent ? m_pParent->GetSafeHwnd() : nullptr, &m_hWndTop);
+  AfxHookWindowCreate(this);
+  return owner;
+}

@@ -37,6 +37,22 @@ class CDialog : public CWnd {
 
   virtual LRESULT OnCommandHelp(WPARAM wParam, LPARAM lParam);
   virtual LRESULT OnHelpHitTest(WPARAM wParam, LPARAM lParam);
+  // WM_INITDIALOG: PreInitDialog, then 0 (OnInitDialog is not called here).
+  virtual LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
+  // WM_SETFONT: OnSetFont with the font of lParam, then 0.
+  virtual LRESULT HandleSetFont(WPARAM wParam, LPARAM lParam);
+
+  // Input goes to the dialog's own keyboard handling, except while the
+  // top-level frame asks for help on what is clicked.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  // The dialog's own map first; commands (IDs 0x8000 to 0xEFFF) then go to
+  // the parent window and to the thread object.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  // Before and after a modal run by hand (DoModal calls neither): PreModal
+  // turns the application's modeless windows off and answers the owner
+  // (none here); PostModal does nothing.
+  HWND PreModal();
+  void PostModal() {}
   void SetHelpID(UINT nIDR) { m_nIDHelp = nIDR; }
   void NextDlgCtrl() { SendMessage(0x0028, 0, 0); }
   void PrevDlgCtrl() { SendMessage(0x0028, 1, 0); }

@@ -9,6 +9,7 @@
 #include "framework/windows/CMenu.h"
 #include "framework/windows/CView.h"
 #include "framework/windows/Win32Windows.h"
+#include "platform/windows/DialogNib.h"
 #include "platform/windows/Window.h"
 
 IMPLEMENT_DYNCREATE(CMDIChildWnd, CFrameWnd)
@@ -54,12 +55,10 @@ BOOL CMDIChildWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwS
     return FALSE;
   }
 
-  // The document window of the "main" layout: a resizable document window
-  // with close, zoom and collapse boxes.
-  const uint32_t attributes = plat::Window::kCloseBox | plat::Window::kZoomBox | plat::Window::kCollapseBox |
-                              plat::Window::kResizable;
-  plat::Window* window = plat::Window::create(plat::Window::kDocumentWindow, attributes,
-                                              plat::makeRect(cs.x, cs.y, cs.cx, cs.cy));
+  // The window "DocumentWindow" of the layout "main"; it moves to the
+  // requested place once the frame is made.
+  auto nib = plat::DialogNib::open("main");
+  plat::Window* window = nib ? nib->createWindow("DocumentWindow") : nullptr;
   if (!window) return FALSE;
   m_hWnd = m_hWindow = HandleOf(window->handle());
   m_hView = nullptr;

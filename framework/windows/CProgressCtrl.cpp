@@ -20,6 +20,7 @@ BOOL CProgressCtrl::CreateEx(DWORD dwExStyle, DWORD dwStyle, const RECT& rect, C
 BOOL CProgressCtrl::CreateMacView(plat::Window* parentWindow, const CRect& bounds, DWORD, LPCSTR, UINT) {
   if (!MacCreateControlView(parentWindow, bounds, plat::fourCC("PrBr"), nullptr)) return FALSE;
   PlatformView()->setMaximum(100);
+  PlatformView()->makeControl(plat::fourCC("PrBr"));
   return TRUE;
 }
 

@@ -26,6 +26,7 @@ BOOL CSliderCtrl::CreateMacView(plat::Window* parentWindow, const CRect& bounds,
   plat::View* v = PlatformView();
   v->setMaximum(100);
   v->setValue(50);
+  v->makeControl(plat::fourCC("Slid"));
   return TRUE;
 }
 

@@ -5,6 +5,8 @@
 
 #include "framework/windows/CWnd.h"
 
+class CToolTipCtrl;
+
 class CSliderCtrl : public CWnd {
   DECLARE_DYNAMIC(CSliderCtrl)
   DECLARE_MESSAGE_MAP()
@@ -37,5 +39,16 @@ class CSliderCtrl : public CWnd {
   void SetTicFreq(int) {}
   int SetLineSize(int) { return 0; }
   int GetLineSize() const { return 0; }
+  DWORD* GetTicArray() const { return nullptr; }
+  int GetTicPos(int) const { return 0; }
+  void ClearSel(BOOL = FALSE) {}
+  // The rectangles are left as they are.
+  void GetThumbRect(LPRECT) const {}
+  void GetChannelRect(LPRECT) const {}
+  void SetToolTips(CToolTipCtrl*) {}
+  CToolTipCtrl* GetToolTips() const { return nullptr; }
+  int SetTipSide(int) { return 0; }
+  CWnd* SetBuddy(CWnd*, BOOL = TRUE) { return nullptr; }
+  CWnd* GetBuddy(BOOL = TRUE) const { return nullptr; }
   void OnIndicator();
 };

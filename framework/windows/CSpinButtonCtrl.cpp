@@ -37,6 +37,7 @@ BOOL CSpinButtonCtrl::CreateEx(DWORD dwExStyle, DWORD dwStyle, const RECT& rect,
 BOOL CSpinButtonCtrl::CreateMacView(plat::Window* parentWindow, const CRect& bounds, DWORD, LPCSTR, UINT) {
   if (!MacCreateControlView(parentWindow, bounds, plat::fourCC("Spin"), nullptr)) return FALSE;
   PlatformView()->setMaximum(100);
+  PlatformView()->makeControl(plat::fourCC("Spin"));
   return TRUE;
 }
 

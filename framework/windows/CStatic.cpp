@@ -1,6 +1,8 @@
 // CStatic: creation, clicks and the black frame.
 #include "framework/windows/CStatic.h"
 
+#include "platform/windows/View.h"
+
 #include "framework/drawing/CBrush.h"
 #include "framework/drawing/CDC.h"
 
@@ -20,7 +22,14 @@ BOOL CStatic::Create(LPCSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pPa
 }
 
 BOOL CStatic::CreateMacView(plat::Window* parentWindow, const CRect& bounds, DWORD dwStyle, LPCSTR lpszText, UINT) {
-  return MacCreateControlView(parentWindow, bounds, plat::fourCC("STTC"), (dwStyle & 15) == 7 ? nullptr : lpszText);
+  const DWORD look = dwStyle & 15;
+  if (!MacCreateControlView(parentWindow, bounds, plat::fourCC("STTC"), look == 7 ? nullptr : lpszText)) return FALSE;
+  // A black frame is drawn by OnDraw; text shows with its alignment.
+  if (look != 7)
+    PlatformView()->makeControl(plat::fourCC("STTC"), look == 1   ? uint32_t(plat::View::kControlTextCentred)
+                                                      : look == 2 ? uint32_t(plat::View::kControlTextRight)
+                                                                  : 0u);
+  return TRUE;
 }
 
 void CStatic::OnLButtonDown(UINT, CPoint) {

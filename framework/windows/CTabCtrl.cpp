@@ -8,6 +8,7 @@ IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
 
 BEGIN_MESSAGE_MAP(CTabCtrl, CWnd)
   ON_WM_DESTROY()
+  ON_MAC_EVENT(WM_MAC_VALUEFIELDCHANGED)
 END_MESSAGE_MAP()
 
 CTabCtrl::CTabCtrl() { m_kind = plat::fourCC("Tabs"); }

@@ -7,6 +7,17 @@
 
 enum : int { TCN_SELCHANGE = -551 };
 
+// A tab's description in the Win32 tab requests.
+struct TCITEM {
+  UINT mask;
+  DWORD dwState;
+  DWORD dwStateMask;
+  LPSTR pszText;
+  int cchTextMax;
+  int iImage;
+  LPARAM lParam;
+};
+
 class CTabCtrl : public CWnd {
   DECLARE_DYNAMIC(CTabCtrl)
   DECLARE_MESSAGE_MAP()
@@ -24,6 +35,8 @@ class CTabCtrl : public CWnd {
   virtual void DrawItem(DRAWITEMSTRUCT*) {}
   // Requests no class of the framework answers: 0.
   LONG InsertItem(int, LPCSTR) { return 0; }
+  LONG InsertItem(int, TCITEM*) { return 0; }
+  LONG InsertItem(UINT, int, LPCSTR, int, LPARAM, DWORD = 0, DWORD = 0) { return 0; }
   DWORD GetItemState(int, DWORD) const { return 0; }
   BOOL SetItemState(int, DWORD, DWORD) { return FALSE; }
 };

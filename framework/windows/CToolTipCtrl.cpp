@@ -6,13 +6,22 @@
 
 #include "framework/foundation/CString.h"
 #include "framework/windows/Win32Windows.h"
+#include "platform/windows/HelpTag.h"
 
 IMPLEMENT_DYNAMIC(CToolTipCtrl, CWnd)
+
+BEGIN_MESSAGE_MAP(CToolTipCtrl, CWnd)
+  ON_MESSAGE(WM_DISABLEMODAL, OnDisableModal)
+  ON_MESSAGE(WM_ENABLE, OnEnableMessage)
+  ON_MESSAGE(1040, OnWindowFromPoint)
+  ON_MESSAGE(1028, OnAddTool)
+END_MESSAGE_MAP()
 
 CToolTipCtrl::CToolTipCtrl() = default;
 
 CToolTipCtrl::~CToolTipCtrl() {
   DestroyWindow();
+  if (m_showing) plat::HelpTag::hide();
   delete m_record;
 }
 
@@ -55,6 +64,44 @@ void CToolTipCtrl::DelTool(CWnd*, UINT_PTR) {
 void CToolTipCtrl::Activate(BOOL bActivate) {
   if (!m_record) return;
   m_showing = bActivate != FALSE;
+  if (!m_showing) {
+    plat::HelpTag::hide();
+    return;
+  }
+  // A tag without text content shows nothing.
+  const RECT& r = m_record->hot;
+  if (m_record->contentType[0] == plat::fourCC("pstr"))
+    plat::HelpTag::display(m_record->content[0], plat::makeRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+  else
+    plat::HelpTag::hide();
+}
+
+LRESULT CToolTipCtrl::OnDisableModal(WPARAM, LPARAM) {
+  SendMessage(1025, 0, 0);
+  return 0;
+}
+
+void CToolTipCtrl::OnEnable(BOOL bEnable) { SendMessage(1025, WPARAM(bEnable), 0); }
+
+LRESULT CToolTipCtrl::OnEnableMessage(WPARAM wParam, LPARAM) {
+  OnEnable(BOOL(wParam));
+  return 0;
+}
+
+LRESULT CToolTipCtrl::OnAddTool(WPARAM wParam, LPARAM lParam) {
+  auto* info = reinterpret_cast<TOOLINFO*>(lParam);
+  if (!info) return DefWindowProc(1028, wParam, lParam);
+  TOOLINFO copy = *info;
+  LPCSTR text = copy.lpszText;
+  if (!copy.hinst && text && text != reinterpret_cast<LPCSTR>(intptr_t(-1))) {
+    LPCSTR key = nullptr;
+    if (!m_mapString.LookupKey(text, key)) {
+      m_mapString.SetAt(text, nullptr);
+      m_mapString.LookupKey(text, key);
+    }
+    copy.lpszText = const_cast<LPSTR>(key);
+  }
+  return DefWindowProc(1028, wParam, reinterpret_cast<LPARAM>(&copy));
 }
 
 void CToolTipCtrl::RelayEvent(LPMSG lpMsg) {
@@ -70,6 +117,13 @@ void CToolTipCtrl::UpdateTipText(UINT nIDText, CWnd* pWnd, UINT_PTR nIDTool) {
   CString text;
   text.LoadString(nIDText);
   UpdateTipText(text, pWnd, nIDTool);
+}
+
+void CToolTipCtrl::UpdateTipText(LPCSTR lpszText, CWnd* pWnd, UINT_PTR nIDTool) {
+  TOOLINFO ti;
+  FillInToolInfo(ti, pWnd, nIDTool);
+  ti.lpszText = const_cast<LPSTR>(lpszText);
+  SendMessage(1036, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
 void CToolTipCtrl::FillInToolInfo(TOOLINFO& ti, CWnd* pWnd, UINT_PTR nIDTool) const {

@@ -1,11 +1,14 @@
 // CToolTipCtrl: one tool tip per object: a tag record holding the hot
 // rectangle (screen coordinates) and the text shown there, displayed while
-// Activate(TRUE) is in force. The record is made by Create and freed by the
-// destructor; every member does nothing without it.
+// Activate(TRUE) is in force (the platform's help tag shows it). The record
+// is made by Create and freed by the destructor; every member does nothing
+// without it. Tool texts added through the add-tool message are interned in
+// a text map whose keys live as long as the object.
 #pragma once
 
 #include <string>
 
+#include "framework/foundation/CMapStringToPtr.h"
 #include "framework/windows/CWnd.h"
 
 struct TOOLINFO {
@@ -20,6 +23,7 @@ struct TOOLINFO {
 
 class CToolTipCtrl : public CWnd {
   DECLARE_DYNAMIC(CToolTipCtrl)
+  DECLARE_MESSAGE_MAP()
 
  public:
   // The tag record: version 3, the hot rectangle, the default side, and two
@@ -44,12 +48,23 @@ class CToolTipCtrl : public CWnd {
   void RelayEvent(LPMSG lpMsg);
   void SetDelayTime(UINT nDelay) { m_delay = nDelay; }
   void SetDelayTime(DWORD dwDuration, int iTime);
-  void UpdateTipText(LPCSTR, CWnd*, UINT_PTR = 0) {}
+  // The Win32 tool-text request: no class answers it, so nothing changes.
+  void UpdateTipText(LPCSTR lpszText, CWnd* pWnd, UINT_PTR nIDTool = 0);
   void UpdateTipText(UINT nIDText, CWnd* pWnd, UINT_PTR nIDTool = 0);
   void FillInToolInfo(TOOLINFO& ti, CWnd* pWnd, UINT_PTR nIDTool) const;
   BOOL DestroyToolTipCtrl();
 
+  // The message handlers: disabling for a modal run and enabling send the
+  // activate request (1025); the add-tool request (1028) interns the tool's
+  // text and points the copy it hands on at the interned key.
+  LRESULT OnDisableModal(WPARAM, LPARAM);
+  void OnEnable(BOOL bEnable) override;
+  LRESULT OnEnableMessage(WPARAM wParam, LPARAM);
+  LRESULT OnWindowFromPoint(WPARAM, LPARAM) { return 0; }
+  LRESULT OnAddTool(WPARAM wParam, LPARAM lParam);
+
   const TagRecord* Record() const { return m_record; }
+  const CMapStringToPtr& TextMap() const { return m_mapString; }
   bool IsShowing() const { return m_showing; }
   UINT DelayTime() const { return m_delay; }
 
@@ -57,4 +72,5 @@ class CToolTipCtrl : public CWnd {
   TagRecord* m_record = nullptr;
   bool m_showing = false;
   UINT m_delay = 0;
+  CMapStringToPtr m_mapString{10};
 };

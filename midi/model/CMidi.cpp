@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "midi/link/CMidiInstrument.h"
+#include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiTempo.h"
@@ -35,6 +37,7 @@ CMidiPartRemoveHint::CMidiPartRemoveHint(CMidiPart* part, bool after)
 CMidi::CMidi()
     : m_pDocument(nullptr),
       m_bGlobalLock(false),
+      m_pOtherInstruments(nullptr),
       m_nDivision(DEFAULT_DIVISION),
       m_bSplitDone(true),
       m_pDefaultTempo(nullptr),
@@ -486,13 +489,61 @@ void CMidi::PausePlayback() {
 }
 
 void CMidi::StopPlayback() {
-  if (m_pState == nullptr) return;
-  if (WindowHoldsState()) g_pPlayback->Stop();
-  m_pState->Reset();
+  if (m_pState != nullptr) {
+    if (WindowHoldsState()) g_pPlayback->Stop();
+    m_pState->Reset();
+  }
+  AllPedalsOff();
+}
+
+// Instruments.
+
+CInstrumentList* CMidi::GetInstrumentList() const {
+  if (m_pDocument != nullptr) return m_pDocument->GetInstrumentList();
+  return m_pOtherInstruments;
+}
+
+bool CMidi::UpdateInstrumentAssignment() {
+  CInstrumentList* list = GetInstrumentList();
+  return list != nullptr && list->UpdateInstrumentAssignment();
+}
+
+void CMidi::AllPedalsOff() {
+  if (CInstrumentList* list = GetInstrumentList()) list->AllPedalsOff();
+}
+
+void CMidi::SetGlobalLock(bool lock) {
+  m_bGlobalLock = lock;
+  for (CMidiPart* part : m_Parts)
+    for (int t = 0; t < part->GetNumTracks(false); ++t)
+      for (const auto& [instrument, count] : part->GetTrack(static_cast<unsigned int>(t))->GetInstrumentNoteUsageTable())
+        if (count > 0) instrument->SetLock(lock);
 }
 
 void CMidi::StopPlaybackOnMidiChange() {
   if (!IsPlaying() || IsRecording()) return;
   if (WindowHoldsState()) g_pPlayback->Stop();
   m_pState->Reset();
+}
+
+// Passes over every part.
+
+void CMidi::UpdateAutoDrumTrack() {
+  for (CMidiPart* part : m_Parts) part->UpdateAutoDrumTrack();
+}
+
+void CMidi::DetachPartEvents() {
+  for (CMidiPart* part : m_Parts) part->DetachTrackEvents();
+}
+
+void CMidi::SortByTime(MidiTimeType type) {
+  for (CMidiPart* part : m_Parts) part->SortByTime(type);
+}
+
+void CMidi::OnStyleChanged() {
+  for (CMidiPart* part : m_Parts) part->OnStyleChanged();
+}
+
+void CMidi::RecalculateAllParts(bool groups) {
+  for (CMidiPart* part : m_Parts) part->GetRecalculator().RecalculateDirtyMeasures(groups);
 }

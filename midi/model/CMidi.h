@@ -19,11 +19,13 @@
 
 #include "framework/foundation/CString.h"
 #include "midi/model/CMidiRangeSelectionObject.h"
+#include "midi/model/CMidiTrackEvent.h"
 #include "midi/model/IMidiPlayback.h"
 #include "score-model/elements/CScoreUnits.h"
 #include "score-model/structure/IScoreMidi.h"
 #include "services/CHint.h"
 
+class CInstrumentList;
 class CMidiPart;
 class CMidiTempo;
 class CMidiTrack;
@@ -79,7 +81,16 @@ class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
   // The next identifier of the document's generator; 0 without a document.
   unsigned int GenID() const;
   bool IsGlobalLock() const { return m_bGlobalLock; }
-  void SetGlobalLock(bool lock) { m_bGlobalLock = lock; }
+  // Stores the flag and locks (unlocks) every instrument that notes of the
+  // model play with.
+  void SetGlobalLock(bool lock);
+
+  // The document's instrument list, or the other list without a document.
+  CInstrumentList* GetInstrumentList() const;
+  void SetOtherInstrumentList(CInstrumentList* list) { m_pOtherInstruments = list; }
+  // The list's assignment pass (false without a list).
+  bool UpdateInstrumentAssignment();
+  void AllPedalsOff();
   // Lays out the score's pages again; nothing without a score.
   void RearrangeScorePages();
 
@@ -103,6 +114,14 @@ class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
   CMidiTrack* GetNextTrack(const CMidiTrack* track) const;
   // At most one part has an automatic drum track: part's (none for null).
   void SetAutoDrumTrack(CMidiPart* part);
+  // Every part regenerates its drum track.
+  void UpdateAutoDrumTrack();
+  // Forwards to every part.
+  void DetachPartEvents();
+  void SortByTime(MidiTimeType type);
+  void OnStyleChanged();
+  // Every part rebuilds its dirty measures.
+  void RecalculateAllParts(bool groups);
   // The longest part's length.
   long GetTotalTicks() const;
   bool IsSplitDone() const { return m_bSplitDone; }
@@ -239,6 +258,7 @@ class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
 
   IScoreDocument* m_pDocument;
   bool m_bGlobalLock;
+  CInstrumentList* m_pOtherInstruments;
   CString m_strCopyright;
   CString m_strName;
   long m_nDivision;

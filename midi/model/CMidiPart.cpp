@@ -208,7 +208,10 @@ void CMidiPart::ClearPart() {
 }
 
 CMidiTrack* CMidiPart::AddAutoDrumTrack() {
-  if (m_pDrumTrack != nullptr) return m_pDrumTrack;
+  if (m_pDrumTrack != nullptr) {
+    UpdateAutoDrumTrack();
+    return m_pDrumTrack;
+  }
   auto* track = new CMidiTrack(GenID(), this, false);
   AppendTrack(track);
   CString name;
@@ -218,7 +221,25 @@ CMidiTrack* CMidiPart::AddAutoDrumTrack() {
   for (CMidiSystem* system = GetFirstSystem(); system != nullptr; system = system->GetNextSystem())
     track->AppendMeasure(new CMidiMeasure(GenID()), system);
   m_pDrumTrack = track;
+  UpdateAutoDrumTrack();
   return track;
+}
+
+void CMidiPart::UpdateAutoDrumTrack() {
+  if (m_pDrumTrack != nullptr && GetFirstSystem() != nullptr) m_pDrumTrack->UpdateDrumTrack(GetFirstSystem());
+}
+
+void CMidiPart::DetachTrackEvents() {
+  for (CMidiTrack* track : m_Tracks) track->DetachMeasureEvents();
+  m_Recalculator.RecalculateDirtyMeasures(true);
+}
+
+void CMidiPart::SortByTime(MidiTimeType type) {
+  for (CMidiTrack* track : m_Tracks) track->SortByTime(type);
+}
+
+void CMidiPart::OnStyleChanged() {
+  for (CMidiTrack* track : m_Tracks) track->OnStyleChanged();
 }
 
 bool CMidiPart::HasSelected() const {

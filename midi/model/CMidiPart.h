@@ -18,6 +18,7 @@
 #include "framework/foundation/CString.h"
 #include "midi/model/CLinkedList.h"
 #include "midi/model/CMidiRangeSelectionObject.h"
+#include "midi/model/CMidiTrackEvent.h"
 #include "midi/model/CMidiRecalculator.h"
 #include "midi/model/CMidiSystem.h"
 #include "services/CHint.h"
@@ -76,6 +77,12 @@ class CMidiPart : public CMidiRangeSelectionObject {
   int FindTrackByID(unsigned int id) const;
   CMidiTrack* GetTrackByID(unsigned int id) const;
   CMidiTrack* GetDrumTrack() const { return m_pDrumTrack; }
+  // Regenerates the drum track's events from the score's drum patterns.
+  void UpdateAutoDrumTrack();
+  // Every track's events leave their score objects; then the rebuild.
+  void DetachTrackEvents();
+  void SortByTime(MidiTimeType type);
+  void OnStyleChanged();
   // The part's dirty measures and their rebuild.
   CMidiRecalculator& GetRecalculator() { return m_Recalculator; }
   // Inserts before index (0 to the track count) and opens the track's slot

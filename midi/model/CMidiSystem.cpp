@@ -237,6 +237,13 @@ void CMidiSystem::SetLockToTimeSignature(bool locked) {
   if (m_bLocked == locked) return;
   m_bLocked = locked;
   UpdateStartTime();
+  SetupTimePosFromScore();
+}
+
+void CMidiSystem::SetupTimePosFromScore() {
+  for (CMidiMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->MarkForRecalculation(false);
+  if (m_pPart != nullptr) m_pPart->GetRecalculator().RecalculateDirtyMeasures(true);
 }
 
 void CMidiSystem::SetSignature(const CMidiTimeSignatureData& data) {

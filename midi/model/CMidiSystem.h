@@ -91,6 +91,8 @@ class CMidiSystem : public CMidiObject, public ILinkedItem {
   bool HasScoreMultiRest() const;
   bool IsLockedToTimeSignature() const { return m_bLocked; }
   void SetLockToTimeSignature(bool locked);
+  // Marks every measure of the bar and has the part rebuild.
+  void SetupTimePosFromScore();
 
   // Signature: written into this bar and the following ones up to the next
   // bar with its own signature event; an event is made where the meter

@@ -10,7 +10,9 @@
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrackEvent.h"
 #include "midi/model/MidiEventAccess.h"
+#include "midi/link/CDrumPatternList.h"
 #include "operations/IScoreDocument.h"
+#include "score-model/structure/CScore.h"
 #include "score-model/structure/CStaff.h"
 
 namespace {
@@ -446,6 +448,28 @@ bool CMidiTrack::MoveEvent(CMidiTrackEvent* event, long time, bool allowAtBarEnd
 
 // Whole-track passes.
 
+void CMidiTrack::OnStyleChanged() {
+  if (m_bTempoTrack || IsAutoDrums()) return;
+  ForEachMeasure([](CMidiMeasure* m) { m->MarkForRecalculation(false); });
+  RecalculateAll(true);
+}
+
+void CMidiTrack::UpdateDrumTrack(CMidiSystem* system) {
+  if (!IsAutoDrums() || system == nullptr || m_pPart == nullptr || m_pPart->GetMidi() == nullptr) return;
+  CScore* score = m_pPart->GetMidi()->GetCorrespondingScore();
+  CMidiMeasure* measure = system->GetMeasureByTrack(this);
+  if (score == nullptr || measure == nullptr) return;
+  CDrumPatternList& patterns = score->GetDrumPatternListForPlaying();
+  auto bar = static_cast<unsigned long>(system->GetIndex());
+  patterns.SetEnumerationAtMeasure(bar);
+  CDrumData* pattern = nullptr;
+  if (!patterns.GetNext(pattern)) pattern = nullptr;
+  for (; measure != nullptr && pattern != nullptr; measure = measure->GetNextMeasure()) {
+    measure->UpdateDrumTrack(pattern);
+    if (++bar > pattern->GetEndBar() && !patterns.GetNext(pattern)) pattern = nullptr;
+  }
+}
+
 void CMidiTrack::RecalculateAll(bool groups) {
   if (m_pPart != nullptr) m_pPart->GetRecalculator().RecalculateDirtyMeasures(groups);
 }
@@ -523,7 +547,6 @@ CMidiProgramChange* CMidiTrack::InsertAutoProgramChangeFromScore(CMidiInstrument
 
 void CMidiTrack::RemoveAutoProgramChangeFromScore(CMidiInstrument*) {}
 
-void CMidiTrack::UpdateDrumTrack(CMidiSystem*) {}
 
 CMidiMetaEOT* CMidiTrack::OpUpdateEOT(CScoreOperator*, bool) {
   UpdateEOTFromScore();

@@ -120,6 +120,7 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   int GetInstrumentUsage(CMidiInstrument* instrument) const;
   int GetInstrumentNoteUsage(CMidiInstrument* instrument) const;
   const std::map<CMidiInstrument*, int>& GetInstrumentUsageTable() const { return m_Usage; }
+  const std::map<CMidiInstrument*, int>& GetInstrumentNoteUsageTable() const { return m_NoteUsage; }
   void IncUsage(CMidiInstrument* instrument);
   void DecUsage(CMidiInstrument* instrument);
   void IncNoteUsage(CMidiInstrument* instrument);
@@ -154,6 +155,9 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   // on (drum track of a score-linked part only).
   void UpdateDrumTrack(CMidiSystem* system);
 
+  // The styles changed: every measure (not of the tempo or drum track) is
+  // rebuilt at once.
+  void OnStyleChanged();
   // Has the part rebuild its dirty measures.
   void RecalculateAll(bool groups);
   // Every measure: unlink the events from their score objects; sort.

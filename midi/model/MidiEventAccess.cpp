@@ -11,3 +11,5 @@ int GetEventVoiceOrChannel(const CMidiTrackEvent*) { return -1; }
 long GetEventControlValue(const CMidiTrackEvent*) { return 0; }
 
 bool GetEventSyllabe(const CMidiTrackEvent*, CMidiSyllabe&) { return false; }
+
+int GetEventProgram(const CMidiTrackEvent*) { return -1; }

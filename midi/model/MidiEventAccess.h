@@ -17,5 +17,8 @@ CMidiTrackEvent* GetEventEndEvent(const CMidiTrackEvent* event);
 int GetEventVoiceOrChannel(const CMidiTrackEvent* event);
 // The 14-bit value of a controller event; 0 for other events.
 long GetEventControlValue(const CMidiTrackEvent* event);
+// The program of a program change that is not a default one; -1 for a
+// default program change and for other events.
+int GetEventProgram(const CMidiTrackEvent* event);
 // The syllable of a lyric meta event (start and text); false for others.
 bool GetEventSyllabe(const CMidiTrackEvent* event, CMidiSyllabe& syllable);

@@ -21,6 +21,7 @@ const char* kLayout = R"(<layout>
     </control>
     <control kind="Spin" id="30" frame="10 120 16 24" min="5" max="9" value="50"/>
   </window>
+  <window name="Doc" class="document" width="200" height="100"/>
 </layout>)";
 
 TEST(DialogNib, BuildsControlsAsViewsOfTheWindow) {
@@ -42,7 +43,12 @@ TEST(DialogNib, BuildsControlsAsViewsOfTheWindow) {
   View* spin = w->contentView()->findByID(ViewID{fourCC("Spin"), 30});
   ASSERT_NE(spin, nullptr);
   EXPECT_EQ(spin->value(), 9);  // kept within the range set before it
+  EXPECT_EQ(w->windowClass(), Window::kModalWindow);
   w->dispose();
+  Window* doc = nib->createWindow("Doc");
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->windowClass(), Window::kDocumentWindow);
+  doc->dispose();
 }
 
 TEST(DialogNib, BrokenOrMissingLayoutsGiveNull) {

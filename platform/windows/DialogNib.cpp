@@ -94,7 +94,17 @@ void addControls(View* super, const DialogNib::Node& element) {
     if (child->has("max")) v->setMaximum(int32_t(number(child->attribute("max"))));
     if (child->has("value")) v->setValue(int32_t(number(child->attribute("value"))));
     // The style word where the window objects keep it.
-    if (child->has("style")) setProperty(v->handle(), fourCC("ORKN"), fourCC("CPWS"), intptr_t(number(child->attribute("style"))));
+    const long style = number(child->attribute("style"));
+    if (child->has("style")) setProperty(v->handle(), fourCC("ORKN"), fourCC("CPWS"), intptr_t(style));
+    // The toolkit control, beneath the subcontrols; a static text's style
+    // gives its alignment, and style 7 makes it a frame its owner draws.
+    if (kind != "STTC")
+      v->makeControl(kindOf(kind));
+    else if ((style & 15) != 7)
+      v->makeControl(kindOf(kind), (style & 15) == 1   ? uint32_t(View::kControlTextCentred)
+                                   : (style & 15) == 2 ? uint32_t(View::kControlTextRight)
+                                                       : 0u);
+    // Our own platform controls (list boxes, popups, fields, scroll bars).
     makeControl(v, kind, *child);
     addControls(v, *child);
   }
@@ -123,7 +133,13 @@ Window* DialogNib::createWindow(const std::string& windowName) const {
     if (child->name != "window" || child->attribute("name") != windowName) continue;
     double w = double(number(child->attribute("width")));
     double h = double(number(child->attribute("height")));
-    Window* window = Window::create(Window::kModalWindow, 0, makeRect(100, 100, w > 0 ? w : 1, h > 0 ? h : 1));
+    // A document window has the boxes of one and can be resized; any other
+    // window is a modal dialog's.
+    const bool document = child->attribute("class") == "document";
+    const uint32_t attributes =
+        document ? Window::kCloseBox | Window::kZoomBox | Window::kCollapseBox | Window::kResizable : 0;
+    Window* window = Window::create(document ? Window::kDocumentWindow : Window::kModalWindow, attributes,
+                                    makeRect(100, 100, w > 0 ? w : 1, h > 0 ? h : 1));
     if (!window) return nullptr;
     window->setTitle(child->attribute("title"));
     addControls(window->contentView(), *child);

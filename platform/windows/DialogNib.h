@@ -6,6 +6,7 @@
 //
 //   <layout>
 //     <window name="180" title="Note" width="360" height="140">
+//       (class="document" makes a document window)
 //       <control kind="STTC" id="100" frame="20 16 320 40" text="..."/>
 //       <control kind="GBox" id="101" frame="...">  (controls inside it)
 //       </control>
@@ -35,8 +36,10 @@ class DialogNib {
   static std::unique_ptr<DialogNib> open(const std::string& name);
   static std::unique_ptr<DialogNib> fromText(const std::string& xml);
 
-  // A new hidden modal-class window built from the window of that name;
-  // null when the layout has no such window or there is no display.
+  // A new hidden window built from the window of that name: a resizable
+  // document window with close, zoom and collapse boxes for class="document",
+  // else a modal-class window; null when the layout has no such window or
+  // there is no display.
   Window* createWindow(const std::string& windowName) const;
 
  private:

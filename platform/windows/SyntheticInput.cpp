@@ -6,6 +6,7 @@
 #include "platform/windows/Keys.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
+#include "platform/windows/internal/ControlWidget.h"
 #include "platform/windows/internal/WindowGlue.h"
 
 namespace plat {
@@ -128,6 +129,21 @@ bool synthesizeCloseRequest(Window* window) {
   GdkEvent* ev = gdk_event_new(GDK_DELETE);
   deliver(ev, gdk, Device::None);
   return true;
+}
+
+bool clickControl(View* view) {
+  ControlWidget* c = ControlWidget::of(view);
+  return c && view->isEnabled() && c->userClick();
+}
+
+bool chooseControlValue(View* view, int32_t value) {
+  ControlWidget* c = ControlWidget::of(view);
+  return c && view->isEnabled() && c->userSetValue(value);
+}
+
+bool pressControlArrow(View* view, bool up) {
+  ControlWidget* c = ControlWidget::of(view);
+  return c && view->isEnabled() && c->userArrow(up);
 }
 
 }  // namespace plat

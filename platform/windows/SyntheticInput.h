@@ -26,4 +26,13 @@ bool synthesizeKey(Window* window, int keyCode, bool down, uint32_t modifiers = 
 // The window manager's close request.
 bool synthesizeCloseRequest(Window* window);
 
+// The user's actions on a view's control (View::makeControl), reported as
+// the toolkit reports them: a click on a button, check box or radio button;
+// a new value chosen (a check box's check, a radio button chosen, a slider's
+// position, a tab, 1-based); one press of the up or down arrow of little
+// arrows. False when the view shows no control that takes the action.
+bool clickControl(View* view);
+bool chooseControlValue(View* view, int32_t value);
+bool pressControlArrow(View* view, bool up);
+
 }  // namespace plat

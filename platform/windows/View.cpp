@@ -10,6 +10,7 @@
 #include "platform/windows/ViewSubclass.h"
 #include "platform/windows/Keys.h"
 #include "platform/internal/ToolkitRef.h"
+#include "platform/windows/internal/ControlWidget.h"
 #include "platform/windows/internal/WindowGlue.h"
 
 namespace plat {
@@ -114,6 +115,8 @@ void View::disposeTree(bool detachFromSuper) {
   m_subviews.clear();
   if (m_window && m_window->m_focus == this) m_window->m_focus = nullptr;
   detail::unregisterHandle(m_handle);
+  delete m_control;
+  m_control = nullptr;
   delete m_subclass;
   m_subclass = nullptr;
   m_target->detach();
@@ -179,6 +182,7 @@ void View::setFrame(const Rect& frame) {
     // otherwise keep its old allocation.
     gtk_widget_queue_resize(w);
   }
+  if (m_control) m_control->update();
   uint32_t attributes = 0;
   if (previous.size.width != frame.size.width || previous.size.height != frame.size.height)
     attributes |= kBoundsChangeSizeChanged;
@@ -260,18 +264,39 @@ void View::setValue(int32_t value) {
   value = pinned(value, m_minimum, m_maximum);
   if (value == m_value) return;
   m_value = value;
+  if (m_control) m_control->update();
   sendControlEvent(this, kEventControlValueFieldChanged);
 }
 
 void View::setMinimum(int32_t minimum) {
   m_minimum = minimum;
   setValue(m_value);
+  if (m_control) m_control->update();
 }
 
 void View::setMaximum(int32_t maximum) {
   m_maximum = maximum;
   setValue(m_value);
+  if (m_control) m_control->update();
 }
+
+void View::setText(const std::string& utf8) {
+  m_text = utf8;
+  if (m_control) m_control->update();
+}
+
+void View::setEnabled(bool enabled) {
+  m_enabled = enabled;
+  if (m_control) m_control->update();
+}
+
+bool View::makeControl(FourCC kind, uint32_t options) {
+  if (m_control || !m_super) return false;
+  m_control = ControlWidget::make(this, kind, options);
+  return m_control != nullptr;
+}
+
+FourCC View::controlKind() const { return m_control ? m_control->kind() : 0; }
 
 GraphicsContext* View::createDirectContext() {
   GtkWidget* w = GTK_WIDGET(m_widget);

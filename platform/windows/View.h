@@ -23,6 +23,7 @@ namespace plat {
 class EventTarget;
 class GraphicsContext;
 class Image;
+class ControlWidget;
 class ViewSubclass;
 class Window;
 
@@ -68,7 +69,7 @@ class View {
   void setVisible(bool visible);
   // Visible itself and all its superviews.
   bool isVisible() const;
-  void setEnabled(bool enabled) { m_enabled = enabled; }
+  void setEnabled(bool enabled);
   bool isEnabled() const { return m_enabled; }
   void setActive(bool active) { m_active = active; }
   bool isActive() const { return m_active; }
@@ -95,7 +96,32 @@ class View {
   // The text the view shows: a control's title or contents, UTF-8. The
   // layer's plain views only keep it.
   const std::string& text() const { return m_text; }
-  void setText(const std::string& utf8) { m_text = utf8; }
+  void setText(const std::string& utf8);
+
+  // Makes the view show a toolkit control of a kind (the control kinds of
+  // the dialog layouts: 'Bton' push button, 'CBox' check box, 'RBut' radio
+  // button, 'GBut' radio group, 'GBox' group box, 'STTC' static text, 'PrBr'
+  // progress bar, 'Spin' little arrows, 'Slid' slider, 'Tabs' tab control).
+  // The control fills the view, lies beneath its subviews and follows the
+  // view's value, range, text, enabled state and frame; what the user does
+  // on it comes back through the view:
+  //  - push button: a command event (the view's command ID, or its ID
+  //    number when that is 0) to the view's target;
+  //  - check box, radio button: the new value (check 0 or 1), then the
+  //    command as for a push button; a radio button inside a radio group
+  //    makes the group's value its 1-based place among the group's radio
+  //    buttons and clears the others;
+  //  - slider: the new value, then the action procedure with part 129;
+  //  - little arrows: the action procedure with part 20 (up) or 21 (down),
+  //    repeated while the arrow is held;
+  //  - tab control: the new value (the chosen tab, 1-based); the tab labels
+  //    are the view's text split at '|' (numbered when it has fewer).
+  // `options` for static text: kControlTextCentred or kControlTextRight.
+  // False for an unknown kind or a view that already shows a control.
+  bool makeControl(FourCC kind, uint32_t options = 0);
+  enum : uint32_t { kControlTextCentred = 1, kControlTextRight = 2 };
+  // The kind given to makeControl; 0 for none.
+  FourCC controlKind() const;
 
   // Controls that track the mouse over their parts (the arrows, pages and
   // thumb of a scroll bar) call the action procedure with the part tracked.
@@ -148,6 +174,7 @@ class View {
   friend class Window;
   friend class ViewSubclass;
   friend struct WindowGlue;
+  friend class ControlWidget;
   View() = default;
   ~View();
   void disposeTree(bool detachFromSuper);
@@ -168,6 +195,7 @@ class View {
   std::string m_text;
   ActionProc m_actionProc = nullptr;
   ViewSubclass* m_subclass = nullptr;  // owned
+  ControlWidget* m_control = nullptr;  // owned
   bool m_visible = true;
   bool m_enabled = true;
   bool m_active = true;

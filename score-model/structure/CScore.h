@@ -111,6 +111,8 @@ class CScore : public CScoreObject {
   // The other score's instrument templates and text styles.
   void CopyDataFromScore(const CScore* other);
   const CDrumPatternList& GetDrumPatternList() const { return m_DrumPatterns; }
+  // The list as the drum track walks it (its enumeration moves).
+  CDrumPatternList& GetDrumPatternListForPlaying() { return m_DrumPatterns; }
   CPart* GetDrumPart() const { return m_pDrumPart; }
   // Copies the list (empties it for null) and stores the drum part.
   void SetDrumPatternList(const CDrumPatternList* list, CPart* part);

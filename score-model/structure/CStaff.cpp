@@ -5,6 +5,8 @@
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
 #include "midi/link/CMidiInstrument.h"
+#include "score-model/structure/CScore.h"
+#include "ui/data/CVoices.h"
 #include "operations/CScoreIdGenerator.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
@@ -154,9 +156,29 @@ void CStaff::ReleaseInstrument(int voice) {
   CMidiInstrument* instrument = m_pInstruments[voice];
   m_pInstruments[voice] = nullptr;
   if (instrument == nullptr) return;
-  // No instrument list holds the staff's instruments: they go with it.
   if (instrument->GetCorrespondingScoreStaff() == this) instrument->SetCorrespondingScoreStaff(nullptr, -1);
-  delete instrument;
+  // An instrument of the document's list stays with the list; the others go
+  // with the staff.
+  if (instrument->GetList() == nullptr) delete instrument;
+}
+
+void CStaff::ForgetVoiceInstrument(CMidiInstrument* instrument, int voice) {
+  if (IsVoice(voice) && m_pInstruments[voice] == instrument) m_pInstruments[voice] = nullptr;
+}
+
+const VOICE_TEMPLATE* CStaff::GetInstrumentTemplate() const {
+  CPart* part = GetPart();
+  CScore* score = part == nullptr ? nullptr : part->GetScore();
+  if (score == nullptr) return nullptr;
+  const CVoices& voices = score->GetVoices();
+  if (m_nTemplateIndex < 0 || m_nTemplateIndex >= voices.GetCount()) return nullptr;
+  return &voices.m_voices[m_nTemplateIndex];
+}
+
+CString CStaff::GetInstrumentStaffName() const {
+  if (!m_strName.IsEmpty()) return m_strName;
+  const VOICE_TEMPLATE* voice = GetInstrumentTemplate();
+  return voice == nullptr ? CString() : CString(voice->name);
 }
 
 // Measure slots.
@@ -399,7 +421,7 @@ void CStaff::SaveInstrument(CQVFSaver& saver, int voice) {
   saver.AddValue(static_cast<unsigned int>(instrument->GetDevice()), 4);
   saver.AddValue(instrument->GetChannel(), 1);
   saver.AddValue(instrument->GetLock() ? 1 : 0, 1);
-  saver.AddValue(static_cast<unsigned int>(instrument->GetTransposition()), 4);
+  saver.AddValue(static_cast<unsigned int>(instrument->GetStoredTransposition()), 4);
   saver.AddValue(instrument->GetStoredBasicInstrument(), 1);
   unsigned int flags = (instrument->IsVolumeFixed() ? kHasVolume : 0) | (instrument->IsPanFixed() ? kHasPan : 0);
   saver.AddValue(flags, 1);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "framework/foundation/CString.h"
+#include "midi/link/IInstrumentStaff.h"
 #include "score-model/structure/CDrumSet.h"
 #include "score-model/structure/CScoreObject.h"
 
@@ -39,7 +40,7 @@ const unsigned int STAFF_GRAND_FIRST = 0x200;
 const unsigned int STAFF_GRAND_LAST = 0x400;
 const int STAFF_VOICES = 4;
 
-class CStaff : public CScoreObject {
+class CStaff : public CScoreObject, public IInstrumentStaff {
  public:
   static constexpr unsigned long kType = MakeTypeCode("staf");
 
@@ -104,8 +105,18 @@ class CStaff : public CScoreObject {
   // Voice instruments (voice 0..3). GetInstrument creates a missing one.
   CMidiInstrument* GetInstrument(int voice);
   // Stores the instrument (linked back to this staff and voice) unless the
-  // slot already holds it; the previous one is released.
+  // slot already holds it; the previous one is released: unlinked, and
+  // deleted unless an instrument list holds it.
   void SetInstrument(CMidiInstrument* instrument, int voice);
+
+  // The staff as its instruments see it.
+  CStaff* GetInstrumentStaff() override { return this; }
+  const VOICE_TEMPLATE* GetInstrumentTemplate() const override;
+  CString GetInstrumentStaffName() const override;
+  CString GetOwnStaffName() const override { return m_strName; }
+  void SetStaffNameDirect(const CString& name) override { m_strName = name; }
+  void SetVoiceInstrument(CMidiInstrument* instrument, int voice) override { SetInstrument(instrument, voice); }
+  void ForgetVoiceInstrument(CMidiInstrument* instrument, int voice) override;
 
   // Measure slots (index = bar index).
   int GetNumOfMeasures() const { return static_cast<int>(m_Measures.size()); }

@@ -105,7 +105,7 @@ TEST(StaffRecord, EachVersionReadsItsInstrumentAndDrumSetFields) {
     EXPECT_EQ(flute->GetChannel(), c.instruments ? 5 : 0);
     EXPECT_EQ(flute->GetLock(), c.instruments);
     EXPECT_EQ(flute->HasSpecialInstrument(), c.instruments);
-    EXPECT_EQ(flute->GetTransposition(), c.instruments ? -2 : 100);
+    EXPECT_EQ(flute->GetStoredTransposition(), c.instruments ? -2 : 100);
     EXPECT_FALSE(staff.GetInstrument(1)->HasSpecialTransposition());
     EXPECT_EQ(flute->IsVolumeFixed(), c.volume);
     EXPECT_EQ(flute->GetVolume(), c.volumeValue);

@@ -18,6 +18,8 @@
 #include "framework/windows/CWnd.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/DialogNib.h"
+#include "platform/windows/HelpTag.h"
+#include "platform/windows/SyntheticInput.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 
@@ -173,14 +175,26 @@ TEST_F(ControlsTest, SliderTabAndStaticReportToTheParent) {
   square->OnIndicator();
   auto* tabs = static_cast<CTabCtrl*>(dlg.GetDlgItem(80));
   EXPECT_EQ(tabs->GetCurSel(), 0);
-  tabs->SetCurSel(2);
-  tabs->OnControlValueFieldChanged();
+  tabs->SetCurSel(2);  // the platform's value-changed event reaches the tab control's map
   auto* notifying = static_cast<CStatic*>(dlg.GetDlgItem(90));
   notifying->OnLButtonDown(0, CPoint(1, 1));
   auto* plain = static_cast<CStatic*>(dlg.GetDlgItem(41));
   plain->OnLButtonDown(0, CPoint(1, 1));  // no notify bit: nothing sent
   EXPECT_EQ((std::vector<std::string>{"h 30", "h 0", "notify 80 -551", "cmd 90 0"}), dlg.log);
   EXPECT_EQ(tabs->GetCurSel(), 2);
+}
+
+TEST_F(ControlsTest, UserInputOnTheControlsReachesTheParent) {
+  // Wrapping a control installs its handlers and action procedure. (The
+  // buttons' commands reach a dialog's command map: DialogTest.)
+  for (int id : {61, 70, 80}) ASSERT_NE(dlg.GetDlgItem(id), nullptr) << id;
+  ASSERT_TRUE(plat::clickControl(view("CBox", 10)));
+  EXPECT_EQ(dlg.IsDlgButtonChecked(10), 1u);
+  ASSERT_TRUE(plat::pressControlArrow(view("Spin", 61), true));
+  ASSERT_TRUE(plat::chooseControlValue(view("Slid", 70), 30));
+  ASSERT_TRUE(plat::chooseControlValue(view("Tabs", 80), 3));
+  EXPECT_EQ(static_cast<CTabCtrl*>(dlg.GetDlgItem(80))->GetCurSel(), 2);
+  EXPECT_EQ((std::vector<std::string>{"notify 61 -722 pos 1 delta 1", "h 30", "notify 80 -551"}), dlg.log);
 }
 
 TEST_F(ControlsTest, ButtonsMadeInCodeByStyle) {
@@ -196,6 +210,8 @@ TEST_F(ControlsTest, ButtonsMadeInCodeByStyle) {
     BOOL made = b.Create("T", WS_CHILD | c.style, CRect(0, 0, 50, 20), &dlg, ++id);
     EXPECT_EQ(made != FALSE, c.made) << c.style;
     if (made) {
+      // A group box keeps the static kind tag but shows as a group box.
+      EXPECT_EQ(b.PlatformView()->controlKind(), c.style == 7 ? plat::fourCC("GBox") : b.m_kind) << c.style;
       EXPECT_EQ(b.m_kind, plat::FourCC(uint8_t(c.kind[0])) << 24 | plat::FourCC(uint8_t(c.kind[1])) << 16 |
                               plat::FourCC(uint8_t(c.kind[2])) << 8 | uint8_t(c.kind[3]));
     }
@@ -226,6 +242,41 @@ TEST(ToolTipTest, OneToolWithItsHotRectangle) {
   EXPECT_TRUE(tip.IsShowing());
   tip.DelTool(nullptr);
   EXPECT_EQ(tip.Record()->contentType[0], plat::fourCC("none"));
+}
+
+TEST(ToolTipTest, ActivationShowsTheToolsTextAtItsHotRectangle) {
+  if (!plat::openDisplay()) GTEST_SKIP() << "no display";
+  CToolTipCtrl tip;
+  ASSERT_TRUE(tip.Create(nullptr));
+  tip.Activate(TRUE);  // no text: nothing shows
+  EXPECT_FALSE(plat::HelpTag::isShowing());
+  ASSERT_TRUE(tip.AddTool(nullptr, "Transpose"));
+  MSG msg{};
+  msg.pt.x = 200;
+  msg.pt.y = 100;
+  tip.RelayEvent(&msg);
+  tip.Activate(TRUE);
+  EXPECT_EQ(plat::HelpTag::text(), "Transpose");
+  EXPECT_GE(plat::HelpTag::frame().origin.y, 110);
+  tip.Activate(FALSE);
+  EXPECT_FALSE(plat::HelpTag::isShowing());
+}
+
+TEST(ToolTipTest, AddedToolTextsAreInternedOnce) {
+  CToolTipCtrl tip;
+  char first[] = "Tempo", second[] = "Tempo";
+  TOOLINFO a{}, b{}, resource{}, callback{};
+  a.lpszText = first;
+  b.lpszText = second;
+  resource.lpszText = first;
+  resource.hinst = reinterpret_cast<HINSTANCE>(1);  // a resource text is not interned
+  callback.lpszText = reinterpret_cast<LPSTR>(intptr_t(-1));
+  for (TOOLINFO* info : {&a, &b, &resource, &callback}) tip.OnAddTool(0, reinterpret_cast<LPARAM>(info));
+  EXPECT_EQ(tip.TextMap().GetCount(), 1);
+  LPCSTR key = nullptr;
+  ASSERT_TRUE(tip.TextMap().LookupKey("Tempo", key));
+  EXPECT_NE(key, first);  // the map keeps its own copy
+  EXPECT_EQ(tip.OnWindowFromPoint(0, 0), 0);
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // OK command), the modeless form, and a missing layout.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "framework/foundation/Win32Resources.h"
 #include "framework/windows/CDataExchange.h"
 #include "framework/windows/CDialog.h"
 #include "framework/windows/Win32Windows.h"
 #include "platform/events/EventLoop.h"
 #include "platform/windows/Application.h"
+#include "platform/windows/ControlScript.h"
 #include "platform/windows/Window.h"
 
 namespace {
@@ -82,6 +85,83 @@ TEST_F(DialogTest, ModelessDialogLoadsHiddenAndEnds) {
   dlg.EndDialog(IDCANCEL);
   EXPECT_EQ(dlg.m_nDialogResult, IDCANCEL);
   EXPECT_FALSE(plat::Window::isValid(PlatHandle(dlg.m_hWnd)));
+}
+
+// A dialog whose box the user ticks before pressing OK or Cancel.
+class CBoxDlg : public CDialog {
+ public:
+  CBoxDlg() : CDialog(180u) {}
+  void DoDataExchange(CDataExchange* pDX) override { DDX_Check(pDX, 1040, m_checked); }
+  int m_checked = 0;
+};
+
+TEST_F(DialogTest, AScriptedUserTicksTheBoxAndEndsWithEitherButton) {
+  const plat::FourCC box = plat::fourCC("CBox"), button = plat::fourCC("Bton");
+  struct Case {
+    int32_t buttonID;
+    INT_PTR result;
+    int checked;  // the member after the run
+  } cases[] = {{IDOK, IDOK, 1}, {IDCANCEL, IDCANCEL, 0}};
+  for (const Case& c : cases) {
+    CBoxDlg dlg;
+    plat::ControlScript script({{plat::ControlScript::kClick, box, 1040}, {plat::ControlScript::kClick, button, c.buttonID}});
+    EXPECT_EQ(dlg.DoModal(), c.result);
+    EXPECT_EQ(script.performed(), 2u);
+    EXPECT_EQ(dlg.m_checked, c.checked);
+  }
+}
+
+// Records the hooks of the window messages a dialog maps.
+class CHookDlg : public CDialog {
+ public:
+  void PreInitDialog() override { ++preInit; }
+  BOOL OnInitDialog() override { return ++init, TRUE; }
+  void OnSetFont(CFont* font) override { fontSeen = font; }
+  void OnPaint() override { ++paints; }
+  int preInit = 0, init = 0, paints = 0;
+  CFont* fontSeen = nullptr;
+};
+
+TEST_F(DialogTest, InitDialogSetFontAndPaintReachTheirHooks) {
+  CHookDlg dlg;
+  ASSERT_TRUE(dlg.Create(180u));
+  dlg.InstallHandlers();
+  auto* font = reinterpret_cast<CFont*>(0x1234);
+  EXPECT_EQ(dlg.SendMessage(WM_INITDIALOG, 0, 0), 0);
+  EXPECT_EQ(dlg.SendMessage(WM_SETFONT, 0, reinterpret_cast<LPARAM>(font)), 0);
+  dlg.SendMessage(WM_PAINT, 0, 0);
+  EXPECT_EQ(dlg.preInit, 1);
+  EXPECT_EQ(dlg.init, 1);  // from Create only: WM_INITDIALOG does not call it
+  EXPECT_EQ(dlg.fontSeen, font);
+  EXPECT_EQ(dlg.paints, 1);
+  EXPECT_EQ(dlg.SendMessage(WM_HELPHITTEST, 0, 0), 0x20000 + 180);
+  dlg.EndDialog(IDCANCEL);
+}
+
+// A parent window counting the commands routed to it.
+class CCountingWnd : public CWnd {
+ public:
+  BOOL OnCmdMsg(UINT nID, int nCode, void*, AFX_CMDHANDLERINFO*) override {
+    seen.push_back(nID);
+    (void)nCode;
+    return TRUE;
+  }
+  std::vector<UINT> seen;
+};
+
+TEST(DialogRoutingTest, OnlyCommandIDsGoOnToTheParent) {
+  CCountingWnd parent;
+  CDialog dlg(180u, &parent);
+  struct Case {
+    UINT id;
+    int code;
+    bool routed;
+  } cases[] = {{0x8000, CN_COMMAND, true},   {0xEFFF, int(CN_UPDATE_COMMAND_UI), true}, {0xF000, CN_COMMAND, false},
+               {0x7FFF, CN_COMMAND, false},  {0x8001, 5, false}};
+  for (const Case& c : cases) EXPECT_EQ(dlg.OnCmdMsg(c.id, c.code, nullptr, nullptr) != FALSE, c.routed) << c.id;
+  EXPECT_EQ((std::vector<UINT>{0x8000, 0xEFFF}), parent.seen);
+  EXPECT_EQ(dlg.PreModal(), nullptr);
+  EXPECT_EQ(dlg.m_hWndTop, nullptr);
 }
 
 TEST(DialogListTest, DialogsAreListedInConstructionOrder) {

@@ -15,6 +15,8 @@
 #include "operations/CScoreIdGenerator.h"
 #include "operations/IScoreDocument.h"
 
+class CInstrumentList;
+
 class TestMidiDocument : public IScoreDocument {
  public:
   // One view hint as the views got it, with what the hint said at the time.
@@ -30,6 +32,7 @@ class TestMidiDocument : public IScoreDocument {
   void SetModifiedFlag(BOOL) override {}
   void ActionAutoSave() override {}
   CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
+  CInstrumentList* GetInstrumentList() const override { return m_pInstruments; }
   void UpdateMidiViews(void*, long hintCode, CObject* hint) override {
     CMidiPart* part = nullptr;
     if (auto* removed = dynamic_cast<CMidiPartRemoveHint*>(hint)) part = removed->m_pPart;
@@ -38,6 +41,7 @@ class TestMidiDocument : public IScoreDocument {
   }
 
   CMidi* m_pMidi = nullptr;
+  CInstrumentList* m_pInstruments = nullptr;
   CScoreIdGenerator m_Generator;
   std::vector<Heard> m_Heard;
 };

@@ -1,0 +1,22 @@
+// COpMidiInstrumentChg: changes the program of the instrument of an
+// identifier in the atom's MIDI model; its inverse is itself with old and
+// new swapped. Fails when the list does not hold the instrument.
+#pragma once
+
+#include "midi/model/atoms/CMidiAtomOperation.h"
+
+class CMidiInstrument;
+
+class COpMidiInstrumentChg : public CMidiAtomOperation {
+ public:
+  COpMidiInstrumentChg(CMidi* midi, CMidiInstrument* instrument, int program);
+  COpMidiInstrumentChg(CMidi* midi, unsigned int id, int oldProgram, int newProgram);
+
+  bool Execute() override;
+  COperation* CreateInverted() override;
+
+ private:
+  unsigned int m_nID;
+  int m_nOld;
+  int m_nNew;
+};

@@ -1,0 +1,18 @@
+// COpMidiInstrumentDel: deletes the instrument of an identifier from the
+// instrument list of the atom's MIDI model, keeping its values for the
+// undo (COpMidiInstrumentIns); fails when the list does not hold it.
+#pragma once
+
+#include "midi/model/atoms/COpMidiInstrumentIns.h"
+
+class COpMidiInstrumentDel : public CMidiAtomOperation {
+ public:
+  COpMidiInstrumentDel(CMidi* midi, CMidiInstrument* instrument);
+  COpMidiInstrumentDel(CMidi* midi, const CMidiInstrumentValues& values);
+
+  bool Execute() override;
+  COperation* CreateInverted() override;
+
+ private:
+  CMidiInstrumentValues m_Values;
+};

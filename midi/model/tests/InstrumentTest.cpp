@@ -1,0 +1,278 @@
+// MIDI instruments and the document's instrument list: values taken from the
+// staff's template, mute and solo, what reaches the playback side, the state
+// in force at a playback start, and the list's identifiers, percussion
+// instrument, channel lookups, clean-up and assignment pass.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "midi/link/CMidiInstrument.h"
+#include "midi/link/IMidiInstrumentOutput.h"
+#include "midi/model/CInstrumentList.h"
+#include "midi/model/tests/MidiTestSupport.h"
+#include "operations/CScoreOperator.h"
+#include "operations/CUndoManager.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CStaff.h"
+#include "score-model/structure/CSystemManager.h"
+#include "ui/data/CVoices.h"
+
+namespace {
+
+// Records what the instruments send to the playback side.
+class RecordingOutput : public IMidiInstrumentOutput {
+ public:
+  RecordingOutput() { CMidiInstrument::SetOutput(this); }
+  ~RecordingOutput() override { CMidiInstrument::SetOutput(nullptr); }
+
+  void UpdatePan(int pan, CMidiInstrument*) override { m_Log.push_back(1000 + pan); }
+  void UpdateVolume(int volume, CMidiInstrument*) override { m_Log.push_back(2000 + volume); }
+  void UpdateTransposition(int, CMidiInstrument*) override {}
+  void UpdateInstrument(int program, CMidiInstrument*) override { m_Log.push_back(3000 + program); }
+  bool GetChannelState(int, int, MidiChannelState&) const override { return false; }
+  unsigned long GetChannelColor(int channel) const override { return 0x100u + static_cast<unsigned long>(channel); }
+  bool HasPlayback() const override { return true; }
+  void ShortMessage(unsigned long word) override { m_Words.push_back(word); }
+  void EngineMessage(int code, int device, int channel, int value) override {
+    m_Words.push_back(static_cast<unsigned long>(code) << 24 | static_cast<unsigned long>(device) << 16 |
+                      static_cast<unsigned long>(channel) << 8 | static_cast<unsigned long>(value & 0xFF));
+  }
+  bool IsInstrumentRealized(const CMidiInstrument* instrument) const override { return instrument == m_pRealized; }
+  bool AssignInstrumentsForMidi(CMidi*) override {
+    ++m_nAssignments;
+    return true;
+  }
+  int GetDefaultDevice() const override { return 2; }
+
+  std::vector<int> m_Log;
+  std::vector<unsigned long> m_Words;
+  const CMidiInstrument* m_pRealized = nullptr;
+  int m_nAssignments = 0;
+};
+
+// A score of one part whose staff takes template 0 ("Flute", program 40,
+// transposition -2) and a document holding the MIDI model and the list.
+struct InstrumentFixture : MidiFixture {
+  InstrumentFixture() : list(&document) {
+    document.m_pInstruments = &list;
+    score.CreateScoreEmpty(&document);
+    CVoices& voices = score.GetVoices();
+    voices.RemoveAllVoices();
+    voices.AddVoice();
+    voices.SetName(0, "Flute");
+    voices.m_voices[0].instrument = 40;
+    voices.m_voices[0].transposition = -2;
+    voices.m_voices[0].colour = 0x123456;
+    scorePart = new CPart(document.m_Generator.GetNewID());
+    scorePart->CreatePart(&score);
+    score.AddPart(scorePart);
+    staff = scorePart->GetSystemManager()->GetStaffRef(0);
+    staff->SetTemplateIndex(0);
+  }
+
+  CInstrumentList list;
+  CScore score;
+  CPart* scorePart = nullptr;
+  CStaff* staff = nullptr;
+};
+
+}  // namespace
+
+TEST(MidiInstrument, StaffVoicesTakeTheirTemplatesValues) {
+  InstrumentFixture f;
+  CMidiInstrument* flute = f.staff->GetInstrument(1);
+  EXPECT_EQ(flute->GetBasicInstrument(), 40);
+  EXPECT_EQ(flute->GetCurrentInstrument(), 40);
+  flute->SetCurrentInstrument(12);
+  EXPECT_EQ(flute->GetCurrentInstrument(), 12);
+  flute->SetCurrentInstrument(255);
+  EXPECT_EQ(flute->GetCurrentInstrument(), 40);
+  EXPECT_EQ(flute->GetTransposition(), -2);
+  EXPECT_EQ(flute->GetName(), CString("Flute"));
+  EXPECT_FALSE(flute->HasSpecialName());
+  EXPECT_EQ(flute->GetVoiceOrChannel(), 1);
+
+  // The template's own transposition is stored as "the template's".
+  flute->SetTransposition(5);
+  EXPECT_TRUE(flute->HasSpecialTransposition());
+  flute->SetTransposition(-2);
+  EXPECT_FALSE(flute->HasSpecialTransposition());
+  EXPECT_EQ(flute->GetStoredTransposition(), CMidiInstrument::kTemplateTransposition);
+
+  // A clone keeps the resolved values as its own, without the staff.
+  flute->SetChannel(3);
+  CMidiInstrument* clone = flute->Clone();
+  EXPECT_EQ(clone->GetCorrespondingScoreStaff(), nullptr);
+  EXPECT_EQ(clone->GetStoredBasicInstrument(), 40);
+  EXPECT_EQ(clone->GetStoredTransposition(), -2);
+  EXPECT_EQ(clone->GetName(), CString("Flute"));
+  EXPECT_EQ(clone->GetChannel(), 3);
+  delete clone;
+
+  // Renaming the instrument renames the staff.
+  flute->SetName("Alto flute");
+  EXPECT_EQ(f.staff->GetName(), CString("Alto flute"));
+  EXPECT_TRUE(flute->HasSpecialName());
+}
+
+TEST(MidiInstrument, AListedInstrumentOutlivesItsStaffAndTheStaffForgetsADeletedOne) {
+  InstrumentFixture f;
+  CMidiInstrument* voice0 = f.staff->GetInstrument(0);
+  f.list.AddInstrument(voice0);
+  EXPECT_NE(voice0->GetID(), MIDI_NO_ID);
+  f.list.DeleteInstrument(voice0);
+  // The staff makes a new one for the emptied slot; the list's deletion
+  // left no dangling slot behind.
+  CMidiInstrument* again = f.staff->GetInstrument(0);
+  EXPECT_NE(again, nullptr);
+  EXPECT_EQ(again->GetCorrespondingScoreStaff(), f.staff);
+}
+
+TEST(MidiInstrument, SoloMutesEveryOtherDeviceAndChannel) {
+  InstrumentFixture f;
+  CMidiInstrument* a = f.list.MakeInstrument();
+  CMidiInstrument* b = f.list.MakeInstrument();
+  CMidiInstrument* c = f.list.MakeInstrument();
+  a->SetChannel(3);
+  b->SetChannel(3);
+  c->SetChannel(4);
+  b->SetMute(true);  // every instrument on device 0, channel 3
+  EXPECT_TRUE(a->GetMute());
+  EXPECT_FALSE(c->GetMute());
+  a->SetSolo(true);
+  EXPECT_FALSE(b->GetMute());  // its own flag is overridden by the solo
+  EXPECT_TRUE(c->GetMute());
+  EXPECT_TRUE(b->GetSolo());
+  b->SetSolo(false);  // not the solo instrument: nothing changes
+  EXPECT_TRUE(a->GetSolo());
+  a->SetSolo(false);
+  EXPECT_TRUE(b->GetMute());
+  EXPECT_FALSE(c->GetMute());
+
+  // An instrument made solo before a list held it (a loaded staff) becomes
+  // the list's solo instrument when the list takes it.
+  CMidiInstrument* loaded = f.staff->GetInstrument(2);
+  loaded->SetSolo(true);
+  f.list.AddInstrument(loaded);
+  EXPECT_EQ(f.list.GetSoloInstrument(), loaded);
+}
+
+TEST(MidiInstrument, WhatReachesThePlaybackSide) {
+  InstrumentFixture f;
+  RecordingOutput output;
+  CMidiInstrument* piano = f.list.MakeInstrument();
+  piano->SetDevice(1);
+  piano->SetChannel(2);
+  piano->SetBasicInstrument(5);
+  piano->SetPan(30);
+  piano->SetVolume(90);
+  EXPECT_EQ(output.m_Log, (std::vector<int>{1030, 2090}));
+  piano->SetMute(true);
+  output.m_Words.clear();
+  piano->InitInstrumentState();
+  const unsigned long device = 1ul << 24;
+  EXPECT_EQ(output.m_Words, (std::vector<unsigned long>{
+                                device | 0xB2 | 121 << 8,             // reset all controllers
+                                device | 0xC2 | 5 << 8,               // program
+                                130ul << 24 | 1 << 16 | 2 << 8 | 0,   // transposition
+                                device | 0xB2 | 10 << 8 | 30 << 16,   // pan
+                                device | 0xB2 | 7 << 8 | 90 << 16,    // volume
+                                129ul << 24 | 1 << 16 | 2 << 8 | (4 | 2 | 128)}));  // timer flags
+  EXPECT_EQ(piano->GetColor(), 0x102u);
+}
+
+TEST(InstrumentList, IdentifiersPercussionAndChannels) {
+  InstrumentFixture f;
+  CMidiInstrument* a = f.list.MakeInstrument();
+  CMidiInstrument* b = f.list.MakeInstrument();
+  EXPECT_EQ(b->GetID(), a->GetID() + 1);
+  EXPECT_EQ(f.list.GetInstrumentByID(b->GetID()), b);
+  b->SetChannel(9);
+  EXPECT_EQ(f.list.GetInstrumentForChannel(9), b);
+  EXPECT_EQ(f.list.GetInstrumentForChannel(8), nullptr);
+
+  CMidiInstrument* drums = f.list.GetPercussionInstrument();
+  EXPECT_EQ(f.list.GetPercussionInstrument(), drums);
+  EXPECT_TRUE(drums->GetPercussion());
+  EXPECT_EQ(drums->GetName(), CString("Percussion"));
+  EXPECT_EQ(drums->GetTransposition(), 0);
+  EXPECT_TRUE(drums->GetMidiInstrumentName().IsEmpty());
+
+  // A list without a document makes nothing.
+  CInstrumentList orphan(nullptr);
+  EXPECT_EQ(orphan.MakeInstrument(), nullptr);
+}
+
+TEST(InstrumentList, GetInstrumentClampsVoicesAndChannelsAndInsertsUndoably) {
+  InstrumentFixture f;
+  CUndoManager undo;
+  CScoreOperator op(&f.document, &undo, &f.document.m_Generator);
+  auto* own = new CMidiTrack(f.midi.GenID(), f.part, false);
+  f.part->AppendTrack(own);
+  auto* staffTrack = new CMidiTrack(f.midi.GenID(), f.part, false);
+  f.part->AppendTrack(staffTrack);
+  staffTrack->SetCorrespondingStaff(f.staff);
+
+  EXPECT_EQ(f.list.OpGetInstrument(&op, staffTrack, 7, 0, false), f.staff->GetInstrument(3));
+  EXPECT_EQ(f.list.OpGetInstrument(&op, staffTrack, -2, 0, false), f.staff->GetInstrument(0));
+
+  RecordingOutput output;
+  CMidiInstrument* made = f.list.OpGetInstrument(&op, own, 20, 33, false);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetChannel(), 15);
+  EXPECT_EQ(made->GetDevice(), 2);
+  EXPECT_EQ(made->GetBasicInstrument(), 33);
+  EXPECT_TRUE(made->GetLock());
+  EXPECT_EQ(made->GetTransposition(), 0);
+  EXPECT_EQ(f.list.OpGetInstrument(&op, own, 15, 0, false), made);
+
+  // Undo takes the insertion back; redo makes it again under its identifier.
+  unsigned int id = made->GetID();
+  undo.Undo();
+  EXPECT_EQ(f.list.GetInstrumentByID(id), nullptr);
+  undo.Redo();
+  ASSERT_NE(f.list.GetInstrumentByID(id), nullptr);
+  EXPECT_EQ(f.list.GetInstrumentByID(id)->GetChannel(), 15);
+}
+
+TEST(InstrumentList, ClearingUnusedInstrumentsKeepsThePercussion) {
+  InstrumentFixture f;
+  CUndoManager undo;
+  CScoreOperator op(&f.document, &undo, &f.document.m_Generator);
+  CMidiInstrument* used = f.list.MakeInstrument();
+  used->SetUseCount(1);
+  CMidiInstrument* unused = f.list.MakeInstrument();
+  unused->SetBasicInstrument(17);
+  unused->SetChannel(6);
+  unsigned int unusedId = unused->GetID();
+  CMidiInstrument* drums = f.list.GetPercussionInstrument();
+  f.list.OpClearUnusedInstruments(&op);
+  EXPECT_EQ(f.list.GetInstruments(), (std::vector<CMidiInstrument*>{used, drums}));
+  undo.Undo();
+  CMidiInstrument* back = f.list.GetInstrumentByID(unusedId);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetBasicInstrument(), 17);
+  EXPECT_EQ(back->GetChannel(), 6);
+}
+
+TEST(InstrumentList, AssignmentRunsWhenUseChangedOrForcedAndWaitsForTheEngine) {
+  InstrumentFixture f;
+  RecordingOutput output;
+  CMidiInstrument* a = f.list.MakeInstrument();
+  EXPECT_TRUE(f.list.UpdateInstrumentAssignment());
+  EXPECT_EQ(output.m_nAssignments, 0);
+  a->SetAssignmentChanged(true);
+  EXPECT_TRUE(f.list.UpdateInstrumentAssignment());
+  EXPECT_EQ(output.m_nAssignments, 1);
+  EXPECT_FALSE(a->IsAssignmentChanged());
+
+  f.list.ForceUpdateInstrumentAssignment();
+  output.m_pRealized = a;
+  EXPECT_FALSE(f.list.UpdateInstrumentAssignment());
+  EXPECT_TRUE(a->IsAssignmentChanged());  // left for the next pass
+  output.m_pRealized = nullptr;
+  EXPECT_TRUE(f.list.UpdateInstrumentAssignment());
+  EXPECT_EQ(output.m_nAssignments, 2);
+}

@@ -1,0 +1,453 @@
+#include "platform/windows/internal/ControlWidget.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/events/Event.h"
+#include "platform/events/EventLoop.h"
+#include "platform/events/EventTarget.h"
+
+namespace plat {
+
+namespace {
+
+// Texts of the Win32-style code end lines with "\r\n" or "\r".
+std::string DisplayText(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// Signal handlers run through this guard: an exception must not unwind
+// through the toolkit's C frames.
+template <class Control, void (Control::*Member)()>
+void Guard(GtkWidget*, gpointer self) {
+  EventLoop::guarded([&] { (static_cast<Control*>(self)->*Member)(); });
+}
+
+// ---- Push button ------------------------------------------------------------
+
+class PushButton : public ControlWidget {
+ public:
+  explicit PushButton(View* v) : ControlWidget(v, fourCC("Bton"), gtk_button_new()) {
+    g_signal_connect(widget(), "clicked", G_CALLBACK((Guard<PushButton, &PushButton::onClicked>)), this);
+  }
+  bool userClick() override {
+    gtk_button_clicked(GTK_BUTTON(widget()));
+    return true;
+  }
+
+ protected:
+  void show() override { gtk_button_set_label(GTK_BUTTON(widget()), DisplayText(view()->text()).c_str()); }
+
+ private:
+  void onClicked() {
+    if (!updating()) sendCommand();
+  }
+};
+
+// ---- Check box --------------------------------------------------------------
+
+class CheckBox : public ControlWidget {
+ public:
+  explicit CheckBox(View* v) : ControlWidget(v, fourCC("CBox"), gtk_check_button_new_with_label("")) {
+    g_signal_connect(widget(), "toggled", G_CALLBACK((Guard<CheckBox, &CheckBox::onToggled>)), this);
+  }
+  bool userClick() override {
+    gtk_button_clicked(GTK_BUTTON(widget()));
+    return true;
+  }
+  bool userSetValue(int32_t value) override {
+    GtkToggleButton* t = GTK_TOGGLE_BUTTON(widget());
+    if ((value != 0) != bool(gtk_toggle_button_get_active(t)) || gtk_toggle_button_get_inconsistent(t))
+      gtk_button_clicked(GTK_BUTTON(widget()));
+    return true;
+  }
+
+ protected:
+  void show() override {
+    gtk_button_set_label(GTK_BUTTON(widget()), DisplayText(view()->text()).c_str());
+    GtkToggleButton* t = GTK_TOGGLE_BUTTON(widget());
+    gtk_toggle_button_set_inconsistent(t, view()->value() == 2);
+    gtk_toggle_button_set_active(t, view()->value() == 1);
+  }
+
+ private:
+  void onToggled() {
+    if (updating()) return;
+    GtkToggleButton* t = GTK_TOGGLE_BUTTON(widget());
+    gtk_toggle_button_set_inconsistent(t, FALSE);
+    takeUserValue(gtk_toggle_button_get_active(t) ? 1 : 0);
+    sendCommand();
+  }
+};
+
+// ---- Radio button -----------------------------------------------------------
+
+// A radio button of its own: a hidden partner in its toolkit group stands
+// for "not chosen", since the toolkit keeps one button of a group chosen.
+class RadioButton : public ControlWidget {
+ public:
+  explicit RadioButton(View* v) : ControlWidget(v, fourCC("RBut"), gtk_radio_button_new_with_label(nullptr, "")) {
+    m_off = GTK_WIDGET(g_object_ref_sink(gtk_radio_button_new_from_widget(GTK_RADIO_BUTTON(widget()))));
+    g_signal_connect(widget(), "toggled", G_CALLBACK((Guard<RadioButton, &RadioButton::onToggled>)), this);
+  }
+  ~RadioButton() override {
+    gtk_widget_destroy(m_off);
+    g_object_unref(m_off);
+  }
+  // A button made inside a radio group is chosen when the group's value
+  // names its place.
+  void joinGroup() {
+    View* group = view()->superview();
+    if (!group || group->controlKind() != fourCC("GBut")) return;
+    int32_t place = 0;
+    for (View* s : group->subviews()) {
+      if (s->controlKind() == fourCC("RBut")) ++place;
+      if (s == view()) break;
+    }
+    const int32_t chosen = place == group->value() ? 1 : 0;
+    if (view()->maximum() < chosen) view()->setMaximum(chosen);
+    view()->setValue(chosen);
+  }
+  bool userClick() override {
+    gtk_button_clicked(GTK_BUTTON(widget()));
+    return true;
+  }
+  bool userSetValue(int32_t value) override {
+    if (value == 0) return false;  // the user cannot take a radio button back
+    return userClick();
+  }
+
+ protected:
+  void show() override {
+    gtk_button_set_label(GTK_BUTTON(widget()), DisplayText(view()->text()).c_str());
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(view()->value() ? widget() : m_off), TRUE);
+  }
+
+ private:
+  void onToggled() {
+    if (updating() || !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget()))) return;
+    takeUserValue(1);
+    View* group = view()->superview();
+    if (group && group->controlKind() == fourCC("GBut")) {
+      int32_t place = 0;
+      for (View* s : group->subviews()) {
+        if (s->controlKind() != fourCC("RBut")) continue;
+        ++place;
+        if (s == view()) break;
+      }
+      if (group->maximum() < place) group->setMaximum(place);
+      group->setValue(place);
+    }
+    sendCommand();
+  }
+  GtkWidget* m_off;
+};
+
+// ---- Radio group ------------------------------------------------------------
+
+// Draws nothing: its value chooses among the radio buttons inside it.
+class RadioGroup : public ControlWidget {
+ public:
+  explicit RadioGroup(View* v) : ControlWidget(v, fourCC("GBut"), gtk_event_box_new()) {
+    gtk_event_box_set_visible_window(GTK_EVENT_BOX(widget()), FALSE);
+  }
+
+ protected:
+  void show() override {
+    int32_t place = 0;
+    for (View* s : view()->subviews()) {
+      if (s->controlKind() != fourCC("RBut")) continue;
+      const int32_t chosen = ++place == view()->value() ? 1 : 0;
+      if (s->maximum() < chosen) s->setMaximum(chosen);
+      s->setValue(chosen);
+    }
+  }
+};
+
+// ---- Group box and static text ------------------------------------------------
+
+class GroupBox : public ControlWidget {
+ public:
+  explicit GroupBox(View* v) : ControlWidget(v, fourCC("GBox"), gtk_frame_new(nullptr)) {}
+
+ protected:
+  void show() override {
+    const std::string text = DisplayText(view()->text());
+    gtk_frame_set_label(GTK_FRAME(widget()), text.empty() ? nullptr : text.c_str());
+  }
+};
+
+class StaticText : public ControlWidget {
+ public:
+  StaticText(View* v, uint32_t options) : ControlWidget(v, fourCC("STTC"), gtk_label_new(nullptr)) {
+    GtkLabel* label = GTK_LABEL(widget());
+    gtk_label_set_line_wrap(label, TRUE);
+    gtk_label_set_line_wrap_mode(label, PANGO_WRAP_WORD);
+    gtk_label_set_xalign(label, options == View::kControlTextCentred ? 0.5f
+                                : options == View::kControlTextRight  ? 1.0f
+                                                                      : 0.0f);
+    gtk_label_set_justify(label, options == View::kControlTextCentred ? GTK_JUSTIFY_CENTER
+                                 : options == View::kControlTextRight  ? GTK_JUSTIFY_RIGHT
+                                                                       : GTK_JUSTIFY_LEFT);
+    gtk_label_set_yalign(label, 0.0f);
+  }
+
+ protected:
+  void show() override { gtk_label_set_text(GTK_LABEL(widget()), DisplayText(view()->text()).c_str()); }
+};
+
+// ---- Progress bar -------------------------------------------------------------
+
+class ProgressBar : public ControlWidget {
+ public:
+  explicit ProgressBar(View* v) : ControlWidget(v, fourCC("PrBr"), gtk_progress_bar_new()) {}
+
+ protected:
+  void show() override {
+    const double span = double(view()->maximum()) - double(view()->minimum());
+    const double fraction = span > 0 ? (double(view()->value()) - double(view()->minimum())) / span : 0;
+    gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(widget()), std::clamp(fraction, 0.0, 1.0));
+  }
+};
+
+// ---- Little arrows --------------------------------------------------------------
+
+// Two arrow buttons, up above down, filling the view; a held arrow repeats.
+class LittleArrows : public ControlWidget {
+ public:
+  explicit LittleArrows(View* v) : ControlWidget(v, fourCC("Spin"), gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)) {
+    gtk_box_set_homogeneous(GTK_BOX(widget()), TRUE);
+    m_up = arrow("pan-up-symbolic");
+    m_down = arrow("pan-down-symbolic");
+  }
+  ~LittleArrows() override { stopRepeat(); }
+  bool userArrow(bool up) override {
+    callAction(up ? 20 : 21);
+    return true;
+  }
+
+ protected:
+  void show() override {}
+
+ private:
+  GtkWidget* arrow(const char* icon) {
+    GtkWidget* b = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_MENU);
+    gtk_widget_set_focus_on_click(b, FALSE);
+    // Arrows as small as the view: no minimum size, no padding.
+    static GtkCssProvider* css = [] {
+      GtkCssProvider* p = gtk_css_provider_new();
+      gtk_css_provider_load_from_data(p, "button { min-height: 0; min-width: 0; padding: 0; }", -1, nullptr);
+      return p;
+    }();
+    gtk_style_context_add_provider(gtk_widget_get_style_context(b), GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_signal_connect(b, "button-press-event", G_CALLBACK(onPress), this);
+    g_signal_connect(b, "button-release-event", G_CALLBACK(onRelease), this);
+    gtk_box_pack_start(GTK_BOX(widget()), b, TRUE, TRUE, 0);
+    gtk_widget_show(b);
+    return b;
+  }
+  static gboolean onPress(GtkWidget* b, GdkEventButton* ev, gpointer data) {
+    auto* self = static_cast<LittleArrows*>(data);
+    if (ev->button != 1 || ev->type != GDK_BUTTON_PRESS) return FALSE;
+    self->m_held = b == self->m_up ? 20 : 21;
+    EventLoop::guarded([&] { self->callAction(self->m_held); });
+    self->stopRepeat();
+    self->m_repeat = g_timeout_add(400, onFirstRepeat, self);
+    return FALSE;  // the button shows itself pressed
+  }
+  static gboolean onRelease(GtkWidget*, GdkEventButton*, gpointer data) {
+    static_cast<LittleArrows*>(data)->stopRepeat();
+    return FALSE;
+  }
+  static gboolean onFirstRepeat(gpointer data) {
+    auto* self = static_cast<LittleArrows*>(data);
+    self->m_repeat = g_timeout_add(80, onRepeat, self);
+    onRepeat(data);
+    return G_SOURCE_REMOVE;
+  }
+  static gboolean onRepeat(gpointer data) {
+    auto* self = static_cast<LittleArrows*>(data);
+    EventLoop::guarded([&] { self->callAction(self->m_held); });
+    return G_SOURCE_CONTINUE;
+  }
+  void stopRepeat() {
+    if (m_repeat) g_source_remove(m_repeat);
+    m_repeat = 0;
+  }
+  GtkWidget* m_up;
+  GtkWidget* m_down;
+  guint m_repeat = 0;
+  int16_t m_held = 0;
+};
+
+// ---- Slider -----------------------------------------------------------------------
+
+// Lies along the longer side of the view (horizontal when square).
+class Slider : public ControlWidget {
+ public:
+  explicit Slider(View* v)
+      : ControlWidget(v, fourCC("Slid"),
+                      gtk_scale_new_with_range(v->frame().size.height > v->frame().size.width ? GTK_ORIENTATION_VERTICAL
+                                                                                           : GTK_ORIENTATION_HORIZONTAL,
+                                               0, 1, 1)) {
+    gtk_scale_set_draw_value(GTK_SCALE(widget()), FALSE);
+    g_signal_connect(widget(), "value-changed", G_CALLBACK((Guard<Slider, &Slider::onChanged>)), this);
+  }
+  bool userSetValue(int32_t value) override {
+    gtk_range_set_value(GTK_RANGE(widget()), double(value));
+    return true;
+  }
+
+ protected:
+  void show() override {
+    const int32_t lo = std::min(view()->minimum(), view()->maximum());
+    const int32_t hi = std::max(view()->minimum(), view()->maximum());
+    gtk_range_set_range(GTK_RANGE(widget()), double(lo), double(hi > lo ? hi : lo + 1));
+    gtk_range_set_value(GTK_RANGE(widget()), double(view()->value()));
+  }
+
+ private:
+  void onChanged() {
+    if (updating()) return;
+    const int32_t value = int32_t(gtk_range_get_value(GTK_RANGE(widget())) + 0.5);
+    if (value == view()->value()) return;
+    takeUserValue(value);
+    callAction(129);
+  }
+};
+
+// ---- Tab control ------------------------------------------------------------------
+
+// A notebook whose pages are empty: the controls of a page are the view's
+// subviews, drawn over it.
+class Tabs : public ControlWidget {
+ public:
+  explicit Tabs(View* v) : ControlWidget(v, fourCC("Tabs"), gtk_notebook_new()) {
+    g_signal_connect(widget(), "switch-page", G_CALLBACK(onSwitch), this);
+  }
+  bool userSetValue(int32_t value) override {
+    GtkNotebook* nb = GTK_NOTEBOOK(widget());
+    if (value < 1 || value > gtk_notebook_get_n_pages(nb)) return false;
+    gtk_notebook_set_current_page(nb, value - 1);
+    return true;
+  }
+
+ protected:
+  void show() override {
+    GtkNotebook* nb = GTK_NOTEBOOK(widget());
+    std::vector<std::string> labels;
+    const std::string& text = view()->text();
+    for (size_t start = 0; !text.empty();) {
+      size_t bar = text.find('|', start);
+      labels.push_back(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+      if (bar == std::string::npos) break;
+      start = bar + 1;
+    }
+    const int pages = std::max<int>(int(labels.size()), std::max(0, int(view()->maximum())));
+    while (gtk_notebook_get_n_pages(nb) > pages) gtk_notebook_remove_page(nb, -1);
+    while (gtk_notebook_get_n_pages(nb) < pages) {
+      GtkWidget* page = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+      gtk_widget_show(page);
+      gtk_notebook_append_page(nb, page, nullptr);
+    }
+    for (int i = 0; i < pages; ++i) {
+      std::string label = size_t(i) < labels.size() ? labels[size_t(i)] : std::to_string(i + 1);
+      gtk_notebook_set_tab_label_text(nb, gtk_notebook_get_nth_page(nb, i), label.c_str());
+    }
+    if (view()->value() >= 1 && view()->value() <= pages) gtk_notebook_set_current_page(nb, view()->value() - 1);
+  }
+
+ private:
+  static void onSwitch(GtkNotebook*, GtkWidget*, guint page, gpointer data) {
+    auto* self = static_cast<Tabs*>(data);
+    if (self->updating()) return;
+    EventLoop::guarded([&] { self->takeUserValue(int32_t(page) + 1); });
+  }
+};
+
+}  // namespace
+
+ControlWidget* ControlWidget::make(View* view, FourCC kind, uint32_t options) {
+  ControlWidget* c = nullptr;
+  if (kind == fourCC("Bton")) c = new PushButton(view);
+  else if (kind == fourCC("CBox")) c = new CheckBox(view);
+  else if (kind == fourCC("RBut")) c = new RadioButton(view);
+  else if (kind == fourCC("GBut")) c = new RadioGroup(view);
+  else if (kind == fourCC("GBox")) c = new GroupBox(view);
+  else if (kind == fourCC("STTC")) c = new StaticText(view, options);
+  else if (kind == fourCC("PrBr")) c = new ProgressBar(view);
+  else if (kind == fourCC("Spin")) c = new LittleArrows(view);
+  else if (kind == fourCC("Slid")) c = new Slider(view);
+  else if (kind == fourCC("Tabs")) c = new Tabs(view);
+  if (!c) return nullptr;
+  c->update();
+  if (kind == fourCC("RBut")) {
+    view->m_control = c;  // the group counts this button among its own
+    static_cast<RadioButton*>(c)->joinGroup();
+  }
+  return c;
+}
+
+ControlWidget::ControlWidget(View* view, FourCC kind, GtkWidget* widget)
+    : m_view(view), m_kind(kind), m_widget(widget) {
+  GtkFixed* box = GTK_FIXED(view->nativeWidget());
+  gtk_fixed_put(box, widget, 0, 0);
+  // Beneath the subviews: they are put back after it.
+  for (View* s : view->subviews()) {
+    GtkWidget* w = GTK_WIDGET(s->nativeWidget());
+    g_object_ref(w);
+    gtk_container_remove(GTK_CONTAINER(box), w);
+    gtk_fixed_put(box, w, int(s->frame().origin.x), int(s->frame().origin.y));
+    g_object_unref(w);
+  }
+  gtk_widget_show(widget);
+}
+
+ControlWidget::~ControlWidget() {
+  g_signal_handlers_disconnect_by_data(m_widget, this);
+  gtk_widget_destroy(m_widget);
+}
+
+void ControlWidget::update() {
+  if (m_updating) return;
+  m_updating = true;
+  gtk_widget_set_size_request(m_widget, std::max(0, int(m_view->frame().size.width)),
+                              std::max(0, int(m_view->frame().size.height)));
+  gtk_widget_set_sensitive(m_widget, m_view->isEnabled());
+  show();
+  m_updating = false;
+}
+
+void ControlWidget::sendCommand() {
+  Event* e = Event::create(kEventClassCommand, kEventCommandProcess, currentEventTime(), kEventAttributeUserEvent);
+  HICommand command;
+  command.commandID = m_view->commandID() ? m_view->commandID() : uint32_t(m_view->id().id);
+  e->set(kEventParamDirectObject, typeHICommand, command);
+  EventTarget* target = m_view->target()->retain();
+  sendEventToEventTarget(e, target);
+  target->release();
+  e->release();
+}
+
+void ControlWidget::callAction(int16_t part) {
+  if (View::ActionProc proc = m_view->actionProc()) proc(m_view, part);
+}
+
+void ControlWidget::takeUserValue(int32_t value) {
+  if (value > m_view->maximum()) m_view->setMaximum(value);
+  if (value < m_view->minimum()) m_view->setMinimum(value);
+  m_view->setValue(value);
+}
+
+}  // namespace plat
