@@ -445,7 +445,7 @@ int32_t OnMacMenuDrawItemContent(plat::EventHandlerCallRef call, plat::Event* e,
       dis.CtlID = UINT(combo->GetDlgCtrlID());
       dis.itemID = UINT(item);
       dis.itemAction = ODA_DRAWENTIRE;
-      dis.itemState = state == 3 ? ODS_DISABLED : state == 1 ? ODS_SELECTED : 0;
+      dis.itemState = state == 3 ? UINT(ODS_DISABLED) : state == 1 ? UINT(ODS_SELECTED) : 0u;
       dis.hwndItem = combo->m_hWnd;
       dis.hDC = dc.GetSafeHdc();
       dis.rcItem = RECT{LONG(bounds.origin.x), LONG(bounds.origin.y), LONG(bounds.origin.x + bounds.size.width),
