@@ -1,5 +1,7 @@
 #include "operations/CUndoManager.h"
 
+#include "framework/foundation/CString.h"
+#include "framework/windows/CListBox.h"
 #include "operations/COperation.h"
 #include "operations/IScoreDocument.h"
 
@@ -76,4 +78,14 @@ std::vector<unsigned int> CUndoManager::GetContentsList(unsigned short kind) con
       names.push_back(m_Operations[i]->GetNameID());
   }
   return names;
+}
+
+void CUndoManager::UpdateContentsList(CListBox* list, unsigned short kind) const {
+  if (!list) return;
+  list->ResetContent();
+  for (unsigned int id : GetContentsList(kind)) {
+    CString name;
+    name.LoadString(id);
+    list->AddString(name);
+  }
 }

@@ -9,12 +9,15 @@
 
 #include <vector>
 
+#include "framework/foundation/WinTypes.h"
+#include "framework/foundation/Win32MessageCodes.h"
+
+class CListBox;
 class COperation;
 class IScoreDocument;
 
-// The commands of the undo and redo drop-downs.
-const unsigned short ID_EDIT_UNDO = 57643;
-const unsigned short ID_EDIT_REDO = 57644;
+// The commands of the undo and redo drop-downs: ID_EDIT_UNDO (57643) and
+// ID_EDIT_REDO (57644) of the framework's command numbers.
 
 class CUndoManager {
  public:
@@ -50,6 +53,9 @@ class CUndoManager {
   // oldest for ID_EDIT_UNDO, from the group after the cursor towards the
   // newest for ID_EDIT_REDO, at most MAX_LIST_LENGTH; none for another kind.
   std::vector<unsigned int> GetContentsList(unsigned short kind) const;
+  // Empties the list box and fills it with the string-table texts of those
+  // names, one line per group.
+  void UpdateContentsList(CListBox* list, unsigned short kind) const;
 
   // The document whose edits count for autosave; null for a history of its
   // own (MIDI step recording), which counts nothing.

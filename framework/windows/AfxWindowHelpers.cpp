@@ -3,6 +3,7 @@
 #include "framework/windows/CWnd.h"
 #include "framework/windows/Win32Messages.h"
 #include "framework/windows/Win32Windows.h"
+#include "platform/events/EventTarget.h"
 #include "platform/windows/View.h"
 
 BOOL _AfxHandleSetCursor(CWnd* pWnd, UINT nHitTest, UINT nMsg) {
@@ -51,3 +52,16 @@ BOOL _AfxIsComboBoxControl(HWND hWnd, UINT) {
 }
 
 BOOL _AfxCompareClassName(HWND, LPCSTR lpszClassName) { return lpszClassName && !*lpszClassName; }
+
+void AfxSendSelChangedEvent(HWND hView, double time, int64_t index) {
+  plat::View* view = plat::View::fromHandle(PlatHandle(hView));
+  if (!view) return;
+  plat::Event* changed = plat::Event::create(plat::fourCC("Cntl"), plat::fourCC("SelC"), time);
+  plat::Handle h = view->handle();
+  changed->set(plat::kEventParamDirectObject, plat::typeViewRef, h);
+  changed->set(plat::kEventParamComboBoxListSelectedItemIndex, plat::typeCFIndex, index);
+  plat::EventTarget* target = view->target()->retain();
+  plat::sendEventToEventTarget(changed, target);
+  target->release();
+  changed->release();
+}

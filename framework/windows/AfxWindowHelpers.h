@@ -2,6 +2,8 @@
 // work on window objects and raw handles.
 #pragma once
 
+#include <cstdint>
+
 #include "framework/foundation/WinTypes.h"
 
 class CWnd;
@@ -25,3 +27,7 @@ void AfxCancelModes(HWND hWndRcvr);
 BOOL _AfxIsComboBoxControl(HWND hWnd, UINT nStyle);
 // Windows have no class names here: only an empty name matches.
 BOOL _AfxCompareClassName(HWND hWnd, LPCSTR lpszClassName);
+// Sends the framework's selection-changed event ('Cntl' 'SelC', the view as
+// direct object, the list index when given) to the control view's target;
+// the event bridge turns it into WM_MAC_SELCHANGED for the control's object.
+void AfxSendSelChangedEvent(HWND hView, double time, int64_t index = 0);

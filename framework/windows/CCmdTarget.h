@@ -116,8 +116,8 @@ class CCmdTarget : public CObject {
 
   // The handler function of an id; a null slot installs nothing for its
   // entries. The menu classes fill kOnOpenMenuProcess (menus opening and
-  // closing, CMenu.cpp); four slots wait for the classes that own them, which
-  // fill them at start-up through SetHandlerFunction from their own files:
+  // closing, CMenu.cpp); four slots are filled by the classes that own them,
+  // at start-up through SetHandlerFunction from their own files:
   //   kOnSysCommandProcess                the frame window (zoom box: OnSysCommand)
   //   kOnMacMenuMeasureItem,
   //   kOnMacMenuDrawItemContent           the combo box (its owner-drawn popup menu)

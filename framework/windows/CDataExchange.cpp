@@ -1,6 +1,7 @@
 // Dialog data exchange: the exchange and validation functions.
 #include "framework/windows/CDataExchange.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -11,6 +12,11 @@
 #include "framework/windows/CComboBox.h"
 #include "framework/windows/CWnd.h"
 #include "framework/windows/Win32Windows.h"
+#include "framework/windows/Win32Messages.h"
+#include "platform/menus/Menu.h"
+#include "platform/text/TextEncoding.h"
+#include "platform/windows/PopupButton.h"
+#include "platform/windows/ViewSubclass.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 
@@ -193,6 +199,97 @@ void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
     index = combo->GetCurSel();
   else
     combo->SetCurSel(index);
+}
+
+void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) {
+  pDX->m_idLastControl = nIDC;
+  if (plat::View* popup = Find(pDX, "Comb", nIDC)) {
+    plat::PopupButton* button = plat::PopupButton::of(popup);
+    uint16_t item = uint16_t(popup->value() & 0xFFFF);
+    if (pDX->m_bSaveAndValidate) {
+      value = button && item >= 1 && item <= button->menu()->countItems() ? button->menu()->itemText(item).c_str() : "";
+    } else if (button) {
+      button->menu()->setItemText(item, value.GetString());
+      popup->setNeedsDisplay();
+    }
+    return;
+  }
+  plat::View* field = Find(pDX, "ComE", nIDC);
+  if (!field) return;
+  if (pDX->m_bSaveAndValidate) {
+    value = field->text().c_str();
+  } else {
+    std::string text;
+    if (plat::ToUtf8WithFallback(value.GetString(), size_t(value.GetLength()), text))
+      plat::setViewData(field, plat::fourCC("text"), text.size(), text.data());
+  }
+}
+
+namespace {
+
+// The control's handle, for the message-based exchanges.
+HWND ItemHandle(CDataExchange* pDX, int nIDC) {
+  HWND h = nullptr;
+  if (pDX && pDX->m_pDlgWnd) pDX->m_pDlgWnd->GetDlgItem(nIDC, &h);
+  return h;
+}
+
+// The list's chosen text through LB_GETCURSEL, LB_GETTEXTLEN, LB_GETTEXT.
+void SaveListText(HWND h, CString& value) {
+  LRESULT sel = ::SendMessage(h, 0x188, 0, 0);
+  if (sel == -1) {
+    value.Empty();
+    return;
+  }
+  LRESULT len = ::SendMessage(h, 0x18A, WPARAM(sel), 0);
+  std::string buffer(size_t(std::max<LRESULT>(len, 0)) + 1, '\0');
+  ::SendMessage(h, 0x189, WPARAM(sel), reinterpret_cast<LPARAM>(buffer.data()));
+  value = buffer.c_str();
+}
+
+}  // namespace
+
+void DDX_CBStringExact(CDataExchange* pDX, int nIDC, CString& value) {
+  HWND h = ItemHandle(pDX, nIDC);
+  if (!h) return;
+  if (pDX->m_bSaveAndValidate) {
+    DDX_CBString(pDX, nIDC, value);
+    return;
+  }
+  LRESULT found = ::SendMessage(h, 0x158, WPARAM(-1), reinterpret_cast<LPARAM>(value.GetString()));
+  if (found < 0)
+    AfxSetWindowText(h, value);
+  else
+    ::SendMessage(h, 0x14E, WPARAM(found), 0);
+}
+
+void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value) {
+  HWND h = ItemHandle(pDX, nIDC);
+  if (!h) return;
+  if (pDX->m_bSaveAndValidate)
+    SaveListText(h, value);
+  else
+    ::SendMessage(h, 0x18C, WPARAM(-1), reinterpret_cast<LPARAM>(value.GetString()));
+}
+
+void DDX_LBStringExact(CDataExchange* pDX, int nIDC, CString& value) {
+  HWND h = ItemHandle(pDX, nIDC);
+  if (!h) return;
+  if (pDX->m_bSaveAndValidate) {
+    SaveListText(h, value);
+    return;
+  }
+  LRESULT found = ::SendMessage(h, 0x1A2, WPARAM(-1), reinterpret_cast<LPARAM>(value.GetString()));
+  if (found >= 0) ::SendMessage(h, 0x186, WPARAM(found), 0);
+}
+
+void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index) {
+  HWND h = ItemHandle(pDX, nIDC);
+  if (!h) return;
+  if (pDX->m_bSaveAndValidate)
+    index = int(::SendMessage(h, 0x188, 0, 0));
+  else
+    ::SendMessage(h, 0x186, WPARAM(index), 0);
 }
 
 void DDX_Slider(CDataExchange* pDX, int nIDC, int& value) {

@@ -49,6 +49,18 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value);
 void DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
 void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index);
+// A popup button's chosen item text (loading renames the chosen item), or
+// an editable combo box's text.
+void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value);
+// The message-based exchanges: list-box and combo-box messages sent to the
+// control's window procedure. The framework's list and combo boxes answer
+// none of them (0), so loading changes nothing there, DDX_LBString and
+// DDX_LBStringExact save an empty string, DDX_LBIndex saves 0 and
+// DDX_CBStringExact saves as DDX_CBString.
+void DDX_CBStringExact(CDataExchange* pDX, int nIDC, CString& value);
+void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value);
+void DDX_LBStringExact(CDataExchange* pDX, int nIDC, CString& value);
+void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index);
 void DDX_Slider(CDataExchange* pDX, int nIDC, int& value);
 void DDX_Scroll(CDataExchange* pDX, int nIDC, int& value);
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value);

@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/Win32Resources.h"
 #include "framework/windows/CDocTemplate.h"
 #include "framework/windows/CDocument.h"
+#include "framework/windows/CFileDialog.h"
 #include "framework/windows/CNewTypeDlg.h"
 #include "framework/windows/CWinApp.h"
 #include "platform/windows/FileChooser.h"
@@ -20,36 +22,8 @@ BOOL CDocManager::bStaticInit = TRUE;
 namespace {
 const UINT kIdFailedToCreate = 61700;
 const UINT kIdOpenTitle = 61440;
-const DWORD OFN_OVERWRITEPROMPT = 0x0002;
-const DWORD OFN_HIDEREADONLY = 0x0004;
-const DWORD OFN_FILEMUSTEXIST = 0x1000;
 const UINT kMaxPath = 260;
 
-// The NUL-separated filter list as the dialog's filters.
-std::vector<plat::FileFilter> FiltersOf(const CString& filter) {
-  std::vector<std::string> parts;
-  LPCSTR p = filter;
-  LPCSTR end = p + filter.GetLength();
-  while (p < end) {
-    const size_t n = std::strlen(p);
-    parts.emplace_back(p, n);
-    p += n + 1;
-  }
-  std::vector<plat::FileFilter> filters;
-  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-    plat::FileFilter f;
-    f.name = parts[i];
-    const std::string& list = parts[i + 1];
-    for (size_t start = 0; start <= list.size();) {
-      size_t semicolon = list.find(';', start);
-      if (semicolon == std::string::npos) semicolon = list.size();
-      if (semicolon > start) f.patterns.push_back(list.substr(start, semicolon - start));
-      start = semicolon + 1;
-    }
-    filters.push_back(f);
-  }
-  return filters;
-}
 }  // namespace
 
 CDocManager::CDocManager() : m_templateList(10) {}
@@ -153,19 +127,19 @@ BOOL CDocManager::DoPromptFileName(CString& fileName, UINT, DWORD lFlags, BOOL b
     }
   }
 
-  plat::FileChoiceRequest request;
-  request.open = bOpenFileDialog != FALSE;
-  request.proposedName = std::string(fileName, static_cast<size_t>(fileName.GetLength()));
-  request.filters = FiltersOf(filter);
-  request.selectedFilter = ofn.nFilterIndex > 0 ? static_cast<int>(ofn.nFilterIndex) - 1 : 0;
-  request.defaultExtension = std::string(ofn.strDefExt);
-  request.confirmOverwrite = (flags & OFN_OVERWRITEPROMPT) != 0;
-  request.mustExist = (flags & OFN_FILEMUSTEXIST) != 0;
-  std::string chosen;
-  if (!plat::ChooseFile(request, chosen)) return FALSE;
-  // Paths are held in buffers of MAX_PATH bytes.
-  if (chosen.size() >= kMaxPath) return FALSE;
-  fileName = chosen.c_str();
+  CFileDialog dlgFile(bOpenFileDialog, nullptr, nullptr, flags, nullptr, nullptr, 0);
+  // The filter text as the record holds it: pairs ended by NULs.
+  dlgFile.m_ofn.lpstrFilter = filter.GetString();
+  dlgFile.m_ofn.nFilterIndex = ofn.nFilterIndex;
+  dlgFile.m_ofn.nMaxCustFilter = ofn.nMaxCustFilter;
+  const std::string defExt = std::string(ofn.strDefExt);
+  dlgFile.m_ofn.lpstrDefExt = defExt.empty() ? nullptr : defExt.c_str();
+  std::vector<char> buffer(kMaxPath, '\0');
+  std::strncpy(buffer.data(), fileName.GetString(), kMaxPath - 1);
+  dlgFile.m_ofn.lpstrFile = buffer.data();
+  dlgFile.m_ofn.nMaxFile = kMaxPath;
+  if (dlgFile.DoModal() != IDOK) return FALSE;
+  fileName = buffer.data();
   return TRUE;
 }
 

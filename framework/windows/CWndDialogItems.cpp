@@ -9,6 +9,8 @@
 #include "framework/foundation/CException.h"
 #include "framework/windows/CButton.h"
 #include "framework/windows/CComboBox.h"
+#include "framework/windows/CEdit.h"
+#include "framework/windows/CListBox.h"
 #include "framework/windows/CDataExchange.h"
 #include "framework/windows/CProgressCtrl.h"
 #include "framework/windows/CScrollBar.h"
@@ -34,13 +36,12 @@ CWnd* NewWrapperFor(plat::FourCC kind) {
   if (kind == sig("Bton") || kind == sig("CBox") || kind == sig("RBut") || kind == sig("GBut")) return new CButton;
   if (kind == sig("GBox") || kind == sig("STTC")) return new CStatic;
   if (kind == sig("ComE") || kind == sig("Comb")) return new CComboBox;
+  if (kind == sig("LBox")) return new CListBox;
+  if (kind == sig("Edit")) return new CEdit;
   if (kind == sig("Scrl")) return new CScrollBar;
   if (kind == sig("Slid")) return new CSliderCtrl;
   if (kind == sig("Spin")) return new CSpinButtonCtrl;
   if (kind == sig("Tabs")) return new CTabCtrl;
-  // Edit fields and list boxes are handled through their text and value
-  // until their own classes exist.
-  if (kind == sig("Edit") || kind == sig("LBox")) return new CWnd;
   return nullptr;
 }
 
@@ -109,6 +110,7 @@ BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
   HWND control = ::GetDlgItem(pParent->m_hWnd, int(nID));
   if (!control) return FALSE;
   BOOL result = SubclassWindow(control);
+  if (result) SetControlAction();
   if (!m_pParent) m_pParent = pParent;
   pParent->MacSetChild(int(nID), this);
   return result;

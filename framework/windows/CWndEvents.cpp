@@ -215,6 +215,9 @@ int32_t OnMouseButtonDownProcess(plat::EventHandlerCallRef call, plat::Event* e,
   else if (button == 1 && mapHas(data, WM_LBUTTONDOWN)) r->OnLButtonDown(flags, pt);
   else if (button == 2 && mapHas(data, WM_RBUTTONDOWN)) r->OnRButtonDown(flags, pt);
   else if (button == 3 && mapHas(data, WM_MBUTTONDOWN)) r->OnMButtonDown(flags, pt);
+  // A press no entry asks for goes on to the control's own tracking (a
+  // list's single click, for one whose map asks only for double clicks).
+  else CCmdTarget::SetHandlerResult(false);
   return frame.finish();
 }
 

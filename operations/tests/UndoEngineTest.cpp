@@ -7,12 +7,15 @@
 #include <map>
 #include <vector>
 
+#include "framework/windows/CListBox.h"
 #include "operations/CAtomOperation.h"
 #include "operations/CMultiOperation.h"
 #include "operations/CScoreOperator.h"
 #include "operations/CUndoManager.h"
 #include "operations/CScoreIdGenerator.h"
 #include "operations/IScoreDocument.h"
+#include "platform/windows/Application.h"
+#include "platform/windows/Window.h"
 
 namespace {
 
@@ -342,3 +345,37 @@ TEST(ScoreOperator, WithoutUndoManagerAtomsChangeTheModelAndNothingIsKept) {
 }
 
 }  // namespace
+
+// The drop-down's list box holds the names' texts, the next undo first.
+TEST_F(UndoEngine, TheDropDownListBoxShowsTheNamesTexts) {
+  if (!plat::openDisplay()) GTEST_SKIP() << "no display";
+  plat::Window* window = plat::Window::create(plat::Window::kModalWindow, 0, plat::makeRect(0, 0, 200, 200));
+  ASSERT_NE(window, nullptr);
+  CWnd host;
+  ASSERT_TRUE(host.Attach(HandleOf(window->handle())));
+  CListBox list;
+  ASSERT_TRUE(list.Create(WS_CHILD, CRect(0, 0, 150, 150), &host, 1));
+  list.AddString("stale");
+  Act(op, 61440, 1, 11);  // "Open"
+  Act(op, 57345, 2, 21);  // "Ready"
+  undo.UpdateContentsList(&list, ID_EDIT_UNDO);
+  ASSERT_EQ(list.GetCount(), 2);
+  CString first, second;
+  list.GetText(0, first);
+  list.GetText(1, second);
+  EXPECT_EQ(first, CString("Ready"));
+  EXPECT_EQ(second, CString("Open"));
+  undo.UpdateContentsList(&list, ID_EDIT_REDO);
+  EXPECT_EQ(list.GetCount(), 0);
+  undo.Undo();
+  undo.UpdateContentsList(&list, ID_EDIT_REDO);
+  ASSERT_EQ(list.GetCount(), 1);
+  list.GetText(0, first);
+  EXPECT_EQ(first, CString("Ready"));
+  undo.UpdateContentsList(&list, 1);
+  EXPECT_EQ(list.GetCount(), 0);
+  list.DestroyWindow();
+  host.m_children.clear();
+  host.Detach();
+  window->dispose();
+}

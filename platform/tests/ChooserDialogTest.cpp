@@ -7,10 +7,13 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/events/EventLoop.h"
 #include "platform/windows/Application.h"
+#include "platform/windows/ColorChooser.h"
 #include "platform/windows/FileDialog.h"
+#include "platform/windows/FontChooser.h"
 #include "platform/windows/ListChooser.h"
 
 using namespace plat;
@@ -128,4 +131,109 @@ TEST(ListDialogOnScreen, TheChosenRowComesBackAndCancelGivesNone) {
     return true;
   }};
   EXPECT_EQ(Played(cancel, [&] { return chooser.Choose(request); }), -1);
+}
+
+TEST(FileDialogOnScreen, OurListingAndNameCorrectionFollowTheChosenType) {
+  if (!openDisplay()) GTEST_SKIP() << "no display";
+  char pattern[] = "/tmp/orkenna-types-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(pattern));
+  const std::string folder = pattern;
+  FileChoiceRequest request;
+  request.open = false;
+  request.proposedName = folder + "/score.txt";
+  request.filters = {{"Scores", {"*.xml"}}, {"Texts", {"*.txt"}}};
+  request.accept = [](const std::string&, int) { return true; };
+  request.correctName = [](const std::string& name, int index) {
+    std::string ext = index == 1 ? ".txt" : ".xml";
+    size_t dot = name.rfind('.');
+    return (dot == std::string::npos ? name : name.substr(0, dot)) + ext;
+  };
+  std::string shownName;
+  Player accept{[&](GtkDialog* d) {
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(d);
+    char* shown = gtk_file_chooser_get_current_folder(chooser);
+    const bool there = shown && folder == shown;
+    g_free(shown);
+    if (!there) return false;
+    // Choosing the second type renames the typed name.
+    GSList* filters = gtk_file_chooser_list_filters(chooser);
+    gtk_file_chooser_set_filter(chooser, GTK_FILE_FILTER(g_slist_nth_data(filters, 1)));
+    g_slist_free(filters);
+    if (char* name = gtk_file_chooser_get_current_name(chooser)) {
+      shownName = name;
+      g_free(name);
+    }
+    gtk_dialog_response(d, GTK_RESPONSE_ACCEPT);
+    return true;
+  }};
+  FileDialogChooser chooser;
+  std::vector<std::string> paths;
+  int filter = -1;
+  EXPECT_TRUE(Played(accept, [&] { return chooser.ChooseFiles(request, paths, filter); }));
+  EXPECT_EQ(shownName, "score.txt");
+  EXPECT_EQ(filter, 1);
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_EQ(paths[0], folder + "/score.txt");
+  std::filesystem::remove_all(folder);
+}
+
+TEST(ColorDialogOnScreen, ShowsTheInitialColourAndAnswersOrCancels) {
+  if (!openDisplay()) GTEST_SKIP() << "no display";
+  GdkRGBA shown{};
+  bool pictured = false;
+  int waited = 0;
+  Player accept{[&](GtkDialog* d) {
+    // The picker as the user sees it: colour-picker.png in the build folder.
+    if (!pictured) {
+      // Once the dialog has been on screen for a while (it has drawn).
+      if (++waited < 10) return false;
+      GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(d));
+      if (!w) return false;
+      GdkPixbuf* picture = gdk_pixbuf_get_from_window(w, 0, 0, gdk_window_get_width(w), gdk_window_get_height(w));
+      if (!picture) return false;
+      pictured = gdk_pixbuf_save(picture, (std::string(ORKENNA_BINARY_DIR) + "/colour-picker.png").c_str(), "png",
+                                 nullptr, nullptr);
+      g_object_unref(picture);
+      return false;  // answer on the next tick
+    }
+    gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(d), &shown);
+    GdkRGBA blue{0, 0, 1, 1};
+    gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(d), &blue);
+    gtk_dialog_response(d, GTK_RESPONSE_OK);
+    return true;
+  }};
+  ColorDialogChooser chooser;
+  RGB16 chosen;
+  EXPECT_TRUE(Played(accept, [&] { return chooser.Choose(RGB16{0xFF00, 0x8000, 0}, chosen); }));
+  EXPECT_TRUE(pictured);
+  EXPECT_NEAR(shown.red, 0xFF00 / 65535.0, 0.01);
+  EXPECT_NEAR(shown.green, 0x8000 / 65535.0, 0.01);
+  EXPECT_EQ(chosen.blue, 0xFFFF);
+  EXPECT_EQ(chosen.red, 0);
+  Player cancel{[](GtkDialog* d) {
+    gtk_dialog_response(d, GTK_RESPONSE_CANCEL);
+    return true;
+  }};
+  EXPECT_FALSE(Played(cancel, [&] { return chooser.Choose(RGB16{}, chosen); }));
+}
+
+TEST(FontDialogOnScreen, ShowsTheInitialFontAndAnswersTheChosenOne) {
+  if (!openDisplay()) GTEST_SKIP() << "no display";
+  std::string shownFamily;
+  Player accept{[&](GtkDialog* d) {
+    if (PangoFontDescription* desc = gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(d))) {
+      if (const char* f = pango_font_description_get_family(desc)) shownFamily = f;
+      pango_font_description_free(desc);
+    }
+    gtk_font_chooser_set_font(GTK_FONT_CHOOSER(d), "Serif Bold 14");
+    gtk_dialog_response(d, GTK_RESPONSE_OK);
+    return true;
+  }};
+  FontDialogChooser chooser;
+  FontChoice chosen;
+  EXPECT_TRUE(Played(accept, [&] { return chooser.Choose(FontChoice{"Sans", 12, false, false}, chosen); }));
+  EXPECT_EQ(shownFamily, "Sans");
+  EXPECT_EQ(chosen.size, 14);
+  EXPECT_TRUE(chosen.bold);
+  EXPECT_FALSE(chosen.italic);
 }

@@ -9,7 +9,9 @@
 #include "platform/events/AppleEvents.h"
 #include "platform/events/Event.h"
 #include "platform/events/EventTarget.h"
+#include "platform/windows/ColorChooser.h"
 #include "platform/windows/FileDialog.h"
+#include "platform/windows/FontChooser.h"
 #include "platform/windows/FolderDialog.h"
 #include "platform/windows/ListChooser.h"
 
@@ -57,16 +59,20 @@ bool initializeApplication(int* argc, char*** argv) {
   if (!g_display) g_display = gtk_init_check(argc, argv);
   installApplicationHandling();
   if (g_display) {
-    // Alerts and the folder, file and list choices become the toolkit's
-    // dialogs.
+    // Alerts and the folder, file, list, colour and font choices become the
+    // toolkit's dialogs.
     static AlertDialogPresenter alerts;
     static FolderDialogChooser folders;
     static FileDialogChooser files;
     static ListDialogChooser lists;
+    static ColorDialogChooser colours;
+    static FontDialogChooser fonts;
     SetAlertPresenter(&alerts);
     SetFolderChooser(&folders);
     SetFileChooser(&files);
     SetListChooser(&lists);
+    SetColorChooser(&colours);
+    SetFontChooser(&fonts);
   }
   std::vector<std::string> paths;
   if (argc && argv && *argv)

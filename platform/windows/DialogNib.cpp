@@ -5,6 +5,11 @@
 
 #include "platform/events/Event.h"
 #include "platform/files/XmlTree.h"
+#include "platform/menus/Menu.h"
+#include "platform/windows/DataBrowser.h"
+#include "platform/windows/PopupButton.h"
+#include "platform/windows/ScrollBar.h"
+#include "platform/windows/TextField.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 
@@ -24,6 +29,54 @@ Rect frameOf(const std::string& text) {
   std::istringstream in(text);
   for (double& x : v) in >> x;
   return makeRect(v[0], v[1], v[2], v[3]);
+}
+
+// A list box's data browser: its <column> children (property, width,
+// custom="1" for a column its owner draws), the header and row heights; one
+// column 'tab0' over the whole width when the layout gives none.
+void makeDataBrowser(View* v, const DialogNib::Node& element) {
+  DataBrowser* browser = DataBrowser::attachTo(v);
+  if (element.has("header")) browser->setHeaderHeight(uint16_t(number(element.attribute("header"))));
+  if (element.has("rowheight")) browser->setRowHeight(uint16_t(number(element.attribute("rowheight"))));
+  browser->setScrollBars(element.attribute("hscroll") == "1", element.attribute("vscroll") == "1");
+  for (const auto& child : element.children) {
+    if (child->name != "column" || child->attribute("property").size() != 4) continue;
+    DataBrowser::Column column;
+    column.property = kindOf(child->attribute("property"));
+    column.width = int16_t(number(child->attribute("width")));
+    column.custom = child->attribute("custom") == "1";
+    browser->addColumn(column);
+  }
+  if (browser->columnCount() == 0) {
+    DataBrowser::Column column;
+    column.property = fourCC("tab0");
+    column.width = int16_t(v->frame().size.width);
+    browser->addColumn(column);
+  }
+}
+
+// The platform control behind a control of these kinds: popup buttons and
+// combo boxes take their <item text="..."/> children as items.
+void makeControl(View* v, const std::string& kind, const DialogNib::Node& element) {
+  if (kind == "LBox") {
+    makeDataBrowser(v, element);
+  } else if (kind == "Comb") {
+    if (PopupButton* button = PopupButton::attachTo(v, int16_t(v->id().id))) {
+      for (const auto& child : element.children)
+        if (child->name == "item") button->menu()->appendItem(child->attribute("text"), 0);
+      // The choice is an item (1-based) or 0.
+      if (!element.has("max")) v->setMaximum(int32_t(button->menu()->countItems()));
+      if (element.has("value")) v->setValue(int32_t(number(element.attribute("value"))));
+    }
+  } else if (kind == "ComE") {
+    TextField* field = TextField::attachTo(v, true);
+    for (const auto& child : element.children)
+      if (child->name == "item") field->insertItem(field->itemCount(), child->attribute("text"));
+  } else if (kind == "Edit") {
+    TextField::attachTo(v, false)->setSingleLine(element.attribute("multiline") != "1");
+  } else if (kind == "Scrl") {
+    ScrollBar::attachTo(v);
+  }
 }
 
 // Builds the <control> children of `element` as subviews of `super`.
@@ -51,6 +104,8 @@ void addControls(View* super, const DialogNib::Node& element) {
       v->makeControl(kindOf(kind), (style & 15) == 1   ? uint32_t(View::kControlTextCentred)
                                    : (style & 15) == 2 ? uint32_t(View::kControlTextRight)
                                                        : 0u);
+    // Our own platform controls (list boxes, popups, fields, scroll bars).
+    makeControl(v, kind, *child);
     addControls(v, *child);
   }
 }

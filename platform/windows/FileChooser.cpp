@@ -7,19 +7,43 @@
 namespace plat {
 namespace {
 
+struct Answer {
+  std::vector<std::string> paths;
+  int filterIndex = -1;
+};
+
 class Headless : public FileChooser {
  public:
   bool Choose(const FileChoiceRequest& request, std::string& path) override {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_last = request;
-    ++m_count;
-    if (m_script.empty()) return false;
-    path = m_script.front();
-    m_script.pop_front();
+    std::vector<std::string> paths;
+    int filter = -1;
+    if (!ChooseFiles(request, paths, filter)) return false;
+    path = paths.front();
     return !path.empty();
   }
+  bool ChooseFiles(const FileChoiceRequest& request, std::vector<std::string>& paths, int& filterIndex) override {
+    Answer answer;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_last = request;
+      ++m_count;
+      if (m_script.empty()) return false;
+      answer = m_script.front();
+      m_script.pop_front();
+    }
+    if (answer.paths.empty() || answer.paths.front().empty()) return false;
+    if (!request.open && request.correctName) {
+      std::string& p = answer.paths.front();
+      size_t slash = p.rfind('/');
+      std::string folder = slash == std::string::npos ? "" : p.substr(0, slash + 1);
+      p = folder + request.correctName(p.substr(folder.size()), answer.filterIndex);
+    }
+    paths = answer.paths;
+    filterIndex = answer.filterIndex;
+    return true;
+  }
   std::mutex m_mutex;
-  std::deque<std::string> m_script;
+  std::deque<Answer> m_script;
   FileChoiceRequest m_last;
   int m_count = 0;
 };
@@ -35,14 +59,32 @@ std::atomic<FileChooser*> g_chooser{nullptr};
 
 void SetFileChooser(FileChooser* chooser) { g_chooser.store(chooser); }
 
+bool FileChooser::ChooseFiles(const FileChoiceRequest& request, std::vector<std::string>& paths, int& filterIndex) {
+  std::string path;
+  if (!Choose(request, path)) return false;
+  paths = {path};
+  filterIndex = request.selectedFilter;
+  return true;
+}
+
 bool ChooseFile(const FileChoiceRequest& request, std::string& path) {
   FileChooser* chooser = g_chooser.load();
   return (chooser ? chooser : &TheHeadless())->Choose(request, path);
 }
 
+bool ChooseFiles(const FileChoiceRequest& request, std::vector<std::string>& paths, int& filterIndex) {
+  FileChooser* chooser = g_chooser.load();
+  return (chooser ? chooser : &TheHeadless())->ChooseFiles(request, paths, filterIndex);
+}
+
 void HeadlessFileChooser::QueueAnswer(const std::string& path) {
   std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
-  TheHeadless().m_script.push_back(path);
+  TheHeadless().m_script.push_back(Answer{{path}, -1});
+}
+
+void HeadlessFileChooser::QueueAnswers(const std::vector<std::string>& paths, int filterIndex) {
+  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
+  TheHeadless().m_script.push_back(Answer{paths, filterIndex});
 }
 
 void HeadlessFileChooser::Reset() {

@@ -2,6 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/windows/Window.h"
 #include "platform/windows/internal/ModalDialog.h"
 
@@ -47,9 +50,54 @@ std::string WithDefaultExtension(const std::string& path, const FileChoiceReques
   return path + "." + request.defaultExtension;
 }
 
+// The chooser's filters in order, for the index of the chosen one.
+struct DialogState {
+  const FileChoiceRequest* request;
+  std::vector<GtkFileFilter*> filters;
+  GtkFileChooser* chooser;
+};
+
+int FilterIndex(const DialogState& state) {
+  GtkFileFilter* current = gtk_file_chooser_get_filter(state.chooser);
+  for (size_t i = 0; i < state.filters.size(); ++i)
+    if (state.filters[i] == current) return int(i);
+  return -1;
+}
+
+struct FilterData {
+  const FileChoiceRequest* request;
+  int index;
+};
+
+gboolean AcceptFile(const GtkFileFilterInfo* info, gpointer data) {
+  auto* d = static_cast<FilterData*>(data);
+  if (!info->filename) return FALSE;
+  if (g_file_test(info->filename, G_FILE_TEST_IS_DIR)) return TRUE;
+  return d->request->accept(info->filename, d->index) ? TRUE : FALSE;
+}
+
+// A save dialog's typed name follows the chosen type.
+void TypeChanged(GObject*, GParamSpec*, gpointer data) {
+  auto* state = static_cast<DialogState*>(data);
+  gchar* name = gtk_file_chooser_get_current_name(state->chooser);
+  if (!name) return;
+  std::string corrected = state->request->correctName(name, FilterIndex(*state));
+  if (corrected != name) gtk_file_chooser_set_current_name(state->chooser, corrected.c_str());
+  g_free(name);
+}
+
 }  // namespace
 
 bool FileDialogChooser::Choose(const FileChoiceRequest& request, std::string& path) {
+  std::vector<std::string> paths;
+  int filter = -1;
+  if (!ChooseFiles(request, paths, filter) || paths.empty()) return false;
+  path = paths.front();
+  return true;
+}
+
+bool FileDialogChooser::ChooseFiles(const FileChoiceRequest& request, std::vector<std::string>& paths,
+                                    int& filterIndex) {
   GtkWindow* parent = nullptr;
   if (Window* focus = Window::userFocusWindow())
     if (focus->isVisible()) parent = GTK_WINDOW(focus->nativeWidget());
@@ -63,22 +111,57 @@ bool FileDialogChooser::Choose(const FileChoiceRequest& request, std::string& pa
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   gtk_file_chooser_set_local_only(chooser, TRUE);
+  if (request.open && request.multiple) gtk_file_chooser_set_select_multiple(chooser, TRUE);
+  if (!request.initialFolder.empty()) gtk_file_chooser_set_current_folder(chooser, request.initialFolder.c_str());
   if (!request.open) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, request.confirmOverwrite);
     ProposeName(chooser, request.proposedName);
   }
-  AddFilters(chooser, request);
+  DialogState state{&request, {}, chooser};
+  std::vector<FilterData> filterData(request.filters.size());
+  if (request.accept) {
+    // Our own judgement of each file, per type.
+    int index = 0;
+    for (const FileFilter& f : request.filters) {
+      GtkFileFilter* filter = gtk_file_filter_new();
+      gtk_file_filter_set_name(filter, f.name.c_str());
+      filterData[size_t(index)] = FilterData{&request, index};
+      gtk_file_filter_add_custom(filter, GTK_FILE_FILTER_FILENAME, AcceptFile, &filterData[size_t(index)], nullptr);
+      gtk_file_chooser_add_filter(chooser, filter);
+      if (index++ == request.selectedFilter) gtk_file_chooser_set_filter(chooser, filter);
+    }
+  } else {
+    AddFilters(chooser, request);
+  }
+  GSList* list = gtk_file_chooser_list_filters(chooser);
+  for (GSList* l = list; l; l = l->next) state.filters.push_back(GTK_FILE_FILTER(l->data));
+  g_slist_free(list);
+  gulong typeHandler = 0;
+  if (!request.open && request.correctName)
+    typeHandler = g_signal_connect(dialog, "notify::filter", G_CALLBACK(TypeChanged), &state);
 
   const int response = runDialogModally(GTK_DIALOG(dialog));
 
   bool chosen = false;
   if (response == GTK_RESPONSE_ACCEPT) {
-    if (char* file = gtk_file_chooser_get_filename(chooser)) {
-      path = WithDefaultExtension(file, request);
-      g_free(file);
-      chosen = !path.empty() && (!request.open || !request.mustExist || g_file_test(path.c_str(), G_FILE_TEST_EXISTS));
+    filterIndex = FilterIndex(state);
+    paths.clear();
+    GSList* files = gtk_file_chooser_get_filenames(chooser);
+    for (GSList* l = files; l; l = l->next) {
+      std::string p = static_cast<char*>(l->data);
+      if (!request.open && request.correctName) {
+        size_t slash = p.rfind('/');
+        std::string folder = slash == std::string::npos ? "" : p.substr(0, slash + 1);
+        p = folder + request.correctName(p.substr(folder.size()), filterIndex);
+      }
+      paths.push_back(WithDefaultExtension(p, request));
     }
+    g_slist_free_full(files, g_free);
+    chosen = !paths.empty();
+    for (const std::string& p : paths)
+      if (request.open && request.mustExist && !g_file_test(p.c_str(), G_FILE_TEST_EXISTS)) chosen = false;
   }
+  if (typeHandler) g_signal_handler_disconnect(dialog, typeHandler);
   gtk_widget_destroy(dialog);
   g_object_unref(dialog);
   return chosen;

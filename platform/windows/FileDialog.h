@@ -14,6 +14,7 @@ class FileDialogChooser : public FileChooser {
   // Runs the dialog as a modal loop of the main event loop over the user's
   // focus window. Main thread only.
   bool Choose(const FileChoiceRequest& request, std::string& path) override;
+  bool ChooseFiles(const FileChoiceRequest& request, std::vector<std::string>& paths, int& filterIndex) override;
 };
 
 }  // namespace plat

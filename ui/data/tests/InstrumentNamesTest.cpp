@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/windows/CComboBox.h"
+#include "platform/windows/Application.h"
+#include "platform/windows/Window.h"
 #include "services/CGProperties.h"
 #include "services/IPropertiesOwner.h"
 #include "ui/data/CMidiInstruments.h"
@@ -100,7 +102,14 @@ TEST(CMidiInstrumentsTest, CustomNamesAndNameFiles) {
 }
 
 TEST(CMidiInstrumentsTest, PitchCombos) {
+  // The combos live in a window: their items are the popup menus' items.
+  if (!plat::openDisplay()) GTEST_SKIP() << "no display";
+  plat::Window* window = plat::Window::create(plat::Window::kModalWindow, 0, plat::makeRect(0, 0, 200, 100));
+  ASSERT_NE(window, nullptr);
+  CWnd host;
+  ASSERT_TRUE(host.Attach(HandleOf(window->handle())));
   CComboBox notes;
+  ASSERT_TRUE(notes.Create(WS_CHILD | DWORD(CBS_HASSTRINGS), CRect(0, 0, 100, 20), &host, 1));
   CMidiInstruments::CreatePitchCombo(&notes, false, DRUM_GM);
   ASSERT_EQ(notes.GetCount(), 128);
   EXPECT_EQ(notes.GetCurSel(), 0);
@@ -117,8 +126,14 @@ TEST(CMidiInstrumentsTest, PitchCombos) {
   EXPECT_EQ(notes.GetItemData(127), 0u);
 
   CComboBox drums;
+  ASSERT_TRUE(drums.Create(WS_CHILD | DWORD(CBS_HASSTRINGS), CRect(0, 30, 100, 50), &host, 2));
   CMidiInstruments::CreatePitchCombo(&drums, true, DRUM_GM);
   drums.GetLBText(127 - 38, text);
   EXPECT_EQ(text, CString("Acoustic Snare"));
   CMidiInstruments::CreatePitchCombo(nullptr, true, DRUM_GM);
+  notes.DestroyWindow();
+  drums.DestroyWindow();
+  host.m_children.clear();
+  host.Detach();
+  window->dispose();
 }

@@ -1,0 +1,168 @@
+#include "framework/windows/CFontDialog.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/drawing/CDC.h"
+#include "platform/windows/FontChooser.h"
+
+namespace {
+
+UINT_PTR CommonDialogHook(HWND, UINT, WPARAM, LPARAM) { return 0; }
+constexpr int kExtraStyle = 255;
+
+// Rounds to the nearest integer, halves down.
+long RoundHalfDown(double v) {
+  double n = std::floor(v);
+  return long(v - n > 0.5 ? n + 1 : n);
+}
+
+// Removes the first " <word>" from the name; true when it was there.
+bool Strip(std::string& name, const char* word) {
+  size_t at = name.find(word);
+  if (at == std::string::npos) return false;
+  name.erase(at, std::strlen(word));
+  return true;
+}
+
+}  // namespace
+
+CFontDialog* CFontDialog::sm_fontDialog = nullptr;
+
+IMPLEMENT_DYNAMIC(CFontDialog, CDialog)
+
+CFontDialog::CFontDialog(LPLOGFONT lplfInitial, DWORD dwFlags, CDC* pdcPrinter, CWnd* pParentWnd)
+    : CCommonDialog(pParentWnd) {
+  std::memset(&m_cf, 0, sizeof m_cf);
+  std::memset(&m_lf, 0, sizeof m_lf);
+  std::memset(m_szStyleName, 0, sizeof m_szStyleName);
+  m_nIDHelp = 28678;
+  m_cf.lStructSize = 60;
+  m_cf.lpszStyle = m_szStyleName;
+  m_cf.Flags = dwFlags | CF_ENABLEHOOK;
+  m_cf.lpfnHook = CommonDialogHook;
+  if (lplfInitial) {
+    m_cf.lpLogFont = lplfInitial;
+    m_cf.Flags |= CF_INITTOLOGFONTSTRUCT;
+    m_lf = *lplfInitial;
+  } else {
+    m_cf.lpLogFont = &m_lf;
+  }
+  if (pdcPrinter) {
+    m_cf.hDC = pdcPrinter->GetSafeHdc();
+    m_cf.Flags |= CF_PRINTERFONTS;
+  }
+}
+
+CFontDialog::CFontDialog(const CHARFORMAT& charformat, DWORD dwFlags, CDC* pdcPrinter, CWnd* pParentWnd)
+    : CCommonDialog(pParentWnd) {
+  std::memset(&m_cf, 0, sizeof m_cf);
+  std::memset(&m_lf, 0, sizeof m_lf);
+  std::memset(m_szStyleName, 0, sizeof m_szStyleName);
+  m_nIDHelp = 28678;
+  m_cf.lStructSize = 60;
+  m_cf.lpszStyle = m_szStyleName;
+  m_cf.lpLogFont = &m_lf;
+  m_cf.Flags = dwFlags | CF_ENABLEHOOK | CF_INITTOLOGFONTSTRUCT;
+  m_cf.lpfnHook = CommonDialogHook;
+  if (pdcPrinter) {
+    m_cf.hDC = pdcPrinter->GetSafeHdc();
+    m_cf.Flags |= CF_PRINTERFONTS;
+  }
+  if (charformat.dwMask & CFM_COLOR) m_cf.rgbColors = charformat.crTextColor;
+}
+
+void CFontDialog::GetCurrentFont(LPLOGFONT lplf) {
+  if (lplf) *lplf = m_lf;
+}
+
+void CFontDialog::SetFontSize(short points) {
+  LOGFONT* lf = m_cf.lpLogFont;
+  lf->lfHeight = -RoundHalfDown(points * 96.0 / 72.0);
+  lf->lfWidth = 0;
+}
+
+void CFontDialog::SetFontFamily(LPCSTR familyName) {
+  if (!familyName) return;
+  LOGFONT* lf = m_cf.lpLogFont;
+  const char extra = lf->lfFaceName[kExtraStyle];
+  std::strncpy(lf->lfFaceName, familyName, LF_FACESIZE - 1);
+  lf->lfFaceName[LF_FACESIZE - 1] = '\0';
+  if (std::strlen(familyName) < size_t(kExtraStyle)) lf->lfFaceName[kExtraStyle] = extra;
+}
+
+void CFontDialog::SetFontStyle(short style) {
+  LOGFONT* lf = m_cf.lpLogFont;
+  lf->lfWeight = (style & 1) ? 700 : 0;
+  lf->lfItalic = (style & 2) ? 1 : 0;
+  lf->lfUnderline = (style & 4) ? 1 : 0;
+  char& extra = lf->lfFaceName[kExtraStyle];
+  if (style & 0x08) extra = char(extra | 0x02);
+  if (style & 0x10) extra = char(extra | 0x04);
+  if (style & 0x20) extra = char(extra | 0x08);
+  if (style & 0x40) extra = char(extra | 0x10);
+}
+
+void CFontDialog::SetFontColor(uint16_t red, uint16_t green, uint16_t blue) {
+  m_cf.rgbColors = COLORREF(red >> 8) | COLORREF(green >> 8) << 8 | COLORREF(blue >> 8) << 16;
+}
+
+void CFontDialog::FillFontSelectionQDStyle(FontSelectionQDStyle* style) const {
+  if (!style) return;
+  const LOGFONT* lf = m_cf.lpLogFont;
+  style->version = 0;
+  std::string name(lf->lfFaceName, strnlen(lf->lfFaceName, LF_FACESIZE));
+  style->style = 0;
+  if (Strip(name, " Bold")) style->style |= 1;
+  if (Strip(name, " Italic")) style->style |= 2;
+  style->family = name;
+  style->size = int(RoundHalfDown(std::labs(lf->lfHeight) * 72.0 / 96.0));
+  if (lf->lfItalic) style->style |= 2;
+  if (lf->lfWeight >= 600) style->style |= 1;
+  if (lf->lfUnderline) style->style |= 4;
+  if (strnlen(lf->lfFaceName, LF_FACESIZE) < size_t(kExtraStyle)) {
+    const char extra = lf->lfFaceName[kExtraStyle];
+    if (extra & 0x02) style->style |= 0x08;
+    if (extra & 0x04) style->style |= 0x10;
+    if (extra & 0x08) style->style |= 0x20;
+    if (extra & 0x10) style->style |= 0x40;
+  }
+  style->hasColor = TRUE;
+  style->red = uint16_t((m_cf.rgbColors & 0xFF) << 8);
+  style->green = uint16_t(((m_cf.rgbColors >> 8) & 0xFF) << 8);
+  style->blue = uint16_t(((m_cf.rgbColors >> 16) & 0xFF) << 8);
+}
+
+BOOL CFontDialog::ReEnterModalLoop() {
+  sm_fontDialog = nullptr;
+  return TRUE;
+}
+
+INT_PTR CFontDialog::DoModal() {
+  FontSelectionQDStyle current;
+  FillFontSelectionQDStyle(&current);
+  plat::FontChoice initial;
+  initial.family = current.family;
+  initial.size = current.size > 0 ? current.size : 12;
+  initial.bold = (current.style & 1) != 0;
+  initial.italic = (current.style & 2) != 0;
+  sm_fontDialog = this;
+  plat::FontChoice chosen;
+  const bool ok = plat::ChooseFont(initial, chosen);
+  sm_fontDialog = nullptr;
+  if (!ok) {
+    m_nDialogResult = IDCANCEL;
+    return IDCANCEL;
+  }
+  // The choice arrives as the panel's selections: size, family, style (the
+  // styles the chooser has no say in kept).
+  SetFontSize(short(std::lround(chosen.size)));
+  SetFontFamily(chosen.family.c_str());
+  short style = short(current.style & ~3);
+  if (chosen.bold) style |= 1;
+  if (chosen.italic) style |= 2;
+  SetFontStyle(style);
+  m_nDialogResult = IDOK;
+  return IDOK;
+}

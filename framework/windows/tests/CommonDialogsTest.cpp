@@ -1,0 +1,150 @@
+// The font, colour and print dialogs through the scripted choosers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "framework/foundation/Win32Memory.h"
+#include "framework/windows/CColorDialog.h"
+#include "framework/windows/CFontDialog.h"
+#include "framework/windows/CPrintDialog.h"
+#include "platform/windows/ColorChooser.h"
+#include "platform/windows/FontChooser.h"
+
+namespace {
+
+TEST(ColorDialogTest, ShowsTheInitialColourAndReturnsTheChosenOne) {
+  plat::HeadlessColorChooser::Reset();
+  CColorDialog dlg(0x000080FF);
+  EXPECT_EQ(dlg.m_cc.Flags, DWORD(CC_ENABLEHOOK | CC_RGBINIT));
+  EXPECT_EQ(dlg.m_cc.lStructSize, 36u);
+  plat::HeadlessColorChooser::QueueAnswer(plat::RGB16{0x1234, 0xABCD, 0xFF00});
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  plat::RGB16 shown = plat::HeadlessColorChooser::LastInitial();
+  EXPECT_EQ(shown.red, 0xFF00);
+  EXPECT_EQ(shown.green, 0x8000);
+  EXPECT_EQ(shown.blue, 0);
+  EXPECT_EQ(dlg.GetColor(), COLORREF(0xFFAB12));
+  // Closed without a new colour: IDCANCEL, the colour unchanged.
+  plat::HeadlessColorChooser::QueueCancel();
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(dlg.GetColor(), COLORREF(0xFFAB12));
+  CColorDialog black(0);
+  EXPECT_EQ(black.m_cc.Flags & CC_RGBINIT, 0u);
+  plat::HeadlessColorChooser::Reset();
+}
+
+TEST(FontDialogTest, PanelSelectionsWriteTheLogFont) {
+  LOGFONT lf;
+  std::memset(&lf, 0, sizeof lf);
+  CFontDialog dlg(&lf);
+  EXPECT_NE(dlg.m_cf.Flags & CF_INITTOLOGFONTSTRUCT, 0u);
+  EXPECT_EQ(dlg.m_cf.lpLogFont, &lf);
+  struct Size {
+    short points;
+    LONG height;
+  } sizes[] = {{12, -16}, {10, -13}, {11, -15}};
+  for (const Size& s : sizes) {
+    dlg.SetFontSize(s.points);
+    EXPECT_EQ(lf.lfHeight, s.height) << s.points;
+  }
+  dlg.SetFontStyle(1 | 2 | 0x08 | 0x40);
+  EXPECT_EQ(lf.lfWeight, 700);
+  EXPECT_EQ(lf.lfItalic, 1);
+  dlg.SetFontStyle(0);
+  EXPECT_EQ(lf.lfWeight, 0);
+  EXPECT_EQ(lf.lfItalic, 0);
+  EXPECT_EQ(BYTE(lf.lfFaceName[255]), 0x02 | 0x10);  // outline and extend stay
+  dlg.SetFontFamily("Serif");
+  EXPECT_STREQ(lf.lfFaceName, "Serif");
+  EXPECT_EQ(BYTE(lf.lfFaceName[255]), 0x02 | 0x10);
+  dlg.SetFontColor(0xFF00, 0x8000, 0x0100);
+  EXPECT_EQ(dlg.m_cf.rgbColors, COLORREF(0x0180FF));
+}
+
+TEST(FontDialogTest, TheDescriptionGivenToThePanel) {
+  LOGFONT lf;
+  std::memset(&lf, 0, sizeof lf);
+  std::strcpy(lf.lfFaceName, "Sans Bold");
+  lf.lfHeight = -16;
+  lf.lfUnderline = 1;
+  lf.lfFaceName[255] = 0x04;  // shadow
+  CFontDialog dlg(&lf);
+  dlg.m_cf.rgbColors = 0x0080FF;
+  FontSelectionQDStyle style;
+  dlg.FillFontSelectionQDStyle(&style);
+  EXPECT_EQ(style.family, "Sans");
+  EXPECT_EQ(style.size, 12);
+  EXPECT_EQ(style.style, 1 | 4 | 0x10);
+  EXPECT_EQ(style.red, 0xFF00);
+  EXPECT_EQ(style.green, 0x8000);
+  std::strcpy(lf.lfFaceName, "Sans");
+  lf.lfWeight = 600;
+  dlg.FillFontSelectionQDStyle(&style);
+  EXPECT_EQ(style.style & 1, 1);
+}
+
+TEST(FontDialogTest, ChoosingAFontOrCancelling) {
+  plat::HeadlessFontChooser::Reset();
+  LOGFONT lf;
+  std::memset(&lf, 0, sizeof lf);
+  std::strcpy(lf.lfFaceName, "Serif");
+  lf.lfHeight = -16;
+  lf.lfUnderline = 1;
+  CFontDialog dlg(&lf);
+  plat::HeadlessFontChooser::QueueAnswer(plat::FontChoice{"Sans", 10, true, false});
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(plat::HeadlessFontChooser::LastInitial().family, "Serif");
+  EXPECT_EQ(plat::HeadlessFontChooser::LastInitial().size, 12);
+  EXPECT_STREQ(lf.lfFaceName, "Sans");
+  EXPECT_EQ(lf.lfHeight, -13);
+  EXPECT_EQ(lf.lfWeight, 700);
+  EXPECT_EQ(lf.lfUnderline, 1);  // the chooser has no say in it
+  plat::HeadlessFontChooser::QueueCancel();
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_STREQ(lf.lfFaceName, "Sans");
+  // Without a LOGFONT the dialog edits its own.
+  CFontDialog own;
+  EXPECT_EQ(own.m_cf.lpLogFont, &own.m_lf);
+  CHARFORMAT cf{};
+  cf.dwMask = CFM_COLOR;
+  cf.crTextColor = 0x123456;
+  CFontDialog rich(cf);
+  EXPECT_EQ(rich.m_cf.rgbColors, COLORREF(0x123456));
+  EXPECT_TRUE(CFontDialog::ReEnterModalLoop());
+  plat::HeadlessFontChooser::Reset();
+}
+
+TEST(PrintDialogTest, TheRecordWithoutADialog) {
+  CPrintDialog print(FALSE);
+  EXPECT_EQ(print.DoModal(), 0);
+  EXPECT_EQ(print.m_pd, &print.m_pdActual);
+  EXPECT_EQ(print.m_pd->lStructSize, 68u);
+  EXPECT_EQ(print.m_pd->Flags, DWORD(PD_ENABLEPRINTHOOK | PD_ENABLESETUPHOOK | PD_RETURNDC));
+  EXPECT_EQ(print.m_nIDHelp, 28680u);
+  CPrintDialog setup(TRUE, PD_RETURNIC);
+  EXPECT_EQ(setup.m_pd->Flags, DWORD(PD_ENABLEPRINTHOOK | PD_ENABLESETUPHOOK | PD_PRINTSETUP));
+  EXPECT_EQ(setup.m_nIDHelp, 28681u);
+  EXPECT_EQ(print.GetDriverName(), CString(""));
+  EXPECT_EQ(print.CreatePrinterDC(), nullptr);
+  // Device names from the record's block.
+  const char names[] = "drv\0dev\0port";
+  HLOCAL block = LocalAlloc(0, sizeof(DEVNAMES) + sizeof names);
+  auto* dn = static_cast<DEVNAMES*>(LocalLock(block));
+  dn->wDriverOffset = sizeof(DEVNAMES);
+  dn->wDeviceOffset = sizeof(DEVNAMES) + 4;
+  dn->wOutputOffset = sizeof(DEVNAMES) + 8;
+  std::memcpy(reinterpret_cast<char*>(dn) + sizeof(DEVNAMES), names, sizeof names);
+  print.m_pd->hDevNames = block;
+  EXPECT_EQ(print.GetDriverName(), CString("drv"));
+  EXPECT_EQ(print.GetDeviceName(), CString("dev"));
+  EXPECT_EQ(print.GetPortName(), CString("port"));
+  CPrintDialog* attached = print.AttachOnSetup();
+  EXPECT_EQ(attached->m_pd, print.m_pd);
+  EXPECT_EQ(attached->m_nIDHelp, 28681u);
+  delete attached;
+  print.OnPrintSetup();
+  print.m_pd->hDevNames = nullptr;
+  LocalFree(block);
+}
+
+}  // namespace

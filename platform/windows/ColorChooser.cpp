@@ -1,0 +1,108 @@
+#include "platform/windows/ColorChooser.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <deque>
+#include <mutex>
+
+#include "platform/windows/Window.h"
+#include "platform/windows/internal/ModalDialog.h"
+
+namespace plat {
+namespace {
+
+struct Answer {
+  bool chosen;
+  RGB16 colour;
+};
+
+class Headless : public ColorChooser {
+ public:
+  bool Choose(const RGB16& initial, RGB16& chosen) override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_last = initial;
+    ++m_count;
+    if (m_script.empty()) return false;
+    Answer a = m_script.front();
+    m_script.pop_front();
+    if (a.chosen) chosen = a.colour;
+    return a.chosen;
+  }
+  std::mutex m_mutex;
+  std::deque<Answer> m_script;
+  RGB16 m_last;
+  int m_count = 0;
+};
+
+Headless& TheHeadless() {
+  static Headless chooser;
+  return chooser;
+}
+
+std::atomic<ColorChooser*> g_chooser{nullptr};
+
+uint16_t Component(double v) { return uint16_t(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); }
+
+}  // namespace
+
+void SetColorChooser(ColorChooser* chooser) { g_chooser.store(chooser); }
+
+bool ChooseColor(const RGB16& initial, RGB16& chosen) {
+  ColorChooser* chooser = g_chooser.load();
+  return (chooser ? chooser : &TheHeadless())->Choose(initial, chosen);
+}
+
+void HeadlessColorChooser::QueueAnswer(const RGB16& colour) {
+  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
+  TheHeadless().m_script.push_back(Answer{true, colour});
+}
+
+void HeadlessColorChooser::QueueCancel() {
+  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
+  TheHeadless().m_script.push_back(Answer{false, RGB16{}});
+}
+
+void HeadlessColorChooser::Reset() {
+  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
+  TheHeadless().m_script.clear();
+  TheHeadless().m_last = RGB16{};
+  TheHeadless().m_count = 0;
+}
+
+RGB16 HeadlessColorChooser::LastInitial() {
+  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
+  return TheHeadless().m_last;
+}
+
+int HeadlessColorChooser::RequestCount() {
+  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
+  return TheHeadless().m_count;
+}
+
+bool ColorDialogChooser::Choose(const RGB16& initial, RGB16& chosen) {
+  GtkWindow* parent = nullptr;
+  if (Window* focus = Window::userFocusWindow())
+    if (focus->isVisible()) parent = GTK_WINDOW(focus->nativeWidget());
+  GtkWidget* dialog = gtk_color_chooser_dialog_new(nullptr, parent);
+  g_object_ref(dialog);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(dialog), FALSE);
+  GdkRGBA rgba{initial.red / 65535.0, initial.green / 65535.0, initial.blue / 65535.0, 1.0};
+  gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(dialog), &rgba);
+  const int response = runDialogModally(GTK_DIALOG(dialog));
+  bool ok = false;
+  if (response == GTK_RESPONSE_OK) {
+    GdkRGBA out;
+    gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(dialog), &out);
+    chosen = RGB16{Component(out.red), Component(out.green), Component(out.blue)};
+    ok = true;
+  }
+  gtk_widget_destroy(dialog);
+  g_object_unref(dialog);
+  return ok;
+}
+
+}  // namespace plat

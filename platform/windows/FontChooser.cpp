@@ -1,0 +1,112 @@
+#include "platform/windows/FontChooser.h"
+
+#include <gtk/gtk.h>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+
+#include "platform/windows/Window.h"
+#include "platform/windows/internal/ModalDialog.h"
+
+namespace plat {
+namespace {
+
+struct Answer {
+  bool chosen;
+  FontChoice font;
+};
+
+class Headless : public FontChooser {
+ public:
+  bool Choose(const FontChoice& initial, FontChoice& chosen) override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_last = initial;
+    ++m_count;
+    if (m_script.empty()) return false;
+    Answer a = m_script.front();
+    m_script.pop_front();
+    if (a.chosen) chosen = a.font;
+    return a.chosen;
+  }
+  std::mutex m_mutex;
+  std::deque<Answer> m_script;
+  FontChoice m_last;
+  int m_count = 0;
+};
+
+Headless& TheHeadless() {
+  static Headless chooser;
+  return chooser;
+}
+
+std::atomic<FontChooser*> g_chooser{nullptr};
+
+}  // namespace
+
+void SetFontChooser(FontChooser* chooser) { g_chooser.store(chooser); }
+
+bool ChooseFont(const FontChoice& initial, FontChoice& chosen) {
+  FontChooser* chooser = g_chooser.load();
+  return (chooser ? chooser : &TheHeadless())->Choose(initial, chosen);
+}
+
+void HeadlessFontChooser::QueueAnswer(const FontChoice& font) {
+  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
+  TheHeadless().m_script.push_back(Answer{true, font});
+}
+
+void HeadlessFontChooser::QueueCancel() {
+  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
+  TheHeadless().m_script.push_back(Answer{false, FontChoice{}});
+}
+
+void HeadlessFontChooser::Reset() {
+  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
+  TheHeadless().m_script.clear();
+  TheHeadless().m_last = FontChoice{};
+  TheHeadless().m_count = 0;
+}
+
+FontChoice HeadlessFontChooser::LastInitial() {
+  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
+  return TheHeadless().m_last;
+}
+
+int HeadlessFontChooser::RequestCount() {
+  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
+  return TheHeadless().m_count;
+}
+
+bool FontDialogChooser::Choose(const FontChoice& initial, FontChoice& chosen) {
+  GtkWindow* parent = nullptr;
+  if (Window* focus = Window::userFocusWindow())
+    if (focus->isVisible()) parent = GTK_WINDOW(focus->nativeWidget());
+  GtkWidget* dialog = gtk_font_chooser_dialog_new(nullptr, parent);
+  g_object_ref(dialog);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  PangoFontDescription* start = pango_font_description_new();
+  if (!initial.family.empty()) pango_font_description_set_family(start, initial.family.c_str());
+  pango_font_description_set_size(start, int(initial.size * PANGO_SCALE));
+  pango_font_description_set_weight(start, initial.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(start, initial.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  gtk_font_chooser_set_font_desc(GTK_FONT_CHOOSER(dialog), start);
+  pango_font_description_free(start);
+  const int response = runDialogModally(GTK_DIALOG(dialog));
+  bool ok = false;
+  if (response == GTK_RESPONSE_OK) {
+    if (PangoFontDescription* d = gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(dialog))) {
+      if (const char* family = pango_font_description_get_family(d)) chosen.family = family;
+      chosen.size = double(pango_font_description_get_size(d)) / PANGO_SCALE;
+      chosen.bold = pango_font_description_get_weight(d) >= PANGO_WEIGHT_SEMIBOLD;
+      chosen.italic = pango_font_description_get_style(d) != PANGO_STYLE_NORMAL;
+      pango_font_description_free(d);
+      ok = true;
+    }
+  }
+  gtk_widget_destroy(dialog);
+  g_object_unref(dialog);
+  return ok;
+}
+
+}  // namespace plat

@@ -1,0 +1,254 @@
+#include "platform/windows/TextField.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/events/EventTarget.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/text/TextDrawing.h"
+#include "platform/text/TextEncoding.h"
+#include "platform/windows/View.h"
+
+namespace plat {
+
+namespace {
+
+bool isEventOf(Event* e, const View* v) {
+  Handle h = 0;
+  return e->get(kEventParamDirectObject, typeViewRef, h) && h == v->handle();
+}
+
+std::u16string utf16(const std::string& s) {
+  std::u16string out;
+  Utf8ToUtf16(s.data(), s.size(), out);
+  return out;
+}
+
+std::string utf8(const std::u16string& s) {
+  std::string out;
+  Utf16ToUtf8(s.data(), s.size(), out);
+  return out;
+}
+
+int32_t send(View* v, Event* e) {
+  Handle h = v->handle();
+  e->set(kEventParamDirectObject, typeViewRef, h);
+  EventTarget* target = v->target()->retain();
+  int32_t r = sendEventToEventTarget(e, target);
+  target->release();
+  e->release();
+  return r;
+}
+
+}  // namespace
+
+TextField* TextField::attachTo(View* view, bool combo) {
+  if (!view) return nullptr;
+  auto* field = new TextField;
+  field->m_combo = combo;
+  ViewSubclass::attach(view, field);
+  view->setKind(combo ? kComboBoxFieldKind : kTextFieldKind);
+  view->setFocusOnClick(true);
+  field->install();
+  return field;
+}
+
+TextField* TextField::of(View* view) { return dynamic_cast<TextField*>(ViewSubclass::of(view)); }
+
+// The field's own handling: drawing, and storing the text a set-data
+// event carries once the handlers let it through.
+void TextField::install() {
+  View* v = view();
+  v->target()->setStandardHandler([v](Event* e) -> int32_t {
+    TextField* self = TextField::of(v);
+    if (!self || e->eventClass() != kEventClassControl || !isEventOf(e, v)) return kEventNotHandledErr;
+    if (e->kind() == kEventControlDraw) {
+      GraphicsContext* gc = nullptr;
+      if (!e->get(kEventParamDrawingContext, typeDrawingContext, gc) || !gc) return kEventNotHandledErr;
+      self->draw(gc);
+      return kNoErr;
+    }
+    if (e->kind() == kEventControlSetData) {
+      v->setText(self->m_pendingText);
+      int16_t n = int16_t(std::min<size_t>(utf16(self->m_pendingText).size(), 0x7FFF));
+      self->m_selStart = self->m_selEnd = n;
+      v->setNeedsDisplay();
+      return kNoErr;
+    }
+    return kEventNotHandledErr;
+  });
+}
+
+void TextField::selection(int16_t* start, int16_t* end) const {
+  if (start) *start = m_selStart;
+  if (end) *end = m_selEnd;
+}
+
+void TextField::setSelection(int16_t start, int16_t end) {
+  int16_t n = int16_t(std::min<size_t>(utf16(view()->text()).size(), 0x7FFF));
+  m_selStart = std::clamp<int16_t>(start, 0, n);
+  m_selEnd = std::clamp<int16_t>(std::max(start, end), m_selStart, n);
+  view()->setNeedsDisplay();
+}
+
+// ---- List ------------------------------------------------------------------
+
+bool TextField::insertItem(size_t index, const std::string& text) {
+  if (!m_combo || index > m_items.size()) return false;
+  m_items.insert(m_items.begin() + std::ptrdiff_t(index), text);
+  return true;
+}
+
+bool TextField::removeItem(size_t index) {
+  if (!m_combo || index >= m_items.size()) return false;
+  m_items.erase(m_items.begin() + std::ptrdiff_t(index));
+  return true;
+}
+
+bool TextField::itemText(size_t index, std::string* text) const {
+  if (index >= m_items.size()) return false;
+  if (text) *text = m_items[index];
+  return true;
+}
+
+bool TextField::chooseItem(size_t index) {
+  if (index >= m_items.size()) return false;
+  view()->setText(m_items[index]);
+  setSelection(0, 0x7FFF);
+  Event* e = Event::create(kEventClassComboBox, kEventComboBoxListItemSelected, currentEventTime());
+  int64_t i = int64_t(index);
+  e->set(kEventParamComboBoxListSelectedItemIndex, typeCFIndex, i);
+  send(view(), e);
+  return true;
+}
+
+// ---- Input -----------------------------------------------------------------
+
+bool TextField::typeText(const std::string& text) {
+  View* v = view();
+  if (!v->isEnabled()) return false;
+  std::u16string current = utf16(v->text()), added = utf16(text);
+  if (m_singleLine) {
+    std::u16string kept;
+    for (char16_t c : added)
+      if (c != u'\r' && c != u'\n') kept += c;
+    added = kept;
+  }
+  TextRange range{m_selStart, m_selEnd - m_selStart};
+  std::string candidate = utf8(added);
+  const std::string* candidatePtr = &candidate;
+  Event* should = Event::create(kEventClassTextField, kEventTextShouldChangeInRange, currentEventTime());
+  should->set(kEventParamTextSelection, typeCFRange, range);
+  should->set(kEventParamCandidateText, typePointer, candidatePtr);
+  if (send(v, should) != kEventNotHandledErr) return false;
+  current.replace(size_t(range.location), size_t(range.length), added);
+  v->setText(utf8(current));
+  m_selStart = m_selEnd = int16_t(std::min<size_t>(size_t(range.location) + added.size(), 0x7FFF));
+  v->setNeedsDisplay();
+  sendTextEvent(kEventTextDidChange);
+  return true;
+}
+
+void TextField::accept() {
+  if (m_singleLine) sendTextEvent(kEventTextAccepted);
+}
+
+void TextField::sendTextEvent(uint32_t kind) {
+  send(view(), Event::create(kEventClassTextField, kind, currentEventTime()));
+}
+
+// ---- Data ------------------------------------------------------------------
+
+int32_t TextField::getData(FourCC tag, size_t size, void* data, size_t* outSize) {
+  if (tag == fourCC("text")) {
+    const std::string& t = view()->text();
+    if (outSize) *outSize = t.size();
+    if (data) std::memcpy(data, t.data(), std::min(size, t.size()));
+    return kNoErr;
+  }
+  if (tag == fourCC("sele")) {
+    int16_t sel[2] = {m_selStart, m_selEnd};
+    if (outSize) *outSize = sizeof sel;
+    if (data) std::memcpy(data, sel, std::min(size, sizeof sel));
+    return kNoErr;
+  }
+  if (tag == fourCC("sglc")) {
+    uint8_t single = m_singleLine ? 1 : 0;
+    if (outSize) *outSize = 1;
+    if (data && size >= 1) std::memcpy(data, &single, 1);
+    return kNoErr;
+  }
+  return kControlPropertyNotFoundErr;
+}
+
+int32_t TextField::setData(FourCC tag, size_t size, const void* data) {
+  if (tag == fourCC("text")) {
+    m_pendingText.assign(static_cast<const char*>(data), data ? size : 0);
+    send(view(), Event::create(kEventClassControl, kEventControlSetData, currentEventTime()));
+    return kNoErr;
+  }
+  if (tag == fourCC("sele")) {
+    if (size < 4 || !data) return kParamErr;
+    int16_t sel[2];
+    std::memcpy(sel, data, sizeof sel);
+    setSelection(sel[0], sel[1]);
+    return kNoErr;
+  }
+  if (tag == fourCC("sglc")) {
+    if (size < 1 || !data) return kParamErr;
+    m_singleLine = *static_cast<const uint8_t*>(data) != 0;
+    return kNoErr;
+  }
+  return kControlPropertyNotFoundErr;
+}
+
+// ---- Drawing ---------------------------------------------------------------
+
+void TextField::draw(GraphicsContext* gc) {
+  View* v = view();
+  const Rect f = v->frame();
+  const double w = f.size.width, h = f.size.height;
+  const double arrow = m_combo ? std::min(20.0, h) : 0;
+  gc->saveGState();
+  gc->setFillColor(v->isEnabled() ? Color{1, 1, 1, 1} : Color{0.94, 0.94, 0.94, 1});
+  gc->fillRect(makeRect(0, 0, w, h));
+  TextStyle style;
+  style.size = 12;
+  style.color = v->isEnabled() ? Color{0, 0, 0, 1} : Color{0.5, 0.5, 0.5, 1};
+  double ascent = 10, descent = 3;
+  GetTextStyleExtent(style, &ascent, &descent);
+  const std::string& text = v->text();
+  std::vector<double> prefix = MeasureTextPrefixes(style, text);
+  const double textWidth = prefix.empty() ? 0 : prefix.back();
+  const double inner = w - arrow - 8;
+  double x = 4;
+  if (m_justification == kCenter) x = 4 + (inner - textWidth) / 2;
+  if (m_justification == kRight) x = 4 + inner - textWidth;
+  const double baseline = m_singleLine ? (h + ascent - descent) / 2 : 3 + ascent;
+  gc->clipToRect(makeRect(1, 1, std::max(0.0, w - arrow - 2), std::max(0.0, h - 2)));
+  // The prefix widths count characters; the selection counts UTF-16 units,
+  // which agree outside the supplementary planes.
+  auto at = [&](int16_t i) { return prefix.empty() ? 0.0 : prefix[std::min<size_t>(size_t(i), prefix.size() - 1)]; };
+  if (m_selEnd > m_selStart) {
+    gc->setFillColor(Color{0.7, 0.82, 1, 1});
+    gc->fillRect(makeRect(x + at(m_selStart), baseline - ascent, at(m_selEnd) - at(m_selStart), ascent + descent));
+  }
+  DrawText(*gc, style, text, x, baseline, 1, 0);
+  gc->restoreGState();
+  if (m_combo) {
+    gc->setFillColor(Color{0.9, 0.9, 0.9, 1});
+    gc->fillRect(makeRect(w - arrow, 0, arrow, h));
+    gc->setFillColor(Color{0.2, 0.2, 0.2, 1});
+    gc->beginPath();
+    gc->moveToPoint(w - arrow + arrow * 0.3, h * 0.42);
+    gc->addLineToPoint(w - arrow * 0.3, h * 0.42);
+    gc->addLineToPoint(w - arrow / 2, h * 0.62);
+    gc->closePath();
+    gc->fillPath();
+  }
+  gc->setStrokeColor(Color{0.55, 0.55, 0.55, 1});
+  gc->setLineWidth(1);
+  gc->strokeRect(makeRect(0.5, 0.5, w - 1, h - 1));
+}
+
+}  // namespace plat
