@@ -739,7 +739,16 @@ double brent(double ax, double bx, double cx, const ptimg* pt, double tol, doubl
 namespace {
 
 double SearchRuns(const RunRows& runs) {
-  auto crit = [&](double angle) { return RunCriterion(runs, angle); };
+  // The search asks again for angles it has measured (the minimum search
+  // starts from the bracket's middle): those are answered from memory.
+  std::vector<std::pair<double, double>> measured;
+  auto crit = [&](double angle) {
+    for (const auto& m : measured)
+      if (m.first == angle) return m.second;
+    double value = RunCriterion(runs, angle);
+    measured.emplace_back(angle, value);
+    return value;
+  };
   double ax = -1, bx = 0, cx = 0, xmin = 0;
   BracketMinimum(crit, &ax, &bx, &cx);
   BrentOn(ax, bx, cx, crit, 0.01, &xmin);
