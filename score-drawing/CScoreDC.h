@@ -445,6 +445,12 @@ class CScoreDC : public CMarcantoFont {
   int ZX(int x) const { return Zoomed(m_nOriginX + x); }
   void UseStaffFont();
   void UseStaffFont(int staffSpace);
+  // The dashes that follow a spanner's word (crescendo, accelerando and
+  // their uncommon texts) over the piece, `gap` device units after the word;
+  // true when the word itself belongs to this piece (the first) and there is
+  // a device context to draw it on.
+  bool DrawWordDashes(int pos, unsigned long flags, bool dashes, int x0, int pieceLeft, int pieceRight, int x1,
+                      int gap);
   void Fill(int x1, int y1, int x2, int y2);
   void ClipTo(int left, int top, int right, int bottom);
   void Unclip();

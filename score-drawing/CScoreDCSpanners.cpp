@@ -168,58 +168,41 @@ void CScoreDC::DrawDashes(int x0, int clipL, int clipR, int x1, int pos, int hoo
   Unclip();
 }
 
-void CScoreDC::DrawCresc(int x, int pos, bool crescendo, unsigned long flags, bool dashes, int x0,
-                         int pieceLeft, int pieceRight, int x1) {
-  if (m_pDC == nullptr) return;
+bool CScoreDC::DrawWordDashes(int pos, unsigned long flags, bool dashes, int x0, int pieceLeft, int pieceRight,
+                              int x1, int gap) {
+  if (m_pDC == nullptr) return false;
   if (dashes) {
     SetDefaultColor(flags | 16, -1, 0);
-    DrawDashes(x0, pieceLeft, pieceRight, x1, pos, hookFor(pos), 10 * GetLineDistance());
+    DrawDashes(x0, pieceLeft, pieceRight, x1, pos, hookFor(pos), gap);
     RestoreColor(1);
   }
-  if (x0 != pieceLeft) return;
+  if (x0 != pieceLeft) return false;
   UseStaffFont();
-  DrawCrescendoSymbol(ZX(x), GetScaledPosForPitchEx(pos), crescendo);
+  return true;
+}
+
+void CScoreDC::DrawCresc(int x, int pos, bool crescendo, unsigned long flags, bool dashes, int x0,
+                         int pieceLeft, int pieceRight, int x1) {
+  if (DrawWordDashes(pos, flags, dashes, x0, pieceLeft, pieceRight, x1, 10 * GetLineDistance()))
+    DrawCrescendoSymbol(ZX(x), GetScaledPosForPitchEx(pos), crescendo);
 }
 
 void CScoreDC::DrawCrescUncommon(int x, int pos, const CString& text, unsigned long flags,
                                  bool dashes, int x0, int pieceLeft, int pieceRight, int x1) {
-  if (m_pDC == nullptr) return;
-  if (dashes) {
-    SetDefaultColor(flags | 16, -1, 0);
-    DrawDashes(x0, pieceLeft, pieceRight, x1, pos, hookFor(pos),
-               GetLineDistance() * text.GetLength());
-    RestoreColor(1);
-  }
-  if (x0 != pieceLeft) return;
-  UseStaffFont();
-  CMarcantoFont::DrawDynaSymbolUncommon(ZX(x), GetScaledPosForPitchEx(pos), text);
+  if (DrawWordDashes(pos, flags, dashes, x0, pieceLeft, pieceRight, x1, GetLineDistance() * text.GetLength()))
+    CMarcantoFont::DrawDynaSymbolUncommon(ZX(x), GetScaledPosForPitchEx(pos), text);
 }
 
 void CScoreDC::DrawAccelerando(int x, int pos, int kind, unsigned long flags, bool dashes, int x0,
                                int pieceLeft, int pieceRight, int x1) {
-  if (m_pDC == nullptr) return;
-  if (dashes) {
-    SetDefaultColor(flags | 16, -1, 0);
-    DrawDashes(x0, pieceLeft, pieceRight, x1, pos, hookFor(pos), 5 * GetLineDistance());
-    RestoreColor(1);
-  }
-  if (x0 != pieceLeft) return;
-  UseStaffFont();
-  DrawAccelerandoSymbol(ZX(x), GetScaledPosForPitchEx(pos), kind);
+  if (DrawWordDashes(pos, flags, dashes, x0, pieceLeft, pieceRight, x1, 5 * GetLineDistance()))
+    DrawAccelerandoSymbol(ZX(x), GetScaledPosForPitchEx(pos), kind);
 }
 
 void CScoreDC::DrawAccelerandoUncommon(int x, int pos, const CString& text, unsigned long flags,
                                        bool dashes, int x0, int pieceLeft, int pieceRight, int x1) {
-  if (m_pDC == nullptr) return;
-  if (dashes) {
-    SetDefaultColor(flags | 16, -1, 0);
-    DrawDashes(x0, pieceLeft, pieceRight, x1, pos, hookFor(pos),
-               GetLineDistance() * text.GetLength());
-    RestoreColor(1);
-  }
-  if (x0 != pieceLeft) return;
-  UseStaffFont();
-  CMarcantoFont::DrawTempoSymbolUncommon(ZX(x), GetScaledPosForPitchEx(pos), text);
+  if (DrawWordDashes(pos, flags, dashes, x0, pieceLeft, pieceRight, x1, GetLineDistance() * text.GetLength()))
+    CMarcantoFont::DrawTempoSymbolUncommon(ZX(x), GetScaledPosForPitchEx(pos), text);
 }
 
 void CScoreDC::DrawAll8(bool symbol, int x0, int clipL, int clipR, int x1, bool up, int pos) {
