@@ -81,12 +81,18 @@ TEST(MidiMeasure, TheEventOrderIsAStrictWeakOrdering) {
   for (CMidiTrackEvent* a : events) {
     EXPECT_FALSE(less(a, a));
     for (CMidiTrackEvent* b : events) {
-      if (less(a, b)) EXPECT_FALSE(less(b, a));
+      if (less(a, b)) {
+        EXPECT_FALSE(less(b, a));
+      }
       for (CMidiTrackEvent* c : events) {
-        if (less(a, b) && less(b, c)) EXPECT_TRUE(less(a, c));
+        if (less(a, b) && less(b, c)) {
+          EXPECT_TRUE(less(a, c));
+        }
         bool abTie = !less(a, b) && !less(b, a);
         bool bcTie = !less(b, c) && !less(c, b);
-        if (abTie && bcTie) EXPECT_TRUE(!less(a, c) && !less(c, a));
+        if (abTie && bcTie) {
+          EXPECT_TRUE(!less(a, c) && !less(c, a));
+        }
       }
     }
   }
