@@ -69,8 +69,8 @@ class ControlWidgetTest : public ::testing::Test {
     ASSERT_TRUE(nib);
     window = nib->createWindow("1");
     ASSERT_NE(window, nullptr);
-    EventTypeSpec spec{kEventClassCommand, kEventCommandProcess};
-    window->target()->installHandler(logHandler, &spec, 1, &log);
+    EventTypeSpec commandEvent{kEventClassCommand, kEventCommandProcess};
+    window->target()->installHandler(logHandler, &commandEvent, 1, &log);
     g_actions.clear();
   }
   void TearDown() override {

@@ -13,6 +13,7 @@
 #include "framework/windows/CListBox.h"
 #include "framework/windows/CScrollBar.h"
 #include "framework/windows/CWnd.h"
+#include "framework/windows/tests/LayoutWindowTest.h"
 #include "framework/windows/tests/EventPump.h"
 #include "platform/events/EventTarget.h"
 #include "platform/graphics/GraphicsContext.h"
@@ -73,34 +74,14 @@ class CRecorder : public CWnd {
   std::vector<std::string> log;
 };
 
-class ControlDataTest : public ::testing::Test {
+class ControlDataTest : public LayoutWindowTest<CRecorder> {
  protected:
-  void SetUp() override {
-    if (!plat::openDisplay()) GTEST_SKIP() << "no display";
-    nib = plat::DialogNib::fromText(kLayout);
-    ASSERT_TRUE(nib);
-    window = nib->createWindow("1");
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(dlg.Attach(HandleOf(window->handle())));
-  }
-  void TearDown() override {
-    if (!window) return;
-    for (auto& c : std::map<int, CWnd*>(dlg.m_children)) {
-      c.second->Detach();
-      delete c.second;
-    }
-    dlg.m_children.clear();
-    dlg.Detach();
-    window->dispose();
-  }
+  ControlDataTest() : LayoutWindowTest(kLayout) {}
   // Gives the view the keyboard focus of the window taking keys.
   void Focus(plat::View* v) {
     plat::Window::setUserFocusWindow(window);
     window->setKeyboardFocus(v, 1);
   }
-  std::unique_ptr<plat::DialogNib> nib;
-  plat::Window* window = nullptr;
-  CRecorder dlg;
 };
 
 TEST_F(ControlDataTest, PopupComboNotifiesOnlyForTheUsersChoice) {

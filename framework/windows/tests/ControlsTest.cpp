@@ -16,6 +16,7 @@
 #include "framework/windows/CTabCtrl.h"
 #include "framework/windows/CToolTipCtrl.h"
 #include "framework/windows/CWnd.h"
+#include "framework/windows/tests/LayoutWindowTest.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/DialogNib.h"
 #include "platform/windows/HelpTag.h"
@@ -65,35 +66,15 @@ class CRecorder : public CWnd {
   std::vector<std::string> log;
 };
 
-class ControlsTest : public ::testing::Test {
+class ControlsTest : public LayoutWindowTest<CRecorder> {
  protected:
-  void SetUp() override {
-    if (!plat::openDisplay()) GTEST_SKIP() << "no display";
-    nib = plat::DialogNib::fromText(kLayout);
-    ASSERT_TRUE(nib);
-    window = nib->createWindow("1");
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(dlg.Attach(HandleOf(window->handle())));
-  }
-  void TearDown() override {
-    if (!window) return;
-    for (auto& c : std::map<int, CWnd*>(dlg.m_children)) {
-      c.second->Detach();
-      delete c.second;
-    }
-    dlg.m_children.clear();
-    dlg.Detach();
-    window->dispose();
-  }
+  ControlsTest() : LayoutWindowTest(kLayout) {}
   plat::View* view(const char* kind, int id) {
     return window->contentView()->findByID(plat::ViewID{plat::FourCC(uint8_t(kind[0])) << 24 |
                                                             plat::FourCC(uint8_t(kind[1])) << 16 |
                                                             plat::FourCC(uint8_t(kind[2])) << 8 | uint8_t(kind[3]),
                                                         id});
   }
-  std::unique_ptr<plat::DialogNib> nib;
-  plat::Window* window = nullptr;
-  CRecorder dlg;
 };
 
 TEST_F(ControlsTest, GetDlgItemWrapsEachKindOnceInItsClass) {

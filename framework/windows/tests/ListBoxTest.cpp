@@ -9,6 +9,7 @@
 #include "framework/foundation/AfxMsgMap.h"
 #include "framework/windows/CListBox.h"
 #include "framework/windows/CWnd.h"
+#include "framework/windows/tests/LayoutWindowTest.h"
 #include "framework/windows/tests/EventPump.h"
 #include "platform/graphics/Image.h"
 #include "platform/windows/Application.h"
@@ -36,27 +37,14 @@ class CRecorder : public CWnd {
   std::vector<std::string> log;
 };
 
-class ListBoxTest : public ::testing::Test {
+class ListBoxTest : public LayoutWindowTest<CRecorder> {
  protected:
+  ListBoxTest() : LayoutWindowTest(kLayout) {}
   void SetUp() override {
-    if (!plat::openDisplay()) GTEST_SKIP() << "no display";
-    nib = plat::DialogNib::fromText(kLayout);
-    ASSERT_TRUE(nib);
-    window = nib->createWindow("1");
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(dlg.Attach(HandleOf(window->handle())));
+    LayoutWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     list = dynamic_cast<CListBox*>(dlg.GetDlgItem(10));
     ASSERT_NE(list, nullptr);
-  }
-  void TearDown() override {
-    if (!window) return;
-    for (auto& c : std::map<int, CWnd*>(dlg.m_children)) {
-      c.second->Detach();
-      delete c.second;
-    }
-    dlg.m_children.clear();
-    dlg.Detach();
-    window->dispose();
   }
   void Fill(std::initializer_list<const char*> texts) {
     for (const char* t : texts) list->AddString(t);
@@ -76,9 +64,6 @@ class ListBoxTest : public ::testing::Test {
     EXPECT_EQ(b->itemDataProc()(list->PlatformView(), id, plat::fourCC(property), &text), 0);
     return text;
   }
-  std::unique_ptr<plat::DialogNib> nib;
-  plat::Window* window = nullptr;
-  CRecorder dlg;
   CListBox* list = nullptr;
 };
 
