@@ -5,36 +5,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <deque>
-#include <mutex>
 
 #include "platform/windows/Window.h"
 #include "platform/windows/internal/ModalDialog.h"
+#include "platform/windows/internal/ScriptedAnswers.h"
 
 namespace plat {
 namespace {
 
-struct Answer {
-  bool chosen;
-  RGB16 colour;
-};
-
 class Headless : public ColorChooser {
  public:
-  bool Choose(const RGB16& initial, RGB16& chosen) override {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_last = initial;
-    ++m_count;
-    if (m_script.empty()) return false;
-    Answer a = m_script.front();
-    m_script.pop_front();
-    if (a.chosen) chosen = a.colour;
-    return a.chosen;
-  }
-  std::mutex m_mutex;
-  std::deque<Answer> m_script;
-  RGB16 m_last;
-  int m_count = 0;
+  bool Choose(const RGB16& initial, RGB16& chosen) override { return m_answers.Choose(initial, chosen); }
+  ScriptedAnswers<RGB16> m_answers;
 };
 
 Headless& TheHeadless() {
@@ -55,32 +37,15 @@ bool ChooseColor(const RGB16& initial, RGB16& chosen) {
   return (chooser ? chooser : &TheHeadless())->Choose(initial, chosen);
 }
 
-void HeadlessColorChooser::QueueAnswer(const RGB16& colour) {
-  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
-  TheHeadless().m_script.push_back(Answer{true, colour});
-}
+void HeadlessColorChooser::QueueAnswer(const RGB16& colour) { TheHeadless().m_answers.QueueAnswer(colour); }
 
-void HeadlessColorChooser::QueueCancel() {
-  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
-  TheHeadless().m_script.push_back(Answer{false, RGB16{}});
-}
+void HeadlessColorChooser::QueueCancel() { TheHeadless().m_answers.QueueCancel(); }
 
-void HeadlessColorChooser::Reset() {
-  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
-  TheHeadless().m_script.clear();
-  TheHeadless().m_last = RGB16{};
-  TheHeadless().m_count = 0;
-}
+void HeadlessColorChooser::Reset() { TheHeadless().m_answers.Reset(); }
 
-RGB16 HeadlessColorChooser::LastInitial() {
-  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
-  return TheHeadless().m_last;
-}
+RGB16 HeadlessColorChooser::LastInitial() { return TheHeadless().m_answers.LastInitial(); }
 
-int HeadlessColorChooser::RequestCount() {
-  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
-  return TheHeadless().m_count;
-}
+int HeadlessColorChooser::RequestCount() { return TheHeadless().m_answers.RequestCount(); }
 
 bool ColorDialogChooser::Choose(const RGB16& initial, RGB16& chosen) {
   GtkWindow* parent = nullptr;

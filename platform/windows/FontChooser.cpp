@@ -3,36 +3,18 @@
 #include <gtk/gtk.h>
 
 #include <atomic>
-#include <deque>
-#include <mutex>
 
 #include "platform/windows/Window.h"
 #include "platform/windows/internal/ModalDialog.h"
+#include "platform/windows/internal/ScriptedAnswers.h"
 
 namespace plat {
 namespace {
 
-struct Answer {
-  bool chosen;
-  FontChoice font;
-};
-
 class Headless : public FontChooser {
  public:
-  bool Choose(const FontChoice& initial, FontChoice& chosen) override {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_last = initial;
-    ++m_count;
-    if (m_script.empty()) return false;
-    Answer a = m_script.front();
-    m_script.pop_front();
-    if (a.chosen) chosen = a.font;
-    return a.chosen;
-  }
-  std::mutex m_mutex;
-  std::deque<Answer> m_script;
-  FontChoice m_last;
-  int m_count = 0;
+  bool Choose(const FontChoice& initial, FontChoice& chosen) override { return m_answers.Choose(initial, chosen); }
+  ScriptedAnswers<FontChoice> m_answers;
 };
 
 Headless& TheHeadless() {
@@ -51,32 +33,15 @@ bool ChooseFont(const FontChoice& initial, FontChoice& chosen) {
   return (chooser ? chooser : &TheHeadless())->Choose(initial, chosen);
 }
 
-void HeadlessFontChooser::QueueAnswer(const FontChoice& font) {
-  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
-  TheHeadless().m_script.push_back(Answer{true, font});
-}
+void HeadlessFontChooser::QueueAnswer(const FontChoice& font) { TheHeadless().m_answers.QueueAnswer(font); }
 
-void HeadlessFontChooser::QueueCancel() {
-  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
-  TheHeadless().m_script.push_back(Answer{false, FontChoice{}});
-}
+void HeadlessFontChooser::QueueCancel() { TheHeadless().m_answers.QueueCancel(); }
 
-void HeadlessFontChooser::Reset() {
-  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
-  TheHeadless().m_script.clear();
-  TheHeadless().m_last = FontChoice{};
-  TheHeadless().m_count = 0;
-}
+void HeadlessFontChooser::Reset() { TheHeadless().m_answers.Reset(); }
 
-FontChoice HeadlessFontChooser::LastInitial() {
-  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
-  return TheHeadless().m_last;
-}
+FontChoice HeadlessFontChooser::LastInitial() { return TheHeadless().m_answers.LastInitial(); }
 
-int HeadlessFontChooser::RequestCount() {
-  std::lock_guard<std::mutex> lock(TheHeadless().m_mutex);
-  return TheHeadless().m_count;
-}
+int HeadlessFontChooser::RequestCount() { return TheHeadless().m_answers.RequestCount(); }
 
 bool FontDialogChooser::Choose(const FontChoice& initial, FontChoice& chosen) {
   GtkWindow* parent = nullptr;
