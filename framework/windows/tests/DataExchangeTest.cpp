@@ -14,6 +14,7 @@
 #include "framework/windows/CDataExchange.h"
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/CWnd.h"
+#include "framework/windows/tests/LayoutWindowTest.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/DialogNib.h"
 #include "platform/windows/View.h"
@@ -46,25 +47,9 @@ class CExchangeWnd : public CWnd {
   std::function<void(CDataExchange*)> exchange;
 };
 
-class DataExchangeTest : public ::testing::Test {
+class DataExchangeTest : public LayoutWindowTest<CExchangeWnd> {
  protected:
-  void SetUp() override {
-    if (!plat::openDisplay()) GTEST_SKIP() << "no display";
-    nib = plat::DialogNib::fromText(kLayout);
-    window = nib->createWindow("1");
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(dlg.Attach(HandleOf(window->handle())));
-  }
-  void TearDown() override {
-    if (!window) return;
-    for (auto& c : std::map<int, CWnd*>(dlg.m_children)) {
-      c.second->Detach();
-      delete c.second;
-    }
-    dlg.m_children.clear();
-    dlg.Detach();
-    window->dispose();
-  }
+  DataExchangeTest() : LayoutWindowTest(kLayout) {}
   plat::View* edit(int id) { return window->contentView()->findByID(plat::ViewID{plat::fourCC("Edit"), id}); }
   // Saves `text` from edit 1 into a member of type T; the member and whether it passed.
   template <typename T>
@@ -76,9 +61,6 @@ class DataExchangeTest : public ::testing::Test {
     return {member, ok};
   }
   CBoxApp app;
-  std::unique_ptr<plat::DialogNib> nib;
-  plat::Window* window = nullptr;
-  CExchangeWnd dlg;
 };
 
 TEST_F(DataExchangeTest, WholeNumbersPerMemberType) {
