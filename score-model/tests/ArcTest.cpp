@@ -13,6 +13,7 @@
 #include "score-model/elements/CSlurChunkData.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CTieChunkData.h"
+#include "score-model/elements/ILaidOutStaff.h"
 #include "score-model/structure/CPasteAssociationsMap.h"
 #include "score-model/tests/NotationTestSupport.h"
 #include "score-model/tests/SymbolTestSupport.h"
@@ -285,6 +286,52 @@ TEST_F(Arcs, ATieWithoutItsSecondNoteIsRemovedOnLoading) {
   ReloadedScore copy(ScoreFileBytes(n.bench.m_Score));
   ASSERT_TRUE(copy.ok);
   EXPECT_EQ(copy.Staff()->GetFirstLongChunk(CTieChunkData::kType), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A laid-out staff line of a given width for the tie's rectangles.
+class LineStaff : public ILaidOutStaff {
+ public:
+  explicit LineStaff(int width) : m_nWidth(width) {}
+  void RemoveRect(int) override {}
+  void RemoveEditShapePoint(int) override {}
+  int GetLineDistance() const override { return 200; }
+  int GetWidth() const override { return m_nWidth; }
+  int m_nWidth;
+};
+
+TEST_F(Arcs, ATieOverALineBreakDrawsItsPartOnEachLineBendingItsOwnWay) {
+  CStemChunk* a = n.Chord(0, 20000, QVF_QUARTER, {0x8003});
+  CStemChunk* b = n.Chord(1, 4000, QVF_QUARTER, {0x8003});
+  CTieChunkData* tie = Tie(a->GetFirstNote2(), b->GetFirstNote2());
+  ASSERT_EQ(tie->GetPieces().size(), 2u);
+  auto* first = static_cast<CTieChunk*>(tie->GetPieces().front());
+  auto* second = static_cast<CTieChunk*>(tie->GetPieces().back());
+  // The first piece ends its line; the second opens the next one at x 0.
+  std::list<int> r1, r2;
+  first->CalculateChunkRectangles(&pool, 0, 200, r1, 0);
+  second->CalculateChunkRectangles(&pool, 0, 200, r2, 0);
+  LineStaff line1(pool.GetAt(r1.front())->GetRect().right), line2(5000);
+  pool.GetAt(r1.front())->SetStaff(&line1);
+  pool.GetAt(r2.front())->SetStaff(&line2);
+  ArcDC dc1, dc2;
+  first->Draw(&dc1, pool.GetAt(r1.front()), 0, false);
+  second->Draw(&dc2, pool.GetAt(r2.front()), 0, false);
+  ASSERT_EQ(dc1.points.size(), 4u);
+  ASSERT_EQ(dc2.points.size(), 4u);
+  const CRect one = pool.GetAt(r1.front())->GetRect(), two = pool.GetAt(r2.front())->GetRect();
+  EXPECT_EQ(pool.GetAt(r1.front())->GetSpare(1), 0) << "nothing after it on its line";
+  EXPECT_EQ(dc1.points[3].x, one.right) << "the old line's part reaches the line end without inset";
+  EXPECT_EQ(dc1.points[0].x, one.left + static_cast<int>(200 * tie->GetLeftInset()));
+  const int opening = n.Measure(1)->GetFavouriteMeasureParam(MEASURE_LINE_DISTANCE) / 2 -
+                      n.Measure(1)->GetCurrentBeginZoneWidth();
+  EXPECT_EQ(dc2.points[0].x, two.left - opening) << "the new line's part opens without inset";
+  // A tie below bends downwards on both lines: the control points lie below the ends.
+  EXPECT_LT(dc1.points[1].y, dc1.points[0].y);
+  EXPECT_LT(dc2.points[2].y, dc2.points[3].y);
 }
 
 }  // namespace
