@@ -89,8 +89,9 @@ TEST_F(Spacing, EventsStandByTimeAfterTheRoomTheirSymbolsNeed) {
   // Time 0 gets two noteheads more on its left, the last event one more on
   // its right: 3 + 8 + 3 + 3 + 3 + 4 quarters = 24 x 1024 = 24576, so 8192
   // units are shared out on the first try.
-  CVerticalEventChunk* first = Event(0, 0, 100, 3, 3);
-  CVerticalEventChunk* second = Event(0, kWhole / 2, 200, 3, 3);
+  // Two halves: the measure places the second at half the bar.
+  CVerticalEventChunk* first = Event(0, 0, 100, 3, 3, false, QVF_HALF);
+  CVerticalEventChunk* second = Event(0, kWhole / 2, 200, 3, 3, false, QVF_HALF);
   CPunctuationArranger arranger(bar, nullptr, true, 0, 0x7fffffff);
   EXPECT_NE(arranger.Punctuate(), 0);
   EXPECT_EQ(bar->GetFavouriteWidth(), kWidth);  // not widened
@@ -101,8 +102,8 @@ TEST_F(Spacing, EventsStandByTimeAfterTheRoomTheirSymbolsNeed) {
 
 TEST_F(Spacing, EventsAtOneTimeAlignAcrossStavesWithTheLargerRoom) {
   CVerticalEventChunk* top = Event(0, 0, 100, 2, 1);
-  CVerticalEventChunk* bottom = Event(1, 0, 900, 4, 1);
-  CVerticalEventChunk* later = Event(1, kWhole / 2, 1000, 0, 0);
+  CVerticalEventChunk* bottom = Event(1, 0, 900, 4, 1, false, QVF_HALF);
+  CVerticalEventChunk* later = Event(1, kWhole / 2, 1000, 0, 0, false, QVF_HALF);
   CPunctuationArranger arranger(bar, nullptr, true, 0, 0x7fffffff);
   ASSERT_NE(arranger.Punctuate(), 0);
   EXPECT_EQ(top->GetLogicalPos(), bottom->GetLogicalPos());
@@ -145,9 +146,9 @@ TEST_F(Spacing, TheNeededRoomDecidesBetweenTheFirstAndSecondTry) {
     EXPECT_EQ(arranger.GetNeededWidth(), c.firstTry ? 0 : c.total) << c.total;
     EXPECT_TRUE(arranger.CalculatePositions()) << c.total;  // the second try needs no free room
   }
+  Event(0, 0, 100, 1, 1);
   bar->SetFullTimeDirect(0);
   CPunctuationArranger empty(bar, nullptr, true, 0, 0x7fffffff);
-  Event(0, 0, 100, 1, 1);
   EXPECT_EQ(empty.Punctuate(), 0);
   EXPECT_EQ(bar->GetFavouriteWidth(), kWidth);
 }
@@ -157,7 +158,7 @@ TEST_F(Spacing, GraceNotesClefsAndSymbolsMoveWithTheirEvents) {
   std::vector<CVerticalEventChunk*> graces;
   for (int i = 0; i < 3; ++i) graces.push_back(Event(0, kWhole / 4, 9000 + 100 * i, 0, 0, true));
   CVerticalEventChunk* first = Event(0, 0, 1000, 0, 0);
-  CVerticalEventChunk* last = Event(0, kWhole / 2, 10000, 0, 0);
+  CVerticalEventChunk* last = Event(0, kWhole / 2, 10000, 0, 0, false, QVF_HALF);
   TestMeasureChunk* dynamic = Symbol(0, TestMeasureChunk::kType, 9750);  // half way 9500..10000
   TestMeasureChunk* text = Symbol(0, MakeTypeCode("text"), 9600);
   TestMeasureChunk* slur = Symbol(0, MakeTypeCode("slu["), 9700);
@@ -173,8 +174,8 @@ TEST_F(Spacing, GraceNotesClefsAndSymbolsMoveWithTheirEvents) {
 
 TEST_F(Spacing, AWholeBarRestStandsInTheMiddle) {
   CVerticalEventChunk* rest = Event(1, 0, 100, 2, 2, false, QVF_WHOLE);
-  Event(0, 0, 100, 2, 2);
-  Event(0, kWhole / 2, 200, 2, 2);
+  Event(0, 0, 100, 2, 2, false, QVF_HALF);
+  Event(0, kWhole / 2, 200, 2, 2, false, QVF_HALF);
   CPunctuationArranger arranger(bar, nullptr, true, 0, 0x7fffffff);
   ASSERT_NE(arranger.Punctuate(), 0);
   EXPECT_EQ(rest->GetLogicalPos(), 16384);
