@@ -332,6 +332,9 @@ TEST_F(Arcs, ATieOverALineBreakDrawsItsPartOnEachLineBendingItsOwnWay) {
   // A tie below bends downwards on both lines: the control points lie below the ends.
   EXPECT_LT(dc1.points[1].y, dc1.points[0].y);
   EXPECT_LT(dc2.points[2].y, dc2.points[3].y);
+  // The line staves go before the rectangles that name them.
+  pool.GetAt(r1.front())->SetStaff(nullptr);
+  pool.GetAt(r2.front())->SetStaff(nullptr);
 }
 
 }  // namespace
