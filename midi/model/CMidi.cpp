@@ -1,5 +1,7 @@
 #include "midi/model/CMidi.h"
 
+#include "midi/model/CMidiSystem.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -405,6 +407,10 @@ void CMidi::InsertPartTwin(int index, CMidiSyncObject* partTwin) {
 
 void CMidi::RemovePartTwin(CMidiSyncObject* partTwin) {
   if (auto* part = dynamic_cast<CMidiPart*>(partTwin)) RemovePart(part, true);
+}
+
+void CMidi::SetSystemMultiRest(CMidiSyncObject* barTwin, int count) {
+  if (auto* bar = dynamic_cast<CMidiSystem*>(barTwin)) bar->SetMultiRest(count);
 }
 
 void CMidi::SetAutoDrumTrackTwin(CMidiSyncObject* partTwin) {

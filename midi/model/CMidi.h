@@ -226,6 +226,7 @@ class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
   void InsertPartTwin(int index, CMidiSyncObject* partTwin) override;
   void RemovePartTwin(CMidiSyncObject* partTwin) override;
   void SetAutoDrumTrackTwin(CMidiSyncObject* partTwin) override;
+  void SetSystemMultiRest(CMidiSyncObject* barTwin, int count) override;
 
   // Playback state.
   IMidiState* GetState() const { return m_pState; }

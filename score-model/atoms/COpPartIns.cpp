@@ -18,4 +18,9 @@ COperation* COpPartIns::CreateInverted() {
   return inverse;
 }
 
-bool COpPartIns::Execute() { return m_pScore != nullptr && DoIt(m_pScore, m_Frame); }
+// An index outside the part list (0 to the part count) names no place for
+// the part: the atom fails and changes nothing.
+bool COpPartIns::Execute() {
+  if (m_pScore == nullptr || m_Frame.index < 0 || m_Frame.index > m_pScore->GetNumOfParts()) return false;
+  return DoIt(m_pScore, m_Frame);
+}

@@ -18,6 +18,8 @@
 // identifiers (u16 count, u32 each). The chunks' own records follow it.
 #pragma once
 
+#include "score-model/structure/CRemovedObjectList.h"
+
 #include <list>
 
 #include "score-model/structure/CRecogRect.h"
@@ -338,6 +340,53 @@ class CMeasure : public CScoreObject {
   // Forgets bar, staff and chunks without touching them (disposal of a
   // failed load, where every object is destroyed by itself).
   void ReleaseForDisposal();
+
+  // Dividing, joining and removal (through the operator: each step an atom
+  // when it records, the direct change otherwise).
+  // Splits the measure at x (the bar's drawing units): the chunks at or
+  // after its logical position move to right, and both measures' chunks are
+  // spread over the whole logical scale again (spanner end markers other
+  // than long-pedal steps keep their places); a recognition rectangle with
+  // a page is cut at the same share of its width.
+  void DivideMeasure(int x, CMeasure* right, CScoreOperator* op);
+  // Maps the logical scale 0..32768 of the measure onto from..to.
+  void ScaleChunksPositions(int from, int to, CScoreOperator* op);
+  // Takes over the right measure's content: unless keepPositions, this
+  // measure's chunks go onto the share of the scale that its bar's width
+  // has of both bars' widths and right's onto the rest; the one-bar repeat
+  // stays only when both have it; the recognition rectangles are united
+  // when they lie on one page, otherwise none is kept.
+  void JoinMeasureWith(CMeasure* right, CScoreOperator* op, bool keepPositions);
+  // Every chunk removed; the one-bar repeat cleared; with hide the measure
+  // is hidden.
+  void RemoveChunksAndHide(CScoreOperator* op, bool hide);
+  // One action: the content removed, the measure shown and made a one-bar
+  // repeat.
+  void MakeRepeatLast(CScoreOperator* op);
+  // Removes every chunk of type (any for 0) whose logical position lies in
+  // max(from, 0)..min(to, 32768) (with atZeroOnly, at 0 only); unless
+  // withSpanners, spanner end markers and spanner pieces stay.
+  void RemoveAllFromRange(CScoreOperator* op, unsigned long type, int from, int to, bool withSpanners,
+                          bool atZeroOnly);
+  void RemoveAll(CScoreOperator* op, unsigned long type, bool withSpanners) {
+    RemoveAllFromRange(op, type, 0, 32768, withSpanners, false);
+  }
+  // Every chunk of type (any for 0) leaves and is destroyed, without
+  // operator.
+  void RemoveAllDirect(unsigned long type);
+  // Every vertical event removed.
+  void RemoveDurationChunks(CScoreOperator* op);
+  // The undoable removal of the measure with its content: a key signature
+  // starting here passes to the next measure (when the operator records
+  // and that measure has none of its own), a clef change at its end is
+  // kept by a clef at the start of the next measure, and its layout values
+  // are recorded so that undo restores them; the measure is destroyed:
+  // the caller must not use it afterwards.
+  void Remove(CScoreOperator* op);
+  // The direct removal: out of its bar, without clef and key references;
+  // its identifier and type go to removed when given (never its address:
+  // the measure is destroyed here).
+  void RemoveSelf(CRemovedObjectList* removed);
   // Load-time lists for importers that build measures without a stream.
   void SetParentsID(unsigned int staffId, unsigned int systemId);
   void AddChunkID(unsigned int id);

@@ -15,6 +15,10 @@
 #include "score-model/atoms/COpSystemDel.h"
 #include "score-model/atoms/COpSystemFavSysParam.h"
 #include "score-model/atoms/COpSystemResize.h"
+#include "score-model/atoms/COpSystemSetMultiRest.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/IScoreMidi.h"
+#include "operations/CScoreOperator.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystemManager.h"
@@ -23,6 +27,8 @@
 namespace {
 
 const unsigned long kNotFound = 0x7fffffff;
+// Undo name of setting a multi-measure rest.
+const unsigned int kUndoMultiRest = 44088;
 // The document property that, at 1, lets no bar lock to its time signature.
 const unsigned int kNoLockToTimeSignatureProperty = 8321;
 
@@ -542,6 +548,111 @@ void CSystem::SetFavouriteSystemParam(CScoreOperator* op, system_param p, int va
   } else {
     COpSystemFavSysParam::DoIt(this, p, value);
   }
+}
+
+CTimeSignatureChunk* CSystem::SetTimeSignature(CScoreOperator* op, int num, int den) {
+  if (m_pTimeSignature != nullptr && m_pTimeSignature->GetNumerator() == num &&
+      m_pTimeSignature->GetDenominator() == den)
+    return m_pTimeSignature;
+  if ((m_pTimeSignature == nullptr || !m_pTimeSignature->IsFirst(this)) && op != nullptr &&
+      op->GetIDGen() != nullptr)
+    CTimeSignatureChunk::InsertTimeSignature(op, this, op->GetIDGen()->GetNewID());
+  if (m_pTimeSignature != nullptr) m_pTimeSignature->SetNumDenom(op, num, den, true);
+  return m_pTimeSignature;
+}
+
+CSystem* CSystem::DivideSystem(int x, CScoreOperator* op) {
+  if (m_pSystemManager == nullptr) return nullptr;
+  int width = m_nCurrentWidth;
+  unsigned long position = GetPosition();
+  if (position == kNotFound) return nullptr;
+  CSystem* added = m_pSystemManager->InsertNewSystem(op, position + 1, true);
+  if (added == nullptr) return nullptr;
+  int shared = std::min(GetNumOfMeasures(), added->GetNumOfMeasures());
+  for (int i = 0; i < shared; ++i)
+    if (m_Measures[static_cast<size_t>(i)] != nullptr && added->GetMeasureRef(i) != nullptr)
+      m_Measures[static_cast<size_t>(i)]->DivideMeasure(x, added->GetMeasureRef(i), op);
+  Resize(op, x);
+  added->Resize(op, width - x);
+  if (m_nMultiRest != 0 && x < width / 2) {
+    int count = m_nMultiRest;
+    added->ChangeMultiRest(op, count);
+    ChangeMultiRest(op, 0);
+  }
+  CopyPropertiesTo(added, op, true, false);
+  return added;
+}
+
+void CSystem::JoinSystemWith(CSystem* other, CScoreOperator* op, bool keepPositions) {
+  if (other == nullptr) return;
+  int count = std::max(m_nMultiRest, other->GetMultiRest());
+  int shared = std::min(GetNumOfMeasures(), other->GetNumOfMeasures());
+  for (int i = 0; i < shared; ++i)
+    if (m_Measures[static_cast<size_t>(i)] != nullptr && other->GetMeasureRef(i) != nullptr)
+      m_Measures[static_cast<size_t>(i)]->JoinMeasureWith(other->GetMeasureRef(i), op, keepPositions);
+  if (count != 0 && GetNumVEs() == 0) ChangeMultiRest(op, count);
+}
+
+void CSystem::CopyPropertiesTo(CSystem* other, CScoreOperator* op, bool keepTopOffset, bool measureFlag) {
+  if (other == nullptr) return;
+  int shared = std::min(GetNumOfMeasures(), other->GetNumOfMeasures());
+  for (int i = 0; i < shared; ++i)
+    if (m_Measures[static_cast<size_t>(i)] != nullptr && other->GetMeasureRef(i) != nullptr)
+      m_Measures[static_cast<size_t>(i)]->CopyPropertiesTo(other->GetMeasureRef(i), op, keepTopOffset, measureFlag);
+  for (system_param p : {SYSTEM_DISTANCE, SYSTEM_LEFT_INDENT, SYSTEM_RIGHT_INDENT, SYSTEM_STAFF_NAME_POS})
+    other->SetFavouriteSystemParam(op, p, GetFavouriteSystemParam(p));
+  if (!keepTopOffset) other->SetFavouriteSystemParam(op, SYSTEM_TOP_OFFSET, GetFavouriteSystemParam(SYSTEM_TOP_OFFSET));
+}
+
+int CSystem::GetNumVEs() const {
+  int count = 0;
+  for (const CMeasure* measure : m_Measures)
+    if (measure != nullptr) count += measure->GetNumVEs();
+  return count;
+}
+
+bool CSystem::IsEmpty() const {
+  for (const CMeasure* measure : m_Measures)
+    if (measure != nullptr && !measure->IsEmpty()) return false;
+  return !TimeSignatureStartsHere();
+}
+
+bool CSystem::IsEndingEmpty() const {
+  for (const CSystem* bar = this; bar != nullptr; bar = bar->GetNextSystem())
+    if (!bar->IsEmpty()) return false;
+  return true;
+}
+
+bool CSystem::IsBeginingEmpty() const {
+  for (const CSystem* bar = this; bar != nullptr; bar = bar->GetPrevSystem())
+    if (!bar->IsEmpty()) return false;
+  return true;
+}
+
+void CSystem::SetMultiRest(int count) {
+  m_nMultiRest = count;
+  if (m_pSystemManager != nullptr) m_pSystemManager->RenumberBarlines();
+  CScore* score = GetPart() != nullptr ? GetPart()->GetScore() : nullptr;
+  IScoreMidi* midi = score != nullptr ? score->GetCorrespondingMidi() : nullptr;
+  if (midi != nullptr && GetCorrespondingMidiObject() != nullptr)
+    midi->SetSystemMultiRest(GetCorrespondingMidiObject(), count);
+}
+
+void CSystem::SetMultiRest(CScoreOperator* op, int count) {
+  if (op == nullptr) return;
+  op->BeginOperation(kUndoMultiRest);
+  if (count != 0)
+    for (CMeasure* measure : m_Measures)
+      if (measure != nullptr) measure->RemoveDurationChunks(op);
+  ChangeMultiRest(op, count);
+  op->FinishOperation();
+}
+
+void CSystem::ChangeMultiRest(CScoreOperator* op, int count) {
+  if (CScoreAtomOperation::Records(op))
+    CScoreAtomOperation::ExecuteThrough(op, new COpSystemSetMultiRest(this, count));
+  else
+    SetMultiRest(count);
 }
 
 void CSystem::Resize(CScoreOperator* op, int width) {

@@ -158,6 +158,31 @@ class CSystem : public CScoreObject {
   void MeasureUnselect();
   // Some measure of the bar is selected as a whole.
   bool HasSelectedMeasures() const;
+
+  // The time signature in force after the call: unchanged when it already
+  // has these numbers; otherwise a new one starts in this bar when none
+  // starts here, and the one starting here takes the numbers (shown).
+  CTimeSignatureChunk* SetTimeSignature(CScoreOperator* op, int num, int den);
+  // Splits the bar at x (drawing units from its left edge): a new bar after
+  // it takes each measure's content from x on and the width beyond x; a
+  // multi-measure rest moves to the new bar when x lies in the first half;
+  // the new bar takes this bar's layout values (its top offset excepted).
+  // Answers the new bar; null when none could be inserted.
+  CSystem* DivideSystem(int x, CScoreOperator* op);
+  // Joins the following bar into this one, measure by measure (see
+  // CMeasure::JoinMeasureWith); the larger multi-measure rest stays when
+  // the joined bar holds no vertical event.
+  void JoinSystemWith(CSystem* other, CScoreOperator* op, bool keepPositions);
+  // Every measure's properties to the other bar's measure of its staff,
+  // then layout values 0 to 3 (and 4 unless keepTopOffset).
+  void CopyPropertiesTo(CSystem* other, CScoreOperator* op, bool keepTopOffset, bool measureFlag);
+  // The vertical events of all measures.
+  int GetNumVEs() const;
+  // Every present measure is empty and no time signature starts here.
+  bool IsEmpty() const;
+  // This bar and every later (earlier) one are empty.
+  bool IsEndingEmpty() const;
+  bool IsBeginingEmpty() const;
   // Every measure, the opening barline (only for the first bar), the
   // closing barline and the time signature lose their highlight.
   void UnhighlightAll();
@@ -186,6 +211,12 @@ class CSystem : public CScoreObject {
   bool HasTimeSignatureID() const;
   int GetMultiRest() const { return m_nMultiRest; }
   void SetMultiRestDirect(int count) { m_nMultiRest = count; }
+  // Stores the count, has the grid renumber its bars and tells the MIDI
+  // twin.
+  void SetMultiRest(int count);
+  // One action: unless count is 0 every measure first loses its duration
+  // chunks; then the count is set (an atom with an undo history).
+  void SetMultiRest(CScoreOperator* op, int count);
   // The length of the bar's longest measure in time units.
   unsigned int GetFullTime() const { return m_nFullTime; }
   // Set by the bar's time layout: the longest of its measures' times.
@@ -224,6 +255,9 @@ class CSystem : public CScoreObject {
   }
 
  private:
+  // The count alone, as an atom when the operator records.
+  void ChangeMultiRest(CScoreOperator* op, int count);
+
   int m_nMultiRest;
   int m_nIndex;
   int m_nBeginningTempo;

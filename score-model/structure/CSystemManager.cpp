@@ -6,6 +6,10 @@
 #include "file-formats/native/CQVFSaver.h"
 #include "operations/CScoreOperator.h"
 #include "score-model/atoms/COpMeasureCreate.h"
+#include "score-model/atoms/COpStaffBracketing.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "services/IPropertiesOwner.h"
 #include "score-model/atoms/COpMeasureDel.h"
 #include "score-model/atoms/COpStaffDel.h"
 #include "score-model/atoms/COpStaffIns.h"
@@ -21,6 +25,8 @@ namespace {
 
 // The width of the first bar of a new grid.
 const int kFirstBarWidth = 100;
+// The document property holding the number of the first bar.
+const unsigned int kFirstBarNumberProperty = 8242;
 
 }  // namespace
 
@@ -324,14 +330,82 @@ void CSystemManager::RenumberStaffs() {
 }
 
 void CSystemManager::RenumberBarlines() {
-  int number = 1;
+  if (m_Systems.empty()) return;
+  int number = 0;
+  CScore* score = m_pPart != nullptr ? m_pPart->GetScore() : nullptr;
+  if (score != nullptr) {
+    IPropertiesOwner* properties = m_pPart->GetDocProperties();
+    number = properties != nullptr ? properties->GetPropertyValue_int(kFirstBarNumberProperty) : 1;
+  }
+  if (m_Systems.front() != nullptr) m_Systems.front()->SetBarlineNumber(true, number);
   for (size_t i = 0; i < m_Systems.size(); ++i) {
     CSystem* bar = m_Systems[i];
     if (bar == nullptr) continue;
-    bar->SetIndex(static_cast<int>(i));
-    bar->SetBarlineNumber(true, number);
-    number += std::max(bar->GetMultiRest(), 1);
+    number += bar->GetMultiRest() > 1 ? bar->GetMultiRest() : 1;
     bar->SetBarlineNumber(false, number);
+    bar->SetIndex(static_cast<int>(i));
+  }
+}
+
+int CSystemManager::GetFirstMeasureNumber() const { return m_Systems.front()->GetNumber(); }
+
+int CSystemManager::GetLastMeasureNumber() const { return m_Systems.back()->GetNumber(); }
+
+CSystem* CSystemManager::GetSystemWithNumber(int n) const {
+  for (size_t i = 0; i < m_Systems.size(); ++i) {
+    int number = m_Systems[i]->GetNumber();
+    if (n == number) return m_Systems[i];
+    if (n < number) return i > 0 ? m_Systems[i - 1] : nullptr;
+  }
+  if (m_Systems.empty()) return nullptr;
+  const CSystem* last = m_Systems.back();
+  int rest = last->GetMultiRest();
+  if (rest == 0) return nullptr;
+  return n < last->GetNumber() + rest ? m_Systems.back() : nullptr;
+}
+
+void CSystemManager::ResizeAllSystemsInPercent(int percent) {
+  for (CSystem* bar : m_Systems)
+    if (bar != nullptr) bar->Resize(nullptr, bar->GetFavouriteWidth() * percent / 100);
+}
+
+void CSystemManager::SetSystemDistances(CScoreOperator* op, int distance) {
+  for (CSystem* bar : m_Systems)
+    if (bar != nullptr) bar->SetFavouriteSystemParam(op, SYSTEM_DISTANCE, distance);
+}
+
+void CSystemManager::UnifySpaces_BasedOnSystem(CScoreOperator* op, CSystem* model) {
+  if (model == nullptr) return;
+  for (CSystem* bar : m_Systems) {
+    if (bar == nullptr || bar == model) continue;
+    bar->SetFavouriteSystemParam(op, SYSTEM_DISTANCE, model->GetFavouriteSystemParam(SYSTEM_DISTANCE));
+    int shared = std::min(bar->GetNumOfMeasures(), model->GetNumOfMeasures());
+    for (int s = 0; s < shared; ++s) {
+      CMeasure* source = model->GetMeasureRef(s);
+      CMeasure* target = bar->GetMeasureRef(s);
+      if (source == nullptr || target == nullptr || !source->IsVisibleInLayout()) continue;
+      for (measure_param p : {MEASURE_TOP_DISTANCE, MEASURE_BOTTOM_DISTANCE, MEASURE_LINE_DISTANCE,
+                              MEASURE_VERTICAL_OFFSET})
+        target->SetFavouriteMeasureParam(op, p, source->GetFavouriteMeasureParam(p));
+    }
+  }
+}
+
+void CSystemManager::SetPianoGrandStaff(CScoreOperator* op) {
+  if (GetNumOfNoOssiaStaffs() != 2) return;
+  int normal = 0;
+  for (CStaff* staff : m_Staffs) {
+    unsigned long flags = staff->GetBracketing() & ~0x770ul;
+    if (staff->GetStaffType() == 0) {
+      flags |= normal == 0 ? 0x300ul : 0x500ul;
+      ++normal;
+    } else if (normal == 1) {
+      flags |= 0x100ul;
+    }
+    if (CScoreAtomOperation::Records(op))
+      CScoreAtomOperation::ExecuteThrough(op, new COpStaffBracketing(staff, flags));
+    else
+      COpStaffBracketing::DoIt(staff, flags);
   }
 }
 

@@ -162,8 +162,28 @@ class CSystemManager {
   // Each staff's index := its position.
   void RenumberStaffs();
   // Each bar's index := its position; the bar numbers on the barlines count
-  // from 1, a multi-measure rest of n counting n bars.
+  // from the document's first bar number (property 8242; 0 for a part
+  // outside a score), a multi-measure rest of n counting n bars.
   void RenumberBarlines();
+  // The numbers of the first and of the last bar; the grid must hold a bar.
+  int GetFirstMeasureNumber() const;
+  int GetLastMeasureNumber() const;
+  // The bar whose number range holds n (a multi-measure rest covers its
+  // bars); null when none does.
+  CSystem* GetSystemWithNumber(int n) const;
+  // Every bar's favourite width := width * percent / 100 (not undoable).
+  void ResizeAllSystemsInPercent(int percent);
+  // Every bar's system distance := distance.
+  void SetSystemDistances(CScoreOperator* op, int distance);
+  // Every other bar takes the model's system distance, and each measure on
+  // a staff whose model measure is laid out takes the model measure's
+  // distances and vertical offset.
+  void UnifySpaces_BasedOnSystem(CScoreOperator* op, CSystem* model);
+  // With exactly two normal staves: the brace and grand-staff groups are
+  // cleared on every staff, the first normal staff opens a grand staff, the
+  // second closes it and an ossia between them belongs to it (each staff's
+  // flags through an atom). Otherwise nothing.
+  void SetPianoGrandStaff(CScoreOperator* op);
   // After loading: every staff lists the measures the bars hold for it, and
   // every measure knows its staff.
   void LinkMeasuresToStaves();

@@ -27,6 +27,9 @@ class IScoreMidi {
   virtual void RemovePartTwin(CMidiSyncObject* partTwin) = 0;
   // The automatic drum track goes to that part's twin; none for null.
   virtual void SetAutoDrumTrackTwin(CMidiSyncObject* partTwin) = 0;
+  // A bar's twin stands for count bars of rest (a count below 1 is one
+  // bar); objects that are no bar twins are ignored.
+  virtual void SetSystemMultiRest(CMidiSyncObject*, int) {}
   // The score bar that a MIDI bar of this model mirrors; null when it
   // mirrors none (and until the MIDI model answers it).
   virtual CSystem* GetCorrespondingScoreSystem(CMidiSystem*) { return nullptr; }

@@ -79,6 +79,13 @@ TEST_F(LinkedPart, ASelectionPlaysItsFirstRunOfBarsOnce) {
   EXPECT_EQ("1/0 2/0", Sequence(*order));
 }
 
+TEST_F(LinkedPart, AMultiMeasureRestLengthensTheTwinAndThePlayTime) {
+  Bar(2)->SetMultiRest(3);
+  EXPECT_EQ(480 * 3, twin->GetSystem(2)->GetMeasureDuration());
+  std::unique_ptr<CPlaybackOrder> order(twin->GetPlaybackOrder());
+  EXPECT_EQ(480 * 7, order->GetTotalTime());
+}
+
 TEST(MidiPartOrder, APartWithoutAScorePartHasNoOrder) {
   MidiFixture f(2);
   EXPECT_EQ(nullptr, f.part->GetPlaybackOrder());
