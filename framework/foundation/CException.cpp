@@ -7,7 +7,7 @@
 IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CSimpleException, CException)
 IMPLEMENT_DYNAMIC(CUserException, CSimpleException)
-IMPLEMENT_DYNAMIC(CResourceException, CSimpleException)
+IMPLEMENT_DYNAMIC(CResourceException, CException)
 
 CException::CException() : m_bFreeOnDelete(TRUE) {}
 

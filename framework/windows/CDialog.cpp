@@ -97,7 +97,7 @@ INT_PTR CDialog::DoModal() {
   if (!m_lpszTemplateName && !m_hDialogTemplate && !m_lpDialogTemplate) return IDCANCEL;
   m_nDialogResult = IDCANCEL;
   if (!plat::Window::isValid(PlatHandle(m_hWnd)) && !LoadDialogWindow(m_nIDHelp)) return IDCANCEL;
-  ::SetCursor(::LoadCursorA(nullptr, MAKEINTRESOURCE(32512)));  // the arrow
+  ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
   if (OnInitDialog() || plat::Window::isValid(PlatHandle(m_hWnd))) {
     if (plat::Window::isValid(PlatHandle(m_hWnd))) {
       ShowWindow(SW_SHOW);

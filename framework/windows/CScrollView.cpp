@@ -425,7 +425,7 @@ void _AFX_MOUSEANCHORWND::OnTimer(UINT_PTR nIDEvent) {
     ::SetCursor(m_hcurSave);
     return;
   }
-  ::SetCursor(::LoadCursorA(nullptr, MAKEINTRESOURCE(cursor)));
+  ::SetCursor(::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(UINT_PTR(cursor))));
   CSize distance(0, 0);
   if (pt.x < rect.left) distance.cx = pt.x - rect.left;
   if (pt.x > rect.right) distance.cx = pt.x - rect.right;

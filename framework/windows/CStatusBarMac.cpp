@@ -187,6 +187,6 @@ void CStatusBarMac::OnMouseMove(UINT, CPoint point) {
 void CStatusBarMac::OnMouseLeave() { OnMouseMove(0, CPoint(-1, -1)); }
 
 BOOL CStatusBarMac::OnSetCursor(CWnd*, UINT, UINT) {
-  ::SetCursor(::LoadCursorA(nullptr, MAKEINTRESOURCE(32512)));
+  ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
   return TRUE;
 }

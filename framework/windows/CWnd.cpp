@@ -809,7 +809,7 @@ void CWnd::OnTextFieldAccepted() { SetHandlerResult(false); }
 BOOL CWnd::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
   if (m_pParent && m_pParent->OnSetCursor(pWnd, nHitTest, message)) return TRUE;
   if (nHitTest == UINT(HTBOTTOM)) {
-    ::SetCursor(::LoadCursorA(nullptr, MAKEINTRESOURCE(32645)));  // vertical resize
+    ::SetCursor(::LoadCursorA(nullptr, IDC_SIZENS));
     return TRUE;
   }
   return FALSE;

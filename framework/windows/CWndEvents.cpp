@@ -259,7 +259,7 @@ bool insideMouseLock(CWnd* wnd) {
 void setCursorFor(plat::Event* e, CWnd* owner) {
   if (e->eventClass() == plat::kEventClassControl && e->kind() == plat::kEventControlTrackingAreaExited) {
     // Leaving the view gives the arrow back.
-    ::SetCursor(::LoadCursorA(nullptr, MAKEINTRESOURCE(32512)));
+    ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
     return;
   }
   if (!insideMouseLock(owner)) return;

@@ -13,6 +13,9 @@ BOOL IsWindow(HWND hWnd);
 // it, a theme cursor, or one read from its cursor file; null when none
 // serves. SetCursor makes a cursor current and answers null.
 HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
+// The standard cursors the framework itself shows, as LoadCursorA's name.
+#define IDC_ARROW reinterpret_cast<LPCSTR>(UINT_PTR(32512))
+#define IDC_SIZENS reinterpret_cast<LPCSTR>(UINT_PTR(32645))
 HCURSOR SetCursor(HCURSOR hCursor);
 BOOL DestroyCursor(HCURSOR hCursor);
 BOOL DestroyWindow(HWND hWnd);

@@ -287,18 +287,29 @@ bool WriteCursor(const std::string& folder, const std::string& stem) {
 
 }  // namespace
 
+// Whether the repository's resources folder holds a real file of that name,
+// which the build copies in place of a drawn one.
+bool HasRealFile(const std::string& sources, const std::string& name) {
+  if (sources.empty()) return false;
+  FILE* f = std::fopen((sources + "/" + name).c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <resources folder>\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s <resources folder> [<folder of real pictures>]\n", argv[0]);
     return 2;
   }
   const std::string folder = argv[1];
+  const std::string sources = argc == 3 ? argv[2] : "";
   int failures = 0;
   for (const auto& [id, name] : g_BitmapList)
-    if (!WritePicture(folder, id, name)) ++failures;
+    if (!HasRealFile(sources, name) && !WritePicture(folder, id, name)) ++failures;
   CNamedPixMapCursor::CreateFileNames();
   for (const auto& [id, stem] : *CNamedPixMapCursor::sm_filenames)
-    if (!WriteCursor(folder, stem)) ++failures;
+    if (!HasRealFile(sources, std::string(stem) + ".cur") && !WriteCursor(folder, stem)) ++failures;
   CNamedPixMapCursor::CleanUp();
   if (failures) std::fprintf(stderr, "%d pictures or cursors could not be written\n", failures);
   return failures ? 1 : 0;

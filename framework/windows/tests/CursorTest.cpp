@@ -15,6 +15,7 @@
 #include "framework/windows/CNamedPixMapCursor.h"
 #include "framework/windows/CResMgr.h"
 #include "framework/windows/CThemeCursor.h"
+#include "framework/windows/CWnd.h"
 #include "framework/windows/Win32Windows.h"
 #include "platform/graphics/Image.h"
 #include "platform/system/HelperProgram.h"
@@ -75,6 +76,13 @@ TEST_F(CursorTest, ThemeCursorsAreMadeOnceAndShowTheirThemeCursor) {
   EXPECT_EQ(nullptr, LoadCursorA(nullptr, MAKEINTRESOURCE(32517)));
   EXPECT_EQ(nullptr, CCursor::LoadCursorA(32517));
   EXPECT_EQ(nullptr, CThemeCursor::LoadCursorA(32642)) << "the diagonal resize has a file instead";
+}
+
+TEST_F(CursorTest, TheBottomEdgeOfAWindowShowsTheVerticalResizeCursor) {
+  CWnd window;
+  EXPECT_TRUE(window.OnSetCursor(&window, UINT(HTBOTTOM), 0));
+  EXPECT_EQ("theme:21", plat::CurrentCursorDescription());
+  EXPECT_FALSE(window.OnSetCursor(&window, UINT(HTCLIENT), 0));
 }
 
 TEST_F(CursorTest, TheReaderTakesWholeFilesAndRefusesShortOrLyingOnes) {

@@ -16,6 +16,7 @@
 #include "framework/windows/CCreateContext.h"
 #include "framework/windows/CFormView.h"
 #include "framework/windows/CFrameWnd.h"
+#include "framework/windows/CMenu.h"
 #include "framework/windows/CScrollBar.h"
 #include "framework/windows/CScrollView.h"
 #include "framework/windows/CStatusBarMac.h"
@@ -287,6 +288,12 @@ TEST_F(ScrollViewTest, StatusBarPanesFromTheRightAndTheirButtons) {
   EXPECT_EQ(int(CStatusBarMac::stateOver), bar->m_nButtonState[4]);
   bar->OnMouseLeave();
   EXPECT_EQ((std::vector<int>{3, 0, 0, 2, 0}), std::vector<int>(bar->m_nButtonState, bar->m_nButtonState + 5));
+
+  // The zoom pane's menu: the preset percentages and the fits.
+  CMenu zoom;
+  ASSERT_TRUE(zoom.LoadMenu(CStatusBarMac::kZoomMenu));
+  EXPECT_EQ(18u, zoom.GetMenuItemCount());
+  EXPECT_EQ(40279u, zoom.GetMenuItemID(9));
 
   bar->SetPaneText(1, "Part 1");
   bar->SetPaneText(20, "nowhere");
