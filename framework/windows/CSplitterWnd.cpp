@@ -12,6 +12,7 @@
 #include "framework/windows/CDocument.h"
 #include "framework/windows/CFrameWnd.h"
 #include "framework/windows/CScrollBar.h"
+#include "framework/windows/CScrollView.h"
 #include "framework/windows/CView.h"
 #include "framework/windows/SplitView.h"
 #include "framework/windows/Win32Windows.h"
@@ -545,9 +546,21 @@ BOOL CSplitterWnd::DoScrollBy(CView* pViewFrom, CSize sizeScroll, BOOL bDoScroll
   return result;
 }
 
-BOOL CSplitterWnd::OnMouseWheel(UINT, short, CPoint) {
-  // No platform wheel event reaches the splitter window; its panes scroll
-  // themselves.
+BOOL CSplitterWnd::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
+  // Every scrolling pane scrolls from the position its bar had, and the
+  // last pane sharing the bar leaves it where it scrolled to.
+  const bool horizontal = (nFlags & 0x8000) != 0;
+  for (int row = 0; row < m_nRows; ++row)
+    for (int col = 0; col < m_nCols; ++col) {
+      auto* pane = DYNAMIC_DOWNCAST(CScrollView, GetPane(row, col));
+      if (!pane) continue;
+      CScrollBar* bar = pane->GetScrollBarCtrl(horizontal ? SB_HORZ : SB_VERT);
+      if (!bar || !bar->IsWindowEnabled()) continue;
+      const int pos = bar->GetScrollPos();
+      pane->DoMouseWheel(nFlags, zDelta, pt);
+      const bool last = horizontal ? row == m_nRows - 1 : col == m_nCols - 1;
+      if (!last) bar->SetScrollPos(pos, FALSE);
+    }
   return TRUE;
 }
 

@@ -13,6 +13,7 @@
 #include "framework/drawing/CDC.h"
 #include "framework/windows/CFrameWnd.h"
 #include "framework/windows/CScrollBar.h"
+#include "framework/windows/CScrollView.h"
 #include "framework/windows/CSplitterWnd.h"
 #include "framework/windows/CView.h"
 #include "framework/windows/SplitView.h"
@@ -58,6 +59,16 @@ class CPaneView : public CView {
 int CPaneView::s_made = 0;
 IMPLEMENT_DYNCREATE(CPaneView, CView)
 
+// A pane that scrolls over content wider and taller than itself.
+class CScrollPane : public CScrollView {
+  DECLARE_DYNCREATE(CScrollPane)
+
+ public:
+  void OnDraw(CDC*) override {}
+  void OnInitialUpdate() override { SetScrollSizes(1, CSize(3000, 3000), CSize(200, 200), CSize(20, 20)); }
+};
+IMPLEMENT_DYNCREATE(CScrollPane, CScrollView)
+
 class CSplitFrame : public CFrameWnd {
  public:
   int rows = 2, cols = 1;
@@ -81,13 +92,13 @@ class SplitterTest : public ::testing::Test {
     if (frame) Close();
   }
   // A frame of 600 x 400 whose client is a splitter of two panes.
-  CSplitFrame* Open(int rows = 2, int cols = 1) {
+  CSplitFrame* Open(int rows = 2, int cols = 1, CRuntimeClass* paneClass = RUNTIME_CLASS(CPaneView)) {
     CPaneView::s_made = 0;
     frame = new CSplitFrame;
     frame->rows = rows;
     frame->cols = cols;
     CCreateContext context;
-    context.m_pNewViewClass = RUNTIME_CLASS(CPaneView);
+    context.m_pNewViewClass = paneClass;
     if (!frame->Create(nullptr, "Split", WS_OVERLAPPED, CRect(0, 0, 600, 400), nullptr, nullptr, 0, &context)) {
       frame = nullptr;
       return nullptr;
@@ -245,6 +256,17 @@ TEST_F(SplitterTest, AClickOnTheSharedBarScrollsEveryPaneOfTheColumnFromTheSameS
   EXPECT_EQ(std::vector<int>{120}, Pane(0)->scrolledTo);
   EXPECT_EQ(std::vector<int>{120}, Pane(1)->scrolledTo);
   EXPECT_EQ(120, bar->GetScrollPos());
+}
+
+TEST_F(SplitterTest, TheWheelScrollsEveryScrollingPaneOfTheSharedBarFromTheSameStart) {
+  ASSERT_NE(nullptr, Open(2, 1, RUNTIME_CLASS(CScrollPane)));
+  SetRatio(0.5f);
+  for (int row = 0; row < 2; ++row) static_cast<CScrollView*>(frame->split.GetPane(row, 0))->OnInitialUpdate();
+  auto* bar = static_cast<CScrollBar*>(frame->split.GetDlgItem(59904));
+  bar->SetScrollPos(100);
+  // One notch to the right: each pane scrolls two lines from 100.
+  EXPECT_TRUE(frame->split.OnMouseWheel(0x8000, -120, CPoint(0, 0)));
+  EXPECT_EQ(140, bar->GetScrollPos());
 }
 
 TEST_F(SplitterTest, DraggingTheBarMovesTheRatioAndStopsAtTheEdges) {
