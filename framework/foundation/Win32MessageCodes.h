@@ -88,7 +88,7 @@ enum : unsigned { WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2 };
 enum : unsigned { SIZE_RESTORED = 0 };
 enum : unsigned { PM_NOREMOVE = 0, PM_REMOVE = 1 };
 enum : int { SB_HORZ = 0, SB_VERT = 1, SB_CTL = 2, SB_BOTH = 3 };
-enum : unsigned { RDW_INVALIDATE = 0x0001, RDW_VALIDATE = 0x0008, RDW_UPDATENOW = 0x0100 };
+enum : unsigned { RDW_INVALIDATE = 0x0001, RDW_VALIDATE = 0x0008, RDW_ALLCHILDREN = 0x0080, RDW_UPDATENOW = 0x0100 };
 
 // Scroll-bar information (28 bytes) and the parts its mask asks for.
 struct SCROLLINFO {

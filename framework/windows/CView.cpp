@@ -132,8 +132,6 @@ void CView::OnPaint() {
   OnDraw(&dc);
 }
 
-void CView::OnPrepareDC(CDC*, CPrintInfo*) {}
-
 void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
 
 void CView::OnUpdate(CView*, LPARAM, CObject*) { Invalidate(TRUE); }
@@ -221,11 +219,3 @@ void CView::Mac_RestoreState(CDC* pDC) {
       gc->drawImageTopDown(plat::makeRect(0, 0, m_rectSnapshot.size.width, m_rectSnapshot.size.height), m_hSnapshot);
   if (!pDC) ReleaseDC(dc);
 }
-
-// ---- Printing entry points ----------------------------------------------------------------------
-
-void CView::OnFilePrint() {}
-
-void CView::OnFilePrintPreview() { AfxMessageBox(AFX_IDP_COMMAND_FAILURE); }
-
-BOOL CView::DoPreparePrinting(CPrintInfo*) { return FALSE; }

@@ -11,6 +11,7 @@
 #include "framework/windows/CComboBox.h"
 #include "framework/windows/CEdit.h"
 #include "framework/windows/CListBox.h"
+#include "framework/windows/CListCtrl.h"
 #include "framework/windows/CDataExchange.h"
 #include "framework/windows/CProgressCtrl.h"
 #include "framework/windows/CScrollBar.h"
@@ -37,6 +38,7 @@ CWnd* NewWrapperFor(plat::FourCC kind) {
   if (kind == sig("GBox") || kind == sig("STTC")) return new CStatic;
   if (kind == sig("ComE") || kind == sig("Comb")) return new CComboBox;
   if (kind == sig("LBox")) return new CListBox;
+  if (kind == sig("LCtr")) return new CListCtrl;
   if (kind == sig("Edit")) return new CEdit;
   if (kind == sig("Scrl")) return new CScrollBar;
   if (kind == sig("Slid")) return new CSliderCtrl;

@@ -25,7 +25,7 @@ HWND handleOf(plat::View* v) { return v ? HandleOf(v->handle()) : nullptr; }
 // The controls' signatures, and the framework's views (panes and bars of
 // frames) last.
 const char* const kSignatures[] = {"Edit", "Comb", "ComE", "CBox", "STTC", "GBox", "Bton",
-                                   "LBox", "Spin", "Scrl", "Slid", "Tabs", "RBut", "GBut", "View"};
+                                   "LBox", "LCtr", "Spin", "Scrl", "Slid", "Tabs", "RBut", "GBut", "View"};
 
 plat::FourCC sig(const char* s) {
   return (plat::FourCC(uint8_t(s[0])) << 24) | (plat::FourCC(uint8_t(s[1])) << 16) |

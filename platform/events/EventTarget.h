@@ -64,6 +64,8 @@ class EventTarget {
   // The target's own standard handling, run after its handlers.
   using StandardHandler = std::function<int32_t(Event*)>;
   void setStandardHandler(StandardHandler handler) { m_standard = std::move(handler); }
+  // The standard handling in force, for a new one that passes on to it.
+  const StandardHandler& standardHandler() const { return m_standard; }
 
   // Removes every handler, the standard handling and the parent link: the
   // owner is going away.

@@ -51,6 +51,14 @@ bool PdfDocument::endPage() {
   return cairo_surface_status(pdf(surface_)) == CAIRO_STATUS_SUCCESS;
 }
 
+bool PdfDocument::discardPage() {
+  if (!pageOpen_) {
+    return false;
+  }
+  pageOpen_ = false;
+  return true;
+}
+
 bool PdfDocument::close() {
   if (closed_) {
     return cairo_surface_status(pdf(surface_)) == CAIRO_STATUS_SUCCESS;

@@ -21,6 +21,9 @@ class PdfDocument {
   GraphicsContext* beginPage(double width, double height);
   // Ends the open page; false without one.
   bool endPage();
+  // Leaves the open page without ending it: a page on which nothing was
+  // drawn never becomes a page of the file. False without an open page.
+  bool discardPage();
   // Ends an open page, writes the file out; false when writing failed.
   bool close();
 

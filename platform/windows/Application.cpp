@@ -14,6 +14,7 @@
 #include "platform/windows/FontChooser.h"
 #include "platform/windows/FolderDialog.h"
 #include "platform/windows/ListChooser.h"
+#include "platform/windows/PrintSession.h"
 
 namespace plat {
 
@@ -59,20 +60,22 @@ bool initializeApplication(int* argc, char*** argv) {
   if (!g_display) g_display = gtk_init_check(argc, argv);
   installApplicationHandling();
   if (g_display) {
-    // Alerts and the folder, file, list, colour and font choices become the
-    // toolkit's dialogs.
+    // Alerts, the folder, file, list, colour and font choices and the print
+    // dialog become the toolkit's dialogs.
     static AlertDialogPresenter alerts;
     static FolderDialogChooser folders;
     static FileDialogChooser files;
     static ListDialogChooser lists;
     static ColorDialogChooser colours;
     static FontDialogChooser fonts;
+    static PrintDialogChooser printing;
     SetAlertPresenter(&alerts);
     SetFolderChooser(&folders);
     SetFileChooser(&files);
     SetListChooser(&lists);
     SetColorChooser(&colours);
     SetFontChooser(&fonts);
+    SetPrintChooser(&printing);
   }
   std::vector<std::string> paths;
   if (argc && argv && *argv)

@@ -1,5 +1,6 @@
 #include "platform/windows/ControlScript.h"
 
+#include "platform/windows/DataBrowser.h"
 #include "platform/windows/SyntheticInput.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
@@ -27,14 +28,33 @@ void ControlScript::tick(EventLoopTimerRef, void* data) {
   ++self->m_next;
 }
 
+// A list's row (0-based, as shown) is chosen by a click on it, brought into
+// view first.
+static bool clickListRow(DataBrowser* list, int32_t row) {
+  uint32_t item = 0;
+  if (row < 0 || list->itemAtRow(uint32_t(row), &item) != DataBrowser::kNoErr) return false;
+  list->revealItem(item, DataBrowser::kRevealWithoutSelecting);
+  uint32_t top = 0, left = 0;
+  list->scrollPosition(&top, &left);
+  uint16_t height = list->rowHeight();
+  list->itemRowHeight(item, &height);
+  const Point at{8, double(list->headerHeight()) + double(list->rowTop(uint32_t(row))) - double(top) + height / 2.0};
+  return synthesizeMouse(list->view(), MouseAction::kPress, at, 1) &&
+         synthesizeMouse(list->view(), MouseAction::kRelease, at, 1);
+}
+
 bool ControlScript::perform(const Step& step) {
-  Window* window = Window::frontWindow();
-  while (window && !window->isVisible()) window = window->nextWindow();
-  View* control = window ? window->contentView()->findByID(ViewID{step.kind, step.id}) : nullptr;
+  // The frontmost visible window that has the control: a modal dialog may
+  // not have come to the front of windows shown before it.
+  View* control = nullptr;
+  for (Window* window = Window::frontWindow(); window && !control; window = window->nextWindow())
+    if (window->isVisible()) control = window->contentView()->findByID(ViewID{step.kind, step.id});
   if (!control) return false;
   switch (step.action) {
     case kClick: return clickControl(control);
-    case kChoose: return chooseControlValue(control, step.value);
+    case kChoose:
+      if (DataBrowser* list = DataBrowser::of(control)) return clickListRow(list, step.value);
+      return chooseControlValue(control, step.value);
     case kArrowUp: return pressControlArrow(control, true);
     case kArrowDown: return pressControlArrow(control, false);
   }

@@ -1,8 +1,9 @@
 // A scripted user for windows with controls (dialogs run modally in tests
 // and demonstrations): a list of steps performed one per tick of a timer on
-// the main loop, each on a control of the front visible window, found by
-// its kind and ID number, through the same paths as the user's own input
-// (SyntheticInput.h): clicking it, choosing a value, pressing an arrow. A
+// the main loop, each on a control of the frontmost visible window that has
+// it, found by its kind and ID number, through the same paths as the user's own input
+// (SyntheticInput.h): clicking it, choosing a value (for a list: a click on
+// the row of that index), pressing an arrow. A
 // tick without a visible window, or whose control is missing or refuses the
 // action, waits for the next tick; a step that failed kMaxTries times is
 // counted as failed and skipped. The timer goes with the object. Main

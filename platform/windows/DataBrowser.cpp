@@ -98,12 +98,14 @@ void DataBrowser::install() {
 
 int32_t DataBrowser::addItems(uint32_t count) {
   m_count += count;
+  sortItems();
   view()->setNeedsDisplay();
   return kNoErr;
 }
 
 int32_t DataBrowser::removeAllItems() {
   m_count = 0;
+  m_order.clear();
   m_selection.clear();
   m_itemHeights.clear();
   view()->setNeedsDisplay();
@@ -112,14 +114,65 @@ int32_t DataBrowser::removeAllItems() {
 
 int32_t DataBrowser::itemRow(uint32_t itemID, uint32_t* row) const {
   if (itemID < 1 || itemID > m_count) return kItemNotFoundErr;
-  if (row) *row = itemID - 1;
+  uint32_t r = itemID - 1;
+  if (!m_order.empty()) r = uint32_t(std::find(m_order.begin(), m_order.end(), itemID) - m_order.begin());
+  if (row) *row = r;
   return kNoErr;
 }
 
 int32_t DataBrowser::itemAtRow(uint32_t row, uint32_t* itemID) const {
   if (row >= m_count) return kItemNotFoundErr;
-  if (itemID) *itemID = row + 1;
+  if (itemID) *itemID = m_order.empty() ? row + 1 : m_order[row];
   return kNoErr;
+}
+
+// ---- Sorting ---------------------------------------------------------------
+
+void DataBrowser::sortItems() {
+  m_order.clear();
+  if (!m_compare || m_sortProperty == 0 || m_count == 0) return;
+  m_order.resize(m_count);
+  for (uint32_t i = 0; i < m_count; ++i) m_order[i] = i + 1;
+  View* v = view();
+  const FourCC property = m_sortProperty;
+  ItemCompareProc compare = m_compare;
+  std::stable_sort(m_order.begin(), m_order.end(),
+                   [&](uint32_t a, uint32_t b) { return compare(v, a, b, property); });
+  if (m_sortOrder == kSortDescending) std::reverse(m_order.begin(), m_order.end());
+}
+
+int32_t DataBrowser::setSortProperty(FourCC property) {
+  if (property != 0 && std::none_of(m_columns.begin(), m_columns.end(),
+                                    [property](const Column& c) { return c.property == property; }))
+    return kPropertyNotFoundErr;
+  m_sortProperty = property;
+  return updateItems();
+}
+
+int32_t DataBrowser::setSortOrder(SortOrder order) {
+  m_sortOrder = order;
+  return updateItems();
+}
+
+int32_t DataBrowser::updateItems() {
+  sortItems();
+  view()->setNeedsDisplay();
+  return kNoErr;
+}
+
+void DataBrowser::clickHeader(double x) {
+  double left = -double(m_scrollLeft);
+  for (size_t c = 0; c < m_columns.size(); ++c) {
+    const double right = c + 1 == m_columns.size() ? 1e9 : left + m_columns[c].width;
+    if (x >= left && x < right) {
+      if (m_columns[c].property == m_sortProperty)
+        setSortOrder(m_sortOrder == kSortAscending ? kSortDescending : kSortAscending);
+      else
+        setSortProperty(m_columns[c].property);
+      return;
+    }
+    left = right;
+  }
 }
 
 // ---- Selection -------------------------------------------------------------
@@ -304,12 +357,17 @@ int32_t DataBrowser::revealItem(uint32_t itemID, uint32_t options) {
 
 void DataBrowser::trackClick(Point where, uint32_t modifiers) {
   if (!view()->isEnabled()) return;
-  int32_t row = where.y < m_headerHeight ? -1 : rowAt(where.y - m_headerHeight + m_scrollTop);
+  if (where.y < m_headerHeight) {
+    if (m_compare) clickHeader(where.x);
+    return;
+  }
+  int32_t row = rowAt(where.y - m_headerHeight + m_scrollTop);
   std::set<uint32_t> before = m_selection;
   if (row < 0) {
     if (!(modifiers & (kShiftKey | kCmdKey))) m_selection.clear();
   } else {
-    uint32_t id = uint32_t(row) + 1;
+    uint32_t id = 0;
+    itemAtRow(uint32_t(row), &id);
     if (modifiers & kCmdKey) {
       if (!m_selection.erase(id)) m_selection.insert(id);
     } else if ((modifiers & kShiftKey) && !m_selection.empty()) {
@@ -325,12 +383,22 @@ void DataBrowser::trackClick(Point where, uint32_t modifiers) {
 void DataBrowser::moveSelection(int step) {
   if (m_count == 0) return;
   std::set<uint32_t> before = m_selection;
-  uint32_t id;
-  if (m_selection.empty())
-    id = step > 0 ? 1 : m_count;
-  else
-    id = uint32_t(std::clamp<int64_t>(int64_t(step > 0 ? *m_selection.rbegin() : *m_selection.begin()) + step, 1,
-                                      m_count));
+  // By rows, which follow the sort order.
+  int64_t row;
+  if (m_selection.empty()) {
+    row = step > 0 ? 0 : int64_t(m_count) - 1;
+  } else {
+    int64_t first = int64_t(m_count), last = -1;
+    for (uint32_t id : m_selection) {
+      uint32_t r = 0;
+      if (itemRow(id, &r) != kNoErr) continue;
+      first = std::min<int64_t>(first, r);
+      last = std::max<int64_t>(last, r);
+    }
+    row = std::clamp<int64_t>((step > 0 ? last : first) + step, 0, int64_t(m_count) - 1);
+  }
+  uint32_t id = 1;
+  itemAtRow(uint32_t(row), &id);
   m_selection = {id};
   revealItem(id, kRevealWithoutSelecting);
   selectionChanged(before);
@@ -353,13 +421,39 @@ void DataBrowser::draw(GraphicsContext* gc) {
   if (m_headerHeight > 0) {
     gc->setFillColor(Color{0.92, 0.92, 0.92, 1});
     gc->fillRect(makeRect(0, 0, listRight, m_headerHeight));
+    // Column titles, and a triangle on the column the rows are sorted by.
+    double x = -double(m_scrollLeft);
+    gc->saveGState();
+    gc->clipToRect(makeRect(0, 0, listRight, m_headerHeight));
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+      const Column& col = m_columns[c];
+      const double w = c + 1 == m_columns.size() ? std::max(double(col.width), listRight - x) : double(col.width);
+      style.color = Color{0.15, 0.15, 0.15, 1};
+      if (!col.title.empty()) DrawText(*gc, style, col.title, x + 4, (m_headerHeight + ascent - descent) / 2, 1, 0);
+      if (m_sortProperty != 0 && col.property == m_sortProperty) {
+        const double cx = x + w - 10, cy = m_headerHeight / 2.0;
+        const double d = m_sortOrder == kSortAscending ? -1 : 1;
+        gc->beginPath();
+        gc->moveToPoint(cx - 4, cy - 2 * d);
+        gc->addLineToPoint(cx + 4, cy - 2 * d);
+        gc->addLineToPoint(cx, cy + 2.5 * d);
+        gc->closePath();
+        gc->setFillColor(Color{0.3, 0.3, 0.3, 1});
+        gc->fillPath();
+      }
+      gc->setFillColor(Color{0.7, 0.7, 0.7, 1});
+      gc->fillRect(makeRect(x + w - 1, 3, 1, std::max(0.0, m_headerHeight - 6.0)));
+      x += w;
+    }
+    gc->restoreGState();
   }
   gc->saveGState();
   gc->clipToRect(makeRect(0, m_headerHeight, listRight, std::max(0.0, listBottom - m_headerHeight)));
   double y = double(m_headerHeight) - double(m_scrollTop);
   for (uint32_t row = 0; row < m_count && y < listBottom; ++row) {
     const double h = heightOfRow(row);
-    const uint32_t id = row + 1;
+    uint32_t id = row + 1;
+    itemAtRow(row, &id);
     if (y + h > m_headerHeight) {
       const bool selected = isItemSelected(id);
       if (selected) {

@@ -11,7 +11,10 @@
 // event, which runs after every handler installed later, tracks the click:
 // a plain click selects the row under it alone, Shift extends the selection
 // from the first selected row, Command toggles the row. The up and down
-// arrows move a single selection. Every item that becomes selected is
+// arrows move a single selection. A click on a column's header (with a
+// compare procedure installed) sorts the rows by that column, and a second
+// click reverses the order; rows then show the items in the sorted order,
+// and the row of an item and the item of a row follow it. Every item that becomes selected is
 // reported to the notification procedure (kItemSelected); when the
 // browser's command ID is not 0, a changed selection also sends that
 // command ('cmds' 1) to the view's target. Main thread only.
@@ -43,8 +46,11 @@ class DataBrowser : public ViewSubclass {
   // Reveal options.
   enum : uint32_t { kRevealOnly = 0, kRevealAndCenterInView = 1, kRevealWithoutSelecting = 2 };
 
+  enum SortOrder { kSortAscending = 1, kSortDescending = 2 };
+
   struct Column {
     FourCC property = 0;
+    std::string title;    // shown in the header
     bool custom = false;  // drawn by the draw-item procedure
     int16_t width = 0;
     int16_t minWidth = 0;
@@ -54,6 +60,9 @@ class DataBrowser : public ViewSubclass {
   // The text of a cell; kNoErr when it has one.
   using ItemDataProc = int32_t (*)(View* browser, uint32_t itemID, FourCC property, std::string* text);
   using NotificationProc = void (*)(View* browser, uint32_t itemID, uint32_t message);
+  // Whether item one comes before item two in the ascending order of the
+  // sort column.
+  using ItemCompareProc = bool (*)(View* browser, uint32_t itemOne, uint32_t itemTwo, FourCC sortProperty);
   // Draws a custom cell: itemState 1 when selected; the context is the
   // browser's, origin at its top left.
   using DrawItemProc = void (*)(View* browser, uint32_t itemID, FourCC property, int itemState,
@@ -104,6 +113,19 @@ class DataBrowser : public ViewSubclass {
   void setScrollBars(bool horizontal, bool vertical);
   // The top of a row in content coordinates (row heights summed).
   uint32_t rowTop(uint32_t row) const;
+  // ---- Sorting ----
+  // The column the rows are sorted by (0: none, the items in ID order) and
+  // the direction; either change sorts the rows again.
+  int32_t setSortProperty(FourCC property);
+  FourCC sortProperty() const { return m_sortProperty; }
+  int32_t setSortOrder(SortOrder order);
+  SortOrder sortOrder() const { return m_sortOrder; }
+  // The items' data changed: sorts again and redraws.
+  int32_t updateItems();
+  // A click on the header at x (view coordinates): sorts by the column
+  // there, or reverses the order of the column already sorted by.
+  void clickHeader(double x);
+
   // Scrolls the item into view; with kRevealWithoutSelecting the selection
   // stays, otherwise the item becomes selected.
   int32_t revealItem(uint32_t itemID, uint32_t options);
@@ -112,6 +134,7 @@ class DataBrowser : public ViewSubclass {
   void setItemDataProc(ItemDataProc proc) { m_itemData = proc; }
   void setNotificationProc(NotificationProc proc) { m_notify = proc; }
   void setDrawItemProc(DrawItemProc proc) { m_drawItem = proc; }
+  void setItemCompareProc(ItemCompareProc proc) { m_compare = proc; }
   ItemDataProc itemDataProc() const { return m_itemData; }
   NotificationProc notificationProc() const { return m_notify; }
   DrawItemProc drawItemProc() const { return m_drawItem; }
@@ -129,6 +152,7 @@ class DataBrowser : public ViewSubclass {
   DataBrowser() = default;
   void install();
   void selectionChanged(const std::set<uint32_t>& before);
+  void sortItems();
   uint16_t heightOfRow(uint32_t row) const;
   int32_t rowAt(double contentY) const;
 
@@ -143,6 +167,10 @@ class DataBrowser : public ViewSubclass {
   ItemDataProc m_itemData = nullptr;
   NotificationProc m_notify = nullptr;
   DrawItemProc m_drawItem = nullptr;
+  ItemCompareProc m_compare = nullptr;
+  FourCC m_sortProperty = 0;
+  SortOrder m_sortOrder = kSortAscending;
+  std::vector<uint32_t> m_order;  // item IDs by row while sorted; empty: ID order
 };
 
 }  // namespace plat

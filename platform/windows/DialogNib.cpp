@@ -45,6 +45,7 @@ void makeDataBrowser(View* v, const DialogNib::Node& element) {
     column.property = kindOf(child->attribute("property"));
     column.width = int16_t(number(child->attribute("width")));
     column.custom = child->attribute("custom") == "1";
+    column.title = child->attribute("title");
     browser->addColumn(column);
   }
   if (browser->columnCount() == 0) {
@@ -58,7 +59,7 @@ void makeDataBrowser(View* v, const DialogNib::Node& element) {
 // The platform control behind a control of these kinds: popup buttons and
 // combo boxes take their <item text="..."/> children as items.
 void makeControl(View* v, const std::string& kind, const DialogNib::Node& element) {
-  if (kind == "LBox") {
+  if (kind == "LBox" || kind == "LCtr") {
     makeDataBrowser(v, element);
   } else if (kind == "Comb") {
     if (PopupButton* button = PopupButton::attachTo(v, int16_t(v->id().id))) {

@@ -28,6 +28,7 @@
 #include "framework/windows/CMDIChildWnd.h"
 #include "framework/windows/CMDIFrameWnd.h"
 #include "framework/windows/CMultiDocTemplate.h"
+#include "framework/windows/CNewTypeDlg.h"
 #include "framework/windows/CRecentFileList.h"
 #include "framework/windows/CView.h"
 #include "framework/windows/CWinApp.h"
@@ -35,6 +36,7 @@
 #include "platform/tests/ScopedSettingsFolder.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/FileChooser.h"
+#include "platform/windows/ControlScript.h"
 #include "platform/windows/ListChooser.h"
 #include "platform/windows/Window.h"
 
@@ -428,20 +430,33 @@ TEST_F(Documents, TemplatesMatchOpenDocumentsThenTheirExtension) {
 TEST_F(Documents, NewOffersTheTypesOnlyWhenThereIsAChoice) {
   m_app->OnFileNew();  // one template: no dialog
   EXPECT_EQ(m_app->GetOpenDocumentCount(), 1);
-  EXPECT_EQ(plat::HeadlessListChooser::RequestCount(), 0);
 
   CMultiDocTemplate* midi = MakeTemplate("\nMIDI\nMIDI File\nMIDI Files\n.mid;.midi");
   CMultiDocTemplate* image = MakeTemplate("\nImage\n\nImages\n.tif");  // no new-file name: not offered
   m_app->AddDocTemplate(midi);
   m_app->AddDocTemplate(image);
-  plat::HeadlessListChooser::QueueAnswer(1);
-  m_app->OnFileNew();
-  EXPECT_EQ(plat::HeadlessListChooser::LastRequest().items, (std::vector<std::string>{"Text", "MIDI File"}));
+  {
+    // The dialog lists the two types with a new-file name; the second is
+    // chosen.
+    const plat::FourCC list = plat::fourCC("LBox"), button = plat::fourCC("Bton");
+    plat::ControlScript script({{plat::ControlScript::kChoose, list, CNewTypeDlg::IDC_LIST, 1},
+                                {plat::ControlScript::kClick, button, IDOK}});
+    m_app->OnFileNew();
+    EXPECT_EQ(script.failed(), 0u);
+  }
   POSITION pos = midi->GetFirstDocPosition();
   ASSERT_NE(pos, nullptr);
   EXPECT_EQ(midi->GetNextDoc(pos)->GetTitle(), "MIDI1");
-  m_app->OnFileNew();  // cancelled
+  {
+    plat::ControlScript script({{plat::ControlScript::kClick, plat::fourCC("Bton"), IDCANCEL}});
+    m_app->OnFileNew();  // cancelled
+  }
   EXPECT_EQ(m_app->GetOpenDocumentCount(), 2);
+  // The list itself: the first type selected, the templates as item data.
+  CNewTypeDlg dlg(&m_app->m_pDocManager->m_templateList);
+  plat::ControlScript read({{plat::ControlScript::kClick, plat::fourCC("Bton"), IDOK}});
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.m_pSelectedTemplate, m_template);
 
   // The filters of every template; the first gives the default extension.
   CString filter;
