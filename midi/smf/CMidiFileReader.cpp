@@ -8,13 +8,17 @@
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiChannelPressure.h"
 #include "midi/model/CMidiControlEvent.h"
+#include "midi/model/CMidiInstrumentNameText.h"
 #include "midi/model/CMidiKeyPressure.h"
 #include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiMetaEOT.h"
 #include "midi/model/CMidiMetaEvent.h"
+#include "midi/model/CMidiMetaNumber.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiPitchBend.h"
 #include "midi/model/CMidiProgramChange.h"
+#include "midi/model/CMidiSysExEvent.h"
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTempo.h"
 #include "midi/model/CMidiTimeSignature.h"
@@ -28,9 +32,9 @@ const unsigned int IDS_MIDI_NOT_A_TRACK = 310;
 const unsigned int IDS_MIDI_BAD_STATUS = 311;
 const unsigned int IDS_MIDI_DATA_PAST_END = 312;
 const unsigned int IDS_MIDI_TRACK_CUT = 316;
-const unsigned int IDS_MIDI_BAD_DIVISION = 317;
-const unsigned int IDS_MIDI_BAD_METER = 318;
+const unsigned int IDS_MIDI_NO_BEATS = 318;
 const unsigned int IDS_MIDI_TOO_MANY_BARS = 319;
+const unsigned int IDS_MIDI_BAD_DIVISION = 321;
 const unsigned int IDS_MIDI_CANNOT_OPEN = 24668;
 const unsigned int IDS_MIDI_NO_HEADER = 24674;
 
@@ -408,68 +412,70 @@ bool CMidiFileReader::SkipRest(int dataStart, long length) {
 bool CMidiFileReader::ReadMetaEvent(long time, unsigned char type, CMidiTrackEvent** out, CMidiTrack* track) {
   *out = nullptr;
   long length = 0;
-  if (!ReadVariableLength(length) || length < 0) {
+  if (!ReadVariableLength(length) || length < 0 || length > INT_MAX) {
     if (m_pCurrentState != nullptr && m_pCurrentState->m_bTruncated) m_bHitTruncation = true;
     SetError(IDS_MIDI_DATA_PAST_END);
     return false;
   }
   int dataStart = GetOffset();
   if (length > GetRemaining()) return SkipRest(dataStart, length);
+  TrackReadState* state = StateOf(track);
 
-  if (type == 0x2F) {
+  if (type == CMidiMetaEOT::kMetaType) {
     CloseOpenNotes(track, time);
     track->SetEOT(time);
-    TrackReadState* state = StateOf(track);
     if (state != nullptr) state->m_bEnded = true;
     return SkipRest(dataStart, length);
   }
-
-  if (type == CMidiTempo::kMetaType && length >= 3) {
-    auto* tempo = new CMidiTempo(m_pMidi->GenID());
-    unsigned char bytes[3];
-    ReadBytes(3, bytes);
-    tempo->SetTempo((static_cast<long>(bytes[0]) << 16) | (bytes[1] << 8) | bytes[2]);
-    if (AddEventLogic(time, track, tempo))
-      *out = tempo;
-    else
-      delete tempo;
-    return SkipRest(dataStart, length);
+  // A meter without beats has no bar length (the event itself refuses a
+  // denominator that is no note value).
+  if (type == CMidiTimeSignature::kMetaType && length >= 4 && PeekByte() == 0) {
+    SetError(IDS_MIDI_NO_BEATS);
+    return false;
   }
 
-  if (type == CMidiTimeSignature::kMetaType && length >= 4) {
-    unsigned char bytes[4];
-    ReadBytes(4, bytes);
-    // A meter without beats or with a note value finer than a 128th has no
-    // bar length.
-    if (bytes[0] == 0 || bytes[1] >= 8) {
-      SetOffset(dataStart);
-      SetError(IDS_MIDI_BAD_METER);
-      return false;
-    }
-    auto* signature = new CMidiTimeSignature(m_pMidi->GenID());
-    if (!AddEventLogic(time, track, signature)) {
-      delete signature;
-      return SkipRest(dataStart, length);
-    }
-    *out = signature;
-    CMidiSystem* bar = signature->GetMeasure()->GetSystem();
-    bar->SetSignature(bytes[0], 1 << bytes[1], bytes[2], bytes[3]);
+  CMidiMetaEvent* event = CMidiMetaEvent::CreateMetaEvent(m_pMidi->GenID(), type);
+  if (!AddEventLogic(time, track, event)) {
+    delete event;
     return SkipRest(dataStart, length);
   }
-
-  // Meta events of other kinds are passed over.
+  if (auto* name = dynamic_cast<CMidiInstrumentNameText*>(event);
+      name != nullptr && state != nullptr && state->m_nChannel < 16)
+    name->SetInstrument(GetInstrument(state->m_nChannel));
+  if (length > 0 && !event->Read(static_cast<int>(length), this)) {
+    event->RemoveSelf();
+    if (GetError().IsEmpty()) SetError(IDS_MIDI_DATA_PAST_END);
+    return false;
+  }
+  if (type == CMidiMetaNumber::kChannelPrefix && state != nullptr)
+    state->m_nChannel = static_cast<unsigned char>(static_cast<CMidiMetaNumber*>(event)->GetValue());
+  *out = event;
   return SkipRest(dataStart, length);
 }
 
-bool CMidiFileReader::ReadSysExEvent(long, unsigned char, CMidiTrackEvent** out, CMidiTrack*) {
+bool CMidiFileReader::ReadSysExEvent(long time, unsigned char status, CMidiTrackEvent** out, CMidiTrack* track) {
   *out = nullptr;
   long length = 0;
-  if (!ReadVariableLength(length) || length < 0) {
+  if (!ReadVariableLength(length) || length < 0 || length > INT_MAX) {
     if (m_pCurrentState != nullptr && m_pCurrentState->m_bTruncated) m_bHitTruncation = true;
     SetError(IDS_MIDI_DATA_PAST_END);
     return false;
   }
-  return SkipRest(GetOffset(), length);
+  int dataStart = GetOffset();
+  if (length > GetRemaining()) return SkipRest(dataStart, length);
+  CMidiSysExEvent* event = status == 0xF0 ? new CMidiSysExEvent(m_pMidi->GenID())
+                                          : new CMidiSysCommon(m_pMidi->GenID(), 0);
+  if (!AddEventLogic(time, track, event)) {
+    delete event;
+    return SkipRest(dataStart, length);
+  }
+  if (!event->Read(static_cast<int>(length), this)) {
+    event->RemoveSelf();
+    SetError(IDS_MIDI_DATA_PAST_END);
+    return false;
+  }
+  *out = event;
+  return SkipRest(dataStart, length);
 }
 
 CMidiMeasure* CMidiFileReader::GetMeasureForTime(long time, CMidiTrack* track) {

@@ -11,7 +11,7 @@
 // chains of tied notes where they cross bar lines (in their own track). An
 // LSB controller at the tick of its MSB on the same channel folds into it.
 //
-// Result: false with the error text (string ids 310 to 312, 317, 318,
+// Result: false with the error text (string ids 310 to 312, 317, 318, 321,
 // 24668, 24674) and the cursor left at the failure, the model emptied. True
 // with an empty error text for a clean read; true with error text 316 or
 // 319 when a track was cut short (it ran past the end of the file, its

@@ -63,10 +63,11 @@ TEST(MidiFileReader, TheFileStructureAndItsErrors) {
       {"a chunk that is not a track", notTrack, false, 310},
       {"a data byte without running status", Smf(0, 96, {Track({0x00, 0x3C, 0x40})}), false, 311},
       {"a system real-time status", Smf(0, 96, {Track({0x00, 0xF8})}), false, 311},
-      {"division 0", Smf(0, 0, {Track({})}), false, 317},
-      {"frames of time code", Smf(0, 0xE728, {Track({})}), false, 317},
+      {"division 0", Smf(0, 0, {Track({})}), false, 321},
+      {"frames of time code", Smf(0, 0xE728, {Track({})}), false, 321},
       {"meter with no beats", Smf(0, 96, {Track({0x00, 0xFF, 0x58, 4, 0, 2, 24, 8})}), false, 318},
-      {"denominator byte 8", Smf(0, 96, {Track({0x00, 0xFF, 0x58, 4, 4, 8, 24, 8})}), false, 318},
+      {"denominator byte 8", Smf(0, 96, {Track({0x00, 0xFF, 0x58, 4, 4, 8, 24, 8})}), false, 317},
+      {"sysex data past the end of the file", Smf(0, 96, {Bytes{0x00, 0xF0, 0x05, 0x7E}}), false, 312},
       {"meta data past the end of the file", Smf(0, 96, {Bytes{0x00, 0xFF, 0x01, 0x7F, 'a'}}), false, 312},
   };
   for (const Case& c : cases) {
