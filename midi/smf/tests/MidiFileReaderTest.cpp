@@ -8,6 +8,9 @@
 #include <dirent.h>
 
 #include "midi/model/CMidiControlEvent.h"
+#include "midi/model/CMidiInstrumentNameText.h"
+#include "midi/model/CMidiMetaData.h"
+#include "midi/model/CMidiTempo.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiMetaEOT.h"
 #include "midi/model/CMidiProgramChange.h"
@@ -176,6 +179,31 @@ TEST(MidiFileReader, ANoteOffOfAnotherTrackSplitsTheNoteInItsOwnTrack) {
   EXPECT_EQ(note->GetNextTiedNote()->GetTrack(), own);
   EXPECT_EQ(note->GetTotalDuration(MIDI_TIME_PLAYED), 600);
   EXPECT_TRUE(OfStatus(other, 0x90).empty());
+}
+
+TEST(MidiFileReader, MetaAndSystemExclusiveEventsKeepTheirKinds) {
+  ReaderFixture f;
+  ASSERT_TRUE(f.Read(Smf(1, 120, {Track({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}),
+                                  Track({0x00, 0xFF, 0x03, 0x04, 'B', 'a', 's', 's', 0x00, 0xFF, 0x7F, 0x02, 0x01, 0x02,
+                                         0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7, 0x00, 0xFF, 0x20, 0x01, 0x03,
+                                         0x00, 0xFF, 0x04, 0x03, 'S', 'a', 'x'})})));
+  std::vector<CMidiTrackEvent*> tempi = OfStatus(f.Track(0, 0), 0xFF);
+  ASSERT_EQ(tempi.size(), 2u);  // the tempo, then the end of track
+  ASSERT_NE(dynamic_cast<CMidiTempo*>(tempi[0]), nullptr);
+  EXPECT_EQ(dynamic_cast<CMidiTempo*>(tempi[0])->GetTempo(), 500000);
+  std::vector<CMidiTrackEvent*> metas = OfStatus(f.Track(0, 1), 0xFF);
+  std::vector<int> types;
+  for (CMidiTrackEvent* e : metas) types.push_back(e->GetEventSubType());
+  EXPECT_EQ(types, (std::vector<int>{0x03, 0x7F, 0x20, 0x04, 0x2F}));
+  EXPECT_EQ(f.Track(0, 1)->GetName(), CString("Bass"));
+  EXPECT_NE(dynamic_cast<CMidiMetaData*>(metas[1]), nullptr);
+  EXPECT_EQ(OfStatus(f.Track(0, 1), 0xF0).size(), 1u);
+  // The instrument name after a channel prefix names that channel's
+  // instrument.
+  auto* name = dynamic_cast<CMidiInstrumentNameText*>(metas[3]);
+  ASSERT_NE(name, nullptr);
+  ASSERT_NE(name->GetInstrument(), nullptr);
+  EXPECT_EQ(name->GetInstrument()->GetChannel(), 3);
 }
 
 TEST(MidiFileReader, AnLsbControllerFoldsIntoItsMsbAtTheSameTick) {
