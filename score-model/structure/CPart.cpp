@@ -15,6 +15,7 @@
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CIDRecalculator.h"
+#include "score-model/structure/CPlaybackOrderGenerator.h"
 #include "score-model/structure/CScore.h"
 #include "operations/CScoreIdGenerator.h"
 #include "score-model/structure/CScoreLoadCheck.h"
@@ -181,6 +182,11 @@ void CPart::RearrangePages(bool longView) {
 
 void CPart::RearrangePages() {
   if (m_pScore != nullptr) m_pScore->RearrangePages(this);
+}
+
+void CPart::SetupPlaybackOrder(CPlaybackOrder& order) {
+  CPlaybackOrderGenerator generator(this);
+  generator.Generate(order);
 }
 
 ILaidOutLine* CPart::FindSystem(const CSystem* bar) const {

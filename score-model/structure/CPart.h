@@ -23,6 +23,7 @@
 class CBarlineChunk;
 class CLongChunkData;
 class CBitmap;
+class CPlaybackOrder;
 class CSystem;
 class CProgressInterface;
 class CQVFSaver;
@@ -105,6 +106,9 @@ class CPart : public CScoreObject {
   void RearrangePages(bool longView);
   // Has the score lay this part out again (CScore::RearrangePages(this)).
   void RearrangePages();
+  // Fills the order with the part's bars in playing order, repeats, voltas
+  // and jumps unrolled.
+  void SetupPlaybackOrder(CPlaybackOrder& order);
   // The laid-out line that holds the bar; null when no page shows it.
   ILaidOutLine* FindSystem(const CSystem* bar) const;
   // The owner's context stamp + 1 (0 becomes 1).
