@@ -544,18 +544,3 @@ void CMidiPart::GetTimeForString(const CString& text, int& bar, int& beat, int* 
   beat = values[1] - 1;
   if (tick != nullptr) *tick = values[2];
 }
-
-#if __has_include("score-model/structure/CPlaybackOrder.h")
-#include "score-model/structure/CPlaybackOrder.h"
-
-CPlaybackOrder* CMidiPart::GetPlaybackOrder() const {
-  CPart* part = GetCorrespondingPart();
-  if (part == nullptr) return nullptr;
-  auto* order = new CPlaybackOrder();
-  part->SetupPlaybackOrder(*order);
-  return order;
-}
-#else
-// The score model builds no playback orders yet: bar order.
-CPlaybackOrder* CMidiPart::GetPlaybackOrder() const { return nullptr; }
-#endif

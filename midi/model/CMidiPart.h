@@ -27,7 +27,6 @@ class CMidi;
 class CMidiInstrument;
 class CMidiTrack;
 class CPart;
-class CPlaybackOrder;
 class CScoreOperator;
 
 // Told to the MIDI views before (kind 4) and after (kind 5) a track leaves
@@ -163,10 +162,6 @@ class CMidiPart : public CMidiRangeSelectionObject {
   // The instrument of the latest program change on the channel and device
   // at or before the event: in its own track first, then in any track.
   CMidiInstrument* GetLastInstrumentForEvent(const CMidiTrackEvent* event, int channel, int device) const;
-
-  // The bars of the score part in playing order, as a new order the caller
-  // deletes; null without a score part.
-  CPlaybackOrder* GetPlaybackOrder() const;
 
   // Positions: bars and beats counted from 0; the texts count from 1.
   void GetMeasureBeatForTime(long time, int& bar, int& beat, int* tick) const;

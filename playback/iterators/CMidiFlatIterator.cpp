@@ -9,10 +9,7 @@
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrack.h"
 #include "midi/model/ReSortElement.h"
-#if __has_include("score-model/structure/CPlaybackOrder.h")
 #include "score-model/structure/CPlaybackOrder.h"
-#define ORKENNA_HAS_PLAYBACK_ORDER 1
-#endif
 
 namespace {
 
@@ -87,13 +84,11 @@ CMidiFlatIterator::CMidiFlatIterator(bool forward, CMidi* midi, bool useOrder) :
 
 CMidiFlatIterator::~CMidiFlatIterator() {
   for (CMidiTrackIterator* iterator : m_Iterators) delete iterator;
-#ifdef ORKENNA_HAS_PLAYBACK_ORDER
   if (m_bOwnsOrders) {
     // One order may serve several parts.
     std::set<CPlaybackOrder*> orders(m_Orders.begin(), m_Orders.end());
     for (CPlaybackOrder* order : orders) delete order;
   }
-#endif
 }
 
 void CMidiFlatIterator::TakeOrdersOf(const std::vector<CMidiTrack*>& tracks, bool useOrder) {

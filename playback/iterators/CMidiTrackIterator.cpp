@@ -7,10 +7,7 @@
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrack.h"
 #include "score-model/structure/CMeasure.h"
-#if __has_include("score-model/structure/CPlaybackOrder.h")
 #include "score-model/structure/CPlaybackOrder.h"
-#define ORKENNA_HAS_PLAYBACK_ORDER 1
-#endif
 
 CMidiTrackIterator::CMidiTrackIterator(bool forward, CMidiTrack* track, CPlaybackOrder* order, bool ownsOrder)
     : m_pTrack(track),
@@ -24,7 +21,6 @@ CMidiTrackIterator::CMidiTrackIterator(bool forward, CMidiTrack* track, CPlaybac
       m_bForward(forward),
       m_nSystemTime(0) {}
 
-#ifdef ORKENNA_HAS_PLAYBACK_ORDER
 CMidiTrackIterator::~CMidiTrackIterator() {
   if (m_bOwnsOrder) delete m_pOrder;
 }
@@ -48,15 +44,6 @@ int CMidiTrackIterator::FindNearestOrderSystem(CMidiSystem* bar) const {
   if (scoreBar == nullptr || m_pOrder == nullptr) return -1;
   return m_pOrder->FindNearestSystem(scoreBar, m_bForward, !m_bForward);
 }
-#else
-// Until the score model builds playback orders, no iterator has one.
-CMidiTrackIterator::~CMidiTrackIterator() = default;
-int CMidiTrackIterator::OrderSize() const { return 0; }
-CMidiSystem* CMidiTrackIterator::OrderSystem(int) const { return nullptr; }
-long CMidiTrackIterator::OrderStart(int) const { return 0; }
-int CMidiTrackIterator::OrderIndexForTime(long) const { return -1; }
-int CMidiTrackIterator::FindNearestOrderSystem(CMidiSystem*) const { return -1; }
-#endif
 
 CMidiTrackIterator::Position CMidiTrackIterator::EndOf(CMidiMeasure* measure) const {
   return measure->GetEvents().end();

@@ -11,6 +11,7 @@
 #include "midi/model/CMidiMetaEOT.h"
 #include "midi/smf/CMidiFileWriter.h"
 #include "midi/smf/tests/SmfTestSupport.h"
+#include "playback/iterators/tests/RepeatedPart.h"
 
 namespace {
 
@@ -133,6 +134,37 @@ TEST(MidiFileWriter, AFailedSaveIsReported) {
   text.LoadString(320);
   EXPECT_FALSE(text.IsEmpty());
   EXPECT_EQ(writer.GetError(), text);
+}
+
+// Repeats are unrolled; a note tied out of a repeated bar ends at the jump
+// back on the first pass and sounds on as one note on the second.
+TEST(MidiFileWriter, RepeatsAreUnrolledAsThePlaybackOrderSays) {
+  RepeatedPart f;
+  CInstrumentList list(&f.document);
+  f.document.m_pInstruments = &list;
+  auto note = [&](int bar, long time, long length, int pitch) {
+    auto* n = new CMidiNote(f.midi.GenID(), pitch, 90, time, 0);
+    f.Measure(bar)->InsertEvent(n);
+    f.track->SetNoteLength(n, length);
+  };
+  note(0, 0, 100, 60);
+  note(1, 240, 480, 62);  // tied into bar 2
+  for (bool format1 : {true, false}) {
+    SCOPED_TRACE(format1 ? "format 1" : "format 0");
+    f.midi.SetSplitDone(format1);
+    ScratchFolder folder;
+    std::string path = folder.File("repeat.mid");
+    CMidiFileWriter writer(&f.midi);
+    ASSERT_TRUE(writer.WriteToMIDIFile(MIDI_TIME_PLAYED, CString(path.c_str())));
+    std::vector<NoteRow> expected{{0, 60, 0, 100, 90}, {0, 60, 960, 1060, 90}, {0, 62, 720, 960, 90},
+                                  {0, 62, 1680, 2160, 90}};
+    std::vector<NoteRow> csv, mido;
+    ASSERT_TRUE(MidicsvNotes(folder, path, csv));
+    EXPECT_EQ(csv, expected);
+    ASSERT_TRUE(MidoNotes(folder, path, mido));
+    EXPECT_EQ(mido, expected);
+  }
+  f.midi.ClearMidi();
 }
 
 // Every shared file we read is saved in format 0, format 1 and as RMID;
