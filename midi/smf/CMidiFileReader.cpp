@@ -115,12 +115,15 @@ bool CMidiFileReader::ReadMidiData(CMidi* midi) {
   }
   midi->SetDivision(division);
   if (count == 0) return true;
-  if (!MakeTracks(format, count)) return false;
+  // Every track chunk takes at least its 8-byte header: a count the file
+  // cannot hold fails as its first missing chunk would, before thousands
+  // of tracks are made for nothing.
   long after = static_cast<long>(headerData) + length;
-  if (after > GetSize()) {
+  if (after > GetSize() || (GetSize() - after) / 8 < count) {
     SetError(IDS_MIDI_NOT_A_TRACK);
     return false;
   }
+  if (!MakeTracks(format, count)) return false;
   SetOffset(static_cast<int>(after));
   return ReadTracks(count);
 }

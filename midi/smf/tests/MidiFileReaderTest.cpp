@@ -64,6 +64,7 @@ TEST(MidiFileReader, TheFileStructureAndItsErrors) {
       {"header of eight bytes", longHeader, true, 0},
       {"no tracks", Smf(1, 96, {}), true, 0},
       {"a chunk that is not a track", notTrack, false, 310},
+      {"more tracks than the file can hold", Chunk("MThd", Bytes{0, 2, 0x6B, 0x00, 0, 96}), false, 310},
       {"a data byte without running status", Smf(0, 96, {Track({0x00, 0x3C, 0x40})}), false, 311},
       {"a system real-time status", Smf(0, 96, {Track({0x00, 0xF8})}), false, 311},
       {"division 0", Smf(0, 0, {Track({})}), false, 321},
