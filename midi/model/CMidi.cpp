@@ -509,6 +509,11 @@ CInstrumentList* CMidi::GetInstrumentList() const {
   return m_pOtherInstruments;
 }
 
+CMidiInstrument* CMidi::CreateInstrument() {
+  CInstrumentList* list = GetInstrumentList();
+  return list == nullptr ? nullptr : list->MakeInstrument();
+}
+
 bool CMidi::UpdateInstrumentAssignment() {
   CInstrumentList* list = GetInstrumentList();
   return list != nullptr && list->UpdateInstrumentAssignment();

@@ -26,6 +26,7 @@
 #include "services/CHint.h"
 
 class CInstrumentList;
+class CMidiInstrument;
 class CMidiPart;
 class CMidiTempo;
 class CMidiTrack;
@@ -88,6 +89,9 @@ class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
   // The document's instrument list, or the other list without a document.
   CInstrumentList* GetInstrumentList() const;
   void SetOtherInstrumentList(CInstrumentList* list) { m_pOtherInstruments = list; }
+  // A new instrument of the instrument list (MakeInstrument); null without
+  // a list.
+  CMidiInstrument* CreateInstrument();
   // The list's assignment pass (false without a list).
   bool UpdateInstrumentAssignment();
   void AllPedalsOff();

@@ -148,7 +148,9 @@ bool CMidiMeasure::InsertEvent(CMidiTrackEvent* event) {
   if (event->InsertSelfToMeasure(this)) return true;
   if (std::find(m_Events.begin(), m_Events.end(), event) != m_Events.end()) return true;
   m_Events.push_back(event);
-  SortEvents();
+  // Events mostly arrive in time order (a file read, a rebuild): then the
+  // list is sorted already and the stable sort would change nothing.
+  if (!std::is_sorted(m_Events.begin(), m_Events.end(), MidiTrackEventComparerSameSystem)) SortEvents();
   CountEvent(event, true);
   return true;
 }

@@ -1,0 +1,580 @@
+#include "midi/smf/CMidiFileReader.h"
+
+#include <algorithm>
+#include <climits>
+#include <list>
+
+#include "midi/link/CMidiInstrument.h"
+#include "midi/model/CMidi.h"
+#include "midi/model/CMidiChannelPressure.h"
+#include "midi/model/CMidiControlEvent.h"
+#include "midi/model/CMidiInstrumentNameText.h"
+#include "midi/model/CMidiKeyPressure.h"
+#include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiMetaEOT.h"
+#include "midi/model/CMidiMetaEvent.h"
+#include "midi/model/CMidiMetaNumber.h"
+#include "midi/model/CMidiNote.h"
+#include "midi/model/CMidiPart.h"
+#include "midi/model/CMidiPitchBend.h"
+#include "midi/model/CMidiProgramChange.h"
+#include "midi/model/CMidiSysExEvent.h"
+#include "midi/model/CMidiSystem.h"
+#include "midi/model/CMidiTempo.h"
+#include "midi/model/CMidiTimeSignature.h"
+#include "midi/model/CMidiTrack.h"
+#include "midi/model/ReSortElement.h"
+
+namespace {
+
+// String table identifiers of the reader's messages.
+const unsigned int IDS_MIDI_NOT_A_TRACK = 310;
+const unsigned int IDS_MIDI_BAD_STATUS = 311;
+const unsigned int IDS_MIDI_DATA_PAST_END = 312;
+const unsigned int IDS_MIDI_TRACK_CUT = 316;
+const unsigned int IDS_MIDI_NO_BEATS = 318;
+const unsigned int IDS_MIDI_TOO_MANY_BARS = 319;
+const unsigned int IDS_MIDI_BAD_DIVISION = 321;
+const unsigned int IDS_MIDI_CANNOT_OPEN = 24668;
+const unsigned int IDS_MIDI_NO_HEADER = 24674;
+
+const unsigned long kRIFF = 0x52494646;  // "RIFF"
+const unsigned long kRMID = 0x524D4944;  // "RMID"
+const unsigned long kData = 0x64617461;  // "data"
+
+
+}  // namespace
+
+CMidiFileReader::ChannelState::ChannelState()
+    : m_pInstrument(nullptr), m_OpenNotes(128), m_PendingMSB(128, nullptr) {}
+
+CMidiFileReader::CMidiFileReader(const CString& path)
+    : CMidiFileHelper(path),
+      m_pMidi(nullptr),
+      m_Channels(16),
+      m_bHitTruncation(false),
+      m_pCurrentState(nullptr),
+      m_nWarning(0) {}
+
+CMidiFileReader::~CMidiFileReader() = default;
+
+bool CMidiFileReader::ReadFromDisk(CMidi* midi) {
+  SetError(CString());
+  m_nWarning = 0;
+  if (!ReadFile() || GetSize() < 8) {
+    SetError(IDS_MIDI_CANNOT_OPEN);
+    return false;
+  }
+  unsigned long id = 0;
+  if (ReadMotorolaDWORD(id) && id == kRIFF) {
+    ReadIntelDWORD();  // the RIFF length is not used
+    if (!ReadMotorolaDWORD(id) || id != kRMID) return false;
+    // Chunk by chunk up to "data"; lengths are not rounded to even.
+    unsigned long chunk = 0;
+    long chunkEnd = GetOffset();
+    while (GetSize() - chunkEnd >= 8 && chunk != kData) {
+      SetOffset(static_cast<int>(chunkEnd));
+      ReadMotorolaDWORD(chunk);
+      long length = static_cast<long>(ReadIntelDWORD());
+      chunkEnd = GetOffset() + length;
+    }
+    if (chunk != kData) return false;
+    // Reading goes on just after the "data" header, to the end of the file.
+  } else {
+    SetOffset(0);
+  }
+  if (!ReadMidiData(midi)) {
+    midi->ClearMidi();
+    return false;
+  }
+  return true;
+}
+
+bool CMidiFileReader::ReadMidiData(CMidi* midi) {
+  m_pMidi = midi;
+  midi->ClearMidi();
+  m_Tracks.clear();
+  m_TrackStates.clear();
+  int length = 0;
+  if (!ReadChunkHeader(kChunkMThd, length) || length < 6) {
+    SetError(IDS_MIDI_NO_HEADER);
+    return false;
+  }
+  int headerData = GetOffset();
+  unsigned short format = 0, count = 0, division = 0;
+  if (!ReadMotorolaWORD(format) || !ReadMotorolaWORD(count) || !ReadMotorolaWORD(division)) {
+    SetError(IDS_MIDI_NO_HEADER);
+    return false;
+  }
+  // Ticks per quarter note only: no division at all, or frames of SMPTE
+  // time code (top bit set), would give bars without length.
+  if (division == 0 || (division & 0x8000) != 0) {
+    SetOffset(headerData + 4);
+    SetError(IDS_MIDI_BAD_DIVISION);
+    return false;
+  }
+  midi->SetDivision(division);
+  if (count == 0) return true;
+  // Every track chunk takes at least its 8-byte header: a count the file
+  // cannot hold fails as its first missing chunk would, before thousands
+  // of tracks are made for nothing.
+  long after = static_cast<long>(headerData) + length;
+  if (after > GetSize() || (GetSize() - after) / 8 < count) {
+    SetError(IDS_MIDI_NOT_A_TRACK);
+    return false;
+  }
+  if (!MakeTracks(format, count)) return false;
+  SetOffset(static_cast<int>(after));
+  return ReadTracks(count);
+}
+
+bool CMidiFileReader::MakeTracks(int format, int count) {
+  CMidiPart* first = m_pMidi->InsertNewPart(0);
+  m_Tracks.push_back(first->GetTrack(0));
+  for (int k = 1; k < count; ++k) {
+    if (format <= 1) {
+      auto* track = new CMidiTrack(m_pMidi->GenID(), first, false);
+      if (first->AppendTrack(track) == 0) {
+        delete track;
+        return false;
+      }
+      m_Tracks.push_back(track);
+    } else {
+      CMidiPart* part = m_pMidi->InsertNewPart(k - 1);
+      m_Tracks.push_back(part->GetTrack(0));
+    }
+  }
+  if (format == 0) m_pMidi->SetSplitDone(false);
+  return true;
+}
+
+bool CMidiFileReader::ReadTrackHeaders(int count) {
+  for (int k = 0; k < count; ++k) {
+    CMidiTrack* track = m_Tracks[static_cast<size_t>(k)];
+    int length = 0;
+    if (!ReadChunkHeader(kChunkMTrk, length)) {
+      SetError(IDS_MIDI_NOT_A_TRACK);
+      return false;
+    }
+    TrackReadState& state = m_TrackStates[track];
+    state = TrackReadState();
+    state.m_pTrack = track;
+    state.m_nLength = static_cast<unsigned int>(length);
+    long end = static_cast<long>(GetOffset()) + static_cast<long>(state.m_nLength);
+    if (length < 0 || end > GetSize()) {
+      // The file ends inside this chunk: read what is there.
+      state.m_bTruncated = true;
+      SetWarning(IDS_MIDI_TRACK_CUT);
+      end = GetSize();
+    }
+    state.m_nEnd = static_cast<int>(end);
+    m_pCurrentState = &state;
+    state.m_nNext = GetOffset();
+    if (state.m_nEnd > GetOffset()) {
+      long delta = 0;
+      if (ReadQuantity(&state, delta)) {
+        state.m_nTime = delta;
+        state.m_nNext = GetOffset();
+      } else {
+        // Not even the first delta time is there: the track is empty.
+        state.m_nNext = state.m_nEnd;
+        SetWarning(IDS_MIDI_TRACK_CUT);
+      }
+    }
+    SetOffset(state.m_nEnd);
+  }
+  return true;
+}
+
+bool CMidiFileReader::TRSComparer(const TrackReadState* a, const TrackReadState* b) {
+  return a->m_nTime < b->m_nTime;
+}
+
+bool CMidiFileReader::ReadTracks(int count) {
+  if (!ReadTrackHeaders(count)) return false;
+  std::list<TrackReadState*> pending;
+  for (CMidiTrack* track : m_Tracks) {
+    TrackReadState* state = StateOf(track);
+    if (state->m_nNext < state->m_nEnd) pending.push_back(state);
+  }
+  pending.sort(TRSComparer);  // std::list::sort is stable
+
+  while (!pending.empty()) {
+    TrackReadState* state = pending.front();
+    bool drop = false;
+    if (state->m_nTime < 0) {
+      SetWarning(IDS_MIDI_TRACK_CUT);
+      drop = true;
+    } else {
+      m_bHitTruncation = false;
+      m_pCurrentState = state;
+      if (!ReadTrackEvent(state->m_pTrack, state)) {
+        if (!m_bHitTruncation) return false;
+        // The file ends inside the event: the track ends before it.
+        SetError(CString());
+        SetWarning(IDS_MIDI_TRACK_CUT);
+        drop = true;
+      }
+      drop = drop || state->m_nNext >= state->m_nEnd || state->m_bEnded;
+    }
+    if (drop) {
+      // Notes the track left open stay open: a note-off of another track
+      // may still end them.
+      pending.pop_front();
+      continue;
+    }
+    ReSortElement(pending.begin(), pending.end(), pending.begin(), TRSComparer);
+  }
+  // A track cut short leaves its message for the caller's warning.
+  if (m_nWarning != 0) SetError(m_nWarning);
+  return true;
+}
+
+bool CMidiFileReader::ReadQuantity(const TrackReadState* state, long& value) {
+  int start = GetOffset();
+  if (!ReadVariableLength(value) || GetOffset() > state->m_nEnd) {
+    SetOffset(start);
+    if (state->m_bTruncated) m_bHitTruncation = true;
+    return false;
+  }
+  return true;
+}
+
+bool CMidiFileReader::ReadTrackEvent(CMidiTrack* track, TrackReadState* state) {
+  if (state->m_nNext >= state->m_nEnd) return false;
+  SetOffset(state->m_nNext);
+  unsigned char status = 0;
+  ReadByte(status);
+  if ((status & 0x80) != 0) {
+    if (status < 0xF0) state->m_nRunningStatus = status;
+  } else {
+    if (state->m_nRunningStatus == 0) {
+      SetError(IDS_MIDI_BAD_STATUS);
+      return false;
+    }
+    status = state->m_nRunningStatus;
+    SetOffset(GetOffset() - 1);
+  }
+
+  CMidiTrackEvent* event = nullptr;
+  bool ok = false;
+  if (status < 0xF0) {
+    ok = ReadVoiceEvent(state->m_nTime, status, &event, track);
+    if (ok) state->m_nChannel = status & 0x0F;
+  } else if (status == 0xFF) {
+    unsigned char type = 0;
+    ok = ReadByte(type);
+    if (!ok && state->m_bTruncated) m_bHitTruncation = true;
+    ok = ok && ReadMetaEvent(state->m_nTime, type, &event, track);
+  } else if (status == 0xF0 || status == 0xF7) {
+    ok = ReadSysExEvent(state->m_nTime, status, &event, track);
+  } else {
+    SetError(IDS_MIDI_BAD_STATUS);
+    return false;
+  }
+  if (!ok) return false;
+  if (GetOffset() > state->m_nEnd) {
+    // The event's data ran past its chunk into the next one.
+    SetError(IDS_MIDI_DATA_PAST_END);
+    return false;
+  }
+  if (GetOffset() < state->m_nEnd && !state->m_bEnded) {
+    long delta = 0;
+    if (!ReadQuantity(state, delta)) {
+      if (!m_bHitTruncation) SetError(IDS_MIDI_DATA_PAST_END);
+      return false;
+    }
+    // The sum passes 2^31 - 1: the time turns negative and the track ends
+    // at its next turn.
+    long long sum = static_cast<long long>(state->m_nTime) + delta;
+    state->m_nTime = sum > INT_MAX ? -1 : static_cast<long>(sum);
+  }
+  state->m_nNext = GetOffset();
+  return true;
+}
+
+CMidiInstrument* CMidiFileReader::GetInstrument(unsigned char channel) {
+  if (channel > 15) return nullptr;
+  ChannelState& slot = m_Channels[channel];
+  if (slot.m_pInstrument == nullptr) {
+    CMidiInstrument* instrument = m_pMidi->CreateInstrument();
+    if (instrument == nullptr) return nullptr;
+    instrument->SetDevice(0);
+    instrument->SetChannel(channel);
+    instrument->SetTransposition(0);
+    instrument->SetLock(true);
+    instrument->SetPercussion(channel == 9);
+    slot.m_pInstrument = instrument;
+  }
+  return slot.m_pInstrument;
+}
+
+bool CMidiFileReader::ReadVoiceEvent(long time, unsigned char status, CMidiTrackEvent** out, CMidiTrack* track) {
+  *out = nullptr;
+  unsigned char channel = status & 0x0F;
+  CMidiEvent* event = nullptr;
+  switch (status & 0xF0) {
+    case 0x80:
+    case 0x90:
+      event = new CMidiNote(m_pMidi->GenID(), status & 0xF0);
+      break;
+    case 0xA0:
+      event = new CMidiKeyPressure(m_pMidi->GenID());
+      break;
+    case 0xB0:
+      event = new CMidiControlEvent(m_pMidi->GenID());
+      break;
+    case 0xC0:
+      event = new CMidiProgramChange(m_pMidi->GenID());
+      break;
+    case 0xD0:
+      event = new CMidiChannelPressure(m_pMidi->GenID());
+      break;
+    default:
+      event = new CMidiPitchBend(m_pMidi->GenID());
+      break;
+  }
+  CMidiInstrument* instrument = GetInstrument(channel);
+  if (instrument != nullptr && !instrument->HasSpecialInstrument()) instrument->SetBasicInstrument(0);
+  event->SetInstrument(instrument);
+  if (!event->Read(this)) {
+    delete event;
+    if (m_pCurrentState != nullptr && m_pCurrentState->m_bTruncated) m_bHitTruncation = true;
+    return false;
+  }
+  ChannelState& slot = m_Channels[channel];
+
+  if (auto* program = dynamic_cast<CMidiProgramChange*>(event)) {
+    unsigned char value = program->GetInstrumentType();
+    if (instrument != nullptr && instrument->GetStoredBasicInstrument() != value) {
+      slot.m_pInstrument = nullptr;
+      instrument = GetInstrument(channel);
+      event->SetInstrument(instrument);
+    }
+    if (instrument != nullptr) instrument->SetBasicInstrument(value);
+    program->SetDefault(true);
+  }
+
+  if (event->GetStatus() == 0x80) {
+    auto* off = static_cast<CMidiNote*>(event);
+    std::vector<CMidiNote*>& open = slot.m_OpenNotes[static_cast<size_t>(off->GetPitch())];
+    if (!open.empty()) {
+      CMidiNote* note = open.back();
+      open.pop_back();
+      note->SetOffVelocity(off->GetVelocity(MIDI_TIME_PLAYED), false);
+      // The note is split at the bar lines of its own track, whichever
+      // track the note-off came from.
+      SetDuration(note, time - note->GetAbsTime(), note->GetTrack());
+    }
+    delete event;
+    return true;
+  }
+
+  if (auto* control = dynamic_cast<CMidiControlEvent*>(event)) {
+    int number = control->GetControllerNumber();
+    if (control->IsMSB()) {
+      slot.m_PendingMSB[static_cast<size_t>(number)] = control;
+    } else if (number < 64) {
+      CMidiControlEvent*& msb = slot.m_PendingMSB[static_cast<size_t>(number - 32)];
+      if (msb != nullptr && msb->GetAbsTime() == time) {
+        msb->SetLSBValue(static_cast<unsigned char>(control->GetValue() & 0x7F));
+        msb = nullptr;
+        delete event;
+        return true;
+      }
+    }
+  }
+
+  if (!AddEventLogic(time, track, event)) {
+    if (auto* control = dynamic_cast<CMidiControlEvent*>(event); control != nullptr && control->IsMSB())
+      slot.m_PendingMSB[static_cast<size_t>(control->GetControllerNumber())] = nullptr;
+    delete event;
+    return true;
+  }
+  *out = event;
+  if (event->GetStatus() == 0x90) {
+    auto* note = static_cast<CMidiNote*>(event);
+    slot.m_OpenNotes[static_cast<size_t>(note->GetPitch())].push_back(note);
+  }
+  return true;
+}
+
+bool CMidiFileReader::SkipRest(int dataStart, long length) {
+  long consumed = GetOffset() - dataStart;
+  long rest = length - consumed;
+  if (rest <= 0) return true;
+  if (rest > GetRemaining()) {
+    if (m_pCurrentState != nullptr && m_pCurrentState->m_bTruncated) m_bHitTruncation = true;
+    SetError(IDS_MIDI_DATA_PAST_END);
+    return false;
+  }
+  SetOffset(GetOffset() + static_cast<int>(rest));
+  return true;
+}
+
+bool CMidiFileReader::ReadMetaEvent(long time, unsigned char type, CMidiTrackEvent** out, CMidiTrack* track) {
+  *out = nullptr;
+  long length = 0;
+  if (!ReadVariableLength(length) || length < 0 || length > INT_MAX) {
+    if (m_pCurrentState != nullptr && m_pCurrentState->m_bTruncated) m_bHitTruncation = true;
+    SetError(IDS_MIDI_DATA_PAST_END);
+    return false;
+  }
+  int dataStart = GetOffset();
+  if (length > GetRemaining()) return SkipRest(dataStart, length);
+  TrackReadState* state = StateOf(track);
+
+  if (type == CMidiMetaEOT::kMetaType) {
+    CloseOpenNotes(track, time);
+    track->SetEOT(time);
+    if (state != nullptr) state->m_bEnded = true;
+    return SkipRest(dataStart, length);
+  }
+  // A meter without beats has no bar length (the event itself refuses a
+  // denominator that is no note value).
+  if (type == CMidiTimeSignature::kMetaType && length >= 4 && PeekByte() == 0) {
+    SetError(IDS_MIDI_NO_BEATS);
+    return false;
+  }
+
+  CMidiMetaEvent* event = CMidiMetaEvent::CreateMetaEvent(m_pMidi->GenID(), type);
+  if (!AddEventLogic(time, track, event)) {
+    delete event;
+    return SkipRest(dataStart, length);
+  }
+  if (auto* name = dynamic_cast<CMidiInstrumentNameText*>(event);
+      name != nullptr && state != nullptr && state->m_nChannel < 16)
+    name->SetInstrument(GetInstrument(state->m_nChannel));
+  if (length > 0 && !event->Read(static_cast<int>(length), this)) {
+    event->RemoveSelf();
+    if (GetError().IsEmpty()) SetError(IDS_MIDI_DATA_PAST_END);
+    return false;
+  }
+  if (type == CMidiMetaNumber::kChannelPrefix && state != nullptr)
+    state->m_nChannel = static_cast<unsigned char>(static_cast<CMidiMetaNumber*>(event)->GetValue());
+  *out = event;
+  return SkipRest(dataStart, length);
+}
+
+bool CMidiFileReader::ReadSysExEvent(long time, unsigned char status, CMidiTrackEvent** out, CMidiTrack* track) {
+  *out = nullptr;
+  long length = 0;
+  if (!ReadVariableLength(length) || length < 0 || length > INT_MAX) {
+    if (m_pCurrentState != nullptr && m_pCurrentState->m_bTruncated) m_bHitTruncation = true;
+    SetError(IDS_MIDI_DATA_PAST_END);
+    return false;
+  }
+  int dataStart = GetOffset();
+  if (length > GetRemaining()) return SkipRest(dataStart, length);
+  CMidiSysExEvent* event = status == 0xF0 ? new CMidiSysExEvent(m_pMidi->GenID())
+                                          : new CMidiSysCommon(m_pMidi->GenID(), 0);
+  if (!AddEventLogic(time, track, event)) {
+    delete event;
+    return SkipRest(dataStart, length);
+  }
+  if (!event->Read(static_cast<int>(length), this)) {
+    event->RemoveSelf();
+    SetError(IDS_MIDI_DATA_PAST_END);
+    return false;
+  }
+  *out = event;
+  return SkipRest(dataStart, length);
+}
+
+CMidiMeasure* CMidiFileReader::GetMeasureForTime(long time, CMidiTrack* track) {
+  TrackReadState* state = StateOf(track);
+  CMidiPart* part = track->GetPart();
+  CMidiSystem* bar = state != nullptr && state->m_pCurrentBar != nullptr ? state->m_pCurrentBar : part->GetFirstSystem();
+  if (bar != nullptr && bar->GetPart() != part) bar = part->GetFirstSystem();
+  // A track's times never decrease, except that notes end at earlier bars'
+  // times than the track's own latest event: walk back when needed.
+  while (bar != nullptr && time < bar->GetStartTime() && bar->GetPrevSystem() != nullptr) bar = bar->GetPrevSystem();
+  while (bar != nullptr && time >= bar->GetStartTime() + bar->GetMeasureDuration()) {
+    CMidiSystem* next = bar->GetNextSystem();
+    if (next == nullptr) break;
+    bar = next;
+  }
+  while (bar == nullptr || time >= bar->GetStartTime() + bar->GetMeasureDuration()) {
+    if (part->GetNumSystems() >= kMaxBars) {
+      SetWarning(IDS_MIDI_TOO_MANY_BARS);
+      return nullptr;
+    }
+    CMidiSystem* previous = part->GetLastSystem();
+    bar = part->AppendNewSystem(true);
+    if (previous != nullptr) bar->SetSignature(previous->GetSignature());
+  }
+  if (state != nullptr) state->m_pCurrentBar = bar;
+  return bar->GetMeasureByTrack(track);
+}
+
+bool CMidiFileReader::AddEvent(long time, CMidiTrack* track, CMidiTrackEvent* event) {
+  CMidiMeasure* measure = GetMeasureForTime(time, track);
+  if (measure == nullptr) {
+    // Past the last bar a part may have: the track ends here.
+    TrackReadState* state = StateOf(track);
+    if (state != nullptr && !state->m_bEnded) {
+      state->m_bEnded = true;
+      CloseOpenNotes(track, time);
+    }
+    return false;
+  }
+  long offset = time - measure->GetSystem()->GetStartTime();
+  event->SetTimes(offset, offset);
+  measure->InsertEvent(event);
+  return true;
+}
+
+bool CMidiFileReader::AddEventLogic(long time, CMidiTrack* track, CMidiTrackEvent* event) {
+  if (event->GetStatus() == 0xFF && event->GetEventSubType() == CMidiTimeSignature::kMetaType) {
+    CMidiMeasure* measure = GetMeasureForTime(time, track);
+    if (measure == nullptr) return false;
+    CMidiSystem* bar = measure->GetSystem();
+    long offset = time - bar->GetStartTime();
+    long start = offset > bar->GetMeasureDuration() / 2 ? bar->GetStartTime() + bar->GetMeasureDuration()
+                                                        : bar->GetStartTime();
+    return AddEvent(start, track, event);
+  }
+  return AddEvent(time, track, event);
+}
+
+void CMidiFileReader::SetDuration(CMidiNote* note, long duration, CMidiTrack* track) {
+  if (track == nullptr) return;
+  if (duration < 0) duration = 0;
+  // The bars up to the note's end; past the last bar a part may have the
+  // note ends where its bars end.
+  long end = note->GetAbsTime() + duration;
+  if (GetMeasureForTime(end, track) == nullptr) {
+    CMidiSystem* last = track->GetPart()->GetLastSystem();
+    duration = last->GetStartTime() + last->GetMeasureDuration() - note->GetAbsTime();
+  }
+  TrackReadState* state = StateOf(track);
+  CMidiSystem* keep = state == nullptr ? nullptr : state->m_pCurrentBar;
+  track->SetNoteLength(note, duration);
+  if (state != nullptr && keep != nullptr) state->m_pCurrentBar = keep;
+}
+
+void CMidiFileReader::CloseOpenNotes(CMidiTrack* track, long time) {
+  for (ChannelState& channel : m_Channels) {
+    for (std::vector<CMidiNote*>& open : channel.m_OpenNotes) {
+      for (auto it = open.begin(); it != open.end();) {
+        CMidiNote* note = *it;
+        if (note->GetTrack() != track) {
+          ++it;
+          continue;
+        }
+        it = open.erase(it);
+        note->SetOffVelocity(note->GetVelocity(MIDI_TIME_PLAYED), false);
+        SetDuration(note, time - note->GetAbsTime(), track);
+      }
+    }
+  }
+}
+
+void CMidiFileReader::SetWarning(unsigned int id) {
+  if (m_nWarning == 0) m_nWarning = id;
+}
+
+CMidiFileReader::TrackReadState* CMidiFileReader::StateOf(CMidiTrack* track) {
+  auto it = m_TrackStates.find(track);
+  return it == m_TrackStates.end() ? nullptr : &it->second;
+}

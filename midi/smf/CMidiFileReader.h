@@ -1,0 +1,120 @@
+// CMidiFileReader: reads a Standard MIDI File (formats 0, 1 and 2) or an
+// RMID file (a RIFF file of form "RMID" whose "data" chunk holds a Standard
+// MIDI File) into a MIDI model: the division, one part per file (format 0
+// and 1) or per track chunk (format 2), one model track per track chunk,
+// bars made as far as the events reach, and one instrument per channel and
+// program.
+//
+// The whole file is loaded into the buffer of CMidiFileHelper and read
+// through its cursor; the tracks are read merged in time order. Notes pair
+// with their note-offs by channel and key, last in first out, and become
+// chains of tied notes where they cross bar lines (in their own track). An
+// LSB controller at the tick of its MSB on the same channel folds into it.
+//
+// Result: false with the error text (string ids 310 to 312, 317, 318, 321,
+// 24668, 24674) and the cursor left at the failure, the model emptied. True
+// with an empty error text for a clean read; true with error text 316 or
+// 319 when a track was cut short (it ran past the end of the file, its
+// time passed 2^31 - 1 ticks, or it reached past the last bar a part may
+// have): what was read is kept and the caller warns with that text.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "midi/model/CMidiFileHelper.h"
+#include "midi/model/CMidiTrackEvent.h"
+
+class CMidi;
+class CMidiControlEvent;
+class CMidiInstrument;
+class CMidiMeasure;
+class CMidiNote;
+class CMidiSystem;
+class CMidiTrack;
+
+class CMidiFileReader : public CMidiFileHelper {
+ public:
+  // The most bars a part gets from a file: an event further on ends its
+  // track (error text 319), so that a damaged delta time cannot make
+  // millions of bars.
+  static constexpr int kMaxBars = 10000;
+
+  struct ChannelState {
+    ChannelState();
+    CMidiInstrument* m_pInstrument;
+    // Per key, the notes whose note-on was read and whose note-off was not,
+    // in the order read.
+    std::vector<std::vector<CMidiNote*>> m_OpenNotes;
+    // Per controller 0 .. 31, the last MSB event not yet completed by its
+    // LSB.
+    std::vector<CMidiControlEvent*> m_PendingMSB;
+  };
+
+  struct TrackReadState {
+    CMidiTrack* m_pTrack = nullptr;
+    CMidiSystem* m_pCurrentBar = nullptr;
+    unsigned char m_nRunningStatus = 0;
+    unsigned char m_nChannel = 0xFF;
+    int m_nNext = 0;  // offset of the next event's status (or first data) byte
+    int m_nEnd = 0;   // offset of the end of the chunk's data (within the file)
+    bool m_bEnded = false;
+    // The chunk's declared length runs past the end of the file.
+    bool m_bTruncated = false;
+    long m_nTime = 0;
+    unsigned long m_nLength = 0;
+  };
+
+  explicit CMidiFileReader(const CString& path);
+  ~CMidiFileReader();
+
+  bool ReadFromDisk(CMidi* midi);
+  // From the "MThd" chunk on, at the cursor.
+  bool ReadMidiData(CMidi* midi);
+  bool MakeTracks(int format, int count);
+  bool ReadTrackHeaders(int count);
+  bool ReadTracks(int count);
+  bool ReadTrackEvent(CMidiTrack* track, TrackReadState* state);
+  bool ReadVoiceEvent(long time, unsigned char status, CMidiTrackEvent** out, CMidiTrack* track);
+  bool ReadMetaEvent(long time, unsigned char type, CMidiTrackEvent** out, CMidiTrack* track);
+  bool ReadSysExEvent(long time, unsigned char status, CMidiTrackEvent** out, CMidiTrack* track);
+  // The channel's instrument, made on first use; null above channel 15.
+  CMidiInstrument* GetInstrument(unsigned char channel);
+  // The track's measure of the bar holding the time, appending bars as
+  // needed; null when the bar would lie past kMaxBars.
+  CMidiMeasure* GetMeasureForTime(long time, CMidiTrack* track);
+  // False when no measure could be found for the time (the event is not
+  // placed).
+  bool AddEvent(long time, CMidiTrack* track, CMidiTrackEvent* event);
+  // AddEvent, but a time signature in the second half of its bar goes to
+  // the start of the next bar.
+  bool AddEventLogic(long time, CMidiTrack* track, CMidiTrackEvent* event);
+  void SetDuration(CMidiNote* note, long duration, CMidiTrack* track);
+  static bool TRSComparer(const TrackReadState* a, const TrackReadState* b);
+
+  CMidi* GetMidi() const { return m_pMidi; }
+
+ private:
+  // Ends the notes still open on the track at time, each with its own
+  // velocity as off velocity.
+  void CloseOpenNotes(CMidiTrack* track, long time);
+  // Skips what a meta or system-exclusive event left of its length; false
+  // (error 312) when that passes the end of the file.
+  bool SkipRest(int dataStart, long length);
+  // Reads a variable-length quantity inside the track; false when the
+  // track's data ends first.
+  bool ReadQuantity(const TrackReadState* state, long& value);
+  // Marks the read as cut short with the text of id (the first one set
+  // stays).
+  void SetWarning(unsigned int id);
+  TrackReadState* StateOf(CMidiTrack* track);
+
+  CMidi* m_pMidi;
+  std::vector<ChannelState> m_Channels;
+  std::map<CMidiTrack*, TrackReadState> m_TrackStates;
+  std::vector<CMidiTrack*> m_Tracks;
+  // The event being read ran into the end of a truncated chunk.
+  bool m_bHitTruncation;
+  TrackReadState* m_pCurrentState;
+  unsigned int m_nWarning;
+};

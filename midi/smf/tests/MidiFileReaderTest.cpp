@@ -1,0 +1,374 @@
+// The Standard MIDI File reader: the file structure and its errors, running
+// status, note pairing, controller folding, instruments per program, the
+// placement of time signatures, the order of tracks at one tick, RMID files,
+// the refused headers and the tracks cut short; and every file of the shared
+// test data against two independent decoders.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include "midi/model/CMidiControlEvent.h"
+#include "midi/model/CMidiInstrumentNameText.h"
+#include "midi/model/CMidiMetaData.h"
+#include "midi/model/CMidiTempo.h"
+#include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiMetaEOT.h"
+#include "midi/model/CMidiProgramChange.h"
+#include "midi/model/CMidiTimeSignature.h"
+#include "midi/smf/tests/SmfTestSupport.h"
+#include "framework/foundation/CString.h"
+
+namespace {
+
+CString Text(unsigned int id) {
+  CString text;
+  text.LoadString(id);
+  return text;
+}
+
+const Bytes kEnd{0x00, 0xFF, 0x2F, 0x00};
+
+// The events of a track of one status, in order.
+template <class T = CMidiTrackEvent>
+std::vector<T*> OfStatus(CMidiTrack* track, int status) {
+  std::vector<T*> out;
+  for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure())
+    for (CMidiTrackEvent* e : m->GetEvents())
+      if (e->GetStatus() == status) out.push_back(static_cast<T*>(e));
+  return out;
+}
+
+Bytes Track(Bytes body, bool withEnd = true) {
+  if (withEnd) body.insert(body.end(), kEnd.begin(), kEnd.end());
+  return body;
+}
+
+TEST(MidiFileReader, TheFileStructureAndItsErrors) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    bool ok;
+    unsigned int error;  // 0: no error text
+  };
+  Bytes noHeader(20, 'x');
+  Bytes shortHeader = Chunk("MThd", Bytes{0, 1, 0, 0, 0});
+  Bytes longHeader = Chunk("MThd", Bytes{0, 1, 0, 1, 0, 96, 0xAA, 0xBB});
+  Bytes oneTrack = Chunk("MTrk", Track({0x00, 0x90, 60, 64, 0x10, 0x80, 60, 0}));
+  longHeader.insert(longHeader.end(), oneTrack.begin(), oneTrack.end());
+  Bytes notTrack = Smf(1, 96, {Track({})});
+  notTrack[14 + 1] = 'X';  // "MXrk"
+  std::vector<Case> cases{
+      {"seven bytes", Bytes{'M', 'T', 'h', 'd', 0, 0, 0}, false, 24668},
+      {"no header chunk", noHeader, false, 24674},
+      {"header of five bytes", shortHeader, false, 24674},
+      {"header of eight bytes", longHeader, true, 0},
+      {"no tracks", Smf(1, 96, {}), true, 0},
+      {"a chunk that is not a track", notTrack, false, 310},
+      {"more tracks than the file can hold", Chunk("MThd", Bytes{0, 2, 0x6B, 0x00, 0, 96}), false, 310},
+      {"a data byte without running status", Smf(0, 96, {Track({0x00, 0x3C, 0x40})}), false, 311},
+      {"a system real-time status", Smf(0, 96, {Track({0x00, 0xF8})}), false, 311},
+      {"division 0", Smf(0, 0, {Track({})}), false, 321},
+      {"frames of time code", Smf(0, 0xE728, {Track({})}), false, 321},
+      {"meter with no beats", Smf(0, 96, {Track({0x00, 0xFF, 0x58, 4, 0, 2, 24, 8})}), false, 318},
+      {"denominator byte 8", Smf(0, 96, {Track({0x00, 0xFF, 0x58, 4, 4, 8, 24, 8})}), false, 317},
+      {"sysex data past the end of the file", Smf(0, 96, {Bytes{0x00, 0xF0, 0x05, 0x7E}}), false, 312},
+      {"meta data past the end of the file", Smf(0, 96, {Bytes{0x00, 0xFF, 0x01, 0x7F, 'a'}}), false, 312},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderFixture f;
+    EXPECT_EQ(f.Read(c.bytes), c.ok);
+    EXPECT_EQ(f.error, c.error == 0 ? CString() : Text(c.error));
+    if (!c.ok) {
+      EXPECT_EQ(f.midi.GetNumParts(), 0);
+    }
+  }
+}
+
+TEST(MidiFileReader, FormatsGiveTheirPartsAndTracks) {
+  Bytes body = Track({0x00, 0x90, 60, 64, 0x10, 0x80, 60, 0});
+  {
+    ReaderFixture f;
+    f.midi.SetSplitDone(true);
+    ASSERT_TRUE(f.Read(Smf(0, 96, {body})));
+    ASSERT_EQ(f.midi.GetNumParts(), 1);
+    EXPECT_EQ(f.midi.GetPart(0)->GetNumTracks(false), 1);
+    EXPECT_FALSE(f.midi.IsSplitDone());
+    EXPECT_EQ(f.midi.GetDivision(), 96);
+    EXPECT_EQ(ModelNotes(f.midi).size(), 1u);
+  }
+  {
+    ReaderFixture f;
+    f.midi.SetSplitDone(true);
+    ASSERT_TRUE(f.Read(Smf(1, 120, {body, body, body})));
+    ASSERT_EQ(f.midi.GetNumParts(), 1);
+    ASSERT_EQ(f.midi.GetPart(0)->GetNumTracks(false), 3);
+    EXPECT_TRUE(f.Track(0, 0)->IsTempoTrack());
+    EXPECT_FALSE(f.Track(0, 1)->IsTempoTrack());
+    EXPECT_TRUE(f.midi.IsSplitDone());
+  }
+  {
+    // Format 2: chunk k > 0 goes to a new part at k - 1, so chunk 0 ends last.
+    ReaderFixture f;
+    ASSERT_TRUE(f.Read(Smf(2, 96, {Track({0x00, 0x90, 60, 64, 0x10, 0x80, 60, 0}),
+                                   Track({0x00, 0x90, 61, 64, 0x10, 0x80, 61, 0}),
+                                   Track({0x00, 0x90, 62, 64, 0x10, 0x80, 62, 0})})));
+    ASSERT_EQ(f.midi.GetNumParts(), 3);
+    std::vector<int> keys;
+    for (int p = 0; p < 3; ++p) {
+      std::vector<CMidiNote*> notes = OfStatus<CMidiNote>(f.Track(p, 0), 0x90);
+      ASSERT_EQ(notes.size(), 1u);
+      keys.push_back(notes[0]->GetPitch());
+    }
+    EXPECT_EQ(keys, (std::vector<int>{61, 62, 60}));
+  }
+}
+
+TEST(MidiFileReader, RunningStatusAndNotePairing) {
+  struct Case {
+    const char* name;
+    Bytes body;
+    std::vector<NoteRow> notes;
+  };
+  std::vector<Case> cases{
+      {"running status survives a meta event",
+       {0x00, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x01, 0x00, 0x00, 0x3E, 0x40, 0x10, 0x3C, 0x00, 0x00, 0x3E, 0x00},
+       {{0, 60, 0, 16, 64}, {0, 62, 0, 16, 64}}},
+      {"a note-on of velocity 0 ends the note",
+       {0x00, 0x90, 0x3C, 0x40, 0x0A, 0x90, 0x3C, 0x00},
+       {{0, 60, 0, 10, 64}}},
+      {"last in, first out",
+       {0x00, 0x90, 60, 90, 0x0A, 0x90, 60, 80, 0x0A, 0x80, 60, 0, 0x0A, 0x80, 60, 0},
+       {{0, 60, 0, 30, 90}, {0, 60, 10, 20, 80}}},
+      {"a note-off with no note open is dropped", {0x00, 0x80, 60, 0, 0x0A, 0x91, 61, 70, 0x05, 0x81, 61, 0},
+       {{1, 61, 10, 15, 70}}},
+      {"a note open at the end of track ends there", {0x00, 0x92, 64, 100, 0x30, 0xFF, 0x2F, 0x00},
+       {{2, 64, 0, 48, 100}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderFixture f;
+    Bytes body = c.body;
+    if (body.size() < 4 || body[body.size() - 3] != 0xFF) body.insert(body.end(), kEnd.begin(), kEnd.end());
+    ASSERT_TRUE(f.Read(Smf(0, 120, {body})));
+    EXPECT_EQ(ModelNotes(f.midi), c.notes);
+  }
+  // Off velocities: a note-on of velocity 0 gives 64, the end of track the
+  // note's own velocity.
+  ReaderFixture f;
+  ASSERT_TRUE(f.Read(Smf(0, 120, {Bytes{0x00, 0x90, 60, 100, 0x0A, 0x90, 60, 0, 0x00, 0x90, 62, 90, 0x0A, 0xFF, 0x2F, 0}})));
+  std::vector<CMidiNote*> notes = OfStatus<CMidiNote>(f.Track(0, 0), 0x90);
+  ASSERT_EQ(notes.size(), 2u);
+  CMidiNote* first = notes[0];
+  CMidiNote* second = notes[1];
+  EXPECT_EQ(first->GetOffVelocity(MIDI_TIME_PLAYED), 64);
+  EXPECT_EQ(second->GetOffVelocity(MIDI_TIME_PLAYED), 90);
+  EXPECT_EQ(f.Track(0, 0)->GetEOT()->GetAbsTime(), 20);
+}
+
+TEST(MidiFileReader, ANoteOffOfAnotherTrackSplitsTheNoteInItsOwnTrack) {
+  // Track 1 starts a note of 600 ticks (bars of 480); track 2 ends it.
+  ReaderFixture f;
+  ASSERT_TRUE(f.Read(Smf(1, 120, {Track({}), Track({0x00, 0x90, 60, 64}, false),
+                                  Track({0x84, 0x58, 0x80, 60, 0})})));
+  CMidiTrack* own = f.Track(0, 1);
+  CMidiTrack* other = f.Track(0, 2);
+  std::vector<CMidiNote*> notes = OfStatus<CMidiNote>(own, 0x90);
+  ASSERT_EQ(notes.size(), 2u);
+  CMidiNote* note = notes[0];
+  ASSERT_NE(note->GetNextTiedNote(), nullptr);
+  EXPECT_EQ(note->GetNextTiedNote()->GetTrack(), own);
+  EXPECT_EQ(note->GetTotalDuration(MIDI_TIME_PLAYED), 600);
+  EXPECT_TRUE(OfStatus(other, 0x90).empty());
+}
+
+TEST(MidiFileReader, MetaAndSystemExclusiveEventsKeepTheirKinds) {
+  ReaderFixture f;
+  ASSERT_TRUE(f.Read(Smf(1, 120, {Track({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}),
+                                  Track({0x00, 0xFF, 0x03, 0x04, 'B', 'a', 's', 's', 0x00, 0xFF, 0x7F, 0x02, 0x01, 0x02,
+                                         0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7, 0x00, 0xFF, 0x20, 0x01, 0x03,
+                                         0x00, 0xFF, 0x04, 0x03, 'S', 'a', 'x'})})));
+  std::vector<CMidiTrackEvent*> tempi = OfStatus(f.Track(0, 0), 0xFF);
+  ASSERT_EQ(tempi.size(), 2u);  // the tempo, then the end of track
+  ASSERT_NE(dynamic_cast<CMidiTempo*>(tempi[0]), nullptr);
+  EXPECT_EQ(dynamic_cast<CMidiTempo*>(tempi[0])->GetTempo(), 500000);
+  std::vector<CMidiTrackEvent*> metas = OfStatus(f.Track(0, 1), 0xFF);
+  std::vector<int> types;
+  for (CMidiTrackEvent* e : metas) types.push_back(e->GetEventSubType());
+  EXPECT_EQ(types, (std::vector<int>{0x03, 0x7F, 0x20, 0x04, 0x2F}));
+  EXPECT_EQ(f.Track(0, 1)->GetName(), CString("Bass"));
+  EXPECT_NE(dynamic_cast<CMidiMetaData*>(metas[1]), nullptr);
+  EXPECT_EQ(OfStatus(f.Track(0, 1), 0xF0).size(), 1u);
+  // The instrument name after a channel prefix names that channel's
+  // instrument.
+  auto* name = dynamic_cast<CMidiInstrumentNameText*>(metas[3]);
+  ASSERT_NE(name, nullptr);
+  ASSERT_NE(name->GetInstrument(), nullptr);
+  EXPECT_EQ(name->GetInstrument()->GetChannel(), 3);
+}
+
+TEST(MidiFileReader, AnLsbControllerFoldsIntoItsMsbAtTheSameTick) {
+  ReaderFixture f;
+  ASSERT_TRUE(f.Read(Smf(0, 120, {Track({0x00, 0xB0, 7, 100, 0x00, 0xB0, 39, 5,    // same tick: folded
+                                         0x10, 0xB0, 7, 90, 0x01, 0xB0, 39, 6})})));  // a tick apart: two
+  std::vector<std::pair<int, int>> controls;
+  for (CMidiControlEvent* c : OfStatus<CMidiControlEvent>(f.Track(0, 0), 0xB0))
+    controls.emplace_back(c->GetControllerNumber(), c->GetValue());
+  EXPECT_EQ(controls, (std::vector<std::pair<int, int>>{{7, 100 * 128 + 5}, {7, 90 * 128}, {39, 6}}));
+}
+
+TEST(MidiFileReader, OneInstrumentPerChannelAndProgram) {
+  ReaderFixture f;
+  ASSERT_TRUE(f.Read(Smf(0, 120, {Track({0x00, 0xC0, 5, 0x00, 0x90, 60, 64, 0x10, 0xC0, 5, 0x00, 0x80, 60, 0,
+                                         0x10, 0xC0, 6, 0x00, 0x99, 36, 64, 0x10, 0x89, 36, 0})})));
+  std::vector<CMidiProgramChange*> programs = OfStatus<CMidiProgramChange>(f.Track(0, 0), 0xC0);
+  ASSERT_EQ(programs.size(), 3u);
+  EXPECT_EQ(programs[0]->GetInstrument(), programs[1]->GetInstrument());
+  EXPECT_NE(programs[2]->GetInstrument(), programs[0]->GetInstrument());
+  EXPECT_EQ(programs[0]->GetInstrument()->GetBasicInstrument(), 5);
+  EXPECT_EQ(programs[2]->GetInstrument()->GetBasicInstrument(), 6);
+  EXPECT_TRUE(programs[0]->IsDefault());
+  std::vector<CMidiNote*> notes = OfStatus<CMidiNote>(f.Track(0, 0), 0x90);
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[0]->GetInstrument(), programs[0]->GetInstrument());
+  CMidiInstrument* drums = notes[1]->GetInstrument();
+  EXPECT_EQ(drums->GetChannel(), 9);
+  EXPECT_TRUE(drums->GetPercussion());
+  EXPECT_TRUE(drums->GetLock());
+}
+
+TEST(MidiFileReader, ATimeSignatureActsFromTheBarItsFirstHalfLiesIn) {
+  // 4/4 at division 120: bars of 480 ticks; 3/4 arrives at tick t.
+  struct Case {
+    long tick;
+    int bar;  // the bar that takes 3/4
+  };
+  for (const Case& c : {Case{200, 0}, Case{240, 0}, Case{300, 1}}) {
+    SCOPED_TRACE(c.tick);
+    Bytes body;
+    AppendBE(body, 0x80 | (c.tick >> 7), 1);
+    AppendBE(body, c.tick & 0x7F, 1);
+    Bytes rest{0xFF, 0x58, 4, 3, 2, 24, 8, 0x83, 0x60, 0x90, 60, 64, 0x00, 0x80, 60, 0};
+    body.insert(body.end(), rest.begin(), rest.end());
+    ReaderFixture f;
+    ASSERT_TRUE(f.Read(Smf(0, 120, {Track(body)})));
+    CMidiPart* part = f.midi.GetPart(0);
+    ASSERT_GE(part->GetNumSystems(), 2);
+    CMidiSystem* bar = part->GetSystem(static_cast<unsigned int>(c.bar));
+    EXPECT_EQ(bar->GetNumerator(), 3);
+    ASSERT_NE(bar->GetSignatureEvent(), nullptr);
+    EXPECT_EQ(bar->GetSignatureEvent()->GetTime(MIDI_TIME_PLAYED), 0);
+    if (c.bar == 1) {
+      EXPECT_EQ(part->GetSystem(0)->GetNumerator(), 4);
+    }
+  }
+}
+
+TEST(MidiFileReader, TracksAtOneTickAreReadInFileOrder) {
+  // Both tracks hold a program change for channel 0 at tick 0: the first
+  // track's is read first, so the second one's instrument is the later.
+  ReaderFixture f;
+  ASSERT_TRUE(f.Read(Smf(1, 120, {Track({0x00, 0xC0, 1, 0x00, 0xC0, 2}), Track({0x00, 0xC0, 3})})));
+  std::vector<CMidiTrackEvent*> first = OfStatus(f.Track(0, 0), 0xC0), second = OfStatus(f.Track(0, 1), 0xC0);
+  ASSERT_EQ(first.size(), 2u);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_LT(first[0]->GetID(), first[1]->GetID());
+  EXPECT_LT(first[1]->GetID(), second[0]->GetID());
+}
+
+TEST(MidiFileReader, RmidFilesWithChunksBeforeTheirData) {
+  Bytes smf = Smf(0, 96, {Track({0x00, 0x90, 60, 64, 0x10, 0x80, 60, 0})});
+  Bytes riff{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'R', 'M', 'I', 'D'};
+  // A "LIST" chunk of odd length: the walk does not round it up.
+  Bytes list{'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c'};
+  riff.insert(riff.end(), list.begin(), list.end());
+  Bytes data{'d', 'a', 't', 'a', static_cast<unsigned char>(smf.size()), 0, 0, 0};
+  riff.insert(riff.end(), data.begin(), data.end());
+  riff.insert(riff.end(), smf.begin(), smf.end());
+  ReaderFixture f;
+  ASSERT_TRUE(f.Read(riff)) << f.error.GetString() << " at " << f.offset;
+  EXPECT_EQ(ModelNotes(f.midi), (std::vector<NoteRow>{{0, 60, 0, 16, 64}}));
+
+  Bytes noData(riff.begin(), riff.begin() + 23);
+  noData.resize(40, 0);
+  ReaderFixture g;
+  EXPECT_FALSE(g.Read(noData));
+  Bytes wrongForm = riff;
+  wrongForm[8] = 'W';
+  ReaderFixture h;
+  EXPECT_FALSE(h.Read(wrongForm));
+  EXPECT_EQ(h.error, CString());
+}
+
+TEST(MidiFileReader, ATrackCutShortKeepsWhatWasReadAndSaysSo) {
+  // The file ends in the middle of the second note.
+  Bytes whole = Smf(0, 96, {Track({0x00, 0x90, 60, 64, 0x10, 0x80, 60, 0, 0x00, 0x90, 62, 64, 0x10, 0x80, 62, 0})});
+  Bytes cut(whole.begin(), whole.end() - 7);
+  ReaderFixture f;
+  EXPECT_TRUE(f.Read(cut));
+  EXPECT_EQ(f.error, Text(316));
+  EXPECT_EQ(ModelNotes(f.midi), (std::vector<NoteRow>{{0, 60, 0, 16, 64}, {0, 62, 16, 16, 64}}));
+
+  // A delta time that passes 2^31 - 1 ends that track; the others are read.
+  ReaderFixture g;
+  // Nine delta times of 2^28 - 1 between note-offs that close nothing (and
+  // so are placed nowhere) pass it; the last note-on is never read.
+  Bytes far;
+  for (int i = 0; i < 9; ++i) {
+    Bytes step{0xFF, 0xFF, 0xFF, 0x7F, 0x80, 61, 0};
+    far.insert(far.end(), step.begin(), step.end());
+  }
+  Bytes tail{0x00, 0x90, 61, 64};
+  far.insert(far.end(), tail.begin(), tail.end());
+  far.insert(far.begin(), {0x00, 0x80, 61, 0});
+  EXPECT_TRUE(g.Read(Smf(1, 96, {Track({0x00, 0x90, 60, 64, 0x10, 0x80, 60, 0}), Track(far)})));
+  EXPECT_EQ(g.error, Text(316));
+  EXPECT_EQ(ModelNotes(g.midi), (std::vector<NoteRow>{{0, 60, 0, 16, 64}}));
+}
+
+TEST(MidiFileReader, AHugeDeltaTimeStopsAtTheLastBarAPartMayHave) {
+  // 2^27 ticks at division 96: about 350000 bars of 4/4.
+  ReaderFixture f;
+  EXPECT_TRUE(f.Read(Smf(0, 96, {Track({0x00, 0x90, 60, 64, 0x10, 0x80, 60, 0, 0xC0, 0x80, 0x80, 0x00, 0x90, 62, 64})})));
+  EXPECT_EQ(f.error, Text(319));
+  EXPECT_LE(f.midi.GetPart(0)->GetNumSystems(), CMidiFileReader::kMaxBars);
+  EXPECT_EQ(ModelNotes(f.midi), (std::vector<NoteRow>{{0, 60, 0, 16, 64}}));
+}
+
+// Every file of the shared MIDI test data opens or is refused with an error
+// text; the notes of each file read agree with both decoders.
+TEST(MidiFileReader, TheSharedFilesAgreeWithTwoDecoders) {
+  std::string folder = std::string(ORKENNA_SHARED_TESTDATA) + "/midi/midi";
+  DIR* dir = opendir(folder.c_str());
+  ASSERT_NE(dir, nullptr) << folder;
+  std::vector<std::string> names;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".mid") names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  ASSERT_GE(names.size(), 70u);
+  int read = 0;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    std::string path = folder + "/" + name;
+    ReaderFixture f;
+    bool ok = f.ReadFile(path);
+    if (!ok) {
+      EXPECT_FALSE(f.error.IsEmpty());
+      continue;
+    }
+    ++read;
+    std::vector<NoteRow> ours = ModelNotes(f.midi), csv, mido;
+    if (MidicsvNotes(f.folder, path, csv)) {
+      EXPECT_EQ(ours, csv) << "midicsv";
+    }
+    if (MidoNotes(f.folder, path, mido)) {
+      EXPECT_EQ(ours, mido) << "mido";
+    }
+  }
+  EXPECT_GE(read, 50);
+}
+
+}  // namespace
