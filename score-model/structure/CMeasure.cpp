@@ -370,8 +370,8 @@ IPropertiesOwner* CMeasure::GetDocProperties() const {
 
 int CMeasure::GetFavouriteWidth() const { return m_pSystem != nullptr ? m_pSystem->GetFavouriteWidth() : 0; }
 int CMeasure::GetCurrentWidth() const { return m_pSystem != nullptr ? m_pSystem->GetCurrentWidth() : 0; }
-int CMeasure::GetCurrentBeginZoneWidth() const { return 0; }
-int CMeasure::GetCurrentEndingZoneWidth() const { return 0; }
+int CMeasure::GetCurrentBeginZoneWidth() const { return m_pSystem != nullptr ? m_pSystem->GetBeginZone() : 0; }
+int CMeasure::GetCurrentEndingZoneWidth() const { return m_pSystem != nullptr ? m_pSystem->GetEndZone() : 0; }
 
 int CMeasure::GetCurrentInsideWidth() const {
   return GetCurrentWidth() - GetCurrentBeginZoneWidth() - GetCurrentEndingZoneWidth();

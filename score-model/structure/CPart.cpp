@@ -150,27 +150,27 @@ IPropertiesOwner* CPart::GetDocProperties() const {
   return m_pScore != nullptr ? m_pScore->GetDocProperties() : nullptr;
 }
 
-CQVFPage* CPart::GetPage(int i) const {
+ILaidOutPage* CPart::GetPage(int i) const {
   return i >= 0 && i < GetNumberOfPages() ? (*m_pPages)[static_cast<size_t>(i)] : nullptr;
 }
 
-int CPart::GetNumOfPage(const CQVFPage* page) const {
+int CPart::GetNumOfPage(const ILaidOutPage* page) const {
   for (int i = 0; i < GetNumberOfPages(); ++i)
     if ((*m_pPages)[static_cast<size_t>(i)] == page) return i;
   return -1;
 }
 
-CQVFPage* CPart::GetPrevPage(const CQVFPage* page) const {
+ILaidOutPage* CPart::GetPrevPage(const ILaidOutPage* page) const {
   int i = GetNumOfPage(page);
   return i > 0 ? GetPage(i - 1) : nullptr;
 }
 
-CQVFPage* CPart::GetNextPage(const CQVFPage* page) const {
+ILaidOutPage* CPart::GetNextPage(const ILaidOutPage* page) const {
   int i = GetNumOfPage(page);
   return i >= 0 ? GetPage(i + 1) : nullptr;
 }
 
-void CPart::AddPagesToRef(std::vector<CQVFPage*>& pages) const {
+void CPart::AddPagesToRef(std::vector<ILaidOutPage*>& pages) const {
   pages.insert(pages.end(), m_pPages->begin(), m_pPages->end());
 }
 

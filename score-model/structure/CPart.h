@@ -18,11 +18,11 @@
 #include "score-model/structure/CAssociatedImage.h"
 #include "score-model/structure/CScoreObject.h"
 #include "score-model/structure/CStaff.h"
+#include "score-model/structure/PagesStorageType.h"
 
 class CBarlineChunk;
 class CLongChunkData;
 class CBitmap;
-class CQVFPage;
 class CSystem;
 class CProgressInterface;
 class CQVFSaver;
@@ -38,8 +38,6 @@ const part_param PART_SHOW_TITLE = 0;
 const part_param PART_SHOW_COMPOSER = 1;
 const part_param PART_TITLE_POSITION = 2;
 const part_param PART_COMPOSER_POSITION = 3;
-
-typedef std::vector<CQVFPage*> PagesStorageType;
 
 class CPart : public CScoreObject {
  public:
@@ -92,14 +90,16 @@ class CPart : public CScoreObject {
 
   // Laid-out pages; the layout fills them.
   int GetNumberOfPages() const { return static_cast<int>(m_pPages->size()); }
-  CQVFPage* GetPage(int i) const;
-  CQVFPage* GetFirstPage() const { return GetPage(0); }
-  CQVFPage* GetLastPage() const { return GetPage(GetNumberOfPages() - 1); }
-  bool IsFirst(const CQVFPage* page) const { return page != nullptr && page == GetFirstPage(); }
-  int GetNumOfPage(const CQVFPage* page) const;
-  CQVFPage* GetPrevPage(const CQVFPage* page) const;
-  CQVFPage* GetNextPage(const CQVFPage* page) const;
-  void AddPagesToRef(std::vector<CQVFPage*>& pages) const;
+  // The laid-out pages (the page arranger fills them).
+  PagesStorageType& GetPages() { return *m_pPages; }
+  ILaidOutPage* GetPage(int i) const;
+  ILaidOutPage* GetFirstPage() const { return GetPage(0); }
+  ILaidOutPage* GetLastPage() const { return GetPage(GetNumberOfPages() - 1); }
+  bool IsFirst(const ILaidOutPage* page) const { return page != nullptr && page == GetFirstPage(); }
+  int GetNumOfPage(const ILaidOutPage* page) const;
+  ILaidOutPage* GetPrevPage(const ILaidOutPage* page) const;
+  ILaidOutPage* GetNextPage(const ILaidOutPage* page) const;
+  void AddPagesToRef(std::vector<ILaidOutPage*>& pages) const;
   // The owner's context stamp + 1 (0 becomes 1).
   void InvalidateContexts();
 

@@ -9,6 +9,7 @@
 #include "file-formats/native/CQVFSaver.h"
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/Win32Resources.h"
+#include "score-model/structure/ILaidOutPage.h"
 #include "midi/link/CMidiSyncObject.h"
 #include "operations/CScoreOperator.h"
 #include "score-model/atoms/COpScoreDefaultTempo.h"
@@ -272,10 +273,11 @@ void CScore::RebuildPageReferences() {
   m_Pages.clear();
   for (CPart* part : m_Parts)
     if (part != nullptr) part->AddPagesToRef(m_Pages);
+  for (size_t i = 0; i < m_Pages.size(); ++i) m_Pages[i]->SetPageIndex(static_cast<int>(i));
   IncrementContextStamp();
 }
 
-int CScore::GetPageNum(const CQVFPage* page) const {
+int CScore::GetPageNum(const ILaidOutPage* page) const {
   for (size_t i = 0; i < m_Pages.size(); ++i)
     if (m_Pages[i] == page) return static_cast<int>(i);
   return -1;

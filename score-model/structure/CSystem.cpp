@@ -521,6 +521,19 @@ void CSystem::SetFavouriteSystemParam(CScoreOperator* op, system_param p, int va
   }
 }
 
+void CSystem::CopyPropertiesTo(CSystem* other, CScoreOperator* op, bool keepTopOffset, bool measureFlag) {
+  if (other == nullptr) return;
+  const int count = std::min(GetNumOfMeasures(), other->GetNumOfMeasures());
+  for (int i = 0; i < count; ++i) {
+    CMeasure* from = GetMeasureRef(i);
+    CMeasure* to = other->GetMeasureRef(i);
+    if (from != nullptr && to != nullptr) from->CopyPropertiesTo(to, op, keepTopOffset, measureFlag);
+  }
+  for (system_param p : {SYSTEM_DISTANCE, SYSTEM_LEFT_INDENT, SYSTEM_RIGHT_INDENT, SYSTEM_STAFF_NAME_POS})
+    other->SetFavouriteSystemParam(op, p, GetFavouriteSystemParam(p));
+  if (!keepTopOffset) other->SetFavouriteSystemParam(op, SYSTEM_TOP_OFFSET, GetFavouriteSystemParam(SYSTEM_TOP_OFFSET));
+}
+
 void CSystem::Resize(CScoreOperator* op, int width) {
   if (CScoreAtomOperation::Records(op)) {
     CScoreAtomOperation::ExecuteThrough(op, new COpSystemResize(this, width));

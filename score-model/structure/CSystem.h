@@ -138,6 +138,11 @@ class CSystem : public CScoreObject {
   void SetFavouriteSystemParam(CScoreOperator* op, system_param p, int value);
   // Favourite width := width (at least 1).
   void Resize(CScoreOperator* op, int width);
+  // Every measure's properties to other's measure of the same staff index
+  // (CMeasure::CopyPropertiesTo with keepTopOffset and measureFlag), then
+  // the layout parameters 0 to 3 and, unless keepTopOffset, 4, through the
+  // operator. The width and the lock are not copied.
+  void CopyPropertiesTo(CSystem* other, CScoreOperator* op, bool keepTopOffset, bool measureFlag);
   // Layout parameters 0 to 4 and the width := percent * value / 100,
   // truncated toward zero; then each measure is scaled.
   void Scale(CScoreOperator* op, int percent);
@@ -188,6 +193,13 @@ class CSystem : public CScoreObject {
   unsigned int GetFullTime() const { return m_nFullTime; }
   // Set by the bar's time layout: the longest of its measures' times.
   void SetFullTimeDirect(unsigned int time) { m_nFullTime = time; }
+  // The widths of the begin zone (clef, key and time signature opening a
+  // line) and end zone (the next line's signature warnings) that the layout
+  // computed for the bar; 0 until it has. Not stored.
+  int GetBeginZone() const { return m_nBeginZone; }
+  void SetBeginZone(int width) { m_nBeginZone = width; }
+  int GetEndZone() const { return m_nEndZone; }
+  void SetEndZone(int width) { m_nEndZone = width; }
   int GetBeginningTempo() const { return m_nBeginningTempo; }
   void SetBeginningTempo(int tempo) { m_nBeginningTempo = tempo; }
 
@@ -232,5 +244,7 @@ class CSystem : public CScoreObject {
   int m_nStaffNamePos;
   CBarlineChunk* m_pBegBarline;
   CBarlineChunk* m_pEndBarline;
+  int m_nBeginZone = 0;
+  int m_nEndZone = 0;
   CTimeSignatureChunk* m_pTimeSignature;  // not owned: it lives while bars refer to it
 };
