@@ -333,11 +333,13 @@ void CQVFStaff::SetupGroupEdge(unsigned int member, unsigned int edgeFlag, bool 
   }
   for (CStaff* staff = m_pStaff;;) {
     staff = upward ? staff->GetPrevStaff() : staff->GetNextStaff();
+    // Reaching the neighbour in the line first: the group goes on past this
+    // staff.
+    if (staff == neighbour) return;
     if (staff == nullptr || (staff->GetBracketing() & edgeFlag) != 0) {
       m_nBracketing |= edgeFlag;
       return;
     }
-    if (staff == neighbour) return;
   }
 }
 
