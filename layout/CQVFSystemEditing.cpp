@@ -162,13 +162,13 @@ void CQVFSystem::SplitSystem(CScoreOperator* op, CBarlineChunk* barline, int x) 
 bool CQVFSystem::CheckIfNumberOfBarlinesIsEqualWithNextSystem() const {
   const CQVFSystem* next = GetNextQVFSystem();
   if (next != nullptr && next->GetNumOfSystems() == GetNumOfSystems()) return true;
-  AfxMessageBox(IDS_LINES_DIFFER_IN_BARS, MB_ICON_STOP, 0);
+  AfxMessageBox(IDS_LINES_DIFFER_IN_BARS, MB_ICON_STOP);
   return false;
 }
 
 bool CQVFSystem::CheckIfNumberOfBarlinesIsEqualWithPrevSystem() const {
   const CQVFSystem* previous = GetPrevQVFSystem();
   if (previous != nullptr && previous->GetNumOfSystems() == GetNumOfSystems()) return true;
-  AfxMessageBox(IDS_LINES_DIFFER_IN_BARS, MB_ICON_STOP, 0);
+  AfxMessageBox(IDS_LINES_DIFFER_IN_BARS, MB_ICON_STOP);
   return false;
 }
