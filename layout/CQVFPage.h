@@ -72,7 +72,7 @@ class CQVFPage : public ILaidOutPage, public CPageInfo {
   CPart* GetPart() const { return m_pPart; }
 
   // ---- Geometry and template
-  CSize GetDimensions() const { return CSize(m_nWidth, m_nHeight); }
+  CSize GetDimensions() const override { return CSize(m_nWidth, m_nHeight); }
   void GetDimensions(int& width, int& height) const;
   int GetInsideWidth() const { return m_nWidth - m_nLeftMargin - m_nRightMargin; }
   int GetInsideHeight() const { return m_nHeight - m_nBottomMargin - m_nTopMargin; }
@@ -85,11 +85,11 @@ class CQVFPage : public ILaidOutPage, public CPageInfo {
   bool GetAssociatedImageData(CString& path, int& index) const;
 
   // ---- Layout and drawing
-  void CalculateSelf(CScoreDC* dc);
+  void CalculateSelf(CScoreDC* dc) override;
   void CalculateStaffs(CScoreDC* dc);
-  void CreateRectangles();
-  void Draw(CScoreDC* dc, IScoreContext* ctx, CRect* clip);
-  void DrawImage(CScoreDC* dc, CBitmap* image, CRect* rect, CString& altText);
+  void CreateRectangles() override;
+  void Draw(CScoreDC* dc, IScoreContext* ctx, CRect* clip) override;
+  void DrawImage(CScoreDC* dc, CBitmap* image, CRect* rect, CString& altText) override;
   // The placement code of the page number for document property 8245.
   int GetPageNumberPlacement(int property) const;
 
@@ -100,9 +100,9 @@ class CQVFPage : public ILaidOutPage, public CPageInfo {
   CQVFSystem* FindSystem(CSystem* bar) const;
   CQVFSystem* FindMeasureByIndex(int barPosition) const;
   CQVFSystem* FindMeasureByNumber(int barNumber) const;
-  void RemoveAllRectsForChunk(CChunk* chunk);
-  void StorePositionsFromFirst(CScoreOperator* op);
-  void StorePositionsFromNext(CScoreOperator* op);
+  void RemoveAllRectsForChunk(CChunk* chunk) override;
+  void StorePositionsFromFirst(CScoreOperator* op) override;
+  void StorePositionsFromNext(CScoreOperator* op) override;
 
  private:
   QVFSystemStorageType m_Lines;

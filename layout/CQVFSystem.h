@@ -16,6 +16,7 @@
 #include "score-model/elements/CStaffPropRect.h"
 #include "score-model/elements/ILaidOutLine.h"
 #include "score-model/structure/CQVFSystemReferenceData.h"
+#include "score-model/structure/CStaff.h"
 
 class CBarlineChunk;
 class CQVFPage;
@@ -138,6 +139,10 @@ class CQVFSystem : public ILaidOutLine {
   void ChangeSystemDistance(CScoreOperator* op, int value, bool allFollowing);
   void ChangeDistances(CScoreOperator* op, int staffInLine, int top, int bottom, int lineDistance, bool allFollowing);
   void ShowStaff(CScoreOperator* op, int staffIndex, bool allFollowing);
+  // Shows a hidden staff next to the reference staff or creates one (type 0
+  // normal, 1 ossia above, 2 ossia below) and answers it; null when the
+  // reference staff is not in the line. x: where an ossia is wanted.
+  CStaff* AddStaff(CScoreOperator* op, CQVFStaff* reference, bool below, STAFF_TYPE type, int x);
   void GetVoiceUsage(int usage[100][4]) const;
   void SplitSystem(CScoreOperator* op, CBarlineChunk* barline, int x);
   bool CheckIfNumberOfBarlinesIsEqualWithNextSystem() const;

@@ -10,8 +10,10 @@
 #include "layout/CQVFSystem.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
 
 namespace {
 
@@ -118,6 +120,69 @@ void CQVFSystem::ChangeDistances(CScoreOperator* op, int staffInLine, int top, i
 
 void CQVFSystem::ShowStaff(CScoreOperator* op, int staffIndex, bool allFollowing) {
   for (CMeasure* measure : MeasuresOfStaff(staffIndex, allFollowing)) measure->Show(op, true);
+}
+
+CStaff* CQVFSystem::AddStaff(CScoreOperator* op, CQVFStaff* reference, bool below, STAFF_TYPE type, int x) {
+  if (reference == nullptr || GetNumOfStaff(reference) < 0 || GetFirstSystem() == nullptr) return nullptr;
+  CSystemManager* grid = GetFirstSystem()->GetSystemManager();
+  CPart* part = grid != nullptr ? grid->GetPart() : nullptr;
+  if (part == nullptr) return nullptr;
+  const int count = grid->GetNumOfStaffs();
+  const int n = static_cast<int>(grid->FindStaffPosition(reference->GetStaff()));
+  auto typeOf = [&](int i) { return grid->GetStaffRef(i)->GetStaffType(); };
+  auto shown = [&](int i) { return FindStaff(grid->GetStaffRef(i)) != nullptr; };
+  // An ossia staff is free for an ossia at x when the line does not show it
+  // or shows it without an ossia there.
+  auto freeForOssia = [&](int i) {
+    CQVFStaff* laidOut = FindStaff(grid->GetStaffRef(i));
+    return laidOut == nullptr || laidOut->IsPointInOssia(x) == 0;
+  };
+  CStaff* candidate = nullptr;
+  int index = -1;
+  if (type == 0 && below) {
+    int remembered = -1;
+    for (int i = n + 1; i < count && candidate == nullptr && index < 0; ++i) {
+      if (typeOf(i) == 1) remembered = i;
+      if (typeOf(i) != 0) continue;
+      if (!shown(i))
+        candidate = grid->GetStaffRef(i);
+      else
+        index = remembered >= 0 ? remembered : i;
+    }
+    if (candidate == nullptr && index < 0) index = remembered >= 0 ? remembered : count;
+  } else if (type == 0) {
+    int remembered = -1;
+    for (int i = n - 1; i >= 0 && candidate == nullptr && index < 0; --i) {
+      if (typeOf(i) == 2) remembered = i + 1;
+      if (typeOf(i) != 0) continue;
+      if (!shown(i))
+        candidate = grid->GetStaffRef(i);
+      else
+        index = remembered >= 0 ? remembered : i + 1;
+    }
+    if (candidate == nullptr && index < 0) index = remembered >= 0 ? remembered : 0;
+  } else if (below) {
+    if (type == 2 && n + 1 < count && typeOf(n + 1) == 2 && freeForOssia(n + 1))
+      candidate = grid->GetStaffRef(n + 1);
+    else
+      index = n + 1 < count ? n + 1 : count;
+  } else {
+    if (type == 1 && n > 0 && typeOf(n - 1) == 1 && freeForOssia(n - 1))
+      candidate = grid->GetStaffRef(n - 1);
+    else
+      index = n;
+  }
+  if (candidate == nullptr) {
+    part->CreateNewStaff(op, index, type, reference->GetStaff());
+    candidate = grid->GetStaffRef(index);
+  }
+  if (candidate == nullptr) return nullptr;
+  if (type == 0)
+    for (const CQVFSystemReferenceData& record : m_Bars)
+      if (CMeasure* measure = record.m_pSystem->GetMeasureRef(static_cast<int>(grid->FindStaffPosition(candidate))))
+        measure->Show(op, true);
+  candidate->SetupDistancesInHiddenMeasures(op);
+  return candidate;
 }
 
 // ---------------------------------------------------------------------------

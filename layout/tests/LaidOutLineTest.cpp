@@ -138,7 +138,9 @@ TEST(LaidOutStaff, FindsTheMeasureUnderAPosition) {
     int offset = -99;
     CMeasure* found = staff->FindMeasure(c.x, &offset, c.clamp);
     EXPECT_EQ(found, c.measure < 0 ? nullptr : bench.Measure(c.measure, 0)) << c.x << " " << c.clamp;
-    if (c.measure >= 0) EXPECT_EQ(offset, c.offset) << c.x;
+    if (c.measure >= 0) {
+      EXPECT_EQ(offset, c.offset) << c.x;
+    }
   }
   EXPECT_EQ(staff->GetPrevMeasure(bench.Measure(0, 0)), nullptr);
   EXPECT_EQ(staff->GetPrevMeasure(nullptr), bench.Measure(0, 0));

@@ -112,3 +112,38 @@ TEST_F(LineEditing, TheBarCountChecksStopWithAMessageWhenTheLinesDiffer) {
   EXPECT_FALSE(line->CheckIfNumberOfBarlinesIsEqualWithNextSystem());
   EXPECT_EQ(messages.m_ids, std::vector<unsigned int>{61471});
 }
+
+TEST(AddingStaves, ANormalStaffBelowShowsTheNextHiddenNormalStaffInsteadOfMakingOne) {
+  LayoutBench bench({100, 100}, {2, 0});  // normal, ossia below, normal
+  for (int bar = 0; bar < 2; ++bar)
+    for (int staff = 1; staff < 3; ++staff) bench.Measure(bar, staff)->SetShown(false);
+  std::unique_ptr<CQVFSystem> line(bench.Line(0, 2));
+  ASSERT_EQ(line->GetNumOfStaffs(), 1);
+  CStaff* shown = nullptr;
+  bench.ExpectRoundTrip("show", [&](CScoreOperator& op) { shown = line->AddStaff(&op, line->GetFirstStaff(), true, 0, 0); });
+  EXPECT_EQ(shown, bench.Grid()->GetStaffRef(2));
+  EXPECT_EQ(bench.Grid()->GetNumOfStaffs(), 3);
+  EXPECT_TRUE(bench.Measure(1, 2)->IsShown());
+  // Now that it is shown, a normal staff below is made between them.
+  line.reset(bench.Line(0, 2));
+  bench.ExpectRoundTrip("create", [&](CScoreOperator& op) { shown = line->AddStaff(&op, line->GetFirstStaff(), true, 0, 0); });
+  // (Redo made the staff anew: it is read from the grid.)
+  EXPECT_EQ(bench.Grid()->GetNumOfStaffs(), 4);
+  EXPECT_TRUE(bench.Measure(0, 2)->IsShown());
+  EXPECT_EQ(bench.Grid()->GetStaffRef(2)->GetStaffType(), 0);
+  EXPECT_TRUE(bench.Measure(0, 3)->IsShown());  // the one shown before, moved down
+  EXPECT_FALSE(bench.Measure(0, 1)->IsShown());
+}
+
+TEST(AddingStaves, AnOssiaBelowReusesTheOssiaStaffUnlessItHasAnOssiaThere) {
+  LayoutBench bench({100}, {2});
+  std::unique_ptr<CQVFSystem> line(bench.Line(0, 1));
+  CStaff* staff = nullptr;
+  bench.Do([&](CScoreOperator& op) { staff = line->AddStaff(&op, line->GetFirstStaff(), true, 2, 500); });
+  EXPECT_EQ(staff, bench.Grid()->GetStaffRef(1));
+  EXPECT_EQ(bench.Grid()->GetNumOfStaffs(), 2);
+  // A reference outside the line: nothing.
+  std::unique_ptr<CQVFSystem> other(bench.Line(0, 1));
+  bench.Do([&](CScoreOperator& op) { staff = line->AddStaff(&op, other->GetFirstStaff(), true, 2, 500); });
+  EXPECT_EQ(staff, nullptr);
+}

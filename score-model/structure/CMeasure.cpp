@@ -23,6 +23,7 @@
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
+#include "score-model/structure/IBarSpacer.h"
 #include "services/IPropertiesOwner.h"
 
 namespace {
@@ -386,6 +387,15 @@ int CMeasure::ScreenToLogical(int x) const {
 }
 
 void CMeasure::SetupTimePositions(bool) {}
+
+void CMeasure::Punctuate(CScoreOperator* op) {
+  if (m_pSystem == nullptr) return;
+  for (int i = 0; i < m_pSystem->GetNumOfMeasures(); ++i)
+    if (CMeasure* measure = m_pSystem->GetMeasureRef(i)) measure->SetupTimePositions(false);
+  const int staff = m_pSystem->FindMeasure(this);
+  if (IBarSpacer* spacer = IBarSpacer::Installed(); spacer != nullptr && staff >= 0)
+    spacer->Punctuate(m_pSystem, op, 1, staff, staff);
+}
 
 int CMeasure::GetNoteheadWidthInLogicalUnits_Current() const {
   const int inside = GetCurrentInsideWidth();

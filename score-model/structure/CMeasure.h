@@ -221,6 +221,9 @@ class CMeasure : public CScoreObject {
   // measure's time layout fills this in; until then positions do not feed
   // a time clock.
   void SetupTimePositions(bool withGrace);
+  // Sets up the bar's time positions, then spaces this measure's staff
+  // alone within the bar through the installed spacer (IBarSpacer).
+  void Punctuate(CScoreOperator* op);
   // Hands each vertical event the clef in force at its place (null for the
   // beginning clef) and runs the accidental state from the key signature
   // through the events in order.

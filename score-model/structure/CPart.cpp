@@ -15,12 +15,14 @@
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CIDRecalculator.h"
+#include "score-model/structure/CPlaybackOrderGenerator.h"
 #include "score-model/structure/CScore.h"
 #include "operations/CScoreIdGenerator.h"
 #include "score-model/structure/CScoreLoadCheck.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
+#include "score-model/elements/ILaidOutLine.h"
 #include "services/CProgressInterface.h"
 
 namespace {
@@ -172,6 +174,29 @@ ILaidOutPage* CPart::GetNextPage(const ILaidOutPage* page) const {
 
 void CPart::AddPagesToRef(std::vector<ILaidOutPage*>& pages) const {
   pages.insert(pages.end(), m_pPages->begin(), m_pPages->end());
+}
+
+void CPart::RearrangePages(bool longView) {
+  if (m_pSystemManager != nullptr) m_pSystemManager->ArrangeToPages(*m_pPages, m_PageTemplates, longView);
+}
+
+void CPart::RearrangePages() {
+  if (m_pScore != nullptr) m_pScore->RearrangePages(this);
+}
+
+void CPart::SetupPlaybackOrder(CPlaybackOrder& order) {
+  CPlaybackOrderGenerator generator(this);
+  generator.Generate(order);
+}
+
+ILaidOutLine* CPart::FindSystem(const CSystem* bar) const {
+  for (ILaidOutPage* page : *m_pPages)
+    for (int n = 0; n < page->GetNumOfSystems(); ++n) {
+      ILaidOutLine* line = page->GetSystem(n);
+      for (int k = 0; line != nullptr && k < line->GetNumOfSystems(); ++k)
+        if (line->GetSystem(k) == bar) return line;
+    }
+  return nullptr;
 }
 
 void CPart::InvalidateContexts() {

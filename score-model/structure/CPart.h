@@ -21,8 +21,12 @@
 #include "score-model/structure/PagesStorageType.h"
 
 class CBarlineChunk;
+class CChunk;
+class CScoreDC;
+class IScoreContext;
 class CLongChunkData;
 class CBitmap;
+class CPlaybackOrder;
 class CSystem;
 class CProgressInterface;
 class CQVFSaver;
@@ -88,7 +92,8 @@ class CPart : public CScoreObject {
   void SetPageTemplatesDirect(const CPageInfoManager& templates) { m_PageTemplates = templates; }
   IPropertiesOwner* GetDocProperties() const;
 
-  // Laid-out pages; the layout fills them.
+  // Laid-out pages, rebuilt by every RearrangePages; a page pointer is
+  // valid only until the next one.
   int GetNumberOfPages() const { return static_cast<int>(m_pPages->size()); }
   // The laid-out pages (the page arranger fills them).
   PagesStorageType& GetPages() { return *m_pPages; }
@@ -100,8 +105,35 @@ class CPart : public CScoreObject {
   ILaidOutPage* GetPrevPage(const ILaidOutPage* page) const;
   ILaidOutPage* GetNextPage(const ILaidOutPage* page) const;
   void AddPagesToRef(std::vector<ILaidOutPage*>& pages) const;
+  // Breaks the grid's bars into lines and pages anew from the page
+  // templates (CSystemManager::ArrangeToPages); longView puts every bar on
+  // one line.
+  void RearrangePages(bool longView);
+  // Has the score lay this part out again (CScore::RearrangePages(this)).
+  void RearrangePages();
+  // Fills the order with the part's bars in playing order, repeats, voltas
+  // and jumps unrolled.
+  void SetupPlaybackOrder(CPlaybackOrder& order);
+  // The laid-out line that holds the bar; null when no page shows it.
+  ILaidOutLine* FindSystem(const CSystem* bar) const;
   // The owner's context stamp + 1 (0 becomes 1).
   void InvalidateContexts();
+
+  // Drawing and layout over the laid-out pages (CPartDrawing.cpp).
+  // Every page's geometry pass.
+  void CalculateSelf(CScoreDC* dc);
+  // Draws the first page.
+  void Draw(CScoreDC* dc, IScoreContext* ctx, CRect* clip);
+  // Draws every page whose shadowed rectangle meets the update rectangle
+  // (every page without one).
+  void DrawPages(CScoreDC* dc, IScoreContext* ctx, CRect* clip);
+  // The scanned image of every such page in place of its notation, from the
+  // cache of zoomed images (an empty slot is filled first).
+  void DrawImagePages(CScoreDC* dc, CRect* clip, std::vector<CBitmap*>& cache);
+  void CreateAllChunkRectangles();
+  void RemoveAllRectsForChunk(CChunk* chunk);
+  void StorePositionsFromFirst(CScoreOperator* op);
+  void StorePositionsFromNext(CScoreOperator* op);
 
   // Page images.
   bool GetImageData(int page, CString& path, int& imagePage) const;

@@ -9,7 +9,6 @@
 #include "file-formats/native/CQVFSaver.h"
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/Win32Resources.h"
-#include "score-model/structure/ILaidOutPage.h"
 #include "midi/link/CMidiSyncObject.h"
 #include "operations/CScoreOperator.h"
 #include "score-model/atoms/COpScoreDefaultTempo.h"
@@ -260,9 +259,16 @@ unsigned int CScore::IncrementContextStamp() {
   return m_nContextStamp;
 }
 
-// Breaking the bars into lines and pages comes with the layout; until then a
-// re-layout only tells the views that their layout data is stale.
-unsigned int CScore::RearrangePages(CPart*) { return IncrementContextStamp(); }
+unsigned int CScore::RearrangePages(CPart* part) {
+  bool longView = m_nViewMode == 3;
+  if (part != nullptr) {
+    part->RearrangePages(longView);
+  } else {
+    for (CPart* each : m_Parts)
+      if (each != nullptr) each->RearrangePages(longView);
+  }
+  return IncrementContextStamp();
+}
 
 void CScore::SwitchToView(ViewModeType mode) {
   m_nViewMode = mode;

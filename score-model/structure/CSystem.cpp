@@ -6,6 +6,7 @@
 #include "file-formats/native/CQVFSaver.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
+#include "score-model/structure/IBarSpacer.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "operations/CScoreIdGenerator.h"
@@ -521,6 +522,12 @@ void CSystem::SetFavouriteSystemParam(CScoreOperator* op, system_param p, int va
   }
 }
 
+void CSystem::Punctuate(CScoreOperator* op) {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->SetupTimePositions(false);
+  if (IBarSpacer* spacer = IBarSpacer::Installed()) spacer->Punctuate(this, op, 1, 0, 0x7fffffff);
+}
+
 void CSystem::CopyPropertiesTo(CSystem* other, CScoreOperator* op, bool keepTopOffset, bool measureFlag) {
   if (other == nullptr) return;
   const int count = std::min(GetNumOfMeasures(), other->GetNumOfMeasures());
@@ -600,6 +607,12 @@ void CSystem::Remove(CScoreOperator* op) {
   } else {
     COpSystemDel::DoIt(this, true);
   }
+}
+
+bool CSystem::HasSelectedMeasures() const {
+  for (const CMeasure* measure : m_Measures)
+    if (measure != nullptr && measure->IsMeasureSelected()) return true;
+  return false;
 }
 
 void CSystem::MeasureUnselect() {

@@ -138,6 +138,10 @@ class CSystem : public CScoreObject {
   void SetFavouriteSystemParam(CScoreOperator* op, system_param p, int value);
   // Favourite width := width (at least 1).
   void Resize(CScoreOperator* op, int width);
+  // Sets up every measure's time positions, then spaces the bar's events
+  // across all its staves through the installed spacer (IBarSpacer); the
+  // spacing may resize the bar.
+  void Punctuate(CScoreOperator* op);
   // Every measure's properties to other's measure of the same staff index
   // (CMeasure::CopyPropertiesTo with keepTopOffset and measureFlag), then
   // the layout parameters 0 to 3 and, unless keepTopOffset, 4, through the
@@ -161,6 +165,8 @@ class CSystem : public CScoreObject {
   void Remove(CScoreOperator* op);
   // Unselects every measure.
   void MeasureUnselect();
+  // Some measure of the bar is selected as a whole.
+  bool HasSelectedMeasures() const;
   // Every measure, the opening barline (only for the first bar), the
   // closing barline and the time signature lose their highlight.
   void UnhighlightAll();
