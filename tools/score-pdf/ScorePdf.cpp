@@ -13,6 +13,7 @@
 
 #include "file-formats/native/CQVFLoader.h"
 #include "framework/drawing/CDC.h"
+#include "framework/foundation/AfxMessageBox.h"
 #include "layout/CLaidOutFactory.h"
 #include "operations/CScoreIdGenerator.h"
 #include "operations/IScoreDocument.h"
@@ -93,6 +94,12 @@ bool Print(CScore& score, IPropertiesOwner* properties, const std::string& path)
 
 int main(int argc, char** argv) {
   if (argc != 3) return Fail("usage: orkenna_score_pdf <score file> <out.pdf>");
+  // Messages (a damaged or newer file) go to standard error: there is no
+  // one to answer a dialog.
+  AfxSetDoMessageBoxHandler([](LPCSTR text, UINT, UINT) {
+    std::fprintf(stderr, "orkenna_score_pdf: %s\n", text != nullptr ? text : "");
+    return 1;
+  });
   CLaidOutFactory::Install();
   PrintDocument document;
   CScore score;

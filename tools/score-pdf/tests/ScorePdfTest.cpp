@@ -17,19 +17,25 @@
 #include "operations/CScoreIdGenerator.h"
 #include "operations/IScoreDocument.h"
 #include "platform/system/HelperProgram.h"
+#include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
+#include "services/DocumentProperties.h"
+#include "services/IPropertiesOwner.h"
 
 extern char** environ;
 
 namespace {
 
+// A document with its settings, as the application saves scores.
 class Document : public IScoreDocument {
  public:
+  Document() { BuildDocumentProperties(&m_Properties); }
+  IPropertiesOwner* GetDocProperties() override { return &m_Properties; }
   CScore* GetScore() const override { return nullptr; }
   CMidi* GetMidi() const override { return nullptr; }
   bool HasScore() const override { return false; }
@@ -37,6 +43,7 @@ class Document : public IScoreDocument {
   void ActionAutoSave() override {}
   CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
   CScoreIdGenerator m_Generator;
+  IPropertiesOwner m_Properties;
 };
 
 // The standard output of a program started with an argument vector; the exit
@@ -86,10 +93,9 @@ void AddPart(CScore& score, Document& doc, const char* name, int bars, int width
   for (int i = bars - 1; i >= 0; --i) time->AssociateToSystem(grid->GetSystemRef(static_cast<unsigned long>(i)), true);
   grid->GetStaffRef(0)->SetBracketing(0x101 | 0x200);
   grid->GetStaffRef(1)->SetBracketing(0x101 | 0x400);
-  CMeasure* bass = grid->GetSystemRef(0)->GetMeasureRef(1);
-  CClefChunk* treble = grid->GetSystemRef(0)->GetMeasureRef(0)->InsertBeginingClef(nullptr, doc.m_Generator.GetNewID());
-  (void)treble;
-  bass->InsertBeginingClef(nullptr, doc.m_Generator.GetNewID());
+  grid->GetSystemRef(0)->GetMeasureRef(0)->InsertBeginingClef(nullptr, doc.m_Generator.GetNewID());
+  CClefChunk* bass = grid->GetSystemRef(0)->GetMeasureRef(1)->InsertBeginingClef(nullptr, doc.m_Generator.GetNewID());
+  bass->SetClefTypeDirect(CLEF_BASS);
   grid->SetupClefsAndSignatures();
   grid->RenumberBarlines();
 }
