@@ -5,6 +5,9 @@
 
 #include "score-model/atoms/COpLongChunkDel.h"
 #include "score-model/elements/CBeamChunkData.h"
+#include "score-model/elements/CSlurChunkData.h"
+#include "score-model/elements/CTieChunkData.h"
+#include "score-model/elements/CTupletChunkData.h"
 #include "score-model/structure/CStaff.h"
 
 namespace {
@@ -12,6 +15,9 @@ namespace {
 struct KindTable {
   KindTable() {
     makers[CBeamChunkData::kType] = [](unsigned int id, int) -> CLongChunkData* { return new CBeamChunkData(id); };
+    makers[CSlurChunkData::kType] = [](unsigned int id, int) -> CLongChunkData* { return new CSlurChunkData(id); };
+    makers[CTieChunkData::kType] = [](unsigned int id, int) -> CLongChunkData* { return new CTieChunkData(id); };
+    makers[CTupletChunkData::kType] = [](unsigned int id, int) -> CLongChunkData* { return new CTupletChunkData(id); };
   }
   std::mutex lock;
   std::map<unsigned long, COpLongChunkCreate::Maker> makers;

@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "score-model/elements/CArpeggioChunk.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CBreathChunk.h"
 #include "score-model/elements/CChanPressureChunk.h"
@@ -17,6 +18,10 @@
 #include "score-model/elements/CJumpChunk.h"
 #include "score-model/elements/CKeyPressureChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
+#include "score-model/elements/CLongChunkEnd.h"
+#include "score-model/elements/CSlurChunkData.h"
+#include "score-model/elements/CTieChunkData.h"
+#include "score-model/elements/CTupletChunkData.h"
 #include "score-model/elements/CMetaEvChunk.h"
 #include "score-model/elements/CPitchBendChunk.h"
 #include "score-model/elements/CProgramChangeChunk.h"
@@ -111,6 +116,22 @@ void RegisterRecordTypes(std::map<unsigned int, CScoreObjectFactory::CreateFunct
   classes[CBeamChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CBeamChunkData(id);
   };
+  classes[CArpeggioChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CArpeggioChunk(id, ARPEGGIO_PLAIN);
+  };
+  // Slurs, ties and tuplets, and the markers of slurs and tuplets.
+  classes[CSlurChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CSlurChunkData(id);
+  };
+  classes[CTieChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* { return new CTieChunkData(id); };
+  classes[CTupletChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CTupletChunkData(id);
+  };
+  for (unsigned long marker : {CSlurChunkData::kStartType, CSlurChunkData::kEndType, CTupletChunkData::kStartType,
+                               CTupletChunkData::kEndType})
+    classes[static_cast<unsigned int>(marker)] = [](unsigned long type, unsigned int id) -> CScoreObject* {
+      return new CLongChunkEnd(id, type);
+    };
 }
 
 struct FactoryTable {

@@ -206,6 +206,12 @@ class CSystem : public CScoreObject {
   void SetBeginZone(int width) { m_nBeginZone = width; }
   int GetEndZone() const { return m_nEndZone; }
   void SetEndZone(int width) { m_nEndZone = width; }
+  // The full time becomes the longest time length of the measures.
+  void UpdateFullTime();
+  // Flags every measure of the bar wrong.
+  void MakeAllMeasuresError();
+  // Whether a measure among the first n slots is flagged wrong.
+  bool HasErrorsOver(int n) const;
   int GetBeginningTempo() const { return m_nBeginningTempo; }
   void SetBeginningTempo(int tempo) { m_nBeginningTempo = tempo; }
 
