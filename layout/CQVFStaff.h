@@ -1,100 +1,275 @@
-// CQVFStaff: one staff of the part as shown in one line of music. Here it
-// holds the hit-test side of the staff: the indices of the chunk rectangles
-// laid down on it (symbols, barlines, lyrics) and of the edit points of its
-// symbols, in the score's pools. Rectangles and points attached to the staff
-// name it as their staff; a record given back to its pool takes its index off
-// these lists, and the staff gives back what it still holds when it goes.
+// CQVFStaff: one staff of the part as shown in one line of music: the model
+// staff with its measure in each bar of the line, the staff's distances and
+// vertical extent in this line, its rectangle on the page, its bracketing
+// flags in this line, the ossia zones of an ossia staff, and the indices of
+// the hit-test rectangles, edit points and controller rectangles laid down on
+// it in the score's pools. It finds the measure under a position, walks
+// measures and chunks, draws its measures and symbols, and makes the
+// staff-wide edits the editor asks of a staff in a line.
+//
+// Rectangles and points attached to the staff name it as their staff; a
+// record given back to its pool takes its index off these lists, and the
+// staff gives back what it still holds when it goes.
+//
+// Horizontal coordinates of rectangles, edit points and controllers are
+// layout units from the start of the staff's measure area (the staff
+// rectangle's left edge); vertical ones are packed staff positions.
 #pragma once
 
 #include <list>
-#include <utility>
+#include <map>
+#include <vector>
 
+#include "framework/foundation/CRect.h"
+#include "score-drawing/CScoreDC.h"
 #include "score-model/elements/CEditShapePoint.h"
 #include "score-model/elements/CRectManager.h"
 #include "score-model/elements/CStaffRect.h"
+#include "score-model/elements/CTempoControllerRect.h"
+#include "score-model/elements/CVelocityControllerRect.h"
 #include "score-model/elements/ILaidOutStaff.h"
+#include "score-model/structure/CQVFSystemReferenceData.h"
+
+class CChunk;
+class CMeasure;
+class CMeasureChunk;
+class CQVFSystem;
+class CScoreOperator;
+class CStaff;
+class CStemChunk;
+class CSystem;
+class IScoreContext;
+
+typedef std::vector<CQVFSystemReferenceData> QVFSystemReferences;
+
+// Bracketing groups of a staff in a line: (member, top, bottom) flags.
+const unsigned int QVF_GROUP1_MEMBER = 1, QVF_GROUP1_TOP = 2, QVF_GROUP1_BOTTOM = 4;
+const unsigned int QVF_GROUP2_MEMBER = 0x10, QVF_GROUP2_TOP = 0x20, QVF_GROUP2_BOTTOM = 0x40;
+const unsigned int QVF_GROUP3_MEMBER = 0x100, QVF_GROUP3_TOP = 0x200, QVF_GROUP3_BOTTOM = 0x400;
+
+// The band of the graphic controllers (packed positions): velocity 0 and
+// tempo 30 at the bottom, velocity v at bottom + 44 v (128 at the top), tempo
+// t at 33 t + kTempoBase.
+const int GRCT_BAND_BOTTOM = 0x7FF900;
+const int GRCT_BAND_TOP = 0x800F00;
+const int GRCT_TEMPO_BASE = 0x7FF522;
+const int GRCT_DEFAULT_TEMPO_POS = 0x80049A;
 
 // ILaidOutStaff is the first and only base: a staff's address is the same as
 // either type, and the drawing context keys its staves by it.
 class CQVFStaff : public ILaidOutStaff {
  public:
-  CQVFStaff(CRectManager<CStaffRect>* rectPool, CRectManager<CEditShapePoint>* pointPool);
-  // Gives every chunk rectangle and edit point back to its pool.
+  // Distances 0, both positions 32772, nothing built, the accelerando cache
+  // -1 and -1, bracketing = the model staff's flags with flag 1 set.
+  CQVFStaff(CStaff* model, CQVFSystem* line, CRectManager<CStaffRect>* rectPool,
+            CRectManager<CEditShapePoint>* pointPool, CRectManager<CVelocityControllerRect>* velocityPool,
+            CRectManager<CTempoControllerRect>* tempoPool);
+  // Gives every chunk rectangle, edit point and controller rectangle back to
+  // its pool.
   ~CQVFStaff() override;
   CQVFStaff(const CQVFStaff&) = delete;
   CQVFStaff& operator=(const CQVFStaff&) = delete;
 
-  // Removes every occurrence of the index from the lyric list when the
-  // rectangle is a lyric rectangle, else from the barline list when it is a
-  // barline rectangle, else from the object list.
-  void RemoveRect(int index) override;
-  // Removes every occurrence of the index from the edit point list.
-  void RemoveEditShapePoint(int index) override;
+  // ---- Building
+  // Appends the measure and widens the staff's extent to it; the first
+  // measure gives the distances.
+  void AddMesureRef(CMeasure* measure);
+  // A staff narrower than five lines takes the five-line extent.
+  void FinishAddingMeasures();
 
-  // Detaches and frees every lyric rectangle; unless lyricsOnly, every
-  // object and barline rectangle too. The lists concerned are emptied.
+  // ---- Queries
+  CStaff* GetStaff() const { return m_pStaff; }
+  CQVFSystem* GetQVFSystem() const { return m_pLine; }
+  ILaidOutLine* GetLine() const override;
+  int Number() const;
+  int NumberNoOssia() const;
+  bool IsOssia() const override;
+  bool IsTabulature() const;
+  bool IsPercussionStaff() const;
+  bool IsMelodyStaff() const;
+  // (highest - lowest) x line distance / 2.
+  int GetHeight() const;
+  int GetClefSize(int i) const;
+  int GetKeySize(int i) const;
+  int GetTopDistance() const { return m_nTopDistance; }
+  int GetBottomDistance() const { return m_nBottomDistance; }
+  // The line's own copies, changed when a line is squeezed.
+  void SetTopDistanceDirect(int d) { m_nTopDistance = d; }
+  void SetBottomDistanceDirect(int d) { m_nBottomDistance = d; }
+  int GetLineDistance() const override { return m_nLineDistance; }
+  void SetLineDistance(int distance) { m_nLineDistance = distance; }
+  int GetHighestPos() const { return m_nHighestPos; }
+  int GetLowestPos() const { return m_nLowestPos; }
+  unsigned int GetBracketing() const { return m_nBracketing; }
+  const CRect& GetRect() const { return m_rect; }
+  // Where the staff's measure area starts (layout units).
+  int GetLeft() const { return m_rect.left; }
+  void SetLeft(int left) { m_rect.left = left; }
+  int GetLeftScreenOffset() const override { return m_rect.left; }
+
+  int GetNumMeasures() const { return static_cast<int>(m_Measures.size()); }
+  CMeasure* GetMeasureOfNum(unsigned int i) const;
+  CMeasure* GetFirstMeasure() const override;
+  CMeasure* GetLastMeasure() const;
+  bool IsFirstMeasure(const CMeasure* measure) const override;
+  bool IsLastMeasure(const CMeasure* measure) const override;
+  int FindMeasure(const CMeasure* measure) const;
+  // The measure under x (from the start of the measure area) and x's offset
+  // in it; outside the measures null, or with clamp the first (last) one.
+  CMeasure* FindMeasure(int x, int* offset, bool clamp) const;
+  bool FindMeasureForScreenX(int screenX, CMeasure*& measure, int& offset, bool clamp) const override;
+  bool GetLocalPosInMeasure(CMeasure* measure, int screenX, int& offset) const;
+  bool GetLocalPosInMeasure(int screenX, const CMeasure* measure, int& offset) const override;
+  CMeasure* GetPrevMeasure(const CMeasure* measure) const;
+  CMeasure* GetNextMeasure(const CMeasure* measure) const;
+  // The neighbouring chunk of the type (0 any) on the staff, across its
+  // measures; a null chunk starts in the first measure.
+  CMeasureChunk* GetPrevChunk(const CMeasureChunk* chunk, unsigned long type) const;
+  CMeasureChunk* GetNextChunk(const CMeasureChunk* chunk, unsigned long type) const;
+  CMeasureChunk* FindFirstVeInStaff() const;
+  bool ContainsVoice(int voice) const;
+  // The identifier of the first ossia zone holding x; 0 when none.
+  unsigned int IsPointInOssia(int x) const;
+  const std::list<CQVFOssiaEnds>& GetOssiaZones() const { return m_OssiaZones; }
+  void InvalidateContexts();
+
+  // ---- Geometry and drawing
+  // The staff rectangle from the drawing context's geometry of the staff:
+  // top and bottom lines, left = right = the context's origin.
+  void SetupRect(CScoreDC* dc);
+  void CalculateSelf(CScoreDC* dc, QVFSystemReferences& records);
+  // The staff's measures (building its rectangles first when needed).
+  void Draw(CScoreDC* dc, IScoreContext* ctx, QVFSystemReferences& records, CRect* clip);
+  void DrawObjects(CScoreDC* dc, IScoreContext* ctx, CRect* clip);
+  void DrawBarlines(CScoreDC* dc, CRect* clip);
+  // The drawing flags of the staff for the context (see the .cpp).
+  unsigned long GetDrawingFlags(IScoreContext* ctx) const;
+
+  // ---- Editing
+  void SetTopDistance(CScoreOperator* op, int d);
+  void SetBottomDistance(CScoreOperator* op, int d);
+  void SetLineDistance(CScoreOperator* op, int d);
+  // Adds delta to the top distance and writes it, without undo, into every
+  // measure's favourite top distance.
+  void ChangeTopDistanceBy(int delta);
+  // Derives the group top and bottom flags of the line from the model
+  // staves of the neighbouring laid-out staves (null at the line's ends).
+  void SetupBracketing(CStaff* upper, CStaff* lower);
+
+  // ---- Lyric lines
+  int GetNumLyricLines() const;
+  bool HasLyric() const;
+  bool IsLyricLineEmpty(int verse) const;
+  void InsertLyricLine(CScoreOperator* op, int verse);
+  void RemoveLyricLine(CScoreOperator* op, int verse);
+  int GetLyricBasePos() const;
+  void DrawLyric(CScoreDC* dc);
+
+  // ---- Hit-test rectangles
+  // Rebuilds the chunk rectangles of the measures (or only the lyrics).
+  void CalculateChunkRectangles(QVFSystemReferences& records, bool lyricsOnly);
   void RemoveChunkRectangles(bool lyricsOnly);
-  // Detaches and frees every edit point and empties the list.
-  void RemoveEditShapePoints();
-
-  // Frees every object rectangle of the chunk.
+  void RemoveRect(int index) override;
   void RemoveAllRectsForChunk(CChunk* chunk);
   // The object list sorted by area, smallest first, equal areas in the
-  // order the builders made them; the staff then attached to every object
-  // and barline rectangle. (The end of a full rectangle build.)
+  // builders' order; the staff then attached to every object and barline
+  // rectangle.
   void SortAndAttachObjectRects();
-
   // The rectangle under a point: x in layout units of the line (the staff's
   // left subtracted), staffPosition a pitch number with its staff flag. The
   // object list is searched first (smallest first), then the barlines; the
   // first rectangle containing the point, edges included, whose chunk
   // accepts the command wins. False and null when none does.
-  bool FindStaffRect(int x, int staffPosition, int voice, unsigned int commandMask,
-                     unsigned long command, CStaffRect*& found);
-  // The index of the event's first object rectangle; -1 when it has none.
+  bool FindStaffRect(int x, int staffPosition, int voice, unsigned int commandMask, unsigned long command,
+                     CStaffRect*& found);
   int FindStaffRectForVerticalEvent(CChunk* event);
   // The indices of the object rectangles whose chunks accept the command and
-  // that overlap the rectangle (staff coordinates: x from the staff's left,
-  // packed positions), edges touching included; the rubber band's test.
-  std::list<int> FindRectsInBand(const CRect& band, int voice, unsigned int commandMask,
-                                 unsigned long command);
-
-  // On an ossia staff only what lies under an ossia can be hit: the zones
-  // are the stretches of the ossia pieces' rectangles, and every other
-  // object rectangle that touches no zone is freed.
+  // that overlap the band (staff coordinates), edges touching included.
+  std::list<int> FindRectsInBand(const CRect& band, int voice, unsigned int commandMask, unsigned long command);
   void CalculateOssiaZones();
   void RemoveOssiaInvisibleRectangles();
+  bool AreRectanglesBuilt() const { return m_bRectsBuilt; }
 
-  // Where the staff's measure area starts on its line (layout units).
-  int GetLeft() const { return m_nLeft; }
-  void SetLeft(int left) { m_nLeft = left; }
-  int GetLineDistance() const override { return m_nLineDistance; }
-  void SetLineDistance(int distance) { m_nLineDistance = distance; }
-  bool IsOssia() const override { return m_bOssia; }
-  void SetOssia(bool ossia) { m_bOssia = ossia; }
-
-  // The lists the rectangle and edit point builders fill.
   std::list<int>& GetObjectRects() { return m_ObjectRects; }
   std::list<int>& GetBarlineRects() { return m_BarlineRects; }
   std::list<int>& GetLyricRects() { return m_LyricRects; }
-  std::list<int>& GetEditShapePoints() { return m_EditShapePoints; }
   CRectManager<CStaffRect>* GetRectPool() const { return m_pRectPool; }
+
+  // ---- Edit points
+  void CalculateEditShapePoints();
+  void RemoveEditShapePoints();
+  void RemoveEditShapePoint(int index) override;
+  CEditShapePoint* FindEditShapePoint(const EditShapeKey& key);
+  // The first point drawn less than 4 device units from (x, y) both ways.
+  CEditShapePoint* FindEditShapePoint(int deviceX, int deviceY);
+  void DoMultiMoveBy(CScoreOperator* op, int dx, int dy, int key) override;
+  void DrawEditShapePoints(CScoreDC* dc);
+  void DrawEditShapePointConnections(CScoreDC* dc);
+  bool AreEditShapePointsBuilt() const { return m_bEditPointsBuilt; }
+  std::list<int>& GetEditShapePoints() { return m_EditShapePoints; }
   CRectManager<CEditShapePoint>* GetEditShapePointPool() const { return m_pPointPool; }
+
+  // ---- Graphic tempo and velocity controllers (CQVFStaffControllers.cpp)
+  void CalculateGrctControllersTempoRectangles();
+  void RemoveGrctControllersTempoRectangles();
+  void CalculateGrctControllersPitchesRectangles();
+  void RemoveGrctControllersPitchesRectangles();
+  void DrawTempoControllers(CScoreDC* dc, QVFSystemReferences& records, CSystem* firstBar);
+  void DrawVelocityControllers(CScoreDC* dc);
+  CChunk* FindGrctVelocityControllerVerticalEvent(int x, int y);
+  bool UpdateGrctControllerVerticalEvents(CScoreOperator* op, int x1, int y1, int x2, int y2);
+  bool UpdateTempoController(CScoreOperator* op, int x1, int ignored, int x2);
+  bool UpdateTempoControllerBehindPosX(CScoreOperator* op, int x, int ignored, int bpm);
+  void CalculateStartEndTimes(const std::list<CStemChunk*>& stems, long& start, long& end);
+  void FillTableForDynamicChunks(const std::list<CStemChunk*>& stems, int beginVelocity, int endVelocity,
+                                 std::map<int, int>& table);
+  const std::list<int>& GetTempoRects() const { return m_TempoRects; }
+  const std::list<int>& GetVelocityRects() const { return m_VelocityRects; }
+  CRectManager<CTempoControllerRect>* GetTempoPool() const { return m_pTempoPool; }
+  CRectManager<CVelocityControllerRect>* GetVelocityPool() const { return m_pVelocityPool; }
+  // A chunk's x on this staff: its current position plus its measure's
+  // start on the staff.
+  int GetChunkX(const CMeasureChunk* chunk) const;
 
  private:
   // Detaches each rectangle of the list from this staff and frees it, then
   // empties the list.
   void FreeRects(std::list<int>& rects);
+  // The x where measure i starts: the sum of the widths before it.
+  int GetMeasureX(int i) const;
+  // Every measure's favourite distances with one of them replaced (0 top, 1
+  // bottom, 2 line distance).
+  void SetDistance(CScoreOperator* op, int which, int value);
+  void SetupGroupEdge(unsigned int member, unsigned int edgeFlag, bool upward, CStaff* neighbour);
+  // The tempo x of a mark on another staff, moved to this staff by time.
+  int MoveXByTime(const CQVFStaff* other, const CMeasureChunk* chunk, int x) const;
+  void InsertTempoRect(int index);
 
-  CRectManager<CStaffRect>* m_pRectPool;        // the score's pool; not owned
-  CRectManager<CEditShapePoint>* m_pPointPool;  // the score's pool; not owned
+  std::vector<CMeasure*> m_Measures;  // not owned
+  std::list<CQVFOssiaEnds> m_OssiaZones;
+  CRectManager<CStaffRect>* m_pRectPool;                 // the score's pools; not owned
+  CRectManager<CEditShapePoint>* m_pPointPool;
+  CRectManager<CVelocityControllerRect>* m_pVelocityPool;
+  CRectManager<CTempoControllerRect>* m_pTempoPool;
+  CStaff* m_pStaff;  // not owned
+  int m_nTopDistance = 0;
+  int m_nBottomDistance = 0;
+  int m_nLineDistance = 0;
+  int m_nHighestPos = 32772;
+  int m_nLowestPos = 32772;
+  CRect m_rect;
+  CQVFSystem* m_pLine;
+  unsigned int m_nBracketing = 1;
+  std::list<int> m_VelocityRects;
+  std::list<int> m_TempoRects;  // ordered by left
   std::list<int> m_ObjectRects;   // symbols, smallest area first
   std::list<int> m_BarlineRects;  // barlines
   std::list<int> m_LyricRects;    // lyrics
+  bool m_bRectsBuilt = false;
+  bool m_bTempoBuilt = false;
+  bool m_bVelocityBuilt = false;
+  bool m_bEditPointsBuilt = false;
   std::list<int> m_EditShapePoints;
-  // The stretches (left, right) of the ossia pieces on an ossia staff.
-  std::list<std::pair<int, int>> m_OssiaZones;
-  int m_nLeft = 0;
-  int m_nLineDistance = 0;
-  bool m_bOssia = false;
+  int m_nAccFirst = -1;  // internal numbers of the measures of the last accelerando laid out
+  int m_nAccLast = -1;
 };

@@ -49,10 +49,12 @@ class IPropertiesOwner;
 typedef int ViewModeType;
 
 // A stretch of an ossia staff that is shown: start and end x in layout units
-// from the staff's x origin.
+// from the staff's x origin, and the identifier of the ossia (never 0 for a
+// laid-out zone).
 struct CQVFOssiaEnds {
   int m_nStart = 0;
   int m_nEnd = 0;
+  unsigned int m_nID = 0;
 };
 
 // The drawing geometry of one laid-out staff, recorded by the calculation
@@ -120,6 +122,9 @@ class CScoreDC : public CMarcantoFont {
                       bool joinedBelow, bool firstInSystem, bool lastInSystem, bool ossia,
                       const std::list<CQVFOssiaEnds>& ends, int topLine, int bottomLine);
   void FinishCalculations();
+  // Moves the calculation pass's vertical position down (a line's system
+  // distance and top offset around its staves).
+  void AdvanceCalculationY(int units) { m_nCursorY += units; }
 
   // ---- Zoom and results of the pass
   double GetZoom() const { return m_dZoom; }

@@ -29,7 +29,7 @@ const int kStep = 0x100;
 
 class HitRects : public ::testing::Test {
  protected:
-  HitRects() : staff(&rects, &points) {
+  HitRects() : staff(nullptr, nullptr, &rects, &points, nullptr, nullptr) {
     rects.Realloc(1000);
     points.Realloc(1000);
     staff.SetLeft(1000);
@@ -99,7 +99,6 @@ TEST_F(HitRects, ARubberBandSelectsWhatItTouches) {
 
 TEST_F(HitRects, OnAnOssiaStaffOnlyWhatLiesUnderAnOssiaCanBeHit) {
   Symbol piece(MakeTypeCode("oss~")), inside, overlapping, outside, barline;
-  staff.SetOssia(true);
   Lay(piece, 200, kBottom, 400, kBottom + 8 * kStep);
   Lay(inside, 250, kBottom + 2 * kStep, 260, kBottom + 3 * kStep);
   Lay(overlapping, 150, kBottom + 2 * kStep, 210, kBottom + 3 * kStep);

@@ -51,7 +51,7 @@ class QVFStaff : public ::testing::Test {
 };
 
 TEST_F(QVFStaff, FreedRecordsLeaveTheListOfTheirKind) {
-  CQVFStaff staff(&rects, &points);
+  CQVFStaff staff(nullptr, nullptr, &rects, &points, nullptr, nullptr);
   const int object = Lay(staff, staff.GetObjectRects(), 0);
   const int barline = Lay(staff, staff.GetBarlineRects(), STAFFRECT_BARLINE);
   const int lyric = Lay(staff, staff.GetLyricRects(), STAFFRECT_LYRIC);
@@ -75,7 +75,7 @@ TEST_F(QVFStaff, FreedRecordsLeaveTheListOfTheirKind) {
 }
 
 TEST_F(QVFStaff, LyricsAloneOrEverythingGoesBackToThePools) {
-  auto* staff = new CQVFStaff(&rects, &points);
+  auto* staff = new CQVFStaff(nullptr, nullptr, &rects, &points, nullptr, nullptr);
   Lay(*staff, staff->GetObjectRects(), 0);
   Lay(*staff, staff->GetBarlineRects(), STAFFRECT_BARLINE);
   const int lyric = Lay(*staff, staff->GetLyricRects(), STAFFRECT_LYRIC);
@@ -98,7 +98,7 @@ TEST_F(QVFStaff, LyricsAloneOrEverythingGoesBackToThePools) {
 }
 
 TEST_F(QVFStaff, ItsAddressIsTheDrawingKeyOfItsRectangles) {
-  CQVFStaff upper(&rects, &points), lower(&rects, &points);
+  CQVFStaff upper(nullptr, nullptr, &rects, &points, nullptr, nullptr), lower(nullptr, nullptr, &rects, &points, nullptr, nullptr);
   EXPECT_EQ(static_cast<void*>(static_cast<ILaidOutStaff*>(&upper)), static_cast<void*>(&upper));
   Lay(upper, upper.GetObjectRects(), 0);
   Lay(lower, lower.GetObjectRects(), 0);

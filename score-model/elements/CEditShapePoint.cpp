@@ -1,6 +1,9 @@
 #include "score-model/elements/CEditShapePoint.h"
 
 #include "score-model/elements/CChunk.h"
+#include "score-model/elements/CLongChunk.h"
+#include "score-model/elements/CLongChunkData.h"
+#include "score-model/elements/CMeasureChunk.h"
 #include "score-model/elements/ILaidOutStaff.h"
 
 CEditShapePoint::CEditShapePoint()
@@ -60,4 +63,58 @@ void CEditShapePoint::ConnectWith(int other) {
   partner->Unpair();
   m_nPair = other;
   partner->m_nPair = m_nIndex;
+}
+
+EditShapeKey CEditShapePoint::GetKey() const {
+  EditShapeKey key;
+  key.m_nID = m_pOwner != nullptr ? m_pOwner->GetImportantID() : 0;
+  key.m_nMoveType = m_moveType;
+  key.m_nKey = m_nKind;
+  return key;
+}
+
+namespace {
+
+// The spanner piece behind a chunk, or null.
+CLongChunk* spannerPiece(CChunk* chunk) { return dynamic_cast<CLongChunk*>(chunk); }
+
+void highlightAssociated(CChunk* chunk, bool on) {
+  if (CLongChunk* piece = spannerPiece(chunk))
+    if (CLongChunkData* data = piece->GetData()) data->HighlightAssociated(on);
+}
+
+}  // namespace
+
+void CEditShapePoint::BeginDraging() { highlightAssociated(m_pOwner, true); }
+
+bool CEditShapePoint::ReadyForMultiMove() const { return m_pOwner != nullptr && m_pOwner->ReadyToMultiMove(); }
+
+void CEditShapePoint::MovePointTo(int x, int y, CScoreOperator* op) {
+  if (ReadyForMultiMove()) {
+    if (m_pStaff != nullptr) m_pStaff->DoMultiMoveBy(op, x - m_nX, y - m_nY, m_nKind);
+    return;
+  }
+  RealizeMovePointTo(x, y, op);
+}
+
+void CEditShapePoint::MovePointBy(int dx, int dy, CScoreOperator* op) { RealizeMovePointTo(m_nX + dx, m_nY + dy, op); }
+
+void CEditShapePoint::RealizeMovePointTo(int x, int y, CScoreOperator* op) {
+  if (m_pOwner == nullptr || m_pStaff == nullptr) return;
+  CChunk* owner = m_pOwner;
+  highlightAssociated(owner, false);
+  if (m_nFlags & EDITPOINT_FREE_ON_STAFF) {
+    owner->RealizeMoveTo(this, x - m_pStaff->GetLeftScreenOffset(), y, op);
+  } else {
+    int offset = 0;
+    bool found = false;
+    if (owner->IsMeasureChunk()) {
+      found = m_pStaff->GetLocalPosInMeasure(x, static_cast<CMeasureChunk*>(owner)->GetMeasure(), offset);
+    } else {
+      CMeasure* measure = nullptr;
+      found = m_pStaff->FindMeasureForScreenX(x, measure, offset, false);
+    }
+    if (found) owner->RealizeMoveTo(this, offset, y, op);
+  }
+  highlightAssociated(owner, true);
 }

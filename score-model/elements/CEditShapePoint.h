@@ -7,10 +7,25 @@
 #include "score-model/elements/CRectManager.h"
 
 class CChunk;
+class CScoreOperator;
 class ILaidOutStaff;
 
 // The kind of movement of an edit point; each chunk class chooses 1, 2 or 3.
 enum ESMoveType : int {};
+
+// What finds an edit point again after the rectangles were rebuilt during a
+// drag: its chunk's important identifier, its move type and its key.
+struct EditShapeKey {
+  unsigned int m_nID = 0;
+  int m_nMoveType = 0;
+  int m_nKey = 0;
+  bool operator==(const EditShapeKey& other) const {
+    return m_nID == other.m_nID && m_nMoveType == other.m_nMoveType && m_nKey == other.m_nKey;
+  }
+};
+
+// Point flag: the point moves freely along the staff, not inside a measure.
+const unsigned long EDITPOINT_FREE_ON_STAFF = 2;
 
 class CEditShapePoint {
  public:
@@ -31,6 +46,30 @@ class CEditShapePoint {
   void ConnectWith(int other);
   // The partner, or null when unpaired.
   CEditShapePoint* GetPair() const;
+
+  EditShapeKey GetKey() const;
+  // A spanner piece's data highlights the symbols it is attached to.
+  void BeginDraging();
+  // The chunk is ready to move together with other selected symbols.
+  bool ReadyForMultiMove() const;
+  // A drag of the point to (x, y): x in layout units of the staff's line,
+  // y a packed staff position. A chunk ready for a multiple move moves every
+  // point of the staff with the same key by the displacement; otherwise the
+  // chunk performs the move (RealizeMovePointTo). The point itself keeps its
+  // position: the chunk records its change through the operator.
+  void MovePointTo(int x, int y, CScoreOperator* op);
+  void MovePointBy(int dx, int dy, CScoreOperator* op);
+  // Hands the move to the chunk with x made measure-relative (or, for a
+  // point free on the staff, relative to the staff's left); nothing when no
+  // measure lies under x.
+  void RealizeMovePointTo(int x, int y, CScoreOperator* op);
+  // Where the point was drawn last (drawing-context units).
+  int GetScreenX() const { return m_nScreenX; }
+  int GetScreenY() const { return m_nScreenY; }
+  void SetScreenPos(int x, int y) {
+    m_nScreenX = x;
+    m_nScreenY = y;
+  }
 
   CChunk* GetOwner() const { return m_pOwner; }
   ILaidOutStaff* GetStaff() const { return m_pStaff; }
@@ -64,4 +103,6 @@ class CEditShapePoint {
   int m_nY;     // pitchEx
   unsigned long m_nFlags = 0;
   int m_nOffset = 0;
+  int m_nScreenX = 0;
+  int m_nScreenY = 0;
 };

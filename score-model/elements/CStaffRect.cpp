@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "score-model/elements/CChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/elements/ILaidOutStaff.h"
 #include "score-drawing/CScoreDC.h"
 
@@ -68,6 +69,11 @@ void CStaffRect::Draw(CScoreDC* dc, unsigned long flags, CRect* clip, bool b) {
 
 void CStaffRect::DrawAll(CScoreDC* dc, void* staff, unsigned long flags, bool b) {
   if (m_pChunk != nullptr) m_pChunk->DrawAll(dc, staff, flags, b);
+}
+
+void CStaffRect::DrawLyric(CScoreDC* dc, CStaffRect* previous, CStaffRect* next) {
+  if (m_pChunk != nullptr && m_pChunk->GetType() == CVerticalEventChunk::kType)
+    static_cast<CVerticalEventChunk*>(m_pChunk)->DrawLyric(dc, this, previous, next);
 }
 
 void CStaffRect::CalculateEditShapePoints(CRectManager<CEditShapePoint>* pool, std::list<int>& points) {

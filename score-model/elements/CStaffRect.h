@@ -53,6 +53,9 @@ class CStaffRect {
   void Draw(CScoreDC* dc, unsigned long flags, CRect* clip, bool b);
   // The chunk's DrawAll; nothing without a chunk.
   void DrawAll(CScoreDC* dc, void* staff, unsigned long flags, bool b);
+  // A vertical event's lyric syllables between its neighbours on the staff
+  // (null at either end); other chunks draw nothing here.
+  void DrawLyric(CScoreDC* dc, CStaffRect* previous, CStaffRect* next);
   // The chunk's edit points for this rectangle, when it lies on a staff (a
   // barline on an ossia staff has none).
   void CalculateEditShapePoints(CRectManager<CEditShapePoint>* pool, std::list<int>& points);

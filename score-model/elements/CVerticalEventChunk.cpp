@@ -13,6 +13,7 @@
 #include "score-model/atoms/COpVeLyric.h"
 #include "score-model/elements/CDurationChunk.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
+#include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CVisitingVe.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CRemovedObjectList.h"
@@ -226,6 +227,41 @@ void CVerticalEventChunk::CalculateChunkRectangles(CRectManager<CStaffRect>*, in
                                                    unsigned long) {}
 
 unsigned int CVerticalEventChunk::GetMainCommand(CStaffRect*) { return 0; }
+
+void CVerticalEventChunk::CalculateLyricRectangles(CRectManager<CStaffRect>*, int, int, std::list<int>&,
+                                                   unsigned long) {}
+
+void CVerticalEventChunk::DrawLyric(CScoreDC*, CStaffRect*, CStaffRect*, CStaffRect*) {}
+
+void CVerticalEventChunk::CreateLyricEditShapePoints(CRectManager<CEditShapePoint>*, std::list<int>&, CStaffRect*) {}
+
+int CVerticalEventChunk::GetNumberNotes() const {
+  int count = 0;
+  for (CDurationChunk* chunk : m_Voices)
+    if (chunk != nullptr && chunk->GetType() == CStemChunk::kType)
+      count += static_cast<CStemChunk*>(chunk)->GetNumNotes();
+  return count;
+}
+
+int CVerticalEventChunk::GetVelocity() const {
+  int count = 0, sum = 0;
+  for (CDurationChunk* chunk : m_Voices) {
+    if (chunk == nullptr || chunk->GetType() != CStemChunk::kType) continue;
+    for (CNoteChunk* note : static_cast<CStemChunk*>(chunk)->GetNotes().GetList()) {
+      sum += note->GetParam(NOTE_PARAM_VELOCITY);
+      ++count;
+    }
+  }
+  return count > 0 ? sum / count : 0;
+}
+
+void CVerticalEventChunk::SetVelocity(CScoreOperator* op, int velocity) {
+  for (CDurationChunk* chunk : m_Voices) {
+    if (chunk == nullptr || chunk->GetType() != CStemChunk::kType) continue;
+    for (CNoteChunk* note : static_cast<CStemChunk*>(chunk)->GetNotes().GetList())
+      note->SetParam(op, NOTE_PARAM_VELOCITY, velocity);
+  }
+}
 
 void CVerticalEventChunk::DrawLedgerLines(CScoreDC* dc, int staffOffset) {
   for (CDurationChunk* chunk : m_Voices)

@@ -155,6 +155,20 @@ class CVerticalEventChunk : public CVeBaseChunk {
   CVerticalEventChunk* GetNextVE(bool inMeasure, bool skipGrace) const;
   CVerticalEventChunk* GetPrevVE(bool inMeasure, bool skipGrace) const;
 
+  // Notes and their loudness, over the stems of all voices: the number of
+  // noteheads; the integer mean of their velocities (0 without notes);
+  // every notehead's velocity set through the operator.
+  int GetNumberNotes() const;
+  int GetVelocity() const;
+  void SetVelocity(CScoreOperator* op, int velocity);
+
+  // The lyric syllables' rectangles, drawing and edit points come with the
+  // event's placement on the laid-out staff; until then they are none.
+  void CalculateLyricRectangles(CRectManager<CStaffRect>* pool, int x, int y, std::list<int>& rects,
+                                unsigned long flags);
+  void DrawLyric(CScoreDC* dc, CStaffRect* rect, CStaffRect* previous, CStaffRect* next);
+  void CreateLyricEditShapePoints(CRectManager<CEditShapePoint>* pool, std::list<int>& points, CStaffRect* rect);
+
   // Lyrics. Lines beyond the vector read as empty.
   CLyricSyllabe GetLyric(int verse) const;
   int GetLyricWidth(int verse) const;

@@ -10,6 +10,7 @@
 #pragma once
 
 class CMeasure;
+class CScoreOperator;
 class ILaidOutLine;
 
 class ILaidOutStaff {
@@ -35,6 +36,12 @@ class ILaidOutStaff {
   // The x (from the line's left edge) as a position inside the measure, in
   // the measure's drawing units; false when the measure is not on the line.
   virtual bool GetLocalPosInMeasure(int, const CMeasure*, int&) const { return false; }
+  // The measure under x (from the line's left edge) and x's offset in it;
+  // false when there is none (with clamp the first or last measure).
+  virtual bool FindMeasureForScreenX(int, CMeasure*&, int&, bool) const { return false; }
+  // Moves every edit point of the staff with the key whose chunk is ready
+  // to move together with others by (dx, dy).
+  virtual void DoMultiMoveBy(CScoreOperator*, int, int, int) {}
   // The staff's line distance (layout units) and whether it is an ossia
   // staff; a staff that does not know answers 0 and false.
   virtual int GetLineDistance() const { return 0; }

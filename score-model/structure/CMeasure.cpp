@@ -23,6 +23,7 @@
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
+#include "score-model/structure/IBarSpacer.h"
 #include "services/IPropertiesOwner.h"
 
 namespace {
@@ -370,8 +371,8 @@ IPropertiesOwner* CMeasure::GetDocProperties() const {
 
 int CMeasure::GetFavouriteWidth() const { return m_pSystem != nullptr ? m_pSystem->GetFavouriteWidth() : 0; }
 int CMeasure::GetCurrentWidth() const { return m_pSystem != nullptr ? m_pSystem->GetCurrentWidth() : 0; }
-int CMeasure::GetCurrentBeginZoneWidth() const { return 0; }
-int CMeasure::GetCurrentEndingZoneWidth() const { return 0; }
+int CMeasure::GetCurrentBeginZoneWidth() const { return m_pSystem != nullptr ? m_pSystem->GetBeginZone() : 0; }
+int CMeasure::GetCurrentEndingZoneWidth() const { return m_pSystem != nullptr ? m_pSystem->GetEndZone() : 0; }
 
 int CMeasure::GetCurrentInsideWidth() const {
   return GetCurrentWidth() - GetCurrentBeginZoneWidth() - GetCurrentEndingZoneWidth();
@@ -383,6 +384,15 @@ int CMeasure::LogicalToScreen(int pos) const {
 
 int CMeasure::ScreenToLogical(int x) const {
   return CScoreUnits::ScreenToLogical(x, GetCurrentInsideWidth(), GetCurrentBeginZoneWidth());
+}
+
+void CMeasure::Punctuate(CScoreOperator* op) {
+  if (m_pSystem == nullptr) return;
+  for (int i = 0; i < m_pSystem->GetNumOfMeasures(); ++i)
+    if (CMeasure* measure = m_pSystem->GetMeasureRef(i)) measure->SetupTimePositions(false);
+  const int staff = m_pSystem->FindMeasure(this);
+  if (IBarSpacer* spacer = IBarSpacer::Installed(); spacer != nullptr && staff >= 0)
+    spacer->Punctuate(m_pSystem, op, 1, staff, staff);
 }
 
 int CMeasure::GetNoteheadWidthInLogicalUnits_Current() const {

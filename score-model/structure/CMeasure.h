@@ -32,6 +32,10 @@ class CDynaSymbolChunk;
 class CKeySignatureChunk;
 class CScoreDC;
 class CTimeSignatureChunk;
+class CQVFSystemReferenceData;
+class CStaffRect;
+template <class T>
+class CRectManager;
 class CVerticalEventChunk;
 class ILaidOutStaff;
 class CMeasureChunk;
@@ -186,8 +190,8 @@ class CMeasure : public CScoreObject {
   IPropertiesOwner* GetDocProperties() const;
 
   // Widths from the bar, in its current drawing units. The opening and
-  // closing zones (clef, key, time signature) come with the measure's
-  // layout; until it computes them they are empty.
+  // closing zones (clef, key, time signature; the next line's warnings) are
+  // the bar's, computed by its laid-out line; empty until then.
   int GetFavouriteWidth() const;
   int GetCurrentWidth() const;
   int GetCurrentBeginZoneWidth() const;
@@ -251,6 +255,9 @@ class CMeasure : public CScoreObject {
   // given) where the bar's staves disagree and the bar does not lock to a
   // time signature.
   bool CheckForErrors(bool* wholeBarWrong) const;
+  // Sets up the bar's time positions, then spaces this measure's staff
+  // alone within the bar through the installed spacer (IBarSpacer).
+  void Punctuate(CScoreOperator* op);
   // Hands each vertical event the clef in force at its place (null for the
   // beginning clef) and runs the accidental state from the key signature
   // through the events in order.
@@ -290,6 +297,32 @@ class CMeasure : public CScoreObject {
   // The ledger lines of every vertical event and visiting event.
   void DrawLedgerLines(CScoreDC* dc);
   int GetFieldForPitch(int pitch) const;
+
+  // Hit-test rectangles on a laid-out staff (CMeasureRectangles.cpp); unit is
+  // the staff's line distance, ref the line's record of this bar. The
+  // symbols: the line-start clef and key, the bar's time signature where it
+  // starts, the chunks, the lyrics and, at a line end, the next line's
+  // warnings. x becomes the measure's origin on the staff.
+  void CalculateChunksRectangles(CRectManager<CStaffRect>* rects, int x, int unit, std::list<int>& ids,
+                                 std::list<int>& lyricIds, bool lineStart, bool lineEnd,
+                                 CQVFSystemReferenceData& ref);
+  // The opening or closing barline's rectangle (into ids) and, withJumps,
+  // its jump texts' (into jumpIds); a repeat barline opening a line gets a
+  // second one after the line's signatures.
+  void CalculateBarlineRect(CRectManager<CStaffRect>* rects, bool opening, int x, int halfWidth,
+                            std::list<int>& ids, std::list<int>& jumpIds, bool withJumps, bool lineStart,
+                            bool lineEnd, CQVFSystemReferenceData& ref);
+  void CalculateLyricRectangles(CRectManager<CStaffRect>* rects, int x, int y, std::list<int>& lyricIds);
+  // Where the measure starts on its laid-out staff (layout units from the
+  // staff's measure area), as its last rectangle build placed it.
+  int GetOriginX() const { return m_nOriginX; }
+  // Some vertical event has a chunk in the voice (0..3).
+  bool ContainsVoice(int voice) const;
+  // No vertical event has a syllable in the verse.
+  bool IsLyricLineEmpty(int verse) const;
+  // Every vertical event inserts (removes) the verse.
+  void InsertLyricLine(CScoreOperator* op, int verse);
+  void RemoveLyricLine(CScoreOperator* op, int verse);
   int GetCurrentLineDistance() const { return m_nCurrentLineDistance; }
   void SetCurrentLineDistance(int distance) { m_nCurrentLineDistance = distance; }
   int GetNumLyricLines() const { return m_nNumLyricLines; }
@@ -425,5 +458,6 @@ class CMeasure : public CScoreObject {
   CMeasureChunksStorageType m_Chunks;  // owned
   unsigned int m_nTimeLength;
   bool m_bError;
+  int m_nOriginX = 0;
   CRecogRect m_RecogRect;
 };

@@ -21,6 +21,9 @@
 #include "score-model/structure/PagesStorageType.h"
 
 class CBarlineChunk;
+class CChunk;
+class CScoreDC;
+class IScoreContext;
 class CLongChunkData;
 class CBitmap;
 class CPlaybackOrder;
@@ -92,6 +95,8 @@ class CPart : public CScoreObject {
   // Laid-out pages, rebuilt by every RearrangePages; a page pointer is
   // valid only until the next one.
   int GetNumberOfPages() const { return static_cast<int>(m_pPages->size()); }
+  // The laid-out pages (the page arranger fills them).
+  PagesStorageType& GetPages() { return *m_pPages; }
   ILaidOutPage* GetPage(int i) const;
   ILaidOutPage* GetFirstPage() const { return GetPage(0); }
   ILaidOutPage* GetLastPage() const { return GetPage(GetNumberOfPages() - 1); }
@@ -113,6 +118,22 @@ class CPart : public CScoreObject {
   ILaidOutLine* FindSystem(const CSystem* bar) const;
   // The owner's context stamp + 1 (0 becomes 1).
   void InvalidateContexts();
+
+  // Drawing and layout over the laid-out pages (CPartDrawing.cpp).
+  // Every page's geometry pass.
+  void CalculateSelf(CScoreDC* dc);
+  // Draws the first page.
+  void Draw(CScoreDC* dc, IScoreContext* ctx, CRect* clip);
+  // Draws every page whose shadowed rectangle meets the update rectangle
+  // (every page without one).
+  void DrawPages(CScoreDC* dc, IScoreContext* ctx, CRect* clip);
+  // The scanned image of every such page in place of its notation, from the
+  // cache of zoomed images (an empty slot is filled first).
+  void DrawImagePages(CScoreDC* dc, CRect* clip, std::vector<CBitmap*>& cache);
+  void CreateAllChunkRectangles();
+  void RemoveAllRectsForChunk(CChunk* chunk);
+  void StorePositionsFromFirst(CScoreOperator* op);
+  void StorePositionsFromNext(CScoreOperator* op);
 
   // Page images.
   bool GetImageData(int page, CString& path, int& imagePage) const;

@@ -39,6 +39,8 @@ class CBitmap;
 class CProgressInterface;
 class CQVFLoader;
 class ILaidOutPage;
+class CScoreDC;
+class IScoreContext;
 class CQVFSaver;
 class CScoreIdGenerator;
 class CScoreOperator;
@@ -149,6 +151,13 @@ class CScore : public CScoreObject {
   // Pages := every part's laid-out pages, part after part.
   void RebuildPageReferences();
   int GetPageNum(const ILaidOutPage* page) const;
+  // Every part's pages: their rectangles; the geometry pass (then the
+  // context's FinishCalculations); painting; the scanned images instead
+  // (one cache row per part).
+  void CreateAllChunkRectangles();
+  void CalculateSelf(CScoreDC* dc);
+  void DrawPages(CScoreDC* dc, IScoreContext* ctx, CRect* clip);
+  void DrawImagePages(CScoreDC* dc, CRect* clip, std::vector<std::vector<CBitmap*>>& cache);
   int GetNumOfPages() const { return static_cast<int>(m_Pages.size()); }
   CRectManager<CStaffRect>& GetStaffRects() { return m_StaffRects; }
   CRectManager<CEditShapePoint>& GetEditShapePoints() { return m_EditShapePoints; }

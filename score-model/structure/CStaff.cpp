@@ -195,6 +195,23 @@ CMeasure* CStaff::GetMeasure(int pos) const {
   return m_Measures[static_cast<size_t>(pos)];
 }
 
+void CStaff::SetupDistancesInHiddenMeasures(CScoreOperator* op) {
+  CMeasure* shown = nullptr;
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr && measure->IsShown()) {
+      shown = measure;
+      break;
+    }
+  if (shown == nullptr || shown->GetFavouriteMeasureParam(MEASURE_LINE_DISTANCE) == -1) return;
+  const int top = shown->GetFavouriteMeasureParam(MEASURE_TOP_DISTANCE);
+  const int bottom = shown->GetFavouriteMeasureParam(MEASURE_BOTTOM_DISTANCE);
+  const int line = shown->GetFavouriteMeasureParam(MEASURE_LINE_DISTANCE);
+  for (CMeasure* measure : m_Measures) {
+    if (measure == shown) break;
+    if (measure != nullptr) measure->SetFavouriteDistances(op, top, bottom, line);
+  }
+}
+
 void CStaff::SetMeasure(int pos, CMeasure* measure) {
   if (pos < 0) return;
   if (pos >= GetNumOfMeasures()) m_Measures.resize(static_cast<size_t>(pos) + 1, nullptr);

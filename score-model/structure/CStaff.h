@@ -126,6 +126,11 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   int GetNumOfMeasures() const { return static_cast<int>(m_Measures.size()); }
   // The measure at pos; null for an empty slot or a position outside.
   CMeasure* GetMeasure(int pos) const;
+  // Every hidden measure before the first shown one takes that measure's
+  // top, bottom and line distances (nothing when none is shown or its line
+  // distance is -1), so that a staff shown later keeps the distances of the
+  // place it appears at.
+  void SetupDistancesInHiddenMeasures(CScoreOperator* op);
   // Stores the measure at pos (growing the slots when pos lies beyond them)
   // and makes this its staff.
   void SetMeasure(int pos, CMeasure* measure);

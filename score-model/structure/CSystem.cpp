@@ -6,6 +6,7 @@
 #include "file-formats/native/CQVFSaver.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
+#include "score-model/structure/IBarSpacer.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "operations/CScoreIdGenerator.h"
@@ -591,6 +592,12 @@ void CSystem::JoinSystemWith(CSystem* other, CScoreOperator* op, bool keepPositi
     if (m_Measures[static_cast<size_t>(i)] != nullptr && other->GetMeasureRef(i) != nullptr)
       m_Measures[static_cast<size_t>(i)]->JoinMeasureWith(other->GetMeasureRef(i), op, keepPositions);
   if (count != 0 && GetNumVEs() == 0) ChangeMultiRest(op, count);
+}
+
+void CSystem::Punctuate(CScoreOperator* op) {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->SetupTimePositions(false);
+  if (IBarSpacer* spacer = IBarSpacer::Installed()) spacer->Punctuate(this, op, 1, 0, 0x7fffffff);
 }
 
 void CSystem::CopyPropertiesTo(CSystem* other, CScoreOperator* op, bool keepTopOffset, bool measureFlag) {

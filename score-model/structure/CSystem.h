@@ -138,6 +138,15 @@ class CSystem : public CScoreObject {
   void SetFavouriteSystemParam(CScoreOperator* op, system_param p, int value);
   // Favourite width := width (at least 1).
   void Resize(CScoreOperator* op, int width);
+  // Sets up every measure's time positions, then spaces the bar's events
+  // across all its staves through the installed spacer (IBarSpacer); the
+  // spacing may resize the bar.
+  void Punctuate(CScoreOperator* op);
+  // Every measure's properties to other's measure of the same staff index
+  // (CMeasure::CopyPropertiesTo with keepTopOffset and measureFlag), then
+  // the layout parameters 0 to 3 and, unless keepTopOffset, 4, through the
+  // operator. The width and the lock are not copied.
+  void CopyPropertiesTo(CSystem* other, CScoreOperator* op, bool keepTopOffset, bool measureFlag);
   // Layout parameters 0 to 4 and the width := percent * value / 100,
   // truncated toward zero; then each measure is scaled.
   void Scale(CScoreOperator* op, int percent);
@@ -173,9 +182,6 @@ class CSystem : public CScoreObject {
   // CMeasure::JoinMeasureWith); the larger multi-measure rest stays when
   // the joined bar holds no vertical event.
   void JoinSystemWith(CSystem* other, CScoreOperator* op, bool keepPositions);
-  // Every measure's properties to the other bar's measure of its staff,
-  // then layout values 0 to 3 (and 4 unless keepTopOffset).
-  void CopyPropertiesTo(CSystem* other, CScoreOperator* op, bool keepTopOffset, bool measureFlag);
   // The vertical events of all measures.
   int GetNumVEs() const;
   // Every present measure is empty and no time signature starts here.
@@ -221,6 +227,13 @@ class CSystem : public CScoreObject {
   unsigned int GetFullTime() const { return m_nFullTime; }
   // Set by the bar's time layout: the longest of its measures' times.
   void SetFullTimeDirect(unsigned int time) { m_nFullTime = time; }
+  // The widths of the begin zone (clef, key and time signature opening a
+  // line) and end zone (the next line's signature warnings) that the layout
+  // computed for the bar; 0 until it has. Not stored.
+  int GetBeginZone() const { return m_nBeginZone; }
+  void SetBeginZone(int width) { m_nBeginZone = width; }
+  int GetEndZone() const { return m_nEndZone; }
+  void SetEndZone(int width) { m_nEndZone = width; }
   // The full time becomes the longest time length of the measures.
   void UpdateFullTime();
   // Flags every measure of the bar wrong.
@@ -274,5 +287,7 @@ class CSystem : public CScoreObject {
   int m_nStaffNamePos;
   CBarlineChunk* m_pBegBarline;
   CBarlineChunk* m_pEndBarline;
+  int m_nBeginZone = 0;
+  int m_nEndZone = 0;
   CTimeSignatureChunk* m_pTimeSignature;  // not owned: it lives while bars refer to it
 };

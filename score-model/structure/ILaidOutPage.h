@@ -3,9 +3,21 @@
 // and when the score lists its pages. The layout implements it; the part
 // owns its pages through this interface (PagesStorageType) and deletes them
 // through the virtual destructor.
+//
+// What the part and the score draw through (geometry pass, rectangles,
+// painting, the scanned page instead of the notation) has empty bodies
+// here, so that a page made only for page breaking need not draw.
 #pragma once
 
+#include "framework/foundation/CRect.h"
+#include "framework/foundation/CString.h"
+
+class CBitmap;
+class CChunk;
+class CScoreDC;
+class CScoreOperator;
 class ILaidOutLine;
+class IScoreContext;
 
 class ILaidOutPage {
  public:
@@ -36,4 +48,21 @@ class ILaidOutPage {
   // The lines of the page, top to bottom.
   virtual int GetNumOfSystems() const = 0;
   virtual ILaidOutLine* GetSystem(int n) const = 0;
+
+  // Drawing and layout.
+  // The page size in layout units.
+  virtual CSize GetDimensions() const { return CSize(0, 0); }
+  // The geometry pass: the page and its staves placed in the drawing context.
+  virtual void CalculateSelf(CScoreDC*) {}
+  // Every line's hit-test rectangles and edit points.
+  virtual void CreateRectangles() {}
+  // Paints the page; ctx null draws as for printing, clip may be null.
+  virtual void Draw(CScoreDC*, IScoreContext*, CRect*) {}
+  // The page's scanned image in place of the notation (null: the text).
+  virtual void DrawImage(CScoreDC*, CBitmap*, CRect*, CString&) {}
+  // Frees the chunk's object rectangles on every line.
+  virtual void RemoveAllRectsForChunk(CChunk*) {}
+  // Records every line's bar properties (see ILaidOutLine) before a change.
+  virtual void StorePositionsFromFirst(CScoreOperator*) {}
+  virtual void StorePositionsFromNext(CScoreOperator*) {}
 };

@@ -1,0 +1,289 @@
+// CQVFStaff: the hit-test rectangles and edit points laid down on the staff.
+#include <cstdlib>
+#include <vector>
+
+#include "layout/CQVFStaff.h"
+#include "layout/CQVFSystem.h"
+#include "score-drawing/CScoreDC.h"
+#include "score-model/elements/CChunk.h"
+#include "score-model/elements/CMeasureChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "services/IPropertiesOwner.h"
+
+namespace {
+
+// The per-measure piece of an ossia.
+constexpr unsigned long kOssiaPieceType = MakeTypeCode("oss~");
+// Document setting: 0 lyrics shown.
+const unsigned int IDP_HIDE_LYRICS = 8247;
+
+bool contains(const CRect& r, int x, int y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Chunk rectangles
+
+void CQVFStaff::CalculateChunkRectangles(QVFSystemReferences& records, bool lyricsOnly) {
+  RemoveChunkRectangles(lyricsOnly);
+  if (m_pRectPool == nullptr) return;
+  const bool firstStaff = m_pLine == nullptr || m_pLine->GetFirstStaff() == this;
+  bool lyricsShown = true;
+  if (lyricsOnly && !m_Measures.empty()) {
+    IPropertiesOwner* properties = m_Measures.front()->GetDocProperties();
+    lyricsShown = properties == nullptr || properties->GetPropertyValue_int(IDP_HIDE_LYRICS) == 0;
+  }
+  int x = 0;
+  const int last = GetNumMeasures() - 1;
+  for (int i = 0; i <= last; ++i) {
+    CMeasure* measure = m_Measures[static_cast<size_t>(i)];
+    CQVFSystemReferenceData none(measure->GetSystem());
+    CQVFSystemReferenceData& record = static_cast<size_t>(i) < records.size() ? records[static_cast<size_t>(i)] : none;
+    if (!lyricsOnly) {
+      if (i == 0)
+        measure->CalculateBarlineRect(m_pRectPool, true, 0, m_nLineDistance, m_BarlineRects, m_ObjectRects, firstStaff,
+                                      true, false, records.empty() ? none : records[0]);
+      measure->CalculateChunksRectangles(m_pRectPool, x, m_nLineDistance, m_ObjectRects, m_LyricRects, i == 0,
+                                         i == last, record);
+    } else if (lyricsShown) {
+      measure->CalculateLyricRectangles(m_pRectPool, x, m_nLineDistance, m_LyricRects);
+    }
+    x += measure->GetCurrentWidth();
+    if (!lyricsOnly)
+      measure->CalculateBarlineRect(m_pRectPool, false, x - record.m_nWarningEnd, m_nLineDistance, m_BarlineRects,
+                                    m_ObjectRects, firstStaff, false, i == last, record);
+  }
+  if (!lyricsOnly) SortAndAttachObjectRects();
+  for (int index : m_LyricRects)
+    if (CStaffRect* rect = m_pRectPool->GetAt(index)) rect->SetStaff(this);
+  if (IsOssia()) {
+    CalculateOssiaZones();
+    RemoveOssiaInvisibleRectangles();
+  }
+  if (!lyricsOnly) m_bRectsBuilt = true;
+}
+
+void CQVFStaff::RemoveRect(int index) {
+  CStaffRect* rect = m_pRectPool != nullptr ? m_pRectPool->GetAt(index) : nullptr;
+  const unsigned long flags = rect != nullptr ? rect->GetFlags() : 0;
+  if (flags & STAFFRECT_LYRIC)
+    m_LyricRects.remove(index);
+  else if (flags & STAFFRECT_BARLINE)
+    m_BarlineRects.remove(index);
+  else
+    m_ObjectRects.remove(index);
+}
+
+void CQVFStaff::FreeRects(std::list<int>& rects) {
+  // Detached first, a rectangle does not call back into the list being walked.
+  const std::list<int> indices = rects;
+  rects.clear();
+  if (m_pRectPool == nullptr) return;
+  for (int index : indices) {
+    CStaffRect* rect = m_pRectPool->GetAt(index);
+    // A free item, or one attached to another staff, is not this staff's.
+    if (rect == nullptr || rect->GetPool() == nullptr) continue;
+    if (rect->GetStaff() != nullptr && rect->GetStaff() != this) continue;
+    rect->SetStaff(nullptr);
+    m_pRectPool->FreeRect(index);
+  }
+}
+
+void CQVFStaff::RemoveChunkRectangles(bool lyricsOnly) {
+  if (!lyricsOnly) {
+    FreeRects(m_ObjectRects);
+    FreeRects(m_BarlineRects);
+    m_bRectsBuilt = false;
+  }
+  FreeRects(m_LyricRects);
+}
+
+void CQVFStaff::RemoveAllRectsForChunk(CChunk* chunk) {
+  if (m_pRectPool == nullptr) return;
+  const std::list<int> indices = m_ObjectRects;
+  for (int index : indices) {
+    CStaffRect* rect = m_pRectPool->GetAt(index);
+    if (rect != nullptr && rect->GetPool() != nullptr && rect->GetChunk() == chunk) {
+      m_pRectPool->FreeRect(index);
+      m_ObjectRects.remove(index);
+    }
+  }
+}
+
+void CQVFStaff::SortAndAttachObjectRects() {
+  if (m_pRectPool == nullptr) return;
+  auto size = [this](int index) {
+    const CStaffRect* rect = m_pRectPool->GetAt(index);
+    return rect != nullptr ? rect->GetSize() : 0u;
+  };
+  // std::list::sort is stable: equal areas keep the builders' order.
+  m_ObjectRects.sort([&](int a, int b) { return size(a) < size(b); });
+  for (const std::list<int>* list : {&m_ObjectRects, &m_BarlineRects})
+    for (int index : *list)
+      if (CStaffRect* rect = m_pRectPool->GetAt(index)) rect->SetStaff(this);
+}
+
+bool CQVFStaff::FindStaffRect(int x, int staffPosition, int voice, unsigned int commandMask, unsigned long command,
+                              CStaffRect*& found) {
+  found = nullptr;
+  if (m_pRectPool == nullptr) return false;
+  const int px = x - m_rect.left, py = staffPosition << 8;
+  for (const std::list<int>* list : {&m_ObjectRects, &m_BarlineRects}) {
+    for (int index : *list) {
+      CStaffRect* rect = m_pRectPool->GetAt(index);
+      if (rect == nullptr || !contains(rect->GetRect(), px, py)) continue;
+      if (!rect->IsOperationRealizable(voice, commandMask, command)) continue;
+      found = rect;
+      return true;
+    }
+  }
+  return false;
+}
+
+int CQVFStaff::FindStaffRectForVerticalEvent(CChunk* event) {
+  if (m_pRectPool == nullptr || event == nullptr) return -1;
+  for (int index : m_ObjectRects) {
+    const CStaffRect* rect = m_pRectPool->GetAt(index);
+    if (rect != nullptr && rect->GetChunk() == event) return index;
+  }
+  return -1;
+}
+
+std::list<int> CQVFStaff::FindRectsInBand(const CRect& band, int voice, unsigned int commandMask,
+                                          unsigned long command) {
+  std::list<int> hits;
+  if (m_pRectPool == nullptr) return hits;
+  for (int index : m_ObjectRects) {
+    CStaffRect* rect = m_pRectPool->GetAt(index);
+    if (rect == nullptr || !rect->IsOperationRealizable(voice, commandMask, command)) continue;
+    if (rect->ClippingRects(&band)) hits.push_back(index);
+  }
+  return hits;
+}
+
+void CQVFStaff::CalculateOssiaZones() {
+  m_OssiaZones.clear();
+  if (m_pRectPool == nullptr) return;
+  for (int index : m_ObjectRects) {
+    const CStaffRect* rect = m_pRectPool->GetAt(index);
+    if (rect != nullptr && rect->GetChunk() != nullptr && rect->GetChunk()->GetType() == kOssiaPieceType) {
+      CQVFOssiaEnds zone;
+      zone.m_nStart = rect->GetRect().left;
+      zone.m_nEnd = rect->GetRect().right;
+      zone.m_nID = rect->GetChunk()->GetImportantID();
+      m_OssiaZones.push_back(zone);
+    }
+  }
+}
+
+void CQVFStaff::RemoveOssiaInvisibleRectangles() {
+  if (m_pRectPool == nullptr) return;
+  std::vector<int> hidden;
+  for (int index : m_ObjectRects) {
+    const CStaffRect* rect = m_pRectPool->GetAt(index);
+    if (rect == nullptr) continue;
+    if (rect->GetChunk() != nullptr && rect->GetChunk()->GetType() == kOssiaPieceType) continue;
+    const int l = rect->GetRect().left, r = rect->GetRect().right;
+    bool touches = false;
+    for (const CQVFOssiaEnds& zone : m_OssiaZones) {
+      touches = touches || (l >= zone.m_nStart && l <= zone.m_nEnd) || (r >= zone.m_nStart && r <= zone.m_nEnd) ||
+                (l <= zone.m_nStart && r >= zone.m_nEnd);
+    }
+    if (!touches) hidden.push_back(index);
+  }
+  for (int index : hidden) {
+    m_pRectPool->FreeRect(index);
+    m_ObjectRects.remove(index);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Edit points
+
+void CQVFStaff::CalculateEditShapePoints() {
+  RemoveEditShapePoints();
+  if (m_pPointPool == nullptr || m_pRectPool == nullptr) return;
+  for (const std::list<int>* list : {&m_ObjectRects, &m_BarlineRects}) {
+    const std::list<int> indices = *list;
+    for (int index : indices)
+      if (CStaffRect* rect = m_pRectPool->GetAt(index)) rect->CalculateEditShapePoints(m_pPointPool, m_EditShapePoints);
+  }
+  if (!m_LyricRects.empty()) {
+    CStaffRect* first = m_pRectPool->GetAt(m_LyricRects.front());
+    if (first != nullptr && first->GetChunk() != nullptr && first->GetChunk()->GetType() == CVerticalEventChunk::kType)
+      static_cast<CVerticalEventChunk*>(first->GetChunk())
+          ->CreateLyricEditShapePoints(m_pPointPool, m_EditShapePoints, first);
+  }
+  for (int index : m_EditShapePoints)
+    if (CEditShapePoint* point = m_pPointPool->GetAt(index)) point->SetStaff(this);
+  m_bEditPointsBuilt = true;
+}
+
+void CQVFStaff::RemoveEditShapePoints() {
+  const std::list<int> indices = m_EditShapePoints;
+  m_EditShapePoints.clear();
+  m_bEditPointsBuilt = false;
+  if (m_pPointPool == nullptr) return;
+  for (int index : indices) {
+    CEditShapePoint* point = m_pPointPool->GetAt(index);
+    if (point == nullptr || point->GetPool() == nullptr) continue;
+    if (point->GetStaff() != nullptr && point->GetStaff() != this) continue;
+    point->SetStaff(nullptr);
+    m_pPointPool->FreeRect(index);
+  }
+}
+
+void CQVFStaff::RemoveEditShapePoint(int index) { m_EditShapePoints.remove(index); }
+
+CEditShapePoint* CQVFStaff::FindEditShapePoint(const EditShapeKey& key) {
+  if (m_pPointPool == nullptr) return nullptr;
+  for (int index : m_EditShapePoints) {
+    CEditShapePoint* point = m_pPointPool->GetAt(index);
+    if (point != nullptr && point->GetKey() == key) return point;
+  }
+  return nullptr;
+}
+
+CEditShapePoint* CQVFStaff::FindEditShapePoint(int deviceX, int deviceY) {
+  if (m_pPointPool == nullptr) return nullptr;
+  for (int index : m_EditShapePoints) {
+    CEditShapePoint* point = m_pPointPool->GetAt(index);
+    if (point == nullptr) continue;
+    if (std::abs(point->GetScreenX() - deviceX) < 4 && std::abs(point->GetScreenY() - deviceY) < 4) return point;
+  }
+  return nullptr;
+}
+
+void CQVFStaff::DoMultiMoveBy(CScoreOperator* op, int dx, int dy, int key) {
+  if (m_pPointPool == nullptr) return;
+  const std::list<int> indices = m_EditShapePoints;
+  for (int index : indices) {
+    CEditShapePoint* point = m_pPointPool->GetAt(index);
+    if (point == nullptr || point->GetPool() == nullptr || point->GetKind() != key) continue;
+    if (point->ReadyForMultiMove()) point->MovePointBy(dx, dy, op);
+  }
+}
+
+void CQVFStaff::DrawEditShapePoints(CScoreDC* dc) {
+  dc->SetCurrentStaff(this);
+  dc->SetupDrawingPositionForStaff();
+  if (m_pPointPool == nullptr) return;
+  for (int index : m_EditShapePoints) {
+    CEditShapePoint* point = m_pPointPool->GetAt(index);
+    if (point == nullptr) continue;
+    const CPoint at = dc->DrawEditShapePoint(point->GetX(), point->GetY());
+    point->SetScreenPos(at.x, at.y);
+  }
+}
+
+void CQVFStaff::DrawEditShapePointConnections(CScoreDC* dc) {
+  if (m_pPointPool == nullptr) return;
+  for (int index : m_EditShapePoints) {
+    CEditShapePoint* point = m_pPointPool->GetAt(index);
+    CEditShapePoint* pair = point != nullptr ? point->GetPair() : nullptr;
+    if (pair == nullptr) continue;
+    dc->DrawEditShapePointConnection(CPoint(point->GetScreenX(), point->GetScreenY()),
+                                     CPoint(pair->GetScreenX(), pair->GetScreenY()));
+  }
+}

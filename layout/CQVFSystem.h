@@ -1,0 +1,177 @@
+// CQVFSystem: one line of music on a page: a run of consecutive bars of a
+// part shown with the staves that are visible in that run. It keeps one
+// reference record per bar (the widths of the bar's begin and end zones),
+// builds its laid-out staves, spreads its bars over the page width, computes
+// its height, draws itself and finds the staff under a point.
+//
+// A line is never stored: the page arranger derives it again from the bars'
+// favourite widths and line parameters and the measures' staff distances,
+// and the line's edits (CQVFSystemEditing.cpp) are written back into those
+// bar and measure parameters through the score operator.
+#pragma once
+
+#include <vector>
+
+#include "layout/CQVFStaff.h"
+#include "score-model/elements/CStaffPropRect.h"
+#include "score-model/elements/ILaidOutLine.h"
+#include "score-model/structure/CQVFSystemReferenceData.h"
+#include "score-model/structure/CStaff.h"
+
+class CBarlineChunk;
+class CQVFPage;
+class CScoreDC;
+class CStaff;
+class IScoreContext;
+
+// The laid-out staves of a line, top to bottom; owned.
+class QVFStaffStorageType : public std::vector<CQVFStaff*> {
+ public:
+  QVFStaffStorageType() = default;
+  ~QVFStaffStorageType() { TotalClear(); }
+  QVFStaffStorageType(const QVFStaffStorageType&) = delete;
+  QVFStaffStorageType& operator=(const QVFStaffStorageType&) = delete;
+  void TotalClear() {
+    for (CQVFStaff* staff : *this) delete staff;
+    clear();
+  }
+};
+
+class CQVFSystem : public ILaidOutLine {
+ public:
+  explicit CQVFSystem(CRectManager<CStaffPropRect>* pool);
+  // Frees the staff property handles, then the staves.
+  ~CQVFSystem() override;
+  CQVFSystem(const CQVFSystem&) = delete;
+  CQVFSystem& operator=(const CQVFSystem&) = delete;
+
+  // ---- Building
+  void AddSystemRef(CSystem* bar) override;
+  void CreateQVFStaffs(CRectManager<CStaffRect>* rects, CRectManager<CEditShapePoint>* points,
+                       CRectManager<CVelocityControllerRect>* velocities, CRectManager<CTempoControllerRect>* tempos);
+  // Spreads the bars over usable - indents, in proportion to their
+  // favourite widths (truncated).
+  void CorrectWidth(int usableWidth);
+  // Shrinks every staff's top and bottom distance by excess / their sum;
+  // nothing when they together are smaller than the excess.
+  void CorrectHeight(int excess);
+  int UpdateHeight();
+  // The cached height, computed when 0.
+  int GetHeight();
+  void CalculateZones();
+  void CreateBegEndZones() override;
+  void CalculateBegZones();
+  void CalculateEndZones();
+  void CalculateSelf(CScoreDC* dc);
+  void CalculateStaffs(CScoreDC* dc);
+  void CreateRectangles(bool lyricsOnly);
+  void RecreateRectangles();
+  int GetWidth() const override;
+
+  // ---- Queries
+  CSystem* GetFirstSystem() const override;
+  CSystem* GetLastSystem() const override;
+  CSystem* GetSystem(int i) const override;
+  int GetNumOfSystems() const override { return static_cast<int>(m_Bars.size()); }
+  QVFSystemReferences& GetReferences() { return m_Bars; }
+  bool BreakPageBefore() const;
+  bool BreakPageAfter() const;
+  int GetNumOfStaffs() const { return static_cast<int>(m_Staves.size()); }
+  CQVFStaff* GetFirstStaff() const;
+  CQVFStaff* GetLastStaff() const override;
+  CQVFStaff* GetStaffOfNum(int i) const override;
+  int GetNumOfStaff(const CQVFStaff* staff) const;
+  CQVFStaff* FindStaff(const CStaff* staff) const;
+  bool IsStaffVisible(const CStaff* staff) const;
+  int GetNumQVFNoOssiaStaffs() const;
+  CQVFStaff* GetNoOssiaStaffOfNum(unsigned int i) const;
+  CQVFStaff* GetFirstNonOssiaStaff() const override;
+  CQVFPage* GetPage() const { return m_pPage; }
+  void SetPage(CQVFPage* page) { m_pPage = page; }
+  bool IsFirstOnPage() const;
+  bool IsLastOnPage() const;
+  bool IsFirstInPart() const;
+  CQVFSystem* GetPrevQVFSystem() const;
+  CQVFSystem* GetNextQVFSystem() const;
+  int GetTopPosOnPage() const;
+  int GetTopOffsetPosOnPage() const;
+  int GetTopPosOnPageForStaff(const CQVFStaff* staff) const;
+  void InvalidateContexts();
+  int GetLeftIndent() const { return m_nLeftIndent; }
+  int GetRightIndent() const { return m_nRightIndent; }
+  int GetStaffNamePos() const { return m_nStaffNamePos; }
+  int GetSystemDistance() const { return m_nSystemDistance; }
+  int GetTopOffset() const { return m_nTopOffset; }
+  int GetBarAreaWidth() const override { return m_nBarAreaWidth; }
+  int GetFavouriteWidthSum() const { return m_nFavouriteWidthSum; }
+  const std::vector<bool>& GetStaffVisibility() const { return m_StaffVisibility; }
+
+  // ---- Hit tests and drawing
+  // x in layout units of the page, y in device units of the context.
+  bool FindStaffForPoint(int x, int deviceY, CScoreDC* dc, CQVFStaff*& staff);
+  double FindClosestStaffForPoint(int x, int deviceY, CScoreDC* dc, CQVFStaff*& staff);
+  int GetStaffForPoint(const CPoint& point) const;
+  CQVFStaff* FindQVFStaffForMeasure(const CMeasure* measure) const;
+  void RemoveAllRectsForChunk(CChunk* chunk);
+  void Draw(CScoreDC* dc, IScoreContext* ctx, CRect* clip);
+  void DrawSystemHighlight(CScoreDC* dc);
+  void DrawSpacing(CScoreDC* dc);
+
+  // ---- Staff property handles
+  void CreateStaffPropRects();
+  void RemoveStaffPropRects();
+  CStaffPropRect* FindPropStaffRect(const CStaff* staff);
+  CStaffPropRect* FindPropStaffRect(int deviceX, int deviceY);
+  void DrawStaffPropRects(CScoreDC* dc);
+  const std::vector<int>& GetStaffPropRects() const { return m_StaffPropRects; }
+
+  // ---- Editing (CQVFSystemEditing.cpp)
+  void ChangeWidths(CScoreOperator* op, int delta) override;
+  void StoreWidths();
+  void StoreWidths(CScoreOperator* op);
+  void StorePositionsFromFirst(CScoreOperator* op);
+  void StorePositionsFromNext(CScoreOperator* op) override;
+  void ChangeLeftIdent(CScoreOperator* op, int value);
+  void ChangeRightIdent(CScoreOperator* op, int value);
+  void ChangeStaffNamePos(CScoreOperator* op, int value);
+  void ChangeTopOffset(CScoreOperator* op, int value);
+  void ChangeSystemTopModifier(CScoreOperator* op, int value);
+  void ChangeSystemDistance(CScoreOperator* op, int value, bool allFollowing);
+  void ChangeDistances(CScoreOperator* op, int staffInLine, int top, int bottom, int lineDistance, bool allFollowing);
+  void ShowStaff(CScoreOperator* op, int staffIndex, bool allFollowing);
+  // Shows a hidden staff next to the reference staff or creates one (type 0
+  // normal, 1 ossia above, 2 ossia below) and answers it; null when the
+  // reference staff is not in the line. x: where an ossia is wanted.
+  CStaff* AddStaff(CScoreOperator* op, CQVFStaff* reference, bool below, STAFF_TYPE type, int x);
+  void GetVoiceUsage(int usage[100][4]) const;
+  void SplitSystem(CScoreOperator* op, CBarlineChunk* barline, int x);
+  bool CheckIfNumberOfBarlinesIsEqualWithNextSystem() const;
+  bool CheckIfNumberOfBarlinesIsEqualWithPrevSystem() const;
+
+ private:
+  // The largest line distance of the staves; with thirdTab a tablature
+  // staff counts a third of its own.
+  int GetLargestLineDistance(bool thirdTab) const;
+  // The measures of the staff with that part index in the line's bars, or
+  // from the line's first bar to the end of the part.
+  std::vector<CMeasure*> MeasuresOfStaff(int staffIndex, bool allFollowing) const;
+  // The line's bars, or from its first bar to the end of the part.
+  std::vector<CSystem*> Bars(bool allFollowing) const;
+  void DrawBrackets(CScoreDC* dc);
+  void DrawStaffNames(CScoreDC* dc);
+
+  QVFStaffStorageType m_Staves;
+  QVFSystemReferences m_Bars;
+  CQVFPage* m_pPage = nullptr;
+  CRectManager<CStaffPropRect>* m_pPropPool;
+  std::vector<int> m_StaffPropRects;
+  int m_nHeight = 0;
+  int m_nFavouriteWidthSum = 0;
+  int m_nBarAreaWidth = 0;
+  int m_nLeftIndent = 0;
+  int m_nRightIndent = 0;
+  int m_nStaffNamePos = -100;
+  int m_nSystemDistance = 0;
+  int m_nTopOffset = 0;
+  std::vector<bool> m_StaffVisibility;
+};

@@ -1,0 +1,176 @@
+// Lines of music and their staves: bars spread over the width, heights and
+// squeezing, the visible staves, the begin and end zones, the staff's extent,
+// measures under a position and the bracketing groups of a line.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "layout/tests/LayoutTestSupport.h"
+#include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CTimeSignatureChunk.h"
+#include "score-model/structure/CStaff.h"
+
+namespace {
+
+// A five-line staff with the measure defaults: 2286 above and below, 609
+// between lines.
+const int kStaffHeight = 4 * 609;
+const int kDistances = 2 * 2286;
+
+}  // namespace
+
+TEST(LaidOutLine, BarsSpreadOverTheBarAreaByTheirFavouriteWidthsTruncated) {
+  struct Case {
+    int usable, left, right;
+    int first, second;
+  } cases[] = {{1000, 0, 0, 250, 750}, {999, 0, 0, 249, 749}, {1300, 200, 100, 250, 750}};
+  for (const Case& c : cases) {
+    LayoutBench bench({100, 300});
+    bench.Bar(0)->SetFavouriteSystemParamDirect(SYSTEM_LEFT_INDENT, c.left);
+    bench.Bar(0)->SetFavouriteSystemParamDirect(SYSTEM_RIGHT_INDENT, c.right);
+    std::unique_ptr<CQVFSystem> line(bench.Line(0, 2));
+    EXPECT_EQ(line->GetWidth(), 400 + c.left + c.right);
+    line->CorrectWidth(c.usable);
+    EXPECT_EQ(bench.Bar(0)->GetCurrentWidth(), c.first) << c.usable;
+    EXPECT_EQ(bench.Bar(1)->GetCurrentWidth(), c.second) << c.usable;
+    EXPECT_EQ(line->GetBarAreaWidth(), c.usable - c.left - c.right);
+  }
+}
+
+TEST(LaidOutLine, HeightAddsTheStavesAndTwiceTheSystemDistanceAndSqueezingShrinksOnlyTheDistances) {
+  LayoutBench bench({100}, {0});
+  bench.Bar(0)->SetFavouriteSystemParamDirect(SYSTEM_DISTANCE, 100);
+  bench.Bar(0)->SetFavouriteSystemParamDirect(SYSTEM_TOP_OFFSET, -50);
+  std::unique_ptr<CQVFSystem> line(bench.Line(0, 1));
+  const int height = 2 * (kStaffHeight + kDistances) + 200 - 50;
+  EXPECT_EQ(line->UpdateHeight(), height);
+  // A larger excess than all distances together changes nothing.
+  line->CorrectHeight(2 * kDistances + 1);
+  EXPECT_EQ(line->GetHeight(), height);
+  // An excess of all distances takes them all.
+  line->CorrectHeight(2 * kDistances);
+  EXPECT_EQ(line->GetHeight(), 2 * kStaffHeight + 150);
+  EXPECT_EQ(line->GetStaffOfNum(1)->GetTopDistance(), 0);
+  // The measures keep their favourite distances.
+  EXPECT_EQ(bench.Measure(0, 1)->GetFavouriteMeasureParam(MEASURE_TOP_DISTANCE), 2286);
+}
+
+TEST(LaidOutLine, ALineWhoseBarsHideEveryStaffStillShowsTheFirstNormalStaff) {
+  LayoutBench bench({100, 100}, {1, 0});
+  for (int bar = 0; bar < 2; ++bar)
+    for (int staff = 0; staff < 3; ++staff) bench.Measure(bar, staff)->SetShown(false);
+  std::unique_ptr<CQVFSystem> line(bench.Line(0, 2));
+  ASSERT_EQ(line->GetNumOfStaffs(), 1);
+  EXPECT_EQ(line->GetFirstStaff()->GetStaff(), bench.Grid()->GetStaffRef(0));
+  EXPECT_TRUE(bench.Measure(1, 0)->IsVisibleInLayout());
+  EXPECT_FALSE(bench.Measure(1, 2)->IsVisibleInLayout());
+}
+
+TEST(LaidOutLine, AnOpeningRepeatWidensTheBeginZone) {
+  LayoutBench bench({100, 100, 100});
+  const int L = 609;
+  // Repeats open the first and the second bar.
+  bench.Bar(0)->GetBarline(true)->SetPropertyDirect(BARLINE_STYLE, 4);
+  bench.Bar(1)->GetBarline(true)->SetPropertyDirect(BARLINE_STYLE, 4);
+  std::unique_ptr<CQVFSystem> line(bench.Line(0, 3));
+  line->CalculateZones();
+  const QVFSystemReferences& records = line->GetReferences();
+  EXPECT_EQ(records[1].m_nZoneStart, L / 2);
+  EXPECT_EQ(records[1].m_nClefEnd, L / 2 + L + L / 2);
+  EXPECT_EQ(records[1].m_nBegZone, records[1].m_nTimeEnd);
+  EXPECT_EQ(records[2].m_nClefEnd, L / 2);
+  // The first bar: its clef column, then L more in its time column and 2 L
+  // more in its zone.
+  EXPECT_EQ(records[0].m_nTimeEnd, records[0].m_nKeyEnd + L);
+  EXPECT_EQ(records[0].m_nBegZone, records[0].m_nTimeEnd + 2 * L);
+  EXPECT_EQ(bench.Bar(0)->GetBeginZone(), records[0].m_nBegZone);
+}
+
+TEST(LaidOutLine, EndZonesWarnOfTheNextLinesTimeSignatureAndTheLastLineWritesZero) {
+  LayoutBench bench({100, 100, 100});
+  const int L = 609;
+  auto* time = new CTimeSignatureChunk(bench.m_Document.m_Generator.GetNewID());
+  time->Set(3, 4, true);
+  time->AssociateToSystem(bench.Bar(2), true);
+  std::unique_ptr<CQVFSystem> first(bench.Line(0, 2));
+  first->CalculateZones();
+  EXPECT_EQ(first->GetReferences()[1].m_nEndZone, 2 * L);
+  EXPECT_EQ(first->GetReferences()[0].m_nEndZone, 0);
+  EXPECT_EQ(bench.Bar(1)->GetEndZone(), 2 * L);
+  // The last line of the part: every end field 0, and the bar's stored end
+  // zone too (an earlier layout's value would move its symbols).
+  bench.Bar(2)->SetEndZone(1234);
+  std::unique_ptr<CQVFSystem> last(bench.Line(2, 1));
+  last->CalculateZones();
+  EXPECT_EQ(last->GetReferences()[0].m_nWarningEnd, 0);
+  EXPECT_EQ(bench.Bar(2)->GetEndZone(), 0);
+}
+
+TEST(LaidOutStaff, AStaffNarrowerThanFiveLinesTakesTheFiveLineExtentAndTheWidestMeasureWins) {
+  LayoutBench bench({100, 100});
+  bench.Measure(0, 0)->AutoSetupNumLines(1);
+  bench.Measure(1, 0)->AutoSetupNumLines(1);
+  std::unique_ptr<CQVFSystem> narrow(bench.Line(0, 2));
+  EXPECT_EQ(narrow->GetFirstStaff()->GetLowestPos(), 32768);
+  EXPECT_EQ(narrow->GetFirstStaff()->GetHighestPos(), 32776);
+  EXPECT_EQ(narrow->GetFirstStaff()->GetHeight(), kStaffHeight);
+  bench.Measure(1, 0)->AutoSetupNumLines(5);
+  bench.Measure(0, 0)->SetFavouriteMeasureParamDirect(MEASURE_NUM_LINES, 6);
+  bench.Measure(0, 0)->SetFavouriteMeasureParamDirect(MEASURE_FIRST_LINE_FIELD, 32766);
+  std::unique_ptr<CQVFSystem> wide(bench.Line(0, 2));
+  EXPECT_EQ(wide->GetFirstStaff()->GetLowestPos(), 32766);
+  EXPECT_EQ(wide->GetFirstStaff()->GetHighestPos(), 32776);
+}
+
+TEST(LaidOutStaff, FindsTheMeasureUnderAPosition) {
+  LayoutBench bench({100, 300});
+  std::unique_ptr<CQVFSystem> line(bench.Line(0, 2));
+  line->CorrectWidth(1000);  // 250 and 750
+  CQVFStaff* staff = line->GetFirstStaff();
+  struct Case {
+    int x;
+    bool clamp;
+    int measure;  // -1 none
+    int offset;
+  } cases[] = {{0, false, 0, 0},     {249, false, 0, 249}, {250, false, 1, 0},  {999, false, 1, 749},
+               {1000, false, -1, 0}, {1000, true, 1, 750}, {-5, false, -1, 0}, {-5, true, 0, -5}};
+  for (const Case& c : cases) {
+    int offset = -99;
+    CMeasure* found = staff->FindMeasure(c.x, &offset, c.clamp);
+    EXPECT_EQ(found, c.measure < 0 ? nullptr : bench.Measure(c.measure, 0)) << c.x << " " << c.clamp;
+    if (c.measure >= 0) {
+      EXPECT_EQ(offset, c.offset) << c.x;
+    }
+  }
+  EXPECT_EQ(staff->GetPrevMeasure(bench.Measure(0, 0)), nullptr);
+  EXPECT_EQ(staff->GetPrevMeasure(nullptr), bench.Measure(0, 0));
+  EXPECT_EQ(staff->GetNextMeasure(bench.Measure(0, 0)), bench.Measure(1, 0));
+}
+
+TEST(LaidOutStaff, TheFirstVisibleMemberOfAGroupTakesTheGroupsTopInTheLine) {
+  LayoutBench bench({100}, {0, 0});
+  // Group 2 spans the three staves; its declared top is hidden here.
+  bench.Grid()->GetStaffRef(0)->SetBracketing(QVF_GROUP2_MEMBER | QVF_GROUP2_TOP);
+  bench.Grid()->GetStaffRef(1)->SetBracketing(QVF_GROUP2_MEMBER);
+  bench.Grid()->GetStaffRef(2)->SetBracketing(QVF_GROUP2_MEMBER | QVF_GROUP2_BOTTOM);
+  bench.Measure(0, 0)->SetShown(false);
+  std::unique_ptr<CQVFSystem> line(bench.Line(0, 1));
+  ASSERT_EQ(line->GetNumOfStaffs(), 2);
+  EXPECT_TRUE(line->GetStaffOfNum(0)->GetBracketing() & QVF_GROUP2_TOP);
+  EXPECT_FALSE(line->GetStaffOfNum(0)->GetBracketing() & QVF_GROUP2_BOTTOM);
+  EXPECT_TRUE(line->GetStaffOfNum(1)->GetBracketing() & QVF_GROUP2_BOTTOM);
+  // Every staff is a member of group 1; the ends of the line close it.
+  EXPECT_TRUE(line->GetStaffOfNum(0)->GetBracketing() & QVF_GROUP1_TOP);
+  EXPECT_TRUE(line->GetStaffOfNum(1)->GetBracketing() & QVF_GROUP1_BOTTOM);
+}
+
+TEST(LaidOutStaff, LyricLinesCountTheMostVersesOfItsMeasures) {
+  LayoutBench bench({100, 100, 100});
+  bench.Measure(0, 0)->SetNumLyricLines(0);
+  bench.Measure(1, 0)->SetNumLyricLines(2);
+  bench.Measure(2, 0)->SetNumLyricLines(1);
+  std::unique_ptr<CQVFSystem> line(bench.Line(0, 3));
+  EXPECT_EQ(line->GetFirstStaff()->GetNumLyricLines(), 2);
+  EXPECT_TRUE(line->GetFirstStaff()->HasLyric());
+  EXPECT_TRUE(line->GetFirstStaff()->IsLyricLineEmpty(0));
+}

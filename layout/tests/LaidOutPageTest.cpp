@@ -1,0 +1,111 @@
+// Laid-out pages: which lines a page takes, the header reserves, the
+// neighbouring lines across pages, the page number's placement and the lines
+// found by bar.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "layout/tests/LayoutTestSupport.h"
+#include "score-model/elements/CBarlineChunk.h"
+
+namespace {
+
+// The height of a line of one default staff (distances 2286, five lines 609
+// apart).
+const int kLineHeight = 2 * 2286 + 4 * 609;
+
+}  // namespace
+
+TEST(LaidOutPage, TakesLinesWhileTheyFitAndAlwaysTheFirst) {
+  struct Case {
+    const char* what;
+    int insideHeight;
+    int titleReserve;
+    bool breakBefore;
+    bool secondTaken;
+  } cases[] = {
+      {"room for two", 2 * kLineHeight, 0, false, true},
+      {"one unit short", 2 * kLineHeight - 1, 0, false, false},
+      {"the reserves count", 2 * kLineHeight, 1, false, false},
+      {"a page break before the line", 3 * kLineHeight, 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LayoutBench bench({100, 100});
+    if (c.breakBefore) bench.Bar(1)->GetBarline(true)->SetPropertyDirect(BARLINE_BREAK, 1);
+    std::unique_ptr<CQVFPage> page(bench.Page(1000, c.insideHeight));
+    page->SetHeaderReserve(0, c.titleReserve);
+    auto* first = new CQVFSystem(&bench.m_Score.GetStaffPropRects());
+    first->AddSystemRef(bench.Bar(0));
+    ASSERT_TRUE(page->AddSystem(first));
+    EXPECT_EQ(first->GetPage(), page.get());
+    auto* second = new CQVFSystem(&bench.m_Score.GetStaffPropRects());
+    second->AddSystemRef(bench.Bar(1));
+    const bool taken = page->AddSystem(second);
+    EXPECT_EQ(taken, c.secondTaken);
+    if (!taken) delete second;
+    EXPECT_EQ(page->GetNumOfSystems(), c.secondTaken ? 2 : 1);
+  }
+}
+
+TEST(LaidOutPage, AnEmptyPageTakesATooHighLineAndSqueezesItsDistances) {
+  LayoutBench bench({100});
+  std::unique_ptr<CQVFPage> page(bench.Page(1000, kLineHeight - 1000));
+  auto* line = new CQVFSystem(&bench.m_Score.GetStaffPropRects());
+  line->AddSystemRef(bench.Bar(0));
+  ASSERT_TRUE(page->AddSystem(line));
+  EXPECT_EQ(line->GetHeight(), kLineHeight - 1000);
+  EXPECT_EQ(page->GetUsedHeight(), kLineHeight - 1000);
+  EXPECT_EQ(line->GetFirstStaff()->GetTopDistance(), 2286 - 500);
+}
+
+TEST(LaidOutPage, LinesKnowTheirPlaceAndTheirNeighboursAcrossPages) {
+  LayoutBench bench({100, 100, 100});
+  CPart* part = bench.Part();
+  PagesStorageType& pages = part->GetPages();
+  for (int p = 0; p < 2; ++p) pages.push_back(bench.Page(1000, 2 * kLineHeight + 150, p));
+  auto* page0 = static_cast<CQVFPage*>(pages[0]);
+  auto* page1 = static_cast<CQVFPage*>(pages[1]);
+  page0->SetHeaderReserve(0, 100);
+  page0->SetHeaderReserve(1, 50);
+  CQVFSystem* lines[3];
+  for (int i = 0; i < 3; ++i) {
+    lines[i] = new CQVFSystem(&bench.m_Score.GetStaffPropRects());
+    lines[i]->AddSystemRef(bench.Bar(i));
+    ASSERT_TRUE((i < 2 ? page0 : page1)->AddSystem(lines[i]));
+  }
+  EXPECT_EQ(lines[0]->GetTopPosOnPage(), 150 + 500);
+  EXPECT_EQ(lines[1]->GetTopPosOnPage(), 150 + 500 + kLineHeight);
+  EXPECT_EQ(lines[2]->GetTopPosOnPage(), 500);
+  EXPECT_EQ(lines[1]->GetNextQVFSystem(), lines[2]);
+  EXPECT_EQ(lines[2]->GetPrevQVFSystem(), lines[1]);
+  EXPECT_EQ(page0->GetPrevQVFSystem(lines[0], true), nullptr);
+  EXPECT_EQ(page0->GetNextQVFSystem(lines[1], false), nullptr);
+  EXPECT_TRUE(lines[0]->IsFirstInPart());
+  EXPECT_FALSE(lines[2]->IsFirstInPart());
+  EXPECT_EQ(page1->FindSystem(bench.Bar(2)), lines[2]);
+  EXPECT_EQ(page0->FindMeasureByIndex(1), lines[1]);
+  EXPECT_EQ(page0->FindMeasureByIndex(2), nullptr);
+  std::unique_ptr<CQVFPage> empty(bench.Page(1000, 1000));
+  EXPECT_EQ(empty->FindMeasureByIndex(0), nullptr);
+  EXPECT_EQ(empty->FindMeasureByNumber(1), nullptr);
+  // The long view's page is as high as its first line.
+  page1->SetHeightToSystemHeight();
+  EXPECT_EQ(page1->GetDimensions().cy, kLineHeight + 1000);
+}
+
+TEST(LaidOutPage, PageNumbersArePlacedByTheDocumentSettingAndThePagePosition) {
+  LayoutBench bench({100});
+  std::unique_ptr<CQVFPage> page(bench.Page(1000, 1000));
+  struct Case {
+    int property;
+    PagePosition position;
+    int placement;
+  } cases[] = {{0, PAGE_POSITION_NORMAL, -1}, {1, PAGE_POSITION_NORMAL, 1},  {2, PAGE_POSITION_LEFT, 0},
+               {3, PAGE_POSITION_LEFT, 1},    {3, PAGE_POSITION_FIRST, -1},  {4, PAGE_POSITION_LEFT, -1},
+               {4, PAGE_POSITION_RIGHT, 1},   {-3, PAGE_POSITION_NORMAL, 0}, {9, PAGE_POSITION_NORMAL, 0}};
+  for (const Case& c : cases) {
+    page->m_position = c.position;
+    EXPECT_EQ(page->GetPageNumberPlacement(c.property), c.placement) << c.property << " " << c.position;
+  }
+}

@@ -1,0 +1,28 @@
+// CScore: the geometry pass, rectangles and painting of every part's
+// laid-out pages, part after part.
+#include <algorithm>
+
+#include "score-drawing/CScoreDC.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/ILaidOutPage.h"
+
+void CScore::CreateAllChunkRectangles() {
+  for (ILaidOutPage* page : m_Pages) page->CreateRectangles();
+}
+
+void CScore::CalculateSelf(CScoreDC* dc) {
+  for (CPart* part : m_Parts)
+    if (part != nullptr) part->CalculateSelf(dc);
+  dc->FinishCalculations();
+}
+
+void CScore::DrawPages(CScoreDC* dc, IScoreContext* ctx, CRect* clip) {
+  for (CPart* part : m_Parts)
+    if (part != nullptr) part->DrawPages(dc, ctx, clip);
+}
+
+void CScore::DrawImagePages(CScoreDC* dc, CRect* clip, std::vector<std::vector<CBitmap*>>& cache) {
+  const size_t count = std::min(m_Parts.size(), cache.size());
+  for (size_t i = 0; i < count; ++i)
+    if (m_Parts[i] != nullptr) m_Parts[i]->DrawImagePages(dc, clip, cache[i]);
+}

@@ -1,0 +1,35 @@
+// IScoreContext: the editing context of a score window (the controller's
+// view of one part: current page, line and staff, modes and switches) as the
+// laid-out pages, lines and staves read it while they draw. The editor's
+// context implements it; drawing without an editor (printing, export) passes
+// null, and the layout then draws as for printing.
+#pragma once
+
+class ILaidOutLine;
+class ILaidOutPage;
+class ILaidOutStaff;
+
+class IScoreContext {
+ public:
+  virtual ~IScoreContext() = default;
+
+  // Brings the context's current page, line and staff up to date with the
+  // part's present layout.
+  virtual void Validate() = 0;
+  virtual bool IsPrinting() const = 0;
+  virtual bool IsPrintPreview() const = 0;
+  virtual ILaidOutPage* GetCurrentPage() const = 0;
+  virtual ILaidOutLine* GetCurrentLine() const = 0;
+  virtual ILaidOutStaff* GetCurrentStaff() const = 0;
+  // The staff is drawn as the active one (others get a lighter tint).
+  virtual bool DrawStaffAsActive(const ILaidOutStaff* staff) const = 0;
+  virtual bool IsNudgeMode() const = 0;
+  virtual bool IsHiddenSymbolsMode() const = 0;
+  virtual bool IsPropertiesMode() const = 0;
+  // The palette's shape-editing state: edit points are shown.
+  virtual bool IsShapeEditing() const = 0;
+  virtual bool ShowsSystemHighlight() const = 0;
+  virtual bool ShowsSpacing() const = 0;
+  virtual bool ShowsVelocityControllers() const = 0;
+  virtual bool ShowsTempoController() const = 0;
+};
