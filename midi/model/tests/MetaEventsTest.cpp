@@ -23,6 +23,7 @@
 #include "midi/model/CMidiTimeSignature.h"
 #include "midi/model/CMidiTrackNameText.h"
 #include "midi/model/tests/MidiTestSupport.h"
+#include "score-model/elements/CVerticalEventChunk.h"
 
 namespace {
 
@@ -324,6 +325,29 @@ TEST(TextEvents, LyricConvention) {
     EXPECT_EQ(syllable.GetSeparator(), c.connector) << c.text;
     EXPECT_EQ(syllable.GetDuration(), 0) << c.text;
   }
+}
+
+TEST(TextEvents, ALinkedLyricSingsTheNotePositionsSyllable) {
+  CVerticalEventChunk position(7);
+  CMidiLyricText lyric(1);
+  lyric.SetText("own ");
+  lyric.SetCorrespondingVE(&position);
+  ASSERT_EQ(lyric.GetCorrespondingVE(), &position);
+  struct Case {
+    const char* text;
+    const char* syllable;
+    char joiner;
+  };
+  for (const Case& c : std::vector<Case>{{"day ", "day ", ' '}, {"", "_", '-'}, {"Hel", "Hel", '-'}}) {
+    lyric.OpChangeText(nullptr, c.text);
+    CLyricSyllabe sung = position.GetLyric(0);
+    EXPECT_EQ(sung.GetText(), c.syllable) << c.text;
+    EXPECT_EQ(sung.GetSeparator(), c.joiner) << c.text;
+    // The syllable the karaoke view gets is the position's, not the text.
+    EXPECT_EQ(lyric.GetSyllabe().GetText(), c.syllable) << c.text;
+  }
+  EXPECT_EQ(lyric.GetText(), "own ");
+  lyric.SetCorrespondingVE(nullptr);
 }
 
 TEST(TextEvents, InstrumentNameFollowsItsInstrument) {
