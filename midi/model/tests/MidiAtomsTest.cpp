@@ -190,3 +190,25 @@ TEST(MidiStructureAtoms, InsertionsAtAnIndexOutsideThePartFail) {
     }
   }
 }
+
+TEST(MidiStructureAtoms, ATrackWithoutStaffIsNamedByItsFirstTrackNameEvent) {
+  UndoFixture f(1);
+  f.op.BeginOperation(1);
+  CMidiTrack* track = CMidiTrack::OpInsert(&f.op, f.part, 1, "");
+  f.op.FinishOperation();
+  ASSERT_NE(track, nullptr);
+  f.op.BeginOperation(1);
+  track->OpSetName(&f.op, "Lead");
+  f.op.FinishOperation();
+  EXPECT_EQ(track->GetName(), "Lead");
+  EXPECT_EQ(track->GetFirstMeasure()->GetNumEvents(), 2);  // the name and the end of track
+  f.op.BeginOperation(1);
+  track->OpSetName(&f.op, "Solo");
+  f.op.FinishOperation();
+  EXPECT_EQ(track->GetName(), "Solo");
+  EXPECT_EQ(track->GetFirstMeasure()->GetNumEvents(), 2);
+  ASSERT_TRUE(f.undo.Undo());
+  EXPECT_EQ(track->GetName(), "Lead");
+  ASSERT_TRUE(f.undo.Undo());
+  EXPECT_EQ(track->GetName(), "");
+}
