@@ -25,9 +25,10 @@ bool CMidiMetaText::Write(CMidiFileHelper* buffer, MidiTimeType) {
 
 bool CMidiMetaText::Read(int length, CMidiFileHelper* buffer) {
   if (length < 0) return false;
-  CString text = buffer->ReadString(length);
-  SetText(text);
-  return text.GetLength() == length;
+  // Cut off by the end, the text stays empty and unread: the file reader
+  // reports the data running past the end.
+  SetText(buffer->ReadString(length));
+  return true;
 }
 
 CString CMidiMetaText::GetParamString(int index, MidiTimeType type) const {

@@ -26,8 +26,9 @@ class CMidiMetaText : public CMidiMetaEvent {
   // Same class, identifier, times and text.
   CMidiTrackEvent* Clone() const override;
   bool Write(CMidiFileHelper* buffer, MidiTimeType type) override;
-  // The text is exactly length bytes; refused for a negative length, empty
-  // (and refused) when fewer remain.
+  // The text is exactly length bytes; refused for a negative length; empty,
+  // with nothing consumed, when fewer remain (the file reader then finds
+  // the data running past the end).
   bool Read(int length, CMidiFileHelper* buffer) override;
   CString GetEventDescription() const override { return GetText(); }
   // Column 5: the text.

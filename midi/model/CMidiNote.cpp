@@ -1,10 +1,14 @@
 #include "midi/model/CMidiNote.h"
 
+#include <algorithm>
+
+
 #include "midi/link/CMidiSyncObject.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiDurationEndEvent.h"
 #include "midi/model/CMidiFileHelper.h"
 #include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiNoteGroup.h"
 #include "midi/model/CMidiOperations.h"
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrack.h"
@@ -56,6 +60,11 @@ CMidiNote::CMidiNote(unsigned int id, const CMidiNote& other) : CMidiNote(id, ot
 }
 
 CMidiNote::~CMidiNote() {
+  while (!m_Groups.empty()) RemoveFromGroup(m_Groups.front());
+  if (CMidiNoteGroup* group = GetAutomaticGroup()) {
+    SetAutomaticGroup(nullptr);
+    group->RemoveAutomaticEvent(this);
+  }
   if (m_pPrevTied != nullptr && m_pPrevTied->m_pNextTied == this) m_pPrevTied->m_pNextTied = nullptr;
   if (m_pNextTied != nullptr && m_pNextTied->m_pPrevTied == this) m_pNextTied->m_pPrevTied = nullptr;
   if (m_pPrevAdded != nullptr && m_pPrevAdded->m_pNextAdded == this) m_pPrevAdded->m_pNextAdded = nullptr;
@@ -300,11 +309,46 @@ bool CMidiNote::IsSelected() const {
   return AnyOfChain([](const CMidiNote* n) { return n->CMidiObject::IsSelected(); });
 }
 
-bool CMidiNote::InsertSelfToMeasure(CMidiMeasure* measure) { return CMidiDurationEvent::InsertSelfToMeasure(measure); }
+bool CMidiNote::InsertSelfToMeasure(CMidiMeasure* measure) {
+  if (!CMidiDurationEvent::InsertSelfToMeasure(measure)) return false;
+  std::list<CMidiNoteGroup*> groups = m_Groups;
+  for (CMidiNoteGroup* group : groups) group->Reassociate();
+  return true;
+}
 
 bool CMidiNote::RemoveSelfFromMeasure(CMidiMeasure* measure, bool deleteSelf) {
   if (measure == nullptr || measure != GetMeasure()) return false;
+  if (deleteSelf)
+    while (!m_Groups.empty()) RemoveFromGroup(m_Groups.front());
   return CMidiDurationEvent::RemoveSelfFromMeasure(measure, deleteSelf);
+}
+
+// Note groups.
+
+bool CMidiNote::InsertToGroup(CMidiNoteGroup* group) {
+  if (std::find(m_Groups.begin(), m_Groups.end(), group) != m_Groups.end()) return false;
+  m_Groups.push_back(group);
+  group->InsertNote(this);
+  return true;
+}
+
+bool CMidiNote::RemoveFromGroup(CMidiNoteGroup* group) {
+  auto it = std::find(m_Groups.begin(), m_Groups.end(), group);
+  if (it == m_Groups.end()) return false;
+  m_Groups.erase(it);
+  group->RemoveNote(this);
+  return true;
+}
+
+bool CMidiNote::ApplyGroup(CMidiNoteGroup* group) { return CMidiNoteGroup::ApplyGroup(m_Groups, group); }
+
+void CMidiNote::MarkAllGroupsForRecalculation() {
+  std::list<CMidiNoteGroup*> groups = m_Groups;
+  for (CMidiNoteGroup* group : groups) group->MarkAllForRecalculation();
+}
+
+void CMidiNote::RecalculateAll() {
+  if (GetMeasure() != nullptr) GetMeasure()->RecalculateAll(true);
 }
 
 int CMidiNote::GetStatus(int index) const {

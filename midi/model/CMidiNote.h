@@ -10,6 +10,8 @@
 // file with velocity 0 is a note-off (type 0x80) until the reader pairs it.
 #pragma once
 
+#include <list>
+
 #include "midi/model/CMidiDurationEvent.h"
 
 class CMidiNote : public CMidiDurationEvent {
@@ -79,6 +81,19 @@ class CMidiNote : public CMidiDurationEvent {
   // added-note links and takes the instrument (this note only).
   void CopyFrom(const CMidiNote& other);
 
+  // Note groups, in the order they joined. The two calls complete the
+  // handshake with the group's InsertNote and RemoveNote: false when the
+  // note already has (has not) the group.
+  const std::list<CMidiNoteGroup*>& GetGroups() const { return m_Groups; }
+  bool InsertToGroup(CMidiNoteGroup* group);
+  bool RemoveFromGroup(CMidiNoteGroup* group);
+  bool HasNoteGroups() const { return !m_Groups.empty(); }
+  // Whether the group may act on this note (CMidiNoteGroup::ApplyGroup).
+  bool ApplyGroup(CMidiNoteGroup* group);
+  void MarkAllGroupsForRecalculation();
+  // Rebuilds the note's track.
+  void RecalculateAll();
+
   CMidiTrackEvent* GetMainEvent() override;
   bool IsHighlighted() const override;
   bool IsSelected() const override;
@@ -137,4 +152,5 @@ class CMidiNote : public CMidiDurationEvent {
   CMidiNote* m_pPrevAdded;
   CMidiNote* m_pNextAdded;
   int m_nVoice;
+  std::list<CMidiNoteGroup*> m_Groups;  // not owned
 };

@@ -8,6 +8,7 @@
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiTimeSignature.h"
 #include "midi/model/CMidiTrack.h"
+#include "midi/model/atoms/COpMidiSystemDel.h"
 #include "midi/model/atoms/COpMidiSystemIns.h"
 #include "midi/model/atoms/COpMidiTimeSignatureChg.h"
 #include "operations/CScoreOperator.h"
@@ -18,6 +19,7 @@ namespace {
 const int META_TIME_SIGNATURE = 0x58;
 // Undo name of inserting a MIDI bar.
 const unsigned int IDS_UNDO_INSERT_BAR = 44174;
+const unsigned int IDS_UNDO_REMOVE_BAR = 44175;
 
 // The bar-relative duration split of GetMeasureBeatDuration, added to what
 // the caller has gathered so far.
@@ -306,6 +308,20 @@ CMidiSystem* CMidiSystem::OpInsert(CScoreOperator* op, CMidiPart* part, int inde
   }
   op->FinishOperation();
   return system;
+}
+
+void CMidiSystem::OpRemove(CScoreOperator* op) {
+  if (op == nullptr) return;
+  if (CSystem* scoreBar = GetCorrespondingScoreSystem()) {
+    scoreBar->Remove(op);
+    return;
+  }
+  op->BeginOperation(IDS_UNDO_REMOVE_BAR);
+  for (int slot = GetNumMeasures() - 1; slot >= 0; --slot)
+    if (CMidiMeasure* measure = GetMeasure(static_cast<unsigned int>(slot))) measure->OpRemove(op);
+  OpChangeTimeSignature(op, m_Signature);
+  CMidiAtomOperation::Run(op, new COpMidiSystemDel(this));
+  op->FinishOperation();
 }
 
 void CMidiSystem::MergeTempoTrack(CMidiSystem* other) {

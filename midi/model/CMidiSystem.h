@@ -118,6 +118,10 @@ class CMidiSystem : public CMidiObject, public ILinkedItem {
   // track. Null for a part with a score part, whose bars the score's bar
   // editing makes.
   static CMidiSystem* OpInsert(CScoreOperator* op, CMidiPart* part, int index);
+  // Removes the bar as one undoable step: a score bar from the score;
+  // otherwise every measure with its events, then the bar, so that undo
+  // brings back the bar with its meter before its measures.
+  void OpRemove(CScoreOperator* op);
 
   // Moves every event of this bar's tempo measure into other's.
   void MergeTempoTrack(CMidiSystem* other);

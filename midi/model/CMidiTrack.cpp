@@ -14,6 +14,9 @@
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrackEvent.h"
 #include "midi/model/MidiEventAccess.h"
+#include "midi/model/CMidiTrackNameText.h"
+#include "midi/model/atoms/COpMidiTrackDel.h"
+#include "midi/model/atoms/COpMidiTrackIns.h"
 #include "midi/link/CDrumPatternList.h"
 #include "operations/CScoreOperator.h"
 #include "operations/IScoreDocument.h"
@@ -32,6 +35,8 @@ const unsigned int IDS_UNDO_CORRECT_INSTRUMENTS = 44140;
 // Undo names: an automatic program change inserted, removed.
 const unsigned int IDS_UNDO_INSERT_PROGRAM = 44172;
 const unsigned int IDS_UNDO_REMOVE_PROGRAM = 44173;
+const unsigned int IDS_UNDO_INSERT_TRACK = 44170;
+const unsigned int IDS_UNDO_REMOVE_TRACK = 44171;
 
 // Display names of a track (string table).
 const unsigned int IDS_TRACK_PART_INDEX = 24756;
@@ -722,6 +727,44 @@ void CMidiTrack::OpRemoveAutoProgramChange(CScoreOperator* op, CMidiInstrument* 
     program->OpRemove(op);
     op->FinishOperation();
   }
+}
+
+// Structure edits of a part without a score.
+
+CMidiTrack* CMidiTrack::OpInsert(CScoreOperator* op, CMidiPart* part, int index, const CString& name) {
+  if (op == nullptr || part == nullptr || part->GetCorrespondingPart() != nullptr) return nullptr;
+  op->BeginOperation(IDS_UNDO_INSERT_TRACK);
+  unsigned int id = op->GetNewID();
+  CMidiTrack* track = nullptr;
+  if (CMidiAtomOperation::Run(op, new COpMidiTrackIns(part, id, index, name))) {
+    int at = part->FindTrackByID(id);
+    track = at < 0 ? nullptr : part->GetTrack(static_cast<unsigned int>(at));
+    for (CMidiSystem* system = part->GetFirstSystem(); track != nullptr && system != nullptr;
+         system = system->GetNextSystem())
+      CMidiMeasure::OpInsert(op, track, system);
+  }
+  op->FinishOperation();
+  return track;
+}
+
+void CMidiTrack::OpRemove(CScoreOperator* op) {
+  if (op == nullptr || m_pPart == nullptr || GetCorrespondingStaff() != nullptr) return;
+  op->BeginOperation(IDS_UNDO_REMOVE_TRACK);
+  while (CMidiMeasure* last = GetLastMeasure()) {
+    int count = GetNumMeasures();
+    last->OpRemove(op);
+    if (GetNumMeasures() == count) break;  // a measure that stays would loop forever
+  }
+  CMidiAtomOperation::Run(op, new COpMidiTrackDel(this));
+  op->FinishOperation();
+}
+
+void CMidiTrack::OpSetName(CScoreOperator* op, const CString& name) {
+  if (op == nullptr || GetCorrespondingStaff() != nullptr) return;
+  if (auto* event = dynamic_cast<CMidiTrackNameText*>(GetNextEvent(nullptr, STATUS_META, META_TRACK_NAME)))
+    event->OpChangeText(op, name);
+  else if (GetFirstMeasure() != nullptr)
+    CMidiMetaText::OpInsert(op, META_TRACK_NAME, GetFirstMeasure(), 0, name);
 }
 
 // The end of track of a part without a score.

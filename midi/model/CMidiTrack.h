@@ -153,6 +153,17 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   // undoable step of its own.
   void OpRemoveAutoProgramChange(CScoreOperator* op, CMidiInstrument* instrument);
 
+  // Structure edits of a part without a score part, each one undoable step;
+  // a staff's track changes through the score's staff editing instead (these
+  // then do nothing and answer null). OpInsert makes an empty track with the
+  // name at index and gives it a measure in every bar.
+  static CMidiTrack* OpInsert(CScoreOperator* op, CMidiPart* part, int index, const CString& name);
+  // Removes the measures from the last one on, then the track itself.
+  void OpRemove(CScoreOperator* op);
+  // The text of the track's first track-name event, inserted at the start
+  // of the first measure when there is none.
+  void OpSetName(CScoreOperator* op, const CString& name);
+
   // End of track.
   CMidiMetaEOT* GetEOT() const { return m_pEOT; }
   // Creates the event when missing and moves it to the absolute time.

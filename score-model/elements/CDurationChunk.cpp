@@ -15,6 +15,7 @@
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CTupletChunkData.h"
 #include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/elements/IArticulationGroup.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CRemovedObjectList.h"
 
@@ -34,6 +35,7 @@ CDurationChunk::CDurationChunk(unsigned long type, unsigned int id, QVF_DURATION
       m_nFermataValue(static_cast<BYTE>(g_Properties->GetHiddenPropertyValue_int(HIDDEN_PROPERTY_FERMATA_VALUE))) {}
 
 CDurationChunk::~CDurationChunk() {
+  RemoveAllArticulationGroups();
   // A chunk destroyed while its event still holds it leaves the slot, so
   // that the event keeps no pointer to it.
   if (m_pVerticalEvent != nullptr && m_pVerticalEvent->FindStem(this) >= 0) m_pVerticalEvent->RemoveStem(this);
@@ -395,5 +397,25 @@ void CDurationChunk::ChangeVoice(CScoreOperator* op, int voice) {
   for (int side = 0; side < 2; ++side) {
     CDurationChunk* tied = GetProperlyTiedStem(side);
     if (tied != nullptr && tied != this) tied->ChangeVoice(op, voice);
+  }
+}
+
+// Articulation groups.
+
+void CDurationChunk::AddArticulationGroup(IArticulationGroup* group) {
+  if (group == nullptr ||
+      std::find(m_ArticulationGroups.begin(), m_ArticulationGroups.end(), group) != m_ArticulationGroups.end())
+    return;
+  m_ArticulationGroups.push_back(group);
+  group->SetCorrespondingScoreStem(this);
+}
+
+void CDurationChunk::RemoveArticulationGroup(IArticulationGroup* group) { m_ArticulationGroups.remove(group); }
+
+void CDurationChunk::RemoveAllArticulationGroups() {
+  while (!m_ArticulationGroups.empty()) {
+    IArticulationGroup* group = m_ArticulationGroups.front();
+    m_ArticulationGroups.pop_front();
+    delete group;
   }
 }

@@ -22,6 +22,7 @@
 class CBeamChunk;
 class CBeamChunkData;
 class CDynaSymbolChunk;
+class IArticulationGroup;
 class IPropertiesOwner;
 class CMeasure;
 class CNoteBaseChunk;
@@ -252,6 +253,14 @@ class CDurationChunk : public CChunk {
   CTupletChunkData* GetTuplet(int index) const;
   int GetTupletCount() const { return static_cast<int>(m_Tuplets.size()); }
 
+  // The MIDI groups that render the stem's articulations; the stem owns
+  // them. Adding gives the group this stem; removing only takes it out of
+  // the list; removing all deletes them.
+  void AddArticulationGroup(IArticulationGroup* group);
+  void RemoveArticulationGroup(IArticulationGroup* group);
+  void RemoveAllArticulationGroups();
+  const std::list<IArticulationGroup*>& GetArticulationGroups() const { return m_ArticulationGroups; }
+
  protected:
   // The tuplets' ratios in association order.
   std::vector<CTupletRatio> GetTupletRatios() const;
@@ -268,6 +277,7 @@ class CDurationChunk : public CChunk {
   int m_nShift;  // horizontal offset in the event, set by the event's layout; not saved
   BYTE m_nDrawPriority;
   std::list<CTupletChunkData*> m_Tuplets;  // not owned
+  std::list<IArticulationGroup*> m_ArticulationGroups;  // owned
   char m_cFermata;
   BYTE m_nFermataValue;
   CRecogRect m_RecogRect;

@@ -1,13 +1,14 @@
 // COpMidiInstrumentChg: changes the program of the instrument of an
 // identifier in the atom's MIDI model; its inverse is itself with old and
-// new swapped. Fails when the list does not hold the instrument.
+// new swapped. Fails when the list does not hold the instrument;
+// identifier 0 changes nothing.
 #pragma once
 
-#include "midi/model/atoms/CMidiAtomOperation.h"
+#include "midi/model/atoms/COpMidiInstrumentBase.h"
 
 class CMidiInstrument;
 
-class COpMidiInstrumentChg : public CMidiAtomOperation {
+class COpMidiInstrumentChg : public COpMidiInstrumentBase {
  public:
   COpMidiInstrumentChg(CMidi* midi, CMidiInstrument* instrument, int program);
   COpMidiInstrumentChg(CMidi* midi, unsigned int id, int oldProgram, int newProgram);
@@ -16,7 +17,6 @@ class COpMidiInstrumentChg : public CMidiAtomOperation {
   COperation* CreateInverted() override;
 
  private:
-  unsigned int m_nID;
   int m_nOld;
   int m_nNew;
 };

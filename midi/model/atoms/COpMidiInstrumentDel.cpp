@@ -5,18 +5,18 @@
 #include "midi/model/CMidi.h"
 
 COpMidiInstrumentDel::COpMidiInstrumentDel(CMidi* midi, CMidiInstrument* instrument)
-    : CMidiAtomOperation(midi), m_Values(CMidiInstrumentValues::Of(instrument)) {}
+    : COpMidiInstrumentBase(midi, instrument->GetID()), m_Values(CMidiInstrumentValues::Of(instrument)) {}
 
 COpMidiInstrumentDel::COpMidiInstrumentDel(CMidi* midi, const CMidiInstrumentValues& values)
-    : CMidiAtomOperation(midi), m_Values(values) {}
+    : COpMidiInstrumentBase(midi, values.m_nID), m_Values(values) {}
 
 bool COpMidiInstrumentDel::Execute() {
-  CInstrumentList* list = m_pMidi == nullptr ? nullptr : m_pMidi->GetInstrumentList();
-  CMidiInstrument* instrument = list == nullptr ? nullptr : list->GetInstrumentByID(m_Values.m_nID);
-  if (instrument == nullptr) return false;
+  CMidiInstrument* instrument = nullptr;
+  if (!FindInstrument(instrument)) return false;
+  if (instrument == nullptr) return true;
   // The undo brings back what is deleted now.
   m_Values = CMidiInstrumentValues::Of(instrument);
-  list->DeleteInstrument(instrument);
+  m_pMidi->GetInstrumentList()->DeleteInstrument(instrument);
   return true;
 }
 

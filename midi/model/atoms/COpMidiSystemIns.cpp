@@ -14,6 +14,7 @@ COpMidiSystemIns::COpMidiSystemIns(CMidi* midi, unsigned int partId, unsigned in
 bool COpMidiSystemIns::Execute() {
   CMidiPart* part = m_pMidi == nullptr ? nullptr : m_pMidi->GetPartByID(m_nPartID);
   if (part == nullptr || part->GetSystemByID(m_nID) != nullptr) return false;
+  if (m_nIndex < 0 || m_nIndex > part->GetNumSystems()) return false;
   CMidiSystem* system = part->InsertNewSystem(m_nID, m_nIndex, false);
   m_nIndex = system->GetIndex();
   return true;

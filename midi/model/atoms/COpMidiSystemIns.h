@@ -1,7 +1,8 @@
 // COpMidiSystemIns: inserts a bar into a MIDI part without a score part;
 // its inverse is COpMidiSystemDel. The bar itself only: its measures come
 // and go with their own atoms. A re-inserted bar has the identifier and the
-// place it had.
+// place it had. An index outside 0 .. the part's bar count fails the atom,
+// changing nothing.
 #pragma once
 
 #include "midi/model/atoms/CMidiAtomOperation.h"

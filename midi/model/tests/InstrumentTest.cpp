@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "midi/link/CMidiInstrument.h"
 #include "midi/link/IMidiInstrumentOutput.h"
 #include "midi/model/CInstrumentList.h"
+#include "midi/model/atoms/COpMidiInstrumentChg.h"
+#include "midi/model/atoms/COpMidiInstrumentDel.h"
 #include "midi/model/tests/MidiTestSupport.h"
 #include "operations/CScoreOperator.h"
 #include "operations/CUndoManager.h"
@@ -235,6 +238,38 @@ TEST(InstrumentList, GetInstrumentClampsVoicesAndChannelsAndInsertsUndoably) {
   undo.Redo();
   ASSERT_NE(f.list.GetInstrumentByID(id), nullptr);
   EXPECT_EQ(f.list.GetInstrumentByID(id)->GetChannel(), 15);
+}
+
+TEST(InstrumentList, InstrumentAtomsFindTheirInstrumentByIdentifierAlone) {
+  InstrumentFixture f;
+  CMidiInstrument* made = f.list.MakeInstrument();
+  ASSERT_NE(made, nullptr);
+  made->SetChannel(5);
+  made->SetBasicInstrument(12);
+  unsigned int id = made->GetID();
+
+  // A deleted instrument comes back under its identifier with its values.
+  COpMidiInstrumentDel deletion(&f.midi, made);
+  ASSERT_TRUE(deletion.Execute());
+  EXPECT_EQ(f.list.GetInstrumentByID(id), nullptr);
+  std::unique_ptr<COperation> restore(deletion.CreateInverted());
+  ASSERT_TRUE(restore->Execute());
+  ASSERT_NE(f.list.GetInstrumentByID(id), nullptr);
+  EXPECT_EQ(f.list.GetInstrumentByID(id)->GetChannel(), 5);
+  EXPECT_EQ(f.list.GetInstrumentByID(id)->GetBasicInstrument(), 12);
+
+  // Identifier 0 names no instrument: the atoms succeed and change nothing;
+  // an identifier the list lacks fails them.
+  size_t count = f.list.GetInstruments().size();
+  EXPECT_TRUE(COpMidiInstrumentChg(&f.midi, 0, 1, 2).Execute());
+  CMidiInstrumentValues none;
+  none.m_nID = 0;
+  EXPECT_TRUE(COpMidiInstrumentDel(&f.midi, none).Execute());
+  EXPECT_EQ(f.list.GetInstruments().size(), count);
+  EXPECT_FALSE(COpMidiInstrumentChg(&f.midi, id + 1000, 1, 2).Execute());
+  COpMidiInstrumentChg change(&f.midi, id, 12, 30);
+  ASSERT_TRUE(change.Execute());
+  EXPECT_EQ(f.list.GetInstrumentByID(id)->GetBasicInstrument(), 30);
 }
 
 TEST(InstrumentList, ClearingUnusedInstrumentsKeepsThePercussion) {

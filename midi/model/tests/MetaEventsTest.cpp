@@ -23,6 +23,7 @@
 #include "midi/model/CMidiTimeSignature.h"
 #include "midi/model/CMidiTrackNameText.h"
 #include "midi/model/tests/MidiTestSupport.h"
+#include "score-model/elements/CVerticalEventChunk.h"
 
 namespace {
 
@@ -177,7 +178,6 @@ TEST(MetaEvents, DataTooShortAreRefused) {
     const char* what;
     std::function<bool(CMidiFileHelper*)> read;
     Bytes bytes;
-    int length;
   };
   CMidiTempo tempo(1);
   CMidiMetaKeySignature key(1);
@@ -189,20 +189,19 @@ TEST(MetaEvents, DataTooShortAreRefused) {
   CMidiSysCommon common(1, 0);
   CMidiTimeSignature meter(1);
   const std::vector<Case> cases = {
-      {"tempo of 2 bytes", [&](CMidiFileHelper* b) { return tempo.Read(2, b); }, {7, 0xA1, 0x20}, 2},
-      {"tempo cut by the end", [&](CMidiFileHelper* b) { return tempo.Read(3, b); }, {7, 0xA1}, 3},
-      {"key of 1 byte", [&](CMidiFileHelper* b) { return key.Read(1, b); }, {1, 0}, 1},
-      {"smpte of 4 bytes", [&](CMidiFileHelper* b) { return smpte.Read(4, b); }, {1, 2, 3, 4, 5}, 4},
-      {"number shorter than its width", [&](CMidiFileHelper* b) { return sequence.Read(1, b); }, {1, 2}, 1},
-      {"number cut by the end", [&](CMidiFileHelper* b) { return sequence.Read(2, b); }, {1}, 2},
-      {"data past the end", [&](CMidiFileHelper* b) { return data.Read(4, b); }, {1, 2, 3}, 4},
-      {"negative data", [&](CMidiFileHelper* b) { return data.Read(-1, b); }, {1}, -1},
-      {"text past the end", [&](CMidiFileHelper* b) { return text.Read(6, b); }, {'a', 'b'}, 6},
-      {"negative text", [&](CMidiFileHelper* b) { return text.Read(-2, b); }, {'a'}, -2},
-      {"sysex past the end", [&](CMidiFileHelper* b) { return sysex.Read(3, b); }, {1, 2}, 3},
-      {"negative sysex", [&](CMidiFileHelper* b) { return sysex.Read(-1, b); }, {1}, -1},
-      {"system common past the end", [&](CMidiFileHelper* b) { return common.Read(3, b); }, {0xF2}, 3},
-      {"meter of 3 bytes", [&](CMidiFileHelper* b) { return meter.Read(3, b); }, {4, 2, 24, 8}, 3},
+      {"tempo of 2 bytes", [&](CMidiFileHelper* b) { return tempo.Read(2, b); }, {7, 0xA1, 0x20}},
+      {"tempo cut by the end", [&](CMidiFileHelper* b) { return tempo.Read(3, b); }, {7, 0xA1}},
+      {"key of 1 byte", [&](CMidiFileHelper* b) { return key.Read(1, b); }, {1, 0}},
+      {"smpte of 4 bytes", [&](CMidiFileHelper* b) { return smpte.Read(4, b); }, {1, 2, 3, 4, 5}},
+      {"number shorter than its width", [&](CMidiFileHelper* b) { return sequence.Read(1, b); }, {1, 2}},
+      {"number cut by the end", [&](CMidiFileHelper* b) { return sequence.Read(2, b); }, {1}},
+      {"data past the end", [&](CMidiFileHelper* b) { return data.Read(4, b); }, {1, 2, 3}},
+      {"negative data", [&](CMidiFileHelper* b) { return data.Read(-1, b); }, {1}},
+      {"negative text", [&](CMidiFileHelper* b) { return text.Read(-2, b); }, {'a'}},
+      {"sysex past the end", [&](CMidiFileHelper* b) { return sysex.Read(3, b); }, {1, 2}},
+      {"negative sysex", [&](CMidiFileHelper* b) { return sysex.Read(-1, b); }, {1}},
+      {"system common past the end", [&](CMidiFileHelper* b) { return common.Read(3, b); }, {0xF2}},
+      {"meter of 3 bytes", [&](CMidiFileHelper* b) { return meter.Read(3, b); }, {4, 2, 24, 8}},
   };
   for (const Case& c : cases) {
     CMidiFileHelper buffer(static_cast<int>(c.bytes.size()), c.bytes.data());
@@ -210,6 +209,15 @@ TEST(MetaEvents, DataTooShortAreRefused) {
   }
   EXPECT_EQ(tempo.GetTempo(), 500000);
   EXPECT_EQ(data.GetData(), Bytes{});
+
+  // A text cut off by the end stays empty and leaves the bytes to the file
+  // reader, which reports them as running past the end.
+  Bytes cut{'a', 'b'};
+  CMidiFileHelper buffer(2, cut.data());
+  text.SetText("old");
+  EXPECT_TRUE(text.Read(6, &buffer));
+  EXPECT_EQ(text.GetText(), "");
+  EXPECT_EQ(buffer.GetRemaining(), 2);
 }
 
 // The bar's time-signature event, made when the bar has none.
@@ -324,6 +332,29 @@ TEST(TextEvents, LyricConvention) {
     EXPECT_EQ(syllable.GetSeparator(), c.connector) << c.text;
     EXPECT_EQ(syllable.GetDuration(), 0) << c.text;
   }
+}
+
+TEST(TextEvents, ALinkedLyricSingsTheNotePositionsSyllable) {
+  CVerticalEventChunk position(7);
+  CMidiLyricText lyric(1);
+  lyric.SetText("own ");
+  lyric.SetCorrespondingVE(&position);
+  ASSERT_EQ(lyric.GetCorrespondingVE(), &position);
+  struct Case {
+    const char* text;
+    const char* syllable;
+    char joiner;
+  };
+  for (const Case& c : std::vector<Case>{{"day ", "day ", ' '}, {"", "_", '-'}, {"Hel", "Hel", '-'}}) {
+    lyric.OpChangeText(nullptr, c.text);
+    CLyricSyllabe sung = position.GetLyric(0);
+    EXPECT_EQ(sung.GetText(), c.syllable) << c.text;
+    EXPECT_EQ(sung.GetSeparator(), c.joiner) << c.text;
+    // The syllable the karaoke view gets is the position's, not the text.
+    EXPECT_EQ(lyric.GetSyllabe().GetText(), c.syllable) << c.text;
+  }
+  EXPECT_EQ(lyric.GetText(), "own ");
+  lyric.SetCorrespondingVE(nullptr);
 }
 
 TEST(TextEvents, InstrumentNameFollowsItsInstrument) {

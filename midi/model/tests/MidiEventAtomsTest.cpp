@@ -16,7 +16,15 @@
 #include "midi/model/CMidiPitchBend.h"
 #include "midi/model/CMidiProgramChange.h"
 #include "midi/model/CMidiOperations.h"
+#include "midi/model/CMidiInstrumentNameText.h"
+#include "midi/model/CMidiLyricText.h"
+#include "midi/model/CMidiMetaData.h"
+#include "midi/model/CMidiMetaKeySignature.h"
+#include "midi/model/CMidiMetaNumber.h"
+#include "midi/model/CMidiMetaSMPTE.h"
+#include "midi/model/CMidiSysExEvent.h"
 #include "midi/model/CMidiTempo.h"
+#include "midi/model/CMidiTimeSignature.h"
 #include "midi/model/atoms/COpMidiEventDel.h"
 #include "midi/model/atoms/COpMidiEventIns.h"
 #include "midi/model/atoms/COpMidiTempoChg.h"
@@ -41,6 +49,12 @@ struct Kind {
   std::function<CMidiTrackEvent*(unsigned int id)> make;
   std::function<std::string(CMidiTrackEvent*)> content;
 };
+
+std::string Hex(const std::vector<unsigned char>& bytes) {
+  std::string text;
+  for (unsigned char byte : bytes) text += std::to_string(byte) + ".";
+  return text;
+}
 
 std::string Describe(CMidiTrackEvent* e) {
   return std::to_string(e->GetStatus()) + "@" + std::to_string(e->GetTime(MIDI_TIME_PLAYED)) + "/" +
@@ -130,6 +144,56 @@ const std::vector<Kind>& Kinds() {
          return t;
        },
        [](CMidiTrackEvent* e) { return Describe(e) + " t" + std::to_string(dynamic_cast<CMidiTempo*>(e)->GetTempo()); }},
+      {"key signature",
+       [](unsigned int id) {
+         auto* k = new CMidiMetaKeySignature(id);
+         k->SetTimes(90, 90);
+         k->SetKey(-3);
+         return k;
+       },
+       [](CMidiTrackEvent* e) { return Describe(e) + " k" + std::to_string(dynamic_cast<CMidiMetaKeySignature*>(e)->GetKey()); }},
+      {"smpte",
+       [](unsigned int id) {
+         auto* s = new CMidiMetaSMPTE(id);
+         s->SetOffset({1, 2, 3, 4, 5});
+         return s;
+       },
+       [](CMidiTrackEvent* e) { return Describe(e) + " " + Hex(dynamic_cast<CMidiMetaEvent*>(e)->GetMetaData()); }},
+      {"port",
+       [](unsigned int id) {
+         auto* n = new CMidiMetaNumber(id, CMidiMetaNumber::kPort);
+         n->SetValue(2);
+         return n;
+       },
+       [](CMidiTrackEvent* e) { return Describe(e) + " " + Hex(dynamic_cast<CMidiMetaEvent*>(e)->GetMetaData()); }},
+      {"raw data",
+       [](unsigned int id) {
+         auto* d = new CMidiMetaData(id, 0x7F);
+         d->SetData({0, 0, 0x41});
+         return d;
+       },
+       [](CMidiTrackEvent* e) { return Describe(e) + " " + Hex(dynamic_cast<CMidiMetaEvent*>(e)->GetMetaData()); }},
+      {"marker",
+       [](unsigned int id) {
+         auto* t = new CMidiMetaText(id, CMidiMetaText::kMarker);
+         t->SetText("Coda");
+         return t;
+       },
+       [](CMidiTrackEvent* e) { return Describe(e) + " " + dynamic_cast<CMidiMetaText*>(e)->GetText().GetString(); }},
+      {"system exclusive",
+       [](unsigned int id) {
+         auto* x = new CMidiSysExEvent(id);
+         x->SetData({0x7E, 0xF7});
+         return x;
+       },
+       [](CMidiTrackEvent* e) { return Describe(e) + " " + Hex(dynamic_cast<CMidiSysExEvent*>(e)->GetSysExData()); }},
+      {"system common",
+       [](unsigned int id) {
+         auto* x = new CMidiSysCommon(id, 0xF2);
+         x->SetData({0x00, 0x08});
+         return x;
+       },
+       [](CMidiTrackEvent* e) { return Describe(e) + " " + Hex(dynamic_cast<CMidiSysExEvent*>(e)->GetSysExData()); }},
   };
   return kinds;
 }
@@ -367,3 +431,90 @@ TEST(MidiEventAtoms, ALongNoteBecomesATieChainOverItsBarLines) {
 }
 
 }  // namespace
+
+TEST(MidiEventAtoms, MetaAndSystemEventsInsertAndChangeUndoably) {
+  EditFixture f;
+  struct Case {
+    const char* what;
+    std::function<CMidiTrackEvent*()> insert;  // inserts with one value
+    std::function<void(CMidiTrackEvent*)> change;  // changes it to another
+    std::function<std::string(CMidiTrackEvent*)> value;
+  };
+  auto bytes = [](CMidiTrackEvent* e) { return Hex(dynamic_cast<CMidiMetaEvent*>(e)->GetMetaData()); };
+  auto sysex = [](CMidiTrackEvent* e) { return Hex(dynamic_cast<CMidiSysExEvent*>(e)->GetSysExData()); };
+  const std::vector<Case> cases = {
+      {"tempo", [&] { return CMidiTempo::OpInsert(&f.op, f.Measure(), 10, 400000); },
+       [&](CMidiTrackEvent* e) { dynamic_cast<CMidiTempo*>(e)->OpChangeTempo(&f.op, 600000); }, bytes},
+      {"key", [&] { return CMidiMetaKeySignature::OpInsert(&f.op, f.Measure(), 20, 3, 0); },
+       [&](CMidiTrackEvent* e) { dynamic_cast<CMidiMetaKeySignature*>(e)->OpChangeKey(&f.op, -2); }, bytes},
+      {"smpte", [&] { return CMidiMetaSMPTE::OpInsert(&f.op, f.Measure(), 30, {1, 2, 3, 4, 5}); },
+       [&](CMidiTrackEvent* e) { dynamic_cast<CMidiMetaSMPTE*>(e)->OpChangeOffset(&f.op, {9, 8, 7, 6, 5}); }, bytes},
+      {"sequence number", [&] { return CMidiMetaNumber::OpInsert(&f.op, 0x00, f.Measure(), 0, 258); },
+       [&](CMidiTrackEvent* e) { dynamic_cast<CMidiMetaNumber*>(e)->OpChangeValue(&f.op, 7); }, bytes},
+      {"raw data", [&] { return CMidiMetaData::OpInsert(&f.op, 0x7F, f.Measure(), 40, {1, 2}); },
+       [&](CMidiTrackEvent* e) { dynamic_cast<CMidiMetaData*>(e)->OpChangeData(&f.op, {3}); }, bytes},
+      {"text", [&] { return CMidiMetaText::OpInsert(&f.op, CMidiMetaText::kCuePoint, f.Measure(), 50, "in"); },
+       [&](CMidiTrackEvent* e) { dynamic_cast<CMidiMetaText*>(e)->OpChangeText(&f.op, "out"); }, bytes},
+      {"lyric", [&] { return CMidiLyricText::OpInsert(&f.op, f.Measure(), 60, "la "); },
+       [&](CMidiTrackEvent* e) { dynamic_cast<CMidiLyricText*>(e)->OpChangeText(&f.op, "li-"); }, bytes},
+      {"meter", [&] { return CMidiTimeSignature::OpInsert(&f.op, f.Measure(), 0, {3, 4, 24, 8}); },
+       [&](CMidiTrackEvent* e) { dynamic_cast<CMidiTimeSignature*>(e)->OpChangeSignature(&f.op, {6, 8, 36, 8}); },
+       bytes},
+      {"system exclusive", [&] { return CMidiSysExEvent::OpInsert(&f.op, f.Measure(), 70, {0x7E, 0xF7}); },
+       [&](CMidiTrackEvent* e) { dynamic_cast<CMidiSysExEvent*>(e)->OpChangeData(&f.op, {0x7F, 0xF7}); }, sysex},
+      {"system common", [&] { return CMidiSysCommon::OpInsert(&f.op, 0xF3, f.Measure(), 80, {5}); },
+       [&](CMidiTrackEvent* e) { dynamic_cast<CMidiSysExEvent*>(e)->OpChangeData(&f.op, {6}); }, sysex},
+  };
+  for (const Case& c : cases) {
+    CMidiTrackEvent* event = c.insert();
+    ASSERT_NE(event, nullptr) << c.what;
+    unsigned int id = event->GetID();
+    std::string inserted = c.value(event);
+    f.op.BeginOperation(1);
+    c.change(event);
+    f.op.FinishOperation();
+    std::string changed = c.value(event);
+    EXPECT_NE(changed, inserted) << c.what;
+    ASSERT_TRUE(f.undo.Undo()) << c.what;
+    EXPECT_EQ(c.value(f.Find(id)), inserted) << c.what;
+    ASSERT_TRUE(f.undo.Undo()) << c.what;
+    EXPECT_EQ(f.Find(id), nullptr) << c.what;
+    ASSERT_TRUE(f.undo.Redo()) << c.what;
+    ASSERT_TRUE(f.undo.Redo()) << c.what;
+    EXPECT_EQ(c.value(f.Find(id)), changed) << c.what;
+  }
+  // A system-common event keeps the type it was inserted with.
+  auto* common = CMidiSysCommon::OpInsert(&f.op, 0xF2, f.Measure(), 90, {0, 8});
+  ASSERT_NE(common, nullptr);
+  EXPECT_EQ(common->GetStatus(), 0xF7);
+  EXPECT_EQ(common->GetSysExType(), 0xF2);
+  // Equal bytes record nothing.
+  int before = f.undo.GetUndoStackLength();
+  f.op.BeginOperation(1);
+  common->OpChangeData(&f.op, {0, 8});
+  f.op.FinishOperation();
+  EXPECT_EQ(f.undo.GetUndoStackLength(), before);
+}
+
+TEST(MidiEventAtoms, AnInstrumentNameKeepsItsInstrumentThroughUndo) {
+  EditFixture f;
+  CInstrumentList list(&f.document);
+  f.document.m_pInstruments = &list;
+  CMidiInstrument* instrument = list.MakeInstrument();
+  ASSERT_NE(instrument, nullptr);
+  instrument->SetName("Horn");
+  CMidiInstrumentNameText* name = CMidiInstrumentNameText::OpInsert(&f.op, f.Measure(), 0, instrument);
+  ASSERT_NE(name, nullptr);
+  unsigned int id = name->GetID();
+  EXPECT_EQ(name->GetText(), "Horn");
+  f.op.BeginOperation(44182);
+  EXPECT_TRUE(name->OpRemove(&f.op));
+  f.op.FinishOperation();
+  ASSERT_TRUE(f.undo.Undo());
+  auto* back = dynamic_cast<CMidiInstrumentNameText*>(f.Find(id));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetInstrument(), instrument);
+  ASSERT_TRUE(f.undo.Undo());
+  EXPECT_EQ(f.Find(id), nullptr);
+  f.document.m_pInstruments = nullptr;
+}
