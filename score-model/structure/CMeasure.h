@@ -217,6 +217,9 @@ class CMeasure : public CScoreObject {
   // measure's time layout fills this in; until then positions do not feed
   // a time clock.
   void SetupTimePositions(bool withGrace);
+  // Every pedal mark and long-pedal step of the measure verifies its copies
+  // on the other staves of its grand staff.
+  void CheckPedals();
   // Hands each vertical event the clef in force at its place (null for the
   // beginning clef) and runs the accidental state from the key signature
   // through the events in order.
