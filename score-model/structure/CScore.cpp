@@ -13,6 +13,7 @@
 #include "operations/CScoreOperator.h"
 #include "score-model/atoms/COpScoreDefaultTempo.h"
 #include "score-model/atoms/COpScoreParam.h"
+#include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CIDRecalculator.h"
 #include "operations/CScoreIdGenerator.h"
 #include "score-model/structure/CScoreLoadCheck.h"
