@@ -4,6 +4,7 @@
 #include "file-formats/native/CQVFSaver.h"
 #include "operations/CScoreOperator.h"
 #include "score-drawing/CScoreDC.h"
+#include "score-model/atoms/COpDynamicsBeginEndVelocity.h"
 #include "score-model/atoms/COpLongChunkBasePitchEx.h"
 #include "score-model/atoms/COpLongChunkVoice.h"
 #include "score-model/elements/CStaffRect.h"
@@ -54,6 +55,9 @@ bool CCrescendoChunkData::Remove(CScoreOperator* op, CStaffRect*) {
     SetHidden(op, false);
     SetBasePitchExOp(op, m_nBasePitchEx);
     SetUncommonName(op, CString());
+    // The velocities too: undo would otherwise bring the spanner back with
+    // a new one's velocities instead of its own.
+    Execute(op, new COpDynamicsBeginEndVelocity(this, m_nBeginVelocity, m_nEndVelocity));
   }
   const bool removed = RemoveMarkersAndSelf(op);
   op->FinishOperation();

@@ -24,8 +24,8 @@ class CCrescendoChunkData : public CDynamicsChunkData {
   bool Load(CQVFLoader& loader) override;
   void SaveContents(CQVFSaver& saver, bool onlyMarked) override;
   // One action: under an undo manager the voice, hidden state and text of a
-  // new one and the present base height are recorded first; then the
-  // markers and the spanner go.
+  // new one and the present base height and velocities are recorded first;
+  // then the markers and the spanner go.
   bool Remove(CScoreOperator* op, CStaffRect* rect) override;
   // Base height, voice, text and velocities are taken over.
   void CopyParametersFrom(CScoreOperator* op, CLongChunkData* source) override;

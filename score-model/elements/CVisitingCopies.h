@@ -19,12 +19,6 @@
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 
-// Bits of a staff's bracketing that join it to a grand staff: in one, the
-// first staff, the last staff.
-const unsigned int STAFF_GRAND_STAFF = 0x100;
-const unsigned int STAFF_GRAND_STAFF_FIRST = 0x200;
-const unsigned int STAFF_GRAND_STAFF_LAST = 0x400;
-
 template <class TCopy>
 class CVisitingCopies {
  public:
@@ -70,15 +64,15 @@ class CVisitingCopies {
   // without a copy gets one. A staff outside a grand staff has none.
   void CreateMissing(const Maker& make) {
     CStaff* own = m_pOwner->GetStaff();
-    for (CStaff* staff = own; staff != nullptr && (staff->GetBracketing() & STAFF_GRAND_STAFF);
+    for (CStaff* staff = own; staff != nullptr && (staff->GetBracketing() & STAFF_GRAND_MEMBER);
          staff = staff->GetPrevStaff()) {
       if (staff != own && GetForStaff(staff) == nullptr) CreateForStaff(staff, make);
-      if (staff->GetBracketing() & STAFF_GRAND_STAFF_FIRST) break;
+      if (staff->GetBracketing() & STAFF_GRAND_FIRST) break;
     }
-    for (CStaff* staff = own; staff != nullptr && (staff->GetBracketing() & STAFF_GRAND_STAFF);
+    for (CStaff* staff = own; staff != nullptr && (staff->GetBracketing() & STAFF_GRAND_MEMBER);
          staff = staff->GetNextStaff()) {
       if (staff != own && GetForStaff(staff) == nullptr) CreateForStaff(staff, make);
-      if (staff->GetBracketing() & STAFF_GRAND_STAFF_LAST) break;
+      if (staff->GetBracketing() & STAFF_GRAND_LAST) break;
     }
   }
 
