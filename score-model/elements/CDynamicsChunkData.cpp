@@ -17,12 +17,7 @@ const int kMaxVelocity = 127;
 }  // namespace
 
 CDynamicsChunkData::CDynamicsChunkData(unsigned long type, unsigned int id, LongChunkSubType subtype)
-    : CLongChunkPiecedData(type, id),
-      m_nSubType(subtype),
-      m_nBeginVelocity(0),
-      m_nEndVelocity(0),
-      m_nVoice(-1),
-      m_nBasePitchEx(0) {}
+    : CStemLongChunkData(type, id), m_nSubType(subtype), m_nBeginVelocity(0), m_nEndVelocity(0), m_nBasePitchEx(0) {}
 
 CDynamicsChunkData::~CDynamicsChunkData() { DeassociateAllStems(); }
 
@@ -73,43 +68,6 @@ void CDynamicsChunkData::PasteCopyOfSelf(CStaff* target, CScoreOperator* op, CPa
   PasteWithMarkers(target, op, map, offset, m_nSubType);
 }
 
-void CDynamicsChunkData::AssociateStem(CStemChunk* stem) {
-  if (stem == nullptr) return;
-  m_Stems.push_back(stem);
-  stem->AssociateDynamics(this);
-}
-
-void CDynamicsChunkData::DeassociateStem(CStemChunk* stem) {
-  if (stem == nullptr) return;
-  m_Stems.remove(stem);
-  stem->DeassociateDynamics(this);
-}
-
-bool CDynamicsChunkData::DeassociateChunkDirect(CChunk* chunk) {
-  auto* stem = dynamic_cast<CStemChunk*>(chunk);
-  if (stem == nullptr || std::find(m_Stems.begin(), m_Stems.end(), stem) == m_Stems.end()) return false;
-  DeassociateStem(stem);
-  return true;
-}
-
-void CDynamicsChunkData::DeassociateAllStems() {
-  const std::list<CStemChunk*> stems = m_Stems;
-  for (CStemChunk* stem : stems) DeassociateStem(stem);
-}
-
-void CDynamicsChunkData::ReassociateStems() {
-  DeassociateAllStems();
-  ForEachStemBetweenMarkers(m_nVoice, [this](CStemChunk* stem) { AssociateStem(stem); });
-}
-
-void CDynamicsChunkData::HighlightAssociated(bool on) {
-  for (CStemChunk* stem : m_Stems) on ? stem->Highlight() : stem->Unhighlight();
-}
-
-bool CDynamicsChunkData::IsFirst(const CVerticalEventChunk* event) const {
-  return !m_Stems.empty() && event != nullptr && m_Stems.front()->GetVerticalEvent() == event;
-}
-
-bool CDynamicsChunkData::IsLast(const CVerticalEventChunk* event) const {
-  return !m_Stems.empty() && event != nullptr && m_Stems.back()->GetVerticalEvent() == event;
+void CDynamicsChunkData::LinkStem(CStemChunk* stem, bool link) {
+  link ? stem->AssociateDynamics(this) : stem->DeassociateDynamics(this);
 }

@@ -10,16 +10,13 @@
 // u8, end velocity u8; the kinds add theirs.
 #pragma once
 
-#include "score-model/elements/CLongChunkPiecedData.h"
-
-class CStemChunk;
-class CVerticalEventChunk;
+#include "score-model/elements/CStemLongChunkData.h"
 
 const unsigned int IDS_UNDO_DYNAMICS_VELOCITY = 44104;
 const unsigned int IDS_UNDO_DELETE_CRESCENDO = 44063;
 const unsigned int IDS_UNDO_DELETE_DECRESCENDO = 44065;
 
-class CDynamicsChunkData : public CLongChunkPiecedData {
+class CDynamicsChunkData : public CStemLongChunkData {
  public:
   CDynamicsChunkData(unsigned long type, unsigned int id, LongChunkSubType subtype);
   // Lets go of its stems.
@@ -37,15 +34,9 @@ class CDynamicsChunkData : public CLongChunkPiecedData {
   bool HasBasePitchEx() const override { return true; }
   int GetBasePitchEx() const override { return m_nBasePitchEx; }
   void SetBasePitchEx(int pitchEx) override { m_nBasePitchEx = pitchEx; }
-  int GetVoice() const override { return m_nVoice; }
-  void SetVoice(int voice) override { m_nVoice = voice; }
   int GetEndOffset(int lineDistance) const override { return lineDistance * 9 / 8; }
   void PasteCopyOfSelf(CStaff* target, CScoreOperator* op, CPasteAssociationsMap* map, int, int offset) override;
-  void Reassociate() override { ReassociateStems(); }
-  void HighlightAssociated(bool on) override;
-  bool DeassociateChunkDirect(CChunk* chunk) override;
-
-  std::list<CStemChunk*> GetStemsList() const { return m_Stems; }
+  std::list<CStemChunk*> GetStemsList() const { return GetStems(); }
   int GetBeginVelocity() const { return m_nBeginVelocity; }
   int GetEndVelocity() const { return m_nEndVelocity; }
   // Store the velocity and have the staff's MIDI recalculated.
@@ -54,22 +45,12 @@ class CDynamicsChunkData : public CLongChunkPiecedData {
   // One undoable action.
   void ChangeBeginEndVelocity(CScoreOperator* op, int begin, int end);
 
-  void AssociateStem(CStemChunk* stem);
-  void DeassociateStem(CStemChunk* stem);
-  void DeassociateAllStems();
-  void ReassociateStems();
-  bool IsFirst(const CVerticalEventChunk* event) const;
-  bool IsLast(const CVerticalEventChunk* event) const;
-  using CLongChunkPiecedData::IsFirst;
-  using CLongChunkPiecedData::IsLast;
-
  protected:
+  // The stem's list of dynamics.
+  void LinkStem(CStemChunk* stem, bool link) override;
+
   LongChunkSubType m_nSubType;
   int m_nBeginVelocity;
   int m_nEndVelocity;
-  int m_nVoice;
   int m_nBasePitchEx;
-
- private:
-  std::list<CStemChunk*> m_Stems;  // not owned
 };

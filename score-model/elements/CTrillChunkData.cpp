@@ -36,9 +36,8 @@ bool Execute(CScoreOperator* op, CAtomOperation* atom) { return CScoreAtomOperat
 }  // namespace
 
 CTrillChunkData::CTrillChunkData(unsigned int id)
-    : CLongChunkPiecedData(kType, id),
+    : CStemLongChunkData(kType, id),
       m_nBasePitchEx(kDefaultPitchEx),
-      m_nVoice(-1),
       m_nValue(g_Properties->GetHiddenPropertyValue_int(HIDDEN_PROPERTY_TRILL_VALUE)),
       m_nAccidental(0) {}
 
@@ -119,49 +118,8 @@ void CTrillChunkData::CopyParametersFrom(CScoreOperator* op, CLongChunkData* sou
 
 // Stems.
 
-void CTrillChunkData::AssociateStem(CStemChunk* stem) {
-  if (stem == nullptr) return;
-  m_Stems.push_back(stem);
-  stem->AssociateTrill(this);
-}
-
-void CTrillChunkData::DeassociateStem(CStemChunk* stem) {
-  if (stem == nullptr) return;
-  m_Stems.remove(stem);
-  stem->DeassociateTrill(this);
-}
-
-bool CTrillChunkData::DeassociateChunkDirect(CChunk* chunk) {
-  auto* stem = dynamic_cast<CStemChunk*>(chunk);
-  if (stem == nullptr || std::find(m_Stems.begin(), m_Stems.end(), stem) == m_Stems.end()) return false;
-  DeassociateStem(stem);
-  return true;
-}
-
-void CTrillChunkData::DeassociateAllStems() {
-  const std::list<CStemChunk*> stems = m_Stems;
-  for (CStemChunk* stem : stems) DeassociateStem(stem);
-}
-
-void CTrillChunkData::ReassociateStems() {
-  DeassociateAllStems();
-  ForEachStemBetweenMarkers(m_nVoice, [this](CStemChunk* stem) { AssociateStem(stem); });
-}
-
-void CTrillChunkData::HighlightAssociated(bool on) {
-  for (CStemChunk* stem : m_Stems) on ? stem->Highlight() : stem->Unhighlight();
-}
-
-bool CTrillChunkData::IsFirst(const CStemChunk* stem) const { return !m_Stems.empty() && m_Stems.front() == stem; }
-
-bool CTrillChunkData::IsLast(const CStemChunk* stem) const { return !m_Stems.empty() && m_Stems.back() == stem; }
-
-bool CTrillChunkData::IsFirst(const CVerticalEventChunk* event) const {
-  return !m_Stems.empty() && event != nullptr && m_Stems.front()->GetVerticalEvent() == event;
-}
-
-bool CTrillChunkData::IsLast(const CVerticalEventChunk* event) const {
-  return !m_Stems.empty() && event != nullptr && m_Stems.back()->GetVerticalEvent() == event;
+void CTrillChunkData::LinkStem(CStemChunk* stem, bool link) {
+  link ? stem->AssociateTrill(this) : stem->DeassociateTrill(this);
 }
 
 void CTrillChunkData::PostRecog_SetupPosition() {

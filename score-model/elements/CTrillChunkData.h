@@ -10,10 +10,7 @@
 // (above 528). All four are always written.
 #pragma once
 
-#include "score-model/elements/CLongChunkPiecedData.h"
-
-class CStemChunk;
-class CVerticalEventChunk;
+#include "score-model/elements/CStemLongChunkData.h"
 
 const unsigned int IDS_UNDO_DELETE_TRILL = 44077;
 const unsigned int IDS_UNDO_TRILL_ACCIDENTAL = 44078;
@@ -21,7 +18,7 @@ const unsigned int IDS_UNDO_TRILL_SPEED = 44107;
 // The hidden setting that gives a new trill its speed.
 const unsigned int HIDDEN_PROPERTY_TRILL_VALUE = 1030;
 
-class CTrillChunkData : public CLongChunkPiecedData {
+class CTrillChunkData : public CStemLongChunkData {
  public:
   static constexpr unsigned long kType = MakeTypeCode("tri-");
   static const int kDefaultPitchEx = 0x08801000;
@@ -43,16 +40,10 @@ class CTrillChunkData : public CLongChunkPiecedData {
   bool HasBasePitchEx() const override { return true; }
   int GetBasePitchEx() const override { return m_nBasePitchEx; }
   void SetBasePitchEx(int pitchEx) override { m_nBasePitchEx = pitchEx; }
-  int GetVoice() const override { return m_nVoice; }
-  void SetVoice(int voice) override { m_nVoice = voice; }
   int GetEndOffset(int unit) const override { return unit * 9 / 8; }
   void PasteCopyOfSelf(CStaff* target, CScoreOperator* op, CPasteAssociationsMap* map, int, int offset) override;
   // The voice and the speed are taken over.
   void CopyParametersFrom(CScoreOperator* op, CLongChunkData* source) override;
-  void Reassociate() override { ReassociateStems(); }
-  void HighlightAssociated(bool on) override;
-  bool DeassociateChunkDirect(CChunk* chunk) override;
-
   // The speed in notes per quarter: the low 6 bits of the stored value.
   int GetValue() const { return m_nValue & 0x3f; }
   // Stores the value and has the staff's MIDI recalculated.
@@ -62,17 +53,6 @@ class CTrillChunkData : public CLongChunkPiecedData {
   void ChangeValue(CScoreOperator* op, int value);
   void ChangeAccidental(CScoreOperator* op, unsigned char accidental);
 
-  void AssociateStem(CStemChunk* stem);
-  void DeassociateStem(CStemChunk* stem);
-  void DeassociateAllStems();
-  void ReassociateStems();
-  const std::list<CStemChunk*>& GetStems() const { return m_Stems; }
-  bool IsFirst(const CStemChunk* stem) const;
-  bool IsLast(const CStemChunk* stem) const;
-  bool IsFirst(const CVerticalEventChunk* event) const;
-  bool IsLast(const CVerticalEventChunk* event) const;
-  using CLongChunkPiecedData::IsFirst;
-  using CLongChunkPiecedData::IsLast;
   // After recognition: a start marker within a notehead's width of an
   // event moves just before it (and an end marker in the same measure just
   // after it), so that the trill covers exactly that event.
@@ -80,11 +60,11 @@ class CTrillChunkData : public CLongChunkPiecedData {
 
  protected:
   CLongChunkPiece* MakePiece(unsigned int id) override;
+  // The stem's list of trills.
+  void LinkStem(CStemChunk* stem, bool link) override;
 
  private:
-  std::list<CStemChunk*> m_Stems;  // not owned
   int m_nBasePitchEx;
-  int m_nVoice;
   int m_nValue;
   unsigned char m_nAccidental;
 };
