@@ -13,29 +13,6 @@
 
 IMPLEMENT_DYNAMIC(CBitmap, CGdiObject)
 
-CBitmapList g_BitmapList;
-
-void CBitmapList::SetAt(UINT nID, const char* lpszFileName) {
-  if (m_pMap == nullptr) {
-    m_pMap = new std::map<UINT, std::string>;
-  }
-  (*m_pMap)[nID] = lpszFileName != nullptr ? lpszFileName : "";
-}
-
-const char* CBitmapList::Lookup(UINT nID) const {
-  if (m_pMap == nullptr) {
-    return nullptr;
-  }
-  auto it = m_pMap->find(nID);
-  return it == m_pMap->end() ? nullptr : it->second.c_str();
-}
-
-void CBitmapList::RemoveKey(UINT nID) {
-  if (m_pMap != nullptr) {
-    m_pMap->erase(nID);
-  }
-}
-
 namespace {
 
 // Box of source samples for one destination pixel (rows counted from the top).

@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "framework/drawing/CBitmapList.h"
 #include "framework/drawing/CGdiObject.h"
 #include "framework/foundation/CRect.h"
 
@@ -28,25 +29,6 @@ inline int Mac_GetBitmap8RowSize(int w) { return (w + 3) & ~3; }
 // Bytes in a 24-bit row of w pixels, padded to a multiple of 4.
 inline int Mac_GetBitmap24RowSize(int w) { return (w * 3 + 3) & ~3; }
 
-// The application's bitmap table: resource identifier to the file name of a
-// PNG image in the bundle's resources folder. Constant-initialised, so that
-// entries may be added during static initialisation of any file.
-class CBitmapList {
- public:
-  constexpr CBitmapList() = default;
-  CBitmapList(const CBitmapList&) = delete;
-  CBitmapList& operator=(const CBitmapList&) = delete;
-
-  void SetAt(UINT nID, const char* lpszFileName);
-  // The file name of an identifier, or null.
-  const char* Lookup(UINT nID) const;
-  void RemoveKey(UINT nID);
-
- private:
-  std::map<UINT, std::string>* m_pMap = nullptr;
-};
-
-extern CBitmapList g_BitmapList;
 
 class CBitmap : public CGdiObject {
   DECLARE_DYNAMIC(CBitmap)

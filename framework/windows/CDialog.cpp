@@ -1,6 +1,8 @@
 // CDialog: loading, the modal run, the modeless form and the dialog list.
 #include "framework/windows/CDialog.h"
 
+#include "framework/windows/Win32Windows.h"
+
 #include "framework/drawing/CFont.h"
 #include "framework/foundation/AfxState.h"
 #include "framework/windows/CFrameWnd.h"
@@ -95,6 +97,7 @@ INT_PTR CDialog::DoModal() {
   if (!m_lpszTemplateName && !m_hDialogTemplate && !m_lpDialogTemplate) return IDCANCEL;
   m_nDialogResult = IDCANCEL;
   if (!plat::Window::isValid(PlatHandle(m_hWnd)) && !LoadDialogWindow(m_nIDHelp)) return IDCANCEL;
+  ::SetCursor(::LoadCursorA(nullptr, MAKEINTRESOURCE(32512)));  // the arrow
   if (OnInitDialog() || plat::Window::isValid(PlatHandle(m_hWnd))) {
     if (plat::Window::isValid(PlatHandle(m_hWnd))) {
       ShowWindow(SW_SHOW);

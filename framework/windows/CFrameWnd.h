@@ -24,6 +24,7 @@
 #include "framework/windows/CWnd.h"
 
 class CControlBar;
+class CDockState;
 class CDocument;
 class CScrollBar;
 class CStatusBarMac;
@@ -212,6 +213,15 @@ class CFrameWnd : public CWnd {
   void FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle = 0);
   void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
   DWORD CanDock(RECT, DWORD, CWnd** = nullptr) { return 0; }
+  // The bars' placement records: GetDockState clears the state and adds one
+  // record per bar; SetDockState shows or hides each recorded bar, gives
+  // each its recorded width and placement, and lays the frame out at the
+  // next idle pass. The bar states live in memory only: SaveBarState and
+  // LoadBarState neither write nor read the preferences.
+  void GetDockState(CDockState& state) const;
+  void SetDockState(const CDockState& state);
+  void SaveBarState(LPCSTR lpszProfileName) const;
+  void LoadBarState(LPCSTR lpszProfileName);
 
   // The first steps of the command fallback route for a WM_COMMAND record
   // no window took: the active view of the main frame's active frame (its

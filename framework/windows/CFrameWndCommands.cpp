@@ -3,6 +3,8 @@
 // control bars the frame keeps.
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CControlBar.h"
+#include "framework/windows/CDockBar.h"
+#include "framework/windows/CDockState.h"
 #include "framework/windows/CDocument.h"
 #include "framework/windows/CFrameWnd.h"
 #include "framework/windows/CView.h"
@@ -208,6 +210,67 @@ void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay) {
   } else if (!bDelay) {
     docking->RecalcLayout(FALSE);
   }
+}
+
+void CFrameWnd::GetDockState(CDockState& state) const {
+  state.Clear();
+  for (POSITION pos = m_listControlBars.GetHeadPosition(); pos;) {
+    auto* bar = static_cast<CControlBar*>(m_listControlBars.GetNext(pos));
+    auto* info = new CControlBarInfo;
+    bar->GetBarInfo(info);
+    state.m_arrBarInfo.Add(info);
+  }
+}
+
+void CFrameWnd::SetDockState(const CDockState& state) {
+  const int count = state.m_arrBarInfo.GetSize();
+  for (int i = 0; i < count; ++i) {
+    auto* info = static_cast<CControlBarInfo*>(state.m_arrBarInfo[i]);
+    if (!info->m_pBar) info->m_pBar = GetControlBar(info->m_nBarID);
+    if (info->m_pBar) info->m_pBar->SetWindowPos(nullptr, 0, 0, 0, 0,
+                                                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE |
+                                                      (info->m_bVisible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+  }
+  for (int i = 0; i < count; ++i) {
+    auto* info = static_cast<CControlBarInfo*>(state.m_arrBarInfo[i]);
+    if (!info->m_bDockBar) continue;
+    for (int j = 0; j < info->m_arrBarID.GetSize(); ++j) {
+      const UINT id = UINT(reinterpret_cast<UINT_PTR>(info->m_arrBarID[j]) & 0xFFFF);
+      if (id == 0) continue;
+      if (CControlBar* bar = GetControlBar(id))
+        for (int k = 0; k < count; ++k) {
+          auto* other = static_cast<CControlBarInfo*>(state.m_arrBarInfo[k]);
+          if (other->m_nBarID == id) bar->m_nMRUWidth = UINT(other->m_nMRUWidth);
+        }
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    auto* info = static_cast<CControlBarInfo*>(state.m_arrBarInfo[i]);
+    if (info->m_pBar) info->m_pBar->SetBarInfo(info, this);
+  }
+  for (int i = 0; i < count; ++i) {
+    auto* info = static_cast<CControlBarInfo*>(state.m_arrBarInfo[i]);
+    if (!info->m_pBar || !info->m_bFloating || !info->m_pBar->IsDockBar()) continue;
+    auto* dock = static_cast<CDockBar*>(info->m_pBar);
+    if (dock->GetDockedVisibleCount() > 0)
+      if (CFrameWnd* floating = dock->GetDockingFrame()) {
+        floating->RecalcLayout(TRUE);
+        floating->ShowWindow(SW_SHOWNA);
+      }
+  }
+  m_nIdleFlags |= idleNotify | idleLayout;
+}
+
+void CFrameWnd::SaveBarState(LPCSTR lpszProfileName) const {
+  CDockState state;
+  GetDockState(state);
+  state.SaveState(lpszProfileName);
+}
+
+void CFrameWnd::LoadBarState(LPCSTR lpszProfileName) {
+  CDockState state;
+  state.LoadState(lpszProfileName);
+  SetDockState(state);
 }
 
 void CFrameWnd::DestroyDockBars() {

@@ -63,6 +63,8 @@ int CScrollBar::GetScrollPos() const {
 
 int CScrollBar::SetScrollPos(int nPos, BOOL) {
   if (plat::View* v = PlatformView()) {
+    // Kept within the positions a page leaves.
+    if (nPos > GetScrollLimit()) nPos = GetScrollLimit();
     m_bSettingValue = true;
     v->setValue(nPos);
     v->setNeedsDisplay();
@@ -118,7 +120,13 @@ BOOL CScrollBar::GetScrollInfo(LPSCROLLINFO lpScrollInfo, UINT nMask) {
   return TRUE;
 }
 
-int CScrollBar::GetScrollLimit() { return CWnd::GetScrollLimit(SB_CTL); }
+int CScrollBar::GetScrollLimit() {
+  int nMin = 0, nMax = 0;
+  GetScrollRange(&nMin, &nMax);
+  // The thumb covers a page: the last position shows the range's end.
+  if (m_nPageSize > 1) nMax -= m_nPageSize - 1;
+  return nMax < nMin ? nMin : nMax;
+}
 
 void CScrollBar::ShowScrollBar(BOOL bShow) { ::ShowScrollBar(m_hWnd, SB_CTL, bShow); }
 

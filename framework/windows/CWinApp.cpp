@@ -1,5 +1,8 @@
 #include "framework/windows/CWinApp.h"
 
+#include "framework/windows/CCursor.h"
+#include "framework/windows/CNamedPixMapCursor.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -56,6 +59,8 @@ CWinApp::~CWinApp() {
   delete m_pDocManager;
   delete m_pRecentFileList;
   std::free(m_pszAppName);
+  CCursor::FreeCursors();
+  CNamedPixMapCursor::CleanUp();
   CConverter::CleanUp();
 }
 

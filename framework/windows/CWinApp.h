@@ -81,6 +81,9 @@ class CWinApp : public CWinThread {
   // A device context on the printer; FALSE when none can be made.
   BOOL CreatePrinterDC(CDC& dc);
   DWORD m_dwPolicies = 0;
+  // The application's state word: the status bar puts the Go To target
+  // (1 part, 2 page, 3 position) into bits 0x300 before posting Go To.
+  DWORD m_dwStateWord = 0;
 
   // Members with nothing to do here, and their fixed results.
   virtual BOOL LoadSysPolicies() { return TRUE; }

@@ -715,6 +715,8 @@ BOOL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg) {
 
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
+BOOL CWnd::IsChild(const CWnd* pWnd) const { return pWnd && m_hWnd && ::IsChild(m_hWnd, pWnd->m_hWnd); }
+
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (!OnWndMsg(message, wParam, lParam, &result)) result = DefWindowProc(message, wParam, lParam);
@@ -806,5 +808,9 @@ void CWnd::OnTextFieldAccepted() { SetHandlerResult(false); }
 
 BOOL CWnd::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
   if (m_pParent && m_pParent->OnSetCursor(pWnd, nHitTest, message)) return TRUE;
+  if (nHitTest == UINT(HTBOTTOM)) {
+    ::SetCursor(::LoadCursorA(nullptr, MAKEINTRESOURCE(32645)));  // vertical resize
+    return TRUE;
+  }
   return FALSE;
 }

@@ -379,7 +379,8 @@ class CWnd : public CCmdTarget {
   CWnd* ChildWindowFromPoint(POINT, UINT) const { return nullptr; }
   static CWnd* FindWindow(LPCSTR, LPCSTR) { return nullptr; }
   static CWnd* FindWindowEx(HWND, HWND, LPCSTR, LPCSTR) { return nullptr; }
-  BOOL IsChild(const CWnd*) const { return FALSE; }
+  // Whether pWnd's view lies below this object's in the view hierarchy.
+  BOOL IsChild(const CWnd* pWnd) const;
   CWnd* SetParent(CWnd*) { return nullptr; }
   static CWnd* WindowFromPoint(POINT) { return nullptr; }
   BOOL FlashWindow(BOOL) { return FALSE; }

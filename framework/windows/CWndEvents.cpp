@@ -258,8 +258,8 @@ bool insideMouseLock(CWnd* wnd) {
 // unless OnSetCursor declines; mouse events go on to the mouse handlers.
 void setCursorFor(plat::Event* e, CWnd* owner) {
   if (e->eventClass() == plat::kEventClassControl && e->kind() == plat::kEventControlTrackingAreaExited) {
-    // Leaving the view gives the arrow back; the layer's cursors, and the
-    // cursor functions that set them, come with the cursor classes.
+    // Leaving the view gives the arrow back.
+    ::SetCursor(::LoadCursorA(nullptr, MAKEINTRESOURCE(32512)));
     return;
   }
   if (!insideMouseLock(owner)) return;

@@ -4,6 +4,8 @@
 
 #include "framework/drawing/CDC.h"
 #include "framework/windows/CWnd.h"
+
+#include "framework/windows/CScrollBar.h"
 #include "framework/windows/CWndTimer.h"
 #include "framework/windows/Win32Messages.h"
 #include "framework/windows/Win32Windows.h"
@@ -38,6 +40,8 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
     if (!(nFlags & SWP_NOMOVE)) f.origin = plat::Point{double(x), double(y)};
     if (!(nFlags & SWP_NOSIZE)) f.size = plat::Size{double(cx), double(cy)};
     v->setFrame(f);
+    if (nFlags & SWP_SHOWWINDOW) v->setVisible(true);
+    if (nFlags & SWP_HIDEWINDOW) v->setVisible(false);
     return TRUE;
   }
   plat::Window* w = PlatformWindow();
@@ -261,25 +265,46 @@ int CWnd::ScrollWindowEx(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectCli
 void CWnd::SetRedraw(BOOL bRedraw) { ::SendMessage(m_hWnd, WM_SETREDRAW, WPARAM(bRedraw), 0); }
 
 // ---- Scroll bars ------------------------------------------------------------
-// Each call asks GetScrollBarCtrl first: a bar that is a control takes the
-// call itself. That path arrives with the scroll-bar control class (no class
-// answers a control before it); here every window answers as one without
-// scroll-bar controls.
+// Each call asks GetScrollBarCtrl first: a bar that is a control (a frame's
+// or splitter's scroll bar serving a view) takes the call itself; without
+// one the call goes to the Win32 functions for the window's own handle.
 
 CScrollBar* CWnd::GetScrollBarCtrl(int) const { return nullptr; }
 
-int CWnd::SetScrollPos(int, int, BOOL) { return 1; }
-int CWnd::GetScrollPos(int) const { return 0; }
-void CWnd::SetScrollRange(int, int, int, BOOL) {}
+int CWnd::SetScrollPos(int nBar, int nPos, BOOL bRedraw) {
+  if (CScrollBar* bar = GetScrollBarCtrl(nBar)) return bar->SetScrollPos(nPos, bRedraw);
+  return 1;
+}
+
+int CWnd::GetScrollPos(int nBar) const {
+  if (CScrollBar* bar = GetScrollBarCtrl(nBar)) return bar->GetScrollPos();
+  return 0;
+}
+
+void CWnd::SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw) {
+  if (CScrollBar* bar = GetScrollBarCtrl(nBar)) bar->SetScrollRange(nMinPos, nMaxPos, bRedraw);
+}
 
 void CWnd::GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const {
+  if (CScrollBar* bar = GetScrollBarCtrl(nBar)) {
+    bar->GetScrollRange(lpMinPos, lpMaxPos);
+    return;
+  }
   ::GetScrollRange(m_hWnd, nBar, lpMinPos, lpMaxPos);
 }
 
-BOOL CWnd::SetScrollInfo(int, LPSCROLLINFO, BOOL) { return FALSE; }
-BOOL CWnd::GetScrollInfo(int, LPSCROLLINFO, UINT) { return FALSE; }
+BOOL CWnd::SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw) {
+  if (CScrollBar* bar = GetScrollBarCtrl(nBar)) return bar->SetScrollInfo(lpScrollInfo, bRedraw);
+  return FALSE;
+}
+
+BOOL CWnd::GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask) {
+  if (CScrollBar* bar = GetScrollBarCtrl(nBar)) return bar->GetScrollInfo(lpScrollInfo, nMask);
+  return FALSE;
+}
 
 int CWnd::GetScrollLimit(int nBar) {
+  if (CScrollBar* bar = GetScrollBarCtrl(nBar)) return bar->GetScrollLimit();
   int nMin = 0, nMax = 0;
   GetScrollRange(nBar, &nMin, &nMax);
   return nMax;
@@ -293,6 +318,10 @@ void CWnd::EnableScrollBarCtrl(int nBar, BOOL bEnable) {
   if (nBar == SB_BOTH) {
     EnableScrollBarCtrl(SB_HORZ, bEnable);
     EnableScrollBarCtrl(SB_VERT, bEnable);
+    return;
+  }
+  if (CScrollBar* bar = GetScrollBarCtrl(nBar)) {
+    bar->EnableWindow(bEnable);
     return;
   }
   ::ShowScrollBar(m_hWnd, nBar, bEnable);

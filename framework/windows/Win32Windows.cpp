@@ -1,5 +1,9 @@
 #include "framework/windows/Win32Windows.h"
 
+#include "framework/windows/CCursor.h"
+#include "framework/windows/CNamedPixMapCursor.h"
+#include "framework/windows/CThemeCursor.h"
+
 #include <cstring>
 #include <string>
 
@@ -43,6 +47,21 @@ BOOL DestroyWindow(HWND h) {
   }
   return FALSE;
 }
+
+HCURSOR LoadCursorA(HINSTANCE, LPCSTR lpCursorName) {
+  const int id = int(reinterpret_cast<uintptr_t>(lpCursorName) & 0xFFFF);
+  CCursor* cursor = CCursor::LoadCursorA(id);
+  if (!cursor) cursor = CThemeCursor::LoadCursorA(id);
+  if (!cursor) cursor = CNamedPixMapCursor::LoadCursorA(id);
+  return reinterpret_cast<HCURSOR>(cursor);
+}
+
+HCURSOR SetCursor(HCURSOR hCursor) {
+  if (hCursor) reinterpret_cast<CCursor*>(hCursor)->SetCursor();
+  return nullptr;
+}
+
+BOOL DestroyCursor(HCURSOR hCursor) { return CCursor::DestroyCursor(reinterpret_cast<CCursor*>(hCursor)); }
 
 HWND GetParent(HWND h) {
   if (plat::View* v = viewOf(h)) {

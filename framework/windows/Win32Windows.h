@@ -8,6 +8,13 @@
 #include "framework/foundation/WinTypes.h"
 
 BOOL IsWindow(HWND hWnd);
+// Cursors: a handle is a CCursor. LoadCursorA takes the identifier from the
+// name's low 16 bits (the bundle is ignored) and answers the cursor made for
+// it, a theme cursor, or one read from its cursor file; null when none
+// serves. SetCursor makes a cursor current and answers null.
+HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
+HCURSOR SetCursor(HCURSOR hCursor);
+BOOL DestroyCursor(HCURSOR hCursor);
 BOOL DestroyWindow(HWND hWnd);
 HWND GetParent(HWND hWnd);
 HWND GetWindow(HWND hWnd, UINT uCmd);

@@ -100,10 +100,6 @@ int CMidiEvent::GetStatus(int) const {
   return static_cast<int>(status);
 }
 
-bool CMidiEvent::WriteByte(CMidiFileHelper* buffer, unsigned long byte) {
-  return buffer->SpaceAfterPointer(1) && buffer->WriteByte(static_cast<unsigned char>(byte & 0xFF));
-}
-
 bool CMidiEvent::Write(CMidiFileHelper* buffer, MidiTimeType) {
   for (int i = 1; i <= GetNumMessages(); ++i) {
     if (i > 1 && !(buffer->SpaceAfterPointer(1) && buffer->WriteVariableLength(0))) return false;

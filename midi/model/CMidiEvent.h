@@ -55,8 +55,6 @@ class CMidiEvent : public CMidiTrackEvent {
   static bool IsMuted(const CMidiInstrument* instrument);
 
  protected:
-  // Writes one byte after asking the buffer for room.
-  static bool WriteByte(CMidiFileHelper* buffer, unsigned long byte);
   // The instrument assignment without the work of a whole chain (notes
   // assign their tie chain through it).
   void AssignInstrument(CMidiInstrument* instrument);

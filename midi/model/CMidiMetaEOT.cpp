@@ -3,6 +3,9 @@
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiOperations.h"
 #include "midi/model/CMidiTrack.h"
+#include "midi/model/atoms/COpMidiEventDel.h"
+#include "midi/model/atoms/COpMidiEventTimeChg.h"
+#include "operations/CScoreOperator.h"
 
 CMidiMetaEOT::CMidiMetaEOT(unsigned int id) : CMidiMetaEvent(id, kMetaType) {}
 
@@ -27,5 +30,23 @@ bool CMidiMetaEOT::RemoveSelfFromMeasure(CMidiMeasure* measure, bool deleteSelf)
 }
 
 CMidiMetaEOT* CMidiMetaEOT::OpInsert(CScoreOperator* op, CMidiMeasure* measure, long time) {
-  return CMidiOperations::OpInsertInternal<CMidiMetaEOT>(op, measure, time, 0xFF, kMetaType);
+  if (op == nullptr) return nullptr;
+  op->BeginOperation(kOpInsertEvent);
+  auto* event = CMidiOperations::OpInsertInternalNoEOTUpdate<CMidiMetaEOT>(op, measure, time, 0xFF, kMetaType);
+  op->FinishOperation();
+  return event;
+}
+
+bool CMidiMetaEOT::Write(CMidiFileHelper* buffer, MidiTimeType) { return WriteHeader(buffer, 0); }
+
+bool CMidiMetaEOT::Read(int, CMidiFileHelper*) { return true; }
+
+void CMidiMetaEOT::OpChangeTime(CScoreOperator* op, long absTime) {
+  if (absTime == GetAbsTime() || GetMeasure() == nullptr) return;
+  CMidiAtomOperation::Run(op, new COpMidiEventTimeChg(this, absTime, true));
+}
+
+bool CMidiMetaEOT::OpRemove(CScoreOperator* op) {
+  if (GetMeasure() == nullptr || GetMidi() == nullptr) return false;
+  return CMidiAtomOperation::Run(op, new COpMidiEventDel(this));
 }

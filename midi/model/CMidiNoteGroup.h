@@ -7,6 +7,7 @@
 #pragma once
 
 class CMidiMeasure;
+class CMidiTrackEvent;
 
 // The kinds of note group, in the order in which they apply: 0 velocity as
 // modulation ... 18 turn; playback styles use 19 to 21.
@@ -27,6 +28,8 @@ class CMidiNoteGroup {
   virtual void MarkMeasureForRecalculation(CMidiMeasure*) {}
   // Regenerates the group's automatic events in the measure.
   virtual void RecalculateGroup(CMidiMeasure*) {}
+  // An event the group generated is being deleted by someone else.
+  virtual void RemoveAutomaticEvent(CMidiTrackEvent*) {}
 };
 
 // The order of groups in a measure: kind, then start.

@@ -10,7 +10,9 @@
 #include "midi/model/IMidiPlayback.h"
 #include "operations/IScoreDocument.h"
 #include "score-model/structure/CPart.h"
+#include "score-model/structure/CPlaybackOrder.h"
 #include "score-model/structure/CScore.h"
+#include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
 #include "services/CGProperties.h"
 
@@ -70,6 +72,26 @@ unsigned int CMidiPart::GenID() const { return m_pMidi == nullptr ? 0 : m_pMidi-
 CPart* CMidiPart::GetCorrespondingPart() const { return dynamic_cast<CPart*>(GetCorrespondingScoreObject()); }
 
 void CMidiPart::SetCorrespondingPart(CPart* part) { SetCorrespondingScoreObject(part); }
+
+CPlaybackOrder* CMidiPart::GetPlaybackOrder() const {
+  CPart* part = GetCorrespondingPart();
+  if (part == nullptr) return nullptr;
+  auto* order = new CPlaybackOrder;
+  CSystemManager* grid = part->GetSystemManager();
+  int count = grid != nullptr ? grid->GetNumOfSystems() : 0;
+  int i = 0;
+  while (i < count && !grid->GetSystemRef(static_cast<unsigned long>(i))->HasSelectedMeasures()) ++i;
+  if (i == count) {
+    part->SetupPlaybackOrder(*order);
+    return order;
+  }
+  for (; i < count; ++i) {
+    CSystem* bar = grid->GetSystemRef(static_cast<unsigned long>(i));
+    if (!bar->HasSelectedMeasures()) break;
+    order->Add(PlaybackOrderData{i, bar, 0});
+  }
+  return order;
+}
 
 CString CMidiPart::GetName() const {
   if (CPart* part = GetCorrespondingPart()) return part->GetName();

@@ -45,6 +45,8 @@ class CMidiTrackInsertHint : public CHint {
   CMidiTrack* m_pTrack;
 };
 
+class CPlaybackOrder;
+
 class CMidiPart : public CMidiRangeSelectionObject {
  public:
   CMidiPart(unsigned int id, CMidi* midi);
@@ -101,6 +103,11 @@ class CMidiPart : public CMidiRangeSelectionObject {
   CMidiTrack* AddAutoDrumTrack();
   // This part is selected, or some track holds a selection.
   bool HasSelected() const;
+  // A new playback order that the caller deletes; null without a score
+  // part. When bars of the score part hold selected measures, the order is
+  // the first run of consecutive such bars, each played once (pass 0);
+  // otherwise the score part's full order, repeats and jumps unrolled.
+  CPlaybackOrder* GetPlaybackOrder() const;
 
   void HighlightAll(bool self) override;
   void UnhighlightAll(bool self) override;

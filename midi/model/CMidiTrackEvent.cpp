@@ -1,5 +1,6 @@
 #include "midi/model/CMidiTrackEvent.h"
 
+#include "midi/model/CMidiFileHelper.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiSystem.h"
@@ -193,4 +194,12 @@ void CMidiTrackEvent::OpChangeTime(CScoreOperator* op, long absTime) {
   CMidiTrack* track = GetTrack();
   CMidiAtomOperation::Run(op, new COpMidiEventTimeChg(this, absTime, false));
   if (track != nullptr) track->OpUpdateEOT(op, false);
+}
+
+bool CMidiTrackEvent::WriteByte(CMidiFileHelper* buffer, unsigned long byte) {
+  return buffer->SpaceAfterPointer(1) && buffer->WriteByte(static_cast<unsigned char>(byte & 0xFF));
+}
+
+bool CMidiTrackEvent::WriteVariableLength(CMidiFileHelper* buffer, long value) {
+  return buffer->WriteVariableLength(value);
 }

@@ -134,6 +134,10 @@ class CMidiTrackEvent : public CMidiObject {
 
  protected:
   void SetStatus(int status) { m_nStatus = status; }
+  // Writes one byte after asking the buffer for room.
+  static bool WriteByte(CMidiFileHelper* buffer, unsigned long byte);
+  // A variable-length quantity (the buffer makes its own room).
+  static bool WriteVariableLength(CMidiFileHelper* buffer, long value);
 
  private:
   CMidiTrackEvent(const CMidiTrackEvent&) = delete;

@@ -3,6 +3,7 @@
 #include "midi/model/CMidiControlEvent.h"
 #include "midi/model/CMidiDurationEndEvent.h"
 #include "midi/model/CMidiDurationEvent.h"
+#include "midi/model/CMidiLyricText.h"
 #include "midi/model/CMidiProgramChange.h"
 #include "midi/model/CMidiTrackEvent.h"
 
@@ -26,7 +27,12 @@ long GetEventControlValue(const CMidiTrackEvent* event) {
   return control == nullptr ? 0 : control->GetValue();
 }
 
-bool GetEventSyllabe(const CMidiTrackEvent*, CMidiSyllabe&) { return false; }
+bool GetEventSyllabe(const CMidiTrackEvent* event, CMidiSyllabe& syllable) {
+  auto* lyric = dynamic_cast<const CMidiLyricText*>(event);
+  if (lyric == nullptr) return false;
+  syllable = lyric->GetSyllabe();
+  return true;
+}
 
 int GetEventProgram(const CMidiTrackEvent* event) {
   auto* program = dynamic_cast<const CMidiProgramChange*>(event);

@@ -370,6 +370,12 @@ void Window::update() {
   gdk_display_flush(gdk_window_get_display(gdk));
 }
 
+void Window::beginMoveDrag(Point screen) {
+  ++m_moveDrags;
+  if (!gtk_widget_get_realized(GTK_WIDGET(m_widget))) return;
+  gtk_window_begin_move_drag(GTK_WINDOW(m_widget), 1, int(screen.x), int(screen.y), GDK_CURRENT_TIME);
+}
+
 bool Window::desktopWorkArea(Rect* out) {
   GdkDisplay* display = gdk_display_get_default();
   if (!display || !out) return false;

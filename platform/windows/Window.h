@@ -104,6 +104,12 @@ class Window {
   // Draws pending changes at once.
   void update();
 
+  // Lets the user move the window with the mouse from a press at this
+  // screen point (the window manager follows the pointer until release).
+  // Counts the drags begun, for tests.
+  void beginMoveDrag(Point screen);
+  int moveDragsBegun() const { return m_moveDrags; }
+
   // The usable bounds of the main screen (without panels); false without a
   // display.
   static bool desktopWorkArea(Rect* out);
@@ -128,6 +134,7 @@ class Window {
   bool m_visible = false;
   bool m_collapsed = false;
   bool m_active = false;
+  int m_moveDrags = 0;
   bool m_quitsOnClose = false;
   bool m_disposing = false;
 };

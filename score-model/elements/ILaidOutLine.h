@@ -8,6 +8,10 @@
 //
 // Staves are the laid-out staves of the line, top to bottom (ossia staves
 // included); their addresses are the drawing context's staff keys.
+//
+// The part's page breaking (CSystemManager::ArrangeToPages) fills a line bar
+// by bar and asks it for its width; a line that takes part in no page
+// breaking (a stand-in that only draws) keeps the empty bodies below.
 #pragma once
 
 class CScoreOperator;
@@ -32,4 +36,22 @@ class ILaidOutLine {
   virtual void StorePositionsFromNext(CScoreOperator* op) = 0;
   // Spreads a width change of dx over the bars of the line.
   virtual void ChangeWidths(CScoreOperator* op, int dx) = 0;
+
+  // Page breaking.
+  // Appends a bar; the line's first bar gives the line its line values (left
+  // and right indent, staff-name position), and the bar's favourite width is
+  // added to the line's sum of bar widths.
+  virtual void AddSystemRef(CSystem*) {}
+  // The line's current width: its sum of bar widths plus its first bar's
+  // left and right indent (layout units).
+  virtual int GetWidth() const { return 0; }
+  // The width left for the bars once the page has stretched the line (the
+  // usable width less the first bar's indents); 0 before that.
+  virtual int GetBarAreaWidth() const { return 0; }
+  // The bars of the line in order.
+  virtual int GetNumOfSystems() const { return 0; }
+  virtual CSystem* GetSystem(int) const { return nullptr; }
+  // Computes the line's begin and end zones, once every line of the part is
+  // placed.
+  virtual void CreateBegEndZones() {}
 };

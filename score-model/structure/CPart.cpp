@@ -15,12 +15,14 @@
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CIDRecalculator.h"
+#include "score-model/structure/CPlaybackOrderGenerator.h"
 #include "score-model/structure/CScore.h"
 #include "operations/CScoreIdGenerator.h"
 #include "score-model/structure/CScoreLoadCheck.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
+#include "score-model/elements/ILaidOutLine.h"
 #include "services/CProgressInterface.h"
 
 namespace {
@@ -150,28 +152,51 @@ IPropertiesOwner* CPart::GetDocProperties() const {
   return m_pScore != nullptr ? m_pScore->GetDocProperties() : nullptr;
 }
 
-CQVFPage* CPart::GetPage(int i) const {
+ILaidOutPage* CPart::GetPage(int i) const {
   return i >= 0 && i < GetNumberOfPages() ? (*m_pPages)[static_cast<size_t>(i)] : nullptr;
 }
 
-int CPart::GetNumOfPage(const CQVFPage* page) const {
+int CPart::GetNumOfPage(const ILaidOutPage* page) const {
   for (int i = 0; i < GetNumberOfPages(); ++i)
     if ((*m_pPages)[static_cast<size_t>(i)] == page) return i;
   return -1;
 }
 
-CQVFPage* CPart::GetPrevPage(const CQVFPage* page) const {
+ILaidOutPage* CPart::GetPrevPage(const ILaidOutPage* page) const {
   int i = GetNumOfPage(page);
   return i > 0 ? GetPage(i - 1) : nullptr;
 }
 
-CQVFPage* CPart::GetNextPage(const CQVFPage* page) const {
+ILaidOutPage* CPart::GetNextPage(const ILaidOutPage* page) const {
   int i = GetNumOfPage(page);
   return i >= 0 ? GetPage(i + 1) : nullptr;
 }
 
-void CPart::AddPagesToRef(std::vector<CQVFPage*>& pages) const {
+void CPart::AddPagesToRef(std::vector<ILaidOutPage*>& pages) const {
   pages.insert(pages.end(), m_pPages->begin(), m_pPages->end());
+}
+
+void CPart::RearrangePages(bool longView) {
+  if (m_pSystemManager != nullptr) m_pSystemManager->ArrangeToPages(*m_pPages, m_PageTemplates, longView);
+}
+
+void CPart::RearrangePages() {
+  if (m_pScore != nullptr) m_pScore->RearrangePages(this);
+}
+
+void CPart::SetupPlaybackOrder(CPlaybackOrder& order) {
+  CPlaybackOrderGenerator generator(this);
+  generator.Generate(order);
+}
+
+ILaidOutLine* CPart::FindSystem(const CSystem* bar) const {
+  for (ILaidOutPage* page : *m_pPages)
+    for (int n = 0; n < page->GetNumOfSystems(); ++n) {
+      ILaidOutLine* line = page->GetSystem(n);
+      for (int k = 0; line != nullptr && k < line->GetNumOfSystems(); ++k)
+        if (line->GetSystem(k) == bar) return line;
+    }
+  return nullptr;
 }
 
 void CPart::InvalidateContexts() {

@@ -18,11 +18,12 @@
 #include "score-model/structure/CAssociatedImage.h"
 #include "score-model/structure/CScoreObject.h"
 #include "score-model/structure/CStaff.h"
+#include "score-model/structure/PagesStorageType.h"
 
 class CBarlineChunk;
 class CLongChunkData;
 class CBitmap;
-class CQVFPage;
+class CPlaybackOrder;
 class CSystem;
 class CProgressInterface;
 class CQVFSaver;
@@ -38,8 +39,6 @@ const part_param PART_SHOW_TITLE = 0;
 const part_param PART_SHOW_COMPOSER = 1;
 const part_param PART_TITLE_POSITION = 2;
 const part_param PART_COMPOSER_POSITION = 3;
-
-typedef std::vector<CQVFPage*> PagesStorageType;
 
 class CPart : public CScoreObject {
  public:
@@ -90,16 +89,28 @@ class CPart : public CScoreObject {
   void SetPageTemplatesDirect(const CPageInfoManager& templates) { m_PageTemplates = templates; }
   IPropertiesOwner* GetDocProperties() const;
 
-  // Laid-out pages; the layout fills them.
+  // Laid-out pages, rebuilt by every RearrangePages; a page pointer is
+  // valid only until the next one.
   int GetNumberOfPages() const { return static_cast<int>(m_pPages->size()); }
-  CQVFPage* GetPage(int i) const;
-  CQVFPage* GetFirstPage() const { return GetPage(0); }
-  CQVFPage* GetLastPage() const { return GetPage(GetNumberOfPages() - 1); }
-  bool IsFirst(const CQVFPage* page) const { return page != nullptr && page == GetFirstPage(); }
-  int GetNumOfPage(const CQVFPage* page) const;
-  CQVFPage* GetPrevPage(const CQVFPage* page) const;
-  CQVFPage* GetNextPage(const CQVFPage* page) const;
-  void AddPagesToRef(std::vector<CQVFPage*>& pages) const;
+  ILaidOutPage* GetPage(int i) const;
+  ILaidOutPage* GetFirstPage() const { return GetPage(0); }
+  ILaidOutPage* GetLastPage() const { return GetPage(GetNumberOfPages() - 1); }
+  bool IsFirst(const ILaidOutPage* page) const { return page != nullptr && page == GetFirstPage(); }
+  int GetNumOfPage(const ILaidOutPage* page) const;
+  ILaidOutPage* GetPrevPage(const ILaidOutPage* page) const;
+  ILaidOutPage* GetNextPage(const ILaidOutPage* page) const;
+  void AddPagesToRef(std::vector<ILaidOutPage*>& pages) const;
+  // Breaks the grid's bars into lines and pages anew from the page
+  // templates (CSystemManager::ArrangeToPages); longView puts every bar on
+  // one line.
+  void RearrangePages(bool longView);
+  // Has the score lay this part out again (CScore::RearrangePages(this)).
+  void RearrangePages();
+  // Fills the order with the part's bars in playing order, repeats, voltas
+  // and jumps unrolled.
+  void SetupPlaybackOrder(CPlaybackOrder& order);
+  // The laid-out line that holds the bar; null when no page shows it.
+  ILaidOutLine* FindSystem(const CSystem* bar) const;
   // The owner's context stamp + 1 (0 becomes 1).
   void InvalidateContexts();
 

@@ -261,9 +261,16 @@ unsigned int CScore::IncrementContextStamp() {
   return m_nContextStamp;
 }
 
-// Breaking the bars into lines and pages comes with the layout; until then a
-// re-layout only tells the views that their layout data is stale.
-unsigned int CScore::RearrangePages(CPart*) { return IncrementContextStamp(); }
+unsigned int CScore::RearrangePages(CPart* part) {
+  bool longView = m_nViewMode == 3;
+  if (part != nullptr) {
+    part->RearrangePages(longView);
+  } else {
+    for (CPart* each : m_Parts)
+      if (each != nullptr) each->RearrangePages(longView);
+  }
+  return IncrementContextStamp();
+}
 
 void CScore::SwitchToView(ViewModeType mode) {
   m_nViewMode = mode;
@@ -274,10 +281,11 @@ void CScore::RebuildPageReferences() {
   m_Pages.clear();
   for (CPart* part : m_Parts)
     if (part != nullptr) part->AddPagesToRef(m_Pages);
+  for (size_t i = 0; i < m_Pages.size(); ++i) m_Pages[i]->SetPageIndex(static_cast<int>(i));
   IncrementContextStamp();
 }
 
-int CScore::GetPageNum(const CQVFPage* page) const {
+int CScore::GetPageNum(const ILaidOutPage* page) const {
   for (size_t i = 0; i < m_Pages.size(); ++i)
     if (m_Pages[i] == page) return static_cast<int>(i);
   return -1;

@@ -38,7 +38,7 @@
 class CBitmap;
 class CProgressInterface;
 class CQVFLoader;
-class CQVFPage;
+class ILaidOutPage;
 class CQVFSaver;
 class CScoreIdGenerator;
 class CScoreOperator;
@@ -148,7 +148,7 @@ class CScore : public CScoreObject {
   void SwitchToView(ViewModeType mode);
   // Pages := every part's laid-out pages, part after part.
   void RebuildPageReferences();
-  int GetPageNum(const CQVFPage* page) const;
+  int GetPageNum(const ILaidOutPage* page) const;
   int GetNumOfPages() const { return static_cast<int>(m_Pages.size()); }
   CRectManager<CStaffRect>& GetStaffRects() { return m_StaffRects; }
   CRectManager<CEditShapePoint>& GetEditShapePoints() { return m_EditShapePoints; }
@@ -214,7 +214,7 @@ class CScore : public CScoreObject {
   CPart* m_pDrumPart;
   unsigned int m_nDrumPartID;
   std::vector<CPart*> m_Parts;  // owned
-  std::vector<CQVFPage*> m_Pages;
+  std::vector<ILaidOutPage*> m_Pages;
   unsigned int m_nContextStamp;
   ViewModeType m_nViewMode;
   int m_nDefaultTempoNote;  // a QVF_DURATION code, kept as read

@@ -589,6 +589,12 @@ void CSystem::Remove(CScoreOperator* op) {
   }
 }
 
+bool CSystem::HasSelectedMeasures() const {
+  for (const CMeasure* measure : m_Measures)
+    if (measure != nullptr && measure->IsMeasureSelected()) return true;
+  return false;
+}
+
 void CSystem::MeasureUnselect() {
   for (CMeasure* measure : m_Measures)
     if (measure != nullptr) measure->Unselect();

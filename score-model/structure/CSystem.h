@@ -156,6 +156,8 @@ class CSystem : public CScoreObject {
   void Remove(CScoreOperator* op);
   // Unselects every measure.
   void MeasureUnselect();
+  // Some measure of the bar is selected as a whole.
+  bool HasSelectedMeasures() const;
   // Every measure, the opening barline (only for the first bar), the
   // closing barline and the time signature lose their highlight.
   void UnhighlightAll();

@@ -14,7 +14,9 @@
 #include "score-model/structure/CStaff.h"
 
 class CMeasure;
+class CPageInfoManager;
 class CPart;
+class PagesStorageType;
 class CQVFSaver;
 class CScoreIdGenerator;
 class CScoreOperator;
@@ -113,6 +115,26 @@ class CSystemManager {
   // recorded, then the last staff removed while two or more remain, then the
   // last bar while two or more remain; the remaining measure is unselected.
   void RemoveAllButOne(CScoreOperator* op);
+
+  // Page breaking. Lays the part's pages out anew: the pages are deleted,
+  // the bars poured into lines as wide as the current page template's
+  // usable width (keep-in-line bars join the line even when it overflows; a
+  // page-break mark closes the line), each line offered to the current
+  // page and, when the page is full, to a new page from the next template.
+  // The first page reserves header room when the part shows its title
+  // (4572) and composer (3048). longView puts every bar on one line of one
+  // page fitted to it. Then the spanners are laid out again, every new line
+  // computes its zones, the part's editing contexts are dropped and the
+  // score lists its pages anew. Without an installed layout factory the
+  // part has no pages.
+  void ArrangeToPages(PagesStorageType& pages, CPageInfoManager& templates, bool longView);
+  // The width of the whole part on one line: every bar's favourite width
+  // plus the first bar's left and right indent; 0 without bars.
+  int CalculateMaximalWidth() const;
+  // Every staff's spanners rebuild their per-measure pieces (Check) and lay
+  // themselves out again (Recalculate).
+  void CheckLongSymbols();
+  void RecalculateLongSymbols();
 
   int GetNumOfSystems() const { return static_cast<int>(m_Systems.size()); }
   int GetNumOfStaffs() const { return static_cast<int>(m_Staffs.size()); }

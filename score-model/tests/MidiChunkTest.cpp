@@ -320,8 +320,10 @@ TEST_F(MidiChunks, EveryNewRecordRoundTripsThroughAWholeScore) {
   CProgressInterface::sWorkSyncAndDontShowProgress = true;
   MessageIds messages;
   unsigned int id = 2000;
-  for (unsigned long type : {CBreathChunk::kType, CExpressionChunk::kType, CTempoSymbolChunk::kType})
-    ASSERT_TRUE(COpSimpleMeasureChunkIns::DoIt(first, type, 3, ++id, 1000 + static_cast<int>(id)));
+  for (unsigned long type : {CBreathChunk::kType, CExpressionChunk::kType, CTempoSymbolChunk::kType}) {
+    const unsigned int chunkId = ++id;
+    ASSERT_TRUE(COpSimpleMeasureChunkIns::DoIt(first, type, 3, chunkId, 1000 + static_cast<int>(chunkId)));
+  }
   ASSERT_TRUE(COpSimpleMeasureChunkIns::DoIt(second, CDynaSymbolChunk::kType, 14, ++id, 500));
   ASSERT_TRUE(COpSimpleMeasureChunkIns::DoIt(second, CRehearsalChunk::kType, 2, ++id, 700));
   dynamic_cast<CExpressionChunk*>(first->GetFirstChunk(CExpressionChunk::kType))->SetUncommonNameDirect("rit.");

@@ -223,16 +223,16 @@ TEST(Bitmap, LoadsPngBitmapsByIdentifierFromTheResources) {
   BYTE red[] = {255, 0, 0, 255, 255, 0, 0, 255};
   ASSERT_TRUE(plat::WritePng(app / "Resources/red.png", red, 2, 1, 8));
   std::ofstream(app / "Resources/broken.png") << "not a picture";
-  g_BitmapList.SetAt(41697, "red.png");
-  g_BitmapList.SetAt(41698, "broken.png");
-  g_BitmapList.SetAt(41699, "missing.png");
+  g_BitmapList.SetAt(836, "red.png");
+  g_BitmapList.SetAt(837, "broken.png");
+  g_BitmapList.SetAt(838, "missing.png");
 
   std::string previous = plat::BundleFolder();
   plat::SetApplicationFolder(app.path().c_str());
   CBitmap b, broken, missing, unknown;
-  EXPECT_TRUE(b.LoadBitmap(41697));
-  EXPECT_FALSE(broken.LoadBitmap(41698));
-  EXPECT_FALSE(missing.LoadBitmap(41699));
+  EXPECT_TRUE(b.LoadBitmap(836));
+  EXPECT_FALSE(broken.LoadBitmap(837));
+  EXPECT_FALSE(missing.LoadBitmap(838));
   EXPECT_FALSE(unknown.LoadBitmap(12345));
   plat::SetApplicationFolder(previous.c_str());
 
@@ -241,10 +241,11 @@ TEST(Bitmap, LoadsPngBitmapsByIdentifierFromTheResources) {
   EXPECT_EQ(b.m_pPixels, nullptr);
   EXPECT_EQ(b.GetSafeHandle(), &b);
   EXPECT_EQ(static_cast<plat::Image*>(b), b.m_image);
-  for (UINT id : {41697u, 41698u, 41699u}) {
+  // Identifiers without rows of their own, given rows for the test.
+  for (UINT id : {836u, 837u, 838u}) {
     g_BitmapList.RemoveKey(id);
   }
-  EXPECT_EQ(g_BitmapList.Lookup(41697), nullptr);
+  EXPECT_EQ(g_BitmapList.Lookup(836), nullptr);
 }
 
 TEST(Bitmap, DeviceContextsDrawIntoTheBitmapsPixels) {

@@ -739,6 +739,7 @@ namespace {
 
 class CTestBar : public CControlBar {
  public:
+  void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
   BOOL CreateMacView(plat::Window* window, const CRect& b, DWORD, LPCSTR, UINT) override {
     plat::View* v = plat::View::create(window->contentView(), plat::makeRect(b.left, b.top, b.Width(), b.Height()));
     m_hView = HandleOf(v->handle());
@@ -758,9 +759,9 @@ class CRecordingCmdUI : public CCmdUI {
 
 TEST_F(FrameTest, BarCommandsShowTheBarsStateAndToggleItAndIndicatorsPassOnWhatIsNotTheirs) {
   CTestBar bar;
+  // Creation registers the bar with its frame.
   ASSERT_TRUE(bar.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, main->m_hWnd, ID_VIEW_TOOLBAR));
-  bar.m_pDockSite = main;
-  main->AddControlBar(&bar);
+  EXPECT_EQ(main, bar.m_pDockSite);
   EXPECT_EQ(&bar, main->GetControlBar(ID_VIEW_TOOLBAR));
   EXPECT_EQ(nullptr, main->GetControlBar(0));
 

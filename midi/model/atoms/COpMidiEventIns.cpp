@@ -10,6 +10,7 @@
 #include "midi/model/CMidiProgramChange.h"
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiMetaEOT.h"
+#include "midi/model/CMidiSysExEvent.h"
 #include "midi/model/CMidiTempo.h"
 #include "midi/model/CMidiTimeSignature.h"
 #include "midi/model/CMidiTrack.h"
@@ -55,11 +56,9 @@ CMidiTrackEvent* COpMidiEventIns::CreateMidiEvent(unsigned int id, int status, i
     case 0xC0: return new CMidiProgramChange(id);
     case 0xD0: return new CMidiChannelPressure(id);
     case 0xE0: return new CMidiPitchBend(id);
-    case 0xFF:
-      if (subtype == CMidiTempo::kMetaType) return new CMidiTempo(id);
-      if (subtype == CMidiTimeSignature::kMetaType) return new CMidiTimeSignature(id);
-      if (subtype == CMidiMetaEOT::kMetaType) return new CMidiMetaEOT(id);
-      return nullptr;
+    case 0xF0: return new CMidiSysExEvent(id);
+    case 0xF7: return new CMidiSysCommon(id, subtype);
+    case 0xFF: return CMidiMetaEvent::CreateMetaEvent(id, subtype);
     default: return nullptr;
   }
 }

@@ -1,0 +1,6 @@
+#include "score-model/structure/PagesStorageType.h"
+
+void PagesStorageType::TotalClear() {
+  for (ILaidOutPage* page : *this) delete page;
+  clear();
+}
