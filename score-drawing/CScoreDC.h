@@ -346,17 +346,17 @@ class CScoreDC : public CMarcantoFont {
   void DrawSimpleNotehead(int x, int pitch);
   // stem: signed length in packed units (256 a step), up from the high note
   // when positive, down from the low note otherwise. tremolo: strokes.
-  void DrawStem(int x, int duration, int lowPitch, int highPitch, int stem, bool grace,
+  virtual void DrawStem(int x, int duration, int lowPitch, int highPitch, int stem, bool grace,
                 int tremolo, bool tremoloInside);
-  void DrawStemDots(int x, int dots, int count, const int* pitches);
+  virtual void DrawStemDots(int x, int dots, int count, const int* pitches);
   // articulation: the stem's fifteen signed articulation bytes (negative
   // above, positive below), or null; fermata: negative above, positive
   // below. upper and lower: the pitches just outside the outer notes.
-  void DrawStemArticulation(int x, int upper, int lower, const signed char* articulation,
+  virtual void DrawStemArticulation(int x, int upper, int lower, const signed char* articulation,
                             char fermata);
   // Ledger lines of the notes left and right of the stem; widthType 1 small,
   // 2 wide, other normal heads. At most 25 lines each way.
-  void DrawLedgerLines(int x, int lowLeft, int highLeft, int lowRight, int highRight,
+  virtual void DrawLedgerLines(int x, int lowLeft, int highLeft, int lowRight, int highRight,
                        int widthType, int bottomLine, int topLine);
   void DrawMultiMeasureRest(int x, int count);
 
@@ -369,8 +369,8 @@ class CScoreDC : public CMarcantoFont {
   void DrawTabulatureRest(int x, int duration, int dots, bool above);
 
   // ---- Lines between staves. The staves are keys of laid-out staves.
-  void DrawArpeggio(int x, void* topStaff, int topPos, void* bottomStaff, int bottomPos, bool kind);
-  void DrawCrossStaffVoicingLine(int x1, int pos1, int x2, int pos2, bool dotted, int voice,
+  virtual void DrawArpeggio(int x, void* topStaff, int topPos, void* bottomStaff, int bottomPos, bool kind);
+  virtual void DrawCrossStaffVoicingLine(int x1, int pos1, int x2, int pos2, bool dotted, int voice,
                                  unsigned long flags);
 
   // ======================================================================
@@ -387,9 +387,9 @@ class CScoreDC : public CMarcantoFont {
   void DrawLongTremolo(int count, int length, int rise, int x, int clipL, int clipR, int pos,
                        bool down);
   // Four control points: x in layout units, y a packed position.
-  void DrawArc(CPoint* points, int clipL, int clipR);
+  virtual void DrawArc(CPoint* points, int clipL, int clipR);
   // style 0 or 1 a bracket, 2 an arc.
-  void DrawTuplet(int x1, int pos1, int clipL, int clipR, int x2, int pos2, const std::string& label,
+  virtual void DrawTuplet(int x1, int pos1, int clipL, int clipR, int x2, int pos2, const std::string& label,
                   int style, bool small, bool flip);
   virtual void DrawHarpin(int x1, int clipL, int clipR, int x2, bool opening, int posA, int posB);
   // A dashed line from x0 + gap (device units) to x1 with a hook to hookPos.
@@ -424,6 +424,10 @@ class CScoreDC : public CMarcantoFont {
   // The fill text repeated from x1 to x2 on the lyric line; with snap both
   // ends on a grid of the fill's width. A fill without width draws nothing.
   void DrawLyricUnderline(int x1, int x2, int pos, int line, int shift, const CString& fill, bool snap);
+  // Whether spanners a tablature staff does not show (while application
+  // preference 72 is off) are left out even where the staff draws them.
+  bool IsTablatureSpannerSuppressed() const { return m_bSuppressTablatureSpanners; }
+  void SetTablatureSpannerSuppressed(bool suppressed) { m_bSuppressTablatureSpanners = suppressed; }
 
  protected:
   // The style used for `style`: itself, or 0 when the score has fewer.
@@ -513,4 +517,6 @@ class CScoreDC : public CMarcantoFont {
   int m_nRowHeight;
   int m_nPagesInRow;
   ViewModeType m_viewMode;
+ private:
+  bool m_bSuppressTablatureSpanners = false;
 };

@@ -243,14 +243,14 @@ void CDurationChunk::GetLeftRightBeams(int& left, int& right, bool flag) const {
 void CDurationChunk::AssociateTuplet(CTupletChunkData* tuplet) {
   if (tuplet == nullptr) return;
   m_Tuplets.push_back(tuplet);
-  CTupletChunkData::AssociateStem(tuplet, this);
+  tuplet->AssociateStem(this);
 }
 
 void CDurationChunk::DeassociateTuplet(CTupletChunkData* tuplet) {
   auto it = std::find(m_Tuplets.begin(), m_Tuplets.end(), tuplet);
   if (it == m_Tuplets.end()) return;
   m_Tuplets.erase(it);
-  CTupletChunkData::DeassociateStem(tuplet, this);
+  tuplet->DeassociateStem(this);
 }
 
 CTupletChunkData* CDurationChunk::GetTuplet(int index) const {

@@ -33,6 +33,7 @@ void CStaffRect::Initialize(CRectManager<CStaffRect>* pool, int index) {
   m_nAnchorX = 0;
   m_nFlags = 0;
   m_pClef = nullptr;
+  m_nSpare[0] = m_nSpare[1] = 0;
 }
 
 void CStaffRect::Set(CChunk* chunk, int x1, int y1, int x2, int y2, int anchorX) {

@@ -86,6 +86,10 @@ class CStaffRect {
   // other rectangles.
   CClefChunk* GetClef() const { return m_pClef; }
   void SetClef(CClefChunk* clef) { m_pClef = clef; }
+  // Two values a chunk keeps with its rectangle (a tie: the lengths of its
+  // pieces before and after this one on the same line); 0 when handed out.
+  int GetSpare(int i) const { return i == 0 ? m_nSpare[0] : m_nSpare[1]; }
+  void SetSpare(int i, int value) { m_nSpare[i == 0 ? 0 : 1] = value; }
 
  private:
   CRect m_rect;             // left, top, right, bottom
@@ -96,4 +100,5 @@ class CStaffRect {
   int m_nAnchorX;                     // the horizontal position the builder gives
   unsigned long m_nFlags;             // kind flags: STAFFRECT_LYRIC, STAFFRECT_BARLINE, ...
   CClefChunk* m_pClef;                // not owned
+  int m_nSpare[2] = {0, 0};
 };

@@ -244,11 +244,6 @@ void CStemChunk::OnNotePitchAccidentalChange() {
   OnPositionChange();
 }
 
-void CStemChunk::ManageNoteSides() {
-  m_Notes.ResetSides();
-  m_bHasSecond = false;
-}
-
 void CStemChunk::PostRecogRecalculation() {
   m_Notes.SortChunks();
   ManageNoteSides();
@@ -375,18 +370,6 @@ int CStemChunk::GetStartPitchEx() const {
 int CStemChunk::GetEndPitchExNormal() const {
   const int pitch = m_nHeight > 0 ? GetMaxNotePitch() : GetMinNotePitch();
   return pitch * 256 + GetNormHeight();
-}
-
-int CStemChunk::GetUpEnd(bool normal) {
-  const int height = normal ? GetNormHeight() : GetHeight();
-  const int top = GetMaxNotePitch() * 256;
-  return height > 0 ? top + height : top;
-}
-
-int CStemChunk::GetDownEnd(bool normal) {
-  const int height = normal ? GetNormHeight() : GetHeight();
-  const int bottom = GetMinNotePitch() * 256;
-  return height < 0 ? bottom + height : bottom;
 }
 
 void CStemChunk::SetBeamPos(int pitchEx) {

@@ -65,8 +65,17 @@ class CStemChunk : public CDurationChunk {
   void OnFinishLoading() override;
   // Every note, then itself.
   void AddToList(CScoreObjectList& list) override;
-  // The stem's drawing follows with its geometry; until then nothing.
-  void Draw(CScoreDC*, CStaffRect*, unsigned long, bool) override {}
+  // Nothing for an articulation area or without a single rectangle; else
+  // the stem and flag, the articulations, the notes (with drawNotes), the
+  // dots and, for an unbeamed chord visiting another staff, the lines to
+  // its neighbours in the voice.
+  void Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bool drawNotes) override;
+  // An unbeamed stem of a half note or shorter: one vertical point (key 5)
+  // at the stem's end.
+  void CreateEditShapePoints(CRectManager<CEditShapePoint>* pool, std::list<int>& points, CStaffRect* rect) override;
+  // Key 5: the end dragged to y (inside the chord: no change); the stem
+  // turns down when y lies below the chord.
+  void RealizeMoveTo(CEditShapePoint* point, int x, int y, CScoreOperator* op) override;
   bool IsComplete() const override { return !m_Notes.GetList().empty(); }
   CChunk* FindSubChunkByID(unsigned int id) override;
   unsigned int GetMainCommand(CStaffRect*) override { return 0; }
@@ -81,14 +90,31 @@ class CStemChunk : public CDurationChunk {
   // Takes a 'note' off the list (not deleted).
   bool RemoveNote(CNoteBaseChunk* note) override;
   bool HasVelocity() const override { return true; }
-  int CalculateLeftSize() override { return 0; }
-  int CalculateRightSize() override { return 0; }
+  // Room left of the stem for accidentals, in quarter notehead widths.
+  int CalculateLeftSize() override;
+  // Room right of the stem line: the offset, heads on either side and an
+  // unbeamed flag.
+  int CalculateRightSize() override;
+  // The x of the stem line: the event's position, one notehead further
+  // when heads stand left of it, plus the chord offset.
+  int GetCurrentPos(int lineDistance) const override;
+  int GetRecogPosLeft() const override;
+  int GetRecogPosRight() const override;
+  int GetRecogPosTop() const override;
+  int GetRecogPosBottom() const override;
   CNoteBaseChunk* GetFirstNote() override;
   CNoteBaseChunk* GetLastNote() override;
   // The note after the given one (the first for null); null at the end or
   // for a note not on the stem.
   CNoteBaseChunk* GetNextNote(CNoteBaseChunk* note) override;
-  void CalculateChunkRectangles(CRectManager<CStaffRect>*, int, int, int, std::list<int>&, unsigned long) override {}
+  // The stem's rectangle over its heads and flag (the parent rectangle
+  // grows to hold it), and the areas of the articulations above (flag
+  // 0x200) and below (0x400).
+  void CalculateChunkRectangles(CRectManager<CStaffRect>* pool, int parent, int unit, int x, std::list<int>& rects,
+                                unsigned long flags) override;
+  // The ledger lines of the notes of one staff class (-1 above, 0 own, +1
+  // below).
+  void DrawLedgerLines(CScoreDC* dc, int classOffset) override;
   int GetTremolo() override { return m_Articulation.Get(CStemArticulation::kTremolo); }
   bool IsFirstInTremolo() override;
   CNoteBaseChunk* CreateNote(unsigned int id) override;
@@ -135,9 +161,18 @@ class CStemChunk : public CDurationChunk {
   CNoteChunk* FindNoteWithMidiPitch(int midiPitch) const;
   // A note's pitch or accidental changed: sort and place the notes again.
   void OnNotePitchAccidentalChange();
-  // The notes' sides; until the stem's geometry places them, every note
-  // stands left of the stem and the extents are reset.
+  // Places the notes on the sides of the stem line: walking from the
+  // stem's root, a second or unison beside an undisplaced note goes to the
+  // other side; fills the per-class side extents and the has-second flag.
   void ManageNoteSides();
+  bool HasLeftHeads() const;
+  bool HasRightHeads() const;
+  // A notehead's width: 9/8 of the line distance, half that for grace notes.
+  static int GetNoteheadWidth(int lineDistance, bool grace);
+  // Where the flag ends above and below (0 without a flag).
+  int GetUpFlagEnd();
+  int GetDownFlagEnd();
+  void CalcRecogNoteheadWidth(double& sum, int& count) const;
   int GetAvgPitch() const { return (GetMaxNotePitch() + GetMinNotePitch()) / 2; }
   void CalculateMusicPitches(int staffClassBits);
   int GetOctavaModifier() const;
@@ -195,6 +230,7 @@ class CStemChunk : public CDurationChunk {
   static CLongChunkData* At(const std::list<CLongChunkData*>& list, int i);
   // The pitchEx of the note the stem starts from (highest when up).
   int GetStartPitchEx() const;
+  void DrawCrossStaffLines(CScoreDC* dc, CStaffRect* rect, unsigned long flags);
 
   CNoteChunksStorageType m_Notes;
   CStemArticulation m_Articulation;

@@ -39,4 +39,7 @@ class ILaidOutStaff {
   // staff; a staff that does not know answers 0 and false.
   virtual int GetLineDistance() const { return 0; }
   virtual bool IsOssia() const { return false; }
+  // The width of the staff's rectangle on its line (layout units); 0 when
+  // the staff does not know.
+  virtual int GetWidth() const { return 0; }
 };

@@ -388,8 +388,6 @@ int CMeasure::ScreenToLogical(int x) const {
   return CScoreUnits::ScreenToLogical(x, GetCurrentInsideWidth(), GetCurrentBeginZoneWidth());
 }
 
-void CMeasure::SetupTimePositions(bool) {}
-
 int CMeasure::GetNoteheadWidthInLogicalUnits_Current() const {
   const int inside = GetCurrentInsideWidth();
   if (inside <= 0) return 0;
@@ -606,7 +604,7 @@ void CMeasure::CheckPedals() {
 
 void CMeasure::OnFinishLoading() {
   SortChunks();
-  SetupTimePositions(true);
+  SetupTimePositions(false);
 }
 
 void CMeasure::AddToList(CScoreObjectList& list) {
@@ -766,33 +764,6 @@ void CMeasure::GetTimeNeighbours(const CMeasureChunk* chunk, int& l0, unsigned i
       return;
     }
   }
-}
-
-int CMeasure::GetTimePosForLogPosDirect(int pos) const {
-  return static_cast<int>(static_cast<long long>(m_nTimeLength) * pos / QVF_LOGICAL_WIDTH);
-}
-
-int CMeasure::GetLogPosForTimePosDirect(unsigned int time) const {
-  if (m_nTimeLength < 1) return 0;
-  return static_cast<int>(static_cast<long long>(time) * QVF_LOGICAL_WIDTH / static_cast<long long>(m_nTimeLength));
-}
-
-int CMeasure::GetXPosForTimePos(unsigned long time) const {
-  long long x0 = 0, t0 = 0, x1 = QVF_LOGICAL_WIDTH, t1 = m_nTimeLength;
-  for (const CMeasureChunk* c : m_Chunks) {
-    if (c->GetType() != kVert) continue;
-    const long long t = static_cast<const CVerticalEventChunk*>(c)->GetTimePos();
-    if (t >= static_cast<long long>(time)) {
-      x1 = c->GetLogicalPos();
-      t1 = t;
-      break;
-    }
-    x0 = c->GetLogicalPos();
-    t0 = t;
-  }
-  if (t1 == t0) return 0;
-  const long long x = x0 + (static_cast<long long>(time) - t0) * (x1 - x0) / (t1 - t0);
-  return x < 0 ? 0 : static_cast<int>(x);
 }
 
 // Spacing helpers.

@@ -30,6 +30,7 @@ class CDynaSymbolChunk;
 class CKeySignatureChunk;
 class CScoreDC;
 class CTimeSignatureChunk;
+class CVerticalEventChunk;
 class ILaidOutStaff;
 class CMeasureChunk;
 class CPasteAssociationsMap;
@@ -198,21 +199,42 @@ class CMeasure : public CScoreObject {
   int GetNoteheadWidthInLogicalUnits_Current() const;
   int ScreenToLogical(int x) const;
   unsigned int GetTimeLength() const { return m_nTimeLength; }
-  // Time and logical position in proportion to the measure's time length:
-  // length x pos / 32768, and t x 32768 / length (0 for a length below 1),
-  // the products at 64 bits.
+  // The bar's length by its time signature (whole note 172032 without one).
+  unsigned int GetTimeWidth() const;
+  // Time and logical position in proportion to the time width:
+  // width x pos / 32768, and t x 32768 / width (0 for a width below 1), the
+  // products at 64 bits.
   int GetTimePosForLogPosDirect(int pos) const;
   int GetLogPosForTimePosDirect(unsigned int time) const;
   // The logical position of a time, interpolated between the vertical
   // events around it (the measure's start and end outside them); never
   // below 0.
   int GetXPosForTimePos(unsigned long time) const;
+  // The same by the last event at or before the time and the first at or
+  // after it, in double precision.
+  int GetLogPosForTimePos(int time) const;
+  // Vertical events by time or logical position (the first one, or the last
+  // one with fromEnd); null when none matches exactly.
+  CVerticalEventChunk* FindVEforTime(unsigned int time, bool fromEnd) const;
+  CVerticalEventChunk* FindVEforLogical(int pos, bool noGrace, bool fromEnd) const;
+  CVerticalEventChunk* FindVEforPercentTime(double percent, bool fromEnd) const;
+  // The event nearest to x: before it (direction < 0), after it (> 0) or on
+  // either side (0); the earlier one on equal distance.
+  CVerticalEventChunk* FindClosestVerticalEvent(int x, int direction) const;
+  // Moves every event to the position the reference measure gives its time.
+  void SetupLogicalPositions(CScoreOperator* op, CMeasure* reference);
+  // Recognition: a layout x to a logical position over the opening width.
+  int Recog_GetLogPosForX(int x, int right) const;
+  int Recog_GetLogPosForX(int x) const;
+  // The least common multiple of the duration chunks' divisions.
+  int CalculateOptimalDurationDivision() const;
   // The logical and time positions of the vertical events around a chunk:
   // the last one before it (l0, t0) and the first one after it (l1, t1).
   // Without an event before, (0, 0); without one after, 32768 and the
   // bar's nominal length (its time signature's; 0 without one).
   void GetTimeNeighbours(const CMeasureChunk* chunk, int& l0, unsigned int& t0, int& l1, unsigned int& t1) const;
 
+<<<<<<< HEAD
   // Recomputes the time positions of the content after a change. The
   // measure's time layout fills this in; until then positions do not feed
   // a time clock.
@@ -220,6 +242,23 @@ class CMeasure : public CScoreObject {
   // Every pedal mark and long-pedal step of the measure verifies its copies
   // on the other staves of its grand staff.
   void CheckPedals();
+=======
+  // Recomputes the time positions of the vertical events from the four
+  // voice clocks, the time length and the error flag; places the grace
+  // events unless noGrace.
+  void SetupTimePositions(bool noGrace);
+  // Grace events: both passes in the order the document's grace playback
+  // style (property 8320) gives; each places what is still unplaced.
+  void SetupGraceNotesTimePositions();
+  void SetupGraceNotesTimePositionsBeforeBeat();
+  void SetupGraceNotesTimePositionsAfterBeat();
+  // Clears every event's grace delay and its chunks' grace reductions.
+  void ResetGraceNotesTimePositions();
+  // Whether the voices fail to fill the bar. Sets *wholeBarWrong (when
+  // given) where the bar's staves disagree and the bar does not lock to a
+  // time signature.
+  bool CheckForErrors(bool* wholeBarWrong) const;
+>>>>>>> main
   // Hands each vertical event the clef in force at its place (null for the
   // beginning clef) and runs the accidental state from the key signature
   // through the events in order.

@@ -2,8 +2,13 @@
 
 #include <set>
 
+#include "score-model/elements/CArpeggioChunk.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CBeamChunkData.h"
+#include "score-model/elements/CLongChunkEnd.h"
+#include "score-model/elements/CSlurChunkData.h"
+#include "score-model/elements/CTieChunkData.h"
+#include "score-model/elements/CTupletChunkData.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CDurationChunk.h"
@@ -89,6 +94,16 @@ void CScoreLoadCheck::Dispose(CScoreObjectList& loaded) {
       static_cast<CNoteChunk*>(object)->ReleaseForDisposal();
     } else if (type == CBeamChunkData::kType) {
       static_cast<CBeamChunkData*>(object)->ReleaseForDisposal();
+    } else if (type == CArpeggioChunk::kType) {
+      static_cast<CArpeggioChunk*>(object)->ReleaseForDisposal();
+    } else if (type == CSlurChunkData::kType) {
+      static_cast<CSlurChunkData*>(object)->ReleaseForDisposal();
+    } else if (type == CTieChunkData::kType) {
+      static_cast<CTieChunkData*>(object)->ReleaseForDisposal();
+    } else if (type == CTupletChunkData::kType) {
+      static_cast<CTupletChunkData*>(object)->ReleaseForDisposal();
+    } else if (auto* marker = dynamic_cast<CLongChunkEnd*>(object)) {
+      marker->SetLongChunkDataDirect(nullptr);
     }
   }
   for (CScoreObject* object : batch) delete object;

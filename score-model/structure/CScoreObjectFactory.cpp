@@ -5,6 +5,7 @@
 
 #include "score-model/elements/CAccelerandoChunkData.h"
 #include "score-model/elements/CAll8ChunkData.h"
+#include "score-model/elements/CArpeggioChunk.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CBreathChunk.h"
 #include "score-model/elements/CChanPressureChunk.h"
@@ -28,6 +29,9 @@
 #include "score-model/elements/CJumpChunk.h"
 #include "score-model/elements/CKeyPressureChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
+#include "score-model/elements/CSlurChunkData.h"
+#include "score-model/elements/CTieChunkData.h"
+#include "score-model/elements/CTupletChunkData.h"
 #include "score-model/elements/CMetaEvChunk.h"
 #include "score-model/elements/CPitchBendChunk.h"
 #include "score-model/elements/CProgramChangeChunk.h"
@@ -159,6 +163,22 @@ void RegisterRecordTypes(std::map<unsigned int, CScoreObjectFactory::CreateFunct
   classes[CPedalChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CPedalChunk(id, PEDAL_KIND_PRESS);
   };
+  classes[CArpeggioChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CArpeggioChunk(id, ARPEGGIO_PLAIN);
+  };
+  // Slurs, ties and tuplets, and the markers of slurs and tuplets.
+  classes[CSlurChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CSlurChunkData(id);
+  };
+  classes[CTieChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* { return new CTieChunkData(id); };
+  classes[CTupletChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CTupletChunkData(id);
+  };
+  for (unsigned long marker : {CSlurChunkData::kStartType, CSlurChunkData::kEndType, CTupletChunkData::kStartType,
+                               CTupletChunkData::kEndType})
+    classes[static_cast<unsigned int>(marker)] = [](unsigned long type, unsigned int id) -> CScoreObject* {
+      return new CLongChunkEnd(id, type);
+    };
 }
 
 struct FactoryTable {

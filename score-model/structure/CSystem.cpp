@@ -464,6 +464,29 @@ void CSystem::SetTimeSignatureDirect(CTimeSignatureChunk* timeSignature) {
     old->DeassociateFromSystem(this, true);
   }
   m_pTimeSignature = timeSignature;
+  // Each measure is checked against the signature now in force.
+  bool wholeBarWrong = false;
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr && measure->CheckForErrors(&wholeBarWrong)) measure->SetErrorDirect(true);
+  if (wholeBarWrong) MakeAllMeasuresError();
+}
+
+void CSystem::UpdateFullTime() {
+  unsigned int longest = 0;
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) longest = std::max(longest, measure->GetTimeLength());
+  m_nFullTime = longest;
+}
+
+void CSystem::MakeAllMeasuresError() {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->SetErrorDirect(true);
+}
+
+bool CSystem::HasErrorsOver(int n) const {
+  for (int i = 0; i < n && i < static_cast<int>(m_Measures.size()); ++i)
+    if (m_Measures[i] != nullptr && m_Measures[i]->IsError()) return true;
+  return false;
 }
 
 bool CSystem::TimeSignatureStartsHere() const {

@@ -190,6 +190,12 @@ class CSystem : public CScoreObject {
   unsigned int GetFullTime() const { return m_nFullTime; }
   // Set by the bar's time layout: the longest of its measures' times.
   void SetFullTimeDirect(unsigned int time) { m_nFullTime = time; }
+  // The full time becomes the longest time length of the measures.
+  void UpdateFullTime();
+  // Flags every measure of the bar wrong.
+  void MakeAllMeasuresError();
+  // Whether a measure among the first n slots is flagged wrong.
+  bool HasErrorsOver(int n) const;
   int GetBeginningTempo() const { return m_nBeginningTempo; }
   void SetBeginningTempo(int tempo) { m_nBeginningTempo = tempo; }
 

@@ -263,13 +263,15 @@ TEST_F(Beams, PartialBeamsPointAwayFromTheEndsAndFollowTheHalfBeamDirection) {
 }
 
 TEST_F(Beams, EachPieceDrawsItsRunsUpToTheBarlineAndFromIt) {
-  for (int bar = 0; bar < 3; ++bar) n.Measure(bar)->SetCurrentLineDistance(160);
+  // A line distance that leaves the stems (a notehead right of their
+  // events) inside the bench's narrow measures.
+  for (int bar = 0; bar < 3; ++bar) n.Measure(bar)->SetCurrentLineDistance(16);
   CStemChunk* a = n.Chord(0, 8192, QVF_EIGHTH, {0x8002});
   CStemChunk* b = n.Chord(0, 24576, QVF_SIXTEENTH, {0x8003});
   CStemChunk* c = n.Chord(2, 8192, QVF_SIXTEENTH, {0x8004});
   CBeamChunkData* beam = Beam({a, b, c}, true);
   ASSERT_EQ(beam->GetPieces().size(), 3u);
-  const int stub = 160 * 9 / 8;
+  const int stub = 16 * 9 / 8;
   const int right0 = Piece(beam, 0)->GetEndX();
   // The first piece: a to b shares one beam; b carries two on to the
   // barline, which the next stem shares.

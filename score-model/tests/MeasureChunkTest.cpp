@@ -10,6 +10,7 @@
 #include "score-model/elements/CEditShapePoint.h"
 #include "score-model/elements/CMeasureChunk.h"
 #include "score-model/elements/CMeasureSimplePosChunk.h"
+#include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/elements/ILaidOutStaff.h"
 #include "score-model/structure/CMeasure.h"
@@ -215,10 +216,11 @@ TEST_F(MeasureChunks, RecordsRoundTripWithVersionGateAndOwnStaffReference) {
 TEST_F(MeasureChunks, TimeIsInterpolatedBetweenTheVerticalEventsAround) {
   TestMeasureChunk* symbol = Add(first, 3000);
   EXPECT_EQ(symbol->GetTimePosFromPosition(), 0u);  // no event spans any time
-  for (auto [pos, time] : {std::pair{1000, 0u}, std::pair{5000, 43008u}}) {
+  // Two events of a quarter each: the measure places them at 0 and 43008.
+  for (int pos : {1000, 5000}) {
     auto* event = new CVerticalEventChunk(doc.m_Generator.GetNewID());
     event->SetLogicalPos(pos);
-    event->SetTimePos(time);
+    EXPECT_TRUE((new CStemChunk(doc.m_Generator.GetNewID(), QVF_QUARTER, 0))->InsertSelfToVE(event));
     first->InsertChunk(event);
   }
   // Half way from the event at 1000 (time 0) to the one at 5000.

@@ -101,3 +101,27 @@ inline void ExpectReloadsByteForByte(CScore& score, CScore& out, IScoreDocument&
   ASSERT_TRUE(LoadScoreFile(again, thirdScore, third));
   EXPECT_EQ("", Difference(again, ScoreFileBytes(thirdScore)));
 }
+
+// A score loaded into a fresh document of its own (identifiers are
+// renumbered on loading, so the first reload sets the numbering).
+struct ReloadedScore {
+  EditTestDocument doc;
+  CScore score;
+  bool ok = false;
+  explicit ReloadedScore(const std::vector<char>& bytes) {
+    doc.m_pScore = &score;
+    ok = LoadScoreFile(bytes, score, doc);
+  }
+  CStaff* Staff(int i = 0) const { return score.GetPart(0)->GetSystemManager()->GetStaffRef(i); }
+};
+
+// Saves the score, loads it, saves that, loads it again and expects the
+// last two saves to be the same bytes.
+inline void ExpectReloadKeepsTheBytes(CScore& score) {
+  ReloadedScore first(ScoreFileBytes(score));
+  ASSERT_TRUE(first.ok);
+  const std::vector<char> bytes = ScoreFileBytes(first.score);
+  ReloadedScore second(bytes);
+  ASSERT_TRUE(second.ok);
+  EXPECT_EQ(Difference(bytes, ScoreFileBytes(second.score)), "");
+}

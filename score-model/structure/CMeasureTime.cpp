@@ -1,0 +1,351 @@
+// CMeasure's time: the time positions of the vertical events from the four
+// voice clocks (with grace notes and whole-bar rests), the check that the
+// voices fill the bar, and the conversions between times and logical
+// positions.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "score-model/elements/CDurationChunk.h"
+#include "score-model/elements/CTimeSignatureChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CStaff.h"
+#include "score-model/structure/CSystem.h"
+#include "services/IPropertiesOwner.h"
+
+namespace {
+
+const unsigned int kUnplaced = 0xFFFFFFFFu;
+// Document property: how grace notes are played (1: before the beat first).
+const unsigned int kGracePlaybackProperty = 8320;
+// Time signature limit of a bar without one.
+const long long kNoLimit = 0x7FFFFFFF;
+// How far a voice's end may miss the bar's length without being wrong.
+const long long kErrorTolerance = 4;
+
+bool IsRest(const CDurationChunk* chunk) { return chunk->GetType() == CDurationChunk::kRestType; }
+
+// Half, whole and breve rests: they keep their own voice's clock.
+bool IsLongRest(const CDurationChunk* chunk) { return IsRest(chunk) && chunk->GetDuration() <= QVF_HALF; }
+
+bool IsWholeRest(const CDurationChunk* chunk) { return IsRest(chunk) && chunk->GetDuration() == QVF_WHOLE; }
+
+// The vertical events of the measure in list order.
+std::vector<CVerticalEventChunk*> EventsOf(const CMeasureChunksStorageType& chunks) {
+  std::vector<CVerticalEventChunk*> events;
+  for (CMeasureChunk* chunk : chunks)
+    if (chunk->GetType() == CVerticalEventChunk::kType) events.push_back(static_cast<CVerticalEventChunk*>(chunk));
+  return events;
+}
+
+}  // namespace
+
+unsigned int CMeasure::GetTimeWidth() const {
+  CTimeSignatureChunk* time = GetTimeSignature();
+  return time != nullptr ? time->GetTimeDuration() : static_cast<unsigned int>(QVF_TIME_WHOLE);
+}
+
+// Time positions.
+
+void CMeasure::ResetGraceNotesTimePositions() {
+  for (CVerticalEventChunk* event : EventsOf(m_Chunks)) event->ResetGraceDurationData();
+}
+
+void CMeasure::SetupTimePositions(bool noGrace) {
+  long long clock[VE_VOICE_COUNT] = {0, 0, 0, 0};
+  ResetGraceNotesTimePositions();
+  CTimeSignatureChunk* signature = GetTimeSignature();
+  const long long limit = signature != nullptr ? signature->GetTimeDuration() : kNoLimit;
+  CVerticalEventChunk* previous = nullptr;  // the last event holding more than long rests
+  for (CVerticalEventChunk* event : EventsOf(m_Chunks)) {
+    if (event->IsGrace()) continue;
+    long long start = 0;
+    bool any = false, onlyLongRests = true;
+    int highestLongRestVoice = -1;
+    for (int v = 0; v < VE_VOICE_COUNT; ++v) {
+      CDurationChunk* chunk = event->GetStem(v);
+      if (chunk == nullptr) continue;
+      any = true;
+      start = std::max(start, clock[v]);
+      if (IsLongRest(chunk))
+        highestLongRestVoice = v;
+      else
+        onlyLongRests = false;
+    }
+    // A voice still behind never places the event at or before the previous
+    // one: it goes after the shortest note sounding there.
+    if (previous != nullptr && previous->GetTimePos() >= static_cast<unsigned long long>(start)) {
+      long long shortest = -1;
+      for (int v = 0; v < VE_VOICE_COUNT; ++v) {
+        if (previous->GetStem(v) == nullptr) continue;
+        const long long end = static_cast<long long>(previous->GetTimePos()) + previous->GetVoiceTimeDur(v, true);
+        if (shortest < 0 || end < shortest) shortest = end;
+      }
+      if (shortest >= 0) start = std::max(start, shortest);
+    }
+    const long long time = any && onlyLongRests ? clock[highestLongRestVoice] : start;
+    event->SetTimePos(static_cast<unsigned int>(time));
+    for (int v = 0; v < VE_VOICE_COUNT; ++v) {
+      CDurationChunk* chunk = event->GetStem(v);
+      if (chunk == nullptr) continue;
+      const long long length = chunk->GetLogTimeDur(true);
+      if (IsLongRest(chunk))
+        clock[v] += std::min(limit, length);
+      else
+        clock[v] = start + length;
+    }
+    if (any && !onlyLongRests) previous = event;
+  }
+  m_nTimeLength = static_cast<unsigned int>(*std::max_element(std::begin(clock), std::end(clock)));
+  if (m_pSystem != nullptr) m_pSystem->UpdateFullTime();
+  if (!noGrace) SetupGraceNotesTimePositions();
+  bool wholeBarWrong = false;
+  m_bError = CheckForErrors(&wholeBarWrong);
+  if (wholeBarWrong && m_pSystem != nullptr) m_pSystem->MakeAllMeasuresError();
+}
+
+void CMeasure::SetupGraceNotesTimePositions() {
+  for (CVerticalEventChunk* event : EventsOf(m_Chunks))
+    if (event->IsGrace()) event->SetTimePos(kUnplaced);
+  IPropertiesOwner* properties = m_pSystem != nullptr ? GetDocProperties() : nullptr;
+  if (properties == nullptr || properties->GetPropertyValue_int(kGracePlaybackProperty) == 1) {
+    SetupGraceNotesTimePositionsBeforeBeat();
+    SetupGraceNotesTimePositionsAfterBeat();
+  } else {
+    SetupGraceNotesTimePositionsAfterBeat();
+    SetupGraceNotesTimePositionsBeforeBeat();
+  }
+}
+
+void CMeasure::SetupGraceNotesTimePositionsAfterBeat() {
+  const std::vector<CVerticalEventChunk*> events = EventsOf(m_Chunks);
+  for (size_t i = 0; i < events.size(); ++i) {
+    CVerticalEventChunk* grace = events[i];
+    if (!grace->IsGrace() || grace->GetTimePos() != kUnplaced) continue;
+    CVerticalEventChunk* next = nullptr;
+    for (size_t j = i + 1; j < events.size() && next == nullptr; ++j)
+      if (!events[j]->IsGrace()) next = events[j];
+    if (next == nullptr) continue;
+    grace->SetTimePos(next->GetTimePos());
+    const unsigned int delay = static_cast<unsigned int>(grace->GetMaxTimeDur(false));
+    next->SetGraceOffset(next->GetGraceOffset() + delay);
+    next->SetTimePos(next->GetTimePos() + delay);
+  }
+}
+
+void CMeasure::SetupGraceNotesTimePositionsBeforeBeat() {
+  const std::vector<CVerticalEventChunk*> events = EventsOf(m_Chunks);
+  CVerticalEventChunk* following = nullptr;
+  for (size_t i = events.size(); i-- > 0;) {
+    CVerticalEventChunk* grace = events[i];
+    if (!grace->IsGrace()) {
+      following = grace;
+      continue;
+    }
+    if (grace->GetTimePos() != kUnplaced) continue;
+    CDurationChunk* before[VE_VOICE_COUNT] = {nullptr, nullptr, nullptr, nullptr};
+    long long nominalEnd[VE_VOICE_COUNT] = {0, 0, 0, 0};
+    long long actualEnd[VE_VOICE_COUNT] = {0, 0, 0, 0};
+    long long graceLength = 0;
+    for (int v = 0; v < VE_VOICE_COUNT; ++v) {
+      CDurationChunk* own = grace->GetStem(v);
+      if (own == nullptr) continue;
+      graceLength = std::max<long long>(graceLength, own->GetLogTimeDur(true));
+      for (size_t j = i; j-- > 0;) {
+        CDurationChunk* chunk = events[j]->GetStem(v);
+        if (chunk == nullptr || events[j]->IsGrace()) continue;
+        before[v] = chunk;
+        nominalEnd[v] = static_cast<long long>(chunk->GetTimePos()) + chunk->GetLogTimeDur(true);
+        actualEnd[v] = static_cast<long long>(events[j]->GetTimePos()) + chunk->GetLogTimeDur(false);
+        break;
+      }
+    }
+    long long end = following != nullptr ? following->GetTimePos() : m_nTimeLength;
+    for (long long e : nominalEnd) end = std::max(end, e);
+    long long start = end;
+    for (int v = 0; v < VE_VOICE_COUNT; ++v)
+      if (before[v] != nullptr && nominalEnd[v] == end) start = std::min(start, actualEnd[v]);
+    if (start == 0) continue;
+    const long long graceTime = start - graceLength;
+    grace->SetTimePos(static_cast<unsigned int>(graceTime));
+    for (int v = 0; v < VE_VOICE_COUNT; ++v)
+      if (before[v] != nullptr && nominalEnd[v] == end) before[v]->SetLentTime(static_cast<unsigned int>(end - graceTime));
+  }
+}
+
+// The error check.
+
+bool CMeasure::CheckForErrors(bool* wholeBarWrong) const {
+  if (m_pStaff == nullptr || m_pStaff->IsOssia() || m_pSystem == nullptr || m_bRepeatLastMeasure ||
+      m_pSystem->GetMultiRest() != 0)
+    return false;
+  CTimeSignatureChunk* signature = GetTimeSignature();
+  const bool locked = m_pSystem->LockToTimeSignature() && signature != nullptr;
+  long long expected;
+  if (locked) {
+    expected = signature->GetTimeDuration();
+  } else {
+    if (m_pSystem->HasErrorsOver(m_pStaff->GetIndex())) return true;
+    expected = m_pSystem->GetFullTime();
+  }
+  long long ends[VE_VOICE_COUNT] = {-1, -1, -1, -1};
+  int count = 0;
+  bool wholeRest = false;
+  for (CVerticalEventChunk* event : EventsOf(m_Chunks)) {
+    if (event->IsGrace()) continue;
+    ++count;
+    const long long time = static_cast<long long>(event->GetTimePos()) - event->GetGraceOffset();
+    for (int v = 0; v < VE_VOICE_COUNT; ++v) {
+      CDurationChunk* chunk = event->GetStem(v);
+      if (chunk == nullptr) continue;
+      const long long length = chunk->GetLogTimeDur(true);
+      const long long e = ends[v];
+      if (e == -1 && IsWholeRest(chunk)) {
+        ends[v] = length;
+        wholeRest = true;
+      } else if (IsLongRest(chunk)) {
+        ends[v] = std::max(e, 0LL) + length;
+      } else if (v == 0 && IsRest(chunk) && event->GetVoicesCount(false) == 1 &&
+                 std::all_of(ends + 1, ends + VE_VOICE_COUNT, [&](long long o) { return o == -1 || o == ends[0]; })) {
+        // A rest in voice 0 alone stands for all voices.
+        ends[0] = time + length;
+        for (int o = 1; o < VE_VOICE_COUNT; ++o)
+          if (ends[o] != -1) ends[o] = ends[0];
+      } else {
+        if (e != -1 && e != time) return true;  // a gap or an overlap in the voice
+        ends[v] = time + length;
+      }
+    }
+  }
+  if (count == 1 && wholeRest) return false;
+  if (expected == kUnplaced) return false;
+  for (long long end : ends) {
+    if (end == -1 || std::llabs(end - expected) <= kErrorTolerance) continue;
+    if (locked) return true;
+    if (wholeBarWrong != nullptr) *wholeBarWrong = true;
+  }
+  return false;
+}
+
+// Conversions.
+
+int CMeasure::GetTimePosForLogPosDirect(int pos) const {
+  return static_cast<int>(static_cast<long long>(GetTimeWidth()) * pos / QVF_LOGICAL_WIDTH);
+}
+
+int CMeasure::GetLogPosForTimePosDirect(unsigned int time) const {
+  const long long width = GetTimeWidth();
+  if (width < 1) return 0;
+  return static_cast<int>(static_cast<long long>(time) * QVF_LOGICAL_WIDTH / width);
+}
+
+int CMeasure::GetXPosForTimePos(unsigned long time) const {
+  long long x0 = 0, t0 = 0, x1 = QVF_LOGICAL_WIDTH, t1 = GetTimeWidth();
+  for (CVerticalEventChunk* event : EventsOf(m_Chunks)) {
+    const long long t = event->GetTimePos();
+    if (t >= static_cast<long long>(time)) {
+      x1 = event->GetLogicalPos();
+      t1 = t;
+      break;
+    }
+    x0 = event->GetLogicalPos();
+    t0 = t;
+  }
+  if (t1 == t0) return 0;
+  const long long x = x0 + (static_cast<long long>(time) - t0) * (x1 - x0) / (t1 - t0);
+  return x < 0 ? 0 : static_cast<int>(x);
+}
+
+int CMeasure::GetLogPosForTimePos(int time) const {
+  const std::vector<CVerticalEventChunk*> events = EventsOf(m_Chunks);
+  long long x0 = 0, t0 = 0, x1 = QVF_LOGICAL_WIDTH, t1 = GetTimeWidth();
+  const long long t = time;
+  for (CVerticalEventChunk* event : events)
+    if (static_cast<long long>(event->GetTimePos()) <= t) {
+      x0 = event->GetLogicalPos();
+      t0 = event->GetTimePos();
+    }
+  for (auto it = events.rbegin(); it != events.rend(); ++it)
+    if (static_cast<long long>((*it)->GetTimePos()) >= t) {
+      x1 = (*it)->GetLogicalPos();
+      t1 = (*it)->GetTimePos();
+    }
+  if (x0 == x1) return static_cast<int>(x0);
+  if (t1 - t0 < 1) return static_cast<int>((x0 + x1) / 2);
+  return static_cast<int>(x0 + std::trunc(static_cast<double>(x1 - x0) *
+                                          (static_cast<double>(t - t0) / static_cast<double>(t1 - t0))));
+}
+
+CVerticalEventChunk* CMeasure::FindVEforTime(unsigned int time, bool fromEnd) const {
+  const std::vector<CVerticalEventChunk*> events = EventsOf(m_Chunks);
+  auto matches = [&](const CVerticalEventChunk* e) { return e->GetTimePos() == time; };
+  if (fromEnd) {
+    auto it = std::find_if(events.rbegin(), events.rend(), matches);
+    return it != events.rend() ? *it : nullptr;
+  }
+  auto it = std::find_if(events.begin(), events.end(), matches);
+  return it != events.end() ? *it : nullptr;
+}
+
+CVerticalEventChunk* CMeasure::FindVEforLogical(int pos, bool noGrace, bool fromEnd) const {
+  const std::vector<CVerticalEventChunk*> events = EventsOf(m_Chunks);
+  auto matches = [&](const CVerticalEventChunk* e) { return e->GetLogicalPos() == pos && !(noGrace && e->IsGrace()); };
+  if (fromEnd) {
+    auto it = std::find_if(events.rbegin(), events.rend(), matches);
+    return it != events.rend() ? *it : nullptr;
+  }
+  auto it = std::find_if(events.begin(), events.end(), matches);
+  return it != events.end() ? *it : nullptr;
+}
+
+CVerticalEventChunk* CMeasure::FindVEforPercentTime(double percent, bool fromEnd) const {
+  return FindVEforTime(static_cast<unsigned int>(std::ceil(GetTimeWidth() * percent)), fromEnd);
+}
+
+CVerticalEventChunk* CMeasure::FindClosestVerticalEvent(int x, int direction) const {
+  CVerticalEventChunk* best = nullptr;
+  long long bestDistance = 0;
+  for (CVerticalEventChunk* event : EventsOf(m_Chunks)) {
+    const int pos = event->GetLogicalPos();
+    if ((direction < 0 && pos > x) || (direction > 0 && pos < x)) continue;
+    const long long distance = std::llabs(static_cast<long long>(pos) - x);
+    if (best != nullptr && distance > bestDistance) break;
+    if (best == nullptr || distance < bestDistance) {
+      best = event;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+void CMeasure::SetupLogicalPositions(CScoreOperator* op, CMeasure* reference) {
+  if (reference == nullptr) return;
+  std::vector<std::pair<CVerticalEventChunk*, int>> moves;
+  for (CVerticalEventChunk* event : EventsOf(m_Chunks))
+    moves.emplace_back(event, reference->GetLogPosForTimePos(static_cast<int>(event->GetTimePos())));
+  for (auto& [event, pos] : moves) event->MoveTo(op, pos);
+}
+
+int CMeasure::Recog_GetLogPosForX(int x, int right) const {
+  // A measure without width beyond its opening has no logical scale.
+  if (right == m_nRecogOpeningWidth) return 0;
+  return static_cast<int>((static_cast<double>(x) - m_nRecogOpeningWidth) * 32768.0 /
+                          (static_cast<double>(right) - m_nRecogOpeningWidth));
+}
+
+int CMeasure::Recog_GetLogPosForX(int x) const { return Recog_GetLogPosForX(x, GetFavouriteWidth()); }
+
+int CMeasure::CalculateOptimalDurationDivision() const {
+  long long division = 1;
+  for (CVerticalEventChunk* event : EventsOf(m_Chunks))
+    for (int v = 0; v < VE_VOICE_COUNT; ++v) {
+      CDurationChunk* chunk = event->GetStem(v);
+      if (chunk == nullptr) continue;
+      const int own = chunk->CalculateOptimalDurationDivision();
+      if (own > 0) division = std::lcm(division, static_cast<long long>(own));
+      if (division > 0x7FFFFFFF) return 0x7FFFFFFF;
+    }
+  return static_cast<int>(division);
+}

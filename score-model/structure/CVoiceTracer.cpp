@@ -1,0 +1,227 @@
+#include "score-model/structure/CVoiceTracer.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "score-model/elements/CBeamChunkData.h"
+#include "score-model/elements/CDurationChunk.h"
+#include "score-model/elements/CLongChunkData.h"
+#include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+
+namespace {
+
+const int kNoVoiceCost = 10000000;
+const int kDistanceWeight = 10;
+const int kStemWeight = 10000;
+const int kPriorityWeight = 100000;
+
+}  // namespace
+
+// One voice.
+
+CVoiceStruct::CVoiceStruct(CDurationChunk* chunk)
+    : m_nHi(chunk->GetHiPitch()),
+      m_nLo(chunk->GetLoPitch()),
+      m_nTime(chunk->GetTimePos()),
+      m_nEnd(chunk->GetTimePos() + static_cast<unsigned int>(chunk->GetLogTimeDur(true))),
+      m_nPriority(-1),
+      m_nStemDir(0),
+      m_pChunk(chunk) {
+  const CVerticalEventChunk* event = chunk->GetVerticalEvent();
+  if (chunk->GetType() == CDurationChunk::kStemType && chunk->GetDuration() > QVF_WHOLE &&
+      (event == nullptr || !event->IsGrace()))
+    m_nStemDir = chunk->IsInverted() ? -1 : 1;
+}
+
+int CVoiceStruct::Dist(const CVoiceStruct* other) const {
+  long long d = 0;
+  if (m_nHi < other->m_nLo) d = static_cast<long long>(m_nHi - other->m_nLo) * (m_nHi - other->m_nLo);
+  if (m_nLo > other->m_nHi) d = static_cast<long long>(m_nLo - other->m_nHi) * (m_nLo - other->m_nHi);
+  return d >= 1000 ? 999 : static_cast<int>(d);
+}
+
+int CVoiceStruct::StemDirMatch(const CVoiceStruct* other) const { return std::abs(m_nStemDir - other->m_nStemDir); }
+
+// The slots of one event.
+
+CVoicesStruct::CVoicesStruct() : m_Slots{nullptr, nullptr, nullptr, nullptr}, m_Permutation{0, 1, 2, 3}, m_pEvent(nullptr) {}
+
+CVoicesStruct::CVoicesStruct(CVerticalEventChunk* event, const int* permutation) : CVoicesStruct() {
+  Fill(event, permutation);
+}
+
+CVoicesStruct::~CVoicesStruct() { Clear(); }
+
+void CVoicesStruct::Clear() {
+  for (CVoiceStruct*& slot : m_Slots) {
+    delete slot;
+    slot = nullptr;
+  }
+}
+
+void CVoicesStruct::Fill(CVerticalEventChunk* event, const int* permutation) {
+  Clear();
+  m_pEvent = event;
+  for (int k = 0; k < 4; ++k) {
+    m_Permutation[k] = permutation != nullptr ? permutation[k] : k;
+    CDurationChunk* chunk = event != nullptr && m_Permutation[k] < 4 ? event->GetStem(m_Permutation[k]) : nullptr;
+    if (chunk != nullptr) m_Slots[k] = new CVoiceStruct(chunk);
+  }
+}
+
+void CVoicesStruct::CreateNextVoicesStruct(CVerticalEventChunk* current) {
+  Fill(current != nullptr ? current->GetNextVE(false, false) : nullptr, nullptr);
+}
+
+void CVoicesStruct::CreatePreviousVoicesStruct(CVerticalEventChunk* current) {
+  CVerticalEventChunk* previous = current->GetPrevVE(true, true);
+  Fill(previous, nullptr);
+  if (previous == nullptr) return;
+  const unsigned int t = previous->GetTimePos();
+  for (CVerticalEventChunk* older = previous->GetPrevVE(true, true); older != nullptr;
+       older = older->GetPrevVE(true, true)) {
+    for (int k = 0; k < 4; ++k) {
+      CDurationChunk* chunk = older->GetStem(k);
+      if (m_Slots[k] != nullptr || chunk == nullptr) continue;
+      if (chunk->GetTimePos() + static_cast<unsigned int>(chunk->GetLogTimeDur(false)) > t)
+        m_Slots[k] = new CVoiceStruct(chunk);
+    }
+  }
+  SetTimePriorities(current->GetVoicesCount(false) - 1);
+}
+
+void CVoicesStruct::SetTimePriorities(int d) {
+  long long ends[4];
+  for (int k = 0; k < 4; ++k) ends[k] = m_Slots[k] != nullptr ? static_cast<long long>(m_Slots[k]->m_nEnd) : -1;
+  long long sorted[4] = {ends[0], ends[1], ends[2], ends[3]};
+  std::sort(sorted, sorted + 4);
+  for (int k = 0; k < 4; ++k) {
+    if (m_Slots[k] == nullptr) continue;
+    const int index = static_cast<int>(std::find(sorted, sorted + 4, ends[k]) - sorted);
+    m_Slots[k]->m_nPriority = std::max(index - d, 0);
+  }
+}
+
+bool CVoicesStruct::HasEqualOrder(const CVoicesStruct* other) const {
+  for (int k = 0; k < 4; ++k) {
+    const CVoiceStruct* a = m_Slots[k];
+    const CVoiceStruct* b = other->m_Slots[k];
+    if ((a == nullptr) != (b == nullptr)) return false;
+    if (a != nullptr && !a->IsEqualTo(b)) return false;
+  }
+  return true;
+}
+
+bool CVoicesStruct::BreaksALink() const {
+  for (int k = 0; k < 4; ++k) {
+    if (m_Slots[k] == nullptr) continue;
+    CDurationChunk* chunk = m_Slots[k]->m_pChunk;
+    if (chunk->GetPermanentVoice() != -1 && chunk->GetPermanentVoice() != k) return true;
+    if (chunk->GetBeam() != nullptr && !chunk->IsFirstInBeam() && chunk->GetBeam()->GetVoice() != k) return true;
+    auto* stem = dynamic_cast<CStemChunk*>(chunk);
+    if (stem != nullptr && stem->GetLongTremolo() != nullptr && !chunk->IsFirstInTremolo() &&
+        stem->GetLongTremolo()->GetVoice() != k)
+      return true;
+    CDurationChunk* tied = chunk->GetProperlyTiedStem(0);
+    if (tied != nullptr && tied->GetProperlyTiedStem(1) != nullptr && tied->GetVoice() != k) return true;
+  }
+  return false;
+}
+
+void CVoicesStruct::GeneratePerm(std::vector<CVoicesStruct*>& accepted, std::vector<CVoicesStruct*>& rejected, int a,
+                                 int b, int c, int d) {
+  const int permutation[4] = {a, b, c, d};
+  auto* candidate = new CVoicesStruct(m_pEvent, permutation);
+  const bool repeated = std::any_of(accepted.begin(), accepted.end(),
+                                    [&](const CVoicesStruct* other) { return other->HasEqualOrder(candidate); });
+  if (repeated || candidate->BreaksALink())
+    rejected.push_back(candidate);
+  else
+    accepted.push_back(candidate);
+}
+
+void CVoicesStruct::GeneratePerms(std::vector<CVoicesStruct*>& accepted, std::vector<CVoicesStruct*>& rejected) {
+  int p[4] = {0, 1, 2, 3};
+  do {
+    GeneratePerm(accepted, rejected, p[0], p[1], p[2], p[3]);
+  } while (std::next_permutation(p, p + 4));
+}
+
+// The tracer.
+
+CVoiceTracer::~CVoiceTracer() {
+  for (CVoicesStruct* s : m_Accepted) delete s;
+  for (CVoicesStruct* s : m_Rejected) delete s;
+}
+
+void CVoiceTracer::GenerateDefaultPerm(CVerticalEventChunk* event, int* permutation) {
+  CVoicesStruct slots(event, nullptr);
+  std::vector<int> free;
+  for (int k = 0; k < 4; ++k) {
+    permutation[k] = k;
+    if (slots.m_Slots[k] != nullptr && slots.m_Slots[k]->m_pChunk->GetPermanentVoice() != -1) continue;
+    free.push_back(k);
+  }
+  const int n = static_cast<int>(free.size());
+  for (int i = 1; i < n; ++i) {
+    for (int j = n - 1; j >= i; --j) {
+      const int a = free[j - 1], b = free[j];
+      CVoiceStruct* va = slots.m_Slots[a];
+      CVoiceStruct* vb = slots.m_Slots[b];
+      if (vb == nullptr) continue;
+      if (va == nullptr || vb->m_nHi > va->m_nHi || (vb->m_nHi == va->m_nHi && vb->m_nStemDir == 1 && va->m_nStemDir != 1)) {
+        std::swap(slots.m_Slots[a], slots.m_Slots[b]);
+        std::swap(permutation[a], permutation[b]);
+      }
+    }
+  }
+}
+
+int CVoiceTracer::EvaluateMatchValue(const CVoicesStruct* reference, const CVoicesStruct* candidate,
+                                     const int* permutation) const {
+  int score = 0;
+  for (int k = 0; k < 4; ++k) {
+    const CVoiceStruct* r = reference->m_Slots[k];
+    const CVoiceStruct* c = candidate->m_Slots[k];
+    if (r != nullptr && c != nullptr)
+      score += kDistanceWeight * c->Dist(r) + kStemWeight * std::abs(r->m_nStemDir - c->m_nStemDir) +
+               kPriorityWeight * r->m_nPriority;
+    else
+      score += kNoVoiceCost;
+    if (c != nullptr && candidate->m_Permutation[k] != permutation[k]) score += 1;
+  }
+  return score;
+}
+
+bool CVoiceTracer::ReorderVoices(CVerticalEventChunk* event, int* permutation) {
+  CVoicesStruct reference;
+  bool haveReference = false;
+  if (event->IsGrace() && event->GetNextVE(false, false) != nullptr) {
+    reference.CreateNextVoicesStruct(event);
+    haveReference = true;
+  } else if (!event->IsGrace() && event->GetPrevVE(true, true) != nullptr) {
+    reference.CreatePreviousVoicesStruct(event);
+    haveReference = true;
+  }
+  GenerateDefaultPerm(event, permutation);
+  if (!haveReference) return true;
+  CVoicesStruct current(event, nullptr);
+  current.GeneratePerms(m_Accepted, m_Rejected);
+  if (m_Accepted.empty()) {
+    for (CVoicesStruct* s : m_Rejected) delete s;
+    m_Rejected.clear();
+  }
+  const CVoicesStruct* best = nullptr;
+  int bestScore = 0;
+  for (const CVoicesStruct* candidate : m_Accepted) {
+    const int score = EvaluateMatchValue(&reference, candidate, permutation);
+    if (score == -1) continue;
+    if (best == nullptr || score < bestScore) {
+      best = candidate;
+      bestScore = score;
+    }
+  }
+  if (best != nullptr) std::copy(best->m_Permutation, best->m_Permutation + 4, permutation);
+  return true;
+}

@@ -1,0 +1,87 @@
+// CVoiceTracer: chooses, for one vertical event, the order of its four
+// voice slots that best continues the voices of a reference event (the
+// previous event of the measure, or for a grace event the following event).
+// It tries all 24 orders, rejects those that would break a permanent voice,
+// a beam, a two-note tremolo or a tie, and scores the rest by the gaps
+// between pitch ranges, stem directions and how long the reference voices
+// have sounded. It never changes the score; the caller applies the order.
+//
+// CVoiceStruct is the traced view of one duration chunk, CVoicesStruct the
+// four slots of one event under an order.
+#pragma once
+
+#include <vector>
+
+class CDurationChunk;
+class CVerticalEventChunk;
+
+class CVoiceStruct {
+ public:
+  explicit CVoiceStruct(CDurationChunk* chunk);
+
+  bool IsEqualTo(const CVoiceStruct* other) const { return other != nullptr && other->m_pChunk == m_pChunk; }
+  // The squared distance between the two pitch ranges (0 when they
+  // overlap), at most 999.
+  int Dist(const CVoiceStruct* other) const;
+  int StemDirMatch(const CVoiceStruct* other) const;
+
+  int m_nHi;
+  int m_nLo;
+  unsigned int m_nTime;
+  unsigned int m_nEnd;
+  int m_nPriority;
+  int m_nStemDir;  // -1 down, +1 up, 0 no stem that counts
+  CDurationChunk* m_pChunk;
+};
+
+class CVoicesStruct {
+ public:
+  CVoicesStruct();
+  // Slot k shows the event's voice permutation[k] (identity for null).
+  CVoicesStruct(CVerticalEventChunk* event, const int* permutation);
+  virtual ~CVoicesStruct();
+  CVoicesStruct(const CVoicesStruct&) = delete;
+  CVoicesStruct& operator=(const CVoicesStruct&) = delete;
+
+  // The slots of the next event on the staff (grace events included).
+  void CreateNextVoicesStruct(CVerticalEventChunk* current);
+  // The slots of the previous non-grace event of the measure, completed by
+  // older chunks still sounding then; priorities by their ends.
+  void CreatePreviousVoicesStruct(CVerticalEventChunk* current);
+  void SetTimePriorities(int d);
+  bool HasEqualOrder(const CVoicesStruct* other) const;
+  void GeneratePerms(std::vector<CVoicesStruct*>& accepted, std::vector<CVoicesStruct*>& rejected);
+  void GeneratePerm(std::vector<CVoicesStruct*>& accepted, std::vector<CVoicesStruct*>& rejected, int a, int b,
+                    int c, int d);
+
+  CVoiceStruct* m_Slots[4];
+  int m_Permutation[4];
+  CVerticalEventChunk* m_pEvent;
+
+ private:
+  void Fill(CVerticalEventChunk* event, const int* permutation);
+  void Clear();
+  // Whether the order breaks a permanent voice, a beam, a tremolo or a tie.
+  bool BreaksALink() const;
+};
+
+class CVoiceTracer {
+ public:
+  CVoiceTracer() = default;
+  ~CVoiceTracer();
+  CVoiceTracer(const CVoiceTracer&) = delete;
+  CVoiceTracer& operator=(const CVoiceTracer&) = delete;
+
+  // Writes the chosen order into permutation (entry k: the voice for slot
+  // k). Always true.
+  bool ReorderVoices(CVerticalEventChunk* event, int* permutation);
+  // Voices by descending top pitch into the free slots (an up-stem first
+  // among equals, empty slots last); permanent voices stay.
+  void GenerateDefaultPerm(CVerticalEventChunk* event, int* permutation);
+  // Lower is a better continuation; -1 is never returned here.
+  int EvaluateMatchValue(const CVoicesStruct* reference, const CVoicesStruct* candidate, const int* permutation) const;
+
+ private:
+  std::vector<CVoicesStruct*> m_Accepted;
+  std::vector<CVoicesStruct*> m_Rejected;
+};
