@@ -7,18 +7,15 @@
 #include "score-model/elements/CAccelerandoChunkData.h"
 #include "score-model/elements/CAll8ChunkData.h"
 #include "score-model/elements/CBeamChunkData.h"
-<<<<<<< HEAD
 #include "score-model/elements/CCrescendoChunkData.h"
 #include "score-model/elements/CGlissChunkData.h"
 #include "score-model/elements/CHairpinChunkData.h"
 #include "score-model/elements/CLongPedalChunkData.h"
 #include "score-model/elements/COssiaChunkData.h"
 #include "score-model/elements/CTrillChunkData.h"
-=======
 #include "score-model/elements/CSlurChunkData.h"
 #include "score-model/elements/CTieChunkData.h"
 #include "score-model/elements/CTupletChunkData.h"
->>>>>>> main
 #include "score-model/structure/CStaff.h"
 
 namespace {
@@ -26,7 +23,6 @@ namespace {
 struct KindTable {
   KindTable() {
     makers[CBeamChunkData::kType] = [](unsigned int id, int) -> CLongChunkData* { return new CBeamChunkData(id); };
-<<<<<<< HEAD
     makers[CAll8ChunkData::kType] = [](unsigned int id, int sub) -> CLongChunkData* {
       return new CAll8ChunkData(id, sub);
     };
@@ -45,11 +41,9 @@ struct KindTable {
     makers[CLongPedalChunkData::kType] = [](unsigned int id, int sub) -> CLongChunkData* {
       return new CLongPedalChunkData(id, sub);
     };
-=======
     makers[CSlurChunkData::kType] = [](unsigned int id, int) -> CLongChunkData* { return new CSlurChunkData(id); };
     makers[CTieChunkData::kType] = [](unsigned int id, int) -> CLongChunkData* { return new CTieChunkData(id); };
     makers[CTupletChunkData::kType] = [](unsigned int id, int) -> CLongChunkData* { return new CTupletChunkData(id); };
->>>>>>> main
   }
   std::mutex lock;
   std::map<unsigned long, COpLongChunkCreate::Maker> makers;

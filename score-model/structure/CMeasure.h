@@ -234,15 +234,9 @@ class CMeasure : public CScoreObject {
   // bar's nominal length (its time signature's; 0 without one).
   void GetTimeNeighbours(const CMeasureChunk* chunk, int& l0, unsigned int& t0, int& l1, unsigned int& t1) const;
 
-<<<<<<< HEAD
-  // Recomputes the time positions of the content after a change. The
-  // measure's time layout fills this in; until then positions do not feed
-  // a time clock.
-  void SetupTimePositions(bool withGrace);
   // Every pedal mark and long-pedal step of the measure verifies its copies
   // on the other staves of its grand staff.
   void CheckPedals();
-=======
   // Recomputes the time positions of the vertical events from the four
   // voice clocks, the time length and the error flag; places the grace
   // events unless noGrace.
@@ -258,7 +252,6 @@ class CMeasure : public CScoreObject {
   // given) where the bar's staves disagree and the bar does not lock to a
   // time signature.
   bool CheckForErrors(bool* wholeBarWrong) const;
->>>>>>> main
   // Hands each vertical event the clef in force at its place (null for the
   // beginning clef) and runs the accidental state from the key signature
   // through the events in order.
