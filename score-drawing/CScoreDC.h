@@ -300,7 +300,7 @@ class CScoreDC : public CMarcantoFont {
   void DrawAccidentalGrace(int x, int pitch, unsigned char code);
   void DrwaNoteheadGrace(int x, int pitch, bool headLeft);
   virtual void DrawRehearsalSymbol(int x, int pos, int index);
-  void DrawPedalSymbol(int x, int pos, int kind);
+  virtual void DrawPedalSymbol(int x, int pos, int kind);
   virtual void DrawBreathSymbol(int x, int pos);
   virtual void DrawExpressionSymbol(int x, int pos, const CString& text);
   virtual void DrawTempoSymbol(int x, int pos, int index);
@@ -396,25 +396,25 @@ class CScoreDC : public CMarcantoFont {
   // style 0 or 1 a bracket, 2 an arc.
   virtual void DrawTuplet(int x1, int pos1, int clipL, int clipR, int x2, int pos2, const std::string& label,
                   int style, bool small, bool flip);
-  void DrawHarpin(int x1, int clipL, int clipR, int x2, bool opening, int posA, int posB);
+  virtual void DrawHarpin(int x1, int clipL, int clipR, int x2, bool opening, int posA, int posB);
   // A dashed line from x0 + gap (device units) to x1 with a hook to hookPos.
   void DrawDashes(int x0, int clipL, int clipR, int x1, int pos, int hookPos, int gap);
-  void DrawCresc(int x, int pos, bool crescendo, unsigned long flags, bool dashes, int x0,
+  virtual void DrawCresc(int x, int pos, bool crescendo, unsigned long flags, bool dashes, int x0,
                  int pieceLeft, int pieceRight, int x1);
-  void DrawCrescUncommon(int x, int pos, const CString& text, unsigned long flags, bool dashes,
+  virtual void DrawCrescUncommon(int x, int pos, const CString& text, unsigned long flags, bool dashes,
                          int x0, int pieceLeft, int pieceRight, int x1);
   // kind: 3 accel., 4 decel., 9 rit.
-  void DrawAccelerando(int x, int pos, int kind, unsigned long flags, bool dashes, int x0,
+  virtual void DrawAccelerando(int x, int pos, int kind, unsigned long flags, bool dashes, int x0,
                        int pieceLeft, int pieceRight, int x1);
-  void DrawAccelerandoUncommon(int x, int pos, const CString& text, unsigned long flags, bool dashes,
+  virtual void DrawAccelerandoUncommon(int x, int pos, const CString& text, unsigned long flags, bool dashes,
                                int x0, int pieceLeft, int pieceRight, int x1);
   // up: "8va", else "8vb" (on the first piece, with symbol).
-  void DrawAll8(bool symbol, int x0, int clipL, int clipR, int x1, bool up, int pos);
-  void DrawTrill(bool symbol, int x, int clipL, int clipR, int x1, int pos, unsigned char accidental);
-  void DrawGlissando(int x1, int pos1, int x2, int pos2, int clipL, int clipR);
-  void DrawLongPedalN(int x0, int clipL, int clipR, int x1, int posLine, int posEnd);
+  virtual void DrawAll8(bool symbol, int x0, int clipL, int clipR, int x1, bool up, int pos);
+  virtual void DrawTrill(bool symbol, int x, int clipL, int clipR, int x1, int pos, unsigned char accidental);
+  virtual void DrawGlissando(int x1, int pos1, int x2, int pos2, int clipL, int clipR);
+  virtual void DrawLongPedalN(int x0, int clipL, int clipR, int x1, int posLine, int posEnd);
   // steps: offsets of the pedal changes from clipL.
-  void DrawLongPedalMultiV(int x0, int clipL, int clipR, int x1, int posLine, int posEnd,
+  virtual void DrawLongPedalMultiV(int x0, int clipL, int clipR, int x1, int posLine, int posEnd,
                            std::vector<int>& steps);
   // kind: 1 to 5, 7 jump words right-aligned; 6 segno, 8 coda, 9 to-coda
   // signs; 11 "D.C.", 12 "D.S." centred; others nothing.

@@ -4,7 +4,15 @@
 #include <mutex>
 
 #include "score-model/atoms/COpLongChunkDel.h"
+#include "score-model/elements/CAccelerandoChunkData.h"
+#include "score-model/elements/CAll8ChunkData.h"
 #include "score-model/elements/CBeamChunkData.h"
+#include "score-model/elements/CCrescendoChunkData.h"
+#include "score-model/elements/CGlissChunkData.h"
+#include "score-model/elements/CHairpinChunkData.h"
+#include "score-model/elements/CLongPedalChunkData.h"
+#include "score-model/elements/COssiaChunkData.h"
+#include "score-model/elements/CTrillChunkData.h"
 #include "score-model/elements/CSlurChunkData.h"
 #include "score-model/elements/CTieChunkData.h"
 #include "score-model/elements/CTupletChunkData.h"
@@ -15,6 +23,24 @@ namespace {
 struct KindTable {
   KindTable() {
     makers[CBeamChunkData::kType] = [](unsigned int id, int) -> CLongChunkData* { return new CBeamChunkData(id); };
+    makers[CAll8ChunkData::kType] = [](unsigned int id, int sub) -> CLongChunkData* {
+      return new CAll8ChunkData(id, sub);
+    };
+    makers[CTrillChunkData::kType] = [](unsigned int id, int) -> CLongChunkData* { return new CTrillChunkData(id); };
+    makers[CAccelerandoChunkData::kType] = [](unsigned int id, int sub) -> CLongChunkData* {
+      return new CAccelerandoChunkData(id, sub);
+    };
+    makers[CHairpinChunkData::kType] = [](unsigned int id, int sub) -> CLongChunkData* {
+      return new CHairpinChunkData(id, sub);
+    };
+    makers[CCrescendoChunkData::kType] = [](unsigned int id, int sub) -> CLongChunkData* {
+      return new CCrescendoChunkData(id, sub);
+    };
+    makers[CGlissChunkData::kType] = [](unsigned int id, int) -> CLongChunkData* { return new CGlissChunkData(id); };
+    makers[COssiaChunkData::kType] = [](unsigned int id, int) -> CLongChunkData* { return new COssiaChunkData(id); };
+    makers[CLongPedalChunkData::kType] = [](unsigned int id, int sub) -> CLongChunkData* {
+      return new CLongPedalChunkData(id, sub);
+    };
     makers[CSlurChunkData::kType] = [](unsigned int id, int) -> CLongChunkData* { return new CSlurChunkData(id); };
     makers[CTieChunkData::kType] = [](unsigned int id, int) -> CLongChunkData* { return new CTieChunkData(id); };
     makers[CTupletChunkData::kType] = [](unsigned int id, int) -> CLongChunkData* { return new CTupletChunkData(id); };

@@ -4,6 +4,7 @@
 #include "score-model/elements/CBreathChunk.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CExpressionChunk.h"
+#include "score-model/elements/CPedalChunk.h"
 #include "score-model/elements/CRehearsalChunk.h"
 #include "score-model/elements/CTempoSymbolChunk.h"
 #include "score-model/structure/CMeasure.h"
@@ -44,6 +45,8 @@ bool COpSimpleMeasureChunkIns::DoIt(CMeasure* measure, unsigned long type, int k
     chunk = new CExpressionChunk(id);
   else if (type == CRehearsalChunk::kType)
     chunk = new CRehearsalChunk(id, kind);
+  else if (type == CPedalChunk::kType)
+    chunk = new CPedalChunk(id, kind);
   else if (type == CTempoSymbolChunk::kType)
     chunk = new CTempoSymbolChunk(id, kind);
   if (chunk == nullptr) return false;

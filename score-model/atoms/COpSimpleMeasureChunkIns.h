@@ -19,9 +19,9 @@ class COpSimpleMeasureChunkIns : public CScoreAtomOperation {
   bool Execute() override;
   COperation* CreateInverted() override;
   // Creates the symbol of the type code ('brth', 'dyns', 'expr', 'fing',
-  // 'temp'; the kind goes to the dynamic mark, the fingering and the tempo
-  // word), positions and inserts it. False, creating nothing, for any other
-  // code (pedal marks are made here once their class exists).
+  // 'pedl', 'temp'; the kind goes to the dynamic mark, the fingering, the
+  // pedal mark and the tempo word), positions and inserts it. False,
+  // creating nothing, for any other code.
   static bool DoIt(CMeasure* measure, unsigned long type, int kind, unsigned int id, int pos);
 
  private:

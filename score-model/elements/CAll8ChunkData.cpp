@@ -1,7 +1,5 @@
 #include "score-model/elements/CAll8ChunkData.h"
 
-#include <algorithm>
-
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
 #include "operations/CScoreOperator.h"
@@ -18,8 +16,7 @@ const unsigned int kDownCommand = 16547;
 }  // namespace
 
 CAll8ChunkData::CAll8ChunkData(unsigned int id, LongChunkSubType subtype)
-    : CLongChunkPiecedData(kType, id),
-      m_nVoice(-1),
+    : CStemLongChunkData(kType, id),
       m_nBasePitchEx(subtype == LONG_SUBTYPE_OCTAVE_DOWN ? kDownPitchEx : kUpPitchEx),
       m_nSubType(subtype) {}
 
@@ -71,45 +68,8 @@ void CAll8ChunkData::CopyParametersFrom(CScoreOperator* op, CLongChunkData* sour
 
 // Stems.
 
-void CAll8ChunkData::AssociateStem(CStemChunk* stem) {
-  if (stem == nullptr) return;
-  m_Stems.push_back(stem);
-  stem->AssociateAll8(this);
-}
-
-void CAll8ChunkData::DeassociateStem(CStemChunk* stem) {
-  if (stem == nullptr) return;
-  m_Stems.remove(stem);
-  stem->DeassociateAll8(this);
-}
-
-bool CAll8ChunkData::DeassociateChunkDirect(CChunk* chunk) {
-  auto* stem = dynamic_cast<CStemChunk*>(chunk);
-  if (stem == nullptr || std::find(m_Stems.begin(), m_Stems.end(), stem) == m_Stems.end()) return false;
-  DeassociateStem(stem);
-  return true;
-}
-
-void CAll8ChunkData::DeassociateAllStems() {
-  const std::list<CStemChunk*> stems = m_Stems;
-  for (CStemChunk* stem : stems) DeassociateStem(stem);
-}
-
-void CAll8ChunkData::ReassociateStems() {
-  DeassociateAllStems();
-  ForEachStemBetweenMarkers(m_nVoice, [this](CStemChunk* stem) { AssociateStem(stem); });
-}
-
-void CAll8ChunkData::HighlightAssociated(bool on) {
-  for (CStemChunk* stem : m_Stems) on ? stem->Highlight() : stem->Unhighlight();
-}
-
-bool CAll8ChunkData::IsFirst(const CVerticalEventChunk* event) const {
-  return !m_Stems.empty() && event != nullptr && m_Stems.front()->GetVerticalEvent() == event;
-}
-
-bool CAll8ChunkData::IsLast(const CVerticalEventChunk* event) const {
-  return !m_Stems.empty() && event != nullptr && m_Stems.back()->GetVerticalEvent() == event;
+void CAll8ChunkData::LinkStem(CStemChunk* stem, bool link) {
+  link ? stem->AssociateAll8(this) : stem->DeassociateAll8(this);
 }
 
 // Pieces.

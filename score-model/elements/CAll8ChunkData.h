@@ -8,16 +8,13 @@
 // base pitchEx i32.
 #pragma once
 
-#include "score-model/elements/CLongChunkPiecedData.h"
-
-class CStemChunk;
-class CVerticalEventChunk;
+#include "score-model/elements/CStemLongChunkData.h"
 
 // Undo names of deleting an "8va" and an "8vb" line.
 const unsigned int IDS_UNDO_DELETE_OCTAVE_UP = 44073;
 const unsigned int IDS_UNDO_DELETE_OCTAVE_DOWN = 44075;
 
-class CAll8ChunkData : public CLongChunkPiecedData {
+class CAll8ChunkData : public CStemLongChunkData {
  public:
   static constexpr unsigned long kType = MakeTypeCode("al8-");
   // Default heights: above the staff for "8va", below for "8vb".
@@ -43,37 +40,19 @@ class CAll8ChunkData : public CLongChunkPiecedData {
   bool HasBasePitchEx() const override { return true; }
   int GetBasePitchEx() const override { return m_nBasePitchEx; }
   void SetBasePitchEx(int pitchEx) override { m_nBasePitchEx = pitchEx; }
-  int GetVoice() const override { return m_nVoice; }
-  void SetVoice(int voice) override { m_nVoice = voice; }
   // unit x 9 / 8: the last piece reaches this far past the end marker.
   int GetEndOffset(int unit) const override { return unit * 9 / 8; }
   // A copy on the target staff (both markers placed, or nothing made).
   void PasteCopyOfSelf(CStaff* target, CScoreOperator* op, CPasteAssociationsMap* map, int, int offset) override;
   // Only the voice is taken over.
   void CopyParametersFrom(CScoreOperator* op, CLongChunkData* source) override;
-  void Reassociate() override { ReassociateStems(); }
-  void HighlightAssociated(bool on) override;
-  bool DeassociateChunkDirect(CChunk* chunk) override;
-
-  // The stem list, kept in step with each stem's own list of lines.
-  void AssociateStem(CStemChunk* stem);
-  void DeassociateStem(CStemChunk* stem);
-  void DeassociateAllStems();
-  // The stems of the line's voice (all voices for -1) between the markers.
-  void ReassociateStems();
-  const std::list<CStemChunk*>& GetStems() const { return m_Stems; }
-  // Whether the event holds the first (last) associated stem.
-  bool IsFirst(const CVerticalEventChunk* event) const;
-  bool IsLast(const CVerticalEventChunk* event) const;
-  using CLongChunkPiecedData::IsFirst;
-  using CLongChunkPiecedData::IsLast;
 
  protected:
   CLongChunkPiece* MakePiece(unsigned int id) override;
+  // The stem's list of octave lines, which its pitch counts.
+  void LinkStem(CStemChunk* stem, bool link) override;
 
  private:
-  std::list<CStemChunk*> m_Stems;  // not owned
-  int m_nVoice;
   int m_nBasePitchEx;
   LongChunkSubType m_nSubType;
 };

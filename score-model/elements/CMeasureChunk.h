@@ -64,6 +64,9 @@ class CMeasureChunk : public CChunk {
 
   // A spanner piece that spans measures; false here.
   virtual bool IsLongChunk() const;
+  // An invisible copy that a pedal keeps on another staff of its grand
+  // staff: not stored with the measure. False here.
+  virtual bool IsVisitingCopy() const { return false; }
   // True for the per-measure pieces 'oss~', 'slu~', 'tre~', 'tri~', 'ped~',
   // 'cre~', 'dyn~', 'gli~' and 'acc~' (not 'bea~', 'tie~', 'tup~', 'al8~').
   virtual bool IsDynaChunk() const;

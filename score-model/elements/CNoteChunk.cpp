@@ -43,6 +43,8 @@ CNoteChunk::CNoteChunk(unsigned int id, int pitch, QVF_ACCIDENTAL accidental)
 CNoteChunk::~CNoteChunk() {
   if (m_pTieIn != nullptr) m_pTieIn->DeassociateDirect(this);
   if (m_pTieOut != nullptr) m_pTieOut->DeassociateDirect(this);
+  if (m_pGlissIn != nullptr) m_pGlissIn->DeassociateChunkDirect(this);
+  if (m_pGlissOut != nullptr) m_pGlissOut->DeassociateChunkDirect(this);
   if (m_pParent != nullptr) m_pParent->RemoveNote(this);
 }
 
@@ -142,6 +144,10 @@ void CNoteChunk::ConnectSelfTo(CScoreObject* object) {
     auto* tie = static_cast<CTieChunkData*>(object);
     if (id == m_LoadIDs[kLinkList][kTieIn]) tie->AssociateDirect(1, this);
     if (id == m_LoadIDs[kLinkList][kTieOut]) tie->AssociateDirect(0, this);
+  } else if (object->GetType() == MakeTypeCode("gli-") && id != 0) {
+    auto* gliss = static_cast<CLongChunkData*>(object);
+    if (id == m_LoadIDs[kLinkList][kGlissIn]) m_pGlissIn = gliss;
+    if (id == m_LoadIDs[kLinkList][kGlissOut]) m_pGlissOut = gliss;
   }
 }
 

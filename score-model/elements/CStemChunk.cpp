@@ -41,9 +41,13 @@ CStemChunk::~CStemChunk() {
   // its beam without rebuilding the beam: the measures around may be
   // going away themselves.
   m_Slurs.clear();
-  m_Dynamics.clear();
-  m_OctaveLines.clear();
-  m_Trills.clear();
+  // Dynamics, octave lines and trills keep lists of their stems: they let
+  // go of this one.
+  for (std::list<CLongChunkData*>* links : {&m_Dynamics, &m_OctaveLines, &m_Trills}) {
+    const std::list<CLongChunkData*> spanners = *links;
+    for (CLongChunkData* spanner : spanners) spanner->DeassociateChunkDirect(this);
+    links->clear();
+  }
   m_pLongTremolo = nullptr;
   m_Notes.RemoveAll();
 }

@@ -13,6 +13,7 @@
 #include "score-model/atoms/COpVeLyric.h"
 #include "score-model/elements/CDurationChunk.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
+#include "score-model/elements/CLongChunkData.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CVisitingVe.h"
 #include "score-model/structure/CMeasure.h"
@@ -43,7 +44,17 @@ CVerticalEventChunk::~CVerticalEventChunk() {
   }
   delete m_pArpeggio;
   SetDyna(nullptr);
+  const std::list<CLongChunkData*> tempos = m_TempoSymbols;
+  for (CLongChunkData* tempo : tempos) tempo->DeassociateChunkDirect(this);
+  m_TempoSymbols.clear();
 }
+
+void CVerticalEventChunk::AssociateTempoSymbol(CLongChunkData* tempo) {
+  if (tempo != nullptr && std::find(m_TempoSymbols.begin(), m_TempoSymbols.end(), tempo) == m_TempoSymbols.end())
+    m_TempoSymbols.push_back(tempo);
+}
+
+void CVerticalEventChunk::DeassociateTempoSymbol(CLongChunkData* tempo) { m_TempoSymbols.remove(tempo); }
 
 void CVerticalEventChunk::ReleaseForDisposal() {
   for (CDurationChunk*& voice : m_Voices) voice = nullptr;
@@ -51,6 +62,7 @@ void CVerticalEventChunk::ReleaseForDisposal() {
   m_pVisitingAbove = nullptr;
   m_pVisitingBelow = nullptr;
   m_pDynamic = nullptr;
+  m_TempoSymbols.clear();
   m_pClef = nullptr;
   SetMeasureDirect(nullptr);
 }

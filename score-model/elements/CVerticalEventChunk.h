@@ -24,6 +24,8 @@
 #include "score-model/elements/CLyricSyllabe.h"
 #include "score-model/elements/CVeBaseChunk.h"
 
+class CLongChunkData;
+
 class CDurationChunk;
 class CDynaSymbolChunk;
 class CScoreOperator;
@@ -226,6 +228,11 @@ class CVerticalEventChunk : public CVeBaseChunk {
   CChunk* GetArpeggio() const { return m_pArpeggio; }
   // Takes ownership of the arpeggio; the previous one is not destroyed.
   void SetArpeggio(CChunk* arpeggio) { m_pArpeggio = arpeggio; }
+  // Gradual tempo changes over the event (the list only: the spanner keeps
+  // its own side and is told when the event goes).
+  void AssociateTempoSymbol(CLongChunkData* tempo);
+  void DeassociateTempoSymbol(CLongChunkData* tempo);
+  const std::list<CLongChunkData*>& GetTempoSymbols() const { return m_TempoSymbols; }
   CDynaSymbolChunk* GetDyna() const { return m_pDynamic; }
   // Leaves the former mark's list of governed events and joins the new one's.
   void SetDyna(CDynaSymbolChunk* dynamic);
@@ -262,4 +269,5 @@ class CVerticalEventChunk : public CVeBaseChunk {
   CVisitingVe* m_pVisitingBelow;
   std::vector<CLyricSyllabe> m_Lyrics;
   CDynaSymbolChunk* m_pDynamic;  // not owned
+  std::list<CLongChunkData*> m_TempoSymbols;  // not owned
 };

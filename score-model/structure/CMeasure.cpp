@@ -13,7 +13,9 @@
 #include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CDurationChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
+#include "score-model/elements/CLongPedalStepChunk.h"
 #include "score-model/elements/CMeasureChunk.h"
+#include "score-model/elements/CPedalChunk.h"
 #include "score-model/elements/CScoreUnits.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
@@ -306,7 +308,8 @@ int CMeasure::GetNumVEs() const {
 
 bool CMeasure::IsEmpty() const {
   return std::all_of(m_Chunks.begin(), m_Chunks.end(), [](const CMeasureChunk* c) {
-    return c->GetType() == kClef || c->GetType() == kMeta || c->IsLongChunkEnd() || c->IsLongChunk();
+    return c->GetType() == kClef || c->GetType() == kMeta || c->IsLongChunkEnd() || c->IsLongChunk() ||
+           c->IsVisitingCopy();
   });
 }
 
@@ -598,6 +601,17 @@ void CMeasure::ConnectSelfTo(CScoreObject* object) {
   }
 }
 
+void CMeasure::CheckPedals() {
+  // Verifying adds copies to other measures only, never to this one.
+  const CMeasureChunksStorageType chunks = m_Chunks;
+  for (CMeasureChunk* chunk : chunks) {
+    if (auto* pedal = dynamic_cast<CPedalChunk*>(chunk))
+      pedal->VerifyVisiting();
+    else if (auto* step = dynamic_cast<CLongPedalStepChunk*>(chunk))
+      step->VerifyVisiting();
+  }
+}
+
 void CMeasure::OnFinishLoading() {
   SortChunks();
   SetupTimePositions(false);
@@ -618,16 +632,17 @@ bool CMeasure::BeginingClefIsHere() const {
 bool CMeasure::KeySignatureStartsHere() const { return m_pKeySignature != nullptr && m_pKeySignature->IsFirst(this); }
 
 std::list<CMeasureChunk*> CMeasure::ChunksToSave(bool copyOnly) const {
-  // Spanner pieces are rebuilt after loading and never stored.
+  // Spanner pieces are rebuilt after loading and never stored, nor are the
+  // copies pedals keep on the other staves of their grand staff.
   std::list<CMeasureChunk*> chunks;
   if (!copyOnly) {
     for (CMeasureChunk* chunk : m_Chunks)
-      if (!chunk->IsLongChunk()) chunks.push_back(chunk);
+      if (!chunk->IsLongChunk() && !chunk->IsVisitingCopy()) chunks.push_back(chunk);
     return chunks;
   }
   CMeasureChunk* clef = nullptr;
   for (CMeasureChunk* chunk : m_Chunks) {
-    if (chunk->IsLongChunk()) continue;
+    if (chunk->IsLongChunk() || chunk->IsVisitingCopy()) continue;
     if (chunk->GetType() == kClef && static_cast<void*>(chunk) == static_cast<void*>(m_pBeginingClef)) {
       clef = chunk;
     } else if (chunk->GetType() != kMeta && chunk->IsToCopy()) {

@@ -240,6 +240,9 @@ class CMeasure : public CScoreObject {
   // bar's nominal length (its time signature's; 0 without one).
   void GetTimeNeighbours(const CMeasureChunk* chunk, int& l0, unsigned int& t0, int& l1, unsigned int& t1) const;
 
+  // Every pedal mark and long-pedal step of the measure verifies its copies
+  // on the other staves of its grand staff.
+  void CheckPedals();
   // Recomputes the time positions of the vertical events from the four
   // voice clocks, the time length and the error flag; places the grace
   // events unless noGrace.

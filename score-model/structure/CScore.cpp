@@ -13,10 +13,12 @@
 #include "operations/CScoreOperator.h"
 #include "score-model/atoms/COpScoreDefaultTempo.h"
 #include "score-model/atoms/COpScoreParam.h"
+#include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CIDRecalculator.h"
 #include "operations/CScoreIdGenerator.h"
 #include "score-model/structure/CScoreLoadCheck.h"
 #include "score-model/structure/CScoreObjectList.h"
+#include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystemManager.h"
 #include "score-model/structure/IScoreMidi.h"
 #include "operations/IScoreDocument.h"
@@ -409,6 +411,14 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
   // Each measure learns the clef and key in force once the grid stands.
   for (CPart* part : m_Parts)
     if (part->GetSystemManager() != nullptr) part->GetSystemManager()->SetupClefsAndSignatures();
+  // Pedals make their copies on the other staves of their grand staves.
+  for (CPart* part : m_Parts) {
+    CSystemManager* grid = part->GetSystemManager();
+    for (int s = 0; grid != nullptr && s < grid->GetNumOfStaffs(); ++s)
+      if (CStaff* staff = grid->GetStaffRef(s))
+        for (int m = 0; m < staff->GetNumOfMeasures(); ++m)
+          if (CMeasure* measure = staff->GetMeasure(m)) measure->CheckPedals();
+  }
   for (int i = 0; i < 4; ++i) step();
   RenumberParts();
   if (progress != nullptr) progress->EndSubproces();

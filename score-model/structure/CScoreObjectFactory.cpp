@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include "score-model/elements/CAccelerandoChunkData.h"
+#include "score-model/elements/CAll8ChunkData.h"
 #include "score-model/elements/CArpeggioChunk.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CBreathChunk.h"
@@ -11,6 +13,15 @@
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CCrescendoChunkData.h"
+#include "score-model/elements/CGlissChunkData.h"
+#include "score-model/elements/CHairpinChunkData.h"
+#include "score-model/elements/CLongChunkEnd.h"
+#include "score-model/elements/CLongPedalChunkData.h"
+#include "score-model/elements/CLongPedalStepChunk.h"
+#include "score-model/elements/COssiaChunkData.h"
+#include "score-model/elements/CPedalChunk.h"
+#include "score-model/elements/CTrillChunkData.h"
 #include "score-model/elements/CControlEvChunk.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CExpressionChunk.h"
@@ -18,7 +29,6 @@
 #include "score-model/elements/CJumpChunk.h"
 #include "score-model/elements/CKeyPressureChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
-#include "score-model/elements/CLongChunkEnd.h"
 #include "score-model/elements/CSlurChunkData.h"
 #include "score-model/elements/CTieChunkData.h"
 #include "score-model/elements/CTupletChunkData.h"
@@ -115,6 +125,43 @@ void RegisterRecordTypes(std::map<unsigned int, CScoreObjectFactory::CreateFunct
   };
   classes[CBeamChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CBeamChunkData(id);
+  };
+  // Line spanners, pedals and ossias: their bodies overwrite the subtype.
+  classes[CAll8ChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CAll8ChunkData(id, LONG_SUBTYPE_OCTAVE_UP);
+  };
+  classes[CTrillChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CTrillChunkData(id);
+  };
+  classes[CAccelerandoChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CAccelerandoChunkData(id, LONG_SUBTYPE_ACCELERANDO);
+  };
+  classes[CHairpinChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CHairpinChunkData(id, LONG_SUBTYPE_CRESCENDO);
+  };
+  classes[CCrescendoChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CCrescendoChunkData(id, LONG_SUBTYPE_CRESCENDO);
+  };
+  classes[CGlissChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CGlissChunkData(id);
+  };
+  classes[COssiaChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new COssiaChunkData(id);
+  };
+  classes[CLongPedalChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CLongPedalChunkData(id, LONG_SUBTYPE_PEDAL_2);
+  };
+  classes[CLongPedalStepChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CLongPedalStepChunk(id);
+  };
+  for (unsigned long data : {CAll8ChunkData::kType, CTrillChunkData::kType, CAccelerandoChunkData::kType,
+                             CHairpinChunkData::kType, CCrescendoChunkData::kType, COssiaChunkData::kType})
+    for (unsigned long marker : {CLongChunkData::StartCode(data), CLongChunkData::EndCode(data)})
+      classes[static_cast<unsigned int>(marker)] = [](unsigned long type, unsigned int id) -> CScoreObject* {
+        return new CLongChunkEnd(id, type);
+      };
+  classes[CPedalChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CPedalChunk(id, PEDAL_KIND_PRESS);
   };
   classes[CArpeggioChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CArpeggioChunk(id, ARPEGGIO_PLAIN);
