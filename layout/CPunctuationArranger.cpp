@@ -208,18 +208,22 @@ void CPunctuationArranger::Apply() {
 }
 
 bool CPunctuationArranger::ApplyInMeasureToVes(CMeasure* measure) {
-  bool moved = false;
-  int proposal = 0;
-  const CMeasureChunksStorageType chunks = measure->GetChunks();
-  for (CMeasureChunk* chunk : chunks) {
+  // Every event's target is taken from its time before anything moves: a
+  // move re-sorts the measure and recomputes its time positions, so an event
+  // passing one that has not moved yet would otherwise swap their times.
+  std::vector<std::pair<CMeasureChunk*, int>> targets;
+  for (CMeasureChunk* chunk : measure->GetChunks()) {
     if (!IsEvent(chunk) || AsEvent(chunk)->IsGrace()) continue;
     const unsigned long time = EventTime(AsEvent(chunk));
     for (const CPATimeSize& entry : m_timeSizes) {
       if (entry.m_nTime != time) continue;
-      moved = MoveChunk(chunk, entry.m_nPosition, proposal) || moved;
+      targets.emplace_back(chunk, entry.m_nPosition);
       break;
     }
   }
+  bool moved = false;
+  int proposal = 0;
+  for (const auto& [chunk, target] : targets) moved = MoveChunk(chunk, target, proposal) || moved;
   return moved;
 }
 

@@ -86,7 +86,7 @@ CPreviewView::~CPreviewView() {
   delete m_pPreviewState;
   delete m_pPreviewDC;
   if (m_hMagnifyCursor) {
-    ::SetCursor(::LoadCursorA(nullptr, MAKEINTRESOURCE(32512)));
+    ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
     ::DestroyCursor(m_hMagnifyCursor);
   }
 }
@@ -270,7 +270,7 @@ void CPreviewView::OnLButtonDown(UINT, CPoint point) {
 
 BOOL CPreviewView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
   if (nHitTest != HTCLIENT) return CWnd::OnSetCursor(pWnd, nHitTest, message);
-  HCURSOR cursor = ::LoadCursorA(nullptr, MAKEINTRESOURCE(32512));
+  HCURSOR cursor = ::LoadCursorA(nullptr, IDC_ARROW);
   if (m_nZoomState != ZOOM_IN) {
     CPoint point;
     GetCursorPos(&point);
