@@ -118,4 +118,9 @@ typedef DWORD COLORREF;
 // String-table identifiers travel as pointers below 0x10000.
 #define IS_INTRESOURCE(p) ((((ULONG_PTR)(p)) >> 16) == 0)
 #define MAKEINTRESOURCE(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
+// Resource types, for finding the module that holds a resource.
+#define RT_CURSOR ((LPSTR)((ULONG_PTR)1))
+#define RT_BITMAP ((LPSTR)((ULONG_PTR)2))
+#define RT_STRING ((LPSTR)((ULONG_PTR)6))
+#define RT_GROUP_CURSOR ((LPSTR)((ULONG_PTR)12))
 

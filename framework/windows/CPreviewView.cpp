@@ -277,9 +277,11 @@ BOOL CPreviewView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
     ScreenToClient(&point);
     UINT page = 0;
     if (FindPageRect(point, page)) {
-      if (!m_hMagnifyCursor)
-        m_hMagnifyCursor = ::LoadCursorA(AfxFindResourceHandle(MAKEINTRESOURCE(kMagnifierCursor), MAKEINTRESOURCE(12)),
-                                         MAKEINTRESOURCE(kMagnifierCursor));
+      if (!m_hMagnifyCursor) {
+        // A cursor resource's name: its identifier carried as a pointer.
+        const LPCSTR name = reinterpret_cast<LPCSTR>(UINT_PTR(kMagnifierCursor));
+        m_hMagnifyCursor = ::LoadCursorA(AfxFindResourceHandle(name, RT_GROUP_CURSOR), name);
+      }
       if (m_hMagnifyCursor) cursor = m_hMagnifyCursor;
     }
   }

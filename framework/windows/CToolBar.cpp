@@ -443,12 +443,12 @@ int CToolBarCtrl::AddBitmap(int nNumButtons, CBitmap* pBitmap) {
 }
 
 int CToolBarCtrl::AddBitmap(int nNumButtons, UINT nBitmapID) {
-  TBADDBITMAP add{AfxFindResourceHandle(MAKEINTRESOURCE(nBitmapID), MAKEINTRESOURCE(2)), nBitmapID};
+  TBADDBITMAP add{AfxFindResourceHandle(MAKEINTRESOURCE(nBitmapID), RT_BITMAP), nBitmapID};
   return int(SendMessage(TB_ADDBITMAP, WPARAM(nNumButtons), reinterpret_cast<LPARAM>(&add)));
 }
 
 int CToolBarCtrl::AddString(UINT nStringID) {
-  HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCE(nStringID / 16 + 1), MAKEINTRESOURCE(6));
+  HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCE(nStringID / 16 + 1), RT_STRING);
   return int(SendMessage(TB_ADDSTRING, reinterpret_cast<WPARAM>(module), LPARAM(nStringID)));
 }
 

@@ -16,7 +16,7 @@
 #include <list>
 #include <string>
 
-#include "score-model/elements/CDurString.h"
+#include "score-model/structure/CDurString.h"
 #include "score-model/elements/CLongChunkPiecedData.h"
 
 class CBeamChunkData;
