@@ -199,32 +199,32 @@ int16_t SplitView::hitTest(plat::Point point) {
 
 // ---- Tagged data --------------------------------------------------------------------------
 
+void* SplitView::TaggedField(plat::FourCC tag, size_t& fieldSize) {
+  fieldSize = sizeof(plat::View*);
+  if (tag == kRatioTag) {
+    fieldSize = sizeof m_ratio;
+    return &m_ratio;
+  }
+  if (tag == kOrientationTag) {
+    fieldSize = sizeof m_orientation;
+    return &m_orientation;
+  }
+  if (tag == kFirstPaneTag) return &m_first;
+  if (tag == kSecondPaneTag) return &m_second;
+  if (tag == kFirstBarTag) return &m_firstBar;
+  if (tag == kSecondBarTag) return &m_secondBar;
+  if (tag == kSharedBarTag) return &m_sharedBar;
+  return nullptr;
+}
+
 int32_t SplitView::setData(plat::FourCC tag, size_t size, const void* data) {
   if (tag == kOwnerTag) {
     if (data) std::memcpy(&m_owner, data, sizeof m_owner);
     return plat::kNoErr;
   }
-  void* field = nullptr;
-  size_t fieldSize = sizeof(plat::View*);
-  if (tag == kRatioTag) {
-    field = &m_ratio;
-    fieldSize = sizeof m_ratio;
-  } else if (tag == kOrientationTag) {
-    field = &m_orientation;
-    fieldSize = sizeof m_orientation;
-  } else if (tag == kFirstPaneTag) {
-    field = &m_first;
-  } else if (tag == kSecondPaneTag) {
-    field = &m_second;
-  } else if (tag == kFirstBarTag) {
-    field = &m_firstBar;
-  } else if (tag == kSecondBarTag) {
-    field = &m_secondBar;
-  } else if (tag == kSharedBarTag) {
-    field = &m_sharedBar;
-  } else {
-    return plat::ViewSubclass::setData(tag, size, data);
-  }
+  size_t fieldSize = 0;
+  void* field = TaggedField(tag, fieldSize);
+  if (field == nullptr) return plat::ViewSubclass::setData(tag, size, data);
   if (!data) return plat::kNoErr;
   if (size != fieldSize) return kErrDataSizeMismatch;
   std::memcpy(field, data, fieldSize);
@@ -233,32 +233,14 @@ int32_t SplitView::setData(plat::FourCC tag, size_t size, const void* data) {
 }
 
 int32_t SplitView::getData(plat::FourCC tag, size_t size, void* data, size_t* outSize) {
-  const void* field = nullptr;
-  size_t fieldSize = sizeof(plat::View*);
   if (tag == kOwnerTag) {
     if (data) std::memcpy(data, &m_owner, std::min(size, sizeof m_owner));
     if (outSize) *outSize = sizeof m_owner;
     return plat::kNoErr;
   }
-  if (tag == kRatioTag) {
-    field = &m_ratio;
-    fieldSize = sizeof m_ratio;
-  } else if (tag == kOrientationTag) {
-    field = &m_orientation;
-    fieldSize = sizeof m_orientation;
-  } else if (tag == kFirstPaneTag) {
-    field = &m_first;
-  } else if (tag == kSecondPaneTag) {
-    field = &m_second;
-  } else if (tag == kFirstBarTag) {
-    field = &m_firstBar;
-  } else if (tag == kSecondBarTag) {
-    field = &m_secondBar;
-  } else if (tag == kSharedBarTag) {
-    field = &m_sharedBar;
-  } else {
-    return plat::ViewSubclass::getData(tag, size, data, outSize);
-  }
+  size_t fieldSize = 0;
+  const void* field = TaggedField(tag, fieldSize);
+  if (field == nullptr) return plat::ViewSubclass::getData(tag, size, data, outSize);
   if (outSize) *outSize = fieldSize;
   if (!data) return plat::kNoErr;
   if (size != fieldSize) return kErrDataSizeMismatch;

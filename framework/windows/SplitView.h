@@ -92,6 +92,9 @@ class SplitView : public plat::ViewSubclass {
   CSplitterWnd* m_owner = nullptr;
 
  private:
+  // The member a tagged-data tag reads and writes, with its size; null for
+  // the tags the base view answers.
+  void* TaggedField(plat::FourCC tag, size_t& fieldSize);
   SplitView() = default;
   // Loads the pictures for the first instance and counts this one.
   int32_t Initialize();
