@@ -8,6 +8,7 @@
 #include "framework/windows/MessageRegistration.h"
 #include "framework/windows/PostedMessage.h"
 #include "platform/events/EventLoop.h"
+#include "platform/events/SymbolicHotKeys.h"
 #include "platform/windows/Keys.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
@@ -354,6 +355,12 @@ bool CCmdTarget::MacForwardHiCommand(plat::Event* event, plat::HICommand& comman
   plat::sendEventToEventTarget(event, focus->keyboardFocus()->target());
   SetHandlerResult(true);
   return true;
+}
+
+bool CCmdTarget::MacIsSystemHotKey(uint32_t code, uint32_t modifiers) {
+  for (const plat::SymbolicHotKey& key : plat::copySymbolicHotKeys())
+    if (key.keyCode == code && key.modifiers == modifiers) return true;
+  return false;
 }
 
 bool CCmdTarget::MacPreProcessCommand(plat::Event* event, plat::HICommand& command) {

@@ -102,6 +102,10 @@ class CCmdTarget : public CObject {
   // taken (forwarded to a focused text field, or left to the platform).
   static bool MacPreProcessCommand(plat::Event* event, plat::HICommand& command);
   static bool MacForwardHiCommand(plat::Event* event, plat::HICommand& command, uint32_t newID);
+  // Whether a key code with these modifiers is one of the system's hot keys
+  // (an entry of the symbolic hot-key table with the same code and the same
+  // modifiers, enabled or not).
+  static bool MacIsSystemHotKey(uint32_t code, uint32_t modifiers);
 
   // Routing state: none kept at this level.
   static CFrameWnd* GetRoutingFrame() { return nullptr; }

@@ -7,6 +7,7 @@
 #include "framework/foundation/CConverter.h"
 #include "framework/drawing/CDC.h"
 #include "framework/windows/CMenu.h"
+#include "framework/windows/CView.h"
 #include "framework/windows/CWinThread.h"
 #include "framework/windows/CWnd.h"
 #include "framework/windows/Win32Messages.h"
@@ -128,7 +129,12 @@ int32_t OnKeyDownProcess(plat::EventHandlerCallRef call, plat::Event* e, void* d
   UINT vk;
   if (!virtualKey(e, &vk)) return frame.finish();
   if (isExtendedKey(vk)) lParam += 0x01000000;
-  CCmdTarget::SetHandlerResult(true);
+  // A system hot key typed into a view reaches the view and stays unhandled,
+  // so that the desktop acts on it too.
+  uint32_t code = 0, mods = 0;
+  e->get(plat::kEventParamKeyCode, plat::typeUInt32, code);
+  e->get(plat::kEventParamKeyModifiers, plat::typeUInt32, mods);
+  CCmdTarget::SetHandlerResult(!(owner->IsKindOf(RUNTIME_CLASS(CView)) && CCmdTarget::MacIsSystemHotKey(code, mods)));
   HWND hWnd = owner->m_hWnd;
   DWORD time = CWinMessage::SecondsOf(e->time());
   CWinMessage msg(hWnd, WM_KEYDOWN, vk, lParam, time);

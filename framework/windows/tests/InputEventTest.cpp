@@ -2,16 +2,20 @@
 // and a control-click carries the right button's flag, a double click on a window without a double-click entry is
 // two clicks, wheel turns carry their delta, axis flag and screen point,
 // modifier keys arrive as key-down and key-up of their virtual keys, and a
-// held key counts its repeats. Skips without a display.
+// held key counts its repeats (skips without a display); a system hot key
+// matches by key code and the same modifiers.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "framework/windows/CCmdTarget.h"
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/CWnd.h"
+#include "platform/events/Event.h"
 #include "platform/events/EventLoop.h"
+#include "platform/events/SymbolicHotKeys.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/Keys.h"
 #include "platform/windows/SyntheticInput.h"
@@ -143,4 +147,18 @@ TEST_F(InputEventTest, ModifierKeysAndHeldKeysArriveWithTheirCountsAndFlags) {
                                        "keydown 83 0 0", "keydown 83 1 16384", "keydown 83 2 16384",
                                        "keyup 83 2 49152"};
   EXPECT_EQ(expected, view.log);
+}
+
+TEST(SystemHotKeys, AKeyIsASystemHotKeyOnlyWithTheSameModifiersEnabledOrNot) {
+  plat::setSymbolicHotKeys({{48, plat::kCmdKey, true}, {122, plat::kShiftKey, false}});
+  struct Case {
+    uint32_t code, modifiers;
+    bool hotKey;
+  };
+  for (const Case& c : {Case{48, plat::kCmdKey, true}, Case{48, 0, false},
+                        Case{48, plat::kCmdKey | plat::kShiftKey, false},
+                        Case{122, plat::kShiftKey, true}, Case{49, plat::kCmdKey, false}})
+    EXPECT_EQ(CCmdTarget::MacIsSystemHotKey(c.code, c.modifiers), c.hotKey) << c.code << " " << c.modifiers;
+  plat::setSymbolicHotKeys({});
+  EXPECT_FALSE(CCmdTarget::MacIsSystemHotKey(48, plat::kCmdKey));
 }
