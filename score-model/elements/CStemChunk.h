@@ -22,6 +22,7 @@
 #include "score-model/elements/CDurationChunk.h"
 #include "score-model/elements/CNoteChunksStorageType.h"
 #include "score-model/elements/CStemArticulation.h"
+#include "score-model/elements/MidiPitchesList.h"
 
 class CAccidentalModifiers;
 class CLongChunkData;
@@ -133,6 +134,10 @@ class CStemChunk : public CDurationChunk {
   void PostRecogRecalculation() override;
   bool HasLongTremolo() const override { return m_pLongTremolo != nullptr; }
   void StoreMidiPitches() override;
+  // Pitch lists: every note (by note order) into the list grouped by MIDI
+  // pitch; the notes of one staff class with their MIDI pitches.
+  void GenerateMidiPitchesList(MidiPitchesList& list);
+  void CreateNoteMidiPitchList(std::list<NoteMidiPitch>& list, int staffClassBits);
   bool IsVisitingUp() const override;
   bool IsVisitingDown() const override;
   bool IsNotVisiting() const override;

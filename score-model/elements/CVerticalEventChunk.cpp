@@ -290,6 +290,28 @@ void CVerticalEventChunk::StoreMidiPitches() {
     if (chunk != nullptr) chunk->StoreMidiPitches();
 }
 
+void CVerticalEventChunk::RemoveIncompleteSymbols(CScoreOperator* op) {
+  std::vector<CDurationChunk*> incomplete;
+  for (CDurationChunk* chunk : m_Voices)
+    if (chunk != nullptr && !chunk->IsComplete()) incomplete.push_back(chunk);
+  for (CDurationChunk* chunk : incomplete) chunk->Remove(op, nullptr);
+}
+
+MidiPitchesList CVerticalEventChunk::GenerateMidiPitchesList() const {
+  MidiPitchesList list;
+  for (CDurationChunk* chunk : m_Voices)
+    if (chunk != nullptr && chunk->GetType() == CStemChunk::kType)
+      static_cast<CStemChunk*>(chunk)->GenerateMidiPitchesList(list);
+  list.Sort();
+  return list;
+}
+
+void CVerticalEventChunk::CreateNoteMidiPitchList(std::list<NoteMidiPitch>& list, int staffClassBits) const {
+  for (CDurationChunk* chunk : m_Voices)
+    if (chunk != nullptr && chunk->GetType() == CStemChunk::kType)
+      static_cast<CStemChunk*>(chunk)->CreateNoteMidiPitchList(list, staffClassBits);
+}
+
 void CVerticalEventChunk::MassPitchChange(CScoreOperator* op, int from, int to) {
   for (CDurationChunk* chunk : m_Voices)
     if (chunk != nullptr && chunk->IsSelected()) chunk->MassPitchChange(op, from, to);

@@ -23,6 +23,7 @@
 
 #include "score-model/elements/CLyricSyllabe.h"
 #include "score-model/elements/CVeBaseChunk.h"
+#include "score-model/elements/MidiPitchesList.h"
 
 class CLongChunkData;
 
@@ -95,6 +96,13 @@ class CVerticalEventChunk : public CVeBaseChunk {
   void DrawLedgerLines(CScoreDC* dc, int staffOffset) override;
   // Forwarders to every filled slot (MassPitchChange: the selected ones).
   void StoreMidiPitches();
+  // The notes of the stems, voice 0 to 3, grouped by MIDI pitch and sorted.
+  MidiPitchesList GenerateMidiPitchesList() const;
+  // Every voice chunk that is not complete is removed.
+  void RemoveIncompleteSymbols(CScoreOperator* op);
+  // The stems' notes on one staff (the own one, or the one above or below
+  // where a visiting event stands) with their MIDI pitches, voice 0 to 3.
+  void CreateNoteMidiPitchList(std::list<NoteMidiPitch>& list, int staffClassBits) const;
   void MassPitchChange(CScoreOperator* op, int from, int to);
   // The four-argument form a visiting event calls for its own staff.
   void SetupAccidentalModifiers(CAccidentalModifiers& running, int reference, CAccidentalModifiers& before,
