@@ -225,10 +225,17 @@ class CQVFStaff : public ILaidOutStaff {
 
   // ---- Graphic tempo and velocity controllers (CQVFStaffControllers.cpp)
   void CalculateGrctControllersTempoRectangles();
+  // The staircase of an accelerando piece of a staff of the line: eleven
+  // steps from its start tempo to its end tempo between its first and last
+  // events, then back to the tempo in force before it.
+  void AddAccelerandoTempoRects(CQVFStaff* staff, CMeasureChunk* piece);
   void RemoveGrctControllersTempoRectangles();
   void CalculateGrctControllersPitchesRectangles();
   void RemoveGrctControllersPitchesRectangles();
   void DrawTempoControllers(CScoreDC* dc, QVFSystemReferences& records, CSystem* firstBar);
+  // The velocity bars' heights by chunk rectangle: each chord's velocity,
+  // then the ramps of the crescendo words and hairpins over their events.
+  std::map<int, int> GetVelocityTable();
   void DrawVelocityControllers(CScoreDC* dc);
   CChunk* FindGrctVelocityControllerVerticalEvent(int x, int y);
   bool UpdateGrctControllerVerticalEvents(CScoreOperator* op, int x1, int y1, int x2, int y2);
