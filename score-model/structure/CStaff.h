@@ -26,6 +26,7 @@
 #include "score-model/structure/CDrumSet.h"
 #include "score-model/structure/CScoreObject.h"
 
+class CDurationChunk;
 class CLongChunkData;
 class CMeasure;
 class CMeasureChunk;
@@ -288,6 +289,10 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   CMeasure* GetNextMeasure(const CMeasure* measure) const;
   CMeasure* GetPrevMeasure(const CMeasure* measure) const;
   CMeasure* GetFirstVisibleMeasure() const;
+  // As the measure's forms, continuing into the following (preceding)
+  // measures of the staff; null at the end.
+  CDurationChunk* FindNextStemInVoice(const CDurationChunk* chunk, int voice) const;
+  CDurationChunk* FindPrevStemInVoice(const CDurationChunk* chunk, int voice) const;
 
   // Spanner data objects (owned), in list order.
   const std::list<CLongChunkData*>& GetLongChunks() const { return m_LongChunks; }
