@@ -202,12 +202,17 @@ void CStaff::Remove(CScoreOperator* op) {
   if (op == nullptr) return;
   op->BeginOperation(IDS_UNDO_REMOVE_STAFF);
   if (!IsOssia()) {
-    for (CStaff* above = GetPrevStaff(); above != nullptr && above->GetStaffType() == kOssiaAbove;
-         above = GetPrevStaff())
+    // Each removal destroys the ossia; one that stays ends the walk.
+    for (CStaff* above = GetPrevStaff(); above != nullptr && above->GetStaffType() == kOssiaAbove;) {
       above->Remove(op);
-    for (CStaff* below = GetNextStaff(); below != nullptr && below->GetStaffType() == kOssiaBelow;
-         below = GetNextStaff())
+      CStaff* next = GetPrevStaff();
+      above = next != above ? next : nullptr;
+    }
+    for (CStaff* below = GetNextStaff(); below != nullptr && below->GetStaffType() == kOssiaBelow;) {
       below->Remove(op);
+      CStaff* next = GetNextStaff();
+      below = next != below ? next : nullptr;
+    }
   }
   CPart* part = GetPart();
   RemoveAllLongSymbols(op);
