@@ -28,6 +28,17 @@ int StepOf(int pitchValue) { return pitchValue / 256; }
 
 CVerticalEventOrganizer::CVerticalEventOrganizer(CVerticalEventChunk* event) : m_pEvent(event) {}
 
+bool CVerticalEventOrganizer::DurationChunkSorter::operator()(const CDurationChunk* a, const CDurationChunk* b) const {
+  return a->GetDrawPriority() < b->GetDrawPriority();
+}
+
+bool CVerticalEventOrganizer::AccidentalSorter::operator()(const VEOAccidentalData& a,
+                                                           const VEOAccidentalData& b) const {
+  if (a.noteOffset != b.noteOffset) return a.noteOffset > b.noteOffset;
+  if (a.plainSide != b.plainSide) return a.plainSide;
+  return a.pitch > b.pitch;
+}
+
 bool CVerticalEventOrganizer::IsDisplaced(const CNoteChunk* note) {
   const CStemChunk* stem = note->GetStem();
   // Stem up puts heads left of the line, stem down right of it.
@@ -58,9 +69,7 @@ bool CVerticalEventOrganizer::PrepareChunkList() {
       m_Chunks.push_back(chunk);
     }
   if (m_Chunks.empty()) return false;
-  m_Chunks.sort([](const CDurationChunk* a, const CDurationChunk* b) {
-    return a->GetDrawPriority() < b->GetDrawPriority();
-  });
+  m_Chunks.sort(DurationChunkSorter());
   // A stem going up changes places with the first later stem going down
   // that can share its heads, so that the two are laid out as one column.
   for (auto it = m_Chunks.begin(); it != m_Chunks.end(); ++it) {
@@ -209,11 +218,7 @@ void CVerticalEventOrganizer::AddAccidental(const VEOAccidentalData& entry) {
 }
 
 void CVerticalEventOrganizer::SetupAccidentalsPriority() {
-  m_Accidentals.sort([](const VEOAccidentalData& a, const VEOAccidentalData& b) {
-    if (a.noteOffset != b.noteOffset) return a.noteOffset > b.noteOffset;
-    if (a.plainSide != b.plainSide) return a.plainSide;
-    return a.pitch > b.pitch;
-  });
+  m_Accidentals.sort(AccidentalSorter());
   // Each pass gives numbers to entries that stack downwards without
   // overlapping; what overlaps waits for a later pass (a column further left).
   int counter = 0;
@@ -232,7 +237,7 @@ void CVerticalEventOrganizer::SetupAccidentalsPriority() {
       }
     }
   }
-  m_Accidentals.sort([](const VEOAccidentalData& a, const VEOAccidentalData& b) { return a.priority < b.priority; });
+  m_Accidentals.sort(AccidentalPrioritySorter());
 }
 
 void CVerticalEventOrganizer::ClearAccidentalSet() {

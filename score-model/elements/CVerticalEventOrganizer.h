@@ -40,6 +40,17 @@ class CVerticalEventOrganizer {
     bool plainSide = false;  // the note's head is not displaced
   };
 
+  // Orders of the lists (used with the lists' stable sort).
+  struct DurationChunkSorter {  // ascending drawing priority
+    bool operator()(const CDurationChunk* a, const CDurationChunk* b) const;
+  };
+  struct AccidentalSorter {  // larger note offset, plain side, higher pitch first
+    bool operator()(const VEOAccidentalData& a, const VEOAccidentalData& b) const;
+  };
+  struct AccidentalPrioritySorter {  // ascending priority
+    bool operator()(const VEOAccidentalData& a, const VEOAccidentalData& b) const { return a.priority < b.priority; }
+  };
+
   explicit CVerticalEventOrganizer(CVerticalEventChunk* event);
 
   // The whole layout; an event without voices, a stem without notes, or an
