@@ -373,6 +373,8 @@ class CMeasure : public CScoreObject {
   void ChangeAllStemsProperty(CScoreOperator* op, int type, int value, bool stems, bool rests);
   void MassPitchChange(CScoreOperator* op, int from, int to);
   int CalculateNumVEsWithSelection() const;
+  // Every vertical event lays its stems and notes out again.
+  void RecalculateAllVEs();
   // The smallest vertical position of the chunks of the type (selected ones
   // only when asked); 0x7FFFFFFF when none.
   int GetMinPitchexForChunks(unsigned long type, bool selectedOnly) const;

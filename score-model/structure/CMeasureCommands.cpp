@@ -209,6 +209,11 @@ void CMeasure::MassPitchChange(CScoreOperator* op, int from, int to) {
     if (CVerticalEventChunk* ve = AsVE(chunk)) ve->MassPitchChange(op, from, to);
 }
 
+void CMeasure::RecalculateAllVEs() {
+  for (CMeasureChunk* chunk : m_Chunks)
+    if (CVerticalEventChunk* ve = AsVE(chunk)) ve->ManageStemPositions();
+}
+
 int CMeasure::CalculateNumVEsWithSelection() const {
   int count = 0;
   for (CMeasureChunk* chunk : m_Chunks)

@@ -394,6 +394,7 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // The least common multiple of the measures' divisions, from 1.
   int CalculateOptimalDurationDivision() const;
   void MassPitchChange(CScoreOperator* op, int from, int to);
+  void RecalculateAllVEs();
   void SetupTimePositions();
   bool ContainsVoice(int voice) const;
   bool HasSelected(unsigned long type) const;

@@ -451,6 +451,11 @@ void CStaff::MassPitchChange(CScoreOperator* op, int from, int to) {
     if (measure != nullptr) measure->MassPitchChange(op, from, to);
 }
 
+void CStaff::RecalculateAllVEs() {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->RecalculateAllVEs();
+}
+
 void CStaff::SetupTimePositions() {
   for (CMeasure* measure : m_Measures)
     if (measure != nullptr) measure->SetupTimePositions(false);
