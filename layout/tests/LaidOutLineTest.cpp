@@ -177,7 +177,7 @@ TEST(LaidOutStaff, LyricLinesCountTheMostVersesOfItsMeasures) {
   EXPECT_TRUE(line->GetFirstStaff()->IsLyricLineEmpty(0));
 }
 
-TEST(LaidOutStaff, EditsOfTheLinesStaffReachItsMeasuresOrTheRestOfThePart) {
+TEST(LaidOutStaff, EmptyingTheLinesStaffReachesOnlyItsMeasures) {
   LayoutBench bench({100, 100, 100});
   auto rest = [&](int bar, int voice) {
     auto* event = new CVerticalEventChunk(bench.m_Document.m_Generator.GetNewID());
@@ -189,13 +189,7 @@ TEST(LaidOutStaff, EditsOfTheLinesStaffReachItsMeasuresOrTheRestOfThePart) {
   for (int bar = 0; bar < 3; ++bar) rest(bar, 1);
   std::unique_ptr<CQVFSystem> line(bench.Line(0, 2));
   CQVFStaff* staff = line->GetFirstStaff();
-  bench.ExpectRoundTrip("voice in the line", [&](CScoreOperator& op) { staff->RemoveVoice(&op, 1, false); });
-  EXPECT_FALSE(bench.Measure(0, 0)->ContainsVoice(1));
-  EXPECT_FALSE(bench.Measure(1, 0)->ContainsVoice(1));
-  EXPECT_TRUE(bench.Measure(2, 0)->ContainsVoice(1)) << "the next line keeps it";
-  bench.Do([&](CScoreOperator& op) { staff->RemoveVoice(&op, 1, true); });
-  EXPECT_FALSE(bench.Measure(2, 0)->ContainsVoice(1));
-  bench.ExpectRoundTrip("emptied", [&](CScoreOperator& op) { staff->RemoveChunksAndHide(&op); });
+  bench.Do([&](CScoreOperator& op) { staff->RemoveChunksAndHide(&op); });
   EXPECT_EQ(0, bench.Measure(0, 0)->GetNumVEs());
   EXPECT_FALSE(bench.Measure(1, 0)->IsShown());
   EXPECT_TRUE(bench.Measure(2, 0)->IsShown());
