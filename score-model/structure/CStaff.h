@@ -82,6 +82,8 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   void SetTemplateIndex(int index) { m_nTemplateIndex = index; }
   unsigned int GetBracketing() const { return m_nBracketing; }
   void SetBracketing(unsigned int flags) { m_nBracketing = flags; }
+  // Through an undoable atom when the operator records, else directly.
+  void SetBracketing(CScoreOperator* op, unsigned long flags);
   bool IsClefRecalculation() const { return m_bClefRecalculation; }
   void SetClefRecalculation(bool on) { m_bClefRecalculation = on; }
   CDrumSet& GetDrumSet() { return m_DrumSet; }
@@ -215,6 +217,10 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   void RecalculateLongSymbols();
   void CorrectLongSymbols(CScoreOperator* op);
   void RegenerateMidiForLongSymbols();
+
+  // Every measure checks its pedal marks' copies on the other staves of its
+  // grand staff.
+  void CheckPedals();
 
   // Copy marks: the staff and each measure.
   void ToCopy(bool toCopy) override;
