@@ -268,8 +268,6 @@ class CVerticalEventChunk : public CVeBaseChunk {
   // tuplets, slurs and trills begun here take their chunk's voice. Beamed
   // stems give their beams' stems their voice. False when no order came.
   bool ReorderVoices(CScoreOperator* op, bool fixSpanners);
-  // Lays the voices out side by side.
-  void ManageStemPositions();
   void HalfBeamDirection(CScoreOperator* op);
   void InsertArticulationToSelectedStems(CScoreOperator* op, ArticulationType type, bool above);
   void MassSetNoteheads(CScoreOperator* op, CNoteChunk* like, int shape);

@@ -545,8 +545,3 @@ void CVerticalEventChunk::DrawLyric(CScoreDC* dc, CStaffRect* rect, CStaffRect* 
       dc->DrawLyricUnderline(x + width / 2, nextLeft, base, i, lines, kExtender, false);
   }
 }
-
-void CVerticalEventChunk::ManageStemPositions() {
-  // The voices' side-by-side layout is the chord layout's; nothing to
-  // place until it is attached.
-}
