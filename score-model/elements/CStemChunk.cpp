@@ -369,7 +369,6 @@ void CStemChunk::SetHeight(CScoreOperator* op, int height) {
     COpStemHeight::DoIt(this, height);
 }
 
-void CStemChunk::Flip(CScoreOperator* op, bool) { SetHeight(op, -GetNormHeight()); }
 
 int CStemChunk::GetStartPitchEx() const {
   const int pitch = m_nHeight > 0 ? GetMaxNotePitch() : GetMinNotePitch();

@@ -234,19 +234,7 @@ void CVerticalEventChunk::AddToList(CScoreObjectList& list) {
 
 // Drawing and placement.
 
-void CVerticalEventChunk::Draw(CScoreDC*, CStaffRect*, unsigned long, bool) {}
-
-void CVerticalEventChunk::CalculateChunkRectangles(CRectManager<CStaffRect>*, int, int, std::list<int>&,
-                                                   unsigned long) {}
-
 unsigned int CVerticalEventChunk::GetMainCommand(CStaffRect*) { return 0; }
-
-void CVerticalEventChunk::CalculateLyricRectangles(CRectManager<CStaffRect>*, int, int, std::list<int>&,
-                                                   unsigned long) {}
-
-void CVerticalEventChunk::DrawLyric(CScoreDC*, CStaffRect*, CStaffRect*, CStaffRect*) {}
-
-void CVerticalEventChunk::CreateLyricEditShapePoints(CRectManager<CEditShapePoint>*, std::list<int>&, CStaffRect*) {}
 
 int CVerticalEventChunk::GetNumberNotes() const {
   int count = 0;

@@ -314,6 +314,10 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // (RecalculateSelf); moves spanners to their markers' staff; lets every
   // spanner re-associate its MIDI twin.
   void CheckLongSymbols();
+  // Every beam holding a single stem lets go of it.
+  void UnBeamSingleNotes(CScoreOperator* op);
+  // Each spanner checks its measures; those without their chunks go.
+  void RemoveUnusedLongs(CScoreOperator* op);
   void RecalculateLongSymbols();
   void CorrectLongSymbols(CScoreOperator* op);
   void RegenerateMidiForLongSymbols();
