@@ -633,15 +633,6 @@ void CStaff::UnBeamSingleNotes(CScoreOperator* op) {
   }
 }
 
-void CStaff::RemoveUnusedLongs(CScoreOperator* op) {
-  const std::list<CLongChunkData*> spanners = m_LongChunks;
-  for (CLongChunkData* data : spanners) {
-    if (std::find(m_LongChunks.begin(), m_LongChunks.end(), data) == m_LongChunks.end()) continue;
-    data->CheckMeasures();
-    if (!data->IsUsefull()) data->Remove(op, nullptr);
-  }
-}
-
 void CStaff::CorrectLongSymbols(CScoreOperator* op) {
   // Spanners may be removed or moved meanwhile: work on a copy.
   const std::list<CLongChunkData*> spanners = m_LongChunks;

@@ -316,8 +316,6 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   void CheckLongSymbols();
   // Every beam holding a single stem lets go of it.
   void UnBeamSingleNotes(CScoreOperator* op);
-  // Each spanner checks its measures; those without their chunks go.
-  void RemoveUnusedLongs(CScoreOperator* op);
   void RecalculateLongSymbols();
   void CorrectLongSymbols(CScoreOperator* op);
   void RegenerateMidiForLongSymbols();
