@@ -553,6 +553,17 @@ void CMidi::SortByTime(MidiTimeType type) {
   for (CMidiPart* part : m_Parts) part->SortByTime(type);
 }
 
+void CMidi::AddStyle(CMidiStyle* style) {
+  if (style == nullptr) return;
+  m_Styles.AddStyle(style);
+  for (CMidiPart* part : m_Parts) part->AddStyle(style);
+}
+
+void CMidi::RemoveStyle(MidiGroupType type) {
+  m_Styles.RemoveStyle(type);
+  for (CMidiPart* part : m_Parts) part->RemoveStyle(type);
+}
+
 void CMidi::OnStyleChanged() {
   for (CMidiPart* part : m_Parts) part->OnStyleChanged();
 }

@@ -19,6 +19,7 @@
 
 #include "framework/foundation/CString.h"
 #include "midi/model/CMidiRangeSelectionObject.h"
+#include "midi/model/CMidiStylesGroup.h"
 #include "midi/model/CMidiTrackEvent.h"
 #include "midi/model/IMidiPlayback.h"
 #include "score-model/elements/CScoreUnits.h"
@@ -124,6 +125,11 @@ class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
   void DetachPartEvents();
   void SortByTime(MidiTimeType type);
   void OnStyleChanged();
+  // Playback styles: the model's own group, then every part's (and so every
+  // track's) takes or drops the style.
+  void AddStyle(CMidiStyle* style);
+  void RemoveStyle(MidiGroupType type);
+  CMidiStylesGroup& GetStyles() { return m_Styles; }
   // Every part rebuilds its dirty measures.
   void RecalculateAllParts(bool groups);
   // The longest part's length.
@@ -281,4 +287,5 @@ class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
   int m_nLastPlayBar;
   bool m_bPlayAll;
   bool m_bLoop;
+  CMidiStylesGroup m_Styles;
 };
