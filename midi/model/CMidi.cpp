@@ -411,6 +411,10 @@ void CMidi::RemovePartTwin(CMidiSyncObject* partTwin) {
   if (auto* part = dynamic_cast<CMidiPart*>(partTwin)) RemovePart(part, true);
 }
 
+CSystem* CMidi::GetCorrespondingScoreSystem(CMidiSystem* system) {
+  return system != nullptr ? system->GetCorrespondingScoreSystem() : nullptr;
+}
+
 void CMidi::SetSystemMultiRest(CMidiSyncObject* barTwin, int count) {
   if (auto* bar = dynamic_cast<CMidiSystem*>(barTwin)) bar->SetMultiRest(count);
 }

@@ -237,6 +237,7 @@ class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
   void RemovePartTwin(CMidiSyncObject* partTwin) override;
   void SetAutoDrumTrackTwin(CMidiSyncObject* partTwin) override;
   void SetSystemMultiRest(CMidiSyncObject* barTwin, int count) override;
+  CSystem* GetCorrespondingScoreSystem(CMidiSystem* system) override;
 
   // Playback state.
   IMidiState* GetState() const { return m_pState; }

@@ -5,6 +5,8 @@
 // its group; the group then takes its notes again.
 #include "midi/model/CScore2Midi.h"
 
+#include "score-model/elements/CLongChunkData.h"
+
 void CScore2Midi::ConvertArticulations(CStemChunk*, CMidiMeasure*) {}
 
 void CScore2Midi::ConvertFermata(CDurationChunk*, CMidiMeasure*) {}
@@ -13,4 +15,8 @@ void CScore2Midi::ConvertVelocityAsMod(CDurationChunk*, CMidiMeasure*) {}
 
 void CScore2Midi::ConvertArpeggio(CVerticalEventChunk*, CMidiMeasure*) {}
 
-int CScore2Midi::ConvertLongChunk(CLongChunkData*, CMidiMeasure*, CMidiTrackEvent*) { return 0; }
+int CScore2Midi::ConvertLongChunk(CLongChunkData* data, CMidiMeasure*, CMidiTrackEvent*) {
+  // A spanner that has its note group hands it the notes it spans again.
+  if (data != nullptr) data->ReassociateMidi();
+  return 0;
+}
