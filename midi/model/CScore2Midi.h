@@ -163,33 +163,3 @@ class CScore2Midi {
  private:
   static bool m_bOn;
 };
-
-// The beat division that beaming uses for a time signature, by denominator
-// and numerator, with a default per denominator and an overall default.
-class CTS2BDDenominatorData {
- public:
-  explicit CTS2BDDenominatorData(int division) : m_nDefault(division) {}
-  std::map<int, int> m_Numerators;
-  int m_nDefault;
-};
-
-class CTS2BDTimeSignatureData {
- public:
-  CTS2BDTimeSignatureData() = default;
-  ~CTS2BDTimeSignatureData();
-  CTS2BDTimeSignatureData(const CTS2BDTimeSignatureData&) = delete;
-  CTS2BDTimeSignatureData& operator=(const CTS2BDTimeSignatureData&) = delete;
-
-  // Empties the table and fills it with the standard divisions.
-  void init_ts2bd();
-  // One entry; a new denominator record takes division as its default.
-  void ts2bd(int numerator, int denominator, int division);
-  void ts2bd_den_default(int denominator, int division);
-  void ts2bd_default(int division) { m_nDefault = division; }
-  // The entry, else the denominator's default, else the overall default.
-  int TimeSig2BeamDiv(int numerator, int denominator) const;
-
- private:
-  std::map<int, CTS2BDDenominatorData*> m_Denominators;  // owned
-  int m_nDefault = 2;
-};

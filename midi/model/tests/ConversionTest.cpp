@@ -115,18 +115,6 @@ TEST(Conversion, AScoreWithoutPartsLeavesAnEmptyModelAndFails) {
   EXPECT_EQ(midi.GetNumParts(), 0);
 }
 
-TEST(Conversion, BeatDivisionsByTimeSignature) {
-  CTS2BDTimeSignatureData table;
-  table.init_ts2bd();
-  struct Case {
-    int numerator, denominator, division;
-  };
-  const Case cases[] = {{4, 4, 1}, {3, 4, 1}, {6, 4, 3}, {5, 4, 2}, {3, 2, 1}, {6, 8, 3}, {5, 8, 3},
-                        {4, 8, 2}, {8, 8, 2}, {7, 16, 2}, {12, 8, 3}};
-  for (const Case& c : cases)
-    EXPECT_EQ(table.TimeSig2BeamDiv(c.numerator, c.denominator), c.division) << c.numerator << "/" << c.denominator;
-}
-
 TEST(Conversion, TempoValuesAndBeatsAMinute) {
   EXPECT_EQ(CScore2Midi::GetBPMFromScoreTempo(QVF_HALF, 0, 60), 120);
   EXPECT_EQ(CScore2Midi::GetBPMFromScoreTempo(QVF_QUARTER, 1, 80), 120);
