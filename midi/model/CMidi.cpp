@@ -411,6 +411,10 @@ void CMidi::RemovePartTwin(CMidiSyncObject* partTwin) {
   if (auto* part = dynamic_cast<CMidiPart*>(partTwin)) RemovePart(part, true);
 }
 
+CSystem* CMidi::GetCorrespondingScoreSystem(CMidiSystem* system) {
+  return system != nullptr ? system->GetCorrespondingScoreSystem() : nullptr;
+}
+
 void CMidi::SetSystemMultiRest(CMidiSyncObject* barTwin, int count) {
   if (auto* bar = dynamic_cast<CMidiSystem*>(barTwin)) bar->SetMultiRest(count);
 }
@@ -551,6 +555,17 @@ void CMidi::DetachPartEvents() {
 
 void CMidi::SortByTime(MidiTimeType type) {
   for (CMidiPart* part : m_Parts) part->SortByTime(type);
+}
+
+void CMidi::AddStyle(CMidiStyle* style) {
+  if (style == nullptr) return;
+  m_Styles.AddStyle(style);
+  for (CMidiPart* part : m_Parts) part->AddStyle(style);
+}
+
+void CMidi::RemoveStyle(MidiGroupType type) {
+  m_Styles.RemoveStyle(type);
+  for (CMidiPart* part : m_Parts) part->RemoveStyle(type);
 }
 
 void CMidi::OnStyleChanged() {

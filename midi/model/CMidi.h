@@ -19,6 +19,7 @@
 
 #include "framework/foundation/CString.h"
 #include "midi/model/CMidiRangeSelectionObject.h"
+#include "midi/model/CMidiStylesGroup.h"
 #include "midi/model/CMidiTrackEvent.h"
 #include "midi/model/IMidiPlayback.h"
 #include "score-model/elements/CScoreUnits.h"
@@ -124,6 +125,11 @@ class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
   void DetachPartEvents();
   void SortByTime(MidiTimeType type);
   void OnStyleChanged();
+  // Playback styles: the model's own group, then every part's (and so every
+  // track's) takes or drops the style.
+  void AddStyle(CMidiStyle* style);
+  void RemoveStyle(MidiGroupType type);
+  CMidiStylesGroup& GetStyles() { return m_Styles; }
   // Every part rebuilds its dirty measures.
   void RecalculateAllParts(bool groups);
   // The longest part's length.
@@ -231,6 +237,7 @@ class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
   void RemovePartTwin(CMidiSyncObject* partTwin) override;
   void SetAutoDrumTrackTwin(CMidiSyncObject* partTwin) override;
   void SetSystemMultiRest(CMidiSyncObject* barTwin, int count) override;
+  CSystem* GetCorrespondingScoreSystem(CMidiSystem* system) override;
 
   // Playback state.
   IMidiState* GetState() const { return m_pState; }
@@ -281,4 +288,5 @@ class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
   int m_nLastPlayBar;
   bool m_bPlayAll;
   bool m_bLoop;
+  CMidiStylesGroup m_Styles;
 };

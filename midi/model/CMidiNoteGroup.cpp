@@ -5,6 +5,7 @@
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/MidiComparers.h"
+#include "score-model/elements/CNoteBaseChunk.h"
 
 CMidiNoteGroup::CMidiNoteGroup(MidiGroupType type, unsigned int id) : CMidiObject(id), m_nType(type) {}
 
@@ -68,6 +69,11 @@ bool CMidiNoteGroup::RemoveNote(CMidiNote* note) {
   else if (!HasNotesOnMeasure(measure))
     measure->RemoveGroup(this);
   return false;
+}
+
+void CMidiNoteGroup::InsertScoreNote(CNoteBaseChunk* note) {
+  if (note == nullptr) return;
+  if (auto* twin = dynamic_cast<CMidiNote*>(note->GetCorrespondingMidiObject())) InsertNote(twin);
 }
 
 void CMidiNoteGroup::RemoveAllNotes() {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "midi/link/CMidiObject.h"
+#include "score-model/elements/IMidiNoteGroupTwin.h"
 
 class CMidiMeasure;
 class CMidiNote;
@@ -47,7 +48,7 @@ const MidiGroupType MIDI_GROUP_STYLE = 19;
 const MidiGroupType MIDI_GROUP_SWING = 20;
 const MidiGroupType MIDI_GROUP_RANDOM = 21;
 
-class CMidiNoteGroup : public CMidiObject {
+class CMidiNoteGroup : public CMidiObject, public IMidiNoteGroupTwin {
  public:
   // Groups owned by score objects use no identifier.
   explicit CMidiNoteGroup(MidiGroupType type, unsigned int id = MIDI_NO_ID);
@@ -77,12 +78,15 @@ class CMidiNoteGroup : public CMidiObject {
   // Leaves both sides; a measure without notes of the group left is left.
   virtual bool RemoveNote(CMidiNote* note);
   void RemoveAllNotes();
+  // The score's hand-over of the notes a mark spans.
+  void RemoveAllScoreNotes() override { RemoveAllNotes(); }
+  void InsertScoreNote(CNoteBaseChunk* note) override;
   // An event the group generated is being deleted by someone else.
   virtual void RemoveAutomaticEvent(CMidiTrackEvent*) {}
   // Applies the group to the notes of the measure.
   virtual void RecalculateGroup(CMidiMeasure* measure) = 0;
   // Marks the measure of every note for the rebuild (once per run).
-  virtual void MarkAllForRecalculation();
+  void MarkAllForRecalculation() override;
   virtual void MarkMeasureForRecalculation(CMidiMeasure* measure);
   // The absolute played time of the first note; 0 without notes.
   virtual long GetAbsStartTime() const;

@@ -169,6 +169,8 @@ void CMidiPart::RenumberFirstTracks() {
 int CMidiPart::InsertTrack(int index, CMidiTrack* track) {
   StopPlaybackOnMidiChange();
   track->SetPart(this);
+  // A new track plays in the part's styles.
+  if (!track->IsTempoTrack()) track->GetStyles() = m_Styles;
   index = std::clamp(index, 0, GetNumTracks(false));
   m_Tracks.insert(m_Tracks.begin() + index, track);
   RenumberTracks(index);
@@ -258,6 +260,17 @@ void CMidiPart::DetachTrackEvents() {
 
 void CMidiPart::SortByTime(MidiTimeType type) {
   for (CMidiTrack* track : m_Tracks) track->SortByTime(type);
+}
+
+void CMidiPart::AddStyle(CMidiStyle* style) {
+  if (style == nullptr) return;
+  m_Styles.AddStyle(style);
+  for (CMidiTrack* track : m_Tracks) track->AddStyle(style);
+}
+
+void CMidiPart::RemoveStyle(MidiGroupType type) {
+  m_Styles.RemoveStyle(type);
+  for (CMidiTrack* track : m_Tracks) track->RemoveStyle(type);
 }
 
 void CMidiPart::OnStyleChanged() {

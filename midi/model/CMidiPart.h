@@ -20,6 +20,7 @@
 #include "midi/model/CMidiRangeSelectionObject.h"
 #include "midi/model/CMidiTrackEvent.h"
 #include "midi/model/CMidiRecalculator.h"
+#include "midi/model/CMidiStylesGroup.h"
 #include "midi/model/CMidiSystem.h"
 #include "services/CHint.h"
 
@@ -86,6 +87,10 @@ class CMidiPart : public CMidiRangeSelectionObject {
   void DetachTrackEvents();
   void SortByTime(MidiTimeType type);
   void OnStyleChanged();
+  // The part's own styles group takes (drops) the style, then every track.
+  void AddStyle(CMidiStyle* style);
+  void RemoveStyle(MidiGroupType type);
+  CMidiStylesGroup& GetStyles() { return m_Styles; }
   // The part's dirty measures and their rebuild.
   CMidiRecalculator& GetRecalculator() { return m_Recalculator; }
   // Inserts before index (0 to the track count) and opens the track's slot
@@ -190,6 +195,7 @@ class CMidiPart : public CMidiRangeSelectionObject {
   std::vector<CMidiTrack*> m_Tracks;    // owned
   CMidiTrack* m_pDrumTrack;
   CMidiRecalculator m_Recalculator;
+  CMidiStylesGroup m_Styles;
   int m_nIndex;
   int m_nFirstTrackNumber;
 };

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "midi/link/CMidiObject.h"
+#include "score-model/structure/IMidiBarTwin.h"
 #include "midi/model/CMidiTimeSignatureData.h"
 #include "midi/model/ILinkedItem.h"
 
@@ -28,7 +29,7 @@ class CMidiTrack;
 class CScoreOperator;
 class CSystem;
 
-class CMidiSystem : public CMidiObject, public ILinkedItem {
+class CMidiSystem : public CMidiObject, public ILinkedItem, public IMidiBarTwin {
  public:
   // One empty slot per track of the part, 4/4 (clocks 120, 8 thirty-seconds),
   // start 0, one bar, locked to its signature, index -1.
@@ -66,7 +67,7 @@ class CMidiSystem : public CMidiObject, public ILinkedItem {
   long GetMeasureDuration() const { return GetMeasureBaseDuration() * m_nMultiRest; }
   // The length at another division (the division is about to change).
   long GetMeasureDuration(long division) const;
-  long GetStartTime() const { return m_nStartTime; }
+  long GetStartTime() const override { return m_nStartTime; }
   // The first tick after the bar.
   long GetEndTime() const;
   // (division x 4) / denominator; 0 without a root.
@@ -74,8 +75,8 @@ class CMidiSystem : public CMidiObject, public ILinkedItem {
   // The beat of a bar-relative offset and, through tick, the remainder.
   int GetBeatForTime(long offset, int* tick) const;
   // Score time (43008 a quarter) to ticks, in unsigned 32-bit arithmetic.
-  long GetMidiOffset(unsigned long scoreTime) const;
-  long GetMidiDuration(unsigned long scoreDuration) const { return GetMidiOffset(scoreDuration); }
+  long GetMidiOffset(unsigned long scoreTime) const override;
+  long GetMidiDuration(unsigned long scoreDuration) const override { return GetMidiOffset(scoreDuration); }
   // Ticks to score time.
   long GetScoreTimePos(long ticks) const;
   // A duration starting in this bar as bars, beats and ticks; the bar count

@@ -471,6 +471,16 @@ bool CMidiTrack::MoveEvent(CMidiTrackEvent* event, long time, bool allowAtBarEnd
 
 // Whole-track passes.
 
+void CMidiTrack::AddStyle(CMidiStyle* style) {
+  if (m_bTempoTrack || IsAutoDrums()) return;
+  m_Styles.AddStyle(style);
+}
+
+void CMidiTrack::RemoveStyle(MidiGroupType type) {
+  if (m_bTempoTrack || IsAutoDrums()) return;
+  m_Styles.RemoveStyle(type);
+}
+
 void CMidiTrack::OnStyleChanged() {
   if (m_bTempoTrack || IsAutoDrums()) return;
   ForEachMeasure([](CMidiMeasure* m) { m->MarkForRecalculation(false); });

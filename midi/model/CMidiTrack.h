@@ -58,6 +58,9 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   void SetCorrespondingStaff(CStaff* staff);
   void StopPlaybackOnMidiChange();
   CMidiStylesGroup& GetStyles() { return m_Styles; }
+  // The tempo track and the automatic drum track play without styles.
+  void AddStyle(CMidiStyle* style);
+  void RemoveStyle(MidiGroupType type);
 
   // Names: the staff's name when linked, else the track's own.
   CString GetName() const;

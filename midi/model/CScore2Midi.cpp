@@ -17,6 +17,7 @@
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTempo.h"
 #include "midi/model/CMidiTrack.h"
+#include "midi/model/CScoreMidiConversion.h"
 #include "midi/model/atoms/COpMidiEventIns.h"
 #include "score-model/elements/CChanPressureChunk.h"
 #include "score-model/elements/CControlEvChunk.h"
@@ -121,6 +122,7 @@ void PlaceEvent(CMidiTrackEvent* event, CMidiMeasure* measure, bool created) {
 
 CScore2Midi::CScore2Midi() {
   m_bOn = true;
+  IScoreMidiConversion::Install(&CScoreMidiConversion::Instance());
 }
 
 // Whole conversion.

@@ -5,6 +5,7 @@
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
 #include "operations/CScoreOperator.h"
+#include "midi/link/CMidiSyncObject.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-model/atoms/COpArpeggioChangePitches.h"
 #include "score-model/atoms/COpArpeggioConnect.h"
@@ -16,6 +17,7 @@
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/elements/IMidiNoteGroupTwin.h"
 #include "score-model/structure/CPasteAssociationsMap.h"
 #include "services/CGProperties.h"
 
@@ -46,6 +48,25 @@ CArpeggioChunk::~CArpeggioChunk() {
   if (m_pVerticalEvent != nullptr && m_pVerticalEvent->GetArpeggio() == this) m_pVerticalEvent->SetArpeggio(nullptr);
   if (m_pUp != nullptr && m_pUp->m_pDown == this) m_pUp->ConnectDownToDirect(nullptr, false);
   if (m_pDown != nullptr && m_pDown->m_pUp == this) m_pDown->ConnectUpToDirect(nullptr, false);
+  // The arpeggio owns the note group that plays it.
+  delete dynamic_cast<IMidiNoteGroupTwin*>(GetCorrespondingMidiObject());
+}
+
+void CArpeggioChunk::ReassociateMidi() {
+  auto* group = dynamic_cast<IMidiNoteGroupTwin*>(GetCorrespondingMidiObject());
+  if (group == nullptr) return;
+  group->RemoveAllScoreNotes();
+  if (m_pVerticalEvent == nullptr) return;
+  for (int voice = 0; voice < VE_VOICE_COUNT; ++voice) {
+    auto* stem = dynamic_cast<CStemChunk*>(m_pVerticalEvent->GetStem(voice));
+    if (stem == nullptr) continue;
+    for (CNoteChunk* note : stem->GetNotes().GetList()) {
+      const bool aboveBottom = note->GetPitch() >= m_nBottom || m_pDown != nullptr;
+      const bool belowTop = note->GetPitch() <= m_nTop || m_pUp != nullptr;
+      if (aboveBottom && belowTop) group->InsertScoreNote(note);
+    }
+  }
+  group->MarkAllForRecalculation();
 }
 
 void CArpeggioChunk::ReleaseForDisposal() {

@@ -13,6 +13,8 @@
 
 #include "score-model/elements/CChunk.h"
 
+class CMidiArpeggio;
+class CMidiSyncObject;
 class CNoteChunk;
 class CPasteAssociationsMap;
 class CScoreOperator;
@@ -109,9 +111,16 @@ class CArpeggioChunk : public CChunk {
   // A copy on the event; the chain is rebuilt from the neighbours already pasted.
   void PasteCopyOfSelfToVerticalEventChunk(CVerticalEventChunk* event, CScoreOperator* op, CPasteAssociationsMap* map,
                                            ClipboardData* data);
-  // The playback group follows the notes it spreads; this build keeps no
-  // playback group for arpeggios, so there is nothing to follow.
-  void ReassociateMidi() {}
+  // The MIDI arpeggio (owned: deleted with the arpeggio) drops its notes and
+  // takes the MIDI notes of the event's stems that lie within the range
+  // (the range ends only where the chain ends), then is marked for the
+  // rebuild. Nothing without a MIDI arpeggio.
+  void ReassociateMidi();
+  template <class TGroup = CMidiArpeggio>
+  TGroup* GetCorrespondingMidiArpeggio() const {
+    return dynamic_cast<TGroup*>(GetCorrespondingMidiObject());
+  }
+  void SetCorrespondingMidiArpeggio(CMidiSyncObject* group) { SetCorrespondingMidiObject(group); }
   // Cuts every link without touching the linked objects (a failed load).
   void ReleaseForDisposal();
 

@@ -35,6 +35,8 @@ CDurationChunk::CDurationChunk(unsigned long type, unsigned int id, QVF_DURATION
       m_nFermataValue(static_cast<BYTE>(g_Properties->GetHiddenPropertyValue_int(HIDDEN_PROPERTY_FERMATA_VALUE))) {}
 
 CDurationChunk::~CDurationChunk() {
+  SetCorrespondingMidiFermata(nullptr);
+  SetCorrespondingMidiVelocityAsMod(nullptr);
   RemoveAllArticulationGroups();
   // A chunk destroyed while its event still holds it leaves the slot, so
   // that the event keeps no pointer to it.
@@ -401,6 +403,20 @@ void CDurationChunk::ChangeVoice(CScoreOperator* op, int voice) {
 }
 
 // Articulation groups.
+
+void CDurationChunk::SetCorrespondingMidiFermata(CMidiSyncObject* group) {
+  if (group == m_pMidiFermata) return;
+  CMidiSyncObject* old = m_pMidiFermata;
+  m_pMidiFermata = group;
+  delete old;
+}
+
+void CDurationChunk::SetCorrespondingMidiVelocityAsMod(CMidiSyncObject* group) {
+  if (group == m_pMidiVelocityAsMod) return;
+  CMidiSyncObject* old = m_pMidiVelocityAsMod;
+  m_pMidiVelocityAsMod = group;
+  delete old;
+}
 
 void CDurationChunk::AddArticulationGroup(IArticulationGroup* group) {
   if (group == nullptr ||

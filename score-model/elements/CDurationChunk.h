@@ -15,6 +15,7 @@
 
 #include <list>
 
+#include "midi/link/CMidiSyncObject.h"
 #include "score-model/elements/CChunk.h"
 #include "score-model/elements/CScoreUnits.h"
 #include "score-model/structure/CRecogRect.h"
@@ -22,6 +23,8 @@
 class CBeamChunk;
 class CBeamChunkData;
 class CDynaSymbolChunk;
+class CMidiFermata;
+class CMidiVelocityAsMod;
 class IArticulationGroup;
 class IPropertiesOwner;
 class CMeasure;
@@ -268,6 +271,20 @@ class CDurationChunk : public CChunk {
   void RemoveAllArticulationGroups();
   const std::list<IArticulationGroup*>& GetArticulationGroups() const { return m_ArticulationGroups; }
 
+  // The MIDI groups that play the fermata and repeat the velocity as
+  // modulation; the chunk owns them (a replaced one and both at the end are
+  // deleted). The MIDI side tells a group its chunk.
+  template <class TGroup = CMidiFermata>
+  TGroup* GetCorrespondingMidiFermata() const {
+    return dynamic_cast<TGroup*>(m_pMidiFermata);
+  }
+  void SetCorrespondingMidiFermata(CMidiSyncObject* group);
+  template <class TGroup = CMidiVelocityAsMod>
+  TGroup* GetCorrespondingMidiVelocityAsMod() const {
+    return dynamic_cast<TGroup*>(m_pMidiVelocityAsMod);
+  }
+  void SetCorrespondingMidiVelocityAsMod(CMidiSyncObject* group);
+
  protected:
   // The tuplets' ratios in association order.
   std::vector<CTupletRatio> GetTupletRatios() const;
@@ -285,6 +302,8 @@ class CDurationChunk : public CChunk {
   BYTE m_nDrawPriority;
   std::list<CTupletChunkData*> m_Tuplets;  // not owned
   std::list<IArticulationGroup*> m_ArticulationGroups;  // owned
+  CMidiSyncObject* m_pMidiFermata = nullptr;        // owned
+  CMidiSyncObject* m_pMidiVelocityAsMod = nullptr;  // owned
   char m_cFermata;
   BYTE m_nFermataValue;
   CRecogRect m_RecogRect;

@@ -12,12 +12,21 @@
 
 #include "score-model/elements/CStemLongChunkData.h"
 
+class CMidiCrescendo;
+class CMidiSyncObject;
+
 const unsigned int IDS_UNDO_DYNAMICS_VELOCITY = 44104;
 const unsigned int IDS_UNDO_DELETE_CRESCENDO = 44063;
 const unsigned int IDS_UNDO_DELETE_DECRESCENDO = 44065;
 
 class CDynamicsChunkData : public CStemLongChunkData {
  public:
+  // The MIDI twin when it is a CMidiCrescendo, else null; the setter links one.
+  template <class TGroup = CMidiCrescendo>
+  TGroup* GetCorrespondingMidiCrescendo() const {
+    return dynamic_cast<TGroup*>(GetCorrespondingMidiObject());
+  }
+  void SetCorrespondingMidiCrescendo(CMidiSyncObject* group) { SetCorrespondingMidiObject(group); }
   CDynamicsChunkData(unsigned long type, unsigned int id, LongChunkSubType subtype);
   // Lets go of its stems.
   ~CDynamicsChunkData() override;

@@ -105,6 +105,13 @@ void CGlissChunkData::SaveContents(CQVFSaver& saver, bool onlyMarked) {
 
 // Notes.
 
+void CGlissChunkData::ReassociateMidi() {
+  std::vector<CNoteBaseChunk*> notes;
+  for (CNoteChunk* note : {m_pFirst, m_pSecond})
+    if (note != nullptr) notes.push_back(note);
+  ReassociateMidiNotes(notes);
+}
+
 void CGlissChunkData::AssociateDirect(CNoteChunk* note) {
   if (note == nullptr) return;
   if (m_pFirst == nullptr) {

@@ -11,12 +11,22 @@
 
 #include "score-model/elements/CLongChunkPiecedData.h"
 
+class CMidiGlissando;
+class CMidiSyncObject;
 class CNoteChunk;
 
 const unsigned int IDS_UNDO_DELETE_GLISSANDO = 44080;
 
 class CGlissChunkData : public CLongChunkPiecedData {
  public:
+  // The MIDI twin when it is a CMidiGlissando, else null; the setter links one.
+  template <class TGroup = CMidiGlissando>
+  TGroup* GetCorrespondingMidiGliss() const {
+    return dynamic_cast<TGroup*>(GetCorrespondingMidiObject());
+  }
+  void SetCorrespondingMidiGliss(CMidiSyncObject* group) { SetCorrespondingMidiObject(group); }
+  // The MIDI glissando takes the MIDI notes of both notes.
+  void ReassociateMidi() override;
   static constexpr unsigned long kType = MakeTypeCode("gli-");
 
   // No notes; the subtype is ignored.

@@ -4,6 +4,7 @@
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
+#include "midi/link/CMidiSyncObject.h"
 #include "operations/CScoreIdGenerator.h"
 #include "operations/CScoreOperator.h"
 #include "score-model/atoms/COpHideLongChunk.h"
@@ -19,6 +20,8 @@
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystemManager.h"
+#include "score-model/elements/IMidiNoteGroupTwin.h"
+#include "score-model/elements/CNoteBaseChunk.h"
 
 namespace {
 
@@ -44,6 +47,20 @@ CLongChunkData::CLongChunkData(unsigned long type, unsigned int id)
 CLongChunkData::~CLongChunkData() {
   DetachMarkers();
   if (m_pStaff != nullptr) m_pStaff->RemoveLongChunkDirect(this);
+  // The spanner owns the note group that plays it.
+  delete GetMidiGroupTwin();
+}
+
+IMidiNoteGroupTwin* CLongChunkData::GetMidiGroupTwin() const {
+  return dynamic_cast<IMidiNoteGroupTwin*>(GetCorrespondingMidiObject());
+}
+
+void CLongChunkData::ReassociateMidiNotes(const std::vector<CNoteBaseChunk*>& notes) {
+  IMidiNoteGroupTwin* group = GetMidiGroupTwin();
+  if (group == nullptr) return;
+  group->RemoveAllScoreNotes();
+  for (CNoteBaseChunk* note : notes) group->InsertScoreNote(note);
+  group->MarkAllForRecalculation();
 }
 
 void CLongChunkData::DetachMarkers() {

@@ -18,6 +18,8 @@
 // entries), 2 the associated chunks (kinds bounded by stems or notes).
 #pragma once
 
+#include <vector>
+
 #include <functional>
 #include <list>
 
@@ -54,6 +56,9 @@ const LongChunkProperty LONG_PROPERTY_HEIGHT = 0;
 
 // Undo name of hiding or showing a spanner.
 const unsigned int IDS_UNDO_HIDE_LONG_CHUNK = 44115;
+
+class CNoteBaseChunk;
+class IMidiNoteGroupTwin;
 
 class CLongChunkData : public CScoreObject {
  public:
@@ -133,11 +138,24 @@ class CLongChunkData : public CScoreObject {
   virtual void PasteCopyOfSelf(CStaff*, CScoreOperator*, CPasteAssociationsMap*, int, int) {}
   virtual void CopyParametersFrom(CScoreOperator*, CLongChunkData*) {}
   virtual void Reassociate() {}
+  // The MIDI note group that plays the spanner: it drops its notes, takes
+  // the MIDI twins of the notes the spanner spans and is marked for the
+  // rebuild. Nothing without a group.
   virtual void ReassociateMidi() {}
+  // The linked MIDI note group (owned: deleted with the spanner), or null.
+  IMidiNoteGroupTwin* GetMidiGroupTwin() const;
   // Moves a marker spanner to the staff of its markers; removes it when the
   // markers lie on different staves.
   virtual void CorrectStaffAttachment(CScoreOperator* op);
   virtual void HighlightAssociated(bool) {}
+
+ protected:
+  // The group's hand-over: the notes of the stems (of the events) in order.
+  template <class Stems>
+  void ReassociateMidiStems(const Stems& stems);
+  void ReassociateMidiNotes(const std::vector<CNoteBaseChunk*>& notes);
+
+ public:
   virtual void SetUncommonNameDirect(const CString&) {}
   virtual CString GetUncommonName() const { return CString(); }
   virtual void SetUncommonName(CScoreOperator* op, const CString& name);
@@ -210,3 +228,11 @@ class CLongChunkData : public CScoreObject {
   CStaff* m_pStaff;
   bool m_bHidden;
 };
+
+template <class Stems>
+void CLongChunkData::ReassociateMidiStems(const Stems& stems) {
+  std::vector<CNoteBaseChunk*> notes;
+  for (auto* stem : stems)
+    for (CNoteBaseChunk* note = stem->GetFirstNote(); note != nullptr; note = stem->GetNextNote(note)) notes.push_back(note);
+  ReassociateMidiNotes(notes);
+}

@@ -20,6 +20,7 @@
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/IScoreMidi.h"
+#include "score-model/structure/IScoreMidiConversion.h"
 
 namespace {
 
@@ -106,11 +107,13 @@ bool CMeasureChunk::InsertSelfToMeasure(CMeasure* measure) {
   if (measure == nullptr || measure == m_pMeasure) return false;
   m_pMeasure = measure;
   measure->InsertChunk(this);
+  if (IScoreMidiConversion* conversion = IScoreMidiConversion::Get()) conversion->ChunkInserted(this, measure);
   return true;
 }
 
 bool CMeasureChunk::RemoveSelfFromMeasure(CMeasure* measure, bool deleteIt, CScoreObjectList* removed) {
   if (measure == nullptr || measure != m_pMeasure) return false;
+  if (IScoreMidiConversion* conversion = IScoreMidiConversion::Get()) conversion->ChunkRemoving(this, measure);
   m_pMeasure = nullptr;
   measure->RemoveChunk(this, deleteIt, removed);
   return true;

@@ -4,11 +4,17 @@
 #include "score-model/atoms/COpNoteHeadChgStem.h"
 #include "score-model/atoms/COpNoteParam.h"
 #include "score-model/elements/CDurationChunk.h"
+#include "score-model/structure/IScoreMidiConversion.h"
 
 CNoteBaseChunk::CNoteBaseChunk(unsigned long type, unsigned int id)
     : CChunk(type, id), m_nVelocity(NOTE_DEFAULT_VELOCITY), m_nStoredMidiPitch(0) {}
 
-CNoteBaseChunk::~CNoteBaseChunk() = default;
+CNoteBaseChunk::~CNoteBaseChunk() {
+  // The MIDI note goes with its score note.
+  IScoreMidiConversion* conversion = IScoreMidiConversion::Get();
+  if (conversion != nullptr && GetCorrespondingMidiObject() != nullptr)
+    conversion->TwinEventOrphaned(GetCorrespondingMidiObject());
+}
 
 bool CNoteBaseChunk::IsHighlighted() const {
   if (CChunk::IsHighlighted()) return true;
@@ -44,7 +50,10 @@ int CNoteBaseChunk::GetVelocity() const {
   return m_nVelocity;
 }
 
-void CNoteBaseChunk::SetBaseVelocityDirect(int velocity) { m_nVelocity = velocity; }
+void CNoteBaseChunk::SetBaseVelocityDirect(int velocity) {
+  m_nVelocity = velocity;
+  if (IScoreMidiConversion* conversion = IScoreMidiConversion::Get()) conversion->NoteChanged(this);
+}
 
 void CNoteBaseChunk::SetBaseVelocity(CScoreOperator* op, int velocity) {
   if (CScoreAtomOperation::Records(op))

@@ -14,6 +14,7 @@
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CRemovedObjectList.h"
+#include "score-model/structure/IScoreMidiConversion.h"
 
 namespace {
 
@@ -244,6 +245,8 @@ void CNoteChunk::ChangePitchDirect(int pitch, bool thisNoteOnly) {
       if (other != nullptr && other->m_nPitch != pitch) pending.push_back(other);
     }
   }
+  if (IScoreMidiConversion* conversion = IScoreMidiConversion::Get())
+    for (CNoteChunk* note : changed) conversion->NoteChanged(note);
 }
 
 void CNoteChunk::SetAccidentalDirect(QVF_ACCIDENTAL code) {
@@ -294,7 +297,10 @@ bool CNoteChunk::ClosesCycle(CNoteChunk* from) const {
 
 bool CNoteChunk::SetTieIn(CTieChunkData* tie) {
   if (tie != nullptr && ClosesCycle(tie->GetFirstNote())) return false;
+  const bool changed = m_pTieIn != tie;
   m_pTieIn = tie;
+  if (IScoreMidiConversion* conversion = IScoreMidiConversion::Get(); conversion != nullptr && changed)
+    conversion->TieChanged(this);
   return true;
 }
 

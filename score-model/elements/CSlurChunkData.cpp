@@ -391,3 +391,5 @@ void CSlurChunk::RealizeMoveTo(CEditShapePoint* point, int x, int y, CScoreOpera
     default: break;
   }
 }
+
+void CSlurChunkData::ReassociateMidi() { ReassociateMidiStems(m_Stems); }

@@ -17,6 +17,8 @@
 
 #include "score-model/elements/CArcChunkData.h"
 
+class CMidiSlur;
+class CMidiSyncObject;
 class CStemChunk;
 class CVerticalEventChunk;
 
@@ -62,6 +64,14 @@ class CSlurChunkData : public CArcChunkData {
   void PasteCopyOfSelf(CStaff* staff, CScoreOperator* op, CPasteAssociationsMap* map, int, int shift) override;
   void CopyParametersFrom(CScoreOperator* op, CLongChunkData* other) override;
   void Reassociate() override { ReassociateStems(); }
+  // The MIDI slur takes the notes of every associated stem.
+  void ReassociateMidi() override;
+  // The MIDI twin when it is a CMidiSlur, else null; the setter links one.
+  template <class TGroup = CMidiSlur>
+  TGroup* GetCorrespondingMidiSlur() const {
+    return dynamic_cast<TGroup*>(GetCorrespondingMidiObject());
+  }
+  void SetCorrespondingMidiSlur(CMidiSyncObject* group) { SetCorrespondingMidiObject(group); }
   void HighlightAssociated(bool on) override;
   // Cuts every link without touching the linked objects (a failed load).
   void ReleaseForDisposal();

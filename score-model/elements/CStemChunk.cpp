@@ -16,6 +16,7 @@
 #include "score-model/elements/CTieChunkData.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CScoreObjectList.h"
+#include "score-model/structure/IScoreMidiConversion.h"
 
 namespace {
 
@@ -235,6 +236,7 @@ CNoteBaseChunk* CStemChunk::CreateNote(unsigned int id) {
     delete note;
     return nullptr;
   }
+  if (IScoreMidiConversion* conversion = IScoreMidiConversion::Get()) conversion->NoteCreated(note);
   return note;
 }
 

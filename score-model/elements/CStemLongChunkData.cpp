@@ -55,3 +55,5 @@ bool CStemLongChunkData::IsFirst(const CVerticalEventChunk* event) const {
 bool CStemLongChunkData::IsLast(const CVerticalEventChunk* event) const {
   return !m_Stems.empty() && event != nullptr && m_Stems.back()->GetVerticalEvent() == event;
 }
+
+void CStemLongChunkData::ReassociateMidi() { ReassociateMidiStems(GetStems()); }

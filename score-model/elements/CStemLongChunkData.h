@@ -19,6 +19,8 @@ class CStemLongChunkData : public CLongChunkPiecedData {
   int GetVoice() const override { return m_nVoice; }
   void SetVoice(int voice) override { m_nVoice = voice; }
   void Reassociate() override { ReassociateStems(); }
+  // The MIDI group takes the notes of every associated stem.
+  void ReassociateMidi() override;
   void HighlightAssociated(bool on) override;
   bool DeassociateChunkDirect(CChunk* chunk) override;
 

@@ -1,15 +1,55 @@
 #include "score-model/elements/CTempoChunkData.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
+#include "midi/link/CMidiSyncObject.h"
 #include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/elements/CDurationChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/structure/IMidiBarTwin.h"
 
 CTempoChunkData::CTempoChunkData(unsigned long type, unsigned int id)
     : CLongChunkPiecedData(type, id), m_nBasePitchEx(0), m_nBeginValue(100), m_nEndValue(100) {}
 
 CTempoChunkData::~CTempoChunkData() { DeassociateAllVEs(); }
+
+void CTempoChunkData::ReassociateMidi() {
+  std::vector<CDurationChunk*> stems;
+  for (CVerticalEventChunk* event : m_Events)
+    for (CDurationChunk* stem = event->GetNextStem(nullptr); stem != nullptr; stem = event->GetNextStem(stem))
+      stems.push_back(stem);
+  ReassociateMidiStems(stems);
+}
+
+namespace {
+
+// The MIDI twin of the bar an event lies in, or null.
+IMidiBarTwin* BarTwinOf(const CVerticalEventChunk* event) {
+  CMeasure* measure = event != nullptr ? event->GetMeasure() : nullptr;
+  CSystem* bar = measure != nullptr ? measure->GetSystem() : nullptr;
+  return bar != nullptr ? dynamic_cast<IMidiBarTwin*>(bar->GetCorrespondingMidiObject()) : nullptr;
+}
+
+}  // namespace
+
+long CTempoChunkData::GetBeginMidiAbsTime() const {
+  CVerticalEventChunk* event = GetFirstVerticalEvent();
+  IMidiBarTwin* bar = BarTwinOf(event);
+  if (bar == nullptr) return 0;
+  return bar->GetStartTime() + bar->GetMidiOffset(event->GetTimePos());
+}
+
+long CTempoChunkData::GetEndMidiAbsTime() const {
+  CVerticalEventChunk* event = GetLastVerticalEvent();
+  IMidiBarTwin* bar = BarTwinOf(event);
+  if (bar == nullptr) return 0;
+  return bar->GetStartTime() + bar->GetMidiOffset(event->GetTimePos()) +
+         bar->GetMidiDuration(static_cast<unsigned long>(event->GetMaxTimeDur(false)));
+}
 
 bool CTempoChunkData::Load(CQVFLoader& loader) {
   CLongChunkData::Load(loader);

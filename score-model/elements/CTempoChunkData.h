@@ -9,6 +9,8 @@
 
 #include "score-model/elements/CLongChunkPiecedData.h"
 
+class CMidiAccelerando;
+class CMidiSyncObject;
 class CVerticalEventChunk;
 
 class CTempoChunkData : public CLongChunkPiecedData {
@@ -23,6 +25,20 @@ class CTempoChunkData : public CLongChunkPiecedData {
   int GetBasePitchEx() const override { return m_nBasePitchEx; }
   void SetBasePitchEx(int pitchEx) override { m_nBasePitchEx = pitchEx; }
   void Reassociate() override { ReassociateVEs(); }
+  // The MIDI accelerando takes the notes of every stem of the associated
+  // events.
+  void ReassociateMidi() override;
+  // The MIDI twin when it is a CMidiAccelerando, else null; the setter links one.
+  template <class TGroup = CMidiAccelerando>
+  TGroup* GetCorrespondingMidiAccelerando() const {
+    return dynamic_cast<TGroup*>(GetCorrespondingMidiObject());
+  }
+  void SetCorrespondingMidiAccelerando(CMidiSyncObject* group) { SetCorrespondingMidiObject(group); }
+  // Absolute MIDI ticks where the change begins (the first event's start)
+  // and ends (the last event's start plus its longest length); 0 when no
+  // event is associated or the event's bar has no MIDI twin.
+  long GetBeginMidiAbsTime() const;
+  long GetEndMidiAbsTime() const;
   void HighlightAssociated(bool on) override;
   bool DeassociateChunkDirect(CChunk* chunk) override;
 

@@ -12,6 +12,9 @@
 
 #include "score-model/elements/CStemLongChunkData.h"
 
+class CMidiSyncObject;
+class CMidiTrill;
+
 const unsigned int IDS_UNDO_DELETE_TRILL = 44077;
 const unsigned int IDS_UNDO_TRILL_ACCIDENTAL = 44078;
 const unsigned int IDS_UNDO_TRILL_SPEED = 44107;
@@ -20,6 +23,12 @@ const unsigned int HIDDEN_PROPERTY_TRILL_VALUE = 1030;
 
 class CTrillChunkData : public CStemLongChunkData {
  public:
+  // The MIDI twin when it is a CMidiTrill, else null; the setter links one.
+  template <class TGroup = CMidiTrill>
+  TGroup* GetCorrespondingMidiTrill() const {
+    return dynamic_cast<TGroup*>(GetCorrespondingMidiObject());
+  }
+  void SetCorrespondingMidiTrill(CMidiSyncObject* group) { SetCorrespondingMidiObject(group); }
   static constexpr unsigned long kType = MakeTypeCode("tri-");
   static const int kDefaultPitchEx = 0x08801000;
 

@@ -13,6 +13,7 @@
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
+#include "score-model/structure/IScoreMidiConversion.h"
 #include "services/IPropertiesOwner.h"
 
 namespace {
@@ -104,6 +105,7 @@ void CMeasure::SetupTimePositions(bool noGrace) {
   bool wholeBarWrong = false;
   m_bError = CheckForErrors(&wholeBarWrong);
   if (wholeBarWrong && m_pSystem != nullptr) m_pSystem->MakeAllMeasuresError();
+  if (IScoreMidiConversion* conversion = IScoreMidiConversion::Get()) conversion->MeasureTimesChanged(this);
 }
 
 void CMeasure::SetupGraceNotesTimePositions() {

@@ -3,9 +3,13 @@
 // dynamic marks, ties across bar lines, and the beat-division table.
 #include <gtest/gtest.h>
 
+#include "midi/model/CMidiFermata.h"
+#include "midi/model/CMidiGlissando.h"
 #include "midi/model/CScore2Midi.h"
 #include "midi/model/tests/ConversionSupport.h"
+#include "score-model/elements/CGlissChunkData.h"
 #include "score-model/elements/CTieChunkData.h"
+#include "score-model/elements/IArticulationGroup.h"
 
 namespace {
 
@@ -120,4 +124,54 @@ TEST(Conversion, TempoValuesAndBeatsAMinute) {
   EXPECT_EQ(CScore2Midi::GetBPMFromScoreTempo(QVF_QUARTER, 1, 80), 120);
   EXPECT_EQ(CScore2Midi::GetScoreTempoFromBPM(120, QVF_EIGHTH, 0), 240);
   EXPECT_EQ(CScore2Midi::GetScoreTempoFromBPM(120, QVF_QUARTER, 1), 80);
+}
+
+TEST(Conversion, MarksOfAStemGetTheirNoteGroups) {
+  ScoreBench b(2);
+  CStemChunk* marked = b.Chord(0, 0, QVF_QUARTER, {kC, kE});
+  CStemArticulation marks = marked->GetArticulation();
+  marks.Set(CStemArticulation::kAccent, 1);
+  marks.Set(CStemArticulation::kStaccato, 1);
+  marks.Set(CStemArticulation::kSforzando, 2);
+  marked->SetArticulationDirect(marks);
+  marked->SetFermataDirect(-1);
+  CStemChunk* plain = b.Chord(0, kQuarterPos, QVF_QUARTER, {kC});
+  b.Link();
+
+  // One group per mark, in the order the marks are listed; each takes the
+  // stem's notes.
+  std::vector<MidiGroupType> kinds;
+  for (IArticulationGroup* group : marked->GetArticulationGroups()) {
+    auto* midiGroup = dynamic_cast<CMidiNoteGroup*>(group);
+    ASSERT_NE(midiGroup, nullptr);
+    kinds.push_back(midiGroup->GetGroupType());
+    EXPECT_EQ(midiGroup->GetNotes().size(), 2u);
+  }
+  EXPECT_EQ(kinds, (std::vector<MidiGroupType>{MIDI_GROUP_ACCENT, MIDI_GROUP_SFORZANDO_MORE, MIDI_GROUP_STACCATO}));
+  ASSERT_NE(marked->GetCorrespondingMidiFermata(), nullptr);
+  EXPECT_EQ(marked->GetCorrespondingMidiFermata()->GetCorrespondingScoreDurationChunk(), marked);
+  EXPECT_TRUE(plain->GetArticulationGroups().empty());
+  EXPECT_EQ(plain->GetCorrespondingMidiFermata(), nullptr);
+
+  // Taking the fermata off and converting the stem again drops its group.
+  marked->SetFermataDirect(0);
+  CScore2Midi::ConvertScoreChunk(marked, b.MidiMeasure(0), nullptr);
+  EXPECT_EQ(marked->GetCorrespondingMidiFermata(), nullptr);
+}
+
+TEST(Conversion, AGlissandoGetsItsGroupWithBothNotes) {
+  ScoreBench b(2);
+  auto* from = static_cast<CNoteChunk*>(b.Chord(0, 0, QVF_HALF, {kC})->GetFirstNote());
+  auto* to = static_cast<CNoteChunk*>(b.Chord(0, 2 * kQuarterPos, QVF_HALF, {kE})->GetFirstNote());
+  auto* gliss = new CGlissChunkData(b.NewID());
+  gliss->InsertSelf(b.Staff());
+  gliss->AssociateDirect(from);
+  gliss->AssociateDirect(to);
+  gliss->CheckMeasures();  // its pieces in the measures bring it to the conversion
+  b.Link();
+  CMidiGlissando* group = gliss->GetCorrespondingMidiGliss();
+  ASSERT_NE(group, nullptr);
+  const std::list<CMidiNote*> expected = {CScore2Midi::Twin<CMidiNote>(from), CScore2Midi::Twin<CMidiNote>(to)};
+  EXPECT_EQ(group->GetNotes(), expected);
+  EXPECT_EQ(group->GetCorrespondingScoreGliss(), gliss);
 }

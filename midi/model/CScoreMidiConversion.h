@@ -1,0 +1,30 @@
+// CScoreMidiConversion: the MIDI model's side of the live conversion. The
+// score objects report their changes through the score model's
+// IScoreMidiConversion; this class turns each report into the single-element
+// operations of CScore2Midi and has the touched MIDI measure rebuilt (its
+// events take their times from the score again and its note groups and
+// styles run), so that after every edit the mirror equals a full conversion
+// of the edited score. While live conversion is off (CScore2Midi::IsOn)
+// every report is dropped.
+#pragma once
+
+#include "score-model/structure/IScoreMidiConversion.h"
+
+class CMidiMeasure;
+
+class CScoreMidiConversion : public IScoreMidiConversion {
+ public:
+  // The one conversion the MIDI model installs.
+  static CScoreMidiConversion& Instance();
+
+  void ChunkInserted(CMeasureChunk* chunk, CMeasure* measure) override;
+  void ChunkRemoving(CMeasureChunk* chunk, CMeasure* measure) override;
+  void NoteCreated(CNoteBaseChunk* note) override;
+  void NoteChanged(CNoteBaseChunk* note) override;
+  void TwinEventOrphaned(CMidiSyncObject* twin) override;
+  void TieChanged(CNoteChunk* note) override;
+  void MeasureTimesChanged(CMeasure* measure) override;
+
+  // Marks the measure and rebuilds the dirty measures of its part.
+  static void Rebuild(CMidiMeasure* measure);
+};

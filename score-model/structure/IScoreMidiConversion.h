@@ -1,0 +1,39 @@
+// IScoreMidiConversion: the live conversion of score changes into the
+// document's MIDI mirror, as the score model sees it. The MIDI model sits
+// above the score model; it installs its conversion here when the first
+// score is linked to a MIDI model, and from then on the score objects report
+// their changes through it. Objects whose measure has no MIDI twin change
+// nothing on the MIDI side. Until a conversion is installed every report is
+// dropped (Get answers null).
+#pragma once
+
+class CMeasure;
+class CMeasureChunk;
+class CMidiSyncObject;
+class CNoteBaseChunk;
+class CNoteChunk;
+
+class IScoreMidiConversion {
+ public:
+  virtual ~IScoreMidiConversion() = default;
+
+  // The installed conversion, or null.
+  static IScoreMidiConversion* Get();
+  static void Install(IScoreMidiConversion* conversion);
+
+  // A chunk has entered the measure (the measure lists it).
+  virtual void ChunkInserted(CMeasureChunk* chunk, CMeasure* measure) = 0;
+  // A chunk is about to leave the measure.
+  virtual void ChunkRemoving(CMeasureChunk* chunk, CMeasure* measure) = 0;
+  // A note was made on its stem, or its pitch or velocity changed.
+  virtual void NoteCreated(CNoteBaseChunk* note) = 0;
+  virtual void NoteChanged(CNoteBaseChunk* note) = 0;
+  // A score object that the MIDI event twin mirrors is being destroyed: the
+  // event leaves the mirror.
+  virtual void TwinEventOrphaned(CMidiSyncObject* twin) = 0;
+  // A tie arrived at the note or left it.
+  virtual void TieChanged(CNoteChunk* note) = 0;
+  // The measure's time positions were worked out again: its MIDI twin takes
+  // the new times.
+  virtual void MeasureTimesChanged(CMeasure* measure) = 0;
+};
