@@ -282,3 +282,81 @@ TEST(PlaybackEffects, EachEffectPlaysItsNumbersAndARebuildPlaysThemAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tempo events of the first bar as "time=microseconds".
+std::string Tempi(const EffectBench& b) {
+  std::string out;
+  for (int bar = 0; bar < 3; ++bar)
+    for (CMidiTrackEvent* event : b.TempoMeasure(bar)->GetEvents())
+      if (auto* tempo = dynamic_cast<CMidiTempo*>(event))
+        out += (out.empty() ? "" : " ") + std::to_string(tempo->GetAbsTime()) + "=" + std::to_string(tempo->GetTempo());
+  return out;
+}
+
+TEST(PlaybackEffects, FermatasSlowDownAndGiveBackTheTempoTheyInterrupted) {
+  struct Case {
+    const char* what;
+    std::function<void(EffectBench&)> build;
+    const char* tempi;
+  };
+  const Case cases[] = {
+      {"the end restores the microseconds in force, not a rounded BPM",
+       [](EffectBench& b) {
+         UserTempo(b, 0, 0, 499999);
+         Fermata(b, b.Chord(0, 120, QVF_QUARTER, {kC4}), 50);
+       },
+       "0=499999 120=1000000 240=499999"},
+      {"a percentage of 0 or below plays nothing",
+       [](EffectBench& b) {
+         Fermata(b, b.Chord(0, 0, QVF_QUARTER, {kC4}), 0);
+         Fermata(b, b.Chord(0, 120, QVF_QUARTER, {kE4}), 0xF6);  // -10
+       },
+       ""},
+      {"never below 1 BPM",
+       [](EffectBench& b) {
+         UserTempo(b, 0, 0, 1500000);  // 40 BPM
+         Fermata(b, b.Chord(0, 0, QVF_QUARTER, {kC4}), 1);
+       },
+       "0=1500000 0=60000000 120=1500000"},
+      {"two fermatas ending on one tick share the event there",
+       [](EffectBench& b) {
+         UserTempo(b, 0, 0, 600000);  // 100 BPM
+         Fermata(b, b.Chord(0, 0, QVF_HALF, {kC4}), 50);
+         Fermata(b, b.Chord(0, 120, QVF_QUARTER, {kE4}), 50);
+       },
+       "0=600000 0=1200000 120=1200000 240=600000"},
+      {"a fermata that ends inside a longer, slower one returns to the slower tempo",
+       [](EffectBench& b) {
+         UserTempo(b, 0, 0, 600000);
+         Fermata(b, b.Chord(0, 0, QVF_WHOLE, {kC4}), 50);  // 50 BPM over the bar
+         Fermata(b, b.Chord(0, 120, QVF_QUARTER, {kE4}), 25);
+       },
+       "0=600000 0=1200000 120=2400000 240=1200000 480=600000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EffectBench bench;
+    c.build(bench);
+    bench.Render();
+    bench.Render();
+    EXPECT_EQ(Tempi(bench), c.tempi);
+  }
+}
+
+TEST(PlaybackEffects, OfTwoOrnamentsOnANoteTheFirstThatJoinedPlays) {
+  EffectBench b;
+  CStemChunk* stem = b.Chord(0, 0, QVF_QUARTER, {kC4});
+  auto* trill = b.KeepSpanner(new CTrillChunkData(b.score.NewID()));
+  trill->SetValue(2);
+  auto* trillGroup = b.Keep(new CMidiTrill());
+  trillGroup->SetCorrespondingScoreTrill(trill);
+  Span(b, trillGroup, {stem});
+  Mark(stem, CStemArticulation::kMordent, -1);
+  Articulate(stem, new CMidiMordent(MIDI_NO_ID, true));
+  b.Render();
+  EXPECT_EQ(b.Played(), "60@0+60 62@60+60");
+}
+
+}  // namespace
