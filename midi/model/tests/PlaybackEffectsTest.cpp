@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "midi/model/CMidiAccelerando.h"
+#include "midi/model/CMidiAltTremolo.h"
 #include "midi/model/CMidiAccent.h"
 #include "midi/model/CMidiArpeggio.h"
 #include "midi/model/CMidiControlEvent.h"
@@ -67,6 +68,26 @@ void Span(EffectBench& b, CMidiNoteGroup* group, std::initializer_list<CStemChun
     for (CNoteBaseChunk* note = stem->GetFirstNote(); note != nullptr; note = stem->GetNextNote(note))
       group->InsertNote(b.Twin(note));
 }
+
+// A two-note tremolo's data as the MIDI group reads it: its strokes.
+class TwoNoteTremolo : public CLongChunkData {
+ public:
+  TwoNoteTremolo(unsigned int id, int strokes) : CLongChunkData(MakeTypeCode("tre-"), id), m_nStrokes(strokes) {}
+  int GetProperty(LongChunkProperty key) const override {
+    return key == CMidiAltTremolo::kStrokesProperty ? m_nStrokes : CLongChunkData::GetProperty(key);
+  }
+  void CheckMeasures() override {}
+  void RecalculateSelf() override {}
+  bool IsUsefull() override { return true; }
+  void SetEnd(CLongChunkEnd*) override {}
+  bool Remove(CScoreOperator*, CStaffRect*) override { return false; }
+  void AddAllTemporaryChunks(CScoreObjectList*) override {}
+  CLongChunk* GetFirstMeasureAssociation() override { return nullptr; }
+  CLongChunk* GetLastMeasureAssociation() override { return nullptr; }
+
+ private:
+  int m_nStrokes;
+};
 
 struct EffectCase {
   const char* what;
@@ -231,6 +252,15 @@ const EffectCase kEffects[] = {
        Articulate(stem, new CMidiTremolo());
      },
      "60@0+20 60@30+20 60@60+20 60@90+20 60@120+20 60@150+20 60@180+20 60@210+20"},
+    {"alternating tremolo of 3 strokes between two quarters",
+     [](EffectBench& b) {
+       auto* tremolo = b.KeepSpanner(new TwoNoteTremolo(b.score.NewID(), 3));
+       auto* group = b.Keep(new CMidiAltTremolo());
+       group->SetCorrespondingScoreTremolo(tremolo);
+       Span(b, group, {b.Chord(0, 0, QVF_QUARTER, {kC4}), b.Chord(0, 120, QVF_QUARTER, {kE4})});
+     },
+     "60@0+10 64@15+10 60@30+10 64@45+10 60@60+10 64@75+10 60@90+10 64@105+10 60@120+10 64@135+10 60@150+10 "
+     "64@165+10 60@180+10 64@195+10 60@210+10 64@225+10"},
     {"trill of speed 8 on a quarter",
      [](EffectBench& b) {
        auto* trill = b.KeepSpanner(new CTrillChunkData(b.score.NewID()));
