@@ -6,6 +6,7 @@
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiTrack.h"
 #include "midi/model/COrnamentChain.h"
+#include "midi/model/CScore2Midi.h"
 #include "midi/model/MidiTwinLookup.h"
 #include "score-model/elements/CLongChunkData.h"
 
@@ -30,7 +31,7 @@ void CMidiAltTremolo::RecalculateGroup(CMidiMeasure* measure) {
   CMidiNote* a = GetNotes().size() == 2 ? GetNotes().front() : nullptr;
   CMidiNote* b = GetNotes().size() == 2 ? GetNotes().back() : nullptr;
   if (tremolo == nullptr || a == nullptr || a->GetNextTiedNote() != nullptr || b->GetPrevTiedNote() != nullptr ||
-      b->GetAbsTime(MIDI_TIME_PLAYED) != a->GetAbsEndTime(MIDI_TIME_PLAYED) || measure->GetTrack() == nullptr) {
+      !CScore2Midi::AreNotesSequential(a, b) || measure->GetTrack() == nullptr) {
     RemoveAddedNotes(true);
     return;
   }
