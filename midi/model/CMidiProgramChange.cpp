@@ -4,6 +4,7 @@
 #include "midi/link/IInstrumentList.h"
 #include "midi/model/CMidiFileHelper.h"
 #include "midi/model/CMidiOperations.h"
+#include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiTrack.h"
 #include "midi/model/atoms/COpMidiPChChg.h"
 #include "score-model/elements/CProgramChangeChunk.h"
@@ -95,6 +96,10 @@ void CMidiProgramChange::OpChangeInstrumentKind(CScoreOperator* op, int program)
   } else {
     CMidiAtomOperation::Run(op, new COpMidiPChChg(this, program, m_bDefault));
   }
+}
+
+void CMidiProgramChange::RepairInstrumentsAfterMove(CScoreOperator* op) {
+  if (CMidiPart* part = GetPart()) part->CorrectInstruments(op);
 }
 
 CMidiProgramChange* CMidiProgramChange::OpInsert(CScoreOperator* op, CMidiMeasure* measure,

@@ -41,6 +41,9 @@ class CMidiProgramChange : public CMidiEvent {
   // default program change changes its instrument's program, one with a
   // score twin changes the twin.
   void OpChangeInstrumentKind(CScoreOperator* op, int program);
+  // A moved program change has every channel event of its part correct its
+  // instrument.
+  void RepairInstrumentsAfterMove(CScoreOperator* op) override;
   // The program comes from the instrument; the argument serves the score:
   // into a measure mirrored from the score a program change that is not
   // the default one is inserted as a score chunk, and its MIDI twin

@@ -284,7 +284,10 @@ CMidiTimeSignature* CMidiSystem::GetSignatureEvent() const {
 
 CMidiTimeSignature* CMidiSystem::OpChangeTimeSignature(CScoreOperator* op, const CMidiTimeSignatureData& data) {
   if (m_Signature == data && HasOwnSignatureEvent()) return GetSignatureEvent();
-  if (GetCorrespondingScoreSystem() == nullptr) CMidiAtomOperation::Run(op, new COpMidiTimeSignatureChg(this, data));
+  if (CSystem* scoreBar = GetCorrespondingScoreSystem())
+    scoreBar->SetTimeSignature(op, data.m_nNumerator, data.m_nDenominator);
+  else
+    CMidiAtomOperation::Run(op, new COpMidiTimeSignatureChg(this, data));
   return GetSignatureEvent();
 }
 

@@ -108,8 +108,9 @@ class CMidiSystem : public CMidiObject, public ILinkedItem {
   CMidiTimeSignature* GetSignatureEvent() const;
   // The meter as an undoable step; nothing when the bar already has these
   // values and its own event. Answers the bar's signature event afterwards.
-  // The meter of a bar with a score twin is the score bar's: that bar is
-  // changed through the score's bar editing, not here.
+  // The meter of a bar with a score twin is the score bar's: the score bar
+  // takes the numerator and denominator, and the conversion brings them
+  // back to this bar.
   CMidiTimeSignature* OpChangeTimeSignature(CScoreOperator* op, const CMidiTimeSignatureData& data);
   // The same keeping the bar's clocks and thirty-seconds.
   CMidiTimeSignature* OpChangeTimeSignature(CScoreOperator* op, int numerator, int denominator);

@@ -390,3 +390,22 @@ TEST(PlaybackEffects, OfTwoOrnamentsOnANoteTheFirstThatJoinedPlays) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlaybackEffects, AnOrnamentsNotesGoWithoutTheTiedNoteOfTheScore) {
+  EffectBench b;
+  CStemChunk* main = b.Chord(0, 400, QVF_QUARTER, {kC4});  // 80 ticks to the bar end
+  CStemChunk* tied = b.Chord(1, 0, QVF_EIGHTH, {kC4});
+  b.Twin(main)->SetNextTiedNote(b.Twin(tied));
+  Mark(main, CStemArticulation::kMordent, -1);
+  Articulate(main, new CMidiMordent(MIDI_NO_ID, true));
+  b.Render();
+  EXPECT_EQ(b.Played(), "60@400+10 59@410+10 60@420+60~ 60@480+60");
+  // The stem's articulation groups are rebuilt: the mordent's notes go, the
+  // note of the next bar stays.
+  main->RemoveAllArticulationGroups();
+  EXPECT_EQ(b.Played(), "60@400+10 60@480+60");
+}
+
+}  // namespace
