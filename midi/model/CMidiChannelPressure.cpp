@@ -3,6 +3,7 @@
 #include "midi/model/CMidiFileHelper.h"
 #include "midi/model/CMidiOperations.h"
 #include "midi/model/atoms/COpMidiChannelPressureChg.h"
+#include "score-model/elements/CChanPressureChunk.h"
 
 namespace {
 const unsigned int IDS_PARAM_PRESSURE = 25006;
@@ -57,14 +58,32 @@ CString CMidiChannelPressure::GetParamString(int index, MidiTimeType type) const
   return text;
 }
 
+CChanPressureChunk* CMidiChannelPressure::GetCorrespondingScoreChanPressure() const {
+  return dynamic_cast<CChanPressureChunk*>(GetCorrespondingScoreObject());
+}
+
+void CMidiChannelPressure::SetCorrespondingScoreChanPressure(CChanPressureChunk* chunk) {
+  SetCorrespondingScoreObject(chunk);
+}
+
 void CMidiChannelPressure::OpChangePressure(CScoreOperator* op, int pressure) {
   if (pressure == m_nPressure) return;
-  CMidiAtomOperation::Run(op, new COpMidiChannelPressureChg(this, pressure));
+  if (CChanPressureChunk* twin = GetCorrespondingScoreChanPressure())
+    twin->SetPressure(op, pressure);
+  else
+    CMidiAtomOperation::Run(op, new COpMidiChannelPressureChg(this, pressure));
 }
 
 CMidiChannelPressure* CMidiChannelPressure::OpInsert(CScoreOperator* op, CMidiMeasure* measure,
                                                      CMidiInstrument* instrument, long time, int pressure) {
   if (op == nullptr) return nullptr;
+  CMidiOperations::ScorePlace place;
+  if (CMidiOperations::GetScorePlace(op, measure, instrument, time, place)) {
+    op->BeginOperation(IDS_OP_INSERT_EVENT);
+    CChanPressureChunk* chunk = CChanPressureChunk::Create(op, place.measure, place.id, place.time, place.voice, pressure);
+    op->FinishOperation();
+    return chunk == nullptr ? nullptr : chunk->GetCorrespondingMidiChanPressure();
+  }
   op->BeginOperation(IDS_OP_INSERT_EVENT);
   auto* event = CMidiOperations::OpInsertInternal<CMidiChannelPressure>(op, measure, time, 0xD0, 0, instrument);
   if (event != nullptr) event->OpChangePressure(op, pressure);
@@ -79,7 +98,8 @@ CMidiTrackEvent* CMidiChannelPressure::OpInsertCopy(CScoreOperator* op, CMidiMea
 bool CMidiChannelPressure::OpRemove(CScoreOperator* op) {
   if (op == nullptr) return false;
   op->BeginOperation(IDS_OP_REMOVE_EVENT);
-  bool removed = CMidiEvent::OpRemove(op);
+  CChanPressureChunk* twin = GetCorrespondingScoreChanPressure();
+  bool removed = twin != nullptr ? twin->Remove(op, nullptr) : CMidiEvent::OpRemove(op);
   op->FinishOperation();
   return removed;
 }

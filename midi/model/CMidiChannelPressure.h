@@ -4,6 +4,8 @@
 
 #include "midi/model/CMidiEvent.h"
 
+class CChanPressureChunk;
+
 class CMidiChannelPressure : public CMidiEvent {
  public:
   explicit CMidiChannelPressure(unsigned int id);
@@ -18,13 +20,20 @@ class CMidiChannelPressure : public CMidiEvent {
   CString GetParamName(int index) const override;
   CString GetParamString(int index, MidiTimeType type) const override;
 
-  // Undoable change (nothing when equal); the caller keeps an operation open.
+  // The score twin (a key pressure's twin too); null when none.
+  CChanPressureChunk* GetCorrespondingScoreChanPressure() const;
+  void SetCorrespondingScoreChanPressure(CChanPressureChunk* chunk);
+
+  // Undoable change (nothing when equal), through the score twin when there
+  // is one; the caller keeps an operation open.
   void OpChangePressure(CScoreOperator* op, int pressure);
   // A new pressure event at a bar-relative time of measure; null when none
-  // was made.
+  // was made. Into a measure mirrored from the score a score chunk is
+  // inserted instead, and its MIDI twin answered.
   static CMidiChannelPressure* OpInsert(CScoreOperator* op, CMidiMeasure* measure, CMidiInstrument* instrument,
                                         long time, int pressure);
   CMidiTrackEvent* OpInsertCopy(CScoreOperator* op, CMidiMeasure* measure, long time) override;
+  // With a score twin the twin is removed.
   bool OpRemove(CScoreOperator* op) override;
 
  protected:

@@ -2,7 +2,10 @@
 
 #include "midi/model/CMidiFileHelper.h"
 #include "midi/model/CMidiOperations.h"
+#include "midi/model/CMidiPart.h"
 #include "midi/model/atoms/COpMidiControlChg.h"
+#include "score-model/elements/CControlEvChunk.h"
+#include "score-model/elements/CDurationChunk.h"
 
 namespace {
 const unsigned int IDS_CONTROLLER_FIRST = 20580;  // names of controllers 0 .. 127
@@ -16,6 +19,24 @@ const int kMainVolume = 7;
 
 CMidiControlEvent::CMidiControlEvent(unsigned int id) : CMidiEvent(id), m_nController(-1), m_nValue(0) {
   SetStatus(0xB0);
+}
+
+CMidiControlEvent::~CMidiControlEvent() { SetCorrespondingScoreControl(nullptr, -1); }
+
+void CMidiControlEvent::SetCorrespondingScoreControl(IControlChange* twin, int index) {
+  m_nScoreIndex = index;
+  if (twin == m_pScoreControl) return;
+  IControlChange* old = m_pScoreControl;
+  m_pScoreControl = nullptr;
+  if (old != nullptr) old->RemoveCorrespondingMidiControl(this);
+  m_pScoreControl = twin;
+  if (twin != nullptr) twin->AddCorrespondingMidiControl(this, index);
+}
+
+void CMidiControlEvent::RefreshFromScore() {
+  if (m_pScoreControl == nullptr || m_nScoreIndex < 0) return;
+  m_nController = m_pScoreControl->GetControllerNumber(m_nScoreIndex);
+  SetValue(m_pScoreControl->GetValue(m_nScoreIndex));
 }
 
 void CMidiControlEvent::SetValue(int value) { m_nValue = IsMSB() ? value & 0x3FFF : value & 0x7F; }
@@ -96,12 +117,43 @@ CString CMidiControlEvent::GetParamString(int index, MidiTimeType type) const {
 
 void CMidiControlEvent::OpChangeControl(CScoreOperator* op, int controller, int value) {
   if (controller == m_nController && value == m_nValue) return;
-  CMidiAtomOperation::Run(op, new COpMidiControlChg(this, controller, value));
+  if (m_pScoreControl != nullptr)
+    m_pScoreControl->OpSetValue(op, m_nScoreIndex, value);
+  else
+    CMidiAtomOperation::Run(op, new COpMidiControlChg(this, controller, value));
+}
+
+void CMidiControlEvent::OpChangeTime(CScoreOperator* op, long absTime) {
+  if (absTime == GetAbsTime()) return;
+  if (m_pScoreControl == nullptr) {
+    CMidiEvent::OpChangeTime(op, absTime);
+    return;
+  }
+  if (GetMeasure() == nullptr || GetPart() == nullptr) return;
+  CMidiSystem* system = GetPart()->GetSystemForTime(absTime, false);
+  if (system == nullptr) return;
+  const long position = system->GetScoreTimePos(absTime - system->GetStartTime());
+  m_pScoreControl->OpSetMidiTimePos(op, system, m_nScoreIndex, static_cast<unsigned long>(position));
+}
+
+void CMidiControlEvent::OpChangeVoice(CScoreOperator* op, int voice) {
+  if (auto* duration = dynamic_cast<CDurationChunk*>(m_pScoreControl))
+    duration->SetPermanentVoice(op, voice);
+  else if (auto* chunk = dynamic_cast<CChunk*>(m_pScoreControl))
+    chunk->ChangeVoice(op, voice);
 }
 
 CMidiControlEvent* CMidiControlEvent::OpInsert(CScoreOperator* op, CMidiMeasure* measure, CMidiInstrument* instrument,
                                                long time, int controller, int value) {
   if (op == nullptr) return nullptr;
+  CMidiOperations::ScorePlace place;
+  if (CMidiOperations::GetScorePlace(op, measure, instrument, time, place)) {
+    op->BeginOperation(IDS_OP_INSERT_EVENT);
+    CControlEvChunk* chunk =
+        CControlEvChunk::Create(op, place.measure, place.id, place.time, place.voice, controller, value);
+    op->FinishOperation();
+    return chunk == nullptr ? nullptr : chunk->GetCorrespondingMidiControlEv();
+  }
   op->BeginOperation(IDS_OP_INSERT_EVENT);
   auto* event = CMidiOperations::OpInsertInternal<CMidiControlEvent>(op, measure, time, 0xB0, 0, instrument);
   if (event != nullptr) event->OpChangeControl(op, controller, value);
@@ -115,6 +167,7 @@ CMidiTrackEvent* CMidiControlEvent::OpInsertCopy(CScoreOperator* op, CMidiMeasur
 
 bool CMidiControlEvent::OpRemove(CScoreOperator* op) {
   if (op == nullptr) return false;
+  if (auto* chunk = dynamic_cast<CMidiChunk*>(m_pScoreControl)) return chunk->Remove(op, nullptr);
   op->BeginOperation(IDS_OP_REMOVE_EVENT);
   bool removed = CMidiEvent::OpRemove(op);
   op->FinishOperation();

@@ -3,13 +3,29 @@
 // (controller + 32 on the wire) in bits 0-6; every other controller holds
 // 0 .. 127. The playback engine and the file use the first message (the
 // MSB); a caller may ask for the LSB message as message 2.
+//
+// Its score twin is a score object that carries controllers (a controller
+// chunk, a pedal mark ...), reached through IControlChange with the index of
+// the controller this event renders; the event and the object list each
+// other (IMidiControlTwin) rather than through the plain twin link.
 #pragma once
 
 #include "midi/model/CMidiEvent.h"
+#include "score-model/elements/IControlChange.h"
 
-class CMidiControlEvent : public CMidiEvent {
+class CMidiControlEvent : public CMidiEvent, public IMidiControlTwin {
  public:
   explicit CMidiControlEvent(unsigned int id);
+  // Leaves its score twin's list.
+  ~CMidiControlEvent() override;
+
+  // Always stores the index; a new twin: the old one lets the event go and
+  // the new one lists it under the index.
+  void SetCorrespondingScoreControl(IControlChange* twin, int index) override;
+  IControlChange* GetCorrespondingScoreControl() const { return m_pScoreControl; }
+  int GetScoreControlIndex() const { return m_nScoreIndex; }
+  // Takes the twin's controller number and value.
+  void RefreshFromScore() override;
 
   int GetControllerNumber() const { return m_nController; }
   void SetControllerNumber(int controller) { m_nController = controller; }
@@ -38,14 +54,24 @@ class CMidiControlEvent : public CMidiEvent {
   CString GetParamName(int index) const override;
   CString GetParamString(int index, MidiTimeType type) const override;
 
-  // Undoable change of controller and value (nothing when both equal).
+  // Undoable change of controller and value (nothing when both equal);
+  // with a score twin the twin's value changes (its controller stays).
   void OpChangeControl(CScoreOperator* op, int controller, int value);
+  // With a score twin the twin moves to the bar and score time of absTime.
+  void OpChangeTime(CScoreOperator* op, long absTime) override;
+  // The voice of the score twin (nothing without one).
+  void OpChangeVoice(CScoreOperator* op, int voice) override;
+  // Into a measure mirrored from the score a controller chunk is inserted
+  // instead, and its MIDI twin answered.
   static CMidiControlEvent* OpInsert(CScoreOperator* op, CMidiMeasure* measure, CMidiInstrument* instrument, long time,
                                      int controller, int value);
   CMidiTrackEvent* OpInsertCopy(CScoreOperator* op, CMidiMeasure* measure, long time) override;
+  // A twin that is a MIDI chunk of the score is removed instead.
   bool OpRemove(CScoreOperator* op) override;
 
  private:
   int m_nController;
   int m_nValue;
+  IControlChange* m_pScoreControl = nullptr;  // not owned
+  int m_nScoreIndex = -1;
 };

@@ -4,6 +4,7 @@
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiFileHelper.h"
 #include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiTrack.h"
 #include "midi/model/atoms/CMidiAtomOperation.h"
 #include "midi/model/atoms/COpMidiEventChanChg.h"
@@ -117,6 +118,13 @@ CString CMidiEvent::GetParamString(int index, MidiTimeType type) const {
     return text;
   }
   return CMidiTrackEvent::GetParamString(index, type);
+}
+
+void CMidiEvent::RepairInstrumentsAfterMove(CScoreOperator* op) {
+  CMidiPart* part = GetPart();
+  if (GetTrack() == nullptr || part == nullptr || m_pInstrument == nullptr) return;
+  CMidiInstrument* latest = part->GetLastInstrumentForEvent(this, m_pInstrument->GetChannel(), m_pInstrument->GetDevice());
+  if (latest != nullptr && latest != m_pInstrument) OpChangeInstrument(op, latest);
 }
 
 bool CMidiEvent::OpRemove(CScoreOperator* op) {

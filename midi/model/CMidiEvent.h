@@ -47,6 +47,10 @@ class CMidiEvent : public CMidiTrackEvent {
   CString GetParamString(int index, MidiTimeType type) const override;
   // Releases the instrument undoably, then removes the event.
   bool OpRemove(CScoreOperator* op) override;
+  // After a move to another track or time: the event takes the instrument
+  // of the latest program change before it on its device and channel, when
+  // that is another one.
+  void RepairInstrumentsAfterMove(CScoreOperator* op) override;
 
   // Channel and device of an instrument, 0 without one; its transposition
   // (0 where the instrument takes its template's) and mute.

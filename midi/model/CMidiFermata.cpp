@@ -8,6 +8,7 @@
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTempo.h"
 #include "midi/model/CMidiTrack.h"
+#include "midi/model/CScore2Midi.h"
 #include "midi/model/MidiTwinLookup.h"
 #include "score-model/elements/CDurationChunk.h"
 #include "score-model/elements/CNoteBaseChunk.h"
@@ -112,7 +113,7 @@ bool CMidiFermata::MakePlan(Plan& plan) const {
   GetChunkMeasures(own, tempo);
   if (own == nullptr || tempo == nullptr || tempo->GetTrack() == nullptr) return false;
   long offset = 0;
-  const long duration = GetChunkMidiDuration(m_pChunk, tempo, offset);
+  const long duration = CScore2Midi::GetMidiDuration(m_pChunk, tempo, offset);
   if (duration <= 0) return false;
   plan.track = tempo->GetTrack();
   plan.start = own->GetSystem()->GetStartTime() + offset;
@@ -159,7 +160,7 @@ long CMidiFermata::GetAbsEndTime() const {
   CMidiMeasure* own = MidiTwinOfChunkMeasure(m_pChunk);
   if (own == nullptr || own->GetSystem() == nullptr) return 0;
   long offset = 0;
-  const long duration = GetChunkMidiDuration(m_pChunk, own, offset);
+  const long duration = CScore2Midi::GetMidiDuration(m_pChunk, own, offset);
   return own->GetSystem()->GetStartTime() + offset + duration;
 }
 

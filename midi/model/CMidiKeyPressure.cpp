@@ -4,6 +4,7 @@
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiOperations.h"
 #include "midi/model/atoms/COpMidiKeyPressureChg.h"
+#include "score-model/elements/CKeyPressureChunk.h"
 
 namespace {
 const unsigned int IDS_OP_INSERT_EVENT = 44181;
@@ -46,12 +47,23 @@ CString CMidiKeyPressure::GetParamString(int index, MidiTimeType type) const {
 
 void CMidiKeyPressure::OpChangePitch(CScoreOperator* op, int key) {
   if (key == m_nKey) return;
-  CMidiAtomOperation::Run(op, new COpMidiKeyPressureChg(this, GetPressure(), key));
+  if (auto* twin = dynamic_cast<CKeyPressureChunk*>(GetCorrespondingScoreChanPressure()))
+    twin->SetKey(op, key);
+  else
+    CMidiAtomOperation::Run(op, new COpMidiKeyPressureChg(this, GetPressure(), key));
 }
 
 CMidiKeyPressure* CMidiKeyPressure::OpInsert(CScoreOperator* op, CMidiMeasure* measure, CMidiInstrument* instrument,
                                              int time, int pressure, int key) {
   if (op == nullptr) return nullptr;
+  CMidiOperations::ScorePlace place;
+  if (CMidiOperations::GetScorePlace(op, measure, instrument, time, place)) {
+    op->BeginOperation(IDS_OP_INSERT_EVENT);
+    CKeyPressureChunk* chunk =
+        CKeyPressureChunk::Create(op, place.measure, place.id, place.time, place.voice, pressure, key);
+    op->FinishOperation();
+    return chunk == nullptr ? nullptr : chunk->GetCorrespondingMidiKeyPressure();
+  }
   op->BeginOperation(IDS_OP_INSERT_EVENT);
   auto* event = CMidiOperations::OpInsertInternal<CMidiKeyPressure>(op, measure, time, 0xA0, 0, instrument);
   if (event != nullptr) {
@@ -66,10 +78,4 @@ CMidiTrackEvent* CMidiKeyPressure::OpInsertCopy(CScoreOperator* op, CMidiMeasure
   return OpInsert(op, measure, GetInstrument(), static_cast<int>(time), GetPressure(), m_nKey);
 }
 
-bool CMidiKeyPressure::OpRemove(CScoreOperator* op) {
-  if (op == nullptr) return false;
-  op->BeginOperation(IDS_OP_REMOVE_EVENT);
-  bool removed = CMidiEvent::OpRemove(op);
-  op->FinishOperation();
-  return removed;
-}
+bool CMidiKeyPressure::OpRemove(CScoreOperator* op) { return CMidiChannelPressure::OpRemove(op); }

@@ -20,10 +20,14 @@ class CMidiKeyPressure : public CMidiChannelPressure {
   CString GetParamString(int index, MidiTimeType type) const override;
 
   // Undoable change of the key (the pressure kept); nothing when equal.
+  // Through the score twin when there is one.
   void OpChangePitch(CScoreOperator* op, int key);
+  // Into a measure mirrored from the score a score chunk is inserted
+  // instead, and its MIDI twin answered.
   static CMidiKeyPressure* OpInsert(CScoreOperator* op, CMidiMeasure* measure, CMidiInstrument* instrument, int time,
                                     int pressure, int key);
   CMidiTrackEvent* OpInsertCopy(CScoreOperator* op, CMidiMeasure* measure, long time) override;
+  // With a score twin the twin is removed.
   bool OpRemove(CScoreOperator* op) override;
 
  private:

@@ -9,6 +9,7 @@
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiControlEvent.h"
+#include "midi/model/CMidiMetaKeySignature.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiProgramChange.h"
 #include "midi/model/atoms/COpMidiMeasureDel.h"
@@ -24,6 +25,7 @@
 #include "midi/model/MidiEventAccess.h"
 #include "midi/model/atoms/COpMidiMeasureIns.h"
 #include "operations/CScoreOperator.h"
+#include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 
@@ -324,6 +326,42 @@ void CMidiMeasure::RemoveAllGroups() {
 void CMidiMeasure::ResortGroups() { m_Groups.sort(MidiGroupComparer); }
 
 // The dirty-measure rebuild.
+
+// Key signatures.
+
+CMidiMetaKeySignature* CMidiMeasure::GetKeySignature(bool fallback) const {
+  if (m_pTrack == nullptr || m_pSystem == nullptr || m_pTrack->GetPart() == nullptr) return nullptr;
+  CMidiMetaKeySignature* key = m_pSystem->GetKeySignature(m_pTrack->GetIndex());
+  if (key == nullptr && fallback) key = m_pSystem->GetKeySignature(0);
+  return key;
+}
+
+void CMidiMeasure::SetKeySignature(int key, int mode) {
+  if (m_pTrack != nullptr && m_pSystem != nullptr) m_pSystem->SetKeySignature(m_pTrack->GetIndex(), key, mode);
+}
+
+void CMidiMeasure::RemoveKeySignature() {
+  if (m_pTrack != nullptr && m_pSystem != nullptr) m_pSystem->RemoveKeySignature(m_pTrack->GetIndex());
+}
+
+CMidiMetaKeySignature* CMidiMeasure::OpChangeKeySignature(CScoreOperator* op, int key, int mode) {
+  if (CMeasure* scoreMeasure = GetCorrespondingScoreMeasure()) {
+    const unsigned char kind = key > 0 ? ACC_SHARP : key < 0 ? ACC_FLAT : 0;
+    scoreMeasure->SetKeySignature(op, key < 0 ? -key : key, kind, 0);
+    CMidiMetaKeySignature* event = GetKeySignature(false);
+    if (event != nullptr) event->OpChangeTonality(op, mode);
+    return event;
+  }
+  // Only this measure's own event changes: one of an earlier bar keeps the
+  // key of the bars before this one.
+  CMidiMetaKeySignature* event = GetKeySignature(false);
+  if (event != nullptr && event->GetMeasure() == this) {
+    if (event->GetKey() != key || event->GetTonality() != mode) event->OpChangeData(op, key, mode);
+    return event;
+  }
+  if (event != nullptr && event->GetKey() == key && event->GetTonality() == mode) return event;
+  return CMidiMetaKeySignature::OpInsert(op, this, 0, key, mode);
+}
 
 void CMidiMeasure::MarkForRecalculation(bool notifyGroups) {
   if (m_pTrack == nullptr || m_pTrack->GetPart() == nullptr) return;

@@ -28,6 +28,7 @@
 
 class CDrumData;
 class CMeasure;
+class CMidiMetaKeySignature;
 class CMidiNote;
 class CMidiNoteGroup;
 class CMidiSystem;
@@ -127,6 +128,18 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem {
   bool RemoveGroup(CMidiNoteGroup* group);
   void RemoveAllGroups();
   void ResortGroups();
+
+  // Key signatures of the measure's track, through its bar. With fallback
+  // the tempo track's key serves when the track has none.
+  CMidiMetaKeySignature* GetKeySignature(bool fallback) const;
+  void SetKeySignature(int key, int mode);
+  void RemoveKeySignature();
+  // The key (+n sharps, -n flats) and mode from this measure on, as an
+  // undoable change: of the score measure when there is one (the MIDI
+  // event follows the score), else of the measure's own key-signature
+  // event (made at time 0 when the measure has none). Answers the
+  // measure's key-signature event afterwards.
+  CMidiMetaKeySignature* OpChangeKeySignature(CScoreOperator* op, int key, int mode);
 
   // The dirty-measure rebuild.
   void MarkForRecalculation(bool notifyGroups);

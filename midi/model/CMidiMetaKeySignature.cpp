@@ -90,7 +90,9 @@ void CMidiMetaKeySignature::OpChangeData(CScoreOperator* op, int key, int tonali
 
 CMidiMetaKeySignature* CMidiMetaKeySignature::OpInsert(CScoreOperator* op, CMidiMeasure* measure, long time, int key,
                                                        int tonality) {
-  if (op == nullptr || measure == nullptr || InScoreBar(measure)) return nullptr;
+  if (op == nullptr || measure == nullptr) return nullptr;
+  if (InScoreBar(measure))
+    return measure->GetCorrespondingScoreMeasure() != nullptr ? measure->OpChangeKeySignature(op, key, tonality) : nullptr;
   op->BeginOperation(kOpInsertEvent);
   auto* event = CMidiOperations::OpInsertInternal<CMidiMetaKeySignature>(op, measure, time, 0xFF, kMetaType);
   if (event != nullptr) event->OpChangeData(op, key, tonality);

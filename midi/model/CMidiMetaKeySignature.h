@@ -33,8 +33,8 @@ class CMidiMetaKeySignature : public CMidiMetaEvent {
   void OpChangeKey(CScoreOperator* op, int key);
   void OpChangeTonality(CScoreOperator* op, int tonality);
   void OpChangeData(CScoreOperator* op, int key, int tonality);
-  // In a bar without score bar, a new event as one undo group; null in a
-  // score bar, whose key signatures are the score measures'.
+  // In a bar without score bar, a new event as one undo group; in a score
+  // bar the key signature of the score measure changes (null without one).
   static CMidiMetaKeySignature* OpInsert(CScoreOperator* op, CMidiMeasure* measure, long time, int key,
                                          int tonality);
   CMidiTrackEvent* OpInsertCopy(CScoreOperator* op, CMidiMeasure* measure, long time) override;

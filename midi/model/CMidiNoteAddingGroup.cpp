@@ -28,7 +28,10 @@ void CMidiNoteAddingGroup::DeleteNotes(const std::vector<CMidiNote*>& notes, boo
   for (CMidiNote* note : notes) {
     if (std::find(doomed.begin(), doomed.end(), note) == doomed.end()) doomed.push_back(note);
     if (!withTies) continue;
+    // The chain goes as far as it holds generated notes: a note of the
+    // conversion that an ornament tied to its last note stays.
     for (CMidiNote* tied = note->GetNextTiedNote(); tied != nullptr; tied = tied->GetNextTiedNote()) {
+      if (tied->GetAutomaticGroup() == nullptr) break;
       if (std::find(doomed.begin(), doomed.end(), tied) != doomed.end()) break;
       doomed.push_back(tied);
     }

@@ -3,7 +3,7 @@
 // slur ...). It lists the generated (automatic) notes in the order of the
 // measures they lie in and deletes them as CMidiEventAddingGroup does its
 // events; with ties, each deleted note takes the chain of next tied notes
-// hanging from it along.
+// hanging from it along, up to the first note that is no generated note.
 //
 // CMidiNormalNoteAddingGroup and CMidiArticulationNoteAddingGroup join it to
 // a plain or an articulation note group.

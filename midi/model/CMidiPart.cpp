@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <cstdlib>
 
 #include "midi/model/CMidi.h"
+#include "midi/link/CMidiInstrument.h"
+#include "midi/model/CMidiEvent.h"
 #include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiProgramChange.h"
 #include "midi/model/CMidiTrack.h"
 #include "midi/model/IMidiPlayback.h"
+#include "midi/model/MidiComparers.h"
+#include "operations/CScoreOperator.h"
 #include "operations/IScoreDocument.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CPlaybackOrder.h"
@@ -19,6 +25,7 @@
 namespace {
 
 // Display names of a part: long and short form, without and with a name.
+const unsigned int IDS_UNDO_CORRECT_INSTRUMENTS = 44140;
 const unsigned int IDS_PART_LONG = 24758;
 const unsigned int IDS_PART_LONG_NAMED = 24759;
 const unsigned int IDS_PART_SHORT = 24760;
@@ -449,6 +456,38 @@ CMidiInstrument* CMidiPart::GetLastInstrumentForEvent(const CMidiTrackEvent* eve
     if (CMidiInstrument* instrument = track->GetLastInstrumentForTime(time, channel, device)) return instrument;
   }
   return nullptr;
+}
+
+void CMidiPart::CorrectInstruments(CScoreOperator* op) {
+  if (op == nullptr) return;
+  std::vector<CMidiEvent*> events;
+  for (CMidiTrack* track : m_Tracks)
+    for (CMidiTrackEvent* e = track->GetNextEvent(nullptr); e != nullptr; e = track->GetNextEvent(e))
+      if (auto* channelEvent = dynamic_cast<CMidiEvent*>(e)) events.push_back(channelEvent);
+  std::stable_sort(events.begin(), events.end(),
+                   [](const CMidiEvent* a, const CMidiEvent* b) { return MidiTrackEventComparerSameMidi(a, b); });
+  typedef std::pair<int, int> Port;  // device, channel
+  std::map<const CMidiTrack*, std::map<Port, CMidiInstrument*>> byTrack;
+  std::map<Port, CMidiInstrument*> inPart;
+  op->BeginOperation(IDS_UNDO_CORRECT_INSTRUMENTS);
+  for (CMidiEvent* event : events) {
+    CMidiInstrument* own = event->GetInstrument();
+    if (own == nullptr) continue;
+    const Port port(own->GetDevice(), own->GetChannel());
+    if (dynamic_cast<CMidiProgramChange*>(event) != nullptr) {
+      byTrack[event->GetTrack()][port] = own;
+      inPart[port] = own;
+      continue;
+    }
+    CMidiInstrument* wanted = nullptr;
+    const std::map<Port, CMidiInstrument*>& ownTrack = byTrack[event->GetTrack()];
+    if (auto found = ownTrack.find(port); found != ownTrack.end())
+      wanted = found->second;
+    else if (auto anywhere = inPart.find(port); anywhere != inPart.end())
+      wanted = anywhere->second;
+    if (wanted != nullptr && wanted != own) event->OpChangeInstrument(op, wanted);
+  }
+  op->FinishOperation();
 }
 
 // Positions.

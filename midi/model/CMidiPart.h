@@ -167,6 +167,11 @@ class CMidiPart : public CMidiRangeSelectionObject {
   // The instrument of the latest program change on the channel and device
   // at or before the event: in its own track first, then in any track.
   CMidiInstrument* GetLastInstrumentForEvent(const CMidiTrackEvent* event, int channel, int device) const;
+  // One undoable step: every channel event of the part, in played-time
+  // order, takes the instrument of the latest program change before it on
+  // its device and channel (of its own track first, else of any track); an
+  // event that no program change precedes keeps its instrument.
+  void CorrectInstruments(CScoreOperator* op);
 
   // Positions: bars and beats counted from 0; the texts count from 1.
   void GetMeasureBeatForTime(long time, int& bar, int& beat, int* tick) const;

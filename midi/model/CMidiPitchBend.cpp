@@ -3,6 +3,7 @@
 #include "midi/model/CMidiFileHelper.h"
 #include "midi/model/CMidiOperations.h"
 #include "midi/model/atoms/COpMidiPitchBendChg.h"
+#include "score-model/elements/CPitchBendChunk.h"
 
 namespace {
 const unsigned int IDS_PARAM_BEND = 25012;
@@ -47,14 +48,30 @@ CString CMidiPitchBend::GetParamString(int index, MidiTimeType type) const {
   return text;
 }
 
+CPitchBendChunk* CMidiPitchBend::GetCorrespondingScorePitchBend() const {
+  return dynamic_cast<CPitchBendChunk*>(GetCorrespondingScoreObject());
+}
+
+void CMidiPitchBend::SetCorrespondingScorePitchBend(CPitchBendChunk* chunk) { SetCorrespondingScoreObject(chunk); }
+
 void CMidiPitchBend::OpChangeBend(CScoreOperator* op, int bend) {
   if (bend == m_nBend) return;
-  CMidiAtomOperation::Run(op, new COpMidiPitchBendChg(this, bend));
+  if (CPitchBendChunk* twin = GetCorrespondingScorePitchBend())
+    twin->SetBend(op, bend);
+  else
+    CMidiAtomOperation::Run(op, new COpMidiPitchBendChg(this, bend));
 }
 
 CMidiPitchBend* CMidiPitchBend::OpInsert(CScoreOperator* op, CMidiMeasure* measure, CMidiInstrument* instrument,
                                          long time, int bend) {
   if (op == nullptr) return nullptr;
+  CMidiOperations::ScorePlace place;
+  if (CMidiOperations::GetScorePlace(op, measure, instrument, time, place)) {
+    op->BeginOperation(IDS_OP_INSERT_EVENT);
+    CPitchBendChunk* chunk = CPitchBendChunk::Create(op, place.measure, place.id, place.time, place.voice, bend);
+    op->FinishOperation();
+    return chunk == nullptr ? nullptr : chunk->GetCorrespondingMidiPitchBend();
+  }
   op->BeginOperation(IDS_OP_INSERT_EVENT);
   auto* event = CMidiOperations::OpInsertInternal<CMidiPitchBend>(op, measure, time, 0xE0, 0, instrument);
   if (event != nullptr) event->OpChangeBend(op, bend);
@@ -69,7 +86,8 @@ CMidiTrackEvent* CMidiPitchBend::OpInsertCopy(CScoreOperator* op, CMidiMeasure* 
 bool CMidiPitchBend::OpRemove(CScoreOperator* op) {
   if (op == nullptr) return false;
   op->BeginOperation(IDS_OP_REMOVE_EVENT);
-  bool removed = CMidiEvent::OpRemove(op);
+  CPitchBendChunk* twin = GetCorrespondingScorePitchBend();
+  bool removed = twin != nullptr ? twin->Remove(op, nullptr) : CMidiEvent::OpRemove(op);
   op->FinishOperation();
   return removed;
 }

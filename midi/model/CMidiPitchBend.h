@@ -4,6 +4,8 @@
 
 #include "midi/model/CMidiEvent.h"
 
+class CPitchBendChunk;
+
 class CMidiPitchBend : public CMidiEvent {
  public:
   explicit CMidiPitchBend(unsigned int id);
@@ -17,10 +19,19 @@ class CMidiPitchBend : public CMidiEvent {
   CString GetParamName(int index) const override;
   CString GetParamString(int index, MidiTimeType type) const override;
 
+  // The score twin; null when none.
+  CPitchBendChunk* GetCorrespondingScorePitchBend() const;
+  void SetCorrespondingScorePitchBend(CPitchBendChunk* chunk);
+
+  // Undoable change (nothing when equal), through the score twin when there
+  // is one.
   void OpChangeBend(CScoreOperator* op, int bend);
+  // Into a measure mirrored from the score a score chunk is inserted
+  // instead, and its MIDI twin answered.
   static CMidiPitchBend* OpInsert(CScoreOperator* op, CMidiMeasure* measure, CMidiInstrument* instrument, long time,
                                   int bend);
   CMidiTrackEvent* OpInsertCopy(CScoreOperator* op, CMidiMeasure* measure, long time) override;
+  // With a score twin the twin is removed.
   bool OpRemove(CScoreOperator* op) override;
 
  private:

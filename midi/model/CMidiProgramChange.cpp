@@ -4,8 +4,10 @@
 #include "midi/link/IInstrumentList.h"
 #include "midi/model/CMidiFileHelper.h"
 #include "midi/model/CMidiOperations.h"
+#include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiTrack.h"
 #include "midi/model/atoms/COpMidiPChChg.h"
+#include "score-model/elements/CProgramChangeChunk.h"
 #include "score-model/structure/CStaff.h"
 #include "ui/data/CMidiInstruments.h"
 
@@ -77,15 +79,41 @@ CString CMidiProgramChange::GetParamString(int index, MidiTimeType type) const {
   return CMidiEvent::GetParamString(index, type);
 }
 
+CProgramChangeChunk* CMidiProgramChange::GetCorrespondingScoreProgramChange() const {
+  return dynamic_cast<CProgramChangeChunk*>(GetCorrespondingScoreObject());
+}
+
+void CMidiProgramChange::SetCorrespondingScoreProgramChange(CProgramChangeChunk* chunk) {
+  SetCorrespondingScoreObject(chunk);
+}
+
 void CMidiProgramChange::OpChangeInstrumentKind(CScoreOperator* op, int program) {
   if (program == GetInstrumentType()) return;
-  CMidiAtomOperation::Run(op, new COpMidiPChChg(this, program, m_bDefault));
+  if (m_bDefault) {
+    if (GetInstrument() != nullptr) GetInstrument()->OpChangeInstrument(op, program);
+  } else if (CProgramChangeChunk* twin = GetCorrespondingScoreProgramChange()) {
+    twin->SetInstrumentType(op, static_cast<unsigned char>(program));
+  } else {
+    CMidiAtomOperation::Run(op, new COpMidiPChChg(this, program, m_bDefault));
+  }
+}
+
+void CMidiProgramChange::RepairInstrumentsAfterMove(CScoreOperator* op) {
+  if (CMidiPart* part = GetPart()) part->CorrectInstruments(op);
 }
 
 CMidiProgramChange* CMidiProgramChange::OpInsert(CScoreOperator* op, CMidiMeasure* measure,
                                                  CMidiInstrument* instrument, long time, bool isDefault,
-                                                 unsigned char) {
+                                                 unsigned char program) {
   if (op == nullptr) return nullptr;
+  CMidiOperations::ScorePlace place;
+  if (!isDefault && CMidiOperations::GetScorePlace(op, measure, instrument, time, place)) {
+    op->BeginOperation(IDS_OP_INSERT_EVENT);
+    CProgramChangeChunk* chunk =
+        CProgramChangeChunk::Create(op, place.measure, place.id, place.time, place.voice, program);
+    op->FinishOperation();
+    return chunk == nullptr ? nullptr : chunk->GetCorrespondingMidiProgramChange();
+  }
   op->BeginOperation(IDS_OP_INSERT_EVENT);
   auto* event = CMidiOperations::OpInsertInternal<CMidiProgramChange>(op, measure, time, 0xC0, 0, instrument);
   if (event != nullptr) CMidiAtomOperation::Run(op, new COpMidiPChChg(event, ProgramOf(instrument), isDefault));
@@ -100,6 +128,12 @@ CMidiTrackEvent* CMidiProgramChange::OpInsertCopy(CScoreOperator* op, CMidiMeasu
 
 bool CMidiProgramChange::OpRemove(CScoreOperator* op) {
   if (op == nullptr) return false;
+  if (CProgramChangeChunk* twin = GetCorrespondingScoreProgramChange()) {
+    op->BeginOperation(IDS_OP_REMOVE_EVENT);
+    bool removed = twin->Remove(op, nullptr);
+    op->FinishOperation();
+    return removed;
+  }
   // The default program change of a staff's track is the staff's program:
   // it stays.
   if (m_bDefault && GetTrack() != nullptr && GetTrack()->GetCorrespondingStaff() != nullptr) return false;

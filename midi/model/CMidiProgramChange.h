@@ -5,6 +5,8 @@
 
 #include "midi/model/CMidiEvent.h"
 
+class CProgramChangeChunk;
+
 class CMidiProgramChange : public CMidiEvent {
  public:
   explicit CMidiProgramChange(unsigned int id);
@@ -31,12 +33,25 @@ class CMidiProgramChange : public CMidiEvent {
   CString GetParamName(int index) const override;
   CString GetParamString(int index, MidiTimeType type) const override;
 
-  // Undoable change of the effective program (nothing when equal).
+  // The score twin; null when none.
+  CProgramChangeChunk* GetCorrespondingScoreProgramChange() const;
+  void SetCorrespondingScoreProgramChange(CProgramChangeChunk* chunk);
+
+  // Undoable change of the effective program (nothing when equal): the
+  // default program change changes its instrument's program, one with a
+  // score twin changes the twin.
   void OpChangeInstrumentKind(CScoreOperator* op, int program);
-  // The program comes from the instrument; the argument serves the score.
+  // A moved program change has every channel event of its part correct its
+  // instrument.
+  void RepairInstrumentsAfterMove(CScoreOperator* op) override;
+  // The program comes from the instrument; the argument serves the score:
+  // into a measure mirrored from the score a program change that is not
+  // the default one is inserted as a score chunk, and its MIDI twin
+  // answered.
   static CMidiProgramChange* OpInsert(CScoreOperator* op, CMidiMeasure* measure, CMidiInstrument* instrument, long time,
                                       bool isDefault, unsigned char program);
   CMidiTrackEvent* OpInsertCopy(CScoreOperator* op, CMidiMeasure* measure, long time) override;
+  // With a score twin the twin is removed.
   bool OpRemove(CScoreOperator* op) override;
 
  private:

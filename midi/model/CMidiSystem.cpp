@@ -5,6 +5,7 @@
 
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiMetaKeySignature.h"
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiTimeSignature.h"
 #include "midi/model/CMidiTrack.h"
@@ -17,6 +18,7 @@
 namespace {
 
 const int META_TIME_SIGNATURE = 0x58;
+const int kMetaStatus = 0xFF;
 // Undo name of inserting a MIDI bar.
 const unsigned int IDS_UNDO_INSERT_BAR = 44174;
 const unsigned int IDS_UNDO_REMOVE_BAR = 44175;
@@ -282,7 +284,10 @@ CMidiTimeSignature* CMidiSystem::GetSignatureEvent() const {
 
 CMidiTimeSignature* CMidiSystem::OpChangeTimeSignature(CScoreOperator* op, const CMidiTimeSignatureData& data) {
   if (m_Signature == data && HasOwnSignatureEvent()) return GetSignatureEvent();
-  if (GetCorrespondingScoreSystem() == nullptr) CMidiAtomOperation::Run(op, new COpMidiTimeSignatureChg(this, data));
+  if (CSystem* scoreBar = GetCorrespondingScoreSystem())
+    scoreBar->SetTimeSignature(op, data.m_nNumerator, data.m_nDenominator);
+  else
+    CMidiAtomOperation::Run(op, new COpMidiTimeSignatureChg(this, data));
   return GetSignatureEvent();
 }
 
@@ -293,6 +298,60 @@ CMidiTimeSignature* CMidiSystem::OpChangeTimeSignature(CScoreOperator* op, int n
   data.m_nNumerator = numerator;
   data.m_nDenominator = denominator;
   return OpChangeTimeSignature(op, data);
+}
+
+// Key signatures.
+
+CMidiMetaKeySignature* CMidiSystem::GetKeySignature(int track) const {
+  if (m_pPart == nullptr || track < 0 || track >= m_pPart->GetNumTracks(false)) return nullptr;
+  CMidiTrack* midiTrack = m_pPart->GetTrack(static_cast<unsigned int>(track));
+  if (auto* key = dynamic_cast<CMidiMetaKeySignature*>(
+          midiTrack->GetLastEventForTime(GetEndTime(), kMetaStatus, CMidiMetaKeySignature::kMetaType)))
+    return key;
+  CMidiMeasure* measure = GetMeasureByTrack(midiTrack);
+  if (measure == nullptr) return nullptr;
+  return dynamic_cast<CMidiMetaKeySignature*>(
+      measure->GetNextEventForTime(0, kMetaStatus, CMidiMetaKeySignature::kMetaType));
+}
+
+CMidiMetaKeySignature* CMidiSystem::GetKeySignature() const {
+  if (m_pPart == nullptr) return nullptr;
+  for (int track = 0; track < m_pPart->GetNumTracks(false); ++track)
+    if (CMidiMetaKeySignature* key = GetKeySignature(track)) return key;
+  return nullptr;
+}
+
+void CMidiSystem::SetKeySignature(int track, int key, int tonality) {
+  CMidiMetaKeySignature* current = GetKeySignature(track);
+  if (current != nullptr && current->GetKey() == key && current->GetTonality() == tonality) return;
+  CMidiSystem* previous = GetPrevSystem();
+  CMidiMetaKeySignature* before = previous != nullptr ? previous->GetKeySignature(track) : nullptr;
+  if (before != nullptr && before != current && before->GetKey() == key && before->GetTonality() == tonality) {
+    if (current != nullptr && current->GetMeasure() != nullptr)
+      current->RemoveSelfFromMeasure(current->GetMeasure(), true);
+    return;
+  }
+  if (current == nullptr || current->GetMeasure() == nullptr || current->GetMeasure()->GetSystem() != this) {
+    CMidiMeasure* measure = GetMeasureByTrack(m_pPart->GetTrack(static_cast<unsigned int>(track)));
+    CMidi* midi = m_pPart->GetMidi();
+    if (measure == nullptr) return;
+    current = new CMidiMetaKeySignature(midi != nullptr ? midi->GenID() : MIDI_NO_ID);
+    current->SetTimes(0, 0);
+    measure->InsertEvent(current);
+    measure->SortEvent(current);
+  }
+  current->SetKey(key);
+  current->SetTonality(tonality);
+}
+
+void CMidiSystem::RemoveKeySignature(int track) {
+  CMidiMetaKeySignature* key = GetKeySignature(track);
+  if (key != nullptr && key->GetMeasure() != nullptr && key->GetMeasure()->GetSystem() == this) key->RemoveSelf();
+}
+
+void CMidiSystem::OpChangeKeySignature(CScoreOperator* op, int key, int tonality) {
+  for (CMidiMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->OpChangeKeySignature(op, key, tonality);
 }
 
 CMidiSystem* CMidiSystem::OpInsert(CScoreOperator* op, CMidiPart* part, int index) {

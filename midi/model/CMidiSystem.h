@@ -23,6 +23,7 @@
 #include "midi/model/ILinkedItem.h"
 
 class CMidiMeasure;
+class CMidiMetaKeySignature;
 class CMidiPart;
 class CMidiTimeSignature;
 class CMidiTrack;
@@ -108,11 +109,27 @@ class CMidiSystem : public CMidiObject, public ILinkedItem, public IMidiBarTwin 
   CMidiTimeSignature* GetSignatureEvent() const;
   // The meter as an undoable step; nothing when the bar already has these
   // values and its own event. Answers the bar's signature event afterwards.
-  // The meter of a bar with a score twin is the score bar's: that bar is
-  // changed through the score's bar editing, not here.
+  // The meter of a bar with a score twin is the score bar's: the score bar
+  // takes the numerator and denominator, and the conversion brings them
+  // back to this bar.
   CMidiTimeSignature* OpChangeTimeSignature(CScoreOperator* op, const CMidiTimeSignatureData& data);
   // The same keeping the bar's clocks and thirty-seconds.
   CMidiTimeSignature* OpChangeTimeSignature(CScoreOperator* op, int numerator, int denominator);
+
+  // Key signatures, per track of the part. The one in force on the track at
+  // the end of this bar (else the first in this bar's measure); null when
+  // none or no such track.
+  CMidiMetaKeySignature* GetKeySignature(int track) const;
+  // The key signature of the first track that has one.
+  CMidiMetaKeySignature* GetKeySignature() const;
+  // Gives the track the key from this bar on: nothing when it is in force
+  // already; a key signature of this bar that repeats the previous bar's
+  // key goes; else this bar's event (made when missing) takes the key.
+  void SetKeySignature(int track, int key, int tonality);
+  // Removes the track's key signature when it lies in this bar.
+  void RemoveKeySignature(int track);
+  // The key change of every measure of the bar (undoable).
+  void OpChangeKeySignature(CScoreOperator* op, int key, int tonality);
 
   // A new bar at index of a part without a score part, as one undoable
   // step: the bar, the meter of the bar before it and a measure on every

@@ -5,6 +5,7 @@
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrack.h"
+#include "midi/model/CScore2Midi.h"
 #include "midi/model/MidiTwinLookup.h"
 #include "score-model/elements/CDurationChunk.h"
 #include "score-model/elements/CNoteBaseChunk.h"
@@ -99,7 +100,7 @@ void CMidiVelocityAsMod::RecalculateGroup(CMidiMeasure*) {
     return;
   }
   long offset = 0;
-  GetChunkMidiDuration(m_pChunk, own, offset);
+  CScore2Midi::GetMidiDuration(m_pChunk, own, offset);
   if (m_pController == nullptr) m_pController = new CMidiControlEvent(NewMidiID(own));
   m_pController->SetAutomaticGroup(this);
   m_pController->SetControllerNumber(kModulationWheel);

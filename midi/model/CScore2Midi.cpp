@@ -61,10 +61,6 @@ const int STATUS_META = 0xFF;
 const int META_LYRIC = 0x05;
 const int META_TEMPO = 0x51;
 
-// Key-signature accidental kinds.
-const int KEY_KIND_SHARP = 128;
-const int KEY_KIND_FLAT = 32;
-
 // Identifiers of new MIDI objects come from the document's counter.
 unsigned int GenID(const CMidiMeasure* measure) {
   CMidiTrack* track = measure != nullptr ? measure->GetTrack() : nullptr;
@@ -298,13 +294,10 @@ void CScore2Midi::ConvertSignature(CMeasure* measure, CMidiMeasure* midiMeasure)
 void CScore2Midi::ConvertKeySignature(CMeasure* measure, CMidiMeasure* midiMeasure) {
   if (measure == nullptr || midiMeasure == nullptr) return;
   CKeySignatureChunk* key = measure->GetKeySignature();
-  if (key == nullptr) return;
-  int value = 0;
-  if (key->GetKind() == KEY_KIND_SHARP) value = key->GetCount();
-  if (key->GetKind() == KEY_KIND_FLAT) value = -key->GetCount();
-  // The MIDI key-signature event of the bar comes with the bar's key
-  // signature route; until then the value is worked out and left.
-  (void)value;
+  if (key == nullptr)
+    midiMeasure->RemoveKeySignature();
+  else
+    midiMeasure->SetKeySignature(key->GetMidiKey(), 0);
 }
 
 // Note timing.

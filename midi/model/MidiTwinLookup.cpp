@@ -36,12 +36,6 @@ CMidiMeasure* MidiTwinOfChunkMeasure(const CDurationChunk* chunk) {
   return chunk == nullptr ? nullptr : MidiTwinOfMeasure(chunk->GetParentMeasure());
 }
 
-long GetChunkMidiDuration(CDurationChunk* chunk, const CMidiMeasure* measure, long& offset) {
-  offset = measure->GetMidiOffset(chunk->GetTimePos());
-  long duration = measure->GetMidiDuration(static_cast<unsigned long>(std::max(chunk->GetLogTimeDur(false), 0)));
-  return std::min(duration, measure->GetMeasureDuration() - offset);
-}
-
 long GetMidiDivision(const CMidiMeasure* measure) {
   CMidi* midi = MidiOf(measure);
   return midi == nullptr ? 0 : midi->GetDivision();

@@ -123,6 +123,11 @@ class CMeasure : public CScoreObject {
   // A different signature given while one is set: the measure first leaves
   // the old one (without destroying it). Null clears.
   void SetKeySignatureDirect(CKeySignatureChunk* key);
+  // Undoably gives the measure the key signature of count accidentals of
+  // kind (0 none, 32 flats, 128 sharps), starting a new key signature here
+  // when the measure has none or one that starts earlier. With keepFollowing
+  // the next measure keeps the key it had. Answers the key signature.
+  CKeySignatureChunk* SetKeySignature(CScoreOperator* op, int count, unsigned char kind, int keepFollowing);
   // The bar's time signature; null without one.
   CTimeSignatureChunk* GetTimeSignature() const;
   // The beginning clef becomes previousEnding, replaced by a clef chunk of

@@ -6,6 +6,7 @@
 #include "operations/CScoreIdGenerator.h"
 #include "operations/CScoreOperator.h"
 #include "score-model/atoms/CScoreAtomOperation.h"
+#include "score-model/atoms/COpKeySignatureChg.h"
 #include "score-model/atoms/COpMeasureDel.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
@@ -183,4 +184,30 @@ void CMeasure::RemoveSelf(CRemovedObjectList* removed) {
   }
   if (removed != nullptr) removed->Add(GetID(), GetType());
   delete this;
+}
+
+// Key signatures.
+
+CKeySignatureChunk* CMeasure::SetKeySignature(CScoreOperator* op, int count, unsigned char kind, int keepFollowing) {
+  if (m_pKeySignature != nullptr && m_pKeySignature->GetCount() == count && m_pKeySignature->GetKind() == kind)
+    return m_pKeySignature;
+  CMeasure* next = GetNextMeasure();
+  int nextCount = 0;
+  unsigned char nextKind = 0;
+  if (keepFollowing != 0 && next != nullptr && next->GetKeySignature() != nullptr) {
+    nextCount = next->GetKeySignature()->GetCount();
+    nextKind = next->GetKeySignature()->GetKind();
+  }
+  CKeySignatureChunk* key = m_pKeySignature;
+  if (key == nullptr || !KeySignatureStartsHere())
+    key = CKeySignatureChunk::InsertKeySignature(op, op != nullptr ? op->GetNewID() : 0, this);
+  if (key == nullptr) return nullptr;
+  if (CScoreAtomOperation::Records(op))
+    CScoreAtomOperation::ExecuteThrough(op, new COpKeySignatureChg(key, count, kind, true));
+  else
+    COpKeySignatureChg::DoIt(key, count, kind, true);
+  if (keepFollowing != 0 && next != nullptr && next->GetKeySignature() != nullptr &&
+      (next->GetKeySignature()->GetCount() != nextCount || next->GetKeySignature()->GetKind() != nextKind))
+    next->SetKeySignature(op, nextCount, nextKind, 0);
+  return m_pKeySignature;
 }

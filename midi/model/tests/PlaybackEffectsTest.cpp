@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "midi/model/CMidiAccelerando.h"
+#include "midi/model/CMidiAltTremolo.h"
 #include "midi/model/CMidiAccent.h"
 #include "midi/model/CMidiArpeggio.h"
 #include "midi/model/CMidiControlEvent.h"
@@ -67,6 +68,26 @@ void Span(EffectBench& b, CMidiNoteGroup* group, std::initializer_list<CStemChun
     for (CNoteBaseChunk* note = stem->GetFirstNote(); note != nullptr; note = stem->GetNextNote(note))
       group->InsertNote(b.Twin(note));
 }
+
+// A two-note tremolo's data as the MIDI group reads it: its strokes.
+class TwoNoteTremolo : public CLongChunkData {
+ public:
+  TwoNoteTremolo(unsigned int id, int strokes) : CLongChunkData(MakeTypeCode("tre-"), id), m_nStrokes(strokes) {}
+  int GetProperty(LongChunkProperty key) const override {
+    return key == CMidiAltTremolo::kStrokesProperty ? m_nStrokes : CLongChunkData::GetProperty(key);
+  }
+  void CheckMeasures() override {}
+  void RecalculateSelf() override {}
+  bool IsUsefull() override { return true; }
+  void SetEnd(CLongChunkEnd*) override {}
+  bool Remove(CScoreOperator*, CStaffRect*) override { return false; }
+  void AddAllTemporaryChunks(CScoreObjectList*) override {}
+  CLongChunk* GetFirstMeasureAssociation() override { return nullptr; }
+  CLongChunk* GetLastMeasureAssociation() override { return nullptr; }
+
+ private:
+  int m_nStrokes;
+};
 
 struct EffectCase {
   const char* what;
@@ -231,6 +252,15 @@ const EffectCase kEffects[] = {
        Articulate(stem, new CMidiTremolo());
      },
      "60@0+20 60@30+20 60@60+20 60@90+20 60@120+20 60@150+20 60@180+20 60@210+20"},
+    {"alternating tremolo of 3 strokes between two quarters",
+     [](EffectBench& b) {
+       auto* tremolo = b.KeepSpanner(new TwoNoteTremolo(b.score.NewID(), 3));
+       auto* group = b.Keep(new CMidiAltTremolo());
+       group->SetCorrespondingScoreTremolo(tremolo);
+       Span(b, group, {b.Chord(0, 0, QVF_QUARTER, {kC4}), b.Chord(0, 120, QVF_QUARTER, {kE4})});
+     },
+     "60@0+10 64@15+10 60@30+10 64@45+10 60@60+10 64@75+10 60@90+10 64@105+10 60@120+10 64@135+10 60@150+10 "
+     "64@165+10 60@180+10 64@195+10 60@210+10 64@225+10"},
     {"trill of speed 8 on a quarter",
      [](EffectBench& b) {
        auto* trill = b.KeepSpanner(new CTrillChunkData(b.score.NewID()));
@@ -279,6 +309,103 @@ TEST(PlaybackEffects, EachEffectPlaysItsNumbersAndARebuildPlaysThemAgain) {
     bench.Render();
     EXPECT_EQ(bench.Played(), c.played) << "after the rebuild";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The tempo events of the first bar as "time=microseconds".
+std::string Tempi(const EffectBench& b) {
+  std::string out;
+  for (int bar = 0; bar < 3; ++bar)
+    for (CMidiTrackEvent* event : b.TempoMeasure(bar)->GetEvents())
+      if (auto* tempo = dynamic_cast<CMidiTempo*>(event))
+        out += (out.empty() ? "" : " ") + std::to_string(tempo->GetAbsTime()) + "=" + std::to_string(tempo->GetTempo());
+  return out;
+}
+
+TEST(PlaybackEffects, FermatasSlowDownAndGiveBackTheTempoTheyInterrupted) {
+  struct Case {
+    const char* what;
+    std::function<void(EffectBench&)> build;
+    const char* tempi;
+  };
+  const Case cases[] = {
+      {"the end restores the microseconds in force, not a rounded BPM",
+       [](EffectBench& b) {
+         UserTempo(b, 0, 0, 499999);
+         Fermata(b, b.Chord(0, 120, QVF_QUARTER, {kC4}), 50);
+       },
+       "0=499999 120=1000000 240=499999"},
+      {"a percentage of 0 or below plays nothing",
+       [](EffectBench& b) {
+         Fermata(b, b.Chord(0, 0, QVF_QUARTER, {kC4}), 0);
+         Fermata(b, b.Chord(0, 120, QVF_QUARTER, {kE4}), 0xF6);  // -10
+       },
+       ""},
+      {"never below 1 BPM",
+       [](EffectBench& b) {
+         UserTempo(b, 0, 0, 1500000);  // 40 BPM
+         Fermata(b, b.Chord(0, 0, QVF_QUARTER, {kC4}), 1);
+       },
+       "0=1500000 0=60000000 120=1500000"},
+      {"two fermatas ending on one tick share the event there",
+       [](EffectBench& b) {
+         UserTempo(b, 0, 0, 600000);  // 100 BPM
+         Fermata(b, b.Chord(0, 0, QVF_HALF, {kC4}), 50);
+         Fermata(b, b.Chord(0, 120, QVF_QUARTER, {kE4}), 50);
+       },
+       "0=600000 0=1200000 120=1200000 240=600000"},
+      {"a fermata that ends inside a longer, slower one returns to the slower tempo",
+       [](EffectBench& b) {
+         UserTempo(b, 0, 0, 600000);
+         Fermata(b, b.Chord(0, 0, QVF_WHOLE, {kC4}), 50);  // 50 BPM over the bar
+         Fermata(b, b.Chord(0, 120, QVF_QUARTER, {kE4}), 25);
+       },
+       "0=600000 0=1200000 120=2400000 240=1200000 480=600000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EffectBench bench;
+    c.build(bench);
+    bench.Render();
+    bench.Render();
+    EXPECT_EQ(Tempi(bench), c.tempi);
+  }
+}
+
+TEST(PlaybackEffects, OfTwoOrnamentsOnANoteTheFirstThatJoinedPlays) {
+  EffectBench b;
+  CStemChunk* stem = b.Chord(0, 0, QVF_QUARTER, {kC4});
+  auto* trill = b.KeepSpanner(new CTrillChunkData(b.score.NewID()));
+  trill->SetValue(2);
+  auto* trillGroup = b.Keep(new CMidiTrill());
+  trillGroup->SetCorrespondingScoreTrill(trill);
+  Span(b, trillGroup, {stem});
+  Mark(stem, CStemArticulation::kMordent, -1);
+  Articulate(stem, new CMidiMordent(MIDI_NO_ID, true));
+  b.Render();
+  EXPECT_EQ(b.Played(), "60@0+60 62@60+60");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlaybackEffects, AnOrnamentsNotesGoWithoutTheTiedNoteOfTheScore) {
+  EffectBench b;
+  CStemChunk* main = b.Chord(0, 400, QVF_QUARTER, {kC4});  // 80 ticks to the bar end
+  CStemChunk* tied = b.Chord(1, 0, QVF_EIGHTH, {kC4});
+  b.Twin(main)->SetNextTiedNote(b.Twin(tied));
+  Mark(main, CStemArticulation::kMordent, -1);
+  Articulate(main, new CMidiMordent(MIDI_NO_ID, true));
+  b.Render();
+  EXPECT_EQ(b.Played(), "60@400+10 59@410+10 60@420+60~ 60@480+60");
+  // The stem's articulation groups are rebuilt: the mordent's notes go, the
+  // note of the next bar stays.
+  main->RemoveAllArticulationGroups();
+  EXPECT_EQ(b.Played(), "60@400+10 60@480+60");
 }
 
 }  // namespace
