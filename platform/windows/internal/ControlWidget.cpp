@@ -388,6 +388,26 @@ class Tabs : public ControlWidget {
 
 // ---- Text fields ------------------------------------------------------------------
 
+// Fields and combo boxes as low as their views (a field laid over a list's
+// row is a row high): no minimum height, no padding above and below the
+// text, for the named widget and the parts inside it.
+constexpr const char* kCompactName = "orkenna-compact";
+void MakeCompact(GtkWidget* w) {
+  static bool installed = [] {
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css,
+                                    "#orkenna-compact, #orkenna-compact entry, #orkenna-compact button {"
+                                    " min-height: 0; padding-top: 0; padding-bottom: 0; }",
+                                    -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+    return true;
+  }();
+  (void)installed;
+  gtk_widget_set_name(w, kCompactName);
+}
+
 // Text positions: the field counts UTF-16 units, the toolkit characters.
 int32_t UnitsBefore(const char* utf8, int32_t chars) {
   int32_t units = 0;
@@ -525,7 +545,9 @@ class EntryLink {
 
 class EditField : public ControlWidget {
  public:
-  explicit EditField(View* v) : ControlWidget(v, kTextFieldKind, gtk_entry_new()), m_link(this, GTK_ENTRY(widget())) {}
+  explicit EditField(View* v) : ControlWidget(v, kTextFieldKind, gtk_entry_new()), m_link(this, GTK_ENTRY(widget())) {
+    MakeCompact(widget());
+  }
   GtkWidget* focusWidget() const override { return widget(); }
 
  protected:
@@ -545,6 +567,7 @@ class ComboField : public ControlWidget {
   explicit ComboField(View* v)
       : ControlWidget(v, kComboBoxFieldKind, gtk_combo_box_text_new_with_entry()),
         m_link(this, GTK_ENTRY(gtk_bin_get_child(GTK_BIN(widget())))) {
+    MakeCompact(widget());
     // The toolkit's own handler (connected first) copies a chosen row into
     // the entry; the field does that here.
     const guint changed = g_signal_lookup("changed", GTK_TYPE_COMBO_BOX);
@@ -592,6 +615,7 @@ class ComboField : public ControlWidget {
 class PopupMenuButton : public ControlWidget {
  public:
   explicit PopupMenuButton(View* v) : ControlWidget(v, kPopupButtonKind, gtk_combo_box_text_new()) {
+    MakeCompact(widget());
     g_signal_connect(widget(), "changed", G_CALLBACK((Guard<PopupMenuButton, &PopupMenuButton::onChanged>)), this);
   }
   bool userSetValue(int32_t value) override {
