@@ -308,6 +308,29 @@ TEST_F(TextAndListControlsTest, TheListShowsColumnsRowsSelectionAndScrollPositio
   EXPECT_EQ(gtk_tree_selection_count_selected_rows(gtk_tree_view_get_selection(t)), 1);
   EXPECT_TRUE(gtk_tree_selection_path_is_selected(gtk_tree_view_get_selection(t), sixth));
   gtk_tree_path_free(sixth);
+
+  // A press on a column's header sorts by that column through the browser,
+  // and the list shows the rows in the new order.
+  list->setItemCompareProc([](View*, uint32_t a, uint32_t b, FourCC) {
+    return std::string(kNames[a - 1]) < std::string(kNames[b - 1]);
+  });
+  GtkButton* header = GTK_BUTTON(gtk_tree_view_column_get_button(gtk_tree_view_get_column(t, 0)));
+  GdkEvent* click = gdk_event_new(GDK_BUTTON_PRESS);
+  click->button.window = GDK_WINDOW(g_object_ref(gtk_button_get_event_window(header)));
+  click->button.x = 10;
+  click->button.y = 5;
+  click->button.button = 1;
+  click->button.time = 6000;
+  gdk_event_set_device(click, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_main_do_event(click);
+  gdk_event_free(click);
+  EXPECT_EQ(list->sortProperty(), fourCC("name"));
+  EXPECT_TRUE(gtk_tree_view_column_get_sort_indicator(gtk_tree_view_get_column(t, 0)));
+  GtkTreeIter first;
+  ASSERT_TRUE(gtk_tree_model_get_iter_first(gtk_tree_view_get_model(t), &first));
+  guint item = 0;
+  gtk_tree_model_get(gtk_tree_view_get_model(t), &first, 0, &item, -1);
+  EXPECT_STREQ(kNames[item - 1], "Cello");
 }
 
 // The fields and the list as the user sees them, for review: fields.png in

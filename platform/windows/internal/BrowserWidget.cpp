@@ -59,7 +59,7 @@ BrowserWidget::BrowserWidget(View* view)
   g_signal_connect(gtk_scrolled_window_get_hadjustment(scroller), "value-changed", G_CALLBACK(onScrolled), this);
   // A new configuration (the list laid out, rows added) shows the
   // browser's scroll position again.
-  g_signal_connect(gtk_scrolled_window_get_vadjustment(scroller), "changed", G_CALLBACK(onScrolled), this);
+  g_signal_connect(gtk_scrolled_window_get_vadjustment(scroller), "changed", G_CALLBACK(onLaidOut), this);
 }
 
 BrowserWidget::~BrowserWidget() {
@@ -67,14 +67,18 @@ BrowserWidget::~BrowserWidget() {
   g_signal_handlers_disconnect_by_data(gtk_scrolled_window_get_vadjustment(scroller), this);
   g_signal_handlers_disconnect_by_data(gtk_scrolled_window_get_hadjustment(scroller), this);
   g_signal_handlers_disconnect_by_data(m_tree, this);
-  for (ColumnSlot* slot : m_slots) {
+  removeColumns();
+  g_object_unref(m_store);
+}
+
+void BrowserWidget::removeColumns() {
+  // The columns' procedures and header handlers must not outlive their slots.
+  for (ColumnSlot* slot : m_slots)
     if (GtkTreeViewColumn* c = gtk_tree_view_get_column(m_tree, int(slot->index)))
       g_signal_handlers_disconnect_by_data(gtk_tree_view_column_get_button(c), slot);
-  }
-  // The columns' data procedures must not outlive their slots.
   while (GtkTreeViewColumn* c = gtk_tree_view_get_column(m_tree, 0)) gtk_tree_view_remove_column(m_tree, c);
   for (ColumnSlot* slot : m_slots) delete slot;
-  g_object_unref(m_store);
+  m_slots.clear();
 }
 
 DataBrowser* BrowserWidget::browser() const { return DataBrowser::of(view()); }
@@ -106,9 +110,7 @@ void BrowserWidget::showColumns(DataBrowser* b) {
   for (const DataBrowser::Column& c : columns)
     keys += std::to_string(c.property) + (c.custom ? "*" : "") + c.title + '\n';
   if (keys != m_columnKeys || m_headerHeight != b->headerHeight()) {
-    while (GtkTreeViewColumn* c = gtk_tree_view_get_column(m_tree, 0)) gtk_tree_view_remove_column(m_tree, c);
-    for (ColumnSlot* slot : m_slots) delete slot;
-    m_slots.clear();
+    removeColumns();
     for (size_t i = 0; i < columns.size(); ++i) {
       GtkTreeViewColumn* column = gtk_tree_view_column_new();
       GtkCellRenderer* cell = columns[i].custom ? gtk_cell_renderer_pixbuf_new() : gtk_cell_renderer_text_new();
@@ -315,21 +317,22 @@ gboolean BrowserWidget::onHeaderButton(GtkWidget*, GdkEventButton* ev, gpointer 
   return self->forwardButton(ev, x + std::max(0.0, ev->x), y);
 }
 
-void BrowserWidget::onScrolled(GtkAdjustment* adjustment, gpointer data) {
+void BrowserWidget::onScrolled(GtkAdjustment*, gpointer data) {
   auto* self = static_cast<BrowserWidget*>(data);
   DataBrowser* b = self->browser();
   if (self->isUpdating() || !b) return;
   GtkScrolledWindow* scroller = GTK_SCROLLED_WINDOW(self->widget());
   EventLoop::guarded([&] {
-    if (adjustment == gtk_scrolled_window_get_vadjustment(scroller) && g_signal_get_invocation_hint(adjustment) &&
-        g_signal_get_invocation_hint(adjustment)->signal_id == g_signal_lookup("changed", GTK_TYPE_ADJUSTMENT)) {
-      self->update();  // laid out again: the browser's position
-      return;
-    }
     const double top = gtk_adjustment_get_value(gtk_scrolled_window_get_vadjustment(scroller));
     const double left = gtk_adjustment_get_value(gtk_scrolled_window_get_hadjustment(scroller));
     b->setScrollPosition(uint32_t(std::max(0.0, top)), uint32_t(std::max(0.0, left)));
   });
+}
+
+void BrowserWidget::onLaidOut(GtkAdjustment*, gpointer data) {
+  auto* self = static_cast<BrowserWidget*>(data);
+  if (self->isUpdating() || !self->browser()) return;
+  EventLoop::guarded([&] { self->update(); });
 }
 
 }  // namespace plat

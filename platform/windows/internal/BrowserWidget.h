@@ -53,7 +53,12 @@ class BrowserWidget : public ControlWidget {
   bool forwardButton(GdkEventButton* ev, double viewX, double viewY);
   static gboolean onRowsButton(GtkWidget*, GdkEventButton* ev, gpointer self);
   static gboolean onHeaderButton(GtkWidget*, GdkEventButton* ev, gpointer slot);
+  // The user scrolled the list: the browser's scroll position follows.
   static void onScrolled(GtkAdjustment*, gpointer self);
+  // The list was laid out again (rows added, the window shown): it shows
+  // the browser's scroll position again.
+  static void onLaidOut(GtkAdjustment*, gpointer self);
+  void removeColumns();
   static void cellData(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter,
                        gpointer slot);
 
