@@ -316,6 +316,21 @@ void CQVFStaff::SetDistance(CScoreOperator* op, int which, int value) {
 
 void CQVFStaff::SetTopDistance(CScoreOperator* op, int d) { SetDistance(op, 0, d); }
 
+void CQVFStaff::RemoveChunksAndHide(CScoreOperator* op) {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->RemoveChunksAndHide(op, true);
+}
+
+void CQVFStaff::MassPitchChange(CScoreOperator* op, int a, int b) {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->MassPitchChange(op, a, b);
+}
+
+void CQVFStaff::RemoveVoice(CScoreOperator* op, int voice, bool allFollowing) {
+  if (m_pStaff == nullptr || m_Measures.empty()) return;
+  m_pStaff->RemoveVoice(op, GetFirstMeasure(), allFollowing ? nullptr : GetLastMeasure(), voice);
+}
+
 void CQVFStaff::SetBottomDistance(CScoreOperator* op, int d) { SetDistance(op, 1, d); }
 
 void CQVFStaff::SetLineDistance(CScoreOperator* op, int d) { SetDistance(op, 2, d); }

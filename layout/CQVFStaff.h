@@ -157,6 +157,13 @@ class CQVFStaff : public ILaidOutStaff {
   // Derives the group top and bottom flags of the line from the model
   // staves of the neighbouring laid-out staves (null at the line's ends).
   void SetupBracketing(CStaff* upper, CStaff* lower);
+  // Every measure of the line is emptied and hidden.
+  void RemoveChunksAndHide(CScoreOperator* op);
+  // Every measure of the line changes the selected notes' pitch a to b.
+  void MassPitchChange(CScoreOperator* op, int a, int b);
+  // The model staff removes the voice from the line's first measure to its
+  // last, or to the end of the part with allFollowing.
+  void RemoveVoice(CScoreOperator* op, int voice, bool allFollowing);
 
   // ---- Lyric lines
   int GetNumLyricLines() const;

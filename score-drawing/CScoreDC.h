@@ -296,9 +296,9 @@ class CScoreDC : public CMarcantoFont {
   // ---- Glyphs placed at a staff position (duration, code and index as the
   // music font's members of the same name take them).
   virtual void DrawRest(int x, int duration, int pitch);
-  void DrawAccidental(int x, int pitch, unsigned char code);
-  void DrawAccidentalGrace(int x, int pitch, unsigned char code);
-  void DrwaNoteheadGrace(int x, int pitch, bool headLeft);
+  virtual void DrawAccidental(int x, int pitch, unsigned char code);
+  virtual void DrawAccidentalGrace(int x, int pitch, unsigned char code);
+  virtual void DrwaNoteheadGrace(int x, int pitch, bool headLeft);
   virtual void DrawRehearsalSymbol(int x, int pos, int index);
   virtual void DrawPedalSymbol(int x, int pos, int kind);
   virtual void DrawBreathSymbol(int x, int pos);
@@ -347,7 +347,7 @@ class CScoreDC : public CMarcantoFont {
   virtual void DrawTimeSignature(int x, int numerator, int denominator, bool small);
 
   // ---- Notes. duration: 1 breve, 2 whole, 3 half, 4 quarter, 5 eighth ...
-  void DrawNotehead(int x, int duration, int pitch, bool headLeft, int noteHeadType);
+  virtual void DrawNotehead(int x, int duration, int pitch, bool headLeft, int noteHeadType);
   void DrawSimpleNotehead(int x, int pitch);
   // stem: signed length in packed units (256 a step), up from the high note
   // when positive, down from the low note otherwise. tremolo: strokes.
@@ -425,10 +425,10 @@ class CScoreDC : public CMarcantoFont {
   virtual void DrawGuitarChord(int x, int pos, int size, CGuitarChordChunkDrawer* drawer, unsigned long flags,
                        unsigned long extra);
   // A lyric syllable centred at x with its bottom on lyric line `line`.
-  void DrawLyricSyllabe(int x, int pos, int line, int shift, const CString& text);
+  virtual void DrawLyricSyllabe(int x, int pos, int line, int shift, const CString& text);
   // The fill text repeated from x1 to x2 on the lyric line; with snap both
   // ends on a grid of the fill's width. A fill without width draws nothing.
-  void DrawLyricUnderline(int x1, int x2, int pos, int line, int shift, const CString& fill, bool snap);
+  virtual void DrawLyricUnderline(int x1, int x2, int pos, int line, int shift, const CString& fill, bool snap);
   // Whether spanners a tablature staff does not show (while application
   // preference 72 is off) are left out even where the staff draws them.
   bool IsTablatureSpannerSuppressed() const { return m_bSuppressTablatureSpanners; }

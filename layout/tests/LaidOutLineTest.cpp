@@ -7,6 +7,8 @@
 
 #include "layout/tests/LayoutTestSupport.h"
 #include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CRestChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/structure/CStaff.h"
 
@@ -173,4 +175,22 @@ TEST(LaidOutStaff, LyricLinesCountTheMostVersesOfItsMeasures) {
   EXPECT_EQ(line->GetFirstStaff()->GetNumLyricLines(), 2);
   EXPECT_TRUE(line->GetFirstStaff()->HasLyric());
   EXPECT_TRUE(line->GetFirstStaff()->IsLyricLineEmpty(0));
+}
+
+TEST(LaidOutStaff, EmptyingTheLinesStaffReachesOnlyItsMeasures) {
+  LayoutBench bench({100, 100, 100});
+  auto rest = [&](int bar, int voice) {
+    auto* event = new CVerticalEventChunk(bench.m_Document.m_Generator.GetNewID());
+    event->SetLogicalPos(1000);
+    event->InsertSelfToMeasure(bench.Measure(bar, 0));
+    for (int v = 0; v <= voice; ++v)
+      EXPECT_TRUE((new CRestChunk(bench.m_Document.m_Generator.GetNewID(), QVF_QUARTER, 0))->InsertSelfToVE(event));
+  };
+  for (int bar = 0; bar < 3; ++bar) rest(bar, 1);
+  std::unique_ptr<CQVFSystem> line(bench.Line(0, 2));
+  CQVFStaff* staff = line->GetFirstStaff();
+  bench.Do([&](CScoreOperator& op) { staff->RemoveChunksAndHide(&op); });
+  EXPECT_EQ(0, bench.Measure(0, 0)->GetNumVEs());
+  EXPECT_FALSE(bench.Measure(1, 0)->IsShown());
+  EXPECT_TRUE(bench.Measure(2, 0)->IsShown());
 }

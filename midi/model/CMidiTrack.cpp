@@ -748,7 +748,18 @@ CMidiTrack* CMidiTrack::OpInsert(CScoreOperator* op, CMidiPart* part, int index,
 }
 
 void CMidiTrack::OpRemove(CScoreOperator* op) {
-  if (op == nullptr || m_pPart == nullptr || GetCorrespondingStaff() != nullptr) return;
+  if (op == nullptr || m_pPart == nullptr) return;
+  if (CStaff* staff = GetCorrespondingStaff()) {
+    // The staff takes its track with it; the score's pages are laid out
+    // again in two passes.
+    CMidi* midi = m_pPart->GetMidi();
+    staff->Remove(op);
+    if (midi != nullptr) {
+      midi->RearrangeScorePages();
+      midi->RearrangeScorePages();
+    }
+    return;
+  }
   op->BeginOperation(IDS_UNDO_REMOVE_TRACK);
   while (CMidiMeasure* last = GetLastMeasure()) {
     int count = GetNumMeasures();
@@ -760,7 +771,11 @@ void CMidiTrack::OpRemove(CScoreOperator* op) {
 }
 
 void CMidiTrack::OpSetName(CScoreOperator* op, const CString& name) {
-  if (op == nullptr || GetCorrespondingStaff() != nullptr) return;
+  if (op == nullptr) return;
+  if (CStaff* staff = GetCorrespondingStaff()) {
+    staff->SetNameAndNameAbbr(op, name, name);
+    return;
+  }
   if (auto* event = dynamic_cast<CMidiTrackNameText*>(GetNextEvent(nullptr, STATUS_META, META_TRACK_NAME)))
     event->OpChangeText(op, name);
   else if (GetFirstMeasure() != nullptr)

@@ -3,7 +3,7 @@
 #include "score-model/structure/CStaff.h"
 
 COpStaffNameAbbr::COpStaffNameAbbr(CStaff* staff, const CString& name, const CString& abbreviation)
-    : m_strOldName(staff->GetName()), m_strOldAbbr(staff->GetNameAbbr()), m_strNewName(name),
+    : m_strOldName(staff->GetOwnStaffName()), m_strOldAbbr(staff->GetOwnNameAbbr()), m_strNewName(name),
       m_strNewAbbr(abbreviation) {
   SetStaff(staff, m_IDs, m_Pointers);
 }

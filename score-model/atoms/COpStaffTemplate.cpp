@@ -16,9 +16,7 @@ COpStaffTemplate::COpStaffTemplate(unsigned int partId, unsigned int staffId, in
 }
 
 bool COpStaffTemplate::DoIt(CStaff* staff, int value) {
-  CPart* part = staff->GetSystemManager() != nullptr ? staff->GetSystemManager()->GetPart() : nullptr;
-  CScore* score = part != nullptr ? part->GetScore() : nullptr;
-  if (score != nullptr && value >= 0 && value < score->GetVoices().GetCount()) staff->SetTemplateIndex(value);
+  staff->SetTemplateIndexDirect(value);
   return true;
 }
 

@@ -24,7 +24,10 @@
 
 class CAccidentalModifiers;
 class CClefChunk;
+class CGlissChunkData;
 class CLongChunkData;
+class CPasteAssociationsMap;
+struct ClipboardData;
 class CStaff;
 class CStemChunk;
 class CVerticalEventChunk;
@@ -46,8 +49,11 @@ const int NOTE_CLASS_OWN = 0x80000;
 const int NOTE_CLASS_ABOVE = 0x200000;
 const int NOTE_CLASS_BELOW = 0x10000;
 
-// Undo name of an accidental change.
+// Undo names of the note's own actions.
 const unsigned int IDS_UNDO_ACCIDENTAL = 44046;
+const unsigned int IDS_UNDO_DELETE_NOTE = 44045;
+const unsigned int IDS_UNDO_TIE = 44050;
+const unsigned int IDS_UNDO_GLISSANDO = 44079;
 
 class CNoteChunk : public CNoteBaseChunk {
  public:
@@ -67,10 +73,27 @@ class CNoteChunk : public CNoteBaseChunk {
   void ConnectSelfTo(CScoreObject* object) override;
   // A note that no stem holds after loading removes itself.
   bool RemoveSelfIfInvalid(CRemovedObjectList* removed) override;
-  // The note's drawing and its hit rectangles follow with the notehead's
-  // drawing; until then it draws nothing.
-  void Draw(CScoreDC*, CStaffRect*, unsigned long, bool) override {}
-  unsigned int GetMainCommand(CStaffRect*) override { return 0; }
+  // The head (nothing for the accidental's rectangle, flag 0x100) and its
+  // accidental, at the rectangle's anchor (the stem line); without a
+  // rectangle the note's first one.
+  void Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bool b) override;
+  // Key 6, a head of a free move: at the rectangle's middle and the pitch.
+  void CreateEditShapePoints(CRectManager<CEditShapePoint>* pool, std::list<int>& points, CStaffRect* rect) override;
+  // Key 6: the head goes to the pitch of y (staff class included); a
+  // selected head moves the whole selection of its laid-out staff.
+  void RealizeMoveTo(CEditShapePoint* point, int x, int y, CScoreOperator* op) override;
+  // The accidental's rectangle answers its own commands; the head's are
+  // the stem's, its shape in the fourth.
+  unsigned int GetMainCommand(CStaffRect* rect) override;
+  unsigned int GetSubCommand1(CStaffRect* rect) override;
+  unsigned int GetSubCommand2(CStaffRect* rect) override;
+  unsigned int GetSubCommand3(CStaffRect* rect) override;
+  unsigned int GetSubCommand4(CStaffRect* rect) override;
+  bool IsOperationRealizable(CStaffRect* rect, int mode, unsigned int command, unsigned long extra) override;
+  // On the accidental's rectangle the accidental goes; otherwise the note,
+  // with its ties and glissandi, recorded so that undo restores its pitch,
+  // accidental, velocity and shape.
+  bool Remove(CScoreOperator* op, CStaffRect* rect = nullptr) override;
   // List 0 the stem (one entry), list 1 the four links (four zeros).
   void PrepareLoadData() override;
   bool ReadyToMultiMove() override { return false; }
@@ -86,6 +109,12 @@ class CNoteChunk : public CNoteBaseChunk {
   CNoteBaseChunk* GetPrevTiedNote() override;
   CTieChunkData* GetTie(int side) const override { return side == 0 ? m_pTieIn : m_pTieOut; }
   void SetMidiPitch(int midiPitch, CScoreOperator* op) override;
+  // Ties this note to other (a 'note') as one action: the curve goes below
+  // for a head at or under the middle line. Null, nothing made, when other
+  // is no note, this note's tie already reaches a note or other's tie
+  // already starts at one.
+  CTieChunkData* TieWith(CScoreOperator* op, CNoteBaseChunk* other, bool hidden) override;
+  CTieChunkData* TieWith(CScoreOperator* op, CNoteBaseChunk* other, bool hidden, bool curveFlag) override;
   bool IsGrace() const override;
 
   CStemChunk* GetStem() const { return m_pParent; }
@@ -146,7 +175,42 @@ class CNoteChunk : public CNoteBaseChunk {
   // The first note of the tie chain that reaches this note (itself when no
   // tie arrives); a chain that closes on itself stops before a revisit.
   CNoteChunk* GetFirstTiedNote();
+  void SetTie(CTieChunkData* tie, bool incoming);
+  // The tie identifiers of the record (importers).
+  void SetTieID(bool incoming, unsigned int id);
+  // The note the tie leaving this one would reach: the same pitch in the
+  // next stem of this voice, else of voices 0..3, the nearest; none when it
+  // already has a tie arriving or lies more than two bars on.
+  CNoteChunk* FindTiePairCandidate() const;
+  // The note of the same pitch in the preceding event that has no tie
+  // leaving; voices 0..3, the first found.
+  CNoteChunk* FindTiePairCandidateBack() const;
+  bool CanInsertTie() const;
+  // A tie with the candidate; false when there is none.
+  bool InsertTie(CScoreOperator* op, bool hidden);
+  bool InsertTie(CScoreOperator* op, bool hidden, bool curveFlag);
+  void DeleteTie(CScoreOperator* op);
+  void SetGlissando(CGlissChunkData* gliss, bool incoming);
+  CNoteChunk* GetNextGlissandoNote() const;
+  CNoteChunk* GetPrevGlissandoNote() const;
+  // The note at this note's index in the next stem of the voice.
+  CNoteChunk* FindGlissandoPairCandidate() const;
+  bool CanInsertGlissando() const;
+  void InsertGlissando(CScoreOperator* op);
+  void DeleteGlissando(CScoreOperator* op);
+  // Whether the event's arpeggio reaches the note (an open end reaches
+  // everything on its side).
+  bool IsInArpeggio() const;
 
+  // Hit rectangles at the stem line x: the head, and the accidental's
+  // (flag 0x100) when it has one; their indices are appended to added.
+  void CalculateRect(CRectManager<CStaffRect>* pool, int lineDistance, int x, std::list<int>& added);
+  // Sounds the note through the application's audition, when one is set.
+  void PlaySelf();
+  // A copy in the stem: the staff class kept unless the target has no
+  // staff there; identifier recorded in the map; the sound kept in the new
+  // clef and key unless the paste is of whole bars or carries attributes.
+  void PasteCopyOfSelfToStemChunk(CStemChunk* stem, CScoreOperator* op, CPasteAssociationsMap* map, ClipboardData* clip);
   // Music pitch and MIDI pitch.
   void CalculateMusicPitch();
   void CalculateMusicAccidental();
@@ -173,6 +237,8 @@ class CNoteChunk : public CNoteBaseChunk {
   static const int kLinkList = 1;
 
   CVerticalEventChunk* GetEvent() const;
+  // The accidental's x for a head at the stem line headX.
+  int GetAccidentalX(int headX, int lineDistance) const;
   CClefChunk* GetClefForClass() const;
   // The accidental state at the note's event for a letter in an octave.
   int GetStateFor(int octave, int letter) const;

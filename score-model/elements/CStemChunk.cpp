@@ -322,6 +322,15 @@ void CStemChunk::StoreMidiPitches() {
   for (CNoteChunk* note : m_Notes.GetList()) note->StoreMidiPitch();
 }
 
+void CStemChunk::GenerateMidiPitchesList(MidiPitchesList& list) {
+  for (CNoteChunk* note : m_Notes.GetList()) list.Add(note);
+}
+
+void CStemChunk::CreateNoteMidiPitchList(std::list<NoteMidiPitch>& list, int staffClassBits) {
+  for (CNoteChunk* note : m_Notes.GetList())
+    if (note->GetStaffClass() == staffClassBits) list.push_back(NoteMidiPitch{note, note->GetMidiPitch(false)});
+}
+
 void CStemChunk::GetStoredMidiPitches(std::list<int>& pitches) {
   for (CNoteChunk* note : m_Notes.GetList()) pitches.push_back(note->GetStoredMidiPitch());
 }
@@ -360,7 +369,6 @@ void CStemChunk::SetHeight(CScoreOperator* op, int height) {
     COpStemHeight::DoIt(this, height);
 }
 
-void CStemChunk::Flip(CScoreOperator* op, bool) { SetHeight(op, -GetNormHeight()); }
 
 int CStemChunk::GetStartPitchEx() const {
   const int pitch = m_nHeight > 0 ? GetMaxNotePitch() : GetMinNotePitch();

@@ -22,10 +22,13 @@
 #include "score-model/elements/CDurationChunk.h"
 #include "score-model/elements/CNoteChunksStorageType.h"
 #include "score-model/elements/CStemArticulation.h"
+#include "score-model/elements/MidiPitchesList.h"
 
 class CAccidentalModifiers;
 class CLongChunkData;
 class CNoteChunk;
+class CPasteAssociationsMap;
+struct ClipboardData;
 
 // The stem's own parameters (after those of the duration chunk).
 const StemParamType STEM_PARAM_HALF_BEAM = 5;
@@ -39,6 +42,11 @@ const int STEM_DEFAULT_HEIGHT = 1792;
 const int STEM_BEAM_UNSET = 0x7fffffff;
 // Undo name of an articulation inserted on a stem.
 const unsigned int IDS_UNDO_ARTICULATION = 44041;
+// Undo names of the stem's editing actions.
+const unsigned int IDS_UNDO_DELETE_ARTICULATION = 44042;
+const unsigned int IDS_UNDO_DELETE_STEM = 44048;
+const unsigned int IDS_UNDO_MULTI_TIE = 44051;
+const unsigned int IDS_UNDO_DELETE_MULTI_TIE = 44053;
 
 class CStemChunk : public CDurationChunk {
  public:
@@ -78,7 +86,20 @@ class CStemChunk : public CDurationChunk {
   void RealizeMoveTo(CEditShapePoint* point, int x, int y, CScoreOperator* op) override;
   bool IsComplete() const override { return !m_Notes.GetList().empty(); }
   CChunk* FindSubChunkByID(unsigned int id) override;
-  unsigned int GetMainCommand(CStaffRect*) override { return 0; }
+  // Editor commands of the stem's rectangles: the articulations above (rect
+  // flag 0x200), below (0x400) or the stem itself.
+  unsigned int GetMainCommand(CStaffRect* rect) override;
+  unsigned int GetSubCommand1(CStaffRect* rect) override;
+  unsigned int GetSubCommand2(CStaffRect* rect) override;
+  unsigned int GetSubCommand3(CStaffRect* rect) override;
+  unsigned int GetSubCommand4(CStaffRect* rect) override;
+  // Whether a command applies in the editor's mode (0x10 insertion, 0x40
+  // deletion); the lowest bit of extra always allows it.
+  bool IsOperationRealizable(CStaffRect* rect, int mode, unsigned int command, unsigned long extra) override;
+  // On an articulation area: that side's marks (and fermata) go. Otherwise
+  // the whole stem with its notes, its beam link and its two-note tremolo,
+  // recorded so that undo restores every property.
+  bool Remove(CScoreOperator* op, CStaffRect* rect = nullptr) override;
   void SaveSubChunks(CQVFSaver& saver, bool onlyMarked) override;
   void SaveContents(CQVFSaver& saver, bool onlyMarked) override;
 
@@ -129,18 +150,26 @@ class CStemChunk : public CDurationChunk {
   int GetHiPitch() override { return GetMaxNotePitch(); }
   int GetLoPitch() override { return GetMinNotePitch(); }
   bool IsGraceNote() const override;
-  void MassPitchChange(CScoreOperator*, int, int) override {}
+  // Moves every note by steps and by staffShift staves (-1 up, +1 down);
+  // a note whose tie chain starts at a selected note moves with that one.
+  void MassPitchChange(CScoreOperator* op, int steps, int staffShift) override;
   void PostRecogRecalculation() override;
   bool HasLongTremolo() const override { return m_pLongTremolo != nullptr; }
   void StoreMidiPitches() override;
+  // Pitch lists: every note (by note order) into the list grouped by MIDI
+  // pitch; the notes of one staff class with their MIDI pitches.
+  void GenerateMidiPitchesList(MidiPitchesList& list);
+  void CreateNoteMidiPitchList(std::list<NoteMidiPitch>& list, int staffClassBits);
   bool IsVisitingUp() const override;
   bool IsVisitingDown() const override;
   bool IsNotVisiting() const override;
   int GetEndPitchExNormal() const override;
   bool IsInverted() const override;
   int GetNormHeight() const override;
-  // Turns the stem to the other side (its height negated).
-  void Flip(CScoreOperator* op, bool) override;
+  // Turns the stem to the other side (its height negated). Unless forced,
+  // a beamed stem turns only as the first of its beam, and then the whole
+  // beam turns.
+  void Flip(CScoreOperator* op, bool force) override;
   int GetMaxNotePitch() const override;
   int GetMinNotePitch() const override;
   // The beam's line end: the beamed height becomes the length that ends
@@ -202,10 +231,48 @@ class CStemChunk : public CDurationChunk {
   bool HasBottomArticulation() const;
   void ChangeHalfBeamDirection(CScoreOperator* op);
 
+  // Editing.
+
+  // Sets the notehead shape on every note, or only on the notes that match
+  // like (pitch, accidental, sounding pitch; stem value, dots, beamed).
+  void MassSetNoteheads(CScoreOperator* op, CNoteChunk* like, int shape);
+  // An even chord in an event with a free voice: the lower half of its notes
+  // goes to a new stem of the same value going down; this one goes up.
+  void SplitVoice(CScoreOperator* op);
+  // Gives this stem a note for each of other's notes it lacks, with the
+  // source note's whole pitch value (staff class included).
+  void CloneNotesFrom(CScoreOperator* op, CStemChunk* other);
+  // Beams with the previous and next stem of the voice, with the next one
+  // only, or with the previous one only.
+  void ConnectWithBothBeams(CScoreOperator* op);
+  void ConnectWithNextBeam(CScoreOperator* op);
+  void ConnectWithPrevBeam(CScoreOperator* op);
+  // Ties on all notes at once.
+  bool CanInsertMultiTie() const;
+  bool CanDeleteMultiTie() const;
+  void InsertMultiTie(CScoreOperator* op, bool flip);
+  void DeleteMultiTie(CScoreOperator* op);
+  // After recognition: completes the ties that lack a note or removes them,
+  // then ties whole chords where one tie leaves.
+  void PostRecog_ManageTies(CScoreOperator* op);
+  // The next stem of the voice that could form a two-note tremolo with
+  // this one; null when none.
+  CStemChunk* GetLongTremoloCandidate() const;
   // Whether two voices going opposite ways may share their noteheads: from
   // where each stem's heads stop lying above the other's highest, the heads
   // pair in ascending order and every pair may be drawn as one.
   bool CanOverlapWith(CStemChunk* other) const;
+  // Moves the start (end) markers of the slurs, dynamics lines, octave
+  // lines and trills that begin (end) at this stem's event to pos.
+  void MoveAllLongSymbolBegsTo(CScoreOperator* op, int pos, bool anyMeasure, bool force);
+  void MoveAllLongSymbolEndsTo(CScoreOperator* op, int pos, bool anyMeasure, bool force);
+  // A copy of the stem in a voice of another event: a stem with its
+  // properties and notes on a staff, a tablature stem on a tablature staff.
+  void PasteCopyOfSelfToVerticalEventChunk(CVerticalEventChunk* event, int voice, CScoreOperator* op,
+                                           CPasteAssociationsMap* map, ClipboardData* clip);
+  // Enters the accidentals of the notes of one staff class into the state,
+  // when the event's clef is neither percussion nor tablature.
+  void SetupAccidentalsModifiers(CAccidentalModifiers& state, int classBits) const;
 
   // Spanner links (the lists only: the spanners keep their own side).
   void AssociateSlur(CLongChunkData* slur) { Associate(m_Slurs, slur); }

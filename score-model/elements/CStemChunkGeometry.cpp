@@ -69,6 +69,8 @@ void CStemChunk::ManageNoteSides() {
     minima[c] = std::min(minima[c], step);
     previous = pitch;
   }
+  // The heads' sides decide how the event's voices stand beside each other.
+  if (CVerticalEventChunk* event = GetVerticalEvent()) event->ManageStemPositions();
 }
 
 bool CStemChunk::HasLeftHeads() const {
@@ -170,6 +172,7 @@ void CStemChunk::CalculateChunkRectangles(CRectManager<CStaffRect>* pool, int pa
   };
   if (HasTopArticulation()) area(up + 512, up + 1536, kRectArticulationAbove);
   if (HasBottomArticulation()) area(down - 1280, down - 256, kRectArticulationBelow);
+  for (CNoteChunk* note : m_Notes.GetList()) note->CalculateRect(pool, unit, x0, rects);
 }
 
 void CStemChunk::CreateEditShapePoints(CRectManager<CEditShapePoint>* pool, std::list<int>& points, CStaffRect* rect) {
@@ -192,6 +195,7 @@ void CStemChunk::RealizeMoveTo(CEditShapePoint* point, int, int y, CScoreOperato
 // Drawing.
 
 void CStemChunk::Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bool drawNotes) {
+  if (rect == nullptr) rect = GetSingleStaffRect();  // drawn by its event
   if (dc == nullptr || rect == nullptr) return;
   if ((rect->GetFlags() & (kRectArticulationAbove | kRectArticulationBelow)) != 0) return;
   if (GetSingleStaffRect() == nullptr || m_Notes.GetList().empty()) return;

@@ -15,6 +15,7 @@
 #include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CLongChunkData.h"
 #include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CVerticalEventOrganizer.h"
 #include "score-model/elements/CVisitingVe.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CRemovedObjectList.h"
@@ -233,19 +234,7 @@ void CVerticalEventChunk::AddToList(CScoreObjectList& list) {
 
 // Drawing and placement.
 
-void CVerticalEventChunk::Draw(CScoreDC*, CStaffRect*, unsigned long, bool) {}
-
-void CVerticalEventChunk::CalculateChunkRectangles(CRectManager<CStaffRect>*, int, int, std::list<int>&,
-                                                   unsigned long) {}
-
 unsigned int CVerticalEventChunk::GetMainCommand(CStaffRect*) { return 0; }
-
-void CVerticalEventChunk::CalculateLyricRectangles(CRectManager<CStaffRect>*, int, int, std::list<int>&,
-                                                   unsigned long) {}
-
-void CVerticalEventChunk::DrawLyric(CScoreDC*, CStaffRect*, CStaffRect*, CStaffRect*) {}
-
-void CVerticalEventChunk::CreateLyricEditShapePoints(CRectManager<CEditShapePoint>*, std::list<int>&, CStaffRect*) {}
 
 int CVerticalEventChunk::GetNumberNotes() const {
   int count = 0;
@@ -288,6 +277,28 @@ void CVerticalEventChunk::PostRecogRecalculation() {
 void CVerticalEventChunk::StoreMidiPitches() {
   for (CDurationChunk* chunk : m_Voices)
     if (chunk != nullptr) chunk->StoreMidiPitches();
+}
+
+void CVerticalEventChunk::RemoveIncompleteSymbols(CScoreOperator* op) {
+  std::vector<CDurationChunk*> incomplete;
+  for (CDurationChunk* chunk : m_Voices)
+    if (chunk != nullptr && !chunk->IsComplete()) incomplete.push_back(chunk);
+  for (CDurationChunk* chunk : incomplete) chunk->Remove(op, nullptr);
+}
+
+MidiPitchesList CVerticalEventChunk::GenerateMidiPitchesList() const {
+  MidiPitchesList list;
+  for (CDurationChunk* chunk : m_Voices)
+    if (chunk != nullptr && chunk->GetType() == CStemChunk::kType)
+      static_cast<CStemChunk*>(chunk)->GenerateMidiPitchesList(list);
+  list.Sort();
+  return list;
+}
+
+void CVerticalEventChunk::CreateNoteMidiPitchList(std::list<NoteMidiPitch>& list, int staffClassBits) const {
+  for (CDurationChunk* chunk : m_Voices)
+    if (chunk != nullptr && chunk->GetType() == CStemChunk::kType)
+      static_cast<CStemChunk*>(chunk)->CreateNoteMidiPitchList(list, staffClassBits);
 }
 
 void CVerticalEventChunk::MassPitchChange(CScoreOperator* op, int from, int to) {
@@ -407,6 +418,8 @@ void CVerticalEventChunk::CompressStems() {
     m_Voices[next++] = chunk;
   }
 }
+
+void CVerticalEventChunk::ManageStemPositions() { CVerticalEventOrganizer(this).Organize(); }
 
 CDurationChunk* CVerticalEventChunk::GetStem(int voice) const {
   return voice >= 0 && voice < VE_VOICE_COUNT ? m_Voices[voice] : nullptr;

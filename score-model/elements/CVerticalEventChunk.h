@@ -22,12 +22,15 @@
 #include <vector>
 
 #include "score-model/elements/CLyricSyllabe.h"
+#include "score-model/elements/CStemArticulation.h"
 #include "score-model/elements/CVeBaseChunk.h"
+#include "score-model/elements/MidiPitchesList.h"
 
 class CLongChunkData;
 
 class CDurationChunk;
 class CDynaSymbolChunk;
+class CNoteChunk;
 class CScoreOperator;
 class CSelection;
 class CVisitingVe;
@@ -38,6 +41,7 @@ const int VE_VOICE_COUNT = 4;
 const int VE_MAX_LYRIC_LINES = 0xFF;
 // Undo names of the event's own actions.
 const unsigned int IDS_UNDO_LYRIC = 44129;
+const unsigned int IDS_UNDO_DELETE_CHORD = 44044;
 // The message of a save that met a count its field cannot hold.
 const unsigned int IDS_SAVE_COUNT_OVERFLOW = 60900;
 
@@ -67,11 +71,37 @@ class CVerticalEventChunk : public CVeBaseChunk {
   void ConnectSelfTo(CScoreObject* object) override;
   bool RemoveSelfIfInvalid(CRemovedObjectList* removed) override;
   void AddToList(CScoreObjectList& list) override;
-  // The event's drawing and hit-test rectangles come with its placement on
-  // the laid-out staff; until then it draws nothing and has no rectangle.
+  // With b, every voice draws itself (a highlighted event's voices with
+  // flag 4 added); without b nothing.
   void Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bool b) override;
-  void CalculateChunkRectangles(CRectManager<CStaffRect>* pool, int x, int y, std::list<int>& rects,
+  // The event's rectangle at its x (a thin band over every staff position),
+  // the voices' and the arpeggio's inside it; the event's grows by one on
+  // every side and to at least a notehead's width, and comes last in rects.
+  void CalculateChunkRectangles(CRectManager<CStaffRect>* pool, int xOrigin, int unit, std::list<int>& rects,
                                 unsigned long flags) override;
+  // Two paired points (kind 1) above and below the staff that move it.
+  void CreateEditShapePoints(CRectManager<CEditShapePoint>* pool, std::list<int>& points, CStaffRect* rect) override;
+  // Removes the voices, the arpeggio and the event as one action; the grace
+  // flag and the lyrics are recorded first so that undo restores them.
+  bool Remove(CScoreOperator* op, CStaffRect* rect = nullptr) override;
+  // Whether a pos leaves a notehead and a quarter to the neighbouring
+  // events and clefs; alternative receives the nearest position that does.
+  bool CanBeMovedTo(int pos, int* alternative) override;
+  bool CanBeMovedTo_NoArpaggioCheck(int pos, int* alternative);
+  // Moves the event (with its arpeggio chain) and the spanner markers of
+  // its voices: start markers to pos - 1, end markers to pos + 1.
+  void MoveTo(CScoreOperator* op, int pos) override;
+  using CVeBaseChunk::MoveTo;
+  void MoveTo_NoArpeggioMove(CScoreOperator* op, int pos);
+  void SetupLongSymbolsPos(CScoreOperator* op);
+  void MoveAllLongSymbolBegsTo(CScoreOperator* op, int pos, bool anyMeasure, bool force);
+  void MoveAllLongSymbolEndsTo(CScoreOperator* op, int pos, bool anyMeasure, bool force);
+  // A copy at offset + its position (into later measures past 32768), with
+  // its voices, arpeggio and lyrics; merged into the nearest event when it
+  // stands within a notehead and nothing ties or beams it.
+  void PasteCopyOfSelf(CMeasure* measure, CScoreOperator* op, CPasteAssociationsMap* map, ClipboardData* clip,
+                       int offset) override;
+  bool IsOperationRealizable(CStaffRect* rect, int toolMask, unsigned int command, unsigned long flags) override;
   bool IsComplete() const override;
   CChunk* FindSubChunkByID(unsigned int id) override;
   unsigned int GetMainCommand(CStaffRect* rect) override;
@@ -95,6 +125,13 @@ class CVerticalEventChunk : public CVeBaseChunk {
   void DrawLedgerLines(CScoreDC* dc, int staffOffset) override;
   // Forwarders to every filled slot (MassPitchChange: the selected ones).
   void StoreMidiPitches();
+  // The notes of the stems, voice 0 to 3, grouped by MIDI pitch and sorted.
+  MidiPitchesList GenerateMidiPitchesList() const;
+  // Every voice chunk that is not complete is removed.
+  void RemoveIncompleteSymbols(CScoreOperator* op);
+  // The stems' notes on one staff (the own one, or the one above or below
+  // where a visiting event stands) with their MIDI pitches, voice 0 to 3.
+  void CreateNoteMidiPitchList(std::list<NoteMidiPitch>& list, int staffClassBits) const;
   void MassPitchChange(CScoreOperator* op, int from, int to);
   // The four-argument form a visiting event calls for its own staff.
   void SetupAccidentalModifiers(CAccidentalModifiers& running, int reference, CAccidentalModifiers& before,
@@ -131,6 +168,9 @@ class CVerticalEventChunk : public CVeBaseChunk {
   // filled slot for null); null at the end.
   CDurationChunk* GetNextStem(const CDurationChunk* chunk) const;
   CDurationChunk* GetStemByDrawPriority(int priority) const;
+  // Lays the voices out side by side and places the accidentals of their
+  // notes (CVerticalEventOrganizer).
+  void ManageStemPositions();
   // The filled slots by ascending draw priority; returns their number.
   int GetVoiceDrawingOrder(int* out) const;
   // Largest and smallest duration code; -1 without voices.
@@ -164,10 +204,11 @@ class CVerticalEventChunk : public CVeBaseChunk {
   int GetVelocity() const;
   void SetVelocity(CScoreOperator* op, int velocity);
 
-  // The lyric syllables' rectangles, drawing and edit points come with the
-  // event's placement on the laid-out staff; until then they are none.
-  void CalculateLyricRectangles(CRectManager<CStaffRect>* pool, int x, int y, std::list<int>& rects,
+  // One lyric rectangle (flag 16) half a notehead right of the event.
+  void CalculateLyricRectangles(CRectManager<CStaffRect>* pool, int xOrigin, int unit, std::list<int>& rects,
                                 unsigned long flags);
+  // Every verse but the edited one between the neighbouring events' lyric
+  // rectangles (null at the line's ends): extenders, syllables, hyphens.
   void DrawLyric(CScoreDC* dc, CStaffRect* rect, CStaffRect* previous, CStaffRect* next);
   void CreateLyricEditShapePoints(CRectManager<CEditShapePoint>* pool, std::list<int>& points, CStaffRect* rect);
 
@@ -208,6 +249,37 @@ class CVerticalEventChunk : public CVeBaseChunk {
   // The chunk in slot voice keeps voice as its permanent voice; every other
   // chunk whose permanent voice is not its own slot loses it.
   void SetPermanentVoice(CScoreOperator* op, int voice);
+
+  // Editing the voices.
+
+  // A new event in the measure at pos (a new identifier); null without an
+  // operator or when the measure refuses it.
+  static CVerticalEventChunk* Create(CScoreOperator* op, CMeasure* measure, int pos);
+  // The selected voices and arpeggio go; an event left empty goes too.
+  void DeleteSelected(CScoreOperator* op);
+  // The selected stems lose their articulations and the slurs they carry.
+  void DeleteSelectedArticulations(CScoreOperator* op);
+  // The selected voices move into target (up to four voices), put in front.
+  void MoveSelectedTo(CScoreOperator* op, CVerticalEventChunk* target);
+  // Each selected voice goes to a new event between this one and its
+  // neighbours, in drawing order.
+  void UnconnectSelected(CScoreOperator* op);
+  bool CanBeJoinedWith(const CVerticalEventChunk* other) const;
+  // Every voice moves into target (up to four voices).
+  void MoveAllTo(CScoreOperator* op, CVerticalEventChunk* target);
+  // Stems of equal nominal length become one chord; used[v] is set to 1 for
+  // every slot still filled.
+  void AutoJoinVoices(CScoreOperator* op, int* used);
+  // The first two selected voices exchange their drawing order.
+  void SwapStems(CScoreOperator* op);
+  // The voice tracer's order for the slots, recorded; with fixSpanners the
+  // tuplets, slurs and trills begun here take their chunk's voice. Beamed
+  // stems give their beams' stems their voice. False when no order came.
+  bool ReorderVoices(CScoreOperator* op, bool fixSpanners);
+  void HalfBeamDirection(CScoreOperator* op);
+  void InsertArticulationToSelectedStems(CScoreOperator* op, ArticulationType type, bool above);
+  void MassSetNoteheads(CScoreOperator* op, CNoteChunk* like, int shape);
+  void SetNoteheadsInSelected(CScoreOperator* op, int shape);
 
   // Context on this staff (VE_REFERENCE_OWN) or a neighbouring one.
   CClefChunk* GetClef(int reference) const;
@@ -257,6 +329,9 @@ class CVerticalEventChunk : public CVeBaseChunk {
   // Recounts the measure's lyric lines: the most lines any of its events
   // holds.
   void MeasureLyricLinesChanged();
+  void MoveLongSymbolMarkers(CScoreOperator* op, int pos, bool anyMeasure, bool force, bool starts);
+  // The tuplets, slurs and trills begun by a voice take its voice.
+  void FixSpannerVoices(CScoreOperator* op);
   void DestroyVisitingEvents(CScoreObjectList* removed);
 
   CDurationChunk* m_Voices[VE_VOICE_COUNT];  // owned

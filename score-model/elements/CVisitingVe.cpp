@@ -43,6 +43,10 @@ void CVisitingVe::SetupAccidentalModifiers(CAccidentalModifiers& running) {
     m_AccidentalsBefore = m_AccidentalsAfter = running;
 }
 
+void CVisitingVe::CreateNoteMidiPitchList(std::list<NoteMidiPitch>& list) const {
+  if (m_pOwner != nullptr) m_pOwner->CreateNoteMidiPitchList(list, m_nReference);
+}
+
 void CVisitingVe::DrawLedgerLines(CScoreDC* dc, int) {
   if (m_pOwner != nullptr) m_pOwner->DrawLedgerLines(dc, m_nReference == VE_REFERENCE_ABOVE ? -1 : 1);
 }

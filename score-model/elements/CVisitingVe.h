@@ -7,6 +7,7 @@
 #pragma once
 
 #include "score-model/elements/CVeBaseChunk.h"
+#include "score-model/elements/MidiPitchesList.h"
 
 class CVerticalEventChunk;
 
@@ -37,6 +38,8 @@ class CVisitingVe : public CVeBaseChunk {
   // The owner's ledger lines, one staff up (-1) or down (+1).
   void DrawLedgerLines(CScoreDC* dc, int staffOffset) override;
 
+  // The owner's notes on this staff with their MIDI pitches.
+  void CreateNoteMidiPitchList(std::list<NoteMidiPitch>& list) const;
   CVerticalEventChunk* GetOwner() const { return m_pOwner; }
   // The owner's destruction clears it.
   void SetOwner(CVerticalEventChunk* owner) { m_pOwner = owner; }

@@ -49,4 +49,11 @@ class ILaidOutStaff {
   // The width of the staff's rectangle on its line (layout units); 0 when
   // the staff does not know.
   virtual int GetWidth() const { return 0; }
+  // Moves every selected note of the staff by steps and by shift staves
+  // (-1 up, +1 down); a staff that does not know does nothing.
+  virtual void MassPitchChange(CScoreOperator*, int, int) {}
+  // Whether the staff shows lyrics on its line, and the lyric baseline (a
+  // packed staff position); a staff that does not know answers false, 0.
+  virtual bool HasLyric() const { return false; }
+  virtual int GetLyricBasePos() const { return 0; }
 };

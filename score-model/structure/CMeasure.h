@@ -22,10 +22,14 @@
 
 #include <list>
 
+#include <vector>
+
+#include "score-model/elements/MidiPitchesList.h"
 #include "score-model/structure/CRecogRect.h"
 #include "score-model/structure/CScoreObject.h"
 
 class CChunk;
+struct CLyricDictionaryData;
 class CClefChunk;
 class CDurationChunk;
 class CDynaSymbolChunk;
@@ -89,6 +93,13 @@ class CMeasure : public CScoreObject {
   void SetSystem(CSystem* bar) { m_pSystem = bar; }
   CStaff* GetStaff() const { return m_pStaff; }
   void SetStaff(CStaff* staff) { m_pStaff = staff; }
+  // Ties across bar lines: the staff's measure of the furthest bar where a
+  // tie of this measure ends (or, going back, the earliest where one
+  // starts); null when that is this bar. The tied region follows them as
+  // far as they lead, this measure included.
+  CMeasure* GetNextTiedMeasure() const;
+  CMeasure* GetPrevTiedMeasure() const;
+  void GetTiedRegion(CMeasure*& first, CMeasure*& last);
   bool IsShown() const { return m_bShown; }
   void SetShown(bool shown) { m_bShown = shown; }
   // Set by the laid-out line for the measures it draws; not saved.
@@ -335,6 +346,61 @@ class CMeasure : public CScoreObject {
   void SetCurrentLineDistance(int distance) { m_nCurrentLineDistance = distance; }
   int GetNumLyricLines() const { return m_nNumLyricLines; }
   void SetNumLyricLines(int n) { m_nNumLyricLines = n; }
+  // The number of lyric lines: the most verses of any vertical event.
+  void RecalculateNumLyricLines();
+  // Adds the measure's syllables to the staff's lines, one per verse (the
+  // vector grows as needed): a syllable without blanks and bars is followed
+  // by " " where a word ends and "|" where it goes on; a bare hyphen or
+  // extender adds nothing. Each line lists its vertical events in step.
+  void PrepareLyricToVerification(std::vector<CLyricDictionaryData>& lines) const;
+
+  // MIDI pitch lists.
+  // The notes on this staff of every vertical event and visiting event.
+  void CreateNoteMidiPitchList(std::list<NoteMidiPitch>& list) const;
+  // used[pitch] := 1 for every note's MIDI pitch (128 entries, zeroed by
+  // the caller).
+  void GetAllMIDIPitches(char* used) const;
+  // One list per vertical event, in list order.
+  void GeneratePitchesList(std::list<MidiPitchesList>& lists) const;
+  // Every note keeps its sounding MIDI pitch.
+  void StoreMidiPitches();
+
+  // Measure-wide commands; the results say whether anything changed.
+  // Pulls every velocity (tempo) towards the middle of the measure's range
+  // by the fraction (0 < f < 1), clamped to 0..127 (30..200).
+  bool NormalizeVelocity(CScoreOperator* op, double fraction);
+  // Every velocity that is not 85 becomes 85.
+  bool ClearVelocity(CScoreOperator* op);
+  bool NormalizeTempo(CScoreOperator* op, double fraction);
+  // Every tempo word (dynamic mark) of the kind takes the value (volume).
+  void ChangeAllTempos(CScoreOperator* op, int value, int kind);
+  void ChangeAllDynamicSymbolsVolumes(CScoreOperator* op, int volume, int kind);
+  void ChangeAllArpeggioProperties(CScoreOperator* op, unsigned char value);
+  // Every stem (with stems) and rest (with rests) of every vertical event.
+  void ChangeAllStemsProperty(CScoreOperator* op, int type, int value, bool stems, bool rests);
+  void MassPitchChange(CScoreOperator* op, int from, int to);
+  int CalculateNumVEsWithSelection() const;
+  // Every vertical event lays its stems and notes out again.
+  void RecalculateAllVEs();
+  // The smallest vertical position of the chunks of the type (selected ones
+  // only when asked); 0x7FFFFFFF when none.
+  int GetMinPitchexForChunks(unsigned long type, bool selectedOnly) const;
+  void SetPitchexForChunks(CScoreOperator* op, unsigned long type, bool selectedOnly, int value);
+  // The stems of voices 1 and 3 are flipped.
+  void AutoStemDirs(CScoreOperator* op);
+  // The voice's chunk of every vertical event goes; an event left without
+  // voices goes too.
+  void RemoveVoice(CScoreOperator* op, int voice);
+  // Copy marks by voice: the events mark the voices; the clefs and the key
+  // signature are to copy. ToCopyVoices also marks, unless voicesOnly, the
+  // spanner markers by voice and every other chunk.
+  void ToCopyVoice(int voice, bool clearOthers);
+  void ToCopyVoices(const int* voices, int count, bool clearOthers, bool voicesOnly);
+  // Every vertical event drops its incomplete chunks; then every incomplete
+  // chunk goes.
+  void RemoveIncompleteSymbols(CScoreOperator* op);
+  // Every vertical event without any voice goes.
+  void Tabulature_RemoveIncorrectChunks(CScoreOperator* op);
   int GetRecogOpeningWidth() const { return m_nRecogOpeningWidth; }
   void SetRecogOpeningWidth(int width) { m_nRecogOpeningWidth = width; }
   // Takes the distances (converted between normal and ossia staves), the
@@ -468,4 +534,10 @@ class CMeasure : public CScoreObject {
   bool m_bError;
   int m_nOriginX = 0;
   CRecogRect m_RecogRect;
+};
+
+// Orders measures by the index of their bar in the system manager: a list of
+// measures sorted with it is in bar order.
+struct CMeasureSorter {
+  bool operator()(const CMeasure* a, const CMeasure* b) const;
 };

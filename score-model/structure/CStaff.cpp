@@ -9,6 +9,9 @@
 #include "score-model/structure/CScore.h"
 #include "ui/data/CVoices.h"
 #include "operations/CScoreIdGenerator.h"
+#include "score-model/atoms/COpLongChunkDeassociate.h"
+#include "score-model/elements/CBeamChunkData.h"
+#include "score-model/elements/CDurationChunk.h"
 #include "score-model/elements/CLongChunkData.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
@@ -614,6 +617,20 @@ void CStaff::CheckLongSymbols() {
 void CStaff::RecalculateLongSymbols() {
   const std::list<CLongChunkData*> spanners = m_LongChunks;
   for (CLongChunkData* data : spanners) data->RecalculateSelf();
+}
+
+void CStaff::UnBeamSingleNotes(CScoreOperator* op) {
+  const std::list<CLongChunkData*> spanners = m_LongChunks;
+  for (CLongChunkData* data : spanners) {
+    if (data->GetType() != CBeamChunkData::kType) continue;
+    auto* beam = static_cast<CBeamChunkData*>(data);
+    if (beam->GetNumStems() != 1) continue;
+    CDurationChunk* stem = beam->GetFirstStem();
+    if (op != nullptr)
+      CScoreAtomOperation::ExecuteThrough(op, new COpLongChunkDeassociate(beam, stem));
+    else
+      beam->DeassociateDirect(stem);
+  }
 }
 
 void CStaff::CorrectLongSymbols(CScoreOperator* op) {

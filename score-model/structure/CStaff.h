@@ -22,6 +22,7 @@
 
 #include "framework/foundation/CString.h"
 #include "midi/link/IInstrumentStaff.h"
+#include "score-model/elements/MidiPitchesList.h"
 #include "score-model/structure/CDrumSet.h"
 #include "score-model/structure/CScoreObject.h"
 
@@ -29,6 +30,11 @@ class CDurationChunk;
 class CLongChunkData;
 class CMeasure;
 class CMeasureChunk;
+class CRemovedObjectList;
+class CTupletChunkData;
+struct MidiPitchesList;
+class CMetaEvChunk;
+class CProgressInterface;
 class CScoreOperator;
 class CMidiInstrument;
 class CPart;
@@ -36,6 +42,7 @@ class CQVFSaver;
 class CScoreIdGenerator;
 class CSystemManager;
 
+typedef int StemParamType;  // as the duration chunks name their parameters
 typedef int STAFF_TYPE;  // 0 normal, 1 ossia above, 2 ossia below
 
 // Bracketing flags: a barline group of its own, and the grand-staff group.
@@ -74,12 +81,86 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   CScoreIdGenerator* GetIDGen() const;
 
   // Names (empty: the template's), template, bracketing.
-  const CString& GetName() const { return m_strName; }
+  // An ossia staff: text 63065 (above) or 63066 (below). Otherwise the own
+  // name, or the template's when the own one is empty.
+  CString GetName() const;
+  // An ossia staff: empty. Otherwise the own abbreviation, else the
+  // template's.
+  CString GetNameAbbr() const;
+  // The stored strings (empty while the staff follows its template).
+  const CString& GetOwnNameAbbr() const { return m_strNameAbbr; }
   void SetName(const CString& name) { m_strName = name; }
-  const CString& GetNameAbbr() const { return m_strNameAbbr; }
+  void SetNameDirect(const CString& name) { m_strName = name; }
   void SetNameAbbr(const CString& name) { m_strNameAbbr = name; }
+  // A name (abbreviation) equal to the template's is stored empty, so that
+  // the staff keeps following its template; undoable when the operator
+  // records, else direct; then the track-name chunk follows.
+  void SetNameAndNameAbbr(CScoreOperator* op, CString name, CString abbreviation);
   int GetTemplateIndex() const { return m_nTemplateIndex; }
   void SetTemplateIndex(int index) { m_nTemplateIndex = index; }
+  // Stores the index when the score's template table has it; otherwise
+  // nothing changes.
+  void SetTemplateIndexDirect(int index);
+  // Undoable when the operator records, else direct; then the track-name
+  // chunk follows.
+  void SetTemplateIndex(CScoreOperator* op, int index);
+  // The first track-name MIDI chunk (meta type 3) in the measures in bar
+  // order; null when none.
+  CMetaEvChunk* GetNameChunk() const;
+  // Keeps the staff's name in its track-name chunk, creating one at time 0
+  // of the first measure when there is none; an ossia staff's chunk is
+  // removed (null is answered then).
+  CMetaEvChunk* UpdateNameChunk(CScoreOperator* op);
+
+  // Voice instruments by program (voice 0..3).
+  // The program the voice plays: its own, else its template's.
+  int GetInstrumentNumber(int voice);
+  // The voice has no program of its own (255): it plays its template's.
+  bool IsTemplateInstrument(int voice);
+  void SetInstrumentNumberDirect(int voice, unsigned char program);
+  // A program equal to the template's is stored as 255 (follow the
+  // template); undoable when the operator records.
+  void SetInstrumentNumber(CScoreOperator* op, int voice, unsigned char program);
+  // The General MIDI name of the voice's own program, else the template's
+  // instrument name, in the template table's naming set.
+  CString GetInstrumentName(int voice);
+  // One action (text 44147) creating a control-change chunk at time 0 of
+  // the first measure; nothing without a first measure.
+  void SetControllerValue(CScoreOperator* op, int voice, int controller, int value);
+  // One action (text 44147): controller 10 of every voice := (pan & 127) x
+  // 128.
+  void SetPan(CScoreOperator* op, int pan);
+
+  // Drum set and staff lines.
+  // One action (text 44160).
+  void SetDrumSet(CScoreOperator* op, const CDrumSet& drumSet);
+  // The present measures from..to (inclusive) take the number of lines, the
+  // first line field and the hidden-line mask.
+  void SetNumOfStafflines(CScoreOperator* op, int from, int to, int lines, int firstLineField,
+                          unsigned long hiddenLines);
+  // The present measures from..to (to limited to the last) take the line
+  // distance.
+  void SetLineDistance(CScoreOperator* op, int distance, int from, int to);
+
+  // Kind conversions, each one action (text 44070) over every measure, with
+  // optional progress. The staff needs a first measure (its clef goes
+  // there).
+  // Nothing on a percussion staff; a tablature staff becomes a melody staff
+  // first; then every clef and key signature goes and a percussion clef
+  // starts the staff.
+  void MakePercussionStaff(CScoreOperator* op, CProgressInterface* progress);
+  // Five lines keeping the staff's height (a measure of more than two lines
+  // scales its line distance by (lines - 1) / 4), a bass clef for a
+  // tablature of at most five lines, else a treble clef; the notes keep
+  // their sounding pitches.
+  void MakeMelodyStaff(CScoreOperator* op, CProgressInterface* progress);
+  // One line per string keeping the staff's height, a tablature clef with
+  // the strings' pitches (entry i: string strings - 1 - i), no key
+  // signatures, the template's name and programs, template 9 for six
+  // strings and 13 otherwise. Refuses fewer than two strings and changes
+  // nothing (false).
+  bool MakeTabulature(CScoreOperator* op, int strings, const int* stringPitches, bool reconvert,
+                      CProgressInterface* progress);
   unsigned int GetBracketing() const { return m_nBracketing; }
   void SetBracketing(unsigned int flags) { m_nBracketing = flags; }
   // Through an undoable atom when the operator records, else directly.
@@ -107,6 +188,29 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // their clefs and accidentals.
   void CheckKeySignatures();
   void SetupClefAndSignaturesInVEs();
+  // The clef information is gated: off clears the gate; on sets it and
+  // recalculates.
+  void TurnOffClefRecalculationAndSignatures() { m_bClefRecalculation = false; }
+  void TurnOnClefRecalculationAndSignatures();
+  // A key signature that differs from the previous distinct one but has its
+  // count and accidental is removed; then the chain is checked.
+  void RemoveDuplicateSignatures(CScoreOperator* op);
+  // Each present measure's key signature in force is removed.
+  void RemoveAllKeySignatures(CScoreOperator* op);
+  // Each measure removes its clefs at position 0 (all its clefs).
+  void RemoveAllBegClefs(CScoreOperator* op);
+  void RemoveAllClefs(CScoreOperator* op);
+  // The first shown measure's beginning clef type (treble without one)
+  // starts the staff alone: the beginning clefs (or all) go first.
+  void UnifyClefSigns_BasedOnFirstMeasure(CScoreOperator* op, bool beginningOnly);
+  // The first shown measure's key (0 and 128 without one) starts the staff
+  // alone, shown; every other key signature goes.
+  void UnifyKeySignatures_BasedOnFirstMeasure(CScoreOperator* op);
+  // A hidden first measure takes the clef at the start of the measures up to
+  // the first shown one, and their key signatures; one action.
+  void SetupClefKeyInFirstHiddenMeasure(CScoreOperator* op);
+  // Each present measure's beginning and ending dynamics are cleared.
+  void RemoveDynamicsInfo();
   bool IsMelodyStaff() const { return !IsPercussionStaff() && !IsTabulature(); }
 
   // Voice instruments (voice 0..3). GetInstrument creates a missing one.
@@ -210,6 +314,8 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // (RecalculateSelf); moves spanners to their markers' staff; lets every
   // spanner re-associate its MIDI twin.
   void CheckLongSymbols();
+  // Every beam holding a single stem lets go of it.
+  void UnBeamSingleNotes(CScoreOperator* op);
   void RecalculateLongSymbols();
   void CorrectLongSymbols(CScoreOperator* op);
   void RegenerateMidiForLongSymbols();
@@ -217,6 +323,92 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // Every measure checks its pedal marks' copies on the other staves of its
   // grand staff.
   void CheckPedals();
+
+  // Ossia staves. The i-th ossia above (below): the existing one, else for
+  // i equal to the count a new one inserted right next to this staff's run
+  // of ossias, its measures created and given the model's first measure's
+  // distances. Null for an ossia staff and for i beyond the count.
+  CStaff* GetCreateTopOssia(CScoreOperator* op, int i, CStaff* model);
+  CStaff* GetCreateBottomOssia(CScoreOperator* op, int i, CStaff* model);
+  // A normal staff always; an ossia staff while it carries an ossia.
+  bool IsUsefull() const;
+
+  // Removal and clearing.
+  // One action (text 44004): a normal staff's ossias first, then the
+  // spanners and measures; the bracketing and drum set are recorded so that
+  // undo restores them; the staff goes and the part corrects its bracketing.
+  // The staff is destroyed: the caller must not use it afterwards.
+  void Remove(CScoreOperator* op);
+  // A normal staff's ossias first, then the spanners; every present
+  // measure is emptied and hidden.
+  void RemoveAllChunkAndHideMeasures(CScoreOperator* op);
+  // Every spanner removes itself; then the part lays out its pages again.
+  void RemoveAllLongSymbols(CScoreOperator* op);
+  // From the last measure to the first.
+  void RemoveAllMeasures(CScoreOperator* op);
+  // The direct removal (the deletion atom's): the measures and spanners go,
+  // the staff is recorded in removed (when given) and leaves the grid.
+  void RemoveSelf(CRemovedObjectList* removed);
+  void RemoveSelfIfEmpty(CRemovedObjectList* removed);
+  // Each measure from from (the first when null) to to (the last when null)
+  // removes the voice; nothing when either is not on the staff.
+  void RemoveVoice(CScoreOperator* op, CMeasure* from, CMeasure* to, int voice);
+
+  // Spanners: removal of the useless and incomplete ones, post-recognition
+  // set-up, and changes to every spanner of a kind.
+  void RemoveUnusedLongs(CScoreOperator* op);
+  void RemoveIncompleteSymbols(CScoreOperator* op);
+  // The spanners ask nothing of the staff through an operator.
+  void InsertLongChunk(CScoreOperator*, CLongChunkData*) {}
+  void RemoveLongChunk(CScoreOperator*, CLongChunkData*) {}
+  void PostRecog_ManageLongChunks(CScoreOperator* op);
+  // The tuplets with the numbers a and b that follow t's, measure after
+  // measure without a gap, are hidden (or shown).
+  void SetupSubsequentTupletsVisibility(CScoreOperator* op, int a, int b, CTupletChunkData* tuplet, bool hidden);
+  // Subtype 1 or 2 only; any other subtype changes none.
+  void ChangeAllHearpins(CScoreOperator* op, int begin, int end, int subType);
+  void ChangeAllCrescendos(CScoreOperator* op, int begin, int end, int subType);
+  void ChangeAllAccelDescelValues(CScoreOperator* op, int begin, int end, int subType);
+  void ChangeAllSlurs(CScoreOperator* op, int value, bool flag);
+  void ChangeAllTrillsProp(CScoreOperator* op, int value);
+  void ChangeAllTupletsText(CScoreOperator* op, int a, int b, const CString& text);
+
+  // Distances and visibility of the measures.
+  void SetDistances(CScoreOperator* op, int top, int bottom, int line);
+  void SetFavouriteMeasureDistances(CScoreOperator* op, int top, int bottom, int line);
+  // Written into every measure directly.
+  void SetMeasuresTopDistance(int distance);
+  void SetMeasuresBottomDistance(int distance);
+  void SetMeasuresLineDistance(int distance);
+  // Each present hidden measure from..to is shown.
+  void ShowMeasures(CScoreOperator* op, int from, int to);
+  void ShowAll(CScoreOperator* op);
+  void HideAllMeasures(CScoreOperator* op);
+  // Some measure's shown flag is set; some measure is laid out visible.
+  bool HasShouldBeVisibleMeasure() const;
+  bool HasVisibleMeasure() const;
+
+  // Operations handed on to every measure (the present ones where a grid
+  // may have empty slots).
+  int GetMinPitchexForChunks(unsigned long type, bool selectedOnly) const;
+  void SetPitchexForChunks(CScoreOperator* op, unsigned long type, bool selectedOnly, int value);
+  void GetAllMIDIPitches(char* used) const;
+  // The least common multiple of the measures' divisions, from 1.
+  int CalculateOptimalDurationDivision() const;
+  void MassPitchChange(CScoreOperator* op, int from, int to);
+  void RecalculateAllVEs();
+  void SetupTimePositions();
+  bool ContainsVoice(int voice) const;
+  bool HasSelected(unsigned long type) const;
+  void StoreMidiPitches();
+  void GeneratePitchesList(std::vector<std::list<MidiPitchesList>>& lists) const;
+  bool NormalizeVelocity(CScoreOperator* op, double fraction);
+  bool ClearVelocity(CScoreOperator* op);
+  bool NormalizeTempo(CScoreOperator* op, double fraction);
+  void ChangeAllDynamicSymbolsVolumes(CScoreOperator* op, int volume, int kind);
+  void ChangeAllTempos(CScoreOperator* op, int value, int kind);
+  void ChangeAllArpeggioProperties(CScoreOperator* op, unsigned char value);
+  void ChangeAllStemsProperty(CScoreOperator* op, StemParamType type, int value, bool stems, bool rests);
 
   // Copy marks: the staff and each measure.
   void ToCopy(bool toCopy) override;

@@ -76,6 +76,7 @@ TEST_F(NotationRender, StemsSlursTiesTupletsAndArpeggiosOnOneStaff) {
   b->SetNumDotsDirect(1);
   b->ManageNoteSides();
   CStemChunk* c = n.Chord(0, 15000, QVF_QUARTER, {0x8003});
+  c->GetFirstNote2()->SetAccidentalDirect(ACC_SHARP);
   CStemChunk* d = n.Chord(0, 21000, QVF_QUARTER, {0x8003});
   CStemChunk* e = n.Chord(0, 27000, QVF_HALF, {0x7ffc});
   CSlurChunkData* slur = nullptr;
@@ -112,11 +113,7 @@ TEST_F(NotationRender, StemsSlursTiesTupletsAndArpeggiosOnOneStaff) {
   m->Draw(&dc, 0, nullptr, false);
   for (CStemChunk* stem : {a, b, c, d, e}) {
     Draw(stem, dc, kLine, false);
-    stem->DrawLedgerLines(&dc, 0);
-    // The noteheads are drawn here beside the stem line, as the notes will.
-    for (const CNoteChunk* note : stem->GetNotes().GetList())
-      dc.DrawNotehead(stem->GetSingleStaffRect()->GetAnchorX(), stem->GetDuration(), note->GetPitch(),
-                      note->IsLeftOfStem(), 0);
+    stem->DrawLedgerLines(&dc, 0);  // the stem draws its noteheads and their accidentals
   }
   for (CLongChunk* piece : slur->GetPieces()) Draw(piece, dc, kLine, true);
   for (CLongChunk* piece : tie->GetPieces()) Draw(piece, dc, kLine, true);

@@ -3,6 +3,11 @@
 // joining voices, beams, ties on whole chords and tremolo partners.
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "score-model/elements/CBeamChunkData.h"
+#include "score-model/elements/CStaffRect.h"
+#include "score-model/elements/CTieChunkData.h"
 #include "score-model/tests/NotationTestSupport.h"
 #include "services/IPropertiesOwner.h"
 
@@ -16,6 +21,24 @@ class StemEditing : public ::testing::Test {
     n.bench.m_Document.m_pProperties = &properties;
   }
   CScoreOperator& Op() { return n.bench.m_Operator; }
+  // The round trip of an edit that lays spanners out: the staff lays its
+  // spanners out again after every step, as the editor does after undo and
+  // redo, before the bytes are compared.
+  void ExpectRoundTripLaidOut(const std::function<void(CScoreOperator&)>& edit) {
+    auto bytes = [&] {
+      n.Staff()->CheckLongSymbols();
+      n.Staff()->RecalculateLongSymbols();
+      return n.bench.Bytes();
+    };
+    const std::vector<char> before = bytes();
+    n.bench.Do(edit);
+    const std::vector<char> after = bytes();
+    EXPECT_NE(before, after);
+    ASSERT_TRUE(n.bench.m_Undo.Undo());
+    EXPECT_EQ("", Difference(before, bytes())) << "undo";
+    ASSERT_TRUE(n.bench.m_Undo.Redo());
+    EXPECT_EQ("", Difference(after, bytes())) << "redo";
+  }
 
   IPropertiesOwner properties;
   NotationBench n;
@@ -81,6 +104,168 @@ TEST_F(StemEditing, AHeadRightOfTheStemStartsOneHeadFurtherWhenHeadsStandLeft) {
   down->SetHeightDirect(-1792);
   down->ManageNoteSides();
   EXPECT_EQ(down->GetFirstNote2()->GetDrawingOffsetLeft(), 0);  // right of the stem, nothing left
+}
+
+// A rectangle of the stem carrying only the area flag.
+struct AreaRect {
+  explicit AreaRect(unsigned long flags) { rect.SetFlags(flags); }
+  CStaffRect rect;
+};
+
+TEST_F(StemEditing, CommandsFollowTheAreaAndTheMarksPresent) {
+  CStemChunk* stem = n.Chord(0, 1000, QVF_EIGHTH, {0x8004});
+  CStemArticulation a;
+  a.Set(CStemArticulation::kStaccato, -1);
+  a.Set(CStemArticulation::kAccent, 1);
+  stem->SetArticulationDirect(a);
+  stem->SetFermataDirect(static_cast<unsigned char>(-1));
+  stem->SetNumDotsDirect(1);
+  AreaRect above(0x200), below(0x400), plain(0);
+  EXPECT_EQ(stem->GetMainCommand(&above.rect), 16434u);  // staccato before the fermata
+  EXPECT_EQ(stem->GetMainCommand(&below.rect), 16437u);
+  EXPECT_EQ(stem->GetMainCommand(&plain.rect), 16404u);
+  EXPECT_EQ(stem->GetSubCommand3(&plain.rect), 16432u);
+  EXPECT_EQ(stem->GetSubCommand3(&above.rect), 0u);
+  EXPECT_EQ(stem->GetSubCommand4(&plain.rect), 16568u);  // the single head's shape 0
+  struct Case {
+    QVF_DURATION duration;
+    unsigned int command;
+  } const values[] = {{QVF_BREVE, 16400}, {QVF_WHOLE, 16401}, {QVF_HALF, 16402}, {QVF_QUARTER, 16403},
+                      {QVF_SIXTEENTH, 16405}, {QVF_HUNDRED_TWENTY_EIGHTH, 16408}};
+  for (const Case& c : values) {
+    stem->SetDurationDirect(c.duration);
+    EXPECT_EQ(stem->GetMainCommand(&plain.rect), c.command) << c.duration;
+  }
+  // Deletion mode offers only what is there.
+  EXPECT_TRUE(stem->IsOperationRealizable(&plain.rect, 0x40, 16434, 0));
+  EXPECT_FALSE(stem->IsOperationRealizable(&plain.rect, 0x40, 16435, 0));
+  EXPECT_TRUE(stem->IsOperationRealizable(&plain.rect, 0x40, 16439, 0));
+  // Insertion mode: dots up to six, tremolo strokes between two stems only
+  // with a partner.
+  EXPECT_TRUE(stem->IsOperationRealizable(&plain.rect, 0x10, 16432, 0));
+  stem->SetNumDotsDirect(DURATION_MAX_DOTS);
+  EXPECT_FALSE(stem->IsOperationRealizable(&plain.rect, 0x10, 16432, 0));
+  EXPECT_FALSE(stem->IsOperationRealizable(&plain.rect, 0x10 | 0x100, 16564, 0));
+}
+
+TEST_F(StemEditing, RemovingOnAnAreaTakesOnlyThatSidesMarks) {
+  CStemChunk* stem = n.Chord(0, 1000, QVF_QUARTER, {0x8004});
+  CStemArticulation a;
+  a.Set(CStemArticulation::kStaccato, -1);
+  a.Set(CStemArticulation::kAccent, 1);
+  stem->SetArticulationDirect(a);
+  stem->SetFermataDirect(static_cast<unsigned char>(-1));
+  AreaRect above(0x200);
+  n.bench.ExpectRoundTrip("marks above", [&](CScoreOperator& op) { EXPECT_TRUE(stem->Remove(&op, &above.rect)); });
+  EXPECT_EQ(stem->GetArticulation().Get(CStemArticulation::kStaccato), 0);
+  EXPECT_EQ(stem->GetArticulation().Get(CStemArticulation::kAccent), 1);
+  EXPECT_EQ(stem->GetFermata(), 0);
+  EXPECT_EQ(stem->GetNumNotes(), 1);
+}
+
+TEST_F(StemEditing, DeletingAStemUndoesToEveryPropertyItHad) {
+  CVerticalEventChunk* event = n.AddEvent(0, 1000);
+  n.AddStem(event, QVF_QUARTER, {0x8002});
+  CStemChunk* stem = n.AddStem(event, QVF_HALF, {0x8004, 0x8006});
+  CStemArticulation a;
+  a.Set(CStemArticulation::kTenuto, 1);
+  stem->SetArticulationDirect(a);
+  stem->SetHeightDirect(-2000);
+  stem->SetNumDotsDirect(2);
+  stem->SetFermataDirect(1);
+  stem->GetNoteOnPos(0)->SetAccidentalDirect(ACC_SHARP);
+  const unsigned int id = stem->GetID();
+  n.bench.ExpectRoundTrip("stem deletion", [&](CScoreOperator& op) { EXPECT_TRUE(stem->Remove(&op, nullptr)); });
+  ASSERT_TRUE(n.bench.m_Undo.Undo());
+  auto* back = dynamic_cast<CStemChunk*>(event->FindSubChunkByID(id));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetHeight(), -2000);
+  EXPECT_EQ(back->GetNumDots(), 2);
+  EXPECT_EQ(back->GetArticulation().Get(CStemArticulation::kTenuto), 1);
+  ASSERT_EQ(back->GetNumNotes(), 2);
+  EXPECT_EQ(back->GetNoteOnPos(0)->GetAccidental(), ACC_SHARP);
+}
+
+TEST_F(StemEditing, APitchMoveAcrossStavesShiftsEachNotesClass) {
+  CStemChunk* stem = n.Chord(0, 1000, QVF_QUARTER, {0x8004});
+  CNoteChunk* above = n.AddNote(stem, 0x8002);
+  above->ChangePitchDirect(NOTE_CLASS_ABOVE | 0x8002, true);
+  n.bench.Do([&](CScoreOperator& op) { stem->MassPitchChange(&op, 1, 1); });
+  ASSERT_EQ(stem->GetNumNotes(), 2);
+  std::set<int> pitches;
+  for (const CNoteChunk* note : stem->GetNotes().GetList()) pitches.insert(note->GetPitch());
+  EXPECT_EQ(pitches, (std::set<int>{NOTE_CLASS_BELOW | 0x8005, NOTE_CLASS_OWN | 0x8003}));
+}
+
+TEST_F(StemEditing, SplittingAChordGivesTheLowerHalfToANewStemGoingDown) {
+  CVerticalEventChunk* event = n.AddEvent(0, 1000);
+  CStemChunk* stem = n.AddStem(event, QVF_QUARTER, {0x8000, 0x8002, 0x8004, 0x8006});
+  stem->SetHeightDirect(-1792);
+  stem->SetNumDotsDirect(1);
+  n.bench.ExpectRoundTrip("split", [&](CScoreOperator& op) { stem->SplitVoice(&op); });
+  ASSERT_EQ(event->GetVoicesCount(true), 2);
+  CStemChunk* lower = static_cast<CStemChunk*>(event->GetStem(1));
+  EXPECT_FALSE(stem->IsInverted());
+  EXPECT_TRUE(lower->IsInverted());
+  EXPECT_EQ(lower->GetNumDots(), 1);
+  EXPECT_EQ(stem->GetMinNotePitch(), OwnPitch(0x8004));
+  EXPECT_EQ(lower->GetMaxNotePitch(), OwnPitch(0x8002));
+  // An odd chord is left alone.
+  CStemChunk* odd = n.Chord(0, 3000, QVF_QUARTER, {0x8000, 0x8002, 0x8004});
+  n.bench.Do([&](CScoreOperator& op) { odd->SplitVoice(&op); });
+  EXPECT_EQ(odd->GetVerticalEvent()->GetVoicesCount(false), 1);
+}
+
+TEST_F(StemEditing, ClonedNotesKeepTheStaffTheyAreDrawnOn) {
+  CVerticalEventChunk* event = n.AddEvent(0, 1000);
+  CStemChunk* a = n.AddStem(event, QVF_QUARTER, {0x8004});
+  CStemChunk* b = n.AddStem(event, QVF_QUARTER, {0x8004});
+  n.AddNote(b, 0x8008)->ChangePitchDirect(NOTE_CLASS_BELOW | 0x8008, true);
+  n.bench.Do([&](CScoreOperator& op) { a->CloneNotesFrom(&op, b); });
+  ASSERT_EQ(a->GetNumNotes(), 2);  // the shared step is not doubled
+  EXPECT_NE(a->FindNote(NOTE_CLASS_BELOW | 0x8008), nullptr);
+  EXPECT_EQ(a->FindNote(0x8008), nullptr);
+}
+
+TEST_F(StemEditing, TremoloPartnersNeedLikeUnbeamedStemsOfOneVoice) {
+  struct Case {
+    QVF_DURATION first, second;
+    bool beamed;
+    bool partner;
+  } const cases[] = {{QVF_QUARTER, QVF_QUARTER, false, true},
+                     {QVF_EIGHTH, QVF_EIGHTH, false, true},
+                     {QVF_EIGHTH, QVF_EIGHTH, true, false},
+                     {QVF_QUARTER, QVF_HALF, false, false}};
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(i);
+    const int bar = i / 2, pos = (i % 2) * 16000;
+    CStemChunk* a = n.Chord(bar, pos + 1000, c.first, {0x8004});
+    CStemChunk* b = n.Chord(bar, pos + 8000, c.second, {0x8004});
+    if (c.beamed) {
+      CBeamChunkData* beam = CBeamChunkData::CreateBeam(nullptr, n.Staff());
+      beam->AssociateDirect(a);
+      beam->AssociateDirect(b);
+    }
+    EXPECT_EQ(a->GetLongTremoloCandidate(), c.partner ? b : nullptr);
+    ++i;
+  }
+}
+
+TEST_F(StemEditing, TiesOnAWholeChordInsertAndDeleteAsOneActionEach) {
+  CStemChunk* a = n.Chord(0, 1000, QVF_QUARTER, {0x8002, 0x8004});
+  CStemChunk* b = n.Chord(0, 9000, QVF_QUARTER, {0x8002, 0x8004, 0x8006});
+  EXPECT_TRUE(a->CanInsertMultiTie());
+  EXPECT_FALSE(b->CanInsertMultiTie());  // nothing follows
+  ExpectRoundTripLaidOut([&](CScoreOperator& op) { a->InsertMultiTie(&op, false); });
+  EXPECT_FALSE(a->CanInsertMultiTie());
+  EXPECT_TRUE(a->CanDeleteMultiTie());
+  for (const CNoteChunk* note : a->GetNotes().GetList()) {
+    ASSERT_NE(note->GetTieOut(), nullptr);
+    EXPECT_EQ(note->GetTieOut()->GetSecondNote()->GetStem(), b);
+  }
+  ExpectRoundTripLaidOut([&](CScoreOperator& op) { a->DeleteMultiTie(&op); });
+  EXPECT_FALSE(a->CanDeleteMultiTie());
 }
 
 }  // namespace

@@ -102,7 +102,9 @@ TEST_F(StemGeometry, SizesForSpacingCountHeadsFlagAndAccidentals) {
   n.AddNote(eighthUp, 0x8006, ACC_SHARP);
   int top = 0, bottom = 0, width = 0;
   CNoteChunk::GetAccidentalSizes(ACC_SHARP, top, bottom, width);
-  EXPECT_EQ(eighthUp->CalculateLeftSize(), width);
+  // The chord layout stands the accidental one quarter left of the head.
+  EXPECT_EQ(eighthUp->FindNote(OwnPitch(0x8006))->GetAccidentalOffset(), -1);
+  EXPECT_EQ(eighthUp->CalculateLeftSize(), width + 1);
 }
 
 TEST_F(StemGeometry, EndsOfStemAndFlag) {
@@ -153,14 +155,15 @@ TEST_F(StemGeometry, RectanglesCoverHeadsFlagAndArticulationAreas) {
   stem->SetArticulationDirect(marks);
   std::list<int> rects;
   stem->CalculateChunkRectangles(&pool, -1, 16, 100, rects, 0);
-  ASSERT_EQ(rects.size(), 2u);
+  ASSERT_EQ(rects.size(), 4u);  // the stem, the area above, then each head
   const CStaffRect* r = pool.GetAt(rects.front());
   const int w = 18;  // 9/8 of 16
   EXPECT_EQ(r->GetAnchorX(), stem->GetCurrentPos(16) + 100);
   EXPECT_EQ(r->GetRect().left, r->GetAnchorX() - w);
   EXPECT_EQ(r->GetRect().right, r->GetAnchorX() + w);
-  const CStaffRect* above = pool.GetAt(rects.back());
+  const CStaffRect* above = pool.GetAt(*std::next(rects.begin()));
   EXPECT_EQ(above->GetFlags(), 0x200u);
+  EXPECT_EQ(pool.GetAt(rects.back())->GetChunk(), stem->GetNoteOnPos(1));
   EXPECT_EQ(std::min(above->GetRect().top, above->GetRect().bottom), stem->GetUpEnd(false) + 512);
 }
 

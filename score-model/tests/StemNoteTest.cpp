@@ -18,6 +18,7 @@
 #include "score-model/atoms/COpStemHeight.h"
 #include "score-model/atoms/COpStemIns.h"
 #include "score-model/atoms/COpStemParamChg.h"
+#include "score-model/atoms/COpVeReorderVoices.h"
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CTieChunkData.h"
 #include "score-model/structure/CScoreObjectFactory.h"
@@ -290,6 +291,10 @@ TEST_F(StemNote, EachStemAndNoteAtomRoundTripsThroughTheSavedBytes) {
       {"velocity", [&] { return new COpNoteParam(note, NOTE_PARAM_VELOCITY, 64); }},
       {"notehead", [&] { return new COpNoteParam(note, NOTE_PARAM_NOTEHEAD, 2); }},
       {"note to another stem", [&] { return new COpNoteHeadChgStem(note, other); }},
+      {"voice order", [&] {
+         static const int order[4] = {2, 0, 1, 3};
+         return new COpVeReorderVoices(event, order);
+       }},
   };
   for (const Case& c : cases) n.bench.ExpectAtomRoundTrip(c.name, c.make);
 }

@@ -11,6 +11,7 @@
 #include "midi/model/tests/MidiTestSupport.h"
 #include "operations/CScoreOperator.h"
 #include "operations/CUndoManager.h"
+#include "score-model/structure/CStaff.h"
 
 namespace {
 
@@ -211,4 +212,20 @@ TEST(MidiStructureAtoms, ATrackWithoutStaffIsNamedByItsFirstTrackNameEvent) {
   EXPECT_EQ(track->GetName(), "Lead");
   ASSERT_TRUE(f.undo.Undo());
   EXPECT_EQ(track->GetName(), "");
+}
+
+TEST(MidiStructureAtoms, ATrackWithAStaffIsNamedThroughItsStaff) {
+  UndoFixture f(1);
+  CMidiTrack* track = CMidiTrack::OpInsert(&f.op, f.part, 1, "");
+  ASSERT_NE(track, nullptr);
+  CStaff staff(f.midi.GenID());
+  track->SetCorrespondingStaff(&staff);
+  // An operator without history changes the staff at once.
+  CScoreOperator direct(&f.document, nullptr, &f.document.m_Generator);
+  track->OpSetName(&direct, "Cello");
+  EXPECT_EQ(staff.GetOwnStaffName(), "Cello");
+  EXPECT_EQ(staff.GetOwnNameAbbr(), "Cello");
+  EXPECT_EQ(track->GetName(), "Cello");
+  EXPECT_EQ(track->GetNextEvent(nullptr, 0xFF, 0x03), nullptr) << "no track-name event of the track's own";
+  track->SetCorrespondingStaff(nullptr);
 }

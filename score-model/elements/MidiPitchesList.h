@@ -1,0 +1,34 @@
+// The notes of one vertical event grouped by the MIDI pitch they sound
+// (MidiPitchesList), and the flat (note, MIDI pitch) list of a measure's
+// notes (NoteMidiPitch). The vertical events and their stems fill them; the
+// tablature pairing and the tie handling read them.
+#pragma once
+
+#include <list>
+
+class CNoteBaseChunk;
+
+// One entry of a measure's note list: the note and its MIDI pitch (0..127).
+struct NoteMidiPitch {
+  CNoteBaseChunk* m_pNote = nullptr;
+  int m_nMidiPitch = 0;
+};
+
+// The notes that sound one MIDI pitch.
+struct MidiPitchesListEntity {
+  std::list<CNoteBaseChunk*> m_Notes;
+  int m_nMidiPitch = 0;
+};
+
+struct MidiPitchesList {
+  // Appends the note to the entity of its MIDI pitch, or a new entity.
+  void Add(CNoteBaseChunk* note);
+  // The notes of every entity by written value (shorter first: the larger
+  // duration code, then fewer dots), then the entities by ascending pitch.
+  void Sort();
+
+  // Left to the reader of the list (the pairing marks lists with it); 0
+  // when built.
+  int m_nMark = 0;
+  std::list<MidiPitchesListEntity> m_Entities;
+};

@@ -1,0 +1,293 @@
+// CMeasure: lyric lines, MIDI pitch lists and the commands that act on every
+// element of a kind in the measure. Walks that remove chunks work on a copy
+// of the list and skip what has left the measure meanwhile.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "score-model/elements/CArpeggioChunk.h"
+#include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CDurationChunk.h"
+#include "score-model/elements/CDynaSymbolChunk.h"
+#include "score-model/elements/CKeySignatureChunk.h"
+#include "score-model/elements/CLongChunkEnd.h"
+#include "score-model/elements/CTempoMarkChunk.h"
+#include "score-model/elements/CTempoSymbolChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/elements/CVisitingVe.h"
+#include "score-model/elements/CNoteChunk.h"
+#include "score-model/structure/CLyricDictionaryData.h"
+#include "score-model/structure/CMeasure.h"
+
+namespace {
+
+const unsigned long kVert = CVerticalEventChunk::kType;
+const int kDefaultVelocity = 85;
+
+std::vector<CMeasureChunk*> CopyOf(const CMeasureChunksStorageType& chunks) {
+  return std::vector<CMeasureChunk*>(chunks.begin(), chunks.end());
+}
+
+CVerticalEventChunk* AsVE(CMeasureChunk* chunk) {
+  return chunk->GetType() == kVert ? static_cast<CVerticalEventChunk*>(chunk) : nullptr;
+}
+
+// v moved towards mid by the fraction, rounded by trunc(x + 0.5) and
+// clamped.
+int PullTowards(int v, int mid, double fraction, int low, int high) {
+  int moved = v + static_cast<int>(std::trunc((mid - v) * fraction + 0.5));
+  return std::clamp(moved, low, high);
+}
+
+// The spanner markers that copy by voice.
+bool CopiesByVoice(unsigned long type) {
+  static const unsigned long kTypes[] = {
+      MakeTypeCode("dyn["), MakeTypeCode("dyn]"), MakeTypeCode("tup["), MakeTypeCode("tup]"),
+      MakeTypeCode("slu["), MakeTypeCode("slu]"), MakeTypeCode("cre["), MakeTypeCode("cre]"),
+      MakeTypeCode("al8["), MakeTypeCode("al8]")};
+  return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
+}
+
+}  // namespace
+
+// Lyric lines.
+
+void CMeasure::RecalculateNumLyricLines() {
+  int lines = 0;
+  for (CMeasureChunk* chunk : m_Chunks)
+    if (CVerticalEventChunk* ve = AsVE(chunk)) lines = std::max(lines, ve->GetNumLyricLines());
+  m_nNumLyricLines = lines;
+}
+
+void CMeasure::PrepareLyricToVerification(std::vector<CLyricDictionaryData>& lines) const {
+  for (CMeasureChunk* chunk : m_Chunks) {
+    CVerticalEventChunk* ve = AsVE(chunk);
+    if (ve == nullptr) continue;
+    const int n = ve->GetNumLyricLines();
+    if (n <= 0) continue;
+    if (n >= static_cast<int>(lines.size())) lines.resize(static_cast<size_t>(n) + 1);
+    for (int i = 0; i < n; ++i) {
+      CLyricSyllabe syllable = ve->GetLyric(i);
+      if (syllable.IsEmpty()) continue;
+      CString text = syllable.GetText();
+      text.Remove(' ');
+      text.Remove('|');
+      if (text.IsEmpty() || text == "_" || text == "-") continue;
+      const char end = syllable.GetSeparator();
+      CLyricDictionaryData& line = lines[static_cast<size_t>(i)];
+      line.m_strText += text;
+      line.m_strText += (end == ' ' || end == '_') ? " " : "|";
+      line.m_VEs.push_back(ve);
+    }
+  }
+}
+
+// MIDI pitch lists.
+
+void CMeasure::CreateNoteMidiPitchList(std::list<NoteMidiPitch>& list) const {
+  for (CMeasureChunk* chunk : m_Chunks) {
+    if (CVerticalEventChunk* ve = AsVE(chunk))
+      ve->CreateNoteMidiPitchList(list, NOTE_CLASS_OWN);
+    else if (chunk->GetType() == CVisitingVe::kType)
+      static_cast<CVisitingVe*>(chunk)->CreateNoteMidiPitchList(list);
+  }
+}
+
+void CMeasure::GetAllMIDIPitches(char* used) const {
+  for (CMeasureChunk* chunk : m_Chunks) {
+    CVerticalEventChunk* ve = AsVE(chunk);
+    if (ve == nullptr) continue;
+    std::list<NoteMidiPitch> notes;
+    ve->CreateNoteMidiPitchList(notes, NOTE_CLASS_OWN);
+    for (const NoteMidiPitch& entry : notes)
+      if (entry.m_nMidiPitch >= 0 && entry.m_nMidiPitch < 128) used[entry.m_nMidiPitch] = 1;
+  }
+}
+
+void CMeasure::GeneratePitchesList(std::list<MidiPitchesList>& lists) const {
+  for (CMeasureChunk* chunk : m_Chunks)
+    if (CVerticalEventChunk* ve = AsVE(chunk)) lists.push_back(ve->GenerateMidiPitchesList());
+}
+
+void CMeasure::StoreMidiPitches() {
+  for (CMeasureChunk* chunk : m_Chunks)
+    if (CVerticalEventChunk* ve = AsVE(chunk)) ve->StoreMidiPitches();
+}
+
+// Velocities, tempi and dynamics.
+
+bool CMeasure::NormalizeVelocity(CScoreOperator* op, double fraction) {
+  if (!(fraction > 0 && fraction < 1)) return false;
+  int low = 127, high = 0;
+  for (CMeasureChunk* chunk : m_Chunks)
+    if (CVerticalEventChunk* ve = AsVE(chunk)) {
+      low = std::min(low, ve->GetVelocity());
+      high = std::max(high, ve->GetVelocity());
+    }
+  if (high <= low) return false;
+  const int mid = (high + low) / 2;
+  bool changed = false;
+  for (CMeasureChunk* chunk : CopyOf(m_Chunks))
+    if (CVerticalEventChunk* ve = AsVE(chunk)) {
+      int value = PullTowards(ve->GetVelocity(), mid, fraction, 0, 127);
+      if (value == ve->GetVelocity()) continue;
+      ve->SetVelocity(op, value);
+      changed = true;
+    }
+  return changed;
+}
+
+bool CMeasure::ClearVelocity(CScoreOperator* op) {
+  bool changed = false;
+  for (CMeasureChunk* chunk : CopyOf(m_Chunks))
+    if (CVerticalEventChunk* ve = AsVE(chunk); ve != nullptr && ve->GetVelocity() != kDefaultVelocity) {
+      ve->SetVelocity(op, kDefaultVelocity);
+      changed = true;
+    }
+  return changed;
+}
+
+bool CMeasure::NormalizeTempo(CScoreOperator* op, double fraction) {
+  if (!(fraction > 0 && fraction < 1)) return false;
+  std::vector<CTempoMarkChunk*> marks;
+  for (CMeasureChunk* chunk : m_Chunks)
+    if (chunk->GetType() == CTempoMarkChunk::kType) marks.push_back(static_cast<CTempoMarkChunk*>(chunk));
+  int low = 200, high = 30;
+  for (CTempoMarkChunk* mark : marks) {
+    low = std::min(low, static_cast<int>(mark->GetBPM()));
+    high = std::max(high, static_cast<int>(mark->GetBPM()));
+  }
+  if (high <= low) return false;
+  const int mid = (high + low) / 2;
+  bool changed = false;
+  for (CTempoMarkChunk* mark : marks) {
+    const int bpm = static_cast<int>(mark->GetBPM());
+    const int value = PullTowards(bpm, mid, fraction, 30, 200);
+    if (value == bpm) continue;
+    mark->OpSetBPM(op, value);
+    changed = true;
+  }
+  return changed;
+}
+
+void CMeasure::ChangeAllTempos(CScoreOperator* op, int value, int kind) {
+  for (CMeasureChunk* chunk : CopyOf(m_Chunks))
+    if (chunk->GetType() == CTempoSymbolChunk::kType && static_cast<CTempoSymbolChunk*>(chunk)->GetWord() == kind)
+      static_cast<CTempoSymbolChunk*>(chunk)->ChangeValue(op, value);
+}
+
+void CMeasure::ChangeAllDynamicSymbolsVolumes(CScoreOperator* op, int volume, int kind) {
+  for (CMeasureChunk* chunk : CopyOf(m_Chunks))
+    if (chunk->GetType() == CDynaSymbolChunk::kType && static_cast<CDynaSymbolChunk*>(chunk)->GetKind() == kind)
+      static_cast<CDynaSymbolChunk*>(chunk)->ChangeVolume(op, volume);
+}
+
+// Notes, stems and articulations.
+
+void CMeasure::ChangeAllArpeggioProperties(CScoreOperator* op, unsigned char value) {
+  for (CMeasureChunk* chunk : m_Chunks)
+    if (CVerticalEventChunk* ve = AsVE(chunk))
+      if (auto* arpeggio = dynamic_cast<CArpeggioChunk*>(ve->GetArpeggio())) arpeggio->SetDurationProperty(op, value);
+}
+
+void CMeasure::ChangeAllStemsProperty(CScoreOperator* op, int type, int value, bool stems, bool rests) {
+  for (CMeasureChunk* chunk : m_Chunks) {
+    CVerticalEventChunk* ve = AsVE(chunk);
+    if (ve == nullptr) continue;
+    for (int voice = 0; voice < VE_VOICE_COUNT; ++voice) {
+      CDurationChunk* stem = ve->GetStem(voice);
+      if (stem == nullptr) continue;
+      if ((stems && stem->GetType() == CDurationChunk::kStemType) ||
+          (rests && stem->GetType() == CDurationChunk::kRestType))
+        stem->SetProperty(op, type, value);
+    }
+  }
+}
+
+void CMeasure::MassPitchChange(CScoreOperator* op, int from, int to) {
+  for (CMeasureChunk* chunk : m_Chunks)
+    if (CVerticalEventChunk* ve = AsVE(chunk)) ve->MassPitchChange(op, from, to);
+}
+
+void CMeasure::RecalculateAllVEs() {
+  for (CMeasureChunk* chunk : m_Chunks)
+    if (CVerticalEventChunk* ve = AsVE(chunk)) ve->ManageStemPositions();
+}
+
+int CMeasure::CalculateNumVEsWithSelection() const {
+  int count = 0;
+  for (CMeasureChunk* chunk : m_Chunks)
+    if (CVerticalEventChunk* ve = AsVE(chunk); ve != nullptr && ve->HasSelected(0)) ++count;
+  return count;
+}
+
+int CMeasure::GetMinPitchexForChunks(unsigned long type, bool selectedOnly) const {
+  int lowest = 0x7FFFFFFF;
+  for (CMeasureChunk* chunk : m_Chunks)
+    if (chunk->GetType() == type && (!selectedOnly || chunk->IsSelected()))
+      lowest = std::min(lowest, chunk->GetPitchEx());
+  return lowest;
+}
+
+void CMeasure::SetPitchexForChunks(CScoreOperator* op, unsigned long type, bool selectedOnly, int value) {
+  for (CMeasureChunk* chunk : CopyOf(m_Chunks))
+    if (chunk->GetType() == type && (!selectedOnly || chunk->IsSelected())) chunk->SetPitchEx(op, value);
+}
+
+// Voices.
+
+void CMeasure::AutoStemDirs(CScoreOperator* op) {
+  for (CMeasureChunk* chunk : CopyOf(m_Chunks))
+    if (CVerticalEventChunk* ve = AsVE(chunk))
+      for (int voice : {1, 3})
+        if (CDurationChunk* stem = ve->GetStem(voice); stem != nullptr && stem->GetType() == CDurationChunk::kStemType)
+          stem->Flip(op, false);
+}
+
+void CMeasure::RemoveVoice(CScoreOperator* op, int voice) {
+  for (CMeasureChunk* chunk : CopyOf(m_Chunks)) {
+    CVerticalEventChunk* ve = AsVE(chunk);
+    if (ve == nullptr || !ContainsChunk(ve)) continue;
+    if (CDurationChunk* stem = ve->GetStem(voice)) stem->Remove(op, nullptr);
+    if (ContainsChunk(ve) && !ve->HasStems()) ve->Remove(op, nullptr);
+  }
+}
+
+void CMeasure::ToCopyVoice(int voice, bool clearOthers) {
+  for (CMeasureChunk* chunk : m_Chunks) {
+    if (CVerticalEventChunk* ve = AsVE(chunk))
+      ve->ToCopyVoice(voice, clearOthers);
+    else if (chunk->GetType() == CClefChunk::kType)
+      chunk->ToCopy(true);
+  }
+  if (m_pKeySignature != nullptr) m_pKeySignature->ToCopy(true);
+}
+
+void CMeasure::ToCopyVoices(const int* voices, int count, bool clearOthers, bool voicesOnly) {
+  for (CMeasureChunk* chunk : m_Chunks) {
+    if (CVerticalEventChunk* ve = AsVE(chunk)) {
+      ve->ToCopyVoices(voices, count, clearOthers);
+    } else if (!voicesOnly) {
+      if (CopiesByVoice(chunk->GetType()))
+        static_cast<CLongChunkEnd*>(chunk)->ToCopyVoices(voices, count, clearOthers);
+      else
+        chunk->ToCopy(true);
+    }
+  }
+  if (m_pKeySignature != nullptr) m_pKeySignature->ToCopy(true);
+}
+
+// Deleting and cleaning.
+
+void CMeasure::RemoveIncompleteSymbols(CScoreOperator* op) {
+  for (CMeasureChunk* chunk : CopyOf(m_Chunks))
+    if (CVerticalEventChunk* ve = AsVE(chunk); ve != nullptr && ContainsChunk(ve)) ve->RemoveIncompleteSymbols(op);
+  for (CMeasureChunk* chunk : CopyOf(m_Chunks))
+    if (ContainsChunk(chunk) && !chunk->IsComplete()) chunk->Remove(op, nullptr);
+}
+
+void CMeasure::Tabulature_RemoveIncorrectChunks(CScoreOperator* op) {
+  for (CMeasureChunk* chunk : CopyOf(m_Chunks))
+    if (CVerticalEventChunk* ve = AsVE(chunk); ve != nullptr && ContainsChunk(ve) && !ve->HasStems())
+      ve->Remove(op, nullptr);
+}
