@@ -210,6 +210,7 @@ inline To AfxMemberCast(From f) {
 #define ON_WM_NCDESTROY() {WM_NCDESTROY, 0, 0, 0, AfxSig_v_v, AFX_PMSG_CAST(void (CWnd::*)(), &ThisClass::OnNcDestroy)},
 #define ON_WM_CLOSE() {WM_CLOSE, 0, 0, 0, AfxSig_v_v, AFX_PMSG_CAST(void (CWnd::*)(), &ThisClass::OnClose)},
 #define ON_WM_PAINT() {WM_PAINT, 0, 0, 0, AfxSig_v_v, AFX_PMSG_CAST(void (CWnd::*)(), &ThisClass::OnPaint)},
+#define ON_WM_HELPINFO() {WM_HELP, 0, 0, 0, AfxSig_b_L, AFX_PMSG_CAST(BOOL (CWnd::*)(HELPINFO*), &ThisClass::OnHelpInfo)},
 #define ON_WM_ERASEBKGND() {WM_ERASEBKGND, 0, 0, 0, AfxSig_b_D, AFX_PMSG_CAST(BOOL (CWnd::*)(CDC*), &ThisClass::OnEraseBkgnd)},
 #define ON_WM_SIZE() {WM_SIZE, 0, 0, 0, AfxSig_v_www_2, AFX_PMSG_CAST(void (CWnd::*)(UINT, int, int), &ThisClass::OnSize)},
 #define ON_WM_MOVE() {WM_MOVE, 0, 0, 0, AfxSig_v_ii, AFX_PMSG_CAST(void (CWnd::*)(int, int), &ThisClass::OnMove)},

@@ -151,6 +151,7 @@ int CComboBox::DeleteString(UINT nIndex) {
     if (!ComboField()->removeItem(nIndex)) return CB_ERR;
   } else if (IsPopup()) {
     if (!PopupMenu()->deleteItem(uint16_t(nIndex + 1))) return CB_ERR;
+    PlatformView()->setNeedsDisplay();  // the shown list follows the menu
   } else {
     return CB_ERR;
   }
@@ -162,6 +163,7 @@ void CComboBox::ResetContent() {
   if (IsPopup()) {
     if (plat::Menu* m = PopupMenu())
       while (m->countItems() > 0) m->deleteItem(1);
+    if (plat::View* v = PlatformView()) v->setNeedsDisplay();
   } else if (IsEditable()) {
     if (plat::TextField* f = ComboField())
       while (f->itemCount() >= 1) f->removeItem(0);

@@ -1,6 +1,7 @@
 #include "framework/windows/CCommonDialog.h"
 
 BEGIN_MESSAGE_MAP(CCommonDialog, CDialog)
+  ON_WM_HELPINFO()
   ON_WM_PAINT()
 END_MESSAGE_MAP()
 

@@ -120,6 +120,9 @@ class CFileDialog : public CCommonDialog {
   void SetControlText(int, LPCSTR) {}
   void HideControl(int) {}
   void SetDefExt(LPCSTR) {}
+  // The chooser's accept event: nothing to do (the answer is read after
+  // the dialog closes).
+  void OnAcceptEvent() {}
 
   // ---- The dialog's own logic, public for the platform glue ----
   // Builds the type popup of the customisation window from the filter;

@@ -5,12 +5,28 @@
 #include <cstring>
 
 #include "framework/drawing/CDC.h"
+#include "platform/events/Event.h"
+#include "platform/windows/Application.h"
 #include "platform/windows/FontChooser.h"
+#include "platform/windows/Window.h"
 
 namespace {
 
 UINT_PTR CommonDialogHook(HWND, UINT, WPARAM, LPARAM) { return 0; }
 constexpr int kExtraStyle = 255;
+
+// The font panel's events and their parameters.
+constexpr plat::FourCC kEventClassFont = plat::fourCC("font");
+constexpr uint32_t kEventFontPanelClosed = 1, kEventFontSelection = 2;
+constexpr uint32_t kEventWindowFocusAcquired = 200, kEventWindowFocusRelinquish = 201;
+constexpr plat::FourCC kParamFontSize = plat::fourCC("fmsz"), kParamFontFamily = plat::fourCC("fmfm"),
+                       kParamFontStyle = plat::fourCC("fmst"), kParamFontColor = plat::fourCC("fclr");
+constexpr plat::FourCC typeRGBColor = plat::fourCC("cRGB");
+constexpr uint32_t kCommandShowHideFontPanel = plat::fourCC("shfp");
+
+struct RGBColor {
+  uint16_t red, green, blue;
+};
 
 // Rounds to the nearest integer, halves down.
 long RoundHalfDown(double v) {
@@ -140,6 +156,11 @@ BOOL CFontDialog::ReEnterModalLoop() {
 }
 
 INT_PTR CFontDialog::DoModal() {
+  if (!plat::Window::isValid(PlatHandle(m_hWnd)) && !CreateEventTarget()) {
+    Dispose();
+    return 3;
+  }
+  if (!InstallHandlersEx()) return 3;
   FontSelectionQDStyle current;
   FillFontSelectionQDStyle(&current);
   plat::FontChoice initial;
@@ -151,18 +172,98 @@ INT_PTR CFontDialog::DoModal() {
   plat::FontChoice chosen;
   const bool ok = plat::ChooseFont(initial, chosen);
   sm_fontDialog = nullptr;
-  if (!ok) {
-    m_nDialogResult = IDCANCEL;
-    return IDCANCEL;
+  m_nDialogResult = IDCANCEL;
+  if (ok) {
+    // The choice arrives as the panel's selection (the styles the chooser
+    // has no say in kept), then the panel closes.
+    plat::Event* selection = plat::Event::create(kEventClassFont, kEventFontSelection, plat::currentEventTime());
+    selection->set(kParamFontSize, plat::typeSInt16, int16_t(std::lround(chosen.size)));
+    selection->setParameter(kParamFontFamily, plat::typeChar, chosen.family.data(), chosen.family.size());
+    int16_t style = int16_t(current.style & ~3);
+    if (chosen.bold) style |= 1;
+    if (chosen.italic) style |= 2;
+    selection->set(kParamFontStyle, plat::typeSInt16, style);
+    // Held while the panel's closing ends the dialog and disposes the window.
+    plat::EventTarget* target = m_fontTarget->retain();
+    plat::sendEventToEventTarget(selection, target);
+    selection->release();
+    plat::Event* closed = plat::Event::create(kEventClassFont, kEventFontPanelClosed, plat::currentEventTime());
+    plat::sendEventToEventTarget(closed, target);
+    closed->release();
+    target->release();
   }
-  // The choice arrives as the panel's selections: size, family, style (the
-  // styles the chooser has no say in kept).
-  SetFontSize(short(std::lround(chosen.size)));
-  SetFontFamily(chosen.family.c_str());
-  short style = short(current.style & ~3);
-  if (chosen.bold) style |= 1;
-  if (chosen.italic) style |= 2;
-  SetFontStyle(style);
-  m_nDialogResult = IDOK;
-  return IDOK;
+  // Cancelling leaves the LOGFONT as it was.
+  const INT_PTR result = m_nDialogResult;
+  Dispose();
+  return result;
+}
+
+BOOL CFontDialog::CreateEventTarget() {
+  if (!plat::openDisplay()) return FALSE;
+  plat::Window* window = plat::Window::create(plat::Window::kModalWindow, 0, plat::makeRect(-500, -500, 100, 100));
+  if (!window) return FALSE;
+  m_hWnd = m_hWindow = HandleOf(window->handle());
+  m_hView = nullptr;
+  m_bOwnsHandle = true;
+  RememberPtrToProperty();
+  m_fontTarget = window->target();
+  return TRUE;
+}
+
+BOOL CFontDialog::InstallHandlersEx() {
+  if (!m_fontTarget) return FALSE;
+  if (m_fontHandler) plat::removeEventHandler(m_fontHandler);
+  static const plat::EventTypeSpec kinds[] = {{plat::kEventClassWindow, kEventWindowFocusAcquired},
+                                              {plat::kEventClassWindow, kEventWindowFocusRelinquish},
+                                              {kEventClassFont, kEventFontPanelClosed},
+                                              {kEventClassFont, kEventFontSelection},
+                                              {plat::kEventClassCommand, plat::kEventCommandProcess}};
+  m_fontHandler = m_fontTarget->installHandler(FontEventHandler, kinds, 5, this);
+  if (!m_fontHandler) {
+    Dispose();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+int32_t CFontDialog::FontEventHandler(plat::EventHandlerCallRef, plat::Event* e, void* data) {
+  auto* self = static_cast<CFontDialog*>(data);
+  if (e->eventClass() == kEventClassFont && e->kind() == kEventFontPanelClosed) {
+    self->EndDialog(IDOK);  // the panel here is closed once it answered
+    return plat::kEventNotHandledErr;
+  }
+  if (e->eventClass() == kEventClassFont && e->kind() == kEventFontSelection) {
+    int16_t size = 0, style = 0;
+    if (e->get(kParamFontSize, plat::typeSInt16, size)) self->SetFontSize(size);
+    char family[LF_FACESIZE] = {};
+    size_t length = 0;
+    if (e->getParameter(kParamFontFamily, plat::typeChar, family, sizeof family - 1, &length) == plat::kNoErr)
+      self->SetFontFamily(std::string(family, length).c_str());
+    if (e->get(kParamFontStyle, plat::typeSInt16, style)) self->SetFontStyle(style);
+    RGBColor colour{};
+    if (e->get(kParamFontColor, typeRGBColor, colour)) self->SetFontColor(colour.red, colour.green, colour.blue);
+    return plat::kEventNotHandledErr;
+  }
+  if (e->eventClass() == plat::kEventClassWindow)
+    return e->kind() == kEventWindowFocusAcquired || e->kind() == kEventWindowFocusRelinquish
+               ? plat::kNoErr
+               : plat::kEventNotHandledErr;
+  plat::HICommand command;
+  if (e->eventClass() == plat::kEventClassCommand && e->get(plat::kEventParamDirectObject, plat::typeHICommand, command) &&
+      command.commandID == kCommandShowHideFontPanel)
+    self->EndDialog(IDOK);
+  return plat::kEventNotHandledErr;
+}
+
+void CFontDialog::Dispose() {
+  // Disposing the window removes the handlers installed on it.
+  if (m_fontHandler && plat::Window::isValid(PlatHandle(m_hWnd))) plat::removeEventHandler(m_fontHandler);
+  m_fontHandler = nullptr;
+  m_fontTarget = nullptr;
+  if (plat::Window* window = plat::Window::fromHandle(PlatHandle(m_hWnd))) {
+    RemovePtrFromProperty();
+    m_bOwnsHandle = false;
+    window->dispose();
+  }
+  m_hWnd = m_hWindow = nullptr;
 }

@@ -15,6 +15,7 @@
 
 #include "framework/foundation/WinFont.h"
 #include "framework/windows/CCommonDialog.h"
+#include "platform/events/EventTarget.h"
 
 class CDC;
 
@@ -92,8 +93,22 @@ class CFontDialog : public CCommonDialog {
   void SetFontID(unsigned long) {}
   void GetCharFormat(CHARFORMAT&) const {}
 
+  // The hidden window (the dialog's m_hWnd) and its event target; FALSE when
+  // it cannot be made (no display).
+  BOOL CreateEventTarget();
+  // FontEventHandler on the hidden window's target (an earlier pass's
+  // handler removed first); FALSE, with everything disposed, on failure.
+  BOOL InstallHandlersEx();
+  static int32_t FontEventHandler(plat::EventHandlerCallRef call, plat::Event* event, void* dialog);
+  // Removes the handler and disposes the hidden window while they exist.
+  void Dispose();
+
   CHOOSEFONT m_cf;
   LOGFONT m_lf;
   char m_szStyleName[64];
   static CFontDialog* sm_fontDialog;
+
+ private:
+  plat::EventTarget* m_fontTarget = nullptr;
+  plat::EventHandlerRef m_fontHandler = nullptr;
 };

@@ -49,6 +49,7 @@ DataBrowser* DataBrowser::attachTo(View* view) {
   ViewSubclass::attach(view, browser);
   view->setKind(kDataBrowserKind);
   browser->install();
+  view->makeControl(view->kind());
   return browser;
 }
 

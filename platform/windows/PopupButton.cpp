@@ -20,6 +20,7 @@ PopupButton* PopupButton::attachTo(View* view, int16_t menuID) {
   ViewSubclass::attach(view, button);
   view->setKind(kPopupButtonKind);
   button->install();
+  view->makeControl(view->kind());
   return button;
 }
 

@@ -24,6 +24,7 @@ ScrollBar* ScrollBar::attachTo(View* view) {
   ViewSubclass::attach(view, bar);
   view->setKind(kScrollBarKind);
   bar->install();
+  view->makeControl(view->kind());
   return bar;
 }
 
@@ -114,6 +115,12 @@ void ScrollBar::press(Point p) {
     m_dragOffset = (isVertical() ? p.y : p.x) - hs;
     return;
   }
+  pressPart(part);
+}
+
+void ScrollBar::pressPart(int16_t part) {
+  View* v = view();
+  if (!v->isEnabled() || part < kPartUp || part > kPartPageDown) return;
   int32_t step = part == kPartUp ? -1 : part == kPartDown ? 1 : part == kPartPageUp ? -m_viewSize : m_viewSize;
   v->setValue(v->value() + step);
   v->setNeedsDisplay();
@@ -127,7 +134,13 @@ void ScrollBar::dragThumb(Point p) {
   if (tl - hl <= 0) return;
   double at = (isVertical() ? p.y : p.x) - m_dragOffset - ts;
   double range = double(v->maximum()) - double(v->minimum());
-  v->setValue(int32_t(std::lround(v->minimum() + std::clamp(at / (tl - hl), 0.0, 1.0) * range)));
+  moveThumbTo(int32_t(std::lround(v->minimum() + std::clamp(at / (tl - hl), 0.0, 1.0) * range)));
+}
+
+void ScrollBar::moveThumbTo(int32_t value) {
+  View* v = view();
+  if (!v->isEnabled()) return;
+  v->setValue(value);
   v->setNeedsDisplay();
   if (View::ActionProc proc = v->actionProc()) proc(v, kPartThumb);
 }

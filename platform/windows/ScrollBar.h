@@ -34,6 +34,12 @@ class ScrollBar : public ViewSubclass {
   void press(Point p);
   // Dragging the thumb to a point.
   void dragThumb(Point p);
+  // A part the user pressed on the toolkit's bar, as press() reports it:
+  // an arrow or page moves the value, then the action procedure hears it.
+  void pressPart(int16_t part);
+  // The thumb dragged to a value: the value moves, then the action
+  // procedure hears the thumb.
+  void moveThumbTo(int32_t value);
   void draw(GraphicsContext* context) override;
   // The bar with nothing to scroll: grey arrows around an empty track.
   void drawNothingToScroll(GraphicsContext* context);

@@ -50,6 +50,7 @@ TextField* TextField::attachTo(View* view, bool combo) {
   view->setKind(combo ? kComboBoxFieldKind : kTextFieldKind);
   view->setFocusOnClick(true);
   field->install();
+  view->makeControl(view->kind());
   return field;
 }
 
@@ -96,12 +97,14 @@ void TextField::setSelection(int16_t start, int16_t end) {
 bool TextField::insertItem(size_t index, const std::string& text) {
   if (!m_combo || index > m_items.size()) return false;
   m_items.insert(m_items.begin() + std::ptrdiff_t(index), text);
+  view()->setNeedsDisplay();
   return true;
 }
 
 bool TextField::removeItem(size_t index) {
   if (!m_combo || index >= m_items.size()) return false;
   m_items.erase(m_items.begin() + std::ptrdiff_t(index));
+  view()->setNeedsDisplay();
   return true;
 }
 
@@ -135,18 +138,34 @@ bool TextField::typeText(const std::string& text) {
     added = kept;
   }
   TextRange range{m_selStart, m_selEnd - m_selStart};
-  std::string candidate = utf8(added);
+  if (!offerChange(range, utf8(added))) return false;
+  current.replace(size_t(range.location), size_t(range.length), added);
+  const int16_t caret = int16_t(std::min<size_t>(size_t(range.location) + added.size(), 0x7FFF));
+  takeEditedText(utf8(current), caret, caret);
+  return true;
+}
+
+bool TextField::offerChange(TextRange range, const std::string& text) {
+  std::string candidate = text;
   const std::string* candidatePtr = &candidate;
   Event* should = Event::create(kEventClassTextField, kEventTextShouldChangeInRange, currentEventTime());
   should->set(kEventParamTextSelection, typeCFRange, range);
   should->set(kEventParamCandidateText, typePointer, candidatePtr);
-  if (send(v, should) != kEventNotHandledErr) return false;
-  current.replace(size_t(range.location), size_t(range.length), added);
-  v->setText(utf8(current));
-  m_selStart = m_selEnd = int16_t(std::min<size_t>(size_t(range.location) + added.size(), 0x7FFF));
+  return send(view(), should) == kEventNotHandledErr;
+}
+
+void TextField::takeEditedText(const std::string& text, int16_t selStart, int16_t selEnd) {
+  View* v = view();
+  m_selStart = selStart;
+  m_selEnd = std::max(selStart, selEnd);
+  v->setText(text);
   v->setNeedsDisplay();
   sendTextEvent(kEventTextDidChange);
-  return true;
+}
+
+void TextField::setJustification(Justification j) {
+  m_justification = j;
+  view()->setNeedsDisplay();
 }
 
 void TextField::accept() {

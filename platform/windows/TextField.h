@@ -55,7 +55,8 @@ class TextField : public ViewSubclass {
   bool isCombo() const { return m_combo; }
   bool singleLine() const { return m_singleLine; }
   void setSingleLine(bool single) { m_singleLine = single; }
-  void setJustification(Justification j) { m_justification = j; }
+  void setJustification(Justification j);
+  Justification justification() const { return m_justification; }
   // The selection in characters, end >= start.
   void selection(int16_t* start, int16_t* end) const;
   void setSelection(int16_t start, int16_t end);
@@ -74,6 +75,12 @@ class TextField : public ViewSubclass {
   bool typeText(const std::string& utf8);
   // Return or Enter.
   void accept();
+  // The two halves of typing, for an editor that changes its text itself
+  // (the toolkit entry showing the field): offers the replacement of a
+  // range (UTF-16 units) to the handlers, true when none refused it; then
+  // takes the edited text with its selection and reports the change.
+  bool offerChange(TextRange range, const std::string& utf8);
+  void takeEditedText(const std::string& utf8, int16_t selStart, int16_t selEnd);
 
   int32_t getData(FourCC tag, size_t size, void* data, size_t* outSize) override;
   int32_t setData(FourCC tag, size_t size, const void* data) override;

@@ -309,7 +309,11 @@ GraphicsContext* View::createDirectContext() {
   return GraphicsContext::Wrap(cr);  // the context keeps its own reference
 }
 
-void View::setNeedsDisplay() { gtk_widget_queue_draw(GTK_WIDGET(m_widget)); }
+void View::setNeedsDisplay() {
+  gtk_widget_queue_draw(GTK_WIDGET(m_widget));
+  // A control's widget shows the state of the view's class half.
+  if (m_control) m_control->update();
+}
 
 void View::setNeedsDisplayInRect(const Rect& r) {
   gtk_widget_queue_draw_area(GTK_WIDGET(m_widget), int(std::floor(r.minX())), int(std::floor(r.minY())),

@@ -116,6 +116,14 @@ class View {
   //    repeated while the arrow is held;
   //  - tab control: the new value (the chosen tab, 1-based); the tab labels
   //    are the view's text split at '|' (numbered when it has fewer).
+  //
+  // The layer's own control halves (ViewSubclass) make their views show a
+  // widget too, under their own kinds: 'etxt' an entry, 'cbbx' a combo box
+  // with an entry (TextField), 'popb' a combo box of the menu's items
+  // (PopupButton), 'sbar' a scroll bar (ScrollBar), 'datb' a list with
+  // columns (DataBrowser). Their widgets show what the class half keeps
+  // (setNeedsDisplay brings them in step) and hand the user's typing,
+  // choices, scrolling and presses to it.
   // `options` for static text: kControlTextCentred or kControlTextRight.
   // False for an unknown kind or a view that already shows a control.
   bool makeControl(FourCC kind, uint32_t options = 0);
@@ -143,6 +151,7 @@ class View {
   void enableTracking() { m_tracking = true; }
   bool isTracking() const { return m_tracking; }
 
+  // Also brings the view's control widget in step with the view.
   void setNeedsDisplay();
   void setNeedsDisplayInRect(const Rect& r);
   // Takes back what is pending: nothing (or nothing within r) of the view is

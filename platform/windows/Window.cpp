@@ -7,6 +7,7 @@
 #include "platform/events/EventLoop.h"
 #include "platform/events/EventTarget.h"
 #include "platform/windows/Keys.h"
+#include "platform/windows/internal/ControlWidget.h"
 #include "platform/windows/internal/WindowGlue.h"
 
 namespace plat {
@@ -354,9 +355,11 @@ bool Window::setKeyboardFocus(View* view, int16_t part) {
     sendPart(old, 0);
   }
   m_focus = view;
-  GtkWidget* w = GTK_WIDGET(view->m_widget);
+  // A control that edits text takes the keys in its own widget.
+  ControlWidget* control = ControlWidget::of(view);
+  GtkWidget* w = control && control->focusWidget() ? control->focusWidget() : GTK_WIDGET(view->m_widget);
   gtk_widget_set_can_focus(w, TRUE);
-  gtk_widget_grab_focus(w);
+  if (!gtk_widget_has_focus(w)) gtk_widget_grab_focus(w);
   sendPart(view, part);
   return true;
 }

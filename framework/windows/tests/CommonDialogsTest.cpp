@@ -1,4 +1,5 @@
-// The font, colour and print dialogs through the scripted choosers.
+// The common dialogs' help request; the font, colour and print dialogs
+// through the scripted choosers.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,10 +8,39 @@
 #include "framework/windows/CColorDialog.h"
 #include "framework/windows/CFontDialog.h"
 #include "framework/windows/CPrintDialog.h"
+#include "platform/events/Event.h"
+#include "platform/windows/Application.h"
 #include "platform/windows/ColorChooser.h"
 #include "platform/windows/FontChooser.h"
 
 namespace {
+
+class CHelpedDialog : public CCommonDialog {
+ public:
+  CHelpedDialog() : CCommonDialog(nullptr) {}
+  BOOL OnHelpInfo(HELPINFO* info) override {
+    asked = info ? info->iCtrlId : -1;
+    return TRUE;
+  }
+  int asked = 0;
+};
+
+TEST(CommonDialogTest, AHelpRequestReachesOnHelpInfo) {
+  HELPINFO info{};
+  info.cbSize = sizeof info;
+  info.iContextType = 1;
+  info.iCtrlId = 42;
+  CHelpedDialog helped;
+  LRESULT result = 0;
+  EXPECT_TRUE(helped.OnWndMsg(WM_HELP, 0, reinterpret_cast<LPARAM>(&info), &result));
+  EXPECT_EQ(helped.asked, 42);
+  EXPECT_EQ(result, TRUE);
+  // The base answers that it gives no help.
+  CCommonDialog plain(nullptr);
+  result = 7;
+  EXPECT_TRUE(plain.OnWndMsg(WM_HELP, 0, reinterpret_cast<LPARAM>(&info), &result));
+  EXPECT_EQ(result, FALSE);
+}
 
 TEST(ColorDialogTest, ShowsTheInitialColourAndReturnsTheChosenOne) {
   plat::HeadlessColorChooser::Reset();
@@ -111,6 +141,47 @@ TEST(FontDialogTest, ChoosingAFontOrCancelling) {
   CFontDialog rich(cf);
   EXPECT_EQ(rich.m_cf.rgbColors, COLORREF(0x123456));
   EXPECT_TRUE(CFontDialog::ReEnterModalLoop());
+  plat::HeadlessFontChooser::Reset();
+}
+
+// The panel's events as the hidden window's handler takes them.
+TEST(FontDialogTest, ThePanelsEventsEditTheLogFont) {
+  LOGFONT lf{};
+  CFontDialog dlg(&lf);
+  plat::Event* selection = plat::Event::create(plat::fourCC("font"), 2, 0);
+  selection->set(plat::fourCC("fmsz"), plat::typeSInt16, int16_t(12));
+  selection->setParameter(plat::fourCC("fmfm"), plat::typeChar, "Serif", 5);
+  selection->set(plat::fourCC("fmst"), plat::typeSInt16, int16_t(2 | 0x08));
+  const uint16_t rgb[3] = {0x1200, 0x3400, 0x5600};
+  selection->setParameter(plat::fourCC("fclr"), plat::fourCC("cRGB"), rgb, sizeof rgb);
+  EXPECT_EQ(CFontDialog::FontEventHandler(nullptr, selection, &dlg), plat::kEventNotHandledErr);
+  selection->release();
+  EXPECT_EQ(lf.lfHeight, -16);
+  EXPECT_STREQ(lf.lfFaceName, "Serif");
+  EXPECT_EQ(lf.lfItalic, 1);
+  EXPECT_EQ(lf.lfFaceName[255], 0x02);  // outline
+  EXPECT_EQ(dlg.m_cf.rgbColors, COLORREF(0x563412));
+  // The hidden window takes no part in focus changes.
+  plat::Event* focus = plat::Event::create(plat::kEventClassWindow, 200, 0);
+  EXPECT_EQ(CFontDialog::FontEventHandler(nullptr, focus, &dlg), plat::kNoErr);
+  focus->release();
+}
+
+TEST(FontDialogTest, TheHiddenWindowLivesOnlyWhileTheDialogRuns) {
+  if (!plat::openDisplay()) GTEST_SKIP() << "no display";
+  plat::HeadlessFontChooser::Reset();
+  LOGFONT lf{};
+  CFontDialog dlg(&lf);
+  plat::HeadlessFontChooser::QueueAnswer(plat::FontChoice{"Sans", 12, false, true});
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.m_hWnd, nullptr);
+  EXPECT_EQ(lf.lfItalic, 1);
+  ASSERT_TRUE(dlg.CreateEventTarget());
+  EXPECT_NE(dlg.m_hWnd, nullptr);
+  ASSERT_TRUE(dlg.InstallHandlersEx());
+  ASSERT_TRUE(dlg.InstallHandlersEx());  // one handler: the earlier one goes
+  dlg.Dispose();
+  EXPECT_EQ(dlg.m_hWnd, nullptr);
   plat::HeadlessFontChooser::Reset();
 }
 

@@ -1,12 +1,20 @@
 #include "platform/windows/internal/ControlWidget.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/events/Event.h"
 #include "platform/events/EventLoop.h"
 #include "platform/events/EventTarget.h"
+#include "platform/menus/Menu.h"
+#include "platform/windows/PopupButton.h"
+#include "platform/windows/ScrollBar.h"
+#include "platform/windows/TextField.h"
+#include "platform/windows/Window.h"
+#include "platform/windows/internal/BrowserWidget.h"
 
 namespace plat {
 
@@ -377,6 +385,336 @@ class Tabs : public ControlWidget {
   }
 };
 
+
+// ---- Text fields ------------------------------------------------------------------
+
+// Fields and combo boxes as low as their views (a field laid over a list's
+// row is a row high): no minimum height, no padding above and below the
+// text, for the named widget and the parts inside it.
+constexpr const char* kCompactName = "orkenna-compact";
+void MakeCompact(GtkWidget* w) {
+  static bool installed = [] {
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css,
+                                    "#orkenna-compact, #orkenna-compact entry, #orkenna-compact button {"
+                                    " min-height: 0; padding-top: 0; padding-bottom: 0; }",
+                                    -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+    return true;
+  }();
+  (void)installed;
+  gtk_widget_set_name(w, kCompactName);
+}
+
+// Text positions: the field counts UTF-16 units, the toolkit characters.
+int32_t UnitsBefore(const char* utf8, int32_t chars) {
+  int32_t units = 0;
+  for (const char* p = utf8; *p && chars > 0; p = g_utf8_next_char(p), --chars)
+    units += g_utf8_get_char(p) > 0xFFFF ? 2 : 1;
+  return units;
+}
+
+int32_t CharsBefore(const char* utf8, int32_t units) {
+  int32_t chars = 0;
+  for (const char* p = utf8; *p && units > 0; p = g_utf8_next_char(p), ++chars)
+    units -= g_utf8_get_char(p) > 0xFFFF ? 2 : 1;
+  return chars;
+}
+
+// Ties a toolkit entry to the field of a view: the user's typing is offered
+// to the field's handlers before the entry changes (a refused change never
+// reaches the entry), the changed text and the entry's selection go back to
+// the field, Return accepts; the field's text and selection show in the
+// entry. Used by the edit field and the combo field.
+class EntryLink {
+ public:
+  EntryLink(ControlWidget* owner, GtkEntry* entry) : m_owner(owner), m_entry(entry) {
+    // As narrow as the view: the entry asks for no width of its own.
+    gtk_entry_set_width_chars(entry, 1);
+    g_signal_connect(entry, "insert-text", G_CALLBACK(onInsert), this);
+    g_signal_connect(entry, "delete-text", G_CALLBACK(onDelete), this);
+    g_signal_connect_after(entry, "insert-text", G_CALLBACK(onInserted), this);
+    g_signal_connect_after(entry, "delete-text", G_CALLBACK(onDeleted), this);
+    g_signal_connect(entry, "changed", G_CALLBACK(onChanged), this);
+    g_signal_connect(entry, "activate", G_CALLBACK(onActivate), this);
+    g_signal_connect(entry, "notify::cursor-position", G_CALLBACK(onSelection), this);
+    g_signal_connect(entry, "notify::selection-bound", G_CALLBACK(onSelection), this);
+    g_signal_connect(entry, "focus-in-event", G_CALLBACK(onFocusIn), this);
+  }
+  ~EntryLink() { g_signal_handlers_disconnect_by_data(m_entry, this); }
+
+  // The field's state into the entry (while the owner updates). Not while
+  // the entry applies the user's change: the field has not taken it yet.
+  void show(TextField* field) {
+    if (m_editing) return;
+    const std::string& text = m_owner->view()->text();
+    const char* shown = gtk_entry_get_text(m_entry);
+    if (text != shown) gtk_entry_set_text(m_entry, text.c_str());
+    shown = gtk_entry_get_text(m_entry);
+    int16_t start = 0, end = 0;
+    field->selection(&start, &end);
+    const gint from = CharsBefore(shown, start), to = CharsBefore(shown, end);
+    gint curFrom = 0, curTo = 0;
+    if (!gtk_editable_get_selection_bounds(GTK_EDITABLE(m_entry), &curFrom, &curTo))
+      curFrom = curTo = gtk_editable_get_position(GTK_EDITABLE(m_entry));
+    if (curFrom != from || curTo != to) gtk_editable_select_region(GTK_EDITABLE(m_entry), from, to);
+    const float align = field->justification() == TextField::kCenter  ? 0.5f
+                        : field->justification() == TextField::kRight ? 1.0f
+                                                                       : 0.0f;
+    gtk_entry_set_alignment(m_entry, align);
+  }
+
+ private:
+  TextField* field() const { return TextField::of(m_owner->view()); }
+  bool ignoring() const { return m_owner->isUpdating() || !field(); }
+
+  static void onInsert(GtkEditable* e, const gchar* text, gint length, gint* position, gpointer data) {
+    auto* self = static_cast<EntryLink*>(data);
+    if (self->ignoring()) return;
+    bool refused = false;
+    EventLoop::guarded([&] {
+      const char* now = gtk_entry_get_text(self->m_entry);
+      TextRange range{UnitsBefore(now, *position), 0};
+      refused = !self->field()->offerChange(range, std::string(text, length < 0 ? std::strlen(text) : size_t(length)));
+    });
+    if (refused) g_signal_stop_emission_by_name(e, "insert-text");
+    self->m_editing = !refused;
+  }
+  static void onDelete(GtkEditable* e, gint start, gint end, gpointer data) {
+    auto* self = static_cast<EntryLink*>(data);
+    if (self->ignoring()) return;
+    bool refused = false;
+    EventLoop::guarded([&] {
+      const char* now = gtk_entry_get_text(self->m_entry);
+      const int32_t from = UnitsBefore(now, start);
+      const int32_t to = end < 0 ? UnitsBefore(now, G_MAXINT) : UnitsBefore(now, end);
+      refused = !self->field()->offerChange(TextRange{from, to - from}, std::string());
+    });
+    if (refused) g_signal_stop_emission_by_name(e, "delete-text");
+    self->m_editing = !refused;
+  }
+  static void onChanged(GtkEditable* e, gpointer data) {
+    auto* self = static_cast<EntryLink*>(data);
+    if (self->ignoring()) return;
+    self->m_editing = false;
+    EventLoop::guarded([&] {
+      const char* now = gtk_entry_get_text(self->m_entry);
+      gint from = 0, to = 0;
+      if (!gtk_editable_get_selection_bounds(e, &from, &to)) from = to = gtk_editable_get_position(e);
+      self->field()->takeEditedText(now, int16_t(std::min(UnitsBefore(now, from), 0x7FFF)),
+                                    int16_t(std::min(UnitsBefore(now, to), 0x7FFF)));
+    });
+  }
+  static void onActivate(GtkEntry*, gpointer data) {
+    auto* self = static_cast<EntryLink*>(data);
+    if (!self->ignoring()) EventLoop::guarded([&] { self->field()->accept(); });
+  }
+  // The change is in (or was not made): the entry shows the field again.
+  static void onInserted(GtkEditable*, const gchar*, gint, gint*, gpointer data) {
+    static_cast<EntryLink*>(data)->m_editing = false;
+  }
+  static void onDeleted(GtkEditable*, gint, gint, gpointer data) { static_cast<EntryLink*>(data)->m_editing = false; }
+  static void onSelection(GObject*, GParamSpec*, gpointer data) {
+    auto* self = static_cast<EntryLink*>(data);
+    if (self->ignoring() || self->m_editing) return;
+    EventLoop::guarded([&] {
+      GtkEditable* e = GTK_EDITABLE(self->m_entry);
+      const char* now = gtk_entry_get_text(self->m_entry);
+      gint from = 0, to = 0;
+      if (!gtk_editable_get_selection_bounds(e, &from, &to)) from = to = gtk_editable_get_position(e);
+      self->field()->setSelection(int16_t(std::min(UnitsBefore(now, from), 0x7FFF)),
+                                  int16_t(std::min(UnitsBefore(now, to), 0x7FFF)));
+    });
+  }
+  // A click into the entry makes the view the window's keyboard focus.
+  static gboolean onFocusIn(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* self = static_cast<EntryLink*>(data);
+    View* v = self->m_owner->view();
+    EventLoop::guarded([&] {
+      if (v->window() && v->window()->keyboardFocus() != v) v->window()->setKeyboardFocus(v, 1);
+    });
+    return FALSE;
+  }
+
+  ControlWidget* m_owner;
+  GtkEntry* m_entry;
+  bool m_editing = false;  // between an accepted offer and the entry's change
+};
+
+class EditField : public ControlWidget {
+ public:
+  explicit EditField(View* v) : ControlWidget(v, kTextFieldKind, gtk_entry_new()), m_link(this, GTK_ENTRY(widget())) {
+    MakeCompact(widget());
+  }
+  GtkWidget* focusWidget() const override { return widget(); }
+
+ protected:
+  void show() override {
+    if (TextField* f = TextField::of(view())) m_link.show(f);
+  }
+
+ private:
+  EntryLink m_link;
+};
+
+// An editable combo: the entry is the field, the list its items. Choosing a
+// list item goes through the field (which puts the item's text into the
+// entry), not through the toolkit's own copying.
+class ComboField : public ControlWidget {
+ public:
+  explicit ComboField(View* v)
+      : ControlWidget(v, kComboBoxFieldKind, gtk_combo_box_text_new_with_entry()),
+        m_link(this, GTK_ENTRY(gtk_bin_get_child(GTK_BIN(widget())))) {
+    MakeCompact(widget());
+    // The toolkit's own handler (connected first) copies a chosen row into
+    // the entry; the field does that here.
+    const guint changed = g_signal_lookup("changed", GTK_TYPE_COMBO_BOX);
+    if (gulong own = g_signal_handler_find(widget(), G_SIGNAL_MATCH_ID, changed, 0, nullptr, nullptr, nullptr))
+      g_signal_handler_block(widget(), own);
+    g_signal_connect(widget(), "changed", G_CALLBACK((Guard<ComboField, &ComboField::onChanged>)), this);
+  }
+  GtkWidget* focusWidget() const override { return gtk_bin_get_child(GTK_BIN(widget())); }
+  bool userSetValue(int32_t index) override {
+    TextField* f = TextField::of(view());
+    if (!f || index < 0 || size_t(index) >= f->itemCount()) return false;
+    gtk_combo_box_set_active(GTK_COMBO_BOX(widget()), index);
+    return true;
+  }
+
+ protected:
+  void show() override {
+    TextField* f = TextField::of(view());
+    if (!f) return;
+    std::vector<std::string> items(f->itemCount());
+    for (size_t i = 0; i < items.size(); ++i) f->itemText(i, &items[i]);
+    if (items != m_items) {
+      GtkComboBoxText* combo = GTK_COMBO_BOX_TEXT(widget());
+      gtk_combo_box_text_remove_all(combo);
+      for (const std::string& item : items) gtk_combo_box_text_append_text(combo, item.c_str());
+      m_items = std::move(items);
+    }
+    m_link.show(f);
+  }
+
+ private:
+  void onChanged() {
+    const int active = gtk_combo_box_get_active(GTK_COMBO_BOX(widget()));
+    if (updating() || active < 0) return;
+    if (TextField* f = TextField::of(view())) f->chooseItem(size_t(active));
+  }
+  EntryLink m_link;
+  std::vector<std::string> m_items;
+};
+
+// ---- Popup button -------------------------------------------------------------------
+
+// The toolkit's combo box over the items of the button's menu; its choice
+// is the view's value (1-based).
+class PopupMenuButton : public ControlWidget {
+ public:
+  explicit PopupMenuButton(View* v) : ControlWidget(v, kPopupButtonKind, gtk_combo_box_text_new()) {
+    MakeCompact(widget());
+    g_signal_connect(widget(), "changed", G_CALLBACK((Guard<PopupMenuButton, &PopupMenuButton::onChanged>)), this);
+  }
+  bool userSetValue(int32_t value) override {
+    PopupButton* b = PopupButton::of(view());
+    if (!b || value < 1 || value > b->menu()->countItems()) return false;
+    gtk_combo_box_set_active(GTK_COMBO_BOX(widget()), value - 1);
+    return true;
+  }
+
+ protected:
+  void show() override {
+    PopupButton* b = PopupButton::of(view());
+    if (!b) return;
+    std::vector<std::string> items(b->menu()->countItems());
+    for (size_t i = 0; i < items.size(); ++i) items[i] = b->menu()->itemText(uint16_t(i + 1));
+    GtkComboBoxText* combo = GTK_COMBO_BOX_TEXT(widget());
+    if (items != m_items) {
+      gtk_combo_box_text_remove_all(combo);
+      for (const std::string& item : items) gtk_combo_box_text_append_text(combo, item.c_str());
+      m_items = std::move(items);
+    }
+    const int32_t chosen = view()->value();
+    const int active = chosen >= 1 && size_t(chosen) <= m_items.size() ? chosen - 1 : -1;
+    if (gtk_combo_box_get_active(GTK_COMBO_BOX(combo)) != active) gtk_combo_box_set_active(GTK_COMBO_BOX(combo), active);
+  }
+
+ private:
+  void onChanged() {
+    const int active = gtk_combo_box_get_active(GTK_COMBO_BOX(widget()));
+    if (updating() || active < 0 || active + 1 == view()->value()) return;
+    if (PopupButton* b = PopupButton::of(view())) b->choose(uint16_t(active));
+  }
+  std::vector<std::string> m_items;
+};
+
+// ---- Scroll bar -------------------------------------------------------------------------
+
+// The toolkit's bar over the view's range; the visible part is the bar's
+// view size. What the user does comes back as the parts of the bar: the
+// arrows and pages move the value by one or a view size, the thumb to where
+// it is dragged.
+class ScrollBarWidget : public ControlWidget {
+ public:
+  explicit ScrollBarWidget(View* v)
+      : ControlWidget(v, kScrollBarKind,
+                      gtk_scrollbar_new(v->frame().size.height > v->frame().size.width ? GTK_ORIENTATION_VERTICAL
+                                                                                       : GTK_ORIENTATION_HORIZONTAL,
+                                        nullptr)) {
+    g_signal_connect(widget(), "change-value", G_CALLBACK(onChangeValue), this);
+  }
+  bool userArrow(bool up) override { return scrollBy(up ? GTK_SCROLL_STEP_BACKWARD : GTK_SCROLL_STEP_FORWARD); }
+  bool userSetValue(int32_t value) override {
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(widget(), "change-value", GTK_SCROLL_JUMP, double(value), &handled);
+    return true;
+  }
+  // A page up or down, as a click into the trough makes it.
+  bool scrollBy(GtkScrollType type) {
+    GtkAdjustment* a = gtk_range_get_adjustment(GTK_RANGE(widget()));
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(widget(), "change-value", type, gtk_adjustment_get_value(a), &handled);
+    return true;
+  }
+
+ protected:
+  void show() override {
+    ScrollBar* bar = ScrollBar::of(view());
+    const double page = bar ? std::max(0, bar->viewSize()) : 0;
+    const double lo = view()->minimum(), hi = std::max(view()->maximum(), view()->minimum());
+    gtk_adjustment_configure(gtk_range_get_adjustment(GTK_RANGE(widget())), view()->value(), lo, hi + page, 1,
+                             std::max(1.0, page), page);
+  }
+
+ private:
+  static gboolean onChangeValue(GtkRange*, GtkScrollType type, gdouble value, gpointer data) {
+    auto* self = static_cast<ScrollBarWidget*>(data);
+    ScrollBar* bar = ScrollBar::of(self->view());
+    if (self->updating() || !bar) return TRUE;
+    EventLoop::guarded([&] {
+      switch (type) {
+        case GTK_SCROLL_STEP_BACKWARD: case GTK_SCROLL_STEP_UP: case GTK_SCROLL_STEP_LEFT:
+          bar->pressPart(ScrollBar::kPartUp); break;
+        case GTK_SCROLL_STEP_FORWARD: case GTK_SCROLL_STEP_DOWN: case GTK_SCROLL_STEP_RIGHT:
+          bar->pressPart(ScrollBar::kPartDown); break;
+        case GTK_SCROLL_PAGE_BACKWARD: case GTK_SCROLL_PAGE_UP: case GTK_SCROLL_PAGE_LEFT:
+          bar->pressPart(ScrollBar::kPartPageUp); break;
+        case GTK_SCROLL_PAGE_FORWARD: case GTK_SCROLL_PAGE_DOWN: case GTK_SCROLL_PAGE_RIGHT:
+          bar->pressPart(ScrollBar::kPartPageDown); break;
+        default: {
+          const int32_t at = int32_t(std::lround(std::clamp(value, double(self->view()->minimum()),
+                                                            double(self->view()->maximum()))));
+          if (at != self->view()->value()) bar->moveThumbTo(at);
+        }
+      }
+    });
+    return TRUE;  // the bar shows the value the view keeps
+  }
+};
+
 }  // namespace
 
 ControlWidget* ControlWidget::make(View* view, FourCC kind, uint32_t options) {
@@ -391,6 +729,11 @@ ControlWidget* ControlWidget::make(View* view, FourCC kind, uint32_t options) {
   else if (kind == fourCC("Spin")) c = new LittleArrows(view);
   else if (kind == fourCC("Slid")) c = new Slider(view);
   else if (kind == fourCC("Tabs")) c = new Tabs(view);
+  else if (kind == kTextFieldKind && TextField::of(view)) c = new EditField(view);
+  else if (kind == kComboBoxFieldKind && TextField::of(view)) c = new ComboField(view);
+  else if (kind == kPopupButtonKind && PopupButton::of(view)) c = new PopupMenuButton(view);
+  else if (kind == kScrollBarKind && ScrollBar::of(view)) c = new ScrollBarWidget(view);
+  else if (kind == BrowserWidget::kKind && ViewSubclass::of(view)) c = new BrowserWidget(view);
   if (!c) return nullptr;
   c->update();
   if (kind == fourCC("RBut")) {

@@ -27,6 +27,9 @@ class ControlWidget {
   FourCC kind() const { return m_kind; }
   GtkWidget* widget() const { return m_widget; }
   View* view() const { return m_view; }
+  // Whether the widget is being brought in step with the view now (its
+  // signals then report nothing).
+  bool isUpdating() const { return m_updating; }
   // Brings the widget in step with the view: size, enabled state, and the
   // kind's value, range and text.
   void update();
@@ -37,6 +40,10 @@ class ControlWidget {
   virtual bool userClick() { return false; }
   virtual bool userSetValue(int32_t) { return false; }
   virtual bool userArrow(bool) { return false; }
+
+  // The widget that takes the keyboard when the view is given the focus
+  // (an entry); null when the view's own container takes the keys.
+  virtual GtkWidget* focusWidget() const { return nullptr; }
 
  protected:
   ControlWidget(View* view, FourCC kind, GtkWidget* widget);
