@@ -12,6 +12,7 @@
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CRestChunk.h"
+#include "score-model/elements/CTextChunk.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CCrescendoChunkData.h"
@@ -127,6 +128,7 @@ void RegisterRecordTypes(std::map<unsigned int, CScoreObjectFactory::CreateFunct
   classes[CRestChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CRestChunk(id, QVF_QUARTER, 0);
   };
+  classes[CTextChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* { return new CTextChunk(id); };
   classes[CBeamChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CBeamChunkData(id);
   };
