@@ -132,6 +132,8 @@ class CStemChunk : public CDurationChunk {
   void MassPitchChange(CScoreOperator*, int, int) override {}
   void PostRecogRecalculation() override;
   bool HasLongTremolo() const override { return m_pLongTremolo != nullptr; }
+  // The other stem of the two-note tremolo; null without one.
+  CDurationChunk* GetTremoloPair() override;
   void StoreMidiPitches() override;
   bool IsVisitingUp() const override;
   bool IsVisitingDown() const override;

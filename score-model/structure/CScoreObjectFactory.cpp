@@ -21,6 +21,7 @@
 #include "score-model/elements/CLongChunkEnd.h"
 #include "score-model/elements/CLongPedalChunkData.h"
 #include "score-model/elements/CLongPedalStepChunk.h"
+#include "score-model/elements/CLongTremoloChunkData.h"
 #include "score-model/elements/COssiaChunkData.h"
 #include "score-model/elements/CPedalChunk.h"
 #include "score-model/elements/CTrillChunkData.h"
@@ -150,6 +151,9 @@ void RegisterRecordTypes(std::map<unsigned int, CScoreObjectFactory::CreateFunct
   };
   classes[CGlissChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CGlissChunkData(id);
+  };
+  classes[CLongTremoloChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CLongTremoloChunkData(id);
   };
   classes[COssiaChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new COssiaChunkData(id);
