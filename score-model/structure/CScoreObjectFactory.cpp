@@ -12,6 +12,8 @@
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CRestChunk.h"
+#include "score-model/elements/CTabulatureNoteChunk.h"
+#include "score-model/elements/CTabulatureStemChunk.h"
 #include "score-model/elements/CTextChunk.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CClefChunk.h"
@@ -128,6 +130,12 @@ void RegisterRecordTypes(std::map<unsigned int, CScoreObjectFactory::CreateFunct
   };
   classes[CRestChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CRestChunk(id, QVF_QUARTER, 0);
+  };
+  classes[CTabulatureStemChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CTabulatureStemChunk(id, QVF_QUARTER, 0);
+  };
+  classes[CTabulatureNoteChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CTabulatureNoteChunk(id);
   };
   classes[CTextChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* { return new CTextChunk(id); };
   classes[CBeamChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
