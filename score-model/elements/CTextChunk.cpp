@@ -123,9 +123,9 @@ void CTextChunk::PasteCopyOfSelf(CMeasure* measure, CScoreOperator* op, CPasteAs
   if (map != nullptr) map->insert(GetID(), copy);
   CTextData content = m_Text;
   int style = m_Text.GetStyle();
-  const auto translated = data != nullptr ? data->m_TextStyleTranslation.find(style)
-                                          : std::map<int, int>::const_iterator();
-  if (data != nullptr && translated != data->m_TextStyleTranslation.end()) {
+  const std::multimap<int, int>* merged = data != nullptr ? data->m_pTextStylesMerged : nullptr;
+  const auto translated = merged != nullptr ? merged->find(style) : std::multimap<int, int>::const_iterator();
+  if (merged != nullptr && translated != merged->end()) {
     style = translated->second;
   } else {
     // No translation for the style: the lines are kept, in the same style
@@ -135,8 +135,8 @@ void CTextChunk::PasteCopyOfSelf(CMeasure* measure, CScoreOperator* op, CPasteAs
   }
   content.SetStyle(style);
   CScoreAtomOperation::ExecuteThrough(op, new COpTextChangeData(copy, content));
-  if (data != nullptr && data->m_UsedTextStyles.find(style) == data->m_UsedTextStyles.end())
-    data->m_UsedTextStyles[style] = 1;
+  std::multimap<int, int>* used = data != nullptr ? data->m_pTextStylesUsed : nullptr;
+  if (used != nullptr && used->find(style) == used->end()) used->insert({style, 1});
   copy->SetBasePitchEx(op, GetPitchEx());
 }
 

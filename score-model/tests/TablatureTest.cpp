@@ -379,4 +379,18 @@ TEST_F(Tablature, AFileOfVersion578KeepsNoVelocityAndNoBeamLink) {
   CScoreLoadCheck::Dispose(list);
 }
 
+TEST_F(Tablature, ANoteInsertedAtAFractionOfTheBarFindsItsString) {
+  CNoteBaseChunk* note = nullptr;
+  n.bench.Do([&](CScoreOperator& op) {
+    note = n.Measure(0)->InsertTabulatureNoteAtPercentPos(&op, kOpen[2] + 3, 0.5, 128 + 64, 1);
+  });
+  auto* tab = dynamic_cast<CTabulatureNoteChunk*>(note);
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->GetLine(), 2);
+  EXPECT_EQ(tab->GetFret(), 3);
+  EXPECT_EQ(tab->GetParent()->GetVoice(), 1);
+  EXPECT_EQ(tab->GetParent()->GetNumDots(), 1);
+  EXPECT_EQ(tab->GetParent()->GetVerticalEvent()->GetLogicalPos(), 16384);
+}
+
 }  // namespace

@@ -137,7 +137,7 @@ TEST_F(Texts, APasteTranslatesTheStyleOrKeepsTheLines) {
   text->SetPitchExDirect(0x8803000);
   struct Case {
     const char* what;
-    std::map<int, int> translation;
+    std::multimap<int, int> translation;
     int sourceStyle;
     int style;
   } const cases[] = {
@@ -148,8 +148,10 @@ TEST_F(Texts, APasteTranslatesTheStyleOrKeepsTheLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     text->SetDataDirect(Lines({"cantabile", "sempre"}, c.sourceStyle));
+    std::multimap<int, int> translation = c.translation, used;
     ClipboardData clip;
-    clip.m_TextStyleTranslation = c.translation;
+    clip.m_pTextStylesMerged = &translation;
+    clip.m_pTextStylesUsed = &used;
     CPasteAssociationsMap map;
     n.bench.Do([&](CScoreOperator& op) { text->PasteCopyOfSelf(n.Measure(1), &op, &map, &clip, 100); });
     auto* copy = dynamic_cast<CTextChunk*>(map.find(text->GetID()));
@@ -159,7 +161,7 @@ TEST_F(Texts, APasteTranslatesTheStyleOrKeepsTheLines) {
     EXPECT_EQ(copy->GetPitchEx(), 0x8803000);
     EXPECT_EQ(Strings(copy->GetData()), (std::vector<std::string>{"cantabile", "sempre"}));
     EXPECT_EQ(copy->GetData().GetStyle(), c.style);
-    EXPECT_EQ(clip.m_UsedTextStyles, (std::map<int, int>{{c.style, 1}}));
+    EXPECT_EQ(used, (std::multimap<int, int>{{c.style, 1}}));
   }
 }
 
