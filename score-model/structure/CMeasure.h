@@ -91,6 +91,13 @@ class CMeasure : public CScoreObject {
   void SetSystem(CSystem* bar) { m_pSystem = bar; }
   CStaff* GetStaff() const { return m_pStaff; }
   void SetStaff(CStaff* staff) { m_pStaff = staff; }
+  // Ties across bar lines: the staff's measure of the furthest bar where a
+  // tie of this measure ends (or, going back, the earliest where one
+  // starts); null when that is this bar. The tied region follows them as
+  // far as they lead, this measure included.
+  CMeasure* GetNextTiedMeasure() const;
+  CMeasure* GetPrevTiedMeasure() const;
+  void GetTiedRegion(CMeasure*& first, CMeasure*& last);
   bool IsShown() const { return m_bShown; }
   void SetShown(bool shown) { m_bShown = shown; }
   // Set by the laid-out line for the measures it draws; not saved.
@@ -484,4 +491,10 @@ class CMeasure : public CScoreObject {
   bool m_bError;
   int m_nOriginX = 0;
   CRecogRect m_RecogRect;
+};
+
+// Orders measures by the index of their bar in the system manager: a list of
+// measures sorted with it is in bar order.
+struct CMeasureSorter {
+  bool operator()(const CMeasure* a, const CMeasure* b) const;
 };

@@ -338,3 +338,25 @@ TEST_F(Arcs, ATieOverALineBreakDrawsItsPartOnEachLineBendingItsOwnWay) {
 }
 
 }  // namespace
+
+TEST_F(Arcs, TiesAcrossBarLinesJoinTheirMeasuresIntoATiedRegion) {
+  CStemChunk* a = n.Chord(0, 30000, QVF_QUARTER, {0x8002});
+  CStemChunk* b = n.Chord(1, 100, QVF_QUARTER, {0x8002});
+  CStemChunk* c = n.Chord(1, 30000, QVF_QUARTER, {0x8004});
+  CStemChunk* d = n.Chord(2, 100, QVF_QUARTER, {0x8004});
+  EXPECT_EQ(n.Measure(0)->GetNextTiedMeasure(), nullptr);
+  Tie(a->GetFirstNote2(), b->GetFirstNote2());
+  Tie(c->GetFirstNote2(), d->GetFirstNote2());
+  EXPECT_EQ(n.Measure(0)->GetNextTiedMeasure(), n.Measure(1));
+  EXPECT_EQ(n.Measure(0)->GetPrevTiedMeasure(), nullptr);
+  EXPECT_EQ(n.Measure(1)->GetPrevTiedMeasure(), n.Measure(0));
+  EXPECT_EQ(n.Measure(1)->GetNextTiedMeasure(), n.Measure(2));
+  CMeasure *first = nullptr, *last = nullptr;
+  n.Measure(1)->GetTiedRegion(first, last);
+  EXPECT_EQ(first, n.Measure(0));
+  EXPECT_EQ(last, n.Measure(2));
+  // In bar order whatever order they came in.
+  std::vector<CMeasure*> measures{n.Measure(2), n.Measure(0), n.Measure(1)};
+  std::stable_sort(measures.begin(), measures.end(), CMeasureSorter());
+  EXPECT_EQ(measures, (std::vector<CMeasure*>{n.Measure(0), n.Measure(1), n.Measure(2)}));
+}
