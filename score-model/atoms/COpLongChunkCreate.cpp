@@ -9,6 +9,7 @@
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CCrescendoChunkData.h"
 #include "score-model/elements/CGlissChunkData.h"
+#include "score-model/elements/CLongTremoloChunkData.h"
 #include "score-model/elements/CHairpinChunkData.h"
 #include "score-model/elements/CLongPedalChunkData.h"
 #include "score-model/elements/COssiaChunkData.h"
@@ -37,6 +38,9 @@ struct KindTable {
       return new CCrescendoChunkData(id, sub);
     };
     makers[CGlissChunkData::kType] = [](unsigned int id, int) -> CLongChunkData* { return new CGlissChunkData(id); };
+    makers[CLongTremoloChunkData::kType] = [](unsigned int id, int) -> CLongChunkData* {
+      return new CLongTremoloChunkData(id);
+    };
     makers[COssiaChunkData::kType] = [](unsigned int id, int) -> CLongChunkData* { return new COssiaChunkData(id); };
     makers[CLongPedalChunkData::kType] = [](unsigned int id, int sub) -> CLongChunkData* {
       return new CLongPedalChunkData(id, sub);

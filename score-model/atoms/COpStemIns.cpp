@@ -3,6 +3,7 @@
 #include "score-model/atoms/COpStemDel.h"
 #include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CTabulatureStemChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 
 COpStemIns::COpStemIns(CVerticalEventChunk* event, int voice, unsigned long type, QVF_DURATION duration,
@@ -32,6 +33,7 @@ bool COpStemIns::DoIt(CVerticalEventChunk* event, int& voice, unsigned long type
   CDurationChunk* chunk = nullptr;
   if (type == CStemChunk::kType) chunk = new CStemChunk(id, duration, 0);
   if (type == CRestChunk::kType) chunk = new CRestChunk(id, duration, 0);
+  if (type == CTabulatureStemChunk::kType) chunk = new CTabulatureStemChunk(id, duration, 0);
   if (chunk == nullptr) return false;
   chunk->SetVoice(voice);
   if (!chunk->InsertSelfToVE(event)) {

@@ -146,7 +146,7 @@ void CBeamChunk::Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bool)
   const bool inverted = m_pBeam->IsInverted();
   if (tablature) {
     if (g_Properties->GetPropertyValue_int(kPrefDrawOnTablature) == 0) {
-      if ((flags & DRAW_ON_STAFF) == 0) return;
+      if ((flags & DRAW_ON_STAFF) == 0 || dc->IsTablatureSpannerSuppressed()) return;
       flags |= DRAW_HIDDEN;
     }
     const int lines = measure->GetFavouriteMeasureParam(4);

@@ -188,6 +188,8 @@ void CRestChunk::SetBasePitch(CScoreOperator* op, int pitch) {
 
 void CRestChunk::SetBasePitchDirect(int pitch) {
   m_nBasePitch = pitch;
+  // The voices beside each other depend on the rest's extent.
+  if (GetVerticalEvent() != nullptr) GetVerticalEvent()->ManageStemPositions();
 }
 
 void CRestChunk::MassPitchChange(CScoreOperator* op, int delta, int) { SetBasePitch(op, m_nBasePitch + delta); }

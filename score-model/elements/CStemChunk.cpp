@@ -12,6 +12,7 @@
 #include "score-model/elements/CBeamChunk.h"
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CLongChunkData.h"
+#include "score-model/elements/CLongTremoloChunkData.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CTieChunkData.h"
 #include "score-model/elements/CVerticalEventChunk.h"
@@ -49,6 +50,9 @@ CStemChunk::~CStemChunk() {
     for (CLongChunkData* spanner : spanners) spanner->DeassociateChunkDirect(this);
     links->clear();
   }
+  // The two-note tremolo lets go of the stem, so that it keeps no pointer
+  // to it.
+  if (m_pLongTremolo != nullptr) m_pLongTremolo->DeassociateChunkDirect(this);
   m_pLongTremolo = nullptr;
   m_Notes.RemoveAll();
 }
@@ -414,9 +418,13 @@ bool CStemChunk::IsVisitingDown() const {
 bool CStemChunk::IsNotVisiting() const { return !IsVisitingUp() && !IsVisitingDown(); }
 
 bool CStemChunk::IsFirstInTremolo() {
-  // The two-note tremolo names its first stem once tremolos are kept; a
-  // stem without one is never first.
-  return false;
+  auto* tremolo = dynamic_cast<CLongTremoloChunkData*>(m_pLongTremolo);
+  return tremolo != nullptr && tremolo->GetFirstStem() == this;
+}
+
+CDurationChunk* CStemChunk::GetTremoloPair() {
+  auto* tremolo = dynamic_cast<CLongTremoloChunkData*>(m_pLongTremolo);
+  return tremolo != nullptr ? tremolo->GetPair(this) : nullptr;
 }
 
 // Articulation and parameters.

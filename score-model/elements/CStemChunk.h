@@ -155,6 +155,8 @@ class CStemChunk : public CDurationChunk {
   void MassPitchChange(CScoreOperator* op, int steps, int staffShift) override;
   void PostRecogRecalculation() override;
   bool HasLongTremolo() const override { return m_pLongTremolo != nullptr; }
+  // The other stem of the two-note tremolo; null without one.
+  CDurationChunk* GetTremoloPair() override;
   void StoreMidiPitches() override;
   // Pitch lists: every note (by note order) into the list grouped by MIDI
   // pitch; the notes of one staff class with their MIDI pitches.

@@ -33,6 +33,7 @@ class CDynaSymbolChunk;
 class CNoteChunk;
 class CScoreOperator;
 class CSelection;
+class CTabulatureNoteChunk;
 class CVisitingVe;
 
 // Voice slots of an event.
@@ -320,6 +321,18 @@ class CVerticalEventChunk : public CVeBaseChunk {
   // Ranks the filled slots by recognised left position: draw priority 10
   // for the leftmost, 11 for the next and so on.
   void SetupDravingPriorityByRecognition();
+
+  // Tablature (CVerticalEventChunkTabulature.cpp). Whether a voice holds a
+  // tablature stem; the smallest fret above 0 of its notes (0x7fffffff when
+  // none); the notes of every tablature stem, voice by voice; whether the
+  // measure is on a tablature staff.
+  bool HasTabulatureStems() const;
+  int Tabulature_GetBaseFret() const;
+  void Tabulature_GetAllNotes(std::list<CTabulatureNoteChunk*>& out) const;
+  bool IsTabulatureVE() const;
+  // Gives the tablature notes strings and frets again, then places the
+  // accidentals.
+  void ManageTabulaturePositions(CScoreOperator* op);
 
  private:
   // The load-time list of the voices and the arpeggio (list 2).

@@ -38,6 +38,8 @@ class CScoreDC;
 class CTimeSignatureChunk;
 class CQVFSystemReferenceData;
 class CStaffRect;
+class CNoteBaseChunk;
+class CRestChunk;
 template <class T>
 class CRectManager;
 class CVerticalEventChunk;
@@ -308,6 +310,20 @@ class CMeasure : public CScoreObject {
   // The whole rest of a measure that holds exactly one vertical event with
   // exactly one voice, when that voice is a whole rest; otherwise null.
   CDurationChunk* GetFullRest() const;
+
+  // Insertions at a fraction of the bar's time (CMeasureInsertion.cpp),
+  // as the MIDI conversion places what it hears. length: in 1/512 of a
+  // whole note, the highest set bit of 1024 .. 4 the value (a quarter
+  // without one), each set bit directly below it a dot. The event at the
+  // time is found (rests from the start, notes from the end) or made at
+  // logical position fraction x 32768. Null when the voice's place holds
+  // another kind of chunk (or for notes a stem of another value).
+  CRestChunk* InsertRestAtPercentPos(CScoreOperator* op, double fraction, int length, int voice);
+  CRestChunk* InsertWholeMeasureRest(CScoreOperator* op) { return InsertRestAtPercentPos(op, 0.5, 512, 0); }
+  CNoteBaseChunk* InsertNoteAtPercentPos(CScoreOperator* op, int midiPitch, double fraction, int length, int voice);
+  // The same with tablature chords; the note starts on the lowest string.
+  CNoteBaseChunk* InsertTabulatureNoteAtPercentPos(CScoreOperator* op, int midiPitch, double fraction, int length,
+                                                   int voice);
   bool IsError() const { return m_bError; }
   void SetErrorDirect(bool error) { m_bError = error; }
 

@@ -12,6 +12,9 @@
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CRestChunk.h"
+#include "score-model/elements/CTabulatureNoteChunk.h"
+#include "score-model/elements/CTabulatureStemChunk.h"
+#include "score-model/elements/CTextChunk.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CCrescendoChunkData.h"
@@ -20,6 +23,7 @@
 #include "score-model/elements/CLongChunkEnd.h"
 #include "score-model/elements/CLongPedalChunkData.h"
 #include "score-model/elements/CLongPedalStepChunk.h"
+#include "score-model/elements/CLongTremoloChunkData.h"
 #include "score-model/elements/COssiaChunkData.h"
 #include "score-model/elements/CPedalChunk.h"
 #include "score-model/elements/CTrillChunkData.h"
@@ -127,6 +131,13 @@ void RegisterRecordTypes(std::map<unsigned int, CScoreObjectFactory::CreateFunct
   classes[CRestChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CRestChunk(id, QVF_QUARTER, 0);
   };
+  classes[CTabulatureStemChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CTabulatureStemChunk(id, QVF_QUARTER, 0);
+  };
+  classes[CTabulatureNoteChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CTabulatureNoteChunk(id);
+  };
+  classes[CTextChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* { return new CTextChunk(id); };
   classes[CBeamChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CBeamChunkData(id);
   };
@@ -148,6 +159,9 @@ void RegisterRecordTypes(std::map<unsigned int, CScoreObjectFactory::CreateFunct
   };
   classes[CGlissChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CGlissChunkData(id);
+  };
+  classes[CLongTremoloChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CLongTremoloChunkData(id);
   };
   classes[COssiaChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new COssiaChunkData(id);

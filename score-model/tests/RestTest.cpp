@@ -354,4 +354,48 @@ TEST_F(Rests, ARestReloadsByteForByteAndSeedsTheStreamFuzzer) {
       .write(seed.data(), static_cast<std::streamsize>(seed.size()));
 }
 
+TEST_F(Rests, InsertionsAtAFractionOfTheBar) {
+  CMeasure* m = n.Measure(0);
+  const unsigned int width = m->GetTimeWidth();
+  struct Case {
+    double fraction;
+    int length, voice;
+    QVF_DURATION duration;
+    int dots;
+  } const cases[] = {{0.0, 128, 0, QVF_QUARTER, 0}, {0.25, 128 + 64 + 32, 1, QVF_QUARTER, 2},
+                     {0.5, 3, 0, QVF_QUARTER, 0},   {0.75, 1024, 2, QVF_BREVE, 0}};
+  for (const Case& c : cases) {
+    CRestChunk* rest = nullptr;
+    n.bench.Do([&](CScoreOperator& op) { rest = m->InsertRestAtPercentPos(&op, c.fraction, c.length, c.voice); });
+    ASSERT_NE(rest, nullptr) << c.fraction;
+    EXPECT_EQ(rest->GetDuration(), c.duration);
+    EXPECT_EQ(rest->GetNumDots(), c.dots);
+    EXPECT_EQ(rest->GetVoice(), c.voice);
+    EXPECT_EQ(rest->GetVerticalEvent()->GetLogicalPos(), static_cast<int>(c.fraction * 32768));
+  }
+  // The event at the time is found again; a taken place refuses.
+  CRestChunk* second = nullptr;
+  n.bench.Do([&](CScoreOperator& op) { second = m->InsertRestAtPercentPos(&op, 0.25, 256, 0); });
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->GetVerticalEvent()->GetStem(1)->GetNumDots(), 2);
+  n.bench.Do([&](CScoreOperator& op) { EXPECT_EQ(m->InsertRestAtPercentPos(&op, 0.25, 256, 0), nullptr); });
+  EXPECT_EQ(m->GetNumVEs(), 4);
+  // A note joins a stem of its value and dots in the voice; another value
+  // there refuses it.
+  CMeasure* empty = n.Measure(1);
+  CNoteBaseChunk* a = nullptr;
+  CNoteBaseChunk* b = nullptr;
+  n.bench.Do([&](CScoreOperator& op) {
+    a = empty->InsertNoteAtPercentPos(&op, 60, 0.0, 256, 0);
+    b = empty->InsertNoteAtPercentPos(&op, 64, 0.0, 256, 0);
+    EXPECT_EQ(empty->InsertNoteAtPercentPos(&op, 67, 0.0, 128, 0), nullptr);
+  });
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->GetParent(), b->GetParent());
+  EXPECT_EQ(a->GetParent()->GetDuration(), QVF_HALF);
+  EXPECT_EQ(empty->GetNumVEs(), 1);
+  EXPECT_EQ(width, m->GetTimeWidth());
+}
+
 }  // namespace

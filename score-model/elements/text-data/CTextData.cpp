@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "file-formats/native/CQVFLoader.h"
+#include "file-formats/native/CQVFSaver.h"
+
 namespace {
 
 std::string bytes(const CString& s) { return std::string(s.GetString(), size_t(s.GetLength())); }
@@ -48,4 +51,26 @@ void CTextData::JoinLines(int line) {
   if (!HasLine(line) || !HasLine(line + 1)) return;
   m_lines[size_t(line)] = text(bytes(m_lines[size_t(line)]) + bytes(m_lines[size_t(line + 1)]));
   m_lines.erase(m_lines.begin() + line + 1);
+}
+
+void CTextData::SaveSelf(CQVFSaver& saver) const {
+  saver.AddValue(static_cast<unsigned int>(m_nStyle) & 0xFFFF, 2);
+  saver.AddValue(static_cast<unsigned int>(m_lines.size()) & 0xFFFF, 2);
+  for (const CString& line : m_lines) saver.AddStringMFC(line, CEncodingConversion::UTF8);
+}
+
+void CTextData::LoadSelf(CQVFLoader& loader) {
+  m_nStyle = static_cast<int>(loader.GetValue(2));
+  const unsigned int count = loader.GetValue(2);
+  m_lines.clear();
+  for (unsigned int i = 0; i < count && !loader.HasReadPastEnd(); ++i)
+    m_lines.push_back(loader.GetStringMFC(CEncodingConversion::UTF8));
+  m_lines.resize(count);
+}
+
+bool CTextData::operator==(const CTextData& other) const {
+  if (m_nStyle != other.m_nStyle || m_lines.size() != other.m_lines.size()) return false;
+  for (size_t i = 0; i < m_lines.size(); ++i)
+    if (bytes(m_lines[i]) != bytes(other.m_lines[i])) return false;
+  return true;
 }

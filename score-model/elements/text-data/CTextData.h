@@ -4,11 +4,17 @@
 // titles, staff names and lyric syllables carry one; the in-place editor
 // edits a copy of one. Positions are byte columns; the editing members
 // leave the text as it is for a line index outside the text.
+//
+// Record body: style u16 (read without sign), line count u16, the lines as
+// native strings (written as UTF-8).
 #pragma once
 
 #include <vector>
 
 #include "framework/foundation/CString.h"
+
+class CQVFLoader;
+class CQVFSaver;
 
 class CTextData {
  public:
@@ -36,6 +42,13 @@ class CTextData {
   // Appends the next line to the line and removes the next line; nothing
   // for the last line.
   void JoinLines(int line);
+
+  // The record body; loading resizes the lines to the stored count.
+  void SaveSelf(CQVFSaver& saver) const;
+  void LoadSelf(CQVFLoader& loader);
+
+  bool operator==(const CTextData& other) const;
+  bool operator!=(const CTextData& other) const { return !(*this == other); }
 
  private:
   bool HasLine(int line) const { return line >= 0 && line < int(m_lines.size()); }
