@@ -23,6 +23,9 @@ const NoteParamType NOTE_PARAM_NOTEHEAD = 4;
 // The base velocity of a new note.
 const int NOTE_DEFAULT_VELOCITY = 85;
 
+// Undo name of deleting a note of either kind.
+const unsigned int IDS_UNDO_DELETE_NOTE = 44045;
+
 class CNoteBaseChunk : public CChunk {
  public:
   // Velocity 85, stored MIDI pitch 0, no recognition rectangle.

@@ -51,7 +51,6 @@ const int NOTE_CLASS_BELOW = 0x10000;
 
 // Undo names of the note's own actions.
 const unsigned int IDS_UNDO_ACCIDENTAL = 44046;
-const unsigned int IDS_UNDO_DELETE_NOTE = 44045;
 const unsigned int IDS_UNDO_TIE = 44050;
 const unsigned int IDS_UNDO_GLISSANDO = 44079;
 

@@ -22,7 +22,6 @@ struct ClipboardData;
 const NoteParamType NOTE_PARAM_FRET = 5;
 const NoteParamType NOTE_PARAM_LINE = 6;
 // Undo names of removing a tablature note and of moving it to another voice.
-const unsigned int IDS_UNDO_DELETE_NOTE = 44045;
 const unsigned int IDS_UNDO_CHANGE_VOICE = 44095;
 // The highest fret a tuned string is given; a dragged number may go to 99.
 const int TAB_MAX_FRET = 24;
