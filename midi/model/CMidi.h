@@ -231,6 +231,7 @@ class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
   void RemovePartTwin(CMidiSyncObject* partTwin) override;
   void SetAutoDrumTrackTwin(CMidiSyncObject* partTwin) override;
   void SetSystemMultiRest(CMidiSyncObject* barTwin, int count) override;
+  void MergeSystemTempoTracks(CMidiSyncObject* fromTwin, CMidiSyncObject* intoTwin) override;
 
   // Playback state.
   IMidiState* GetState() const { return m_pState; }
