@@ -148,6 +148,9 @@ class CSystemManager {
   // themselves out again (Recalculate).
   void CheckLongSymbols();
   void RecalculateLongSymbols();
+  // Every staff checks its pedal marks' copies on the staves of its grand
+  // staff (CStaff::CheckPedals).
+  void ChceckPedals();
 
   // Post-recognition (CSystemManagerRecognition.cpp). None of it is
   // recorded: the recognition's operator keeps no history.
