@@ -157,7 +157,7 @@ class CSystemManager {
   // The whole pass over a recognised part's grid: the staves finish
   // loading, every measure's own pass, the doubled barlines, the ending
   // numbers, the spanners, time signatures, clefs and keys set up again,
-  // the ties of every measure and the tablature durations. The dictionary
+  // the pedals and the tablature durations. The dictionary
   // checks the recognised lyrics; the progress gets one step per staff.
   void PostRecogRecalculation(CScoreOperator* op, CDictionary* dictionary, CProgressInterface* progress);
   // The staff kind the recognised line counts call for: a percussion

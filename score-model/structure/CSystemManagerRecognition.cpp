@@ -303,5 +303,6 @@ void CSystemManager::PostRecogRecalculation(CScoreOperator* op, CDictionary* dic
     progress->EndSubproces();
   }
   CheckLongSymbols();
+  ChceckPedals();
   PostRecogGuessTABDurations();
 }
