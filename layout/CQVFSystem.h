@@ -143,6 +143,18 @@ class CQVFSystem : public ILaidOutLine {
   void ChangeSystemDistance(CScoreOperator* op, int value, bool allFollowing);
   void ChangeDistances(CScoreOperator* op, int staffInLine, int top, int bottom, int lineDistance, bool allFollowing);
   void ShowStaff(CScoreOperator* op, int staffIndex, bool allFollowing);
+  // Empties and hides the staff's measures in the line's bars (or from the
+  // line on), together with the ossia staves attached right above and
+  // below it.
+  void HideStaff(CScoreOperator* op, int staffIndex, bool allFollowing);
+  // Every bar of the line relinks its measures to the target staves
+  // (CSystem::RelinkStaves).
+  void RelinkStaves(const int* targets, int count, CScoreOperator* op, int mode);
+  // Bar i of the next (previous) line merges into (onto) bar i of this line,
+  // bar by bar; false at the first bar that cannot. The callers compare the
+  // bar counts first.
+  bool MergeWithNextSystem(CScoreOperator* op);
+  bool MergeWithPrevSystem(CScoreOperator* op);
   // Shows a hidden staff next to the reference staff or creates one (type 0
   // normal, 1 ossia above, 2 ossia below) and answers it; null when the
   // reference staff is not in the line. x: where an ossia is wanted.

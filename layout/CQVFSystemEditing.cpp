@@ -24,6 +24,14 @@ const unsigned int MB_ICON_STOP = 16;
 // line's end (about 5 mm).
 const int kSplitMargin = 1800;
 
+// The bars of a line, in order; none for no line.
+std::vector<CSystem*> LineBars(const CQVFSystem* line) {
+  std::vector<CSystem*> bars;
+  if (line != nullptr)
+    for (int i = 0; i < line->GetNumOfSystems(); ++i) bars.push_back(line->GetSystem(i));
+  return bars;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -120,6 +128,37 @@ void CQVFSystem::ChangeDistances(CScoreOperator* op, int staffInLine, int top, i
 
 void CQVFSystem::ShowStaff(CScoreOperator* op, int staffIndex, bool allFollowing) {
   for (CMeasure* measure : MeasuresOfStaff(staffIndex, allFollowing)) measure->Show(op, true);
+}
+
+void CQVFSystem::HideStaff(CScoreOperator* op, int staffIndex, bool allFollowing) {
+  CSystemManager* grid = GetFirstSystem() != nullptr ? GetFirstSystem()->GetSystemManager() : nullptr;
+  if (grid == nullptr || grid->GetStaffRef(staffIndex) == nullptr) return;
+  int first = staffIndex, last = staffIndex;
+  while (first > 0 && grid->GetStaffRef(first - 1)->GetStaffType() == 1) --first;
+  while (last + 1 < grid->GetNumOfStaffs() && grid->GetStaffRef(last + 1)->GetStaffType() == 2) ++last;
+  for (int i = first; i <= last; ++i)
+    for (CMeasure* measure : MeasuresOfStaff(i, allFollowing)) measure->RemoveChunksAndHide(op, true);
+}
+
+void CQVFSystem::RelinkStaves(const int* targets, int count, CScoreOperator* op, int mode) {
+  for (CSystem* bar : LineBars(this)) bar->RelinkStaves(targets, count, op, mode);
+}
+
+// The bars are taken before the merge, which removes the bars merged away.
+bool CQVFSystem::MergeWithNextSystem(CScoreOperator* op) {
+  const std::vector<CSystem*> own = LineBars(this), other = LineBars(GetNextQVFSystem());
+  if (other.empty()) return false;
+  for (size_t i = 0; i < own.size() && i < other.size(); ++i)
+    if (!own[i]->MergeWithSystemDown(other[i], op)) return false;
+  return true;
+}
+
+bool CQVFSystem::MergeWithPrevSystem(CScoreOperator* op) {
+  const std::vector<CSystem*> own = LineBars(this), other = LineBars(GetPrevQVFSystem());
+  if (other.empty()) return false;
+  for (size_t i = 0; i < own.size() && i < other.size(); ++i)
+    if (!own[i]->MergeWithSystemUp(other[i], op)) return false;
+  return true;
 }
 
 CStaff* CQVFSystem::AddStaff(CScoreOperator* op, CQVFStaff* reference, bool below, STAFF_TYPE type, int x) {

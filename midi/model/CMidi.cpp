@@ -419,6 +419,12 @@ void CMidi::SetSystemMultiRest(CMidiSyncObject* barTwin, int count) {
   if (auto* bar = dynamic_cast<CMidiSystem*>(barTwin)) bar->SetMultiRest(count);
 }
 
+void CMidi::MergeSystemTempoTracks(CMidiSyncObject* fromTwin, CMidiSyncObject* intoTwin) {
+  auto* from = dynamic_cast<CMidiSystem*>(fromTwin);
+  auto* into = dynamic_cast<CMidiSystem*>(intoTwin);
+  if (from != nullptr && into != nullptr) from->MergeTempoTrack(into);
+}
+
 void CMidi::SetAutoDrumTrackTwin(CMidiSyncObject* partTwin) {
   SetAutoDrumTrack(dynamic_cast<CMidiPart*>(partTwin));
 }

@@ -238,6 +238,7 @@ class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
   void SetAutoDrumTrackTwin(CMidiSyncObject* partTwin) override;
   void SetSystemMultiRest(CMidiSyncObject* barTwin, int count) override;
   CSystem* GetCorrespondingScoreSystem(CMidiSystem* system) override;
+  void MergeSystemTempoTracks(CMidiSyncObject* fromTwin, CMidiSyncObject* intoTwin) override;
 
   // Playback state.
   IMidiState* GetState() const { return m_pState; }

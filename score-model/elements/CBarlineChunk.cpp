@@ -312,6 +312,8 @@ bool CBarlineChunk::Remove(CScoreOperator* op, bool, CStaffRect*) {
   SetAltRepeatNum(op, 0);
   SetProperty(op, BARLINE_REPEAT_COUNT, 2);
   int width = closed->GetCurrentWidth() + opened->GetCurrentWidth();
+  // The bar after keeps its content: it moves into the bar before.
+  closed->JoinSystemWith(opened, op, false);
   CScoreAtomOperation::ExecuteThrough(op, new COpSystemResize(closed, width));
   opened->Remove(op);
   return true;

@@ -138,10 +138,11 @@ class CBarlineChunk : public CChunk {
   void RemoveJumpSymbols(CScoreOperator* op);
   // Removes the barline between two bars, merging them: the jumps go, the
   // volta marks and repeat count are reset (so that undo restores them), the
-  // bar before takes the width of both and the bar after is removed with
-  // this barline. False, changing nothing, for the first or last barline of
-  // a part. On success the barline is destroyed: the caller must not use it
-  // afterwards. (The bars' symbols are not joined yet: measures hold none.)
+  // bar after is joined into the bar before (CSystem::JoinSystemWith), which
+  // takes the width of both, and the bar after is removed with this
+  // barline. False, changing nothing, for the first or last barline of a
+  // part. On success the barline is destroyed: the caller must not use it
+  // afterwards.
   using CChunk::Remove;
   bool Remove(CScoreOperator* op, bool flag, CStaffRect* rect);
   // Gives target this barline's style, volta end mark and numbers, and a

@@ -410,7 +410,7 @@ void CNoteChunk::PasteCopyOfSelfToStemChunk(CStemChunk* stem, CScoreOperator* op
   copy->SetBaseVelocity(op, m_nVelocity);
   copy->SetNotehead(op, m_nNotehead);
   if (m_nAccidental != ACC_NONE) copy->ChangeAccidental(op, m_nAccidental);
-  if (clip != nullptr && !clip->m_bWholeBars && !clip->m_bMeasureAttributes) {
+  if (clip != nullptr && !clip->flags[ClipboardData::kSignatures] && !clip->flags[ClipboardData::kWholeBars]) {
     copy->m_nMusicPitch = m_nMusicPitch;
     copy->m_nMusicAccidental = m_nMusicAccidental;
     copy->SetPitchFromMusicPitch(op);

@@ -515,6 +515,22 @@ class CMeasure : public CScoreObject {
   // its identifier and type go to removed when given (never its address:
   // the measure is destroyed here).
   void RemoveSelf(CRemovedObjectList* removed);
+  // Post-recognition (CMeasureRecognition.cpp).
+  // Every chunk's own pass, the lyric lines tidied, the time positions set
+  // up again.
+  void PostRecogRecalculation(CScoreOperator* op);
+  // The mean recognised notehead width over the non-grace events; the
+  // line distance when no notehead has a recognised rectangle.
+  double CalcRecogNoteheadWidth() const;
+  // Every event left without a voice leaves the measure and is destroyed.
+  void PostRecogRemoveEmptyVEs();
+  // Lines empty in every event sink below the others; when no event then
+  // holds more than one verse, a syllable recognised alone on a lower line
+  // becomes the event's first verse.
+  void PostRecogOptimizeLyric();
+  // The installed tablature duration guesser's pass over this measure.
+  void PostRecogGuessTABDuration();
+
   // Load-time lists for importers that build measures without a stream.
   void SetParentsID(unsigned int staffId, unsigned int systemId);
   void AddChunkID(unsigned int id);

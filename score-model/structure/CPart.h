@@ -26,6 +26,7 @@ class CScoreDC;
 class IScoreContext;
 class CLongChunkData;
 class CBitmap;
+class CDictionary;
 class CPlaybackOrder;
 class CSystem;
 class CProgressInterface;
@@ -212,6 +213,24 @@ class CPart : public CScoreObject {
   void DeleteSelected(CScoreOperator* op);
   void RemoveAllButOne(CScoreOperator* op);
   bool HasSelected() const { return true; }
+
+  // Recognition (CPartRecognition.cpp).
+  // Takes over the content of the next recognised page's part: its
+  // measures' recognition rectangles are moved past this part's page
+  // images, its page images and page templates are appended, and its bars
+  // are appended to this grid (merge pairs the staves from the bottom).
+  void AddDataFromPart(CPart* other, bool merge);
+  // The part's post-recognition pass, unrecorded: the grid's pass; the
+  // instrument templates by the number n of normal staves from the
+  // application's settings (1872 for n = 1, 1873-1874, 1875-1877,
+  // 1878-1881), a piano set-up for 2 to 4 staves, and for any other n the
+  // staves named "Staff n" after strings 63524 and 63525; neighbouring
+  // ossias joined; every tablature staff without a name and with template
+  // 9 (six lines) or 13.
+  void PostRecogRecalculation(CDictionary* dictionary, CProgressInterface* progress);
+  // A part of exactly two normal staves where a staff of template 0 lies
+  // above one of template 1 becomes a grand staff.
+  void PostRecognitionSetupPianoParts(CScoreOperator& op);
 
  private:
   CScore* m_pScore;

@@ -18,6 +18,7 @@
 // 525); the page-image synchronisation flag (u8, from version 516).
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "framework/foundation/CString.h"
@@ -36,6 +37,7 @@
 #include "ui/data/CVoices.h"
 
 class CBitmap;
+class CDictionary;
 class CProgressInterface;
 class CQVFLoader;
 class ILaidOutPage;
@@ -177,6 +179,48 @@ class CScore : public CScoreObject {
   // For a part index inside the parts.
   void AssociateImage(int part, int page, const char* path, int imagePage);
   void EnumerateImageFiles(CImgList* list) const;
+
+  // Score-wide editing (CScoreOperations.cpp).
+  // Handed to every part's grid, or to every part, in score order; the
+  // caller brackets them in its operation. HasOssia: some grid has an ossia
+  // staff.
+  void SetupClefsAndSignatures();
+  void RenumberBarlines();
+  bool HasOssia() const;
+  void DeleteSelected(CScoreOperator* op);
+  void StorePositionsFromFirst(CScoreOperator* op);
+  void StorePositionsFromNext(CScoreOperator* op);
+  // One undoable action ("Insert Part"): a part of one staff and one bar at
+  // index (clamped to the parts), identifiers from the operator; answers it.
+  CPart* InsertPart(CScoreOperator* op, int index);
+  // One undoable action ("Delete Part"): the part is emptied, recorded and
+  // destroyed; the parts are renumbered and laid out again.
+  void DeletePart(CPart* part, CScoreOperator* op);
+  // Every text style from index 5 on gets its font height times percent /
+  // 100 (truncated toward zero), as one atom; then every part is scaled.
+  void Scale(CScoreOperator* op, int percent);
+  // The target's templates (styles) with those of this score it lacks
+  // added, as one atom on the target; map receives the target's index of
+  // each of this score's templates (styles).
+  void MergeSelfVoicesInto(CScore* target, CScoreOperator* op, int* map);
+  void MergeSelfTextStylesInto(CScore* target, CScoreOperator* op, std::multimap<int, int>* map);
+  // A first bar in 2/2 (or the cut-time symbol, lower number 0) makes the
+  // default tempo a half note at 60, as its own action; otherwise nothing.
+  void SetTempoAutomaticalyFor_2_2(CScoreOperator* op);
+
+  // Recognition: the scores of the recognised pages become this one.
+  // Merges a page's score: only its first part is taken (any other part of
+  // the page is destroyed), and the page is left without parts. Each of the
+  // page's own text styles gets a recognition style of its size and slant
+  // here. Unless asNewPart, and when this score has parts, the last part
+  // takes over the page part's content (see CPart::AddDataFromPart) and the
+  // emptied page part is destroyed; otherwise the page part is appended.
+  void AddDataFromScore(CScore* page, bool asNewPart, bool merge);
+  // After all pages are merged: every part's own pass (one progress step
+  // each), the time positions, the layout, then, as one unrecorded
+  // operation, the positions stored from the layout, the distances of
+  // hidden measures and the tempo of a piece in cut time.
+  void PostRecogRecalculation(CDictionary* dictionary, CProgressInterface* progress);
 
   // Loading and saving.
   // Loads a whole score from a loader holding the file's bytes: the header,

@@ -38,7 +38,10 @@ class CProgressInterface;
 class CScoreOperator;
 class CMidiInstrument;
 class CPart;
+class CPasteAssociationsMap;
+class CProgressInterface;
 class CQVFSaver;
+struct ClipboardData;
 class CScoreIdGenerator;
 class CSystemManager;
 
@@ -319,6 +322,18 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   void RecalculateLongSymbols();
   void CorrectLongSymbols(CScoreOperator* op);
   void RegenerateMidiForLongSymbols();
+
+  // This staff of the clipboard's copy pastes itself into target from bar
+  // startBar on (CStaffPaste.cpp): missing bars (and bars of width 0) are
+  // inserted with the source bars' widths and line parameters (existing ones
+  // take them only with paste settings 4 and 5), each measure pastes its
+  // content, with its bar's time signature where it starts, line distance
+  // and closing barline; then the spanners, the voices' instrument settings,
+  // and (unless spannersOnly, which pastes only the spanners and
+  // instruments) the bracketing, template, name and abbreviation. The
+  // progress takes one step per measure. Nothing without a target.
+  void PasteCopyOfSelfToStaff(CStaff* target, CScoreOperator* op, CPasteAssociationsMap* map, ClipboardData* data,
+                              CProgressInterface* progress, int startBar, int spannerArg, bool spannersOnly);
 
   // Every measure checks its pedal marks' copies on the other staves of its
   // grand staff.

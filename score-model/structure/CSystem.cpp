@@ -716,6 +716,12 @@ void CSystem::Remove(CScoreOperator* op) {
     CMeasure* measure = GetMeasureRef(i);
     if (measure == nullptr) continue;
     if (records) {
+      // Undo brings a removed measure back shown: a hidden one is shown and
+      // hidden again on the record, so that undo hides it again.
+      if (!measure->IsShown()) {
+        measure->Show(op, true);
+        measure->Show(op, false);
+      }
       CScoreAtomOperation::ExecuteThrough(op, new COpMeasureDel(measure));
     } else {
       COpMeasureDel::DoIt(measure);

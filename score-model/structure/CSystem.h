@@ -21,6 +21,8 @@
 
 class CMeasure;
 class CPart;
+class CPasteAssociationsMap;
+struct ClipboardData;
 class CQVFSaver;
 class CScoreOperator;
 class CStaff;
@@ -182,6 +184,44 @@ class CSystem : public CScoreObject {
   // CMeasure::JoinMeasureWith); the larger multi-measure rest stays when
   // the joined bar holds no vertical event.
   void JoinSystemWith(CSystem* other, CScoreOperator* op, bool keepPositions);
+  // Repairs of recognised structure and the bar's paste
+  // (CSystemMerging.cpp), each step recorded through the operator.
+  // Stacks this bar's staves under the staves of upper and removes this
+  // bar: as long as a measure at index i or below is shown, measure i
+  // changes places with upper's measure on upper's first staff below its
+  // last shown measure (a new staff, hidden elsewhere and given the
+  // bracketing and template of measure i's staff, when the part has at most
+  // two staves); the MIDI twin's tempo events move to upper's twin. False
+  // when no staff is left to take a measure; the swaps made so far stay in
+  // the caller's operation.
+  bool MergeWithSystemUp(CSystem* upper, CScoreOperator* op);
+  // lower merged into this bar (MergeWithSystemUp on lower).
+  bool MergeWithSystemDown(CSystem* lower, CScoreOperator* op);
+  // The staff right below the last shown measure of the bar (false); or,
+  // when the last measure is shown and the part has at most two staves, a
+  // new normal staff at the end (true); otherwise staff is null (false).
+  bool GetCreateFirstBottomEmptyStaff(CScoreOperator* op, CStaff*& staff);
+  // Moves the bar's shown measures on normal (non-ossia) staves onto the
+  // normal staves targets lists for them in order (indexes counting normal
+  // staves, strictly increasing); the hidden measures of the target staves
+  // end on the staves that were left. Nothing happens when n differs from
+  // the number of shown measures or the targets do not increase within the
+  // staves. Mode 8 goes on with the following bars alike.
+  void RelinkStaves(const int* targets, int n, CScoreOperator* op, int mode);
+  // One atom exchanging the measures of two grid crossings.
+  void SwapMeasures(CScoreOperator* op, CStaff* staffA, CSystem* barA, CStaff* staffB, CSystem* barB);
+  // This bar of the clipboard's copy pastes itself into grid at index
+  // (inserted, or into the bar there, per the paste settings of data, which
+  // is required) and answers the target bar; index moves on by one.
+  CSystem* PasteCopyOfSelfToSystemManager(CSystemManager* grid, unsigned long& index, CScoreOperator* op,
+                                          CPasteAssociationsMap* map, ClipboardData* data);
+  // The measure of this (target) bar for a copied measure of staff source:
+  // the next staff, in staff order, of the instrument template the map
+  // gives source's template (counters count the staves of each template
+  // already used in this bar); a new normal staff of that template, name
+  // and bracketing is appended when none is left.
+  CMeasure* FindCreateMeasureForInstrument(CStaff* source, CScoreOperator* op, int* templateMap, int* counters);
+
   // The vertical events of all measures.
   int GetNumVEs() const;
   // Every present measure is empty and no time signature starts here.

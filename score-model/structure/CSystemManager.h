@@ -13,8 +13,10 @@
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/structure/CStaff.h"
 
+class CDictionary;
 class CMeasure;
 class CPageInfoManager;
+class CProgressInterface;
 class CPart;
 class PagesStorageType;
 class CQVFSaver;
@@ -24,6 +26,17 @@ class CScoreObjectList;
 class CSystem;
 
 const unsigned long SYSTEM_NOT_FOUND = 0x7fffffff;
+
+// What the post-recognition pass makes of a staff from the line counts of its
+// recognised measures: it stays as it is, becomes a percussion staff (and
+// then a six-line tablature), or a six- or four-line tablature.
+enum RecogStaffKind {
+  RECOG_STAFF_KEEP,
+  RECOG_STAFF_PERCUSSION,
+  RECOG_STAFF_PERCUSSION_THEN_TAB6,
+  RECOG_STAFF_TAB6,
+  RECOG_STAFF_TAB4
+};
 
 class CSystemManager {
  public:
@@ -138,6 +151,52 @@ class CSystemManager {
   // Every staff checks its pedal marks' copies on the staves of its grand
   // staff (CStaff::CheckPedals).
   void ChceckPedals();
+
+  // Post-recognition (CSystemManagerRecognition.cpp). None of it is
+  // recorded: the recognition's operator keeps no history.
+  // The whole pass over a recognised part's grid: the staves finish
+  // loading, every measure's own pass, the doubled barlines, the ending
+  // numbers, the spanners, time signatures, clefs and keys set up again,
+  // the pedals and the tablature durations. The dictionary
+  // checks the recognised lyrics; the progress gets one step per staff.
+  void PostRecogRecalculation(CScoreOperator* op, CDictionary* dictionary, CProgressInterface* progress);
+  // The staff kind the recognised line counts call for: a percussion
+  // candidate has fewer than 5 lines in its first shown measure and in every
+  // measure after the first (or, when its first measure has no clef, a
+  // percussion clef somewhere); it is tablature-like when more shown
+  // measures have 4 or 6 lines than 5. A staff with no shown measure stays.
+  static RecogStaffKind GetRecognisedStaffKind(const CStaff* staff);
+  // A double barline inside a line is often recognised as two barlines with
+  // an empty bar between them holding only a clef, key or time signature
+  // change. Such a bar (never the last) is joined to its neighbour: holding
+  // a clef and closing with a repeat start, its closing barline goes and its
+  // opening one takes over the repeat (3 -> 8, 5 -> 6, 2 -> 7, else 4);
+  // holding key or time changes (or followed by a key change), both bars
+  // show their changes and the opening barline goes, its style passing to
+  // the closing one. Bars next to a one-bar repeat are left alone.
+  void ManageDoubledBarlines(CScoreOperator* op);
+  // Numbers the recognised alternative endings along the closing barlines:
+  // numbers recognition could not read (255) become the next pass when an
+  // ending follows another directly, and 1 otherwise; an ending that closes
+  // ends the run.
+  void NumberRecognisedEndings();
+  // The installed tablature duration guesser runs over every measure of the
+  // tablature staves, then unifies each tablature staff with the melody
+  // staff right above it. Without one nothing happens.
+  void PostRecogGuessTABDurations();
+  // Neighbouring ossia staves: the upper one's content moves into the lower.
+  void PostRecogJoinOssias();
+  // Adds n to the page index of every measure's recognition rectangle that
+  // has one.
+  void SetupRecogPosInMeasures(int n);
+  // Appends the other grid's bars to this grid's. The staves are paired
+  // first (same kind, percussion and tablature alike), from the top or, with
+  // fromBottom, from the bottom; where a staff has no partner, an empty staff
+  // of its kind is inserted into the other grid at that place, so that both
+  // have the same staves. This grid's last closing barline takes over the
+  // other's first opening barline and becomes the shared barline at the
+  // seam. The other grid keeps its (now empty) staves and no bar.
+  void AddDataFromSystemManager(CSystemManager* other, bool fromBottom);
 
   int GetNumOfSystems() const { return static_cast<int>(m_Systems.size()); }
   int GetNumOfStaffs() const { return static_cast<int>(m_Staffs.size()); }

@@ -30,6 +30,9 @@ class IScoreMidi {
   // A bar's twin stands for count bars of rest (a count below 1 is one
   // bar); objects that are no bar twins are ignored.
   virtual void SetSystemMultiRest(CMidiSyncObject*, int) {}
+  // The tempo events of one bar twin move into another's (a bar merged into
+  // the bar above it); objects that are no bar twins are ignored.
+  virtual void MergeSystemTempoTracks(CMidiSyncObject*, CMidiSyncObject*) {}
   // The score bar that a MIDI bar of this model mirrors; null when it
   // mirrors none (and until the MIDI model answers it).
   virtual CSystem* GetCorrespondingScoreSystem(CMidiSystem*) { return nullptr; }

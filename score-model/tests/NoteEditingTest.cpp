@@ -131,7 +131,7 @@ TEST_F(NoteEditing, APastedNoteOnTheStaffAboveStaysHomeWithoutOne) {
   CStemChunk* target = n.Chord(1, 1000, QVF_QUARTER, {});
   CPasteAssociationsMap map;
   ClipboardData clip;
-  clip.m_bWholeBars = true;  // keep the written pitch
+  clip.flags[ClipboardData::kSignatures] = true;  // keep the written pitch
   n.bench.Do([&](CScoreOperator& op) { note->PasteCopyOfSelfToStemChunk(target, &op, &map, &clip); });
   auto* copy = dynamic_cast<CNoteChunk*>(map.find(note->GetID()));
   ASSERT_NE(copy, nullptr);

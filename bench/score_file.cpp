@@ -1,0 +1,235 @@
+// Time to open and to save a large score: one part of 4 staves by 400 bars
+// (about 100 Letter pages), 4/4, every measure holding eight eighths in
+// beamed pairs (every second one a two-note chord), a slur over its first
+// half, a dynamic mark, lyrics under the top staff, and every fourth bar
+// tied into the next. The score is built with the model, saved into a file,
+// and then:
+// - BM_LoadScoreFile reads the file and builds the complete score from it
+//   (records to objects, identifiers connected and renumbered, the
+//   structure checked), as opening a document does;
+// - BM_SaveScoreFile writes the score into the file.
+// Counters: `MB_per_s` over the file's size, `file_MB`, and `peak_RSS_MB`,
+// the process's peak resident memory after the runs (the built score, one
+// loaded copy and the file's bytes). The target: the load in 50 ms or less
+// on one core, the save in less.
+//
+// With ORKENNA_SCORE_SEED=path the program first writes a small score of
+// the same make (2 staves, 2 bars) to path, a seed for the stream fuzzer.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "file-formats/native/CQVFLoader.h"
+#include "file-formats/native/CQVFSaver.h"
+#include "operations/CScoreIdGenerator.h"
+#include "operations/CScoreOperator.h"
+#include "operations/IScoreDocument.h"
+#include "score-model/elements/CBeamChunkData.h"
+#include "score-model/elements/CDynaSymbolChunk.h"
+#include "score-model/elements/CLyricSyllabe.h"
+#include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CSlurChunkData.h"
+#include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CTieChunkData.h"
+#include "score-model/elements/CTimeSignatureChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CStaff.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
+#include "services/CProgressInterface.h"
+
+namespace {
+
+const int kStaves = 4;
+const int kBars = 400;
+
+class Document : public IScoreDocument {
+ public:
+  CScore* GetScore() const override { return m_pScore; }
+  CMidi* GetMidi() const override { return nullptr; }
+  bool HasScore() const override { return m_pScore != nullptr; }
+  void SetModifiedFlag(BOOL) override {}
+  void ActionAutoSave() override {}
+  CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
+  CScore* m_pScore = nullptr;
+  CScoreIdGenerator m_Generator;
+};
+
+const char* const kSyllables[] = {"Ky", "ri", "e", "e", "lei", "son", "Chri", "ste"};
+
+// One measure: eight eighths in beamed pairs, a slur over the first four, a
+// dynamic mark at the start; lyrics when asked. Answers the last note.
+CNoteChunk* FillMeasure(CScoreOperator& op, Document& doc, CStaff* staff, CMeasure* measure, int bar, bool lyrics) {
+  CScoreIdGenerator& ids = doc.m_Generator;
+  CNoteChunk* last = nullptr;
+  CBeamChunkData* beam = nullptr;
+  for (int i = 0; i < 8; ++i) {
+    auto* event = new CVerticalEventChunk(ids.GetNewID());
+    event->SetLogicalPos(1000 + i * 3900);
+    event->InsertSelfToMeasure(measure);
+    auto* stem = new CStemChunk(ids.GetNewID(), QVF_EIGHTH, 0);
+    stem->InsertSelfToVE(event);
+    const int step = (bar * 3 + i * 2) % 9;
+    auto* note = static_cast<CNoteChunk*>(stem->CreateNote(ids.GetNewID()));
+    note->ChangePitchDirect(NOTE_CLASS_OWN | (0x8000 + step), true);
+    if (i % 2 == 1) {
+      auto* upper = static_cast<CNoteChunk*>(stem->CreateNote(ids.GetNewID()));
+      upper->ChangePitchDirect(NOTE_CLASS_OWN | (0x8000 + step + 2), true);
+    }
+    last = note;
+    if (i % 2 == 0) beam = CBeamChunkData::CreateBeam(&op, staff);
+    if (beam != nullptr) beam->AssociateDirect(stem);
+    if (lyrics) event->SetLyricLineDirect(CLyricSyllabe(kSyllables[i], i % 2 == 0 ? '-' : ' ', 0), 0);
+  }
+  CSlurChunkData* slur = CSlurChunkData::Create(&op, measure, 900, measure, 12800);
+  if (slur != nullptr) slur->CheckMeasures();
+  CDynaSymbolChunk::Create(&op, measure, bar % 8, 500);
+  return last;
+}
+
+// The score of the header: staves by bars, filled as above.
+void BuildScore(CScore& score, Document& doc, int staves, int bars) {
+  CScoreOperator op(&doc, nullptr, &doc.m_Generator);
+  op.BeginOperation(0);
+  score.CreateScoreEmpty(&doc);
+  auto* part = new CPart(doc.m_Generator.GetNewID());
+  part->CreatePart(&score);
+  score.AddPart(part);
+  CSystemManager* grid = part->GetSystemManager();
+  for (int b = 1; b < bars; ++b) grid->InsertNewSystem(static_cast<unsigned long>(b), SYSTEM_DEFAULT_WIDTH, 1);
+  for (int s = 1; s < staves; ++s) {
+    grid->InsertNewStaff(0u, 0, static_cast<unsigned long>(s));
+    grid->CreateMissingMeasures(static_cast<unsigned long>(s));
+  }
+  grid->LinkMeasuresToStaves();
+  auto* time = new CTimeSignatureChunk(doc.m_Generator.GetNewID());
+  time->Set(4, 4, false);
+  for (int b = 0; b < bars; ++b) time->AssociateToSystem(grid->GetSystemRef(static_cast<unsigned long>(b)), true);
+  for (int s = 0; s < staves; ++s) {
+    CStaff* staff = grid->GetStaffRef(s);
+    CNoteChunk* tieFrom = nullptr;
+    for (int b = 0; b < bars; ++b) {
+      CMeasure* measure = staff->GetMeasure(b);
+      CNoteChunk* first = nullptr;
+      CNoteChunk* last = FillMeasure(op, doc, staff, measure, b, s == 0);
+      if (tieFrom != nullptr) {
+        auto* event = static_cast<CVerticalEventChunk*>(measure->GetFirstChunk(CVerticalEventChunk::kType));
+        auto* stem = event != nullptr ? dynamic_cast<CStemChunk*>(event->GetStem(0)) : nullptr;
+        first = stem != nullptr ? stem->GetFirstNote2() : nullptr;
+      }
+      if (tieFrom != nullptr && first != nullptr) {
+        first->ChangePitchDirect(tieFrom->GetPitch(), true);
+        auto* tie = new CTieChunkData(doc.m_Generator.GetNewID());
+        tie->InsertSelf(staff);
+        tie->AssociateDirect(tieFrom);
+        tie->AssociateDirect(first);
+        tie->CheckMeasures();
+      }
+      tieFrom = b % 4 == 3 ? last : nullptr;
+    }
+  }
+  op.FinishOperation();
+}
+
+std::vector<char> SaveBytes(CScore& score) {
+  CQVFSaver saver{CString("")};
+  score.Save(saver, false);
+  char* data = nullptr;
+  const int length = saver.CopyBuffer(data);
+  std::vector<char> bytes(data, data + (length > 0 ? length : 0));
+  delete[] data;
+  return bytes;
+}
+
+bool WriteFile(const std::string& path, const std::vector<char>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+// The built score and its file, made once.
+struct Bench {
+  Bench() {
+    CProgressInterface::sWorkSyncAndDontShowProgress = true;
+    if (const char* seed = std::getenv("ORKENNA_SCORE_SEED")) {
+      Document small;
+      CScore tiny;
+      small.m_pScore = &tiny;
+      BuildScore(tiny, small, 2, 2);
+      WriteFile(seed, SaveBytes(tiny));
+    }
+    doc.m_pScore = &score;
+    BuildScore(score, doc, kStaves, kBars);
+    char name[] = "/tmp/orkenna-bench-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    path = name;
+    size = SaveBytes(score).size();
+    WriteFile(path, SaveBytes(score));
+  }
+  ~Bench() { std::remove(path.c_str()); }
+  Document doc;
+  CScore score;
+  std::string path;
+  size_t size = 0;
+};
+
+Bench& Score() {
+  static Bench bench;
+  return bench;
+}
+
+double PeakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_LoadScoreFile(benchmark::State& state) {
+  Bench& b = Score();
+  int parts = 0;
+  for (auto _ : state) {
+    // The file's bytes into memory in one read, then the whole score.
+    CQVFLoader loader(CString(b.path.c_str()), nullptr);
+    if (loader.LoadFromDisk() == 0) state.SkipWithError("the file could not be read");
+    loader.SetPosition(0);
+    Document doc;
+    auto loaded = std::make_unique<CScore>();
+    doc.m_pScore = loaded.get();
+    if (!loaded->CreateScore(&doc, loader)) state.SkipWithError("the score did not load");
+    parts = loaded->GetNumOfParts();
+    state.PauseTiming();  // destroying the tree is not part of opening it
+    loaded.reset();
+    state.ResumeTiming();
+  }
+  if (parts != 1) state.SkipWithError("the loaded score has no part");
+  state.counters["MB_per_s"] = benchmark::Counter(static_cast<double>(b.size) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["file_MB"] = static_cast<double>(b.size) / 1e6;
+  state.counters["peak_RSS_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_LoadScoreFile)->Unit(benchmark::kMillisecond);
+
+void BM_SaveScoreFile(benchmark::State& state) {
+  Bench& b = Score();
+  for (auto _ : state) {
+    CQVFSaver saver{CString(b.path.c_str())};
+    b.score.Save(saver, false);
+    if (saver.SaveToDisk() == 0) state.SkipWithError("the file could not be written");
+  }
+  state.counters["MB_per_s"] = benchmark::Counter(static_cast<double>(b.size) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["file_MB"] = static_cast<double>(b.size) / 1e6;
+  state.counters["peak_RSS_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_SaveScoreFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
