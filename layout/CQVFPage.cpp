@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "layout/CPointEx.h"
+#include "editing/selection/CPointEx.h"
 #include "layout/page-templates/CPageInfoManager.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-model/elements/CBarlineChunk.h"
@@ -283,6 +283,15 @@ CQVFSystem* CQVFPage::FindMeasureByNumber(int barNumber) const {
 
 void CQVFPage::RemoveAllRectsForChunk(CChunk* chunk) {
   for (CQVFSystem* line : m_Lines) line->RemoveAllRectsForChunk(chunk);
+}
+
+void CQVFPage::FindActiveRects(CSelection* selection, CScoreDC* dc, int voice, unsigned int commandMask,
+                               unsigned long command) {
+  for (CQVFSystem* line : m_Lines) line->FindActiveRects(selection, dc, voice, commandMask, command);
+}
+
+void CQVFPage::FindActiveMeasures(CSelection* selection, CScoreDC* dc) {
+  for (CQVFSystem* line : m_Lines) line->FindActiveMeasures(selection, dc);
 }
 
 void CQVFPage::StorePositionsFromFirst(CScoreOperator* op) {

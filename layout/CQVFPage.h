@@ -101,6 +101,10 @@ class CQVFPage : public ILaidOutPage, public CPageInfo {
   CQVFSystem* FindMeasureByIndex(int barPosition) const;
   CQVFSystem* FindMeasureByNumber(int barNumber) const;
   void RemoveAllRectsForChunk(CChunk* chunk) override;
+  // Rubber-band and measure selection, forwarded to every line.
+  void FindActiveRects(CSelection* selection, CScoreDC* dc, int voice, unsigned int commandMask,
+                       unsigned long command);
+  void FindActiveMeasures(CSelection* selection, CScoreDC* dc);
   void StorePositionsFromFirst(CScoreOperator* op) override;
   void StorePositionsFromNext(CScoreOperator* op) override;
 

@@ -57,6 +57,8 @@ const int GRCT_DEFAULT_TEMPO_POS = 0x80049A;
 
 // ILaidOutStaff is the first and only base: a staff's address is the same as
 // either type, and the drawing context keys its staves by it.
+class CSelection;
+
 class CQVFStaff : public ILaidOutStaff {
  public:
   // Distances 0, both positions 32772, nothing built, the accelerando cache
@@ -186,6 +188,18 @@ class CQVFStaff : public ILaidOutStaff {
   // The indices of the object rectangles whose chunks accept the command and
   // that overlap the band (staff coordinates), edges touching included.
   std::list<int> FindRectsInBand(const CRect& band, int voice, unsigned int commandMask, unsigned long command);
+  // The selection's band in staff coordinates: its normalised rectangle from
+  // the begin and end points (layout x, device y), x less the staff's left,
+  // y as pitch numbers in pitch units. False without a band.
+  bool GetSelectionBand(CSelection* selection, CScoreDC* dc, CRect& band) const;
+  // Rubber-band selection: every object rectangle whose chunk accepts the
+  // command is added to the selection when it overlaps the band and reported
+  // as outside it otherwise. Barlines and lyrics take no part.
+  void FindActiveRects(CSelection* selection, CScoreDC* dc, int voice, unsigned int commandMask,
+                       unsigned long command);
+  // Appends to the selection's measures every measure of the staff whose band
+  // (its width, the staff's five lines) overlaps the selection's band.
+  void FindActiveMeasures(CSelection* selection, CScoreDC* dc);
   void CalculateOssiaZones();
   void RemoveOssiaInvisibleRectangles();
   bool AreRectanglesBuilt() const { return m_bRectsBuilt; }
@@ -211,10 +225,17 @@ class CQVFStaff : public ILaidOutStaff {
 
   // ---- Graphic tempo and velocity controllers (CQVFStaffControllers.cpp)
   void CalculateGrctControllersTempoRectangles();
+  // The staircase of an accelerando piece of a staff of the line: eleven
+  // steps from its start tempo to its end tempo between its first and last
+  // events, then back to the tempo in force before it.
+  void AddAccelerandoTempoRects(CQVFStaff* staff, CMeasureChunk* piece);
   void RemoveGrctControllersTempoRectangles();
   void CalculateGrctControllersPitchesRectangles();
   void RemoveGrctControllersPitchesRectangles();
   void DrawTempoControllers(CScoreDC* dc, QVFSystemReferences& records, CSystem* firstBar);
+  // The velocity bars' heights by chunk rectangle: each chord's velocity,
+  // then the ramps of the crescendo words and hairpins over their events.
+  std::map<int, int> GetVelocityTable();
   void DrawVelocityControllers(CScoreDC* dc);
   CChunk* FindGrctVelocityControllerVerticalEvent(int x, int y);
   bool UpdateGrctControllerVerticalEvents(CScoreOperator* op, int x1, int y1, int x2, int y2);

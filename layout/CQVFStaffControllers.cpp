@@ -4,12 +4,16 @@
 // note. Values are packed staff positions in a band below the staff
 // (GRCT_BAND_BOTTOM .. GRCT_BAND_TOP), x the staff's measure-area x.
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "layout/CQVFStaff.h"
 #include "layout/CQVFSystem.h"
 #include "score-drawing/CScoreDC.h"
+#include "score-model/elements/CAccelerandoChunkData.h"
+#include "score-model/elements/CCrescendoChunkData.h"
 #include "score-model/elements/CDurationChunk.h"
+#include "score-model/elements/CHairpinChunkData.h"
 #include "score-model/elements/CMeasureChunk.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CTempoMarkChunk.h"
@@ -122,6 +126,46 @@ int CQVFStaff::MoveXByTime(const CQVFStaff* other, const CMeasureChunk* chunk, i
   return static_cast<int>(l.x + fraction * static_cast<float>(r.x - l.x));
 }
 
+void CQVFStaff::AddAccelerandoTempoRects(CQVFStaff* staff, CMeasureChunk* piece) {
+  auto* data = dynamic_cast<CTempoChunkData*>(static_cast<CAccelerandoChunk*>(piece)->GetData());
+  if (data == nullptr) return;
+  CVerticalEventChunk* first = data->GetFirstVerticalEvent();
+  CVerticalEventChunk* last = data->GetLastVerticalEvent();
+  if (first == nullptr || first == last) return;
+  // A span over several measures holds a piece in each: lay it out once.
+  const int firstNumber = first->GetMeasure() != nullptr ? first->GetMeasure()->GetInternalNumber() : -1;
+  const int lastNumber = last->GetMeasure() != nullptr ? last->GetMeasure()->GetInternalNumber() : -1;
+  const bool seen = firstNumber == m_nAccFirst && lastNumber == m_nAccLast && firstNumber != lastNumber;
+  m_nAccFirst = firstNumber;
+  m_nAccLast = lastNumber;
+  if (seen) return;
+  const int xa = staff->GetChunkX(first), xb = staff->GetChunkX(last);
+  const int lastRect = FindStaffRectForVerticalEvent(last);
+  const int w = lastRect >= 0 ? m_pRectPool->GetAt(lastRect)->GetRect().Width() : 0;
+  // The tempo in force before the accelerando: the rectangle just before
+  // the first one at or right of its start.
+  auto at = std::find_if(m_TempoRects.begin(), m_TempoRects.end(),
+                         [&](int other) { return m_pTempoPool->GetAt(other)->GetRect().left >= xa; });
+  const int base = at == m_TempoRects.begin() ? GRCT_DEFAULT_TEMPO_POS
+                                              : m_pTempoPool->GetAt(*std::prev(at))->GetRect().top;
+  const int tempo = (base - GRCT_BAND_BOTTOM) / 33 + 30;
+  auto clampTempo = [](double t) { return static_cast<int>(std::clamp(t, 30.0, 200.0)); };
+  const int start = clampTempo(data->GetBeginValue() / 100.0 * tempo);
+  const int end = clampTempo(data->GetEndValue() / 100.0 * tempo);
+  const int y0 = tempoPosition(start), dy = tempoPosition(end) - y0;
+  auto add = [&](CChunk* chunk, int left, int y, int x) {
+    const int index = m_pTempoPool->GetNew();
+    m_pTempoPool->GetAt(index)->Set(chunk, left, y, left + 5, y, x);
+    m_TempoRects.insert(at, index);
+  };
+  for (int i = 0; i <= 10; ++i) {
+    const int x = static_cast<int>(xa + static_cast<float>(i) * static_cast<float>(xb - xa) / 10.0f);
+    add(first, x, y0 + i * (dy / 10), x);
+  }
+  // After its last event the tempo returns to what it was before.
+  add(last, xb + w, base, xb);
+}
+
 void CQVFStaff::CalculateGrctControllersTempoRectangles() {
   RemoveGrctControllersTempoRectangles();
   if (m_pTempoPool == nullptr) return;
@@ -130,6 +174,10 @@ void CQVFStaff::CalculateGrctControllersTempoRectangles() {
     for (int i = 0; i < m_pLine->GetNumOfStaffs(); ++i) staves.push_back(m_pLine->GetStaffOfNum(i));
   else
     staves.push_back(this);
+  for (CQVFStaff* staff : staves)
+    for (CMeasureChunk* chunk = staff->GetNextChunk(nullptr, 0); chunk != nullptr;
+         chunk = staff->GetNextChunk(chunk, 0))
+      if (chunk->GetType() == CAccelerandoChunk::kType) AddAccelerandoTempoRects(staff, chunk);
   for (CQVFStaff* staff : staves) {
     for (CMeasureChunk* chunk = staff->GetNextChunk(nullptr, 0); chunk != nullptr;
          chunk = staff->GetNextChunk(chunk, 0)) {
@@ -280,11 +328,9 @@ void CQVFStaff::FillTableForDynamicChunks(const std::list<CStemChunk*>& stems, i
   }
 }
 
-void CQVFStaff::DrawVelocityControllers(CScoreDC* dc) {
-  if (IsOssia()) return;
-  if (!m_bVelocityBuilt) CalculateGrctControllersPitchesRectangles();
-  if (m_pRectPool == nullptr) return;
+std::map<int, int> CQVFStaff::GetVelocityTable() {
   std::map<int, int> table;
+  if (m_pRectPool == nullptr) return table;
   for (int index : m_ObjectRects) {
     CStaffRect* rect = m_pRectPool->GetAt(index);
     CChunk* chunk = rect != nullptr ? rect->GetChunk() : nullptr;
@@ -292,6 +338,27 @@ void CQVFStaff::DrawVelocityControllers(CScoreDC* dc) {
     auto* event = static_cast<CVerticalEventChunk*>(chunk);
     if (event->GetNumberNotes() > 0) table[index] = GRCT_BAND_BOTTOM + 44 * event->GetVelocity();
   }
+  // Crescendo words and hairpins ramp the events they span.
+  for (int index : m_ObjectRects) {
+    CStaffRect* rect = m_pRectPool->GetAt(index);
+    CChunk* chunk = rect != nullptr ? rect->GetChunk() : nullptr;
+    if (chunk == nullptr) continue;
+    const CDynamicsChunkData* data = nullptr;
+    if (chunk->GetType() == CCrescendoChunk::kType)
+      data = dynamic_cast<const CDynamicsChunkData*>(static_cast<CCrescendoChunk*>(chunk)->GetData());
+    else if (chunk->GetType() == CHarpinChunk::kType)
+      data = dynamic_cast<const CDynamicsChunkData*>(static_cast<CHarpinChunk*>(chunk)->GetLongChunkData());
+    if (data != nullptr)
+      FillTableForDynamicChunks(data->GetStemsList(), data->GetBeginVelocity(), data->GetEndVelocity(), table);
+  }
+  return table;
+}
+
+void CQVFStaff::DrawVelocityControllers(CScoreDC* dc) {
+  if (IsOssia()) return;
+  if (!m_bVelocityBuilt) CalculateGrctControllersPitchesRectangles();
+  if (m_pRectPool == nullptr) return;
+  const std::map<int, int> table = GetVelocityTable();
   dc->SetCurrentStaff(this);
   dc->SetupDrawingPositionForStaff();
   for (const auto& [index, position] : table)

@@ -1,7 +1,10 @@
 // CQVFStaff: the hit-test rectangles and edit points laid down on the staff.
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
+#include "editing/selection/CSelection.h"
+#include "editing/selection/CSelectionRect.h"
 #include "layout/CQVFStaff.h"
 #include "layout/CQVFSystem.h"
 #include "score-drawing/CScoreDC.h"
@@ -17,6 +20,12 @@ namespace {
 constexpr unsigned long kOssiaPieceType = MakeTypeCode("oss~");
 // Document setting: 0 lyrics shown.
 const unsigned int IDP_HIDE_LYRICS = 8247;
+
+// The selector of the staff a band's y is first read on: this staff.
+constexpr int kOwnStaff = 0x80000;
+// A measure's band in pitch units: the staff's lines.
+constexpr int kMeasureBandTop = 0x08800000;
+constexpr int kMeasureBandBottom = 0x08800800;
 
 bool contains(const CRect& r, int x, int y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
 
@@ -160,6 +169,50 @@ std::list<int> CQVFStaff::FindRectsInBand(const CRect& band, int voice, unsigned
     if (rect->ClippingRects(&band)) hits.push_back(index);
   }
   return hits;
+}
+
+bool CQVFStaff::GetSelectionBand(CSelection* selection, CScoreDC* dc, CRect& band) const {
+  if (selection == nullptr || dc == nullptr) return false;
+  const CSelectionRect* rubber = selection->GetSelectionRect();
+  if (rubber == nullptr) return false;
+  const CPointEx begin = rubber->GetSelBegin(), end = rubber->GetSelEnd();
+  CRect r(begin.m_normal.x, begin.m_zoomed.y, end.m_normal.x, end.m_zoomed.y);
+  r.NormalizeRect();
+  band.left = r.left - m_rect.left;
+  band.right = r.right - m_rect.left;
+  band.top = dc->GetStaffPitchNumber(r.top, true, kOwnStaff) << 8;
+  band.bottom = dc->GetStaffPitchNumber(r.bottom, true, kOwnStaff) << 8;
+  return true;
+}
+
+void CQVFStaff::FindActiveRects(CSelection* selection, CScoreDC* dc, int voice, unsigned int commandMask,
+                                unsigned long command) {
+  CRect band;
+  if (m_pRectPool == nullptr || !GetSelectionBand(selection, dc, band)) return;
+  for (int index : m_ObjectRects) {
+    CStaffRect* rect = m_pRectPool->GetAt(index);
+    if (rect == nullptr || !rect->IsOperationRealizable(voice, commandMask, command)) continue;
+    if (rect->ClippingRects(&band))
+      selection->AddStaffRect(rect);
+    else
+      selection->RemoveStaffRect(rect);
+  }
+}
+
+void CQVFStaff::FindActiveMeasures(CSelection* selection, CScoreDC* dc) {
+  CRect band;
+  if (!GetSelectionBand(selection, dc, band)) return;
+  // Pitch numbers may run either way: compare the band's vertical extent as
+  // an interval.
+  const int top = std::min(band.top, band.bottom), bottom = std::max(band.top, band.bottom);
+  int x = 0;
+  for (CMeasure* measure : m_Measures) {
+    const int right = x + measure->GetCurrentWidth();
+    const bool across = band.left <= right && band.right >= x;
+    const bool within = top <= kMeasureBandBottom && bottom >= kMeasureBandTop;
+    if (across && within) selection->GetMeasures().push_back(measure);
+    x = right;
+  }
 }
 
 void CQVFStaff::CalculateOssiaZones() {

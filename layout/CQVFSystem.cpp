@@ -381,6 +381,15 @@ void CQVFSystem::RemoveAllRectsForChunk(CChunk* chunk) {
   for (CQVFStaff* staff : m_Staves) staff->RemoveAllRectsForChunk(chunk);
 }
 
+void CQVFSystem::FindActiveRects(CSelection* selection, CScoreDC* dc, int voice, unsigned int commandMask,
+                                 unsigned long command) {
+  for (CQVFStaff* staff : m_Staves) staff->FindActiveRects(selection, dc, voice, commandMask, command);
+}
+
+void CQVFSystem::FindActiveMeasures(CSelection* selection, CScoreDC* dc) {
+  for (CQVFStaff* staff : m_Staves) staff->FindActiveMeasures(selection, dc);
+}
+
 // ---------------------------------------------------------------------------
 // Drawing
 

@@ -113,6 +113,10 @@ class CQVFSystem : public ILaidOutLine {
   int GetStaffForPoint(const CPoint& point) const;
   CQVFStaff* FindQVFStaffForMeasure(const CMeasure* measure) const;
   void RemoveAllRectsForChunk(CChunk* chunk);
+  // Rubber-band and measure selection, forwarded to every staff.
+  void FindActiveRects(CSelection* selection, CScoreDC* dc, int voice, unsigned int commandMask,
+                       unsigned long command);
+  void FindActiveMeasures(CSelection* selection, CScoreDC* dc);
   void Draw(CScoreDC* dc, IScoreContext* ctx, CRect* clip);
   void DrawSystemHighlight(CScoreDC* dc);
   void DrawSpacing(CScoreDC* dc);

@@ -6,7 +6,7 @@
 // erase at the last one).
 #pragma once
 
-#include "layout/CPointEx.h"
+#include "editing/selection/CPointEx.h"
 
 class CDC;
 class CQVFStaff;

@@ -295,7 +295,7 @@ class CScoreDC : public CMarcantoFont {
 
   // ---- Glyphs placed at a staff position (duration, code and index as the
   // music font's members of the same name take them).
-  void DrawRest(int x, int duration, int pitch);
+  virtual void DrawRest(int x, int duration, int pitch);
   void DrawAccidental(int x, int pitch, unsigned char code);
   void DrawAccidentalGrace(int x, int pitch, unsigned char code);
   void DrwaNoteheadGrace(int x, int pitch, bool headLeft);
@@ -366,12 +366,12 @@ class CScoreDC : public CMarcantoFont {
   void DrawMultiMeasureRest(int x, int count);
 
   // ---- Tablature
-  void DrawTabulatureNote(int x, int pitch, int fret);
+  virtual void DrawTabulatureNote(int x, int pitch, int fret);
   // A tablature string's note name at the staff step `pitch`.
   virtual void DrawSpecialTabClef(int x, int pitch, CString& text);
-  void DrawTabulatureNoteFrame(int x1, int top, int x2, int bottom);
-  void DrawTabulatureDuration(int x, int duration, int dots, bool above);
-  void DrawTabulatureRest(int x, int duration, int dots, bool above);
+  virtual void DrawTabulatureNoteFrame(int x1, int top, int x2, int bottom);
+  virtual void DrawTabulatureDuration(int x, int duration, int dots, bool above);
+  virtual void DrawTabulatureRest(int x, int duration, int dots, bool above);
 
   // ---- Lines between staves. The staves are keys of laid-out staves.
   virtual void DrawArpeggio(int x, void* topStaff, int topPos, void* bottomStaff, int bottomPos, bool kind);
@@ -389,8 +389,8 @@ class CScoreDC : public CMarcantoFont {
   void DrawBeamLine(int length, int rise, int x, int clipL, int clipR, int pos, bool grace, bool inner);
   virtual void DrawBeam(int count, int length, int rise, int x, int clipL, int clipR, int pos, bool down,
                 bool grace);
-  void DrawLongTremolo(int count, int length, int rise, int x, int clipL, int clipR, int pos,
-                       bool down);
+  virtual void DrawLongTremolo(int count, int length, int rise, int x, int clipL, int clipR, int pos,
+                               bool down);
   // Four control points: x in layout units, y a packed position.
   virtual void DrawArc(CPoint* points, int clipL, int clipR);
   // style 0 or 1 a bracket, 2 an arc.
@@ -421,7 +421,7 @@ class CScoreDC : public CMarcantoFont {
   virtual void DrawJumpSymbol(int x, int pos, int kind);
   // A multi-line text through the text drawer, left-aligned at x, its top
   // at pos.
-  void DrawTextData(int x, int pos, CTextData* text);
+  virtual void DrawTextData(int x, int pos, CTextData* text);
   virtual void DrawGuitarChord(int x, int pos, int size, CGuitarChordChunkDrawer* drawer, unsigned long flags,
                        unsigned long extra);
   // A lyric syllable centred at x with its bottom on lyric line `line`.

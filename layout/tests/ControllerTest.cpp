@@ -4,9 +4,12 @@
 // the same bytes.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 #include "layout/tests/LayoutTestSupport.h"
+#include "score-model/elements/CAccelerandoChunkData.h"
+#include "score-model/elements/CHairpinChunkData.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CTempoMarkChunk.h"
@@ -38,6 +41,15 @@ class Controllers : public ::testing::Test {
     }
     staff->SortAndAttachObjectRects();
     staff->CalculateGrctControllersPitchesRectangles();
+  }
+  // The velocity bars' heights, in the order of the chords.
+  std::vector<int> BarHeights() {
+    const std::map<int, int> table = staff->GetVelocityTable();
+    std::vector<int> heights;
+    for (CVerticalEventChunk* chord : chords)
+      for (const auto& [index, position] : table)
+        if (staff->GetRectPool()->GetAt(index)->GetChunk() == chord) heights.push_back(position);
+    return heights;
   }
   std::vector<int> Velocities() const {
     std::vector<int> v;
@@ -104,4 +116,58 @@ TEST_F(Controllers, TempoMarksMakeTheStaircaseUnclampedAndADragAcrossThemRemoves
     EXPECT_TRUE(staff->UpdateTempoControllerBehindPosX(&op, 1000, 0, 60));
   });
   EXPECT_TRUE(staff->GetTempoRects().empty());
+}
+
+TEST_F(Controllers, AnAccelerandoClimbsInElevenStepsAndReturnsAfterItsLastEvent) {
+  struct Case {
+    int begin, end;
+    int startTempo, endTempo;
+  } const cases[] = {{100, 150, 120, 180}, {100, 200, 120, 200}, {50, 10, 60, 30}};
+  for (const Case& c : cases) {
+    CAccelerandoChunkData* accel = nullptr;
+    n.bench.Do([&](CScoreOperator& op) {
+      accel = CAccelerandoChunkData::Create(&op, n.Measure(0), 0, n.Measure(0), 20000, LONG_SUBTYPE_ACCELERANDO);
+    });
+    ASSERT_NE(accel, nullptr);
+    accel->CheckMeasures();
+    accel->SetBeginValue(c.begin);
+    accel->SetEndValue(c.end);
+    ASSERT_EQ(accel->GetFirstVerticalEvent(), chords[0]);
+    ASSERT_EQ(accel->GetLastVerticalEvent(), chords[2]);
+    staff->CalculateGrctControllersTempoRectangles();
+    std::vector<std::pair<int, int>> corners;
+    for (int index : staff->GetTempoRects()) {
+      const CRect& r = staff->GetTempoPool()->GetAt(index)->GetRect();
+      corners.push_back({r.left, r.top});
+    }
+    // Without a tempo before it the accelerando starts from 120.
+    const int xa = staff->GetChunkX(chords[0]), xb = staff->GetChunkX(chords[2]);
+    const int y0 = 33 * c.startTempo + GRCT_TEMPO_BASE, dy = 33 * (c.endTempo - c.startTempo);
+    std::vector<std::pair<int, int>> expected;
+    for (int i = 0; i <= 10; ++i) expected.push_back({xa + i * (xb - xa) / 10, y0 + i * (dy / 10)});
+    expected.push_back({xb + 40, GRCT_DEFAULT_TEMPO_POS});  // past the last chord's rectangle
+    EXPECT_EQ(corners, expected) << c.begin << ".." << c.end;
+    n.bench.Do([&](CScoreOperator& op) { accel->Remove(&op, nullptr); });
+  }
+}
+
+TEST_F(Controllers, AHairpinRampsTheBarsOfDefaultVelocityAndLeavesOwnVelocities) {
+  chords[1]->SetVelocity(nullptr, 64);
+  CHairpinChunkData* hairpin = nullptr;
+  n.bench.Do([&](CScoreOperator& op) {
+    hairpin = CHairpinChunkData::Create(&op, n.Measure(0), 0, n.Measure(0), 20000, LONG_SUBTYPE_CRESCENDO);
+  });
+  ASSERT_NE(hairpin, nullptr);
+  hairpin->CheckMeasures();
+  hairpin->SetBeginVelocity(40);
+  hairpin->SetEndVelocity(100);
+  ASSERT_EQ(hairpin->GetStemsList().size(), 3u);
+  // Without the piece's rectangle on the staff the hairpin is not seen.
+  EXPECT_EQ(BarHeights(), (std::vector<int>{VelocityPos(85), VelocityPos(64), VelocityPos(85)}));
+  CMeasureChunk* piece = n.Measure(0)->GetFirstChunk(CHarpinChunk::kType);
+  ASSERT_NE(piece, nullptr);
+  const int index = staff->GetRectPool()->GetNew();
+  staff->GetRectPool()->GetAt(index)->Set(piece, 100, 0x08800000, 540, 0x08800100, 100);
+  staff->GetObjectRects().push_back(index);
+  EXPECT_EQ(BarHeights(), (std::vector<int>{VelocityPos(40), VelocityPos(64), VelocityPos(100)}));
 }

@@ -15,7 +15,7 @@ void CTS2BDTimeSignatureData::init_ts2bd() {
 void CTS2BDTimeSignatureData::ts2bd(int numerator, int denominator, int division) {
   auto found = m_Denominators.find(denominator);
   if (found == m_Denominators.end()) {
-    found = m_Denominators.emplace(denominator, DenominatorRecord()).first;
+    found = m_Denominators.emplace(denominator, CTS2BDDenominatorData()).first;
     found->second.m_nDefault = division;
   }
   found->second.m_Numerators[numerator] = division;

@@ -10,6 +10,12 @@
 
 #include <map>
 
+// One denominator's record: its default and the entries of single numerators.
+struct CTS2BDDenominatorData {
+  int m_nDefault = 0;
+  std::map<int, int> m_Numerators;
+};
+
 class CTS2BDTimeSignatureData {
  public:
   // Empty: no denominator records, overall default 0.
@@ -32,10 +38,6 @@ class CTS2BDTimeSignatureData {
   static const CTS2BDTimeSignatureData& Standard();
 
  private:
-  struct DenominatorRecord {
-    int m_nDefault = 0;
-    std::map<int, int> m_Numerators;
-  };
-  std::map<int, DenominatorRecord> m_Denominators;
+  std::map<int, CTS2BDDenominatorData> m_Denominators;
   int m_nDefault = 0;
 };

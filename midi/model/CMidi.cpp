@@ -11,6 +11,7 @@
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiTempo.h"
 #include "midi/model/CMidiTrack.h"
+#include "midi/model/CScore2Midi.h"
 #include "midi/model/atoms/COpMidiDivisionChg.h"
 #include "operations/CScoreIdGenerator.h"
 #include "operations/CScoreOperator.h"
@@ -85,6 +86,7 @@ void CMidi::SetNewCorrespondingScore(CScore* score) {
   score->CreateCorrespondingMidi(this, true);
   score->SetupGeneralVolume(this);
   SetDefaultTempoBPM(score->GetDefaultTempoBPM());
+  CScore2Midi().Convert(score, this);
   // No instrument host of its own here: instruments follow their devices.
   SetGlobalLock(false);
 }

@@ -19,6 +19,8 @@ class CMidiDurationEvent : public CMidiEvent {
 
   bool IsDurationEvent() const override { return true; }
   long GetDuration(MidiTimeType type) const { return type == MIDI_TIME_DISPLAY ? m_nDisplayDuration : m_nDuration; }
+  // The absolute time plus the duration, both of the time type.
+  long GetAbsEndTime(MidiTimeType type) const { return GetAbsTime(type) + GetDuration(type); }
   CMidiDurationEndEvent* GetEnd() const { return m_pEnd; }
   int GetEndType() const { return m_nEndType; }
 

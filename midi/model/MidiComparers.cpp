@@ -2,6 +2,7 @@
 
 #include "midi/link/CMidiInstrument.h"
 #include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrack.h"
 #include "midi/model/CMidiTrackEvent.h"
@@ -111,3 +112,5 @@ bool MidiInstrumentComparer(const CMidiInstrument* a, const CMidiInstrument* b) 
   }
   return voiceA < voiceB;
 }
+
+bool MidiNoteByPitchSorter(const CMidiNote* a, const CMidiNote* b) { return a->GetPitch() < b->GetPitch(); }

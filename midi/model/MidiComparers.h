@@ -17,6 +17,7 @@
 
 class CMidiInstrument;
 class CMidiMeasure;
+class CMidiNote;
 class CMidiTrackEvent;
 
 // The tie key of an event at equal time (rank in the high bits, the pedal's
@@ -40,3 +41,5 @@ bool MidiMeasureComparer(const CMidiMeasure* a, const CMidiMeasure* b);
 // by score part, then staff index, then voice; two others by device, then
 // channel.
 bool MidiInstrumentComparer(const CMidiInstrument* a, const CMidiInstrument* b);
+// Two notes by ascending pitch.
+bool MidiNoteByPitchSorter(const CMidiNote* a, const CMidiNote* b);

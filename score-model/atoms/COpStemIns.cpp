@@ -1,6 +1,7 @@
 #include "score-model/atoms/COpStemIns.h"
 
 #include "score-model/atoms/COpStemDel.h"
+#include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 
@@ -30,6 +31,7 @@ bool COpStemIns::DoIt(CVerticalEventChunk* event, int& voice, unsigned long type
   if (event == nullptr) return false;
   CDurationChunk* chunk = nullptr;
   if (type == CStemChunk::kType) chunk = new CStemChunk(id, duration, 0);
+  if (type == CRestChunk::kType) chunk = new CRestChunk(id, duration, 0);
   if (chunk == nullptr) return false;
   chunk->SetVoice(voice);
   if (!chunk->InsertSelfToVE(event)) {

@@ -26,9 +26,11 @@ class IArticulationGroup;
 class IPropertiesOwner;
 class CMeasure;
 class CNoteBaseChunk;
+class CPasteAssociationsMap;
 class CScoreOperator;
 class CTupletChunkData;
 class CVerticalEventChunk;
+struct ClipboardData;
 
 // Parameters of GetParam, SetParamDirect and the parameter-change atom;
 // values from 5 up are the stem's own.
@@ -136,6 +138,11 @@ class CDurationChunk : public CChunk {
   virtual CDurationChunk* GetProperlyTiedStem(int side) = 0;
   // Called by the event when its position changes.
   virtual void OnPositionChange() {}
+  // Pastes a copy of the chunk into the event's voice slot through the
+  // operator; the map learns which new chunk replaces this one. The base
+  // pastes nothing.
+  virtual void PasteCopyOfSelfToVerticalEventChunk(CVerticalEventChunk*, int, CScoreOperator*, CPasteAssociationsMap*,
+                                                   ClipboardData*) {}
   // Parameters by StemParamType; the base answers 0 for the stem's own.
   virtual int GetParam(StemParamType type) const;
   // Sets a parameter without undo and makes what depends on it follow.

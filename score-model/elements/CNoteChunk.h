@@ -89,6 +89,15 @@ class CNoteChunk : public CNoteBaseChunk {
   bool IsGrace() const override;
 
   CStemChunk* GetStem() const { return m_pParent; }
+  // Where the head starts, counted from the event's position in quarter
+  // notehead widths: the stem's offset, plus one head when the head stands
+  // right of the stem line and the stem has heads on its left.
+  int GetDrawingOffsetLeft() const;
+  // Whether this head and other's (of another voice) may be drawn as one:
+  // the document allows shared heads (not asked without a score), neither
+  // stem is a breve or whole note, both are halves or both shorter, and
+  // both stems have the same dots.
+  bool CanOverlapWith(CNoteChunk* other) const;
   CStaff* GetStaff() const;
   int GetPitch() const { return m_nPitch; }
   // The pitch as a pitchEx (the pitch shifted left 8 bits).

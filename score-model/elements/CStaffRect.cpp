@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "score-model/elements/CChunk.h"
+#include "score-model/elements/CTempoMarkChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/elements/ILaidOutStaff.h"
 #include "score-drawing/CScoreDC.h"
@@ -61,6 +62,9 @@ void CStaffRect::Free() {
 void CStaffRect::Draw(CScoreDC* dc, unsigned long flags, CRect* clip, bool b) {
   if (clip != nullptr && dc != nullptr && !dc->CheckLeftRight(&m_rect, clip)) return;
   if (m_pChunk == nullptr) return;
+  // A tempo mark whose display flag is off stays on the staff (it still
+  // plays) but is not drawn.
+  if (m_pChunk->GetType() == CTempoMarkChunk::kType && !static_cast<CTempoMarkChunk*>(m_pChunk)->IsDisplayed()) return;
   if (m_pChunk->IsSelected()) flags |= 1;
   if (m_pChunk->IsHighlighted()) flags |= 2;
   if (m_pChunk->IsHidden()) flags |= 16;

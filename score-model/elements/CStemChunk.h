@@ -202,6 +202,11 @@ class CStemChunk : public CDurationChunk {
   bool HasBottomArticulation() const;
   void ChangeHalfBeamDirection(CScoreOperator* op);
 
+  // Whether two voices going opposite ways may share their noteheads: from
+  // where each stem's heads stop lying above the other's highest, the heads
+  // pair in ascending order and every pair may be drawn as one.
+  bool CanOverlapWith(CStemChunk* other) const;
+
   // Spanner links (the lists only: the spanners keep their own side).
   void AssociateSlur(CLongChunkData* slur) { Associate(m_Slurs, slur); }
   void DeassociateSlur(CLongChunkData* slur) { m_Slurs.remove(slur); }

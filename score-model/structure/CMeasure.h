@@ -294,6 +294,11 @@ class CMeasure : public CScoreObject {
   // The event nearest to x: before it (direction < 0), after it (> 0) or on
   // either side (0); the earlier one on equal distance.
   CVerticalEventChunk* FindClosestVerticalEvent(int x, int direction) const;
+  // The chunk in voice slot voice of the next (previous) event of this
+  // measure that has one, after (before) the chunk's event; null when none
+  // or for a voice outside 0..3.
+  CDurationChunk* FindNextStemInVoice(const CDurationChunk* chunk, int voice) const;
+  CDurationChunk* FindPrevStemInVoice(const CDurationChunk* chunk, int voice) const;
   // Moves every event to the position the reference measure gives its time.
   void SetupLogicalPositions(CScoreOperator* op, CMeasure* reference);
   // Recognition: a layout x to a logical position over the opening width.

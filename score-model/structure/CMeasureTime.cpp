@@ -349,3 +349,34 @@ int CMeasure::CalculateOptimalDurationDivision() const {
     }
   return static_cast<int>(division);
 }
+
+// Stems of one voice along the measure and the staff.
+
+namespace {
+
+CDurationChunk* StemInVoice(const CDurationChunk* chunk, int voice, bool next, bool inMeasure) {
+  if (chunk == nullptr || voice < 0 || voice >= VE_VOICE_COUNT) return nullptr;
+  for (const CVerticalEventChunk* event = chunk->GetVerticalEvent(); event != nullptr;) {
+    event = next ? event->GetNextVE(inMeasure, false) : event->GetPrevVE(inMeasure, false);
+    if (event != nullptr && event->GetStem(voice) != nullptr) return event->GetStem(voice);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CDurationChunk* CMeasure::FindNextStemInVoice(const CDurationChunk* chunk, int voice) const {
+  return StemInVoice(chunk, voice, true, true);
+}
+
+CDurationChunk* CMeasure::FindPrevStemInVoice(const CDurationChunk* chunk, int voice) const {
+  return StemInVoice(chunk, voice, false, true);
+}
+
+CDurationChunk* CStaff::FindNextStemInVoice(const CDurationChunk* chunk, int voice) const {
+  return StemInVoice(chunk, voice, true, false);
+}
+
+CDurationChunk* CStaff::FindPrevStemInVoice(const CDurationChunk* chunk, int voice) const {
+  return StemInVoice(chunk, voice, false, false);
+}

@@ -1,5 +1,6 @@
 #include "score-model/structure/CPart.h"
 
+#include "score-model/structure/CBracketingInfo.h"
 #include "score-model/structure/CMinimalizeReformating.h"
 
 #include "score-model/structure/CStaff.h"
@@ -486,6 +487,7 @@ void CPart::Delete(CScoreOperator* op) {
 
 CStaff* CPart::CreateNewStaff(CScoreOperator* op, int position, STAFF_TYPE type, CStaff* reference) {
   op->BeginOperation(IDS_UNDO_ADD_STAFF);
+  CBracketingInfo bracketing(this);
   unsigned int id = m_pSystemManager->GetIDGen().GetNewID();
   CStaff* staff = nullptr;
   if (CScoreAtomOperation::ExecuteThrough(op, new COpStaffIns(this, position, id, type)))
@@ -493,9 +495,17 @@ CStaff* CPart::CreateNewStaff(CScoreOperator* op, int position, STAFF_TYPE type,
   if (staff != nullptr) {
     for (int i = 0; i < staff->GetNumOfMeasures(); ++i)
       if (CMeasure* measure = staff->GetMeasure(i)) measure->Show(op, false);
+    bracketing.InsertStaff(staff->GetIndex(), staff, reference);
+    bracketing.SetBracketing(op);
   }
   op->FinishOperation();
   return staff;
+}
+
+void CPart::CorrectBracketing(CScoreOperator* op) {
+  CBracketingInfo bracketing(this);
+  bracketing.Correct();
+  bracketing.SetBracketing(op);
 }
 
 void CPart::DeleteSelected(CScoreOperator* op) {

@@ -202,8 +202,8 @@ class CPart : public CScoreObject {
   void Delete(CScoreOperator* op);
   // One action adding a staff of type at position, with a measure in every
   // bar modelled on the reference staff's (none: default), all of them
-  // hidden; answers the staff. The bracketing of the new staff waits for the
-  // staves' bracketing.
+  // hidden, the new staff joined to the bracketing groups on the
+  // reference's side; answers the staff.
   CStaff* CreateNewStaff(CScoreOperator* op, int position, STAFF_TYPE type, CStaff* reference);
   // Every bar spaced again.
   void Repunctuate(CScoreOperator* op);
@@ -223,6 +223,9 @@ class CPart : public CScoreObject {
   void RecalculateObjects();
   int GetMaximalWidth() const;
   void ClearSelection();
+  // Completes the ends of every bracketing group and writes the changed
+  // staves back as one action (CBracketingInfo).
+  void CorrectBracketing(CScoreOperator* op);
   // The grid's; DeleteSelected then clears the selection.
   void DeleteSelected(CScoreOperator* op);
   void RemoveAllButOne(CScoreOperator* op);

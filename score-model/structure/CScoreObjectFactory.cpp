@@ -11,6 +11,7 @@
 #include "score-model/elements/CChanPressureChunk.h"
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CCrescendoChunkData.h"
@@ -122,6 +123,9 @@ void RegisterRecordTypes(std::map<unsigned int, CScoreObjectFactory::CreateFunct
   };
   classes[CNoteChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CNoteChunk(id, 0, ACC_NONE);
+  };
+  classes[CRestChunk::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CRestChunk(id, QVF_QUARTER, 0);
   };
   classes[CBeamChunkData::kType] = [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CBeamChunkData(id);

@@ -5,6 +5,7 @@
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
 #include "midi/link/CMidiInstrument.h"
+#include "score-model/atoms/COpStaffBracketing.h"
 #include "score-model/structure/CScore.h"
 #include "ui/data/CVoices.h"
 #include "operations/CScoreIdGenerator.h"
@@ -97,6 +98,18 @@ ClefType FirstClefType(const CStaff* staff) {
 bool CStaff::IsPercussionStaff() const { return FirstClefType(this) == CLEF_PERCUSSION; }
 
 bool CStaff::IsTabulature() const { return FirstClefType(this) == CLEF_TABLATURE; }
+
+void CStaff::SetBracketing(CScoreOperator* op, unsigned long flags) {
+  if (CScoreAtomOperation::Records(op))
+    CScoreAtomOperation::ExecuteThrough(op, new COpStaffBracketing(this, flags));
+  else
+    COpStaffBracketing::DoIt(this, flags);
+}
+
+void CStaff::CheckPedals() {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->CheckPedals();
+}
 
 // Clefs and key signatures.
 

@@ -25,6 +25,7 @@
 #include "score-model/structure/CDrumSet.h"
 #include "score-model/structure/CScoreObject.h"
 
+class CDurationChunk;
 class CLongChunkData;
 class CMeasure;
 class CMeasureChunk;
@@ -81,6 +82,8 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   void SetTemplateIndex(int index) { m_nTemplateIndex = index; }
   unsigned int GetBracketing() const { return m_nBracketing; }
   void SetBracketing(unsigned int flags) { m_nBracketing = flags; }
+  // Through an undoable atom when the operator records, else directly.
+  void SetBracketing(CScoreOperator* op, unsigned long flags);
   bool IsClefRecalculation() const { return m_bClefRecalculation; }
   void SetClefRecalculation(bool on) { m_bClefRecalculation = on; }
   CDrumSet& GetDrumSet() { return m_DrumSet; }
@@ -182,6 +185,10 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   CMeasure* GetNextMeasure(const CMeasure* measure) const;
   CMeasure* GetPrevMeasure(const CMeasure* measure) const;
   CMeasure* GetFirstVisibleMeasure() const;
+  // As the measure's forms, continuing into the following (preceding)
+  // measures of the staff; null at the end.
+  CDurationChunk* FindNextStemInVoice(const CDurationChunk* chunk, int voice) const;
+  CDurationChunk* FindPrevStemInVoice(const CDurationChunk* chunk, int voice) const;
 
   // Spanner data objects (owned), in list order.
   const std::list<CLongChunkData*>& GetLongChunks() const { return m_LongChunks; }
@@ -206,6 +213,10 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   void RecalculateLongSymbols();
   void CorrectLongSymbols(CScoreOperator* op);
   void RegenerateMidiForLongSymbols();
+
+  // Every measure checks its pedal marks' copies on the other staves of its
+  // grand staff.
+  void CheckPedals();
 
   // Copy marks: the staff and each measure.
   void ToCopy(bool toCopy) override;

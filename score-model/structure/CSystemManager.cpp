@@ -409,6 +409,11 @@ void CSystemManager::SetPianoGrandStaff(CScoreOperator* op) {
   }
 }
 
+void CSystemManager::ChceckPedals() {
+  for (CStaff* staff : m_Staffs)
+    if (staff != nullptr) staff->CheckPedals();
+}
+
 void CSystemManager::TakeTimeSignatureOfPrevious(CSystem* bar, CSystem* previous) {
   if (previous != nullptr && previous->GetTimeSignature() != nullptr)
     previous->GetTimeSignature()->AssociateToSystem(bar, true);

@@ -135,6 +135,9 @@ class CSystemManager {
   // themselves out again (Recalculate).
   void CheckLongSymbols();
   void RecalculateLongSymbols();
+  // Every staff checks its pedal marks' copies on the staves of its grand
+  // staff (CStaff::CheckPedals).
+  void ChceckPedals();
 
   int GetNumOfSystems() const { return static_cast<int>(m_Systems.size()); }
   int GetNumOfStaffs() const { return static_cast<int>(m_Staffs.size()); }

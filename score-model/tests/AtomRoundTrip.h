@@ -40,8 +40,10 @@ class EditTestDocument : public IScoreDocument {
   void SetModifiedFlag(BOOL modified) override { m_bModified = modified != FALSE; }
   void ActionAutoSave() override {}
   CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
+  IPropertiesOwner* GetDocProperties() override { return m_pProperties; }
 
   CScore* m_pScore = nullptr;
+  IPropertiesOwner* m_pProperties = nullptr;  // not owned; none by default
   bool m_bModified = false;
   CScoreIdGenerator m_Generator;
 };

@@ -15,6 +15,7 @@ namespace {
 class DurationChunk : public ::testing::Test {
  protected:
   void SetUp() override { RegisterTestVoice(); }
+  void TearDown() override { UnregisterTestVoice(); }
 };
 
 // The length of a value with dots, from its definition: the breve is

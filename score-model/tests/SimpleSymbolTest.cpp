@@ -300,6 +300,14 @@ TEST_F(SimpleSymbols, EachSymbolDrawsItsGlyphAtItsRectangle) {
   ASSERT_EQ(dc.calls.size(), 3u);
   EXPECT_EQ(dc.calls[1], "tempo mark 4 1 60 x" + std::to_string(first->LogicalToScreen(100)) + " y" +
                              std::to_string(0x08800C00));
+  // Hidden after its rectangle was made, the mark draws nothing through it.
+  CStaffRect* markRect = pool.GetAt(rects.front());
+  SymbolRecordingDC before, after;
+  markRect->Draw(&before, 0, nullptr, false);
+  EXPECT_EQ(before.calls.size(), 3u);
+  mark->SetData(QVF_QUARTER, 1, 60, false);
+  markRect->Draw(&after, 0, nullptr, false);
+  EXPECT_TRUE(after.calls.empty());
 }
 
 TEST_F(SimpleSymbols, DeletingASymbolAndUndoingRestoresItsValues) {

@@ -20,6 +20,7 @@ class TestArpeggio : public CChunk {
 class VerticalEvent : public ::testing::Test {
  protected:
   void SetUp() override { RegisterTestVoice(); }
+  void TearDown() override { UnregisterTestVoice(); }
 
   // Puts a new voice chunk of that identifier into the slot (-1: first free).
   TestVoice* AddVoice(CVerticalEventChunk& event, unsigned int id, int slot = -1) {

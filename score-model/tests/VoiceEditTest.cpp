@@ -28,6 +28,7 @@ namespace {
 
 class VoiceEdit : public ::testing::Test {
  protected:
+  void TearDown() override { UnregisterTestVoice(); }
   void SetUp() override {
     RegisterTestVoice();
     CSystemManager* grid = bench.Grid();

@@ -10,6 +10,7 @@
 #include "file-formats/native/CQVFSaver.h"
 #include "operations/CScoreIdGenerator.h"
 #include "score-model/elements/CDurationChunk.h"
+#include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CIDRecalculator.h"
 #include "score-model/structure/CRemovedObjectList.h"
@@ -53,13 +54,20 @@ class TestVoice : public CDurationChunk {
   CDurationChunk* tremolo = nullptr;
 };
 
-// Registers the test voice for the rest type code while the tests run.
+// Registers the test voice for the rest type code while the tests run;
+// UnregisterTestVoice gives the code back to the rest class.
 inline void RegisterTestVoice() {
   CScoreObjectFactory::Register(CDurationChunk::kRestType, [](unsigned long, unsigned int id) -> CScoreObject* {
     return new TestVoice(id);
   });
   CScoreObjectFactory::Register(CVerticalEventChunk::kType, [](unsigned long, unsigned int id) -> CScoreObject* {
     return new CVerticalEventChunk(id);
+  });
+}
+
+inline void UnregisterTestVoice() {
+  CScoreObjectFactory::Register(CDurationChunk::kRestType, [](unsigned long, unsigned int id) -> CScoreObject* {
+    return new CRestChunk(id, QVF_QUARTER, 0);
   });
 }
 
