@@ -333,9 +333,11 @@ class CMeasure : public CScoreObject {
   // Sets up the bar's time positions, then spaces this measure's staff
   // alone within the bar through the installed spacer (IBarSpacer).
   void Punctuate(CScoreOperator* op);
-  // Hands each vertical event the clef in force at its place (null for the
-  // beginning clef) and runs the accidental state from the key signature
-  // through the events in order.
+  // Hands each vertical event (and visiting event) the clef in force at
+  // its place (null for the beginning clef) and runs the accidental state
+  // from the key signature through the events in order; the MIDI twin, and
+  // the twins of the measures whose visiting events stand here, are
+  // rebuilt.
   void SetupClefAndSignaturesinVEs();
 
   // Layout parameters.
@@ -465,8 +467,8 @@ class CMeasure : public CScoreObject {
   // stays only when both have it; the recognition rectangles are united
   // when they lie on one page, otherwise none is kept.
   void JoinMeasureWith(CMeasure* right, CScoreOperator* op, bool keepPositions);
-  // Every chunk removed; the one-bar repeat cleared; with hide the measure
-  // is hidden.
+  // Every chunk removed; the one-bar repeat cleared; the MIDI twin's events
+  // removed; with hide the measure is hidden.
   void RemoveChunksAndHide(CScoreOperator* op, bool hide);
   // One action: the content removed, the measure shown and made a one-bar
   // repeat.
@@ -506,9 +508,10 @@ class CMeasure : public CScoreObject {
   // are recorded so that undo restores them; the measure is destroyed:
   // the caller must not use it afterwards.
   void Remove(CScoreOperator* op);
-  // The direct removal: out of its bar, without clef and key references;
-  // its identifier and type go to removed when given (never its address:
-  // the measure is destroyed here).
+  // The direct removal: out of its bar, without clef and key references,
+  // its MIDI twin (when it mirrors this measure) out of its track and
+  // destroyed; its identifier and type go to removed when given (never its
+  // address: the measure is destroyed here).
   void RemoveSelf(CRemovedObjectList* removed);
   // Load-time lists for importers that build measures without a stream.
   void SetParentsID(unsigned int staffId, unsigned int systemId);

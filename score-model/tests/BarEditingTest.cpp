@@ -291,4 +291,33 @@ TEST_F(BarEditing, SpannerMarkersLeftOutsideTheMusicAreTrimmed) {
   EXPECT_EQ(nullptr, Measure(0)->GetStaff()->FindLongChunkByID(id));
 }
 
+TEST_F(BarEditing, EachBarBeginsWithTheLastTempoOfTheBarBefore) {
+  Bar(0)->SetBeginningTempo(100);
+  grid->UpdateBeginningTempo();
+  EXPECT_EQ(100, Bar(1)->GetBeginningTempo()) << "no tempo mark: the first bar's tempo runs on";
+  EXPECT_EQ(100, Bar(2)->GetBeginningTempo());
+  CTempoMarkChunk* early = nullptr;
+  CTempoMarkChunk* late = nullptr;
+  bench.Do([&](CScoreOperator& op) {
+    late = CTempoMarkChunk::Create(&op, Measure(1), 20000, bench.m_Document.m_Generator.GetNewID());
+    early = CTempoMarkChunk::Create(&op, Measure(1), 1000, bench.m_Document.m_Generator.GetNewID());
+  });
+  early->SetData(QVF_QUARTER, 0, 60, true);
+  late->SetData(QVF_QUARTER, 0, 140, true);
+  grid->UpdateBeginningTempo();
+  EXPECT_EQ(100, Bar(1)->GetBeginningTempo());
+  EXPECT_EQ(late->GetBPM(), Bar(2)->GetBeginningTempo());
+  EXPECT_NE(early->GetBPM(), late->GetBPM());
+}
+
+TEST_F(BarEditing, TimeSignatureChangesAfterTheFirstBarDisappear) {
+  bench.Do([&](CScoreOperator& op) {
+    Bar(0)->SetTimeSignature(&op, 3, 4);
+    Bar(2)->SetTimeSignature(&op, 6, 8);
+  });
+  bench.ExpectRoundTrip("unify", [&](CScoreOperator& op) { grid->UnifyTimeSignatures_BasedOnFirstSystem(&op); });
+  for (int bar = 0; bar < 3; ++bar) EXPECT_EQ(Bar(0)->GetTimeSignature(), Bar(bar)->GetTimeSignature()) << bar;
+  EXPECT_EQ(3, Bar(0)->GetTimeSignature()->GetNumerator());
+}
+
 }  // namespace
