@@ -55,7 +55,9 @@ function(orkenna_tests name folder)
     ORKENNA_SHARED_TESTDATA="${ORKENNA_SHARED_TESTDATA}"
     ORKENNA_APP_DIR="${ORKENNA_APP_DIR}"
     ORKENNA_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Listing the tests of a large sanitizer build can take a while on a busy
+  # machine: allow a minute rather than the default few seconds.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES TIMEOUT 300 ENVIRONMENT "ORKENNA_APP_DIR=${ORKENNA_APP_DIR}")
 endfunction()

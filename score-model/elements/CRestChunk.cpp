@@ -89,8 +89,8 @@ void CRestChunk::SaveContents(CQVFSaver& saver, bool onlyMarked) {
 
 // Geometry.
 
-int CRestChunk::GetWidth() const {
-  switch (GetDuration()) {
+int CRestChunk::GetWidth(QVF_DURATION duration) {
+  switch (duration) {
     case 1: case 7: case 8: case 9: return 6;
     case 2: case 3: return 8;
     case 4: case 5: case 6: return 4;

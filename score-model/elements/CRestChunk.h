@@ -96,7 +96,8 @@ class CRestChunk : public CDurationChunk {
   void SetBasePitchDirect(int pitch);
 
   // The rest's width in quarters of the layout unit, by note value.
-  int GetWidth() const;
+  int GetWidth() const { return GetWidth(GetDuration()); }
+  static int GetWidth(QVF_DURATION duration);
 
  private:
   // The fermata's sign: negative above the rest, positive below.

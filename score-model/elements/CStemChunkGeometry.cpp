@@ -69,6 +69,8 @@ void CStemChunk::ManageNoteSides() {
     minima[c] = std::min(minima[c], step);
     previous = pitch;
   }
+  // The heads' sides decide how the event's voices stand beside each other.
+  if (CVerticalEventChunk* event = GetVerticalEvent()) event->ManageStemPositions();
 }
 
 bool CStemChunk::HasLeftHeads() const {

@@ -15,6 +15,7 @@
 #include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CLongChunkData.h"
 #include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CVerticalEventOrganizer.h"
 #include "score-model/elements/CVisitingVe.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CRemovedObjectList.h"
@@ -407,6 +408,8 @@ void CVerticalEventChunk::CompressStems() {
     m_Voices[next++] = chunk;
   }
 }
+
+void CVerticalEventChunk::ManageStemPositions() { CVerticalEventOrganizer(this).Organize(); }
 
 CDurationChunk* CVerticalEventChunk::GetStem(int voice) const {
   return voice >= 0 && voice < VE_VOICE_COUNT ? m_Voices[voice] : nullptr;

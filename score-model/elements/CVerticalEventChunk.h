@@ -131,6 +131,9 @@ class CVerticalEventChunk : public CVeBaseChunk {
   // filled slot for null); null at the end.
   CDurationChunk* GetNextStem(const CDurationChunk* chunk) const;
   CDurationChunk* GetStemByDrawPriority(int priority) const;
+  // Lays the voices out side by side and places the accidentals of their
+  // notes (CVerticalEventOrganizer).
+  void ManageStemPositions();
   // The filled slots by ascending draw priority; returns their number.
   int GetVoiceDrawingOrder(int* out) const;
   // Largest and smallest duration code; -1 without voices.

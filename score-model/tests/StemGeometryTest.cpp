@@ -102,7 +102,9 @@ TEST_F(StemGeometry, SizesForSpacingCountHeadsFlagAndAccidentals) {
   n.AddNote(eighthUp, 0x8006, ACC_SHARP);
   int top = 0, bottom = 0, width = 0;
   CNoteChunk::GetAccidentalSizes(ACC_SHARP, top, bottom, width);
-  EXPECT_EQ(eighthUp->CalculateLeftSize(), width);
+  // The chord layout stands the accidental one quarter left of the head.
+  EXPECT_EQ(eighthUp->FindNote(OwnPitch(0x8006))->GetAccidentalOffset(), -1);
+  EXPECT_EQ(eighthUp->CalculateLeftSize(), width + 1);
 }
 
 TEST_F(StemGeometry, EndsOfStemAndFlag) {
