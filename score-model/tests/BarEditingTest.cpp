@@ -299,6 +299,8 @@ TEST_F(BarEditing, EachBarBeginsWithTheLastTempoOfTheBarBefore) {
   CTempoMarkChunk* early = nullptr;
   CTempoMarkChunk* late = nullptr;
   bench.Do([&](CScoreOperator& op) {
+    // A meter gives the marks their times in the bar.
+    Bar(0)->SetTimeSignature(&op, 4, 4);
     late = CTempoMarkChunk::Create(&op, Measure(1), 20000, bench.m_Document.m_Generator.GetNewID());
     early = CTempoMarkChunk::Create(&op, Measure(1), 1000, bench.m_Document.m_Generator.GetNewID());
   });
