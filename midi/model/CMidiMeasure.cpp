@@ -746,3 +746,16 @@ void CMidiMeasure::UpdateDrumTrack(CDrumData* pattern) {
     }
   }
 }
+
+void CMidiMeasure::MarkNeighbourForRecalculation(bool below) {
+  if (m_pSystem == nullptr || m_pTrack == nullptr) return;
+  int slot = m_pTrack->GetIndex() + (below ? 1 : -1);
+  if (slot < 0 || slot >= m_pSystem->GetNumMeasures()) return;
+  CMidiMeasure* neighbour = m_pSystem->GetMeasure(static_cast<unsigned int>(slot));
+  if (neighbour != nullptr && neighbour->GetCorrespondingScoreObject() != nullptr) neighbour->MarkForRecalculation(true);
+}
+
+void CMidiMeasure::DropForScore() {
+  if (m_pTrack != nullptr) m_pTrack->RemoveMeasure(this, false, true);
+  delete this;
+}

@@ -25,6 +25,7 @@
 #include "midi/model/CMidiTimeSignatureData.h"
 #include "midi/model/CMidiTrackEvent.h"
 #include "midi/model/ILinkedItem.h"
+#include "score-model/structure/IMidiTwinMeasure.h"
 
 class CDrumData;
 class CMeasure;
@@ -35,7 +36,7 @@ class CMidiSystem;
 class CMidiTrack;
 class CScoreOperator;
 
-class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem {
+class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, public IMidiTwinMeasure {
  public:
   explicit CMidiMeasure(unsigned int id);
   // Deletes every event (RemoveAllEvents(true)).
@@ -165,6 +166,15 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem {
   // Every event undoably, except on a staff track the default program
   // changes and the end of track; automatic events go at once.
   void OpRemoveAllEvents(CScoreOperator* op);
+
+  // The score measure's side (IMidiTwinMeasure): marks for the dirty
+  // rebuild (groups too); the bar's measure one track below (above) when it
+  // mirrors a score measure; OpRemoveAllEvents; leaving the track (events
+  // deleted) and destruction.
+  void MarkForRecalculation() override { MarkForRecalculation(true); }
+  void MarkNeighbourForRecalculation(bool below) override;
+  void RemoveAllEventsForScore(CScoreOperator* op) override { OpRemoveAllEvents(op); }
+  void DropForScore() override;
   // The selected events that are neither automatic nor end events.
   void OpRemoveSelected(CScoreOperator* op);
   // The first notes of the tie chains (not automatic; selected ones only

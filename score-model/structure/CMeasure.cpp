@@ -404,20 +404,6 @@ int CMeasure::GetNoteheadWidthInLogicalUnits_Current() const {
   return static_cast<int>(m_nCurrentLineDistance * 9.0 / 8.0 / inside * QVF_LOGICAL_WIDTH);
 }
 
-void CMeasure::SetupClefAndSignaturesinVEs() {
-  CAccidentalModifiers running;
-  if (m_pKeySignature != nullptr) m_pKeySignature->SetupAccidentalModifiers(running);
-  CClefChunk* inHand = m_pBeginingClef;
-  for (CMeasureChunk* chunk : m_Chunks) {
-    if (chunk->GetType() == kClef) {
-      inHand = static_cast<CClefChunk*>(chunk);
-    } else if (auto* event = dynamic_cast<CVeBaseChunk*>(chunk)) {
-      event->SetClef(inHand == m_pBeginingClef ? nullptr : inHand);
-      event->SetupAccidentalModifiers(running);
-    }
-  }
-}
-
 // Layout parameters.
 
 int CMeasure::GetFavouriteMeasureParam(measure_param p) const {

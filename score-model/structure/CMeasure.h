@@ -31,9 +31,11 @@
 class CChunk;
 struct CLyricDictionaryData;
 class CClefChunk;
+class IMidiTwinMeasure;
 class CDurationChunk;
 class CDynaSymbolChunk;
 class CKeySignatureChunk;
+class CLongChunkEnd;
 class CScoreDC;
 class CTimeSignatureChunk;
 class CQVFSystemReferenceData;
@@ -57,6 +59,8 @@ class IPropertiesOwner;
 struct ClipboardData;
 
 typedef std::list<CMeasureChunk*> CMeasureChunksStorageType;
+// The clef type of CClefChunk.h (the same typedef).
+typedef int ClefType;
 
 // The saved layout parameters of a measure.
 typedef int measure_param;
@@ -125,11 +129,6 @@ class CMeasure : public CScoreObject {
   // A different signature given while one is set: the measure first leaves
   // the old one (without destroying it). Null clears.
   void SetKeySignatureDirect(CKeySignatureChunk* key);
-  // Undoably gives the measure the key signature of count accidentals of
-  // kind (0 none, 32 flats, 128 sharps), starting a new key signature here
-  // when the measure has none or one that starts earlier. With keepFollowing
-  // the next measure keeps the key it had. Answers the key signature.
-  CKeySignatureChunk* SetKeySignature(CScoreOperator* op, int count, unsigned char kind, int keepFollowing);
   // The bar's time signature; null without one.
   CTimeSignatureChunk* GetTimeSignature() const;
   // The beginning clef becomes previousEnding, replaced by a clef chunk of
@@ -150,10 +149,73 @@ class CMeasure : public CScoreObject {
   // else the standard tuning for the measure's lines.
   int GetMidiPitchForTabulature(int string, int fret) const;
   bool IsTabulatureMeasure() const;
+  // Clefs (CMeasureSignatures.cpp). The beginning clef of the given type:
+  // nothing when it already has it; a clef of its own at position 0 changes
+  // its type; otherwise (no clef, or one that runs on from the previous
+  // measure) a new clef at position 0 with an identifier from the score's
+  // counter. Returns the clef changed or inserted.
+  CClefChunk* SetBeginingClef(CScoreOperator* op, ClefType type);
+  // Clef type t over from..to (from -1: 0; to -1: 32768), restoring after
+  // the range the type that was in force there (at a range reaching the end,
+  // the clef of the next measure's start; nothing past the last measure).
+  // Returns the clef inserted at from, or null.
+  CClefChunk* SetClefForRange(CScoreOperator* op, ClefType t, int from, int to);
+  // Removes every clef at position 0 that repeats the type of the clef in
+  // force before it (from the previous measure's ending clef on).
+  void RemoveUselessClefs(CScoreOperator* op);
+  // The clef in force at x: the beginning clef, replaced by each clef met in
+  // list order; the walk stops after the first chunk beyond x, which counts
+  // when it is a clef.
+  CClefChunk* GetClefForPos(int x) const;
+  // The first clef at position 0, or null.
+  CClefChunk* GetZeroClef() const;
+  // The vertical events (and visiting ones) governed by the clef fall back
+  // to the beginning clef; true when no event is governed by another clef.
+  bool RemoveClefReferences(CClefChunk* clef);
+
+  // Key signatures. Count and kind on this measure: a key signature of its
+  // own is inserted when the one in force starts earlier; with
+  // keepFollowing the next measure keeps the key it had. Returns the key
+  // signature now in force.
+  CKeySignatureChunk* SetKeySignature(CScoreOperator* op, int count, unsigned char kind, int keepFollowing);
+  // A key signature and a clef that start in this measure move to dst,
+  // unless dst has its own.
+  void MoveSignaturesTo(CScoreOperator* op, CMeasure* dst);
+
+  // Dynamics: the marks in force at the start and the end; the setters
+  // keep the marks' measure lists as the clef setters do.
   CDynaSymbolChunk* GetBeginingDynamics() const { return m_pBeginingDynamics; }
   CDynaSymbolChunk* GetEndingDynamics() const { return m_pEndingDynamics; }
-  void SetBeginingDynamics(CDynaSymbolChunk* dynamics) { m_pBeginingDynamics = dynamics; }
-  void SetEndingDynamics(CDynaSymbolChunk* dynamics) { m_pEndingDynamics = dynamics; }
+  void SetBeginingDynamics(CDynaSymbolChunk* dynamics);
+  void SetEndingDynamics(CDynaSymbolChunk* dynamics);
+  // The beginning mark becomes previousEnding, the ending mark the last
+  // dynamic mark of the list (else previousEnding); then the events learn
+  // their marks. Returns the ending mark.
+  CDynaSymbolChunk* SetupDyna(CDynaSymbolChunk* previousEnding);
+  // Each vertical event takes the mark in force at its place; the MIDI twin
+  // is rebuilt.
+  void SetupDynamicsInVEs();
+  // Events holding the mark lose it; true when no event holds another mark.
+  bool RemoveDynamicsReferences(CDynaSymbolChunk* dynamics);
+
+  // Automatic beams (CMeasureBeams.cpp). Each voice's unbeamed eighths and
+  // shorter notes are beamed within the beat groups of the time signature;
+  // a quarter or longer note ends a beam, a note already beamed is passed
+  // over.
+  void AutoBeamStems(CScoreOperator* op);
+  // One voice's stems in time order.
+  void AutoBeamStems(CScoreOperator* op, std::list<CDurationChunk*>& stems);
+  // One beat group: cut at quarters and longer into runs for phase 2.
+  void AutoBeamGroupOfStemsPhase1(CScoreOperator* op, std::list<CDurationChunk*>& stems);
+  // One run of two stems or more becomes one beam.
+  void AutoBeamGroupOfStemsPhase2(CScoreOperator* op, std::list<CDurationChunk*>& stems);
+  // Beams this measure's stems as the source measure's are beamed: per
+  // voice, the stems within the times each source beam spans.
+  void SetupBeams(CScoreOperator* op, CMeasure* source);
+  // Removes the measure's beams with fewer than two stems (grace beams
+  // stay).
+  void RemoveBeams(CScoreOperator* op);
+  void RegenerateAutoBeams(CScoreOperator* op);
 
   // Chunk storage.
 
@@ -284,9 +346,11 @@ class CMeasure : public CScoreObject {
   // Sets up the bar's time positions, then spaces this measure's staff
   // alone within the bar through the installed spacer (IBarSpacer).
   void Punctuate(CScoreOperator* op);
-  // Hands each vertical event the clef in force at its place (null for the
-  // beginning clef) and runs the accidental state from the key signature
-  // through the events in order.
+  // Hands each vertical event (and visiting event) the clef in force at
+  // its place (null for the beginning clef) and runs the accidental state
+  // from the key signature through the events in order; the MIDI twin, and
+  // the twins of the measures whose visiting events stand here, are
+  // rebuilt.
   void SetupClefAndSignaturesinVEs();
 
   // Layout parameters.
@@ -485,8 +549,8 @@ class CMeasure : public CScoreObject {
   // stays only when both have it; the recognition rectangles are united
   // when they lie on one page, otherwise none is kept.
   void JoinMeasureWith(CMeasure* right, CScoreOperator* op, bool keepPositions);
-  // Every chunk removed; the one-bar repeat cleared; with hide the measure
-  // is hidden.
+  // Every chunk removed; the one-bar repeat cleared; the MIDI twin's events
+  // removed; with hide the measure is hidden.
   void RemoveChunksAndHide(CScoreOperator* op, bool hide);
   // One action: the content removed, the measure shown and made a one-bar
   // repeat.
@@ -504,6 +568,21 @@ class CMeasure : public CScoreObject {
   void RemoveAllDirect(unsigned long type);
   // Every vertical event removed.
   void RemoveDurationChunks(CScoreOperator* op);
+  // Removes the tempo marks that are not displayed; true when one was.
+  bool ClearTempo(CScoreOperator* op);
+  // Removes every chunk whose type is not kept, then the one-bar repeat.
+  void RemoveChunksExcept(CScoreOperator* op, std::list<unsigned long>& keepTypes);
+  // Texts, tempo marks and tempo words go to dst at their positions.
+  void MoveTextAndTempo(CScoreOperator* op, CMeasure* dst);
+  // Spanner markers before the first (after the last) vertical event move
+  // up to it, or into the next (previous) measure when this one has no
+  // event and the spanner goes on there; a spanner left over no event is
+  // deleted, its objects (data, both markers, temporary pieces) noted in
+  // removed. Chunks already in removed are passed over; they are only
+  // compared, never reached.
+  void LeftTrimLongSymbols(CScoreOperator* op, CScoreObjectList* removed);
+  void RightTrimLongSymbols(CScoreOperator* op, CScoreObjectList* removed);
+  void TrimLongChunkEnd(CScoreOperator* op, CLongChunkEnd* end, CScoreObjectList* removed);
   // The undoable removal of the measure with its content: a key signature
   // starting here passes to the next measure (when the operator records
   // and that measure has none of its own), a clef change at its end is
@@ -511,9 +590,10 @@ class CMeasure : public CScoreObject {
   // are recorded so that undo restores them; the measure is destroyed:
   // the caller must not use it afterwards.
   void Remove(CScoreOperator* op);
-  // The direct removal: out of its bar, without clef and key references;
-  // its identifier and type go to removed when given (never its address:
-  // the measure is destroyed here).
+  // The direct removal: out of its bar, without clef and key references,
+  // its MIDI twin (when it mirrors this measure) out of its track and
+  // destroyed; its identifier and type go to removed when given (never its
+  // address: the measure is destroyed here).
   void RemoveSelf(CRemovedObjectList* removed);
   // Post-recognition (CMeasureRecognition.cpp).
   // Every chunk's own pass, the lyric lines tidied, the time positions set
@@ -542,6 +622,9 @@ class CMeasure : public CScoreObject {
   // The chunks the record lists, in list order, for the mode.
   std::list<CMeasureChunk*> ChunksToSave(bool copyOnly) const;
   bool BeginingClefIsHere() const;
+  void TrimFromOneSide(CScoreOperator* op, CScoreObjectList* removed, bool fromStart);
+  // The linked MIDI object when it is a MIDI measure; null otherwise.
+  IMidiTwinMeasure* GetMidiTwin() const;
   bool KeySignatureStartsHere() const;
 
   CSystem* m_pSystem;

@@ -10,7 +10,15 @@
 #include "score-model/atoms/COpMeasureDel.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
+#include "score-model/atoms/COpLongChunkDel.h"
+#include "score-model/atoms/COpLongChunkEndDel.h"
+#include "score-model/elements/CLongChunkData.h"
+#include "score-model/elements/CLongChunkEnd.h"
 #include "score-model/elements/CMeasureChunk.h"
+#include "score-model/elements/CTempoMarkChunk.h"
+#include "score-model/structure/CScoreObjectList.h"
+#include "midi/link/CMidiSyncObject.h"
+#include "score-model/structure/IMidiTwinMeasure.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
@@ -32,6 +40,42 @@ bool KeepsItsPlace(const CMeasureChunk* chunk) {
 
 std::vector<CMeasureChunk*> Copy(const CMeasureChunksStorageType& chunks) {
   return std::vector<CMeasureChunk*>(chunks.begin(), chunks.end());
+}
+
+const unsigned long kTempoMark = MakeTypeCode("temk");
+const unsigned long kTempoWord = MakeTypeCode("temp");
+const unsigned long kText = MakeTypeCode("text");
+const unsigned long kClefType = MakeTypeCode("clef");
+
+bool Listed(const CScoreObjectList* list, const CMeasureChunk* chunk) {
+  return list != nullptr && std::find(list->begin(), list->end(), chunk) != list->end();
+}
+
+// The order of two places on a staff: bar index, then logical position.
+long long Place(const CMeasure* measure, int pos) {
+  long long bar = measure != nullptr && measure->GetSystem() != nullptr ? measure->GetSystem()->GetIndex() : 0;
+  return bar * (kScale + 1) + pos;
+}
+
+// The marker lies before (after) the place; a missing marker does neither.
+bool Before(const CMeasureChunk* marker, const CMeasure* measure, int pos) {
+  return marker != nullptr && Place(marker->GetMeasure(), marker->GetLogicalPos()) < Place(measure, pos);
+}
+bool After(const CMeasureChunk* marker, const CMeasure* measure, int pos) {
+  return marker != nullptr && Place(marker->GetMeasure(), marker->GetLogicalPos()) > Place(measure, pos);
+}
+
+// The first (or last) chunk of the measure that is music: neither a clef,
+// a spanner piece nor a spanner marker.
+CMeasureChunk* FirstMusicChunk(const CMeasure* measure, bool first) {
+  const CMeasureChunksStorageType& chunks = measure->GetChunks();
+  auto music = [](const CMeasureChunk* c) { return c->GetType() != kClefType && !c->IsLongChunk() && !c->IsLongChunkEnd(); };
+  if (first) {
+    auto it = std::find_if(chunks.begin(), chunks.end(), music);
+    return it != chunks.end() ? *it : nullptr;
+  }
+  auto it = std::find_if(chunks.rbegin(), chunks.rend(), music);
+  return it != chunks.rend() ? *it : nullptr;
 }
 
 }  // namespace
@@ -100,6 +144,7 @@ void CMeasure::RemoveChunksAndHide(CScoreOperator* op, bool hide) {
     if (!m_Chunks.empty() && m_Chunks.front() == first) break;
   }
   if (m_bRepeatLastMeasure) SetRepeatLastMeasure(op, false);
+  if (IMidiTwinMeasure* twin = GetMidiTwin()) twin->RemoveAllEventsForScore(op);
   if (hide) Show(op, false);
 }
 
@@ -182,32 +227,112 @@ void CMeasure::RemoveSelf(CRemovedObjectList* removed) {
     m_pKeySignature = nullptr;
     key->DeassociateFromMeasure(this, true, removed);
   }
+  // The MIDI twin goes with its score measure (a twin that mirrors another
+  // measure is left alone).
+  if (IMidiTwinMeasure* twin = GetMidiTwin();
+      twin != nullptr && GetCorrespondingMidiObject()->GetCorrespondingScoreObject() == this) {
+    DetachCorrespondingMidiObject();
+    twin->DropForScore();
+  }
   if (removed != nullptr) removed->Add(GetID(), GetType());
   delete this;
 }
 
-// Key signatures.
-
-CKeySignatureChunk* CMeasure::SetKeySignature(CScoreOperator* op, int count, unsigned char kind, int keepFollowing) {
-  if (m_pKeySignature != nullptr && m_pKeySignature->GetCount() == count && m_pKeySignature->GetKind() == kind)
-    return m_pKeySignature;
-  CMeasure* next = GetNextMeasure();
-  int nextCount = 0;
-  unsigned char nextKind = 0;
-  if (keepFollowing != 0 && next != nullptr && next->GetKeySignature() != nullptr) {
-    nextCount = next->GetKeySignature()->GetCount();
-    nextKind = next->GetKeySignature()->GetKind();
+bool CMeasure::ClearTempo(CScoreOperator* op) {
+  bool removed = false;
+  for (CMeasureChunk* chunk : Copy(m_Chunks)) {
+    if (chunk->GetType() != kTempoMark || !ContainsChunk(chunk)) continue;
+    if (static_cast<CTempoMarkChunk*>(chunk)->IsDisplayed()) continue;
+    chunk->Remove(op, nullptr);
+    removed = true;
   }
-  CKeySignatureChunk* key = m_pKeySignature;
-  if (key == nullptr || !KeySignatureStartsHere())
-    key = CKeySignatureChunk::InsertKeySignature(op, op != nullptr ? op->GetNewID() : 0, this);
-  if (key == nullptr) return nullptr;
-  if (CScoreAtomOperation::Records(op))
-    CScoreAtomOperation::ExecuteThrough(op, new COpKeySignatureChg(key, count, kind, true));
+  return removed;
+}
+
+void CMeasure::RemoveChunksExcept(CScoreOperator* op, std::list<unsigned long>& keepTypes) {
+  for (CMeasureChunk* chunk : Copy(m_Chunks)) {
+    if (!ContainsChunk(chunk)) continue;
+    if (std::find(keepTypes.begin(), keepTypes.end(), chunk->GetType()) != keepTypes.end()) continue;
+    chunk->Remove(op, nullptr);
+  }
+  if (m_bRepeatLastMeasure) SetRepeatLastMeasure(op, false);
+}
+
+void CMeasure::MoveTextAndTempo(CScoreOperator* op, CMeasure* dst) {
+  if (dst == nullptr || dst == this) return;
+  for (CMeasureChunk* chunk : Copy(m_Chunks))
+    if (chunk->GetType() == kText || chunk->GetType() == kTempoMark || chunk->GetType() == kTempoWord)
+      chunk->ChangeMeasure(op, dst);
+}
+
+void CMeasure::LeftTrimLongSymbols(CScoreOperator* op, CScoreObjectList* removed) {
+  TrimFromOneSide(op, removed, true);
+}
+
+void CMeasure::RightTrimLongSymbols(CScoreOperator* op, CScoreObjectList* removed) {
+  TrimFromOneSide(op, removed, false);
+}
+
+void CMeasure::TrimFromOneSide(CScoreOperator* op, CScoreObjectList* removed, bool fromStart) {
+  if (m_Chunks.empty()) return;
+  std::vector<CMeasureChunk*> chunks = Copy(m_Chunks);
+  if (!fromStart) std::reverse(chunks.begin(), chunks.end());
+  for (CMeasureChunk* chunk : chunks) {
+    // A chunk deleted by an earlier trim of this walk is only compared.
+    if (Listed(removed, chunk) || !ContainsChunk(chunk)) continue;
+    if (chunk->GetType() == kVert) break;
+    if (chunk->IsLongChunkEnd()) TrimLongChunkEnd(op, static_cast<CLongChunkEnd*>(chunk), removed);
+  }
+}
+
+void CMeasure::TrimLongChunkEnd(CScoreOperator* op, CLongChunkEnd* end, CScoreObjectList* removed) {
+  CLongChunkData* data = end != nullptr ? end->GetLongChunkData() : nullptr;
+  if (data == nullptr) return;
+  const bool start = data->GetStartEnd() == end;
+  CLongChunkEnd* other = start ? data->GetEndEnd() : data->GetStartEnd();
+  CMeasure* otherMeasure = other != nullptr ? other->GetMeasure() : nullptr;
+  if (start) {
+    CMeasureChunk* first = GetFirstChunk(kVert);
+    if (first != nullptr && !Before(other, this, first->GetLogicalPos())) {
+      end->MoveTo(op, first->GetLogicalPos() - 1);
+      return;
+    }
+    CMeasure* next = GetNextMeasure();
+    if (first == nullptr && other != nullptr && otherMeasure != this && next != nullptr) {
+      CMeasureChunk* music = FirstMusicChunk(next, true);
+      end->MoveTo(op, next, music != nullptr ? music->GetLogicalPos() - 1 : 0);
+      return;
+    }
+  } else {
+    CMeasureChunk* last = GetLastChunk(kVert);
+    if (last != nullptr && !After(other, this, last->GetLogicalPos())) {
+      end->MoveTo(op, last->GetLogicalPos() + 1);
+      return;
+    }
+    CMeasure* previous = GetPrevMeasure();
+    if (last == nullptr && other != nullptr && otherMeasure != this && previous != nullptr) {
+      CMeasureChunk* music = FirstMusicChunk(previous, false);
+      end->MoveTo(op, previous, music != nullptr ? music->GetLogicalPos() + 1 : kScale);
+      return;
+    }
+  }
+  // The spanner covers no music: it goes as a whole.
+  if (removed != nullptr) {
+    data->AddAllTemporaryChunks(removed);
+    removed->push_back(data);
+    removed->push_back(end);
+    if (other != nullptr) removed->push_back(other);
+  }
+  const bool records = CScoreAtomOperation::Records(op);
+  for (CLongChunkEnd* marker : {end, other}) {
+    if (marker == nullptr) continue;
+    if (records)
+      CScoreAtomOperation::ExecuteThrough(op, new COpLongChunkEndDel(marker));
+    else
+      COpLongChunkEndDel::DoIt(marker);
+  }
+  if (records)
+    CScoreAtomOperation::ExecuteThrough(op, new COpLongChunkDel(data));
   else
-    COpKeySignatureChg::DoIt(key, count, kind, true);
-  if (keepFollowing != 0 && next != nullptr && next->GetKeySignature() != nullptr &&
-      (next->GetKeySignature()->GetCount() != nextCount || next->GetKeySignature()->GetKind() != nextKind))
-    next->SetKeySignature(op, nextCount, nextKind, 0);
-  return m_pKeySignature;
+    COpLongChunkDel::DoIt(data);
 }

@@ -1,6 +1,7 @@
 #include "score-model/structure/CPart.h"
 
 #include "score-model/structure/CBracketingInfo.h"
+#include "score-model/structure/CMinimalizeReformating.h"
 
 #include "score-model/structure/CStaff.h"
 
@@ -333,21 +334,93 @@ void CPart::SetName(CScoreOperator* op, const CString& name) {
   CScoreAtomOperation::ExecuteThrough(op, new COpPartName(this, name));
 }
 
-void CPart::SetPageTemplates(CScoreOperator* op, const CPageInfoManager& templates, bool,
+void CPart::SetPageTemplates(CScoreOperator* op, const CPageInfoManager& templates, bool reformat,
                              CProgressInterface* progress) {
+  CMinimalizeReformating reformatting(progress, this);
   if (progress != nullptr) progress->BeginSubproces(3);
+  if (reformat) reformatting.Prepare(true);
   if (progress != nullptr) progress->Step(1);
   if (CScoreAtomOperation::Records(op)) {
     CScoreAtomOperation::ExecuteThrough(op, new COpPartPageTemplates(this, templates));
   } else {
     COpPartPageTemplates::DoIt(this, templates);
   }
+  if (progress != nullptr) progress->Step(1);
+  if (reformat) reformatting.Reformat(op);
   if (progress != nullptr) {
-    progress->Step(1);
     progress->Step(1);
     progress->EndSubproces();
   }
 }
+
+void CPart::Repunctuate(CScoreOperator* op) {
+  for (int i = 0; i < m_pSystemManager->GetNumOfSystems(); ++i)
+    m_pSystemManager->GetSystemRef(static_cast<unsigned long>(i))->Punctuate(op);
+}
+
+void CPart::AddEmptyPages(CScoreOperator* op, int lineCount, int barsPerLine) {
+  const int n = std::max(barsPerLine, 1);
+  // A bar this wide fills a line of its own whatever the page.
+  const int kWholeLine = 429496729;
+  CSystem* model = m_pSystemManager->GetLastSystem();
+  if (model == nullptr) return;
+  auto append = [&]() {
+    return m_pSystemManager->InsertNewSystem(op, static_cast<unsigned long>(m_pSystemManager->GetNumOfSystems()),
+                                             false);
+  };
+  for (int line = 0; line < lineCount; ++line) {
+    CSystem* bar = append();
+    if (bar == nullptr) break;
+    bar->Resize(op, kWholeLine);
+    bar->ShowAllMeasures(op);
+    model->CopyPropertiesTo(bar, op, true, false);
+    RearrangePages();
+    const int width = bar->GetCurrentWidth() / n;
+    bar->Resize(op, width);
+    for (int k = 1; k < n; ++k) {
+      CSystem* further = append();
+      if (further == nullptr) break;
+      further->Resize(op, width);
+      model->CopyPropertiesTo(further, op, true, false);
+    }
+  }
+  RearrangePages();
+}
+
+void CPart::SetNumMeasuresPerSystem(CScoreOperator* op, int first, int last, int n) {
+  n = std::max(n, 1);
+  first = std::max(first, 0);
+  last = std::min(last, m_pSystemManager->GetNumOfSystems() - 1);
+  for (int i = first; i <= last;) {
+    CSystem* bar = m_pSystemManager->GetSystemRef(static_cast<unsigned long>(i));
+    ILaidOutLine* line = bar != nullptr ? FindSystem(bar) : nullptr;
+    if (line == nullptr || line->GetFirstSystem() == nullptr) break;
+    const int width = line->GetBarAreaWidth() / n;
+    const int start = static_cast<int>(m_pSystemManager->FindSystemPosition(line->GetFirstSystem()));
+    for (int k = 0; k < n && start + k < m_pSystemManager->GetNumOfSystems(); ++k)
+      m_pSystemManager->GetSystemRef(static_cast<unsigned long>(start + k))->Resize(op, width);
+    i += n;
+    RearrangePages();
+  }
+}
+
+void CPart::UnifyKeySignatures_BasedOnFirstStaff(CScoreOperator* op) {
+  m_pSystemManager->UnifyKeySignatures_BasedOnFirstStaff(op);
+}
+
+void CPart::UnifyTimeSignatures_BasedOnFirstSystem(CScoreOperator* op) {
+  m_pSystemManager->UnifyTimeSignatures_BasedOnFirstSystem(op);
+}
+
+void CPart::UnifySpaces_BasedOnSystem(CScoreOperator* op, CSystem* model) {
+  m_pSystemManager->UnifySpaces_BasedOnSystem(op, model);
+}
+
+void CPart::SetupRecogPosInMeasures(int n) { m_pSystemManager->SetupRecogPosInMeasures(n); }
+
+void CPart::RecalculateObjects() { m_pSystemManager->RecalculateLongSymbols(); }
+
+int CPart::GetMaximalWidth() const { return m_pSystemManager->CalculateMaximalWidth(); }
 
 void CPart::Scale(CScoreOperator* op, int percent) {
   for (int i = 0; i < m_pSystemManager->GetNumOfSystems(); ++i)
@@ -435,7 +508,12 @@ void CPart::CorrectBracketing(CScoreOperator* op) {
   bracketing.SetBracketing(op);
 }
 
-void CPart::DeleteSelected(CScoreOperator* op) { m_pSystemManager->DeleteSelected(op); }
+void CPart::DeleteSelected(CScoreOperator* op) {
+  m_pSystemManager->DeleteSelected(op);
+  m_pSystemManager->ClearSelection();
+}
+
+void CPart::ClearSelection() { m_pSystemManager->ClearSelection(); }
 
 void CPart::RemoveAllButOne(CScoreOperator* op) { m_pSystemManager->RemoveAllButOne(op); }
 

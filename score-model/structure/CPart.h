@@ -206,10 +206,28 @@ class CPart : public CScoreObject {
   // hidden, the new staff joined to the bracketing groups on the
   // reference's side; answers the staff.
   CStaff* CreateNewStaff(CScoreOperator* op, int position, STAFF_TYPE type, CStaff* reference);
+  // Every bar spaced again.
+  void Repunctuate(CScoreOperator* op);
+  // Appends lineCount lines of barsPerLine bars (at least 1) at the end:
+  // each line's first bar takes the last bar's properties and is widened to
+  // a whole line and laid out; its laid-out width, divided by the bar count,
+  // is the width of it and of the line's further bars.
+  void AddEmptyPages(CScoreOperator* op, int lineCount, int barsPerLine);
+  // The laid-out lines from bar first to bar last (clamped to the part) get
+  // n bars each (at least 1), of equal widths filling the line's bar area.
+  void SetNumMeasuresPerSystem(CScoreOperator* op, int first, int last, int n);
+  // Forwarded to the grid.
+  void UnifyKeySignatures_BasedOnFirstStaff(CScoreOperator* op);
+  void UnifyTimeSignatures_BasedOnFirstSystem(CScoreOperator* op);
+  void UnifySpaces_BasedOnSystem(CScoreOperator* op, CSystem* model);
+  void SetupRecogPosInMeasures(int n);
+  void RecalculateObjects();
+  int GetMaximalWidth() const;
+  void ClearSelection();
   // Completes the ends of every bracketing group and writes the changed
   // staves back as one action (CBracketingInfo).
   void CorrectBracketing(CScoreOperator* op);
-  // The grid's.
+  // The grid's; DeleteSelected then clears the selection.
   void DeleteSelected(CScoreOperator* op);
   void RemoveAllButOne(CScoreOperator* op);
   bool HasSelected() const { return true; }

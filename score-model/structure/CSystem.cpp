@@ -692,6 +692,9 @@ void CSystem::RemoveContents(CScoreOperator* op) {
   for (bool opening : {true, false}) {
     if (CBarlineChunk* barline = GetBarline(opening)) barline->SetProperty(op, BARLINE_STYLE, barline->GetStyle());
   }
+  if (TimeSignatureStartsHere()) m_pTimeSignature->Remove(op, nullptr);
+  for (CMeasure* measure : std::vector<CMeasure*>(m_Measures))
+    if (measure != nullptr) measure->RemoveChunksAndHide(op, false);
 }
 
 namespace {
@@ -709,23 +712,20 @@ void RecordLeavingBarline(CBarlineChunk* barline, CScoreOperator* op) {
 
 void CSystem::Remove(CScoreOperator* op) {
   bool records = CScoreAtomOperation::Records(op);
+  if (CSystem* next = GetNextSystem()) MoveSignaturesTo(op, next);
   if (records) {
     for (system_param p = SYSTEM_DISTANCE; p <= SYSTEM_TOP_OFFSET; ++p) SetFavouriteSystemParam(op, p, 0);
   }
   for (int i = 0; i < GetNumOfMeasures(); ++i) {
     CMeasure* measure = GetMeasureRef(i);
     if (measure == nullptr) continue;
-    if (records) {
-      // Undo brings a removed measure back shown: a hidden one is shown and
-      // hidden again on the record, so that undo hides it again.
-      if (!measure->IsShown()) {
-        measure->Show(op, true);
-        measure->Show(op, false);
-      }
-      CScoreAtomOperation::ExecuteThrough(op, new COpMeasureDel(measure));
-    } else {
-      COpMeasureDel::DoIt(measure);
+    // Undo brings a removed measure back shown: a hidden one is shown and
+    // hidden again on the record, so that undo hides it again.
+    if (records && !measure->IsShown()) {
+      measure->Show(op, true);
+      measure->Show(op, false);
     }
+    measure->Remove(op);
   }
   RemoveContents(op);
   if (records) {

@@ -24,6 +24,7 @@ class CPart;
 class CPasteAssociationsMap;
 struct ClipboardData;
 class CQVFSaver;
+class CScoreIdGenerator;
 class CScoreOperator;
 class CStaff;
 class CSystemManager;
@@ -165,6 +166,36 @@ class CSystem : public CScoreObject {
   // and its properties recorded first, so that undo restores them. The bar
   // is destroyed: the caller must not use it afterwards.
   void Remove(CScoreOperator* op);
+  // Bar editing (CSystemEditing.cpp).
+  // Before this bar is removed (or another is put above it): a time
+  // signature starting here moves to other unless one starts there; then
+  // each staff's measure moves its key signature and clef to other's.
+  void MoveSignaturesTo(CScoreOperator* op, CSystem* other);
+  // Every measure takes the key signature that starts in the first shown
+  // measure (none when none starts there).
+  void UnifyKeySignatures_BasedOnFirstStaff(CScoreOperator* op);
+  // The direct removal: out of the grid (RemoveEmptySystem with flag), its
+  // measures removed, the bar, its measures and its time signature noted by
+  // identifier in removed when given; the bar is destroyed.
+  void RemoveSelf(bool flag, CRemovedObjectList* removed);
+  // Each measure noted by identifier in removed (when given), then removed
+  // undoably (CMeasure::Remove).
+  void RemoveAllMeasures(CScoreOperator* op, CRemovedObjectList* removed);
+  // An empty bar removes itself (with onlyAtEnds only in the empty head or
+  // tail of the part); true when it did. The bar is then destroyed.
+  bool RemoveSelfIfEmpty(CRemovedObjectList* removed, bool onlyAtEnds);
+  // Before an empty bar leaves a copy: a clef change at its end is kept by a
+  // beginning clef in the next measure of the staff.
+  void UpdateNextMeasuresClefsBeforeRemoval(CScoreIdGenerator* generator);
+  // Handed on to the measures not on an ossia staff.
+  void RegenerateAutoBeams(CScoreOperator* op);
+  // The same for the measures selected as a whole; true when one was.
+  bool ApplyAutoBeamsInSelectedMeasures(CScoreOperator* op);
+  // Shows every present measure not on an ossia staff.
+  void ShowAllMeasures(CScoreOperator* op);
+  // Adds n to the page of every measure's recognition rectangle that has
+  // one.
+  void SetupRecogPosInMeasures(int n);
   // Unselects every measure.
   void MeasureUnselect();
   // Some measure of the bar is selected as a whole.

@@ -186,9 +186,6 @@ class CSystemManager {
   void PostRecogGuessTABDurations();
   // Neighbouring ossia staves: the upper one's content moves into the lower.
   void PostRecogJoinOssias();
-  // Adds n to the page index of every measure's recognition rectangle that
-  // has one.
-  void SetupRecogPosInMeasures(int n);
   // Appends the other grid's bars to this grid's. The staves are paired
   // first (same kind, percussion and tablature alike), from the top or, with
   // fromBottom, from the bottom; where a staff has no partner, an empty staff
@@ -246,6 +243,35 @@ class CSystemManager {
   // second closes it and an ossia between them belongs to it (each staff's
   // flags through an atom). Otherwise nothing.
   void SetPianoGrandStaff(CScoreOperator* op);
+  // Part-wide editing (CSystemManagerEditing.cpp).
+  // Each bar after the first begins with the tempo of the latest tempo mark
+  // or word of the bar before it (by MIDI time; the first of equal ones),
+  // else with that bar's own beginning tempo.
+  void UpdateBeginningTempo();
+  // Time signature changes after the first bar disappear: a bar without one
+  // makes the first bar start a 4/4 (the values a new part starts with), a
+  // time signature starting in a later bar is removed.
+  void UnifyTimeSignatures_BasedOnFirstSystem(CScoreOperator* op);
+  // Spacing anew: the bars with a measure selected as a whole (true when
+  // there was one), or every bar (true).
+  bool ApplyAutoSpaceInSelectedMeasures(CScoreOperator* op);
+  bool ApplyAutoSpaceInAllMeasures(CScoreOperator* op);
+  bool Punctuate(CScoreOperator* op) { return ApplyAutoSpaceInAllMeasures(op); }
+  // Every staff recomputes its clef references.
+  void CheckClefs();
+  // Every bar's selection cleared.
+  void ClearSelection();
+  // Every bar moves its measures' recognition rectangles n pages on.
+  void SetupRecogPosInMeasures(int n);
+  // Every bar unifies its key signatures on its first shown measure.
+  void UnifyKeySignatures_BasedOnFirstStaff(CScoreOperator* op);
+  // Every bar beams its measures selected as a whole anew; true when any.
+  bool ApplyAutoBeamsInSelectedMeasures(CScoreOperator* op);
+  // After bars were pasted in between first and last: on every staff the
+  // clef at the start of the pasted bars that repeats the one in force
+  // before goes, and the music after them keeps the clef it had.
+  void SetupClefsAfterPasteInsert(CScoreOperator* op, CSystem* first, CSystem* last);
+  void SetupClefsAfterPasteInsert(CScoreOperator* op, CMeasure* first, CMeasure* last);
   // After loading: every staff lists the measures the bars hold for it, and
   // every measure knows its staff.
   void LinkMeasuresToStaves();

@@ -236,17 +236,6 @@ void CSystemManager::PostRecogJoinOssias() {
     if (m_Staffs[i]->IsOssia() && m_Staffs[i + 1]->IsOssia()) m_Staffs[i]->MergeTo(m_Staffs[i + 1]);
 }
 
-void CSystemManager::SetupRecogPosInMeasures(int n) {
-  for (CSystem* bar : m_Systems)
-    for (int i = 0; i < bar->GetNumOfMeasures(); ++i) {
-      CMeasure* measure = bar->GetMeasureRef(i);
-      if (measure == nullptr || !measure->GetRecogRect().IsSet()) continue;
-      CRecogRect rect = measure->GetRecogRect();
-      rect.SetPage(rect.GetPage() + n);
-      measure->SetRecogRectDirect(rect);
-    }
-}
-
 void CSystemManager::AddDataFromSystemManager(CSystemManager* other, bool fromBottom) {
   if (other == nullptr || other == this || other->m_Systems.empty() || m_Systems.empty()) return;
   std::list<StaffPair> pairs = PairStaves(*this, *other, fromBottom);

@@ -233,4 +233,48 @@ TEST_F(PageBreaking, TheLongViewPutsEveryBarOnOneFittedPage) {
   EXPECT_EQ(700 + 200, Page(0)->info.m_nHeight);
 }
 
+TEST_F(PageBreaking, FixedBarsPerLineShareEachLinesWidthFromTheFirstBarToTheLast) {
+  Bars({400, 400, 200, 400, 700});
+  Templates(Template(1000, 2500), Template(1000, 2500));
+  bench.Part()->RearrangePages(false);
+  ASSERT_EQ("0 1 2|3/4", Outcome());
+  bench.ExpectRoundTrip("two per line",
+                        [&](CScoreOperator& op) { bench.Part()->SetNumMeasuresPerSystem(&op, -5, 99, 2); });
+  bench.Part()->RearrangePages(false);
+  EXPECT_EQ("0 1|2 3/4", Outcome());
+  for (int b = 0; b < 5; ++b) EXPECT_EQ(500, Bar(b)->GetFavouriteWidth()) << b;
+}
+
+TEST_F(PageBreaking, EmptyLinesAreAppendedWithTheLastBarsProperties) {
+  Bars({400});
+  Templates(Template(1000, 2500), Template(1000, 2500));
+  Bar(0)->SetFavouriteSystemParamDirect(SYSTEM_DISTANCE, 777);
+  bench.ExpectRoundTrip("two lines", [&](CScoreOperator& op) { bench.Part()->AddEmptyPages(&op, 2, 0); });
+  bench.Part()->RearrangePages(false);
+  EXPECT_EQ("0|1/2", Outcome()) << "two lines of one bar each";
+  for (int b = 1; b < 3; ++b) EXPECT_EQ(777, Bar(b)->GetFavouriteSystemParam(SYSTEM_DISTANCE)) << b;
+}
+
+TEST_F(PageBreaking, ReformattingKeepsTheLineBreaksAcrossATemplateChange) {
+  Bars({400, 400, 200, 400, 700});
+  Templates(Template(1000, 2500), Template(1000, 2500));
+  bench.Part()->RearrangePages(false);
+  ASSERT_EQ("0 1 2|3/4", Outcome());
+  CPageInfoManager wider = bench.Part()->GetPageTemplates();
+  wider.SetPageAtPosition(PAGE_POSITION_FIRST, Template(2000, 2500));
+  wider.SetPageAtPosition(PAGE_POSITION_NORMAL, Template(2000, 2500));
+  bench.ExpectRoundTrip("keep breaks",
+                        [&](CScoreOperator& op) { bench.Part()->SetPageTemplates(&op, wider, true, nullptr); });
+  bench.Part()->RearrangePages(false);
+  EXPECT_EQ("0 1 2|3/4", Outcome());
+  EXPECT_EQ((std::vector<int>{800, 800, 400, 800, 1400}),
+            (std::vector<int>{Bar(0)->GetFavouriteWidth(), Bar(1)->GetFavouriteWidth(), Bar(2)->GetFavouriteWidth(),
+                              Bar(3)->GetFavouriteWidth(), Bar(4)->GetFavouriteWidth()}));
+  // Without keeping them the wider page takes more bars per line.
+  const int widths[] = {400, 400, 200, 400, 700};
+  for (int b = 0; b < 5; ++b) Bar(b)->SetFavouriteWidth(widths[b]);
+  bench.Part()->RearrangePages(false);
+  EXPECT_EQ("0 1 2 3|4", Outcome());
+}
+
 }  // namespace

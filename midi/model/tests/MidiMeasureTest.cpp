@@ -11,6 +11,9 @@
 #include "midi/model/CMidiRecalculator.h"
 #include "midi/model/MidiComparers.h"
 #include "midi/model/tests/MidiTestSupport.h"
+#include "operations/CScoreIdGenerator.h"
+#include "operations/CScoreOperator.h"
+#include "score-model/structure/CMeasure.h"
 
 namespace {
 
@@ -181,4 +184,20 @@ TEST(MidiRecalculator, DirtyMeasuresBarByBarHighestTrackFirstOnce) {
   EXPECT_EQ(dirty.GetDirtyMeasures().size(), 3u);
   dirty.RecalculateDirtyMeasures(false);
   EXPECT_TRUE(dirty.GetDirtyMeasures().empty());
+}
+
+TEST(MidiMeasure, TheScoreMeasureClearsItsTwinAndTakesItAlongWhenRemoved) {
+  TrackFixture f(1, 2);
+  CMidiMeasure* twin = f.Measure(1, 0);
+  f.Add(1, 0, 0x90, 0);
+  f.Add(1, 0, 0xB0, 10);
+  auto* measure = new CMeasure(77);
+  twin->SetCorrespondingScoreMeasure(measure);
+  CScoreIdGenerator ids;
+  CScoreOperator op(&f.document, nullptr, &ids);
+  measure->RemoveChunksAndHide(&op, false);
+  EXPECT_TRUE(twin->GetEvents().empty());
+  measure->RemoveSelf(nullptr);
+  EXPECT_EQ(nullptr, f.Bar(0)->GetMeasure(1)) << "the twin left its track and was destroyed";
+  EXPECT_NE(nullptr, f.Measure(1, 1)) << "the next bar keeps its measure";
 }

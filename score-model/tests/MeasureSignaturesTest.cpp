@@ -1,0 +1,292 @@
+// The clefs, key signatures and dynamic marks in force in a measure, how
+// they are changed, moved and cleaned up, and the automatic beams.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "score-model/elements/CBeamChunkData.h"
+#include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CDynaSymbolChunk.h"
+#include "score-model/elements/CKeySignatureChunk.h"
+#include "score-model/elements/CStemChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CStaff.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/tests/NotationTestSupport.h"
+
+namespace {
+
+const unsigned char kSharps = 128;
+
+class MeasureSignatures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Four bars, the first with a treble clef of its own.
+    n.bench.Grid()->InsertNewSystem(3, 1000, BarlineType(0));
+    n.Measure(0)->InsertBeginingClef(nullptr, n.NewID());
+    n.Staff()->SetupClefsInfo();
+  }
+  CClefChunk* Clef(int bar, int pos, ClefType type) {
+    CClefChunk* clef = nullptr;
+    n.bench.Do([&](CScoreOperator& op) {
+      clef = CClefChunk::InsertClef(&op, n.Measure(bar), pos, n.NewID());
+      clef->SetClefType(&op, type);
+    });
+    return clef;
+  }
+  // The clef type in force at the start of each bar.
+  std::vector<int> BeginningTypes() {
+    std::vector<int> types;
+    for (int bar = 0; bar < 4; ++bar) {
+      CClefChunk* clef = n.Measure(bar)->GetBeginingClef();
+      types.push_back(clef != nullptr ? clef->GetClefType() : 0);
+    }
+    return types;
+  }
+  // Position and type of each clef of the measure, in order.
+  std::vector<std::pair<int, int>> Clefs(int bar) {
+    std::vector<std::pair<int, int>> clefs;
+    for (CMeasureChunk* chunk : n.Measure(bar)->GetChunks())
+      if (chunk->GetType() == CClefChunk::kType)
+        clefs.push_back({chunk->GetLogicalPos(), static_cast<CClefChunk*>(chunk)->GetClefType()});
+    return clefs;
+  }
+  int ClefCount(int bar) {
+    int count = 0;
+    for (CMeasureChunk* chunk : n.Measure(bar)->GetChunks()) count += chunk->GetType() == CClefChunk::kType;
+    return count;
+  }
+  std::vector<int> KeyCounts() {
+    std::vector<int> counts;
+    for (int bar = 0; bar < 4; ++bar) {
+      CKeySignatureChunk* key = n.Measure(bar)->GetKeySignature();
+      counts.push_back(key != nullptr ? key->GetCount() : -1);
+    }
+    return counts;
+  }
+  void Do(const std::function<void(CScoreOperator&)>& edit) { n.bench.Do(edit); }
+
+  NotationBench n;
+};
+
+TEST_F(MeasureSignatures, AClefJustAfterAPositionAlreadyGovernsIt) {
+  Clef(1, 10000, CLEF_BASS);
+  Clef(1, 20000, CLEF_ALTO);
+  n.Staff()->SetupClefsInfo();
+  struct Case {
+    int x;
+    int type;
+  } cases[] = {{0, CLEF_BASS}, {9999, CLEF_BASS}, {10000, CLEF_ALTO}, {15000, CLEF_ALTO}, {32768, CLEF_ALTO}};
+  for (const Case& c : cases) EXPECT_EQ(c.type, n.Measure(1)->GetClefForPos(c.x)->GetClefType()) << c.x;
+  EXPECT_EQ(nullptr, n.Measure(1)->GetZeroClef());
+  EXPECT_EQ(CLEF_ALTO, n.Measure(2)->GetClefForPos(0)->GetClefType()) << "no clef: the beginning clef";
+  EXPECT_EQ(n.Measure(1)->GetEndingClef(), n.Measure(2)->GetBeginingClef());
+}
+
+TEST_F(MeasureSignatures, SettingTheBeginningClefTouchesOnlyThisMeasureOnward) {
+  // The clef runs on from bar 0: bar 2 gets its own, bars 0 and 1 keep theirs.
+  n.bench.ExpectRoundTrip("inherited clef", [&](CScoreOperator& op) {
+    CClefChunk* clef = n.Measure(2)->SetBeginingClef(&op, CLEF_BASS);
+    ASSERT_NE(nullptr, clef);
+    EXPECT_EQ(n.Measure(2), clef->GetMeasure());
+  });
+  EXPECT_EQ((std::vector<int>{CLEF_TREBLE, CLEF_TREBLE, CLEF_BASS, CLEF_BASS}), BeginningTypes());
+  // Its own clef changes its type; the same type changes nothing.
+  CClefChunk* own = n.Measure(2)->GetBeginingClef();
+  Do([&](CScoreOperator& op) { EXPECT_EQ(own, n.Measure(2)->SetBeginingClef(&op, CLEF_ALTO)); });
+  EXPECT_EQ((std::vector<int>{CLEF_TREBLE, CLEF_TREBLE, CLEF_ALTO, CLEF_ALTO}), BeginningTypes());
+  EXPECT_EQ(1, ClefCount(2));
+  std::vector<char> before = n.bench.Bytes();
+  Do([&](CScoreOperator& op) { EXPECT_EQ(own, n.Measure(2)->SetBeginingClef(&op, CLEF_ALTO)); });
+  EXPECT_EQ(before, n.bench.Bytes());
+}
+
+TEST_F(MeasureSignatures, AClefOverTheWholeMeasureLeavesTheNextMeasuresClefAlone) {
+  Clef(1, 16000, CLEF_ALTO);
+  Clef(2, 0, CLEF_BASS);
+  n.Staff()->SetupClefsInfo();
+  n.bench.ExpectRoundTrip("whole measure", [&](CScoreOperator& op) {
+    CClefChunk* clef = n.Measure(1)->SetClefForRange(&op, CLEF_TENOR, -1, -1);
+    ASSERT_NE(nullptr, clef);
+    EXPECT_EQ(0, clef->GetLogicalPos());
+  });
+  EXPECT_EQ(1, ClefCount(1)) << "the alto clef inside the range is gone";
+  EXPECT_EQ(1, ClefCount(2));
+  EXPECT_EQ((std::vector<int>{CLEF_TREBLE, CLEF_TENOR, CLEF_BASS, CLEF_BASS}), BeginningTypes());
+}
+
+TEST_F(MeasureSignatures, AClefOverPartOfAMeasureRestoresTheClefAfterIt) {
+  n.bench.ExpectRoundTrip("part", [&](CScoreOperator& op) { n.Measure(1)->SetClefForRange(&op, CLEF_BASS, 8000, 16000); });
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{8000, CLEF_BASS}, {16000, CLEF_TREBLE}}), Clefs(1));
+  EXPECT_EQ(CLEF_TREBLE, n.Measure(2)->GetBeginingClef()->GetClefType());
+  // The clef after a narrower range already is the one to restore: the
+  // clef at from is made again, nothing more.
+  Do([&](CScoreOperator& op) { EXPECT_NE(nullptr, n.Measure(1)->SetClefForRange(&op, CLEF_BASS, 8000, 12000)); });
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{8000, CLEF_BASS}, {16000, CLEF_TREBLE}}), Clefs(1));
+  // Up to the end of the last measure: nothing is put past it.
+  Do([&](CScoreOperator& op) { n.Measure(3)->SetClefForRange(&op, CLEF_BASS, 100, -1); });
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{100, CLEF_BASS}}), Clefs(3));
+}
+
+TEST_F(MeasureSignatures, AClefRepeatingTheOneInForceIsRemoved) {
+  Clef(1, 0, CLEF_TREBLE);
+  Clef(2, 0, CLEF_BASS);
+  Clef(2, 0, CLEF_BASS);
+  n.Staff()->SetupClefsInfo();
+  Do([&](CScoreOperator& op) {
+    n.Measure(1)->RemoveUselessClefs(&op);
+    n.Measure(2)->RemoveUselessClefs(&op);
+  });
+  n.Staff()->SetupClefsInfo();
+  EXPECT_EQ(0, ClefCount(1));
+  EXPECT_EQ(1, ClefCount(2));
+  EXPECT_EQ((std::vector<int>{CLEF_TREBLE, CLEF_TREBLE, CLEF_BASS, CLEF_BASS}), BeginningTypes());
+}
+
+TEST_F(MeasureSignatures, AKeySetInTheMiddleOfARunKeepsTheFollowingMeasuresKey) {
+  Do([&](CScoreOperator& op) { n.Measure(0)->SetKeySignature(&op, 0, kSharps, 0); });
+  ASSERT_EQ((std::vector<int>{0, 0, 0, 0}), KeyCounts());
+  n.bench.ExpectRoundTrip("keep following", [&](CScoreOperator& op) {
+    CKeySignatureChunk* key = n.Measure(1)->SetKeySignature(&op, 2, kSharps, 1);
+    ASSERT_NE(nullptr, key);
+    EXPECT_TRUE(key->IsFirst(n.Measure(1)));
+  });
+  EXPECT_EQ((std::vector<int>{0, 2, 0, 0}), KeyCounts());
+  EXPECT_TRUE(n.Measure(2)->GetKeySignature()->IsFirst(n.Measure(2)));
+  // Without keepFollowing the rest of the run takes the new key.
+  Do([&](CScoreOperator& op) { n.Measure(2)->SetKeySignature(&op, 3, kSharps, 0); });
+  EXPECT_EQ((std::vector<int>{0, 2, 3, 3}), KeyCounts());
+}
+
+TEST_F(MeasureSignatures, SignaturesStartingInAMeasureMoveToAnotherWithoutOwnOnes) {
+  Do([&](CScoreOperator& op) {
+    n.Measure(0)->SetKeySignature(&op, 0, kSharps, 0);
+    n.Measure(1)->SetKeySignature(&op, 3, kSharps, 0);
+  });
+  ASSERT_EQ((std::vector<int>{0, 3, 3, 3}), KeyCounts());
+  Clef(1, 0, CLEF_BASS)->SetHiddenDirect(true);
+  n.Staff()->SetupClefsInfo();
+  n.bench.ExpectRoundTrip("move", [&](CScoreOperator& op) { n.Measure(1)->MoveSignaturesTo(&op, n.Measure(3)); });
+  EXPECT_EQ((std::vector<int>{0, 0, 0, 3}), KeyCounts());
+  EXPECT_EQ(0, ClefCount(1));
+  ASSERT_EQ(1, ClefCount(3));
+  EXPECT_EQ(CLEF_BASS, n.Measure(3)->GetZeroClef()->GetClefType());
+  EXPECT_TRUE(n.Measure(3)->GetZeroClef()->IsHidden());
+  // A measure with its own signatures keeps them.
+  std::vector<char> before = n.bench.Bytes();
+  Clef(0, 0, CLEF_ALTO);
+  n.Staff()->SetupClefsInfo();
+  Do([&](CScoreOperator& op) { n.Measure(2)->MoveSignaturesTo(&op, n.Measure(3)); });
+  EXPECT_EQ(CLEF_BASS, n.Measure(3)->GetZeroClef()->GetClefType());
+}
+
+TEST_F(MeasureSignatures, DynamicMarksRunFromMeasureToMeasureIntoTheEvents) {
+  CVerticalEventChunk* early = n.AddEvent(1, 1000);
+  CVerticalEventChunk* late = n.AddEvent(1, 20000);
+  CVerticalEventChunk* next = n.AddEvent(2, 1000);
+  CDynaSymbolChunk* piano = nullptr;
+  CDynaSymbolChunk* forte = nullptr;
+  Do([&](CScoreOperator& op) {
+    piano = CDynaSymbolChunk::Create(&op, n.Measure(0), 5, 100);
+    forte = CDynaSymbolChunk::Create(&op, n.Measure(1), 9, 10000);
+  });
+  ASSERT_NE(nullptr, piano);
+  ASSERT_NE(nullptr, forte);
+  CDynaSymbolChunk* inHand = nullptr;
+  for (int bar = 0; bar < 4; ++bar) inHand = n.Measure(bar)->SetupDyna(inHand);
+  EXPECT_EQ(piano, early->GetDyna());
+  EXPECT_EQ(forte, late->GetDyna());
+  EXPECT_EQ(forte, next->GetDyna());
+  EXPECT_EQ(piano, n.Measure(1)->GetBeginingDynamics());
+  EXPECT_EQ(forte, n.Measure(1)->GetEndingDynamics());
+  EXPECT_EQ(2u, forte->GetReferencedMeasures(false).size()) << "bars 2 and 3 begin with it";
+  EXPECT_FALSE(n.Measure(1)->RemoveDynamicsReferences(forte)) << "an event holds the piano mark";
+  EXPECT_EQ(nullptr, late->GetDyna());
+  EXPECT_TRUE(n.Measure(2)->RemoveDynamicsReferences(forte));
+  // Destroying a mark clears the measures' pointers it is referenced by.
+  n.Measure(1)->RemoveChunk(forte, true, nullptr);
+  EXPECT_EQ(nullptr, n.Measure(2)->GetBeginingDynamics());
+  EXPECT_EQ(nullptr, n.Measure(3)->GetEndingDynamics());
+}
+
+// Automatic beams: the notes of one voice in the first bar ('8' eighth,
+// '6' sixteenth, '4' quarter, 'b' an eighth already beamed with a note of
+// the next bar), the bar's time signature (none for 0/0), and the stem
+// counts of the beams the measure made, in order.
+struct BeamCase {
+  int num, den;
+  std::string notes;
+  std::vector<int> beams;
+};
+
+class AutoBeams : public ::testing::Test {
+ public:
+  void Write(const BeamCase& c) {
+    CSystem* bar = n.bench.Grid()->GetSystemRef(0);
+    if (c.num != 0) n.bench.Do([&](CScoreOperator& op) { bar->SetTimeSignature(&op, c.num, c.den); });
+    int pos = 500;
+    for (char value : c.notes) {
+      QVF_DURATION duration = value == '4' ? QVF_QUARTER : value == '6' ? QVF_SIXTEENTH : QVF_EIGHTH;
+      CStemChunk* stem = n.Chord(0, pos, duration, {4});
+      if (value == 'b') {
+        CBeamChunkData* beam = CBeamChunkData::CreateBeam(nullptr, n.Staff());
+        beam->AssociateDirect(stem);
+        beam->AssociateDirect(n.Chord(1, 500, QVF_EIGHTH, {4}));
+        existing = beam;
+      }
+      pos += 32000 / static_cast<int>(c.notes.size());
+    }
+    n.Measure(0)->SetupTimePositions(false);
+  }
+  std::vector<int> NewBeamSizes() {
+    std::vector<int> sizes;
+    for (CLongChunkData* data : n.Staff()->GetLongChunks())
+      if (auto* beam = dynamic_cast<CBeamChunkData*>(data); beam != nullptr && beam != existing)
+        sizes.push_back(beam->GetNumStems());
+    return sizes;
+  }
+
+  NotationBench n;
+  CBeamChunkData* existing = nullptr;
+};
+
+TEST(AutoBeamTable, EighthsAreBeamedWithinTheBeatGroupsOfTheMeter) {
+  const BeamCase cases[] = {
+      {4, 4, "88488", {2, 2}}, {4, 4, "848", {}},          {4, 4, "8888", {2, 2}},     {2, 2, "8888", {4}},
+      {6, 8, "888888", {3, 3}}, {3, 8, "888", {3}},        {4, 4, "66668", {4}},       {0, 0, "8888", {2, 2}},
+      {4, 4, "4444", {}},      {12, 8, "888888888888", {3, 3, 3, 3}}, {2, 2, "8b88", {3}}, {2, 2, "84b8", {}},
+  };
+  for (const BeamCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.num) + "/" + std::to_string(c.den) + " " + c.notes);
+    struct Bench : AutoBeams {
+      void TestBody() override {}
+    } bench;
+    bench.Write(c);
+    bench.n.bench.Do([&](CScoreOperator& op) { bench.n.Measure(0)->AutoBeamStems(&op); });
+    EXPECT_EQ(c.beams, bench.NewBeamSizes());
+  }
+}
+
+TEST_F(AutoBeams, BeamingComesBackOnUndoAndRegeneratingDropsSingleStemBeams) {
+  Write({4, 4, "88488", {}});
+  n.bench.ExpectRoundTrip("beam", [&](CScoreOperator& op) { n.Measure(0)->AutoBeamStems(&op); });
+  EXPECT_EQ((std::vector<int>{2, 2}), NewBeamSizes());
+  // A beam left with one stem goes; the stem is beamed afresh with its partner.
+  CBeamChunkData* first = dynamic_cast<CBeamChunkData*>(n.Staff()->GetLongChunks().front());
+  CDurationChunk* second = first->GetLastStem();
+  n.bench.Do([&](CScoreOperator& op) { first->Deassociate(&op, second); });
+  n.bench.ExpectRoundTrip("regenerate", [&](CScoreOperator& op) { n.Measure(0)->RegenerateAutoBeams(&op); });
+  EXPECT_EQ((std::vector<int>{2, 2}), NewBeamSizes());
+}
+
+TEST_F(AutoBeams, AMeasureIsBeamedLikeAnother) {
+  Write({4, 4, "8888", {}});
+  n.bench.Do([&](CScoreOperator& op) { n.Measure(0)->AutoBeamStems(&op); });
+  for (int i = 0; i < 4; ++i) n.Chord(1, 500 + i * 8000, QVF_EIGHTH, {2});
+  n.Measure(1)->SetupTimePositions(false);
+  n.bench.ExpectRoundTrip("like", [&](CScoreOperator& op) { n.Measure(1)->SetupBeams(&op, n.Measure(0)); });
+  EXPECT_EQ((std::vector<int>{2, 2, 2, 2}), NewBeamSizes());
+}
+
+}  // namespace
