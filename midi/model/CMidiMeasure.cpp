@@ -756,6 +756,7 @@ void CMidiMeasure::MarkNeighbourForRecalculation(bool below) {
 }
 
 void CMidiMeasure::DropForScore() {
-  if (m_pTrack != nullptr) m_pTrack->RemoveMeasure(this, false, true);
+  // A track that lets go of the measure deletes it with its events.
+  if (m_pTrack != nullptr && m_pTrack->RemoveMeasure(this, false, true)) return;
   delete this;
 }

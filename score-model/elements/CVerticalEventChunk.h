@@ -87,6 +87,8 @@ class CVerticalEventChunk : public CVeBaseChunk {
   bool Remove(CScoreOperator* op, CStaffRect* rect = nullptr) override;
   // Whether a pos leaves a notehead and a quarter to the neighbouring
   // events and clefs; alternative receives the nearest position that does.
+  // A grace event stands in a run just before its main event, one unit
+  // apart: only the start of the measure limits it.
   bool CanBeMovedTo(int pos, int* alternative) override;
   bool CanBeMovedTo_NoArpaggioCheck(int pos, int* alternative);
   // Moves the event (with its arpeggio chain) and the spanner markers of

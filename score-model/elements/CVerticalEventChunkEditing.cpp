@@ -120,7 +120,7 @@ bool CVerticalEventChunk::CanBeMovedTo_NoArpaggioCheck(int pos, int* alternative
     ok = false;
   }
   if (alternative != nullptr) *alternative = p;
-  if (measure == nullptr) return ok;
+  if (measure == nullptr || IsGrace()) return ok;
   const CVerticalEventChunk* next = GetNextVE(true, false);
   const CVerticalEventChunk* prev = GetPrevVE(true, false);
   const CMeasureChunk* nextClef = measure->GetNextChunk(this, CClefChunk::kType);

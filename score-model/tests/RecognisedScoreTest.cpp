@@ -280,7 +280,7 @@ TEST(RecognisedEndings, UnreadNumbersCountThePasses) {
   }
 }
 
-class StaffKinds : public ::testing::Test {
+class RecognisedStaffKinds : public ::testing::Test {
  protected:
   void TearDown() override { g_Properties.SetOwner(nullptr); }
 };
@@ -288,7 +288,7 @@ class StaffKinds : public ::testing::Test {
 // Line counts per measure (a negative count: that measure opens with a
 // percussion clef), whether the first measure has a clef, the setting 547,
 // and the kind the pass gives the staff.
-TEST_F(StaffKinds, LineCountsDecideTheKind) {
+TEST_F(RecognisedStaffKinds, LineCountsDecideTheKind) {
   struct Case {
     const char* name;
     std::vector<int> lines;
@@ -326,7 +326,7 @@ TEST_F(StaffKinds, LineCountsDecideTheKind) {
   }
 }
 
-TEST_F(StaffKinds, AStaffWithNoShownMeasureStays) {
+TEST_F(RecognisedStaffKinds, AStaffWithNoShownMeasureStays) {
   TestScoreDocument doc;
   auto page = Page(doc, 1, 2, "a.tif");
   CStaff* staff = page->GetPart(0)->GetSystemManager()->GetStaffRef(0);
