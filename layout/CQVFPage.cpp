@@ -285,6 +285,18 @@ void CQVFPage::RemoveAllRectsForChunk(CChunk* chunk) {
   for (CQVFSystem* line : m_Lines) line->RemoveAllRectsForChunk(chunk);
 }
 
+void CQVFPage::RemoveAllQVFStaffsForStaff(CScoreOperator* op, CStaff* staff, int fromBar) {
+  for (CQVFSystem* line : m_Lines) {
+    CSystem* first = line->GetFirstSystem();
+    if (first == nullptr || static_cast<long>(first->GetPosition()) < fromBar) continue;
+    for (int i = 0; i < line->GetNumOfStaffs(); ++i)
+      if (CQVFStaff* laidOut = line->GetStaffOfNum(i); laidOut != nullptr && laidOut->GetStaff() == staff) {
+        laidOut->Remove(op);
+        break;
+      }
+  }
+}
+
 void CQVFPage::FindActiveRects(CSelection* selection, CScoreDC* dc, int voice, unsigned int commandMask,
                                unsigned long command) {
   for (CQVFSystem* line : m_Lines) line->FindActiveRects(selection, dc, voice, commandMask, command);

@@ -101,6 +101,9 @@ class CQVFPage : public ILaidOutPage, public CPageInfo {
   CQVFSystem* FindMeasureByIndex(int barPosition) const;
   CQVFSystem* FindMeasureByNumber(int barNumber) const;
   void RemoveAllRectsForChunk(CChunk* chunk) override;
+  // Every line from the bar at fromBar on hides its laid-out staff of the
+  // model staff (CQVFStaff::Remove).
+  void RemoveAllQVFStaffsForStaff(CScoreOperator* op, CStaff* staff, int fromBar);
   // Rubber-band and measure selection, forwarded to every line.
   void FindActiveRects(CSelection* selection, CScoreDC* dc, int voice, unsigned int commandMask,
                        unsigned long command);

@@ -1,8 +1,10 @@
 #include "layout/CQVFStaff.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "layout/CQVFSystem.h"
+#include "score-model/atoms/CEditAction.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-model/elements/CChunk.h"
 #include "score-model/elements/CMeasureChunk.h"
@@ -15,6 +17,8 @@
 
 namespace {
 
+// Undo name of hiding a staff in a line.
+const unsigned int IDS_UNDO_HIDE_STAFF = 44004;
 // Application setting: print the active-staff colour (else black).
 const unsigned int IDP_PRINT_IN_COLOUR = 1539;
 
@@ -329,6 +333,50 @@ void CQVFStaff::MassPitchChange(CScoreOperator* op, int a, int b) {
 void CQVFStaff::RemoveVoice(CScoreOperator* op, int voice, bool allFollowing) {
   if (m_pStaff == nullptr || m_Measures.empty()) return;
   m_pStaff->RemoveVoice(op, GetFirstMeasure(), allFollowing ? nullptr : GetLastMeasure(), voice);
+}
+
+void CQVFStaff::MoveTextAndTempo(CScoreOperator* op, CQVFStaff* target) {
+  if (target == nullptr || target->m_Measures.size() != m_Measures.size()) return;
+  for (size_t i = 0; i < m_Measures.size(); ++i)
+    if (m_Measures[i] != nullptr) m_Measures[i]->MoveTextAndTempo(op, target->m_Measures[i]);
+}
+
+void CQVFStaff::Remove(CScoreOperator* op) {
+  CEditAction action(op, IDS_UNDO_HIDE_STAFF);
+  // The staff's place among the line's staves.
+  std::vector<CQVFStaff*> staves;
+  if (m_pLine != nullptr)
+    for (int i = 0; i < m_pLine->GetNumOfStaffs(); ++i) staves.push_back(m_pLine->GetStaffOfNum(i));
+  const auto at = std::find(staves.begin(), staves.end(), this);
+  const int index = at != staves.end() ? static_cast<int>(at - staves.begin()) : -1;
+  auto isNormal = [](const CQVFStaff* staff) { return staff->GetStaff() != nullptr && staff->GetStaff()->GetStaffType() == 0; };
+  // Texts and tempo marks go to the first normal staff below, or for the
+  // line's last staff to the nearest normal staff above.
+  CQVFStaff* heir = nullptr;
+  if (index >= 0 && index + 1 < static_cast<int>(staves.size())) {
+    for (size_t i = static_cast<size_t>(index) + 1; i < staves.size() && heir == nullptr; ++i)
+      if (isNormal(staves[i])) heir = staves[i];
+  } else {
+    for (int i = index - 1; i >= 0 && heir == nullptr; --i)
+      if (isNormal(staves[static_cast<size_t>(i)])) heir = staves[static_cast<size_t>(i)];
+  }
+  if (heir != nullptr) MoveTextAndTempo(op, heir);
+  // The ossias attached directly above and below go with it.
+  for (int i = index - 1; index >= 0 && i >= 0; --i) {
+    CQVFStaff* staff = staves[static_cast<size_t>(i)];
+    if (staff->GetStaff() == nullptr || staff->GetStaff()->GetStaffType() != 1) break;
+    staff->RemoveChunksAndHide(op);
+  }
+  for (size_t i = static_cast<size_t>(index) + 1; index >= 0 && i < staves.size(); ++i) {
+    CQVFStaff* staff = staves[i];
+    if (staff->GetStaff() == nullptr || staff->GetStaff()->GetStaffType() != 2) break;
+    staff->RemoveChunksAndHide(op);
+  }
+  // Clef, key and time changes survive in the measures that follow.
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr)
+      if (CMeasure* next = measure->GetNextMeasure()) measure->MoveSignaturesTo(op, next);
+  RemoveChunksAndHide(op);
 }
 
 void CQVFStaff::SetBottomDistance(CScoreOperator* op, int d) { SetDistance(op, 1, d); }

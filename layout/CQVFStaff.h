@@ -164,6 +164,14 @@ class CQVFStaff : public ILaidOutStaff {
   // The model staff removes the voice from the line's first measure to its
   // last, or to the end of the part with allFollowing.
   void RemoveVoice(CScoreOperator* op, int voice, bool allFollowing);
+  // Each measure hands its texts and tempo marks to the target's measure of
+  // the same bar; nothing when the two hold different numbers of measures.
+  void MoveTextAndTempo(CScoreOperator* op, CQVFStaff* target);
+  // Hides the staff in this line as one undoable action: its texts and tempo
+  // marks go to a neighbouring normal staff, its attached ossias are emptied
+  // and hidden, its signatures pass to the measures after the line, and its
+  // measures are emptied and hidden.
+  void Remove(CScoreOperator* op);
 
   // ---- Lyric lines
   int GetNumLyricLines() const;

@@ -147,6 +147,9 @@ class CQVFSystem : public ILaidOutLine {
   // line on), together with the ossia staves attached right above and
   // below it.
   void HideStaff(CScoreOperator* op, int staffIndex, bool allFollowing);
+  // Every staff of the line numbered below 100 loses the voices its entry
+  // of usage marks unused (0), in this line or to the end of the part.
+  void RemoveVoice(CScoreOperator* op, int usage[100][4], bool allFollowing);
   // Every bar of the line relinks its measures to the target staves
   // (CSystem::RelinkStaves).
   void RelinkStaves(const int* targets, int count, CScoreOperator* op, int mode);

@@ -140,6 +140,15 @@ void CQVFSystem::HideStaff(CScoreOperator* op, int staffIndex, bool allFollowing
     for (CMeasure* measure : MeasuresOfStaff(i, allFollowing)) measure->RemoveChunksAndHide(op, true);
 }
 
+void CQVFSystem::RemoveVoice(CScoreOperator* op, int usage[100][4], bool allFollowing) {
+  for (CQVFStaff* staff : m_Staves) {
+    const int number = staff->Number();
+    if (number < 0 || number > 99) continue;
+    for (int voice = 0; voice < 4; ++voice)
+      if (usage[number][voice] == 0) staff->RemoveVoice(op, voice, allFollowing);
+  }
+}
+
 void CQVFSystem::RelinkStaves(const int* targets, int count, CScoreOperator* op, int mode) {
   for (CSystem* bar : LineBars(this)) bar->RelinkStaves(targets, count, op, mode);
 }

@@ -11,6 +11,7 @@
 #include "score-model/tests/ScoreTestSupport.h"
 #include "score-model/atoms/COpSystemResize.h"
 #include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CTempoMarkChunk.h"
 #include "score-model/structure/CStaff.h"
 
 namespace {
@@ -146,4 +147,19 @@ TEST(AddingStaves, AnOssiaBelowReusesTheOssiaStaffUnlessItHasAnOssiaThere) {
   std::unique_ptr<CQVFSystem> other(bench.Line(0, 1));
   bench.Do([&](CScoreOperator& op) { staff = line->AddStaff(&op, other->GetFirstStaff(), true, 2, 500); });
   EXPECT_EQ(staff, nullptr);
+}
+
+TEST_F(LineEditing, HidingAStaffInALineHandsItsTempoMarksOnAndHidesOnlyItsMeasuresInTheLine) {
+  CTempoMarkChunk* mark = nullptr;
+  bench.Do([&](CScoreOperator& op) { mark = CTempoMarkChunk::Create(&op, bench.Measure(1, 0), 4000, 9001); });
+  ASSERT_NE(mark, nullptr);
+  bench.ExpectRoundTrip("hide the upper staff", [&](CScoreOperator& op) { line->GetStaffOfNum(0)->Remove(&op); });
+  EXPECT_FALSE(bench.Measure(1, 0)->IsShown());
+  EXPECT_FALSE(bench.Measure(2, 0)->IsShown());
+  EXPECT_TRUE(bench.Measure(0, 0)->IsShown());
+  EXPECT_TRUE(bench.Measure(3, 0)->IsShown());
+  EXPECT_TRUE(bench.Measure(1, 1)->IsShown());
+  // The mark now stands in the lower staff's measure of the same bar.
+  EXPECT_EQ(bench.Measure(1, 0)->GetFirstChunk(CTempoMarkChunk::kType), nullptr);
+  EXPECT_NE(bench.Measure(1, 1)->GetFirstChunk(CTempoMarkChunk::kType), nullptr);
 }
