@@ -51,6 +51,20 @@ CVerticalEventChunk* EventAt(CMeasure* measure, CScoreOperator* op, double fract
 
 bool VoiceInRange(int voice) { return voice >= 0 && voice < VE_VOICE_COUNT; }
 
+// The voice's chord of the note value in the event: the one standing there
+// (null when it is of another kind or value), else a new one.
+template <class TStem>
+TStem* VoiceStem(CScoreOperator* op, CVerticalEventChunk* event, int voice, QVF_DURATION duration, int dots) {
+  if (CDurationChunk* present = event->GetStem(voice)) {
+    if (present->GetType() != TStem::kType || present->GetDuration() != duration || present->GetNumDots() != dots)
+      return nullptr;
+    return static_cast<TStem*>(present);
+  }
+  TStem* stem = TStem::Create(op, event, voice, duration);
+  if (stem != nullptr && dots > 0) stem->ChangeDots(op, dots, false);
+  return stem;
+}
+
 }  // namespace
 
 CRestChunk* CMeasure::InsertRestAtPercentPos(CScoreOperator* op, double fraction, int length, int voice) {
@@ -73,17 +87,8 @@ CNoteBaseChunk* CMeasure::InsertNoteAtPercentPos(CScoreOperator* op, int midiPit
   DecodeLength(length, duration, dots);
   CVerticalEventChunk* event = EventAt(this, op, fraction, true);
   if (event == nullptr) return nullptr;
-  CDurationChunk* present = event->GetStem(voice);
-  CStemChunk* stem = nullptr;
-  if (present != nullptr) {
-    if (present->GetType() != CStemChunk::kType || present->GetDuration() != duration || present->GetNumDots() != dots)
-      return nullptr;
-    stem = static_cast<CStemChunk*>(present);
-  } else {
-    stem = CStemChunk::Create(op, event, voice, duration);
-    if (stem == nullptr) return nullptr;
-    if (dots > 0) stem->ChangeDots(op, dots, false);
-  }
+  CStemChunk* stem = VoiceStem<CStemChunk>(op, event, voice, duration, dots);
+  if (stem == nullptr) return nullptr;
   CNoteChunk* note = CNoteChunk::Create(op, stem, 0x88000);
   if (note != nullptr) note->SetMidiPitch(midiPitch, op);
   return note;
@@ -97,18 +102,8 @@ CNoteBaseChunk* CMeasure::InsertTabulatureNoteAtPercentPos(CScoreOperator* op, i
   DecodeLength(length, duration, dots);
   CVerticalEventChunk* event = EventAt(this, op, fraction, true);
   if (event == nullptr) return nullptr;
-  CDurationChunk* present = event->GetStem(voice);
-  CTabulatureStemChunk* stem = nullptr;
-  if (present != nullptr) {
-    if (present->GetType() != CTabulatureStemChunk::kType || present->GetDuration() != duration ||
-        present->GetNumDots() != dots)
-      return nullptr;
-    stem = static_cast<CTabulatureStemChunk*>(present);
-  } else {
-    stem = CTabulatureStemChunk::Create(op, event, voice, duration);
-    if (stem == nullptr) return nullptr;
-    if (dots > 0) stem->ChangeDots(op, dots, false);
-  }
+  CTabulatureStemChunk* stem = VoiceStem<CTabulatureStemChunk>(op, event, voice, duration, dots);
+  if (stem == nullptr) return nullptr;
   CTabulatureNoteChunk* note = CTabulatureNoteChunk::CreateOnLine(op, stem, 0);
   if (note != nullptr) note->SetMidiPitch(midiPitch, op);
   return note;

@@ -195,7 +195,10 @@ TEST(MidiMeasure, TheScoreMeasureClearsItsTwinAndTakesItAlongWhenRemoved) {
   twin->SetCorrespondingScoreMeasure(measure);
   CScoreIdGenerator ids;
   CScoreOperator op(&f.document, nullptr, &ids);
+  // As the editor does it: inside one action.
+  op.BeginOperation(0);
   measure->RemoveChunksAndHide(&op, false);
+  op.FinishOperation();
   EXPECT_TRUE(twin->GetEvents().empty());
   measure->RemoveSelf(nullptr);
   EXPECT_EQ(nullptr, f.Bar(0)->GetMeasure(1)) << "the twin left its track and was destroyed";
