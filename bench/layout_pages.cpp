@@ -6,6 +6,8 @@
 // under a second, the relayout after an edit within one screen frame (16 ms).
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchDocument.h"
+
 #include "layout/CLaidOutFactory.h"
 #include "operations/CScoreIdGenerator.h"
 #include "operations/CScoreOperator.h"
@@ -25,17 +27,6 @@ namespace {
 const int kBars = 3000;
 const int kBarWidth = 12000;
 
-class Document : public IScoreDocument {
- public:
-  CScore* GetScore() const override { return m_pScore; }
-  CMidi* GetMidi() const override { return nullptr; }
-  bool HasScore() const override { return m_pScore != nullptr; }
-  void SetModifiedFlag(BOOL) override {}
-  void ActionAutoSave() override {}
-  CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
-  CScore* m_pScore = nullptr;
-  CScoreIdGenerator m_Generator;
-};
 
 struct Bench {
   Bench() : op(&doc, &undo, &doc.m_Generator) {
@@ -66,7 +57,7 @@ struct Bench {
     op.FinishOperation();
   }
 
-  Document doc;
+  BenchDocument doc;
   CScore score;
   CUndoManager undo;
   CScoreOperator op;

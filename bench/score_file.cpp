@@ -16,6 +16,8 @@
 // With ORKENNA_SCORE_SEED=path the program first writes a small score of
 // the same make (2 staves, 2 bars) to path, a seed for the stream fuzzer.
 #include <benchmark/benchmark.h>
+
+#include "bench/BenchDocument.h"
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -53,23 +55,13 @@ namespace {
 const int kStaves = 4;
 const int kBars = 400;
 
-class Document : public IScoreDocument {
- public:
-  CScore* GetScore() const override { return m_pScore; }
-  CMidi* GetMidi() const override { return nullptr; }
-  bool HasScore() const override { return m_pScore != nullptr; }
-  void SetModifiedFlag(BOOL) override {}
-  void ActionAutoSave() override {}
-  CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
-  CScore* m_pScore = nullptr;
-  CScoreIdGenerator m_Generator;
-};
 
 const char* const kSyllables[] = {"Ky", "ri", "e", "e", "lei", "son", "Chri", "ste"};
 
 // One measure: eight eighths in beamed pairs, a slur over the first four, a
 // dynamic mark at the start; lyrics when asked. Answers the last note.
-CNoteChunk* FillMeasure(CScoreOperator& op, Document& doc, CStaff* staff, CMeasure* measure, int bar, bool lyrics) {
+CNoteChunk* FillMeasure(CScoreOperator& op, BenchDocument& doc, CStaff* staff, CMeasure* measure, int bar,
+                        bool lyrics) {
   CScoreIdGenerator& ids = doc.m_Generator;
   CNoteChunk* last = nullptr;
   CBeamChunkData* beam = nullptr;
@@ -98,7 +90,7 @@ CNoteChunk* FillMeasure(CScoreOperator& op, Document& doc, CStaff* staff, CMeasu
 }
 
 // The score of the header: staves by bars, filled as above.
-void BuildScore(CScore& score, Document& doc, int staves, int bars) {
+void BuildScore(CScore& score, BenchDocument& doc, int staves, int bars) {
   CScoreOperator op(&doc, nullptr, &doc.m_Generator);
   op.BeginOperation(0);
   score.CreateScoreEmpty(&doc);
@@ -162,7 +154,7 @@ struct Bench {
   Bench() {
     CProgressInterface::sWorkSyncAndDontShowProgress = true;
     if (const char* seed = std::getenv("ORKENNA_SCORE_SEED")) {
-      Document small;
+      BenchDocument small;
       CScore tiny;
       small.m_pScore = &tiny;
       BuildScore(tiny, small, 2, 2);
@@ -178,7 +170,7 @@ struct Bench {
     WriteFile(path, SaveBytes(score));
   }
   ~Bench() { std::remove(path.c_str()); }
-  Document doc;
+  BenchDocument doc;
   CScore score;
   std::string path;
   size_t size = 0;
@@ -203,7 +195,7 @@ void BM_LoadScoreFile(benchmark::State& state) {
     CQVFLoader loader(CString(b.path.c_str()), nullptr);
     if (loader.LoadFromDisk() == 0) state.SkipWithError("the file could not be read");
     loader.SetPosition(0);
-    Document doc;
+    BenchDocument doc;
     auto loaded = std::make_unique<CScore>();
     doc.m_pScore = loaded.get();
     if (!loaded->CreateScore(&doc, loader)) state.SkipWithError("the score did not load");
