@@ -271,6 +271,10 @@ class CSystemManager {
   void UnifyKeySignatures_BasedOnFirstStaff(CScoreOperator* op);
   // Every bar beams its measures selected as a whole anew; true when any.
   bool ApplyAutoBeamsInSelectedMeasures(CScoreOperator* op);
+  // The chunks of the type (the selected ones only when asked) on every
+  // staff take the lowest vertical position any of them has; false, and
+  // nothing changed, when there is none.
+  bool ChunksAlignBottom(CScoreOperator* op, unsigned long type, bool selectedOnly);
   // After bars were pasted in between first and last: on every staff the
   // clef at the start of the pasted bars that repeats the one in force
   // before goes, and the music after them keeps the clef it had.
