@@ -19,6 +19,7 @@
 #include "score-model/elements/CScoreUnits.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CExistanceMap.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CRemovedObjectList.h"
 #include "score-model/structure/CScoreObjectList.h"
@@ -301,6 +302,11 @@ CChunk* CMeasure::FindChunkByID(unsigned int id) const {
 // Queries.
 
 bool CMeasure::HasChunkType(unsigned long type) const { return GetFirstChunk(type) != nullptr; }
+
+void CMeasure::FillExistanceMap(CExistanceMap& kinds) const {
+  for (const CMeasureChunk* chunk : m_Chunks) ++kinds[chunk->GetType()];
+  if (KeySignatureStartsHere()) ++kinds[CKeySignatureChunk::kType];
+}
 
 int CMeasure::GetNumVEs() const {
   return static_cast<int>(std::count_if(m_Chunks.begin(), m_Chunks.end(), [](const CMeasureChunk* c) { return c->GetType() == kVert; }));

@@ -53,6 +53,7 @@ class ILaidOutStaff;
 class CMeasureChunk;
 class CPasteAssociationsMap;
 class CQVFSaver;
+class CExistanceMap;
 class CRemovedObjectList;
 class CScore;
 class CScoreOperator;
@@ -259,6 +260,8 @@ class CMeasure : public CScoreObject {
   // Queries.
 
   bool HasChunkType(unsigned long type) const;
+  // Counts each chunk's type, and the key signature once where it starts.
+  void FillExistanceMap(CExistanceMap& kinds) const;
   int GetNumVEs() const;
   // True when the list is empty or holds only clefs, MIDI meta events,
   // spanner end markers and spanner pieces.
@@ -320,6 +323,14 @@ class CMeasure : public CScoreObject {
   // or for a voice outside 0..3.
   CDurationChunk* FindNextStemInVoice(const CDurationChunk* chunk, int voice) const;
   CDurationChunk* FindPrevStemInVoice(const CDurationChunk* chunk, int voice) const;
+  // The next stem or rest after the chunk inside its event, else the first
+  // one of the event right after it in this measure (only that one); a null
+  // chunk starts at the first event. Null for a chunk of another measure.
+  CDurationChunk* GetNextStem(const CDurationChunk* chunk) const;
+  // The chunks of the voice in the last event before the chunk's event that
+  // has one (before) and the first event after it that has one (after);
+  // null where absent and for a voice outside 0..3.
+  void FindNeighbours(const CDurationChunk* chunk, int voice, CDurationChunk*& before, CDurationChunk*& after) const;
   // Moves every event to the position the reference measure gives its time.
   void SetupLogicalPositions(CScoreOperator* op, CMeasure* reference);
   // Recognition: a layout x to a logical position over the opening width.
