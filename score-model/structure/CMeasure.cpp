@@ -274,6 +274,22 @@ CMeasureChunk* CMeasure::GetPrevChunk(const CMeasureChunk* before, unsigned long
   return nullptr;
 }
 
+CVerticalEventChunk* CMeasure::GetNextNoGraceVEInMeasure(const CVerticalEventChunk* event) const {
+  for (CMeasureChunk* chunk = GetNextChunk(event, CVerticalEventChunk::kType); chunk != nullptr;
+       chunk = GetNextChunk(chunk, CVerticalEventChunk::kType))
+    if (!static_cast<CVerticalEventChunk*>(chunk)->IsGrace()) return static_cast<CVerticalEventChunk*>(chunk);
+  return nullptr;
+}
+
+CVerticalEventChunk* CMeasure::GetPrevNoGraceVEInMeasure(const CVerticalEventChunk* event) const {
+  for (CMeasureChunk* chunk = GetPrevChunk(event, CVerticalEventChunk::kType); chunk != nullptr;
+       chunk = GetPrevChunk(chunk, CVerticalEventChunk::kType))
+    if (!static_cast<CVerticalEventChunk*>(chunk)->IsGrace()) return static_cast<CVerticalEventChunk*>(chunk);
+  return nullptr;
+}
+
+int CMeasure::GetPitchForMusicNote(int, int, int) const { return 0; }
+
 CMeasureChunk* CMeasure::GetFirstNoClefChunk(unsigned long type) const {
   for (CMeasureChunk* chunk : m_Chunks)
     if (OfType(chunk, type) && chunk->GetType() != kClef) return chunk;

@@ -251,6 +251,10 @@ class CMeasure : public CScoreObject {
   CMeasureChunk* GetPrevChunk(const CMeasureChunk* before, unsigned long type) const;
   CMeasureChunk* GetLastChunk(unsigned long type) const { return GetPrevChunk(nullptr, type); }
   CMeasureChunk* GetFirstNoClefChunk(unsigned long type) const;
+  // The next (previous) vertical event that is not a grace event; a null
+  // argument gives the first (last) one. Null when none.
+  CVerticalEventChunk* GetNextNoGraceVEInMeasure(const CVerticalEventChunk* event) const;
+  CVerticalEventChunk* GetPrevNoGraceVEInMeasure(const CVerticalEventChunk* event) const;
   CMeasureChunk* GetFirstSelectedChunk(unsigned long type) const;
   CMeasureChunk* GetLastSelectedChunk(unsigned long type) const;
   // The key signature when its identifier matches, else the first chunk with
@@ -318,6 +322,9 @@ class CMeasure : public CScoreObject {
   // The event nearest to x: before it (direction < 0), after it (> 0) or on
   // either side (0); the earlier one on equal distance.
   CVerticalEventChunk* FindClosestVerticalEvent(int x, int direction) const;
+  // The sounding pitch of a written note at a position: the measure keeps
+  // no such table and answers 0.
+  int GetPitchForMusicNote(int pos, int a, int b) const;
   // The chunk in voice slot voice of the next (previous) event of this
   // measure that has one, after (before) the chunk's event; null when none
   // or for a voice outside 0..3.
@@ -371,6 +378,9 @@ class CMeasure : public CScoreObject {
   // the twins of the measures whose visiting events stand here, are
   // rebuilt.
   void SetupClefAndSignaturesinVEs();
+  // The MIDI twin, when the measure has one, is rebuilt with the next
+  // recalculation.
+  void MarkMidiTwinForRecalculation();
 
   // Layout parameters.
 
