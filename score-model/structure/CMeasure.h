@@ -577,6 +577,17 @@ class CMeasure : public CScoreObject {
   virtual void MeasureUnhighlight() { m_bMeasureHighlighted = false; }
   void ClearSelection();
   void UnhighlightAll();
+  // Selection searches. The editor's selection sits above the model: it
+  // hands in its list of chunks and its list of measures. All: the bar's
+  // time signature, every chunk (a vertical event's voice chunks in its
+  // place), then this measure into the measure list. Selected: everything
+  // when the measure is selected as a whole, otherwise the selected time
+  // signature, chunks and voice chunks.
+  void FindAllChunks(std::list<CChunk*>& chunks, std::list<CMeasure*>& measures);
+  void FindSelectedChunks(std::list<CChunk*>& chunks, std::list<CMeasure*>& measures);
+  // Notes every chunk, then the measure, in removed (by identifier and
+  // type) before a direct removal destroys them.
+  void PushSelfToEmptyPointers(CRemovedObjectList* removed) const;
   // Marks itself and every chunk except MIDI meta events (which never copy).
   void ToCopy(bool toCopy) override;
   // Selected measure: everything is to copy; otherwise the chunks decide.
@@ -595,14 +606,26 @@ class CMeasure : public CScoreObject {
   // The record, then the chunks' records. In copy mode only the beginning
   // clef (when it lies here) and the chunks marked to copy.
   virtual void Save(CQVFSaver& saver, bool copyOnly);
-  virtual void PasteCopyOfSelf(CMeasure* target, CScoreOperator* op, CPasteAssociationsMap* map,
-                               ClipboardData* data, int flags);
   // Forgets bar, staff and chunks without touching them (disposal of a
   // failed load, where every object is destroyed by itself).
   void ReleaseForDisposal();
 
-  // Dividing, joining and removal (through the operator: each step an atom
-  // when it records, the direct change otherwise).
+  // Dividing, joining, pasting and removal (through the operator: each step
+  // an atom when it records, the direct change otherwise).
+  // Spanner end markers keep their places when the measure's scale changes,
+  // except the steps of a long pedal, which move with the music.
+  static bool IsManagableEnd(const CMeasureChunk* chunk);
+  // This measure of the clipboard's copy pastes itself onto target from
+  // logical position offset on (an offset past the measure's end goes on
+  // in the measures after target; nothing when there are none): target's
+  // shown flag (and at offset 0 its one-bar repeat), every chunk, and,
+  // unless the paste settings leave them out (neither whole bars nor an
+  // insertion with signatures), the key signature in force, a first
+  // measure's missing clef fetched from the measures after it, and the
+  // distances and vertical offset. The map learns the staff pair and where
+  // the copied measure went.
+  virtual void PasteCopyOfSelf(CMeasure* target, CScoreOperator* op, CPasteAssociationsMap* map,
+                               ClipboardData* data, int offset);
   // Splits the measure at x (the bar's drawing units): the chunks at or
   // after its logical position move to right, and both measures' chunks are
   // spread over the whole logical scale again (spanner end markers other
@@ -658,6 +681,9 @@ class CMeasure : public CScoreObject {
   // are recorded so that undo restores them; the measure is destroyed:
   // the caller must not use it afterwards.
   void Remove(CScoreOperator* op);
+  // Out of its bar's and its staff's slots (both slots stay, empty), then
+  // RemoveSelf: the deletion atom's direct removal.
+  void RemoveMeasure(CRemovedObjectList* removed);
   // The direct removal: out of its bar, without clef and key references,
   // its MIDI twin (when it mirrors this measure) out of its track and
   // destroyed; its identifier and type go to removed when given (never its
@@ -727,6 +753,13 @@ class CMeasure : public CScoreObject {
   CVerticalEventChunk* FirstEvent() const;
   CVerticalEventChunk* NextEvent(const CVerticalEventChunk* after) const;
   bool KeySignatureStartsHere() const;
+  // The paste's key signature for target: the one starting here, or else,
+  // when no key is in force up to target, the next key of target's staff.
+  void PasteKeySignatureOnto(CMeasure* target, CScoreOperator* op, CPasteAssociationsMap* map, ClipboardData* data,
+                             int offset);
+  // A first measure of its staff without a clef takes the first clef of the
+  // measures after it (that clef moves).
+  void FetchFirstClefInto(CMeasure* target, CScoreOperator* op);
 
   CSystem* m_pSystem;
   CStaff* m_pStaff;

@@ -364,6 +364,8 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // (RecalculateSelf); moves spanners to their markers' staff; lets every
   // spanner re-associate its MIDI twin.
   void CheckLongSymbols();
+  // Every spanner loses its highlight.
+  void UnhighlightAll();
   // Every beam holding a single stem lets go of it.
   void UnBeamSingleNotes(CScoreOperator* op);
   void RecalculateLongSymbols();
