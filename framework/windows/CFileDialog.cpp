@@ -244,7 +244,8 @@ void CFileDialog::ValidateExtension(plat::FileDialogSession& params) {
 
 CString CFileDialog::ValidateExtension(const CString& name) const {
   std::string pattern = SavePattern();
-  if (pattern.empty()) return name;
+  // The all-files type ("*.*") names no extension to keep.
+  if (pattern.empty() || pattern == "*.*") return name;
   size_t first = pattern.find_first_not_of('*'), last = pattern.find_last_not_of('*');
   std::string ext = first == std::string::npos ? std::string() : pattern.substr(first, last - first + 1);
   std::string n = name.GetString();
@@ -292,7 +293,7 @@ int CFileDialog::ProcessDialogResult(bool chosen, const std::vector<std::string>
   if (answer.size() + name.size() + 1 > m_ofn.nMaxFile) return 3;
   answer += name;
   std::string pattern = SavePattern();
-  if (!pattern.empty()) {
+  if (!pattern.empty() && pattern != "*.*") {
     std::string ext = pattern.substr(1);
     if (name.find(ext) == std::string::npos && answer.size() + ext.size() + 1 <= m_ofn.nMaxFile) answer += ext;
   }

@@ -55,6 +55,7 @@ class Headless : public FontPanel {
     m_visible = !m_visible;
     if (!m_visible) return true;
     ++m_shown;
+    m_shownFont = m_font;
     if (!m_script.empty()) {
       m_pending.push_back(m_script.front());
       m_script.pop_front();
@@ -88,7 +89,7 @@ class Headless : public FontPanel {
   std::deque<Step> m_script, m_pending;
   bool m_visible = false;
   int m_shown = 0;
-  FontChoice m_font;
+  FontChoice m_font, m_shownFont;
   EventTarget* m_target = nullptr;
 };
 
@@ -120,13 +121,13 @@ void HeadlessFontPanel::Reset() {
   h.m_pending.clear();
   h.m_visible = false;
   h.m_shown = 0;
-  h.m_font = FontChoice{};
+  h.m_font = h.m_shownFont = FontChoice{};
   h.setTarget(nullptr);
 }
 
 int HeadlessFontPanel::ShowCount() { return TheHeadless().m_shown; }
 
-FontChoice HeadlessFontPanel::LastSelection() { return TheHeadless().m_font; }
+FontChoice HeadlessFontPanel::LastSelection() { return TheHeadless().m_shownFont; }
 
 // ---- The window system's panel ----------------------------------------------
 

@@ -51,7 +51,7 @@ class HeadlessFontPanel {
   static void QueueClose();
   static void Reset();
   // How many times the panel was shown since the last Reset, and the font
-  // it was last given.
+  // it showed the last time.
   static int ShowCount();
   static FontChoice LastSelection();
 };
