@@ -31,6 +31,7 @@ class CPasteAssociationsMap;
 struct ClipboardData;
 class CStaff;
 class CStemChunk;
+class CTabulatureStemChunk;
 class CVerticalEventChunk;
 
 typedef unsigned char QVF_ACCIDENTAL;
@@ -219,6 +220,11 @@ class CNoteChunk : public CNoteBaseChunk {
   // staff there; identifier recorded in the map; the sound kept in the new
   // clef and key unless the paste is of whole bars or carries attributes.
   void PasteCopyOfSelfToStemChunk(CStemChunk* stem, CScoreOperator* op, CPasteAssociationsMap* map, ClipboardData* clip);
+  // A fret number on the tablature chord with this note's velocity and
+  // stored sound: made on the lowest string, it then takes its string from
+  // the sound.
+  void PasteCopyOfSelfToTabulatureStemChunk(CTabulatureStemChunk* stem, CScoreOperator* op, CPasteAssociationsMap* map,
+                                            ClipboardData* clip);
   // Music pitch and MIDI pitch.
   void CalculateMusicPitch();
   void CalculateMusicAccidental();

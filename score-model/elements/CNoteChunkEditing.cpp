@@ -19,6 +19,7 @@
 #include "score-model/elements/IRecognisedArc.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CTabulatureNoteChunk.h"
 #include "score-model/elements/CTieChunkData.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/elements/ILaidOutStaff.h"
@@ -417,6 +418,16 @@ void CNoteChunk::PasteCopyOfSelfToStemChunk(CStemChunk* stem, CScoreOperator* op
     copy->m_nMusicAccidental = m_nMusicAccidental;
     copy->SetPitchFromMusicPitch(op);
   }
+}
+
+void CNoteChunk::PasteCopyOfSelfToTabulatureStemChunk(CTabulatureStemChunk* stem, CScoreOperator* op,
+                                                      CPasteAssociationsMap* map, ClipboardData*) {
+  if (stem == nullptr || op == nullptr) return;
+  CTabulatureNoteChunk* copy = CTabulatureNoteChunk::CreateOnLine(op, stem, 0);
+  if (copy == nullptr) return;
+  if (map != nullptr) map->insert(GetID(), copy);
+  copy->SetBaseVelocity(op, m_nVelocity);
+  copy->SetMidiPitch(GetStoredMidiPitch(), op);
 }
 
 // Recognised ties.

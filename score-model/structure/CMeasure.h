@@ -53,6 +53,7 @@ class ILaidOutStaff;
 class CMeasureChunk;
 class CPasteAssociationsMap;
 class CQVFSaver;
+class CExistanceMap;
 class CRemovedObjectList;
 class CScore;
 class CScoreOperator;
@@ -250,6 +251,10 @@ class CMeasure : public CScoreObject {
   CMeasureChunk* GetPrevChunk(const CMeasureChunk* before, unsigned long type) const;
   CMeasureChunk* GetLastChunk(unsigned long type) const { return GetPrevChunk(nullptr, type); }
   CMeasureChunk* GetFirstNoClefChunk(unsigned long type) const;
+  // The next (previous) vertical event that is not a grace event; a null
+  // argument gives the first (last) one. Null when none.
+  CVerticalEventChunk* GetNextNoGraceVEInMeasure(const CVerticalEventChunk* event) const;
+  CVerticalEventChunk* GetPrevNoGraceVEInMeasure(const CVerticalEventChunk* event) const;
   CMeasureChunk* GetFirstSelectedChunk(unsigned long type) const;
   CMeasureChunk* GetLastSelectedChunk(unsigned long type) const;
   // The key signature when its identifier matches, else the first chunk with
@@ -259,6 +264,8 @@ class CMeasure : public CScoreObject {
   // Queries.
 
   bool HasChunkType(unsigned long type) const;
+  // Counts each chunk's type, and the key signature once where it starts.
+  void FillExistanceMap(CExistanceMap& kinds) const;
   int GetNumVEs() const;
   // True when the list is empty or holds only clefs, MIDI meta events,
   // spanner end markers and spanner pieces.
@@ -315,11 +322,22 @@ class CMeasure : public CScoreObject {
   // The event nearest to x: before it (direction < 0), after it (> 0) or on
   // either side (0); the earlier one on equal distance.
   CVerticalEventChunk* FindClosestVerticalEvent(int x, int direction) const;
+  // The sounding pitch of a written note at a position: the measure keeps
+  // no such table and answers 0.
+  int GetPitchForMusicNote(int pos, int a, int b) const;
   // The chunk in voice slot voice of the next (previous) event of this
   // measure that has one, after (before) the chunk's event; null when none
   // or for a voice outside 0..3.
   CDurationChunk* FindNextStemInVoice(const CDurationChunk* chunk, int voice) const;
   CDurationChunk* FindPrevStemInVoice(const CDurationChunk* chunk, int voice) const;
+  // The next stem or rest after the chunk inside its event, else the first
+  // one of the event right after it in this measure (only that one); a null
+  // chunk starts at the first event. Null for a chunk of another measure.
+  CDurationChunk* GetNextStem(const CDurationChunk* chunk) const;
+  // The chunks of the voice in the last event before the chunk's event that
+  // has one (before) and the first event after it that has one (after);
+  // null where absent and for a voice outside 0..3.
+  void FindNeighbours(const CDurationChunk* chunk, int voice, CDurationChunk*& before, CDurationChunk*& after) const;
   // Moves every event to the position the reference measure gives its time.
   void SetupLogicalPositions(CScoreOperator* op, CMeasure* reference);
   // Recognition: a layout x to a logical position over the opening width.
@@ -360,6 +378,9 @@ class CMeasure : public CScoreObject {
   // the twins of the measures whose visiting events stand here, are
   // rebuilt.
   void SetupClefAndSignaturesinVEs();
+  // The MIDI twin, when the measure has one, is rebuilt with the next
+  // recalculation.
+  void MarkMidiTwinForRecalculation();
 
   // Layout parameters.
 
@@ -556,6 +577,17 @@ class CMeasure : public CScoreObject {
   virtual void MeasureUnhighlight() { m_bMeasureHighlighted = false; }
   void ClearSelection();
   void UnhighlightAll();
+  // Selection searches. The editor's selection sits above the model: it
+  // hands in its list of chunks and its list of measures. All: the bar's
+  // time signature, every chunk (a vertical event's voice chunks in its
+  // place), then this measure into the measure list. Selected: everything
+  // when the measure is selected as a whole, otherwise the selected time
+  // signature, chunks and voice chunks.
+  void FindAllChunks(std::list<CChunk*>& chunks, std::list<CMeasure*>& measures);
+  void FindSelectedChunks(std::list<CChunk*>& chunks, std::list<CMeasure*>& measures);
+  // Notes every chunk, then the measure, in removed (by identifier and
+  // type) before a direct removal destroys them.
+  void PushSelfToEmptyPointers(CRemovedObjectList* removed) const;
   // Marks itself and every chunk except MIDI meta events (which never copy).
   void ToCopy(bool toCopy) override;
   // Selected measure: everything is to copy; otherwise the chunks decide.
@@ -574,14 +606,26 @@ class CMeasure : public CScoreObject {
   // The record, then the chunks' records. In copy mode only the beginning
   // clef (when it lies here) and the chunks marked to copy.
   virtual void Save(CQVFSaver& saver, bool copyOnly);
-  virtual void PasteCopyOfSelf(CMeasure* target, CScoreOperator* op, CPasteAssociationsMap* map,
-                               ClipboardData* data, int flags);
   // Forgets bar, staff and chunks without touching them (disposal of a
   // failed load, where every object is destroyed by itself).
   void ReleaseForDisposal();
 
-  // Dividing, joining and removal (through the operator: each step an atom
-  // when it records, the direct change otherwise).
+  // Dividing, joining, pasting and removal (through the operator: each step
+  // an atom when it records, the direct change otherwise).
+  // Spanner end markers keep their places when the measure's scale changes,
+  // except the steps of a long pedal, which move with the music.
+  static bool IsManagableEnd(const CMeasureChunk* chunk);
+  // This measure of the clipboard's copy pastes itself onto target from
+  // logical position offset on (an offset past the measure's end goes on
+  // in the measures after target; nothing when there are none): target's
+  // shown flag (and at offset 0 its one-bar repeat), every chunk, and,
+  // unless the paste settings leave them out (neither whole bars nor an
+  // insertion with signatures), the key signature in force, a first
+  // measure's missing clef fetched from the measures after it, and the
+  // distances and vertical offset. The map learns the staff pair and where
+  // the copied measure went.
+  virtual void PasteCopyOfSelf(CMeasure* target, CScoreOperator* op, CPasteAssociationsMap* map,
+                               ClipboardData* data, int offset);
   // Splits the measure at x (the bar's drawing units): the chunks at or
   // after its logical position move to right, and both measures' chunks are
   // spread over the whole logical scale again (spanner end markers other
@@ -637,6 +681,9 @@ class CMeasure : public CScoreObject {
   // are recorded so that undo restores them; the measure is destroyed:
   // the caller must not use it afterwards.
   void Remove(CScoreOperator* op);
+  // Out of its bar's and its staff's slots (both slots stay, empty), then
+  // RemoveSelf: the deletion atom's direct removal.
+  void RemoveMeasure(CRemovedObjectList* removed);
   // The direct removal: out of its bar, without clef and key references,
   // its MIDI twin (when it mirrors this measure) out of its track and
   // destroyed; its identifier and type go to removed when given (never its
@@ -706,6 +753,13 @@ class CMeasure : public CScoreObject {
   CVerticalEventChunk* FirstEvent() const;
   CVerticalEventChunk* NextEvent(const CVerticalEventChunk* after) const;
   bool KeySignatureStartsHere() const;
+  // The paste's key signature for target: the one starting here, or else,
+  // when no key is in force up to target, the next key of target's staff.
+  void PasteKeySignatureOnto(CMeasure* target, CScoreOperator* op, CPasteAssociationsMap* map, ClipboardData* data,
+                             int offset);
+  // A first measure of its staff without a clef takes the first clef of the
+  // measures after it (that clef moves).
+  void FetchFirstClefInto(CMeasure* target, CScoreOperator* op);
 
   CSystem* m_pSystem;
   CStaff* m_pStaff;

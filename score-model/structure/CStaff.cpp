@@ -16,6 +16,7 @@
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CMeasureChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScoreObjectList.h"
@@ -57,6 +58,7 @@ CStaff::~CStaff() {
   while (!m_LongChunks.empty()) {
     CLongChunkData* data = m_LongChunks.front();
     m_LongChunks.pop_front();
+    m_LongChunkSet.erase(data);
     data->SetStaffDirect(nullptr);
     delete data;
   }
@@ -401,6 +403,26 @@ CMeasureChunk* CStaff::GetPrevChunk(const CMeasureChunk* before, unsigned long t
   return nullptr;
 }
 
+CVerticalEventChunk* CStaff::GetNextVE(const CVerticalEventChunk* event) const {
+  return static_cast<CVerticalEventChunk*>(GetNextChunk(event, CVerticalEventChunk::kType));
+}
+
+CVerticalEventChunk* CStaff::GetPrevVE(const CVerticalEventChunk* event) const {
+  return static_cast<CVerticalEventChunk*>(GetPrevChunk(event, CVerticalEventChunk::kType));
+}
+
+CVerticalEventChunk* CStaff::GetNextNoGraceVE(const CVerticalEventChunk* event) const {
+  CVerticalEventChunk* next = GetNextVE(event);
+  while (next != nullptr && next->IsGrace()) next = GetNextVE(next);
+  return next;
+}
+
+CVerticalEventChunk* CStaff::GetPrevNoGraceVE(const CVerticalEventChunk* event) const {
+  CVerticalEventChunk* prev = GetPrevVE(event);
+  while (prev != nullptr && prev->IsGrace()) prev = GetPrevVE(prev);
+  return prev;
+}
+
 CMeasure* CStaff::GetNextMeasure(const CMeasure* measure) const {
   if (measure == nullptr) return GetMeasure(0);
   int i = FindMeasure(measure);
@@ -454,6 +476,7 @@ void CStaff::AddMeasureID(unsigned int id) {
 void CStaff::ReleaseForDisposal() {
   CreateStaff(nullptr, 0, 0);
   m_LongChunks.clear();
+  m_LongChunkSet.clear();
 }
 
 void CStaff::AddLongSymbolID(unsigned int id) {
@@ -574,11 +597,13 @@ void CStaff::Save(CQVFSaver& saver, bool copyOnly) {
 bool CStaff::InsertLongChunkDirect(CLongChunkData* data) {
   if (data == nullptr) return false;
   if (data->GetStaff() != this) return data->InsertSelf(this);
-  if (std::find(m_LongChunks.begin(), m_LongChunks.end(), data) == m_LongChunks.end()) m_LongChunks.push_back(data);
+  if (m_LongChunkSet.insert(data).second) m_LongChunks.push_back(data);
   return true;
 }
 
-void CStaff::RemoveLongChunkDirect(CLongChunkData* data) { m_LongChunks.remove(data); }
+void CStaff::RemoveLongChunkDirect(CLongChunkData* data) {
+  if (m_LongChunkSet.erase(data) != 0) m_LongChunks.remove(data);
+}
 
 int CStaff::GetLongChunkIndex(const CLongChunkData* data) const {
   int index = 0;
@@ -590,7 +615,7 @@ int CStaff::GetLongChunkIndex(const CLongChunkData* data) const {
 }
 
 void CStaff::MoveLongChunkTo(CLongChunkData* data, int index) {
-  if (GetLongChunkIndex(data) < 0 || index < 0) return;
+  if (m_LongChunkSet.count(data) == 0 || index < 0) return;
   m_LongChunks.remove(data);
   auto at = m_LongChunks.begin();
   std::advance(at, std::min<size_t>(static_cast<size_t>(index), m_LongChunks.size()));
@@ -624,7 +649,7 @@ void CStaff::UnBeamSingleNotes(CScoreOperator* op) {
   for (CLongChunkData* data : spanners) {
     if (data->GetType() != CBeamChunkData::kType) continue;
     auto* beam = static_cast<CBeamChunkData*>(data);
-    if (beam->GetNumStems() != 1) continue;
+    if (beam->GetNumStems() != 1 || beam->IsHeld()) continue;
     CDurationChunk* stem = beam->GetFirstStem();
     if (op != nullptr)
       CScoreAtomOperation::ExecuteThrough(op, new COpLongChunkDeassociate(beam, stem));
@@ -637,8 +662,7 @@ void CStaff::CorrectLongSymbols(CScoreOperator* op) {
   // Spanners may be removed or moved meanwhile: work on a copy.
   const std::list<CLongChunkData*> spanners = m_LongChunks;
   for (CLongChunkData* data : spanners)
-    if (std::find(m_LongChunks.begin(), m_LongChunks.end(), data) != m_LongChunks.end())
-      data->CorrectStaffAttachment(op);
+    if (m_LongChunkSet.count(data) != 0) data->CorrectStaffAttachment(op);
 }
 
 void CStaff::RegenerateMidiForLongSymbols() {

@@ -19,20 +19,82 @@
 #include "score-model/atoms/COpStemIns.h"
 #include "score-model/atoms/COpStemParamChg.h"
 #include "score-model/atoms/COpVeReorderVoices.h"
+#include "midi/link/CMidiSyncObject.h"
+#include "score-model/elements/CAccidentalModifiers.h"
+#include "score-model/elements/CArpeggioChunk.h"
 #include "score-model/elements/CBeamChunkData.h"
+#include "score-model/elements/IArticulationGroup.h"
+#include "score-model/elements/IMidiNoteGroupTwin.h"
 #include "score-model/elements/CTieChunkData.h"
 #include "score-model/structure/CScoreObjectFactory.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CScoreLoadCheck.h"
+#include "score-model/structure/IMidiTwinMeasure.h"
 #include "score-model/tests/NotationTestSupport.h"
 #include "score-model/tests/ScoreTestSupport.h"
 
 namespace {
 
+// Stand-ins for the MIDI side that count what the score asks of them.
+class CountingTwinMeasure : public CMidiSyncObject, public IMidiTwinMeasure {
+ public:
+  void MarkForRecalculation() override { ++marks; }
+  void MarkNeighbourForRecalculation(bool) override {}
+  void RecalculateAll(bool) override {}
+  void RemoveAllEventsForScore(CScoreOperator*) override {}
+  void DropForScore() override {}
+  int marks = 0;
+};
+
+class CountingGroup : public CMidiSyncObject, public IMidiNoteGroupTwin {
+ public:
+  void RemoveAllScoreNotes() override { notes = 0; }
+  void InsertScoreNote(CNoteBaseChunk*) override { ++notes; }
+  void MarkAllForRecalculation() override {}
+  void Reassociate() override { ++reassociations; }
+  int notes = 0;
+  int reassociations = 0;
+};
+
+class CountingArticulation : public IArticulationGroup {
+ public:
+  explicit CountingArticulation(int* calls) : m_pCalls(calls) {}
+  void SetCorrespondingScoreStem(CDurationChunk* stem) override {
+    if (stem != nullptr) ++*m_pCalls;
+  }
+
+ private:
+  int* m_pCalls;
+};
+
 class StemNote : public ::testing::Test {
  protected:
   NotationBench n;
 };
+
+TEST_F(StemNote, ANoteComingOrGoingRegroupsTheChordsMidiTwins) {
+  CountingTwinMeasure twin;
+  n.Measure(0)->SetCorrespondingMidiObject(&twin);
+  CStemChunk* stem = n.Chord(0, 8000, QVF_QUARTER, {0x8002});
+  int articulationCalls = 0;
+  stem->AddArticulationGroup(new CountingArticulation(&articulationCalls));
+  auto* fermata = new CountingGroup;
+  stem->SetCorrespondingMidiFermata(fermata);
+  CArpeggioChunk* arpeggio = nullptr;
+  n.bench.Do([&](CScoreOperator& op) { arpeggio = CArpeggioChunk::InsertArpeggio(&op, stem->GetVerticalEvent(), 0); });
+  ASSERT_NE(arpeggio, nullptr);
+  auto* group = new CountingGroup;
+  arpeggio->SetCorrespondingMidiArpeggio(group);
+  const int marks = twin.marks, calls = articulationCalls;
+  CNoteChunk* added = n.AddNote(stem, 0x8006);
+  EXPECT_EQ(group->notes, 2) << "the arpeggio takes both notes";
+  EXPECT_GT(articulationCalls, calls);
+  EXPECT_EQ(fermata->reassociations, 1);
+  EXPECT_GT(twin.marks, marks);
+  n.bench.Do([&](CScoreOperator& op) { added->Remove(&op, nullptr); });
+  EXPECT_EQ(group->notes, 1);
+  EXPECT_EQ(fermata->reassociations, 2);
+}
 
 TEST_F(StemNote, ANewStemTakesItsHeightFromTheNoteValue) {
   struct Case {
@@ -344,6 +406,40 @@ TEST_F(StemNote, ATieThatWouldCloseACycleIsRefused) {
   EXPECT_FALSE(ab.IsOnTie(d, 0));
   a->ChangePitchDirect(OwnPitch(0x8003), false);
   EXPECT_EQ(c->GetPitch(), OwnPitch(0x8003));
+}
+
+// A damaged file whose stem lists a note that names another stem (or
+// none): the stem lets the note go once everything is connected, so that
+// the note's removal as a stray leaves no stem pointing at it.
+TEST(StemNoteLoading, AStemKeepsOnlyTheNotesThatNameIt) {
+  struct Case {
+    unsigned int noteNames;  // the stem the note's record names
+    bool kept;
+  } const cases[] = {{8, true}, {7, false}, {0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.noteNames);
+    auto* other = new CStemChunk(7, QVF_QUARTER, 0);
+    auto* stem = new CStemChunk(8, QVF_QUARTER, 0);
+    auto* note = new CNoteChunk(9, 0x8002, ACC_NONE);
+    stem->AddNoteID(9);
+    note->SetStemID(c.noteNames);
+    CScoreObjectList list;
+    for (CScoreObject* object : {static_cast<CScoreObject*>(other), static_cast<CScoreObject*>(stem),
+                                 static_cast<CScoreObject*>(note)})
+      list.push_back(object);
+    CScoreObjectMap byId;
+    list.CreateMap(byId);
+    for (CScoreObject* object : list) object->ConnectSelf(byId);
+    for (CScoreObject* object : list) object->OnFinishLoading();
+    EXPECT_EQ(stem->GetNotes().GetList().size(), c.kept ? 1u : 0u);
+    const bool removed = note->RemoveSelfIfInvalid(nullptr);
+    EXPECT_EQ(removed, !c.kept);
+    if (removed) list.remove(note);
+    // The stems look at their notes again, as the load's next steps do.
+    CAccidentalModifiers running;
+    stem->ApplyAccidentals(running, 0);
+    CScoreLoadCheck::Dispose(list);
+  }
 }
 
 }  // namespace
