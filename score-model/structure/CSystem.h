@@ -204,6 +204,9 @@ class CSystem : public CScoreObject {
   void MeasureUnselect();
   // Every measure gets a whole-measure rest.
   void InsertWholeMeasureRest(CScoreOperator* op);
+  // Every measure reorders its voices (and, in the full form, those of the
+  // following measures of its staff).
+  void ReorderVoices(CScoreOperator* op, bool graceOnly);
   // Every measure drops its incomplete symbols.
   void RemoveIncompleteSymbols(CScoreOperator* op);
   // Every measure's post-recognition pass.

@@ -174,3 +174,8 @@ void CSystem::FindSelectedChunks(std::list<CChunk*>& chunks, std::list<CMeasure*
   for (CMeasure* measure : m_Measures)
     if (measure != nullptr) measure->FindSelectedChunks(chunks, measures);
 }
+
+void CSystem::ReorderVoices(CScoreOperator* op, bool graceOnly) {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->ReorderVoices(op, graceOnly, false);
+}

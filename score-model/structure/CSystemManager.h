@@ -343,6 +343,9 @@ class CSystemManager {
   void GetVoiceUsage(int (*usage)[STAFF_VOICES]) const;
   void RemoveVoice(CScoreOperator* op, int (*usage)[STAFF_VOICES]);
   void GetVoiceUsage(unsigned short* bits) const;
+  // Each measure of the first bar that its line draws, from the top,
+  // reorders the voices of its staff.
+  void ReorderVoices(CScoreOperator* op);
 
   // After loading: every staff lists the measures the bars hold for it, and
   // every measure knows its staff.

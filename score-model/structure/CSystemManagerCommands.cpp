@@ -208,6 +208,13 @@ void CSystemManager::RemoveVoice(CScoreOperator* op, int (*usage)[STAFF_VOICES])
         if (usage[i][v] == 0) staff->RemoveVoice(op, nullptr, nullptr, v);
 }
 
+void CSystemManager::ReorderVoices(CScoreOperator* op) {
+  // Each laid-out measure of the first bar reorders its whole staff.
+  for (CMeasure* measure = GetFirstMeasure(true); measure != nullptr;
+       measure = measure->GetDownMeasure(true))
+    measure->ReorderVoices(op, false, false);
+}
+
 void CSystemManager::GetVoiceUsage(unsigned short* bits) const {
   int word = 0;
   for (const CStaff* staff : m_Staffs) {
