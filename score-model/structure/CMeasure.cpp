@@ -19,6 +19,7 @@
 #include "score-model/elements/CScoreUnits.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CExistanceMap.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CRemovedObjectList.h"
 #include "score-model/structure/CScoreObjectList.h"
@@ -273,6 +274,22 @@ CMeasureChunk* CMeasure::GetPrevChunk(const CMeasureChunk* before, unsigned long
   return nullptr;
 }
 
+CVerticalEventChunk* CMeasure::GetNextNoGraceVEInMeasure(const CVerticalEventChunk* event) const {
+  for (CMeasureChunk* chunk = GetNextChunk(event, CVerticalEventChunk::kType); chunk != nullptr;
+       chunk = GetNextChunk(chunk, CVerticalEventChunk::kType))
+    if (!static_cast<CVerticalEventChunk*>(chunk)->IsGrace()) return static_cast<CVerticalEventChunk*>(chunk);
+  return nullptr;
+}
+
+CVerticalEventChunk* CMeasure::GetPrevNoGraceVEInMeasure(const CVerticalEventChunk* event) const {
+  for (CMeasureChunk* chunk = GetPrevChunk(event, CVerticalEventChunk::kType); chunk != nullptr;
+       chunk = GetPrevChunk(chunk, CVerticalEventChunk::kType))
+    if (!static_cast<CVerticalEventChunk*>(chunk)->IsGrace()) return static_cast<CVerticalEventChunk*>(chunk);
+  return nullptr;
+}
+
+int CMeasure::GetPitchForMusicNote(int, int, int) const { return 0; }
+
 CMeasureChunk* CMeasure::GetFirstNoClefChunk(unsigned long type) const {
   for (CMeasureChunk* chunk : m_Chunks)
     if (OfType(chunk, type) && chunk->GetType() != kClef) return chunk;
@@ -301,6 +318,11 @@ CChunk* CMeasure::FindChunkByID(unsigned int id) const {
 // Queries.
 
 bool CMeasure::HasChunkType(unsigned long type) const { return GetFirstChunk(type) != nullptr; }
+
+void CMeasure::FillExistanceMap(CExistanceMap& kinds) const {
+  for (const CMeasureChunk* chunk : m_Chunks) ++kinds[chunk->GetType()];
+  if (KeySignatureStartsHere()) ++kinds[CKeySignatureChunk::kType];
+}
 
 int CMeasure::GetNumVEs() const {
   return static_cast<int>(std::count_if(m_Chunks.begin(), m_Chunks.end(), [](const CMeasureChunk* c) { return c->GetType() == kVert; }));

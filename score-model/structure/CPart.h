@@ -28,7 +28,7 @@ class CScoreDC;
 class IScoreContext;
 class CLongChunkData;
 class CBitmap;
-class CDictionary;
+class ILyricDictionary;
 class CPlaybackOrder;
 class CSystem;
 class CProgressInterface;
@@ -267,7 +267,7 @@ class CPart : public CScoreObject {
   // staves named "Staff n" after strings 63524 and 63525; neighbouring
   // ossias joined; every tablature staff without a name and with template
   // 9 (six lines) or 13.
-  void PostRecogRecalculation(CDictionary* dictionary, CProgressInterface* progress);
+  void PostRecogRecalculation(ILyricDictionary* dictionary, CProgressInterface* progress);
   // A part of exactly two normal staves where a staff of template 0 lies
   // above one of template 1 becomes a grand staff.
   void PostRecognitionSetupPianoParts(CScoreOperator& op);

@@ -20,6 +20,7 @@
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/structure/CScoreObject.h"
 
+class CExistanceMap;
 class CChunk;
 class CMeasure;
 class CPart;
@@ -93,6 +94,11 @@ class CSystem : public CScoreObject {
   int GetUnhiddenNoOssiaMeasuresNum() const;
   // Some measure at index i or below is shown.
   bool MergeableMeasure(int i) const;
+  // Some measure carries the one-bar-repeat flag.
+  bool HasRepeatLastMeasure() const;
+  // The chunk kinds of the shown measures (FillExistanceMap), and the time
+  // signature once when it starts in this bar.
+  void FillExistance(CExistanceMap& kinds) const;
   void UnhideAllMeasures();
   void SetAllMeasuresUnhidden();
   // flags[i] := flags[i] or whether measure i is shown.
@@ -262,6 +268,11 @@ class CSystem : public CScoreObject {
   void RelinkStaves(const int* targets, int n, CScoreOperator* op, int mode);
   // One atom exchanging the measures of two grid crossings.
   void SwapMeasures(CScoreOperator* op, CStaff* staffA, CSystem* barA, CStaff* staffB, CSystem* barB);
+  // The measures of the two staves' ossias swap too: for each index below
+  // the larger count of ossias above (then below), each staff gets or makes
+  // its ossia of that index (modelled on the other's) and the two ossias'
+  // measures are exchanged.
+  void SwapMeasureOssias(CScoreOperator* op, CStaff* staffA, CSystem* barA, CStaff* staffB, CSystem* barB);
   // This bar of the clipboard's copy pastes itself into grid at index
   // (inserted, or into the bar there, per the paste settings of data, which
   // is required) and answers the target bar; index moves on by one.

@@ -14,6 +14,7 @@
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/structure/CStaff.h"
 
+class ILyricDictionary;
 class CChunk;
 struct ClipboardData;
 class CDictionary;
@@ -159,17 +160,21 @@ class CSystemManager {
   // Post-recognition (CSystemManagerRecognition.cpp). None of it is
   // recorded: the recognition's operator keeps no history.
   // The whole pass over a recognised part's grid: the staves finish
-  // loading, every measure's own pass, the doubled barlines, the ending
-  // numbers, the spanners, time signatures, clefs and keys set up again,
-  // the pedals and the tablature durations. The dictionary
-  // checks the recognised lyrics; the progress gets one step per staff.
-  void PostRecogRecalculation(CScoreOperator* op, CDictionary* dictionary, CProgressInterface* progress);
+  // loading and take the kind their line counts call for, every measure's
+  // own pass, the doubled barlines, the ending numbers, repeated key
+  // signatures removed, time signatures and clefs set up again, each
+  // staff's trills and tuplets placed and lyrics checked (one progress step
+  // per staff), the pedals and the tablature durations. The dictionary may
+  // be null: the lyrics then only lose the marks of unread characters.
+  void PostRecogRecalculation(CScoreOperator* op, ILyricDictionary* dictionary, CProgressInterface* progress);
   // The staff kind the recognised line counts call for: a percussion
   // candidate has fewer than 5 lines in its first shown measure and in every
   // measure after the first (or, when its first measure has no clef, a
   // percussion clef somewhere); it is tablature-like when more shown
   // measures have 4 or 6 lines than 5. A staff with no shown measure stays.
   static RecogStaffKind GetRecognisedStaffKind(const CStaff* staff);
+  // Converts the staff to the kind its line counts call for.
+  static void ApplyRecognisedStaffKind(CScoreOperator* op, CStaff* staff, CProgressInterface* progress);
   // A double barline inside a line is often recognised as two barlines with
   // an empty bar between them holding only a clef, key or time signature
   // change. Such a bar (never the last) is joined to its neighbour: holding
@@ -190,6 +195,9 @@ class CSystemManager {
   void PostRecogGuessTABDurations();
   // Neighbouring ossia staves: the upper one's content moves into the lower.
   void PostRecogJoinOssias();
+  // Over a copy of the staves: each ossia staff settles itself
+  // (ManageOssiaStaff) and is removed when it has no ossia content left.
+  void RemoveEmptyOssias(CScoreOperator* op);
   // Appends the other grid's bars to this grid's. The staves are paired
   // first (same kind, percussion and tablature alike), from the top or, with
   // fromBottom, from the bottom; where a staff has no partner, an empty staff
@@ -275,6 +283,10 @@ class CSystemManager {
   void UnifyKeySignatures_BasedOnFirstStaff(CScoreOperator* op);
   // Every bar beams its measures selected as a whole anew; true when any.
   bool ApplyAutoBeamsInSelectedMeasures(CScoreOperator* op);
+  // The chunks of the type (the selected ones only when asked) on every
+  // staff take the lowest vertical position any of them has; false, and
+  // nothing changed, when there is none.
+  bool ChunksAlignBottom(CScoreOperator* op, unsigned long type, bool selectedOnly);
   // After bars were pasted in between first and last: on every staff the
   // clef at the start of the pasted bars that repeats the one in force
   // before goes, and the music after them keeps the clef it had.

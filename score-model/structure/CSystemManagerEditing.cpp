@@ -1,6 +1,7 @@
 // CSystemManager: part-wide operations that reach every bar: beginning
 // tempos, key signatures, automatic beams, multi-measure rests turned into
 // bars, and the paste of a copied grid with the clefs around pasted bars.
+#include <algorithm>
 #include <vector>
 
 #include "operations/CScoreIdGenerator.h"
@@ -115,6 +116,17 @@ void CSystemManager::SetupRecogPosInMeasures(int n) {
 void CSystemManager::UnifyKeySignatures_BasedOnFirstStaff(CScoreOperator* op) {
   for (CSystem* bar : std::vector<CSystem*>(m_Systems))
     if (bar != nullptr) bar->UnifyKeySignatures_BasedOnFirstStaff(op);
+}
+
+bool CSystemManager::ChunksAlignBottom(CScoreOperator* op, unsigned long type, bool selectedOnly) {
+  const int kNone = 0x7fffffff;
+  int lowest = kNone;
+  for (CStaff* staff : m_Staffs)
+    if (staff != nullptr) lowest = std::min(lowest, staff->GetMinPitchexForChunks(type, selectedOnly));
+  if (lowest == kNone) return false;
+  for (CStaff* staff : m_Staffs)
+    if (staff != nullptr) staff->SetPitchexForChunks(op, type, selectedOnly, lowest);
+  return true;
 }
 
 bool CSystemManager::ApplyAutoBeamsInSelectedMeasures(CScoreOperator* op) {
