@@ -622,8 +622,8 @@ class CMeasure : public CScoreObject {
   // unless the paste settings leave them out (neither whole bars nor an
   // insertion with signatures), the key signature in force, a first
   // measure's missing clef fetched from the measures after it, and the
-  // distances and vertical offset. The map learns the staff pair and where
-  // the copied measure went.
+  // distances and vertical offset; then target's voices are reordered.
+  // The map learns the staff pair and where the copied measure went.
   virtual void PasteCopyOfSelf(CMeasure* target, CScoreOperator* op, CPasteAssociationsMap* map,
                                ClipboardData* data, int offset);
   // Splits the measure at x (the bar's drawing units): the chunks at or

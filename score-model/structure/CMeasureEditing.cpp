@@ -186,6 +186,7 @@ void CMeasure::PasteCopyOfSelf(CMeasure* target, CScoreOperator* op, CPasteAssoc
                                   GetFavouriteMeasureParam(MEASURE_LINE_DISTANCE));
     target->SetFavouriteMeasureParam(op, MEASURE_VERTICAL_OFFSET, GetFavouriteMeasureParam(MEASURE_VERTICAL_OFFSET));
   }
+  target->ReorderVoices(op, false, false);
   if (map != nullptr) {
     map->insertMeasure(static_cast<int>(GetID()), 0, target);
     if (offset >= 1 && target->GetNextMeasure() != nullptr)

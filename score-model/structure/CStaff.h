@@ -36,6 +36,7 @@ class CLongChunkData;
 class CScoreObjectList;
 class CMeasure;
 class CMeasureChunk;
+class CNoteChunk;
 class CRemovedObjectList;
 class CTupletChunkData;
 class CVerticalEventChunk;
@@ -484,6 +485,16 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   void ChangeAllTempos(CScoreOperator* op, int value, int kind);
   void ChangeAllArpeggioProperties(CScoreOperator* op, unsigned char value);
   void ChangeAllStemsProperty(CScoreOperator* op, StemParamType type, int value, bool stems, bool rests);
+  // The selection commands, handed on to every measure; the vertical
+  // alignments then reorder the voices from the first measure on.
+  void MassSetNoteheads(CScoreOperator* op, CNoteChunk* like, int shape);
+  void SetNoteheadsInSelected(CScoreOperator* op, int shape);
+  void InsertArticulationToSelectedStems(CScoreOperator* op, int type, bool above);
+  void DeleteSelectedArticulations(CScoreOperator* op);
+  void HalfBeamDirection(CScoreOperator* op);
+  void SwapStems(CScoreOperator* op);
+  void VerticalAlignment_join(CScoreOperator* op);
+  void VerticalAlignment_split(CScoreOperator* op);
 
   // Copy marks: the staff and each measure.
   void ToCopy(bool toCopy) override;

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <list>
+#include <map>
 #include <vector>
 
 #include "score-model/elements/CBarlineChunk.h"
@@ -210,6 +211,16 @@ class CSystem : public CScoreObject {
   void MeasureUnselect();
   // Every measure gets a whole-measure rest.
   void InsertWholeMeasureRest(CScoreOperator* op);
+  // Every measure reorders its voices (and, in the full form, those of the
+  // following measures of its staff).
+  void ReorderVoices(CScoreOperator* op, bool graceOnly);
+  // Every present measure deletes its selected content (CMeasure).
+  void DeleteSelected(CScoreOperator* op);
+  // Every measure's texts: a removed style, a style given to the selected
+  // texts, styles renumbered after a paste (see CMeasure).
+  void RemoveTextStyle(CScoreOperator* op, int style);
+  void SetTextStyleToSelectedTexts(CScoreOperator* op, int style);
+  void RenumberTextStylesInChunks(CScoreOperator* op, std::multimap<int, int>* map);
   // Every measure drops its incomplete symbols.
   void RemoveIncompleteSymbols(CScoreOperator* op);
   // Every measure's post-recognition pass.

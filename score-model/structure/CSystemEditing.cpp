@@ -174,3 +174,28 @@ void CSystem::FindSelectedChunks(std::list<CChunk*>& chunks, std::list<CMeasure*
   for (CMeasure* measure : m_Measures)
     if (measure != nullptr) measure->FindSelectedChunks(chunks, measures);
 }
+
+void CSystem::ReorderVoices(CScoreOperator* op, bool graceOnly) {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->ReorderVoices(op, graceOnly, false);
+}
+
+void CSystem::DeleteSelected(CScoreOperator* op) {
+  for (CMeasure* measure : std::vector<CMeasure*>(m_Measures))
+    if (measure != nullptr) measure->DeleteSelected(op);
+}
+
+void CSystem::RemoveTextStyle(CScoreOperator* op, int style) {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->RemoveTextStyle(op, style);
+}
+
+void CSystem::SetTextStyleToSelectedTexts(CScoreOperator* op, int style) {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->SetTextStyleToSelectedTexts(op, style);
+}
+
+void CSystem::RenumberTextStylesInChunks(CScoreOperator* op, std::multimap<int, int>* map) {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->RenumberTextStylesInChunks(op, map);
+}

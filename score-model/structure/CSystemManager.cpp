@@ -630,6 +630,7 @@ void CSystemManager::RemoveStaffAndMeasures(CScoreOperator* op, CStaff* staff) {
 void CSystemManager::DeleteSelected(CScoreOperator* op) {
   std::vector<CSystem*> bars = m_Systems;
   for (CSystem* bar : bars) {
+    bar->DeleteSelected(op);
     if (!bar->IsHidden()) continue;
     if (GetNumOfSystems() < 2) {
       RemoveAllButOne(op);
@@ -637,6 +638,7 @@ void CSystemManager::DeleteSelected(CScoreOperator* op) {
     }
     bar->Remove(op);
   }
+  if (CSystem* first = GetFirstSystem()) first->ReorderVoices(op, false);
 }
 
 void CSystemManager::RemoveAllButOne(CScoreOperator* op) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <list>
+#include <map>
 #include <vector>
 
 #include "score-model/elements/CBarlineChunk.h"
@@ -124,10 +125,11 @@ class CSystemManager {
   // A new staff of type at pos (clamped to the staff count) with its
   // measures.
   CStaff* InsertNewStaff(CScoreOperator* op, STAFF_TYPE type, unsigned long pos);
-  // Removes the bars left without a shown measure; when fewer than two bars
-  // remain at that moment the grid is reduced to one empty bar instead
-  // (RemoveAllButOne) and the walk stops. The selected symbols themselves
-  // are removed by the measures once they hold symbols.
+  // Each bar deletes its selected content; a bar then left without a
+  // shown measure is removed, but when fewer than two bars remain at that
+  // moment the grid is reduced to one empty bar instead (RemoveAllButOne)
+  // and the walk stops. After a full walk the first bar's voices are
+  // reordered.
   void DeleteSelected(CScoreOperator* op);
   // Reduces the grid to one empty bar on one staff: every bar's contents
   // recorded, then the last staff removed while two or more remain, then the
@@ -337,6 +339,29 @@ class CSystemManager {
   void SetPianoPan(CScoreOperator* op, CStaff* a, CStaff* b);
   // Handed on to every bar.
   void SetupTimePositions();
+  void RemoveTextStyle(CScoreOperator* op, int style);
+  void SetTextStyleToSelectedTexts(CScoreOperator* op, int style);
+  void RenumberTextStylesInChunks(CScoreOperator* op, std::multimap<int, int>* map);
+  // The beam command on every staff with a selected stem: a selection on
+  // one beam leaves it; otherwise the selected stems are beamed anew (per
+  // voice, normal notes, then grace notes); then single-stem beams and
+  // useless spanners go.
+  void BeamNotes(CScoreOperator* op);
+  // Every staff's selected chunks return to their default voices; every
+  // staff's selected stems split their voices.
+  void DefaultVoices(CScoreOperator* op);
+  void SplitVoices(CScoreOperator* op);
+  // The selection's notehead shape, articulations, half beams and stem
+  // swaps on every staff.
+  void SetNoteheadsInSelected(CScoreOperator* op, int shape);
+  void InsertArticulationToSelectedStems(CScoreOperator* op, int type, bool above);
+  void DeleteSelectedArticulations(CScoreOperator* op);
+  void HalfBeamDirection(CScoreOperator* op);
+  void SwapStems(CScoreOperator* op);
+  // The vertical alignment command: one selected vertical event in the
+  // part is split into events of its own per selected voice; several are
+  // joined; none: nothing.
+  void VerticalAlignment(CScoreOperator* op);
   int CalculateNumVEsWithSelection() const;
   // Every bar, then every staff.
   void UnhighlightAll();
@@ -355,6 +380,9 @@ class CSystemManager {
   void GetVoiceUsage(int (*usage)[STAFF_VOICES]) const;
   void RemoveVoice(CScoreOperator* op, int (*usage)[STAFF_VOICES]);
   void GetVoiceUsage(unsigned short* bits) const;
+  // Each measure of the first bar that its line draws, from the top,
+  // reorders the voices of its staff.
+  void ReorderVoices(CScoreOperator* op);
 
   // After loading: every staff lists the measures the bars hold for it, and
   // every measure knows its staff.

@@ -12,6 +12,9 @@
 
 namespace {
 
+const unsigned long kStem = MakeTypeCode("stem");
+const unsigned long kTablatureStem = MakeTypeCode("tstm");
+
 // The voice tables cover the first hundred staves.
 const int kVoiceTableStaves = 100;
 
@@ -161,6 +164,70 @@ void CSystemManager::RemoveIncompleteSymbols(CScoreOperator* op) {
   Each(m_Staffs, [&](CStaff* s) { s->RemoveIncompleteSymbols(op); });
 }
 
+void CSystemManager::RemoveTextStyle(CScoreOperator* op, int style) {
+  Each(m_Systems, [&](CSystem* bar) { bar->RemoveTextStyle(op, style); });
+}
+
+void CSystemManager::SetTextStyleToSelectedTexts(CScoreOperator* op, int style) {
+  Each(m_Systems, [&](CSystem* bar) { bar->SetTextStyleToSelectedTexts(op, style); });
+}
+
+void CSystemManager::RenumberTextStylesInChunks(CScoreOperator* op, std::multimap<int, int>* map) {
+  Each(m_Systems, [&](CSystem* bar) { bar->RenumberTextStylesInChunks(op, map); });
+}
+
+// Beams and voices of the selection.
+
+void CSystemManager::BeamNotes(CScoreOperator* op) {
+  Each(m_Staffs, [&](CStaff* s) {
+    if (!s->HasSelected(kStem) && !s->HasSelected(kTablatureStem)) return;
+    // A selection on one beam is unbeamed; any other is beamed anew, the
+    // normal notes first, then the grace notes.
+    if (!s->UnBeamNotes(op))
+      for (bool grace : {false, true})
+        for (int voice = 0; voice < STAFF_VOICES; ++voice) s->BeamNotes(op, voice, grace);
+    s->UnBeamSingleNotes(op);
+    s->RemoveUnusedLongs(op);
+  });
+}
+
+void CSystemManager::DefaultVoices(CScoreOperator* op) {
+  Each(m_Staffs, [&](CStaff* s) { s->DefaultVoices(op); });
+}
+
+void CSystemManager::SplitVoices(CScoreOperator* op) {
+  Each(m_Staffs, [&](CStaff* s) { s->SplitVoices(op); });
+}
+
+void CSystemManager::SetNoteheadsInSelected(CScoreOperator* op, int shape) {
+  Each(m_Staffs, [&](CStaff* s) { s->SetNoteheadsInSelected(op, shape); });
+}
+
+void CSystemManager::InsertArticulationToSelectedStems(CScoreOperator* op, int type, bool above) {
+  Each(m_Staffs, [&](CStaff* s) { s->InsertArticulationToSelectedStems(op, type, above); });
+}
+
+void CSystemManager::DeleteSelectedArticulations(CScoreOperator* op) {
+  Each(m_Staffs, [&](CStaff* s) { s->DeleteSelectedArticulations(op); });
+}
+
+void CSystemManager::HalfBeamDirection(CScoreOperator* op) {
+  Each(m_Staffs, [&](CStaff* s) { s->HalfBeamDirection(op); });
+}
+
+void CSystemManager::SwapStems(CScoreOperator* op) {
+  Each(m_Staffs, [&](CStaff* s) { s->SwapStems(op); });
+}
+
+void CSystemManager::VerticalAlignment(CScoreOperator* op) {
+  int selected = CalculateNumVEsWithSelection();
+  if (selected == 0) return;
+  if (selected == 1)
+    Each(m_Staffs, [&](CStaff* s) { s->VerticalAlignment_split(op); });
+  else
+    Each(m_Staffs, [&](CStaff* s) { s->VerticalAlignment_join(op); });
+}
+
 // Selection searches.
 
 void CSystemManager::BarRange(int first, int last, int& from, int& to) const {
@@ -206,6 +273,13 @@ void CSystemManager::RemoveVoice(CScoreOperator* op, int (*usage)[STAFF_VOICES])
     if (CStaff* staff = m_Staffs[static_cast<size_t>(i)])
       for (int v = 0; v < STAFF_VOICES; ++v)
         if (usage[i][v] == 0) staff->RemoveVoice(op, nullptr, nullptr, v);
+}
+
+void CSystemManager::ReorderVoices(CScoreOperator* op) {
+  // Each laid-out measure of the first bar reorders its whole staff.
+  for (CMeasure* measure = GetFirstMeasure(true); measure != nullptr;
+       measure = measure->GetDownMeasure(true))
+    measure->ReorderVoices(op, false, false);
 }
 
 void CSystemManager::GetVoiceUsage(unsigned short* bits) const {

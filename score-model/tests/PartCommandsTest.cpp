@@ -88,6 +88,33 @@ TEST(PartCommands, VoiceTablesReadAndRemoveTheVoicesOfEachStaff) {
   EXPECT_TRUE(grid->GetStaffRef(1)->ContainsVoice(0));
 }
 
+TEST(PartCommands, TheBeamCommandBeamsASelectionAndUnbeamsABeamedOne) {
+  NotationBench n;
+  CSystemManager* grid = n.bench.Grid();
+  CStemChunk* a = n.Chord(0, 4000, QVF_EIGHTH, {0x8002});
+  CStemChunk* b = n.Chord(0, 8000, QVF_EIGHTH, {0x8004});
+  a->Select();
+  b->Select();
+  n.bench.ExpectRoundTrip("beam", [&](CScoreOperator& op) { grid->BeamNotes(&op); });
+  ASSERT_NE(nullptr, a->GetBeam());
+  EXPECT_EQ(a->GetBeam(), b->GetBeam());
+  n.bench.ExpectRoundTrip("unbeam", [&](CScoreOperator& op) { grid->BeamNotes(&op); });
+  EXPECT_EQ(nullptr, a->GetBeam());
+  EXPECT_EQ(nullptr, b->GetBeam());
+}
+
+TEST(PartCommands, DeletingTheSelectionRemovesSymbolsAndBarsLeftHidden) {
+  NotationBench n;
+  CSystemManager* grid = n.bench.Grid();
+  CStemChunk* kept = n.Chord(0, 4000, QVF_QUARTER, {0x8002});
+  n.Chord(0, 9000, QVF_QUARTER, {0x8004})->Select();
+  BarOf(grid, 2)->GetMeasureRef(0)->MeasureSelect();
+  n.bench.ExpectRoundTrip("delete", [&](CScoreOperator& op) { grid->DeleteSelected(&op); });
+  EXPECT_EQ(1, n.Measure(0)->GetNumVEs());
+  EXPECT_EQ(n.Measure(0), kept->GetVerticalEvent()->GetMeasure());
+  EXPECT_EQ(2, grid->GetNumOfSystems()) << "the selected measure was emptied and hidden, so its bar went";
+}
+
 class PartSelection : public ::testing::Test {
  protected:
   // Three bars by two staves.
