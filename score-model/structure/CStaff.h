@@ -332,6 +332,10 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   void DefaultVoices(CScoreOperator* op);
   // Every selected stem ('stem' only) splits its voices.
   void SplitVoices(CScoreOperator* op);
+  // Every selected stem ('stem' only) turns to the other side; when any
+  // did, the voices are reordered from the first measure on. Answers
+  // whether any turned.
+  bool FlipStems(CScoreOperator* op);
   // Every beamed group inside one measure whose rhythm (widened by the
   // pattern's leading and trailing rests of the same measure and voice)
   // reads as the pattern, and none of whose elements is in a tuplet yet,
