@@ -37,6 +37,7 @@ class CMeasure;
 class CMeasureChunk;
 class CRemovedObjectList;
 class CTupletChunkData;
+class CVerticalEventChunk;
 struct MidiPitchesList;
 class CMetaEvChunk;
 class CProgressInterface;
@@ -307,6 +308,11 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // starts at the first (last) measure.
   CMeasureChunk* GetNextChunk(const CMeasureChunk* after, unsigned long type) const;
   CMeasureChunk* GetPrevChunk(const CMeasureChunk* before, unsigned long type) const;
+  // The same for vertical events, and for those that are not grace events.
+  CVerticalEventChunk* GetNextVE(const CVerticalEventChunk* event) const;
+  CVerticalEventChunk* GetPrevVE(const CVerticalEventChunk* event) const;
+  CVerticalEventChunk* GetNextNoGraceVE(const CVerticalEventChunk* event) const;
+  CVerticalEventChunk* GetPrevNoGraceVE(const CVerticalEventChunk* event) const;
   // The measure of the next (previous) slot; a null argument gives the first.
   CMeasure* GetNextMeasure(const CMeasure* measure) const;
   CMeasure* GetPrevMeasure(const CMeasure* measure) const;
@@ -362,6 +368,8 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // (RecalculateSelf); moves spanners to their markers' staff; lets every
   // spanner re-associate its MIDI twin.
   void CheckLongSymbols();
+  // Every spanner loses its highlight.
+  void UnhighlightAll();
   // Every beam holding a single stem lets go of it.
   void UnBeamSingleNotes(CScoreOperator* op);
   void RecalculateLongSymbols();

@@ -516,6 +516,10 @@ void CStaff::SetupTimePositions() {
     if (measure != nullptr) measure->SetupTimePositions(false);
 }
 
+void CStaff::UnhighlightAll() {
+  for (CLongChunkData* spanner : m_LongChunks) spanner->Unhighlight();
+}
+
 bool CStaff::ContainsVoice(int voice) const {
   return std::any_of(m_Measures.begin(), m_Measures.end(),
                      [voice](const CMeasure* m) { return m != nullptr && m->ContainsVoice(voice); });

@@ -607,9 +607,13 @@ void CSystem::JoinSystemWith(CSystem* other, CScoreOperator* op, bool keepPositi
   if (count != 0 && GetNumVEs() == 0) ChangeMultiRest(op, count);
 }
 
-void CSystem::Punctuate(CScoreOperator* op) {
+void CSystem::SetupTimePositions() {
   for (CMeasure* measure : m_Measures)
     if (measure != nullptr) measure->SetupTimePositions(false);
+}
+
+void CSystem::Punctuate(CScoreOperator* op) {
+  SetupTimePositions();
   if (IBarSpacer* spacer = IBarSpacer::Installed()) spacer->Punctuate(this, op, 1, 0, 0x7fffffff);
 }
 
@@ -757,5 +761,5 @@ bool CSystem::HasSelectedMeasures() const {
 
 void CSystem::MeasureUnselect() {
   for (CMeasure* measure : m_Measures)
-    if (measure != nullptr) measure->Unselect();
+    if (measure != nullptr) measure->MeasureUnselect();
 }

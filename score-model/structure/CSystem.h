@@ -14,12 +14,14 @@
 // (u8). The bar's measures' records follow it.
 #pragma once
 
+#include <list>
 #include <vector>
 
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/structure/CScoreObject.h"
 
 class CExistanceMap;
+class CChunk;
 class CMeasure;
 class CPart;
 class CPasteAssociationsMap;
@@ -147,6 +149,8 @@ class CSystem : public CScoreObject {
   void SetFavouriteSystemParam(CScoreOperator* op, system_param p, int value);
   // Favourite width := width (at least 1).
   void Resize(CScoreOperator* op, int width);
+  // Every measure sets up its time positions.
+  void SetupTimePositions();
   // Sets up every measure's time positions, then spaces the bar's events
   // across all its staves through the installed spacer (IBarSpacer); the
   // spacing may resize the bar.
@@ -202,8 +206,22 @@ class CSystem : public CScoreObject {
   // Adds n to the page of every measure's recognition rectangle that has
   // one.
   void SetupRecogPosInMeasures(int n);
-  // Unselects every measure.
+  // Every measure loses its selection as a whole.
   void MeasureUnselect();
+  // Every measure gets a whole-measure rest.
+  void InsertWholeMeasureRest(CScoreOperator* op);
+  // Every measure drops its incomplete symbols.
+  void RemoveIncompleteSymbols(CScoreOperator* op);
+  // Every measure's post-recognition pass.
+  void PostRecogRecalculation(CScoreOperator* op);
+  // The vertical events with a selection, over all measures.
+  int CalculateNumVEsWithSelection() const;
+  // Selection searches over the present measures (only the measure on the
+  // staff of index staff unless it is -1), filling the editor's selection's
+  // chunk and measure lists (see CMeasure).
+  void FindAllChunks(std::list<CChunk*>& chunks, std::list<CMeasure*>& measures, int staff);
+  void FindAllMeasures(std::list<CMeasure*>& measures, int staff);
+  void FindSelectedChunks(std::list<CChunk*>& chunks, std::list<CMeasure*>& measures);
   // Some measure of the bar is selected as a whole.
   bool HasSelectedMeasures() const;
 
