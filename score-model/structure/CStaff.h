@@ -40,6 +40,7 @@ class CTupletChunkData;
 class CVerticalEventChunk;
 struct MidiPitchesList;
 class CMetaEvChunk;
+class CNoteChunk;
 class CProgressInterface;
 class CScoreOperator;
 class CMidiInstrument;
@@ -487,6 +488,16 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   void ChangeAllTempos(CScoreOperator* op, int value, int kind);
   void ChangeAllArpeggioProperties(CScoreOperator* op, unsigned char value);
   void ChangeAllStemsProperty(CScoreOperator* op, StemParamType type, int value, bool stems, bool rests);
+  void PostRecog_ManageTies(CScoreOperator* op);
+  void InsertArticulationToSelectedStems(CScoreOperator* op, int articulation, bool above);
+  void DeleteSelectedArticulations(CScoreOperator* op);
+  void HalfBeamDirection(CScoreOperator* op);
+  void SwapStems(CScoreOperator* op);
+  // Then the voices are reordered from the first measure on.
+  void VerticalAlignment_join(CScoreOperator* op);
+  void VerticalAlignment_split(CScoreOperator* op);
+  void MassSetNoteheads(CScoreOperator* op, CNoteChunk* like, int shape);
+  void SetNoteheadsInSelected(CScoreOperator* op, int shape);
 
   // Copy marks: the staff and each measure.
   void ToCopy(bool toCopy) override;
