@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CScoreObjectList list;
   if (list.Load(loader)) {
-    std::map<unsigned int, CScoreObject*> byId;
+    CScoreObjectMap byId;
     list.CreateMap(byId);
     for (CScoreObject* object : list) object->ConnectSelf(byId);
     CScoreIdGenerator generator;

@@ -78,6 +78,7 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFil
   }
   m_bTypePopupPending = true;
   m_nTypeIndex = -1;
+  m_nLastCustomWidth = m_nLastCustomHeight = 0;
 }
 
 CFileDialog::~CFileDialog() { std::free(m_pOFN); }
@@ -205,14 +206,16 @@ BOOL CFileDialog::CustomizeTypeCombo() {
 
 // ---- Listing and extensions ----------------------------------------------------
 
-BOOL CFileDialog::IsFileListed(const char* path, bool isFolder) const {
-  if (m_nTypeIndex < 0 || isFolder) return TRUE;
+BOOL CFileDialog::FilterProc(const char* path, bool isFolder, void* dialog) {
+  const auto* self = static_cast<const CFileDialog*>(dialog);
+  if (!self || self->m_nTypeIndex < 0 || isFolder) return TRUE;
   if (!path) return FALSE;
   const char* dot = std::strrchr(path, '.');
   if (!dot || dot == path) return FALSE;
   const std::string extension = dot + 1;
-  if (size_t(m_nTypeIndex) >= m_filterPatterns.size()) return TRUE;
-  for (const std::string& entry : Split(m_filterPatterns[size_t(m_nTypeIndex)], ';')) {
+  const size_t type = size_t(self->m_nTypeIndex);
+  if (type >= self->m_filterPatterns.size()) return TRUE;
+  for (const std::string& entry : Split(self->m_filterPatterns[type], ';')) {
     if (entry.size() < 3) return FALSE;
     if (entry[2] == '*') return TRUE;
     const std::string ext = entry.substr(2);
@@ -233,9 +236,16 @@ std::string CFileDialog::SavePattern() const {
   return index < m_filterPatterns.size() ? m_filterPatterns[index] : std::string();
 }
 
-CString CFileDialog::CorrectedSaveName(const CString& name) const {
+void CFileDialog::ValidateExtension(plat::FileDialogSession& params) {
+  const std::string name = params.saveName();
+  const std::string corrected = ValidateExtension(CString(name.c_str())).GetString();
+  if (corrected != name) params.setSaveName(corrected);
+}
+
+CString CFileDialog::ValidateExtension(const CString& name) const {
   std::string pattern = SavePattern();
-  if (pattern.empty()) return name;
+  // The all-files type ("*.*") names no extension to keep.
+  if (pattern.empty() || pattern == "*.*") return name;
   size_t first = pattern.find_first_not_of('*'), last = pattern.find_last_not_of('*');
   std::string ext = first == std::string::npos ? std::string() : pattern.substr(first, last - first + 1);
   std::string n = name.GetString();
@@ -283,7 +293,7 @@ int CFileDialog::ProcessDialogResult(bool chosen, const std::vector<std::string>
   if (answer.size() + name.size() + 1 > m_ofn.nMaxFile) return 3;
   answer += name;
   std::string pattern = SavePattern();
-  if (!pattern.empty()) {
+  if (!pattern.empty() && pattern != "*.*") {
     std::string ext = pattern.substr(1);
     if (name.find(ext) == std::string::npos && answer.size() + ext.size() + 1 <= m_ofn.nMaxFile) answer += ext;
   }
@@ -291,6 +301,56 @@ int CFileDialog::ProcessDialogResult(bool chosen, const std::vector<std::string>
   m_ofn.nFilterIndex = DWORD(m_nTypeIndex + 1);
   return IDOK;
 }
+
+// ---- The dialog's course ---------------------------------------------------------
+
+void CFileDialog::EventHandler(int selector, plat::FileDialogSession& params, void* dialog) {
+  auto* self = static_cast<CFileDialog*>(dialog);
+  if (!self) return;
+  switch (selector) {
+    case plat::kFileDialogEvent: self->OnOSEvent(params); break;
+    case plat::kFileDialogCustomize: self->OnCustomizeEvent(params); break;
+    case plat::kFileDialogStart: self->OnStartEvent(params); break;
+    case plat::kFileDialogTerminate: self->OnTerminateEvent(params); break;
+    default: break;
+  }
+}
+
+void CFileDialog::OnOSEvent(plat::FileDialogSession& params) {
+  // The type the user chose in the dialog is the chosen type from now on.
+  const int chosen = params.chosenFilter();
+  if (chosen >= 0 && chosen < int(m_filterPatterns.size())) m_nTypeIndex = chosen;
+  if (!m_bOpenFileDialog) ValidateExtension(params);
+}
+
+void CFileDialog::OnCustomizeEvent(plat::FileDialogSession& params) {
+  if (m_bTypePopupPending && !CustomizeTypeCombo()) return;
+  plat::Window* window = plat::Window::fromHandle(PlatHandle(m_hWindow));
+  const plat::Rect own = window ? window->contentView()->frame() : plat::Rect{};
+  plat::Rect& area = params.customArea;
+  const int left = int(area.origin.x), top = int(area.origin.y);
+  int right = int(area.maxX()), bottom = int(area.maxY());
+  const int desiredRight = left + int(own.size.width), desiredBottom = top + int(own.size.height);
+  bool keepBottom = false;
+  if (right == 0 && bottom == 0) {
+    right = desiredRight;
+  } else {
+    if (right != m_nLastCustomWidth && right < desiredRight) right = desiredRight;
+    keepBottom = bottom == m_nLastCustomHeight || bottom >= desiredBottom;
+  }
+  if (!keepBottom) bottom = desiredBottom;
+  area.size.width = right - left;
+  area.size.height = bottom - top;
+  m_nLastCustomWidth = int16_t(right);
+  m_nLastCustomHeight = int16_t(bottom);
+}
+
+BOOL CFileDialog::OnStartEvent(plat::FileDialogSession&) {
+  plat::Window* window = plat::Window::fromHandle(PlatHandle(m_hWindow));
+  return window && window->contentView()->findByID(plat::ViewID{kPane, 100}) != nullptr;
+}
+
+void CFileDialog::OnTerminateEvent(plat::FileDialogSession&) {}
 
 // ---- Running -----------------------------------------------------------------------
 
@@ -314,14 +374,15 @@ INT_PTR CFileDialog::DoModal() {
   request.accept = [this](const std::string& path, int index) {
     int saved = m_nTypeIndex;
     m_nTypeIndex = index;
-    BOOL listed = IsFileListed(path.c_str(), false);
+    BOOL listed = FilterProc(path.c_str(), false, this);
     m_nTypeIndex = saved;
     return listed != FALSE;
   };
+  request.onEvent = [this](int kind, plat::FileDialogSession& session) { EventHandler(kind, session, this); };
   request.correctName = [this](const std::string& name, int index) {
     int saved = m_nTypeIndex;
     if (index >= 0) m_nTypeIndex = index;
-    std::string corrected = CorrectedSaveName(CString(name.c_str())).GetString();
+    std::string corrected = ValidateExtension(CString(name.c_str())).GetString();
     m_nTypeIndex = saved;
     return corrected;
   };

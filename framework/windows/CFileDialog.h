@@ -23,6 +23,7 @@
 
 #include "framework/foundation/CPlex.h"
 #include "framework/windows/CCommonDialog.h"
+#include "platform/windows/FileChooser.h"
 
 typedef UINT_PTR (*LPOFNHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
 
@@ -128,10 +129,29 @@ class CFileDialog : public CCommonDialog {
   // Builds the type popup of the customisation window from the filter;
   // FALSE (and every file listed) when it fails.
   BOOL CustomizeTypeCombo();
-  // Whether the file at the path is listed with the type chosen now.
-  BOOL IsFileListed(const char* path, bool isFolder) const;
-  // The typed save name with the chosen type's extension.
-  CString CorrectedSaveName(const CString& name) const;
+  // The dialog's report of its course (plat::FileDialogEventKind), with
+  // the dialog as data: user changes go to OnOSEvent, the rest to the
+  // handlers below.
+  static void EventHandler(int selector, plat::FileDialogSession& params, void* dialog);
+  // A change the user made: a save dialog's name follows the chosen type.
+  void OnOSEvent(plat::FileDialogSession& params);
+  // The custom area's size, agreed with the dialog: as wide and as high as
+  // the customisation window, the dialog's own offer kept where it already
+  // suffices.
+  void OnCustomizeEvent(plat::FileDialogSession& params);
+  // The dialog shows: FALSE when the customisation window has no pane to
+  // offer. The dialog's own type menu stands in for the pane, and its
+  // reports of the user's changes for a save dialog's mouse handler.
+  BOOL OnStartEvent(plat::FileDialogSession& params);
+  // The dialog closes: nothing of the dialog's is held past it.
+  void OnTerminateEvent(plat::FileDialogSession& params);
+  // Whether the file at the path is listed with the type chosen now (the
+  // dialog is the data).
+  static BOOL FilterProc(const char* path, bool isFolder, void* dialog);
+  // Keeps the typed save name's extension in step with the chosen type.
+  void ValidateExtension(plat::FileDialogSession& params);
+  // The name as it reads with the chosen type's extension.
+  CString ValidateExtension(const CString& name) const;
   // Writes the chosen paths into lpstrFile, sorted; FALSE without any.
   BOOL ProcessReplyRecord(std::vector<std::string> paths);
   // The answer of an open (the paths) or save (the folder, then the name).
@@ -147,6 +167,9 @@ class CFileDialog : public CCommonDialog {
   std::vector<std::string> m_filterPatterns;
   std::vector<std::string> m_filterNames;
   int m_nTypeIndex;
+  // The custom area's last right and bottom, for the size negotiation.
+  int16_t m_nLastCustomWidth;
+  int16_t m_nLastCustomHeight;
 
  private:
   // The pattern that names the extension of saves: the chosen one, else

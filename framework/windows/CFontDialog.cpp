@@ -7,7 +7,8 @@
 #include "framework/drawing/CDC.h"
 #include "platform/events/Event.h"
 #include "platform/windows/Application.h"
-#include "platform/windows/FontChooser.h"
+#include "platform/events/EventLoop.h"
+#include "platform/windows/FontPanel.h"
 #include "platform/windows/Window.h"
 
 namespace {
@@ -16,11 +17,12 @@ UINT_PTR CommonDialogHook(HWND, UINT, WPARAM, LPARAM) { return 0; }
 constexpr int kExtraStyle = 255;
 
 // The font panel's events and their parameters.
-constexpr plat::FourCC kEventClassFont = plat::fourCC("font");
-constexpr uint32_t kEventFontPanelClosed = 1, kEventFontSelection = 2;
+using plat::kEventClassFont;
+using plat::kEventFontPanelClosed;
+using plat::kEventFontSelection;
 constexpr uint32_t kEventWindowFocusAcquired = 200, kEventWindowFocusRelinquish = 201;
-constexpr plat::FourCC kParamFontSize = plat::fourCC("fmsz"), kParamFontFamily = plat::fourCC("fmfm"),
-                       kParamFontStyle = plat::fourCC("fmst"), kParamFontColor = plat::fourCC("fclr");
+constexpr plat::FourCC kParamFontSize = plat::kEventParamFontSize, kParamFontFamily = plat::kEventParamFontFamily,
+                       kParamFontStyle = plat::kEventParamFontStyle, kParamFontColor = plat::kEventParamFontColor;
 constexpr plat::FourCC typeRGBColor = plat::fourCC("cRGB");
 constexpr uint32_t kCommandShowHideFontPanel = plat::fourCC("shfp");
 
@@ -151,51 +153,35 @@ void CFontDialog::FillFontSelectionQDStyle(FontSelectionQDStyle* style) const {
 }
 
 BOOL CFontDialog::ReEnterModalLoop() {
-  sm_fontDialog = nullptr;
+  if (CFontDialog* running = sm_fontDialog) {
+    sm_fontDialog = nullptr;
+    plat::EventLoop::main()->quitModal(static_cast<CDialog*>(running));
+  }
   return TRUE;
 }
 
 INT_PTR CFontDialog::DoModal() {
-  if (!plat::Window::isValid(PlatHandle(m_hWnd)) && !CreateEventTarget()) {
-    Dispose();
-    return 3;
+  m_nDialogResult = IDOK;
+  for (;;) {
+    if (!plat::Window::isValid(PlatHandle(m_hWnd)) && !CreateEventTarget()) {
+      Dispose();
+      return 3;
+    }
+    if (!InstallHandlersEx()) return 3;
+    sm_fontDialog = this;
+    // The hidden window is not shown: a modal window of the toolkit would
+    // keep the user's input from the panel. Its loop runs all the same.
+    plat::EventLoop::main()->runModal(static_cast<CDialog*>(this));
+    if (sm_fontDialog == this) {
+      // The panel closed: the pass ended normally.
+      Dispose();
+      sm_fontDialog = nullptr;
+      return m_nDialogResult;
+    }
+    // The application came back to the front: the panel hides and shows
+    // again with the font chosen so far.
+    if (plat::IsFontPanelVisible()) plat::ShowHideFontPanel();
   }
-  if (!InstallHandlersEx()) return 3;
-  FontSelectionQDStyle current;
-  FillFontSelectionQDStyle(&current);
-  plat::FontChoice initial;
-  initial.family = current.family;
-  initial.size = current.size > 0 ? current.size : 12;
-  initial.bold = (current.style & 1) != 0;
-  initial.italic = (current.style & 2) != 0;
-  sm_fontDialog = this;
-  plat::FontChoice chosen;
-  const bool ok = plat::ChooseFont(initial, chosen);
-  sm_fontDialog = nullptr;
-  m_nDialogResult = IDCANCEL;
-  if (ok) {
-    // The choice arrives as the panel's selection (the styles the chooser
-    // has no say in kept), then the panel closes.
-    plat::Event* selection = plat::Event::create(kEventClassFont, kEventFontSelection, plat::currentEventTime());
-    selection->set(kParamFontSize, plat::typeSInt16, int16_t(std::lround(chosen.size)));
-    selection->setParameter(kParamFontFamily, plat::typeChar, chosen.family.data(), chosen.family.size());
-    int16_t style = int16_t(current.style & ~3);
-    if (chosen.bold) style |= 1;
-    if (chosen.italic) style |= 2;
-    selection->set(kParamFontStyle, plat::typeSInt16, style);
-    // Held while the panel's closing ends the dialog and disposes the window.
-    plat::EventTarget* target = m_fontTarget->retain();
-    plat::sendEventToEventTarget(selection, target);
-    selection->release();
-    plat::Event* closed = plat::Event::create(kEventClassFont, kEventFontPanelClosed, plat::currentEventTime());
-    plat::sendEventToEventTarget(closed, target);
-    closed->release();
-    target->release();
-  }
-  // Cancelling leaves the LOGFONT as it was.
-  const INT_PTR result = m_nDialogResult;
-  Dispose();
-  return result;
 }
 
 BOOL CFontDialog::CreateEventTarget() {
@@ -223,13 +209,28 @@ BOOL CFontDialog::InstallHandlersEx() {
     Dispose();
     return FALSE;
   }
+  // The panel shows the font being edited and reports to the hidden window.
+  FontSelectionQDStyle current;
+  FillFontSelectionQDStyle(&current);
+  plat::FontChoice font;
+  font.family = current.family;
+  font.size = current.size > 0 ? current.size : 12;
+  font.bold = (current.style & 1) != 0;
+  font.italic = (current.style & 2) != 0;
+  font.otherStyles = current.style & ~3;
+  plat::SetFontPanelSelection(font, m_fontTarget);
+  if (!plat::IsFontPanelVisible() && !plat::ShowHideFontPanel()) {
+    Dispose();
+    return FALSE;
+  }
   return TRUE;
 }
 
 int32_t CFontDialog::FontEventHandler(plat::EventHandlerCallRef, plat::Event* e, void* data) {
   auto* self = static_cast<CFontDialog*>(data);
   if (e->eventClass() == kEventClassFont && e->kind() == kEventFontPanelClosed) {
-    self->EndDialog(IDOK);  // the panel here is closed once it answered
+    if (plat::IsFontPanelVisible()) return plat::kNoErr;
+    self->EndDialog(IDOK);
     return plat::kEventNotHandledErr;
   }
   if (e->eventClass() == kEventClassFont && e->kind() == kEventFontSelection) {
@@ -256,6 +257,8 @@ int32_t CFontDialog::FontEventHandler(plat::EventHandlerCallRef, plat::Event* e,
 }
 
 void CFontDialog::Dispose() {
+  // The panel reports to nobody until the next pass.
+  if (m_fontTarget) plat::SetFontPanelSelection(plat::FontChoice{}, nullptr);
   // Disposing the window removes the handlers installed on it.
   if (m_fontHandler && plat::Window::isValid(PlatHandle(m_hWnd))) plat::removeEventHandler(m_fontHandler);
   m_fontHandler = nullptr;

@@ -12,6 +12,7 @@
 #include "framework/windows/CDocManager.h"
 #include "framework/windows/CRecentFileList.h"
 #include "framework/windows/CDocTemplate.h"
+#include "framework/windows/CFontDialog.h"
 #include "framework/windows/CWnd.h"
 #include "framework/windows/Win32Messages.h"
 #include "framework/windows/Win32Windows.h"
@@ -141,7 +142,11 @@ int CWinApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt) {
 
 void CWinApp::OnAppExit() { plat::EventLoop::quitApplicationEventLoop(); }
 
-void CWinApp::OnAppActivated() { SetHandlerResult(false); }
+void CWinApp::OnAppActivated() {
+  SetHandlerResult(false);
+  // A font dialog waiting on its panel shows the panel again in front.
+  CFontDialog::ReEnterModalLoop();
+}
 
 void CWinApp::HideApplication() {
   CWnd* main = AfxGetMainWnd();

@@ -220,6 +220,30 @@ bool Menu::setItemMark(uint16_t index, bool marked) {
   return it != nullptr;
 }
 bool Menu::isSeparator(uint16_t index) const { return item(index) && (item(index)->attributes & kItemSeparator); }
+uint32_t Menu::itemAttributes(uint16_t index) const { return item(index) ? item(index)->attributes : 0; }
+
+int16_t Menu::measureItemHeight(uint16_t index) {
+  if (!item(index)) return 0;
+  Event* e = Event::create(kEventClassMenu, kEventMenuMeasureItemHeight, currentEventTime());
+  e->set(kParamItemIndex, kTypeItemIndex, index);
+  int16_t height = 0;
+  if (sendEventToEventTarget(e, m_target) != kNoErr || !e->get(kParamItemHeight, kTypeShort, height)) height = 0;
+  e->release();
+  return height;
+}
+
+bool Menu::drawItemContent(uint16_t index, GraphicsContext* context, const Rect& bounds, uint32_t state) {
+  if (!item(index) || !context) return false;
+  Event* e = Event::create(kEventClassMenu, kEventMenuDrawItemContent, currentEventTime());
+  e->set(kParamItemIndex, kTypeItemIndex, index);
+  e->set(kEventParamDrawingContext, typeDrawingContext, context);
+  e->set(kParamItemBounds, typeHIRect, bounds);
+  e->set(kParamDrawState, typeUInt32, state);
+  const bool drawn = sendEventToEventTarget(e, m_target) == kNoErr;
+  e->release();
+  return drawn;
+}
+
 Menu* Menu::submenu(uint16_t index) const { return item(index) ? item(index)->submenu : nullptr; }
 bool Menu::setSubmenu(uint16_t index, Menu* sub) {
   Item* it = item(index);

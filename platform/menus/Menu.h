@@ -23,16 +23,29 @@
 #include <vector>
 
 #include "platform/events/Event.h"
+#include "platform/graphics/Geometry.h"
 
 namespace plat {
 
 class EventTarget;
+class GraphicsContext;
 class Window;
 
 class Menu {
  public:
   // Item attribute bits for insertItem.
-  enum : uint32_t { kItemSeparator = 0x40, kItemIgnoreMeta = 0x4000 };
+  // kItemCustomDraw: the item's owner measures and draws its content (the
+  // events below) wherever the item is shown.
+  enum : uint32_t { kItemSeparator = 0x40, kItemCustomDraw = 0x800, kItemIgnoreMeta = 0x4000 };
+  // The parameters of the measuring ('menu' 100 width, 101 height) and
+  // drawing ('menu' 103) events sent to the menu's target for an item with
+  // kItemCustomDraw: the item (index from 1), the size answered (16-bit),
+  // the drawing state (1 selected, 3 disabled, 0 otherwise), the item's
+  // bounds in the drawing context.
+  static constexpr FourCC kParamItemIndex = fourCC("item"), kTypeItemIndex = fourCC("midx");
+  static constexpr FourCC kParamItemWidth = fourCC("mitw"), kParamItemHeight = fourCC("mith");
+  static constexpr FourCC kTypeShort = fourCC("shrt");
+  static constexpr FourCC kParamDrawState = fourCC("mdrs"), kParamItemBounds = fourCC("mitb");
 
   // A new empty menu; the caller owns it until it becomes a submenu.
   static Menu* create(int16_t id, const std::string& title);
@@ -62,6 +75,13 @@ class Menu {
   bool itemMark(uint16_t index) const;
   bool setItemMark(uint16_t index, bool marked);
   bool isSeparator(uint16_t index) const;
+  uint32_t itemAttributes(uint16_t index) const;
+  // The owner's height of a custom-drawn item (the measuring event); 0 when
+  // no handler answers.
+  int16_t measureItemHeight(uint16_t index);
+  // Has the owner draw the item's content into the context within the
+  // bounds (the drawing event); false when no handler drew it.
+  bool drawItemContent(uint16_t index, GraphicsContext* context, const Rect& bounds, uint32_t state);
   // The item's submenu (owned by the item), or null. Setting one disposes
   // the previous one.
   Menu* submenu(uint16_t index) const;

@@ -13,6 +13,7 @@
 #include "platform/events/Event.h"
 #include "platform/events/EventLoop.h"
 #include "platform/events/EventTarget.h"
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/menus/Menu.h"
 #include "platform/windows/Application.h"
@@ -30,11 +31,13 @@ using namespace plat;
 
 namespace {
 
-const char* kLayout = R"(<layout><window name="1" title="Fields" width="460" height="220">
+const char* kLayout = R"(<layout><window name="1" title="Fields" width="460" height="260">
   <control kind="Edit" id="1" frame="10 10 160 28" text="hello"/>
   <control kind="ComE" id="2" frame="10 48 160 30"><item text="one"/><item text="two"/></control>
   <control kind="Comb" id="3" frame="10 90 160 30" value="1"><item text="first"/><item text="second"/></control>
   <control kind="Scrl" id="4" frame="180 10 16 180" min="0" max="100" value="10"/>
+  <control kind="Edit" id="6" frame="10 128 160 80" multiline="1" text="first line"/>
+  <control kind="Comb" id="7" frame="10 218 160 34" value="1"><item text="thin"/></control>
   <control kind="LBox" id="5" frame="210 10 240 180" header="24" rowheight="22" vscroll="1">
     <column property="name" width="110" title="Name"/>
     <column property="rank" width="130" title="Section"/>
@@ -80,6 +83,31 @@ int32_t logHandler(EventHandlerCallRef, Event* e, void* data) {
     log->entries.push_back("cmd " + std::to_string(c.commandID));
   }
   return kEventNotHandledErr;
+}
+
+// The owner of a drawn popup item: 24 pixels high, a thick line across.
+int32_t drawThickLine(EventHandlerCallRef, Event* e, void*) {
+  if (e->kind() == kEventMenuMeasureItemHeight) {
+    e->set(Menu::kParamItemHeight, Menu::kTypeShort, int16_t(24));
+    return kNoErr;
+  }
+  GraphicsContext* gc = nullptr;
+  Rect r;
+  if (!e->get(kEventParamDrawingContext, typeDrawingContext, gc) || !gc || !e->get(Menu::kParamItemBounds, typeHIRect, r))
+    return kEventNotHandledErr;
+  gc->setFillColor(Color{0, 0, 0, 1});
+  gc->fillRect(makeRect(r.origin.x + 4, r.origin.y + r.size.height / 2 - 3, r.size.width - 8, 6));
+  return kNoErr;
+}
+
+void addDrawnItem(View* popup) {
+  Menu* menu = PopupButton::of(popup)->menu();
+  static const EventTypeSpec kinds[] = {{kEventClassMenu, kEventMenuMeasureItemHeight},
+                                        {kEventClassMenu, kEventMenuDrawItemContent}};
+  menu->target()->installHandler(drawThickLine, kinds, 2, nullptr);
+  menu->appendItem("", 0, Menu::kItemCustomDraw);
+  popup->setMaximum(2);
+  popup->setValue(2);
 }
 
 std::vector<std::string> g_parts;
@@ -203,6 +231,74 @@ TEST_F(TextAndListControlsTest, TypingIntoTheEntryIsOfferedThenReported) {
 
   // A selection the user makes in the entry is the field's selection.
   gtk_editable_select_region(GTK_EDITABLE(widget("Edit", 1)), 1, 3);
+  field->selection(&start, &end);
+  EXPECT_EQ(start, 1);
+  EXPECT_EQ(end, 3);
+}
+
+// A multi-line field shows a text view: typing is offered and reported as
+// in the entry, Return starts a line instead of accepting, and a field
+// that turns single-line shows an entry again.
+TEST_F(TextAndListControlsTest, AMultiLineFieldTypesIntoATextView) {
+  View* edit = view("Edit", 6);
+  TextField* field = TextField::of(edit);
+  ASSERT_TRUE(GTK_IS_SCROLLED_WINDOW(widget("Edit", 6)));
+  GtkTextView* text = GTK_TEXT_VIEW(gtk_bin_get_child(GTK_BIN(widget("Edit", 6))));
+  ASSERT_TRUE(GTK_IS_TEXT_VIEW(text));
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(text);
+  auto shown = [&] {
+    GtkTextIter a, b;
+    gtk_text_buffer_get_bounds(buffer, &a, &b);
+    gchar* t = gtk_text_buffer_get_text(buffer, &a, &b, TRUE);
+    std::string out(t);
+    g_free(t);
+    return out;
+  };
+  EXPECT_EQ(shown(), "first line");
+  edit->setText("one\r\ntwo");  // the program's line ends are kept as they are
+  EXPECT_EQ(shown(), "one\r\ntwo");
+  EXPECT_TRUE(log.entries.empty());
+
+  showWindow();
+  window->setKeyboardFocus(edit, 1);
+  EXPECT_TRUE(gtk_widget_is_focus(GTK_WIDGET(text)));
+  field->setSelection(8, 8);
+  type(kKeyS);
+  type(kKeyReturn);
+  type(kKeyA);
+  pump(0.05);
+  EXPECT_EQ(edit->text(), "one\r\ntwos\na");
+  int16_t start = 0, end = 0;
+  field->selection(&start, &end);
+  EXPECT_EQ(start, 11);
+  EXPECT_EQ(end, 11);
+  type(kKeyBackspace);
+  pump(0.05);
+  EXPECT_EQ(edit->text(), "one\r\ntwos\n");
+  EXPECT_EQ((std::vector<std::string>{"offer 8+0 's'", "changed", "offer 9+0 '\n'", "changed", "offer 10+0 'a'",
+                                      "changed", "offer 10+1 ''", "changed"}),
+            log.entries);
+
+  // A refused change leaves the view as the field is.
+  log.entries.clear();
+  log.refuse = true;
+  type(kKeyA);
+  pump(0.05);
+  EXPECT_EQ(shown(), "one\r\ntwos\n");
+  EXPECT_EQ((std::vector<std::string>{"offer 10+0 'a'"}), log.entries);
+
+  // A selection made in the view is the field's.
+  GtkTextIter a, b;
+  gtk_text_buffer_get_iter_at_offset(buffer, &a, 1);
+  gtk_text_buffer_get_iter_at_offset(buffer, &b, 3);
+  gtk_text_buffer_select_range(buffer, &a, &b);
+  field->selection(&start, &end);
+  EXPECT_EQ(start, 1);
+  EXPECT_EQ(end, 3);
+
+  field->setSingleLine(true);
+  ASSERT_TRUE(GTK_IS_ENTRY(widget("Edit", 6)));
+  EXPECT_TRUE(gtk_widget_is_focus(widget("Edit", 6)));
   field->selection(&start, &end);
   EXPECT_EQ(start, 1);
   EXPECT_EQ(end, 3);
@@ -333,12 +429,41 @@ TEST_F(TextAndListControlsTest, TheListShowsColumnsRowsSelectionAndScrollPositio
   EXPECT_STREQ(kNames[item - 1], "Cello");
 }
 
+// A popup item its owner draws shows in the toolkit's list as the owner's
+// picture, as high as the owner measures it; a plain item keeps its text.
+TEST_F(TextAndListControlsTest, AnOwnerDrawnPopupItemShowsWhatItsOwnerDraws) {
+  addDrawnItem(view("Comb", 7));
+  GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(widget("Comb", 7)));
+  ASSERT_EQ(gtk_tree_model_iter_n_children(model, nullptr), 2);
+  GtkTreeIter row;
+  gchar* text = nullptr;
+  GdkPixbuf* picture = nullptr;
+  ASSERT_TRUE(gtk_tree_model_iter_nth_child(model, &row, nullptr, 0));
+  gtk_tree_model_get(model, &row, 0, &text, 1, &picture, -1);
+  EXPECT_STREQ(text, "thin");
+  EXPECT_EQ(picture, nullptr);
+  g_free(text);
+  ASSERT_TRUE(gtk_tree_model_iter_nth_child(model, &row, nullptr, 1));
+  gtk_tree_model_get(model, &row, 1, &picture, -1);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(gdk_pixbuf_get_height(picture), 24);
+  EXPECT_EQ(gdk_pixbuf_get_width(picture), 120);  // the button less its arrow
+  const guchar* px = gdk_pixbuf_read_pixels(picture);
+  const int stride = gdk_pixbuf_get_rowstride(picture);
+  EXPECT_EQ(px[12 * stride + 60 * 4 + 3], 255);  // the line, opaque
+  EXPECT_EQ(px[2 * stride + 60 * 4 + 3], 0);     // above it, nothing
+  g_object_unref(picture);
+  EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(widget("Comb", 7))), 1);
+}
+
 // The fields and the list as the user sees them, for review: fields.png in
 // the build folder.
 TEST_F(TextAndListControlsTest, PictureOfTheFieldsAndTheList) {
   list->addItems(10);
   list->setSelectedItems({3}, DataBrowser::kItemsAssign);
   list->setSortProperty(0);
+  addDrawnItem(view("Comb", 7));
+  view("Edit", 6)->setText("A field of\r\nseveral lines, wrapped where a line is longer than the field");
   showWindow();
   window->setKeyboardFocus(view("Edit", 1), 1);
   TextField::of(view("Edit", 1))->setSelection(5, 5);

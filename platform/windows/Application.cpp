@@ -12,6 +12,7 @@
 #include "platform/windows/ColorChooser.h"
 #include "platform/windows/FileDialog.h"
 #include "platform/windows/FontChooser.h"
+#include "platform/windows/FontPanel.h"
 #include "platform/windows/FolderDialog.h"
 #include "platform/windows/ListChooser.h"
 #include "platform/windows/PrintSession.h"
@@ -60,14 +61,15 @@ bool initializeApplication(int* argc, char*** argv) {
   if (!g_display) g_display = gtk_init_check(argc, argv);
   installApplicationHandling();
   if (g_display) {
-    // Alerts, the folder, file, list, colour and font choices and the print
-    // dialog become the toolkit's dialogs.
+    // Alerts, the folder, file, list, colour and font choices, the font
+    // panel and the print dialog become the toolkit's dialogs.
     static AlertDialogPresenter alerts;
     static FolderDialogChooser folders;
     static FileDialogChooser files;
     static ListDialogChooser lists;
     static ColorDialogChooser colours;
     static FontDialogChooser fonts;
+    static FontDialogPanel fontPanel;
     static PrintDialogChooser printing;
     SetAlertPresenter(&alerts);
     SetFolderChooser(&folders);
@@ -75,6 +77,7 @@ bool initializeApplication(int* argc, char*** argv) {
     SetListChooser(&lists);
     SetColorChooser(&colours);
     SetFontChooser(&fonts);
+    SetFontPanel(&fontPanel);
     SetPrintChooser(&printing);
   }
   std::vector<std::string> paths;

@@ -12,6 +12,24 @@ struct Answer {
   int filterIndex = -1;
 };
 
+// The scripted dialog's course: the answer's name is what the user typed,
+// its filter the type chosen.
+class HeadlessSession : public FileDialogSession {
+ public:
+  HeadlessSession(std::string& path, int filter) : m_path(path), m_filter(filter) {}
+  std::string saveName() const override { return m_path.substr(folderEnd()); }
+  void setSaveName(const std::string& name) override { m_path = m_path.substr(0, folderEnd()) + name; }
+  int chosenFilter() const override { return m_filter; }
+
+ private:
+  size_t folderEnd() const {
+    const size_t slash = m_path.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+  }
+  std::string& m_path;
+  int m_filter;
+};
+
 class Headless : public FileChooser {
  public:
   bool Choose(const FileChoiceRequest& request, std::string& path) override {
@@ -30,6 +48,14 @@ class Headless : public FileChooser {
       if (m_script.empty()) return false;
       answer = m_script.front();
       m_script.pop_front();
+    }
+    std::string none;
+    HeadlessSession session(answer.paths.empty() ? none : answer.paths.front(), answer.filterIndex);
+    if (request.onEvent) {
+      request.onEvent(kFileDialogCustomize, session);
+      request.onEvent(kFileDialogStart, session);
+      if (!answer.paths.empty() && !answer.paths.front().empty()) request.onEvent(kFileDialogEvent, session);
+      request.onEvent(kFileDialogTerminate, session);
     }
     if (answer.paths.empty() || answer.paths.front().empty()) return false;
     if (!request.open && request.correctName) {

@@ -7,7 +7,36 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/Geometry.h"
+
 namespace plat {
+
+// What a file dialog reports to its caller while it runs
+// (FileChoiceRequest::onEvent), in this order: kFileDialogCustomize once
+// before it shows, offering the area the caller may fill (zero at the
+// first offer; the caller answers the area it wants), kFileDialogStart once
+// it shows, kFileDialogEvent after each change the user makes (a type
+// chosen, a name typed), kFileDialogTerminate as it closes, before the
+// answer is read.
+enum FileDialogEventKind : int {
+  kFileDialogEvent = 0,
+  kFileDialogCustomize = 1,
+  kFileDialogStart = 2,
+  kFileDialogTerminate = 3,
+};
+
+// The running dialog as its caller sees it during an event.
+class FileDialogSession {
+ public:
+  virtual ~FileDialogSession() = default;
+  // Save: the name typed now (no folder); setting it changes what the user sees.
+  virtual std::string saveName() const = 0;
+  virtual void setSaveName(const std::string& name) = 0;
+  // The index of the type chosen now; -1 for none.
+  virtual int chosenFilter() const = 0;
+  // The caller's area (kFileDialogCustomize), in the dialog's coordinates.
+  Rect customArea;
+};
 
 struct FileFilter {
   std::string name;                   // shown in the dialog's type menu
@@ -32,6 +61,8 @@ struct FileChoiceRequest {
   // Save: the typed name as it should read for the filter of this index;
   // the dialog applies it when the type changes and to the answer.
   std::function<std::string(const std::string& name, int filterIndex)> correctName;
+  // When set, told of the dialog's course (FileDialogEventKind).
+  std::function<void(int kind, FileDialogSession& session)> onEvent;
 };
 
 class FileChooser {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/events/EventLoop.h"
 #include "platform/windows/Window.h"
 #include "platform/windows/internal/ModalDialog.h"
 
@@ -76,15 +77,49 @@ gboolean AcceptFile(const GtkFileFilterInfo* info, gpointer data) {
   return d->request->accept(info->filename, d->index) ? TRUE : FALSE;
 }
 
-// A save dialog's typed name follows the chosen type.
+// The running chooser as the caller's events see it.
+class ChooserSession : public FileDialogSession {
+ public:
+  explicit ChooserSession(DialogState& state) : m_state(state) {}
+  std::string saveName() const override {
+    if (gtk_file_chooser_get_action(m_state.chooser) != GTK_FILE_CHOOSER_ACTION_SAVE) return std::string();
+    gchar* name = gtk_file_chooser_get_current_name(m_state.chooser);
+    std::string out = name ? name : "";
+    g_free(name);
+    return out;
+  }
+  void setSaveName(const std::string& name) override {
+    if (gtk_file_chooser_get_action(m_state.chooser) == GTK_FILE_CHOOSER_ACTION_SAVE)
+      gtk_file_chooser_set_current_name(m_state.chooser, name.c_str());
+  }
+  int chosenFilter() const override { return FilterIndex(m_state); }
+
+ private:
+  DialogState& m_state;
+};
+
+void Report(DialogState& state, int kind) {
+  if (!state.request->onEvent) return;
+  ChooserSession session(state);
+  EventLoop::guarded([&] { state.request->onEvent(kind, session); });
+}
+
+// A save dialog's typed name follows the chosen type; the caller hears of
+// the change.
 void TypeChanged(GObject*, GParamSpec*, gpointer data) {
   auto* state = static_cast<DialogState*>(data);
-  gchar* name = gtk_file_chooser_get_current_name(state->chooser);
-  if (!name) return;
-  std::string corrected = state->request->correctName(name, FilterIndex(*state));
-  if (corrected != name) gtk_file_chooser_set_current_name(state->chooser, corrected.c_str());
-  g_free(name);
+  if (gtk_file_chooser_get_action(state->chooser) == GTK_FILE_CHOOSER_ACTION_SAVE && state->request->correctName) {
+    gchar* name = gtk_file_chooser_get_current_name(state->chooser);
+    if (name) {
+      std::string corrected = state->request->correctName(name, FilterIndex(*state));
+      if (corrected != name) gtk_file_chooser_set_current_name(state->chooser, corrected.c_str());
+      g_free(name);
+    }
+  }
+  Report(*state, kFileDialogEvent);
 }
+
+void Shown(GtkWidget*, gpointer data) { Report(*static_cast<DialogState*>(data), kFileDialogStart); }
 
 }  // namespace
 
@@ -136,11 +171,18 @@ bool FileDialogChooser::ChooseFiles(const FileChoiceRequest& request, std::vecto
   GSList* list = gtk_file_chooser_list_filters(chooser);
   for (GSList* l = list; l; l = l->next) state.filters.push_back(GTK_FILE_FILTER(l->data));
   g_slist_free(list);
-  gulong typeHandler = 0;
-  if (!request.open && request.correctName)
+  gulong typeHandler = 0, shownHandler = 0;
+  if ((!request.open && request.correctName) || request.onEvent)
     typeHandler = g_signal_connect(dialog, "notify::filter", G_CALLBACK(TypeChanged), &state);
+  if (request.onEvent) {
+    // The caller's area is negotiated but not shown: the dialog's own type
+    // menu stands in for what the caller would put there.
+    Report(state, kFileDialogCustomize);
+    shownHandler = g_signal_connect(dialog, "map", G_CALLBACK(Shown), &state);
+  }
 
   const int response = runDialogModally(GTK_DIALOG(dialog));
+  Report(state, kFileDialogTerminate);
 
   bool chosen = false;
   if (response == GTK_RESPONSE_ACCEPT) {
@@ -162,6 +204,7 @@ bool FileDialogChooser::ChooseFiles(const FileChoiceRequest& request, std::vecto
       if (request.open && request.mustExist && !g_file_test(p.c_str(), G_FILE_TEST_EXISTS)) chosen = false;
   }
   if (typeHandler) g_signal_handler_disconnect(dialog, typeHandler);
+  if (shownHandler) g_signal_handler_disconnect(dialog, shownHandler);
   gtk_widget_destroy(dialog);
   g_object_unref(dialog);
   return chosen;

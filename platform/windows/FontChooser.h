@@ -13,6 +13,9 @@ struct FontChoice {
   double size = 12;    // points
   bool bold = false;
   bool italic = false;
+  // Further style bits a font window passes on as it was given them
+  // (underline 4, outline 8, shadow 0x10, condense 0x20, extend 0x40).
+  int otherStyles = 0;
 };
 
 class FontChooser {

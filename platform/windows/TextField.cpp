@@ -8,6 +8,7 @@
 #include "platform/text/TextDrawing.h"
 #include "platform/text/TextEncoding.h"
 #include "platform/windows/View.h"
+#include "platform/windows/internal/ControlWidget.h"
 
 namespace plat {
 
@@ -78,6 +79,12 @@ void TextField::install() {
     }
     return kEventNotHandledErr;
   });
+}
+
+void TextField::setSingleLine(bool single) {
+  if (single == m_singleLine) return;
+  m_singleLine = single;
+  if (!m_combo) ControlWidget::remake(view());
 }
 
 void TextField::selection(int16_t* start, int16_t* end) const {
@@ -215,7 +222,7 @@ int32_t TextField::setData(FourCC tag, size_t size, const void* data) {
   }
   if (tag == fourCC("sglc")) {
     if (size < 1 || !data) return kParamErr;
-    m_singleLine = *static_cast<const uint8_t*>(data) != 0;
+    setSingleLine(*static_cast<const uint8_t*>(data) != 0);
     return kNoErr;
   }
   return kControlPropertyNotFoundErr;

@@ -54,7 +54,9 @@ class TextField : public ViewSubclass {
 
   bool isCombo() const { return m_combo; }
   bool singleLine() const { return m_singleLine; }
-  void setSingleLine(bool single) { m_singleLine = single; }
+  // A field that changes between one line and several shows another
+  // toolkit widget (an entry, a text view).
+  void setSingleLine(bool single);
   void setJustification(Justification j);
   Justification justification() const { return m_justification; }
   // The selection in characters, end >= start.

@@ -199,6 +199,9 @@ void CStemChunk::ConnectSelfTo(CScoreObject* object) {
 }
 
 void CStemChunk::OnFinishLoading() {
+  // A note that names another stem, or none, is not this stem's (a damaged
+  // file): listed here it would outlive its removal as a stray.
+  m_Notes.GetList().remove_if([this](const CNoteChunk* note) { return note->GetParent() != this; });
   m_Notes.SortChunks();
   ManageNoteSides();
 }

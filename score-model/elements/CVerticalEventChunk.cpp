@@ -222,7 +222,9 @@ void CVerticalEventChunk::ConnectSelfTo(CScoreObject* object) {
 bool CVerticalEventChunk::RemoveSelfIfInvalid(CRemovedObjectList* removed) {
   if (HasStems()) return false;
   if (removed != nullptr) removed->Add(GetID(), GetType());
-  if (GetMeasure() != nullptr)
+  // An event that names a measure which does not list it (a damaged file)
+  // is destroyed here: the measure would not do it.
+  if (GetMeasure() != nullptr && GetMeasure()->ContainsChunk(this))
     RemoveSelfFromMeasure(GetMeasure(), true, nullptr);
   else
     delete this;

@@ -114,7 +114,7 @@ CPart* CPart::Clone(CScore* target) {
   }
   copy->m_pScore = target;
   copy->AssignScoreCreateManager(*generator);
-  std::map<unsigned int, CScoreObject*> byId;
+  CScoreObjectMap byId;
   list.CreateMap(byId);
   for (CScoreObject* object : list) object->ConnectSelf(byId);
   copy->m_pSystemManager->RenumberBarlines();

@@ -390,7 +390,7 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
   }
   step();
   if (whole) {
-    std::map<unsigned int, CScoreObject*> byId;
+    CScoreObjectMap byId;
     list.CreateMap(byId);
     for (CScoreObject* object : list) object->ConnectSelf(byId);
     step();

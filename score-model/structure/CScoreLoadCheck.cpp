@@ -1,11 +1,15 @@
 #include "score-model/structure/CScoreLoadCheck.h"
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "score-model/elements/CArpeggioChunk.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CBeamChunkData.h"
+#include "score-model/elements/CLongChunkData.h"
 #include "score-model/elements/CLongChunkEnd.h"
+#include "score-model/elements/CLongChunkPiecedData.h"
 #include "score-model/elements/CSlurChunkData.h"
 #include "score-model/elements/CTieChunkData.h"
 #include "score-model/elements/CTupletChunkData.h"
@@ -33,13 +37,17 @@ bool PartIsWhole(CPart* part) {
 // Every object reached from the parts is in the batch, reached once, and
 // every object of the batch is reached.
 bool SameObjects(const CScoreObjectList& loaded, CScoreObjectList& reached) {
-  std::set<CScoreObject*> batch;
+  // Sorted copies: the reached objects without a repeat must be exactly
+  // the batch's distinct objects.
+  std::vector<CScoreObject*> batch;
+  batch.reserve(loaded.size());
   for (CScoreObject* object : loaded)
-    if (object != nullptr) batch.insert(object);
-  std::set<CScoreObject*> seen;
-  for (CScoreObject* object : reached)
-    if (batch.count(object) == 0 || !seen.insert(object).second) return false;
-  return seen.size() == batch.size();
+    if (object != nullptr) batch.push_back(object);
+  std::sort(batch.begin(), batch.end());
+  batch.erase(std::unique(batch.begin(), batch.end()), batch.end());
+  std::vector<CScoreObject*> seen(reached.begin(), reached.end());
+  std::sort(seen.begin(), seen.end());
+  return std::adjacent_find(seen.begin(), seen.end()) == seen.end() && seen == batch;
 }
 
 }  // namespace
@@ -70,6 +78,10 @@ void CScoreLoadCheck::Dispose(CScoreObjectList& loaded) {
   // reaches another object of the batch.
   for (CScoreObject* object : batch) {
     unsigned long type = object->GetType();
+    // The pieces a spanner built are no object of the batch: they leave
+    // their measures' hands, so that the spanner destroys them itself.
+    if (auto* pieced = dynamic_cast<CLongChunkPiecedData*>(object))
+      for (CLongChunk* piece : pieced->GetPieces()) piece->SetMeasureDirect(nullptr);
     if (type == CPart::kType) {
       static_cast<CPart*>(object)->ReleaseForDisposal();
     } else if (type == CSystem::kType) {
@@ -106,6 +118,13 @@ void CScoreLoadCheck::Dispose(CScoreObjectList& loaded) {
       marker->SetLongChunkDataDirect(nullptr);
     }
   }
-  for (CScoreObject* object : batch) delete object;
+  // The spanners go first: a kind without a release of its own still names
+  // its markers and staff, and lets go of them as it is destroyed, while
+  // they live.
+  std::vector<CScoreObject*> spanners, others;
+  for (CScoreObject* object : batch)
+    (CLongChunkData::IsLongChunkDataType(object->GetType()) ? spanners : others).push_back(object);
+  for (CScoreObject* object : spanners) delete object;
+  for (CScoreObject* object : others) delete object;
   loaded.clear();
 }

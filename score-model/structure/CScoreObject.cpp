@@ -48,7 +48,7 @@ bool CScoreObject::IsOnList(int list, unsigned int id) const {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-void CScoreObject::ConnectSelf(std::map<unsigned int, CScoreObject*>& byId) {
+void CScoreObject::ConnectSelf(CScoreObjectMap& byId) {
   for (size_t list = 0; list < m_LoadIDs.size(); ++list) {
     for (size_t i = 0; i < m_LoadIDs[list].size(); ++i) {
       // ConnectSelfTo may not touch the lists, but index them afresh anyway.

@@ -18,7 +18,7 @@
 // Identifiers inside a stream therefore mean something only within it.
 #pragma once
 
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/foundation/CString.h"
@@ -37,6 +37,10 @@ constexpr unsigned long MakeTypeCode(const char (&code)[5]) {
          (static_cast<unsigned long>(static_cast<unsigned char>(code[2])) << 8) |
          static_cast<unsigned long>(static_cast<unsigned char>(code[3]));
 }
+
+class CScoreObject;
+// The objects of a load by identifier, while they connect to each other.
+using CScoreObjectMap = std::unordered_map<unsigned int, CScoreObject*>;
 
 class CScoreObject : public CScoreSyncObject {
  public:
@@ -92,7 +96,7 @@ class CScoreObject : public CScoreSyncObject {
   // For every identifier of every list, in order, that the map holds an
   // object for: ConnectSelfTo(that object). An identifier the map lacks is
   // entered into it with a null object and makes no call.
-  void ConnectSelf(std::map<unsigned int, CScoreObject*>& byId);
+  void ConnectSelf(CScoreObjectMap& byId);
 
  protected:
   unsigned int m_nType;  // four ASCII characters, the first in the top byte

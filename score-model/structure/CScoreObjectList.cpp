@@ -39,8 +39,9 @@ bool CScoreObjectList::Load(CQVFLoader& loader) {
   }
 }
 
-void CScoreObjectList::CreateMap(std::map<unsigned int, CScoreObject*>& map) {
+void CScoreObjectList::CreateMap(CScoreObjectMap& map) {
   map.clear();
+  map.reserve(size());
   for (CScoreObject* object : *this)
     if (object != nullptr) map[object->GetID()] = object;
 }

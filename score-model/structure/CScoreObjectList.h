@@ -4,10 +4,10 @@
 #pragma once
 
 #include <list>
-#include <map>
+
+#include "score-model/structure/CScoreObject.h"
 
 class CQVFLoader;
-class CScoreObject;
 
 class CScoreObjectList : public std::list<CScoreObject*> {
  public:
@@ -26,7 +26,7 @@ class CScoreObjectList : public std::list<CScoreObject*> {
 
   // Empties the map and enters every object under its identifier, in list
   // order: of two objects with one identifier, the later stays.
-  void CreateMap(std::map<unsigned int, CScoreObject*>& map);
+  void CreateMap(CScoreObjectMap& map);
 
   // Sorts the list by the rank of each object's type code (containers before
   // their content); objects of one rank keep their order.

@@ -58,6 +58,7 @@ CStaff::~CStaff() {
   while (!m_LongChunks.empty()) {
     CLongChunkData* data = m_LongChunks.front();
     m_LongChunks.pop_front();
+    m_LongChunkSet.erase(data);
     data->SetStaffDirect(nullptr);
     delete data;
   }
@@ -475,6 +476,7 @@ void CStaff::AddMeasureID(unsigned int id) {
 void CStaff::ReleaseForDisposal() {
   CreateStaff(nullptr, 0, 0);
   m_LongChunks.clear();
+  m_LongChunkSet.clear();
 }
 
 void CStaff::AddLongSymbolID(unsigned int id) {
@@ -595,11 +597,13 @@ void CStaff::Save(CQVFSaver& saver, bool copyOnly) {
 bool CStaff::InsertLongChunkDirect(CLongChunkData* data) {
   if (data == nullptr) return false;
   if (data->GetStaff() != this) return data->InsertSelf(this);
-  if (std::find(m_LongChunks.begin(), m_LongChunks.end(), data) == m_LongChunks.end()) m_LongChunks.push_back(data);
+  if (m_LongChunkSet.insert(data).second) m_LongChunks.push_back(data);
   return true;
 }
 
-void CStaff::RemoveLongChunkDirect(CLongChunkData* data) { m_LongChunks.remove(data); }
+void CStaff::RemoveLongChunkDirect(CLongChunkData* data) {
+  if (m_LongChunkSet.erase(data) != 0) m_LongChunks.remove(data);
+}
 
 int CStaff::GetLongChunkIndex(const CLongChunkData* data) const {
   int index = 0;
@@ -611,7 +615,7 @@ int CStaff::GetLongChunkIndex(const CLongChunkData* data) const {
 }
 
 void CStaff::MoveLongChunkTo(CLongChunkData* data, int index) {
-  if (GetLongChunkIndex(data) < 0 || index < 0) return;
+  if (m_LongChunkSet.count(data) == 0 || index < 0) return;
   m_LongChunks.remove(data);
   auto at = m_LongChunks.begin();
   std::advance(at, std::min<size_t>(static_cast<size_t>(index), m_LongChunks.size()));
@@ -658,8 +662,7 @@ void CStaff::CorrectLongSymbols(CScoreOperator* op) {
   // Spanners may be removed or moved meanwhile: work on a copy.
   const std::list<CLongChunkData*> spanners = m_LongChunks;
   for (CLongChunkData* data : spanners)
-    if (std::find(m_LongChunks.begin(), m_LongChunks.end(), data) != m_LongChunks.end())
-      data->CorrectStaffAttachment(op);
+    if (m_LongChunkSet.count(data) != 0) data->CorrectStaffAttachment(op);
 }
 
 void CStaff::RegenerateMidiForLongSymbols() {

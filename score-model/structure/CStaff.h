@@ -19,6 +19,7 @@
 
 #include <list>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "framework/foundation/CString.h"
@@ -538,4 +539,7 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   CMidiInstrument* m_pInstruments[STAFF_VOICES];  // owned while no list holds them
   CDrumSet m_DrumSet;
   std::list<CLongChunkData*> m_LongChunks;  // owned
+  // The spanners of m_LongChunks, for telling at once whether one is listed
+  // (a staff of a long score holds thousands).
+  std::unordered_set<const CLongChunkData*> m_LongChunkSet;
 };

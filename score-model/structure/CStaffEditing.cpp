@@ -284,6 +284,7 @@ void CStaff::RemoveAllLongSymbols(CScoreOperator* op) {
     // ends.
     if (!m_LongChunks.empty() && m_LongChunks.front() == data) {
       m_LongChunks.pop_front();
+      m_LongChunkSet.erase(data);
       data->SetStaffDirect(nullptr);
       delete data;
     }
@@ -302,7 +303,10 @@ void CStaff::RemoveSelf(CRemovedObjectList* removed) {
     CLongChunkData* data = m_LongChunks.front();
     if (removed != nullptr) removed->Add(data->GetID(), data->GetType());
     data->Remove(static_cast<CScoreObjectList*>(nullptr));
-    if (!m_LongChunks.empty() && m_LongChunks.front() == data) m_LongChunks.pop_front();
+    if (!m_LongChunks.empty() && m_LongChunks.front() == data) {
+      m_LongChunks.pop_front();
+      m_LongChunkSet.erase(data);
+    }
   }
   for (CMeasure* measure : std::vector<CMeasure*>(m_Measures)) {
     if (measure == nullptr) continue;

@@ -157,7 +157,7 @@ TEST(ChunkRecord, LoadsThroughTheFactoryAndConnectsToItsParent) {
   EXPECT_EQ(loadedSub->LoadListCount(), 3u);
   EXPECT_TRUE(loadedChild->IsOnList(0, 7));
 
-  std::map<unsigned int, CScoreObject*> byId;
+  CScoreObjectMap byId;
   list.CreateMap(byId);
   for (CScoreObject* object : list) object->ConnectSelf(byId);
   EXPECT_EQ(loadedChild->parent, loadedParent);

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,11 @@
 #include "score-model/elements/COssiaChunkData.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CTrillChunkData.h"
+#include "file-formats/native/CQVFLoader.h"
+#include "file-formats/native/CQVFSaver.h"
 #include "score-model/structure/CPasteAssociationsMap.h"
+#include "score-model/structure/CScoreLoadCheck.h"
+#include "score-model/structure/CScoreObjectList.h"
 #include "score-model/tests/ScoreTestSupport.h"
 #include "score-model/tests/SpannerKindsSupport.h"
 #include "score-model/tests/SymbolTestSupport.h"
@@ -637,6 +642,33 @@ TEST_F(LineSpanners, EveryKindRoundTripsThroughAWholeScore) {
   EXPECT_EQ(copy->GetAccidental(), 48);
   std::ofstream(std::string(ORKENNA_BINARY_DIR) + "/qvf-seed-spanners.qvf", std::ios::binary)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The objects of a load that fails are destroyed in any order: the line
+// spanners of a file (trills, pedals, hairpins and the others without a
+// release of their own) let go of their markers and staff while those still
+// live. The file holds one of each kind on a staff.
+TEST(LineSpannerDisposal, AFailedLoadsSpannersGoBeforeTheirMarkers) {
+  std::ifstream in(std::string(ORKENNA_TEST_DATA) + "/line-spanners.qvf", std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 6u);
+  CQVFSaver copy{CString("")};
+  for (char byte : bytes) copy.AddNumber(&byte, 1);
+  CQVFLoader loader(&copy, nullptr);
+  ASSERT_TRUE(loader.LoadHeader());
+  CScoreObjectList list;
+  ASSERT_TRUE(list.Load(loader));
+  CScoreObjectMap byId;
+  list.CreateMap(byId);
+  for (CScoreObject* object : list) object->ConnectSelf(byId);
+  for (CScoreObject* object : list) object->OnFinishLoading();
+  int marked = 0;
+  for (CScoreObject* object : list)
+    if (auto* trill = dynamic_cast<CTrillChunkData*>(object))
+      marked += trill->GetStartEnd() != nullptr && trill->GetStaff() != nullptr;
+  ASSERT_GT(marked, 0);
+  CScoreLoadCheck::Dispose(list);  // the leak and address checkers watch this
+  EXPECT_TRUE(list.empty());
 }
 
 }  // namespace

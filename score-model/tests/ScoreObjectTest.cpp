@@ -110,7 +110,7 @@ TEST_F(Factory, LoadingProtocolEndToEnd) {
   EXPECT_EQ(At(4)->GetID(), 12u);
   EXPECT_EQ(At(5)->value, 4);  // re-aligned after the short and the greedy body
 
-  std::map<unsigned int, CScoreObject*> byId;
+  CScoreObjectMap byId;
   list.CreateMap(byId);
   for (CScoreObject* object : list) object->ConnectSelf(byId);
   EXPECT_EQ(At(0)->neighbours, (std::vector<CScoreObject*>{At(1), At(2)}));
@@ -199,7 +199,7 @@ TEST_F(Factory, CreateMapKeepsTheLaterOfTwoEqualIdentifiers) {
   objects.push_back(&a);
   objects.push_back(&b);
   objects.push_back(&c);
-  std::map<unsigned int, CScoreObject*> byId = {{99, &a}};
+  CScoreObjectMap byId = {{99, &a}};
   objects.CreateMap(byId);
   EXPECT_EQ(byId.size(), 2u);
   EXPECT_EQ(byId[4], &b);

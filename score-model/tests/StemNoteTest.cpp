@@ -20,6 +20,7 @@
 #include "score-model/atoms/COpStemParamChg.h"
 #include "score-model/atoms/COpVeReorderVoices.h"
 #include "midi/link/CMidiSyncObject.h"
+#include "score-model/elements/CAccidentalModifiers.h"
 #include "score-model/elements/CArpeggioChunk.h"
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/IArticulationGroup.h"
@@ -405,6 +406,40 @@ TEST_F(StemNote, ATieThatWouldCloseACycleIsRefused) {
   EXPECT_FALSE(ab.IsOnTie(d, 0));
   a->ChangePitchDirect(OwnPitch(0x8003), false);
   EXPECT_EQ(c->GetPitch(), OwnPitch(0x8003));
+}
+
+// A damaged file whose stem lists a note that names another stem (or
+// none): the stem lets the note go once everything is connected, so that
+// the note's removal as a stray leaves no stem pointing at it.
+TEST(StemNoteLoading, AStemKeepsOnlyTheNotesThatNameIt) {
+  struct Case {
+    unsigned int noteNames;  // the stem the note's record names
+    bool kept;
+  } const cases[] = {{8, true}, {7, false}, {0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.noteNames);
+    auto* other = new CStemChunk(7, QVF_QUARTER, 0);
+    auto* stem = new CStemChunk(8, QVF_QUARTER, 0);
+    auto* note = new CNoteChunk(9, 0x8002, ACC_NONE);
+    stem->AddNoteID(9);
+    note->SetStemID(c.noteNames);
+    CScoreObjectList list;
+    for (CScoreObject* object : {static_cast<CScoreObject*>(other), static_cast<CScoreObject*>(stem),
+                                 static_cast<CScoreObject*>(note)})
+      list.push_back(object);
+    CScoreObjectMap byId;
+    list.CreateMap(byId);
+    for (CScoreObject* object : list) object->ConnectSelf(byId);
+    for (CScoreObject* object : list) object->OnFinishLoading();
+    EXPECT_EQ(stem->GetNotes().GetList().size(), c.kept ? 1u : 0u);
+    const bool removed = note->RemoveSelfIfInvalid(nullptr);
+    EXPECT_EQ(removed, !c.kept);
+    if (removed) list.remove(note);
+    // The stems look at their notes again, as the load's next steps do.
+    CAccidentalModifiers running;
+    stem->ApplyAccidentals(running, 0);
+    CScoreLoadCheck::Dispose(list);
+  }
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ inline void LoadStream(const std::vector<char>& bytes, LoadedStream& out, bool r
     CScoreLoadCheck::Dispose(list);
     return;
   }
-  std::map<unsigned int, CScoreObject*> byId;
+  CScoreObjectMap byId;
   list.CreateMap(byId);
   for (CScoreObject* object : list) object->ConnectSelf(byId);
   if (renumber) {

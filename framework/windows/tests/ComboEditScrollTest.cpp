@@ -260,6 +260,7 @@ TEST_F(ControlDataTest, OwnerDrawnPopupItemsAreMeasuredAndDrawnByTheParent) {
   combo.AddString(reinterpret_cast<LPCSTR>(uintptr_t(3)));  // without strings: the data
   plat::Menu* menu = combo.PopupMenu();
   ASSERT_NE(menu, nullptr);
+  dlg.log.clear();  // the popup's own list has drawn the item already
   auto send = [&](plat::Event* e) {
     uint16_t item = 1;
     e->set(plat::fourCC("item"), plat::fourCC("midx"), item);

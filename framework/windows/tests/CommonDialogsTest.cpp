@@ -1,5 +1,5 @@
 // The common dialogs' help request; the font, colour and print dialogs
-// through the scripted choosers.
+// through the scripted choosers and the scripted font panel.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,7 +11,8 @@
 #include "platform/events/Event.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/ColorChooser.h"
-#include "platform/windows/FontChooser.h"
+#include "platform/events/EventLoop.h"
+#include "platform/windows/FontPanel.h"
 
 namespace {
 
@@ -113,25 +114,32 @@ TEST(FontDialogTest, TheDescriptionGivenToThePanel) {
   EXPECT_EQ(style.style & 1, 1);
 }
 
-TEST(FontDialogTest, ChoosingAFontOrCancelling) {
-  plat::HeadlessFontChooser::Reset();
+// The panel shows the font being edited; what the user takes in it goes
+// into the LOGFONT (the styles the panel has no say in kept), and its
+// closing ends the dialog with IDOK, whether or not a font was taken.
+TEST(FontDialogTest, ThePanelsSelectionIsKeptWhenItCloses) {
+  if (!plat::openDisplay()) GTEST_SKIP() << "no display";
+  plat::HeadlessFontPanel::Reset();
   LOGFONT lf;
   std::memset(&lf, 0, sizeof lf);
   std::strcpy(lf.lfFaceName, "Serif");
   lf.lfHeight = -16;
   lf.lfUnderline = 1;
   CFontDialog dlg(&lf);
-  plat::HeadlessFontChooser::QueueAnswer(plat::FontChoice{"Sans", 10, true, false});
+  plat::HeadlessFontPanel::QueueSelection(plat::FontChoice{"Sans", 10, true, false});
   EXPECT_EQ(dlg.DoModal(), IDOK);
-  EXPECT_EQ(plat::HeadlessFontChooser::LastInitial().family, "Serif");
-  EXPECT_EQ(plat::HeadlessFontChooser::LastInitial().size, 12);
+  EXPECT_EQ(plat::HeadlessFontPanel::LastSelection().family, "Serif");
+  EXPECT_EQ(plat::HeadlessFontPanel::LastSelection().size, 12);
   EXPECT_STREQ(lf.lfFaceName, "Sans");
   EXPECT_EQ(lf.lfHeight, -13);
   EXPECT_EQ(lf.lfWeight, 700);
-  EXPECT_EQ(lf.lfUnderline, 1);  // the chooser has no say in it
-  plat::HeadlessFontChooser::QueueCancel();
-  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(lf.lfUnderline, 1);
+  EXPECT_FALSE(plat::IsFontPanelVisible());
+  plat::HeadlessFontPanel::QueueClose();
+  EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_STREQ(lf.lfFaceName, "Sans");
+  EXPECT_EQ(lf.lfHeight, -13);
+  EXPECT_EQ(plat::HeadlessFontPanel::ShowCount(), 2);
   // Without a LOGFONT the dialog edits its own.
   CFontDialog own;
   EXPECT_EQ(own.m_cf.lpLogFont, &own.m_lf);
@@ -140,8 +148,37 @@ TEST(FontDialogTest, ChoosingAFontOrCancelling) {
   cf.crTextColor = 0x123456;
   CFontDialog rich(cf);
   EXPECT_EQ(rich.m_cf.rgbColors, COLORREF(0x123456));
-  EXPECT_TRUE(CFontDialog::ReEnterModalLoop());
-  plat::HeadlessFontChooser::Reset();
+  EXPECT_TRUE(CFontDialog::ReEnterModalLoop());  // none running
+  plat::HeadlessFontPanel::Reset();
+}
+
+void Reactivate(plat::EventLoopTimerRef, void*) { CFontDialog::ReEnterModalLoop(); }
+
+// The application coming back to the front while the dialog runs: the
+// panel hides and shows again with the font taken so far, and the dialog
+// goes on until the panel closes.
+TEST(FontDialogTest, ReactivationShowsThePanelAgainWithTheSelectionSoFar) {
+  if (!plat::openDisplay()) GTEST_SKIP() << "no display";
+  plat::HeadlessFontPanel::Reset();
+  LOGFONT lf{};
+  std::strcpy(lf.lfFaceName, "Serif");
+  lf.lfHeight = -16;
+  CFontDialog dlg(&lf);
+  plat::HeadlessFontPanel::QueueSelection(plat::FontChoice{"Mono", 14, false, true}, true);
+  plat::HeadlessFontPanel::QueueSelection(plat::FontChoice{"Sans", 11, false, false});
+  plat::EventLoopTimerRef timer = plat::EventLoop::main()->installTimer(0.2, 0, Reactivate, nullptr);
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  plat::EventLoop::removeTimer(timer);
+  EXPECT_EQ(plat::HeadlessFontPanel::ShowCount(), 2);
+  EXPECT_EQ(plat::HeadlessFontPanel::LastSelection().family, "Mono");
+  EXPECT_TRUE(plat::HeadlessFontPanel::LastSelection().italic);
+  EXPECT_EQ(plat::HeadlessFontPanel::LastSelection().size, 14);
+  EXPECT_STREQ(lf.lfFaceName, "Sans");
+  EXPECT_EQ(lf.lfHeight, -15);
+  EXPECT_EQ(lf.lfItalic, 0);
+  EXPECT_EQ(CFontDialog::sm_fontDialog, nullptr);
+  EXPECT_EQ(dlg.m_hWnd, nullptr);
+  plat::HeadlessFontPanel::Reset();
 }
 
 // The panel's events as the hidden window's handler takes them.
@@ -169,10 +206,10 @@ TEST(FontDialogTest, ThePanelsEventsEditTheLogFont) {
 
 TEST(FontDialogTest, TheHiddenWindowLivesOnlyWhileTheDialogRuns) {
   if (!plat::openDisplay()) GTEST_SKIP() << "no display";
-  plat::HeadlessFontChooser::Reset();
+  plat::HeadlessFontPanel::Reset();
   LOGFONT lf{};
   CFontDialog dlg(&lf);
-  plat::HeadlessFontChooser::QueueAnswer(plat::FontChoice{"Sans", 12, false, true});
+  plat::HeadlessFontPanel::QueueSelection(plat::FontChoice{"Sans", 12, false, true});
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_EQ(dlg.m_hWnd, nullptr);
   EXPECT_EQ(lf.lfItalic, 1);
@@ -180,9 +217,10 @@ TEST(FontDialogTest, TheHiddenWindowLivesOnlyWhileTheDialogRuns) {
   EXPECT_NE(dlg.m_hWnd, nullptr);
   ASSERT_TRUE(dlg.InstallHandlersEx());
   ASSERT_TRUE(dlg.InstallHandlersEx());  // one handler: the earlier one goes
+  EXPECT_TRUE(plat::IsFontPanelVisible());
   dlg.Dispose();
   EXPECT_EQ(dlg.m_hWnd, nullptr);
-  plat::HeadlessFontChooser::Reset();
+  plat::HeadlessFontPanel::Reset();
 }
 
 TEST(PrintDialogTest, TheRecordWithoutADialog) {

@@ -78,7 +78,7 @@ TEST_F(FileDialogTest, TypePopupListsTheFiltersAndFilesByTheChosenType) {
   };
   for (const Case& c : cases) {
     dlg.m_nTypeIndex = c.type;
-    EXPECT_EQ(dlg.IsFileListed(c.path, c.folder) != FALSE, c.listed) << c.type << " " << c.path;
+    EXPECT_EQ(CFileDialog::FilterProc(c.path, c.folder, &dlg) != FALSE, c.listed) << c.type << " " << c.path;
     if (c.type >= 0 && c.type < 2 && !c.folder) {
       EXPECT_EQ(request.accept(c.path, c.type), c.listed) << c.path;
     }
@@ -97,7 +97,7 @@ TEST_F(FileDialogTest, AFilterIndexPastTheTypesShowsTheLastAndChoosesNone) {
   plat::HeadlessFileChooser::QueueAnswers({}, -1);
   broken.DoModal();
   EXPECT_EQ(broken.m_nTypeIndex, -1);
-  EXPECT_TRUE(broken.IsFileListed("/x/y.z", false));
+  EXPECT_TRUE(CFileDialog::FilterProc("/x/y.z", false, &broken));
 }
 
 TEST_F(FileDialogTest, SavesTakeTheChosenTypesExtension) {
@@ -109,9 +109,9 @@ TEST_F(FileDialogTest, SavesTakeTheChosenTypesExtension) {
   EXPECT_EQ(dlg.m_ofn.nFilterIndex, 1u);
   EXPECT_EQ(plat::HeadlessFileChooser::LastRequest().proposedName, "score.txt");
   dlg.m_nTypeIndex = 0;
-  EXPECT_EQ(dlg.CorrectedSaveName("score"), CString("score.xml"));
-  EXPECT_EQ(dlg.CorrectedSaveName("score.xml"), CString("score.xml"));
-  EXPECT_EQ(dlg.CorrectedSaveName("a.b.txt"), CString("a.b.xml"));
+  EXPECT_EQ(dlg.ValidateExtension("score"), CString("score.xml"));
+  EXPECT_EQ(dlg.ValidateExtension("score.xml"), CString("score.xml"));
+  EXPECT_EQ(dlg.ValidateExtension("a.b.txt"), CString("a.b.xml"));
   // A name that does not fit the buffer gives 3.
   CFileDialog tight(FALSE, nullptr, nullptr, 0, kXmlFilter);
   char small[8] = {0};
@@ -139,6 +139,67 @@ TEST_F(FileDialogTest, SeveralChosenFilesComeBackSortedOneAfterAnother) {
   ASSERT_EQ(dlg.DoModal(), IDOK);
   EXPECT_STREQ(small, "/m/a.xml");
   EXPECT_EQ(small[9], '\0');
+}
+
+// The running dialog as a file dialog's course sees it.
+struct Session : plat::FileDialogSession {
+  std::string name;
+  int filter = -1;
+  std::string saveName() const override { return name; }
+  void setSaveName(const std::string& n) override { name = n; }
+  int chosenFilter() const override { return filter; }
+};
+
+// The dialog's course: the custom area is agreed with the customisation
+// window's size, a type chosen in a save dialog corrects the typed name at
+// once; an open dialog leaves names alone.
+TEST_F(FileDialogTest, TheDialogsCourseNegotiatesTheAreaAndFollowsTheChosenType) {
+  CFileDialog dlg(FALSE, nullptr, "score", 0, kXmlFilter);
+  plat::HeadlessFileChooser::QueueAnswers({"/tmp/out/take.txt"}, 1);
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_STREQ(dlg.m_ofn.lpstrFile, "/tmp/out/take.txt");  // all files: the name stands
+  plat::FileChoiceRequest request = plat::HeadlessFileChooser::LastRequest();
+  ASSERT_TRUE(request.onEvent);
+
+  plat::Window* custom = plat::Window::fromHandle(PlatHandle(dlg.m_hWindow));
+  ASSERT_NE(custom, nullptr);
+  const int width = int(custom->contentView()->frame().size.width);
+  const int height = int(custom->contentView()->frame().size.height);
+  ASSERT_GT(width, 0);
+  Session s;
+  // First offer (all zero): the window's width and height from the area's corner.
+  s.customArea = plat::makeRect(10, 300, 0, 0);
+  request.onEvent(plat::kFileDialogCustomize, s);
+  EXPECT_EQ(s.customArea.maxX(), 10 + width);
+  EXPECT_EQ(s.customArea.maxY(), 300 + height);
+  EXPECT_EQ(dlg.m_nLastCustomWidth, 10 + width);
+  EXPECT_EQ(dlg.m_nLastCustomHeight, 300 + height);
+  // A wider and taller offer is kept; a narrower new one grows to the width.
+  s.customArea = plat::makeRect(10, 300, width + 50, height + 20);
+  request.onEvent(plat::kFileDialogCustomize, s);
+  EXPECT_EQ(s.customArea.size.width, width + 50);
+  EXPECT_EQ(s.customArea.size.height, height + 20);
+  s.customArea = plat::makeRect(10, 300, width - 5, 4);
+  request.onEvent(plat::kFileDialogCustomize, s);
+  EXPECT_EQ(s.customArea.size.width, width);
+  EXPECT_EQ(s.customArea.size.height, height);
+  request.onEvent(plat::kFileDialogStart, s);
+
+  // Choosing the scores type corrects the typed name; an open dialog leaves names alone.
+  s.name = "take.txt";
+  s.filter = 0;
+  request.onEvent(plat::kFileDialogEvent, s);
+  EXPECT_EQ(s.name, "take.xml");
+  EXPECT_EQ(dlg.m_nTypeIndex, 0);
+  s.name = "plain";
+  request.onEvent(plat::kFileDialogEvent, s);
+  EXPECT_EQ(s.name, "plain.xml");
+  CFileDialog open(TRUE, nullptr, nullptr, 0, kXmlFilter);
+  plat::HeadlessFileChooser::QueueAnswers({"/tmp/in/a.xml"}, 0);
+  ASSERT_EQ(open.DoModal(), IDOK);
+  s.name = "keep.txt";
+  plat::HeadlessFileChooser::LastRequest().onEvent(plat::kFileDialogEvent, s);
+  EXPECT_EQ(s.name, "keep.txt");
 }
 
 }  // namespace

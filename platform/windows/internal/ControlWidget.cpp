@@ -9,6 +9,7 @@
 #include "platform/events/Event.h"
 #include "platform/events/EventLoop.h"
 #include "platform/events/EventTarget.h"
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/menus/Menu.h"
 #include "platform/windows/PopupButton.h"
 #include "platform/windows/ScrollBar.h"
@@ -559,6 +560,163 @@ class EditField : public ControlWidget {
   EntryLink m_link;
 };
 
+// Ties a toolkit text view to a multi-line field, as EntryLink ties an
+// entry: typing is offered to the field's handlers before the buffer
+// changes, the changed text and the buffer's selection go back to the
+// field; Return starts a new line. The text is shown as the field keeps it
+// (its line ends "\r\n", "\r" or "\n" all end a line in the view and count
+// as the characters they are), so positions agree without conversion.
+class TextViewLink {
+ public:
+  TextViewLink(ControlWidget* owner, GtkTextView* text) : m_owner(owner), m_text(text) {
+    m_buffer = gtk_text_view_get_buffer(text);
+    g_signal_connect(m_buffer, "insert-text", G_CALLBACK(onInsert), this);
+    g_signal_connect(m_buffer, "delete-range", G_CALLBACK(onDelete), this);
+    g_signal_connect_after(m_buffer, "insert-text", G_CALLBACK(onInserted), this);
+    g_signal_connect_after(m_buffer, "delete-range", G_CALLBACK(onDeleted), this);
+    g_signal_connect(m_buffer, "changed", G_CALLBACK(onChanged), this);
+    g_signal_connect(m_buffer, "mark-set", G_CALLBACK(onMarkSet), this);
+    g_signal_connect(text, "focus-in-event", G_CALLBACK(onFocusIn), this);
+  }
+  ~TextViewLink() {
+    g_signal_handlers_disconnect_by_data(m_buffer, this);
+    g_signal_handlers_disconnect_by_data(m_text, this);
+  }
+
+  void show(TextField* field) {
+    if (m_editing) return;
+    const std::string& text = m_owner->view()->text();
+    if (text != all()) gtk_text_buffer_set_text(m_buffer, text.c_str(), int(text.size()));
+    const std::string shown = all();
+    int16_t start = 0, end = 0;
+    field->selection(&start, &end);
+    GtkTextIter from, to;
+    gtk_text_buffer_get_iter_at_offset(m_buffer, &from, CharsBefore(shown.c_str(), start));
+    gtk_text_buffer_get_iter_at_offset(m_buffer, &to, CharsBefore(shown.c_str(), end));
+    GtkTextIter curFrom, curTo;
+    gtk_text_buffer_get_selection_bounds(m_buffer, &curFrom, &curTo);
+    if (!gtk_text_iter_equal(&curFrom, &from) || !gtk_text_iter_equal(&curTo, &to))
+      gtk_text_buffer_select_range(m_buffer, &from, &to);
+    gtk_text_view_set_justification(m_text, field->justification() == TextField::kCenter  ? GTK_JUSTIFY_CENTER
+                                            : field->justification() == TextField::kRight ? GTK_JUSTIFY_RIGHT
+                                                                                           : GTK_JUSTIFY_LEFT);
+  }
+
+ private:
+  TextField* field() const { return TextField::of(m_owner->view()); }
+  bool ignoring() const { return m_owner->isUpdating() || !field(); }
+  std::string all() const {
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(m_buffer, &start, &end);
+    gchar* text = gtk_text_buffer_get_text(m_buffer, &start, &end, TRUE);
+    std::string out(text);
+    g_free(text);
+    return out;
+  }
+  // The buffer's selection in the field's units.
+  void selection(const std::string& now, int16_t* from, int16_t* to) const {
+    GtkTextIter a, b;
+    gtk_text_buffer_get_selection_bounds(m_buffer, &a, &b);
+    *from = int16_t(std::min(UnitsBefore(now.c_str(), gtk_text_iter_get_offset(&a)), 0x7FFF));
+    *to = int16_t(std::min(UnitsBefore(now.c_str(), gtk_text_iter_get_offset(&b)), 0x7FFF));
+  }
+
+  static void onInsert(GtkTextBuffer* b, GtkTextIter* at, gchar* text, gint length, gpointer data) {
+    auto* self = static_cast<TextViewLink*>(data);
+    if (self->ignoring()) return;
+    bool refused = false;
+    EventLoop::guarded([&] {
+      const std::string now = self->all();
+      TextRange range{UnitsBefore(now.c_str(), gtk_text_iter_get_offset(at)), 0};
+      refused = !self->field()->offerChange(range, std::string(text, length < 0 ? std::strlen(text) : size_t(length)));
+    });
+    if (refused) g_signal_stop_emission_by_name(b, "insert-text");
+    self->m_editing = !refused;
+  }
+  static void onDelete(GtkTextBuffer* b, GtkTextIter* start, GtkTextIter* end, gpointer data) {
+    auto* self = static_cast<TextViewLink*>(data);
+    if (self->ignoring()) return;
+    bool refused = false;
+    EventLoop::guarded([&] {
+      const std::string now = self->all();
+      const int32_t from = UnitsBefore(now.c_str(), gtk_text_iter_get_offset(start));
+      const int32_t to = UnitsBefore(now.c_str(), gtk_text_iter_get_offset(end));
+      refused = !self->field()->offerChange(TextRange{from, to - from}, std::string());
+    });
+    if (refused) g_signal_stop_emission_by_name(b, "delete-range");
+    self->m_editing = !refused;
+  }
+  // The change is in (or was not made): the view shows the field again.
+  static void onInserted(GtkTextBuffer*, GtkTextIter*, gchar*, gint, gpointer data) {
+    static_cast<TextViewLink*>(data)->m_editing = false;
+  }
+  static void onDeleted(GtkTextBuffer*, GtkTextIter*, GtkTextIter*, gpointer data) {
+    static_cast<TextViewLink*>(data)->m_editing = false;
+  }
+  static void onChanged(GtkTextBuffer*, gpointer data) {
+    auto* self = static_cast<TextViewLink*>(data);
+    if (self->ignoring()) return;
+    self->m_editing = false;
+    EventLoop::guarded([&] {
+      const std::string now = self->all();
+      int16_t from = 0, to = 0;
+      self->selection(now, &from, &to);
+      self->field()->takeEditedText(now, from, to);
+    });
+  }
+  static void onMarkSet(GtkTextBuffer*, GtkTextIter*, GtkTextMark* mark, gpointer data) {
+    auto* self = static_cast<TextViewLink*>(data);
+    if (self->ignoring() || self->m_editing) return;
+    if (mark != gtk_text_buffer_get_insert(self->m_buffer) && mark != gtk_text_buffer_get_selection_bound(self->m_buffer))
+      return;
+    EventLoop::guarded([&] {
+      int16_t from = 0, to = 0;
+      self->selection(self->all(), &from, &to);
+      self->field()->setSelection(from, to);
+    });
+  }
+  static gboolean onFocusIn(GtkWidget*, GdkEvent*, gpointer data) {
+    View* v = static_cast<TextViewLink*>(data)->m_owner->view();
+    EventLoop::guarded([&] {
+      if (v->window() && v->window()->keyboardFocus() != v) v->window()->setKeyboardFocus(v, 1);
+    });
+    return FALSE;
+  }
+
+  ControlWidget* m_owner;
+  GtkTextView* m_text;
+  GtkTextBuffer* m_buffer;
+  bool m_editing = false;  // between an accepted offer and the buffer's change
+};
+
+// A multi-line edit field: a text view that wraps at word ends, scrolled
+// when its lines outgrow the view.
+class MultiLineField : public ControlWidget {
+ public:
+  explicit MultiLineField(View* v)
+      : ControlWidget(v, kTextFieldKind, gtk_scrolled_window_new(nullptr, nullptr)),
+        m_text(GTK_TEXT_VIEW(gtk_text_view_new())),
+        m_link(this, m_text) {
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(widget()), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(widget()), GTK_SHADOW_IN);
+    gtk_text_view_set_wrap_mode(m_text, GTK_WRAP_WORD_CHAR);
+    gtk_text_view_set_left_margin(m_text, 3);
+    gtk_text_view_set_right_margin(m_text, 3);
+    gtk_container_add(GTK_CONTAINER(widget()), GTK_WIDGET(m_text));
+    gtk_widget_show(GTK_WIDGET(m_text));
+  }
+  GtkWidget* focusWidget() const override { return GTK_WIDGET(m_text); }
+
+ protected:
+  void show() override {
+    if (TextField* f = TextField::of(view())) m_link.show(f);
+  }
+
+ private:
+  GtkTextView* m_text;
+  TextViewLink m_link;
+};
+
 // An editable combo: the entry is the field, the list its items. Choosing a
 // list item goes through the field (which puts the item's text into the
 // entry), not through the toolkit's own copying.
@@ -611,10 +769,23 @@ class ComboField : public ControlWidget {
 // ---- Popup button -------------------------------------------------------------------
 
 // The toolkit's combo box over the items of the button's menu; its choice
-// is the view's value (1-based).
+// is the view's value (1-based). An item that its owner draws
+// (Menu::kItemCustomDraw) shows as the picture the owner draws of it, as
+// wide as the button and as high as the owner measures it.
 class PopupMenuButton : public ControlWidget {
  public:
-  explicit PopupMenuButton(View* v) : ControlWidget(v, kPopupButtonKind, gtk_combo_box_text_new()) {
+  enum { kTextColumn, kPictureColumn };
+  explicit PopupMenuButton(View* v)
+      : ControlWidget(v, kPopupButtonKind, gtk_combo_box_new_with_model(GTK_TREE_MODEL(newStore()))) {
+    GtkCellLayout* layout = GTK_CELL_LAYOUT(widget());
+    g_object_unref(gtk_combo_box_get_model(GTK_COMBO_BOX(widget())));  // the combo holds it
+    GtkCellRenderer* picture = gtk_cell_renderer_pixbuf_new();
+    gtk_cell_renderer_set_padding(picture, 0, 0);
+    gtk_cell_layout_pack_start(layout, picture, FALSE);
+    gtk_cell_layout_add_attribute(layout, picture, "pixbuf", kPictureColumn);
+    GtkCellRenderer* text = gtk_cell_renderer_text_new();
+    gtk_cell_layout_pack_start(layout, text, TRUE);
+    gtk_cell_layout_add_attribute(layout, text, "text", kTextColumn);
     MakeCompact(widget());
     g_signal_connect(widget(), "changed", G_CALLBACK((Guard<PopupMenuButton, &PopupMenuButton::onChanged>)), this);
   }
@@ -629,26 +800,62 @@ class PopupMenuButton : public ControlWidget {
   void show() override {
     PopupButton* b = PopupButton::of(view());
     if (!b) return;
-    std::vector<std::string> items(b->menu()->countItems());
-    for (size_t i = 0; i < items.size(); ++i) items[i] = b->menu()->itemText(uint16_t(i + 1));
-    GtkComboBoxText* combo = GTK_COMBO_BOX_TEXT(widget());
-    if (items != m_items) {
-      gtk_combo_box_text_remove_all(combo);
-      for (const std::string& item : items) gtk_combo_box_text_append_text(combo, item.c_str());
-      m_items = std::move(items);
+    Menu* menu = b->menu();
+    // Each row as it shows: its text, or the pixels of its picture.
+    std::vector<std::string> rows(menu->countItems());
+    std::vector<GdkPixbuf*> pictures(rows.size(), nullptr);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const uint16_t index = uint16_t(i + 1);
+      if (menu->itemAttributes(index) & Menu::kItemCustomDraw) pictures[i] = drawItem(menu, index);
+      if (GdkPixbuf* p = pictures[i])
+        rows[i] = std::string(1, '\1') + std::to_string(gdk_pixbuf_get_width(p)) + "x" +
+                  std::to_string(gdk_pixbuf_get_height(p)) + ":" +
+                  std::string(reinterpret_cast<const char*>(gdk_pixbuf_read_pixels(p)), gdk_pixbuf_get_byte_length(p));
+      else
+        rows[i] = menu->itemText(index);
     }
+    if (rows != m_rows) {
+      // The rows again; the chosen row is set below.
+      GtkListStore* store = GTK_LIST_STORE(gtk_combo_box_get_model(GTK_COMBO_BOX(widget())));
+      gtk_list_store_clear(store);
+      for (size_t i = 0; i < rows.size(); ++i)
+        gtk_list_store_insert_with_values(store, nullptr, -1, kTextColumn, pictures[i] ? "" : rows[i].c_str(),
+                                          kPictureColumn, pictures[i], -1);
+      m_rows = std::move(rows);
+    }
+    for (GdkPixbuf* p : pictures)
+      if (p) g_object_unref(p);
     const int32_t chosen = view()->value();
-    const int active = chosen >= 1 && size_t(chosen) <= m_items.size() ? chosen - 1 : -1;
-    if (gtk_combo_box_get_active(GTK_COMBO_BOX(combo)) != active) gtk_combo_box_set_active(GTK_COMBO_BOX(combo), active);
+    const int active = chosen >= 1 && size_t(chosen) <= m_rows.size() ? chosen - 1 : -1;
+    if (gtk_combo_box_get_active(GTK_COMBO_BOX(widget())) != active)
+      gtk_combo_box_set_active(GTK_COMBO_BOX(widget()), active);
   }
 
  private:
+  static GtkListStore* newStore() { return gtk_list_store_new(2, G_TYPE_STRING, GDK_TYPE_PIXBUF); }
+  // The owner's picture of the item; null when the owner draws nothing.
+  GdkPixbuf* drawItem(Menu* menu, uint16_t index) {
+    const int width = std::max(1, int(view()->frame().size.width) - 40);  // beside the button's arrow
+    int height = menu->measureItemHeight(index);
+    if (height <= 0) height = std::max(1, int(view()->frame().size.height));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    GraphicsContext* gc = GraphicsContext::Wrap(cr);
+    const uint32_t state = menu->isItemEnabled(index) ? 0 : 3;
+    const bool drawn = gc && menu->drawItemContent(index, gc, makeRect(0, 0, width, height), state);
+    if (gc) gc->release();
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    GdkPixbuf* picture = drawn ? gdk_pixbuf_get_from_surface(surface, 0, 0, width, height) : nullptr;
+    cairo_surface_destroy(surface);
+    return picture;
+  }
   void onChanged() {
     const int active = gtk_combo_box_get_active(GTK_COMBO_BOX(widget()));
     if (updating() || active < 0 || active + 1 == view()->value()) return;
     if (PopupButton* b = PopupButton::of(view())) b->choose(uint16_t(active));
   }
-  std::vector<std::string> m_items;
+  std::vector<std::string> m_rows;
 };
 
 // ---- Scroll bar -------------------------------------------------------------------------
@@ -729,7 +936,8 @@ ControlWidget* ControlWidget::make(View* view, FourCC kind, uint32_t options) {
   else if (kind == fourCC("Spin")) c = new LittleArrows(view);
   else if (kind == fourCC("Slid")) c = new Slider(view);
   else if (kind == fourCC("Tabs")) c = new Tabs(view);
-  else if (kind == kTextFieldKind && TextField::of(view)) c = new EditField(view);
+  else if (kind == kTextFieldKind && TextField::of(view))
+    c = TextField::of(view)->singleLine() ? static_cast<ControlWidget*>(new EditField(view)) : new MultiLineField(view);
   else if (kind == kComboBoxFieldKind && TextField::of(view)) c = new ComboField(view);
   else if (kind == kPopupButtonKind && PopupButton::of(view)) c = new PopupMenuButton(view);
   else if (kind == kScrollBarKind && ScrollBar::of(view)) c = new ScrollBarWidget(view);
@@ -741,6 +949,25 @@ ControlWidget* ControlWidget::make(View* view, FourCC kind, uint32_t options) {
     static_cast<RadioButton*>(c)->joinGroup();
   }
   return c;
+}
+
+void ControlWidget::remake(View* view) {
+  ControlWidget* old = of(view);
+  if (!old) return;
+  const FourCC kind = old->kind();
+  view->m_control = nullptr;
+  delete old;
+  ControlWidget* c = make(view, kind, 0);
+  view->m_control = c;
+  // The keyboard stays with the field; taking it reports nothing (an entry
+  // selects its whole text as it takes the keys), and the field's own
+  // selection shows again.
+  if (c && c->focusWidget() && view->window() && view->window()->keyboardFocus() == view) {
+    c->m_updating = true;
+    gtk_widget_grab_focus(c->focusWidget());
+    c->m_updating = false;
+    c->update();
+  }
 }
 
 ControlWidget::ControlWidget(View* view, FourCC kind, GtkWidget* widget)

@@ -21,6 +21,9 @@ class ControlWidget {
   // null for a kind without one.
   static ControlWidget* make(View* view, FourCC kind, uint32_t options);
   virtual ~ControlWidget();
+  // Makes the view's control again, of the same kind, after a change that
+  // needs another widget (a field turned single-line or multi-line).
+  static void remake(View* view);
   // The control a view shows; null for none.
   static ControlWidget* of(const View* view) { return view ? view->m_control : nullptr; }
 
