@@ -554,6 +554,9 @@ class CMeasure : public CScoreObject {
   void RemoveIncompleteSymbols(CScoreOperator* op);
   // Every vertical event without any voice goes.
   void Tabulature_RemoveIncorrectChunks(CScoreOperator* op);
+  // Every vertical event turns its chunks into tablature (on a tablature
+  // staff) or into notation (on any other).
+  void Tabulature_ConvertChunks(CScoreOperator* op);
   int GetRecogOpeningWidth() const { return m_nRecogOpeningWidth; }
   void SetRecogOpeningWidth(int width) { m_nRecogOpeningWidth = width; }
   // Takes the distances (converted between normal and ossia staves), the

@@ -21,6 +21,7 @@
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/structure/CLyricDictionaryData.h"
 #include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/IMidiTwinMeasure.h"
 #include "score-model/atoms/CEditAction.h"
@@ -455,6 +456,12 @@ void CMeasure::RemoveIncompleteSymbols(CScoreOperator* op) {
     if (CVerticalEventChunk* ve = AsVE(chunk); ve != nullptr && ContainsChunk(ve)) ve->RemoveIncompleteSymbols(op);
   for (CMeasureChunk* chunk : CopyOf(m_Chunks))
     if (ContainsChunk(chunk) && !chunk->IsComplete()) chunk->Remove(op, nullptr);
+}
+
+void CMeasure::Tabulature_ConvertChunks(CScoreOperator* op) {
+  const bool tablature = m_pStaff != nullptr && m_pStaff->IsTabulature();
+  for (CMeasureChunk* chunk : CopyOf(m_Chunks))
+    if (CVerticalEventChunk* ve = AsVE(chunk); ve != nullptr && ContainsChunk(ve)) ve->Tabulature_Convert(op, tablature);
 }
 
 void CMeasure::Tabulature_RemoveIncorrectChunks(CScoreOperator* op) {

@@ -526,11 +526,15 @@ void CPart::UnifyClefSigns_BasedOnFirstMeasure(CScoreOperator* op, bool beginnin
 void CPart::RemoveDuplicateSignatures(CScoreOperator* op, CProgressInterface* progress) {
   m_pSystemManager->RemoveDuplicateSignatures(op, progress);
 }
+void CPart::RemoveUselessClefs(CScoreOperator* op, CProgressInterface* progress) {
+  m_pSystemManager->RemoveUselessClefs(op, progress);
+}
 void CPart::UnhighlightAll() { m_pSystemManager->UnhighlightAll(); }
 bool CPart::NormalizeVelocity(CScoreOperator* op, double fraction) {
   return m_pSystemManager->NormalizeVelocity(op, fraction);
 }
 bool CPart::ClearVelocity(CScoreOperator* op) { return m_pSystemManager->ClearVelocity(op); }
+bool CPart::ClearTempo(CScoreOperator* op) { return m_pSystemManager->ClearTempo(op); }
 bool CPart::NormalizeTempo(CScoreOperator* op, double fraction) { return m_pSystemManager->NormalizeTempo(op, fraction); }
 void CPart::ChangeAllHearpins(CScoreOperator* op, int begin, int end, int subType) {
   m_pSystemManager->ChangeAllHearpins(op, begin, end, subType);

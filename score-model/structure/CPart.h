@@ -237,9 +237,11 @@ class CPart : public CScoreObject {
   void UnifyKeySignatures_BasedOnFirstMeasure(CScoreOperator* op);
   void UnifyClefSigns_BasedOnFirstMeasure(CScoreOperator* op, bool beginningOnly);
   void RemoveDuplicateSignatures(CScoreOperator* op, CProgressInterface* progress);
+  void RemoveUselessClefs(CScoreOperator* op, CProgressInterface* progress);
   void UnhighlightAll();
   bool NormalizeVelocity(CScoreOperator* op, double fraction);
   bool ClearVelocity(CScoreOperator* op);
+  bool ClearTempo(CScoreOperator* op);
   bool NormalizeTempo(CScoreOperator* op, double fraction);
   void ChangeAllHearpins(CScoreOperator* op, int begin, int end, int subType);
   void ChangeAllSlurs(CScoreOperator* op, int value, bool flag);

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "framework/foundation/CString.h"
@@ -37,6 +38,7 @@
 #include "ui/data/CVoices.h"
 
 class CBitmap;
+class CDurString;
 class ILyricDictionary;
 class CProgressInterface;
 class CQVFLoader;
@@ -187,6 +189,35 @@ class CScore : public CScoreObject {
   void SetupClefsAndSignatures();
   void RenumberBarlines();
   bool HasOssia() const;
+  void ChangeAllArpeggioProperties(CScoreOperator* op, unsigned char value);
+  void ChangeAllStemsProperty(CScoreOperator* op, int type, int value, bool stems, bool rests);
+  void ChangeAllTupletsText(CScoreOperator* op, int a, int b, const CString& text);
+  void AutoTuplets(CScoreOperator* op, const CDurString& pattern, int a, int b, const std::string& text);
+  void SetupDistancesInHiddenMeasures(CScoreOperator* op);
+  void RemoveEmptyOssias(CScoreOperator* op);
+  void RecalculateAllVEs();
+  void SetupTimePositions();
+  // True when any grid answered true.
+  bool ChunksAlignBottom(CScoreOperator* op, unsigned long type, bool selectedOnly);
+  bool ApplyAutoBeamsInSelectedMeasures(CScoreOperator* op);
+  bool ApplyAutoSpaceInSelectedMeasures(CScoreOperator* op);
+  void UnhighlightAll();
+  // The score-wide commands of the editor, each one undoable action named
+  // by its text that hands the command to every part; the first four answer
+  // whether any part changed.
+  bool NormalizeVelocity(CScoreOperator* op, double fraction);
+  bool ClearVelocity(CScoreOperator* op);
+  bool ClearTempo(CScoreOperator* op);
+  bool NormalizeTempo(CScoreOperator* op, double fraction);
+  void ChangeAllHearpins(CScoreOperator* op, int begin, int end, int subType);
+  void ChangeAllCrescendos(CScoreOperator* op, int begin, int end, int subType);
+  void ChangeAllSlurs(CScoreOperator* op, int value, bool flag);
+  void ChangeAllTrillsProp(CScoreOperator* op, int value);
+  void ChangeAllAccelDescelValues(CScoreOperator* op, int begin, int end, int subType);
+  void ChangeAllDynamicSymbolsVolumes(CScoreOperator* op, int volume, int kind);
+  void ChangeAllTempos(CScoreOperator* op, int value, int kind);
+  // With a progress: one step per part.
+  void RemoveUselessClefs(CScoreOperator* op, CProgressInterface* progress);
   void DeleteSelected(CScoreOperator* op);
   void StorePositionsFromFirst(CScoreOperator* op);
   void StorePositionsFromNext(CScoreOperator* op);

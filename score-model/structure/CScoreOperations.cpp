@@ -22,6 +22,28 @@ namespace {
 
 const unsigned int IDS_UNDO_INSERT_PART = 44121;
 const unsigned int IDS_UNDO_DELETE_PART = 44124;
+const unsigned int IDS_UNDO_VELOCITIES = 44130;
+const unsigned int IDS_UNDO_TEMPO_CHANGES = 63503;
+const unsigned int IDS_UNDO_DYNAMICS_VELOCITIES = 44104;
+const unsigned int IDS_UNDO_SLUR_PLAYBACK = 44105;
+const unsigned int IDS_UNDO_TRILL_SPEED = 44107;
+const unsigned int IDS_UNDO_TEMPO_CHANGE_VALUES = 44108;
+const unsigned int IDS_UNDO_DYNAMIC_VOLUME = 44109;
+const unsigned int IDS_UNDO_TEMPO_VALUES = 44111;
+const unsigned int IDS_UNDO_REMOVE_USELESS_CLEFS = 44094;
+// The guitar chord symbols, aligned at a common bottom after recognition.
+const unsigned long kChordSymbolType = MakeTypeCode("guch");
+
+// Runs call on every part in order inside one action named name; answers
+// whether any call answered true.
+template <class Call>
+bool InOneAction(CScoreOperator* op, unsigned int name, const std::vector<CPart*>& parts, Call call) {
+  op->BeginOperation(name);
+  bool any = false;
+  for (CPart* part : std::vector<CPart*>(parts)) any = call(part) || any;
+  op->FinishOperation();
+  return any;
+}
 
 }  // namespace
 
@@ -57,6 +79,137 @@ void CScore::SetupClefsAndSignatures() {
 
 void CScore::RenumberBarlines() {
   for (CPart* part : m_Parts) part->GetSystemManager()->RenumberBarlines();
+}
+
+void CScore::ChangeAllArpeggioProperties(CScoreOperator* op, unsigned char value) {
+  for (CPart* part : m_Parts) part->GetSystemManager()->ChangeAllArpeggioProperties(op, value);
+}
+
+void CScore::ChangeAllStemsProperty(CScoreOperator* op, int type, int value, bool stems, bool rests) {
+  for (CPart* part : m_Parts) part->GetSystemManager()->ChangeAllStemsProperty(op, type, value, stems, rests);
+}
+
+void CScore::ChangeAllTupletsText(CScoreOperator* op, int a, int b, const CString& text) {
+  for (CPart* part : m_Parts) part->GetSystemManager()->ChangeAllTupletsText(op, a, b, text);
+}
+
+void CScore::AutoTuplets(CScoreOperator* op, const CDurString& pattern, int a, int b, const std::string& text) {
+  for (CPart* part : m_Parts) part->GetSystemManager()->AutoTuplets(op, pattern, a, b, text);
+}
+
+void CScore::SetupDistancesInHiddenMeasures(CScoreOperator* op) {
+  for (CPart* part : m_Parts) part->GetSystemManager()->SetupDistancesInHiddenMeasures(op);
+}
+
+void CScore::RemoveEmptyOssias(CScoreOperator* op) {
+  for (CPart* part : m_Parts) part->GetSystemManager()->RemoveEmptyOssias(op);
+}
+
+void CScore::RecalculateAllVEs() {
+  for (CPart* part : m_Parts) part->GetSystemManager()->RecalculateAllVEs();
+}
+
+void CScore::SetupTimePositions() {
+  for (CPart* part : m_Parts) part->GetSystemManager()->SetupTimePositions();
+}
+
+bool CScore::ChunksAlignBottom(CScoreOperator* op, unsigned long type, bool selectedOnly) {
+  bool any = false;
+  for (CPart* part : m_Parts) any = part->GetSystemManager()->ChunksAlignBottom(op, type, selectedOnly) || any;
+  return any;
+}
+
+bool CScore::ApplyAutoBeamsInSelectedMeasures(CScoreOperator* op) {
+  bool any = false;
+  for (CPart* part : m_Parts) any = part->GetSystemManager()->ApplyAutoBeamsInSelectedMeasures(op) || any;
+  return any;
+}
+
+bool CScore::ApplyAutoSpaceInSelectedMeasures(CScoreOperator* op) {
+  bool any = false;
+  for (CPart* part : m_Parts) any = part->GetSystemManager()->ApplyAutoSpaceInSelectedMeasures(op) || any;
+  return any;
+}
+
+void CScore::UnhighlightAll() {
+  for (CPart* part : m_Parts) part->UnhighlightAll();
+}
+
+// The score-wide commands, each one action.
+
+bool CScore::NormalizeVelocity(CScoreOperator* op, double fraction) {
+  return InOneAction(op, IDS_UNDO_VELOCITIES, m_Parts, [&](CPart* p) { return p->NormalizeVelocity(op, fraction); });
+}
+
+bool CScore::ClearVelocity(CScoreOperator* op) {
+  return InOneAction(op, IDS_UNDO_VELOCITIES, m_Parts, [&](CPart* p) { return p->ClearVelocity(op); });
+}
+
+bool CScore::ClearTempo(CScoreOperator* op) {
+  return InOneAction(op, IDS_UNDO_TEMPO_CHANGES, m_Parts, [&](CPart* p) { return p->ClearTempo(op); });
+}
+
+bool CScore::NormalizeTempo(CScoreOperator* op, double fraction) {
+  return InOneAction(op, IDS_UNDO_TEMPO_CHANGES, m_Parts, [&](CPart* p) { return p->NormalizeTempo(op, fraction); });
+}
+
+void CScore::ChangeAllHearpins(CScoreOperator* op, int begin, int end, int subType) {
+  InOneAction(op, IDS_UNDO_DYNAMICS_VELOCITIES, m_Parts, [&](CPart* p) {
+    p->ChangeAllHearpins(op, begin, end, subType);
+    return false;
+  });
+}
+
+void CScore::ChangeAllCrescendos(CScoreOperator* op, int begin, int end, int subType) {
+  InOneAction(op, IDS_UNDO_DYNAMICS_VELOCITIES, m_Parts, [&](CPart* p) {
+    p->ChangeAllCrescendos(op, begin, end, subType);
+    return false;
+  });
+}
+
+void CScore::ChangeAllSlurs(CScoreOperator* op, int value, bool flag) {
+  InOneAction(op, IDS_UNDO_SLUR_PLAYBACK, m_Parts, [&](CPart* p) {
+    p->ChangeAllSlurs(op, value, flag);
+    return false;
+  });
+}
+
+void CScore::ChangeAllTrillsProp(CScoreOperator* op, int value) {
+  InOneAction(op, IDS_UNDO_TRILL_SPEED, m_Parts, [&](CPart* p) {
+    p->ChangeAllTrillsProp(op, value);
+    return false;
+  });
+}
+
+void CScore::ChangeAllAccelDescelValues(CScoreOperator* op, int begin, int end, int subType) {
+  InOneAction(op, IDS_UNDO_TEMPO_CHANGE_VALUES, m_Parts, [&](CPart* p) {
+    p->ChangeAllAccelDescelValues(op, begin, end, subType);
+    return false;
+  });
+}
+
+void CScore::ChangeAllDynamicSymbolsVolumes(CScoreOperator* op, int volume, int kind) {
+  InOneAction(op, IDS_UNDO_DYNAMIC_VOLUME, m_Parts, [&](CPart* p) {
+    p->ChangeAllDynamicSymbolsVolumes(op, volume, kind);
+    return false;
+  });
+}
+
+void CScore::ChangeAllTempos(CScoreOperator* op, int value, int kind) {
+  InOneAction(op, IDS_UNDO_TEMPO_VALUES, m_Parts, [&](CPart* p) {
+    p->ChangeAllTempos(op, value, kind);
+    return false;
+  });
+}
+
+void CScore::RemoveUselessClefs(CScoreOperator* op, CProgressInterface* progress) {
+  if (progress != nullptr) progress->BeginSubproces(GetNumOfParts());
+  InOneAction(op, IDS_UNDO_REMOVE_USELESS_CLEFS, m_Parts, [&](CPart* p) {
+    p->RemoveUselessClefs(op, nullptr);
+    if (progress != nullptr) progress->Step(1);
+    return false;
+  });
+  if (progress != nullptr) progress->EndSubproces();
 }
 
 bool CScore::HasOssia() const {
@@ -123,12 +276,21 @@ void CScore::AddDataFromScore(CScore* page, bool asNewPart, bool merge) {
   page->m_Parts.clear();
 
   // Each of the page's own text styles has a recognition style of the same
-  // size and slant in this score.
+  // size and slant in this score, and the page's texts are told its index.
+  std::multimap<int, int> styles;
   for (int i = CETextStyleMgr::kBuiltInStyles; i < page->m_TextStyles.GetSize(); ++i) {
     const LOGFONTA& font = page->m_TextStyles.GetAt(i).lf;
     const int size = -font.lfHeight;
     const bool italic = font.lfItalic != 0;
-    if (m_TextStyles.FindRecogStyle(size, italic) < 0) m_TextStyles.AddRecogStyle(size, italic);
+    int target = m_TextStyles.FindRecogStyle(size, italic);
+    if (target < 0) target = m_TextStyles.AddRecogStyle(size, italic);
+    styles.insert({i, target});
+  }
+  CSystemManager* pageGrid = first->GetSystemManager();
+  for (int b = 0; b < pageGrid->GetNumOfSystems(); ++b) {
+    CSystem* bar = pageGrid->GetSystemRef(static_cast<unsigned long>(b));
+    for (int m = 0; m < bar->GetNumOfMeasures(); ++m)
+      if (CMeasure* measure = bar->GetMeasureRef(m)) measure->RenumberTextStylesInChunks(nullptr, &styles);
   }
 
   if (!asNewPart && !m_Parts.empty()) {
@@ -148,23 +310,15 @@ void CScore::PostRecogRecalculation(ILyricDictionary* dictionary, CProgressInter
     if (progress != nullptr) progress->Step(1);
   }
   if (progress != nullptr) progress->EndSubproces();
-  for (CPart* part : m_Parts) {
-    CSystemManager* grid = part->GetSystemManager();
-    for (int i = 0; i < grid->GetNumOfSystems(); ++i) {
-      CSystem* bar = grid->GetSystemRef(static_cast<unsigned long>(i));
-      for (int m = 0; m < bar->GetNumOfMeasures(); ++m)
-        if (CMeasure* measure = bar->GetMeasureRef(m)) measure->SetupTimePositions(false);
-    }
-  }
+  SetupTimePositions();
   RearrangePages(nullptr);
 
   CScoreOperator op(m_pDocument, nullptr, GetIDGen());
   op.BeginOperation(0);
   StorePositionsFromNext(&op);
-  for (CPart* part : m_Parts) {
-    CSystemManager* grid = part->GetSystemManager();
-    for (int i = 0; i < grid->GetNumOfStaffs(); ++i) grid->GetStaffRef(i)->SetupDistancesInHiddenMeasures(&op);
-  }
+  RemoveUselessClefs(&op, nullptr);
+  SetupDistancesInHiddenMeasures(&op);
   SetTempoAutomaticalyFor_2_2(&op);
+  ChunksAlignBottom(&op, kChordSymbolType, false);
   op.FinishOperation();
 }

@@ -42,6 +42,7 @@ class CTupletChunkData;
 class CVerticalEventChunk;
 struct MidiPitchesList;
 class CMetaEvChunk;
+class CNoteChunk;
 class CProgressInterface;
 class CScoreOperator;
 class CMidiInstrument;
@@ -340,6 +341,10 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   void DefaultVoices(CScoreOperator* op);
   // Every selected stem ('stem' only) splits its voices.
   void SplitVoices(CScoreOperator* op);
+  // Every selected stem ('stem' only) turns to the other side; when any
+  // did, the voices are reordered from the first measure on. Answers
+  // whether any turned.
+  bool FlipStems(CScoreOperator* op);
   // Every beamed group inside one measure whose rhythm (widened by the
   // pattern's leading and trailing rests of the same measure and voice)
   // reads as the pattern, and none of whose elements is in a tuplet yet,
@@ -485,16 +490,16 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   void ChangeAllTempos(CScoreOperator* op, int value, int kind);
   void ChangeAllArpeggioProperties(CScoreOperator* op, unsigned char value);
   void ChangeAllStemsProperty(CScoreOperator* op, StemParamType type, int value, bool stems, bool rests);
-  // The selection commands, handed on to every measure; the vertical
-  // alignments then reorder the voices from the first measure on.
-  void MassSetNoteheads(CScoreOperator* op, CNoteChunk* like, int shape);
-  void SetNoteheadsInSelected(CScoreOperator* op, int shape);
-  void InsertArticulationToSelectedStems(CScoreOperator* op, int type, bool above);
+  void PostRecog_ManageTies(CScoreOperator* op);
+  void InsertArticulationToSelectedStems(CScoreOperator* op, int articulation, bool above);
   void DeleteSelectedArticulations(CScoreOperator* op);
   void HalfBeamDirection(CScoreOperator* op);
   void SwapStems(CScoreOperator* op);
+  // Then the voices are reordered from the first measure on.
   void VerticalAlignment_join(CScoreOperator* op);
   void VerticalAlignment_split(CScoreOperator* op);
+  void MassSetNoteheads(CScoreOperator* op, CNoteChunk* like, int shape);
+  void SetNoteheadsInSelected(CScoreOperator* op, int shape);
 
   // Copy marks: the staff and each measure.
   void ToCopy(bool toCopy) override;

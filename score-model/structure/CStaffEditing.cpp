@@ -593,21 +593,14 @@ void CStaff::ChangeAllStemsProperty(CScoreOperator* op, StemParamType type, int 
     if (measure != nullptr) measure->ChangeAllStemsProperty(op, type, value, stems, rests);
 }
 
-// The selection commands.
-
-void CStaff::MassSetNoteheads(CScoreOperator* op, CNoteChunk* like, int shape) {
-  for (CMeasure* measure : m_Measures)
-    if (measure != nullptr) measure->MassSetNoteheads(op, like, shape);
+void CStaff::PostRecog_ManageTies(CScoreOperator* op) {
+  for (CMeasure* measure : std::vector<CMeasure*>(m_Measures))
+    if (measure != nullptr) measure->PostRecog_ManageTies(op);
 }
 
-void CStaff::SetNoteheadsInSelected(CScoreOperator* op, int shape) {
+void CStaff::InsertArticulationToSelectedStems(CScoreOperator* op, int articulation, bool above) {
   for (CMeasure* measure : m_Measures)
-    if (measure != nullptr) measure->SetNoteheadsInSelected(op, shape);
-}
-
-void CStaff::InsertArticulationToSelectedStems(CScoreOperator* op, int type, bool above) {
-  for (CMeasure* measure : m_Measures)
-    if (measure != nullptr) measure->InsertArticulationToSelectedStems(op, type, above);
+    if (measure != nullptr) measure->InsertArticulationToSelectedStems(op, articulation, above);
 }
 
 void CStaff::DeleteSelectedArticulations(CScoreOperator* op) {
@@ -626,13 +619,23 @@ void CStaff::SwapStems(CScoreOperator* op) {
 }
 
 void CStaff::VerticalAlignment_join(CScoreOperator* op) {
-  for (CMeasure* measure : m_Measures)
+  for (CMeasure* measure : std::vector<CMeasure*>(m_Measures))
     if (measure != nullptr) measure->VerticalAlignment_join(op);
   if (CMeasure* first = GetMeasure(0)) first->ReorderVoices(op, false, false);
 }
 
 void CStaff::VerticalAlignment_split(CScoreOperator* op) {
-  for (CMeasure* measure : m_Measures)
+  for (CMeasure* measure : std::vector<CMeasure*>(m_Measures))
     if (measure != nullptr) measure->VerticalAlignment_split(op);
   if (CMeasure* first = GetMeasure(0)) first->ReorderVoices(op, false, false);
+}
+
+void CStaff::MassSetNoteheads(CScoreOperator* op, CNoteChunk* like, int shape) {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->MassSetNoteheads(op, like, shape);
+}
+
+void CStaff::SetNoteheadsInSelected(CScoreOperator* op, int shape) {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->SetNoteheadsInSelected(op, shape);
 }

@@ -278,7 +278,13 @@ void CStaff::MakeMelodyStaff(CScoreOperator* op, CProgressInterface* progress) {
   StartWithClef(op, this, wasTablature && firstLines <= 5 ? CLEF_BASS : CLEF_TREBLE);
   Step(progress);
   Begin(progress, GetNumOfMeasures());
-  for (size_t i = 0; i < m_Measures.size(); ++i) Step(progress);
+  for (CMeasure* measure : std::vector<CMeasure*>(m_Measures)) {
+    if (measure != nullptr) {
+      measure->Tabulature_ConvertChunks(op);
+      measure->AutoBeamStems(op);
+    }
+    Step(progress);
+  }
   End(progress);
   Step(progress);
   End(progress);
@@ -311,7 +317,10 @@ bool CStaff::MakeTabulature(CScoreOperator* op, int strings, const int* stringPi
   Step(progress);
   Begin(progress, GetNumOfMeasures());
   for (CMeasure* measure : m_Measures) {
-    if (measure != nullptr) measure->Tabulature_RemoveIncorrectChunks(op);
+    if (measure != nullptr) {
+      measure->Tabulature_ConvertChunks(op);
+      measure->Tabulature_RemoveIncorrectChunks(op);
+    }
     Step(progress);
   }
   End(progress);

@@ -104,6 +104,18 @@ void CStaff::SplitVoices(CScoreOperator* op) {
     if (chunk->GetType() == CDurationChunk::kStemType) static_cast<CStemChunk*>(chunk)->SplitVoice(op);
 }
 
+bool CStaff::FlipStems(CScoreOperator* op) {
+  bool flipped = false;
+  for (CDurationChunk* chunk : SelectedChunks(this)) {
+    if (chunk->GetType() != CDurationChunk::kStemType) continue;
+    chunk->Flip(op, false);
+    flipped = true;
+  }
+  if (flipped)
+    if (CMeasure* first = GetMeasure(0)) first->ReorderVoices(op, false, false);
+  return flipped;
+}
+
 void CStaff::AutoTuplets(CScoreOperator* op, const CDurString& pattern, int a, int b, const std::string& text) {
   std::vector<CBeamChunkData*> beams;
   for (CLongChunkData* data : m_LongChunks)

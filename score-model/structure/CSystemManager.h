@@ -18,7 +18,6 @@
 class ILyricDictionary;
 class CChunk;
 struct ClipboardData;
-class CDictionary;
 class CPasteAssociationsMap;
 class CMeasure;
 class CPageInfoManager;
@@ -311,6 +310,7 @@ class CSystemManager {
   bool NormalizeVelocity(CScoreOperator* op, double fraction);
   bool NormalizeTempo(CScoreOperator* op, double fraction);
   bool ClearVelocity(CScoreOperator* op);
+  bool ClearTempo(CScoreOperator* op);
   void ChangeAllHearpins(CScoreOperator* op, int begin, int end, int subType);
   void ChangeAllCrescendos(CScoreOperator* op, int begin, int end, int subType);
   void ChangeAllAccelDescelValues(CScoreOperator* op, int begin, int end, int subType);
@@ -328,6 +328,8 @@ class CSystemManager {
   void RecalculateAllVEs();
   // With a progress: one sub-range of a step per staff.
   void RemoveDuplicateSignatures(CScoreOperator* op, CProgressInterface* progress);
+  void RemoveUselessClefs(CScoreOperator* op, CProgressInterface* progress);
+  void AutoTuplets(CScoreOperator* op, const CDurString& pattern, int a, int b, const std::string& text);
   // A staff of template t takes template map[t] when that differs.
   void RenumberStaffTemplateIndexes(CScoreOperator* op, const int* map);
   void UnifyKeySignatures_BasedOnFirstMeasure(CScoreOperator* op);

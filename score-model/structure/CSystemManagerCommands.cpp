@@ -49,6 +49,10 @@ bool CSystemManager::ClearVelocity(CScoreOperator* op) {
   return Any(m_Staffs, [&](CStaff* s) { return s->ClearVelocity(op); });
 }
 
+bool CSystemManager::ClearTempo(CScoreOperator* op) {
+  return Any(m_Staffs, [&](CStaff* s) { return s->ClearTempo(op); });
+}
+
 void CSystemManager::ChangeAllHearpins(CScoreOperator* op, int begin, int end, int subType) {
   Each(m_Staffs, [&](CStaff* s) { s->ChangeAllHearpins(op, begin, end, subType); });
 }
@@ -113,6 +117,20 @@ void CSystemManager::RemoveDuplicateSignatures(CScoreOperator* op, CProgressInte
     if (progress != nullptr) progress->Step(1);
   });
   if (progress != nullptr) progress->EndSubproces();
+}
+
+void CSystemManager::RemoveUselessClefs(CScoreOperator* op, CProgressInterface* progress) {
+  if (progress != nullptr) progress->BeginSubproces(GetNumOfStaffs());
+  Each(m_Staffs, [&](CStaff* s) {
+    s->RemoveUselessClefs(op);
+    if (progress != nullptr) progress->Step(1);
+  });
+  if (progress != nullptr) progress->EndSubproces();
+}
+
+void CSystemManager::AutoTuplets(CScoreOperator* op, const CDurString& pattern, int a, int b,
+                                 const std::string& text) {
+  Each(m_Staffs, [&](CStaff* s) { s->AutoTuplets(op, pattern, a, b, text); });
 }
 
 void CSystemManager::RenumberStaffTemplateIndexes(CScoreOperator* op, const int* map) {

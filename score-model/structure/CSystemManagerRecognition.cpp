@@ -301,6 +301,7 @@ void CSystemManager::PostRecogRecalculation(CScoreOperator* op, ILyricDictionary
   CheckClefs();
   if (progress != nullptr) progress->BeginSubproces(GetNumOfStaffs());
   for (CStaff* staff : m_Staffs) {
+    staff->PostRecog_ManageTies(op);
     staff->PostRecog_ManageLongChunks(op);
     staff->PostRecog_VerifyLyric(dictionary, progress);
     if (progress != nullptr) progress->Step(1);

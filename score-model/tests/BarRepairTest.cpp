@@ -6,12 +6,14 @@
 // undone and redone against the saved bytes.
 #include <gtest/gtest.h>
 
+#include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/ClipboardData.h"
 #include "score-model/tests/AtomRoundTrip.h"
+#include "score-model/tests/NotationTestSupport.h"
 
 namespace {
 
@@ -244,6 +246,41 @@ TEST(ScoreOperations, CutTimeGetsAHalfNoteTempo) {
       EXPECT_EQ(value, before);
     }
   }
+}
+
+// The velocity commands reach every part inside one action of their name;
+// a command that changes nothing leaves no action.
+TEST(ScoreOperations, ScoreWideCommandsAreOneActionOverEveryPart) {
+  NotationBench n;
+  CPart* second = n.bench.AddPart();
+  CStemChunk* first = n.Chord(0, 1000, QVF_QUARTER, {4});
+  auto* event = new CVerticalEventChunk(n.NewID());
+  event->SetLogicalPos(1000);
+  event->InsertSelfToMeasure(second->GetSystemManager()->GetSystemRef(0)->GetMeasureRef(0));
+  n.AddStem(event, QVF_QUARTER, {4});
+  n.bench.Do([&](CScoreOperator& op) {
+    first->GetVerticalEvent()->SetVelocity(&op, 40);
+    event->SetVelocity(&op, 100);
+  });
+  CScore& score = n.bench.m_Score;
+  EXPECT_TRUE(score.ClearVelocity(&n.bench.m_Operator));
+  EXPECT_EQ(85, first->GetVerticalEvent()->GetVelocity());
+  EXPECT_EQ(85, event->GetVelocity()) << "the second part too";
+  ASSERT_TRUE(n.bench.m_Undo.Undo());
+  EXPECT_EQ(40, first->GetVerticalEvent()->GetVelocity()) << "one action for both parts";
+  EXPECT_EQ(100, event->GetVelocity());
+  ASSERT_TRUE(n.bench.m_Undo.Redo());
+  const int actions = n.bench.m_Undo.GetUndoStackLength();
+  EXPECT_EQ(44130u, n.bench.m_Undo.GetLastOperation()->GetNameID());
+  EXPECT_FALSE(score.ClearTempo(&n.bench.m_Operator)) << "no tempo mark to clear";
+  EXPECT_EQ(actions, n.bench.m_Undo.GetUndoStackLength());
+
+  n.Measure(0)->InsertBeginingClef(nullptr, n.NewID());
+  n.Measure(1)->InsertBeginingClef(nullptr, n.NewID());
+  n.Staff()->RecalculateClefInfo();
+  score.RemoveUselessClefs(&n.bench.m_Operator, nullptr);
+  EXPECT_EQ(44094u, n.bench.m_Undo.GetLastOperation()->GetNameID());
+  EXPECT_FALSE(n.Measure(1)->HasChunkType(CClefChunk::kType));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CLyricSyllabe.h"
+#include "score-model/elements/CTextChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CLyricDictionaryData.h"
 #include "score-model/structure/CMeasure.h"
@@ -279,6 +280,33 @@ TEST(RecognisedEndings, UnreadNumbersCountThePasses) {
     grid->NumberRecognisedEndings();
     for (size_t i = 0; i < c.closing.size(); ++i)
       EXPECT_EQ(grid->GetSystemRef(i)->GetBarline(false)->GetAltRepeatNum(), c.closing[i].expected) << "barline " << i;
+  }
+}
+
+TEST(RecognisedPages, ThePagesStylesBecomeRecognitionStylesAndItsTextsFollow) {
+  TestScoreDocument doc;
+  CScore score;
+  score.CreateScoreEmpty(&doc);
+  const int existing = score.GetTextStyles().AddRecogStyle(14, true);
+  for (bool italic : {true, false}) {
+    SCOPED_TRACE(italic ? "a style the score has" : "a new style");
+    auto page = Page(doc, 1, 1, "a.tif");
+    tagETextStyle style = page->GetTextStyles().GetAt(0);
+    style.lf.lfHeight = -14;
+    style.lf.lfItalic = italic ? 1 : 0;
+    const int own = page->GetTextStyles().Add(style);
+    CScoreOperator direct(&doc, nullptr, &doc.m_Generator);
+    CTextChunk* text =
+        CTextChunk::Create(&direct, page->GetPart(0)->GetSystemManager()->GetSystemRef(0)->GetMeasureRef(0), 4000);
+    ASSERT_NE(text, nullptr);
+    CTextData data = text->GetData();
+    data.SetStyle(own);
+    text->SetData(nullptr, data);
+    const int before = score.GetTextStyles().GetSize();
+    score.AddDataFromScore(page.get(), false, false);
+    const int expected = italic ? existing : score.GetTextStyles().GetSize() - 1;
+    EXPECT_EQ(score.GetTextStyles().GetSize(), before + (italic ? 0 : 1));
+    EXPECT_EQ(text->GetData().GetStyle(), expected);
   }
 }
 

@@ -146,6 +146,22 @@ TEST_F(StaffVoices, SelectedChunksReturnToTheirVoicesOrSplitTheirChords) {
   EXPECT_EQ(2, chord->GetVerticalEvent()->GetVoicesCount(false));
 }
 
+TEST_F(StaffVoices, FlippingAnswersWhetherAnySelectedStemTurned) {
+  CStemChunk* stem = n.Chord(0, 1000, QVF_QUARTER, {4});
+  CStemChunk* other = n.Chord(1, 1000, QVF_QUARTER, {4});
+  CRestChunk* rest = Rest(0, 9000, QVF_QUARTER);
+  rest->Select();
+  bool flipped = true;
+  n.bench.Do([&](CScoreOperator& op) { flipped = S()->FlipStems(&op); });
+  EXPECT_FALSE(flipped) << "only a rest is selected";
+  const bool wasInverted = stem->IsInverted();
+  stem->Select();
+  n.bench.ExpectRoundTrip("flip", [&](CScoreOperator& op) { flipped = S()->FlipStems(&op); });
+  EXPECT_TRUE(flipped);
+  EXPECT_NE(wasInverted, stem->IsInverted());
+  EXPECT_EQ(wasInverted, other->IsInverted()) << "not selected";
+}
+
 // Beamed eighths (and rests around them) against a pattern; the tuplet's
 // span, or none.
 TEST(StaffTuplets, AutomaticTupletsCoverBeamedGroupsThatReadAsThePattern) {
