@@ -39,6 +39,7 @@ class CountingTwinMeasure : public CMidiSyncObject, public IMidiTwinMeasure {
  public:
   void MarkForRecalculation() override { ++marks; }
   void MarkNeighbourForRecalculation(bool) override {}
+  void RecalculateAll(bool) override {}
   void RemoveAllEventsForScore(CScoreOperator*) override {}
   void DropForScore() override {}
   int marks = 0;
