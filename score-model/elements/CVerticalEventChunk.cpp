@@ -757,6 +757,27 @@ void CVerticalEventChunk::SetupDravingPriorityByRecognition() {
     m_Voices[slots[rank]]->SetParamDirect(STEM_PARAM_DRAW_PRIORITY, rank + 10);
 }
 
+CNoteChunk* CVerticalEventChunk::Recog_FindNoteHeadForTie(const IRecognisedArc& arc, bool leftEnd,
+                                                          int& distance) const {
+  CNoteChunk* best = nullptr;
+  for (CDurationChunk* chunk : m_Voices) {
+    if (chunk == nullptr || chunk->GetType() != CStemChunk::kType) continue;
+    for (CNoteChunk* note : static_cast<CStemChunk*>(chunk)->GetNotes().GetList()) {
+      int d = 0;
+      if (note->Recog_IsNoteHeadForTie(arc, leftEnd, d) && d < distance) {
+        distance = d;
+        best = note;
+      }
+    }
+  }
+  return best;
+}
+
+void CVerticalEventChunk::PostRecog_ManageTies(CScoreOperator* op) {
+  for (CDurationChunk* chunk : m_Voices)
+    if (chunk != nullptr && chunk->GetType() == CStemChunk::kType) static_cast<CStemChunk*>(chunk)->PostRecog_ManageTies(op);
+}
+
 // Undoable changes.
 
 bool CVerticalEventChunk::SetLyricLine(CScoreOperator* op, int verse, const CLyricSyllabe& syllable) {

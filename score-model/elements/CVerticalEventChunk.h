@@ -35,6 +35,7 @@ class CScoreOperator;
 class CSelection;
 class CTabulatureNoteChunk;
 class CVisitingVe;
+class IRecognisedArc;
 
 // Voice slots of an event.
 const int VE_VOICE_COUNT = 4;
@@ -328,6 +329,12 @@ class CVerticalEventChunk : public CVeBaseChunk {
   // Ranks the filled slots by recognised left position: draw priority 10
   // for the leftmost, 11 for the next and so on.
   void SetupDravingPriorityByRecognition();
+  // The note of the stems that a recognised arc's start (leftEnd) or end
+  // belongs to, nearer than distance (which then receives its distance);
+  // null when no note is nearer.
+  CNoteChunk* Recog_FindNoteHeadForTie(const IRecognisedArc& arc, bool leftEnd, int& distance) const;
+  // Every stem completes or removes its recognised ties.
+  void PostRecog_ManageTies(CScoreOperator* op);
 
   // Tablature (CVerticalEventChunkTabulature.cpp). Whether a voice holds a
   // tablature stem; the smallest fret above 0 of its notes (0x7fffffff when

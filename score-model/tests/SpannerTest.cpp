@@ -20,6 +20,7 @@
 #include "score-model/elements/CLongChunkEnd.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/ILaidOutStaff.h"
+#include "score-model/elements/CSlurChunkData.h"
 #include "score-model/structure/CScoreObjectFactory.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/tests/NotationTestSupport.h"
@@ -138,9 +139,11 @@ class Spanners : public ::testing::Test {
         return new CLongChunkEnd(id, type);
       });
   }
+  // The slur's own classes come back, for the tests that run after these in
+  // the same program.
   void TearDown() override {
-    COpLongChunkCreate::RegisterKind(kData, nullptr);
-    for (unsigned long code : {kData, kStart, kEnd}) CScoreObjectFactory::Register(code, nullptr);
+    COpLongChunkCreate::RegisterKind(kData, [](unsigned int id, int) -> CLongChunkData* { return new CSlurChunkData(id); });
+    CScoreObjectFactory::Register(kData, [](unsigned long, unsigned int id) -> CScoreObject* { return new CSlurChunkData(id); });
   }
 
   // A spanner from (bar1, pos1) to (bar2, pos2), made as the kinds' Create
