@@ -440,7 +440,8 @@ void CDurationChunk::RemoveAllArticulationGroups() {
 }
 
 void CDurationChunk::ReassociateArticulationGroups() {
-  for (IArticulationGroup* group : m_ArticulationGroups) group->SetCorrespondingScoreStem(this);
+  const std::vector<IArticulationGroup*> groups(m_ArticulationGroups.begin(), m_ArticulationGroups.end());
+  for (IArticulationGroup* group : groups) group->SetCorrespondingScoreStem(this);
   if (auto* fermata = dynamic_cast<IMidiNoteGroupTwin*>(m_pMidiFermata)) fermata->Reassociate();
 }
 
