@@ -7,6 +7,7 @@
 
 #include "midi/model/CMidiAccelerando.h"
 #include "midi/model/CMidiAccent.h"
+#include "midi/model/CMidiAltTremolo.h"
 #include "midi/model/CMidiArpeggio.h"
 #include "midi/model/CMidiCrescendo.h"
 #include "midi/model/CMidiFermata.h"
@@ -25,6 +26,7 @@
 #include "score-model/elements/CGlissChunkData.h"
 #include "score-model/elements/CHairpinChunkData.h"
 #include "score-model/elements/CLongChunkData.h"
+#include "score-model/elements/CLongTremoloChunkData.h"
 #include "score-model/elements/CSlurChunkData.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CTrillChunkData.h"
@@ -87,10 +89,7 @@ void CScore2Midi::ConvertVelocityAsMod(CDurationChunk* chunk, CMidiMeasure*) {
   if (chunk == nullptr || !chunk->HasVelocity()) return;
   auto* group = chunk->GetCorrespondingMidiVelocityAsMod();
   if (!VelocityAsModOn()) {
-    if (group != nullptr) {
-      group->MarkAllForRecalculation();
-      chunk->SetCorrespondingMidiVelocityAsMod(nullptr);
-    }
+    chunk->RemoveMidiVelocityAsMod();
     return;
   }
   if (group == nullptr) {
@@ -128,6 +127,11 @@ int CScore2Midi::ConvertLongChunk(CLongChunkData* data, CMidiMeasure*, CMidiTrac
       if (auto* slur = dynamic_cast<CSlurChunkData*>(data)) (new CMidiSlur(MIDI_NO_ID))->SetCorrespondingScoreSlur(slur);
     } else if (type == CTrillChunkData::kType) {
       if (auto* trill = dynamic_cast<CTrillChunkData*>(data)) (new CMidiTrill(MIDI_NO_ID))->SetCorrespondingScoreTrill(trill);
+    } else if (type == CLongTremoloChunkData::kType) {
+      // The score model cannot make a MIDI group itself: a two-note tremolo
+      // gets the group that plays it here, on its first conversion.
+      if (auto* tremolo = dynamic_cast<CLongTremoloChunkData*>(data))
+        (new CMidiAltTremolo(MIDI_NO_ID))->SetCorrespondingScoreTremolo(tremolo);
     }
   }
   data->ReassociateMidi();
