@@ -706,6 +706,10 @@ void CMidiMeasure::OpChangeRepeatLastMeasure(CScoreOperator* op, bool repeat) {
   if (CMeasure* measure = GetCorrespondingScoreMeasure()) measure->SetRepeatLastMeasure(op, repeat);
 }
 
+void CMidiMeasure::ReorderScoreVoices(CScoreOperator* op) {
+  if (CMeasure* measure = GetCorrespondingScoreMeasure()) measure->ReorderVoices(op, false, false);
+}
+
 // Format-0 splitting.
 
 namespace {

@@ -149,6 +149,8 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   void SetRepeatLastMeasure(bool repeat) override { m_bRepeatLastMeasure = repeat; }
   // Sets the score measure's repeat mark undoably; nothing without one.
   void OpChangeRepeatLastMeasure(CScoreOperator* op, bool repeat);
+  // The score measure puts its voices in order again; nothing without one.
+  void ReorderScoreVoices(CScoreOperator* op);
 
   void MarkForRecalculation(bool notifyGroups);
   void SetupTimePosFromScore(bool recalculateGroups);

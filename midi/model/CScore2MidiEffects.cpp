@@ -62,6 +62,9 @@ void CScore2Midi::ConvertArticulations(CStemChunk* stem, CMidiMeasure* midiMeasu
   if (marks.Get(CStemArticulation::kMordent) != 0) add(new CMidiMordent(MIDI_NO_ID, true));
   if (marks.Get(CStemArticulation::kTremolo) != 0) add(new CMidiTremolo(MIDI_NO_ID));
   if (marks.Get(CStemArticulation::kTurn) != 0) add(new CMidiTurn(MIDI_NO_ID));
+  // A two-note tremolo takes the notes of its stems as each stem converts.
+  if (auto* tremolo = dynamic_cast<CLongTremoloChunkData*>(stem->GetLongTremolo()))
+    ConvertLongChunk(tremolo, midiMeasure, nullptr);
   if (midiMeasure != nullptr) midiMeasure->MarkForRecalculation(false);
 }
 

@@ -161,3 +161,9 @@ CMidiInstrument* CScoreMidiConversion::LockFreeInstrument(CNoteBaseChunk* note) 
   }
   return nullptr;
 }
+
+void CScoreMidiConversion::LyricChanged(CVerticalEventChunk* event) {
+  if (!CScore2Midi::IsOn() || event == nullptr) return;
+  CMidiMeasure* midiMeasure = CScore2Midi::Twin<CMidiMeasure>(event->GetMeasure());
+  if (midiMeasure != nullptr) CScore2Midi::ConvertLyric(event, 0, midiMeasure, CScore2Midi::Twin<CMidiLyricText>(event));
+}

@@ -27,6 +27,7 @@ class CScoreMidiConversion : public IScoreMidiConversion {
   void StemArticulationChanged(CStemChunk* stem) override;
   void VelocityAsModChanged(CDurationChunk* chunk) override;
   CMidiInstrument* LockFreeInstrument(CNoteBaseChunk* note) override;
+  void LyricChanged(CVerticalEventChunk* event) override;
 
   // Marks the measure and rebuilds the dirty measures of its part.
   static void Rebuild(CMidiMeasure* measure);

@@ -15,6 +15,7 @@ class CNoteBaseChunk;
 class CNoteChunk;
 class CDurationChunk;
 class CStemChunk;
+class CVerticalEventChunk;
 
 class IScoreMidiConversion {
  public:
@@ -50,4 +51,7 @@ class IScoreMidiConversion {
   // first unlocked instrument in use on its twin's track is locked and
   // answered (null when nothing was locked).
   virtual CMidiInstrument* LockFreeInstrument(CNoteBaseChunk* note) = 0;
+  // The first verse line of the note position changed: its MIDI lyric is
+  // made, changed or removed.
+  virtual void LyricChanged(CVerticalEventChunk* event) = 0;
 };

@@ -5,30 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "midi/model/tests/ConversionSupport.h"
-#include "operations/CScoreOperator.h"
-#include "operations/CUndoManager.h"
-
-namespace {
-
-// A linked score of `bars` bars and an operator with a history.
-struct RouteBench : ScoreBench {
-  explicit RouteBench(int bars) : ScoreBench(bars), op(&document, &undo, &document.m_Generator) {
-    undo.SetDocument(&document);
-    Link();
-  }
-  CSystem* ScoreBar(int bar) const { return Grid()->GetSystemRef(static_cast<unsigned long>(bar)); }
-  CMidiSystem* MidiBar(int bar) const { return MidiPart()->GetSystem(static_cast<unsigned int>(bar)); }
-  void Do(const std::function<void()>& step) {
-    op.BeginOperation(1);
-    step();
-    op.FinishOperation();
-  }
-
-  CUndoManager undo;
-  CScoreOperator op;
-};
-
-}  // namespace
 
 TEST(BarRoutes, AMultiRestChangesThroughTheScoreBarAndUndoes) {
   RouteBench b(3);
