@@ -48,6 +48,10 @@ void CMeasure::SetRepeatLastMeasureDirect(bool repeat) {
   if (IMidiTwinMeasure* twin = GetMidiTwin()) twin->SetRepeatLastMeasure(repeat);
 }
 
+void CMeasure::MarkMidiTwinForRecalculation() {
+  if (IMidiTwinMeasure* twin = GetMidiTwin()) twin->MarkForRecalculation();
+}
+
 // Clefs.
 
 CClefChunk* CMeasure::SetBeginingClef(CScoreOperator* op, ClefType type) {
