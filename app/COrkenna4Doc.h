@@ -10,6 +10,9 @@
 #include "app/CAutoSave.h"
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidi.h"
+#include "midi/model/CMidiRandomStyle.h"
+#include "midi/model/CStyleSwing.h"
+#include "services/IPropertiesOwner.h"
 #include "framework/foundation/WinTypes.h"
 #include "operations/CUndoManager.h"
 #include "operations/CScoreIdGenerator.h"
@@ -42,7 +45,42 @@ class COrkenna4Doc : public IScoreDocument {
   CAutoSave& GetAutoSave() { return m_AutoSave; }
   BOOL IsModified() const { return m_bModified; }
 
+  // The MIDI playback styles from the document's playback settings: swing
+  // (8322) and the random style (8323) with its time and velocity ranges
+  // (8324, 8326). A style switched on is added once (the random style's
+  // ranges are updated when it is there); one switched off goes. Without
+  // settings both count as off.
+  void UpdateMidiStyles() {
+    if (m_pMidi == nullptr) return;
+    IPropertiesOwner* settings = GetDocProperties();
+    const bool swing = settings != nullptr && settings->GetPropertyValue_bool(kSwingProperty);
+    const bool random = settings != nullptr && settings->GetPropertyValue_bool(kRandomProperty);
+    CMidiStylesGroup& styles = m_pMidi->GetStyles();
+    if (!swing)
+      m_pMidi->RemoveStyle(MIDI_GROUP_SWING);
+    else if (styles.GetStyle(MIDI_GROUP_SWING) == nullptr)
+      m_pMidi->AddStyle(new CStyleSwing);
+    if (!random) {
+      m_pMidi->RemoveStyle(MIDI_GROUP_RANDOM);
+      return;
+    }
+    const auto timeRange = static_cast<unsigned int>(settings->GetPropertyValue_int(kRandomTimeProperty));
+    const auto velocityRange = static_cast<unsigned int>(settings->GetPropertyValue_int(kRandomVelocityProperty));
+    if (auto* style = dynamic_cast<CMidiRandomStyle*>(styles.GetStyle(MIDI_GROUP_RANDOM))) {
+      style->SetTimeRange(timeRange);
+      style->SetVelocityRange(velocityRange);
+      m_pMidi->OnStyleChanged();
+    } else {
+      m_pMidi->AddStyle(new CMidiRandomStyle(timeRange, velocityRange));
+    }
+  }
+
  protected:
+  static const unsigned int kSwingProperty = 8322;
+  static const unsigned int kRandomProperty = 8323;
+  static const unsigned int kRandomTimeProperty = 8324;
+  static const unsigned int kRandomVelocityProperty = 8326;
+
   CScore* m_pScore;
   CMidi* m_pMidi;
   CInstrumentList m_Instruments;

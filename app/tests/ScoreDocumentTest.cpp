@@ -6,6 +6,7 @@
 #include "app/COrkenna4Doc.h"
 #include "midi/link/CMidiInstrument.h"
 #include "operations/COperation.h"
+#include "services/DocumentProperties.h"
 
 namespace {
 
@@ -58,4 +59,50 @@ TEST(ScoreDocument, MakesItsMidiMirrorAndInstrumentListWithItself) {
   // Instruments take the document's identifiers, shared with the MIDI model.
   unsigned int first = doc.GetInstrumentList()->MakeInstrument()->GetID();
   EXPECT_EQ(doc.GetIDGen()->GetNewID(), first + 1);
+}
+
+namespace {
+
+// A document with its playback settings.
+class CDocumentWithSettings : public COrkenna4Doc {
+ public:
+  CDocumentWithSettings() { BuildDocumentProperties(&m_Settings); }
+  IPropertiesOwner* GetDocProperties() override { return &m_Settings; }
+  IPropertiesOwner m_Settings;
+};
+
+}  // namespace
+
+TEST(ScoreDocument, PlaybackStylesFollowTheSettings) {
+  CDocumentWithSettings doc;
+  CMidiStylesGroup& styles = doc.GetMidi()->GetStyles();
+  doc.UpdateMidiStyles();
+  EXPECT_TRUE(styles.GetStyles().empty());
+
+  doc.m_Settings.SetPropertyValue_bool(8322, true);
+  doc.m_Settings.SetPropertyValue_bool(8323, true);
+  doc.UpdateMidiStyles();
+  doc.UpdateMidiStyles();  // switched on twice: still one of each
+  ASSERT_EQ(styles.GetStyles().size(), 2u);
+  ASSERT_NE(styles.GetStyle(MIDI_GROUP_SWING), nullptr);
+  auto* random = dynamic_cast<CMidiRandomStyle*>(styles.GetStyle(MIDI_GROUP_RANDOM));
+  ASSERT_NE(random, nullptr);
+  EXPECT_EQ(random->GetTimeRange(), 5u);
+  EXPECT_EQ(random->GetVelocityRange(), 15u);
+
+  // New ranges go into the style already there.
+  doc.m_Settings.SetPropertyValue_int(8324, 20);
+  doc.m_Settings.SetPropertyValue_int(8326, 40);
+  doc.UpdateMidiStyles();
+  EXPECT_EQ(styles.GetStyle(MIDI_GROUP_RANDOM), random);
+  EXPECT_EQ(random->GetTimeRange(), 20u);
+  EXPECT_EQ(random->GetVelocityRange(), 40u);
+
+  doc.m_Settings.SetPropertyValue_bool(8322, false);
+  doc.UpdateMidiStyles();
+  EXPECT_EQ(styles.GetStyle(MIDI_GROUP_SWING), nullptr);
+  EXPECT_NE(styles.GetStyle(MIDI_GROUP_RANDOM), nullptr);
+  doc.m_Settings.SetPropertyValue_bool(8323, false);
+  doc.UpdateMidiStyles();
+  EXPECT_TRUE(styles.GetStyles().empty());
 }

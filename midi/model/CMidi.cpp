@@ -581,3 +581,9 @@ void CMidi::OnStyleChanged() {
 void CMidi::RecalculateAllParts(bool groups) {
   for (CMidiPart* part : m_Parts) part->GetRecalculator().RecalculateDirtyMeasures(groups);
 }
+
+void CMidi::SplitMidi0(bool byChannel) {
+  if (m_bSplitDone) return;
+  for (CMidiPart* part : m_Parts) part->SplitMidi0(byChannel);
+  m_bSplitDone = true;
+}

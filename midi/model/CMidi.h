@@ -136,6 +136,9 @@ class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
   long GetTotalTicks() const;
   bool IsSplitDone() const { return m_bSplitDone; }
   void SetSplitDone(bool done) { m_bSplitDone = done; }
+  // Once after a format-0 file was read: every part spreads its tempo
+  // track's events over tracks (CMidiPart::SplitMidi0).
+  void SplitMidi0(bool byChannel);
 
   void HighlightAll(bool self) override;
   void UnhighlightAll(bool self) override;

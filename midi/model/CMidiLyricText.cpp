@@ -1,11 +1,13 @@
 #include "midi/model/CMidiLyricText.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiOperations.h"
 #include "midi/model/CMidiSystem.h"
 #include "operations/CScoreOperator.h"
+#include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 
@@ -89,12 +91,22 @@ CMidiLyricText* CMidiLyricText::OpInsertToNearestVE(CScoreOperator* op, CMidiMea
   if (op == nullptr || measure == nullptr) return nullptr;
   CMeasure* scoreMeasure = measure->GetCorrespondingScoreMeasure();
   if (scoreMeasure == nullptr || measure->GetSystem() == nullptr) return OpInsert(op, measure, time, text);
-  CVerticalEventChunk* target = ClosestVerticalEvent(scoreMeasure, measure->GetSystem()->GetScoreTimePos(time));
-  // A measure without note positions has nowhere to sing the syllable.
-  if (target == nullptr) return nullptr;
+  const long scoreTime = measure->GetSystem()->GetScoreTimePos(time);
+  CVerticalEventChunk* target = ClosestVerticalEvent(scoreMeasure, scoreTime);
   CMidiLyricText syllable(MIDI_NO_ID);
   syllable.SetText(text);
   op->BeginOperation(kOpInsertEvent);
+  if (target == nullptr) {
+    // A measure without note positions gets one at the time, holding a
+    // whole rest, to sing the syllable.
+    target = CVerticalEventChunk::Create(
+        op, scoreMeasure, scoreMeasure->GetLogPosForTimePosDirect(static_cast<unsigned int>(std::max(scoreTime, 0L))));
+    if (target != nullptr) CRestChunk::Create(op, target, 0, QVF_WHOLE);
+  }
+  if (target == nullptr) {
+    op->FinishOperation();
+    return nullptr;
+  }
   target->SetLyricLine(op, 0, syllable.GetSyllabe());
   op->FinishOperation();
   return dynamic_cast<CMidiLyricText*>(target->GetCorrespondingMidiObject());

@@ -9,6 +9,8 @@
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiControlEvent.h"
+#include "midi/model/CMidiEvent.h"
+#include "midi/model/CMidiInstrumentNameText.h"
 #include "midi/model/CMidiMetaKeySignature.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiProgramChange.h"
@@ -62,7 +64,8 @@ CMidiMeasure::CMidiMeasure(unsigned int id)
       m_pSystem(nullptr),
       m_nMinPitch(-1),
       m_nMaxPitch(-1),
-      m_nVoiceFlags{0, 0, 0, 0} {}
+      m_nVoiceFlags{0, 0, 0, 0},
+      m_bRepeatLastMeasure(false) {}
 
 CMidiMeasure::~CMidiMeasure() { RemoveAllEvents(true); }
 
@@ -697,6 +700,77 @@ void CMidiMeasure::OpTranspose(CScoreOperator* op, int semitones, bool selectedO
     notes.push_back(note);
   }
   for (CMidiNote* note : notes) note->OpChangePitch(op, CMidiNote::ClampPitch(note->GetPitch() + semitones));
+}
+
+void CMidiMeasure::OpChangeRepeatLastMeasure(CScoreOperator* op, bool repeat) {
+  if (CMeasure* measure = GetCorrespondingScoreMeasure()) measure->SetRepeatLastMeasure(op, repeat);
+}
+
+void CMidiMeasure::ReorderScoreVoices(CScoreOperator* op) {
+  if (CMeasure* measure = GetCorrespondingScoreMeasure()) measure->ReorderVoices(op, false, false);
+}
+
+// Format-0 splitting.
+
+namespace {
+
+const int META_TEMPO = 0x51;
+const int META_TIME_SIGNATURE = 0x58;
+const int META_KEY_SIGNATURE = 0x59;
+
+CMidiTrack* ChannelTrack(const std::vector<CMidiTrack*>& tracksByChannel, const CMidiInstrument* instrument,
+                         CMidiTrack* defaultTrack) {
+  if (instrument == nullptr) return defaultTrack;
+  const size_t channel = instrument->GetChannel();
+  return channel < tracksByChannel.size() && tracksByChannel[channel] != nullptr ? tracksByChannel[channel]
+                                                                                 : defaultTrack;
+}
+
+// Where one event of format-0 data belongs; null for an event that stays.
+CMidiTrack* SplitTarget(CMidiTrackEvent* event, const std::vector<CMidiTrack*>& tracksByChannel,
+                        CMidiTrack* defaultTrack, CMidiTrack* tempoTrack) {
+  if (event->GetStatus() != STATUS_META) {
+    auto* channelEvent = dynamic_cast<CMidiEvent*>(event);
+    return ChannelTrack(tracksByChannel, channelEvent != nullptr ? channelEvent->GetInstrument() : nullptr,
+                        defaultTrack);
+  }
+  switch (event->GetEventSubType()) {
+    case META_END_OF_TRACK: return nullptr;
+    case META_TEMPO:
+    case META_TIME_SIGNATURE:
+    case META_KEY_SIGNATURE: return tempoTrack;
+    default: break;
+  }
+  if (auto* name = dynamic_cast<CMidiInstrumentNameText*>(event))
+    return ChannelTrack(tracksByChannel, name->GetInstrument(), defaultTrack);
+  return defaultTrack;
+}
+
+}  // namespace
+
+void CMidiMeasure::SplitMidi0(const std::vector<CMidiTrack*>& tracksByChannel, CMidiTrack* defaultTrack) {
+  CMidiTrack* tempoTrack = m_pTrack != nullptr && m_pTrack->GetPart() != nullptr ? m_pTrack->GetPart()->GetTempoTrack()
+                                                                                 : nullptr;
+  std::vector<CMidiTrackEvent*> events;
+  for (CMidiTrackEvent* event : m_Events)
+    if (event->GetStatus() != STATUS_NOTE_END) events.push_back(event);
+  for (CMidiTrackEvent* event : events) {
+    CMidiTrack* target = SplitTarget(event, tracksByChannel, defaultTrack, tempoTrack);
+    CMidiMeasure* into = target != nullptr && target != m_pTrack && m_pSystem != nullptr
+                             ? m_pSystem->GetMeasureByTrack(target)
+                             : nullptr;
+    if (into != nullptr && into != this) {
+      RemoveEvent(event, false);
+      into->InsertEvent(event);
+    }
+    auto* key = event->GetStatus() == STATUS_META ? dynamic_cast<CMidiMetaKeySignature*>(event) : nullptr;
+    if (key == nullptr || m_pSystem == nullptr) continue;
+    // Every track of the bar reads the key from its own key signature.
+    for (int slot = 0; slot < m_pSystem->GetNumMeasures(); ++slot) {
+      CMidiMeasure* measure = m_pSystem->GetMeasure(static_cast<unsigned int>(slot));
+      if (measure != nullptr && measure != this) m_pSystem->SetKeySignature(slot, key->GetKey(), key->GetTonality());
+    }
+  }
 }
 
 // The automatic drum track.

@@ -143,6 +143,15 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   CMidiMetaKeySignature* OpChangeKeySignature(CScoreOperator* op, int key, int mode);
 
   // The dirty-measure rebuild.
+  // The measure repeats the previous one (its score measure's one-bar
+  // repeat mark, copied in by the conversion).
+  bool IsRepeatLastMeasure() const { return m_bRepeatLastMeasure; }
+  void SetRepeatLastMeasure(bool repeat) override { m_bRepeatLastMeasure = repeat; }
+  // Sets the score measure's repeat mark undoably; nothing without one.
+  void OpChangeRepeatLastMeasure(CScoreOperator* op, bool repeat);
+  // The score measure puts its voices in order again; nothing without one.
+  void ReorderScoreVoices(CScoreOperator* op);
+
   void MarkForRecalculation(bool notifyGroups);
   void SetupTimePosFromScore(bool recalculateGroups);
   void RecalculateGroups();
@@ -183,6 +192,12 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
 
   // The automatic drum track's bar from a pattern (null: an empty bar).
   void UpdateDrumTrack(CDrumData* pattern);
+  // Format-0 data: moves this measure's events (all read into the tempo
+  // track) into the measure of the same bar on the track of their channel
+  // (tracksByChannel, indexed by channel), else on defaultTrack. Tempo,
+  // time and key signatures go to the tempo track, end of track stays; a
+  // key signature is also set on every other track of the bar.
+  void SplitMidi0(const std::vector<CMidiTrack*>& tracksByChannel, CMidiTrack* defaultTrack);
   // One entry per lyric position, each with one syllable per verse.
   std::list<std::vector<CMidiSyllabe>> GetMeasureLyrics() const;
 
@@ -216,4 +231,5 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   int m_nMinPitch;
   int m_nMaxPitch;
   int m_nVoiceFlags[4];
+  bool m_bRepeatLastMeasure;
 };

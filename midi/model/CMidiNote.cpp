@@ -16,7 +16,13 @@
 #include "midi/model/atoms/COpMidiEventTimeDurationChg.h"
 #include "midi/model/atoms/COpMidiNoteChg.h"
 #include "score-model/elements/CChunk.h"
+#include "score-model/atoms/CScoreAtomOperation.h"
+#include "score-model/atoms/COpNoteHeadChgStem.h"
 #include "score-model/elements/CDurationChunk.h"
+#include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CMeasure.h"
 
 namespace {
 const unsigned int IDS_PARAM_VELOCITY = 25010;
@@ -437,6 +443,35 @@ void CMidiNote::OpChangeTimeAndDuration(CScoreOperator* op, long absTime, long d
   if (GetTrack() == nullptr) return;
   GetTrack()->OpCreateMeasureForTime(op, GetAbsTime() + duration, true);
   CMidiAtomOperation::Run(op, new COpMidiEventTimeDurationChg(this, absTime, duration));
+}
+
+void CMidiNote::OpChangeVoice(CScoreOperator* op, int voice) {
+  auto* twin = dynamic_cast<CNoteChunk*>(GetCorrespondingScoreObject());
+  CDurationChunk* stem = twin != nullptr ? twin->GetParent() : nullptr;
+  CVerticalEventChunk* event = stem != nullptr ? stem->GetVerticalEvent() : nullptr;
+  if (op == nullptr || event == nullptr || twin->GetVoice() == voice) return;
+  // The reordering may move the note to another MIDI measure: the score
+  // measure is taken first.
+  CMeasure* measure = stem->GetParentMeasure();
+  auto reorder = [op, measure] {
+    if (measure != nullptr) measure->ReorderVoices(op, false, false);
+  };
+  CDurationChunk* target = voice >= 0 && voice <= 3 ? event->GetStem(voice) : nullptr;
+  auto* staffStem = dynamic_cast<CStemChunk*>(stem);
+  if (target == nullptr) {
+    if (staffStem == nullptr || staffStem->GetNumNotes() < 2) {
+      // A stem of this note alone goes to the voice as it is.
+      stem->ChangeVoice(op, voice);
+      stem->SetPermanentVoice(op, voice);
+      reorder();
+      return;
+    }
+    target = CStemChunk::Create(op, event, voice, stem->GetDuration());
+    if (target == nullptr) return;
+  }
+  CScoreAtomOperation::ExecuteThrough(op, new COpNoteHeadChgStem(twin, target));
+  if (staffStem != nullptr && staffStem->GetNumNotes() == 0) staffStem->Remove(op, nullptr);
+  reorder();
 }
 
 void CMidiNote::OpChangeTime(CScoreOperator* op, long absTime) {

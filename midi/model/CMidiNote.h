@@ -126,6 +126,12 @@ class CMidiNote : public CMidiDurationEvent {
   void OpChangeTimeAndDuration(CScoreOperator* op, long absTime, long duration);
   // Moves the note and its chain, keeping the total length.
   void OpChangeTime(CScoreOperator* op, long absTime) override;
+  // Moves the score twin's notehead to the voice: onto the voice's stem of
+  // its vertical event, or onto a new stem of that voice; a stem holding
+  // only this note changes voice itself. Then the score measure reorders
+  // its voices. Nothing unless the twin is a staff note on a stem in a
+  // vertical event, in another voice.
+  void OpChangeVoice(CScoreOperator* op, int voice) override;
   bool OpRemove(CScoreOperator* op) override;
   static CMidiNote* OpInsert(CScoreOperator* op, CMidiMeasure* measure, CMidiInstrument* instrument, long time,
                              long duration, int pitch, int velocity);

@@ -9,6 +9,7 @@
 #include "midi/link/CMidiInstrument.h"
 #include "midi/model/CMidiEvent.h"
 #include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiMetaEOT.h"
 #include "midi/model/CMidiProgramChange.h"
 #include "midi/model/CMidiTrack.h"
 #include "midi/model/IMidiPlayback.h"
@@ -31,6 +32,9 @@ const unsigned int IDS_PART_LONG_NAMED = 24759;
 const unsigned int IDS_PART_SHORT = 24760;
 const unsigned int IDS_PART_SHORT_NAMED = 24761;
 const unsigned int IDS_AUTO_DRUM_TRACK = 24762;
+
+// Channels of one MIDI device.
+const size_t kMidiChannels = 16;
 
 // Hidden setting: how MIDI times are shown and typed (0 bar:beat:tick, 1 ticks).
 const unsigned int HIDDEN_TIME_FORMAT = 1282;
@@ -256,6 +260,39 @@ CMidiTrack* CMidiPart::AddAutoDrumTrack() {
   return track;
 }
 
+CMidiTrack* CMidiPart::InsertSplitTrack(int index, long eot) {
+  auto* track = new CMidiTrack(GenID(), this, false);
+  InsertTrack(index, track);
+  for (CMidiSystem* system = GetFirstSystem(); system != nullptr; system = system->GetNextSystem())
+    track->AppendMeasure(new CMidiMeasure(GenID()), system);
+  track->SetEOT(eot);
+  return track;
+}
+
+void CMidiPart::SplitMidi0(bool byChannel) {
+  CMidiTrack* tempo = GetTempoTrack();
+  if (tempo == nullptr || GetFirstSystem() == nullptr) return;
+  const long eot = tempo->GetEOT() != nullptr ? tempo->GetEOT()->GetAbsTime() : GetLastSystem()->GetEndTime();
+  std::vector<CMidiTrack*> byChannelTracks(kMidiChannels, nullptr);
+  CMidiTrack* fallback = nullptr;
+  if (byChannel) {
+    for (const auto& [instrument, count] : tempo->GetInstrumentUsageTable()) {
+      if (instrument == nullptr || count <= 0) continue;
+      const int channel = instrument->GetChannel() & 0x0F;
+      if (byChannelTracks[static_cast<size_t>(channel)] != nullptr) continue;
+      // The channel tracks follow the tempo track in channel order.
+      const auto lower = std::count_if(byChannelTracks.begin(), byChannelTracks.begin() + channel,
+                                       [](const CMidiTrack* t) { return t != nullptr; });
+      byChannelTracks[static_cast<size_t>(channel)] = InsertSplitTrack(1 + static_cast<int>(lower), eot);
+    }
+    fallback = GetNumTracks(false) > 1 ? GetTrack(1) : tempo;
+  } else {
+    fallback = InsertSplitTrack(GetNumTracks(false), eot);
+    byChannelTracks.assign(kMidiChannels, fallback);
+  }
+  tempo->SplitMidi0(byChannelTracks, fallback);
+}
+
 void CMidiPart::UpdateAutoDrumTrack() {
   if (m_pDrumTrack != nullptr && GetFirstSystem() != nullptr) m_pDrumTrack->UpdateDrumTrack(GetFirstSystem());
 }
@@ -417,6 +454,37 @@ CMidiSystem* CMidiPart::OpCreateSystemForTime(CScoreOperator* op, long time, boo
     system = GetSystemForTime(time, atEnd);
   }
   return system;
+}
+
+CMidiSystem* CMidiPart::OpRemoveMultiRestFromRange(CScoreOperator* op, long start, long end) {
+  if (op == nullptr) return nullptr;
+  CMidiSystem* system = OpCreateSystemForTime(op, start, false);
+  CMidiSystem* first = system;
+  while (system != nullptr) {
+    if (end < system->GetEndTime() && !system->HasScoreMultiRest()) break;
+    const long bar = system->GetMeasureBaseDuration();
+    if (bar > 0) {
+      const long before = (start - system->GetStartTime()) / bar;
+      const long after = (system->GetEndTime() - end) / bar;
+      if (before > 0) {
+        system->OpChangeMultiMeasureRest(op, static_cast<int>(before));
+        CMidiSystem* inserted = CMidiSystem::OpInsert(op, this, system->GetIndex() + 1);
+        if (inserted == nullptr) break;
+        if (system == first) first = inserted;
+        system = inserted;
+      }
+      system->OpRemoveMultiMeasureRest(op);
+      if (after > 0) {
+        if (CMidiSystem* rest = CMidiSystem::OpInsert(op, this, system->GetIndex() + 1))
+          rest->OpChangeMultiMeasureRest(op, static_cast<int>(after));
+        break;
+      }
+    }
+    CMidiSystem* next = system->GetNextSystem();
+    if (next == nullptr) next = CMidiSystem::OpInsert(op, this, GetNumSystems());
+    system = next;
+  }
+  return first;
 }
 
 CMidiSystem* CMidiPart::GetSystemWithRests(unsigned int bar) const {

@@ -106,6 +106,10 @@ class CMidiPart : public CMidiRangeSelectionObject {
   // The automatic drum track (made when missing): named, not editable, one
   // empty measure per bar.
   CMidiTrack* AddAutoDrumTrack();
+  // Spreads format-0 data, all read into the tempo track, over tracks: with
+  // byChannel one new track per channel in use (in channel order after the
+  // tempo track), otherwise one new track for all channels.
+  void SplitMidi0(bool byChannel);
   // This part is selected, or some track holds a selection.
   bool HasSelected() const;
   // A new playback order that the caller deletes; null without a score
@@ -158,6 +162,12 @@ class CMidiPart : public CMidiRangeSelectionObject {
   // Null when no bar could be made: a part with a score part gets its bars
   // from the score's bar editing.
   CMidiSystem* OpCreateSystemForTime(CScoreOperator* op, long time, bool atEnd);
+  // Makes the bars from start to end ordinary bars so that events can be
+  // pasted there: a multi-measure rest the range meets keeps the bars
+  // before the range as one rest and those after it as another, and the
+  // range's bar loses its rest. Answers the bar where the range starts;
+  // null (and nothing changed) when no bar holds the start.
+  CMidiSystem* OpRemoveMultiRestFromRange(CScoreOperator* op, long start, long end);
   // Bars counted with their multi-bar rests.
   CMidiSystem* GetSystemWithRests(unsigned int bar) const;
   int GetSystemNumberWithRests(const CMidiSystem* system) const;
@@ -193,6 +203,9 @@ class CMidiPart : public CMidiRangeSelectionObject {
   void RenumberSystems(CMidiSystem* from, int index);
   void TellViews(long hintKind, CHint* hint) const;
   CMidiSystem* InsertNewSystem(unsigned int id, int index, bool allTracks, const CMidiTrack* skip);
+  // A new track at index with an empty measure in every bar and its end of
+  // track at eot.
+  CMidiTrack* InsertSplitTrack(int index, long eot);
 
   CMidi* m_pMidi;
   CString m_strName;

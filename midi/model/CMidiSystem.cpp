@@ -13,7 +13,9 @@
 #include "midi/model/atoms/COpMidiSystemIns.h"
 #include "midi/model/atoms/COpMidiTimeSignatureChg.h"
 #include "operations/CScoreOperator.h"
+#include "score-model/structure/CPart.h"
 #include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
 
 namespace {
 
@@ -237,6 +239,14 @@ bool CMidiSystem::HasScoreMultiRest() const {
   return scoreBar != nullptr && scoreBar->GetMultiRest() > 0;
 }
 
+void CMidiSystem::OpChangeMultiMeasureRest(CScoreOperator* op, int count) {
+  if (CSystem* scoreBar = GetCorrespondingScoreSystem()) scoreBar->SetMultiRest(op, count);
+}
+
+void CMidiSystem::OpRemoveMultiMeasureRest(CScoreOperator* op) {
+  if (HasScoreMultiRest()) OpChangeMultiMeasureRest(op, 0);
+}
+
 void CMidiSystem::SetLockToTimeSignature(bool locked) {
   if (m_bLocked == locked) return;
   m_bLocked = locked;
@@ -355,7 +365,13 @@ void CMidiSystem::OpChangeKeySignature(CScoreOperator* op, int key, int tonality
 }
 
 CMidiSystem* CMidiSystem::OpInsert(CScoreOperator* op, CMidiPart* part, int index) {
-  if (part->GetCorrespondingPart() != nullptr) return nullptr;
+  if (op == nullptr) return nullptr;
+  if (CPart* scorePart = part->GetCorrespondingPart()) {
+    // A score part's bars come from the score: the new score bar's twin.
+    CSystemManager* grid = scorePart->GetSystemManager();
+    CSystem* bar = grid != nullptr ? grid->InsertNewSystem(op, static_cast<unsigned long>(std::max(index, 0)), false) : nullptr;
+    return bar != nullptr ? bar->GetCorrespondingMidiSystem() : nullptr;
+  }
   op->BeginOperation(IDS_UNDO_INSERT_BAR);
   unsigned int id = op->GetNewID();
   CMidiSystem* system = nullptr;

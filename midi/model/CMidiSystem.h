@@ -91,8 +91,12 @@ class CMidiSystem : public CMidiObject, public ILinkedItem, public IMidiBarTwin 
   int GetMultiRest() const { return m_nMultiRest; }
   void SetMultiRest(int count);
   bool HasScoreMultiRest() const;
+  // The score bar's multi-rest count, undoably; nothing without a score bar.
+  void OpChangeMultiMeasureRest(CScoreOperator* op, int count);
+  // The score bar becomes an ordinary bar when it stands for a rest.
+  void OpRemoveMultiMeasureRest(CScoreOperator* op);
   bool IsLockedToTimeSignature() const { return m_bLocked; }
-  void SetLockToTimeSignature(bool locked);
+  void SetLockToTimeSignature(bool locked) override;
   // Marks every measure of the bar and has the part rebuild.
   void SetupTimePosFromScore();
 

@@ -814,3 +814,10 @@ CMidiMetaEOT* CMidiTrack::OpUpdateEOT(CScoreOperator* op, bool toBarEnd) {
   m_bUpdatingEOT = false;
   return m_pEOT;
 }
+
+void CMidiTrack::SplitMidi0(const std::vector<CMidiTrack*>& tracksByChannel, CMidiTrack* defaultTrack) {
+  // A measure's events leave for other tracks only: the walk over this
+  // track's measures is not disturbed.
+  for (CMidiMeasure* measure = GetFirstMeasure(); measure != nullptr; measure = measure->GetNextMeasure())
+    measure->SplitMidi0(tracksByChannel, defaultTrack);
+}

@@ -167,6 +167,10 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   // of the first measure when there is none.
   void OpSetName(CScoreOperator* op, const CString& name);
 
+  // Format-0 data of the tempo track: each measure moves its events to the
+  // tracks of their channels (CMidiMeasure::SplitMidi0).
+  void SplitMidi0(const std::vector<CMidiTrack*>& tracksByChannel, CMidiTrack* defaultTrack);
+
   // End of track.
   CMidiMetaEOT* GetEOT() const { return m_pEOT; }
   // Creates the event when missing and moves it to the absolute time.

@@ -131,6 +131,10 @@ CMidi* CMidiTrackEvent::GetMidi() const {
   return part == nullptr ? nullptr : part->GetMidi();
 }
 
+void CMidiTrackEvent::ReorderScoreVoices(CScoreOperator* op) {
+  if (m_pMeasure != nullptr) m_pMeasure->ReorderScoreVoices(op);
+}
+
 void CMidiTrackEvent::RearrangeScorePages() {
   if (CMidiPart* part = GetPart()) part->RearrangeScorePages();
 }

@@ -131,6 +131,9 @@ class CMidiTrackEvent : public CMidiObject {
   // Lays out the score part's pages again after an edit; nothing when a link
   // is missing.
   void RearrangeScorePages();
+  // The score measure of the event's measure puts its voices in order
+  // again; nothing without a measure.
+  void ReorderScoreVoices(CScoreOperator* op);
 
  protected:
   void SetStatus(int status) { m_nStatus = status; }

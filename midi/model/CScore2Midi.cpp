@@ -215,6 +215,7 @@ bool CScore2Midi::InternalConvertMeasure(CMeasure* measure, CMidiMeasure* midiMe
     midiMeasure->GetSystem()->SetMultiRest(system->GetMultiRest());
     midiMeasure->GetSystem()->SetLockToTimeSignature(system->LockToTimeSignature());
   }
+  midiMeasure->SetRepeatLastMeasure(measure->IsRepeatLastMeasure());
   // The list may change while chunks convert (nothing here adds chunks, but
   // a copy keeps the walk safe).
   const std::vector<CMeasureChunk*> chunks(measure->GetChunks().begin(), measure->GetChunks().end());

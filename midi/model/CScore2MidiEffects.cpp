@@ -7,6 +7,7 @@
 
 #include "midi/model/CMidiAccelerando.h"
 #include "midi/model/CMidiAccent.h"
+#include "midi/model/CMidiAltTremolo.h"
 #include "midi/model/CMidiArpeggio.h"
 #include "midi/model/CMidiCrescendo.h"
 #include "midi/model/CMidiFermata.h"
@@ -25,6 +26,7 @@
 #include "score-model/elements/CGlissChunkData.h"
 #include "score-model/elements/CHairpinChunkData.h"
 #include "score-model/elements/CLongChunkData.h"
+#include "score-model/elements/CLongTremoloChunkData.h"
 #include "score-model/elements/CSlurChunkData.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CTrillChunkData.h"
@@ -60,6 +62,9 @@ void CScore2Midi::ConvertArticulations(CStemChunk* stem, CMidiMeasure* midiMeasu
   if (marks.Get(CStemArticulation::kMordent) != 0) add(new CMidiMordent(MIDI_NO_ID, true));
   if (marks.Get(CStemArticulation::kTremolo) != 0) add(new CMidiTremolo(MIDI_NO_ID));
   if (marks.Get(CStemArticulation::kTurn) != 0) add(new CMidiTurn(MIDI_NO_ID));
+  // A two-note tremolo takes the notes of its stems as each stem converts.
+  if (auto* tremolo = dynamic_cast<CLongTremoloChunkData*>(stem->GetLongTremolo()))
+    ConvertLongChunk(tremolo, midiMeasure, nullptr);
   if (midiMeasure != nullptr) midiMeasure->MarkForRecalculation(false);
 }
 
@@ -87,10 +92,7 @@ void CScore2Midi::ConvertVelocityAsMod(CDurationChunk* chunk, CMidiMeasure*) {
   if (chunk == nullptr || !chunk->HasVelocity()) return;
   auto* group = chunk->GetCorrespondingMidiVelocityAsMod();
   if (!VelocityAsModOn()) {
-    if (group != nullptr) {
-      group->MarkAllForRecalculation();
-      chunk->SetCorrespondingMidiVelocityAsMod(nullptr);
-    }
+    chunk->RemoveMidiVelocityAsMod();
     return;
   }
   if (group == nullptr) {
@@ -128,6 +130,11 @@ int CScore2Midi::ConvertLongChunk(CLongChunkData* data, CMidiMeasure*, CMidiTrac
       if (auto* slur = dynamic_cast<CSlurChunkData*>(data)) (new CMidiSlur(MIDI_NO_ID))->SetCorrespondingScoreSlur(slur);
     } else if (type == CTrillChunkData::kType) {
       if (auto* trill = dynamic_cast<CTrillChunkData*>(data)) (new CMidiTrill(MIDI_NO_ID))->SetCorrespondingScoreTrill(trill);
+    } else if (type == CLongTremoloChunkData::kType) {
+      // The score model cannot make a MIDI group itself: a two-note tremolo
+      // gets the group that plays it here, on its first conversion.
+      if (auto* tremolo = dynamic_cast<CLongTremoloChunkData*>(data))
+        (new CMidiAltTremolo(MIDI_NO_ID))->SetCorrespondingScoreTremolo(tremolo);
     }
   }
   data->ReassociateMidi();

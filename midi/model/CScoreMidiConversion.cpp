@@ -1,11 +1,17 @@
 #include "midi/model/CScoreMidiConversion.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "midi/link/CMidiInstrument.h"
+#include "midi/model/CMidi.h"
 #include "midi/model/CMidiLyricText.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiTrack.h"
 #include "midi/model/CScore2Midi.h"
+#include "midi/model/MidiComparers.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
@@ -122,4 +128,42 @@ void CScoreMidiConversion::TieChanged(CNoteChunk* note) {
 void CScoreMidiConversion::MeasureTimesChanged(CMeasure* measure) {
   if (!CScore2Midi::IsOn()) return;
   Rebuild(CScore2Midi::Twin<CMidiMeasure>(measure));
+}
+
+void CScoreMidiConversion::StemArticulationChanged(CStemChunk* stem) {
+  if (!CScore2Midi::IsOn() || stem == nullptr) return;
+  CMidiMeasure* midiMeasure = CScore2Midi::Twin<CMidiMeasure>(stem->GetParentMeasure());
+  if (midiMeasure == nullptr) return;
+  CScore2Midi::ConvertArticulations(stem, midiMeasure);
+  Rebuild(midiMeasure);
+}
+
+void CScoreMidiConversion::VelocityAsModChanged(CDurationChunk* chunk) {
+  if (!CScore2Midi::IsOn() || chunk == nullptr) return;
+  CMidiMeasure* midiMeasure = CScore2Midi::Twin<CMidiMeasure>(chunk->GetParentMeasure());
+  if (midiMeasure != nullptr) CScore2Midi::ConvertVelocityAsMod(chunk, midiMeasure);
+}
+
+CMidiInstrument* CScoreMidiConversion::LockFreeInstrument(CNoteBaseChunk* note) {
+  CMidiNote* twin = CScore2Midi::Twin<CMidiNote>(note);
+  CMidi* midi = twin != nullptr ? twin->GetMidi() : nullptr;
+  CMidiTrack* track = twin != nullptr ? twin->GetTrack() : nullptr;
+  if (midi == nullptr || !midi->IsGlobalLock() || track == nullptr) return nullptr;
+  // The track's instruments in the order the instrument list keeps them.
+  std::vector<CMidiInstrument*> inUse;
+  for (const auto& [instrument, count] : track->GetInstrumentUsageTable())
+    if (instrument != nullptr && count > 0) inUse.push_back(instrument);
+  std::stable_sort(inUse.begin(), inUse.end(), MidiInstrumentComparer);
+  for (CMidiInstrument* instrument : inUse) {
+    if (instrument->GetLock()) continue;
+    instrument->SetLock(true);
+    return instrument;
+  }
+  return nullptr;
+}
+
+void CScoreMidiConversion::LyricChanged(CVerticalEventChunk* event) {
+  if (!CScore2Midi::IsOn() || event == nullptr) return;
+  CMidiMeasure* midiMeasure = CScore2Midi::Twin<CMidiMeasure>(event->GetMeasure());
+  if (midiMeasure != nullptr) CScore2Midi::ConvertLyric(event, 0, midiMeasure, CScore2Midi::Twin<CMidiLyricText>(event));
 }

@@ -24,6 +24,10 @@ class CScoreMidiConversion : public IScoreMidiConversion {
   void TwinEventOrphaned(CMidiSyncObject* twin) override;
   void TieChanged(CNoteChunk* note) override;
   void MeasureTimesChanged(CMeasure* measure) override;
+  void StemArticulationChanged(CStemChunk* stem) override;
+  void VelocityAsModChanged(CDurationChunk* chunk) override;
+  CMidiInstrument* LockFreeInstrument(CNoteBaseChunk* note) override;
+  void LyricChanged(CVerticalEventChunk* event) override;
 
   // Marks the measure and rebuilds the dirty measures of its part.
   static void Rebuild(CMidiMeasure* measure);

@@ -1,5 +1,6 @@
 #include "score-model/atoms/COpNoteDel.h"
 
+#include "midi/link/CMidiInstrument.h"
 #include "score-model/atoms/COpNoteIns.h"
 #include "score-model/elements/CNoteBaseChunk.h"
 
@@ -13,12 +14,15 @@ COpNoteDel::COpNoteDel(const CVoiceChunkAtom& target) {
 bool COpNoteDel::Execute() {
   CNoteBaseChunk* note = ResolveNote();
   if (note == nullptr) return false;
-  return DoIt(note);
+  return DoIt(note, m_pUnlock);
 }
+
+COpNoteDel::COpNoteDel(const CVoiceChunkAtom& target, CMidiInstrument* unlock) : COpNoteDel(target) { m_pUnlock = unlock; }
 
 COperation* COpNoteDel::CreateInverted() { return new COpNoteIns(*this); }
 
-bool COpNoteDel::DoIt(CNoteBaseChunk* note) {
+bool COpNoteDel::DoIt(CNoteBaseChunk* note, CMidiInstrument* unlock) {
+  if (unlock != nullptr) unlock->SetLock(false);
   if (note != nullptr) note->RemoveSelf();
   return true;
 }

@@ -2,6 +2,8 @@
 
 #include "score-model/atoms/COpNoteDel.h"
 #include "score-model/elements/CDurationChunk.h"
+#include "score-model/elements/CNoteBaseChunk.h"
+#include "score-model/structure/IScoreMidiConversion.h"
 
 COpNoteIns::COpNoteIns(CDurationChunk* chunk, unsigned int id) {
   SetVoiceChunkPath(chunk);
@@ -13,12 +15,15 @@ COpNoteIns::COpNoteIns(const CVoiceChunkAtom& target) {
   SetDepth(2);
 }
 
-bool COpNoteIns::Execute() { return DoIt(ResolveVoiceChunk(), m_IDs[PATH_SUBSUBCHUNK]); }
+bool COpNoteIns::Execute() { return DoIt(ResolveVoiceChunk(), m_IDs[PATH_SUBSUBCHUNK], &m_pLocked); }
 
-COperation* COpNoteIns::CreateInverted() { return new COpNoteDel(*this); }
+COperation* COpNoteIns::CreateInverted() { return new COpNoteDel(*this, m_pLocked); }
 
-bool COpNoteIns::DoIt(CDurationChunk* chunk, unsigned int id) {
-  // A note's MIDI twin takes a free instrument of its track once notes are
-  // converted to MIDI; until then nothing is locked.
-  return chunk != nullptr && chunk->CreateNote(id) != nullptr;
+bool COpNoteIns::DoIt(CDurationChunk* chunk, unsigned int id, CMidiInstrument** locked) {
+  if (locked != nullptr) *locked = nullptr;
+  CNoteBaseChunk* note = chunk != nullptr ? chunk->CreateNote(id) : nullptr;
+  if (note == nullptr) return false;
+  IScoreMidiConversion* conversion = IScoreMidiConversion::Get();
+  if (locked != nullptr && conversion != nullptr) *locked = conversion->LockFreeInstrument(note);
+  return true;
 }

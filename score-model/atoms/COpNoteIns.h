@@ -5,6 +5,8 @@
 
 #include "score-model/atoms/CVoiceChunkAtom.h"
 
+class CMidiInstrument;
+
 class COpNoteIns : public CVoiceChunkAtom {
  public:
   COpNoteIns(CDurationChunk* chunk, unsigned int id);
@@ -13,5 +15,11 @@ class COpNoteIns : public CVoiceChunkAtom {
 
   bool Execute() override;
   COperation* CreateInverted() override;
-  static bool DoIt(CDurationChunk* chunk, unsigned int id);
+  // The chunk's CreateNote; then, when the MIDI model locks instruments, the
+  // first free instrument of the new note's track is locked and stored in
+  // *locked (null when none; locked may be null).
+  static bool DoIt(CDurationChunk* chunk, unsigned int id, CMidiInstrument** locked = nullptr);
+
+ private:
+  CMidiInstrument* m_pLocked = nullptr;  // the inverse unlocks it
 };

@@ -21,6 +21,16 @@
 #include "score-model/elements/IArticulationGroup.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CRemovedObjectList.h"
+#include "score-model/structure/IScoreMidiConversion.h"
+#include "score-model/elements/IMidiNoteGroupTwin.h"
+#include "midi/link/CMidiSyncObject.h"
+
+namespace {
+
+// Hidden setting: repeat a stem's velocity as a modulation-wheel controller.
+const UINT kHiddenVelocityAsMod = 1825;
+
+}  // namespace
 
 CDurationChunk::CDurationChunk(unsigned long type, unsigned int id, QVF_DURATION duration, int dots)
     : CChunk(type, id),
@@ -412,6 +422,21 @@ void CDurationChunk::SetCorrespondingMidiFermata(CMidiSyncObject* group) {
   CMidiSyncObject* old = m_pMidiFermata;
   m_pMidiFermata = group;
   delete old;
+}
+
+void CDurationChunk::RecalcMidiVelocityAsMod() {
+  if (!HasVelocity()) return;
+  if (!g_Properties->GetHiddenPropertyValue_bool(kHiddenVelocityAsMod)) {
+    RemoveMidiVelocityAsMod();
+    return;
+  }
+  if (IScoreMidiConversion* conversion = IScoreMidiConversion::Get()) conversion->VelocityAsModChanged(this);
+}
+
+void CDurationChunk::RemoveMidiVelocityAsMod() {
+  if (m_pMidiVelocityAsMod == nullptr) return;
+  if (auto* group = dynamic_cast<IMidiNoteGroupTwin*>(m_pMidiVelocityAsMod)) group->MarkAllForRecalculation();
+  SetCorrespondingMidiVelocityAsMod(nullptr);
 }
 
 void CDurationChunk::SetCorrespondingMidiVelocityAsMod(CMidiSyncObject* group) {

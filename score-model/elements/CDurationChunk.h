@@ -300,6 +300,13 @@ class CDurationChunk : public CChunk {
     return dynamic_cast<TGroup*>(m_pMidiVelocityAsMod);
   }
   void SetCorrespondingMidiVelocityAsMod(CMidiSyncObject* group);
+  // Repeats the velocity as modulation while the hidden setting 1825 is on:
+  // the group is made (or takes its notes again) through the live
+  // conversion; with the setting off the group goes. Nothing for a chunk
+  // without velocity.
+  void RecalcMidiVelocityAsMod();
+  // The group's measures are marked for the rebuild, then the group goes.
+  void RemoveMidiVelocityAsMod();
 
  protected:
   // The tuplets' ratios in association order.

@@ -72,6 +72,12 @@ bool CLongTremoloChunkData::IsHidden() const {
   return m_pFirst == nullptr || m_pSecond == nullptr || m_pFirst->IsHidden() || m_pSecond->IsHidden();
 }
 
+void CLongTremoloChunkData::ReassociateMidi() {
+  if (m_pFirst == nullptr || m_pSecond == nullptr) return;
+  CStemChunk* stems[] = {m_pFirst, m_pSecond};
+  ReassociateMidiStems(stems);
+}
+
 int CLongTremoloChunkData::GetVoice() const {
   if (m_pFirst != nullptr) return m_pFirst->GetVoice();
   return m_pSecond != nullptr ? m_pSecond->GetVoice() : -1;

@@ -12,6 +12,8 @@
 
 #include "score-model/elements/CLongChunkPiecedData.h"
 
+class CMidiAltTremolo;
+class CMidiSyncObject;
 class CStemChunk;
 
 // The spanner property of the stroke count.
@@ -69,6 +71,16 @@ class CLongTremoloChunkData : public CLongChunkPiecedData {
   // The association atoms' entries.
   bool AssociateChunkDirect(CChunk* chunk) override;
   bool DeassociateChunkDirect(CChunk* chunk) override;
+
+  // The MIDI group that plays the alternation (null when absent or of
+  // another class); the setter links both ways. The group takes the notes
+  // of both stems on ReassociateMidi.
+  template <class TGroup = CMidiAltTremolo>
+  TGroup* GetCorrespondingMidiTremolo() const {
+    return dynamic_cast<TGroup*>(GetCorrespondingMidiObject());
+  }
+  void SetCorrespondingMidiTremolo(CMidiSyncObject* group) { SetCorrespondingMidiObject(group); }
+  void ReassociateMidi() override;
 
   // Stems.
   CStemChunk* GetFirstStem() const { return m_pFirst; }

@@ -60,6 +60,7 @@ void CNoteBaseChunk::SetBaseVelocity(CScoreOperator* op, int velocity) {
     CScoreAtomOperation::ExecuteThrough(op, new COpNoteParam(this, NOTE_PARAM_VELOCITY, velocity));
   else
     COpNoteParam::DoIt(this, NOTE_PARAM_VELOCITY, velocity);
+  if (CDurationChunk* parent = GetParent()) parent->RecalcMidiVelocityAsMod();
 }
 
 void CNoteBaseChunk::SetVelocity(CScoreOperator* op, int velocity) { SetBaseVelocity(op, velocity); }

@@ -9,6 +9,8 @@
 #include "score-model/structure/CRecogRect.h"
 
 class CDurationChunk;
+class CMidiNote;
+class CMidiSyncObject;
 class CScoreOperator;
 class CTieChunkData;
 
@@ -56,6 +58,13 @@ class CNoteBaseChunk : public CChunk {
   virtual CTieChunkData* TieWith(CScoreOperator*, CNoteBaseChunk*, bool) { return nullptr; }
   virtual CTieChunkData* TieWith(CScoreOperator*, CNoteBaseChunk*, bool, bool) { return nullptr; }
   virtual bool IsGrace() const { return false; }
+  // The MIDI twin as the MIDI model's note class (null when absent or of
+  // another class); the setter links both ways.
+  template <class TMidiNote = CMidiNote>
+  TMidiNote* GetCorrespondingMidiNote() const {
+    return dynamic_cast<TMidiNote*>(GetCorrespondingMidiObject());
+  }
+  void SetCorrespondingMidiNote(CMidiSyncObject* note) { SetCorrespondingMidiObject(note); }
 
   // False when the stem already is the parent; otherwise the parent is set
   // and the stem takes the note (its InsertNote).

@@ -17,6 +17,7 @@
 #include "score-model/elements/CGlissChunkData.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/IRecognisedArc.h"
+#include "score-model/structure/IScoreMidiConversion.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CTabulatureNoteChunk.h"
@@ -305,6 +306,8 @@ void CNoteChunk::RealizeMoveTo(CEditShapePoint* point, int, int y, CScoreOperato
   const int before = m_nPitch;
   SetPitch(op, pitch, false);
   if (CVerticalEventChunk* event = GetEvent()) event->GetVisitingVe(newClass, true);
+  // The MIDI twin sounds the dragged pitch before the note is auditioned.
+  if (IScoreMidiConversion* conversion = IScoreMidiConversion::Get()) conversion->NoteChanged(this);
   if (m_nPitch != before) PlaySelf();
 }
 

@@ -467,7 +467,14 @@ CDurationChunk* CStemChunk::GetTremoloPair() {
 
 // Articulation and parameters.
 
-void CStemChunk::SetArticulationDirect(const CStemArticulation& articulation) { m_Articulation = articulation; }
+void CStemChunk::SetArticulationDirect(const CStemArticulation& articulation) {
+  m_Articulation = articulation;
+  RecalcMidiArticulation();
+}
+
+void CStemChunk::RecalcMidiArticulation() {
+  if (IScoreMidiConversion* conversion = IScoreMidiConversion::Get()) conversion->StemArticulationChanged(this);
+}
 
 void CStemChunk::SetArticulation(CScoreOperator* op, const CStemArticulation& articulation) {
   CScoreAtomOperation::ExecuteThrough(op, new COpStemArticulationChg(this, articulation));

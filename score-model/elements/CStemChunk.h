@@ -233,7 +233,11 @@ class CStemChunk : public CDurationChunk {
 
   // Articulation.
   const CStemArticulation& GetArticulation() const { return m_Articulation; }
+  // Stores the marks and rebuilds the MIDI articulation groups.
   void SetArticulationDirect(const CStemArticulation& articulation);
+  // The stem's articulation groups made anew from its marks, and its MIDI
+  // measure rebuilt (through the live conversion; nothing without it).
+  void RecalcMidiArticulation();
   void SetArticulation(CScoreOperator* op, const CStemArticulation& articulation);
   // One action: the articulation with the mark applied.
   void InsertArticulation(CScoreOperator* op, ArticulationType type, bool above);

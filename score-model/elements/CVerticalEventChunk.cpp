@@ -19,6 +19,7 @@
 #include "score-model/elements/CVerticalEventOrganizer.h"
 #include "score-model/elements/CVisitingVe.h"
 #include "score-model/structure/CMeasure.h"
+#include "score-model/structure/IScoreMidiConversion.h"
 #include "score-model/structure/CRemovedObjectList.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CStaff.h"
@@ -637,6 +638,8 @@ bool CVerticalEventChunk::SetLyricLineDirect(const CLyricSyllabe& syllable, int 
   m_Lyrics[verse] = syllable;
   if (syllable.IsEmpty()) OptimizeLyric();
   if (m_Lyrics.size() != before) MeasureLyricLinesChanged();
+  if (verse == 0)
+    if (IScoreMidiConversion* conversion = IScoreMidiConversion::Get()) conversion->LyricChanged(this);
   return true;
 }
 

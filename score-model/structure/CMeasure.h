@@ -34,6 +34,8 @@ class CChunk;
 struct CLyricDictionaryData;
 class CClefChunk;
 class IMidiTwinMeasure;
+class CMidiMeasure;
+class CMidiSyncObject;
 class CDurationChunk;
 class CDynaSymbolChunk;
 class CKeySignatureChunk;
@@ -121,7 +123,15 @@ class CMeasure : public CScoreObject {
   bool IsVisibleInLayout() const { return m_bLaidOut; }
   void SetVisibleInLayout(bool visible) { m_bLaidOut = visible; }
   bool IsRepeatLastMeasure() const { return m_bRepeatLastMeasure; }
-  void SetRepeatLastMeasureDirect(bool repeat) { m_bRepeatLastMeasure = repeat; }
+  // Sets the one-bar repeat mark and copies it into the MIDI twin.
+  void SetRepeatLastMeasureDirect(bool repeat);
+  // The MIDI twin as the MIDI model's measure class (null when absent or of
+  // another class); the setter links both ways.
+  template <class TMidiMeasure = CMidiMeasure>
+  TMidiMeasure* GetCorrespondingMidiMeasure() const {
+    return dynamic_cast<TMidiMeasure*>(GetCorrespondingMidiObject());
+  }
+  void SetCorrespondingMidiMeasure(CMidiSyncObject* measure) { SetCorrespondingMidiObject(measure); }
   const CRecogRect& GetRecogRect() const { return m_RecogRect; }
   void SetRecogRectDirect(const CRecogRect& rect) { m_RecogRect = rect; }
 

@@ -43,6 +43,11 @@ std::vector<CMeasureChunk*> Copy(const CMeasureChunksStorageType& chunks) {
 
 IMidiTwinMeasure* CMeasure::GetMidiTwin() const { return dynamic_cast<IMidiTwinMeasure*>(GetCorrespondingMidiObject()); }
 
+void CMeasure::SetRepeatLastMeasureDirect(bool repeat) {
+  m_bRepeatLastMeasure = repeat;
+  if (IMidiTwinMeasure* twin = GetMidiTwin()) twin->SetRepeatLastMeasure(repeat);
+}
+
 void CMeasure::MarkMidiTwinForRecalculation() {
   if (IMidiTwinMeasure* twin = GetMidiTwin()) twin->MarkForRecalculation();
 }

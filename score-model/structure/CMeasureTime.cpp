@@ -96,6 +96,7 @@ void CMeasure::SetupTimePositions(bool noGrace) {
         clock[v] += std::min(limit, length);
       else
         clock[v] = start + length;
+      chunk->RecalcMidiVelocityAsMod();
     }
     if (any && !onlyLongRests) previous = event;
   }

@@ -22,6 +22,8 @@
 #include "score-model/structure/PagesStorageType.h"
 
 class CBarlineChunk;
+class CMidiPart;
+class CMidiSyncObject;
 class CChunk;
 class CMeasure;
 class CScoreDC;
@@ -78,6 +80,13 @@ class CPart : public CScoreObject {
   CScore* GetScore() const { return m_pScore; }
   void SetScore(CScore* score) { m_pScore = score; }
   CSystemManager* GetSystemManager() const { return m_pSystemManager; }
+  // The MIDI twin as the MIDI model's part class (null when absent or of
+  // another class); the setter links both ways.
+  template <class TMidiPart = CMidiPart>
+  TMidiPart* GetCorrespondingMidiPart() const {
+    return dynamic_cast<TMidiPart*>(GetCorrespondingMidiObject());
+  }
+  void SetCorrespondingMidiPart(CMidiSyncObject* part) { SetCorrespondingMidiObject(part); }
   // The grid's bar, staff or barline with that identifier; null when none.
   CSystem* FindSystemByID(unsigned int id) const;
   CStaff* FindStaffByID(unsigned int id) const;

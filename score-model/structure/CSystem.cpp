@@ -19,6 +19,8 @@
 #include "score-model/atoms/COpSystemResize.h"
 #include "score-model/atoms/COpSystemSetMultiRest.h"
 #include "score-model/structure/CScore.h"
+#include "midi/link/CMidiSyncObject.h"
+#include "score-model/structure/IMidiBarTwin.h"
 #include "score-model/structure/IScoreMidi.h"
 #include "operations/CScoreOperator.h"
 #include "score-model/structure/CScoreObjectList.h"
@@ -263,6 +265,10 @@ void CSystem::UpdateVisibility(std::vector<bool>& flags) const {
     flags[i] = flags[i] || (m_Measures[i] != nullptr && m_Measures[i]->IsShown());
 }
 
+void CSystem::SetupLockToTimeSignatureInMIDI() {
+  if (auto* twin = dynamic_cast<IMidiBarTwin*>(GetCorrespondingMidiObject())) twin->SetLockToTimeSignature(LockToTimeSignature());
+}
+
 bool CSystem::LockToTimeSignature() const {
   CPart* part = GetPart();
   IPropertiesOwner* properties = part != nullptr ? part->GetDocProperties() : nullptr;
@@ -367,7 +373,10 @@ void CSystem::SetFavouriteSystemParamDirect(system_param p, int value) {
     case SYSTEM_RIGHT_INDENT: m_nRightIndent = value; break;
     case SYSTEM_STAFF_NAME_POS: m_nStaffNamePos = value; break;
     case SYSTEM_TOP_OFFSET: m_nTopOffset = value; break;
-    case SYSTEM_LOCK_TO_TIME_SIGNATURE: m_bLockToTimeSignature = value != 0; break;
+    case SYSTEM_LOCK_TO_TIME_SIGNATURE:
+      m_bLockToTimeSignature = value != 0;
+      SetupLockToTimeSignatureInMIDI();
+      break;
     default: break;
   }
 }

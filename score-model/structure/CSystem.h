@@ -24,6 +24,8 @@
 class CExistanceMap;
 class CChunk;
 class CMeasure;
+class CMidiSyncObject;
+class CMidiSystem;
 class CPart;
 class CPasteAssociationsMap;
 struct ClipboardData;
@@ -107,6 +109,15 @@ class CSystem : public CScoreObject {
   // False when the document's integer property 8321 is 1; otherwise the
   // bar's own flag.
   bool LockToTimeSignature() const;
+  // Hands LockToTimeSignature to the MIDI twin, when there is one.
+  void SetupLockToTimeSignatureInMIDI();
+  // The MIDI twin as the MIDI model's bar class (null when absent or of
+  // another class); the setter links both ways.
+  template <class TMidiSystem = CMidiSystem>
+  TMidiSystem* GetCorrespondingMidiSystem() const {
+    return dynamic_cast<TMidiSystem*>(GetCorrespondingMidiObject());
+  }
+  void SetCorrespondingMidiSystem(CMidiSyncObject* system) { SetCorrespondingMidiObject(system); }
 
   CSystem* GetNextSystem() const;
   CSystem* GetPrevSystem() const;

@@ -438,6 +438,11 @@ void CSystemManager::CheckTimeSignatures() {
   }
 }
 
+void CSystemManager::SetupLockToTimeSignatureInMIDI() {
+  for (CSystem* bar : m_Systems)
+    if (bar != nullptr) bar->SetupLockToTimeSignatureInMIDI();
+}
+
 void CSystemManager::SetupClefsAndSignatures() {
   for (CStaff* staff : m_Staffs) {
     if (staff == nullptr) continue;

@@ -394,6 +394,9 @@ class CSystemManager {
   void CheckTimeSignatures();
   // Every staff: its key signatures, then its clef information.
   void SetupClefsAndSignatures();
+  // Every bar hands its lock to the time signature to its MIDI twin (after
+  // the document's lock setting changed).
+  void SetupLockToTimeSignatureInMIDI();
   // The grid is whole: no empty bar or staff slot, every bar complete
   // (both barlines, a measure per staff), the barlines shared between
   // neighbours and linked back to their bars.

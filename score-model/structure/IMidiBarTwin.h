@@ -13,4 +13,7 @@ class IMidiBarTwin {
   // Ticks of a score time (43008 a quarter) inside the bar.
   virtual long GetMidiOffset(unsigned long scoreTime) const = 0;
   virtual long GetMidiDuration(unsigned long scoreDuration) const = 0;
+  // Whether the bar's length follows its time signature (else the score
+  // bar's content).
+  virtual void SetLockToTimeSignature(bool locked) = 0;
 };

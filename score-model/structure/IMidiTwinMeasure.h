@@ -25,4 +25,6 @@ class IMidiTwinMeasure {
   // The score measure is gone: the MIDI measure leaves its track with its
   // events and is destroyed (destroyed at once when it has no track).
   virtual void DropForScore() = 0;
+  // The score measure's one-bar repeat mark, mirrored.
+  virtual void SetRepeatLastMeasure(bool repeat) = 0;
 };

@@ -8,10 +8,14 @@
 #pragma once
 
 class CMeasure;
+class CMidiInstrument;
 class CMeasureChunk;
 class CMidiSyncObject;
 class CNoteBaseChunk;
 class CNoteChunk;
+class CDurationChunk;
+class CStemChunk;
+class CVerticalEventChunk;
 
 class IScoreMidiConversion {
  public:
@@ -36,4 +40,18 @@ class IScoreMidiConversion {
   // The measure's time positions were worked out again: its MIDI twin takes
   // the new times.
   virtual void MeasureTimesChanged(CMeasure* measure) = 0;
+  // The stem's articulation marks changed: its articulation groups are made
+  // anew and its MIDI measure is rebuilt.
+  virtual void StemArticulationChanged(CStemChunk* stem) = 0;
+  // The chunk's velocity is to be repeated as modulation: its group is made
+  // when missing and takes the chunk's notes again (rebuilt with the
+  // measure's next recalculation).
+  virtual void VelocityAsModChanged(CDurationChunk* chunk) = 0;
+  // A note was inserted while the MIDI model locks its instruments: the
+  // first unlocked instrument in use on its twin's track is locked and
+  // answered (null when nothing was locked).
+  virtual CMidiInstrument* LockFreeInstrument(CNoteBaseChunk* note) = 0;
+  // The first verse line of the note position changed: its MIDI lyric is
+  // made, changed or removed.
+  virtual void LyricChanged(CVerticalEventChunk* event) = 0;
 };

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <sstream>
 #include <string>
 
 #include "midi/model/CMidiNote.h"
 #include "midi/model/tests/MidiTestSupport.h"
+#include "operations/CScoreOperator.h"
+#include "operations/CUndoManager.h"
 #include "score-model/atoms/COpClefIns.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CStemChunk.h"
@@ -104,6 +107,27 @@ class ScoreBench {
   ConversionDocument document;
   CScore score;
   CMidi midi;
+};
+
+// A score of `bars` bars linked to its MIDI model, and an operator with a
+// history.
+struct RouteBench : ScoreBench {
+  // Without link the caller fills the score and links it.
+  explicit RouteBench(int bars, bool link = true) : ScoreBench(bars), op(&document, &undo, &document.m_Generator) {
+    undo.SetDocument(&document);
+    if (link) Link();
+  }
+  CSystem* ScoreBar(int bar) const { return Grid()->GetSystemRef(static_cast<unsigned long>(bar)); }
+  CMidiSystem* MidiBar(int bar) const { return MidiPart()->GetSystem(static_cast<unsigned int>(bar)); }
+  // One undoable action.
+  void Do(const std::function<void()>& step) {
+    op.BeginOperation(1);
+    step();
+    op.FinishOperation();
+  }
+
+  CUndoManager undo;
+  CScoreOperator op;
 };
 
 // Every note of a MIDI model as text, one per line: part, track, bar, played
