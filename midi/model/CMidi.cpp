@@ -221,8 +221,8 @@ long CMidi::GetTotalTicks() const {
 
 void CMidi::HighlightAll(bool self) { PassHighlightAll(m_Parts, self); }
 void CMidi::UnhighlightAll(bool self) { PassUnhighlightAll(m_Parts, self); }
-void CMidi::SelectRange(long start, long end, unsigned long mask) {
-  PassSelectRange(m_Parts, start, end, mask, GetTotalTicks());
+void CMidi::SelectRange(long start, long end, unsigned long channelMask) {
+  PassSelectRange(m_Parts, start, end, channelMask, GetTotalTicks());
 }
 void CMidi::SelectAll(bool self) { PassSelectAll(m_Parts, self); }
 void CMidi::UnselectAll(bool self) { PassUnselectAll(m_Parts, self); }

@@ -493,7 +493,7 @@ void CMidiMeasure::SelectedToCopyAll(bool self) {
   if (self) SelectedToCopy();
 }
 
-void CMidiMeasure::SelectRange(long start, long end, unsigned long mask) {
+void CMidiMeasure::SelectRange(long start, long end, unsigned long channelMask) {
   if (start >= GetMeasureDuration()) {
     SetSelection(-1, -1);
     Select();
@@ -506,7 +506,7 @@ void CMidiMeasure::SelectRange(long start, long end, unsigned long mask) {
     if (start >= 0 && time < start) continue;
     if (end >= 0 && time > end) break;
     int channel = GetEventVoiceOrChannel(event);
-    if (channel >= 0 && ((mask >> (channel % 32)) & 1) == 0) continue;
+    if (channel >= 0 && ((channelMask >> (channel % 32)) & 1) == 0) continue;
     event->Select();
   }
 }

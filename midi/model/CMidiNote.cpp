@@ -33,7 +33,7 @@ const unsigned int IDS_UNDO_CHANGE_DURATION = 44153;
 const unsigned int HIDDEN_VELOCITY_FORMAT = 1283;
 }  // namespace
 
-CMidiNote::CMidiNote(unsigned int id, int type)
+CMidiNote::CMidiNote(unsigned int id, MidiEventType type)
     : CMidiDurationEvent(id),
       m_nPitch(0),
       m_nVelocity(0),

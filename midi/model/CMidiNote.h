@@ -19,7 +19,7 @@ class CNoteBaseChunk;
 class CMidiNote : public CMidiDurationEvent {
  public:
   // Type 0x90 (or 0x80 for a file's note-off); everything else zero, voice -1.
-  CMidiNote(unsigned int id, int type);
+  CMidiNote(unsigned int id, MidiEventType type);
   // Type 0x90 with the four velocities = velocity, both times = time, both
   // durations = duration; values stored as given.
   CMidiNote(unsigned int id, int pitch, int velocity, long time, long duration);

@@ -35,6 +35,10 @@ typedef int MidiTimeType;
 const MidiTimeType MIDI_TIME_PLAYED = 0;
 const MidiTimeType MIDI_TIME_DISPLAY = 1;
 
+// An event type: the status without its channel (0x80 note end, 0x90 note,
+// 0xB0 controller, 0xC0 program change, 0xFF meta ...).
+typedef int MidiEventType;
+
 class CMidiTrackEvent : public CMidiObject {
  public:
   explicit CMidiTrackEvent(unsigned int id);

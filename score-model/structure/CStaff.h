@@ -27,6 +27,7 @@
 #include "score-model/structure/CScoreObject.h"
 
 class CDurationChunk;
+class CVoices;
 class CLongChunkData;
 class CMeasure;
 class CMeasureChunk;
@@ -225,6 +226,10 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
 
   // The staff as its instruments see it.
   CStaff* GetInstrumentStaff() override { return this; }
+  // The instrument template table of the score the staff's part is in;
+  // null without part or score. The staff's instrument number selects its
+  // record.
+  CVoices* GetInstrumentTemplates() const;
   const VOICE_TEMPLATE* GetInstrumentTemplate() const override;
   CString GetInstrumentStaffName() const override;
   CString GetOwnStaffName() const override { return m_strName; }
