@@ -471,6 +471,15 @@ class CMeasure : public CScoreObject {
   // only when asked); 0x7FFFFFFF when none.
   int GetMinPitchexForChunks(unsigned long type, bool selectedOnly) const;
   void SetPitchexForChunks(CScoreOperator* op, unsigned long type, bool selectedOnly, int value);
+  // Gives the voice slots of the events the voice tracer's order, as one
+  // action (nothing on a tablature staff): unless graceOnly the non-grace
+  // events first to last, then the grace events last to first. Unless
+  // graceOnly or noNeighbours, every following measure of the staff is
+  // reordered fully and each measure's previous one has its grace events
+  // reordered again. Each measure reordered sets up its bar's time
+  // positions and has its MIDI twin recalculate.
+  void ReorderVoices(CScoreOperator* op, bool graceOnly, bool noNeighbours);
+  void AutoVoices(CScoreOperator* op) { ReorderVoices(op, false, true); }
   // The stems of voices 1 and 3 are flipped.
   void AutoStemDirs(CScoreOperator* op);
   // The voice's chunk of every vertical event goes; an event left without
@@ -625,6 +634,11 @@ class CMeasure : public CScoreObject {
   void TrimFromOneSide(CScoreOperator* op, CScoreObjectList* removed, bool fromStart);
   // The linked MIDI object when it is a MIDI measure; null otherwise.
   IMidiTwinMeasure* GetMidiTwin() const;
+  // The pieces of ReorderVoices: the events' own share followed by the
+  // bar's time positions and the MIDI twin's recalculation.
+  void ReorderOwnVoices(CScoreOperator* op, bool graceOnly);
+  void ReorderEventsVoices(CScoreOperator* op, bool graceOnly);
+  void FinishReorder();
   bool KeySignatureStartsHere() const;
 
   CSystem* m_pSystem;

@@ -18,6 +18,9 @@
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/structure/CLyricDictionaryData.h"
 #include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/structure/IMidiTwinMeasure.h"
+#include "score-model/atoms/CEditAction.h"
 
 namespace {
 
@@ -235,6 +238,54 @@ void CMeasure::SetPitchexForChunks(CScoreOperator* op, unsigned long type, bool 
 }
 
 // Voices.
+
+void CMeasure::ReorderVoices(CScoreOperator* op, bool graceOnly, bool noNeighbours) {
+  if (IsTabulatureMeasure()) return;
+  CEditAction action(op, 0);
+  if (graceOnly || noNeighbours) {
+    ReorderOwnVoices(op, graceOnly);
+    return;
+  }
+  // The full form carries on through every following measure: each one is
+  // reordered in turn, and on the way back every measure's previous one
+  // reorders its grace events again (the grace events follow the event
+  // after them, which may now have other slots) before the measure's own
+  // bar is set up. A walk rather than a call per measure keeps long staves
+  // off the stack.
+  std::vector<CMeasure*> chain;
+  for (CMeasure* m = this; m != nullptr && !m->IsTabulatureMeasure(); m = m->GetNextMeasure()) chain.push_back(m);
+  for (CMeasure* m : chain) m->ReorderEventsVoices(op, false);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (CMeasure* previous = (*it)->GetPrevMeasure()) previous->ReorderVoices(op, true, false);
+    (*it)->FinishReorder();
+  }
+}
+
+void CMeasure::ReorderOwnVoices(CScoreOperator* op, bool graceOnly) {
+  ReorderEventsVoices(op, graceOnly);
+  FinishReorder();
+}
+
+void CMeasure::ReorderEventsVoices(CScoreOperator* op, bool graceOnly) {
+  std::vector<CVerticalEventChunk*> events;
+  for (CMeasureChunk* chunk : m_Chunks)
+    if (CVerticalEventChunk* ve = AsVE(chunk)) events.push_back(ve);
+  if (!graceOnly)
+    for (CVerticalEventChunk* ve : events)
+      if (!ve->IsGrace() && ContainsChunk(ve)) ve->ReorderVoices(op, true);
+  for (auto it = events.rbegin(); it != events.rend(); ++it)
+    if ((*it)->IsGrace() && ContainsChunk(*it)) (*it)->ReorderVoices(op, true);
+}
+
+void CMeasure::FinishReorder() {
+  if (m_pSystem != nullptr) {
+    for (int i = 0; i < m_pSystem->GetNumOfMeasures(); ++i)
+      if (CMeasure* measure = m_pSystem->GetMeasureRef(i)) measure->SetupTimePositions(false);
+  } else {
+    SetupTimePositions(false);
+  }
+  if (IMidiTwinMeasure* twin = GetMidiTwin()) twin->RecalculateAll(true);
+}
 
 void CMeasure::AutoStemDirs(CScoreOperator* op) {
   for (CMeasureChunk* chunk : CopyOf(m_Chunks))

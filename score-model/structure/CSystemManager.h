@@ -202,6 +202,10 @@ class CSystemManager {
   CStaff* GetStaffRef(int n) const;
   CStaff* GetNoOssiaStaffRef(int n) const;
   CSystem* GetFirstSystem() const;
+  // Measure 0 of the first staff (null when that slot is empty); with
+  // visibleOnly the first measure down the first bar from it that its
+  // laid-out line draws, null when none is.
+  CMeasure* GetFirstMeasure(bool visibleOnly) const;
   CSystem* GetLastSystem() const;
   unsigned long FindSystemPosition(const CSystem* bar) const;
   unsigned long FindStaffPosition(const CStaff* staff) const;

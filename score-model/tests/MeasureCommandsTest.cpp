@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "score-model/atoms/COpClefIns.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CRestChunk.h"
@@ -131,6 +132,69 @@ TEST_F(MeasureCommands, RemovingAVoiceOutsideTheStaffChangesNothing) {
   n.Staff()->RemoveVoice(&n.bench.m_Operator, other.Measure(0), nullptr, 0);
   n.Staff()->RemoveVoice(&n.bench.m_Operator, nullptr, other.Measure(1), 0);
   EXPECT_EQ("", Difference(before, n.bench.Bytes()));
+}
+
+// Every bar holds an event with its low voice in slot 0 and its high voice
+// in slot 1; bar 0 also a grace event before it with the high voice in slot
+// 0. Reordering puts a bar's high voice first; a grace event takes the
+// slots of the event it leads to.
+struct VoiceBars {
+  VoiceBars() {
+    for (int bar = 0; bar < 3; ++bar) {
+      CVerticalEventChunk* event = n.AddEvent(bar, 8000);
+      n.AddStem(event, QVF_QUARTER, {0x8000});
+      high[bar] = n.AddStem(event, QVF_QUARTER, {0x8008});
+    }
+    CVerticalEventChunk* grace = n.AddEvent(0, 7999);
+    grace->SetGraceDirect(true);
+    graceHigh = n.AddStem(grace, QVF_EIGHTH, {0x8009});
+    n.AddStem(grace, QVF_EIGHTH, {0x8001});
+  }
+  int HighSlot(int bar) const { return high[bar]->GetVerticalEvent()->FindStem(high[bar]); }
+  int GraceHighSlot() const { return graceHigh->GetVerticalEvent()->FindStem(graceHigh); }
+  void Reorder(int bar, bool graceOnly, bool noNeighbours) {
+    n.bench.Do([&](CScoreOperator& op) { n.Measure(bar)->ReorderVoices(&op, graceOnly, noNeighbours); });
+  }
+
+  NotationBench n;
+  CStemChunk* high[3] = {};
+  CStemChunk* graceHigh = nullptr;
+};
+
+TEST(VoiceOrder, EachFormReachesItsMeasuresAndGraceEventsFollowTheirMainEvent) {
+  struct Case {
+    const char* what;
+    int bar;
+    bool graceOnly, noNeighbours;
+    int highSlots[3];
+  } cases[] = {
+      {"automatic voices: this measure only", 0, false, true, {0, 1, 1}},
+      {"grace events only", 0, true, false, {1, 1, 1}},
+      {"the full form: this and every following measure", 1, false, false, {1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    VoiceBars bars;
+    ASSERT_EQ(0, bars.GraceHighSlot());
+    bars.Reorder(c.bar, c.graceOnly, c.noNeighbours);
+    for (int bar = 0; bar < 3; ++bar) EXPECT_EQ(c.highSlots[bar], bars.HighSlot(bar)) << c.what << ", bar " << bar;
+    EXPECT_EQ(bars.HighSlot(0), bars.GraceHighSlot()) << c.what << ": the grace event of bar 0";
+  }
+}
+
+TEST(VoiceOrder, ReorderingIsOneUndoableActionAndATablatureStaffKeepsItsSlots) {
+  VoiceBars bars;
+  bars.n.bench.ExpectRoundTrip("reordered",
+                               [&](CScoreOperator& op) { bars.n.Measure(0)->ReorderVoices(&op, false, false); });
+  EXPECT_EQ(0, bars.HighSlot(2));
+
+  VoiceBars tablature;
+  for (int bar = 0; bar < 3; ++bar) tablature.n.Measure(bar)->AutoSetupNumLines(6);
+  COpClefIns::DoIt(tablature.n.Measure(0), 0, tablature.n.NewID());
+  tablature.n.Measure(0)->GetBeginingClef()->SetClefTypeDirect(CLEF_TABLATURE);
+  ASSERT_TRUE(tablature.n.Measure(0)->IsTabulatureMeasure());
+  const std::vector<char> before = tablature.n.bench.Bytes();
+  tablature.n.bench.Do([&](CScoreOperator& op) { tablature.n.Measure(0)->AutoVoices(&op); });
+  EXPECT_EQ("", Difference(before, tablature.n.bench.Bytes()));
 }
 
 TEST_F(MeasureCommands, IncompleteAndVoicelessEventsAreCleanedUp) {
