@@ -131,12 +131,17 @@ bool CMidiEvent::SetParam(CScoreOperator* op, CMidiParam* param) {
 
 bool CMidiEvent::ApplyVoiceOrChannel(CScoreOperator* op, long value, bool scoreTwin) {
   if (scoreTwin) {
+    // The score's change may rebuild this event from its twin: the measure
+    // reorders the voices.
+    CMidiMeasure* measure = GetMeasure();
     op->BeginOperation(IDS_UNDO_CHANGE_VOICE);
     OpChangeVoice(op, static_cast<int>(value % 4));
-  } else {
-    op->BeginOperation(IDS_UNDO_CHANGE_CHANNEL);
-    OpChangeChannel(op, static_cast<int>(value % 16));
+    op->FinishOperation();
+    if (measure != nullptr) measure->ReorderScoreVoices(op);
+    return true;
   }
+  op->BeginOperation(IDS_UNDO_CHANGE_CHANNEL);
+  OpChangeChannel(op, static_cast<int>(value % 16));
   op->FinishOperation();
   return true;
 }

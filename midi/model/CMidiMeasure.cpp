@@ -72,6 +72,10 @@ CMeasure* CMidiMeasure::GetCorrespondingScoreMeasure() const {
 
 void CMidiMeasure::SetCorrespondingScoreMeasure(CMeasure* measure) { SetCorrespondingScoreObject(measure); }
 
+void CMidiMeasure::ReorderScoreVoices(CScoreOperator* op) {
+  if (CMeasure* measure = GetCorrespondingScoreMeasure()) measure->ReorderVoices(op, false, false);
+}
+
 CMidiTimeSignatureData CMidiMeasure::GetSignature() const {
   return m_pSystem == nullptr ? CMidiTimeSignatureData() : m_pSystem->GetSignature();
 }

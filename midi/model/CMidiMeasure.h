@@ -47,6 +47,9 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   CMidiSystem* GetSystem() const { return m_pSystem; }
   void SetSystem(CMidiSystem* system) { m_pSystem = system; }
   CMeasure* GetCorrespondingScoreMeasure() const;
+  // The score measure puts its voices in order again after a voice change;
+  // nothing without score measure.
+  void ReorderScoreVoices(CScoreOperator* op);
   void SetCorrespondingScoreMeasure(CMeasure* measure);
   CMidiMeasure* GetPrevMeasure() const { return static_cast<CMidiMeasure*>(GetPrevItem()); }
   CMidiMeasure* GetNextMeasure() const { return static_cast<CMidiMeasure*>(GetNextItem()); }

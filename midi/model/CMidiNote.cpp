@@ -21,6 +21,9 @@
 #include "score-model/elements/CChunk.h"
 #include "score-model/elements/CDurationChunk.h"
 #include "score-model/elements/CNoteBaseChunk.h"
+#include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
 
 namespace {
 const unsigned int IDS_PARAM_VELOCITY = 25010;
@@ -507,6 +510,31 @@ void CMidiNote::OpChangeTime(CScoreOperator* op, long absTime) {
   CMidiTrack* track = GetTrack();
   OpChangeTimeAndDuration(op, absTime, GetTotalDuration(MIDI_TIME_PLAYED));
   track->OpUpdateEOT(op, false);
+}
+
+void CMidiNote::OpChangeVoice(CScoreOperator* op, int voice) {
+  auto* twin = dynamic_cast<CNoteChunk*>(GetCorrespondingScoreObject());
+  if (twin == nullptr || twin->GetVoice() == voice) return;
+  auto* stem = dynamic_cast<CStemChunk*>(twin->GetParent());
+  CVerticalEventChunk* event = stem == nullptr ? nullptr : stem->GetVerticalEvent();
+  if (event == nullptr) return;
+  // The score's changes rebuild this note from its twin: only the measure
+  // is used after them.
+  CMidiMeasure* measure = GetMeasure();
+  CDurationChunk* target = voice >= 0 && voice < 4 ? event->GetStem(voice) : nullptr;
+  if (target == nullptr) {
+    if (stem->GetNumNotes() < 2) {
+      stem->ChangeVoice(op, voice);
+      stem->SetPermanentVoice(op, voice);
+      if (measure != nullptr) measure->ReorderScoreVoices(op);
+      return;
+    }
+    target = CStemChunk::Create(op, event, voice, stem->GetDuration());
+    if (target == nullptr) return;
+  }
+  twin->ChangeStem(op, target);
+  if (stem->GetNumNotes() == 0) stem->Remove(op, nullptr);
+  if (measure != nullptr) measure->ReorderScoreVoices(op);
 }
 
 bool CMidiNote::OpRemove(CScoreOperator* op) {

@@ -134,6 +134,11 @@ class CMidiNote : public CMidiDurationEvent {
   void OpChangeTimeAndDuration(CScoreOperator* op, long absTime, long duration);
   // Moves the note and its chain, keeping the total length.
   void OpChangeTime(CScoreOperator* op, long absTime) override;
+  // Moves the score twin's notehead to the stem of another voice of its
+  // note position (a stem of one note changes voice itself); nothing for a
+  // note without a score note in a stem of a note position, or of that
+  // voice already.
+  void OpChangeVoice(CScoreOperator* op, int voice) override;
   bool OpRemove(CScoreOperator* op) override;
   static CMidiNote* OpInsert(CScoreOperator* op, CMidiMeasure* measure, CMidiInstrument* instrument, long time,
                              long duration, int pitch, int velocity);

@@ -184,6 +184,10 @@ CString CMidiTrackEvent::GetParamString(int index, MidiTimeType type) const {
   return CString();
 }
 
+void CMidiTrackEvent::ReorderScoreVoices(CScoreOperator* op) {
+  if (m_pMeasure != nullptr) m_pMeasure->ReorderScoreVoices(op);
+}
+
 CMidiParam* CMidiTrackEvent::GetParam(int index) {
   if (index != 2 || m_pMeasure == nullptr) return nullptr;
   return new CMidiTimeParam(this, 2, CString());

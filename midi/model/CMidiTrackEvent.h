@@ -144,6 +144,9 @@ class CMidiTrackEvent : public CMidiObject {
   // Lays out the score part's pages again after an edit; nothing when a link
   // is missing.
   void RearrangeScorePages();
+  // The measure's score measure puts its voices in order again; nothing
+  // without measure.
+  void ReorderScoreVoices(CScoreOperator* op);
 
  protected:
   void SetStatus(int status) { m_nStatus = status; }

@@ -32,6 +32,7 @@
 #include "midi/model/CMidiTimeSignature.h"
 #include "midi/model/CMidiTonalityParam.h"
 #include "midi/model/IMidiParamControls.h"
+#include "midi/model/tests/ConversionSupport.h"
 #include "midi/model/tests/MidiTestSupport.h"
 #include "operations/CScoreOperator.h"
 #include "operations/CUndoManager.h"
@@ -521,6 +522,35 @@ TEST(MidiParamEvents, MetaAndSystemEventValues) {
   CMidiNumericParam flats(-2, key, 5, CString());
   EXPECT_TRUE(key->SetParam(&f.op, &flats));
   EXPECT_EQ(key->GetKey(), -2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MidiParamEvents, AScoreNotesVoiceColumnMovesItsNoteheadToAnotherStem) {
+  ScoreBench bench(1);
+  CStemChunk* chord = bench.Chord(0, 0, QVF_QUARTER, {kC, kE});
+  CNoteChunk* upper = static_cast<CNoteChunk*>(chord->GetLastNote());
+  bench.Link();
+  CUndoManager undo;
+  CScoreOperator op(&bench.document, &undo, &bench.document.m_Generator);
+  auto* twin = dynamic_cast<CMidiNote*>(upper->GetCorrespondingMidiObject());
+  ASSERT_NE(twin, nullptr);
+  EXPECT_EQ(twin->GetCorrespondingScoreNote(), upper);
+
+  // The chord keeps its lower note; the upper one goes to a stem of its own
+  // in the other voice of the same note position.
+  CMidiNumericParam voice(5, twin, 1, CString());  // 5 counts as voice 1
+  EXPECT_TRUE(twin->SetParam(&op, &voice));
+  CVerticalEventChunk* position = chord->GetVerticalEvent();
+  ASSERT_NE(upper->GetParent(), nullptr);
+  EXPECT_NE(upper->GetParent(), chord);
+  EXPECT_EQ(upper->GetParent()->GetVerticalEvent(), position);
+  EXPECT_EQ(chord->GetNumNotes(), 1);
+  ASSERT_TRUE(undo.Undo());
+  EXPECT_EQ(upper->GetParent(), chord);
+  EXPECT_EQ(chord->GetNumNotes(), 2);
 }
 
 }  // namespace
