@@ -43,4 +43,6 @@ class IMidiInstrumentOutput {
   virtual bool AssignInstrumentsForMidi(CMidi* midi) = 0;
   // The device new instruments take.
   virtual int GetDefaultDevice() const = 0;
+  // The device plays the channel as percussion.
+  virtual bool IsPercussionChannel(int device, int channel) const = 0;
 };

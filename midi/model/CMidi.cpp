@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "midi/link/CMidiInstrument.h"
+#include "midi/link/IMidiInstrumentOutput.h"
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiPart.h"
@@ -220,8 +221,8 @@ long CMidi::GetTotalTicks() const {
 
 void CMidi::HighlightAll(bool self) { PassHighlightAll(m_Parts, self); }
 void CMidi::UnhighlightAll(bool self) { PassUnhighlightAll(m_Parts, self); }
-void CMidi::SelectRange(long start, long end, unsigned long mask) {
-  PassSelectRange(m_Parts, start, end, mask, GetTotalTicks());
+void CMidi::SelectRange(long start, long end, unsigned long channelMask) {
+  PassSelectRange(m_Parts, start, end, channelMask, GetTotalTicks());
 }
 void CMidi::SelectAll(bool self) { PassSelectAll(m_Parts, self); }
 void CMidi::UnselectAll(bool self) { PassUnselectAll(m_Parts, self); }
@@ -524,6 +525,20 @@ CInstrumentList* CMidi::GetInstrumentList() const {
 CMidiInstrument* CMidi::CreateInstrument() {
   CInstrumentList* list = GetInstrumentList();
   return list == nullptr ? nullptr : list->MakeInstrument();
+}
+
+CMidiInstrument* CMidi::CreateInstrumentForChannel(unsigned char channel) {
+  CMidiInstrument* instrument = CreateInstrument();
+  if (instrument == nullptr) return nullptr;
+  IMidiInstrumentOutput* output = CMidiInstrument::GetOutput();
+  int device = output == nullptr ? 0 : output->GetDefaultDevice();
+  instrument->SetBasicInstrument(0);
+  instrument->SetTransposition(0);
+  instrument->SetDevice(device);
+  instrument->SetChannel(channel);
+  instrument->SetPercussion(output != nullptr && output->IsPercussionChannel(device, channel));
+  instrument->SetLock(true);
+  return instrument;
 }
 
 bool CMidi::UpdateInstrumentAssignment() {

@@ -93,6 +93,11 @@ class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
   // A new instrument of the instrument list (MakeInstrument); null without
   // a list.
   CMidiInstrument* CreateInstrument();
+  // A new instrument of the list for a channel: program 0, no
+  // transposition, the playback side's default device (0 without one),
+  // percussion when that device plays the channel as percussion, locked;
+  // null without a list.
+  CMidiInstrument* CreateInstrumentForChannel(unsigned char channel);
   // The list's assignment pass (false without a list).
   bool UpdateInstrumentAssignment();
   void AllPedalsOff();
@@ -142,7 +147,7 @@ class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
 
   void HighlightAll(bool self) override;
   void UnhighlightAll(bool self) override;
-  void SelectRange(long start, long end, unsigned long mask) override;
+  void SelectRange(long start, long end, unsigned long channelMask) override;
   void SelectAll(bool self) override;
   void UnselectAll(bool self) override;
   void ToCopyAll(bool value, bool self) override;

@@ -1,14 +1,17 @@
 #include "midi/model/CMidiChannelPressure.h"
 
 #include "midi/model/CMidiFileHelper.h"
+#include "midi/model/CMidiNumericBoundParam.h"
 #include "midi/model/CMidiOperations.h"
 #include "midi/model/atoms/COpMidiChannelPressureChg.h"
+#include "operations/CScoreOperator.h"
 #include "score-model/elements/CChanPressureChunk.h"
 
 namespace {
 const unsigned int IDS_PARAM_PRESSURE = 25006;
 const unsigned int IDS_OP_INSERT_EVENT = 44181;
 const unsigned int IDS_OP_REMOVE_EVENT = 44182;
+const unsigned int IDS_UNDO_CHANGE_PRESSURE = 44145;
 }  // namespace
 
 CMidiChannelPressure::CMidiChannelPressure(unsigned int id) : CMidiChannelPressure(id, 0xD0) {}
@@ -49,6 +52,21 @@ CString CMidiChannelPressure::GetParamName(int index) const {
   CString text;
   text.LoadString(IDS_PARAM_PRESSURE);
   return text;
+}
+
+CMidiParam* CMidiChannelPressure::GetParam(int index) {
+  if (index == 5) return new CMidiNumericBoundParam(m_nPressure, 0, 127, this, 5, CString());
+  return CMidiEvent::GetParam(index);
+}
+
+bool CMidiChannelPressure::SetParam(CScoreOperator* op, CMidiParam* param) {
+  auto* numeric = dynamic_cast<CMidiNumericParam*>(param);
+  if (numeric == nullptr) return false;
+  if (param->GetIndex() != 5) return CMidiEvent::SetParam(op, param);
+  op->BeginOperation(IDS_UNDO_CHANGE_PRESSURE);
+  OpChangePressure(op, static_cast<int>(numeric->GetValue()));
+  op->FinishOperation();
+  return true;
 }
 
 CString CMidiChannelPressure::GetParamString(int index, MidiTimeType type) const {

@@ -1,9 +1,11 @@
 #include "midi/model/CMidiControlEvent.h"
 
 #include "midi/model/CMidiFileHelper.h"
+#include "midi/model/CMidiNumericBoundParam.h"
 #include "midi/model/CMidiOperations.h"
 #include "midi/model/CMidiPart.h"
 #include "midi/model/atoms/COpMidiControlChg.h"
+#include "operations/CScoreOperator.h"
 #include "score-model/elements/CControlEvChunk.h"
 #include "score-model/elements/CDurationChunk.h"
 
@@ -14,6 +16,7 @@ const unsigned int IDS_PARAM_LSB = 25008;
 const unsigned int IDS_PARAM_VALUE = 25009;
 const unsigned int IDS_OP_INSERT_EVENT = 44181;
 const unsigned int IDS_OP_REMOVE_EVENT = 44182;
+const unsigned int IDS_UNDO_CHANGE_CONTROLLER = 44147;
 const int kMainVolume = 7;
 }  // namespace
 
@@ -101,6 +104,33 @@ CString CMidiControlEvent::GetParamName(int index) const {
   CString text;
   text.LoadString(id);
   return text;
+}
+
+CMidiParam* CMidiControlEvent::GetParam(int index) {
+  if (index == 5) {
+    int shown = IsMSB() ? (m_nValue >> 7) & 0x7F : m_nValue & 0x7F;
+    return new CMidiNumericBoundParam(shown, 0, 127, this, 5, CString());
+  }
+  if (index == 6 && IsMSB()) return new CMidiNumericBoundParam(m_nValue & 0x7F, 0, 127, this, 6, CString());
+  return CMidiEvent::GetParam(index);
+}
+
+bool CMidiControlEvent::SetParam(CScoreOperator* op, CMidiParam* param) {
+  auto* numeric = dynamic_cast<CMidiNumericParam*>(param);
+  if (numeric == nullptr) return false;
+  int v = static_cast<int>(numeric->GetValue());
+  int value = 0;
+  switch (param->GetIndex()) {
+    case 1: return ApplyVoiceOrChannel(op, v, m_pScoreControl != nullptr);
+    // A 14-bit controller keeps the other half of its value.
+    case 5: value = IsMSB() ? ((v & 0x7F) << 7) + (m_nValue & 0x7F) : v; break;
+    case 6: value = IsMSB() ? (m_nValue & 0x3F80) + (v & 0x7F) : v; break;
+    default: return CMidiEvent::SetParam(op, param);
+  }
+  op->BeginOperation(IDS_UNDO_CHANGE_CONTROLLER);
+  OpChangeControl(op, m_nController, value);
+  op->FinishOperation();
+  return true;
 }
 
 CString CMidiControlEvent::GetParamString(int index, MidiTimeType type) const {

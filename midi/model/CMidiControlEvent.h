@@ -52,6 +52,8 @@ class CMidiControlEvent : public CMidiEvent, public IMidiControlTwin {
   bool Read(CMidiFileHelper* buffer) override;
   int GetParamCount() const override { return IsMSB() ? 7 : 6; }
   CString GetParamName(int index) const override;
+  CMidiParam* GetParam(int index) override;
+  bool SetParam(CScoreOperator* op, CMidiParam* param) override;
   CString GetParamString(int index, MidiTimeType type) const override;
 
   // Undoable change of controller and value (nothing when both equal);

@@ -1,6 +1,9 @@
 #include "midi/model/CMidiDurationEndEvent.h"
 
+#include <algorithm>
+
 #include "midi/model/CMidiDurationEvent.h"
+#include "midi/model/CMidiDurationParam.h"
 #include "midi/model/CMidiNote.h"
 
 CMidiDurationEndEvent::CMidiDurationEndEvent(unsigned int id, CMidiDurationEvent* main, int type)
@@ -33,4 +36,17 @@ bool CMidiDurationEndEvent::Write(CMidiFileHelper* buffer, MidiTimeType type) {
 bool CMidiDurationEndEvent::IsEventVisible(MidiTimeType type) const {
   if (m_pMain == nullptr) return false;
   return m_pSplitNote != nullptr || m_pMain->IsEventVisible(type);
+}
+
+bool CMidiDurationEndEvent::SetParam(CScoreOperator* op, CMidiParam* param) {
+  auto* main = dynamic_cast<CMidiNote*>(m_pMain);
+  if (param == nullptr || main == nullptr) return false;
+  CMidiNote* note = main->GetFirstTiedNote();
+  if (param->GetIndex() != 2) return note->SetParam(op, param);
+  auto* time = dynamic_cast<CMidiTimeParam*>(param);
+  if (time == nullptr) return false;
+  long duration = std::max(time->GetValue() - note->GetAbsTime(time->GetTimeType()), 0L);
+  CMidiDurationParam length(note, 3, CString());
+  length.SetValue(duration);
+  return note->SetParam(op, &length);
 }

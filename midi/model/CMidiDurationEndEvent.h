@@ -28,6 +28,9 @@ class CMidiDurationEndEvent : public CMidiTrackEvent {
   unsigned long GetShortMessage(int index) override;
   bool Write(CMidiFileHelper* buffer, MidiTimeType type) override;
   bool IsEventVisible(MidiTimeType type) const override;
+  // Edits go to the first note of the main note's tie chain; the end's time
+  // (column 2) sets that note's duration.
+  bool SetParam(CScoreOperator* op, CMidiParam* param) override;
 
  private:
   CMidiDurationEvent* m_pMain;

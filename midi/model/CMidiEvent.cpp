@@ -3,6 +3,7 @@
 #include "midi/link/CMidiInstrument.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiFileHelper.h"
+#include "midi/model/CMidiChannelParam.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiTrack.h"
@@ -108,6 +109,40 @@ bool CMidiEvent::Write(CMidiFileHelper* buffer, MidiTimeType) {
     if (!WriteByte(buffer, message) || !WriteByte(buffer, message >> 8) || !WriteByte(buffer, message >> 16))
       return false;
   }
+  return true;
+}
+
+namespace {
+const unsigned int IDS_UNDO_CHANGE_VOICE = 44095;
+const unsigned int IDS_UNDO_CHANGE_CHANNEL = 44140;
+}  // namespace
+
+CMidiParam* CMidiEvent::GetParam(int index) {
+  if (index == 1) return new CMidiChannelParam(GetVoiceOrChannel(), this, 1, CString());
+  return CMidiTrackEvent::GetParam(index);
+}
+
+bool CMidiEvent::SetParam(CScoreOperator* op, CMidiParam* param) {
+  auto* numeric = dynamic_cast<CMidiNumericParam*>(param);
+  if (numeric == nullptr) return false;
+  if (param->GetIndex() == 1) return ApplyVoiceOrChannel(op, numeric->GetValue(), GetCorrespondingScoreObject() != nullptr);
+  return CMidiTrackEvent::SetParam(op, param);
+}
+
+bool CMidiEvent::ApplyVoiceOrChannel(CScoreOperator* op, long value, bool scoreTwin) {
+  if (scoreTwin) {
+    // The score's change may rebuild this event from its twin: the measure
+    // reorders the voices.
+    CMidiMeasure* measure = GetMeasure();
+    op->BeginOperation(IDS_UNDO_CHANGE_VOICE);
+    OpChangeVoice(op, static_cast<int>(value % 4));
+    op->FinishOperation();
+    if (measure != nullptr) measure->ReorderScoreVoices(op);
+    return true;
+  }
+  op->BeginOperation(IDS_UNDO_CHANGE_CHANNEL);
+  OpChangeChannel(op, static_cast<int>(value % 16));
+  op->FinishOperation();
   return true;
 }
 

@@ -44,6 +44,8 @@ class CMidiEvent : public CMidiTrackEvent {
   // Each message's status and two data bytes, a zero delta time before
   // every message after the first.
   bool Write(CMidiFileHelper* buffer, MidiTimeType type) override;
+  CMidiParam* GetParam(int index) override;
+  bool SetParam(CScoreOperator* op, CMidiParam* param) override;
   CString GetParamString(int index, MidiTimeType type) const override;
   // Releases the instrument undoably, then removes the event.
   bool OpRemove(CScoreOperator* op) override;
@@ -59,6 +61,9 @@ class CMidiEvent : public CMidiTrackEvent {
   static bool IsMuted(const CMidiInstrument* instrument);
 
  protected:
+  // The voice (with a score twin, modulo 4) or the channel (modulo 16) of
+  // the event-list column, each as one undoable operation; true.
+  bool ApplyVoiceOrChannel(CScoreOperator* op, long value, bool scoreTwin);
   // The instrument assignment without the work of a whole chain (notes
   // assign their tie chain through it).
   void AssignInstrument(CMidiInstrument* instrument);

@@ -3,17 +3,26 @@
 #include "midi/model/CMidiFileHelper.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiOperations.h"
+#include "midi/model/CMidiPitchParam.h"
 #include "midi/model/atoms/COpMidiKeyPressureChg.h"
+#include "operations/CScoreOperator.h"
 #include "score-model/elements/CKeyPressureChunk.h"
 
 namespace {
 const unsigned int IDS_OP_INSERT_EVENT = 44181;
 const unsigned int IDS_OP_REMOVE_EVENT = 44182;
+const unsigned int IDS_UNDO_CHANGE_KEY = 44146;
 }  // namespace
 
 CMidiKeyPressure::CMidiKeyPressure(unsigned int id) : CMidiChannelPressure(id, 0xA0), m_nKey(0) {}
 
 void CMidiKeyPressure::SetPitch(int key) { m_nKey = CMidiNote::ClampPitch(key); }
+
+CKeyPressureChunk* CMidiKeyPressure::GetCorrespondingScoreKeyPressure() const {
+  return dynamic_cast<CKeyPressureChunk*>(GetCorrespondingScoreObject());
+}
+
+void CMidiKeyPressure::SetCorrespondingScoreKeyPressure(CKeyPressureChunk* chunk) { SetCorrespondingScoreObject(chunk); }
 
 CMidiTrackEvent* CMidiKeyPressure::Clone() const {
   auto* copy = new CMidiKeyPressure(GetID());
@@ -40,6 +49,21 @@ bool CMidiKeyPressure::Read(CMidiFileHelper* buffer) {
   return true;
 }
 
+CMidiParam* CMidiKeyPressure::GetParam(int index) {
+  if (index == 4) return new CMidiPitchParam(m_nKey, this, 4, CString());
+  return CMidiChannelPressure::GetParam(index);
+}
+
+bool CMidiKeyPressure::SetParam(CScoreOperator* op, CMidiParam* param) {
+  auto* numeric = dynamic_cast<CMidiNumericParam*>(param);
+  if (numeric == nullptr) return false;
+  if (param->GetIndex() != 4) return CMidiChannelPressure::SetParam(op, param);
+  op->BeginOperation(IDS_UNDO_CHANGE_KEY);
+  OpChangePitch(op, static_cast<int>(numeric->GetValue()));
+  op->FinishOperation();
+  return true;
+}
+
 CString CMidiKeyPressure::GetParamString(int index, MidiTimeType type) const {
   if (index == 4) return CMidiNote::GetReadableNote(m_nKey);
   return CMidiChannelPressure::GetParamString(index, type);
@@ -47,7 +71,7 @@ CString CMidiKeyPressure::GetParamString(int index, MidiTimeType type) const {
 
 void CMidiKeyPressure::OpChangePitch(CScoreOperator* op, int key) {
   if (key == m_nKey) return;
-  if (auto* twin = dynamic_cast<CKeyPressureChunk*>(GetCorrespondingScoreChanPressure()))
+  if (CKeyPressureChunk* twin = GetCorrespondingScoreKeyPressure())
     twin->SetKey(op, key);
   else
     CMidiAtomOperation::Run(op, new COpMidiKeyPressureChg(this, GetPressure(), key));

@@ -5,6 +5,8 @@
 
 #include "midi/model/CMidiChannelPressure.h"
 
+class CKeyPressureChunk;
+
 class CMidiKeyPressure : public CMidiChannelPressure {
  public:
   explicit CMidiKeyPressure(unsigned int id);
@@ -13,10 +15,17 @@ class CMidiKeyPressure : public CMidiChannelPressure {
   // Clamps to 0 .. 127.
   void SetPitch(int key);
 
+  // The score twin as a key pressure chunk; null when absent or of another
+  // class. The setter only sets the link.
+  CKeyPressureChunk* GetCorrespondingScoreKeyPressure() const;
+  void SetCorrespondingScoreKeyPressure(CKeyPressureChunk* chunk);
+
   CMidiTrackEvent* Clone() const override;
   unsigned long GetShortMessage(int index) override;
   bool Write(CMidiFileHelper* buffer, MidiTimeType type) override;
   bool Read(CMidiFileHelper* buffer) override;
+  CMidiParam* GetParam(int index) override;
+  bool SetParam(CScoreOperator* op, CMidiParam* param) override;
   CString GetParamString(int index, MidiTimeType type) const override;
 
   // Undoable change of the key (the pressure kept); nothing when equal.

@@ -42,6 +42,11 @@ CVerticalEventChunk* CMidiLyricText::GetCorrespondingVE() const {
 
 void CMidiLyricText::SetCorrespondingVE(CVerticalEventChunk* event) { SetCorrespondingScoreObject(event); }
 
+CMidiParam* CMidiLyricText::GetParam(int index) {
+  if (index == 2 && GetCorrespondingVE() != nullptr) return nullptr;
+  return CMidiMetaText::GetParam(index);
+}
+
 CString CMidiLyricText::GetClearText() const {
   CString text = GetText();
   if (text.IsEmpty()) return CString("_");
@@ -109,7 +114,7 @@ CMidiLyricText* CMidiLyricText::OpInsertToNearestVE(CScoreOperator* op, CMidiMea
   }
   target->SetLyricLine(op, 0, syllable.GetSyllabe());
   op->FinishOperation();
-  return dynamic_cast<CMidiLyricText*>(target->GetCorrespondingMidiObject());
+  return target->GetCorrespondingMidiLyric();
 }
 
 CMidiTrackEvent* CMidiLyricText::OpInsertCopy(CScoreOperator* op, CMidiMeasure* measure, long time) {

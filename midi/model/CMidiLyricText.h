@@ -30,6 +30,8 @@ class CMidiLyricText : public CMidiMetaText {
   // joined by ' ' after a trailing space and '-' otherwise. Unlinked: as a
   // plain text event.
   void OpChangeText(CScoreOperator* op, const CString& text) override;
+  // A lyric sung at a score note position does not offer its time.
+  CMidiParam* GetParam(int index) override;
   // A new lyric event in the MIDI measure, as one undo group.
   static CMidiLyricText* OpInsert(CScoreOperator* op, CMidiMeasure* measure, long time, const CString& text);
   // In a measure with a score measure: the syllable goes to the note

@@ -75,6 +75,10 @@ CMeasure* CMidiMeasure::GetCorrespondingScoreMeasure() const {
 
 void CMidiMeasure::SetCorrespondingScoreMeasure(CMeasure* measure) { SetCorrespondingScoreObject(measure); }
 
+void CMidiMeasure::ReorderScoreVoices(CScoreOperator* op) {
+  if (CMeasure* measure = GetCorrespondingScoreMeasure()) measure->ReorderVoices(op, false, false);
+}
+
 CMidiTimeSignatureData CMidiMeasure::GetSignature() const {
   return m_pSystem == nullptr ? CMidiTimeSignatureData() : m_pSystem->GetSignature();
 }
@@ -496,7 +500,7 @@ void CMidiMeasure::SelectedToCopyAll(bool self) {
   if (self) SelectedToCopy();
 }
 
-void CMidiMeasure::SelectRange(long start, long end, unsigned long mask) {
+void CMidiMeasure::SelectRange(long start, long end, unsigned long channelMask) {
   if (start >= GetMeasureDuration()) {
     SetSelection(-1, -1);
     Select();
@@ -509,7 +513,7 @@ void CMidiMeasure::SelectRange(long start, long end, unsigned long mask) {
     if (start >= 0 && time < start) continue;
     if (end >= 0 && time > end) break;
     int channel = GetEventVoiceOrChannel(event);
-    if (channel >= 0 && ((mask >> (channel % 32)) & 1) == 0) continue;
+    if (channel >= 0 && ((channelMask >> (channel % 32)) & 1) == 0) continue;
     event->Select();
   }
 }
@@ -704,10 +708,6 @@ void CMidiMeasure::OpTranspose(CScoreOperator* op, int semitones, bool selectedO
 
 void CMidiMeasure::OpChangeRepeatLastMeasure(CScoreOperator* op, bool repeat) {
   if (CMeasure* measure = GetCorrespondingScoreMeasure()) measure->SetRepeatLastMeasure(op, repeat);
-}
-
-void CMidiMeasure::ReorderScoreVoices(CScoreOperator* op) {
-  if (CMeasure* measure = GetCorrespondingScoreMeasure()) measure->ReorderVoices(op, false, false);
 }
 
 // Format-0 splitting.

@@ -209,7 +209,7 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   void UnhighlightAll(bool self) override;
   // A bar-relative range: the events from start to end, end included; a
   // channel event only when its channel (voice) bit is in the mask.
-  void SelectRange(long start, long end, unsigned long mask) override;
+  void SelectRange(long start, long end, unsigned long channelMask) override;
   void SelectAll(bool self) override;
   void UnselectAll(bool self) override;
   void ToCopyAll(bool value, bool self) override;

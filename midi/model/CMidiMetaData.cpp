@@ -1,10 +1,15 @@
 #include "midi/model/CMidiMetaData.h"
 
 #include "midi/model/CMidiFileHelper.h"
+#include "midi/model/CMidiHexDataParam.h"
 #include "midi/model/CMidiOperations.h"
 #include "midi/model/atoms/COpMidiMetaDataChg.h"
 #include "operations/CScoreOperator.h"
 #include "score-model/elements/CMetaEvChunk.h"
+
+namespace {
+const unsigned int IDS_UNDO_CHANGE_DATA = 44149;
+}  // namespace
 
 CString MidiHexString(const std::vector<unsigned char>& bytes) {
   CString text;
@@ -36,6 +41,22 @@ bool CMidiMetaData::Read(int length, CMidiFileHelper* buffer) {
   std::vector<unsigned char> bytes(static_cast<size_t>(length));
   if (length > 0 && !buffer->ReadBytes(length, bytes.data())) return false;
   m_Data = std::move(bytes);
+  return true;
+}
+
+CMidiParam* CMidiMetaData::GetParam(int index) {
+  if (index != 5) return CMidiMetaEvent::GetParam(index);
+  return new CMidiHexDataParam(static_cast<int>(m_Data.size()), m_Data.data(), this, 5, CString(), -1);
+}
+
+bool CMidiMetaData::SetParam(CScoreOperator* op, CMidiParam* param) {
+  if (param == nullptr) return false;
+  if (param->GetIndex() != 5) return CMidiMetaEvent::SetParam(op, param);
+  auto* data = dynamic_cast<CMidiHexDataParam*>(param);
+  if (data == nullptr) return false;
+  op->BeginOperation(IDS_UNDO_CHANGE_DATA);
+  OpChangeData(op, data->GetValue());
+  op->FinishOperation();
   return true;
 }
 

@@ -22,6 +22,8 @@ class CMidiMetaData : public CMidiMetaEvent {
   // remain.
   bool Read(int length, CMidiFileHelper* buffer) override;
   // Column 5: the bytes in hexadecimal.
+  CMidiParam* GetParam(int index) override;
+  bool SetParam(CScoreOperator* op, CMidiParam* param) override;
   CString GetParamString(int index, MidiTimeType type) const override;
 
   void OpChangeData(CScoreOperator* op, const std::vector<unsigned char>& bytes);

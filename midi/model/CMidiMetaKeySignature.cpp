@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "midi/model/CMidiFileHelper.h"
+#include "midi/model/CMidiKeySignatureParam.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiOperations.h"
 #include "midi/model/CMidiSystem.h"
+#include "midi/model/CMidiTonalityParam.h"
 #include "midi/model/atoms/COpMidiKeySignatureChg.h"
 #include "operations/CScoreOperator.h"
 #include "score-model/elements/CKeySignatureChunk.h"
@@ -16,6 +18,7 @@ namespace {
 const unsigned int IDS_PARAM_KEY = 25013;
 const unsigned int IDS_PARAM_TONALITY = 25014;
 const unsigned int IDS_TONALITY_MAJOR = 44141;
+const unsigned int IDS_UNDO_KEY_SIGNATURE = 44069;
 
 bool InScoreBar(const CMidiMeasure* measure) {
   return measure != nullptr && measure->GetSystem() != nullptr &&
@@ -55,6 +58,36 @@ CString CMidiMetaKeySignature::GetParamName(int index) const {
   else if (index == 6) text.LoadString(IDS_PARAM_TONALITY);
   else return CMidiMetaEvent::GetParamName(index);
   return text;
+}
+
+CMidiParam* CMidiMetaKeySignature::GetParam(int index) {
+  switch (index) {
+    // The key of a score bar is placed by the score.
+    case 2: {
+      CMidiMeasure* measure = GetMeasure();
+      bool scoreBar = measure != nullptr && measure->GetSystem() != nullptr &&
+                      measure->GetSystem()->GetCorrespondingScoreSystem() != nullptr;
+      return scoreBar ? nullptr : CMidiMetaEvent::GetParam(index);
+    }
+    case 5: return new CMidiKeySignatureParam(this, 5, CString());
+    case 6: return new CMidiTonalityParam(this, 6, CString());
+    default: return CMidiMetaEvent::GetParam(index);
+  }
+}
+
+bool CMidiMetaKeySignature::SetParam(CScoreOperator* op, CMidiParam* param) {
+  if (param == nullptr) return false;
+  int index = param->GetIndex();
+  if (index != 5 && index != 6) return CMidiMetaEvent::SetParam(op, param);
+  auto* numeric = dynamic_cast<CMidiNumericParam*>(param);
+  if (numeric == nullptr) return false;
+  op->BeginOperation(IDS_UNDO_KEY_SIGNATURE);
+  if (index == 5)
+    OpChangeKey(op, static_cast<int>(numeric->GetValue()));
+  else
+    OpChangeTonality(op, static_cast<int>(numeric->GetValue()));
+  op->FinishOperation();
+  return true;
 }
 
 CString CMidiMetaKeySignature::GetParamString(int index, MidiTimeType type) const {

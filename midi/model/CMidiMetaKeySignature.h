@@ -27,6 +27,8 @@ class CMidiMetaKeySignature : public CMidiMetaEvent {
   // Columns 5 key and 6 tonality.
   int GetParamCount() const override { return 7; }
   CString GetParamName(int index) const override;
+  CMidiParam* GetParam(int index) override;
+  bool SetParam(CScoreOperator* op, CMidiParam* param) override;
   CString GetParamString(int index, MidiTimeType type) const override;
 
   // Undoable changes in a measure; nothing when the values are the same.

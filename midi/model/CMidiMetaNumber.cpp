@@ -1,9 +1,14 @@
 #include "midi/model/CMidiMetaNumber.h"
 
 #include "midi/model/CMidiFileHelper.h"
+#include "midi/model/CMidiNumericParam.h"
 #include "midi/model/CMidiOperations.h"
 #include "midi/model/atoms/COpMidiMetaNumberChg.h"
 #include "operations/CScoreOperator.h"
+
+namespace {
+const unsigned int IDS_UNDO_CHANGE_DATA = 44149;
+}  // namespace
 
 CMidiMetaNumber::CMidiMetaNumber(unsigned int id, MidiMetaEventType type, int width)
     : CMidiMetaEvent(id, type), m_nWidth(width < 1 ? GetDefaultWidth(type) : width), m_nValue(0) {}
@@ -43,6 +48,22 @@ bool CMidiMetaNumber::Read(int length, CMidiFileHelper* buffer) {
     value = (value << 8) | byte;
   }
   m_nValue = value;
+  return true;
+}
+
+CMidiParam* CMidiMetaNumber::GetParam(int index) {
+  if (index == 5) return new CMidiNumericParam(static_cast<long>(m_nValue), this, 5, CString());
+  return CMidiMetaEvent::GetParam(index);
+}
+
+bool CMidiMetaNumber::SetParam(CScoreOperator* op, CMidiParam* param) {
+  if (param == nullptr) return false;
+  if (param->GetIndex() != 5) return CMidiMetaEvent::SetParam(op, param);
+  auto* numeric = dynamic_cast<CMidiNumericParam*>(param);
+  if (numeric == nullptr) return false;
+  op->BeginOperation(IDS_UNDO_CHANGE_DATA);
+  OpChangeValue(op, static_cast<unsigned int>(numeric->GetValue()));
+  op->FinishOperation();
   return true;
 }
 

@@ -28,6 +28,8 @@ class CMidiMetaNumber : public CMidiMetaEvent {
   // Refused when length or the buffer holds fewer bytes than the width.
   bool Read(int length, CMidiFileHelper* buffer) override;
   // Column 5: the value.
+  CMidiParam* GetParam(int index) override;
+  bool SetParam(CScoreOperator* op, CMidiParam* param) override;
   CString GetParamString(int index, MidiTimeType type) const override;
 
   void OpChangeValue(CScoreOperator* op, unsigned int value);

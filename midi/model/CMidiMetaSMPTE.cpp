@@ -1,6 +1,7 @@
 #include "midi/model/CMidiMetaSMPTE.h"
 
 #include "midi/model/CMidiFileHelper.h"
+#include "midi/model/CMidiNumericBoundParam.h"
 #include "midi/model/CMidiOperations.h"
 #include "midi/model/atoms/COpMidiSMPTEChg.h"
 #include "operations/CScoreOperator.h"
@@ -8,6 +9,9 @@
 namespace {
 
 const unsigned int IDS_PARAM_HOURS = 25015;  // to 25019 fractional frames
+const unsigned int IDS_UNDO_CHANGE_SMPTE = 44150;
+// The largest value of each field: hours, minutes, seconds, frames, fractions.
+const long kFieldMaximum[5] = {127, 59, 59, 29, 99};
 
 unsigned char* Field(CMidiMetaSMPTEOffset& offset, int index) {
   switch (index) {
@@ -57,6 +61,27 @@ CString CMidiMetaSMPTE::GetParamName(int index) const {
   CString text;
   text.LoadString(IDS_PARAM_HOURS + static_cast<unsigned int>(index - 5));
   return text;
+}
+
+CMidiParam* CMidiMetaSMPTE::GetParam(int index) {
+  CMidiMetaSMPTEOffset offset = m_Offset;
+  unsigned char* field = Field(offset, index);
+  if (field == nullptr) return CMidiMetaEvent::GetParam(index);
+  return new CMidiNumericBoundParam(*field, 0, kFieldMaximum[index - 5], this, index, CString());
+}
+
+bool CMidiMetaSMPTE::SetParam(CScoreOperator* op, CMidiParam* param) {
+  if (param == nullptr) return false;
+  CMidiMetaSMPTEOffset offset = m_Offset;
+  unsigned char* field = Field(offset, param->GetIndex());
+  if (field == nullptr) return CMidiMetaEvent::SetParam(op, param);
+  auto* numeric = dynamic_cast<CMidiNumericParam*>(param);
+  if (numeric == nullptr) return false;
+  *field = static_cast<unsigned char>(numeric->GetValue());
+  op->BeginOperation(IDS_UNDO_CHANGE_SMPTE);
+  OpChangeOffset(op, offset);
+  op->FinishOperation();
+  return true;
 }
 
 CString CMidiMetaSMPTE::GetParamString(int index, MidiTimeType type) const {

@@ -31,6 +31,8 @@ class CMidiMetaSMPTE : public CMidiMetaEvent {
   // Columns 5 to 9: the five fields.
   int GetParamCount() const override { return 10; }
   CString GetParamName(int index) const override;
+  CMidiParam* GetParam(int index) override;
+  bool SetParam(CScoreOperator* op, CMidiParam* param) override;
   CString GetParamString(int index, MidiTimeType type) const override;
   // The bounds of a column's field (hours 0..127, minutes and seconds 0..59,
   // frames 0..29, hundredths 0..99); false for another column.

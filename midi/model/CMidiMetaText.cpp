@@ -2,9 +2,14 @@
 
 #include "midi/model/CMidiFileHelper.h"
 #include "midi/model/CMidiOperations.h"
+#include "midi/model/CMidiStringParam.h"
 #include "midi/model/atoms/COpMidiTextChg.h"
 #include "operations/CScoreOperator.h"
 #include "score-model/elements/CMetaEvChunk.h"
+
+namespace {
+const unsigned int IDS_UNDO_TEXT = 44126;
+}  // namespace
 
 CMidiMetaText::CMidiMetaText(unsigned int id, MidiMetaEventType type) : CMidiMetaEvent(id, type) {}
 
@@ -28,6 +33,22 @@ bool CMidiMetaText::Read(int length, CMidiFileHelper* buffer) {
   // Cut off by the end, the text stays empty and unread: the file reader
   // reports the data running past the end.
   SetText(buffer->ReadString(length));
+  return true;
+}
+
+CMidiParam* CMidiMetaText::GetParam(int index) {
+  if (index == 5) return new CMidiStringParam(GetText(), this, 5, CString(), -1);
+  return CMidiMetaEvent::GetParam(index);
+}
+
+bool CMidiMetaText::SetParam(CScoreOperator* op, CMidiParam* param) {
+  if (param == nullptr) return false;
+  if (param->GetIndex() != 5) return CMidiMetaEvent::SetParam(op, param);
+  auto* text = dynamic_cast<CMidiStringParam*>(param);
+  if (text == nullptr || text->GetValue() == GetText()) return false;
+  op->BeginOperation(IDS_UNDO_TEXT);
+  OpChangeText(op, text->GetValue());
+  op->FinishOperation();
   return true;
 }
 

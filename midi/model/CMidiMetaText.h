@@ -32,6 +32,8 @@ class CMidiMetaText : public CMidiMetaEvent {
   bool Read(int length, CMidiFileHelper* buffer) override;
   CString GetEventDescription() const override { return GetText(); }
   // Column 5: the text.
+  CMidiParam* GetParam(int index) override;
+  bool SetParam(CScoreOperator* op, CMidiParam* param) override;
   CString GetParamString(int index, MidiTimeType type) const override;
   CMidiTrackEvent* OpInsertCopy(CScoreOperator* op, CMidiMeasure* measure, long time) override;
   // Through the score twin when it has one, as one undo group.

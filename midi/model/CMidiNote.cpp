@@ -6,19 +6,23 @@
 #include "midi/link/CMidiSyncObject.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiDurationEndEvent.h"
+#include "midi/model/CMidiDurationParam.h"
 #include "midi/model/CMidiFileHelper.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiNoteGroup.h"
 #include "midi/model/CMidiOperations.h"
+#include "midi/model/CMidiPitchParam.h"
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrack.h"
 #include "midi/model/atoms/COpMidiEventDurationChg.h"
 #include "midi/model/atoms/COpMidiEventTimeDurationChg.h"
 #include "midi/model/atoms/COpMidiNoteChg.h"
+#include "operations/CScoreOperator.h"
 #include "score-model/elements/CChunk.h"
 #include "score-model/atoms/CScoreAtomOperation.h"
 #include "score-model/atoms/COpNoteHeadChgStem.h"
 #include "score-model/elements/CDurationChunk.h"
+#include "score-model/elements/CNoteBaseChunk.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
@@ -28,9 +32,14 @@ namespace {
 const unsigned int IDS_PARAM_VELOCITY = 25010;
 const unsigned int IDS_OP_INSERT_EVENT = 44181;
 const unsigned int IDS_OP_REMOVE_EVENT = 44182;
+const unsigned int IDS_UNDO_CHANGE_PITCH = 137;
+const unsigned int IDS_UNDO_CHANGE_VELOCITY = 44143;
+const unsigned int IDS_UNDO_CHANGE_DURATION = 44153;
+// Hidden setting: velocities are shown as plain numbers (1) or percentages (0).
+const unsigned int HIDDEN_VELOCITY_FORMAT = 1283;
 }  // namespace
 
-CMidiNote::CMidiNote(unsigned int id, int type)
+CMidiNote::CMidiNote(unsigned int id, MidiEventType type)
     : CMidiDurationEvent(id),
       m_nPitch(0),
       m_nVelocity(0),
@@ -150,6 +159,15 @@ int CMidiNote::GetVoice() const {
   if (twin == nullptr) return m_nVoice;
   auto* chunk = dynamic_cast<CChunk*>(twin);
   return chunk == nullptr ? m_nVoice : chunk->GetVoice();
+}
+
+CNoteBaseChunk* CMidiNote::GetCorrespondingScoreNote() const {
+  return dynamic_cast<CNoteBaseChunk*>(GetCorrespondingScoreObject());
+}
+
+void CMidiNote::SetCorrespondingScoreNote(CNoteBaseChunk* note) {
+  SetCorrespondingScoreObject(note);
+  if (note != nullptr) m_nVoice = note->GetVoice();
 }
 
 bool CMidiNote::IsGraceNote() const {
@@ -409,12 +427,57 @@ CString CMidiNote::GetParamName(int index) const {
   return text;
 }
 
+CMidiParam* CMidiNote::GetParam(int index) {
+  switch (index) {
+    case 3: return new CMidiDurationParam(this, 3, CString());
+    case 4: return new CMidiPitchParam(m_nPitch, this, 4, CString());
+    case 5:
+      return new CMidiNumericBoundParam(m_nDisplayVelocity, 0, 127, this, 5, CString(), 10, HIDDEN_VELOCITY_FORMAT);
+    default: return CMidiEvent::GetParam(index);
+  }
+}
+
+bool CMidiNote::SetParam(CScoreOperator* op, CMidiParam* param) {
+  auto* numeric = dynamic_cast<CMidiNumericParam*>(param);
+  if (numeric == nullptr) return false;
+  int value = static_cast<int>(numeric->GetValue());
+  switch (param->GetIndex()) {
+    case 3: {
+      if (GetMeasure() == nullptr) return true;
+      // A note mirrored from the score is rebuilt by the change: it is not
+      // touched after it.
+      bool scoreTwin = GetCorrespondingScoreObject() != nullptr;
+      op->BeginOperation(IDS_UNDO_CHANGE_DURATION);
+      OpChangeDuration(op, numeric->GetValue());
+      if (!scoreTwin) RepairInstrumentsAfterMove(op);
+      op->FinishOperation();
+      return true;
+    }
+    case 4:
+      op->BeginOperation(IDS_UNDO_CHANGE_PITCH);
+      OpChangePitch(op, value);
+      op->FinishOperation();
+      return true;
+    case 5:
+      op->BeginOperation(IDS_UNDO_CHANGE_VELOCITY);
+      OpChangeVelocity(op, value);
+      op->FinishOperation();
+      return true;
+    default: return CMidiEvent::SetParam(op, param);
+  }
+}
+
 CString CMidiNote::GetParamString(int index, MidiTimeType type) const {
+  if (index == 3) {
+    CMidiDurationParam duration(const_cast<CMidiNote*>(this), 3, CString());
+    duration.SetTimeType(type);
+    duration.UpdateFromEvent();
+    return duration.GetString();
+  }
   if (index == 4) return GetReadableNote();
   if (index == 5) {
-    CString text;
-    text.Format("%d", GetVelocity(type));
-    return text;
+    CMidiNumericBoundParam velocity(GetVelocity(type), 0, 127, nullptr, 5, CString(), 10, HIDDEN_VELOCITY_FORMAT);
+    return velocity.GetString();
   }
   return CMidiDurationEvent::GetParamString(index, type);
 }

@@ -14,10 +14,12 @@
 
 #include "midi/model/CMidiDurationEvent.h"
 
+class CNoteBaseChunk;
+
 class CMidiNote : public CMidiDurationEvent {
  public:
   // Type 0x90 (or 0x80 for a file's note-off); everything else zero, voice -1.
-  CMidiNote(unsigned int id, int type);
+  CMidiNote(unsigned int id, MidiEventType type);
   // Type 0x90 with the four velocities = velocity, both times = time, both
   // durations = duration; values stored as given.
   CMidiNote(unsigned int id, int pitch, int velocity, long time, long duration);
@@ -55,6 +57,10 @@ class CMidiNote : public CMidiDurationEvent {
   // The score twin's voice when there is a twin, else the voice field.
   int GetVoice() const;
   void SetVoice(int voice) { m_nVoice = voice; }
+  // The score twin as a score note; null when absent or of another class.
+  CNoteBaseChunk* GetCorrespondingScoreNote() const;
+  // Sets the link and, for a note, takes its voice into the voice field.
+  void SetCorrespondingScoreNote(CNoteBaseChunk* note);
   bool IsGraceNote() const;
 
   // Chains.
@@ -111,6 +117,8 @@ class CMidiNote : public CMidiDurationEvent {
   bool WriteEnd(CMidiFileHelper* buffer, MidiTimeType type) override;
   bool Read(CMidiFileHelper* buffer) override;
   bool IsEventVisible(MidiTimeType type) const override;
+  CMidiParam* GetParam(int index) override;
+  bool SetParam(CScoreOperator* op, CMidiParam* param) override;
   CString GetParamName(int index) const override;
   CString GetParamString(int index, MidiTimeType type) const override;
   // The whole chain takes the instrument.

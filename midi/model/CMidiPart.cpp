@@ -330,8 +330,8 @@ bool CMidiPart::HasSelected() const {
 
 void CMidiPart::HighlightAll(bool self) { PassHighlightAll(m_Tracks, self); }
 void CMidiPart::UnhighlightAll(bool self) { PassUnhighlightAll(m_Tracks, self); }
-void CMidiPart::SelectRange(long start, long end, unsigned long mask) {
-  PassSelectRange(m_Tracks, start, end, mask, GetTotalTicks());
+void CMidiPart::SelectRange(long start, long end, unsigned long channelMask) {
+  PassSelectRange(m_Tracks, start, end, channelMask, GetTotalTicks());
 }
 void CMidiPart::SelectAll(bool self) { PassSelectAll(m_Tracks, self); }
 void CMidiPart::UnselectAll(bool self) { PassUnselectAll(m_Tracks, self); }

@@ -120,7 +120,7 @@ class CMidiPart : public CMidiRangeSelectionObject {
 
   void HighlightAll(bool self) override;
   void UnhighlightAll(bool self) override;
-  void SelectRange(long start, long end, unsigned long mask) override;
+  void SelectRange(long start, long end, unsigned long channelMask) override;
   void SelectAll(bool self) override;
   void UnselectAll(bool self) override;
   void ToCopyAll(bool value, bool self) override;

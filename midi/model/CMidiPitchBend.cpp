@@ -1,14 +1,17 @@
 #include "midi/model/CMidiPitchBend.h"
 
 #include "midi/model/CMidiFileHelper.h"
+#include "midi/model/CMidiNumericBoundParam.h"
 #include "midi/model/CMidiOperations.h"
 #include "midi/model/atoms/COpMidiPitchBendChg.h"
+#include "operations/CScoreOperator.h"
 #include "score-model/elements/CPitchBendChunk.h"
 
 namespace {
 const unsigned int IDS_PARAM_BEND = 25012;
 const unsigned int IDS_OP_INSERT_EVENT = 44181;
 const unsigned int IDS_OP_REMOVE_EVENT = 44182;
+const unsigned int IDS_UNDO_CHANGE_BEND = 44148;
 }  // namespace
 
 CMidiPitchBend::CMidiPitchBend(unsigned int id) : CMidiEvent(id), m_nBend(0) { SetStatus(0xE0); }
@@ -39,6 +42,21 @@ CString CMidiPitchBend::GetParamName(int index) const {
   CString text;
   text.LoadString(IDS_PARAM_BEND);
   return text;
+}
+
+CMidiParam* CMidiPitchBend::GetParam(int index) {
+  if (index == 5) return new CMidiNumericBoundParam(m_nBend, -8192, 8191, this, 5, CString());
+  return CMidiEvent::GetParam(index);
+}
+
+bool CMidiPitchBend::SetParam(CScoreOperator* op, CMidiParam* param) {
+  auto* numeric = dynamic_cast<CMidiNumericParam*>(param);
+  if (numeric == nullptr) return false;
+  if (param->GetIndex() != 5) return CMidiEvent::SetParam(op, param);
+  op->BeginOperation(IDS_UNDO_CHANGE_BEND);
+  OpChangeBend(op, static_cast<int>(numeric->GetValue()));
+  op->FinishOperation();
+  return true;
 }
 
 CString CMidiPitchBend::GetParamString(int index, MidiTimeType type) const {

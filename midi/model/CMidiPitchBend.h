@@ -17,6 +17,8 @@ class CMidiPitchBend : public CMidiEvent {
   unsigned long GetShortMessage(int index) override;
   bool Read(CMidiFileHelper* buffer) override;
   CString GetParamName(int index) const override;
+  CMidiParam* GetParam(int index) override;
+  bool SetParam(CScoreOperator* op, CMidiParam* param) override;
   CString GetParamString(int index, MidiTimeType type) const override;
 
   // The score twin; null when none.

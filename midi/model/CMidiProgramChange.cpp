@@ -2,11 +2,14 @@
 
 #include "midi/link/CMidiInstrument.h"
 #include "midi/link/IInstrumentList.h"
+#include "midi/model/CMidi.h"
 #include "midi/model/CMidiFileHelper.h"
+#include "midi/model/CMidiInstrumentParam.h"
 #include "midi/model/CMidiOperations.h"
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiTrack.h"
 #include "midi/model/atoms/COpMidiPChChg.h"
+#include "operations/CScoreOperator.h"
 #include "score-model/elements/CProgramChangeChunk.h"
 #include "score-model/structure/CStaff.h"
 #include "ui/data/CMidiInstruments.h"
@@ -15,6 +18,7 @@ namespace {
 const unsigned int IDS_PARAM_PROGRAM = 25011;
 const unsigned int IDS_OP_INSERT_EVENT = 44181;
 const unsigned int IDS_OP_REMOVE_EVENT = 44182;
+const unsigned int IDS_UNDO_CHANGE_PROGRAM = 44144;
 
 // The instrument's program (its template's where it has none of its own).
 unsigned char ProgramOf(const CMidiInstrument* instrument) {
@@ -72,6 +76,27 @@ CString CMidiProgramChange::GetParamName(int index) const {
   CString text;
   text.LoadString(IDS_PARAM_PROGRAM);
   return text;
+}
+
+CMidiParam* CMidiProgramChange::GetParam(int index) {
+  if (index == 5) return new CMidiInstrumentParam(GetInstrumentType(), this, 5, CString());
+  // The default program change of a document mirrored from a score stays
+  // where and on what it is.
+  if ((index == 1 || index == 2) && m_bDefault) {
+    CMidi* midi = GetMidi();
+    if (midi != nullptr && midi->GetCorrespondingScore() != nullptr) return nullptr;
+  }
+  return CMidiEvent::GetParam(index);
+}
+
+bool CMidiProgramChange::SetParam(CScoreOperator* op, CMidiParam* param) {
+  auto* numeric = dynamic_cast<CMidiNumericParam*>(param);
+  if (numeric == nullptr) return false;
+  if (param->GetIndex() != 5) return CMidiEvent::SetParam(op, param);
+  op->BeginOperation(IDS_UNDO_CHANGE_PROGRAM);
+  OpChangeInstrumentKind(op, static_cast<int>(numeric->GetValue()));
+  op->FinishOperation();
+  return true;
 }
 
 CString CMidiProgramChange::GetParamString(int index, MidiTimeType type) const {

@@ -31,6 +31,8 @@ class CMidiProgramChange : public CMidiEvent {
   bool Write(CMidiFileHelper* buffer, MidiTimeType type) override;
   bool Read(CMidiFileHelper* buffer) override;
   CString GetParamName(int index) const override;
+  CMidiParam* GetParam(int index) override;
+  bool SetParam(CScoreOperator* op, CMidiParam* param) override;
   CString GetParamString(int index, MidiTimeType type) const override;
 
   // The score twin; null when none.

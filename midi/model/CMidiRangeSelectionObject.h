@@ -5,12 +5,13 @@
 //   UnhighlightAll(self)      every child, then self;
 //   SelectAll(self)           range := -1/-1, self, then every child;
 //   UnselectAll(self)         range := -1/-1, every child, then self;
-//   SelectRange(s, e, mask)   range := s/e (-1/-1 when s is not below the
+//   SelectRange(s, e, channelMask)
+//                             range := s/e (-1/-1 when s is not below the
 //                             container's length), self always, then the
 //                             children with the stored range and the mask;
 //   ToCopyAll(v, self), SelectedToCopyAll(self)  every child, then self.
-// `mask` holds one bit per MIDI channel (or score voice) and reaches the
-// measures unchanged. The Pass* helpers below run these steps over a
+// `channelMask` holds one bit per MIDI channel (or score voice) and reaches
+// the measures unchanged. The Pass* helpers below run these steps over a
 // container's children for the containers whose children are containers.
 #pragma once
 
@@ -23,7 +24,7 @@ class CMidiRangeSelectionObject : public CMidiObject {
 
   virtual void HighlightAll(bool self) = 0;
   virtual void UnhighlightAll(bool self) = 0;
-  virtual void SelectRange(long start, long end, unsigned long mask) = 0;
+  virtual void SelectRange(long start, long end, unsigned long channelMask) = 0;
   virtual void SelectAll(bool self) = 0;
   virtual void UnselectAll(bool self) = 0;
   virtual void ToCopyAll(bool value, bool self) = 0;
@@ -62,14 +63,14 @@ class CMidiRangeSelectionObject : public CMidiObject {
     if (self) Unselect();
   }
   template <class Children>
-  void PassSelectRange(const Children& children, long start, long end, unsigned long mask,
+  void PassSelectRange(const Children& children, long start, long end, unsigned long channelMask,
                        long totalTicks) {
     if (start >= totalTicks)
       SetSelection(-1, -1);
     else
       SetSelection(start, end);
     Select();
-    for (auto* child : children) child->SelectRange(m_nSelStart, m_nSelEnd, mask);
+    for (auto* child : children) child->SelectRange(m_nSelStart, m_nSelEnd, channelMask);
   }
   template <class Children>
   void PassToCopyAll(const Children& children, bool value, bool self) {

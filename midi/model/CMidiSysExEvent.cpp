@@ -1,6 +1,7 @@
 #include "midi/model/CMidiSysExEvent.h"
 
 #include "midi/model/CMidiFileHelper.h"
+#include "midi/model/CMidiHexDataParam.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiMetaData.h"
 #include "midi/model/CMidiOperations.h"
@@ -17,6 +18,7 @@ const int STATUS_ESCAPE = 0xF7;
 const unsigned int IDS_PARAM_DATA = 25021;
 const unsigned int IDS_OP_INSERT_EVENT = 44181;
 const unsigned int IDS_OP_REMOVE_EVENT = 44182;
+const unsigned int IDS_UNDO_CHANGE_DATA = 44149;
 
 }  // namespace
 
@@ -78,6 +80,21 @@ CString CMidiSysExEvent::GetParamName(int index) const {
   CString text;
   text.LoadString(IDS_PARAM_DATA);
   return text;
+}
+
+CMidiParam* CMidiSysExEvent::GetParam(int index) {
+  if (index != 5) return CMidiTrackEvent::GetParam(index);
+  return new CMidiHexDataParam(static_cast<int>(m_Data.size()), m_Data.data(), this, 5, CString(), -1);
+}
+
+bool CMidiSysExEvent::SetParam(CScoreOperator* op, CMidiParam* param) {
+  if (param == nullptr || param->GetIndex() != 5) return CMidiTrackEvent::SetParam(op, param);
+  auto* data = dynamic_cast<CMidiHexDataParam*>(param);
+  if (data == nullptr) return false;
+  op->BeginOperation(IDS_UNDO_CHANGE_DATA);
+  OpChangeData(op, data->GetValue());
+  op->FinishOperation();
+  return true;
 }
 
 CString CMidiSysExEvent::GetParamString(int index, MidiTimeType type) const {

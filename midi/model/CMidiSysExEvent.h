@@ -40,6 +40,8 @@ class CMidiSysExEvent : public CMidiTrackEvent {
   // Column 0 names the system status; column 5 shows the data in
   // hexadecimal.
   CString GetParamName(int index) const override;
+  CMidiParam* GetParam(int index) override;
+  bool SetParam(CScoreOperator* op, CMidiParam* param) override;
   CString GetParamString(int index, MidiTimeType type) const override;
   bool OpRemove(CScoreOperator* op) override;
   CMidiTrackEvent* OpInsertCopy(CScoreOperator* op, CMidiMeasure* measure, long time) override;

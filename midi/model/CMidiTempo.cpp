@@ -4,6 +4,7 @@
 #include "midi/model/CMidiFileHelper.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiNoteGroup.h"
+#include "midi/model/CMidiNumericBoundParam.h"
 #include "midi/model/CMidiOperations.h"
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiSystem.h"
@@ -23,6 +24,7 @@ namespace {
 
 const unsigned long GENERAL_MESSAGE_TEMPO = 137;
 const unsigned int IDS_PARAM_BPM = 25020;
+const unsigned int IDS_UNDO_TEMPO_VALUES = 44111;
 
 // The bar's tempo measure, where tempo events live; the measure itself
 // without a bar.
@@ -101,6 +103,26 @@ CString CMidiTempo::GetParamName(int index) const {
   CString text;
   text.LoadString(IDS_PARAM_BPM);
   return text;
+}
+
+CMidiParam* CMidiTempo::GetParam(int index) {
+  if (index == 5) return new CMidiNumericBoundParam(GetBPM(), 1, 0xFFFFFF, this, 5, CString());
+  return CMidiMetaEvent::GetParam(index);
+}
+
+bool CMidiTempo::SetParam(CScoreOperator* op, CMidiParam* param) {
+  if (param == nullptr) return false;
+  if (param->GetIndex() != 5) return CMidiMetaEvent::SetParam(op, param);
+  auto* numeric = dynamic_cast<CMidiNumericParam*>(param);
+  if (numeric == nullptr) return false;
+  long bpm = numeric->GetValue();
+  if (bpm < 1) return false;
+  long tempo = BPMToMidiTempo(bpm);
+  if (tempo < 1) return false;
+  op->BeginOperation(IDS_UNDO_TEMPO_VALUES);
+  OpChangeTempo(op, tempo);
+  op->FinishOperation();
+  return true;
 }
 
 CString CMidiTempo::GetParamString(int index, MidiTimeType type) const {

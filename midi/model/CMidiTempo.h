@@ -50,6 +50,8 @@ class CMidiTempo : public CMidiMetaEvent {
   // Column 5: beats per minute.
   int GetParamCount() const override { return 6; }
   CString GetParamName(int index) const override;
+  CMidiParam* GetParam(int index) override;
+  bool SetParam(CScoreOperator* op, CMidiParam* param) override;
   CString GetParamString(int index, MidiTimeType type) const override;
 
   // Undoable changes; nothing when the value is the same.

@@ -2,6 +2,8 @@
 
 #include "midi/model/CMidiFileHelper.h"
 #include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiMetrumDenominator.h"
+#include "midi/model/CMidiMetrumNumerator.h"
 #include "midi/model/CMidiOperations.h"
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrack.h"
@@ -14,6 +16,7 @@ namespace {
 
 const unsigned long GENERAL_MESSAGE_METER = 147;
 const unsigned int IDS_PARAM_NUMERATOR = 25022;  // to 25025 thirty-seconds
+const unsigned int IDS_UNDO_CHANGE_METER = 44068;
 
 CMidiMeasure* TempoMeasureOf(CMidiMeasure* measure) {
   if (measure == nullptr || measure->GetSystem() == nullptr || measure->GetSystem()->GetTempoMeasure() == nullptr)
@@ -104,6 +107,37 @@ CString CMidiTimeSignature::GetParamName(int index) const {
   CString text;
   text.LoadString(IDS_PARAM_NUMERATOR + static_cast<unsigned int>(index - 5));
   return text;
+}
+
+CMidiParam* CMidiTimeSignature::GetParam(int index) {
+  CMidiTimeSignatureData data = GetSignature();
+  switch (index) {
+    // The bar of a score keeps its meter where the score puts it.
+    case 2: return InScoreBar() ? nullptr : CMidiMetaEvent::GetParam(index);
+    case 5: return new CMidiMetrumNumerator(this, 5, CString());
+    case 6: return new CMidiMetrumDenominator(this, 6, CString());
+    case 7: return new CMidiNumericBoundParam(data.m_nClocks, 0, 255, this, 7, CString());
+    case 8: return new CMidiNumericBoundParam(data.m_nThirtySeconds, 0, 255, this, 8, CString());
+    default: return CMidiMetaEvent::GetParam(index);
+  }
+}
+
+bool CMidiTimeSignature::SetParam(CScoreOperator* op, CMidiParam* param) {
+  auto* numeric = dynamic_cast<CMidiNumericParam*>(param);
+  if (numeric == nullptr) return false;
+  CMidiTimeSignatureData data = GetSignature();
+  int value = static_cast<int>(numeric->GetValue());
+  switch (param->GetIndex()) {
+    case 5: data.m_nNumerator = value; break;
+    case 6: data.m_nDenominator = value; break;
+    case 7: data.m_nClocks = value; break;
+    case 8: data.m_nThirtySeconds = value; break;
+    default: return CMidiTrackEvent::SetParam(op, param);
+  }
+  op->BeginOperation(IDS_UNDO_CHANGE_METER);
+  OpChangeSignature(op, data);
+  op->FinishOperation();
+  return true;
 }
 
 CString CMidiTimeSignature::GetParamString(int index, MidiTimeType type) const {

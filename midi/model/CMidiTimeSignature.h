@@ -46,6 +46,8 @@ class CMidiTimeSignature : public CMidiMetaEvent {
   // Columns 5 numerator, 6 denominator, 7 clocks, 8 thirty-seconds.
   int GetParamCount() const override { return 9; }
   CString GetParamName(int index) const override;
+  CMidiParam* GetParam(int index) override;
+  bool SetParam(CScoreOperator* op, CMidiParam* param) override;
   CString GetParamString(int index, MidiTimeType type) const override;
 
   // Undoable meter change of the bar; nothing when equal, outside a bar, or

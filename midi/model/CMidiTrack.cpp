@@ -284,7 +284,7 @@ CMidiTrackEvent* CMidiTrack::GetNextEvent(const CMidiTrackEvent* after) const {
   return nullptr;
 }
 
-CMidiTrackEvent* CMidiTrack::GetNextEvent(const CMidiTrackEvent* after, int type, int subtype) const {
+CMidiTrackEvent* CMidiTrack::GetNextEvent(const CMidiTrackEvent* after, MidiEventType type, int subtype) const {
   CMidiTrackEvent* event = GetNextEvent(after);
   while (event != nullptr && !Matches(event, type, subtype)) event = GetNextEvent(event);
   return event;
@@ -303,7 +303,7 @@ CMidiTrackEvent* CMidiTrack::GetPrevEvent(const CMidiTrackEvent* before) const {
   return nullptr;
 }
 
-CMidiTrackEvent* CMidiTrack::GetPrevEvent(const CMidiTrackEvent* before, int type, int subtype) const {
+CMidiTrackEvent* CMidiTrack::GetPrevEvent(const CMidiTrackEvent* before, MidiEventType type, int subtype) const {
   CMidiTrackEvent* event = GetPrevEvent(before);
   while (event != nullptr && !Matches(event, type, subtype)) event = GetPrevEvent(event);
   return event;
@@ -320,7 +320,7 @@ CMidiTrackEvent* CMidiTrack::GetLastEventForTime(long time) const {
   return nullptr;
 }
 
-CMidiTrackEvent* CMidiTrack::GetLastEventForTime(long time, int type, int subtype) const {
+CMidiTrackEvent* CMidiTrack::GetLastEventForTime(long time, MidiEventType type, int subtype) const {
   for (CMidiMeasure* m = GetLastMeasure(); m != nullptr; m = m->GetPrevMeasure()) {
     if (m->GetSystem() == nullptr || m->GetSystem()->GetStartTime() >= time) continue;
     if (CMidiTrackEvent* event = m->GetLastEventForTime(time - m->GetSystem()->GetStartTime(), type, subtype))
@@ -339,7 +339,7 @@ CMidiTrackEvent* CMidiTrack::GetNextEventForTime(long time) const {
   return nullptr;
 }
 
-CMidiTrackEvent* CMidiTrack::GetNextEventForTime(long time, int type, int subtype) const {
+CMidiTrackEvent* CMidiTrack::GetNextEventForTime(long time, MidiEventType type, int subtype) const {
   for (CMidiMeasure* m = GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure()) {
     if (m->GetSystem() == nullptr || m->GetSystem()->GetEndTime() <= time) continue;
     if (CMidiTrackEvent* event = m->GetNextEventForTime(time - m->GetSystem()->GetStartTime(), type, subtype))
@@ -354,7 +354,7 @@ CMidiTrackEvent* CMidiTrack::GetEventForTime(long time) const {
   return next != nullptr && next->GetAbsTime() == time ? next : nullptr;
 }
 
-CMidiTrackEvent* CMidiTrack::GetEventForTime(long time, int type, int subtype) const {
+CMidiTrackEvent* CMidiTrack::GetEventForTime(long time, MidiEventType type, int subtype) const {
   CMidiTrackEvent* last = GetLastEventForTime(time, type, subtype);
   CMidiTrackEvent* next = GetNextEvent(last, type, subtype);
   return next != nullptr && next->GetAbsTime() == time ? next : nullptr;
@@ -604,7 +604,7 @@ void CMidiTrack::SelectedToCopyAll(bool self) {
   if (self) SelectedToCopy();
 }
 
-void CMidiTrack::SelectRange(long start, long end, unsigned long mask) {
+void CMidiTrack::SelectRange(long start, long end, unsigned long channelMask) {
   // A range starting behind the part selects the track and no event.
   if (m_pPart != nullptr && start >= m_pPart->GetTotalTicks()) {
     SetSelection(-1, -1);
@@ -618,7 +618,7 @@ void CMidiTrack::SelectRange(long start, long end, unsigned long mask) {
     if (system == nullptr) continue;
     if (start >= 0 && system->GetEndTime() <= start) continue;
     if (end >= 0 && system->GetStartTime() >= end) break;
-    m->SelectRange(start - system->GetStartTime(), end - system->GetStartTime(), mask);
+    m->SelectRange(start - system->GetStartTime(), end - system->GetStartTime(), channelMask);
   }
 }
 

@@ -107,18 +107,18 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   // Events across the measures. A null `after` (`before`) starts at the
   // first (last) event of the track.
   CMidiTrackEvent* GetNextEvent(const CMidiTrackEvent* after) const;
-  CMidiTrackEvent* GetNextEvent(const CMidiTrackEvent* after, int type, int subtype) const;
+  CMidiTrackEvent* GetNextEvent(const CMidiTrackEvent* after, MidiEventType type, int subtype) const;
   CMidiTrackEvent* GetPrevEvent(const CMidiTrackEvent* before) const;
-  CMidiTrackEvent* GetPrevEvent(const CMidiTrackEvent* before, int type, int subtype) const;
+  CMidiTrackEvent* GetPrevEvent(const CMidiTrackEvent* before, MidiEventType type, int subtype) const;
   // The last event whose played time is before time (of that type).
   CMidiTrackEvent* GetLastEventForTime(long time) const;
-  CMidiTrackEvent* GetLastEventForTime(long time, int type, int subtype) const;
+  CMidiTrackEvent* GetLastEventForTime(long time, MidiEventType type, int subtype) const;
   // The first event at or after time (of that type).
   CMidiTrackEvent* GetNextEventForTime(long time) const;
-  CMidiTrackEvent* GetNextEventForTime(long time, int type, int subtype) const;
+  CMidiTrackEvent* GetNextEventForTime(long time, MidiEventType type, int subtype) const;
   // The event after the last one before time, when it lies exactly at time.
   CMidiTrackEvent* GetEventForTime(long time) const;
-  CMidiTrackEvent* GetEventForTime(long time, int type, int subtype) const;
+  CMidiTrackEvent* GetEventForTime(long time, MidiEventType type, int subtype) const;
 
   // Instruments the track plays with: the first program change's, else the
   // first note's, else (with a staff) the staff's first voice's, else the
@@ -232,7 +232,7 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   void HighlightAll(bool self) override;
   void UnhighlightAll(bool self) override;
   // Bar-relative ranges go to the measures whose bars the range touches.
-  void SelectRange(long start, long end, unsigned long mask) override;
+  void SelectRange(long start, long end, unsigned long channelMask) override;
   void SelectAll(bool self) override;
   void UnselectAll(bool self) override;
   void ToCopyAll(bool value, bool self) override;

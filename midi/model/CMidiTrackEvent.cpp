@@ -2,6 +2,7 @@
 
 #include "midi/model/CMidiFileHelper.h"
 #include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiTimeParam.h"
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrack.h"
@@ -9,6 +10,7 @@
 #include "midi/model/atoms/COpMidiEventDel.h"
 #include "midi/model/atoms/COpMidiEventTimeChg.h"
 #include "midi/model/atoms/CMidiAtomOperation.h"
+#include "operations/CScoreOperator.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ const unsigned int IDS_PARAM_CHANNEL = 20711;
 const unsigned int IDS_PARAM_VALUE1 = 20712;
 const unsigned int IDS_PARAM_PITCH = 20718;
 const unsigned int IDS_PARAM_VOICE = 25005;
+const unsigned int IDS_UNDO_CHANGE_TIME = 44152;
 
 CString LoadText(unsigned int id) {
   CString text;
@@ -183,6 +186,25 @@ CString CMidiTrackEvent::GetParamString(int index, MidiTimeType type) const {
     return part->GetStringForTime(GetAbsTime(type));
   }
   return CString();
+}
+
+CMidiParam* CMidiTrackEvent::GetParam(int index) {
+  if (index != 2 || m_pMeasure == nullptr) return nullptr;
+  return new CMidiTimeParam(this, 2, CString());
+}
+
+bool CMidiTrackEvent::SetParam(CScoreOperator* op, CMidiParam* param) {
+  if (param == nullptr || param->GetIndex() != 2) return false;
+  auto* time = dynamic_cast<CMidiTimeParam*>(param);
+  if (time == nullptr || m_pMeasure == nullptr) return false;
+  // In a measure mirrored from the score the score moves and the mirror is
+  // rebuilt, so the event is not touched after the move.
+  bool scoreLinked = m_pMeasure->GetCorrespondingScoreMeasure() != nullptr;
+  op->BeginOperation(IDS_UNDO_CHANGE_TIME);
+  OpChangeTime(op, time->GetValue());
+  if (!scoreLinked) RepairInstrumentsAfterMove(op);
+  op->FinishOperation();
+  return true;
 }
 
 bool CMidiTrackEvent::OpRemove(CScoreOperator* op) {

@@ -24,6 +24,7 @@ class CMidi;
 class CMidiFileHelper;
 class CMidiMeasure;
 class CMidiNoteGroup;
+class CMidiParam;
 class CMidiPart;
 class CMidiTrack;
 class CScoreOperator;
@@ -33,6 +34,10 @@ class IMidiEventRect;
 typedef int MidiTimeType;
 const MidiTimeType MIDI_TIME_PLAYED = 0;
 const MidiTimeType MIDI_TIME_DISPLAY = 1;
+
+// An event type: the status without its channel (0x80 note end, 0x90 note,
+// 0xB0 controller, 0xC0 program change, 0xFF meta ...).
+typedef int MidiEventType;
 
 class CMidiTrackEvent : public CMidiObject {
  public:
@@ -72,6 +77,14 @@ class CMidiTrackEvent : public CMidiObject {
   // The event-list columns: 0 name, 1 voice or channel, 2 time, 3 duration,
   // 4 pitch or key, 5 to 9 the values.
   virtual int GetParamCount() const { return 6; }
+  // A new parameter for editing a column, owned by the caller; null when
+  // the column cannot be edited. Base: the time (column 2) of an event in
+  // a measure.
+  virtual CMidiParam* GetParam(int index);
+  // Applies an edited parameter as one undoable change (the operator's own
+  // operation); false when the parameter does not fit or nothing applied.
+  // Base: the time column moves the event.
+  virtual bool SetParam(CScoreOperator* op, CMidiParam* param);
   virtual CString GetParamName(int index) const;
   virtual CString GetParamString(int index, MidiTimeType type) const;
   // Fixes the instruments of the event after it moved; events without an

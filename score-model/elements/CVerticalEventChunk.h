@@ -27,6 +27,7 @@
 #include "score-model/elements/MidiPitchesList.h"
 
 class CLongChunkData;
+class CMidiLyricText;
 
 class CDurationChunk;
 class CDynaSymbolChunk;
@@ -237,6 +238,14 @@ class CVerticalEventChunk : public CVeBaseChunk {
   bool SetLyricLineDirect(const CLyricSyllabe& syllable, int verse);
   // Drops the trailing empty lines.
   void OptimizeLyric();
+  // The MIDI twin of the position: the lyric event that sings its first
+  // verse; null when absent or of another class. The setter only sets the
+  // link.
+  template <class TEvent = CMidiLyricText>
+  TEvent* GetCorrespondingMidiLyric() const {
+    return dynamic_cast<TEvent*>(GetCorrespondingMidiObject());
+  }
+  void SetCorrespondingMidiLyric(CMidiSyncObject* event) { SetCorrespondingMidiObject(event); }
   int GetEditedLyricLine() const { return m_nEditedLyricLine; }
   void SetEditedLyricLine(int verse) { m_nEditedLyricLine = verse; }
 

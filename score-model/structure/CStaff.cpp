@@ -191,13 +191,16 @@ void CStaff::ForgetVoiceInstrument(CMidiInstrument* instrument, int voice) {
   if (IsVoice(voice) && m_pInstruments[voice] == instrument) m_pInstruments[voice] = nullptr;
 }
 
-const VOICE_TEMPLATE* CStaff::GetInstrumentTemplate() const {
+CVoices* CStaff::GetInstrumentTemplates() const {
   CPart* part = GetPart();
   CScore* score = part == nullptr ? nullptr : part->GetScore();
-  if (score == nullptr) return nullptr;
-  const CVoices& voices = score->GetVoices();
-  if (m_nTemplateIndex < 0 || m_nTemplateIndex >= voices.GetCount()) return nullptr;
-  return &voices.m_voices[m_nTemplateIndex];
+  return score == nullptr ? nullptr : &score->GetVoices();
+}
+
+const VOICE_TEMPLATE* CStaff::GetInstrumentTemplate() const {
+  const CVoices* voices = GetInstrumentTemplates();
+  if (voices == nullptr || m_nTemplateIndex < 0 || m_nTemplateIndex >= voices->GetCount()) return nullptr;
+  return &voices->m_voices[m_nTemplateIndex];
 }
 
 CString CStaff::GetInstrumentStaffName() const {

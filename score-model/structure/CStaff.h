@@ -31,6 +31,7 @@
 class CBeamChunkData;
 class CDurString;
 class CDurationChunk;
+class CVoices;
 class ILyricDictionary;
 class CLongChunkData;
 class CScoreObjectList;
@@ -248,6 +249,10 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
 
   // The staff as its instruments see it.
   CStaff* GetInstrumentStaff() override { return this; }
+  // The instrument template table of the score the staff's part is in;
+  // null without part or score. The staff's instrument number selects its
+  // record.
+  CVoices* GetInstrumentTemplates() const;
   const VOICE_TEMPLATE* GetInstrumentTemplate() const override;
   CString GetInstrumentStaffName() const override;
   CString GetOwnStaffName() const override { return m_strName; }

@@ -20,11 +20,8 @@ bool COpMidiEventChanChg::Execute() {
   if (event == nullptr) return false;
   CInstrumentList* list = m_pMidi->GetInstrumentList();
   CMidiInstrument* instrument = list == nullptr ? nullptr : list->GetInstrumentForChannel(m_nNew);
-  if (instrument == nullptr && list != nullptr) {
-    // The model has no instrument on that channel yet: one is made there.
-    instrument = list->MakeInstrument();
-    if (instrument != nullptr) instrument->SetChannel(m_nNew);
-  }
+  // The model has no instrument on that channel yet: one is made there.
+  if (instrument == nullptr && list != nullptr) instrument = m_pMidi->CreateInstrumentForChannel(m_nNew);
   if (instrument == nullptr) return false;
   event->SetInstrument(instrument);
   return true;

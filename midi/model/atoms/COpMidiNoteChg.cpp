@@ -13,7 +13,7 @@ bool COpMidiNoteChg::Execute() {
   if (event == nullptr) return false;
   event->SetPitch(m_nNewPitch);
   event->SetVelocities(m_nNewVelocity, m_nNewVelocity, true);
-  if (event->GetCorrespondingScoreObject() != nullptr) return true;
+  if (event->GetCorrespondingScoreNote() != nullptr) return true;
   for (CMidiNote* piece = event->GetPrevTiedNote(); piece != nullptr && piece != event; piece = piece->GetPrevTiedNote())
     piece->SetPitch(m_nNewPitch);
   for (CMidiNote* piece = event->GetNextTiedNote(); piece != nullptr && piece != event; piece = piece->GetNextTiedNote())

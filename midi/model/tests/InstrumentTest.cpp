@@ -48,6 +48,7 @@ class RecordingOutput : public IMidiInstrumentOutput {
     return true;
   }
   int GetDefaultDevice() const override { return 2; }
+  bool IsPercussionChannel(int device, int channel) const override { return device == 2 && channel == 9; }
 
   std::vector<int> m_Log;
   std::vector<unsigned long> m_Words;
