@@ -13,6 +13,7 @@
 #include "score-model/elements/CLongChunkEnd.h"
 #include "score-model/elements/CTempoMarkChunk.h"
 #include "score-model/elements/CTempoSymbolChunk.h"
+#include "score-model/elements/CTextChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/elements/CVisitingVe.h"
 #include "score-model/elements/CNoteChunk.h"
@@ -57,6 +58,16 @@ void CMeasure::RecalculateNumLyricLines() {
   for (CMeasureChunk* chunk : m_Chunks)
     if (CVerticalEventChunk* ve = AsVE(chunk)) lines = std::max(lines, ve->GetNumLyricLines());
   m_nNumLyricLines = lines;
+}
+
+void CMeasure::RecalculateTextsSizes(CDC* dc) {
+  RecalculateNumLyricLines();
+  for (CMeasureChunk* chunk : m_Chunks) {
+    if (chunk->GetType() == CTextChunk::kType)
+      static_cast<CTextChunk*>(chunk)->RecalculateSize(dc);
+    else if (CVerticalEventChunk* ve = AsVE(chunk))
+      ve->RecalculateLyricSize(dc);
+  }
 }
 
 void CMeasure::PrepareLyricToVerification(std::vector<CLyricDictionaryData>& lines) const {

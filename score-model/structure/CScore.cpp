@@ -7,6 +7,7 @@
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
+#include "editing/palettes/CPalSavedState.h"
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/Win32Resources.h"
 #include "midi/link/CMidiSyncObject.h"
@@ -492,13 +493,23 @@ void CScore::LoadContents(CQVFLoader& loader) {
 void CScore::SaveDocProperties(CQVFSaver& saver) {
   if (m_pDocument == nullptr) return;
   if (IPropertiesOwner* properties = m_pDocument->GetDocProperties()) properties->SaveProperties(saver);
-  m_pDocument->SavePaletteState(saver);
+  // A document without a palette state still writes one, marked not valid:
+  // every file from version 581 on carries it.
+  if (CPalSavedState* state = m_pDocument->GetPaletteState())
+    state->Save(saver);
+  else
+    CPalSavedState().Save(saver);
 }
 
 void CScore::LoadDocProperties(CQVFLoader& loader) {
   if (m_pDocument == nullptr) return;
   if (IPropertiesOwner* properties = m_pDocument->GetDocProperties()) properties->LoadProperties(loader);
-  if (loader.GetVersion() >= kPaletteStateVersion) m_pDocument->LoadPaletteState(loader);
+  if (loader.GetVersion() < kPaletteStateVersion) return;
+  // Read over the state even when the document keeps none, so that the
+  // records after it are read from their place.
+  CPalSavedState scratch;
+  CPalSavedState* state = m_pDocument->GetPaletteState();
+  (state != nullptr ? state : &scratch)->Load(loader);
 }
 
 CScore* CScore::Clone(IScoreDocument* document, CPart* part) {

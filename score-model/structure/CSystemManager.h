@@ -13,6 +13,7 @@
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/structure/CStaff.h"
 
+class CDC;
 class CDictionary;
 class CMeasure;
 class CPageInfoManager;
@@ -267,6 +268,8 @@ class CSystemManager {
   void UnifyKeySignatures_BasedOnFirstStaff(CScoreOperator* op);
   // Every bar beams its measures selected as a whole anew; true when any.
   bool ApplyAutoBeamsInSelectedMeasures(CScoreOperator* op);
+  // Every bar measures its texts and lyrics again (CSystem::RecalculateTextsSizes).
+  void RecalculateTextSizes(CDC* dc);
   // After bars were pasted in between first and last: on every staff the
   // clef at the start of the pasted bars that repeats the one in force
   // before goes, and the music after them keeps the clef it had.

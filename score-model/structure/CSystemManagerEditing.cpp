@@ -153,3 +153,8 @@ void CSystemManager::SetupClefsAfterPasteInsert(CScoreOperator* op, CMeasure* fi
   clef->SetHidden(op, false);
   clef->SetClefType(op, before->GetClefType());
 }
+
+void CSystemManager::RecalculateTextSizes(CDC* dc) {
+  for (CSystem* bar : m_Systems)
+    if (bar != nullptr) bar->RecalculateTextsSizes(dc);
+}

@@ -48,6 +48,23 @@ TEST_F(StaffEditing, OssiasAreMadeNextToTheStaffOnlyAtTheNextFreeIndex) {
   EXPECT_FALSE(above->IsUsefull()) << "an ossia without ossia content";
 }
 
+TEST_F(StaffEditing, AMeasureFindsOrMakesItsCounterpartOnTheOssiaStaves) {
+  CMeasure* second = Staff(0)->GetMeasure(1);
+  EXPECT_EQ(nullptr, second->GetTopOssia(0));
+  CMeasure* top = nullptr;
+  bench.Do([&](CScoreOperator& op) { top = second->GetCreateTopOssia(&op, 0); });
+  ASSERT_NE(nullptr, top);
+  CStaff* normal = Staff(1);
+  EXPECT_EQ(Staff(0)->GetStaffType(), 1);
+  EXPECT_EQ(top, Staff(0)->GetMeasure(1));
+  EXPECT_EQ(top, normal->GetMeasure(1)->GetTopOssia(0));
+  EXPECT_EQ(1, normal->GetMeasure(1)->GetTopOssiasCount());
+  EXPECT_EQ(0, normal->GetMeasure(1)->GetBottomOssiasCount());
+  EXPECT_EQ(nullptr, normal->GetMeasure(1)->GetBottomOssia(0));
+  EXPECT_EQ(top, normal->GetMeasure(1)->GetCreateTopOssia(&bench.m_Operator, 0)) << "the existing one";
+  EXPECT_EQ(3, grid->GetNumOfStaffs());
+}
+
 TEST_F(StaffEditing, RemovingOrClearingAStaffTakesItsTopOssiaToo) {
   bench.Do([&](CScoreOperator& op) { Staff(0)->GetCreateTopOssia(&op, 0, Staff(0)); });
   ASSERT_EQ(3, grid->GetNumOfStaffs());
