@@ -460,7 +460,8 @@ void CScoreContext::StartTextEditing(const CPointEx& q, CStaffRect* rect, Editin
   text->SetEditing(true);
   m_DC.SetCurrentStaff(staff);
   const int x = static_cast<int>((staff->GetLeft() + rect->GetRect().left) * GetZoom() / 100);
-  const int y = m_DC.GetScaledPosForPitchEx(rect->GetRect().top);
+  // The text is drawn from its top left, which its height names.
+  const int y = m_DC.GetScaledPosForPitchEx(text->GetPitchEx());
   CTextEditor* editor = OpenEditor(x, y);
   editor->SetData(text->GetData());
   ViewDC dc(m_pView);
@@ -513,13 +514,12 @@ void CScoreContext::FinishTextEditing(bool rearrange) {
     CStaffRect* rect = m_pStaffRect;
     Hilight(rect, false, true);
     m_pStaffRect = nullptr;
-    // The mark goes in both cases: a removed text that undo brings back
-    // must be drawn again.
-    textChunk->SetEditing(false);
-    if (empty)
+    if (empty) {
       textChunk->Remove(m_pOperator, nullptr);
-    else
+    } else {
       textChunk->SetData(m_pOperator, text);
+      textChunk->SetEditing(false);
+    }
   } else if (m_nEditingReason >= kLyricLine0 && m_nEditingReason <= kLyricLine9 && chunk != nullptr &&
              chunk->GetType() == CVerticalEventChunk::kType) {
     auto* event = static_cast<CVerticalEventChunk*>(chunk);

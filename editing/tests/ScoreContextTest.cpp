@@ -339,23 +339,26 @@ TEST_F(ScoreContextTest, TheSelectedStemsOfAStaffAreGatheredAndASpannerMadeOverT
 
 TEST_F(ScoreContextTest, ANewTextIsInsertedOnlyWhenSomethingWasTyped) {
   LayOut();
-  Paint();
+  CMeasure* target = nullptr;
   for (const char* typed : {"", "dolce"}) {
     SCOPED_TRACE(typed);
-    ctx->StartTextEditing(PointExOn(0, 0.5, 0x800C), CScoreContext::kNewText);
+    // The view repaints after every change, before the next click.
+    Paint();
+    ctx->SetCurrentPosition(0, 0, 0);
+    ASSERT_TRUE(ctx->Validate());
+    const CPointEx q = PointExOn(0, 0.75, 0x800C);
+    int offset = 0;
+    ctx->GetStaff()->FindMeasureForScreenX(q.m_normal.x, target, offset, true);
+    ctx->StartTextEditing(q, CScoreContext::kNewText);
     ASSERT_NE(ctx->GetTextEditor(), nullptr);
     for (const char* c = typed; *c != 0; ++c) ctx->GetTextEditor()->ProcessChar(static_cast<unsigned char>(*c), false);
     ctx->FinishTextEditing(true);
     EXPECT_EQ(ctx->GetTextEditor(), nullptr);
     EXPECT_EQ(ctx->GetEditingReason(), CScoreContext::kNotEditing);
   }
-  CTextChunk* text = nullptr;
-  for (int bar = 0; bar < 3; ++bar)
-    for (int s = 0; s < 2; ++s)
-      if (CMeasureChunk* c = n.bench.Grid()->GetSystemRef(bar)->GetMeasureRef(s)->GetFirstChunk(CTextChunk::kType)) {
-        std::printf("text in bar %d staff %d\n", bar, s);
-        text = static_cast<CTextChunk*>(c);
-      }
+  // The text stands in the measure under the point where typing began.
+  ASSERT_NE(target, nullptr);
+  auto* text = static_cast<CTextChunk*>(target->GetFirstChunk(CTextChunk::kType));
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(std::string(text->GetData().GetLine(0).GetString()), "dolce");
   EXPECT_GT(text->GetWidth(), 0);  // measured when the edit ended
@@ -363,7 +366,7 @@ TEST_F(ScoreContextTest, ANewTextIsInsertedOnlyWhenSomethingWasTyped) {
   EXPECT_EQ(view.handedOut, view.released);
 }
 
-TEST_F(ScoreContextTest, AnExistingTextIsChangedOrRemovedAndDrawnAgainAfterUndo) {
+TEST_F(ScoreContextTest, AnExistingTextIsChangedOrRemovedAndComesBackDrawnOnUndo) {
   CTextChunk* text = nullptr;
   n.bench.Do([&](CScoreOperator& op) { text = CTextChunk::Create(&op, n.Measure(1), 4000); });
   text->SetDataDirect(CTextData(CString("rit."), 0));
