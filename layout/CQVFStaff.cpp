@@ -12,6 +12,7 @@
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
 #include "score-model/structure/IScoreContext.h"
 #include "services/CGProperties.h"
 
@@ -377,6 +378,12 @@ void CQVFStaff::Remove(CScoreOperator* op) {
     if (measure != nullptr)
       if (CMeasure* next = measure->GetNextMeasure()) measure->MoveSignaturesTo(op, next);
   RemoveChunksAndHide(op);
+  // The voices of the remaining staves are traced again from the part's
+  // first bar on, staff by staff down the bar.
+  CSystemManager* grid = m_pStaff != nullptr ? m_pStaff->GetSystemManager() : nullptr;
+  for (CMeasure* measure = grid != nullptr ? grid->GetFirstMeasure(false) : nullptr; measure != nullptr;
+       measure = measure->GetDownMeasure(false))
+    measure->ReorderVoices(op, false, false);
 }
 
 void CQVFStaff::SetBottomDistance(CScoreOperator* op, int d) { SetDistance(op, 1, d); }

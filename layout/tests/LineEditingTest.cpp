@@ -11,7 +11,10 @@
 #include "score-model/tests/ScoreTestSupport.h"
 #include "score-model/atoms/COpSystemResize.h"
 #include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CTempoMarkChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CStaff.h"
 
 namespace {
@@ -162,4 +165,22 @@ TEST_F(LineEditing, HidingAStaffInALineHandsItsTempoMarksOnAndHidesOnlyItsMeasur
   // The mark now stands in the lower staff's measure of the same bar.
   EXPECT_EQ(bench.Measure(1, 0)->GetFirstChunk(CTempoMarkChunk::kType), nullptr);
   EXPECT_NE(bench.Measure(1, 1)->GetFirstChunk(CTempoMarkChunk::kType), nullptr);
+}
+
+TEST_F(LineEditing, HidingAStaffTracesTheVoicesOfTheOtherStavesFromThePartsFirstBar) {
+  // The lower staff holds, in a bar outside the line, an event whose high
+  // voice sits in the second slot.
+  CStemChunk* high = nullptr;
+  bench.Do([&](CScoreOperator& op) {
+    CVerticalEventChunk* event = CVerticalEventChunk::Create(&op, bench.Measure(3, 1), 8000);
+    for (int step : {0x8000, 0x8008}) {
+      auto* stem = new CStemChunk(op.GetNewID(), QVF_QUARTER, 0);
+      ASSERT_TRUE(stem->InsertSelfToVE(event));
+      static_cast<CNoteChunk*>(stem->CreateNote(op.GetNewID()))->ChangePitchDirect(NOTE_CLASS_OWN | step, true);
+      high = stem;
+    }
+  });
+  ASSERT_EQ(high->GetVerticalEvent()->FindStem(high), 1);
+  bench.ExpectRoundTrip("hide the upper staff", [&](CScoreOperator& op) { line->GetStaffOfNum(0)->Remove(&op); });
+  EXPECT_EQ(high->GetVerticalEvent()->FindStem(high), 0);
 }

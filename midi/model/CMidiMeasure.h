@@ -146,7 +146,7 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   void MarkForRecalculation(bool notifyGroups);
   void SetupTimePosFromScore(bool recalculateGroups);
   void RecalculateGroups();
-  void RecalculateAll(bool groups);
+  void RecalculateAll(bool groups) override;
   // RepairOverlappedNotes, then RepairOverlappedFermatas.
   void RepairOverlapps();
   // Automatic notes give way to the notes of one voice and pitch that they

@@ -2,8 +2,6 @@
 
 #include "score-model/atoms/COpMeasureCreate.h"
 #include "score-model/structure/CMeasure.h"
-#include "score-model/structure/CStaff.h"
-#include "score-model/structure/CSystem.h"
 
 COpMeasureDel::COpMeasureDel(CMeasure* measure) { SetMeasure(measure, m_IDs, m_Pointers); }
 
@@ -16,13 +14,9 @@ COpMeasureDel::COpMeasureDel(unsigned int partId, unsigned int systemId, unsigne
 }
 
 bool COpMeasureDel::DoIt(CMeasure* measure) {
-  CSystem* bar = measure->GetSystem();
-  CStaff* staff = measure->GetStaff();
-  if (bar != nullptr) {
-    bar->RemoveMeasureAtPos(bar->FindMeasure(measure));
-    if (staff != nullptr && staff->GetMeasure(bar->GetIndex()) == measure) staff->SetMeasure(bar->GetIndex(), nullptr);
-  }
-  delete measure;
+  // The direct removal, so that the measure's MIDI twin leaves its track
+  // with it instead of staying behind unlinked.
+  measure->RemoveMeasure(nullptr);
   return true;
 }
 

@@ -1,6 +1,6 @@
 // COpMeasureDel: takes a measure out of its bar and its staff and destroys
-// it (the editing commands remove its symbols through their own atoms
-// first). Path: part, system, staff, measure; depth 0. Its inverse is
+// it with its MIDI twin (CMeasure::RemoveMeasure; the editing commands
+// remove its symbols through their own atoms first). Path: part, system, staff, measure; depth 0. Its inverse is
 // COpMeasureCreate with the same identifier at the same crossing.
 #pragma once
 

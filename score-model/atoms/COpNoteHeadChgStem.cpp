@@ -2,6 +2,7 @@
 
 #include "score-model/elements/CDurationChunk.h"
 #include "score-model/elements/CNoteBaseChunk.h"
+#include "score-model/elements/CTabulatureStemChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 
@@ -21,7 +22,20 @@ COpNoteHeadChgStem::COpNoteHeadChgStem(const COpNoteHeadChgStem& inverseOf, bool
     m_DestIDs[level] = inverseOf.m_IDs[level];
     m_IDs[level] = inverseOf.m_DestIDs[level];
   }
+  m_nToIndex = inverseOf.m_nFromIndex;
 }
+
+namespace {
+
+int PlaceOf(CNoteBaseChunk* note) {
+  CDurationChunk* chord = note->GetParent();
+  int index = 0;
+  for (CNoteBaseChunk* n = chord != nullptr ? chord->GetFirstNote() : nullptr; n != nullptr; n = chord->GetNextNote(n), ++index)
+    if (n == note) return index;
+  return -1;
+}
+
+}  // namespace
 
 bool COpNoteHeadChgStem::Execute() {
   CNoteBaseChunk* note = ResolveNote();
@@ -31,7 +45,12 @@ bool COpNoteHeadChgStem::Execute() {
   const bool found = FindPointers(GetScore(), m_DestIDs, m_DestPointers);
   m_nDepth = depth;
   if (!found) return false;
-  return DoIt(note, dynamic_cast<CDurationChunk*>(static_cast<CScoreObject*>(m_DestPointers[PATH_SUBCHUNK])));
+  auto* destination = dynamic_cast<CDurationChunk*>(static_cast<CScoreObject*>(m_DestPointers[PATH_SUBCHUNK]));
+  m_nFromIndex = PlaceOf(note);
+  if (!DoIt(note, destination)) return false;
+  if (auto* chord = dynamic_cast<CTabulatureStemChunk*>(destination); chord != nullptr && m_nToIndex >= 0)
+    chord->PlaceNote(note, m_nToIndex);
+  return true;
 }
 
 COperation* COpNoteHeadChgStem::CreateInverted() { return new COpNoteHeadChgStem(*this, true); }

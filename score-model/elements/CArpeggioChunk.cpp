@@ -60,13 +60,17 @@ void CArpeggioChunk::ReassociateMidi() {
   for (int voice = 0; voice < VE_VOICE_COUNT; ++voice) {
     auto* stem = dynamic_cast<CStemChunk*>(m_pVerticalEvent->GetStem(voice));
     if (stem == nullptr) continue;
-    for (CNoteChunk* note : stem->GetNotes().GetList()) {
-      const bool aboveBottom = note->GetPitch() >= m_nBottom || m_pDown != nullptr;
-      const bool belowTop = note->GetPitch() <= m_nTop || m_pUp != nullptr;
-      if (aboveBottom && belowTop) group->InsertScoreNote(note);
-    }
+    for (CNoteChunk* note : stem->GetNotes().GetList())
+      if (Takes(note)) group->InsertScoreNote(note);
   }
   group->MarkAllForRecalculation();
+}
+
+bool CArpeggioChunk::Takes(const CNoteChunk* note) const {
+  if (note == nullptr) return false;
+  const bool aboveBottom = note->GetPitch() >= m_nBottom || m_pDown != nullptr;
+  const bool belowTop = note->GetPitch() <= m_nTop || m_pUp != nullptr;
+  return aboveBottom && belowTop;
 }
 
 void CArpeggioChunk::ReleaseForDisposal() {
@@ -247,7 +251,7 @@ CNoteChunk* CArpeggioChunk::GetTopNote() {
   CNoteChunk* best = nullptr;
   for (int voice = 0; voice < VE_VOICE_COUNT; ++voice) {
     auto* stem = dynamic_cast<CStemChunk*>(top->m_pVerticalEvent->GetStem(voice));
-    CNoteChunk* note = stem != nullptr ? stem->GetLastNote2() : nullptr;
+    CNoteChunk* note = stem != nullptr ? stem->GetTopArpeggioNote() : nullptr;
     if (note != nullptr && (best == nullptr || note->GetPitch() > best->GetPitch())) best = note;
   }
   return best;
@@ -260,7 +264,7 @@ CNoteChunk* CArpeggioChunk::GetBottomNote() {
   CNoteChunk* best = nullptr;
   for (int voice = 0; voice < VE_VOICE_COUNT; ++voice) {
     auto* stem = dynamic_cast<CStemChunk*>(bottom->m_pVerticalEvent->GetStem(voice));
-    CNoteChunk* note = stem != nullptr ? stem->GetFirstNote2() : nullptr;
+    CNoteChunk* note = stem != nullptr ? stem->GetBottomArpeggioNote() : nullptr;
     if (note != nullptr && (best == nullptr || note->GetPitch() < best->GetPitch())) best = note;
   }
   return best;

@@ -98,10 +98,14 @@ class CArpeggioChunk : public CChunk {
   CArpeggioChunk* GetDown() const { return m_pDown; }
   CArpeggioChunk* GetTopmost();
 
-  // The highest (lowest) note among the stems of the chain's top (bottom)
-  // member's event; null when none.
+  // The highest (lowest) note the chain's top (bottom) member takes among
+  // the stems of its event; null when none.
   CNoteChunk* GetTopNote();
   CNoteChunk* GetBottomNote();
+  // Whether a note of the event lies within the range; the range limits
+  // only where nothing continues the chain (above for the top, below for
+  // the bottom).
+  bool Takes(const CNoteChunk* note) const;
   // The room left of the event (quarter notehead widths): the largest of
   // the chain in the directions asked.
   int GetLeftOffsetFromVe(bool up, bool down) const;

@@ -52,7 +52,8 @@ class CBeamChunkData : public CLongChunkData {
   bool IsHidden() const override;
   void CheckMeasures() override;
   void RecalculateSelf() override;
-  bool IsUsefull() override { return !m_Stems.empty() || !m_Pieces.empty(); }
+  // Useful while it has stems or pieces, or while it is held.
+  bool IsUsefull() override { return m_nHolds > 0 || !m_Stems.empty() || !m_Pieces.empty(); }
   void SetEnd(CLongChunkEnd*) override {}
   void RemoveEnd(CLongChunkEnd*) override {}
   // Records the heights (for undo), detaches every stem, then deletes the
@@ -74,6 +75,15 @@ class CBeamChunkData : public CLongChunkData {
   // Whether the piece is the first (last) one.
   virtual bool IsFirst(const CBeamChunk* piece) const;
   virtual bool IsLast(const CBeamChunk* piece) const;
+
+  // While a stem of the beam is replaced by one of another kind (a chord
+  // turned into tablature or back) the beam is held: it is neither broken
+  // up for a single stem left nor removed for none. Holds count up.
+  void Hold() { ++m_nHolds; }
+  void Release() {
+    if (m_nHolds > 0) --m_nHolds;
+  }
+  bool IsHeld() const { return m_nHolds > 0; }
 
   // Stems.
   void Associate(CScoreOperator* op, CDurationChunk* stem);
@@ -154,4 +164,5 @@ class CBeamChunkData : public CLongChunkData {
   int m_nFirstEnd;
   int m_nLeftPitchEx;
   int m_nRightPitchEx;
+  int m_nHolds = 0;  // not saved
 };

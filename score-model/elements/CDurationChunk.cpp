@@ -1,6 +1,7 @@
 #include "score-model/elements/CDurationChunk.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
@@ -13,6 +14,8 @@
 #include "services/CGProperties.h"
 #include "score-model/elements/CBeamChunk.h"
 #include "score-model/elements/CBeamChunkData.h"
+#include "score-model/elements/CLongChunkEnd.h"
+#include "score-model/elements/IMidiNoteGroupTwin.h"
 #include "score-model/elements/CTupletChunkData.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/elements/IArticulationGroup.h"
@@ -434,4 +437,47 @@ void CDurationChunk::RemoveAllArticulationGroups() {
     m_ArticulationGroups.pop_front();
     delete group;
   }
+}
+
+void CDurationChunk::ReassociateArticulationGroups() {
+  for (IArticulationGroup* group : m_ArticulationGroups) group->SetCorrespondingScoreStem(this);
+  if (auto* fermata = dynamic_cast<IMidiNoteGroupTwin*>(m_pMidiFermata)) fermata->Reassociate();
+}
+
+void CDurationChunk::RecalculateArticulationGroups() {
+  if (CMeasure* measure = GetParentMeasure()) measure->MarkMidiTwinForRecalculation();
+}
+
+// Spanner markers.
+
+namespace {
+
+// Moves the start (end) marker of a tuplet begun (ended) at the event.
+void MoveTupletMarker(CTupletChunkData* tuplet, const CVerticalEventChunk* event, CMeasure* measure,
+                      CScoreOperator* op, int pos, bool anyMeasure, bool force, bool starts) {
+  if (!(starts ? tuplet->IsFirst(event) : tuplet->IsLast(event))) return;
+  CLongChunkEnd* marker = starts ? tuplet->GetStartEnd() : tuplet->GetEndEnd();
+  if (marker == nullptr) return;
+  if (!anyMeasure && marker->GetMeasure() != measure) return;
+  if (marker->GetMeasure() == measure) {
+    if (starts && marker->GetLogicalPos() <= pos && (force || tuplet->GetStems().size() < 2)) return;
+    if (!starts && marker->GetLogicalPos() >= pos && force) return;
+  }
+  marker->MoveTo(op, measure, pos);
+}
+
+}  // namespace
+
+void CDurationChunk::MoveAllLongSymbolBegsTo(CScoreOperator* op, int pos, bool anyMeasure, bool force) {
+  if (m_pVerticalEvent == nullptr) return;
+  const std::vector<CTupletChunkData*> tuplets(m_Tuplets.begin(), m_Tuplets.end());
+  for (CTupletChunkData* tuplet : tuplets)
+    MoveTupletMarker(tuplet, m_pVerticalEvent, GetParentMeasure(), op, pos, anyMeasure, force, true);
+}
+
+void CDurationChunk::MoveAllLongSymbolEndsTo(CScoreOperator* op, int pos, bool anyMeasure, bool force) {
+  if (m_pVerticalEvent == nullptr) return;
+  const std::vector<CTupletChunkData*> tuplets(m_Tuplets.begin(), m_Tuplets.end());
+  for (CTupletChunkData* tuplet : tuplets)
+    MoveTupletMarker(tuplet, m_pVerticalEvent, GetParentMeasure(), op, pos, anyMeasure, force, false);
 }

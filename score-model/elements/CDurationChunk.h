@@ -167,6 +167,15 @@ class CDurationChunk : public CChunk {
   virtual bool HasLongTremolo() const { return false; }
   virtual CDurationChunk* GetTremoloPair() { return nullptr; }
   virtual void StoreMidiPitches() {}
+  // The spanner markers that follow the chunk when its event moves: the
+  // start (end) marker of every tuplet whose first (last) event is the
+  // chunk's goes to pos in the chunk's measure. A marker in another measure
+  // stays unless anyMeasure. In the chunk's measure a start marker already
+  // at or left of pos stays when force is set or the tuplet holds fewer
+  // than two chunks; an end marker at or right of pos stays only when force
+  // is set. Stems add the spanners they carry.
+  virtual void MoveAllLongSymbolBegsTo(CScoreOperator* op, int pos, bool anyMeasure, bool force);
+  virtual void MoveAllLongSymbolEndsTo(CScoreOperator* op, int pos, bool anyMeasure, bool force);
   // Whether the chunk is drawn on the staff above, below or its own.
   virtual bool IsVisitingUp() const = 0;
   virtual bool IsVisitingDown() const = 0;
@@ -270,6 +279,13 @@ class CDurationChunk : public CChunk {
   void RemoveArticulationGroup(IArticulationGroup* group);
   void RemoveAllArticulationGroups();
   const std::list<IArticulationGroup*>& GetArticulationGroups() const { return m_ArticulationGroups; }
+  // The chunk's notes changed: every articulation group is given the chunk
+  // again (and takes its notes anew), as is the fermata's group. Stems also
+  // hand their two-note tremolo its notes again.
+  virtual void ReassociateArticulationGroups();
+  // The MIDI twin of the chunk's measure is rebuilt with the next
+  // recalculation.
+  void RecalculateArticulationGroups();
 
   // The MIDI groups that play the fermata and repeat the velocity as
   // modulation; the chunk owns them (a replaced one and both at the end are

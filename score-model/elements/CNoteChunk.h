@@ -25,11 +25,13 @@
 class CAccidentalModifiers;
 class CClefChunk;
 class CGlissChunkData;
+class IRecognisedArc;
 class CLongChunkData;
 class CPasteAssociationsMap;
 struct ClipboardData;
 class CStaff;
 class CStemChunk;
+class CTabulatureStemChunk;
 class CVerticalEventChunk;
 
 typedef unsigned char QVF_ACCIDENTAL;
@@ -189,6 +191,14 @@ class CNoteChunk : public CNoteBaseChunk {
   bool InsertTie(CScoreOperator* op, bool hidden);
   bool InsertTie(CScoreOperator* op, bool hidden, bool curveFlag);
   void DeleteTie(CScoreOperator* op);
+  // Whether a recognised arc's start (atStart) or end may belong to this
+  // notehead: the end point lies at most three head widths beyond the
+  // head's recognition rectangle on the side facing the arc, within a band
+  // around it that reaches further on the arc's outer side, and closer to
+  // its centre than five times its diagonal (a step towards the outer side
+  // counting double). distance receives that squared distance. False for a
+  // note without a recognition rectangle.
+  bool Recog_IsNoteHeadForTie(const IRecognisedArc& arc, bool atStart, int& distance) const;
   void SetGlissando(CGlissChunkData* gliss, bool incoming);
   CNoteChunk* GetNextGlissandoNote() const;
   CNoteChunk* GetPrevGlissandoNote() const;
@@ -210,6 +220,11 @@ class CNoteChunk : public CNoteBaseChunk {
   // staff there; identifier recorded in the map; the sound kept in the new
   // clef and key unless the paste is of whole bars or carries attributes.
   void PasteCopyOfSelfToStemChunk(CStemChunk* stem, CScoreOperator* op, CPasteAssociationsMap* map, ClipboardData* clip);
+  // A fret number on the tablature chord with this note's velocity and
+  // stored sound: made on the lowest string, it then takes its string from
+  // the sound.
+  void PasteCopyOfSelfToTabulatureStemChunk(CTabulatureStemChunk* stem, CScoreOperator* op, CPasteAssociationsMap* map,
+                                            ClipboardData* clip);
   // Music pitch and MIDI pitch.
   void CalculateMusicPitch();
   void CalculateMusicAccidental();

@@ -1,6 +1,7 @@
 // CNoteChunk in the editor: the head's place beside other voices, ties and
 // glissandi with the search for their partner notes, drawing, hit-test
 // rectangles, the edit point and its drag, commands, removal and paste.
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -15,8 +16,10 @@
 #include "score-model/elements/CEditShapePoint.h"
 #include "score-model/elements/CGlissChunkData.h"
 #include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/IRecognisedArc.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CTabulatureNoteChunk.h"
 #include "score-model/elements/CTieChunkData.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/elements/ILaidOutStaff.h"
@@ -415,4 +418,40 @@ void CNoteChunk::PasteCopyOfSelfToStemChunk(CStemChunk* stem, CScoreOperator* op
     copy->m_nMusicAccidental = m_nMusicAccidental;
     copy->SetPitchFromMusicPitch(op);
   }
+}
+
+void CNoteChunk::PasteCopyOfSelfToTabulatureStemChunk(CTabulatureStemChunk* stem, CScoreOperator* op,
+                                                      CPasteAssociationsMap* map, ClipboardData*) {
+  if (stem == nullptr || op == nullptr) return;
+  CTabulatureNoteChunk* copy = CTabulatureNoteChunk::CreateOnLine(op, stem, 0);
+  if (copy == nullptr) return;
+  if (map != nullptr) map->insert(GetID(), copy);
+  copy->SetBaseVelocity(op, m_nVelocity);
+  copy->SetMidiPitch(GetStoredMidiPitch(), op);
+}
+
+// Recognised ties.
+
+bool CNoteChunk::Recog_IsNoteHeadForTie(const IRecognisedArc& arc, bool atStart, int& distance) const {
+  if (!GetRecogRect().IsSet()) return false;
+  const CRect& head = GetRecogRect().GetRect();
+  const CPoint end = atStart ? arc.GetStartPoint() : arc.GetEndPoint();
+  const long long w = head.Width();
+  const long long h = head.Height();
+  // An arc starts after its note and ends before it: the end may not lie
+  // far on the head's other side.
+  if (atStart ? end.x < head.left - 3 * w : end.x > head.right + 3 * w) return false;
+  const bool below = arc.GetOrientation() == 1;
+  const long long top = head.top - (below ? h / 2 : 6 * h / 5);
+  const long long bottom = head.bottom + (below ? 6 * h / 5 : h / 2);
+  if (end.y < top || end.y > bottom) return false;
+  const long long centreX = (static_cast<long long>(head.left) + head.right) / 2;
+  const long long centreY = (static_cast<long long>(head.top) + head.bottom) / 2;
+  const long long dx = end.x - centreX;
+  long long dy = end.y - centreY;
+  if (below ? end.y > centreY : end.y < centreY) dy *= 2;
+  const long long squared = dx * dx + dy * dy;
+  if (squared >= 25 * (h * h + w * w)) return false;
+  distance = static_cast<int>(std::min<long long>(squared, 0x7FFFFFFF));
+  return true;
 }

@@ -6,9 +6,13 @@
 
 CNoteChunksStorageType::CNoteChunksStorageType() : m_nHighest(0), m_nLowest(0) { ResetSides(); }
 
+bool _NotePitchComparator::operator()(const CNoteChunk* a, const CNoteChunk* b) const {
+  return a->GetPitch() < b->GetPitch();
+}
+
 void CNoteChunksStorageType::SortChunks() {
   // std::list::sort is a stable merge sort: equal pitches keep their order.
-  m_List.sort([](const CNoteChunk* a, const CNoteChunk* b) { return a->GetPitch() < b->GetPitch(); });
+  m_List.sort(_NotePitchComparator());
   if (m_List.empty()) return;
   m_nLowest = m_List.front()->GetPitch();
   m_nHighest = m_List.back()->GetPitch();

@@ -11,6 +11,12 @@
 
 class CNoteChunk;
 
+// The order of a stem's notes: strict less-than on the whole pitch value,
+// staff-class bits included.
+struct _NotePitchComparator {
+  bool operator()(const CNoteChunk* a, const CNoteChunk* b) const;
+};
+
 class CNoteChunksStorageType {
  public:
   CNoteChunksStorageType();

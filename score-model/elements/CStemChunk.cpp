@@ -9,6 +9,7 @@
 #include "score-model/atoms/COpStemArticulationChg.h"
 #include "score-model/atoms/COpStemHeight.h"
 #include "score-model/atoms/COpStemIns.h"
+#include "score-model/elements/CArpeggioChunk.h"
 #include "score-model/elements/CBeamChunk.h"
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CLongChunkData.h"
@@ -16,6 +17,7 @@
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CTieChunkData.h"
 #include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/IScoreMidiConversion.h"
 
@@ -219,19 +221,52 @@ bool CStemChunk::InsertNote(CNoteBaseChunk* note) {
   auto& notes = m_Notes.GetList();
   auto* head = static_cast<CNoteChunk*>(note);
   if (std::find(notes.begin(), notes.end(), head) == notes.end()) notes.push_back(head);
-  m_Notes.SortChunks();
-  ManageNoteSides();
-  if (GetBeam() != nullptr) GetBeam()->RecalculateSelf();
+  NotesChanged();
   return true;
 }
 
 bool CStemChunk::RemoveNote(CNoteBaseChunk* note) {
   if (note == nullptr || note->GetType() != CNoteChunk::kType) return false;
   m_Notes.GetList().remove(static_cast<CNoteChunk*>(note));
+  NotesChanged();
+  return true;
+}
+
+void CStemChunk::NotesChanged() {
   m_Notes.SortChunks();
   ManageNoteSides();
   if (GetBeam() != nullptr) GetBeam()->RecalculateSelf();
-  return true;
+  if (GetVerticalEvent() != nullptr) GetVerticalEvent()->RecalculateArpeggio();
+  ReassociateArticulationGroups();
+  RecalculateArticulationGroups();
+}
+
+void CStemChunk::ReassociateArticulationGroups() {
+  CDurationChunk::ReassociateArticulationGroups();
+  if (m_pLongTremolo != nullptr) m_pLongTremolo->ReassociateMidi();
+}
+
+CNoteChunk* CStemChunk::GetTopArpeggioNote() const {
+  const CVerticalEventChunk* event = GetVerticalEvent();
+  auto* arpeggio = event != nullptr ? dynamic_cast<CArpeggioChunk*>(event->GetArpeggio()) : nullptr;
+  if (arpeggio == nullptr) return nullptr;
+  for (auto it = m_Notes.GetList().rbegin(); it != m_Notes.GetList().rend(); ++it)
+    if (arpeggio->Takes(*it)) return *it;
+  return nullptr;
+}
+
+CNoteChunk* CStemChunk::GetBottomArpeggioNote() const {
+  const CVerticalEventChunk* event = GetVerticalEvent();
+  auto* arpeggio = event != nullptr ? dynamic_cast<CArpeggioChunk*>(event->GetArpeggio()) : nullptr;
+  if (arpeggio == nullptr) return nullptr;
+  for (CNoteChunk* note : m_Notes.GetList())
+    if (arpeggio->Takes(note)) return note;
+  return nullptr;
+}
+
+int CStemChunk::GetPitchForMusicNote(int a, int b) const {
+  const CMeasure* measure = GetParentMeasure();
+  return measure != nullptr ? measure->GetPitchForMusicNote(GetLogicalPos(), a, b) : 0;
 }
 
 CNoteBaseChunk* CStemChunk::CreateNote(unsigned int id) {

@@ -155,6 +155,8 @@ class CStemChunk : public CDurationChunk {
   void MassPitchChange(CScoreOperator* op, int steps, int staffShift) override;
   void PostRecogRecalculation() override;
   bool HasLongTremolo() const override { return m_pLongTremolo != nullptr; }
+  // The duration chunk's, then the two-note tremolo takes its notes anew.
+  void ReassociateArticulationGroups() override;
   // The other stem of the two-note tremolo; null without one.
   CDurationChunk* GetTremoloPair() override;
   void StoreMidiPitches() override;
@@ -190,6 +192,13 @@ class CStemChunk : public CDurationChunk {
   CNoteChunk* FindNote(int pitch) const;
   CNoteChunk* FindNoteWithMusicPitch(int musicPitch) const;
   CNoteChunk* FindNoteWithMidiPitch(int midiPitch) const;
+  // The highest (lowest) of the stem's notes that the event's arpeggio
+  // takes (its range limits only where its chain ends); null without an
+  // arpeggio or such a note.
+  CNoteChunk* GetTopArpeggioNote() const;
+  CNoteChunk* GetBottomArpeggioNote() const;
+  // The measure's answer for the event's position.
+  int GetPitchForMusicNote(int a, int b) const;
   // A note's pitch or accidental changed: sort and place the notes again.
   void OnNotePitchAccidentalChange();
   // Places the notes on the sides of the stem line: walking from the
@@ -266,12 +275,14 @@ class CStemChunk : public CDurationChunk {
   bool CanOverlapWith(CStemChunk* other) const;
   // Moves the start (end) markers of the slurs, dynamics lines, octave
   // lines and trills that begin (end) at this stem's event to pos.
-  void MoveAllLongSymbolBegsTo(CScoreOperator* op, int pos, bool anyMeasure, bool force);
-  void MoveAllLongSymbolEndsTo(CScoreOperator* op, int pos, bool anyMeasure, bool force);
+  // The duration chunk's tuplet markers come first.
+  void MoveAllLongSymbolBegsTo(CScoreOperator* op, int pos, bool anyMeasure, bool force) override;
+  void MoveAllLongSymbolEndsTo(CScoreOperator* op, int pos, bool anyMeasure, bool force) override;
   // A copy of the stem in a voice of another event: a stem with its
   // properties and notes on a staff, a tablature stem on a tablature staff.
+  // On a tablature event only voices 0 and 1 take a copy.
   void PasteCopyOfSelfToVerticalEventChunk(CVerticalEventChunk* event, int voice, CScoreOperator* op,
-                                           CPasteAssociationsMap* map, ClipboardData* clip);
+                                           CPasteAssociationsMap* map, ClipboardData* clip) override;
   // Enters the accidentals of the notes of one staff class into the state,
   // when the event's clef is neither percussion nor tablature.
   void SetupAccidentalsModifiers(CAccidentalModifiers& state, int classBits) const;
@@ -300,6 +311,9 @@ class CStemChunk : public CDurationChunk {
   static const int kLinkList = 1;
   static const int kNoteList = 2;
 
+  // After a note came or went: sorted and placed again, the beam, the
+  // arpeggio and the MIDI groups follow.
+  void NotesChanged();
   static void Associate(std::list<CLongChunkData*>& list, CLongChunkData* data);
   static CLongChunkData* At(const std::list<CLongChunkData*>& list, int i);
   // The pitchEx of the note the stem starts from (highest when up).

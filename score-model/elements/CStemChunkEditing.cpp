@@ -21,6 +21,7 @@
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CStemLongChunkData.h"
+#include "score-model/elements/CTabulatureStemChunk.h"
 #include "score-model/elements/CTieChunkData.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
@@ -471,12 +472,14 @@ void MoveEnds(CStemChunk* stem, const std::list<CLongChunkData*>& spanners, CSco
 }  // namespace
 
 void CStemChunk::MoveAllLongSymbolBegsTo(CScoreOperator* op, int pos, bool anyMeasure, bool force) {
+  CDurationChunk::MoveAllLongSymbolBegsTo(op, pos, anyMeasure, force);
   for (const std::list<CLongChunkData*>* list : {&m_Slurs, &m_Dynamics, &m_OctaveLines})
     MoveEnds(this, *list, op, pos, anyMeasure, force, true, false);
   MoveEnds(this, m_Trills, op, pos, anyMeasure, force, true, true);
 }
 
 void CStemChunk::MoveAllLongSymbolEndsTo(CScoreOperator* op, int pos, bool anyMeasure, bool force) {
+  CDurationChunk::MoveAllLongSymbolEndsTo(op, pos, anyMeasure, force);
   for (const std::list<CLongChunkData*>* list : {&m_Slurs, &m_Dynamics, &m_OctaveLines})
     MoveEnds(this, *list, op, pos, anyMeasure, force, false, false);
   MoveEnds(this, m_Trills, op, pos, anyMeasure, force, false, true);
@@ -487,6 +490,16 @@ void CStemChunk::MoveAllLongSymbolEndsTo(CScoreOperator* op, int pos, bool anyMe
 void CStemChunk::PasteCopyOfSelfToVerticalEventChunk(CVerticalEventChunk* event, int voice, CScoreOperator* op,
                                                      CPasteAssociationsMap* map, ClipboardData* clip) {
   if (event == nullptr || op == nullptr) return;
+  if (event->IsTabulatureVE()) {
+    if (voice != 0 && voice != 1) return;
+    CTabulatureStemChunk* chord = CTabulatureStemChunk::Create(op, event, voice, GetDuration());
+    if (chord == nullptr) return;
+    if (map != nullptr) map->insert(GetID(), chord);
+    chord->ChangeDots(op, GetNumDots(), false);
+    const std::vector<CNoteChunk*> notes(m_Notes.GetList().begin(), m_Notes.GetList().end());
+    for (CNoteChunk* note : notes) note->PasteCopyOfSelfToTabulatureStemChunk(chord, op, map, clip);
+    return;
+  }
   CStemChunk* copy = Create(op, event, voice, GetDuration());
   if (copy == nullptr) return;
   if (map != nullptr) map->insert(GetID(), copy);

@@ -186,12 +186,16 @@ bool CTabulatureStemChunk::InsertNote(CNoteBaseChunk* note) {
   if (note->GetParent() != this) return note->InsertSelf(this);
   auto* tab = static_cast<CTabulatureNoteChunk*>(note);
   if (std::find(m_Notes.begin(), m_Notes.end(), tab) == m_Notes.end()) m_Notes.push_back(tab);
+  ReassociateArticulationGroups();
+  RecalculateArticulationGroups();
   return true;
 }
 
 bool CTabulatureStemChunk::RemoveNote(CNoteBaseChunk* note) {
   if (note == nullptr || note->GetType() != CTabulatureNoteChunk::kType) return false;
   m_Notes.remove(static_cast<CTabulatureNoteChunk*>(note));
+  ReassociateArticulationGroups();
+  RecalculateArticulationGroups();
   return true;
 }
 
@@ -213,6 +217,16 @@ CNoteBaseChunk* CTabulatureStemChunk::GetNextNote(CNoteBaseChunk* note) {
   auto it = std::find(m_Notes.begin(), m_Notes.end(), note);
   if (it == m_Notes.end() || std::next(it) == m_Notes.end()) return nullptr;
   return *std::next(it);
+}
+
+void CTabulatureStemChunk::PlaceNote(CNoteBaseChunk* note, int index) {
+  auto it = std::find(m_Notes.begin(), m_Notes.end(), note);
+  if (it == m_Notes.end() || index < 0) return;
+  CTabulatureNoteChunk* moving = *it;
+  m_Notes.erase(it);
+  auto place = m_Notes.begin();
+  for (int i = 0; i < index && place != m_Notes.end(); ++i) ++place;
+  m_Notes.insert(place, moving);
 }
 
 void CTabulatureStemChunk::GetAllNotes(std::list<CTabulatureNoteChunk*>& out) const {

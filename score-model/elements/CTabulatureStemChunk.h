@@ -104,6 +104,9 @@ class CTabulatureStemChunk : public CDurationChunk {
   // Notes.
   const std::list<CTabulatureNoteChunk*>& GetNotes() const { return m_Notes; }
   void GetAllNotes(std::list<CTabulatureNoteChunk*>& out) const;
+  // Moves one of the chord's notes to that place in its list (past the end:
+  // the last place).
+  void PlaceNote(CNoteBaseChunk* note, int index);
   bool HasNoteOnLine(int line) const { return GetNoteOnLine(line) != nullptr; }
   CTabulatureNoteChunk* GetNoteOnLine(int line) const;
   CTabulatureNoteChunk* GetNoteOnPitch(int pitch) const;

@@ -13,6 +13,7 @@
 #include "score-model/elements/text-data/CTextData.h"
 #include "score-model/atoms/COpVeGrace.h"
 #include "score-model/atoms/COpVeLyric.h"
+#include "score-model/elements/CArpeggioChunk.h"
 #include "score-model/elements/CDurationChunk.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CLongChunkData.h"
@@ -46,7 +47,10 @@ CVerticalEventChunk::~CVerticalEventChunk() {
     voice = nullptr;
     delete chunk;
   }
-  delete m_pArpeggio;
+  // The arpeggio finds itself no longer held and leaves the event alone.
+  CChunk* arpeggio = m_pArpeggio;
+  m_pArpeggio = nullptr;
+  delete arpeggio;
   SetDyna(nullptr);
   const std::list<CLongChunkData*> tempos = m_TempoSymbols;
   for (CLongChunkData* tempo : tempos) tempo->DeassociateChunkDirect(this);
@@ -365,6 +369,7 @@ bool CVerticalEventChunk::InsertStem(CDurationChunk* chunk, int& voice) {
   if (voice == -1) voice = FindFreeVoice();
   if (!CanAddVoice(voice)) return false;
   m_Voices[voice] = chunk;
+  RecalculateArpeggio();
   if (GetMeasure() != nullptr) GetMeasure()->SetupTimePositions(false);
   return true;
 }
@@ -373,6 +378,7 @@ void CVerticalEventChunk::RemoveStem(CDurationChunk* chunk) {
   const int slot = FindStem(chunk);
   if (slot < 0) return;
   m_Voices[slot] = nullptr;
+  RecalculateArpeggio();
   if (GetMeasure() != nullptr) GetMeasure()->SetupTimePositions(false);
 }
 
@@ -582,40 +588,26 @@ int CVerticalEventChunk::CalculateRightSize() const {
 
 // Neighbours.
 
-namespace {
-
-bool Accepts(const CMeasureChunk* chunk, bool skipGrace) {
-  return chunk != nullptr && (!skipGrace || !static_cast<const CVerticalEventChunk*>(chunk)->IsGrace());
-}
-
-}  // namespace
-
 CVerticalEventChunk* CVerticalEventChunk::GetNextVE(bool inMeasure, bool skipGrace) const {
   const CMeasure* measure = GetMeasure();
-  const CMeasureChunk* after = this;
-  while (measure != nullptr) {
-    const CMeasureChunk* chunk = measure->GetNextChunk(after, kType);
-    while (chunk != nullptr && !Accepts(chunk, skipGrace)) chunk = measure->GetNextChunk(chunk, kType);
-    if (chunk != nullptr) return static_cast<CVerticalEventChunk*>(const_cast<CMeasureChunk*>(chunk));
-    if (inMeasure) return nullptr;
-    measure = measure->GetNextMeasure();
-    after = nullptr;
-  }
-  return nullptr;
+  if (measure == nullptr) return nullptr;
+  if (inMeasure)
+    return skipGrace ? measure->GetNextNoGraceVEInMeasure(this)
+                     : static_cast<CVerticalEventChunk*>(measure->GetNextChunk(this, kType));
+  const CStaff* staff = measure->GetStaff();
+  if (staff == nullptr) return nullptr;
+  return skipGrace ? staff->GetNextNoGraceVE(this) : staff->GetNextVE(this);
 }
 
 CVerticalEventChunk* CVerticalEventChunk::GetPrevVE(bool inMeasure, bool skipGrace) const {
   const CMeasure* measure = GetMeasure();
-  const CMeasureChunk* before = this;
-  while (measure != nullptr) {
-    const CMeasureChunk* chunk = measure->GetPrevChunk(before, kType);
-    while (chunk != nullptr && !Accepts(chunk, skipGrace)) chunk = measure->GetPrevChunk(chunk, kType);
-    if (chunk != nullptr) return static_cast<CVerticalEventChunk*>(const_cast<CMeasureChunk*>(chunk));
-    if (inMeasure) return nullptr;
-    measure = measure->GetPrevMeasure();
-    before = nullptr;
-  }
-  return nullptr;
+  if (measure == nullptr) return nullptr;
+  if (inMeasure)
+    return skipGrace ? measure->GetPrevNoGraceVEInMeasure(this)
+                     : static_cast<CVerticalEventChunk*>(measure->GetPrevChunk(this, kType));
+  const CStaff* staff = measure->GetStaff();
+  if (staff == nullptr) return nullptr;
+  return skipGrace ? staff->GetPrevNoGraceVE(this) : staff->GetPrevVE(this);
 }
 
 // Lyrics.
@@ -747,6 +739,28 @@ void CVerticalEventChunk::OnChangeAccidentalPitch() {
   if (GetMeasure() != nullptr) GetMeasure()->SetupClefAndSignaturesinVEs();
   for (CVisitingVe* visiting : {m_pVisitingAbove, m_pVisitingBelow})
     if (visiting != nullptr && visiting->GetMeasure() != nullptr) visiting->GetMeasure()->SetupClefAndSignaturesinVEs();
+  RecalculateArpeggio();
+}
+
+void CVerticalEventChunk::SetArpeggio(CChunk* arpeggio) {
+  const bool dropped = arpeggio == nullptr && m_pArpeggio != nullptr;
+  m_pArpeggio = arpeggio;
+  if (dropped) {
+    MarkMidiTwin();
+    return;
+  }
+  RecalculateArpeggio();
+}
+
+void CVerticalEventChunk::RecalculateArpeggio() {
+  auto* arpeggio = dynamic_cast<CArpeggioChunk*>(m_pArpeggio);
+  if (arpeggio == nullptr) return;
+  arpeggio->ReassociateMidi();
+  MarkMidiTwin();
+}
+
+void CVerticalEventChunk::MarkMidiTwin() {
+  if (GetMeasure() != nullptr) GetMeasure()->MarkMidiTwinForRecalculation();
 }
 
 // Recognition.
@@ -761,6 +775,27 @@ void CVerticalEventChunk::SetupDravingPriorityByRecognition() {
   });
   for (int rank = 0; rank < count; ++rank)
     m_Voices[slots[rank]]->SetParamDirect(STEM_PARAM_DRAW_PRIORITY, rank + 10);
+}
+
+CNoteChunk* CVerticalEventChunk::Recog_FindNoteHeadForTie(const IRecognisedArc& arc, bool leftEnd,
+                                                          int& distance) const {
+  CNoteChunk* best = nullptr;
+  for (CDurationChunk* chunk : m_Voices) {
+    if (chunk == nullptr || chunk->GetType() != CStemChunk::kType) continue;
+    for (CNoteChunk* note : static_cast<CStemChunk*>(chunk)->GetNotes().GetList()) {
+      int d = 0;
+      if (note->Recog_IsNoteHeadForTie(arc, leftEnd, d) && d < distance) {
+        distance = d;
+        best = note;
+      }
+    }
+  }
+  return best;
+}
+
+void CVerticalEventChunk::PostRecog_ManageTies(CScoreOperator* op) {
+  for (CDurationChunk* chunk : m_Voices)
+    if (chunk != nullptr && chunk->GetType() == CStemChunk::kType) static_cast<CStemChunk*>(chunk)->PostRecog_ManageTies(op);
 }
 
 // Undoable changes.

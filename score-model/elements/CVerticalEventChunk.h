@@ -36,6 +36,7 @@ class CScoreOperator;
 class CSelection;
 class CTabulatureNoteChunk;
 class CVisitingVe;
+class IRecognisedArc;
 
 // Voice slots of an event.
 const int VE_VOICE_COUNT = 4;
@@ -305,8 +306,13 @@ class CVerticalEventChunk : public CVeBaseChunk {
 
   // Links.
   CChunk* GetArpeggio() const { return m_pArpeggio; }
-  // Takes ownership of the arpeggio; the previous one is not destroyed.
-  void SetArpeggio(CChunk* arpeggio) { m_pArpeggio = arpeggio; }
+  // Takes ownership of the arpeggio (the previous one is not destroyed)
+  // and lets it take the notes anew; dropping it marks the MIDI twin of the
+  // measure for the rebuild.
+  void SetArpeggio(CChunk* arpeggio);
+  // The arpeggio's MIDI group takes the notes within its range again and
+  // the measure's MIDI twin is rebuilt; nothing without an arpeggio.
+  void RecalculateArpeggio();
   // Gradual tempo changes over the event (the list only: the spanner keeps
   // its own side and is told when the event goes).
   void AssociateTempoSymbol(CLongChunkData* tempo);
@@ -327,6 +333,12 @@ class CVerticalEventChunk : public CVeBaseChunk {
   // Ranks the filled slots by recognised left position: draw priority 10
   // for the leftmost, 11 for the next and so on.
   void SetupDravingPriorityByRecognition();
+  // The note of the stems that a recognised arc's start (leftEnd) or end
+  // belongs to, nearer than distance (which then receives its distance);
+  // null when no note is nearer.
+  CNoteChunk* Recog_FindNoteHeadForTie(const IRecognisedArc& arc, bool leftEnd, int& distance) const;
+  // Every stem completes or removes its recognised ties.
+  void PostRecog_ManageTies(CScoreOperator* op);
 
   // Tablature (CVerticalEventChunkTabulature.cpp). Whether a voice holds a
   // tablature stem; the smallest fret above 0 of its notes (0x7fffffff when
@@ -339,6 +351,13 @@ class CVerticalEventChunk : public CVeBaseChunk {
   // Gives the tablature notes strings and frets again, then places the
   // accidentals.
   void ManageTabulaturePositions(CScoreOperator* op);
+  // Turns the chords into tablature or back, from the MIDI pitches their
+  // notes stored beforehand (StoreMidiPitches). Into tablature: the stems
+  // of voices 0 and 1 become tablature chords with their value, dots and
+  // beam and at most one note per string, and the chunks of voices 2 and 3
+  // go. Back: every tablature chord becomes a stem with those notes, voice
+  // 1's turned down. Rests stay.
+  void Tabulature_Convert(CScoreOperator* op, bool toTablature);
 
  private:
   // The load-time list of the voices and the arpeggio (list 2).
@@ -348,6 +367,8 @@ class CVerticalEventChunk : public CVeBaseChunk {
   // Recounts the measure's lyric lines: the most lines any of its events
   // holds.
   void MeasureLyricLinesChanged();
+  // The measure's MIDI twin is rebuilt with the next recalculation.
+  void MarkMidiTwin();
   void MoveLongSymbolMarkers(CScoreOperator* op, int pos, bool anyMeasure, bool force, bool starts);
   // The tuplets, slurs and trills begun by a voice take its voice.
   void FixSpannerVoices(CScoreOperator* op);

@@ -23,6 +23,7 @@
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CStemLongChunkData.h"
+#include "score-model/elements/CTabulatureStemChunk.h"
 #include "score-model/elements/CTieChunkData.h"
 #include "score-model/elements/CTupletChunkData.h"
 #include "score-model/elements/CVerticalEventChunk.h"
@@ -194,12 +195,11 @@ void CVerticalEventChunk::MoveAllLongSymbolEndsTo(CScoreOperator* op, int pos, b
 void CVerticalEventChunk::MoveLongSymbolMarkers(CScoreOperator* op, int pos, bool anyMeasure, bool force,
                                                 bool starts) {
   for (CDurationChunk* chunk : m_Voices) {
-    if (chunk == nullptr || chunk->GetType() != CStemChunk::kType) continue;
-    auto* stem = static_cast<CStemChunk*>(chunk);
+    if (chunk == nullptr) continue;
     if (starts)
-      stem->MoveAllLongSymbolBegsTo(op, pos, anyMeasure, force);
+      chunk->MoveAllLongSymbolBegsTo(op, pos, anyMeasure, force);
     else
-      stem->MoveAllLongSymbolEndsTo(op, pos, anyMeasure, force);
+      chunk->MoveAllLongSymbolEndsTo(op, pos, anyMeasure, force);
   }
   CMeasure* measure = GetMeasure();
   const std::vector<CLongChunkData*> tempos(m_TempoSymbols.begin(), m_TempoSymbols.end());
@@ -281,9 +281,18 @@ void CVerticalEventChunk::MoveAllTo(CScoreOperator* op, CVerticalEventChunk* tar
       else
         chunk->SetDrawPriority(op, chunk->GetDrawPriority() + kPriorityStep);
     }
-    // A tablature stem merging into the tablature stem of the same slot is
-    // the tablature's own operation; every other chunk moves.
-    if (!conflict) chunk->ChangeVe(op, target);
+    if (conflict) continue;
+    // A tablature chord merges into the tablature chord of the same slot;
+    // every other chunk moves.
+    auto* tab = dynamic_cast<CTabulatureStemChunk*>(chunk);
+    auto* into = dynamic_cast<CTabulatureStemChunk*>(target->GetStem(v));
+    if (tab == nullptr || into == nullptr) {
+      chunk->ChangeVe(op, target);
+      continue;
+    }
+    into->MergeWith(op, tab);
+    // A chord whose every note went over is left without meaning: it goes.
+    if (tab->GetFirstNote() == nullptr) tab->Remove(op, nullptr);
   }
 }
 
@@ -412,10 +421,8 @@ void CVerticalEventChunk::PasteCopyOfSelf(CMeasure* measure, CScoreOperator* op,
   if (copy == nullptr) return;
   if (map != nullptr) map->insert(GetID(), copy);
   copy->SetGrace(op, m_bGrace);
-  for (int v = 0; v < VE_VOICE_COUNT; ++v) {
-    auto* stem = dynamic_cast<CStemChunk*>(m_Voices[v]);
-    if (stem != nullptr) stem->PasteCopyOfSelfToVerticalEventChunk(copy, v, op, map, clip);
-  }
+  for (int v = 0; v < VE_VOICE_COUNT; ++v)
+    if (m_Voices[v] != nullptr) m_Voices[v]->PasteCopyOfSelfToVerticalEventChunk(copy, v, op, map, clip);
   if (auto* arpeggio = dynamic_cast<CArpeggioChunk*>(m_pArpeggio))
     arpeggio->PasteCopyOfSelfToVerticalEventChunk(copy, op, map, clip);
   for (int verse = 0; verse < GetNumLyricLines(); ++verse) copy->SetLyricLine(op, verse, GetLyric(verse));

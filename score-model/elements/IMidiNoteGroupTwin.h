@@ -18,4 +18,6 @@ class IMidiNoteGroupTwin {
   virtual void InsertScoreNote(CNoteBaseChunk* note) = 0;
   // Marks the measures of the group's notes for the rebuild.
   virtual void MarkAllForRecalculation() = 0;
+  // The score chunk's notes changed: the group takes them anew.
+  virtual void Reassociate() = 0;
 };

@@ -22,6 +22,7 @@
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CExistanceMap.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CRemovedObjectList.h"
 #include "score-model/structure/CScoreObjectList.h"
@@ -281,6 +282,22 @@ CMeasureChunk* CMeasure::GetPrevChunk(const CMeasureChunk* before, unsigned long
   return nullptr;
 }
 
+CVerticalEventChunk* CMeasure::GetNextNoGraceVEInMeasure(const CVerticalEventChunk* event) const {
+  for (CMeasureChunk* chunk = GetNextChunk(event, CVerticalEventChunk::kType); chunk != nullptr;
+       chunk = GetNextChunk(chunk, CVerticalEventChunk::kType))
+    if (!static_cast<CVerticalEventChunk*>(chunk)->IsGrace()) return static_cast<CVerticalEventChunk*>(chunk);
+  return nullptr;
+}
+
+CVerticalEventChunk* CMeasure::GetPrevNoGraceVEInMeasure(const CVerticalEventChunk* event) const {
+  for (CMeasureChunk* chunk = GetPrevChunk(event, CVerticalEventChunk::kType); chunk != nullptr;
+       chunk = GetPrevChunk(chunk, CVerticalEventChunk::kType))
+    if (!static_cast<CVerticalEventChunk*>(chunk)->IsGrace()) return static_cast<CVerticalEventChunk*>(chunk);
+  return nullptr;
+}
+
+int CMeasure::GetPitchForMusicNote(int, int, int) const { return 0; }
+
 CMeasureChunk* CMeasure::GetFirstNoClefChunk(unsigned long type) const {
   for (CMeasureChunk* chunk : m_Chunks)
     if (OfType(chunk, type) && chunk->GetType() != kClef) return chunk;
@@ -309,6 +326,11 @@ CChunk* CMeasure::FindChunkByID(unsigned int id) const {
 // Queries.
 
 bool CMeasure::HasChunkType(unsigned long type) const { return GetFirstChunk(type) != nullptr; }
+
+void CMeasure::FillExistanceMap(CExistanceMap& kinds) const {
+  for (const CMeasureChunk* chunk : m_Chunks) ++kinds[chunk->GetType()];
+  if (KeySignatureStartsHere()) ++kinds[CKeySignatureChunk::kType];
+}
 
 int CMeasure::GetNumVEs() const {
   return static_cast<int>(std::count_if(m_Chunks.begin(), m_Chunks.end(), [](const CMeasureChunk* c) { return c->GetType() == kVert; }));
@@ -593,6 +615,38 @@ CNoteChunk* CMeasure::GetNextNoteChunkOnMusicPitch(const CNoteChunk* note, int m
   return NextStemNote(m_Chunks, note, [musicPitch](CStemChunk* stem) { return stem->FindNoteWithMusicPitch(musicPitch); });
 }
 
+void CMeasure::FindAllChunks(std::list<CChunk*>& chunks, std::list<CMeasure*>& measures) {
+  if (m_pSystem != nullptr && m_pSystem->GetTimeSignature() != nullptr) chunks.push_back(m_pSystem->GetTimeSignature());
+  for (CMeasureChunk* chunk : m_Chunks) {
+    if (chunk->GetType() == CVerticalEventChunk::kType)
+      static_cast<CVerticalEventChunk*>(chunk)->FindAllChunks(chunks);
+    else
+      chunks.push_back(chunk);
+  }
+  measures.push_back(this);
+}
+
+void CMeasure::FindSelectedChunks(std::list<CChunk*>& chunks, std::list<CMeasure*>& measures) {
+  if (IsMeasureSelected()) {
+    FindAllChunks(chunks, measures);
+    return;
+  }
+  CTimeSignatureChunk* time = m_pSystem != nullptr ? m_pSystem->GetTimeSignature() : nullptr;
+  if (time != nullptr && time->IsSelected()) chunks.push_back(time);
+  for (CMeasureChunk* chunk : m_Chunks) {
+    if (chunk->GetType() == CVerticalEventChunk::kType)
+      static_cast<CVerticalEventChunk*>(chunk)->FindSelectedChunks(chunks);
+    else if (chunk->IsSelected())
+      chunks.push_back(chunk);
+  }
+}
+
+void CMeasure::PushSelfToEmptyPointers(CRemovedObjectList* removed) const {
+  if (removed == nullptr) return;
+  for (const CMeasureChunk* chunk : m_Chunks) removed->Add(chunk->GetID(), chunk->GetType());
+  removed->Add(GetID(), GetType());
+}
+
 void CMeasure::ToCopy(bool toCopy) {
   CScoreObject::ToCopy(toCopy);
   for (CMeasureChunk* chunk : m_Chunks) chunk->ToCopy(chunk->GetType() == kMeta ? false : toCopy);
@@ -753,8 +807,6 @@ void CMeasure::Save(CQVFSaver& saver, bool copyOnly) {
   for (CMeasureChunk* chunk : chunks) chunk->Save(saver, copyOnly);
   if (key && (!copyOnly || m_pKeySignature->IsToCopy())) m_pKeySignature->Save(saver, copyOnly);
 }
-
-void CMeasure::PasteCopyOfSelf(CMeasure*, CScoreOperator*, CPasteAssociationsMap*, ClipboardData*, int) {}
 
 void CMeasure::ReleaseForDisposal() {
   m_pBeginingClef = nullptr;

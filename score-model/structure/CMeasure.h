@@ -20,7 +20,9 @@
 
 #include "score-model/structure/CRemovedObjectList.h"
 
+#include <functional>
 #include <list>
+#include <map>
 
 #include <vector>
 
@@ -42,6 +44,8 @@ class CTimeSignatureChunk;
 class CQVFSystemReferenceData;
 class CStaffRect;
 class CNoteBaseChunk;
+class CNoteChunk;
+class IRecognisedArc;
 class CRestChunk;
 template <class T>
 class CRectManager;
@@ -52,6 +56,7 @@ class CMeasureChunk;
 class CNoteChunk;
 class CPasteAssociationsMap;
 class CQVFSaver;
+class CExistanceMap;
 class CRemovedObjectList;
 class CScore;
 class CScoreOperator;
@@ -64,6 +69,10 @@ struct ClipboardData;
 typedef std::list<CMeasureChunk*> CMeasureChunksStorageType;
 // The clef type of CClefChunk.h (the same typedef).
 typedef int ClefType;
+// The notehead shape of CNoteChunk.h and the articulation of
+// CStemArticulation.h (the same typedefs).
+typedef int NoteHeadType;
+typedef int ArticulationType;
 
 // The saved layout parameters of a measure.
 typedef int measure_param;
@@ -250,6 +259,10 @@ class CMeasure : public CScoreObject {
   CMeasureChunk* GetPrevChunk(const CMeasureChunk* before, unsigned long type) const;
   CMeasureChunk* GetLastChunk(unsigned long type) const { return GetPrevChunk(nullptr, type); }
   CMeasureChunk* GetFirstNoClefChunk(unsigned long type) const;
+  // The next (previous) vertical event that is not a grace event; a null
+  // argument gives the first (last) one. Null when none.
+  CVerticalEventChunk* GetNextNoGraceVEInMeasure(const CVerticalEventChunk* event) const;
+  CVerticalEventChunk* GetPrevNoGraceVEInMeasure(const CVerticalEventChunk* event) const;
   CMeasureChunk* GetFirstSelectedChunk(unsigned long type) const;
   CMeasureChunk* GetLastSelectedChunk(unsigned long type) const;
   // The key signature when its identifier matches, else the first chunk with
@@ -259,6 +272,8 @@ class CMeasure : public CScoreObject {
   // Queries.
 
   bool HasChunkType(unsigned long type) const;
+  // Counts each chunk's type, and the key signature once where it starts.
+  void FillExistanceMap(CExistanceMap& kinds) const;
   int GetNumVEs() const;
   // True when the list is empty or holds only clefs, MIDI meta events,
   // spanner end markers and spanner pieces.
@@ -325,6 +340,9 @@ class CMeasure : public CScoreObject {
   // The event nearest to x: before it (direction < 0), after it (> 0) or on
   // either side (0); the earlier one on equal distance.
   CVerticalEventChunk* FindClosestVerticalEvent(int x, int direction) const;
+  // The sounding pitch of a written note at a position: the measure keeps
+  // no such table and answers 0.
+  int GetPitchForMusicNote(int pos, int a, int b) const;
   // The chunk in voice slot voice of the next (previous) event of this
   // measure that has one, after (before) the chunk's event; null when none
   // or for a voice outside 0..3.
@@ -337,6 +355,14 @@ class CMeasure : public CScoreObject {
   // Appends every vertical event, in list order.
   void AddVesToList(std::list<CVerticalEventChunk*>& events) const;
   CDurationChunk* FindPrevStemInVoice(const CDurationChunk* chunk, int voice) const;
+  // The next stem or rest after the chunk inside its event, else the first
+  // one of the event right after it in this measure (only that one); a null
+  // chunk starts at the first event. Null for a chunk of another measure.
+  CDurationChunk* GetNextStem(const CDurationChunk* chunk) const;
+  // The chunks of the voice in the last event before the chunk's event that
+  // has one (before) and the first event after it that has one (after);
+  // null where absent and for a voice outside 0..3.
+  void FindNeighbours(const CDurationChunk* chunk, int voice, CDurationChunk*& before, CDurationChunk*& after) const;
   // Moves every event to the position the reference measure gives its time.
   void SetupLogicalPositions(CScoreOperator* op, CMeasure* reference);
   // Recognition: a layout x to a logical position over the opening width.
@@ -377,6 +403,9 @@ class CMeasure : public CScoreObject {
   // the twins of the measures whose visiting events stand here, are
   // rebuilt.
   void SetupClefAndSignaturesinVEs();
+  // The MIDI twin, when the measure has one, is rebuilt with the next
+  // recalculation.
+  void MarkMidiTwinForRecalculation();
 
   // Layout parameters.
 
@@ -492,6 +521,15 @@ class CMeasure : public CScoreObject {
   // Every stem (with stems) and rest (with rests) of every vertical event.
   void ChangeAllStemsProperty(CScoreOperator* op, int type, int value, bool stems, bool rests);
   void MassPitchChange(CScoreOperator* op, int from, int to);
+  // Every vertical event's stems take the shape (MassSetNoteheads: the
+  // notes like the given one; SetNoteheadsInSelected: the selected ones).
+  void MassSetNoteheads(CScoreOperator* op, CNoteChunk* like, NoteHeadType shape);
+  void SetNoteheadsInSelected(CScoreOperator* op, NoteHeadType shape);
+  // Handed to every vertical event that has a selected voice.
+  void SwapStems(CScoreOperator* op);
+  void HalfBeamDirection(CScoreOperator* op);
+  void DeleteSelectedArticulations(CScoreOperator* op);
+  void InsertArticulationToSelectedStems(CScoreOperator* op, ArticulationType type, bool above);
   int CalculateNumVEsWithSelection() const;
   // Every vertical event lays its stems and notes out again.
   void RecalculateAllVEs();
@@ -499,8 +537,27 @@ class CMeasure : public CScoreObject {
   // only when asked); 0x7FFFFFFF when none.
   int GetMinPitchexForChunks(unsigned long type, bool selectedOnly) const;
   void SetPitchexForChunks(CScoreOperator* op, unsigned long type, bool selectedOnly, int value);
+  // Gives the voice slots of the events the voice tracer's order, as one
+  // action (nothing on a tablature staff): unless graceOnly the non-grace
+  // events first to last, then the grace events last to first. Unless
+  // graceOnly or noNeighbours, every following measure of the staff is
+  // reordered fully and each measure's previous one has its grace events
+  // reordered again. Each measure reordered sets up its bar's time
+  // positions and has its MIDI twin recalculate.
+  void ReorderVoices(CScoreOperator* op, bool graceOnly, bool noNeighbours);
+  void AutoVoices(CScoreOperator* op) { ReorderVoices(op, false, true); }
+  // Every vertical event joins its stems of equal length into chords;
+  // voices[v] becomes 1 for every slot still filled somewhere.
+  void AutoJoinVoices(CScoreOperator* op, int* voices);
   // The stems of voices 1 and 3 are flipped.
   void AutoStemDirs(CScoreOperator* op);
+  // Every event with a selection and more than one voice puts its selected
+  // voices on events of their own; events left without voices go.
+  void VerticalAlignment_split(CScoreOperator* op);
+  // Every event V with a selection and at most three voices takes in the
+  // selected voices of the events that follow it while they have a
+  // selection; an event left without voices goes.
+  void VerticalAlignment_join(CScoreOperator* op);
   // The voice's chunk of every vertical event goes; an event left without
   // voices goes too.
   void RemoveVoice(CScoreOperator* op, int voice);
@@ -509,6 +566,17 @@ class CMeasure : public CScoreObject {
   // spanner markers by voice and every other chunk.
   void ToCopyVoice(int voice, bool clearOthers);
   void ToCopyVoices(const int* voices, int count, bool clearOthers, bool voicesOnly);
+  // Text styles of the text chunks: a removed style falls back to style 0;
+  // the selected texts take a style; the styles that are keys of the map
+  // become their first mapped value (a paste from another score).
+  void RemoveTextStyle(CScoreOperator* op, int style);
+  void SetTextStyleToSelectedTexts(CScoreOperator* op, int style);
+  void RenumberTextStylesInChunks(CScoreOperator* op, std::multimap<int, int>* map);
+  // A selected measure is emptied and hidden. Otherwise the bar's time
+  // signature goes when selected, every selected chunk that is not a
+  // vertical event goes, and every vertical event deletes its selected
+  // voices.
+  void DeleteSelected(CScoreOperator* op);
   // Every vertical event drops its incomplete chunks; then every incomplete
   // chunk goes.
   void RemoveIncompleteSymbols(CScoreOperator* op);
@@ -543,6 +611,17 @@ class CMeasure : public CScoreObject {
   // Each chunk's single staff rectangle drawn highlighted (or normal)
   // through the editing context.
   void HighlightStaffRects(IScoreContext* ctx, bool on);
+  // Selection searches. The editor's selection sits above the model: it
+  // hands in its list of chunks and its list of measures. All: the bar's
+  // time signature, every chunk (a vertical event's voice chunks in its
+  // place), then this measure into the measure list. Selected: everything
+  // when the measure is selected as a whole, otherwise the selected time
+  // signature, chunks and voice chunks.
+  void FindAllChunks(std::list<CChunk*>& chunks, std::list<CMeasure*>& measures);
+  void FindSelectedChunks(std::list<CChunk*>& chunks, std::list<CMeasure*>& measures);
+  // Notes every chunk, then the measure, in removed (by identifier and
+  // type) before a direct removal destroys them.
+  void PushSelfToEmptyPointers(CRemovedObjectList* removed) const;
   // Marks itself and every chunk except MIDI meta events (which never copy).
   void ToCopy(bool toCopy) override;
   // Selected measure: everything is to copy; otherwise the chunks decide.
@@ -561,14 +640,26 @@ class CMeasure : public CScoreObject {
   // The record, then the chunks' records. In copy mode only the beginning
   // clef (when it lies here) and the chunks marked to copy.
   virtual void Save(CQVFSaver& saver, bool copyOnly);
-  virtual void PasteCopyOfSelf(CMeasure* target, CScoreOperator* op, CPasteAssociationsMap* map,
-                               ClipboardData* data, int flags);
   // Forgets bar, staff and chunks without touching them (disposal of a
   // failed load, where every object is destroyed by itself).
   void ReleaseForDisposal();
 
-  // Dividing, joining and removal (through the operator: each step an atom
-  // when it records, the direct change otherwise).
+  // Dividing, joining, pasting and removal (through the operator: each step
+  // an atom when it records, the direct change otherwise).
+  // Spanner end markers keep their places when the measure's scale changes,
+  // except the steps of a long pedal, which move with the music.
+  static bool IsManagableEnd(const CMeasureChunk* chunk);
+  // This measure of the clipboard's copy pastes itself onto target from
+  // logical position offset on (an offset past the measure's end goes on
+  // in the measures after target; nothing when there are none): target's
+  // shown flag (and at offset 0 its one-bar repeat), every chunk, and,
+  // unless the paste settings leave them out (neither whole bars nor an
+  // insertion with signatures), the key signature in force, a first
+  // measure's missing clef fetched from the measures after it, and the
+  // distances and vertical offset. The map learns the staff pair and where
+  // the copied measure went.
+  virtual void PasteCopyOfSelf(CMeasure* target, CScoreOperator* op, CPasteAssociationsMap* map,
+                               ClipboardData* data, int offset);
   // Splits the measure at x (the bar's drawing units): the chunks at or
   // after its logical position move to right, and both measures' chunks are
   // spread over the whole logical scale again (spanner end markers other
@@ -624,14 +715,19 @@ class CMeasure : public CScoreObject {
   // are recorded so that undo restores them; the measure is destroyed:
   // the caller must not use it afterwards.
   void Remove(CScoreOperator* op);
+  // Out of its bar's and its staff's slots (both slots stay, empty), then
+  // RemoveSelf: the deletion atom's direct removal.
+  void RemoveMeasure(CRemovedObjectList* removed);
   // The direct removal: out of its bar, without clef and key references,
   // its MIDI twin (when it mirrors this measure) out of its track and
   // destroyed; its identifier and type go to removed when given (never its
   // address: the measure is destroyed here).
   void RemoveSelf(CRemovedObjectList* removed);
   // Post-recognition (CMeasureRecognition.cpp).
-  // Every chunk's own pass, the lyric lines tidied, the time positions set
-  // up again.
+  // Every chunk's own pass; the events the page showed at one x joined
+  // (hidden setting 525: below 0 no joining, else 0..5 a growing share of
+  // the mean notehead width as the tolerance); the lyric lines tidied; the
+  // time positions set up again.
   void PostRecogRecalculation(CScoreOperator* op);
   // The mean recognised notehead width over the non-grace events; the
   // line distance when no notehead has a recognised rectangle.
@@ -644,6 +740,27 @@ class CMeasure : public CScoreObject {
   void PostRecogOptimizeLyric();
   // The installed tablature duration guesser's pass over this measure.
   void PostRecogGuessTABDuration();
+  // Joins the events that the page showed at one x (measures of at most
+  // five lines): each non-grace event with a voice whose recognised left
+  // edge lies at most tolerance beyond the recognised right edge of the
+  // event before it, and that fits beside it, hands it its voices, its
+  // spanner markers and its syllables; otherwise it becomes the event the
+  // next ones join. The events left empty go.
+  void PostRecogJoinVEs(int tolerance, CScoreOperator* op);
+  // Every vertical event's stems complete or remove their recognised ties.
+  void PostRecog_ManageTies(CScoreOperator* op);
+  // The notehead that a recognised arc's start (leftEnd) or end belongs to:
+  // the nearest passing note of this measure and, withNeighbours, of the
+  // next and the previous measure; distance receives its distance. others
+  // (may be null) are the page's other arcs, which may want the same note.
+  CNoteChunk* Recog_FindNoteHeadForTie(const IRecognisedArc& arc, bool leftEnd, bool withNeighbours, int& distance,
+                                       const std::vector<const IRecognisedArc*>* others);
+  // When exactly one other arc wants the found note, the two arcs share
+  // the notes of its stem in the pairing of least summed distance: this
+  // arc's note of that pairing is returned (distance its own distance).
+  // Otherwise the found note stands.
+  CNoteChunk* Recog_ResolveDuplicateTies(const IRecognisedArc& arc, bool leftEnd, CNoteChunk* found, int& distance,
+                                         const std::vector<const IRecognisedArc*>* others);
 
   // Load-time lists for importers that build measures without a stream.
   void SetParentsID(unsigned int staffId, unsigned int systemId);
@@ -659,7 +776,24 @@ class CMeasure : public CScoreObject {
   void TrimFromOneSide(CScoreOperator* op, CScoreObjectList* removed, bool fromStart);
   // The linked MIDI object when it is a MIDI measure; null otherwise.
   IMidiTwinMeasure* GetMidiTwin() const;
+  // The pieces of ReorderVoices: the events' own share followed by the
+  // bar's time positions and the MIDI twin's recalculation.
+  void ReorderOwnVoices(CScoreOperator* op, bool graceOnly);
+  void ReorderEventsVoices(CScoreOperator* op, bool graceOnly);
+  void FinishReorder();
+  // Walks of the vertical events for the measure-wide commands.
+  void ForEachSelectedEvent(const std::function<void(CVerticalEventChunk*)>& action);
+  void RemoveVoicelessEvents(CScoreOperator* op);
+  CVerticalEventChunk* FirstEvent() const;
+  CVerticalEventChunk* NextEvent(const CVerticalEventChunk* after) const;
   bool KeySignatureStartsHere() const;
+  // The paste's key signature for target: the one starting here, or else,
+  // when no key is in force up to target, the next key of target's staff.
+  void PasteKeySignatureOnto(CMeasure* target, CScoreOperator* op, CPasteAssociationsMap* map, ClipboardData* data,
+                             int offset);
+  // A first measure of its staff without a clef takes the first clef of the
+  // measures after it (that clef moves).
+  void FetchFirstClefInto(CMeasure* target, CScoreOperator* op);
 
   CSystem* m_pSystem;
   CStaff* m_pStaff;

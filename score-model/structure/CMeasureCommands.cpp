@@ -3,6 +3,7 @@
 // of the list and skip what has left the measure meanwhile.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "score-model/elements/CArpeggioChunk.h"
@@ -14,11 +15,15 @@
 #include "score-model/elements/CTempoMarkChunk.h"
 #include "score-model/elements/CTempoSymbolChunk.h"
 #include "score-model/elements/CTextChunk.h"
+#include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/elements/CVisitingVe.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/structure/CLyricDictionaryData.h"
 #include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/structure/IMidiTwinMeasure.h"
+#include "score-model/atoms/CEditAction.h"
 
 namespace {
 
@@ -31,6 +36,14 @@ std::vector<CMeasureChunk*> CopyOf(const CMeasureChunksStorageType& chunks) {
 
 CVerticalEventChunk* AsVE(CMeasureChunk* chunk) {
   return chunk->GetType() == kVert ? static_cast<CVerticalEventChunk*>(chunk) : nullptr;
+}
+
+// The vertical events of the list, copied so that a walk may remove some.
+std::vector<CVerticalEventChunk*> EventsOf(const CMeasureChunksStorageType& chunks) {
+  std::vector<CVerticalEventChunk*> events;
+  for (CMeasureChunk* chunk : chunks)
+    if (CVerticalEventChunk* ve = AsVE(chunk)) events.push_back(ve);
+  return events;
 }
 
 // v moved towards mid by the fraction, rounded by trunc(x + 0.5) and
@@ -220,6 +233,35 @@ void CMeasure::MassPitchChange(CScoreOperator* op, int from, int to) {
     if (CVerticalEventChunk* ve = AsVE(chunk)) ve->MassPitchChange(op, from, to);
 }
 
+void CMeasure::MassSetNoteheads(CScoreOperator* op, CNoteChunk* like, NoteHeadType shape) {
+  for (CVerticalEventChunk* ve : EventsOf(m_Chunks)) ve->MassSetNoteheads(op, like, shape);
+}
+
+void CMeasure::SetNoteheadsInSelected(CScoreOperator* op, NoteHeadType shape) {
+  for (CVerticalEventChunk* ve : EventsOf(m_Chunks)) ve->SetNoteheadsInSelected(op, shape);
+}
+
+void CMeasure::SwapStems(CScoreOperator* op) {
+  ForEachSelectedEvent([op](CVerticalEventChunk* ve) { ve->SwapStems(op); });
+}
+
+void CMeasure::HalfBeamDirection(CScoreOperator* op) {
+  ForEachSelectedEvent([op](CVerticalEventChunk* ve) { ve->HalfBeamDirection(op); });
+}
+
+void CMeasure::DeleteSelectedArticulations(CScoreOperator* op) {
+  ForEachSelectedEvent([op](CVerticalEventChunk* ve) { ve->DeleteSelectedArticulations(op); });
+}
+
+void CMeasure::InsertArticulationToSelectedStems(CScoreOperator* op, ArticulationType type, bool above) {
+  ForEachSelectedEvent([=](CVerticalEventChunk* ve) { ve->InsertArticulationToSelectedStems(op, type, above); });
+}
+
+void CMeasure::ForEachSelectedEvent(const std::function<void(CVerticalEventChunk*)>& action) {
+  for (CVerticalEventChunk* ve : EventsOf(m_Chunks))
+    if (ContainsChunk(ve) && ve->HasSelected(0)) action(ve);
+}
+
 void CMeasure::RecalculateAllVEs() {
   for (CMeasureChunk* chunk : m_Chunks)
     if (CVerticalEventChunk* ve = AsVE(chunk)) ve->ManageStemPositions();
@@ -246,6 +288,92 @@ void CMeasure::SetPitchexForChunks(CScoreOperator* op, unsigned long type, bool 
 }
 
 // Voices.
+
+void CMeasure::ReorderVoices(CScoreOperator* op, bool graceOnly, bool noNeighbours) {
+  if (IsTabulatureMeasure()) return;
+  CEditAction action(op, 0);
+  if (graceOnly || noNeighbours) {
+    ReorderOwnVoices(op, graceOnly);
+    return;
+  }
+  // The full form carries on through every following measure: each one is
+  // reordered in turn, and on the way back every measure's previous one
+  // reorders its grace events again (the grace events follow the event
+  // after them, which may now have other slots) before the measure's own
+  // bar is set up. A walk rather than a call per measure keeps long staves
+  // off the stack.
+  std::vector<CMeasure*> chain;
+  for (CMeasure* m = this; m != nullptr && !m->IsTabulatureMeasure(); m = m->GetNextMeasure()) chain.push_back(m);
+  for (CMeasure* m : chain) m->ReorderEventsVoices(op, false);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (CMeasure* previous = (*it)->GetPrevMeasure()) previous->ReorderVoices(op, true, false);
+    (*it)->FinishReorder();
+  }
+}
+
+void CMeasure::ReorderOwnVoices(CScoreOperator* op, bool graceOnly) {
+  ReorderEventsVoices(op, graceOnly);
+  FinishReorder();
+}
+
+void CMeasure::ReorderEventsVoices(CScoreOperator* op, bool graceOnly) {
+  std::vector<CVerticalEventChunk*> events;
+  for (CMeasureChunk* chunk : m_Chunks)
+    if (CVerticalEventChunk* ve = AsVE(chunk)) events.push_back(ve);
+  if (!graceOnly)
+    for (CVerticalEventChunk* ve : events)
+      if (!ve->IsGrace() && ContainsChunk(ve)) ve->ReorderVoices(op, true);
+  for (auto it = events.rbegin(); it != events.rend(); ++it)
+    if ((*it)->IsGrace() && ContainsChunk(*it)) (*it)->ReorderVoices(op, true);
+}
+
+void CMeasure::FinishReorder() {
+  if (m_pSystem != nullptr) {
+    for (int i = 0; i < m_pSystem->GetNumOfMeasures(); ++i)
+      if (CMeasure* measure = m_pSystem->GetMeasureRef(i)) measure->SetupTimePositions(false);
+  } else {
+    SetupTimePositions(false);
+  }
+  if (IMidiTwinMeasure* twin = GetMidiTwin()) twin->RecalculateAll(true);
+}
+
+void CMeasure::AutoJoinVoices(CScoreOperator* op, int* voices) {
+  for (CVerticalEventChunk* ve : EventsOf(m_Chunks))
+    if (ContainsChunk(ve)) ve->AutoJoinVoices(op, voices);
+}
+
+void CMeasure::VerticalAlignment_split(CScoreOperator* op) {
+  for (CVerticalEventChunk* ve : EventsOf(m_Chunks))
+    if (ContainsChunk(ve) && ve->HasSelected(0) && ve->GetVoicesCount(false) > 1) ve->UnconnectSelected(op);
+  RemoveVoicelessEvents(op);
+}
+
+void CMeasure::VerticalAlignment_join(CScoreOperator* op) {
+  for (CVerticalEventChunk* target = FirstEvent(); target != nullptr; target = NextEvent(target)) {
+    if (!target->HasSelected(0) || target->GetVoicesCount(false) > 3) continue;
+    // An event that keeps unselected voices has no selection left, which
+    // ends the run.
+    for (CVerticalEventChunk* next = NextEvent(target); next != nullptr && next->HasSelected(0);
+         next = NextEvent(target)) {
+      next->MoveSelectedTo(op, target);
+      if (ContainsChunk(next) && !next->HasStems()) next->Remove(op, nullptr);
+      if (ContainsChunk(next) && next->HasSelected(0)) break;  // the target is full
+    }
+  }
+}
+
+void CMeasure::RemoveVoicelessEvents(CScoreOperator* op) {
+  for (CVerticalEventChunk* ve : EventsOf(m_Chunks))
+    if (ContainsChunk(ve) && !ve->HasStems()) ve->Remove(op, nullptr);
+}
+
+CVerticalEventChunk* CMeasure::FirstEvent() const {
+  return static_cast<CVerticalEventChunk*>(GetFirstChunk(kVert));
+}
+
+CVerticalEventChunk* CMeasure::NextEvent(const CVerticalEventChunk* after) const {
+  return static_cast<CVerticalEventChunk*>(GetNextChunk(after, kVert));
+}
 
 void CMeasure::AutoStemDirs(CScoreOperator* op) {
   for (CMeasureChunk* chunk : CopyOf(m_Chunks))
@@ -288,7 +416,49 @@ void CMeasure::ToCopyVoices(const int* voices, int count, bool clearOthers, bool
   if (m_pKeySignature != nullptr) m_pKeySignature->ToCopy(true);
 }
 
+// Text styles.
+
+void CMeasure::RemoveTextStyle(CScoreOperator* op, int style) {
+  for (CMeasureChunk* chunk : CopyOf(m_Chunks))
+    if (chunk->GetType() == CTextChunk::kType) static_cast<CTextChunk*>(chunk)->RemoveTextStyle(op, style);
+}
+
+void CMeasure::SetTextStyleToSelectedTexts(CScoreOperator* op, int style) {
+  for (CMeasureChunk* chunk : CopyOf(m_Chunks))
+    if (chunk->GetType() == CTextChunk::kType && chunk->IsSelected())
+      static_cast<CTextChunk*>(chunk)->SetTextStyle(op, style);
+}
+
+void CMeasure::RenumberTextStylesInChunks(CScoreOperator* op, std::multimap<int, int>* map) {
+  if (map == nullptr) return;
+  for (CMeasureChunk* chunk : CopyOf(m_Chunks)) {
+    if (chunk->GetType() != CTextChunk::kType) continue;
+    auto* text = static_cast<CTextChunk*>(chunk);
+    auto mapped = map->lower_bound(text->GetData().GetStyle());
+    if (mapped == map->end() || mapped->first != text->GetData().GetStyle()) continue;
+    CTextData data = text->GetData();
+    data.SetStyle(mapped->second);
+    text->SetData(op, data);
+  }
+}
+
 // Deleting and cleaning.
+
+void CMeasure::DeleteSelected(CScoreOperator* op) {
+  if (IsMeasureSelected()) {
+    RemoveChunksAndHide(op, true);
+    return;
+  }
+  if (CTimeSignatureChunk* signature = GetTimeSignature(); signature != nullptr && signature->IsSelected())
+    signature->Remove(op, nullptr);
+  for (CMeasureChunk* chunk : CopyOf(m_Chunks)) {
+    if (!ContainsChunk(chunk)) continue;
+    if (CVerticalEventChunk* ve = AsVE(chunk))
+      ve->DeleteSelected(op);
+    else if (chunk->IsSelected())
+      chunk->Remove(op, nullptr);
+  }
+}
 
 void CMeasure::RemoveIncompleteSymbols(CScoreOperator* op) {
   for (CMeasureChunk* chunk : CopyOf(m_Chunks))

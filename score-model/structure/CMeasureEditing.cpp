@@ -16,7 +16,10 @@
 #include "score-model/elements/CLongChunkEnd.h"
 #include "score-model/elements/CMeasureChunk.h"
 #include "score-model/elements/CTempoMarkChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CScoreObjectList.h"
+#include "score-model/structure/CPasteAssociationsMap.h"
+#include "score-model/structure/ClipboardData.h"
 #include "midi/link/CMidiSyncObject.h"
 #include "score-model/structure/IMidiTwinMeasure.h"
 #include "score-model/structure/CMeasure.h"
@@ -31,12 +34,6 @@ const unsigned long kVert = MakeTypeCode("vert");
 const unsigned long kLongPedalStep = MakeTypeCode("ped^");
 // Undo name of making a measure repeat the one before it.
 const unsigned int kUndoRepeatLast = 44086;
-
-// Spanner end markers keep their places when a measure's scale changes;
-// the steps of a long pedal move with the music.
-bool KeepsItsPlace(const CMeasureChunk* chunk) {
-  return chunk->IsLongChunkEnd() && chunk->GetType() != kLongPedalStep;
-}
 
 std::vector<CMeasureChunk*> Copy(const CMeasureChunksStorageType& chunks) {
   return std::vector<CMeasureChunk*>(chunks.begin(), chunks.end());
@@ -78,7 +75,17 @@ CMeasureChunk* FirstMusicChunk(const CMeasure* measure, bool first) {
   return it != chunks.rend() ? *it : nullptr;
 }
 
+// After a vertical event moved, the markers of its spanners follow it.
+void ReplaceSpannersOf(CMeasureChunk* chunk, CScoreOperator* op) {
+  if (chunk->GetType() == kVert && chunk->GetMeasure() != nullptr)
+    static_cast<CVerticalEventChunk*>(chunk)->SetupLongSymbolsPos(op);
+}
+
 }  // namespace
+
+bool CMeasure::IsManagableEnd(const CMeasureChunk* chunk) {
+  return chunk->IsLongChunkEnd() && chunk->GetType() != kLongPedalStep;
+}
 
 void CMeasure::DivideMeasure(int x, CMeasure* right, CScoreOperator* op) {
   if (right == nullptr) return;
@@ -89,11 +96,12 @@ void CMeasure::DivideMeasure(int x, CMeasure* right, CScoreOperator* op) {
   for (size_t i = 0; i < chunks.size(); ++i)
     if (positions[i] >= d) chunks[i]->ChangeMeasure(op, right);
   for (size_t i = 0; i < chunks.size(); ++i) {
-    if (KeepsItsPlace(chunks[i])) continue;
+    if (IsManagableEnd(chunks[i])) continue;
     int p = positions[i];
     int target = p < d ? (d > 0 ? p * kScale / d : 0)
                        : (kScale - d > 0 ? static_cast<int>(static_cast<long long>(p - d) * kScale / (kScale - d)) : 0);
     chunks[i]->MoveTo(op, target);
+    ReplaceSpannersOf(chunks[i], op);
   }
   if (m_RecogRect.GetPage() != -1 && GetSystem() != nullptr && GetSystem()->GetFavouriteWidth() > 0) {
     CRect rect = m_RecogRect.GetRect();
@@ -109,8 +117,9 @@ void CMeasure::DivideMeasure(int x, CMeasure* right, CScoreOperator* op) {
 void CMeasure::ScaleChunksPositions(int from, int to, CScoreOperator* op) {
   double factor = static_cast<double>(to - from) / kScale;
   for (CMeasureChunk* chunk : Copy(m_Chunks)) {
-    if (KeepsItsPlace(chunk)) continue;
+    if (IsManagableEnd(chunk)) continue;
     chunk->MoveTo(op, from + static_cast<int>(chunk->GetLogicalPos() * factor));
+    ReplaceSpannersOf(chunk, op);
   }
 }
 
@@ -134,6 +143,86 @@ void CMeasure::JoinMeasureWith(CMeasure* right, CScoreOperator* op, bool keepPos
                                          std::max(a.GetRect().right, b.GetRect().right),
                                          std::max(a.GetRect().bottom, b.GetRect().bottom)));
   SetRecogRect(op, joined);
+}
+
+namespace {
+
+// Whether the paste carries the measures' own attributes (key signature,
+// missing first clef, distances): always without paste settings; with them
+// for whole bars, or for inserted bars that take their signatures.
+bool PastesMeasureAttributes(const ClipboardData* data) {
+  if (data == nullptr) return true;
+  return data->flags[ClipboardData::kWholeBars] ||
+         (data->flags[ClipboardData::kInsert] && data->flags[ClipboardData::kSignatures]);
+}
+
+// Some measure from measure backwards on its staff has a key signature.
+bool KeyInForceUpTo(const CMeasure* measure) {
+  for (const CMeasure* m = measure; m != nullptr; m = m->GetPrevMeasure())
+    if (m->GetKeySignature() != nullptr) return true;
+  return false;
+}
+
+}  // namespace
+
+void CMeasure::PasteCopyOfSelf(CMeasure* target, CScoreOperator* op, CPasteAssociationsMap* map, ClipboardData* data,
+                               int offset) {
+  while (target != nullptr && offset > kScale - 1) {
+    target = target->GetNextMeasure();
+    offset -= kScale;
+  }
+  if (target == nullptr) return;
+  if (map != nullptr && m_pStaff != nullptr && target->GetStaff() != nullptr && map->find(m_pStaff->GetID()) == nullptr)
+    map->insert(m_pStaff->GetID(), target->GetStaff());
+  if (target->IsShown() != m_bShown) target->Show(op, m_bShown);
+  if (offset == 0 && target->IsRepeatLastMeasure() != m_bRepeatLastMeasure)
+    target->SetRepeatLastMeasure(op, m_bRepeatLastMeasure);
+  for (CMeasureChunk* chunk : Copy(m_Chunks)) chunk->PasteCopyOfSelf(target, op, map, data, offset);
+  if (PastesMeasureAttributes(data)) {
+    PasteKeySignatureOnto(target, op, map, data, offset);
+    FetchFirstClefInto(target, op);
+    target->SetFavouriteDistances(op, GetFavouriteMeasureParam(MEASURE_TOP_DISTANCE),
+                                  GetFavouriteMeasureParam(MEASURE_BOTTOM_DISTANCE),
+                                  GetFavouriteMeasureParam(MEASURE_LINE_DISTANCE));
+    target->SetFavouriteMeasureParam(op, MEASURE_VERTICAL_OFFSET, GetFavouriteMeasureParam(MEASURE_VERTICAL_OFFSET));
+  }
+  if (map != nullptr) {
+    map->insertMeasure(static_cast<int>(GetID()), 0, target);
+    if (offset >= 1 && target->GetNextMeasure() != nullptr)
+      map->insertMeasure(static_cast<int>(GetID()), kScale - offset, target->GetNextMeasure());
+  }
+}
+
+void CMeasure::PasteKeySignatureOnto(CMeasure* target, CScoreOperator* op, CPasteAssociationsMap* map,
+                                     ClipboardData* data, int offset) {
+  if (m_pKeySignature != nullptr && m_pKeySignature->IsFirst(this)) {
+    m_pKeySignature->PasteCopyOfSelf(target, op, map, data, offset);
+    return;
+  }
+  // Without a key of its own the target must not lose the key that the
+  // music after it starts with.
+  if (KeyInForceUpTo(target)) return;
+  for (CMeasure* m = target->GetNextMeasure(); m != nullptr; m = m->GetNextMeasure()) {
+    if (m->GetKeySignature() == nullptr) continue;
+    m->GetKeySignature()->PasteCopyOfSelf(target, op, map, data, offset);
+    return;
+  }
+}
+
+void CMeasure::FetchFirstClefInto(CMeasure* target, CScoreOperator* op) {
+  if (target->GetPrevMeasure() != nullptr || target->GetFirstChunk(kClefType) != nullptr) return;
+  CClefChunk* found = nullptr;
+  for (CMeasure* m = target->GetNextMeasure(); m != nullptr && found == nullptr; m = m->GetNextMeasure())
+    found = static_cast<CClefChunk*>(m->GetFirstChunk(kClefType));
+  if (found == nullptr) return;
+  // The copied measure's grid numbers the new clef.
+  CSystemManager* grid = GetSystem() != nullptr ? GetSystem()->GetSystemManager() : nullptr;
+  CScoreIdGenerator* ids = grid != nullptr ? &grid->GetIDGen() : (op != nullptr ? op->GetIDGen() : nullptr);
+  if (ids == nullptr) return;
+  CClefChunk* clef = CClefChunk::InsertClef(op, target, 0, ids->GetNewID());
+  if (clef == nullptr) return;
+  clef->SetClefType(op, found->GetClefType());
+  found->Remove(op, nullptr);
 }
 
 void CMeasure::RemoveChunksAndHide(CScoreOperator* op, bool hide) {
@@ -215,13 +304,23 @@ void CMeasure::Remove(CScoreOperator* op) {
   }
 }
 
+void CMeasure::RemoveMeasure(CRemovedObjectList* removed) {
+  if (m_pSystem != nullptr && m_pStaff != nullptr) {
+    if (m_pSystem->GetMeasureRef(m_pStaff->GetIndex()) == this) m_pSystem->SetMeasure(m_pStaff->GetIndex(), nullptr);
+    if (m_pStaff->GetMeasure(m_pSystem->GetIndex()) == this) m_pStaff->SetMeasure(m_pSystem->GetIndex(), nullptr);
+  }
+  RemoveSelf(removed);
+}
+
 void CMeasure::RemoveSelf(CRemovedObjectList* removed) {
   if (m_pSystem != nullptr) {
     int slot = m_pSystem->FindMeasure(this);
     if (slot >= 0) m_pSystem->RemoveMeasureAtPos(slot);
   }
-  m_pBeginingClef = nullptr;
-  m_pEndingClef = nullptr;
+  // The clefs in force list the measures that refer to them: they must
+  // forget this one before it is destroyed.
+  SetBeginingClefDirect(nullptr);
+  SetEndingClefDirect(nullptr);
   if (m_pKeySignature != nullptr) {
     CKeySignatureChunk* key = m_pKeySignature;
     m_pKeySignature = nullptr;

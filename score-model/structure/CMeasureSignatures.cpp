@@ -43,6 +43,10 @@ std::vector<CMeasureChunk*> Copy(const CMeasureChunksStorageType& chunks) {
 
 IMidiTwinMeasure* CMeasure::GetMidiTwin() const { return dynamic_cast<IMidiTwinMeasure*>(GetCorrespondingMidiObject()); }
 
+void CMeasure::MarkMidiTwinForRecalculation() {
+  if (IMidiTwinMeasure* twin = GetMidiTwin()) twin->MarkForRecalculation();
+}
+
 // Clefs.
 
 CClefChunk* CMeasure::SetBeginingClef(CScoreOperator* op, ClefType type) {

@@ -375,6 +375,54 @@ CDurationChunk* CMeasure::FindPrevStemInVoice(const CDurationChunk* chunk, int v
   return StemInVoice(chunk, voice, false, true);
 }
 
+CDurationChunk* CMeasure::GetNextStem(const CDurationChunk* chunk) const {
+  if (chunk == nullptr) {
+    auto* first = static_cast<CVerticalEventChunk*>(GetFirstChunk(CVerticalEventChunk::kType));
+    return first != nullptr ? first->GetNextStem(nullptr) : nullptr;
+  }
+  const CVerticalEventChunk* event = chunk->GetVerticalEvent();
+  if (event == nullptr || event->GetMeasure() != this) return nullptr;
+  if (CDurationChunk* next = event->GetNextStem(chunk)) return next;
+  const CVerticalEventChunk* following = event->GetNextVE(true, false);
+  return following != nullptr ? following->GetNextStem(nullptr) : nullptr;
+}
+
+void CMeasure::FindNeighbours(const CDurationChunk* chunk, int voice, CDurationChunk*& before,
+                              CDurationChunk*& after) const {
+  before = nullptr;
+  after = nullptr;
+  if (chunk == nullptr || voice < 0 || voice >= VE_VOICE_COUNT) return;
+  const CVerticalEventChunk* own = chunk->GetVerticalEvent();
+  bool passed = false;
+  for (CVerticalEventChunk* event : EventsOf(m_Chunks)) {
+    if (event == own) {
+      passed = true;
+      continue;
+    }
+    CDurationChunk* inVoice = event->GetStem(voice);
+    if (inVoice == nullptr) continue;
+    if (!passed) {
+      before = inVoice;
+    } else {
+      after = inVoice;
+      return;
+    }
+  }
+}
+
+CDurationChunk* CStaff::GetNextStem(const CDurationChunk* chunk) const {
+  int i = 0;
+  if (chunk != nullptr) {
+    const CVerticalEventChunk* event = chunk->GetVerticalEvent();
+    i = event != nullptr ? FindMeasure(event->GetMeasure()) : -1;
+    if (i < 0) return nullptr;
+  }
+  for (; i < GetNumOfMeasures(); ++i, chunk = nullptr)
+    if (const CMeasure* measure = GetMeasure(i))
+      if (CDurationChunk* next = measure->GetNextStem(chunk)) return next;
+  return nullptr;
+}
+
 CDurationChunk* CStaff::FindNextStemInVoice(const CDurationChunk* chunk, int voice) const {
   return StemInVoice(chunk, voice, true, false);
 }

@@ -517,6 +517,51 @@ void CPart::ClearSelection() { m_pSystemManager->ClearSelection(); }
 
 void CPart::RemoveAllButOne(CScoreOperator* op) { m_pSystemManager->RemoveAllButOne(op); }
 
+void CPart::UnifyKeySignatures_BasedOnFirstMeasure(CScoreOperator* op) {
+  m_pSystemManager->UnifyKeySignatures_BasedOnFirstMeasure(op);
+}
+void CPart::UnifyClefSigns_BasedOnFirstMeasure(CScoreOperator* op, bool beginningOnly) {
+  m_pSystemManager->UnifyClefSigns_BasedOnFirstMeasure(op, beginningOnly);
+}
+void CPart::RemoveDuplicateSignatures(CScoreOperator* op, CProgressInterface* progress) {
+  m_pSystemManager->RemoveDuplicateSignatures(op, progress);
+}
+void CPart::UnhighlightAll() { m_pSystemManager->UnhighlightAll(); }
+bool CPart::NormalizeVelocity(CScoreOperator* op, double fraction) {
+  return m_pSystemManager->NormalizeVelocity(op, fraction);
+}
+bool CPart::ClearVelocity(CScoreOperator* op) { return m_pSystemManager->ClearVelocity(op); }
+bool CPart::NormalizeTempo(CScoreOperator* op, double fraction) { return m_pSystemManager->NormalizeTempo(op, fraction); }
+void CPart::ChangeAllHearpins(CScoreOperator* op, int begin, int end, int subType) {
+  m_pSystemManager->ChangeAllHearpins(op, begin, end, subType);
+}
+void CPart::ChangeAllSlurs(CScoreOperator* op, int value, bool flag) { m_pSystemManager->ChangeAllSlurs(op, value, flag); }
+void CPart::ChangeAllCrescendos(CScoreOperator* op, int begin, int end, int subType) {
+  m_pSystemManager->ChangeAllCrescendos(op, begin, end, subType);
+}
+void CPart::ChangeAllTrillsProp(CScoreOperator* op, int value) { m_pSystemManager->ChangeAllTrillsProp(op, value); }
+void CPart::ChangeAllAccelDescelValues(CScoreOperator* op, int begin, int end, int subType) {
+  m_pSystemManager->ChangeAllAccelDescelValues(op, begin, end, subType);
+}
+void CPart::ChangeAllDynamicSymbolsVolumes(CScoreOperator* op, int volume, int kind) {
+  m_pSystemManager->ChangeAllDynamicSymbolsVolumes(op, volume, kind);
+}
+void CPart::ChangeAllTempos(CScoreOperator* op, int value, int kind) {
+  m_pSystemManager->ChangeAllTempos(op, value, kind);
+}
+void CPart::ConvertMultiRestsToMeasures(CScoreOperator* op) { m_pSystemManager->ConvertMultiRestsToMeasures(op); }
+void CPart::FindSelectedChunks(std::list<CChunk*>& chunks, std::list<CMeasure*>& measures) {
+  m_pSystemManager->FindSelectedChunks(chunks, measures);
+}
+void CPart::FindAllChunks(std::list<CChunk*>& chunks, std::list<CMeasure*>& measures, int first, int last,
+                          int staff) {
+  m_pSystemManager->FindAllChunks(chunks, measures, first, last, staff);
+}
+void CPart::FindAllMeasures(std::list<CMeasure*>& measures, int first, int last, int staff) {
+  m_pSystemManager->FindAllMeasures(measures, first, last, staff);
+}
+void CPart::GetVoiceUsage(unsigned short* bits) const { m_pSystemManager->GetVoiceUsage(bits); }
+
 CLongChunkData* CPart::FindLongChunkByID(unsigned int id) const {
   if (m_pSystemManager == nullptr) return nullptr;
   for (int i = 0; i < m_pSystemManager->GetNumOfStaffs(); ++i) {

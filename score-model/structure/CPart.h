@@ -10,6 +10,7 @@
 // staves, then the bars with their measures and barlines.
 #pragma once
 
+#include <list>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,12 @@
 class CDC;
 class CBarlineChunk;
 class CChunk;
+class CMeasure;
 class CScoreDC;
 class IScoreContext;
 class CLongChunkData;
 class CBitmap;
-class CDictionary;
+class ILyricDictionary;
 class CPlaybackOrder;
 class CSystem;
 class CProgressInterface;
@@ -234,6 +236,26 @@ class CPart : public CScoreObject {
   void DeleteSelected(CScoreOperator* op);
   void RemoveAllButOne(CScoreOperator* op);
   bool HasSelected() const { return true; }
+  // The part-wide commands, forwarded to the grid (see CSystemManager).
+  void UnifyKeySignatures_BasedOnFirstMeasure(CScoreOperator* op);
+  void UnifyClefSigns_BasedOnFirstMeasure(CScoreOperator* op, bool beginningOnly);
+  void RemoveDuplicateSignatures(CScoreOperator* op, CProgressInterface* progress);
+  void UnhighlightAll();
+  bool NormalizeVelocity(CScoreOperator* op, double fraction);
+  bool ClearVelocity(CScoreOperator* op);
+  bool NormalizeTempo(CScoreOperator* op, double fraction);
+  void ChangeAllHearpins(CScoreOperator* op, int begin, int end, int subType);
+  void ChangeAllSlurs(CScoreOperator* op, int value, bool flag);
+  void ChangeAllCrescendos(CScoreOperator* op, int begin, int end, int subType);
+  void ChangeAllTrillsProp(CScoreOperator* op, int value);
+  void ChangeAllAccelDescelValues(CScoreOperator* op, int begin, int end, int subType);
+  void ChangeAllDynamicSymbolsVolumes(CScoreOperator* op, int volume, int kind);
+  void ChangeAllTempos(CScoreOperator* op, int value, int kind);
+  void ConvertMultiRestsToMeasures(CScoreOperator* op);
+  void FindSelectedChunks(std::list<CChunk*>& chunks, std::list<CMeasure*>& measures);
+  void FindAllChunks(std::list<CChunk*>& chunks, std::list<CMeasure*>& measures, int first, int last, int staff);
+  void FindAllMeasures(std::list<CMeasure*>& measures, int first, int last, int staff);
+  void GetVoiceUsage(unsigned short* bits) const;
 
   // Recognition (CPartRecognition.cpp).
   // Takes over the content of the next recognised page's part: its
@@ -248,7 +270,7 @@ class CPart : public CScoreObject {
   // staves named "Staff n" after strings 63524 and 63525; neighbouring
   // ossias joined; every tablature staff without a name and with template
   // 9 (six lines) or 13.
-  void PostRecogRecalculation(CDictionary* dictionary, CProgressInterface* progress);
+  void PostRecogRecalculation(ILyricDictionary* dictionary, CProgressInterface* progress);
   // A part of exactly two normal staves where a staff of template 0 lies
   // above one of template 1 becomes a grand staff.
   void PostRecognitionSetupPianoParts(CScoreOperator& op);

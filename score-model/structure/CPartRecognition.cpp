@@ -53,7 +53,7 @@ void CPart::PostRecognitionSetupPianoParts(CScoreOperator& op) {
   if (piano && n == 2) grid->SetPianoGrandStaff(&op);
 }
 
-void CPart::PostRecogRecalculation(CDictionary* dictionary, CProgressInterface* progress) {
+void CPart::PostRecogRecalculation(ILyricDictionary* dictionary, CProgressInterface* progress) {
   CScoreOperator op(m_pScore != nullptr ? m_pScore->GetDocument() : nullptr, nullptr,
                     m_pScore != nullptr ? m_pScore->GetIDGen() : &m_pSystemManager->GetIDGen());
   op.BeginOperation(0);

@@ -412,6 +412,12 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
   // Each measure learns the clef and key in force once the grid stands.
   for (CPart* part : m_Parts)
     if (part->GetSystemManager() != nullptr) part->GetSystemManager()->SetupClefsAndSignatures();
+  // And the dynamic mark in force.
+  for (CPart* part : m_Parts) {
+    CSystemManager* grid = part->GetSystemManager();
+    for (int s = 0; grid != nullptr && s < grid->GetNumOfStaffs(); ++s)
+      if (CStaff* staff = grid->GetStaffRef(s)) staff->RecalculateDynamicsInfo();
+  }
   // Pedals make their copies on the other staves of their grand staves.
   for (CPart* part : m_Parts) {
     CSystemManager* grid = part->GetSystemManager();

@@ -39,6 +39,7 @@
 class CBitmap;
 class CDC;
 class CDictionary;
+class ILyricDictionary;
 class CProgressInterface;
 class CQVFLoader;
 class ILaidOutPage;
@@ -228,7 +229,7 @@ class CScore : public CScoreObject {
   // each), the time positions, the layout, then, as one unrecorded
   // operation, the positions stored from the layout, the distances of
   // hidden measures and the tempo of a piece in cut time.
-  void PostRecogRecalculation(CDictionary* dictionary, CProgressInterface* progress);
+  void PostRecogRecalculation(ILyricDictionary* dictionary, CProgressInterface* progress);
 
   // Loading and saving.
   // Loads a whole score from a loader holding the file's bytes: the header,

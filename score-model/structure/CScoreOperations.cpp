@@ -141,7 +141,7 @@ void CScore::AddDataFromScore(CScore* page, bool asNewPart, bool merge) {
   RenumberParts();
 }
 
-void CScore::PostRecogRecalculation(CDictionary* dictionary, CProgressInterface* progress) {
+void CScore::PostRecogRecalculation(ILyricDictionary* dictionary, CProgressInterface* progress) {
   if (progress != nullptr) progress->BeginSubproces(GetNumOfParts());
   for (CPart* part : m_Parts) {
     part->PostRecogRecalculation(dictionary, progress);

@@ -16,6 +16,7 @@
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CMeasureChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScoreObjectList.h"
@@ -401,6 +402,26 @@ CMeasureChunk* CStaff::GetPrevChunk(const CMeasureChunk* before, unsigned long t
   return nullptr;
 }
 
+CVerticalEventChunk* CStaff::GetNextVE(const CVerticalEventChunk* event) const {
+  return static_cast<CVerticalEventChunk*>(GetNextChunk(event, CVerticalEventChunk::kType));
+}
+
+CVerticalEventChunk* CStaff::GetPrevVE(const CVerticalEventChunk* event) const {
+  return static_cast<CVerticalEventChunk*>(GetPrevChunk(event, CVerticalEventChunk::kType));
+}
+
+CVerticalEventChunk* CStaff::GetNextNoGraceVE(const CVerticalEventChunk* event) const {
+  CVerticalEventChunk* next = GetNextVE(event);
+  while (next != nullptr && next->IsGrace()) next = GetNextVE(next);
+  return next;
+}
+
+CVerticalEventChunk* CStaff::GetPrevNoGraceVE(const CVerticalEventChunk* event) const {
+  CVerticalEventChunk* prev = GetPrevVE(event);
+  while (prev != nullptr && prev->IsGrace()) prev = GetPrevVE(prev);
+  return prev;
+}
+
 CMeasure* CStaff::GetNextMeasure(const CMeasure* measure) const {
   if (measure == nullptr) return GetMeasure(0);
   int i = FindMeasure(measure);
@@ -624,7 +645,7 @@ void CStaff::UnBeamSingleNotes(CScoreOperator* op) {
   for (CLongChunkData* data : spanners) {
     if (data->GetType() != CBeamChunkData::kType) continue;
     auto* beam = static_cast<CBeamChunkData*>(data);
-    if (beam->GetNumStems() != 1) continue;
+    if (beam->GetNumStems() != 1 || beam->IsHeld()) continue;
     CDurationChunk* stem = beam->GetFirstStem();
     if (op != nullptr)
       CScoreAtomOperation::ExecuteThrough(op, new COpLongChunkDeassociate(beam, stem));

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <list>
+#include <string>
 #include <vector>
 
 #include "framework/foundation/CString.h"
@@ -26,12 +27,17 @@
 #include "score-model/structure/CDrumSet.h"
 #include "score-model/structure/CScoreObject.h"
 
+class CBeamChunkData;
+class CDurString;
 class CDurationChunk;
+class ILyricDictionary;
 class CLongChunkData;
+class CScoreObjectList;
 class CMeasure;
 class CMeasureChunk;
 class CRemovedObjectList;
 class CTupletChunkData;
+class CVerticalEventChunk;
 struct MidiPitchesList;
 class CMetaEvChunk;
 class CProgressInterface;
@@ -164,6 +170,13 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // nothing (false).
   bool MakeTabulature(CScoreOperator* op, int strings, const int* stringPitches, bool reconvert,
                       CProgressInterface* progress);
+  // Corrects the recognised lyrics verse by verse, directly (no undo): the
+  // measures' syllables are gathered per verse, each non-empty verse is
+  // checked against the dictionary (when given), and every event of a verse
+  // takes back its syllable cut from the corrected text, without the marks
+  // of unread characters and keeping its separator and width. Three
+  // progress steps.
+  void PostRecog_VerifyLyric(ILyricDictionary* dictionary, CProgressInterface* progress);
   unsigned int GetBracketing() const { return m_nBracketing; }
   void SetBracketing(unsigned int flags) { m_nBracketing = flags; }
   // Through an undoable atom when the operator records, else directly.
@@ -212,8 +225,15 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // A hidden first measure takes the clef at the start of the measures up to
   // the first shown one, and their key signatures; one action.
   void SetupClefKeyInFirstHiddenMeasure(CScoreOperator* op);
+  // Clef recalculation off, each present measure drops the clefs that
+  // repeat the clef in force, recalculation on.
+  void RemoveUselessClefs(CScoreOperator* op);
+  // Passes the dynamic mark in force from measure to measure.
+  void SetupDynamicsInfo();
   // Each present measure's beginning and ending dynamics are cleared.
   void RemoveDynamicsInfo();
+  // RemoveDynamicsInfo then SetupDynamicsInfo.
+  void RecalculateDynamicsInfo();
   bool IsMelodyStaff() const { return !IsPercussionStaff() && !IsTabulature(); }
 
   // Voice instruments (voice 0..3). GetInstrument creates a missing one.
@@ -288,6 +308,11 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // starts at the first (last) measure.
   CMeasureChunk* GetNextChunk(const CMeasureChunk* after, unsigned long type) const;
   CMeasureChunk* GetPrevChunk(const CMeasureChunk* before, unsigned long type) const;
+  // The same for vertical events, and for those that are not grace events.
+  CVerticalEventChunk* GetNextVE(const CVerticalEventChunk* event) const;
+  CVerticalEventChunk* GetPrevVE(const CVerticalEventChunk* event) const;
+  CVerticalEventChunk* GetNextNoGraceVE(const CVerticalEventChunk* event) const;
+  CVerticalEventChunk* GetPrevNoGraceVE(const CVerticalEventChunk* event) const;
   // The measure of the next (previous) slot; a null argument gives the first.
   CMeasure* GetNextMeasure(const CMeasure* measure) const;
   CMeasure* GetPrevMeasure(const CMeasure* measure) const;
@@ -296,6 +321,28 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // measures of the staff; null at the end.
   CDurationChunk* FindNextStemInVoice(const CDurationChunk* chunk, int voice) const;
   CDurationChunk* FindPrevStemInVoice(const CDurationChunk* chunk, int voice) const;
+  // The next stem or rest (the measure's GetNextStem), continuing in the
+  // following measures; a null start gives the staff's first.
+  CDurationChunk* GetNextStem(const CDurationChunk* chunk) const;
+
+  // Beams, voices and tuplets (CStaffVoices.cpp). They walk the staff's
+  // duration chunks and consider stems and tablature stems.
+  // A new beam joins every selected eighth or shorter of the voice whose
+  // grace status is grace, then takes its heights from its stems. Null when
+  // no beam could be made.
+  CBeamChunkData* BeamNotes(CScoreOperator* op, int voice, bool grace);
+  // Every selected stem leaves its beam; true when every selected stem had
+  // a beam and all had the same one.
+  bool UnBeamNotes(CScoreOperator* op);
+  // Every selected duration chunk returns to its default voice.
+  void DefaultVoices(CScoreOperator* op);
+  // Every selected stem ('stem' only) splits its voices.
+  void SplitVoices(CScoreOperator* op);
+  // Every beamed group inside one measure whose rhythm (widened by the
+  // pattern's leading and trailing rests of the same measure and voice)
+  // reads as the pattern, and none of whose elements is in a tuplet yet,
+  // gets a tuplet a in the time of b with the text.
+  void AutoTuplets(CScoreOperator* op, const CDurString& pattern, int a, int b, const std::string& text);
 
   // Spanner data objects (owned), in list order.
   const std::list<CLongChunkData*>& GetLongChunks() const { return m_LongChunks; }
@@ -317,6 +364,8 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // (RecalculateSelf); moves spanners to their markers' staff; lets every
   // spanner re-associate its MIDI twin.
   void CheckLongSymbols();
+  // Every spanner loses its highlight.
+  void UnhighlightAll();
   // Every beam holding a single stem lets go of it.
   void UnBeamSingleNotes(CScoreOperator* op);
   void RecalculateLongSymbols();
@@ -347,6 +396,10 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   CStaff* GetCreateBottomOssia(CScoreOperator* op, int i, CStaff* model);
   // A normal staff always; an ossia staff while it carries an ossia.
   bool IsUsefull() const;
+  // Whether the staff still has ossia content (a normal staff: true). On an
+  // ossia staff a measure carrying an ossia piece is shown; a shown one
+  // without keeps only its clefs and is hidden.
+  bool ManageOssiaStaff(CScoreOperator* op);
 
   // Removal and clearing.
   // One action (text 44004): a normal staff's ossias first, then the
@@ -373,6 +426,10 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // set-up, and changes to every spanner of a kind.
   void RemoveUnusedLongs(CScoreOperator* op);
   void RemoveIncompleteSymbols(CScoreOperator* op);
+  // From the first measure on, each trims the spanners starting in it
+  // until one holding a vertical event has been trimmed; the same from
+  // the last measure back for the spanners ending in it.
+  void TrimLongSymbols(CScoreOperator* op, CScoreObjectList* removed);
   // The spanners ask nothing of the staff through an operator.
   void InsertLongChunk(CScoreOperator*, CLongChunkData*) {}
   void RemoveLongChunk(CScoreOperator*, CLongChunkData*) {}
@@ -395,8 +452,9 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   void SetMeasuresTopDistance(int distance);
   void SetMeasuresBottomDistance(int distance);
   void SetMeasuresLineDistance(int distance);
-  // Each present hidden measure from..to is shown.
-  void ShowMeasures(CScoreOperator* op, int from, int to);
+  // Each present hidden measure from..to is shown and, withRest, given a
+  // whole-measure rest.
+  void ShowMeasures(CScoreOperator* op, int from, int to, bool withRest);
   void ShowAll(CScoreOperator* op);
   void HideAllMeasures(CScoreOperator* op);
   // Some measure's shown flag is set; some measure is laid out visible.
@@ -420,6 +478,7 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   bool NormalizeVelocity(CScoreOperator* op, double fraction);
   bool ClearVelocity(CScoreOperator* op);
   bool NormalizeTempo(CScoreOperator* op, double fraction);
+  bool ClearTempo(CScoreOperator* op);
   void ChangeAllDynamicSymbolsVolumes(CScoreOperator* op, int volume, int kind);
   void ChangeAllTempos(CScoreOperator* op, int value, int kind);
   void ChangeAllArpeggioProperties(CScoreOperator* op, unsigned char value);

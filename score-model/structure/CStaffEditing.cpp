@@ -29,6 +29,7 @@ namespace {
 
 const unsigned int IDS_UNDO_REMOVE_STAFF = 44004;
 const unsigned long kOssiaType = MakeTypeCode("oss-");
+const unsigned long kOssiaPieceType = MakeTypeCode("oss~");
 const int kOssiaAbove = 1;
 const int kOssiaBelow = 2;
 
@@ -152,6 +153,24 @@ void CStaff::SetupClefKeyInFirstHiddenMeasure(CScoreOperator* op) {
   op->FinishOperation();
 }
 
+void CStaff::RemoveUselessClefs(CScoreOperator* op) {
+  TurnOffClefRecalculationAndSignatures();
+  for (CMeasure* measure : std::vector<CMeasure*>(m_Measures))
+    if (measure != nullptr) measure->RemoveUselessClefs(op);
+  TurnOnClefRecalculationAndSignatures();
+}
+
+void CStaff::SetupDynamicsInfo() {
+  CDynaSymbolChunk* inForce = nullptr;
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) inForce = measure->SetupDyna(inForce);
+}
+
+void CStaff::RecalculateDynamicsInfo() {
+  RemoveDynamicsInfo();
+  SetupDynamicsInfo();
+}
+
 void CStaff::RemoveDynamicsInfo() {
   for (CMeasure* measure : m_Measures) {
     if (measure == nullptr) continue;
@@ -195,6 +214,23 @@ CStaff* CStaff::GetCreateBottomOssia(CScoreOperator* op, int i, CStaff* model) {
 }
 
 bool CStaff::IsUsefull() const { return !IsOssia() || GetFirstLongChunk(kOssiaType) != nullptr; }
+
+bool CStaff::ManageOssiaStaff(CScoreOperator* op) {
+  if (!IsOssia()) return true;
+  bool carries = false;
+  for (CMeasure* measure : std::vector<CMeasure*>(m_Measures)) {
+    if (measure == nullptr) continue;
+    if (measure->HasChunkType(kOssiaPieceType)) {
+      carries = true;
+      if (!measure->IsShown()) measure->Show(op, true);
+    } else if (measure->IsShown()) {
+      std::list<unsigned long> keep{CClefChunk::kType};
+      measure->RemoveChunksExcept(op, keep);
+      measure->Show(op, false);
+    }
+  }
+  return carries;
+}
 
 // Removal and clearing.
 
@@ -304,6 +340,21 @@ void CStaff::RemoveIncompleteSymbols(CScoreOperator* op) {
     if (Lists(m_LongChunks, data) && !data->IsComplete()) data->Remove(op, nullptr);
 }
 
+void CStaff::TrimLongSymbols(CScoreOperator* op, CScoreObjectList* removed) {
+  for (int i = 0; i < GetNumOfMeasures(); ++i) {
+    CMeasure* measure = GetMeasure(i);
+    if (measure == nullptr) continue;
+    measure->LeftTrimLongSymbols(op, removed);
+    if (measure->GetNumVEs() > 0) break;
+  }
+  for (int i = GetNumOfMeasures() - 1; i >= 0; --i) {
+    CMeasure* measure = GetMeasure(i);
+    if (measure == nullptr) continue;
+    measure->RightTrimLongSymbols(op, removed);
+    if (measure->GetNumVEs() > 0) break;
+  }
+}
+
 void CStaff::PostRecog_ManageLongChunks(CScoreOperator*) {
   for (CLongChunkData* data : OfType(m_LongChunks, CTrillChunkData::kType))
     static_cast<CTrillChunkData*>(data)->PostRecog_SetupPosition();
@@ -396,9 +447,13 @@ void CStaff::SetMeasuresLineDistance(int distance) {
     if (measure != nullptr) measure->SetFavouriteMeasureParamDirect(MEASURE_LINE_DISTANCE, distance);
 }
 
-void CStaff::ShowMeasures(CScoreOperator* op, int from, int to) {
-  for (int i = std::max(from, 0); i <= to && i < GetNumOfMeasures(); ++i)
-    if (CMeasure* measure = GetMeasure(i); measure != nullptr && !measure->IsShown()) measure->Show(op, true);
+void CStaff::ShowMeasures(CScoreOperator* op, int from, int to, bool withRest) {
+  for (int i = std::max(from, 0); i <= to && i < GetNumOfMeasures(); ++i) {
+    CMeasure* measure = GetMeasure(i);
+    if (measure == nullptr || measure->IsShown()) continue;
+    measure->Show(op, true);
+    if (withRest) measure->InsertWholeMeasureRest(op);
+  }
 }
 
 void CStaff::ShowAll(CScoreOperator* op) {
@@ -461,6 +516,10 @@ void CStaff::SetupTimePositions() {
     if (measure != nullptr) measure->SetupTimePositions(false);
 }
 
+void CStaff::UnhighlightAll() {
+  for (CLongChunkData* spanner : m_LongChunks) spanner->Unhighlight();
+}
+
 bool CStaff::ContainsVoice(int voice) const {
   return std::any_of(m_Measures.begin(), m_Measures.end(),
                      [voice](const CMeasure* m) { return m != nullptr && m->ContainsVoice(voice); });
@@ -500,6 +559,13 @@ bool CStaff::NormalizeTempo(CScoreOperator* op, double fraction) {
   bool changed = false;
   for (CMeasure* measure : m_Measures)
     if (measure != nullptr && measure->NormalizeTempo(op, fraction)) changed = true;
+  return changed;
+}
+
+bool CStaff::ClearTempo(CScoreOperator* op) {
+  bool changed = false;
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr && measure->ClearTempo(op)) changed = true;
   return changed;
 }
 

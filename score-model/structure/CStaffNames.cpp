@@ -1,6 +1,7 @@
 // CStaff: names, template, voice instruments, drum set, staff lines and the
 // conversions between melody, percussion and tablature staves.
 #include <algorithm>
+#include <vector>
 
 #include "midi/link/CMidiInstrument.h"
 #include "operations/CScoreIdGenerator.h"
@@ -12,11 +13,14 @@
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CControlEvChunk.h"
 #include "score-model/elements/CMetaEvChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CLyricDictionaryData.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystemManager.h"
+#include "score-model/structure/ILyricDictionary.h"
 #include "services/CProgressInterface.h"
 #include "ui/data/CMidiInstruments.h"
 #include "ui/data/CVoices.h"
@@ -321,4 +325,54 @@ bool CStaff::MakeTabulature(CScoreOperator* op, int strings, const int* stringPi
   End(progress);
   op->FinishOperation();
   return true;
+}
+
+// Lyric check.
+
+namespace {
+
+// Syllable k of the verse (from 0): from offset k up to the separator
+// before offset k + 1; empty beyond the offsets.
+CString SyllableText(const CLyricDictionaryData& verse, size_t k) {
+  if (k + 1 >= verse.m_Checked.size()) return CString("");
+  const int start = verse.m_Checked[k];
+  const int length = verse.m_Checked[k + 1] - start - 1;
+  return length > 0 ? verse.m_strText.Mid(start, length) : CString("");
+}
+
+}  // namespace
+
+void CStaff::PostRecog_VerifyLyric(ILyricDictionary* dictionary, CProgressInterface* progress) {
+  if (progress != nullptr) progress->BeginSubproces(3);
+  std::vector<CLyricDictionaryData> verses;
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->PrepareLyricToVerification(verses);
+  if (progress != nullptr) progress->Step(1);
+  if (dictionary != nullptr) {
+    if (progress != nullptr) progress->BeginSubproces(static_cast<int>(verses.size()));
+    for (CLyricDictionaryData& verse : verses) {
+      if (!verse.m_VEs.empty()) dictionary->VerifyLyric(verse, progress);
+      if (progress != nullptr) progress->Step(1);
+    }
+    if (progress != nullptr) progress->EndSubproces();
+  }
+  if (progress != nullptr) progress->Step(1);
+  for (size_t v = 0; v < verses.size(); ++v) {
+    CLyricDictionaryData& verse = verses[v];
+    verse.CreateSylables();
+    size_t k = 0;
+    for (CVerticalEventChunk* event : verse.m_VEs) {
+      CString text = SyllableText(verse, k++);
+      ILyricDictionary::RemoveIncorrectLetters(text, false);
+      const int line = static_cast<int>(v);
+      const CLyricSyllabe old = event->GetLyric(line);
+      CLyricSyllabe syllable(text, old.GetSeparator(), old.GetVerse());
+      syllable.SetWidth(old.GetWidth());
+      event->SetLyricLineDirect(syllable, line);
+    }
+  }
+  if (progress != nullptr) {
+    progress->Step(1);
+    progress->EndSubproces();
+  }
 }

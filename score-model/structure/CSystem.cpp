@@ -8,6 +8,7 @@
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/structure/IBarSpacer.h"
 #include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CExistanceMap.h"
 #include "score-model/structure/CPart.h"
 #include "operations/CScoreIdGenerator.h"
 #include "score-model/atoms/COpBarlineAltRepeatEnd.h"
@@ -232,6 +233,18 @@ bool CSystem::MergeableMeasure(int i) const {
   for (int k = std::max(i, 0); k < GetNumOfMeasures(); ++k)
     if (m_Measures[static_cast<size_t>(k)] != nullptr && m_Measures[static_cast<size_t>(k)]->IsShown()) return true;
   return false;
+}
+
+bool CSystem::HasRepeatLastMeasure() const {
+  for (const CMeasure* measure : m_Measures)
+    if (measure != nullptr && measure->IsRepeatLastMeasure()) return true;
+  return false;
+}
+
+void CSystem::FillExistance(CExistanceMap& kinds) const {
+  for (const CMeasure* measure : m_Measures)
+    if (measure != nullptr && measure->IsShown()) measure->FillExistanceMap(kinds);
+  if (TimeSignatureStartsHere()) ++kinds[CTimeSignatureChunk::kType];
 }
 
 void CSystem::UnhideAllMeasures() {
@@ -615,9 +628,13 @@ void CSystem::JoinSystemWith(CSystem* other, CScoreOperator* op, bool keepPositi
   if (count != 0 && GetNumVEs() == 0) ChangeMultiRest(op, count);
 }
 
-void CSystem::Punctuate(CScoreOperator* op) {
+void CSystem::SetupTimePositions() {
   for (CMeasure* measure : m_Measures)
     if (measure != nullptr) measure->SetupTimePositions(false);
+}
+
+void CSystem::Punctuate(CScoreOperator* op) {
+  SetupTimePositions();
   if (IBarSpacer* spacer = IBarSpacer::Installed()) spacer->Punctuate(this, op, 1, 0, 0x7fffffff);
 }
 
@@ -770,7 +787,7 @@ bool CSystem::HasSelectedMeasures() const {
 
 void CSystem::MeasureUnselect() {
   for (CMeasure* measure : m_Measures)
-    if (measure != nullptr) measure->Unselect();
+    if (measure != nullptr) measure->MeasureUnselect();
 }
 
 bool CSystemSorter::operator()(const CSystem* a, const CSystem* b) const { return a->GetIndex() < b->GetIndex(); }

@@ -14,12 +14,15 @@
 // (u8). The bar's measures' records follow it.
 #pragma once
 
+#include <list>
 #include <vector>
 
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/structure/CScoreObject.h"
 
 class CDC;
+class CExistanceMap;
+class CChunk;
 class CMeasure;
 class CPart;
 class CPasteAssociationsMap;
@@ -92,6 +95,11 @@ class CSystem : public CScoreObject {
   int GetUnhiddenNoOssiaMeasuresNum() const;
   // Some measure at index i or below is shown.
   bool MergeableMeasure(int i) const;
+  // Some measure carries the one-bar-repeat flag.
+  bool HasRepeatLastMeasure() const;
+  // The chunk kinds of the shown measures (FillExistanceMap), and the time
+  // signature once when it starts in this bar.
+  void FillExistance(CExistanceMap& kinds) const;
   void UnhideAllMeasures();
   void SetAllMeasuresUnhidden();
   // flags[i] := flags[i] or whether measure i is shown.
@@ -144,6 +152,8 @@ class CSystem : public CScoreObject {
   void SetFavouriteSystemParam(CScoreOperator* op, system_param p, int value);
   // Favourite width := width (at least 1).
   void Resize(CScoreOperator* op, int width);
+  // Every measure sets up its time positions.
+  void SetupTimePositions();
   // Sets up every measure's time positions, then spaces the bar's events
   // across all its staves through the installed spacer (IBarSpacer); the
   // spacing may resize the bar.
@@ -201,8 +211,22 @@ class CSystem : public CScoreObject {
   // Adds n to the page of every measure's recognition rectangle that has
   // one.
   void SetupRecogPosInMeasures(int n);
-  // Unselects every measure.
+  // Every measure loses its selection as a whole.
   void MeasureUnselect();
+  // Every measure gets a whole-measure rest.
+  void InsertWholeMeasureRest(CScoreOperator* op);
+  // Every measure drops its incomplete symbols.
+  void RemoveIncompleteSymbols(CScoreOperator* op);
+  // Every measure's post-recognition pass.
+  void PostRecogRecalculation(CScoreOperator* op);
+  // The vertical events with a selection, over all measures.
+  int CalculateNumVEsWithSelection() const;
+  // Selection searches over the present measures (only the measure on the
+  // staff of index staff unless it is -1), filling the editor's selection's
+  // chunk and measure lists (see CMeasure).
+  void FindAllChunks(std::list<CChunk*>& chunks, std::list<CMeasure*>& measures, int staff);
+  void FindAllMeasures(std::list<CMeasure*>& measures, int staff);
+  void FindSelectedChunks(std::list<CChunk*>& chunks, std::list<CMeasure*>& measures);
   // Some measure of the bar is selected as a whole.
   bool HasSelectedMeasures() const;
 
@@ -246,6 +270,11 @@ class CSystem : public CScoreObject {
   void RelinkStaves(const int* targets, int n, CScoreOperator* op, int mode);
   // One atom exchanging the measures of two grid crossings.
   void SwapMeasures(CScoreOperator* op, CStaff* staffA, CSystem* barA, CStaff* staffB, CSystem* barB);
+  // The measures of the two staves' ossias swap too: for each index below
+  // the larger count of ossias above (then below), each staff gets or makes
+  // its ossia of that index (modelled on the other's) and the two ossias'
+  // measures are exchanged.
+  void SwapMeasureOssias(CScoreOperator* op, CStaff* staffA, CSystem* barA, CStaff* staffB, CSystem* barB);
   // This bar of the clipboard's copy pastes itself into grid at index
   // (inserted, or into the bar there, per the paste settings of data, which
   // is required) and answers the target bar; index moves on by one.

@@ -71,8 +71,11 @@ void CSystem::UnifyKeySignatures_BasedOnFirstStaff(CScoreOperator* op) {
 void CSystem::RemoveSelf(bool flag, CRemovedObjectList* removed) {
   if (m_pSystemManager != nullptr) m_pSystemManager->RemoveEmptySystem(this, flag, removed);
   if (removed != nullptr) removed->Add(GetID(), GetType());
-  for (CMeasure* measure : std::vector<CMeasure*>(m_Measures))
-    if (measure != nullptr) measure->RemoveSelf(removed);
+  for (CMeasure* measure : std::vector<CMeasure*>(m_Measures)) {
+    if (measure == nullptr) continue;
+    measure->PushSelfToEmptyPointers(removed);
+    measure->RemoveSelf(removed);
+  }
   if (removed != nullptr && m_pTimeSignature != nullptr)
     removed->Add(m_pTimeSignature->GetID(), m_pTimeSignature->GetType());
   delete this;
@@ -131,4 +134,43 @@ void CSystem::SetupRecogPosInMeasures(int n) {
     CRecogRect rect = measure->GetRecogRect();
     measure->SetRecogRectDirect(CRecogRect(rect.GetPage() + n, rect.GetRect()));
   }
+}
+
+void CSystem::InsertWholeMeasureRest(CScoreOperator* op) {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->InsertWholeMeasureRest(op);
+}
+
+void CSystem::RemoveIncompleteSymbols(CScoreOperator* op) {
+  for (CMeasure* measure : std::vector<CMeasure*>(m_Measures))
+    if (measure != nullptr) measure->RemoveIncompleteSymbols(op);
+}
+
+void CSystem::PostRecogRecalculation(CScoreOperator* op) {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->PostRecogRecalculation(op);
+}
+
+int CSystem::CalculateNumVEsWithSelection() const {
+  int count = 0;
+  for (const CMeasure* measure : m_Measures)
+    if (measure != nullptr) count += measure->CalculateNumVEsWithSelection();
+  return count;
+}
+
+void CSystem::FindAllChunks(std::list<CChunk*>& chunks, std::list<CMeasure*>& measures, int staff) {
+  for (int i = 0; i < GetNumOfMeasures(); ++i)
+    if (CMeasure* measure = m_Measures[static_cast<size_t>(i)]; measure != nullptr && (staff == -1 || staff == i))
+      measure->FindAllChunks(chunks, measures);
+}
+
+void CSystem::FindAllMeasures(std::list<CMeasure*>& measures, int staff) {
+  for (int i = 0; i < GetNumOfMeasures(); ++i)
+    if (CMeasure* measure = m_Measures[static_cast<size_t>(i)]; measure != nullptr && (staff == -1 || staff == i))
+      measures.push_back(measure);
+}
+
+void CSystem::FindSelectedChunks(std::list<CChunk*>& chunks, std::list<CMeasure*>& measures) {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->FindSelectedChunks(chunks, measures);
 }

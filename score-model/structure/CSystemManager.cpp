@@ -255,6 +255,15 @@ int CSystemManager::GetNumOfNoOssiaStaffs() const {
 
 CSystem* CSystemManager::GetSystemRef(unsigned long n) const { return n < m_Systems.size() ? m_Systems[n] : nullptr; }
 
+CMeasure* CSystemManager::GetFirstMeasure(bool visibleOnly) const {
+  CStaff* staff = GetStaffRef(0);
+  CMeasure* measure = staff != nullptr ? staff->GetMeasure(0) : nullptr;
+  if (!visibleOnly) return measure;
+  for (; measure != nullptr; measure = measure->GetDownMeasure(false))
+    if (measure->IsVisibleInLayout()) return measure;
+  return nullptr;
+}
+
 CStaff* CSystemManager::GetStaffRef(int n) const {
   return n >= 0 && n < GetNumOfStaffs() ? m_Staffs[static_cast<size_t>(n)] : nullptr;
 }

@@ -8,13 +8,18 @@
 // A position that is not found is answered with 0x7fffffff.
 #pragma once
 
+#include <list>
 #include <vector>
 
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/structure/CStaff.h"
 
 class CDC;
+class ILyricDictionary;
+class CChunk;
+struct ClipboardData;
 class CDictionary;
+class CPasteAssociationsMap;
 class CMeasure;
 class CPageInfoManager;
 class CProgressInterface;
@@ -156,17 +161,21 @@ class CSystemManager {
   // Post-recognition (CSystemManagerRecognition.cpp). None of it is
   // recorded: the recognition's operator keeps no history.
   // The whole pass over a recognised part's grid: the staves finish
-  // loading, every measure's own pass, the doubled barlines, the ending
-  // numbers, the spanners, time signatures, clefs and keys set up again,
-  // the pedals and the tablature durations. The dictionary
-  // checks the recognised lyrics; the progress gets one step per staff.
-  void PostRecogRecalculation(CScoreOperator* op, CDictionary* dictionary, CProgressInterface* progress);
+  // loading and take the kind their line counts call for, every measure's
+  // own pass, the doubled barlines, the ending numbers, repeated key
+  // signatures removed, time signatures and clefs set up again, each
+  // staff's trills and tuplets placed and lyrics checked (one progress step
+  // per staff), the pedals and the tablature durations. The dictionary may
+  // be null: the lyrics then only lose the marks of unread characters.
+  void PostRecogRecalculation(CScoreOperator* op, ILyricDictionary* dictionary, CProgressInterface* progress);
   // The staff kind the recognised line counts call for: a percussion
   // candidate has fewer than 5 lines in its first shown measure and in every
   // measure after the first (or, when its first measure has no clef, a
   // percussion clef somewhere); it is tablature-like when more shown
   // measures have 4 or 6 lines than 5. A staff with no shown measure stays.
   static RecogStaffKind GetRecognisedStaffKind(const CStaff* staff);
+  // Converts the staff to the kind its line counts call for.
+  static void ApplyRecognisedStaffKind(CScoreOperator* op, CStaff* staff, CProgressInterface* progress);
   // A double barline inside a line is often recognised as two barlines with
   // an empty bar between them holding only a clef, key or time signature
   // change. Such a bar (never the last) is joined to its neighbour: holding
@@ -187,6 +196,9 @@ class CSystemManager {
   void PostRecogGuessTABDurations();
   // Neighbouring ossia staves: the upper one's content moves into the lower.
   void PostRecogJoinOssias();
+  // Over a copy of the staves: each ossia staff settles itself
+  // (ManageOssiaStaff) and is removed when it has no ossia content left.
+  void RemoveEmptyOssias(CScoreOperator* op);
   // Appends the other grid's bars to this grid's. The staves are paired
   // first (same kind, percussion and tablature alike), from the top or, with
   // fromBottom, from the bottom; where a staff has no partner, an empty staff
@@ -203,6 +215,10 @@ class CSystemManager {
   CStaff* GetStaffRef(int n) const;
   CStaff* GetNoOssiaStaffRef(int n) const;
   CSystem* GetFirstSystem() const;
+  // Measure 0 of the first staff (null when that slot is empty); with
+  // visibleOnly the first measure down the first bar from it that its
+  // laid-out line draws, null when none is.
+  CMeasure* GetFirstMeasure(bool visibleOnly) const;
   CSystem* GetLastSystem() const;
   unsigned long FindSystemPosition(const CSystem* bar) const;
   unsigned long FindStaffPosition(const CStaff* staff) const;
@@ -270,11 +286,79 @@ class CSystemManager {
   bool ApplyAutoBeamsInSelectedMeasures(CScoreOperator* op);
   // Every bar measures its texts and lyrics again (CSystem::RecalculateTextsSizes).
   void RecalculateTextSizes(CDC* dc);
+  // The chunks of the type (the selected ones only when asked) on every
+  // staff take the lowest vertical position any of them has; false, and
+  // nothing changed, when there is none.
+  bool ChunksAlignBottom(CScoreOperator* op, unsigned long type, bool selectedOnly);
   // After bars were pasted in between first and last: on every staff the
   // clef at the start of the pasted bars that repeats the one in force
   // before goes, and the music after them keeps the clef it had.
   void SetupClefsAfterPasteInsert(CScoreOperator* op, CSystem* first, CSystem* last);
   void SetupClefsAfterPasteInsert(CScoreOperator* op, CMeasure* first, CMeasure* last);
+  // Bars standing for several bars of rest become that many bars: after a
+  // bar of count n, n - 1 new bars are inserted, and it and each new bar
+  // hold a whole-measure rest and show their measures (count 0).
+  void ConvertMultiRestsToMeasures(CScoreOperator* op);
+  // This (copied) grid pastes itself into dest at bar pos: its bars in
+  // order (CSystem::PasteCopyOfSelfToSystemManager), the clefs around
+  // inserted bars repaired, each staff the map knows pasting its staff
+  // content (spanners and settings) into its partner, then dest's part
+  // corrects its bracketing. data is required by the bars' paste.
+  virtual void PasteCopyOfSelf(CSystemManager* dest, unsigned long pos, CScoreOperator* op,
+                               CPasteAssociationsMap* map, ClipboardData* data);
+
+  // The part-wide commands (CSystemManagerCommands.cpp), handed on to
+  // every staff in order; the answers say whether any staff changed.
+  bool NormalizeVelocity(CScoreOperator* op, double fraction);
+  bool NormalizeTempo(CScoreOperator* op, double fraction);
+  bool ClearVelocity(CScoreOperator* op);
+  void ChangeAllHearpins(CScoreOperator* op, int begin, int end, int subType);
+  void ChangeAllCrescendos(CScoreOperator* op, int begin, int end, int subType);
+  void ChangeAllAccelDescelValues(CScoreOperator* op, int begin, int end, int subType);
+  void ChangeAllSlurs(CScoreOperator* op, int value, bool flag);
+  void ChangeAllTrillsProp(CScoreOperator* op, int value);
+  void ChangeAllDynamicSymbolsVolumes(CScoreOperator* op, int volume, int kind);
+  void ChangeAllTempos(CScoreOperator* op, int value, int kind);
+  void ChangeAllArpeggioProperties(CScoreOperator* op, unsigned char value);
+  void ChangeAllStemsProperty(CScoreOperator* op, StemParamType type, int value, bool stems, bool rests);
+  void ChangeAllTupletsText(CScoreOperator* op, int a, int b, const CString& text);
+  void CorrectLongSymbols(CScoreOperator* op);
+  void SetupDistancesInHiddenMeasures(CScoreOperator* op);
+  // Each staff's SetupClefKeyInFirstHiddenMeasure.
+  void SetupClefsKeysInFirstHiddenMeasures(CScoreOperator* op);
+  void RecalculateAllVEs();
+  // With a progress: one sub-range of a step per staff.
+  void RemoveDuplicateSignatures(CScoreOperator* op, CProgressInterface* progress);
+  // A staff of template t takes template map[t] when that differs.
+  void RenumberStaffTemplateIndexes(CScoreOperator* op, const int* map);
+  void UnifyKeySignatures_BasedOnFirstMeasure(CScoreOperator* op);
+  void UnifyClefSigns_BasedOnFirstMeasure(CScoreOperator* op, bool beginningOnly);
+  // The staff with that identifier (nothing without one) takes the
+  // distances on every measure.
+  void SetFavouriteMeasureDistancesForStaff(CScoreOperator* op, unsigned int staffId, int top, int bottom, int line);
+  // A piano's two staves: a panned to 114, b to 14 (either may be null).
+  void SetPianoPan(CScoreOperator* op, CStaff* a, CStaff* b);
+  // Handed on to every bar.
+  void SetupTimePositions();
+  int CalculateNumVEsWithSelection() const;
+  // Every bar, then every staff.
+  void UnhighlightAll();
+  void RemoveIncompleteSymbols(CScoreOperator* op);
+  // Selection searches over the bars first..last (-1: the first, the last
+  // bar), on the staff of index staff or on all (-1), filling the editor's
+  // selection's measure (and chunk) lists; the selected chunks of every
+  // bar.
+  void FindAllMeasures(std::list<CMeasure*>& measures, int first, int last, int staff);
+  void FindAllChunks(std::list<CChunk*>& chunks, std::list<CMeasure*>& measures, int first, int last, int staff);
+  void FindSelectedChunks(std::list<CChunk*>& chunks, std::list<CMeasure*>& measures);
+  // Voice tables over the first 100 staves: usage[staff][voice] is 1 when
+  // the staff holds the voice; RemoveVoice removes every voice whose entry
+  // is 0. The word form: one word per normal staff, bit v set when the
+  // staff holds voice v, cleared when not; other bits kept.
+  void GetVoiceUsage(int (*usage)[STAFF_VOICES]) const;
+  void RemoveVoice(CScoreOperator* op, int (*usage)[STAFF_VOICES]);
+  void GetVoiceUsage(unsigned short* bits) const;
+
   // After loading: every staff lists the measures the bars hold for it, and
   // every measure knows its staff.
   void LinkMeasuresToStaves();
@@ -316,6 +400,9 @@ class CSystemManager {
   // The undoable removal of a staff: its measures, then the staff.
   void RemoveStaffAndMeasures(CScoreOperator* op, CStaff* staff);
   void SqueezeSystems();
+  // The bars first..last of the selection searches, -1 meaning the first
+  // (last) bar, clamped to the grid.
+  void BarRange(int first, int last, int& from, int& to) const;
 
   CPart* m_pPart;
   std::vector<CSystem*> m_Systems;  // owned

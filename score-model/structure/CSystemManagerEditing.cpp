@@ -1,5 +1,7 @@
 // CSystemManager: part-wide operations that reach every bar: beginning
-// tempos, key signatures, automatic beams, and the clefs around pasted bars.
+// tempos, key signatures, automatic beams, multi-measure rests turned into
+// bars, and the paste of a copied grid with the clefs around pasted bars.
+#include <algorithm>
 #include <vector>
 
 #include "operations/CScoreIdGenerator.h"
@@ -9,6 +11,9 @@
 #include "score-model/elements/CTempoSymbolChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CPasteAssociationsMap.h"
+#include "score-model/structure/ClipboardData.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
@@ -113,6 +118,17 @@ void CSystemManager::UnifyKeySignatures_BasedOnFirstStaff(CScoreOperator* op) {
     if (bar != nullptr) bar->UnifyKeySignatures_BasedOnFirstStaff(op);
 }
 
+bool CSystemManager::ChunksAlignBottom(CScoreOperator* op, unsigned long type, bool selectedOnly) {
+  const int kNone = 0x7fffffff;
+  int lowest = kNone;
+  for (CStaff* staff : m_Staffs)
+    if (staff != nullptr) lowest = std::min(lowest, staff->GetMinPitchexForChunks(type, selectedOnly));
+  if (lowest == kNone) return false;
+  for (CStaff* staff : m_Staffs)
+    if (staff != nullptr) staff->SetPitchexForChunks(op, type, selectedOnly, lowest);
+  return true;
+}
+
 bool CSystemManager::ApplyAutoBeamsInSelectedMeasures(CScoreOperator* op) {
   bool any = false;
   for (CSystem* bar : m_Systems)
@@ -157,4 +173,47 @@ void CSystemManager::SetupClefsAfterPasteInsert(CScoreOperator* op, CMeasure* fi
 void CSystemManager::RecalculateTextSizes(CDC* dc) {
   for (CSystem* bar : m_Systems)
     if (bar != nullptr) bar->RecalculateTextsSizes(dc);
+}
+
+void CSystemManager::ConvertMultiRestsToMeasures(CScoreOperator* op) {
+  // The bar count grows during the walk: it is read afresh at every step.
+  for (int i = 0; i < GetNumOfSystems(); ++i) {
+    CSystem* bar = GetSystemRef(static_cast<unsigned long>(i));
+    int count = bar != nullptr ? bar->GetMultiRest() : 0;
+    if (count <= 1) continue;
+    for (int k = 0; k < count - 1; ++k) {
+      CSystem* added = InsertNewSystem(op, static_cast<unsigned long>(i) + 1, true);
+      if (added == nullptr) continue;
+      added->InsertWholeMeasureRest(op);
+      added->ShowAllMeasures(op);
+    }
+    bar->SetMultiRest(op, 0);
+    bar->InsertWholeMeasureRest(op);
+    bar->ShowAllMeasures(op);
+  }
+}
+
+void CSystemManager::PasteCopyOfSelf(CSystemManager* dest, unsigned long pos, CScoreOperator* op,
+                                     CPasteAssociationsMap* map, ClipboardData* data) {
+  if (dest == nullptr) return;
+  const unsigned long start = pos;
+  CSystem* first = nullptr;
+  CSystem* last = nullptr;
+  for (CSystem* bar : std::vector<CSystem*>(m_Systems)) {
+    if (bar == nullptr) continue;
+    CSystem* pasted = bar->PasteCopyOfSelfToSystemManager(dest, pos, op, map, data);
+    if (pasted == nullptr) continue;
+    if (first == nullptr) first = pasted;
+    last = pasted;
+  }
+  if (data != nullptr && data->flags[ClipboardData::kInsert]) dest->SetupClefsAfterPasteInsert(op, first, last);
+  if (map != nullptr) {
+    for (CStaff* staff : m_Staffs) {
+      if (staff == nullptr) continue;
+      auto* partner = dynamic_cast<CStaff*>(map->find(staff->GetID()));
+      if (partner != nullptr)
+        staff->PasteCopyOfSelfToStaff(partner, op, map, nullptr, nullptr, static_cast<int>(start), 0, true);
+    }
+  }
+  if (dest->GetPart() != nullptr) dest->GetPart()->CorrectBracketing(op);
 }

@@ -4,6 +4,7 @@
 // read from the recognised line counts, and the tablature duration pass.
 #include <algorithm>
 #include <list>
+#include <vector>
 
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CClefChunk.h"
@@ -77,26 +78,10 @@ std::list<StaffPair> PairStaves(const CSystemManager& own, const CSystemManager&
   return pairs;
 }
 
-// Some measure of the bar repeats its last measure.
-bool RepeatsLastMeasure(const CSystem* bar) {
-  for (int i = 0; i < bar->GetNumOfMeasures(); ++i)
-    if (const CMeasure* measure = bar->GetMeasureRef(i); measure != nullptr && measure->IsRepeatLastMeasure())
-      return true;
-  return false;
-}
-
-// The chunk kinds of the bar's shown measures, a key signature counted where
-// it starts and the bar's time signature where it starts.
+// The chunk kinds the bar holds.
 CExistanceMap BarContents(const CSystem* bar) {
   CExistanceMap kinds;
-  for (int i = 0; i < bar->GetNumOfMeasures(); ++i) {
-    const CMeasure* measure = bar->GetMeasureRef(i);
-    if (measure == nullptr || !measure->IsShown()) continue;
-    for (const CMeasureChunk* chunk : measure->GetChunks()) ++kinds[chunk->GetType()];
-    const CKeySignatureChunk* key = measure->GetKeySignature();
-    if (key != nullptr && key->IsFirst(measure)) ++kinds[CKeySignatureChunk::kType];
-  }
-  if (bar->TimeSignatureStartsHere()) ++kinds[CTimeSignatureChunk::kType];
+  bar->FillExistance(kinds);
   return kinds;
 }
 
@@ -152,8 +137,8 @@ RecogStaffKind CSystemManager::GetRecognisedStaffKind(const CStaff* staff) {
 void CSystemManager::ManageDoubledBarlines(CScoreOperator* op) {
   for (int i = 0; i + 1 < GetNumOfSystems(); ++i) {
     CSystem* bar = GetSystemRef(static_cast<unsigned long>(i));
-    if (RepeatsLastMeasure(bar)) continue;
-    if (i > 0 && RepeatsLastMeasure(GetSystemRef(static_cast<unsigned long>(i - 1)))) continue;
+    if (bar->HasRepeatLastMeasure()) continue;
+    if (i > 0 && GetSystemRef(static_cast<unsigned long>(i - 1))->HasRepeatLastMeasure()) continue;
     CExistanceMap kinds = BarContents(bar);
     CBarlineChunk* opening = bar->GetBarline(true);
     CBarlineChunk* closing = bar->GetBarline(false);
@@ -236,6 +221,11 @@ void CSystemManager::PostRecogJoinOssias() {
     if (m_Staffs[i]->IsOssia() && m_Staffs[i + 1]->IsOssia()) m_Staffs[i]->MergeTo(m_Staffs[i + 1]);
 }
 
+void CSystemManager::RemoveEmptyOssias(CScoreOperator* op) {
+  for (CStaff* staff : std::vector<CStaff*>(m_Staffs))
+    if (staff->IsOssia() && !staff->ManageOssiaStaff(op)) staff->Remove(op);
+}
+
 void CSystemManager::AddDataFromSystemManager(CSystemManager* other, bool fromBottom) {
   if (other == nullptr || other == this || other->m_Systems.empty() || m_Systems.empty()) return;
   std::list<StaffPair> pairs = PairStaves(*this, *other, fromBottom);
@@ -273,10 +263,32 @@ void CSystemManager::AddDataFromSystemManager(CSystemManager* other, bool fromBo
   for (const StaffPair& pair : pairs) pair.own->AddDataFromStaff(pair.other);
 }
 
-void CSystemManager::PostRecogRecalculation(CScoreOperator* op, CDictionary* dictionary, CProgressInterface* progress) {
-  (void)op;
-  (void)dictionary;
-  for (CStaff* staff : m_Staffs) staff->OnFinishLoading();
+void CSystemManager::ApplyRecognisedStaffKind(CScoreOperator* op, CStaff* staff, CProgressInterface* progress) {
+  switch (GetRecognisedStaffKind(staff)) {
+    case RECOG_STAFF_PERCUSSION:
+      staff->MakePercussionStaff(op, progress);
+      break;
+    case RECOG_STAFF_PERCUSSION_THEN_TAB6:
+      staff->MakePercussionStaff(op, progress);
+      staff->MakeTabulature(op, 6, nullptr, false, progress);
+      break;
+    case RECOG_STAFF_TAB6:
+      staff->MakeTabulature(op, 6, nullptr, false, progress);
+      break;
+    case RECOG_STAFF_TAB4:
+      staff->MakeTabulature(op, 4, nullptr, false, progress);
+      break;
+    case RECOG_STAFF_KEEP:
+      break;
+  }
+}
+
+void CSystemManager::PostRecogRecalculation(CScoreOperator* op, ILyricDictionary* dictionary,
+                                            CProgressInterface* progress) {
+  for (CStaff* staff : std::vector<CStaff*>(m_Staffs)) {
+    staff->OnFinishLoading();
+    ApplyRecognisedStaffKind(op, staff, progress);
+  }
   CheckLongSymbols();
   for (CSystem* bar : m_Systems)
     for (int i = 0; i < bar->GetNumOfMeasures(); ++i)
@@ -284,13 +296,16 @@ void CSystemManager::PostRecogRecalculation(CScoreOperator* op, CDictionary* dic
   ManageDoubledBarlines(op);
   NumberRecognisedEndings();
   CheckLongSymbols();
+  for (CStaff* staff : m_Staffs) staff->RemoveDuplicateSignatures(op);
   CheckTimeSignatures();
-  SetupClefsAndSignatures();
-  if (progress != nullptr) {
-    progress->BeginSubproces(GetNumOfStaffs());
-    for (int i = 0; i < GetNumOfStaffs(); ++i) progress->Step(1);
-    progress->EndSubproces();
+  CheckClefs();
+  if (progress != nullptr) progress->BeginSubproces(GetNumOfStaffs());
+  for (CStaff* staff : m_Staffs) {
+    staff->PostRecog_ManageLongChunks(op);
+    staff->PostRecog_VerifyLyric(dictionary, progress);
+    if (progress != nullptr) progress->Step(1);
   }
+  if (progress != nullptr) progress->EndSubproces();
   CheckLongSymbols();
   ChceckPedals();
   PostRecogGuessTABDurations();

@@ -94,6 +94,23 @@ void CSystem::SwapMeasures(CScoreOperator* op, CStaff* staffA, CSystem* barA, CS
   CScoreAtomOperation::ExecuteThrough(op, new COpSwapMeasures(staffA, barA, staffB, barB));
 }
 
+void CSystem::SwapMeasureOssias(CScoreOperator* op, CStaff* staffA, CSystem* barA, CStaff* staffB,
+                                CSystem* barB) {
+  if (staffA == nullptr || staffB == nullptr) return;
+  const int above = std::max(staffA->GetTopOssiasCount(), staffB->GetTopOssiasCount());
+  for (int i = 0; i < above; ++i) {
+    CStaff* ossiaB = staffB->GetCreateTopOssia(op, i, staffA->GetTopOssia(i));
+    CStaff* ossiaA = staffA->GetCreateTopOssia(op, i, staffB->GetTopOssia(i));
+    if (ossiaA != nullptr && ossiaB != nullptr) SwapMeasures(op, ossiaA, barA, ossiaB, barB);
+  }
+  const int below = std::max(staffA->GetBottomOssiasCount(), staffB->GetBottomOssiasCount());
+  for (int i = 0; i < below; ++i) {
+    CStaff* ossiaB = staffB->GetCreateBottomOssia(op, i, staffA->GetBottomOssia(i));
+    CStaff* ossiaA = staffA->GetCreateBottomOssia(op, i, staffB->GetBottomOssia(i));
+    if (ossiaA != nullptr && ossiaB != nullptr) SwapMeasures(op, ossiaA, barA, ossiaB, barB);
+  }
+}
+
 void CSystem::RelinkStaves(const int* targets, int n, CScoreOperator* op, int mode) {
   CSystemManager* grid = m_pSystemManager;
   if (grid == nullptr || targets == nullptr) return;
@@ -123,7 +140,10 @@ void CSystem::RelinkStaves(const int* targets, int n, CScoreOperator* op, int mo
   }
   for (const Move& move : plan) {
     if (!move.active) continue;
-    SwapMeasures(op, grid->GetNoOssiaStaffRef(move.from), this, grid->GetNoOssiaStaffRef(move.to), this);
+    CStaff* from = grid->GetNoOssiaStaffRef(move.from);
+    CStaff* to = grid->GetNoOssiaStaffRef(move.to);
+    SwapMeasures(op, from, this, to, this);
+    SwapMeasureOssias(op, from, this, to, this);
   }
   if (mode == kRelinkToTheEnd)
     if (CSystem* next = GetNextSystem()) next->RelinkStaves(targets, n, op, mode);

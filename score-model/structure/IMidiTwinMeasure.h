@@ -17,6 +17,9 @@ class IMidiTwinMeasure {
   // The same for the measure of the staff below (above) in the MIDI bar,
   // when that measure mirrors a score measure.
   virtual void MarkNeighbourForRecalculation(bool below) = 0;
+  // The MIDI measures marked for recalculation are rebuilt now (with their
+  // note groups when groups is set).
+  virtual void RecalculateAll(bool groups) = 0;
   // Every event goes, undoably through the operator.
   virtual void RemoveAllEventsForScore(CScoreOperator* op) = 0;
   // The score measure is gone: the MIDI measure leaves its track with its

@@ -112,6 +112,25 @@ TEST_F(Arpeggios, AChainReloadsAndAnUpLinkNamingNothingLoadsAsNone) {
   EXPECT_EQ(orphan.GetDurationProperty(), 7);
 }
 
+TEST_F(Arpeggios, TheOuterNotesAreThoseTheRangeTakes) {
+  CVerticalEventChunk* event = Event(0, 0, 8000, {0x8000, 0x8004, 0x8008});
+  auto* stem = static_cast<CStemChunk*>(event->GetStem(0));
+  EXPECT_EQ(stem->GetTopArpeggioNote(), nullptr) << "no arpeggio, no arpeggio notes";
+  CArpeggioChunk* arpeggio = Insert(event);
+  ASSERT_NE(arpeggio, nullptr);
+  EXPECT_EQ(stem->GetTopArpeggioNote(), stem->GetLastNote2());
+  EXPECT_EQ(stem->GetBottomArpeggioNote(), stem->GetFirstNote2());
+  arpeggio->SetPitchesDirect(OwnPitch(0x8006), OwnPitch(0x8002));
+  ASSERT_NE(stem->GetTopArpeggioNote(), nullptr);
+  EXPECT_EQ(stem->GetTopArpeggioNote()->GetStep(), 0x8004);
+  EXPECT_EQ(stem->GetBottomArpeggioNote()->GetStep(), 0x8004);
+  EXPECT_EQ(arpeggio->GetTopNote(), stem->GetTopArpeggioNote());
+  EXPECT_EQ(arpeggio->GetBottomNote(), stem->GetBottomArpeggioNote());
+  arpeggio->SetPitchesDirect(OwnPitch(0x8007), OwnPitch(0x8005));
+  EXPECT_EQ(stem->GetTopArpeggioNote(), nullptr);
+  EXPECT_EQ(arpeggio->GetTopNote(), nullptr);
+}
+
 TEST_F(Arpeggios, DraggingTheTopBelowTheBottomTakesTheBottomAlong) {
   CArpeggioChunk* arpeggio = Insert(Event(0, 0, 1000, {0x8002, 0x8006}));
   n.bench.Do([&](CScoreOperator& op) { arpeggio->SetPitches(&op, 0x8007, 0x8001); });

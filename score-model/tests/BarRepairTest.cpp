@@ -81,6 +81,22 @@ TEST(Relinking, ShownMeasuresMoveToTheirTargetsAndHiddenOnesFillTheRest) {
   EXPECT_TRUE(g.bench.Grid()->IsConsistent());
 }
 
+TEST(Relinking, AMovedMeasureTakesItsOssiaMeasureAlong) {
+  Grid g(2, 1);
+  CSystemManager* grid = g.bench.Grid();
+  g.bench.Do([&](CScoreOperator& op) { grid->GetStaffRef(1)->GetCreateTopOssia(&op, 0, nullptr); });
+  ASSERT_EQ(grid->GetNumOfStaffs(), 3);
+  g.At(0, 0)->SetShown(false);
+  const unsigned int ossiaMeasure = g.At(1, 0)->GetID(), moved = g.At(2, 0)->GetID();
+  const int targets[] = {0};
+  g.bench.ExpectRoundTrip("relink", [&](CScoreOperator& op) { g.Bar(0)->RelinkStaves(targets, 1, &op, 0); });
+  ASSERT_EQ(grid->GetNumOfStaffs(), 4) << "the target staff gets an ossia of its own";
+  EXPECT_EQ(grid->GetStaffRef(0)->GetStaffType(), 1);
+  EXPECT_EQ(g.At(0, 0)->GetID(), ossiaMeasure);
+  EXPECT_EQ(g.At(1, 0)->GetID(), moved);
+  EXPECT_TRUE(grid->IsConsistent());
+}
+
 TEST(Relinking, TargetsThatChangeNothingOrDoNotFitAreIgnored) {
   Grid g(3, 2);
   g.At(0, 0)->SetShown(false);

@@ -5,10 +5,13 @@
 
 #include <cstring>
 
+#include "score-model/atoms/COpClefIns.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CTempoMarkChunk.h"
+#include "score-model/elements/CTextChunk.h"
+#include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/structure/CLyricDictionaryData.h"
 #include "score-model/tests/NotationTestSupport.h"
 
@@ -131,6 +134,181 @@ TEST_F(MeasureCommands, RemovingAVoiceOutsideTheStaffChangesNothing) {
   n.Staff()->RemoveVoice(&n.bench.m_Operator, other.Measure(0), nullptr, 0);
   n.Staff()->RemoveVoice(&n.bench.m_Operator, nullptr, other.Measure(1), 0);
   EXPECT_EQ("", Difference(before, n.bench.Bytes()));
+}
+
+// Every bar holds an event with its low voice in slot 0 and its high voice
+// in slot 1; bar 0 also a grace event before it with the high voice in slot
+// 0. Reordering puts a bar's high voice first; a grace event takes the
+// slots of the event it leads to.
+struct VoiceBars {
+  VoiceBars() {
+    for (int bar = 0; bar < 3; ++bar) {
+      CVerticalEventChunk* event = n.AddEvent(bar, 8000);
+      n.AddStem(event, QVF_QUARTER, {0x8000});
+      high[bar] = n.AddStem(event, QVF_QUARTER, {0x8008});
+    }
+    CVerticalEventChunk* grace = n.AddEvent(0, 7999);
+    grace->SetGraceDirect(true);
+    graceHigh = n.AddStem(grace, QVF_EIGHTH, {0x8009});
+    n.AddStem(grace, QVF_EIGHTH, {0x8001});
+  }
+  int HighSlot(int bar) const { return high[bar]->GetVerticalEvent()->FindStem(high[bar]); }
+  int GraceHighSlot() const { return graceHigh->GetVerticalEvent()->FindStem(graceHigh); }
+  void Reorder(int bar, bool graceOnly, bool noNeighbours) {
+    n.bench.Do([&](CScoreOperator& op) { n.Measure(bar)->ReorderVoices(&op, graceOnly, noNeighbours); });
+  }
+
+  NotationBench n;
+  CStemChunk* high[3] = {};
+  CStemChunk* graceHigh = nullptr;
+};
+
+TEST(VoiceOrder, EachFormReachesItsMeasuresAndGraceEventsFollowTheirMainEvent) {
+  struct Case {
+    const char* what;
+    int bar;
+    bool graceOnly, noNeighbours;
+    int highSlots[3];
+  } cases[] = {
+      {"automatic voices: this measure only", 0, false, true, {0, 1, 1}},
+      {"grace events only", 0, true, false, {1, 1, 1}},
+      {"the full form: this and every following measure", 1, false, false, {1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    VoiceBars bars;
+    ASSERT_EQ(0, bars.GraceHighSlot());
+    bars.Reorder(c.bar, c.graceOnly, c.noNeighbours);
+    for (int bar = 0; bar < 3; ++bar) EXPECT_EQ(c.highSlots[bar], bars.HighSlot(bar)) << c.what << ", bar " << bar;
+    EXPECT_EQ(bars.HighSlot(0), bars.GraceHighSlot()) << c.what << ": the grace event of bar 0";
+  }
+}
+
+TEST(VoiceOrder, ReorderingIsOneUndoableActionAndATablatureStaffKeepsItsSlots) {
+  VoiceBars bars;
+  bars.n.bench.ExpectRoundTrip("reordered",
+                               [&](CScoreOperator& op) { bars.n.Measure(0)->ReorderVoices(&op, false, false); });
+  EXPECT_EQ(0, bars.HighSlot(2));
+
+  VoiceBars tablature;
+  for (int bar = 0; bar < 3; ++bar) tablature.n.Measure(bar)->AutoSetupNumLines(6);
+  COpClefIns::DoIt(tablature.n.Measure(0), 0, tablature.n.NewID());
+  tablature.n.Measure(0)->GetBeginingClef()->SetClefTypeDirect(CLEF_TABLATURE);
+  ASSERT_TRUE(tablature.n.Measure(0)->IsTabulatureMeasure());
+  const std::vector<char> before = tablature.n.bench.Bytes();
+  tablature.n.bench.Do([&](CScoreOperator& op) { tablature.n.Measure(0)->AutoVoices(&op); });
+  EXPECT_EQ("", Difference(before, tablature.n.bench.Bytes()));
+}
+
+TEST_F(MeasureCommands, SelectionCommandsReachOnlyTheEventsWithASelection) {
+  CStemChunk* chosen = n.Chord(0, 1000, QVF_QUARTER, {0x8000});
+  CStemChunk* other = n.Chord(0, 9000, QVF_QUARTER, {0x8002});
+  chosen->Select();
+  n.bench.ExpectRoundTrip("accent", [&](CScoreOperator& op) {
+    M()->InsertArticulationToSelectedStems(&op, ARTIC_ACCENT, true);
+  });
+  EXPECT_NE(0, chosen->GetArticulation().Get(CStemArticulation::kAccent));
+  EXPECT_EQ(0, other->GetArticulation().Get(CStemArticulation::kAccent));
+  n.bench.Do([&](CScoreOperator& op) { M()->DeleteSelectedArticulations(&op); });
+  EXPECT_EQ(0, chosen->GetArticulation().Get(CStemArticulation::kAccent));
+
+  n.bench.ExpectRoundTrip("selected heads", [&](CScoreOperator& op) { M()->SetNoteheadsInSelected(&op, 3); });
+  EXPECT_EQ(3, chosen->GetNotes().GetList().front()->GetNotehead());
+  EXPECT_EQ(0, other->GetNotes().GetList().front()->GetNotehead());
+  n.bench.ExpectRoundTrip("every head", [&](CScoreOperator& op) { M()->MassSetNoteheads(&op, nullptr, 2); });
+  EXPECT_EQ(2, other->GetNotes().GetList().front()->GetNotehead());
+}
+
+TEST_F(MeasureCommands, TextStylesAreRemovedSetAndRenumbered) {
+  CTextChunk* texts[3] = {};
+  n.bench.Do([&](CScoreOperator& op) {
+    for (int i = 0; i < 3; ++i) {
+      texts[i] = CTextChunk::Create(&op, M(), 1000 + 8000 * i);
+      texts[i]->SetDataDirect(CTextData(CString("t"), i + 1));
+    }
+  });
+  texts[2]->Select();
+  n.bench.ExpectRoundTrip("removed", [&](CScoreOperator& op) { M()->RemoveTextStyle(&op, 2); });
+  n.bench.ExpectRoundTrip("selected", [&](CScoreOperator& op) { M()->SetTextStyleToSelectedTexts(&op, 5); });
+  EXPECT_EQ(1, texts[0]->GetData().GetStyle());
+  EXPECT_EQ(0, texts[1]->GetData().GetStyle()) << "a removed style falls back to style 0";
+  EXPECT_EQ(5, texts[2]->GetData().GetStyle());
+  std::multimap<int, int> map{{1, 7}, {1, 8}, {5, 9}};
+  n.bench.ExpectRoundTrip("renumbered", [&](CScoreOperator& op) { M()->RenumberTextStylesInChunks(&op, &map); });
+  EXPECT_EQ(7, texts[0]->GetData().GetStyle()) << "the first mapped value";
+  EXPECT_EQ(0, texts[1]->GetData().GetStyle()) << "a style outside the map stays";
+  EXPECT_EQ(9, texts[2]->GetData().GetStyle());
+}
+
+TEST_F(MeasureCommands, SelectedVoicesSplitOntoEventsOfTheirOwnAndJoinBack) {
+  CVerticalEventChunk* chord = n.AddEvent(0, 8000);
+  CStemChunk* low = n.AddStem(chord, QVF_QUARTER, {0x8000});
+  CStemChunk* high = n.AddStem(chord, QVF_QUARTER, {0x8008});
+  CStemChunk* single = n.Chord(0, 20000, QVF_QUARTER, {0x8004});
+  low->Select();
+  high->Select();
+  single->Select();
+  n.bench.ExpectRoundTrip("split", [&](CScoreOperator& op) { M()->VerticalAlignment_split(&op); });
+  EXPECT_EQ(3, M()->GetNumVEs()) << "the chord's voices stand apart; an event of one voice stays";
+  EXPECT_NE(low->GetVerticalEvent(), high->GetVerticalEvent());
+  EXPECT_EQ(single->GetVerticalEvent(), M()->GetLastChunk(CVerticalEventChunk::kType));
+
+  // Joining gathers the selected voices of a run of selected events into
+  // its first event; an event without a selection ends the run.
+  single->Unselect();
+  for (CStemChunk* stem : {low, high}) stem->Select();
+  n.bench.ExpectRoundTrip("joined", [&](CScoreOperator& op) { M()->VerticalAlignment_join(&op); });
+  EXPECT_EQ(2, M()->GetNumVEs());
+  EXPECT_EQ(low->GetVerticalEvent(), high->GetVerticalEvent());
+  EXPECT_NE(single->GetVerticalEvent(), high->GetVerticalEvent());
+}
+
+TEST_F(MeasureCommands, DeletingTheSelectionKeepsWhatIsNotSelected) {
+  CVerticalEventChunk* chord = n.AddEvent(1, 8000);
+  CStemChunk* kept = n.AddStem(chord, QVF_QUARTER, {0x8000});
+  CStemChunk* doomed = n.AddStem(chord, QVF_QUARTER, {0x8008});
+  CStemChunk* alone = n.Chord(1, 20000, QVF_QUARTER, {0x8004});
+  CTextChunk* text = nullptr;
+  CTimeSignatureChunk* signature = nullptr;
+  n.bench.Do([&](CScoreOperator& op) {
+    text = CTextChunk::Create(&op, n.Measure(1), 4000);
+    signature = n.Measure(1)->GetSystem()->SetTimeSignature(&op, 3, 4);
+  });
+  ASSERT_NE(nullptr, signature);
+  doomed->Select();
+  alone->Select();
+  text->Select();
+  signature->Select();
+  n.bench.ExpectRoundTrip("deleted", [&](CScoreOperator& op) { n.Measure(1)->DeleteSelected(&op); });
+  EXPECT_EQ(1, n.Measure(1)->GetNumVEs()) << "the event left without voices goes";
+  EXPECT_EQ(kept, chord->GetStem(0));
+  EXPECT_EQ(nullptr, chord->GetStem(1));
+  EXPECT_EQ(nullptr, n.Measure(1)->GetFirstChunk(CTextChunk::kType));
+  EXPECT_NE(signature, n.Measure(1)->GetTimeSignature());
+  EXPECT_TRUE(n.Measure(1)->IsShown());
+
+  // A measure selected as a whole is emptied and hidden.
+  n.Measure(1)->MeasureSelect();
+  n.bench.ExpectRoundTrip("whole measure", [&](CScoreOperator& op) { n.Measure(1)->DeleteSelected(&op); });
+  EXPECT_EQ(0, n.Measure(1)->GetNumVEs());
+  EXPECT_FALSE(n.Measure(1)->IsShown());
+}
+
+TEST_F(MeasureCommands, TheGridAlignsAKindOfChunkAtTheLowestOfThem) {
+  CSystemManager* grid = n.bench.Grid();
+  EXPECT_FALSE(grid->ChunksAlignBottom(&n.bench.m_Operator, CTextChunk::kType, false)) << "no text";
+  CTextChunk* texts[2] = {};
+  n.bench.Do([&](CScoreOperator& op) {
+    texts[0] = CTextChunk::Create(&op, n.Measure(0), 1000);
+    texts[1] = CTextChunk::Create(&op, n.Measure(2), 1000);
+    texts[0]->SetPitchEx(&op, 0x08800000);
+    texts[1]->SetPitchEx(&op, 0x08700000);
+  });
+  EXPECT_FALSE(grid->ChunksAlignBottom(&n.bench.m_Operator, CTextChunk::kType, true)) << "none selected";
+  n.bench.ExpectRoundTrip("aligned", [&](CScoreOperator& op) {
+    EXPECT_TRUE(grid->ChunksAlignBottom(&op, CTextChunk::kType, false));
+  });
+  EXPECT_EQ(0x08700000, texts[0]->GetPitchEx());
+  EXPECT_EQ(0x08700000, texts[1]->GetPitchEx());
 }
 
 TEST_F(MeasureCommands, IncompleteAndVoicelessEventsAreCleanedUp) {

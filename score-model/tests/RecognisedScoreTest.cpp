@@ -15,12 +15,14 @@
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CLyricSyllabe.h"
 #include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CLyricDictionaryData.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
+#include "score-model/structure/ILyricDictionary.h"
 #include "score-model/tests/NotationTestSupport.h"
 #include "score-model/tests/ScoreTestSupport.h"
 #include "services/CGProperties.h"
@@ -362,6 +364,26 @@ TEST_F(RecognisedPart, TwoStavesOfTemplatesZeroAndOneBecomeAGrandStaff) {
   EXPECT_TRUE(grid->GetStaffRef(1)->GetBracketing() & STAFF_GRAND_LAST);
 }
 
+TEST_F(RecognisedPart, AStaffOfFourLinesBecomesAFourStringTablature) {
+  application.InitializeHiddenProperties(false);
+  application.CreateItem_bool(547, false, false);
+  application.CreateItem_int(1872, false, 0);
+  // The conversion's atoms find their measures through the document's score.
+  struct PageDocument : TestScoreDocument {
+    CScore* GetScore() const override { return score; }
+    CScore* score = nullptr;
+  } doc;
+  auto page = Page(doc, 1, 2, "a.tif");
+  doc.score = page.get();
+  CStaff* staff = page->GetPart(0)->GetSystemManager()->GetStaffRef(0);
+  COpClefIns::DoIt(staff->GetMeasure(0), 0, doc.m_Generator.GetNewID());
+  for (int i = 0; i < 2; ++i) staff->GetMeasure(i)->SetFavouriteMeasureParamDirect(MEASURE_NUM_LINES, 4);
+  page->GetPart(0)->PostRecogRecalculation(nullptr, nullptr);
+  EXPECT_TRUE(staff->IsTabulature());
+  EXPECT_EQ(staff->GetMeasure(1)->GetFavouriteMeasureParam(MEASURE_NUM_LINES), 4);
+  EXPECT_EQ(staff->GetTemplateIndex(), 13);
+}
+
 TEST_F(RecognisedPart, FiveStavesAreNamedByTheirNumbers) {
   TestScoreDocument doc;
   auto page = Page(doc, 5, 1, "a.tif");
@@ -405,6 +427,67 @@ TEST(RecognisedLyrics, EmptyLinesSinkAndALoneLowerVerseBecomesTheFirst) {
         EXPECT_STREQ(events[e]->GetLyric(static_cast<int>(line)).GetText().GetString(), c.after[e][line].c_str())
             << "event " << e << " line " << line;
     }
+  }
+}
+
+// A dictionary that mends one misread syllable and notes the verses it saw.
+class MendingDictionary : public ILyricDictionary {
+ public:
+  void VerifyLyric(CLyricDictionaryData& verse, CProgressInterface*) override {
+    seen.push_back(verse.m_strText.GetString());
+    verse.m_strText.Replace("Gla|", "Glo|");
+  }
+  std::vector<std::string> seen;
+};
+
+TEST(RecognisedLyrics, VersesAreCheckedAndCutBackIntoTheirEventsWithoutUnreadMarks) {
+  for (bool withDictionary : {false, true}) {
+    SCOPED_TRACE(withDictionary ? "with a dictionary" : "without");
+    NotationBench n;
+    auto event = [&](int bar, int pos, std::vector<std::pair<const char*, char>> verses) {
+      CVerticalEventChunk* e = n.Chord(bar, pos, QVF_QUARTER, {4})->GetVerticalEvent();
+      for (size_t v = 0; v < verses.size(); ++v)
+        e->SetLyricLineDirect(CLyricSyllabe(verses[v].first, verses[v].second, static_cast<int>(v)),
+                              static_cast<int>(v));
+      return e;
+    };
+    CVerticalEventChunk* a = event(0, 1000, {{"Gla", '-'}, {"one", ' '}});
+    CVerticalEventChunk* b = event(0, 9000, {{"ri@a", '-'}});
+    CVerticalEventChunk* c = event(0, 17000, {{"in~", ' '}});
+    CVerticalEventChunk* d = event(1, 1000, {{"te", ' '}});
+    MendingDictionary dictionary;
+    n.Staff()->PostRecog_VerifyLyric(withDictionary ? &dictionary : nullptr, nullptr);
+    EXPECT_STREQ(a->GetLyric(0).GetText().GetString(), withDictionary ? "Glo" : "Gla");
+    EXPECT_EQ(a->GetLyric(0).GetSeparator(), '-') << "the separator stays";
+    EXPECT_STREQ(b->GetLyric(0).GetText().GetString(), "ria");
+    EXPECT_STREQ(c->GetLyric(0).GetText().GetString(), "in");
+    EXPECT_STREQ(d->GetLyric(0).GetText().GetString(), "te") << "the verse runs on across the bar";
+    EXPECT_STREQ(a->GetLyric(1).GetText().GetString(), "one");
+    if (withDictionary) {
+      EXPECT_EQ(dictionary.seen, (std::vector<std::string>{"Gla|ri@a|in~ te ", "one "}));
+    }
+  }
+}
+
+TEST(RecognisedLyrics, SyllableOffsetsAndUnreadMarks) {
+  CLyricDictionaryData verse;
+  verse.m_strText = "Glo|ria in ";
+  verse.CreateSylables();
+  EXPECT_EQ(verse.m_Checked, (std::vector<int>{0, 4, 8, 11, 11}));
+  struct Case {
+    const char* text;
+    bool keepGaps;
+    const char* expected;
+  } cases[] = {
+      {"Al**le~lu", true, "Al le lu"},
+      {"Al**le~lu", false, "Allelu"},
+      {"a***b@c^d$", true, "a b c d$"},
+      {"a***b@c^d$", false, "abcd$"},
+  };
+  for (const Case& c : cases) {
+    CString text(c.text);
+    ILyricDictionary::RemoveIncorrectLetters(text, c.keepGaps);
+    EXPECT_STREQ(text.GetString(), c.expected) << c.text << (c.keepGaps ? " keeping gaps" : "");
   }
 }
 

@@ -2,10 +2,17 @@
 // a staff together with its ossias, and showing or hiding its measures.
 #include <gtest/gtest.h>
 
+#include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CDynaSymbolChunk.h"
+#include "score-model/elements/CLongChunkEnd.h"
+#include "score-model/elements/COssiaChunkData.h"
+#include "score-model/elements/CSlurChunkData.h"
+#include "score-model/elements/CTextChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/tests/AtomRoundTrip.h"
+#include "score-model/tests/NotationTestSupport.h"
 
 namespace {
 
@@ -87,13 +94,103 @@ TEST_F(StaffEditing, RemovingOrClearingAStaffTakesItsTopOssiaToo) {
 TEST_F(StaffEditing, MeasuresAreShownAndHiddenOverARange) {
   bench.Do([&](CScoreOperator& op) { Staff(1)->HideAllMeasures(&op); });
   EXPECT_FALSE(Staff(1)->HasShouldBeVisibleMeasure());
-  bench.ExpectRoundTrip("shown", [&](CScoreOperator& op) { Staff(1)->ShowMeasures(&op, 1, 7); });
+  bench.ExpectRoundTrip("shown", [&](CScoreOperator& op) { Staff(1)->ShowMeasures(&op, 1, 7, false); });
   EXPECT_FALSE(Staff(1)->GetMeasure(0)->IsShown());
   EXPECT_TRUE(Staff(1)->GetMeasure(1)->IsShown());
   bench.ExpectRoundTrip("distances", [&](CScoreOperator& op) { Staff(1)->SetDistances(&op, 100, 200, 700); });
   EXPECT_EQ(700, Staff(1)->GetMeasure(0)->GetFavouriteMeasureParam(MEASURE_LINE_DISTANCE));
   Staff(1)->SetMeasuresBottomDistance(321);
   EXPECT_EQ(321, Staff(1)->GetMeasure(1)->GetFavouriteMeasureParam(MEASURE_BOTTOM_DISTANCE));
+}
+
+TEST_F(StaffEditing, AnOssiaStaffKeepsTheMeasuresItsOssiaTouchesAndGoesWithoutOne) {
+  CStaff* ossia = nullptr;
+  bench.Do([&](CScoreOperator& op) { ossia = Staff(0)->GetCreateTopOssia(&op, 0, Staff(0)); });
+  ASSERT_EQ(ossia, Staff(0));
+  CMeasure* touched = ossia->GetMeasure(0);
+  CMeasure* other = ossia->GetMeasure(1);
+  COssiaChunkData* stretch = nullptr;
+  bench.Do([&](CScoreOperator& op) {
+    touched->Show(&op, false);
+    other->Show(&op, true);
+    CClefChunk::InsertClef(&op, other, 0, op.GetNewID());
+    CTextChunk::Create(&op, other, 9000);
+    stretch = COssiaChunkData::Create(&op, touched, 0, touched, 32767);
+  });
+  ASSERT_NE(nullptr, stretch);
+  ossia->CheckLongSymbols();
+  EXPECT_TRUE(Staff(1)->ManageOssiaStaff(&bench.m_Operator)) << "a normal staff";
+  bench.ExpectRoundTrip("settled", [&](CScoreOperator& op) { grid->RemoveEmptyOssias(&op); });
+  ASSERT_EQ(3, grid->GetNumOfStaffs()) << "the ossia stays";
+  EXPECT_TRUE(touched->IsShown());
+  EXPECT_FALSE(other->IsShown());
+  EXPECT_EQ(1, other->GetNumOfChunks()) << "only the clef is left";
+  EXPECT_TRUE(other->HasChunkType(CClefChunk::kType));
+
+  bench.Do([&](CScoreOperator& op) { stretch->Remove(&op, nullptr); });
+  ossia->CheckLongSymbols();
+  bench.ExpectRoundTrip("removed", [&](CScoreOperator& op) { grid->RemoveEmptyOssias(&op); });
+  ASSERT_EQ(2, grid->GetNumOfStaffs());
+  EXPECT_EQ(0, Staff(0)->GetStaffType());
+  EXPECT_TRUE(grid->IsConsistent());
+}
+
+TEST_F(StaffEditing, ShownMeasuresMayGetAWholeRest) {
+  bench.Do([&](CScoreOperator& op) { Staff(1)->HideAllMeasures(&op); });
+  bench.ExpectRoundTrip("with rests", [&](CScoreOperator& op) { Staff(1)->ShowMeasures(&op, 0, 0, true); });
+  EXPECT_NE(nullptr, Staff(1)->GetMeasure(0)->GetFullRest());
+  EXPECT_FALSE(Staff(1)->GetMeasure(1)->IsShown());
+  EXPECT_EQ(nullptr, Staff(1)->GetMeasure(1)->GetFullRest());
+}
+
+TEST_F(StaffEditing, ClefsThatRepeatTheClefInForceGo) {
+  bench.Do([&](CScoreOperator& op) {
+    CClefChunk::InsertClef(&op, Staff(0)->GetMeasure(0), 0, op.GetNewID());
+    CClefChunk::InsertClef(&op, Staff(0)->GetMeasure(1), 0, op.GetNewID());
+  });
+  bench.ExpectRoundTrip("useless clefs", [&](CScoreOperator& op) { Staff(0)->RemoveUselessClefs(&op); });
+  EXPECT_TRUE(Staff(0)->GetMeasure(0)->HasChunkType(CClefChunk::kType));
+  EXPECT_FALSE(Staff(0)->GetMeasure(1)->HasChunkType(CClefChunk::kType));
+  EXPECT_TRUE(Staff(0)->IsClefRecalculation()) << "the recalculation is on again";
+  EXPECT_EQ(Staff(0)->GetMeasure(0)->GetBeginingClef(), Staff(0)->GetMeasure(1)->GetBeginingClef());
+}
+
+TEST_F(StaffEditing, TheDynamicMarkInForcePassesFromMeasureToMeasure) {
+  CDynaSymbolChunk* mark = nullptr;
+  bench.Do([&](CScoreOperator& op) { mark = CDynaSymbolChunk::Create(&op, Staff(0)->GetMeasure(0), 3, 4000); });
+  ASSERT_NE(nullptr, mark);
+  Staff(0)->RemoveDynamicsInfo();
+  EXPECT_EQ(nullptr, Staff(0)->GetMeasure(1)->GetBeginingDynamics());
+  Staff(0)->RecalculateDynamicsInfo();
+  EXPECT_EQ(mark, Staff(0)->GetMeasure(0)->GetEndingDynamics());
+  EXPECT_EQ(mark, Staff(0)->GetMeasure(1)->GetBeginingDynamics());
+  EXPECT_EQ(nullptr, Staff(1)->GetMeasure(1)->GetBeginingDynamics()) << "another staff";
+}
+
+TEST_F(StaffEditing, InsertingRemovingAndLoadingADynamicMarkPassItOn) {
+  CDynaSymbolChunk* mark = nullptr;
+  bench.Do([&](CScoreOperator& op) { mark = CDynaSymbolChunk::Create(&op, Staff(0)->GetMeasure(0), 3, 4000); });
+  ASSERT_NE(nullptr, mark);
+  EXPECT_EQ(mark, Staff(0)->GetMeasure(1)->GetBeginingDynamics()) << "inserted";
+  ReloadedScore reloaded(ScoreFileBytes(bench.m_Score));
+  ASSERT_TRUE(reloaded.ok);
+  EXPECT_NE(nullptr, reloaded.Staff(0)->GetMeasure(1)->GetBeginingDynamics()) << "loaded";
+  ASSERT_TRUE(bench.m_Undo.Undo());
+  EXPECT_EQ(nullptr, Staff(0)->GetMeasure(1)->GetBeginingDynamics()) << "removed";
+}
+
+// A slur from an empty first bar into an empty last bar: both of its ends
+// are drawn in to the bar that holds the notes.
+TEST(StaffTrimming, SpannersAreTrimmedFromBothEndsUpToTheFirstMeasureWithNotes) {
+  NotationBench n;
+  n.Chord(1, 8000, QVF_QUARTER, {4});
+  n.Chord(1, 16000, QVF_QUARTER, {4});
+  CSlurChunkData* slur = nullptr;
+  n.bench.Do([&](CScoreOperator& op) { slur = CSlurChunkData::Create(&op, n.Measure(0), 1000, n.Measure(2), 20000); });
+  ASSERT_NE(nullptr, slur);
+  n.bench.ExpectRoundTrip("trimmed", [&](CScoreOperator& op) { n.Staff()->TrimLongSymbols(&op, nullptr); });
+  EXPECT_EQ(n.Measure(1), slur->GetStartEnd()->GetMeasure());
+  EXPECT_EQ(n.Measure(1), slur->GetEndEnd()->GetMeasure());
 }
 
 }  // namespace

@@ -3,10 +3,17 @@
 // each conversion is one undoable action that comes back byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "score-model/atoms/COpStaffVoiceInstr.h"
+#include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CControlEvChunk.h"
 #include "score-model/elements/CMetaEvChunk.h"
+#include "score-model/elements/CRestChunk.h"
+#include "score-model/elements/CTabulatureNoteChunk.h"
+#include "score-model/elements/CTabulatureStemChunk.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/tests/NotationTestSupport.h"
 #include "ui/data/CVoices.h"
@@ -43,7 +50,15 @@ struct KindBench {
   NotationBench n;
 };
 
-class StaffKinds : public ::testing::Test, public KindBench {};
+class StaffKinds : public ::testing::Test, public KindBench {
+ protected:
+  // The chords of every event of the staff turn into tablature or back.
+  void ConvertChords(CScoreOperator& op, bool toTablature) {
+    for (int b = 0; b < 3; ++b)
+      for (CMeasureChunk* chunk : std::vector<CMeasureChunk*>(n.Measure(b)->GetChunks().begin(), n.Measure(b)->GetChunks().end()))
+        if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk)) event->Tabulature_Convert(&op, toTablature);
+  }
+};
 
 TEST_F(StaffKinds, NamesFollowTheTemplateUntilTheStaffHasItsOwn) {
   ASSERT_GT(n.bench.m_Score.GetVoices().GetCount(), 2);
@@ -230,6 +245,93 @@ TEST_F(StaffKinds, DrumSetIsOneNamedAction) {
   ASSERT_TRUE(n.bench.m_Undo.Undo());
   Staff()->SetDrumSet(&n.bench.m_Operator, drums);
   EXPECT_EQ(44160u, n.bench.m_Undo.GetLastOperation()->GetNameID());
+}
+
+// The sounding pitches of a chord's notes, low to high.
+std::vector<int> Sounds(CDurationChunk* chunk) {
+  std::vector<int> sounds;
+  if (chunk == nullptr) return sounds;
+  for (CNoteBaseChunk* note = chunk->GetFirstNote(); note != nullptr; note = chunk->GetNextNote(note))
+    sounds.push_back(note->GetMidiPitch(false));
+  std::sort(sounds.begin(), sounds.end());
+  return sounds;
+}
+
+TEST_F(StaffKinds, ChordsTurnIntoFretNumbersAndBackKeepingTheirSound) {
+  Shape(5, 609, 32768, CLEF_TREBLE);
+  CVerticalEventChunk* event = n.AddEvent(0, 8000);
+  n.AddStem(event, QVF_QUARTER, {0x8000, 0x8004});
+  n.AddStem(event, QVF_HALF, {0x7FFC});
+  n.AddStem(event, QVF_QUARTER, {0x8008});
+  auto* rest = new CRestChunk(n.NewID(), QVF_QUARTER, 0);
+  ASSERT_TRUE(rest->InsertSelfToVE(event));
+  static_cast<CStemChunk*>(event->GetStem(0))->ChangeDots(nullptr, 1, false);
+  const std::vector<int> upper = Sounds(event->GetStem(0)), lower = Sounds(event->GetStem(1));
+  ASSERT_EQ(upper.size(), 2u);
+
+  n.bench.ExpectRoundTrip("to tablature", [&](CScoreOperator& op) {
+    EXPECT_TRUE(Staff()->MakeTabulature(&op, 6, nullptr, false, nullptr));
+    ConvertChords(op, true);
+  });
+  for (int voice : {0, 1}) {
+    SCOPED_TRACE(voice);
+    auto* chord = dynamic_cast<CTabulatureStemChunk*>(event->GetStem(voice));
+    ASSERT_NE(chord, nullptr);
+    EXPECT_EQ(Sounds(chord), voice == 0 ? upper : lower);
+  }
+  EXPECT_EQ(event->GetStem(0)->GetNumDots(), 1);
+  EXPECT_EQ(event->GetStem(1)->GetDuration(), QVF_HALF);
+  EXPECT_EQ(event->GetStem(2), nullptr) << "a tablature holds two voices";
+  EXPECT_EQ(event->GetStem(3), nullptr);
+
+  // (Saving stores the notes' sounds again, by the staff's kind at that
+  // moment: the way back is checked without a save between its steps.)
+  std::vector<std::pair<int, int>> frets;
+  for (CNoteBaseChunk* note = event->GetStem(0)->GetFirstNote(); note != nullptr; note = event->GetStem(0)->GetNextNote(note))
+    frets.emplace_back(static_cast<CTabulatureNoteChunk*>(note)->GetLine(), static_cast<CTabulatureNoteChunk*>(note)->GetFret());
+  n.bench.Do([&](CScoreOperator& op) {
+    Staff()->MakeMelodyStaff(&op, nullptr);
+    ConvertChords(op, false);
+  });
+  auto* top = dynamic_cast<CStemChunk*>(event->GetStem(0));
+  auto* bottom = dynamic_cast<CStemChunk*>(event->GetStem(1));
+  ASSERT_NE(top, nullptr);
+  ASSERT_NE(bottom, nullptr);
+  EXPECT_EQ(Sounds(top), upper);
+  EXPECT_EQ(Sounds(bottom), lower);
+  EXPECT_FALSE(top->IsInverted());
+  EXPECT_TRUE(bottom->IsInverted()) << "the second voice's stems go down";
+  ASSERT_TRUE(n.bench.m_Undo.Undo());
+  auto* chord = dynamic_cast<CTabulatureStemChunk*>(event->GetStem(0));
+  ASSERT_NE(chord, nullptr);
+  std::vector<std::pair<int, int>> restored;
+  for (CTabulatureNoteChunk* note : chord->GetNotes()) restored.emplace_back(note->GetLine(), note->GetFret());
+  EXPECT_EQ(restored, frets) << "undo gives the fret numbers back";
+}
+
+TEST_F(StaffKinds, ABeamOfTwoChordsSurvivesTheirTurnIntoTablature) {
+  Shape(5, 609, 32768, CLEF_TREBLE);
+  CStemChunk* first = n.Chord(0, 8000, QVF_EIGHTH, {0x8002});
+  CStemChunk* second = n.Chord(0, 12000, QVF_EIGHTH, {0x8004});
+  CBeamChunkData* beam = nullptr;
+  n.bench.Do([&](CScoreOperator& op) {
+    beam = CBeamChunkData::CreateBeam(&op, Staff());
+    beam->Associate(&op, first);
+    beam->Associate(&op, second);
+  });
+  CVerticalEventChunk* events[] = {first->GetVerticalEvent(), second->GetVerticalEvent()};
+  n.bench.ExpectRoundTrip("to tablature", [&](CScoreOperator& op) {
+    EXPECT_TRUE(Staff()->MakeTabulature(&op, 6, nullptr, false, nullptr));
+    ConvertChords(op, true);
+  });
+  CDurationChunk* a = events[0]->GetStem(0);
+  CDurationChunk* b = events[1]->GetStem(0);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->GetType(), CTabulatureStemChunk::kType);
+  ASSERT_NE(a->GetBeam(), nullptr);
+  EXPECT_EQ(a->GetBeam(), b->GetBeam());
+  EXPECT_EQ(a->GetBeam()->GetNumStems(), 2);
 }
 
 TEST_F(StaffKinds, TheVoiceProgramAtomRoundTrips) {

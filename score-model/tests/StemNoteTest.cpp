@@ -19,20 +19,81 @@
 #include "score-model/atoms/COpStemIns.h"
 #include "score-model/atoms/COpStemParamChg.h"
 #include "score-model/atoms/COpVeReorderVoices.h"
+#include "midi/link/CMidiSyncObject.h"
+#include "score-model/elements/CArpeggioChunk.h"
 #include "score-model/elements/CBeamChunkData.h"
+#include "score-model/elements/IArticulationGroup.h"
+#include "score-model/elements/IMidiNoteGroupTwin.h"
 #include "score-model/elements/CTieChunkData.h"
 #include "score-model/structure/CScoreObjectFactory.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CScoreLoadCheck.h"
+#include "score-model/structure/IMidiTwinMeasure.h"
 #include "score-model/tests/NotationTestSupport.h"
 #include "score-model/tests/ScoreTestSupport.h"
 
 namespace {
 
+// Stand-ins for the MIDI side that count what the score asks of them.
+class CountingTwinMeasure : public CMidiSyncObject, public IMidiTwinMeasure {
+ public:
+  void MarkForRecalculation() override { ++marks; }
+  void MarkNeighbourForRecalculation(bool) override {}
+  void RecalculateAll(bool) override {}
+  void RemoveAllEventsForScore(CScoreOperator*) override {}
+  void DropForScore() override {}
+  int marks = 0;
+};
+
+class CountingGroup : public CMidiSyncObject, public IMidiNoteGroupTwin {
+ public:
+  void RemoveAllScoreNotes() override { notes = 0; }
+  void InsertScoreNote(CNoteBaseChunk*) override { ++notes; }
+  void MarkAllForRecalculation() override {}
+  void Reassociate() override { ++reassociations; }
+  int notes = 0;
+  int reassociations = 0;
+};
+
+class CountingArticulation : public IArticulationGroup {
+ public:
+  explicit CountingArticulation(int* calls) : m_pCalls(calls) {}
+  void SetCorrespondingScoreStem(CDurationChunk* stem) override {
+    if (stem != nullptr) ++*m_pCalls;
+  }
+
+ private:
+  int* m_pCalls;
+};
+
 class StemNote : public ::testing::Test {
  protected:
   NotationBench n;
 };
+
+TEST_F(StemNote, ANoteComingOrGoingRegroupsTheChordsMidiTwins) {
+  CountingTwinMeasure twin;
+  n.Measure(0)->SetCorrespondingMidiObject(&twin);
+  CStemChunk* stem = n.Chord(0, 8000, QVF_QUARTER, {0x8002});
+  int articulationCalls = 0;
+  stem->AddArticulationGroup(new CountingArticulation(&articulationCalls));
+  auto* fermata = new CountingGroup;
+  stem->SetCorrespondingMidiFermata(fermata);
+  CArpeggioChunk* arpeggio = nullptr;
+  n.bench.Do([&](CScoreOperator& op) { arpeggio = CArpeggioChunk::InsertArpeggio(&op, stem->GetVerticalEvent(), 0); });
+  ASSERT_NE(arpeggio, nullptr);
+  auto* group = new CountingGroup;
+  arpeggio->SetCorrespondingMidiArpeggio(group);
+  const int marks = twin.marks, calls = articulationCalls;
+  CNoteChunk* added = n.AddNote(stem, 0x8006);
+  EXPECT_EQ(group->notes, 2) << "the arpeggio takes both notes";
+  EXPECT_GT(articulationCalls, calls);
+  EXPECT_EQ(fermata->reassociations, 1);
+  EXPECT_GT(twin.marks, marks);
+  n.bench.Do([&](CScoreOperator& op) { added->Remove(&op, nullptr); });
+  EXPECT_EQ(group->notes, 1);
+  EXPECT_EQ(fermata->reassociations, 2);
+}
 
 TEST_F(StemNote, ANewStemTakesItsHeightFromTheNoteValue) {
   struct Case {

@@ -259,6 +259,64 @@ TEST_F(Tablature, PastesOntoTablatureAndOntoAStaff) {
   for (const CNoteChunk* note : staffStem->GetNotes().GetList()) sounds.push_back(const_cast<CNoteChunk*>(note)->GetMidiPitch(false));
   std::sort(sounds.begin(), sounds.end());
   EXPECT_EQ(sounds, (std::vector<int>{kOpen[1] + 3, kOpen[4] + 1}));
+
+  // And the staff's chord back onto the tablature, in voices 0 and 1 only.
+  staffStem->StoreMidiPitches();
+  CVerticalEventChunk* back = n.AddEvent(0, 24000);
+  n.bench.Do([&](CScoreOperator& op) {
+    staffStem->PasteCopyOfSelfToVerticalEventChunk(back, 1, &op, &map, nullptr);
+    staffStem->PasteCopyOfSelfToVerticalEventChunk(back, 2, &op, &map, nullptr);
+  });
+  auto* fretted = dynamic_cast<CTabulatureStemChunk*>(back->GetStem(1));
+  ASSERT_NE(fretted, nullptr);
+  EXPECT_EQ(map.find(staffStem->GetID()), fretted);
+  std::vector<int> frettedSounds;
+  for (CTabulatureNoteChunk* note : fretted->GetNotes()) frettedSounds.push_back(note->GetMidiPitch(false));
+  std::sort(frettedSounds.begin(), frettedSounds.end());
+  EXPECT_EQ(frettedSounds, sounds);
+  EXPECT_EQ(back->GetStem(2), nullptr) << "a tablature holds voices 0 and 1";
+}
+
+TEST_F(Tablature, MergingEventsJoinsTheChordsOfAVoiceStringByString) {
+  CTabulatureStemChunk* target = Chord(8000, 0, QVF_QUARTER, {{0, 3}});
+  CTabulatureStemChunk* moving = Chord(8100, 0, QVF_EIGHTH, {{2, 5}, {0, 7}});
+  CVerticalEventChunk* into = target->GetVerticalEvent();
+  CVerticalEventChunk* from = moving->GetVerticalEvent();
+  n.bench.ExpectRoundTrip("merge", [&](CScoreOperator& op) { from->MoveAllTo(&op, into); });
+  auto* chord = dynamic_cast<CTabulatureStemChunk*>(into->GetStem(0));
+  ASSERT_NE(chord, nullptr);
+  EXPECT_EQ(into->GetStem(1), nullptr) << "the chords merge rather than stand side by side";
+  ASSERT_EQ(chord->GetNotes().size(), 2u);
+  EXPECT_EQ(Note(chord, 1)->GetLine(), 2);
+  EXPECT_EQ(Note(chord, 1)->GetFret(), 5);
+  // The note whose string was taken stays behind in its own chord.
+  auto* rest = dynamic_cast<CTabulatureStemChunk*>(from->GetStem(0));
+  ASSERT_NE(rest, nullptr);
+  ASSERT_EQ(rest->GetNotes().size(), 1u);
+  EXPECT_EQ(Note(rest)->GetFret(), 7);
+}
+
+TEST_F(Tablature, APastedChordMergedIntoAChordLeavesNoEmptyChordBehind) {
+  n.Measure(0)->SetCurrentLineDistance(80);
+  n.Measure(0)->GetSystem()->SetFavouriteWidth(4000);
+  n.Measure(0)->GetSystem()->SetCurrentWidthByFactor(1.0);
+  ASSERT_GT(n.Measure(0)->GetNoteheadWidthInLogicalUnits_Current(), 5);
+  CTabulatureStemChunk* target = Chord(8000, 0, QVF_QUARTER, {{0, 3}});
+  CTabulatureStemChunk* source = Chord(20000, 0, QVF_QUARTER, {{2, 5}});
+  CPasteAssociationsMap map;
+  n.bench.ExpectRoundTrip("paste", [&](CScoreOperator& op) {
+    source->GetVerticalEvent()->PasteCopyOfSelf(n.Measure(0), &op, &map, nullptr, 8005 - 20000);
+  });
+  EXPECT_EQ(map.find(source->GetVerticalEvent()->GetID()), nullptr);
+  CVerticalEventChunk* into = target->GetVerticalEvent();
+  EXPECT_EQ(n.Measure(0)->FindClosestVerticalEvent(8005, 0), into) << "the pasted event is gone";
+  auto* chord = dynamic_cast<CTabulatureStemChunk*>(into->GetStem(0));
+  ASSERT_NE(chord, nullptr);
+  ASSERT_EQ(chord->GetNotes().size(), 2u);
+  EXPECT_EQ(Note(chord, 1)->GetLine(), 2);
+  int events = 0;
+  for (CMeasureChunk* chunk : n.Measure(0)->GetChunks()) events += chunk->GetType() == CVerticalEventChunk::kType;
+  EXPECT_EQ(events, 2);
 }
 
 TEST_F(Tablature, RectanglesAndDrawing) {

@@ -11,6 +11,7 @@
 #include "score-model/atoms/COpTupletSetData.h"
 #include "score-model/elements/CEditShapePoint.h"
 #include "score-model/elements/CLongChunkEnd.h"
+#include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CTupletChunkData.h"
 #include "score-model/structure/CPasteAssociationsMap.h"
@@ -206,6 +207,24 @@ TEST_F(Tuplets, APasteThatCannotPlaceBothMarkersLeavesNoTuplet) {
   map.insertMeasure(static_cast<int>(n.Measure(1)->GetID()), 0, n.Measure(2));
   n.bench.Do([&](CScoreOperator& op) { source->PasteCopyOfSelf(n.Staff(), &op, &map, 0, 0); });
   EXPECT_EQ(n.Staff()->GetLongChunks().size(), before + 1);
+}
+
+TEST_F(Tuplets, ItsMarkersFollowTheEventsThatBeginAndEndIt) {
+  // A rest begins the tuplet: the rest's own markers move with its event.
+  auto* rest = new CRestChunk(n.NewID(), QVF_EIGHTH, 0);
+  CVerticalEventChunk* first = n.AddEvent(0, 6000);
+  ASSERT_TRUE(rest->InsertSelfToVE(first));
+  n.Chord(0, 12000, QVF_EIGHTH, {0x8004});
+  CStemChunk* last = n.Chord(0, 18000, QVF_EIGHTH, {0x8006});
+  CTupletChunkData* tuplet = Make(0, 5999, 0, 18001);
+  ASSERT_EQ(rest->GetTuplet(0), tuplet);
+  n.bench.ExpectRoundTrip("first moved", [&](CScoreOperator& op) { first->MoveTo(&op, 8000); });
+  EXPECT_EQ(tuplet->GetStartEnd()->GetLogicalPos(), 7999);
+  n.bench.ExpectRoundTrip("last moved", [&](CScoreOperator& op) { last->GetVerticalEvent()->MoveTo(&op, 17000); });
+  EXPECT_EQ(tuplet->GetEndEnd()->GetLogicalPos(), 17001);
+  // Forced, a start marker already left of the place stays.
+  n.bench.Do([&](CScoreOperator& op) { rest->MoveAllLongSymbolBegsTo(&op, 9000, false, true); });
+  EXPECT_EQ(tuplet->GetStartEnd()->GetLogicalPos(), 7999);
 }
 
 TEST_F(Tuplets, EditsUndoByteForByte) {

@@ -10,6 +10,7 @@
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CEditShapePoint.h"
 #include "editing/palettes/CEMFPalettes.h"
+#include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/ILaidOutStaff.h"
 #include "score-model/structure/CPasteAssociationsMap.h"
@@ -92,6 +93,28 @@ TEST_F(VerticalEventEditing, AMoveStopsANoteheadAndAQuarterShortOfItsNeighbours)
   EXPECT_FALSE(event->CanBeMovedTo(19000, nullptr));
 }
 
+TEST_F(VerticalEventEditing, NeighboursPassOverGraceEventsWhenAsked) {
+  CVerticalEventChunk* a = n.AddEvent(0, 4000);
+  CVerticalEventChunk* grace = n.AddEvent(0, 8000);
+  grace->SetGraceDirect(true);
+  CVerticalEventChunk* b = n.AddEvent(0, 9000);
+  CVerticalEventChunk* lateGrace = n.AddEvent(0, 20000);
+  lateGrace->SetGraceDirect(true);
+  CVerticalEventChunk* next = n.AddEvent(1, 3000);
+  CMeasure* m = n.Measure(0);
+  EXPECT_EQ(m->GetNextNoGraceVEInMeasure(nullptr), a);
+  EXPECT_EQ(m->GetNextNoGraceVEInMeasure(a), b);
+  EXPECT_EQ(m->GetNextNoGraceVEInMeasure(b), nullptr);
+  EXPECT_EQ(m->GetPrevNoGraceVEInMeasure(nullptr), b);
+  EXPECT_EQ(a->GetNextVE(true, false), grace);
+  EXPECT_EQ(b->GetNextVE(false, true), next) << "across the barline, past the grace event";
+  EXPECT_EQ(b->GetNextVE(false, false), lateGrace);
+  EXPECT_EQ(next->GetPrevVE(false, true), b);
+  EXPECT_EQ(n.Staff()->GetPrevNoGraceVE(next), b);
+  EXPECT_EQ(n.Staff()->GetNextNoGraceVE(next), nullptr);
+  EXPECT_EQ(b->GetPrevVE(true, true), a);
+}
+
 TEST_F(VerticalEventEditing, SplittingSpreadsTheSelectedVoicesBetweenTheNeighbours) {
   CVerticalEventChunk* event = n.AddEvent(0, 9000);
   CStemChunk* a = n.AddStem(event, QVF_QUARTER, {0x8008});
@@ -121,6 +144,9 @@ TEST_F(VerticalEventEditing, MergingMovesEveryVoiceUpToFour) {
 TEST_F(VerticalEventEditing, APasteCrossesBarlinesAndStopsAtTheLastMeasure) {
   CVerticalEventChunk* source = n.AddEvent(0, 10000);
   n.AddStem(source, QVF_QUARTER, {0x8004, 0x8006});
+  auto* rest = new CRestChunk(n.NewID(), QVF_EIGHTH, 1);
+  ASSERT_TRUE(rest->InsertSelfToVE(source));
+  rest->SetBasePitchDirect(0x88000);
   source->SetLyricLineDirect(CLyricSyllabe(CString("la"), ' ', 0), 0);
   CPasteAssociationsMap map;
   n.bench.Do([&](CScoreOperator& op) { source->PasteCopyOfSelf(n.Measure(0), &op, &map, nullptr, 2 * 32768 + 1000); });
@@ -130,6 +156,11 @@ TEST_F(VerticalEventEditing, APasteCrossesBarlinesAndStopsAtTheLastMeasure) {
   EXPECT_EQ(copy->GetLogicalPos(), 11000);
   ASSERT_NE(copy->GetStem(0), nullptr);
   EXPECT_EQ(static_cast<CStemChunk*>(copy->GetStem(0))->GetNumNotes(), 2);
+  auto* pastedRest = dynamic_cast<CRestChunk*>(copy->GetStem(1));
+  ASSERT_NE(pastedRest, nullptr) << "every kind of voice is pasted";
+  EXPECT_EQ(pastedRest->GetBasePitch(), 0x88000);
+  EXPECT_EQ(pastedRest->GetNumDots(), 1);
+  EXPECT_EQ(map.find(rest->GetID()), pastedRest);
   EXPECT_EQ(copy->GetLyric(0).GetText(), CString("la"));
   CPasteAssociationsMap none;
   n.bench.Do([&](CScoreOperator& op) { source->PasteCopyOfSelf(n.Measure(0), &op, &none, nullptr, 3 * 32768); });

@@ -640,6 +640,9 @@ TEST_F(WindowObjectTest, AQueuedCommandForAWindowDestroyedMeanwhileTakesTheFallb
 }
 
 TEST_F(WindowObjectTest, ValidatingTakesBackAPendingRedraw) {
+  // The window's first expose may still be on its way: let it arrive before
+  // counting, so that only the redraws this test asks for are seen.
+  pump(0.3);
   int before = view.draws;
   view.Invalidate();
   EXPECT_TRUE(view.RedrawWindow(nullptr, nullptr, RDW_VALIDATE));

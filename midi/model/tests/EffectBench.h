@@ -15,6 +15,7 @@
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiNoteGroup.h"
 #include "midi/model/CMidiTempo.h"
+#include "midi/model/CScore2Midi.h"
 #include "midi/model/tests/MidiTestSupport.h"
 #include "score-model/atoms/COpClefIns.h"
 #include "score-model/tests/NotationTestSupport.h"
@@ -27,6 +28,21 @@ const int kF4 = 0x8001;
 const int kG4 = 0x8002;
 // Ticks of score time units at division 120.
 inline unsigned int ScoreTime(long ticks) { return static_cast<unsigned int>(ticks * QVF_TIME_QUARTER / 120); }
+
+// The bench mirrors its notes by hand, so the live conversion that any
+// earlier conversion in the process switched on must stay off while it lives:
+// otherwise each note it adds to the score would be converted a second time.
+// Restored after every other member is gone.
+class LiveConversionOff {
+ public:
+  LiveConversionOff() : m_bWasOn(CScore2Midi::IsOn()) { CScore2Midi::SetOn(false); }
+  ~LiveConversionOff() { CScore2Midi::SetOn(m_bWasOn); }
+  LiveConversionOff(const LiveConversionOff&) = delete;
+  LiveConversionOff& operator=(const LiveConversionOff&) = delete;
+
+ private:
+  bool m_bWasOn;
+};
 
 class EffectBench {
  public:
@@ -131,6 +147,7 @@ class EffectBench {
     return out.str();
   }
 
+  LiveConversionOff handMirrored;
   MidiFixture midi;  // outlives the score, whose stems own groups
   NotationBench score;
   CMidiTrack* track;

@@ -13,6 +13,7 @@
 #include "midi/model/tests/MidiTestSupport.h"
 #include "operations/CScoreIdGenerator.h"
 #include "operations/CScoreOperator.h"
+#include "score-model/atoms/COpMeasureDel.h"
 #include "score-model/structure/CMeasure.h"
 
 namespace {
@@ -203,4 +204,15 @@ TEST(MidiMeasure, TheScoreMeasureClearsItsTwinAndTakesItAlongWhenRemoved) {
   measure->RemoveSelf(nullptr);
   EXPECT_EQ(nullptr, f.Bar(0)->GetMeasure(1)) << "the twin left its track and was destroyed";
   EXPECT_NE(nullptr, f.Measure(1, 1)) << "the next bar keeps its measure";
+}
+
+TEST(MidiMeasure, TheDeletionAtomTakesTheTwinAlong) {
+  // The atom's direct removal (what a removal without undo history runs)
+  // must not leave the twin behind in its track, unlinked.
+  TrackFixture f(1, 2);
+  auto* measure = new CMeasure(78);
+  f.Measure(1, 0)->SetCorrespondingScoreMeasure(measure);
+  ASSERT_TRUE(COpMeasureDel::DoIt(measure));
+  EXPECT_EQ(nullptr, f.Bar(0)->GetMeasure(1));
+  EXPECT_NE(nullptr, f.Measure(1, 1));
 }
