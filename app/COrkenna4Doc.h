@@ -1,13 +1,15 @@
 // COrkenna4Doc: the score document, as the score model and the operations see
 // it (IScoreDocument): its score (null when it has none), its MIDI mirror,
 // its playback instruments, its undo manager, its identifier generator, its
-// autosave counter and its modified flag. The undo manager belongs to the
-// document and counts its edits for autosave. The document makes its MIDI
-// mirror and its instrument list with itself and deletes them with itself
-// (the mirror first: its events still name the list's instruments).
+// autosave counter, its palette state and its modified flag. The undo
+// manager belongs to the document and counts its edits for autosave. The
+// document makes its MIDI mirror and its instrument list with itself and
+// deletes them with itself (the mirror first: its events still name the
+// list's instruments).
 #pragma once
 
 #include "app/CAutoSave.h"
+#include "editing/palettes/CPalSavedState.h"
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiRandomStyle.h"
@@ -39,6 +41,8 @@ class COrkenna4Doc : public IScoreDocument {
   bool HasScore() const override { return m_pScore != nullptr; }
   void SetModifiedFlag(BOOL modified = TRUE) override { m_bModified = modified; }
   void ActionAutoSave() override { m_AutoSave.ActionAutoSave(); }
+  // The palettes as this document left them, travelling in its file.
+  CPalSavedState* GetPaletteState() override { return &m_PaletteState; }
 
   CUndoManager* GetUndoManager() { return &m_UndoManager; }
   CScoreIdGenerator* GetIDGen() override { return &m_IdGenerator; }
@@ -87,5 +91,6 @@ class COrkenna4Doc : public IScoreDocument {
   CUndoManager m_UndoManager;
   CScoreIdGenerator m_IdGenerator;
   CAutoSave m_AutoSave;
+  CPalSavedState m_PaletteState;
   BOOL m_bModified;
 };

@@ -173,10 +173,10 @@ void CQVFPage::Draw(CScoreDC* dc, IScoreContext* ctx, CRect* clip) {
   IPropertiesOwner* document = m_pPart != nullptr ? m_pPart->GetDocProperties() : nullptr;
   if (ctx != nullptr) {
     dc->PageRectangle(this, false);
-    const bool fitMode = ctx->IsPrintPreview() && !ctx->IsPrinting() && m_pPart != nullptr &&
+    const bool fitMode = ctx->IsInPrintPreview() && !ctx->IsPrinting() && m_pPart != nullptr &&
                          m_pPart->GetPageTemplates().m_mode == kFitToPaperMode;
     const bool shown = g_Properties->GetPropertyValue_bool(IDP_SHOW_MARGINS) &&
-                       !ctx->IsPrinting() && !ctx->IsPrintPreview();
+                       !ctx->IsPrinting() && !ctx->IsInPrintPreview();
     if (fitMode || shown) dc->DrawMargins(this, m_nTopMargin, m_nBottomMargin, m_nLeftMargin, m_nRightMargin);
   }
   const int which = document != nullptr ? document->GetPropertyValue_int(IDP_NUMBERED_PAGES) : 2;

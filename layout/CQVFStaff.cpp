@@ -248,10 +248,10 @@ void CQVFStaff::CalculateSelf(CScoreDC* dc, QVFSystemReferences&) {
 }
 
 unsigned long CQVFStaff::GetDrawingFlags(IScoreContext* ctx) const {
-  if (ctx != nullptr && !ctx->IsPrinting() && !ctx->IsPrintPreview()) {
+  if (ctx != nullptr && !ctx->IsPrinting() && !ctx->IsInPrintPreview()) {
     unsigned long flags = ctx->DrawStaffAsActive(this) ? kActiveStaff : 0;
-    if (ctx->IsNudgeMode()) flags |= kNudgeMode;
-    if (ctx->IsHiddenSymbolsMode()) flags |= kHiddenSymbolsMode;
+    if (ctx->IsInNudgeMode()) flags |= kNudgeMode;
+    if (ctx->IsInHiddenSymbolsMode()) flags |= kHiddenSymbolsMode;
     return flags;
   }
   const bool colour = g_Properties->GetPropertyValue_bool(IDP_PRINT_IN_COLOUR);

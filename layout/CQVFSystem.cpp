@@ -471,7 +471,7 @@ void CQVFSystem::Draw(CScoreDC* dc, IScoreContext* ctx, CRect* clip) {
     ILaidOutStaff* current = ctx->GetCurrentStaff();
     if (ctx->IsShapeEditing() && current != nullptr && GetNumOfStaff(static_cast<CQVFStaff*>(current)) >= 0)
       static_cast<CQVFStaff*>(current)->DrawEditShapePoints(dc);
-    if (ctx->IsPropertiesMode()) DrawStaffPropRects(dc);
+    if (ctx->IsInPropertiesMode()) DrawStaffPropRects(dc);
   }
   dc->RestoreX();
   dc->RestoreColor(1);

@@ -9,6 +9,7 @@
 class CInstrumentList;
 class CMidi;
 class CObject;
+class CPalSavedState;
 class CQVFLoader;
 class CQVFSaver;
 class CScore;
@@ -48,8 +49,8 @@ class IScoreDocument {
   // The document's typed properties, written inside the score record; null
   // when the document keeps none.
   virtual IPropertiesOwner* GetDocProperties() { return nullptr; }
-  // The document's palette state inside the score record. The palettes keep
-  // no state yet: nothing is written or read.
-  virtual void SavePaletteState(CQVFSaver&) {}
-  virtual void LoadPaletteState(CQVFLoader&) {}
+  // The document's palette state, written inside the score record; null
+  // when the document keeps none (the record then carries a state marked
+  // not valid).
+  virtual CPalSavedState* GetPaletteState() { return nullptr; }
 };

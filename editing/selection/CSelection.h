@@ -1,13 +1,14 @@
 // CSelection: what a rubber band or a click selected in the score editor:
-// hit-test rectangles of symbols, the measures caught, and the band that made
-// them. Every pointer is borrowed: a selection owns none of the objects it
-// lists, nor its band (the editing controller owns that).
+// hit-test rectangles of symbols, their chunks, the measures caught, and the
+// band that made them. Every pointer is borrowed: a selection owns none of
+// the objects it lists, nor its band (the editing controller owns that).
 #pragma once
 
 #include <list>
 
 #include "framework/foundation/CRect.h"
 
+class CChunk;
 class CStaffRect;
 class CMeasure;
 class CSelectionRect;
@@ -30,6 +31,10 @@ class CSelection {
   CSelectionRect* GetSelectionRect() const { return m_pSelectionRect; }
   const CRect& GetRect() const { return m_rect; }
 
+  // Adds a chunk to the selected chunks (in the order given).
+  void AddChunk(CChunk* chunk) { m_chunks.push_back(chunk); }
+  std::list<CChunk*>& GetChunks() { return m_chunks; }
+
   std::list<CStaffRect*>& GetStaffRects() { return m_staffRects; }
   // The selected measures; the layout appends the measures a band overlaps.
   std::list<CMeasure*>& GetMeasures() { return m_measures; }
@@ -37,6 +42,7 @@ class CSelection {
  private:
   std::list<CStaffRect*> m_staffRects;
   std::list<CMeasure*> m_measures;
+  std::list<CChunk*> m_chunks;
   CSelectionRect* m_pSelectionRect = nullptr;
   CRect m_rect;
 };

@@ -1,8 +1,10 @@
 #include "score-model/atoms/COpSimpleMeasureChunkDel.h"
 
 #include "score-model/atoms/COpSimpleMeasureChunkIns.h"
+#include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CSimpleMeasureChunk.h"
 #include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CStaff.h"
 
 COpSimpleMeasureChunkDel::COpSimpleMeasureChunkDel(CSimpleMeasureChunk* chunk)
     : m_nType(chunk->GetType()), m_nKind(chunk->GetSubType()), m_nPos(chunk->GetLogicalPos()) {
@@ -23,7 +25,11 @@ bool COpSimpleMeasureChunkDel::Execute() {
   if (chunk == nullptr || chunk->GetMeasure() == nullptr) return false;
   // The symbol is destroyed: the cache must not keep it.
   RemovePointers();
+  const bool dynamic = chunk->GetType() == CDynaSymbolChunk::kType;
+  CStaff* staff = chunk->GetMeasure()->GetStaff();
   chunk->RemoveSelfFromMeasure(chunk->GetMeasure(), true, nullptr);
+  // The marks before it govern the measures it governed.
+  if (dynamic && staff != nullptr) staff->RecalculateDynamicsInfo();
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include "score-model/atoms/COpSimpleMeasureChunkDel.h"
 #include "score-model/elements/CBreathChunk.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
+#include "score-model/structure/CStaff.h"
 #include "score-model/elements/CExpressionChunk.h"
 #include "score-model/elements/CPedalChunk.h"
 #include "score-model/elements/CRehearsalChunk.h"
@@ -52,5 +53,7 @@ bool COpSimpleMeasureChunkIns::DoIt(CMeasure* measure, unsigned long type, int k
   if (chunk == nullptr) return false;
   chunk->SetLogicalPos(pos);
   chunk->InsertSelfToMeasure(measure);
+  // A new dynamic mark governs the measures after it.
+  if (type == CDynaSymbolChunk::kType && measure->GetStaff() != nullptr) measure->GetStaff()->RecalculateDynamicsInfo();
   return true;
 }

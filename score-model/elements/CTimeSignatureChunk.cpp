@@ -120,7 +120,7 @@ void CTimeSignatureChunk::DeassociateFromSystem(CSystem* bar, bool deleteWhenEmp
 }
 
 void CTimeSignatureChunk::SortSystems() {
-  m_Systems.sort([](CSystem* a, CSystem* b) { return a->GetIndex() < b->GetIndex(); });
+  m_Systems.sort(CSystemSorter());
 }
 
 CSystem* CTimeSignatureChunk::GetFirstSystem() const { return m_Systems.empty() ? nullptr : m_Systems.front(); }

@@ -9,6 +9,8 @@
 #include "file-formats/native/CQVFSaver.h"
 #include "operations/CScoreIdGenerator.h"
 #include "operations/CScoreOperator.h"
+#include "score-drawing/CTextDataDrawer.h"
+#include "score-model/elements/text-data/CTextData.h"
 #include "score-model/atoms/COpVeGrace.h"
 #include "score-model/atoms/COpVeLyric.h"
 #include "score-model/elements/CArpeggioChunk.h"
@@ -20,6 +22,7 @@
 #include "score-model/elements/CVisitingVe.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/IScoreMidiConversion.h"
+#include "score-model/structure/CScore.h"
 #include "score-model/structure/CRemovedObjectList.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CStaff.h"
@@ -620,6 +623,23 @@ CLyricSyllabe CVerticalEventChunk::GetLyric(int verse) const {
 int CVerticalEventChunk::GetLyricWidth(int verse) const {
   if (verse < 0 || verse >= GetNumLyricLines()) return 0;
   return m_Lyrics[verse].GetWidth();
+}
+
+void CVerticalEventChunk::RecalculateLyricSize(CDC* dc) {
+  CMeasure* measure = GetMeasure();
+  CScore* score = measure != nullptr ? measure->GetScore() : nullptr;
+  CETextStyleMgr* styles = score != nullptr ? &score->GetTextStyles() : nullptr;
+  // Lyrics are set in text style 1 (style 0 when the score has no second).
+  const int style = styles != nullptr && styles->GetSize() > 1 ? 1 : 0;
+  for (CLyricSyllabe& syllable : m_Lyrics) {
+    if (syllable.IsEmpty() || syllable.IsLineText()) {
+      syllable.SetWidth(0);
+      continue;
+    }
+    CTextData text(syllable.GetText(), style);
+    CTextDataDrawer drawer(dc, &text, styles, 100.0, true);
+    syllable.SetWidth(drawer.GetTextWidthFast());
+  }
 }
 
 int CVerticalEventChunk::GetNumNonEmptyLyric() const {

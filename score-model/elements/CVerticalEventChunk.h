@@ -26,6 +26,7 @@
 #include "score-model/elements/CVeBaseChunk.h"
 #include "score-model/elements/MidiPitchesList.h"
 
+class CDC;
 class CLongChunkData;
 class CMidiLyricText;
 
@@ -220,6 +221,9 @@ class CVerticalEventChunk : public CVeBaseChunk {
   // Lyrics. Lines beyond the vector read as empty.
   CLyricSyllabe GetLyric(int verse) const;
   int GetLyricWidth(int verse) const;
+  // Every syllable's width in the lyric text style at full size on dc; the
+  // extender and the lone hyphen, drawn as lines, keep none.
+  void RecalculateLyricSize(CDC* dc);
   int GetNumLyricLines() const { return static_cast<int>(m_Lyrics.size()); }
   int GetNumNonEmptyLyric() const;
   // Sets a line as one undoable action (the operator's own operation).

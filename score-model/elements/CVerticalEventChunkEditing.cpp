@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "score-drawing/CScoreDC.h"
+#include "editing/palettes/CEMFPalettes.h"
 #include "score-model/atoms/CEditAction.h"
 #include "score-model/atoms/COpDurationChunkVoice.h"
 #include "score-model/atoms/COpLongChunkVoice.h"
@@ -463,8 +464,11 @@ void CVerticalEventChunk::CalculateChunkRectangles(CRectManager<CStaffRect>* poo
   const int x = measure->LogicalToScreen(GetLogicalPos()) + xOrigin;
   const int index = pool->GetNew();
   pool->GetAt(index)->Set(this, x, kBandTop, x + 1, kBandBottom, x);
+  // Hidden voices are picked only while the palette shows hidden symbols.
+  const bool showHidden = thePal.IsSet(PAL_HIDDEN_SYMBOLS);
   for (CDurationChunk* chunk : m_Voices)
-    if (chunk != nullptr && !chunk->IsHidden()) chunk->CalculateChunkRectangles(pool, index, unit, xOrigin, rects, flags);
+    if (chunk != nullptr && (showHidden || !chunk->IsHidden()))
+      chunk->CalculateChunkRectangles(pool, index, unit, xOrigin, rects, flags);
   if (auto* arpeggio = dynamic_cast<CArpeggioChunk*>(m_pArpeggio)) arpeggio->CalculateChunkRectangles(pool, x, unit, rects, flags);
   CStaffRect* own = pool->GetAt(index);
   CRect r = own->GetRect();

@@ -15,8 +15,11 @@
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CLongPedalStepChunk.h"
 #include "score-model/elements/CMeasureChunk.h"
+#include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CPedalChunk.h"
 #include "score-model/elements/CScoreUnits.h"
+#include "score-model/elements/CStaffRect.h"
+#include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CExistanceMap.h"
@@ -27,6 +30,7 @@
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
 #include "score-model/structure/IBarSpacer.h"
+#include "score-model/structure/IScoreContext.h"
 #include "services/IPropertiesOwner.h"
 
 namespace {
@@ -224,7 +228,11 @@ bool CMeasure::RemoveChunk(CMeasureChunk* chunk, bool deleteIt, CScoreObjectList
 
 void CMeasure::SortChunks() {
   // std::list::sort is a stable merge sort: equal positions keep their order.
-  m_Chunks.sort([](const CMeasureChunk* a, const CMeasureChunk* b) { return a->GetLogicalPos() < b->GetLogicalPos(); });
+  m_Chunks.sort(SortMeasureChunksHelper);
+}
+
+bool SortMeasureChunksHelper(const CMeasureChunk* a, const CMeasureChunk* b) {
+  return a->GetLogicalPos() < b->GetLogicalPos();
 }
 
 void CMeasure::RemoveAll() {
@@ -368,6 +376,37 @@ CMeasure* CMeasure::GetPrevMeasure() const {
 CMeasure* CMeasure::GetNextMeasure() const {
   CSystem* bar = m_pSystem != nullptr ? m_pSystem->GetNextSystem() : nullptr;
   return bar != nullptr ? bar->GetMeasureRef(RowOf(this)) : nullptr;
+}
+
+int CMeasure::GetTopOssiasCount() const { return m_pStaff != nullptr ? m_pStaff->GetTopOssiasCount() : 0; }
+
+int CMeasure::GetBottomOssiasCount() const { return m_pStaff != nullptr ? m_pStaff->GetBottomOssiasCount() : 0; }
+
+namespace {
+
+// The measure at measure's index in its staff on the ossia staff.
+CMeasure* SameIndexOn(const CMeasure* measure, const CStaff* ossia) {
+  const CStaff* staff = measure->GetStaff();
+  const int index = staff != nullptr ? staff->FindMeasure(measure) : -1;
+  return ossia != nullptr && index >= 0 ? ossia->GetMeasure(index) : nullptr;
+}
+
+}  // namespace
+
+CMeasure* CMeasure::GetTopOssia(int i) const {
+  return m_pStaff != nullptr ? SameIndexOn(this, m_pStaff->GetTopOssia(i)) : nullptr;
+}
+
+CMeasure* CMeasure::GetBottomOssia(int i) const {
+  return m_pStaff != nullptr ? SameIndexOn(this, m_pStaff->GetBottomOssia(i)) : nullptr;
+}
+
+CMeasure* CMeasure::GetCreateTopOssia(CScoreOperator* op, int i) {
+  return m_pStaff != nullptr ? SameIndexOn(this, m_pStaff->GetCreateTopOssia(op, i, m_pStaff)) : nullptr;
+}
+
+CMeasure* CMeasure::GetCreateBottomOssia(CScoreOperator* op, int i) {
+  return m_pStaff != nullptr ? SameIndexOn(this, m_pStaff->GetCreateBottomOssia(op, i, m_pStaff)) : nullptr;
 }
 
 CMeasure* CMeasure::GetUpMeasure(bool visibleOnly) const {
@@ -523,6 +562,57 @@ void CMeasure::UnhighlightAll() {
   for (CMeasureChunk* chunk : m_Chunks) chunk->UnhighlightAll();
   if (m_pKeySignature != nullptr) m_pKeySignature->Unhighlight();
   MeasureUnhighlight();
+}
+
+void CMeasure::HighlightStaffRects(IScoreContext* ctx, bool on) {
+  if (ctx == nullptr) return;
+  for (CMeasureChunk* chunk : m_Chunks)
+    if (CStaffRect* rect = chunk->GetSingleStaffRect()) ctx->Hilight(rect, on ? 1 : 0, true);
+}
+
+bool CMeasure::IsPercussionMeasure() const { return m_pStaff != nullptr && m_pStaff->IsPercussionStaff(); }
+
+void CMeasure::AddVesToList(std::list<CVerticalEventChunk*>& events) const {
+  for (CMeasureChunk* chunk : m_Chunks)
+    if (chunk->GetType() == CVerticalEventChunk::kType) events.push_back(static_cast<CVerticalEventChunk*>(chunk));
+}
+
+namespace {
+
+// The first stem after the note's stem (its event's later voices, then the
+// later events of the measure) for which find gives a note.
+template <class Find>
+CNoteChunk* NextStemNote(const CMeasureChunksStorageType& chunks, const CNoteChunk* note, Find find) {
+  const CStemChunk* own = note != nullptr ? note->GetStem() : nullptr;
+  const CVerticalEventChunk* event = own != nullptr ? own->GetVerticalEvent() : nullptr;
+  if (event == nullptr) return nullptr;
+  bool after = false;
+  for (CMeasureChunk* chunk : chunks) {
+    if (chunk->GetType() != CVerticalEventChunk::kType) continue;
+    auto* candidate = static_cast<CVerticalEventChunk*>(chunk);
+    if (!after && candidate != event) continue;
+    for (int voice = 0; voice < VE_VOICE_COUNT; ++voice) {
+      CDurationChunk* slot = candidate->GetStem(voice);
+      if (!after) {
+        if (slot == static_cast<const CDurationChunk*>(own)) after = true;
+        continue;
+      }
+      if (slot == nullptr || slot->GetType() != CStemChunk::kType) continue;
+      if (CNoteChunk* found = find(static_cast<CStemChunk*>(slot))) return found;
+    }
+    after = true;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CNoteChunk* CMeasure::GetNextNoteChunkOnPitch(const CNoteChunk* note, int pitch) const {
+  return NextStemNote(m_Chunks, note, [pitch](CStemChunk* stem) { return stem->FindNote(pitch); });
+}
+
+CNoteChunk* CMeasure::GetNextNoteChunkOnMusicPitch(const CNoteChunk* note, int musicPitch) const {
+  return NextStemNote(m_Chunks, note, [musicPitch](CStemChunk* stem) { return stem->FindNoteWithMusicPitch(musicPitch); });
 }
 
 void CMeasure::FindAllChunks(std::list<CChunk*>& chunks, std::list<CMeasure*>& measures) {
@@ -772,6 +862,10 @@ void CMeasure::SetRecogRect(CScoreOperator* op, const CRecogRect& rect) {
     Execute(op, new COpMeasureRecogRect(this, rect));
   else
     m_RecogRect = rect;
+}
+
+void CMeasure::RemoveMultiMeasureRest(CScoreOperator* op) {
+  if (m_pSystem != nullptr && m_pSystem->GetMultiRest() != 0) m_pSystem->SetMultiRest(op, 0);
 }
 
 void CMeasure::SetRepeatLastMeasure(CScoreOperator* op, bool repeat) {

@@ -30,6 +30,7 @@
 #include "score-model/structure/CRecogRect.h"
 #include "score-model/structure/CScoreObject.h"
 
+class CDC;
 class CChunk;
 struct CLyricDictionaryData;
 class CClefChunk;
@@ -51,8 +52,10 @@ class CRestChunk;
 template <class T>
 class CRectManager;
 class CVerticalEventChunk;
+class IScoreContext;
 class ILaidOutStaff;
 class CMeasureChunk;
+class CNoteChunk;
 class CPasteAssociationsMap;
 class CQVFSaver;
 class CExistanceMap;
@@ -83,6 +86,10 @@ const measure_param MEASURE_NUM_LINES = 4;
 const measure_param MEASURE_FIRST_LINE_FIELD = 5;
 const measure_param MEASURE_HIDDEN_LINES = 6;
 const int MEASURE_PARAM_COUNT = 7;
+
+// The order of a measure's chunks: a before b when a's logical position is
+// smaller (a stable sort keeps chunks at one position in entry order).
+bool SortMeasureChunksHelper(const CMeasureChunk* a, const CMeasureChunk* b);
 
 class CMeasure : public CScoreObject {
  public:
@@ -168,6 +175,7 @@ class CMeasure : public CScoreObject {
   // else the standard tuning for the measure's lines.
   int GetMidiPitchForTabulature(int string, int fret) const;
   bool IsTabulatureMeasure() const;
+  bool IsPercussionMeasure() const;
   // Clefs (CMeasureSignatures.cpp). The beginning clef of the given type:
   // nothing when it already has it; a clef of its own at position 0 changes
   // its type; otherwise (no clef, or one that runs on from the previous
@@ -288,6 +296,16 @@ class CMeasure : public CScoreObject {
   // The measure at the same staff index in the previous (next) bar.
   CMeasure* GetPrevMeasure() const;
   CMeasure* GetNextMeasure() const;
+  // The staff's ossias: their counts (asked of the staff; 0 without one),
+  // and the measure at this measure's index on the i-th ossia staff above
+  // or below; null when there is none. The GetCreate forms have the staff
+  // make the ossia staff first when i is the next free one.
+  int GetTopOssiasCount() const;
+  int GetBottomOssiasCount() const;
+  CMeasure* GetTopOssia(int i) const;
+  CMeasure* GetBottomOssia(int i) const;
+  CMeasure* GetCreateTopOssia(CScoreOperator* op, int i);
+  CMeasure* GetCreateBottomOssia(CScoreOperator* op, int i);
   CMeasure* GetUpMeasure(bool visibleOnly) const;
   CMeasure* GetDownMeasure(bool visibleOnly) const;
   CSystemManager* GetSystemManager() const;
@@ -339,6 +357,13 @@ class CMeasure : public CScoreObject {
   // measure that has one, after (before) the chunk's event; null when none
   // or for a voice outside 0..3.
   CDurationChunk* FindNextStemInVoice(const CDurationChunk* chunk, int voice) const;
+  // After the note's stem (the later voices of its event, then the events
+  // after it), the first stem holding a note of that staff pitch (music
+  // pitch); null when none.
+  CNoteChunk* GetNextNoteChunkOnPitch(const CNoteChunk* note, int pitch) const;
+  CNoteChunk* GetNextNoteChunkOnMusicPitch(const CNoteChunk* note, int musicPitch) const;
+  // Appends every vertical event, in list order.
+  void AddVesToList(std::list<CVerticalEventChunk*>& events) const;
   CDurationChunk* FindPrevStemInVoice(const CDurationChunk* chunk, int voice) const;
   // The next stem or rest after the chunk inside its event, else the first
   // one of the event right after it in this measure (only that one); a null
@@ -472,6 +497,9 @@ class CMeasure : public CScoreObject {
   void SetNumLyricLines(int n) { m_nNumLyricLines = n; }
   // The number of lyric lines: the most verses of any vertical event.
   void RecalculateNumLyricLines();
+  // RecalculateNumLyricLines, then every text measures its size and every
+  // vertical event its lyric syllables, on dc.
+  void RecalculateTextsSizes(CDC* dc);
   // Adds the measure's syllables to the staff's lines, one per verse (the
   // vector grows as needed): a syllable without blanks and bars is followed
   // by " " where a word ends and "|" where it goes on; a bare hyphen or
@@ -577,6 +605,9 @@ class CMeasure : public CScoreObject {
   // Recorded changes.
   void SetRecogRect(CScoreOperator* op, const CRecogRect& rect);
   void SetRepeatLastMeasure(CScoreOperator* op, bool repeat);
+  // When the bar carries a multi-measure rest, its count goes to 0 through
+  // the bar (an atom with an undo history).
+  void RemoveMultiMeasureRest(CScoreOperator* op);
   // One operation holding the hide or show.
   void Show(CScoreOperator* op, bool shown);
 
@@ -590,6 +621,9 @@ class CMeasure : public CScoreObject {
   virtual void MeasureUnhighlight() { m_bMeasureHighlighted = false; }
   void ClearSelection();
   void UnhighlightAll();
+  // Each chunk's single staff rectangle drawn highlighted (or normal)
+  // through the editing context.
+  void HighlightStaffRects(IScoreContext* ctx, bool on);
   // Selection searches. The editor's selection sits above the model: it
   // hands in its list of chunks and its list of measures. All: the bar's
   // time signature, every chunk (a vertical event's voice chunks in its

@@ -74,6 +74,16 @@ void CMeasure::RecalculateNumLyricLines() {
   m_nNumLyricLines = lines;
 }
 
+void CMeasure::RecalculateTextsSizes(CDC* dc) {
+  RecalculateNumLyricLines();
+  for (CMeasureChunk* chunk : m_Chunks) {
+    if (chunk->GetType() == CTextChunk::kType)
+      static_cast<CTextChunk*>(chunk)->RecalculateSize(dc);
+    else if (CVerticalEventChunk* ve = AsVE(chunk))
+      ve->RecalculateLyricSize(dc);
+  }
+}
+
 void CMeasure::PrepareLyricToVerification(std::vector<CLyricDictionaryData>& lines) const {
   for (CMeasureChunk* chunk : m_Chunks) {
     CVerticalEventChunk* ve = AsVE(chunk);

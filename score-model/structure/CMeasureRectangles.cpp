@@ -4,6 +4,7 @@
 // and voice questions the laid-out staff asks of it.
 #include <list>
 
+#include "editing/palettes/CEMFPalettes.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
@@ -23,9 +24,10 @@ const unsigned int IDP_CLEF_ONLY_WHERE_SET = 8254;
 const int kBarlineTop = 0x8800900;
 const int kBarlineBottom = 0x87FFF00;
 
-// Hidden symbols get rectangles only while hidden symbols are shown, which
-// is an editing mode; rectangles are built here without it.
-bool skipped(const CChunk* chunk) { return chunk == nullptr || chunk->IsHidden(); }
+// Hidden symbols get rectangles only while the palette shows hidden symbols.
+bool skipped(const CChunk* chunk) {
+  return chunk == nullptr || (chunk->IsHidden() && !thePal.IsSet(PAL_HIDDEN_SYMBOLS));
+}
 
 bool isRepeatStart(BarlineType style) { return style == 4 || style == 6 || style == 7 || style == 8; }
 

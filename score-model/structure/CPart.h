@@ -21,6 +21,7 @@
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/PagesStorageType.h"
 
+class CDC;
 class CBarlineChunk;
 class CMidiPart;
 class CMidiSyncObject;
@@ -143,6 +144,8 @@ class CPart : public CScoreObject {
   // cache of zoomed images (an empty slot is filled first).
   void DrawImagePages(CScoreDC* dc, CRect* clip, std::vector<CBitmap*>& cache);
   void CreateAllChunkRectangles();
+  // The grid's RecalculateTextSizes.
+  void RecalculateTextsSizes(CDC* dc);
   void RemoveAllRectsForChunk(CChunk* chunk);
   void StorePositionsFromFirst(CScoreOperator* op);
   void StorePositionsFromNext(CScoreOperator* op);

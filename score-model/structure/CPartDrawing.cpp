@@ -2,6 +2,7 @@
 // page by page.
 #include "score-drawing/CScoreDC.h"
 #include "score-model/structure/CPart.h"
+#include "score-model/structure/CSystemManager.h"
 #include "score-model/structure/ILaidOutPage.h"
 
 namespace {
@@ -59,4 +60,8 @@ void CPart::StorePositionsFromFirst(CScoreOperator* op) {
 
 void CPart::StorePositionsFromNext(CScoreOperator* op) {
   for (ILaidOutPage* page : *m_pPages) page->StorePositionsFromNext(op);
+}
+
+void CPart::RecalculateTextsSizes(CDC* dc) {
+  if (m_pSystemManager != nullptr) m_pSystemManager->RecalculateTextSizes(dc);
 }

@@ -7,6 +7,7 @@
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
+#include "editing/palettes/CPalSavedState.h"
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/Win32Resources.h"
 #include "midi/link/CMidiSyncObject.h"
@@ -411,6 +412,12 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
   // Each measure learns the clef and key in force once the grid stands.
   for (CPart* part : m_Parts)
     if (part->GetSystemManager() != nullptr) part->GetSystemManager()->SetupClefsAndSignatures();
+  // And the dynamic mark in force.
+  for (CPart* part : m_Parts) {
+    CSystemManager* grid = part->GetSystemManager();
+    for (int s = 0; grid != nullptr && s < grid->GetNumOfStaffs(); ++s)
+      if (CStaff* staff = grid->GetStaffRef(s)) staff->RecalculateDynamicsInfo();
+  }
   // Pedals make their copies on the other staves of their grand staves.
   for (CPart* part : m_Parts) {
     CSystemManager* grid = part->GetSystemManager();
@@ -492,13 +499,23 @@ void CScore::LoadContents(CQVFLoader& loader) {
 void CScore::SaveDocProperties(CQVFSaver& saver) {
   if (m_pDocument == nullptr) return;
   if (IPropertiesOwner* properties = m_pDocument->GetDocProperties()) properties->SaveProperties(saver);
-  m_pDocument->SavePaletteState(saver);
+  // A document without a palette state still writes one, marked not valid:
+  // every file from version 581 on carries it.
+  if (CPalSavedState* state = m_pDocument->GetPaletteState())
+    state->Save(saver);
+  else
+    CPalSavedState().Save(saver);
 }
 
 void CScore::LoadDocProperties(CQVFLoader& loader) {
   if (m_pDocument == nullptr) return;
   if (IPropertiesOwner* properties = m_pDocument->GetDocProperties()) properties->LoadProperties(loader);
-  if (loader.GetVersion() >= kPaletteStateVersion) m_pDocument->LoadPaletteState(loader);
+  if (loader.GetVersion() < kPaletteStateVersion) return;
+  // Read over the state even when the document keeps none, so that the
+  // records after it are read from their place.
+  CPalSavedState scratch;
+  CPalSavedState* state = m_pDocument->GetPaletteState();
+  (state != nullptr ? state : &scratch)->Load(loader);
 }
 
 CScore* CScore::Clone(IScoreDocument* document, CPart* part) {

@@ -39,6 +39,8 @@
 
 class CBitmap;
 class CDurString;
+class CDC;
+class CDictionary;
 class ILyricDictionary;
 class CProgressInterface;
 class CQVFLoader;
@@ -162,7 +164,14 @@ class CScore : public CScoreObject {
   void CalculateSelf(CScoreDC* dc);
   void DrawPages(CScoreDC* dc, IScoreContext* ctx, CRect* clip);
   void DrawImagePages(CScoreDC* dc, CRect* clip, std::vector<std::vector<CBitmap*>>& cache);
+  // Measures every text and lyric syllable of every part again on dc (the
+  // sizes their rectangles and the lyric layout read).
+  void RecalculateTextsSizes(CDC* dc);
   int GetNumOfPages() const { return static_cast<int>(m_Pages.size()); }
+  // The page of that index among all parts' pages; null outside them.
+  ILaidOutPage* GetPage(int i) const {
+    return i >= 0 && i < GetNumOfPages() ? m_Pages[static_cast<size_t>(i)] : nullptr;
+  }
   CRectManager<CStaffRect>& GetStaffRects() { return m_StaffRects; }
   CRectManager<CEditShapePoint>& GetEditShapePoints() { return m_EditShapePoints; }
   CRectManager<CVelocityControllerRect>& GetVelocityRects() { return m_VelocityRects; }

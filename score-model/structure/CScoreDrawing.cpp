@@ -26,3 +26,8 @@ void CScore::DrawImagePages(CScoreDC* dc, CRect* clip, std::vector<std::vector<C
   for (size_t i = 0; i < count; ++i)
     if (m_Parts[i] != nullptr) m_Parts[i]->DrawImagePages(dc, clip, cache[i]);
 }
+
+void CScore::RecalculateTextsSizes(CDC* dc) {
+  for (CPart* part : m_Parts)
+    if (part != nullptr) part->RecalculateTextsSizes(dc);
+}

@@ -556,9 +556,30 @@ bool CSystem::HasSelected(unsigned long type) const {
   return m_pTimeSignature != nullptr && m_pTimeSignature->IsSelected();
 }
 
+void CSystem::SetLoadPartID(unsigned int id) {
+  if (m_LoadIDs.size() < 4) PrepareLoadData();
+  m_LoadIDs[1][0] = id;
+}
+
+void CSystem::SetBegBarlineID(unsigned int id) {
+  if (m_LoadIDs.size() < 4) PrepareLoadData();
+  m_LoadIDs[2][0] = id;
+}
+
+void CSystem::SetEndBarlineID(unsigned int id) {
+  if (m_LoadIDs.size() < 4) PrepareLoadData();
+  m_LoadIDs[2][1] = id;
+}
+
 void CSystem::SetTimeSignatureID(unsigned int id) {
   if (m_LoadIDs.size() < 4) PrepareLoadData();
   m_LoadIDs[3][0] = id;
+}
+
+void CSystem::AddMeasureID(unsigned int id) {
+  if (m_LoadIDs.size() < 4) PrepareLoadData();
+  m_LoadIDs[0].push_back(id);
+  m_Measures.push_back(nullptr);
 }
 
 bool CSystem::HasTimeSignatureID() const { return m_LoadIDs.size() >= 4 && m_LoadIDs[3][0] != 0; }
@@ -624,6 +645,11 @@ void CSystem::SetupTimePositions() {
 void CSystem::Punctuate(CScoreOperator* op) {
   SetupTimePositions();
   if (IBarSpacer* spacer = IBarSpacer::Installed()) spacer->Punctuate(this, op, 1, 0, 0x7fffffff);
+}
+
+void CSystem::RecalculateTextsSizes(CDC* dc) {
+  for (CMeasure* measure : m_Measures)
+    if (measure != nullptr) measure->RecalculateTextsSizes(dc);
 }
 
 void CSystem::CopyPropertiesTo(CSystem* other, CScoreOperator* op, bool keepTopOffset, bool measureFlag) {
@@ -772,3 +798,5 @@ void CSystem::MeasureUnselect() {
   for (CMeasure* measure : m_Measures)
     if (measure != nullptr) measure->MeasureUnselect();
 }
+
+bool CSystemSorter::operator()(const CSystem* a, const CSystem* b) const { return a->GetIndex() < b->GetIndex(); }

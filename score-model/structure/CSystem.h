@@ -21,6 +21,7 @@
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/structure/CScoreObject.h"
 
+class CDC;
 class CExistanceMap;
 class CChunk;
 class CMeasure;
@@ -127,6 +128,8 @@ class CSystem : public CScoreObject {
   int GetIndex() const { return m_nIndex; }
   void SetIndex(int index) { m_nIndex = index; }
   int GetNumber() const;
+  // The opening barline's number; 0 without an opening barline.
+  int GetBeginingBarlineNumber() const { return GetNumber(); }
   void SetBarlineNumber(bool opening, int number);
   bool BreakPageBefore() const;
   bool KeepInLineWithPrev() const;
@@ -213,6 +216,8 @@ class CSystem : public CScoreObject {
   void RegenerateAutoBeams(CScoreOperator* op);
   // The same for the measures selected as a whole; true when one was.
   bool ApplyAutoBeamsInSelectedMeasures(CScoreOperator* op);
+  // Every measure of the bar measures its texts and lyrics again.
+  void RecalculateTextsSizes(CDC* dc);
   // Shows every present measure not on an ossia staff.
   void ShowAllMeasures(CScoreOperator* op);
   // Adds n to the page of every measure's recognition rectangle that has
@@ -333,9 +338,15 @@ class CSystem : public CScoreObject {
   // when it starts here, get their show-change flag (through atoms).
   void ShowKeySignatureChanges(CScoreOperator* op);
   void ShowTimeSignatureChanges(CScoreOperator* op);
-  // Load-time identifier of the time signature, for importers that build
-  // bars without a stream.
+  // Load-time identifiers for importers that build bars without a stream:
+  // the part, the opening and closing barlines, the time signature (each
+  // makes the identifier lists first when they are missing), and a measure
+  // (appended with an empty slot that binding fills).
+  void SetLoadPartID(unsigned int id);
+  void SetBegBarlineID(unsigned int id);
+  void SetEndBarlineID(unsigned int id);
   void SetTimeSignatureID(unsigned int id);
+  void AddMeasureID(unsigned int id);
   bool HasTimeSignatureID() const;
   int GetMultiRest() const { return m_nMultiRest; }
   void SetMultiRestDirect(int count) { m_nMultiRest = count; }
@@ -413,3 +424,10 @@ class CSystem : public CScoreObject {
   int m_nEndZone = 0;
   CTimeSignatureChunk* m_pTimeSignature;  // not owned: it lives while bars refer to it
 };
+
+// Orders bars by their index in the system manager (time order): the bars
+// a time signature governs are kept sorted with it.
+struct CSystemSorter {
+  bool operator()(const CSystem* a, const CSystem* b) const;
+};
+

@@ -15,6 +15,7 @@
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/structure/CStaff.h"
 
+class CDC;
 class ILyricDictionary;
 class CChunk;
 struct ClipboardData;
@@ -284,6 +285,8 @@ class CSystemManager {
   void UnifyKeySignatures_BasedOnFirstStaff(CScoreOperator* op);
   // Every bar beams its measures selected as a whole anew; true when any.
   bool ApplyAutoBeamsInSelectedMeasures(CScoreOperator* op);
+  // Every bar measures its texts and lyrics again (CSystem::RecalculateTextsSizes).
+  void RecalculateTextSizes(CDC* dc);
   // The chunks of the type (the selected ones only when asked) on every
   // staff take the lowest vertical position any of them has; false, and
   // nothing changed, when there is none.

@@ -170,6 +170,11 @@ void CSystemManager::SetupClefsAfterPasteInsert(CScoreOperator* op, CMeasure* fi
   clef->SetClefType(op, before->GetClefType());
 }
 
+void CSystemManager::RecalculateTextSizes(CDC* dc) {
+  for (CSystem* bar : m_Systems)
+    if (bar != nullptr) bar->RecalculateTextsSizes(dc);
+}
+
 void CSystemManager::ConvertMultiRestsToMeasures(CScoreOperator* op) {
   // The bar count grows during the walk: it is read afresh at every step.
   for (int i = 0; i < GetNumOfSystems(); ++i) {

@@ -239,3 +239,32 @@ TEST_F(Grid, MeasureVisibilityOfABar) {
 }
 
 }  // namespace
+
+// An importer that builds a bar without a stream names its part, barlines,
+// time signature and measures by identifier; binding then finds them.
+TEST(BarLoadIdentifiers, SetByAnImporterTheyBindLikeLoadedOnes) {
+  auto* bar = new CSystem(1, 0, nullptr, 0);
+  EXPECT_FALSE(bar->HasTimeSignatureID());
+  bar->SetBegBarlineID(7);
+  bar->SetEndBarlineID(8);
+  bar->AddMeasureID(9);
+  bar->AddMeasureID(10);
+  bar->SetTimeSignatureID(11);
+  EXPECT_TRUE(bar->HasTimeSignatureID());
+  ASSERT_EQ(bar->GetNumOfMeasures(), 2);
+  auto* opening = new CBarlineChunk(7);
+  auto* closing = new CBarlineChunk(8);
+  auto* second = new CMeasure(10);
+  bar->ConnectSelfTo(closing);
+  bar->ConnectSelfTo(opening);
+  bar->ConnectSelfTo(second);
+  EXPECT_EQ(bar->GetBarline(true), opening);
+  EXPECT_EQ(bar->GetBarline(false), closing);
+  EXPECT_EQ(bar->GetMeasureRef(0), nullptr);
+  EXPECT_EQ(bar->GetMeasureRef(1), second);
+  bar->ForgetBarline(opening);
+  bar->ForgetBarline(closing);
+  delete opening;
+  delete closing;
+  delete bar;
+}

@@ -379,3 +379,25 @@ TEST_F(MeasureCommands, ClefsUnifyOnTheFirstShownMeasure) {
 }
 
 }  // namespace
+
+TEST_F(MeasureCommands, TheNextStemWithAPitchIsFoundAfterTheNotesOwnStem) {
+  CVerticalEventChunk* chord = n.AddEvent(0, 4000);
+  CStemChunk* first = n.AddStem(chord, QVF_QUARTER, {0x8002, 0x8004});
+  CStemChunk* secondVoice = n.AddStem(chord, QVF_QUARTER, {0x8004});
+  CStemChunk* later = n.Chord(0, 12000, QVF_QUARTER, {0x8002});
+  CNoteChunk* start = first->FindNote(OwnPitch(0x8002));
+  ASSERT_NE(start, nullptr);
+  // The same event's later voice comes first; its own stem never answers.
+  EXPECT_EQ(M()->GetNextNoteChunkOnPitch(start, OwnPitch(0x8004)), secondVoice->FindNote(OwnPitch(0x8004)));
+  EXPECT_EQ(M()->GetNextNoteChunkOnPitch(start, OwnPitch(0x8002)), later->FindNote(OwnPitch(0x8002)));
+  EXPECT_EQ(M()->GetNextNoteChunkOnPitch(later->FindNote(OwnPitch(0x8002)), OwnPitch(0x8002)), nullptr);
+  std::list<CVerticalEventChunk*> events;
+  M()->AddVesToList(events);
+  EXPECT_EQ(events, (std::list<CVerticalEventChunk*>{chord, later->GetVerticalEvent()}));
+}
+
+TEST_F(MeasureCommands, AMultiMeasureRestIsRemovedAsOneUndoableStep) {
+  M()->GetSystem()->SetMultiRestDirect(4);
+  n.bench.ExpectRoundTrip("no more rest", [&](CScoreOperator& op) { M()->RemoveMultiMeasureRest(&op); });
+  EXPECT_EQ(M()->GetSystem()->GetMultiRest(), 0);
+}

@@ -14,6 +14,7 @@
 #include "file-formats/native/CQVFSaver.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CJumpChunk.h"
+#include "editing/palettes/CPalSavedState.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CRecogRect.h"
@@ -234,7 +235,8 @@ TEST_F(ScoreFile, OlderVersionGatesOfTheScoreRecord) {
       {512, false, true, false, false, false}, {513, true, true, false, false, false},
       {516, true, true, false, false, true},   {525, true, true, false, true, true},
       {528, true, true, true, true, true},     {575, true, true, true, true, true},
-      {576, true, false, true, true, true},    {585, true, false, true, true, true},
+      {576, true, false, true, true, true},    {580, true, false, true, true, true},
+      {581, true, false, true, true, true},    {585, true, false, true, true, true},
   };
   for (const Gate& gate : gates) {
     SCOPED_TRACE(gate.version);
@@ -251,6 +253,7 @@ TEST_F(ScoreFile, OlderVersionGatesOfTheScoreRecord) {
     body.AddValue(0, 2);  // no instrument templates
     body.AddValue(0, 2);
     body.AddValue(0, 4);  // no text styles
+    if (gate.version >= 581) body.AddValue(0, 1);  // a palette state that is not valid
     body.AddValue(0, 2);  // no drum patterns
     if (gate.drumPartId) body.AddValue(77, 4);
     if (gate.drumSet)  // files up to version 575 hold one row of 25 drum positions
@@ -519,3 +522,36 @@ TEST(PageImages, SlotsTravelInThePartRecordWithoutTrailingEmptyOnes) {
 }
 
 }  // namespace
+
+// Every file from version 581 on carries the document's palette state after
+// its properties: a document keeping one gets it back; a document keeping
+// none still reads over it, so that the records after it load.
+TEST_F(ScoreFile, ThePaletteStateTravelsWithTheScoreAndIsReadOverWithoutOne) {
+  struct PaletteDocument : TestScoreDocument {
+    CPalSavedState* GetPaletteState() override { return &state; }
+    CPalSavedState state;
+  };
+  PaletteDocument doc;
+  doc.state.m_bValid = true;
+  doc.state.m_nFlags = 0x810;
+  doc.state.m_checked[5] = 1;
+  doc.state.m_barPos[2] = {true, 40, 50};
+  CScore score;
+  Build(score, doc);
+  const std::vector<char> saved = SaveScore(score);
+
+  PaletteDocument again;
+  CScore reloaded;
+  ASSERT_TRUE(reloaded.CreateScore(&again, *LoaderOver(saved)));
+  EXPECT_TRUE(again.state.m_bValid);
+  EXPECT_EQ(again.state.m_nFlags, 0x810u);
+  EXPECT_EQ(again.state.m_checked[5], 1);
+  EXPECT_EQ(again.state.m_barPos[2].top, 50);
+
+  TestScoreDocument without;
+  CScore other;
+  ASSERT_TRUE(other.CreateScore(&without, *LoaderOver(saved)));
+  ASSERT_EQ(other.GetNumOfParts(), 2);
+  EXPECT_EQ(other.GetLeftVolume(3), 1000u);
+  EXPECT_EQ(other.GetDrumPart(), other.GetPart(1));
+}

@@ -55,6 +55,23 @@ TEST_F(StaffEditing, OssiasAreMadeNextToTheStaffOnlyAtTheNextFreeIndex) {
   EXPECT_FALSE(above->IsUsefull()) << "an ossia without ossia content";
 }
 
+TEST_F(StaffEditing, AMeasureFindsOrMakesItsCounterpartOnTheOssiaStaves) {
+  CMeasure* second = Staff(0)->GetMeasure(1);
+  EXPECT_EQ(nullptr, second->GetTopOssia(0));
+  CMeasure* top = nullptr;
+  bench.Do([&](CScoreOperator& op) { top = second->GetCreateTopOssia(&op, 0); });
+  ASSERT_NE(nullptr, top);
+  CStaff* normal = Staff(1);
+  EXPECT_EQ(Staff(0)->GetStaffType(), 1);
+  EXPECT_EQ(top, Staff(0)->GetMeasure(1));
+  EXPECT_EQ(top, normal->GetMeasure(1)->GetTopOssia(0));
+  EXPECT_EQ(1, normal->GetMeasure(1)->GetTopOssiasCount());
+  EXPECT_EQ(0, normal->GetMeasure(1)->GetBottomOssiasCount());
+  EXPECT_EQ(nullptr, normal->GetMeasure(1)->GetBottomOssia(0));
+  EXPECT_EQ(top, normal->GetMeasure(1)->GetCreateTopOssia(&bench.m_Operator, 0)) << "the existing one";
+  EXPECT_EQ(3, grid->GetNumOfStaffs());
+}
+
 TEST_F(StaffEditing, RemovingOrClearingAStaffTakesItsTopOssiaToo) {
   bench.Do([&](CScoreOperator& op) { Staff(0)->GetCreateTopOssia(&op, 0, Staff(0)); });
   ASSERT_EQ(3, grid->GetNumOfStaffs());
@@ -148,6 +165,18 @@ TEST_F(StaffEditing, TheDynamicMarkInForcePassesFromMeasureToMeasure) {
   EXPECT_EQ(mark, Staff(0)->GetMeasure(0)->GetEndingDynamics());
   EXPECT_EQ(mark, Staff(0)->GetMeasure(1)->GetBeginingDynamics());
   EXPECT_EQ(nullptr, Staff(1)->GetMeasure(1)->GetBeginingDynamics()) << "another staff";
+}
+
+TEST_F(StaffEditing, InsertingRemovingAndLoadingADynamicMarkPassItOn) {
+  CDynaSymbolChunk* mark = nullptr;
+  bench.Do([&](CScoreOperator& op) { mark = CDynaSymbolChunk::Create(&op, Staff(0)->GetMeasure(0), 3, 4000); });
+  ASSERT_NE(nullptr, mark);
+  EXPECT_EQ(mark, Staff(0)->GetMeasure(1)->GetBeginingDynamics()) << "inserted";
+  ReloadedScore reloaded(ScoreFileBytes(bench.m_Score));
+  ASSERT_TRUE(reloaded.ok);
+  EXPECT_NE(nullptr, reloaded.Staff(0)->GetMeasure(1)->GetBeginingDynamics()) << "loaded";
+  ASSERT_TRUE(bench.m_Undo.Undo());
+  EXPECT_EQ(nullptr, Staff(0)->GetMeasure(1)->GetBeginingDynamics()) << "removed";
 }
 
 // A slur from an empty first bar into an empty last bar: both of its ends

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/drawing/tests/DrawingCanvas.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-model/atoms/COpTextChangeData.h"
 #include "score-model/elements/CStaffRect.h"
@@ -194,3 +195,21 @@ TEST_F(Texts, DrawingInTheStyleColourAndTheRectangle) {
 }
 
 }  // namespace
+
+TEST_F(Texts, MeasuringTheScoreSizesItsTextsAndLyricSyllables) {
+  CTextChunk* text = Text(0, Lines({"cantabile", "e dolce"}));
+  CVerticalEventChunk* a = n.AddEvent(0, 8000);
+  CVerticalEventChunk* b = n.AddEvent(0, 16000);
+  a->SetLyricLineDirect(CLyricSyllabe(CString("Glo"), '-', 0), 0);
+  a->SetLyricLineDirect(CLyricSyllabe(CString("_"), '_', 1), 1);
+  b->SetLyricLineDirect(CLyricSyllabe(CString("Gloriosa"), ' ', 0), 0);
+  DrawingCanvas canvas(16, 16);
+  n.bench.m_Score.RecalculateTextsSizes(&canvas.dc());
+  EXPECT_GT(text->GetWidth(), 0);
+  EXPECT_GT(text->GetHeight(), 0);
+  EXPECT_GT(a->GetLyricWidth(0), 0);
+  EXPECT_GT(b->GetLyricWidth(0), a->GetLyricWidth(0));
+  // The extender is drawn as a line and keeps no width of its own.
+  EXPECT_EQ(a->GetLyricWidth(1), 0);
+  EXPECT_EQ(n.Measure(0)->GetNumLyricLines(), 2);
+}

@@ -9,6 +9,7 @@
 #include "score-drawing/CScoreDC.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CEditShapePoint.h"
+#include "editing/palettes/CEMFPalettes.h"
 #include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/ILaidOutStaff.h"
@@ -234,6 +235,23 @@ TEST_F(VerticalEventEditing, RectanglesHoldTheVoicesAndAreAtLeastANoteheadWide) 
   ASSERT_EQ(ids.size(), 2u);
   EXPECT_EQ(points.GetAt(ids.front())->GetPairIndex(), ids.back());
   EXPECT_EQ(points.GetAt(ids.front())->GetKind(), EDIT_POINT_HORIZONTAL);
+}
+
+TEST_F(VerticalEventEditing, HiddenVoicesGetRectanglesOnlyInHiddenSymbolsMode) {
+  CVerticalEventChunk* chord = n.AddEvent(0, 8000);
+  n.AddStem(chord, QVF_QUARTER, {0x8002})->SetHiddenDirect(true);
+  const uint32_t saved = thePal.GetFlags();
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown);
+    thePal.Flags(PAL_HIDDEN_SYMBOLS, shown ? PAL_HIDDEN_SYMBOLS : 0);
+    std::list<int> rects;
+    chord->CalculateChunkRectangles(&pool, 0, 80, rects, 0);
+    // Without the mode only the event's own rectangle; with it the stem and
+    // its head come first.
+    EXPECT_EQ(rects.size(), shown ? 3u : 1u);
+    for (int i : rects) pool.FreeRect(i);
+  }
+  thePal.Flags(~0u, saved);
 }
 
 TEST_F(VerticalEventEditing, DrawingShowsEachHeadAndAccidentalAtTheStemLine) {

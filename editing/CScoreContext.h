@@ -1,0 +1,210 @@
+// CScoreContext: the editing controller of one score view. It sits between
+// the view (IScoreEditorView) and the document's score: it resolves the
+// current page, line and staff of the view's part from indices whenever the
+// score's layout stamp moved (Validate), owns the view's drawing context,
+// the selection, the note preview and the in-place text editor, highlights
+// the symbol under the pointer, and turns editing requests into undoable
+// operations on the score through the document's operator.
+//
+// The current objects are derived: any index may be set and the stamp
+// cleared; Validate then rebuilds the pointers, and a re-resolution always
+// forgets the current symbol. Validate answers false when the score has no
+// laid-out page or the current page has no line; every entry point then does
+// nothing. The palette's mode word (thePal) says which modes are on.
+//
+// Every change goes through the operator: an entry point opens its own
+// operation (nested inside a caller's when one is open), and, when the
+// palette's automatic spacing is on, re-spaces the bar it changed before it
+// finishes. Main thread only.
+#pragma once
+
+#include "editing/selection/CPointEx.h"
+#include "framework/foundation/CRect.h"
+#include "score-drawing/CScoreDC.h"
+#include "score-model/structure/IScoreContext.h"
+
+class CChunkListManager;
+class CLongChunkData;
+class CMeasure;
+class CPart;
+class CQVFPage;
+class CQVFStaff;
+class CQVFSystem;
+class CScore;
+class CScoreOperator;
+class CSelection;
+class CShadowNote;
+class CStaff;
+class CStaffRect;
+class CStemChunk;
+class CTextData;
+class CTextEditor;
+class IScoreEditorView;
+
+class CScoreContext : public IScoreContext {
+ public:
+  // Why the text editor is open: 0 none, 1 a new text, 2 an existing text,
+  // 3 to 12 lyric line 0 to 9 (line = reason - 3).
+  typedef int EditingReason;
+  enum : EditingReason { kNotEditing = 0, kNewText = 1, kExistingText = 2, kLyricLine0 = 3, kLyricLine9 = 12 };
+
+  // Index of the last line of a page, for SetCurrentPosition.
+  static const int kLastLine = 0x7fffffff;
+
+  // Everything current is empty, the indices 0, the stamp 0
+  // (stale); an empty selection; the drawing context bound to the score's
+  // text styles and the document's properties.
+  CScoreContext(CScore* score, CScoreOperator* op, IScoreEditorView* view);
+  // Deletes the text editor, the selection and the note preview;
+  // the score, operator and view stay.
+  ~CScoreContext() override;
+  CScoreContext(const CScoreContext&) = delete;
+  CScoreContext& operator=(const CScoreContext&) = delete;
+
+  // ---- Current objects
+  // True at once when the stamp is the score's; otherwise re-resolves.
+  bool Validate() override;
+  // The indices of the current page (among all pages of the score), line on
+  // it and staff in it; the stamp is cleared so that Validate resolves them.
+  void SetCurrentPosition(int page, int line, int staff);
+  CPart* GetPart() const { return m_pPart; }
+  CQVFPage* GetPage() const { return m_pPage; }
+  CQVFSystem* GetSystem() const { return m_pSystem; }
+  CQVFStaff* GetStaff() const { return m_pStaff; }
+  int GetPageIndex() const { return m_nPage; }
+  int GetSystemIndex() const { return m_nSystem; }
+  int GetStaffIndex() const { return m_nStaff; }
+  CStaffRect* GetCurrentSymbol() const { return m_pStaffRect; }
+  CScoreDC* GetScoreDC() { return &m_DC; }
+  CScore* GetScore() const { return m_pScore; }
+  CScoreOperator* GetOperator() const { return m_pOperator; }
+  CSelection* GetSelection() const { return m_pSelection; }
+
+  // The view's zoom (percent); clears the stamp.
+  void SetZoom(double zoom);
+  double GetZoom() const { return m_DC.GetZoom(); }
+  // The whole current line drawn as active (the line dialogs), the spacing
+  // marks shown, and the two controller lanes.
+  void SetSystemMode(bool on) { m_bSystemMode = on; }
+  void SetSpacingMode(bool on) { m_bSpacingMode = on; }
+  void SetControllerViews(bool velocity, bool tempo) {
+    m_bVelocityView = velocity;
+    m_bTempoView = tempo;
+  }
+
+  // ---- What page drawing asks (IScoreContext)
+  bool IsPrinting() const override;
+  bool IsInPrintPreview() const override;
+  ILaidOutPage* GetCurrentPage() const override;
+  ILaidOutLine* GetCurrentLine() const override;
+  ILaidOutStaff* GetCurrentStaff() const override;
+  bool DrawStaffAsActive(const ILaidOutStaff* staff) const override;
+  bool IsInNudgeMode() const override;
+  bool IsInHiddenSymbolsMode() const override;
+  bool IsInPropertiesMode() const override;
+  bool IsShapeEditing() const override;
+  bool ShowsSystemHighlight() const override { return m_bSystemMode; }
+  bool ShowsSpacing() const override { return m_bSpacingMode; }
+  bool ShowsVelocityControllers() const override { return m_bVelocityView; }
+  bool ShowsTempoController() const override { return m_bTempoView; }
+
+  // ---- Layout
+  // The current part's pages broken again (every part's while nothing is
+  // current), then Validate.
+  void RearrangePages();
+
+  // ---- Hit testing and highlighting
+  // The page under q's layout point becomes current when it is another valid
+  // page; answers whether the current page changed.
+  bool FindActivePage(CPointEx& q);
+  // The staff under q (the closest one when closest), then the symbol under
+  // q on the current staff that accepts the palette's tool, which is
+  // highlighted and made current. Nothing in the image pane. Answers whether
+  // the current staff changed.
+  bool FindActiveOnPage(const CPointEx& q, bool closest, unsigned long flags);
+  // Draws the rectangle's symbol highlighted (on) or normal through a
+  // drawing context of the view, only on the current staff when asked (and
+  // when the application marks the active staff).
+  void Hilight(CStaffRect* rect, int on, bool onlyCurrentStaff) override;
+  // Fills the manager from the selection's chunks on the staff, sorted;
+  // false when the selection holds no chunks or fewer than minimum remain
+  // after any step.
+  bool CreateChunkManager(CSelection* selection, CStaff* staff, CChunkListManager& manager, int minimum);
+
+  // ---- Spanning symbols and staves
+  // A new ossia staff above or below the staff under p (zoomed point) whose
+  // ossia covers the clicked bar; the pages are broken again.
+  void InsertOssia(const CPoint& p, bool above);
+  // A long pedal line from the band's begin to its end on the current staff
+  // (subtype 7 for command 16535, else 8), its base the lower and its height
+  // the distance of the two points' heights.
+  void InsertLongPedal(CSelection* selection, int command, bool hidden);
+  // A pedal step in the pedal line of the piece rect, at layout x.
+  void InsertLongPedalStep(CStaffRect* rect, int x);
+  // The stem's two-note tremolo with strokes beams: changed when it has one,
+  // else made with its partner (beams of both removed); nothing without one.
+  void InsertLongTremolo(CStemChunk* stem, int strokes);
+  void DeleteLongTremolo(CStemChunk* stem);
+  // The three records of a spanning symbol on the start measure's staff,
+  // inside the caller's operation: the data of dataType and subtype, its
+  // start marker at (m1, pos1) and end marker at (m2, pos2). The data, or
+  // null when it could not be made.
+  CLongChunkData* InsertLongSymbolBegEnd(unsigned long dataType, unsigned long startType, unsigned long endType,
+                                         CMeasure* m1, int pos1, CMeasure* m2, int pos2, int subtype);
+  // A free text at layout x on the current staff at the height pitchEx.
+  void InsertText(int x, int pitchEx, const CTextData& text);
+
+  // ---- In-place text editing
+  // A new text at q (reason 1).
+  void StartTextEditing(const CPointEx& q, EditingReason reason);
+  // The text chunk of rect (reason 2), the caret placed at q; the chunk is
+  // not drawn while it is edited.
+  void StartTextEditing(const CPointEx& q, CStaffRect* rect, EditingReason reason);
+  // Lyric line reason - 3 of rect's vertical event.
+  void StartLyricEditing(CStaffRect* rect, EditingReason reason);
+  // Stores what was typed (a new text, the changed or emptied text chunk,
+  // the lyric syllable) and closes the editor; the texts are measured again
+  // and, with rearrange, the pages broken again. Nothing without an editor.
+  void FinishTextEditing(bool rearrange);
+  CTextEditor* GetTextEditor() const { return m_pTextEditor; }
+  EditingReason GetEditingReason() const { return m_nEditingReason; }
+
+  // ---- Dialogs
+  // The bracket dialog on a snapshot of the current part's bracketing,
+  // stored as one undoable step on OK; the part's pages are laid out again
+  // in every case.
+  void EditBracketing();
+
+ private:
+  bool Validate_Correct();
+  // The current staff's measure under layout x (positions beyond the staff
+  // taken by its last or first measure) and the logical position there.
+  CMeasure* MeasureAt(int x, int& logical) const;
+  // Re-spaces the measure's bar when the palette asks for automatic spacing.
+  void AutoPunctuation(CMeasure* measure);
+  // The editor at zoomed (x, y) in the context's zoom, made active.
+  CTextEditor* OpenEditor(int x, int y);
+
+  CScore* m_pScore;            // not owned
+  CScoreOperator* m_pOperator; // not owned
+  IScoreEditorView* m_pView;   // not owned
+  CPart* m_pPart;
+  CQVFPage* m_pPage;
+  CQVFSystem* m_pSystem;
+  CQVFStaff* m_pStaff;
+  CStaffRect* m_pStaffRect;    // the current (highlighted) symbol
+  CTextEditor* m_pTextEditor;  // owned
+  EditingReason m_nEditingReason;
+  CScoreDC m_DC;
+  int m_nPart;
+  int m_nPage;
+  int m_nSystem;
+  int m_nStaff;
+  unsigned int m_nLayoutStamp;  // 0: stale
+  bool m_bSystemMode;
+  bool m_bSpacingMode;
+  bool m_bVelocityView;
+  bool m_bTempoView;
+  CSelection* m_pSelection;      // owned
+  CShadowNote* m_pShadowNote;    // owned
+};

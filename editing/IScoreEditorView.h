@@ -1,0 +1,29 @@
+// IScoreEditorView: what the editing context (CScoreContext) needs of the
+// score view that owns it: a drawing context outside the paint cycle, the
+// view's redraws, whether it shows print preview or is the image pane of a
+// split window, and, as for every in-place text editor, the caret timer and
+// the text styles. The score view implements it.
+#pragma once
+
+#include "editing/ITextEditorView.h"
+
+class CBracketingInfo;
+class CDC;
+
+class IScoreEditorView : public ITextEditorView {
+ public:
+  // A device context for drawing outside the paint cycle, and its release;
+  // GetDrawingContext may answer null (then nothing is drawn).
+  virtual CDC* GetDrawingContext() = 0;
+  virtual void ReleaseDrawingContext(CDC* dc) = 0;
+  // Updates the rulers and invalidates the whole view.
+  virtual void InvalidateView() = 0;
+  // Redraws every view of the document.
+  virtual void UpdateAllViews() = 0;
+  virtual bool IsInPrintPreview() const { return false; }
+  // The view is the first of two panes: it shows the scanned page images.
+  virtual bool IsImagePane() const { return false; }
+  // Runs the bracket dialog modally on the snapshot; true on OK. A view
+  // without the dialog answers false and the snapshot stays unchanged.
+  virtual bool RunBracketDialog(CBracketingInfo&) { return false; }
+};

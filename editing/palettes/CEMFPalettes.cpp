@@ -1,0 +1,3 @@
+#include "editing/palettes/CEMFPalettes.h"
+
+CEMFPalettes thePal;

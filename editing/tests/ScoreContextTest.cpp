@@ -1,0 +1,450 @@
+// The editing controller over a laid-out score of one part (two staves,
+// three bars): it resolves its current page, line and staff from indices,
+// hands the staff to page drawing, highlights the symbol it hits, and turns
+// the editor's entry points into single undoable steps: ossia staves,
+// pedal lines and steps, two-note tremolos, the three records of a spanner,
+// texts and lyric syllables typed in place, and the bracket dialog.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "editing/CScoreContext.h"
+#include "editing/CTextEditor.h"
+#include "editing/IScoreEditorView.h"
+#include "editing/palettes/CEMFPalettes.h"
+#include "editing/selection/CSelection.h"
+#include "editing/selection/CSelectionRect.h"
+#include "framework/drawing/tests/DrawingCanvas.h"
+#include "layout/CLaidOutFactory.h"
+#include "layout/CQVFPage.h"
+#include "layout/CQVFStaff.h"
+#include "layout/CQVFSystem.h"
+#include "score-model/elements/CLongChunkEnd.h"
+#include "score-model/elements/CLongPedalChunkData.h"
+#include "score-model/elements/CLongTremoloChunkData.h"
+#include "score-model/elements/COssiaChunkData.h"
+#include "score-model/elements/CStaffRect.h"
+#include "score-model/elements/CStemListManager.h"
+#include "score-model/elements/CTextChunk.h"
+#include "score-model/structure/CBracketingInfo.h"
+#include "score-model/tests/NotationTestSupport.h"
+#include "services/ApplicationProperties.h"
+#include "services/CGProperties.h"
+
+namespace {
+
+const double kZoom = 1.0;
+
+// The score view: a canvas to draw on outside the paint cycle, and a
+// bracket dialog whose answer the test chooses.
+class TestView : public IScoreEditorView {
+ public:
+  explicit TestView(CScore* score) : m_pScore(score), canvas(900, 1200) {}
+  void SetEditorTimer(UINT, UINT) override {}
+  void KillEditorTimer(UINT) override {}
+  CDC* GetEditorDC() override { return &canvas.dc(); }
+  CETextStyleMgr* GetEditorTextStyles() override { return &m_pScore->GetTextStyles(); }
+  CDC* GetDrawingContext() override {
+    ++handedOut;
+    return &canvas.dc();
+  }
+  void ReleaseDrawingContext(CDC*) override { ++released; }
+  void InvalidateView() override {}
+  void UpdateAllViews() override { ++updates; }
+  bool RunBracketDialog(CBracketingInfo& info) override { return dialog ? dialog(info) : false; }
+
+  CScore* m_pScore;
+  DrawingCanvas canvas;
+  int handedOut = 0, released = 0, updates = 0;
+  std::function<bool(CBracketingInfo&)> dialog;
+};
+
+class ScoreContextTest : public ::testing::Test {
+ protected:
+  ScoreContextTest() : view(&Score()) {
+    CLaidOutFactory::Install();
+    CSystemManager* grid = n.bench.Grid();
+    grid->InsertNewStaff(0u, 0, 1);
+    grid->CreateMissingMeasures(1);
+    grid->LinkMeasuresToStaves();
+    for (int bar = 0; bar < 3; ++bar) grid->GetSystemRef(bar)->SetFavouriteWidth(8000);
+    m_savedFlags = thePal.GetFlags();
+    thePal.Flags(~0u, PAL_INSERT_MODE);
+    // The application's settings with their defaults: the page colours, and
+    // the active staff marked.
+    BuildApplicationProperties(&m_Application);
+    g_Properties.SetOwner(&m_Application);
+  }
+  ~ScoreContextTest() override {
+    delete ctx;
+    thePal.Flags(~0u, m_savedFlags);
+    g_Properties.SetOwner(nullptr);
+  }
+
+  CScore& Score() { return n.bench.m_Score; }
+  CScoreOperator* Op() { return &n.bench.m_Operator; }
+  CUndoManager& Undo() { return n.bench.m_Undo; }
+  CStaff* ModelStaff(int i) { return n.bench.Grid()->GetStaffRef(i); }
+
+  // Lays the score out and makes the controller at the view's zoom.
+  void LayOut() {
+    Score().RearrangePages(nullptr);
+    ctx = new CScoreContext(&Score(), Op(), &view);
+    ctx->SetZoom(kZoom);
+  }
+  // Paints every page into the view's canvas, as the view does before the
+  // user points at anything.
+  void Paint() {
+    ASSERT_TRUE(ctx->Validate());
+    CScoreDC* dc = ctx->GetScoreDC();
+    dc->BeginPainting(&view.canvas.dc(), false, false);
+    Score().DrawPages(dc, ctx, nullptr);
+    dc->EndPainting();
+  }
+  // The zoomed point on laid-out staff s of the current line, at a fraction
+  // of its width and on pitch step (0x8000 the bottom line).
+  CPoint PointOn(int s, double across, int step) {
+    CQVFStaff* staff = ctx->GetSystem()->GetStaffOfNum(s);
+    CScoreDC* dc = ctx->GetScoreDC();
+    dc->SetCurrentStaff(staff);
+    const CRect& r = staff->GetRect();
+    const int x = r.left + static_cast<int>((r.right - r.left) * across);
+    return CPoint(static_cast<int>(x * kZoom / 100), dc->GetScaledPosForPitch(0x80000 | step));
+  }
+  CPointEx PointExOn(int s, double across, int step) { return CPointEx(PointOn(s, across, step), kZoom); }
+
+  NotationBench n;
+  TestView view;
+  CScoreContext* ctx = nullptr;
+  uint32_t m_savedFlags = 0;
+  IPropertiesOwner m_Application;
+};
+
+}  // namespace
+
+TEST_F(ScoreContextTest, ValidationResolvesClampedIndicesAndFailsWithoutPages) {
+  ctx = new CScoreContext(&Score(), Op(), &view);
+  EXPECT_FALSE(ctx->Validate());
+  EXPECT_EQ(ctx->GetPageIndex(), -1);
+  EXPECT_EQ(ctx->GetCurrentStaff(), nullptr);
+
+  Score().RearrangePages(nullptr);
+  ctx->SetCurrentPosition(99, CScoreContext::kLastLine, 99);
+  ASSERT_TRUE(ctx->Validate());
+  EXPECT_EQ(ctx->GetPageIndex(), Score().GetNumOfPages() - 1);
+  EXPECT_EQ(ctx->GetSystemIndex(), ctx->GetPage()->GetNumOfSystems() - 1);
+  EXPECT_EQ(ctx->GetStaffIndex(), 1);
+  EXPECT_EQ(ctx->GetStaff(), ctx->GetSystem()->GetStaffOfNum(1));
+  EXPECT_EQ(ctx->GetPart(), n.bench.Part());
+
+  // A new layout moves the stamp: the old line is let go and found again.
+  CQVFSystem* before = ctx->GetSystem();
+  ctx->RearrangePages();
+  EXPECT_NE(ctx->GetSystem(), nullptr);
+  EXPECT_NE(ctx->GetSystem(), before);
+}
+
+TEST_F(ScoreContextTest, TheActiveStaffFollowsThePaletteAndTheLanes) {
+  LayOut();
+  ASSERT_TRUE(ctx->Validate());
+  CQVFStaff* current = ctx->GetStaff();
+  CQVFStaff* other = ctx->GetSystem()->GetStaffOfNum(1);
+  // The active staff is marked: only the current staff draws as active,
+  // unless the hand tool is on or the marking is switched off.
+  EXPECT_TRUE(ctx->DrawStaffAsActive(current));
+  EXPECT_FALSE(ctx->DrawStaffAsActive(other));
+  thePal.Flags(0, PAL_HAND_MODE);
+  EXPECT_TRUE(ctx->DrawStaffAsActive(other));
+  thePal.Flags(PAL_HAND_MODE, 0);
+  ctx->SetSystemMode(true);
+  EXPECT_TRUE(ctx->DrawStaffAsActive(other));
+  ctx->SetSystemMode(false);
+  // A shown lane takes the marking away; the temporary lock keeps other
+  // staves inactive even when every staff would be drawn as active.
+  ctx->SetControllerViews(true, false);
+  EXPECT_FALSE(ctx->DrawStaffAsActive(current));
+  ctx->SetControllerViews(false, false);
+  m_Application.SetPropertyValue_bool(65, false);
+  EXPECT_TRUE(ctx->DrawStaffAsActive(other));
+  thePal.Flags(0, PAL_SHIFT_LOCK);
+  EXPECT_FALSE(ctx->DrawStaffAsActive(other));
+  EXPECT_TRUE(ctx->DrawStaffAsActive(current));
+  thePal.Flags(PAL_SHIFT_LOCK, PAL_HIDDEN_SYMBOLS | PAL_NUDGE_MODE);
+  EXPECT_TRUE(ctx->IsInHiddenSymbolsMode());
+  EXPECT_TRUE(ctx->IsInNudgeMode());
+  EXPECT_FALSE(ctx->IsInPropertiesMode());
+}
+
+TEST_F(ScoreContextTest, APointOnAStaffMakesItCurrentAndHighlightsTheSymbolThere) {
+  CStemChunk* stem = n.Chord(1, 8000, QVF_QUARTER, {0x8004});
+  // The arrow (properties) tool takes any note.
+  thePal.Flags(PAL_TOOL_MODES, PAL_ARROW_MODE);
+  LayOut();
+  Paint();
+  view.canvas.Save("editing-context-page.png");
+  // A note in the second bar of the first staff: the point on its head.
+  ctx->SetCurrentPosition(0, 0, 1);
+  ASSERT_TRUE(ctx->Validate());
+  CQVFStaff* first = ctx->GetSystem()->GetStaffOfNum(0);
+  CStaffRect* head = nullptr;
+  for (int index : first->GetObjectRects()) {
+    CStaffRect* rect = first->GetRectPool()->GetAt(index);
+    if (rect->GetChunk() == stem->GetFirstNote()) head = rect;
+  }
+  ASSERT_NE(head, nullptr);
+  const int x = first->GetRect().left + head->GetRect().CenterPoint().x;
+  ctx->GetScoreDC()->SetCurrentStaff(first);
+  const CPoint zoomed(static_cast<int>(x * kZoom / 100), ctx->GetScoreDC()->GetScaledPosForPitch(0x80000 | 0x8004));
+  EXPECT_TRUE(ctx->FindActiveOnPage(CPointEx(zoomed, kZoom), false, 0));
+  EXPECT_EQ(ctx->GetStaff(), first);
+  ASSERT_NE(ctx->GetCurrentSymbol(), nullptr);
+  EXPECT_EQ(ctx->GetCurrentSymbol()->GetChunk(), stem->GetFirstNote());
+  EXPECT_TRUE(stem->GetFirstNote()->IsHighlighted());
+  view.canvas.Save("editing-context-highlight.png");
+  // Off every symbol the highlight goes; every drawing context went back.
+  ctx->FindActiveOnPage(PointExOn(0, 0.95, 0x8004), false, 0);
+  EXPECT_EQ(ctx->GetCurrentSymbol(), nullptr);
+  EXPECT_FALSE(stem->GetFirstNote()->IsHighlighted());
+  // A measure highlights its symbols through the context.
+  stem->GetParentMeasure()->HighlightStaffRects(ctx, true);
+  EXPECT_TRUE(stem->GetVerticalEvent()->IsHighlighted());
+  stem->GetParentMeasure()->HighlightStaffRects(ctx, false);
+  EXPECT_FALSE(stem->GetVerticalEvent()->IsHighlighted());
+  EXPECT_EQ(view.handedOut, view.released);
+}
+
+TEST_F(ScoreContextTest, AnOssiaStaffIsAddedOverTheClickedBarAsOneStep) {
+  LayOut();
+  Paint();
+  const int staves = n.bench.Grid()->GetNumOfStaffs();
+  const int undoable = Undo().GetUndoStackLength();
+  for (bool above : {true, false}) {
+    SCOPED_TRACE(above);
+    Paint();
+    ctx->SetCurrentPosition(0, 0, 0);
+    ASSERT_TRUE(ctx->Validate());
+    // The middle of the line: the second bar of the lower staff.
+    const int lower = ctx->GetSystem()->GetNumOfStaffs() - 1;
+    ctx->InsertOssia(PointOn(lower, 0.5, 0x8004), above);
+  }
+  ASSERT_EQ(n.bench.Grid()->GetNumOfStaffs(), staves + 2);
+  EXPECT_EQ(Undo().GetUndoStackLength(), undoable + 2);
+  EXPECT_EQ(Undo().GetLastOperation()->GetNameID(), 44138u);
+  int ossias = 0;
+  for (int i = 0; i < n.bench.Grid()->GetNumOfStaffs(); ++i) {
+    CStaff* staff = ModelStaff(i);
+    if (staff->GetStaffType() == 0) continue;
+    auto* ossia = dynamic_cast<COssiaChunkData*>(staff->GetFirstLongChunk(COssiaChunkData::kType));
+    ASSERT_NE(ossia, nullptr);
+    EXPECT_EQ(ossia->GetStartEnd()->GetMeasure(), n.bench.Grid()->GetSystemRef(1)->GetMeasureRef(i));
+    EXPECT_EQ(ossia->GetStartEnd()->GetLogicalPos(), 0);
+    EXPECT_EQ(ossia->GetEndEnd()->GetLogicalPos(), 32768);
+    ++ossias;
+  }
+  EXPECT_EQ(ossias, 2);
+  ASSERT_TRUE(Undo().Undo());
+  ASSERT_TRUE(Undo().Undo());
+  EXPECT_EQ(n.bench.Grid()->GetNumOfStaffs(), staves);
+}
+
+TEST_F(ScoreContextTest, APedalLineTakesTheSameBaseAndHeightWhicheverWayItIsDrawn) {
+  LayOut();
+  Paint();
+  ctx->SetCurrentPosition(0, 0, 0);
+  ASSERT_TRUE(ctx->Validate());
+  int base[2] = {0, 0}, height[2] = {0, 0};
+  for (int way = 0; way < 2; ++way) {
+    SCOPED_TRACE(way);
+    Paint();
+    ctx->SetCurrentPosition(0, 0, 0);
+    ASSERT_TRUE(ctx->Validate());
+    CPointEx low = PointExOn(0, 0.1, 0x7FFA), high = PointExOn(0, 0.8, 0x8002);
+    CSelectionRect band;
+    band.SetSelBegin(way == 0 ? low : high);
+    band.SetSelEnd(way == 0 ? high : low);
+    CSelection selection;
+    selection.SetSelectionRect(&band);
+    ctx->InsertLongPedal(&selection, 16535, false);
+    CLongChunkData* data = nullptr;
+    for (CLongChunkData* candidate : ModelStaff(0)->GetLongChunks())
+      if (candidate->GetType() == CLongPedalChunkData::kType) data = candidate;
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(Undo().GetLastOperation()->GetNameID(), 44131u);
+    EXPECT_EQ(data->GetSubType(), LONG_SUBTYPE_PEDAL_1);
+    base[way] = data->GetBasePitchEx();
+    height[way] = data->GetProperty(LONG_PROPERTY_HEIGHT);
+    ASSERT_TRUE(Undo().Undo());
+  }
+  EXPECT_EQ(base[0], base[1]);
+  EXPECT_EQ(height[0], height[1]);
+  EXPECT_GT(height[0], 0);
+}
+
+TEST_F(ScoreContextTest, ATwoNoteTremoloIsMadeChangedAndDeleted) {
+  CStemChunk* first = n.Chord(0, 0, QVF_HALF, {0x8002});
+  CStemChunk* second = n.Chord(0, 16384, QVF_HALF, {0x8004});
+  LayOut();
+  ctx->InsertLongTremolo(first, 2);
+  ASSERT_NE(first->GetLongTremolo(), nullptr);
+  EXPECT_EQ(first->GetLongTremolo(), second->GetLongTremolo());
+  EXPECT_EQ(first->GetLongTremolo()->GetProperty(LONG_PROPERTY_TREMOLO_STROKES), 2);
+  ctx->InsertLongTremolo(second, 3);
+  EXPECT_EQ(first->GetLongTremolo()->GetProperty(LONG_PROPERTY_TREMOLO_STROKES), 3);
+  EXPECT_EQ(Undo().GetLastOperation()->GetNameID(), 44192u);
+  ctx->DeleteLongTremolo(first);
+  EXPECT_EQ(first->GetLongTremolo(), nullptr);
+  EXPECT_EQ(second->GetLongTremolo(), nullptr);
+  EXPECT_EQ(Undo().GetLastOperation()->GetNameID(), 44193u);
+  ASSERT_TRUE(Undo().Undo());
+  EXPECT_NE(first->GetLongTremolo(), nullptr);
+  // A stem without a partner gets none, and no step is recorded.
+  const int undoable = Undo().GetUndoStackLength();
+  CStemChunk* lone = n.Chord(2, 0, QVF_WHOLE, {0x8004});
+  ctx->InsertLongTremolo(lone, 1);
+  EXPECT_EQ(lone->GetLongTremolo(), nullptr);
+  EXPECT_EQ(Undo().GetUndoStackLength(), undoable);
+}
+
+TEST_F(ScoreContextTest, TheSelectedStemsOfAStaffAreGatheredAndASpannerMadeOverThem) {
+  CStemChunk* a = n.Chord(0, 4000, QVF_QUARTER, {0x8002});
+  CStemChunk* b = n.Chord(1, 12000, QVF_QUARTER, {0x8004});
+  LayOut();
+  CSelection selection;
+  {
+    CStemListManager none;
+    EXPECT_FALSE(ctx->CreateChunkManager(&selection, ModelStaff(0), none, 1));
+  }
+  selection.AddChunk(b);
+  selection.AddChunk(a);
+  CStemListManager stems;
+  EXPECT_FALSE(ctx->CreateChunkManager(&selection, ModelStaff(1), stems, 1));
+  CStemListManager sorted;
+  ASSERT_TRUE(ctx->CreateChunkManager(&selection, ModelStaff(0), sorted, 2));
+  EXPECT_EQ(sorted.GetList().front(), a);
+
+  CLongChunkData* slur = nullptr;
+  n.bench.Do([&](CScoreOperator&) {
+    slur = ctx->InsertLongSymbolBegEnd(MakeTypeCode("slu-"), MakeTypeCode("slu["), MakeTypeCode("slu]"),
+                                       a->GetParentMeasure(), a->GetVerticalEvent()->GetLogicalPos() - 1, b->GetParentMeasure(),
+                                       b->GetVerticalEvent()->GetLogicalPos() + 1, 0);
+  });
+  ASSERT_NE(slur, nullptr);
+  EXPECT_EQ(slur->GetStartEnd()->GetMeasure(), a->GetParentMeasure());
+  EXPECT_EQ(slur->GetStartEnd()->GetLogicalPos(), 3999);
+  EXPECT_EQ(slur->GetEndEnd()->GetMeasure(), b->GetParentMeasure());
+  EXPECT_EQ(slur->GetEndEnd()->GetLogicalPos(), 12001);
+  ExpectReloadKeepsTheBytes(Score());
+}
+
+TEST_F(ScoreContextTest, ANewTextIsInsertedOnlyWhenSomethingWasTyped) {
+  LayOut();
+  CMeasure* target = nullptr;
+  for (const char* typed : {"", "dolce"}) {
+    SCOPED_TRACE(typed);
+    // The view repaints after every change, before the next click.
+    Paint();
+    ctx->SetCurrentPosition(0, 0, 0);
+    ASSERT_TRUE(ctx->Validate());
+    const CPointEx q = PointExOn(0, 0.75, 0x800C);
+    int offset = 0;
+    ctx->GetStaff()->FindMeasureForScreenX(q.m_normal.x, target, offset, true);
+    ctx->StartTextEditing(q, CScoreContext::kNewText);
+    ASSERT_NE(ctx->GetTextEditor(), nullptr);
+    for (const char* c = typed; *c != 0; ++c) ctx->GetTextEditor()->ProcessChar(static_cast<unsigned char>(*c), false);
+    ctx->FinishTextEditing(true);
+    EXPECT_EQ(ctx->GetTextEditor(), nullptr);
+    EXPECT_EQ(ctx->GetEditingReason(), CScoreContext::kNotEditing);
+  }
+  // The text stands in the measure under the point where typing began.
+  ASSERT_NE(target, nullptr);
+  auto* text = static_cast<CTextChunk*>(target->GetFirstChunk(CTextChunk::kType));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text->GetData().GetLine(0).GetString()), "dolce");
+  EXPECT_GT(text->GetWidth(), 0);  // measured when the edit ended
+  EXPECT_EQ(Undo().GetLastOperation()->GetNameID(), 44125u);
+  EXPECT_EQ(view.handedOut, view.released);
+}
+
+TEST_F(ScoreContextTest, AnExistingTextIsChangedOrRemovedAndComesBackDrawnOnUndo) {
+  CTextChunk* text = nullptr;
+  n.bench.Do([&](CScoreOperator& op) { text = CTextChunk::Create(&op, n.Measure(1), 4000); });
+  text->SetDataDirect(CTextData(CString("rit."), 0));
+  LayOut();
+  Paint();
+  ctx->SetCurrentPosition(0, 0, 0);
+  ASSERT_TRUE(ctx->Validate());
+  CQVFStaff* staff = ctx->GetStaff();
+  auto rectOf = [&]() -> CStaffRect* {
+    for (int index : staff->GetObjectRects())
+      if (staff->GetRectPool()->GetAt(index)->GetChunk() == text) return staff->GetRectPool()->GetAt(index);
+    return nullptr;
+  };
+  ASSERT_NE(rectOf(), nullptr);
+  ctx->StartTextEditing(PointExOn(0, 0.5, 0x800C), rectOf(), CScoreContext::kExistingText);
+  EXPECT_TRUE(text->IsEditing());
+  ctx->GetTextEditor()->ProcessChar('!', true);
+  ctx->FinishTextEditing(false);
+  EXPECT_FALSE(text->IsEditing());
+  EXPECT_EQ(std::string(text->GetData().GetLine(0).GetString()).find('!') != std::string::npos, true);
+
+  // Emptied, the text goes; undo brings it back as a text that draws.
+  ctx->SetCurrentPosition(0, 0, 0);
+  ASSERT_TRUE(ctx->Validate());
+  Paint();
+  staff = ctx->GetStaff();
+  ASSERT_NE(rectOf(), nullptr);
+  ctx->StartTextEditing(PointExOn(0, 0.5, 0x800C), rectOf(), CScoreContext::kExistingText);
+  ctx->GetTextEditor()->SetData(CTextData());
+  ctx->FinishTextEditing(true);
+  EXPECT_EQ(n.Measure(1)->GetFirstChunk(CTextChunk::kType), nullptr);
+  ASSERT_TRUE(Undo().Undo());
+  auto* back = static_cast<CTextChunk*>(n.Measure(1)->GetFirstChunk(CTextChunk::kType));
+  ASSERT_NE(back, nullptr);
+  EXPECT_FALSE(back->IsEditing());
+}
+
+TEST_F(ScoreContextTest, ALyricSyllableIsStoredWithItsSeparator) {
+  CStemChunk* stem = n.Chord(0, 8000, QVF_QUARTER, {0x8004});
+  CVerticalEventChunk* event = stem->GetVerticalEvent();
+  LayOut();
+  Paint();
+  ctx->SetCurrentPosition(0, 0, 0);
+  ASSERT_TRUE(ctx->Validate());
+  CQVFStaff* staff = ctx->GetStaff();
+  CStaffRect* rect = nullptr;
+  for (int index : staff->GetObjectRects())
+    if (staff->GetRectPool()->GetAt(index)->GetChunk() == event) rect = staff->GetRectPool()->GetAt(index);
+  ASSERT_NE(rect, nullptr);
+  ctx->StartLyricEditing(rect, CScoreContext::kLyricLine0 + 1);
+  EXPECT_EQ(event->GetEditedLyricLine(), 1);
+  for (char c : std::string("Ky")) ctx->GetTextEditor()->ProcessChar(static_cast<unsigned char>(c), false);
+  ctx->GetTextEditor()->SetSyllableFlag('-');
+  ctx->FinishTextEditing(false);
+  EXPECT_EQ(event->GetEditedLyricLine(), -1);
+  const CLyricSyllabe syllable = event->GetLyric(1);
+  EXPECT_EQ(std::string(syllable.GetText().GetString()), "Ky");
+  EXPECT_EQ(syllable.GetSeparator(), '-');
+  EXPECT_GT(event->GetLyricWidth(1), 0);
+  EXPECT_EQ(Undo().GetLastOperation()->GetNameID(), 44129u);
+}
+
+TEST_F(ScoreContextTest, TheBracketDialogsAnswerDecidesAndThePagesAreLaidOutEitherWay) {
+  LayOut();
+  ASSERT_TRUE(ctx->Validate());
+  const unsigned int stamp = Score().GetContextStamp();
+  const int undoable = Undo().GetUndoStackLength();
+  ctx->EditBracketing();  // no dialog: as cancelled
+  EXPECT_EQ(Undo().GetUndoStackLength(), undoable);
+  EXPECT_NE(Score().GetContextStamp(), stamp);
+
+  view.dialog = [](CBracketingInfo& info) {
+    info.GetEntry(0).m_nFlags = BRACKET_BRACE_MEMBER | BRACKET_BRACE_TOP;
+    info.GetEntry(1).m_nFlags = BRACKET_BRACE_MEMBER | BRACKET_BRACE_BOTTOM;
+    return true;
+  };
+  ctx->EditBracketing();
+  EXPECT_EQ(Undo().GetUndoStackLength(), undoable + 1);
+  EXPECT_EQ(Undo().GetLastOperation()->GetNameID(), 44106u);
+  EXPECT_EQ(ModelStaff(0)->GetBracketing() & 0x70, 0x30u);
+}
