@@ -43,6 +43,7 @@ class CountingTwinMeasure : public CMidiSyncObject, public IMidiTwinMeasure {
   void RecalculateAll(bool) override {}
   void RemoveAllEventsForScore(CScoreOperator*) override {}
   void DropForScore() override {}
+  void SetRepeatLastMeasure(bool) override {}
   int marks = 0;
 };
 
