@@ -513,6 +513,42 @@ void CPart::DeleteSelected(CScoreOperator* op) {
   m_pSystemManager->ClearSelection();
 }
 
+void CPart::BeamNotes(CScoreOperator* op) {
+  m_pSystemManager->BeamNotes(op);
+  m_pSystemManager->ClearSelection();
+}
+
+void CPart::SplitVoices(CScoreOperator* op) {
+  m_pSystemManager->SplitVoices(op);
+  m_pSystemManager->ClearSelection();
+}
+
+void CPart::VerticalAlignment(CScoreOperator* op) {
+  m_pSystemManager->VerticalAlignment(op);
+  m_pSystemManager->ClearSelection();
+}
+
+void CPart::SwapStems(CScoreOperator* op) {
+  m_pSystemManager->SwapStems(op);
+  m_pSystemManager->ClearSelection();
+}
+
+void CPart::HalfBeamDirection(CScoreOperator* op) {
+  m_pSystemManager->HalfBeamDirection(op);
+  m_pSystemManager->ClearSelection();
+}
+
+void CPart::DefaultVoices(CScoreOperator* op) {
+  m_pSystemManager->DefaultVoices(op);
+  m_pSystemManager->ClearSelection();
+}
+
+bool CPart::FlipStems(CScoreOperator* op) {
+  const bool flipped = m_pSystemManager->FlipStems(op);
+  if (flipped) m_pSystemManager->ClearSelection();
+  return flipped;
+}
+
 void CPart::ClearSelection() { m_pSystemManager->ClearSelection(); }
 
 void CPart::RemoveAllButOne(CScoreOperator* op) { m_pSystemManager->RemoveAllButOne(op); }

@@ -241,8 +241,17 @@ class CPart : public CScoreObject {
   // Completes the ends of every bracketing group and writes the changed
   // staves back as one action (CBracketingInfo).
   void CorrectBracketing(CScoreOperator* op);
-  // The grid's; DeleteSelected then clears the selection.
+  // The grid's selection commands; each then clears the selection.
   void DeleteSelected(CScoreOperator* op);
+  void BeamNotes(CScoreOperator* op);
+  void SplitVoices(CScoreOperator* op);
+  void VerticalAlignment(CScoreOperator* op);
+  void SwapStems(CScoreOperator* op);
+  void HalfBeamDirection(CScoreOperator* op);
+  void DefaultVoices(CScoreOperator* op);
+  // The grid's; the selection is cleared only when a stem flipped, and the
+  // answer is whether one did.
+  bool FlipStems(CScoreOperator* op);
   void RemoveAllButOne(CScoreOperator* op);
   bool HasSelected() const { return true; }
   // The part-wide commands, forwarded to the grid (see CSystemManager).

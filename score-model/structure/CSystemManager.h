@@ -356,6 +356,8 @@ class CSystemManager {
   // staff's selected stems split their voices.
   void DefaultVoices(CScoreOperator* op);
   void SplitVoices(CScoreOperator* op);
+  // Every staff flips its selected stems; answers whether any staff did.
+  bool FlipStems(CScoreOperator* op);
   // The selection's notehead shape, articulations, half beams and stem
   // swaps on every staff.
   void SetNoteheadsInSelected(CScoreOperator* op, int shape);

@@ -217,6 +217,10 @@ void CSystemManager::SplitVoices(CScoreOperator* op) {
   Each(m_Staffs, [&](CStaff* s) { s->SplitVoices(op); });
 }
 
+bool CSystemManager::FlipStems(CScoreOperator* op) {
+  return Any(m_Staffs, [&](CStaff* s) { return s->FlipStems(op); });
+}
+
 void CSystemManager::SetNoteheadsInSelected(CScoreOperator* op, int shape) {
   Each(m_Staffs, [&](CStaff* s) { s->SetNoteheadsInSelected(op, shape); });
 }

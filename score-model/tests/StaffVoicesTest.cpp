@@ -9,6 +9,7 @@
 #include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CTupletChunkData.h"
 #include "score-model/structure/CDurString.h"
+#include "score-model/structure/CPart.h"
 #include "score-model/tests/NotationTestSupport.h"
 
 namespace {
@@ -160,6 +161,26 @@ TEST_F(StaffVoices, FlippingAnswersWhetherAnySelectedStemTurned) {
   EXPECT_TRUE(flipped);
   EXPECT_NE(wasInverted, stem->IsInverted());
   EXPECT_EQ(wasInverted, other->IsInverted()) << "not selected";
+}
+
+// The part hands the flip to its grid and clears the selection only when a
+// stem turned.
+TEST_F(StaffVoices, ThePartClearsTheSelectionOnlyAfterAFlip) {
+  CPart* part = n.bench.Part(0);
+  CStemChunk* stem = n.Chord(0, 1000, QVF_QUARTER, {4});
+  CRestChunk* rest = Rest(0, 9000, QVF_QUARTER);
+  rest->Select();
+  bool flipped = true;
+  n.bench.Do([&](CScoreOperator& op) { flipped = part->FlipStems(&op); });
+  EXPECT_FALSE(flipped);
+  EXPECT_TRUE(rest->IsSelected()) << "nothing flipped: the selection stays";
+  const bool wasInverted = stem->IsInverted();
+  stem->Select();
+  n.bench.Do([&](CScoreOperator& op) { flipped = part->FlipStems(&op); });
+  EXPECT_TRUE(flipped);
+  EXPECT_NE(wasInverted, stem->IsInverted());
+  EXPECT_FALSE(stem->IsSelected());
+  EXPECT_FALSE(rest->IsSelected());
 }
 
 // Beamed eighths (and rests around them) against a pattern; the tuplet's
