@@ -640,9 +640,13 @@ TEST_F(WindowObjectTest, AQueuedCommandForAWindowDestroyedMeanwhileTakesTheFallb
 }
 
 TEST_F(WindowObjectTest, ValidatingTakesBackAPendingRedraw) {
-  // The window's first expose may still be on its way: let it arrive before
-  // counting, so that only the redraws this test asks for are seen.
-  pump(0.3);
+  // The window's first exposes may still be on their way (late on a busy
+  // machine): wait until no draw has come for a while before counting, so
+  // that only the redraws this test asks for are seen.
+  for (int tries = 0, seen = -1; tries < 20 && seen != view.draws; ++tries) {
+    seen = view.draws;
+    pump(0.3);
+  }
   int before = view.draws;
   view.Invalidate();
   EXPECT_TRUE(view.RedrawWindow(nullptr, nullptr, RDW_VALIDATE));
