@@ -65,6 +65,25 @@ TStem* VoiceStem(CScoreOperator* op, CVerticalEventChunk* event, int voice, QVF_
   return stem;
 }
 
+// A note made by makeNote on the voice's stem of kind TStem in the event at
+// the fraction (made when missing), given the MIDI pitch; null when the
+// voice is out of range, the voice holds another kind or nothing is made.
+template <class TStem, class MakeNote>
+CNoteBaseChunk* InsertPitchAtPercentPos(CMeasure* measure, CScoreOperator* op, int midiPitch, double fraction,
+                                        int length, int voice, MakeNote makeNote) {
+  if (!VoiceInRange(voice)) return nullptr;
+  QVF_DURATION duration;
+  int dots;
+  DecodeLength(length, duration, dots);
+  CVerticalEventChunk* event = EventAt(measure, op, fraction, true);
+  if (event == nullptr) return nullptr;
+  TStem* stem = VoiceStem<TStem>(op, event, voice, duration, dots);
+  if (stem == nullptr) return nullptr;
+  CNoteBaseChunk* note = makeNote(stem);
+  if (note != nullptr) note->SetMidiPitch(midiPitch, op);
+  return note;
+}
+
 }  // namespace
 
 CRestChunk* CMeasure::InsertRestAtPercentPos(CScoreOperator* op, double fraction, int length, int voice) {
@@ -81,30 +100,14 @@ CRestChunk* CMeasure::InsertRestAtPercentPos(CScoreOperator* op, double fraction
 
 CNoteBaseChunk* CMeasure::InsertNoteAtPercentPos(CScoreOperator* op, int midiPitch, double fraction, int length,
                                                  int voice) {
-  if (!VoiceInRange(voice)) return nullptr;
-  QVF_DURATION duration;
-  int dots;
-  DecodeLength(length, duration, dots);
-  CVerticalEventChunk* event = EventAt(this, op, fraction, true);
-  if (event == nullptr) return nullptr;
-  CStemChunk* stem = VoiceStem<CStemChunk>(op, event, voice, duration, dots);
-  if (stem == nullptr) return nullptr;
-  CNoteChunk* note = CNoteChunk::Create(op, stem, 0x88000);
-  if (note != nullptr) note->SetMidiPitch(midiPitch, op);
-  return note;
+  return InsertPitchAtPercentPos<CStemChunk>(this, op, midiPitch, fraction, length, voice, [op](CStemChunk* stem) {
+    return CNoteChunk::Create(op, stem, 0x88000);
+  });
 }
 
 CNoteBaseChunk* CMeasure::InsertTabulatureNoteAtPercentPos(CScoreOperator* op, int midiPitch, double fraction,
                                                            int length, int voice) {
-  if (!VoiceInRange(voice)) return nullptr;
-  QVF_DURATION duration;
-  int dots;
-  DecodeLength(length, duration, dots);
-  CVerticalEventChunk* event = EventAt(this, op, fraction, true);
-  if (event == nullptr) return nullptr;
-  CTabulatureStemChunk* stem = VoiceStem<CTabulatureStemChunk>(op, event, voice, duration, dots);
-  if (stem == nullptr) return nullptr;
-  CTabulatureNoteChunk* note = CTabulatureNoteChunk::CreateOnLine(op, stem, 0);
-  if (note != nullptr) note->SetMidiPitch(midiPitch, op);
-  return note;
+  return InsertPitchAtPercentPos<CTabulatureStemChunk>(
+      this, op, midiPitch, fraction, length, voice,
+      [op](CTabulatureStemChunk* stem) { return CTabulatureNoteChunk::CreateOnLine(op, stem, 0); });
 }

@@ -58,6 +58,16 @@ std::vector<CMeasure*> MeasuresUpToFirstShown(const CStaff* staff) {
   return out;
 }
 
+// Calls change on every measure (each one, even after a change) and answers
+// whether any of them changed.
+template <class Change>
+bool AnyMeasureChanged(const std::vector<CMeasure*>& measures, Change change) {
+  bool changed = false;
+  for (CMeasure* measure : measures)
+    if (measure != nullptr && change(measure)) changed = true;
+  return changed;
+}
+
 }  // namespace
 
 // Clefs, key signatures and dynamics.
@@ -546,31 +556,19 @@ void CStaff::GeneratePitchesList(std::vector<std::list<MidiPitchesList>>& lists)
 }
 
 bool CStaff::NormalizeVelocity(CScoreOperator* op, double fraction) {
-  bool changed = false;
-  for (CMeasure* measure : m_Measures)
-    if (measure != nullptr && measure->NormalizeVelocity(op, fraction)) changed = true;
-  return changed;
+  return AnyMeasureChanged(m_Measures, [&](CMeasure* measure) { return measure->NormalizeVelocity(op, fraction); });
 }
 
 bool CStaff::ClearVelocity(CScoreOperator* op) {
-  bool changed = false;
-  for (CMeasure* measure : m_Measures)
-    if (measure != nullptr && measure->ClearVelocity(op)) changed = true;
-  return changed;
+  return AnyMeasureChanged(m_Measures, [&](CMeasure* measure) { return measure->ClearVelocity(op); });
 }
 
 bool CStaff::NormalizeTempo(CScoreOperator* op, double fraction) {
-  bool changed = false;
-  for (CMeasure* measure : m_Measures)
-    if (measure != nullptr && measure->NormalizeTempo(op, fraction)) changed = true;
-  return changed;
+  return AnyMeasureChanged(m_Measures, [&](CMeasure* measure) { return measure->NormalizeTempo(op, fraction); });
 }
 
 bool CStaff::ClearTempo(CScoreOperator* op) {
-  bool changed = false;
-  for (CMeasure* measure : m_Measures)
-    if (measure != nullptr && measure->ClearTempo(op)) changed = true;
-  return changed;
+  return AnyMeasureChanged(m_Measures, [&](CMeasure* measure) { return measure->ClearTempo(op); });
 }
 
 void CStaff::ChangeAllDynamicSymbolsVolumes(CScoreOperator* op, int volume, int kind) {
