@@ -18,6 +18,7 @@
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 
@@ -178,6 +179,13 @@ void CScoreMidiConversion::LyricChanged(CVerticalEventChunk* event) {
   if (!CScore2Midi::IsOn() || event == nullptr) return;
   CMidiMeasure* midiMeasure = CScore2Midi::Twin<CMidiMeasure>(event->GetMeasure());
   if (midiMeasure != nullptr) CScore2Midi::ConvertLyric(event, 0, midiMeasure, CScore2Midi::Twin<CMidiLyricText>(event));
+}
+
+void CScoreMidiConversion::PartInserted(CPart* part) {
+  CScore* score = part != nullptr ? part->GetScore() : nullptr;
+  auto* midi = dynamic_cast<CMidi*>(score != nullptr ? score->GetCorrespondingMidi() : nullptr);
+  if (midi == nullptr || part->GetCorrespondingMidiObject() != nullptr) return;
+  CScore2Midi::ConvertPart(part, midi);
 }
 
 void CScoreMidiConversion::SystemInserted(CSystem* bar) {

@@ -29,6 +29,7 @@ class CScoreMidiConversion : public IScoreMidiConversion {
   void VelocityAsModChanged(CDurationChunk* chunk) override;
   CMidiInstrument* LockFreeInstrument(CNoteBaseChunk* note) override;
   void LyricChanged(CVerticalEventChunk* event) override;
+  void PartInserted(CPart* part) override;
   void SystemInserted(CSystem* bar) override;
   void SystemRemoved(CSystem* bar) override;
   void StaffInserted(CStaff* staff) override;

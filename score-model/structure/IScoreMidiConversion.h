@@ -6,14 +6,16 @@
 // nothing on the MIDI side. Until a conversion is installed every report is
 // dropped (Get answers null).
 //
-// The grid's reports (bars, staves and measures coming and going) keep the
-// mirror's structure whole: a part with a MIDI twin has a MIDI bar for every
-// bar and a MIDI track for every staff that is not an ossia staff, whether
-// or not live conversion of the elements is switched on.
+// The reports of parts and of the grid (bars, staves and measures coming
+// and going) keep the mirror's structure whole: every part of a linked score
+// has a MIDI part, with a MIDI bar for every bar and a MIDI track for every
+// staff that is not an ossia staff, whether or not live conversion of the
+// elements is switched on.
 #pragma once
 
 class CMeasure;
 class CMidiInstrument;
+class CPart;
 class CStaff;
 class CSystem;
 class CMeasureChunk;
@@ -62,6 +64,9 @@ class IScoreMidiConversion {
   // made, changed or removed.
   virtual void LyricChanged(CVerticalEventChunk* event) = 0;
 
+  // A part entered a score that has a MIDI twin: the part is converted
+  // whole into a new MIDI part at its place.
+  virtual void PartInserted(CPart* part) = 0;
   // A bar entered its grid: when the part has a MIDI twin, the bar gets its
   // MIDI bar, and the measures the bar already holds their MIDI measures.
   virtual void SystemInserted(CSystem* bar) = 0;

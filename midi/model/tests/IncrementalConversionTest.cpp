@@ -32,12 +32,15 @@ std::string Sorted(const std::string& text) {
   return out;
 }
 
-// Every measure of every staff works out its time positions.
-void SetupAllTimes(CSystemManager* grid) {
-  for (int bar = 0; bar < grid->GetNumOfSystems(); ++bar)
-    for (int staff = 0; staff < grid->GetNumOfStaffs(); ++staff)
-      if (CMeasure* measure = grid->GetSystemRef(static_cast<unsigned long>(bar))->GetMeasureRef(staff))
-        measure->SetupTimePositions(false);
+// Every measure of every staff of every part works out its time positions.
+void SetupAllTimes(CScore& score) {
+  for (int part = 0; part < score.GetNumOfParts(); ++part) {
+    CSystemManager* grid = score.GetPart(part)->GetSystemManager();
+    for (int bar = 0; bar < grid->GetNumOfSystems(); ++bar)
+      for (int staff = 0; staff < grid->GetNumOfStaffs(); ++staff)
+        if (CMeasure* measure = grid->GetSystemRef(static_cast<unsigned long>(bar))->GetMeasureRef(staff))
+          measure->SetupTimePositions(false);
+  }
 }
 
 // The mirror's grid, then its notes in sorted order.
@@ -59,7 +62,7 @@ std::string FullConversion(CScore& score, std::string (*describe)(const CMidi&) 
   CScore copy;
   document.m_pScore = &copy;
   EXPECT_TRUE(copy.CreateScore(&document, loader));
-  SetupAllTimes(copy.GetPart(0)->GetSystemManager());
+  SetupAllTimes(copy);
   CMidi midi;
   document.m_pMidi = &midi;
   copy.CreateCorrespondingMidi(&midi, false);
@@ -164,7 +167,7 @@ TEST(IncrementalConversion, BarsAndStavesKeepTheMirrorOfAFullConversionThroughUn
   b.Link();
   CSystemManager* grid = b.Grid();
   auto check = [&](const std::string& what) {
-    SetupAllTimes(grid);
+    SetupAllTimes(b.score);
     SCOPED_TRACE(what);
     EXPECT_EQ(Mirror(b.midi), FullConversion(b.score, Mirror));
   };
@@ -188,6 +191,10 @@ TEST(IncrementalConversion, BarsAndStavesKeepTheMirrorOfAFullConversionThroughUn
       {"the ossia staff removed", [&] { grid->GetStaffRef(0)->Remove(&b.op); }},
       {"the new staff removed", [&] { grid->GetStaffRef(1)->Remove(&b.op); }},
       {"a bar with notes removed", [&] { b.ScoreBar(4)->Remove(&b.op); }},
+      {"a part inserted in front", [&] { b.score.InsertPart(&b.op, 0); }},
+      {"a staff inserted into the new part",
+       [&] { b.score.GetPart(0)->GetSystemManager()->InsertNewStaff(&b.op, 0, 1); }},
+      {"the new part deleted", [&] { b.score.DeletePart(b.score.GetPart(0), &b.op); }},
   };
   for (const Step& step : steps) {
     b.Do(step.edit);
