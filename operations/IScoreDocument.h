@@ -6,7 +6,6 @@
 
 #include "framework/foundation/WinTypes.h"
 
-class CInstrumentList;
 class CMidi;
 class CObject;
 class CPalSavedState;
@@ -15,6 +14,7 @@ class CQVFSaver;
 class CScore;
 class CScoreIdGenerator;
 class CScoreOperator;
+class IInstrumentList;
 class IPropertiesOwner;
 
 class IScoreDocument {
@@ -32,7 +32,9 @@ class IScoreDocument {
   virtual void ActionAutoSave() = 0;
 
   // The document's playback instruments; null for a document without them.
-  virtual CInstrumentList* GetInstrumentList() const { return nullptr; }
+  // The MIDI model's list (CInstrumentList) is the one implementation; a
+  // document that knows it answers it under that type.
+  virtual IInstrumentList* GetInstrumentList() const { return nullptr; }
   // The document's identifier generator; null for a document without one.
   virtual CScoreIdGenerator* GetIDGen() { return nullptr; }
   // The document's own operator for undoable edits; null without one.

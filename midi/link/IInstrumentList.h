@@ -1,6 +1,8 @@
 // IInstrumentList: the document's instrument list as one of its instruments
-// sees it. The list (CInstrumentList) lives in the MIDI model above this
-// library and owns its instruments; an instrument reaches through this for
+// and the score's staves see it. The list (CInstrumentList) lives in the
+// MIDI model above this library and owns its instruments (a staff takes its
+// voices' instruments from it and hands it those it made before it knew its
+// document); an instrument reaches through this for
 // the solo instrument, its fellow instruments, the document's name set, and
 // the work that needs the MIDI model: walking a track's events back to the
 // program, volume and pan in force, and the undoable changes of instruments.
@@ -14,6 +16,16 @@ class CScoreOperator;
 class IInstrumentList {
  public:
   virtual ~IInstrumentList() = default;
+
+  // What a staff needs for its voices. A new listed instrument with the next
+  // identifier of the document's generator; null without a document.
+  virtual CMidiInstrument* MakeInstrument() = 0;
+  // Takes a free-standing instrument into the list, which owns it from then
+  // on (nothing when it is listed already).
+  virtual void AddInstrument(CMidiInstrument* instrument) = 0;
+  // The document's one percussion instrument, made on first use; null when
+  // it cannot be made.
+  virtual CMidiInstrument* GetPercussionInstrument() = 0;
 
   virtual CMidiInstrument* GetSoloInstrument() const = 0;
   // Null clears the solo; an instrument of another list is ignored.

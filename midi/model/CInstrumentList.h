@@ -32,11 +32,11 @@ class CInstrumentList : public IInstrumentList {
 
   // A new instrument with the next identifier of the document's generator,
   // appended; null without a document.
-  CMidiInstrument* MakeInstrument();
+  CMidiInstrument* MakeInstrument() override;
   // Appends the instrument (nothing when listed); one without an identifier
   // gets the next one of the document's generator. An instrument that was
   // solo before it had a list becomes the list's solo instrument.
-  void AddInstrument(CMidiInstrument* instrument);
+  void AddInstrument(CMidiInstrument* instrument) override;
   // Deletes the instrument when it is listed.
   void DeleteInstrument(CMidiInstrument* instrument);
   const std::vector<CMidiInstrument*>& GetInstruments() const { return m_Instruments; }
@@ -45,7 +45,7 @@ class CInstrumentList : public IInstrumentList {
   CMidiInstrument* GetInstrumentForChannel(unsigned char channel);
   // Made on first use: named by the string table, percussion, program 0,
   // transposition 0.
-  CMidiInstrument* GetPercussionInstrument();
+  CMidiInstrument* GetPercussionInstrument() override;
   // The instrument a new event of the track plays with: the staff voice's
   // (voice 0..3) on a staff track; otherwise the first on the channel
   // (0..15), inserted undoably when there is none.

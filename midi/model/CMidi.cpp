@@ -524,7 +524,9 @@ void CMidi::StopPlayback() {
 // Instruments.
 
 CInstrumentList* CMidi::GetInstrumentList() const {
-  if (m_pDocument != nullptr) return m_pDocument->GetInstrumentList();
+  // The document answers its list through the interface the score model
+  // sees; the MIDI model's own list is the only kind there is.
+  if (m_pDocument != nullptr) return dynamic_cast<CInstrumentList*>(m_pDocument->GetInstrumentList());
   return m_pOtherInstruments;
 }
 

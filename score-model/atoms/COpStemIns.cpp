@@ -8,13 +8,14 @@
 
 COpStemIns::COpStemIns(CVerticalEventChunk* event, int voice, unsigned long type, QVF_DURATION duration,
                        unsigned int id)
-    : m_nVoice(voice), m_nType(type), m_nDuration(duration) {
+    : m_nVoice(voice), m_nPermanentVoice(-1), m_nType(type), m_nDuration(duration) {
   SetEventPath(event);
   m_IDs[PATH_SUBCHUNK] = id;
 }
 
-COpStemIns::COpStemIns(const CVoiceChunkAtom& target, int voice, unsigned long type, QVF_DURATION duration)
-    : m_nVoice(voice), m_nType(type), m_nDuration(duration) {
+COpStemIns::COpStemIns(const CVoiceChunkAtom& target, int voice, unsigned long type, QVF_DURATION duration,
+                       int permanentVoice)
+    : m_nVoice(voice), m_nPermanentVoice(permanentVoice), m_nType(type), m_nDuration(duration) {
   CopyTargetOf(target);
   SetDepth(1);
 }
@@ -22,13 +23,15 @@ COpStemIns::COpStemIns(const CVoiceChunkAtom& target, int voice, unsigned long t
 bool COpStemIns::Execute() {
   CVerticalEventChunk* event = ResolveEvent();
   if (event == nullptr) return false;
-  return DoIt(event, m_nVoice, m_nType, m_nDuration, m_IDs[PATH_SUBCHUNK]);
+  return DoIt(event, m_nVoice, m_nType, m_nDuration, m_IDs[PATH_SUBCHUNK], m_nPermanentVoice);
 }
 
-COperation* COpStemIns::CreateInverted() { return new COpStemDel(*this, m_nVoice, m_nType, m_nDuration); }
+COperation* COpStemIns::CreateInverted() {
+  return new COpStemDel(*this, m_nVoice, m_nType, m_nDuration, m_nPermanentVoice);
+}
 
 bool COpStemIns::DoIt(CVerticalEventChunk* event, int& voice, unsigned long type, QVF_DURATION duration,
-                      unsigned int id) {
+                      unsigned int id, int permanentVoice) {
   if (event == nullptr) return false;
   CDurationChunk* chunk = nullptr;
   if (type == CStemChunk::kType) chunk = new CStemChunk(id, duration, 0);
@@ -36,6 +39,7 @@ bool COpStemIns::DoIt(CVerticalEventChunk* event, int& voice, unsigned long type
   if (type == CTabulatureStemChunk::kType) chunk = new CTabulatureStemChunk(id, duration, 0);
   if (chunk == nullptr) return false;
   chunk->SetVoice(voice);
+  chunk->SetPermanentVoice(permanentVoice);
   if (!chunk->InsertSelfToVE(event)) {
     delete chunk;
     return false;

@@ -119,7 +119,7 @@ CPart* CPart::Clone(CScore* target) {
   for (CScoreObject* object : list) object->ConnectSelf(byId);
   copy->m_pSystemManager->RenumberBarlines();
   copy->m_pScore = target;
-  for (CScoreObject* object : list) object->OnFinishLoading();
+  CScoreLoadCheck::FinishObjects(list);
   copy->m_pScore = nullptr;
   if (!CScoreLoadCheck::IsWhole(list, copy)) {
     CScoreLoadCheck::Dispose(list);
@@ -128,6 +128,11 @@ CPart* CPart::Clone(CScore* target) {
   generator->Reset();
   CIDRecalculator recalculate(generator);
   recalculate(list);
+  // The staves finish after the renumbering: what they make takes the
+  // identifiers after the copy's.
+  copy->m_pScore = target;
+  CScoreLoadCheck::FinishStaves(list);
+  copy->m_pScore = nullptr;
   return copy;
 }
 

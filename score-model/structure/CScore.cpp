@@ -401,7 +401,7 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
     step();
     CIDRecalculator recalculate(generator);
     recalculate(list);
-    for (CScoreObject* object : list) object->OnFinishLoading();
+    CScoreLoadCheck::FinishObjects(list);
     // Empty slots and stray objects of a damaged file go no further.
     whole = CScoreLoadCheck::IsWhole(list, this);
   }
@@ -413,23 +413,9 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
   }
   for (CScoreObject*& object : list)
     if (object != nullptr && object->RemoveSelfIfInvalid(nullptr)) object = nullptr;
-  // Each measure learns the clef and key in force once the grid stands.
-  for (CPart* part : m_Parts)
-    if (part->GetSystemManager() != nullptr) part->GetSystemManager()->SetupClefsAndSignatures();
-  // And the dynamic mark in force.
-  for (CPart* part : m_Parts) {
-    CSystemManager* grid = part->GetSystemManager();
-    for (int s = 0; grid != nullptr && s < grid->GetNumOfStaffs(); ++s)
-      if (CStaff* staff = grid->GetStaffRef(s)) staff->RecalculateDynamicsInfo();
-  }
-  // Pedals make their copies on the other staves of their grand staves.
-  for (CPart* part : m_Parts) {
-    CSystemManager* grid = part->GetSystemManager();
-    for (int s = 0; grid != nullptr && s < grid->GetNumOfStaffs(); ++s)
-      if (CStaff* staff = grid->GetStaffRef(s))
-        for (int m = 0; m < staff->GetNumOfMeasures(); ++m)
-          if (CMeasure* measure = staff->GetMeasure(m)) measure->CheckPedals();
-  }
+  // Once the grid stands, each staff rebuilds its spanners, lists its
+  // instruments and sets up the pedals, keys, clefs and dynamics in force.
+  CScoreLoadCheck::FinishStaves(list);
   for (int i = 0; i < 4; ++i) step();
   RenumberParts();
   if (progress != nullptr) progress->EndSubproces();

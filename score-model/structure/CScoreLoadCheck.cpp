@@ -70,6 +70,16 @@ bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CPart* part) {
   return SameObjects(loaded, reached);
 }
 
+void CScoreLoadCheck::FinishObjects(const CScoreObjectList& loaded) {
+  for (CScoreObject* object : loaded)
+    if (object != nullptr && object->GetType() != CStaff::kType) object->OnFinishLoading();
+}
+
+void CScoreLoadCheck::FinishStaves(const CScoreObjectList& loaded) {
+  for (CScoreObject* object : loaded)
+    if (object != nullptr && object->GetType() == CStaff::kType) object->OnFinishLoading();
+}
+
 void CScoreLoadCheck::Dispose(CScoreObjectList& loaded) {
   std::set<CScoreObject*> batch;
   for (CScoreObject* object : loaded)

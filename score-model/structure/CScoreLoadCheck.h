@@ -20,6 +20,13 @@ class CScoreLoadCheck {
   static bool IsWhole(const CScoreObjectList& loaded, CScore* score);
   // The same for a single part.
   static bool IsWhole(const CScoreObjectList& loaded, CPart* part);
+  // Every object of the batch but the staves finishes its loading
+  // (OnFinishLoading), in batch order.
+  static void FinishObjects(const CScoreObjectList& loaded);
+  // Then each staff of the batch finishes its own, once the batch is known
+  // to be whole: a staff's finish makes objects of its own (a name chunk,
+  // the document's instruments) that are no part of the batch.
+  static void FinishStaves(const CScoreObjectList& loaded);
   // Destroys every object of the batch once, after undoing the links between
   // them, whatever state a failed load left them in. The list is emptied.
   static void Dispose(CScoreObjectList& loaded);

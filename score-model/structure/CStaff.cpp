@@ -5,6 +5,8 @@
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
 #include "midi/link/CMidiInstrument.h"
+#include "midi/link/IInstrumentList.h"
+#include "operations/IScoreDocument.h"
 #include "score-model/atoms/COpStaffBracketing.h"
 #include "score-model/structure/CScore.h"
 #include "ui/data/CVoices.h"
@@ -71,7 +73,9 @@ void CStaff::CreateStaff(CSystemManager* manager, int index, int barCount) {
   m_pManager = manager;
   m_nIndex = index;
   m_Measures.assign(static_cast<size_t>(barCount > 0 ? barCount : 0), nullptr);
-  for (int voice = 0; voice < STAFF_VOICES; ++voice) GetInstrument(voice);
+  // A staff that has its instruments already (a loaded one) keeps them.
+  for (int voice = 0; voice < STAFF_VOICES; ++voice)
+    if (m_pInstruments[voice] == nullptr) SetInstrument(CreateInstrument(nullptr), voice);
 }
 
 void CStaff::CreateEmptyMeasures() {
@@ -164,10 +168,42 @@ void CStaff::SetupClefAndSignaturesInVEs() {
 
 // Instruments.
 
-CMidiInstrument* CStaff::GetInstrument(int voice) {
+IInstrumentList* CStaff::FindInstrumentList(IScoreDocument* document) const {
+  if (document == nullptr) {
+    CPart* part = GetPart();
+    CScore* score = part != nullptr ? part->GetScore() : nullptr;
+    document = score != nullptr ? score->GetDocument() : nullptr;
+  }
+  return document != nullptr ? document->GetInstrumentList() : nullptr;
+}
+
+CMidiInstrument* CStaff::GetInstrument(int voice, IScoreDocument* document) {
   if (!IsVoice(voice)) return nullptr;
-  if (m_pInstruments[voice] == nullptr) SetInstrument(new CMidiInstrument(), voice);
+  if (IsPercussionStaff()) {
+    IInstrumentList* list = FindInstrumentList(document);
+    if (CMidiInstrument* percussion = list != nullptr ? list->GetPercussionInstrument() : nullptr) return percussion;
+  }
+  if (m_pInstruments[voice] == nullptr) SetInstrument(CreateInstrument(document), voice);
   return m_pInstruments[voice];
+}
+
+CMidiInstrument* CStaff::CreateInstrument(IScoreDocument* document) {
+  IInstrumentList* list = FindInstrumentList(document);
+  CMidiInstrument* instrument = list != nullptr ? list->MakeInstrument() : nullptr;
+  return instrument != nullptr ? instrument : new CMidiInstrument();
+}
+
+CMidiInstrument* CStaff::GetPercussionInstrument() {
+  IInstrumentList* list = FindInstrumentList(nullptr);
+  return list != nullptr ? list->GetPercussionInstrument() : nullptr;
+}
+
+void CStaff::AddInstrumentsToList() {
+  IInstrumentList* list = FindInstrumentList(nullptr);
+  if (list == nullptr) return;
+  // Only free-standing ones: an instrument of a list belongs to that list.
+  for (CMidiInstrument* instrument : m_pInstruments)
+    if (instrument != nullptr && instrument->GetList() == nullptr) list->AddInstrument(instrument);
 }
 
 void CStaff::SetInstrument(CMidiInstrument* instrument, int voice) {
@@ -273,7 +309,8 @@ CMeasure* CStaff::RemoveMeasureAtPos(int pos, bool keepSlot) {
 }
 
 void CStaff::CheckMeasures() {
-  int bars = m_pManager != nullptr ? m_pManager->GetNumOfSystems() : 0;
+  if (m_pManager == nullptr) return;
+  int bars = m_pManager->GetNumOfSystems();
   if (GetNumOfMeasures() > bars) m_Measures.resize(static_cast<size_t>(bars));
   for (int i = 0; i < GetNumOfMeasures(); ++i) {
     if (m_Measures[static_cast<size_t>(i)] != nullptr) continue;
@@ -558,13 +595,19 @@ void CStaff::ConnectSelfTo(CScoreObject* object) {
 }
 
 void CStaff::OnFinishLoading() {
-  // The part links every staff to its bars' measures once all objects are
-  // connected (CSystemManager::LinkMeasuresToStaves); a crossing without a
-  // measure makes the whole load fail rather than being filled in here.
-  // The spanners' pieces are never stored: they are built and laid out
-  // again here.
+  // The part has linked every staff to its bars' measures by now
+  // (CSystemManager::LinkMeasuresToStaves), so the repair only fills what a
+  // staff built otherwise (the recognition's) still lacks. The spanners'
+  // pieces are never stored: they are built and laid out again here.
+  CheckMeasures();
   CheckLongSymbols();
   RecalculateLongSymbols();
+  AddInstrumentsToList();
+  CheckPedals();
+  CheckKeySignatures();
+  RecalculateClefInfo();
+  RecalculateDynamicsInfo();
+  UpdateNameChunk(nullptr);
 }
 
 void CStaff::AddToList(CScoreObjectList& list) {

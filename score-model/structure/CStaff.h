@@ -14,7 +14,8 @@
 // transposition u32 (100: the template's), program u8 (255: the
 // template's), flags u8 (bit 0 a volume byte follows, bit 1 a pan byte;
 // versions above 529, files of 527 to 529 have none and always carry both),
-// volume u8, pan u8, mute u8, solo u8 (above 526).
+// volume u8, pan u8, mute u8, solo u8 (above 526). A percussion staff writes
+// the document's percussion instrument for every voice.
 #pragma once
 
 #include <list>
@@ -47,6 +48,8 @@ class CNoteChunk;
 class CProgressInterface;
 class CScoreOperator;
 class CMidiInstrument;
+class IInstrumentList;
+class IScoreDocument;
 class CPart;
 class CPasteAssociationsMap;
 class CProgressInterface;
@@ -240,12 +243,27 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   void RecalculateDynamicsInfo();
   bool IsMelodyStaff() const { return !IsPercussionStaff() && !IsTabulature(); }
 
-  // Voice instruments (voice 0..3). GetInstrument creates a missing one.
-  CMidiInstrument* GetInstrument(int voice);
+  // Voice instruments (voice 0..3). The document is the one given, else the
+  // one the staff reaches through its part and score; its instrument list
+  // owns the instruments it holds.
+  // A percussion staff plays every voice with the document's percussion
+  // instrument (the voice's own while no document can be reached);
+  // otherwise the voice's instrument, made on first use and linked to this
+  // staff and voice.
+  CMidiInstrument* GetInstrument(int voice, IScoreDocument* document = nullptr);
+  // A new instrument of the document's list; a free-standing one (which the
+  // staff owns) when no list can be reached.
+  CMidiInstrument* CreateInstrument(IScoreDocument* document);
+  // The document's percussion instrument; null without a document.
+  CMidiInstrument* GetPercussionInstrument();
   // Stores the instrument (linked back to this staff and voice) unless the
   // slot already holds it; the previous one is released: unlinked, and
   // deleted unless an instrument list holds it.
   void SetInstrument(CMidiInstrument* instrument, int voice);
+  // Hands each voice's free-standing instrument to the document's list,
+  // when one can be reached (the loaded staff's instruments are made before
+  // the staff knows its document).
+  void AddInstrumentsToList();
 
   // The staff as its instruments see it.
   CStaff* GetInstrumentStaff() override { return this; }
@@ -514,8 +532,11 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   bool Load(CQVFLoader& loader) override;
   // Takes the part's grid and the measures the record lists.
   void ConnectSelfTo(CScoreObject* object) override;
-  // Rebuilds and lays out the spanners (the part links the measures, see
-  // the source).
+  // Once the grid stands (the part has linked the measures): repairs the
+  // measure slots, rebuilds and lays out the spanners, lists the voice
+  // instruments, then sets up pedals, key signatures, clefs and dynamics in
+  // force and the name chunk. The score runs it for each staff of a whole
+  // load, after the other objects have finished theirs.
   void OnFinishLoading() override;
   void AddToList(CScoreObjectList& list) override;
   virtual void Save(CQVFSaver& saver, bool copyOnly);
@@ -532,6 +553,9 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   void SaveInstrument(CQVFSaver& saver, int voice);
   void LoadInstrument(CQVFLoader& loader, int voice);
   void ReleaseInstrument(int voice);
+  // The instrument list of the given document, else of the one the staff
+  // reaches; null when there is none.
+  IInstrumentList* FindInstrumentList(IScoreDocument* document) const;
 
   bool m_bClefRecalculation;
   CSystemManager* m_pManager;

@@ -18,6 +18,7 @@
 #include "operations/IScoreDocument.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
+#include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystemManager.h"
 
 // Where two saved scores first differ, for failure messages; empty when
@@ -28,6 +29,17 @@ inline std::string Difference(const std::vector<char>& expected, const std::vect
   while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
   return "the bytes differ from offset " + std::to_string(at) + " (lengths " + std::to_string(expected.size()) +
          " and " + std::to_string(actual.size()) + ")";
+}
+
+// Gives every staff of the score the track-name chunk that mirrors its name,
+// as naming it or choosing its template does and as loading a staff without
+// one does; a score built for a test has none of its own.
+inline void GiveStavesTheirNameChunks(CScore& score) {
+  for (int p = 0; p < score.GetNumOfParts(); ++p) {
+    CSystemManager* grid = score.GetPart(p)->GetSystemManager();
+    for (int s = 0; grid != nullptr && s < grid->GetNumOfStaffs(); ++s)
+      if (CStaff* staff = grid->GetStaffRef(s)) staff->UpdateNameChunk(nullptr);
+  }
 }
 
 // A document that answers its score, so that the operator hands the score

@@ -343,6 +343,7 @@ TEST_F(MidiChunks, EveryNewRecordRoundTripsThroughAWholeScore) {
     CSysExEvChunk::Create(&op, second, ++id, 0xF0, 100, {0x7E, 0x7F, 0xF7});
     CMetaEvChunk::CreateText(&op, second, ++id, 1, 100, CString("text"));
   });
+  GiveStavesTheirNameChunks(bench.m_Score);
   std::vector<char> built = SaveScore(bench.m_Score);
   TestScoreDocument fresh;
   CScore loaded;
@@ -359,7 +360,7 @@ TEST_F(MidiChunks, EveryNewRecordRoundTripsThroughAWholeScore) {
     for (const char* code : {"brth", "dyns", "expr", "fing", "temp", "temk", "guch", "ctrl", "chpr", "kepr", "bend",
                              "pchg", "sysx", "meta"})
       if (r.type == code) ++records;
-  EXPECT_EQ(records, 14);
+  EXPECT_EQ(records, 14 + 1);  // and the staff's name chunk
   std::ofstream(std::string(ORKENNA_BINARY_DIR) + "/qvf-seed-symbols.qvf", std::ios::binary)
       .write(once.data(), static_cast<std::streamsize>(once.size()));
 }

@@ -84,6 +84,7 @@ inline std::vector<char> ScoreFileBytes(CScore& score) {
 // a further load and save gives the same bytes. The first loaded score is
 // left in out.
 inline void ExpectReloadsByteForByte(CScore& score, CScore& out, IScoreDocument& doc) {
+  GiveStavesTheirNameChunks(score);
   const std::vector<char> saved = ScoreFileBytes(score);
   ASSERT_TRUE(LoadScoreFile(saved, out, doc));
   const std::vector<char> again = ScoreFileBytes(out);
@@ -118,6 +119,7 @@ struct ReloadedScore {
 // Saves the score, loads it, saves that, loads it again and expects the
 // last two saves to be the same bytes.
 inline void ExpectReloadKeepsTheBytes(CScore& score) {
+  GiveStavesTheirNameChunks(score);
   ReloadedScore first(ScoreFileBytes(score));
   ASSERT_TRUE(first.ok);
   const std::vector<char> bytes = ScoreFileBytes(first.score);

@@ -21,6 +21,7 @@
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
+#include "score-model/tests/AtomRoundTrip.h"
 #include "score-model/tests/ScoreTestSupport.h"
 #include "services/CProgressInterface.h"
 
@@ -98,6 +99,7 @@ TEST_F(ScoreFile, SavesLoadsThroughTheDocumentEntryAndSavesAgainUnchanged) {
   TestScoreDocument doc;
   CScore score;
   Build(score, doc);
+  GiveStavesTheirNameChunks(score);
   std::vector<char> first = SaveScore(score);
 
   TestScoreDocument doc2;
@@ -433,8 +435,9 @@ TEST_F(ScoreFile, ClonesNumberTheirObjectsFromOne) {
   ASSERT_EQ(1, one->GetNumOfParts());
   EXPECT_EQ(one.get(), one->GetPart(0)->GetScore());
   EXPECT_TRUE(one->GetPart(0)->GetSystemManager()->IsConsistent());
-  // Part, 2 staves, 3 bars, 6 measures, 4 barlines, 2 jumps.
-  EXPECT_EQ(18u, target.m_Generator.GetLastID());
+  // Part, 2 staves, 3 bars, 6 measures, 4 barlines, 2 jumps; then the name
+  // chunk each staff makes as it finishes.
+  EXPECT_EQ(18u + 2u, target.m_Generator.GetLastID());
   EXPECT_STREQ("Composer", one->GetComposer().GetString());
 
   TestScoreDocument target2;
@@ -443,7 +446,7 @@ TEST_F(ScoreFile, ClonesNumberTheirObjectsFromOne) {
   ASSERT_EQ(2, all->GetNumOfParts());
   EXPECT_EQ(all->GetPart(1), all->GetDrumPart());
   EXPECT_NE(all->GetPart(0)->GetID(), all->GetPart(1)->GetID());
-  EXPECT_EQ(18u + 6u, target2.m_Generator.GetLastID());
+  EXPECT_EQ(18u + 6u + 3u, target2.m_Generator.GetLastID());
 }
 
 TEST_F(ScoreFile, PartsAreInsertedDeletedAndRenumbered) {

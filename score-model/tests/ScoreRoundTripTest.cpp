@@ -126,6 +126,7 @@ class ScoreRoundTrip : public ::testing::Test {
       time->Set(first == 0 ? 3 : 6, first == 0 ? 4 : 8, first == 4);
       for (int b = first; b < first + 4; ++b) time->AssociateToSystem(grid->GetSystemRef(b), true);
     }
+    GiveStavesTheirNameChunks(score);
   }
 
   MessageIds messages;

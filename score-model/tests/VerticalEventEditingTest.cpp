@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "score-drawing/CScoreDC.h"
+#include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CEditShapePoint.h"
 #include "editing/palettes/CEMFPalettes.h"
 #include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CStaffRect.h"
+#include "score-model/elements/CTieChunkData.h"
 #include "score-model/elements/ILaidOutStaff.h"
 #include "score-model/structure/CPasteAssociationsMap.h"
 #include "score-model/tests/NotationTestSupport.h"
@@ -328,6 +330,77 @@ TEST_F(VerticalEventEditing, RemovingAnEventUndoesWithItsVoicesGraceAndLyrics) {
   event->SetLyricLineDirect(CLyricSyllabe(CString("so"), ' ', 0), 0);
   n.bench.ExpectRoundTrip("removal", [&](CScoreOperator& op) { EXPECT_TRUE(event->Remove(&op, nullptr)); });
   EXPECT_EQ(n.Measure(0)->GetFirstChunk(CVerticalEventChunk::kType), nullptr);
+}
+
+// Undoing the removal brings every voice back into its own slot with its
+// notes in their order, whichever slots the voices held.
+TEST_F(VerticalEventEditing, UndoingARemovalRestoresEveryVoiceInItsSlot) {
+  struct Voice {
+    int slot;
+    bool rest;
+    std::vector<int> steps;
+    int permanent = -1;  // the voice the user set, -1 none
+  };
+  struct Case {
+    const char* what;
+    std::vector<Voice> voices;
+  };
+  const Case cases[] = {
+      {"voices 0 and 2", {{0, false, {0x8004, 0x8008}}, {2, false, {0x8000}}}},
+      {"voice 1 alone", {{1, false, {0x8002}}}},
+      {"a rest below a chord", {{0, false, {0x8006, 0x8000, 0x8003}}, {1, true, {}}}},
+      {"all four slots", {{3, false, {0x8001}}, {2, true, {}}, {1, false, {0x8005}}, {0, false, {0x8009, 0x8007}}}},
+      // Voices the user set: each chunk keeps its voice for good.
+      {"set voices", {{0, false, {0x8004}, 0}, {3, false, {0x8000}, 3}, {1, true, {}, 1}}},
+  };
+  int bar = 0;
+  for (const Case& c : cases) {
+    CVerticalEventChunk* event = n.AddEvent(bar, 8000);
+    for (const Voice& v : c.voices) {
+      CDurationChunk* chunk = nullptr;
+      if (v.rest) {
+        chunk = new CRestChunk(n.NewID(), QVF_QUARTER, 0);
+      } else {
+        chunk = new CStemChunk(n.NewID(), QVF_QUARTER, 0);
+      }
+      chunk->SetVoice(v.slot);
+      chunk->SetPermanentVoice(v.permanent);
+      ASSERT_TRUE(chunk->InsertSelfToVE(event)) << c.what;
+      ASSERT_EQ(event->FindStem(chunk), v.slot) << c.what;
+      for (int step : v.steps) n.AddNote(static_cast<CStemChunk*>(chunk), step);
+    }
+    n.bench.ExpectRoundTrip(c.what, [&](CScoreOperator& op) { EXPECT_TRUE(event->Remove(&op, nullptr)); });
+    bar = (bar + 1) % 3;
+  }
+}
+
+// The same when the event's voices are held by spanners: a beam over three
+// events, a tie into the next event, a dotted stem with an accidental.
+TEST_F(VerticalEventEditing, UndoingARemovalRestoresVoicesHeldBySpanners) {
+  for (int removed = 0; removed < 3; ++removed) {
+    NotationBench b;
+    CStemChunk* stems[3];
+    CVerticalEventChunk* events[3];
+    for (int i = 0; i < 3; ++i) {
+      events[i] = b.AddEvent(0, 6000 + 8000 * i);
+      stems[i] = b.AddStem(events[i], QVF_EIGHTH, {0x8002, 0x8006});
+    }
+    b.AddNote(stems[1], 0x8004, ACC_SHARP);
+    stems[1]->SetNumDotsDirect(1);
+    auto* rest = new CRestChunk(b.NewID(), QVF_QUARTER, 0);
+    rest->SetVoice(2);
+    ASSERT_TRUE(rest->InsertSelfToVE(events[1]));
+    CBeamChunkData* beam = CBeamChunkData::CreateBeam(nullptr, b.Staff());
+    for (CStemChunk* stem : stems) beam->AssociateDirect(stem);
+    beam->RecalculateSelf();
+    auto* tie = new CTieChunkData(b.NewID());
+    tie->InsertSelf(b.Staff());
+    ASSERT_TRUE(tie->AssociateDirect(stems[1]->GetFirstNote2()));
+    ASSERT_TRUE(tie->AssociateDirect(stems[2]->GetFirstNote2()));
+    tie->CheckMeasures();
+    b.bench.ExpectRoundTrip("event " + std::to_string(removed),
+                            [&](CScoreOperator& op) { EXPECT_TRUE(events[removed]->Remove(&op, nullptr)); });
+  }
 }
 
 TEST_F(VerticalEventEditing, ReorderingVoicesIsOneUndoableStep) {

@@ -254,6 +254,7 @@ TEST_F(VoiceEdit, AScoreWithEventsReloadsIntoAFreshDocumentAndSavesAgain) {
   second->SetGraceDirect(true);
   first->SetLyricLineDirect(CLyricSyllabe("Glo", '-', 0), 0);
   first->SetLyricLineDirect(CLyricSyllabe("ri", '_', 1), 1);
+  GiveStavesTheirNameChunks(bench.m_Score);
   const std::vector<char> saved = FileBytes(bench.m_Score);
 
   TestScoreDocument doc;

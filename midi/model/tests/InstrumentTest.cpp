@@ -1,13 +1,16 @@
 // MIDI instruments and the document's instrument list: values taken from the
 // staff's template, mute and solo, what reaches the playback side, the state
-// in force at a playback start, and the list's identifiers, percussion
-// instrument, channel lookups, clean-up and assignment pass.
+// in force at a playback start, the list's identifiers, percussion
+// instrument, channel lookups, clean-up and assignment pass, and the staff
+// voices' instruments taken from (and, when loaded, handed to) the list.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "file-formats/native/CQVFLoader.h"
+#include "file-formats/native/CQVFSaver.h"
 #include "midi/link/CMidiInstrument.h"
 #include "midi/link/IMidiInstrumentOutput.h"
 #include "midi/model/CInstrumentList.h"
@@ -16,10 +19,15 @@
 #include "midi/model/tests/MidiTestSupport.h"
 #include "operations/CScoreOperator.h"
 #include "operations/CUndoManager.h"
+#include "score-model/atoms/COpClefIns.h"
+#include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CMetaEvChunk.h"
+#include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystemManager.h"
+#include "services/CProgressInterface.h"
 #include "ui/data/CVoices.h"
 
 namespace {
@@ -311,4 +319,119 @@ TEST(InstrumentList, AssignmentRunsWhenUseChangedOrForcedAndWaitsForTheEngine) {
   output.m_pRealized = nullptr;
   EXPECT_TRUE(f.list.UpdateInstrumentAssignment());
   EXPECT_EQ(output.m_nAssignments, 2);
+}
+
+namespace {
+
+// How often the list holds the instrument.
+int TimesListed(const CInstrumentList& list, const CMidiInstrument* instrument) {
+  int times = 0;
+  for (const CMidiInstrument* listed : list.GetInstruments())
+    if (listed == instrument) ++times;
+  return times;
+}
+
+// Saves the score and loads it into another score of the document.
+bool Reload(CScore& from, CScore& into, IScoreDocument& document) {
+  CQVFSaver saved{CString("")};
+  from.Save(saved, false);
+  char* data = nullptr;
+  const int length = saved.CopyBuffer(data);
+  CQVFSaver raw{CString("")};
+  for (int i = 0; i < length; ++i) raw.AddValue(static_cast<unsigned char>(data[i]), 1);
+  delete[] data;
+  CQVFLoader loader(&raw, nullptr);
+  loader.SetPosition(0);
+  return into.CreateScore(&document, loader);
+}
+
+}  // namespace
+
+TEST(StaffInstruments, AStaffOfADocumentPlaysListedInstrumentsAndAFreeStaffItsOwn) {
+  InstrumentFixture f;
+  for (int voice = 0; voice < 4; ++voice) {
+    CMidiInstrument* instrument = f.staff->GetInstrument(voice);
+    ASSERT_NE(instrument, nullptr);
+    EXPECT_EQ(instrument->GetList(), &f.list);
+    EXPECT_EQ(TimesListed(f.list, instrument), 1);
+    EXPECT_EQ(instrument->GetCorrespondingScoreStaff(), f.staff);
+    EXPECT_EQ(f.staff->CreateInstrument(nullptr)->GetList(), &f.list);
+  }
+  EXPECT_EQ(f.staff->GetInstrument(4), nullptr);
+  EXPECT_EQ(f.staff->GetPercussionInstrument(), f.list.GetPercussionInstrument());
+
+  // A staff that reaches no document makes free-standing instruments, owns
+  // them and frees them with itself (the sanitizer checks the freeing).
+  auto* free = new CStaff(1);
+  free->CreateStaff(nullptr, 0, 2);
+  EXPECT_EQ(free->GetInstrument(2)->GetList(), nullptr);
+  EXPECT_EQ(free->GetInstrument(2)->GetCorrespondingScoreStaff(), free);
+  EXPECT_EQ(free->GetPercussionInstrument(), nullptr);
+  free->AddInstrumentsToList();
+  EXPECT_EQ(free->GetInstrument(2)->GetList(), nullptr);
+  delete free;
+
+  // Given a document, the staff takes that document's list.
+  TestMidiDocument other;
+  CInstrumentList otherList(&other);
+  other.m_pInstruments = &otherList;
+  CStaff loose(2);
+  EXPECT_EQ(loose.CreateInstrument(&other)->GetList(), &otherList);
+  EXPECT_EQ(loose.GetInstrument(0, &other)->GetList(), &otherList);
+}
+
+TEST(StaffInstruments, APercussionStaffPlaysEveryVoiceWithTheSharedPercussionInstrument) {
+  InstrumentFixture f;
+  CMidiInstrument* own = f.staff->GetInstrument(1);
+  EXPECT_FALSE(f.staff->IsPercussionStaff());
+  const unsigned int clefId = f.document.m_Generator.GetNewID();
+  ASSERT_TRUE(COpClefIns::DoIt(f.staff->GetMeasure(0), 0, clefId));
+  auto* clef = static_cast<CClefChunk*>(f.staff->GetMeasure(0)->FindChunkByID(clefId));
+  ASSERT_NE(clef, nullptr);
+  const ClefType melodic = clef->GetClefType();
+  clef->SetClefTypeDirect(CLEF_PERCUSSION);
+  ASSERT_TRUE(f.staff->IsPercussionStaff());
+  CMidiInstrument* drums = f.list.GetPercussionInstrument();
+  for (int voice = 0; voice < 4; ++voice) EXPECT_EQ(f.staff->GetInstrument(voice), drums);
+  // The voice keeps its own instrument for when the staff is melodic again.
+  EXPECT_EQ(drums->GetCorrespondingScoreStaff(), nullptr);
+  clef->SetClefTypeDirect(melodic);
+  EXPECT_EQ(f.staff->GetInstrument(1), own);
+
+  // Without a document the staff falls back on the voice's own.
+  CStaff free(1);
+  free.CreateStaff(nullptr, 0, 0);
+  EXPECT_NE(free.GetInstrument(0), nullptr);
+}
+
+TEST(StaffInstruments, ALoadedScoresVoiceInstrumentsAreListedOnceInTheDocument) {
+  InstrumentFixture f;
+  CProgressInterface::sWorkSyncAndDontShowProgress = true;
+  f.scorePart->GetSystemManager()->InsertNewStaff(f.document.m_Generator.GetNewID(), 0, 1);
+  f.scorePart->GetSystemManager()->CreateMissingMeasures(1);
+  f.staff->GetInstrument(2)->SetBasicInstrument(33);
+  f.staff->GetInstrument(3)->SetPan(20);
+
+  TestMidiDocument document;
+  CInstrumentList list(&document);
+  document.m_pInstruments = &list;
+  CScore loaded;
+  ASSERT_TRUE(Reload(f.score, loaded, document));
+  CSystemManager* grid = loaded.GetPart(0)->GetSystemManager();
+  ASSERT_EQ(grid->GetNumOfStaffs(), 2);
+  for (int s = 0; s < 2; ++s) {
+    CStaff* staff = grid->GetStaffRef(s);
+    for (int voice = 0; voice < 4; ++voice) {
+      CMidiInstrument* instrument = staff->GetInstrument(voice);
+      EXPECT_EQ(instrument->GetList(), &list);
+      EXPECT_EQ(TimesListed(list, instrument), 1) << "staff " << s << " voice " << voice;
+      EXPECT_EQ(instrument->GetCorrespondingScoreStaff(), staff);
+    }
+  }
+  EXPECT_EQ(list.GetNumInstruments(), 8);
+  EXPECT_EQ(grid->GetStaffRef(0)->GetInstrument(2)->GetStoredBasicInstrument(), 33);
+  EXPECT_TRUE(grid->GetStaffRef(0)->GetInstrument(3)->IsPanFixed());
+  // The staff's finish also mirrors its name into the first measure.
+  ASSERT_NE(grid->GetStaffRef(0)->GetNameChunk(), nullptr);
+  EXPECT_EQ(grid->GetStaffRef(0)->GetNameChunk()->GetTextData(), CString("Flute"));
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiPart.h"
@@ -14,8 +15,6 @@
 #include "midi/model/CMidiTrackEvent.h"
 #include "operations/CScoreIdGenerator.h"
 #include "operations/IScoreDocument.h"
-
-class CInstrumentList;
 
 class TestMidiDocument : public IScoreDocument {
  public:
