@@ -113,6 +113,18 @@ void CScore::SetupTimePositions() {
   for (CPart* part : m_Parts) part->GetSystemManager()->SetupTimePositions();
 }
 
+void CScore::RemoveTextStyle(CScoreOperator* op, int style) {
+  for (CPart* part : m_Parts) part->GetSystemManager()->RemoveTextStyle(op, style);
+}
+
+void CScore::SetTextStyleToSelectedTexts(CScoreOperator* op, int style) {
+  for (CPart* part : m_Parts) part->GetSystemManager()->SetTextStyleToSelectedTexts(op, style);
+}
+
+void CScore::SetupLockToTimeSignatureInMIDI() {
+  for (CPart* part : m_Parts) part->GetSystemManager()->SetupLockToTimeSignatureInMIDI();
+}
+
 bool CScore::ChunksAlignBottom(CScoreOperator* op, unsigned long type, bool selectedOnly) {
   bool any = false;
   for (CPart* part : m_Parts) any = part->GetSystemManager()->ChunksAlignBottom(op, type, selectedOnly) || any;
