@@ -210,7 +210,7 @@ void CSystemManager::PostRecogGuessTABDurations() {
   for (CStaff* staff : m_Staffs) {
     if (!staff->IsTabulature()) continue;
     for (int i = 0; i < staff->GetNumOfMeasures(); ++i)
-      if (CMeasure* measure = staff->GetMeasure(i)) guesser->CalculateForMeasure(measure);
+      if (CMeasure* measure = staff->GetMeasure(i)) measure->PostRecogGuessTABDuration();
   }
   for (size_t i = 1; i < m_Staffs.size(); ++i)
     if (m_Staffs[i]->IsTabulature() && m_Staffs[i - 1]->IsMelodyStaff()) guesser->Unify(m_Staffs[i], m_Staffs[i - 1]);
