@@ -269,8 +269,9 @@ class CScore : public CScoreObject {
   void AddDataFromScore(CScore* page, bool asNewPart, bool merge);
   // After all pages are merged: every part's own pass (one progress step
   // each), the time positions, the layout, then, as one unrecorded
-  // operation, the positions stored from the layout, the distances of
-  // hidden measures and the tempo of a piece in cut time.
+  // operation, the positions stored from the layout, the removal of useless
+  // clefs, the distances of hidden measures, the tempo of a piece in cut
+  // time and the chord symbols of each bar aligned at a common bottom.
   void PostRecogRecalculation(ILyricDictionary* dictionary, CProgressInterface* progress);
 
   // Loading and saving.
