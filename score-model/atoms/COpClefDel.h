@@ -1,6 +1,8 @@
 // COpClefDel: takes a clef out of its measure, destroys it and recomputes
 // the clef information of its staff. Keeps the path down to the clef (depth
-// 1) and its position; inverts into COpClefIns with the same identifier.
+// 1), its position and its place among the chunks of that position (read
+// again at every execution); inverts into COpClefIns with the same
+// identifier, which puts the clef back at that place.
 // The clef's type, visibility and tuning come back through the atoms its
 // removal records first.
 #pragma once
@@ -22,4 +24,5 @@ class COpClefDel : public CScoreAtomOperation {
 
  private:
   int m_nPos;
+  int m_nPlace;  // see CMeasure::GetPlaceAmongEquals; -1 before the first execution
 };

@@ -5,13 +5,13 @@
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CStaff.h"
 
-COpClefIns::COpClefIns(CMeasure* measure, int pos, unsigned int id) : m_nPos(pos) {
+COpClefIns::COpClefIns(CMeasure* measure, int pos, unsigned int id) : m_nPos(pos), m_nPlace(-1) {
   m_nDepth = 0;
   SetMeasure(measure, m_IDs, m_Pointers);
   m_IDs[PATH_CHUNK] = id;
 }
 
-COpClefIns::COpClefIns(const unsigned int* path, int pos) : m_nPos(pos) {
+COpClefIns::COpClefIns(const unsigned int* path, int pos, int place) : m_nPos(pos), m_nPlace(place) {
   m_nDepth = 0;
   CopyPath(path);
 }
@@ -20,7 +20,7 @@ bool COpClefIns::Execute() {
   if (!EnsurePointers() || GetMeasurePtr() == nullptr) return false;
   // One identifier names one object.
   if (GetMeasurePtr()->FindChunkByID(m_IDs[PATH_CHUNK]) != nullptr) return false;
-  return DoIt(GetMeasurePtr(), m_nPos, m_IDs[PATH_CHUNK]);
+  return DoIt(GetMeasurePtr(), m_nPos, m_IDs[PATH_CHUNK], m_nPlace);
 }
 
 COperation* COpClefIns::CreateInverted() {
@@ -29,11 +29,12 @@ COperation* COpClefIns::CreateInverted() {
   return inverse;
 }
 
-bool COpClefIns::DoIt(CMeasure* measure, int pos, unsigned int id) {
+bool COpClefIns::DoIt(CMeasure* measure, int pos, unsigned int id, int place) {
   if (measure == nullptr) return false;
   auto* clef = new CClefChunk(id);
   clef->SetLogicalPos(pos);
   clef->InsertSelfToMeasure(measure);
+  if (place >= 0) measure->MoveToPlaceAmongEquals(clef, place);
   if (CStaff* staff = measure->GetStaff()) staff->RecalculateClefInfo();
   return true;
 }

@@ -238,6 +238,31 @@ void CMeasure::SortChunks() {
   m_Chunks.sort(SortMeasureChunksHelper);
 }
 
+int CMeasure::GetPlaceAmongEquals(const CMeasureChunk* chunk) const {
+  int place = 0;
+  for (const CMeasureChunk* each : m_Chunks) {
+    if (each == chunk) return place;
+    if (each->GetLogicalPos() == chunk->GetLogicalPos()) ++place;
+  }
+  return -1;
+}
+
+void CMeasure::MoveToPlaceAmongEquals(CMeasureChunk* chunk, int place) {
+  auto at = std::find(m_Chunks.begin(), m_Chunks.end(), chunk);
+  if (at == m_Chunks.end() || place < 0) return;
+  m_Chunks.erase(at);
+  // Before the first chunk of the position once place of them are passed,
+  // or before the first chunk of a later position.
+  auto it = m_Chunks.begin();
+  int seen = 0;
+  for (; it != m_Chunks.end(); ++it) {
+    const int pos = (*it)->GetLogicalPos();
+    if (pos > chunk->GetLogicalPos()) break;
+    if (pos == chunk->GetLogicalPos() && seen++ == place) break;
+  }
+  m_Chunks.insert(it, chunk);
+}
+
 bool SortMeasureChunksHelper(const CMeasureChunk* a, const CMeasureChunk* b) {
   return a->GetLogicalPos() < b->GetLogicalPos();
 }

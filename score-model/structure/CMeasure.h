@@ -258,6 +258,14 @@ class CMeasure : public CScoreObject {
   bool RemoveChunk(CMeasureChunk* chunk, bool deleteIt, CScoreObjectList* removed);
   // Stable sort by logical position.
   void SortChunks();
+  // How many chunks of the chunk's logical position come before it in the
+  // list; -1 when the measure does not hold it. An insertion puts a chunk
+  // after all chunks of its position; undoing a removal puts it back at
+  // this place so that the saved order comes back as it was.
+  int GetPlaceAmongEquals(const CMeasureChunk* chunk) const;
+  // Moves a chunk the measure holds so that place chunks of its logical
+  // position come before it (after all of them when there are fewer).
+  void MoveToPlaceAmongEquals(CMeasureChunk* chunk, int place);
   // Destroys every chunk, empties its slot in the staff and empties the list.
   void RemoveAll();
   // Every chunk goes into other; the list empties without destroying.

@@ -47,9 +47,13 @@ void CPart::PostRecognitionSetupPianoParts(CScoreOperator& op) {
   CSystemManager* grid = m_pSystemManager;
   const int n = grid->GetNumOfNoOssiaStaffs();
   bool piano = false;
-  for (int k = 0; k + 1 < n; ++k)
-    if (grid->GetNoOssiaStaffRef(k)->GetTemplateIndex() == 0 && grid->GetNoOssiaStaffRef(k + 1)->GetTemplateIndex() == 1)
-      piano = true;
+  for (int k = 0; k + 1 < n; ++k) {
+    CStaff* upper = grid->GetNoOssiaStaffRef(k);
+    CStaff* lower = grid->GetNoOssiaStaffRef(k + 1);
+    if (upper->GetTemplateIndex() != 0 || lower->GetTemplateIndex() != 1) continue;
+    grid->SetPianoPan(&op, upper, lower);
+    piano = true;
+  }
   if (piano && n == 2) grid->SetPianoGrandStaff(&op);
 }
 
@@ -65,24 +69,23 @@ void CPart::PostRecogRecalculation(ILyricDictionary* dictionary, CProgressInterf
     // The settings of n staves start after those of 1 .. n-1 staves.
     const unsigned int first = kFirstRecognisedTemplateProperty + static_cast<unsigned int>(n * (n - 1) / 2);
     for (int j = 0; j < n; ++j)
-      grid->GetNoOssiaStaffRef(j)->SetTemplateIndex(g_Properties->GetPropertyValue_int(first + static_cast<unsigned int>(j)));
+      grid->GetNoOssiaStaffRef(j)->SetTemplateIndex(
+          &op, g_Properties->GetPropertyValue_int(first + static_cast<unsigned int>(j)));
     if (n >= 2) PostRecognitionSetupPianoParts(op);
   } else {
-    for (int j = 0; j < n; ++j) {
-      CStaff* staff = grid->GetNoOssiaStaffRef(j);
-      staff->SetName(Numbered(IDS_RECOGNISED_STAFF_NAME, j + 1));
-      staff->SetNameAbbr(Numbered(IDS_RECOGNISED_STAFF_ABBR, j + 1));
-    }
+    for (int j = 0; j < n; ++j)
+      grid->GetNoOssiaStaffRef(j)->SetNameAndNameAbbr(&op, Numbered(IDS_RECOGNISED_STAFF_NAME, j + 1),
+                                                      Numbered(IDS_RECOGNISED_STAFF_ABBR, j + 1));
   }
   grid->PostRecogJoinOssias();
   for (int j = 0; j < n; ++j) {
     CStaff* staff = grid->GetNoOssiaStaffRef(j);
     if (!staff->IsTabulature()) continue;
-    staff->SetName(CString(""));
-    staff->SetNameAbbr(CString(""));
+    staff->SetNameAndNameAbbr(&op, CString(""), CString(""));
     const CMeasure* first = staff->GetMeasure(0);
     const bool six = first != nullptr && first->GetFavouriteMeasureParam(MEASURE_NUM_LINES) == 6;
-    staff->SetTemplateIndex(six ? kSixStringTemplate : kOtherTablatureTemplate);
+    staff->SetTemplateIndex(&op, six ? kSixStringTemplate : kOtherTablatureTemplate);
   }
+  grid->ReorderVoices(&op);
   op.FinishOperation();
 }

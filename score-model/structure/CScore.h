@@ -167,6 +167,10 @@ class CScore : public CScoreObject {
   // Measures every text and lyric syllable of every part again on dc (the
   // sizes their rectangles and the lyric layout read).
   void RecalculateTextsSizes(CDC* dc);
+  // The end of recognition, on the main thread: the texts are measured on
+  // dc, then every part is laid out twice (the second pass starts from the
+  // lines and widths the first one found).
+  void FinishRecognition(CDC* dc);
   int GetNumOfPages() const { return static_cast<int>(m_Pages.size()); }
   // The page of that index among all parts' pages; null outside them.
   ILaidOutPage* GetPage(int i) const {
@@ -206,6 +210,13 @@ class CScore : public CScoreObject {
   void RemoveEmptyOssias(CScoreOperator* op);
   void RecalculateAllVEs();
   void SetupTimePositions();
+  // Every text of the style falls back to style 0; every selected text
+  // takes the style (the style table itself is not changed).
+  void RemoveTextStyle(CScoreOperator* op, int style);
+  void SetTextStyleToSelectedTexts(CScoreOperator* op, int style);
+  // Every bar hands its lock to the time signature to its MIDI twin (after
+  // the document's lock setting changed).
+  void SetupLockToTimeSignatureInMIDI();
   // True when any grid answered true.
   bool ChunksAlignBottom(CScoreOperator* op, unsigned long type, bool selectedOnly);
   bool ApplyAutoBeamsInSelectedMeasures(CScoreOperator* op);
@@ -258,8 +269,9 @@ class CScore : public CScoreObject {
   void AddDataFromScore(CScore* page, bool asNewPart, bool merge);
   // After all pages are merged: every part's own pass (one progress step
   // each), the time positions, the layout, then, as one unrecorded
-  // operation, the positions stored from the layout, the distances of
-  // hidden measures and the tempo of a piece in cut time.
+  // operation, the positions stored from the layout, the removal of useless
+  // clefs, the distances of hidden measures, the tempo of a piece in cut
+  // time and the chord symbols of each bar aligned at a common bottom.
   void PostRecogRecalculation(ILyricDictionary* dictionary, CProgressInterface* progress);
 
   // Loading and saving.

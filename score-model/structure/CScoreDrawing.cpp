@@ -1,5 +1,5 @@
 // CScore: the geometry pass, rectangles and painting of every part's
-// laid-out pages, part after part.
+// laid-out pages, part after part, and the measuring of their texts.
 #include <algorithm>
 
 #include "score-drawing/CScoreDC.h"
@@ -30,4 +30,10 @@ void CScore::DrawImagePages(CScoreDC* dc, CRect* clip, std::vector<std::vector<C
 void CScore::RecalculateTextsSizes(CDC* dc) {
   for (CPart* part : m_Parts)
     if (part != nullptr) part->RecalculateTextsSizes(dc);
+}
+
+void CScore::FinishRecognition(CDC* dc) {
+  RecalculateTextsSizes(dc);
+  RearrangePages(nullptr);
+  RearrangePages(nullptr);
 }

@@ -11,7 +11,6 @@
 #include "score-model/atoms/COpScoreVoicesChange.h"
 #include "score-model/atoms/CScoreAtomOperation.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
-#include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CSystem.h"
@@ -111,6 +110,18 @@ void CScore::RecalculateAllVEs() {
 
 void CScore::SetupTimePositions() {
   for (CPart* part : m_Parts) part->GetSystemManager()->SetupTimePositions();
+}
+
+void CScore::RemoveTextStyle(CScoreOperator* op, int style) {
+  for (CPart* part : m_Parts) part->GetSystemManager()->RemoveTextStyle(op, style);
+}
+
+void CScore::SetTextStyleToSelectedTexts(CScoreOperator* op, int style) {
+  for (CPart* part : m_Parts) part->GetSystemManager()->SetTextStyleToSelectedTexts(op, style);
+}
+
+void CScore::SetupLockToTimeSignatureInMIDI() {
+  for (CPart* part : m_Parts) part->GetSystemManager()->SetupLockToTimeSignatureInMIDI();
 }
 
 bool CScore::ChunksAlignBottom(CScoreOperator* op, unsigned long type, bool selectedOnly) {
@@ -286,12 +297,7 @@ void CScore::AddDataFromScore(CScore* page, bool asNewPart, bool merge) {
     if (target < 0) target = m_TextStyles.AddRecogStyle(size, italic);
     styles.insert({i, target});
   }
-  CSystemManager* pageGrid = first->GetSystemManager();
-  for (int b = 0; b < pageGrid->GetNumOfSystems(); ++b) {
-    CSystem* bar = pageGrid->GetSystemRef(static_cast<unsigned long>(b));
-    for (int m = 0; m < bar->GetNumOfMeasures(); ++m)
-      if (CMeasure* measure = bar->GetMeasureRef(m)) measure->RenumberTextStylesInChunks(nullptr, &styles);
-  }
+  first->GetSystemManager()->RenumberTextStylesInChunks(nullptr, &styles);
 
   if (!asNewPart && !m_Parts.empty()) {
     m_Parts.back()->AddDataFromPart(first, merge);

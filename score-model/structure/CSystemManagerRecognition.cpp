@@ -210,7 +210,7 @@ void CSystemManager::PostRecogGuessTABDurations() {
   for (CStaff* staff : m_Staffs) {
     if (!staff->IsTabulature()) continue;
     for (int i = 0; i < staff->GetNumOfMeasures(); ++i)
-      if (CMeasure* measure = staff->GetMeasure(i)) guesser->CalculateForMeasure(measure);
+      if (CMeasure* measure = staff->GetMeasure(i)) measure->PostRecogGuessTABDuration();
   }
   for (size_t i = 1; i < m_Staffs.size(); ++i)
     if (m_Staffs[i]->IsTabulature() && m_Staffs[i - 1]->IsMelodyStaff()) guesser->Unify(m_Staffs[i], m_Staffs[i - 1]);
@@ -290,16 +290,17 @@ void CSystemManager::PostRecogRecalculation(CScoreOperator* op, ILyricDictionary
     ApplyRecognisedStaffKind(op, staff, progress);
   }
   CheckLongSymbols();
-  for (CSystem* bar : m_Systems)
-    for (int i = 0; i < bar->GetNumOfMeasures(); ++i)
-      if (CMeasure* measure = bar->GetMeasureRef(i)) measure->PostRecogRecalculation(op);
+  for (CSystem* bar : m_Systems) bar->PostRecogRecalculation(op);
   ManageDoubledBarlines(op);
   NumberRecognisedEndings();
   CheckLongSymbols();
-  for (CStaff* staff : m_Staffs) staff->RemoveDuplicateSignatures(op);
+  RemoveDuplicateSignatures(op, nullptr);
   CheckTimeSignatures();
   CheckClefs();
   if (progress != nullptr) progress->BeginSubproces(GetNumOfStaffs());
+  // The voices are put in order before the per-staff passes over ties,
+  // spanners and lyrics, and once more after the pedals are checked.
+  ReorderVoices(op);
   for (CStaff* staff : m_Staffs) {
     staff->PostRecog_ManageTies(op);
     staff->PostRecog_ManageLongChunks(op);
@@ -309,5 +310,6 @@ void CSystemManager::PostRecogRecalculation(CScoreOperator* op, ILyricDictionary
   if (progress != nullptr) progress->EndSubproces();
   CheckLongSymbols();
   ChceckPedals();
+  ReorderVoices(op);
   PostRecogGuessTABDurations();
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CTextChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CStaff.h"
@@ -281,6 +282,31 @@ TEST(ScoreOperations, ScoreWideCommandsAreOneActionOverEveryPart) {
   score.RemoveUselessClefs(&n.bench.m_Operator, nullptr);
   EXPECT_EQ(44094u, n.bench.m_Undo.GetLastOperation()->GetNameID());
   EXPECT_FALSE(n.Measure(1)->HasChunkType(CClefChunk::kType));
+}
+
+// The text-style commands the style dialog brackets reach the texts of every
+// part: a removed style falls back to style 0, the selected texts take the
+// chosen one.
+TEST(ScoreOperations, TextStyleCommandsReachEveryPart) {
+  NotationBench n;
+  CMeasure* measures[] = {n.Measure(0), n.bench.AddPart()->GetSystemManager()->GetSystemRef(0)->GetMeasureRef(0)};
+  CTextChunk* texts[2][2] = {};
+  n.bench.Do([&](CScoreOperator& op) {
+    for (int p = 0; p < 2; ++p)
+      for (int i = 0; i < 2; ++i) {
+        texts[p][i] = CTextChunk::Create(&op, measures[p], 1000 + 8000 * i);
+        texts[p][i]->SetDataDirect(CTextData(CString("t"), 2 + i));
+      }
+  });
+  texts[1][1]->Select();
+  CScore& score = n.bench.m_Score;
+  n.bench.ExpectRoundTrip("removed", [&](CScoreOperator& op) { score.RemoveTextStyle(&op, 2); });
+  n.bench.ExpectRoundTrip("selected", [&](CScoreOperator& op) { score.SetTextStyleToSelectedTexts(&op, 6); });
+  for (int p = 0; p < 2; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(0, texts[p][0]->GetData().GetStyle());
+    EXPECT_EQ(p == 1 ? 6 : 3, texts[p][1]->GetData().GetStyle());
+  }
 }
 
 }  // namespace

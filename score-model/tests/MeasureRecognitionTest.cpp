@@ -62,7 +62,9 @@ TEST(RecognisedTies, AnArcEndPassesNearItsHeadOnTheSideFacingTheArc) {
     const TestArc arc(c.atStart ? c.point : CPoint(0, 0), c.atStart ? CPoint(0, 0) : c.point, c.orientation);
     int distance = -1;
     EXPECT_EQ(c.distance >= 0, note->Recog_IsNoteHeadForTie(arc, c.atStart, distance)) << c.what;
-    if (c.distance >= 0) EXPECT_EQ(c.distance, distance) << c.what;
+    if (c.distance >= 0) {
+      EXPECT_EQ(c.distance, distance) << c.what;
+    }
   }
   int distance = 0;
   EXPECT_FALSE(unseen->Recog_IsNoteHeadForTie(TestArc({115, 104}, {0, 0}, 0), true, distance))

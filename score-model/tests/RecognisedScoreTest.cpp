@@ -13,7 +13,9 @@
 #include "score-model/atoms/COpKeySignatureIns.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CControlEvChunk.h"
 #include "score-model/elements/CLyricSyllabe.h"
+#include "score-model/elements/CMetaEvChunk.h"
 #include "score-model/elements/CTextChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CLyricDictionaryData.h"
@@ -369,6 +371,12 @@ TEST_F(RecognisedStaffKinds, AStaffWithNoShownMeasureStays) {
 
 class RecognisedPart : public ::testing::Test {
  protected:
+  // The atoms of the pass find their objects through the document's score.
+  struct PageDocument : TestScoreDocument {
+    CScore* GetScore() const override { return score; }
+    CScore* score = nullptr;
+  };
+
   void SetUp() override {
     CProgressInterface::sWorkSyncAndDontShowProgress = true;
     application.InitializeProperties(false);
@@ -380,9 +388,19 @@ class RecognisedPart : public ::testing::Test {
   IPropertiesOwner application;
 };
 
-TEST_F(RecognisedPart, TwoStavesOfTemplatesZeroAndOneBecomeAGrandStaff) {
-  TestScoreDocument doc;
+// The pan controllers a staff's first measure holds, in list order.
+std::vector<int> PanValues(const CStaff* staff) {
+  std::vector<int> values;
+  for (CMeasureChunk* chunk : staff->GetMeasure(0)->GetChunks())
+    if (auto* control = dynamic_cast<CControlEvChunk*>(chunk); control != nullptr && control->GetControllerNumber(0) == 10)
+      values.push_back(control->GetValue(0));
+  return values;
+}
+
+TEST_F(RecognisedPart, TwoStavesOfTemplatesZeroAndOneBecomeAPianoGrandStaff) {
+  PageDocument doc;
   auto page = Page(doc, 2, 2, "a.tif");
+  doc.score = page.get();
   CPart* part = page->GetPart(0);
   part->PostRecogRecalculation(nullptr, nullptr);
   CSystemManager* grid = part->GetSystemManager();
@@ -390,17 +408,37 @@ TEST_F(RecognisedPart, TwoStavesOfTemplatesZeroAndOneBecomeAGrandStaff) {
   EXPECT_EQ(grid->GetStaffRef(1)->GetTemplateIndex(), 1);
   EXPECT_TRUE(grid->GetStaffRef(0)->GetBracketing() & STAFF_GRAND_FIRST);
   EXPECT_TRUE(grid->GetStaffRef(1)->GetBracketing() & STAFF_GRAND_LAST);
+  // The upper hand to the right, the lower to the left, in every voice.
+  EXPECT_EQ(PanValues(grid->GetStaffRef(0)), std::vector<int>(4, 114 * 128));
+  EXPECT_EQ(PanValues(grid->GetStaffRef(1)), std::vector<int>(4, 14 * 128));
+  // Each staff's track name follows its template.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NE(grid->GetStaffRef(i)->GetNameChunk(), nullptr);
+    EXPECT_EQ(grid->GetStaffRef(i)->GetNameChunk()->GetTextData(), grid->GetStaffRef(i)->GetName());
+  }
+}
+
+// Recognition leaves the voices of an event in the slots the page gave
+// them; the part's pass puts the higher stem first.
+TEST_F(RecognisedPart, ThePassPutsTheVoicesInOrder) {
+  application.CreateItem_int(1872, false, 0);
+  NotationBench n;
+  CStemChunk* high[3] = {};
+  for (int bar = 0; bar < 3; ++bar) {
+    CVerticalEventChunk* event = n.AddEvent(bar, 8000);
+    n.AddStem(event, QVF_QUARTER, {0x8000});
+    high[bar] = n.AddStem(event, QVF_QUARTER, {0x8008});
+    ASSERT_EQ(event->FindStem(high[bar]), 1);
+  }
+  n.bench.Part()->PostRecogRecalculation(nullptr, nullptr);
+  for (int bar = 0; bar < 3; ++bar) EXPECT_EQ(high[bar]->GetVerticalEvent()->FindStem(high[bar]), 0) << "bar " << bar;
 }
 
 TEST_F(RecognisedPart, AStaffOfFourLinesBecomesAFourStringTablature) {
   application.InitializeHiddenProperties(false);
   application.CreateItem_bool(547, false, false);
   application.CreateItem_int(1872, false, 0);
-  // The conversion's atoms find their measures through the document's score.
-  struct PageDocument : TestScoreDocument {
-    CScore* GetScore() const override { return score; }
-    CScore* score = nullptr;
-  } doc;
+  PageDocument doc;
   auto page = Page(doc, 1, 2, "a.tif");
   doc.score = page.get();
   CStaff* staff = page->GetPart(0)->GetSystemManager()->GetStaffRef(0);

@@ -183,6 +183,34 @@ TEST_F(StaffKinds, ConversionsGiveTheLinesDistancesClefAndTemplate) {
   }
 }
 
+// The first measure holds the clef and then the staff's track name, both at
+// the measure's start: undoing a conversion puts the old clef back in front
+// of the name, as it stood.
+TEST_F(StaffKinds, AConversionComesBackByteForByteWhenTheTrackNameFollowsTheClef) {
+  struct Case {
+    const char* what;
+    int lines, distance, field;
+    ClefType clef;
+    std::function<void(CStaff*, CScoreOperator&)> convert;
+  } cases[] = {
+      {"tablature to melody", 6, 600, 32767, CLEF_TABLATURE,
+       [](CStaff* s, CScoreOperator& op) { s->MakeMelodyStaff(&op, nullptr); }},
+      {"melody to tablature", 5, 609, 32768, CLEF_TREBLE,
+       [](CStaff* s, CScoreOperator& op) { s->MakeTabulature(&op, 6, nullptr, false, nullptr); }},
+      {"melody to percussion", 5, 609, 32768, CLEF_BASS,
+       [](CStaff* s, CScoreOperator& op) { s->MakePercussionStaff(&op, nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KindBench fresh;
+    fresh.Shape(c.lines, c.distance, c.field, c.clef);
+    fresh.Staff()->SetNameDirect(CString("Lute"));
+    ASSERT_NE(nullptr, fresh.Staff()->UpdateNameChunk(nullptr));
+    ASSERT_EQ(CClefChunk::kType, fresh.First()->GetChunks().front()->GetType());
+    fresh.n.bench.ExpectRoundTrip(c.what, [&](CScoreOperator& op) { c.convert(fresh.Staff(), op); });
+  }
+}
+
 TEST_F(StaffKinds, ATablatureTakesTheTemplatesNamesProgramsAndTheStringPitches) {
   Shape(5, 609, 32768, CLEF_TREBLE);
   Staff()->SetNameDirect(CString("Lute"));

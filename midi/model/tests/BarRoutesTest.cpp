@@ -84,6 +84,10 @@ TEST(BarRoutes, TheScoreBarsLockReachesItsTwin) {
   b.MidiBar(1)->SetLockToTimeSignature(false);
   b.Grid()->SetupLockToTimeSignatureInMIDI();
   EXPECT_TRUE(b.MidiBar(1)->IsLockedToTimeSignature());
+  // And the score hands every part's on.
+  b.MidiBar(0)->SetLockToTimeSignature(false);
+  b.score.SetupLockToTimeSignatureInMIDI();
+  EXPECT_TRUE(b.MidiBar(0)->IsLockedToTimeSignature());
   EXPECT_EQ(b.ScoreBar(1)->GetCorrespondingMidiSystem(), b.MidiBar(1));
   EXPECT_EQ(b.score.GetPart(0)->GetCorrespondingMidiPart(), b.MidiPart());
   EXPECT_EQ(b.Measure(1)->GetCorrespondingMidiMeasure(), b.MidiMeasure(1));
