@@ -4,8 +4,10 @@
 // a cycle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
@@ -32,6 +34,7 @@
 #include "score-model/structure/IMidiTwinMeasure.h"
 #include "score-model/tests/NotationTestSupport.h"
 #include "score-model/tests/ScoreTestSupport.h"
+#include "score-model/tests/VoiceTestSupport.h"
 
 namespace {
 
@@ -440,6 +443,42 @@ TEST(StemNoteLoading, AStemKeepsOnlyTheNotesThatNameIt) {
     CAccidentalModifiers running;
     stem->ApplyAccidentals(running, 0);
     CScoreLoadCheck::Dispose(list);
+  }
+}
+
+// A note's pitch holds a staff step (16 bits) and the staff reference bits;
+// a record with any other bit names no staff position, and placing its stem
+// would compute far outside the range of an int: the load fails instead.
+TEST_F(StemNote, ANotePitchWithBitsBeyondStepAndStaffFailsTheLoad) {
+  CVerticalEventChunk* event = n.AddEvent(0, 0);
+  n.AddStem(event, QVF_HALF, {7});
+  const std::vector<char> good = SavedBytes(*event);
+  const char own[] = {0x00, 0x08, 0x00, 0x07};  // OwnPitch(7), big-endian
+  const auto at = std::search(good.begin(), good.end(), std::begin(own), std::end(own));
+  ASSERT_NE(at, good.end());
+  ASSERT_EQ(std::search(at + 1, good.end(), std::begin(own), std::end(own)), good.end());
+  const size_t pitchAt = static_cast<size_t>(at - good.begin());
+
+  struct Case {
+    int pitch;
+    bool loads;
+  } const cases[] = {
+      {OwnPitch(7), true},
+      {0x8007, true},  // no staff reference
+      {NOTE_CLASS_MASK | 0xFFFF, true},
+      {0x100000 | OwnPitch(7), false},  // the bit between the staff references
+      {0x400000 | OwnPitch(7), false},
+      {-1, false},
+      {-25229312, false},
+      {0x7FFFFFFF, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pitch);
+    std::vector<char> bytes = good;
+    for (int i = 0; i < 4; ++i) bytes[pitchAt + i] = static_cast<char>(static_cast<unsigned int>(c.pitch) >> (24 - 8 * i));
+    LoadedStream loaded;
+    LoadStream(bytes, loaded);
+    EXPECT_EQ(loaded.ok, c.loads);
   }
 }
 
