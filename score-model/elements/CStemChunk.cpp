@@ -211,6 +211,11 @@ void CStemChunk::OnFinishLoading() {
   // A note that names another stem, or none, is not this stem's (a damaged
   // file): listed here it would outlive its removal as a stray.
   m_Notes.GetList().remove_if([this](const CNoteChunk* note) { return note->GetParent() != this; });
+  // So with a two-note tremolo that names other stems: it would not let go
+  // of this stem when destroyed.
+  auto* tremolo = dynamic_cast<CLongTremoloChunkData*>(m_pLongTremolo);
+  if (tremolo == nullptr || (tremolo->GetFirstStem() != this && tremolo->GetPair(tremolo->GetFirstStem()) != this))
+    m_pLongTremolo = nullptr;
   m_Notes.SortChunks();
   ManageNoteSides();
 }
