@@ -264,10 +264,12 @@ CMidiMeasure* CScore2Midi::ConvertMeasure(CMeasure* measure, CMidiSystem* midiSy
   if (measure == nullptr || midiSystem == nullptr) return nullptr;
   auto* track = Twin<CMidiTrack>(measure->GetStaff());
   if (track == nullptr || track->GetPart() == nullptr) return nullptr;
-  int index = track->GetPart()->FindSystem(midiSystem);
-  if (index < 0) return nullptr;
+  if (track->GetPart()->FindSystem(midiSystem) < 0) return nullptr;
+  // The measure goes after the track's measures in earlier bars: undo may
+  // bring a staff's measures back last bar first, while the track still
+  // lacks the measures of the bars before.
   auto* midiMeasure = new CMidiMeasure(measure->GetID());
-  if (!track->InsertMeasure(index, midiMeasure, midiSystem)) {
+  if (!track->InsertMeasure(track->GetPlaceForSystem(midiSystem), midiMeasure, midiSystem)) {
     delete midiMeasure;
     return nullptr;
   }

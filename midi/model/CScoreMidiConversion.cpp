@@ -9,6 +9,7 @@
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiPart.h"
+#include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrack.h"
 #include "midi/model/CScore2Midi.h"
 #include "midi/model/MidiComparers.h"
@@ -16,6 +17,10 @@
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CStaff.h"
+#include "score-model/structure/CSystem.h"
 
 namespace {
 
@@ -29,6 +34,14 @@ template <class F>
 void ForEachNote(CVerticalEventChunk* event, F f) {
   for (CDurationChunk* stem = event->GetNextStem(nullptr); stem != nullptr; stem = event->GetNextStem(stem))
     for (CNoteBaseChunk* note = stem->GetFirstNote(); note != nullptr; note = stem->GetNextNote(note)) f(note);
+}
+
+// The MIDI measure of the track in the MIDI bar; null when either is
+// missing or the bar has no slot for the track.
+CMidiMeasure* MidiMeasureAt(CMidiTrack* track, CMidiSystem* system) {
+  if (track == nullptr || system == nullptr || track->GetIndex() < 0 || track->GetIndex() >= system->GetNumMeasures())
+    return nullptr;
+  return system->GetMeasure(static_cast<unsigned int>(track->GetIndex()));
 }
 
 // Puts an event that lies in another measure (or in none) into measure.
@@ -166,4 +179,72 @@ void CScoreMidiConversion::LyricChanged(CVerticalEventChunk* event) {
   if (!CScore2Midi::IsOn() || event == nullptr) return;
   CMidiMeasure* midiMeasure = CScore2Midi::Twin<CMidiMeasure>(event->GetMeasure());
   if (midiMeasure != nullptr) CScore2Midi::ConvertLyric(event, 0, midiMeasure, CScore2Midi::Twin<CMidiLyricText>(event));
+}
+
+void CScoreMidiConversion::PartInserted(CPart* part) {
+  CScore* score = part != nullptr ? part->GetScore() : nullptr;
+  auto* midi = dynamic_cast<CMidi*>(score != nullptr ? score->GetCorrespondingMidi() : nullptr);
+  if (midi == nullptr || part->GetCorrespondingMidiObject() != nullptr) return;
+  CScore2Midi::ConvertPart(part, midi);
+}
+
+void CScoreMidiConversion::SystemInserted(CSystem* bar) {
+  auto* midiPart = CScore2Midi::Twin<CMidiPart>(bar != nullptr ? bar->GetPart() : nullptr);
+  if (midiPart == nullptr || CScore2Midi::Twin<CMidiSystem>(bar) != nullptr) return;
+  CMidiSystem* midiSystem = CScore2Midi::ConvertSystem(bar, midiPart);
+  if (midiSystem == nullptr) return;
+  // Measures made with the bar, before it had its MIDI bar.
+  for (int i = 0; i < bar->GetNumOfMeasures(); ++i) {
+    CMeasure* measure = bar->GetMeasureRef(i);
+    CStaff* staff = measure != nullptr ? measure->GetStaff() : nullptr;
+    if (staff != nullptr && !staff->IsOssia() && CScore2Midi::Twin<CMidiMeasure>(measure) == nullptr)
+      CScore2Midi::ConvertMeasure(measure, midiSystem);
+  }
+}
+
+void CScoreMidiConversion::SystemRemoved(CSystem* bar) {
+  auto* midiSystem = CScore2Midi::Twin<CMidiSystem>(bar);
+  CMidiPart* midiPart = midiSystem != nullptr ? midiSystem->GetPart() : nullptr;
+  if (midiPart == nullptr || midiPart->FindSystem(midiSystem) < 0) return;
+  midiPart->RemoveSystem(midiSystem, true);
+  delete midiSystem;
+}
+
+void CScoreMidiConversion::StaffInserted(CStaff* staff) {
+  auto* midiPart = CScore2Midi::Twin<CMidiPart>(staff != nullptr ? staff->GetPart() : nullptr);
+  if (midiPart == nullptr || staff->IsOssia() || CScore2Midi::Twin<CMidiTrack>(staff) != nullptr) return;
+  CScore2Midi::ConvertStaff(staff, midiPart);
+}
+
+void CScoreMidiConversion::StaffRemoving(CStaff* staff) {
+  auto* track = CScore2Midi::Twin<CMidiTrack>(staff);
+  CMidiPart* midiPart = track != nullptr ? track->GetPart() : nullptr;
+  if (midiPart != nullptr && midiPart->FindTrack(track) >= 0) midiPart->RemoveTrack(track, true);
+}
+
+void CScoreMidiConversion::MeasureCreated(CMeasure* measure) {
+  if (measure == nullptr || CScore2Midi::Twin<CMidiMeasure>(measure) != nullptr) return;
+  auto* midiSystem = CScore2Midi::Twin<CMidiSystem>(measure->GetSystem());
+  if (midiSystem != nullptr) CScore2Midi::ConvertMeasure(measure, midiSystem);
+}
+
+void CScoreMidiConversion::MeasuresSwapped(CStaff* staffA, CSystem* barA, CStaff* staffB, CSystem* barB) {
+  auto* trackA = CScore2Midi::Twin<CMidiTrack>(staffA);
+  auto* trackB = CScore2Midi::Twin<CMidiTrack>(staffB);
+  auto* systemA = CScore2Midi::Twin<CMidiSystem>(barA);
+  auto* systemB = CScore2Midi::Twin<CMidiSystem>(barB);
+  if (trackA == nullptr || trackB == nullptr || systemA == nullptr || systemB == nullptr) return;
+  // The MIDI measures of both crossings go with their events.
+  CMidiMeasure* oldA = MidiMeasureAt(trackA, systemA);
+  CMidiMeasure* oldB = MidiMeasureAt(trackB, systemB);
+  if (oldA != nullptr) trackA->RemoveMeasure(oldA, false, true);
+  if (oldB != nullptr && oldB != oldA) trackB->RemoveMeasure(oldB, false, true);
+  // Each crossing's score measure now converts into that crossing's bar.
+  CMidiMeasure* madeA = CScore2Midi::ConvertMeasure(barA->GetMeasureRef(staffA->GetIndex()), systemA);
+  CMidiMeasure* madeB = CScore2Midi::ConvertMeasure(barB->GetMeasureRef(staffB->GetIndex()), systemB);
+  for (CMidiMeasure* made : {madeA, madeB}) {
+    if (made == nullptr) continue;
+    made->MarkForRecalculation(false);
+    made->RecalculateAll(true);
+  }
 }

@@ -5,7 +5,8 @@
 // events take their times from the score again and its note groups and
 // styles run), so that after every edit the mirror equals a full conversion
 // of the edited score. While live conversion is off (CScore2Midi::IsOn)
-// every report is dropped.
+// the reports of elements are dropped; those of the grid (bars, staves and
+// measures coming and going) keep the mirror's structure whole regardless.
 #pragma once
 
 #include "score-model/structure/IScoreMidiConversion.h"
@@ -28,6 +29,13 @@ class CScoreMidiConversion : public IScoreMidiConversion {
   void VelocityAsModChanged(CDurationChunk* chunk) override;
   CMidiInstrument* LockFreeInstrument(CNoteBaseChunk* note) override;
   void LyricChanged(CVerticalEventChunk* event) override;
+  void PartInserted(CPart* part) override;
+  void SystemInserted(CSystem* bar) override;
+  void SystemRemoved(CSystem* bar) override;
+  void StaffInserted(CStaff* staff) override;
+  void StaffRemoving(CStaff* staff) override;
+  void MeasureCreated(CMeasure* measure) override;
+  void MeasuresSwapped(CStaff* staffA, CSystem* barA, CStaff* staffB, CSystem* barB) override;
 
   // Marks the measure and rebuilds the dirty measures of its part.
   static void Rebuild(CMidiMeasure* measure);

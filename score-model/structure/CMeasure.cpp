@@ -31,6 +31,7 @@
 #include "score-model/structure/CSystemManager.h"
 #include "score-model/structure/IBarSpacer.h"
 #include "score-model/structure/IScoreContext.h"
+#include "score-model/structure/IScoreMidiConversion.h"
 #include "services/IPropertiesOwner.h"
 
 namespace {
@@ -111,6 +112,12 @@ void CMeasure::CreateMeasure(CSystem* bar, CStaff* staff) {
     SetBeginingClefDirect(previous->GetBeginingClef());
     SetEndingClefDirect(previous->GetBeginingClef());
   }
+  // A measure of a normal staff whose track and bar are mirrored gets its
+  // MIDI measure.
+  IScoreMidiConversion* conversion = IScoreMidiConversion::Get();
+  if (conversion != nullptr && !staff->IsOssia() && staff->GetCorrespondingMidiObject() != nullptr &&
+      bar->GetCorrespondingMidiObject() != nullptr)
+    conversion->MeasureCreated(this);
 }
 
 // Clefs, key and time signatures in force.

@@ -22,6 +22,7 @@
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystemManager.h"
 #include "score-model/structure/IScoreMidi.h"
+#include "score-model/structure/IScoreMidiConversion.h"
 #include "operations/IScoreDocument.h"
 #include "services/CProgressInterface.h"
 #include "services/IPropertiesOwner.h"
@@ -127,6 +128,9 @@ CPart* CScore::InsertPart(int index, unsigned int partId, unsigned int staffId, 
   m_Parts.insert(m_Parts.begin() + index, part);
   RenumberParts();
   RearrangePages(nullptr);
+  // A linked score's new part gets its MIDI part.
+  IScoreMidiConversion* conversion = IScoreMidiConversion::Get();
+  if (conversion != nullptr && GetCorrespondingMidi() != nullptr) conversion->PartInserted(part);
   return part;
 }
 

@@ -20,6 +20,7 @@
 #include "operations/CScoreIdGenerator.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CSystem.h"
+#include "score-model/structure/IScoreMidiConversion.h"
 
 namespace {
 
@@ -71,8 +72,14 @@ CSystem* CSystemManager::CreateFirstSystem(unsigned int barId, unsigned int meas
   bar->CreateBasicSystem(this, m_Staffs, measureId, SYSTEM_DEFAULT_WIDTH);
   (new CBarlineChunk(openingId, m_pPart, 1))->InsertSelfToSystem(bar, true);
   (new CBarlineChunk(closingId, m_pPart, 1))->InsertSelfToSystem(bar, false);
+  if (IScoreMidiConversion* conversion = MidiConversion()) conversion->SystemInserted(bar);
   RenumberBarlines();
   return bar;
+}
+
+IScoreMidiConversion* CSystemManager::MidiConversion() const {
+  if (m_pPart == nullptr || m_pPart->GetCorrespondingMidiObject() == nullptr) return nullptr;
+  return IScoreMidiConversion::Get();
 }
 
 void CSystemManager::SetStaff(int index, CStaff* staff) {
@@ -128,6 +135,7 @@ CSystem* CSystemManager::InsertNewSystem(unsigned int barId, unsigned int barlin
   }
   RenumberBarlines();
   TakeTimeSignatureOfPrevious(bar, prev);
+  if (IScoreMidiConversion* conversion = MidiConversion()) conversion->SystemInserted(bar);
   return bar;
 }
 
@@ -146,6 +154,9 @@ CSystem* CSystemManager::InsertNewSystem(unsigned long pos, int width, BarlineTy
   if (next != nullptr) closing->InsertSelfToSystem(next, true);
   RenumberBarlines();
   TakeTimeSignatureOfPrevious(bar, prev);
+  // The bar's measures were made before its MIDI bar: the conversion gives
+  // them their MIDI measures with it.
+  if (IScoreMidiConversion* conversion = MidiConversion()) conversion->SystemInserted(bar);
   return bar;
 }
 
@@ -163,6 +174,8 @@ CStaff* CSystemManager::InsertNewStaff(unsigned int id, STAFF_TYPE type, unsigne
   staff->SetStaffType(type);
   RenumberStaffs();
   for (CSystem* bar : m_Systems) bar->ReasignMeasuresToStaffs(m_Staffs);
+  if (IScoreMidiConversion* conversion = MidiConversion(); conversion != nullptr && !staff->IsOssia())
+    conversion->StaffInserted(staff);
   return staff;
 }
 
@@ -205,6 +218,9 @@ void CSystemManager::RemoveEmptySystem(CSystem* bar, bool joinToPrevious, CRemov
   SqueezeSystems();
   bar->SetSystemManager(nullptr);
   RenumberBarlines();
+  // The MIDI bar goes with the bar (the MIDI part's measures in it too).
+  IScoreMidiConversion* conversion = MidiConversion();
+  if (conversion != nullptr && bar->GetCorrespondingMidiObject() != nullptr) conversion->SystemRemoved(bar);
 }
 
 void CSystemManager::RemoveSystemAndMeasures(CSystem* bar, bool joinToPrevious, CRemovedObjectList* removed) {
@@ -225,6 +241,8 @@ void CSystemManager::RemoveEmptyStaff(CStaff* staff) {
   // The measures of the staff go with it; the bars keep no pointer to them.
   for (CSystem* bar : m_Systems) delete bar->RemoveMeasureAtPos(static_cast<int>(pos));
   m_Staffs[pos] = nullptr;
+  IScoreMidiConversion* conversion = MidiConversion();
+  if (conversion != nullptr && staff->GetCorrespondingMidiObject() != nullptr) conversion->StaffRemoving(staff);
   delete staff;
   m_Staffs.erase(std::remove(m_Staffs.begin(), m_Staffs.end(), nullptr), m_Staffs.end());
   RenumberStaffs();
@@ -246,6 +264,9 @@ void CSystemManager::SwapMeasures(CStaff* a, unsigned long barA, CStaff* b, unsi
   second->SetMeasure(static_cast<int>(staffB), measureA);
   if (measureA != nullptr) measureA->SetStaff(b);
   if (measureB != nullptr) measureB->SetStaff(a);
+  // Two normal staves: the MIDI measures of both crossings are made anew.
+  if (IScoreMidiConversion* conversion = MidiConversion(); conversion != nullptr && !a->IsOssia() && !b->IsOssia())
+    conversion->MeasuresSwapped(a, first, b, second);
 }
 
 int CSystemManager::GetNumOfNoOssiaStaffs() const {

@@ -44,6 +44,8 @@ enum RecogStaffKind {
   RECOG_STAFF_TAB4
 };
 
+class IScoreMidiConversion;
+
 class CSystemManager {
  public:
   explicit CSystemManager(CScoreIdGenerator& generator);
@@ -435,6 +437,9 @@ class CSystemManager {
   // The undoable removal of a staff: its measures, then the staff.
   void RemoveStaffAndMeasures(CScoreOperator* op, CStaff* staff);
   void SqueezeSystems();
+  // The live conversion when the part has a MIDI twin (its bars and staves
+  // then have twins too); null otherwise.
+  IScoreMidiConversion* MidiConversion() const;
   // The bars first..last of the selection searches, -1 meaning the first
   // (last) bar, clamped to the grid.
   void BarRange(int first, int last, int& from, int& to) const;

@@ -5,10 +5,19 @@
 // their changes through it. Objects whose measure has no MIDI twin change
 // nothing on the MIDI side. Until a conversion is installed every report is
 // dropped (Get answers null).
+//
+// The reports of parts and of the grid (bars, staves and measures coming
+// and going) keep the mirror's structure whole: every part of a linked score
+// has a MIDI part, with a MIDI bar for every bar and a MIDI track for every
+// staff that is not an ossia staff, whether or not live conversion of the
+// elements is switched on.
 #pragma once
 
 class CMeasure;
 class CMidiInstrument;
+class CPart;
+class CStaff;
+class CSystem;
 class CMeasureChunk;
 class CMidiSyncObject;
 class CNoteBaseChunk;
@@ -54,4 +63,29 @@ class IScoreMidiConversion {
   // The first verse line of the note position changed: its MIDI lyric is
   // made, changed or removed.
   virtual void LyricChanged(CVerticalEventChunk* event) = 0;
+
+  // A part entered a score that has a MIDI twin: the part is converted
+  // whole into a new MIDI part at its place.
+  virtual void PartInserted(CPart* part) = 0;
+  // A bar entered its grid: when the part has a MIDI twin, the bar gets its
+  // MIDI bar, and the measures the bar already holds their MIDI measures.
+  virtual void SystemInserted(CSystem* bar) = 0;
+  // A bar left its grid: its MIDI bar leaves the MIDI part with every
+  // measure in it and is destroyed.
+  virtual void SystemRemoved(CSystem* bar) = 0;
+  // A staff that is not an ossia staff entered its grid: when the part has
+  // a MIDI twin, the staff gets its MIDI track (with the measures the staff
+  // already holds).
+  virtual void StaffInserted(CStaff* staff) = 0;
+  // The staff is about to be destroyed: its MIDI track leaves the MIDI part
+  // and is destroyed.
+  virtual void StaffRemoving(CStaff* staff) = 0;
+  // A measure was made at its crossing of bar and staff (a staff that is
+  // not an ossia staff, whose track and bar have MIDI twins): it gets its
+  // MIDI measure.
+  virtual void MeasureCreated(CMeasure* measure) = 0;
+  // The measures at two crossings (staffA in barA, staffB in barB) were
+  // exchanged: the MIDI measures at both crossings are made anew from the
+  // score measures now there.
+  virtual void MeasuresSwapped(CStaff* staffA, CSystem* barA, CStaff* staffB, CSystem* barB) = 0;
 };

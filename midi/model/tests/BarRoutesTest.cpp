@@ -1,9 +1,10 @@
 // MIDI bars and measures mirrored from the score: multi-measure rests and
 // the one-bar repeat mark are changed through the score bar and measure, and
 // the score's own changes reach the mirror; a range is cleared of rests for
-// a paste.
+// a paste. Bars and staves inserted into the score get their MIDI twins.
 #include <gtest/gtest.h>
 
+#include "midi/model/CScore2Midi.h"
 #include "midi/model/tests/ConversionSupport.h"
 
 TEST(BarRoutes, AMultiRestChangesThroughTheScoreBarAndUndoes) {
@@ -86,4 +87,36 @@ TEST(BarRoutes, TheScoreBarsLockReachesItsTwin) {
   EXPECT_EQ(b.ScoreBar(1)->GetCorrespondingMidiSystem(), b.MidiBar(1));
   EXPECT_EQ(b.score.GetPart(0)->GetCorrespondingMidiPart(), b.MidiPart());
   EXPECT_EQ(b.Measure(1)->GetCorrespondingMidiMeasure(), b.MidiMeasure(1));
+}
+
+TEST(BarRoutes, ABarInsertedThroughTheMidiPartIsTheNewScoreBarsTwin) {
+  RouteBench b(2);
+  CMidiSystem* made = nullptr;
+  b.Do([&] { made = CMidiSystem::OpInsert(&b.op, b.MidiPart(), 1); });
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made, b.MidiBar(1));
+  EXPECT_EQ(made->GetCorrespondingScoreSystem(), b.ScoreBar(1));
+  EXPECT_EQ(b.MidiMeasure(1)->GetCorrespondingScoreMeasure(), b.Measure(1));
+  EXPECT_EQ(b.MidiMeasure(1)->GetSystem(), made);
+  EXPECT_EQ(b.MidiBar(2)->GetStartTime(), 960);
+  ASSERT_TRUE(b.undo.Undo());
+  EXPECT_EQ(b.MidiPart()->GetNumSystems(), 2);
+  EXPECT_EQ(b.StaffTrack()->GetNumMeasures(), 2);
+  EXPECT_EQ(b.MidiBar(1)->GetCorrespondingScoreSystem(), b.ScoreBar(1));
+}
+
+TEST(BarRoutes, BarsAndStavesReachTheMirrorWhileLiveConversionIsOff) {
+  RouteBench b(2);
+  // Live conversion comes back on however the test ends.
+  struct Off {
+    Off() { CScore2Midi::SetOn(false); }
+    ~Off() { CScore2Midi::SetOn(true); }
+  } off;
+  b.Do([&] { b.Grid()->InsertNewSystem(&b.op, 2, false); });
+  b.Do([&] { b.Grid()->InsertNewStaff(&b.op, 0, 1); });
+  ASSERT_NE(b.ScoreBar(2)->GetCorrespondingMidiSystem(), nullptr);
+  EXPECT_EQ(b.ScoreBar(2)->GetCorrespondingMidiSystem(), b.MidiBar(2));
+  ASSERT_EQ(b.MidiPart()->GetNumTracks(false), 3);
+  EXPECT_EQ(b.MidiPart()->GetTrack(2)->GetNumMeasures(), 3);
+  EXPECT_EQ(b.MidiPart()->GetTrack(2)->GetCorrespondingStaff(), b.Grid()->GetStaffRef(1));
 }

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "midi/model/CMidiMetaEOT.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/tests/MidiTestSupport.h"
 #include "operations/CScoreOperator.h"
@@ -153,6 +154,52 @@ inline std::string DescribeNotes(const CMidi& midi) {
           if (note->GetAutomaticGroup() != nullptr) out << " *";
           out << "\n";
         }
+      }
+    }
+  }
+  return out.str();
+}
+
+// The grid of a MIDI model as text: per part its bars (the score twin's
+// place, start, length, meter, rest count) and its tracks (the staff twin's
+// place, end of track), and per track every measure (bar index of its MIDI
+// bar, the score twin's place, and its events other than notes by status and
+// time). Objects without score twin show "-". Places, not identifiers, name
+// the twins: a score saved and loaded again numbers its objects anew.
+inline std::string DescribeGrid(const CMidi& midi) {
+  std::ostringstream out;
+  auto twin = [](CScoreSyncObject* object) {
+    if (auto* bar = dynamic_cast<CSystem*>(object)) return "bar " + std::to_string(bar->GetIndex());
+    if (auto* staff = dynamic_cast<CStaff*>(object)) return "staff " + std::to_string(staff->GetIndex());
+    if (auto* measure = dynamic_cast<CMeasure*>(object))
+      return "bar " + std::to_string(measure->GetSystem() != nullptr ? measure->GetSystem()->GetIndex() : -1) +
+             " staff " + std::to_string(measure->GetStaff() != nullptr ? measure->GetStaff()->GetIndex() : -1);
+    return std::string(object != nullptr ? "?" : "-");
+  };
+  for (int p = 0; p < midi.GetNumParts(); ++p) {
+    CMidiPart* part = midi.GetPart(p);
+    out << "part " << p << ": " << part->GetNumSystems() << " bars, " << part->GetNumTracks(false) << " tracks\n";
+    int index = 0;
+    for (CMidiSystem* bar = part->GetFirstSystem(); bar != nullptr; bar = bar->GetNextSystem(), ++index)
+      out << " bar " << index << " (" << bar->GetIndex() << ") score " << twin(bar->GetCorrespondingScoreObject())
+          << " at " << bar->GetStartTime() << "+" << bar->GetMeasureDuration() << " " << bar->GetNumerator() << "/"
+          << bar->GetDenominator() << " x" << bar->GetMultiRest() << " slots " << bar->GetNumMeasures() << "\n";
+    for (int t = 0; t < part->GetNumTracks(false); ++t) {
+      CMidiTrack* track = part->GetTrack(static_cast<unsigned int>(t));
+      CMidiTrackEvent* eot = track->GetEOT();
+      out << " track " << t << " staff " << twin(track->GetCorrespondingScoreObject()) << " measures "
+          << track->GetNumMeasures() << " end "
+          << (eot != nullptr && eot->GetMeasure() != nullptr ? std::to_string(eot->GetAbsTime()) : "-") << "\n";
+      for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure()) {
+        CMidiSystem* bar = m->GetSystem();
+        const bool inSlot = bar != nullptr && track->GetIndex() < bar->GetNumMeasures() &&
+                            bar->GetMeasure(static_cast<unsigned int>(track->GetIndex())) == m;
+        out << "  measure bar " << (bar != nullptr ? std::to_string(part->FindSystem(bar)) : "-")
+            << (inSlot ? "" : " (not in its slot)") << " score " << twin(m->GetCorrespondingScoreObject()) << ":";
+        for (CMidiTrackEvent* event : m->GetEvents())
+          if (dynamic_cast<CMidiNote*>(event) == nullptr && event != eot)
+            out << " " << event->GetStatus() << "@" << event->GetTime(MIDI_TIME_PLAYED);
+        out << "\n";
       }
     }
   }

@@ -1,7 +1,9 @@
 // Live conversion: after every edit of a seeded sequence (chords added and
 // removed, notes added, pitches and velocities changed, ties made and
 // undone), the mirror that the score kept up to date note by note equals a
-// full conversion of the edited score.
+// full conversion of the edited score; so does it after bars and staves
+// are inserted, removed and swapped, and after those steps are undone and
+// redone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
 #include "midi/model/CScore2Midi.h"
+#include "midi/model/CMidiSystem.h"
 #include "midi/model/tests/ConversionSupport.h"
 #include "score-model/elements/CTieChunkData.h"
 
@@ -29,8 +32,23 @@ std::string Sorted(const std::string& text) {
   return out;
 }
 
-// Saves the score, loads it into a fresh document and converts that whole.
-std::string FullConversion(CScore& score) {
+// Every measure of every staff of every part works out its time positions.
+void SetupAllTimes(CScore& score) {
+  for (int part = 0; part < score.GetNumOfParts(); ++part) {
+    CSystemManager* grid = score.GetPart(part)->GetSystemManager();
+    for (int bar = 0; bar < grid->GetNumOfSystems(); ++bar)
+      for (int staff = 0; staff < grid->GetNumOfStaffs(); ++staff)
+        if (CMeasure* measure = grid->GetSystemRef(static_cast<unsigned long>(bar))->GetMeasureRef(staff))
+          measure->SetupTimePositions(false);
+  }
+}
+
+// The mirror's grid, then its notes in sorted order.
+std::string Mirror(const CMidi& midi) { return DescribeGrid(midi) + Sorted(DescribeNotes(midi)); }
+
+// Saves the score, loads it into a fresh document and converts that whole;
+// answers the description of the converted mirror.
+std::string FullConversion(CScore& score, std::string (*describe)(const CMidi&) = DescribeNotes) {
   CQVFSaver saver{CString("")};
   score.Save(saver, false);
   char* data = nullptr;
@@ -44,13 +62,11 @@ std::string FullConversion(CScore& score) {
   CScore copy;
   document.m_pScore = &copy;
   EXPECT_TRUE(copy.CreateScore(&document, loader));
-  CSystemManager* grid = copy.GetPart(0)->GetSystemManager();
-  for (int bar = 0; bar < grid->GetNumOfSystems(); ++bar)
-    grid->GetSystemRef(static_cast<unsigned long>(bar))->GetMeasureRef(0)->SetupTimePositions(false);
+  SetupAllTimes(copy);
   CMidi midi;
   document.m_pMidi = &midi;
   copy.CreateCorrespondingMidi(&midi, false);
-  std::string text = DescribeNotes(midi);
+  std::string text = describe(midi);
   midi.ClearMidi();
   return text;
 }
@@ -142,4 +158,69 @@ TEST(IncrementalConversion, EveryEditLeavesTheMirrorOfAFullConversion) {
   }
   // The sequence tried every kind of edit.
   for (int kind = 0; kind < 6; ++kind) EXPECT_GT(edits[kind], 0) << "edit kind " << kind;
+}
+
+TEST(IncrementalConversion, BarsAndStavesKeepTheMirrorOfAFullConversionThroughUndoAndRedo) {
+  RouteBench b(3, false);
+  b.FillQuarters(0, 2);
+  b.Chord(2, 0, QVF_HALF, {kC, kE});
+  b.Link();
+  CSystemManager* grid = b.Grid();
+  auto check = [&](const std::string& what) {
+    SetupAllTimes(b.score);
+    SCOPED_TRACE(what);
+    EXPECT_EQ(Mirror(b.midi), FullConversion(b.score, Mirror));
+  };
+  check("linked");
+
+  // Each step is one undoable action; after each the mirror is checked.
+  CStaff* staff = b.Staff();
+  struct Step {
+    const char* what;
+    std::function<void()> edit;
+  };
+  const std::vector<Step> steps = {
+      {"a bar inserted in front of bar 1", [&] { grid->InsertNewSystem(&b.op, 1, true); }},
+      {"a bar appended", [&] { grid->InsertNewSystem(&b.op, 4, false); }},
+      {"a staff inserted below", [&] { grid->InsertNewStaff(&b.op, 0, 1); }},
+      {"an ossia staff inserted above", [&] { grid->InsertNewStaff(&b.op, 1, 0); }},
+      // The later bar first: its MIDI measure is made while the track
+      // lacks both. (Bar 0 holds the clef and stays out of the swap.)
+      {"the measures of bars 4 and 3 swapped",
+       [&] { b.ScoreBar(4)->SwapMeasures(&b.op, staff, b.ScoreBar(4), staff, b.ScoreBar(3)); }},
+      {"the ossia staff removed", [&] { grid->GetStaffRef(0)->Remove(&b.op); }},
+      {"the new staff removed", [&] { grid->GetStaffRef(1)->Remove(&b.op); }},
+      {"a bar with notes removed", [&] { b.ScoreBar(4)->Remove(&b.op); }},
+      {"a part inserted in front", [&] { b.score.InsertPart(&b.op, 0); }},
+      {"a staff inserted into the new part",
+       [&] { b.score.GetPart(0)->GetSystemManager()->InsertNewStaff(&b.op, 0, 1); }},
+      {"the new part deleted", [&] { b.score.DeletePart(b.score.GetPart(0), &b.op); }},
+  };
+  for (const Step& step : steps) {
+    b.Do(step.edit);
+    check(std::string("done: ") + step.what);
+  }
+  for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+    ASSERT_TRUE(b.undo.Undo());
+    check(std::string("undone: ") + step->what);
+  }
+  EXPECT_EQ(b.MidiPart()->GetNumSystems(), 3);
+  EXPECT_EQ(b.MidiPart()->GetNumTracks(false), 2);
+  for (const Step& step : steps) {
+    ASSERT_TRUE(b.undo.Redo());
+    check(std::string("redone: ") + step.what);
+  }
+  EXPECT_EQ(b.MidiPart()->GetNumSystems(), 4);
+  // The inserted bar's measure takes notes like any other.
+  b.FillQuarters(1, 3);
+  check("notes written into the inserted bar");
+  const auto& events = b.MidiMeasure(1)->GetEvents();
+  EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                          [](CMidiTrackEvent* event) { return dynamic_cast<CMidiNote*>(event) != nullptr; }),
+            3);
+  // A bar made by position comes with its measures, made before its MIDI
+  // bar: they are converted with it.
+  grid->InsertNewSystem(2, 1000, BarlineType(1));
+  check("a bar made by position");
+  EXPECT_EQ(b.MidiMeasure(2)->GetCorrespondingScoreMeasure(), b.Measure(2));
 }

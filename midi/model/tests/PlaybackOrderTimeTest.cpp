@@ -25,11 +25,13 @@ class LinkedPart : public ::testing::Test {
     score.CreateCorrespondingMidi(&midi, false);
     part = new CPart(document.m_Generator.GetNewID());
     part->CreatePart(&score);
+    // The bars are made before the part is linked: the twin's bars are
+    // linked to them by hand below.
+    CSystemManager* grid = part->GetSystemManager();
+    for (unsigned long i = 1; i < 3; ++i) grid->InsertNewSystem(i, 1000, 1);
     twin = new CMidiPart(midi.GenID(), &midi);
     twin->SetCorrespondingPart(part);
     score.AddPart(part);
-    CSystemManager* grid = part->GetSystemManager();
-    for (unsigned long i = 1; i < 3; ++i) grid->InsertNewSystem(i, 1000, 1);
     grid->GetSystemRef(0)->GetBarline(true)->SetPropertyDirect(BARLINE_STYLE, 4);
     grid->GetSystemRef(1)->GetBarline(false)->SetPropertyDirect(BARLINE_STYLE, 5);
     for (unsigned long i = 0; i < 3; ++i) twin->AppendNewSystem(true)->SetCorrespondingScoreSystem(grid->GetSystemRef(i));

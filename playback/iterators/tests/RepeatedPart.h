@@ -22,14 +22,16 @@ struct RepeatedPart {
     part = new CPart(document.m_Generator.GetNewID());
     part->CreatePart(&score);
     score.AddPart(part);
+    // The bars are made before the part is linked: the twin's bars are
+    // linked to them by hand below.
+    CSystemManager* grid = part->GetSystemManager();
+    for (unsigned long i = 1; i < 3; ++i) grid->InsertNewSystem(i, 1000, 1);
     twin = new CMidiPart(midi.GenID(), &midi);
     midi.InsertPart(midi.GetNumParts(), twin);
     twin->ClearPart();
     twin->SetCorrespondingPart(part);
     track = new CMidiTrack(midi.GenID(), twin, false);
     twin->AppendTrack(track);
-    CSystemManager* grid = part->GetSystemManager();
-    for (unsigned long i = 1; i < 3; ++i) grid->InsertNewSystem(i, 1000, 1);
     grid->GetSystemRef(0)->GetBarline(true)->SetPropertyDirect(BARLINE_STYLE, 4);
     grid->GetSystemRef(1)->GetBarline(false)->SetPropertyDirect(BARLINE_STYLE, 5);
     for (unsigned long i = 0; i < 3; ++i)
