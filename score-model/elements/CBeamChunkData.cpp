@@ -148,6 +148,15 @@ bool CBeamChunkData::Load(CQVFLoader& loader) {
   loader.LoadIDList(m_LoadIDs[kStemList]);
   m_nLeftPitchEx = static_cast<int>(loader.GetValue(4));
   m_nRightPitchEx = static_cast<int>(loader.GetValue(4));
+  // Each end is a vertical position: bits beyond the staff reference, the
+  // step and the fraction name none, and would carry the stems' lengths
+  // past the range of an int. The record is damaged.
+  const int beyond = ~(PITCHEX_REFERENCE_MASK | PITCHEX_STEP_MASK | PITCHEX_FRACTION_MASK);
+  if ((m_nLeftPitchEx & beyond) != 0 || (m_nRightPitchEx & beyond) != 0) {
+    m_nLeftPitchEx = m_nRightPitchEx = 0;
+    loader.MarkDamaged();
+    return false;
+  }
   return !loader.HasReadPastEnd();
 }
 

@@ -151,7 +151,9 @@ bool CGlissChunkData::DeassociateChunkDirect(CChunk* chunk) {
 // Pieces.
 
 void CGlissChunkData::CheckMeasures() {
-  const bool both = IsUsefull() && MeasureOf(m_pFirst) != nullptr;
+  // Pieces only between two notes that both stand in a measure: a note
+  // without a stem (a damaged file) has no place to lay the line out to.
+  const bool both = IsUsefull() && MeasureOf(m_pFirst) != nullptr && MeasureOf(m_pSecond) != nullptr;
   RebuildPiecesBetween(both ? MeasureOf(m_pFirst) : nullptr, both ? MeasureOf(m_pSecond) : nullptr);
   RecalculateSelf();
 }

@@ -20,6 +20,8 @@ namespace {
 
 const unsigned short kLastVersionWithoutStoredMidiPitch = 578;
 const int kLinkCount = 4;
+// The bits a pitch may have: its staff step and its staff-class bits.
+const int kPitchBits = NOTE_CLASS_MASK | 0xFFFF;
 enum { kTieIn = 0, kTieOut = 1, kGlissIn = 2, kGlissOut = 3 };
 
 bool Records(const CScoreOperator* op) { return CScoreAtomOperation::Records(op); }
@@ -109,6 +111,14 @@ bool CNoteChunk::Load(CQVFLoader& loader) {
   m_nVelocity = static_cast<int>(loader.GetValue(1));
   m_nNotehead = static_cast<NoteHeadType>(loader.GetValue(1));
   m_RecogRect.Load(loader);
+  if ((m_nPitch & ~kPitchBits) != 0) {
+    // Bits beyond the staff step and the staff reference name no staff
+    // position (and may carry its fine position, pitch * 256, past the
+    // range of an int): the record is damaged.
+    m_nPitch = 0;
+    loader.MarkDamaged();
+    return false;
+  }
   return !loader.HasReadPastEnd();
 }
 

@@ -10,7 +10,8 @@
 // natural, 32 flat, 48 double flat, 128 sharp, 192 double sharp.
 //
 // Record body (after the chunk's empty body): stem identifier u32, pitch
-// i32, accidental u8, music pitch u8, music accidental i8, stored MIDI pitch
+// i32 (a bit beyond the step and the staff-class bits damages the record),
+// accidental u8, music pitch u8, music accidental i8, stored MIDI pitch
 // u8 (versions above 578), link count u16 (4) with the incoming and outgoing
 // tie and the incoming and outgoing glissando identifiers u32 each (0 when
 // none), velocity u8, notehead u8, the recognition rectangle.

@@ -28,6 +28,8 @@ namespace {
 const unsigned short kLastVersionWithoutSforzando = 512;
 const unsigned short kLastVersionWithoutOrnamentAccidentals = 516;
 const unsigned short kLastVersionWithoutHalfBeam = 518;
+// The longest a stem can be: the whole reach of the vertical positions.
+const int kLongestHeight = PITCHEX_REFERENCE_MASK | PITCHEX_STEP_MASK | PITCHEX_FRACTION_MASK;
 
 bool Records(const CScoreOperator* op) { return CScoreAtomOperation::Records(op); }
 
@@ -147,6 +149,13 @@ bool CStemChunk::Load(CQVFLoader& loader) {
   if (version > kLastVersionWithoutHalfBeam) SetHookSide(static_cast<int>(loader.GetValue(1)));
   loader.LoadIDList(m_LoadIDs[kNoteList]);
   loader.LoadIDList(m_LoadIDs[kLinkList]);
+  if (m_nHeight > kLongestHeight || m_nHeight < -kLongestHeight) {
+    // A stem longer than the page's whole reach would carry its end past
+    // the range of an int: the record is damaged.
+    m_nHeight = 0;
+    loader.MarkDamaged();
+    return false;
+  }
   return base && !loader.HasReadPastEnd();
 }
 
@@ -202,6 +211,11 @@ void CStemChunk::OnFinishLoading() {
   // A note that names another stem, or none, is not this stem's (a damaged
   // file): listed here it would outlive its removal as a stray.
   m_Notes.GetList().remove_if([this](const CNoteChunk* note) { return note->GetParent() != this; });
+  // So with a two-note tremolo that names other stems: it would not let go
+  // of this stem when destroyed.
+  auto* tremolo = dynamic_cast<CLongTremoloChunkData*>(m_pLongTremolo);
+  if (tremolo == nullptr || (tremolo->GetFirstStem() != this && tremolo->GetPair(tremolo->GetFirstStem()) != this))
+    m_pLongTremolo = nullptr;
   m_Notes.SortChunks();
   ManageNoteSides();
 }

@@ -1,6 +1,7 @@
 #include "score-model/structure/CScoreLoadCheck.h"
 
 #include <algorithm>
+#include <list>
 #include <set>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "score-model/elements/CLongChunkData.h"
 #include "score-model/elements/CLongChunkEnd.h"
 #include "score-model/elements/CLongChunkPiecedData.h"
+#include "score-model/elements/CLongPedalChunkData.h"
+#include "score-model/elements/CLongPedalStepChunk.h"
 #include "score-model/elements/CSlurChunkData.h"
 #include "score-model/elements/CTieChunkData.h"
 #include "score-model/elements/CTupletChunkData.h"
@@ -124,6 +127,11 @@ void CScoreLoadCheck::Dispose(CScoreObjectList& loaded) {
       static_cast<CTieChunkData*>(object)->ReleaseForDisposal();
     } else if (type == CTupletChunkData::kType) {
       static_cast<CTupletChunkData*>(object)->ReleaseForDisposal();
+    } else if (type == CLongPedalChunkData::kType) {
+      // Its steps are objects of the batch: it must not destroy them too.
+      auto* pedal = static_cast<CLongPedalChunkData*>(object);
+      const std::list<CLongPedalStepChunk*> steps = pedal->GetSteps();
+      for (CLongPedalStepChunk* step : steps) pedal->DeassociateDirect(step);
     } else if (auto* marker = dynamic_cast<CLongChunkEnd*>(object)) {
       marker->SetLongChunkDataDirect(nullptr);
     }

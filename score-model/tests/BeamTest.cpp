@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "file-formats/native/CQVFLoader.h"
+#include "file-formats/native/CQVFSaver.h"
 #include "framework/drawing/tests/DrawingCanvas.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-model/atoms/COpBeamPitchEx.h"
@@ -17,6 +19,8 @@
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CEditShapePoint.h"
 #include "score-model/elements/CStaffRect.h"
+#include "score-model/structure/CScoreLoadCheck.h"
+#include "score-model/structure/CScoreObjectList.h"
 #include "score-model/tests/NotationTestSupport.h"
 #include "score-model/tests/ScoreTestSupport.h"
 
@@ -369,6 +373,45 @@ TEST_F(Beams, EachBeamAtomRoundTripsThroughTheSavedBytes) {
   n.bench.ExpectRoundTrip("beam removal", [&](CScoreOperator& op) { EXPECT_TRUE(beam->Remove(&op, nullptr)); });
   // A creation atom for a kind that is not kept creates nothing.
   EXPECT_FALSE(COpLongChunkCreate::DoIt(n.Staff(), MakeTypeCode("zzz-"), n.NewID(), 0));
+}
+
+// Each end of a beam is a vertical position (staff reference, step and
+// fraction: 0 to 0x2FFFFFFF); a record with any other bits is damaged and
+// fails the load, rather than carry its stems' lengths past the range of an
+// int.
+TEST(BeamRecord, AnEndBeyondEveryVerticalPositionFailsTheLoad) {
+  CBeamChunkData beam(5);
+  CQVFSaver saver{CString("")};
+  beam.Save(saver);
+  char* data = nullptr;
+  const int length = saver.CopyBuffer(data);
+  const std::vector<char> good(data, data + length);
+  delete[] data;
+  ASSERT_GE(good.size(), 18u);
+  const size_t leftAt = good.size() - 8, rightAt = good.size() - 4;
+
+  struct Case {
+    size_t at;
+    int value;
+    bool loads;
+  } const cases[] = {
+      {leftAt, 0x8803000, true},   {rightAt, 0x2FFFFFFF, true}, {leftAt, 0, true},
+      {leftAt, 0x30000000, false}, {rightAt, 0x10803000, false},  // a bit beside the staff references
+      {rightAt, -1, false},        {leftAt, -2136928256, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.at == leftAt ? "left " : "right ") << c.value);
+    CQVFSaver bytes{CString("")};
+    for (size_t i = 0; i < good.size(); ++i) {
+      const size_t field = i >= c.at && i < c.at + 4 ? i - c.at : 4;
+      const char byte = field < 4 ? static_cast<char>(static_cast<unsigned int>(c.value) >> (24 - 8 * field)) : good[i];
+      bytes.AddNumber(&byte, 1);
+    }
+    CQVFLoader loader(&bytes, nullptr);
+    CScoreObjectList list;
+    EXPECT_EQ(list.Load(loader), c.loads);
+    CScoreLoadCheck::Dispose(list);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -429,6 +430,26 @@ TEST_F(LineSpanners, AGlissandoJoinsTwoNotes) {
   EXPECT_EQ(back->GetSecondNote(), z);
   EXPECT_EQ(a->GetGlissOut(), back);
   EXPECT_EQ(z->GetGlissIn(), back);
+}
+
+// A glissando whose second note stands on no stem (a damaged file) lays
+// no line out to it: it keeps no pieces rather than reach for that stem.
+TEST_F(LineSpanners, AGlissandoToANoteWithoutStemHasNoPieces) {
+  CStemChunk* from = b.n.Chord(0, 4096, QVF_QUARTER, {0x8002});
+  auto stray = std::make_unique<CNoteChunk>(b.n.NewID(), OwnPitch(0x8006), ACC_NONE);
+  CGlissChunkData* gliss = nullptr;
+  b.n.bench.Do([&](CScoreOperator& op) {
+    const unsigned int id = op.GetNewID();
+    op.ExecuteAtom(new COpLongChunkCreate(Staff(), CGlissChunkData::kType, id, 0));
+    gliss = static_cast<CGlissChunkData*>(Staff()->FindLongChunkByID(id));
+  });
+  ASSERT_NE(gliss, nullptr);
+  // Linked as the loader links them, past the editor's checks.
+  gliss->AssociateDirect(from->GetFirstNote2());
+  gliss->AssociateDirect(stray.get());
+  ASSERT_TRUE(gliss->IsUsefull());
+  gliss->CheckMeasures();
+  EXPECT_TRUE(gliss->GetPieces().empty());
 }
 
 // Pasting onto a second staff whose measures stand in for the copied ones.

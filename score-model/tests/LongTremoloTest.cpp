@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "file-formats/native/CQVFSaver.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-model/atoms/COpLongChunkProperty.h"
 #include "score-model/elements/CLongTremoloChunkData.h"
@@ -15,6 +16,7 @@
 #include "score-model/structure/CPasteAssociationsMap.h"
 #include "score-model/tests/NotationTestSupport.h"
 #include "score-model/tests/ScoreTestSupport.h"
+#include "score-model/tests/VoiceTestSupport.h"
 
 namespace {
 
@@ -195,6 +197,38 @@ TEST_F(LongTremolos, StemsOnTwoStavesLoseTheirTremolo) {
   n.bench.Do([&](CScoreOperator& op) { tremolo->CorrectStaffAttachment(&op); });
   EXPECT_EQ(own->FindLongChunkByID(id), nullptr);
   EXPECT_FALSE(first->HasLongTremolo());
+}
+
+// A stem that names a tremolo which names other stems (a damaged file)
+// forgets it once loading finishes: the tremolo would not let go of the stem
+// when destroyed, and the stem would point at it afterwards.
+TEST_F(LongTremolos, AStemForgetsATremoloThatDoesNotNameIt) {
+  CLongTremoloChunkData* tremolo = Join(nullptr);
+  std::vector<char> bytes = SavedBytes(*first->GetVerticalEvent());
+  CQVFSaver saver{CString("")};
+  tremolo->Save(saver);
+  char* data = nullptr;
+  const int length = saver.CopyBuffer(data);
+  std::vector<char> record(data, data + length);
+  delete[] data;
+  // The body ends with the first and second stems' identifiers and the
+  // strokes; the first becomes an identifier nothing has.
+  const size_t firstAt = record.size() - 9;
+  for (int i = 0; i < 4; ++i) record[firstAt + i] = static_cast<char>(0x7F - i);
+  bytes.insert(bytes.end(), record.begin(), record.end());
+
+  LoadedStream loaded;
+  LoadStream(bytes, loaded);
+  ASSERT_TRUE(loaded.ok);
+  auto* stem = loaded.First<CStemChunk>(CStemChunk::kType);
+  ASSERT_NE(stem, nullptr);
+  EXPECT_EQ(stem->GetLongTremolo(), nullptr);
+  // The tremolo goes first, then the stem: neither reaches the other.
+  for (CScoreObject*& object : loaded.objects)
+    if (object != nullptr && object->GetType() == CLongTremoloChunkData::kType) {
+      delete object;
+      object = nullptr;
+    }
 }
 
 TEST_F(LongTremolos, ATremoloReloadsByteForByteAndSeedsTheStreamFuzzer) {

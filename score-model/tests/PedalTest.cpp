@@ -15,6 +15,8 @@
 #include "score-model/elements/CPedalChunk.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/structure/CPasteAssociationsMap.h"
+#include "score-model/structure/CScoreLoadCheck.h"
+#include "score-model/structure/CScoreObjectList.h"
 #include "score-model/tests/ScoreTestSupport.h"
 #include "score-model/tests/SpannerKindsSupport.h"
 
@@ -274,6 +276,23 @@ TEST_F(Pedals, PedalsRoundTripWithoutTheirCopies) {
   EXPECT_EQ(mark->GetVisitingPedals().size(), 1u);
   std::ofstream(std::string(ORKENNA_BINARY_DIR) + "/qvf-seed-pedals.qvf", std::ios::binary)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A failed load destroys each object of its batch once: a long pedal lets
+// go of its steps first, so that it does not also destroy a step that
+// stands in no measure (a damaged file).
+TEST(LongPedalDisposal, AFailedLoadDestroysEachStepOnce) {
+  auto* pedal = new CLongPedalChunkData(1, LONG_SUBTYPE_PEDAL_1);
+  auto* first = new CLongPedalStepChunk(2);
+  auto* second = new CLongPedalStepChunk(3);
+  pedal->AssociateDirect(first);
+  pedal->AssociateDirect(second);
+  CScoreObjectList batch;
+  for (CScoreObject* object : {static_cast<CScoreObject*>(second), static_cast<CScoreObject*>(pedal),
+                               static_cast<CScoreObject*>(first)})
+    batch.push_back(object);
+  CScoreLoadCheck::Dispose(batch);  // the address checker watches this
+  EXPECT_TRUE(batch.empty());
 }
 
 }  // namespace

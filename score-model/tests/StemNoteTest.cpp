@@ -4,8 +4,11 @@
 // a cycle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
@@ -32,6 +35,7 @@
 #include "score-model/structure/IMidiTwinMeasure.h"
 #include "score-model/tests/NotationTestSupport.h"
 #include "score-model/tests/ScoreTestSupport.h"
+#include "score-model/tests/VoiceTestSupport.h"
 
 namespace {
 
@@ -440,6 +444,58 @@ TEST(StemNoteLoading, AStemKeepsOnlyTheNotesThatNameIt) {
     CAccidentalModifiers running;
     stem->ApplyAccidentals(running, 0);
     CScoreLoadCheck::Dispose(list);
+  }
+}
+
+// A note's pitch holds a staff step (16 bits) and the staff reference bits,
+// and a stem is no longer than the reach of the vertical positions
+// (0x2FFFFFFF either way). A record beyond either names no place on the
+// page, and placing the stem would compute far outside the range of an int:
+// the load fails instead.
+TEST_F(StemNote, APitchOrHeightBeyondEveryStaffPositionFailsTheLoad) {
+  CVerticalEventChunk* event = n.AddEvent(0, 0);
+  n.AddStem(event, QVF_HALF, {7})->SetHeightDirect(0x1234);
+  const std::vector<char> good = SavedBytes(*event);
+  // Where a field holding the value is (it must be the only such bytes).
+  auto fieldAt = [&good](int value) {
+    const char bytes[] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                          static_cast<char>(value >> 8), static_cast<char>(value)};
+    const auto at = std::search(good.begin(), good.end(), std::begin(bytes), std::end(bytes));
+    EXPECT_NE(at, good.end());
+    EXPECT_EQ(std::search(at + 1, good.end(), std::begin(bytes), std::end(bytes)), good.end());
+    return static_cast<size_t>(at - good.begin());
+  };
+  const size_t pitchAt = fieldAt(OwnPitch(7));
+  const size_t heightAt = fieldAt(0x1234);
+
+  struct Case {
+    size_t at;
+    int value;
+    bool loads;
+  } const cases[] = {
+      {pitchAt, OwnPitch(7), true},
+      {pitchAt, 0x8007, true},  // no staff reference
+      {pitchAt, NOTE_CLASS_MASK | 0xFFFF, true},
+      {pitchAt, 0x100000 | OwnPitch(7), false},  // the bit between the staff references
+      {pitchAt, 0x400000 | OwnPitch(7), false},
+      {pitchAt, -1, false},
+      {pitchAt, -25229312, false},
+      {pitchAt, 0x7FFFFFFF, false},
+      {heightAt, -1792, true},
+      {heightAt, 0x2FFFFFFF, true},
+      {heightAt, -0x2FFFFFFF, true},
+      {heightAt, 0x30000000, false},
+      {heightAt, 0x7F000000, false},
+      {heightAt, -0x30000000, false},
+      {heightAt, INT_MIN, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.at == pitchAt ? "pitch " : "height ") << c.value);
+    std::vector<char> bytes = good;
+    for (int i = 0; i < 4; ++i) bytes[c.at + i] = static_cast<char>(static_cast<unsigned int>(c.value) >> (24 - 8 * i));
+    LoadedStream loaded;
+    LoadStream(bytes, loaded);
+    EXPECT_EQ(loaded.ok, c.loads);
   }
 }
 
