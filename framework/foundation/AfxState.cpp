@@ -1,6 +1,16 @@
 #include "framework/foundation/AfxState.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+void* CNoTrackObject::operator new(std::size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+void CNoTrackObject::operator delete(void* p) noexcept { std::free(p); }
 
 _AFX_THREAD_STATE::_AFX_THREAD_STATE()
     : m_ptCursorLast(0, 0),

@@ -26,6 +26,20 @@ class CPushRoutingView;
 struct AFX_EXCEPTION_LINK;
 struct AFX_SIZEPARENTPARAMS;
 
+// Base of the framework's own state objects: they live as long as the
+// process (or their thread) and are never reported by the class library's
+// object diagnostics, so they are allocated from the plain heap.
+class CNoTrackObject {
+ public:
+  CNoTrackObject() = default;
+  CNoTrackObject(const CNoTrackObject&) = default;
+  CNoTrackObject& operator=(const CNoTrackObject&) = default;
+  virtual ~CNoTrackObject() = default;
+
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p) noexcept;
+};
+
 class AFX_MODULE_STATE {
  public:
   AFX_MODULE_STATE()

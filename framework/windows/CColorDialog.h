@@ -6,6 +6,7 @@
 // colour is taken as the dialog's OK (OnOK runs).
 #pragma once
 
+#include "framework/foundation/AfxState.h"
 #include "framework/windows/CCommonDialog.h"
 
 typedef UINT_PTR (*LPCCHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
@@ -27,7 +28,8 @@ enum : DWORD { CC_RGBINIT = 0x1, CC_FULLOPEN = 0x2, CC_ENABLEHOOK = 0x10 };
 
 // Sixteen saved custom colours, each white at first; the colour dialog does
 // not use them.
-struct _AFX_COLOR_STATE {
+class _AFX_COLOR_STATE : public CNoTrackObject {
+ public:
   COLORREF m_crSavedCustom[16] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
                                   0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
 };

@@ -317,10 +317,15 @@ void CFileDialog::EventHandler(int selector, plat::FileDialogSession& params, vo
 }
 
 void CFileDialog::OnOSEvent(plat::FileDialogSession& params) {
-  // The type the user chose in the dialog is the chosen type from now on.
+  OnMouseDownEvent(params);
+  if (!m_bOpenFileDialog) ValidateExtension(params);
+}
+
+void CFileDialog::OnMouseDownEvent(plat::FileDialogSession& params) {
+  // The user's pick in the dialog's type menu is the chosen type from now
+  // on; the dialog lists its files again through FilterProc by itself.
   const int chosen = params.chosenFilter();
   if (chosen >= 0 && chosen < int(m_filterPatterns.size())) m_nTypeIndex = chosen;
-  if (!m_bOpenFileDialog) ValidateExtension(params);
 }
 
 void CFileDialog::OnCustomizeEvent(plat::FileDialogSession& params) {

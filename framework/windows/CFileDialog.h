@@ -135,6 +135,8 @@ class CFileDialog : public CCommonDialog {
   static void EventHandler(int selector, plat::FileDialogSession& params, void* dialog);
   // A change the user made: a save dialog's name follows the chosen type.
   void OnOSEvent(plat::FileDialogSession& params);
+  // The user's click in the dialog's type menu: takes the type chosen now.
+  void OnMouseDownEvent(plat::FileDialogSession& params);
   // The custom area's size, agreed with the dialog: as wide and as high as
   // the customisation window, the dialog's own offer kept where it already
   // suffices.

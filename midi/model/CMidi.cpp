@@ -22,6 +22,7 @@
 namespace {
 
 IMidiPlayback* g_pPlayback = nullptr;
+IMidiNotePlayer* g_pNotePlayer = nullptr;
 
 const long DEFAULT_DIVISION = 120;
 const int MAX_TRANSPOSITION = 24;
@@ -60,6 +61,7 @@ CMidi::CMidi()
 
 CMidi::~CMidi() {
   RemoveState();
+  if (g_pNotePlayer != nullptr) g_pNotePlayer->OnCloseMidi(this);
   ClearMidi();
   if (m_pDefaultTempo != nullptr && m_pDefaultTempo->GetMeasure() == nullptr) delete m_pDefaultTempo;
   m_pDefaultTempo = nullptr;
@@ -68,6 +70,10 @@ CMidi::~CMidi() {
 void CMidi::SetPlayback(IMidiPlayback* playback) { g_pPlayback = playback; }
 
 IMidiPlayback* CMidi::GetPlayback() { return g_pPlayback; }
+
+void CMidi::SetNotePlayer(IMidiNotePlayer* player) { g_pNotePlayer = player; }
+
+IMidiNotePlayer* CMidi::GetNotePlayer() { return g_pNotePlayer; }
 
 // Creation and linking.
 

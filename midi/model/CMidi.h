@@ -58,13 +58,17 @@ class CMidiPartInsertHint : public CHint {
 class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
  public:
   CMidi();
-  // Detaches the state, deletes the parts and the default tempo event.
+  // Detaches the state, silences a note the note player sounds on one of
+  // the model's instruments, deletes the parts and the default tempo event.
   ~CMidi() override;
 
   // The playback subsystem, handed over once by the application; null until
   // then.
   static void SetPlayback(IMidiPlayback* playback);
   static IMidiPlayback* GetPlayback();
+  // The note player, handed over once by the application; null until then.
+  static void SetNotePlayer(IMidiNotePlayer* player);
+  static IMidiNotePlayer* GetNotePlayer();
 
   // Creation and linking.
   // Binds the model to a document and empties it (division 120).

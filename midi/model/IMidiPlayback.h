@@ -52,3 +52,16 @@ class IMidiPlayback {
   // The window records with the state it holds.
   virtual bool IsRecording() const = 0;
 };
+
+// The note player, which sounds one auditioned note outside playback (a
+// clicked note head, a key of the piano roll), as the MIDI root sees it. A
+// model that goes away must not leave that note sounding on one of its
+// instruments; the playback subsystem implements this and hands it over
+// once with CMidi::SetNotePlayer.
+class IMidiNotePlayer {
+ public:
+  virtual ~IMidiNotePlayer() = default;
+
+  // Stops the auditioned note when its instrument belongs to midi.
+  virtual void OnCloseMidi(CMidi* midi) = 0;
+};

@@ -64,6 +64,13 @@ TEST(ColorDialogTest, ShowsTheInitialColourAndReturnsTheChosenOne) {
   plat::HeadlessColorChooser::Reset();
 }
 
+TEST(ColorDialogTest, TheSavedColoursStateStartsWhiteAndGoesThroughItsBase) {
+  CNoTrackObject* state = new _AFX_COLOR_STATE;
+  const auto* colours = static_cast<_AFX_COLOR_STATE*>(state);
+  for (COLORREF c : colours->m_crSavedCustom) EXPECT_EQ(c, COLORREF(0xFFFFFF));
+  delete state;  // the base's delete frees it
+}
+
 TEST(FontDialogTest, PanelSelectionsWriteTheLogFont) {
   LOGFONT lf;
   std::memset(&lf, 0, sizeof lf);

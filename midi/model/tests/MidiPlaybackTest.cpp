@@ -139,3 +139,42 @@ TEST(MidiPlayback, AnotherModelsStateIsStoppedBeforeTheWindowTakesThisOne) {
   EXPECT_EQ(f.playback.GetState(), f.midi.GetState());
   other.midi.RemoveState();  // not held by the window: deleted
 }
+
+namespace {
+
+// The note player: remembers which model closed and what it still held then.
+struct FakeNotePlayer : IMidiNotePlayer {
+  void OnCloseMidi(CMidi* midi) override {
+    closed.push_back(midi);
+    partsWhenClosed = midi->GetNumParts();
+    stateWhenClosed = midi->GetState();
+  }
+  std::vector<CMidi*> closed;
+  int partsWhenClosed = -1;
+  IMidiState* stateWhenClosed = nullptr;
+};
+
+}  // namespace
+
+TEST(MidiPlayback, AClosingModelSilencesTheNotePlayerAfterDetachingItsStateAndBeforeLosingItsParts) {
+  FakeNotePlayer player;
+  CMidi::SetNotePlayer(&player);
+  FakePlayback playback;
+  CMidi::SetPlayback(&playback);
+  {
+    MidiFixture kept(1);
+    auto* closing = new CMidi();
+    closing->CreateMidi(&kept.document);
+    closing->InsertNewPart(0);
+    closing->StartPlayback();
+    closing->StopPlayback();
+    playback.SetState(nullptr);
+    delete closing;
+    ASSERT_EQ(player.closed, std::vector<CMidi*>{closing});
+    EXPECT_EQ(player.partsWhenClosed, 1);
+    EXPECT_EQ(player.stateWhenClosed, nullptr);
+  }
+  EXPECT_EQ(player.closed.size(), 2u);  // the fixture's model too
+  CMidi::SetPlayback(nullptr);
+  CMidi::SetNotePlayer(nullptr);
+}
