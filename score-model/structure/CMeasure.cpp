@@ -764,6 +764,12 @@ void CMeasure::ConnectSelfTo(CScoreObject* object) {
 }
 
 void CMeasure::CheckPedals() {
+  // Most measures hold no pedal mark: they are done after one look at the
+  // type codes (every pedal mark and pedal step carries its class's code).
+  const bool any = std::any_of(m_Chunks.begin(), m_Chunks.end(), [](const CMeasureChunk* chunk) {
+    return chunk->GetType() == CPedalChunk::kType || chunk->GetType() == CLongPedalStepChunk::kType;
+  });
+  if (!any) return;
   // Verifying adds copies to other measures only, never to this one.
   const CMeasureChunksStorageType chunks = m_Chunks;
   for (CMeasureChunk* chunk : chunks) {

@@ -791,6 +791,14 @@ class CMeasure : public CScoreObject {
 
  private:
   void PrepareLoadLists();
+  // The time set-up's steps over the measure's vertical events in list
+  // order, gathered once by SetupTimePositions for all of them.
+  using EventList = std::vector<CVerticalEventChunk*>;
+  void SetupGraceNotesTimePositions(const EventList& events);
+  void SetupGraceNotesTimePositionsBeforeBeat(const EventList& events);
+  void SetupGraceNotesTimePositionsAfterBeat(const EventList& events);
+  void ResetGraceNotesTimePositions(const EventList& events);
+  bool CheckForErrors(const EventList& events, bool* wholeBarWrong) const;
   // The chunks the record lists, in list order, for the mode.
   std::list<CMeasureChunk*> ChunksToSave(bool copyOnly) const;
   bool BeginingClefIsHere() const;

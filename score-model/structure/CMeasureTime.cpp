@@ -50,17 +50,22 @@ unsigned int CMeasure::GetTimeWidth() const {
 
 // Time positions.
 
-void CMeasure::ResetGraceNotesTimePositions() {
-  for (CVerticalEventChunk* event : EventsOf(m_Chunks)) event->ResetGraceDurationData();
+void CMeasure::ResetGraceNotesTimePositions() { ResetGraceNotesTimePositions(EventsOf(m_Chunks)); }
+
+void CMeasure::ResetGraceNotesTimePositions(const EventList& events) {
+  for (CVerticalEventChunk* event : events) event->ResetGraceDurationData();
 }
 
 void CMeasure::SetupTimePositions(bool noGrace) {
   long long clock[VE_VOICE_COUNT] = {0, 0, 0, 0};
-  ResetGraceNotesTimePositions();
+  // The steps below add and remove no chunk: one list of the events serves
+  // them all.
+  const EventList events = EventsOf(m_Chunks);
+  ResetGraceNotesTimePositions(events);
   CTimeSignatureChunk* signature = GetTimeSignature();
   const long long limit = signature != nullptr ? signature->GetTimeDuration() : kNoLimit;
   CVerticalEventChunk* previous = nullptr;  // the last event holding more than long rests
-  for (CVerticalEventChunk* event : EventsOf(m_Chunks)) {
+  for (CVerticalEventChunk* event : events) {
     if (event->IsGrace()) continue;
     long long start = 0;
     bool any = false, onlyLongRests = true;
@@ -102,28 +107,31 @@ void CMeasure::SetupTimePositions(bool noGrace) {
   }
   m_nTimeLength = static_cast<unsigned int>(*std::max_element(std::begin(clock), std::end(clock)));
   if (m_pSystem != nullptr) m_pSystem->UpdateFullTime();
-  if (!noGrace) SetupGraceNotesTimePositions();
+  if (!noGrace) SetupGraceNotesTimePositions(events);
   bool wholeBarWrong = false;
-  m_bError = CheckForErrors(&wholeBarWrong);
+  m_bError = CheckForErrors(events, &wholeBarWrong);
   if (wholeBarWrong && m_pSystem != nullptr) m_pSystem->MakeAllMeasuresError();
   if (IScoreMidiConversion* conversion = IScoreMidiConversion::Get()) conversion->MeasureTimesChanged(this);
 }
 
-void CMeasure::SetupGraceNotesTimePositions() {
-  for (CVerticalEventChunk* event : EventsOf(m_Chunks))
+void CMeasure::SetupGraceNotesTimePositions() { SetupGraceNotesTimePositions(EventsOf(m_Chunks)); }
+
+void CMeasure::SetupGraceNotesTimePositions(const EventList& events) {
+  for (CVerticalEventChunk* event : events)
     if (event->IsGrace()) event->SetTimePos(kUnplaced);
   IPropertiesOwner* properties = m_pSystem != nullptr ? GetDocProperties() : nullptr;
   if (properties == nullptr || properties->GetPropertyValue_int(kGracePlaybackProperty) == 1) {
-    SetupGraceNotesTimePositionsBeforeBeat();
-    SetupGraceNotesTimePositionsAfterBeat();
+    SetupGraceNotesTimePositionsBeforeBeat(events);
+    SetupGraceNotesTimePositionsAfterBeat(events);
   } else {
-    SetupGraceNotesTimePositionsAfterBeat();
-    SetupGraceNotesTimePositionsBeforeBeat();
+    SetupGraceNotesTimePositionsAfterBeat(events);
+    SetupGraceNotesTimePositionsBeforeBeat(events);
   }
 }
 
-void CMeasure::SetupGraceNotesTimePositionsAfterBeat() {
-  const std::vector<CVerticalEventChunk*> events = EventsOf(m_Chunks);
+void CMeasure::SetupGraceNotesTimePositionsAfterBeat() { SetupGraceNotesTimePositionsAfterBeat(EventsOf(m_Chunks)); }
+
+void CMeasure::SetupGraceNotesTimePositionsAfterBeat(const EventList& events) {
   for (size_t i = 0; i < events.size(); ++i) {
     CVerticalEventChunk* grace = events[i];
     if (!grace->IsGrace() || grace->GetTimePos() != kUnplaced) continue;
@@ -138,8 +146,9 @@ void CMeasure::SetupGraceNotesTimePositionsAfterBeat() {
   }
 }
 
-void CMeasure::SetupGraceNotesTimePositionsBeforeBeat() {
-  const std::vector<CVerticalEventChunk*> events = EventsOf(m_Chunks);
+void CMeasure::SetupGraceNotesTimePositionsBeforeBeat() { SetupGraceNotesTimePositionsBeforeBeat(EventsOf(m_Chunks)); }
+
+void CMeasure::SetupGraceNotesTimePositionsBeforeBeat(const EventList& events) {
   CVerticalEventChunk* following = nullptr;
   for (size_t i = events.size(); i-- > 0;) {
     CVerticalEventChunk* grace = events[i];
@@ -180,7 +189,9 @@ void CMeasure::SetupGraceNotesTimePositionsBeforeBeat() {
 
 // The error check.
 
-bool CMeasure::CheckForErrors(bool* wholeBarWrong) const {
+bool CMeasure::CheckForErrors(bool* wholeBarWrong) const { return CheckForErrors(EventsOf(m_Chunks), wholeBarWrong); }
+
+bool CMeasure::CheckForErrors(const EventList& events, bool* wholeBarWrong) const {
   if (m_pStaff == nullptr || m_pStaff->IsOssia() || m_pSystem == nullptr || m_bRepeatLastMeasure ||
       m_pSystem->GetMultiRest() != 0)
     return false;
@@ -196,7 +207,7 @@ bool CMeasure::CheckForErrors(bool* wholeBarWrong) const {
   long long ends[VE_VOICE_COUNT] = {-1, -1, -1, -1};
   int count = 0;
   bool wholeRest = false;
-  for (CVerticalEventChunk* event : EventsOf(m_Chunks)) {
+  for (CVerticalEventChunk* event : events) {
     if (event->IsGrace()) continue;
     ++count;
     const long long time = static_cast<long long>(event->GetTimePos()) - event->GetGraceOffset();

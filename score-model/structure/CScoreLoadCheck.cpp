@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <list>
+#include <cstdint>
 #include <set>
 #include <vector>
 
@@ -37,6 +38,32 @@ bool PartIsWhole(CPart* part) {
   return grid != nullptr && grid->GetNumOfStaffs() > 0 && grid->GetNumOfSystems() > 0 && grid->IsConsistent();
 }
 
+// Sorts object addresses in ascending order: a radix sort by 16-bit digits,
+// least significant first, skipping a digit that every address shares (the
+// high ones mostly). A load checks tens of thousands of objects; this is a
+// few linear passes where a comparison sort was the check's main cost.
+void SortAddresses(std::vector<CScoreObject*>& objects) {
+  const size_t n = objects.size();
+  if (n < 2) return;
+  std::vector<uintptr_t> keys(n), spare(n);
+  for (size_t i = 0; i < n; ++i) keys[i] = reinterpret_cast<uintptr_t>(objects[i]);
+  std::vector<size_t> counts(size_t{1} << 16);
+  for (unsigned int shift = 0; shift < sizeof(uintptr_t) * 8; shift += 16) {
+    std::fill(counts.begin(), counts.end(), 0);
+    for (uintptr_t key : keys) ++counts[(key >> shift) & 0xFFFF];
+    if (counts[(keys[0] >> shift) & 0xFFFF] == n) continue;  // one digit for all
+    size_t start = 0;
+    for (size_t& count : counts) {
+      const size_t here = count;
+      count = start;
+      start += here;
+    }
+    for (uintptr_t key : keys) spare[counts[(key >> shift) & 0xFFFF]++] = key;
+    keys.swap(spare);
+  }
+  for (size_t i = 0; i < n; ++i) objects[i] = reinterpret_cast<CScoreObject*>(keys[i]);
+}
+
 // Every object reached from the parts is in the batch, reached once, and
 // every object of the batch is reached.
 bool SameObjects(const CScoreObjectList& loaded, CScoreObjectList& reached) {
@@ -46,10 +73,10 @@ bool SameObjects(const CScoreObjectList& loaded, CScoreObjectList& reached) {
   batch.reserve(loaded.size());
   for (CScoreObject* object : loaded)
     if (object != nullptr) batch.push_back(object);
-  std::sort(batch.begin(), batch.end());
+  SortAddresses(batch);
   batch.erase(std::unique(batch.begin(), batch.end()), batch.end());
   std::vector<CScoreObject*> seen(reached.begin(), reached.end());
-  std::sort(seen.begin(), seen.end());
+  SortAddresses(seen);
   return std::adjacent_find(seen.begin(), seen.end()) == seen.end() && seen == batch;
 }
 
@@ -58,6 +85,7 @@ bool SameObjects(const CScoreObjectList& loaded, CScoreObjectList& reached) {
 bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CScore* score) {
   if (score == nullptr) return false;
   CScoreObjectList reached;
+  reached.reserve(loaded.size());
   for (int i = 0; i < score->GetNumOfParts(); ++i) {
     CPart* part = score->GetPart(i);
     if (!PartIsWhole(part)) return false;
@@ -69,6 +97,7 @@ bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CScore* score) {
 bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CPart* part) {
   if (!PartIsWhole(part)) return false;
   CScoreObjectList reached;
+  reached.reserve(loaded.size());
   part->AddToList(reached);
   return SameObjects(loaded, reached);
 }

@@ -42,8 +42,24 @@ CString CScoreObject::GetTypeString() const {
   return text;
 }
 
+namespace {
+
+// The identifier that ConnectSelf is offering at the moment: which object,
+// from which of its lists. A class that asks IsOnList about the object it is
+// being offered (a staff with thousands of spanners does, once per spanner)
+// then gets its answer without a walk over the list.
+struct ConnectCursor {
+  const CScoreObject* self = nullptr;
+  size_t list = 0;
+  unsigned int id = 0;
+};
+thread_local ConnectCursor g_Offering;
+
+}  // namespace
+
 bool CScoreObject::IsOnList(int list, unsigned int id) const {
   if (list < 0 || static_cast<size_t>(list) >= m_LoadIDs.size()) return false;
+  if (g_Offering.self == this && g_Offering.list == static_cast<size_t>(list) && g_Offering.id == id) return true;
   const std::vector<unsigned int>& ids = m_LoadIDs[list];
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
@@ -52,8 +68,13 @@ void CScoreObject::ConnectSelf(CScoreObjectMap& byId) {
   for (size_t list = 0; list < m_LoadIDs.size(); ++list) {
     for (size_t i = 0; i < m_LoadIDs[list].size(); ++i) {
       // ConnectSelfTo may not touch the lists, but index them afresh anyway.
-      CScoreObject* object = byId[m_LoadIDs[list][i]];
-      if (object != nullptr) ConnectSelfTo(object);
+      const unsigned int id = m_LoadIDs[list][i];
+      CScoreObject* object = byId[id];
+      if (object == nullptr) continue;
+      const ConnectCursor outer = g_Offering;
+      g_Offering = ConnectCursor{this, list, id};
+      ConnectSelfTo(object);
+      g_Offering = outer;
     }
   }
 }

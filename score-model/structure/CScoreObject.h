@@ -18,7 +18,6 @@
 // Identifiers inside a stream therefore mean something only within it.
 #pragma once
 
-#include <unordered_map>
 #include <vector>
 
 #include "framework/foundation/CString.h"
@@ -38,9 +37,7 @@ constexpr unsigned long MakeTypeCode(const char (&code)[5]) {
          static_cast<unsigned long>(static_cast<unsigned char>(code[3]));
 }
 
-class CScoreObject;
-// The objects of a load by identifier, while they connect to each other.
-using CScoreObjectMap = std::unordered_map<unsigned int, CScoreObject*>;
+class CScoreObjectMap;
 
 class CScoreObject : public CScoreSyncObject {
  public:

@@ -1,5 +1,7 @@
 #include "score-model/structure/CScoreObjectList.h"
 
+#include <algorithm>
+
 #include "file-formats/native/CQVFLoader.h"
 #include "score-model/elements/CHierarchy.h"
 #include "score-model/structure/CScoreObject.h"
@@ -40,10 +42,18 @@ bool CScoreObjectList::Load(CQVFLoader& loader) {
 }
 
 void CScoreObjectList::CreateMap(CScoreObjectMap& map) {
-  map.clear();
-  map.reserve(size());
+  // Identifiers up to a few times the number of objects go into the map's
+  // array; a stray large one in a damaged stream does not blow it up.
+  unsigned int highest = 0;
+  for (CScoreObject* object : *this)
+    if (object != nullptr) highest = std::max(highest, object->GetID());
+  const size_t bound = 4 * size() + 1024;
+  map.Reset(highest < bound ? highest : static_cast<unsigned int>(bound));
   for (CScoreObject* object : *this)
     if (object != nullptr) map[object->GetID()] = object;
 }
 
-void CScoreObjectList::HierarchySort() { sort(HierarchyCompare()); }
+void CScoreObjectList::HierarchySort() {
+  // A stable sort: objects of one rank keep their order.
+  std::stable_sort(begin(), end(), [](CScoreObject* a, CScoreObject* b) { return HierarchyCompare()(a, b); });
+}

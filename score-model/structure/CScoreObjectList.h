@@ -1,15 +1,18 @@
 // CScoreObjectList: a list of score objects that carries them through loading,
 // part copies, the clipboard and the merging of recognised pages. It does not
-// own the objects: destroying the list frees its nodes only.
+// own the objects: destroying the list frees its storage only. The objects
+// stand in one array: a load walks tens of thousands of them several times,
+// and an array walks without a pointer chase or an allocation per entry.
 #pragma once
 
-#include <list>
+#include <vector>
 
 #include "score-model/structure/CScoreObject.h"
+#include "score-model/structure/CScoreObjectMap.h"
 
 class CQVFLoader;
 
-class CScoreObjectList : public std::list<CScoreObject*> {
+class CScoreObjectList : public std::vector<CScoreObject*> {
  public:
   // The object factory: reads records from the loader's cursor to the end of
   // its data, creates an object of the class that each type code names with

@@ -144,6 +144,11 @@ void CStaff::RecalculateClefInfo() {
 }
 
 void CStaff::CheckKeySignatures() {
+  LinkKeySignatures();
+  SetupClefAndSignaturesInVEs();
+}
+
+void CStaff::LinkKeySignatures() {
   CKeySignatureChunk* current = nullptr;
   for (CMeasure* measure : m_Measures) {
     if (measure == nullptr) continue;
@@ -158,7 +163,6 @@ void CStaff::CheckKeySignatures() {
       if (current != nullptr) current->AssociateToMeasure(measure);
     }
   }
-  SetupClefAndSignaturesInVEs();
 }
 
 void CStaff::SetupClefAndSignaturesInVEs() {

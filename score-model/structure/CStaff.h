@@ -210,6 +210,9 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // other measure is put under the one in force. Then the events learn
   // their clefs and accidentals.
   void CheckKeySignatures();
+  // The walk of CheckKeySignatures alone, for a caller that sets up the
+  // events' clefs and accidentals right after it anyway.
+  void LinkKeySignatures();
   void SetupClefAndSignaturesInVEs();
   // The clef information is gated: off clears the gate; on sets it and
   // recalculates.

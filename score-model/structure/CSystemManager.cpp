@@ -467,7 +467,13 @@ void CSystemManager::SetupLockToTimeSignatureInMIDI() {
 void CSystemManager::SetupClefsAndSignatures() {
   for (CStaff* staff : m_Staffs) {
     if (staff == nullptr) continue;
-    staff->CheckKeySignatures();
+    // With the clef recalculation on, setting up the clefs sets up every
+    // measure's events again right after: the signatures' own pass over the
+    // events would only be overwritten.
+    if (staff->IsClefRecalculation())
+      staff->LinkKeySignatures();
+    else
+      staff->CheckKeySignatures();
     staff->RecalculateClefInfo();
   }
 }

@@ -205,6 +205,31 @@ TEST_F(Factory, CreateMapKeepsTheLaterOfTwoEqualIdentifiers) {
   EXPECT_EQ(byId[4], &b);
 }
 
+// Identifiers far beyond the number of objects (a damaged or sparsely
+// numbered stream) connect like close ones; looking up an absent identifier,
+// close or far, enters it with null.
+TEST_F(Factory, FarIdentifiersConnectLikeCloseOnes) {
+  const unsigned int far = 0xFFFFFFF0u;
+  CQVFSaver saver("");
+  WriteNode(saver, 1, 0, {far, 2, 3, far + 1});
+  WriteNode(saver, 2, 0, {});
+  WriteNode(saver, far, 0, {1});
+  CQVFLoader loader(&saver, nullptr);
+  ASSERT_TRUE(list.Load(loader));
+  ASSERT_EQ(list.size(), 3u);
+
+  CScoreObjectMap byId;
+  list.CreateMap(byId);
+  EXPECT_EQ(byId.size(), 3u);
+  for (CScoreObject* object : list) object->ConnectSelf(byId);
+  EXPECT_EQ(At(0)->neighbours, (std::vector<CScoreObject*>{At(2), At(1)}));
+  EXPECT_EQ(At(2)->neighbours, (std::vector<CScoreObject*>{At(0)}));
+  EXPECT_EQ(byId.size(), 5u);
+  EXPECT_EQ(byId[3], nullptr);
+  EXPECT_EQ(byId[far + 1], nullptr);
+  EXPECT_EQ(byId.size(), 5u);
+}
+
 TEST(ScoreObject, TypeFlagsAndCopies) {
   CScoreObject part(MakeTypeCode("part"), 3);
   EXPECT_EQ(MakeTypeCode("scor"), 0x73636F72u);

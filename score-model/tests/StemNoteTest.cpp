@@ -439,7 +439,7 @@ TEST(StemNoteLoading, AStemKeepsOnlyTheNotesThatNameIt) {
     EXPECT_EQ(stem->GetNotes().GetList().size(), c.kept ? 1u : 0u);
     const bool removed = note->RemoveSelfIfInvalid(nullptr);
     EXPECT_EQ(removed, !c.kept);
-    if (removed) list.remove(note);
+    if (removed) list.erase(std::remove(list.begin(), list.end(), note), list.end());
     // The stems look at their notes again, as the load's next steps do.
     CAccidentalModifiers running;
     stem->ApplyAccidentals(running, 0);

@@ -1,0 +1,43 @@
+// CScoreObjectMap: the objects of a load by identifier, while they connect to
+// each other. A loaded stream numbers its objects closely from 1, so the map
+// keeps the identifiers up to a bound in an array indexed by identifier and
+// only the others (a damaged or sparsely numbered stream) in a hash table:
+// a load of tens of thousands of objects then enters and looks them up
+// without an allocation or a hash per object.
+//
+// As with any map, an identifier is either entered (with an object or with
+// null) or absent; operator[] enters an absent identifier with null.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class CScoreObject;
+
+class CScoreObjectMap {
+ public:
+  CScoreObjectMap() = default;
+  CScoreObjectMap(std::initializer_list<std::pair<const unsigned int, CScoreObject*>> entries);
+
+  // Empties the map and keeps identifiers 0 to bound (inclusive) in the
+  // array; every other identifier goes to the hash table.
+  void Reset(unsigned int bound);
+  // Empties the map; the array keeps its bound.
+  void clear();
+
+  // The entry of id; an absent identifier is entered with null.
+  CScoreObject*& operator[](unsigned int id);
+  // The number of entered identifiers.
+  size_t size() const { return m_nDenseEntries + m_Sparse.size(); }
+
+ private:
+  bool IsDense(unsigned int id) const { return id < m_Dense.size(); }
+
+  std::vector<CScoreObject*> m_Dense;  // by identifier, below the bound
+  std::vector<bool> m_Entered;         // which of m_Dense's identifiers are entered
+  size_t m_nDenseEntries = 0;
+  std::unordered_map<unsigned int, CScoreObject*> m_Sparse;
+};
