@@ -1,8 +1,8 @@
 #include "score-model/structure/CScoreLoadCheck.h"
 
 #include <algorithm>
-#include <list>
 #include <cstdint>
+#include <list>
 #include <set>
 #include <vector>
 
