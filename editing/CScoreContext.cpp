@@ -14,10 +14,14 @@
 #include "layout/CShadowNote.h"
 #include "operations/CScoreIdGenerator.h"
 #include "operations/CScoreOperator.h"
+#include "score-model/atoms/COpJumpSymbolIns.h"
+#include "score-model/atoms/CScoreAtomOperation.h"
 #include "score-model/atoms/COpLongChunkCreate.h"
 #include "score-model/atoms/COpLongChunkEndCreate.h"
+#include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CChunkListManager.h"
+#include "score-model/elements/CJumpChunk.h"
 #include "score-model/elements/CLongChunk.h"
 #include "score-model/elements/CLongPedalChunkData.h"
 #include "score-model/elements/CLongPedalStepChunk.h"
@@ -370,6 +374,38 @@ void CScoreContext::InsertLongPedalStep(CStaffRect* rect, int x) {
   CLongPedalStepChunk::Create(m_pOperator, measure, logical, pedal);
   m_pOperator->FinishOperation();
   RearrangePages();
+}
+
+namespace {
+
+const unsigned int IDS_UNDO_JUMP_SYMBOL = 44083;
+
+// The jump kind each jump command of the palette inserts.
+int JumpKindOfCommand(unsigned int command) {
+  switch (command) {
+    case 16463: return 3;
+    case 16464: return 2;
+    case 16465: return 4;
+    case 16466: return 5;
+    case 16467: return 6;
+    case 16470: return 7;
+    case 16471: return 8;
+    case 16472: return 9;
+    case 16559: return 11;
+    case 16560: return 12;
+    default: return 1;
+  }
+}
+
+}  // namespace
+
+void CScoreContext::InsertJumpSymbol(CBarlineChunk* barline, unsigned int command, bool hidden) {
+  if (barline == nullptr) return;
+  m_pOperator->BeginOperation(IDS_UNDO_JUMP_SYMBOL);
+  const unsigned int id = m_pOperator->GetNewID();
+  if (CScoreAtomOperation::ExecuteThrough(m_pOperator, new COpJumpSymbolIns(barline, id, JumpKindOfCommand(command))))
+    if (CJumpChunk* jump = barline->GetJumpById(id)) jump->SetHidden(m_pOperator, hidden);
+  m_pOperator->FinishOperation();
 }
 
 void CScoreContext::InsertLongTremolo(CStemChunk* stem, int strokes) {

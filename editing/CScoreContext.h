@@ -36,6 +36,7 @@ class CSelection;
 class CShadowNote;
 class CStaff;
 class CStaffRect;
+class CBarlineChunk;
 class CStemChunk;
 class CTextData;
 class CTextEditor;
@@ -144,6 +145,9 @@ class CScoreContext : public IScoreContext {
   // The stem's two-note tremolo with strokes beams: changed when it has one,
   // else made with its partner (beams of both removed); nothing without one.
   void InsertLongTremolo(CStemChunk* stem, int strokes);
+  // A jump symbol on the barline, of the kind the palette command stands
+  // for (any other command: d.c. al coda), shown or hidden; one action.
+  void InsertJumpSymbol(CBarlineChunk* barline, unsigned int command, bool hidden);
   void DeleteLongTremolo(CStemChunk* stem);
   // The three records of a spanning symbol on the start measure's staff,
   // inside the caller's operation: the data of dataType and subtype, its

@@ -27,6 +27,9 @@
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CStemListManager.h"
 #include "score-model/elements/CTextChunk.h"
+#include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CJumpChunk.h"
+#include "score-model/structure/CSystem.h"
 #include "score-model/structure/CBracketingInfo.h"
 #include "score-model/tests/NotationTestSupport.h"
 #include "services/ApplicationProperties.h"
@@ -304,6 +307,27 @@ TEST_F(ScoreContextTest, ATwoNoteTremoloIsMadeChangedAndDeleted) {
   ctx->InsertLongTremolo(lone, 1);
   EXPECT_EQ(lone->GetLongTremolo(), nullptr);
   EXPECT_EQ(Undo().GetUndoStackLength(), undoable);
+}
+
+TEST_F(ScoreContextTest, AJumpCommandPutsItsKindOnTheBarlineAsOneStep) {
+  LayOut();
+  CBarlineChunk* barline = n.bench.Grid()->GetSystemRef(0)->GetBarline(false);
+  ASSERT_NE(barline, nullptr);
+  const struct {
+    unsigned int command;
+    int kind;
+    bool hidden;
+  } cases[] = {{16463, 3, false}, {16472, 9, true}, {16560, 12, false}, {16462, 1, false}};
+  for (const auto& c : cases) {
+    ctx->InsertJumpSymbol(barline, c.command, c.hidden);
+    EXPECT_EQ(Undo().GetLastOperation()->GetNameID(), 44083u);
+    CJumpChunk* jump = barline->GetJumpSymbolOfKind(c.kind);
+    ASSERT_NE(jump, nullptr) << c.command;
+    EXPECT_EQ(jump->IsHidden(), c.hidden) << c.command;
+  }
+  ASSERT_TRUE(Undo().Undo());
+  EXPECT_FALSE(barline->HasJumpSymbol(1));
+  EXPECT_TRUE(barline->HasJumpSymbol(12));
 }
 
 TEST_F(ScoreContextTest, TheSelectedStemsOfAStaffAreGatheredAndASpannerMadeOverThem) {

@@ -15,6 +15,7 @@
 #include "file-formats/native/CQVFSaver.h"
 #include "midi/model/CScore2Midi.h"
 #include "midi/model/CMidiSystem.h"
+#include "score-model/tests/AtomRoundTrip.h"
 #include "midi/model/tests/ConversionSupport.h"
 #include "score-model/elements/CTieChunkData.h"
 
@@ -167,6 +168,9 @@ TEST(IncrementalConversion, BarsAndStavesKeepTheMirrorOfAFullConversionThroughUn
   b.Link();
   CSystemManager* grid = b.Grid();
   auto check = [&](const std::string& what) {
+    // A reload gives every staff its track-name chunk; the staves made here
+    // get theirs first, so that both sides hold the same events.
+    GiveStavesTheirNameChunks(b.score);
     SetupAllTimes(b.score);
     SCOPED_TRACE(what);
     EXPECT_EQ(Mirror(b.midi), FullConversion(b.score, Mirror));
