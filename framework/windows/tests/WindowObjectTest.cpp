@@ -641,22 +641,31 @@ TEST_F(WindowObjectTest, AQueuedCommandForAWindowDestroyedMeanwhileTakesTheFallb
 
 TEST_F(WindowObjectTest, ValidatingTakesBackAPendingRedraw) {
   // The window's first exposes may still be on their way (late on a busy
-  // machine): wait until no draw has come for a while before counting, so
-  // that only the redraws this test asks for are seen.
-  for (int tries = 0, seen = -1; tries < 20 && seen != view.draws; ++tries) {
-    seen = view.draws;
+  // machine), and a stray one can arrive at any time: wait until no draw has
+  // come for a while, and try again when a draw came all the same. Without
+  // the validation every attempt draws.
+  auto waitForQuiet = [&] {
+    for (int tries = 0, seen = -1; tries < 20 && seen != view.draws; ++tries) {
+      seen = view.draws;
+      pump(0.3);
+    }
+  };
+  bool heldBack = false;
+  for (int attempt = 0; attempt < 3 && !heldBack; ++attempt) {
+    waitForQuiet();
+    const int before = view.draws;
+    view.Invalidate();
+    EXPECT_TRUE(view.RedrawWindow(nullptr, nullptr, RDW_VALIDATE));
     pump(0.3);
+    const bool wholeHeldBack = view.draws == before;
+    CRect part(0, 0, 50, 50);
+    view.InvalidateRect(&part);
+    EXPECT_TRUE(view.RedrawWindow(&part, nullptr, RDW_VALIDATE));
+    pump(0.3);
+    heldBack = wholeHeldBack && view.draws == before;
   }
-  int before = view.draws;
-  view.Invalidate();
-  EXPECT_TRUE(view.RedrawWindow(nullptr, nullptr, RDW_VALIDATE));
-  pump(0.3);
-  EXPECT_EQ(before, view.draws);
-  CRect part(0, 0, 50, 50);
-  view.InvalidateRect(&part);
-  EXPECT_TRUE(view.RedrawWindow(&part, nullptr, RDW_VALIDATE));
-  pump(0.3);
-  EXPECT_EQ(before, view.draws);
+  EXPECT_TRUE(heldBack);
+  const int before = view.draws;
   view.Invalidate();
   EXPECT_TRUE(pumpUntil([&] { return view.draws > before; }));
 }
