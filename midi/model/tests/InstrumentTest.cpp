@@ -9,8 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include "file-formats/native/CQVFLoader.h"
-#include "file-formats/native/CQVFSaver.h"
 #include "midi/link/CMidiInstrument.h"
 #include "midi/link/IMidiInstrumentOutput.h"
 #include "midi/model/CInstrumentList.h"
@@ -27,6 +25,7 @@
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystemManager.h"
+#include "score-model/tests/NotationTestSupport.h"
 #include "services/CProgressInterface.h"
 #include "ui/data/CVoices.h"
 
@@ -333,16 +332,7 @@ int TimesListed(const CInstrumentList& list, const CMidiInstrument* instrument) 
 
 // Saves the score and loads it into another score of the document.
 bool Reload(CScore& from, CScore& into, IScoreDocument& document) {
-  CQVFSaver saved{CString("")};
-  from.Save(saved, false);
-  char* data = nullptr;
-  const int length = saved.CopyBuffer(data);
-  CQVFSaver raw{CString("")};
-  for (int i = 0; i < length; ++i) raw.AddValue(static_cast<unsigned char>(data[i]), 1);
-  delete[] data;
-  CQVFLoader loader(&raw, nullptr);
-  loader.SetPosition(0);
-  return into.CreateScore(&document, loader);
+  return LoadScoreFile(ScoreFileBytes(from), into, document);
 }
 
 }  // namespace
