@@ -320,14 +320,21 @@ TEST_F(TextAndListControlsTest, ChoosingFromTheListsReportsAsTheProgramsChoiceDo
 
   // The popup's menu opens on screen and closes again.
   showWindow();
-  gtk_combo_box_popup(GTK_COMBO_BOX(widget("Comb", 3)));
-  pump(0.2);
+  // On a busy machine the menu can take a while: look again until it has
+  // changed or two seconds have passed.
   gboolean shown = FALSE;
-  g_object_get(widget("Comb", 3), "popup-shown", &shown, nullptr);
+  auto waitForShown = [&](gboolean wanted) {
+    for (int tries = 0; tries < 20; ++tries) {
+      pump(0.1);
+      g_object_get(widget("Comb", 3), "popup-shown", &shown, nullptr);
+      if (shown == wanted) return;
+    }
+  };
+  gtk_combo_box_popup(GTK_COMBO_BOX(widget("Comb", 3)));
+  waitForShown(TRUE);
   EXPECT_TRUE(shown);
   gtk_combo_box_popdown(GTK_COMBO_BOX(widget("Comb", 3)));
-  pump(0.1);
-  g_object_get(widget("Comb", 3), "popup-shown", &shown, nullptr);
+  waitForShown(FALSE);
   EXPECT_FALSE(shown);
 }
 
