@@ -14,7 +14,8 @@
 // on one core, the save in less.
 //
 // With ORKENNA_SCORE_SEED=path the program first writes a small score of
-// the same make (2 staves, 2 bars) to path, a seed for the stream fuzzer.
+// the same make (2 staves, 2 bars) to path, a seed for the stream fuzzer;
+// with ORKENNA_SCORE_RESAVE=path it saves the first score it loaded to path.
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchDocument.h"
@@ -166,13 +167,15 @@ struct Bench {
     const int fd = mkstemp(name);
     if (fd >= 0) close(fd);
     path = name;
-    size = SaveBytes(score).size();
-    WriteFile(path, SaveBytes(score));
+    bytes = SaveBytes(score);
+    size = bytes.size();
+    WriteFile(path, bytes);
   }
   ~Bench() { std::remove(path.c_str()); }
   BenchDocument doc;
   CScore score;
   std::string path;
+  std::vector<char> bytes;
   size_t size = 0;
 };
 
@@ -190,6 +193,7 @@ double PeakMegabytes() {
 void BM_LoadScoreFile(benchmark::State& state) {
   Bench& b = Score();
   int parts = 0;
+  bool resaved = false;
   for (auto _ : state) {
     // The file's bytes into memory in one read, then the whole score.
     CQVFLoader loader(CString(b.path.c_str()), nullptr);
@@ -200,7 +204,14 @@ void BM_LoadScoreFile(benchmark::State& state) {
     doc.m_pScore = loaded.get();
     if (!loaded->CreateScore(&doc, loader)) state.SkipWithError("the score did not load");
     parts = loaded->GetNumOfParts();
-    state.PauseTiming();  // destroying the tree is not part of opening it
+    state.PauseTiming();  // saving and destroying the tree are not part of opening it
+    // With ORKENNA_SCORE_RESAVE=path the first loaded score is saved to
+    // path: comparing that file before and after a change to the loader
+    // shows whether the model it builds is still the same.
+    if (!resaved) {
+      resaved = true;
+      if (const char* out = std::getenv("ORKENNA_SCORE_RESAVE")) WriteFile(out, SaveBytes(*loaded));
+    }
     loaded.reset();
     state.ResumeTiming();
   }
