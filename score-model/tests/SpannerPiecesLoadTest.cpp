@@ -1,0 +1,163 @@
+// The spanners' pieces as a loaded staff builds them: the measures that take
+// them keep the chunk order, the events' time positions, the time lengths
+// and the error flags that the load has always given them, for tuplets
+// (whose notes take their ratio while the staff finishes), grace events,
+// several voices, bars that do not fill their time on every staff and
+// pieces that share their position with spanner markers.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "score-model/elements/CBeamChunkData.h"
+#include "score-model/elements/CRestChunk.h"
+#include "score-model/elements/CSlurChunkData.h"
+#include "score-model/elements/CTupletChunkData.h"
+#include "score-model/tests/NotationTestSupport.h"
+
+namespace {
+
+// Per measure of each staff: its chunks' type codes in list order, each
+// event's time position, the time length and the error flag.
+std::string Fingerprint(CSystemManager* grid) {
+  std::string out;
+  for (int s = 0; s < grid->GetNumOfStaffs(); ++s) {
+    CStaff* staff = grid->GetStaffRef(s);
+    for (int m = 0; m < staff->GetNumOfMeasures(); ++m) {
+      const CMeasure* measure = staff->GetMeasure(m);
+      out += "[" + std::to_string(s) + "." + std::to_string(m);
+      for (const CMeasureChunk* chunk : measure->GetChunks()) {
+        const unsigned long type = chunk->GetType();
+        out += ' ';
+        for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((type >> shift) & 0xFF);
+        if (type == CVerticalEventChunk::kType)
+          out += "@" + std::to_string(static_cast<const CVerticalEventChunk*>(chunk)->GetTimePos());
+      }
+      out += " len " + std::to_string(measure->GetTimeLength()) + (measure->IsError() ? " error]" : "]");
+    }
+  }
+  return out;
+}
+
+// A score of two staves and three bars, built directly, and the fingerprint
+// of its reload.
+class TwoStaves {
+ public:
+  TwoStaves() {
+    n.bench.Grid()->InsertNewStaff(n.NewID(), STAFF_TYPE(0), 1);
+    n.bench.Grid()->CreateMissingMeasures(1);
+  }
+  CMeasure* M(int staff, int bar) { return n.bench.Grid()->GetSystemRef(bar)->GetMeasureRef(staff); }
+  CVerticalEventChunk* Event(int staff, int bar, int pos) {
+    auto* event = new CVerticalEventChunk(n.NewID());
+    event->SetLogicalPos(pos);
+    event->InsertSelfToMeasure(M(staff, bar));
+    return event;
+  }
+  CStemChunk* Chord(int staff, int bar, int pos, QVF_DURATION duration, int step = 0x8004) {
+    return n.AddStem(Event(staff, bar, pos), duration, {step});
+  }
+  void Beam(std::initializer_list<CStemChunk*> stems) {
+    CStaff* staff = (*stems.begin())->GetParentMeasure()->GetStaff();
+    CBeamChunkData* beam = CBeamChunkData::CreateBeam(nullptr, staff);
+    for (CStemChunk* stem : stems) beam->AssociateDirect(stem);
+  }
+  void Slur(int staff, int bar1, int pos1, int bar2, int pos2) {
+    n.bench.Do([&](CScoreOperator& op) { CSlurChunkData::Create(&op, M(staff, bar1), pos1, M(staff, bar2), pos2); });
+  }
+  void Tuplet(int bar, int pos1, int pos2) {
+    CTupletChunkData* tuplet = nullptr;
+    n.bench.Do([&](CScoreOperator& op) { tuplet = CTupletChunkData::Create(&op, M(0, bar), pos1, M(0, bar), pos2); });
+    ASSERT_NE(tuplet, nullptr);
+    tuplet->CheckMeasures();
+  }
+  // Three beamed eighths under a triplet, a quarter and a half.
+  void TripletBar(int bar) {
+    Beam({Chord(0, bar, 2000, QVF_EIGHTH), Chord(0, bar, 5000, QVF_EIGHTH), Chord(0, bar, 8000, QVF_EIGHTH)});
+    Tuplet(bar, 1000, 9000);
+    Chord(0, bar, 12000, QVF_QUARTER);
+    Chord(0, bar, 18000, QVF_HALF);
+  }
+  // Four quarters on the staff, the middle two beamed.
+  void QuarterBar(int staff, int bar) {
+    Chord(staff, bar, 1000, QVF_QUARTER);
+    Beam({Chord(staff, bar, 8000, QVF_QUARTER), Chord(staff, bar, 16000, QVF_QUARTER)});
+    Chord(staff, bar, 24000, QVF_QUARTER);
+  }
+  std::string Reloaded() {
+    GiveStavesTheirNameChunks(n.bench.m_Score);
+    ReloadedScore copy(ScoreFileBytes(n.bench.m_Score));
+    EXPECT_TRUE(copy.ok);
+    return copy.ok ? Fingerprint(copy.score.GetPart(0)->GetSystemManager()) : "";
+  }
+
+  NotationBench n;
+};
+
+TEST(SpannerPiecesLoad, MeasuresKeepTheirChunkOrderTimesAndErrorFlags) {
+  struct Case {
+    const char* name;
+    std::function<void(TwoStaves&)> build;
+    const char* expected;
+  } cases[] = {
+      // A tuplet gives its notes their ratio after its own piece went into
+      // the bar: unless a later spanner puts a piece there, the loaded bar
+      // keeps its notes' plain lengths.
+      {"a tuplet last over its bar", [](TwoStaves& t) { t.TripletBar(0); },
+       "[0.0 meta tup[ vert@0 vert@21504 vert@43008 tup] vert@64512 vert@107520 bea~ tup~ len 193536][0.1 len 0][0.2 len 0][1.0 meta len 0][1.1 len 0][1.2 len 0]"},
+      {"a tuplet with a slur after it", [](TwoStaves& t) {
+         t.TripletBar(0);
+         t.Slur(0, 0, 1000, 1, 3000);
+       },
+       "[0.0 meta tup[ slu[ vert@0 vert@14336 vert@28672 tup] vert@43008 vert@86016 bea~ tup~ slu~ len 172032][0.1 slu] slu~ len 0][0.2 len 0][1.0 meta len 0][1.1 len 0][1.2 len 0]"},
+      {"a slur with a tuplet after it", [](TwoStaves& t) {
+         t.Slur(0, 0, 1000, 1, 3000);
+         t.TripletBar(0);
+         t.QuarterBar(0, 1);
+       },
+       "[0.0 meta slu[ tup[ vert@0 vert@21504 vert@43008 tup] vert@64512 vert@107520 slu~ bea~ tup~ len 193536][0.1 vert@0 slu] vert@43008 vert@86016 vert@129024 slu~ bea~ len 172032][0.2 len 0][1.0 meta len 0][1.1 len 0][1.2 len 0]"},
+      {"a grace event under a slur", [](TwoStaves& t) {
+         t.Chord(0, 0, 1000, QVF_QUARTER);
+         CVerticalEventChunk* grace = t.Event(0, 0, 6000);
+         grace->SetGraceDirect(true);
+         t.n.AddStem(grace, QVF_EIGHTH, {0x8006});
+         t.Beam({t.Chord(0, 0, 8000, QVF_QUARTER), t.Chord(0, 0, 16000, QVF_QUARTER)});
+         t.Chord(0, 0, 24000, QVF_QUARTER);
+         t.Slur(0, 0, 5000, 0, 20000);
+       },
+       "[0.0 meta vert@0 slu[ vert@35840 vert@43008 vert@86016 slu] vert@129024 bea~ slu~ len 172032][0.1 len 0][0.2 len 0][1.0 meta len 0][1.1 len 0][1.2 len 0]"},
+      {"two voices, one short, in an unlocked bar", [](TwoStaves& t) {
+         t.n.bench.Grid()->GetSystemRef(0)->SetFavouriteSystemParamDirect(SYSTEM_LOCK_TO_TIME_SIGNATURE, 0);
+         t.QuarterBar(1, 0);
+         CVerticalEventChunk* first = t.Event(0, 0, 1000);
+         t.n.AddStem(first, QVF_HALF, {0x8004});
+         t.n.AddStem(first, QVF_QUARTER, {0x8001});
+         t.Beam({t.Chord(0, 0, 16000, QVF_QUARTER), t.Chord(0, 0, 24000, QVF_QUARTER)});
+         t.Slur(0, 0, 500, 1, 2000);
+         t.Slur(1, 0, 500, 0, 30000);
+       },
+       "[0.0 meta slu[ vert@0 vert@86016 vert@129024 bea~ slu~ len 172032 error][0.1 slu] slu~ len 0][0.2 len 0][1.0 meta slu[ vert@0 vert@43008 vert@86016 vert@129024 slu] bea~ slu~ len 172032 error][1.1 len 0][1.2 len 0]"},
+      {"a short bar on the upper staff", [](TwoStaves& t) {
+         t.Beam({t.Chord(0, 0, 1000, QVF_QUARTER), t.Chord(0, 0, 8000, QVF_QUARTER)});
+         t.QuarterBar(1, 0);
+         t.QuarterBar(1, 1);
+         t.Slur(1, 0, 500, 1, 30000);
+       },
+       "[0.0 meta vert@0 vert@43008 bea~ len 86016 error][0.1 len 0][0.2 len 0][1.0 meta slu[ vert@0 vert@43008 vert@86016 vert@129024 bea~ slu~ len 172032 error][1.1 vert@0 vert@43008 vert@86016 vert@129024 slu] bea~ slu~ len 172032][1.2 len 0]"},
+      {"pieces where markers stand at the bar's end", [](TwoStaves& t) {
+         t.QuarterBar(0, 0);
+         t.QuarterBar(0, 1);
+         t.Slur(0, 0, 32767, 1, 32767);
+         t.Slur(0, 0, 30000, 2, 100);
+       },
+       "[0.0 meta vert@0 vert@43008 vert@86016 vert@129024 slu[ slu[ bea~ slu~ slu~ len 172032][0.1 vert@0 vert@43008 vert@86016 vert@129024 slu] bea~ slu~ slu~ len 172032][0.2 slu] slu~ len 0][1.0 meta len 0][1.1 len 0][1.2 len 0]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TwoStaves t;
+    c.build(t);
+    EXPECT_EQ(t.Reloaded(), c.expected);
+  }
+}
+
+}  // namespace
