@@ -52,6 +52,9 @@ const int kKeyList = 3;
 
 bool OfType(const CMeasureChunk* chunk, unsigned long type) { return type == 0 || chunk->GetType() == type; }
 
+// The piece batch in force on this thread, or null.
+thread_local CMeasure::CPieceBatch* g_pPieceBatch = nullptr;
+
 }  // namespace
 
 CMeasure::CMeasure(unsigned int id)
@@ -82,6 +85,7 @@ CMeasure::CMeasure(unsigned int id)
       m_bError(false) {}
 
 CMeasure::~CMeasure() {
+  if (m_bTimeSetupPending && g_pPieceBatch != nullptr) std::erase(g_pPieceBatch->m_Pending, this);
   RemoveAll();
   SetBeginingClefDirect(nullptr);
   SetEndingClefDirect(nullptr);
@@ -212,12 +216,57 @@ bool CMeasure::InsertChunk(CMeasureChunk* chunk) {
   if (chunk == nullptr) return false;
   // The chunk's own insertion sets its parent and calls back here, where the
   // parent is already this measure: that call appends and sorts.
-  if (!chunk->InsertSelfToMeasure(this)) {
+  if (!chunk->InsertSelfToMeasure(this) && !TakeIntoPieceBatch(chunk)) {
     if (!ContainsChunk(chunk)) m_Chunks.push_back(chunk);
     SortChunks();
     SetupTimePositions(false);
   }
   return true;
+}
+
+bool CMeasure::TakeIntoPieceBatch(CMeasureChunk* chunk) {
+  CPieceBatch* batch = g_pPieceBatch;
+  if (batch == nullptr || batch->m_bPaused || batch->m_bFlushing || m_pStaff == nullptr || m_pStaff != batch->m_pStaff ||
+      !chunk->IsLongChunk() || GetCorrespondingMidiObject() != nullptr)
+    return false;
+  if (!m_bTimeSetupPending) {
+    // The first piece sorts the list as its ordinary insertion would; the
+    // list stays sorted from then on.
+    SortChunks();
+    m_bTimeSetupPending = true;
+    batch->m_Pending.push_back(this);
+  }
+  if (ContainsChunk(chunk)) return true;
+  auto at = m_Chunks.end();
+  while (at != m_Chunks.begin() && (*std::prev(at))->GetLogicalPos() > chunk->GetLogicalPos()) --at;
+  m_Chunks.insert(at, chunk);
+  return true;
+}
+
+CMeasure::CPieceBatch::CPieceBatch(const CStaff* staff) : m_pStaff(staff), m_pOuter(g_pPieceBatch) {
+  if (m_pOuter != nullptr) m_pOuter->Flush();
+  g_pPieceBatch = this;
+}
+
+CMeasure::CPieceBatch::~CPieceBatch() {
+  Flush();
+  g_pPieceBatch = m_pOuter;
+}
+
+void CMeasure::CPieceBatch::FlushActive() {
+  if (g_pPieceBatch != nullptr) g_pPieceBatch->Flush();
+}
+
+void CMeasure::CPieceBatch::Flush() {
+  if (m_bFlushing || m_Pending.empty()) return;
+  m_bFlushing = true;
+  std::vector<CMeasure*> pending;
+  pending.swap(m_Pending);
+  for (CMeasure* measure : pending) {
+    measure->m_bTimeSetupPending = false;
+    measure->SetupTimePositions(false);
+  }
+  m_bFlushing = false;
 }
 
 bool CMeasure::RemoveChunk(CMeasureChunk* chunk, bool deleteIt, CScoreObjectList* removed) {

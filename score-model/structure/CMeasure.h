@@ -258,6 +258,42 @@ class CMeasure : public CScoreObject {
   bool RemoveChunk(CMeasureChunk* chunk, bool deleteIt, CScoreObjectList* removed);
   // Stable sort by logical position.
   void SortChunks();
+
+  // A piece batch (one at a time, living on the stack of the staff's
+  // finishing step) lets the measures of its staff take the spanners'
+  // pieces without a time set-up per piece: a measure puts the piece at its
+  // sorted place at once (after every chunk of its position, where the
+  // sort would put it) and sets up its time positions once, when the batch
+  // flushes. A piece is no vertical event, so the set-up reads nothing the
+  // piece changes. The set-ups come in the order the measures took their
+  // first piece; since each measure of the staff stands in a bar of its own,
+  // they do not read each other. Any other time set-up while the batch
+  // lives (a removal, a measure of another staff) first flushes it, and so
+  // does whoever is about to change what the set-up reads (Flush), so that
+  // every measure ends as a set-up per piece would have left it. A measure
+  // linked to a MIDI measure takes its pieces one by one, as outside a batch.
+  class CPieceBatch {
+   public:
+    explicit CPieceBatch(const CStaff* staff);
+    ~CPieceBatch();
+    CPieceBatch(const CPieceBatch&) = delete;
+    CPieceBatch& operator=(const CPieceBatch&) = delete;
+    // Sets up the pending measures' time positions now.
+    void Flush();
+    // While paused, the staff's measures take pieces one by one again.
+    void SetPaused(bool paused) { m_bPaused = paused; }
+
+   private:
+    friend class CMeasure;
+    // Flushes the batch in force, if any.
+    static void FlushActive();
+
+    const CStaff* m_pStaff;
+    CPieceBatch* m_pOuter;
+    std::vector<CMeasure*> m_Pending;
+    bool m_bPaused = false;
+    bool m_bFlushing = false;
+  };
   // How many chunks of the chunk's logical position come before it in the
   // list; -1 when the measure does not hold it. An insertion puts a chunk
   // after all chunks of its position; undoing a removal puts it back at
@@ -791,6 +827,10 @@ class CMeasure : public CScoreObject {
 
  private:
   void PrepareLoadLists();
+  // Takes the chunk (already naming this measure) into the live piece
+  // batch when it is a piece and the batch holds this measure's staff;
+  // false when it goes the ordinary way.
+  bool TakeIntoPieceBatch(CMeasureChunk* chunk);
   // The time set-up's steps over the measure's vertical events in list
   // order, gathered once by SetupTimePositions for all of them.
   using EventList = std::vector<CVerticalEventChunk*>;
@@ -849,6 +889,7 @@ class CMeasure : public CScoreObject {
   CMeasureChunksStorageType m_Chunks;  // owned
   unsigned int m_nTimeLength;
   bool m_bError;
+  bool m_bTimeSetupPending = false;  // in the live piece batch's list
   int m_nOriginX = 0;
   CRecogRect m_RecogRect;
 };

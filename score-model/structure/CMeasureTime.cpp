@@ -57,6 +57,8 @@ void CMeasure::ResetGraceNotesTimePositions(const EventList& events) {
 }
 
 void CMeasure::SetupTimePositions(bool noGrace) {
+  // The set-ups a piece batch holds back come first, in their order.
+  CPieceBatch::FlushActive();
   long long clock[VE_VOICE_COUNT] = {0, 0, 0, 0};
   // The steps below add and remove no chunk: one list of the events serves
   // them all.

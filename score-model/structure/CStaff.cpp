@@ -18,6 +18,7 @@
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CMeasureChunk.h"
+#include "score-model/elements/CTupletChunkData.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
@@ -604,7 +605,7 @@ void CStaff::OnFinishLoading() {
   // staff built otherwise (the recognition's) still lacks. The spanners'
   // pieces are never stored: they are built and laid out again here.
   CheckMeasures();
-  CheckLongSymbols();
+  BuildLongSymbolPieces();
   RecalculateLongSymbols();
   AddInstrumentsToList();
   CheckPedals();
@@ -685,12 +686,30 @@ CLongChunkData* CStaff::GetFirstLongChunk(unsigned long type) const {
 }
 
 void CStaff::CheckLongSymbols() {
-  const std::list<CLongChunkData*> spanners = m_LongChunks;
+  const std::vector<CLongChunkData*> spanners(m_LongChunks.begin(), m_LongChunks.end());
   for (CLongChunkData* data : spanners) data->CheckMeasures();
 }
 
+void CStaff::BuildLongSymbolPieces() {
+  CMeasure::CPieceBatch batch(this);
+  const std::vector<CLongChunkData*> spanners(m_LongChunks.begin(), m_LongChunks.end());
+  for (CLongChunkData* data : spanners) {
+    if (data->GetType() != CTupletChunkData::kType) {
+      data->CheckMeasures();
+      continue;
+    }
+    // A tuplet gives the notes it covers their ratio after its pieces went
+    // in, and the time set-up reads the ratio: the held-back set-ups come
+    // first and the tuplet's own pieces go in one by one.
+    batch.Flush();
+    batch.SetPaused(true);
+    data->CheckMeasures();
+    batch.SetPaused(false);
+  }
+}
+
 void CStaff::RecalculateLongSymbols() {
-  const std::list<CLongChunkData*> spanners = m_LongChunks;
+  const std::vector<CLongChunkData*> spanners(m_LongChunks.begin(), m_LongChunks.end());
   for (CLongChunkData* data : spanners) data->RecalculateSelf();
 }
 

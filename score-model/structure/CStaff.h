@@ -397,6 +397,10 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // (RecalculateSelf); moves spanners to their markers' staff; lets every
   // spanner re-associate its MIDI twin.
   void CheckLongSymbols();
+  // CheckLongSymbols as the finishing step runs it: the measures take the
+  // pieces in a batch (CMeasure::CPieceBatch) and set up their time
+  // positions once each; the result is the same.
+  void BuildLongSymbolPieces();
   // Every spanner loses its highlight.
   void UnhighlightAll();
   // Every beam holding a single stem lets go of it.
