@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include "file-formats/native/CQVFSaver.h"
 #include "operations/CScoreOperator.h"
@@ -450,13 +451,21 @@ void CSystemManager::TakeTimeSignatureOfPrevious(CSystem* bar, CSystem* previous
 }
 
 void CSystemManager::CheckTimeSignatures() {
+  // Each signature sorts its bars once, after the last has joined it, not
+  // once per bar: nothing reads their order in between, and the sort by bar
+  // index gives the same list.
+  std::vector<CTimeSignatureChunk*> joined;
   CSystem* previous = nullptr;
   for (CSystem* bar : m_Systems) {
     if (bar == nullptr) continue;
-    if (bar->GetTimeSignature() == nullptr && previous != nullptr && previous->GetTimeSignature() != nullptr)
-      previous->GetTimeSignature()->AssociateToSystem(bar, true);
+    if (bar->GetTimeSignature() == nullptr && previous != nullptr && previous->GetTimeSignature() != nullptr) {
+      CTimeSignatureChunk* signature = previous->GetTimeSignature();
+      signature->AssociateToSystem(bar, false);
+      if (joined.empty() || joined.back() != signature) joined.push_back(signature);
+    }
     previous = bar;
   }
+  for (CTimeSignatureChunk* signature : joined) signature->SortSystems();
 }
 
 void CSystemManager::SetupLockToTimeSignatureInMIDI() {
