@@ -235,7 +235,9 @@ bool CBeamChunkData::DeassociateChunkDirect(CChunk* chunk) {
 }
 
 void CBeamChunkData::SortStems() {
-  if (m_Stems.size() >= 2) m_Stems.sort(CStemSorterByMeasureAndPosition());
+  // The stems are mostly in order already; the stable sort would leave them.
+  const CStemSorterByMeasureAndPosition order;
+  if (m_Stems.size() >= 2 && !std::is_sorted(m_Stems.begin(), m_Stems.end(), order)) m_Stems.sort(order);
 }
 
 // Pieces.

@@ -284,7 +284,9 @@ bool CMeasure::RemoveChunk(CMeasureChunk* chunk, bool deleteIt, CScoreObjectList
 
 void CMeasure::SortChunks() {
   // std::list::sort is a stable merge sort: equal positions keep their order.
-  m_Chunks.sort(SortMeasureChunksHelper);
+  // A list already in order (the usual case) is left as it is, which is
+  // what the sort would do, without the sort's set-up.
+  if (!std::is_sorted(m_Chunks.begin(), m_Chunks.end(), SortMeasureChunksHelper)) m_Chunks.sort(SortMeasureChunksHelper);
 }
 
 int CMeasure::GetPlaceAmongEquals(const CMeasureChunk* chunk) const {

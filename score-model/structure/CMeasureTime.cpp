@@ -36,6 +36,7 @@ bool IsWholeRest(const CDurationChunk* chunk) { return IsRest(chunk) && chunk->G
 // The vertical events of the measure in list order.
 std::vector<CVerticalEventChunk*> EventsOf(const CMeasureChunksStorageType& chunks) {
   std::vector<CVerticalEventChunk*> events;
+  events.reserve(chunks.size());  // one allocation instead of one per doubling
   for (CMeasureChunk* chunk : chunks)
     if (chunk->GetType() == CVerticalEventChunk::kType) events.push_back(static_cast<CVerticalEventChunk*>(chunk));
   return events;
