@@ -35,16 +35,6 @@ unsigned int NewScoreID(CScoreOperator* op, const CMeasure* measure) {
   return NewID(op, measure);
 }
 
-// The chunk as an event base: a vertical event or a visiting copy of one
-// (the only two kinds, each with its own type code); null otherwise. A
-// look at the type code spares a runtime cast per chunk on measures full of
-// spanner pieces.
-CVeBaseChunk* AsEventBase(CMeasureChunk* chunk) {
-  const unsigned long type = chunk->GetType();
-  if (type != CVerticalEventChunk::kType && type != CVisitingVe::kType) return nullptr;
-  return static_cast<CVeBaseChunk*>(chunk);
-}
-
 std::vector<CMeasureChunk*> Copy(const CMeasureChunksStorageType& chunks) {
   return std::vector<CMeasureChunk*>(chunks.begin(), chunks.end());
 }
@@ -160,7 +150,7 @@ void CMeasure::RemoveUselessClefs(CScoreOperator* op) {
 bool CMeasure::RemoveClefReferences(CClefChunk* clef) {
   bool noOther = true;
   for (CMeasureChunk* chunk : m_Chunks) {
-    CVeBaseChunk* event = AsEventBase(chunk);
+    auto* event = dynamic_cast<CVeBaseChunk*>(chunk);
     if (event == nullptr) continue;
     if (event->GetOwnClef() == clef)
       event->SetClef(nullptr);
@@ -177,7 +167,7 @@ void CMeasure::SetupClefAndSignaturesinVEs() {
   for (CMeasureChunk* chunk : m_Chunks) {
     if (chunk->GetType() == kClef) {
       inHand = static_cast<CClefChunk*>(chunk);
-    } else if (CVeBaseChunk* event = AsEventBase(chunk)) {
+    } else if (auto* event = dynamic_cast<CVeBaseChunk*>(chunk)) {
       event->SetClef(inHand == m_pBeginingClef ? nullptr : inHand);
       // A visiting event of the staff below stands here as the staff above
       // it; its owner's measure below must learn the change too.
@@ -192,7 +182,7 @@ void CMeasure::SetupClefAndSignaturesinVEs() {
   CAccidentalModifiers running;
   if (m_pKeySignature != nullptr) m_pKeySignature->SetupAccidentalModifiers(running);
   for (CMeasureChunk* chunk : m_Chunks)
-    if (CVeBaseChunk* event = AsEventBase(chunk)) event->SetupAccidentalModifiers(running);
+    if (auto* event = dynamic_cast<CVeBaseChunk*>(chunk)) event->SetupAccidentalModifiers(running);
   if (IMidiTwinMeasure* twin = GetMidiTwin()) {
     twin->MarkForRecalculation();
     if (below) twin->MarkNeighbourForRecalculation(true);
