@@ -609,7 +609,13 @@ void CStaff::OnFinishLoading() {
   RecalculateLongSymbols();
   AddInstrumentsToList();
   CheckPedals();
-  CheckKeySignatures();
+  // With the clef recalculation on, the clefs' set-up sets up every
+  // measure's events again right after: the key signatures' own pass over
+  // the events would only be overwritten.
+  if (m_bClefRecalculation)
+    LinkKeySignatures();
+  else
+    CheckKeySignatures();
   RecalculateClefInfo();
   RecalculateDynamicsInfo();
   UpdateNameChunk(nullptr);

@@ -3,13 +3,17 @@
 // and the error flags that the load has always given them, for tuplets
 // (whose notes take their ratio while the staff finishes), grace events,
 // several voices, bars that do not fill their time on every staff and
-// pieces that share their position with spanner markers.
+// pieces that share their position with spanner markers; and the loaded
+// events hold the clefs and accidentals that a full set-up of the key
+// signatures and clefs gives them.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "score-model/elements/CBeamChunkData.h"
+#include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CSlurChunkData.h"
 #include "score-model/elements/CTupletChunkData.h"
@@ -35,6 +39,30 @@ std::string Fingerprint(CSystemManager* grid) {
       }
       out += " len " + std::to_string(measure->GetTimeLength()) + (measure->IsError() ? " error]" : "]");
     }
+  }
+  return out;
+}
+
+// Per event of each staff: the clef it names and the accidentals in force
+// before and after it.
+struct EventContext {
+  const CClefChunk* clef;
+  CAccidentalModifiers before, after;
+  bool operator==(const EventContext& other) const {
+    return clef == other.clef && before == other.before && after == other.after;
+  }
+};
+
+std::vector<EventContext> EventContexts(CSystemManager* grid) {
+  std::vector<EventContext> out;
+  for (int s = 0; s < grid->GetNumOfStaffs(); ++s) {
+    CStaff* staff = grid->GetStaffRef(s);
+    for (int m = 0; m < staff->GetNumOfMeasures(); ++m)
+      for (CMeasureChunk* chunk : staff->GetMeasure(m)->GetChunks())
+        if (chunk->GetType() == CVerticalEventChunk::kType) {
+          auto* event = static_cast<CVerticalEventChunk*>(chunk);
+          out.push_back({event->GetOwnClef(), event->GetAccidentalsBefore(), event->GetAccidentalsAfter()});
+        }
   }
   return out;
 }
@@ -83,6 +111,21 @@ class TwoStaves {
     Chord(staff, bar, 1000, QVF_QUARTER);
     Beam({Chord(staff, bar, 8000, QVF_QUARTER), Chord(staff, bar, 16000, QVF_QUARTER)});
     Chord(staff, bar, 24000, QVF_QUARTER);
+  }
+  // A key of two sharps from bar 0, a bass clef in the middle of bar 1 and
+  // notes with accidentals on both sides of it, on the first staff.
+  void KeysAndClefs() {
+    n.bench.Do([&](CScoreOperator& op) { M(0, 0)->SetKeySignature(&op, 2, 128, 0); });
+    QuarterBar(0, 0);
+    n.AddNote(Chord(0, 1, 1000, QVF_QUARTER), 0x8005, ACC_SHARP);
+    Chord(0, 1, 8000, QVF_QUARTER, 0x8005);
+    auto* clef = new CClefChunk(n.NewID());
+    clef->SetClefTypeDirect(CLEF_BASS);
+    clef->SetLogicalPos(12000);
+    clef->InsertSelfToMeasure(M(0, 1));
+    n.AddNote(Chord(0, 1, 16000, QVF_QUARTER), 0x8003, ACC_FLAT);
+    Chord(0, 1, 24000, QVF_QUARTER, 0x8003);
+    Slur(0, 0, 500, 1, 30000);
   }
   std::string Reloaded() {
     GiveStavesTheirNameChunks(n.bench.m_Score);
@@ -158,6 +201,24 @@ TEST(SpannerPiecesLoad, MeasuresKeepTheirChunkOrderTimesAndErrorFlags) {
     c.build(t);
     EXPECT_EQ(t.Reloaded(), c.expected);
   }
+}
+
+TEST(SpannerPiecesLoad, EventsKeepTheClefsAndAccidentalsOfAFullSetUp) {
+  TwoStaves t;
+  t.KeysAndClefs();
+  GiveStavesTheirNameChunks(t.n.bench.m_Score);
+  ReloadedScore copy(ScoreFileBytes(t.n.bench.m_Score));
+  ASSERT_TRUE(copy.ok);
+  CSystemManager* grid = copy.score.GetPart(0)->GetSystemManager();
+  const std::vector<EventContext> loaded = EventContexts(grid);
+  ASSERT_EQ(loaded.size(), 8u);
+  EXPECT_NE(loaded[6].clef, nullptr);  // the events after the bass clef name it
+  EXPECT_FALSE(loaded[6].after == loaded[6].before);  // the flat holds on in its bar
+  for (int s = 0; s < grid->GetNumOfStaffs(); ++s) {
+    grid->GetStaffRef(s)->CheckKeySignatures();
+    grid->GetStaffRef(s)->RecalculateClefInfo();
+  }
+  EXPECT_TRUE(EventContexts(grid) == loaded);
 }
 
 }  // namespace
