@@ -249,7 +249,13 @@ CMeasure::CPieceBatch::CPieceBatch(const CStaff* staff) : m_pStaff(staff), m_pOu
 }
 
 CMeasure::CPieceBatch::~CPieceBatch() {
-  Flush();
+  // Reached with set-ups pending only when the owner's step was cut short
+  // by an exception: a failing set-up then leaves the measures with the
+  // times of their last one rather than ending the program.
+  try {
+    Flush();
+  } catch (...) {
+  }
   g_pPieceBatch = m_pOuter;
 }
 
@@ -262,9 +268,12 @@ void CMeasure::CPieceBatch::Flush() {
   m_bFlushing = true;
   std::vector<CMeasure*> pending;
   pending.swap(m_Pending);
-  for (CMeasure* measure : pending) {
-    measure->m_bTimeSetupPending = false;
-    measure->SetupTimePositions(false);
+  for (CMeasure* measure : pending) measure->m_bTimeSetupPending = false;
+  try {
+    for (CMeasure* measure : pending) measure->SetupTimePositions(false);
+  } catch (...) {
+    m_bFlushing = false;
+    throw;
   }
   m_bFlushing = false;
 }

@@ -712,6 +712,7 @@ void CStaff::BuildLongSymbolPieces() {
     data->CheckMeasures();
     batch.SetPaused(false);
   }
+  batch.Flush();
 }
 
 void CStaff::RecalculateLongSymbols() {

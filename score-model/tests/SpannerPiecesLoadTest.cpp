@@ -221,4 +221,50 @@ TEST(SpannerPiecesLoad, EventsKeepTheClefsAndAccidentalsOfAFullSetUp) {
   EXPECT_TRUE(EventContexts(grid) == loaded);
 }
 
+// The batch's contract, seen through a note whose length changed without a
+// set-up: the pieces leave the times alone until another measure's set-up,
+// an explicit flush or the batch's end sets the measure up; a paused batch
+// and a measure of another staff take their pieces the ordinary way.
+TEST(SpannerPiecesLoad, APieceBatchHoldsBackTheTimeSetUpsOfItsStaffsMeasures) {
+  TwoStaves t;
+  CStemChunk* first = t.Chord(0, 0, 1000, QVF_QUARTER);
+  CVerticalEventChunk* second = t.Chord(0, 0, 16000, QVF_QUARTER)->GetVerticalEvent();
+  CStemChunk* lower = t.Chord(1, 0, 1000, QVF_QUARTER);
+  CVerticalEventChunk* lowerSecond = t.Chord(1, 0, 16000, QVF_QUARTER)->GetVerticalEvent();
+  const unsigned int quarter = second->GetTimePos();
+  ASSERT_GT(quarter, 0u);
+  auto piece = [&](int staff) { (new CSlurChunk(t.n.NewID(), nullptr))->InsertSelfToMeasure(t.M(staff, 0)); };
+  {
+    CMeasure::CPieceBatch batch(t.n.Staff());
+    first->SetDurationDirect(QVF_HALF);
+    piece(0);
+    EXPECT_EQ(second->GetTimePos(), quarter);
+    t.M(0, 1)->SetupTimePositions(false);  // any other set-up comes after the held-back ones
+    EXPECT_EQ(second->GetTimePos(), 2 * quarter);
+
+    first->SetDurationDirect(QVF_QUARTER);
+    batch.SetPaused(true);
+    piece(0);
+    EXPECT_EQ(second->GetTimePos(), quarter);
+    batch.SetPaused(false);
+
+    lower->SetDurationDirect(QVF_HALF);
+    piece(1);
+    EXPECT_EQ(lowerSecond->GetTimePos(), 2 * quarter);
+
+    first->SetDurationDirect(QVF_HALF);
+    piece(0);
+    batch.Flush();
+    EXPECT_EQ(second->GetTimePos(), 2 * quarter);
+
+    first->SetDurationDirect(QVF_QUARTER);
+    piece(0);
+    EXPECT_EQ(second->GetTimePos(), 2 * quarter);
+  }
+  EXPECT_EQ(second->GetTimePos(), quarter);
+  // The pieces stand after every chunk of the bar but those past their
+  // position.
+  EXPECT_EQ(t.M(0, 0)->GetChunks().back()->GetType(), CSlurChunkData::kPieceType);
+}
+
 }  // namespace
