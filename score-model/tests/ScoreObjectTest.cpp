@@ -230,6 +230,33 @@ TEST_F(Factory, FarIdentifiersConnectLikeCloseOnes) {
   EXPECT_EQ(byId.size(), 5u);
 }
 
+// Many classes registered at once (more than the table has slots), some of
+// them withdrawn and one entered again: each code creates its own class or
+// nothing, and the built-in classes stay.
+TEST_F(Factory, ManyRegisteredCodesEachCreateTheirClass) {
+  std::vector<unsigned long> codes;
+  for (unsigned int i = 0; i < 700; ++i) codes.push_back(MakeTypeCode("y000") + (i / 26) * 256 + i % 26);
+  for (unsigned long code : codes) CScoreObjectFactory::Register(code, CreateNode);
+  for (size_t i = 0; i < codes.size(); i += 3) CScoreObjectFactory::Register(codes[i], nullptr);
+  CScoreObjectFactory::Register(codes[300], CreateNode);
+  for (size_t i = 0; i < codes.size(); ++i) {
+    SCOPED_TRACE(i);
+    const bool registered = i % 3 != 0 || i == 300;
+    EXPECT_EQ(CScoreObjectFactory::IsKnown(codes[i]), registered);
+    CScoreObject* object = CScoreObjectFactory::Create(codes[i], static_cast<unsigned int>(i + 1));
+    ASSERT_EQ(object != nullptr, registered);
+    if (object == nullptr) continue;
+    EXPECT_EQ(object->GetType(), codes[i]);
+    EXPECT_EQ(object->GetID(), i + 1);
+    delete object;
+  }
+  for (unsigned long code : codes) CScoreObjectFactory::Register(code, nullptr);
+  EXPECT_FALSE(CScoreObjectFactory::IsKnown(codes[1]));
+  EXPECT_TRUE(CScoreObjectFactory::IsKnown(MakeTypeCode("note")));
+  EXPECT_TRUE(CScoreObjectFactory::IsKnown(MakeTypeCode("meas")));
+  EXPECT_FALSE(CScoreObjectFactory::IsKnown(0));
+}
+
 TEST(ScoreObject, TypeFlagsAndCopies) {
   CScoreObject part(MakeTypeCode("part"), 3);
   EXPECT_EQ(MakeTypeCode("scor"), 0x73636F72u);
