@@ -709,7 +709,7 @@ bool CMeasure::SelectedToCopy() {
 
 void CMeasure::PrepareLoadLists() {
   if (m_LoadIDs.size() == 4) return;
-  m_LoadIDs.assign(4, {});
+  m_LoadIDs.Reset(4);
   m_LoadIDs[kBarList].assign(1, 0);
   m_LoadIDs[kStaffList].assign(1, 0);
   m_LoadIDs[kKeyList].assign(1, 0);

@@ -60,7 +60,7 @@ thread_local ConnectCursor g_Offering;
 bool CScoreObject::IsOnList(int list, unsigned int id) const {
   if (list < 0 || static_cast<size_t>(list) >= m_LoadIDs.size()) return false;
   if (g_Offering.self == this && g_Offering.list == static_cast<size_t>(list) && g_Offering.id == id) return true;
-  const std::vector<unsigned int>& ids = m_LoadIDs[list];
+  const auto ids = m_LoadIDs[list];
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 

@@ -23,6 +23,7 @@
 #include "framework/foundation/CString.h"
 #include "framework/foundation/WinTypes.h"
 #include "midi/link/CScoreSyncObject.h"
+#include "score-model/structure/CLoadIDLists.h"
 
 class CQVFLoader;
 class CRemovedObjectList;
@@ -103,5 +104,5 @@ class CScoreObject : public CScoreSyncObject {
   BYTE m_bToCopy;
   // One list per kind of link that the record names by identifier; filled by
   // Load, read only while loading.
-  std::vector<std::vector<unsigned int>> m_LoadIDs;
+  CLoadIDLists m_LoadIDs;
 };

@@ -502,7 +502,7 @@ bool CStaff::SelectedToCopy() {
 // Loading and saving.
 
 void CStaff::PrepareLoadData() {
-  m_LoadIDs.assign(3, {});
+  m_LoadIDs.Reset(3);
   m_LoadIDs[kPartList].assign(1, 0);
 }
 
@@ -588,7 +588,7 @@ void CStaff::ConnectSelfTo(CScoreObject* object) {
   if (object->GetType() == CPart::kType) {
     if (id == m_LoadIDs[kPartList][0]) m_pManager = static_cast<CPart*>(object)->GetSystemManager();
   } else if (object->GetType() == CMeasure::kType) {
-    const std::vector<unsigned int>& ids = m_LoadIDs[kMeasureList];
+    const auto ids = m_LoadIDs[kMeasureList];
     for (size_t i = 0; i < ids.size() && i < m_Measures.size(); ++i)
       if (ids[i] == id && m_Measures[i] == nullptr) SetMeasure(static_cast<int>(i), static_cast<CMeasure*>(object));
   } else if (CLongChunkData::IsLongChunkDataType(object->GetType()) && IsOnList(kLongChunkList, id)) {
