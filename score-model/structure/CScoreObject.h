@@ -106,3 +106,11 @@ class CScoreObject : public CScoreSyncObject {
   // Load, read only while loading.
   CLoadIDLists m_LoadIDs;
 };
+
+ private:
+  friend class CScoreLoadCheck;
+  // Set only while the load check compares a batch of loaded objects with
+  // what the parts reach (which of them it has met); 0 at every other time.
+  BYTE m_nLoadMark = 0;
+
+ protected:
