@@ -755,7 +755,7 @@ void CMeasure::ConnectSelfTo(CScoreObject* object) {
   } else if (IsOnList(kChunkList, id)) {
     // Every symbol class that stands in a measure's list is a measure chunk;
     // the pieces of spanners are reached through their spanners instead.
-    auto* chunk = dynamic_cast<CMeasureChunk*>(object);
+    CMeasureChunk* chunk = object->AsMeasureChunk();
     if (chunk == nullptr || chunk->IsLongChunk() || ContainsChunk(chunk)) return;
     if (chunk->GetMeasure() != this && chunk->GetParentID_Load() != GetID()) return;
     chunk->SetMeasureDirect(this);

@@ -34,6 +34,7 @@ void CScoreObject::ConnectSelfTo(CScoreObject*) {}
 bool CScoreObject::RemoveSelfIfInvalid(CRemovedObjectList*) { return false; }
 void CScoreObject::OnFinishLoading() {}
 void CScoreObject::AddToList(CScoreObjectList& list) { list.push_back(this); }
+CMeasureChunk* CScoreObject::AsMeasureChunk() { return nullptr; }
 
 CString CScoreObject::GetTypeString() const {
   CString text;
@@ -45,12 +46,14 @@ CString CScoreObject::GetTypeString() const {
 namespace {
 
 // The identifier that ConnectSelf is offering at the moment: which object,
-// from which of its lists. A class that asks IsOnList about the object it is
-// being offered (a staff with thousands of spanners does, once per spanner)
-// then gets its answer without a walk over the list.
+// from which of its lists and which place in it. A class that asks IsOnList
+// about the object it is being offered (a staff with thousands of spanners
+// does, once per spanner) then gets its answer without a walk over the list,
+// and one that keeps a slot per place (a staff's measures) finds the slot.
 struct ConnectCursor {
   const CScoreObject* self = nullptr;
   size_t list = 0;
+  size_t index = 0;
   unsigned int id = 0;
 };
 thread_local ConnectCursor g_Offering;
@@ -64,6 +67,13 @@ bool CScoreObject::IsOnList(int list, unsigned int id) const {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+bool CScoreObject::GetOfferedPlace(size_t& list, size_t& index) const {
+  if (g_Offering.self != this) return false;
+  list = g_Offering.list;
+  index = g_Offering.index;
+  return true;
+}
+
 void CScoreObject::ConnectSelf(CScoreObjectMap& byId) {
   for (size_t list = 0; list < m_LoadIDs.size(); ++list) {
     for (size_t i = 0; i < m_LoadIDs[list].size(); ++i) {
@@ -72,7 +82,7 @@ void CScoreObject::ConnectSelf(CScoreObjectMap& byId) {
       CScoreObject* object = byId[id];
       if (object == nullptr) continue;
       const ConnectCursor outer = g_Offering;
-      g_Offering = ConnectCursor{this, list, id};
+      g_Offering = ConnectCursor{this, list, i, id};
       ConnectSelfTo(object);
       g_Offering = outer;
     }
