@@ -1,5 +1,6 @@
 #include "score-model/elements/CNoteChunksStorageType.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "score-model/elements/CNoteChunk.h"
@@ -14,6 +15,19 @@ void CNoteChunksStorageType::SortChunks() {
   // std::list::sort is a stable merge sort: equal pitches keep their order.
   m_List.sort(_NotePitchComparator());
   if (m_List.empty()) return;
+  m_nLowest = m_List.front()->GetPitch();
+  m_nHighest = m_List.back()->GetPitch();
+}
+
+void CNoteChunksStorageType::InsertSorted(CNoteChunk* note) {
+  const _NotePitchComparator less;
+  if (!std::is_sorted(m_List.begin(), m_List.end(), less)) {
+    m_List.push_back(note);
+    SortChunks();
+    return;
+  }
+  // A stable sort leaves the new last note after every note not above it.
+  m_List.insert(std::upper_bound(m_List.begin(), m_List.end(), note, less), note);
   m_nLowest = m_List.front()->GetPitch();
   m_nHighest = m_List.back()->GetPitch();
 }
