@@ -235,7 +235,10 @@ bool CBeamChunkData::DeassociateChunkDirect(CChunk* chunk) {
 }
 
 void CBeamChunkData::SortStems() {
-  if (m_Stems.size() >= 2) m_Stems.sort(CStemSorterByMeasureAndPosition());
+  // The stems are nearly always in order already (loading and every check of
+  // the measures ask again): the sort's work only when they are not.
+  if (m_Stems.size() >= 2 && !std::is_sorted(m_Stems.begin(), m_Stems.end(), CStemSorterByMeasureAndPosition()))
+    m_Stems.sort(CStemSorterByMeasureAndPosition());
 }
 
 // Pieces.
