@@ -134,9 +134,15 @@ void CQVFLoader::GetNumberChecked(char* out, int width) {
   }
 }
 
-void CQVFLoader::GetInvNumber(char* out, int width) { LoadBuffer(out, width); }
+unsigned int CQVFLoader::GetValueChecked(int width) {
+  unsigned char bytes[4] = {0, 0, 0, 0};
+  LoadBuffer(reinterpret_cast<char*>(bytes), width);
+  unsigned int value = 0;
+  for (int i = 0; i < width; ++i) value = (value << 8) | bytes[i];
+  return value;
+}
 
-void CQVFLoader::LoadBuffer(char* out, int count) {
+void CQVFLoader::LoadBufferChecked(char* out, int count) {
   if (count <= 0) return;
   long long at = Take(static_cast<unsigned int>(count));
   if (at < 0)
@@ -265,23 +271,4 @@ std::vector<char> CQVFLoader::GetBuffer() {
   unsigned int count;
   TakeText(length, bytes, count);
   return std::vector<char>(bytes, bytes + count);
-}
-
-void CQVFLoader::LoadIDList(std::vector<unsigned int>& ids) {
-  unsigned short count = 0;
-  GetNumber(reinterpret_cast<char*>(&count), 2);
-  // A count that the rest of the data cannot hold is damage: read no further.
-  if (static_cast<unsigned int>(count) * 4 > m_nSize - m_nCursor) {
-    ids.clear();
-    m_nCursor = m_nSize;
-    m_bReadPastEnd = true;
-    return;
-  }
-  // One bounds check above covers the list: the identifiers are swapped
-  // straight out of the stream.
-  ids.resize(count);
-  for (unsigned int& id : ids) {
-    id = BigEndianAt<uint32_t>(m_nCursor);
-    m_nCursor += 4;
-  }
 }

@@ -77,18 +77,36 @@ class CQVFLoader {
       GetNumberChecked(out, width);
     }
   }
-  // Reads a `width`-byte (1, 2 or 4) big-endian unsigned number.
+  // Reads a `width`-byte (1, 2 or 4) big-endian unsigned number. The record
+  // readers take most of their fields this way: a field that is all there is
+  // read inline with one bounds check; a read past the end (0, the loader
+  // marked) and any other width take the checked path.
   unsigned int GetValue(int width) {
-    unsigned char bytes[4] = {0, 0, 0, 0};
-    LoadBuffer(reinterpret_cast<char*>(bytes), width);
-    unsigned int value = 0;
-    for (int i = 0; i < width; ++i) value = (value << 8) | bytes[i];
-    return value;
+    if (width == 4 && m_nSize - m_nCursor >= 4) {
+      uint32_t v = BigEndianAt<uint32_t>(m_nCursor);
+      m_nCursor += 4;
+      return v;
+    }
+    if (width == 2 && m_nSize - m_nCursor >= 2) {
+      uint16_t v = BigEndianAt<uint16_t>(m_nCursor);
+      m_nCursor += 2;
+      return v;
+    }
+    if (width == 1 && m_nCursor < m_nSize) return static_cast<unsigned char>(m_pData[m_nCursor++]);
+    return GetValueChecked(width);
   }
   // Copies `width` bytes in stored order (little-endian structures).
-  void GetInvNumber(char* out, int width);
-  // Copies `count` raw bytes.
-  void LoadBuffer(char* out, int count);
+  void GetInvNumber(char* out, int width) { LoadBuffer(out, width); }
+  // Copies `count` raw bytes; the bytes past the end of the data read as
+  // zeros (the loader marked).
+  void LoadBuffer(char* out, int count) {
+    if (count > 0 && static_cast<unsigned int>(count) <= m_nSize - m_nCursor) {
+      std::memcpy(out, m_pData + m_nCursor, static_cast<size_t>(count));
+      m_nCursor += static_cast<unsigned int>(count);
+    } else {
+      LoadBufferChecked(out, count);
+    }
+  }
   // The same two reads at an absolute position, leaving the cursor.
   void GetNumberFromPos(char* out, int position, int width);
   void GetInvNumberFromPos(char* out, int position, int width);
@@ -111,8 +129,28 @@ class CQVFLoader {
   int GetBuffer(void* out, int capacity);
   std::vector<char> GetBuffer();
 
-  // Reads a 16-bit count and that many 32-bit identifiers.
-  void LoadIDList(std::vector<unsigned int>& ids);
+  // Reads a 16-bit count and that many 32-bit identifiers into `ids`, a
+  // vector of unsigned ints or a list with the same resize, clear and
+  // indexing. A count that the rest of the data cannot hold is damage: the
+  // list is emptied, the cursor left at the end and the loader marked.
+  template <class IDs>
+  void LoadIDList(IDs&& ids) {
+    unsigned short count = 0;
+    GetNumber(reinterpret_cast<char*>(&count), 2);
+    if (static_cast<unsigned int>(count) * 4 > m_nSize - m_nCursor) {
+      ids.clear();
+      m_nCursor = m_nSize;
+      m_bReadPastEnd = true;
+      return;
+    }
+    // One bounds check above covers the list: the identifiers are swapped
+    // straight out of the stream.
+    ids.resize(count);
+    for (unsigned int i = 0; i < count; ++i) {
+      ids[i] = BigEndianAt<uint32_t>(m_nCursor);
+      m_nCursor += 4;
+    }
+  }
 
   // The stream's state as the record readers see it.
   unsigned short GetVersion() const { return m_nVersion; }
@@ -146,6 +184,11 @@ class CQVFLoader {
   static uint32_t Swapped(uint32_t v) { return __builtin_bswap32(v); }
   // GetNumber's byte loop for any width, with its checks.
   void GetNumberChecked(char* out, int width);
+  // GetValue of any width through LoadBuffer, with its checks.
+  unsigned int GetValueChecked(int width);
+  // LoadBuffer's checks: nothing for a count of 0 or less; zeros, the cursor
+  // at the end and the loader marked for bytes that are not all there.
+  void LoadBufferChecked(char* out, int count);
   // The position of `count` bytes at the cursor, the cursor moved past them;
   // -1 (cursor at the end, loader marked) when they are not all there.
   long long Take(unsigned int count);

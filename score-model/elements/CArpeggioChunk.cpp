@@ -102,7 +102,7 @@ void CArpeggioChunk::Unselect() {
 // Record.
 
 void CArpeggioChunk::PrepareLoadData() {
-  m_LoadIDs.assign(3, {});
+  m_LoadIDs.Reset(3);
   m_LoadIDs[0].assign(1, 0);
   m_LoadIDs[kUpDownList].assign(2, 0);
 }

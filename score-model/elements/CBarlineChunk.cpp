@@ -184,7 +184,7 @@ void CBarlineChunk::AddDataFromBarline(CBarlineChunk* other) {
 }
 
 void CBarlineChunk::PrepareLoadData() {
-  m_LoadIDs.assign(3, std::vector<unsigned int>());
+  m_LoadIDs.Reset(3);
   m_LoadIDs[0].assign(2, 0);
   m_LoadIDs[1].assign(1, 0);
 }

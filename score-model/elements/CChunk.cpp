@@ -129,7 +129,7 @@ void CChunk::Save(CQVFSaver& saver, bool flag) {
 
 void CChunk::SaveSubChunks(CQVFSaver&, bool) {}
 
-void CChunk::PrepareLoadData() { m_LoadIDs.assign(3, std::vector<unsigned int>()); }
+void CChunk::PrepareLoadData() { m_LoadIDs.Reset(3); }
 
 bool CChunk::ReadyToMultiMove() { return IsSelected(); }
 bool CChunk::IsLongChunkEnd() const { return false; }

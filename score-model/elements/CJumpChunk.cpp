@@ -42,7 +42,7 @@ void CJumpChunk::RemoveSelf(bool destroy) {
 }
 
 void CJumpChunk::PrepareLoadData() {
-  m_LoadIDs.assign(3, std::vector<unsigned int>());
+  m_LoadIDs.Reset(3);
   m_LoadIDs[0].assign(1, 0);
 }
 

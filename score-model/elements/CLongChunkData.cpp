@@ -101,7 +101,7 @@ void CLongChunkData::ToCopyVoices(const int* voices, int count, bool) {
 // Loading and saving.
 
 void CLongChunkData::PrepareLoadData() {
-  m_LoadIDs.assign(3, {});
+  m_LoadIDs.Reset(3);
   m_LoadIDs[kStaffList].assign(1, 0);
   m_LoadIDs[kEndsList].assign(2, 0);
 }

@@ -64,6 +64,8 @@ class CMeasureChunk : public CChunk {
 
   // A spanner piece that spans measures; false here.
   virtual bool IsLongChunk() const;
+  // This chunk.
+  CMeasureChunk* AsMeasureChunk() override { return this; }
   // An invisible copy that a pedal keeps on another staff of its grand
   // staff: not stored with the measure. False here.
   virtual bool IsVisitingCopy() const { return false; }

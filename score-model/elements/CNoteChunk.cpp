@@ -98,8 +98,7 @@ void CNoteChunk::PrepareLoadData() {
 }
 
 bool CNoteChunk::Load(CQVFLoader& loader) {
-  CNoteBaseChunk::Load(loader);
-  PrepareLoadData();
+  CNoteBaseChunk::Load(loader);  // prepares this class's lists
   m_LoadIDs[kStemList][0] = loader.GetValue(4);
   m_nPitch = static_cast<int>(loader.GetValue(4));
   m_nAccidental = static_cast<QVF_ACCIDENTAL>(loader.GetValue(1));

@@ -21,6 +21,19 @@ void CNoteChunksStorageType::SortChunks() {
   m_nHighest = m_List.back()->GetPitch();
 }
 
+void CNoteChunksStorageType::InsertSorted(CNoteChunk* note) {
+  const _NotePitchComparator less;
+  if (!std::is_sorted(m_List.begin(), m_List.end(), less)) {
+    m_List.push_back(note);
+    SortChunks();
+    return;
+  }
+  // A stable sort leaves the new last note after every note not above it.
+  m_List.insert(std::upper_bound(m_List.begin(), m_List.end(), note, less), note);
+  m_nLowest = m_List.front()->GetPitch();
+  m_nHighest = m_List.back()->GetPitch();
+}
+
 void CNoteChunksStorageType::RemoveAll() {
   std::list<CNoteChunk*> notes;
   notes.swap(m_List);

@@ -193,10 +193,7 @@ void CStemChunk::ConnectSelfTo(CScoreObject* object) {
   if (object->GetType() == CNoteChunk::kType && IsOnList(kNoteList, id)) {
     auto& notes = m_Notes.GetList();
     auto* note = static_cast<CNoteChunk*>(object);
-    if (std::find(notes.begin(), notes.end(), note) == notes.end()) {
-      notes.push_back(note);
-      m_Notes.SortChunks();
-    }
+    if (std::find(notes.begin(), notes.end(), note) == notes.end()) m_Notes.InsertSorted(note);
     return;
   }
   if (object->GetType() == CBeamChunkData::kType && IsOnList(kLinkList, id)) return;  // the beam connects itself

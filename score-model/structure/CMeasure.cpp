@@ -709,7 +709,7 @@ bool CMeasure::SelectedToCopy() {
 
 void CMeasure::PrepareLoadLists() {
   if (m_LoadIDs.size() == 4) return;
-  m_LoadIDs.assign(4, {});
+  m_LoadIDs.Reset(4);
   m_LoadIDs[kBarList].assign(1, 0);
   m_LoadIDs[kStaffList].assign(1, 0);
   m_LoadIDs[kKeyList].assign(1, 0);
@@ -755,7 +755,7 @@ void CMeasure::ConnectSelfTo(CScoreObject* object) {
   } else if (IsOnList(kChunkList, id)) {
     // Every symbol class that stands in a measure's list is a measure chunk;
     // the pieces of spanners are reached through their spanners instead.
-    auto* chunk = dynamic_cast<CMeasureChunk*>(object);
+    CMeasureChunk* chunk = object->AsMeasureChunk();
     if (chunk == nullptr || chunk->IsLongChunk() || ContainsChunk(chunk)) return;
     if (chunk->GetMeasure() != this && chunk->GetParentID_Load() != GetID()) return;
     chunk->SetMeasureDirect(this);

@@ -237,7 +237,7 @@ bool CPart::SelectedToCopy() {
 }
 
 bool CPart::Load(CQVFLoader& loader) {
-  m_LoadIDs.assign(2, std::vector<unsigned int>());
+  m_LoadIDs.Reset(2);
   m_strName = loader.GetStringMFC(CEncodingConversion::UTF8);
   m_bShowTitle = loader.GetValue(1) != 0;
   m_bShowComposer = loader.GetValue(1) != 0;
@@ -256,7 +256,7 @@ void CPart::ConnectSelfTo(CScoreObject* object) {
   if (object == nullptr || m_pSystemManager == nullptr || m_LoadIDs.size() < 2) return;
   int list = object->GetType() == CStaff::kType ? 0 : object->GetType() == CSystem::kType ? 1 : -1;
   if (list < 0) return;
-  const std::vector<unsigned int>& ids = m_LoadIDs[static_cast<size_t>(list)];
+  const auto ids = m_LoadIDs[static_cast<size_t>(list)];
   auto found = std::find(ids.begin(), ids.end(), object->GetID());
   if (found == ids.end()) return;
   int position = static_cast<int>(found - ids.begin());

@@ -1,7 +1,6 @@
 #include "score-model/structure/CScoreLoadCheck.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <list>
 #include <set>
 #include <vector>
@@ -38,49 +37,32 @@ bool PartIsWhole(CPart* part) {
   return grid != nullptr && grid->GetNumOfStaffs() > 0 && grid->GetNumOfSystems() > 0 && grid->IsConsistent();
 }
 
-// Sorts object addresses in ascending order: a radix sort by 16-bit digits,
-// least significant first, skipping a digit that every address shares (the
-// high ones mostly). A load checks tens of thousands of objects; this is a
-// few linear passes where a comparison sort was the check's main cost.
-void SortAddresses(std::vector<CScoreObject*>& objects) {
-  const size_t n = objects.size();
-  if (n < 2) return;
-  std::vector<uintptr_t> keys(n), spare(n);
-  for (size_t i = 0; i < n; ++i) keys[i] = reinterpret_cast<uintptr_t>(objects[i]);
-  std::vector<size_t> counts(size_t{1} << 16);
-  for (unsigned int shift = 0; shift < sizeof(uintptr_t) * 8; shift += 16) {
-    std::fill(counts.begin(), counts.end(), 0);
-    for (uintptr_t key : keys) ++counts[(key >> shift) & 0xFFFF];
-    if (counts[(keys[0] >> shift) & 0xFFFF] == n) continue;  // one digit for all
-    size_t start = 0;
-    for (size_t& count : counts) {
-      const size_t here = count;
-      count = start;
-      start += here;
-    }
-    for (uintptr_t key : keys) spare[counts[(key >> shift) & 0xFFFF]++] = key;
-    keys.swap(spare);
-  }
-  for (size_t i = 0; i < n; ++i) objects[i] = reinterpret_cast<CScoreObject*>(keys[i]);
-}
+}  // namespace
 
 // Every object reached from the parts is in the batch, reached once, and
-// every object of the batch is reached.
-bool SameObjects(const CScoreObjectList& loaded, CScoreObjectList& reached) {
-  // Sorted copies: the reached objects without a repeat must be exactly
-  // the batch's distinct objects.
-  std::vector<CScoreObject*> batch;
-  batch.reserve(loaded.size());
+// every object of the batch is reached. Each object of the batch is marked
+// as such, then as reached when the parts reach it: one pass over each list
+// instead of sorting both. The marks are cleared before the answer.
+bool CScoreLoadCheck::SameObjects(const CScoreObjectList& loaded, const CScoreObjectList& reached) {
+  enum : BYTE { kUnmarked = 0, kInBatch = 1, kReached = 2 };
+  size_t distinct = 0;
+  for (CScoreObject* object : loaded) {
+    if (object == nullptr || object->m_nLoadMark != kUnmarked) continue;
+    object->m_nLoadMark = kInBatch;
+    ++distinct;
+  }
+  // An object outside the batch, or met a second time, ends the walk.
+  size_t met = 0;
+  for (CScoreObject* object : reached) {
+    if (object == nullptr || object->m_nLoadMark != kInBatch) break;
+    object->m_nLoadMark = kReached;
+    ++met;
+  }
+  const bool same = met == reached.size() && met == distinct;
   for (CScoreObject* object : loaded)
-    if (object != nullptr) batch.push_back(object);
-  SortAddresses(batch);
-  batch.erase(std::unique(batch.begin(), batch.end()), batch.end());
-  std::vector<CScoreObject*> seen(reached.begin(), reached.end());
-  SortAddresses(seen);
-  return std::adjacent_find(seen.begin(), seen.end()) == seen.end() && seen == batch;
+    if (object != nullptr) object->m_nLoadMark = kUnmarked;
+  return same;
 }
-
-}  // namespace
 
 bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CScore* score) {
   if (score == nullptr) return false;

@@ -30,4 +30,9 @@ class CScoreLoadCheck {
   // Destroys every object of the batch once, after undoing the links between
   // them, whatever state a failed load left them in. The list is emptied.
   static void Dispose(CScoreObjectList& loaded);
+
+ private:
+  // Every object reached from the parts is in the batch, reached once, and
+  // every object of the batch is reached.
+  static bool SameObjects(const CScoreObjectList& loaded, const CScoreObjectList& reached);
 };

@@ -34,6 +34,7 @@ void CScoreObject::ConnectSelfTo(CScoreObject*) {}
 bool CScoreObject::RemoveSelfIfInvalid(CRemovedObjectList*) { return false; }
 void CScoreObject::OnFinishLoading() {}
 void CScoreObject::AddToList(CScoreObjectList& list) { list.push_back(this); }
+CMeasureChunk* CScoreObject::AsMeasureChunk() { return nullptr; }
 
 CString CScoreObject::GetTypeString() const {
   CString text;
@@ -45,12 +46,14 @@ CString CScoreObject::GetTypeString() const {
 namespace {
 
 // The identifier that ConnectSelf is offering at the moment: which object,
-// from which of its lists. A class that asks IsOnList about the object it is
-// being offered (a staff with thousands of spanners does, once per spanner)
-// then gets its answer without a walk over the list.
+// from which of its lists and which place in it. A class that asks IsOnList
+// about the object it is being offered (a staff with thousands of spanners
+// does, once per spanner) then gets its answer without a walk over the list,
+// and one that keeps a slot per place (a staff's measures) finds the slot.
 struct ConnectCursor {
   const CScoreObject* self = nullptr;
   size_t list = 0;
+  size_t index = 0;
   unsigned int id = 0;
 };
 thread_local ConnectCursor g_Offering;
@@ -60,8 +63,15 @@ thread_local ConnectCursor g_Offering;
 bool CScoreObject::IsOnList(int list, unsigned int id) const {
   if (list < 0 || static_cast<size_t>(list) >= m_LoadIDs.size()) return false;
   if (g_Offering.self == this && g_Offering.list == static_cast<size_t>(list) && g_Offering.id == id) return true;
-  const std::vector<unsigned int>& ids = m_LoadIDs[list];
+  const auto ids = m_LoadIDs[list];
   return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+bool CScoreObject::GetOfferedPlace(size_t& list, size_t& index) const {
+  if (g_Offering.self != this) return false;
+  list = g_Offering.list;
+  index = g_Offering.index;
+  return true;
 }
 
 void CScoreObject::ConnectSelf(CScoreObjectMap& byId) {
@@ -72,7 +82,7 @@ void CScoreObject::ConnectSelf(CScoreObjectMap& byId) {
       CScoreObject* object = byId[id];
       if (object == nullptr) continue;
       const ConnectCursor outer = g_Offering;
-      g_Offering = ConnectCursor{this, list, id};
+      g_Offering = ConnectCursor{this, list, i, id};
       ConnectSelfTo(object);
       g_Offering = outer;
     }

@@ -23,6 +23,7 @@
 #include "framework/foundation/CString.h"
 #include "framework/foundation/WinTypes.h"
 #include "midi/link/CScoreSyncObject.h"
+#include "score-model/structure/CLoadIDLists.h"
 
 class CQVFLoader;
 class CRemovedObjectList;
@@ -37,6 +38,7 @@ constexpr unsigned long MakeTypeCode(const char (&code)[5]) {
          static_cast<unsigned long>(static_cast<unsigned char>(code[3]));
 }
 
+class CMeasureChunk;
 class CScoreObjectMap;
 
 class CScoreObject : public CScoreSyncObject {
@@ -81,6 +83,10 @@ class CScoreObject : public CScoreSyncObject {
   virtual void OnFinishLoading();
   // Appends the object to the list; containers append their content too.
   virtual void AddToList(CScoreObjectList& list);
+  // The object as a symbol standing in a measure: what a dynamic_cast to
+  // CMeasureChunk answers, without its walk over the class tree (a measure
+  // asks it for each chunk it connects while loading). Null here.
+  virtual CMeasureChunk* AsMeasureChunk();
 
   unsigned long GetType() const { return m_nType; }
   unsigned int GetID() const { return m_nID; }
@@ -96,12 +102,24 @@ class CScoreObject : public CScoreSyncObject {
   void ConnectSelf(CScoreObjectMap& byId);
 
  protected:
+  // While ConnectSelf offers this object the object that place `index` of
+  // list `list` names: true, with the two. False for a call from elsewhere.
+  bool GetOfferedPlace(size_t& list, size_t& index) const;
+
   unsigned int m_nType;  // four ASCII characters, the first in the top byte
   unsigned int m_nID;    // unique within the document; 0 names no object
   BYTE m_bSelected;
   BYTE m_bHighlighted;
   BYTE m_bToCopy;
+
+ private:
+  friend class CScoreLoadCheck;
+  // Set only while the load check compares a batch of loaded objects with
+  // what the parts reach (which of them it has met); 0 at every other time.
+  BYTE m_nLoadMark = 0;
+
+ protected:
   // One list per kind of link that the record names by identifier; filled by
   // Load, read only while loading.
-  std::vector<std::vector<unsigned int>> m_LoadIDs;
+  CLoadIDLists m_LoadIDs;
 };

@@ -1,5 +1,7 @@
 #include "score-model/structure/CScoreObjectFactory.h"
 
+#include <atomic>
+#include <cstddef>
 #include <map>
 #include <mutex>
 
@@ -199,10 +201,80 @@ void RegisterRecordTypes(std::map<unsigned int, CScoreObjectFactory::CreateFunct
     };
 }
 
-struct FactoryTable {
-  FactoryTable() { RegisterRecordTypes(classes); }
-  std::mutex lock;
-  std::map<unsigned int, CScoreObjectFactory::CreateFunction> classes;
+// The table by type code: an open-addressed hash table of fixed size whose
+// slots are read without a lock. A load asks it once per record, and the
+// table changes only while classes register (at start-up, and in tests).
+// A slot's code, once set, never changes: a class that leaves the table
+// leaves its code with a null function behind, and a class that registers
+// again takes its old slot. Codes beyond the slots go to an overflow map
+// under the lock.
+class FactoryTable {
+ public:
+  FactoryTable() {
+    std::map<unsigned int, CScoreObjectFactory::CreateFunction> classes;
+    RegisterRecordTypes(classes);
+    for (const auto& [type, create] : classes) Set(type, create);
+  }
+
+  // Enters, replaces or (with null) removes the class of a type code.
+  void Set(unsigned int type, CScoreObjectFactory::CreateFunction create) {
+    std::lock_guard<std::mutex> guard(m_Lock);
+    if (type == 0) {
+      m_Zero.store(create, std::memory_order_release);
+      return;
+    }
+    for (size_t probe = 0, at = Home(type); probe < kSlots; ++probe, at = (at + 1) % kSlots) {
+      Slot& slot = m_Slots[at];
+      const unsigned int code = slot.type.load(std::memory_order_relaxed);
+      if (code == type) {
+        slot.create.store(create, std::memory_order_release);
+        return;
+      }
+      if (code == 0) {
+        if (create == nullptr) break;  // never entered: nothing to remove
+        // The function is in place before the code makes the slot visible.
+        slot.create.store(create, std::memory_order_release);
+        slot.type.store(type, std::memory_order_release);
+        return;
+      }
+    }
+    if (create == nullptr)
+      m_Overflow.erase(type);
+    else
+      m_Overflow[type] = create;
+    m_bOverflow.store(!m_Overflow.empty(), std::memory_order_release);
+  }
+
+  // The class of a type code; null when none is entered.
+  CScoreObjectFactory::CreateFunction Get(unsigned int type) const {
+    if (type == 0) return m_Zero.load(std::memory_order_acquire);
+    for (size_t probe = 0, at = Home(type); probe < kSlots; ++probe, at = (at + 1) % kSlots) {
+      const Slot& slot = m_Slots[at];
+      const unsigned int code = slot.type.load(std::memory_order_acquire);
+      if (code == type) return slot.create.load(std::memory_order_acquire);
+      if (code == 0) break;
+    }
+    if (!m_bOverflow.load(std::memory_order_acquire)) return nullptr;
+    std::lock_guard<std::mutex> guard(m_Lock);
+    auto it = m_Overflow.find(type);
+    return it != m_Overflow.end() ? it->second : nullptr;
+  }
+
+ private:
+  static constexpr size_t kSlots = 512;  // a power of two, several times the record classes
+  struct Slot {
+    std::atomic<unsigned int> type{0};
+    std::atomic<CScoreObjectFactory::CreateFunction> create{nullptr};
+  };
+  // The four characters of a code mixed into the slot index (Fibonacci hashing).
+  static size_t Home(unsigned int type) { return (type * 2654435769u) >> 23; }
+  static_assert(kSlots == size_t{1} << (32 - 23), "Home spans the slots");
+
+  Slot m_Slots[kSlots];
+  std::atomic<CScoreObjectFactory::CreateFunction> m_Zero{nullptr};
+  mutable std::mutex m_Lock;
+  std::map<unsigned int, CScoreObjectFactory::CreateFunction> m_Overflow;
+  std::atomic<bool> m_bOverflow{false};
 };
 
 FactoryTable& Table() {
@@ -213,27 +285,14 @@ FactoryTable& Table() {
 }  // namespace
 
 void CScoreObjectFactory::Register(unsigned long type, CreateFunction create) {
-  FactoryTable& table = Table();
-  std::lock_guard<std::mutex> guard(table.lock);
-  if (create == nullptr)
-    table.classes.erase(static_cast<unsigned int>(type));
-  else
-    table.classes[static_cast<unsigned int>(type)] = create;
+  Table().Set(static_cast<unsigned int>(type), create);
 }
 
 CScoreObject* CScoreObjectFactory::Create(unsigned long type, unsigned int id) {
-  CreateFunction create = nullptr;
-  {
-    FactoryTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
-    auto it = table.classes.find(static_cast<unsigned int>(type));
-    if (it != table.classes.end()) create = it->second;
-  }
+  CreateFunction create = Table().Get(static_cast<unsigned int>(type));
   return create != nullptr ? create(type, id) : nullptr;
 }
 
 bool CScoreObjectFactory::IsKnown(unsigned long type) {
-  FactoryTable& table = Table();
-  std::lock_guard<std::mutex> guard(table.lock);
-  return table.classes.count(static_cast<unsigned int>(type)) != 0;
+  return Table().Get(static_cast<unsigned int>(type)) != nullptr;
 }

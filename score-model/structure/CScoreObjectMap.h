@@ -28,8 +28,16 @@ class CScoreObjectMap {
   // Empties the map; the array keeps its bound.
   void clear();
 
-  // The entry of id; an absent identifier is entered with null.
-  CScoreObject*& operator[](unsigned int id);
+  // The entry of id; an absent identifier is entered with null. A close
+  // identifier is looked up inline (a load asks once per link).
+  CScoreObject*& operator[](unsigned int id) {
+    if (!IsDense(id)) return m_Sparse[id];
+    if (m_Entered[id] == 0) {
+      m_Entered[id] = 1;
+      ++m_nDenseEntries;
+    }
+    return m_Dense[id];
+  }
   // The number of entered identifiers.
   size_t size() const { return m_nDenseEntries + m_Sparse.size(); }
 
@@ -37,7 +45,7 @@ class CScoreObjectMap {
   bool IsDense(unsigned int id) const { return id < m_Dense.size(); }
 
   std::vector<CScoreObject*> m_Dense;  // by identifier, below the bound
-  std::vector<bool> m_Entered;         // which of m_Dense's identifiers are entered
+  std::vector<unsigned char> m_Entered;  // 1 for each of m_Dense's identifiers that is entered
   size_t m_nDenseEntries = 0;
   std::unordered_map<unsigned int, CScoreObject*> m_Sparse;
 };

@@ -502,7 +502,8 @@ bool CStaff::SelectedToCopy() {
 // Loading and saving.
 
 void CStaff::PrepareLoadData() {
-  m_LoadIDs.assign(3, {});
+  m_bDistinctMeasureIDs = false;
+  m_LoadIDs.Reset(3);
   m_LoadIDs[kPartList].assign(1, 0);
 }
 
@@ -514,6 +515,7 @@ void CStaff::SetLoadPartID(unsigned int id) {
 void CStaff::AddMeasureID(unsigned int id) {
   if (m_LoadIDs.size() < 3) PrepareLoadData();
   m_LoadIDs[kMeasureList].push_back(id);
+  m_bDistinctMeasureIDs = false;
   m_Measures.push_back(nullptr);
 }
 
@@ -579,6 +581,11 @@ bool CStaff::Load(CQVFLoader& loader) {
   loader.LoadIDList(m_LoadIDs[kMeasureList]);
   loader.LoadIDList(m_LoadIDs[kLongChunkList]);
   m_Measures.assign(m_LoadIDs[kMeasureList].size(), nullptr);
+  std::vector<unsigned int> measures(m_LoadIDs[kMeasureList].begin(), m_LoadIDs[kMeasureList].end());
+  std::sort(measures.begin(), measures.end());
+  m_bDistinctMeasureIDs = std::adjacent_find(measures.begin(), measures.end()) == measures.end();
+  // Each spanner the record names is entered as it connects.
+  m_LongChunkSet.reserve(m_LongChunkSet.size() + m_LoadIDs[kLongChunkList].size());
   return !loader.HasReadPastEnd();
 }
 
@@ -588,7 +595,14 @@ void CStaff::ConnectSelfTo(CScoreObject* object) {
   if (object->GetType() == CPart::kType) {
     if (id == m_LoadIDs[kPartList][0]) m_pManager = static_cast<CPart*>(object)->GetSystemManager();
   } else if (object->GetType() == CMeasure::kType) {
-    const std::vector<unsigned int>& ids = m_LoadIDs[kMeasureList];
+    const auto ids = m_LoadIDs[kMeasureList];
+    size_t list = 0;
+    size_t at = 0;
+    if (m_bDistinctMeasureIDs && GetOfferedPlace(list, at) && list == static_cast<size_t>(kMeasureList) && ids[at] == id) {
+      // No other slot names this measure.
+      if (at < m_Measures.size() && m_Measures[at] == nullptr) SetMeasure(static_cast<int>(at), static_cast<CMeasure*>(object));
+      return;
+    }
     for (size_t i = 0; i < ids.size() && i < m_Measures.size(); ++i)
       if (ids[i] == id && m_Measures[i] == nullptr) SetMeasure(static_cast<int>(i), static_cast<CMeasure*>(object));
   } else if (CLongChunkData::IsLongChunkDataType(object->GetType()) && IsOnList(kLongChunkList, id)) {

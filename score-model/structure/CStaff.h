@@ -575,4 +575,7 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // The spanners of m_LongChunks, for telling at once whether one is listed
   // (a staff of a long score holds thousands).
   std::unordered_set<const CLongChunkData*> m_LongChunkSet;
+  // True when Load found the record's measure identifiers all different: a
+  // measure then fills just the slot that named it as it connects.
+  bool m_bDistinctMeasureIDs = false;
 };

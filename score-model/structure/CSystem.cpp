@@ -405,7 +405,7 @@ bool CSystem::SelectedToCopy() {
 }
 
 void CSystem::PrepareLoadData() {
-  m_LoadIDs.assign(4, std::vector<unsigned int>());
+  m_LoadIDs.Reset(4);
   m_LoadIDs[1].assign(1, 0);
   m_LoadIDs[2].assign(2, 0);
   m_LoadIDs[3].assign(1, 0);

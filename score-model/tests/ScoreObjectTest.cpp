@@ -11,6 +11,7 @@
 #include "file-formats/native/CQVFSaver.h"
 #include "score-model/elements/CHierarchy.h"
 #include "score-model/structure/CIDRecalculator.h"
+#include "score-model/structure/CLoadIDLists.h"
 #include "operations/CScoreIdGenerator.h"
 #include "score-model/structure/CScoreObject.h"
 #include "score-model/structure/CScoreObjectFactory.h"
@@ -228,6 +229,70 @@ TEST_F(Factory, FarIdentifiersConnectLikeCloseOnes) {
   EXPECT_EQ(byId[3], nullptr);
   EXPECT_EQ(byId[far + 1], nullptr);
   EXPECT_EQ(byId.size(), 5u);
+}
+
+// Many classes registered at once (more than the table has slots), some of
+// them withdrawn and one entered again: each code creates its own class or
+// nothing, and the built-in classes stay.
+TEST_F(Factory, ManyRegisteredCodesEachCreateTheirClass) {
+  std::vector<unsigned long> codes;
+  for (unsigned int i = 0; i < 700; ++i) codes.push_back(MakeTypeCode("y000") + (i / 26) * 256 + i % 26);
+  for (unsigned long code : codes) CScoreObjectFactory::Register(code, CreateNode);
+  for (size_t i = 0; i < codes.size(); i += 3) CScoreObjectFactory::Register(codes[i], nullptr);
+  CScoreObjectFactory::Register(codes[300], CreateNode);
+  for (size_t i = 0; i < codes.size(); ++i) {
+    SCOPED_TRACE(i);
+    const bool registered = i % 3 != 0 || i == 300;
+    EXPECT_EQ(CScoreObjectFactory::IsKnown(codes[i]), registered);
+    CScoreObject* object = CScoreObjectFactory::Create(codes[i], static_cast<unsigned int>(i + 1));
+    ASSERT_EQ(object != nullptr, registered);
+    if (object == nullptr) continue;
+    EXPECT_EQ(object->GetType(), codes[i]);
+    EXPECT_EQ(object->GetID(), i + 1);
+    delete object;
+  }
+  for (unsigned long code : codes) CScoreObjectFactory::Register(code, nullptr);
+  EXPECT_FALSE(CScoreObjectFactory::IsKnown(codes[1]));
+  EXPECT_TRUE(CScoreObjectFactory::IsKnown(MakeTypeCode("note")));
+  EXPECT_TRUE(CScoreObjectFactory::IsKnown(MakeTypeCode("meas")));
+  EXPECT_FALSE(CScoreObjectFactory::IsKnown(0));
+}
+
+// The lists of one object share one array: a list that grows or shrinks
+// moves the lists after it, never into them; past the few identifiers kept
+// in the object they move to the heap; a copy has lists of its own.
+TEST(LoadIDLists, ListsGrowAndShrinkWithoutTouchingTheirNeighbours) {
+  CLoadIDLists lists;
+  lists.Reset(3);
+  lists[0].assign(1, 7);
+  lists[2].assign(2, 9);
+  lists[1].push_back(1);
+  lists[1].push_back(2);
+  auto contents = [](const CLoadIDLists& of) {
+    std::vector<std::vector<unsigned int>> all;
+    for (size_t i = 0; i < of.size(); ++i) all.emplace_back(of[i].begin(), of[i].end());
+    return all;
+  };
+  using Lists = std::vector<std::vector<unsigned int>>;
+  EXPECT_EQ(contents(lists), (Lists{{7}, {1, 2}, {9, 9}}));
+  for (unsigned int id = 3; id <= 40; ++id) lists[1].push_back(id);  // onto the heap
+  EXPECT_EQ(lists[1].size(), 40u);
+  EXPECT_EQ(lists[1][39], 40u);
+  EXPECT_EQ(contents(lists)[2], (std::vector<unsigned int>{9, 9}));
+  CLoadIDLists copy = lists;
+  lists[1].resize(1);
+  lists[0].clear();
+  EXPECT_EQ(contents(lists), (Lists{{}, {1}, {9, 9}}));
+  EXPECT_EQ(copy[1].size(), 40u);
+  EXPECT_EQ(copy[2][1], 9u);
+  lists.resize(4);
+  lists[3].push_back(5);
+  lists[2].assign(3, 4);
+  EXPECT_EQ(contents(lists), (Lists{{}, {1}, {4, 4, 4}, {5}}));
+  copy = lists;
+  EXPECT_EQ(contents(copy), contents(lists));
+  lists.Reset(2);
+  EXPECT_EQ(contents(lists), (Lists{{}, {}}));
 }
 
 TEST(ScoreObject, TypeFlagsAndCopies) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -445,6 +446,33 @@ TEST(StemNoteLoading, AStemKeepsOnlyTheNotesThatNameIt) {
     stem->ApplyAccidentals(running, 0);
     CScoreLoadCheck::Dispose(list);
   }
+}
+
+// A stem record that names its notes out of pitch order, two of them at one
+// pitch: once connected they stand by pitch, equal ones in the record's
+// order, lowest and highest taken from the ends (before the stem finishes).
+TEST(StemNoteLoading, ConnectedNotesStandByPitchAndEqualOnesInRecordOrder) {
+  auto* stem = new CStemChunk(8, QVF_QUARTER, 0);
+  const int pitches[] = {0x8006, 0x8002, 0x8009, 0x8002, 0x8000};
+  CScoreObjectList list;
+  list.push_back(stem);
+  std::vector<CNoteChunk*> notes;
+  for (unsigned int i = 0; i < 5; ++i) {
+    auto* note = new CNoteChunk(20 + i, pitches[i], ACC_NONE);
+    note->SetStemID(8);
+    stem->AddNoteID(20 + i);
+    notes.push_back(note);
+    list.push_back(note);
+  }
+  CScoreObjectMap byId;
+  list.CreateMap(byId);
+  for (CScoreObject* object : list) object->ConnectSelf(byId);
+  const std::list<CNoteChunk*>& connected = stem->GetNotes().GetList();
+  EXPECT_EQ(std::vector<CNoteChunk*>(connected.begin(), connected.end()),
+            (std::vector<CNoteChunk*>{notes[4], notes[1], notes[3], notes[0], notes[2]}));
+  EXPECT_EQ(stem->GetNotes().GetLowest(), 0x8000);
+  EXPECT_EQ(stem->GetNotes().GetHighest(), 0x8009);
+  CScoreLoadCheck::Dispose(list);
 }
 
 // A note's pitch holds a staff step (16 bits) and the staff reference bits,

@@ -1,0 +1,109 @@
+// CLoadIDLists: the identifier lists of a score object while it loads, one
+// list per kind of link that its record names by identifier (at most four).
+//
+// Every list lives in one array, one after the other, and the first few
+// identifiers of the object stand in the object itself: most records name
+// fewer than seven other objects (a parent, a stem, a few links), so a load
+// of tens of thousands of objects fills their lists without an allocation
+// per list or per object. Longer lists (a staff's measures and spanners, a
+// measure's chunks) move to the heap.
+//
+// A list is reached through operator[], which answers a view with the
+// members of a vector that the record readers use (size, empty, indexing,
+// begin and end, assign, resize, push_back, clear). A view stays valid as
+// long as the object's number of lists does not change; pointers into a list
+// (its begin and end, references to an identifier) only until any list of the
+// object grows or shrinks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class CLoadIDLists {
+ public:
+  static constexpr size_t kMaxLists = 4;
+
+  // A view of one list; `Lists` is CLoadIDLists or const CLoadIDLists.
+  template <class Lists, class Value>
+  class ListView {
+   public:
+    ListView(Lists& lists, size_t list) : m_pLists(&lists), m_nList(list) {}
+    // A view of a mutable object converts to a read-only one.
+    template <class Other, class OtherValue>
+    ListView(const ListView<Other, OtherValue>& other) : m_pLists(other.m_pLists), m_nList(other.m_nList) {}
+
+    size_t size() const { return m_pLists->End(m_nList) - m_pLists->Begin(m_nList); }
+    bool empty() const { return size() == 0; }
+    Value& operator[](size_t i) const { return m_pLists->m_pIDs[m_pLists->Begin(m_nList) + i]; }
+    Value* begin() const { return m_pLists->m_pIDs + m_pLists->Begin(m_nList); }
+    Value* end() const { return m_pLists->m_pIDs + m_pLists->End(m_nList); }
+
+    // The list becomes `count` copies of `id`.
+    void assign(size_t count, unsigned int id) const {
+      m_pLists->Resize(m_nList, count, id);
+      for (unsigned int& each : *this) each = id;
+    }
+    // Cuts the list to `count`, or lengthens it with copies of `id`.
+    void resize(size_t count, unsigned int id = 0) const { m_pLists->Resize(m_nList, count, id); }
+    void push_back(unsigned int id) const { m_pLists->Resize(m_nList, size() + 1, id); }
+    void clear() const { m_pLists->Resize(m_nList, 0, 0); }
+
+   private:
+    template <class, class>
+    friend class ListView;
+    Lists* m_pLists;
+    size_t m_nList;
+  };
+  typedef ListView<CLoadIDLists, unsigned int> List;
+  typedef ListView<const CLoadIDLists, const unsigned int> ConstList;
+
+  CLoadIDLists() = default;
+  CLoadIDLists(const CLoadIDLists& other);
+  CLoadIDLists& operator=(const CLoadIDLists& other);
+  ~CLoadIDLists();
+
+  // The number of lists.
+  size_t size() const { return m_nLists; }
+  bool empty() const { return m_nLists == 0; }
+  // `count` empty lists (at most kMaxLists); the storage stays for reuse.
+  void Reset(size_t count) {
+    m_nLists = static_cast<uint8_t>(count < kMaxLists ? count : kMaxLists);
+    for (uint32_t& end : m_Ends) end = 0;
+  }
+  // Keeps the first `count` lists, or adds empty ones up to `count`.
+  void resize(size_t count);
+  // No lists.
+  void clear() { Reset(0); }
+
+  List operator[](size_t list) { return List(*this, list); }
+  ConstList operator[](size_t list) const { return ConstList(*this, list); }
+
+ private:
+  static constexpr size_t kInline = 6;
+
+  size_t Begin(size_t list) const { return list == 0 ? 0 : m_Ends[list - 1]; }
+  size_t End(size_t list) const { return m_Ends[list]; }
+  // Makes list `list` `count` long; new places hold `id`. The lists after it
+  // move along. Lists are mostly filled in order, the last one growing into
+  // free room: that case is done here, without moving anything.
+  void Resize(size_t list, size_t count, unsigned int id) {
+    const size_t begin = Begin(list);
+    const size_t end = End(list);
+    if (end == m_Ends[m_nLists - 1] && begin + count <= m_nCapacity) {
+      for (size_t i = end; i < begin + count; ++i) m_pIDs[i] = id;
+      for (size_t i = list; i < m_nLists; ++i) m_Ends[i] = static_cast<uint32_t>(begin + count);
+      return;
+    }
+    ResizeMoving(list, count, id);
+  }
+  // Resize where the lists after this one move, or the array grows.
+  void ResizeMoving(size_t list, size_t count, unsigned int id);
+  // Room for `count` identifiers in all.
+  void Reserve(size_t count);
+
+  unsigned int* m_pIDs = m_Inline;  // m_Inline, or an array on the heap
+  uint32_t m_nCapacity = kInline;
+  uint32_t m_Ends[kMaxLists] = {0, 0, 0, 0};  // where each list ends in m_pIDs
+  uint8_t m_nLists = 0;
+  unsigned int m_Inline[kInline];
+};
