@@ -235,9 +235,10 @@ bool CBeamChunkData::DeassociateChunkDirect(CChunk* chunk) {
 }
 
 void CBeamChunkData::SortStems() {
-  // The stems are mostly in order already; the stable sort would leave them.
-  const CStemSorterByMeasureAndPosition order;
-  if (m_Stems.size() >= 2 && !std::is_sorted(m_Stems.begin(), m_Stems.end(), order)) m_Stems.sort(order);
+  // The stems are nearly always in order already (loading and every check of
+  // the measures ask again): the sort's work only when they are not.
+  if (m_Stems.size() >= 2 && !std::is_sorted(m_Stems.begin(), m_Stems.end(), CStemSorterByMeasureAndPosition()))
+    m_Stems.sort(CStemSorterByMeasureAndPosition());
 }
 
 // Pieces.

@@ -13,7 +13,9 @@ bool _NotePitchComparator::operator()(const CNoteChunk* a, const CNoteChunk* b) 
 
 void CNoteChunksStorageType::SortChunks() {
   // std::list::sort is a stable merge sort: equal pitches keep their order.
-  m_List.sort(_NotePitchComparator());
+  // A list already in order (loading connects the notes one by one) stays
+  // as it is without the sort's work.
+  if (!std::is_sorted(m_List.begin(), m_List.end(), _NotePitchComparator())) m_List.sort(_NotePitchComparator());
   if (m_List.empty()) return;
   m_nLowest = m_List.front()->GetPitch();
   m_nHighest = m_List.back()->GetPitch();

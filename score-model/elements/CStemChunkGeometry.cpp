@@ -45,11 +45,11 @@ void CStemChunk::ManageNoteSides() {
   m_Notes.ResetSides();
   m_bHasSecond = false;
   const bool down = IsInverted();
-  std::vector<CNoteChunk*> walk(m_Notes.GetList().begin(), m_Notes.GetList().end());
-  if (down) std::reverse(walk.begin(), walk.end());
   int previous = 0;
   bool displaced = false;
-  for (CNoteChunk* note : walk) {
+  // The heads are walked from the stem's root: upwards beside an up-stem,
+  // downwards beside a down-stem.
+  auto place = [&](CNoteChunk* note) {
     const int pitch = note->GetPitch();
     bool left;
     if (std::abs(pitch - previous) > 1 || displaced) {
@@ -68,7 +68,12 @@ void CStemChunk::ManageNoteSides() {
     maxima[c] = std::max(maxima[c], step);
     minima[c] = std::min(minima[c], step);
     previous = pitch;
-  }
+  };
+  const std::list<CNoteChunk*>& notes = m_Notes.GetList();
+  if (down)
+    std::for_each(notes.rbegin(), notes.rend(), place);
+  else
+    std::for_each(notes.begin(), notes.end(), place);
   // The heads' sides decide how the event's voices stand beside each other.
   if (CVerticalEventChunk* event = GetVerticalEvent()) event->ManageStemPositions();
 }

@@ -433,10 +433,6 @@ void CVerticalEventChunk::CompressStems() {
 
 void CVerticalEventChunk::ManageStemPositions() { CVerticalEventOrganizer(this).Organize(); }
 
-CDurationChunk* CVerticalEventChunk::GetStem(int voice) const {
-  return voice >= 0 && voice < VE_VOICE_COUNT ? m_Voices[voice] : nullptr;
-}
-
 int CVerticalEventChunk::FindStem(const CDurationChunk* chunk) const {
   if (chunk == nullptr) return -1;
   for (int slot = 0; slot < VE_VOICE_COUNT; ++slot)

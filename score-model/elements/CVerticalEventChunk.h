@@ -163,7 +163,12 @@ class CVerticalEventChunk : public CVeBaseChunk {
   void CompressStems();
   // Stores a voice chunk's identifier in the load-time lists (importers).
   void AddStemID(unsigned int id, int slot);
-  CDurationChunk* GetStem(int voice) const;
+  // The chunk in the voice's slot; null for an empty slot or a voice out of
+  // range. Inline: the time set-up and the error check ask for every slot of
+  // every event.
+  CDurationChunk* GetStem(int voice) const {
+    return voice >= 0 && voice < VE_VOICE_COUNT ? m_Voices[voice] : nullptr;
+  }
   int FindStem(const CDurationChunk* chunk) const;
   bool HasStems() const;
   int FindFreeVoice() const;

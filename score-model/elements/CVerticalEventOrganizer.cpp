@@ -24,6 +24,18 @@ bool IsStem(const CDurationChunk* chunk) { return chunk->GetType() == CDurationC
 
 int StepOf(int pitchValue) { return pitchValue / 256; }
 
+// A stable insertion sort: the lists are a handful of entries, and this
+// needs no buffer.
+template <class T, class Less>
+void StableSort(T* first, T* last, Less less) {
+  for (T* i = first + (first != last ? 1 : 0); i < last; ++i) {
+    T value = *i;
+    T* j = i;
+    for (; j > first && less(value, *(j - 1)); --j) *j = *(j - 1);
+    *j = value;
+  }
+}
+
 }  // namespace
 
 CVerticalEventOrganizer::CVerticalEventOrganizer(CVerticalEventChunk* event) : m_pEvent(event) {}
@@ -53,32 +65,36 @@ bool CVerticalEventOrganizer::HasDisplacedNotes(const CStemChunk* stem) {
 
 void CVerticalEventOrganizer::Organize() {
   if (m_pEvent == nullptr || !PrepareChunkList() || !CalculateMinMaxPitch()) return;
-  for (CDurationChunk* chunk : m_Chunks) {
-    if (IsStem(chunk))
-      ManageStem(static_cast<CStemChunk*>(chunk));
-    else
-      ManageRest(chunk);
+  // The first voice placed meets free steps only and keeps offset 0; what
+  // it occupies matters only to the voices after it.
+  if (m_nChunks > 1) {
+    for (CDurationChunk* chunk : Chunks()) {
+      if (IsStem(chunk))
+        ManageStem(static_cast<CStemChunk*>(chunk));
+      else
+        ManageRest(chunk);
+    }
   }
   ManageAccidentals();
 }
 
 bool CVerticalEventOrganizer::PrepareChunkList() {
-  for (int voice = 0; voice < 4; ++voice)
+  for (int voice = 0; voice < kVoices; ++voice)
     if (CDurationChunk* chunk = m_pEvent->GetStem(voice)) {
       chunk->SetShift(0);
-      m_Chunks.push_back(chunk);
+      m_Chunks[m_nChunks++] = chunk;
     }
-  if (m_Chunks.empty()) return false;
-  m_Chunks.sort(DurationChunkSorter());
+  if (m_nChunks == 0) return false;
+  StableSort(m_Chunks, m_Chunks + m_nChunks, DurationChunkSorter());
   // A stem going up changes places with the first later stem going down
   // that can share its heads, so that the two are laid out as one column.
-  for (auto it = m_Chunks.begin(); it != m_Chunks.end(); ++it) {
-    if (!IsStem(*it) || (*it)->IsInverted()) continue;
-    auto* up = static_cast<CStemChunk*>(*it);
-    for (auto other = std::next(it); other != m_Chunks.end(); ++other) {
-      if (!IsStem(*other) || !(*other)->IsInverted()) continue;
-      if (up->CanOverlapWith(static_cast<CStemChunk*>(*other))) {
-        std::iter_swap(it, other);
+  for (int i = 0; i < m_nChunks; ++i) {
+    if (!IsStem(m_Chunks[i]) || m_Chunks[i]->IsInverted()) continue;
+    auto* up = static_cast<CStemChunk*>(m_Chunks[i]);
+    for (int other = i + 1; other < m_nChunks; ++other) {
+      if (!IsStem(m_Chunks[other]) || !m_Chunks[other]->IsInverted()) continue;
+      if (up->CanOverlapWith(static_cast<CStemChunk*>(m_Chunks[other]))) {
+        std::swap(m_Chunks[i], m_Chunks[other]);
         break;
       }
     }
@@ -88,7 +104,7 @@ bool CVerticalEventOrganizer::PrepareChunkList() {
 
 bool CVerticalEventOrganizer::CalculateMinMaxPitch() {
   int highest = 0, lowest = INT_MAX;
-  for (CDurationChunk* chunk : m_Chunks) {
+  for (CDurationChunk* chunk : Chunks()) {
     if (IsStem(chunk) && static_cast<CStemChunk*>(chunk)->GetNotes().GetList().empty()) return false;
     highest = std::max(highest, StepOf(chunk->GetUpEnd(false)));
     lowest = std::min(lowest, StepOf(chunk->GetDownEnd(false)));
@@ -97,7 +113,7 @@ bool CVerticalEventOrganizer::CalculateMinMaxPitch() {
   m_nHighest = std::clamp(highest + kMargin, kLowestStep, kHighestStep);
   m_nLowest = std::clamp(lowest - kMargin, kLowestStep, kHighestStep);
   if (m_nHighest == m_nLowest) return false;
-  m_Columns.assign(static_cast<size_t>(m_nHighest - m_nLowest), VEOPitchData());
+  if (m_nChunks > 1) m_Columns.assign(static_cast<size_t>(m_nHighest - m_nLowest), VEOPitchData());
   return true;
 }
 
@@ -191,7 +207,7 @@ void CVerticalEventOrganizer::ManageAccidentals() {
 }
 
 void CVerticalEventOrganizer::CreateAccidentalsList() {
-  for (CDurationChunk* chunk : m_Chunks) {
+  for (CDurationChunk* chunk : Chunks()) {
     if (!IsStem(chunk)) continue;
     for (CNoteChunk* note : static_cast<CStemChunk*>(chunk)->GetNotes().GetList()) {
       if (note->GetAccidental() == 0) continue;
@@ -218,7 +234,7 @@ void CVerticalEventOrganizer::AddAccidental(const VEOAccidentalData& entry) {
 }
 
 void CVerticalEventOrganizer::SetupAccidentalsPriority() {
-  m_Accidentals.sort(AccidentalSorter());
+  StableSort(m_Accidentals.data(), m_Accidentals.data() + m_Accidentals.size(), AccidentalSorter());
   // Each pass gives numbers to entries that stack downwards without
   // overlapping; what overlaps waits for a later pass (a column further left).
   int counter = 0;
@@ -237,7 +253,7 @@ void CVerticalEventOrganizer::SetupAccidentalsPriority() {
       }
     }
   }
-  m_Accidentals.sort(AccidentalPrioritySorter());
+  StableSort(m_Accidentals.data(), m_Accidentals.data() + m_Accidentals.size(), AccidentalPrioritySorter());
 }
 
 void CVerticalEventOrganizer::ClearAccidentalSet() {
@@ -261,7 +277,7 @@ int CVerticalEventOrganizer::FindPositionForAccidental(const VEOAccidentalData& 
 
 int CVerticalEventOrganizer::FindPositionForPitch(int step) const {
   int position = INT_MAX;
-  for (CDurationChunk* chunk : m_Chunks) {
+  for (CDurationChunk* chunk : Chunks()) {
     if (step < StepOf(chunk->GetDownEnd(false)) || step > StepOf(chunk->GetUpEnd(false))) continue;
     if (!IsStem(chunk) || !HasDisplacedNotes(static_cast<CStemChunk*>(chunk))) {
       position = std::min(position, chunk->GetShift());
@@ -280,7 +296,7 @@ int CVerticalEventOrganizer::FindPositionForPitch(int step) const {
 }
 
 void CVerticalEventOrganizer::ApplyAccidentalsData() {
-  for (CDurationChunk* chunk : m_Chunks) {
+  for (CDurationChunk* chunk : Chunks()) {
     if (!IsStem(chunk)) continue;
     for (CNoteChunk* note : static_cast<CStemChunk*>(chunk)->GetNotes().GetList()) {
       if (note->GetAccidental() == 0) continue;

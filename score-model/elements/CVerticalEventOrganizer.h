@@ -9,10 +9,13 @@
 //
 // Vertical positions are staff steps: pitch values divided by 256 (the
 // middle reference step is 557056). Made for one Organize call; it writes
-// only the chunks' offsets and the notes' accidental offsets.
+// only the chunks' offsets and the notes' accidental offsets. It runs for
+// every change of a stem's heads or height, so it keeps its voices in a
+// fixed array and fills its step table only when several voices share the
+// event.
 #pragma once
 
-#include <list>
+#include <span>
 #include <vector>
 
 class CDurationChunk;
@@ -41,10 +44,10 @@ class CVerticalEventOrganizer {
   };
 
   // Orders of the lists (used with the lists' stable sort).
-  struct DurationChunkSorter {  // ascending drawing priority
+  struct DurationChunkSorter {  // ascending drawing priority (applied stably)
     bool operator()(const CDurationChunk* a, const CDurationChunk* b) const;
   };
-  struct AccidentalSorter {  // larger note offset, plain side, higher pitch first
+  struct AccidentalSorter {  // larger note offset, plain side, higher pitch first (applied stably)
     bool operator()(const VEOAccidentalData& a, const VEOAccidentalData& b) const;
   };
   struct AccidentalPrioritySorter {  // ascending priority
@@ -83,11 +86,15 @@ class CVerticalEventOrganizer {
   int Clamp(int step, int margin) const;
   // Occupies the steps from..to (inclusive) up to right, without a head.
   void Mark(int from, int to, int right);
+  // The voices in layout order.
+  std::span<CDurationChunk* const> Chunks() const { return {m_Chunks, static_cast<size_t>(m_nChunks)}; }
 
   CVerticalEventChunk* m_pEvent;  // not owned
-  std::list<CDurationChunk*> m_Chunks;
-  std::vector<VEOPitchData> m_Columns;
-  std::list<VEOAccidentalData> m_Accidentals;
+  static constexpr int kVoices = 4;
+  CDurationChunk* m_Chunks[kVoices] = {};  // the event's voices in layout order
+  int m_nChunks = 0;
+  std::vector<VEOPitchData> m_Columns;  // only with more than one voice
+  std::vector<VEOAccidentalData> m_Accidentals;
   int m_nLowest = 0;
   int m_nHighest = 0;
 };

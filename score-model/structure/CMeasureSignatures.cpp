@@ -39,6 +39,13 @@ std::vector<CMeasureChunk*> Copy(const CMeasureChunksStorageType& chunks) {
   return std::vector<CMeasureChunk*>(chunks.begin(), chunks.end());
 }
 
+// The chunk as a vertical event or a visiting one (the two kinds that carry
+// a clef and accidental states), told by its type tag; else null.
+CVeBaseChunk* AsVeBase(CMeasureChunk* chunk) {
+  const unsigned long type = chunk->GetType();
+  return type == CVerticalEventChunk::kType || type == CVisitingVe::kType ? static_cast<CVeBaseChunk*>(chunk) : nullptr;
+}
+
 }  // namespace
 
 IMidiTwinMeasure* CMeasure::GetMidiTwin() const { return dynamic_cast<IMidiTwinMeasure*>(GetCorrespondingMidiObject()); }
@@ -150,7 +157,7 @@ void CMeasure::RemoveUselessClefs(CScoreOperator* op) {
 bool CMeasure::RemoveClefReferences(CClefChunk* clef) {
   bool noOther = true;
   for (CMeasureChunk* chunk : m_Chunks) {
-    auto* event = dynamic_cast<CVeBaseChunk*>(chunk);
+    auto* event = AsVeBase(chunk);
     if (event == nullptr) continue;
     if (event->GetOwnClef() == clef)
       event->SetClef(nullptr);
@@ -167,7 +174,7 @@ void CMeasure::SetupClefAndSignaturesinVEs() {
   for (CMeasureChunk* chunk : m_Chunks) {
     if (chunk->GetType() == kClef) {
       inHand = static_cast<CClefChunk*>(chunk);
-    } else if (auto* event = dynamic_cast<CVeBaseChunk*>(chunk)) {
+    } else if (auto* event = AsVeBase(chunk)) {
       event->SetClef(inHand == m_pBeginingClef ? nullptr : inHand);
       // A visiting event of the staff below stands here as the staff above
       // it; its owner's measure below must learn the change too.
@@ -182,7 +189,7 @@ void CMeasure::SetupClefAndSignaturesinVEs() {
   CAccidentalModifiers running;
   if (m_pKeySignature != nullptr) m_pKeySignature->SetupAccidentalModifiers(running);
   for (CMeasureChunk* chunk : m_Chunks)
-    if (auto* event = dynamic_cast<CVeBaseChunk*>(chunk)) event->SetupAccidentalModifiers(running);
+    if (auto* event = AsVeBase(chunk)) event->SetupAccidentalModifiers(running);
   if (IMidiTwinMeasure* twin = GetMidiTwin()) {
     twin->MarkForRecalculation();
     if (below) twin->MarkNeighbourForRecalculation(true);

@@ -3,8 +3,13 @@
 // column where they do not overlap.
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "score-model/elements/CBeamChunk.h"
+#include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CVerticalEventOrganizer.h"
 #include "score-model/tests/NotationTestSupport.h"
@@ -107,4 +112,118 @@ TEST_F(ChordLayout, AnEventWithoutVoicesOrNotesChangesNothing) {
   event->ManageStemPositions();
   EXPECT_EQ(bare->GetShift(), 0);
   EXPECT_EQ(other->GetShift(), 0);
+}
+
+namespace {
+
+// The layout a loaded staff ends up with, one line per vertical event and
+// per beam piece: each voice's offset, its stem's height, x and heads (side
+// and accidental offset per note), and each piece's stem data.
+std::string LayoutOf(const CStaff* staff) {
+  std::ostringstream out;
+  for (int bar = 0; bar < staff->GetNumOfMeasures(); ++bar) {
+    for (CMeasureChunk* chunk : staff->GetMeasure(bar)->GetChunks()) {
+      if (chunk->GetType() == CVerticalEventChunk::kType) {
+        auto* event = static_cast<CVerticalEventChunk*>(chunk);
+        out << bar << "@" << event->GetLogicalPos() << ":";
+        for (int voice = 0; voice < VE_VOICE_COUNT; ++voice) {
+          CDurationChunk* d = event->GetStem(voice);
+          if (d == nullptr) continue;
+          out << " v" << voice << " s" << d->GetShift();
+          if (d->GetType() != CDurationChunk::kStemType) continue;
+          auto* stem = static_cast<CStemChunk*>(d);
+          out << " h" << stem->GetHeight() << " x" << stem->GetCurrentPos(-1) << (stem->HasSecond() ? " 2nd" : "") << " [";
+          for (CNoteChunk* note : stem->GetNotes().GetList())
+            out << (note->IsLeftOfStem() ? "L" : "R") << note->GetAccidentalOffset();
+          out << "]";
+        }
+        out << "\n";
+      } else if (chunk->GetType() == CBeamChunkData::kPieceType) {
+        auto* piece = static_cast<CBeamChunk*>(chunk);
+        out << bar << " beam " << piece->GetBeam()->GetTotalLength() << ":";
+        for (const CBeamStemData& e : piece->GetDrawingData())
+          out << " " << e.x << "/" << e.left << "/" << e.right << "/" << e.count << (e.leftPointing ? "<" : "");
+        out << "\n";
+      }
+    }
+  }
+  return out.str();
+}
+
+}  // namespace
+
+TEST_F(ChordLayout, LoadingLaysOutEveryChordAndBeamOfTheFile) {
+  for (int bar = 0; bar < 3; ++bar) n.Measure(bar)->GetSystem()->SetFavouriteWidth(16000);
+  auto beam = [&](std::initializer_list<CStemChunk*> stems, int left, int right) {
+    CBeamChunkData* data = CBeamChunkData::CreateBeam(nullptr, n.Staff());
+    for (CStemChunk* stem : stems) data->AssociateDirect(stem);
+    data->SetLeftPitchExDirect(OwnPitch(left) * 256);
+    data->SetRightPitchExDirect(OwnPitch(right) * 256);
+  };
+  auto stem = [&](CVerticalEventChunk* event, QVF_DURATION duration, int height,
+                  std::initializer_list<std::pair<int, QVF_ACCIDENTAL>> notes) {
+    CStemChunk* s = n.AddStem(event, duration, {});
+    s->SetHeightDirect(height);
+    for (auto [step, accidental] : notes) n.AddNote(s, step, accidental);
+    return s;
+  };
+  // Two beamed voices in each of two events: seconds, unisons and
+  // accidentals on both sides.
+  CVerticalEventChunk* a = n.AddEvent(0, 1000);
+  CVerticalEventChunk* b = n.AddEvent(0, 9000);
+  CStemChunk* a1 = stem(a, QVF_EIGHTH, 1792, {{kMiddle, ACC_SHARP}, {kMiddle + 1, ACC_NONE}});
+  CStemChunk* a2 = stem(a, QVF_EIGHTH, -1792, {{kMiddle - 1, ACC_FLAT}, {kMiddle, ACC_NONE}});
+  CStemChunk* b1 = stem(b, QVF_EIGHTH, 1792, {{kMiddle + 2, ACC_NATURAL}});
+  CStemChunk* b2 = stem(b, QVF_EIGHTH, -1792, {{kMiddle + 1, ACC_SHARP}, {kMiddle - 3, ACC_SHARP}});
+  beam({a1, b1}, kMiddle + 7, kMiddle + 8);
+  beam({a2, b2}, kMiddle - 7, kMiddle - 6);
+  // A kneed beam: one stem crosses it, and a rest stands beside the other.
+  CStemChunk* k1 = stem(n.AddEvent(0, 17000), QVF_SIXTEENTH, 1792, {{kMiddle - 8, ACC_SHARP}});
+  CVerticalEventChunk* kneeEvent = n.AddEvent(0, 25000);
+  CStemChunk* k2 = stem(kneeEvent, QVF_SIXTEENTH, -1792, {{kMiddle + 9, ACC_FLAT}, {kMiddle + 10, ACC_NONE}});
+  auto* rest = new CRestChunk(n.NewID(), QVF_QUARTER, 0);
+  ASSERT_TRUE(rest->InsertSelfToVE(kneeEvent));
+  rest->SetBasePitchDirect(OwnPitch(kMiddle));
+  beam({k1, k2}, kMiddle, kMiddle);
+  // Grace notes with a second, and a beam that crosses the barline.
+  CVerticalEventChunk* g1 = n.AddEvent(1, 500);
+  CVerticalEventChunk* g2 = n.AddEvent(1, 700);
+  g1->SetGraceDirect(true);
+  g2->SetGraceDirect(true);
+  beam({stem(g1, QVF_SIXTEENTH, 1792, {{kMiddle - 2, ACC_SHARP}, {kMiddle - 1, ACC_SHARP}}),
+        stem(g2, QVF_SIXTEENTH, 1792, {{kMiddle, ACC_NONE}})},
+       kMiddle + 5, kMiddle + 5);
+  CStemChunk* c1 = stem(n.AddEvent(1, 30000), QVF_EIGHTH, -1792, {{kMiddle + 3, ACC_SHARP}});
+  CStemChunk* c2 = stem(n.AddEvent(2, 1000), QVF_EIGHTH, -1792, {{kMiddle + 4, ACC_NONE}, {kMiddle + 5, ACC_FLAT}});
+  beam({c1, c2}, kMiddle - 3, kMiddle - 2);
+  // A beam line through the head: the stem has no length left.
+  beam({stem(n.AddEvent(2, 9000), QVF_EIGHTH, 1792, {{kMiddle, ACC_SHARP}}),
+        stem(n.AddEvent(2, 17000), QVF_EIGHTH, 1792, {{kMiddle + 1, ACC_NONE}})},
+       kMiddle, kMiddle + 1);
+
+  GiveStavesTheirNameChunks(n.bench.m_Score);
+  ReloadedScore loaded(ScoreFileBytes(n.bench.m_Score));
+  ASSERT_TRUE(loaded.ok);
+  // Heads beside seconds, voices moved aside, accidentals in columns, stems
+  // on their beam lines (the crossing one through its beams, the one whose
+  // line runs through its head with no length left), pieces on both sides
+  // of the barline.
+  EXPECT_EQ(LayoutOf(loaded.Staff()),
+            "0@1000: v0 s8 h1536 x2543 2nd [L-1R0] v1 s0 h-1536 x1173 2nd [L-5R0]\n"
+            "0@9000: v0 s0 h1536 x5079 [L-9] v1 s4 h-768 x5079 [R-5R-1]\n"
+            "0@17000: v0 s0 h2048 x8985 [L-1]\n"
+            "0@25000: v0 s0 h-2866 x12892 2nd [L-1R0] v1 s5\n"
+            "0 beam 2536: 0/0/0/0 2543/0/1/1 5079/1/0/1 0/0/0/0\n"
+            "0 beam 3906: 0/0/0/0 1173/0/1/1 5079/1/0/1 0/0/0/0\n"
+            "0 beam 3907: 0/0/0/0 8985/0/2/2 12892/2/0/2 0/0/0/0\n"
+            "1@500: v0 s0 h1536 x586 2nd [L-5R-1]\n"
+            "1@700: v0 s0 h1280 x683 [L0]\n"
+            "1@30000: v0 s0 h-1536 x14648 [R-1]\n"
+            "1 beam 97: 0/0/0/0 586/0/2/2 683/2/0/2 0/0/0/0\n"
+            "1 beam 2525: 0/0/0/0 14648/0/1/1 1352/1/0/1\n"
+            "2@1000: v0 s0 h-1536 x1173 2nd [L0R-1]\n"
+            "2@9000: v0 s0 h0 x4394 [R-1]\n"
+            "2@17000: v0 s0 h0 x8300 [R0]\n"
+            "2 beam 2525: 0/0/1/1 1173/1/0/1 0/0/0/0\n"
+            "2 beam 3906: 0/0/0/0 4394/0/1/1 8300/1/0/1 0/0/0/0\n");
 }

@@ -16,6 +16,7 @@
 #include "score-model/atoms/COpStemParamChg.h"
 #include "score-model/atoms/COpVeGrace.h"
 #include "score-model/atoms/COpVeLyric.h"
+#include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CVisitingVe.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CSystem.h"
@@ -218,12 +219,22 @@ TEST_F(VoiceEdit, VisitingEventsStandInTheNeighbouringStaff) {
   visiting->SetupAccidentalModifiers(running);
   EXPECT_EQ(second->GetAccidentalModifiers(VE_REFERENCE_ABOVE).Get(4, 3), 1);
   EXPECT_EQ(second->GetAccidentalModifiers(VE_REFERENCE_OWN).Get(4, 3), 0);
+  // The measure above sets it up with its own events: the clef change before
+  // it, and the key's accidentals (none here) in place of the ones above.
+  auto* clef = new CClefChunk(bench.m_Document.m_Generator.GetNewID());
+  clef->SetClefTypeDirect(CLEF_BASS);
+  clef->SetLogicalPos(8000);
+  clef->InsertSelfToMeasure(above);
+  above->SetupClefAndSignaturesinVEs();
+  EXPECT_EQ(visiting->GetOwnClef(), clef);
+  EXPECT_EQ(second->GetAccidentalModifiers(VE_REFERENCE_ABOVE).Get(4, 3), 0);
 
   // It follows the event's position, and goes when the event leaves.
   second->SetLogicalPos(20000);
   EXPECT_EQ(visiting->GetLogicalPos(), 20000);
   ASSERT_TRUE(second->RemoveSelfFromMeasure(measure, true, nullptr));
-  EXPECT_EQ(above->GetNumOfChunks(), 0);
+  EXPECT_EQ(above->GetNumOfChunks(), 1);  // the clef alone
+  EXPECT_EQ(clef->GetGovernedEvents(), std::list<CVeBaseChunk*>{});
 }
 
 // Loads a whole file into a fresh score, as the document does.
