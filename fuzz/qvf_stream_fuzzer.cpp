@@ -144,7 +144,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CScoreIdGenerator generator;
     CIDRecalculator renumber(&generator);
     renumber(list);
-    for (CScoreObject* object : list) object->OnFinishLoading();
+    // The objects finish as in a real load; staves finish only over a grid
+    // the load check found whole (the second half below): over an unchecked
+    // one, barlines may chain the bars into a ring that a spanner's walk
+    // from bar to bar never leaves.
+    CScoreLoadCheck::FinishObjects(list);
     // Events without voices and voices without an event drop out, as after
     // a real load; they destroy nothing but themselves.
     CRemovedObjectList removed;
