@@ -282,6 +282,10 @@ class CMeasure : public CScoreObject {
     void Flush();
     // While paused, the staff's measures take pieces one by one again.
     void SetPaused(bool paused) { m_bPaused = paused; }
+    // Holds back a time set-up of a measure of the batch's staff until the
+    // batch flushes, for a change the set-up reads (a tuplet's ratio given
+    // to its notes); a measure of another staff sets up at once.
+    void HoldSetUp(CMeasure* measure);
 
    private:
     friend class CMeasure;
@@ -831,6 +835,8 @@ class CMeasure : public CScoreObject {
   // batch when it is a piece and the batch holds this measure's staff;
   // false when it goes the ordinary way.
   bool TakeIntoPieceBatch(CMeasureChunk* chunk);
+  // Puts the measure on the batch's list of held-back time set-ups.
+  void MarkTimeSetupPending(CPieceBatch* batch);
   // The time set-up's steps over the measure's vertical events in list
   // order, gathered once by SetupTimePositions for all of them.
   using EventList = std::vector<CVerticalEventChunk*>;

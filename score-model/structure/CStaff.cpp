@@ -720,11 +720,13 @@ void CStaff::BuildLongSymbolPieces() {
     }
     // A tuplet gives the notes it covers their ratio after its pieces went
     // in, and the time set-up reads the ratio: the held-back set-ups come
-    // first and the tuplet's own pieces go in one by one.
+    // first, the tuplet's own pieces go in one by one, and the measures it
+    // spans set up their times again once their notes have the ratio.
     batch.Flush();
     batch.SetPaused(true);
     data->CheckMeasures();
     batch.SetPaused(false);
+    for (CLongChunk* piece : static_cast<CTupletChunkData*>(data)->GetPieces()) batch.HoldSetUp(piece->GetMeasure());
   }
   batch.Flush();
 }
