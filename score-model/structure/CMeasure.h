@@ -23,6 +23,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <span>
 
 #include <vector>
 
@@ -839,7 +840,7 @@ class CMeasure : public CScoreObject {
   void MarkTimeSetupPending(CPieceBatch* batch);
   // The time set-up's steps over the measure's vertical events in list
   // order, gathered once by SetupTimePositions for all of them.
-  using EventList = std::vector<CVerticalEventChunk*>;
+  using EventList = std::span<CVerticalEventChunk* const>;
   void SetupGraceNotesTimePositions(const EventList& events);
   void SetupGraceNotesTimePositionsBeforeBeat(const EventList& events);
   void SetupGraceNotesTimePositionsAfterBeat(const EventList& events);

@@ -3,8 +3,10 @@
 // voices fill the bar, and the conversions between times and logical
 // positions.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
+#include <span>
 #include <vector>
 
 #include "score-model/elements/CDurationChunk.h"
@@ -42,6 +44,32 @@ std::vector<CVerticalEventChunk*> EventsOf(const CMeasureChunksStorageType& chun
   return events;
 }
 
+// The vertical events of a measure in list order, gathered once for a time
+// set-up: on the caller's stack when they fit (a measure rarely holds more
+// chunks), in a vector of their own otherwise.
+class CGatheredEvents {
+ public:
+  explicit CGatheredEvents(const CMeasureChunksStorageType& chunks) {
+    if (chunks.size() > m_Fixed.size()) {
+      m_More = EventsOf(chunks);
+      m_Events = m_More;
+      return;
+    }
+    size_t n = 0;
+    for (CMeasureChunk* chunk : chunks)
+      if (chunk->GetType() == CVerticalEventChunk::kType) m_Fixed[n++] = static_cast<CVerticalEventChunk*>(chunk);
+    m_Events = std::span<CVerticalEventChunk* const>(m_Fixed.data(), n);
+  }
+  CGatheredEvents(const CGatheredEvents&) = delete;
+  CGatheredEvents& operator=(const CGatheredEvents&) = delete;
+  std::span<CVerticalEventChunk* const> Get() const { return m_Events; }
+
+ private:
+  std::array<CVerticalEventChunk*, 96> m_Fixed;
+  std::vector<CVerticalEventChunk*> m_More;
+  std::span<CVerticalEventChunk* const> m_Events;
+};
+
 }  // namespace
 
 unsigned int CMeasure::GetTimeWidth() const {
@@ -63,7 +91,8 @@ void CMeasure::SetupTimePositions(bool noGrace) {
   long long clock[VE_VOICE_COUNT] = {0, 0, 0, 0};
   // The steps below add and remove no chunk: one list of the events serves
   // them all.
-  const EventList events = EventsOf(m_Chunks);
+  const CGatheredEvents gathered(m_Chunks);
+  const EventList events = gathered.Get();
   ResetGraceNotesTimePositions(events);
   CTimeSignatureChunk* signature = GetTimeSignature();
   const long long limit = signature != nullptr ? signature->GetTimeDuration() : kNoLimit;
@@ -192,7 +221,10 @@ void CMeasure::SetupGraceNotesTimePositionsBeforeBeat(const EventList& events) {
 
 // The error check.
 
-bool CMeasure::CheckForErrors(bool* wholeBarWrong) const { return CheckForErrors(EventsOf(m_Chunks), wholeBarWrong); }
+bool CMeasure::CheckForErrors(bool* wholeBarWrong) const {
+  const CGatheredEvents gathered(m_Chunks);
+  return CheckForErrors(gathered.Get(), wholeBarWrong);
+}
 
 bool CMeasure::CheckForErrors(const EventList& events, bool* wholeBarWrong) const {
   if (m_pStaff == nullptr || m_pStaff->IsOssia() || m_pSystem == nullptr || m_bRepeatLastMeasure ||
