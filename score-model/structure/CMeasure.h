@@ -845,7 +845,10 @@ class CMeasure : public CScoreObject {
   void SetupGraceNotesTimePositionsBeforeBeat(const EventList& events);
   void SetupGraceNotesTimePositionsAfterBeat(const EventList& events);
   void ResetGraceNotesTimePositions(const EventList& events);
-  bool CheckForErrors(const EventList& events, bool* wholeBarWrong) const;
+  // lengths, when given, holds each event's nominal voice lengths as the
+  // set-up read them (VE_VOICE_COUNT per event, in the events' order);
+  // without it they are read from the stems.
+  bool CheckForErrors(const EventList& events, const int* lengths, bool* wholeBarWrong) const;
   // The chunks the record lists, in list order, for the mode.
   std::list<CMeasureChunk*> ChunksToSave(bool copyOnly) const;
   bool BeginingClefIsHere() const;
