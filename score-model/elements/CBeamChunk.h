@@ -54,9 +54,11 @@ class CBeamChunk : public CLongChunk {
 
   CBeamChunkData* GetBeam() const { return m_pBeam; }
   bool IsTabulatureBeam() const;
-  const std::list<CDurationChunk*>& GetStems() const { return m_Stems; }
+  const std::vector<CDurationChunk*>& GetStems() const { return m_Stems; }
   CDurationChunk* GetFirstStem() const;
   CDurationChunk* GetLastStem() const;
+  // Room for count stems, so that associating them allocates once.
+  void ReserveStems(size_t count) { m_Stems.reserve(count); }
   // The stem points back to this piece (its beam-piece link).
   void AssociateStem(CDurationChunk* stem);
   void UnassociateStem(CDurationChunk* stem);
@@ -75,6 +77,6 @@ class CBeamChunk : public CLongChunk {
 
  private:
   CBeamChunkData* m_pBeam;              // not owned
-  std::list<CDurationChunk*> m_Stems;   // not owned
+  std::vector<CDurationChunk*> m_Stems;  // not owned
   std::vector<CBeamStemData> m_DrawingData;
 };

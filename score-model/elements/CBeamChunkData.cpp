@@ -253,6 +253,9 @@ void CBeamChunkData::CheckMeasures() {
 
 void CBeamChunkData::AssociateStemsInMeasures() {
   for (CLongChunk* piece : m_Pieces) static_cast<CBeamChunk*>(piece)->UnassociateAllStems();
+  // A beam within one measure (nearly every beam) has one piece for all its
+  // stems.
+  if (m_Pieces.size() == 1) static_cast<CBeamChunk*>(m_Pieces.front())->ReserveStems(m_Stems.size());
   auto piece = m_Pieces.begin();
   for (CDurationChunk* stem : m_Stems) {
     CMeasure* measure = stem->GetParentMeasure();

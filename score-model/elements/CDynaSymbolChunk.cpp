@@ -153,8 +153,12 @@ void CDynaSymbolChunk::RemoveMeasureReference(CMeasure* measure, bool ending) {
 
 void CDynaSymbolChunk::SortMeasures() {
   auto bar = [](const CMeasure* m) { return m->GetSystem() != nullptr ? m->GetSystem()->GetIndex() : -1; };
+  auto before = [&](const CMeasure* a, const CMeasure* b) { return bar(a) < bar(b); };
+  // A list already in bar order (a staff's set-up adds its measures in that
+  // order) is what the stable sort would leave: it skips the sort and the
+  // sort's buffer.
   for (std::vector<CMeasure*>& list : m_Measures)
-    std::stable_sort(list.begin(), list.end(), [&](const CMeasure* a, const CMeasure* b) { return bar(a) < bar(b); });
+    if (!std::is_sorted(list.begin(), list.end(), before)) std::stable_sort(list.begin(), list.end(), before);
 }
 
 void CDynaSymbolChunk::AddGovernedEvent(CVerticalEventChunk* event) {

@@ -190,6 +190,10 @@ class CLongChunkData : public CScoreObject {
   CStaff* GetStaff() const { return m_pStaff; }
   // Stores the staff only (the staff's list is the caller's business).
   void SetStaffDirect(CStaff* staff) { m_pStaff = staff; }
+  // The staff whose list of spanners took this one first and still holds
+  // it, or null: the staff's own record of what it lists (CStaff).
+  const CStaff* GetListingStaff() const { return m_pListingStaff; }
+  void SetListingStaff(const CStaff* staff) { m_pListingStaff = staff; }
   CLongChunkEnd* GetStartEnd() const { return m_pStartEnd; }
   CLongChunkEnd* GetEndEnd() const { return m_pEndEnd; }
 
@@ -201,8 +205,23 @@ class CLongChunkData : public CScoreObject {
   void SetMarkerEnd(CLongChunkEnd* end);
   // Clears the end the marker holds and the marker's data pointer.
   void RemoveMarkerEnd(CLongChunkEnd* end);
-  // A new piece of the kind for a measure, with an identifier.
-  typedef std::function<CLongChunk*(unsigned int id)> PieceMaker;
+  // A new piece of the kind for a measure, with an identifier: a reference
+  // to the caller's maker (a lambda or any callable), valid for the call it
+  // is passed to; it is called through a plain function pointer, with
+  // nothing built or copied per call.
+  class PieceMaker {
+   public:
+    template <class Maker>
+    PieceMaker(const Maker& maker)  // NOLINT(google-explicit-constructor): stands in for the callable
+        : m_pMaker(&maker), m_pCall([](const void* m, unsigned int id) -> CLongChunk* {
+            return (*static_cast<const Maker*>(m))(id);
+          }) {}
+    CLongChunk* operator()(unsigned int id) const { return m_pCall(m_pMaker, id); }
+
+   private:
+    const void* m_pMaker;
+    CLongChunk* (*m_pCall)(const void*, unsigned int);
+  };
   // Rebuilds the pieces from measure first to measure last (inclusive; to
   // the staff's last measure when last is not reached): each measure reuses
   // its piece or gets a new one from makePiece with the next identifier of
@@ -226,6 +245,7 @@ class CLongChunkData : public CScoreObject {
   CLongChunkEnd* m_pStartEnd;  // not owned: the measures own the markers
   CLongChunkEnd* m_pEndEnd;
   CStaff* m_pStaff;
+  const CStaff* m_pListingStaff = nullptr;
   bool m_bHidden;
 };
 

@@ -61,20 +61,68 @@ void CLongChunkPiecedData::DestroyPieces() {
   }
 }
 
+namespace {
+
+// The vertical events of the staff after start and before end, in the order
+// the staff's chunks stand. Each measure's list is walked once; a chunk that
+// names another measure than the one whose list holds it (never so in a
+// sound score) continues the walk from its own place, as a step by step
+// search of the staff would.
+template <class Visit>
+void WalkEventsBetween(const CStaff* staff, const CMeasureChunk* start, const CMeasureChunk* end, Visit&& visit) {
+  const CMeasureChunk* from = start;
+  int index = staff->FindMeasure(from->GetMeasure());
+  if (index < 0) return;
+  while (index < staff->GetNumOfMeasures()) {
+    const CMeasure* measure = staff->GetMeasure(index);
+    if (measure == nullptr) {
+      ++index;
+      from = nullptr;
+      continue;
+    }
+    const CMeasureChunksStorageType& chunks = measure->GetChunks();
+    auto it = chunks.begin();
+    if (from != nullptr) {
+      it = std::find(chunks.begin(), chunks.end(), from);
+      if (it != chunks.end()) ++it;
+    }
+    from = nullptr;
+    for (; it != chunks.end(); ++it) {
+      CMeasureChunk* chunk = *it;
+      if (chunk == end) return;
+      if (chunk->GetType() == CVerticalEventChunk::kType) visit(static_cast<CVerticalEventChunk*>(chunk));
+      if (chunk->GetMeasure() != measure) {
+        from = chunk;
+        break;
+      }
+    }
+    if (from != nullptr) {
+      index = staff->FindMeasure(from->GetMeasure());
+      if (index < 0) return;
+    } else {
+      ++index;
+    }
+  }
+}
+
+}  // namespace
+
 void CLongChunkPiecedData::ForEachEventBetweenMarkers(
     const std::function<void(CVerticalEventChunk*)>& visit) const {
   CLongChunkEnd* start = GetStartEnd();
   CLongChunkEnd* end = GetEndEnd();
   CStaff* staff = GetStaff();
   if (start == nullptr || end == nullptr || staff == nullptr) return;
-  for (CMeasureChunk* chunk = staff->GetNextChunk(start, 0); chunk != nullptr && chunk != end;
-       chunk = staff->GetNextChunk(chunk, 0))
-    if (chunk->GetType() == CVerticalEventChunk::kType) visit(static_cast<CVerticalEventChunk*>(chunk));
+  WalkEventsBetween(staff, start, end, visit);
 }
 
 void CLongChunkPiecedData::ForEachStemBetweenMarkers(int voice,
                                                      const std::function<void(CStemChunk*)>& visit) const {
-  ForEachEventBetweenMarkers([&](CVerticalEventChunk* event) {
+  CLongChunkEnd* start = GetStartEnd();
+  CLongChunkEnd* end = GetEndEnd();
+  CStaff* staff = GetStaff();
+  if (start == nullptr || end == nullptr || staff == nullptr) return;
+  WalkEventsBetween(staff, start, end, [&](CVerticalEventChunk* event) {
     for (int slot = 0; slot < VE_VOICE_COUNT; ++slot) {
       if (voice != -1 && slot != voice) continue;
       CDurationChunk* chunk = event->GetStem(slot);

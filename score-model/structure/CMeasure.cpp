@@ -233,14 +233,28 @@ bool CMeasure::TakeIntoPieceBatch(CMeasureChunk* chunk) {
     // The first piece sorts the list as its ordinary insertion would; the
     // list stays sorted from then on.
     SortChunks();
-    m_bTimeSetupPending = true;
-    batch->m_Pending.push_back(this);
+    MarkTimeSetupPending(batch);
   }
   if (ContainsChunk(chunk)) return true;
   auto at = m_Chunks.end();
   while (at != m_Chunks.begin() && (*std::prev(at))->GetLogicalPos() > chunk->GetLogicalPos()) --at;
   m_Chunks.insert(at, chunk);
   return true;
+}
+
+void CMeasure::MarkTimeSetupPending(CPieceBatch* batch) {
+  m_bTimeSetupPending = true;
+  batch->m_Pending.push_back(this);
+}
+
+void CMeasure::CPieceBatch::HoldSetUp(CMeasure* measure) {
+  if (measure == nullptr) return;
+  if (this != g_pPieceBatch || m_bFlushing || measure->m_pStaff != m_pStaff ||
+      measure->GetCorrespondingMidiObject() != nullptr) {
+    measure->SetupTimePositions(false);
+    return;
+  }
+  if (!measure->m_bTimeSetupPending) measure->MarkTimeSetupPending(this);
 }
 
 CMeasure::CPieceBatch::CPieceBatch(const CStaff* staff) : m_pStaff(staff), m_pOuter(g_pPieceBatch) {

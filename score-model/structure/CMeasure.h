@@ -23,6 +23,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <span>
 
 #include <vector>
 
@@ -282,6 +283,10 @@ class CMeasure : public CScoreObject {
     void Flush();
     // While paused, the staff's measures take pieces one by one again.
     void SetPaused(bool paused) { m_bPaused = paused; }
+    // Holds back a time set-up of a measure of the batch's staff until the
+    // batch flushes, for a change the set-up reads (a tuplet's ratio given
+    // to its notes); a measure of another staff sets up at once.
+    void HoldSetUp(CMeasure* measure);
 
    private:
     friend class CMeasure;
@@ -831,14 +836,19 @@ class CMeasure : public CScoreObject {
   // batch when it is a piece and the batch holds this measure's staff;
   // false when it goes the ordinary way.
   bool TakeIntoPieceBatch(CMeasureChunk* chunk);
+  // Puts the measure on the batch's list of held-back time set-ups.
+  void MarkTimeSetupPending(CPieceBatch* batch);
   // The time set-up's steps over the measure's vertical events in list
   // order, gathered once by SetupTimePositions for all of them.
-  using EventList = std::vector<CVerticalEventChunk*>;
+  using EventList = std::span<CVerticalEventChunk* const>;
   void SetupGraceNotesTimePositions(const EventList& events);
   void SetupGraceNotesTimePositionsBeforeBeat(const EventList& events);
   void SetupGraceNotesTimePositionsAfterBeat(const EventList& events);
   void ResetGraceNotesTimePositions(const EventList& events);
-  bool CheckForErrors(const EventList& events, bool* wholeBarWrong) const;
+  // lengths, when given, holds each event's nominal voice lengths as the
+  // set-up read them (VE_VOICE_COUNT per event, in the events' order);
+  // without it they are read from the stems.
+  bool CheckForErrors(const EventList& events, const int* lengths, bool* wholeBarWrong) const;
   // The chunks the record lists, in list order, for the mode.
   std::list<CMeasureChunk*> ChunksToSave(bool copyOnly) const;
   bool BeginingClefIsHere() const;

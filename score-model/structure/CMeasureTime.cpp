@@ -3,8 +3,10 @@
 // voices fill the bar, and the conversions between times and logical
 // positions.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
+#include <span>
 #include <vector>
 
 #include "score-model/elements/CDurationChunk.h"
@@ -42,6 +44,43 @@ std::vector<CVerticalEventChunk*> EventsOf(const CMeasureChunksStorageType& chun
   return events;
 }
 
+// The vertical events of a measure in list order, gathered once for a time
+// set-up, with room for their voices' nominal lengths: on the caller's stack
+// when they fit (a measure rarely holds more chunks), in vectors of their
+// own otherwise.
+class CGatheredEvents {
+ public:
+  explicit CGatheredEvents(const CMeasureChunksStorageType& chunks) {
+    if (chunks.size() > kFixed) {
+      m_More = EventsOf(chunks);
+      m_MoreLengths.assign(m_More.size() * VE_VOICE_COUNT, 0);
+      m_Events = m_More;
+      m_pLengths = m_MoreLengths.data();
+      return;
+    }
+    size_t n = 0;
+    for (CMeasureChunk* chunk : chunks)
+      if (chunk->GetType() == CVerticalEventChunk::kType) m_Fixed[n++] = static_cast<CVerticalEventChunk*>(chunk);
+    m_Events = std::span<CVerticalEventChunk* const>(m_Fixed.data(), n);
+    m_pLengths = m_FixedLengths.data();
+  }
+  CGatheredEvents(const CGatheredEvents&) = delete;
+  CGatheredEvents& operator=(const CGatheredEvents&) = delete;
+  std::span<CVerticalEventChunk* const> Get() const { return m_Events; }
+  // The nominal length of the event's voice, once set.
+  int& Length(size_t event, int voice) { return m_pLengths[event * VE_VOICE_COUNT + static_cast<size_t>(voice)]; }
+  const int* Lengths() const { return m_pLengths; }
+
+ private:
+  static constexpr size_t kFixed = 96;
+  std::array<CVerticalEventChunk*, kFixed> m_Fixed;
+  std::array<int, kFixed * VE_VOICE_COUNT> m_FixedLengths;
+  std::vector<CVerticalEventChunk*> m_More;
+  std::vector<int> m_MoreLengths;
+  std::span<CVerticalEventChunk* const> m_Events;
+  int* m_pLengths = nullptr;
+};
+
 }  // namespace
 
 unsigned int CMeasure::GetTimeWidth() const {
@@ -63,12 +102,14 @@ void CMeasure::SetupTimePositions(bool noGrace) {
   long long clock[VE_VOICE_COUNT] = {0, 0, 0, 0};
   // The steps below add and remove no chunk: one list of the events serves
   // them all.
-  const EventList events = EventsOf(m_Chunks);
+  CGatheredEvents gathered(m_Chunks);
+  const EventList events = gathered.Get();
   ResetGraceNotesTimePositions(events);
   CTimeSignatureChunk* signature = GetTimeSignature();
   const long long limit = signature != nullptr ? signature->GetTimeDuration() : kNoLimit;
   CVerticalEventChunk* previous = nullptr;  // the last event holding more than long rests
-  for (CVerticalEventChunk* event : events) {
+  for (size_t e = 0; e < events.size(); ++e) {
+    CVerticalEventChunk* event = events[e];
     if (event->IsGrace()) continue;
     long long start = 0;
     bool any = false, onlyLongRests = true;
@@ -99,7 +140,9 @@ void CMeasure::SetupTimePositions(bool noGrace) {
     for (int v = 0; v < VE_VOICE_COUNT; ++v) {
       CDurationChunk* chunk = event->GetStem(v);
       if (chunk == nullptr) continue;
-      const long long length = chunk->GetLogTimeDur(true);
+      // The nominal length depends on the stem's value, dots, tuplets and
+      // tremolo alone: the error check below reads it again from here.
+      const long long length = gathered.Length(e, v) = chunk->GetLogTimeDur(true);
       if (IsLongRest(chunk))
         clock[v] += std::min(limit, length);
       else
@@ -112,7 +155,7 @@ void CMeasure::SetupTimePositions(bool noGrace) {
   if (m_pSystem != nullptr) m_pSystem->UpdateFullTime();
   if (!noGrace) SetupGraceNotesTimePositions(events);
   bool wholeBarWrong = false;
-  m_bError = CheckForErrors(events, &wholeBarWrong);
+  m_bError = CheckForErrors(events, gathered.Lengths(), &wholeBarWrong);
   if (wholeBarWrong && m_pSystem != nullptr) m_pSystem->MakeAllMeasuresError();
   if (IScoreMidiConversion* conversion = IScoreMidiConversion::Get()) conversion->MeasureTimesChanged(this);
 }
@@ -192,9 +235,12 @@ void CMeasure::SetupGraceNotesTimePositionsBeforeBeat(const EventList& events) {
 
 // The error check.
 
-bool CMeasure::CheckForErrors(bool* wholeBarWrong) const { return CheckForErrors(EventsOf(m_Chunks), wholeBarWrong); }
+bool CMeasure::CheckForErrors(bool* wholeBarWrong) const {
+  const CGatheredEvents gathered(m_Chunks);
+  return CheckForErrors(gathered.Get(), nullptr, wholeBarWrong);
+}
 
-bool CMeasure::CheckForErrors(const EventList& events, bool* wholeBarWrong) const {
+bool CMeasure::CheckForErrors(const EventList& events, const int* lengths, bool* wholeBarWrong) const {
   if (m_pStaff == nullptr || m_pStaff->IsOssia() || m_pSystem == nullptr || m_bRepeatLastMeasure ||
       m_pSystem->GetMultiRest() != 0)
     return false;
@@ -210,14 +256,16 @@ bool CMeasure::CheckForErrors(const EventList& events, bool* wholeBarWrong) cons
   long long ends[VE_VOICE_COUNT] = {-1, -1, -1, -1};
   int count = 0;
   bool wholeRest = false;
-  for (CVerticalEventChunk* event : events) {
+  for (size_t at = 0; at < events.size(); ++at) {
+    CVerticalEventChunk* event = events[at];
     if (event->IsGrace()) continue;
     ++count;
     const long long time = static_cast<long long>(event->GetTimePos()) - event->GetGraceOffset();
     for (int v = 0; v < VE_VOICE_COUNT; ++v) {
       CDurationChunk* chunk = event->GetStem(v);
       if (chunk == nullptr) continue;
-      const long long length = chunk->GetLogTimeDur(true);
+      const long long length = lengths != nullptr ? lengths[at * VE_VOICE_COUNT + static_cast<size_t>(v)]
+                                                  : chunk->GetLogTimeDur(true);
       const long long e = ends[v];
       if (e == -1 && IsWholeRest(chunk)) {
         ends[v] = length;

@@ -144,10 +144,10 @@ TEST(SpannerPiecesLoad, MeasuresKeepTheirChunkOrderTimesAndErrorFlags) {
     const char* expected;
   } cases[] = {
       // A tuplet gives its notes their ratio after its own piece went into
-      // the bar: unless a later spanner puts a piece there, the loaded bar
-      // keeps its notes' plain lengths.
+      // the bar: the loaded bar has the times an edit of it gives, whether
+      // or not a later spanner puts a piece there.
       {"a tuplet last over its bar", [](TwoStaves& t) { t.TripletBar(0); },
-       "[0.0 meta tup[ vert@0 vert@21504 vert@43008 tup] vert@64512 vert@107520 bea~ tup~ len 193536][0.1 len 0][0.2 len 0][1.0 meta len 0][1.1 len 0][1.2 len 0]"},
+       "[0.0 meta tup[ vert@0 vert@14336 vert@28672 tup] vert@43008 vert@86016 bea~ tup~ len 172032][0.1 len 0][0.2 len 0][1.0 meta len 0][1.1 len 0][1.2 len 0]"},
       {"a tuplet with a slur after it", [](TwoStaves& t) {
          t.TripletBar(0);
          t.Slur(0, 0, 1000, 1, 3000);
@@ -158,7 +158,7 @@ TEST(SpannerPiecesLoad, MeasuresKeepTheirChunkOrderTimesAndErrorFlags) {
          t.TripletBar(0);
          t.QuarterBar(0, 1);
        },
-       "[0.0 meta slu[ tup[ vert@0 vert@21504 vert@43008 tup] vert@64512 vert@107520 slu~ bea~ tup~ len 193536][0.1 vert@0 slu] vert@43008 vert@86016 vert@129024 slu~ bea~ len 172032][0.2 len 0][1.0 meta len 0][1.1 len 0][1.2 len 0]"},
+       "[0.0 meta slu[ tup[ vert@0 vert@14336 vert@28672 tup] vert@43008 vert@86016 slu~ bea~ tup~ len 172032][0.1 vert@0 slu] vert@43008 vert@86016 vert@129024 slu~ bea~ len 172032][0.2 len 0][1.0 meta len 0][1.1 len 0][1.2 len 0]"},
       {"a grace event under a slur", [](TwoStaves& t) {
          t.Chord(0, 0, 1000, QVF_QUARTER);
          CVerticalEventChunk* grace = t.Event(0, 0, 6000);
@@ -200,6 +200,44 @@ TEST(SpannerPiecesLoad, MeasuresKeepTheirChunkOrderTimesAndErrorFlags) {
     TwoStaves t;
     c.build(t);
     EXPECT_EQ(t.Reloaded(), c.expected);
+  }
+}
+
+// Each event's time position, staff by staff and bar by bar, and each
+// measure's time length after its events.
+std::vector<unsigned int> Times(CSystemManager* grid) {
+  std::vector<unsigned int> out;
+  for (int s = 0; s < grid->GetNumOfStaffs(); ++s) {
+    CStaff* staff = grid->GetStaffRef(s);
+    for (int m = 0; m < staff->GetNumOfMeasures(); ++m) {
+      for (const CMeasureChunk* chunk : staff->GetMeasure(m)->GetChunks())
+        if (chunk->GetType() == CVerticalEventChunk::kType)
+          out.push_back(static_cast<const CVerticalEventChunk*>(chunk)->GetTimePos());
+      out.push_back(staff->GetMeasure(m)->GetTimeLength());
+    }
+  }
+  return out;
+}
+
+// A loaded bar under a tuplet has the times the edited bar had, whether the
+// tuplet's piece is the last one the bar takes or not.
+TEST(SpannerPiecesLoad, ALoadedTupletBarHasTheTimesOfItsEdit) {
+  const std::function<void(TwoStaves&)> builds[] = {
+      [](TwoStaves& t) { t.TripletBar(0); },
+      [](TwoStaves& t) {
+        t.Slur(0, 0, 1000, 1, 3000);
+        t.TripletBar(0);
+      },
+  };
+  for (const auto& build : builds) {
+    TwoStaves t;
+    build(t);
+    const std::vector<unsigned int> edited = Times(t.n.bench.Grid());
+    ASSERT_EQ(edited[1], 14336u);  // the triplet's second eighth
+    GiveStavesTheirNameChunks(t.n.bench.m_Score);
+    ReloadedScore copy(ScoreFileBytes(t.n.bench.m_Score));
+    ASSERT_TRUE(copy.ok);
+    EXPECT_EQ(Times(copy.score.GetPart(0)->GetSystemManager()), edited);
   }
 }
 
