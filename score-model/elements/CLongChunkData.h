@@ -190,10 +190,6 @@ class CLongChunkData : public CScoreObject {
   CStaff* GetStaff() const { return m_pStaff; }
   // Stores the staff only (the staff's list is the caller's business).
   void SetStaffDirect(CStaff* staff) { m_pStaff = staff; }
-  // The staff whose list of spanners took this one first and still holds
-  // it, or null: the staff's own record of what it lists (CStaff).
-  const CStaff* GetListingStaff() const { return m_pListingStaff; }
-  void SetListingStaff(const CStaff* staff) { m_pListingStaff = staff; }
   CLongChunkEnd* GetStartEnd() const { return m_pStartEnd; }
   CLongChunkEnd* GetEndEnd() const { return m_pEndEnd; }
 
@@ -245,7 +241,6 @@ class CLongChunkData : public CScoreObject {
   CLongChunkEnd* m_pStartEnd;  // not owned: the measures own the markers
   CLongChunkEnd* m_pEndEnd;
   CStaff* m_pStaff;
-  const CStaff* m_pListingStaff = nullptr;
   bool m_bHidden;
 };
 

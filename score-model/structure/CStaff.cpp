@@ -61,7 +61,7 @@ CStaff::~CStaff() {
   while (!m_LongChunks.empty()) {
     CLongChunkData* data = m_LongChunks.front();
     m_LongChunks.pop_front();
-    UnmarkLongChunkListed(data);
+    m_LongChunkSet.erase(data);
     data->SetStaffDirect(nullptr);
     delete data;
   }
@@ -523,7 +523,7 @@ void CStaff::AddMeasureID(unsigned int id) {
 void CStaff::ReleaseForDisposal() {
   CreateStaff(nullptr, 0, 0);
   m_LongChunks.clear();
-  m_OtherLongChunks.clear();
+  m_LongChunkSet.clear();
 }
 
 void CStaff::AddLongSymbolID(unsigned int id) {
@@ -585,6 +585,8 @@ bool CStaff::Load(CQVFLoader& loader) {
   std::vector<unsigned int> measures(m_LoadIDs[kMeasureList].begin(), m_LoadIDs[kMeasureList].end());
   std::sort(measures.begin(), measures.end());
   m_bDistinctMeasureIDs = std::adjacent_find(measures.begin(), measures.end()) == measures.end();
+  // Each spanner the record names is entered as it connects.
+  m_LongChunkSet.reserve(m_LongChunkSet.size() + m_LoadIDs[kLongChunkList].size());
   return !loader.HasReadPastEnd();
 }
 
@@ -666,35 +668,12 @@ void CStaff::Save(CQVFSaver& saver, bool copyOnly) {
 bool CStaff::InsertLongChunkDirect(CLongChunkData* data) {
   if (data == nullptr) return false;
   if (data->GetStaff() != this) return data->InsertSelf(this);
-  if (MarkLongChunkListed(data)) m_LongChunks.push_back(data);
+  if (m_LongChunkSet.insert(data).second) m_LongChunks.push_back(data);
   return true;
 }
 
 void CStaff::RemoveLongChunkDirect(CLongChunkData* data) {
-  if (UnmarkLongChunkListed(data)) m_LongChunks.remove(data);
-}
-
-bool CStaff::ListsLongChunk(const CLongChunkData* data) const {
-  return data->GetListingStaff() == this || m_OtherLongChunks.count(data) != 0;
-}
-
-bool CStaff::MarkLongChunkListed(CLongChunkData* data) {
-  if (ListsLongChunk(data)) return false;
-  if (m_pListedDuringWalk != nullptr) m_pListedDuringWalk->insert(data);
-  if (data->GetListingStaff() == nullptr)
-    data->SetListingStaff(this);
-  else
-    m_OtherLongChunks.insert(data);
-  return true;
-}
-
-bool CStaff::UnmarkLongChunkListed(CLongChunkData* data) {
-  if (m_pListedDuringWalk != nullptr) m_pListedDuringWalk->erase(data);
-  if (data->GetListingStaff() == this) {
-    data->SetListingStaff(nullptr);
-    return true;
-  }
-  return m_OtherLongChunks.erase(data) != 0;
+  if (m_LongChunkSet.erase(data) != 0) m_LongChunks.remove(data);
 }
 
 int CStaff::GetLongChunkIndex(const CLongChunkData* data) const {
@@ -707,7 +686,7 @@ int CStaff::GetLongChunkIndex(const CLongChunkData* data) const {
 }
 
 void CStaff::MoveLongChunkTo(CLongChunkData* data, int index) {
-  if (!ListsLongChunk(data) || index < 0) return;
+  if (m_LongChunkSet.count(data) == 0 || index < 0) return;
   m_LongChunks.remove(data);
   auto at = m_LongChunks.begin();
   std::advance(at, std::min<size_t>(static_cast<size_t>(index), m_LongChunks.size()));
@@ -772,20 +751,10 @@ void CStaff::UnBeamSingleNotes(CScoreOperator* op) {
 }
 
 void CStaff::CorrectLongSymbols(CScoreOperator* op) {
-  // Spanners may be removed or moved meanwhile: work on a copy, and ask by
-  // address alone which of them are still listed.
+  // Spanners may be removed or moved meanwhile: work on a copy.
   const std::list<CLongChunkData*> spanners = m_LongChunks;
-  std::unordered_set<const CLongChunkData*> listed(spanners.begin(), spanners.end());
-  std::unordered_set<const CLongChunkData*>* outer = m_pListedDuringWalk;
-  m_pListedDuringWalk = &listed;
-  try {
-    for (CLongChunkData* data : spanners)
-      if (listed.count(data) != 0) data->CorrectStaffAttachment(op);
-  } catch (...) {
-    m_pListedDuringWalk = outer;
-    throw;
-  }
-  m_pListedDuringWalk = outer;
+  for (CLongChunkData* data : spanners)
+    if (m_LongChunkSet.count(data) != 0) data->CorrectStaffAttachment(op);
 }
 
 void CStaff::RegenerateMidiForLongSymbols() {

@@ -576,19 +576,9 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   CMidiInstrument* m_pInstruments[STAFF_VOICES];  // owned while no list holds them
   CDrumSet m_DrumSet;
   std::list<CLongChunkData*> m_LongChunks;  // owned
-  // Whether m_LongChunks holds the spanner, told at once (a staff of a long
-  // score holds thousands): a spanner names the staff that listed it first;
-  // one listed here while another staff lists it too is kept in
-  // m_OtherLongChunks. Marking is false when it is listed already,
-  // unmarking false when it is not listed.
-  bool ListsLongChunk(const CLongChunkData* data) const;
-  bool MarkLongChunkListed(CLongChunkData* data);
-  bool UnmarkLongChunkListed(CLongChunkData* data);
-  std::unordered_set<const CLongChunkData*> m_OtherLongChunks;
-  // While CorrectLongSymbols walks a copy of the list, the spanners still
-  // listed, by address alone (a spanner of the copy may be destroyed
-  // meanwhile); kept up to date by the insertion and removal.
-  std::unordered_set<const CLongChunkData*>* m_pListedDuringWalk = nullptr;
+  // The spanners of m_LongChunks, for telling at once whether one is listed
+  // (a staff of a long score holds thousands).
+  std::unordered_set<const CLongChunkData*> m_LongChunkSet;
   // True when Load found the record's measure identifiers all different: a
   // measure then fills just the slot that named it as it connects.
   bool m_bDistinctMeasureIDs = false;

@@ -294,7 +294,7 @@ void CStaff::RemoveAllLongSymbols(CScoreOperator* op) {
     // ends.
     if (!m_LongChunks.empty() && m_LongChunks.front() == data) {
       m_LongChunks.pop_front();
-      UnmarkLongChunkListed(data);
+      m_LongChunkSet.erase(data);
       data->SetStaffDirect(nullptr);
       delete data;
     }
@@ -315,7 +315,7 @@ void CStaff::RemoveSelf(CRemovedObjectList* removed) {
     data->Remove(static_cast<CScoreObjectList*>(nullptr));
     if (!m_LongChunks.empty() && m_LongChunks.front() == data) {
       m_LongChunks.pop_front();
-      UnmarkLongChunkListed(data);
+      m_LongChunkSet.erase(data);
     }
   }
   for (CMeasure* measure : std::vector<CMeasure*>(m_Measures)) {
