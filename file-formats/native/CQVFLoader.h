@@ -144,12 +144,13 @@ class CQVFLoader {
       return;
     }
     // One bounds check above covers the list: the identifiers are swapped
-    // straight out of the stream.
+    // straight out of the stream, through locals (a store into the list
+    // could otherwise alias the cursor and force it to be reloaded).
     ids.resize(count);
-    for (unsigned int i = 0; i < count; ++i) {
-      ids[i] = BigEndianAt<uint32_t>(m_nCursor);
-      m_nCursor += 4;
-    }
+    const char* from = m_pData + m_nCursor;
+    m_nCursor += static_cast<unsigned int>(count) * 4;
+    auto out = ids.begin();
+    for (unsigned int i = 0; i < count; ++i, ++out, from += 4) *out = BigEndian32(from);
   }
 
   // The stream's state as the record readers see it.
@@ -177,6 +178,12 @@ class CQVFLoader {
   T BigEndianAt(unsigned int at) const {
     T v;
     std::memcpy(&v, m_pData + at, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) v = Swapped(v);
+    return v;
+  }
+  static uint32_t BigEndian32(const char* at) {
+    uint32_t v;
+    std::memcpy(&v, at, sizeof v);
     if constexpr (std::endian::native == std::endian::little) v = Swapped(v);
     return v;
   }

@@ -12,7 +12,7 @@ bool _NotePitchComparator::operator()(const CNoteChunk* a, const CNoteChunk* b) 
 }
 
 void CNoteChunksStorageType::SortChunks() {
-  // std::list::sort is a stable merge sort: equal pitches keep their order.
+  // The sort is stable: equal pitches keep their order.
   // A list already in order (loading connects the notes one by one) stays
   // as it is without the sort's work.
   if (!std::is_sorted(m_List.begin(), m_List.end(), _NotePitchComparator())) m_List.sort(_NotePitchComparator());
@@ -35,8 +35,8 @@ void CNoteChunksStorageType::InsertSorted(CNoteChunk* note) {
 }
 
 void CNoteChunksStorageType::RemoveAll() {
-  std::list<CNoteChunk*> notes;
-  notes.swap(m_List);
+  const CStemNoteList notes = m_List;
+  m_List.clear();
   for (CNoteChunk* note : notes) {
     note->SetParent(nullptr);
     delete note;

@@ -7,7 +7,7 @@
 // copy shares the note pointers (and does not own them).
 #pragma once
 
-#include <list>
+#include "score-model/elements/CStemNoteList.h"
 
 class CNoteChunk;
 
@@ -33,8 +33,8 @@ class CNoteChunksStorageType {
   // Every max to 0 and every min to 0x7fffffff (the side pass refills them).
   void ResetSides();
 
-  std::list<CNoteChunk*>& GetList() { return m_List; }
-  const std::list<CNoteChunk*>& GetList() const { return m_List; }
+  CStemNoteList& GetList() { return m_List; }
+  const CStemNoteList& GetList() const { return m_List; }
   int GetHighest() const { return m_nHighest; }
   int GetLowest() const { return m_nLowest; }
   int m_LeftMax[3];
@@ -43,7 +43,7 @@ class CNoteChunksStorageType {
   int m_RightMin[3];
 
  private:
-  std::list<CNoteChunk*> m_List;
+  CStemNoteList m_List;
   int m_nHighest;
   int m_nLowest;
 };

@@ -69,7 +69,7 @@ void CStemChunk::ManageNoteSides() {
     minima[c] = std::min(minima[c], step);
     previous = pitch;
   };
-  const std::list<CNoteChunk*>& notes = m_Notes.GetList();
+  const CStemNoteList& notes = m_Notes.GetList();
   if (down)
     std::for_each(notes.rbegin(), notes.rend(), place);
   else

@@ -140,7 +140,7 @@ void CVerticalEventOrganizer::ManageStem(CStemChunk* stem) {
   const int up = StepOf(stem->GetUpEnd(false)), down = StepOf(stem->GetDownEnd(false));
   const int d = HasDisplacedNotes(stem) ? kHeadWidth : 0;
   const int from = Clamp(down, 2), to = Clamp(up + 1, 2);
-  const std::list<CNoteChunk*>& notes = stem->GetNotes().GetList();
+  const CStemNoteList& notes = stem->GetNotes().GetList();
   // Displaced heads either share a head already placed or push the stem
   // right of what stands at their steps.
   int offset = 0;

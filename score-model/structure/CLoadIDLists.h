@@ -40,8 +40,11 @@ class CLoadIDLists {
 
     // The list becomes `count` copies of `id`.
     void assign(size_t count, unsigned int id) const {
+      const size_t kept = size() < count ? size() : count;
       m_pLists->Resize(m_nList, count, id);
-      for (unsigned int& each : *this) each = id;
+      // The places that Resize added hold id already.
+      Value* ids = begin();
+      for (size_t i = 0; i < kept; ++i) ids[i] = id;
     }
     // Cuts the list to `count`, or lengthens it with copies of `id`.
     void resize(size_t count, unsigned int id = 0) const { m_pLists->Resize(m_nList, count, id); }
@@ -68,7 +71,7 @@ class CLoadIDLists {
   // `count` empty lists (at most kMaxLists); the storage stays for reuse.
   void Reset(size_t count) {
     m_nLists = static_cast<uint8_t>(count < kMaxLists ? count : kMaxLists);
-    for (uint32_t& end : m_Ends) end = 0;
+    for (uint32_t& bound : m_Bounds) bound = 0;
   }
   // Keeps the first `count` lists, or adds empty ones up to `count`.
   void resize(size_t count);
@@ -81,17 +84,17 @@ class CLoadIDLists {
  private:
   static constexpr size_t kInline = 6;
 
-  size_t Begin(size_t list) const { return list == 0 ? 0 : m_Ends[list - 1]; }
-  size_t End(size_t list) const { return m_Ends[list]; }
+  size_t Begin(size_t list) const { return m_Bounds[list]; }
+  size_t End(size_t list) const { return m_Bounds[list + 1]; }
   // Makes list `list` `count` long; new places hold `id`. The lists after it
   // move along. Lists are mostly filled in order, the last one growing into
   // free room: that case is done here, without moving anything.
   void Resize(size_t list, size_t count, unsigned int id) {
     const size_t begin = Begin(list);
     const size_t end = End(list);
-    if (end == m_Ends[m_nLists - 1] && begin + count <= m_nCapacity) {
+    if (end == m_Bounds[m_nLists] && begin + count <= m_nCapacity) {
       for (size_t i = end; i < begin + count; ++i) m_pIDs[i] = id;
-      for (size_t i = list; i < m_nLists; ++i) m_Ends[i] = static_cast<uint32_t>(begin + count);
+      for (size_t i = list + 1; i <= m_nLists; ++i) m_Bounds[i] = static_cast<uint32_t>(begin + count);
       return;
     }
     ResizeMoving(list, count, id);
@@ -103,7 +106,10 @@ class CLoadIDLists {
 
   unsigned int* m_pIDs = m_Inline;  // m_Inline, or an array on the heap
   uint32_t m_nCapacity = kInline;
-  uint32_t m_Ends[kMaxLists] = {0, 0, 0, 0};  // where each list ends in m_pIDs
+  // Where each list begins in m_pIDs, and after them where the last one
+  // ends: list i spans m_Bounds[i] to m_Bounds[i + 1]. m_Bounds[0] is
+  // always 0, and the bounds past the lists are 0.
+  uint32_t m_Bounds[kMaxLists + 1] = {0, 0, 0, 0, 0};
   uint8_t m_nLists = 0;
   unsigned int m_Inline[kInline];
 };

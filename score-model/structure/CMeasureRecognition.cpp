@@ -227,7 +227,7 @@ CNoteChunk* CMeasure::Recog_ResolveDuplicateTies(const IRecognisedArc& arc, bool
     chosen = mine;
     chosenDistance = own;
   };
-  const std::list<CNoteChunk*>& notes = stem->GetNotes().GetList();
+  const CStemNoteList& notes = stem->GetNotes().GetList();
   for (auto a = notes.begin(); a != notes.end(); ++a)
     for (auto b = std::next(a); b != notes.end(); ++b) {
       tryPair(*a, *b);

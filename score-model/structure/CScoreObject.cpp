@@ -75,16 +75,20 @@ bool CScoreObject::GetOfferedPlace(size_t& list, size_t& index) const {
 }
 
 void CScoreObject::ConnectSelf(CScoreObjectMap& byId) {
+  // The offering is set before each call and put back once at the end:
+  // nothing between two calls asks about it, and a nested connection puts
+  // back this one's as it ends.
+  ConnectCursor& offering = g_Offering;
+  const ConnectCursor outer = offering;
   for (size_t list = 0; list < m_LoadIDs.size(); ++list) {
     for (size_t i = 0; i < m_LoadIDs[list].size(); ++i) {
       // ConnectSelfTo may not touch the lists, but index them afresh anyway.
       const unsigned int id = m_LoadIDs[list][i];
       CScoreObject* object = byId[id];
       if (object == nullptr) continue;
-      const ConnectCursor outer = g_Offering;
-      g_Offering = ConnectCursor{this, list, i, id};
+      offering = ConnectCursor{this, list, i, id};
       ConnectSelfTo(object);
-      g_Offering = outer;
     }
   }
+  offering = outer;
 }

@@ -668,12 +668,12 @@ void CStaff::Save(CQVFSaver& saver, bool copyOnly) {
 bool CStaff::InsertLongChunkDirect(CLongChunkData* data) {
   if (data == nullptr) return false;
   if (data->GetStaff() != this) return data->InsertSelf(this);
-  if (m_LongChunkSet.insert(data).second) m_LongChunks.push_back(data);
+  if (m_LongChunkSet.insert(data)) m_LongChunks.push_back(data);
   return true;
 }
 
 void CStaff::RemoveLongChunkDirect(CLongChunkData* data) {
-  if (m_LongChunkSet.erase(data) != 0) m_LongChunks.remove(data);
+  if (m_LongChunkSet.erase(data)) m_LongChunks.remove(data);
 }
 
 int CStaff::GetLongChunkIndex(const CLongChunkData* data) const {

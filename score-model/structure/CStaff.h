@@ -20,9 +20,9 @@
 
 #include <list>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
+#include "framework/foundation/CPointerSet.h"
 #include "framework/foundation/CString.h"
 #include "midi/link/IInstrumentStaff.h"
 #include "score-model/elements/MidiPitchesList.h"
@@ -577,8 +577,9 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   CDrumSet m_DrumSet;
   std::list<CLongChunkData*> m_LongChunks;  // owned
   // The spanners of m_LongChunks, for telling at once whether one is listed
-  // (a staff of a long score holds thousands).
-  std::unordered_set<const CLongChunkData*> m_LongChunkSet;
+  // (a staff of a long score holds thousands), without an allocation per
+  // spanner as a load lists them.
+  CPointerSet<CLongChunkData> m_LongChunkSet;
   // True when Load found the record's measure identifiers all different: a
   // measure then fills just the slot that named it as it connects.
   bool m_bDistinctMeasureIDs = false;

@@ -467,7 +467,7 @@ TEST(StemNoteLoading, ConnectedNotesStandByPitchAndEqualOnesInRecordOrder) {
   CScoreObjectMap byId;
   list.CreateMap(byId);
   for (CScoreObject* object : list) object->ConnectSelf(byId);
-  const std::list<CNoteChunk*>& connected = stem->GetNotes().GetList();
+  const CStemNoteList& connected = stem->GetNotes().GetList();
   EXPECT_EQ(std::vector<CNoteChunk*>(connected.begin(), connected.end()),
             (std::vector<CNoteChunk*>{notes[4], notes[1], notes[3], notes[0], notes[2]}));
   EXPECT_EQ(stem->GetNotes().GetLowest(), 0x8000);
