@@ -45,6 +45,7 @@ void CStemChunk::ManageNoteSides() {
   m_Notes.ResetSides();
   m_bHasSecond = false;
   const bool down = IsInverted();
+  m_nSidesDown = down ? 1 : 0;
   int previous = 0;
   bool displaced = false;
   // The heads are walked from the stem's root: upwards beside an up-stem,
@@ -76,6 +77,17 @@ void CStemChunk::ManageNoteSides() {
     std::for_each(notes.begin(), notes.end(), place);
   // The heads' sides decide how the event's voices stand beside each other.
   if (CVerticalEventChunk* event = GetVerticalEvent()) event->ManageStemPositions();
+}
+
+bool CStemChunk::NeedsNoteSides() const {
+  if (m_nSidesDown != (IsInverted() ? 1 : 0)) return true;
+  // The event's layout reads the stem's length only to place other voices
+  // and accidentals; a voice alone without them just keeps offset 0.
+  const CVerticalEventChunk* event = GetVerticalEvent();
+  if (event == nullptr) return false;
+  if (GetShift() != 0 || event->GetVoicesCount(false) != 1 || event->FindStem(this) < 0) return true;
+  return std::any_of(m_Notes.GetList().begin(), m_Notes.GetList().end(),
+                     [](const CNoteChunk* note) { return note->GetAccidental() != ACC_NONE; });
 }
 
 bool CStemChunk::HasLeftHeads() const {
