@@ -91,7 +91,8 @@ bool CStemChunk::NeedsNoteSides() const {
 }
 
 bool CStemChunk::HasLeftHeads() const {
-  return std::any_of(std::begin(m_Notes.m_LeftMin), std::end(m_Notes.m_LeftMin), [](int m) { return m != kNoMin; });
+  const int* m = m_Notes.m_LeftMin;
+  return m[0] != kNoMin || m[1] != kNoMin || m[2] != kNoMin;
 }
 
 bool CStemChunk::HasRightHeads() const {
@@ -101,10 +102,17 @@ bool CStemChunk::HasRightHeads() const {
 // Horizontal position and sizes.
 
 int CStemChunk::GetCurrentPos(int lineDistance) const {
-  const CMeasure* measure = GetParentMeasure();
+  // The beams ask this of every stem several times: the event is fetched
+  // once for its measure, its grace flag and its x.
+  const CVerticalEventChunk* event = GetVerticalEvent();
+  if (event == nullptr) {
+    const int width = GetNoteheadWidth(std::max(lineDistance, 0), false);
+    return (HasLeftHeads() ? width : 0) + width * GetShift() / 4;
+  }
+  const CMeasure* measure = event->GetMeasure();
   if (lineDistance < 0) lineDistance = measure != nullptr ? measure->GetCurrentLineDistance() : 0;
-  const int width = GetNoteheadWidth(lineDistance, IsGraceNote());
-  return CDurationChunk::GetCurrentPos(lineDistance) + (HasLeftHeads() ? width : 0) + width * GetShift() / 4;
+  const int width = GetNoteheadWidth(lineDistance, event->IsGrace());
+  return event->GetCurrentPos() + (HasLeftHeads() ? width : 0) + width * GetShift() / 4;
 }
 
 int CStemChunk::CalculateLeftSize() {
