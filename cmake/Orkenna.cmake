@@ -38,6 +38,15 @@ function(orkenna_module target)
   endif()
 endfunction()
 
+# orkenna_program(<target>)
+# Links an executable with the process allocator of optimised builds (see
+# ORKENNA_ALLOCATOR in the top CMakeLists.txt); nothing in other builds.
+function(orkenna_program target)
+  if(ORKENNA_ALLOCATOR)
+    target_link_libraries(${target} PRIVATE ${ORKENNA_ALLOCATOR})
+  endif()
+endfunction()
+
 # orkenna_tests(<name> <folder> DEPS targets...)
 # Every .cpp in the folder builds into one GoogleTest executable, registered
 # with CTest. Fixtures live in <folder>/data.
@@ -49,6 +58,7 @@ function(orkenna_tests name folder)
   endif()
   add_executable(${name} ${tsrcs})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  orkenna_program(${name})
   add_dependencies(${name} orkenna_resources)
   target_compile_definitions(${name} PRIVATE
     ORKENNA_TEST_DATA="${folder}/data"

@@ -97,6 +97,14 @@ void CGlissChunkData::ConnectSelfTo(CScoreObject* object) {
   CLongChunkData::ConnectSelfTo(object);
 }
 
+void CGlissChunkData::OnFinishLoading() {
+  CLongChunkPiecedData::OnFinishLoading();
+  // A note that another glissando took over (a damaged file names it twice)
+  // is not this one's: held here, it would be reached after its removal.
+  if (m_pFirst != nullptr && m_pFirst->GetGlissOut() != this) m_pFirst = nullptr;
+  if (m_pSecond != nullptr && m_pSecond->GetGlissIn() != this) m_pSecond = nullptr;
+}
+
 void CGlissChunkData::SaveContents(CQVFSaver& saver, bool onlyMarked) {
   CLongChunkData::SaveContents(saver, onlyMarked);
   saver.AddValue(m_pFirst != nullptr ? m_pFirst->GetID() : 0, 4);

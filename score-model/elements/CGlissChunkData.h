@@ -42,6 +42,9 @@ class CGlissChunkData : public CLongChunkPiecedData {
   bool Load(CQVFLoader& loader) override;
   // The staff as the framework connects it; the notes by list 2.
   void ConnectSelfTo(CScoreObject* object) override;
+  // Forgets a note that does not point back at this glissando (a damaged
+  // file names one note in two glissandi).
+  void OnFinishLoading() override;
   void SaveContents(CQVFSaver& saver, bool onlyMarked) override;
   // The pieces from the first note's measure to the second's; none without
   // both notes. Then the layout.

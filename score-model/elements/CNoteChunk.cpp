@@ -154,11 +154,10 @@ void CNoteChunk::ConnectSelfTo(CScoreObject* object) {
     auto* tie = static_cast<CTieChunkData*>(object);
     if (id == m_LoadIDs[kLinkList][kTieIn]) tie->AssociateDirect(1, this);
     if (id == m_LoadIDs[kLinkList][kTieOut]) tie->AssociateDirect(0, this);
-  } else if (object->GetType() == MakeTypeCode("gli-") && id != 0) {
-    auto* gliss = static_cast<CLongChunkData*>(object);
-    if (id == m_LoadIDs[kLinkList][kGlissIn]) m_pGlissIn = gliss;
-    if (id == m_LoadIDs[kLinkList][kGlissOut]) m_pGlissOut = gliss;
   }
+  // A glissando is joined from its own side: its record names both notes
+  // and sets their links, so that a note never points at a glissando that
+  // does not hold it (a damaged file) and would not let go of it.
 }
 
 bool CNoteChunk::RemoveSelfIfInvalid(CRemovedObjectList* removed) {

@@ -452,6 +452,74 @@ TEST_F(LineSpanners, AGlissandoToANoteWithoutStemHasNoPieces) {
   EXPECT_TRUE(gliss->GetPieces().empty());
 }
 
+// Damaged files whose notes and glissandi do not name each other: after the
+// load a note points only at a glissando that holds it, and the reverse, so
+// that neither reaches the other once it is destroyed (ASan sees it).
+TEST_F(LineSpanners, ANoteAndAGlissandoThatDoNotNameEachOtherForgetEachOther) {
+  CStemChunk* from = b.n.Chord(0, 4096, QVF_QUARTER, {0x8002});
+  CStemChunk* to = b.n.Chord(0, 20000, QVF_QUARTER, {0x8006});
+  CGlissChunkData* gliss = Gliss(from->GetFirstNote2(), to->GetFirstNote2());
+  const std::vector<char> first = SavedBytes(*from->GetVerticalEvent());
+  const std::vector<char> second = SavedBytes(*to->GetVerticalEvent());
+  CQVFSaver saver{CString("")};
+  gliss->Save(saver);
+  char* data = nullptr;
+  const int length = saver.CopyBuffer(data);
+  const std::vector<char> record(data, data + length);
+  delete[] data;
+  // The record ends with the first and the second note's identifiers.
+  const size_t firstAt = record.size() - 8;
+  struct Case {
+    const char* what;
+    int glissandi;      // records of the glissando in the stream
+    bool strayFirst;    // its first note's identifier names nothing
+  } const cases[] = {
+      {"a note naming a glissando that names another note", 1, true},
+      {"two glissandi naming one note", 2, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<char> bytes = first;
+    bytes.insert(bytes.end(), second.begin(), second.end());
+    for (int g = 0; g < c.glissandi; ++g) {
+      std::vector<char> copy = record;
+      if (c.strayFirst)
+        for (int i = 0; i < 4; ++i) copy[firstAt + i] = static_cast<char>(0x7F - i);
+      // A second record of the glissando under an identifier of its own.
+      if (g > 0) copy[9] = static_cast<char>(copy[9] + 1);
+      bytes.insert(bytes.end(), copy.begin(), copy.end());
+    }
+    LoadedStream loaded;
+    LoadStream(bytes, loaded, false);
+    ASSERT_TRUE(loaded.ok) << c.what;
+    std::vector<CGlissChunkData*> glissandi;
+    CNoteChunk* note = nullptr;
+    for (CScoreObject* object : loaded.objects) {
+      if (object->GetType() == CGlissChunkData::kType) glissandi.push_back(static_cast<CGlissChunkData*>(object));
+      if (object->GetType() == CNoteChunk::kType && note == nullptr) note = static_cast<CNoteChunk*>(object);
+    }
+    ASSERT_NE(note, nullptr);
+    for (CGlissChunkData* g : glissandi) {
+      EXPECT_EQ(g->GetFirstNote() == note, note->GetGlissOut() == g) << c.what;
+      if (g->GetFirstNote() != nullptr) {
+        EXPECT_EQ(g->GetFirstNote()->GetGlissOut(), g) << c.what;
+      }
+      if (g->GetSecondNote() != nullptr) {
+        EXPECT_EQ(g->GetSecondNote()->GetGlissIn(), g) << c.what;
+      }
+    }
+    if (c.strayFirst) {
+      EXPECT_EQ(note->GetGlissOut(), nullptr) << c.what;
+    }
+    // The glissandi go first, then the notes: none reaches another.
+    for (unsigned long type : {CGlissChunkData::kType, CNoteChunk::kType})
+      for (CScoreObject*& object : loaded.objects)
+        if (object != nullptr && object->GetType() == type) {
+          delete object;
+          object = nullptr;
+        }
+  }
+}
+
 // Pasting onto a second staff whose measures stand in for the copied ones.
 class SpannerPaste : public LineSpanners {
  protected:
