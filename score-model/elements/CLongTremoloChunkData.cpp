@@ -134,6 +134,15 @@ void CLongTremoloChunkData::ConnectSelfTo(CScoreObject* object) {
   CLongChunkData::ConnectSelfTo(object);
 }
 
+void CLongTremoloChunkData::OnFinishLoading() {
+  CLongChunkPiecedData::OnFinishLoading();
+  // A stem that names another tremolo, or none, is not this one's (a
+  // damaged file): it would not let go of this tremolo when destroyed, and
+  // the tremolo would reach it afterwards.
+  if (m_pFirst != nullptr && m_pFirst->GetLongTremolo() != this) m_pFirst = nullptr;
+  if (m_pSecond != nullptr && m_pSecond->GetLongTremolo() != this) m_pSecond = nullptr;
+}
+
 void CLongTremoloChunkData::SaveContents(CQVFSaver& saver, bool onlyMarked) {
   CLongChunkData::SaveContents(saver, onlyMarked);
   saver.AddValue(m_pFirst != nullptr ? m_pFirst->GetID() : 0, 4);

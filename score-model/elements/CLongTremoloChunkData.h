@@ -44,6 +44,8 @@ class CLongTremoloChunkData : public CLongChunkPiecedData {
   // The staff as the framework connects it; the stems by list 2 (each stem
   // links itself back).
   void ConnectSelfTo(CScoreObject* object) override;
+  // Forgets a stem that does not point back at this tremolo.
+  void OnFinishLoading() override;
   void SaveContents(CQVFSaver& saver, bool onlyMarked) override;
   // Hidden when a stem is missing or either stem is hidden.
   bool IsHidden() const override;

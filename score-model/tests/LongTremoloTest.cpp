@@ -231,6 +231,50 @@ TEST_F(LongTremolos, AStemForgetsATremoloThatDoesNotNameIt) {
     }
 }
 
+// A second tremolo naming the same stems (a damaged file): the stems name
+// the first, so the second forgets them once loading finishes; held, they
+// would be reached after their events destroyed them (ASan sees it).
+TEST_F(LongTremolos, ATremoloForgetsStemsThatDoNotNameIt) {
+  CLongTremoloChunkData* tremolo = Join(nullptr);
+  std::vector<char> bytes = SavedBytes(*first->GetVerticalEvent());
+  const std::vector<char> other = SavedBytes(*second->GetVerticalEvent());
+  bytes.insert(bytes.end(), other.begin(), other.end());
+  CQVFSaver saver{CString("")};
+  tremolo->Save(saver);
+  char* data = nullptr;
+  const int length = saver.CopyBuffer(data);
+  std::vector<char> record(data, data + length);
+  delete[] data;
+  bytes.insert(bytes.end(), record.begin(), record.end());
+  // The copy under an identifier of its own (the frame's last byte).
+  record[9] = static_cast<char>(record[9] + 1);
+  bytes.insert(bytes.end(), record.begin(), record.end());
+
+  LoadedStream loaded;
+  LoadStream(bytes, loaded, false);
+  ASSERT_TRUE(loaded.ok);
+  int holding = 0;
+  for (CScoreObject* object : loaded.objects) {
+    if (object->GetType() != CLongTremoloChunkData::kType) continue;
+    auto* t = static_cast<CLongTremoloChunkData*>(object);
+    for (CStemChunk* stem : {t->GetFirstStem(), t->GetPair(t->GetFirstStem())})
+      if (stem != nullptr) {
+        EXPECT_EQ(stem->GetLongTremolo(), t);
+        ++holding;
+      }
+  }
+  EXPECT_EQ(holding, 2);
+  // The events go first (with their stems and notes), then the tremolos.
+  std::vector<CScoreObject*> events, tremolos;
+  for (CScoreObject* object : loaded.objects) {
+    if (object->GetType() == CVerticalEventChunk::kType) events.push_back(object);
+    if (object->GetType() == CLongTremoloChunkData::kType) tremolos.push_back(object);
+  }
+  loaded.objects.clear();
+  for (CScoreObject* object : events) delete object;
+  for (CScoreObject* object : tremolos) delete object;
+}
+
 TEST_F(LongTremolos, ATremoloReloadsByteForByteAndSeedsTheStreamFuzzer) {
   Join(nullptr)->SetNumDirect(200);
   EditTestDocument doc;
