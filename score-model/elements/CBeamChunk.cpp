@@ -88,10 +88,14 @@ void CBeamChunk::CorrectStemsHeights() {
   const double left = m_pBeam->GetLeftPitchEx();
   const double right = m_pBeam->GetRightPitchEx();
   const double total = std::max(m_pBeam->GetTotalLength(), 1);
-  const int x0 = GetLengthBefore() == 0 ? m_Stems.front()->GetCurrentPos(-1) : 0;
+  // The first stem's x is read once: no stem has moved before its round.
+  CDurationChunk* first = m_Stems.front();
+  const int before = GetLengthBefore();
+  const int x0 = before == 0 ? first->GetCurrentPos(-1) : 0;
   for (CDurationChunk* stem : m_Stems) {
     if (stem->GetType() != CDurationChunk::kStemType) continue;
-    const double along = stem->GetCurrentPos(-1) - x0 + GetLengthBefore();
+    const int x = stem == first && before == 0 ? x0 : stem->GetCurrentPos(-1);
+    const double along = x - x0 + before;
     stem->SetBeamPos(static_cast<int>(std::trunc(along * (right - left) / total)) + static_cast<int>(left));
   }
 }

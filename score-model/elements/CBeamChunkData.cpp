@@ -49,7 +49,7 @@ CBeamChunkData::CBeamChunkData(unsigned int id)
       m_nRightPitchEx(BEAM_DEFAULT_HEIGHT) {}
 
 CBeamChunkData::~CBeamChunkData() {
-  const std::list<CDurationChunk*> stems = m_Stems;
+  const std::vector<CDurationChunk*> stems = m_Stems;
   for (CDurationChunk* stem : stems)
     if (stem->GetBeam() == this) stem->SetBeam(nullptr);
   m_Stems.clear();
@@ -212,11 +212,13 @@ void CBeamChunkData::DeassociateDirect(CDurationChunk* stem) {
 }
 
 void CBeamChunkData::AddStem(CDurationChunk* stem) {
-  if (std::find(m_Stems.begin(), m_Stems.end(), stem) == m_Stems.end()) m_Stems.push_back(stem);
+  if (std::find(m_Stems.begin(), m_Stems.end(), stem) != m_Stems.end()) return;
+  if (m_Stems.empty() && m_LoadIDs.size() > kStemList) m_Stems.reserve(m_LoadIDs[kStemList].size());
+  m_Stems.push_back(stem);
 }
 
 void CBeamChunkData::DeassociateStem(CDurationChunk* stem) {
-  m_Stems.remove(stem);
+  m_Stems.erase(std::remove(m_Stems.begin(), m_Stems.end(), stem), m_Stems.end());
   for (CLongChunk* piece : m_Pieces) static_cast<CBeamChunk*>(piece)->UnassociateStem(stem);
 }
 
@@ -238,7 +240,7 @@ void CBeamChunkData::SortStems() {
   // The stems are nearly always in order already (loading and every check of
   // the measures ask again): the sort's work only when they are not.
   if (m_Stems.size() >= 2 && !std::is_sorted(m_Stems.begin(), m_Stems.end(), CStemSorterByMeasureAndPosition()))
-    m_Stems.sort(CStemSorterByMeasureAndPosition());
+    std::stable_sort(m_Stems.begin(), m_Stems.end(), CStemSorterByMeasureAndPosition());
 }
 
 // Pieces.
@@ -384,7 +386,7 @@ void CBeamChunkData::Flip(CScoreOperator* op) {
 
 void CBeamChunkData::SetWholeBeamInversion(CScoreOperator* op, bool invert) {
   if (!invert) return;
-  for (CDurationChunk* stem : std::list<CDurationChunk*>(m_Stems))
+  for (CDurationChunk* stem : std::vector<CDurationChunk*>(m_Stems))
     if (IsStem(stem) && stem->GetNormHeight() >= 1)
       static_cast<CStemChunk*>(stem)->SetHeight(op, -stem->GetNormHeight());
 }
@@ -438,11 +440,11 @@ void CBeamChunkData::JoinBeamWith(CScoreOperator* op, CBeamChunkData* other) {
 }
 
 void CBeamChunkData::ChangeStemVoices(CScoreOperator* op, int voice) {
-  for (CDurationChunk* stem : std::list<CDurationChunk*>(m_Stems)) stem->ChangeVoice(op, voice);
+  for (CDurationChunk* stem : std::vector<CDurationChunk*>(m_Stems)) stem->ChangeVoice(op, voice);
 }
 
 void CBeamChunkData::ChangeStemPermanentVoices(CScoreOperator* op, int voice) {
-  for (CDurationChunk* stem : std::list<CDurationChunk*>(m_Stems)) stem->SetPermanentVoice(op, voice);
+  for (CDurationChunk* stem : std::vector<CDurationChunk*>(m_Stems)) stem->SetPermanentVoice(op, voice);
 }
 
 // Removal, pasting, staff correction.
@@ -452,7 +454,7 @@ bool CBeamChunkData::Remove(CScoreOperator* op, CStaffRect*) {
     SetLeftPitchEx(op, m_nLeftPitchEx);
     SetRightPitchEx(op, m_nRightPitchEx);
   }
-  for (CDurationChunk* stem : std::list<CDurationChunk*>(m_Stems)) {
+  for (CDurationChunk* stem : std::vector<CDurationChunk*>(m_Stems)) {
     if (Records(op))
       Execute(op, new COpLongChunkDeassociate(this, stem));
     else

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <list>
+#include <vector>
 
 #include "score-model/elements/CLongChunkData.h"
 #include "score-model/elements/CScoreUnits.h"
@@ -93,6 +94,7 @@ class CBeamChunkData : public CLongChunkData {
   void AssociateDirect(CDurationChunk* stem);
   void DeassociateDirect(CDurationChunk* stem);
   // The stem's side of SetBeam: appends it when missing (no rebuilding).
+  // A beam being loaded makes room for all its listed stems at the first.
   void AddStem(CDurationChunk* stem);
   // The stem's side of leaving: takes it off the list (no rebuilding).
   void DeassociateStem(CDurationChunk* stem);
@@ -123,7 +125,7 @@ class CBeamChunkData : public CLongChunkData {
   void ChangeStemPermanentVoices(CScoreOperator* op, int voice);
 
   // Queries.
-  const std::list<CDurationChunk*>& GetStems() const { return m_Stems; }
+  const std::vector<CDurationChunk*>& GetStems() const { return m_Stems; }
   int GetNumStems() const { return static_cast<int>(m_Stems.size()); }
   CDurationChunk* GetFirstStem() const;
   CDurationChunk* GetLastStem() const;
@@ -157,7 +159,7 @@ class CBeamChunkData : public CLongChunkData {
  private:
   static constexpr int kStemList = 2;
 
-  std::list<CDurationChunk*> m_Stems;  // not owned
+  std::vector<CDurationChunk*> m_Stems;  // not owned
   std::list<CLongChunk*> m_Pieces;     // owned (the measures list them too)
   int m_nTotalLength;
   int m_nRise;

@@ -437,7 +437,9 @@ int CStemChunk::GetEndPitchExNormal() const {
 
 void CStemChunk::SetBeamPos(int pitchEx) {
   m_nBeamedHeight = pitchEx - GetStartPitchEx();
-  ManageNoteSides();
+  // The heads' sides follow the notes (each change of them places them
+  // again) and the direction; the new length alone moves nothing.
+  if (NeedsNoteSides()) ManageNoteSides();
   // A stem on the far side of a kneed beam reaches through the beam lines
   // it carries.
   const CBeamChunkData* beam = GetBeam();

@@ -324,9 +324,16 @@ class CStemChunk : public CDurationChunk {
   int GetStartPitchEx() const;
   void DrawCrossStaffLines(CScoreDC* dc, CStaffRect* rect, unsigned long flags);
 
+  // Whether the heads as they are placed need placing again: the stem's
+  // direction differs from the one they were placed for, or the event would
+  // move something (another voice, an accidental, an offset to clear).
+  bool NeedsNoteSides() const;
+
   CNoteChunksStorageType m_Notes;
   CStemArticulation m_Articulation;
   bool m_bHasSecond;
+  // The direction the heads were last placed for: 1 down, 0 up, -1 never.
+  signed char m_nSidesDown = -1;
   int m_nHeight;
   int m_nBeamedHeight;
   std::list<CLongChunkData*> m_Slurs;        // not owned

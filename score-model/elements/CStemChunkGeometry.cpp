@@ -45,6 +45,7 @@ void CStemChunk::ManageNoteSides() {
   m_Notes.ResetSides();
   m_bHasSecond = false;
   const bool down = IsInverted();
+  m_nSidesDown = down ? 1 : 0;
   int previous = 0;
   bool displaced = false;
   // The heads are walked from the stem's root: upwards beside an up-stem,
@@ -78,8 +79,20 @@ void CStemChunk::ManageNoteSides() {
   if (CVerticalEventChunk* event = GetVerticalEvent()) event->ManageStemPositions();
 }
 
+bool CStemChunk::NeedsNoteSides() const {
+  if (m_nSidesDown != (IsInverted() ? 1 : 0)) return true;
+  // The event's layout reads the stem's length only to place other voices
+  // and accidentals; a voice alone without them just keeps offset 0.
+  const CVerticalEventChunk* event = GetVerticalEvent();
+  if (event == nullptr) return false;
+  if (GetShift() != 0 || event->GetVoicesCount(false) != 1 || event->FindStem(this) < 0) return true;
+  return std::any_of(m_Notes.GetList().begin(), m_Notes.GetList().end(),
+                     [](const CNoteChunk* note) { return note->GetAccidental() != ACC_NONE; });
+}
+
 bool CStemChunk::HasLeftHeads() const {
-  return std::any_of(std::begin(m_Notes.m_LeftMin), std::end(m_Notes.m_LeftMin), [](int m) { return m != kNoMin; });
+  const int* m = m_Notes.m_LeftMin;
+  return m[0] != kNoMin || m[1] != kNoMin || m[2] != kNoMin;
 }
 
 bool CStemChunk::HasRightHeads() const {
@@ -89,10 +102,17 @@ bool CStemChunk::HasRightHeads() const {
 // Horizontal position and sizes.
 
 int CStemChunk::GetCurrentPos(int lineDistance) const {
-  const CMeasure* measure = GetParentMeasure();
+  // The beams ask this of every stem several times: the event is fetched
+  // once for its measure, its grace flag and its x.
+  const CVerticalEventChunk* event = GetVerticalEvent();
+  if (event == nullptr) {
+    const int width = GetNoteheadWidth(std::max(lineDistance, 0), false);
+    return (HasLeftHeads() ? width : 0) + width * GetShift() / 4;
+  }
+  const CMeasure* measure = event->GetMeasure();
   if (lineDistance < 0) lineDistance = measure != nullptr ? measure->GetCurrentLineDistance() : 0;
-  const int width = GetNoteheadWidth(lineDistance, IsGraceNote());
-  return CDurationChunk::GetCurrentPos(lineDistance) + (HasLeftHeads() ? width : 0) + width * GetShift() / 4;
+  const int width = GetNoteheadWidth(lineDistance, event->IsGrace());
+  return event->GetCurrentPos() + (HasLeftHeads() ? width : 0) + width * GetShift() / 4;
 }
 
 int CStemChunk::CalculateLeftSize() {

@@ -64,7 +64,11 @@ bool CVerticalEventOrganizer::HasDisplacedNotes(const CStemChunk* stem) {
 }
 
 void CVerticalEventOrganizer::Organize() {
-  if (m_pEvent == nullptr || !PrepareChunkList() || !CalculateMinMaxPitch()) return;
+  if (m_pEvent == nullptr || !PrepareChunkList()) return;
+  // A voice alone keeps the offset 0 it was just given; without an
+  // accidental there is nothing else to place.
+  if (m_nChunks == 1 && !HasAccidentals()) return;
+  if (!CalculateMinMaxPitch()) return;
   // The first voice placed meets free steps only and keeps offset 0; what
   // it occupies matters only to the voices after it.
   if (m_nChunks > 1) {
@@ -88,7 +92,7 @@ bool CVerticalEventOrganizer::PrepareChunkList() {
   StableSort(m_Chunks, m_Chunks + m_nChunks, DurationChunkSorter());
   // A stem going up changes places with the first later stem going down
   // that can share its heads, so that the two are laid out as one column.
-  for (int i = 0; i < m_nChunks; ++i) {
+  for (int i = 0; i + 1 < m_nChunks; ++i) {
     if (!IsStem(m_Chunks[i]) || m_Chunks[i]->IsInverted()) continue;
     auto* up = static_cast<CStemChunk*>(m_Chunks[i]);
     for (int other = i + 1; other < m_nChunks; ++other) {
@@ -204,6 +208,15 @@ void CVerticalEventOrganizer::ManageAccidentals() {
   SetupAccidentalsPriority();
   SetupAccidentalsPositions();
   ApplyAccidentalsData();
+}
+
+bool CVerticalEventOrganizer::HasAccidentals() const {
+  for (CDurationChunk* chunk : Chunks()) {
+    if (!IsStem(chunk)) continue;
+    for (const CNoteChunk* note : static_cast<CStemChunk*>(chunk)->GetNotes().GetList())
+      if (note->GetAccidental() != 0) return true;
+  }
+  return false;
 }
 
 void CVerticalEventOrganizer::CreateAccidentalsList() {

@@ -71,6 +71,8 @@ class CVerticalEventOrganizer {
   void ManageStem(CStemChunk* stem);
   void ManageRest(CDurationChunk* chunk);
   void ManageAccidentals();
+  // Whether a note of the event's stems carries an accidental.
+  bool HasAccidentals() const;
   void CreateAccidentalsList();
   void AddAccidental(const VEOAccidentalData& entry);
   void SetupAccidentalsPriority();

@@ -122,6 +122,56 @@ TEST_F(Beams, AStemAcrossAKneedBeamReachesThroughItsBeamLines) {
   EXPECT_EQ(down->GetHeight(), (OwnPitch(0x8004) - OwnPitch(0x8010)) * 256 - (2 * 375 - 188));
 }
 
+TEST_F(Beams, HeadsChangeSidesWhenTheBeamLineCrossesThemAndNotOtherwise) {
+  // Seconds on each stem: walking from the stem's root, each second head
+  // stands on the other side. Which heads those are follows the direction
+  // the beam line gives the stem, not the stem's own height.
+  CStemChunk* a = n.Chord(0, 0, QVF_EIGHTH, {0x8004, 0x8005, 0x8006});
+  CStemChunk* b = n.Chord(0, 16384, QVF_EIGHTH, {0x8004, 0x8005, 0x8006});
+  CBeamChunkData* beam = Beam({a, b});
+  auto sides = [](CStemChunk* stem) {
+    std::string out;
+    for (CNoteChunk* note : stem->GetNotes().GetList()) out += note->IsLeftOfStem() ? "L" : "R";
+    return out;
+  };
+  auto moveLine = [&](int step) {
+    n.bench.Do([&](CScoreOperator& op) {
+      beam->SetLeftPitchEx(&op, OwnPitch(step) * 256);
+      beam->SetRightPitchEx(&op, OwnPitch(step) * 256);
+    });
+    beam->RecalculateSelf();
+  };
+  struct Case {
+    int line;
+    bool down;
+    const char* heads;
+  } const cases[] = {{0x800c, false, "LRL"}, {0x800b, false, "LRL"}, {0x7ffc, true, "RLR"},
+                     {0x7ffd, true, "RLR"}, {0x800c, false, "LRL"}};
+  for (const Case& c : cases) {
+    moveLine(c.line);
+    for (CStemChunk* stem : {a, b}) {
+      EXPECT_EQ(stem->IsInverted(), c.down) << std::hex << c.line;
+      EXPECT_EQ(sides(stem), c.heads) << std::hex << c.line;
+    }
+  }
+  // One head: up it stands left of the stem line, down right of it, and the
+  // stem's x moves with it.
+  CStemChunk* c = n.Chord(1, 0, QVF_EIGHTH, {0x8004});
+  CStemChunk* d = n.Chord(1, 16384, QVF_EIGHTH, {0x8006});
+  CBeamChunkData* single = Beam({c, d});
+  const int upX = X(c);
+  single->SetLeftPitchExDirect(OwnPitch(0x7ffc) * 256);
+  single->SetRightPitchExDirect(OwnPitch(0x7ffc) * 256);
+  single->RecalculateSelf();
+  EXPECT_EQ(sides(c), "R");
+  EXPECT_LT(X(c), upX);
+  single->SetLeftPitchExDirect(OwnPitch(0x800c) * 256);
+  single->SetRightPitchExDirect(OwnPitch(0x800c) * 256);
+  single->RecalculateSelf();
+  EXPECT_EQ(sides(c), "L");
+  EXPECT_EQ(X(c), upX);
+}
+
 TEST_F(Beams, ALastStemPointingTheOtherWayIsFlippedFirst) {
   CStemChunk* up = n.Chord(0, 0, QVF_EIGHTH, {0x8002});
   CStemChunk* down = n.Chord(0, 16384, QVF_EIGHTH, {0x8003});

@@ -97,14 +97,14 @@ TEST_F(StaffVoices, BeamingTakesTheSelectedShortStemsOfTheVoiceAndGraceKind) {
   n.bench.ExpectRoundTrip("beam", [&](CScoreOperator& op) { beam = S()->BeamNotes(&op, 0, false); });
   beam = first->GetBeam();
   ASSERT_NE(nullptr, beam);
-  EXPECT_EQ(beam->GetStems(), (std::list<CDurationChunk*>{first, sixteenth}));
+  EXPECT_EQ(beam->GetStems(), (std::vector<CDurationChunk*>{first, sixteenth}));
   EXPECT_EQ(nullptr, grace->GetBeam()) << "grace stems only with grace set";
   EXPECT_EQ(nullptr, rest->GetBeam()) << "rests are not beamed";
 
   CBeamChunkData* graceBeam = nullptr;
   n.bench.Do([&](CScoreOperator& op) { graceBeam = S()->BeamNotes(&op, 0, true); });
   ASSERT_NE(nullptr, graceBeam);
-  EXPECT_EQ(graceBeam->GetStems(), (std::list<CDurationChunk*>{grace}));
+  EXPECT_EQ(graceBeam->GetStems(), (std::vector<CDurationChunk*>{grace}));
 }
 
 TEST_F(StaffVoices, UnbeamingTellsWhetherTheSelectionWasOneBeam) {
