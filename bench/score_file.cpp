@@ -1,9 +1,10 @@
 // Time to open and to save a large score: one part of 4 staves by 400 bars
-// (about 100 Letter pages), 4/4, every measure holding eight eighths in
+// (23 Letter pages as the score printer lays it out with the default
+// settings), 4/4, every measure holding eight eighths in
 // beamed pairs (every second one a two-note chord), a slur over its first
 // half, a dynamic mark, lyrics under the top staff, and every fourth bar
-// tied into the next. The score is built with the model, saved into a file,
-// and then:
+// tied into the next. The score is built with the model in a document that
+// holds the default document settings, saved into a file, and then:
 // - BM_LoadScoreFile reads the file and builds the complete score from it
 //   (records to objects, identifiers connected and renumbered, the
 //   structure checked), as opening a document does;
@@ -34,6 +35,8 @@
 #include "operations/CScoreIdGenerator.h"
 #include "operations/CScoreOperator.h"
 #include "operations/IScoreDocument.h"
+#include "services/DocumentProperties.h"
+#include "services/IPropertiesOwner.h"
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CLyricSyllabe.h"
@@ -150,6 +153,18 @@ bool WriteFile(const std::string& path, const std::vector<char>& bytes) {
   return static_cast<bool>(out);
 }
 
+// The document of the built and the loaded score: with the document's
+// settings, as the application's own document has, so that the file holds
+// them as every file the application writes does.
+class SettingsDocument : public BenchDocument {
+ public:
+  SettingsDocument() { BuildDocumentProperties(&m_Properties); }
+  IPropertiesOwner* GetDocProperties() override { return &m_Properties; }
+
+ private:
+  IPropertiesOwner m_Properties;
+};
+
 // The built score and its file, made once.
 struct Bench {
   Bench() {
@@ -172,7 +187,7 @@ struct Bench {
     WriteFile(path, bytes);
   }
   ~Bench() { std::remove(path.c_str()); }
-  BenchDocument doc;
+  SettingsDocument doc;
   CScore score;
   std::string path;
   std::vector<char> bytes;
@@ -199,7 +214,7 @@ void BM_LoadScoreFile(benchmark::State& state) {
     CQVFLoader loader(CString(b.path.c_str()), nullptr);
     if (loader.LoadFromDisk() == 0) state.SkipWithError("the file could not be read");
     loader.SetPosition(0);
-    BenchDocument doc;
+    SettingsDocument doc;
     auto loaded = std::make_unique<CScore>();
     doc.m_pScore = loaded.get();
     if (!loaded->CreateScore(&doc, loader)) state.SkipWithError("the score did not load");
