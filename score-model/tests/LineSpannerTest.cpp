@@ -461,12 +461,7 @@ TEST_F(LineSpanners, ANoteAndAGlissandoThatDoNotNameEachOtherForgetEachOther) {
   CGlissChunkData* gliss = Gliss(from->GetFirstNote2(), to->GetFirstNote2());
   const std::vector<char> first = SavedBytes(*from->GetVerticalEvent());
   const std::vector<char> second = SavedBytes(*to->GetVerticalEvent());
-  CQVFSaver saver{CString("")};
-  gliss->Save(saver);
-  char* data = nullptr;
-  const int length = saver.CopyBuffer(data);
-  const std::vector<char> record(data, data + length);
-  delete[] data;
+  const std::vector<char> record = RecordBytes(*gliss);
   // The record ends with the first and the second note's identifiers.
   const size_t firstAt = record.size() - 8;
   struct Case {

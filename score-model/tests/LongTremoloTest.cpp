@@ -205,12 +205,7 @@ TEST_F(LongTremolos, StemsOnTwoStavesLoseTheirTremolo) {
 TEST_F(LongTremolos, AStemForgetsATremoloThatDoesNotNameIt) {
   CLongTremoloChunkData* tremolo = Join(nullptr);
   std::vector<char> bytes = SavedBytes(*first->GetVerticalEvent());
-  CQVFSaver saver{CString("")};
-  tremolo->Save(saver);
-  char* data = nullptr;
-  const int length = saver.CopyBuffer(data);
-  std::vector<char> record(data, data + length);
-  delete[] data;
+  std::vector<char> record = RecordBytes(*tremolo);
   // The body ends with the first and second stems' identifiers and the
   // strokes; the first becomes an identifier nothing has.
   const size_t firstAt = record.size() - 9;
@@ -239,12 +234,7 @@ TEST_F(LongTremolos, ATremoloForgetsStemsThatDoNotNameIt) {
   std::vector<char> bytes = SavedBytes(*first->GetVerticalEvent());
   const std::vector<char> other = SavedBytes(*second->GetVerticalEvent());
   bytes.insert(bytes.end(), other.begin(), other.end());
-  CQVFSaver saver{CString("")};
-  tremolo->Save(saver);
-  char* data = nullptr;
-  const int length = saver.CopyBuffer(data);
-  std::vector<char> record(data, data + length);
-  delete[] data;
+  std::vector<char> record = RecordBytes(*tremolo);
   bytes.insert(bytes.end(), record.begin(), record.end());
   // The copy under an identifier of its own (the frame's last byte).
   record[9] = static_cast<char>(record[9] + 1);

@@ -82,6 +82,18 @@ inline std::vector<char> SavedBytes(CChunk& chunk, bool onlyMarked = false) {
   return bytes;
 }
 
+// The bytes of an object's own record, alone (a spanner's Save(saver)).
+template <class T>
+std::vector<char> RecordBytes(T& object) {
+  CQVFSaver saver{CString("")};
+  object.Save(saver);
+  char* data = nullptr;
+  const int length = saver.CopyBuffer(data);
+  std::vector<char> bytes(data, data + (length > 0 ? length : 0));
+  delete[] data;
+  return bytes;
+}
+
 // The objects a stream of records (no header) loads into, through the whole
 // protocol: load, connect, renumber, finish, drop the invalid. ok is false
 // when the stream is damaged (the objects are then disposed of).
