@@ -40,10 +40,11 @@ endfunction()
 
 # orkenna_program(<target>)
 # Links an executable with the process allocator of optimised builds (see
-# ORKENNA_ALLOCATOR in the top CMakeLists.txt); nothing in other builds.
+# ORKENNA_ALLOCATOR in the top CMakeLists.txt) and its settings
+# (platform/allocator); nothing in other builds.
 function(orkenna_program target)
   if(ORKENNA_ALLOCATOR)
-    target_link_libraries(${target} PRIVATE ${ORKENNA_ALLOCATOR})
+    target_link_libraries(${target} PRIVATE orkenna_process_allocator ${ORKENNA_ALLOCATOR})
   endif()
 endfunction()
 
