@@ -12,7 +12,10 @@
 // Counters: `MB_per_s` over the file's size, `file_MB`, and `peak_RSS_MB`,
 // the process's peak resident memory after the runs (the built score, one
 // loaded copy and the file's bytes). The target: the load in 50 ms or less
-// on one core, the save in less.
+// on one core, the save in less. The repeated loads reuse the memory the one
+// before freed; a process's first load, which lands on memory it has never
+// touched, is the one run of `--benchmark_filter=Load
+// --benchmark_min_time=0.0000001`.
 //
 // With ORKENNA_SCORE_SEED=path the program first writes a small score of
 // the same make (2 staves, 2 bars) to path, a seed for the stream fuzzer;
