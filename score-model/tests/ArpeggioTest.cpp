@@ -221,4 +221,29 @@ TEST_F(Arpeggios, EditsUndoByteForByte) {
   EXPECT_EQ(e1->GetArpeggio(), nullptr) << "removing one member removes the chain";
 }
 
+// Removing an event removes its arpeggio (and the chain it belongs to) in
+// the same action: undo gives back the event, its voices and the arpeggios,
+// chained as before and with their settings.
+TEST_F(Arpeggios, RemovingAnEventUndoesWithItsArpeggio) {
+  struct Case {
+    const char* what;
+    bool chained;
+    int removedStaff;
+  } cases[] = {{"alone", false, 0}, {"top of a chain", true, 0}, {"bottom of a chain", true, 1}};
+  int bar = 0;
+  for (const Case& c : cases) {
+    CVerticalEventChunk* events[2] = {Event(0, bar, 2000, {0x8002, 0x8006}), Event(1, bar, 2000, {0x8004})};
+    CArpeggioChunk* upper = Insert(events[0], ARPEGGIO_DOWN);
+    CArpeggioChunk* lower = Insert(events[1]);
+    n.bench.Do([&](CScoreOperator& op) {
+      if (c.chained) upper->ConnectDownTo(&op, lower);
+      upper->SetDurationProperty(&op, 99);
+      upper->SetPitches(&op, 0x8009, 0x7FFC);
+    });
+    CVerticalEventChunk* removed = events[c.removedStaff];
+    n.bench.ExpectRoundTrip(c.what, [&](CScoreOperator& op) { EXPECT_TRUE(removed->Remove(&op, nullptr)); });
+    ++bar;
+  }
+}
+
 }  // namespace

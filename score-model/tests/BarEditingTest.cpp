@@ -154,6 +154,27 @@ TEST_F(BarEditing, RemovingAMeasurePassesItsKeySignatureOn) {
   EXPECT_EQ(3, next->GetKeySignature()->GetCount());
 }
 
+// Undo re-creates a removed measure shown: a hidden one must come back
+// hidden, with or without content.
+TEST_F(BarEditing, UndoingAMeasuresRemovalGivesItBackItsShownFlag) {
+  struct Case {
+    const char* what;
+    bool shown;
+    bool content;
+  } cases[] = {{"shown", true, true}, {"hidden", false, false}, {"hidden with a symbol", false, true}};
+  for (const Case& c : cases) {
+    if (c.content) Symbol(1, 4000);
+    Measure(1)->SetShown(c.shown);
+    bench.ExpectRoundTrip(c.what, [&](CScoreOperator& op) { Measure(1)->Remove(&op); });
+    EXPECT_EQ(nullptr, Measure(1)) << c.what;
+    ASSERT_TRUE(bench.m_Undo.Undo());
+    ASSERT_NE(nullptr, Measure(1)) << c.what;
+    EXPECT_EQ(c.shown, Measure(1)->IsShown()) << c.what;
+    Measure(1)->RemoveAllDirect(0);
+    Measure(1)->SetShown(true);
+  }
+}
+
 TEST_F(BarEditing, ARemovedMeasureIsReportedByIdentifierOnly) {
   CMeasure* measure = Measure(2);
   unsigned int id = measure->GetID();

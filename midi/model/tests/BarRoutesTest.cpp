@@ -4,6 +4,10 @@
 // a paste. Bars and staves inserted into the score get their MIDI twins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "midi/model/CScore2Midi.h"
 #include "midi/model/tests/ConversionSupport.h"
 
@@ -123,4 +127,41 @@ TEST(BarRoutes, BarsAndStavesReachTheMirrorWhileLiveConversionIsOff) {
   ASSERT_EQ(b.MidiPart()->GetNumTracks(false), 3);
   EXPECT_EQ(b.MidiPart()->GetTrack(2)->GetNumMeasures(), 3);
   EXPECT_EQ(b.MidiPart()->GetTrack(2)->GetCorrespondingStaff(), b.Grid()->GetStaffRef(1));
+}
+
+// A measure removed through the operator takes its MIDI twin along, and
+// undo brings it back with a twin of its own: no MIDI measure is left naming
+// a destroyed score measure, whatever the history does before the score
+// goes.
+TEST(BarRoutes, AMeasureRemovedAndRestoredKeepsOneTwinLinkedBothWays) {
+  RouteBench b(3, false);
+  b.FillQuarters(1, 2);
+  b.Link();
+  const std::string notes = DescribeNotes(b.midi);
+  auto expectLinked = [&](const char* when) {
+    SCOPED_TRACE(when);
+    std::vector<CMeasure*> live;
+    for (int bar = 0; bar < b.Grid()->GetNumOfSystems(); ++bar) {
+      CMeasure* measure = b.Measure(bar);
+      if (measure == nullptr) continue;
+      live.push_back(measure);
+      CMidiMeasure* twin = measure->GetCorrespondingMidiMeasure<CMidiMeasure>();
+      ASSERT_NE(twin, nullptr) << "bar " << bar;
+      EXPECT_EQ(twin->GetCorrespondingScoreMeasure(), measure) << "bar " << bar;
+    }
+    for (CMidiMeasure* m = b.StaffTrack()->GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure())
+      EXPECT_NE(std::find(live.begin(), live.end(), m->GetCorrespondingScoreMeasure()), live.end());
+  };
+  for (int round = 0; round < 2; ++round) {
+    b.Do([&] { b.Measure(1)->Remove(&b.op); });
+    ASSERT_EQ(b.Measure(1), nullptr);
+    expectLinked("removed");
+    ASSERT_TRUE(b.undo.Undo());
+    expectLinked("undone");
+    EXPECT_EQ(DescribeNotes(b.midi), notes);
+    ASSERT_TRUE(b.undo.Redo());
+    expectLinked("redone");
+    ASSERT_TRUE(b.undo.Undo());
+  }
+  ASSERT_TRUE(b.undo.Redo());
 }
