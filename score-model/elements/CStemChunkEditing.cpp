@@ -38,6 +38,8 @@ const int kModeInsert = 0x10;
 const int kModeDelete = 0x40;
 // The fermata value a removed stem returns to.
 const int kDefaultFermataValue = 50;
+// The side a new stem's half beam points to.
+const int kDefaultHookSide = 1;
 
 bool Records(const CScoreOperator* op) { return CScoreAtomOperation::Records(op); }
 
@@ -190,6 +192,7 @@ bool CStemChunk::Remove(CScoreOperator* op, CStaffRect* rect) {
     SetDrawPriority(op, 0);
     SetFermata(op, 0);
     SetProperty(op, STEM_PARAM_FERMATA_VALUE, kDefaultFermataValue);
+    SetProperty(op, STEM_PARAM_HALF_BEAM, kDefaultHookSide);
     SetHidden(op, false);
   }
   while (CNoteChunk* note = GetFirstNote2()) {

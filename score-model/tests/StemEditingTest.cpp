@@ -173,6 +173,7 @@ TEST_F(StemEditing, DeletingAStemUndoesToEveryPropertyItHad) {
   stem->SetHeightDirect(-2000);
   stem->SetNumDotsDirect(2);
   stem->SetFermataDirect(1);
+  stem->SetParamDirect(STEM_PARAM_HALF_BEAM, 0);  // the half beam turned to the other side
   stem->GetNoteOnPos(0)->SetAccidentalDirect(ACC_SHARP);
   const unsigned int id = stem->GetID();
   n.bench.ExpectRoundTrip("stem deletion", [&](CScoreOperator& op) { EXPECT_TRUE(stem->Remove(&op, nullptr)); });
@@ -182,6 +183,7 @@ TEST_F(StemEditing, DeletingAStemUndoesToEveryPropertyItHad) {
   EXPECT_EQ(back->GetHeight(), -2000);
   EXPECT_EQ(back->GetNumDots(), 2);
   EXPECT_EQ(back->GetArticulation().Get(CStemArticulation::kTenuto), 1);
+  EXPECT_EQ(back->GetParam(STEM_PARAM_HALF_BEAM), 0);
   ASSERT_EQ(back->GetNumNotes(), 2);
   EXPECT_EQ(back->GetNoteOnPos(0)->GetAccidental(), ACC_SHARP);
 }
