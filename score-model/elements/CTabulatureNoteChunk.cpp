@@ -239,10 +239,11 @@ bool CTabulatureNoteChunk::Remove(CScoreOperator* op, CStaffRect* rect) {
     else
       removed = stem->Remove(op, nullptr);
   } else if (Records(op)) {
-    // The deletion re-creates a bare note: the line and fret come back
-    // through the inverses of these.
+    // The deletion re-creates a bare note: the line, fret and velocity come
+    // back through the inverses of these.
     SetParam(op, NOTE_PARAM_LINE, 0);
     SetParam(op, NOTE_PARAM_FRET, 0);
+    SetParam(op, NOTE_PARAM_VELOCITY, NOTE_DEFAULT_VELOCITY);
     removed = CScoreAtomOperation::ExecuteThrough(op, new COpNoteDel(this));
   } else {
     removed = COpNoteDel::DoIt(this);

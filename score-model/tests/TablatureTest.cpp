@@ -215,7 +215,12 @@ TEST_F(Tablature, RemovalAndTheAtomsRoundTrip) {
   n.bench.ExpectAtomRoundTrip("line", [&] { return new COpNoteParam(Note(stem), NOTE_PARAM_LINE, 4); });
   n.bench.ExpectRoundTrip("note removal", [&](CScoreOperator& op) { EXPECT_TRUE(Note(stem, 1)->Remove(&op)); });
   n.bench.ExpectRoundTrip("sound", [&](CScoreOperator& op) { Note(stem)->SetMidiPitch(60, &op); });
+  // A note keeps its velocity, whether its chord or its whole event goes.
+  Note(below)->SetBaseVelocityDirect(30);
+  Note(stem)->SetBaseVelocityDirect(110);
   n.bench.ExpectRoundTrip("chord removal", [&](CScoreOperator& op) { EXPECT_TRUE(below->Remove(&op)); });
+  n.bench.ExpectRoundTrip("event removal",
+                          [&](CScoreOperator& op) { EXPECT_TRUE(stem->GetVerticalEvent()->Remove(&op, nullptr)); });
   // The only note removed through its own rectangle takes the whole event.
   CTabulatureStemChunk* single = Chord(16384, 0, QVF_QUARTER, {{2, 2}});
   std::list<int> rects;
