@@ -547,9 +547,12 @@ void CStaff::SaveInstrument(CQVFSaver& saver, int voice) {
 }
 
 void CStaff::LoadInstrument(CQVFLoader& loader, int voice) {
+  // The staff reaches no document yet: the instrument is its own until the
+  // finished load lists it, and a load that fails frees it with the staff.
+  // Files without instrument records give it the template's values.
+  CMidiInstrument* instrument = GetInstrument(voice);
   unsigned short version = loader.GetVersion();
   if (version <= kLastVersionWithoutInstruments) return;
-  CMidiInstrument* instrument = GetInstrument(voice);
   instrument->SetDevice(static_cast<int>(loader.GetValue(4)));
   instrument->SetChannel(static_cast<unsigned char>(loader.GetValue(1)));
   instrument->SetLock(loader.GetValue(1) != 0);

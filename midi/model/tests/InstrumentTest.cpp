@@ -26,6 +26,7 @@
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystemManager.h"
 #include "score-model/tests/NotationTestSupport.h"
+#include "score-model/tests/ScoreTestSupport.h"
 #include "services/CProgressInterface.h"
 #include "ui/data/CVoices.h"
 
@@ -424,4 +425,106 @@ TEST(StaffInstruments, ALoadedScoresVoiceInstrumentsAreListedOnceInTheDocument) 
   // The staff's finish also mirrors its name into the first measure.
   ASSERT_NE(grid->GetStaffRef(0)->GetNameChunk(), nullptr);
   EXPECT_EQ(grid->GetStaffRef(0)->GetNameChunk()->GetTextData(), CString("Flute"));
+}
+
+namespace {
+
+// Big-endian fields of a record body.
+struct Fields {
+  Fields& N(unsigned int value, int width) {
+    for (int i = width - 1; i >= 0; --i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+    return *this;
+  }
+  std::vector<char> bytes;
+};
+
+// A record: its type, its length with the frame, its identifier, the body.
+void AppendRecord(std::vector<char>& file, const char* type, unsigned int id, const std::vector<char>& body) {
+  file.insert(file.end(), type, type + 4);
+  Fields frame;
+  frame.N(static_cast<unsigned int>(body.size() + 10), 2).N(id, 4);
+  file.insert(file.end(), frame.bytes.begin(), frame.bytes.end());
+  file.insert(file.end(), body.begin(), body.end());
+}
+
+// The fixture's score (one part, one staff, one bar) as a file of version
+// 520 holds it: strings without encoding byte, staves without instrument
+// records or drum set, the score with its one drum row. The score, part and
+// staff records are written here; the bar, its barlines and its measure are
+// those of a current file, the measure without the staff-line fields that
+// came later. Without `withBar` the bar's record is left out: the part
+// names a bar that no record carries.
+std::vector<char> Version520File(InstrumentFixture& f, bool withBar) {
+  CSystemManager* grid = f.scorePart->GetSystemManager();
+  const unsigned int part = f.scorePart->GetID();
+  std::vector<char> file = {'Q', 'V', 'F', ' ', 0x02, 0x08};
+  Fields score;
+  score.N(1, 2).N(part, 4);
+  score.N(0, 2).N(0, 2).N(QVF_QUARTER, 2).N(0, 1).N(100, 2);  // title, composer, default tempo
+  score.N(0, 2).N(0, 2).N(0, 4).N(0, 2).N(0, 4);  // no templates, text styles, drum patterns or drum part
+  for (int i = 0; i < 25; ++i) score.N(0, 1);      // the drum row
+  score.N(0, 1);                                   // page-image synchronisation
+  AppendRecord(file, "scor", f.score.GetID(), score.bytes);
+  Fields body;
+  body.N(0, 2).N(0, 1).N(0, 1);              // name, title and composer hidden
+  body.N(0, 2).N(0, 2).N(0, 2);              // page layout mode, form, orientation
+  for (int page = 0; page < 4; ++page) {     // the templates of the page positions
+    body.N(0, 4).N(0, 4).N(0, 4).N(0, 4).N(0, 4).N(0, 4).N(0, 1).N(0, 1).N(0, 2).N(0, 1);
+    body.N(0, 4).N(0, 4);
+  }
+  body.N(0, 4);                              // no recognised page layouts
+  body.N(1, 2).N(f.staff->GetID(), 4).N(1, 2).N(grid->GetSystemRef(0)->GetID(), 4).N(0, 2);
+  AppendRecord(file, "part", part, body.bytes);
+  Fields staff;
+  staff.N(part, 4).N(0, 4).N(0, 2).N(0, 2).N(0, 4).N(0, 4).N(0, 1);
+  staff.N(1, 2).N(f.staff->GetMeasure(0)->GetID(), 4).N(0, 2);
+  AppendRecord(file, "staf", f.staff->GetID(), staff.bytes);
+
+  const std::vector<char> current = ScoreFileBytes(f.score);
+  for (const RecordSpan& r : Records(current)) {
+    std::vector<char> record(current.begin() + static_cast<long>(r.start),
+                             current.begin() + static_cast<long>(r.start + r.length));
+    if (r.type == "syst" && !withBar) continue;
+    if (r.type == "meas") {
+      // Past the frame, three links, two distances, the line distance and
+      // the vertical offset: the first line, line count and hidden lines.
+      const long at = 10 + 12 + 8 + 2 + 4;
+      record.erase(record.begin() + at, record.begin() + at + 12);
+      record[4] = static_cast<char>(record.size() >> 8);
+      record[5] = static_cast<char>(record.size() & 0xFF);
+    }
+    if (r.type == "syst" || r.type == "meas" || r.type == "brln") file.insert(file.end(), record.begin(), record.end());
+  }
+  return file;
+}
+
+}  // namespace
+
+// A file from before the staves stored their instruments gives each staff
+// voice a listed instrument of the template's values. When such a file
+// turns out damaged after its staves were linked to their grid (and so to
+// the document), the document's list is as it was before the load.
+TEST(StaffInstruments, AFailedLoadOfAnOldFileLeavesTheDocumentsListAsItWas) {
+  InstrumentFixture f;
+  CProgressInterface::sWorkSyncAndDontShowProgress = true;
+  MessageIds messages;
+
+  TestMidiDocument document;
+  CInstrumentList list(&document);
+  document.m_pInstruments = &list;
+  CScore whole;
+  ASSERT_TRUE(LoadScoreFile(Version520File(f, true), whole, document));
+  CStaff* staff = whole.GetPart(0)->GetSystemManager()->GetStaffRef(0);
+  ASSERT_EQ(list.GetNumInstruments(), 4);
+  for (int voice = 0; voice < 4; ++voice) {
+    EXPECT_EQ(list.GetInstrumentAt(voice)->GetCorrespondingScoreStaff(), staff);
+    EXPECT_FALSE(list.GetInstrumentAt(voice)->HasSpecialInstrument());
+  }
+
+  const std::vector<CMidiInstrument*> before = list.GetInstruments();
+  CScore damaged;
+  EXPECT_FALSE(LoadScoreFile(Version520File(f, false), damaged, document));
+  EXPECT_EQ(messages.m_ids, (std::vector<unsigned int>{IDS_QVF_LOAD_FAILED}));
+  EXPECT_EQ(damaged.GetNumOfParts(), 0);
+  EXPECT_EQ(list.GetInstruments(), before);
 }

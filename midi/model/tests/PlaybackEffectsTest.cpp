@@ -20,6 +20,7 @@
 #include "midi/model/CMidiTrill.h"
 #include "midi/model/CMidiTurn.h"
 #include "midi/model/CMidiVelocityAsMod.h"
+#include "midi/model/tests/ConversionSupport.h"
 #include "midi/model/tests/EffectBench.h"
 #include "score-model/elements/CAccelerandoChunkData.h"
 #include "score-model/elements/CArpeggioChunk.h"
@@ -409,3 +410,24 @@ TEST(PlaybackEffects, AnOrnamentsNotesGoWithoutTheTiedNoteOfTheScore) {
 }
 
 }  // namespace
+
+// One process runs every test of this program: a bench made after a score
+// was converted (which switches the live conversion on for the process)
+// still mirrors each note once, by hand, and its score and mirror go
+// without either touching what the other freed. The switch is on again
+// afterwards.
+TEST(PlaybackEffects, ABenchAfterAConversionInTheSameProcessMirrorsEachNoteOnce) {
+  {
+    ScoreBench converted(1);
+    converted.FillQuarters(0, 1);
+    converted.Link();
+  }
+  ASSERT_TRUE(CScore2Midi::IsOn());
+  {
+    EffectBench b;
+    b.Chord(0, 0, QVF_QUARTER, {kC4, kE4});
+    b.Render();
+    EXPECT_EQ(b.Played(), "60@0+120 64@0+120");
+  }
+  EXPECT_TRUE(CScore2Midi::IsOn());
+}
