@@ -265,6 +265,10 @@ void CSystemManager::SwapMeasures(CStaff* a, unsigned long barA, CStaff* b, unsi
   second->SetMeasure(static_cast<int>(staffB), measureA);
   if (measureA != nullptr) measureA->SetStaff(b);
   if (measureB != nullptr) measureB->SetStaff(a);
+  // A clef moves with its measure: the clefs in force are passed along both
+  // staves again before the measures are converted.
+  a->RecalculateClefInfo();
+  if (b != a) b->RecalculateClefInfo();
   // Two normal staves: the MIDI measures of both crossings are made anew.
   if (IScoreMidiConversion* conversion = MidiConversion(); conversion != nullptr && !a->IsOssia() && !b->IsOssia())
     conversion->MeasuresSwapped(a, first, b, second);

@@ -4,7 +4,12 @@
 // is checked by its round trip through the undo history (AtomRoundTrip.h).
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "file-formats/native/CQVFLoader.h"
 #include "operations/CMultiOperation.h"
+#include "score-model/atoms/COpClefIns.h"
 #include "score-model/atoms/COpPartDel.h"
 #include "score-model/atoms/COpPartIns.h"
 #include "score-model/atoms/COpStaffDel.h"
@@ -14,6 +19,7 @@
 #include "score-model/atoms/COpSystemIns.h"
 #include "score-model/atoms/COpSystemResize.h"
 #include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CClefChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
@@ -37,6 +43,43 @@ class FrameEditing : public ::testing::Test {
   EditBench bench;
   CSystemManager* grid = nullptr;
 };
+
+// The clefs in force in every measure of a grid, staff by staff: the
+// beginning and the ending clef of each, as its type and the bar and staff
+// of the measure that holds it ("-" for none).
+std::string ClefsInForce(CSystemManager* grid) {
+  auto where = [](const CClefChunk* clef) {
+    if (clef == nullptr) return std::string("-");
+    const CMeasure* home = clef->GetMeasure();
+    return std::to_string(clef->GetClefType()) + " of bar " +
+           std::to_string(home != nullptr && home->GetSystem() != nullptr ? home->GetSystem()->GetIndex() : -1) +
+           " staff " + std::to_string(home != nullptr && home->GetStaff() != nullptr ? home->GetStaff()->GetIndex() : -1);
+  };
+  std::string text;
+  for (int staff = 0; staff < grid->GetNumOfStaffs(); ++staff)
+    for (int bar = 0; bar < grid->GetNumOfSystems(); ++bar) {
+      const CMeasure* measure = grid->GetSystemRef(static_cast<unsigned long>(bar))->GetMeasureRef(staff);
+      text += "staff " + std::to_string(staff) + " bar " + std::to_string(bar) + ": ";
+      text += measure == nullptr ? "no measure\n"
+                                 : where(measure->GetBeginingClef()) + " / " + where(measure->GetEndingClef()) + "\n";
+    }
+  return text;
+}
+
+// What a fresh set-up of the staves gives: the clefs in force of a copy of
+// the score saved and loaded again.
+std::string ClefsInForceOfAReloadedCopy(EditBench& bench) {
+  const std::vector<char> bytes = bench.Bytes();
+  CQVFSaver raw{CString("")};
+  for (char c : bytes) raw.AddValue(static_cast<unsigned char>(c), 1);
+  CQVFLoader loader(&raw, nullptr);
+  loader.SetPosition(0);
+  EditTestDocument document;
+  CScore copy;
+  document.m_pScore = &copy;
+  EXPECT_TRUE(copy.CreateScore(&document, loader));
+  return copy.GetNumOfParts() > 0 ? ClefsInForce(copy.GetPart(0)->GetSystemManager()) : std::string("no part");
+}
 
 TEST_F(FrameEditing, EachEditUndoesAndRedoesToTheSameBytes) {
   CPart* part = bench.Part();
@@ -178,6 +221,45 @@ TEST_F(FrameEditing, DeletedBarComesBackWithItsIdentifiersAndSharedBarlines) {
     grid->CreateMissingMeasures(0);
     grid->CreateMissingMeasures(1);
     EXPECT_TRUE(grid->IsConsistent());
+  }
+}
+
+// A clef that moves with its measure changes the clefs in force on both
+// staves: after the swap, and after its undo and redo, every measure begins
+// and ends with the clefs that a fresh set-up of the staves gives.
+TEST_F(FrameEditing, SwappedMeasuresTakeTheClefsInForceAtTheirNewPlaces) {
+  grid->InsertNewSystem(3, 1000, BarlineType(1));
+  grid->CreateMissingMeasures(0);
+  grid->CreateMissingMeasures(1);
+  // Treble clefs open both staves; bar 1 of the first staff changes to bass.
+  for (int staff : {0, 1}) ASSERT_TRUE(COpClefIns::DoIt(Bar(0)->GetMeasureRef(staff), 0, bench.m_Document.m_Generator.GetNewID()));
+  ASSERT_TRUE(COpClefIns::DoIt(Bar(1)->GetMeasureRef(0), 0, bench.m_Document.m_Generator.GetNewID()));
+  CClefChunk* bass = Bar(1)->GetMeasureRef(0)->GetBeginingClef();
+  ASSERT_NE(bass, nullptr);
+  ASSERT_EQ(bass->GetMeasure(), Bar(1)->GetMeasureRef(0));
+  bass->SetClefTypeDirect(CLEF_BASS);
+  Staff(0)->RecalculateClefInfo();
+  ASSERT_EQ(ClefsInForce(grid), ClefsInForceOfAReloadedCopy(bench));
+
+  struct Case {
+    const char* what;
+    int staffA, barA, staffB, barB;
+  } cases[] = {
+      {"the clef's measure swapped with a later one of its staff", 0, 1, 0, 3},
+      {"the clef's measure swapped onto the other staff", 0, 1, 1, 1},
+      {"the clef's measure swapped onto a later bar of the other staff", 0, 1, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto swap = [&](CScoreOperator& op) {
+      CScoreAtomOperation::ExecuteThrough(&op, new COpSwapMeasures(Staff(c.staffA), Bar(c.barA), Staff(c.staffB), Bar(c.barB)));
+    };
+    const std::string before = ClefsInForce(grid);
+    bench.ExpectRoundTrip(c.what, swap);
+    EXPECT_EQ(ClefsInForce(grid), ClefsInForceOfAReloadedCopy(bench)) << "swapped";
+    EXPECT_NE(ClefsInForce(grid), before);
+    ASSERT_TRUE(bench.m_Undo.Undo());
+    EXPECT_EQ(ClefsInForce(grid), before) << "undone";
   }
 }
 
