@@ -5,10 +5,13 @@
 
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiMetaEOT.h"
 #include "midi/model/CMidiMetaKeySignature.h"
 #include "midi/model/CMidiPart.h"
+#include "midi/model/CMidiTempo.h"
 #include "midi/model/CMidiTimeSignature.h"
 #include "midi/model/CMidiTrack.h"
+#include "midi/model/atoms/COpMidiEventDel.h"
 #include "midi/model/atoms/COpMidiSystemDel.h"
 #include "midi/model/atoms/COpMidiSystemIns.h"
 #include "midi/model/atoms/COpMidiTimeSignatureChg.h"
@@ -397,6 +400,27 @@ void CMidiSystem::OpRemove(CScoreOperator* op) {
   OpChangeTimeSignature(op, m_Signature);
   CMidiAtomOperation::Run(op, new COpMidiSystemDel(this));
   op->FinishOperation();
+}
+
+void CMidiSystem::RemoveMidiOnlyTempoEventsForScore(CScoreOperator* op) {
+  CMidiMeasure* tempo = GetTempoMeasure();
+  CMidiTrack* track = tempo != nullptr ? tempo->GetTrack() : nullptr;
+  CMidi* midi = m_pPart != nullptr ? m_pPart->GetMidi() : nullptr;
+  if (op == nullptr || track == nullptr || midi == nullptr) return;
+  std::vector<CMidiTrackEvent*> leaving;
+  for (CMidiTrackEvent* event : tempo->GetEvents()) {
+    if (event == track->GetEOT() || event == static_cast<CMidiTrackEvent*>(midi->GetDefaultTempoEvent())) continue;
+    if (event->GetCorrespondingScoreObject() != nullptr || event->GetAutomaticGroup() != nullptr) continue;
+    if (event->GetStatus() == 0xFF && event->GetEventSubType() == CMidiTimeSignature::kMetaType) continue;
+    if (event->GetStatus() == 0x80) continue;  // a note's end leaves with its note
+    leaving.push_back(event);
+  }
+  for (CMidiTrackEvent* event : leaving) {
+    CMidiPath path = CMidiAtomOperation::MakePath(m_pPart, this, track);
+    path.m_nEvent = event->GetID();
+    CMidiAtomOperation::Run(op, new COpMidiEventDel(midi, path, event->GetTime(MIDI_TIME_PLAYED), event->GetStatus(),
+                                                    event->GetEventSubType()));
+  }
 }
 
 void CMidiSystem::MergeTempoTrack(CMidiSystem* other) {

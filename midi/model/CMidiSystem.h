@@ -97,6 +97,11 @@ class CMidiSystem : public CMidiObject, public ILinkedItem, public IMidiBarTwin 
   void OpRemoveMultiMeasureRest(CScoreOperator* op);
   bool IsLockedToTimeSignature() const { return m_bLocked; }
   void SetLockToTimeSignature(bool locked) override;
+  // The tempo measure's events without score twin, other than the end of
+  // track, the bar's time signatures and the document's default tempo, are
+  // removed undoably; each is recorded by bar and track rather than by
+  // measure, since the tempo measure of a bar made anew is a new measure.
+  void RemoveMidiOnlyTempoEventsForScore(CScoreOperator* op) override;
   // Marks every measure of the bar and has the part rebuild.
   void SetupTimePosFromScore();
 

@@ -782,6 +782,10 @@ void CSystem::Remove(CScoreOperator* op) {
   RemoveContents(op);
   if (records) {
     if (m_pBegBarline != nullptr) RecordLeavingBarline(m_pBegBarline, op);
+    // The MIDI bar is destroyed with the bar and made anew on undo: what
+    // exists only in its tempo measure is recorded first.
+    if (auto* twin = dynamic_cast<IMidiBarTwin*>(GetCorrespondingMidiObject()))
+      twin->RemoveMidiOnlyTempoEventsForScore(op);
     CScoreAtomOperation::ExecuteThrough(op, new COpSystemDel(this, true));
   } else {
     COpSystemDel::DoIt(this, true);

@@ -4,6 +4,8 @@
 // linked MIDI object.
 #pragma once
 
+class CScoreOperator;
+
 class IMidiBarTwin {
  public:
   virtual ~IMidiBarTwin() = default;
@@ -16,4 +18,8 @@ class IMidiBarTwin {
   // Whether the bar's length follows its time signature (else the score
   // bar's content).
   virtual void SetLockToTimeSignature(bool locked) = 0;
+  // The score bar is about to leave its grid: the events of the bar's tempo
+  // measure that exist only on the MIDI side go, undoably through the
+  // operator, so that undo brings them back into the bar made anew.
+  virtual void RemoveMidiOnlyTempoEventsForScore(CScoreOperator* op) = 0;
 };

@@ -3,6 +3,7 @@
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiPart.h"
+#include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrack.h"
 #include "midi/model/CMidiTrackEvent.h"
 #include "operations/CScoreOperator.h"
@@ -32,6 +33,10 @@ bool CMidiAtomOperation::FindPointers(CMidi* midi, const CMidiPath& path, CMidiP
     else if (pointers.m_pTrack != nullptr)
       pointers.m_pMeasure = pointers.m_pTrack->GetMeasureByID(path.m_nMeasure);
     if (pointers.m_pMeasure == nullptr) return false;
+  } else if (pointers.m_pSystem != nullptr && pointers.m_pTrack != nullptr) {
+    // A path that names bar and track but no measure names the bar's measure
+    // of the track (null when it has none).
+    pointers.m_pMeasure = pointers.m_pSystem->GetMeasureByTrack(pointers.m_pTrack);
   }
   if (path.m_nEvent != MIDI_NO_ID) {
     if (pointers.m_pMeasure != nullptr) pointers.m_pEvent = pointers.m_pMeasure->GetEventByID(path.m_nEvent);

@@ -44,7 +44,9 @@ class CMidiAtomOperation : public CAtomOperation {
 
   // Resolves every identifier the path holds: the part in the model, the bar
   // and the track in the part, the measure in the bar (else in the track),
-  // the event in the measure. False when one of them is missing.
+  // the event in the measure. A path that names bar and track but no
+  // measure names the bar's measure of the track (null when it has none).
+  // False when one of them is missing.
   static bool FindPointers(CMidi* midi, const CMidiPath& path, CMidiPointers& pointers);
   // The path of an object's place, as deep as the arguments go.
   static CMidiPath MakePath(const CMidiPart* part, const CMidiSystem* system = nullptr,

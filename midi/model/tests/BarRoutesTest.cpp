@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "midi/model/CMidiMetaText.h"
+#include "midi/model/CMidiOperations.h"
+#include "midi/model/CMidiTempo.h"
 #include "midi/model/CScore2Midi.h"
 #include "midi/model/tests/ConversionSupport.h"
 
@@ -164,4 +167,48 @@ TEST(BarRoutes, AMeasureRemovedAndRestoredKeepsOneTwinLinkedBothWays) {
     ASSERT_TRUE(b.undo.Undo());
   }
   ASSERT_TRUE(b.undo.Redo());
+}
+
+// Events that exist only on the MIDI side, in the tempo measure of a bar
+// removed through the score, come back with the bar on undo, and again after
+// redo and a second undo.
+TEST(BarRoutes, ARemovedBarGivesBackTheMidiOnlyEventsOfItsTempoMeasureOnUndo) {
+  for (int removed : {1, 2}) {
+    SCOPED_TRACE("bar " + std::to_string(removed));
+    RouteBench b(3, false);
+    b.FillQuarters(removed, 2);
+    b.Link();
+    b.Do([&] {
+      CMidiMeasure* tempoMeasure = b.MidiBar(removed)->GetTempoMeasure();
+      auto* tempo = CMidiOperations::OpInsertInternal<CMidiTempo>(&b.op, tempoMeasure, 120, 0xFF, 0x51);
+      auto* text = CMidiOperations::OpInsertInternal<CMidiMetaText>(&b.op, tempoMeasure, 240, 0xFF, 0x01);
+      ASSERT_NE(tempo, nullptr);
+      ASSERT_NE(text, nullptr);
+      tempo->SetTempo(400000);
+      text->SetText("cue");
+    });
+    // The bar's tempo measure, event by event with its values; then the
+    // whole mirror.
+    auto describe = [&] {
+      std::ostringstream out;
+      for (CMidiTrackEvent* event : b.MidiBar(removed)->GetTempoMeasure()->GetEvents()) {
+        out << event->GetStatus() << "/" << event->GetEventSubType() << "@" << event->GetTime(MIDI_TIME_PLAYED);
+        if (auto* tempo = dynamic_cast<CMidiTempo*>(event)) out << " tempo " << tempo->GetTempo();
+        if (auto* text = dynamic_cast<CMidiMetaText*>(event)) out << " text " << text->GetText();
+        out << "\n";
+      }
+      return out.str() + DescribeGrid(b.midi) + DescribeNotes(b.midi);
+    };
+    const std::string before = describe();
+    ASSERT_NE(before.find("tempo 400000"), std::string::npos);
+    ASSERT_NE(before.find("text cue"), std::string::npos);
+    b.Do([&] { b.ScoreBar(removed)->Remove(&b.op); });
+    ASSERT_EQ(b.MidiPart()->GetNumSystems(), 2);
+    ASSERT_TRUE(b.undo.Undo());
+    EXPECT_EQ(describe(), before);
+    ASSERT_TRUE(b.undo.Redo());
+    ASSERT_EQ(b.MidiPart()->GetNumSystems(), 2);
+    ASSERT_TRUE(b.undo.Undo());
+    EXPECT_EQ(describe(), before);
+  }
 }
