@@ -17,6 +17,7 @@
 #include "midi/model/CMidiSystem.h"
 #include "score-model/tests/AtomRoundTrip.h"
 #include "midi/model/tests/ConversionSupport.h"
+#include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CTieChunkData.h"
 
 namespace {
@@ -227,4 +228,32 @@ TEST(IncrementalConversion, BarsAndStavesKeepTheMirrorOfAFullConversionThroughUn
   grid->InsertNewSystem(2, 1000, BarlineType(1));
   check("a bar made by position");
   EXPECT_EQ(b.MidiMeasure(2)->GetCorrespondingScoreMeasure(), b.Measure(2));
+}
+
+// A clef that moves with its measure in a swap changes the pitches of the
+// notes it now governs, on both sides of its old and new place: the mirror
+// still equals a full conversion, after the swap and after its undo.
+TEST(IncrementalConversion, ASwapThatMovesAClefKeepsTheMirrorOfAFullConversion) {
+  RouteBench b(4, false);
+  for (int bar = 1; bar < 4; ++bar) b.FillQuarters(bar, 2);
+  ASSERT_TRUE(COpClefIns::DoIt(b.Measure(1), 0, b.NewID()));
+  CClefChunk* bass = b.Measure(1)->GetBeginingClef();
+  ASSERT_NE(bass, nullptr);
+  bass->SetClefTypeDirect(CLEF_BASS);
+  b.Staff()->RecalculateClefInfo();
+  b.Link();
+  auto check = [&](const std::string& what) {
+    GiveStavesTheirNameChunks(b.score);
+    SetupAllTimes(b.score);
+    SCOPED_TRACE(what);
+    EXPECT_EQ(Mirror(b.midi), FullConversion(b.score, Mirror));
+  };
+  check("linked");
+  CStaff* staff = b.Staff();
+  b.Do([&] { b.ScoreBar(1)->SwapMeasures(&b.op, staff, b.ScoreBar(1), staff, b.ScoreBar(3)); });
+  check("swapped");
+  ASSERT_TRUE(b.undo.Undo());
+  check("undone");
+  ASSERT_TRUE(b.undo.Redo());
+  check("redone");
 }
