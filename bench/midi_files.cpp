@@ -4,12 +4,18 @@
 // iteration both take their turn over all files, so that both see the same
 // machine load. Reported: our bytes and files per second, and `x_midicsv`,
 // midicsv's time divided by ours (above 1: we are faster).
+//
+// BM_ReadLongMidiFile reads one generated file of a single track with the
+// given number of 4/4 bars of quarter notes (480 ticks a quarter), so that
+// the time for N and 2N bars shows how reading grows with a file's length.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -101,5 +107,69 @@ void BM_ReadMidiFiles(benchmark::State& state) {
   state.counters["x_midicsv"] = theirs / ours;
 }
 BENCHMARK(BM_ReadMidiFiles)->Arg(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void PutQuantity(std::string& out, unsigned long value) {
+  unsigned char bytes[5];
+  int count = 0;
+  do {
+    bytes[count++] = static_cast<unsigned char>(value & 0x7F);
+    value >>= 7;
+  } while (value != 0);
+  while (count > 1) out.push_back(static_cast<char>(bytes[--count] | 0x80));
+  out.push_back(static_cast<char>(bytes[0]));
+}
+
+void PutBigEndian(std::string& out, unsigned long value, int bytes) {
+  for (int k = bytes - 1; k >= 0; --k) out.push_back(static_cast<char>((value >> (8 * k)) & 0xFF));
+}
+
+// A format 0 file: a 4/4 meter, then `bars` bars of four quarter notes
+// climbing through an octave, then the end of the track.
+std::string LongFileBytes(int bars) {
+  const unsigned long quarter = 480;
+  std::string track;
+  PutQuantity(track, 0);
+  track += std::string("\xFF\x58\x04\x04\x02\x18\x08", 7);
+  for (int note = 0; note < bars * 4; ++note) {
+    char pitch = static_cast<char>(60 + note % 12);
+    PutQuantity(track, 0);
+    track += {'\x90', pitch, '\x64'};
+    PutQuantity(track, quarter);
+    track += {'\x80', pitch, '\x40'};
+  }
+  PutQuantity(track, 0);
+  track += std::string("\xFF\x2F\x00", 3);
+  std::string file = "MThd";
+  PutBigEndian(file, 6, 4);
+  PutBigEndian(file, 0, 2);
+  PutBigEndian(file, 1, 2);
+  PutBigEndian(file, quarter, 2);
+  file += "MTrk";
+  PutBigEndian(file, track.size(), 4);
+  return file + track;
+}
+
+void BM_ReadLongMidiFile(benchmark::State& state) {
+  const int bars = static_cast<int>(state.range(0));
+  char path[] = "/tmp/orkenna_bench_long_XXXXXX.mid";
+  int descriptor = mkstemps(path, 4);
+  if (descriptor < 0) {
+    state.SkipWithError("cannot make the generated file");
+    return;
+  }
+  std::string bytes = LongFileBytes(bars);
+  bool written = write(descriptor, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  close(descriptor);
+  if (!written || !ReadOne(path)) {
+    unlink(path);
+    state.SkipWithError("the generated file does not read");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(ReadOne(path));
+  unlink(path);
+  state.counters["bars_per_s"] = benchmark::Counter(static_cast<double>(bars) * static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReadLongMidiFile)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -442,9 +442,13 @@ CMidiSystem* CMidiPart::GetSystemForTimeProgressive(CMidiSystem* from, long time
 }
 
 CMidiSystem* CMidiPart::GetOrCreateSystemForTime(long time, bool atEnd) {
+  AppendSystemsForTime(time, atEnd);
+  return GetSystemForTime(time, atEnd);
+}
+
+void CMidiPart::AppendSystemsForTime(long time, bool atEnd) {
   if (GetNumSystems() == 0) AppendNewSystem(true);
   while (GetLastSystem()->GetEndTime() + atEnd <= time) AppendNewSystem(true);
-  return GetSystemForTime(time, atEnd);
 }
 
 CMidiSystem* CMidiPart::OpCreateSystemForTime(CScoreOperator* op, long time, bool atEnd) {

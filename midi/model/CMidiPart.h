@@ -158,6 +158,9 @@ class CMidiPart : public CMidiRangeSelectionObject {
   CMidiSystem* GetSystemForTimeProgressive(CMidiSystem* from, long time, bool atEnd) const;
   // GetSystemForTime, appending bars until one holds the time.
   CMidiSystem* GetOrCreateSystemForTime(long time, bool atEnd);
+  // Only the appending: at least one bar, and the last bar's end + atEnd
+  // after time. For callers that need the bars made, not the bar found.
+  void AppendSystemsForTime(long time, bool atEnd);
   // GetOrCreateSystemForTime as undoable steps (CMidiSystem::OpInsert).
   // Null when no bar could be made: a part with a score part gets its bars
   // from the score's bar editing.

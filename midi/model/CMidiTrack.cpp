@@ -219,6 +219,12 @@ int CMidiTrack::FindMeasureByID(unsigned int id) const {
 }
 
 int CMidiTrack::GetPlaceForSystem(const CMidiSystem* system) const {
+  // The chain follows the bars' order: when its last measure lies in an
+  // earlier bar, so do all the others, and the measure goes at the end.
+  // Appending bar after bar (reading a file) then costs no walk.
+  CMidiMeasure* last = GetLastMeasure();
+  if (last != nullptr && last->GetSystem() != nullptr && last->GetSystem()->GetIndex() < system->GetIndex())
+    return GetNumMeasures();
   int place = 0;
   for (CMidiMeasure* m = GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure()) {
     if (m->GetSystem() != nullptr && m->GetSystem()->GetIndex() >= system->GetIndex()) break;

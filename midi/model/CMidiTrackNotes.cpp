@@ -59,7 +59,9 @@ bool CMidiTrack::SetNoteLength(CMidiNote* note, long length) {
     note->SetDurations(length, length);
     return true;
   }
-  GetOrCreateMeasureForTime(note->GetAbsTime() + (length > 0 ? length : 0), true);
+  // The bars up to the note's end; the chain below walks them from the
+  // note's own bar, so no search from the first bar is needed.
+  if (m_pPart != nullptr) m_pPart->AppendSystemsForTime(note->GetAbsTime() + (length > 0 ? length : 0), true);
 
   // The chain's end event waits aside while the chain is rebuilt.
   CMidiNote* oldLast = note->GetLastTiedNote();
