@@ -1,6 +1,9 @@
 #include "score-model/atoms/COpClefChg.h"
 
+#include "midi/link/CMidiSyncObject.h"
+#include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CStaff.h"
+#include "score-model/structure/IMidiTwinMeasure.h"
 
 COpClefChg::COpClefChg(CClefChunk* clef, ClefType type) : m_nOld(clef->GetClefType()), m_nNew(type) {
   m_nDepth = 1;
@@ -29,5 +32,9 @@ COperation* COpClefChg::CreateInverted() {
 bool COpClefChg::DoIt(CClefChunk* clef, ClefType type) {
   clef->SetClefTypeDirect(type);
   if (CStaff* staff = clef->GetStaff()) staff->RecalculateClefInfo();
+  // Setting the clefs up only marks the MIDI measures they govern: these are
+  // rebuilt now, so that their notes take the pitches of the clef's new type.
+  if (CMeasure* measure = clef->GetMeasure())
+    if (auto* twin = dynamic_cast<IMidiTwinMeasure*>(measure->GetCorrespondingMidiObject())) twin->RecalculateAll(true);
   return true;
 }

@@ -13,6 +13,7 @@
 #include "midi/model/CMidiTempo.h"
 #include "midi/model/CScore2Midi.h"
 #include "midi/model/tests/ConversionSupport.h"
+#include "score-model/elements/CClefChunk.h"
 
 TEST(BarRoutes, AMultiRestChangesThroughTheScoreBarAndUndoes) {
   RouteBench b(3);
@@ -211,4 +212,65 @@ TEST(BarRoutes, ARemovedBarGivesBackTheMidiOnlyEventsOfItsTempoMeasureOnUndo) {
     ASSERT_TRUE(b.undo.Undo());
     EXPECT_EQ(describe(), before);
   }
+}
+
+// The first bar holds the staff's first clef. Removed through the score and
+// brought back by undo, its notes get their MIDI twins at the pitches the
+// clef gives them, and the mirror is as it was; again after redo and a
+// second undo.
+TEST(BarRoutes, TheFirstBarRemovedAndRestoredGivesItsNotesTheirPitchesAgain) {
+  RouteBench b(3, false);
+  b.FillQuarters(0, 2);
+  b.Link();
+  const std::string before = DescribeGrid(b.midi) + DescribeNotes(b.midi);
+  ASSERT_NE(DescribeNotes(b.midi).find(" p64 "), std::string::npos);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    if (round == 0)
+      b.Do([&] { b.ScoreBar(0)->Remove(&b.op); });
+    else
+      ASSERT_TRUE(b.undo.Redo());
+    ASSERT_EQ(b.MidiPart()->GetNumSystems(), 2);
+    ASSERT_TRUE(b.undo.Undo());
+    EXPECT_EQ(DescribeGrid(b.midi) + DescribeNotes(b.midi), before);
+  }
+}
+
+// A clef inserted, changed and removed through the operator, and each step
+// undone: after every step the notes' MIDI twins have the pitches the score
+// gives the notes under the clefs then in force.
+TEST(BarRoutes, AClefChangedThroughTheOperatorGivesTheMidiNotesTheirNewPitches) {
+  RouteBench b(3, false);
+  b.FillQuarters(1, 2);
+  b.FillQuarters(2, 1);
+  b.Link();
+  // Per note of bars 1 and 2: the score's pitch, then its twin's.
+  auto pitches = [&] {
+    std::ostringstream out;
+    for (int bar = 1; bar < 3; ++bar)
+      for (CMeasureChunk* chunk : b.Measure(bar)->GetChunks())
+        if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
+          for (CDurationChunk* stem = event->GetNextStem(nullptr); stem != nullptr; stem = event->GetNextStem(stem))
+            for (CNoteBaseChunk* note = stem->GetFirstNote(); note != nullptr; note = stem->GetNextNote(note)) {
+              CMidiNote* twin = CScore2Midi::Twin<CMidiNote>(note);
+              out << note->GetMidiPitch(false) << "/" << (twin != nullptr ? twin->GetPitch() : -1) << " ";
+            }
+    return out.str();
+  };
+  const std::string treble = "64/64 64/64 64/64 ";
+  const std::string bass = "43/43 43/43 43/43 ";
+  ASSERT_EQ(pitches(), treble);
+  CClefChunk* clef = nullptr;
+  b.Do([&] { clef = CClefChunk::InsertClef(&b.op, b.Measure(1), 0, b.NewID()); });
+  ASSERT_NE(clef, nullptr);
+  b.Do([&] { clef->SetClefType(&b.op, CLEF_BASS); });
+  EXPECT_EQ(pitches(), bass);
+  b.Do([&] { clef->Remove(&b.op); });
+  EXPECT_EQ(pitches(), treble);
+  ASSERT_TRUE(b.undo.Undo());
+  EXPECT_EQ(pitches(), bass);
+  ASSERT_TRUE(b.undo.Undo());
+  EXPECT_EQ(pitches(), treble);
+  ASSERT_TRUE(b.undo.Redo());
+  EXPECT_EQ(pitches(), bass);
 }
