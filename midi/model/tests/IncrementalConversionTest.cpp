@@ -90,6 +90,16 @@ std::vector<CNoteChunk*> Notes(ScoreBench& b) {
   return notes;
 }
 
+// The bench's live mirror equals a full conversion of its score. A reload
+// gives every staff its track-name chunk; the staves made here get theirs
+// first, so that both sides hold the same events.
+void ExpectTheMirrorOfAFullConversion(RouteBench& b, const std::string& what) {
+  GiveStavesTheirNameChunks(b.score);
+  SetupAllTimes(b.score);
+  SCOPED_TRACE(what);
+  EXPECT_EQ(Mirror(b.midi), FullConversion(b.score, Mirror));
+}
+
 }  // namespace
 
 TEST(IncrementalConversion, EveryEditLeavesTheMirrorOfAFullConversion) {
@@ -168,14 +178,7 @@ TEST(IncrementalConversion, BarsAndStavesKeepTheMirrorOfAFullConversionThroughUn
   b.Chord(2, 0, QVF_HALF, {kC, kE});
   b.Link();
   CSystemManager* grid = b.Grid();
-  auto check = [&](const std::string& what) {
-    // A reload gives every staff its track-name chunk; the staves made here
-    // get theirs first, so that both sides hold the same events.
-    GiveStavesTheirNameChunks(b.score);
-    SetupAllTimes(b.score);
-    SCOPED_TRACE(what);
-    EXPECT_EQ(Mirror(b.midi), FullConversion(b.score, Mirror));
-  };
+  auto check = [&](const std::string& what) { ExpectTheMirrorOfAFullConversion(b, what); };
   check("linked");
 
   // Each step is one undoable action; after each the mirror is checked.
@@ -242,12 +245,7 @@ TEST(IncrementalConversion, ASwapThatMovesAClefKeepsTheMirrorOfAFullConversion) 
   bass->SetClefTypeDirect(CLEF_BASS);
   b.Staff()->RecalculateClefInfo();
   b.Link();
-  auto check = [&](const std::string& what) {
-    GiveStavesTheirNameChunks(b.score);
-    SetupAllTimes(b.score);
-    SCOPED_TRACE(what);
-    EXPECT_EQ(Mirror(b.midi), FullConversion(b.score, Mirror));
-  };
+  auto check = [&](const std::string& what) { ExpectTheMirrorOfAFullConversion(b, what); };
   check("linked");
   CStaff* staff = b.Staff();
   b.Do([&] { b.ScoreBar(1)->SwapMeasures(&b.op, staff, b.ScoreBar(1), staff, b.ScoreBar(3)); });
