@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "file-formats/native/CQVFLoader.h"
 #include "operations/CMultiOperation.h"
 #include "score-model/atoms/COpClefIns.h"
 #include "score-model/atoms/COpPartDel.h"
@@ -24,6 +23,7 @@
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/tests/AtomRoundTrip.h"
+#include "score-model/tests/NotationTestSupport.h"
 
 namespace {
 
@@ -69,15 +69,10 @@ std::string ClefsInForce(CSystemManager* grid) {
 // What a fresh set-up of the staves gives: the clefs in force of a copy of
 // the score saved and loaded again.
 std::string ClefsInForceOfAReloadedCopy(EditBench& bench) {
-  const std::vector<char> bytes = bench.Bytes();
-  CQVFSaver raw{CString("")};
-  for (char c : bytes) raw.AddValue(static_cast<unsigned char>(c), 1);
-  CQVFLoader loader(&raw, nullptr);
-  loader.SetPosition(0);
   EditTestDocument document;
   CScore copy;
   document.m_pScore = &copy;
-  EXPECT_TRUE(copy.CreateScore(&document, loader));
+  EXPECT_TRUE(LoadScoreFile(bench.Bytes(), copy, document));
   return copy.GetNumOfParts() > 0 ? ClefsInForce(copy.GetPart(0)->GetSystemManager()) : std::string("no part");
 }
 
