@@ -82,7 +82,7 @@ int CTime::GetDayOfWeek() const {
 
 BOOL CTime::GetAsSystemTime(SYSTEMTIME& st) const {
   std::tm fields;
-  if (!GetLocalTm(&fields)) return FALSE;
+  if (!GetLocalTm(&fields) || fields.tm_year < -1900 || fields.tm_year > 0xFFFF - 1900) return FALSE;
   st.wYear = static_cast<WORD>(fields.tm_year + 1900);
   st.wMonth = static_cast<WORD>(fields.tm_mon + 1);
   st.wDayOfWeek = static_cast<WORD>(fields.tm_wday);

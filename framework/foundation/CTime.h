@@ -1,7 +1,7 @@
 // Calendar time: seconds since 1 January 1970 UTC, converted to local
-// calendar fields through the system's 32-bit time functions (_mktime64 and
-// _localtime64): the usable range is December 1901 to January 2038, and a
-// count outside it converts as its low 32 bits. 0 stands for an unset time.
+// calendar fields through the 64-bit time functions (_mktime64 and
+// _localtime64), so that times after January 2038 keep their dates (files
+// dated later exist today). 0 stands for an unset time.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +52,8 @@ class CTime {
   int GetMinute() const;     // -1 on failure
   int GetSecond() const;     // -1 on failure
   int GetDayOfWeek() const;  // 1 (Sunday) to 7; 0 on failure
+  // FALSE when the conversion fails or the year does not fit the record's
+  // 16-bit field.
   BOOL GetAsSystemTime(SYSTEMTIME& st) const;
 
   // Formatting is not provided: the empty text.

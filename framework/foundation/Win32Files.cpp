@@ -1,5 +1,6 @@
 #include "framework/foundation/Win32Files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cctype>
@@ -38,8 +39,13 @@ double FileTimeSeconds(const FILETIME& ft) {
   return static_cast<double>(ft.highSeconds) * 4294967296.0 + ft.lowSeconds + ft.fraction / 65535.0;
 }
 
+// The largest count of whole seconds a file time holds (48 bits).
+const int64_t kMaxFileTimeSeconds = (int64_t{1} << 48) - 1;
+
+// Stores a count of whole seconds since 1904, clamped to what the 48-bit
+// field holds: a time before 1904 becomes 1904, never a wrapped later one.
 void SetWholeSeconds(FILETIME& ft, int64_t seconds) {
-  uint64_t s = static_cast<uint64_t>(seconds) & 0xFFFFFFFFFFFFull;  // 48 bits
+  uint64_t s = static_cast<uint64_t>(std::clamp<int64_t>(seconds, 0, kMaxFileTimeSeconds));
   ft.highSeconds = static_cast<WORD>(s >> 32);
   ft.lowSeconds = static_cast<DWORD>(s);
 }
@@ -101,7 +107,8 @@ double FileTimeToSeconds1970(const FILETIME& ft) { return FileTimeSeconds(ft) - 
 
 FILETIME SecondsToFileTime1970(double seconds) {
   double s1904 = seconds + kSeconds1904To1970;
-  if (s1904 < 0) s1904 = 0;
+  if (!(s1904 >= 0)) s1904 = 0;  // NaN as well
+  if (s1904 > static_cast<double>(kMaxFileTimeSeconds)) s1904 = static_cast<double>(kMaxFileTimeSeconds);
   double whole = std::floor(s1904);
   FILETIME ft;
   SetWholeSeconds(ft, static_cast<int64_t>(whole));
@@ -433,6 +440,8 @@ BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, LPSYSTEMTIME lpSystemTime)
   double whole = std::floor(seconds);
   std::tm fields;
   if (!plat::LocalCalendar(static_cast<int64_t>(whole - kSeconds1904To1970), fields)) return FALSE;
+  // The year field is 16 bits: a later year is refused, never wrapped.
+  if (fields.tm_year < -1900 || fields.tm_year > 0xFFFF - 1900) return FALSE;
   lpSystemTime->wYear = static_cast<WORD>(fields.tm_year + 1900);
   lpSystemTime->wMonth = static_cast<WORD>(fields.tm_mon + 1);
   lpSystemTime->wDay = static_cast<WORD>(fields.tm_mday);
@@ -447,32 +456,27 @@ BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, LPSYSTEMTIME lpSystemTime)
   return TRUE;
 }
 
-__time64_t _time64(__time64_t*) {
-  return static_cast<int32_t>(std::time(nullptr));
-}
+__time64_t _time64(__time64_t*) { return static_cast<int64_t>(std::time(nullptr)); }
 
 __time64_t _mktime64(std::tm* timeptr) {
   if (!timeptr) return -1;
-  // The 32-bit clock cannot name a time outside its range: that is a failure.
-  int64_t t = plat::LocalCalendarToSeconds(*timeptr);
-  if (t < INT32_MIN || t > INT32_MAX) return -1;
-  return t;
+  return plat::LocalCalendarToSeconds(*timeptr);
 }
 
 std::tm* _localtime64(const __time64_t* timer) {
   static thread_local std::tm fields;
-  if (!timer || !plat::LocalCalendar(static_cast<int32_t>(*timer), fields)) return nullptr;
+  if (!timer || !plat::LocalCalendar(*timer, fields)) return nullptr;
   return &fields;
 }
 
 std::tm* _gmtime64(const __time64_t* timer) {
   static thread_local std::tm fields;
-  if (!timer || !plat::UniversalCalendar(static_cast<int32_t>(*timer), fields)) return nullptr;
+  if (!timer || !plat::UniversalCalendar(*timer, fields)) return nullptr;
   return &fields;
 }
 
 char* _ctime64(const __time64_t* timer) {
-  static thread_local char text[32];
+  static thread_local char text[64];  // room for any year an int holds
   std::tm* fields = _localtime64(timer);
   if (!fields || std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y\n", fields) == 0) return nullptr;
   return text;

@@ -186,13 +186,13 @@ BOOL PathRemoveFileSpec(LPSTR pszPath);
 BOOL FileTimeToLocalFileTime(const FILETIME* lpFileTime, LPFILETIME lpLocalFileTime);
 BOOL LocalFileTimeToFileTime(const FILETIME* lpLocalFileTime, LPFILETIME lpFileTime);
 // The calendar fields of the time in the local zone; the day of the week
-// counts 1 (Monday) to 7 (Sunday).
+// counts 1 (Monday) to 7 (Sunday). FALSE for a year beyond the 16-bit field.
 BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, LPSYSTEMTIME lpSystemTime);
 
-// Seconds since 1970 as the system's 32-bit clock keeps them: the current
-// time, the time of local calendar fields (sign-extended), and the fields of
-// the low 32 bits of a count. The returned records belong to the calling
-// thread and are overwritten by its next call.
+// Seconds since 1970 in 64 bits: the current time, the time of local
+// calendar fields (-1 when they name no time), and the fields of a count
+// (null when its year does not fit the record). The returned records belong
+// to the calling thread and are overwritten by its next call.
 typedef int64_t __time64_t;
 __time64_t _time64(__time64_t* timer);
 __time64_t _mktime64(std::tm* timeptr);

@@ -1,4 +1,5 @@
 // CTime, CTimeSpan and the file-time conversions, in fixed time zones.
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -64,13 +65,75 @@ TEST_F(InZone, EdgesOfTheCalendar) {
   EXPECT_EQ(CTime(1970, 1, 4, 12, 0, 0).GetDayOfWeek(), 1);  // a Sunday
   SYSTEMTIME old = {1899, 12, 0, 31, 0, 0, 0, 0};
   EXPECT_EQ(CTime(old).GetTime(), 0);
-  // The system's clock is 32 bits wide: 2^31 seconds reads as December 1901.
-  CTime wrapped(int64_t{1} << 31);
-  EXPECT_EQ(wrapped.GetYear(), 1901);
-  EXPECT_EQ(wrapped.GetMonth(), 12);
   EXPECT_EQ(CTime(1969, 12, 31, 23, 59, 58).GetTime(), -2);
   EXPECT_THROW(CTime(1969, 12, 31, 23, 59, 59), long);  // -1 is the failure value
-  EXPECT_THROW(CTime(2040, 1, 1, 0, 0, 0), long);
+}
+
+// Times on both sides of the 32-bit limits keep their dates through every
+// conversion: the count to fields, the fields to the count, the system-time
+// record and the file time.
+TEST_F(InZone, TimesBeyondThirtyTwoBitsKeepTheirDates) {
+  struct Case {
+    int64_t seconds;
+    int year, month, day, hour, minute, second, dayOfWeek;  // 1 = Sunday
+  } cases[] = {
+      {2147483647, 2038, 1, 19, 3, 14, 7, 3},     // the last second of a signed 32-bit count
+      {2147483648, 2038, 1, 19, 3, 14, 8, 3},     // the first one after it
+      {2222222222, 2040, 6, 2, 3, 57, 2, 7},
+      {4294967296, 2106, 2, 7, 6, 28, 16, 1},     // beyond an unsigned 32-bit count
+      {-2147483649, 1901, 12, 13, 20, 45, 51, 6}, // before a signed 32-bit count
+      {253402300799, 9999, 12, 31, 23, 59, 59, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    CTime t(c.seconds);
+    EXPECT_EQ(t.GetYear(), c.year);
+    EXPECT_EQ(t.GetMonth(), c.month);
+    EXPECT_EQ(t.GetDay(), c.day);
+    EXPECT_EQ(t.GetHour(), c.hour);
+    EXPECT_EQ(t.GetMinute(), c.minute);
+    EXPECT_EQ(t.GetSecond(), c.second);
+    EXPECT_EQ(t.GetDayOfWeek(), c.dayOfWeek);
+    EXPECT_EQ(CTime(c.year, c.month, c.day, c.hour, c.minute, c.second).GetTime(), c.seconds);
+    SYSTEMTIME st;
+    ASSERT_TRUE(t.GetAsSystemTime(st));
+    EXPECT_EQ(st.wYear, c.year);
+    EXPECT_EQ(CTime(st).GetTime(), c.seconds);
+    if (c.seconds >= -static_cast<int64_t>(2082844800)) {  // a file time starts in 1904
+      FILETIME ft = SecondsToFileTime1970(static_cast<double>(c.seconds));
+      EXPECT_EQ(CTime(ft).GetTime(), c.seconds);
+    }
+    __time64_t count = c.seconds;
+    ASSERT_NE(_gmtime64(&count), nullptr);
+    EXPECT_EQ(_gmtime64(&count)->tm_year + 1900, c.year);
+    ASSERT_NE(_ctime64(&count), nullptr);
+    EXPECT_NE(std::string(_ctime64(&count)).find(std::to_string(c.year)), std::string::npos);
+  }
+}
+
+// What does not fit a narrower field is refused or clamped, never wrapped:
+// the 16-bit year of a system-time record, the 48-bit seconds of a file time.
+TEST_F(InZone, TimesBeyondTheirFieldsAreRefusedOrClamped) {
+  SYSTEMTIME st{};
+  CTime far(int64_t{2100000000000});  // in May of the year 68,516
+  EXPECT_EQ(far.GetYear(), 68516);
+  EXPECT_FALSE(far.GetAsSystemTime(st));
+
+  FILETIME last = SecondsToFileTime1970(1e30);
+  EXPECT_EQ(last.highSeconds, 0xFFFF);
+  EXPECT_EQ(last.lowSeconds, 0xFFFFFFFFu);
+  EXPECT_FALSE(FileTimeToSystemTime(&last, &st));  // millions of years ahead
+
+  // The first second a file time holds, taken back from a zone east of
+  // universal time, stays the first second rather than wrapping to the last.
+  Use("JST-9");
+  FILETIME first{}, universal;
+  ASSERT_TRUE(LocalFileTimeToFileTime(&first, &universal));
+  EXPECT_EQ(universal.highSeconds, 0);
+  EXPECT_EQ(universal.lowSeconds, 0u);
+  FILETIME nan = SecondsToFileTime1970(std::nan(""));
+  EXPECT_EQ(nan.highSeconds, 0);
+  EXPECT_EQ(nan.lowSeconds, 0u);
 }
 
 TEST(CTimeSpan, Arithmetic) {
