@@ -3,6 +3,10 @@
 # One probe per header, linked to every module above the platform and left
 # out of the normal build; a control probe with the toolkit's own flags shows
 # that the headers exist. The test ToolkitFence builds them all.
+# The probes see only what the modules pass on to their users; the include
+# folders each module is compiled with (its own and those its links bring,
+# PRIVATE ones included) are written at generation time, and the test fails
+# when one of them is a toolkit folder (one holding a fence header).
 set(ORKENNA_FENCE_HEADERS gtk/gtk.h gdk/gdk.h glib.h cairo.h pango/pangocairo.h)
 get_property(fence_modules GLOBAL PROPERTY ORKENNA_MODULES)
 list(REMOVE_ITEM fence_modules platform)
@@ -18,6 +22,32 @@ foreach(header ${ORKENNA_FENCE_HEADERS})
   list(APPEND fence_probes "toolkit_fence_${id}=${header}")
   string(APPEND fence_all_includes "#include <${header}>\n")
 endforeach()
+set(fence_toolkit_dirs)
+foreach(pkg PkgConfig::PLATFORM_DEPS PkgConfig::PLATFORM_SOUND)
+  get_target_property(dirs ${pkg} INTERFACE_INCLUDE_DIRECTORIES)
+  foreach(dir ${dirs})
+    foreach(header ${ORKENNA_FENCE_HEADERS})
+      if(EXISTS ${dir}/${header})
+        list(APPEND fence_toolkit_dirs ${dir})
+        break()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES fence_toolkit_dirs)
+set(fence_include_lists)
+foreach(module ${fence_modules})
+  get_target_property(type ${module} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    set(property INTERFACE_INCLUDE_DIRECTORIES)
+  else()
+    set(property INCLUDE_DIRECTORIES)
+  endif()
+  file(GENERATE OUTPUT ${fence_dir}/includes-${module}.txt
+       CONTENT "$<TARGET_PROPERTY:${module},${property}>\n")
+  list(APPEND fence_include_lists "${module}=${fence_dir}/includes-${module}.txt")
+endforeach()
+
 file(CONFIGURE OUTPUT ${fence_dir}/control.cpp CONTENT "${fence_all_includes}")
 add_library(toolkit_fence_control OBJECT EXCLUDE_FROM_ALL ${fence_dir}/control.cpp)
 target_link_libraries(toolkit_fence_control PRIVATE PkgConfig::PLATFORM_DEPS)
@@ -25,6 +55,7 @@ target_link_libraries(toolkit_fence_control PRIVATE PkgConfig::PLATFORM_DEPS)
 if(ORKENNA_TESTS)
   add_test(NAME ToolkitFence.ToolkitHeadersAbovePlatformDoNotCompile
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} "-DPROBES=${fence_probes}"
+            "-DINCLUDE_LISTS=${fence_include_lists}" "-DTOOLKIT_DIRS=${fence_toolkit_dirs}"
             -P ${CMAKE_SOURCE_DIR}/cmake/ToolkitFenceCheck.cmake)
   set_tests_properties(ToolkitFence.ToolkitHeadersAbovePlatformDoNotCompile PROPERTIES
     TIMEOUT 300 RUN_SERIAL TRUE)

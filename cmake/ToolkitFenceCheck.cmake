@@ -1,6 +1,28 @@
-# Run by the test ToolkitFence (cmake -P): the control probe compiles, and
+# Run by the test ToolkitFence (cmake -P): no module above the platform is
+# compiled with a toolkit include folder, the control probe compiles, and
 # every probe above the platform fails because its toolkit header is not
-# found. BUILD_DIR is the build folder; PROBES lists target=header pairs.
+# found. BUILD_DIR is the build folder; PROBES lists target=header pairs;
+# INCLUDE_LISTS lists module=file pairs, each file holding the include
+# folders the module is compiled with; TOOLKIT_DIRS the toolkit's folders.
+
+cmake_policy(SET CMP0057 NEW)  # if(IN_LIST) in a script run with -P
+
+if(NOT TOOLKIT_DIRS)
+  message(FATAL_ERROR "No toolkit include folder was found to check the modules against")
+endif()
+foreach(pair ${INCLUDE_LISTS})
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 module)
+  list(GET pair 1 file)
+  file(READ ${file} dirs)
+  string(STRIP "${dirs}" dirs)
+  foreach(dir ${dirs})
+    if(dir IN_LIST TOOLKIT_DIRS)
+      message(FATAL_ERROR "${module} is compiled with the toolkit's include folder ${dir}")
+    endif()
+  endforeach()
+endforeach()
+
 function(build_probe target result output)
   execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${target}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
