@@ -1,13 +1,14 @@
-# orkenna_module(<target> [DEPS targets...] [PRIVATE_DEPS targets...]
-#                 [TEST_DEPS targets...])
+# orkenna_module(<target> [WINDOW_TESTS] [DEPS targets...]
+#                 [PRIVATE_DEPS targets...] [TEST_DEPS targets...])
 # One static library per module folder: every .cpp/.c below the folder except
 # its tests/ and bench/ folders and its subfolders that are modules of their
 # own (that have a CMakeLists.txt). A tests/ folder becomes <target>_tests.
 # DEPS are the modules and packages that its headers reach (linked PUBLIC);
 # PRIVATE_DEPS are used by its sources only, so that their include folders
 # stay out of every module above; TEST_DEPS are added to its tests.
+# WINDOW_TESTS: some of its tests open windows (see orkenna_tests).
 function(orkenna_module target)
-  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(M "WINDOW_TESTS" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER srcs EXCLUDE REGEX "${CMAKE_CURRENT_SOURCE_DIR}/(.*/)?(tests|bench)/")
@@ -34,7 +35,12 @@ function(orkenna_module target)
   endif()
   set_property(GLOBAL APPEND PROPERTY ORKENNA_MODULES ${target})
   if(ORKENNA_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-    orkenna_tests(${target}_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests DEPS ${target} ${M_TEST_DEPS})
+    set(window)
+    if(M_WINDOW_TESTS)
+      set(window WINDOW_TESTS)
+    endif()
+    orkenna_tests(${target}_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests ${window}
+                  DEPS ${target} ${M_TEST_DEPS})
   endif()
 endfunction()
 
@@ -48,11 +54,14 @@ function(orkenna_program target)
   endif()
 endfunction()
 
-# orkenna_tests(<name> <folder> DEPS targets...)
+# orkenna_tests(<name> <folder> [WINDOW_TESTS] DEPS targets...)
 # Every .cpp in the folder builds into one GoogleTest executable, registered
-# with CTest. Fixtures live in <folder>/data.
+# with CTest. Fixtures live in <folder>/data. CTest runs each test through
+# scripts/test-launcher: with WINDOW_TESTS on an X server of its own, so that
+# tests running side by side never share the focus, a pointer grab or the
+# screen; without it on no display at all.
 function(orkenna_tests name folder)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "WINDOW_TESTS" "" "DEPS" ${ARGN})
   file(GLOB tsrcs CONFIGURE_DEPENDS ${folder}/*.cpp)
   if(NOT tsrcs)
     return()
@@ -66,6 +75,13 @@ function(orkenna_tests name folder)
     ORKENNA_SHARED_TESTDATA="${ORKENNA_SHARED_TESTDATA}"
     ORKENNA_APP_DIR="${ORKENNA_APP_DIR}"
     ORKENNA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  if(T_WINDOW_TESTS)
+    set(display private-display)
+  else()
+    set(display no-display)
+  endif()
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
+    ${CMAKE_SOURCE_DIR}/scripts/test-launcher ${display})
   # Listing the tests of a large sanitizer build can take a while on a busy
   # machine: allow a minute rather than the default few seconds.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

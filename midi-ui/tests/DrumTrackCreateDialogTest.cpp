@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/windows/tests/EventPump.h"
+#include "platform/tests/EventPump.h"
 #include "midi-ui/CDrumTrackCreateDialog.h"
 #include "midi/link/CDrumData.h"
 #include "midi/link/CMidiInstrument.h"
@@ -139,12 +139,11 @@ TEST_F(DrumTrackCreateDialogTest, ListsTheTracksAndStylesAndKeepsTheBarsInRange)
 
   Type(dialog, CDrumTrackCreateDialog::IDC_NAME, "Backbeat");
   dialog.ShowWindow(SW_SHOW);
-  test_support::pump(0.3);
   plat::Window* window = dialog.PlatformWindow();
   ASSERT_NE(window, nullptr);
   std::vector<uint8_t> px;
   int w = 0, h = 0;
-  ASSERT_TRUE(window->contentView()->capture(&px, &w, &h));
+  ASSERT_TRUE(test_support::pumpUntil([&] { return window->contentView()->capture(&px, &w, &h); }));
   EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/drum-pattern-dialog.png", px.data(), w, h,
                              size_t(w) * 4));
   dialog.DestroyWindow();

@@ -12,10 +12,12 @@
 #include "platform/events/EventTarget.h"
 #include "platform/menus/Menu.h"
 #include "platform/menus/MenuNib.h"
+#include "platform/tests/EventPump.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/Window.h"
 
 using namespace plat;
+using test_support::pumpUntil;
 
 namespace {
 
@@ -105,7 +107,6 @@ TEST(MenuOnScreen, TheBarSitsAboveTheContentAndItsItemsSendTheirCommands) {
   Menu* bar = nib->createMenuBar("7");
   Menu::setRootMenu(bar);
   Menu::setMenuBarWindow(w);
-  EventLoop::main()->run(0.3);
 
   // Open the File menu as the user would: its opening event arrives, then
   // its toolkit items are made from the items.
@@ -113,11 +114,10 @@ TEST(MenuOnScreen, TheBarSitsAboveTheContentAndItsItemsSendTheirCommands) {
   GtkWidget* fileMenu = GTK_WIDGET(file->nativeMenu());
   GtkWidget* anchor = gtk_menu_get_attach_widget(GTK_MENU(fileMenu));
   ASSERT_NE(nullptr, anchor);
+  ASSERT_TRUE(pumpUntil([&] { return gtk_widget_get_mapped(anchor); })) << "the menu bar was never shown";
   gtk_menu_shell_select_item(GTK_MENU_SHELL(gtk_widget_get_parent(anchor)), anchor);
   gtk_menu_shell_activate_item(GTK_MENU_SHELL(gtk_widget_get_parent(anchor)), anchor, FALSE);
-  for (int i = 0; i < 30 && !gtk_widget_get_mapped(fileMenu); ++i) EventLoop::main()->run(0.05);
-  EventLoop::main()->run(0.3);
-  ASSERT_FALSE(log.menuEvents.empty());
+  ASSERT_TRUE(pumpUntil([&] { return !log.menuEvents.empty(); })) << "the File menu never opened";
   EXPECT_EQ("4 File", log.menuEvents[0]);
 
   // The screenshot: the window with its bar and the open menu.
@@ -137,7 +137,7 @@ TEST(MenuOnScreen, TheBarSitsAboveTheContentAndItsItemsSendTheirCommands) {
   gtk_menu_item_activate(GTK_MENU_ITEM(items->data));
   g_list_free(items);
   gtk_menu_shell_deactivate(GTK_MENU_SHELL(gtk_widget_get_parent(anchor)));
-  EventLoop::main()->run(0.2);
+  ASSERT_TRUE(pumpUntil([&] { return !log.commands.empty(); })) << "no command from the menu item";
   ASSERT_EQ(1u, log.commands.size());
   EXPECT_EQ(100u, log.commands[0]);
 
@@ -158,7 +158,7 @@ TEST(MenuOnScreen, APopUpIsModalAndItsChosenItemSendsTheCommand) {
   ASSERT_NE(nullptr, w);
   w->show();
   w->select();
-  EventLoop::main()->run(0.2);
+  ASSERT_TRUE(pumpUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(w->nativeWidget())); }));
   Log log;
   w->target()->installHandler(logCommand, kSpecs, 3, &log);
   auto nib = MenuNib::fromText(kLayout);

@@ -1,6 +1,7 @@
 // Windows and views on a display: painting, synthetic input, closing. Skips
 // when no display can be opened (scripts/test starts one).
 #include <glib.h>
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/events/EventLoop.h"
 #include "platform/events/EventTarget.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/tests/EventPump.h"
 #include "platform/windows/Keys.h"
 #include "platform/windows/SyntheticInput.h"
 #include "platform/windows/View.h"
@@ -60,20 +62,7 @@ int32_t paintHandler(EventHandlerCallRef, Event* e, void* data) {
   return kNoErr;
 }
 
-void pump(double seconds = 0.05) { EventLoop::main()->run(seconds); }
-
-// Runs the loop until the condition holds, for at most `seconds`: test
-// programs run in parallel on one display, so the wait is generous and ends
-// as soon as the condition is met.
-template <class Condition>
-bool pumpUntil(Condition done, double seconds = 20) {
-  const gint64 end = g_get_monotonic_time() + gint64(seconds * 1e6);
-  while (!done()) {
-    if (g_get_monotonic_time() > end) return false;
-    pump(0.01);
-  }
-  return true;
-}
+using test_support::pumpUntil;
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -213,7 +202,7 @@ TEST_F(WindowTest, ClosingTheMainWindowAsksToQuitAndLeavesItToTheHandler) {
   ASSERT_TRUE(w);
   w->setQuitsOnClose(true);
   w->show();
-  pump();
+  ASSERT_TRUE(pumpUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(w->nativeWidget())); }));
   installAppleEventHandler(kCoreEventClass, kAEQuitApplication, countQuit, 0);
   g_quits = 0;
   synthesizeCloseRequest(w);

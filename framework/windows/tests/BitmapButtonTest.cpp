@@ -16,7 +16,7 @@
 #include "framework/windows/CPicture.h"
 #include "framework/windows/CStatusBar.h"
 #include "framework/windows/CStatusBarCtrl.h"
-#include "framework/windows/tests/EventPump.h"
+#include "platform/tests/EventPump.h"
 #include "framework/windows/tests/LayoutWindowTest.h"
 #include "platform/files/Bundle.h"
 #include "platform/graphics/GraphicsContext.h"
@@ -162,11 +162,11 @@ TEST_F(ButtonWindowTest, PictureViewsShowTheirNamedPictureAtItsNaturalSize) {
   EXPECT_EQ(300, picture->m_picture->width());
   EXPECT_EQ(plat::makeRect(0, 0, 300, 120).size.width, picture->m_drawRect.size.width);
   dlg.ShowWindow(SW_SHOW);
-  test_support::pump(0.3);
   std::vector<uint8_t> px;
   int w = 0, h = 0;
-  ASSERT_TRUE(view->capture(&px, &w, &h));
-  ASSERT_EQ(200, w);
+  // Shown once the toolkit has given the view its size.
+  ASSERT_TRUE(test_support::pumpUntil([&] { return view->capture(&px, &w, &h) && w == 200; }))
+      << "the view was never laid out at its width of 200 (last " << w << ")";
   EXPECT_EQ(255, px[(size_t(60) * w + 199) * 4]) << "the picture's column 199 shows";
   EXPECT_EQ(0, px[(size_t(60) * w + 199) * 4 + 1]);
   const uint8_t* below = &px[(size_t(150) * w + 10) * 4];

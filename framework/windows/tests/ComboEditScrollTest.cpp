@@ -14,7 +14,7 @@
 #include "framework/windows/CScrollBar.h"
 #include "framework/windows/CWnd.h"
 #include "framework/windows/tests/LayoutWindowTest.h"
-#include "framework/windows/tests/EventPump.h"
+#include "platform/tests/EventPump.h"
 #include "platform/events/EventTarget.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"

@@ -14,7 +14,7 @@
 #include "framework/windows/CDockState.h"
 #include "framework/windows/CFrameWnd.h"
 #include "framework/windows/Win32Messages.h"
-#include "framework/windows/tests/EventPump.h"
+#include "platform/tests/EventPump.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"

@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include "EventPump.h"
 #include "framework/drawing/CDC.h"
 #include "framework/foundation/AfxState.h"
 #include "framework/foundation/CArchive.h"
@@ -33,6 +32,7 @@
 #include "framework/windows/CView.h"
 #include "framework/windows/CWinApp.h"
 #include "platform/system/HelperProgram.h"
+#include "platform/tests/EventPump.h"
 #include "platform/tests/ScopedSettingsFolder.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/FileChooser.h"

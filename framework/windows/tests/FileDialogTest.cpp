@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/windows/CFileDialog.h"
-#include "framework/windows/tests/EventPump.h"
+#include "platform/tests/EventPump.h"
 #include "platform/menus/Menu.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/FileChooser.h"

@@ -28,7 +28,7 @@
 #include "framework/windows/QZMacView.h"
 #include "framework/windows/Win32Messages.h"
 #include "framework/windows/Win32Windows.h"
-#include "framework/windows/tests/EventPump.h"
+#include "platform/tests/EventPump.h"
 #include "platform/events/EventLoop.h"
 #include "platform/events/EventTarget.h"
 #include "platform/graphics/Image.h"

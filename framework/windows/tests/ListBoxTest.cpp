@@ -10,7 +10,7 @@
 #include "framework/windows/CListBox.h"
 #include "framework/windows/CWnd.h"
 #include "framework/windows/tests/LayoutWindowTest.h"
-#include "framework/windows/tests/EventPump.h"
+#include "platform/tests/EventPump.h"
 #include "platform/graphics/Image.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/DataBrowser.h"

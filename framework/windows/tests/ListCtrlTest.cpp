@@ -12,7 +12,7 @@
 #include "framework/windows/CListCtrl.h"
 #include "framework/windows/CTreeCtrl.h"
 #include "framework/windows/CWnd.h"
-#include "framework/windows/tests/EventPump.h"
+#include "platform/tests/EventPump.h"
 #include "framework/windows/tests/LayoutWindowTest.h"
 #include "platform/graphics/Image.h"
 #include "platform/windows/DataBrowser.h"

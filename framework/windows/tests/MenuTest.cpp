@@ -14,7 +14,7 @@
 #include "framework/windows/CMenu.h"
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/CWnd.h"
-#include "framework/windows/tests/EventPump.h"
+#include "platform/tests/EventPump.h"
 #include "platform/events/EventLoop.h"
 #include "platform/menus/Menu.h"
 #include "platform/windows/Application.h"

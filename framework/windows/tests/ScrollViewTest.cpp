@@ -22,7 +22,7 @@
 #include "framework/windows/CStatusBarMac.h"
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/Win32Messages.h"
-#include "framework/windows/tests/EventPump.h"
+#include "platform/tests/EventPump.h"
 #include "platform/events/EventLoop.h"
 #include "platform/graphics/Image.h"
 #include "platform/windows/Application.h"

@@ -17,7 +17,7 @@
 #include "framework/windows/CSplitterWnd.h"
 #include "framework/windows/CView.h"
 #include "framework/windows/SplitView.h"
-#include "framework/windows/tests/EventPump.h"
+#include "platform/tests/EventPump.h"
 #include "platform/files/Bundle.h"
 #include "platform/graphics/Image.h"
 #include "platform/windows/Application.h"

@@ -21,7 +21,7 @@
 #include "framework/windows/CWnd.h"
 #include "framework/windows/Win32Messages.h"
 #include "framework/windows/Win32Windows.h"
-#include "framework/windows/tests/EventPump.h"
+#include "platform/tests/EventPump.h"
 #include "platform/events/EventLoop.h"
 #include "platform/events/EventTarget.h"
 #include "platform/graphics/GraphicsContext.h"

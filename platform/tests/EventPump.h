@@ -10,9 +10,9 @@ namespace test_support {
 // Runs the main loop for `seconds` (0: what is ready now).
 inline void pump(double seconds = 0.02) { plat::EventLoop::main()->run(seconds); }
 
-// Runs the main loop until the condition holds, for at most `seconds`:
-// test programs run in parallel on one display, so waits are generous and
-// end as soon as the condition is met.
+// Runs the main loop until the condition holds, for at most `seconds`: a
+// loaded machine may be slow, so the bound is generous, and the wait ends as
+// soon as the condition is met.
 template <class Condition>
 bool pumpUntil(Condition done, double seconds = 20) {
   auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
