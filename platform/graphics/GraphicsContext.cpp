@@ -185,19 +185,16 @@ GraphicsContext* GraphicsContext::CreateBitmap(void* rgba, int width, int height
   if (!rgba || width <= 0 || height <= 0 || bytesPerRow < size_t(width) * 4) {
     return nullptr;
   }
-  cairo_surface_t* shadow = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  if (cairo_surface_status(shadow) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(shadow);
-    return nullptr;
-  }
+  ToolkitRef<cairo_surface_t> shadow(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+  if (cairo_surface_status(shadow) != CAIRO_STATUS_SUCCESS) return nullptr;
   Impl* impl = new Impl;
-  impl->shadow = shadow;
+  impl->shadow = shadow.release();
   impl->buffer = rgba;
   impl->width = width;
   impl->height = height;
   impl->stride = bytesPerRow;
   impl->importPixels();
-  impl->cr = cairo_create(shadow);
+  impl->cr = cairo_create(impl->shadow);
   // The buffer's first row is the top of the picture; user space grows upwards.
   cairo_translate(impl->cr, 0, height);
   cairo_scale(impl->cr, 1, -1);

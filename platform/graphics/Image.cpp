@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/internal/GraphicsInternal.h"
@@ -29,29 +30,23 @@ cairo_status_t readPng(void* closure, unsigned char* out, unsigned int length) {
 }
 
 // An image owning a copy of the surface's picture in cairo's ARGB32 format.
-Image* adoptSurface(cairo_surface_t* surface, bool interpolate) {
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return nullptr;
-  }
+Image* adoptSurface(cairo_surface_t* given, bool interpolate) {
+  ToolkitRef<cairo_surface_t> surface(given);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return nullptr;
   int w = cairo_image_surface_get_width(surface);
   int h = cairo_image_surface_get_height(surface);
   if (cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
-    cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    ToolkitRef<cairo_surface_t> argb(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
     {
       ToolkitRef<cairo_t> cr(cairo_create(argb));
       cairo_set_source_surface(cr, surface, 0, 0);
       cairo_paint(cr);
     }
-    cairo_surface_destroy(surface);
-    surface = argb;
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(surface);
-      return nullptr;
-    }
+    surface = std::move(argb);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return nullptr;
   }
   auto* impl = new Image::Impl;
-  impl->decoded = surface;
+  impl->decoded = surface.release();
   impl->width = w;
   impl->height = h;
   impl->stride = size_t(w) * 4;
@@ -66,15 +61,12 @@ cairo_surface_t* Image::Impl::surface() const {
     return cairo_surface_reference(decoded);
   }
   SyncPixelBuffer(pixels);
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
-    return nullptr;
-  }
+  ToolkitRef<cairo_surface_t> s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return nullptr;
   RgbaToArgb32(pixels, stride, cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s),
                width, height);
   cairo_surface_mark_dirty(s);
-  return s;
+  return s.release();
 }
 
 Image::Image(Impl* impl) : impl_(impl) {}
