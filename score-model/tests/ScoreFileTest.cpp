@@ -153,6 +153,40 @@ TEST_F(ScoreFile, SavesLoadsThroughTheDocumentEntryAndSavesAgainUnchanged) {
   EXPECT_GT(doc2.m_Generator.GetLastID(), 10u);
 }
 
+// A long score: a staff of so many bars that its record passes the 16-bit
+// record length saves (with the extended frame) and loads back to the same
+// bytes.
+TEST_F(ScoreFile, AStaffRecordBeyondTheShortLengthSavesAndLoadsBack) {
+  const int bars = 16500;  // four bytes a measure in the staff record
+  TestScoreDocument doc;
+  CScore score;
+  score.CreateScoreEmpty(&doc);
+  CPart* part = new CPart(doc.m_Generator.GetNewID());
+  part->CreatePart(&score);
+  CSystemManager* grid = part->GetSystemManager();
+  while (grid->GetNumOfSystems() < bars) grid->InsertNewSystem(grid->GetNumOfSystems(), SYSTEM_DEFAULT_WIDTH, 1);
+  score.AddPart(part);
+  std::vector<char> first = SaveScore(score);
+  ASSERT_GT(first.size(), static_cast<size_t>(bars) * 4);
+
+  TestScoreDocument doc2;
+  CScore loaded;
+  auto loader = LoaderOver(first);
+  ASSERT_TRUE(loaded.CreateScore(&doc2, *loader));
+  EXPECT_TRUE(messages.m_ids.empty());
+  ASSERT_EQ(1, loaded.GetNumOfParts());
+  EXPECT_EQ(bars, loaded.GetPart(0)->GetSystemManager()->GetNumOfSystems());
+  // Loading renumbers the objects; beyond that the bytes are the same, and a
+  // second round changes nothing at all.
+  std::vector<char> second = SaveScore(loaded);
+  EXPECT_EQ(first.size(), second.size());
+  TestScoreDocument doc3;
+  CScore again;
+  auto loader2 = LoaderOver(second);
+  ASSERT_TRUE(again.CreateScore(&doc3, *loader2));
+  EXPECT_EQ(second, SaveScore(again));
+}
+
 TEST_F(ScoreFile, RecordsHaveTheirFixedLayout) {
   TestScoreDocument doc;
   CScore score;
