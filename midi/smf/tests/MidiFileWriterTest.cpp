@@ -155,6 +155,16 @@ TEST(MidiFileWriter, ANoteOfNoLengthIsWrittenOnBeforeOff) {
   ReaderFixture back;
   ASSERT_TRUE(back.ReadFile(f.Save(true)));
   EXPECT_EQ(ModelNotes(back.midi), (std::vector<NoteRow>{{2, 60, 0, 120, 100}, {2, 64, 60, 60, 100}}));
+
+  // The same note read from a file and saved again.
+  ReaderFixture source;
+  const Bytes track{0x00, 0x92, 60, 100, 0x3C, 0x92, 64, 100, 0x00, 0x82, 64, 100, 0x3C, 0x82, 60, 100, 0x00, 0xFF, 0x2F, 0x00};
+  ASSERT_TRUE(source.Read(Smf(0, 120, {track})));
+  source.midi.SetSplitDone(false);
+  const std::string path = source.folder.File("again.mid");
+  CMidiFileWriter writer(&source.midi);
+  ASSERT_TRUE(writer.WriteToMIDIFile(MIDI_TIME_PLAYED, CString(path.c_str())));
+  EXPECT_EQ(FileBytes(path), Smf(0, 120, {track}));
 }
 
 // Two instrument names on one channel are both kept, and the data of a
