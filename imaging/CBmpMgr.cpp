@@ -7,6 +7,7 @@
 #include "framework/foundation/CException.h"
 #include "framework/foundation/CFile.h"
 #include "framework/foundation/CFileException.h"
+#include "framework/foundation/CMirrorFile.h"
 #include "imaging/ImgConvert.h"
 #include "imaging/ImgMemory.h"
 
@@ -240,7 +241,9 @@ int CBmpMgr::SaveBmpFileData(CFile* file) {
 
 int CBmpMgr::SaveSetOfImgStruct(const char* path, const SETOFIMGSTRUCT* set) {
   if (!path || !set || set->nbImages < 1 || !CreateSaveData(set->images[0])) return 0;
-  CFile file;
+  // Through a mirror: an existing file stays as it was until the new image
+  // is all on the disk (a failed write leaves the mirror to its destructor).
+  CMirrorFile file;
   int ok = file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive) ? SaveBmpFileData(&file) : 0;
   FreeBuffer();
   return ok;

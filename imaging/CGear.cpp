@@ -217,16 +217,8 @@ int CGear::NumberOfPages(const char* path, unsigned* count) {
 }
 
 int CGear::ReplaceFileWithSet(const char* path, const SETOFIMGSTRUCT* set, int code) {
-  std::string temp = std::string(path) + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return -1;
-  struct stat old;
-  if (stat(path, &old) == 0) fchmod(fd, old.st_mode & 07777);
-  close(fd);
-  int r = SaveMultipleImg(temp.c_str(), set, code);
-  if (r == 0 && std::rename(temp.c_str(), path) != 0) r = -1;
-  if (r != 0) unlink(temp.c_str());
-  return r;
+  // The library's writers save through a mirror of the file.
+  return SaveMultipleImg(path, set, code);
 }
 
 int CGear::SaveImage(const char* path, int code, int append) {

@@ -209,7 +209,7 @@ class CGear {
   // The zoom never goes below 1: conversions divide by it.
   void SetZoom(long zoom);
   bool ScrollPositions(HWND window, int* x, int* y) const;
-  // Writes the set to a temporary file beside path, then renames it over the
-  // path; 0, or the library's code (the old file is left as it was).
+  // Writes the set over the file at path (through a mirror, so that a failed
+  // save leaves the old file as it was); 0, or the library's code.
   static int ReplaceFileWithSet(const char* path, const struct tagSETOFIMGSTRUCT* set, int code);
 };

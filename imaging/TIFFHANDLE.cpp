@@ -14,6 +14,8 @@
 #include "imaging/ImgConvert.h"
 #include "imaging/ImgMemory.h"
 #include "imaging/internal/TIFFMEMBUF.h"
+#include "framework/foundation/CFileException.h"
+#include "framework/foundation/CMirrorFile.h"
 
 namespace {
 
@@ -108,11 +110,33 @@ int SendSet(TIFFHANDLE* h, const SETOFIMGSTRUCT* set, int compression) {
   return result;
 }
 
+// Puts the bytes into the file at path through a mirror (see CMirrorFile):
+// an existing file stays as it was until the new image is all on the disk.
+// IMG_OK, or `failure` when the file cannot be written.
+int SaveBytes(const char* path, const BYTE* bytes, uint32_t length, int failure) {
+  CMirrorFile file;
+  try {
+    if (!path || !file.Open(path, CFile::modeCreate | CFile::modeWrite)) return failure;
+    file.Write(bytes, length);
+    file.Close();
+    return IMG_OK;
+  } catch (CFileException* e) {
+    e->Delete();
+    file.Abort();
+    return failure;
+  }
+}
+
 int SaveSet(const char* path, const SETOFIMGSTRUCT* set, int compression, int openFailure) {
-  TIFFHANDLE* h = OpenTIFFFileWrite(path);
-  if (!h) return openFailure;
+  if (!path) return openFailure;
+  TIFFHANDLE* h = OpenTIFFBufferWrite();
+  if (!h) return IMG_ERR_MEMORY;
   int r = SendSet(h, set, compression);
   CloseTIFF(h);
+  uint32_t n = 0;
+  BYTE* buffer = GetTIFFBuffer(h, &n);
+  if (r == IMG_OK) r = SaveBytes(path, buffer, n, openFailure);
+  FreeTIFFBuffer(buffer);
   return r;
 }
 
@@ -598,13 +622,46 @@ BYTE* WriteSetofimgstructPACKBITS(const SETOFIMGSTRUCT* set, uint32_t* length) {
   return WriteSet(set, length, TIFF_COMP_PACKBITS);
 }
 
-int SaveTIFF(const char* path, const IMGSTRUCT* img, int compression) {
+namespace {
+
+// The TIFF image of one page in a new buffer (FreeTIFFBuffer); IMG_OK or the
+// error of the compression.
+int CompressToMemory(const IMGSTRUCT* img, int compression, BYTE** out, uint32_t* length) {
   InstallTIFFHandlers();
-  TIFF* tif = path ? TIFFOpen(path, "w") : nullptr;
-  if (!tif) return IMG_ERR_TIFFOPEN;
+  *out = nullptr;
+  *length = 0;
+  TIFFMEMBUF* m = AllocBuffer(TIFFMEMBUF_STEP);
+  if (!m) {
+    Warning("WriteTiff", 1, "Plus assez de memoire...");
+    return IMG_ERR_MEMORY;
+  }
+  TIFF* tif = TIFFMemOpen(m, "w");
+  if (!tif) {
+    FreeMemBuffer(m);
+    return IMG_ERR_MEMORY;
+  }
   int r = CompressTIFF(tif, img, compression);
   if (r == IMG_OK && !TIFFWriteDirectory(tif)) r = IMG_ERR_MEMORY;
   TIFFClose(tif);
+  if (r != IMG_OK) {
+    FreeMemBuffer(m);
+    return r;
+  }
+  *out = m->base;
+  *length = m->length;
+  ImgFree(m);
+  return IMG_OK;
+}
+
+}  // namespace
+
+int SaveTIFF(const char* path, const IMGSTRUCT* img, int compression) {
+  if (!path) return IMG_ERR_TIFFOPEN;
+  BYTE* bytes = nullptr;
+  uint32_t length = 0;
+  int r = CompressToMemory(img, compression, &bytes, &length);
+  if (r == IMG_OK) r = SaveBytes(path, bytes, length, IMG_ERR_TIFFOPEN);
+  FreeTIFFBuffer(bytes);
   return r;
 }
 
@@ -614,29 +671,12 @@ int SaveTIFFLZW(const char* path, const IMGSTRUCT* img) { return SaveTIFF(path, 
 int SaveTIFFPACKBITS(const char* path, const IMGSTRUCT* img) { return SaveTIFF(path, img, TIFF_COMP_PACKBITS); }
 
 BYTE* WriteTIFF(uint32_t* length, const IMGSTRUCT* img, int compression) {
-  InstallTIFFHandlers();
   if (length) *length = 0;
-  TIFFMEMBUF* m = AllocBuffer(TIFFMEMBUF_STEP);
-  if (!m) {
-    Warning("WriteTiff", 1, "Plus assez de memoire...");
-    return nullptr;
-  }
-  TIFF* tif = TIFFMemOpen(m, "w");
-  if (!tif) {
-    FreeMemBuffer(m);
-    return nullptr;
-  }
-  int r = CompressTIFF(tif, img, compression);
-  if (r == IMG_OK && !TIFFWriteDirectory(tif)) r = IMG_ERR_MEMORY;
-  TIFFClose(tif);
-  if (r != IMG_OK) {
-    FreeMemBuffer(m);
-    return nullptr;
-  }
-  BYTE* buffer = m->base;
-  if (length) *length = m->length;
-  ImgFree(m);
-  return buffer;
+  BYTE* bytes = nullptr;
+  uint32_t n = 0;
+  if (CompressToMemory(img, compression, &bytes, &n) != IMG_OK) return nullptr;
+  if (length) *length = n;
+  return bytes;
 }
 
 BYTE* WriteTIFFG4(uint32_t* length, const IMGSTRUCT* img) { return WriteTIFF(length, img, TIFF_COMP_G4); }

@@ -108,6 +108,17 @@ void CQVFLoader::SetPosition(unsigned int position) {
   m_nCursor = position < m_nSize ? position : m_nSize;
 }
 
+unsigned int CQVFLoader::GetFrame(unsigned int& type, unsigned int& id) {
+  type = GetValue(4);
+  unsigned int length = GetValue(2);
+  id = GetValue(4);
+  if (length == 0) {
+    length = GetValue(4);
+    if (length <= static_cast<unsigned int>(QVF_MAX_ITEM_LENGTH)) length = 0;
+  }
+  return HasReadPastEnd() ? 0 : length;
+}
+
 BOOL CQVFLoader::LoadHeader() {
   m_nMagic = 0;
   GetNumber(reinterpret_cast<char*>(&m_nMagic), 4);

@@ -111,6 +111,13 @@ class CQVFLoader {
   void GetNumberFromPos(char* out, int position, int width);
   void GetInvNumberFromPos(char* out, int position, int width);
 
+  // Reads a record frame at the cursor (see CQVFSaver): its type, its
+  // identifier and, of the short or the extended frame, the length of the
+  // whole record, frame included; the cursor moves to the record's body.
+  // Returns 0 for a frame that says no length (cut off, or an extended
+  // length that would fit the short frame, which no writer makes): damage.
+  unsigned int GetFrame(unsigned int& type, unsigned int& id);
+
   // Reads a string into a fixed buffer: copies min(length, capacity) bytes,
   // adds no terminator, and moves the cursor over the whole string. When the
   // stored encoding differs from `wanted`, the converted text replaces the

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <new>
 
+#include "framework/foundation/CFileException.h"
+#include "framework/foundation/CMirrorFile.h"
+
 namespace {
 
 const int kInitialCapacity = 102400;
@@ -86,15 +89,24 @@ void CQVFSaver::StartObject(unsigned long type, unsigned int id) {
 
 void CQVFSaver::FinishObject() {
   if (m_nRecordStart < 0) return;
-  int length = m_nUsed - m_nRecordStart;
-  if (length > QVF_MAX_ITEM_LENGTH) {
-    // The length field cannot say where such a record ends: leave it out
-    // rather than write a stream that no longer parses.
-    m_nUsed = m_nRecordStart;
-    m_bFailed = true;
+  const int length = m_nUsed - m_nRecordStart;
+  char* frame = m_pBuffer + m_nRecordStart;
+  if (length <= QVF_MAX_ITEM_LENGTH) {
+    frame[4] = static_cast<char>(length >> 8);
+    frame[5] = static_cast<char>(length);
   } else {
-    m_pBuffer[m_nRecordStart + 4] = static_cast<char>(length >> 8);
-    m_pBuffer[m_nRecordStart + 5] = static_cast<char>(length);
+    // The extended frame: 0 in the short length, the whole length after the
+    // identifier.
+    const int bodyStart = m_nRecordStart + QVF_FRAME_SIZE;
+    const int extra = QVF_EXTENDED_FRAME_SIZE - QVF_FRAME_SIZE;
+    CheckSize(extra);
+    frame = m_pBuffer + m_nRecordStart;
+    std::memmove(m_pBuffer + bodyStart + extra, m_pBuffer + bodyStart, m_nUsed - bodyStart);
+    m_nUsed += extra;
+    const unsigned int whole = static_cast<unsigned int>(length + extra);
+    frame[4] = 0;
+    frame[5] = 0;
+    for (int i = 0; i < 4; ++i) frame[QVF_FRAME_SIZE + i] = static_cast<char>(whole >> (8 * (3 - i)));
   }
   m_nRecordStart = -1;
 }
@@ -167,9 +179,17 @@ int CQVFSaver::CopyBuffer(char*& out) const {
 
 int CQVFSaver::SaveToDisk() {
   if (m_bFailed) return 0;
-  FILE* file = std::fopen(m_strPath.GetString(), "w+b");
-  if (file == nullptr) return 0;
-  size_t written = std::fwrite(m_pBuffer, 1, m_nUsed, file);
-  int closed = std::fclose(file);
-  return written == static_cast<size_t>(m_nUsed) && closed == 0 ? 1 : 0;
+  // Through a mirror: the file on the disk stays the old score until the
+  // new one is all there, whatever stops the save.
+  CMirrorFile file;
+  try {
+    if (!file.Open(m_strPath, CFile::modeCreate | CFile::modeWrite)) return 0;
+    file.Write(m_pBuffer, static_cast<UINT>(m_nUsed));
+    file.Close();
+    return 1;
+  } catch (CFileException* e) {
+    e->Delete();
+    file.Abort();
+    return 0;
+  }
 }

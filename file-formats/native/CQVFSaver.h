@@ -2,6 +2,14 @@
 // encoding code, blobs and records framed by a four-character type code, a
 // 16-bit record length and a 32-bit object identifier. The stream grows in one
 // memory buffer and goes to disk in one piece.
+//
+// The record length counts the whole record, its frame included. A record
+// longer than 65,535 bytes (the staff of a long score) has the extended
+// frame: the 16-bit length holds 0, and the identifier is followed by a
+// 32-bit length of the whole record, these 14 bytes of frame included. A
+// record that fits the 16-bit length always has the short frame, so that its
+// bytes are those of every earlier writer; a reader that knows no extended
+// frame takes the length 0 for damage and refuses the file.
 #pragma once
 
 #include <string>
@@ -18,6 +26,8 @@ const unsigned short QVF_CURRENT_VERSION = 585;
 const unsigned short QVF_FIRST_ENCODED_VERSION = 583;
 // Bytes of a record frame: type code, record length, object identifier.
 const int QVF_FRAME_SIZE = 10;
+// Bytes of the extended frame: the same and the 32-bit record length.
+const int QVF_EXTENDED_FRAME_SIZE = 14;
 // The largest string, blob or record (frame included) the 16-bit lengths
 // can express.
 const int QVF_MAX_ITEM_LENGTH = 0xFFFF;
@@ -37,8 +47,8 @@ class CQVFSaver {
   // placeholder and the identifier.
   void StartObject(unsigned long type, unsigned int id);
   // Closes the open record by patching its length (frame included). A record
-  // longer than 65,535 bytes cannot be expressed: it is taken out of the
-  // stream again and the saver is marked failed (see HasFailed).
+  // longer than 65,535 bytes gets the extended frame (see above): its body
+  // moves four bytes on to make room for the 32-bit length.
   void FinishObject();
 
   // Appends the low `width` bytes (1, 2 or 4) of the host-order number at
@@ -75,16 +85,17 @@ class CQVFSaver {
   // -1, so that an in-memory copy cannot silently miss a record.
   int CopyBuffer(char*& out) const;
 
-  // Writes the bytes to the path in one piece. 1 on success; 0 when the file
-  // cannot be opened or written, or when the saver has failed, in which case
-  // nothing is written and an existing file stays as it was.
+  // Writes the bytes to the path in one piece, through a mirror file (see
+  // CMirrorFile): an existing file is replaced only once the new bytes are
+  // all on the disk. 1 on success; 0 when the file cannot be written (a full
+  // disk, a folder or file that refuses it), or when the saver has failed; an
+  // existing file then stays as it was.
   int SaveToDisk();
 
   int GetLength() const { return m_nUsed; }
   int GetCapacity() const { return m_nCapacity; }
   const CString& GetPath() const { return m_strPath; }
-  // True once a record had to be taken out because it was too long, or a
-  // writer could not express a value in its field (MarkFailed).
+  // True once a writer could not express a value in its field (MarkFailed).
   bool HasFailed() const { return m_bFailed; }
   // Marks the saver failed because a record's value does not fit its field
   // (a count past its width): nothing of the stream reaches the disk, and the

@@ -1,5 +1,8 @@
 #include "framework/foundation/CMirrorFile.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +38,57 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Creates a new, empty mirror in the folder: the prefix and a number, a name
+// that stays short however long the document's own name or folder is.
+// Returns 0 with its path, or the error of the folder.
+int CreateMirror(const std::string& folder, const std::string& prefix, std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  const unsigned process = static_cast<unsigned>(getpid());
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "%x_%x", process, ++counter);
+    path = folder + "/" + prefix + suffix;
+    int err = plat::CreateFileExclusively(path.c_str());
+    if (err != EEXIST) {
+      if (err != 0) path.clear();
+      return err;
+    }
+  }
+  path.clear();
+  return EEXIST;
+}
+
+// The errors by which a folder refuses a new file while its files may still
+// be written: no permission, no entry left, no room for one.
+bool FolderRefusesNewFiles(int err) {
+  return err == EACCES || err == EPERM || err == ENOSPC || err == EDQUOT || err == EMLINK;
+}
+
+// Appends the contents of the file at `path` to the stream: 0 or the error.
+int CopyContents(const std::string& path, std::FILE* to) {
+  errno = 0;
+  std::FILE* from = std::fopen(path.c_str(), "rb");
+  if (!from) return errno ? errno : EIO;
+  char buffer[65536];
+  int err = 0;
+  size_t count;
+  while ((count = std::fread(buffer, 1, sizeof buffer, from)) > 0)
+    if (std::fwrite(buffer, 1, count, to) != count) {
+      err = errno ? errno : EIO;
+      break;
+    }
+  if (err == 0 && std::ferror(from)) err = errno ? errno : EIO;
+  std::fclose(from);
+  return err;
+}
+
+void FillError(CFileException* pError, int err, LPCSTR lpszFileName) {
+  if (!pError) return;
+  pError->m_nCause = CFileException::ErrnoToException(err);
+  pError->m_nOsError = err;
+  pError->m_strPath = lpszFileName;
+}
+
 }  // namespace
 
 CMirrorFile::~CMirrorFile() {
@@ -50,17 +104,29 @@ BOOL CMirrorFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pEr
   if (!(nOpenFlags & modeCreate) || !CFile::GetStatus(lpszFileName, status))
     return CFile::Open(lpszFileName, nOpenFlags, pError);
 
-  // The file that will be replaced: the one the links lead to.
+  // The file that will be replaced: the one the links lead to. Only a plain
+  // file can be replaced; a device or a pipe is written itself.
   std::string target = plat::ResolvedPath(status.m_szPath);
-  if (target.empty() || target.size() >= MAX_PATH) target = status.m_szPath;
+  if (target.empty()) target = status.m_szPath;
+  if (!plat::IsRegularFile(target.c_str())) return CFile::Open(lpszFileName, nOpenFlags, pError);
   const std::string folder = FolderOf(target);
   const std::string prefix = MirrorPrefix(NameOf(target));
   plat::RemoveUnusedFiles(folder.c_str(), prefix.c_str());
 
-  char szTemp[MAX_PATH];
-  if (GetTempFileNameA(folder.c_str(), prefix.c_str(), 0, szTemp)) {
-    m_strTempPath = szTemp;
-    if (CFile::Open(m_strTempPath, nOpenFlags, pError)) {
+  std::string mirror;
+  int err = CreateMirror(folder, prefix, mirror);
+  if (err == 0) {
+    m_strTempPath = mirror.c_str();
+    errno = 0;
+    m_pStream = std::fopen(mirror.c_str(), "w+b");
+    err = m_pStream ? 0 : (errno ? errno : EIO);
+    // A file opened to be kept and added to starts from its contents.
+    if (err == 0 && (nOpenFlags & modeNoTruncate)) {
+      err = CopyContents(target, m_pStream);
+      std::rewind(m_pStream);
+    }
+    if (err == 0) {
+      m_bCloseOnDestroy = TRUE;
       plat::MarkFileInUse(m_pStream);
       m_strPath = status.m_szPath;  // the file the mirror will replace
       m_strTarget = target.c_str();
@@ -71,15 +137,22 @@ BOOL CMirrorFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pEr
         SetFileTime(m_strTempPath, &created, nullptr, nullptr);
       return TRUE;
     }
-    // The empty file that reserved the name must not be left behind.
-    CFile::Remove(m_strTempPath);
+    // The file that reserved the name must not be left behind.
+    if (m_pStream) std::fclose(m_pStream);
+    m_pStream = nullptr;
+    std::remove(mirror.c_str());
     m_strTempPath.Empty();
+    FillError(pError, err, lpszFileName);
+    return FALSE;
+  }
+  if (!FolderRefusesNewFiles(err)) {
+    FillError(pError, err, lpszFileName);
     return FALSE;
   }
 
-  // No new file beside it. Writing in place is safe only where the old
-  // contents can wait until the new ones have their room: not when they are
-  // to be kept and appended to (that opens the file itself).
+  // The folder takes no new file. Writing in place is safe only where the
+  // old contents can wait until the new ones have their room: not when they
+  // are to be kept and appended to (that opens the file itself).
   if ((nOpenFlags & modeNoTruncate) || !plat::IsWritable(target.c_str()))
     return CFile::Open(target.c_str(), nOpenFlags, pError);
   m_pStream = plat::OpenMemoryStream();
@@ -129,7 +202,7 @@ void CMirrorFile::Close() {
     }
     err = errno ? errno : EIO;
   }
-  CFile::Remove(strTemp);
+  std::remove(strTemp);
   AfxThrowFileException(CFileException::ErrnoToException(err), err, strName);
 }
 
@@ -138,7 +211,7 @@ void CMirrorFile::Abort() {
   m_bInPlace = false;
   m_strTarget.Empty();
   if (!m_strTempPath.IsEmpty()) {
-    CFile::Remove(m_strTempPath);
+    std::remove(m_strTempPath);
     m_strTempPath.Empty();
   }
 }

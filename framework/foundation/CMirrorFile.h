@@ -9,7 +9,9 @@
 // its mirror behind, marked as in use only while its process lived: the next
 // save of the same file removes it.
 //
-// Only where the folder refuses new files while the file itself may be
+// The mirror's name is short (a prefix and a number, whatever the length of
+// the file's own name or folder). Only where the folder refuses new files
+// (no permission, no entry or room left) while the file itself may be
 // written is the file written in place: the new contents gather in memory,
 // and Close reserves their room on the disk before it overwrites the old
 // contents, so that a full disk fails the save and leaves the file as it was.
@@ -25,9 +27,11 @@ class CMirrorFile : public CFile {
   // A mirror still open is thrown away: the existing file stays as it was.
   ~CMirrorFile() override;
 
-  // With modeCreate over an existing file writes to a new temporary file in
-  // the folder of the file (links followed); without room for a new file
-  // there, in place as described above; otherwise opens the file itself.
+  // With modeCreate over an existing plain file writes to a new temporary file in
+  // the folder of the file (links followed); with modeNoTruncate too, that
+  // mirror starts as a copy of the file, positioned at its start. Where the
+  // folder refuses new files, in place as described above; any other failure
+  // to make the mirror fails the open. Otherwise opens the file itself.
   BOOL Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr) override;
   // Closes and, with a mirror, forces it to the disk, gives it the file's
   // permissions and, where the process may, its owner and group, and renames

@@ -5,9 +5,11 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <regex>
 
 #include "imaging/internal/TIFFMEMBUF.h"
 #include "imaging/tests/ImgTestUtil.h"
+#include "platform/tests/SaveFaults.h"
 
 using namespace imgtest;
 
@@ -386,6 +388,28 @@ TEST(Tiff, WriteFailuresAreReported) {
   if (access("/dev/full", W_OK) == 0) {  // every write fails: the disk is full
     EXPECT_NE(SaveTIFFLZW("/dev/full", grey.get()), 0);
     EXPECT_NE(SaveMultipleImg("/dev/full", set.get(), 5), 0);
+  }
+}
+
+// The faults of the save-fault table, for the page-image writers: a TIFF
+// file of two pages and a BMP file, each a few pages of bytes.
+TEST(SaveFaults, PageImages) {
+  for (int code : {40, 1024}) {  // TIFF without compression, BMP
+    SCOPED_TRACE(code);
+    save_faults::Writer writer;
+    writer.name = code == 40 ? "page.tif" : "page.bmp";
+    // A TIFF file carries the time of its save.
+    writer.comparable = [](const std::string& bytes) {
+      return std::regex_replace(bytes, std::regex("[0-9]{4}:[0-9]{2}:[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}"),
+                                "YYYY:MM:DD hh:mm:ss");
+    };
+    writer.save = [code](const std::string& path, int version) {
+      OwnedSet set(AllocSetofimgstruct());
+      AddPattern(set.get(), IMG_GRAY, version == 0 ? 200 : 160, 120);
+      if (code == 40) AddPattern(set.get(), IMG_BINARY, 300, 40);
+      return SaveMultipleImg(path.c_str(), set.get(), code) == 0;
+    };
+    save_faults::RunTable(writer);
   }
 }
 

@@ -101,13 +101,19 @@ bool CMidiMetaEvent::WriteHeader(CMidiFileHelper* buffer, long length) const {
 std::vector<unsigned char> CMidiMetaEvent::GetMetaData() {
   CMidiFileHelper scratch(0, nullptr);
   if (!Write(&scratch, MIDI_TIME_PLAYED) || !scratch.SetOffset(0)) return {};
-  unsigned char header[2];
-  long length = 0;
-  if (!scratch.ReadBytes(2, header) || !scratch.ReadVariableLength(length) || length < 0) return {};
-  int count = static_cast<int>(std::min<long>(length, scratch.GetRemaining()));
-  std::vector<unsigned char> bytes(static_cast<size_t>(count));
-  if (count > 0) scratch.ReadBytes(count, bytes.data());
-  return bytes;
+  // An event may write others before its own (a linked instrument name its
+  // channel prefix, with a delta time of 0 between): its data are those of
+  // the last meta event written.
+  for (;;) {
+    unsigned char header[2];
+    long length = 0;
+    if (!scratch.ReadBytes(2, header) || !scratch.ReadVariableLength(length) || length < 0) return {};
+    int count = static_cast<int>(std::min<long>(length, scratch.GetRemaining()));
+    std::vector<unsigned char> bytes(static_cast<size_t>(count));
+    if (count > 0) scratch.ReadBytes(count, bytes.data());
+    long delta = 0;
+    if (scratch.GetRemaining() == 0 || !scratch.ReadVariableLength(delta)) return bytes;
+  }
 }
 
 void CMidiMetaEvent::SetMetaData(const std::vector<unsigned char>& bytes) {

@@ -37,7 +37,8 @@ class CMidiMetaEvent : public CMidiTrackEvent {
   // Reads length bytes of data at the buffer's cursor (the header was
   // consumed); false when the data are too short for the event.
   virtual bool Read(int length, CMidiFileHelper* buffer) = 0;
-  // The data bytes as Write gives them (without FF, type and length).
+  // The data bytes as Write gives them (without FF, type and length) of the
+  // event's own meta event, the last one Write gives.
   virtual std::vector<unsigned char> GetMetaData();
   // Reads the event's values from data bytes.
   virtual void SetMetaData(const std::vector<unsigned char>& bytes);

@@ -95,6 +95,7 @@ bool CMidiFileReader::ReadMidiData(CMidi* midi) {
   midi->ClearMidi();
   m_Tracks.clear();
   m_TrackStates.clear();
+  m_NamedInstruments.clear();
   int length = 0;
   if (!ReadChunkHeader(kChunkMThd, length) || length < 6) {
     SetError(IDS_MIDI_NO_HEADER);
@@ -442,9 +443,13 @@ bool CMidiFileReader::ReadMetaEvent(long time, unsigned char type, CMidiTrackEve
     delete event;
     return SkipRest(dataStart, length);
   }
+  // The first name of an instrument names it; a later one on its channel
+  // keeps its own text rather than renaming it under the first.
   if (auto* name = dynamic_cast<CMidiInstrumentNameText*>(event);
-      name != nullptr && state != nullptr && state->m_nChannel < 16)
-    name->SetInstrument(GetInstrument(state->m_nChannel));
+      name != nullptr && state != nullptr && state->m_nChannel < 16) {
+    CMidiInstrument* instrument = GetInstrument(state->m_nChannel);
+    if (m_NamedInstruments.insert(instrument).second) name->SetInstrument(instrument);
+  }
   if (length > 0 && !event->Read(static_cast<int>(length), this)) {
     event->RemoveSelf();
     if (GetError().IsEmpty()) SetError(IDS_MIDI_DATA_PAST_END);

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "midi/model/CMidiFileHelper.h"
@@ -112,6 +113,8 @@ class CMidiFileReader : public CMidiFileHelper {
   CMidi* m_pMidi;
   std::vector<ChannelState> m_Channels;
   std::map<CMidiTrack*, TrackReadState> m_TrackStates;
+  // The instruments an instrument-name event of this read names.
+  std::set<CMidiInstrument*> m_NamedInstruments;
   std::vector<CMidiTrack*> m_Tracks;
   // The event being read ran into the end of a truncated chunk.
   bool m_bHitTruncation;

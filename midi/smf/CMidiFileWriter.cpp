@@ -6,9 +6,13 @@
 #include "midi/model/CMidiDurationEndEvent.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiMetaEOT.h"
+#include "midi/model/CMidiMetaEvent.h"
+#include "midi/model/CMidiMetaKeySignature.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiSystem.h"
+#include "midi/model/CMidiTempo.h"
+#include "midi/model/CMidiTimeSignature.h"
 #include "midi/model/CMidiTrack.h"
 #include "playback/iterators/CMidiFlatIterator.h"
 #include "playback/iterators/CMidiTrackIterator.h"
@@ -37,6 +41,8 @@ bool CMidiFileWriter::Write(MidiTimeType type, const CString& path, bool rmid) {
   m_TimeType = type;
   SetPath(path);
   m_TrackStates.clear();
+  m_WaitingEnds.clear();
+  m_SoundingSilent.clear();
   bool ok = WriteMidi() && WriteMidiHeader() && (!rmid || WriteRMIHeader()) && SaveFile(true);
   if (!ok) SetError(IDS_MIDI_SAVE_FAILED);
   return ok;
@@ -59,8 +65,25 @@ std::vector<CMidiTrack*> CMidiFileWriter::CollectTracks() const {
   if (tempo == nullptr) return tracks;
   tracks.push_back(tempo);
   for (CMidiTrack* track = m_pMidi->GetNextTrack(nullptr); track != nullptr; track = m_pMidi->GetNextTrack(track))
-    if (!track->IsTempoTrack()) tracks.push_back(track);
+    if (!track->IsTempoTrack() || (track != tempo && HoldsMoreThanTheTempoMap(track))) tracks.push_back(track);
   return tracks;
+}
+
+bool CMidiFileWriter::HoldsMoreThanTheTempoMap(const CMidiTrack* track) {
+  for (CMidiTrackEvent* event = track->GetNextEvent(nullptr); event != nullptr; event = track->GetNextEvent(event)) {
+    auto* meta = dynamic_cast<CMidiMetaEvent*>(event);
+    if (meta == nullptr) return true;
+    switch (meta->GetMetaType()) {
+      case CMidiTempo::kMetaType:
+      case CMidiTimeSignature::kMetaType:
+      case CMidiMetaKeySignature::kMetaType:
+      case CMidiMetaEOT::kMetaType:
+        break;
+      default:
+        return true;
+    }
+  }
+  return false;
 }
 
 bool CMidiFileWriter::WriteAllTracks() {
@@ -125,7 +148,7 @@ bool CMidiFileWriter::WriteTrack(int, CMidiTrack* track) {
     }
     if (!event->IsEventVisible(m_TimeType)) continue;
     if (!TakeEvent(event, &it, ties)) continue;
-    if (!WriteTrackEvent(index, event, time)) return false;
+    if (!WriteInOrder(index, event, time)) return false;
   }
   m_nTrackBytes += static_cast<long>(m_TrackStates[static_cast<size_t>(index)].m_nLength) + 8;
   return true;
@@ -157,12 +180,38 @@ bool CMidiFileWriter::WriteMidi0() {
       continue;
     }
     if (!TakeEvent(event, it.Front(), m_OpenTies[slot])) continue;
-    if (!WriteTrackEvent(index, event, time)) return false;
+    if (!WriteInOrder(index, event, time)) return false;
   }
   TrackWriteState& state = m_TrackStates[static_cast<size_t>(index)];
   if (eot != nullptr && !WriteTrackEvent(index, eot, std::max(eotTime, state.m_nLastTime))) return false;
   m_nTrackBytes += static_cast<long>(m_TrackStates[static_cast<size_t>(index)].m_nLength) + 8;
   return WriteTrackHeaders();
+}
+
+bool CMidiFileWriter::WriteInOrder(int index, CMidiTrackEvent* event, long time) {
+  if (auto* end = dynamic_cast<CMidiDurationEndEvent*>(event)) {
+    auto* note = dynamic_cast<CMidiNote*>(end->GetMainDurationEvent());
+    if (note != nullptr) note = note->GetFirstTiedNote();
+    if (note != nullptr && note->GetTotalDuration(m_TimeType) == 0 && !m_SoundingSilent.count(note)) {
+      // The end of a note of no length, met before the note: it waits for
+      // the note, which comes at the same time.
+      m_WaitingEnds[note] = end;
+      return true;
+    }
+    if (note != nullptr) m_SoundingSilent.erase(note);
+    return WriteTrackEvent(index, event, time);
+  }
+  if (!WriteTrackEvent(index, event, time)) return false;
+  auto* note = dynamic_cast<CMidiNote*>(event);
+  if (note == nullptr || note->GetTotalDuration(m_TimeType) != 0) return true;
+  auto waiting = m_WaitingEnds.find(note);
+  if (waiting == m_WaitingEnds.end()) {
+    m_SoundingSilent.insert(note);
+    return true;
+  }
+  CMidiTrackEvent* end = waiting->second;
+  m_WaitingEnds.erase(waiting);
+  return WriteTrackEvent(index, end, time);
 }
 
 bool CMidiFileWriter::WriteTrackEvent(int index, CMidiTrackEvent* event, long time) {

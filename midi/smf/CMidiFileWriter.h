@@ -10,7 +10,13 @@
 // the notes that continue it are skipped while the chain plays on from the
 // bar before; at a jump, the chains still sounding end at the jump. Events
 // write their own bytes; the writer adds delta times, chunk headers and the
-// file header. No running status.
+// file header. No running status. At equal times a note of no length is
+// written note-on first, its note-off right after.
+//
+// A model of several parts (a file of independent tracks, format 2, reads
+// into a part per track) is written whole: the tempo tracks of the parts
+// after the first go into the file as ordinary tracks wherever they hold
+// more than the tempo map.
 //
 // The whole image is built in memory first; the file on disk is replaced
 // only once the image is complete, through a temporary file renamed into
@@ -19,6 +25,8 @@
 #pragma once
 
 #include <list>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "midi/model/CMidiFileHelper.h"
@@ -60,8 +68,17 @@ class CMidiFileWriter : public CMidiFileHelper {
 
  private:
   bool Write(MidiTimeType type, const CString& path, bool rmid);
-  // The tempo track, then every other track that is no tempo track.
+  // The tempo track, then every other track that is no tempo track, and the
+  // tempo tracks of the other parts that hold more than the tempo map (the
+  // parts of a file of independent tracks have nothing else), so that no
+  // part is left out.
   std::vector<CMidiTrack*> CollectTracks() const;
+  // Whether the track holds an event other than tempo, time and key
+  // signatures and its end.
+  static bool HoldsMoreThanTheTempoMap(const CMidiTrack* track);
+  // WriteTrackEvent in the order a file needs: the end of a note of no
+  // length never before the note.
+  bool WriteInOrder(int index, CMidiTrackEvent* event, long time);
   // Opens a chunk at the cursor; its index.
   int BeginChunk();
   // Writes the end events of the open tie chains of the list at time and
@@ -78,4 +95,8 @@ class CMidiFileWriter : public CMidiFileHelper {
   long m_nTrackBytes;
   std::vector<TrackWriteState> m_TrackStates;
   std::vector<std::list<CMidiNote*>> m_OpenTies;
+  // Notes of no length: ends met before their note, and notes written whose
+  // end is still to come.
+  std::map<CMidiNote*, CMidiTrackEvent*> m_WaitingEnds;
+  std::set<CMidiNote*> m_SoundingSilent;
 };

@@ -207,10 +207,9 @@ int FlushStreamToDisk(std::FILE* stream) {
   return fd >= 0 ? SyncFile(fd) : 0;
 }
 
-bool MarkFileInUse(std::FILE* stream) {
-  int fd = stream ? fileno(stream) : -1;
-  return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
-}
+bool MarkFileInUse(std::FILE* stream) { return MarkFileInUse(stream ? fileno(stream) : -1); }
+
+bool MarkFileInUse(int fd) { return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0; }
 
 int RemoveUnusedFiles(const char* folder, const char* prefix) {
   std::vector<std::string> names;

@@ -88,6 +88,8 @@ DiskSyncObserver SetDiskSyncObserver(DiskSyncObserver observer);
 // stream stays open (an advisory lock that ends with the process, also when
 // it is killed). False when another open stream holds the mark.
 bool MarkFileInUse(std::FILE* stream);
+// The same for an open file descriptor.
+bool MarkFileInUse(int fd);
 
 // Removes the regular files in `folder` whose names begin with `prefix` and
 // that no stream marks as in use (see MarkFileInUse): what saves that were

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -64,7 +65,7 @@ bool makeFolders(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-enum class ReadResult { Ok, Missing, Failed };
+enum class ReadResult { Ok, Missing, Failed, Damaged };
 
 ReadResult readFile(const std::string& path, std::string& out) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -107,16 +108,25 @@ bool writeAll(int fd, const std::string& text) {
   return true;
 }
 
+// The temporaries of a domain's file begin with this: a killed write leaves
+// one behind, and the next write of the file removes it.
+std::string temporaryPrefix(const std::string& name) { return "." + name + "."; }
+
 // Writes the text to a temporary file beside path, forces it to the disk and
 // renames it over path, then forces the folder to the disk: a reader, and
-// the disk after a power loss, hold the old file or the whole new one.
+// the disk after a power loss, hold the old file or the whole new one. The
+// temporary is marked in use while it is written, so that the removal of
+// the temporaries of killed writes passes it by.
 bool replaceFile(const std::string& path, const std::string& text) {
   size_t slash = path.rfind('/');
   std::string folder = path.substr(0, slash);
   if (!makeFolders(folder)) return false;
-  std::string tmp = folder + "/." + path.substr(slash + 1) + ".XXXXXX";
+  const std::string prefix = temporaryPrefix(path.substr(slash + 1));
+  RemoveUnusedFiles(folder.c_str(), prefix.c_str());
+  std::string tmp = folder + "/" + prefix + "XXXXXX";
   int fd = mkostemp(&tmp[0], O_CLOEXEC);
   if (fd < 0) return false;
+  MarkFileInUse(fd);
   bool ok = writeAll(fd, text) && SyncFile(fd) == 0;
   if (close(fd) != 0) ok = false;
   if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false;
@@ -128,16 +138,35 @@ bool replaceFile(const std::string& path, const std::string& text) {
   return true;
 }
 
+// Keeps a damaged domain file under a name that says so ("<file>.damaged",
+// else "<file>.damaged-2" and on), beside it, so that a fresh file can take
+// its place without the values it may still hold being lost. The file stays
+// where it is until the fresh one replaces it. False when it cannot be kept.
+bool keepDamagedFile(const std::string& path) {
+  for (int n = 1; n <= 100; ++n) {
+    std::string aside = path + ".damaged";
+    if (n > 1) aside += "-" + std::to_string(n);
+    if (link(path.c_str(), aside.c_str()) == 0) {
+      std::fprintf(stderr, "Orkenna: the settings file %s is damaged; it is kept as %s and a fresh one written\n",
+                   path.c_str(), aside.c_str());
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
 // The domain's dictionary as the file holds it. Missing and damaged files
-// give an empty dictionary; Failed means the file exists but cannot be read,
-// in which case it must not be overwritten.
+// give an empty dictionary (Damaged tells the latter apart); Failed means the
+// file exists but cannot be read, in which case it must not be overwritten.
 ReadResult loadDomain(const std::string& path, PListValue& domain) {
   domain = PListValue::makeDictionary();
   std::string text;
   ReadResult r = readFile(path, text);
   if (r != ReadResult::Ok) return r;
   PListValue root;
-  if (ParsePropertyList(text, root) && root.isDictionary()) domain = std::move(root);
+  if (!ParsePropertyList(text, root) || !root.isDictionary()) return ReadResult::Damaged;
+  domain = std::move(root);
   return ReadResult::Ok;
 }
 
@@ -184,6 +213,9 @@ bool Preferences::SetValue(const std::string& key, const PListValue* value,
                            const std::string& domain, PrefUser user, PrefHost host) {
   std::string path = FilePath(domain, user, host);
   if (path.empty()) return false;
+  // A linked file is rewritten where the link leads; the link stays.
+  std::string target = ResolvedPath(path.c_str());
+  if (!target.empty()) path = target;
   std::lock_guard<std::mutex> lock(storeMutex());
   PListValue dict;
   ReadResult r = loadDomain(path, dict);
@@ -195,6 +227,7 @@ bool Preferences::SetValue(const std::string& key, const PListValue* value,
   }
   std::string text;
   if (!WritePropertyList(dict, text)) return false;
+  if (r == ReadResult::Damaged && !keepDamagedFile(path)) return false;
   return replaceFile(path, text);
 }
 

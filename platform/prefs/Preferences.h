@@ -9,8 +9,13 @@
 // Every change rewrites the domain's file at once and atomically: the new
 // contents go to a temporary file in the same folder, which then replaces the
 // old file by renaming, so a crash or a full disk leaves either the old or the
-// new file, never a half-written one. A file that cannot be parsed reads as an
-// empty domain; the next change replaces it. Nothing is cached: every read
+// new file, never a half-written one. A domain file reached through a
+// symbolic link is rewritten where the link leads, and the link stays. The
+// temporaries of writes that were killed are removed by the next write. A
+// file that cannot be parsed (damaged, or nested too deeply) reads as an
+// empty domain; the next change keeps it beside itself as
+// "<file>.damaged" (or "<file>.damaged-2" and on), says so on the standard
+// error, and writes a fresh file in its place. Nothing is cached: every read
 // looks at the file, so a value written by one process is seen by the next
 // read in any other.
 #pragma once

@@ -18,6 +18,7 @@
 
 #include "platform/files/FileSystem.h"
 #include "platform/prefs/PropertyList.h"
+#include "platform/tests/SaveFaults.h"
 #include "platform/tests/ScopedSettingsFolder.h"
 #include "platform/tests/Unprivileged.h"
 
@@ -143,17 +144,63 @@ TEST_F(PreferencesStore, DamagedFilesReadAsEmptyAndAreReplacedOnWrite) {
       "<plist><dict><key>S</key><string>&b;</string></dict></plist>",
   };
   PListValue v = PListValue::makeInteger(7);
+  int n = 0;
   for (const std::string& text : damaged) {
     ASSERT_TRUE(Preferences::SetValue("Keep", &v, kDomain, PrefUser::Current, PrefHost::Any));
     Spit(File(), text);
     EXPECT_EQ(Preferences::ReadDomain(kDomain, PrefUser::Current, PrefHost::Any).count(), 0u) << text;
     PListValue out;
     EXPECT_FALSE(Preferences::CopyValue("S", kDomain, PrefUser::Current, PrefHost::Any, out));
+    ::testing::internal::CaptureStderr();
     ASSERT_TRUE(Preferences::SetValue("S", &v, kDomain, PrefUser::Current, PrefHost::Any));
+    const std::string log = ::testing::internal::GetCapturedStderr();
     PListValue dict = Preferences::ReadDomain(kDomain, PrefUser::Current, PrefHost::Any);
     EXPECT_EQ(dict.count(), 1u);
     ASSERT_NE(dict.find("S"), nullptr);
+    // The damaged file is kept beside the fresh one, each under a name of
+    // its own, and the log says where.
+    const std::string aside = File() + ".damaged" + (++n > 1 ? "-" + std::to_string(n) : "");
+    EXPECT_EQ(Slurp(aside), text);
+    EXPECT_NE(log.find(aside), std::string::npos) << log;
   }
+}
+
+// A domain file reached through a link is rewritten where the link leads.
+TEST_F(PreferencesStore, ALinkedDomainFileIsWrittenWhereTheLinkLeads) {
+  const std::string elsewhere = m_dir + "/elsewhere.plist";
+  mkdir(m_settings.ConfigFolder().c_str(), 0700);
+  PListValue v = PListValue::makeInteger(1);
+  ASSERT_TRUE(Preferences::SetValue("k", &v, kDomain, PrefUser::Current, PrefHost::Any));
+  ASSERT_EQ(rename(File().c_str(), elsewhere.c_str()), 0);
+  ASSERT_EQ(symlink(elsewhere.c_str(), File().c_str()), 0);
+  PListValue w = PListValue::makeInteger(2);
+  ASSERT_TRUE(Preferences::SetValue("k", &w, kDomain, PrefUser::Current, PrefHost::Any));
+  struct stat st;
+  ASSERT_EQ(lstat(File().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  PListValue back;
+  ASSERT_TRUE(Preferences::CopyValue("k", kDomain, PrefUser::Current, PrefHost::Any, back));
+  EXPECT_EQ(back.integer(), 2);
+  EXPECT_NE(Slurp(elsewhere).find("<integer>2</integer>"), std::string::npos);
+  EXPECT_EQ(Names(m_settings.ConfigFolder()), std::vector<std::string>{"com.Acme.Tool.plist"});
+}
+
+// The faults of the save-fault table, for a settings domain: the domain's
+// file is the one the table names, its folder the configuration folder.
+TEST(SaveFaults, SettingsDomain) {
+  save_faults::Writer writer;
+  writer.name = "com.Acme.Tool.plist";
+  writer.writesInPlace = false;  // a folder that refuses new files refuses the write
+  writer.save = [](const std::string& path, int version) {
+    const size_t slash = path.rfind('/');
+    std::string domain = path.substr(slash + 1);
+    domain.resize(domain.size() - 6);  // less ".plist"
+    setenv("XDG_CONFIG_HOME", path.substr(0, slash).c_str(), 1);
+    PListValue value = PListValue::makeString(std::string(version == 0 ? 20000 : 15000, version == 0 ? 'o' : 'n'));
+    return Preferences::SetValue("k", &value, domain, PrefUser::Current, PrefHost::Any);
+  };
+  ScopedSettingsFolder settings;  // puts XDG_CONFIG_HOME back afterwards
+  save_faults::RunTable(writer);
 }
 
 // A file that is there but cannot be read must not be replaced by one that

@@ -370,9 +370,8 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
 
   CScoreObjectList list;
   std::vector<unsigned int> partIds;
-  loader.GetValue(4);  // the frame: type, length and identifier, not checked
-  loader.GetValue(2);
-  loader.GetValue(4);
+  unsigned int type = 0, id = 0;
+  loader.GetFrame(type, id);  // the frame, short or extended: not checked
   unsigned int count = loader.GetValue(2);
   for (unsigned int i = 0; i < count && !loader.HasReadPastEnd(); ++i) partIds.push_back(loader.GetValue(4));
   LoadContents(loader);

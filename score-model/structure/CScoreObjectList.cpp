@@ -19,11 +19,8 @@ bool CScoreObjectList::Load(CQVFLoader& loader) {
     if (size - start < static_cast<unsigned int>(QVF_FRAME_SIZE)) return false;
 
     unsigned int type = 0;
-    unsigned short length = 0;
     unsigned int id = 0;
-    loader.GetNumber(reinterpret_cast<char*>(&type), 4);
-    loader.GetNumber(reinterpret_cast<char*>(&length), 2);
-    loader.GetNumber(reinterpret_cast<char*>(&id), 4);
+    const unsigned int length = loader.GetFrame(type, id);
     if (length == 0) return false;
     // A record that runs past the end of the data was cut off.
     if (length > size - start) return false;

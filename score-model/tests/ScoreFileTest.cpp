@@ -153,6 +153,49 @@ TEST_F(ScoreFile, SavesLoadsThroughTheDocumentEntryAndSavesAgainUnchanged) {
   EXPECT_GT(doc2.m_Generator.GetLastID(), 10u);
 }
 
+// A long score: a part and a staff of so many bars that their records pass
+// the 16-bit record length save (with the extended frame) and load back,
+// with all their bars.
+TEST_F(ScoreFile, RecordsBeyondTheShortLengthSaveAndLoadBack) {
+  const int bars = 16500;  // four bytes a measure in the staff record
+  TestScoreDocument doc;
+  CScore score;
+  score.CreateScoreEmpty(&doc);
+  CPart* part = new CPart(doc.m_Generator.GetNewID());
+  part->CreatePart(&score);
+  CSystemManager* grid = part->GetSystemManager();
+  while (grid->GetNumOfSystems() < bars) grid->InsertNewSystem(grid->GetNumOfSystems(), SYSTEM_DEFAULT_WIDTH, 1);
+  score.AddPart(part);
+  std::vector<char> first = SaveScore(score);
+  ASSERT_GT(first.size(), static_cast<size_t>(bars) * 4);
+
+  TestScoreDocument doc2;
+  CScore loaded;
+  auto loader = LoaderOver(first);
+  ASSERT_TRUE(loaded.CreateScore(&doc2, *loader));
+  EXPECT_TRUE(messages.m_ids.empty());
+  ASSERT_EQ(1, loaded.GetNumOfParts());
+  EXPECT_EQ(bars, loaded.GetPart(0)->GetSystemManager()->GetNumOfSystems());
+  // The records after the score record: the part's (its list of bars) comes
+  // first, in the extended frame, and a score saved from the loaded one loads
+  // again to the same records, of the same size.
+  auto records = [](const std::vector<char>& bytes) {
+    const size_t end = 6 + ((static_cast<unsigned char>(bytes[10]) << 8) | static_cast<unsigned char>(bytes[11]));
+    return std::vector<char>(bytes.begin() + static_cast<long>(end), bytes.end());
+  };
+  std::vector<char> partRecord = records(first);
+  ASSERT_GT(partRecord.size(), 14u);
+  EXPECT_EQ(std::string(partRecord.data(), 4), "part");
+  EXPECT_EQ(partRecord[4] | partRecord[5], 0);  // the extended frame
+  std::vector<char> second = SaveScore(loaded);
+  TestScoreDocument doc3;
+  CScore again;
+  auto loader2 = LoaderOver(second);
+  ASSERT_TRUE(again.CreateScore(&doc3, *loader2));
+  EXPECT_EQ(bars, again.GetPart(0)->GetSystemManager()->GetNumOfSystems());
+  EXPECT_EQ(records(second).size(), records(SaveScore(again)).size());
+}
+
 TEST_F(ScoreFile, RecordsHaveTheirFixedLayout) {
   TestScoreDocument doc;
   CScore score;

@@ -11,6 +11,7 @@
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
+#include "platform/tests/SaveFaults.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ TEST(QVFSaver, GoldenHeaderAndRecord) {
   EXPECT_EQ(Hex(numbers), "73 79 73 74 00 0A 00 00 00 09 55 66 33 44 33 44 44");
 }
 
-TEST(QVFSaver, GrowsByDoublingAndRefusesWhatLengthsCannotSay) {
+TEST(QVFSaver, GrowsByDoublingAndCutsLongStrings) {
   CQVFSaver saver("");
   std::vector<unsigned char> fill(102399, 0xAB);
   AddRaw(saver, fill);
@@ -112,26 +113,76 @@ TEST(QVFSaver, GrowsByDoublingAndRefusesWhatLengthsCannotSay) {
   EXPECT_EQ(strings.GetLength(), 3 + 65534);
   CQVFLoader reader(&strings, nullptr);
   EXPECT_EQ(reader.GetString(kUtf8), std::string(65534, 'a'));
+}
 
-  // A record longer than 65,535 bytes is left out and the save refused.
-  CQVFSaver records("");
-  records.StartObject(0x61616161, 1);
-  records.FinishObject();
-  records.StartObject(0x62626262, 2);
-  records.AddString(std::string(40000, 'x'), kUtf8);
-  records.AddString(std::string(40000, 'y'), kUtf8);
-  records.FinishObject();
-  EXPECT_TRUE(records.HasFailed());
-  EXPECT_EQ(records.GetLength(), 10);
-  EXPECT_EQ(records.SaveToDisk(), 0);
+// A record that fits the 16-bit length keeps the short frame, byte for byte;
+// a longer one takes the extended frame. Both read back through GetFrame,
+// with the body and the records after it intact.
+TEST(QVFSaver, LongRecordsTakeTheExtendedFrame) {
+  struct Case {
+    int body;           // bytes after the short frame
+    const char* frame;  // the long record's frame as written
+    unsigned int length;
+  };
+  const Case cases[] = {
+      {65525, "62 62 62 62 FF FF 00 00 00 02", 65535},                // the longest short frame
+      {65526, "62 62 62 62 00 00 00 00 00 02 00 01 00 04", 65540},    // one byte more
+      {70204, "62 62 62 62 00 00 00 00 00 02 00 01 12 4A", 70218},    // a 2,800-bar staff
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    std::vector<unsigned char> body(c.body);
+    for (int i = 0; i < c.body; ++i) body[i] = static_cast<unsigned char>(i % 251);
+    CQVFSaver saver("");
+    saver.StartObject(0x61616161, 1);
+    saver.FinishObject();
+    saver.StartObject(0x62626262, 2);
+    AddRaw(saver, body);
+    saver.FinishObject();
+    saver.StartObject(0x63636363, 3);
+    saver.FinishObject();
+    ASSERT_FALSE(saver.HasFailed());
+    EXPECT_EQ(saver.GetLength(), static_cast<int>(10 + c.length + 10));
+    char* bytes = nullptr;
+    int count = saver.CopyBuffer(bytes);
+    const int frameSize = c.length > 0xFFFF ? 14 : 10;
+    EXPECT_EQ(Hex(bytes + 10, frameSize), c.frame);
+    EXPECT_EQ(Hex(bytes + 10 + c.length, 10), "63 63 63 63 00 0A 00 00 00 03");
+    delete[] bytes;
+    ASSERT_GT(count, 0);
 
-  // An in-memory copy of the failed stream reports the failure too.
-  char* bytes = reinterpret_cast<char*>(1);
-  EXPECT_EQ(records.CopyBuffer(bytes), -1);
-  EXPECT_EQ(bytes, nullptr);
-  CQVFLoader copy(&records, nullptr);
-  EXPECT_TRUE(copy.HasReadPastEnd());
-  EXPECT_EQ(copy.GetSize(), 0u);
+    CQVFLoader loader(&saver, nullptr);
+    loader.SetPosition(0);
+    unsigned int type = 0, id = 0;
+    EXPECT_EQ(loader.GetFrame(type, id), 10u);
+    EXPECT_EQ(loader.GetFrame(type, id), c.length);
+    EXPECT_EQ(type, 0x62626262u);
+    EXPECT_EQ(id, 2u);
+    std::vector<unsigned char> read(c.body);
+    loader.LoadBuffer(reinterpret_cast<char*>(read.data()), c.body);
+    EXPECT_EQ(read, body);
+    EXPECT_EQ(loader.GetFrame(type, id), 10u);
+    EXPECT_EQ(id, 3u);
+    EXPECT_TRUE(loader.IsAtEnd());
+    EXPECT_FALSE(loader.HasReadPastEnd());
+  }
+}
+
+// Frames that say no length: damage, length 0.
+TEST(QVFLoader, DamagedFramesHaveNoLength) {
+  const std::vector<std::vector<unsigned char>> frames = {
+      {0x61, 0x61, 0x61, 0x61, 0, 0, 0, 0, 0, 1, 0, 0, 0xFF, 0xFF},  // extended, but would fit
+      {0x61, 0x61, 0x61, 0x61, 0, 0, 0, 0, 0, 1, 0, 0, 0},           // extended length cut off
+      {0x61, 0x61, 0x61, 0x61, 0, 0x0A, 0, 0},                        // short frame cut off
+  };
+  for (const auto& frame : frames) {
+    CQVFSaver raw("");
+    AddRaw(raw, frame);
+    CQVFLoader loader(&raw, nullptr);
+    loader.SetPosition(0);
+    unsigned int type = 0, id = 0;
+    EXPECT_EQ(loader.GetFrame(type, id), 0u) << Hex(raw);
+  }
 }
 
 // Texts that cannot be converted keep their stored bytes: in a fixed buffer
@@ -290,6 +341,24 @@ TEST(QVFLoader, FilesOnDisk) {
   EXPECT_EQ(missing.LoadFromDisk(), 0);
   CQVFSaver unwritable("/tmp/no-such-folder/score.qvf");
   EXPECT_EQ(unwritable.SaveToDisk(), 0);
+}
+
+// The faults of the save-fault table, for the score file: two versions of a
+// score stream of a few pages each.
+TEST(SaveFaults, ScoreFile) {
+  save_faults::Writer writer;
+  writer.name = "score.qvf";
+  writer.save = [](const std::string& path, int version) {
+    CQVFSaver saver{CString(path.c_str())};
+    saver.StartScore();
+    for (unsigned int id = 1; id <= (version == 0 ? 40u : 30u); ++id) {
+      saver.StartObject(0x73746166, id);
+      saver.AddString(std::string(5000, static_cast<char>('a' + version)), kUtf8);
+      saver.FinishObject();
+    }
+    return saver.SaveToDisk() == 1;
+  };
+  save_faults::RunTable(writer);
 }
 
 TEST(QVFLoader, HeaderChecks) {

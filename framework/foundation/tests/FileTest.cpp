@@ -21,6 +21,7 @@
 #include "framework/foundation/Win32Files.h"
 #include "TempFolder.h"
 #include "platform/files/FileSystem.h"
+#include "platform/tests/SaveFaults.h"
 #include "platform/tests/Unprivileged.h"
 
 namespace {
@@ -398,25 +399,30 @@ TEST_F(MirrorSave, MirrorsOfKilledSavesGoAtTheNextSave) {
   EXPECT_EQ(ReadText(m_path), "second save");
 }
 
-// Kills at any moment of a save leave the old or the new version whole, and
-// the next save leaves no mirror behind.
-TEST_F(MirrorSave, KillsNeverTearTheFile) {
-  const size_t size = 200000;
-  WriteText(m_path, Contents('A', size));
-  std::srand(13);
-  for (int kill = 0; kill < 20; ++kill) {
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-      for (int i = 0;; ++i) SaveThrows(m_path, Contents(i % 2 ? 'A' : 'B', size));
-    }
-    usleep(static_cast<useconds_t>(std::rand() % 20000));
-    ::kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    const std::string now = ReadText(m_path);
-    ASSERT_TRUE(now == Contents('A', size) || now == Contents('B', size)) << "torn after kill " << kill;
-  }
-  EXPECT_FALSE(SaveThrows(m_path, "last"));
+// The faults of the save-fault table, for the mirror file.
+TEST(SaveFaults, MirrorFile) {
+  save_faults::Writer writer;
+  writer.name = "score.qvf";
+  writer.save = [](const std::string& path, int version) {
+    return !SaveThrows(path, version == 0 ? Contents('o', 200000) : Contents('n', 150000));
+  };
+  save_faults::RunTable(writer);
+}
+
+// A file opened to be kept and added to: its mirror starts from its contents,
+// so that what is not overwritten stays.
+TEST_F(MirrorSave, KeptContentsStartTheMirror) {
+  CMirrorFile file;
+  ASSERT_TRUE(file.Open(m_path.c_str(), CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite));
+  ASSERT_FALSE(file.m_strTempPath.IsEmpty());
+  char start[3] = {};
+  EXPECT_EQ(file.Read(start, 3), 3u);
+  EXPECT_EQ(std::string(start, 3), "old");
+  file.Seek(0, CFile::end);
+  file.Write(" and more", 9);
+  EXPECT_EQ(ReadText(m_path), "old contents");
+  file.Close();
+  EXPECT_EQ(ReadText(m_path), "old contents and more");
   EXPECT_TRUE(Others().empty());
 }
 

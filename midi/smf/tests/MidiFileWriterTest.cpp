@@ -6,11 +6,15 @@
 
 #include <dirent.h>
 
+#include <cstring>
+
 #include "midi/model/CMidiControlEvent.h"
+#include "midi/model/CMidiInstrumentNameText.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiMetaEOT.h"
 #include "midi/smf/CMidiFileWriter.h"
 #include "midi/smf/tests/SmfTestSupport.h"
+#include "platform/tests/SaveFaults.h"
 #include "playback/iterators/tests/RepeatedPart.h"
 
 namespace {
@@ -136,6 +140,74 @@ TEST(MidiFileWriter, AFailedSaveIsReported) {
   EXPECT_EQ(writer.GetError(), text);
 }
 
+// A note of no length is written note-on first, in format 1 and format 0,
+// so that it reads back as a note of no length, not as one sounding to the
+// next note-off of its key.
+TEST(MidiFileWriter, ANoteOfNoLengthIsWrittenOnBeforeOff) {
+  WriterFixture f;
+  f.Note(1, 0, 120, 60);
+  f.Note(1, 60, 0, 64);
+  EXPECT_EQ(FileBytes(f.Save(true)),
+            Smf(1, 120, {Bytes{}, Bytes{0x00, 0x92, 60, 100, 0x3C, 0x92, 64, 100, 0x00, 0x82, 64, 100, 0x3C, 0x82, 60, 100},
+                         Bytes{}}));
+  EXPECT_EQ(FileBytes(f.Save(false)),
+            Smf(0, 120, {Bytes{0x00, 0x92, 60, 100, 0x3C, 0x92, 64, 100, 0x00, 0x82, 64, 100, 0x3C, 0x82, 60, 100}}));
+  ReaderFixture back;
+  ASSERT_TRUE(back.ReadFile(f.Save(true)));
+  EXPECT_EQ(ModelNotes(back.midi), (std::vector<NoteRow>{{2, 60, 0, 120, 100}, {2, 64, 60, 60, 100}}));
+
+  // The same note read from a file and saved again.
+  ReaderFixture source;
+  const Bytes track{0x00, 0x92, 60, 100, 0x3C, 0x92, 64, 100, 0x00, 0x82, 64, 100, 0x3C, 0x82, 60, 100, 0x00, 0xFF, 0x2F, 0x00};
+  ASSERT_TRUE(source.Read(Smf(0, 120, {track})));
+  source.midi.SetSplitDone(false);
+  const std::string path = source.folder.File("again.mid");
+  CMidiFileWriter writer(&source.midi);
+  ASSERT_TRUE(writer.WriteToMIDIFile(MIDI_TIME_PLAYED, CString(path.c_str())));
+  EXPECT_EQ(FileBytes(path), Smf(0, 120, {track}));
+}
+
+// Two instrument names on one channel are both kept, and the data of a
+// linked name are the name, not the channel prefix written before it.
+TEST(MidiFileWriter, InstrumentNamesKeepTheirTexts) {
+  auto name = [](const char* text) {
+    Bytes event{0x00, 0xFF, 0x04, static_cast<unsigned char>(std::strlen(text))};
+    event.insert(event.end(), text, text + std::strlen(text));
+    return event;
+  };
+  Bytes track{0x00, 0xFF, 0x20, 0x01, 0x02};  // channel prefix: channel 2
+  for (const Bytes& event : {name("Flute"), name("Piccolo")}) track.insert(track.end(), event.begin(), event.end());
+  Bytes end{0x00, 0x92, 60, 100, 0x10, 0x82, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
+  track.insert(track.end(), end.begin(), end.end());
+  ReaderFixture source;
+  ASSERT_TRUE(source.ReadFile(source.folder.Write("names.mid", Smf(0, 120, {track}))));
+  std::vector<std::string> texts, data;
+  for (CMidiTrack* t = source.midi.GetNextTrack(nullptr); t != nullptr; t = source.midi.GetNextTrack(t))
+    for (CMidiTrackEvent* e = t->GetNextEvent(nullptr); e != nullptr; e = t->GetNextEvent(e))
+      if (auto* text = dynamic_cast<CMidiInstrumentNameText*>(e)) {
+        texts.push_back(text->GetText().GetString());
+        std::vector<unsigned char> bytes = text->GetMetaData();
+        data.emplace_back(bytes.begin(), bytes.end());
+      }
+  EXPECT_EQ(texts, (std::vector<std::string>{"Flute", "Piccolo"}));
+  EXPECT_EQ(data, texts);
+}
+
+// The faults of the save-fault table, for the MIDI file writer: two models
+// of many short notes.
+TEST(SaveFaults, MidiFile) {
+  save_faults::Writer writer;
+  writer.name = "song.mid";
+  writer.save = [](const std::string& path, int version) {
+    WriterFixture f;
+    for (int i = 0; i < (version == 0 ? 1200 : 900); ++i) f.Note(1, 30L * i, 20, 40 + i % 40 + version);
+    f.midi.SetSplitDone(true);
+    CMidiFileWriter out(&f.midi);
+    return out.WriteToMIDIFile(MIDI_TIME_PLAYED, CString(path.c_str()));
+  };
+  save_faults::RunTable(writer);
+}
+
 // Repeats are unrolled; a note tied out of a repeated bar ends at the jump
 // back on the first pass and sounds on as one note on the second.
 TEST(MidiFileWriter, RepeatsAreUnrolledAsThePlaybackOrderSays) {
@@ -185,10 +257,8 @@ TEST(MidiFileWriter, WhatIsWrittenReadsBackToTheSameNotes) {
     SCOPED_TRACE(name);
     ReaderFixture source;
     if (!source.ReadFile(folder + "/" + name) || !source.error.IsEmpty()) continue;
-    // A file of independent tracks (format 2) gives a part per track; the
-    // file holds one tempo track, the first part's, and other parts' tempo
-    // tracks are not written.
-    if (source.midi.GetNumParts() > 1) continue;
+    // A file of independent tracks (format 2) gives a part per track: every
+    // part is written.
     std::vector<NoteRow> notes = ModelNotes(source.midi);
     for (int form = 0; form < 3; ++form) {
       SCOPED_TRACE(form == 0 ? "format 0" : form == 1 ? "format 1" : "RMID");
