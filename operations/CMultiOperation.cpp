@@ -24,16 +24,23 @@ bool CMultiOperation::Execute() {
 void CMultiOperation::AddOperation(COperation* operation) {
   if (operation == nullptr) return;
   operation->InvalidatePointers();
-  if (operation->GetJoinKind() != 0) {
-    for (auto it = m_Operations.rbegin(); it != m_Operations.rend(); ++it) {
-      if (!(*it)->IsJoinableWith(operation)) continue;
-      // The entry absorbs the operation and deletes it.
-      if ((*it)->JoinWith(operation)) {
-        (*it)->InvalidatePointers();
-        return;
-      }
-      break;
-    }
+  if (operation->GetJoinKind() == 0) {
+    m_Operations.push_back(operation);
+    return;
   }
+  // Every entry that can join the operation has its join key: those
+  // entries, newest first, are the list's walk from its end without the
+  // entries that cannot join.
+  std::vector<COperation*>& candidates = m_Joinable[operation->GetJoinKey()];
+  for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+    if (!(*it)->IsJoinableWith(operation)) continue;
+    // The entry absorbs the operation and deletes it.
+    if ((*it)->JoinWith(operation)) {
+      (*it)->InvalidatePointers();
+      return;
+    }
+    break;
+  }
+  candidates.push_back(operation);
   m_Operations.push_back(operation);
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <list>
+#include <unordered_map>
+#include <vector>
 
 #include "operations/COperation.h"
 
@@ -24,8 +26,9 @@ class CMultiOperation : public COperation {
 
   // Takes the operation. Its cached pointers are forgotten; an operation of
   // join kind 0 is appended; otherwise the newest entry that is joinable
-  // with it absorbs it (the walk covers the whole list), else it is
-  // appended.
+  // with it absorbs it (the whole list is searched), else it is appended.
+  // Only the entries of the operation's join key are asked, newest first,
+  // so that a group of many atoms takes each new one in constant time.
   void AddOperation(COperation* operation);
 
   const std::list<COperation*>& GetOperations() const { return m_Operations; }
@@ -33,4 +36,6 @@ class CMultiOperation : public COperation {
 
  private:
   std::list<COperation*> m_Operations;  // in execution order, owned
+  // The entries of a join kind other than 0, by join key, oldest first.
+  std::unordered_map<size_t, std::vector<COperation*>> m_Joinable;
 };

@@ -12,4 +12,6 @@ bool COperation::IsJoinableWith(COperation*) { return false; }
 
 bool COperation::JoinWith(COperation*) { return false; }
 
+size_t COperation::GetJoinKey() const { return m_nJoinKind; }
+
 void COperation::InvalidatePointers() {}

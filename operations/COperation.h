@@ -5,6 +5,8 @@
 // one multi-operation, which the undo manager keeps.
 #pragma once
 
+#include <cstddef>
+
 #include "framework/foundation/CString.h"
 
 class COperation {
@@ -25,6 +27,11 @@ class COperation {
   virtual bool IsJoinableWith(COperation* newer);
   // Takes the newer operation's new value and deletes it; true when joined.
   virtual bool JoinWith(COperation* newer);
+  // A number that two operations joinable with each other always share (the
+  // join kind here; atoms mix in the identifiers of their target), so that a
+  // group asks only the entries with the new operation's number whether
+  // they join it. Operations that never join may share any number.
+  virtual size_t GetJoinKey() const;
   // Forgets cached pointers: the next execution looks its targets up again.
   virtual void InvalidatePointers();
 

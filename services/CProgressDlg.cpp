@@ -7,11 +7,16 @@
 namespace {
 
 std::atomic<CProgressDlg::TickSource> s_tickSource{&GetTickCount};
+std::atomic<UINT> s_timerPeriod{CProgressDlg::kTimerPeriod};
 
 }  // namespace
 
 void CProgressDlg::SetTickSource(TickSource source) {
   s_tickSource.store(source ? source : &GetTickCount);
+}
+
+void CProgressDlg::SetTimerPeriod(UINT milliseconds) {
+  s_timerPeriod.store(milliseconds ? milliseconds : kTimerPeriod);
 }
 
 CProgressDlg::CProgressDlg(CWnd*)
@@ -81,6 +86,14 @@ void CProgressDlg::OnCancel() {
   m_wake.notify_all();
 }
 
+void CProgressDlg::SetDone() {
+  // Set under the loop's lock, so that the loop cannot test the flag and
+  // then miss the wake-up before it sleeps.
+  std::lock_guard<std::mutex> lock(m_loopLock);
+  m_done.store(true, std::memory_order_release);
+  m_wake.notify_all();
+}
+
 void CProgressDlg::EndDialog(int result) {
   std::lock_guard<std::mutex> lock(m_loopLock);
   m_ended = true;
@@ -95,12 +108,16 @@ int CProgressDlg::DoModal() {
     m_ended = false;
   }
   OnInitDialog();
+  const auto period = std::chrono::milliseconds(s_timerPeriod.load());
   auto next = std::chrono::steady_clock::now();
   for (;;) {
-    next += std::chrono::milliseconds(kTimerPeriod);
+    next += period;
     {
+      // Sleeps until the next tick, or until the job has returned: its end
+      // is shown at once rather than at the following period.
       std::unique_lock<std::mutex> lock(m_loopLock);
-      while (!m_ended && std::chrono::steady_clock::now() < next) m_wake.wait_until(lock, next);
+      while (!m_ended && !IsDone() && std::chrono::steady_clock::now() < next)
+        m_wake.wait_until(lock, next);
       if (m_ended) break;
     }
     OnTimer(kTimerId);

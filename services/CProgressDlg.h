@@ -3,7 +3,8 @@
 // While the job runs on its worker, the display is polled every 500 ms: it
 // shows the bar (0 to 1000), the elapsed, total and remaining times and the
 // job's message, and it ends itself at the first tick after the job has
-// returned. Cancel only raises a flag that the job reads; the display stays
+// returned. The job's end wakes the loop for that tick at once, so that a
+// short job is not followed by a wait for the next period. Cancel only raises a flag that the job reads; the display stays
 // until the job returns.
 //
 // This display runs its modal loop without a window: the loop sleeps
@@ -39,6 +40,9 @@ class CProgressDlg {
   // Polling period of the display, in milliseconds.
   static constexpr UINT kTimerId = 17;
   static constexpr UINT kTimerPeriod = 500;
+  // The period the modal loop uses (kTimerPeriod unless a test puts its own
+  // in place; 0 restores it).
+  static void SetTimerPeriod(UINT milliseconds);
 
   explicit CProgressDlg(CWnd* parent);
   virtual ~CProgressDlg();
@@ -62,7 +66,8 @@ class CProgressDlg {
   // the cancel flag.
   void SetFraction(double fraction) { m_fraction.store(fraction, std::memory_order_relaxed); }
   double GetFraction() const { return m_fraction.load(std::memory_order_relaxed); }
-  void SetDone() { m_done.store(true, std::memory_order_release); }
+  // Marks the job as returned and wakes the modal loop for its last tick.
+  void SetDone();
   bool IsDone() const { return m_done.load(std::memory_order_acquire); }
   bool IsCancelled() const { return m_cancelled.load(std::memory_order_acquire); }
 

@@ -25,6 +25,8 @@ namespace {
 std::map<unsigned int, int> g_Model;
 
 const unsigned int kJoinValue = 5;
+// How many times a group asked an entry whether it joins a new atom.
+int g_JoinQuestions = 0;
 
 // Sets the value of one object; joins the steps of one drag.
 class CSetValueAtom : public CAtomOperation {
@@ -54,7 +56,10 @@ class CSetValueAtom : public CAtomOperation {
     auto* same = dynamic_cast<CSetValueAtom*>(other);
     return CAtomOperation::IsTheSameKind(other) && same != nullptr && same->m_nID == m_nID;
   }
+  // Atoms join only on the same object: its identifier is part of the key.
+  size_t GetJoinKey() const override { return m_nJoinKind * 1000003u + m_nID; }
   bool IsJoinableWith(COperation* newer) override {
+    ++g_JoinQuestions;
     auto* atom = dynamic_cast<CSetValueAtom*>(newer);
     return atom != nullptr && IsTheSameKind(atom) && atom->m_nOld == m_nNew;
   }
@@ -270,6 +275,28 @@ TEST_F(UndoEngine, StepsOfOneDragJoin) {
   undo.Undo();
   EXPECT_EQ(g_Model[1], 10);
   EXPECT_EQ(g_Model[2], 20);
+}
+
+// A long action (respacing a whole score) records many joinable atoms on
+// different objects: a new atom is compared only with the atoms of its own
+// object, not with every atom before it.
+TEST_F(UndoEngine, ANewAtomIsComparedOnlyWithTheAtomsOfItsObject) {
+  const unsigned int kObjects = 2000;
+  for (unsigned int id = 100; id < 100 + kObjects; ++id) g_Model[id] = 0;
+  g_JoinQuestions = 0;
+  op.BeginOperation(44050);
+  for (unsigned int id = 100; id < 100 + kObjects; ++id) op.ExecuteAtom(new CSetValueAtom(id, 1, true));
+  EXPECT_EQ(g_JoinQuestions, 0);
+  // The second step of the first object's drag still joins its first.
+  op.ExecuteAtom(new CSetValueAtom(100, 2, true));
+  EXPECT_EQ(g_JoinQuestions, 1);
+  op.FinishOperation();
+  auto* group = static_cast<CMultiOperation*>(undo.GetLastOperation());
+  EXPECT_EQ(group->GetOperations().size(), kObjects);
+  EXPECT_EQ(static_cast<CSetValueAtom*>(group->GetOperations().front())->m_nNew, 2);
+  undo.Undo();
+  EXPECT_EQ(g_Model[100], 0);
+  EXPECT_EQ(g_Model[100 + kObjects - 1], 0);
 }
 
 TEST_F(UndoEngine, InverseOfAGroup) {

@@ -26,10 +26,11 @@ bool COpSimpleMeasureChunkDel::Execute() {
   // The symbol is destroyed: the cache must not keep it.
   RemovePointers();
   const bool dynamic = chunk->GetType() == CDynaSymbolChunk::kType;
-  CStaff* staff = chunk->GetMeasure()->GetStaff();
-  chunk->RemoveSelfFromMeasure(chunk->GetMeasure(), true, nullptr);
+  CMeasure* measure = chunk->GetMeasure();
+  CStaff* staff = measure->GetStaff();
+  chunk->RemoveSelfFromMeasure(measure, true, nullptr);
   // The marks before it govern the measures it governed.
-  if (dynamic && staff != nullptr) staff->RecalculateDynamicsInfo();
+  if (dynamic && staff != nullptr) staff->RecalculateDynamicsInfoFrom(measure);
   return true;
 }
 

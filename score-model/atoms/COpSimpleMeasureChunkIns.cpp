@@ -53,7 +53,8 @@ bool COpSimpleMeasureChunkIns::DoIt(CMeasure* measure, unsigned long type, int k
   if (chunk == nullptr) return false;
   chunk->SetLogicalPos(pos);
   chunk->InsertSelfToMeasure(measure);
-  // A new dynamic mark governs the measures after it.
-  if (type == CDynaSymbolChunk::kType && measure->GetStaff() != nullptr) measure->GetStaff()->RecalculateDynamicsInfo();
+  // A new dynamic mark governs the measures after it, up to the next mark.
+  if (type == CDynaSymbolChunk::kType && measure->GetStaff() != nullptr)
+    measure->GetStaff()->RecalculateDynamicsInfoFrom(measure);
   return true;
 }

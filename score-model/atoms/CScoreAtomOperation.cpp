@@ -1,5 +1,7 @@
 #include "score-model/atoms/CScoreAtomOperation.h"
 
+#include <cstdint>
+
 #include "operations/CScoreOperator.h"
 #include "operations/IScoreDocument.h"
 #include "score-model/elements/CBarlineChunk.h"
@@ -114,6 +116,14 @@ bool CScoreAtomOperation::IsTheSameKind(CAtomOperation* other) {
     if (m_IDs[level] != score->m_IDs[level]) return false;
   }
   return true;
+}
+
+size_t CScoreAtomOperation::GetJoinKey() const {
+  // Atoms join only along equal paths (IsTheSameKind): the path's
+  // identifiers spread the atoms of a group over many keys.
+  uint64_t key = GetJoinKind();
+  for (int level = 0; level < PATH_LEVELS; ++level) key = key * 0x9E3779B97F4A7C15ull + m_IDs[level];
+  return static_cast<size_t>(key ^ (key >> 32));
 }
 
 bool CScoreAtomOperation::EnsurePointers() {

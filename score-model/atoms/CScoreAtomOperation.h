@@ -76,6 +76,8 @@ class CScoreAtomOperation : public CAtomOperation {
   // True when the join kinds match and are not 0, the other is a score atom
   // and both paths are equal.
   bool IsTheSameKind(CAtomOperation* other) override;
+  // The join kind mixed with the seven identifiers of the path.
+  size_t GetJoinKey() const override;
 
   // Executes the atom through the operator. An atom the operator does not
   // keep (no operation open, or its target is gone) is deleted; true when it

@@ -244,6 +244,12 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   void RemoveDynamicsInfo();
   // RemoveDynamicsInfo then SetupDynamicsInfo.
   void RecalculateDynamicsInfo();
+  // After a dynamic mark of the measure came or went: passes the mark in
+  // force on from the measure before it, through the measure and the
+  // measures after it up to the next one holding a mark of its own (from
+  // there on nothing changes). The whole staff when the staff does not list
+  // the measure.
+  void RecalculateDynamicsInfoFrom(const CMeasure* measure);
   bool IsMelodyStaff() const { return !IsPercussionStaff() && !IsTabulature(); }
 
   // Voice instruments (voice 0..3). The document is the one given, else the

@@ -11,6 +11,7 @@
 #include "score-model/elements/CAccelerandoChunkData.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CCrescendoChunkData.h"
+#include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CHairpinChunkData.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CLongChunkData.h"
@@ -179,6 +180,28 @@ void CStaff::SetupDynamicsInfo() {
 void CStaff::RecalculateDynamicsInfo() {
   RemoveDynamicsInfo();
   SetupDynamicsInfo();
+}
+
+void CStaff::RecalculateDynamicsInfoFrom(const CMeasure* measure) {
+  const int pos = FindMeasure(measure);
+  if (pos < 0) {
+    RecalculateDynamicsInfo();
+    return;
+  }
+  CDynaSymbolChunk* inForce = nullptr;
+  for (int i = pos - 1; i >= 0; --i) {
+    if (m_Measures[static_cast<size_t>(i)] == nullptr) continue;
+    inForce = m_Measures[static_cast<size_t>(i)]->GetEndingDynamics();
+    break;
+  }
+  for (size_t i = static_cast<size_t>(pos); i < m_Measures.size(); ++i) {
+    CMeasure* current = m_Measures[i];
+    if (current == nullptr) continue;
+    inForce = current->SetupDyna(inForce);
+    // A later measure with a mark of its own ends what it begins with: the
+    // measures after it keep theirs.
+    if (i > static_cast<size_t>(pos) && inForce != nullptr && inForce->GetMeasure() == current) break;
+  }
 }
 
 void CStaff::RemoveDynamicsInfo() {

@@ -210,6 +210,43 @@ TEST_F(MeasureSignatures, DynamicMarksRunFromMeasureToMeasureIntoTheEvents) {
   EXPECT_EQ(nullptr, n.Measure(3)->GetEndingDynamics());
 }
 
+// A mark that comes or goes sets up the measures from its own to the next
+// one with a mark of its own; the measures after that keep what they had,
+// their MIDI twins untouched.
+TEST_F(MeasureSignatures, AMarkComingOrGoingSetsUpOnlyTheMeasuresItGoverns) {
+  CDynaSymbolChunk* forte = nullptr;
+  Do([&](CScoreOperator& op) { forte = CDynaSymbolChunk::Create(&op, n.Measure(1), 9, 10000); });
+  ASSERT_NE(nullptr, forte);
+  CountingTwinMeasure twins[4];
+  for (int bar = 0; bar < 4; ++bar) n.Measure(bar)->SetCorrespondingMidiObject(&twins[bar]);
+  auto marks = [&] {
+    std::vector<int> counts;
+    for (CountingTwinMeasure& twin : twins) counts.push_back(twin.marks);
+    return counts;
+  };
+  auto beginnings = [&] {
+    std::vector<CDynaSymbolChunk*> marks;
+    for (int bar = 0; bar < 4; ++bar) marks.push_back(n.Measure(bar)->GetBeginingDynamics());
+    return marks;
+  };
+  CDynaSymbolChunk* piano = nullptr;
+  Do([&](CScoreOperator& op) { piano = CDynaSymbolChunk::Create(&op, n.Measure(0), 5, 100); });
+  ASSERT_NE(nullptr, piano);
+  EXPECT_GT(marks()[1], 0);
+  EXPECT_EQ(marks()[2] + marks()[3], 0);
+  EXPECT_EQ(beginnings(), (std::vector<CDynaSymbolChunk*>{nullptr, piano, forte, forte}));
+  EXPECT_EQ(piano, n.Measure(0)->GetEndingDynamics());
+  Do([&](CScoreOperator& op) { piano->Remove(&op, nullptr); });
+  EXPECT_EQ(marks()[2] + marks()[3], 0);
+  EXPECT_EQ(beginnings(), (std::vector<CDynaSymbolChunk*>{nullptr, nullptr, forte, forte}));
+  EXPECT_EQ(nullptr, n.Measure(0)->GetEndingDynamics());
+  // Taking the forte away passes nothing on to the measures it governed.
+  Do([&](CScoreOperator& op) { forte->Remove(&op, nullptr); });
+  EXPECT_EQ(beginnings(), (std::vector<CDynaSymbolChunk*>{nullptr, nullptr, nullptr, nullptr}));
+  EXPECT_EQ(nullptr, n.Measure(3)->GetEndingDynamics());
+  for (int bar = 0; bar < 4; ++bar) n.Measure(bar)->SetCorrespondingMidiObject(nullptr);
+}
+
 // Automatic beams: the notes of one voice in the first bar ('8' eighth,
 // '6' sixteenth, '4' quarter, 'b' an eighth already beamed with a note of
 // the next bar), the bar's time signature (none for 0/0), and the stem

@@ -11,8 +11,23 @@
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
+#include "score-model/structure/IMidiTwinMeasure.h"
 #include "file-formats/native/CQVFLoader.h"
+#include "midi/link/CMidiSyncObject.h"
 #include "score-model/tests/AtomRoundTrip.h"
+
+// A stand-in for a measure's MIDI twin that counts how often the score asks
+// it to recalculate its events.
+class CountingTwinMeasure : public CMidiSyncObject, public IMidiTwinMeasure {
+ public:
+  void MarkForRecalculation() override { ++marks; }
+  void MarkNeighbourForRecalculation(bool) override {}
+  void RecalculateAll(bool) override {}
+  void RemoveAllEventsForScore(CScoreOperator*) override {}
+  void DropForScore() override {}
+  void SetRepeatLastMeasure(bool) override {}
+  int marks = 0;
+};
 
 // A pitch on the own staff: step 0x8000 is the bottom line.
 inline int OwnPitch(int step) { return NOTE_CLASS_OWN | step; }

@@ -161,6 +161,11 @@ TEST_F(ScoreAtom, SameKindNeedsAJoinKindAndTheSamePath) {
   EXPECT_FALSE(a.IsTheSameKind(&c)) << "another path";
   EXPECT_FALSE(a.IsTheSameKind(&otherKind));
   EXPECT_FALSE(unjoinable.IsTheSameKind(&unjoinable)) << "kind 0 never joins";
+  // A group looks for the atoms a new one may join by this key: atoms of the
+  // same kind and path share it; the path spreads the others.
+  EXPECT_EQ(a.GetJoinKey(), b.GetJoinKey());
+  EXPECT_NE(a.GetJoinKey(), c.GetJoinKey());
+  EXPECT_NE(a.GetJoinKey(), otherKind.GetJoinKey());
 }
 
 }  // namespace

@@ -41,17 +41,6 @@
 namespace {
 
 // Stand-ins for the MIDI side that count what the score asks of them.
-class CountingTwinMeasure : public CMidiSyncObject, public IMidiTwinMeasure {
- public:
-  void MarkForRecalculation() override { ++marks; }
-  void MarkNeighbourForRecalculation(bool) override {}
-  void RecalculateAll(bool) override {}
-  void RemoveAllEventsForScore(CScoreOperator*) override {}
-  void DropForScore() override {}
-  void SetRepeatLastMeasure(bool) override {}
-  int marks = 0;
-};
-
 class CountingGroup : public CMidiSyncObject, public IMidiNoteGroupTwin {
  public:
   void RemoveAllScoreNotes() override { notes = 0; }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -166,15 +167,27 @@ int CountingJob(CProgressInterface* p, void* data) {
 TEST(ProgressJob, RunsOnAWorkerBehindTheDisplay) {
   JobState s;
   CProgressInterface p(&CountingJob, &s, true);
-  auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(p.Run(), 42);
-  auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_NE(s.thread, std::this_thread::get_id());
   EXPECT_EQ(s.steps, 5);
-  // The display stays until its first tick after the job.
-  EXPECT_GE(waited, std::chrono::milliseconds(400));
   EXPECT_TRUE(p.GetDialog().IsEnded());
+  EXPECT_FALSE(p.GetDialog().IsShown());
   EXPECT_FALSE(p.WasCancel());
+}
+
+// The job's end wakes the display's loop: with a period of two minutes the
+// display still ends as soon as the job has returned, not at the next tick.
+TEST(ProgressJob, TheJobsEndWakesTheDisplayAtOnce) {
+  CProgressDlg::SetTimerPeriod(120000);
+  JobState s;
+  CProgressInterface p(&CountingJob, &s, true);
+  auto run = std::async(std::launch::async, [&] { return p.Run(); });
+  // Far below the period, far above what the job takes on a loaded machine.
+  bool returned = run.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(run.get(), 42);
+  CProgressDlg::SetTimerPeriod(0);
+  EXPECT_TRUE(p.GetDialog().IsEnded());
 }
 
 TEST(ProgressJob, SynchronousModeRunsOnTheCallingThread) {
