@@ -47,6 +47,12 @@ class CPunctuationArranger {
   CPunctuationArranger(const CPunctuationArranger&) = delete;
   CPunctuationArranger& operator=(const CPunctuationArranger&) = delete;
 
+  // How many staves' measures Apply moves: the range asked, clamped to the
+  // bar's measures (0 for a bar without measures).
+  unsigned int GetNumMeasuresToMove() const {
+    return m_nLastMeasure >= m_nFirstMeasure ? m_nLastMeasure - m_nFirstMeasure + 1 : 0;
+  }
+
   // Non-zero when positions were applied; 0 when the bar was left as it is
   // (no time to share, or no room even after widening).
   int Punctuate();

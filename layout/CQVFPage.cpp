@@ -48,6 +48,7 @@ bool CQVFPage::AddSystem(CQVFSystem* line) {
                           &score->GetTempoRects());
   else
     line->CreateQVFStaffs(nullptr, nullptr, nullptr, nullptr);
+  line->FitDistancesToSymbols();
   const int h = line->GetHeight();
   if (!m_Lines.empty()) {
     // The sum is formed at 64 bits: huge distances must not wrap into a fit.

@@ -186,6 +186,13 @@ class CQVFStaff : public ILaidOutStaff {
   // Rebuilds the chunk rectangles of the measures (or only the lyrics).
   void CalculateChunkRectangles(QVFSystemReferences& records, bool lyricsOnly);
   void RemoveChunkRectangles(bool lyricsOnly);
+  int GetHighestSymbolPos(int left, int right) const override;
+  // How far the staff's symbols reach above its top line and below its
+  // bottom line (layout units, 0 when they stay inside): the rectangles of
+  // its symbols (notes with their stems and beams, rests, articulations,
+  // slurs, dynamics, texts), built for the line's records and freed again,
+  // and below them the lyric lines.
+  void MeasureSymbolExtents(QVFSystemReferences& records, int& above, int& below);
   void RemoveRect(int index) override;
   void RemoveAllRectsForChunk(CChunk* chunk);
   // The object list sorted by area, smallest first, equal areas in the

@@ -27,6 +27,26 @@ constexpr int kOwnStaff = 0x80000;
 constexpr int kMeasureBandTop = 0x08800000;
 constexpr int kMeasureBandBottom = 0x08800800;
 
+// A packed staff position: the step (bottom line 0x8000, half a line
+// distance each) above bits 8, the staff selector above bits 24 and a
+// fraction of a step in the low byte.
+constexpr int kOwnSelector = 0x08;
+bool OnOwnStaff(int packed) { return (packed >> 24) == kOwnSelector; }
+// The packed position in 1/256 steps.
+long long Fine(int packed) { return static_cast<long long>((packed >> 8) & 0xffff) * 256 + (packed & 0xff); }
+// A symbol's rectangle that says where it is drawn: on the staff's own
+// positions, neither a barline's nor a lyric's band, and not the event's
+// band that spans every staff.
+bool DrawnOnOwnStaff(const CStaffRect* rect) {
+  if (rect == nullptr || rect->GetChunk() == nullptr) return false;
+  if (rect->GetFlags() & (STAFFRECT_LYRIC | STAFFRECT_BARLINE)) return false;
+  const CRect& r = rect->GetRect();
+  return OnOwnStaff(r.top) && OnOwnStaff(r.bottom);
+}
+// The room one lyric line takes, in line distances: a line of the lyrics'
+// text with its leading, rounded up.
+const int kLyricLineInSpaces = 3;
+
 bool contains(const CRect& r, int x, int y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
 
 }  // namespace
@@ -71,6 +91,46 @@ void CQVFStaff::CalculateChunkRectangles(QVFSystemReferences& records, bool lyri
     RemoveOssiaInvisibleRectangles();
   }
   if (!lyricsOnly) m_bRectsBuilt = true;
+}
+
+int CQVFStaff::GetHighestSymbolPos(int left, int right) const {
+  if (m_pRectPool == nullptr) return 0;
+  int highest = 0;
+  for (int index : m_ObjectRects) {
+    const CStaffRect* rect = m_pRectPool->GetAt(index);
+    if (!DrawnOnOwnStaff(rect)) continue;
+    const CRect& r = rect->GetRect();
+    if (r.right < left || r.left > right) continue;
+    const int top = Fine(r.top) > Fine(r.bottom) ? r.top : r.bottom;
+    if (highest == 0 || Fine(top) > Fine(highest)) highest = top;
+  }
+  return highest;
+}
+
+void CQVFStaff::MeasureSymbolExtents(QVFSystemReferences& records, int& above, int& below) {
+  above = below = 0;
+  if (m_pRectPool == nullptr) return;
+  CalculateChunkRectangles(records, false);
+  const long long topLine = static_cast<long long>(m_nHighestPos & 0xffff) * 256;
+  const long long bottomLine = static_cast<long long>(m_nLowestPos & 0xffff) * 256;
+  long long up = 0, down = 0;
+  for (int index : m_ObjectRects) {
+    const CStaffRect* rect = m_pRectPool->GetAt(index);
+    if (!DrawnOnOwnStaff(rect)) continue;
+    const CRect& r = rect->GetRect();
+    up = std::max({up, Fine(r.top) - topLine, Fine(r.bottom) - topLine});
+    down = std::max({down, bottomLine - Fine(r.top), bottomLine - Fine(r.bottom)});
+  }
+  RemoveChunkRectangles(false);
+  // Steps are half a line distance.
+  above = static_cast<int>(up * m_nLineDistance / 512);
+  below = static_cast<int>(down * m_nLineDistance / 512);
+  if (HasLyric()) {
+    const long long base = bottomLine - Fine(GetLyricBasePos());
+    const long long lyrics = std::max(0LL, base) * m_nLineDistance / 512 +
+                             static_cast<long long>(GetNumLyricLines()) * kLyricLineInSpaces * m_nLineDistance;
+    below = std::max(below, static_cast<int>(lyrics));
+  }
 }
 
 void CQVFStaff::RemoveRect(int index) {

@@ -108,11 +108,35 @@ void CQVFSystem::CreateQVFStaffs(CRectManager<CStaffRect>* rects, CRectManager<C
 }
 
 void CQVFSystem::CorrectWidth(int usableWidth) {
-  const int area = usableWidth - m_nRightIndent - m_nLeftIndent;
-  m_nBarAreaWidth = area;
+  m_nBarAreaWidth = usableWidth - m_nRightIndent - m_nLeftIndent;
+  SpreadBars();
+}
+
+void CQVFSystem::SpreadBars() {
   if (m_nFavouriteWidthSum <= 0) return;
-  const double factor = static_cast<double>(area) / m_nFavouriteWidthSum;
-  for (const CQVFSystemReferenceData& record : m_Bars) record.m_pSystem->SetCurrentWidthByFactor(factor);
+  long long zones = 0;
+  for (const CQVFSystemReferenceData& record : m_Bars) zones += ZonesOf(record);
+  const long long shared = m_nBarAreaWidth - zones;
+  if (zones <= 0 || shared <= 0) {
+    const double factor = static_cast<double>(m_nBarAreaWidth) / m_nFavouriteWidthSum;
+    for (const CQVFSystemReferenceData& record : m_Bars) record.m_pSystem->SetCurrentWidthByFactor(factor);
+    return;
+  }
+  const double factor = static_cast<double>(shared) / m_nFavouriteWidthSum;
+  for (const CQVFSystemReferenceData& record : m_Bars)
+    record.m_pSystem->SetCurrentWidth(static_cast<int>(record.m_pSystem->GetFavouriteWidth() * factor) +
+                                      ZonesOf(record));
+}
+
+int CQVFSystem::ZonesOf(const CQVFSystemReferenceData& record) {
+  return std::max(0, record.m_nBegZone) + std::max(0, record.m_nEndZone);
+}
+
+int CQVFSystem::GetSharedWidth(int i) const {
+  if (i < 0 || i >= GetNumOfSystems()) return 0;
+  const CQVFSystemReferenceData& record = m_Bars[static_cast<size_t>(i)];
+  const int width = record.m_pSystem->GetCurrentWidth();
+  return ZonesOf(record) < width ? width - ZonesOf(record) : width;
 }
 
 int CQVFSystem::UpdateHeight() {
@@ -125,6 +149,18 @@ int CQVFSystem::UpdateHeight() {
 }
 
 int CQVFSystem::GetHeight() { return m_nHeight != 0 ? m_nHeight : UpdateHeight(); }
+
+void CQVFSystem::FitDistancesToSymbols() {
+  CalculateZones();
+  for (CQVFStaff* staff : m_Staves) {
+    int above = 0, below = 0;
+    staff->MeasureSymbolExtents(m_Bars, above, below);
+    const int white = staff->GetLineDistance();
+    if (above > 0) staff->SetTopDistanceDirect(std::max(staff->GetTopDistance(), above + white));
+    if (below > 0) staff->SetBottomDistanceDirect(std::max(staff->GetBottomDistance(), below + white));
+  }
+  m_nHeight = 0;
+}
 
 void CQVFSystem::CorrectHeight(int excess) {
   long long sum = 0;
@@ -153,6 +189,7 @@ int CQVFSystem::GetLargestLineDistance(bool thirdTab) const {
 void CQVFSystem::CalculateZones() {
   CalculateBegZones();
   CalculateEndZones();
+  if (m_nBarAreaWidth > 0) SpreadBars();
 }
 
 void CQVFSystem::CreateBegEndZones() { CalculateZones(); }

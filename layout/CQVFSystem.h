@@ -49,15 +49,27 @@ class CQVFSystem : public ILaidOutLine {
   void AddSystemRef(CSystem* bar) override;
   void CreateQVFStaffs(CRectManager<CStaffRect>* rects, CRectManager<CEditShapePoint>* points,
                        CRectManager<CVelocityControllerRect>* velocities, CRectManager<CTempoControllerRect>* tempos);
-  // Spreads the bars over usable - indents, in proportion to their
-  // favourite widths (truncated).
+  // Spreads the bars over usable - indents. Once the zones are known, every
+  // bar first gets its begin and end zone (clef, signatures, warnings) and
+  // the rest is shared in proportion to the favourite widths (truncated):
+  // the bar's symbols were spaced in its favourite width, and they get that
+  // width, scaled like every other bar of the line, after the zones. Before
+  // the zones are known (or when they fill the line) the bars take their
+  // favourite widths scaled to the line.
   void CorrectWidth(int usableWidth);
   // Shrinks every staff's top and bottom distance by excess / their sum;
   // nothing when they together are smaller than the excess.
   void CorrectHeight(int excess);
+  // Makes room for what the line draws: every staff's distance above
+  // (below) grows, where its symbols reach further, to their extent and one
+  // line distance of white, so that neither the staves of the line nor
+  // lines of music one above the other touch. Distances already larger stay.
+  void FitDistancesToSymbols();
   int UpdateHeight();
   // The cached height, computed when 0.
   int GetHeight();
+  // Computes the begin and end zones of every bar and spreads the bars again
+  // over the bar area with them.
   void CalculateZones();
   void CreateBegEndZones() override;
   void CalculateBegZones();
@@ -105,6 +117,9 @@ class CQVFSystem : public ILaidOutLine {
   int GetBarAreaWidth() const override { return m_nBarAreaWidth; }
   int GetFavouriteWidthSum() const { return m_nFavouriteWidthSum; }
   const std::vector<bool>& GetStaffVisibility() const { return m_StaffVisibility; }
+  // The part of the bar's drawn width that is shared out in proportion to
+  // the favourite widths: its current width without its zones.
+  int GetSharedWidth(int i) const;
 
   // ---- Hit tests and drawing
   // x in layout units of the page, y in device units of the context.
@@ -168,6 +183,10 @@ class CQVFSystem : public ILaidOutLine {
   bool CheckIfNumberOfBarlinesIsEqualWithPrevSystem() const;
 
  private:
+  // Sets every bar's current width from the bar area (CorrectWidth).
+  void SpreadBars();
+  // The begin and end zone of a bar's record together.
+  static int ZonesOf(const CQVFSystemReferenceData& record);
   // The largest line distance of the staves; with thirdTab a tablature
   // staff counts a third of its own.
   int GetLargestLineDistance(bool thirdTab) const;

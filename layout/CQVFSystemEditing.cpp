@@ -37,21 +37,25 @@ std::vector<CSystem*> LineBars(const CQVFSystem* line) {
 // ---------------------------------------------------------------------------
 // Widths
 
+// The favourite widths written back are the bars' shares of the line without
+// their zones, which the next layout adds again: storing and laying out anew
+// gives the same widths.
 void CQVFSystem::ChangeWidths(CScoreOperator* op, int delta) {
   if (m_nBarAreaWidth == 0) return;
-  const double factor = static_cast<double>(m_nBarAreaWidth + delta) / m_nBarAreaWidth;
-  for (const CQVFSystemReferenceData& record : m_Bars)
-    record.m_pSystem->Resize(op, static_cast<int>(record.m_pSystem->GetCurrentWidth() * factor));
+  long long shared = m_nBarAreaWidth;
+  for (const CQVFSystemReferenceData& record : m_Bars) shared -= ZonesOf(record);
+  if (shared <= 0) shared = m_nBarAreaWidth;
+  const double factor = static_cast<double>(shared + delta) / static_cast<double>(shared);
+  for (int i = 0; i < GetNumOfSystems(); ++i)
+    GetSystem(i)->Resize(op, static_cast<int>(GetSharedWidth(i) * factor));
 }
 
 void CQVFSystem::StoreWidths() {
-  for (const CQVFSystemReferenceData& record : m_Bars)
-    record.m_pSystem->SetFavouriteWidth(record.m_pSystem->GetCurrentWidth());
+  for (int i = 0; i < GetNumOfSystems(); ++i) GetSystem(i)->SetFavouriteWidth(GetSharedWidth(i));
 }
 
 void CQVFSystem::StoreWidths(CScoreOperator* op) {
-  for (const CQVFSystemReferenceData& record : m_Bars)
-    record.m_pSystem->Resize(op, record.m_pSystem->GetCurrentWidth());
+  for (int i = 0; i < GetNumOfSystems(); ++i) GetSystem(i)->Resize(op, GetSharedWidth(i));
 }
 
 // ---------------------------------------------------------------------------

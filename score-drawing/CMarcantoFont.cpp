@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/drawing/CDC.h"
+#include "platform/text/Fonts.h"
 #include "services/IPropertiesOwner.h"
 
 namespace {
@@ -79,6 +80,10 @@ CMarcantoFont::~CMarcantoFont() {
 unsigned char CMarcantoFont::Glyph(int index) {
   return index >= 0 && index < kGlyphs ? kGlyphTable[index] : 0;
 }
+
+bool CMarcantoFont::IsInstalled() { return plat::FindFontFace(kMusicFace).has_value(); }
+
+const char* CMarcantoFont::FaceName() { return kMusicFace; }
 
 void CMarcantoFont::Use(CDC* dc, int staffSpace, int textUnit, double zoomPercent) {
   if (staffSpace != m_nStaffSpace || dc != m_pFontDC || textUnit != m_nTextUnit ||

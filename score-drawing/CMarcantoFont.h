@@ -33,6 +33,12 @@ class CMarcantoFont {
 
   // The character code of glyph index `index`; 0 outside the table.
   static unsigned char Glyph(int index);
+  // True when the music font resolves to an installed face (the application
+  // folder's fonts or the system's). Without it every symbol would be drawn
+  // as a letter of a text font: a program that draws music refuses to.
+  static bool IsInstalled();
+  // The face name the music font is requested by.
+  static const char* FaceName();
 
   // Binds the device context and the size units. When any of them differs
   // from the bound ones (the zoom compared as an integer) every font is

@@ -331,6 +331,9 @@ class CScoreDC : public CMarcantoFont {
   // Repeat dots in the two middle spaces of every shown staff of the system.
   void DrawBarlineDots(int X);
   virtual void DrawBarlineNumber(int number);
+  // The number above the packed position `above` of the current staff when
+  // that lies higher than the number's own place (a line distance above it).
+  virtual void DrawBarlineNumberAbove(int number, int above);
   // endings: bit i - 1 set for ending i.
   virtual void DrawBarlineAltRepeat(bool atLineStart, bool atLineEnd, unsigned long endings, bool closes);
   void DrawAltRepeatBeg(int X, unsigned long endings, int thickness);

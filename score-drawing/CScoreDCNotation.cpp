@@ -274,13 +274,17 @@ void CScoreDC::DrawBarlineDots(int X) {
   }
 }
 
-void CScoreDC::DrawBarlineNumber(int number) {
+void CScoreDC::DrawBarlineNumber(int number) { DrawBarlineNumberAbove(number, 0); }
+
+void CScoreDC::DrawBarlineNumberAbove(int number, int above) {
   const CDCStaffInfo* s = CurrentStaffInfo();
   if (m_pDC == nullptr || s == nullptr || number <= 0) return;
   UseStaffFont();
   char text[16];
   std::snprintf(text, sizeof text, "%i", number);
-  DrawCenteredText(Zoomed(m_nOriginX), (2 * s->m_nTop - s->m_nLineDistance) / 2, 4, text);
+  int y = (2 * s->m_nTop - s->m_nLineDistance) / 2;
+  if (above != 0) y = std::min(y, GetScaledPosForPitchEx(above) - s->m_nLineDistance);
+  DrawCenteredText(Zoomed(m_nOriginX), y, 4, text);
 }
 
 void CScoreDC::DrawBarlineAltRepeat(bool atLineStart, bool atLineEnd, unsigned long endings,

@@ -39,6 +39,27 @@ TEST(LaidOutLine, BarsSpreadOverTheBarAreaByTheirFavouriteWidthsTruncated) {
   }
 }
 
+TEST(LaidOutLine, OnceTheZonesAreKnownEachBarGetsThemOnTopOfItsShareOfTheLine) {
+  LayoutBench bench({1000, 3000});
+  std::unique_ptr<CQVFSystem> line(bench.Line(0, 2));
+  line->CorrectWidth(8000);
+  line->CalculateZones();
+  const QVFSystemReferences& records = line->GetReferences();
+  const int zones0 = records[0].m_nBegZone + records[0].m_nEndZone;
+  const int zones1 = records[1].m_nBegZone + records[1].m_nEndZone;
+  ASSERT_GT(zones0, 0);
+  // The widths the bars' symbols are spaced in keep the favourite 1 : 3
+  // after the zones, and the bars still fill the line.
+  const int inside0 = bench.Bar(0)->GetCurrentWidth() - zones0;
+  const int inside1 = bench.Bar(1)->GetCurrentWidth() - zones1;
+  EXPECT_NEAR(inside1, 3 * inside0, 3);
+  EXPECT_NEAR(bench.Bar(0)->GetCurrentWidth() + bench.Bar(1)->GetCurrentWidth(), 8000, 2);
+  EXPECT_EQ(line->GetSharedWidth(0), inside0);
+  // Storing the widths stores the shares: the next layout gives the same.
+  line->StoreWidths();
+  EXPECT_EQ(bench.Bar(0)->GetFavouriteWidth(), inside0);
+}
+
 TEST(LaidOutLine, HeightAddsTheStavesAndTwiceTheSystemDistanceAndSqueezingShrinksOnlyTheDistances) {
   LayoutBench bench({100}, {0});
   bench.Bar(0)->SetFavouriteSystemParamDirect(SYSTEM_DISTANCE, 100);

@@ -196,6 +196,9 @@ TEST(SpacingWithoutMeasures, ABarWithoutMeasuresAppliesNothing) {
   CSystem bar(1, 0, nullptr, 0);
   bar.SetFullTimeDirect(kWhole);
   CPunctuationArranger arranger(&bar, nullptr, true, 0, 0x7fffffff);
+  // The range asked reaches no measure (the last index is not wrapped round
+  // to the largest number, which Apply would walk).
+  EXPECT_EQ(arranger.GetNumMeasuresToMove(), 0u);
   EXPECT_NE(arranger.Punctuate(), 0);  // nothing to place, nothing moved
   EXPECT_TRUE(arranger.GetTimeSizes().empty());
 }

@@ -80,9 +80,17 @@ void CBarlineChunk::Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bo
   dc->SetOriginX(dc->GetOriginX() + rect->GetAnchorX());
   dc->DrawBarline(style, lineStart, lineEnd);
 
-  if (line != nullptr) dc->SetCurrentStaff(line->GetFirstNonOssiaStaff());
+  ILaidOutStaff* top = line != nullptr ? line->GetFirstNonOssiaStaff() : nullptr;
+  if (top != nullptr) dc->SetCurrentStaff(top);
   const int number = lineStartRepeat ? 0 : NumberToShow(lineStart, lineEnd);
-  if (number > 0) dc->DrawBarlineNumber(number);
+  // The number stands above the highest symbol around the barline of the
+  // top staff (two line distances either side), never among its notes.
+  const int reach = top != nullptr ? 2 * top->GetLineDistance() : 0;
+  const int above = top != nullptr ? top->GetHighestSymbolPos(rect->GetAnchorX() - reach, rect->GetAnchorX() + reach) : 0;
+  if (number > 0 && above != 0)
+    dc->DrawBarlineNumberAbove(number, above);
+  else if (number > 0)
+    dc->DrawBarlineNumber(number);
   // A line that opens with a start repeat shows the volta at the repeat
   // (its own rectangle), not at the line's first barline.
   const unsigned long endings = lineStart && IsStartRepeat(style) ? 0 : m_nAltRepeatNum;

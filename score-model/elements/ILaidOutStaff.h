@@ -56,4 +56,9 @@ class ILaidOutStaff {
   // packed staff position); a staff that does not know answers false, 0.
   virtual bool HasLyric() const { return false; }
   virtual int GetLyricBasePos() const { return 0; }
+  // The highest position (a packed staff position of the staff itself) that
+  // the staff's symbols reach between x left and right (from the start of
+  // its measure area), as their rectangles last laid them down; 0 when
+  // none reaches there or the staff does not know.
+  virtual int GetHighestSymbolPos(int, int) const { return 0; }
 };

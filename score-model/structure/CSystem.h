@@ -155,6 +155,8 @@ class CSystem : public CScoreObject {
   // Favourite and current width := width, at least 1.
   void SetFavouriteWidth(int width);
   void SetCurrentWidthByFactor(double factor);
+  // The width the layout gives the bar on its line (at least 1).
+  void SetCurrentWidth(int width) { m_nCurrentWidth = width > 1 ? width : 1; }
   int GetFavouriteWidthWithNextConnected() const;
   int GetFavouriteSystemParam(system_param p) const;
   void SetFavouriteSystemParamDirect(system_param p, int value);

@@ -5,9 +5,14 @@
 // Every part is arranged into pages from its page templates; each laid-out
 // page becomes one PDF page of the template's size, drawn by the score
 // drawing context as a printing context of 7200 dots per inch. The
-// application folder (ORKENNA_APP_DIR) supplies the string table and the
-// music font. Exit status 0 on success, 1 with a line on standard error
-// otherwise.
+// application folder supplies the string table and the music font: the
+// program's own folder (the build puts the program into the application
+// folder), or the folder that ORKENNA_APP_DIR names. The application's
+// settings are read from its profile as the application reads them (their
+// defaults where nothing is stored): the colours of the symbols and whether
+// to print in colour. Exit status 0 on success, 1 with a line on standard
+// error otherwise; a missing music font is an error, never letters in place
+// of notes.
 #include <cstdio>
 #include <string>
 
@@ -22,6 +27,11 @@
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/ILaidOutPage.h"
+#include "framework/windows/CWinApp.h"
+#include "platform/files/Bundle.h"
+#include "score-drawing/CMarcantoFont.h"
+#include "services/ApplicationProperties.h"
+#include "services/CGProperties.h"
 #include "services/DocumentProperties.h"
 #include "services/IPropertiesOwner.h"
 
@@ -31,6 +41,11 @@ namespace {
 const double kPointsPerUnit = 72.0 / 9144.0;
 const double kPointsPerDot = 72.0 / 7200.0;
 const int kPrinterDpi = 7200;
+// String-table identifiers of the application's registry key and title.
+const UINT kIdRegistryKey = 75;
+const UINT kIdProgramTitle = 128;
+// Application setting: print in colour.
+const UINT kPrintInColour = 1539;
 
 int Fail(const std::string& why) {
   std::fprintf(stderr, "orkenna_score_pdf: %s\n", why.c_str());
@@ -52,6 +67,31 @@ class PrintDocument : public IScoreDocument {
 
   CScore* m_pScore = nullptr;
   CScoreIdGenerator m_Generator;
+  IPropertiesOwner m_Properties;
+};
+
+// The application's settings as the application reads them at start-up:
+// its profile, under its registry key and title, with the defaults of what
+// is not stored. Printing reads the colours and "print in colour" from them.
+class ApplicationSettings {
+ public:
+  ApplicationSettings() : m_App(Title()) {
+    m_App.SetRegistryKey(kIdRegistryKey);
+    g_Properties.SetOwner(&m_Properties);
+    BuildApplicationProperties(&m_Properties);
+    BuildApplicationHiddenProperties(&m_Properties, CString());
+  }
+  ~ApplicationSettings() { g_Properties.SetOwner(nullptr); }
+  ApplicationSettings(const ApplicationSettings&) = delete;
+  ApplicationSettings& operator=(const ApplicationSettings&) = delete;
+
+ private:
+  static CString Title() {
+    CString title;
+    title.LoadString(kIdProgramTitle);
+    return title;
+  }
+  CWinApp m_App;
   IPropertiesOwner m_Properties;
 };
 
@@ -78,7 +118,8 @@ bool Print(CScore& score, IPropertiesOwner* properties, const std::string& path)
       CDC printer;
       printer.Attach(AfxHdcFromContext(gc));
       printer.m_bPrinting = TRUE;
-      dc.BeginPainting(&printer, false, true);
+      // Without colour printing every symbol, lyrics included, is black.
+      dc.BeginPainting(&printer, !g_Properties->GetPropertyValue_bool(kPrintInColour), true);
       page->Draw(&dc, nullptr, nullptr);
       dc.EndPainting();
       printer.DeleteDC();
@@ -94,8 +135,14 @@ bool Print(CScore& score, IPropertiesOwner* properties, const std::string& path)
 
 int main(int argc, char** argv) {
   if (argc != 3) return Fail("usage: orkenna_score_pdf <score file> <out.pdf>");
+  if (!CMarcantoFont::IsInstalled())
+    return Fail(std::string("the music font ") + CMarcantoFont::FaceName() +
+                " is missing: it is neither in the fonts of the application folder (" +
+                plat::BundleResourcesFolder() + "/fonts) nor installed");
+  ApplicationSettings settings;
   // Messages (a damaged or newer file) go to standard error: there is no
-  // one to answer a dialog.
+  // one to answer a dialog. Set after the application object, which installs
+  // its own route.
   AfxSetDoMessageBoxHandler([](LPCSTR text, UINT, UINT) {
     std::fprintf(stderr, "orkenna_score_pdf: %s\n", text != nullptr ? text : "");
     return 1;

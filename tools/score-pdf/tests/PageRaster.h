@@ -1,0 +1,101 @@
+// What the printed-page tests read from a page rendered by pdftoppm: the
+// pixels of a binary PPM file, and the staff lines found in them.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+// An RGB page image.
+struct PageImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+
+  bool Load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    if (!in || magic != "P6" || width <= 0 || height <= 0 || width > 20000 || height > 20000 || maximum != 255)
+      return false;
+    rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+    return static_cast<size_t>(in.gcount()) == rgb.size();
+  }
+  const uint8_t* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+  int Grey(int x, int y) const {
+    const uint8_t* p = At(x, y);
+    return (p[0] + p[1] + p[2]) / 3;
+  }
+  bool Dark(int x, int y) const { return Grey(x, y) < 160; }
+  // A pixel whose channels differ markedly: coloured ink.
+  bool Coloured(int x, int y) const {
+    const uint8_t* p = At(x, y);
+    const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
+    return hi - lo > 60;
+  }
+};
+
+// The staves of a page, top to bottom, each as the y of its lines. A staff
+// line is a run of rows inked without a break over at least `share` of the
+// page's width; lines closer than 1.6 times the smallest gap on the page belong to
+// one staff.
+// Unbroken runs are asked for where lines of text may stand between the
+// staves (lyrics); on tablature the fret numbers break the lines, and any
+// ink over the share counts.
+inline std::vector<std::vector<int>> FindStaves(const PageImage& page, bool unbroken, double share = 0.4) {
+  std::vector<int> lines;
+  int runStart = -1;
+  for (int y = 0; y <= page.height; ++y) {
+    bool line = false;
+    if (y < page.height) {
+      // The longest unbroken run of ink in the row: a staff line runs on
+      // through its barlines, a line of text does not. Thin lines print
+      // grey at a low resolution: any ink counts.
+      int run = 0, longest = 0, ink = 0;
+      for (int x = 0; x < page.width; ++x) {
+        const bool inked = page.Grey(x, y) < 224;
+        run = inked ? run + 1 : 0;
+        ink += inked ? 1 : 0;
+        longest = std::max(longest, unbroken ? run : ink);
+      }
+      line = longest >= share * page.width;
+    }
+    if (line && runStart < 0) runStart = y;
+    if (!line && runStart >= 0) {
+      lines.push_back((runStart + y - 1) / 2);
+      runStart = -1;
+    }
+  }
+  std::vector<std::vector<int>> staves;
+  if (lines.empty()) return staves;
+  int smallest = page.height;
+  for (size_t i = 1; i < lines.size(); ++i) smallest = std::min(smallest, lines[i] - lines[i - 1]);
+  staves.push_back({lines[0]});
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i] - lines[i - 1] <= smallest * 16 / 10)
+      staves.back().push_back(lines[i]);
+    else
+      staves.push_back({lines[i]});
+  }
+  return staves;
+}
+
+// Squares of size x size pixels all in solid ink between the outer lines of
+// the staves: a symbol drawn as a blob (a fret number on a black ground).
+inline int SolidSquaresOnStaves(const PageImage& page, const std::vector<std::vector<int>>& staves, int size) {
+  int count = 0;
+  for (const std::vector<int>& staff : staves)
+    for (int y = staff.front() + 1; y + size < staff.back(); y += size)
+      for (int x = 0; x + size < page.width; x += size) {
+        bool solid = true;
+        for (int dy = 0; dy < size && solid; ++dy)
+          for (int dx = 0; dx < size && solid; ++dx) solid = page.Grey(x + dx, y + dy) < 96;
+        count += solid ? 1 : 0;
+      }
+  return count;
+}

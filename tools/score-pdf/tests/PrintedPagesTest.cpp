@@ -1,0 +1,262 @@
+// Printed pages of scores with notes: every piece of the corpus is written
+// through the model, printed by the score printer and read back with
+// independent tools: pdfinfo (pages), pdffonts (every font embedded, the
+// music font among them) and pdftoppm, whose pages a raster analysis reads:
+// staff lines in fives (sixes on tablature), fret numbers that are not
+// blobs, more than one line of music a page, no ink at the paper's edge, no
+// coloured ink unless colour printing is on. The pages stay in the build
+// folder as PNG (print-corpus/) for a look, beside each piece written for
+// LilyPond (tools/score-pdf/engrave-reference engraves them when it is
+// installed).
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "framework/windows/CWinApp.h"
+#include "services/CPropertyItem.h"
+#include "tools/score-pdf/tests/PageRaster.h"
+#include "tools/score-pdf/tests/PrintCorpus.h"
+
+extern char** environ;
+
+namespace {
+
+// String-table identifier of the application's registry key.
+const UINT kIdRegistryKey = 75;
+// Application setting: print in colour.
+const UINT kPrintInColour = 1539;
+const int kDpi = 100;
+
+std::string Folder() {
+  const std::string folder = std::string(ORKENNA_BINARY_DIR) + "/print-corpus";
+  mkdir(folder.c_str(), 0755);
+  return folder;
+}
+
+// The environment of this process with `set` entries put in place and the
+// names in `unset` left out.
+std::vector<std::string> Environment(const std::map<std::string, std::string>& set,
+                                     const std::vector<std::string>& unset = {}) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (set.count(name) == 0 && std::find(unset.begin(), unset.end(), name) == unset.end()) env.push_back(entry);
+  }
+  for (const auto& [name, value] : set) env.push_back(name + "=" + value);
+  return env;
+}
+
+// Runs a program with an argument vector and an environment; its standard
+// output and error together come back, the exit status goes to status.
+std::string Spawn(const std::vector<std::string>& args, int& status, const std::vector<std::string>* env = nullptr) {
+  int fds[2];
+  status = -1;
+  if (pipe(fds) != 0) return "";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  if (env != nullptr) {
+    for (const std::string& e : *env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+  }
+  pid_t pid = 0;
+  const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env != nullptr ? envp.data() : environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  std::string out;
+  char buffer[4096];
+  ssize_t n = 0;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  if (started != 0) return out;
+  int raw = 0;
+  waitpid(pid, &raw, 0);
+  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return out;
+}
+
+// A settings folder of its own for the printer (XDG_CONFIG_HOME), so that
+// the tests neither read nor write the user's settings; with colour set,
+// "print in colour" is stored on, as the application's preferences dialog
+// stores it.
+std::string SettingsFolder(const std::string& name, bool colour) {
+  const std::string folder = Folder() + "/" + name;
+  int status = -1;
+  Spawn({"rm", "-rf", folder}, status);
+  mkdir(folder.c_str(), 0700);
+  if (colour) {
+    const char* previous = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = previous != nullptr ? previous : "";
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    {
+      CString title;
+      title.LoadString(128);
+      CWinApp app(title);
+      app.SetRegistryKey(kIdRegistryKey);
+      EXPECT_TRUE(app.WriteProfileInt(PROPERTY_PROFILE_SECTION, CPropertyItem::ProfileEntryName(kPrintInColour), 1));
+    }
+    if (previous != nullptr)
+      setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+  }
+  return folder;
+}
+
+int PageCount(const std::string& pdf) {
+  int status = -1;
+  const std::string info = Spawn({"pdfinfo", pdf}, status);
+  std::smatch m;
+  if (status != 0 || !std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)"))) return 0;
+  return std::stoi(m[1]);
+}
+
+// Page p (from 1) rendered at kDpi as PPM and as PNG (kept for a look).
+PageImage Render(const std::string& pdf, int p, const std::string& stem) {
+  const std::string page = std::to_string(p);
+  int status = -1;
+  Spawn({"pdftoppm", "-r", std::to_string(kDpi), "-f", page, "-l", page, "-singlefile", pdf, stem + "-" + page}, status);
+  EXPECT_EQ(status, 0);
+  Spawn({"pdftoppm", "-png", "-r", std::to_string(kDpi), "-f", page, "-l", page, "-singlefile", pdf,
+       stem + "-" + page},
+      status);
+  PageImage image;
+  EXPECT_TRUE(image.Load(stem + "-" + page + ".ppm")) << stem;
+  std::remove((stem + "-" + page + ".ppm").c_str());
+  return image;
+}
+
+struct Printed {
+  CorpusPiece piece;
+  std::string pdf;
+  int status = -1;
+  std::string output;
+};
+
+Printed Print(const std::string& name, const std::string& settings, const std::string& suffix = "") {
+  Printed printed;
+  const std::string stem = Folder() + "/" + name + suffix;
+  const std::string file = stem + ".qvf";
+  printed.pdf = stem + ".pdf";
+  std::remove(printed.pdf.c_str());
+  printed.piece = WriteCorpusPiece(name, file);
+  const std::vector<std::string> env = Environment({{"XDG_CONFIG_HOME", settings}});
+  printed.output = Spawn({SCORE_PDF_TOOL, file, printed.pdf}, printed.status, &env);
+  return printed;
+}
+
+}  // namespace
+
+TEST(PrintedPages, EveryPieceOfTheCorpusPrintsReadableStavesInBlack) {
+  const std::string settings = SettingsFolder("settings-default", false);
+  for (const std::string& name : CorpusPieceNames()) {
+    SCOPED_TRACE(name);
+    Printed printed = Print(name, settings);
+    ASSERT_EQ(printed.status, 0) << printed.output;
+    const int pages = PageCount(printed.pdf);
+    ASSERT_GE(pages, 1);
+
+    int status = -1;
+    const std::string fonts = Spawn({"pdffonts", printed.pdf}, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_NE(fonts.find("Marcanto"), std::string::npos) << fonts;
+    // Every font row says "yes" in the embedded column.
+    std::regex row("\\n([^\\n]+?)\\s+(Type 1C?|TrueType|CID TrueType|Type 3|CID Type 0C?)\\s+\\S+\\s+(yes|no)");
+    for (auto it = std::sregex_iterator(fonts.begin(), fonts.end(), row); it != std::sregex_iterator(); ++it)
+      EXPECT_EQ((*it)[3], "yes") << (*it)[0];
+
+    int staves = 0;
+    for (int p = 1; p <= pages; ++p) {
+      SCOPED_TRACE("page " + std::to_string(p));
+      const PageImage page = Render(printed.pdf, p, Folder() + "/" + name);
+      ASSERT_GT(page.width, 0);
+      const std::vector<std::vector<int>> found = FindStaves(page, !printed.piece.tablature);
+      // Fret numbers print on the paper's white, not as blobs.
+      if (printed.piece.tablature) {
+        EXPECT_EQ(SolidSquaresOnStaves(page, found, 3), 0);
+      }
+      for (const std::vector<int>& staff : found) EXPECT_EQ(static_cast<int>(staff.size()), printed.piece.linesPerStaff);
+      staves += static_cast<int>(found.size());
+      // Lines of music one above the other keep white between them: some
+      // row between the last staff of a line and the first of the next
+      // carries no ink.
+      for (size_t k = static_cast<size_t>(printed.piece.staves); k < found.size();
+           k += static_cast<size_t>(printed.piece.staves)) {
+        bool white = false;
+        for (int y = found[k - 1].back() + 1; y < found[k].front() && !white; ++y) {
+          white = true;
+          for (int x = 0; x < page.width && white; ++x) white = !page.Dark(x, y);
+        }
+        EXPECT_TRUE(white) << "between the lines of music at " << found[k - 1].back() << " and " << found[k].front();
+      }
+      const int lines = static_cast<int>(found.size()) / std::max(1, printed.piece.staves);
+      EXPECT_EQ(static_cast<int>(found.size()) % printed.piece.staves, 0);
+      if (p < pages || pages == 1) {
+        EXPECT_GE(lines, 2);
+      }
+      // Nothing printed in the outer quarter inch of the paper, and no
+      // coloured ink anywhere: colour printing is off.
+      const int edge = kDpi / 4;
+      int atEdge = 0, coloured = 0;
+      for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) {
+          if (page.Coloured(x, y)) ++coloured;
+          if ((x < edge || y < edge || x >= page.width - edge || y >= page.height - edge) && page.Dark(x, y)) ++atEdge;
+        }
+      EXPECT_EQ(atEdge, 0);
+      EXPECT_EQ(coloured, 0);
+    }
+    EXPECT_GE(staves, 2 * printed.piece.staves);
+  }
+}
+
+TEST(PrintedPages, ColourPrintingOnPrintsTheLyricsInTheirColour) {
+  const std::string settings = SettingsFolder("settings-colour", true);
+  Printed printed = Print("piano", settings, "-colour");
+  ASSERT_EQ(printed.status, 0) << printed.output;
+  const PageImage page = Render(printed.pdf, 1, Folder() + "/piano-colour");
+  int coloured = 0;
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x) coloured += page.Coloured(x, y) ? 1 : 0;
+  EXPECT_GT(coloured, 0);
+}
+
+TEST(PrintedPages, WithoutTheMusicFontThePrinterFailsAndFindsItsFolderBesideItself) {
+  const std::string settings = SettingsFolder("settings-font", false);
+  const std::string file = Folder() + "/font.qvf";
+  const std::string pdf = Folder() + "/font.pdf";
+  WriteCorpusPiece("accidentals", file);
+  // An application folder without fonts: no letters in place of notes.
+  const std::string empty = Folder() + "/no-application";
+  mkdir(empty.c_str(), 0755);
+  std::vector<std::string> env = Environment({{"XDG_CONFIG_HOME", settings}, {"ORKENNA_APP_DIR", empty}});
+  std::remove(pdf.c_str());
+  int status = -1;
+  const std::string output = Spawn({SCORE_PDF_TOOL, file, pdf}, status, &env);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(output.find("music font"), std::string::npos) << output;
+  EXPECT_NE(access(pdf.c_str(), F_OK), 0);
+  // Told nothing, the printer finds the application folder beside itself.
+  env = Environment({{"XDG_CONFIG_HOME", settings}}, {"ORKENNA_APP_DIR"});
+  Spawn({SCORE_PDF_TOOL, file, pdf}, status, &env);
+  ASSERT_EQ(status, 0);
+  const std::string fonts = Spawn({"pdffonts", pdf}, status);
+  EXPECT_NE(fonts.find("Marcanto"), std::string::npos) << fonts;
+}
