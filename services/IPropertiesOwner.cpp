@@ -188,11 +188,19 @@ void IPropertiesOwner::RestoreRegistryProperties() {
 }
 
 void IPropertiesOwner::SaveProperties(CQVFSaver& saver) {
-  if (m_pPM) m_pPM->Save(saver);
-  if (m_pHiddenPM) m_pHiddenPM->Save(saver);
+  CPropertiesManager none(false);
+  (m_pPM != nullptr ? m_pPM : &none)->Save(saver);
+  (m_pHiddenPM != nullptr ? m_pHiddenPM : &none)->Save(saver);
 }
 
 void IPropertiesOwner::LoadProperties(CQVFLoader& loader) {
-  if (m_pPM) m_pPM->Load(loader);
-  if (m_pHiddenPM) m_pHiddenPM->Load(loader);
+  // An empty set reads every entry over and keeps nothing.
+  CPropertiesManager none(false);
+  (m_pPM != nullptr ? m_pPM : &none)->Load(loader);
+  (m_pHiddenPM != nullptr ? m_pHiddenPM : &none)->Load(loader);
+}
+
+void IPropertiesOwner::LoadBuiltProperties(CQVFLoader& loader) {
+  if (m_pPM != nullptr) m_pPM->Load(loader);
+  if (m_pHiddenPM != nullptr) m_pHiddenPM->Load(loader);
 }

@@ -92,9 +92,15 @@ class IPropertiesOwner {
   void RestoreDefaultProperties();
   void RestoreRegistryProperties();
 
-  // The document properties block: the normal set, then the hidden set.
+  // The document properties block: the normal set, then the hidden set,
+  // each ended by a zero identifier. A set that is not built is written
+  // empty and read over, so that the block has the same shape whatever the
+  // owner keeps.
   void SaveProperties(CQVFSaver& saver);
   void LoadProperties(CQVFLoader& loader);
+  // Reads only the sets this owner has built (the block of files whose
+  // writer left a set out when its document kept none).
+  void LoadBuiltProperties(CQVFLoader& loader);
 
   CPropertiesManager* GetPropertiesManager() const { return m_pPM; }
   CPropertiesManager* GetHiddenPropertiesManager() const { return m_pHiddenPM; }

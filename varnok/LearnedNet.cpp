@@ -17,8 +17,9 @@ void LearnedNet::loadFromStaticArray() {
   m_loaded = false;
   m_network.deleteAll();
   const float* data = getData();
+  if (!data) return;  // weights not supplied: the network answers all zero
   const size_t size = getDataSize();
-  if (!data || size == 0) return;  // weights not supplied: the network answers all zero
+  if (size == 0) return;
   net::WeightStream in(data, data + size);
   m_network.loadNet(in, false);
   if (getOutputSize() != getSpecifiedSize()) {

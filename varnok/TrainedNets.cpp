@@ -10,17 +10,16 @@ void TrainedNet::getFilePath(std::string& path) const {
 }
 
 const NetWeights::Array& TrainedNet::weights() const {
-  if (!m_weights) {
-    // Without an environment there is no resources folder to read from.
-    if (!Environment::get()) {
-      m_weights = std::make_shared<const NetWeights::Array>();
-    } else {
-      std::string path;
-      getFilePath(path);
-      m_weights = NetWeights::forFile(path);
-    }
+  static const NetWeights::Array kNone;
+  // Without an environment there is no resources folder to read from.
+  if (!m_weights && Environment::get()) {
+    std::string path;
+    getFilePath(path);
+    m_weights = NetWeights::forFile(path, m_fileName, getSpecifiedSize());
+    // A file that is not there is looked for again on the next load.
+    if (m_weights->empty()) m_weights.reset();
   }
-  return *m_weights;
+  return m_weights ? *m_weights : kNone;
 }
 
 size_t TrainedNet::getDataSize() const { return weights().size(); }

@@ -1,6 +1,7 @@
 // The twenty-one trained networks. Each supplies only data: its number of
 // outputs N, the type of each output and its weight file "<resources
-// folder><file name>" holding 132830 + 101 N floats. Every network but
+// folder><file name>" holding, after the header that names the network and
+// N (see NetWeights), 132830 + 101 N floats. Every network but
 // AllNet, MusicalSymbolsNet and NetDigits has 171 (Rejected) as its last
 // output. A network whose file is not supplied stays unloaded and answers
 // all zero.

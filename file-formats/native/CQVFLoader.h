@@ -30,9 +30,9 @@ const unsigned short QVF_LAST_1X_VERSION = 511;
 enum QVFHeaderCheck {
   QVF_HEADER_DAMAGED,     // the data ends inside the header: the load fails
   QVF_HEADER_NOT_NATIVE,  // neither "QVF " nor "QVMF": the load fails, no message
-  QVF_HEADER_NEWER,       // a version above 585: refused
+  QVF_HEADER_NEWER,       // a version above the current one: refused
   QVF_HEADER_1X,          // version 511 or below: the 1.x importer reads the rest
-  QVF_HEADER_CURRENT,     // versions 512 to 585
+  QVF_HEADER_CURRENT,     // versions 512 to the current one
 };
 
 class CQVFLoader {
@@ -40,7 +40,7 @@ class CQVFLoader {
   // A reader for a file; the data comes with LoadFromDisk.
   CQVFLoader(const CString& path, CDocument* document);
   // A reader over a copy of the writer's bytes, without header: magic "QVF "
-  // and version 585. Over a failed writer (see CQVFSaver::HasFailed) it holds
+  // and the current version. Over a failed writer (see CQVFSaver::HasFailed) it holds
   // no data and is marked as having read past the end: its load fails.
   CQVFLoader(CQVFSaver* saver, CDocument* document);
   ~CQVFLoader();

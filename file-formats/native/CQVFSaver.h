@@ -21,7 +21,7 @@
 // "QVMF") and the 16-bit version. Writers always write the newest version.
 const unsigned int QVF_MAGIC = 0x51564620;       // "QVF "
 const unsigned int QVF_MAGIC_QVMF = 0x51564D46;  // "QVMF"
-const unsigned short QVF_CURRENT_VERSION = 585;
+const unsigned short QVF_CURRENT_VERSION = 586;
 // The first version whose strings carry an encoding byte.
 const unsigned short QVF_FIRST_ENCODED_VERSION = 583;
 // Bytes of a record frame: type code, record length, object identifier.
@@ -40,7 +40,7 @@ class CQVFSaver {
   CQVFSaver(const CQVFSaver&) = delete;
   CQVFSaver& operator=(const CQVFSaver&) = delete;
 
-  // Appends the magic "QVF " and the version 585.
+  // Appends the magic "QVF " and the current version.
   void StartScore();
 
   // Opens a record: remembers its start, appends the type code, a length

@@ -8,6 +8,7 @@
 #include "midi/link/CMidiInstrument.h"
 #include "midi/link/IMidiInstrumentOutput.h"
 #include "midi/model/CInstrumentList.h"
+#include "midi/model/CMidiControlEvent.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiTempo.h"
@@ -27,6 +28,7 @@ IMidiNotePlayer* g_pNotePlayer = nullptr;
 const long DEFAULT_DIVISION = 120;
 const int MAX_TRANSPOSITION = 24;
 const int DEFAULT_BPM = 100;
+const int kControlStatus = 0xB0;  // a control change, without its channel
 
 // Note-snap commands of the MIDI views.
 const unsigned int ID_SNAP_OFF = 22401;
@@ -350,6 +352,14 @@ int CMidi::GetLVol(int device) const {
 
 int CMidi::GetRVol(int device) const {
   return device < 0 || device >= MIDI_DEVICES ? 0 : m_RightVolumes[device];
+}
+
+int CMidi::GetAutoDrumTrackControl(CMidiSyncObject* partTwin, int controller) const {
+  auto* part = dynamic_cast<CMidiPart*>(partTwin);
+  CMidiTrack* drums = part != nullptr ? part->GetDrumTrack() : nullptr;
+  if (drums == nullptr) return -1;
+  auto* control = dynamic_cast<CMidiControlEvent*>(drums->GetNextEvent(nullptr, kControlStatus, controller));
+  return control != nullptr ? control->GetDisplayValue() : -1;
 }
 
 void CMidi::SetLVol(int value, int device) {

@@ -214,8 +214,9 @@ class CMidi : public CMidiRangeSelectionObject, public IScoreMidi {
 
   // General volumes by output device (0 to 31); outside that range the
   // getters answer 0 and the setters do nothing.
-  int GetLVol(int device) const;
-  int GetRVol(int device) const;
+  int GetLVol(int device) const override;
+  int GetRVol(int device) const override;
+  int GetAutoDrumTrackControl(CMidiSyncObject* partTwin, int controller) const override;
   void SetLVol(int value, int device) override;
   void SetRVol(int value, int device) override;
 

@@ -518,16 +518,30 @@ void CMidiPart::ChangeDivision(long oldDivision, long newDivision) {
   for (CMidiTrack* track : m_Tracks) track->ChangeDivision(oldDivision, newDivision);
 }
 
+CMidiProgramChange* CMidiPart::GetLastProgramForTime(long time, int channel, int device) const {
+  CMidiProgramChange* latest = nullptr;
+  for (CMidiTrack* track : m_Tracks)
+    if (CMidiProgramChange* program = track->GetLastProgramForTime(time, channel, device))
+      if (latest == nullptr || program->GetAbsTime() > latest->GetAbsTime()) latest = program;
+  return latest;
+}
+
+CMidiProgramChange* CMidiPart::GetLastProgramForEvent(const CMidiTrackEvent* event, int channel, int device) const {
+  if (event == nullptr) return nullptr;
+  const long time = event->GetAbsTime();
+  if (CMidiTrack* own = event->GetTrack())
+    if (CMidiProgramChange* program = own->GetLastProgramForTime(time, channel, device)) return program;
+  return GetLastProgramForTime(time, channel, device);
+}
+
+CMidiInstrument* CMidiPart::GetLastInstrumentForTime(long time, int channel, int device) const {
+  CMidiProgramChange* program = GetLastProgramForTime(time, channel, device);
+  return program != nullptr ? program->GetInstrument() : nullptr;
+}
+
 CMidiInstrument* CMidiPart::GetLastInstrumentForEvent(const CMidiTrackEvent* event, int channel, int device) const {
-  long time = event->GetAbsTime();
-  CMidiTrack* own = event->GetTrack();
-  if (own != nullptr)
-    if (CMidiInstrument* instrument = own->GetLastInstrumentForTime(time, channel, device)) return instrument;
-  for (CMidiTrack* track : m_Tracks) {
-    if (track == own) continue;
-    if (CMidiInstrument* instrument = track->GetLastInstrumentForTime(time, channel, device)) return instrument;
-  }
-  return nullptr;
+  CMidiProgramChange* program = GetLastProgramForEvent(event, channel, device);
+  return program != nullptr ? program->GetInstrument() : nullptr;
 }
 
 void CMidiPart::CorrectInstruments(CScoreOperator* op) {

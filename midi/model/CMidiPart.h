@@ -26,6 +26,7 @@
 
 class CMidi;
 class CMidiInstrument;
+class CMidiProgramChange;
 class CMidiTrack;
 class CPart;
 class CScoreOperator;
@@ -180,6 +181,14 @@ class CMidiPart : public CMidiRangeSelectionObject {
   // The instrument of the latest program change on the channel and device
   // at or before the event: in its own track first, then in any track.
   CMidiInstrument* GetLastInstrumentForEvent(const CMidiTrackEvent* event, int channel, int device) const;
+  // The latest program change at or before time for the channel and device
+  // among all tracks (on equal times the earlier track's); null when none.
+  CMidiProgramChange* GetLastProgramForTime(long time, int channel, int device) const;
+  // The event's own track first (at its time), then the whole part; null
+  // for a null event.
+  CMidiProgramChange* GetLastProgramForEvent(const CMidiTrackEvent* event, int channel, int device) const;
+  // The instrument of GetLastProgramForTime, or null.
+  CMidiInstrument* GetLastInstrumentForTime(long time, int channel, int device) const;
   // One undoable step: every channel event of the part, in played-time
   // order, takes the instrument of the latest program change before it on
   // its device and channel (of its own track first, else of any track); an

@@ -27,9 +27,6 @@ bool HasStem(const CMeasureChunk* chunk) {
   return false;
 }
 
-// Moves a note to an absolute time, keeping its length and its ties.
-void MoveNotePreserveTies(CMidiTrack& track, CMidiNote& note, long time) { track.MoveEvent(&note, time, false); }
-
 }  // namespace
 
 CMidiRandomStyle::CMidiRandomStyle(unsigned int timeRange, unsigned int velocityRange)
@@ -98,7 +95,7 @@ void CMidiRandomStyle::ModifyNote(CMidiTrack& track, CMidiNote& note) {
   if (velocity > 127) velocity = 127;
   const long displayTime = note.GetTime(MIDI_TIME_DISPLAY);
   const int displayVelocity = note.GetVelocity(MIDI_TIME_DISPLAY);
-  MoveNotePreserveTies(track, note, system->GetStartTime() + reflected);
+  track.MoveNotePreserveTies(&note, system->GetStartTime() + reflected);
   note.SetVelocity(static_cast<int>(velocity), false);
   note.SetDisplayTime(displayTime);
   note.SetDisplayVelocity(displayVelocity, false);
@@ -109,7 +106,7 @@ void CMidiRandomStyle::ModifyTiedNotes(CMidiTrack& track, CMidiNote& note) {
   for (CMidiNote* tied = note.GetNextTiedNote(); tied != nullptr; tied = tied->GetNextTiedNote()) {
     const long displayTime = tied->GetTime(MIDI_TIME_DISPLAY);
     const int displayVelocity = tied->GetVelocity(MIDI_TIME_DISPLAY);
-    MoveNotePreserveTies(track, *tied, position);
+    track.MoveNotePreserveTies(tied, position);
     tied->SetVelocity(note.GetVelocity(MIDI_TIME_PLAYED), false);
     tied->SetDisplayTime(displayTime);
     tied->SetDisplayVelocity(displayVelocity, false);

@@ -367,6 +367,16 @@ void CMidiSystem::OpChangeKeySignature(CScoreOperator* op, int key, int tonality
     if (measure != nullptr) measure->OpChangeKeySignature(op, key, tonality);
 }
 
+void CMidiSystem::OpChangeTempoOnMeasureStart(CScoreOperator* op, long tempo) {
+  CMidi* midi = m_pPart != nullptr ? m_pPart->GetMidi() : nullptr;
+  if (op == nullptr || midi == nullptr) return;
+  if (CMidiTempo* inForce = midi->GetLastTempoForTime(GetStartTime() + 1)) {
+    if (inForce->GetTempo() != tempo) inForce->OpChangeTempo(op, tempo);
+    return;
+  }
+  if (CMidiMeasure* measure = GetTempoMeasure()) CMidiTempo::OpInsert(op, measure, 0, tempo);
+}
+
 CMidiSystem* CMidiSystem::OpInsert(CScoreOperator* op, CMidiPart* part, int index) {
   if (op == nullptr) return nullptr;
   if (CPart* scorePart = part->GetCorrespondingPart()) {

@@ -139,6 +139,11 @@ class CMidiSystem : public CMidiObject, public ILinkedItem, public IMidiBarTwin 
   void RemoveKeySignature(int track);
   // The key change of every measure of the bar (undoable).
   void OpChangeKeySignature(CScoreOperator* op, int key, int tonality);
+  // The tempo (microseconds a quarter) in force at the bar's start becomes
+  // tempo: the last tempo event up to the start is changed, even in an
+  // earlier bar; without one a tempo event goes to time 0 of the bar's
+  // tempo measure. Undoable.
+  void OpChangeTempoOnMeasureStart(CScoreOperator* op, long tempo);
 
   // A new bar at index of a part without a score part, as one undoable
   // step: the bar, the meter of the bar before it and a measure on every

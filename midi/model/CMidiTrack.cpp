@@ -475,6 +475,12 @@ bool CMidiTrack::MoveEvent(CMidiTrackEvent* event, long time, bool allowAtBarEnd
   return true;
 }
 
+void CMidiTrack::MoveNotePreserveTies(CMidiNote* note, long time) {
+  CMidiMeasure* measure = note != nullptr ? note->GetMeasure() : nullptr;
+  if (measure == nullptr || measure->GetSystem() == nullptr) return;
+  MoveEvent(note, time, false);
+}
+
 // Whole-track passes.
 
 void CMidiTrack::AddStyle(CMidiStyle* style) {

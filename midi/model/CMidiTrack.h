@@ -222,6 +222,9 @@ class CMidiTrack : public CMidiRangeSelectionObject {
   // this track's measure for the time) and gives it the length (a negative
   // one keeps the total of its tie chain); true when it has them.
   bool MoveNote(CMidiNote* note, long time, long duration);
+  // Moves a note to an absolute time as MoveEvent does, its length and ties
+  // kept; nothing when it is there already or its measure has no bar.
+  void MoveNotePreserveTies(CMidiNote* note, long time);
   // Gives a note a length from its start, as a chain of tied notes over
   // the bar lines it crosses (made, moved or dropped as needed); the chain's
   // end event goes to its new last note. Always true.

@@ -24,6 +24,7 @@
 #include "midi/model/CMidiTimeSignature.h"
 #include "midi/model/CMidiTrack.h"
 #include "midi/model/ReSortElement.h"
+#include "score-model/elements/CMidiChunk.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ const unsigned int IDS_MIDI_TRACK_CUT = 316;
 const unsigned int IDS_MIDI_NO_BEATS = 318;
 const unsigned int IDS_MIDI_TOO_MANY_BARS = 319;
 const unsigned int IDS_MIDI_BAD_DIVISION = 321;
+const unsigned int IDS_MIDI_SYSEX_TOO_LONG = 322;
 const unsigned int IDS_MIDI_CANNOT_OPEN = 24668;
 const unsigned int IDS_MIDI_NO_HEADER = 24674;
 
@@ -471,6 +473,12 @@ bool CMidiFileReader::ReadSysExEvent(long time, unsigned char status, CMidiTrack
   }
   int dataStart = GetOffset();
   if (length > GetRemaining()) return SkipRest(dataStart, length);
+  if (length > MIDI_CHUNK_MAX_DATA) {
+    // More than a score's MIDI chunk can hold: the message is left out
+    // whole rather than cut short, and the read says so.
+    SetWarning(IDS_MIDI_SYSEX_TOO_LONG);
+    return SkipRest(dataStart, length);
+  }
   CMidiSysExEvent* event = status == 0xF0 ? new CMidiSysExEvent(m_pMidi->GenID())
                                           : new CMidiSysCommon(m_pMidi->GenID(), 0);
   if (!AddEventLogic(time, track, event)) {

@@ -31,7 +31,12 @@ bool COpLongChunkEndCreate::Execute() {
   if (GetStaffPtr() != nullptr) data = GetStaffPtr()->FindLongChunkByID(m_IDs[PATH_SUBCHUNK]);
   if (data == nullptr && GetPartPtr() != nullptr) data = GetPartPtr()->FindLongChunkByID(m_IDs[PATH_SUBCHUNK]);
   if (data == nullptr) return false;
-  return DoIt(data, GetMeasurePtr(), m_nType, m_IDs[PATH_CHUNK], m_nPos);
+  if (!DoIt(data, GetMeasurePtr(), m_nType, m_IDs[PATH_CHUNK], m_nPos)) return false;
+  // With both markers in place the spanner acts at once: its pieces and the
+  // notes it covers (an octave line's pitches, a trill's stems) are set up
+  // when it is made, and again when undo or redo makes it anew.
+  if (data->GetStartEnd() != nullptr && data->GetEndEnd() != nullptr) data->CheckMeasures();
+  return true;
 }
 
 COperation* COpLongChunkEndCreate::CreateInverted() { return new COpLongChunkEndDel(m_IDs, m_nType, m_nPos, GetScore()); }

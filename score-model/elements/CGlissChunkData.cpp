@@ -195,16 +195,18 @@ bool CGlissChunkData::Remove(CScoreOperator* op, CStaffRect*) {
 }
 
 void CGlissChunkData::PasteCopyOfSelf(CStaff* target, CScoreOperator* op, CPasteAssociationsMap* map, int, int) {
-  if (target == nullptr || op == nullptr) return;
+  if (target == nullptr || op == nullptr || map == nullptr || m_pFirst == nullptr || m_pSecond == nullptr) return;
+  // Both pasted notes are found before anything is made: a glissando whose
+  // notes were not pasted with it is not pasted either.
+  auto* first = dynamic_cast<CNoteChunk*>(map->find(m_pFirst->GetID()));
+  auto* second = dynamic_cast<CNoteChunk*>(map->find(m_pSecond->GetID()));
+  if (first == nullptr || second == nullptr) return;
   const unsigned int id = op->GetNewID();
   if (!Execute(op, new COpLongChunkCreate(target, kType, id, 0))) return;
   CLongChunkData* copy = target->FindLongChunkByID(id);
-  if (copy == nullptr || map == nullptr) return;
-  for (CNoteChunk* note : {m_pFirst, m_pSecond}) {
-    if (note == nullptr) continue;
-    auto* pasted = dynamic_cast<CNoteChunk*>(map->find(note->GetID()));
-    if (pasted != nullptr) Execute(op, new COpLongChunkAssociate(copy, pasted));
-  }
+  if (copy == nullptr) return;
+  Execute(op, new COpLongChunkAssociate(copy, first));
+  Execute(op, new COpLongChunkAssociate(copy, second));
 }
 
 void CGlissChunkData::CorrectStaffAttachment(CScoreOperator* op) {

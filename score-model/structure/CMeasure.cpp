@@ -15,6 +15,7 @@
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CLongPedalStepChunk.h"
 #include "score-model/elements/CMeasureChunk.h"
+#include "score-model/elements/CMidiChunk.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CPedalChunk.h"
 #include "score-model/elements/CScoreUnits.h"
@@ -373,6 +374,13 @@ CMeasureChunk* CMeasure::GetNextChunk(const CMeasureChunk* after, unsigned long 
   }
   for (; it != m_Chunks.end(); ++it)
     if (OfType(*it, type)) return *it;
+  return nullptr;
+}
+
+CMidiChunk* CMeasure::GetNextMidiChunk(const CMidiChunk* after, unsigned long type, int subtype) const {
+  for (CMeasureChunk* chunk = GetNextChunk(after, type); chunk != nullptr; chunk = GetNextChunk(chunk, type))
+    if (auto* midi = dynamic_cast<CMidiChunk*>(chunk); midi != nullptr && (subtype == -1 || midi->GetChunkSubType() == subtype))
+      return midi;
   return nullptr;
 }
 

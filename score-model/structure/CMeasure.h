@@ -37,6 +37,7 @@ struct CLyricDictionaryData;
 class CClefChunk;
 class IMidiTwinMeasure;
 class CMidiMeasure;
+class CMidiChunk;
 class CMidiSyncObject;
 class CDurationChunk;
 class CDynaSymbolChunk;
@@ -318,6 +319,14 @@ class CMeasure : public CScoreObject {
   CMeasureChunk* GetPrevChunk(const CMeasureChunk* before, unsigned long type) const;
   CMeasureChunk* GetLastChunk(unsigned long type) const { return GetPrevChunk(nullptr, type); }
   CMeasureChunk* GetFirstNoClefChunk(unsigned long type) const;
+  // The next (first) chunk of the type that is a MIDI chunk and, unless
+  // subtype is -1, whose subtype matches: the meta type of a meta event
+  // (3 for a track name), the message kind of a system-exclusive message.
+  // Null when none, or when after is not in the list.
+  CMidiChunk* GetNextMidiChunk(const CMidiChunk* after, unsigned long type, int subtype) const;
+  CMidiChunk* GetFirstMidiChunk(unsigned long type, int subtype) const {
+    return GetNextMidiChunk(nullptr, type, subtype);
+  }
   // The next (previous) vertical event that is not a grace event; a null
   // argument gives the first (last) one. Null when none.
   CVerticalEventChunk* GetNextNoGraceVEInMeasure(const CVerticalEventChunk* event) const;

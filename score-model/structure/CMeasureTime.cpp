@@ -215,7 +215,9 @@ void CMeasure::SetupGraceNotesTimePositionsBeforeBeat(const EventList& events) {
         CDurationChunk* chunk = events[j]->GetStem(v);
         if (chunk == nullptr || events[j]->IsGrace()) continue;
         before[v] = chunk;
-        nominalEnd[v] = static_cast<long long>(chunk->GetTimePos()) + chunk->GetLogTimeDur(true);
+        // The nominal end counts from the note's own beat: a delay an
+        // after-beat grace note gave it is no part of its written length.
+        nominalEnd[v] = static_cast<long long>(chunk->GetTimePosNoGrace()) + chunk->GetLogTimeDur(true);
         actualEnd[v] = static_cast<long long>(events[j]->GetTimePos()) + chunk->GetLogTimeDur(false);
         break;
       }

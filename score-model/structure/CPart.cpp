@@ -197,14 +197,35 @@ void CPart::SetupPlaybackOrder(CPlaybackOrder& order) {
   generator.Generate(order);
 }
 
-ILaidOutLine* CPart::FindSystem(const CSystem* bar) const {
-  for (ILaidOutPage* page : *m_pPages)
+namespace {
+
+// The first laid-out line of the pages whose bars include one that answers
+// `holds`; null when none.
+template <class THolds>
+ILaidOutLine* FindLine(const PagesStorageType& pages, THolds holds) {
+  for (ILaidOutPage* page : pages)
     for (int n = 0; n < page->GetNumOfSystems(); ++n) {
       ILaidOutLine* line = page->GetSystem(n);
       for (int k = 0; line != nullptr && k < line->GetNumOfSystems(); ++k)
-        if (line->GetSystem(k) == bar) return line;
+        if (CSystem* bar = line->GetSystem(k); bar != nullptr && holds(bar)) return line;
     }
   return nullptr;
+}
+
+}  // namespace
+
+ILaidOutLine* CPart::FindSystem(const CSystem* bar) const {
+  return FindLine(*m_pPages, [bar](const CSystem* each) { return each == bar; });
+}
+
+ILaidOutLine* CPart::FindQVFSystemForMeasureNum(int number) const {
+  return FindLine(*m_pPages, [number](const CSystem* bar) { return bar->GetNumber() == number; });
+}
+
+ILaidOutLine* CPart::FindQVFSystemForMeasureIdx(int index) const {
+  return FindLine(*m_pPages, [this, index](const CSystem* bar) {
+    return m_pSystemManager != nullptr && m_pSystemManager->FindSystemPosition(bar) == static_cast<unsigned long>(index);
+  });
 }
 
 void CPart::InvalidateContexts() {

@@ -129,6 +129,10 @@ class CPart : public CScoreObject {
   void SetupPlaybackOrder(CPlaybackOrder& order);
   // The laid-out line that holds the bar; null when no page shows it.
   ILaidOutLine* FindSystem(const CSystem* bar) const;
+  // The laid-out line that holds the bar with that number (that index in
+  // the grid); null when no page shows it.
+  ILaidOutLine* FindQVFSystemForMeasureNum(int number) const;
+  ILaidOutLine* FindQVFSystemForMeasureIdx(int index) const;
   // The owner's context stamp + 1 (0 becomes 1).
   void InvalidateContexts();
 

@@ -39,10 +39,15 @@ const unsigned short kDrumPanVolumeVersion = 525;
 const unsigned short kVolumesVersion = 528;
 const unsigned short kNoDrumSetVersion = 576;
 const unsigned short kPaletteStateVersion = 581;
+// From this version on the document-settings block holds both sets always.
+const unsigned short kDocPropertiesAlwaysVersion = 586;
 
 const unsigned int kFullVolume = 65535;
 const unsigned int kDefaultDrumPan = 64;
 const unsigned int kDefaultDrumVolume = 100;
+// The controllers of the drum track's pan and volume.
+const int kPanController = 10;
+const int kVolumeController = 7;
 
 // Items each hit-test rectangle pool starts with.
 const int kRectanglePoolSize = 1000;
@@ -450,12 +455,22 @@ void CScore::SaveContents(CQVFSaver& saver) {
   SaveDocProperties(saver);
   m_DrumPatterns.Save(saver);
   saver.AddValue(m_pDrumPart != nullptr ? m_pDrumPart->GetID() : 0, 4);
+  // The volumes and the drum track's pan and volume are the MIDI twin's, as
+  // the MIDI console left them; a score without a twin writes what it read.
+  IScoreMidi* midi = GetCorrespondingMidi();
   for (int i = 0; i < SCORE_CHANNELS; ++i) {
-    saver.AddValue(m_LeftVolumes[i], 2);
-    saver.AddValue(m_RightVolumes[i], 2);
+    saver.AddValue(midi != nullptr ? static_cast<unsigned int>(midi->GetLVol(i)) & 0xFFFF : m_LeftVolumes[i], 2);
+    saver.AddValue(midi != nullptr ? static_cast<unsigned int>(midi->GetRVol(i)) & 0xFFFF : m_RightVolumes[i], 2);
   }
-  saver.AddValue(m_nDrumPan, 4);
-  saver.AddValue(m_nDrumVolume, 4);
+  unsigned int drumPan = m_nDrumPan;
+  unsigned int drumVolume = m_nDrumVolume;
+  if (midi != nullptr && m_pDrumPart != nullptr) {
+    CMidiSyncObject* partTwin = m_pDrumPart->GetCorrespondingMidiObject();
+    if (const int pan = midi->GetAutoDrumTrackControl(partTwin, kPanController); pan >= 0) drumPan = pan;
+    if (const int volume = midi->GetAutoDrumTrackControl(partTwin, kVolumeController); volume >= 0) drumVolume = volume;
+  }
+  saver.AddValue(drumPan, 4);
+  saver.AddValue(drumVolume, 4);
   saver.AddValue(m_bPageImageSync ? 1 : 0, 1);
 }
 
@@ -486,24 +501,36 @@ void CScore::LoadContents(CQVFLoader& loader) {
 }
 
 void CScore::SaveDocProperties(CQVFSaver& saver) {
-  if (m_pDocument == nullptr) return;
-  if (IPropertiesOwner* properties = m_pDocument->GetDocProperties()) properties->SaveProperties(saver);
-  // A document without a palette state still writes one, marked not valid:
-  // every file from version 581 on carries it.
-  if (CPalSavedState* state = m_pDocument->GetPaletteState())
+  // The block is written whatever the document keeps: a document without
+  // settings writes both sets empty (every setting at its default) and a
+  // palette state marked not valid.
+  IPropertiesOwner none;
+  IPropertiesOwner* properties = m_pDocument != nullptr ? m_pDocument->GetDocProperties() : nullptr;
+  (properties != nullptr ? properties : &none)->SaveProperties(saver);
+  CPalSavedState* state = m_pDocument != nullptr ? m_pDocument->GetPaletteState() : nullptr;
+  if (state != nullptr)
     state->Save(saver);
   else
     CPalSavedState().Save(saver);
 }
 
 void CScore::LoadDocProperties(CQVFLoader& loader) {
-  if (m_pDocument == nullptr) return;
-  if (IPropertiesOwner* properties = m_pDocument->GetDocProperties()) properties->LoadProperties(loader);
+  IPropertiesOwner* properties = m_pDocument != nullptr ? m_pDocument->GetDocProperties() : nullptr;
+  if (loader.GetVersion() >= kDocPropertiesAlwaysVersion) {
+    // Both sets are there: a document without settings reads them over.
+    IPropertiesOwner none;
+    (properties != nullptr ? properties : &none)->LoadProperties(loader);
+  } else {
+    // Older files hold the sets that the writing document kept; they are
+    // read as such a file was always read: the sets this document keeps.
+    if (m_pDocument == nullptr) return;
+    if (properties != nullptr) properties->LoadBuiltProperties(loader);
+  }
   if (loader.GetVersion() < kPaletteStateVersion) return;
   // Read over the state even when the document keeps none, so that the
   // records after it are read from their place.
   CPalSavedState scratch;
-  CPalSavedState* state = m_pDocument->GetPaletteState();
+  CPalSavedState* state = m_pDocument != nullptr ? m_pDocument->GetPaletteState() : nullptr;
   (state != nullptr ? state : &scratch)->Load(loader);
 }
 

@@ -48,6 +48,8 @@ class CNoteChunk;
 class CProgressInterface;
 class CScoreOperator;
 class CMidiInstrument;
+class CMidiSyncObject;
+class CMidiTrack;
 class IInstrumentList;
 class IScoreDocument;
 class CPart;
@@ -414,6 +416,13 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   void RecalculateLongSymbols();
   void CorrectLongSymbols(CScoreOperator* op);
   void RegenerateMidiForLongSymbols();
+  // The MIDI twin as the MIDI model's track class (null when absent or of
+  // another class); the setter links both ways.
+  template <class TMidiTrack = CMidiTrack>
+  TMidiTrack* GetCorrespondingMidiTrack() const {
+    return dynamic_cast<TMidiTrack*>(GetCorrespondingMidiObject());
+  }
+  void SetCorrespondingMidiTrack(CMidiSyncObject* track) { SetCorrespondingMidiObject(track); }
 
   // This staff of the clipboard's copy pastes itself into target from bar
   // startBar on (CStaffPaste.cpp): missing bars (and bars of width 0) are

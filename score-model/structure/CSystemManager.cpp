@@ -16,12 +16,15 @@
 #include "score-model/atoms/COpStaffIns.h"
 #include "score-model/atoms/COpSystemIns.h"
 #include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CMetaEvChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "operations/CScoreIdGenerator.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CSystem.h"
+#include "score-model/structure/IScoreContext.h"
 #include "score-model/structure/IScoreMidiConversion.h"
+#include "score-model/elements/ILaidOutStaff.h"
 
 namespace {
 
@@ -250,6 +253,18 @@ void CSystemManager::RemoveEmptyStaff(CStaff* staff) {
   for (CSystem* bar : m_Systems) bar->ReasignMeasuresToStaffs(m_Staffs);
 }
 
+namespace {
+
+// The measure's first track-name meta chunk; null when it holds none.
+CMetaEvChunk* NameChunkOf(const CMeasure* measure) {
+  for (CMidiChunk* chunk = measure->GetFirstMidiChunk(CMetaEvChunk::kType, META_TRACK_NAME); chunk != nullptr;
+       chunk = measure->GetNextMidiChunk(chunk, CMetaEvChunk::kType, META_TRACK_NAME))
+    if (auto* meta = dynamic_cast<CMetaEvChunk*>(chunk)) return meta;
+  return nullptr;
+}
+
+}  // namespace
+
 void CSystemManager::SwapMeasures(CStaff* a, unsigned long barA, CStaff* b, unsigned long barB) {
   CSystem* first = GetSystemRef(barA);
   CSystem* second = GetSystemRef(barB);
@@ -265,6 +280,18 @@ void CSystemManager::SwapMeasures(CStaff* a, unsigned long barA, CStaff* b, unsi
   second->SetMeasure(static_cast<int>(staffB), measureA);
   if (measureA != nullptr) measureA->SetStaff(b);
   if (measureB != nullptr) measureB->SetStaff(a);
+  // A staff's track name stays with the staff: each measure's name chunk
+  // goes over into the measure that now stands in its old place.
+  CMetaEvChunk* nameA = measureA != nullptr ? NameChunkOf(measureA) : nullptr;
+  CMetaEvChunk* nameB = measureB != nullptr ? NameChunkOf(measureB) : nullptr;
+  if (nameA != nullptr && measureB != nullptr) {
+    measureA->RemoveChunk(nameA, false, nullptr);
+    measureB->InsertChunk(nameA);
+  }
+  if (nameB != nullptr && measureA != nullptr) {
+    measureB->RemoveChunk(nameB, false, nullptr);
+    measureA->InsertChunk(nameB);
+  }
   // A clef moves with its measure: the clefs in force are passed along both
   // staves again before the measures are converted.
   a->RecalculateClefInfo();
@@ -357,6 +384,18 @@ CBarlineChunk* CSystemManager::FindBarlineByID(unsigned int id) const {
 bool CSystemManager::HasOssia() const {
   return std::any_of(m_Staffs.begin(), m_Staffs.end(),
                      [](const CStaff* s) { return s != nullptr && s->GetStaffType() != 0; });
+}
+
+bool CSystemManager::HasAnyPercussionStaff() const {
+  return std::any_of(m_Staffs.begin(), m_Staffs.end(),
+                     [](const CStaff* s) { return s != nullptr && s->IsPercussionStaff(); });
+}
+
+CMeasure* CSystemManager::GetFirstMeasureOnCurrentStaff(IScoreContext* context) const {
+  if (context == nullptr) return nullptr;
+  context->Validate();
+  ILaidOutStaff* staff = context->GetCurrentStaff();
+  return staff != nullptr ? staff->GetFirstMeasure() : nullptr;
 }
 
 void CSystemManager::RenumberStaffs() {

@@ -44,6 +44,7 @@ enum RecogStaffKind {
   RECOG_STAFF_TAB4
 };
 
+class IScoreContext;
 class IScoreMidiConversion;
 
 class CSystemManager {
@@ -231,6 +232,11 @@ class CSystemManager {
   CMeasure* FindMeasureByID(unsigned int id) const;
   CBarlineChunk* FindBarlineByID(unsigned int id) const;
   bool HasOssia() const;
+  // Some staff is a percussion staff.
+  bool HasAnyPercussionStaff() const;
+  // Measure 0 of the context's current laid-out staff, after the context is
+  // brought up to date; null without a context or a current staff.
+  CMeasure* GetFirstMeasureOnCurrentStaff(IScoreContext* context) const;
   bool CanAddStaff() const { return GetNumOfStaffs() < 3; }
   bool CanRemoveStaff() const { return GetNumOfStaffs() > 1; }
 

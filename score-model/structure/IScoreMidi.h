@@ -19,6 +19,12 @@ class IScoreMidi {
   // General volumes of output device 0 to 31 (0 to 65535).
   virtual void SetLVol(int value, int device) = 0;
   virtual void SetRVol(int value, int device) = 0;
+  virtual int GetLVol(int device) const = 0;
+  virtual int GetRVol(int device) const = 0;
+  // The value (0 to 127) of the first control change for controller in the
+  // automatic drum track of that part's twin; -1 when the twin has no drum
+  // track or the track no such event.
+  virtual int GetAutoDrumTrackControl(CMidiSyncObject* partTwin, int controller) const = 0;
   // The tempo in force before any other, in quarters a minute.
   virtual void SetDefaultTempoBPM(long bpm) = 0;
   // Puts a part's twin at index among the MIDI parts; takes it out and

@@ -19,6 +19,7 @@
 #include "score-model/atoms/COpSystemResize.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CMetaEvChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
@@ -114,6 +115,41 @@ TEST_F(FrameEditing, EachEditUndoesAndRedoesToTheSameBytes) {
   bench.ExpectRoundTrip("empty staff deleted", [&](CScoreOperator& op) {
     CScoreAtomOperation::ExecuteThrough(&op, new COpStaffDel(ossia));
   });
+}
+
+TEST_F(FrameEditing, SwappedMeasuresLeaveEachStaffItsTrackName) {
+  Staff(0)->SetNameDirect(CString("Flute"));
+  Staff(1)->SetNameDirect(CString("Oboe"));
+  ASSERT_NE(Staff(0)->UpdateNameChunk(nullptr), nullptr);
+  ASSERT_NE(Staff(1)->UpdateNameChunk(nullptr), nullptr);
+  auto expectNames = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const char* names[] = {"Flute", "Oboe"};
+    for (int i = 0; i < 2; ++i) {
+      CMeasure* first = Staff(i)->GetMeasure(0);
+      ASSERT_NE(first, nullptr);
+      CMidiChunk* chunk = first->GetFirstMidiChunk(CMetaEvChunk::kType, META_TRACK_NAME);
+      ASSERT_NE(chunk, nullptr) << "staff " << i;
+      EXPECT_STREQ(static_cast<CMetaEvChunk*>(chunk)->GetTextData().GetString(), names[i]) << "staff " << i;
+      EXPECT_EQ(first->GetFirstMidiChunk(CMetaEvChunk::kType, 1), nullptr);
+      EXPECT_EQ(first->GetNextMidiChunk(chunk, CMetaEvChunk::kType, META_TRACK_NAME), nullptr);
+    }
+  };
+  bench.Do([&](CScoreOperator& op) {
+    CScoreAtomOperation::ExecuteThrough(&op, new COpSwapMeasures(Staff(0), Bar(0), Staff(1), Bar(0)));
+  });
+  expectNames("swapped");
+  ASSERT_TRUE(bench.m_Undo.Undo());
+  expectNames("undone");
+  ASSERT_TRUE(bench.m_Undo.Redo());
+  expectNames("redone");
+  // Into a bar without a name chunk: the name goes with the staff's first
+  // measure's place, the other bar's measure takes it.
+  bench.Do([&](CScoreOperator& op) {
+    CScoreAtomOperation::ExecuteThrough(&op, new COpSwapMeasures(Staff(0), Bar(0), Staff(1), Bar(2)));
+  });
+  expectNames("swapped with a later bar");
+  EXPECT_EQ(Staff(1)->GetMeasure(2)->GetFirstMidiChunk(CMetaEvChunk::kType, -1), nullptr);
 }
 
 TEST_F(FrameEditing, DefaultTempoIsOneNamedAction) {

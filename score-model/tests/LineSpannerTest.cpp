@@ -44,12 +44,12 @@ class LineSpanners : public ::testing::Test {
   CStaff* Staff() { return b.n.Staff(); }
   CMeasure* M(int bar) { return b.n.Measure(bar); }
 
-  // Made as the editor makes them, in one action, then rebuilt.
+  // Made as the editor makes them, in one action; the spanner sets up its
+  // pieces and notes itself.
   template <class TData>
   TData* Make(const std::function<TData*(CScoreOperator&)>& create) {
     TData* data = nullptr;
     b.n.bench.Do([&](CScoreOperator& op) { data = create(op); });
-    if (data != nullptr) data->CheckMeasures();
     return data;
   }
   CAll8ChunkData* Octave(int bar1, int pos1, int bar2, int pos2, LongChunkSubType subtype) {
@@ -191,6 +191,27 @@ TEST_F(LineSpanners, OctaveLinesShiftThePitchOfTheStemsUnderThem) {
     for (CAll8ChunkData* line : made) b.n.bench.Do([&](CScoreOperator& op) { line->Remove(&op, nullptr); });
     EXPECT_EQ(c4->GetFirstNote2()->GetMidiPitch(false), written);
   }
+  // Undoing the creation takes the shift away; redoing it brings it back
+  // without a layout pass between. So for a trill's stems.
+  b.n.bench.m_Undo.Undo();  // the last removal
+  b.n.bench.m_Undo.Undo();  // the one before it
+  EXPECT_EQ(c4->GetFirstNote2()->GetMidiPitch(false), written + 24);
+  const unsigned int id = Octave(0, 0, 0, 32768, 6)->GetID();
+  EXPECT_EQ(c4->GetFirstNote2()->GetMidiPitch(false), written + 12);
+  ASSERT_TRUE(b.n.bench.m_Undo.Undo());
+  EXPECT_EQ(c4->GetFirstNote2()->GetMidiPitch(false), written + 24);
+  ASSERT_TRUE(b.n.bench.m_Undo.Redo());
+  EXPECT_EQ(c4->GetFirstNote2()->GetMidiPitch(false), written + 12);
+  auto* octave = dynamic_cast<CAll8ChunkData*>(Staff()->FindLongChunkByID(id));
+  ASSERT_NE(octave, nullptr);
+  EXPECT_FALSE(octave->GetPieces().empty());
+  CTrillChunkData* trill = Trill(0, 0, 0, 32768);
+  EXPECT_EQ(trill->GetStems(), std::list<CStemChunk*>{c4});
+  ASSERT_TRUE(b.n.bench.m_Undo.Undo());
+  EXPECT_EQ(c4->GetTrill(0), nullptr);
+  ASSERT_TRUE(b.n.bench.m_Undo.Redo());
+  ASSERT_NE(c4->GetTrill(0), nullptr);
+  EXPECT_EQ(static_cast<CTrillChunkData*>(c4->GetTrill(0))->GetStems(), std::list<CStemChunk*>{c4});
 }
 
 TEST_F(LineSpanners, AVoiceTakesOnlyItsOwnStemsAndRestsAreNeverTaken) {
@@ -538,6 +559,41 @@ TEST_F(SpannerPaste, APasteThatCannotPlaceBothMarkersMakesNothing) {
     b.n.bench.Do([&](CScoreOperator& op) { source->PasteCopyOfSelf(m_pTarget, &op, &map, 0, 0); });
     EXPECT_TRUE(m_pTarget->GetLongChunks().empty()) << std::hex << source->GetType();
   }
+}
+
+TEST_F(SpannerPaste, AGlissandoIsPastedOnlyWithBothItsNotes) {
+  // Pasted onto its own staff, beside copies of its notes.
+  CStemChunk* from = b.n.Chord(0, 4096, QVF_QUARTER, {0x8002});
+  CStemChunk* to = b.n.Chord(0, 20000, QVF_QUARTER, {0x8006});
+  CGlissChunkData* source = Gliss(from->GetFirstNote2(), to->GetFirstNote2());
+  CStemChunk* pastedFrom = b.n.Chord(1, 4096, QVF_QUARTER, {0x8002});
+  CStemChunk* pastedTo = b.n.Chord(1, 20000, QVF_QUARTER, {0x8006});
+  auto glissandi = [&] {
+    std::vector<CGlissChunkData*> found;
+    for (CLongChunkData* data : Staff()->GetLongChunks())
+      if (auto* gliss = dynamic_cast<CGlissChunkData*>(data)) found.push_back(gliss);
+    return found;
+  };
+  struct Case {
+    const char* what;
+    bool first, second;
+  } const cases[] = {{"no note", false, false}, {"the first note only", true, false}, {"the second note only", false, true}};
+  for (const Case& c : cases) {
+    CPasteAssociationsMap map;
+    if (c.first) map.insert(from->GetFirstNote2()->GetID(), pastedFrom->GetFirstNote2());
+    if (c.second) map.insert(to->GetFirstNote2()->GetID(), pastedTo->GetFirstNote2());
+    b.n.bench.Do([&](CScoreOperator& op) { source->PasteCopyOfSelf(Staff(), &op, &map, 0, 0); });
+    EXPECT_EQ(glissandi(), std::vector<CGlissChunkData*>{source}) << c.what;
+  }
+  CPasteAssociationsMap both;
+  both.insert(from->GetFirstNote2()->GetID(), pastedFrom->GetFirstNote2());
+  both.insert(to->GetFirstNote2()->GetID(), pastedTo->GetFirstNote2());
+  b.n.bench.Do([&](CScoreOperator& op) { source->PasteCopyOfSelf(Staff(), &op, &both, 0, 0); });
+  const std::vector<CGlissChunkData*> after = glissandi();
+  ASSERT_EQ(after.size(), 2u);
+  CGlissChunkData* copy = after[0] == source ? after[1] : after[0];
+  EXPECT_EQ(copy->GetFirstNote(), pastedFrom->GetFirstNote2());
+  EXPECT_EQ(copy->GetSecondNote(), pastedTo->GetFirstNote2());
 }
 
 TEST_F(SpannerPaste, PastedMarkersWrapIntoFollowingMeasures) {

@@ -165,6 +165,34 @@ TEST_F(MeasureTime, AGraceNoteWithNothingBeforeItPushesItsNoteLater) {
   EXPECT_EQ(grace->GetTimePos(), 77u);
 }
 
+TEST_F(MeasureTime, AGraceNoteLeftByTheAfterBeatPassShortensADelayedNoteOnlyByItsOwnLength) {
+  // Grace, note, grace: played after the beat first (the style of property
+  // 8320 = 0), the first grace note delays the note; the last one has no
+  // note after it and goes before the beat, taking its length from the
+  // delayed note's end and not the delay again.
+  CVerticalEventChunk* lead = n.AddEvent(0, 0);
+  lead->SetGraceDirect(true);
+  n.AddStem(lead, QVF_EIGHTH, {0x8004});
+  CVerticalEventChunk* first = n.AddEvent(0, 8000);
+  CStemChunk* note = n.AddStem(first, QVF_QUARTER, {0x8003});
+  CVerticalEventChunk* trailing = n.AddEvent(0, 16000);
+  trailing->SetGraceDirect(true);
+  n.AddStem(trailing, QVF_EIGHTH, {0x8005});
+  M()->SetupTimePositions(true);
+  lead->SetTimePos(0xFFFFFFFFu);
+  trailing->SetTimePos(0xFFFFFFFFu);
+  M()->SetupGraceNotesTimePositionsAfterBeat();
+  M()->SetupGraceNotesTimePositionsBeforeBeat();
+  const unsigned delay = static_cast<unsigned>(lead->GetMaxTimeDur(false));
+  const unsigned graceLength = static_cast<unsigned>(trailing->GetMaxTimeDur(true));
+  ASSERT_GT(delay, 0u);
+  EXPECT_EQ(first->GetTimePos(), delay);
+  EXPECT_EQ(trailing->GetTimePos(), kQuarter - graceLength);
+  EXPECT_EQ(note->GetLentTime(), graceLength);
+  // The note sounds from its delayed start up to the last grace note.
+  EXPECT_EQ(note->GetLogTimeDur(false), static_cast<int>(kQuarter - graceLength - delay));
+}
+
 TEST_F(MeasureTime, TimesAndLogicalPositionsConvert) {
   // An empty 4/4 bar: proportional.
   EXPECT_EQ(M()->GetTimeWidth(), 172032u);

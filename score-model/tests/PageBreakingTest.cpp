@@ -180,6 +180,23 @@ TEST_F(PageBreaking, BarsFillLinesAndLinesFillPages) {
   }
 }
 
+TEST_F(PageBreaking, TheLaidOutLineOfABarIsFoundByBarByNumberAndByIndex) {
+  Bars({600, 600, 600, 600});
+  Templates(Template(1000, 2500), Template(1000, 2500));
+  factory.lineHeight = 1200;
+  bench.Part()->RearrangePages(false);
+  ASSERT_EQ("0|1/2|3", Outcome());
+  ILaidOutLine* third = Page(1)->lines[0];
+  EXPECT_EQ(third, bench.Part()->FindSystem(Bar(2)));
+  EXPECT_EQ(third, bench.Part()->FindQVFSystemForMeasureNum(Bar(2)->GetNumber()));
+  EXPECT_EQ(Page(0)->lines[0], bench.Part()->FindQVFSystemForMeasureNum(Bar(0)->GetNumber()));
+  EXPECT_EQ(third, bench.Part()->FindQVFSystemForMeasureIdx(2));
+  EXPECT_EQ(Page(1)->lines[1], bench.Part()->FindQVFSystemForMeasureIdx(3));
+  EXPECT_EQ(nullptr, bench.Part()->FindQVFSystemForMeasureNum(Bar(3)->GetNumber() + 1));
+  EXPECT_EQ(nullptr, bench.Part()->FindQVFSystemForMeasureIdx(-1));
+  EXPECT_EQ(nullptr, bench.Part()->FindSystem(nullptr));
+}
+
 TEST_F(PageBreaking, TheFirstPageAloneReservesHeaderRoom) {
   Bars({1000, 1000, 1000, 1000});
   Templates(Template(1000, 2500), Template(1000, 2500));

@@ -24,6 +24,8 @@
 #include "score-model/tests/AtomRoundTrip.h"
 #include "score-model/tests/ScoreTestSupport.h"
 #include "services/CProgressInterface.h"
+#include "services/DocumentProperties.h"
+#include "services/IPropertiesOwner.h"
 
 namespace {
 
@@ -219,7 +221,7 @@ TEST_F(ScoreFile, RecordsHaveTheirFixedLayout) {
     }
     return text;
   };
-  EXPECT_EQ("5156462002" "49", hex(0, 6));  // "QVF " 585
+  EXPECT_EQ("5156462002" "4A", hex(0, 6));  // "QVF " 586
   std::vector<RecordSpan> records = Records(bytes);
   std::vector<std::string> types;
   for (const RecordSpan& r : records) types.push_back(r.type);
@@ -282,6 +284,7 @@ TEST_F(ScoreFile, OlderVersionGatesOfTheScoreRecord) {
       {528, true, true, true, true, true},     {575, true, true, true, true, true},
       {576, true, false, true, true, true},    {580, true, false, true, true, true},
       {581, true, false, true, true, true},    {585, true, false, true, true, true},
+      {586, true, false, true, true, true},
   };
   for (const Gate& gate : gates) {
     SCOPED_TRACE(gate.version);
@@ -298,6 +301,10 @@ TEST_F(ScoreFile, OlderVersionGatesOfTheScoreRecord) {
     body.AddValue(0, 2);  // no instrument templates
     body.AddValue(0, 2);
     body.AddValue(0, 4);  // no text styles
+    if (gate.version >= 586) {
+      body.AddValue(0, 4);  // the document settings: both sets empty
+      body.AddValue(0, 4);
+    }
     if (gate.version >= 581) body.AddValue(0, 1);  // a palette state that is not valid
     body.AddValue(0, 2);  // no drum patterns
     if (gate.drumPartId) body.AddValue(77, 4);
@@ -333,6 +340,64 @@ TEST_F(ScoreFile, OlderVersionGatesOfTheScoreRecord) {
     EXPECT_EQ(gate.panVolume ? 20u : 100u, score.GetDrumVolume());
     EXPECT_EQ(gate.syncFlag ? 1 : 0, score.GetScoreParam(SCORE_PAGE_IMAGE_SYNC));
   }
+}
+
+// A document that keeps settings and one that keeps none read each other's
+// files: the score record holds both sets of the settings block always.
+TEST_F(ScoreFile, TheSettingsBlockIsThereWhateverTheDocumentKeeps) {
+  class SettingsDocument : public TestScoreDocument {
+   public:
+    SettingsDocument() {
+      BuildDocumentProperties(&m_Properties);
+      BuildDocumentHiddenProperties(&m_Properties);
+    }
+    IPropertiesOwner* GetDocProperties() override { return &m_Properties; }
+    IPropertiesOwner m_Properties;
+  };
+  // Only the normal set, as the print tool's document keeps.
+  class NormalSetDocument : public TestScoreDocument {
+   public:
+    NormalSetDocument() { BuildDocumentProperties(&m_Properties); }
+    IPropertiesOwner* GetDocProperties() override { return &m_Properties; }
+    IPropertiesOwner m_Properties;
+  };
+  SettingsDocument withSettings;
+  withSettings.m_Properties.SetPropertyValue_int(8320, 0);
+  withSettings.m_Properties.SetHiddenPropertyValue_int(8299, 1);
+  TestScoreDocument without;
+  NormalSetDocument normalOnly;
+  normalOnly.m_Properties.SetPropertyValue_int(8320, 0);
+  struct Case {
+    const char* what;
+    IScoreDocument* writer;
+    IScoreDocument* reader;
+    int grace;  // 8320 as the reader has it afterwards; -1: the reader keeps none
+  } const cases[] = {
+      {"settings to none", &withSettings, &without, -1},
+      {"none to settings", &without, &withSettings, 0},
+      {"normal set to both sets", &normalOnly, &withSettings, 0},
+      {"both sets to the normal set", &withSettings, &normalOnly, 0},
+      {"settings to settings", &withSettings, &withSettings, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CScore score;
+    score.CreateScoreEmpty(c.writer);
+    CPart* part = new CPart(c.writer->GetIDGen()->GetNewID());
+    part->CreatePart(&score);
+    score.AddPart(part);
+    score.SetTitleDirect(CString("Kept"));
+    const std::vector<char> bytes = SaveScore(score);
+    CScore loaded;
+    auto loader = LoaderOver(bytes);
+    ASSERT_TRUE(loaded.CreateScore(c.reader, *loader));
+    EXPECT_STREQ(loaded.GetTitle().GetString(), "Kept");
+    ASSERT_EQ(loaded.GetNumOfParts(), 1);
+    if (c.grace >= 0) {
+      EXPECT_EQ(c.reader->GetDocProperties()->GetPropertyValue_int(8320), c.grace);
+    }
+  }
+  EXPECT_EQ(withSettings.m_Properties.GetHiddenPropertyValue_int(8299), 1);
 }
 
 // The part record's title and composer positions arrive with version 523,
@@ -391,7 +456,7 @@ TEST_F(ScoreFile, HeaderDecidesBeforeAnyRecordIsRead) {
   EXPECT_TRUE(s1.CreateScore(&d1, *l1));
 
   std::vector<char> newer = bytes;
-  newer[5] = static_cast<char>(0x4A);  // 586
+  newer[5] = static_cast<char>(0x4B);  // 587
   TestScoreDocument d2;
   CScore s2;
   auto l2 = LoaderOver(newer);

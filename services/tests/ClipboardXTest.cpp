@@ -89,7 +89,9 @@ class ClipboardX : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!plat::openDisplay()) GTEST_SKIP() << "no display";
-    if (access("/usr/bin/xclip", X_OK) != 0) GTEST_SKIP() << "no xclip";
+    // scripts/install-deps installs xclip: without it the test fails rather
+    // than passing unseen.
+    ASSERT_EQ(access("/usr/bin/xclip", X_OK), 0) << "no /usr/bin/xclip: run scripts/install-deps";
   }
   void TearDown() override {
     // Taking the clipboard back ends any xclip still serving it.

@@ -15,6 +15,15 @@ using namespace varnok;
 
 namespace {
 
+using Symbol = TextSymbolRecognizer::Symbol;
+
+// A symbol as the network left it: its first candidate's type and surety.
+Symbol symbol(const Rect& r, SymbolType t, float s) {
+  auto d = std::make_shared<ComplexSymbolData>(r, 4);
+  d->update(0, t, s);
+  return d;
+}
+
 // AllNet's outputs: "l" is output 37, "." output 74.
 constexpr unsigned kSmallL = 37, kFullStop = 74;
 
@@ -35,7 +44,7 @@ class TextSymbolTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Environment::init(folder.path());
-    writeFloats(folder.path() + "/all", inkNet());
+    writeNet(folder.path(), "all", 93, inkNet());
     ASSERT_TRUE(net.load());
   }
 
@@ -116,17 +125,62 @@ TEST_F(TextSymbolTest, NothingToScanLeavesTheOutputAsItWas) {
   EXPECT_EQ(Rect(1, 1, 1, 1), out[0]->rect());
 }
 
-namespace {
-
-using Symbol = TextSymbolRecognizer::Symbol;
-
-Symbol symbol(const Rect& r, SymbolType t, float s) {
-  auto d = std::make_shared<ComplexSymbolData>(r, 4);
-  d->update(0, t, s);
-  return d;
+// The joins of parts the scan found apart, on symbols as the network left
+// them: their types and rectangles are what each join reads.
+TEST_F(TextSymbolTest, UmlautsQuotationMarksAndSemicolonsAreJoinedFromTheirParts) {
+  auto page = pageWith(120, 40, {});
+  Varnok::SymbolList out{
+      symbol(Rect(10, 10, 8, 8), Smalla, 1.0f),       // an "a" with two dots above
+      symbol(Rect(11, 5, 2, 2), CharFullStop, 1.0f),
+      symbol(Rect(15, 5, 2, 2), CharFullStop, 1.0f),
+      symbol(Rect(30, 5, 2, 4), CharComma, 1.0f),     // two commas side by side
+      symbol(Rect(33, 5, 2, 4), CharComma, 1.0f),
+      symbol(Rect(50, 5, 2, 2), CharFullStop, 1.0f),  // a dot over a comma
+      symbol(Rect(50, 9, 2, 4), CharComma, 1.0f),
+      symbol(Rect(70, 5, 2, 4), CharComma, 1.0f),     // a comma one column too far from the next
+      symbol(Rect(74, 5, 2, 4), CharComma, 1.0f),
+  };
+  VerScanner::Objects none;
+  TextSymbolRecognizer recognizer(page, Rect(0, 0, 120, 40), net, none, out, 4, nullptr);
+  recognizer.joinSplittedSymbols(0);
+  ASSERT_EQ(5u, out.size());
+  EXPECT_EQ(Smalla, out[0]->type());
+  EXPECT_EQ(ComplexSymbolData::kUmlautFlag, out[0]->candidate(0).flags);
+  EXPECT_EQ(Rect(10, 5, 8, 13), out[0]->rect());
+  EXPECT_EQ(CharQuotation, out[1]->type());
+  EXPECT_EQ(Rect(30, 5, 5, 4), out[1]->rect());
+  EXPECT_EQ(CharSemicolon, out[2]->type());
+  EXPECT_EQ(Rect(50, 5, 2, 8), out[2]->rect());
+  EXPECT_EQ(CharComma, out[3]->type());
+  EXPECT_EQ(CharComma, out[4]->type());
 }
 
-}  // namespace
+TEST_F(TextSymbolTest, AStrokeAndTheDotAboveItBecomeAnI) {
+  // A character network that calls mostly white symbols "i" rather than "l".
+  unsigned smallI = 0;
+  while (AllNet::s_symbols[smallI] != Smalli) ++smallI;
+  std::vector<float> weights = inkNet();
+  weights[NetLayout::layer4(kSmallL, 0)] = 0.0f;
+  weights[NetLayout::layer4(smallI, 0)] = -3.0f;
+  ScopedFolder other;
+  Environment::init(other.path());
+  writeNet(other.path(), "all", 93, weights);
+  AllNet iNet;
+  ASSERT_TRUE(iNet.load());
+  auto page = pageWith(60, 40, {{20, 5, 2, 2}, {20, 10, 2, 12}});
+  Varnok::SymbolList out{symbol(Rect(20, 10, 2, 12), Smalll, 1.0f), symbol(Rect(20, 5, 2, 2), CharFullStop, 1.0f)};
+  VerScanner::Objects none;
+  TextSymbolRecognizer recognizer(page, Rect(0, 0, 60, 40), iNet, none, out, 4, nullptr);
+  recognizer.joinSplittedSymbols(0);
+  ASSERT_EQ(1u, out.size());
+  EXPECT_EQ(Smalli, out[0]->type());
+  EXPECT_EQ(Rect(20, 5, 2, 17), out[0]->rect());
+  // A dot further above than the stroke is long stays apart.
+  Varnok::SymbolList apart{symbol(Rect(20, 30, 2, 6), Smalll, 1.0f), symbol(Rect(20, 5, 2, 2), CharFullStop, 1.0f)};
+  TextSymbolRecognizer again(page, Rect(0, 0, 60, 40), iNet, none, apart, 4, nullptr);
+  again.joinSplittedSymbols(0);
+  EXPECT_EQ(2u, apart.size());
+}
 
 TEST(TextLineTest, GuideLinesFollowTheFirstSymbolAndRefuseMisfits) {
   // An "l" from row 10 to 29: ascender 10, mean line 20, base line 30.

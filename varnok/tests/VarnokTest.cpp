@@ -3,6 +3,8 @@
 // facade per worker on shared weights.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <string>
@@ -11,6 +13,9 @@
 
 #include "varnok/Environment.h"
 #include "varnok/Exception.h"
+#include "varnok/Logger.h"
+#include "varnok/NetWeights.h"
+#include "varnok/TrainedNets.h"
 #include "varnok/Varnok.h"
 #include "varnok/tests/VarnokTestUtil.h"
 
@@ -38,7 +43,7 @@ const NetFile kNets[] = {
 class BiasFolder {
  public:
   explicit BiasFolder(unsigned (*winner)(unsigned n)) {
-    for (const NetFile& net : kNets) writeFloats(m_folder.path() + "/" + net.name, biasNet(net.n, winner(net.n)));
+    for (const NetFile& net : kNets) writeNet(m_folder.path(), net.name, net.n, biasNet(net.n, winner(net.n)));
     Environment::init(m_folder.path());
   }
   const std::string& path() const { return m_folder.path(); }
@@ -174,7 +179,7 @@ TEST(VarnokTest, AMalformedArrayStopsLoadNetsAfterTheNetworksBeforeIt) {
   broken.resize(broken.size() / 2);
   ScopedFolder other;
   for (const NetFile& net : kNets)
-    writeFloats(other.path() + "/" + net.name, std::string(net.name) == "dotNet" ? broken : biasNet(net.n, 0));
+    writeNet(other.path(), net.name, net.n, std::string(net.name) == "dotNet" ? broken : biasNet(net.n, 0));
   Environment::init(other.path());
   Varnok facade;
   EXPECT_THROW(facade.loadNets(), FileReadException);
@@ -184,6 +189,48 @@ TEST(VarnokTest, AMalformedArrayStopsLoadNetsAfterTheNetworksBeforeIt) {
   EXPECT_TRUE(nets[4]->isLoaded());   // NoteheadsNet
   EXPECT_FALSE(nets[1]->isLoaded());  // DotNet
   EXPECT_FALSE(nets[5]->isLoaded());  // NetDigits comes after it
+}
+
+TEST(VarnokTest, AWeightFileForAnotherNetworkIsRefusedAndAMissingOneIsLookedForAgain) {
+  ScopedFolder folder;
+  Environment::init(folder.path());
+  std::vector<std::string> warnings;
+  Logger::setWarningCallback([&warnings](const char* format, va_list arguments) {
+    char text[512];
+    vsnprintf(text, sizeof text, format, arguments);
+    warnings.push_back(text);
+  });
+  // Not there: unloaded, said so, and found once it is put in place.
+  FlagNet flags;
+  EXPECT_FALSE(flags.load());
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("flagNet"), std::string::npos) << warnings[0];
+  writeNet(folder.path(), "flagNet", 6, biasNet(6, 0));
+  EXPECT_TRUE(flags.load());
+  Logger::setWarningCallback(nullptr);
+
+  // DotNet shares its two outputs with eight other networks: a file that
+  // names another one, another shape or nothing at all is refused.
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } const cases[] = {
+      {"the trill network's file", NetWeights::fileBytes("TrillNet", 2, biasNet(2, 0))},
+      {"its name with three outputs", NetWeights::fileBytes("dotNet", 3, biasNet(3, 0))},
+      {"a bare array", std::string(reinterpret_cast<const char*>(biasNet(2, 0).data()), biasNet(2, 0).size() * 4)},
+      {"an array one float short of its header",
+       NetWeights::fileBytes("dotNet", 2, biasNet(2, 0)).substr(0, NetWeights::kHeaderSize + (biasNet(2, 0).size() - 1) * 4)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A folder of its own each time: a file that loaded stays shared.
+    ScopedFolder place;
+    Environment::init(place.path());
+    std::ofstream(place.path() + "/dotNet", std::ios::binary) << c.bytes;
+    DotNet dot;
+    EXPECT_THROW(dot.load(), FileReadException);
+    EXPECT_FALSE(dot.isLoaded());
+  }
 }
 
 TEST(VarnokTest, CountBlackPixelsAndSeparateSymbols) {
@@ -222,7 +269,7 @@ TEST(VarnokTest, TextSymbolsCarryTheAskedNumberOfCandidates) {
 TEST(VarnokTest, OneFacadePerWorkerOnSharedWeightsGivesTheSameAnswers) {
   ScopedFolder folder;
   uint32_t seed = 1;
-  for (const NetFile& net : kNets) writeFloats(folder.path() + "/" + net.name, randomNet(net.n, seed++));
+  for (const NetFile& net : kNets) writeNet(folder.path(), net.name, net.n, randomNet(net.n, seed++));
   Environment::init(folder.path());
   auto page = samplePage();
   const std::vector<Rect> rects = {Rect(8, 8, 12, 10), Rect(28, 3, 6, 34), Rect(45, 15, 22, 22), Rect(78, 38, 7, 7),

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "varnok/Image.h"
+#include "varnok/NetWeights.h"
 
 namespace varnok {
 
@@ -103,9 +104,13 @@ inline std::vector<float> randomNet(unsigned n, uint32_t seed) {
   return a;
 }
 
-inline void writeFloats(const std::string& path, const std::vector<float>& values) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(values.data()), std::streamsize(values.size() * sizeof(float)));
+// A weight file in folder for the network of that file name and number of
+// outputs, holding values.
+inline void writeNet(const std::string& folder, const std::string& name, unsigned outputs,
+                     const std::vector<float>& values) {
+  const std::string bytes = NetWeights::fileBytes(name, outputs, values);
+  std::ofstream out(folder + "/" + name, std::ios::binary);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 // A white grey image with black rectangles.

@@ -62,7 +62,7 @@ class TempFile {
 TEST(QVFSaver, GoldenHeaderAndRecord) {
   CQVFSaver saver("");
   saver.StartScore();
-  EXPECT_EQ(Hex(saver), "51 56 46 20 02 49");  // "QVF ", 585
+  EXPECT_EQ(Hex(saver), "51 56 46 20 02 4A");  // "QVF ", 586
 
   CQVFSaver record("");
   record.StartObject(0x6E6F7465, 0x01020304);  // "note"
@@ -238,7 +238,7 @@ TEST(QVFLoader, ReadsBackWhatTheSaverWrote) {
   saver.AddNumber(reinterpret_cast<char*>(&none), 2);
 
   CQVFLoader loader(&saver, nullptr);
-  EXPECT_EQ(loader.GetVersion(), 585);
+  EXPECT_EQ(loader.GetVersion(), 586);
   EXPECT_EQ(loader.GetMagic(), QVF_MAGIC);
   int read = 0;
   loader.GetNumber(reinterpret_cast<char*>(&read), 4);
@@ -367,10 +367,11 @@ TEST(QVFLoader, HeaderChecks) {
     QVFHeaderCheck check;
   };
   const Case cases[] = {
+      {{'Q', 'V', 'F', ' ', 0x02, 0x4A}, QVF_HEADER_CURRENT},  // 586
       {{'Q', 'V', 'F', ' ', 0x02, 0x49}, QVF_HEADER_CURRENT},  // 585
       {{'Q', 'V', 'M', 'F', 0x02, 0x00}, QVF_HEADER_CURRENT},  // 512
       {{'Q', 'V', 'F', ' ', 0x01, 0xFF}, QVF_HEADER_1X},       // 511
-      {{'Q', 'V', 'F', ' ', 0x02, 0x4A}, QVF_HEADER_NEWER},    // 586
+      {{'Q', 'V', 'F', ' ', 0x02, 0x4B}, QVF_HEADER_NEWER},    // 587
       {{'Q', 'V', 'F', 'X', 0x02, 0x49}, QVF_HEADER_NOT_NATIVE},
       {{'Q', 'V', 'F', ' ', 0x02}, QVF_HEADER_DAMAGED},  // a five-byte file
       {{}, QVF_HEADER_DAMAGED},

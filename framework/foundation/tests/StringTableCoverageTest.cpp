@@ -131,7 +131,49 @@ const StringFunction kStringFunctions[] = {
     {"AfxFormatStrings", 1}, {"MAKEINTRESOURCE", 0},  {"ButtonTitle", 0},
     {"CreatePage", 0},       {"CreateGroup", 0},      {"SetMessage", 0},
     {"AfxGetStringTableText", 0}, {"LoadText", 0},    {"ParseEntry", 0},
+    // The code's own wrappers around them.
+    {"Text", 0},             {"Numbered", 0},         {"SetError", 0},
+    {"SetWarning", 0},
 };
+
+// Identifiers the code reaches by arithmetic from a named base, which the
+// scan cannot follow.
+struct ComputedRange {
+  unsigned first, last;
+  const char* where;
+};
+const ComputedRange kComputedIdentifiers[] = {
+    {25101, 25109, "CDurString's value names: 25100 + duration code"},
+};
+
+// The leaves of an argument: the argument itself, or each branch of a
+// conditional expression, without the parentheses around it.
+std::vector<std::string> Leaves(const std::string& argument) {
+  std::vector<std::string> leaves;
+  std::string leaf;
+  auto flush = [&]() {
+    std::string t = Trimmed(leaf);
+    while (!t.empty() && t.front() == '(') t = Trimmed(t.substr(1));
+    while (!t.empty() && t.back() == ')') t = Trimmed(t.substr(0, t.size() - 1));
+    if (!t.empty()) leaves.push_back(t);
+    leaf.clear();
+  };
+  for (size_t i = 0; i < argument.size(); ++i) {
+    const char c = argument[i];
+    // "::" is a scope, not a branch.
+    if (c == ':' && ((i + 1 < argument.size() && argument[i + 1] == ':') || (i > 0 && argument[i - 1] == ':'))) {
+      leaf += c;
+      continue;
+    }
+    if (c == '?' || c == ':') {
+      flush();
+      continue;
+    }
+    leaf += c;
+  }
+  flush();
+  return leaves;
+}
 
 // The argument texts at the given position of every call of `function`.
 std::vector<std::string> Arguments(const std::string& code, const std::string& function, int index) {
@@ -181,14 +223,17 @@ std::map<unsigned, std::string> IdentifiersInCode() {
       ids.emplace(*values.begin(), name);
   for (const auto& [file, text] : code)
     for (const StringFunction& f : kStringFunctions)
-      for (const std::string& argument : Arguments(text, f.name, f.argument)) {
-        unsigned id;
-        auto named = names.find(argument);
-        if (ParseNumber(argument, id) ||
-            (named != names.end() && isConstant(argument) && named->second.size() == 1 &&
-             (id = *named->second.begin(), true)))
-          ids.emplace(id, std::string(f.name) + "(" + argument + ") in " + file);
-      }
+      for (const std::string& whole : Arguments(text, f.name, f.argument))
+        for (const std::string& argument : Leaves(whole)) {
+          unsigned id;
+          auto named = names.find(argument);
+          if (ParseNumber(argument, id) ||
+              (named != names.end() && isConstant(argument) && named->second.size() == 1 &&
+               (id = *named->second.begin(), true)))
+            ids.emplace(id, std::string(f.name) + "(" + argument + ") in " + file);
+        }
+  for (const ComputedRange& range : kComputedIdentifiers)
+    for (unsigned id = range.first; id <= range.last; ++id) ids.emplace(id, range.where);
   return ids;
 }
 
@@ -237,7 +282,8 @@ TEST(StringTableCoverage, EveryIdentifierTheCodeUsesHasAText) {
 
   const std::map<unsigned, std::string> ids = IdentifiersInCode();
   // The scan sees calls of every kind it looks for.
-  for (unsigned known : {35u, 162u, 1176u, 24604u, 50002u, 51003u, 54016u, 54017u, 61446u, 63539u})
+  for (unsigned known : {35u, 162u, 1176u, 24604u, 25104u, 25112u, 25129u, 50002u, 51003u, 54016u, 54017u, 61446u,
+                         63539u})
     EXPECT_EQ(ids.count(known), 1u) << known << " not found in the code";
 
   for (const auto& [id, where] : ids) {

@@ -38,6 +38,7 @@ TEST(Conversion, AScoreBecomesPartsBarsTracksMeasuresAndLinkedNotes) {
   EXPECT_EQ(part->GetSystem(1)->GetCorrespondingScoreSystem(), b.Grid()->GetSystemRef(1));
   ASSERT_EQ(part->GetNumTracks(false), 2);  // the tempo track and the staff's
   EXPECT_EQ(b.StaffTrack()->GetCorrespondingStaff(), b.Staff());
+  EXPECT_EQ(b.Staff()->GetCorrespondingMidiTrack(), b.StaffTrack());
   EXPECT_EQ(b.StaffTrack()->GetNumMeasures(), 2);
   EXPECT_EQ(b.MidiMeasure(1)->GetCorrespondingScoreMeasure(), b.Measure(1));
   // A bar without time signature plays as 4/4: 480 ticks at division 120.

@@ -76,4 +76,30 @@ TEST(InstrumentRepair, AMovedEventTakesTheProgramInForceOnItsChannel) {
   EXPECT_EQ(after->GetInstrument(), piano);
 }
 
+TEST(InstrumentRepair, ThePartFindsTheLatestProgramOfAnyTrack) {
+  RepairFixture f;
+  CMidiInstrument* piano = f.OnChannel(0);
+  CMidiInstrument* organ = f.OnChannel(0);
+  CMidiInstrument* strings = f.OnChannel(0);
+  auto* first = f.Add<CMidiProgramChange>(1, 0, 0, piano);
+  auto* later = f.Add<CMidiProgramChange>(2, 0, 240, organ);
+  auto* tie = f.Add<CMidiProgramChange>(1, 1, 0, strings);
+  auto* tieOther = f.Add<CMidiProgramChange>(2, 1, 0, piano);
+  CMidiPart* part = f.part;
+  const long bar1 = f.Bar(1)->GetStartTime();
+  EXPECT_EQ(part->GetLastProgramForTime(239, 0, 0), first);
+  EXPECT_EQ(part->GetLastProgramForTime(240, 0, 0), later);  // the latest of all tracks
+  EXPECT_EQ(part->GetLastInstrumentForTime(240, 0, 0), organ);
+  EXPECT_EQ(part->GetLastProgramForTime(bar1, 0, 0), tie);    // equal times: the earlier track
+  EXPECT_EQ(part->GetLastProgramForTime(bar1, 1, 0), nullptr);
+  EXPECT_NE(tieOther, nullptr);
+  // An event asks its own track first, then the whole part.
+  auto* own = f.Add<CMidiControlEvent>(1, 0, 300, piano);
+  EXPECT_EQ(part->GetLastProgramForEvent(own, 0, 0), first);
+  auto* none = f.Add<CMidiControlEvent>(0, 0, 300, piano);
+  EXPECT_EQ(part->GetLastProgramForEvent(none, 0, 0), later);
+  EXPECT_EQ(part->GetLastInstrumentForEvent(none, 0, 0), organ);
+  EXPECT_EQ(part->GetLastProgramForEvent(nullptr, 0, 0), nullptr);
+}
+
 }  // namespace

@@ -303,6 +303,36 @@ TEST(MidiEventAtoms, ValueChangesUndo) {
   EXPECT_EQ(tempo->GetTempo(), 500000);
 }
 
+TEST(MidiEventAtoms, ATempoAtABarStartChangesTheTempoInForceOrInsertsOne) {
+  EditFixture f;
+  auto tempi = [&](int bar) {
+    int count = 0;
+    for (CMidiTrackEvent* e : f.Bar(bar)->GetTempoMeasure()->GetEvents()) count += dynamic_cast<CMidiTempo*>(e) != nullptr;
+    return count;
+  };
+  auto run = [&](int bar, long tempo) {
+    f.op.BeginOperation(44069);
+    f.Bar(bar)->OpChangeTempoOnMeasureStart(&f.op, tempo);
+    f.op.FinishOperation();
+  };
+  ASSERT_EQ(f.midi.GetLastTempoForTime(f.Bar(1)->GetStartTime() + 1), nullptr);
+  run(0, 600000);  // none in force: one at time 0 of the bar
+  ASSERT_EQ(tempi(0), 1);
+  CMidiTempo* first = f.midi.GetLastTempoForTime(1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetTempo(), 600000);
+  EXPECT_EQ(first->GetTime(MIDI_TIME_PLAYED), 0);
+  run(1, 300000);  // the tempo in force lies in the bar before: it changes
+  EXPECT_EQ(tempi(1), 0);
+  EXPECT_EQ(first->GetTempo(), 300000);
+  run(1, 300000);  // the same tempo: nothing to do
+  EXPECT_EQ(f.undo.GetUndoStackLength(), 2);
+  ASSERT_TRUE(f.undo.Undo());
+  EXPECT_EQ(first->GetTempo(), 600000);
+  ASSERT_TRUE(f.undo.Undo());
+  EXPECT_EQ(tempi(0), 0);
+}
+
 TEST(MidiEventAtoms, ATimeMoveAcrossABarLineUndoesIntoItsFirstMeasure) {
   EditFixture f;
   CMidiTrack* track = f.part->GetTempoTrack();

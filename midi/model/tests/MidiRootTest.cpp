@@ -5,7 +5,13 @@
 
 #include <cstdint>
 
+#include "file-formats/native/CQVFLoader.h"
+#include "file-formats/native/CQVFSaver.h"
+#include "midi/model/CMidiControlEvent.h"
+#include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiTempo.h"
+#include "midi/model/CMidiTrack.h"
 #include "midi/model/tests/MidiTestSupport.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
@@ -258,6 +264,55 @@ TEST(MidiRoot, TheScoreHandsItsChangesToItsTwin) {
   EXPECT_EQ(part->GetName(), CString("Oboe"));
   score.DeletePart(0);
   EXPECT_EQ(midi.GetNumParts(), 0);
+}
+
+// The score record carries the volumes and the drum track's pan and volume
+// as the MIDI twin has them now, not as they were when the score was read.
+TEST(MidiRoot, TheScoreFileTakesItsTwinsVolumesAndDrumTrackControllers) {
+  TestMidiDocument document;
+  CScore score;
+  score.CreateScoreEmpty(&document);
+  CMidi midi;
+  document.m_pMidi = &midi;
+  score.SetVolumes(5, 7, 8);
+  score.CreateCorrespondingMidi(&midi, false);
+  midi.SetLVol(1234, 5);
+  midi.SetRVol(4321, 5);
+  auto* part = new CPart(document.m_Generator.GetNewID());
+  part->CreatePart(&score);
+  auto* twin = new CMidiPart(midi.GenID(), &midi);
+  twin->SetCorrespondingPart(part);
+  twin->AppendNewSystem(true);
+  score.AddPart(part);
+  score.SetDrumPatternList(nullptr, part);  // the drum part, without patterns
+  midi.SetAutoDrumTrack(twin);
+  ASSERT_NE(twin->GetDrumTrack(), nullptr);
+  CMidiMeasure* first = twin->GetDrumTrack()->GetFirstMeasure();
+  ASSERT_NE(first, nullptr);
+  struct Control {
+    int controller, value;
+    long time;
+  };
+  for (const Control& c : {Control{10, 30, 0}, Control{7, 90, 0}, Control{10, 99, 100}}) {
+    auto* control = new CMidiControlEvent(midi.GenID());
+    control->SetControllerNumber(c.controller);
+    control->SetValue(c.value << 7);
+    control->SetTimes(c.time, c.time);
+    ASSERT_TRUE(first->InsertEvent(control));
+  }
+  CQVFSaver saver{CString("")};
+  score.Save(saver, false);
+  TestMidiDocument other;
+  CScore loaded;
+  CQVFLoader loader(&saver, nullptr);
+  loader.SetPosition(0);
+  ASSERT_TRUE(loaded.CreateScore(&other, loader));
+  EXPECT_EQ(loaded.GetLeftVolume(5), 1234u);
+  EXPECT_EQ(loaded.GetRightVolume(5), 4321u);
+  EXPECT_EQ(loaded.GetLeftVolume(0), static_cast<unsigned>(midi.GetLVol(0)));
+  EXPECT_EQ(loaded.GetDrumPan(), 30u);
+  EXPECT_EQ(loaded.GetDrumVolume(), 90u);
+  score.DeletePart(0);
 }
 
 TEST(MidiRoot, TemposOfTheTempoTrackByTime) {

@@ -14,15 +14,18 @@
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiMetaEOT.h"
 #include "midi/model/CMidiProgramChange.h"
+#include "midi/model/CMidiSysExEvent.h"
 #include "midi/model/CMidiTimeSignature.h"
 #include "midi/smf/tests/SmfTestSupport.h"
 #include "framework/foundation/CString.h"
 
 namespace {
 
+// The text of a string-table entry; an entry the table lacks fails the
+// test, so that a comparison of two missing texts cannot pass.
 CString Text(unsigned int id) {
   CString text;
-  text.LoadString(id);
+  if (!text.LoadString(id) || text.IsEmpty()) ADD_FAILURE() << "no text " << id << " in the string table";
   return text;
 }
 
@@ -324,6 +327,32 @@ TEST(MidiFileReader, ATrackCutShortKeepsWhatWasReadAndSaysSo) {
   EXPECT_TRUE(g.Read(Smf(1, 96, {Track({0x00, 0x90, 60, 64, 0x10, 0x80, 60, 0}), Track(far)})));
   EXPECT_EQ(g.error, Text(316));
   EXPECT_EQ(ModelNotes(g.midi), (std::vector<NoteRow>{{0, 60, 0, 16, 64}}));
+}
+
+TEST(MidiFileReader, ASystemExclusiveMessageTooLongForAScoreIsLeftOutAndSaidSo) {
+  // A score's MIDI chunk holds at most 65506 data bytes: such a message is
+  // read whole; one byte more and it is left out, not cut short.
+  auto sysex = [](int length) {
+    Bytes body{0x00, 0xF0, static_cast<unsigned char>(0x80 | (length >> 14)),
+               static_cast<unsigned char>(0x80 | ((length >> 7) & 0x7F)), static_cast<unsigned char>(length & 0x7F)};
+    body.insert(body.end(), static_cast<size_t>(length - 1), 0x01);
+    body.push_back(0xF7);
+    Bytes note{0x00, 0x90, 60, 64, 0x10, 0x80, 60, 0};
+    body.insert(body.end(), note.begin(), note.end());
+    return Smf(0, 96, {Track(body)});
+  };
+  ReaderFixture kept;
+  EXPECT_TRUE(kept.Read(sysex(65506)));
+  EXPECT_EQ(kept.error, CString());
+  std::vector<CMidiSysExEvent*> events = OfStatus<CMidiSysExEvent>(kept.Track(0, 0), 0xF0);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]->GetSysExData().size(), 65506u);
+
+  ReaderFixture left;
+  EXPECT_TRUE(left.Read(sysex(65507)));
+  EXPECT_EQ(left.error, Text(322));
+  EXPECT_TRUE(OfStatus(left.Track(0, 0), 0xF0).empty());
+  EXPECT_EQ(ModelNotes(left.midi), (std::vector<NoteRow>{{0, 60, 0, 16, 64}}));
 }
 
 TEST(MidiFileReader, AHugeDeltaTimeStopsAtTheLastBarAPartMayHave) {
