@@ -349,7 +349,7 @@ TEST(MidiFileReader, DamagedFilesGetTheMessageOfTheirDamage) {
       Bytes odd = Chunk("XFIH", Bytes{1, 2, 3});
       file.insert(file.begin() + 22 + static_cast<long>(body.size()), odd.begin(), odd.end());
     }
-    if (damage == kMissingTrack) file[11] = 3;  // three tracks announced
+    if (damage == kMissingTrack) file[11] = 9;  // nine tracks announced
     return file;
   };
   struct Case {
