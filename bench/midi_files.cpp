@@ -184,8 +184,8 @@ struct Performance {
 Performance DensePerformance(double megabytes) {
   const unsigned long quarter = 480, bar = 4 * quarter, eighth = quarter / 2;
   const int tracks = 8;
-  // One bar of every track takes about 0.5 KB: bars for the size asked.
-  const int bars = static_cast<int>(megabytes * 1e6 / (tracks * 530.0));
+  // One bar of a track takes about 338 bytes: bars for the size asked.
+  const int bars = static_cast<int>(megabytes * 1e6 / (tracks * 338.0));
   Performance out;
   TrackBuilder tempo;
   tempo.Add(0, std::string("\xFF\x58\x04\x04\x02\x18\x08", 7));
