@@ -1,21 +1,35 @@
-// Time to open Standard MIDI Files: every file of the shared MIDI test data
-// read into a fresh MIDI model, beside midicsv decoding the same files (a
-// separate process per file, as a user of that tool runs it). Within each
-// iteration both take their turn over all files, so that both see the same
-// machine load. Reported: our bytes and files per second, and `x_midicsv`,
-// midicsv's time divided by ours (above 1: we are faster).
+// Time to open a Standard MIDI File, as a user waits for it, beside midicsv
+// decoding the same file. The files are generated performances of 1, 2 and
+// 4 MB: format 1 at 480 ticks a quarter, a tempo track and eight instrument
+// tracks over 4/4 bars, each bar of a track holding eighth notes (three-note
+// chords on every second track) with overlapping releases, an expression
+// controller on each beat, the sustain pedal down and up, and on four of
+// the tracks a pitch bend every 32nd of a quarter, written with running
+// status as sequencers write them.
+//
+// - BM_MidiFileProcess/<MB>: a fresh process of ours (this program, started
+//   with ORKENNA_MIDI_READ=<file>, reads the file into a MIDI model and
+//   exits) against a fresh `midicsv <file> /dev/null`, taking turns within
+//   each iteration so that both see the same load.
+// - BM_MidiFileDecode/<MB>: the read inside a running process (a fresh
+//   model each time) against the same midicsv process.
+// Counters: `ours_ms` and `midicsv_ms` (the means), `x_midicsv` (midicsv's
+// time divided by ours: above 1 we are faster) beside `target_x` (3),
+// `events`, and for the fresh process `bytes_per_event`, the resident memory
+// its read added (the model kept, the file's buffer gone) divided by the
+// file's events, beside `target_bytes_per_event` (300).
 //
 // BM_ReadLongMidiFile reads one generated file of a single track with the
-// given number of 4/4 bars of quarter notes (480 ticks a quarter), so that
-// the time for N and 2N bars shows how reading grows with a file's length.
+// given number of 4/4 bars of quarter notes, so that the times for N and 2N
+// bars show how reading grows with a file's length.
 #include <benchmark/benchmark.h>
-#include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,69 +58,54 @@ class BenchDocument : public IScoreDocument {
   CScoreIdGenerator m_Generator;
 };
 
-struct File {
-  std::string path;
-  long bytes;
-};
-
-std::vector<File> MidiFiles() {
-  std::string folder = std::string(ORKENNA_SHARED_TESTDATA) + "/midi/midi";
-  std::vector<File> files;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name.size() < 5 || name.substr(name.size() - 4) != ".mid") continue;
-      struct stat info {};
-      std::string path = folder + "/" + name;
-      if (stat(path.c_str(), &info) == 0) files.push_back({path, static_cast<long>(info.st_size)});
-    }
-    closedir(dir);
+// A MIDI model bound to its document.
+struct Model {
+  Model() : list(&document) {
+    document.m_pMidi = &midi;
+    document.m_pInstruments = &list;
+    midi.CreateMidi(&document);
   }
-  std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.path < b.path; });
-  return files;
-}
-
-bool ReadOne(const std::string& path) {
+  ~Model() { midi.ClearMidi(); }
+  bool Read(const std::string& path) {
+    CMidiFileReader reader(CString(path.c_str()));
+    return reader.ReadFromDisk(&midi);
+  }
   BenchDocument document;
   CMidi midi;
-  CInstrumentList list(&document);
-  document.m_pMidi = &midi;
-  document.m_pInstruments = &list;
-  midi.CreateMidi(&document);
-  CMidiFileReader reader(CString(path.c_str()));
-  bool ok = reader.ReadFromDisk(&midi);
-  midi.ClearMidi();
-  return ok;
+  CInstrumentList list;
+};
+
+bool ReadOne(const std::string& path) {
+  Model model;
+  return model.Read(path);
 }
 
-void BM_ReadMidiFiles(benchmark::State& state) {
-  std::vector<File> files = MidiFiles();
-  long bytes = 0;
-  for (const File& f : files) bytes += f.bytes;
-  const int rounds = static_cast<int>(state.range(0));
-  double ours = 0, theirs = 0;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    for (int r = 0; r < rounds; ++r)
-      for (const File& f : files) benchmark::DoNotOptimize(ReadOne(f.path));
-    auto middle = std::chrono::steady_clock::now();
-    for (int r = 0; r < rounds; ++r)
-      for (const File& f : files) plat::RunHelperProgram({"midicsv", f.path, "/dev/null"});
-    auto end = std::chrono::steady_clock::now();
-    double mine = std::chrono::duration<double>(middle - start).count();
-    ours += mine;
-    theirs += std::chrono::duration<double>(end - middle).count();
-    state.SetIterationTime(mine);
+long ResidentBytes();
+
+// Started with ORKENNA_MIDI_READ=<file>, the program reads that file and
+// ends (status 0 when it was read), before the benchmarks start; with
+// ORKENNA_MIDI_READ_MEMORY=<report> it first writes into the report the
+// resident bytes the read added (the model kept, the reader gone).
+struct ReadInFreshProcess {
+  ReadInFreshProcess() {
+    const char* path = std::getenv("ORKENNA_MIDI_READ");
+    if (path == nullptr) return;
+    long before = ResidentBytes();
+    bool ok = false;
+    {
+      Model model;
+      ok = model.Read(path);
+      if (const char* report = std::getenv("ORKENNA_MIDI_READ_MEMORY")) {
+        if (FILE* out = std::fopen(report, "w")) {
+          std::fprintf(out, "%ld\n", ResidentBytes() - before);
+          std::fclose(out);
+        }
+      }
+    }
+    std::fflush(nullptr);
+    _exit(ok ? 0 : 1);
   }
-  double totalBytes = static_cast<double>(bytes) * rounds * static_cast<double>(state.iterations());
-  double totalFiles = static_cast<double>(files.size()) * rounds * static_cast<double>(state.iterations());
-  state.counters["MB_per_s"] = totalBytes / ours / 1e6;
-  state.counters["files_per_s"] = totalFiles / ours;
-  state.counters["midicsv_MB_per_s"] = totalBytes / theirs / 1e6;
-  state.counters["midicsv_files_per_s"] = totalFiles / theirs;
-  state.counters["x_midicsv"] = theirs / ours;
-}
-BENCHMARK(BM_ReadMidiFiles)->Arg(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+} g_ReadInFreshProcess;
 
 void PutQuantity(std::string& out, unsigned long value) {
   unsigned char bytes[5];
@@ -121,6 +120,111 @@ void PutQuantity(std::string& out, unsigned long value) {
 
 void PutBigEndian(std::string& out, unsigned long value, int bytes) {
   for (int k = bytes - 1; k >= 0; --k) out.push_back(static_cast<char>((value >> (8 * k)) & 0xFF));
+}
+
+std::string Chunk(const char* id, const std::string& data) {
+  std::string out(id, 4);
+  PutBigEndian(out, data.size(), 4);
+  return out + data;
+}
+
+std::string Header(int format, int tracks, int division) {
+  std::string data;
+  PutBigEndian(data, static_cast<unsigned long>(format), 2);
+  PutBigEndian(data, static_cast<unsigned long>(tracks), 2);
+  PutBigEndian(data, static_cast<unsigned long>(division), 2);
+  return Chunk("MThd", data);
+}
+
+// One track's messages by tick (stable within a tick), written with delta
+// times and running status, closed by an end of track.
+class TrackBuilder {
+ public:
+  void Add(unsigned long tick, std::string message) {
+    m_Messages.emplace(tick, std::move(message));
+    ++m_nEvents;
+  }
+  std::string Bytes() const {
+    std::string out;
+    unsigned long now = 0;
+    unsigned char running = 0;
+    for (const auto& [tick, message] : m_Messages) {
+      PutQuantity(out, tick - now);
+      now = tick;
+      unsigned char status = static_cast<unsigned char>(message[0]);
+      if (status < 0xF0 && status == running) {
+        out.append(message, 1);
+      } else {
+        out += message;
+        running = status < 0xF0 ? status : running;
+      }
+    }
+    out += std::string("\x00\xFF\x2F\x00", 4);
+    return out;
+  }
+  long Events() const { return m_nEvents + 1; }
+
+ private:
+  std::multimap<unsigned long, std::string> m_Messages;
+  long m_nEvents = 0;
+};
+
+std::string Message(int status, int a, int b = -1) {
+  std::string m{static_cast<char>(status), static_cast<char>(a)};
+  if (b >= 0) m.push_back(static_cast<char>(b));
+  return m;
+}
+
+struct Performance {
+  std::string bytes;
+  long events = 0;
+};
+
+// The performance described at the top, as many bars as make `megabytes`.
+Performance DensePerformance(double megabytes) {
+  const unsigned long quarter = 480, bar = 4 * quarter, eighth = quarter / 2;
+  const int tracks = 8;
+  // One bar of a track takes about 338 bytes: bars for the size asked.
+  const int bars = static_cast<int>(megabytes * 1e6 / (tracks * 338.0));
+  Performance out;
+  TrackBuilder tempo;
+  tempo.Add(0, std::string("\xFF\x58\x04\x04\x02\x18\x08", 7));
+  tempo.Add(0, std::string("\xFF\x51\x03\x07\xA1\x20", 6));
+  std::string tracksBytes = Chunk("MTrk", tempo.Bytes());
+  out.events += tempo.Events();
+  for (int t = 0; t < tracks; ++t) {
+    const int channel = t;
+    TrackBuilder track;
+    track.Add(0, Message(0xC0 | channel, (t * 7) % 128));
+    track.Add(0, Message(0xB0 | channel, 7, 100));
+    for (int b = 0; b < bars; ++b) {
+      const unsigned long start = static_cast<unsigned long>(b) * bar;
+      track.Add(start, Message(0xB0 | channel, 64, 127));
+      track.Add(start + bar - 10, Message(0xB0 | channel, 64, 0));
+      for (int beat = 0; beat < 4; ++beat) track.Add(start + beat * quarter, Message(0xB0 | channel, 11, 60 + (b + beat) % 60));
+      for (int e = 0; e < 8; ++e) {
+        const unsigned long on = start + e * eighth;
+        const int root = 48 + (t * 5 + b * 3 + e * 2) % 36;
+        const int voices = t % 2 == 0 ? 3 : 1;
+        for (int v = 0; v < voices; ++v) {
+          const int key = root + v * 4;
+          track.Add(on, Message(0x90 | channel, key, 64 + (e * 9 + v) % 60));
+          // Releases overlap the next onset now and then.
+          track.Add(on + eighth - 20 + ((e + v) % 3) * 30, Message(0x80 | channel, key, 64));
+        }
+      }
+      if (t % 2 == 1) {
+        for (unsigned long tick = 0; tick < bar; tick += quarter / 32) {
+          const int value = 8192 + static_cast<int>((tick * 37 + static_cast<unsigned long>(b) * 101) % 4000) - 2000;
+          track.Add(start + tick, Message(0xE0 | channel, value & 0x7F, value >> 7));
+        }
+      }
+    }
+    tracksBytes += Chunk("MTrk", track.Bytes());
+    out.events += track.Events();
+  }
+  out.bytes = Header(1, tracks + 1, static_cast<int>(quarter)) + tracksBytes;
+  return out;
 }
 
 // A format 0 file: a 4/4 meter, then `bars` bars of four quarter notes
@@ -139,34 +243,137 @@ std::string LongFileBytes(int bars) {
   }
   PutQuantity(track, 0);
   track += std::string("\xFF\x2F\x00", 3);
-  std::string file = "MThd";
-  PutBigEndian(file, 6, 4);
-  PutBigEndian(file, 0, 2);
-  PutBigEndian(file, 1, 2);
-  PutBigEndian(file, quarter, 2);
-  file += "MTrk";
-  PutBigEndian(file, track.size(), 4);
-  return file + track;
+  return Header(0, 1, static_cast<int>(quarter)) + Chunk("MTrk", track);
 }
 
-void BM_ReadLongMidiFile(benchmark::State& state) {
-  const int bars = static_cast<int>(state.range(0));
-  char path[] = "/tmp/orkenna_bench_long_XXXXXX.mid";
-  int descriptor = mkstemps(path, 4);
-  if (descriptor < 0) {
-    state.SkipWithError("cannot make the generated file");
-    return;
+// A generated file in /tmp, removed with the object.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& bytes) {
+    char name[] = "/tmp/orkenna_bench_midi_XXXXXX.mid";
+    int descriptor = mkstemps(name, 4);
+    if (descriptor < 0) return;
+    bool written = write(descriptor, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    close(descriptor);
+    m_Path = name;
+    m_bOk = written;
   }
-  std::string bytes = LongFileBytes(bars);
-  bool written = write(descriptor, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  close(descriptor);
-  if (!written || !ReadOne(path)) {
-    unlink(path);
+  ~TempFile() {
+    if (!m_Path.empty()) unlink(m_Path.c_str());
+  }
+  const std::string& Path() const { return m_Path; }
+  bool Ok() const { return m_bOk; }
+
+ private:
+  std::string m_Path;
+  bool m_bOk = false;
+};
+
+double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+double MidicsvSeconds(const std::string& path) {
+  auto start = std::chrono::steady_clock::now();
+  plat::RunHelperProgram({"midicsv", path, "/dev/null"});
+  return Seconds(start, std::chrono::steady_clock::now());
+}
+
+std::string SelfPath() {
+  char buffer[4096];
+  ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
+}
+
+long ResidentBytes() {
+  long pages = 0, resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+void Report(benchmark::State& state, double ours, double theirs, long runs) {
+  state.counters["ours_ms"] = ours / static_cast<double>(runs) * 1e3;
+  state.counters["midicsv_ms"] = theirs / static_cast<double>(runs) * 1e3;
+  state.counters["x_midicsv"] = theirs / ours;
+  state.counters["target_x"] = 3;
+}
+
+void BM_MidiFileProcess(benchmark::State& state) {
+  Performance performance = DensePerformance(static_cast<double>(state.range(0)));
+  TempFile file(performance.bytes);
+  const std::string self = SelfPath();
+  if (!file.Ok() || !ReadOne(file.Path()) || self.empty()) {
     state.SkipWithError("the generated file does not read");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(ReadOne(path));
-  unlink(path);
+  setenv("ORKENNA_MIDI_READ", file.Path().c_str(), 1);
+  // Once, the memory the read takes in a fresh process.
+  std::string report = file.Path() + ".memory";
+  setenv("ORKENNA_MIDI_READ_MEMORY", report.c_str(), 1);
+  plat::RunHelperProgram({self});
+  unsetenv("ORKENNA_MIDI_READ_MEMORY");
+  long added = 0;
+  if (FILE* in = std::fopen(report.c_str(), "r")) {
+    if (std::fscanf(in, "%ld", &added) != 1) added = 0;
+    std::fclose(in);
+  }
+  unlink(report.c_str());
+  double ours = 0, theirs = 0;
+  long runs = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    int status = plat::RunHelperProgram({self});
+    double mine = Seconds(start, std::chrono::steady_clock::now());
+    if (status != 0) state.SkipWithError("the fresh process did not read the file");
+    ours += mine;
+    theirs += MidicsvSeconds(file.Path());
+    ++runs;
+    state.SetIterationTime(mine);
+  }
+  unsetenv("ORKENNA_MIDI_READ");
+  Report(state, ours, theirs, runs);
+  state.counters["file_MB"] = static_cast<double>(performance.bytes.size()) / 1e6;
+  state.counters["events"] = static_cast<double>(performance.events);
+  state.counters["bytes_per_event"] = static_cast<double>(added) / static_cast<double>(performance.events);
+  state.counters["target_bytes_per_event"] = 300;
+}
+BENCHMARK(BM_MidiFileProcess)->Arg(1)->Arg(2)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_MidiFileDecode(benchmark::State& state) {
+  Performance performance = DensePerformance(static_cast<double>(state.range(0)));
+  TempFile file(performance.bytes);
+  if (!file.Ok()) {
+    state.SkipWithError("cannot make the generated file");
+    return;
+  }
+  double ours = 0, theirs = 0;
+  long runs = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(ReadOne(file.Path()));
+    double mine = Seconds(start, std::chrono::steady_clock::now());
+    ours += mine;
+    theirs += MidicsvSeconds(file.Path());
+    ++runs;
+    state.SetIterationTime(mine);
+  }
+  Report(state, ours, theirs, runs);
+  state.counters["file_MB"] = static_cast<double>(performance.bytes.size()) / 1e6;
+  state.counters["events"] = static_cast<double>(performance.events);
+}
+BENCHMARK(BM_MidiFileDecode)->Arg(1)->Arg(2)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ReadLongMidiFile(benchmark::State& state) {
+  const int bars = static_cast<int>(state.range(0));
+  TempFile file(LongFileBytes(bars));
+  if (!file.Ok() || !ReadOne(file.Path())) {
+    state.SkipWithError("the generated file does not read");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(ReadOne(file.Path()));
   state.counters["bars_per_s"] = benchmark::Counter(static_cast<double>(bars) * static_cast<double>(state.iterations()),
                                                     benchmark::Counter::kIsRate);
 }

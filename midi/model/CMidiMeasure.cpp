@@ -153,23 +153,73 @@ void CMidiMeasure::CountEvent(CMidiTrackEvent* event, bool add) {
   }
 }
 
+CMidiMeasure::EventList::iterator CMidiMeasure::Find(const CMidiTrackEvent* event) {
+  return event != nullptr && event->m_pListedIn == this ? event->m_itListed : m_Events.end();
+}
+
+void CMidiMeasure::ListAt(EventList::iterator place, CMidiTrackEvent* event) {
+  event->m_itListed = m_Events.insert(place, event);
+  event->m_pListedIn = this;
+}
+
+void CMidiMeasure::Unlist(EventList::iterator place) {
+  CMidiTrackEvent* event = *place;
+  if (event == m_pLastPlaced) m_pLastPlaced = nullptr;
+  event->m_pListedIn = nullptr;
+  m_Events.erase(place);
+}
+
+CMidiMeasure::EventList::iterator CMidiMeasure::UpperPlace(const CMidiTrackEvent* event) {
+  auto comesBefore = [event](const CMidiTrackEvent* other) { return MidiTrackEventComparerSameSystem(event, other); };
+  if (m_Events.empty() || !comesBefore(m_Events.back())) return m_Events.end();
+  if (m_pLastPlaced != nullptr) {
+    EventList::iterator last = m_pLastPlaced->m_itListed, next = std::next(last);
+    if (!comesBefore(m_pLastPlaced) && next != m_Events.end() && comesBefore(*next)) return next;
+  }
+  // From the front past the events that do not come after it, from the
+  // back past those that do, a step each in turn: the first to arrive
+  // gives the place.
+  EventList::iterator front = m_Events.begin(), back = std::prev(m_Events.end());
+  while (true) {
+    if (comesBefore(*front)) return front;
+    if (back == m_Events.begin() || !comesBefore(*std::prev(back))) return back;
+    ++front;
+    --back;
+  }
+}
+
+CMidiMeasure::EventList::iterator CMidiMeasure::LowerPlace(EventList::iterator from, const CMidiTrackEvent* event) {
+  auto goesBefore = [event](const CMidiTrackEvent* other) { return MidiTrackEventComparerSameSystem(other, event); };
+  EventList::iterator front = from, back = m_Events.end();
+  while (front != back) {
+    if (!goesBefore(*front)) return front;
+    ++front;
+    if (front == back) break;
+    if (goesBefore(*std::prev(back))) return back;
+    --back;
+  }
+  return front;
+}
+
 bool CMidiMeasure::InsertEvent(CMidiTrackEvent* event) {
   if (event->InsertSelfToMeasure(this)) return true;
-  if (std::find(m_Events.begin(), m_Events.end(), event) != m_Events.end()) return true;
-  m_Events.push_back(event);
-  // Events mostly arrive in time order (a file read, a rebuild): then the
-  // list is sorted already and the stable sort would change nothing.
-  if (!std::is_sorted(m_Events.begin(), m_Events.end(), MidiTrackEventComparerSameSystem)) SortEvents();
+  if (Find(event) != m_Events.end()) return true;
+  // The list is kept in order: the event goes in at its place, behind the
+  // events that compare equal to it.
+  EventList::iterator place = UpperPlace(event);
+  bool atEnd = place == m_Events.end();
+  ListAt(place, event);
+  if (!atEnd) m_pLastPlaced = event;
   CountEvent(event, true);
   return true;
 }
 
 bool CMidiMeasure::RemoveEvent(CMidiTrackEvent* event, bool deleteEvent) {
   if (event->RemoveSelfFromMeasure(this, deleteEvent)) return true;
-  auto it = std::find(m_Events.begin(), m_Events.end(), event);
+  auto it = Find(event);
   if (it == m_Events.end()) return true;
   PlayStateEventRemoved(event);
-  m_Events.erase(it);
+  Unlist(it);
   CountEvent(event, false);
   if (deleteEvent) delete event;
   return true;
@@ -182,7 +232,7 @@ void CMidiMeasure::RemoveAllEvents(bool deleteEvents) {
     // An event that no longer names this measure is taken out here, so that
     // the loop always ends.
     if (!event->RemoveSelfFromMeasure(this, deleteEvents)) {
-      m_Events.pop_front();
+      Unlist(m_Events.begin());
       CountEvent(event, false);
       if (deleteEvents) delete event;
     }
@@ -196,6 +246,11 @@ void CMidiMeasure::StableSort(Less less) {
   std::vector<CMidiTrackEvent*> events(m_Events.begin(), m_Events.end());
   std::stable_sort(events.begin(), events.end(), less);
   m_Events.assign(events.begin(), events.end());
+  for (auto it = m_Events.begin(); it != m_Events.end(); ++it) {
+    (*it)->m_itListed = it;
+    (*it)->m_pListedIn = this;
+  }
+  m_pLastPlaced = nullptr;
 }
 
 void CMidiMeasure::SortEvents() { StableSort(MidiTrackEventComparerSameSystem); }
@@ -210,20 +265,19 @@ void CMidiMeasure::SortByTime(MidiTimeType type) {
 }
 
 void CMidiMeasure::SortEvent(CMidiTrackEvent* event, CMidiTrackEvent* after) {
-  auto it = std::find(m_Events.begin(), m_Events.end(), event);
-  if (it != m_Events.end()) m_Events.erase(it);
-  EventList::iterator place = m_Events.begin();
+  auto it = Find(event);
+  if (it != m_Events.end()) Unlist(it);
+  EventList::iterator from = m_Events.begin();
   if (after != nullptr) {
-    place = std::find(m_Events.begin(), m_Events.end(), after);
-    if (place == m_Events.end()) {
-      m_Events.push_back(event);
+    from = Find(after);
+    if (from == m_Events.end()) {
+      ListAt(m_Events.end(), event);
       return;
     }
-    ++place;
+    ++from;
   }
   // Past every event that is placed before the moved one.
-  while (place != m_Events.end() && MidiTrackEventComparerSameSystem(*place, event)) ++place;
-  m_Events.insert(place, event);
+  ListAt(LowerPlace(from, event), event);
   if (event->IsDurationEvent()) {
     CMidiTrackEvent* end = GetEventEndEvent(event);
     if (end != nullptr && end != event && end->GetMeasure() == this) SortEvent(end, event);
@@ -242,9 +296,9 @@ bool Matches(const CMidiTrackEvent* event, int type, int subtype) {
 
 CMidiTrackEvent* CMidiMeasure::GetNextEvent(const CMidiTrackEvent* after) const {
   if (after == nullptr) return m_Events.empty() ? nullptr : m_Events.front();
-  auto it = std::find(m_Events.begin(), m_Events.end(), after);
-  if (it == m_Events.end() || ++it == m_Events.end()) return nullptr;
-  return *it;
+  if (after->m_pListedIn != this) return nullptr;
+  auto it = std::next(after->m_itListed);
+  return it == m_Events.end() ? nullptr : *it;
 }
 
 CMidiTrackEvent* CMidiMeasure::GetNextEvent(const CMidiTrackEvent* after, int type, int subtype) const {
@@ -255,9 +309,8 @@ CMidiTrackEvent* CMidiMeasure::GetNextEvent(const CMidiTrackEvent* after, int ty
 
 CMidiTrackEvent* CMidiMeasure::GetPrevEvent(const CMidiTrackEvent* before) const {
   if (before == nullptr) return m_Events.empty() ? nullptr : m_Events.back();
-  auto it = std::find(m_Events.begin(), m_Events.end(), before);
-  if (it == m_Events.end() || it == m_Events.begin()) return nullptr;
-  return *--it;
+  if (before->m_pListedIn != this || before->m_itListed == m_Events.begin()) return nullptr;
+  return *std::prev(before->m_itListed);
 }
 
 CMidiTrackEvent* CMidiMeasure::GetPrevEvent(const CMidiTrackEvent* before, int type, int subtype) const {

@@ -223,10 +223,28 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   template <class Less>
   void StableSort(Less less);
   void CountEvent(CMidiTrackEvent* event, bool add);
+  // The event's place in the list, or the list's end when it is not listed
+  // here.
+  EventList::iterator Find(const CMidiTrackEvent* event);
+  // Lists the event at place (noting its place in the event) and takes it
+  // out again.
+  void ListAt(EventList::iterator place, CMidiTrackEvent* event);
+  void Unlist(EventList::iterator place);
+  // The place behind every event that does not come after event: the end
+  // when it comes last (the usual case: events arrive in time order), else
+  // just behind the event placed there last when it fits there (the tied
+  // notes that open many bars one after the other), else a search from both
+  // ends at once.
+  EventList::iterator UpperPlace(const CMidiTrackEvent* event);
+  // The place before the first event from `from` on that does not come
+  // before event.
+  EventList::iterator LowerPlace(EventList::iterator from, const CMidiTrackEvent* event);
 
   CMidiTrack* m_pTrack;
   CMidiSystem* m_pSystem;
   EventList m_Events;  // owned
+  // The event that UpperPlace placed last away from the end, or null.
+  CMidiTrackEvent* m_pLastPlaced = nullptr;
   std::list<CMidiNoteGroup*> m_Groups;
   int m_nMinPitch;
   int m_nMaxPitch;

@@ -15,6 +15,7 @@
 // every view rectangle that the event is gone.
 #pragma once
 
+#include <list>
 #include <map>
 
 #include "framework/foundation/CString.h"
@@ -164,4 +165,10 @@ class CMidiTrackEvent : public CMidiObject {
   CMidiNoteGroup* m_pAutomaticGroup;
   CMidiMeasure* m_pMeasure;
   std::map<void*, IMidiEventRect*> m_ViewRects;  // not owned
+  // The measure whose event list holds the event, and its place there: kept
+  // by that measure, so that it finds, moves and removes the event without
+  // searching its list.
+  friend class CMidiMeasure;
+  CMidiMeasure* m_pListedIn = nullptr;
+  std::list<CMidiTrackEvent*>::iterator m_itListed;
 };

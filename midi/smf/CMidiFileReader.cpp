@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <list>
+#include <queue>
+#include <vector>
 
 #include "midi/link/CMidiInstrument.h"
 #include "midi/model/CMidi.h"
@@ -23,7 +24,6 @@
 #include "midi/model/CMidiTempo.h"
 #include "midi/model/CMidiTimeSignature.h"
 #include "midi/model/CMidiTrack.h"
-#include "midi/model/ReSortElement.h"
 #include "score-model/elements/CMidiChunk.h"
 
 namespace {
@@ -56,7 +56,8 @@ CMidiFileReader::CMidiFileReader(const CString& path)
       m_Channels(16),
       m_bHitTruncation(false),
       m_pCurrentState(nullptr),
-      m_nWarning(0) {}
+      m_nWarning(0),
+      m_nTiedNotes(0) {}
 
 CMidiFileReader::~CMidiFileReader() = default;
 
@@ -98,6 +99,7 @@ bool CMidiFileReader::ReadMidiData(CMidi* midi) {
   m_Tracks.clear();
   m_TrackStates.clear();
   m_NamedInstruments.clear();
+  m_nTiedNotes = 0;
   int length = 0;
   if (!ReadChunkHeader(kChunkMThd, length) || length < 6) {
     SetError(IDS_MIDI_NO_HEADER);
@@ -118,17 +120,31 @@ bool CMidiFileReader::ReadMidiData(CMidi* midi) {
   }
   midi->SetDivision(division);
   if (count == 0) return true;
-  // Every track chunk takes at least its 8-byte header: a count the file
-  // cannot hold fails as its first missing chunk would, before thousands
-  // of tracks are made for nothing.
   long after = static_cast<long>(headerData) + length;
-  if (after > GetSize() || (GetSize() - after) / 8 < count) {
+  if (after > GetSize()) {
     SetError(IDS_MIDI_NOT_A_TRACK);
     return false;
   }
+  if (!CountTrackChunks(static_cast<int>(after), count)) return false;
   if (!MakeTracks(format, count)) return false;
   SetOffset(static_cast<int>(after));
   return ReadTracks(count);
+}
+
+bool CMidiFileReader::CountTrackChunks(int first, int count) {
+  SetOffset(first);
+  for (int k = 0; k < count; ++k) {
+    int length = 0;
+    if (!ReadChunkHeader(kChunkMTrk, length)) {
+      SetError(IDS_MIDI_NOT_A_TRACK);
+      return false;
+    }
+    // A chunk that runs past the end of the file is read as far as it goes;
+    // no chunk can follow it.
+    long end = static_cast<long>(GetOffset()) + static_cast<long>(static_cast<unsigned int>(length));
+    SetOffset(static_cast<int>(std::min(end, static_cast<long>(GetSize()))));
+  }
+  return true;
 }
 
 bool CMidiFileReader::MakeTracks(int format, int count) {
@@ -189,21 +205,29 @@ bool CMidiFileReader::ReadTrackHeaders(int count) {
   return true;
 }
 
-bool CMidiFileReader::TRSComparer(const TrackReadState* a, const TrackReadState* b) {
-  return a->m_nTime < b->m_nTime;
-}
-
 bool CMidiFileReader::ReadTracks(int count) {
   if (!ReadTrackHeaders(count)) return false;
-  std::list<TrackReadState*> pending;
+  // The tracks waiting for their turn, earliest time first. A track whose
+  // next event is at the same time as others' goes before them when it
+  // comes back (so it goes on reading at that time); at the start, ties keep
+  // file order. A heap keeps each turn at a logarithm of the number of
+  // tracks, however the tracks' times interleave.
+  struct Turn {
+    long time;
+    long order;
+    TrackReadState* state;
+  };
+  auto later = [](const Turn& a, const Turn& b) { return a.time != b.time ? a.time > b.time : a.order > b.order; };
+  std::priority_queue<Turn, std::vector<Turn>, decltype(later)> pending(later);
+  long order = 0;
   for (CMidiTrack* track : m_Tracks) {
     TrackReadState* state = StateOf(track);
-    if (state->m_nNext < state->m_nEnd) pending.push_back(state);
+    if (state->m_nNext < state->m_nEnd) pending.push({state->m_nTime, order++, state});
   }
-  pending.sort(TRSComparer);  // std::list::sort is stable
-
+  long comeBack = 0;
   while (!pending.empty()) {
-    TrackReadState* state = pending.front();
+    TrackReadState* state = pending.top().state;
+    pending.pop();
     bool drop = false;
     if (state->m_nTime < 0) {
       SetWarning(IDS_MIDI_TRACK_CUT);
@@ -220,13 +244,9 @@ bool CMidiFileReader::ReadTracks(int count) {
       }
       drop = drop || state->m_nNext >= state->m_nEnd || state->m_bEnded;
     }
-    if (drop) {
-      // Notes the track left open stay open: a note-off of another track
-      // may still end them.
-      pending.pop_front();
-      continue;
-    }
-    ReSortElement(pending.begin(), pending.end(), pending.begin(), TRSComparer);
+    // Notes a dropped track left open stay open: a note-off of another
+    // track may still end them.
+    if (!drop) pending.push({state->m_nTime, --comeBack, state});
   }
   // A track cut short leaves its message for the caller's warning.
   if (m_nWarning != 0) SetError(m_nWarning);
@@ -277,7 +297,9 @@ bool CMidiFileReader::ReadTrackEvent(CMidiTrack* track, TrackReadState* state) {
   }
   if (!ok) return false;
   if (GetOffset() > state->m_nEnd) {
-    // The event's data ran past its chunk into the next one.
+    // The event's data ran past its chunk into the next one: the read stops
+    // at the event's first byte.
+    SetOffset(state->m_nNext);
     SetError(IDS_MIDI_DATA_PAST_END);
     return false;
   }
@@ -364,6 +386,7 @@ bool CMidiFileReader::ReadVoiceEvent(long time, unsigned char status, CMidiTrack
     if (!open.empty()) {
       CMidiNote* note = open.back();
       open.pop_back();
+      if (TrackReadState* owner = StateOf(note->GetTrack())) --owner->m_nOpenNotes;
       note->SetOffVelocity(off->GetVelocity(MIDI_TIME_PLAYED), false);
       // The note is split at the bar lines of its own track, whichever
       // track the note-off came from.
@@ -398,6 +421,7 @@ bool CMidiFileReader::ReadVoiceEvent(long time, unsigned char status, CMidiTrack
   if (event->GetStatus() == 0x90) {
     auto* note = static_cast<CMidiNote*>(event);
     slot.m_OpenNotes[static_cast<size_t>(note->GetPitch())].push_back(note);
+    if (TrackReadState* owner = StateOf(track)) ++owner->m_nOpenNotes;
   }
   return true;
 }
@@ -428,6 +452,13 @@ bool CMidiFileReader::ReadMetaEvent(long time, unsigned char type, CMidiTrackEve
   TrackReadState* state = StateOf(track);
 
   if (type == CMidiMetaEOT::kMetaType) {
+    // The end of the track makes the bars up to it within the bars a part
+    // may have; an end further on goes to the end of the last bar (text
+    // 319), so that one huge delta time cannot make millions of bars.
+    if (time > 0 && GetMeasureForTime(time - 1, track) == nullptr) {
+      CMidiSystem* last = track->GetPart()->GetLastSystem();
+      time = last->GetStartTime() + last->GetMeasureDuration();
+    }
     CloseOpenNotes(track, time);
     track->SetEOT(time);
     if (state != nullptr) state->m_bEnded = true;
@@ -559,6 +590,24 @@ void CMidiFileReader::SetDuration(CMidiNote* note, long duration, CMidiTrack* tr
   if (GetMeasureForTime(end, track) == nullptr) {
     CMidiSystem* last = track->GetPart()->GetLastSystem();
     duration = last->GetStartTime() + last->GetMeasureDuration() - note->GetAbsTime();
+    end = note->GetAbsTime() + duration;
+  }
+  // Every bar line the note crosses makes one more tied note. The read
+  // makes at most as many of them as kMaxBars plus the file's bytes: a note
+  // that would pass that ends at the bar line where the allowance ran out
+  // (text 319), so that a few bytes of unreleased notes cannot fill every
+  // bar with a tied note each.
+  CMidiMeasure* own = note->GetMeasure();
+  CMidiSystem* bar = own == nullptr ? nullptr : own->GetSystem();
+  const long allowance = kMaxBars + static_cast<long>(GetSize());
+  while (bar != nullptr && end > bar->GetStartTime() + bar->GetMeasureDuration()) {
+    if (m_nTiedNotes >= allowance) {
+      SetWarning(IDS_MIDI_TOO_MANY_BARS);
+      duration = bar->GetStartTime() + bar->GetMeasureDuration() - note->GetAbsTime();
+      break;
+    }
+    ++m_nTiedNotes;
+    bar = bar->GetNextSystem();
   }
   TrackReadState* state = StateOf(track);
   CMidiSystem* keep = state == nullptr ? nullptr : state->m_pCurrentBar;
@@ -567,6 +616,9 @@ void CMidiFileReader::SetDuration(CMidiNote* note, long duration, CMidiTrack* tr
 }
 
 void CMidiFileReader::CloseOpenNotes(CMidiTrack* track, long time) {
+  // Only a track with notes open looks through the open notes.
+  TrackReadState* state = StateOf(track);
+  if (state != nullptr && state->m_nOpenNotes == 0) return;
   for (ChannelState& channel : m_Channels) {
     for (std::vector<CMidiNote*>& open : channel.m_OpenNotes) {
       for (auto it = open.begin(); it != open.end();) {
@@ -576,6 +628,7 @@ void CMidiFileReader::CloseOpenNotes(CMidiTrack* track, long time) {
           continue;
         }
         it = open.erase(it);
+        if (state != nullptr) --state->m_nOpenNotes;
         note->SetOffVelocity(note->GetVelocity(MIDI_TIME_PLAYED), false);
         SetDuration(note, time - note->GetAbsTime(), track);
       }

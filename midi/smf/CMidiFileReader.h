@@ -37,8 +37,10 @@ class CMidiTrack;
 class CMidiFileReader : public CMidiFileHelper {
  public:
   // The most bars a part gets from a file: an event further on ends its
-  // track (error text 319), so that a damaged delta time cannot make
-  // millions of bars.
+  // track, an end of track further on stands at the end of the last bar
+  // (error text 319), so that a damaged delta time cannot make millions of
+  // bars. The tied notes of notes that cross bar lines count against the
+  // same limit plus the file's size in bytes.
   static constexpr int kMaxBars = 10000;
 
   struct ChannelState {
@@ -64,6 +66,8 @@ class CMidiFileReader : public CMidiFileHelper {
     bool m_bTruncated = false;
     long m_nTime = 0;
     unsigned long m_nLength = 0;
+    // The track's notes whose note-on was read and whose note-off was not.
+    long m_nOpenNotes = 0;
   };
 
   explicit CMidiFileReader(const CString& path);
@@ -72,6 +76,11 @@ class CMidiFileReader : public CMidiFileHelper {
   bool ReadFromDisk(CMidi* midi);
   // From the "MThd" chunk on, at the cursor.
   bool ReadMidiData(CMidi* midi);
+  // Walks the count "MTrk" chunks from offset first without reading them;
+  // false (error text 310, the cursor at the chunk) at the first that is
+  // missing or is some other chunk, so that a header announcing tracks the
+  // file does not hold fails before any track is made.
+  bool CountTrackChunks(int first, int count);
   bool MakeTracks(int format, int count);
   bool ReadTrackHeaders(int count);
   bool ReadTracks(int count);
@@ -91,7 +100,6 @@ class CMidiFileReader : public CMidiFileHelper {
   // the start of the next bar.
   bool AddEventLogic(long time, CMidiTrack* track, CMidiTrackEvent* event);
   void SetDuration(CMidiNote* note, long duration, CMidiTrack* track);
-  static bool TRSComparer(const TrackReadState* a, const TrackReadState* b);
 
   CMidi* GetMidi() const { return m_pMidi; }
 
@@ -120,4 +128,6 @@ class CMidiFileReader : public CMidiFileHelper {
   bool m_bHitTruncation;
   TrackReadState* m_pCurrentState;
   unsigned int m_nWarning;
+  // The tied notes made so far where notes cross bar lines.
+  long m_nTiedNotes;
 };

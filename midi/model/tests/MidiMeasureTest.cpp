@@ -121,6 +121,83 @@ TEST(MidiMeasure, SortEventPlacesOneEventAndAppendsBehindAForeignAfter) {
   EXPECT_EQ(m->GetEvents(), (std::list<CMidiTrackEvent*>{a, c, b}));
 }
 
+namespace {
+
+// A meta event that counts how often the event order asks for its type
+// (it does so for every pair of meta events at one time); type 0x2F ranks
+// it last at its time.
+class CountedMeta : public TestEvent {
+ public:
+  CountedMeta(unsigned int id, long time, int type, long* asked) : TestEvent(id, 0xFF, time), m_nType(type), m_pAsked(asked) {}
+  int GetEventSubType() const override {
+    ++*m_pAsked;
+    return m_nType;
+  }
+
+ private:
+  int m_nType;
+  long* m_pAsked;
+};
+
+}  // namespace
+
+TEST(MidiMeasure, InsertionKeepsTheOrderOfAStableSortForAnyArrivalOrder) {
+  // Arrival orders as (time, rank last?) rows: ascending, descending,
+  // shuffled, and the order of a file read: the bar's later events first,
+  // then a run of events that all go in front of them (the tied notes of
+  // notes that cross the bar line), interleaved with events at the end.
+  const int n = 400;
+  std::vector<std::vector<std::pair<long, int>>> orders(4);
+  for (int i = 0; i < n; ++i) orders[0].emplace_back(i / 3, 0x01);
+  orders[1].assign(orders[0].rbegin(), orders[0].rend());
+  orders[2] = orders[0];
+  std::shuffle(orders[2].begin(), orders[2].end(), std::mt19937(5));
+  for (int i = 0; i < n / 2; ++i) orders[3].emplace_back(0, 0x2F);
+  for (int i = 0; i < n / 2; ++i) {
+    orders[3].emplace_back(0, 0x01);
+    if (i % 50 == 0) orders[3].emplace_back(10, 0x01);
+  }
+  for (size_t k = 0; k < orders.size(); ++k) {
+    SCOPED_TRACE(k);
+    TrackFixture f(1, 1);
+    CMidiMeasure* m = f.Measure(1, 0);
+    long asked = 0;
+    std::vector<CMidiTrackEvent*> arrived;
+    for (auto [time, type] : orders[k]) {
+      auto* event = new CountedMeta(f.midi.GenID(), time, type, &asked);
+      m->InsertEvent(event);
+      arrived.push_back(event);
+    }
+    const long askedToInsert = asked;
+    std::vector<CMidiTrackEvent*> expected = arrived;
+    std::stable_sort(expected.begin(), expected.end(), MidiTrackEventComparerSameSystem);
+    std::vector<CMidiTrackEvent*> listed(m->GetEvents().begin(), m->GetEvents().end());
+    EXPECT_EQ(listed, expected);
+    // The file-read order places each event with a few comparisons, not
+    // with a pass over the bar (counted for the ties; 4 per comparison at
+    // most).
+    if (k == 3) {
+      EXPECT_LT(askedToInsert, 40L * static_cast<long>(arrived.size()));
+    }
+    // Navigation both ways, and removal from anywhere keeps the rest in
+    // order.
+    CMidiTrackEvent* walk = m->GetNextEvent(nullptr);
+    for (CMidiTrackEvent* e : expected) {
+      EXPECT_EQ(walk, e);
+      walk = m->GetNextEvent(walk);
+    }
+    EXPECT_EQ(walk, nullptr);
+    EXPECT_EQ(m->GetPrevEvent(expected[1]), expected[0]);
+    EXPECT_EQ(m->GetPrevEvent(expected[0]), nullptr);
+    for (size_t i = 0; i < expected.size(); i += 3) m->RemoveEvent(expected[i], true);
+    std::vector<CMidiTrackEvent*> rest;
+    for (size_t i = 0; i < expected.size(); ++i)
+      if (i % 3 != 0) rest.push_back(expected[i]);
+    EXPECT_EQ(std::vector<CMidiTrackEvent*>(m->GetEvents().begin(), m->GetEvents().end()), rest);
+    EXPECT_EQ(m->FindEvent(rest.back()), static_cast<int>(rest.size()) - 1);
+  }
+}
+
 TEST(MidiTrack, FindsEventsByTimeAcrossBars) {
   TrackFixture f(1, 3);
   CMidiTrack* track = f.Track(1);

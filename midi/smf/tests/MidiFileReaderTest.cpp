@@ -355,6 +355,114 @@ TEST(MidiFileReader, ASystemExclusiveMessageTooLongForAScoreIsLeftOutAndSaidSo) 
   EXPECT_EQ(ModelNotes(left.midi), (std::vector<NoteRow>{{0, 60, 0, 16, 64}}));
 }
 
+// Damaged files made from one sound two-track file, each with the message
+// the reader gives for its damage and the offset at which it stops: at the
+// damaged event or chunk, after reading what comes before it.
+TEST(MidiFileReader, DamagedFilesGetTheMessageOfTheirDamage) {
+  const Bytes first = Track({0x00, 0x90, 60, 64, 0x10, 0x80, 60, 0});
+  const Bytes second = Track({0x00, 0x91, 62, 64, 0x10, 0x81, 62, 0});
+  enum Damage { kNone, kTrackPastFile, kMetaPastTrack, kEventCutByChunk, kSysExPastTrack, kUnknownChunk, kMissingTrack };
+  // The file, with its first track's body replaced when the damage lies
+  // there; the first track's data starts at offset 22, the second chunk at
+  // 14 + 8 + the first body.
+  auto make = [&](Damage damage) {
+    Bytes body = first;
+    if (damage == kMetaPastTrack) body = {0x00, 0xFF, 0x01, 0x10, 'a', 'b'};
+    if (damage == kEventCutByChunk) body = {0x00, 0x90, 60};
+    if (damage == kSysExPastTrack) body = {0x00, 0xF0, 0x08, 0x7E, 0x7F};
+    Bytes file = Smf(1, 96, {body, second});
+    if (damage == kTrackPastFile) {
+      file.resize(file.size() - kEnd.size());  // the end of track is lost
+    }
+    if (damage == kUnknownChunk) {
+      Bytes odd = Chunk("XFIH", Bytes{1, 2, 3});
+      file.insert(file.begin() + 22 + static_cast<long>(body.size()), odd.begin(), odd.end());
+    }
+    if (damage == kMissingTrack) file[11] = 9;  // nine tracks announced
+    return file;
+  };
+  struct Case {
+    const char* name;
+    Damage damage;
+    bool ok;
+    unsigned int error;
+    int offset;  // -1: not checked
+  };
+  const int secondChunk = 22 + static_cast<int>(first.size());
+  const int size = static_cast<int>(make(kNone).size());
+  const Case cases[] = {
+      {"sound", kNone, true, 0, -1},
+      {"a track that runs past the end of the file", kTrackPastFile, true, 316, -1},
+      {"a meta event that runs past its track", kMetaPastTrack, false, 312, 23},
+      {"an event cut by the declared end of its chunk", kEventCutByChunk, false, 312, 23},
+      {"system-exclusive data that run past its track", kSysExPastTrack, false, 312, 23},
+      {"an unknown chunk where a track is expected", kUnknownChunk, false, 310, secondChunk},
+      {"a header that announces more tracks than there are", kMissingTrack, false, 310, size},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderFixture f;
+    EXPECT_EQ(f.Read(make(c.damage)), c.ok);
+    EXPECT_EQ(f.error, c.error == 0 ? CString() : Text(c.error));
+    if (c.offset >= 0) {
+      EXPECT_EQ(f.offset, c.offset);
+    }
+    if (c.ok) {
+      // Both notes are read, the second one's track up to where the file
+      // ends.
+      EXPECT_EQ(ModelNotes(f.midi), (std::vector<NoteRow>{{0, 60, 0, 16, 64}, {1, 62, 0, 16, 64}}));
+    } else {
+      EXPECT_EQ(f.midi.GetNumParts(), 0);
+    }
+  }
+}
+
+TEST(MidiFileReader, AnEndOfTrackPastTheLastBarAPartMayHaveEndsThere) {
+  // 29 bytes: a delta time of 2^28 - 1 ticks, then the end of the track.
+  Bytes tiny = Smf(0, 96, {Bytes{0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0x00}});
+  ASSERT_EQ(tiny.size(), 29u);
+  ReaderFixture f;
+  EXPECT_TRUE(f.Read(tiny));
+  EXPECT_EQ(f.error, Text(319));
+  CMidiPart* part = f.midi.GetPart(0);
+  EXPECT_EQ(part->GetNumSystems(), CMidiFileReader::kMaxBars);
+  CMidiSystem* last = part->GetLastSystem();
+  ASSERT_NE(f.Track(0, 0)->GetEOT(), nullptr);
+  EXPECT_EQ(f.Track(0, 0)->GetEOT()->GetAbsTime(), last->GetStartTime() + last->GetMeasureDuration());
+}
+
+TEST(MidiFileReader, TheTiedNotesOfLongNotesCountAgainstTheBarLimit) {
+  // 64 notes never released, and an end of track 9,000 bars later: they
+  // would make 64 tied notes in each bar. The read makes at most kMaxBars
+  // plus the file's bytes of them; the first notes reach the end, the later
+  // ones end at the bar line where the allowance ran out.
+  Bytes body;
+  for (int key = 0; key < 64; ++key) {
+    Bytes on{0x00, 0x90, static_cast<unsigned char>(key), 64};
+    body.insert(body.end(), on.begin(), on.end());
+  }
+  // 9,000 bars of 384 ticks: 3,456,000 ticks.
+  const long far = 9000L * 384;
+  Bytes end{static_cast<unsigned char>(0x80 | (far >> 21)), static_cast<unsigned char>(0x80 | ((far >> 14) & 0x7F)),
+            static_cast<unsigned char>(0x80 | ((far >> 7) & 0x7F)), static_cast<unsigned char>(far & 0x7F), 0xFF, 0x2F,
+            0x00};
+  body.insert(body.end(), end.begin(), end.end());
+  Bytes file = Smf(0, 96, {body});
+  ReaderFixture f;
+  EXPECT_TRUE(f.Read(file));
+  EXPECT_EQ(f.error, Text(319));
+  long pieces = 0;
+  for (CMidiMeasure* m = f.Track(0, 0)->GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure())
+    for (CMidiTrackEvent* e : m->GetEvents())
+      if (auto* note = dynamic_cast<CMidiNote*>(e); note != nullptr && note->GetPrevTiedNote() != nullptr) ++pieces;
+  EXPECT_LE(pieces, CMidiFileReader::kMaxBars + static_cast<long>(file.size()));
+  std::vector<NoteRow> notes = ModelNotes(f.midi);
+  ASSERT_EQ(notes.size(), 64u);
+  EXPECT_EQ(std::get<3>(notes.front()), far);
+  EXPECT_LT(std::get<3>(notes.back()), far);
+  EXPECT_EQ(std::get<3>(notes.back()) % 384, 0);
+}
+
 TEST(MidiFileReader, AHugeDeltaTimeStopsAtTheLastBarAPartMayHave) {
   // 2^27 ticks at division 96: about 350000 bars of 4/4.
   ReaderFixture f;
