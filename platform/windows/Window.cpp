@@ -458,19 +458,6 @@ gboolean WindowGlue::onKey(GtkWidget* widget, GdkEventKey* ev, gpointer data) {
   // A toolkit control with the focus (a text field) takes its keys itself.
   GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(widget));
   if (focus && !isLayerView(focus)) return FALSE;
-  // The desktop's menu-bar key (F10) opens the menu bar of a window that
-  // shows one: the toolkit's window handles it.
-  if (ev->type == GDK_KEY_PRESS && g_object_get_data(G_OBJECT(widget), "orkenna-menubar")) {
-    gchar* accel = nullptr;
-    g_object_get(gtk_widget_get_settings(widget), "gtk-menu-bar-accel", &accel, nullptr);
-    guint key = 0;
-    GdkModifierType mods = GdkModifierType(0);
-    if (accel) gtk_accelerator_parse(accel, &key, &mods);
-    g_free(accel);
-    const guint relevant = ev->state & gtk_accelerator_get_default_mod_mask();
-    if (key != 0 && gdk_keyval_to_lower(ev->keyval) == gdk_keyval_to_lower(key) && relevant == guint(mods))
-      return FALSE;
-  }
   int code = keyCodeForKeyval(ev->keyval);
   if (code < 0 && ev->hardware_keycode) {
     guint base = 0;
