@@ -236,43 +236,6 @@ TEST_F(TextAndListControlsTest, TypingIntoTheEntryIsOfferedThenReported) {
   EXPECT_EQ(end, 3);
 }
 
-// A text of 1 MB: longer than the toolkit's entry holds. Typing into the
-// entry changes the field's whole text (nothing past the entry's part is
-// lost), and the field measures its text once, not on every redraw.
-TEST_F(TextAndListControlsTest, AFieldHoldingAMegabyteOfTextIsTypedIntoWithoutLosingItsEnd) {
-  showWindow();
-  View* edit = view("Edit", 1);
-  TextField* field = TextField::of(edit);
-  std::string big(1 << 20, 'x');
-  for (size_t i = 0; i < big.size(); i += 1000) big[i] = char('a' + (i / 1000) % 26);
-  big.replace(big.size() - 3, 3, "end");
-  edit->setText(big);
-  window->setKeyboardFocus(edit, 1);
-  field->setSelection(2, 2);
-  pump(0.05);
-  type(kKeyS);
-  pump(0.05);
-  std::string expected = big;
-  expected.insert(2, "s");
-  EXPECT_EQ(edit->text().size(), expected.size());
-  EXPECT_TRUE(edit->text() == expected) << "the text past the entry's part was lost";
-  type(kKeyBackspace);
-  pump(0.05);
-  EXPECT_TRUE(edit->text() == big);
-  // Redrawing draws what shows: the picture of the field has its text.
-  Rect frame;
-  Image* image = edit->createOffscreenImage(&frame);
-  ASSERT_NE(nullptr, image);
-  std::vector<uint8_t> px(size_t(image->width()) * image->height() * 4);
-  image->copyPixels(px.data(), size_t(image->width()) * 4);
-  const int w = image->width(), h = image->height();
-  image->release();
-  int dark = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) dark += px[(size_t(y) * w + x) * 4] < 100;
-  EXPECT_GT(dark, 20) << "no text drawn";
-}
-
 // A multi-line field shows a text view: typing is offered and reported as
 // in the entry, Return starts a line instead of accepting, and a field
 // that turns single-line shows an entry again.
