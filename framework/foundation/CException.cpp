@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/AfxState.h"
 
 IMPLEMENT_DYNAMIC(CException, CObject)
@@ -23,7 +24,17 @@ BOOL CException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, UINT* pnHelpCo
   return FALSE;
 }
 
-int CException::ReportError(UINT, UINT) { return 0; }
+int CException::ReportError(UINT nType, UINT nMessageID) {
+  // The exception's own message, else the caller's default text; an
+  // exception with neither (a user exception, already answered) shows
+  // nothing.
+  char text[512] = {};
+  UINT nHelpContext = 0;
+  if (GetErrorMessage(text, sizeof text, &nHelpContext) && text[0] != '\0')
+    return AfxMessageBox(text, nType, nHelpContext);
+  if (nMessageID == 0) return 0;
+  return AfxMessageBox(nMessageID, nType);
+}
 
 CSimpleException::CSimpleException()
     : m_bTextInit(FALSE), m_bTextLoaded(FALSE), m_szText(), m_nTextId(0) {}

@@ -35,7 +35,9 @@ class CException : public CObject {
 
   // The base has no message: *pnHelpContext = 0 and an empty text; FALSE.
   virtual BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError, UINT* pnHelpContext = nullptr);
-  // Reporting an exception shows nothing; 0.
+  // Shows the exception's message (GetErrorMessage) in a message box of
+  // style nType, or string nMessageID when it has none; the answer. Nothing
+  // is shown, and 0 returned, when there is neither.
   virtual int ReportError(UINT nType = 0, UINT nMessageID = 0);
 
   BOOL m_bFreeOnDelete;

@@ -1,5 +1,6 @@
 #include "framework/windows/CDocument.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -12,6 +13,7 @@
 #include "framework/foundation/Win32Resources.h"
 #include "framework/windows/CDocTemplate.h"
 #include "framework/windows/CWinApp.h"
+#include "platform/files/FileSystem.h"
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
@@ -49,6 +51,63 @@ bool FileExists(LPCSTR lpszPath) {
   std::error_code ec;
   return std::filesystem::exists(std::filesystem::symlink_status(lpszPath, ec));
 }
+
+// A file (links followed) that is there but may not be written.
+bool IsReadOnlyFile(LPCSTR lpszPath) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::status(lpszPath, ec)) && !plat::IsWritable(lpszPath);
+}
+
+// The file a document is saved through. A save to a path where no file is
+// yet first makes an empty file there, so that the mirror writes the new
+// contents beside it and puts them in its place only when they are
+// complete; when the save fails or is abandoned, the empty file it made
+// goes again. A failed save thus never leaves a partly written file, also
+// where the program chose the path itself (autosave, exports).
+class CDocumentSaveFile : public CMirrorFile {
+ public:
+  ~CDocumentSaveFile() override {
+    if (!m_strTempPath.IsEmpty()) CMirrorFile::Abort();
+    RemoveMadeFile();
+  }
+  BOOL Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr) override {
+    RemoveMadeFile();
+    if ((nOpenFlags & modeCreate) && !(nOpenFlags & modeNoTruncate) && lpszFileName != nullptr &&
+        !FileExists(lpszFileName)) {
+      CFile made;
+      if (!made.Open(lpszFileName, modeCreate | modeNoTruncate | modeWrite, pError)) return FALSE;
+      m_strMadeFile = made.GetFilePath();
+      made.Close();
+    }
+    if (CMirrorFile::Open(lpszFileName, nOpenFlags, pError)) return TRUE;
+    RemoveMadeFile();
+    return FALSE;
+  }
+  void Close() override {
+    try {
+      CMirrorFile::Close();
+    } catch (...) {
+      RemoveMadeFile();
+      throw;
+    }
+    m_strMadeFile.Empty();
+  }
+  void Abort() override {
+    CMirrorFile::Abort();
+    RemoveMadeFile();
+  }
+
+ private:
+  // Removes the empty file this save made, unless something else has been
+  // put there since.
+  void RemoveMadeFile() {
+    if (m_strMadeFile.IsEmpty()) return;
+    plat::FileInfo info;
+    if (plat::GetFileInfo(m_strMadeFile, info) && info.size == 0) plat::RemoveFileOrEmptyFolder(m_strMadeFile);
+    m_strMadeFile.Empty();
+  }
+  CString m_strMadeFile;  // the empty file made for a new path; empty when none
+};
 }  // namespace
 
 CDocument::CDocument() {}
@@ -86,7 +145,7 @@ BOOL CDocument::OnNewDocument() {
 }
 
 CFile* CDocument::GetFile(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
-  CMirrorFile* pFile = new CMirrorFile;
+  CMirrorFile* pFile = new CDocumentSaveFile;
   if (!pFile->Open(lpszFileName, nOpenFlags, pError)) {
     delete pFile;
     return nullptr;
@@ -174,6 +233,13 @@ BOOL CDocument::DoSave(LPCSTR lpszPathName, BOOL bReplace) {
     newName = m_strPathName;
     if (!PromptForSaveName(newName, bReplace)) return FALSE;
   }
+  // A file the user may not write is not replaced by a new one of the
+  // saver's own: the mirror's rename would succeed in a writable folder.
+  if (IsReadOnlyFile(newName)) {
+    CFileException readOnly(CFileException::accessDenied, EACCES, newName);
+    ReportSaveLoadException(newName, &readOnly, TRUE, kIdAccessDeniedWriting);
+    return FALSE;
+  }
   // Only a file this save creates may be removed when the save fails: a
   // file that was there before stays as it was (the mirror file of GetFile
   // never touches it unless the save completes).
@@ -225,7 +291,7 @@ BOOL CDocument::SaveModified() {
   }
 }
 
-void CDocument::ReportSaveLoadException(LPCSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault) {
+void AfxReportSaveLoadFailure(LPCSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault) {
   UINT nIDP = nIDPDefault;
   UINT nHelpContext = nIDPDefault;
   CString prompt;
@@ -267,6 +333,10 @@ void CDocument::ReportSaveLoadException(LPCSTR lpszPathName, CException* e, BOOL
   }
   if (prompt.IsEmpty()) AfxFormatString1(prompt, nIDP, FileTitleOf(lpszPathName));
   AfxMessageBox(prompt, MB_ICONEXCLAMATION, nHelpContext);
+}
+
+void CDocument::ReportSaveLoadException(LPCSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault) {
+  AfxReportSaveLoadFailure(lpszPathName, e, bSaving, nIDPDefault);
 }
 
 void CDocument::OnFileClose() {

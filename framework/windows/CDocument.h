@@ -117,6 +117,13 @@ class CDocument : public CCmdTarget {
   BOOL PromptForSaveName(CString& newName, BOOL bReplace);
 };
 
+// The message of a file that could not be read or written, by its cause: an
+// archive's damaged contents, a missing file or folder, denied access, a
+// full disk, else string nIDPDefault, with the file's title; nothing for a
+// user exception. CDocument::ReportSaveLoadException shows it; printing
+// into a file shows it too.
+void AfxReportSaveLoadFailure(LPCSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault);
+
 // Shows the busy cursor for the lifetime of the object.
 class CWaitCursor {
  public:

@@ -234,6 +234,11 @@ CStatusBarMac* CFrameWnd::MacCreateStatusBar(UINT nID) {
 }
 
 CWnd* CFrameWnd::StatusBarWindow() const { return m_pStatusBarMac; }
+
+CWnd* CFrameWnd::PaneWindow() const {
+  auto it = m_children.find(int(AFX_IDW_PANE_FIRST));
+  return it != m_children.end() && it->second && it->second->m_hWnd ? it->second : nullptr;
+}
 CWnd* CFrameWnd::ScrollBarWindow(CScrollBar* pBar) { return pBar; }
 
 // ---- Active view and document ---------------------------------------------
@@ -410,23 +415,28 @@ void CFrameWnd::DestroyFrameWindow() {
 
 void CFrameWnd::RecalcLayout(BOOL bNotify) {
   if (m_bInRecalcLayout) return;
-  if (m_pCreatedView) {
-    CRect client;
-    GetClientRect(&client);
-    LONG bottom = client.bottom, right = client.right;
+  // The client: the frame's view, or the window that took the first pane's
+  // place (a splitter holding the views), laid out again on every change
+  // of the frame's size.
+  CWnd* client = m_pCreatedView;
+  if (!client) client = PaneWindow();
+  if (client) {
+    CRect area;
+    GetClientRect(&area);
+    LONG bottom = area.bottom, right = area.right;
     if (CWnd* status = StatusBarWindow()) {
       status->MoveWindow(0, bottom - 20, right - 15, 20, TRUE);
       bottom -= 20;
     }
     if (CWnd* vert = ScrollBarWindow(m_pVertScrollBar)) {
-      vert->MoveWindow(right - 15, client.top, 15, bottom - client.top - 15, TRUE);
+      vert->MoveWindow(right - 15, area.top, 15, bottom - area.top - 15, TRUE);
       right -= 15;
     }
     if (CWnd* horz = ScrollBarWindow(m_pHorzScrollBar)) {
       horz->MoveWindow(0, bottom - 15, right, 15, TRUE);
       bottom -= 15;
     }
-    m_pCreatedView->MoveWindow(client.left, client.top, right, bottom, TRUE);
+    client->MoveWindow(area.left, area.top, right, bottom, TRUE);
   }
   m_nIdleFlags &= ~(idleLayout | idleNotify);
   m_bInRecalcLayout = TRUE;

@@ -288,6 +288,9 @@ class CFrameWnd : public CWnd {
   CFrameWnd* TopLevelFrame();
   void DestroyFrameWindow();
   CWnd* StatusBarWindow() const;
+  // The child window in the first pane's place (AFX_IDW_PANE_FIRST); null
+  // when none was made.
+  CWnd* PaneWindow() const;
   static CWnd* ScrollBarWindow(CScrollBar* pBar);
   // The steps that ask the document (CFrameWndDocuments.cpp).
   BOOL DocumentAgreesToClose(CDocument* pDoc);

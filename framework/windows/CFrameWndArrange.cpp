@@ -1,8 +1,10 @@
 // CFrameWnd: cascading and tiling the document frames over the desktop.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "framework/windows/CFrameWnd.h"
+#include "platform/menus/Menu.h"
 #include "platform/windows/Window.h"
 
 namespace {
@@ -28,13 +30,19 @@ std::vector<CFrameWnd*> FramesFrontToBack() {
 }
 
 // The desktop without the strip the main frame's bars take at the left and
-// top.
+// top, and never above the bottom of the menu bar: the document frames are
+// windows of their own, and one placed over the main frame's menu bar would
+// hide every menu.
 CRect ArrangementArea() {
   plat::Rect desk;
   if (!plat::Window::desktopWorkArea(&desk)) desk = plat::makeRect(0, 0, 1024, 768);
   CRect area(LONG(desk.minX()), LONG(desk.minY()), LONG(desk.maxX()), LONG(desk.maxY()));
   area.left += 117;
   area.top += 92;
+  plat::Rect bar;
+  if (plat::Menu::menuBarFrame(&bar)) area.top = std::max(area.top, LONG(std::ceil(bar.maxY())));
+  // A menu bar low on the screen still leaves the frames some room.
+  area.bottom = std::max(area.bottom, area.top + 100);
   return area;
 }
 

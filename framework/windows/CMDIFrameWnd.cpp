@@ -9,6 +9,7 @@
 #include "framework/windows/CView.h"
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/Win32Windows.h"
+#include "platform/menus/Menu.h"
 #include "platform/windows/Window.h"
 
 IMPLEMENT_DYNCREATE(CMDIFrameWnd, CFrameWnd)
@@ -44,7 +45,11 @@ BOOL CMDIFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
 
 BOOL CMDIFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
   if (!CFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext)) return FALSE;
-  return SetMenuBarFromNib(int(nIDResource));
+  if (!SetMenuBarFromNib(int(nIDResource))) return FALSE;
+  // The menu bar lives in the main frame's window, above its content: every
+  // document frame's menus show there, switched as the frames activate.
+  plat::Menu::setMenuBarWindow(PlatformWindow());
+  return TRUE;
 }
 
 BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext*) { return TRUE; }

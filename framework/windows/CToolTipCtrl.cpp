@@ -140,6 +140,51 @@ void CToolTipCtrl::FillInToolInfo(TOOLINFO& ti, CWnd* pWnd, UINT_PTR nIDTool) co
   }
 }
 
+void CToolTipCtrl::SetTipBkColor(COLORREF clr) { Request(1043, WPARAM(clr)); }
+void CToolTipCtrl::SetTipTextColor(COLORREF clr) { Request(1044, WPARAM(clr)); }
+COLORREF CToolTipCtrl::GetTipBkColor() const { return COLORREF(Request(1046)); }
+COLORREF CToolTipCtrl::GetTipTextColor() const { return COLORREF(Request(1047)); }
+int CToolTipCtrl::GetDelayTime(DWORD dwDuration) const { return int(Request(1045, WPARAM(dwDuration))); }
+int CToolTipCtrl::SetMaxTipWidth(int iWidth) { return int(Request(1048, 0, LPARAM(iWidth))); }
+int CToolTipCtrl::GetMaxTipWidth() const { return int(Request(1049)); }
+void CToolTipCtrl::SetMargin(LPRECT lprc) { Request(1050, 0, reinterpret_cast<LPARAM>(lprc)); }
+void CToolTipCtrl::GetMargin(LPRECT lprc) const { Request(1051, 0, reinterpret_cast<LPARAM>(lprc)); }
+void CToolTipCtrl::Pop() { Request(1052); }
+void CToolTipCtrl::Update() { Request(1053); }
+
+void CToolTipCtrl::SetToolRect(CWnd* pWnd, UINT_PTR nIDTool, LPCRECT lpRect) {
+  TOOLINFO ti;
+  FillInToolInfo(ti, pWnd, nIDTool);
+  if (lpRect) ti.rect = *lpRect;
+  Request(1030, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+BOOL CToolTipCtrl::GetToolInfo(TOOLINFO& ti, CWnd* pWnd, UINT_PTR nIDTool) const {
+  FillInToolInfo(ti, pWnd, nIDTool);
+  return BOOL(Request(1032, 0, reinterpret_cast<LPARAM>(&ti)));
+}
+
+void CToolTipCtrl::GetText(CString&, CWnd* pWnd, UINT_PTR nIDTool) const {
+  // The text would come back in the record's buffer; nothing fills it, so
+  // the string keeps its text.
+  TOOLINFO ti;
+  FillInToolInfo(ti, pWnd, nIDTool);
+  char buffer[256] = {};
+  ti.lpszText = buffer;
+  Request(1035, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+BOOL CToolTipCtrl::HitTest(CWnd* pWnd, CPoint pt, TOOLINFO*) const {
+  struct {
+    HWND hwnd;
+    POINT pt;
+    TOOLINFO ti;
+  } hit{pWnd ? pWnd->GetSafeHwnd() : nullptr, {pt.x, pt.y}, {}};
+  hit.ti.cbSize = 40;
+  Request(1034, 0, reinterpret_cast<LPARAM>(&hit));
+  return FALSE;
+}
+
 BOOL CToolTipCtrl::DestroyToolTipCtrl() {
   DestroyWindow();
   delete this;

@@ -52,6 +52,26 @@ class CToolTipCtrl : public CWnd {
   void UpdateTipText(LPCSTR lpszText, CWnd* pWnd, UINT_PTR nIDTool = 0);
   void UpdateTipText(UINT nIDText, CWnd* pWnd, UINT_PTR nIDTool = 0);
   void FillInToolInfo(TOOLINFO& ti, CWnd* pWnd, UINT_PTR nIDTool) const;
+
+  // Requests to the tip's own window procedure (the Win32 tool-tip
+  // messages 1030 to 1053). No window of the framework answers them: the
+  // tag keeps its colours, widths and margins, each getter answers 0 (a
+  // rectangle or string given stays as it was), HitTest FALSE.
+  void SetTipBkColor(COLORREF clr);
+  void SetTipTextColor(COLORREF clr);
+  COLORREF GetTipBkColor() const;
+  COLORREF GetTipTextColor() const;
+  int GetDelayTime(DWORD dwDuration) const;
+  int SetMaxTipWidth(int iWidth);
+  int GetMaxTipWidth() const;
+  void SetMargin(LPRECT lprc);
+  void GetMargin(LPRECT lprc) const;
+  void Pop();
+  void Update();
+  void SetToolRect(CWnd* pWnd, UINT_PTR nIDTool, LPCRECT lpRect);
+  BOOL GetToolInfo(TOOLINFO& ti, CWnd* pWnd, UINT_PTR nIDTool = 0) const;
+  void GetText(CString& str, CWnd* pWnd, UINT_PTR nIDTool = 0) const;
+  BOOL HitTest(CWnd* pWnd, CPoint pt, TOOLINFO* lpToolInfo) const;
   BOOL DestroyToolTipCtrl();
 
   // The message handlers: disabling for a modal run and enabling send the
@@ -69,6 +89,10 @@ class CToolTipCtrl : public CWnd {
   UINT DelayTime() const { return m_delay; }
 
  private:
+  LRESULT Request(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
+    return const_cast<CToolTipCtrl*>(this)->SendMessage(message, wParam, lParam);
+  }
+
   TagRecord* m_record = nullptr;
   bool m_showing = false;
   UINT m_delay = 0;

@@ -2,13 +2,17 @@
 // session (the print dialog, or a PDF file as destination); OnFilePrint runs
 // the page loop, calling the view's printing functions with a device
 // context on each page, whose unit is a hundredth of a point with y growing
-// downwards from the top of the paper. Print preview is not available.
+// downwards from the top of the paper. A job that fails is reported with a
+// message naming the cause; a PDF file that could not be completed is not
+// left behind. Print preview is not available.
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "framework/drawing/CDC.h"
 #include "framework/foundation/AfxMessageBox.h"
+#include "framework/foundation/CFileException.h"
+#include "framework/foundation/Win32Files.h"
 #include "framework/windows/CDocument.h"
 #include "framework/windows/CFrameWnd.h"
 #include "framework/windows/CPrintDialog.h"
@@ -24,6 +28,32 @@ namespace {
 // The job name of a print job that does not go to a PDF file.
 const char kPrintJobName[] = "Orkenna";
 constexpr UINT kUnknownPageCount = 0xFFFF;
+
+// The message of a print job that failed for another cause than its file.
+const UINT kIdPrintFailed = 61740;
+
+// Tells the user that the job failed and why: for a PDF file that could not
+// be made, written or named, the file's cause (a missing folder, one that
+// may not be written, a full volume) as a save of the document reports it.
+void ReportPrintFailure(CDocument* document, const plat::PrintSettings* settings, int systemError) {
+  const std::string file = settings ? settings->outputFile : std::string();
+  const CString name = !file.empty() ? CString(file.c_str())
+                       : document   ? document->GetTitle()
+                                    : CString(kPrintJobName);
+  if (!file.empty() && systemError != 0) {
+    CFileException cause(CFileException::ErrnoToException(systemError), systemError, name);
+    if (document)
+      document->ReportSaveLoadException(name, &cause, TRUE, kIdPrintFailed);
+    else
+      AfxReportSaveLoadFailure(name, &cause, TRUE, kIdPrintFailed);
+    return;
+  }
+  char title[260] = {};
+  AfxGetFileTitle(name, title, sizeof title);
+  CString prompt;
+  AfxFormatString1(prompt, kIdPrintFailed, title[0] ? title : LPCSTR(name));
+  AfxMessageBox(prompt, MB_ICONEXCLAMATION, kIdPrintFailed);
+}
 
 // Releases what DoPreparePrinting made.
 void ReleasePrintObjects(CPrintInfo& info) {
@@ -148,8 +178,12 @@ void CView::OnFilePrint() {
       error = contextError ? contextError : endError;
     }
     OnEndPrinting(nullptr, &info);
-    session->endDocument();
+    const int32_t endError = session->endDocument();
+    if (!error) error = endError;
   }
+  if (!error && session) error = session->error();
+  if (error && error != plat::kPrintCancelledErr)
+    ReportPrintFailure(m_pDocument, settings, session ? session->systemError() : 0);
   ReleasePrintObjects(info);
 }
 

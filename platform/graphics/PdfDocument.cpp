@@ -2,6 +2,8 @@
 
 #include <cairo-pdf.h>
 
+#include <cerrno>
+
 #include "platform/graphics/internal/GraphicsInternal.h"
 #include "platform/internal/ToolkitRef.h"
 
@@ -23,7 +25,30 @@ PdfDocument* PdfDocument::Create(const std::string& path) {
   return doc;
 }
 
+PdfDocument* PdfDocument::CreateForStream(std::FILE* stream) {
+  if (!stream) return nullptr;
+  auto* doc = new PdfDocument;
+  doc->stream_ = stream;
+  auto write = [](void* closure, const unsigned char* data, unsigned int length) -> cairo_status_t {
+    auto* self = static_cast<PdfDocument*>(closure);
+    if (self->writeError_) return CAIRO_STATUS_WRITE_ERROR;
+    errno = 0;
+    if (std::fwrite(data, 1, length, self->stream_) == length) return CAIRO_STATUS_SUCCESS;
+    self->writeError_ = errno ? errno : EIO;
+    return CAIRO_STATUS_WRITE_ERROR;
+  };
+  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(write, doc, 612, 792);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    delete doc;
+    return nullptr;
+  }
+  doc->surface_ = surface;
+  return doc;
+}
+
 PdfDocument::~PdfDocument() {
+  if (!surface_) return;
   close();
   cairo_surface_destroy(pdf(surface_));
 }

@@ -2,6 +2,7 @@
 // through a GraphicsContext.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "platform/graphics/GraphicsContext.h"
@@ -12,6 +13,10 @@ class PdfDocument {
  public:
   // Null when the file cannot be created.
   static PdfDocument* Create(const std::string& path);
+  // A document written to an open stream (not owned; still open after
+  // close()), so that the caller decides where the file goes and learns
+  // why a write failed (writeError).
+  static PdfDocument* CreateForStream(std::FILE* stream);
   // Finishes the file when close() has not.
   ~PdfDocument();
 
@@ -28,6 +33,9 @@ class PdfDocument {
   bool close();
 
   int pageCount() const { return pages_; }
+  // The error number of the first write to the stream that failed; 0 when
+  // none did (and for a document made with Create).
+  int writeError() const { return writeError_; }
 
  private:
   PdfDocument() = default;
@@ -38,6 +46,8 @@ class PdfDocument {
   bool pageOpen_ = false;
   bool closed_ = false;
   int pages_ = 0;
+  std::FILE* stream_ = nullptr;
+  int writeError_ = 0;
 };
 
 }  // namespace plat

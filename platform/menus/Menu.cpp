@@ -400,4 +400,102 @@ void Menu::drawMenuBar() {
   }
 }
 
+bool Menu::menuBarFrame(Rect* global) {
+  if (!global || !menuBarWindow() || !g_barWidget || !gtk_widget_get_mapped(g_barWidget)) return false;
+  GtkWidget* top = gtk_widget_get_toplevel(g_barWidget);
+  GdkWindow* gdk = gtk_widget_get_window(top);
+  if (!gdk) return false;
+  int ox = 0, oy = 0, x = 0, y = 0;
+  gdk_window_get_origin(gdk, &ox, &oy);
+  if (!gtk_widget_translate_coordinates(g_barWidget, top, 0, 0, &x, &y)) return false;
+  GtkAllocation a;
+  gtk_widget_get_allocation(g_barWidget, &a);
+  *global = makeRect(ox + x, oy + y, a.width, a.height);
+  return true;
+}
+
+namespace {
+
+void findMenuBars(GtkWidget* w, std::vector<GtkWidget*>& bars) {
+  if (GTK_IS_MENU_BAR(w)) bars.push_back(w);
+  if (!GTK_IS_CONTAINER(w)) return;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+  for (GList* c = children; c; c = c->next) findMenuBars(GTK_WIDGET(c->data), bars);
+  g_list_free(children);
+}
+
+// The toolkit item of the bar's title `index` (from 1); null when none.
+GtkWidget* barTitle(uint16_t index) {
+  if (!Menu::menuBarWindow() || !g_barWidget || index == 0) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(g_barWidget));
+  GtkWidget* item = static_cast<GtkWidget*>(g_list_nth_data(children, index - 1u));
+  g_list_free(children);
+  return item;
+}
+
+}  // namespace
+
+bool Menu::isMenuBarShownIn(Window* window) {
+  if (!window) return false;
+  std::vector<GtkWidget*> bars;
+  findMenuBars(GTK_WIDGET(window->nativeWidget()), bars);
+  const size_t titles = g_root ? g_root->countItems() : 0;
+  for (GtkWidget* bar : bars) {
+    if (!gtk_widget_get_mapped(bar)) continue;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(bar));
+    const size_t n = g_list_length(children);
+    g_list_free(children);
+    if (n == titles) return true;
+  }
+  return false;
+}
+
+Menu* Menu::openBarMenu() {
+  if (!g_root || !menuBarWindow() || !g_barWidget) return nullptr;
+  for (uint16_t i = 1; i <= g_root->countItems(); ++i) {
+    Menu* sub = g_root->submenu(i);
+    if (sub && sub->m_native && gtk_widget_get_mapped(GTK_WIDGET(sub->m_native))) return sub;
+  }
+  return nullptr;
+}
+
+void Menu::closeMenuBar() {
+  if (g_barWidget && menuBarWindow()) gtk_menu_shell_deactivate(GTK_MENU_SHELL(g_barWidget));
+}
+
+bool Menu::clickMenuBarTitle(uint16_t index) {
+  GtkWidget* item = barTitle(index);
+  GdkWindow* parent = item ? gtk_widget_get_window(item) : nullptr;
+  if (!parent || !gtk_widget_get_mapped(item)) return false;
+  // The title's own input window takes its clicks.
+  GdkWindow* gdk = nullptr;
+  for (GList* c = gdk_window_peek_children(parent); c && !gdk; c = c->next) {
+    gpointer owner = nullptr;
+    gdk_window_get_user_data(GDK_WINDOW(c->data), &owner);
+    if (owner == item) gdk = GDK_WINDOW(c->data);
+  }
+  if (!gdk) return false;
+  const int width = gdk_window_get_width(gdk), height = gdk_window_get_height(gdk);
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(gdk, &ox, &oy);
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdk));
+  static guint32 time = 1;
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* ev = gdk_event_new(type);
+    ev->button.window = GDK_WINDOW(g_object_ref(gdk));
+    ev->button.send_event = TRUE;
+    ev->button.x = width / 2.0;
+    ev->button.y = height / 2.0;
+    ev->button.x_root = ox + ev->button.x;
+    ev->button.y_root = oy + ev->button.y;
+    ev->button.button = 1;
+    ev->button.time = (time += 10);
+    if (type == GDK_BUTTON_RELEASE) ev->button.state = GDK_BUTTON1_MASK;
+    if (seat) gdk_event_set_device(ev, gdk_seat_get_pointer(seat));
+    gtk_main_do_event(ev);
+    gdk_event_free(ev);
+  }
+  return true;
+}
+
 }  // namespace plat

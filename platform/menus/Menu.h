@@ -121,6 +121,20 @@ class Menu {
   static Window* menuBarWindow();
   // Rebuilds the menu bar's widgets from the root menu.
   static void drawMenuBar();
+  // Where the menu bar is on the screen (global coordinates); false while
+  // no window shows one or the window is not on the screen.
+  static bool menuBarFrame(Rect* global);
+  // Whether the window's widgets hold a shown menu bar with a title for
+  // every menu of the root menu.
+  static bool isMenuBarShownIn(Window* window);
+  // The menu of the menu bar open now (from a click on its title or the
+  // keyboard); null when none is open. closeMenuBar closes it.
+  static Menu* openBarMenu();
+  static void closeMenuBar();
+  // The click of a user on the title of the menu bar's item `index` (from
+  // 1): a press and a release delivered through the toolkit, as the window
+  // system's own are. False when there is no such title on the screen.
+  static bool clickMenuBarTitle(uint16_t index);
   // The user-focus target: where commands and menu events go.
   static EventTarget* userFocusTarget();
 

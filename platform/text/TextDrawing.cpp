@@ -2,7 +2,9 @@
 
 #include <hb.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/graphics/internal/GraphicsInternal.h"
 #include "platform/internal/ToolkitRef.h"
@@ -179,22 +181,37 @@ std::vector<double> MeasureTextPrefixes(const TextStyle& style, const std::strin
   }
   ToolkitRef<PangoLayout> layout(makeLayout(MeasuringContext(), style, text));
   PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
-  int lineEnd = line ? line->start_index + line->length : 0;
   PangoRectangle logical;
   pango_layout_get_extents(layout, nullptr, &logical);
   const char* begin = text.c_str();
-  const char* end = begin + text.size();
-  for (const char* p = g_utf8_next_char(begin); p <= end; p = g_utf8_next_char(p)) {
-    int index = int(p - begin);
-    int x = logical.width;
-    if (line && index < lineEnd) {
-      pango_layout_line_index_to_x(line, index, FALSE, &x);
+  // One pass over the first line's runs (in visual order): the x of the
+  // leading edge of every character that starts in them, from the run's
+  // place and the characters' logical widths; a right-to-left run's first
+  // character leads at its right end. Characters after the first line
+  // stand at the end of the text.
+  std::vector<int> xAt(text.size() + 1, logical.width);
+  int runX = 0;
+  std::vector<int> charWidths;
+  for (GSList* l = line ? line->runs : nullptr; l; l = l->next) {
+    auto* run = static_cast<PangoGlyphItem*>(l->data);
+    const PangoItem* item = run->item;
+    const int runWidth = pango_glyph_string_get_width(run->glyphs);
+    charWidths.assign(size_t(std::max(item->num_chars, 0)), 0);
+    pango_glyph_item_get_logical_widths(run, begin, charWidths.data());
+    const bool rightToLeft = item->analysis.level % 2 != 0;
+    int advance = 0;
+    const char* p = begin + item->offset;
+    for (int c = 0; c < item->num_chars; ++c, p = g_utf8_next_char(p)) {
+      xAt[size_t(p - begin)] = rightToLeft ? runX + runWidth - advance : runX + advance;
+      advance += charWidths[size_t(c)];
     }
-    widths.push_back(double(x) / PANGO_SCALE);
-    if (p == end) {
-      break;
-    }
+    runX += runWidth;
   }
+  const char* end = begin + text.size();
+  for (const char* p = g_utf8_next_char(begin); p < end; p = g_utf8_next_char(p)) {
+    widths.push_back(double(xAt[size_t(p - begin)]) / PANGO_SCALE);
+  }
+  widths.push_back(double(logical.width) / PANGO_SCALE);
   return widths;
 }
 

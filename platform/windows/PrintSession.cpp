@@ -2,12 +2,17 @@
 
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <atomic>
 #include <cstdlib>
 
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/files/FileSystem.h"
 #include "platform/graphics/PdfDocument.h"
 #include "platform/windows/Window.h"
 #include "platform/windows/internal/ModalDialog.h"
@@ -194,7 +199,20 @@ bool SendPdfToPrinter(const std::string& path, const std::string& printerName, c
 PrintSession::~PrintSession() {
   if (m_page) m_page->release();
   delete m_document;
+  discardPartFile();
   if (m_temporary && !m_path.empty()) unlink(m_path.c_str());
+}
+
+int32_t PrintSession::fail(int systemError) {
+  if (!m_systemError) m_systemError = systemError;
+  return m_error = kPrintGeneralErr;
+}
+
+void PrintSession::discardPartFile() {
+  if (m_stream) std::fclose(m_stream);
+  m_stream = nullptr;
+  if (!m_partPath.empty()) unlink(m_partPath.c_str());
+  m_partPath.clear();
 }
 
 int32_t PrintSession::defaultPageFormat(PrintPageFormat* format) {
@@ -259,6 +277,31 @@ int32_t PrintSession::beginDocument(PrintSettings* settings, PrintPageFormat* fo
   m_jobName = settings->jobName;
   if (!settings->outputFile.empty()) {
     m_path = settings->outputFile;
+    // The pages are written to a new hidden file in the destination's
+    // folder, which endDocument renames to the destination.
+    const std::string::size_type slash = m_path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : m_path.substr(0, slash);
+    std::string pattern = folder + "/.orkenna-print-XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) return fail(errno);
+    m_partPath = pattern;
+    // A new file gets the permissions any new file of the user gets.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    m_stream = fdopen(fd, "wb");
+    if (!m_stream) {
+      const int err = errno;
+      close(fd);
+      discardPartFile();
+      return fail(err);
+    }
+    m_document = PdfDocument::CreateForStream(m_stream);
+    if (!m_document) {
+      discardPartFile();
+      return m_error = kPrintGeneralErr;
+    }
+    return 0;
   } else if (!settings->printerName.empty()) {
     // A printer's job is made as a PDF file first.
     char pattern[] = "/tmp/orkenna-print-XXXXXX";
@@ -312,8 +355,27 @@ int32_t PrintSession::endDocument() {
   if (!m_document) return m_error = kPrintOutOfSequenceErr;
   if (m_page) endPage();
   const bool written = m_document->close();
+  const int writeError = m_document->writeError();
   delete m_document;
   m_document = nullptr;
+  if (m_stream) {
+    // Everything on the disk before the file takes its name.
+    int err = writeError;
+    if (!err && (std::fflush(m_stream) != 0 || fsync(fileno(m_stream)) != 0)) err = errno ? errno : EIO;
+    const int closed = std::fclose(m_stream);
+    m_stream = nullptr;
+    if (!err && closed != 0) err = errno ? errno : EIO;
+    if (!err && !written) err = EIO;
+    // A file replaced keeps its permissions.
+    if (!err) CopyPermissions(m_path.c_str(), m_partPath.c_str());
+    if (!err && std::rename(m_partPath.c_str(), m_path.c_str()) != 0) err = errno ? errno : EIO;
+    if (err) {
+      discardPartFile();
+      return fail(err);
+    }
+    m_partPath.clear();
+    return 0;
+  }
   if (!written) return m_error = kPrintGeneralErr;
   if (!m_printer.empty() && !SendPdfToPrinter(m_path, m_printer, m_jobName)) return m_error = kPrintGeneralErr;
   return 0;

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace plat {
@@ -146,20 +147,35 @@ class PrintSession {
   // Leaves the open page unprinted (nothing may have been drawn on it).
   int32_t abandonPage();
   // Writes the document out and hands it to the printer when one was chosen.
+  // A PDF file is written beside its destination under a temporary name and
+  // takes the destination's name only once complete: a job that fails, or
+  // a session ended without endDocument, leaves no file behind (and an
+  // earlier file of that name as it was).
   int32_t endDocument();
   // The first error of the document so far; 0 without one.
   int32_t error() const { return m_error; }
+  // The system's error number behind a failure to make, write or name the
+  // PDF file (ENOENT for a missing folder, EACCES for one that may not be
+  // written, ENOSPC for a full volume ...); 0 when the failure had another
+  // cause or there was none.
+  int systemError() const { return m_systemError; }
   int pagesPrinted() const { return m_pages; }
 
  private:
   PdfDocument* m_document = nullptr;
   GraphicsContext* m_page = nullptr;
   std::string m_path;
+  std::string m_partPath;   // the PDF file being written, until it is complete
+  std::FILE* m_stream = nullptr;
   std::string m_printer;
   std::string m_jobName;
   bool m_temporary = false;
   int32_t m_error = 0;
+  int m_systemError = 0;
   int m_pages = 0;
+
+  int32_t fail(int systemError);
+  void discardPartFile();
 };
 
 // Sends a PDF file to the named printer as a job; false when there is no

@@ -230,6 +230,21 @@ int32_t TextField::setData(FourCC tag, size_t size, const void* data) {
 
 // ---- Drawing ---------------------------------------------------------------
 
+const std::vector<double>& TextField::prefixWidths(const std::string& text, const TextStyle& style) {
+  if (m_prefix.empty() || text != m_measuredText) {
+    m_prefix = MeasureTextPrefixes(style, text);
+    m_measuredText = text;
+    if (g_utf8_validate(text.data(), gssize(text.size()), nullptr)) {
+      m_shownText = text;
+    } else {
+      gchar* valid = g_utf8_make_valid(text.data(), gssize(text.size()));
+      m_shownText = valid;
+      g_free(valid);
+    }
+  }
+  return m_prefix;
+}
+
 void TextField::draw(GraphicsContext* gc) {
   View* v = view();
   const Rect f = v->frame();
@@ -244,13 +259,14 @@ void TextField::draw(GraphicsContext* gc) {
   double ascent = 10, descent = 3;
   GetTextStyleExtent(style, &ascent, &descent);
   const std::string& text = v->text();
-  std::vector<double> prefix = MeasureTextPrefixes(style, text);
+  const std::vector<double>& prefix = prefixWidths(text, style);
   const double textWidth = prefix.empty() ? 0 : prefix.back();
   const double inner = w - arrow - 8;
   double x = 4;
   if (m_justification == kCenter) x = 4 + (inner - textWidth) / 2;
   if (m_justification == kRight) x = 4 + inner - textWidth;
   const double baseline = m_singleLine ? (h + ascent - descent) / 2 : 3 + ascent;
+  const double clipRight = std::max(1.0, w - arrow - 1);
   gc->clipToRect(makeRect(1, 1, std::max(0.0, w - arrow - 2), std::max(0.0, h - 2)));
   // The prefix widths count characters; the selection counts UTF-16 units,
   // which agree outside the supplementary planes.
@@ -259,7 +275,32 @@ void TextField::draw(GraphicsContext* gc) {
     gc->setFillColor(Color{0.7, 0.82, 1, 1});
     gc->fillRect(makeRect(x + at(m_selStart), baseline - ascent, at(m_selEnd) - at(m_selStart), ascent + descent));
   }
-  DrawText(*gc, style, text, x, baseline, 1, 0);
+  const std::string& shown = m_shownText;
+  const char* begin = shown.c_str();
+  if (m_singleLine) {
+    // Only the characters inside the field are drawn: those whose extent
+    // meets the visible width, and one more on either side.
+    size_t first = 0, last = prefix.size() - 1;
+    if (prefix.size() > 1) {
+      first = size_t(std::upper_bound(prefix.begin(), prefix.end(), 1 - x) - prefix.begin());
+      first = first >= 2 ? first - 2 : 0;
+      last = size_t(std::lower_bound(prefix.begin(), prefix.end(), clipRight - x) - prefix.begin());
+      last = std::min(last + 1, prefix.size() - 1);
+    }
+    const char* from = g_utf8_offset_to_pointer(begin, glong(first));
+    const char* to = g_utf8_offset_to_pointer(from, glong(last - first));
+    DrawText(*gc, style, std::string(from, size_t(to - from)), x + prefix[first], baseline, 1, 0);
+  } else {
+    // The lines that fit the field's height (and one more).
+    const char* end = begin + shown.size();
+    const char* to = begin;
+    const int lines = int(h / std::max(1.0, ascent + descent)) + 2;
+    for (int i = 0; i < lines && to < end; ++i) {
+      const char* newline = static_cast<const char*>(std::memchr(to, '\n', size_t(end - to)));
+      to = newline ? newline + 1 : end;
+    }
+    DrawText(*gc, style, std::string(begin, size_t(to - begin)), x, baseline, 1, 0);
+  }
   gc->restoreGState();
   if (m_combo) {
     gc->setFillColor(Color{0.9, 0.9, 0.9, 1});

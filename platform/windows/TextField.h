@@ -32,6 +32,7 @@
 namespace plat {
 
 class View;
+struct TextStyle;
 
 constexpr FourCC kEventParamTextSelection = fourCC("tsel");
 constexpr FourCC kEventParamCandidateText = fourCC("tstx");
@@ -99,6 +100,12 @@ class TextField : public ViewSubclass {
   int16_t m_selStart = 0, m_selEnd = 0;
   std::vector<std::string> m_items;
   std::string m_pendingText;  // the text a set-data event carries
+  // The widths of the text's leading parts, measured once for each text
+  // the field shows (drawing reads them on every redraw).
+  // m_shownText is the text as drawn (malformed bytes replaced).
+  std::string m_measuredText, m_shownText;
+  std::vector<double> m_prefix;
+  const std::vector<double>& prefixWidths(const std::string& text, const TextStyle& style);
 };
 
 }  // namespace plat

@@ -2,12 +2,15 @@
 // per member type, range checks and the failure path through UpdateData.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "framework/foundation/CArchiveException.h"
+#include "framework/foundation/CFileException.h"
 #include "framework/foundation/CString.h"
 #include "framework/foundation/Win32Resources.h"
 #include "framework/windows/CButton.h"
@@ -180,3 +183,26 @@ TEST_F(DataExchangeTest, BindingAControlTwiceKeepsOneObject) {
 }
 
 }  // namespace
+
+TEST_F(DataExchangeTest, AnExceptionOtherThanTheUsersIsShownWithItsMessage) {
+  // Its own message where it has one, else the exchange's default text; the
+  // user's own exception was answered already and shows nothing.
+  CArchiveException schema(CArchiveException::badSchema, "tune");
+  char text[256] = {};
+  ASSERT_TRUE(schema.GetErrorMessage(text, sizeof text));
+  struct Case {
+    void (*raise)();
+    std::string shown;  // empty: nothing
+  } cases[] = {
+      {[] { AfxThrowArchiveException(CArchiveException::badSchema, "tune"); }, std::string("61879: ") + text},
+      {[] { AfxThrowFileException(CFileException::diskFull, ENOSPC, "tune"); },
+       "61704: The values could not be taken over."},
+      {[] { AfxThrowUserException(); }, ""},
+  };
+  for (const Case& c : cases) {
+    app.shown.clear();
+    dlg.exchange = [&](CDataExchange*) { c.raise(); };
+    EXPECT_FALSE(dlg.UpdateData(TRUE)) << c.shown;
+    EXPECT_EQ(app.shown, c.shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.shown});
+  }
+}

@@ -34,6 +34,7 @@
 #include "platform/system/HelperProgram.h"
 #include "platform/tests/EventPump.h"
 #include "platform/tests/ScopedSettingsFolder.h"
+#include "platform/tests/Unprivileged.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/FileChooser.h"
 #include "platform/windows/ControlScript.h"
@@ -86,6 +87,7 @@ class CTextDoc : public CDocument {
       return FALSE;
     }
     file->Write(text.data(), static_cast<UINT>(text.size()));
+    seenDuringSave = ReadFile(lpszPathName);
     ReleaseFile(file, FALSE);
     SetModifiedFlag(FALSE);
     return TRUE;
@@ -93,6 +95,7 @@ class CTextDoc : public CDocument {
   std::string text;
   int serializeCalls = 0;
   bool failSave = false;
+  std::string seenDuringSave;  // what the path held just before the file closed
 };
 IMPLEMENT_DYNCREATE(CTextDoc, CDocument)
 
@@ -330,6 +333,48 @@ TEST_F(Documents, AFailedSaveAsKeepsAnExistingFileAndRemovesOnlyWhatItCreated) {
   plat::HeadlessFileChooser::QueueAnswer(Path("precious.txt"));
   EXPECT_TRUE(doc->DoSave(nullptr, TRUE));
   EXPECT_EQ(ReadFile(Path("precious.txt")), "replacement text");
+}
+
+TEST_F(Documents, ASaveToANewPathWritesBesideItAndAFailedOneLeavesNothing) {
+  CTextDoc* doc = static_cast<CTextDoc*>(m_template->OpenDocumentFile(nullptr));
+  ASSERT_NE(doc, nullptr);
+  doc->text = "autosaved text";
+  // A path the program gives (as autosave does) where no file is yet: the
+  // contents stay beside it until they are complete.
+  EXPECT_TRUE(doc->DoSave(Path("auto.txt").c_str(), FALSE));
+  EXPECT_EQ(doc->seenDuringSave, "");
+  EXPECT_EQ(ReadFile(Path("auto.txt")), "autosaved text");
+  // A save that fails half-way leaves no file there, nor a mirror.
+  doc->failSave = true;
+  EXPECT_FALSE(doc->DoSave(Path("export.txt").c_str(), FALSE));
+  EXPECT_FALSE(fs::exists(Path("export.txt")));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(m_dir)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"auto.txt"});
+}
+
+TEST_F(Documents, SaveAsOntoAReadOnlyFileIsRefusedWithTheReadOnlyMessage) {
+  WriteFile(Path("locked.txt"), "kept");
+  CTextDoc* doc = static_cast<CTextDoc*>(m_template->OpenDocumentFile(nullptr));
+  ASSERT_NE(doc, nullptr);
+  doc->text = "replacement";
+  ASSERT_EQ(chmod(Path("locked.txt").c_str(), 0444), 0);
+  struct stat before;
+  ASSERT_EQ(stat(Path("locked.txt").c_str(), &before), 0);
+  // As a user who is not the superuser (for whom nothing is read-only), in
+  // a folder that user may write; the file stays its owner's.
+  EXPECT_TRUE(RunWithoutPrivileges({m_dir}, [&] {
+    m_app->prompts.clear();
+    plat::HeadlessFileChooser::QueueAnswer(Path("locked.txt"));
+    EXPECT_FALSE(doc->DoSave(nullptr, TRUE));
+    ASSERT_EQ(m_app->prompts.size(), 1u);
+    EXPECT_EQ(m_app->prompts[0], "locked could not be saved: access to it was denied. It may be read-only or in use.");
+    EXPECT_EQ(ReadFile(Path("locked.txt")), "kept");
+    struct stat after;
+    ASSERT_EQ(stat(Path("locked.txt").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+    EXPECT_EQ(after.st_uid, before.st_uid);
+  }));
 }
 
 TEST_F(Documents, OpeningReportsEachFailureAndLeavesNoDocument) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -32,7 +33,10 @@
 #include "platform/events/EventLoop.h"
 #include "platform/events/EventTarget.h"
 #include "platform/graphics/Image.h"
+#include "platform/menus/Menu.h"
 #include "platform/windows/Alert.h"
+#include "platform/windows/Keys.h"
+#include "platform/windows/SyntheticInput.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
@@ -814,6 +818,57 @@ TEST_F(FrameTest, AnActivatedFrameShowsItsMenuBarAndActivatesItsView) {
   view->activations.clear();
   child->SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
   EXPECT_TRUE(view->activations.empty()) << "deactivation only tells the view about the frame";
+}
+
+// ---- The main frame's menu bar, as the application starts it ---------------------------
+
+TEST_F(FrameTest, TheMainFrameShowsItsMenuBarWhichOpensByMouseAndKeyAndFramesTileBelowIt) {
+  // The main frame as the application makes it: loaded with its menu bar.
+  main->DestroyWindow();
+  main = new CTestMain;
+  ResetMenuBarNibID();
+  ASSERT_TRUE(main->LoadFrame(129));
+  AfxGetModuleState()->m_pMainWnd = main;
+  main->MoveWindow(40, 240, 500, 200, TRUE);
+  main->ShowWindow(SW_SHOW);
+  plat::Window* window = main->PlatformWindow();
+  ASSERT_TRUE(pumpUntil([&] { return plat::Menu::isMenuBarShownIn(window); }, 5)) << "no menu bar in the window";
+  ASSERT_NE(nullptr, plat::Menu::rootMenu());
+  EXPECT_EQ(window, plat::Menu::menuBarWindow());
+
+  // Document frames come and go; the bar stays with the main frame.
+  CTestChild* song = NewChild("Song");
+  ASSERT_NE(nullptr, song);
+  song->DestroyWindow();
+  pump(0.1);
+  EXPECT_TRUE(plat::Menu::isMenuBarShownIn(window));
+
+  // A click on the first title opens its menu; so does the menu key (F10).
+  window->select();
+  pump(0.1);
+  // The bar's menus as the active main frame shows them.
+  auto first = [] { return plat::Menu::rootMenu()->submenu(1); };
+  ASSERT_NE(nullptr, first());
+  ASSERT_TRUE(plat::Menu::clickMenuBarTitle(1));
+  EXPECT_TRUE(pumpUntil([&] { return plat::Menu::openBarMenu() == first(); }, 5)) << "the click opened no menu";
+  plat::Menu::closeMenuBar();
+  ASSERT_TRUE(pumpUntil([&] { return plat::Menu::openBarMenu() == nullptr; }, 5));
+  const int kF10 = 109;
+  ASSERT_TRUE(plat::synthesizeKey(window, kF10, true));
+  plat::synthesizeKey(window, kF10, false);
+  EXPECT_TRUE(pumpUntil([&] { return plat::Menu::openBarMenu() == first(); }, 5)) << "the menu key opened no menu";
+  plat::Menu::closeMenuBar();
+  ASSERT_TRUE(pumpUntil([&] { return plat::Menu::openBarMenu() == nullptr; }, 5));
+
+  // Tiled and cascaded document frames leave the menu bar uncovered.
+  plat::Rect bar;
+  ASSERT_TRUE(pumpUntil([&] { return plat::Menu::menuBarFrame(&bar) && bar.minY() >= 200; }, 5));
+  std::vector<CTestChild*> frames;
+  for (int i = 0; i < 4; ++i) frames.push_back(NewChild("Tile"));
+  for (void (*arrange)() : {&CFrameWnd::TileFrames, &CFrameWnd::CascadeFrames}) {
+    arrange();
+    for (CTestChild* f : frames) EXPECT_GE(PlacedAt(f).top, LONG(std::ceil(bar.maxY())));
+  }
 }
 
 // ---- Views, documents and templates on the routing chain ---------------------------------

@@ -5,6 +5,9 @@
 // pdfinfo and pdftoppm; the first page is rendered to printed-page.png in
 // the build folder.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,7 +25,9 @@
 #include "framework/windows/CPrintDialog.h"
 #include "framework/windows/CPrintInfo.h"
 #include "framework/windows/CView.h"
+#include "framework/windows/CWinApp.h"
 #include "platform/graphics/Image.h"
+#include "platform/tests/Unprivileged.h"
 #include "platform/windows/PrintSession.h"
 
 namespace {
@@ -87,6 +92,26 @@ class CPagesView : public CView {
     pDC->SelectObject(old);
   }
 };
+
+// An application whose message boxes are recorded, not shown.
+class CPrintApp : public CWinApp {
+ public:
+  CPrintApp() : CWinApp("PrintingTest") {}
+  int DoMessageBox(LPCSTR lpszPrompt, UINT, UINT) override {
+    prompts.emplace_back(lpszPrompt);
+    return IDOK;
+  }
+  std::vector<std::string> prompts;
+};
+
+// The names of the files in a folder.
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    names.push_back(entry.path().filename().string());
+  return names;
+}
 
 // What a helper program writes (standard output and error), started with
 // an argument vector; empty when it cannot be started.
@@ -280,4 +305,90 @@ TEST_F(PrintingTest, ThePrintRecordStartsWithAnUnknownPageCountAndAdjustedAreasT
   info.SetMaxPage(5);
   view.OnPrepareDC(&dc, &info);
   EXPECT_TRUE(info.m_bContinuePrinting);
+}
+
+TEST_F(PrintingTest, AFailedPdfIsReportedWithItsCauseAndLeavesNoFile) {
+  CPrintApp app;
+  view.pages = 12;
+  // A folder that is not there.
+  view.path = (folder + "/missing/pages.pdf").c_str();
+  view.OnFilePrint();
+  ASSERT_EQ(1u, app.prompts.size());
+  EXPECT_EQ("The file pages could not be found. Check that its folder and name are right.", app.prompts[0]);
+  EXPECT_FALSE(std::filesystem::exists(folder + "/missing"));
+
+  // A folder that may not be written, as a user who is not the superuser.
+  const std::string locked = folder + "/locked";
+  ASSERT_TRUE(std::filesystem::create_directory(locked));
+  EXPECT_TRUE(RunWithoutPrivileges({folder, locked}, [&] {
+    ASSERT_EQ(0, chmod(locked.c_str(), 0555));
+    app.prompts.clear();
+    view.path = (locked + "/pages.pdf").c_str();
+    view.OnFilePrint();
+    ASSERT_EQ(1u, app.prompts.size());
+    EXPECT_EQ("pages could not be saved: access to it was denied. It may be read-only or in use.", app.prompts[0]);
+    EXPECT_TRUE(FilesIn(locked).empty());
+  }));
+
+  // A volume that fills up after the first pages: a small memory volume of
+  // its own, in a mount namespace of the child process that prints.
+  if (geteuid() != 0) {
+    std::printf("note: the full volume needs the superuser (a private mount); not tried\n");
+    return;
+  }
+  const std::string small = folder + "/small";
+  ASSERT_TRUE(std::filesystem::create_directory(small));
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", small.c_str(), "tmpfs", 0, "size=16k") != 0)
+      _exit(3);
+    // An earlier file of the name, which stays as it was.
+    std::FILE* f = std::fopen((small + "/pages.pdf").c_str(), "w");
+    if (!f) _exit(4);
+    std::fputs("earlier", f);
+    std::fclose(f);
+    app.prompts.clear();
+    view.printed.clear();
+    view.pages = 80;
+    view.path = (small + "/pages.pdf").c_str();
+    view.OnFilePrint();
+    bool ok = app.prompts.size() == 1 && app.prompts[0] == "The disk is full: pages could not be saved.";
+    if (!ok) std::fprintf(stderr, "prompts: %zu %s\n", app.prompts.size(), app.prompts.empty() ? "" : app.prompts[0].c_str());
+    std::vector<std::string> left = FilesIn(small);
+    ok = ok && left == std::vector<std::string>{"pages.pdf"} && !view.printed.empty();
+    std::FILE* back = std::fopen((small + "/pages.pdf").c_str(), "r");
+    char text[16] = {};
+    if (back) {
+      std::fgets(text, sizeof text, back);
+      std::fclose(back);
+    }
+    ok = ok && std::string(text) == "earlier";
+    std::fflush(nullptr);
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) {
+    std::printf("note: no private mount here; the full volume was not tried\n");
+    return;
+  }
+  EXPECT_EQ(0, WEXITSTATUS(status)) << "the full volume's job was not reported, or left a file";
+}
+
+TEST_F(PrintingTest, APrintThatSucceedsSaysNothingAndReplacesTheEarlierFile) {
+  CPrintApp app;
+  {
+    std::FILE* f = std::fopen(std::string(view.path).c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    std::fputs("earlier", f);
+    std::fclose(f);
+  }
+  view.OnFilePrint();
+  EXPECT_TRUE(app.prompts.empty());
+  EXPECT_EQ(5u, PageSizes(std::string(view.path)).size());
+  EXPECT_EQ(std::vector<std::string>{"pages.pdf"}, FilesIn(folder)) << "no temporary file is left";
 }

@@ -213,6 +213,28 @@ TEST_F(SplitterTest, TheThreeArrangementsPlaceThePanesAndBars) {
   EXPECT_FALSE(Split()->BeginTrack(plat::Point{300, 0}));
 }
 
+TEST_F(SplitterTest, ThePanesFollowTheFrameWhenItIsResizedAndKeepTheSplitsProportion) {
+  ASSERT_NE(nullptr, Open());
+  frame->ShowWindow(SW_SHOW);
+  SetRatio(0.5f);
+  plat::View* a = Pane(0)->PlatformView();
+  plat::View* b = Pane(1)->PlatformView();
+  plat::View* shared = frame->split.GetDlgItem(59904)->PlatformView();
+  ASSERT_EQ(CRect(0, 0, 585, 189), FrameOf(a));
+  // 600 x 400 to 900 x 700, as the user drags the window's corner; then back.
+  for (const CSize& size : {CSize(900, 700), CSize(600, 400)}) {
+    frame->MoveWindow(0, 0, size.cx, size.cy, TRUE);
+    ASSERT_TRUE(pumpUntil([&] { return FrameOf(frame->split.PlatformView()) == CRect(0, 0, size.cx, size.cy); }, 5))
+        << "the splitter keeps " << FrameOf(frame->split.PlatformView()).Width() << " x "
+        << FrameOf(frame->split.PlatformView()).Height();
+    const int half = (size.cy - 15 - 7) / 2;
+    EXPECT_EQ(CRect(0, 0, size.cx - 15, half), FrameOf(a)) << size.cx;
+    EXPECT_EQ(CRect(0, half + 7, size.cx - 15, size.cy - 15), FrameOf(b)) << size.cx;
+    EXPECT_EQ(CRect(0, size.cy - 15, size.cx - 15, size.cy), FrameOf(shared)) << size.cx;
+    EXPECT_FLOAT_EQ(0.5f, Split()->m_ratio);
+  }
+}
+
 TEST_F(SplitterTest, TaggedDataChecksSizesAndLeavesTheFieldOnAMismatch) {
   ASSERT_NE(nullptr, Open());
   plat::View* v = frame->split.PlatformView();

@@ -11,6 +11,7 @@
 #include "platform/events/EventTarget.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/menus/Menu.h"
+#include "platform/text/TextEncoding.h"
 #include "platform/windows/PopupButton.h"
 #include "platform/windows/ScrollBar.h"
 #include "platform/windows/TextField.h"
@@ -454,6 +455,9 @@ class EntryLink {
     const char* shown = gtk_entry_get_text(m_entry);
     if (text != shown) gtk_entry_set_text(m_entry, text.c_str());
     shown = gtk_entry_get_text(m_entry);
+    // The entry holds at most 65,535 characters: of a longer text it shows
+    // the beginning, and the user's changes are made to the whole text.
+    m_partial = text != shown;
     int16_t start = 0, end = 0;
     field->selection(&start, &end);
     const gint from = CharsBefore(shown, start), to = CharsBefore(shown, end);
@@ -478,7 +482,10 @@ class EntryLink {
     EventLoop::guarded([&] {
       const char* now = gtk_entry_get_text(self->m_entry);
       TextRange range{UnitsBefore(now, *position), 0};
-      refused = !self->field()->offerChange(range, std::string(text, length < 0 ? std::strlen(text) : size_t(length)));
+      const std::string added(text, length < 0 ? std::strlen(text) : size_t(length));
+      refused = !self->field()->offerChange(range, added);
+      self->m_change = range;
+      self->m_changeText = added;
     });
     if (refused) g_signal_stop_emission_by_name(e, "insert-text");
     self->m_editing = !refused;
@@ -492,6 +499,8 @@ class EntryLink {
       const int32_t from = UnitsBefore(now, start);
       const int32_t to = end < 0 ? UnitsBefore(now, G_MAXINT) : UnitsBefore(now, end);
       refused = !self->field()->offerChange(TextRange{from, to - from}, std::string());
+      self->m_change = TextRange{from, to - from};
+      self->m_changeText.clear();
     });
     if (refused) g_signal_stop_emission_by_name(e, "delete-text");
     self->m_editing = !refused;
@@ -499,13 +508,19 @@ class EntryLink {
   static void onChanged(GtkEditable* e, gpointer data) {
     auto* self = static_cast<EntryLink*>(data);
     if (self->ignoring()) return;
+    const bool wasEditing = self->m_editing;
     self->m_editing = false;
     EventLoop::guarded([&] {
       const char* now = gtk_entry_get_text(self->m_entry);
       gint from = 0, to = 0;
       if (!gtk_editable_get_selection_bounds(e, &from, &to)) from = to = gtk_editable_get_position(e);
-      self->field()->takeEditedText(now, int16_t(std::min(UnitsBefore(now, from), 0x7FFF)),
-                                    int16_t(std::min(UnitsBefore(now, to), 0x7FFF)));
+      const int16_t selFrom = int16_t(std::min(UnitsBefore(now, from), 0x7FFF));
+      const int16_t selTo = int16_t(std::min(UnitsBefore(now, to), 0x7FFF));
+      if (self->m_partial && wasEditing) {
+        self->changeWholeText(selFrom, selTo);
+        return;
+      }
+      self->field()->takeEditedText(now, selFrom, selTo);
     });
   }
   static void onActivate(GtkEntry*, gpointer data) {
@@ -513,10 +528,32 @@ class EntryLink {
     if (!self->ignoring()) EventLoop::guarded([&] { self->field()->accept(); });
   }
   // The change is in (or was not made): the entry shows the field again.
+  // An entry that holds only the beginning of the text and is full makes
+  // no change of its own: the change goes into the whole text here.
   static void onInserted(GtkEditable*, const gchar*, gint, gint*, gpointer data) {
-    static_cast<EntryLink*>(data)->m_editing = false;
+    auto* self = static_cast<EntryLink*>(data);
+    if (self->m_editing && self->m_partial && !self->ignoring()) {
+      const int16_t caret = int16_t(std::min<int64_t>(
+          self->m_change.location + int64_t(g_utf8_strlen(self->m_changeText.c_str(), -1)), 0x7FFF));
+      EventLoop::guarded([&] { self->changeWholeText(caret, caret); });
+    }
+    self->m_editing = false;
   }
   static void onDeleted(GtkEditable*, gint, gint, gpointer data) { static_cast<EntryLink*>(data)->m_editing = false; }
+
+  // Makes the change last offered to the field's whole text.
+  void changeWholeText(int16_t selFrom, int16_t selTo) {
+    std::u16string whole, added;
+    const std::string& text = m_owner->view()->text();
+    Utf8ToUtf16(text.data(), text.size(), whole);
+    Utf8ToUtf16(m_changeText.data(), m_changeText.size(), added);
+    const size_t at = std::min(size_t(std::max<int64_t>(m_change.location, 0)), whole.size());
+    const size_t removed = std::min(size_t(std::max<int64_t>(m_change.length, 0)), whole.size() - at);
+    whole.replace(at, removed, added);
+    std::string changed;
+    Utf16ToUtf8(whole.data(), whole.size(), changed);
+    field()->takeEditedText(changed, selFrom, selTo);
+  }
   static void onSelection(GObject*, GParamSpec*, gpointer data) {
     auto* self = static_cast<EntryLink*>(data);
     if (self->ignoring() || self->m_editing) return;
@@ -542,6 +579,9 @@ class EntryLink {
   ControlWidget* m_owner;
   GtkEntry* m_entry;
   bool m_editing = false;  // between an accepted offer and the entry's change
+  bool m_partial = false;  // the entry holds only the beginning of the text
+  TextRange m_change;      // the change last offered (UTF-16 units) ...
+  std::string m_changeText;  // ... and its new text
 };
 
 class EditField : public ControlWidget {
