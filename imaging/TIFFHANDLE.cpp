@@ -16,6 +16,7 @@
 #include "imaging/internal/TIFFMEMBUF.h"
 #include "framework/foundation/CFileException.h"
 #include "framework/foundation/CMirrorFile.h"
+#include "platform/clipboard/TiffPageCheck.h"
 
 namespace {
 
@@ -453,6 +454,10 @@ int UncompressTIFF(TIFF* tif, IMGSTRUCT* img) {
   uint32_t height = 0, width = 0;
   uint16_t photometric = 0, planar = PLANARCONFIG_CONTIG, bitsPerSample = 1, samples = 1, orientation = 1;
   uint16_t compression = 1, unit = RESUNIT_INCH;
+  // Samples, strips and tiles that no page of the program has are refused
+  // before libtiff reserves memory for them; the image's own allocation
+  // bounds its size.
+  if (!plat::TiffPageIsUsable(tif, uint64_t(1) << 32)) return IMG_ERR_UNSUPPORTED;
   TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
   TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
   TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);

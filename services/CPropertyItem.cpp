@@ -1,5 +1,6 @@
 #include "services/CPropertyItem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -155,6 +156,7 @@ void CPropertyItem_int::Load(CQVFLoader& loader) {
     m_value = static_cast<int32_t>(ReadNumber(loader, 4));
   else
     m_value = static_cast<int>(ReadNumber(loader, 1));
+  m_value = std::clamp(m_value, m_low, m_high);
 }
 
 void CPropertyItem_int::Save(CQVFSaver& saver) {

@@ -13,6 +13,8 @@
 // through the native stream, big-endian).
 #pragma once
 
+#include <cstdint>
+
 #include "framework/foundation/CString.h"
 #include "framework/foundation/WinFont.h"
 #include "framework/foundation/WinTypes.h"
@@ -108,9 +110,20 @@ class CPropertyItem_int : public CValuedPropertyItem<int> {
   CPropertyItem_int(CPropertiesGroup* group, UINT id);
   void PutValueToRegistry() override;
   void RestoreFromRegistry(bool toWorking) override;
+  // A value read from a file outside the item's range is held at its
+  // nearest end.
   void Load(CQVFLoader& loader) override;
   void Save(CQVFSaver& saver) override;
   void SetValueFromRegistry(int defaultValue, bool toWorking);
+  // The values a file may bring in (any int unless set).
+  void SetRange(int low, int high) {
+    m_low = low;
+    m_high = high;
+  }
+
+ private:
+  int m_low = INT32_MIN;
+  int m_high = INT32_MAX;
 };
 
 // A number with two decimals: the profile and the file keep value x 100,

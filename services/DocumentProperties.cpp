@@ -1,5 +1,6 @@
 #include "services/DocumentProperties.h"
 
+#include "services/CPropertyItem.h"
 #include "services/IPropertiesOwner.h"
 
 namespace {
@@ -8,6 +9,13 @@ namespace {
 // document's own items start from their defaults.
 const bool kFromProfile = true;
 const bool kFromDefault = false;
+
+// Text sizes in percent: a file brings in at most ten times the normal size
+// (and at least one percent), so that the fonts made from them keep their
+// heights inside an int.
+void Percent(CPropertyItem* item) {
+  if (auto* number = dynamic_cast<CPropertyItem_int*>(item)) number->SetRange(1, 1000);
+}
 
 }  // namespace
 
@@ -38,7 +46,7 @@ void CommonProperties(IPropertiesOwner* o) {
   o->CreateItem_bool(8209, kFromProfile, false);
   o->CreateGroup(54070, CRect(0, 90, 250, 160));
   o->CreateItem_string(8213, kFromProfile, "Times New Roman", false);  // tuplet-number face
-  o->CreateItem_int(8214, kFromProfile, 100);   // its size in percent
+  Percent(o->CreateItem_int(8214, kFromProfile, 100));  // its size in percent
   o->CreateGroup(54003, CRect(260, 0, 500, 50));
   o->CreateItem_bool(8225, kFromProfile, true);  // voices may overlap
   o->CreateGroup(54002, CRect(260, 60, 500, 110));
@@ -79,7 +87,7 @@ void BuildDocumentProperties(IPropertiesOwner* o) {
     o->CreateItem_bool(row.firstId + 1, kFromDefault, row.bold);
     o->CreateItem_bool(row.firstId + 2, kFromDefault, row.italic);
     o->CreateItem_bool(row.firstId + 3, kFromDefault, false);
-    o->CreateItem_int(row.firstId + 4, kFromDefault, 100);
+    Percent(o->CreateItem_int(row.firstId + 4, kFromDefault, 100));
   }
   o->CreateItem_command(8292, 33212);  // the text styles dialog
 
@@ -88,13 +96,13 @@ void BuildDocumentProperties(IPropertiesOwner* o) {
   o->CreateGroup(53027, CRect(0, 0, 500, 100));
   o->CreateItem_int(8194, kFromDefault, 0);       // 0 name and diagram, 2 name, 3 nothing
   o->CreateItem_bool(8196, kFromDefault, true);   // chord naming
-  o->CreateItem_int(8203, kFromDefault, 100);     // diagram scale in percent
+  Percent(o->CreateItem_int(8203, kFromDefault, 100));  // diagram scale in percent
   o->CreateGroup(53028, CRect(0, 110, 500, 180));
   o->CreateItem_string(8197, kFromDefault, "Times New Roman", false);
   o->CreateItem_dword(8193, kFromDefault, 0x000000);
   o->CreateItem_bool(8200, kFromDefault, false);  // bold
   o->CreateItem_bool(8198, kFromDefault, false);  // italic
-  o->CreateItem_int(8201, kFromDefault, 100);     // size in percent
+  Percent(o->CreateItem_int(8201, kFromDefault, 100));  // size in percent
 
   CommonProperties(o);
 

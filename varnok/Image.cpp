@@ -79,13 +79,38 @@ bool saveContig(const std::string& path, const unsigned char* bytes, int width, 
   return ok;
 }
 
+// A page whose samples, strips or tiles are those of a picture: 1 to 4
+// samples a pixel of 1, 8 or 16 bits, strips no larger than the decoded
+// page and tiles no wider or longer than the page rounded up to 16 pixels.
+// Anything else would make libtiff's decoders allocate far beyond any page
+// before a pixel is seen.
+bool pageIsPicture(TIFF* tif, uint32_t width, uint32_t height) {
+  uint16_t samples = 1, bits = 1;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  if (samples < 1 || samples > 4 || (bits != 1 && bits != 8 && bits != 16)) return false;
+  if (TIFFIsTiled(tif)) {
+    uint32_t tileWidth = 0, tileLength = 0;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+    auto rounded = [](uint32_t n) { return (uint64_t(n) + 15) / 16 * 16; };
+    return tileWidth > 0 && tileLength > 0 && tileWidth <= rounded(width) && tileLength <= rounded(height) &&
+           TIFFTileSize64(tif) > 0;
+  }
+  const uint64_t strip = TIFFStripSize64(tif);
+  return strip > 0 && strip <= (uint64_t(width) * samples * bits + 7) / 8 * height;
+}
+
 // Reads every page of a TIFF file through libtiff's RGBA decoding, which
 // turns every photometric interpretation, bit depth and compression into
 // 8-bit samples (min-is-white and 1-bit pages included) and refuses what it
 // cannot decode. The file's samples per pixel give the channels: 1 grey,
 // 2 grey and alpha, 3 RGB, 4 RGBA; pages stack along depth (a smaller page
-// is padded with 0). Throws the image library's I/O exception for a file
-// that cannot be opened or decoded whole, or whose pages are too large.
+// is padded with 0). The pixels of the stack (the widest page's width times
+// the longest page's height times the pages) are at most 2^28, counted
+// before a page is decoded. Throws the image library's I/O exception for a
+// file that cannot be opened or decoded whole, whose pages are too large or
+// whose samples are not those of a picture.
 Cimg readTiffPages(const char* path) {
   TIFF* tif = TIFFOpen(path, "r");
   if (!tif) throw cimg_library::CImgIOException("TIFF file cannot be opened");
@@ -96,7 +121,7 @@ Cimg readTiffPages(const char* path) {
   };
   const uint64_t kMaxPixels = uint64_t(1) << 28;
   std::vector<Page> pages;
-  uint64_t pixels = 0;
+  uint32_t widest = 0, longest = 0;
   const char* failure = nullptr;
   do {
     Page page{0, 0, 1, {}};
@@ -105,9 +130,17 @@ Cimg readTiffPages(const char* path) {
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &page.height);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &perPixel);
     page.channels = perPixel >= 4 ? 4 : perPixel == 0 ? 1 : perPixel;
-    pixels += uint64_t(page.width) * page.height;
-    if (page.width == 0 || page.height == 0 || pixels > kMaxPixels) {
+    widest = std::max(widest, page.width);
+    longest = std::max(longest, page.height);
+    // Every page is as large as the widest and longest in the stack; the
+    // product stays below 2^64 while each factor is checked in turn.
+    const uint64_t plane = uint64_t(widest) * longest;
+    if (page.width == 0 || page.height == 0 || plane > kMaxPixels || plane * (pages.size() + 1) > kMaxPixels) {
       failure = "TIFF page has no pixels or too many";
+      break;
+    }
+    if (!pageIsPicture(tif, page.width, page.height)) {
+      failure = "TIFF page has samples, strips or tiles of no picture";
       break;
     }
     page.raster.resize(size_t(page.width) * page.height);

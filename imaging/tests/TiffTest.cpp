@@ -10,6 +10,7 @@
 #include "imaging/internal/TIFFMEMBUF.h"
 #include "imaging/tests/ImgTestUtil.h"
 #include "platform/tests/SaveFaults.h"
+#include "platform/tests/TiffBytes.h"
 
 using namespace imgtest;
 
@@ -558,6 +559,42 @@ TEST(Tiff, TruncatedAndDamagedFilesFailCleanly) {
   OwnedSet empty(ReadSetofimgstruct("", 0));
   EXPECT_EQ(empty.p, nullptr);
   EXPECT_EQ(ReadSetofimgstruct(nullptr, 10), nullptr);
+}
+
+// Pages whose samples, strips or tiles are those of no picture are refused
+// before libtiff reserves memory for them.
+TEST(Tiff, PagesOfNoPictureAreRefusedBeforeTheyAreRead) {
+  using tiffbytes::Page;
+  auto page = [](uint32_t w, uint32_t h, uint16_t samples, uint16_t bits) {
+    Page p;
+    p.width = w;
+    p.height = h;
+    p.samples = samples;
+    p.bits = bits;
+    p.photometric = samples >= 3 ? 2 : 1;
+    return p;
+  };
+  Page hugeTile = page(1, 1, 1, 8);
+  hugeTile.tileWidth = hugeTile.tileLength = 65536;
+  Page deflated = page(500, 500, 4061, 8);
+  deflated.compression = 8;
+  struct Case {
+    const char* what;
+    Page page;
+    int result;
+  } const cases[] = {
+      {"grey", page(4, 2, 1, 8), IMG_OK},
+      {"4061 samples a pixel", deflated, IMG_ERR_UNSUPPORTED},
+      {"a tile of 65536 x 65536 over one pixel", hugeTile, IMG_ERR_UNSUPPORTED},
+      {"32-bit samples", page(2, 2, 1, 32), IMG_ERR_UNSUPPORTED},
+  };
+  const std::vector<uint8_t> samples(64, 0x40);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> bytes = tiffbytes::Make({c.page}, samples);
+    OwnedImg img;
+    EXPECT_EQ(c.result, ReadTIFF(bytes.data(), (uint32_t)bytes.size(), img.get()));
+  }
 }
 
 // --- Pages read strip by strip, straight into the rows

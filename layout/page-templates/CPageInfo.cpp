@@ -14,6 +14,8 @@ const int kA4Width = 75600, kA4Height = 106920;
 const int kLetterWidth = 77724, kLetterHeight = 100584;
 const int kLegalHeight = 128016;
 const int kHalfInch = 4572;
+// The largest length a template may hold: 200 inches, beyond any paper.
+const int kMaxLength = 200 * kLayoutUnitsPerInch;
 
 // Texts of the string table: the two orientations and the names of the four
 // kinds of default template.
@@ -269,15 +271,35 @@ void CPageInfo::Load(CQVFLoader& loader, bool versioned) {
       m_nFitRightDelta = static_cast<int>(GetNumber(loader, 4));
     }
   }
+  if (!HasLengthsInBounds()) {
+    // No version of the program writes these: the stream is damaged.
+    const CString name = m_name;
+    const PagePosition position = m_position;
+    *this = CPageInfo();
+    m_name = name;
+    m_position = position;
+    loader.MarkDamaged();
+  }
+}
+
+bool CPageInfo::HasLengthsInBounds() const {
+  auto within = [](int value) { return value >= -kMaxLength && value <= kMaxLength; };
+  return m_nWidth >= 0 && m_nWidth <= kMaxLength && m_nHeight >= 0 && m_nHeight <= kMaxLength &&
+         within(m_nTopMargin) && within(m_nBottomMargin) && within(m_nLeftMargin) && within(m_nRightMargin) &&
+         within(m_nFitTopDelta) && within(m_nFitBottomDelta) && within(m_nFitLeftDelta) && within(m_nFitRightDelta);
 }
 
 bool CPageInfo::ImportFromQVF1x(CQVFLoader& loader, int& dpi) {
   uint32_t fields[11];
   for (uint32_t& field : fields) field = GetNumber(loader, 2);
   if (loader.HasReadPastEnd() || fields[3] == 0) return false;
+  CPageInfo imported = *this;
+  imported.m_orientation = static_cast<int>(fields[1]);
+  int* lengths[6] = {&imported.m_nWidth,      &imported.m_nHeight,     &imported.m_nTopMargin,
+                     &imported.m_nBottomMargin, &imported.m_nLeftMargin, &imported.m_nRightMargin};
+  for (int k = 0; k < 6; ++k) *lengths[k] = PixelsToUnits(static_cast<int>(fields[5 + k]), static_cast<int>(fields[3]));
+  if (!imported.HasLengthsInBounds()) return false;
   dpi = static_cast<int>(fields[3]);
-  m_orientation = static_cast<int>(fields[1]);
-  int* lengths[6] = {&m_nWidth, &m_nHeight, &m_nTopMargin, &m_nBottomMargin, &m_nLeftMargin, &m_nRightMargin};
-  for (int k = 0; k < 6; ++k) *lengths[k] = PixelsToUnits(static_cast<int>(fields[5 + k]), dpi);
+  *this = imported;
   return true;
 }

@@ -80,13 +80,19 @@ class CPageInfo {
 
   // The stream record. Load reads the margins as 16-bit numbers and leaves
   // out the fit deltas in streams of version 517 and older when versioned,
-  // and the left and right fit deltas in streams older than 578.
+  // and the left and right fit deltas in streams older than 578. A size
+  // outside 0 to 200 inches, or a margin or fit delta beyond 200 inches
+  // either way, marks the stream damaged and leaves a default template.
   void Save(CQVFSaver& saver, bool unused = false) const;
   void Load(CQVFLoader& loader, bool versioned);
   // The page record of the 1.x generation: all lengths in dots at the
   // resolution it gives, which is returned in dpi. False (the template
-  // unchanged) when the resolution is 0 or the record is cut short.
+  // unchanged) when the resolution is 0, the record is cut short or a
+  // length comes to more than 200 inches.
   bool ImportFromQVF1x(CQVFLoader& loader, int& dpi);
+  // Sizes, margins and fit deltas lie within the bounds above: fitting the
+  // template to any paper then computes inside the range of an int.
+  bool HasLengthsInBounds() const;
 
   int m_nWidth, m_nHeight;
   int m_nTopMargin, m_nBottomMargin, m_nLeftMargin, m_nRightMargin;

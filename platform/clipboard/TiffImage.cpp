@@ -1,5 +1,7 @@
 #include "platform/clipboard/TiffImage.h"
 
+#include "platform/clipboard/TiffPageCheck.h"
+
 #include <tiffio.h>
 
 #include <algorithm>
@@ -114,8 +116,9 @@ Image* DecodeTiff(const uint8_t* data, size_t size) {
   TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
   TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
   Image* image = nullptr;
-  // Pictures of up to 64 million pixels: beyond that the data is not taken.
-  if (w > 0 && h > 0 && uint64_t(w) * h <= (uint64_t(1) << 26)) {
+  // Pictures of up to 64 million pixels, of samples the program can use:
+  // beyond that the data is not taken.
+  if (TiffPageIsUsable(tif, uint64_t(1) << 26)) {
     std::vector<uint32_t> raster(size_t(w) * h);
     if (TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) {
       // Each pixel is R | G << 8 | B << 16 | A << 24, associated alpha.

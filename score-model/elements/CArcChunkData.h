@@ -7,7 +7,10 @@
 //     relative to the right end's height;
 //   3 the right end: x the spanner's total length, y its height (pitchEx).
 //
-// Record body: the spanner body, then x i32 and y i32 of points 0 to 3.
+// Record body: the spanner body, then x i32 and y i32 of points 0 to 3. An
+// end whose y is no vertical position, or a control point more than 50
+// inches along or more than the reach of the staff steps (0xFFFF00) up or
+// down, damages the record.
 #pragma once
 
 #include "framework/foundation/CRect.h"

@@ -1,6 +1,7 @@
 #include "score-model/elements/CLongChunkData.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
@@ -24,6 +25,10 @@
 #include "score-model/elements/CNoteBaseChunk.h"
 
 namespace {
+
+// The longest length a spanner's pieces are laid out over: 2^26 layout
+// units, about 185 metres.
+const int64_t kMaxSpannerLength = int64_t(1) << 26;
 
 const int kStaffList = 0;
 const int kEndsList = 1;
@@ -296,17 +301,21 @@ int CLongChunkData::LayOutPieces(const std::list<CLongChunk*>& pieces, int first
   }
   pieces.front()->SetBeginX(firstBegin);
   pieces.back()->SetEndX(lastEnd);
-  int total = 0;
+  // A spanner over thousands of lines would sum past the range of an int
+  // (and its drawing adds these lengths to coordinates): lengths are summed
+  // wide and held at kMaxSpannerLength, far beyond any page.
+  auto held = [](int64_t length) { return static_cast<int>(std::clamp<int64_t>(length, -kMaxSpannerLength, kMaxSpannerLength)); };
+  int64_t total = 0;
   for (CLongChunk* piece : pieces) {
-    piece->SetLengthBefore(total);
-    total += piece->GetEndX() - piece->GetBeginX();
+    piece->SetLengthBefore(held(total));
+    total += static_cast<int64_t>(piece->GetEndX()) - piece->GetBeginX();
   }
-  int after = 0;
+  int64_t after = 0;
   for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
-    (*it)->SetLengthAfter(after);
-    after += (*it)->GetEndX() - (*it)->GetBeginX();
+    (*it)->SetLengthAfter(held(after));
+    after += static_cast<int64_t>((*it)->GetEndX()) - (*it)->GetBeginX();
   }
-  return std::max(total, 1);
+  return std::max(held(total), 1);
 }
 
 void CLongChunkData::CheckMarkerMeasures(std::list<CLongChunk*>& pieces, const PieceMaker& makePiece) {

@@ -39,6 +39,19 @@ namespace {
 
 const unsigned long kClef = MakeTypeCode("clef");
 const unsigned long kMeta = MakeTypeCode("meta");
+
+// The layout parameters a measure record may carry. A staff has at most one
+// line for each bit of the hidden-line mask; its lines lie within a band of
+// fields around the middle line's field 32772, so that every field between
+// them and the ledger lines beyond them keeps its place in the 16 bits of a
+// pitch; lines stand at most an inch apart and a staff keeps at most two
+// feet of space above and below it. Layout sums and multiplies these values
+// over whole lines and pages, which stays inside an int only with them bound.
+const int kMaxStaffLines = 32;
+const int kLowestFirstLineField = 32768 - 256;
+const int kHighestTopLineField = 32768 + 256;
+const int kMaxLineDistance = 9144;
+const int kMaxStaffDistance = 2 * 12 * 9144;
 const unsigned long kVert = MakeTypeCode("vert");
 // Document preference: a clef at a line start only where it stands.
 const unsigned int kClefOnlyWhereItStandsProperty = 8254;
@@ -818,7 +831,25 @@ bool CMeasure::Load(CQVFLoader& loader) {
   m_bShown = loader.GetValue(1) != 0;
   m_bRepeatLastMeasure = loader.GetValue(1) != 0;
   loader.LoadIDList(m_LoadIDs[kChunkList]);
+  if (!HasLayoutParamsInBounds()) {
+    // No version of the program writes these: the record is damaged, and
+    // layout and drawing could not trust it.
+    m_nNumStaffLines = 5;
+    m_nFirstLineField = 32768;
+    m_nLineDistance = m_nCurrentLineDistance = 609;
+    m_nTopDistance = m_nBottomDistance = 2286;
+    loader.MarkDamaged();
+    return false;
+  }
   return !loader.HasReadPastEnd();
+}
+
+bool CMeasure::HasLayoutParamsInBounds() const {
+  auto within = [](int value, int low, int high) { return value >= low && value <= high; };
+  return within(m_nNumStaffLines, 0, kMaxStaffLines) && m_nFirstLineField >= kLowestFirstLineField &&
+         m_nFirstLineField + 2 * (m_nNumStaffLines - 1) <= kHighestTopLineField &&
+         within(m_nLineDistance, 0, kMaxLineDistance) && within(m_nTopDistance, -kMaxStaffDistance, kMaxStaffDistance) &&
+         within(m_nBottomDistance, -kMaxStaffDistance, kMaxStaffDistance);
 }
 
 void CMeasure::ConnectSelfTo(CScoreObject* object) {

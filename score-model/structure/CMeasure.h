@@ -15,7 +15,10 @@
 // distance u16, vertical offset u32 (versions above 517), first line field
 // u32 and number of lines u32 (above 575), hidden line mask u32 (above 579),
 // the recognition rectangle, shown u8, repeat-last u8, then the chunk
-// identifiers (u16 count, u32 each). The chunks' own records follow it.
+// identifiers (u16 count, u32 each). The chunks' own records follow it. A
+// record whose staff has more than 32 lines, lies outside the 512 fields
+// around the middle line, has lines more than an inch apart or more than two
+// feet of space above or below is damaged.
 #pragma once
 
 #include "score-model/structure/CRemovedObjectList.h"
@@ -701,6 +704,9 @@ class CMeasure : public CScoreObject {
   // Loading and saving.
 
   bool Load(CQVFLoader& loader) override;
+  // The staff lines, line distance and staff distances lie in the bounds a
+  // record may carry.
+  bool HasLayoutParamsInBounds() const;
   // Takes the bar, the staff, the key signature and the chunks the record
   // names.
   void ConnectSelfTo(CScoreObject* object) override;

@@ -32,9 +32,17 @@
 
 namespace {
 
+// The largest part a file may hold: 1,000 staves (ossia staves included)
+// and 100,000 bars. Layout sums the staves' distances down a page and the
+// bars' widths along a line; with the bounds on each measure and bar these
+// stay inside an int.
+const int kMaxStaves = 1000;
+const int kMaxBars = 100000;
+
 bool PartIsWhole(CPart* part) {
   CSystemManager* grid = part != nullptr ? part->GetSystemManager() : nullptr;
-  return grid != nullptr && grid->GetNumOfStaffs() > 0 && grid->GetNumOfSystems() > 0 && grid->IsConsistent();
+  return grid != nullptr && grid->GetNumOfStaffs() > 0 && grid->GetNumOfSystems() > 0 &&
+         grid->GetNumOfStaffs() <= kMaxStaves && grid->GetNumOfSystems() <= kMaxBars && grid->IsConsistent();
 }
 
 }  // namespace

@@ -31,6 +31,11 @@
 namespace {
 
 const unsigned long kNotFound = 0x7fffffff;
+// The widest bar, and the farthest its line's indents, staff-name position
+// and top offset reach: fifty inches, beyond the largest paper. Layout adds
+// them over whole lines and spanners, which stays inside an int only with
+// them bound.
+const int kMaxBarReach = 50 * 9144;
 // Undo name of setting a multi-measure rest.
 const unsigned int kUndoMultiRest = 44088;
 // The document property that, at 1, lets no bar lock to its time signature.
@@ -428,6 +433,15 @@ bool CSystem::Load(CQVFLoader& loader) {
   m_nStaffNamePos = static_cast<int>(loader.GetValue(4));
   m_nTopOffset = static_cast<int>(loader.GetValue(4));
   m_bLockToTimeSignature = loader.GetValue(1) != 0;
+  auto within = [](int value) { return value >= -kMaxBarReach && value <= kMaxBarReach; };
+  if (m_nFavouriteWidth < 0 || m_nFavouriteWidth > kMaxBarReach || !within(m_nLeftIndent) ||
+      !within(m_nRightIndent) || !within(m_nStaffNamePos) || !within(m_nTopOffset)) {
+    // No version of the program writes these: the record is damaged.
+    m_nFavouriteWidth = m_nCurrentWidth = 0;
+    m_nLeftIndent = m_nRightIndent = m_nStaffNamePos = m_nTopOffset = 0;
+    loader.MarkDamaged();
+    return false;
+  }
   return !loader.HasReadPastEnd();
 }
 

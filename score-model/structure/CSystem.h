@@ -11,7 +11,9 @@
 // measure identifiers (u16 count, u32 each), the favourite width (u32), the
 // system distance (u16, sign-extended), left and right indent, staff-name
 // position and top offset (u32 each) and the lock to the time signature
-// (u8). The bar's measures' records follow it.
+// (u8). The bar's measures' records follow it. A width outside 0 to 50
+// inches, or an indent, name position or top offset beyond 50 inches either
+// way, damages the record.
 #pragma once
 
 #include <list>

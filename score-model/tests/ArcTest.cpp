@@ -107,6 +107,38 @@ TEST_F(Arcs, ASlurEndWithoutStaffReferenceLoadsOnItsOwnStaff) {
   EXPECT_EQ(loaded.GetPoint(3).y, 0x20800a00);
 }
 
+// An end that is no vertical position, or a control point beyond 50 inches
+// along or the reach of the staff steps up or down, damages the record:
+// drawing adds the control points to the ends past the range of an int.
+TEST_F(Arcs, PointsBeyondTheirBoundsFailTheLoad) {
+  struct Case {
+    int point;
+    CPoint at;
+    bool loads;
+  } const cases[] = {
+      {1, CPoint(457200, 0xFFFF00), true},   {2, CPoint(-457200, -0xFFFF00), true},
+      {1, CPoint(457201, 0), false},         {2, CPoint(INT32_MIN, 0), false},
+      {1, CPoint(0, 0x1000000), false},      {2, CPoint(0, INT32_MAX), false},
+      {0, CPoint(0, 0x20800a00), true},      {0, CPoint(0, -1), false},
+      {3, CPoint(0, 0x40800a00), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.point << ": " << c.at.x << ", " << c.at.y);
+    CSlurChunkData slur(7);
+    slur.SetPointDirect(0, CPoint(0, 0x8800a00));
+    slur.SetPointDirect(3, CPoint(0, 0x8800a00));
+    slur.SetPointDirect(c.point, c.at);
+    CQVFSaver saver{CString("")};
+    slur.SaveContents(saver, false);
+    char* data = nullptr;
+    const int length = saver.CopyBuffer(data);
+    std::vector<char> body(data, data + length);
+    delete[] data;
+    CSlurChunkData loaded(8);
+    EXPECT_EQ(c.loads, LoadBody(loaded, body, 600));
+  }
+}
+
 TEST_F(Arcs, ShapeOptimisationFollowsTheEndHeights) {
   struct Case {
     int left, right;

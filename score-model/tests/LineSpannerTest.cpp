@@ -302,6 +302,27 @@ TEST_F(LineSpanners, RecordsOfOlderFilesLackTheLaterFields) {
   EXPECT_EQ(back.GetSubType(), LONG_SUBTYPE_OCTAVE_DOWN);
 }
 
+// Bars as wide as a line of the largest paper, over many lines, sum past
+// the range of an int: the lengths before, after and in total are held at
+// 2^26 layout units.
+TEST_F(LineSpanners, LengthsOverVeryWideBarsAreHeld) {
+  CTrillChunkData* three = Trill(0, 0, 2, 8192);
+  ASSERT_EQ(three->GetPieces().size(), 3u);
+  for (int bar = 0; bar < 3; ++bar) {
+    M(bar)->GetSystem()->SetFavouriteWidth(457200);
+    M(bar)->GetSystem()->SetCurrentWidthByFactor(3000.0);  // 1.37 billion units each
+  }
+  three->RecalculateSelf();
+  const int kHeld = 1 << 26;
+  std::vector<CLongChunk*> p(three->GetPieces().begin(), three->GetPieces().end());
+  EXPECT_EQ(p[0]->GetLengthBefore(), 0);
+  EXPECT_EQ(p[1]->GetLengthBefore(), kHeld);
+  EXPECT_EQ(p[2]->GetLengthBefore(), kHeld);
+  EXPECT_EQ(p[0]->GetLengthAfter(), kHeld);
+  EXPECT_EQ(p[2]->GetLengthAfter(), 0);
+  EXPECT_EQ(three->GetTotalLength(), kHeld);
+}
+
 TEST_F(LineSpanners, PiecesAreLaidOutBetweenTheMarkers) {
   CAll8ChunkData* one = Octave(1, 4096, 1, 20000, LONG_SUBTYPE_OCTAVE_UP);
   ASSERT_EQ(one->GetPieces().size(), 1u);

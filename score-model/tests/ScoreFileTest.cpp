@@ -533,6 +533,106 @@ TEST_F(ScoreFile, DamagedFilesFailWithMessage162) {
   }
 }
 
+// Layout values that no version of the program writes (a staff of a billion
+// lines, a first line far from the middle field, lines metres apart, bars
+// and indents wider than any paper) damage the file: layout would multiply
+// them past the range of an int or draw lines without end. Values at the
+// bounds load.
+TEST_F(ScoreFile, LayoutValuesBeyondTheirBoundsFailWithMessage162) {
+  TestScoreDocument doc;
+  CScore score;
+  Build(score, doc);
+  const std::vector<char> bytes = SaveScore(score);
+  const std::vector<RecordSpan> records = Records(bytes);
+  auto first = [&](const std::string& type) {
+    for (const RecordSpan& r : records)
+      if (r.type == type) return r;
+    ADD_FAILURE() << "no record " << type;
+    return records.front();
+  };
+  const RecordSpan meas = first("meas"), syst = first("syst");
+  const size_t measures = (static_cast<unsigned char>(bytes[syst.start + 30]) << 8) | static_cast<unsigned char>(bytes[syst.start + 31]);
+  const size_t width = syst.start + 32 + 4 * measures;
+  // Field offsets in the records: the measure's top and bottom distance, line
+  // distance (16 bits), first line field and number of lines; the bar's
+  // width, left and right indent, staff-name position and top offset.
+  const size_t kTop = meas.start + 22, kBottom = meas.start + 26, kLine = meas.start + 30, kFirst = meas.start + 36,
+               kLines = meas.start + 40;
+  struct Patch {
+    size_t at;
+    int width;
+    int64_t value;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Patch> patches;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"1.2 billion staff lines", {{kLines, 4, 1200000000}}, false},
+      {"33 staff lines", {{kLines, 4, 33}, {kFirst, 4, 32740}}, false},
+      {"a negative number of lines", {{kLines, 4, -1}}, false},
+      {"32 staff lines", {{kLines, 4, 32}, {kFirst, 4, 32741}}, true},
+      {"no staff line", {{kLines, 4, 0}}, true},
+      {"first line at field 0", {{kFirst, 4, 0}}, false},
+      {"first line near the int limit", {{kFirst, 4, 0x7FFFFFF0}}, false},
+      {"top line beyond the band", {{kFirst, 4, 32768 + 256 - 7}}, false},
+      {"lowest first line", {{kFirst, 4, 32768 - 256}}, true},
+      {"highest top line", {{kFirst, 4, 32768 + 256 - 8}}, true},
+      {"line distance of 7 inches", {{kLine, 2, 65535}}, false},
+      {"line distance of an inch", {{kLine, 2, 9144}}, true},
+      {"top distance near the int limit", {{kTop, 4, INT32_MIN}}, false},
+      {"bottom distance beyond two feet", {{kBottom, 4, 219457}}, false},
+      {"distances of two feet", {{kTop, 4, -219456}, {kBottom, 4, 219456}}, true},
+      {"a negative bar width", {{width, 4, -1}}, false},
+      {"a bar wider than 50 inches", {{width, 4, 457201}}, false},
+      {"a bar of 50 inches", {{width, 4, 457200}}, true},
+      {"a left indent near the int limit", {{width + 6, 4, INT32_MAX}}, false},
+      {"a right indent beyond 50 inches", {{width + 10, 4, -457201}}, false},
+      {"a staff-name position beyond 50 inches", {{width + 14, 4, 457201}}, false},
+      {"a top offset near the int limit", {{width + 18, 4, INT32_MIN}}, false},
+      {"indents of 50 inches", {{width + 6, 4, 457200}, {width + 10, 4, -457200}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<char> damaged = bytes;
+    for (const Patch& p : c.patches)
+      for (int i = 0; i < p.width; ++i)
+        damaged[p.at + static_cast<size_t>(i)] = static_cast<char>(static_cast<uint64_t>(p.value) >> (8 * (p.width - 1 - i)));
+    messages.m_ids.clear();
+    TestScoreDocument d;
+    CScore loaded;
+    auto loader = LoaderOver(damaged);
+    EXPECT_EQ(c.loads, loaded.CreateScore(&d, *loader));
+    EXPECT_EQ(c.loads ? std::vector<unsigned int>{} : std::vector<unsigned int>{IDS_QVF_LOAD_FAILED}, messages.m_ids);
+  }
+}
+
+// A part of more than 1,000 staves is refused as damaged; 1,000 load.
+TEST_F(ScoreFile, APartOfMoreThanAThousandStavesFailsWithMessage162) {
+  for (int staves : {1000, 1001}) {
+    SCOPED_TRACE(staves);
+    TestScoreDocument doc;
+    CScore score;
+    score.CreateScoreEmpty(&doc);
+    CPart* part = new CPart(doc.m_Generator.GetNewID());
+    part->CreatePart(&score);
+    CSystemManager* grid = part->GetSystemManager();
+    while (grid->GetNumOfStaffs() < staves) {
+      grid->InsertNewStaff(0u, 0, static_cast<unsigned long>(grid->GetNumOfStaffs()));
+      grid->CreateMissingMeasures(static_cast<unsigned long>(grid->GetNumOfStaffs() - 1));
+    }
+    score.AddPart(part);
+    const std::vector<char> bytes = SaveScore(score);
+    messages.m_ids.clear();
+    TestScoreDocument d;
+    CScore loaded;
+    auto loader = LoaderOver(bytes);
+    EXPECT_EQ(staves <= 1000, loaded.CreateScore(&d, *loader));
+    EXPECT_EQ(staves <= 1000 ? std::vector<unsigned int>{} : std::vector<unsigned int>{IDS_QVF_LOAD_FAILED}, messages.m_ids);
+  }
+}
+
 TEST_F(ScoreFile, ClonesNumberTheirObjectsFromOne) {
   TestScoreDocument doc;
   CScore score;

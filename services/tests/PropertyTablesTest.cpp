@@ -273,4 +273,32 @@ TEST_F(DocumentSettings, BlockCarriesBothSetsAndOlderFilesKeepDefaults) {
   EXPECT_FALSE(older.GetPropertyValue_bool(8322));
 }
 
+// Text sizes in percent read from a file are held between 1 and 1000: the
+// fonts made from them multiply them by the staff's size.
+TEST_F(DocumentSettings, TextSizePercentagesFromAFileAreHeldInTheirRange) {
+  const UINT percents[] = {8214, 8260, 8266, 8272, 8278, 8284, 8290, 8297, 8203, 8201};
+  struct Case {
+    int32_t stored;
+    int read;
+  } const cases[] = {{250, 250}, {1000, 1000}, {1001, 1000}, {INT32_MAX, 1000}, {0, 1}, {-40, 1}, {INT32_MIN, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    CQVFSaver saver{CString()};
+    for (UINT id : percents) {
+      uint32_t n = id;
+      saver.AddNumber(reinterpret_cast<const char*>(&n), 4);
+      saver.AddNumber("i", 1);
+      uint32_t v = static_cast<uint32_t>(c.stored);
+      saver.AddNumber(reinterpret_cast<const char*>(&v), 4);
+    }
+    uint32_t zero = 0;
+    saver.AddNumber(reinterpret_cast<const char*>(&zero), 4);
+    IPropertiesOwner doc;
+    BuildDocumentProperties(&doc);
+    CQVFLoader loader(&saver, nullptr);
+    doc.LoadProperties(loader);
+    for (UINT id : percents) EXPECT_EQ(doc.GetPropertyValue_int(id), c.read) << id;
+  }
+}
+
 }  // namespace

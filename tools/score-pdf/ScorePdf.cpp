@@ -17,16 +17,12 @@
 #include <string>
 
 #include "file-formats/native/CQVFLoader.h"
-#include "framework/drawing/CDC.h"
 #include "framework/foundation/AfxMessageBox.h"
 #include "layout/CLaidOutFactory.h"
+#include "layout/ScorePdfPrinting.h"
 #include "operations/CScoreIdGenerator.h"
 #include "operations/IScoreDocument.h"
-#include "platform/graphics/PdfDocument.h"
-#include "score-drawing/CScoreDC.h"
-#include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
-#include "score-model/structure/ILaidOutPage.h"
 #include "framework/windows/CWinApp.h"
 #include "platform/files/Bundle.h"
 #include "score-drawing/CMarcantoFont.h"
@@ -37,10 +33,6 @@
 
 namespace {
 
-// Layout units (1/9144 inch) and printer dots (1/7200 inch) in points.
-const double kPointsPerUnit = 72.0 / 9144.0;
-const double kPointsPerDot = 72.0 / 7200.0;
-const int kPrinterDpi = 7200;
 // String-table identifiers of the application's registry key and title.
 const UINT kIdRegistryKey = 75;
 const UINT kIdProgramTitle = 128;
@@ -95,42 +87,6 @@ class ApplicationSettings {
   IPropertiesOwner m_Properties;
 };
 
-// Prints every laid-out page of the score; false when the file fails.
-bool Print(CScore& score, IPropertiesOwner* properties, const std::string& path) {
-  plat::PdfDocument* pdf = plat::PdfDocument::Create(path);
-  if (pdf == nullptr) return false;
-  CScoreDC dc(&score.GetTextStyles());
-  dc.SetDocument(properties);
-  dc.SetZoom(CScoreDC::PrintZoom(kPrinterDpi));
-  dc.BeginCalculations(4);
-  score.CalculateSelf(&dc);
-  score.CreateAllChunkRectangles();
-  for (int p = 0; p < score.GetNumOfParts(); ++p) {
-    CPart* part = score.GetPart(p);
-    for (int i = 0; i < part->GetNumberOfPages(); ++i) {
-      ILaidOutPage* page = part->GetPage(i);
-      const CSize size = page->GetDimensions();
-      plat::GraphicsContext* gc = pdf->beginPage(size.cx * kPointsPerUnit, size.cy * kPointsPerUnit);
-      if (gc == nullptr) break;
-      // Printer dots, y downwards from the top of the paper.
-      gc->translateCTM(0, size.cy * kPointsPerUnit);
-      gc->scaleCTM(kPointsPerDot, -kPointsPerDot);
-      CDC printer;
-      printer.Attach(AfxHdcFromContext(gc));
-      printer.m_bPrinting = TRUE;
-      // Without colour printing every symbol, lyrics included, is black.
-      dc.BeginPainting(&printer, !g_Properties->GetPropertyValue_bool(kPrintInColour), true);
-      page->Draw(&dc, nullptr, nullptr);
-      dc.EndPainting();
-      printer.DeleteDC();
-      pdf->endPage();
-    }
-  }
-  const bool written = pdf->close() && pdf->pageCount() > 0;
-  delete pdf;
-  return written;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,6 +111,7 @@ int main(int argc, char** argv) {
   if (loader.LoadFromDisk() == 0) return Fail(std::string("the file cannot be read: ") + argv[1]);
   if (!score.CreateScore(&document, loader)) return Fail(std::string("the file is not a score: ") + argv[1]);
   score.RearrangePages(nullptr);
-  if (!Print(score, &document.m_Properties, argv[2])) return Fail(std::string("the PDF cannot be written: ") + argv[2]);
+  const bool inColour = g_Properties->GetPropertyValue_bool(kPrintInColour);
+  if (!PrintScoreToPdf(score, &document.m_Properties, argv[2], inColour)) return Fail(std::string("the PDF cannot be written: ") + argv[2]);
   return 0;
 }

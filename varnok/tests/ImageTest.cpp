@@ -18,6 +18,7 @@
 #include <tiffio.h>
 
 #include "varnok/Image.h"
+#include "platform/tests/TiffBytes.h"
 #include "varnok/tests/VarnokTestUtil.h"
 
 extern char** environ;
@@ -379,6 +380,54 @@ TEST(ImageTiffTest, BilevelPagesReadAsGreyAndStackAlongDepth) {
   EXPECT_EQ(255, *scan.data(4, 0, 0));
   EXPECT_EQ(0, *scan.data(7, 1, 0));
   EXPECT_EQ(255, scan.data(0, 0, 0)[8 * 2]);  // page 2, first sample: paper
+}
+
+// The pages stack into one image as large as the widest page times the
+// longest times the pages: a long thin page and a tall thin one of a few
+// bytes each would make a stack of half a gigapixel. The stack's pixels are
+// counted against the cap before any page is decoded; samples, bit depths
+// and tiles of no picture are refused as well.
+TEST(ImageTiffTest, PagesCountInThePixelCapAndPagesOfNoPictureAreRefused) {
+  ScopedFolder folder;
+  using tiffbytes::Page;
+  auto page = [](uint32_t w, uint32_t h, uint16_t samples = 1, uint16_t bits = 8) {
+    Page p;
+    p.width = w;
+    p.height = h;
+    p.samples = samples;
+    p.bits = bits;
+    return p;
+  };
+  Page hugeTile = page(1, 1);
+  hugeTile.tileWidth = hugeTile.tileLength = 65536;
+  Page deflated = page(500, 500, 4061);
+  deflated.compression = 8;
+  struct Case {
+    const char* what;
+    std::vector<Page> pages;
+    bool reads;
+  } const cases[] = {
+      {"a wide and a tall page of 64 pixels", {page(64, 1), page(1, 64)}, true},
+      {"a wide and a tall page of 16384 pixels", {page(16384, 1), page(1, 16384)}, false},
+      {"4061 samples a pixel", {deflated}, false},
+      {"32-bit samples", {page(2, 2, 1, 32)}, false},
+      {"a tile of 65536 x 65536 over one pixel", {hugeTile}, false},
+  };
+  const std::vector<uint8_t> samples(16384, 0x80);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = folder.path() + "/pages.tif";
+    const std::vector<uint8_t> bytes = tiffbytes::Make(c.pages, samples);
+    { std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())); }
+    if (c.reads) {
+      Image image(path.c_str());
+      EXPECT_EQ(64, image.getWidth());
+      EXPECT_EQ(64, image.getHeight());
+      EXPECT_EQ(2, image.getDepth());
+    } else {
+      EXPECT_ANY_THROW(Image(path.c_str()));
+    }
+  }
 }
 
 TEST(ImageTiffTest, FailuresAreAnswered) {

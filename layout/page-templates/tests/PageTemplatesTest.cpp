@@ -375,3 +375,75 @@ TEST(CPageInfoTest, OldStreamsAndTheOneXPageRecord) {
   EXPECT_EQ(refused, CPageInfo());
   EXPECT_EQ(dpi, 7);
 }
+
+namespace {
+
+// Sizes, margins and fit deltas beyond 200 inches (the largest near the
+// limits of an int) are no template's: the stream is damaged and the
+// template read is a default one keeping its name and position; lengths at
+// the bounds load. The recognised templates of a manager stop at the
+// damaged one, so that fitting them to the paper in mode 5 never computes
+// past the range of an int.
+TEST(CPageInfoTest, LengthsBeyondTheirBoundsDamageTheStream) {
+  const int kMax = 200 * 9144;
+  struct Case {
+    int CPageInfo::*field;
+    int value;
+    bool loads;
+  } const cases[] = {
+      {&CPageInfo::m_nWidth, kMax, true},          {&CPageInfo::m_nWidth, kMax + 1, false},
+      {&CPageInfo::m_nWidth, -1, false},           {&CPageInfo::m_nHeight, INT32_MAX, false},
+      {&CPageInfo::m_nTopMargin, -kMax, true},     {&CPageInfo::m_nTopMargin, INT32_MIN, false},
+      {&CPageInfo::m_nBottomMargin, kMax + 1, false}, {&CPageInfo::m_nLeftMargin, INT32_MAX, false},
+      {&CPageInfo::m_nRightMargin, -kMax - 1, false}, {&CPageInfo::m_nFitTopDelta, INT32_MAX, false},
+      {&CPageInfo::m_nFitBottomDelta, INT32_MIN, false}, {&CPageInfo::m_nFitLeftDelta, kMax, true},
+      {&CPageInfo::m_nFitLeftDelta, kMax + 1, false}, {&CPageInfo::m_nFitRightDelta, -kMax - 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    CPageInfo stored = Named("scan", 70000);
+    stored.m_position = PAGE_POSITION_LEFT;
+    stored.*c.field = c.value;
+    CQVFSaver saver("");
+    stored.Save(saver);
+    CQVFLoader loader(&saver, nullptr);
+    CPageInfo back;
+    back.Load(loader, true);
+    EXPECT_EQ(!c.loads, loader.HasReadPastEnd());
+    EXPECT_EQ(back, c.loads ? stored : CPageInfo());
+    EXPECT_STREQ(back.m_name, "scan");
+    EXPECT_EQ(back.m_position, PAGE_POSITION_LEFT);
+
+    // The manager keeps the templates before the damaged one and fits them
+    // (and bounded ones) to each paper.
+    CPageInfoManager manager;
+    manager.m_mode = 5;
+    manager.AppendRecognizedPageInfo(Named("", 1000));
+    manager.AppendRecognizedPageInfo(stored);
+    CQVFSaver managerSaver("");
+    manager.Save(managerSaver);
+    CQVFLoader managerLoader(&managerSaver, nullptr);
+    CPageInfoManager read;
+    read.Load(managerLoader);
+    EXPECT_EQ(read.m_recognized.size(), c.loads ? 2u : 1u);
+    for (int orientation : {PAGE_PORTRAIT, PAGE_LANDSCAPE})
+      for (int form : {1, 2, 4}) {
+        read.m_orientation = orientation;
+        read.m_form = form;
+        for (int page = 0; page < 3; ++page) (void)read.GetPageTemplate(page);
+      }
+  }
+
+  // A 1.x page record at one dot per inch makes lengths of 65535 inches:
+  // refused, the template unchanged.
+  CQVFSaver oneX("");
+  for (int v : {0, 0, 0, 1, 0, 65535, 3300, 150, 150, 225, 225}) AddU16(oneX, v);
+  CQVFLoader oneXLoader(&oneX, nullptr);
+  CPageInfo imported;
+  int dpi = 7;
+  EXPECT_FALSE(imported.ImportFromQVF1x(oneXLoader, dpi));
+  EXPECT_EQ(imported, CPageInfo());
+  EXPECT_EQ(dpi, 7);
+}
+
+}  // namespace

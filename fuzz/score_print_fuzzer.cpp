@@ -1,0 +1,63 @@
+// Fuzzes what a user meets when opening a score file: the input is loaded
+// as a whole score through the document's loading entry, arranged into
+// pages, and printed as the printer does (layout, every rectangle, every
+// page drawn into a PDF surface). A file that loads but cannot be laid out
+// or drawn is a finding as much as one that fails to load.
+#include <cstddef>
+#include <cstdint>
+
+#include "file-formats/native/CQVFLoader.h"
+#include "file-formats/native/CQVFSaver.h"
+#include "fuzz/FuzzFolders.h"
+#include "layout/CLaidOutFactory.h"
+#include "layout/ScorePdfPrinting.h"
+#include "operations/CScoreIdGenerator.h"
+#include "operations/IScoreDocument.h"
+#include "score-model/structure/CScore.h"
+#include "services/CProgressInterface.h"
+#include "services/DocumentProperties.h"
+#include "services/IPropertiesOwner.h"
+
+namespace {
+
+// The document: its settings with their defaults and the identifier
+// generator.
+class FuzzDocument : public IScoreDocument {
+ public:
+  FuzzDocument() { BuildDocumentProperties(&m_Properties); }
+  CScore* GetScore() const override { return m_pScore; }
+  CMidi* GetMidi() const override { return nullptr; }
+  bool HasScore() const override { return m_pScore != nullptr; }
+  void SetModifiedFlag(BOOL) override {}
+  void ActionAutoSave() override {}
+  CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
+  IPropertiesOwner* GetDocProperties() override { return &m_Properties; }
+
+  CScore* m_pScore = nullptr;
+  CScoreIdGenerator m_Generator;
+  IPropertiesOwner m_Properties;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = [] {
+    FuzzHome();
+    CProgressInterface::sWorkSyncAndDontShowProgress = true;
+    CLaidOutFactory::Install();
+    return true;
+  }();
+  (void)ready;
+
+  CQVFSaver bytes("");
+  for (size_t i = 0; i < size; ++i) bytes.AddNumber(reinterpret_cast<const char*>(data + i), 1);
+  CQVFLoader loader(&bytes, nullptr);
+  loader.SetPosition(0);
+  FuzzDocument document;
+  CScore score;
+  document.m_pScore = &score;
+  if (!score.CreateScore(&document, loader)) return 0;
+  score.RearrangePages(nullptr);
+  PrintScoreToPdf(score, &document.m_Properties, "/dev/null", false);
+  return 0;
+}

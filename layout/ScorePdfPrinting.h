@@ -1,0 +1,15 @@
+// Prints a loaded score into a PDF file as the printer does: the score
+// computes its layout and every rectangle at 7200 dots per inch, and each
+// laid-out page of each part becomes one PDF page of its template's size,
+// drawn by the score drawing context as a printing context. The score
+// printer program and the score fuzz target print through it.
+#pragma once
+
+#include <string>
+
+class CScore;
+class IPropertiesOwner;
+
+// False when the file cannot be written or no page was printed. Without
+// colour printing every symbol, lyrics included, prints black.
+bool PrintScoreToPdf(CScore& score, IPropertiesOwner* properties, const std::string& path, bool inColour);
