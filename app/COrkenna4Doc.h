@@ -9,7 +9,7 @@
 #pragma once
 
 #include "app/CAutoSave.h"
-#include "editing/palettes/CPalSavedState.h"
+#include "score-base/palette-state/CPalSavedState.h"
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiRandomStyle.h"

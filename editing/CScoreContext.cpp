@@ -4,9 +4,9 @@
 
 #include "editing/CTextEditor.h"
 #include "editing/IScoreEditorView.h"
-#include "editing/palettes/CEMFPalettes.h"
-#include "editing/selection/CSelection.h"
-#include "editing/selection/CSelectionRect.h"
+#include "score-base/palette-state/CEMFPalettes.h"
+#include "editor-selection/CSelection.h"
+#include "editor-selection/CSelectionRect.h"
 #include "framework/drawing/CDC.h"
 #include "layout/CQVFPage.h"
 #include "layout/CQVFStaff.h"

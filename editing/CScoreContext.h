@@ -18,7 +18,7 @@
 // finishes. Main thread only.
 #pragma once
 
-#include "editing/selection/CPointEx.h"
+#include "editor-selection/CPointEx.h"
 #include "framework/foundation/CRect.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-model/structure/IScoreContext.h"

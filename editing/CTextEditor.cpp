@@ -13,7 +13,7 @@
 #include "platform/windows/Keys.h"
 #include "score-drawing/CTextDataDrawer.h"
 #include "services/ClipboardText.h"
-#include "ui/data/CETextStyleMgr.h"
+#include "score-base/user-libraries/CETextStyleMgr.h"
 
 namespace {
 

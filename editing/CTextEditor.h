@@ -20,7 +20,7 @@
 #include "framework/foundation/CString.h"
 #include "framework/foundation/WinFont.h"
 #include "framework/foundation/WinTypes.h"
-#include "score-model/elements/text-data/CTextData.h"
+#include "score-base/styled-text/CTextData.h"
 
 class CDC;
 class CETextStyleMgr;

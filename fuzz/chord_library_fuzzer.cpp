@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "fuzz/FuzzFolders.h"
-#include "ui/data/CGuchLibrary.h"
+#include "score-base/user-libraries/CGuchLibrary.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file = FuzzUserFolder() + "fuzz.GCL";

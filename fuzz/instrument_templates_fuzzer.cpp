@@ -9,7 +9,7 @@
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
 #include "fuzz/FuzzFolders.h"
-#include "ui/data/CVoices.h"
+#include "score-base/user-libraries/CVoices.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzHome();

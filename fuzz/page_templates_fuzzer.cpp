@@ -10,7 +10,7 @@
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
 #include "fuzz/FuzzFolders.h"
-#include "layout/page-templates/CPageInfoManager.h"
+#include "score-base/page-templates/CPageInfoManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {

@@ -6,7 +6,7 @@
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
 #include "fuzz/FuzzFolders.h"
-#include "ui/data/CETextStyleLib.h"
+#include "score-base/user-libraries/CETextStyleLib.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteFuzzFile(FuzzUserFolder() + "Orkenna.tsl", data, size);

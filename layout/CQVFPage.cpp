@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "editing/selection/CPointEx.h"
-#include "layout/page-templates/CPageInfoManager.h"
+#include "editor-selection/CPointEx.h"
+#include "score-base/page-templates/CPageInfoManager.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/structure/CPart.h"

@@ -13,7 +13,7 @@
 #include "framework/foundation/CString.h"
 
 #include "layout/CQVFSystem.h"
-#include "layout/page-templates/CPageInfo.h"
+#include "score-base/page-templates/CPageInfo.h"
 #include "score-model/structure/ILaidOutPage.h"
 
 class CBitmap;

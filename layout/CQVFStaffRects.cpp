@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "editing/selection/CSelection.h"
-#include "editing/selection/CSelectionRect.h"
+#include "editor-selection/CSelection.h"
+#include "editor-selection/CSelectionRect.h"
 #include "layout/CQVFStaff.h"
 #include "layout/CQVFSystem.h"
 #include "score-drawing/CScoreDC.h"

@@ -6,7 +6,7 @@
 // erase at the last one).
 #pragma once
 
-#include "editing/selection/CPointEx.h"
+#include "editor-selection/CPointEx.h"
 
 class CDC;
 class CQVFStaff;

@@ -10,7 +10,7 @@
 #include "framework/drawing/CPen.h"
 #include "score-drawing/CEFontStack.h"
 #include "score-drawing/CMarcantoFont.h"
-#include "score-model/elements/chord-data/CGuitarChunkData.h"
+#include "score-base/chord-symbols/CGuitarChunkData.h"
 
 namespace {
 

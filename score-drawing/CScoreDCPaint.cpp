@@ -16,9 +16,9 @@
 #include "score-drawing/CScoreDC.h"
 #include "score-drawing/CTextDataDrawer.h"
 #include "score-drawing/IScoreTextDrawer.h"
-#include "score-model/elements/text-data/CTextData.h"
+#include "score-base/styled-text/CTextData.h"
 #include "services/CGProperties.h"
-#include "ui/data/CETextStyleMgr.h"
+#include "score-base/user-libraries/CETextStyleMgr.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "score-drawing/CGuitarChordChunkDrawer.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-drawing/CTextDataDrawer.h"
-#include "score-model/elements/text-data/CTextData.h"
-#include "ui/data/CETextStyleMgr.h"
+#include "score-base/styled-text/CTextData.h"
+#include "score-base/user-libraries/CETextStyleMgr.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "framework/drawing/CDC.h"
 #include "framework/drawing/CPen.h"
 #include "framework/foundation/WinGdi.h"
-#include "score-model/elements/text-data/CTextData.h"
-#include "ui/data/CETextStyleMgr.h"
+#include "score-base/styled-text/CTextData.h"
+#include "score-base/user-libraries/CETextStyleMgr.h"
 
 namespace {
 

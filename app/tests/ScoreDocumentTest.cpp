@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/COrkenna4Doc.h"
-#include "midi/link/CMidiInstrument.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "operations/COperation.h"
 #include "services/DocumentProperties.h"
 

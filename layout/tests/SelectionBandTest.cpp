@@ -7,8 +7,8 @@
 #include <list>
 #include <memory>
 
-#include "editing/selection/CSelection.h"
-#include "editing/selection/CSelectionRect.h"
+#include "editor-selection/CSelection.h"
+#include "editor-selection/CSelectionRect.h"
 #include "layout/tests/LayoutTestSupport.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-model/elements/CChunk.h"

@@ -11,8 +11,8 @@
 
 #include "platform/tests/EventPump.h"
 #include "midi-ui/CDrumTrackCreateDialog.h"
-#include "midi/link/CDrumData.h"
-#include "midi/link/CMidiInstrument.h"
+#include "score-base/midi-link/CDrumData.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/tests/MidiTestSupport.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "midi/link/CMidiInstrument.h"
-#include "midi/link/IMidiInstrumentOutput.h"
+#include "score-base/midi-link/CMidiInstrument.h"
+#include "score-base/midi-link/IMidiInstrumentOutput.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiControlEvent.h"
 #include "midi/model/CMidiMeasure.h"
@@ -20,7 +20,7 @@
 #include "operations/IScoreDocument.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CStaff.h"
-#include "ui/data/CVoices.h"
+#include "score-base/user-libraries/CVoices.h"
 
 namespace {
 

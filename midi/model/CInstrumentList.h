@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "midi/link/IInstrumentList.h"
+#include "score-base/midi-link/IInstrumentList.h"
 
 class CMidi;
 class CMidiInstrument;

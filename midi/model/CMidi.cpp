@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "midi/link/CMidiInstrument.h"
-#include "midi/link/IMidiInstrumentOutput.h"
+#include "score-base/midi-link/CMidiInstrument.h"
+#include "score-base/midi-link/IMidiInstrumentOutput.h"
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidiControlEvent.h"
 #include "midi/model/CMidiMeasure.h"

@@ -4,8 +4,8 @@
 
 #include "framework/drawing/CFont.h"
 #include "framework/windows/CComboBox.h"
-#include "midi/link/CMidiInstrument.h"
-#include "midi/link/IMidiInstrumentOutput.h"
+#include "score-base/midi-link/CMidiInstrument.h"
+#include "score-base/midi-link/IMidiInstrumentOutput.h"
 #include "midi/model/CMidiEvent.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiTrack.h"

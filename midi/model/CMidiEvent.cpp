@@ -1,6 +1,6 @@
 #include "midi/model/CMidiEvent.h"
 
-#include "midi/link/CMidiInstrument.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiFileHelper.h"
 #include "midi/model/CMidiChannelParam.h"

@@ -1,6 +1,6 @@
 #include "midi/model/CMidiInstrumentNameText.h"
 
-#include "midi/link/CMidiInstrument.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "midi/model/CMidiFileHelper.h"
 #include "midi/model/CMidiMetaNumber.h"
 #include "midi/model/CMidiOperations.h"

@@ -1,11 +1,11 @@
 #include "midi/model/CMidiInstrumentParam.h"
 
 #include "framework/windows/CComboBox.h"
-#include "midi/link/CMidiInstrument.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiProgramChange.h"
-#include "ui/data/CMidiInstruments.h"
+#include "score-base/user-libraries/CMidiInstruments.h"
 
 CMidiInstrumentParam::CMidiInstrumentParam(long value, CMidiTrackEvent* event, int index, const CString& label)
     : CMidiNumericBoundParam(value, 0, 127, event, index, label) {}

@@ -4,8 +4,8 @@
 #include <map>
 #include <vector>
 
-#include "midi/link/CDrumData.h"
-#include "midi/link/CMidiInstrument.h"
+#include "score-base/midi-link/CDrumData.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiControlEvent.h"

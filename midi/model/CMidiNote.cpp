@@ -3,7 +3,7 @@
 #include <algorithm>
 
 
-#include "midi/link/CMidiSyncObject.h"
+#include "score-base/midi-link/CMidiSyncObject.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiDurationEndEvent.h"
 #include "midi/model/CMidiDurationParam.h"

@@ -15,7 +15,7 @@
 #include <list>
 #include <vector>
 
-#include "midi/link/CMidiObject.h"
+#include "score-base/midi-link/CMidiObject.h"
 #include "score-model/elements/IMidiNoteGroupTwin.h"
 
 class CMidiMeasure;

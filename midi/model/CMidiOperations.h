@@ -6,7 +6,7 @@
 // inserted into a score-linked measure is made as a score chunk instead.
 #pragma once
 
-#include "midi/link/CMidiInstrument.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "midi/model/CMidiEvent.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiSystem.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "midi/model/CMidi.h"
-#include "midi/link/CMidiInstrument.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "midi/model/CMidiEvent.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiMetaEOT.h"

@@ -1,7 +1,7 @@
 #include "midi/model/CMidiProgramChange.h"
 
-#include "midi/link/CMidiInstrument.h"
-#include "midi/link/IInstrumentList.h"
+#include "score-base/midi-link/CMidiInstrument.h"
+#include "score-base/midi-link/IInstrumentList.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiFileHelper.h"
 #include "midi/model/CMidiInstrumentParam.h"
@@ -12,7 +12,7 @@
 #include "operations/CScoreOperator.h"
 #include "score-model/elements/CProgramChangeChunk.h"
 #include "score-model/structure/CStaff.h"
-#include "ui/data/CMidiInstruments.h"
+#include "score-base/user-libraries/CMidiInstruments.h"
 
 namespace {
 const unsigned int IDS_PARAM_PROGRAM = 25011;

@@ -15,7 +15,7 @@
 // container's children for the containers whose children are containers.
 #pragma once
 
-#include "midi/link/CMidiObject.h"
+#include "score-base/midi-link/CMidiObject.h"
 
 class CMidiRangeSelectionObject : public CMidiObject {
  public:

@@ -17,7 +17,7 @@
 
 #include <vector>
 
-#include "midi/link/CMidiObject.h"
+#include "score-base/midi-link/CMidiObject.h"
 #include "score-model/structure/IMidiBarTwin.h"
 #include "midi/model/CMidiTimeSignatureData.h"
 #include "midi/model/ILinkedItem.h"

@@ -3,7 +3,7 @@
 #include <map>
 #include <vector>
 
-#include "midi/link/CMidiInstrument.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiMetaEOT.h"
@@ -17,7 +17,7 @@
 #include "midi/model/CMidiTrackNameText.h"
 #include "midi/model/atoms/COpMidiTrackDel.h"
 #include "midi/model/atoms/COpMidiTrackIns.h"
-#include "midi/link/CDrumPatternList.h"
+#include "score-base/midi-link/CDrumPatternList.h"
 #include "operations/CScoreOperator.h"
 #include "operations/IScoreDocument.h"
 #include "score-model/structure/CScore.h"

@@ -19,7 +19,7 @@
 #include <map>
 
 #include "framework/foundation/CString.h"
-#include "midi/link/CMidiObject.h"
+#include "score-base/midi-link/CMidiObject.h"
 
 class CMidi;
 class CMidiFileHelper;

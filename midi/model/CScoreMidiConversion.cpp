@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "midi/link/CMidiInstrument.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiLyricText.h"
 #include "midi/model/CMidiMeasure.h"

@@ -1,6 +1,6 @@
 #include "midi/model/MidiComparers.h"
 
-#include "midi/link/CMidiInstrument.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiSystem.h"

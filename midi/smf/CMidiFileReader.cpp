@@ -5,7 +5,7 @@
 #include <queue>
 #include <vector>
 
-#include "midi/link/CMidiInstrument.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiChannelPressure.h"
 #include "midi/model/CMidiControlEvent.h"

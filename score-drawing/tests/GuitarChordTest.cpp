@@ -7,7 +7,7 @@
 
 #include "framework/drawing/tests/DrawingCanvas.h"
 #include "score-drawing/CGuitarChordChunkDrawer.h"
-#include "score-model/elements/chord-data/CGuitarChunkData.h"
+#include "score-base/chord-symbols/CGuitarChunkData.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "framework/drawing/tests/DrawingCanvas.h"
 #include "score-drawing/CScoreDC.h"
-#include "score-model/elements/text-data/CTextData.h"
-#include "ui/data/CETextStyleMgr.h"
+#include "score-base/styled-text/CTextData.h"
+#include "score-base/user-libraries/CETextStyleMgr.h"
 
 namespace {
 

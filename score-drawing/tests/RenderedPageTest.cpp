@@ -14,7 +14,7 @@
 #include "score-drawing/CArcDrawer.h"
 #include "score-drawing/CGuitarChordChunkDrawer.h"
 #include "score-drawing/CScoreDC.h"
-#include "score-model/elements/chord-data/CGuitarChunkData.h"
+#include "score-base/chord-symbols/CGuitarChunkData.h"
 
 namespace {
 

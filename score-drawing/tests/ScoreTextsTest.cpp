@@ -10,7 +10,7 @@
 #include "framework/drawing/tests/DrawingCanvas.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-drawing/IScoreTextDrawer.h"
-#include "ui/data/CETextStyleMgr.h"
+#include "score-base/user-libraries/CETextStyleMgr.h"
 
 namespace {
 

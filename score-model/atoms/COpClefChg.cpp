@@ -1,6 +1,6 @@
 #include "score-model/atoms/COpClefChg.h"
 
-#include "midi/link/CMidiSyncObject.h"
+#include "score-base/midi-link/CMidiSyncObject.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/IMidiTwinMeasure.h"

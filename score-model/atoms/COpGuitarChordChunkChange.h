@@ -4,7 +4,7 @@
 #pragma once
 
 #include "score-model/atoms/CScoreAtomOperation.h"
-#include "score-model/elements/chord-data/CGuitarChunkData.h"
+#include "score-base/chord-symbols/CGuitarChunkData.h"
 
 class CGuitarChordChunk;
 

@@ -1,6 +1,6 @@
 #include "score-model/atoms/COpNoteDel.h"
 
-#include "midi/link/CMidiInstrument.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "score-model/atoms/COpNoteIns.h"
 #include "score-model/elements/CNoteBaseChunk.h"
 

@@ -2,7 +2,7 @@
 // Path: the part; depth 0.
 #pragma once
 
-#include "layout/page-templates/CPageInfoManager.h"
+#include "score-base/page-templates/CPageInfoManager.h"
 #include "score-model/atoms/CScoreAtomOperation.h"
 
 class COpPartPageTemplates : public CScoreAtomOperation {

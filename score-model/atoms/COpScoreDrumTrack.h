@@ -4,7 +4,7 @@
 // old list and the part the old identifier finds.
 #pragma once
 
-#include "midi/link/CDrumPatternList.h"
+#include "score-base/midi-link/CDrumPatternList.h"
 #include "score-model/atoms/CScoreAtomOperation.h"
 
 class COpScoreDrumTrack : public CScoreAtomOperation {

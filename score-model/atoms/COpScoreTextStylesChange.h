@@ -2,7 +2,7 @@
 // inverse is a new atom on the same score setting the old value.
 #pragma once
 
-#include "ui/data/CETextStyleMgr.h"
+#include "score-base/user-libraries/CETextStyleMgr.h"
 #include "score-model/atoms/CScoreAtomOperation.h"
 
 class COpScoreTextStylesChange : public CScoreAtomOperation {

@@ -2,7 +2,7 @@
 // inverse is a new atom on the same score setting the old value.
 #pragma once
 
-#include "ui/data/CVoices.h"
+#include "score-base/user-libraries/CVoices.h"
 #include "score-model/atoms/CScoreAtomOperation.h"
 
 class COpScoreVoicesChange : public CScoreAtomOperation {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "score-model/atoms/CScoreAtomOperation.h"
-#include "score-model/elements/text-data/CTextData.h"
+#include "score-base/styled-text/CTextData.h"
 
 class CTextChunk;
 

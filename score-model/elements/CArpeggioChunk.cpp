@@ -5,7 +5,7 @@
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
 #include "operations/CScoreOperator.h"
-#include "midi/link/CMidiSyncObject.h"
+#include "score-base/midi-link/CMidiSyncObject.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-model/atoms/COpArpeggioChangePitches.h"
 #include "score-model/atoms/COpArpeggioConnect.h"

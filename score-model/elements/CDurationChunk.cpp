@@ -23,7 +23,7 @@
 #include "score-model/structure/CRemovedObjectList.h"
 #include "score-model/structure/IScoreMidiConversion.h"
 #include "score-model/elements/IMidiNoteGroupTwin.h"
-#include "midi/link/CMidiSyncObject.h"
+#include "score-base/midi-link/CMidiSyncObject.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include <list>
 
-#include "midi/link/CMidiSyncObject.h"
+#include "score-base/midi-link/CMidiSyncObject.h"
 #include "score-model/elements/CChunk.h"
 #include "score-model/elements/CScoreUnits.h"
 #include "score-model/structure/CRecogRect.h"

@@ -19,7 +19,7 @@
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/structure/CMeasure.h"
 #include "services/IPropertiesOwner.h"
-#include "ui/data/CGuchLibrary.h"
+#include "score-base/user-libraries/CGuchLibrary.h"
 
 namespace {
 

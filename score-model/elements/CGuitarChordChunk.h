@@ -25,7 +25,7 @@
 #include "framework/foundation/CString.h"
 #include "framework/foundation/WinFont.h"
 #include "score-model/elements/CMeasureSimplePosChunk.h"
-#include "score-model/elements/chord-data/CGuitarChunkData.h"
+#include "score-base/chord-symbols/CGuitarChunkData.h"
 
 class CGuchLibrary;
 class CGuitarChordChunk;

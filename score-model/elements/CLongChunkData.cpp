@@ -5,7 +5,7 @@
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
-#include "midi/link/CMidiSyncObject.h"
+#include "score-base/midi-link/CMidiSyncObject.h"
 #include "operations/CScoreIdGenerator.h"
 #include "operations/CScoreOperator.h"
 #include "score-model/atoms/COpHideLongChunk.h"

@@ -4,7 +4,7 @@
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
-#include "midi/link/CMidiSyncObject.h"
+#include "score-base/midi-link/CMidiSyncObject.h"
 #include "operations/CScoreOperator.h"
 #include "score-model/atoms/COpHideChunk.h"
 #include "score-model/atoms/COpMeasureChunkChangeMeasure.h"

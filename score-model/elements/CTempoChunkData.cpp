@@ -5,7 +5,7 @@
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
-#include "midi/link/CMidiSyncObject.h"
+#include "score-base/midi-link/CMidiSyncObject.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/elements/CDurationChunk.h"
 #include "score-model/structure/CMeasure.h"

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "score-model/elements/CMeasureSimplePosChunk.h"
-#include "score-model/elements/text-data/CTextData.h"
+#include "score-base/styled-text/CTextData.h"
 
 class CDC;
 

@@ -10,7 +10,7 @@
 #include "operations/CScoreIdGenerator.h"
 #include "operations/CScoreOperator.h"
 #include "score-drawing/CTextDataDrawer.h"
-#include "score-model/elements/text-data/CTextData.h"
+#include "score-base/styled-text/CTextData.h"
 #include "score-model/atoms/COpVeGrace.h"
 #include "score-model/atoms/COpVeLyric.h"
 #include "score-model/elements/CArpeggioChunk.h"

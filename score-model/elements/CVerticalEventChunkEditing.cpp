@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "score-drawing/CScoreDC.h"
-#include "editing/palettes/CEMFPalettes.h"
+#include "score-base/palette-state/CEMFPalettes.h"
 #include "score-model/atoms/CEditAction.h"
 #include "score-model/atoms/COpDurationChunkVoice.h"
 #include "score-model/atoms/COpLongChunkVoice.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "midi/link/CTS2BDTimeSignatureData.h"
+#include "score-base/midi-link/CTS2BDTimeSignatureData.h"
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CDurationChunk.h"
 #include "score-model/elements/CLongChunk.h"

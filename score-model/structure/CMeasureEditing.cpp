@@ -20,7 +20,7 @@
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CPasteAssociationsMap.h"
 #include "score-model/structure/ClipboardData.h"
-#include "midi/link/CMidiSyncObject.h"
+#include "score-base/midi-link/CMidiSyncObject.h"
 #include "score-model/structure/IMidiTwinMeasure.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CStaff.h"

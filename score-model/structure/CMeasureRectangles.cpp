@@ -4,7 +4,7 @@
 // and voice questions the laid-out staff asks of it.
 #include <list>
 
-#include "editing/palettes/CEMFPalettes.h"
+#include "score-base/palette-state/CEMFPalettes.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"

@@ -12,7 +12,7 @@
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CSystemManager.h"
-#include "midi/link/CMidiSyncObject.h"
+#include "score-base/midi-link/CMidiSyncObject.h"
 #include "score-model/structure/IMidiTwinMeasure.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "framework/foundation/CString.h"
-#include "layout/page-templates/CPageInfoManager.h"
+#include "score-base/page-templates/CPageInfoManager.h"
 #include "score-model/structure/CAssociatedImage.h"
 #include "score-model/structure/CScoreObject.h"
 #include "score-model/structure/CStaff.h"

@@ -7,10 +7,10 @@
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
-#include "editing/palettes/CPalSavedState.h"
+#include "score-base/palette-state/CPalSavedState.h"
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/Win32Resources.h"
-#include "midi/link/CMidiSyncObject.h"
+#include "score-base/midi-link/CMidiSyncObject.h"
 #include "operations/CScoreOperator.h"
 #include "score-model/atoms/COpScoreDefaultTempo.h"
 #include "score-model/atoms/COpScoreParam.h"

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "framework/foundation/CString.h"
-#include "midi/link/CDrumPatternList.h"
+#include "score-base/midi-link/CDrumPatternList.h"
 #include "score-model/elements/CEditShapePoint.h"
 #include "score-model/elements/CRectManager.h"
 #include "score-model/elements/CScoreUnits.h"
@@ -34,8 +34,8 @@
 #include "score-model/structure/CDrumSet.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScoreObject.h"
-#include "ui/data/CETextStyleMgr.h"
-#include "ui/data/CVoices.h"
+#include "score-base/user-libraries/CETextStyleMgr.h"
+#include "score-base/user-libraries/CVoices.h"
 
 class CBitmap;
 class CDurString;

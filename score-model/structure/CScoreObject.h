@@ -22,7 +22,7 @@
 
 #include "framework/foundation/CString.h"
 #include "framework/foundation/WinTypes.h"
-#include "midi/link/CScoreSyncObject.h"
+#include "score-base/midi-link/CScoreSyncObject.h"
 #include "score-model/structure/CLoadIDLists.h"
 
 class CQVFLoader;

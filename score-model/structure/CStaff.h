@@ -24,7 +24,7 @@
 
 #include "framework/foundation/CPointerSet.h"
 #include "framework/foundation/CString.h"
-#include "midi/link/IInstrumentStaff.h"
+#include "score-base/midi-link/IInstrumentStaff.h"
 #include "score-model/elements/MidiPitchesList.h"
 #include "score-model/structure/CDrumSet.h"
 #include "score-model/structure/CScoreObject.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "midi/link/CMidiInstrument.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "operations/CScoreIdGenerator.h"
 #include "operations/CScoreOperator.h"
 #include "score-model/atoms/COpStaffDrumSet.h"
@@ -22,8 +22,8 @@
 #include "score-model/structure/CSystemManager.h"
 #include "score-model/structure/ILyricDictionary.h"
 #include "services/CProgressInterface.h"
-#include "ui/data/CMidiInstruments.h"
-#include "ui/data/CVoices.h"
+#include "score-base/user-libraries/CMidiInstruments.h"
+#include "score-base/user-libraries/CVoices.h"
 
 namespace {
 

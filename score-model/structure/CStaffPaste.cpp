@@ -1,7 +1,7 @@
 // The staff's paste: a staff of the clipboard's copy pastes its measures,
 // the bars they stand in, its spanners and its settings into a staff of the
 // score from a bar on.
-#include "midi/link/CMidiInstrument.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "score-model/atoms/COpStaffBracketing.h"
 #include "score-model/atoms/COpStaffNameAbbr.h"
 #include "score-model/atoms/COpStaffTemplate.h"

@@ -19,7 +19,7 @@
 #include "score-model/atoms/COpSystemResize.h"
 #include "score-model/atoms/COpSystemSetMultiRest.h"
 #include "score-model/structure/CScore.h"
-#include "midi/link/CMidiSyncObject.h"
+#include "score-base/midi-link/CMidiSyncObject.h"
 #include "score-model/structure/IMidiBarTwin.h"
 #include "score-model/structure/IScoreMidi.h"
 #include "operations/CScoreOperator.h"

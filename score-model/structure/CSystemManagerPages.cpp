@@ -1,8 +1,8 @@
 // CSystemManager: breaking the part's bars into laid-out lines and pages.
 #include <vector>
 
-#include "layout/page-templates/CPageInfo.h"
-#include "layout/page-templates/CPageInfoManager.h"
+#include "score-base/page-templates/CPageInfo.h"
+#include "score-base/page-templates/CPageInfoManager.h"
 #include "score-model/elements/ILaidOutLine.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"

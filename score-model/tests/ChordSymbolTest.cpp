@@ -19,7 +19,7 @@
 #include "score-model/structure/CSystem.h"
 #include "score-model/tests/AtomRoundTrip.h"
 #include "score-model/tests/SymbolTestSupport.h"
-#include "ui/data/CGuchLibrary.h"
+#include "score-base/user-libraries/CGuchLibrary.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <fstream>
 
-#include "midi/link/CMidiInstrument.h"
-#include "midi/link/CMidiSyncObject.h"
+#include "score-base/midi-link/CMidiInstrument.h"
+#include "score-base/midi-link/CMidiSyncObject.h"
 #include "score-model/atoms/COpGuitarChordChunkIns.h"
 #include "score-model/atoms/COpMeasureChunkIns.h"
 #include "score-model/atoms/COpMidiChunkChg.h"

@@ -13,7 +13,7 @@
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/IMidiTwinMeasure.h"
 #include "file-formats/native/CQVFLoader.h"
-#include "midi/link/CMidiSyncObject.h"
+#include "score-base/midi-link/CMidiSyncObject.h"
 #include "score-model/tests/AtomRoundTrip.h"
 
 // A stand-in for a measure's MIDI twin that counts how often the score asks

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "layout/page-templates/CPageInfo.h"
-#include "layout/page-templates/CPageInfoManager.h"
+#include "score-base/page-templates/CPageInfo.h"
+#include "score-base/page-templates/CPageInfoManager.h"
 #include "score-model/elements/ILaidOutLine.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"

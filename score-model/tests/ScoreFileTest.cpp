@@ -14,7 +14,7 @@
 #include "file-formats/native/CQVFSaver.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CJumpChunk.h"
-#include "editing/palettes/CPalSavedState.h"
+#include "score-base/palette-state/CPalSavedState.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CRecogRect.h"

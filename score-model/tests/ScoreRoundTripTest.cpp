@@ -10,7 +10,7 @@
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
-#include "midi/link/CMidiInstrument.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "score-model/atoms/COpClefIns.h"
 #include "score-model/atoms/COpKeySignatureIns.h"
 #include "score-model/atoms/COpMeasureDel.h"

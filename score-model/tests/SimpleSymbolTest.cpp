@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "midi/link/CMidiSyncObject.h"
+#include "score-base/midi-link/CMidiSyncObject.h"
 #include "score-model/atoms/COpChangeTempo.h"
 #include "score-model/atoms/COpDynamicsSymbolVolume.h"
 #include "score-model/atoms/COpSimpleMeasureChunkDel.h"

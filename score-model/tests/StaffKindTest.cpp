@@ -16,7 +16,7 @@
 #include "score-model/elements/CTabulatureStemChunk.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/tests/NotationTestSupport.h"
-#include "ui/data/CVoices.h"
+#include "score-base/user-libraries/CVoices.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
-#include "midi/link/CMidiInstrument.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"

@@ -23,7 +23,7 @@
 #include "score-model/atoms/COpStemIns.h"
 #include "score-model/atoms/COpStemParamChg.h"
 #include "score-model/atoms/COpVeReorderVoices.h"
-#include "midi/link/CMidiSyncObject.h"
+#include "score-base/midi-link/CMidiSyncObject.h"
 #include "score-model/elements/CAccidentalModifiers.h"
 #include "score-model/elements/CArpeggioChunk.h"
 #include "score-model/elements/CBeamChunkData.h"

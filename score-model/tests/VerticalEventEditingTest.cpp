@@ -10,7 +10,7 @@
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CEditShapePoint.h"
-#include "editing/palettes/CEMFPalettes.h"
+#include "score-base/palette-state/CEMFPalettes.h"
 #include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CTieChunkData.h"

@@ -6,7 +6,7 @@
 // made with.
 #pragma once
 
-#include "midi/link/CMidiObject.h"
+#include "score-base/midi-link/CMidiObject.h"
 #include "operations/CAtomOperation.h"
 
 class CMidi;

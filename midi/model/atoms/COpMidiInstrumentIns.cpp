@@ -1,6 +1,6 @@
 #include "midi/model/atoms/COpMidiInstrumentIns.h"
 
-#include "midi/link/CMidiInstrument.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/atoms/COpMidiInstrumentDel.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "midi/link/CMidiInstrument.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "midi/model/CMidiChannelPressure.h"
 #include "midi/model/CMidiControlEvent.h"
 #include "midi/model/CMidiDurationEndEvent.h"

@@ -4,7 +4,7 @@
 // gets its own key signature where the tempo track has one.
 #include <gtest/gtest.h>
 
-#include "midi/link/CMidiInstrument.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidiMetaEOT.h"
 #include "midi/model/CMidiMetaKeySignature.h"

@@ -3,7 +3,7 @@
 // change has the whole part correct its events.
 #include <gtest/gtest.h>
 
-#include "midi/link/CMidiInstrument.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidiControlEvent.h"
 #include "midi/model/CMidiProgramChange.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "midi/link/CMidiInstrument.h"
-#include "midi/link/IMidiInstrumentOutput.h"
+#include "score-base/midi-link/CMidiInstrument.h"
+#include "score-base/midi-link/IMidiInstrumentOutput.h"
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/atoms/COpMidiInstrumentChg.h"
 #include "midi/model/atoms/COpMidiInstrumentDel.h"
@@ -28,7 +28,7 @@
 #include "score-model/tests/NotationTestSupport.h"
 #include "score-model/tests/ScoreTestSupport.h"
 #include "services/CProgressInterface.h"
-#include "ui/data/CVoices.h"
+#include "score-base/user-libraries/CVoices.h"
 
 namespace {
 

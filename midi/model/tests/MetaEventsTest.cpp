@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "midi/link/CMidiInstrument.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "midi/model/CMidiFileHelper.h"
 #include "midi/model/CMidiInstrumentNameText.h"
 #include "midi/model/CMidiLyricText.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "midi/link/CMidiInstrument.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidiChannelPressure.h"
 #include "midi/model/CMidiControlEvent.h"

@@ -9,7 +9,7 @@
 #include "framework/windows/CComboBox.h"
 #include "framework/windows/CEdit.h"
 #include "framework/windows/tests/LayoutWindowTest.h"
-#include "midi/link/CMidiInstrument.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidiChannelParam.h"
 #include "midi/model/CMidiControlEvent.h"

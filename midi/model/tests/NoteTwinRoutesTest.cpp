@@ -5,7 +5,7 @@
 // the undo frees it again; a two-note tremolo gets the group that plays it.
 #include <gtest/gtest.h>
 
-#include "midi/link/CMidiInstrument.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "midi/model/CMidiAltTremolo.h"
 #include "midi/model/CMidiLyricText.h"
 #include "midi/model/CMidiVelocityAsMod.h"

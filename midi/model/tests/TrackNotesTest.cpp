@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "midi/link/CDrumData.h"
-#include "midi/link/CMidiInstrument.h"
+#include "score-base/midi-link/CDrumData.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidiControlEvent.h"
 #include "midi/model/CMidiNote.h"

@@ -17,7 +17,7 @@
 #include <tuple>
 #include <vector>
 
-#include "midi/link/CMidiInstrument.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/tests/MidiTestSupport.h"

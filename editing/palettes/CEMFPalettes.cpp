@@ -1,3 +1,0 @@
-#include "editing/palettes/CEMFPalettes.h"
-
-CEMFPalettes thePal;

@@ -1,0 +1,65 @@
+#include "score-base/midi-link/CScoreSyncObject.h"
+
+#include <algorithm>
+
+#include "score-base/midi-link/CMidiSyncObject.h"
+
+namespace {
+
+template <class T>
+void RemoveReferrer(std::vector<T*>& referrers, T* object) {
+  auto it = std::find(referrers.begin(), referrers.end(), object);
+  if (it != referrers.end()) referrers.erase(it);
+}
+
+}  // namespace
+
+CScoreSyncObject::CScoreSyncObject() : m_pCorrespondingMidiObject(nullptr) {}
+
+CScoreSyncObject::CScoreSyncObject(const CScoreSyncObject& other)
+    : m_pCorrespondingMidiObject(nullptr) {
+  StorePointer(other.m_pCorrespondingMidiObject);
+}
+
+CScoreSyncObject& CScoreSyncObject::operator=(const CScoreSyncObject& other) {
+  if (this != &other) StorePointer(other.m_pCorrespondingMidiObject);
+  return *this;
+}
+
+CScoreSyncObject::~CScoreSyncObject() {
+  // Every MIDI object that still names this one lets go of it, whether it is
+  // the twin or names this object through a one-sided link.
+  while (!m_MidiReferrers.empty()) m_MidiReferrers.back()->StorePointer(nullptr);
+  StorePointer(nullptr);
+}
+
+void CScoreSyncObject::StorePointer(CMidiSyncObject* midi) {
+  if (m_pCorrespondingMidiObject == midi) return;
+  if (m_pCorrespondingMidiObject != nullptr)
+    RemoveReferrer(m_pCorrespondingMidiObject->m_ScoreReferrers, this);
+  m_pCorrespondingMidiObject = midi;
+  if (midi != nullptr) midi->m_ScoreReferrers.push_back(this);
+}
+
+void CScoreSyncObject::DetachCorrespondingMidiObject() {
+  CMidiSyncObject* midi = m_pCorrespondingMidiObject;
+  if (midi == nullptr) return;
+  if (midi->m_pCorrespondingScoreObject != nullptr) midi->StorePointer(nullptr);
+  StorePointer(nullptr);
+}
+
+void CScoreSyncObject::SetCorrespondingMidiObject(CMidiSyncObject* midi) {
+  if (m_pCorrespondingMidiObject == midi) return;
+  if (midi != nullptr && m_pCorrespondingMidiObject != nullptr) {
+    // The former twin lets go first; for an ordinary MIDI object that also
+    // clears this object's pointer, a note group clears only its own.
+    m_pCorrespondingMidiObject->DetachCorrespondingScoreObject();
+    if (m_pCorrespondingMidiObject == midi) return;
+  }
+  StorePointer(midi);
+  if (midi == nullptr) return;
+  if (midi->m_pCorrespondingScoreObject == this) return;
+  // A score object that midi named before is not told: its own pointer still
+  // names midi until it is relinked, detached or destroyed.
+  midi->StorePointer(this);
+}

@@ -1,0 +1,3 @@
+#include "score-base/palette-state/CEMFPalettes.h"
+
+CEMFPalettes thePal;
