@@ -565,15 +565,7 @@ TEST(Tiff, TruncatedAndDamagedFilesFailCleanly) {
 // before libtiff reserves memory for them.
 TEST(Tiff, PagesOfNoPictureAreRefusedBeforeTheyAreRead) {
   using tiffbytes::Page;
-  auto page = [](uint32_t w, uint32_t h, uint16_t samples, uint16_t bits) {
-    Page p;
-    p.width = w;
-    p.height = h;
-    p.samples = samples;
-    p.bits = bits;
-    p.photometric = samples >= 3 ? 2 : 1;
-    return p;
-  };
+  const auto page = tiffbytes::PageOf;
   Page hugeTile = page(1, 1, 1, 8);
   hugeTile.tileWidth = hugeTile.tileLength = 65536;
   Page deflated = page(500, 500, 4061, 8);

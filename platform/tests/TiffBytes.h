@@ -18,6 +18,18 @@ struct Page {
   uint32_t tileWidth = 0, tileLength = 0;  // both set: one tile
 };
 
+// A page of the given size and samples, grey for one or two samples and
+// RGB for more.
+inline Page PageOf(uint32_t width, uint32_t height, uint16_t samples, uint16_t bits) {
+  Page p;
+  p.width = width;
+  p.height = height;
+  p.samples = samples;
+  p.bits = bits;
+  p.photometric = samples >= 3 ? 2 : 1;
+  return p;
+}
+
 inline void Put16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(uint8_t(v));
   out.push_back(uint8_t(v >> 8));

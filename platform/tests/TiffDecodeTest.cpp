@@ -13,15 +13,7 @@ namespace {
 
 TEST(TiffDecode, PicturesDecodeAndPagesOfNoPictureAreRefused) {
   using tiffbytes::Page;
-  auto page = [](uint32_t w, uint32_t h, uint16_t samples, uint16_t bits) {
-    Page p;
-    p.width = w;
-    p.height = h;
-    p.samples = samples;
-    p.bits = bits;
-    p.photometric = samples >= 3 ? 2 : 1;
-    return p;
-  };
+  const auto page = tiffbytes::PageOf;
   Page hugeTile = page(1, 1, 1, 8);
   hugeTile.tileWidth = hugeTile.tileLength = 65536;
   Page wideTile = page(16, 16, 1, 8);
