@@ -116,7 +116,7 @@ class CControlBar : public CWnd {
   HBRUSH OnCtlColor(CDC*, CWnd*, UINT) override { return nullptr; }
   LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
   virtual LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
-  void OnWindowPosChanging(void*) {}
+  void OnWindowPosChanging(WINDOWPOS*) override {}
   void OnLButtonDown(UINT nFlags, CPoint point) override;
   void OnLButtonDblClk(UINT nFlags, CPoint point) override;
   int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT nMsg);

@@ -21,7 +21,7 @@ BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
   {WM_MDIACTIVATE, 0, 0, 0, AfxSig_v_bWW,
    AFX_PMSG_CAST(void (CMDIChildWnd::*)(BOOL, CWnd*, CWnd*), &ThisClass::OnMDIActivate)},
   ON_WM_SIZE()
-  {WM_WINDOWPOSCHANGING, 0, 0, 0, AfxSig_v_l, AFX_PMSG_CAST(void (CMDIChildWnd::*)(void*), &ThisClass::OnWindowPosChanging)},
+  {WM_WINDOWPOSCHANGING, 0, 0, 0, AfxSig_v_l, AFX_PMSG_CAST(void (CMDIChildWnd::*)(WINDOWPOS*), &ThisClass::OnWindowPosChanging)},
   {WM_NCCREATE, 0, 0, 0, AfxSig_b_L, AFX_PMSG_CAST(BOOL (CMDIChildWnd::*)(LPCREATESTRUCT), &ThisClass::OnNcCreate)},
   ON_WM_CREATE()
   ON_WM_DESTROY()

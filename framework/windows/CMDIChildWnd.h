@@ -63,7 +63,7 @@ class CMDIChildWnd : public CFrameWnd {
   BOOL UpdateClientEdge(LPRECT = nullptr) { return FALSE; }
   BOOL OnToolTipText(UINT, NMHDR*, LRESULT*) override { return FALSE; }
   BOOL OnNcCreate(LPCREATESTRUCT) { return FALSE; }
-  void OnWindowPosChanging(void*) {}
+  void OnWindowPosChanging(WINDOWPOS*) override {}
 
   HMENU m_hMenuShared;
   BOOL m_bPseudoInactive;

@@ -33,17 +33,6 @@ static_assert(sizeof(TBBUTTON) == 20, "a tool-bar button record is 20 bytes");
 
 enum : BYTE { TBSTATE_ENABLED = 0x04, TBSTATE_HIDDEN = 0x08, TBSTATE_WRAP = 0x20, TBSTYLE_SEP = 0x01 };
 
-// The Win32 record of a window's coming placement (WM_WINDOWPOSCHANGING).
-struct WINDOWPOS {
-  HWND hwnd;
-  HWND hwndInsertAfter;
-  int x;
-  int y;
-  int cx;
-  int cy;
-  UINT flags;
-};
-
 struct TBADDBITMAP {
   HINSTANCE hInst;
   UINT_PTR nID;

@@ -30,6 +30,24 @@ class CRgn;
 class CScrollBar;
 class CWndTimer;
 
+// The Win32 record of a window's coming placement (WM_WINDOWPOSCHANGING).
+struct WINDOWPOS {
+  HWND hwnd;
+  HWND hwndInsertAfter;
+  int x;
+  int y;
+  int cx;
+  int cy;
+  UINT flags;
+};
+
+// The styles before and after a style change (WM_STYLECHANGING).
+struct STYLESTRUCT {
+  DWORD styleOld;
+  DWORD styleNew;
+};
+typedef STYLESTRUCT* LPSTYLESTRUCT;
+
 struct CREATESTRUCT {
   LPVOID lpCreateParams;
   HINSTANCE hInstance;
@@ -526,6 +544,57 @@ class CWnd : public CCmdTarget {
   virtual void OnInitMenu(CMenu* pMenu);
   virtual void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
   virtual LRESULT OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu);
+  // The rest of the window messages. Those that ask the window something
+  // answer 0 (no icon, no answer, not handled); the others do nothing.
+  virtual void OnActivateApp(BOOL, DWORD) {}
+  virtual void OnCancelMode() {}
+  virtual void OnChildActivate() {}
+  virtual void OnEndSession(BOOL) {}
+  virtual void OnIconEraseBkgnd(CDC*) {}
+  virtual void OnMenuSelect(UINT, UINT, HMENU) {}
+  virtual HCURSOR OnQueryDragIcon() { return nullptr; }
+  virtual BOOL OnQueryEndSession() { return 0; }
+  virtual BOOL OnQueryNewPalette() { return 0; }
+  virtual BOOL OnQueryOpen() { return 0; }
+  virtual void OnTCard(UINT, DWORD) {}
+  virtual void OnWindowPosChanging(WINDOWPOS*) {}
+  virtual void OnWindowPosChanged(WINDOWPOS*) {}
+  virtual void OnChangeUIState(UINT, UINT) {}
+  virtual void OnUpdateUIState(UINT, UINT) {}
+  virtual UINT OnQueryUIState() { return 0; }
+  virtual BOOL OnNcActivate(BOOL) { return 0; }
+  virtual BOOL OnNcCreate(LPCREATESTRUCT) { return 0; }
+  virtual void OnNcLButtonDblClk(UINT, CPoint) {}
+  virtual void OnNcLButtonDown(UINT, CPoint) {}
+  virtual void OnNcLButtonUp(UINT, CPoint) {}
+  virtual void OnNcMButtonDblClk(UINT, CPoint) {}
+  virtual void OnNcMButtonDown(UINT, CPoint) {}
+  virtual void OnNcMButtonUp(UINT, CPoint) {}
+  virtual void OnNcMouseMove(UINT, CPoint) {}
+  virtual void OnNcPaint() {}
+  virtual void OnNcRButtonDblClk(UINT, CPoint) {}
+  virtual void OnNcRButtonDown(UINT, CPoint) {}
+  virtual void OnNcRButtonUp(UINT, CPoint) {}
+  virtual void OnDeadChar(UINT, UINT, UINT) {}
+  virtual int OnMouseActivate(CWnd*, UINT, UINT) { return 0; }
+  virtual LRESULT OnRegisteredMouseWheel(WPARAM, LPARAM) { return 0; }
+  virtual void OnAskCbFormatName(UINT, LPTSTR) {}
+  virtual void OnChangeCbChain(HWND, HWND) {}
+  virtual void OnDestroyClipboard() {}
+  virtual void OnDrawClipboard() {}
+  virtual void OnHScrollClipboard(CWnd*, UINT, UINT) {}
+  virtual void OnPaintClipboard(CWnd*, HGLOBAL) {}
+  virtual void OnRenderAllFormats() {}
+  virtual void OnRenderFormat(UINT) {}
+  virtual void OnSizeClipboard(CWnd*, HGLOBAL) {}
+  virtual void OnVScrollClipboard(CWnd*, UINT, UINT) {}
+  virtual void OnMDIActivate(BOOL, CWnd*, CWnd*) {}
+  virtual void OnEnterMenuLoop(BOOL) {}
+  virtual void OnExitMenuLoop(BOOL) {}
+  virtual void OnStyleChanged(int, LPSTYLESTRUCT) {}
+  virtual void OnStyleChanging(int, LPSTYLESTRUCT) {}
+  virtual void OnMoving(UINT, LPRECT) {}
+  virtual BOOL OnDeviceChange(UINT, DWORD_PTR) { return 0; }
   // The view's drawing, called by the draw event with a device context on
   // the platform's drawing context. Views override it.
   virtual void OnDraw(CDC* pDC);

@@ -329,7 +329,11 @@ int32_t OnSizingProcess(plat::EventHandlerCallRef call, plat::Event* e, void* da
   RECT r = {LONG(std::trunc(now.minX())), LONG(std::trunc(now.minY())), LONG(std::trunc(now.maxX())),
             LONG(std::trunc(now.maxY()))};
   CCmdTarget::SetHandlerResult(true);
-  owner->OnSizing(sizingEdge(before, now), &r);
+  // Bounds that keep their size are a move, not a sizing.
+  if (before.size.width == now.size.width && before.size.height == now.size.height)
+    owner->OnMoving(0, &r);
+  else
+    owner->OnSizing(sizingEdge(before, now), &r);
   // The platform applies the bounds the handler left.
   e->set(plat::kEventParamCurrentBounds, plat::typeHIRect,
          plat::makeRect(r.left, r.top, r.right - r.left, r.bottom - r.top));

@@ -23,6 +23,7 @@ constexpr UINT kButtonDownGroup[] = {WM_LBUTTONDBLCLK, WM_LBUTTONDOWN, WM_RBUTTO
 constexpr UINT kButtonUpGroup[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP, 0};
 constexpr UINT kPaintGroup[] = {WM_PAINT, WM_ERASEBKGND, WM_DRAWITEM, 0};
 constexpr UINT kBoundsGroup[] = {WM_SIZE, WM_MOVE, 0};
+constexpr UINT kBoundsChangingGroup[] = {WM_SIZING, WM_MOVING, 0};
 
 // One row per message that arrives as an event.
 constexpr MessageRegistration kRegistrations[] = {
@@ -67,7 +68,8 @@ constexpr MessageRegistration kRegistrations[] = {
     {WM_MOVE, C::kOnMacBoundsChanged,
      {{{kEventClassControl, kEventControlBoundsChanged}, {kEventClassWindow, kEventWindowBoundsChanged}}}, 2,
      kBoundsGroup, 0},
-    {WM_SIZING, C::kOnSizingProcess, {{{kEventClassWindow, kEventWindowBoundsChanging}}}, 1, nullptr, 0},
+    {WM_SIZING, C::kOnSizingProcess, {{{kEventClassWindow, kEventWindowBoundsChanging}}}, 1, kBoundsChangingGroup, 0},
+    {WM_MOVING, C::kOnSizingProcess, {{{kEventClassWindow, kEventWindowBoundsChanging}}}, 1, kBoundsChangingGroup, 0},
     {WM_ACTIVATE, C::kOnActivateProcess,
      {{{kEventClassWindow, kEventWindowActivated}, {kEventClassWindow, kEventWindowDeactivated},
        {kEventClassWindow, kEventWindowGetClickActivation}, {kEventClassWindow, kEventWindowHandleActivate}}},

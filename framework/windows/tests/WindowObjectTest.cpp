@@ -248,6 +248,194 @@ TEST_F(WindowObjectTest, PostsFromFourThreadsArriveInOrderAndStaleOnesAreDropped
   EXPECT_EQ(0u, frame.GetChildren().count(10));
 }
 
+namespace {
+
+// A view whose map holds an entry for each of the less common window
+// messages; every handler notes its name and the parameters it was given.
+class CAllMessagesView : public CTestView {
+ public:
+  std::vector<std::string> got;
+  void note(const std::string& s) { got.push_back(s); }
+  static std::string n(long long v) { return std::to_string(v); }
+  std::string who(CWnd* w) const { return w == this ? "self" : w ? "other" : "none"; }
+  void OnActivateApp(BOOL a, DWORD t) override { note("activateapp " + n(a) + " " + n(t)); }
+  void OnCancelMode() override { note("cancelmode"); }
+  void OnChildActivate() override { note("childactivate"); }
+  void OnEndSession(BOOL e) override { note("endsession " + n(e)); }
+  void OnIconEraseBkgnd(CDC* dc) override { note(std::string("iconerase ") + (dc ? "dc" : "none")); }
+  void OnMenuSelect(UINT id, UINT f, HMENU m) override { note("menuselect " + n(id) + " " + n(f) + " " + n(m != nullptr)); }
+  BOOL OnQueryEndSession() override { note("queryendsession"); return TRUE; }
+  BOOL OnQueryNewPalette() override { note("querynewpalette"); return TRUE; }
+  BOOL OnQueryOpen() override { note("queryopen"); return TRUE; }
+  void OnWindowPosChanging(WINDOWPOS* p) override { note("poschanging " + n(p->cx)); }
+  void OnWindowPosChanged(WINDOWPOS* p) override { note("poschanged " + n(p->cy)); }
+  void OnChangeUIState(UINT a, UINT e) override { note("changeuistate " + n(a) + " " + n(e)); }
+  void OnUpdateUIState(UINT a, UINT e) override { note("updateuistate " + n(a) + " " + n(e)); }
+  BOOL OnNcActivate(BOOL a) override { note("ncactivate " + n(a)); return TRUE; }
+  BOOL OnNcCreate(LPCREATESTRUCT cs) override { note("nccreate " + n(cs->cx)); return TRUE; }
+  void OnNcPaint() override { note("ncpaint"); }
+  void OnDeadChar(UINT c, UINT r, UINT f) override { note("deadchar " + n(c) + " " + n(r) + " " + n(f)); }
+  int OnMouseActivate(CWnd* top, UINT hit, UINT msg) override {
+    note("mouseactivate " + who(top) + " " + n(hit) + " " + n(msg));
+    return 1;
+  }
+  void OnDestroyClipboard() override { note("destroyclipboard"); }
+  void OnDrawClipboard() override { note("drawclipboard"); }
+  void OnRenderAllFormats() override { note("renderall"); }
+  void OnRenderFormat(UINT f) override { note("renderformat " + n(f)); }
+  void OnHScrollClipboard(CWnd* w, UINT c, UINT p) override { note("hscrollclip " + who(w) + " " + n(c) + " " + n(p)); }
+  void OnVScrollClipboard(CWnd* w, UINT c, UINT p) override { note("vscrollclip " + who(w) + " " + n(c) + " " + n(p)); }
+  void OnPaintClipboard(CWnd* w, HGLOBAL h) override { note("paintclip " + who(w) + " " + n(h != nullptr)); }
+  void OnSizeClipboard(CWnd* w, HGLOBAL h) override { note("sizeclip " + who(w) + " " + n(h != nullptr)); }
+  void OnMDIActivate(BOOL on, CWnd* a, CWnd* d) override { note("mdiactivate " + n(on) + " " + who(a) + " " + who(d)); }
+  void OnEnterMenuLoop(BOOL t) override { note("entermenuloop " + n(t)); }
+  void OnExitMenuLoop(BOOL t) override { note("exitmenuloop " + n(t)); }
+  void OnMoving(UINT side, LPRECT r) override { note("moving " + n(side) + " " + n(r->left)); }
+  void OnNcLButtonDown(UINT h, CPoint p) override { nc("nclbuttondown", h, p); }
+  void OnNcLButtonUp(UINT h, CPoint p) override { nc("nclbuttonup", h, p); }
+  void OnNcLButtonDblClk(UINT h, CPoint p) override { nc("nclbuttondblclk", h, p); }
+  void OnNcRButtonDown(UINT h, CPoint p) override { nc("ncrbuttondown", h, p); }
+  void OnNcRButtonUp(UINT h, CPoint p) override { nc("ncrbuttonup", h, p); }
+  void OnNcRButtonDblClk(UINT h, CPoint p) override { nc("ncrbuttondblclk", h, p); }
+  void OnNcMButtonDown(UINT h, CPoint p) override { nc("ncmbuttondown", h, p); }
+  void OnNcMButtonUp(UINT h, CPoint p) override { nc("ncmbuttonup", h, p); }
+  void OnNcMButtonDblClk(UINT h, CPoint p) override { nc("ncmbuttondblclk", h, p); }
+  void OnNcMouseMove(UINT h, CPoint p) override { nc("ncmousemove", h, p); }
+  void nc(const char* what, UINT hit, CPoint p) { note(std::string(what) + " " + n(hit) + " " + n(p.x) + "," + n(p.y)); }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CAllMessagesView, CTestView)
+  ON_WM_ACTIVATEAPP()
+  ON_WM_CANCELMODE()
+  ON_WM_CHILDACTIVATE()
+  ON_WM_ENDSESSION()
+  ON_WM_ICONERASEBKGND()
+  ON_WM_MENUSELECT()
+  ON_WM_QUERYENDSESSION()
+  ON_WM_QUERYNEWPALETTE()
+  ON_WM_QUERYOPEN()
+  ON_WM_WINDOWPOSCHANGING()
+  ON_WM_WINDOWPOSCHANGED()
+  ON_WM_CHANGEUISTATE()
+  ON_WM_UPDATEUISTATE()
+  ON_WM_NCACTIVATE()
+  ON_WM_NCCREATE()
+  ON_WM_NCPAINT()
+  ON_WM_DEADCHAR()
+  ON_WM_MOUSEACTIVATE()
+  ON_WM_DESTROYCLIPBOARD()
+  ON_WM_DRAWCLIPBOARD()
+  ON_WM_RENDERALLFORMATS()
+  ON_WM_RENDERFORMAT()
+  ON_WM_HSCROLLCLIPBOARD()
+  ON_WM_VSCROLLCLIPBOARD()
+  ON_WM_PAINTCLIPBOARD()
+  ON_WM_SIZECLIPBOARD()
+  ON_WM_MDIACTIVATE()
+  ON_WM_ENTERMENULOOP()
+  ON_WM_EXITMENULOOP()
+  ON_WM_MOVING()
+  ON_WM_NCLBUTTONDOWN()
+  ON_WM_NCLBUTTONUP()
+  ON_WM_NCLBUTTONDBLCLK()
+  ON_WM_NCRBUTTONDOWN()
+  ON_WM_NCRBUTTONUP()
+  ON_WM_NCRBUTTONDBLCLK()
+  ON_WM_NCMBUTTONDOWN()
+  ON_WM_NCMBUTTONUP()
+  ON_WM_NCMBUTTONDBLCLK()
+  ON_WM_NCMOUSEMOVE()
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST_F(WindowObjectTest, PostedMessagesReachEachHandlerWithItsParameters) {
+  CAllMessagesView v;
+  ASSERT_TRUE(v.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, 10, 150, 60, 20, frame.m_hWnd, 22));
+  pump();
+  v.got.clear();
+  const WPARAM self = reinterpret_cast<WPARAM>(v.m_hWnd);
+  WINDOWPOS pos = {};
+  pos.cx = 31;
+  pos.cy = 47;
+  CREATESTRUCT cs = {};
+  cs.cx = 55;
+  RECT moved = {12, 0, 40, 20};
+  int block = 0;
+  const LPARAM selfL = LPARAM(self), posL = reinterpret_cast<LPARAM>(&pos), blockL = reinterpret_cast<LPARAM>(&block);
+  struct Row {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    const char* handled;
+  };
+  const Row rows[] = {
+      {WM_ACTIVATEAPP, 1, 77, "activateapp 1 77"},
+      {WM_CANCELMODE, 0, 0, "cancelmode"},
+      {WM_CHILDACTIVATE, 0, 0, "childactivate"},
+      {WM_ENDSESSION, 1, 0, "endsession 1"},
+      {WM_ICONERASEBKGND, 0, 0, "iconerase none"},
+      {WM_MENUSELECT, MAKELONG(101, 0x80), blockL, "menuselect 101 128 1"},
+      {WM_QUERYENDSESSION, 0, 0, "queryendsession"},
+      {WM_QUERYNEWPALETTE, 0, 0, "querynewpalette"},
+      {WM_QUERYOPEN, 0, 0, "queryopen"},
+      {WM_WINDOWPOSCHANGING, 0, posL, "poschanging 31"},
+      {WM_WINDOWPOSCHANGED, 0, posL, "poschanged 47"},
+      {WM_CHANGEUISTATE, MAKELONG(2, 1), 0, "changeuistate 2 1"},
+      {WM_UPDATEUISTATE, MAKELONG(1, 2), 0, "updateuistate 1 2"},
+      {WM_NCACTIVATE, 1, 0, "ncactivate 1"},
+      {WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs), "nccreate 55"},
+      {WM_NCPAINT, 0, 0, "ncpaint"},
+      {WM_DEADCHAR, 0x5E, MAKELONG(1, 0x29), "deadchar 94 1 41"},
+      {WM_MOUSEACTIVATE, self, MAKELONG(HTCAPTION, WM_LBUTTONDOWN), "mouseactivate self 2 513"},
+      {WM_DESTROYCLIPBOARD, 0, 0, "destroyclipboard"},
+      {WM_DRAWCLIPBOARD, 0, 0, "drawclipboard"},
+      {WM_RENDERALLFORMATS, 0, 0, "renderall"},
+      {WM_RENDERFORMAT, 13, 0, "renderformat 13"},
+      {WM_HSCROLLCLIPBOARD, self, MAKELONG(4, 9), "hscrollclip self 4 9"},
+      {WM_VSCROLLCLIPBOARD, 0, MAKELONG(5, 8), "vscrollclip none 5 8"},
+      {WM_PAINTCLIPBOARD, self, blockL, "paintclip self 1"},
+      {WM_SIZECLIPBOARD, self, 0, "sizeclip self 0"},
+      {WM_MDIACTIVATE, 0, selfL, "mdiactivate 1 self none"},
+      {WM_ENTERMENULOOP, 1, 0, "entermenuloop 1"},
+      {WM_EXITMENULOOP, 0, 0, "exitmenuloop 0"},
+      {WM_MOVING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&moved), "moving 1 12"},
+      {WM_NCLBUTTONDOWN, HTCAPTION, MAKELONG(3, 4), "nclbuttondown 2 3,4"},
+      {WM_NCLBUTTONUP, HTCAPTION, MAKELONG(5, 6), "nclbuttonup 2 5,6"},
+      {WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELONG(7, 8), "nclbuttondblclk 2 7,8"},
+      {WM_NCRBUTTONDOWN, HTMINBUTTON, MAKELONG(1, 2), "ncrbuttondown 8 1,2"},
+      {WM_NCRBUTTONUP, HTMINBUTTON, MAKELONG(2, 3), "ncrbuttonup 8 2,3"},
+      {WM_NCRBUTTONDBLCLK, HTMINBUTTON, MAKELONG(3, 4), "ncrbuttondblclk 8 3,4"},
+      {WM_NCMBUTTONDOWN, HTGROWBOX, MAKELONG(4, 5), "ncmbuttondown 4 4,5"},
+      {WM_NCMBUTTONUP, HTGROWBOX, MAKELONG(5, 6), "ncmbuttonup 4 5,6"},
+      {WM_NCMBUTTONDBLCLK, HTGROWBOX, MAKELONG(6, 7), "ncmbuttondblclk 4 6,7"},
+      {WM_NCMOUSEMOVE, HTCAPTION, MAKELONG(9, 10), "ncmousemove 2 9,10"},
+  };
+  std::vector<std::string> expected;
+  for (const Row& r : rows) {
+    ASSERT_TRUE(v.PostMessage(r.message, r.wParam, r.lParam)) << r.handled;
+    expected.push_back(r.handled);
+  }
+  ASSERT_TRUE(pumpUntil([&] { return v.got.size() >= expected.size(); }));
+  EXPECT_EQ(expected, v.got);
+}
+
+TEST_F(WindowObjectTest, AWindowDraggedWithoutResizingIsMovingNotSizing) {
+  CAllMessagesView v;
+  ASSERT_TRUE(v.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, 10, 150, 60, 20, frame.m_hWnd, 23));
+  pump();
+  v.got.clear();
+  plat::Window* w = frame.PlatformWindow();
+  plat::Event* e = plat::Event::create(plat::kEventClassWindow, plat::kEventWindowBoundsChanging, plat::currentEventTime());
+  e->set(plat::kEventParamDirectObject, plat::typeWindowRef, w->handle());
+  e->set(plat::kEventParamPreviousBounds, plat::typeHIRect, plat::makeRect(40, 40, 240, 180));
+  e->set(plat::kEventParamCurrentBounds, plat::typeHIRect, plat::makeRect(70, 40, 240, 180));
+  plat::sendEventToEventTarget(e, w->target());
+  e->release();
+  EXPECT_EQ((std::vector<std::string>{"moving 0 70"}), v.got);
+}
+
 TEST_F(WindowObjectTest, WindowTimersPostTimerMessages) {
   EXPECT_EQ(3u, view.SetTimer(3, 10, nullptr));
   EXPECT_EQ(3u, view.SetTimer(3, 10, nullptr));  // replaces the first
