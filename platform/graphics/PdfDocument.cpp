@@ -15,13 +15,10 @@ cairo_surface_t* pdf(void* s) { return static_cast<cairo_surface_t*>(s); }
 
 PdfDocument* PdfDocument::Create(const std::string& path) {
   // The size is set for every page.
-  cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), 612, 792);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return nullptr;
-  }
+  ToolkitRef<cairo_surface_t> surface(cairo_pdf_surface_create(path.c_str(), 612, 792));
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return nullptr;
   auto* doc = new PdfDocument;
-  doc->surface_ = surface;
+  doc->surface_ = surface.release();
   return doc;
 }
 
@@ -37,13 +34,12 @@ PdfDocument* PdfDocument::CreateForStream(std::FILE* stream) {
     self->writeError_ = errno ? errno : EIO;
     return CAIRO_STATUS_WRITE_ERROR;
   };
-  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(write, doc, 612, 792);
+  ToolkitRef<cairo_surface_t> surface(cairo_pdf_surface_create_for_stream(write, doc, 612, 792));
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
     delete doc;
     return nullptr;
   }
-  doc->surface_ = surface;
+  doc->surface_ = surface.release();
   return doc;
 }
 

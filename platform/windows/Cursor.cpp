@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "platform/internal/ToolkitRef.h"
+
 namespace plat {
 namespace {
 
@@ -102,12 +104,12 @@ int32_t SetNamedPixMapCursor(const char* name) {
   if (!display) return kNoErr;
   NamedCursor& c = it->second;
   if (!c.cursor) {
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(c.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, c.width, c.height,
-                                                 c.width * 4, nullptr, nullptr);
+    ToolkitRef<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_data(c.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                           c.width, c.height, c.width * 4, nullptr,
+                                                           nullptr));
     const int hx = c.hotSpot.h < 0 ? 0 : c.hotSpot.h >= c.width ? c.width - 1 : c.hotSpot.h;
     const int hy = c.hotSpot.v < 0 ? 0 : c.hotSpot.v >= c.height ? c.height - 1 : c.hotSpot.v;
     c.cursor = gdk_cursor_new_from_pixbuf(display, pixbuf, hx, hy);
-    g_object_unref(pixbuf);
   }
   showEverywhere(c.cursor);
   return kNoErr;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "platform/internal/ToolkitRef.h"
 #include "platform/windows/Window.h"
 #include "platform/windows/internal/ModalDialog.h"
 #include "platform/windows/internal/ScriptedAnswers.h"
@@ -50,22 +51,21 @@ bool FontDialogChooser::Choose(const FontChoice& initial, FontChoice& chosen) {
   GtkWidget* dialog = gtk_font_chooser_dialog_new(nullptr, parent);
   g_object_ref(dialog);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-  PangoFontDescription* start = pango_font_description_new();
+  ToolkitRef<PangoFontDescription> start(pango_font_description_new());
   if (!initial.family.empty()) pango_font_description_set_family(start, initial.family.c_str());
   pango_font_description_set_size(start, int(initial.size * PANGO_SCALE));
   pango_font_description_set_weight(start, initial.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(start, initial.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   gtk_font_chooser_set_font_desc(GTK_FONT_CHOOSER(dialog), start);
-  pango_font_description_free(start);
   const int response = runDialogModally(GTK_DIALOG(dialog));
   bool ok = false;
   if (response == GTK_RESPONSE_OK) {
-    if (PangoFontDescription* d = gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(dialog))) {
+    ToolkitRef<PangoFontDescription> d(gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(dialog)));
+    if (d) {
       if (const char* family = pango_font_description_get_family(d)) chosen.family = family;
       chosen.size = double(pango_font_description_get_size(d)) / PANGO_SCALE;
       chosen.bold = pango_font_description_get_weight(d) >= PANGO_WEIGHT_SEMIBOLD;
       chosen.italic = pango_font_description_get_style(d) != PANGO_STYLE_NORMAL;
-      pango_font_description_free(d);
       ok = true;
     }
   }

@@ -6,17 +6,23 @@
 // - one two-colour 32 x 32 cursor file for every cursor stem: an arrow with
 //   its hot spot at the tip, marked + for insertion and x for deletion
 //   cursors, and double arrows for the resize cursors (hot spot centred).
-#include <cairo.h>
-
+// Pictures are drawn on offscreen device contexts with pens, brushes and
+// fonts, as the application draws; the cursor shapes, which need fractional
+// corners, rotation and no antialiasing, on the drawing context behind one.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "framework/drawing/CBitmapList.h"
+#include "framework/drawing/CBrush.h"
+#include "framework/drawing/CDC.h"
+#include "framework/drawing/CFont.h"
+#include "framework/drawing/CPen.h"
 #include "framework/windows/CNamedPixMapCursor.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/Image.h"
 
 namespace {
 
@@ -31,48 +37,44 @@ std::string StateOf(const std::string& name) {
   return "";
 }
 
-void Fill(cairo_t* cr, double r, double g, double b) { cairo_set_source_rgb(cr, r, g, b); }
+// A grey of the given lightness (0 black, 1 white).
+COLORREF Grey(double v) {
+  const int c = int(std::lround(v * 255));
+  return RGB(c, c, c);
+}
+
+COLORREF Shade(double r, double g, double b) {
+  return RGB(int(std::lround(r * 255)), int(std::lround(g * 255)), int(std::lround(b * 255)));
+}
 
 // A page-view button of the status bar, 30 x 20: a pale button face by
 // state, with a symbol of the view mode.
-void DrawStatusButton(cairo_t* cr, const std::string& stem, const std::string& state) {
+void DrawStatusButton(CDC& dc, const std::string& stem, const std::string& state) {
   const bool grey = state == "grey";
   const bool down = state == "down";
   const bool over = state == "over";
-  cairo_rectangle(cr, 0.5, 0.5, 29, 19);
-  if (down)
-    Fill(cr, 0.62, 0.70, 0.82);
-  else if (over)
-    Fill(cr, 0.90, 0.94, 1.0);
-  else
-    Fill(cr, 0.93, 0.93, 0.93);
-  cairo_fill_preserve(cr);
-  Fill(cr, 0.55, 0.55, 0.55);
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
-  const double ink = grey ? 0.70 : 0.15;
-  cairo_set_source_rgb(cr, ink, ink, ink);
-  auto page = [&](double x, double y, double w, double h) {
-    cairo_rectangle(cr, x + 0.5, y + 0.5, w, h);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_fill_preserve(cr);
-    cairo_set_source_rgb(cr, ink, ink, ink);
-    cairo_stroke(cr);
-  };
-  auto lines = [&](double x, double y, double w, int n) {
-    for (int i = 0; i < n; ++i) {
-      cairo_move_to(cr, x, y + 2.5 + i * 2);
-      cairo_line_to(cr, x + w, y + 2.5 + i * 2);
-    }
-    cairo_stroke(cr);
+  CPen frame(PS_SOLID, 1, Grey(0.55));
+  CBrush face(down ? Shade(0.62, 0.70, 0.82) : over ? Shade(0.90, 0.94, 1.0) : Grey(0.93));
+  dc.SelectObject(&frame);
+  dc.SelectObject(&face);
+  dc.Rectangle(0, 0, 30, 20);
+  const COLORREF ink = Grey(grey ? 0.70 : 0.15);
+  CPen inkPen(PS_SOLID, 1, ink);
+  CBrush paper(RGB(255, 255, 255));
+  dc.SelectObject(&inkPen);
+  dc.SelectObject(&paper);
+  // A sheet framed in ink, w x h inside its outline's centre line.
+  auto page = [&](int x, int y, int w, int h) { dc.Rectangle(x, y, x + w + 1, y + h + 1); };
+  // n lines of text on a sheet, one pixel high, two apart.
+  auto lines = [&](int x, int y, int w, int n) {
+    for (int i = 0; i < n; ++i) dc.FillSolidRect(x, y + 2 + i * 2, w, 1, ink);
   };
   if (stem == "NewPage") {
     page(10, 3, 10, 13);
-    cairo_move_to(cr, 15, 6.5);
-    cairo_line_to(cr, 15, 13.5);
-    cairo_move_to(cr, 11.5, 10);
-    cairo_line_to(cr, 18.5, 10);
-    cairo_stroke(cr);
+    dc.MoveTo(15, 6);
+    dc.LineTo(15, 13);
+    dc.MoveTo(11, 10);
+    dc.LineTo(18, 10);
   } else if (stem == "Horizontal") {
     page(3, 6, 24, 8);
     lines(5, 7, 20, 3);
@@ -86,29 +88,44 @@ void DrawStatusButton(cairo_t* cr, const std::string& stem, const std::string& s
     page(9, 1, 12, 17);
     lines(11, 2, 8, 6);
   }
+  dc.SelectObject(static_cast<CPen*>(nullptr));
+  dc.SelectObject(static_cast<CBrush*>(nullptr));
 }
 
 // A placeholder: a framed tile with the identifier, tinted by state.
-void DrawPlaceholder(cairo_t* cr, int w, int h, int id, const std::string& state) {
-  double r = 0.85, g = 0.85, b = 0.85;
-  if (state == "down") r = 0.65, g = 0.72, b = 0.85;
-  if (state == "over") r = 0.88, g = 0.93, b = 1.0;
-  if (state == "grey" || state == "gray") r = g = b = 0.93;
-  cairo_rectangle(cr, 0.5, 0.5, w - 1, h - 1);
-  Fill(cr, r, g, b);
-  cairo_fill_preserve(cr);
-  Fill(cr, 0.4, 0.4, 0.4);
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, 8);
-  const std::string text = std::to_string(id);
-  cairo_text_extents_t ext;
-  cairo_text_extents(cr, text.c_str(), &ext);
-  const double ink = state == "grey" || state == "gray" ? 0.6 : 0.1;
-  cairo_set_source_rgb(cr, ink, ink, ink);
-  cairo_move_to(cr, (w - ext.width) / 2 - ext.x_bearing, (h - ext.height) / 2 - ext.y_bearing);
-  cairo_show_text(cr, text.c_str());
+void DrawPlaceholder(CDC& dc, int w, int h, int id, const std::string& state) {
+  COLORREF tint = Grey(0.85);
+  if (state == "down") tint = Shade(0.65, 0.72, 0.85);
+  if (state == "over") tint = Shade(0.88, 0.93, 1.0);
+  if (state == "grey" || state == "gray") tint = Grey(0.93);
+  CPen frame(PS_SOLID, 1, Grey(0.4));
+  CBrush face(tint);
+  dc.SelectObject(&frame);
+  dc.SelectObject(&face);
+  dc.Rectangle(0, 0, w, h);
+  CFont font;
+  font.CreateFont(-8, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "DejaVu Sans");
+  dc.SelectObject(&font);
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(Grey(state == "grey" || state == "gray" ? 0.6 : 0.1));
+  CRect box(0, 0, w, h);
+  dc.DrawText(std::to_string(id).c_str(), -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  dc.SelectObject(static_cast<CFont*>(nullptr));
+  dc.SelectObject(static_cast<CPen*>(nullptr));
+  dc.SelectObject(static_cast<CBrush*>(nullptr));
+}
+
+// The drawing context behind an offscreen device context.
+plat::GraphicsContext* ContextOf(const CDC& dc) { return AfxContextFromHdc(dc.GetSafeHdc()); }
+
+// An offscreen device context of w x h pixels whose y axis runs down from
+// the top row, as for the bitmaps the application draws into.
+bool CreatePictureDC(CDC& dc, int w, int h) {
+  if (!dc.Mac_CreateOffscreenDC(w, h)) return false;
+  ContextOf(dc)->translateCTM(0, h);
+  ContextOf(dc)->scaleCTM(1, -1);
+  return true;
 }
 
 bool WritePicture(const std::string& folder, int id, const std::string& name) {
@@ -116,112 +133,106 @@ bool WritePicture(const std::string& folder, int id, const std::string& name) {
   const std::string stem = state.empty() ? "" : name.substr(0, name.size() - state.size() - 5);
   const bool statusButton = id >= 40900 && id <= 40919;
   const int w = statusButton ? 30 : 32, h = statusButton ? 20 : 32;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_t* cr = cairo_create(surface);
+  CDC dc;
+  if (!CreatePictureDC(dc, w, h)) return false;
   if (statusButton)
-    DrawStatusButton(cr, stem, state);
+    DrawStatusButton(dc, stem, state);
   else
-    DrawPlaceholder(cr, w, h, id, state);
-  cairo_destroy(cr);
-  const bool ok = cairo_surface_write_to_png(surface, (folder + "/" + name).c_str()) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(surface);
-  return ok;
+    DrawPlaceholder(dc, w, h, id, state);
+  plat::GraphicsContext* gc = ContextOf(dc);
+  gc->flush();
+  return plat::WritePng(folder + "/" + name, gc->bitmapData(), w, h, size_t(w) * 4);
 }
 
 // ---- Cursors ----------------------------------------------------------------
 
 constexpr int kSize = 32;
 
-// The cursor's shape drawn into an 8-bit coverage surface: outline (white)
-// and ink (black) separately.
-struct Shape {
-  std::vector<uint8_t> outline, ink;
-  int hotX = 0, hotY = 0;
-};
-
-void Arrow(cairo_t* cr) {
-  cairo_move_to(cr, 1, 1);
-  cairo_line_to(cr, 1, 17);
-  cairo_line_to(cr, 5, 13);
-  cairo_line_to(cr, 8, 20);
-  cairo_line_to(cr, 10.5, 19);
-  cairo_line_to(cr, 7.5, 12);
-  cairo_line_to(cr, 13, 12);
-  cairo_close_path(cr);
+void Arrow(plat::GraphicsContext* gc) {
+  gc->moveToPoint(1, 1);
+  gc->addLineToPoint(1, 17);
+  gc->addLineToPoint(5, 13);
+  gc->addLineToPoint(8, 20);
+  gc->addLineToPoint(10.5, 19);
+  gc->addLineToPoint(7.5, 12);
+  gc->addLineToPoint(13, 12);
+  gc->closePath();
 }
 
-void DoubleArrow(cairo_t* cr, double angle) {
-  cairo_save(cr);
-  cairo_translate(cr, 16, 16);
-  cairo_rotate(cr, angle);
-  cairo_move_to(cr, -11, 0);
-  cairo_line_to(cr, -6, -5);
-  cairo_line_to(cr, -6, -2);
-  cairo_line_to(cr, 6, -2);
-  cairo_line_to(cr, 6, -5);
-  cairo_line_to(cr, 11, 0);
-  cairo_line_to(cr, 6, 5);
-  cairo_line_to(cr, 6, 2);
-  cairo_line_to(cr, -6, 2);
-  cairo_line_to(cr, -6, 5);
-  cairo_close_path(cr);
-  cairo_restore(cr);
+void DoubleArrow(plat::GraphicsContext* gc, double angle) {
+  gc->saveGState();
+  gc->translateCTM(16, 16);
+  gc->rotateCTM(angle);
+  gc->moveToPoint(-11, 0);
+  gc->addLineToPoint(-6, -5);
+  gc->addLineToPoint(-6, -2);
+  gc->addLineToPoint(6, -2);
+  gc->addLineToPoint(6, -5);
+  gc->addLineToPoint(11, 0);
+  gc->addLineToPoint(6, 5);
+  gc->addLineToPoint(6, 2);
+  gc->addLineToPoint(-6, 2);
+  gc->addLineToPoint(-6, 5);
+  gc->closePath();
+  gc->restoreGState();
 }
 
-// Draws the cursor of a stem: fills with `fill`, stroked `widen` wider.
-void DrawCursor(cairo_t* cr, const std::string& stem, double widen) {
-  cairo_set_line_width(cr, 1 + widen);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+// Draws the cursor of a stem: filled, and stroked `widen` wider for the
+// outline.
+void DrawCursor(plat::GraphicsContext* gc, const std::string& stem, double widen) {
+  gc->setLineWidth(1 + widen);
+  gc->setLineJoin(plat::LineJoin::Round);
   auto paint = [&] {
-    if (widen > 0) {
-      cairo_fill_preserve(cr);
-      cairo_stroke(cr);
-    } else {
-      cairo_fill(cr);
-    }
+    gc->drawPath(widen > 0 ? plat::PathDrawingMode::FillStroke : plat::PathDrawingMode::Fill);
   };
   if (stem == "SizeNWSE" || stem == "SizeNESW" || stem == "SizeAll") {
-    DoubleArrow(cr, stem == "SizeNWSE" ? M_PI / 4 : stem == "SizeNESW" ? -M_PI / 4 : 0);
+    gc->beginPath();
+    DoubleArrow(gc, stem == "SizeNWSE" ? M_PI / 4 : stem == "SizeNESW" ? -M_PI / 4 : 0);
     paint();
     if (stem == "SizeAll") {
-      DoubleArrow(cr, M_PI / 2);
+      gc->beginPath();
+      DoubleArrow(gc, M_PI / 2);
       paint();
     }
     return;
   }
-  Arrow(cr);
+  gc->beginPath();
+  Arrow(gc);
   paint();
   const bool ins = EndsWith(stem, "_ins"), del = EndsWith(stem, "_del");
   if (!ins && !del) return;
-  cairo_set_line_width(cr, 2 + widen);
+  gc->setLineWidth(2 + widen);
+  gc->beginPath();
   if (ins) {
-    cairo_move_to(cr, 23, 18);
-    cairo_line_to(cr, 23, 28);
-    cairo_move_to(cr, 18, 23);
-    cairo_line_to(cr, 28, 23);
+    gc->moveToPoint(23, 18);
+    gc->addLineToPoint(23, 28);
+    gc->moveToPoint(18, 23);
+    gc->addLineToPoint(28, 23);
   } else {
-    cairo_move_to(cr, 19, 19);
-    cairo_line_to(cr, 27, 27);
-    cairo_move_to(cr, 27, 19);
-    cairo_line_to(cr, 19, 27);
+    gc->moveToPoint(19, 19);
+    gc->addLineToPoint(27, 27);
+    gc->moveToPoint(27, 19);
+    gc->addLineToPoint(19, 27);
   }
-  cairo_stroke(cr);
+  gc->strokePath();
 }
 
+// The pixels the cursor's shape covers (1) and leaves clear (0), drawn
+// without antialiasing on a clear offscreen context.
 std::vector<uint8_t> Coverage(const std::string& stem, double widen) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, kSize, kSize);
-  cairo_t* cr = cairo_create(s);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_set_source_rgba(cr, 0, 0, 0, 1);
-  DrawCursor(cr, stem, widen);
-  cairo_destroy(cr);
-  cairo_surface_flush(s);
-  std::vector<uint8_t> out(kSize * kSize);
-  const uint8_t* data = cairo_image_surface_get_data(s);
-  const int stride = cairo_image_surface_get_stride(s);
+  std::vector<uint8_t> out(kSize * kSize, 0);
+  CDC dc;
+  if (!CreatePictureDC(dc, kSize, kSize)) return out;
+  plat::GraphicsContext* gc = ContextOf(dc);
+  gc->setShouldAntialias(false);
+  gc->setFillColor(plat::Color{0, 0, 0, 1});
+  gc->setStrokeColor(plat::Color{0, 0, 0, 1});
+  DrawCursor(gc, stem, widen);
+  gc->flush();
+  const auto* data = static_cast<const uint8_t*>(gc->bitmapData());
   for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) out[size_t(y) * kSize + x] = data[y * stride + x] > 127 ? 1 : 0;
-  cairo_surface_destroy(s);
+    for (int x = 0; x < kSize; ++x)
+      out[size_t(y) * kSize + x] = data[(size_t(y) * kSize + x) * 4 + 3] > 127 ? 1 : 0;
   return out;
 }
 
