@@ -190,6 +190,8 @@ void BM_LoadGreyUncompressedFile(benchmark::State& state) {
           benchmark::DoNotOptimize(pix);
           pixDestroy(&pix);
         }}});
+  // The most the load may take beside the libtiff read loop.
+  state.counters["target_x_libtiff"] = 1.2;
 }
 BENCHMARK(BM_LoadGreyUncompressedFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 
