@@ -176,6 +176,16 @@ void LibtiffReadLoop(const char* path) {
 
 void BM_LoadGreyUncompressedFile(benchmark::State& state) {
   const char* path = TestPages().greyFile.c_str();
+  {
+    // A load that fails would be timed as a fast one.
+    IMGSTRUCT img{};
+    bool loaded = LoadTIFF(path, &img) == IMG_OK && GetWidth(&img) == kWidth && GetHeight(&img) == kHeight;
+    FreeImgstruct(&img);
+    if (!loaded) {
+      state.SkipWithError("the grey page does not load");
+      return;
+    }
+  }
   TakeTurns(
       state,
       [&] {
@@ -190,6 +200,8 @@ void BM_LoadGreyUncompressedFile(benchmark::State& state) {
           benchmark::DoNotOptimize(pix);
           pixDestroy(&pix);
         }}});
+  // The most the load may take beside the libtiff read loop.
+  state.counters["target_x_libtiff"] = 1.2;
 }
 BENCHMARK(BM_LoadGreyUncompressedFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 

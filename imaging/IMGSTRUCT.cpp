@@ -50,9 +50,7 @@ void SetPointers(IMGSTRUCT* img, int paletteEntries, DWORD rowSize, int rows) {
 
 int PaletteDarkness(const RGBQUAD& q) { return q.rgbBlue + q.rgbGreen + q.rgbRed; }
 
-}  // namespace
-
-int AllocImgstruct(IMGSTRUCT* img, int rows, int columns, int type) {
+int AllocImage(IMGSTRUCT* img, int rows, int columns, int type, bool clear) {
   int entries = PaletteEntriesOfType(type);
   if (entries < 0) return IMG_ERR_UNSUPPORTED;
   if (!img || rows <= 0 || columns <= 0) return IMG_ERR_MEMORY;
@@ -63,8 +61,10 @@ int AllocImgstruct(IMGSTRUCT* img, int rows, int columns, int type) {
   // with a signed offset: larger images cannot be represented.
   if (rowSize > INT32_MAX || imageSize > UINT32_MAX) return IMG_ERR_MEMORY;
   size_t headerSize = sizeof(BITMAPINFOHEADER) + 4 * (size_t)entries;
-  BITMAPINFO* info = (BITMAPINFO*)ImgCalloc(headerSize + (size_t)imageSize);
+  BITMAPINFO* info = (BITMAPINFO*)(clear ? ImgCalloc(headerSize + (size_t)imageSize)
+                                          : ImgMalloc(headerSize + (size_t)imageSize));
   if (!info) return IMG_ERR_MEMORY;
+  if (!clear) std::memset(info, 0, headerSize);
 
   BITMAPINFOHEADER& h = info->bmiHeader;
   h.biSize = sizeof(BITMAPINFOHEADER);
@@ -94,6 +94,16 @@ int AllocImgstruct(IMGSTRUCT* img, int rows, int columns, int type) {
   img->userWord = 0;
   img->originX = img->originY = img->angle = 0.0;
   return IMG_OK;
+}
+
+}  // namespace
+
+int AllocImgstruct(IMGSTRUCT* img, int rows, int columns, int type) {
+  return AllocImage(img, rows, columns, type, true);
+}
+
+int AllocImgstructUncleared(IMGSTRUCT* img, int rows, int columns, int type) {
+  return AllocImage(img, rows, columns, type, false);
 }
 
 IMGSTRUCT* CreateImg() { return (IMGSTRUCT*)ImgCalloc(sizeof(IMGSTRUCT)); }

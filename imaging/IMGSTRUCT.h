@@ -37,6 +37,9 @@ typedef struct tagIMGSTRUCT {
 
 // Creation, copying and freeing. Note the order: rows before columns.
 int AllocImgstruct(IMGSTRUCT* img, int rows, int columns, int type);
+// The same with the rows' bytes left unset, for a reader that writes every
+// byte of every row before the image is used.
+int AllocImgstructUncleared(IMGSTRUCT* img, int rows, int columns, int type);
 IMGSTRUCT* CreateImg();
 IMGSTRUCT* NewImgBW(int rows, int columns);
 int CopyImgstruct(IMGSTRUCT* dst, const IMGSTRUCT* src);

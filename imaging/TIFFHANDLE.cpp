@@ -17,8 +17,12 @@
 #include "framework/foundation/CFileException.h"
 #include "framework/foundation/CMirrorFile.h"
 #include "platform/clipboard/TiffPageCheck.h"
+#include "platform/files/FileSystem.h"
 
 namespace {
+
+int ReadPage(TIFF* tif, int fd, IMGSTRUCT* img);
+int FileOf(const TIFFHANDLE* h);
 
 // The Software text of the pages written (process-wide).
 std::mutex s_commentLock;
@@ -233,6 +237,15 @@ void SetTIFFComment(const char* text) {
 TIFFHANDLE* OpenTIFFFileRead(const char* path) {
   InstallTIFFHandlers();
   if (!path) return nullptr;
+  // An uncompressed page is read from the file straight into the image's
+  // rows: a copy of the whole file first would only add a pass over its
+  // bytes. Compressed pages are decoded from the file read whole.
+  TIFF* plain = TIFFOpen(path, kReadMode);
+  if (!plain) return nullptr;
+  uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(plain, TIFFTAG_COMPRESSION, &compression);
+  if (compression == COMPRESSION_NONE) return NewHandle(plain, 0, nullptr);
+  TIFFClose(plain);
   if (TIFFMEMBUF* m = ReadFileWhole(path)) {
     TIFF* tif = TIFFMemOpen(m, "r", path);
     if (!tif) {
@@ -315,7 +328,7 @@ void FreeTIFFBuffer(void* buffer) { ImgFree(buffer); }
 int GetTIFF(TIFFHANDLE* h, IMGSTRUCT* img) {
   InstallTIFFHandlers();
   if (!h || !h->tif) return IMG_ERR_TIFFOPEN;
-  return UncompressTIFF(h->tif, img);
+  return ReadPage(h->tif, FileOf(h), img);
 }
 
 int TIFFGetCompression(TIFFHANDLE* h, WORD* compression) {
@@ -373,12 +386,25 @@ void ReverseRows(BYTE* first, int k, size_t rowSize) {
     for (size_t i = 0; i < rowSize; ++i) std::swap(a[i], b[i]);
 }
 
-// Uncompressed strips, each read whole: straight into the block of image rows
-// it covers when a stored row is exactly an image row (then reordered in
-// place for a top-down page), else into a scratch strip and copied row by
-// row. Returns -1 when a strip's stored byte count cannot hold its rows (the
-// scanline reader then decides, as for any damaged file), else 1 or 0.
-int ReadUncompressedStrips(TIFF* tif, const IMGSTRUCT* img, size_t scanline, size_t rowBytes, bool bottomUp) {
+// Whether the strips' stored bytes are the rows as they are: no bit order to
+// reverse and no byte order to swap (1 or 8 bits a sample, first bit the
+// highest), so that they can go from the file to the rows untouched.
+bool StoredBytesAreRows(TIFF* tif) {
+  uint16_t bits = 1, fillOrder = FILLORDER_MSB2LSB;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
+  return (bits == 1 || bits == 8) && fillOrder == FILLORDER_MSB2LSB;
+}
+
+// Uncompressed strips, each read whole: from the file open as `fd` (-1 when
+// the page is not read from a file) straight into the
+// image rows, in their order, when the stored rows are image rows as they
+// are; else into the block of image rows the strip covers when a stored row
+// is exactly an image row (then reordered in place for a top-down page), else
+// into a scratch strip and copied row by row. Returns -1 when a strip's
+// stored byte count cannot hold its rows (the scanline reader then decides,
+// as for any damaged file), else 1 or 0.
+int ReadUncompressedStrips(TIFF* tif, int fd, const IMGSTRUCT* img, size_t scanline, size_t rowBytes, bool bottomUp) {
   int h = GetHeight(img);
   uint32_t rowsPerStrip = 0;
   TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
@@ -388,6 +414,31 @@ int ReadUncompressedStrips(TIFF* tif, const IMGSTRUCT* img, size_t scanline, siz
   for (uint32_t s = 0; s < strips; ++s) {
     uint64_t rows = std::min<uint64_t>(k, (uint64_t)h - (uint64_t)s * k);
     if (TIFFGetStrileByteCount(tif, s) < rows * scanline) return -1;
+  }
+  if (fd >= 0 && scanline == rowBytes && StoredBytesAreRows(tif)) {
+    // The rows of a strip follow one another in the file, and so do the
+    // strips as a rule (libtiff cuts a page of one large strip into strips
+    // of a few rows): each run of strips that follow one another is one
+    // scattered read, which puts every row where the image keeps it.
+    BYTE** rows = (BYTE**)ImgMalloc((size_t)h * sizeof(BYTE*));
+    if (!rows) return 0;
+    bool ok = true;
+    uint64_t runStart = 0;
+    size_t runRows = 0;
+    for (uint32_t s = 0; ok && s < strips; ++s) {
+      int first = (int)(s * k);
+      int n = (int)std::min<uint64_t>(k, (uint64_t)h - first);
+      uint64_t offset = TIFFGetStrileOffset(tif, s);
+      if (runRows > 0 && offset != runStart + (uint64_t)runRows * scanline) {
+        ok = plat::ReadPiecesAt(fd, runStart, scanline, (void* const*)rows, runRows);
+        runRows = 0;
+      }
+      if (runRows == 0) runStart = offset;
+      for (int r = 0; r < n; ++r) rows[runRows++] = TargetRow(img, first + r, bottomUp);
+    }
+    if (ok && runRows > 0) ok = plat::ReadPiecesAt(fd, runStart, scanline, (void* const*)rows, runRows);
+    ImgFree(rows);
+    return ok ? 1 : 0;
   }
   size_t rowSize = img->rowSize;
   bool direct = scanline == rowBytes && rowBytes == rowSize;
@@ -416,11 +467,11 @@ int ReadUncompressedStrips(TIFF* tif, const IMGSTRUCT* img, size_t scanline, siz
 }
 
 // The rows of a page of interleaved samples (or one sample).
-bool ReadContigRows(TIFF* tif, const IMGSTRUCT* img, uint16_t photometric, uint16_t compression, size_t scanline,
+bool ReadContigRows(TIFF* tif, int fd, const IMGSTRUCT* img, uint16_t photometric, uint16_t compression, size_t scanline,
                     size_t rowBytes, bool bottomUp) {
   bool plainStrips = !TIFFIsTiled(tif) && photometric != PHOTOMETRIC_YCBCR;
   if (plainStrips && compression == COMPRESSION_NONE) {
-    int r = ReadUncompressedStrips(tif, img, scanline, rowBytes, bottomUp);
+    int r = ReadUncompressedStrips(tif, fd, img, scanline, rowBytes, bottomUp);
     if (r >= 0) return r == 1;
   } else if (plainStrips && scanline <= rowBytes) {
     return DecodeScanlinesIntoRows(tif, img, bottomUp);
@@ -448,9 +499,9 @@ bool ReadSeparatePlanes(TIFF* tif, const IMGSTRUCT* img, int samples, size_t sca
   return ok;
 }
 
-}  // namespace
-
-int UncompressTIFF(TIFF* tif, IMGSTRUCT* img) {
+// The page libtiff is at; `fd` is the descriptor of the file it reads with
+// plain reads, or -1.
+int ReadPage(TIFF* tif, int fd, IMGSTRUCT* img) {
   uint32_t height = 0, width = 0;
   uint16_t photometric = 0, planar = PLANARCONFIG_CONTIG, bitsPerSample = 1, samples = 1, orientation = 1;
   uint16_t compression = 1, unit = RESUNIT_INCH;
@@ -495,8 +546,18 @@ int UncompressTIFF(TIFF* tif, IMGSTRUCT* img) {
   int type = bitsPerSample == 1 ? IMG_BINARY : kTypeOfSamples[samples];
   if (width > INT32_MAX || height > INT32_MAX) return IMG_ERR_MEMORY;
   int w = (int)width, h = (int)height;
-  int r = AllocImgstruct(img, h, w, type);
+  tmsize_t scanline = TIFFScanlineSize(tif);
+  size_t rowBytes = ((size_t)w * bitsPerSample * samples + 7) / 8;
+  // Uncompressed interleaved samples fill the first rowBytes bytes of every
+  // row when a stored row holds them (or the read fails, and the image goes):
+  // only the rows' padding then needs clearing. Decoders may leave the spare
+  // bits of a row's last byte as they find them.
+  bool writesEveryRow = compression == COMPRESSION_NONE && planar == PLANARCONFIG_CONTIG && scanline > 0 &&
+                        (size_t)scanline >= rowBytes;
+  int r = writesEveryRow ? AllocImgstructUncleared(img, h, w, type) : AllocImgstruct(img, h, w, type);
   if (r != IMG_OK) return r;
+  if (writesEveryRow && img->rowSize > rowBytes)
+    for (int y = 0; y < h; ++y) std::memset(GetLine(img, y) + rowBytes, 0, img->rowSize - rowBytes);
   SetXres(img, (int)xres);
   SetYres(img, (int)yres);
 
@@ -504,11 +565,9 @@ int UncompressTIFF(TIFF* tif, IMGSTRUCT* img) {
     Warning("LoadTiff", 2, "Orientation non geree: %d", orientation);
   bool bottomUp = orientation == ORIENTATION_BOTLEFT;
 
-  tmsize_t scanline = TIFFScanlineSize(tif);
-  size_t rowBytes = ((size_t)w * bitsPerSample * samples + 7) / 8;
   bool ok = scanline > 0;
   if (ok && planar == PLANARCONFIG_CONTIG)
-    ok = ReadContigRows(tif, img, photometric, compression, (size_t)scanline, rowBytes, bottomUp);
+    ok = ReadContigRows(tif, fd, img, photometric, compression, (size_t)scanline, rowBytes, bottomUp);
   else if (ok)
     ok = ReadSeparatePlanes(tif, img, samples, (size_t)scanline, bottomUp);
   if (!ok) {
@@ -521,6 +580,14 @@ int UncompressTIFF(TIFF* tif, IMGSTRUCT* img) {
   if (bitsPerSample == 1 && photometric == PHOTOMETRIC_MINISBLACK) Invert(img);
   return IMG_OK;
 }
+
+// The descriptor a reading handle's pages come from: the file libtiff opened
+// itself, or -1 for bytes in memory.
+int FileOf(const TIFFHANDLE* h) { return h->memory || h->writing ? -1 : TIFFFileno(h->tif); }
+
+}  // namespace
+
+int UncompressTIFF(TIFF* tif, IMGSTRUCT* img) { return ReadPage(tif, -1, img); }
 
 int CompressTIFF(TIFF* tif, const IMGSTRUCT* img, int compression) {
   if (!tif || !img || !img->bitmapInfo) return IMG_ERR_MEMORY;
@@ -695,7 +762,7 @@ BYTE* WriteTIFFPACKBITS(uint32_t* length, const IMGSTRUCT* img) { return WriteTI
 int LoadTIFF(const char* path, IMGSTRUCT* img) {
   TIFFHANDLE* h = OpenTIFFFileRead(path);
   if (!h) return IMG_ERR_TIFFOPEN;
-  int r = UncompressTIFF(h->tif, img);
+  int r = ReadPage(h->tif, FileOf(h), img);
   CloseTIFF(h);
   return r;
 }

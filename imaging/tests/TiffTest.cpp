@@ -671,6 +671,7 @@ TEST(TiffStrips, EqualScanlineReadingOnEveryLayout) {
     int bits, width;
     uint32_t rowsPerStrip;
     uint16_t orientation, compression, photometric;
+    int height = 29;
   };
   const uint16_t kTop = ORIENTATION_TOPLEFT, kBottom = ORIENTATION_BOTLEFT;
   const Layout layouts[] = {
@@ -687,12 +688,17 @@ TEST(TiffStrips, EqualScanlineReadingOnEveryLayout) {
       {1, 45, 3, kTop, COMPRESSION_NONE, PHOTOMETRIC_MINISWHITE},  // the last byte's spare bits as stored
       {1, 45, 1000, kTop, COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE},
       {1, 45, 9, kBottom, COMPRESSION_PACKBITS, PHOTOMETRIC_MINISBLACK},
+      // Pages taller than one scattered read of rows takes: strips of one
+      // row read together, a strip libtiff chops, a short last strip.
+      {8, 37, 1, kTop, COMPRESSION_NONE, PHOTOMETRIC_MINISBLACK, 2101},
+      {8, 37, 3000, kBottom, COMPRESSION_NONE, PHOTOMETRIC_MINISBLACK, 2101},
+      {8, 64, 700, kTop, COMPRESSION_NONE, PHOTOMETRIC_MINISBLACK, 2101},
   };
   TempDir dir;
-  const int height = 29;
   unsigned seed = 7;
   int i = 0;
   for (const Layout& l : layouts) {
+    const int height = l.height;
     std::string path = dir.File("layout" + std::to_string(i++) + ".tif");
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     ASSERT_NE(tif, nullptr);

@@ -13,6 +13,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace plat {
@@ -180,6 +181,44 @@ void ReportSync(bool folder, const char* path) {
 }  // namespace
 
 DiskSyncObserver SetDiskSyncObserver(DiskSyncObserver observer) { return g_syncObserver.exchange(observer); }
+
+bool ReadPiecesAt(int fd, uint64_t offset, size_t pieceSize, void* const* pieces, size_t count) {
+  if (fd < 0) return false;
+  if (pieceSize == 0 || count == 0) return true;
+  if (offset > (uint64_t)INT64_MAX) return false;
+  // Batches of at most 1024 pieces (the most one call takes on Linux); a
+  // short read continues inside the piece where it stopped.
+  const int kMostPieces = 1024;
+  struct iovec parts[kMostPieces];
+  size_t next = 0;     // the first piece not yet read whole
+  size_t within = 0;   // bytes of it already read
+  off_t at = (off_t)offset;
+  while (next < count) {
+    int n = 0;
+    for (size_t i = next; i < count && n < kMostPieces; ++i, ++n) {
+      size_t skip = i == next ? within : 0;
+      parts[n].iov_base = (char*)pieces[i] + skip;
+      parts[n].iov_len = pieceSize - skip;
+    }
+    ssize_t got = preadv(fd, parts, n, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    at += got;
+    size_t left = (size_t)got;
+    while (left > 0) {
+      size_t rest = pieceSize - within;
+      if (left < rest) {
+        within += left;
+        left = 0;
+      } else {
+        left -= rest;
+        within = 0;
+        ++next;
+      }
+    }
+  }
+  return true;
+}
 
 int SyncFile(int fd) {
   if (fd < 0) return EBADF;

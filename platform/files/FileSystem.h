@@ -73,6 +73,13 @@ int FlushStreamToDisk(std::FILE* stream);
 // Forces the data of an open file to the disk: 0 or the error number.
 int SyncFile(int fd);
 
+// Reads `count` pieces of `pieceSize` bytes that follow one another in an
+// open file from `offset` on, piece i into pieces[i], wherever each lies in
+// memory: the bytes go straight to their places in a few system calls, and
+// the file's position does not move. False when the file ends before the
+// last byte or a read fails.
+bool ReadPiecesAt(int fd, uint64_t offset, size_t pieceSize, void* const* pieces, size_t count);
+
 // Forces a folder's entries to the disk, so that a file created, renamed or
 // removed in it stays so after a power loss: 0 or the error number.
 int SyncFolder(const char* folder);

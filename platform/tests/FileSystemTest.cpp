@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,6 +58,32 @@ TEST_F(FileSystem, InfoOfFilesAndFolders) {
   EXPECT_FALSE(info.hidden);
   EXPECT_FALSE(plat::GetFileInfo((m_dir + "/missing").c_str(), info));
   EXPECT_FALSE(plat::GetFileInfo(nullptr, info));
+}
+
+// Pieces scattered in memory in the reverse of their order in the file, more
+// of them than one system call takes, from an offset; a file that ends before
+// the last piece and a closed descriptor are failures.
+TEST_F(FileSystem, PiecesReadFromAnOffsetIntoTheirPlaces) {
+  const size_t kPiece = 3, kCount = 2500, kOffset = 7;
+  std::string file = m_dir + "/pieces";
+  std::string bytes(kOffset + kPiece * kCount, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = (char)(i * 131 % 251);
+  std::ofstream(file, std::ios::binary) << bytes;
+  std::vector<char> memory(kPiece * kCount + 1, 'x');
+  std::vector<void*> pieces(kCount);
+  for (size_t i = 0; i < kCount; ++i) pieces[i] = memory.data() + (kCount - 1 - i) * kPiece;
+  int fd = open(file.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(plat::ReadPiecesAt(fd, kOffset, kPiece, pieces.data(), kCount));
+  for (size_t i = 0; i < kCount; ++i)
+    ASSERT_EQ(std::string((char*)pieces[i], kPiece), bytes.substr(kOffset + i * kPiece, kPiece)) << "piece " << i;
+  EXPECT_EQ(memory.back(), 'x');
+  EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 0);
+  EXPECT_FALSE(plat::ReadPiecesAt(fd, kOffset + 1, kPiece, pieces.data(), kCount));
+  EXPECT_FALSE(plat::ReadPiecesAt(fd, bytes.size(), kPiece, pieces.data(), 1));
+  close(fd);
+  EXPECT_FALSE(plat::ReadPiecesAt(fd, 0, kPiece, pieces.data(), 1));
+  EXPECT_FALSE(plat::ReadPiecesAt(-1, 0, kPiece, pieces.data(), 1));
 }
 
 TEST_F(FileSystem, ExclusiveCreationRefusesAnExistingName) {
