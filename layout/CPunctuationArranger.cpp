@@ -44,6 +44,32 @@ unsigned long EventTime(const CVerticalEventChunk* event) {
 // size quarters of a notehead width nw in logical units, toward zero.
 int Quarters(int size, int nw) { return size * nw / 4; }
 
+// The most dots any voice of the event carries.
+int DotsOf(const CVerticalEventChunk* event) {
+  int dots = 0;
+  for (int voice = 0; voice < VE_VOICE_COUNT; ++voice)
+    if (const CDurationChunk* chunk = event->GetStem(voice)) dots = std::max(dots, chunk->GetNumDots());
+  return dots;
+}
+
+// The room the event's lyric syllables take left and right of the event
+// (logical units): each syllable stands centred under the notehead, a
+// quarter notehead of white on either side, and a syllable followed by a
+// hyphen keeps a notehead more on its right for the hyphen. nw: the
+// notehead width in logical units; headWidth: the same in layout units.
+void LyricRoom(const CVerticalEventChunk* event, int nw, int headWidth, int& left, int& right) {
+  left = right = 0;
+  if (headWidth <= 0) return;
+  for (int verse = 0; verse < event->GetNumLyricLines(); ++verse) {
+    const int width = event->GetLyricWidth(verse);
+    if (width <= 0) continue;
+    const int half = static_cast<int>(static_cast<long long>(width) * nw / headWidth / 2);
+    left = std::max(left, half - nw / 2 + nw / 4);
+    const int hyphen = event->GetLyric(verse).GetSeparator() == '-' ? nw : 0;
+    right = std::max(right, half + nw / 2 + nw / 4 + hyphen);
+  }
+}
+
 }  // namespace
 
 CPunctuationArranger::CPunctuationArranger(CSystem* bar, CScoreOperator* op, bool allowWidening,
@@ -86,6 +112,8 @@ void CPunctuationArranger::GenerateTimeInfo() {
 
 void CPunctuationArranger::GenerateTimeInfoForMeasure(CMeasure* measure) {
   const int nw = measure->GetNoteheadWidthInLogicalUnits_Favourite();
+  const int headWidth = measure->GetFavouriteMeasureParam(MEASURE_LINE_DISTANCE) * 9 / 8;
+  m_nNoteheadWidth = std::max(m_nNoteheadWidth, nw);
   const int staff = StaffIndexOf(measure);
   const CMeasureChunksStorageType chunks = measure->GetChunks();
   for (CMeasureChunk* chunk : chunks) {
@@ -104,6 +132,12 @@ void CPunctuationArranger::GenerateTimeInfoForMeasure(CMeasure* measure) {
       }
     }
     int right = Quarters(event->CalculateRightSize(), nw);
+    // Each dot takes half a notehead, after a quarter of white.
+    if (const int dots = DotsOf(event); dots > 0) right += Quarters(1 + 2 * dots, nw);
+    int lyricLeft = 0, lyricRight = 0;
+    LyricRoom(event, nw, headWidth, lyricLeft, lyricRight);
+    left = std::max(left, lyricLeft);
+    right = std::max(right, lyricRight);
     const unsigned long time = EventTime(event);
     if (time == 0) left += 2 * nw;
     if (chunk == chunks.back()) right += nw;
@@ -144,8 +178,26 @@ bool CPunctuationArranger::CalculatePositions() {
   if (duration == 0) return false;
   const int32_t free = kScale - total;
   const double scale = double(free) / double(unsigned(duration));
-  if (free < 0 || (m_nNeededWidth == 0 && free < kLeastFreeOnFirstTry)) {
-    m_nNeededWidth = total;
+  // Neighbouring events keep at least a notehead of white between their
+  // symbols: on the first try the shortest step in time must get that much
+  // of the shared room.
+  m_nLackingWhite = 0;
+  double white = 0.0;
+  if (m_nNeededWidth == 0 && m_nNoteheadWidth > 0) {
+    unsigned long shortest = duration, previousTime = 0;
+    bool first = true;
+    for (const CPATimeSize& entry : m_timeSizes) {
+      if (!first && entry.m_nTime > previousTime) shortest = std::min(shortest, entry.m_nTime - previousTime);
+      previousTime = entry.m_nTime;
+      first = false;
+    }
+    if (!first && duration > previousTime) shortest = std::min(shortest, duration - previousTime);
+    white = double(m_nNoteheadWidth) * double(duration) / double(std::max(shortest, 1ul));
+  }
+  m_bTooFull = free < 0 || (m_nNeededWidth == 0 && free < kLeastFreeOnFirstTry);
+  if (m_bTooFull || free < white) {
+    m_nNeededWidth = std::max(total, 1);
+    m_nLackingWhite = int(std::min(std::ceil(white), double(kScale) * 1024));
     return false;
   }
   unsigned long previous = 0;
@@ -164,10 +216,15 @@ int CPunctuationArranger::Punctuate() {
   if (!CalculatePositions()) {
     if (m_nNeededWidth != 0 && m_bAllowWidening) {
       // The wider bar makes a notehead narrower on the logical scale, so the
-      // sizes shrink when they are gathered again.
-      m_nNeededWidth = std::max(m_nNeededWidth, kScale);
-      m_pBar->Resize(m_pOp, int(std::ceil(double(m_nNeededWidth) / kScale * kWidening *
-                                          m_pBar->GetCurrentWidth())));
+      // sizes shrink when they are gathered again. A bar whose symbols fit
+      // but whose events would stand too close grows by just the white it
+      // lacks.
+      // The sizes were taken on the favourite width: a laid-out bar's
+      // current width (stretched or squeezed to its line) is not their scale.
+      const double width = m_pBar->GetFavouriteWidth();
+      double grown = (double(m_nNeededWidth) + m_nLackingWhite) / kScale * width;
+      if (m_bTooFull) grown = std::max(grown, double(std::max(m_nNeededWidth, kScale)) / kScale * kWidening * width);
+      m_pBar->Resize(m_pOp, int(std::min(std::ceil(grown), double(INT32_MAX / 2))));
     }
     // Without widening the second try runs on the same sizes and succeeds
     // whenever some room is left.

@@ -3,13 +3,14 @@
 // vertical event gets a position that depends only on its time in the bar,
 // so that events sounding together stand above one another on every staff:
 // the room the symbols need left and right of their events (noteheads,
-// accidentals, flags, dots, preceding grace notes and clefs, in notehead
-// widths) is reserved first and the rest of the scale is shared out in
-// proportion to time. Grace notes and clefs then move with their events and
+// accidentals, flags, dots, lyric syllables, preceding grace notes and
+// clefs, in notehead widths) is reserved first and the rest of the scale is
+// shared out in proportion to time. Grace notes and clefs then move with their events and
 // every other symbol keeps its relative place between the events around it.
 // A bar too full to space (less than a quarter of the scale left to share on
 // the first try) is widened by 1.25 times the room it lacks when widening is
-// allowed, and spaced again.
+// allowed, and spaced again; a bar whose closest events would keep less than
+// a notehead of white between them grows by the white it lacks.
 //
 // Every move goes through the chunks' MoveTo with the operator, so spacing
 // is undoable when the operator records. One arranger serves one run.
@@ -95,6 +96,12 @@ class CPunctuationArranger {
   bool m_bAllowWidening;
   std::list<CPATimeSize> m_timeSizes;
   int m_nNeededWidth;
+  // The largest notehead width of the measures gathered (logical units), and
+  // the white the first try found lacking between the closest events.
+  int m_nNoteheadWidth = 0;
+  int m_nLackingWhite = 0;
+  // The first try found the symbols alone too full for the scale.
+  bool m_bTooFull = false;
   CSystem* m_pBar;
   CScoreOperator* m_pOp;
 };

@@ -1,5 +1,8 @@
 #include "layout/ScorePdfPrinting.h"
 
+#include <vector>
+
+#include "framework/drawing/CBitmap.h"
 #include "framework/drawing/CDC.h"
 #include "platform/graphics/PdfDocument.h"
 #include "score-drawing/CScoreDC.h"
@@ -16,9 +19,20 @@ const int kPrinterDpi = 7200;
 
 }  // namespace
 
+void MeasureScoreTexts(CScore& score) {
+  std::vector<unsigned char> grey(16, 255);
+  CBitmap bitmap;
+  bitmap.Mac_CreateGrayBitmap(4, 4, grey.data());
+  CDC measuring;
+  measuring.Mac_CreateBitmapDC(&bitmap);
+  score.RecalculateTextsSizes(&measuring);
+  measuring.DeleteDC();
+}
+
 bool PrintScoreToPdf(CScore& score, IPropertiesOwner* properties, const std::string& path, bool inColour) {
   plat::PdfDocument* pdf = plat::PdfDocument::Create(path);
   if (pdf == nullptr) return false;
+  MeasureScoreTexts(score);
   CScoreDC dc(&score.GetTextStyles());
   dc.SetDocument(properties);
   dc.SetZoom(CScoreDC::PrintZoom(kPrinterDpi));

@@ -10,6 +10,12 @@
 class CScore;
 class IPropertiesOwner;
 
-// False when the file cannot be written or no page was printed. Without
+// Measures every text and lyric syllable of the score in a scratch drawing
+// context (widths in layout units), as the editor does after a text edit:
+// lyric hyphens and extenders are placed by the syllables' widths, and the
+// bar spacer keeps room for them.
+void MeasureScoreTexts(CScore& score);
+
+// Measures the texts (MeasureScoreTexts) first. False when the file cannot be written or no page was printed. Without
 // colour printing every symbol, lyrics included, prints black.
 bool PrintScoreToPdf(CScore& score, IPropertiesOwner* properties, const std::string& path, bool inColour);

@@ -1,6 +1,8 @@
 // Horizontal spacing of a bar: events placed by time after the room their
 // symbols need, aligned across staves; a bar too full widened by 1.25 times
-// what it lacks (or spaced on a second try where widening is not allowed);
+// what it lacks (or spaced on a second try where widening is not allowed),
+// a bar whose closest events keep less than a notehead of white grown by
+// the white; dots and lyric syllables taking room beside their events;
 // grace notes, clefs and other symbols moved along with their events; a
 // whole-bar rest centred.
 #include <gtest/gtest.h>
@@ -151,6 +153,73 @@ TEST_F(Spacing, TheNeededRoomDecidesBetweenTheFirstAndSecondTry) {
   CPunctuationArranger empty(bar, nullptr, true, 0, 0x7fffffff);
   EXPECT_EQ(empty.Punctuate(), 0);
   EXPECT_EQ(bar->GetFavouriteWidth(), kWidth);
+}
+
+TEST_F(Spacing, ALaidOutBarGrowsFromItsFavouriteWidth) {
+  // Stretched to a line three times its width, the bar's sizes are still
+  // taken on its favourite width, and so is the widening.
+  bar->SetCurrentWidthByFactor(3.0);
+  Event(0, 0, 100, 6, 7);
+  CPunctuationArranger arranger(bar, nullptr, true, 0, 0x7fffffff);
+  EXPECT_NE(arranger.Punctuate(), 0);
+  EXPECT_EQ(bar->GetFavouriteWidth(), int(std::ceil(1.25 * kWidth)));
+}
+
+TEST_F(Spacing, CloseEventsGrowTheBarByTheWhiteTheyLack) {
+  // Four quarters needing 2 quarters right: 10 + 2 + 2 + 6 = 20 quarters,
+  // so 12288 units are free, more than a quarter of the scale; but each
+  // quarter's step must keep a notehead (4096) of white: 16384.
+  std::vector<CVerticalEventChunk*> events;
+  for (unsigned i = 0; i < 4; ++i) events.push_back(Event(0, i * kWhole / 4, 100 + int(i) * 100, 0, 2));
+  CPunctuationArranger arranger(bar, nullptr, true, 0, 0x7fffffff);
+  EXPECT_NE(arranger.Punctuate(), 0);
+  EXPECT_EQ(bar->GetFavouriteWidth(), int(std::ceil((20480.0 + 16384.0) / 32768 * kWidth)));
+  const int nw = Measure(0)->GetNoteheadWidthInLogicalUnits_Favourite();
+  for (size_t i = 1; i < events.size(); ++i)
+    EXPECT_GE(events[i]->GetLogicalPos() - events[i - 1]->GetLogicalPos(), nw / 2 + nw - 1) << i;
+  // A bar that already leaves the white keeps its width.
+  const int width = bar->GetFavouriteWidth();
+  CPunctuationArranger again(bar, nullptr, true, 0, 0x7fffffff);
+  EXPECT_NE(again.Punctuate(), 0);
+  EXPECT_EQ(bar->GetFavouriteWidth(), width);
+}
+
+TEST_F(Spacing, DotsAndLyricSyllablesTakeRoomBesideTheirEvent) {
+  // The event at half the bar is the last: a notehead more on its right.
+  // A notehead is 685 layout units wide here, 4096 logical units.
+  struct Case {
+    const char* name;
+    int dots;
+    int lyricWidth;  // layout units, 0: no syllable
+    char separator;
+    int left, right;  // quarters of a notehead
+  };
+  const Case cases[] = {
+      {"plain", 0, 0, ' ', 0, 4 + 4},
+      {"one dot", 1, 0, ' ', 0, 4 + 3 + 4},
+      {"two dots", 2, 0, ' ', 0, 4 + 5 + 4},
+      // Two noteheads wide, centred under the head, a quarter of white aside.
+      {"syllable", 0, 1370, ' ', 3, 7 + 4},
+      {"syllable and hyphen", 0, 1370, '-', 3, 11 + 4},
+      {"narrow syllable", 0, 274, ' ', 0, 4 + 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Event(0, 0, 100, 0, 4, false, QVF_HALF);
+    CVerticalEventChunk* event = Event(0, kWhole / 2, 200, 0, 4, false, QVF_HALF);
+    event->GetStem(0)->SetNumDotsDirect(c.dots);
+    if (c.lyricWidth > 0) {
+      CLyricSyllabe syllable(CString("Glo"), c.separator, 0);
+      syllable.SetWidth(c.lyricWidth);
+      event->SetLyricLineDirect(syllable, 0);
+    }
+    CPunctuationArranger arranger(bar, nullptr, true, 0, 0x7fffffff);
+    arranger.GenerateTimeInfo();
+    ASSERT_EQ(arranger.GetTimeSizes().size(), 2u);
+    EXPECT_EQ(arranger.GetTimeSizes().back().m_nLeftSize, c.left * kQuarter);
+    EXPECT_EQ(arranger.GetTimeSizes().back().m_nRightSize, c.right * kQuarter);
+    Measure(0)->RemoveAll();
+  }
 }
 
 TEST_F(Spacing, GraceNotesClefsAndSymbolsMoveWithTheirEvents) {

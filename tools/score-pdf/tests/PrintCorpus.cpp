@@ -7,6 +7,9 @@
 #include <map>
 
 #include "file-formats/native/CQVFSaver.h"
+#include "layout/CBarSpacer.h"
+#include "layout/CLaidOutFactory.h"
+#include "layout/ScorePdfPrinting.h"
 #include "operations/CScoreIdGenerator.h"
 #include "operations/CScoreOperator.h"
 #include "operations/CUndoManager.h"
@@ -102,6 +105,9 @@ std::string LilyDynamic(int kind) {
 class Writer {
  public:
   Writer() : m_Operator(&m_Document, &m_Undo, &m_Document.m_Generator) {
+    // Bars are laid out and spaced by the layout, as in the editor.
+    CLaidOutFactory::Install();
+    CBarSpacer::Install();
     m_Document.m_pScore = &m_Score;
     m_Undo.SetDocument(&m_Document);
     m_Score.CreateScoreEmpty(&m_Document);
@@ -213,6 +219,7 @@ class Writer {
     dc.SetZoom(CScoreDC::PrintZoom(7200));
     dc.BeginCalculations(4);
     m_Score.CalculateSelf(&dc);
+    MeasureScoreTexts(m_Score);
     m_Score.GetPart(0)->Repunctuate(&m_Operator);
     m_Operator.FinishOperation();
     m_Score.RearrangePages(nullptr);

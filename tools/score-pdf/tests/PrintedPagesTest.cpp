@@ -22,7 +22,20 @@
 #include <string>
 #include <vector>
 
+#include "file-formats/native/CQVFLoader.h"
 #include "framework/windows/CWinApp.h"
+#include "layout/CLaidOutFactory.h"
+#include "layout/ScorePdfPrinting.h"
+#include "operations/CScoreIdGenerator.h"
+#include "operations/IScoreDocument.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
+#include "services/DocumentProperties.h"
+#include "services/IPropertiesOwner.h"
 #include "services/CPropertyItem.h"
 #include "tools/score-pdf/tests/PageRaster.h"
 #include "tools/score-pdf/tests/PrintCorpus.h"
@@ -259,4 +272,40 @@ TEST(PrintedPages, WithoutTheMusicFontThePrinterFailsAndFindsItsFolderBesideItse
   ASSERT_EQ(status, 0);
   const std::string fonts = Spawn({"pdffonts", pdf}, status);
   EXPECT_NE(fonts.find("Marcanto"), std::string::npos) << fonts;
+}
+
+TEST(PrintedPages, PrintingMeasuresTheLyricsItPlacesHyphensBy) {
+  // A loaded score knows its syllables but not their widths, by which the
+  // hyphens between them are placed.
+  const std::string file = Folder() + "/measured.qvf";
+  WriteCorpusPiece("piano", file);
+  class Document : public IScoreDocument {
+   public:
+    Document() { BuildDocumentProperties(&m_Properties); }
+    IPropertiesOwner* GetDocProperties() override { return &m_Properties; }
+    CScore* GetScore() const override { return m_pScore; }
+    CMidi* GetMidi() const override { return nullptr; }
+    bool HasScore() const override { return m_pScore != nullptr; }
+    void SetModifiedFlag(BOOL) override {}
+    void ActionAutoSave() override {}
+    CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
+    CScoreIdGenerator m_Generator;
+    IPropertiesOwner m_Properties;
+    CScore* m_pScore = nullptr;
+  } document;
+  CLaidOutFactory::Install();
+  CScore score;
+  document.m_pScore = &score;
+  CQVFLoader loader(CString(file.c_str()), nullptr);
+  ASSERT_NE(loader.LoadFromDisk(), 0);
+  ASSERT_TRUE(score.CreateScore(&document, loader));
+  score.RearrangePages(nullptr);
+  CVerticalEventChunk* sung = nullptr;
+  for (CMeasureChunk* chunk : score.GetPart(0)->GetSystemManager()->GetSystemRef(0)->GetMeasureRef(0)->GetChunks())
+    if (chunk->GetType() == CVerticalEventChunk::kType && sung == nullptr) sung = static_cast<CVerticalEventChunk*>(chunk);
+  ASSERT_NE(sung, nullptr);
+  ASSERT_EQ(sung->GetNumLyricLines(), 1);
+  EXPECT_EQ(sung->GetLyricWidth(0), 0);
+  ASSERT_TRUE(PrintScoreToPdf(score, &document.m_Properties, Folder() + "/measured.pdf", false));
+  EXPECT_GT(sung->GetLyricWidth(0), 0);
 }
