@@ -112,13 +112,29 @@ void CQVFSystem::CorrectWidth(int usableWidth) {
   SpreadBars();
 }
 
+long long CQVFSystem::GetSpreadWidth() const {
+  long long natural = m_nFavouriteWidthSum;
+  for (const CQVFSystemReferenceData& record : m_Bars) natural += ZonesOf(record);
+  // The last line of a piece of several lines keeps its bars' own widths
+  // unless they nearly fill it: stretched, a few bars would stand far apart.
+  // A piece of one line fills it.
+  const CSystem* first = GetFirstSystem();
+  const CSystem* last = GetLastSystem();
+  const bool endsThePiece = last != nullptr && last->GetNextSystem() == nullptr && first != nullptr &&
+                            first->GetPrevSystem() != nullptr;
+  if (endsThePiece && natural > 0 && natural * kRaggedShare < static_cast<long long>(m_nBarAreaWidth) * (kRaggedShare - 1))
+    return natural;
+  return m_nBarAreaWidth;
+}
+
 void CQVFSystem::SpreadBars() {
   if (m_nFavouriteWidthSum <= 0) return;
   long long zones = 0;
   for (const CQVFSystemReferenceData& record : m_Bars) zones += ZonesOf(record);
-  const long long shared = m_nBarAreaWidth - zones;
+  const long long area = GetSpreadWidth();
+  const long long shared = area - zones;
   if (zones <= 0 || shared <= 0) {
-    const double factor = static_cast<double>(m_nBarAreaWidth) / m_nFavouriteWidthSum;
+    const double factor = static_cast<double>(area) / m_nFavouriteWidthSum;
     for (const CQVFSystemReferenceData& record : m_Bars) record.m_pSystem->SetCurrentWidthByFactor(factor);
     return;
   }

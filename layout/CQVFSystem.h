@@ -185,6 +185,11 @@ class CQVFSystem : public ILaidOutLine {
  private:
   // Sets every bar's current width from the bar area (CorrectWidth).
   void SpreadBars();
+  // The width the bars spread over: the bar area, or on the last line of a
+  // piece of several lines their natural width (favourite widths and zones) while that fills
+  // less than (kRaggedShare - 1) / kRaggedShare of the area.
+  long long GetSpreadWidth() const;
+  static constexpr long long kRaggedShare = 5;
   // The begin and end zone of a bar's record together.
   static int ZonesOf(const CQVFSystemReferenceData& record);
   // The largest line distance of the staves; with thirdTab a tablature

@@ -42,9 +42,10 @@ std::vector<CSystem*> LineBars(const CQVFSystem* line) {
 // gives the same widths.
 void CQVFSystem::ChangeWidths(CScoreOperator* op, int delta) {
   if (m_nBarAreaWidth == 0) return;
-  long long shared = m_nBarAreaWidth;
+  const long long area = GetSpreadWidth();
+  long long shared = area;
   for (const CQVFSystemReferenceData& record : m_Bars) shared -= ZonesOf(record);
-  if (shared <= 0) shared = m_nBarAreaWidth;
+  if (shared <= 0) shared = area;
   const double factor = static_cast<double>(shared + delta) / static_cast<double>(shared);
   for (int i = 0; i < GetNumOfSystems(); ++i)
     GetSystem(i)->Resize(op, static_cast<int>(GetSharedWidth(i) * factor));

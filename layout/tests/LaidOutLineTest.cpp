@@ -39,6 +39,27 @@ TEST(LaidOutLine, BarsSpreadOverTheBarAreaByTheirFavouriteWidthsTruncated) {
   }
 }
 
+TEST(LaidOutLine, ThePiecesLastLineKeepsItsBarsWidthsUnlessTheyNearlyFillIt) {
+  // Bars of 100, 300 and 400: lines of bars 0-1 and of bar 2 alone.
+  struct Case {
+    const char* name;
+    int first, count, usable;
+    int widths[2];  // current widths after the spread
+  } cases[] = {
+      {"last line, a quarter full", 2, 1, 1600, {400, 0}},
+      {"last line, nearly full", 2, 1, 480, {480, 0}},
+      {"a line before the last", 0, 2, 1600, {400, 1200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayoutBench bench({100, 300, 400});
+    std::unique_ptr<CQVFSystem> line(bench.Line(c.first, c.count));
+    line->CorrectWidth(c.usable);
+    for (int i = 0; i < c.count; ++i) EXPECT_EQ(bench.Bar(c.first + i)->GetCurrentWidth(), c.widths[i]) << i;
+    EXPECT_EQ(line->GetBarAreaWidth(), c.usable);
+  }
+}
+
 TEST(LaidOutLine, OnceTheZonesAreKnownEachBarGetsThemOnTopOfItsShareOfTheLine) {
   LayoutBench bench({1000, 3000});
   std::unique_ptr<CQVFSystem> line(bench.Line(0, 2));

@@ -47,10 +47,12 @@ struct PageImage {
 // Unbroken runs are asked for where lines of text may stand between the
 // staves (lyrics); on tablature the fret numbers break the lines, and any
 // ink over the share counts.
-inline std::vector<std::vector<int>> FindStaves(const PageImage& page, bool unbroken, double share = 0.4) {
+// Rows above `from` are not looked at.
+inline std::vector<std::vector<int>> FindStaves(const PageImage& page, bool unbroken, double share = 0.4,
+                                                int from = 0) {
   std::vector<int> lines;
   int runStart = -1;
-  for (int y = 0; y <= page.height; ++y) {
+  for (int y = std::max(from, 0); y <= page.height; ++y) {
     bool line = false;
     if (y < page.height) {
       // The longest unbroken run of ink in the row: a staff line runs on

@@ -200,7 +200,14 @@ TEST(PrintedPages, EveryPieceOfTheCorpusPrintsReadableStavesInBlack) {
       SCOPED_TRACE("page " + std::to_string(p));
       const PageImage page = Render(printed.pdf, p, Folder() + "/" + name);
       ASSERT_GT(page.width, 0);
-      const std::vector<std::vector<int>> found = FindStaves(page, !printed.piece.tablature);
+      std::vector<std::vector<int>> found = FindStaves(page, !printed.piece.tablature);
+      // The piece's last line keeps its natural width: its staff lines may
+      // be short.
+      if (p == pages) {
+        const int below = found.empty() ? 0 : found.back().back() + kDpi / 4;
+        for (const std::vector<int>& staff : FindStaves(page, !printed.piece.tablature, 0.1, below))
+          found.push_back(staff);
+      }
       // Fret numbers print on the paper's white, not as blobs.
       if (printed.piece.tablature) {
         EXPECT_EQ(SolidSquaresOnStaves(page, found, 3), 0);
