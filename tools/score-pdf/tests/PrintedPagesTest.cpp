@@ -4,7 +4,9 @@
 // music font among them) and pdftoppm, whose pages a raster analysis reads:
 // staff lines in fives (sixes on tablature), fret numbers that are not
 // blobs, more than one line of music a page, no ink at the paper's edge, no
-// coloured ink unless colour printing is on. The pages stay in the build
+// coloured ink unless colour printing is on. On the printed layout of the
+// corpus, every event's symbols stand clear of the clef and signatures and
+// of the next event's symbols. The pages stay in the build
 // folder as PNG (print-corpus/) for a look, beside each piece written for
 // LilyPond (tools/score-pdf/engrave-reference engraves them when it is
 // installed).
@@ -281,38 +283,103 @@ TEST(PrintedPages, WithoutTheMusicFontThePrinterFailsAndFindsItsFolderBesideItse
   EXPECT_NE(fonts.find("Marcanto"), std::string::npos) << fonts;
 }
 
+namespace {
+
+// A document with its settings, as the printer loads scores into.
+class LoadedDocument : public IScoreDocument {
+ public:
+  LoadedDocument() { BuildDocumentProperties(&m_Properties); }
+  IPropertiesOwner* GetDocProperties() override { return &m_Properties; }
+  CScore* GetScore() const override { return m_pScore; }
+  CMidi* GetMidi() const override { return nullptr; }
+  bool HasScore() const override { return m_pScore != nullptr; }
+  void SetModifiedFlag(BOOL) override {}
+  void ActionAutoSave() override {}
+  CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
+  CScoreIdGenerator m_Generator;
+  IPropertiesOwner m_Properties;
+  CScore* m_pScore = nullptr;
+};
+
+// Loads a score file into score and lays it out into pages, as the printer does.
+bool LoadAndLayOut(const std::string& file, LoadedDocument& document, CScore& score) {
+  CLaidOutFactory::Install();
+  document.m_pScore = &score;
+  CQVFLoader loader(CString(file.c_str()), nullptr);
+  if (loader.LoadFromDisk() == 0 || !score.CreateScore(&document, loader)) return false;
+  score.RearrangePages(nullptr);
+  return true;
+}
+
+std::vector<CVerticalEventChunk*> EventsOf(CMeasure* measure) {
+  std::vector<CVerticalEventChunk*> events;
+  for (CMeasureChunk* chunk : measure->GetChunks())
+    if (chunk->GetType() == CVerticalEventChunk::kType) events.push_back(static_cast<CVerticalEventChunk*>(chunk));
+  return events;
+}
+
+}  // namespace
+
 TEST(PrintedPages, PrintingMeasuresTheLyricsItPlacesHyphensBy) {
   // A loaded score knows its syllables but not their widths, by which the
   // hyphens between them are placed.
   const std::string file = Folder() + "/measured.qvf";
   WriteCorpusPiece("piano", file);
-  class Document : public IScoreDocument {
-   public:
-    Document() { BuildDocumentProperties(&m_Properties); }
-    IPropertiesOwner* GetDocProperties() override { return &m_Properties; }
-    CScore* GetScore() const override { return m_pScore; }
-    CMidi* GetMidi() const override { return nullptr; }
-    bool HasScore() const override { return m_pScore != nullptr; }
-    void SetModifiedFlag(BOOL) override {}
-    void ActionAutoSave() override {}
-    CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
-    CScoreIdGenerator m_Generator;
-    IPropertiesOwner m_Properties;
-    CScore* m_pScore = nullptr;
-  } document;
-  CLaidOutFactory::Install();
+  LoadedDocument document;
   CScore score;
-  document.m_pScore = &score;
-  CQVFLoader loader(CString(file.c_str()), nullptr);
-  ASSERT_NE(loader.LoadFromDisk(), 0);
-  ASSERT_TRUE(score.CreateScore(&document, loader));
-  score.RearrangePages(nullptr);
-  CVerticalEventChunk* sung = nullptr;
-  for (CMeasureChunk* chunk : score.GetPart(0)->GetSystemManager()->GetSystemRef(0)->GetMeasureRef(0)->GetChunks())
-    if (chunk->GetType() == CVerticalEventChunk::kType && sung == nullptr) sung = static_cast<CVerticalEventChunk*>(chunk);
-  ASSERT_NE(sung, nullptr);
+  ASSERT_TRUE(LoadAndLayOut(file, document, score));
+  std::vector<CVerticalEventChunk*> events =
+      EventsOf(score.GetPart(0)->GetSystemManager()->GetSystemRef(0)->GetMeasureRef(0));
+  ASSERT_FALSE(events.empty());
+  CVerticalEventChunk* sung = events.front();
   ASSERT_EQ(sung->GetNumLyricLines(), 1);
   EXPECT_EQ(sung->GetLyricWidth(0), 0);
   ASSERT_TRUE(PrintScoreToPdf(score, &document.m_Properties, Folder() + "/measured.pdf", false));
   EXPECT_GT(sung->GetLyricWidth(0), 0);
+}
+
+TEST(PrintedPages, TheCorpusEventsKeepWhiteBetweenTheirSymbolsAndClearOfTheClef) {
+  // On the printed layout of every piece, each event's symbols (accidentals
+  // to the left; heads, flags and dots to the right; its lyric syllables
+  // centred under the head) stand clear of the clef, key and time signature
+  // before them and keep half a notehead of white from the next event's.
+  for (const std::string& name : CorpusPieceNames()) {
+    SCOPED_TRACE(name);
+    const std::string file = Folder() + "/" + name + "-measured.qvf";
+    WriteCorpusPiece(name, file);
+    LoadedDocument document;
+    CScore score;
+    ASSERT_TRUE(LoadAndLayOut(file, document, score));
+    MeasureScoreTexts(score);
+    CSystemManager* grid = score.GetPart(0)->GetSystemManager();
+    int intoTheZone = 0, tooClose = 0, pairs = 0;
+    for (int b = 0; b < grid->GetNumOfSystems(); ++b) {
+      CSystem* bar = grid->GetSystemRef(static_cast<unsigned long>(b));
+      for (int m = 0; m < bar->GetNumOfMeasures(); ++m) {
+        CMeasure* measure = bar->GetMeasureRef(static_cast<unsigned long>(m));
+        const int head = measure->GetCurrentLineDistance() * 9 / 8;
+        int previousRight = measure->GetCurrentBeginZoneWidth();
+        bool first = true;
+        for (CVerticalEventChunk* event : EventsOf(measure)) {
+          const int x = measure->LogicalToScreen(event->GetLogicalPos());
+          int left = x - event->CalculateLeftSize() * head / 4;
+          int right = x + event->CalculateRightSize() * head / 4;
+          for (int verse = 0; verse < event->GetNumLyricLines(); ++verse) {
+            left = std::min(left, x + head / 2 - event->GetLyricWidth(verse) / 2);
+            right = std::max(right, x + head / 2 + event->GetLyricWidth(verse) / 2);
+          }
+          if (first && left < previousRight) ++intoTheZone;
+          if (!first) {
+            ++pairs;
+            if (left - previousRight < head / 2) ++tooClose;
+          }
+          previousRight = right;
+          first = false;
+        }
+      }
+    }
+    EXPECT_GT(pairs, 0);
+    EXPECT_EQ(intoTheZone, 0);
+    EXPECT_EQ(tooClose, 0) << "of " << pairs;
+  }
 }
