@@ -17,6 +17,7 @@
 #include "score-drawing/CScoreDC.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
+#include "score-model/elements/CGuitarChordChunk.h"
 #include "score-model/elements/CSlurChunkData.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
@@ -65,7 +66,14 @@ struct Written {
   bool hyphen = false;
   int dynamic = 0;
   bool slurStart = false, slurEnd = false;
+  std::string chord;  // chord symbol in LilyPond's chord mode
 };
+
+// Chord symbols: no bass note, the name alone, where the editor puts a new
+// one (four steps above the top line of its own staff).
+const int kNoBass = 0;
+const int kNameOnly = 3;
+const int kChordPitchEx = PITCHEX_FREE_SYMBOL_DEFAULT;
 
 // The same music in LilyPond's input language: one staff a clef, bars of
 // events by beat; lyrics, dynamics and slurs where they were written.
@@ -196,6 +204,22 @@ class Writer {
               nullptr);
   }
 
+  // A chord symbol (its name only) above the staff at a beat: root a letter
+  // of "CDEFGAB", kind "" (major), "min" or "7".
+  void ChordSymbol(int bar, int staff, double beat, char root, const char* kind, const char* extension) {
+    auto* chord = new CGuitarChordChunk(m_Document.m_Generator.GetNewID());
+    chord->SetLogicalPos(static_cast<int>(beat / 4.0 * 32768));
+    chord->SetPitchExDirect(kChordPitchEx);
+    const int letter = static_cast<int>(std::string(" CDEFGAB").find(root));
+    chord->SetChordData(letter, kNoBass, kind, extension, nullptr);
+    chord->SetChordDirect(chord->GetChord(), kNameOnly);
+    chord->InsertSelfToMeasure(Measure(bar, staff));
+    Written& written = m_Written[static_cast<size_t>(staff)][static_cast<size_t>(bar)][beat];
+    const bool minor = std::string(kind) == "min";
+    written.chord = std::string(1, static_cast<char>(root + 'a' - 'A')) + (minor ? ":m" : extension[0] != 0 ? ":" : "") +
+                    extension;
+  }
+
   void Slur(int bar, int staff, CVerticalEventChunk* from, CVerticalEventChunk* to) {
     if (from == nullptr || to == nullptr) return;
     Of(from).slurStart = true;
@@ -239,6 +263,18 @@ class Writer {
                        "\\header { tagline = ##f }\n\\score {\n  \\new ";
     text += m_bPiano ? "PianoStaff" : "StaffGroup";
     text += " <<\n";
+    std::string chords;
+    for (const std::map<double, Written>& bar : m_Written.empty() ? std::vector<std::map<double, Written>>() : m_Written[0]) {
+      double at = 0;
+      for (const auto& [beat, event] : bar) {
+        if (event.chord.empty()) continue;
+        if (beat > at) chords += " s4*" + std::to_string(static_cast<int>((beat - at) * 1)) ;
+        chords += " " + event.chord.substr(0, 1) + "2" + event.chord.substr(1);
+        at = beat + 2;
+      }
+      if (at > 0 && at < 4) chords += " s4*" + std::to_string(static_cast<int>(4 - at));
+    }
+    if (!chords.empty()) text += "    \\new ChordNames \\chordmode {" + chords + " }\n";
     for (size_t s = 0; s < m_Written.size(); ++s) {
       const bool tab = m_Clefs[s] == CLEF_TABLATURE;
       text += tab ? "    \\new TabStaff {" : "    \\new Staff { \\clef " + LilyClef(m_Clefs[s]);
@@ -355,6 +391,33 @@ void Orchestra(Writer& w) {
     }
 }
 
+// A song: a singing line with lyrics under chord symbols, two a bar.
+void Song(Writer& w) {
+  w.Part("Song", 8, 9000, {CLEF_TREBLE});
+  static const int kMelody[8][4] = {{67, 69, 71, 72}, {74, 72, 71, 69}, {67, 65, 64, 62}, {60, 62, 64, 65},
+                                    {67, 72, 71, 69}, {67, 64, 65, 62}, {60, 64, 67, 72}, {71, 67, 62, 60}};
+  static const char* kWords[] = {"Sing", "a", "song", "of", "the", "riv", "er", "wide"};
+  struct Symbol {
+    char root;
+    const char* kind;
+    const char* extension;
+  };
+  static const Symbol kChords[8][2] = {{{'C', "", ""}, {'A', "min", "7"}}, {{'F', "", ""}, {'G', "", "7"}},
+                                       {{'C', "", ""}, {'D', "min", "7"}}, {{'E', "min", ""}, {'F', "", ""}},
+                                       {{'C', "", ""}, {'A', "min", ""}}, {{'D', "min", "7"}, {'G', "", "7"}},
+                                       {{'C', "", ""}, {'F', "", ""}}, {{'G', "", "7"}, {'C', "", ""}}};
+  for (int bar = 0; bar < 8; ++bar) {
+    for (int beat = 0; beat < 4; ++beat) {
+      CVerticalEventChunk* event = w.Chord(bar, 0, beat, kQuarter, {kMelody[bar][beat]});
+      w.Lyric(event, kWords[(bar * 4 + beat) % 8], (bar * 4 + beat) % 8 == 5 ? '-' : ' ');
+    }
+    for (int half = 0; half < 2; ++half) {
+      const Symbol& c = kChords[bar][half];
+      w.ChordSymbol(bar, 0, half * 2, c.root, c.kind, c.extension);
+    }
+  }
+}
+
 // A guitar tablature: six lines, notes on the strings.
 void Tablature(Writer& w) {
   w.Part("Guitar", 8, 9000, {CLEF_TABLATURE}, 6);
@@ -364,7 +427,9 @@ void Tablature(Writer& w) {
 
 }  // namespace
 
-std::vector<std::string> CorpusPieceNames() { return {"piano", "quartet", "accidentals", "orchestra", "tablature"}; }
+std::vector<std::string> CorpusPieceNames() {
+  return {"piano", "quartet", "accidentals", "orchestra", "tablature", "song"};
+}
 
 CorpusPiece WriteCorpusPiece(const std::string& name, const std::string& path) {
   Writer w;
@@ -382,6 +447,9 @@ CorpusPiece WriteCorpusPiece(const std::string& name, const std::string& path) {
   } else if (name == "orchestra") {
     Orchestra(w);
     piece.staves = 6;
+  } else if (name == "song") {
+    Song(w);
+    piece.staves = 1;
   } else if (name == "tablature") {
     Tablature(w);
     piece.staves = 1;

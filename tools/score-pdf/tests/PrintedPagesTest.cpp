@@ -342,7 +342,7 @@ TEST(PrintedPages, TheCorpusEventsKeepWhiteBetweenTheirSymbolsAndClearOfTheClef)
   // On the printed layout of every piece, each event's symbols (accidentals
   // to the left; heads, flags and dots to the right; its lyric syllables
   // centred under the head) stand clear of the clef, key and time signature
-  // before them and keep half a notehead of white from the next event's.
+  // before them and keep a notehead of white from the next event's.
   for (const std::string& name : CorpusPieceNames()) {
     SCOPED_TRACE(name);
     const std::string file = Folder() + "/" + name + "-measured.qvf";
@@ -371,7 +371,7 @@ TEST(PrintedPages, TheCorpusEventsKeepWhiteBetweenTheirSymbolsAndClearOfTheClef)
           if (first && left < previousRight) ++intoTheZone;
           if (!first) {
             ++pairs;
-            if (left - previousRight < head / 2) ++tooClose;
+            if (left - previousRight < head) ++tooClose;
           }
           previousRight = right;
           first = false;
