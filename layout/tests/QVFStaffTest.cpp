@@ -1,6 +1,7 @@
 // The laid-out staff's side of the hit-test records: its lists follow the
 // records given back to the pools, it gives back what it holds when it goes,
-// and its address serves as the drawing context's staff key.
+// its address serves as the drawing context's staff key, and it finds the
+// highest symbol around a barline that the bar number stands above.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -36,9 +37,10 @@ class PlacedDC : public CScoreDC {
 
 class QVFStaff : public ::testing::Test {
  protected:
-  int Lay(CQVFStaff& staff, std::list<int>& list, unsigned long kind) {
+  int Lay(CQVFStaff& staff, std::list<int>& list, unsigned long kind, int left = 0, int top = 0, int right = 1,
+          int bottom = 1) {
     const int index = rects.GetNew();
-    rects.GetAt(index)->Set(&symbol, 0, 0, 1, 1, 0);
+    rects.GetAt(index)->Set(&symbol, left, top, right, bottom, 0);
     rects.GetAt(index)->SetFlags(kind);
     rects.GetAt(index)->SetStaff(&staff);
     list.push_back(index);
@@ -112,3 +114,22 @@ TEST_F(QVFStaff, ItsAddressIsTheDrawingKeyOfItsRectangles) {
 }
 
 }  // namespace
+
+TEST_F(QVFStaff, ABarNumberStandsAboveTheHighestSymbolOfItsOwnStaffAroundTheBarline) {
+  // Packed positions: the staff selector 0x08 (own staff) above bits 24,
+  // the step (top line 0x8008) above bits 8.
+  auto at = [](int step) { return 0x08000000 | ((0x8000 + step) << 8); };
+  CQVFStaff staff(nullptr, nullptr, &rects, &points, nullptr, nullptr);
+  EXPECT_EQ(staff.GetHighestSymbolPos(0, 1000), 0);  // nothing drawn: no anchor
+  Lay(staff, staff.GetObjectRects(), 0, 100, at(2), 200, at(6));     // on the staff
+  Lay(staff, staff.GetObjectRects(), 0, 150, at(13), 250, at(11));   // a high note, top and bottom swapped
+  Lay(staff, staff.GetObjectRects(), 0, 900, at(20), 950, at(18));   // far from the barline
+  Lay(staff, staff.GetLyricRects(), STAFFRECT_LYRIC, 100, at(30), 200, at(29));
+  Lay(staff, staff.GetObjectRects(), 0, 120, 0x20000000 | (0x8020 << 8), 180, 0x20000000 | (0x8010 << 8));  // the staff above's
+  struct Case {
+    int left, right, highest;
+  } cases[] = {{0, 300, at(13)}, {0, 140, at(6)}, {260, 800, 0}, {0, 1000, at(20)}};
+  for (const Case& c : cases) EXPECT_EQ(staff.GetHighestSymbolPos(c.left, c.right), c.highest) << c.left << ".." << c.right;
+  for (int index : std::vector<int>(staff.GetObjectRects().begin(), staff.GetObjectRects().end())) rects.FreeRect(index);
+  for (int index : std::vector<int>(staff.GetLyricRects().begin(), staff.GetLyricRects().end())) rects.FreeRect(index);
+}
