@@ -6,14 +6,13 @@
 #include <cstdio>
 #include <map>
 
+#include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
 #include "layout/CBarSpacer.h"
 #include "layout/CLaidOutFactory.h"
 #include "layout/ScorePdfPrinting.h"
-#include "operations/CScoreIdGenerator.h"
 #include "operations/CScoreOperator.h"
 #include "operations/CUndoManager.h"
-#include "operations/IScoreDocument.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
@@ -27,8 +26,6 @@
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
-#include "services/DocumentProperties.h"
-#include "services/IPropertiesOwner.h"
 
 namespace {
 
@@ -42,21 +39,6 @@ const int kForte = 8;
 // Bracketing of a brace over two staves.
 const unsigned int kBraceTop = 0x101 | 0x200;
 const unsigned int kBraceBottom = 0x101 | 0x400;
-
-class Document : public IScoreDocument {
- public:
-  Document() { BuildDocumentProperties(&m_Properties); }
-  IPropertiesOwner* GetDocProperties() override { return &m_Properties; }
-  CScore* GetScore() const override { return m_pScore; }
-  CMidi* GetMidi() const override { return nullptr; }
-  bool HasScore() const override { return m_pScore != nullptr; }
-  void SetModifiedFlag(BOOL) override {}
-  void ActionAutoSave() override {}
-  CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
-  CScoreIdGenerator m_Generator;
-  IPropertiesOwner m_Properties;
-  CScore* m_pScore = nullptr;
-};
 
 // What was written of one event, kept to write the same music for LilyPond.
 struct Written {
@@ -314,7 +296,7 @@ class Writer {
     return m_Written[static_cast<size_t>(place.staff)][static_cast<size_t>(place.bar)][place.beat];
   }
 
-  Document m_Document;
+  CorpusDocument m_Document;
   CScore m_Score;
   CUndoManager m_Undo;
   CScoreOperator m_Operator;
@@ -426,6 +408,15 @@ void Tablature(Writer& w) {
 }
 
 }  // namespace
+
+bool LoadAndLayOut(const std::string& file, CorpusDocument& document, CScore& score) {
+  CLaidOutFactory::Install();
+  document.m_pScore = &score;
+  CQVFLoader loader(CString(file.c_str()), nullptr);
+  if (loader.LoadFromDisk() == 0 || !score.CreateScore(&document, loader)) return false;
+  score.RearrangePages(nullptr);
+  return true;
+}
 
 std::vector<std::string> CorpusPieceNames() {
   return {"piano", "quartet", "accidentals", "orchestra", "tablature", "song"};

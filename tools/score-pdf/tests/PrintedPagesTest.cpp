@@ -24,20 +24,14 @@
 #include <string>
 #include <vector>
 
-#include "file-formats/native/CQVFLoader.h"
 #include "framework/windows/CWinApp.h"
-#include "layout/CLaidOutFactory.h"
 #include "layout/ScorePdfPrinting.h"
-#include "operations/CScoreIdGenerator.h"
-#include "operations/IScoreDocument.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
-#include "services/DocumentProperties.h"
-#include "services/IPropertiesOwner.h"
 #include "services/CPropertyItem.h"
 #include "tools/score-pdf/tests/PageRaster.h"
 #include "tools/score-pdf/tests/PrintCorpus.h"
@@ -285,32 +279,6 @@ TEST(PrintedPages, WithoutTheMusicFontThePrinterFailsAndFindsItsFolderBesideItse
 
 namespace {
 
-// A document with its settings, as the printer loads scores into.
-class LoadedDocument : public IScoreDocument {
- public:
-  LoadedDocument() { BuildDocumentProperties(&m_Properties); }
-  IPropertiesOwner* GetDocProperties() override { return &m_Properties; }
-  CScore* GetScore() const override { return m_pScore; }
-  CMidi* GetMidi() const override { return nullptr; }
-  bool HasScore() const override { return m_pScore != nullptr; }
-  void SetModifiedFlag(BOOL) override {}
-  void ActionAutoSave() override {}
-  CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
-  CScoreIdGenerator m_Generator;
-  IPropertiesOwner m_Properties;
-  CScore* m_pScore = nullptr;
-};
-
-// Loads a score file into score and lays it out into pages, as the printer does.
-bool LoadAndLayOut(const std::string& file, LoadedDocument& document, CScore& score) {
-  CLaidOutFactory::Install();
-  document.m_pScore = &score;
-  CQVFLoader loader(CString(file.c_str()), nullptr);
-  if (loader.LoadFromDisk() == 0 || !score.CreateScore(&document, loader)) return false;
-  score.RearrangePages(nullptr);
-  return true;
-}
-
 std::vector<CVerticalEventChunk*> EventsOf(CMeasure* measure) {
   std::vector<CVerticalEventChunk*> events;
   for (CMeasureChunk* chunk : measure->GetChunks())
@@ -325,7 +293,7 @@ TEST(PrintedPages, PrintingMeasuresTheLyricsItPlacesHyphensBy) {
   // hyphens between them are placed.
   const std::string file = Folder() + "/measured.qvf";
   WriteCorpusPiece("piano", file);
-  LoadedDocument document;
+  CorpusDocument document;
   CScore score;
   ASSERT_TRUE(LoadAndLayOut(file, document, score));
   std::vector<CVerticalEventChunk*> events =
@@ -347,7 +315,7 @@ TEST(PrintedPages, TheCorpusEventsKeepWhiteBetweenTheirSymbolsAndClearOfTheClef)
     SCOPED_TRACE(name);
     const std::string file = Folder() + "/" + name + "-measured.qvf";
     WriteCorpusPiece(name, file);
-    LoadedDocument document;
+    CorpusDocument document;
     CScore score;
     ASSERT_TRUE(LoadAndLayOut(file, document, score));
     MeasureScoreTexts(score);
