@@ -177,7 +177,10 @@ def staves(page):
 
 
 def run(argv, **kw):
-    subprocess.run(argv, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kw)
+    # One thread per helper program: the pages are worked on in parallel
+    # already, and the machine is shared.
+    env = dict(os.environ, MAGICK_THREAD_LIMIT="1", OMP_NUM_THREADS="1")
+    subprocess.run(argv, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, **kw)
 
 
 def engrave(ly_paths, workdir):

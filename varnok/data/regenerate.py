@@ -33,7 +33,7 @@ import sources  # noqa: E402
 TOOL = os.environ.get("VARNOK_SAMPLES_TOOL", os.path.join(HERE, "..", "..", "build", "rel", "tools",
                                                           "varnok-samples", "varnok_samples"))
 HELDOUT_FIRST = 100001
-TRAIN_DPI = [200, 250, 300, 350, 400]
+TRAIN_DPI = [200, 240, 300, 300, 360]
 SIDE = 29
 
 
@@ -73,8 +73,20 @@ def cut(page_pgm, rects, workdir, tag):
 
 def process(args):
     """Renders one engraved file and returns its samples:
-    {(split, network): (images, labels)}."""
-    ps_path, split, seed, workdir = args
+    {(split, network): (images, labels)}, kept beside the PostScript so that
+    a run that stops is taken up where it stopped."""
+    ps_path, split, seed, workdir, only = args
+    done = os.path.splitext(ps_path)[0] + ".samples.npz"
+    if os.path.exists(done):
+        d = np.load(done, allow_pickle=True)
+        return d["out"].item()
+    out = render_samples(ps_path, split, seed, workdir, only)
+    np.savez(done + ".tmp.npz", out=np.array(out, dtype=object))
+    os.rename(done + ".tmp.npz", done)
+    return out
+
+
+def render_samples(ps_path, split, seed, workdir, only):
     rng = random.Random(seed * 7919 + 13)
     unit, pages = engrave.parse(ps_path)
     dpi = 300 if split != "train" else rng.choice(TRAIN_DPI)
@@ -85,7 +97,7 @@ def process(args):
     for i, (page, grey) in enumerate(zip(pages, greys)):
         staves = engrave.staves(page)
         if split == "train":
-            names = ["clean"] + rng.sample([v for v in engrave.VARIANTS if v != "clean"], 2)
+            names = ["clean"] + rng.sample([v for v in engrave.VARIANTS if v != "clean"], 1)
         else:
             names = ["clean", rng.choice([v for v in engrave.VARIANTS if v != "clean"])]
         size = pgm_size(grey)
@@ -94,6 +106,8 @@ def process(args):
             engrave.variant(grey, bw, name)
             angle = {"rotate": 0.6, "rotate-": -0.5}.get(name, 0.0)
             wins = samples.windows(page, staves, random.Random(rng.random()))
+            if only:
+                wins = [w for w in wins if w[0] in only]
             if not wins:
                 os.remove(bw)
                 continue
@@ -115,6 +129,7 @@ def main():
     ap.add_argument("--train", type=int, default=60)
     ap.add_argument("--heldout", type=int, default=12)
     ap.add_argument("--jobs", type=int, default=3)
+    ap.add_argument("--networks", nargs="*", default=[], help="only the samples of these networks")
     a = ap.parse_args()
     work = os.path.abspath(a.workdir)
     src = os.path.join(work, "sources")
@@ -133,7 +148,8 @@ def main():
     with multiprocessing.Pool(a.jobs) as pool:
         pool.starmap(engrave.engrave, [(b, eng) for b in batches])
         print("engraved %d sources" % len(jobs), flush=True)
-        results = pool.map(process, [(os.path.join(eng, os.path.basename(p)[:-3] + ".ps"), split, seed, eng)
+        results = pool.map(process, [(os.path.join(eng, os.path.basename(p)[:-3] + ".ps"), split, seed, eng,
+                                      set(a.networks))
                                      for p, split, seed in jobs
                                      if os.path.exists(os.path.join(eng, os.path.basename(p)[:-3] + ".ps"))])
     merged = {}

@@ -28,6 +28,14 @@ NETWORKS = {
     "wholeNotesOnSpacesNet": [97, 171],
     "wholeNotesNet": [97, 171],
     "timeSignNumbersNet": [173, 174, 175, 176, 177, 178, 179, 180, 183, 171],
+    # The text networks (text.py); the character network's table is the
+    # library's: capitals, small letters, digits, then the other printable
+    # characters but the apostrophe.
+    "all": list(range(34, 60)) + list(range(66, 92)) + list(range(17, 27)) +
+           [2, 3, 4, 5, 6, 7, 13, 9, 10, 11, 12, 14, 15, 16] + list(range(27, 34)) + list(range(60, 66)) +
+           list(range(92, 96)),
+    "digitRecognitionNet": list(range(17, 27)),
+    "SingleDigitsNet": [18, 19, 20, 21, 22, 171],
 }
 
 DIGITS = {"zero": 0, "one": 1, "two": 2, "three": 3, "four": 4, "five": 5, "six": 6, "seven": 7, "eight": 8,
@@ -198,6 +206,20 @@ def windows(page, staves, rng):
     out += pedals(ctx)
     out += stem_middles(ctx)
     out += time_numbers(ctx)
+    out += musical_symbols(ctx)
+    out += digits(ctx)
+    return out
+
+
+def digits(ctx):
+    """The single digits of the music font (time-signature numbers) for the
+    digit networks."""
+    out = []
+    for names, *b, group in ctx.page.blocks:
+        if names in DIGITS:
+            d = DIGITS[names]
+            out.append(("digitRecognitionNet", d, jitter(tuple(b), ctx.rng, -0.03, 0.1)))
+            out.append(("SingleDigitsNet", d - 1 if 1 <= d <= 5 else 5, jitter(tuple(b), ctx.rng, -0.03, 0.1)))
     return out
 
 
@@ -329,3 +351,96 @@ def time_numbers(ctx):
     for b in ctx.rejects(sizes, pos, n // 2):
         out.append((net, 9, b))
     return out
+
+
+# The musical-symbol network: its outputs are the library's table; the
+# classes 133 to 151 and 157, which the library leaves to the data, are these.
+MUSICAL = list(range(96, 113)) + list(range(114, 167))
+TIME_SIGNATURES = {(2, 2): 127, (2, 4): 128, (3, 4): 129, (4, 4): 130, (3, 8): 131, (6, 8): 132, (1, 2): 152,
+                   (5, 8): 153, (7, 8): 154, (9, 8): 155, (12, 8): 156, (5, 4): 160, (6, 4): 161, (7, 4): 162,
+                   (2, 1): 163, (4, 1): 164, (3, 2): 165, (4, 2): 166}
+MUSICAL_GLYPHS = {
+    "rests.0": 112, "rests.2": 114, "rests.3": 115, "rests.4": 116, "rests.5": 117, "rests.6": 118, "rests.7": 119,
+    "accidentals.sharp": 120, "accidentals.flat": 121, "accidentals.natural": 122, "accidentals.flatflat": 123,
+    "accidentals.doublesharp": 124, "timesig.C44": 125, "timesig.C22": 126, "pedal.*": 159,
+    "clefs.G": 133, "clefs.G_change": 133, "clefs.F": 134, "clefs.F_change": 134, "clefs.C": 135,
+    "clefs.C_change": 135, "scripts.ufermata": 136, "scripts.dfermata": 136, "scripts.turn": 137,
+    "scripts.mordent": 138, "scripts.prall": 139, "scripts.sforzato": 140, "scripts.umarcato": 141,
+    "scripts.dmarcato": 141, "scripts.ustaccatissimo": 142, "scripts.dstaccatissimo": 142, "scripts.tenuto": 143,
+    "scripts.trill": 144, "noteheads.s0": 97, "noteheads.sM1": 96,
+}
+MUSICAL_DYNAMICS = {"p": 145, "f": 146, "m f": 147, "p p": 148, "f f": 149, "m p": 150, "s f z": 151}
+MUSICAL_NAMES = {133: "treble (G) clef", 134: "bass (F) clef", 135: "C clef", 136: "fermata", 137: "turn",
+                 138: "mordent", 139: "short trill (prall)", 140: "accent", 141: "marcato", 142: "staccatissimo",
+                 143: "tenuto", 144: "trill sign", 145: "dynamic p", 146: "dynamic f", 147: "dynamic mf",
+                 148: "dynamic pp", 149: "dynamic ff", 150: "dynamic mp", 151: "dynamic sfz",
+                 157: "not trained (no samples)"}
+NETWORKS["musicalSymbolsNet"] = MUSICAL
+assert len(MUSICAL) == 70
+
+
+def stem_notes(ctx):
+    """Notes with stems as one symbol (head, stem and flags), beamed notes
+    and chords left out: [(type, box)]."""
+    heads = [g for g in ctx.page.glyphs if g[0] in ("noteheads.s1", "noteheads.s2")]
+    flags = [g for g in ctx.page.glyphs if g[0].startswith("flags.")]
+    out = []
+    for s in ctx.page.stems:
+        touching = [h for h in heads if h[1] - 0.15 <= (s[0] + s[2]) / 2 <= h[3] + 0.15
+                    and s[1] <= h[4] + 0.1 and s[3] >= h[2] - 0.1]
+        if len(touching) != 1:
+            continue
+        h = touching[0]
+        up = (s[1] + s[3]) / 2 < (h[2] + h[4]) / 2
+        end = s[1] if up else s[3]
+        if any(b[0] - 0.1 <= (s[0] + s[2]) / 2 <= b[2] + 0.1 and b[1] - 0.3 <= end <= b[3] + 0.3
+               for b in ctx.page.beams):
+            continue
+        fl = [f for f in flags if overlap((f[1] - 0.1, f[2] - 0.1, f[3] + 0.1, f[4] + 0.1), s) > 0]
+        if len(fl) > 1:
+            continue
+        if h[0] == "noteheads.s1":
+            if fl:
+                continue
+            t = 98
+        elif not fl:
+            t = 100
+        else:
+            n = int(fl[0][0][7:])
+            if n > 7:
+                continue
+            t = 102 + 2 * (n - 3)
+        out.append((t + (0 if up else 1), union([h[1:5], s] + [f[1:5] for f in fl])))
+    return out
+
+
+def musical_symbols(ctx):
+    rng = ctx.rng
+    net = "musicalSymbolsNet"
+    index = {t: k for k, t in enumerate(MUSICAL)}
+    found = stem_notes(ctx)
+    for g in ctx.page.glyphs:
+        if g[0] in MUSICAL_GLYPHS:
+            found.append((MUSICAL_GLYPHS[g[0]], g[1:5]))
+    groups = {}
+    for names, *b, group in ctx.page.blocks:
+        if names in MUSICAL_DYNAMICS:
+            found.append((MUSICAL_DYNAMICS[names], tuple(b)))
+        elif group >= 0 and all(w in DIGITS for w in names.split()):
+            groups.setdefault(group, []).append((names, tuple(b)))
+    for parts in groups.values():
+        if len(parts) != 2:
+            continue
+        parts.sort(key=lambda p: p[1][1])
+        num = int("".join(str(DIGITS[w]) for w in parts[0][0].split()))
+        den = int("".join(str(DIGITS[w]) for w in parts[1][0].split()))
+        if (num, den) in TIME_SIGNATURES:
+            found.append((TIME_SIGNATURES[(num, den)], union([parts[0][1], parts[1][1]])))
+    ped = {}
+    for g in ctx.page.glyphs:
+        if g[0] in ("pedal.Ped", "pedal..") and g[5] >= 0:
+            ped.setdefault(g[5], []).append(g[1:5])
+    for boxes in ped.values():
+        found.append((158, union(boxes)))
+    # Solid quarter heads are many: a share of them is enough.
+    return [(net, index[t], jitter(b, rng)) for t, b in found if t != 100 and t != 101 or rng.random() < 0.5]

@@ -19,6 +19,7 @@ computes them on the same samples, and the largest difference between the
 trainer's and the library's outputs.
 """
 import argparse
+import glob
 import hashlib
 import json
 import os
@@ -82,11 +83,16 @@ def weight_file(name, n, array):
 
 
 def load(work, split, name):
-    path = os.path.join(work, "samples", "%s-%s.npz" % (split, name))
-    if not os.path.exists(path):
-        return np.zeros((0, 29, 29), np.uint8), np.zeros(0, np.int64)
-    d = np.load(path)
-    return d["x"], d["y"]
+    """The samples of a split for a network, from the engraved pages and the
+    text pages together."""
+    paths = sorted(glob.glob(os.path.join(work, "samples", "%s-%s.npz" % (split, name))) +
+                   glob.glob(os.path.join(work, "samples", "%s-%s-*.npz" % (split, name))))
+    xs, ys = [np.zeros((0, 29, 29), np.uint8)], [np.zeros(0, np.int64)]
+    for path in paths:
+        d = np.load(path)
+        xs.append(d["x"])
+        ys.append(d["y"])
+    return np.concatenate(xs), np.concatenate(ys)
 
 
 def library_outputs(weights_path, name, n, images, work):
@@ -110,8 +116,14 @@ def train(work, name, seed, epochs, outdir):
     xt, yt = inputs(x[tr]), torch.from_numpy(y[tr])
     xv, yv = inputs(x[val]), torch.from_numpy(y[val])
     counts = np.bincount(y[tr], minlength=n).astype(np.float64)
-    # Every class drawn about equally often (a class without samples never).
-    weights = np.where(counts[y[tr]] > 0, 1.0 / np.maximum(counts[y[tr]], 1), 0.0)
+    # Every class drawn about equally often (a class without samples never),
+    # but the reject output of a network that has one at least a third of the
+    # time: the rejects are many shapes, each class one.
+    share = np.full(n, 1.0 / n)
+    if samples.NETWORKS[name][-1] == 171:
+        share[-1] = max(share[-1], 1.0 / 3)
+        share[:-1] = (1 - share[-1]) / (n - 1)
+    weights = np.where(counts[y[tr]] > 0, share[y[tr]] / np.maximum(counts[y[tr]], 1), 0.0)
     draws = max(12000, min(20000, len(tr)))
     sampler = torch.utils.data.WeightedRandomSampler(torch.from_numpy(weights), draws, replacement=True,
                                                      generator=torch.Generator().manual_seed(seed))
@@ -145,7 +157,8 @@ def train(work, name, seed, epochs, outdir):
     data = weight_file(name, n, array)
     with open(path, "wb") as f:
         f.write(data)
-    result = {"network": name, "outputs": n, "seed": seed, "floats": int(array.size), "bytes": len(data),
+    result = {"network": name, "outputs": n, "seed": seed, "epochs": epochs, "floats": int(array.size),
+              "bytes": len(data),
               "sha256": hashlib.sha256(data).hexdigest(), "train_samples": int(len(y)),
               "train_counts": np.bincount(y, minlength=n).tolist()}
     for split in ("heldout-clean", "heldout-scan"):
