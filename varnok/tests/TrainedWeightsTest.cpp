@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -31,6 +32,8 @@ struct Listed {
   size_t floats = 0;
   double setAccuracy = 0;
 };
+
+void PrintTo(const Listed& l, std::ostream* os) { *os << l.name; }
 
 std::vector<Listed> manifest() {
   std::vector<Listed> out;
@@ -136,27 +139,35 @@ TEST_F(TrainedWeights, ManifestListsNetworksOfTheLibrary) {
   }
 }
 
-TEST_F(TrainedWeights, EachInstalledFileLoadsAndMeetsItsStatedAccuracy) {
-  for (const Listed& l : manifest()) {
-    SCOPED_TRACE(l.name);
-    std::unique_ptr<LearnedNet> net = network(l.name);
-    ASSERT_TRUE(net->load());
-    EXPECT_EQ(net->getDataSize(), TrainedNet::arrayLength(l.outputs));
-    EXPECT_EQ(net->getOutputSize(), l.outputs);
-    const std::vector<Sample> samples = heldOut(l.name);
-    ASSERT_GE(samples.size(), 100u);
-    std::set<int> classes, winners;
-    for (const Sample& s : samples) classes.insert(net->getOutput(s.output));
-    EXPECT_GE(accuracy(*net, samples, &winners), l.setAccuracy - 0.01);
-    // A bias network answers one class whatever it is shown; a trained one
-    // answers most of the classes of its samples.
-    EXPECT_GE(winners.size(), 2u);
-    EXPECT_GE(2 * winners.size(), classes.size());
-    // The same check fails a network whose weights are all zero.
-    ArrayNet zero(zeroNet(l.outputs), *net);
-    ASSERT_TRUE(zero.load());
-    EXPECT_LT(accuracy(zero, samples), l.setAccuracy - 0.01);
-  }
+// One test per listed network, so that each runs on its own.
+class TrainedNetwork : public ::testing::TestWithParam<Listed> {
+ protected:
+  void SetUp() override { Environment::init(std::string(ORKENNA_APP_DIR) + "/varnok"); }
+};
+
+TEST_P(TrainedNetwork, LoadsFromItsInstalledFileAndMeetsItsStatedAccuracy) {
+  const Listed& l = GetParam();
+  std::unique_ptr<LearnedNet> net = network(l.name);
+  ASSERT_NE(net, nullptr);
+  ASSERT_TRUE(net->load());
+  EXPECT_EQ(net->getDataSize(), TrainedNet::arrayLength(l.outputs));
+  EXPECT_EQ(net->getOutputSize(), l.outputs);
+  const std::vector<Sample> samples = heldOut(l.name);
+  ASSERT_GE(samples.size(), 100u);
+  std::set<int> classes, winners;
+  for (const Sample& s : samples) classes.insert(net->getOutput(s.output));
+  EXPECT_GE(accuracy(*net, samples, &winners), l.setAccuracy - 0.01);
+  // A bias network answers one class whatever it is shown; a trained one
+  // answers most of the classes of its samples.
+  EXPECT_GE(winners.size(), 2u);
+  EXPECT_GE(2 * winners.size(), classes.size());
+  // The same check fails a network whose weights are all zero.
+  ArrayNet zero(zeroNet(l.outputs), *net);
+  ASSERT_TRUE(zero.load());
+  EXPECT_LT(accuracy(zero, samples), l.setAccuracy - 0.01);
 }
+
+INSTANTIATE_TEST_SUITE_P(Listed, TrainedNetwork, ::testing::ValuesIn(manifest()),
+                         [](const ::testing::TestParamInfo<Listed>& info) { return info.param.name; });
 
 }  // namespace
