@@ -1,14 +1,19 @@
 // The recognition library's costs per page and per symbol: loading the
 // twenty-one networks a facade builds for every page, one classification,
-// and the tiled threshold of a page.
+// and the tiled threshold of a page; and the same for the trained networks
+// supplied with the system: the facade's loading of all of them, and
+// classifications per second of each (one core).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "varnok/Environment.h"
 #include "varnok/Image.h"
 #include "varnok/LearnedNet.h"
+#include "varnok/TrainedNets.h"
+#include "varnok/Varnok.h"
 
 namespace {
 
@@ -87,5 +92,59 @@ void BM_FrameThresholdPage(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FrameThresholdPage)->Unit(benchmark::kMillisecond);
+
+// The facade's loading of the trained networks, as every page does it (the
+// weight files themselves are read once per process).
+void BM_LoadTrainedNetworks(benchmark::State& state) {
+  varnok::Environment::init(VARNOK_WEIGHTS_DIR);
+  for (auto _ : state) {
+    varnok::Varnok facade;
+    facade.loadNets();
+    benchmark::DoNotOptimize(facade);
+  }
+}
+BENCHMARK(BM_LoadTrainedNetworks)->Unit(benchmark::kMillisecond);
+
+// One trained network classifying a symbol-sized rectangle (cut and fitted
+// to the input, as recognition asks it).
+template <class Net>
+void BM_ClassifyTrained(benchmark::State& state) {
+  varnok::Environment::init(VARNOK_WEIGHTS_DIR);
+  Net net;
+  if (!net.load()) {
+    state.SkipWithError("the network's weight file is not supplied");
+    return;
+  }
+  varnok::Image page(200, 100, varnok::Image::Grayscale8);
+  page.fill(0xFFFFFF);
+  page.fillRect(40, 30, 14, 30, 0);
+  varnok::SymbolData result;
+  for (auto _ : state) {
+    net.forward(page, varnok::Rect(35, 25, 24, 40), result);
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_TEMPLATE(BM_ClassifyTrained, varnok::AllNet);
+BENCHMARK_TEMPLATE(BM_ClassifyTrained, varnok::DotNet);
+BENCHMARK_TEMPLATE(BM_ClassifyTrained, varnok::FlagNet);
+BENCHMARK_TEMPLATE(BM_ClassifyTrained, varnok::MusicalSymbolsNet);
+BENCHMARK_TEMPLATE(BM_ClassifyTrained, varnok::NoteheadsNet);
+BENCHMARK_TEMPLATE(BM_ClassifyTrained, varnok::NetDigits);
+BENCHMARK_TEMPLATE(BM_ClassifyTrained, varnok::TimeSignNumbersNet);
+BENCHMARK_TEMPLATE(BM_ClassifyTrained, varnok::TrillNet);
+BENCHMARK_TEMPLATE(BM_ClassifyTrained, varnok::RestsNet);
+BENCHMARK_TEMPLATE(BM_ClassifyTrained, varnok::SemicircleTimeSignNet);
+BENCHMARK_TEMPLATE(BM_ClassifyTrained, varnok::ShortTieNet);
+BENCHMARK_TEMPLATE(BM_ClassifyTrained, varnok::SimileMarkNet);
+BENCHMARK_TEMPLATE(BM_ClassifyTrained, varnok::SingleDigitsNet);
+BENCHMARK_TEMPLATE(BM_ClassifyTrained, varnok::SolidNoteheadsNet);
+BENCHMARK_TEMPLATE(BM_ClassifyTrained, varnok::StemMiddlesNet);
+BENCHMARK_TEMPLATE(BM_ClassifyTrained, varnok::StemNotesLinesNet);
+BENCHMARK_TEMPLATE(BM_ClassifyTrained, varnok::StemNotesSpacesNet);
+BENCHMARK_TEMPLATE(BM_ClassifyTrained, varnok::PedalsNet);
+BENCHMARK_TEMPLATE(BM_ClassifyTrained, varnok::WholeNotesOnLineNet);
+BENCHMARK_TEMPLATE(BM_ClassifyTrained, varnok::WholeNotesOnSpaceNet);
+BENCHMARK_TEMPLATE(BM_ClassifyTrained, varnok::WholeNotesNet);
 
 }  // namespace

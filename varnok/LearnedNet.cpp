@@ -34,16 +34,23 @@ float LearnedNet::computeSurety(float first, float second) {
   return d < 1.05f ? d : 0.95f;
 }
 
-bool LearnedNet::rank(const Image& image, const Rect& rect,
-                      std::vector<std::pair<SymbolType, float>>& ranked) const {
-  if (!m_loaded || rect.width <= 0 || rect.height <= 0 || image.isNull()) return false;
+Image* LearnedNet::networkInput(const Image& image, const Rect& rect, int w, int h) {
+  if (rect.width <= 0 || rect.height <= 0 || image.isNull()) return nullptr;
   std::unique_ptr<Image> sub(image.getSubImage(rect));
-  const int w = m_network.inputWidth(), h = m_network.inputHeight();
+  if (!sub) return nullptr;
   if (sub->getWidth() != w || sub->getHeight() != h || sub->getFormat() != Image::Grayscale8) {
     std::unique_ptr<Image> grey(sub->getFormat() == Image::Grayscale8 ? nullptr : sub->convertToGrayscale());
-    if (sub->getFormat() != Image::Grayscale8 && !grey) return false;
+    if (sub->getFormat() != Image::Grayscale8 && !grey) return nullptr;
     sub.reset((grey ? *grey : *sub).scaleAndCenter(w, h));
   }
+  return sub.release();
+}
+
+bool LearnedNet::rank(const Image& image, const Rect& rect,
+                      std::vector<std::pair<SymbolType, float>>& ranked) const {
+  if (!m_loaded) return false;
+  std::unique_ptr<Image> sub(networkInput(image, rect, m_network.inputWidth(), m_network.inputHeight()));
+  if (!sub) return false;
   const auto& outputs = m_network.forward(*sub).outputs();
   ranked.clear();
   for (unsigned k = 0; k < outputs.size(); ++k) ranked.emplace_back(getOutput(k), outputs[k]);

@@ -60,6 +60,12 @@ class LearnedNet : private boost::noncopyable {
   bool isLoaded() const { return m_loaded; }
   // d = |first - second|: d below 1.05, else 0.95.
   static float computeSurety(float first, float second);
+  // What a network of input size w x h sees of the image inside rect: the
+  // part of the image cut out (outside the image black), turned grey, and
+  // scaled with its aspect kept and centred on white unless it is already
+  // w x h. Null for an empty rectangle or image or an unconvertible format.
+  // The training samples are cut by this same step.
+  static Image* networkInput(const Image& image, const Rect& rect, int w, int h);
 
  protected:
   // The outputs of the image inside rect as (type, output) pairs, largest

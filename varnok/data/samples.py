@@ -1,0 +1,446 @@
+#!/usr/bin/python3
+"""Which windows of an engraved page each network is shown, and as what.
+
+For every network, `windows(page, rng)` gives (network, class index, box)
+triples in page units: the network's own symbols (class index = output) and
+its rejects (the last output), which are the neighbouring shapes a caller may
+hand the network: other symbols, and windows of the same sizes laid on staff
+lines, stems, beams and parts of symbols. Boxes are jittered a little, as a
+caller's rectangle is never the exact ink box.
+"""
+import math
+
+# Output tables, in the order of the networks' outputs (the values are the
+# symbol types the library reports).
+NETWORKS = {
+    "dotNet": [15, 171],
+    "flagNet": [202, 203, 204, 205, 206, 171],
+    "noteheadsNet": [169, 170, 171],
+    "TrillNet": [201, 171],
+    "restsNet": [114, 115, 116, 117, 194, 195, 197, 198, 199, 200, 171],
+    "semicircleTimeSignNet": [125, 126, 171],
+    "solidNoteheadsNet": [169, 170, 171],
+    "stemMiddlesNet": [191, 171],
+    "stemNotesLinesNet": [169, 171],
+    "stemNotesSpacesNet": [169, 171],
+    "pedalsNet": [158, 159, 171],
+    "wholeNotesOnLinesNet": [97, 171],
+    "wholeNotesOnSpacesNet": [97, 171],
+    "wholeNotesNet": [97, 171],
+    "timeSignNumbersNet": [173, 174, 175, 176, 177, 178, 179, 180, 183, 171],
+    # The text networks (text.py); the character network's table is the
+    # library's: capitals, small letters, digits, then the other printable
+    # characters but the apostrophe.
+    "all": list(range(34, 60)) + list(range(66, 92)) + list(range(17, 27)) +
+           [2, 3, 4, 5, 6, 7, 13, 9, 10, 11, 12, 14, 15, 16] + list(range(27, 34)) + list(range(60, 66)) +
+           list(range(92, 96)),
+    "digitRecognitionNet": list(range(17, 27)),
+    "SingleDigitsNet": [18, 19, 20, 21, 22, 171],
+}
+
+DIGITS = {"zero": 0, "one": 1, "two": 2, "three": 3, "four": 4, "five": 5, "six": 6, "seven": 7, "eight": 8,
+          "nine": 9}
+
+
+def area(b):
+    return max(0.0, b[2] - b[0]) * max(0.0, b[3] - b[1])
+
+
+def overlap(a, b):
+    return area((max(a[0], b[0]), max(a[1], b[1]), min(a[2], b[2]), min(a[3], b[3])))
+
+
+def union(boxes):
+    return (min(b[0] for b in boxes), min(b[1] for b in boxes), max(b[2] for b in boxes), max(b[3] for b in boxes))
+
+
+def jitter(b, rng, lo=-0.05, hi=0.15):
+    w, h = b[2] - b[0], b[3] - b[1]
+    return (b[0] - rng.uniform(lo, hi) * w, b[1] - rng.uniform(lo, hi) * h,
+            b[2] + rng.uniform(lo, hi) * w, b[3] + rng.uniform(lo, hi) * h)
+
+
+def square(cx, cy, side):
+    return (cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2)
+
+
+class Context:
+    """What the window makers share about one page."""
+
+    def __init__(self, page, staves, rng):
+        self.page = page
+        self.rng = rng
+        self.staves = staves
+        self.gap = [(s[2][4] - s[2][0]) / 4 for s in staves]
+        self.items = [g[1:5] for g in page.glyphs] + [b[1:5] for b in page.blocks] + page.stems + page.beams
+        self.by_name = {}
+        for g in page.glyphs:
+            self.by_name.setdefault(g[0], []).append(g)
+
+    def staff_of(self, x, y):
+        best = None
+        for i, (x0, x1, ys) in enumerate(self.staves):
+            if x0 - 2 <= x <= x1 + 2:
+                d = abs(y - (ys[0] + ys[4]) / 2)
+                if best is None or d < best[0]:
+                    best = (d, i)
+        return None if best is None or best[0] > 8 * self.gap[best[1]] else best[1]
+
+    def space(self, x, y):
+        s = self.staff_of(x, y)
+        return self.gap[s] if s is not None else 1.0
+
+    def on_line(self, glyph):
+        """True on a staff or ledger line, False in a space, None when unclear."""
+        cx, cy = (glyph[1] + glyph[3]) / 2, (glyph[2] + glyph[4]) / 2
+        s = self.staff_of(cx, cy)
+        if s is None:
+            return None
+        steps = (cy - self.staves[s][2][0]) / (self.gap[s] / 2)
+        k = round(steps)
+        if abs(steps - k) > 0.2:
+            return None
+        return k % 2 == 0
+
+    def rejects(self, sizes, positives, count, avoid_bars=False):
+        """count windows of the positives' sizes on the page's ink that hold
+        at most a small part of any positive."""
+        out = []
+        if not sizes or not self.items:
+            return out
+        tries = 0
+        while len(out) < count and tries < count * 20:
+            tries += 1
+            w, h = sizes[self.rng.randrange(len(sizes))]
+            k = self.rng.random()
+            if k < 0.7:
+                it = self.items[self.rng.randrange(len(self.items))]
+                cx = self.rng.uniform(it[0], it[2])
+                cy = self.rng.uniform(it[1], it[3])
+            else:
+                x0, x1, ys = self.staves[self.rng.randrange(len(self.staves))]
+                cx = self.rng.uniform(x0, x1)
+                cy = self.rng.uniform(ys[0] - 2, ys[4] + 2)
+            cx += self.rng.uniform(-0.5, 0.5) * w
+            cy += self.rng.uniform(-0.5, 0.5) * h
+            b = (cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2)
+            if any(overlap(b, p) > 0.35 * area(p) for p in positives):
+                continue
+            if avoid_bars and any(overlap(b, p) > 0 for p in self.page.bars):
+                continue
+            out.append(b)
+        return out
+
+
+def glyph_boxes(ctx, names):
+    return [g[1:5] for n in names for g in ctx.by_name.get(n, [])]
+
+
+def classify(ctx, net, table, reject_names=None, reject_share=1.0, jit=(-0.05, 0.15)):
+    """Windows for a network whose symbols are whole glyphs: table maps a
+    glyph name to its output; every other glyph (or those of reject_names)
+    and windows of the same sizes on the page are rejects."""
+    rng = ctx.rng
+    reject = len(NETWORKS[net]) - 1
+    out = []
+    positives = []
+    for name, k in table.items():
+        for b in glyph_boxes(ctx, [name]):
+            positives.append(b)
+            out.append((net, k, jitter(b, rng, *jit)))
+    others = [g for g in ctx.page.glyphs if g[0] not in table and (reject_names is None or g[0] in reject_names)]
+    rng.shuffle(others)
+    n_rej = int(max(len(positives), 4) * reject_share)
+    for g in others[:n_rej // 2]:
+        out.append((net, reject, jitter(g[1:5], rng, *jit)))
+    sizes = [(b[2] - b[0], b[3] - b[1]) for b in positives] or [(1.3, 1.1)]
+    for b in ctx.rejects(sizes, positives, n_rej - min(len(others), n_rej // 2)):
+        out.append((net, reject, b))
+    return out
+
+
+def heads_with(ctx, names, line):
+    return [g for n in names for g in ctx.by_name.get(n, []) if ctx.on_line(g) is line]
+
+
+def positional(ctx, net, names, line, confusers):
+    """Whole or open heads on a line or in a space; heads of the other kind,
+    the same heads in the other position and windows on the page are rejects."""
+    rng = ctx.rng
+    out = []
+    pos = [g[1:5] for g in heads_with(ctx, names, line)] if line is not None else glyph_boxes(ctx, names)
+    for b in pos:
+        out.append((net, 0, jitter(b, rng)))
+    wrong = (glyph_boxes(ctx, confusers) + ([g[1:5] for g in heads_with(ctx, names, not line)]
+                                            if line is not None else []))
+    rng.shuffle(wrong)
+    n = max(len(pos), 4)
+    for b in wrong[:n]:
+        out.append((net, 1, jitter(b, rng)))
+    sizes = [(b[2] - b[0], b[3] - b[1]) for b in pos] or [(1.4, 1.1)]
+    for b in ctx.rejects(sizes, pos, n):
+        out.append((net, 1, b))
+    return out
+
+
+def windows(page, staves, rng):
+    ctx = Context(page, staves, rng)
+    if not staves:
+        return []
+    out = []
+    heads = {"noteheads.s1": 0, "noteheads.s0": 0, "noteheads.s2": 1}
+    out += classify(ctx, "noteheadsNet", heads)
+    out += classify(ctx, "solidNoteheadsNet", heads, jit=(-0.05, 0.25))
+    out += classify(ctx, "TrillNet", {"scripts.trill": 0})
+    out += classify(ctx, "semicircleTimeSignNet", {"timesig.C44": 0, "timesig.C22": 1}, reject_share=2.0)
+    out += classify(ctx, "flagNet", {"flags.%s%d" % (d, n): n - 3 for d in "ud" for n in range(3, 8)},
+                    reject_share=1.5)
+    out += positional(ctx, "wholeNotesNet", ["noteheads.s0"], None, ["noteheads.s1", "noteheads.s2", "rests.0",
+                                                                     "rests.1", "noteheads.sM1"])
+    out += positional(ctx, "wholeNotesOnLinesNet", ["noteheads.s0"], True, ["noteheads.s1", "noteheads.s2"])
+    out += positional(ctx, "wholeNotesOnSpacesNet", ["noteheads.s0"], False, ["noteheads.s1", "noteheads.s2"])
+    out += positional(ctx, "stemNotesLinesNet", ["noteheads.s1"], True, ["noteheads.s0", "noteheads.s2"])
+    out += positional(ctx, "stemNotesSpacesNet", ["noteheads.s1"], False, ["noteheads.s0", "noteheads.s2"])
+    out += dots(ctx)
+    out += rests(ctx)
+    out += pedals(ctx)
+    out += stem_middles(ctx)
+    out += time_numbers(ctx)
+    out += musical_symbols(ctx)
+    out += digits(ctx)
+    return out
+
+
+def digits(ctx):
+    """The single digits of the music font (time-signature numbers) for the
+    digit networks."""
+    out = []
+    for names, *b, group in ctx.page.blocks:
+        if names in DIGITS:
+            d = DIGITS[names]
+            out.append(("digitRecognitionNet", d, jitter(tuple(b), ctx.rng, -0.03, 0.1)))
+            out.append(("SingleDigitsNet", d - 1 if 1 <= d <= 5 else 5, jitter(tuple(b), ctx.rng, -0.03, 0.1)))
+    return out
+
+
+def dots(ctx):
+    """Square windows centred on dots (augmentation and staccato), about one
+    to two dot widths wide; the same windows centred on other ink are rejects."""
+    rng = ctx.rng
+    net = "dotNet"
+    out = []
+    pos = glyph_boxes(ctx, ["dots.dot", "scripts.staccato"])
+    sizes = []
+    for b in pos:
+        side = (b[2] - b[0]) * rng.uniform(1.1, 2.2)
+        cx, cy = (b[0] + b[2]) / 2 + rng.uniform(-0.08, 0.08) * side, (b[1] + b[3]) / 2 + rng.uniform(-0.08, 0.08) * side
+        out.append((net, 0, square(cx, cy, side)))
+        sizes.append((side, side))
+    for b in ctx.rejects(sizes, pos, int(len(pos) * 1.5) + 4):
+        out.append((net, 1, b))
+    return out
+
+
+def rests(ctx):
+    rng = ctx.rng
+    net = "restsNet"
+    table = {"rests.2": 0, "rests.3": 1, "rests.4": 2, "rests.5": 3, "rests.0": 4, "rests.1": 4, "rests.0o": 4,
+             "rests.1o": 4, "rests.2classical": 5}
+    out = []
+    pos = []
+    for name, k in table.items():
+        for b in glyph_boxes(ctx, [name]):
+            pos.append(b)
+            out.append((net, k, jitter(b, rng)))
+    # The upper and lower parts of quarter and eighth rests.
+    for name, upper in (("rests.2", 6), ("rests.3", 8)):
+        for b in glyph_boxes(ctx, [name]):
+            mid = (b[1] + b[3]) / 2 + rng.uniform(-0.06, 0.06) * (b[3] - b[1])
+            out.append((net, upper, jitter((b[0], b[1], b[2], mid), rng)))
+            out.append((net, upper + 1, jitter((b[0], mid, b[2], b[3]), rng)))
+    ignore = set(table) | {"rests.6", "rests.7", "rests.M1", "rests.M2", "rests.M3"}
+    others = [g[1:5] for g in ctx.page.glyphs if g[0] not in ignore]
+    rng.shuffle(others)
+    n = max(len(pos), 4)
+    for b in others[:n]:
+        out.append((net, 10, jitter(b, rng)))
+    sizes = [(b[2] - b[0], b[3] - b[1]) for b in pos] or [(1, 2)]
+    for b in ctx.rejects(sizes, pos + glyph_boxes(ctx, ["rests.6", "rests.7"]), n):
+        out.append((net, 10, b))
+    return out
+
+
+def pedals(ctx):
+    """"Ped." (the letters and their dot, one grob) and the release star."""
+    rng = ctx.rng
+    net = "pedalsNet"
+    out = []
+    pos = []
+    groups = {}
+    for g in ctx.page.glyphs:
+        if g[0] in ("pedal.Ped", "pedal..") and g[5] >= 0:
+            groups.setdefault(g[5], []).append(g[1:5])
+        elif g[0] in ("pedal.Ped",):
+            groups.setdefault(("alone", g[1]), []).append(g[1:5])
+    for boxes in groups.values():
+        b = union(boxes)
+        pos.append(b)
+        out.append((net, 0, jitter(b, rng)))
+    for b in glyph_boxes(ctx, ["pedal.*"]):
+        pos.append(b)
+        out.append((net, 1, jitter(b, rng)))
+    others = [g[1:5] for g in ctx.page.glyphs if not g[0].startswith("pedal.")] + [b[1:5] for b in ctx.page.blocks]
+    rng.shuffle(others)
+    n = max(len(pos), 4)
+    for b in others[:n]:
+        out.append((net, 2, jitter(b, rng)))
+    sizes = [(b[2] - b[0], b[3] - b[1]) for b in pos] or [(3, 2)]
+    for b in ctx.rejects(sizes, pos, n):
+        out.append((net, 2, b))
+    return out
+
+
+def stem_middles(ctx):
+    """Squares of three staff spaces centred on the middle of a stem; the
+    same squares centred elsewhere (stem ends with their heads, staff lines,
+    beams, symbols) are rejects. Bar lines are left out: in such a window they
+    are a stem's likeness."""
+    rng = ctx.rng
+    net = "stemMiddlesNet"
+    out = []
+    pos = []
+    for s in ctx.page.stems:
+        cx, cy = (s[0] + s[2]) / 2, (s[1] + s[3]) / 2
+        gap = ctx.space(cx, cy)
+        if s[3] - s[1] < 2.5 * gap:
+            continue
+        side = 3 * gap * rng.uniform(0.95, 1.05)
+        pos.append(s)
+        out.append((net, 0, square(cx + rng.uniform(-0.1, 0.1) * gap, cy + rng.uniform(-0.3, 0.3) * gap, side)))
+    n = max(len(pos), 4)
+    sizes = [(3 * g, 3 * g) for g in ctx.gap]
+    # Centres at least a window's half away from a stem's middle.
+    middles = [square((s[0] + s[2]) / 2, (s[1] + s[3]) / 2, 0.3) for s in pos]
+    for b in ctx.rejects(sizes, middles, n, avoid_bars=True):
+        out.append((net, 1, b))
+    return out
+
+
+def time_numbers(ctx):
+    """The single numbers of numeric time signatures (numerator or
+    denominator, one to two digits): 2 to 9 and 12 are the network's own,
+    other numbers and other symbols are rejects."""
+    rng = ctx.rng
+    net = "timeSignNumbersNet"
+    own = {"two": 0, "three": 1, "four": 2, "five": 3, "six": 4, "seven": 5, "eight": 6, "nine": 7, "one two": 8}
+    out = []
+    pos = []
+    for names, *b, group in ctx.page.blocks:
+        words = names.split()
+        if not words or any(w not in DIGITS for w in words):
+            continue
+        b = tuple(b)
+        pos.append(b)
+        out.append((net, own.get(names, 9), jitter(b, rng)))
+    others = [g[1:5] for g in ctx.page.glyphs]
+    rng.shuffle(others)
+    n = max(len(pos), 4)
+    for b in others[:n // 2]:
+        out.append((net, 9, jitter(b, rng)))
+    sizes = [(b[2] - b[0], b[3] - b[1]) for b in pos] or [(1.4, 2)]
+    for b in ctx.rejects(sizes, pos, n // 2):
+        out.append((net, 9, b))
+    return out
+
+
+# The musical-symbol network: its outputs are the library's table; the
+# classes 133 to 151 and 157, which the library leaves to the data, are these.
+MUSICAL = list(range(96, 113)) + list(range(114, 167))
+TIME_SIGNATURES = {(2, 2): 127, (2, 4): 128, (3, 4): 129, (4, 4): 130, (3, 8): 131, (6, 8): 132, (1, 2): 152,
+                   (5, 8): 153, (7, 8): 154, (9, 8): 155, (12, 8): 156, (5, 4): 160, (6, 4): 161, (7, 4): 162,
+                   (2, 1): 163, (4, 1): 164, (3, 2): 165, (4, 2): 166}
+MUSICAL_GLYPHS = {
+    "rests.0": 112, "rests.2": 114, "rests.3": 115, "rests.4": 116, "rests.5": 117, "rests.6": 118, "rests.7": 119,
+    "accidentals.sharp": 120, "accidentals.flat": 121, "accidentals.natural": 122, "accidentals.flatflat": 123,
+    "accidentals.doublesharp": 124, "timesig.C44": 125, "timesig.C22": 126, "pedal.*": 159,
+    "clefs.G": 133, "clefs.G_change": 133, "clefs.F": 134, "clefs.F_change": 134, "clefs.C": 135,
+    "clefs.C_change": 135, "scripts.ufermata": 136, "scripts.dfermata": 136, "scripts.turn": 137,
+    "scripts.mordent": 138, "scripts.prall": 139, "scripts.sforzato": 140, "scripts.umarcato": 141,
+    "scripts.dmarcato": 141, "scripts.ustaccatissimo": 142, "scripts.dstaccatissimo": 142, "scripts.tenuto": 143,
+    "scripts.trill": 144, "noteheads.s0": 97, "noteheads.sM1": 96,
+}
+MUSICAL_DYNAMICS = {"p": 145, "f": 146, "m f": 147, "p p": 148, "f f": 149, "m p": 150, "s f z": 151}
+MUSICAL_NAMES = {133: "treble (G) clef", 134: "bass (F) clef", 135: "C clef", 136: "fermata", 137: "turn",
+                 138: "mordent", 139: "short trill (prall)", 140: "accent", 141: "marcato", 142: "staccatissimo",
+                 143: "tenuto", 144: "trill sign", 145: "dynamic p", 146: "dynamic f", 147: "dynamic mf",
+                 148: "dynamic pp", 149: "dynamic ff", 150: "dynamic mp", 151: "dynamic sfz",
+                 157: "not trained (no samples)"}
+NETWORKS["musicalSymbolsNet"] = MUSICAL
+assert len(MUSICAL) == 70
+
+
+def stem_notes(ctx):
+    """Notes with stems as one symbol (head, stem and flags), beamed notes
+    and chords left out: [(type, box)]."""
+    heads = [g for g in ctx.page.glyphs if g[0] in ("noteheads.s1", "noteheads.s2")]
+    flags = [g for g in ctx.page.glyphs if g[0].startswith("flags.")]
+    out = []
+    for s in ctx.page.stems:
+        touching = [h for h in heads if h[1] - 0.15 <= (s[0] + s[2]) / 2 <= h[3] + 0.15
+                    and s[1] <= h[4] + 0.1 and s[3] >= h[2] - 0.1]
+        if len(touching) != 1:
+            continue
+        h = touching[0]
+        up = (s[1] + s[3]) / 2 < (h[2] + h[4]) / 2
+        end = s[1] if up else s[3]
+        if any(b[0] - 0.1 <= (s[0] + s[2]) / 2 <= b[2] + 0.1 and b[1] - 0.3 <= end <= b[3] + 0.3
+               for b in ctx.page.beams):
+            continue
+        fl = [f for f in flags if overlap((f[1] - 0.1, f[2] - 0.1, f[3] + 0.1, f[4] + 0.1), s) > 0]
+        if len(fl) > 1:
+            continue
+        if h[0] == "noteheads.s1":
+            if fl:
+                continue
+            t = 98
+        elif not fl:
+            t = 100
+        else:
+            n = int(fl[0][0][7:])
+            if n > 7:
+                continue
+            t = 102 + 2 * (n - 3)
+        out.append((t + (0 if up else 1), union([h[1:5], s] + [f[1:5] for f in fl])))
+    return out
+
+
+def musical_symbols(ctx):
+    rng = ctx.rng
+    net = "musicalSymbolsNet"
+    index = {t: k for k, t in enumerate(MUSICAL)}
+    found = stem_notes(ctx)
+    for g in ctx.page.glyphs:
+        if g[0] in MUSICAL_GLYPHS:
+            found.append((MUSICAL_GLYPHS[g[0]], g[1:5]))
+    groups = {}
+    for names, *b, group in ctx.page.blocks:
+        if names in MUSICAL_DYNAMICS:
+            found.append((MUSICAL_DYNAMICS[names], tuple(b)))
+        elif group >= 0 and all(w in DIGITS for w in names.split()):
+            groups.setdefault(group, []).append((names, tuple(b)))
+    for parts in groups.values():
+        if len(parts) != 2:
+            continue
+        parts.sort(key=lambda p: p[1][1])
+        num = int("".join(str(DIGITS[w]) for w in parts[0][0].split()))
+        den = int("".join(str(DIGITS[w]) for w in parts[1][0].split()))
+        if (num, den) in TIME_SIGNATURES:
+            found.append((TIME_SIGNATURES[(num, den)], union([parts[0][1], parts[1][1]])))
+    ped = {}
+    for g in ctx.page.glyphs:
+        if g[0] in ("pedal.Ped", "pedal..") and g[5] >= 0:
+            ped.setdefault(g[5], []).append(g[1:5])
+    for boxes in ped.values():
+        found.append((158, union(boxes)))
+    # Solid quarter heads are many: a share of them is enough.
+    return [(net, index[t], jitter(b, rng)) for t, b in found if t != 100 and t != 101 or rng.random() < 0.5]

@@ -1,0 +1,126 @@
+#!/usr/bin/python3
+"""Seeded generator of the engraving sources the networks learn from.
+
+Writes LilyPond files of random music: clefs, keys, time signatures (numeric,
+common and cut time), every duration from breve to 128th with dots,
+accidentals of all five kinds, rests of every length (some in the older
+quarter-rest shape), flags and beams, articulations, trills, dynamics, pedal
+marks, ties and measure repeats. The same seed always gives the same files.
+
+    sources.py OUTDIR FIRST_SEED COUNT
+"""
+import os
+import random
+import sys
+
+TIMES = [(2, 2), (2, 4), (3, 4), (4, 4), (3, 8), (6, 8), (1, 2), (5, 8), (7, 8), (9, 8), (12, 8),
+         (5, 4), (6, 4), (7, 4), (2, 1), (4, 1), (3, 2), (4, 2)]
+CLEFS = ["treble", "bass", "alto", "tenor", "treble", "bass", "soprano", "baritone"]
+KEYS = ["c", "g", "d", "a", "e", "b", "fis", "cis", "f", "bes", "es", "as", "des", "ges", "ces"]
+NOTES = "cdefgab"
+ACCIDENTALS = ["", "", "", "", "is", "es", "isis", "eses", "is!", "es!", "!"]
+# The octaves that keep a clef's notes near its staff (ledger lines now and then).
+OCTAVES = {"treble": ["'", "''", "'", "''", "'''", ""], "bass": [",", "", ",", "", "'", ",,"],
+           "alto": ["", "'", "", "'", "''", ","], "tenor": ["", "'", "", "'", "''", ","],
+           "soprano": ["'", "''", "'", "", "''"], "baritone": [",", "", ",", "", "'"]}
+ARTICULATIONS = ["", "", "", "", "", "-.", "->", "--", "-^", "\\fermata", "\\trill", "\\turn",
+                 "\\mordent", "\\prall", "-!", "\\staccato"]
+DYNAMICS = ["\\p", "\\f", "\\mf", "\\pp", "\\ff", "\\mp", "\\sfz"]
+# Durations in 128ths: the written length and its text.
+DURATIONS = [(512, "\\breve"), (256, "1"), (128, "2"), (64, "4"), (32, "8"), (16, "16"), (8, "32"), (4, "64"),
+             (2, "128")]
+
+
+def pitch(r, clef):
+    name = r.choice(NOTES)
+    acc = r.choice(ACCIDENTALS)
+    force = ""
+    if acc.endswith("!"):
+        acc, force = acc[:-1], "!"
+    octaves = OCTAVES[clef]
+    return name + acc + r.choice(octaves[:4] if r.random() < 0.85 else octaves) + force
+
+
+def fill_measure(r, length, pedal, clef):
+    """Random events filling one measure of `length` 128ths."""
+    out = []
+    left = length
+    while left > 0:
+        choices = [(d, t) for d, t in DURATIONS if d <= left]
+        weights = [{512: 1, 256: 2, 4: 1, 2: 1}.get(d, 4) for d, _ in choices]
+        d, text = r.choices(choices, weights)[0]
+        if d * 3 // 2 <= left and d >= 4 and r.random() < 0.2:
+            d, text = d * 3 // 2, text + "."
+        left -= d
+        if r.random() < 0.25:
+            rest = "r" + text
+            if r.random() < 0.15 and text.startswith("4"):
+                rest = "\\once \\override Rest.style = #'classical " + rest
+            out.append(rest)
+            continue
+        if r.random() < 0.15 and not text.startswith("\\breve"):
+            note = "<" + pitch(r, clef) + " " + pitch(r, clef) + ">" + text
+        else:
+            note = pitch(r, clef) + text
+        note += r.choice(ARTICULATIONS)
+        if r.random() < 0.1:
+            note += r.choice(DYNAMICS)
+        if r.random() < 0.08:
+            note += "~" if r.random() < 0.5 else "("
+        if pedal and r.random() < 0.12:
+            note += r.choice(["\\sustainOn", "\\sustainOff", "\\sustainOff\\sustainOn"])
+        out.append(note)
+    return " ".join(out)
+
+
+def staff(r, measures):
+    parts = []
+    clef = r.choice(CLEFS)
+    parts.append("\\clef " + clef)
+    parts.append("\\key %s \\%s" % (r.choice(KEYS), r.choice(["major", "minor"])))
+    if r.random() < 0.5:
+        parts.append("\\autoBeamOff")
+    pedal = r.random() < 0.4
+    m = 0
+    while m < measures:
+        # Common and cut time are drawn more often than their share of the list.
+        num, den = r.choice(TIMES) if r.random() < 0.75 else r.choice([(4, 4), (2, 2)])
+        if (num, den) in ((4, 4), (2, 2)) and r.random() < 0.5:
+            parts.append("\\defaultTimeSignature")
+        else:
+            parts.append("\\numericTimeSignature")
+        parts.append("\\time %d/%d" % (num, den))
+        length = num * 512 // den
+        for _ in range(r.randint(1, 3)):
+            if r.random() < 0.06 and length <= 256:
+                parts.append("\\repeat percent 2 { %s }" % fill_measure(r, length, False, clef))
+                m += 2
+            else:
+                parts.append(fill_measure(r, length, pedal, clef) + " |")
+                m += 1
+    return "\n  ".join(parts)
+
+
+def source(seed):
+    r = random.Random(seed)
+    size = r.choice([16, 17, 18, 19, 20, 20, 21, 22, 23, 24])
+    staves = r.randint(4, 7)
+    body = []
+    for _ in range(staves):
+        body.append("\\new Staff \\with { \\remove \"Slur_engraver\" } {\n  %s\n}" % staff(r, r.randint(6, 10)))
+    return ("\\version \"2.24.0\"\n#(set-global-staff-size %d)\n"
+            "\\header { tagline = ##f }\n\\paper { indent = 0 ragged-last = ##t }\n"
+            "\\layout { \\context { \\Score \\remove \"Bar_number_engraver\" } }\n"
+            "%s\n" % (size, "\n".join(body)))
+
+
+def main():
+    outdir, first, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+    os.makedirs(outdir, exist_ok=True)
+    for seed in range(first, first + count):
+        with open(os.path.join(outdir, "s%05d.ly" % seed), "w") as f:
+            f.write(source(seed))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,143 @@
+#!/usr/bin/python3
+"""Text pages for the character and digit networks.
+
+    text.py WORKDIR [--train N] [--heldout N] [--jobs 3]
+
+Draws pages of random text lines in Debian's DejaVu, Liberation and URW
+fonts (regular, bold, italic) at sizes from small print to headings, each
+character at a position the script chooses; the box of every character is
+the one the font renderer reports for it, never typed. The pages get the
+same scan-like variants as the engraved ones (engrave.VARIANTS) and are cut
+with the library's own step. Training pages use seeds 1..N, held-out pages
+seeds from 100001. Writes WORKDIR/samples/<split>-<network>-text.npz for the
+character network ("all"), the digit network and the single-digit network.
+"""
+import argparse
+import glob
+import multiprocessing
+import os
+import random
+import sys
+
+import numpy as np
+from PIL import Image, ImageDraw, ImageFont
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import engrave  # noqa: E402
+from regenerate import HELDOUT_FIRST, cut  # noqa: E402
+
+FONTS = sorted(glob.glob("/usr/share/fonts/truetype/dejavu/DejaVu[SM]*.ttf") +
+               glob.glob("/usr/share/fonts/truetype/liberation2/Liberation*.ttf") +
+               [f for f in glob.glob("/usr/share/fonts/opentype/urw-base35/*.otf")
+                if not any(s in f for s in ("StandardSymbols", "D050000L", "Z003"))])
+FONTS = [f for f in FONTS if "ExtraLight" not in f and "MathTeX" not in f]
+
+# The character network's outputs as characters (every printable character
+# but the apostrophe, the comma in its place).
+ALL = ([chr(c) for c in range(ord("A"), ord("Z") + 1)] + [chr(c) for c in range(ord("a"), ord("z") + 1)] +
+       [chr(c) for c in range(ord("0"), ord("9") + 1)] + list("!\"#$%&,()*+-./") + list(":;<=>?@") +
+       list("[\\]^_`") + list("{|}~"))
+assert len(ALL) == 93
+DIGITS = "0123456789"
+SINGLE = "12345"
+
+
+def page(seed, split):
+    """A page of text lines: (grey image, [(character, box)])."""
+    r = random.Random(seed * 104729 + (7 if split == "train" else 11))
+    w, h = 2400, 3200
+    img = Image.new("L", (w, h), 255)
+    draw = ImageDraw.Draw(img)
+    chars = []
+    y = 40
+    while True:
+        size = r.choice([20, 24, 28, 32, 36, 40, 48, 56, 64])
+        font = ImageFont.truetype(r.choice(FONTS), size)
+        if y + size * 2 > h:
+            break
+        x = 40
+        while x < w - size * 3:
+            kind = r.random()
+            if kind < 0.5:
+                ch = r.choice(ALL)
+            elif kind < 0.8:
+                ch = r.choice(DIGITS)
+            else:
+                ch = " "
+            if ch != " ":
+                box = draw.textbbox((x, y), ch, font=font)
+                draw.text((x, y), ch, font=font, fill=0)
+                chars.append((ch, box))
+            x += int(font.getlength(ch)) + int(size * r.uniform(0.12, 0.35))
+        y += int(size * r.uniform(1.5, 2.0))
+    return img, chars
+
+
+def process(args):
+    seed, split, workdir = args
+    img, chars = page(seed, split)
+    grey = os.path.join(workdir, "t%s%d.pgm" % (split[0], seed))
+    img.save(grey)
+    r = random.Random(seed)
+    names = ["clean", r.choice([v for v in engrave.VARIANTS if v not in ("clean", "rotate", "rotate-")])]
+    out = {}
+    for name in names:
+        bw = grey[:-4] + "-" + name + ".pgm"
+        engrave.variant(grey, bw, name)
+        rects = []
+        for ch, (x0, y0, x1, y1) in chars:
+            # A caller's box is the character's ink box give or take a pixel.
+            rects.append((x0 + r.randint(-1, 0), y0 + r.randint(-1, 0), x1 - x0 + r.randint(0, 2),
+                          y1 - y0 + r.randint(0, 2)))
+        images = cut(bw, rects, workdir, os.path.basename(bw))
+        os.remove(bw)
+        part = split if split == "train" else ("heldout-clean" if name == "clean" else "heldout-scan")
+        for (ch, _), sample in zip(chars, images):
+            out.setdefault((part, "all"), ([], []))
+            out[(part, "all")][0].append(sample)
+            out[(part, "all")][1].append(ALL.index(ch))
+            if ch in DIGITS:
+                out.setdefault((part, "digitRecognitionNet"), ([], []))
+                out[(part, "digitRecognitionNet")][0].append(sample)
+                out[(part, "digitRecognitionNet")][1].append(DIGITS.index(ch))
+            # Single digits: the digits 1 to 5 and a reject for everything else
+            # (fewer of those, drawn from all characters).
+            if ch in SINGLE or r.random() < 0.25:
+                out.setdefault((part, "SingleDigitsNet"), ([], []))
+                out[(part, "SingleDigitsNet")][0].append(sample)
+                out[(part, "SingleDigitsNet")][1].append(SINGLE.index(ch) if ch in SINGLE else 5)
+    os.remove(grey)
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("workdir")
+    ap.add_argument("--train", type=int, default=24)
+    ap.add_argument("--heldout", type=int, default=4)
+    ap.add_argument("--jobs", type=int, default=3)
+    a = ap.parse_args()
+    work = os.path.abspath(a.workdir)
+    tmp = os.path.join(work, "text")
+    os.makedirs(tmp, exist_ok=True)
+    jobs = [(s, "train", tmp) for s in range(1, a.train + 1)] + \
+           [(s, "heldout", tmp) for s in range(HELDOUT_FIRST, HELDOUT_FIRST + a.heldout)]
+    with multiprocessing.Pool(a.jobs) as pool:
+        results = pool.map(process, jobs)
+    merged = {}
+    for res in results:
+        for key, (imgs, labels) in res.items():
+            m = merged.setdefault(key, ([], []))
+            m[0].extend(imgs)
+            m[1].extend(labels)
+    out = os.path.join(work, "samples")
+    os.makedirs(out, exist_ok=True)
+    for (split, net), (imgs, labels) in sorted(merged.items()):
+        np.savez_compressed(os.path.join(out, "%s-%s-text.npz" % (split, net)), x=np.array(imgs, np.uint8),
+                            y=np.array(labels, np.int64))
+        print(split, net, len(labels), flush=True)
+
+
+if __name__ == "__main__":
+    main()
