@@ -24,6 +24,9 @@
 #include "operations/IScoreDocument.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CDynaSymbolChunk.h"
+#include "score-model/elements/CHairpinChunkData.h"
+#include "score-model/elements/CTempoMarkChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CLyricSyllabe.h"
 #include "score-model/elements/CNoteChunk.h"
@@ -137,6 +140,9 @@ class Builder {
     ASSERT_NE(slur, nullptr);
     slur->CheckMeasures();
   }
+
+  CScoreOperator* Operator() { return &m_Operator; }
+  CScoreIdGenerator& Ids() { return m_Document.m_Generator; }
 
   void Key(int bar, int count, unsigned char kind) { Measure(bar, 0)->SetKeySignature(&m_Operator, count, kind, 0); }
 
@@ -275,6 +281,40 @@ void CheckChords(const std::string& doc) {
   EXPECT_EQ(Count(doc, "<step>C</step>\\s*<alter>1</alter>\\s*<octave>4</octave>"), 1);
 }
 
+// Marks and directions: a metronome mark (dotted quarter = 80), a forte at
+// the velocity of "f", a crescendo hairpin, an accent above, a staccato
+// below and a fermata.
+void Marks(Builder& b) {
+  b.Part(1, {CLEF_TREBLE}, false);
+  CNoteChunk* notes[4];
+  for (int i = 0; i < 4; ++i) notes[i] = b.Chord(0, 0, i, kQuarter, {67});
+  CTempoMarkChunk* tempo = CTempoMarkChunk::Create(b.Operator(), b.Measure(0, 0), 0, b.Ids().GetNewID());
+  ASSERT_NE(tempo, nullptr);
+  tempo->SetData(QVF_QUARTER, 1, 80, true);
+  CDynaSymbolChunk* forte = CDynaSymbolChunk::Create(b.Operator(), b.Measure(0, 0), 8, 0);
+  ASSERT_NE(forte, nullptr);
+  forte->SetVolume(95);  // the built-in velocity of "f"
+  ASSERT_NE(CHairpinChunkData::Create(b.Operator(), b.Measure(0, 0), notes[1]->GetStem()->GetVerticalEvent()->GetLogicalPos(),
+                                      b.Measure(0, 0), notes[3]->GetStem()->GetVerticalEvent()->GetLogicalPos(), 1),
+            nullptr);
+  notes[0]->GetStem()->InsertArticulation(b.Operator(), ARTIC_ACCENT, true);
+  notes[1]->GetStem()->InsertArticulation(b.Operator(), ARTIC_STACCATO, false);
+  notes[3]->GetStem()->SetFermata(b.Operator(), -1);
+}
+
+void CheckMarks(const std::string& doc) {
+  EXPECT_EQ(Count(doc, "<metronome>\\s*<beat-unit>quarter</beat-unit>\\s*<beat-unit-dot/>\\s*<per-minute>80</per-minute>"), 1);
+  EXPECT_EQ(Count(doc, "<sound tempo=\"120\"/>"), 1);
+  EXPECT_EQ(Count(doc, "<dynamics>\\s*<f/>\\s*</dynamics>"), 1);
+  EXPECT_EQ(Count(doc, "<sound dynamics=\"100\"/>"), 1);
+  EXPECT_EQ(Count(doc, "<wedge type=\"crescendo\" number=\"1\"/>"), 1);
+  EXPECT_EQ(Count(doc, "<wedge type=\"stop\" number=\"1\"/>"), 1);
+  EXPECT_EQ(Count(doc, "<accent placement=\"above\"/>"), 1);
+  EXPECT_EQ(Count(doc, "<staccato placement=\"below\"/>"), 1);
+  EXPECT_EQ(Count(doc, "<fermata type=\"upright\"/>"), 1);
+  EXPECT_EQ(Count(doc, "<notations>"), 3);
+}
+
 class ExportScores : public testing::TestWithParam<ScoreCase> {};
 
 TEST_P(ExportScores, WritesWhatTheModelHolds) {
@@ -291,7 +331,8 @@ TEST_P(ExportScores, WritesWhatTheModelHolds) {
 INSTANTIATE_TEST_SUITE_P(Scores, ExportScores,
                          testing::Values(ScoreCase{"piano", Piano, CheckPiano}, ScoreCase{"song", Song, CheckSong},
                                          ScoreCase{"quartet", Quartet, CheckQuartet},
-                                         ScoreCase{"chords", Chords, CheckChords}),
+                                         ScoreCase{"chords", Chords, CheckChords},
+                                         ScoreCase{"marks", Marks, CheckMarks}),
                          [](const testing::TestParamInfo<ScoreCase>& info) { return info.param.name; });
 
 TEST(ExportScore, EveryPartOfAScoreGoesToAFileOfItsOwn) {
