@@ -412,7 +412,7 @@ void CQVFtoMusicXML::AddMeasure(CXMLCreator& x, CMusicXMLPart& part, int b) {
         m_nPosition = length;
       }
     }
-    if (k == 0) SaveMeasureAttributeEnd(x, part, b);
+    SaveMeasureAttributeEnd(x, part, b);
     if (k == repetitions - 1) AddBarlineInfo(x, bar->GetBarline(false), false);
     x.FinishElement();
   }

@@ -125,10 +125,9 @@ Heard Listen(const std::string& midi) {
   return heard;
 }
 
-// LilyPond's MIDI rendering of a .ly file into `stem`.midi; false when it fails.
-bool Perform(const std::string& ly, const std::string& stem) {
+// The .ly file with a MIDI block beside its layout, written to `stem`-midi.ly.
+std::string WithMidi(const std::string& ly, const std::string& stem) {
   std::string text = ReadFile(ly);
-  // Every \score gets a MIDI block beside its layout.
   text = std::regex_replace(text, std::regex("\\\\layout\\s*\\{\\s*\\}"), "\\layout { } \\midi { }");
   if (text.find("\\midi") == std::string::npos) {
     // musicxml2ly writes one \score whose layout block carries settings.
@@ -136,9 +135,29 @@ bool Perform(const std::string& ly, const std::string& stem) {
   }
   const std::string played = stem + "-midi.ly";
   WriteFile(played, text);
-  int status = -1;
-  Output({"lilypond", "--silent", "-dno-print-pages", "-o", stem, played}, status);
-  return status == 0 && std::ifstream(stem + ".midi").good();
+  return played;
+}
+
+// LilyPond's MIDI renderings of .ly files, each into `stem`-midi.midi, the
+// LilyPond runs side by side; false when one fails.
+bool Perform(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::vector<pid_t> runs;
+  for (const auto& [ly, stem] : files) {
+    std::remove((stem + "-midi.midi").c_str());
+    const std::string played = WithMidi(ly, stem);
+    const std::string out = stem + "-midi";
+    const char* argv[] = {"lilypond", "--silent", "-dno-print-pages", "-o", out.c_str(), played.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) == 0) runs.push_back(pid);
+  }
+  bool ok = runs.size() == files.size();
+  for (pid_t pid : runs) {
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    ok = ok && WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
+  }
+  for (const auto& file : files) ok = ok && std::ifstream(file.second + "-midi.midi").good();
+  return ok;
 }
 
 class ConvertCorpus : public testing::TestWithParam<std::string> {};
@@ -165,10 +184,9 @@ TEST_P(ConvertCorpus, ExportIsWellFormedAndReadsBackAsWritten) {
   const std::string read = stem + "-read.ly";
   Output({"musicxml2ly", "--no-beaming", "-o", read, xml}, status);
   ASSERT_EQ(status, 0) << "musicxml2ly refused " << xml;
-  ASSERT_TRUE(Perform(read, stem + "-read")) << read;
-  ASSERT_TRUE(Perform(stem + ".ly", stem + "-written")) << stem << ".ly";
-  const Heard heard = Listen(stem + "-read.midi");
-  const Heard written = Listen(stem + "-written.midi");
+  ASSERT_TRUE(Perform({{read, stem + "-read"}, {stem + ".ly", stem + "-written"}})) << read;
+  const Heard heard = Listen(stem + "-read-midi.midi");
+  const Heard written = Listen(stem + "-written-midi.midi");
   EXPECT_EQ(static_cast<int>(written.notes.size()), piece.noteheads);
   EXPECT_EQ(heard.notes, written.notes);
   EXPECT_EQ(heard.times, written.times);
