@@ -16,6 +16,9 @@
 #include "score-model/elements/CDurationChunk.h"
 #include "score-model/elements/CGuitarChordChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
+#include "score-model/elements/CRestChunk.h"
+#include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CTabulatureStemChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/elements/ILaidOutLine.h"
@@ -437,13 +440,13 @@ void CQVFtoMusicXML::AddVerticalEvent(CXMLCreator& x, CVerticalEventChunk* event
     const bool firstChunk = written == 0;
     switch (chunk->GetType()) {
       case CDurationChunk::kStemType:
-        AddStem(x, reinterpret_cast<CStemChunk*>(chunk), s, staffCount, firstChunk, part);
+        AddStem(x, static_cast<CStemChunk*>(chunk), s, staffCount, firstChunk, part);
         break;
       case CDurationChunk::kTabStemType:
-        AddTabulatureStem(x, reinterpret_cast<CTabulatureStemChunk*>(chunk), s, staffCount, firstChunk);
+        AddTabulatureStem(x, static_cast<CTabulatureStemChunk*>(chunk), s, staffCount, firstChunk);
         break;
       default:
-        AddRest(x, reinterpret_cast<CRestChunk*>(chunk), s, firstChunk);
+        AddRest(x, static_cast<CRestChunk*>(chunk), s, firstChunk);
         break;
     }
     ++written;

@@ -126,7 +126,8 @@ void CXMLCreator::AddText(const CString& text) {
     if (!plat::ConvertText(text.GetString(), static_cast<size_t>(text.GetLength()), plat::ApplicationTextEncoding(),
                            plat::TextEncoding::UTF16, converted))
       return;
-    units.assign(reinterpret_cast<const char16_t*>(converted.data()), converted.size() / sizeof(char16_t));
+    units.resize(converted.size() / sizeof(char16_t));
+    std::memcpy(units.data(), converted.data(), units.size() * sizeof(char16_t));
   }
   // A surrogate pair is one character of four UTF-8 bytes; a surrogate
   // without its partner is not a character at all.
