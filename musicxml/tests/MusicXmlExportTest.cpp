@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "layout/CLaidOutFactory.h"
+#include "platform/system/HelperProgram.h"
 #include "musicxml/CMusicXmlNumberManager.h"
 #include "musicxml/CQVFtoMusicXML.h"
 #include "musicxml/CXMLCreator.h"
@@ -326,6 +327,42 @@ TEST_P(ExportScores, WritesWhatTheModelHolds) {
   EXPECT_NE(doc.find("<score-partwise version=\"2.0\">"), std::string::npos);
   EXPECT_EQ(doc.substr(doc.size() - 19), "\r\n</score-partwise>");
   GetParam().check(doc);
+
+  // Well-formed for an XML reader.
+  const std::string path = std::string(testing::TempDir()) + "/export-" + std::to_string(getpid()) + "-" +
+                           GetParam().name + ".musicxml";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << doc;
+  }
+  if (plat::RunHelperProgram({"sh", "-c", "command -v xmllint >/dev/null"}) != 0) GTEST_SKIP() << "no xmllint";
+  EXPECT_EQ(plat::RunHelperProgram({"xmllint", "--noout", "--nonet", path}), 0) << path;
+  std::remove(path.c_str());
+}
+
+// An independent reader finds the song's tie, slur and lyrics as written.
+TEST(ExportScore, IndependentReaderFindsTiesSlursAndLyrics) {
+  if (plat::RunHelperProgram({"sh", "-c", "command -v musicxml2ly >/dev/null"}) != 0) GTEST_SKIP() << "no musicxml2ly";
+  Builder b;
+  Song(b);
+  const std::string doc = Export(b.Finish());
+  const std::string stem = std::string(testing::TempDir()) + "/export-song-" + std::to_string(getpid());
+  {
+    std::ofstream out(stem + ".musicxml", std::ios::binary);
+    out << doc;
+  }
+  ASSERT_EQ(plat::RunHelperProgram({"musicxml2ly", "--no-beaming", "-o", stem + ".ly", stem + ".musicxml"}), 0);
+  std::ifstream in(stem + ".ly");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string ly = text.str();
+  EXPECT_EQ(Count(ly, "~"), 1) << ly;                      // the tie across the barline
+  EXPECT_EQ(Count(ly, "[0-9.]\\s*\\("), 1) << ly;         // the slur's start
+  EXPECT_EQ(Count(ly, "Hal\\s*--\\s*le\\s*--\\s*lu\\s*--\\s*jah"), 1) << ly;
+  EXPECT_EQ(Count(ly, "Sing"), 1) << ly;
+  EXPECT_EQ(Count(ly, "\\\\time 4/4"), 1) << ly;
+  std::remove((stem + ".musicxml").c_str());
+  std::remove((stem + ".ly").c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scores, ExportScores,
