@@ -141,6 +141,10 @@ class CQVFtoMusicXML {
   void AddRest(CXMLCreator& x, CRestChunk* rest, int s, bool firstInEvent);
   void PutDurationProperties(CXMLCreator& x, CDurationChunk* chunk, bool tieStop, bool tieStart, int accidental,
                              int staffNumber, bool grace, const CString& instrument);
+  // The end of a note: stem direction, staff (when above 0), beams,
+  // notations, the event's lyrics on its first note, the end tag.
+  void FinishNote(CXMLCreator& x, CDurationChunk* stem, CChunk* note, const char* stemText, int staffNumber, bool first,
+                  bool firstInEvent);
   void PutDurationWord(CXMLCreator& x, const char* element, int code);
   void PutAccidental(CXMLCreator& x, int code);
   void PutBeam(CXMLCreator& x, CDurationChunk* chunk);
@@ -165,8 +169,10 @@ class CQVFtoMusicXML {
   // Directions and harmony.
   void AddDirection(CXMLCreator& x, CMeasureChunk* chunk, int s, CSystem* bar);
   void AddDynamicsSymbol(CXMLCreator& x, int placement, int kind, int velocity, int s);
-  void AddHairpin(CXMLCreator& x, CLongChunkData* hairpin, bool start, int placement, int s);
-  void AddAll8(CXMLCreator& x, CLongChunkData* line, bool start, int placement, int s);
+  // A wedge or an octave shift: its start (of the type given) or stop,
+  // numbered by the kind's manager; nothing without a number.
+  void AddSpanner(CXMLCreator& x, CMusicXmlNumberManager& numbers, CLongChunkData* data, bool start,
+                  const char* element, const char* startType, int placement, int s);
   void AddTempoMark(CXMLCreator& x, CMeasureChunk* mark, int s);
   void AddWords(CXMLCreator& x, int placement, const CString& text, const char* attribute, const char* value, int s);
   void AddText(CXMLCreator& x, CTextChunk* text, int s, int measureLength);

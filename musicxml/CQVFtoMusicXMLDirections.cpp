@@ -56,12 +56,15 @@ void CQVFtoMusicXML::AddDirection(CXMLCreator& x, CMeasureChunk* chunk, int s, C
                                                                                                 : data->GetUncommonName();
     AddWords(x, -1, text, "font-style", "italic", staff);
   } else if (type == Code("al8[") || type == Code("al8]")) {
-    AddAll8(x, static_cast<CLongChunkEnd*>(chunk)->GetLongChunkData(), type == Code("al8["), placement, staff);
+    CLongChunkData* line = static_cast<CLongChunkEnd*>(chunk)->GetLongChunkData();
+    const char* shift = line != nullptr && line->GetSubType() == 5 ? "down" : "up";
+    AddSpanner(x, m_OctaveShifts, line, type == Code("al8["), "octave-shift", shift, placement, staff);
   } else if (type == Code("cre[") || type == Code("dyn[") || type == Code("cre]") || type == Code("dyn]")) {
     CLongChunkData* data = static_cast<CLongChunkEnd*>(chunk)->GetLongChunkData();
     const bool start = (type & 0xFF) == '[';
     const int where = data != nullptr ? PlacementOf(data->GetBasePitchEx()) : placement;
-    AddHairpin(x, data, start, where, staff);
+    const char* wedge = data != nullptr && data->GetSubType() == 1 ? "crescendo" : "diminuendo";
+    AddSpanner(x, m_Wedges, data, start, "wedge", wedge, where, staff);
   } else if (type == CDynaSymbolChunk::kType) {
     auto* mark = static_cast<CDynaSymbolChunk*>(chunk);
     AddDynamicsSymbol(x, placement, mark->GetKind(), mark->GetVolume(), staff);
@@ -121,29 +124,15 @@ void CQVFtoMusicXML::AddDynamicsSymbol(CXMLCreator& x, int placement, int kind, 
   x.FinishElement();
 }
 
-void CQVFtoMusicXML::AddHairpin(CXMLCreator& x, CLongChunkData* hairpin, bool start, int placement, int s) {
-  if (hairpin == nullptr) return;
-  const int number = start ? m_Wedges.Assign(hairpin->GetID()) : m_Wedges.Remove(hairpin->GetID());
+void CQVFtoMusicXML::AddSpanner(CXMLCreator& x, CMusicXmlNumberManager& numbers, CLongChunkData* data, bool start,
+                                const char* element, const char* startType, int placement, int s) {
+  if (data == nullptr) return;
+  const int number = start ? numbers.Assign(data->GetID()) : numbers.Remove(data->GetID());
   if (number == 0) return;
   StartDirection(x, placement);
   x.StartElement("direction-type", false, false);
-  x.StartElement("wedge", true, true);
-  x.AddAttribute("type", CString(!start ? "stop" : hairpin->GetSubType() == 1 ? "crescendo" : "diminuendo"));
-  x.AddAttribute("number", number);
-  x.FinishAttributeSection();
-  x.FinishElement();
-  AddStaffElement(x, s);
-  x.FinishElement();
-}
-
-void CQVFtoMusicXML::AddAll8(CXMLCreator& x, CLongChunkData* line, bool start, int placement, int s) {
-  if (line == nullptr) return;
-  const int number = start ? m_OctaveShifts.Assign(line->GetID()) : m_OctaveShifts.Remove(line->GetID());
-  if (number == 0) return;
-  StartDirection(x, placement);
-  x.StartElement("direction-type", false, false);
-  x.StartElement("octave-shift", true, true);
-  x.AddAttribute("type", CString(!start ? "stop" : line->GetSubType() == 5 ? "down" : "up"));
+  x.StartElement(element, true, true);
+  x.AddAttribute("type", CString(start ? startType : "stop"));
   x.AddAttribute("number", number);
   x.FinishAttributeSection();
   x.FinishElement();

@@ -50,6 +50,22 @@ void EmptyElement(CXMLCreator& x, const char* name, const char* attribute = null
 
 const char* Placement(int value) { return value < 0 ? "above" : "below"; }
 
+// The start of one note of a stem: "grace" for a grace stem (slashed
+// without a beam), "chord" for every note after the first.
+void StartNote(CXMLCreator& x, CDurationChunk* stem, bool grace, bool first) {
+  x.StartElement("note", false, false);
+  if (grace) EmptyElement(x, "grace", "slash", stem->HasBeam() ? "no" : "yes");
+  if (!first) EmptyElement(x, "chord");
+}
+
+void PutPitch(CXMLCreator& x, char step, int alter, int octave) {
+  x.StartElement("pitch", false, false);
+  x.AddSimpleElement("step", CString(step, 1));
+  if (alter != 0) x.AddSimpleElement("alter", alter);
+  x.AddSimpleElement("octave", octave);
+  x.FinishElement();
+}
+
 }  // namespace
 
 void CQVFtoMusicXML::PercussionDisplayPitch(int position, int lines, char& step, int& octave) {
@@ -139,9 +155,7 @@ void CQVFtoMusicXML::AddStem(CXMLCreator& x, CStemChunk* stem, int s, int staffC
   bool first = true;
   for (CNoteBaseChunk* base = stem->GetFirstNote(); base != nullptr; base = stem->GetNextNote(base)) {
     auto* note = static_cast<CNoteChunk*>(base);
-    x.StartElement("note", false, false);
-    if (grace) EmptyElement(x, "grace", "slash", stem->HasBeam() ? "no" : "yes");
-    if (!first) EmptyElement(x, "chord");
+    StartNote(x, stem, grace, first);
     if (!percussion) {
       note->CalculateMusicPitch();
       note->CalculateMusicAccidental();
@@ -152,11 +166,7 @@ void CQVFtoMusicXML::AddStem(CXMLCreator& x, CStemChunk* stem, int s, int staffC
       static const int kSemitones[7] = {0, 2, 4, 5, 7, 9, 11};
       int alter = note->GetMidiPitch(false) - (kSemitones[FloorMod(pitch, 7)] + octave * 12);
       if (alter < -2 || alter > 2) alter = note->GetMusicAccidental();
-      x.StartElement("pitch", false, false);
-      x.AddSimpleElement("step", CString(kLetters[FloorMod(pitch, 7)], 1));
-      if (alter != 0) x.AddSimpleElement("alter", alter);
-      x.AddSimpleElement("octave", octave - 1);
-      x.FinishElement();
+      PutPitch(x, kLetters[FloorMod(pitch, 7)], alter, octave - 1);
     } else {
       char step = 'C';
       int octave = 0;
@@ -181,12 +191,8 @@ void CQVFtoMusicXML::AddStem(CXMLCreator& x, CStemChunk* stem, int s, int staffC
     }
     PutDurationProperties(x, stem, note->GetTieIn() != nullptr, note->GetTieOut() != nullptr, note->GetAccidental(),
                           staffNumber, grace, instrument);
-    x.AddSimpleElement("stem", CString(stem->GetDuration() < QVF_HALF ? "none" : stem->IsInverted() ? "down" : "up"));
-    if (s >= 0) x.AddSimpleElement("staff", staffNumber);
-    PutBeam(x, stem);
-    PutNotations(x, note, first);
-    if (firstInEvent && first && stem->GetVerticalEvent() != nullptr) PutLyric(x, stem->GetVerticalEvent());
-    x.FinishElement();
+    FinishNote(x, stem, note, stem->GetDuration() < QVF_HALF ? "none" : stem->IsInverted() ? "down" : "up",
+               s >= 0 ? staffNumber : -1, first, firstInEvent);
     first = false;
   }
 }
@@ -196,29 +202,28 @@ void CQVFtoMusicXML::AddTabulatureStem(CXMLCreator& x, CTabulatureStemChunk* ste
   bool first = true;
   for (CNoteBaseChunk* base = stem->GetFirstNote(); base != nullptr; base = stem->GetNextNote(base)) {
     auto* note = static_cast<CTabulatureNoteChunk*>(base);
-    x.StartElement("note", false, false);
-    if (grace) EmptyElement(x, "grace", "slash", stem->HasBeam() ? "no" : "yes");
-    if (!first) EmptyElement(x, "chord");
+    StartNote(x, stem, grace, first);
     // Spelled with sharps from the MIDI key.
     const int key = std::clamp(note->GetMidiPitch(false), 0, 127);
     int c = key % 12;
     if (c > 4) ++c;
-    x.StartElement("pitch", false, false);
-    x.AddSimpleElement("step", CString(kLetters[c / 2], 1));
-    if (c % 2 != 0) x.AddSimpleElement("alter", c % 2);
-    x.AddSimpleElement("octave", key / 12 - 1);
-    x.FinishElement();
+    PutPitch(x, kLetters[c / 2], c % 2, key / 12 - 1);
     const int staffNumber = std::max(s, 0) + 1;
     PutDurationProperties(x, stem, note->GetTie(0) != nullptr, note->GetTie(1) != nullptr, 0, staffNumber, grace,
                           CString());
-    x.AddSimpleElement("stem", CString("none"));
-    if (s >= 0) x.AddSimpleElement("staff", staffNumber);
-    PutBeam(x, stem);
-    PutNotations(x, note, first);
-    if (firstInEvent && first && stem->GetVerticalEvent() != nullptr) PutLyric(x, stem->GetVerticalEvent());
-    x.FinishElement();
+    FinishNote(x, stem, note, "none", s >= 0 ? staffNumber : -1, first, firstInEvent);
     first = false;
   }
+}
+
+void CQVFtoMusicXML::FinishNote(CXMLCreator& x, CDurationChunk* stem, CChunk* note, const char* stemText,
+                                int staffNumber, bool first, bool firstInEvent) {
+  x.AddSimpleElement("stem", CString(stemText));
+  if (staffNumber > 0) x.AddSimpleElement("staff", staffNumber);
+  PutBeam(x, stem);
+  PutNotations(x, note, first);
+  if (firstInEvent && first && stem->GetVerticalEvent() != nullptr) PutLyric(x, stem->GetVerticalEvent());
+  x.FinishElement();
 }
 
 void CQVFtoMusicXML::AddRest(CXMLCreator& x, CRestChunk* rest, int s, bool firstInEvent) {
