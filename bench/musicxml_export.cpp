@@ -21,7 +21,7 @@
 namespace {
 
 const int kStaves = 2;
-const int kBars = 1400;
+const int kBars = 2400;
 
 struct Bench {
   Bench() {
@@ -64,6 +64,25 @@ void BM_ExportToMemory(benchmark::State& state) {
   state.counters["MB"] = bytes / 1e6;
 }
 BENCHMARK(BM_ExportToMemory)->Unit(benchmark::kMillisecond);
+
+// The document alone, the symbols' rectangles already built.
+void BM_WriteDocumentOnly(benchmark::State& state) {
+  Bench& b = Score();
+  CQVFtoMusicXML exporter(&b.score, CString(b.path.c_str()));
+  for (auto _ : state) {
+    CXMLCreator x;
+    exporter.WriteDocument(x, 0);
+    benchmark::DoNotOptimize(x.GetBuffer());
+  }
+}
+BENCHMARK(BM_WriteDocumentOnly)->Unit(benchmark::kMillisecond);
+
+// The rebuild of the symbols' rectangles that every export starts with.
+void BM_RectanglesOnly(benchmark::State& state) {
+  Bench& b = Score();
+  for (auto _ : state) b.score.CreateAllChunkRectangles();
+}
+BENCHMARK(BM_RectanglesOnly)->Unit(benchmark::kMillisecond);
 
 void BM_ExportToFile(benchmark::State& state) {
   Bench& b = Score();

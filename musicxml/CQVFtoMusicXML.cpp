@@ -93,7 +93,7 @@ void CQVFtoMusicXML::WriteDocument(CXMLCreator& x, int partIndex) {
   x.Initialize(false);
   x.AddDTD(kDocumentType);
   x.StartElement("score-partwise", false, true);
-  x.AddAttribute("version", CString("2.0"));
+  x.AddAttribute("version", "2.0");
   x.FinishAttributeSection();
   AddMovementTitle(x);
   AddIdentification(x);
@@ -148,7 +148,7 @@ void CQVFtoMusicXML::AddIdentification(CXMLCreator& x) {
 
 void CQVFtoMusicXML::AddComposer(CXMLCreator& x) {
   x.StartElement("creator", false, true);
-  x.AddAttribute("type", CString("composer"));
+  x.AddAttribute("type", "composer");
   x.FinishAttributeSection();
   x.AddText(m_pScore->GetComposer());
   x.FinishElement();
@@ -164,9 +164,9 @@ void CQVFtoMusicXML::AddEncoding(CXMLCreator& x) {
   for (const char* element : {"new-system", "new-page"}) {
     x.StartElement("supports", true, true);
     x.AddAttribute("attribute", CString(element));
-    x.AddAttribute("element", CString("print"));
-    x.AddAttribute("type", CString("yes"));
-    x.AddAttribute("value", CString("yes"));
+    x.AddAttribute("element", "print");
+    x.AddAttribute("type", "yes");
+    x.AddAttribute("value", "yes");
     x.FinishAttributeSection();
   }
   x.FinishElement();
@@ -471,7 +471,7 @@ void CQVFtoMusicXML::AddVerticalEvent(CXMLCreator& x, CVerticalEventChunk* event
 
 void CQVFtoMusicXML::AddPrintNoNewSystem(CXMLCreator& x) {
   x.StartElement("print", true, true);
-  x.AddAttribute("new-system", CString("no"));
+  x.AddAttribute("new-system", "no");
   x.FinishAttributeSection();
 }
 
@@ -494,8 +494,8 @@ void CQVFtoMusicXML::AddPrintNewSystem(CXMLCreator& x, CQVFSystem* line, CMusicX
   const bool firstOnPage = page != nullptr && page->IsFirst(line);
   x.StartElement("print", false, true);
   if (!firstInPart) {
-    x.AddAttribute("new-system", CString("yes"));
-    if (firstOnPage) x.AddAttribute("new-page", CString("yes"));
+    x.AddAttribute("new-system", "yes");
+    if (firstOnPage) x.AddAttribute("new-page", "yes");
   }
   x.FinishAttributeSection();
   if (firstOnPage) AddPageLayout(x, page);
@@ -696,7 +696,7 @@ void CQVFtoMusicXML::AddClef(CXMLCreator& x, CClefChunk* clef, int s) {
   }
   const int type = clef != nullptr ? clef->GetClefType() : -1;
   if (clef == nullptr) {
-    x.AddSimpleElement("sign", CString("none"));
+    x.AddSimpleElement("sign", "none");
   } else {
     const Row& row = kRows[type >= 0 && type < 12 ? type : 0];
     x.AddSimpleElement("sign", CString(row.sign));
@@ -763,7 +763,7 @@ void CQVFtoMusicXML::AddMeasureStyle(CXMLCreator& x, CMeasure* measure, int s, b
     x.AddSimpleElement("multiple-rest", rests);
   } else {
     x.StartElement("measure-repeat", false, true);
-    x.AddAttribute("type", CString(atStart ? "start" : "stop"));
+    x.AddAttribute("type", atStart ? "start" : "stop");
     x.FinishAttributeSection();
     x.FinishElement();
   }
@@ -788,7 +788,7 @@ void CQVFtoMusicXML::AddBarlineInfo(CXMLCreator& x, CBarlineChunk* barline, bool
   const bool styled = left ? (type == 4 || type >= 6) && type <= 8 : (type == 2 || type == 3 || (type >= 5 && type <= 8));
   if (styled || endings) {
     x.StartElement("barline", false, true);
-    x.AddAttribute("location", CString(left ? "left" : "right"));
+    x.AddAttribute("location", left ? "left" : "right");
     x.FinishAttributeSection();
     const char* style = nullptr;
     if (left && styled) style = "heavy-light";
@@ -798,13 +798,13 @@ void CQVFtoMusicXML::AddBarlineInfo(CXMLCreator& x, CBarlineChunk* barline, bool
       if (endings) {
         x.StartElement("ending", false, true);
         x.AddAttribute("number", GenerateEndingsText(barline->GetAltRepeatNum()));
-        x.AddAttribute("type", CString("start"));
+        x.AddAttribute("type", "start");
         x.FinishAttributeSection();
         x.FinishElement();
       }
       if (styled) {
         x.StartElement("repeat", true, true);
-        x.AddAttribute("direction", CString("forward"));
+        x.AddAttribute("direction", "forward");
         x.FinishAttributeSection();
       }
     } else {
@@ -812,13 +812,13 @@ void CQVFtoMusicXML::AddBarlineInfo(CXMLCreator& x, CBarlineChunk* barline, bool
       if (set != 0) {
         x.StartElement("ending", false, true);
         x.AddAttribute("number", GenerateEndingsText(set));
-        x.AddAttribute("type", CString("stop"));
+        x.AddAttribute("type", "stop");
         x.FinishAttributeSection();
         x.FinishElement();
       }
       if (type == 5 || type == 6) {
         x.StartElement("repeat", true, true);
-        x.AddAttribute("direction", CString("backward"));
+        x.AddAttribute("direction", "backward");
         x.FinishAttributeSection();
       }
     }

@@ -74,7 +74,7 @@ void CQVFtoMusicXML::AddDirection(CXMLCreator& x, CMeasureChunk* chunk, int s, C
     StartDirection(x, placement);
     x.StartElement("direction-type", false, false);
     x.StartElement("rehearsal", false, true);
-    x.AddAttribute("enclosure", CString("circle"));
+    x.AddAttribute("enclosure", "circle");
     x.FinishAttributeSection();
     x.AddText(static_cast<CRehearsalChunk*>(chunk)->GetNumber() + 1);
     x.FinishElement();
@@ -269,10 +269,10 @@ void CQVFtoMusicXML::AddGuitarChord(CXMLCreator& x, CGuitarChordChunk* chord, in
   const int y = chord->GetPitchEx() + static_cast<int>((frets - 1) * 28.346456692913385 * 20.0);
   const int mode = chord->GetDisplayMode();
   x.StartElement("harmony", false, true);
-  if (chord->IsHidden()) x.AddAttribute("print-object", CString("no"));
-  else if (mode == 1) x.AddAttribute("print-object", CString("yes"));
-  if (mode == 1 || mode == 2) x.AddAttribute("print-frame", CString("yes"));
-  else if (mode == 3) x.AddAttribute("print-frame", CString("no"));
+  if (chord->IsHidden()) x.AddAttribute("print-object", "no");
+  else if (mode == 1) x.AddAttribute("print-object", "yes");
+  if (mode == 1 || mode == 2) x.AddAttribute("print-frame", "yes");
+  else if (mode == 3) x.AddAttribute("print-frame", "no");
   x.AddAttribute("default-y", CalculateDefaultYPosition(y, measure));
   x.FinishAttributeSection();
   x.StartElement("root", false, false);
@@ -281,7 +281,7 @@ void CQVFtoMusicXML::AddGuitarChord(CXMLCreator& x, CGuitarChordChunk* chord, in
   x.FinishElement();
   const bool kindAttributes = harmony.parentheses || !harmony.kindText.empty();
   x.StartElement("kind", false, kindAttributes);
-  if (harmony.parentheses) x.AddAttribute("parentheses-degrees", CString("yes"));
+  if (harmony.parentheses) x.AddAttribute("parentheses-degrees", "yes");
   if (!harmony.kindText.empty()) x.AddAttribute("text", CString(harmony.kindText.c_str()));
   if (kindAttributes) x.FinishAttributeSection();
   x.AddText(CString(harmony.kind.c_str()));
@@ -295,13 +295,13 @@ void CQVFtoMusicXML::AddGuitarChord(CXMLCreator& x, CGuitarChordChunk* chord, in
   if (!harmony.degreeType.empty()) {
     x.StartElement("degree", false, !harmony.degreePrinted);
     if (!harmony.degreePrinted) {
-      x.AddAttribute("print-object", CString("no"));
+      x.AddAttribute("print-object", "no");
       x.FinishAttributeSection();
     }
     x.AddSimpleElement("degree-value", harmony.degreeValue);
     x.StartElement("degree-alter", false, harmony.plusMinus);
     if (harmony.plusMinus) {
-      x.AddAttribute("plus-minus", CString("yes"));
+      x.AddAttribute("plus-minus", "yes");
       x.FinishAttributeSection();
     }
     x.AddText(harmony.degreeAlter);
@@ -313,7 +313,7 @@ void CQVFtoMusicXML::AddGuitarChord(CXMLCreator& x, CGuitarChordChunk* chord, in
     const int firstFret = data.m_gridPosition & 15;
     x.StartElement("frame", false, true);
     x.AddAttribute("default-y", CalculateDefaultYPosition(y - 510, measure));
-    x.AddAttribute("valign", CString("top"));
+    x.AddAttribute("valign", "top");
     x.FinishAttributeSection();
     x.AddSimpleElement("frame-strings", strings);
     x.AddSimpleElement("frame-frets", frets);

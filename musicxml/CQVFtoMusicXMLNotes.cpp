@@ -313,7 +313,7 @@ void CQVFtoMusicXML::AddTie(CXMLCreator& x, CLongChunkData* tie, bool start) {
   if (number == 0) return;
   auto* data = dynamic_cast<CTieChunkData*>(tie);
   x.StartElement("tied", true, true);
-  x.AddAttribute("type", CString(start ? "start" : "stop"));
+  x.AddAttribute("type", start ? "start" : "stop");
   x.AddAttribute("number", number);
   x.AddAttribute("orientation", CString(data != nullptr && data->IsBelow() ? "under" : "over"));
   x.FinishAttributeSection();
@@ -327,7 +327,7 @@ void CQVFtoMusicXML::AddSlur(CXMLCreator& x, CLongChunkData* slur, CStemChunk* s
     const int number = start ? m_Slurs.Assign(slur->GetID()) : m_Slurs.Remove(slur->GetID());
     if (number == 0) continue;
     x.StartElement("slur", true, true);
-    x.AddAttribute("type", CString(start ? "start" : "stop"));
+    x.AddAttribute("type", start ? "start" : "stop");
     x.AddAttribute("number", number);
     x.FinishAttributeSection();
   }
@@ -345,7 +345,7 @@ void CQVFtoMusicXML::AddTuplet(CXMLCreator& x, CLongChunkData* tuplet, CDuration
     const int number = m_Tuplets.Assign(tuplet->GetID());
     if (number != 0) {
       x.StartElement("tuplet", false, true);
-      x.AddAttribute("type", CString("start"));
+      x.AddAttribute("type", "start");
       x.AddAttribute("number", number);
       x.FinishAttributeSection();
       for (int pass = 0; pass < 2; ++pass) {
@@ -362,7 +362,7 @@ void CQVFtoMusicXML::AddTuplet(CXMLCreator& x, CLongChunkData* tuplet, CDuration
     const int number = m_Tuplets.Remove(tuplet->GetID());
     if (number != 0) {
       x.StartElement("tuplet", true, true);
-      x.AddAttribute("type", CString("stop"));
+      x.AddAttribute("type", "stop");
       x.AddAttribute("number", number);
       x.FinishAttributeSection();
     }
@@ -373,7 +373,7 @@ void CQVFtoMusicXML::AddGlissando(CXMLCreator& x, CLongChunkData* glissando, boo
   const int number = start ? m_Glissandi.Assign(glissando->GetID()) : m_Glissandi.Remove(glissando->GetID());
   if (number == 0) return;
   x.StartElement("glissando", true, true);
-  x.AddAttribute("type", CString(start ? "start" : "stop"));
+  x.AddAttribute("type", start ? "start" : "stop");
   x.AddAttribute("number", number);
   x.FinishAttributeSection();
 }
@@ -404,7 +404,7 @@ void CQVFtoMusicXML::PutOrnaments(CXMLCreator& x, CStemChunk* stem) {
     const bool firstStem = tremolo->GetFirstStem() == stem;
     if (firstStem || tremolo->GetLastStem() == stem) {
       x.StartElement("tremolo", false, true);
-      x.AddAttribute("type", CString(firstStem ? "start" : "stop"));
+      x.AddAttribute("type", firstStem ? "start" : "stop");
       x.FinishAttributeSection();
       x.AddText(tremolo->GetNum());
       x.FinishElement();

@@ -22,7 +22,9 @@ CXMLCreator::~CXMLCreator() { delete[] m_pBuffer; }
 
 void CXMLCreator::Reallocate(int n) {
   if (m_nUsed + n < m_nCapacity) return;
-  const int capacity = m_nCapacity + std::max(n, kGrowth);
+  // At least 10240 bytes, and at least doubling: a document of megabytes
+  // is not copied over again for every few kilobytes it grows.
+  const int capacity = m_nCapacity + std::max(n, std::max(kGrowth, m_nCapacity));
   char* grown = new char[static_cast<size_t>(capacity)];
   if (m_nUsed > 0) std::memcpy(grown, m_pBuffer, static_cast<size_t>(m_nUsed));
   delete[] m_pBuffer;
@@ -67,63 +69,84 @@ void CXMLCreator::AddSeparator() {
   Push(kLineBreak);
 }
 
-void CXMLCreator::StartElement(const CString& name, bool empty, bool attributesFollow) {
-  if (!m_Stack.empty()) m_Stack.front().hasChildren = true;
+void CXMLCreator::StartElement(const char* name, bool empty, bool attributesFollow) {
+  if (!m_Stack.empty()) m_Stack.back().hasChildren = true;
   CreateIdent();
   Push("<");
   Push(name);
   CXMLOpenedElement element;
   element.name = name;
   element.empty = empty;
-  m_Stack.push_front(element);
+  m_Stack.push_back(std::move(element));
   if (!attributesFollow) FinishAttributeSection();
 }
 
-void CXMLCreator::AddAttribute(const CString& name, const CString& value) {
+void CXMLCreator::AddAttribute(const char* name, const CString& value) {
+  AddAttribute(name, value.GetString());
+}
+
+void CXMLCreator::AddAttribute(const char* name, const char* value) {
   Push(" ");
   Push(name);
   Push("=\"");
-  AddText(value);
+  AddText(value, static_cast<int>(std::strlen(value)));
   Push("\"");
 }
 
-void CXMLCreator::AddAttribute(const CString& name, int value) {
+void CXMLCreator::AddAttribute(const char* name, int value) {
   char text[32];
   std::snprintf(text, sizeof text, "%i", value);
-  AddAttribute(name, CString(text));
+  AddAttribute(name, static_cast<const char*>(text));
 }
 
-void CXMLCreator::AddAttribute(const CString& name, double value) {
+void CXMLCreator::AddAttribute(const char* name, double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%.4lf", value);
-  AddAttribute(name, CString(text));
+  AddAttribute(name, static_cast<const char*>(text));
 }
 
-void CXMLCreator::AddAttribute(const CString& name, unsigned long colour) {
+void CXMLCreator::AddAttribute(const char* name, unsigned long colour) {
   char text[16];
   std::snprintf(text, sizeof text, "#%02X%02X%02X", static_cast<unsigned>(colour & 0xFF),
                 static_cast<unsigned>((colour >> 8) & 0xFF), static_cast<unsigned>((colour >> 16) & 0xFF));
-  AddAttribute(name, CString(text));
+  AddAttribute(name, static_cast<const char*>(text));
 }
 
 void CXMLCreator::FinishAttributeSection() {
   if (m_Stack.empty()) return;
-  CXMLOpenedElement& element = m_Stack.front();
+  CXMLOpenedElement& element = m_Stack.back();
   element.startTagClosed = true;
   if (element.empty) {
     Push("/>");
-    m_Stack.pop_front();
+    m_Stack.pop_back();
   } else {
     Push(">");
   }
 }
 
-void CXMLCreator::AddText(const CString& text) {
-  if (text.IsEmpty()) return;
+void CXMLCreator::AddText(const CString& text) { AddText(text.GetString(), text.GetLength()); }
+
+void CXMLCreator::AddText(const char* text, int length) {
+  if (length <= 0) return;
+  // Plain ASCII (most names, numbers and words) needs no decoding: runs of
+  // characters that need no escaping go in at once.
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+  if (std::all_of(bytes, bytes + length, [](unsigned char c) { return c < 0x80; })) {
+    int run = 0;
+    for (int i = 0; i < length; ++i) {
+      const unsigned char c = bytes[i];
+      if (c >= 32 && c != '"' && c != '&' && c != '\'' && c != '<' && c != '>') continue;
+      PushToBuffer(text + run, i - run);
+      AddTextCharacter(static_cast<wchar_t>(c));
+      run = i + 1;
+    }
+    PushToBuffer(text + run, length - run);
+    return;
+  }
   std::u16string units;
-  if (!plat::Utf8ToUtf16(text.GetString(), static_cast<size_t>(text.GetLength()), units)) {
+  if (!plat::Utf8ToUtf16(text, static_cast<size_t>(length), units)) {
     std::string converted;
-    if (!plat::ConvertText(text.GetString(), static_cast<size_t>(text.GetLength()), plat::ApplicationTextEncoding(),
+    if (!plat::ConvertText(text, static_cast<size_t>(length), plat::ApplicationTextEncoding(),
                            plat::TextEncoding::UTF16, converted))
       return;
     units.resize(converted.size() / sizeof(char16_t));
@@ -185,31 +208,36 @@ void CXMLCreator::AddTextCharacter(wchar_t character) {
   }
 }
 
-void CXMLCreator::AddSimpleElement(const CString& name, const CString& text) {
+void CXMLCreator::AddSimpleElement(const char* name, const CString& text) { AddSimpleElement(name, text.GetString()); }
+
+void CXMLCreator::AddSimpleElement(const char* name, const char* text) {
   StartElement(name, false, false);
-  AddText(text);
+  AddText(text, static_cast<int>(std::strlen(text)));
   FinishElement();
 }
 
-void CXMLCreator::AddSimpleElement(const CString& name, int value) {
+void CXMLCreator::AddSimpleElement(const char* name, int value) {
   StartElement(name, false, false);
   AddText(value);
   FinishElement();
 }
 
-void CXMLCreator::AddSimpleElement(const CString& name, double value) {
+void CXMLCreator::AddSimpleElement(const char* name, double value) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.2lf", value);
-  AddSimpleElement(name, CString(text));
+  const int length = std::snprintf(text, sizeof text, "%.2lf", value);
+  StartElement(name, false, false);
+  AddText(text, length);
+  FinishElement();
 }
 
 void CXMLCreator::FinishElement() {
   if (m_Stack.empty()) return;
-  const CXMLOpenedElement element = m_Stack.front();
-  m_Stack.pop_front();
-  if (element.hasChildren) CreateIdent();
+  const bool children = m_Stack.back().hasChildren;
+  std::string name = std::move(m_Stack.back().name);
+  m_Stack.pop_back();
+  if (children) CreateIdent();
   Push("</");
-  Push(element.name);
+  PushToBuffer(name.data(), static_cast<int>(name.size()));
   Push(">");
 }
 

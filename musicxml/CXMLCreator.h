@@ -12,14 +12,15 @@
 // FinishElement; SaveToFile last.
 #pragma once
 
-#include <list>
+#include <string>
+#include <vector>
 
 #include "framework/foundation/CString.h"
 
 class CXMLCreator {
  public:
   struct CXMLOpenedElement {
-    CString name;
+    std::string name;
     bool startTagClosed = false;
     bool empty = false;
     bool hasChildren = false;
@@ -40,26 +41,29 @@ class CXMLCreator {
   // "<" and the name on a new line indented by the open elements. An empty
   // element ends with "/>" and takes no FinishElement; without attributes to
   // follow the start tag is finished at once.
-  void StartElement(const CString& name, bool empty, bool attributesFollow);
+  void StartElement(const char* name, bool empty, bool attributesFollow);
   // name="value", the value escaped as text.
-  void AddAttribute(const CString& name, const CString& value);
-  void AddAttribute(const CString& name, int value);      // "%i"
-  void AddAttribute(const CString& name, double value);   // "%.4lf"
+  void AddAttribute(const char* name, const CString& value);
+  void AddAttribute(const char* name, const char* value);
+  void AddAttribute(const char* name, int value);      // "%i"
+  void AddAttribute(const char* name, double value);   // "%.4lf"
   // #RRGGBB from red bits 0-7, green 8-15, blue 16-23.
-  void AddAttribute(const CString& name, unsigned long colour);
+  void AddAttribute(const char* name, unsigned long colour);
   // ">" or, for an empty element, "/>" (the element is then complete).
   void FinishAttributeSection();
   // The text (UTF-8, else the application's text encoding; dropped when
   // neither reads it), escaped and written as UTF-8.
   void AddText(const CString& text);
+  void AddText(const char* text, int length);
   void AddText(int value);
   // One character: markup characters as entities, a line feed as "&#xd;",
   // characters XML does not allow (C0 controls other than tab, CR and line
   // feed; U+FFFE, U+FFFF) dropped, a lone surrogate as U+FFFD, the rest UTF-8.
   void AddTextCharacter(wchar_t code);
-  void AddSimpleElement(const CString& name, const CString& text);
-  void AddSimpleElement(const CString& name, int value);     // "%i"
-  void AddSimpleElement(const CString& name, double value);  // "%.2lf"
+  void AddSimpleElement(const char* name, const CString& text);
+  void AddSimpleElement(const char* name, const char* text);
+  void AddSimpleElement(const char* name, int value);     // "%i"
+  void AddSimpleElement(const char* name, double value);  // "%.2lf"
   // The end tag of the innermost element, on a line of its own when the
   // element has child elements.
   void FinishElement();
@@ -82,5 +86,5 @@ class CXMLCreator {
   char* m_pBuffer = nullptr;
   int m_nUsed = 0;
   int m_nCapacity = 0;
-  std::list<CXMLOpenedElement> m_Stack;  // innermost first
+  std::vector<CXMLOpenedElement> m_Stack;  // innermost last
 };

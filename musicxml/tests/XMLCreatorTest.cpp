@@ -115,9 +115,12 @@ TEST(XMLCreator, GrowsBeforeTheBufferWouldBeFull) {
   EXPECT_EQ(x.GetLength(), 10240);
   const std::string big(30000, 'c');
   x.AddText(CString(big.c_str()));
-  // A text goes in character by character: the buffer grows 10240 at a time.
-  EXPECT_EQ(x.GetCapacity(), 40960);
-  EXPECT_EQ(Text(x), std::string(10239, 'a') + "b" + big);
+  // A piece larger than the growth step grows the buffer by its own size.
+  EXPECT_EQ(x.GetCapacity(), 50480);
+  // Otherwise the buffer at least doubles.
+  x.AddText(CString(std::string(11000, 'd').c_str()));
+  EXPECT_EQ(x.GetCapacity(), 100960);
+  EXPECT_EQ(Text(x), std::string(10239, 'a') + "b" + big + std::string(11000, 'd'));
 }
 
 TEST(XMLCreator, SavesTheWholeDocumentAndCanSaveAgain) {
