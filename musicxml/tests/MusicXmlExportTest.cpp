@@ -1,0 +1,450 @@
+// The exporter over small scores built through the model (piano on a grand
+// staff, a song with lyrics, ties and a slur, a string quartet, chords with
+// a key change, a score of several parts), and its pure helpers: the file
+// names of several parts, the letters of percussion positions and the
+// number managers.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "layout/CLaidOutFactory.h"
+#include "platform/system/HelperProgram.h"
+#include "musicxml/CMusicXmlNumberManager.h"
+#include "musicxml/CQVFtoMusicXML.h"
+#include "musicxml/CXMLCreator.h"
+#include "operations/CScoreIdGenerator.h"
+#include "operations/CScoreOperator.h"
+#include "operations/CUndoManager.h"
+#include "operations/IScoreDocument.h"
+#include "score-drawing/CScoreDC.h"
+#include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CDynaSymbolChunk.h"
+#include "score-model/elements/CHairpinChunkData.h"
+#include "score-model/elements/CTempoMarkChunk.h"
+#include "score-model/elements/CKeySignatureChunk.h"
+#include "score-model/elements/CLyricSyllabe.h"
+#include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CSlurChunkData.h"
+#include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CTieChunkData.h"
+#include "score-model/elements/CTimeSignatureChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CStaff.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
+#include "services/DocumentProperties.h"
+#include "services/IPropertiesOwner.h"
+
+namespace {
+
+const int kQuarter = 128;  // note lengths in 1/512 of a whole note
+const int kHalf = 256;
+
+class Document : public IScoreDocument {
+ public:
+  Document() { BuildDocumentProperties(&m_Properties); }
+  IPropertiesOwner* GetDocProperties() override { return &m_Properties; }
+  CScore* GetScore() const override { return m_pScore; }
+  CMidi* GetMidi() const override { return nullptr; }
+  bool HasScore() const override { return m_pScore != nullptr; }
+  void SetModifiedFlag(BOOL) override {}
+  void ActionAutoSave() override {}
+  CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
+  CScoreIdGenerator m_Generator;
+  IPropertiesOwner m_Properties;
+  CScore* m_pScore = nullptr;
+};
+
+// A score being written through the model, as an editor would.
+class Builder {
+ public:
+  Builder() : m_Operator(&m_Document, &m_Undo, &m_Document.m_Generator) {
+    CLaidOutFactory::Install();
+    m_Document.m_pScore = &m_Score;
+    m_Undo.SetDocument(&m_Document);
+    m_Score.CreateScoreEmpty(&m_Document);
+    m_Score.SetTitleDirect(CString("Title & \"Song\""));
+    m_Score.SetComposerDirect(CString("Composer"));
+  }
+
+  // A part of `bars` bars of 4/4 on staves with the clefs given; brace: the
+  // staves form one grand staff.
+  void Part(int bars, const std::vector<ClefType>& clefs, bool brace) {
+    auto* part = new CPart(m_Document.m_Generator.GetNewID());
+    part->CreatePart(&m_Score);
+    m_Score.AddPart(part);
+    m_pGrid = part->GetSystemManager();
+    for (int i = 1; i < bars; ++i) m_pGrid->InsertNewSystem(static_cast<unsigned long>(i), 9000, 1);
+    for (size_t s = 1; s < clefs.size(); ++s) {
+      m_pGrid->InsertNewStaff(0u, 0, static_cast<unsigned long>(s));
+      m_pGrid->CreateMissingMeasures(static_cast<unsigned long>(s));
+    }
+    m_pGrid->LinkMeasuresToStaves();
+    auto* time = new CTimeSignatureChunk(m_Document.m_Generator.GetNewID());
+    time->Set(4, 4, true);
+    for (int i = bars - 1; i >= 0; --i) time->AssociateToSystem(m_pGrid->GetSystemRef(static_cast<unsigned long>(i)), true);
+    for (size_t s = 0; s < clefs.size(); ++s) {
+      CClefChunk* clef = Measure(0, static_cast<int>(s))->InsertBeginingClef(nullptr, m_Document.m_Generator.GetNewID());
+      clef->SetClefTypeDirect(clefs[s]);
+      if (brace)
+        m_pGrid->GetStaffRef(static_cast<int>(s))
+            ->SetBracketing(STAFF_GRAND_MEMBER | 1 | (s == 0 ? STAFF_GRAND_FIRST : 0) |
+                            (s + 1 == clefs.size() ? STAFF_GRAND_LAST : 0));
+    }
+    m_pGrid->SetupClefsAndSignatures();
+    m_pGrid->RenumberBarlines();
+    m_Operator.BeginOperation(1);
+  }
+
+  CMeasure* Measure(int bar, int staff) const {
+    return m_pGrid->GetSystemRef(static_cast<unsigned long>(bar))->GetMeasureRef(static_cast<unsigned long>(staff));
+  }
+
+  // A chord at a beat of a bar, in voice 0; answers its first note.
+  CNoteChunk* Chord(int bar, int staff, double beat, int length, std::vector<int> keys) {
+    CNoteChunk* first = nullptr;
+    for (int key : keys) {
+      CNoteBaseChunk* note = Measure(bar, staff)->InsertNoteAtPercentPos(&m_Operator, key, beat / 4.0, length, 0);
+      EXPECT_NE(note, nullptr) << "bar " << bar << " beat " << beat;
+      if (first == nullptr) first = dynamic_cast<CNoteChunk*>(note);
+    }
+    return first;
+  }
+
+  void Lyric(CNoteChunk* note, const char* syllable, char joiner) {
+    note->GetStem()->GetVerticalEvent()->SetLyricLine(&m_Operator, 0, CString(syllable), joiner);
+  }
+
+  void Tie(CNoteChunk* from, CNoteChunk* to) {
+    auto* tie = new CTieChunkData(m_Document.m_Generator.GetNewID());
+    tie->InsertSelf(from->GetStaff());
+    tie->AssociateDirect(from);
+    tie->AssociateDirect(to);
+    tie->CheckMeasures();
+  }
+
+  void Slur(CNoteChunk* from, CNoteChunk* to) {
+    CSlurChunkData* slur = CSlurChunkData::Create(&m_Operator, from->GetStem()->GetParentMeasure(),
+                                                  from->GetStem()->GetVerticalEvent()->GetLogicalPos(),
+                                                  to->GetStem()->GetParentMeasure(),
+                                                  to->GetStem()->GetVerticalEvent()->GetLogicalPos());
+    ASSERT_NE(slur, nullptr);
+    slur->CheckMeasures();
+  }
+
+  CScoreOperator* Operator() { return &m_Operator; }
+  CScoreIdGenerator& Ids() { return m_Document.m_Generator; }
+
+  void Key(int bar, int count, unsigned char kind) { Measure(bar, 0)->SetKeySignature(&m_Operator, count, kind, 0); }
+
+  // Finishes the edit and lays the score out and measures it as for printing.
+  CScore& Finish() {
+    m_Operator.FinishOperation();
+    m_Score.RearrangePages(nullptr);
+    CScoreDC dc(&m_Score.GetTextStyles());
+    dc.SetDocument(&m_Document.m_Properties);
+    dc.SetZoom(CScoreDC::PrintZoom(7200));
+    dc.BeginCalculations(4);
+    m_Score.CalculateSelf(&dc);
+    return m_Score;
+  }
+
+ private:
+  Document m_Document;
+  CScore m_Score;
+  CUndoManager m_Undo;
+  CScoreOperator m_Operator;
+  CSystemManager* m_pGrid = nullptr;
+};
+
+std::string Export(CScore& score, int part = 0) {
+  CQVFtoMusicXML exporter(&score, CString("unused.xml"));
+  CXMLCreator x;
+  exporter.WriteDocument(x, part);
+  return std::string(x.GetBuffer(), static_cast<size_t>(x.GetLength()));
+}
+
+int Count(const std::string& text, const std::string& pattern) {
+  const std::regex re(pattern);
+  return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+}
+
+// The texts of every element of that name, in order.
+std::vector<std::string> Texts(const std::string& text, const std::string& element) {
+  const std::regex re("<" + element + "(?: [^>]*)?>([^<]*)</" + element + ">");
+  std::vector<std::string> out;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
+    out.push_back((*it)[1]);
+  return out;
+}
+
+using Strings = std::vector<std::string>;
+
+struct ScoreCase {
+  const char* name;
+  std::function<void(Builder&)> build;
+  std::function<void(const std::string&)> check;
+};
+
+void Piano(Builder& b) {
+  b.Part(2, {CLEF_TREBLE, CLEF_BASS}, true);
+  for (int bar = 0; bar < 2; ++bar)
+    for (int beat = 0; beat < 4; ++beat) {
+      b.Chord(bar, 0, beat, kQuarter, {72 + beat});
+      if (beat % 2 == 0) b.Chord(bar, 1, beat, kHalf, {48});
+    }
+}
+
+void CheckPiano(const std::string& doc) {
+  EXPECT_EQ(Count(doc, "<score-part id="), 1);
+  EXPECT_EQ(Count(doc, "<part id=\"P1\">"), 1);
+  EXPECT_EQ(Texts(doc, "staves"), Strings{"2"});
+  EXPECT_EQ(Count(doc, "<clef number=\"1\">\\s*<sign>G</sign>\\s*<line>2</line>"), 1);
+  EXPECT_EQ(Count(doc, "<clef number=\"2\">\\s*<sign>F</sign>\\s*<line>4</line>"), 1);
+  EXPECT_EQ(Count(doc, "<measure number="), 2);
+  // Eight quarters on staff 1 in voice 1; four halves on staff 2 in voice 5,
+  // each staff's measure backed up to the start for the next.
+  EXPECT_EQ(Count(doc, "<type>quarter</type>"), 8);
+  EXPECT_EQ(Count(doc, "<voice>5</voice>\\s*<type>half</type>"), 4);
+  EXPECT_EQ(Count(doc, "<backup>\\s*<duration>40</duration>"), 2);  // divisions 10: a 4/4 bar is 40
+  EXPECT_EQ(Texts(doc, "octave").front(), "5");
+}
+
+void Song(Builder& b) {
+  b.Part(2, {CLEF_TREBLE}, false);
+  static const char* kWords[4] = {"Hal", "le", "lu", "jah"};
+  static const char kJoiners[4] = {'-', '-', '-', ' '};
+  CNoteChunk* notes[8];
+  for (int i = 0; i < 8; ++i) notes[i] = b.Chord(i / 4, 0, i % 4, kQuarter, {i == 4 ? 67 : 60 + 2 * (i % 4)});
+  for (int i = 0; i < 4; ++i) b.Lyric(notes[i], kWords[i], kJoiners[i]);
+  b.Lyric(notes[5], "Sing", ' ');
+  b.Tie(notes[3], notes[4]);  // G across the barline
+  b.Slur(notes[0], notes[2]);
+}
+
+void CheckSong(const std::string& doc) {
+  EXPECT_EQ(Texts(doc, "syllabic"), (Strings{"begin", "middle", "middle", "end", "single"}));
+  EXPECT_EQ(Texts(doc, "text"), (Strings{"Hal", "le", "lu", "jah", "Sing"}));
+  EXPECT_EQ(Count(doc, "<tie type=\"start\"/>"), 1);
+  EXPECT_EQ(Count(doc, "<tie type=\"stop\"/>"), 1);
+  EXPECT_EQ(Count(doc, "<tied type=\"start\" number=\"1\" orientation=\"(over|under)\"/>"), 1);
+  EXPECT_EQ(Count(doc, "<tied type=\"stop\" number=\"1\" orientation=\"(over|under)\"/>"), 1);
+  EXPECT_EQ(Count(doc, "<slur type=\"start\" number=\"1\"/>"), 1);
+  EXPECT_EQ(Count(doc, "<slur type=\"stop\" number=\"1\"/>"), 1);
+  // The title's markup characters are escaped.
+  EXPECT_EQ(Texts(doc, "movement-title"), Strings{"Title &amp; &quot;Song&quot;"});
+  EXPECT_EQ(Count(doc, "<creator type=\"composer\">Composer</creator>"), 1);
+  // A part of one staff and one voice names no staff and no instrument.
+  EXPECT_EQ(Count(doc, "<staff>"), 0);
+  EXPECT_EQ(Count(doc, "<instrument "), 0);
+}
+
+void Quartet(Builder& b) {
+  b.Part(1, {CLEF_TREBLE, CLEF_TREBLE, CLEF_ALTO, CLEF_BASS}, false);
+  static const int kKeys[4] = {76, 67, 60, 48};
+  for (int s = 0; s < 4; ++s) b.Chord(0, s, 0, 512, {kKeys[s]});
+}
+
+void CheckQuartet(const std::string& doc) {
+  EXPECT_EQ(Count(doc, "<score-part id=\"P[1-4]\">"), 4);
+  EXPECT_EQ(Count(doc, "<part id=\"P[1-4]\">"), 4);
+  EXPECT_EQ(Count(doc, "<staves>"), 0);
+  EXPECT_EQ(Count(doc, "<sign>C</sign>\\s*<line>3</line>"), 1);
+  EXPECT_EQ(Count(doc, "<type>whole</type>\\s*<stem>none</stem>"), 4);
+}
+
+void Chords(Builder& b) {
+  b.Part(2, {CLEF_TREBLE}, false);
+  b.Key(0, 3, KEY_SHARPS);
+  b.Key(1, 1, KEY_SHARPS);
+  b.Chord(0, 0, 0, kHalf, {61, 64, 69});
+  b.Chord(0, 0, 2, kHalf, {62, 66, 69});
+  b.Chord(1, 0, 0, 512, {55, 59, 62, 67});
+}
+
+void CheckChords(const std::string& doc) {
+  EXPECT_EQ(Count(doc, "<note>"), 10);
+  EXPECT_EQ(Count(doc, "<chord/>"), 7);
+  // A major: three sharps, then one sharp cancelling two.
+  EXPECT_EQ(Count(doc, "<key>\\s*<fifths>3</fifths>"), 1);
+  EXPECT_EQ(Count(doc, "<key>\\s*<cancel>2</cancel>\\s*<fifths>1</fifths>"), 1);
+  // C sharp 4 spelled with its alteration.
+  EXPECT_EQ(Count(doc, "<step>C</step>\\s*<alter>1</alter>\\s*<octave>4</octave>"), 1);
+}
+
+// Marks and directions: a metronome mark (dotted quarter = 80), a forte at
+// the velocity of "f", a crescendo hairpin, an accent above, a staccato
+// below and a fermata.
+void Marks(Builder& b) {
+  b.Part(1, {CLEF_TREBLE}, false);
+  CNoteChunk* notes[4];
+  for (int i = 0; i < 4; ++i) notes[i] = b.Chord(0, 0, i, kQuarter, {67});
+  CTempoMarkChunk* tempo = CTempoMarkChunk::Create(b.Operator(), b.Measure(0, 0), 0, b.Ids().GetNewID());
+  ASSERT_NE(tempo, nullptr);
+  tempo->SetData(QVF_QUARTER, 1, 80, true);
+  CDynaSymbolChunk* forte = CDynaSymbolChunk::Create(b.Operator(), b.Measure(0, 0), 8, 0);
+  ASSERT_NE(forte, nullptr);
+  forte->SetVolume(95);  // the built-in velocity of "f"
+  ASSERT_NE(CHairpinChunkData::Create(b.Operator(), b.Measure(0, 0), notes[1]->GetStem()->GetVerticalEvent()->GetLogicalPos(),
+                                      b.Measure(0, 0), notes[3]->GetStem()->GetVerticalEvent()->GetLogicalPos(), 1),
+            nullptr);
+  notes[0]->GetStem()->InsertArticulation(b.Operator(), ARTIC_ACCENT, true);
+  notes[1]->GetStem()->InsertArticulation(b.Operator(), ARTIC_STACCATO, false);
+  notes[3]->GetStem()->SetFermata(b.Operator(), -1);
+}
+
+void CheckMarks(const std::string& doc) {
+  EXPECT_EQ(Count(doc, "<metronome>\\s*<beat-unit>quarter</beat-unit>\\s*<beat-unit-dot/>\\s*<per-minute>80</per-minute>"), 1);
+  EXPECT_EQ(Count(doc, "<sound tempo=\"120\"/>"), 1);
+  EXPECT_EQ(Count(doc, "<dynamics>\\s*<f/>\\s*</dynamics>"), 1);
+  EXPECT_EQ(Count(doc, "<sound dynamics=\"100\"/>"), 1);
+  EXPECT_EQ(Count(doc, "<wedge type=\"crescendo\" number=\"1\"/>"), 1);
+  EXPECT_EQ(Count(doc, "<wedge type=\"stop\" number=\"1\"/>"), 1);
+  EXPECT_EQ(Count(doc, "<accent placement=\"above\"/>"), 1);
+  EXPECT_EQ(Count(doc, "<staccato placement=\"below\"/>"), 1);
+  EXPECT_EQ(Count(doc, "<fermata type=\"upright\"/>"), 1);
+  EXPECT_EQ(Count(doc, "<notations>"), 3);
+}
+
+class ExportScores : public testing::TestWithParam<ScoreCase> {};
+
+TEST_P(ExportScores, WritesWhatTheModelHolds) {
+  Builder b;
+  GetParam().build(b);
+  CScore& score = b.Finish();
+  const std::string doc = Export(score);
+  ASSERT_EQ(doc.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\r\n", 0), 0u);
+  EXPECT_NE(doc.find("<score-partwise version=\"2.0\">"), std::string::npos);
+  EXPECT_EQ(doc.substr(doc.size() - 19), "\r\n</score-partwise>");
+  GetParam().check(doc);
+
+  // Well-formed for an XML reader.
+  const std::string path = std::string(testing::TempDir()) + "/export-" + std::to_string(getpid()) + "-" +
+                           GetParam().name + ".musicxml";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << doc;
+  }
+  if (plat::RunHelperProgram({"sh", "-c", "command -v xmllint >/dev/null"}) != 0) GTEST_SKIP() << "no xmllint";
+  EXPECT_EQ(plat::RunHelperProgram({"xmllint", "--noout", "--nonet", path}), 0) << path;
+  std::remove(path.c_str());
+}
+
+// An independent reader finds the song's tie, slur and lyrics as written.
+TEST(ExportScore, IndependentReaderFindsTiesSlursAndLyrics) {
+  if (plat::RunHelperProgram({"sh", "-c", "command -v musicxml2ly >/dev/null"}) != 0) GTEST_SKIP() << "no musicxml2ly";
+  Builder b;
+  Song(b);
+  const std::string doc = Export(b.Finish());
+  const std::string stem = std::string(testing::TempDir()) + "/export-song-" + std::to_string(getpid());
+  {
+    std::ofstream out(stem + ".musicxml", std::ios::binary);
+    out << doc;
+  }
+  ASSERT_EQ(plat::RunHelperProgram({"musicxml2ly", "--no-beaming", "-o", stem + ".ly", stem + ".musicxml"}), 0);
+  std::ifstream in(stem + ".ly");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string ly = text.str();
+  EXPECT_EQ(Count(ly, "~"), 1) << ly;                      // the tie across the barline
+  EXPECT_EQ(Count(ly, "[0-9.]\\s*\\("), 1) << ly;         // the slur's start
+  EXPECT_EQ(Count(ly, "Hal\\s*--\\s*le\\s*--\\s*lu\\s*--\\s*jah"), 1) << ly;
+  EXPECT_EQ(Count(ly, "Sing"), 1) << ly;
+  EXPECT_EQ(Count(ly, "\\\\time 4/4"), 1) << ly;
+  std::remove((stem + ".musicxml").c_str());
+  std::remove((stem + ".ly").c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, ExportScores,
+                         testing::Values(ScoreCase{"piano", Piano, CheckPiano}, ScoreCase{"song", Song, CheckSong},
+                                         ScoreCase{"quartet", Quartet, CheckQuartet},
+                                         ScoreCase{"chords", Chords, CheckChords},
+                                         ScoreCase{"marks", Marks, CheckMarks}),
+                         [](const testing::TestParamInfo<ScoreCase>& info) { return info.param.name; });
+
+TEST(ExportScore, EveryPartOfAScoreGoesToAFileOfItsOwn) {
+  Builder b;
+  for (int p = 0; p < 3; ++p) {
+    b.Part(1 + p, {CLEF_TREBLE}, false);
+    b.Chord(0, 0, 0, kQuarter, {60 + p});
+  }
+  CScore& score = b.Finish();
+  const std::string folder = std::string(testing::TempDir()) + "/export-" + std::to_string(getpid());
+  ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+  for (int p = 0; p < 3; ++p) {
+    CQVFtoMusicXML exporter(&score, CString((folder + "/name.xml").c_str()));
+    ASSERT_TRUE(exporter.Export(nullptr, p));
+  }
+  EXPECT_FALSE(std::ifstream(folder + "/name.xml").good());
+  for (int p = 0; p < 3; ++p) {
+    std::ifstream in(folder + "/name_part" + std::to_string(p + 1) + ".xml", std::ios::binary);
+    ASSERT_TRUE(in.good()) << p;
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(Count(text.str(), "<measure number="), 1 + p);
+    EXPECT_EQ(Count(text.str(), "<movement-title>Title"), 1);
+  }
+  CQVFtoMusicXML exporter(&score, CString((folder + "/missing/name.xml").c_str()));
+  EXPECT_FALSE(exporter.Export(nullptr, 0));
+  EXPECT_FALSE(exporter.Export(nullptr, 3));
+  std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+TEST(ExportHelpers, PartFilesAreNamedBeforeTheExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"song.xml", "song_part2.xml"},
+      {"/home/u/song.musicxml", "/home/u/song_part2.musicxml"},
+      {"song", "song_part2"},
+      {"a", "a_part2"},
+      {"/my.folder/song", "/my.folder/song_part2"},
+      {"/tmp/.hidden", "/tmp/.hidden_part2"},
+      {"x.y.mxl", "x.y_part2.mxl"},
+  };
+  for (const auto& [path, expected] : cases)
+    EXPECT_STREQ(CQVFtoMusicXML::ConstructMuliPartFilePath(CString(path), 1).GetString(), expected) << path;
+}
+
+TEST(ExportHelpers, PercussionPositionsNameLetterAndOctaveAlsoFarBelow) {
+  struct Case {
+    int position, lines;
+    char step;
+    int octave;
+  };
+  const Case cases[] = {
+      {32768, 5, 'E', 4}, {32768 + 4, 5, 'B', 4}, {32768, 4, 'D', 4}, {32768, 2, 'F', 3},
+      {32768, 1, 'A', 3}, {32768 - 26, 1, 'C', 0}, {32768 - 27, 1, 'B', -1}, {32768 - 40, 5, 'G', -2},
+  };
+  for (const Case& c : cases) {
+    char step = '?';
+    int octave = 99;
+    CQVFtoMusicXML::PercussionDisplayPitch(c.position, c.lines, step, octave);
+    EXPECT_EQ(step, c.step) << c.position << " on " << c.lines << " lines";
+    EXPECT_EQ(octave, c.octave) << c.position << " on " << c.lines << " lines";
+  }
+}
+
+TEST(ExportHelpers, NumberManagerGivesSixNumbersAndFreesThem) {
+  CMusicXmlNumberManager numbers;
+  for (unsigned int key = 1; key <= 6; ++key) EXPECT_EQ(numbers.Assign(key * 10), static_cast<int>(key));
+  EXPECT_EQ(numbers.Assign(70), 0);
+  EXPECT_EQ(numbers.Find(70), 0);
+  EXPECT_EQ(numbers.Remove(70), 0);
+  EXPECT_EQ(numbers.Find(30), 3);
+  EXPECT_EQ(numbers.Remove(30), 3);
+  EXPECT_EQ(numbers.Find(30), 0);
+  EXPECT_EQ(numbers.Assign(80), 3);
+  numbers.Zero();
+  EXPECT_EQ(numbers.Assign(90), 1);
+}
+
+}  // namespace

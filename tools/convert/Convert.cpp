@@ -1,0 +1,117 @@
+// Converts a native score file to MusicXML without a window:
+//
+//   orkenna_convert <score file> <out.musicxml>
+//
+// The score's parts are arranged into pages from their page templates and
+// measured as for printing (the layout hints and positions of the export
+// come from there), then each part is written as a MusicXML partwise
+// document: to the path given for a score of one part, else to one file per
+// part named with "_part" and its number before the extension. The program
+// finds the string table in its application folder (its own folder, or the
+// one ORKENNA_APP_DIR names). Exit status 0 on success, 1 with a line on
+// standard error otherwise.
+#include <cstdio>
+#include <string>
+
+#include "file-formats/native/CQVFLoader.h"
+#include "framework/foundation/AfxMessageBox.h"
+#include "layout/CLaidOutFactory.h"
+#include "musicxml/CQVFtoMusicXML.h"
+#include "operations/CScoreIdGenerator.h"
+#include "operations/IScoreDocument.h"
+#include "score-drawing/CScoreDC.h"
+#include "score-model/structure/CScore.h"
+#include "framework/windows/CWinApp.h"
+#include "services/ApplicationProperties.h"
+#include "services/CGProperties.h"
+#include "services/DocumentProperties.h"
+#include "services/IPropertiesOwner.h"
+
+namespace {
+
+int Fail(const std::string& why) {
+  std::fprintf(stderr, "orkenna_convert: %s\n", why.c_str());
+  return 1;
+}
+
+// The document the score lives in: its settings with their defaults and the
+// identifier generator.
+class ConvertDocument : public IScoreDocument {
+ public:
+  ConvertDocument() { BuildDocumentProperties(&m_Properties); }
+  CScore* GetScore() const override { return m_pScore; }
+  CMidi* GetMidi() const override { return nullptr; }
+  bool HasScore() const override { return m_pScore != nullptr; }
+  void SetModifiedFlag(BOOL) override {}
+  void ActionAutoSave() override {}
+  CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
+  IPropertiesOwner* GetDocProperties() override { return &m_Properties; }
+
+  CScore* m_pScore = nullptr;
+  CScoreIdGenerator m_Generator;
+  IPropertiesOwner m_Properties;
+};
+
+// String-table identifiers of the application's registry key and title.
+const UINT kIdRegistryKey = 75;
+const UINT kIdProgramTitle = 128;
+
+// The application's settings as the application reads them at start-up (its
+// profile, with the defaults of what is not stored): the defaults of new
+// symbols and the dynamics' velocities come from them.
+class ApplicationSettings {
+ public:
+  ApplicationSettings() : m_App(Title()) {
+    m_App.SetRegistryKey(kIdRegistryKey);
+    g_Properties.SetOwner(&m_Properties);
+    BuildApplicationProperties(&m_Properties);
+    BuildApplicationHiddenProperties(&m_Properties, CString());
+  }
+  ~ApplicationSettings() { g_Properties.SetOwner(nullptr); }
+  ApplicationSettings(const ApplicationSettings&) = delete;
+  ApplicationSettings& operator=(const ApplicationSettings&) = delete;
+
+ private:
+  static CString Title() {
+    CString title;
+    title.LoadString(kIdProgramTitle);
+    return title;
+  }
+  CWinApp m_App;
+  IPropertiesOwner m_Properties;
+};
+
+// The printer's resolution the layout is measured at.
+const int kMeasuringDpi = 7200;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) return Fail("usage: orkenna_convert <score file> <out.musicxml>");
+  ApplicationSettings settings;
+  // Messages (a damaged or newer file) go to standard error: there is no
+  // one to answer a dialog. Set after the application object, which installs
+  // its own route.
+  AfxSetDoMessageBoxHandler([](LPCSTR text, UINT, UINT) {
+    std::fprintf(stderr, "orkenna_convert: %s\n", text != nullptr ? text : "");
+    return 1;
+  });
+  CLaidOutFactory::Install();
+  ConvertDocument document;
+  CScore score;
+  document.m_pScore = &score;
+  CQVFLoader loader(CString(argv[1]), nullptr);
+  if (loader.LoadFromDisk() == 0) return Fail(std::string("the file cannot be read: ") + argv[1]);
+  if (!score.CreateScore(&document, loader)) return Fail(std::string("the file is not a score: ") + argv[1]);
+  score.RearrangePages(nullptr);
+  CScoreDC dc(&score.GetTextStyles());
+  dc.SetDocument(&document.m_Properties);
+  dc.SetZoom(CScoreDC::PrintZoom(kMeasuringDpi));
+  dc.BeginCalculations(4);
+  score.CalculateSelf(&dc);
+  for (int p = 0; p < score.GetNumOfParts(); ++p) {
+    CQVFtoMusicXML exporter(&score, CString(argv[2]));
+    if (!exporter.Export(nullptr, p)) return Fail(std::string("the MusicXML file cannot be written: ") + argv[2]);
+  }
+  return 0;
+}

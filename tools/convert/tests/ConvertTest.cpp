@@ -1,0 +1,207 @@
+// The converter end to end: the pieces of the printing corpus (piano with
+// lyrics, dynamics and slurs; string quartet; chords with accidentals; six
+// staves; guitar tablature) are written through the model, saved as native
+// files and converted to MusicXML. xmllint checks that every export is
+// well-formed; an independent reader (musicxml2ly) reads it, and LilyPond
+// plays what it read into MIDI beside the same music written directly in
+// LilyPond's language by the corpus. midicsv lists both MIDI files: the
+// notes (start, pitch, length), the time signatures and the lyric syllables
+// must be the same. Missing tools skip the reading, never the export.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/system/HelperProgram.h"
+#include "tools/score-pdf/tests/PrintCorpus.h"
+
+extern char** environ;
+
+namespace {
+
+// Standard output of a program started with an argument vector (standard
+// error is dropped); status receives its exit status.
+std::string Output(const std::vector<std::string>& args, int& status) {
+  int fds[2];
+  status = -1;
+  if (pipe(fds) != 0) return "";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  std::string out;
+  char buffer[4096];
+  ssize_t n = 0;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  if (started != 0) return out;
+  int raw = 0;
+  waitpid(pid, &raw, 0);
+  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return out;
+}
+
+bool HaveProgram(const std::string& name) {
+  int status = -1;
+  Output({"sh", "-c", "command -v \"$0\"", name}, status);
+  return status == 0;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+// What LilyPond's MIDI file holds of the music, from midicsv's listing.
+struct Heard {
+  std::multiset<std::tuple<long, int, long>> notes;  // start, key, length
+  std::vector<std::string> times;                    // numerator/denominator at each change
+  std::vector<std::string> lyrics;
+};
+
+Heard Listen(const std::string& midi) {
+  int status = -1;
+  const std::string csv = Output({"midicsv", midi}, status);
+  Heard heard;
+  std::map<std::pair<int, int>, std::vector<long>> sounding;  // (track, key) -> starts
+  std::istringstream lines(csv);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> f;
+    std::stringstream fields(line);
+    std::string field;
+    while (std::getline(fields, field, ',')) f.push_back(field.substr(field.find_first_not_of(' ')));
+    if (f.size() < 3) continue;
+    const int track = std::stoi(f[0]);
+    const long time = std::stol(f[1]);
+    const std::string& kind = f[2];
+    if ((kind == "Note_on_c" || kind == "Note_off_c") && f.size() >= 6) {
+      const int key = std::stoi(f[4]);
+      if (kind == "Note_on_c" && std::stoi(f[5]) > 0) {
+        sounding[{track, key}].push_back(time);
+      } else if (!sounding[{track, key}].empty()) {
+        const long start = sounding[{track, key}].front();
+        sounding[{track, key}].erase(sounding[{track, key}].begin());
+        heard.notes.insert({start, key, time - start});
+      }
+    } else if (kind == "Time_signature" && f.size() >= 5) {
+      const std::string sig = f[3] + "/" + std::to_string(1 << std::stoi(f[4]));
+      if (heard.times.empty() || heard.times.back() != sig) heard.times.push_back(sig);
+    } else if (kind == "Lyric_t" && f.size() >= 4) {
+      std::string text = line.substr(line.find('"') + 1);
+      text = text.substr(0, text.rfind('"'));
+      // The readers differ in how they mark a syllable joined to the next.
+      while (!text.empty() && (text.back() == '-' || text.back() == ' ')) text.pop_back();
+      if (!text.empty()) heard.lyrics.push_back(text);
+    }
+  }
+  return heard;
+}
+
+// The .ly file with a MIDI block beside its layout, written to `stem`-midi.ly.
+std::string WithMidi(const std::string& ly, const std::string& stem) {
+  std::string text = ReadFile(ly);
+  text = std::regex_replace(text, std::regex("\\\\layout\\s*\\{\\s*\\}"), "\\layout { } \\midi { }");
+  if (text.find("\\midi") == std::string::npos) {
+    // musicxml2ly writes one \score whose layout block carries settings.
+    text = std::regex_replace(text, std::regex("\\\\layout\\s*\\{"), "\\midi { } \\layout {");
+  }
+  const std::string played = stem + "-midi.ly";
+  WriteFile(played, text);
+  return played;
+}
+
+// LilyPond's MIDI renderings of .ly files, each into `stem`-midi.midi, the
+// LilyPond runs side by side; false when one fails.
+bool Perform(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::vector<pid_t> runs;
+  for (const auto& [ly, stem] : files) {
+    std::remove((stem + "-midi.midi").c_str());
+    const std::string played = WithMidi(ly, stem);
+    const std::string out = stem + "-midi";
+    const char* argv[] = {"lilypond", "--silent", "-dno-print-pages", "-o", out.c_str(), played.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) == 0) runs.push_back(pid);
+  }
+  bool ok = runs.size() == files.size();
+  for (pid_t pid : runs) {
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    ok = ok && WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
+  }
+  for (const auto& file : files) ok = ok && std::ifstream(file.second + "-midi.midi").good();
+  return ok;
+}
+
+class ConvertCorpus : public testing::TestWithParam<std::string> {};
+
+TEST_P(ConvertCorpus, ExportIsWellFormedAndReadsBackAsWritten) {
+  const std::string folder = std::string(ORKENNA_BINARY_DIR) + "/convert-corpus";
+  ASSERT_EQ(plat::RunHelperProgram({"mkdir", "-p", folder}), 0);
+  const std::string stem = folder + "/" + GetParam();
+  const CorpusPiece piece = WriteCorpusPiece(GetParam(), stem + ".qvf");
+  const std::string xml = stem + ".musicxml";
+  std::remove(xml.c_str());
+  ASSERT_EQ(plat::RunHelperProgram({CONVERT_TOOL, stem + ".qvf", xml}), 0);
+  const std::string document = ReadFile(xml);
+  ASSERT_FALSE(document.empty());
+  EXPECT_EQ(document.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\r\n<!DOCTYPE score-partwise", 0), 0u);
+
+  if (!HaveProgram("xmllint")) GTEST_SKIP() << "xmllint is not installed";
+  int status = -1;
+  Output({"xmllint", "--noout", xml}, status);
+  EXPECT_EQ(status, 0) << "not well-formed: " << xml;
+
+  if (!HaveProgram("musicxml2ly") || !HaveProgram("lilypond") || !HaveProgram("midicsv"))
+    GTEST_SKIP() << "musicxml2ly, lilypond or midicsv is not installed";
+  const std::string read = stem + "-read.ly";
+  Output({"musicxml2ly", "--no-beaming", "-o", read, xml}, status);
+  ASSERT_EQ(status, 0) << "musicxml2ly refused " << xml;
+  ASSERT_TRUE(Perform({{read, stem + "-read"}, {stem + ".ly", stem + "-written"}})) << read;
+  const Heard heard = Listen(stem + "-read-midi.midi");
+  const Heard written = Listen(stem + "-written-midi.midi");
+  EXPECT_EQ(static_cast<int>(written.notes.size()), piece.noteheads);
+  EXPECT_EQ(heard.notes, written.notes);
+  EXPECT_EQ(heard.times, written.times);
+  EXPECT_EQ(heard.lyrics, written.lyrics);
+  // The reader found every slur the piece writes: an opening parenthesis
+  // after a note's length, a dynamic or a chord (Scheme's parentheses follow
+  // '#', '`' or ',').
+  const std::regex slur("(?:[0-9.>]|\\\\[a-z]+)\\s*\\(");
+  auto slurs = [&slur](const std::string& text) {
+    return std::distance(std::sregex_iterator(text.begin(), text.end(), slur), std::sregex_iterator());
+  };
+  EXPECT_EQ(slurs(ReadFile(read)), slurs(ReadFile(stem + ".ly"))) << read;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, ConvertCorpus, testing::ValuesIn(CorpusPieceNames()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace
