@@ -138,7 +138,7 @@ void CMainFrame::OnAskForShowingQuickRefGuide() {
   // The guide is offered only when it is installed: a user should not be
   // asked whether to open what is not there.
   COrkenna4App* app = GetOrkennaApp();
-  if (app == nullptr || !g_Properties->GetPropertyValue_bool(82)) return;
+  if (app == nullptr || !g_Properties->GetHiddenPropertyValue_bool(82)) return;
   app->OfferQuickReferenceGuide();
 }
 

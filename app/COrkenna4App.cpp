@@ -412,11 +412,11 @@ void COrkenna4App::OnFileOpen() {
   std::vector<char> names(size_t(1) << 20, '\0');
   dialog.GetOFN().lpstrFile = names.data();
   dialog.GetOFN().nMaxFile = static_cast<DWORD>(names.size());
-  dialog.GetOFN().nFilterIndex = static_cast<DWORD>(GetPropertyValue_int(kOpenFilterIndex));
+  dialog.GetOFN().nFilterIndex = static_cast<DWORD>(GetHiddenPropertyValue_int(kOpenFilterIndex));
   UINT folder = kLastScoreFolder;
   if (IsActive(32)) folder = kLastImageFolder;
   else if (IsActive(30)) folder = kLastMidiFolder;
-  const CString initial = GetPropertyValue_string(folder);
+  const CString initial = GetHiddenPropertyValue_string(folder);
   dialog.GetOFN().lpstrInitialDir = initial;
   const INT_PTR answer = dialog.DoModal();
   if (answer == 3) {
@@ -424,19 +424,19 @@ void COrkenna4App::OnFileOpen() {
     return;
   }
   if (answer != IDOK) return;
-  SetPropertyValue_int(kOpenFilterIndex, 6);
+  SetHiddenPropertyValue_int(kOpenFilterIndex, 6);
   std::vector<CString> paths;
   for (POSITION pos = dialog.GetStartPosition(); pos != nullptr;) paths.push_back(dialog.GetNextPathName(pos));
   for (const CString& path : paths) OpenDocumentFile(path);
 }
 
 void COrkenna4App::OnFileOpenQvf() {
-  SetPropertyValue_int(kOpenFilterIndex, 6);
+  SetHiddenPropertyValue_int(kOpenFilterIndex, 6);
   OnFileOpen();
 }
 
 void COrkenna4App::OnFileOpenRecentQvf() {
-  const CString path = GetPropertyValue_string(kLastNativeFile);
+  const CString path = GetHiddenPropertyValue_string(kLastNativeFile);
   if (!path.IsEmpty()) OpenDocumentFile(path);
 }
 
@@ -458,8 +458,8 @@ void COrkenna4App::OnRecognition() {
 void COrkenna4App::OnUpdateRecognition(CCmdUI*) {}
 
 void COrkenna4App::SetFormatPreference(UINT id, int value) {
-  if (GetPropertyValue_int(id) == value) return;
-  SetPropertyValue_int(id, value);
+  if (GetHiddenPropertyValue_int(id) == value) return;
+  SetHiddenPropertyValue_int(id, value);
   UpdateAllDocs(0, nullptr);
 }
 
@@ -470,19 +470,19 @@ void COrkenna4App::OnOptionsVelocityFormatPercentage() { SetFormatPreference(kVe
 
 void COrkenna4App::OnUpdateOptionsTimeFormatSBT(CCmdUI* pCmdUI) {
   pCmdUI->Enable(TRUE);
-  pCmdUI->SetCheck(GetPropertyValue_int(kMidiTimeFormat) == 0);
+  pCmdUI->SetCheck(GetHiddenPropertyValue_int(kMidiTimeFormat) == 0);
 }
 void COrkenna4App::OnUpdateOptionsTimeFormatTick(CCmdUI* pCmdUI) {
   pCmdUI->Enable(TRUE);
-  pCmdUI->SetCheck(GetPropertyValue_int(kMidiTimeFormat) == 1);
+  pCmdUI->SetCheck(GetHiddenPropertyValue_int(kMidiTimeFormat) == 1);
 }
 void COrkenna4App::OnUpdateOptionsVelocityFormatNumeric(CCmdUI* pCmdUI) {
   pCmdUI->Enable(TRUE);
-  pCmdUI->SetCheck(GetPropertyValue_int(kVelocityFormat) == 1);
+  pCmdUI->SetCheck(GetHiddenPropertyValue_int(kVelocityFormat) == 1);
 }
 void COrkenna4App::OnUpdateOptionsVelocityFormatPercentage(CCmdUI* pCmdUI) {
   pCmdUI->Enable(TRUE);
-  pCmdUI->SetCheck(GetPropertyValue_int(kVelocityFormat) == 0);
+  pCmdUI->SetCheck(GetHiddenPropertyValue_int(kVelocityFormat) == 0);
 }
 
 void COrkenna4App::OnAppExitCommand() {

@@ -247,12 +247,12 @@ BOOL COrkenna4Doc::OpenNativeScore(LPCSTR lpszPathName) {
   }
   m_pScore = new CScore;
   if (!m_pScore->CreateScore(this, loader)) return FALSE;
-  g_Properties->SetPropertyValue_string(kLastNativeFile, CString(lpszPathName));
+  g_Properties->SetHiddenPropertyValue_string(kLastNativeFile, CString(lpszPathName));
   if (!(RequestFlags() & kRequestCDConversion) && m_pScore->HasAssociatedImages() && !m_pScore->ValidateImages())
     AfxMessageBox(kIdMissingImages, MB_ICONEXCLAMATION);
   LinkMidiToScore();
   const CString path(lpszPathName);
-  g_Properties->SetPropertyValue_string(kLastScoreFolder, path.Left(path.ReverseFind('/') + 1));
+  g_Properties->SetHiddenPropertyValue_string(kLastScoreFolder, path.Left(path.ReverseFind('/') + 1));
   return TRUE;
 }
 
