@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "app/COrkenna4App.h"
+#include "app/tests/RunningApplication.h"
 #include "app/COrkenna4Doc.h"
 #include "framework/foundation/AfxState.h"
 #include "framework/windows/CFrameWnd.h"
@@ -42,35 +43,20 @@ std::string FirstBytes(const std::string& path, size_t count) {
   return bytes;
 }
 
-class OpenDocuments : public ::testing::Test {
+class OpenDocuments : public RunningApplication {
  protected:
   void SetUp() override {
-    if (!plat::openDisplay()) GTEST_SKIP() << "no display";
+    RunningApplication::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     folder = m_Settings.ConfigFolder() + "/files/";
     fs::create_directories(folder);
-    plat::HeadlessAlerts::Reset();
-    app = new COrkenna4App;
-    ASSERT_TRUE(app->InitInstance());
-    plat::HeadlessAlerts::TakeShown();  // start-up's own notes, if any
   }
-  void TearDown() override {
-    if (app == nullptr) return;
-    app->CloseAllDocuments(FALSE);
-    if (CWnd* main = app->m_pMainWnd) main->DestroyWindow();
-    AfxGetModuleState()->m_pMainWnd = nullptr;
-    delete app;
-    plat::HeadlessAlerts::Reset();
-  }
-  int Documents() { return app->EnumerateDocuments(kScoreTemplateMask | kMidiOverviewTemplateMask); }
   std::vector<std::string> Messages() {
     std::vector<std::string> texts;
     for (const plat::AlertRequest& a : plat::HeadlessAlerts::TakeShown()) texts.push_back(a.message + " " + a.informative);
     return texts;
   }
-
-  ScopedSettingsFolder m_Settings;
   std::string folder;
-  COrkenna4App* app = nullptr;
 };
 
 }  // namespace
