@@ -42,6 +42,9 @@ const UINT kIdOpenFilters = 63568;
 const UINT kIdFailedToCreate = 61700;
 const UINT kIdTooManyFiles = 63592;
 const UINT kIdQuickRefGuide = 64215;
+const UINT kIdPathTooLong = 63593;
+// The longest path a document keeps is one byte shorter.
+const int kMaxDocumentPath = 260;
 const UINT kIdQuickRefQuestion = 64218;
 
 // Resources.
@@ -375,6 +378,13 @@ CDocument* COrkenna4App::OpenDocumentFile(LPCSTR lpszFileName) {
   if (name == kStartRecognitionName || name == kStartScanningName) {
     if (m_pMainWnd != nullptr)
       m_pMainWnd->PostMessage(WM_COMMAND, name == kStartRecognitionName ? kCmdRecognition : kCmdAcquire);
+    return nullptr;
+  }
+  // A document keeps paths shorter than the framework's path limit.
+  if (path.GetLength() >= kMaxDocumentPath) {
+    CString text;
+    AfxFormatString1(text, kIdPathTooLong, name);
+    AfxMessageBox(text, MB_ICONSTOP);
     return nullptr;
   }
   CDocTemplate* t = MatchDocTemplate(lpszFileName);

@@ -20,6 +20,7 @@
 #include "app/COrkenna4Doc.h"
 #include "framework/foundation/AfxState.h"
 #include "framework/windows/CFrameWnd.h"
+#include "platform/events/AppleEvents.h"
 #include "platform/tests/EventPump.h"
 #include "platform/tests/ScopedSettingsFolder.h"
 #include "platform/windows/Alert.h"
@@ -140,4 +141,18 @@ TEST_F(OpenDocuments, AFileAlreadyOpenIsBroughtForwardOrReadAgainNeverOpenedTwic
   EXPECT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Documents(), 1);
   EXPECT_FALSE(again->IsModified());
+}
+
+TEST_F(OpenDocuments, TheOpenRequestRefusesAPathTooLongWithAMessageAndOpensTheOthers) {
+  fs::copy_file(kSample, folder + "score.qvf");
+  std::string deep = folder;
+  while (deep.size() < 300) deep += "a-folder-with-a-long-name/";
+  fs::create_directories(deep);
+  fs::copy_file(kSample, deep + "far.qvf");
+  plat::sendAppleEvent(plat::AppleEvent(plat::kCoreEventClass, plat::kAEOpenDocuments,
+                                        {deep + "far.qvf", folder + "score.qvf"}));
+  const std::vector<std::string> shown = Messages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("far.qvf cannot be opened: the path"), std::string::npos) << shown[0];
+  EXPECT_EQ(Documents(), 1);
 }
