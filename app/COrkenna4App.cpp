@@ -274,6 +274,21 @@ int COrkenna4App::ExitInstance() {
   return CWinApp::ExitInstance();
 }
 
+BOOL COrkenna4App::OnIdle(LONG lCount) {
+  if (m_bReportReady && m_nFilesGiven == 0 && m_pMainWnd != nullptr) ReportReady();
+  return CWinApp::OnIdle(lCount);
+}
+
+void COrkenna4App::NoteDocumentDrawn() {
+  if (m_bReportReady) ReportReady();
+}
+
+void COrkenna4App::ReportReady() {
+  m_bReportReady = false;
+  std::fputs("ready\n", stdout);
+  std::fflush(stdout);
+}
+
 bool COrkenna4App::VerifyFontVersion() {
   const std::string fonts = plat::BundleResourcesFolder() + "/fonts/";
   for (int version = kMusicFontVersion; version >= 1; --version) {

@@ -83,6 +83,7 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
 
   BOOL InitInstance() override;
   int ExitInstance() override;
+  BOOL OnIdle(LONG lCount) override;
   void InstallHandlers() override;
   // Opens a file in the template its extension picks; the names
   // ".startrecognition" and ".startscanning" start those jobs instead. A
@@ -149,6 +150,17 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   // The executable's folder, without a final "/".
   std::string m_strExeDir;
 
+  // Reporting readiness on standard output (the program's --report-ready,
+  // for timing start-up): "ready" once the first document window has been
+  // drawn, or, when no file was given, once start-up is done and the event
+  // loop idles. filesGiven: the number of files given at start.
+  void ReportReadyOnStdout(int filesGiven) {
+    m_bReportReady = true;
+    m_nFilesGiven = filesGiven;
+  }
+  // Called by a document window after it drew its document.
+  void NoteDocumentDrawn();
+
   // Commands.
   void OnFileOpenQvf();
   void OnFileOpenRecentQvf();
@@ -167,6 +179,9 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   void OnAppExitCommand();
 
  private:
+  void ReportReady();
+  bool m_bReportReady = false;
+  int m_nFilesGiven = 0;
   int RelayToMainThread(UINT message, WPARAM wParam, LPARAM lParam);
   CMainThreadRelay m_Relay;
   // Sets a format preference and refreshes every document when it changed.

@@ -77,5 +77,7 @@ void COrkenna4View::OnDraw(CDC* pDC) {
     ++painted;
   }
   m_pDC->EndPainting();
-  if (painted > 0) ++m_nPainted;
+  if (painted == 0) return;
+  ++m_nPainted;
+  if (COrkenna4App* app = GetOrkennaApp()) app->NoteDocumentDrawn();
 }

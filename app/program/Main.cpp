@@ -25,13 +25,26 @@ const char* const kUsage =
     "Usage: orkenna [FILE...]\n"
     "Opens the score files (.qvf) and MIDI files (.mid, .midi, .rmi) given.\n"
     "\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n";
+    "  --help          show this text and exit\n"
+    "  --version       show the version and exit\n"
+    "  --report-ready  print \"ready\" once the first file's window is drawn\n"
+    "                  (or, without files, once start-up is done)\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  int files = 0;
+  bool afterOptions = false;
+  bool reportReady = false;
   for (int i = 1; i < argc; ++i) {
+    if (afterOptions || argv[i][0] != '-' || argv[i][1] == '\0') {
+      ++files;
+      continue;
+    }
+    if (std::strcmp(argv[i], "--report-ready") == 0) {
+      reportReady = true;
+      continue;
+    }
     if (std::strcmp(argv[i], "--help") == 0) {
       std::fputs(kUsage, stdout);
       return 0;
@@ -40,12 +53,14 @@ int main(int argc, char** argv) {
       std::printf("orkenna %s\n", ORKENNA_VERSION);
       return 0;
     }
-    if (std::strcmp(argv[i], "--") == 0) break;
-    if (argv[i][0] == '-' && argv[i][1] != '\0') {
-      std::fprintf(stderr, "orkenna: unknown option %s\n%s", argv[i], kUsage);
-      return 2;
+    if (std::strcmp(argv[i], "--") == 0) {
+      afterOptions = true;
+      continue;
     }
+    std::fprintf(stderr, "orkenna: unknown option %s\n%s", argv[i], kUsage);
+    return 2;
   }
+  if (reportReady) theApp.ReportReadyOnStdout(files);
   // The files open once the application runs: relative paths are made
   // absolute against the folder the program was started in.
   std::vector<std::string> args(argv, argv + argc);
