@@ -1,85 +1,117 @@
-// COrkenna4Doc: the score document, as the score model and the operations see
-// it (IScoreDocument): its score (null when it has none), its MIDI mirror,
-// its playback instruments, its undo manager, its identifier generator, its
-// autosave counter, its palette state and its modified flag. The undo
-// manager belongs to the document and counts its edits for autosave. The
-// document makes its MIDI mirror and its instrument list with itself and
-// deletes them with itself (the mirror first: its events still name the
-// list's instruments).
+// COrkenna4Doc: the score document behind every score and MIDI window. It is
+// a framework document, an owner of typed settings (its document
+// preferences) and the document as the score model and the operations see it
+// (IScoreDocument): its score (null for a MIDI-only document), its MIDI
+// model, its playback instruments, its undo manager, its identifier
+// generator, its operator, its autosave counter and its palette state.
+//
+// The document makes its MIDI model and its instrument list with itself and
+// deletes them with itself (the model first: its events still name the
+// list's instruments). A new document is filled in the way the application's
+// request flag word chooses; an opened one by the file's extension: "qvf"
+// native scores, "mid", "midi" and "rmi" MIDI files; every refusal shows a
+// message. Main thread only.
 #pragma once
 
 #include "app/CAutoSave.h"
-#include "score-base/palette-state/CPalSavedState.h"
+#include "framework/foundation/WinTypes.h"
+#include "framework/windows/CDocument.h"
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidi.h"
-#include "midi/model/CMidiRandomStyle.h"
-#include "midi/model/CStyleSwing.h"
-#include "services/IPropertiesOwner.h"
-#include "framework/foundation/WinTypes.h"
-#include "operations/CUndoManager.h"
 #include "operations/CScoreIdGenerator.h"
+#include "operations/CUndoManager.h"
 #include "operations/IScoreDocument.h"
+#include "score-base/palette-state/CPalSavedState.h"
+#include "services/IPropertiesOwner.h"
 
+class CPart;
 class CScore;
+class CScoreOperator;
 
-class COrkenna4Doc : public IScoreDocument {
+class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDocument {
+  DECLARE_DYNCREATE(COrkenna4Doc)
+
  public:
-  COrkenna4Doc() : m_pScore(nullptr), m_pMidi(new CMidi), m_Instruments(this), m_bModified(FALSE) {
-    m_UndoManager.SetDocument(this);
-    m_pMidi->CreateMidi(this);
-  }
-  ~COrkenna4Doc() override {
-    delete m_pMidi;
-    m_pMidi = nullptr;
-  }
+  // Builds the document preferences (normal set, then hidden set).
+  COrkenna4Doc();
+  ~COrkenna4Doc() override;
   COrkenna4Doc(const COrkenna4Doc&) = delete;
   COrkenna4Doc& operator=(const COrkenna4Doc&) = delete;
 
+  // ---- IScoreDocument
   CScore* GetScore() const override { return m_pScore; }
   CMidi* GetMidi() const override { return m_pMidi; }
   CInstrumentList* GetInstrumentList() const override { return const_cast<CInstrumentList*>(&m_Instruments); }
-  bool HasScore() const override { return m_pScore != nullptr; }
+  // True while the score's document is this one.
+  bool HasScore() const override;
+  // True while the MIDI model's document is this one.
+  bool HasMidi() const;
   void SetModifiedFlag(BOOL modified = TRUE) override { m_bModified = modified; }
   void ActionAutoSave() override { m_AutoSave.ActionAutoSave(); }
-  // The palettes as this document left them, travelling in its file.
   CPalSavedState* GetPaletteState() override { return &m_PaletteState; }
+  CScoreIdGenerator* GetIDGen() override { return &m_IdGenerator; }
+  CScoreOperator* GetOperator() override { return m_pOperator; }
+  IPropertiesOwner* GetDocProperties() override { return this; }
 
   CUndoManager* GetUndoManager() { return &m_UndoManager; }
-  CScoreIdGenerator* GetIDGen() override { return &m_IdGenerator; }
   CAutoSave& GetAutoSave() { return m_AutoSave; }
-  BOOL IsModified() const { return m_bModified; }
+  BOOL IsModified() override { return m_bModified; }
+
+  // ---- Life of the document
+  // Fills the new document in the way the request flag word chooses.
+  BOOL OnNewDocument() override;
+  // Loads the file by its extension.
+  BOOL OnOpenDocument(LPCSTR lpszPathName) override;
+  // Fills this fresh document with a copy of the source's score (one part of
+  // it when given) and the source's settings. FALSE when nothing could be
+  // copied.
+  BOOL Clone(COrkenna4Doc* source, CPart* part);
+  // A new document in a new window of the score template holding a copy of
+  // this one (or of one part); null when it cannot be made.
+  COrkenna4Doc* Clone(CPart* part);
+
+  // An empty MIDI document: one part with one track of one bar; with record
+  // the recording window is a seam of the MIDI windows. Clears the MIDI
+  // request bits.
+  BOOL NewMidiDoc(bool record);
+
+  // True while an operation that must not be disturbed runs in this document
+  // or the application creates documents.
+  bool IsDuringOperation() const;
+  bool IsReady() const { return m_bReady; }
+  int GetViewCount() const;
 
   // The MIDI playback styles from the document's playback settings: swing
   // (8322) and the random style (8323) with its time and velocity ranges
   // (8324, 8326). A style switched on is added once (the random style's
   // ranges are updated when it is there); one switched off goes. Without
   // settings both count as off.
-  void UpdateMidiStyles() {
-    if (m_pMidi == nullptr) return;
-    IPropertiesOwner* settings = GetDocProperties();
-    const bool swing = settings != nullptr && settings->GetPropertyValue_bool(kSwingProperty);
-    const bool random = settings != nullptr && settings->GetPropertyValue_bool(kRandomProperty);
-    CMidiStylesGroup& styles = m_pMidi->GetStyles();
-    if (!swing)
-      m_pMidi->RemoveStyle(MIDI_GROUP_SWING);
-    else if (styles.GetStyle(MIDI_GROUP_SWING) == nullptr)
-      m_pMidi->AddStyle(new CStyleSwing);
-    if (!random) {
-      m_pMidi->RemoveStyle(MIDI_GROUP_RANDOM);
-      return;
-    }
-    const auto timeRange = static_cast<unsigned int>(settings->GetPropertyValue_int(kRandomTimeProperty));
-    const auto velocityRange = static_cast<unsigned int>(settings->GetPropertyValue_int(kRandomVelocityProperty));
-    if (auto* style = dynamic_cast<CMidiRandomStyle*>(styles.GetStyle(MIDI_GROUP_RANDOM))) {
-      style->SetTimeRange(timeRange);
-      style->SetVelocityRange(velocityRange);
-      m_pMidi->OnStyleChanged();
-    } else {
-      m_pMidi->AddStyle(new CMidiRandomStyle(timeRange, velocityRange));
-    }
-  }
+  void UpdateMidiStyles();
+
+  // Set while an operation that must not be disturbed runs (see
+  // CQZDocDuringOperation).
+  bool m_bDuringOperation = false;
+  // The document was just made by recognition.
+  bool m_bRecognized = false;
+  // The document was opened from an autosave file at start.
+  bool m_bRestored = false;
 
  protected:
+  // The document's own settings table and its hidden set.
+  void InitializeProperties();
+  void InitializeHiddenProperties();
+  // Deletes the score (when it is this document's), the operator and the
+  // MIDI model's parts.
+  void ReleaseContents();
+  // Makes the operator over this document when there is none.
+  void MakeOperator();
+  // Loads a native score; FALSE after the load's message.
+  BOOL OpenNativeScore(LPCSTR lpszPathName);
+  // Loads a MIDI file; FALSE after a stop alert naming where reading stopped.
+  BOOL OpenMidiFile(LPCSTR lpszPathName);
+  // Links the score's MIDI model and computes its time positions.
+  void LinkMidiToScore();
+
   static const unsigned int kSwingProperty = 8322;
   static const unsigned int kRandomProperty = 8323;
   static const unsigned int kRandomTimeProperty = 8324;
@@ -90,7 +122,23 @@ class COrkenna4Doc : public IScoreDocument {
   CInstrumentList m_Instruments;
   CUndoManager m_UndoManager;
   CScoreIdGenerator m_IdGenerator;
+  CScoreOperator* m_pOperator = nullptr;
   CAutoSave m_AutoSave;
   CPalSavedState m_PaletteState;
-  BOOL m_bModified;
+  // False while the document is being made, opened or cloned.
+  bool m_bReady = true;
+};
+
+// Marks a document as running an operation that must not be disturbed, for
+// the guard's lifetime; a guard inside another leaves the mark to the outer.
+class CQZDocDuringOperation {
+ public:
+  explicit CQZDocDuringOperation(COrkenna4Doc* document);
+  ~CQZDocDuringOperation();
+  CQZDocDuringOperation(const CQZDocDuringOperation&) = delete;
+  CQZDocDuringOperation& operator=(const CQZDocDuringOperation&) = delete;
+
+ private:
+  COrkenna4Doc* m_pDocument;
+  bool m_bWasSet;
 };

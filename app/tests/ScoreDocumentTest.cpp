@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app/COrkenna4Doc.h"
+#include "midi/model/CMidiRandomStyle.h"
 #include "score-base/midi-link/CMidiInstrument.h"
 #include "operations/COperation.h"
+#include "score-model/structure/CScore.h"
 #include "services/DocumentProperties.h"
 
 namespace {
@@ -17,14 +19,14 @@ class CNoteAction : public COperation {
   bool Execute() override { return true; }
 };
 
-// A document whose score is a stand-in: the count looks only at whether
-// there is one.
+// A document with an empty score of its own: the count looks only at
+// whether there is one.
 class CDocumentWithScore : public COrkenna4Doc {
  public:
-  CDocumentWithScore() { m_pScore = reinterpret_cast<CScore*>(&m_nScoreStandIn); }
-
- private:
-  int m_nScoreStandIn = 0;
+  CDocumentWithScore() {
+    m_pScore = new CScore;
+    m_pScore->CreateScoreEmpty(this);
+  }
 };
 
 TEST(ScoreDocument, EveryStoredUndoneAndRedoneActionCountsOneAutosaveEdit) {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/CConverter.h"
@@ -182,10 +183,12 @@ int32_t CWinApp::MacOnOpenDocumentsAppleEvent(const plat::AppleEvent& event, pla
   int32_t err = event.countItems(&count);
   if (err) return err;
   for (long i = 1; i <= count; ++i) {
-    char path[260];
-    err = event.getNthPath(i, path, sizeof path);
+    // Paths of any length reach the application, which refuses what it
+    // cannot open with a message; the other files still open.
+    std::string path;
+    err = event.getNthPath(i, &path);
     if (err) return err;
-    app->OpenDocumentFile(path);
+    app->OpenDocumentFile(path.c_str());
   }
   return 0;
 }

@@ -65,6 +65,13 @@ int32_t AppleEvent::getNthPath(long index, char* buffer, size_t size) const {
   return 0;
 }
 
+int32_t AppleEvent::getNthPath(long index, std::string* path) const {
+  if (!m_hasList) return kErrAEDescNotFound;
+  if (index < 1 || size_t(index) > m_paths.size() || path == nullptr) return kErrAEIllegalIndex;
+  *path = m_paths[size_t(index - 1)];
+  return 0;
+}
+
 bool installAppleEventHandler(FourCC eventClass, FourCC eventID, AppleEventHandler handler, intptr_t refcon) {
   if (!handler) return false;
   std::lock_guard<std::mutex> lock(g_mutex);

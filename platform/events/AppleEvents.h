@@ -43,6 +43,9 @@ class AppleEvent {
   // (terminator included): kErrAEIllegalIndex outside the list,
   // kPathTooLongErr when it does not fit.
   int32_t getNthPath(long index, char* buffer, size_t size) const;
+  // Item index (from 1) as a path of any length: kErrAEIllegalIndex outside
+  // the list.
+  int32_t getNthPath(long index, std::string* path) const;
 
  private:
   FourCC m_class;

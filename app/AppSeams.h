@@ -1,0 +1,129 @@
+// The places where the application shell calls into parts that later work
+// builds. Each is an interface whose default does nothing (or reports that
+// nothing was made); the part that fills it installs its implementation in
+// AppSeams() at start-up, and the shell's callers stay as they are.
+#pragma once
+
+#include "framework/foundation/WinTypes.h"
+
+class COrkenna4Doc;
+
+// Recognition and scanning (filled by the recognition and page-image work,
+// and by direct scanning): a new document made by recognising page images.
+class IRecognitionSeam {
+ public:
+  virtual ~IRecognitionSeam() = default;
+  // Runs recognition into the new document; false when nothing was made.
+  virtual bool RecognizeInto(COrkenna4Doc*) { return false; }
+  // True when a scanner can be reached (enables Acquire).
+  virtual bool IsScannerPresent() { return false; }
+};
+
+// New scores (filled by the new-score and page-layout work): the new-score
+// dialog and the system templates.
+class INewScoreSeam {
+ public:
+  virtual ~INewScoreSeam() = default;
+  // Shows the new-score dialog and fills the document; false when cancelled
+  // or when no score was made.
+  virtual bool CreateFromDialog(COrkenna4Doc*) { return false; }
+  // The drum score of the automatic drum track.
+  virtual bool CreateDrumScore(COrkenna4Doc*) { return false; }
+  // The MIDI document editing the automatic drum track's pattern.
+  virtual bool EditDrumPattern(COrkenna4Doc*) { return false; }
+};
+
+// The score-structure editor's documents.
+class IScoreStructureSeam {
+ public:
+  virtual ~IScoreStructureSeam() = default;
+  virtual bool CreateInto(COrkenna4Doc*) { return false; }
+};
+
+// The score converted from the active MIDI document (filled by the MIDI
+// windows' conversion).
+class IMidiToScoreSeam {
+ public:
+  virtual ~IMidiToScoreSeam() = default;
+  virtual bool ConvertInto(COrkenna4Doc*) { return false; }
+};
+
+// Autosave and recovery (filled by the autosave work).
+class IAutoSaveSeam {
+ public:
+  virtual ~IAutoSaveSeam() = default;
+  // True when an autosave file waits to be recovered.
+  virtual bool IsAnythingToRetrieve() { return false; }
+  // Opens the current autosave file in a document of its own.
+  virtual void RetrieveCurrent() {}
+  // Opens the next waiting autosave file.
+  virtual void RetrieveNext() {}
+};
+
+// MusicXML and NIFF import (filled by the importers).
+class IImportSeam {
+ public:
+  virtual ~IImportSeam() = default;
+  // True when the importer of the kind exists.
+  virtual bool CanImport(bool /*musicXml*/) { return false; }
+  // Fills the document with the file's score; false after the importer's
+  // own message.
+  virtual bool Import(COrkenna4Doc*, LPCSTR /*path*/, bool /*musicXml*/) { return false; }
+};
+
+// Playback and the MIDI windows (filled by the MIDI timer engine and
+// devices, playing a score, and the MIDI user interface).
+class IPlaybackSeam {
+ public:
+  virtual ~IPlaybackSeam() = default;
+  // Start-up: the playback window, the timer engine, the instrument names,
+  // the instrument manager, MIDI echo.
+  virtual void Start() {}
+  // Shut-down: the playback window, the instrument manager, the drum kit,
+  // the instrument host's output.
+  virtual void Stop() {}
+  // A piano roll ready to record for a new MIDI document.
+  virtual void OpenRecordingPianoRoll(COrkenna4Doc*) {}
+};
+
+// Palettes and tool boxes (filled by the palettes and tool-box work): which
+// bars a layout shows.
+struct ToolBarVisibility {
+  bool main, navigator, score, image, midi, miniConsole, printPreview, opacity;
+};
+class IToolBoxSeam {
+ public:
+  virtual ~IToolBoxSeam() = default;
+  // Shows and hides the tool boxes; miniConsoleEnabled enables its controls.
+  virtual void ApplyLayout(const ToolBarVisibility&, bool /*miniConsoleEnabled*/) {}
+  // Moves every tool box to its default place.
+  virtual void ResetPositions() {}
+  // Stores the palette layout in the profile (at quit and when the main
+  // window closes).
+  virtual void StorePalettes() {}
+};
+
+// The splash shown during start-up (filled by the application periphery).
+class ISplashSeam {
+ public:
+  virtual ~ISplashSeam() = default;
+  virtual void Show() {}
+  virtual void Finalize() {}
+};
+
+struct CAppSeams {
+  IRecognitionSeam* recognition;
+  INewScoreSeam* newScore;
+  IScoreStructureSeam* scoreStructure;
+  IMidiToScoreSeam* midiToScore;
+  IAutoSaveSeam* autoSave;
+  IImportSeam* importers;
+  IPlaybackSeam* playback;
+  IPlaybackSeam* midiWindows;
+  IToolBoxSeam* toolBoxes;
+  ISplashSeam* splash;
+};
+
+// The installed seams; every pointer is set (to its do-nothing default until
+// something else is installed).
+CAppSeams& AppSeams();

@@ -1,0 +1,156 @@
+#include "app/CMainFrame.h"
+
+#include "app/COrkenna4App.h"
+#include "app/COrkenna4Doc.h"
+#include "framework/foundation/AfxMessageBox.h"
+#include "framework/foundation/Win32Resources.h"
+#include "framework/foundation/Win32MessageCodes.h"
+#include "framework/windows/CDialog.h"
+#include "framework/windows/CView.h"
+#include "services/CGProperties.h"
+
+IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
+IMPLEMENT_DYNCREATE(CChildFrame, CMDIChildWnd)
+
+namespace {
+
+const UINT kCmdAskForQuickRefGuide = 32885;
+const UINT kCmdResetToolsPalettes = 32928;
+const int kPrintPreviewLayout = 4;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
+  ON_WM_CREATE()
+  ON_WM_CLOSE()
+  ON_MESSAGE(WM_QZ_REOPEN, OnQZReopen)
+  ON_MESSAGE(WM_QZ_DOMODAL, OnQZDoModal)
+  ON_MESSAGE(WM_QZ_MESSAGEBOX, OnQZMessageBox)
+  ON_MESSAGE(WM_QZ_MESSAGEBOXSTR, OnQZMessageBoxStr)
+  ON_MESSAGE(WM_QZ_RETRIEVEAUTOSAVED, OnRetrieveAutoSaved)
+  ON_MESSAGE(WM_QZ_CONVERTQVFTOMIDI, OnConvertQvfToMidi)
+  ON_MESSAGE(WM_QZ_CONVERTQVFTOWAVE, OnConvertQvfToWave)
+  ON_COMMAND(kCmdAskForQuickRefGuide, OnAskForShowingQuickRefGuide)
+  ON_COMMAND(kCmdResetToolsPalettes, OnResetToolsPalettes)
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame() = default;
+
+ToolBarVisibility CMainFrame::LayoutOf(int type) {
+  //                        main   nav    score  image  midi   mini   preview opacity
+  static const ToolBarVisibility kLayouts[6] = {
+      {true, true, true, false, false, false, false, false},   // start, no document window
+      {true, true, true, false, false, true, false, false},    // score view
+      {true, true, false, false, true, true, false, false},    // MIDI view
+      {true, true, false, true, false, false, false, false},   // image view
+      {false, false, false, false, false, false, true, false}, // print preview
+      {true, true, true, false, false, true, false, true},     // score view in overlay mode
+  };
+  return kLayouts[type < 0 || type > 5 ? 0 : type];
+}
+
+void CMainFrame::MakeToolbarsLayout(int type, int force) {
+  if (type == m_nToolbarsLayout) return;
+  // Only the return from print preview (forced) leaves its layout.
+  if (force == 0 && m_nToolbarsLayout == kPrintPreviewLayout) return;
+  if (type < 0 || type > 5) return;
+  m_nToolbarsLayout = type;
+  m_bMiniConsoleEnabled = type == 1 || type == 2 || type == 5;
+  AppSeams().toolBoxes->ApplyLayout(LayoutOf(type), m_bMiniConsoleEnabled);
+}
+
+void CMainFrame::ViewActivated(int kind, bool overlay) {
+  int layout = -1;
+  if (kind == 30) layout = 2;
+  else if (kind == 32) layout = 3;
+  else if (kind == 1) layout = overlay ? 5 : 1;
+  if (layout >= 0) MakeToolbarsLayout(layout, 0);
+  m_bMiniConsoleEnabled = layout == 1 || layout == 2 || layout == 5;
+}
+
+void CMainFrame::OnResetTools() {
+  AppSeams().toolBoxes->ResetPositions();
+  const int previous = m_nToolbarsLayout;
+  m_nToolbarsLayout = -1;
+  MakeToolbarsLayout(previous, 0);
+}
+
+void CMainFrame::OnResetToolsPalettes() { OnResetTools(); }
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  m_nToolbarsLayout = -1;
+  OnResetTools();
+  MakeToolbarsLayout(0, 0);
+  ViewActivated(0, false);
+  return 0;
+}
+
+void CMainFrame::OnClose() {
+  // Quitting goes through the application's quit path; closing the window
+  // only stores the palettes.
+  AppSeams().toolBoxes->StorePalettes();
+}
+
+LRESULT CMainFrame::OnQZReopen(WPARAM, LPARAM) { return 0; }
+
+LRESULT CMainFrame::OnQZDoModal(WPARAM, LPARAM lParam) {
+  auto* dialog = reinterpret_cast<CDialog*>(lParam);
+  const int result = dialog != nullptr ? static_cast<int>(dialog->DoModal()) : IDCANCEL;
+  if (COrkenna4App* app = GetOrkennaApp()) app->AnswerWorker(result);
+  return 0;
+}
+
+void CMainFrame::AnswerWithBox(const CString& text, const CString& caption) {
+  CString shown = caption.IsEmpty() ? text : caption + "\n\n" + text;
+  const int result = AfxMessageBox(shown, MB_OKCANCEL);
+  if (COrkenna4App* app = GetOrkennaApp()) app->AnswerWorker(result);
+}
+
+LRESULT CMainFrame::OnQZMessageBox(WPARAM wParam, LPARAM lParam) {
+  COrkenna4App* app = GetOrkennaApp();
+  if (app == nullptr) return 0;
+  // An identifier of 0 keeps the previous text.
+  if (wParam != 0) app->m_strBoxText.LoadString(static_cast<UINT>(wParam));
+  if (lParam != 0) app->m_strBoxCaption.LoadString(static_cast<UINT>(lParam));
+  AnswerWithBox(app->m_strBoxText, app->m_strBoxCaption);
+  return 0;
+}
+
+LRESULT CMainFrame::OnQZMessageBoxStr(WPARAM wParam, LPARAM lParam) {
+  const char* text = reinterpret_cast<const char*>(wParam);
+  const char* caption = reinterpret_cast<const char*>(lParam);
+  AnswerWithBox(CString(text != nullptr ? text : ""), CString(caption != nullptr ? caption : ""));
+  return 0;
+}
+
+LRESULT CMainFrame::OnRetrieveAutoSaved(WPARAM, LPARAM) {
+  AppSeams().autoSave->RetrieveNext();
+  return 0;
+}
+
+// The CD writer's conversions belong to the audio CD work; until then there
+// is nothing to convert for.
+LRESULT CMainFrame::OnConvertQvfToMidi(WPARAM, LPARAM) { return 0; }
+LRESULT CMainFrame::OnConvertQvfToWave(WPARAM, LPARAM) { return 0; }
+
+void CMainFrame::OnAskForShowingQuickRefGuide() {
+  // The guide is offered only when it is installed: a user should not be
+  // asked whether to open what is not there.
+  COrkenna4App* app = GetOrkennaApp();
+  if (app == nullptr || !g_Properties->GetHiddenPropertyValue_bool(82)) return;
+  app->OfferQuickReferenceGuide();
+}
+
+void CChildFrame::OnUpdateFrameTitle(BOOL bAddToTitle) {
+  CMDIChildWnd::OnUpdateFrameTitle(bAddToTitle);
+  if (!bAddToTitle || m_strTitleSuffix.IsEmpty() || m_hWnd == nullptr) return;
+  CString title;
+  GetWindowTextA(title);
+  SetWindowText(title + m_strTitleSuffix);
+}
+
+void CChildFrame::SetTitleSuffix(const CString& suffix) {
+  m_strTitleSuffix = suffix.IsEmpty() ? CString() : CString(" : ") + suffix;
+  OnUpdateFrameTitle(TRUE);
+}

@@ -1,0 +1,85 @@
+// CMainFrame: the application's main window. It arranges the tool boxes in
+// six layouts by the kind of the active view (the tool boxes themselves are
+// a seam until they exist), and serves the private messages by which worker
+// threads and the CD writer get work done on the main thread:
+//   2049 nothing; 2050 a dialog run modally; 2051 an OK/Cancel box of two
+//   string identifiers; 2052 an OK/Cancel box of two texts; 2053 the next
+//   autosave file; 2054 and 2055 the CD writer's conversions.
+// The answers of 2050 to 2052 go back through the application's relay.
+//
+// CChildFrame: the document window of score and MIDI documents; its title is
+// the document's title, ":n" for the n-th window of the document, and the
+// view's title suffix.
+#pragma once
+
+#include "app/AppSeams.h"
+#include "framework/foundation/CString.h"
+#include "framework/windows/CMDIChildWnd.h"
+#include "framework/windows/CMDIFrameWnd.h"
+
+// The private messages of the main frame.
+enum : UINT {
+  WM_QZ_REOPEN = 2049,
+  WM_QZ_DOMODAL = 2050,
+  WM_QZ_MESSAGEBOX = 2051,
+  WM_QZ_MESSAGEBOXSTR = 2052,
+  WM_QZ_RETRIEVEAUTOSAVED = 2053,
+  WM_QZ_CONVERTQVFTOMIDI = 2054,
+  WM_QZ_CONVERTQVFTOWAVE = 2055,
+};
+
+class CMainFrame : public CMDIFrameWnd {
+  DECLARE_DYNCREATE(CMainFrame)
+  DECLARE_MESSAGE_MAP()
+
+ public:
+  CMainFrame();
+
+  // The bars each layout type 0 to 5 shows.
+  static ToolBarVisibility LayoutOf(int type);
+
+  // Applies a layout type (0 to 5). Unforced, it leaves the print-preview
+  // layout (4) alone: only the return from print preview forces.
+  void MakeToolbarsLayout(int type, int force);
+  void SetToolbarsLayoutType(int type) { m_nToolbarsLayout = type; }
+  int GetToolbarsLayoutType() const { return m_nToolbarsLayout; }
+  // A view of the kind became active: 1 score, 30 MIDI, 32 image, 0 none.
+  void ViewActivated(int kind, bool overlay);
+  // Every tool box to its default place; the current layout again.
+  void OnResetTools();
+  // The last document window went: the start layout.
+  void MDIDestroyed() { MakeToolbarsLayout(0, 0); }
+
+  int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+
+  LRESULT OnQZReopen(WPARAM wParam, LPARAM lParam);
+  LRESULT OnQZDoModal(WPARAM wParam, LPARAM lParam);
+  LRESULT OnQZMessageBox(WPARAM wParam, LPARAM lParam);
+  LRESULT OnQZMessageBoxStr(WPARAM wParam, LPARAM lParam);
+  LRESULT OnRetrieveAutoSaved(WPARAM wParam, LPARAM lParam);
+  LRESULT OnConvertQvfToMidi(WPARAM wParam, LPARAM lParam);
+  LRESULT OnConvertQvfToWave(WPARAM wParam, LPARAM lParam);
+  void OnClose() override;
+  void OnAskForShowingQuickRefGuide();
+  void OnResetToolsPalettes();
+
+ private:
+  // Shows an OK/Cancel box and hands its answer to the waiting worker.
+  void AnswerWithBox(const CString& text, const CString& caption);
+
+  int m_nToolbarsLayout = -1;
+  bool m_bMiniConsoleEnabled = false;
+};
+
+class CChildFrame : public CMDIChildWnd {
+  DECLARE_DYNCREATE(CChildFrame)
+
+ public:
+  void OnUpdateFrameTitle(BOOL bAddToTitle) override;
+  // " : suffix" after the title; nothing for an empty suffix.
+  void SetTitleSuffix(const CString& suffix);
+  const CString& GetTitleSuffix() const { return m_strTitleSuffix; }
+
+ private:
+  CString m_strTitleSuffix;
+};

@@ -1,0 +1,562 @@
+#include "app/COrkenna4App.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "app/AppSeams.h"
+#include "app/CMainFrame.h"
+#include "app/COrkenna4Doc.h"
+#include "app/COrkenna4View.h"
+#include "framework/foundation/AfxMessageBox.h"
+#include "framework/foundation/AfxState.h"
+#include "framework/foundation/CFile.h"
+#include "framework/foundation/Win32Files.h"
+#include "framework/foundation/Win32Resources.h"
+#include "framework/foundation/Win32MessageCodes.h"
+#include "framework/windows/CCmdUI.h"
+#include "framework/windows/CDialog.h"
+#include "framework/windows/CFileDialog.h"
+#include "framework/windows/CView.h"
+#include "layout/CLaidOutFactory.h"
+#include "platform/events/AppleEvents.h"
+#include "platform/files/Bundle.h"
+#include "platform/files/Launcher.h"
+#include "services/ApplicationProperties.h"
+#include "services/CGProperties.h"
+#include "services/PathUtils.h"
+#include "varnok/Environment.h"
+
+IMPLEMENT_DYNAMIC(CMultiExtDocTemplate, CMultiDocTemplate)
+IMPLEMENT_DYNAMIC(COrkennaMultiDocTemplate, CMultiExtDocTemplate)
+
+namespace {
+
+// String-table identifiers.
+const UINT kIdRegistryKey = 63510;
+const UINT kIdOldMusicFont = 105;
+const UINT kIdReopenModified = 26;
+const UINT kIdSampleFolder = 63539;
+const UINT kIdOpenFilters = 63568;
+const UINT kIdFailedToCreate = 61700;
+const UINT kIdTooManyFiles = 63592;
+const UINT kIdQuickRefGuide = 64215;
+const UINT kIdPathTooLong = 63593;
+// The longest path a document keeps is one byte shorter.
+const int kMaxDocumentPath = 260;
+const UINT kIdQuickRefQuestion = 64218;
+
+// Resources.
+const UINT kScoreTemplateId = 129;
+const UINT kMidiTemplateId = 20753;
+const UINT kMainFrameId = 128;
+const DWORD kMainFrameStyle = 0xCF8000;
+
+// Commands.
+const UINT kCmdFileOpenQvf = 32914;
+const UINT kCmdFileOpenRecentQvf = 63529;
+const UINT kCmdFileNewMidi = 32923;
+const UINT kCmdFileNewMidiRec = 32913;
+const UINT kCmdRecognition = 32863;
+const UINT kCmdAcquire = 32867;
+const UINT kCmdTimeFormatSBT = 22417;
+const UINT kCmdTimeFormatTick = 22416;
+const UINT kCmdVelocityNumeric = 22414;
+const UINT kCmdVelocityPercentage = 22415;
+const UINT kCmdShowTaskWindow = 32899;
+const UINT kCmdAskForQuickRefGuide = 32885;
+
+// Preferences.
+const UINT kShowTaskWindow = 67;
+const UINT kOpenFilterIndex = 177;
+const UINT kLastNativeFile = 265;
+const UINT kLastScoreFolder = 266;
+const UINT kLastMidiFolder = 267;
+const UINT kLastImageFolder = 268;
+const UINT kMidiTimeFormat = 1282;
+const UINT kVelocityFormat = 1283;
+
+// The music font's file: the family and a two-digit version.
+const char* const kMusicFontPrefix = "Marcanto";
+const int kMusicFontVersion = 11;
+
+// The sample page images shipped beside the application folder.
+const char* const kSampleImages[] = {"sample-page-1.tif", "sample-page-2.tif", "sample-page-3.tif",
+                                     "sample-page-4.tif", "sample-page-5.tif"};
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The file name: the part after the last "/".
+CString FileNameOf(const CString& path) { return path.Mid(path.ReverseFind('/') + 1); }
+
+// Copies one file whole; a copy that fails leaves no target.
+void CopyWhole(const std::string& from, const std::string& to) {
+  CFile probe;
+  if (probe.Open(to.c_str(), CFile::modeRead)) return;  // already there
+  CFile target;
+  if (!target.Open(to.c_str(), CFile::modeCreate | CFile::modeWrite)) return;
+  bool copied = false;
+  CFile source;
+  if (source.Open(from.c_str(), CFile::modeRead)) {
+    const ULONGLONG length = source.GetLength();
+    if (length > 0 && length < (1u << 30)) {
+      std::vector<char> data(static_cast<size_t>(length));
+      if (source.Read(data.data(), static_cast<UINT>(length)) == length) {
+        target.Write(data.data(), static_cast<UINT>(length));
+        copied = true;
+      }
+    }
+    source.Close();
+  }
+  target.Close();
+  if (!copied) std::remove(to.c_str());
+}
+
+}  // namespace
+
+const char* const COrkenna4App::kStartRecognitionName = ".startrecognition";
+const char* const COrkenna4App::kStartScanningName = ".startscanning";
+
+COrkenna4App* GetOrkennaApp() { return dynamic_cast<COrkenna4App*>(AfxGetApp()); }
+
+// ---- Templates ------------------------------------------------------------------------
+
+CDocTemplate::Confidence CMultiExtDocTemplate::MatchDocType(LPCSTR lpszPathName, CDocument*& rpDocMatch) {
+  rpDocMatch = nullptr;
+  const CString path(lpszPathName);
+  for (POSITION pos = GetFirstDocPosition(); pos != nullptr;) {
+    CDocument* doc = GetNextDoc(pos);
+    if (doc->GetPathName().CompareNoCase(path) == 0) {
+      rpDocMatch = doc;
+      return yesAlreadyOpen;
+    }
+  }
+  CString extensions;
+  const CString name = FileNameOf(path);
+  const int dot = name.ReverseFind('.');
+  if (!GetDocString(extensions, filterExt) || extensions.IsEmpty() || dot < 0) return yesAttemptForeign;
+  const CString ext = name.Mid(dot);
+  for (int start = 0; start <= extensions.GetLength();) {
+    int end = extensions.Find(';', start);
+    if (end < 0) end = extensions.GetLength();
+    const CString piece = extensions.Mid(start, end - start);
+    if (piece.IsEmpty()) return yesAttemptForeign;
+    if (piece.CompareNoCase(ext) == 0) return yesAttemptNative;
+    start = end + 1;
+  }
+  return yesAttemptForeign;
+}
+
+COrkenna4Doc* COrkennaMultiDocTemplate::Clone(COrkenna4Doc* source, CPart* part) {
+  auto* doc = dynamic_cast<COrkenna4Doc*>(CreateNewDocument());
+  if (doc == nullptr) {
+    AfxMessageBox(kIdFailedToCreate);
+    return nullptr;
+  }
+  doc->m_bAutoDelete = FALSE;
+  CFrameWnd* frame = CreateNewFrame(doc, nullptr);
+  doc->m_bAutoDelete = TRUE;
+  if (frame == nullptr) {
+    AfxMessageBox(kIdFailedToCreate);
+    delete doc;
+    return nullptr;
+  }
+  SetDefaultTitle(doc);
+  if (!doc->Clone(source, part)) {
+    frame->DestroyWindow();
+    return nullptr;
+  }
+  ++m_nUntitledCount;
+  InitialUpdateFrame(frame, doc, TRUE);
+  return doc;
+}
+
+// ---- The application ------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(COrkenna4App, CWinApp)
+  ON_COMMAND(ID_FILE_NEW, OnFileNew)
+  ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
+  ON_COMMAND(ID_APP_EXIT, OnAppExitCommand)
+  ON_COMMAND(kCmdFileOpenQvf, OnFileOpenQvf)
+  ON_COMMAND(kCmdFileOpenRecentQvf, OnFileOpenRecentQvf)
+  ON_COMMAND(kCmdFileNewMidi, OnFileNewMidi)
+  ON_COMMAND(kCmdFileNewMidiRec, OnFileNewMidiRec)
+  ON_COMMAND(kCmdRecognition, OnRecognition)
+  ON_UPDATE_COMMAND_UI(kCmdRecognition, OnUpdateRecognition)
+  ON_COMMAND(kCmdTimeFormatSBT, OnOptionsTimeFormatSBT)
+  ON_UPDATE_COMMAND_UI(kCmdTimeFormatSBT, OnUpdateOptionsTimeFormatSBT)
+  ON_COMMAND(kCmdTimeFormatTick, OnOptionsTimeFormatTick)
+  ON_UPDATE_COMMAND_UI(kCmdTimeFormatTick, OnUpdateOptionsTimeFormatTick)
+  ON_COMMAND(kCmdVelocityNumeric, OnOptionsVelocityFormatNumeric)
+  ON_UPDATE_COMMAND_UI(kCmdVelocityNumeric, OnUpdateOptionsVelocityFormatNumeric)
+  ON_COMMAND(kCmdVelocityPercentage, OnOptionsVelocityFormatPercentage)
+  ON_UPDATE_COMMAND_UI(kCmdVelocityPercentage, OnUpdateOptionsVelocityFormatPercentage)
+END_MESSAGE_MAP()
+
+COrkenna4App::COrkenna4App() : CWinApp(nullptr) {}
+
+COrkenna4App::~COrkenna4App() {
+  if (g_Properties.GetOwner() == this) g_Properties.SetOwner(nullptr);
+}
+
+void COrkenna4App::InstallHandlers() { CWinApp::InstallHandlers(); }
+
+BOOL COrkenna4App::InitInstance() {
+  // 1. Application name, handlers (commands, the open-documents event), the
+  // idle timer.
+  CWinApp::InitInstance();
+  // 2. The executable's folder.
+  m_strExeDir = plat::ExecutableFolder();
+  while (m_strExeDir.size() > 1 && m_strExeDir.back() == '/') m_strExeDir.pop_back();
+  // 3. The splash.
+  AppSeams().splash->Show();
+  // 4. The preferences domain.
+  SetRegistryKey(kIdRegistryKey);
+  // 5. The music font (a warning only).
+  VerifyFontVersion();
+  // 6. The recent files.
+  LoadStdProfileSettings(4);
+  // 7. The application preferences, normal set then hidden set.
+  g_Properties.SetOwner(this);
+  BuildApplicationProperties(this);
+  BuildApplicationHiddenProperties(this, CString());
+  // 9. The recognition library's data.
+  varnok::Environment::init(m_strExeDir + "/varnok");
+  // 10. The sample page images.
+  CopySampleTiffFiles();
+  // 11. The user folder.
+  CreateDirectoryRecursively(GetDefaultUserDir(CString()));
+  // Laid-out pages, lines and staves for the score model.
+  CLaidOutFactory::Install();
+  // 12. The document templates whose classes exist: the score and the MIDI
+  // overview. The piano roll, event list, karaoke and image templates come
+  // with their windows.
+  m_pScoreTemplate = new COrkennaMultiDocTemplate(kScoreTemplateId, RUNTIME_CLASS(COrkenna4Doc),
+                                                  RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(COrkenna4View));
+  AddDocTemplate(m_pScoreTemplate);
+  m_pMidiOverviewTemplate = new CMultiExtDocTemplate(kMidiTemplateId, RUNTIME_CLASS(COrkenna4Doc),
+                                                     RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(COrkenna4View));
+  AddDocTemplate(m_pMidiOverviewTemplate);
+  // 13. The main frame.
+  auto* frame = new CMainFrame;
+  if (!frame->LoadFrame(kMainFrameId, kMainFrameStyle)) {
+    delete frame;
+    return FALSE;
+  }
+  m_pMainWnd = frame;
+  AfxGetModuleState()->m_pMainWnd = frame;
+  frame->ShowWindow(SW_SHOW);
+  // 14. Playback and MIDI.
+  AppSeams().playback->Start();
+  // 15. The splash goes.
+  AppSeams().splash->Finalize();
+  // 16. Scanning.
+  if (AppSeams().recognition->IsScannerPresent()) m_nRequestFlags |= kRequestScannerPresent;
+  // 17. The other notation program.
+  LocalizeFinale();
+  // 18. Autosave recovery, or the task window and the quick-reference guide.
+  if (AppSeams().autoSave->IsAnythingToRetrieve()) {
+    frame->PostMessage(WM_QZ_RETRIEVEAUTOSAVED);
+  } else {
+    if (GetPropertyValue_bool(kShowTaskWindow)) frame->PostMessage(WM_COMMAND, kCmdShowTaskWindow);
+    frame->PostMessage(WM_COMMAND, kCmdAskForQuickRefGuide);
+  }
+  return TRUE;
+}
+
+int COrkenna4App::ExitInstance() {
+  AppSeams().playback->Stop();
+  AppSeams().toolBoxes->StorePalettes();
+  return CWinApp::ExitInstance();
+}
+
+BOOL COrkenna4App::OnIdle(LONG lCount) {
+  if (m_bReportReady && m_nFilesGiven == 0 && m_pMainWnd != nullptr) ReportReady();
+  return CWinApp::OnIdle(lCount);
+}
+
+void COrkenna4App::NoteDocumentDrawn() {
+  if (m_bReportReady) ReportReady();
+}
+
+void COrkenna4App::ReportReady() {
+  m_bReportReady = false;
+  std::fputs("ready\n", stdout);
+  std::fflush(stdout);
+}
+
+bool COrkenna4App::VerifyFontVersion() {
+  const std::string fonts = plat::BundleResourcesFolder() + "/fonts/";
+  for (int version = kMusicFontVersion; version >= 1; --version) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%02d.ttf", kMusicFontPrefix, version);
+    if (!FileExists(fonts + name)) continue;
+    if (version == kMusicFontVersion) return true;
+    break;
+  }
+  AfxMessageBox(kIdOldMusicFont, MB_ICONEXCLAMATION);
+  return false;
+}
+
+void COrkenna4App::CopySampleTiffFiles() {
+  CString folderName;
+  folderName.LoadString(kIdSampleFolder);
+  const CString documents = GetDocumentsDir();
+  if (documents.IsEmpty() || folderName.IsEmpty()) return;
+  const std::string target = std::string(LPCSTR(documents)) + LPCSTR(folderName);
+  CreateDirectoryRecursively(CString(target.c_str()));
+  const std::string source = LPCSTR(GetInstallationDir());
+  for (const char* name : kSampleImages) CopyWhole(source + name, target + "/" + name);
+}
+
+void COrkenna4App::LocalizeFinale() {
+  // The desktop has no creator codes: the other notation program is the
+  // path the user stored, when it exists.
+  const CString path = GetProfileString("Settings", "NotationProgram", "");
+  m_strFinalePath = FileExists(LPCSTR(path)) ? path : CString();
+}
+
+int COrkenna4App::GetDefaultDynaVal(int code) {
+  static const int kVelocities[16] = {0, 0, 0, 45, 55, 65, 75, 85, 95, 105, 115, 110, 110, 35, 125, 80};
+  return code >= 0 && code < 16 ? kVelocities[code] : 85;
+}
+
+// ---- Templates and documents ----------------------------------------------------------
+
+CDocTemplate* COrkenna4App::MatchDocTemplate(LPCSTR lpszPathName) {
+  CDocTemplate* first = nullptr;
+  for (POSITION pos = GetFirstDocTemplatePosition(); pos != nullptr;) {
+    CDocTemplate* t = GetNextDocTemplate(pos);
+    if (first == nullptr) first = t;
+    CDocument* open = nullptr;
+    if (t->MatchDocType(lpszPathName, open) > CDocTemplate::yesAttemptForeign) return t;
+  }
+  return first;
+}
+
+CDocTemplate* COrkenna4App::GetTemplate(int mask) {
+  int bit = 1;
+  for (POSITION pos = GetFirstDocTemplatePosition(); pos != nullptr; bit <<= 1) {
+    CDocTemplate* t = GetNextDocTemplate(pos);
+    if (mask & bit) return t;
+  }
+  return nullptr;
+}
+
+int COrkenna4App::EnumerateDocuments(int mask) {
+  int count = 0;
+  int bit = 1;
+  for (POSITION pos = GetFirstDocTemplatePosition(); pos != nullptr; bit <<= 1) {
+    CDocTemplate* t = GetNextDocTemplate(pos);
+    if (!(mask & bit)) continue;
+    for (POSITION d = t->GetFirstDocPosition(); d != nullptr; t->GetNextDoc(d)) ++count;
+  }
+  return count;
+}
+
+CView* COrkenna4App::GetActiveView() {
+  auto* main = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+  CFrameWnd* frame = main != nullptr ? main->GetActiveFrame() : nullptr;
+  return frame != nullptr && frame != main ? frame->GetActiveView() : nullptr;
+}
+
+CDocument* COrkenna4App::GetCurrentDocument() {
+  CView* view = GetActiveView();
+  return view != nullptr ? view->GetDocument() : nullptr;
+}
+
+int COrkenna4App::IsActive(int mask) {
+  CView* view = GetActiveView();
+  if (dynamic_cast<COrkenna4View*>(view) != nullptr) return mask & 1;
+  return 0;
+}
+
+void COrkenna4App::UpdateAllDocs(LPARAM hint, CObject* pHint) {
+  for (POSITION pos = GetFirstDocTemplatePosition(); pos != nullptr;) {
+    CDocTemplate* t = GetNextDocTemplate(pos);
+    for (POSITION d = t->GetFirstDocPosition(); d != nullptr;) t->GetNextDoc(d)->UpdateAllViews(nullptr, hint, pHint);
+  }
+}
+
+void COrkenna4App::ViewActivated(int kind, bool overlay) {
+  if (auto* main = dynamic_cast<CMainFrame*>(m_pMainWnd)) main->ViewActivated(kind, overlay);
+}
+
+CDocument* COrkenna4App::OpenDocumentFile(LPCSTR lpszFileName) {
+  if (lpszFileName == nullptr) return nullptr;
+  const CString path(lpszFileName);
+  const CString name = FileNameOf(path);
+  if (name == kStartRecognitionName || name == kStartScanningName) {
+    if (m_pMainWnd != nullptr)
+      m_pMainWnd->PostMessage(WM_COMMAND, name == kStartRecognitionName ? kCmdRecognition : kCmdAcquire);
+    return nullptr;
+  }
+  // A document keeps paths shorter than the framework's path limit.
+  if (path.GetLength() >= kMaxDocumentPath) {
+    CString text;
+    AfxFormatString1(text, kIdPathTooLong, name);
+    AfxMessageBox(text, MB_ICONSTOP);
+    return nullptr;
+  }
+  CDocTemplate* t = MatchDocTemplate(lpszFileName);
+  if (t == nullptr) return nullptr;
+  CDocument* open = nullptr;
+  if (t->MatchDocType(lpszFileName, open) == CDocTemplate::yesAlreadyOpen && open != nullptr) {
+    bool bringToFront = !open->IsModified();
+    if (!bringToFront) {
+      CString text;
+      AfxFormatString1(text, kIdReopenModified, open->GetTitle());
+      if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        open->OnCloseDocument();
+      else
+        bringToFront = true;
+    }
+    if (bringToFront) {
+      POSITION pos = open->GetFirstViewPosition();
+      if (CView* view = open->GetNextView(pos))
+        if (CFrameWnd* frame = dynamic_cast<CFrameWnd*>(view->GetParentFrame())) frame->ActivateFrame(-1);
+      return open;
+    }
+  }
+  return t->OpenDocumentFile(lpszFileName, TRUE);
+}
+
+void COrkenna4App::OnFileNew() {
+  if (m_pScoreTemplate != nullptr) m_pScoreTemplate->OpenDocumentFile(nullptr, TRUE);
+}
+
+void COrkenna4App::OnFileOpen() {
+  CString filters;
+  filters.LoadString(kIdOpenFilters);
+  CFileDialog dialog(TRUE, "qvf", nullptr, OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT, filters);
+  // Room for many chosen paths; a choice that does not fit is refused.
+  std::vector<char> names(size_t(1) << 20, '\0');
+  dialog.GetOFN().lpstrFile = names.data();
+  dialog.GetOFN().nMaxFile = static_cast<DWORD>(names.size());
+  dialog.GetOFN().nFilterIndex = static_cast<DWORD>(GetHiddenPropertyValue_int(kOpenFilterIndex));
+  UINT folder = kLastScoreFolder;
+  if (IsActive(32)) folder = kLastImageFolder;
+  else if (IsActive(30)) folder = kLastMidiFolder;
+  const CString initial = GetHiddenPropertyValue_string(folder);
+  dialog.GetOFN().lpstrInitialDir = initial;
+  const INT_PTR answer = dialog.DoModal();
+  if (answer == 3) {
+    AfxMessageBox(kIdTooManyFiles, MB_ICONEXCLAMATION);
+    return;
+  }
+  if (answer != IDOK) return;
+  SetHiddenPropertyValue_int(kOpenFilterIndex, 6);
+  std::vector<CString> paths;
+  for (POSITION pos = dialog.GetStartPosition(); pos != nullptr;) paths.push_back(dialog.GetNextPathName(pos));
+  for (const CString& path : paths) OpenDocumentFile(path);
+}
+
+void COrkenna4App::OnFileOpenQvf() {
+  SetHiddenPropertyValue_int(kOpenFilterIndex, 6);
+  OnFileOpen();
+}
+
+void COrkenna4App::OnFileOpenRecentQvf() {
+  const CString path = GetHiddenPropertyValue_string(kLastNativeFile);
+  if (!path.IsEmpty()) OpenDocumentFile(path);
+}
+
+void COrkenna4App::OnFileNewMidi() {
+  m_nRequestFlags |= kRequestNewMidi;
+  if (m_pMidiOverviewTemplate != nullptr) m_pMidiOverviewTemplate->OpenDocumentFile(nullptr, TRUE);
+}
+
+void COrkenna4App::OnFileNewMidiRec() {
+  m_nRequestFlags |= kRequestNewMidi | kRequestMidiRecord;
+  if (m_pMidiOverviewTemplate != nullptr) m_pMidiOverviewTemplate->OpenDocumentFile(nullptr, TRUE);
+}
+
+void COrkenna4App::OnRecognition() {
+  m_nRequestFlags |= kRequestRecognition;
+  if (m_pScoreTemplate != nullptr) m_pScoreTemplate->OpenDocumentFile(nullptr, TRUE);
+}
+
+void COrkenna4App::OnUpdateRecognition(CCmdUI*) {}
+
+void COrkenna4App::SetFormatPreference(UINT id, int value) {
+  if (GetHiddenPropertyValue_int(id) == value) return;
+  SetHiddenPropertyValue_int(id, value);
+  UpdateAllDocs(0, nullptr);
+}
+
+void COrkenna4App::OnOptionsTimeFormatSBT() { SetFormatPreference(kMidiTimeFormat, 0); }
+void COrkenna4App::OnOptionsTimeFormatTick() { SetFormatPreference(kMidiTimeFormat, 1); }
+void COrkenna4App::OnOptionsVelocityFormatNumeric() { SetFormatPreference(kVelocityFormat, 1); }
+void COrkenna4App::OnOptionsVelocityFormatPercentage() { SetFormatPreference(kVelocityFormat, 0); }
+
+void COrkenna4App::OnUpdateOptionsTimeFormatSBT(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(TRUE);
+  pCmdUI->SetCheck(GetHiddenPropertyValue_int(kMidiTimeFormat) == 0);
+}
+void COrkenna4App::OnUpdateOptionsTimeFormatTick(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(TRUE);
+  pCmdUI->SetCheck(GetHiddenPropertyValue_int(kMidiTimeFormat) == 1);
+}
+void COrkenna4App::OnUpdateOptionsVelocityFormatNumeric(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(TRUE);
+  pCmdUI->SetCheck(GetHiddenPropertyValue_int(kVelocityFormat) == 1);
+}
+void COrkenna4App::OnUpdateOptionsVelocityFormatPercentage(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(TRUE);
+  pCmdUI->SetCheck(GetHiddenPropertyValue_int(kVelocityFormat) == 0);
+}
+
+void COrkenna4App::OnAppExitCommand() {
+  // The one quit path: the quit request, which may be refused.
+  plat::sendAppleEvent(plat::AppleEvent(plat::kCoreEventClass, plat::kAEQuitApplication));
+}
+
+// ---- Help -------------------------------------------------------------------------------
+
+bool COrkenna4App::TryToOpenManual(UINT id) {
+  CString relative;
+  relative.LoadString(id);
+  if (relative.IsEmpty()) return false;
+  const std::string path = std::string(LPCSTR(GetInstallationDir())) + LPCSTR(relative);
+  if (!FileExists(path)) return false;
+  return plat::OpenWithDefaultApplication(path);
+}
+
+void COrkenna4App::OfferQuickReferenceGuide() {
+  CString relative;
+  relative.LoadString(kIdQuickRefGuide);
+  if (relative.IsEmpty() || !FileExists(std::string(LPCSTR(GetInstallationDir())) + LPCSTR(relative))) return;
+  if (AfxMessageBox(kIdQuickRefQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES) TryToOpenManual(kIdQuickRefGuide);
+}
+
+// ---- Relays for worker threads ---------------------------------------------------------
+
+int COrkenna4App::RelayToMainThread(UINT message, WPARAM wParam, LPARAM lParam) {
+  CWnd* main = m_pMainWnd;
+  return m_Relay.Request(
+      [main](UINT msg, WPARAM w, LPARAM l) { return main != nullptr && main->PostMessage(msg, w, l) != FALSE; },
+      message, wParam, lParam);
+}
+
+int COrkenna4App::DoModalInMainThread(CDialog* dialog) {
+  return RelayToMainThread(WM_QZ_DOMODAL, 0, reinterpret_cast<LPARAM>(dialog));
+}
+
+int COrkenna4App::MessageBoxInMainThread(UINT textId, UINT captionId) {
+  return RelayToMainThread(WM_QZ_MESSAGEBOX, textId, captionId);
+}
+
+int COrkenna4App::MessageBoxInMainThread(const CString& text, const CString& caption) {
+  if (m_pMainWnd == nullptr) return 0;
+  return RelayToMainThread(WM_QZ_MESSAGEBOXSTR, reinterpret_cast<WPARAM>(LPCSTR(text)),
+                           reinterpret_cast<LPARAM>(LPCSTR(caption)));
+}
+
+void COrkenna4App::AnswerWorker(int result) {
+  m_nMainThreadResult = result;
+  m_Relay.Answer(result);
+}

@@ -1,0 +1,192 @@
+// COrkenna4App: the one application object. It owns the application
+// preferences, registers the document templates, makes the main frame,
+// picks the template of a file by its extension, carries the request flag
+// word through which commands tell the next new document what to become,
+// and answers the commands that need no document. Start-up runs in a fixed
+// order (InitInstance); quitting goes through the framework's one quit path,
+// which calls ExitInstance. The program's main makes the one object.
+//
+// Parts that later work fills are reached through seams (AppSeams.h):
+// playback start, palettes and tool boxes, autosave recovery, scanning and
+// recognition, MusicXML and NIFF import, the splash.
+#pragma once
+
+#include <string>
+
+#include "app/CMainThreadRelay.h"
+#include "framework/foundation/CString.h"
+#include "framework/windows/CMultiDocTemplate.h"
+#include "framework/windows/CWinApp.h"
+#include "services/IPropertiesOwner.h"
+
+class CDialog;
+class CDocument;
+class CMainFrame;
+class CView;
+class COrkenna4Doc;
+class CPart;
+
+// Bits of the request flag word.
+enum : unsigned int {
+  kRequestRecognition = 0x1,
+  kRequestMidiToScore = 0x2,
+  kRequestCDConversion = 0x400,
+  kRequestScannerPresent = 0x1000,
+  kRequestScoreStructure = 0x2000,
+  kRequestAutoSaved = 0x10000,
+  kRequestNewMidi = 0x20000,
+  kRequestMidiRecord = 0x40000,
+  kRequestConvertOpenedMidi = 0x80000,
+  kRequestDrumScore = 0x100000,
+  kRequestDrumPattern = 0x200000,
+};
+
+// Template masks (the registration order of the templates).
+enum : int {
+  kScoreTemplateMask = 1,
+  kMidiOverviewTemplateMask = 2,
+};
+
+// A template whose documents match files by the ";"-separated extension
+// list of its document strings.
+class CMultiExtDocTemplate : public CMultiDocTemplate {
+  DECLARE_DYNAMIC(CMultiExtDocTemplate)
+
+ public:
+  CMultiExtDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
+                       CRuntimeClass* pViewClass)
+      : CMultiDocTemplate(nIDResource, pDocClass, pFrameClass, pViewClass) {}
+  // yesAlreadyOpen (with the document) for a path open in the template
+  // (letter case ignored); yesAttemptNative for an extension in the list up
+  // to its first empty piece; yesAttemptForeign otherwise.
+  Confidence MatchDocType(LPCSTR lpszPathName, CDocument*& rpDocMatch) override;
+};
+
+// The score template: it also makes a score window holding a copy of
+// another score (or of one part of it).
+class COrkennaMultiDocTemplate : public CMultiExtDocTemplate {
+  DECLARE_DYNAMIC(COrkennaMultiDocTemplate)
+
+ public:
+  using CMultiExtDocTemplate::CMultiExtDocTemplate;
+  // The new document, shown; null after message 61700 when the document or
+  // its window cannot be made, or when nothing could be copied.
+  COrkenna4Doc* Clone(COrkenna4Doc* source, CPart* part);
+};
+
+class COrkenna4App : public CWinApp, public IPropertiesOwner {
+  DECLARE_MESSAGE_MAP()
+
+ public:
+  COrkenna4App();
+  ~COrkenna4App() override;
+
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+  BOOL OnIdle(LONG lCount) override;
+  void InstallHandlers() override;
+  // Opens a file in the template its extension picks; the names
+  // ".startrecognition" and ".startscanning" start those jobs instead. A
+  // file open and unchanged comes to the front; open and changed, the user
+  // chooses between reading it again and bringing it to the front.
+  CDocument* OpenDocumentFile(LPCSTR lpszFileName) override;
+  void OnFileNew() override;
+  void OnFileOpen() override;
+
+  // The first template (registration order) whose match is better than a
+  // foreign attempt; otherwise the first template; null without any.
+  CDocTemplate* MatchDocTemplate(LPCSTR lpszPathName);
+  // The first registered template whose mask bit is set in mask.
+  CDocTemplate* GetTemplate(int mask);
+  int EnumerateDocuments(int mask);
+  CView* GetActiveView();
+  CDocument* GetCurrentDocument();
+  // The active view's kind (1 score, 30 MIDI, 32 image) and mask; 0 when
+  // none matches.
+  int IsActive(int mask);
+  void UpdateAllDocs(LPARAM hint, CObject* pHint);
+  // Forwards to the main frame (when there is one).
+  void ViewActivated(int kind, bool overlay);
+  // The factory default MIDI velocity of dynamic mark code 0..15.
+  static int GetDefaultDynaVal(int code);
+
+  // Checks the music font in the application's fonts folder: true for the
+  // current version; otherwise message 105 (once) and false.
+  bool VerifyFontVersion();
+  // Copies the sample page images into the user's documents folder (each
+  // file once; a copy that fails leaves no file).
+  void CopySampleTiffFiles();
+  // Reads the other notation program's path from its preference.
+  void LocalizeFinale();
+
+  // Relays for worker threads (called on a worker, never on the main
+  // thread): the main frame shows the dialog or the OK/Cancel box and the
+  // worker gets the answer to its own request. The box of texts answers 0
+  // at once without a main window.
+  int DoModalInMainThread(CDialog* dialog);
+  int MessageBoxInMainThread(UINT textId, UINT captionId);
+  int MessageBoxInMainThread(const CString& text, const CString& caption);
+  // The main frame's answer to the request being served.
+  void AnswerWorker(int result);
+  int m_nMainThreadResult = 0;
+
+  // Opens the manual file the string names (relative to the folder holding
+  // the application folder); false when it is not installed.
+  bool TryToOpenManual(UINT id);
+  // Asks whether to open the quick-reference guide, when it is installed.
+  void OfferQuickReferenceGuide();
+
+  // ".startrecognition" and ".startscanning" name no file: they start jobs.
+  static const char* const kStartRecognitionName;
+  static const char* const kStartScanningName;
+
+  unsigned int m_nRequestFlags = 0;
+  bool m_bCreatingDocs = false;
+  CString m_strFinalePath;
+  CString m_strBoxCaption;
+  CString m_strBoxText;
+  COrkennaMultiDocTemplate* m_pScoreTemplate = nullptr;
+  CMultiExtDocTemplate* m_pMidiOverviewTemplate = nullptr;
+  // The executable's folder, without a final "/".
+  std::string m_strExeDir;
+
+  // Reporting readiness on standard output (the program's --report-ready,
+  // for timing start-up): "ready" once the first document window has been
+  // drawn, or, when no file was given, once start-up is done and the event
+  // loop idles. filesGiven: the number of files given at start.
+  void ReportReadyOnStdout(int filesGiven) {
+    m_bReportReady = true;
+    m_nFilesGiven = filesGiven;
+  }
+  // Called by a document window after it drew its document.
+  void NoteDocumentDrawn();
+
+  // Commands.
+  void OnFileOpenQvf();
+  void OnFileOpenRecentQvf();
+  void OnFileNewMidi();
+  void OnFileNewMidiRec();
+  void OnRecognition();
+  void OnUpdateRecognition(CCmdUI* pCmdUI);
+  void OnOptionsTimeFormatSBT();
+  void OnUpdateOptionsTimeFormatSBT(CCmdUI* pCmdUI);
+  void OnOptionsTimeFormatTick();
+  void OnUpdateOptionsTimeFormatTick(CCmdUI* pCmdUI);
+  void OnOptionsVelocityFormatNumeric();
+  void OnUpdateOptionsVelocityFormatNumeric(CCmdUI* pCmdUI);
+  void OnOptionsVelocityFormatPercentage();
+  void OnUpdateOptionsVelocityFormatPercentage(CCmdUI* pCmdUI);
+  void OnAppExitCommand();
+
+ private:
+  void ReportReady();
+  bool m_bReportReady = false;
+  int m_nFilesGiven = 0;
+  int RelayToMainThread(UINT message, WPARAM wParam, LPARAM lParam);
+  CMainThreadRelay m_Relay;
+  // Sets a format preference and refreshes every document when it changed.
+  void SetFormatPreference(UINT id, int value);
+};
+
+// The application object, or null when the running application is another.
+COrkenna4App* GetOrkennaApp();

@@ -1,0 +1,323 @@
+#include "app/COrkenna4Doc.h"
+
+#include "app/AppSeams.h"
+#include "app/COrkenna4App.h"
+#include "file-formats/native/CQVFLoader.h"
+#include "file-formats/native/CQVFSaver.h"
+#include "framework/foundation/AfxMessageBox.h"
+#include "framework/foundation/CString.h"
+#include "framework/foundation/Win32Resources.h"
+#include "framework/windows/CView.h"
+#include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiPart.h"
+#include "midi/model/CMidiSystem.h"
+#include "midi/model/CMidiRandomStyle.h"
+#include "midi/model/CMidiTrack.h"
+#include "midi/model/CStyleSwing.h"
+#include "midi/smf/CMidiFileReader.h"
+#include "operations/CScoreOperator.h"
+#include "score-model/structure/CScore.h"
+#include "services/CGProperties.h"
+#include "services/DocumentProperties.h"
+
+IMPLEMENT_DYNCREATE(COrkenna4Doc, CDocument)
+
+namespace {
+
+// String-table identifiers.
+const UINT kIdMissingImages = 77;
+const UINT kIdDamagedScore = 162;
+const UINT kIdMidiUnreadable = 313;
+const UINT kIdMidiErrorCaption = 314;
+const UINT kIdMidiStoppedAt = 315;
+const UINT kIdFailedToOpen = 61697;
+const UINT kIdUnknownFileKind = 63590;
+const UINT kIdNoImporter = 63591;
+
+// Application preferences the document writes.
+const UINT kLastNativeFile = 265;
+const UINT kLastScoreFolder = 266;
+
+// Keeps the document's ready flag false for the scope, and restores it on
+// every return and on an exception.
+class CNotReady {
+ public:
+  explicit CNotReady(bool& ready) : m_ready(ready), m_was(ready) { m_ready = false; }
+  ~CNotReady() { m_ready = m_was; }
+  CNotReady(const CNotReady&) = delete;
+  CNotReady& operator=(const CNotReady&) = delete;
+
+ private:
+  bool& m_ready;
+  bool m_was;
+};
+
+unsigned int RequestFlags() {
+  COrkenna4App* app = GetOrkennaApp();
+  return app != nullptr ? app->m_nRequestFlags : 0;
+}
+
+void ClearRequestFlags(unsigned int bits) {
+  if (COrkenna4App* app = GetOrkennaApp()) app->m_nRequestFlags &= ~bits;
+}
+
+// The text after the last "." of the path, lower-cased; the whole path
+// lower-cased when it has no dot.
+CString LowerExtension(const CString& path) {
+  const int dot = path.ReverseFind('.');
+  CString ext = dot < 0 ? path : path.Mid(dot + 1);
+  ext.MakeLower();
+  return ext;
+}
+
+}  // namespace
+
+COrkenna4Doc::COrkenna4Doc() : m_pScore(nullptr), m_pMidi(new CMidi), m_Instruments(this) {
+  m_UndoManager.SetDocument(this);
+  m_pMidi->CreateMidi(this);
+  InitializeProperties();
+  InitializeHiddenProperties();
+}
+
+COrkenna4Doc::~COrkenna4Doc() {
+  ReleaseContents();
+  delete m_pMidi;
+  m_pMidi = nullptr;
+}
+
+void COrkenna4Doc::InitializeProperties() { BuildDocumentProperties(this); }
+
+void COrkenna4Doc::InitializeHiddenProperties() { BuildDocumentHiddenProperties(this); }
+
+void COrkenna4Doc::ReleaseContents() {
+  delete m_pOperator;
+  m_pOperator = nullptr;
+  if (m_pMidi != nullptr) m_pMidi->ClearMidi();
+  if (m_pScore != nullptr && m_pScore->GetDocument() == this) delete m_pScore;
+  m_pScore = nullptr;
+}
+
+void COrkenna4Doc::MakeOperator() {
+  if (m_pOperator == nullptr) m_pOperator = new CScoreOperator(this, &m_UndoManager, &m_IdGenerator);
+}
+
+bool COrkenna4Doc::HasScore() const { return m_pScore != nullptr && m_pScore->GetDocument() == this; }
+
+bool COrkenna4Doc::HasMidi() const { return m_pMidi != nullptr && m_pMidi->GetDocument() == this; }
+
+bool COrkenna4Doc::IsDuringOperation() const {
+  const COrkenna4App* app = GetOrkennaApp();
+  return m_bDuringOperation || (app != nullptr && app->m_bCreatingDocs);
+}
+
+int COrkenna4Doc::GetViewCount() const {
+  int count = 0;
+  for (POSITION pos = GetFirstViewPosition(); pos != nullptr; GetNextView(pos)) ++count;
+  return count;
+}
+
+BOOL COrkenna4Doc::OnNewDocument() {
+  CNotReady notReady(m_bReady);
+  if (!CDocument::OnNewDocument()) return FALSE;
+  MakeOperator();
+  const unsigned int flags = RequestFlags();
+  BOOL made = FALSE;
+  bool newScore = false;
+  if (flags & kRequestRecognition) {
+    ClearRequestFlags(kRequestRecognition);
+    made = AppSeams().recognition->RecognizeInto(this);
+    if (made) m_bRecognized = true;
+  } else if (flags & kRequestScoreStructure) {
+    made = AppSeams().scoreStructure->CreateInto(this);
+    ClearRequestFlags(kRequestScoreStructure);
+  } else if (flags & kRequestMidiToScore) {
+    made = AppSeams().midiToScore->ConvertInto(this);
+    ClearRequestFlags(kRequestMidiToScore);
+  } else if (flags & kRequestAutoSaved) {
+    // The autosave file opens in a document of its own: this one goes.
+    AppSeams().autoSave->RetrieveCurrent();
+    made = FALSE;
+  } else if (flags & kRequestNewMidi) {
+    made = NewMidiDoc((flags & kRequestMidiRecord) != 0);
+  } else if (flags & kRequestDrumScore) {
+    ClearRequestFlags(kRequestDrumScore);
+    made = AppSeams().newScore->CreateDrumScore(this);
+    newScore = true;
+  } else if (flags & kRequestDrumPattern) {
+    ClearRequestFlags(kRequestNewMidi | kRequestDrumPattern | kRequestDrumScore);
+    made = AppSeams().newScore->EditDrumPattern(this);
+  } else {
+    made = AppSeams().newScore->CreateFromDialog(this);
+    newScore = true;
+  }
+  if (!made) return FALSE;
+  if (newScore) {
+    // A new score starts from the user's last choices of the shared settings.
+    RestoreDefaultProperties();
+    RestoreRegistryProperties();
+  }
+  if (m_pScore != nullptr && m_pScore->GetDocument() == this && m_pMidi->GetCorrespondingScore() != m_pScore)
+    LinkMidiToScore();
+  return TRUE;
+}
+
+BOOL COrkenna4Doc::NewMidiDoc(bool record) {
+  m_pMidi->CreateMidi(this);
+  CMidiPart* part = m_pMidi->InsertNewPart(0);
+  if (part != nullptr) {
+    auto* track = new CMidiTrack(m_pMidi->GenID(), part, false);
+    if (part->InsertTrack(1, track) == 0)
+      delete track;
+    else
+      part->AppendSystemsForTime(0, false);
+  }
+  if (record) AppSeams().midiWindows->OpenRecordingPianoRoll(this);
+  ClearRequestFlags(kRequestNewMidi | kRequestMidiRecord);
+  return TRUE;
+}
+
+BOOL COrkenna4Doc::OnOpenDocument(LPCSTR lpszPathName) {
+  CNotReady notReady(m_bReady);
+  // Missing files, folders and denied access are reported here.
+  if (!CDocument::OnOpenDocument(lpszPathName)) return FALSE;
+  if (RequestFlags() & kRequestAutoSaved) m_bRestored = true;
+  const CString path(lpszPathName);
+  const CString ext = LowerExtension(path);
+  BOOL opened = FALSE;
+  if (ext == "mid" || ext == "midi" || ext == "rmi") {
+    opened = OpenMidiFile(lpszPathName);
+  } else if (ext == "qvf") {
+    opened = OpenNativeScore(lpszPathName);
+  } else if (ext == "xml" || ext == "nif") {
+    const bool musicXml = ext == "xml";
+    if (AppSeams().importers->CanImport(musicXml)) {
+      opened = AppSeams().importers->Import(this, lpszPathName, musicXml);
+      if (opened) LinkMidiToScore();
+    } else {
+      CString text;
+      AfxFormatString1(text, kIdNoImporter, lpszPathName);
+      AfxMessageBox(text, MB_ICONSTOP);
+    }
+  } else {
+    CString text;
+    AfxFormatString1(text, kIdUnknownFileKind, lpszPathName);
+    AfxMessageBox(text, MB_ICONSTOP);
+  }
+  if (!opened) {
+    ReleaseContents();
+    return FALSE;
+  }
+  SetModifiedFlag(FALSE);
+  return TRUE;
+}
+
+BOOL COrkenna4Doc::OpenMidiFile(LPCSTR lpszPathName) {
+  MakeOperator();
+  m_pMidi->CreateMidi(this);
+  CMidiFileReader reader{CString(lpszPathName)};
+  if (reader.ReadFromDisk(m_pMidi)) return TRUE;
+  CString text = reader.GetError();
+  if (text.IsEmpty()) text.LoadString(kIdMidiUnreadable);
+  // The alert has no title of its own: the caption leads the message.
+  CString caption;
+  caption.LoadString(kIdMidiErrorCaption);
+  CString format;
+  format.LoadString(kIdMidiStoppedAt);
+  CString where;
+  where.Format(format, reader.GetOffset());
+  AfxMessageBox(caption + ": " + text + " " + where, MB_ICONSTOP);
+  m_pMidi->CreateMidi(this);
+  return FALSE;
+}
+
+BOOL COrkenna4Doc::OpenNativeScore(LPCSTR lpszPathName) {
+  MakeOperator();
+  CQVFLoader loader(CString(lpszPathName), this);
+  if (loader.LoadFromDisk() == 0) {
+    AfxReportSaveLoadFailure(lpszPathName, nullptr, FALSE, kIdFailedToOpen);
+    return FALSE;
+  }
+  // A file of another kind under the score extension is damaged as far as
+  // the user can tell: say so rather than fail without a word.
+  const QVFHeaderCheck header = loader.CheckHeader();
+  loader.SetPosition(0);
+  if (header == QVF_HEADER_NOT_NATIVE) {
+    AfxMessageBox(kIdDamagedScore, MB_ICONSTOP);
+    return FALSE;
+  }
+  m_pScore = new CScore;
+  if (!m_pScore->CreateScore(this, loader)) return FALSE;
+  g_Properties->SetHiddenPropertyValue_string(kLastNativeFile, CString(lpszPathName));
+  if (!(RequestFlags() & kRequestCDConversion) && m_pScore->HasAssociatedImages() && !m_pScore->ValidateImages())
+    AfxMessageBox(kIdMissingImages, MB_ICONEXCLAMATION);
+  LinkMidiToScore();
+  const CString path(lpszPathName);
+  g_Properties->SetHiddenPropertyValue_string(kLastScoreFolder, path.Left(path.ReverseFind('/') + 1));
+  return TRUE;
+}
+
+void COrkenna4Doc::LinkMidiToScore() {
+  if (m_pScore == nullptr) return;
+  m_pMidi->SetNewCorrespondingScore(m_pScore);
+  m_pScore->SetupTimePositions();
+  m_pMidi->RecalculateAllParts(true);
+  if (COrkenna4App* app = GetOrkennaApp()) app->ViewActivated(1, false);
+}
+
+BOOL COrkenna4Doc::Clone(COrkenna4Doc* source, CPart* part) {
+  CNotReady notReady(m_bReady);
+  if (source == nullptr || !source->HasScore()) return FALSE;
+  CScore* copy = source->m_pScore->Clone(this, part);
+  if (copy == nullptr) return FALSE;
+  ReleaseContents();
+  m_IdGenerator.Reset();
+  m_pScore = copy;
+  // The settings travel as they do in a file.
+  CQVFSaver saver{CString()};
+  source->SaveProperties(saver);
+  CQVFLoader loader(&saver, this);
+  LoadProperties(loader);
+  LinkMidiToScore();
+  MakeOperator();
+  return CDocument::OnNewDocument();
+}
+
+COrkenna4Doc* COrkenna4Doc::Clone(CPart* part) {
+  COrkenna4App* app = GetOrkennaApp();
+  if (app == nullptr || app->m_pScoreTemplate == nullptr) return nullptr;
+  return app->m_pScoreTemplate->Clone(this, part);
+}
+
+void COrkenna4Doc::UpdateMidiStyles() {
+  if (m_pMidi == nullptr) return;
+  IPropertiesOwner* settings = GetDocProperties();
+  const bool swing = settings != nullptr && settings->GetPropertyValue_bool(kSwingProperty);
+  const bool random = settings != nullptr && settings->GetPropertyValue_bool(kRandomProperty);
+  CMidiStylesGroup& styles = m_pMidi->GetStyles();
+  if (!swing)
+    m_pMidi->RemoveStyle(MIDI_GROUP_SWING);
+  else if (styles.GetStyle(MIDI_GROUP_SWING) == nullptr)
+    m_pMidi->AddStyle(new CStyleSwing);
+  if (!random) {
+    m_pMidi->RemoveStyle(MIDI_GROUP_RANDOM);
+    return;
+  }
+  const auto timeRange = static_cast<unsigned int>(settings->GetPropertyValue_int(kRandomTimeProperty));
+  const auto velocityRange = static_cast<unsigned int>(settings->GetPropertyValue_int(kRandomVelocityProperty));
+  if (auto* style = dynamic_cast<CMidiRandomStyle*>(styles.GetStyle(MIDI_GROUP_RANDOM))) {
+    style->SetTimeRange(timeRange);
+    style->SetVelocityRange(velocityRange);
+    m_pMidi->OnStyleChanged();
+  } else {
+    m_pMidi->AddStyle(new CMidiRandomStyle(timeRange, velocityRange));
+  }
+}
+
+CQZDocDuringOperation::CQZDocDuringOperation(COrkenna4Doc* document)
+    : m_pDocument(document), m_bWasSet(document->IsDuringOperation()) {
+  m_pDocument->m_bDuringOperation = true;
+}
+
+CQZDocDuringOperation::~CQZDocDuringOperation() {
+  if (!m_bWasSet) m_pDocument->m_bDuringOperation = false;
+}

@@ -1,0 +1,158 @@
+// Opening files in the running application, under the private X server: the
+// application started as the program starts it (preferences, templates,
+// main frame), then files opened as the open-documents request opens them.
+// Each file opens by its extension or is refused with a message, which the
+// alert presenter records; nothing else changes. A file that is already open
+// is not opened a second time.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/COrkenna4App.h"
+#include "app/tests/RunningApplication.h"
+#include "app/COrkenna4Doc.h"
+#include "framework/foundation/AfxState.h"
+#include "framework/windows/CFrameWnd.h"
+#include "platform/events/AppleEvents.h"
+#include "platform/tests/EventPump.h"
+#include "platform/tests/ScopedSettingsFolder.h"
+#include "platform/windows/Alert.h"
+#include "platform/windows/Application.h"
+#include "score-model/structure/CScore.h"
+#include "services/CGProperties.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSample = std::string(ORKENNA_APP_DIR) + "/Resources/samples/sample-score.qvf";
+const std::string kMidi = std::string(ORKENNA_SHARED_TESTDATA) + "/midi/midi/";
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string FirstBytes(const std::string& path, size_t count) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(count, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(count));
+  return bytes;
+}
+
+class OpenDocuments : public RunningApplication {
+ protected:
+  void SetUp() override {
+    RunningApplication::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    folder = m_Settings.ConfigFolder() + "/files/";
+    fs::create_directories(folder);
+  }
+  std::vector<std::string> Messages() {
+    std::vector<std::string> texts;
+    for (const plat::AlertRequest& a : plat::HeadlessAlerts::TakeShown()) texts.push_back(a.message + " " + a.informative);
+    return texts;
+  }
+  std::string folder;
+};
+
+}  // namespace
+
+TEST_F(OpenDocuments, EachFileOpensByItsExtensionOrIsRefusedWithAMessage) {
+  fs::copy_file(kSample, folder + "score.qvf");
+  fs::copy_file(kMidi + "test-c-major-scale.mid", folder + "SCALE.MID");
+  fs::copy_file(kMidi + "test-2-tracks-type-1.mid", folder + "tracks.midi");
+  fs::copy_file(kMidi + "test-not-a-midi-file.mid", folder + "bad.rmi");
+  WriteText(folder + "notes.txt", "a list of notes\n");
+  WriteText(folder + "letter.qvf", "Dear friend, this is not a score.\n");
+  WriteText(folder + "cut.qvf", FirstBytes(kSample, 300));
+  fs::create_directory(folder + "folder.qvf");
+  WriteText(folder + ".startrecognition", "");
+
+  struct Case {
+    const char* file;
+    bool opens;
+    bool score;           // the document holds a score (else MIDI only)
+    const char* message;  // the refusal's text; null: no message
+  };
+  const Case cases[] = {
+      {"score.qvf", true, true, nullptr},
+      {"SCALE.MID", true, false, nullptr},
+      {"tracks.midi", true, false, nullptr},
+      {"bad.rmi", false, false, "MIDI File Error"},
+      {"notes.txt", false, false, "notes.txt cannot be opened"},
+      {"letter.qvf", false, false, "could not be read"},
+      {"cut.qvf", false, false, "could not be read"},
+      {"folder.qvf", false, false, "folder could not be opened"},
+      {"missing.qvf", false, false, "missing.*could not be found"},
+      {".startrecognition", false, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const int before = Documents();
+    CDocument* doc = app->OpenDocumentFile((folder + c.file).c_str());
+    const std::vector<std::string> shown = Messages();
+    if (c.opens) {
+      auto* score = dynamic_cast<COrkenna4Doc*>(doc);
+      ASSERT_NE(score, nullptr);
+      EXPECT_EQ(score->HasScore(), c.score);
+      EXPECT_TRUE(score->HasMidi());
+      EXPECT_EQ(Documents(), before + 1);
+    } else {
+      EXPECT_EQ(doc, nullptr);
+      EXPECT_EQ(Documents(), before);
+    }
+    if (c.message == nullptr) {
+      EXPECT_TRUE(shown.empty()) << shown.front();
+    } else {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_TRUE(std::regex_search(shown[0], std::regex(c.message))) << shown[0];
+    }
+  }
+  // The native score is remembered as the last one opened, with its folder.
+  EXPECT_EQ(std::string(LPCSTR(g_Properties->GetHiddenPropertyValue_string(265))), folder + "score.qvf");
+  EXPECT_EQ(std::string(LPCSTR(g_Properties->GetHiddenPropertyValue_string(266))), folder);
+}
+
+TEST_F(OpenDocuments, AFileAlreadyOpenIsBroughtForwardOrReadAgainNeverOpenedTwice) {
+  fs::copy_file(kSample, folder + "score.qvf");
+  const std::string path = folder + "score.qvf";
+  CDocument* first = app->OpenDocumentFile(path.c_str());
+  ASSERT_NE(first, nullptr);
+  // Unchanged: the same document, no question.
+  EXPECT_EQ(app->OpenDocumentFile(path.c_str()), first);
+  EXPECT_EQ(Documents(), 1);
+  EXPECT_TRUE(Messages().empty());
+  // Changed, and the user keeps the changes: the same document.
+  first->SetModifiedFlag(TRUE);
+  plat::HeadlessAlerts::QueueAnswer(plat::kAlertCancelButton);
+  EXPECT_EQ(app->OpenDocumentFile(path.c_str()), first);
+  EXPECT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Documents(), 1);
+  EXPECT_TRUE(first->IsModified());
+  // Changed, and the user discards the changes: the file is read again.
+  plat::HeadlessAlerts::QueueAnswer(plat::kAlertDefaultButton);
+  CDocument* again = app->OpenDocumentFile(path.c_str());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Documents(), 1);
+  EXPECT_FALSE(again->IsModified());
+}
+
+TEST_F(OpenDocuments, TheOpenRequestRefusesAPathTooLongWithAMessageAndOpensTheOthers) {
+  fs::copy_file(kSample, folder + "score.qvf");
+  std::string deep = folder;
+  while (deep.size() < 300) deep += "a-folder-with-a-long-name/";
+  fs::create_directories(deep);
+  fs::copy_file(kSample, deep + "far.qvf");
+  plat::sendAppleEvent(plat::AppleEvent(plat::kCoreEventClass, plat::kAEOpenDocuments,
+                                        {deep + "far.qvf", folder + "score.qvf"}));
+  const std::vector<std::string> shown = Messages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("far.qvf cannot be opened: the path"), std::string::npos) << shown[0];
+  EXPECT_EQ(Documents(), 1);
+}

@@ -1,0 +1,177 @@
+// The application program as a user starts it, under the test's private X
+// server: it answers --help and --version on the terminal, opens the score
+// given on its command line in a document window titled after the file,
+// draws the score there, and quits through the quit path (the termination
+// signal) with exit status 0, having written its preferences. The screenshot
+// of the document window is kept as application-window.png in the build
+// folder.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/graphics/Image.h"
+#include "platform/tests/ScopedSettingsFolder.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kProgram = std::string(ORKENNA_APP_DIR) + "/orkenna";
+const std::string kSample = std::string(ORKENNA_APP_DIR) + "/Resources/samples/sample-score.qvf";
+
+// Starts a program with an argument vector; its standard output goes to
+// `out` (a file path) when given.
+pid_t Start(const std::vector<std::string>& args, const std::string& out = "") {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!out.empty()) posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  int raw = 0;
+  if (waitpid(pid, &raw, 0) != pid) return -1;
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A program's standard output and exit status.
+std::string Output(const std::vector<std::string>& args, int* status) {
+  const std::string file = std::string(ORKENNA_BINARY_DIR) + "/program-test-output.txt";
+  const pid_t pid = Start(args, file);
+  *status = pid > 0 ? Wait(pid) : -1;
+  return ReadAll(file);
+}
+
+// Polls until the condition holds, the program ended or two minutes passed
+// (a sanitizer build on a loaded machine starts slowly); false unless it
+// holds.
+template <class Condition>
+bool PollWhileRunning(pid_t pid, Condition done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!done()) {
+    int raw = 0;
+    if (waitpid(pid, &raw, WNOHANG) == pid) return false;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+// Where the top-level window with exactly this title lies on the screen;
+// empty (width 0) when there is none.
+struct Placement {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+Placement WindowTitled(const std::string& title) {
+  int status = -1;
+  const std::string tree = Output({"xwininfo", "-root", "-tree"}, &status);
+  std::smatch m;
+  const std::regex line("0x[0-9a-f]+ \"" + title + "\":.* ([0-9]+)x([0-9]+)[-+][0-9]+[-+][0-9]+ +\\+(-?[0-9]+)\\+(-?[0-9]+)");
+  Placement p;
+  if (std::regex_search(tree, m, line)) {
+    p.width = std::stoi(m[1]);
+    p.height = std::stoi(m[2]);
+    p.x = std::stoi(m[3]);
+    p.y = std::stoi(m[4]);
+  }
+  return p;
+}
+
+// The window's part of a screenshot of the screen, kept in png: its white
+// pixels (paper) and its nearly black ones (staff lines, notes).
+struct Ink {
+  int white = 0, dark = 0;
+};
+Ink InkOf(const Placement& w, const std::string& png) {
+  Ink ink;
+  if (Wait(Start({"import", "-window", "root", "-crop",
+                  std::to_string(w.width) + "x" + std::to_string(w.height) + "+" + std::to_string(w.x) + "+" +
+                      std::to_string(w.y),
+                  png})) != 0)
+    return ink;
+  plat::Image* image = plat::Image::CreateFromPngFile(png, false);
+  if (image == nullptr) return ink;
+  const int width = image->width(), height = image->height();
+  std::vector<unsigned char> px(size_t(width) * height * 4);
+  image->copyPixels(px.data(), size_t(width) * 4);
+  image->release();
+  for (size_t i = 0; i < px.size(); i += 4) {
+    if (px[i] > 245 && px[i + 1] > 245 && px[i + 2] > 245) ++ink.white;
+    if (px[i] < 60 && px[i + 1] < 60 && px[i + 2] < 60) ++ink.dark;
+  }
+  return ink;
+}
+
+}  // namespace
+
+TEST(Program, AnswersItsOptionsOnTheTerminal) {
+  struct Case {
+    const char* option;
+    int status;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"--help", 0, "Usage: orkenna \\[FILE...\\]"},
+      {"--version", 0, "^orkenna [0-9]+\\.[0-9]+\n$"},
+      {"--no-such-option", 2, "^$"},
+  };
+  for (const Case& c : cases) {
+    int status = -1;
+    const std::string out = Output({kProgram, c.option}, &status);
+    EXPECT_EQ(status, c.status) << c.option;
+    EXPECT_TRUE(std::regex_search(out, std::regex(c.answer))) << c.option << ": " << out;
+  }
+}
+
+TEST(Program, OpensTheScoreGivenDrawsItAndQuitsThroughTheQuitPath) {
+  if (getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  ScopedSettingsFolder settings;
+  const pid_t pid = Start({kProgram, kSample});
+  ASSERT_GT(pid, 0);
+  Placement window;
+  const bool shown = PollWhileRunning(pid, [&] { return (window = WindowTitled("sample-score")).width > 0; });
+  if (!shown) {
+    kill(pid, SIGKILL);
+    Wait(pid);
+    FAIL() << "no document window titled after the file";
+  }
+  EXPECT_GT(WindowTitled("Orkenna - sample-score").width, 0) << "the main window names the active document";
+  // The score is drawn: a page of paper with staff lines and notes on it.
+  const std::string png = std::string(ORKENNA_BINARY_DIR) + "/application-window.png";
+  Ink ink;
+  EXPECT_TRUE(PollWhileRunning(pid, [&] {
+    ink = InkOf(window, png);
+    return ink.white > window.width * window.height / 4 && ink.dark > 2000;
+  })) << "white " << ink.white << ", dark " << ink.dark << ": see " << png;
+
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_EQ(Wait(pid), 0);
+  const std::string prefs = ReadAll(settings.ConfigFolder() + "/com.orkenna.Orkenna.plist");
+  EXPECT_NE(prefs.find("sample-score.qvf"), std::string::npos) << "the last score opened is remembered:\n" << prefs;
+}
