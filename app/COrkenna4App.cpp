@@ -19,6 +19,7 @@
 #include "framework/windows/CDialog.h"
 #include "framework/windows/CFileDialog.h"
 #include "framework/windows/CView.h"
+#include "layout/CBarSpacer.h"
 #include "layout/CLaidOutFactory.h"
 #include "platform/events/AppleEvents.h"
 #include "platform/files/Bundle.h"
@@ -230,8 +231,10 @@ BOOL COrkenna4App::InitInstance() {
   CopySampleTiffFiles();
   // 11. The user folder.
   CreateDirectoryRecursively(GetDefaultUserDir(CString()));
-  // Laid-out pages, lines and staves for the score model.
+  // Laid-out pages, lines and staves for the score model, and the spacer
+  // that respaces a bar after an edit.
   CLaidOutFactory::Install();
+  CBarSpacer::Install();
   // 12. The document templates whose classes exist: the score and the MIDI
   // overview. The piano roll, event list, karaoke and image templates come
   // with their windows.
