@@ -365,6 +365,10 @@ bool View::capture(std::vector<uint8_t>* rgba, int* width, int* height) const {
   // so that another window lying over it cannot change the result.
   GtkWidget* w = GTK_WIDGET(m_widget);
   if (!gtk_widget_get_realized(w) || !rgba) return false;
+  // A layout still pending (a size or content changed since the last frame)
+  // is done first: the toolkit draws nothing for a widget awaiting its size.
+  GtkWidget* top = gtk_widget_get_toplevel(w);
+  if (gtk_widget_is_toplevel(top) && GTK_IS_CONTAINER(top)) gtk_container_check_resize(GTK_CONTAINER(top));
   int cw = gtk_widget_get_allocated_width(w), ch = gtk_widget_get_allocated_height(w);
   if (cw <= 0 || ch <= 0) return false;
   ToolkitRef<cairo_surface_t> surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cw, ch));

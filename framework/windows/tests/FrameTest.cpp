@@ -725,10 +725,9 @@ TEST_F(FrameTest, ScreenshotOfTheMainFrameWithTwoTiledDocumentFrames) {
   std::vector<uint8_t> shot(size_t(W) * H * 4, 90);
   std::vector<CFrameWnd*> order = {main, a, b};
   for (CFrameWnd* f : order) {
-    pump(0.2);
     std::vector<uint8_t> px;
     int w = 0, h = 0;
-    if (!f->PlatformWindow()->contentView()->capture(&px, &w, &h)) continue;
+    if (!pumpUntil([&] { return f->PlatformWindow()->contentView()->capture(&px, &w, &h); })) continue;
     CRect r = PlacedAt(f);
     for (int y = 0; y < h && r.top + y < H; ++y)
       for (int x = 0; x < w && r.left + x < W; ++x)
@@ -840,12 +839,12 @@ TEST_F(FrameTest, TheMainFrameShowsItsMenuBarWhichOpensByMouseAndKeyAndFramesTil
   CTestChild* song = NewChild("Song");
   ASSERT_NE(nullptr, song);
   song->DestroyWindow();
-  pump(0.1);
+  pump(0);
   EXPECT_TRUE(plat::Menu::isMenuBarShownIn(window));
 
   // A click on the first title opens its menu; so does the menu key (F10).
   window->select();
-  pump(0.1);
+  pump(0);
   // The bar's menus as the active main frame shows them.
   auto first = [] { return plat::Menu::rootMenu()->submenu(1); };
   ASSERT_NE(nullptr, first());
