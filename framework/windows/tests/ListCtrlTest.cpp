@@ -148,18 +148,18 @@ TEST_F(ListCtrlTest, AClickOnAColumnHeaderSortsByItAndASecondClickReverses) {
   // The header of the second column ("As number", numeric).
   ASSERT_TRUE(plat::synthesizeMouse(v, plat::MouseAction::kPress, plat::Point{150, 8}, 1));
   plat::synthesizeMouse(v, plat::MouseAction::kRelease, plat::Point{150, 8}, 1);
-  ASSERT_TRUE(test_support::pumpUntil([&] { return browser->sortProperty() != 0; }, 5));
+  ASSERT_TRUE(test_support::pumpUntil([&] { return browser->sortProperty() != 0; }));
   EXPECT_EQ(plat::fourCC("con1"), browser->sortProperty());
   EXPECT_EQ((std::vector<std::string>{"100", "10", "9"}), Column0ByRow());
   ASSERT_TRUE(plat::synthesizeMouse(v, plat::MouseAction::kPress, plat::Point{150, 8}, 1));
   plat::synthesizeMouse(v, plat::MouseAction::kRelease, plat::Point{150, 8}, 1);
-  ASSERT_TRUE(test_support::pumpUntil([&] { return browser->sortOrder() == plat::DataBrowser::kSortDescending; }, 5));
+  ASSERT_TRUE(test_support::pumpUntil([&] { return browser->sortOrder() == plat::DataBrowser::kSortDescending; }));
   EXPECT_EQ((std::vector<std::string>{"9", "10", "100"}), Column0ByRow());
   // A click on the second displayed row selects the item shown there (row 0
   // of the list, "10").
   ASSERT_TRUE(plat::synthesizeMouse(v, plat::MouseAction::kPress, plat::Point{40, 18 + 20 + 5}, 1));
   plat::synthesizeMouse(v, plat::MouseAction::kRelease, plat::Point{40, 18 + 20 + 5}, 1);
-  ASSERT_TRUE(test_support::pumpUntil([&] { return list->GetSelectedCount() == 1; }, 5));
+  ASSERT_TRUE(test_support::pumpUntil([&] { return list->GetSelectedCount() == 1; }));
   EXPECT_EQ(0, list->GetNextItem(-1, LVNI_SELECTED));
   std::vector<uint8_t> px;
   int w = 0, h = 0;

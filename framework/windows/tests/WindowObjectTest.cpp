@@ -765,7 +765,7 @@ TEST_F(WindowObjectTest, AnExceptionFromAnyHandlerShowsTheStopAlertAndTheLoopGoe
     plat::HeadlessAlerts::Reset();
     g_throwIn = c.where;
     c.act();
-    EXPECT_TRUE(pumpUntil([] { return !plat::HeadlessAlerts::TakeShown().empty(); }, 5))
+    EXPECT_TRUE(pumpUntil([] { return !plat::HeadlessAlerts::TakeShown().empty(); }))
         << "no stop alert";
     g_throwIn.clear();
     tv.KillTimer(1);
