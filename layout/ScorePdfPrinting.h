@@ -10,6 +10,7 @@
 class CScore;
 class IPropertiesOwner;
 
-// False when the file cannot be written or no page was printed. Without
+// False when the file cannot be written or no page was printed; then no
+// file is left at the path (an earlier one stays as it was). Without
 // colour printing every symbol, lyrics included, prints black.
 bool PrintScoreToPdf(CScore& score, IPropertiesOwner* properties, const std::string& path, bool inColour);

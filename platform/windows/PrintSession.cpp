@@ -198,21 +198,13 @@ bool SendPdfToPrinter(const std::string& path, const std::string& printerName, c
 
 PrintSession::~PrintSession() {
   if (m_page) m_page->release();
-  delete m_document;
-  discardPartFile();
+  delete m_document;  // a file not ended is discarded
   if (m_temporary && !m_path.empty()) unlink(m_path.c_str());
 }
 
 int32_t PrintSession::fail(int systemError) {
   if (!m_systemError) m_systemError = systemError;
   return m_error = kPrintGeneralErr;
-}
-
-void PrintSession::discardPartFile() {
-  if (m_stream) std::fclose(m_stream);
-  m_stream = nullptr;
-  if (!m_partPath.empty()) unlink(m_partPath.c_str());
-  m_partPath.clear();
 }
 
 int32_t PrintSession::defaultPageFormat(PrintPageFormat* format) {
@@ -277,30 +269,10 @@ int32_t PrintSession::beginDocument(PrintSettings* settings, PrintPageFormat* fo
   m_jobName = settings->jobName;
   if (!settings->outputFile.empty()) {
     m_path = settings->outputFile;
-    // The pages are written to a new hidden file in the destination's
-    // folder, which endDocument renames to the destination.
-    const std::string::size_type slash = m_path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : m_path.substr(0, slash);
-    std::string pattern = folder + "/.orkenna-print-XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) return fail(errno);
-    m_partPath = pattern;
-    // A new file gets the permissions any new file of the user gets.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    m_stream = fdopen(fd, "wb");
-    if (!m_stream) {
-      const int err = errno;
-      close(fd);
-      discardPartFile();
-      return fail(err);
-    }
-    m_document = PdfDocument::CreateForStream(m_stream);
-    if (!m_document) {
-      discardPartFile();
-      return m_error = kPrintGeneralErr;
-    }
+    // The document writes a hidden file beside the destination and names
+    // it only once complete (PdfDocument::Create).
+    m_document = PdfDocument::Create(m_path);
+    if (!m_document) return fail(errno ? errno : EIO);
     return 0;
   } else if (!settings->printerName.empty()) {
     // A printer's job is made as a PDF file first.
@@ -358,25 +330,7 @@ int32_t PrintSession::endDocument() {
   const int writeError = m_document->writeError();
   delete m_document;
   m_document = nullptr;
-  if (m_stream) {
-    // Everything on the disk before the file takes its name.
-    int err = writeError;
-    if (!err && (std::fflush(m_stream) != 0 || fsync(fileno(m_stream)) != 0)) err = errno ? errno : EIO;
-    const int closed = std::fclose(m_stream);
-    m_stream = nullptr;
-    if (!err && closed != 0) err = errno ? errno : EIO;
-    if (!err && !written) err = EIO;
-    // A file replaced keeps its permissions.
-    if (!err) CopyPermissions(m_path.c_str(), m_partPath.c_str());
-    if (!err && std::rename(m_partPath.c_str(), m_path.c_str()) != 0) err = errno ? errno : EIO;
-    if (err) {
-      discardPartFile();
-      return fail(err);
-    }
-    m_partPath.clear();
-    return 0;
-  }
-  if (!written) return m_error = kPrintGeneralErr;
+  if (!written) return writeError ? fail(writeError) : m_error = kPrintGeneralErr;
   if (!m_printer.empty() && !SendPdfToPrinter(m_path, m_printer, m_jobName)) return m_error = kPrintGeneralErr;
   return 0;
 }
