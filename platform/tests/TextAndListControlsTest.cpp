@@ -211,7 +211,7 @@ TEST_F(TextAndListControlsTest, TypingIntoTheEntryIsOfferedThenReported) {
   type(kKeyS);
   pumpUntil([&] { return edit->text() == "hellos"; });
   EXPECT_EQ(edit->text(), "hellos");
-  int16_t start = 0, end = 0;
+  int32_t start = 0, end = 0;
   field->selection(&start, &end);
   EXPECT_EQ(start, 6);
   EXPECT_EQ(end, 6);
@@ -271,7 +271,7 @@ TEST_F(TextAndListControlsTest, AMultiLineFieldTypesIntoATextView) {
   type(kKeyA);
   pumpUntil([&] { return edit->text() == "one\r\ntwos\na"; });
   EXPECT_EQ(edit->text(), "one\r\ntwos\na");
-  int16_t start = 0, end = 0;
+  int32_t start = 0, end = 0;
   field->selection(&start, &end);
   EXPECT_EQ(start, 11);
   EXPECT_EQ(end, 11);
@@ -305,6 +305,38 @@ TEST_F(TextAndListControlsTest, AMultiLineFieldTypesIntoATextView) {
   field->selection(&start, &end);
   EXPECT_EQ(start, 1);
   EXPECT_EQ(end, 3);
+}
+
+// A selection past the first 32,767 characters of a long text is kept as
+// it was made, through the field and through its tagged data, and typing
+// there goes where the caret is.
+TEST_F(TextAndListControlsTest, ASelectionInALongTextIsKeptWhole) {
+  View* edit = view("Edit", 1);
+  TextField* field = TextField::of(edit);
+  edit->setText(std::string(100000, 'a'));
+  struct {
+    int32_t start, end;
+  } cases[] = {{40000, 70000}, {99990, 100000}, {0, 100000}, {65535, 65536}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    field->setSelection(c.start, c.end);
+    int32_t start = -1, end = -1;
+    field->selection(&start, &end);
+    EXPECT_EQ(start, c.start);
+    EXPECT_EQ(end, c.end);
+    int32_t tagged[2] = {-1, -1};
+    ASSERT_EQ(getViewData(edit, fourCC("sele"), sizeof tagged, tagged, nullptr), 0);
+    EXPECT_EQ(tagged[0], c.start);
+    EXPECT_EQ(tagged[1], c.end);
+  }
+  const int32_t back[2] = {70000, 70000};
+  ASSERT_EQ(setViewData(edit, fourCC("sele"), sizeof back, back), 0);
+  ASSERT_TRUE(field->typeText("b"));
+  EXPECT_EQ(edit->text().find('b'), 70000u);
+  int32_t start = -1, end = -1;
+  field->selection(&start, &end);
+  EXPECT_EQ(start, 70001);
+  EXPECT_EQ(end, 70001);
 }
 
 TEST_F(TextAndListControlsTest, ChoosingFromTheListsReportsAsTheProgramsChoiceDoes) {

@@ -458,7 +458,7 @@ class EntryLink {
     // The entry holds at most 65,535 characters: of a longer text it shows
     // the beginning, and the user's changes are made to the whole text.
     m_partial = text != shown;
-    int16_t start = 0, end = 0;
+    int32_t start = 0, end = 0;
     field->selection(&start, &end);
     const gint from = CharsBefore(shown, start), to = CharsBefore(shown, end);
     gint curFrom = 0, curTo = 0;
@@ -514,8 +514,8 @@ class EntryLink {
       const char* now = gtk_entry_get_text(self->m_entry);
       gint from = 0, to = 0;
       if (!gtk_editable_get_selection_bounds(e, &from, &to)) from = to = gtk_editable_get_position(e);
-      const int16_t selFrom = int16_t(std::min(UnitsBefore(now, from), 0x7FFF));
-      const int16_t selTo = int16_t(std::min(UnitsBefore(now, to), 0x7FFF));
+      const int32_t selFrom = UnitsBefore(now, from);
+      const int32_t selTo = UnitsBefore(now, to);
       if (self->m_partial && wasEditing) {
         self->changeWholeText(selFrom, selTo);
         return;
@@ -533,8 +533,8 @@ class EntryLink {
   static void onInserted(GtkEditable*, const gchar*, gint, gint*, gpointer data) {
     auto* self = static_cast<EntryLink*>(data);
     if (self->m_editing && self->m_partial && !self->ignoring()) {
-      const int16_t caret = int16_t(std::min<int64_t>(
-          self->m_change.location + int64_t(g_utf8_strlen(self->m_changeText.c_str(), -1)), 0x7FFF));
+      const int32_t caret = int32_t(std::min<int64_t>(
+          self->m_change.location + int64_t(g_utf8_strlen(self->m_changeText.c_str(), -1)), INT32_MAX));
       EventLoop::guarded([&] { self->changeWholeText(caret, caret); });
     }
     self->m_editing = false;
@@ -542,7 +542,7 @@ class EntryLink {
   static void onDeleted(GtkEditable*, gint, gint, gpointer data) { static_cast<EntryLink*>(data)->m_editing = false; }
 
   // Makes the change last offered to the field's whole text.
-  void changeWholeText(int16_t selFrom, int16_t selTo) {
+  void changeWholeText(int32_t selFrom, int32_t selTo) {
     std::u16string whole, added;
     const std::string& text = m_owner->view()->text();
     Utf8ToUtf16(text.data(), text.size(), whole);
@@ -562,8 +562,7 @@ class EntryLink {
       const char* now = gtk_entry_get_text(self->m_entry);
       gint from = 0, to = 0;
       if (!gtk_editable_get_selection_bounds(e, &from, &to)) from = to = gtk_editable_get_position(e);
-      self->field()->setSelection(int16_t(std::min(UnitsBefore(now, from), 0x7FFF)),
-                                  int16_t(std::min(UnitsBefore(now, to), 0x7FFF)));
+      self->field()->setSelection(UnitsBefore(now, from), UnitsBefore(now, to));
     });
   }
   // A click into the entry makes the view the window's keyboard focus.
@@ -628,7 +627,7 @@ class TextViewLink {
     const std::string& text = m_owner->view()->text();
     if (text != all()) gtk_text_buffer_set_text(m_buffer, text.c_str(), int(text.size()));
     const std::string shown = all();
-    int16_t start = 0, end = 0;
+    int32_t start = 0, end = 0;
     field->selection(&start, &end);
     GtkTextIter from, to;
     gtk_text_buffer_get_iter_at_offset(m_buffer, &from, CharsBefore(shown.c_str(), start));
@@ -654,11 +653,11 @@ class TextViewLink {
     return out;
   }
   // The buffer's selection in the field's units.
-  void selection(const std::string& now, int16_t* from, int16_t* to) const {
+  void selection(const std::string& now, int32_t* from, int32_t* to) const {
     GtkTextIter a, b;
     gtk_text_buffer_get_selection_bounds(m_buffer, &a, &b);
-    *from = int16_t(std::min(UnitsBefore(now.c_str(), gtk_text_iter_get_offset(&a)), 0x7FFF));
-    *to = int16_t(std::min(UnitsBefore(now.c_str(), gtk_text_iter_get_offset(&b)), 0x7FFF));
+    *from = UnitsBefore(now.c_str(), gtk_text_iter_get_offset(&a));
+    *to = UnitsBefore(now.c_str(), gtk_text_iter_get_offset(&b));
   }
 
   static void onInsert(GtkTextBuffer* b, GtkTextIter* at, gchar* text, gint length, gpointer data) {
@@ -699,7 +698,7 @@ class TextViewLink {
     self->m_editing = false;
     EventLoop::guarded([&] {
       const std::string now = self->all();
-      int16_t from = 0, to = 0;
+      int32_t from = 0, to = 0;
       self->selection(now, &from, &to);
       self->field()->takeEditedText(now, from, to);
     });
@@ -710,7 +709,7 @@ class TextViewLink {
     if (mark != gtk_text_buffer_get_insert(self->m_buffer) && mark != gtk_text_buffer_get_selection_bound(self->m_buffer))
       return;
     EventLoop::guarded([&] {
-      int16_t from = 0, to = 0;
+      int32_t from = 0, to = 0;
       self->selection(self->all(), &from, &to);
       self->field()->setSelection(from, to);
     });
