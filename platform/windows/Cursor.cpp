@@ -64,10 +64,9 @@ int32_t SetThemeCursor(uint32_t themeCursor) {
   current() = "theme:" + std::to_string(themeCursor);
   GdkDisplay* display = gdk_display_get_default();
   if (!display) return kNoErr;
-  GdkCursor* cursor = gdk_cursor_new_from_name(display, name);
-  if (!cursor) cursor = gdk_cursor_new_for_display(display, GDK_LEFT_PTR);
+  ToolkitRef<GdkCursor> cursor(gdk_cursor_new_from_name(display, name));
+  if (!cursor) cursor.reset(gdk_cursor_new_for_display(display, GDK_LEFT_PTR));
   showEverywhere(cursor);
-  if (cursor) g_object_unref(cursor);
   return kNoErr;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/files/FileSystem.h"
 #include "platform/graphics/PdfDocument.h"
+#include "platform/internal/ToolkitRef.h"
 #include "platform/windows/Window.h"
 #include "platform/windows/internal/ModalDialog.h"
 #include "platform/windows/internal/ScriptedAnswers.h"
@@ -78,40 +79,45 @@ void HeadlessPrintChooser::Reset() { TheHeadless().m_answers.Reset(); }
 PrintChoice HeadlessPrintChooser::LastRequest() { return TheHeadless().m_answers.LastInitial(); }
 int HeadlessPrintChooser::RequestCount() { return TheHeadless().m_answers.RequestCount(); }
 
+// The page ranges the print settings hand out are one block of memory.
+template <>
+struct ToolkitRelease<GtkPageRange> {
+  static void release(GtkPageRange* p) { g_free(p); }
+};
+
 bool PrintDialogChooser::Choose(PrintChoice& choice) {
   GtkWindow* parent = nullptr;
   if (Window* focus = Window::userFocusWindow())
     if (focus->isVisible()) parent = GTK_WINDOW(focus->nativeWidget());
   GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, parent);
-  g_object_ref_sink(dialog);
+  // Held past its destruction, until the choice has been read.
+  ToolkitRef<GtkWidget> held(GTK_WIDGET(g_object_ref_sink(dialog)));
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   // The pages are made as PDF here; the dialog offers what that allows.
   gtk_print_unix_dialog_set_manual_capabilities(
       GTK_PRINT_UNIX_DIALOG(dialog),
       GtkPrintCapabilities(GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_GENERATE_PDF));
-  GtkPrintSettings* settings = gtk_print_settings_new();
+  ToolkitRef<GtkPrintSettings> settings(gtk_print_settings_new());
   if (!choice.jobName.empty()) gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_BASENAME, choice.jobName.c_str());
   gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
   gtk_print_settings_set_orientation(settings, choice.orientation == PrintPageFormat::kLandscape
                                                    ? GTK_PAGE_ORIENTATION_LANDSCAPE
                                                    : GTK_PAGE_ORIENTATION_PORTRAIT);
   gtk_print_unix_dialog_set_settings(GTK_PRINT_UNIX_DIALOG(dialog), settings);
-  g_object_unref(settings);
   const int response = runDialogModally(GTK_DIALOG(dialog));
   bool ok = false;
   if (response == GTK_RESPONSE_OK) {
-    GtkPrintSettings* chosen = gtk_print_unix_dialog_get_settings(GTK_PRINT_UNIX_DIALOG(dialog));
+    ToolkitRef<GtkPrintSettings> chosen(gtk_print_unix_dialog_get_settings(GTK_PRINT_UNIX_DIALOG(dialog)));
     GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(GTK_PRINT_UNIX_DIALOG(dialog));
     choice.firstPage = 1;
     choice.lastPage = kPrintAllPages;
     if (gtk_print_settings_get_print_pages(chosen) == GTK_PRINT_PAGES_RANGES) {
       gint count = 0;
-      GtkPageRange* ranges = gtk_print_settings_get_page_ranges(chosen, &count);
+      ToolkitRef<GtkPageRange> ranges(gtk_print_settings_get_page_ranges(chosen, &count));
       if (ranges && count > 0) {
-        choice.firstPage = uint32_t(ranges[0].start + 1);
-        choice.lastPage = uint32_t(ranges[count - 1].end + 1);
+        choice.firstPage = uint32_t(ranges.get()[0].start + 1);
+        choice.lastPage = uint32_t(ranges.get()[count - 1].end + 1);
       }
-      g_free(ranges);
     }
     GtkPageSetup* setup = gtk_print_unix_dialog_get_page_setup(GTK_PRINT_UNIX_DIALOG(dialog));
     if (setup)
@@ -122,18 +128,13 @@ bool PrintDialogChooser::Choose(PrintChoice& choice) {
     choice.printerName.clear();
     const char* uri = gtk_print_settings_get(chosen, GTK_PRINT_SETTINGS_OUTPUT_URI);
     if (printer && gtk_printer_is_virtual(printer) && uri) {
-      if (gchar* path = g_filename_from_uri(uri, nullptr, nullptr)) {
-        choice.outputFile = path;
-        g_free(path);
-      }
+      if (ToolkitRef<char> path{g_filename_from_uri(uri, nullptr, nullptr)}) choice.outputFile = path.get();
     } else if (printer) {
       choice.printerName = gtk_printer_get_name(printer);
     }
     ok = !choice.outputFile.empty() || !choice.printerName.empty();
-    g_object_unref(chosen);
   }
   gtk_widget_destroy(dialog);
-  g_object_unref(dialog);
   return ok;
 }
 
@@ -171,26 +172,23 @@ void JobSent(GtkPrintJob*, gpointer data, const GError* error) {
 bool SendPdfToPrinter(const std::string& path, const std::string& printerName, const std::string& jobName) {
   PrinterSearch search{printerName};
   gtk_enumerate_printers(FindPrinter, &search, nullptr, TRUE);
-  if (!search.found) return false;
+  ToolkitRef<GtkPrinter> printer(search.found);
+  if (!printer) return false;
   bool ok = false;
-  if (gtk_printer_accepts_pdf(search.found)) {
-    GtkPrintSettings* settings = gtk_print_settings_new();
-    GtkPageSetup* setup = gtk_page_setup_new();
-    GtkPrintJob* job = gtk_print_job_new(jobName.c_str(), search.found, settings, setup);
+  if (gtk_printer_accepts_pdf(printer)) {
+    ToolkitRef<GtkPrintSettings> settings(gtk_print_settings_new());
+    ToolkitRef<GtkPageSetup> setup(gtk_page_setup_new());
+    ToolkitRef<GtkPrintJob> job(gtk_print_job_new(jobName.c_str(), printer, settings, setup));
     if (gtk_print_job_set_source_file(job, path.c_str(), nullptr)) {
-      JobWait wait{g_main_loop_new(nullptr, FALSE)};
-      g_object_ref(job);
+      ToolkitRef<GMainLoop> loop(g_main_loop_new(nullptr, FALSE));
+      JobWait wait{loop};
+      // The job lives until it has reported, whatever the sending does.
+      ToolkitRef<GtkPrintJob> sending(GTK_PRINT_JOB(g_object_ref(job.get())));
       gtk_print_job_send(job, JobSent, &wait, nullptr);
-      g_main_loop_run(wait.loop);
-      g_main_loop_unref(wait.loop);
-      g_object_unref(job);
+      g_main_loop_run(loop);
       ok = wait.ok;
     }
-    g_object_unref(job);
-    g_object_unref(setup);
-    g_object_unref(settings);
   }
-  g_object_unref(search.found);
   return ok;
 }
 

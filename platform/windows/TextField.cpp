@@ -6,6 +6,7 @@
 
 #include "platform/events/EventTarget.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/internal/ToolkitRef.h"
 #include "platform/text/TextDrawing.h"
 #include "platform/text/TextEncoding.h"
 #include "platform/windows/View.h"
@@ -240,9 +241,8 @@ const std::vector<double>& TextField::prefixWidths(const std::string& text, cons
     if (g_utf8_validate(text.data(), gssize(text.size()), nullptr)) {
       m_shownText = text;
     } else {
-      gchar* valid = g_utf8_make_valid(text.data(), gssize(text.size()));
-      m_shownText = valid;
-      g_free(valid);
+      ToolkitRef<char> valid(g_utf8_make_valid(text.data(), gssize(text.size())));
+      m_shownText = valid.get();
     }
   }
   return m_prefix;

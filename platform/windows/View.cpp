@@ -156,12 +156,12 @@ bool View::addSubview(View* view) {
   for (View* a = this; a; a = a->m_super)
     if (a == view) return false;  // would nest a view in itself
   GtkWidget* w = GTK_WIDGET(view->m_widget);
-  g_object_ref(w);
+  // Kept alive while it has no container.
+  ToolkitRef<GtkWidget> moving(GTK_WIDGET(g_object_ref(w)));
   gtk_container_remove(GTK_CONTAINER(view->m_super->m_widget), w);
   auto& old = view->m_super->m_subviews;
   old.erase(std::remove(old.begin(), old.end(), view), old.end());
   gtk_fixed_put(GTK_FIXED(m_widget), w, int(view->m_frame.origin.x), int(view->m_frame.origin.y));
-  g_object_unref(w);
   view->m_super = this;
   m_subviews.push_back(view);
   view->m_target->setParent(m_target);

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/clipboard/Pasteboard.h"
+#include "platform/internal/ToolkitRef.h"
 
 namespace plat {
 
@@ -111,11 +112,10 @@ std::vector<std::string> GtkClipboardBackend::foreignFlavors() {
 bool GtkClipboardBackend::copyForeign(const std::string& flavor, std::vector<uint8_t>& data) {
   if (current_) return false;
   if (flavor == kFlavorUtf8PlainText) {
-    gchar* text = gtk_clipboard_wait_for_text(Selection());
+    ToolkitRef<char> text(gtk_clipboard_wait_for_text(Selection()));
     if (!text) return false;
-    size_t n = strlen(text);
-    data.assign(reinterpret_cast<uint8_t*>(text), reinterpret_cast<uint8_t*>(text) + n);
-    g_free(text);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.get());
+    data.assign(bytes, bytes + strlen(text));
     return true;
   }
   if (flavor == kFlavorTiff) {
