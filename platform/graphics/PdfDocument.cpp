@@ -101,11 +101,11 @@ PdfDocument* PdfDocument::CreateForStream(std::FILE* stream) {
 
 PdfDocument::~PdfDocument() {
   if (!surface_) return;
+  ToolkitRef<cairo_surface_t> surface(pdf(surface_));  // released once the file is ended
   if (partPath_.empty())
     close();  // a caller's stream, a device or a pipe
   else
     discard();
-  cairo_surface_destroy(pdf(surface_));
 }
 
 void PdfDocument::dropPartFile() {

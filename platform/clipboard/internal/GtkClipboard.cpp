@@ -7,6 +7,12 @@
 
 namespace plat {
 
+// The targets the clipboard hands out are one block of memory.
+template <>
+struct ToolkitRelease<GdkAtom> {
+  static void release(GdkAtom* p) { g_free(p); }
+};
+
 namespace {
 
 enum { kInfoText = 1, kInfoTiff = 2, kInfoNothing = 3 };
@@ -95,9 +101,11 @@ uint64_t GtkClipboardBackend::foreignChanges() {
 std::vector<std::string> GtkClipboardBackend::foreignFlavors() {
   std::vector<std::string> flavors;
   if (current_) return flavors;
-  GdkAtom* targets = nullptr;
+  GdkAtom* offered = nullptr;
   gint n = 0;
-  if (!gtk_clipboard_wait_for_targets(Selection(), &targets, &n)) return flavors;
+  if (!gtk_clipboard_wait_for_targets(Selection(), &offered, &n)) return flavors;
+  ToolkitRef<GdkAtom> held(offered);
+  GdkAtom* targets = held;
   if (gtk_targets_include_text(targets, n)) flavors.push_back(kFlavorUtf8PlainText);
   GdkAtom tiff = gdk_atom_intern_static_string(kTiffTarget);
   for (gint i = 0; i < n; ++i)
@@ -105,7 +113,6 @@ std::vector<std::string> GtkClipboardBackend::foreignFlavors() {
       flavors.push_back(kFlavorTiff);
       break;
     }
-  g_free(targets);
   return flavors;
 }
 
