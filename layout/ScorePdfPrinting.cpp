@@ -59,7 +59,12 @@ bool PrintScoreToPdf(CScore& score, IPropertiesOwner* properties, const std::str
       pdf->endPage();
     }
   }
-  const bool written = pdf->close() && pdf->pageCount() > 0;
+  // A score without a page writes no file; neither does a failed write.
+  bool written = false;
+  if (pdf->pageCount() > 0)
+    written = pdf->close();
+  else
+    pdf->discard();
   delete pdf;
   return written;
 }

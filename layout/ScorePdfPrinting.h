@@ -16,6 +16,8 @@ class IPropertiesOwner;
 // bar spacer keeps room for them.
 void MeasureScoreTexts(CScore& score);
 
-// Measures the texts (MeasureScoreTexts) first. False when the file cannot be written or no page was printed. Without
+// Measures the texts (MeasureScoreTexts) first. False when the file cannot be
+// written or no page was printed; then no file is left at the path (an
+// earlier one stays as it was). Without
 // colour printing every symbol, lyrics included, prints black.
 bool PrintScoreToPdf(CScore& score, IPropertiesOwner* properties, const std::string& path, bool inColour);

@@ -1,6 +1,9 @@
 #include "playback/CQTMIDINoteAllocator.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
+#include <string>
 
 #include "playback/CQTMIDINoteChannel.h"
 
@@ -8,7 +11,14 @@ CQTMIDINoteAllocator* CQTMIDINoteAllocator::sm_allocator = nullptr;
 
 namespace {
 constexpr int kDrumChannel = 9;
+constexpr int kDrumKitBase = 0x4000;
+
+void PutCounted(uint8_t (&field)[32], const std::string& text) {
+  const size_t n = std::min<size_t>(text.size(), sizeof field - 1);
+  field[0] = uint8_t(n);
+  std::memcpy(field + 1, text.data(), n);
 }
+}  // namespace
 
 CQTMIDINoteAllocator::CQTMIDINoteAllocator(int count) {
   sm_allocator = this;
@@ -51,9 +61,26 @@ plat::Synthesizer* CQTMIDINoteAllocator::GetSynthesizer() const {
   return static_cast<plat::Synthesizer*>(plat::ComponentObject(m_instance));
 }
 
-int CQTMIDINoteAllocator::AllocateSynthChannel(bool drums) {
+bool CQTMIDINoteAllocator::StuffToneDescription(int gmNumber, ToneDescription* tone) const {
   plat::Synthesizer* synth = GetSynthesizer();
-  if (!synth) return -1;
+  // 0x4000 itself asks for drums without a kit: the standard kit's name.
+  const bool kit = gmNumber >= kDrumKitBase && gmNumber <= kDrumKitBase + 128;
+  if (!synth || !tone || !(kit || (gmNumber >= 1 && gmNumber <= 128))) return false;
+  *tone = ToneDescription{};
+  tone->synthesizerType = GetSubType();
+  PutCounted(tone->synthesizerName, synth->Name());
+  const int program = kit ? std::max(gmNumber - kDrumKitBase, 1) - 1 : gmNumber - 1;
+  PutCounted(tone->instrumentName, synth->InstrumentName(program, kit));
+  tone->instrumentNumber = gmNumber;
+  tone->gmNumber = gmNumber;
+  return true;
+}
+
+int CQTMIDINoteAllocator::AllocateSynthChannel(const NoteRequest& request) {
+  plat::Synthesizer* synth = GetSynthesizer();
+  if (!synth || request.Polyphony() == 0) return -1;
+  if (request.tone.synthesizerType != 0 && request.tone.synthesizerType != GetSubType()) return -1;
+  const bool drums = request.tone.gmNumber >= kDrumKitBase;
   int channel = -1;
   if (drums) {
     if (!(m_usedSynthChannels & (1u << kDrumChannel))) channel = kDrumChannel;

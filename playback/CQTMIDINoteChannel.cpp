@@ -1,5 +1,7 @@
 #include "playback/CQTMIDINoteChannel.h"
 
+#include <cstring>
+
 #include "playback/CQTMIDINoteAllocator.h"
 
 namespace {
@@ -20,8 +22,17 @@ CQTMIDINoteChannel::~CQTMIDINoteChannel() {
 bool CQTMIDINoteChannel::Create() {
   CQTMIDINoteAllocator* a = CQTMIDINoteAllocator::sm_allocator;
   if (!a || m_channel >= 0) return m_channel >= 0;
-  m_channel = a->AllocateSynthChannel(GetGMInstrumentNumber() >= kDrumKitBase);
+  NoteRequest request;
+  if (!a->StuffToneDescription(GetGMInstrumentNumber(), &request.tone)) return false;
+  request.flags = 1;
+  request.channelAssignment = 0;
+  // 256 notes at once, typically 1.0.
+  const uint8_t polyphony[2] = {0x01, 0x00}, typical[4] = {0x00, 0x01, 0x00, 0x00};
+  std::memcpy(request.polyphony, polyphony, sizeof polyphony);
+  std::memcpy(request.typicalPolyphony, typical, sizeof typical);
+  m_channel = a->AllocateSynthChannel(request);
   if (m_channel < 0) return false;
+  m_request = request;
   SetInstrumentNumber(1);
   return true;
 }

@@ -6,6 +6,8 @@
 // 0-127.
 #pragma once
 
+#include "playback/CQTMIDINoteAllocator.h"
+
 class CQTMIDINoteChannel {
  public:
   CQTMIDINoteChannel() = default;
@@ -13,7 +15,9 @@ class CQTMIDINoteChannel {
   CQTMIDINoteChannel(const CQTMIDINoteChannel&) = delete;
   CQTMIDINoteChannel& operator=(const CQTMIDINoteChannel&) = delete;
 
-  // Creates the channel for GetGMInstrumentNumber() and selects
+  // Creates the channel for GetGMInstrumentNumber(): the allocator fills
+  // the tone description, and the request asks for a polyphony of 256,
+  // typically 1.0, on a channel of the allocator's choice. Then selects
   // instrument 1; true when the channel exists.
   bool Create();
   bool PlayNote(int note, int velocity);  // velocity 0 ends the note
@@ -27,6 +31,8 @@ class CQTMIDINoteChannel {
   // The synthesiser channel; -1 when not created.
   int GetSynthChannel() const { return m_channel; }
   int GetInstrument() const { return m_instrument; }
+  // The request the channel was made from.
+  const NoteRequest& GetNoteRequest() const { return m_request; }
 
  protected:
   bool SelectInstrument(int instrument);
@@ -34,6 +40,7 @@ class CQTMIDINoteChannel {
  private:
   int m_channel = -1;
   int m_instrument = 0;
+  NoteRequest m_request;
 };
 
 class CQTMIDIDrumkitNoteChannel : public CQTMIDINoteChannel {

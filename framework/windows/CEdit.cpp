@@ -1,6 +1,7 @@
 // CEdit: creation, selection and the field's events.
 #include "framework/windows/CEdit.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -48,17 +49,15 @@ BOOL CEdit::CreateMacView(plat::Window* parentWindow, const CRect& bounds, DWORD
 int32_t CEdit::SetSel(int nStartChar, int nEndChar, BOOL) {
   plat::View* v = PlatformView();
   if (!v) return 0;
-  int16_t sel[2];
+  int32_t sel[2];
   if (nStartChar == -1) {
     sel[0] = sel[1] = 0;
   } else if (nStartChar == 0 && nEndChar == -1) {
-    size_t size = 0;
-    plat::getViewData(v, plat::fourCC("text"), 0, nullptr, &size);
     sel[0] = 0;
-    sel[1] = int16_t(size);
+    sel[1] = INT32_MAX;  // the field ends it at its text's end
   } else {
-    sel[0] = int16_t(nStartChar);
-    sel[1] = int16_t(nEndChar);
+    sel[0] = int32_t(nStartChar);
+    sel[1] = int32_t(nEndChar);
   }
   return plat::setViewData(v, plat::fourCC("sele"), sizeof sel, sel);
 }

@@ -39,6 +39,14 @@ class Synthesizer {
   // Ends every note of the channel at once and sets its controllers back.
   virtual bool ResetChannel(int channel) = 0;
 
+  // The synthesiser's name: its SoundFont's file name without the folder
+  // and extension.
+  virtual std::string Name() const = 0;
+  // The name the SoundFont gives General MIDI program `program` (0-127) of
+  // the melodic bank, or of the percussion bank with `drums`; empty when the
+  // SoundFont lacks it.
+  virtual std::string InstrumentName(int program, bool drums) const = 0;
+
   // Renders `frames` frames of interleaved 16-bit stereo; false on failure.
   virtual bool Render(int16_t* stereo, int frames) = 0;
   virtual int SampleRate() const = 0;

@@ -2,16 +2,15 @@
 
 #include <glib.h>
 
+#include "platform/internal/ToolkitRef.h"
 #include "platform/system/HelperProgram.h"
 
 namespace plat {
 
 bool OpenWithDefaultApplication(const std::string& path) {
   if (path.empty()) return false;
-  gchar* absolute = g_canonicalize_filename(path.c_str(), nullptr);
-  const std::string file = absolute;
-  g_free(absolute);
-  return StartHelperProgram({"xdg-open", file});
+  ToolkitRef<char> absolute(g_canonicalize_filename(path.c_str(), nullptr));
+  return StartHelperProgram({"xdg-open", std::string(absolute.get())});
 }
 
 }  // namespace plat

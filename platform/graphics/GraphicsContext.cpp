@@ -173,11 +173,7 @@ GraphicsContext::~GraphicsContext() {
       cairo_restore(impl_->cr);
     }
   }
-  cairo_destroy(impl_->cr);
-  if (impl_->shadow) {
-    cairo_surface_destroy(impl_->shadow);
-  }
-  delete impl_;
+  delete impl_;  // releases the context and the surface
 }
 
 GraphicsContext* GraphicsContext::CreateBitmap(void* rgba, int width, int height,
@@ -188,13 +184,13 @@ GraphicsContext* GraphicsContext::CreateBitmap(void* rgba, int width, int height
   ToolkitRef<cairo_surface_t> shadow(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
   if (cairo_surface_status(shadow) != CAIRO_STATUS_SUCCESS) return nullptr;
   Impl* impl = new Impl;
-  impl->shadow = shadow.release();
+  impl->shadow = std::move(shadow);
   impl->buffer = rgba;
   impl->width = width;
   impl->height = height;
   impl->stride = bytesPerRow;
   impl->importPixels();
-  impl->cr = cairo_create(impl->shadow);
+  impl->cr.reset(cairo_create(impl->shadow));
   // The buffer's first row is the top of the picture; user space grows upwards.
   cairo_translate(impl->cr, 0, height);
   cairo_scale(impl->cr, 1, -1);
@@ -209,7 +205,7 @@ GraphicsContext* GraphicsContext::Wrap(void* cairoContext) {
     return nullptr;
   }
   Impl* impl = new Impl;
-  impl->cr = cairo_reference(static_cast<cairo_t*>(cairoContext));
+  impl->cr.reset(cairo_reference(static_cast<cairo_t*>(cairoContext)));
   cairo_save(impl->cr);
   cairo_get_matrix(impl->cr, &impl->base);
   cairo_new_path(impl->cr);

@@ -46,7 +46,7 @@ Image* adoptSurface(cairo_surface_t* given, bool interpolate) {
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return nullptr;
   }
   auto* impl = new Image::Impl;
-  impl->decoded = surface.release();
+  impl->decoded = std::move(surface);
   impl->width = w;
   impl->height = h;
   impl->stride = size_t(w) * 4;
@@ -71,12 +71,7 @@ cairo_surface_t* Image::Impl::surface() const {
 
 Image::Image(Impl* impl) : impl_(impl) {}
 
-Image::~Image() {
-  if (impl_->decoded) {
-    cairo_surface_destroy(impl_->decoded);
-  }
-  delete impl_;
-}
+Image::~Image() { delete impl_; }  // releases a decoded image's surface
 
 Image* Image::Adopt(Impl* impl) { return new Image(impl); }
 

@@ -11,13 +11,21 @@ namespace plat {
 
 class PdfDocument {
  public:
-  // Null when the file cannot be created.
+  // A document written to a file. The pages go to a new hidden file beside
+  // the destination, which close() renames to the destination once all of
+  // it is on the disk: a document that fails, or that is discarded or
+  // deleted before close(), leaves no file behind (and an earlier file of
+  // that name as it was). A device or pipe is written directly, a link
+  // where it leads. Null when the file cannot be made, with errno
+  // telling why (ENOENT for a missing folder, EACCES for one that may not
+  // be written ...).
   static PdfDocument* Create(const std::string& path);
   // A document written to an open stream (not owned; still open after
   // close()), so that the caller decides where the file goes and learns
   // why a write failed (writeError).
   static PdfDocument* CreateForStream(std::FILE* stream);
-  // Finishes the file when close() has not.
+  // A document made for a stream is finished when close() has not been
+  // called; one made for a file is discarded.
   ~PdfDocument();
 
   // Starts a page of width x height points. The context (owned by the
@@ -31,10 +39,13 @@ class PdfDocument {
   bool discardPage();
   // Ends an open page, writes the file out; false when writing failed.
   bool close();
+  // Ends the document without writing it: a file's destination stays as it
+  // was. False when it was already closed.
+  bool discard();
 
   int pageCount() const { return pages_; }
-  // The error number of the first write to the stream that failed; 0 when
-  // none did (and for a document made with Create).
+  // The error number of the first write to the stream, or of the file's
+  // completion and naming, that failed; 0 when none did.
   int writeError() const { return writeError_; }
 
  private:
@@ -48,6 +59,14 @@ class PdfDocument {
   int pages_ = 0;
   std::FILE* stream_ = nullptr;
   int writeError_ = 0;
+  bool ownsStream_ = false;  // made by Create
+  // A document made for a file: the destination, and the hidden file the
+  // stream writes until close() names it.
+  std::string path_;
+  std::string partPath_;
+
+  // Closes an owned stream and removes the hidden file.
+  void dropPartFile();
 };
 
 }  // namespace plat

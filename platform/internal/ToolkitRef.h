@@ -1,7 +1,7 @@
 // Inside the platform layer only: ToolkitRef<T> holds one reference to a
 // toolkit object (a GObject such as a Pango layout, context or font, a cairo
 // context or surface, a Pango description, attribute list, metrics or glyph
-// string) and releases it with the toolkit's own call when it goes out of
+// string, a string the toolkit allocated) and releases it with the toolkit's own call when it goes out of
 // scope, so that no early return leaks one. It takes the reference it is
 // given (one from a create, new or load call); it never adds one. It
 // converts to T* for the toolkit's calls.
@@ -19,6 +19,15 @@ namespace plat {
 template <typename T>
 struct ToolkitRelease {
   static void release(T* p) { g_object_unref(p); }
+};
+// A string the toolkit allocated for the caller (g_strdup, a file name).
+template <>
+struct ToolkitRelease<char> {
+  static void release(char* p) { g_free(p); }
+};
+template <>
+struct ToolkitRelease<GMainLoop> {
+  static void release(GMainLoop* p) { g_main_loop_unref(p); }
 };
 template <>
 struct ToolkitRelease<cairo_t> {

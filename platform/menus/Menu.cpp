@@ -3,8 +3,10 @@
 #include <gtk/gtk.h>
 
 #include <cctype>
+#include <utility>
 
 #include "platform/events/EventTarget.h"
+#include "platform/internal/ToolkitRef.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 
@@ -116,15 +118,11 @@ struct MenuGlue {
     GtkWidget* content = gtk_bin_get_child(GTK_BIN(top));
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     GtkWidget* bar = gtk_menu_bar_new();
-    if (content) {
-      g_object_ref(content);
-      gtk_container_remove(GTK_CONTAINER(top), content);
-    }
+    // The content is kept alive while it has no container.
+    ToolkitRef<GtkWidget> moving(content ? GTK_WIDGET(g_object_ref(content)) : nullptr);
+    if (content) gtk_container_remove(GTK_CONTAINER(top), content);
     gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
-    if (content) {
-      gtk_box_pack_start(GTK_BOX(box), content, TRUE, TRUE, 0);
-      g_object_unref(content);
-    }
+    if (content) gtk_box_pack_start(GTK_BOX(box), content, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(top), box);
     gtk_widget_show(box);
     gtk_widget_show(bar);
@@ -148,15 +146,15 @@ void Menu::dispose() {
   if (g_root == this) g_root = nullptr;
   if (g_shownPopUp == this) closePopUp();
   if (m_native) {
-    GtkWidget* w = GTK_WIDGET(m_native);
+    // The menu's reference, given up once it is destroyed.
+    ToolkitRef<GtkWidget> held(GTK_WIDGET(std::exchange(m_native, nullptr)));
+    GtkWidget* w = held;
     g_signal_handlers_disconnect_by_data(w, this);
     // Detached from any item first, so that the item does not keep it.
     if (GtkWidget* attach = gtk_menu_get_attach_widget(GTK_MENU(w)))
       if (GTK_IS_MENU_ITEM(attach)) gtk_menu_item_set_submenu(GTK_MENU_ITEM(attach), nullptr);
     MenuGlue::clear(w);
     gtk_widget_destroy(w);
-    g_object_unref(w);
-    m_native = nullptr;
   }
   for (Item& it : m_items)
     if (it.submenu) it.submenu->dispose();

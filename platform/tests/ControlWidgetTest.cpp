@@ -11,6 +11,7 @@
 #include "platform/events/EventLoop.h"
 #include "platform/events/EventTarget.h"
 #include "platform/graphics/Image.h"
+#include "platform/tests/EventPump.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/ControlScript.h"
 #include "platform/windows/DialogNib.h"
@@ -162,8 +163,7 @@ TEST_F(ControlWidgetTest, AScriptedUserDrivesTheFrontWindow) {
                           {ControlScript::kClick, sig("Bton"), 99},  // no such control
                           {ControlScript::kClick, sig("Bton"), 1}},
                          0.001);
-    for (int i = 0; i < 400 && !script.finished(); ++i) EventLoop::main()->run(0.005);
-    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(test_support::pumpUntil([&] { return script.finished(); }));
     EXPECT_EQ(script.performed(), 3u);
     EXPECT_EQ(script.failed(), 1u);
   }
@@ -176,15 +176,18 @@ TEST_F(ControlWidgetTest, AScriptedUserDrivesTheFrontWindow) {
 // folder); the window must show something beyond its background.
 TEST_F(ControlWidgetTest, ScreenshotOfEveryKind) {
   window->show();
-  for (int i = 0; i < 20; ++i) EventLoop::main()->run(0.01);
   std::vector<uint8_t> px;
   int w = 0, h = 0;
-  ASSERT_TRUE(window->contentView()->capture(&px, &w, &h));
+  auto dark = [&] {
+    size_t n = 0;
+    for (size_t i = 0; i + 3 < px.size(); i += 4)
+      if (px[i] < 100 && px[i + 1] < 100 && px[i + 2] < 100) ++n;
+    return n;
+  };
+  // The window is on screen once a capture shows its texts and frames.
+  EXPECT_TRUE(test_support::pumpUntil([&] { return window->contentView()->capture(&px, &w, &h) && dark() > 500; }))
+      << "the texts and frames draw";
   ASSERT_EQ(w, 420);
-  size_t dark = 0;
-  for (size_t i = 0; i + 3 < px.size(); i += 4)
-    if (px[i] < 100 && px[i + 1] < 100 && px[i + 2] < 100) ++dark;
-  EXPECT_GT(dark, 500u) << "the texts and frames draw";
   EXPECT_TRUE(WritePng(std::string(ORKENNA_BINARY_DIR) + "/controls.png", px.data(), w, h, size_t(w) * 4));
 }
 

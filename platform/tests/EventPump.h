@@ -2,8 +2,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <vector>
 
 #include "platform/events/EventLoop.h"
+#include "platform/windows/View.h"
 
 namespace test_support {
 
@@ -21,6 +24,15 @@ bool pumpUntil(Condition done, double seconds = 20) {
     pump(0.01);
   }
   return true;
+}
+
+// Runs the main loop until the view is on screen with its size laid out (the
+// toolkit gives a widget 1 x 1 until its first layout), for at most
+// `seconds`.
+inline bool pumpUntilShown(const plat::View* view, double seconds = 20) {
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  return pumpUntil([&] { return view->isVisible() && view->capture(&px, &w, &h) && w > 1 && h > 1; }, seconds);
 }
 
 }  // namespace test_support

@@ -5,13 +5,19 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PdfDocument.h"
+#include "platform/tests/SaveFaults.h"
 
 using namespace plat;
 
@@ -273,5 +279,71 @@ TEST(GraphicsContext, PdfDocumentsWritePages) {
   in.read(head.data(), 5);
   EXPECT_EQ(head, "%PDF-");
   std::remove(path.c_str());
+  errno = 0;
   EXPECT_EQ(PdfDocument::Create("/nonexistent-folder/x.pdf"), nullptr);
+  EXPECT_EQ(errno, ENOENT);
+}
+
+// Only a document closed whole takes the destination's name: one discarded,
+// deleted unclosed or refused leaves an earlier file as it was and nothing
+// beside it; a device is written, not replaced.
+TEST(GraphicsContext, APdfFileAppearsOnlyWhenItsDocumentClosesWhole) {
+  save_faults::Folder folder;
+  const std::string path = folder / "out.pdf";
+  struct Case {
+    const char* how;
+    std::function<bool(PdfDocument*)> end;  // whether the document was written
+  } cases[] = {
+      {"discarded", [](PdfDocument* d) { return !d->discard(); }},
+      {"deleted unclosed", [](PdfDocument*) { return false; }},
+      {"closed", [](PdfDocument* d) { return d->close(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    std::ofstream(path, std::ios::binary) << "earlier";
+    PdfDocument* doc = PdfDocument::Create(path);
+    ASSERT_NE(doc, nullptr);
+    GraphicsContext* gc = doc->beginPage(200, 100);
+    ASSERT_NE(gc, nullptr);
+    gc->fillRect(makeRect(10, 10, 50, 50));
+    gc->release();
+    const bool written = c.end(doc);
+    delete doc;
+    EXPECT_EQ(save_faults::ReadFile(path).compare(0, 5, written ? "%PDF-" : "earli"), 0);
+    EXPECT_EQ(save_faults::Names(folder.path(), {"out.pdf"}), std::vector<std::string>{});
+  }
+  PdfDocument* doc = PdfDocument::Create("/dev/null");
+  ASSERT_NE(doc, nullptr);
+  GraphicsContext* gc = doc->beginPage(200, 100);
+  ASSERT_NE(gc, nullptr);
+  gc->release();
+  EXPECT_TRUE(doc->close());
+  delete doc;
+  struct stat st;
+  ASSERT_EQ(stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+TEST(SaveFaults, PdfDocuments) {
+  save_faults::Writer writer;
+  writer.name = "score.pdf";
+  writer.writesInPlace = false;
+  // A PDF file carries the time of its making.
+  writer.comparable = [](const std::string& bytes) {
+    return std::regex_replace(bytes, std::regex("D:[0-9]{14}[^)]*"), "D:date");
+  };
+  writer.save = [](const std::string& path, int version) {
+    PdfDocument* doc = PdfDocument::Create(path);
+    if (!doc) return false;
+    for (int page = 0; page < (version == 0 ? 12 : 8); ++page) {
+      GraphicsContext* gc = doc->beginPage(595, 842);
+      for (int i = 0; i < 200; ++i) gc->fillRect(makeRect(10 + i, 10 + (i * 37 + page) % 700, 3, 5));
+      gc->release();
+      doc->endPage();
+    }
+    const bool written = doc->close();
+    delete doc;
+    return written;
+  };
+  save_faults::RunTable(writer);
 }

@@ -16,6 +16,7 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/menus/Menu.h"
+#include "platform/tests/EventPump.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/DataBrowser.h"
 #include "platform/windows/DialogNib.h"
@@ -113,9 +114,7 @@ void addDrawnItem(View* popup) {
 std::vector<std::string> g_parts;
 void recordPart(View* v, int16_t part) { g_parts.push_back(std::to_string(part) + "@" + std::to_string(v->value())); }
 
-void pump(double seconds) {
-  for (double t = 0; t < seconds; t += 0.01) EventLoop::main()->run(0.01);
-}
+using test_support::pumpUntil;
 
 class TextAndListControlsTest : public ::testing::Test {
  protected:
@@ -153,9 +152,13 @@ class TextAndListControlsTest : public ::testing::Test {
     return w;
   }
   GtkTreeView* tree() { return GTK_TREE_VIEW(gtk_bin_get_child(GTK_BIN(widget("LBox", 5)))); }
+  // Shows the window and waits until the list, its last control, is on
+  // screen with its size.
   void showWindow() {
     window->show();
-    pump(0.3);
+    GtkWidget* t = GTK_WIDGET(tree());
+    ASSERT_TRUE(pumpUntil([&] { return gtk_widget_get_mapped(t) && gtk_widget_get_allocated_height(t) > 1; }))
+        << "the window never showed its list";
   }
   void type(int code, uint32_t modifiers = 0) {
     synthesizeKey(window, code, true, modifiers);
@@ -206,17 +209,17 @@ TEST_F(TextAndListControlsTest, TypingIntoTheEntryIsOfferedThenReported) {
   field->setSelection(5, 5);
   EXPECT_EQ(gtk_editable_get_position(GTK_EDITABLE(widget("Edit", 1))), 5);
   type(kKeyS);
-  pump(0.05);
+  pumpUntil([&] { return edit->text() == "hellos"; });
   EXPECT_EQ(edit->text(), "hellos");
-  int16_t start = 0, end = 0;
+  int32_t start = 0, end = 0;
   field->selection(&start, &end);
   EXPECT_EQ(start, 6);
   EXPECT_EQ(end, 6);
   type(kKeyBackspace);
-  pump(0.05);
+  pumpUntil([&] { return edit->text() == "hello"; });
   EXPECT_EQ(edit->text(), "hello");
   type(kKeyReturn);
-  pump(0.05);
+  pumpUntil([&] { return log.entries.size() >= 5; });
   EXPECT_EQ((std::vector<std::string>{"offer 5+0 's'", "changed", "offer 5+1 ''", "changed", "accepted"}),
             log.entries);
 
@@ -224,7 +227,7 @@ TEST_F(TextAndListControlsTest, TypingIntoTheEntryIsOfferedThenReported) {
   log.entries.clear();
   log.refuse = true;
   type(kKeyA);
-  pump(0.05);
+  pumpUntil([&] { return !log.entries.empty(); });
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(widget("Edit", 1))), "hello");
   EXPECT_EQ(edit->text(), "hello");
   EXPECT_EQ((std::vector<std::string>{"offer 5+0 'a'"}), log.entries);
@@ -266,14 +269,14 @@ TEST_F(TextAndListControlsTest, AMultiLineFieldTypesIntoATextView) {
   type(kKeyS);
   type(kKeyReturn);
   type(kKeyA);
-  pump(0.05);
+  pumpUntil([&] { return edit->text() == "one\r\ntwos\na"; });
   EXPECT_EQ(edit->text(), "one\r\ntwos\na");
-  int16_t start = 0, end = 0;
+  int32_t start = 0, end = 0;
   field->selection(&start, &end);
   EXPECT_EQ(start, 11);
   EXPECT_EQ(end, 11);
   type(kKeyBackspace);
-  pump(0.05);
+  pumpUntil([&] { return edit->text() == "one\r\ntwos\n"; });
   EXPECT_EQ(edit->text(), "one\r\ntwos\n");
   EXPECT_EQ((std::vector<std::string>{"offer 8+0 's'", "changed", "offer 9+0 '\n'", "changed", "offer 10+0 'a'",
                                       "changed", "offer 10+1 ''", "changed"}),
@@ -283,7 +286,7 @@ TEST_F(TextAndListControlsTest, AMultiLineFieldTypesIntoATextView) {
   log.entries.clear();
   log.refuse = true;
   type(kKeyA);
-  pump(0.05);
+  pumpUntil([&] { return !log.entries.empty(); });
   EXPECT_EQ(shown(), "one\r\ntwos\n");
   EXPECT_EQ((std::vector<std::string>{"offer 10+0 'a'"}), log.entries);
 
@@ -304,6 +307,38 @@ TEST_F(TextAndListControlsTest, AMultiLineFieldTypesIntoATextView) {
   EXPECT_EQ(end, 3);
 }
 
+// A selection past the first 32,767 characters of a long text is kept as
+// it was made, through the field and through its tagged data, and typing
+// there goes where the caret is.
+TEST_F(TextAndListControlsTest, ASelectionInALongTextIsKeptWhole) {
+  View* edit = view("Edit", 1);
+  TextField* field = TextField::of(edit);
+  edit->setText(std::string(100000, 'a'));
+  struct {
+    int32_t start, end;
+  } cases[] = {{40000, 70000}, {99990, 100000}, {0, 100000}, {65535, 65536}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    field->setSelection(c.start, c.end);
+    int32_t start = -1, end = -1;
+    field->selection(&start, &end);
+    EXPECT_EQ(start, c.start);
+    EXPECT_EQ(end, c.end);
+    int32_t tagged[2] = {-1, -1};
+    ASSERT_EQ(getViewData(edit, fourCC("sele"), sizeof tagged, tagged, nullptr), 0);
+    EXPECT_EQ(tagged[0], c.start);
+    EXPECT_EQ(tagged[1], c.end);
+  }
+  const int32_t back[2] = {70000, 70000};
+  ASSERT_EQ(setViewData(edit, fourCC("sele"), sizeof back, back), 0);
+  ASSERT_TRUE(field->typeText("b"));
+  EXPECT_EQ(edit->text().find('b'), 70000u);
+  int32_t start = -1, end = -1;
+  field->selection(&start, &end);
+  EXPECT_EQ(start, 70001);
+  EXPECT_EQ(end, 70001);
+}
+
 TEST_F(TextAndListControlsTest, ChoosingFromTheListsReportsAsTheProgramsChoiceDoes) {
   View* combo = view("ComE", 2);
   EXPECT_TRUE(chooseControlValue(combo, 1));
@@ -321,14 +356,13 @@ TEST_F(TextAndListControlsTest, ChoosingFromTheListsReportsAsTheProgramsChoiceDo
   // The popup's menu opens on screen and closes again.
   showWindow();
   // On a busy machine the menu can take a while: look again until it has
-  // changed or two seconds have passed.
+  // changed.
   gboolean shown = FALSE;
   auto waitForShown = [&](gboolean wanted) {
-    for (int tries = 0; tries < 20; ++tries) {
-      pump(0.1);
+    pumpUntil([&] {
       g_object_get(widget("Comb", 3), "popup-shown", &shown, nullptr);
-      if (shown == wanted) return;
-    }
+      return shown == wanted;
+    });
   };
   gtk_combo_box_popup(GTK_COMBO_BOX(widget("Comb", 3)));
   waitForShown(TRUE);
@@ -391,7 +425,14 @@ TEST_F(TextAndListControlsTest, TheListShowsColumnsRowsSelectionAndScrollPositio
   // A press on a row the user sees selects that row's item through the
   // browser (row 5, item 6, at the top of the scrolled list).
   list->setScrollPosition(0, 0);
-  pump(0.1);
+  auto rowAt = [&](int y) {
+    GtkTreePath* path = nullptr;
+    if (!gtk_tree_view_get_path_at_pos(t, 20, y, &path, nullptr, nullptr, nullptr)) return -1;
+    int index = gtk_tree_path_get_indices(path)[0];
+    gtk_tree_path_free(path);
+    return index;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return rowAt(5 * 22 + 5) == 5; })) << "the list never scrolled back to its top";
   GdkWindow* bin = gtk_tree_view_get_bin_window(t);
   GdkEvent* press = gdk_event_new(GDK_BUTTON_PRESS);
   press->button.window = GDK_WINDOW(g_object_ref(bin));
@@ -475,7 +516,7 @@ TEST_F(TextAndListControlsTest, PictureOfTheFieldsAndTheList) {
   window->setKeyboardFocus(view("Edit", 1), 1);
   TextField::of(view("Edit", 1))->setSelection(5, 5);
   for (int code : {kKeySpace, kKeyA, kKeyS}) type(code);
-  pump(0.3);
+  pumpUntil([&] { return view("Edit", 1)->text() == "hello as"; });
   EXPECT_EQ(view("Edit", 1)->text(), "hello as");
   std::vector<uint8_t> px;
   int w = 0, h = 0;

@@ -49,10 +49,8 @@ std::string validUtf8(const std::string& text) {
   if (g_utf8_validate(text.data(), gssize(text.size()), nullptr)) {
     return text;
   }
-  gchar* valid = g_utf8_make_valid(text.data(), gssize(text.size()));
-  std::string out = valid;
-  g_free(valid);
-  return out;
+  ToolkitRef<char> valid(g_utf8_make_valid(text.data(), gssize(text.size())));
+  return std::string(valid.get());
 }
 
 PangoLayout* makeLayout(PangoContext* context, const TextStyle& style, const std::string& text) {

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/internal/ToolkitRef.h"
 #include "platform/windows/internal/ModalDialog.h"
 #include "platform/windows/Window.h"
 
@@ -63,7 +64,8 @@ int AlertDialogPresenter::Run(const AlertRequest& request) {
 
   GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, MessageTypeOf(request.kind),
                                              GTK_BUTTONS_NONE, "%s", request.message.c_str());
-  g_object_ref(dialog);
+  // Held past its destruction, until the answer has been read.
+  ToolkitRef<GtkWidget> held(GTK_WIDGET(g_object_ref(dialog)));
   if (!request.informative.empty())
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", request.informative.c_str());
   if (layout.iconName) {
@@ -85,7 +87,6 @@ int AlertDialogPresenter::Run(const AlertRequest& request) {
 
   const int response = runDialogModally(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
-  g_object_unref(dialog);
 
   switch (response) {
     case kAlertDefaultButton:

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/windows/Window.h"
+#include "platform/internal/ToolkitRef.h"
 #include "platform/windows/internal/ModalDialog.h"
 #include "platform/windows/internal/ScriptedAnswers.h"
 
@@ -52,7 +53,8 @@ bool ColorDialogChooser::Choose(const RGB16& initial, RGB16& chosen) {
   if (Window* focus = Window::userFocusWindow())
     if (focus->isVisible()) parent = GTK_WINDOW(focus->nativeWidget());
   GtkWidget* dialog = gtk_color_chooser_dialog_new(nullptr, parent);
-  g_object_ref(dialog);
+  // Held past its destruction, until the answer has been read.
+  ToolkitRef<GtkWidget> held(GTK_WIDGET(g_object_ref(dialog)));
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(dialog), FALSE);
   GdkRGBA rgba{initial.red / 65535.0, initial.green / 65535.0, initial.blue / 65535.0, 1.0};
@@ -66,7 +68,6 @@ bool ColorDialogChooser::Choose(const RGB16& initial, RGB16& chosen) {
     ok = true;
   }
   gtk_widget_destroy(dialog);
-  g_object_unref(dialog);
   return ok;
 }
 

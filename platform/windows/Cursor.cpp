@@ -14,7 +14,7 @@ struct NamedCursor {
   int height = 0;
   CursorPoint hotSpot;
   std::basic_string<uint8_t> rgba;
-  GdkCursor* cursor = nullptr;  // made on first use
+  ToolkitRef<GdkCursor> cursor;  // made on first use
 };
 
 std::map<std::string, NamedCursor>& namedCursors() {
@@ -64,10 +64,9 @@ int32_t SetThemeCursor(uint32_t themeCursor) {
   current() = "theme:" + std::to_string(themeCursor);
   GdkDisplay* display = gdk_display_get_default();
   if (!display) return kNoErr;
-  GdkCursor* cursor = gdk_cursor_new_from_name(display, name);
-  if (!cursor) cursor = gdk_cursor_new_for_display(display, GDK_LEFT_PTR);
+  ToolkitRef<GdkCursor> cursor(gdk_cursor_new_from_name(display, name));
+  if (!cursor) cursor.reset(gdk_cursor_new_for_display(display, GDK_LEFT_PTR));
   showEverywhere(cursor);
-  if (cursor) g_object_unref(cursor);
   return kNoErr;
 }
 
@@ -109,7 +108,7 @@ int32_t SetNamedPixMapCursor(const char* name) {
                                                            nullptr));
     const int hx = c.hotSpot.h < 0 ? 0 : c.hotSpot.h >= c.width ? c.width - 1 : c.hotSpot.h;
     const int hy = c.hotSpot.v < 0 ? 0 : c.hotSpot.v >= c.height ? c.height - 1 : c.hotSpot.v;
-    c.cursor = gdk_cursor_new_from_pixbuf(display, pixbuf, hx, hy);
+    c.cursor.reset(gdk_cursor_new_from_pixbuf(display, pixbuf, hx, hy));
   }
   showEverywhere(c.cursor);
   return kNoErr;
@@ -119,8 +118,7 @@ int32_t UnregisterNamedPixMapCursor(const char* name) {
   if (!name) return kParamErr;
   auto it = namedCursors().find(name);
   if (it == namedCursors().end()) return kParamErr;
-  if (it->second.cursor) g_object_unref(it->second.cursor);
-  namedCursors().erase(it);
+  namedCursors().erase(it);  // releases its cursor
   return kNoErr;
 }
 

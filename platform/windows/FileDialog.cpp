@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/events/EventLoop.h"
+#include "platform/internal/ToolkitRef.h"
 #include "platform/windows/Window.h"
 #include "platform/windows/internal/ModalDialog.h"
 
@@ -21,9 +22,8 @@ void AddFilters(GtkFileChooser* chooser, const FileChoiceRequest& request) {
     for (const std::string& pattern : f.patterns) {
       // The toolkit's patterns are case-sensitive: ask for both cases.
       gtk_file_filter_add_pattern(filter, pattern.c_str());
-      gchar* upper = g_utf8_strup(pattern.c_str(), -1);
+      ToolkitRef<char> upper(g_utf8_strup(pattern.c_str(), -1));
       gtk_file_filter_add_pattern(filter, upper);
-      g_free(upper);
     }
     gtk_file_chooser_add_filter(chooser, filter);  // the chooser takes it
     if (index++ == request.selectedFilter) gtk_file_chooser_set_filter(chooser, filter);
@@ -32,14 +32,12 @@ void AddFilters(GtkFileChooser* chooser, const FileChoiceRequest& request) {
 
 void ProposeName(GtkFileChooser* chooser, const std::string& proposed) {
   if (proposed.empty()) return;
-  gchar* base = g_path_get_basename(proposed.c_str());
+  ToolkitRef<char> base(g_path_get_basename(proposed.c_str()));
   if (g_path_is_absolute(proposed.c_str())) {
-    gchar* folder = g_path_get_dirname(proposed.c_str());
+    ToolkitRef<char> folder(g_path_get_dirname(proposed.c_str()));
     gtk_file_chooser_set_current_folder(chooser, folder);
-    g_free(folder);
   }
   gtk_file_chooser_set_current_name(chooser, base);
-  g_free(base);
 }
 
 // The chosen name with the default extension when it has none.
@@ -83,10 +81,8 @@ class ChooserSession : public FileDialogSession {
   explicit ChooserSession(DialogState& state) : m_state(state) {}
   std::string saveName() const override {
     if (gtk_file_chooser_get_action(m_state.chooser) != GTK_FILE_CHOOSER_ACTION_SAVE) return std::string();
-    gchar* name = gtk_file_chooser_get_current_name(m_state.chooser);
-    std::string out = name ? name : "";
-    g_free(name);
-    return out;
+    ToolkitRef<char> name(gtk_file_chooser_get_current_name(m_state.chooser));
+    return name ? std::string(name) : std::string();
   }
   void setSaveName(const std::string& name) override {
     if (gtk_file_chooser_get_action(m_state.chooser) == GTK_FILE_CHOOSER_ACTION_SAVE)
@@ -109,11 +105,10 @@ void Report(DialogState& state, int kind) {
 void TypeChanged(GObject*, GParamSpec*, gpointer data) {
   auto* state = static_cast<DialogState*>(data);
   if (gtk_file_chooser_get_action(state->chooser) == GTK_FILE_CHOOSER_ACTION_SAVE && state->request->correctName) {
-    gchar* name = gtk_file_chooser_get_current_name(state->chooser);
+    ToolkitRef<char> name(gtk_file_chooser_get_current_name(state->chooser));
     if (name) {
-      std::string corrected = state->request->correctName(name, FilterIndex(*state));
-      if (corrected != name) gtk_file_chooser_set_current_name(state->chooser, corrected.c_str());
-      g_free(name);
+      std::string corrected = state->request->correctName(name.get(), FilterIndex(*state));
+      if (corrected != name.get()) gtk_file_chooser_set_current_name(state->chooser, corrected.c_str());
     }
   }
   Report(*state, kFileDialogEvent);
@@ -141,7 +136,8 @@ bool FileDialogChooser::ChooseFiles(const FileChoiceRequest& request, std::vecto
   GtkWidget* dialog = gtk_file_chooser_dialog_new(
       request.title.c_str(), parent, action, g_dgettext("gtk30", "_Cancel"), GTK_RESPONSE_CANCEL,
       request.open ? g_dgettext("gtk30", "_Open") : g_dgettext("gtk30", "_Save"), GTK_RESPONSE_ACCEPT, nullptr);
-  g_object_ref(dialog);
+  // Held past its destruction, until the choice has been read.
+  ToolkitRef<GtkWidget> held(GTK_WIDGET(g_object_ref(dialog)));
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
@@ -206,7 +202,6 @@ bool FileDialogChooser::ChooseFiles(const FileChoiceRequest& request, std::vecto
   if (typeHandler) g_signal_handler_disconnect(dialog, typeHandler);
   if (shownHandler) g_signal_handler_disconnect(dialog, shownHandler);
   gtk_widget_destroy(dialog);
-  g_object_unref(dialog);
   return chosen;
 }
 

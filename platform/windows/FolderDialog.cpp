@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/internal/ToolkitRef.h"
 #include "platform/windows/internal/ModalDialog.h"
 #include "platform/windows/Window.h"
 
@@ -16,7 +17,8 @@ bool FolderDialogChooser::Choose(const FolderChoiceRequest& request, std::string
       request.clientName.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
       g_dgettext("gtk30", "_Cancel"), GTK_RESPONSE_CANCEL, g_dgettext("gtk30", "_Select"), GTK_RESPONSE_ACCEPT,
       nullptr);
-  g_object_ref(dialog);
+  // Held past its destruction, until the choice has been read.
+  ToolkitRef<GtkWidget> held(GTK_WIDGET(g_object_ref(dialog)));
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   if (!request.message.empty()) {
@@ -37,16 +39,14 @@ bool FolderDialogChooser::Choose(const FolderChoiceRequest& request, std::string
   bool chosen = false;
   if (response == GTK_RESPONSE_ACCEPT) {
     // With no folder selected inside it, the folder shown is the choice.
-    char* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
-    if (!path) path = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
+    ToolkitRef<char> path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
+    if (!path) path.reset(gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog)));
     if (path) {
-      folder = path;
+      folder = path.get();
       chosen = !folder.empty();
-      g_free(path);
     }
   }
   gtk_widget_destroy(dialog);
-  g_object_unref(dialog);
   return chosen;
 }
 

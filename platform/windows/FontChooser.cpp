@@ -49,7 +49,8 @@ bool FontDialogChooser::Choose(const FontChoice& initial, FontChoice& chosen) {
   if (Window* focus = Window::userFocusWindow())
     if (focus->isVisible()) parent = GTK_WINDOW(focus->nativeWidget());
   GtkWidget* dialog = gtk_font_chooser_dialog_new(nullptr, parent);
-  g_object_ref(dialog);
+  // Held past its destruction, until the answer has been read.
+  ToolkitRef<GtkWidget> held(GTK_WIDGET(g_object_ref(dialog)));
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   ToolkitRef<PangoFontDescription> start(pango_font_description_new());
   if (!initial.family.empty()) pango_font_description_set_family(start, initial.family.c_str());
@@ -70,7 +71,6 @@ bool FontDialogChooser::Choose(const FontChoice& initial, FontChoice& chosen) {
     }
   }
   gtk_widget_destroy(dialog);
-  g_object_unref(dialog);
   return ok;
 }
 

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "platform/events/Event.h"
 #include "platform/events/EventLoop.h"
+#include "platform/internal/ToolkitRef.h"
 #include "platform/windows/Window.h"
 
 namespace plat {
@@ -134,23 +136,21 @@ FontChoice HeadlessFontPanel::LastSelection() { return TheHeadless().m_shownFont
 struct FontPanelGlue {
   static FontChoice Chosen(GtkFontChooser* chooser, const FontChoice& fallback) {
     FontChoice font = fallback;
-    if (PangoFontDescription* d = gtk_font_chooser_get_font_desc(chooser)) {
+    if (ToolkitRef<PangoFontDescription> d{gtk_font_chooser_get_font_desc(chooser)}) {
       if (const char* family = pango_font_description_get_family(d)) font.family = family;
       font.size = double(pango_font_description_get_size(d)) / PANGO_SCALE;
       font.bold = pango_font_description_get_weight(d) >= PANGO_WEIGHT_SEMIBOLD;
       font.italic = pango_font_description_get_style(d) != PANGO_STYLE_NORMAL;
-      pango_font_description_free(d);
     }
     return font;
   }
   static void Show(GtkWidget* dialog, const FontChoice& font) {
-    PangoFontDescription* start = pango_font_description_new();
+    ToolkitRef<PangoFontDescription> start(pango_font_description_new());
     if (!font.family.empty()) pango_font_description_set_family(start, font.family.c_str());
     pango_font_description_set_size(start, int(font.size * PANGO_SCALE));
     pango_font_description_set_weight(start, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_style(start, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     gtk_font_chooser_set_font_desc(GTK_FONT_CHOOSER(dialog), start);
-    pango_font_description_free(start);
   }
   // "Select" takes the font; any answer closes the panel.
   static void OnResponse(GtkDialog* dialog, gint response, gpointer data) {
@@ -164,9 +164,10 @@ struct FontPanelGlue {
 
 FontDialogPanel::~FontDialogPanel() {
   if (m_dialog) {
-    g_signal_handlers_disconnect_by_data(m_dialog, this);
-    gtk_widget_destroy(GTK_WIDGET(m_dialog));
-    g_object_unref(m_dialog);
+    // The panel's reference, given up once the dialog is destroyed.
+    ToolkitRef<GtkWidget> held(GTK_WIDGET(std::exchange(m_dialog, nullptr)));
+    g_signal_handlers_disconnect_by_data(held, this);
+    gtk_widget_destroy(held);
   }
   if (m_target) m_target->release();
 }

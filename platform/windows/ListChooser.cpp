@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/windows/Window.h"
+#include "platform/internal/ToolkitRef.h"
 #include "platform/windows/internal/ModalDialog.h"
 
 namespace plat {
@@ -79,7 +80,8 @@ int ListDialogChooser::Choose(const ListChoiceRequest& request) {
   GtkWidget* dialog = gtk_dialog_new_with_buttons(
       request.title.c_str(), parent, GTK_DIALOG_MODAL, g_dgettext("gtk30", "_Cancel"), GTK_RESPONSE_CANCEL,
       g_dgettext("gtk30", "_OK"), GTK_RESPONSE_ACCEPT, nullptr);
-  g_object_ref(dialog);
+  // Held past its destruction, until the answer has been read.
+  ToolkitRef<GtkWidget> held(GTK_WIDGET(g_object_ref(dialog)));
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
   gtk_container_set_border_width(GTK_CONTAINER(content), 12);
@@ -114,7 +116,6 @@ int ListDialogChooser::Choose(const ListChoiceRequest& request) {
   if (response == GTK_RESPONSE_ACCEPT)
     if (GtkListBoxRow* row = gtk_list_box_get_selected_row(GTK_LIST_BOX(list))) chosen = gtk_list_box_row_get_index(row);
   gtk_widget_destroy(dialog);
-  g_object_unref(dialog);
   return chosen;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/files/FileSystem.h"
 #include "platform/graphics/PdfDocument.h"
+#include "platform/internal/ToolkitRef.h"
 #include "platform/windows/Window.h"
 #include "platform/windows/internal/ModalDialog.h"
 #include "platform/windows/internal/ScriptedAnswers.h"
@@ -78,40 +79,45 @@ void HeadlessPrintChooser::Reset() { TheHeadless().m_answers.Reset(); }
 PrintChoice HeadlessPrintChooser::LastRequest() { return TheHeadless().m_answers.LastInitial(); }
 int HeadlessPrintChooser::RequestCount() { return TheHeadless().m_answers.RequestCount(); }
 
+// The page ranges the print settings hand out are one block of memory.
+template <>
+struct ToolkitRelease<GtkPageRange> {
+  static void release(GtkPageRange* p) { g_free(p); }
+};
+
 bool PrintDialogChooser::Choose(PrintChoice& choice) {
   GtkWindow* parent = nullptr;
   if (Window* focus = Window::userFocusWindow())
     if (focus->isVisible()) parent = GTK_WINDOW(focus->nativeWidget());
   GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, parent);
-  g_object_ref_sink(dialog);
+  // Held past its destruction, until the choice has been read.
+  ToolkitRef<GtkWidget> held(GTK_WIDGET(g_object_ref_sink(dialog)));
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   // The pages are made as PDF here; the dialog offers what that allows.
   gtk_print_unix_dialog_set_manual_capabilities(
       GTK_PRINT_UNIX_DIALOG(dialog),
       GtkPrintCapabilities(GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_GENERATE_PDF));
-  GtkPrintSettings* settings = gtk_print_settings_new();
+  ToolkitRef<GtkPrintSettings> settings(gtk_print_settings_new());
   if (!choice.jobName.empty()) gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_BASENAME, choice.jobName.c_str());
   gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
   gtk_print_settings_set_orientation(settings, choice.orientation == PrintPageFormat::kLandscape
                                                    ? GTK_PAGE_ORIENTATION_LANDSCAPE
                                                    : GTK_PAGE_ORIENTATION_PORTRAIT);
   gtk_print_unix_dialog_set_settings(GTK_PRINT_UNIX_DIALOG(dialog), settings);
-  g_object_unref(settings);
   const int response = runDialogModally(GTK_DIALOG(dialog));
   bool ok = false;
   if (response == GTK_RESPONSE_OK) {
-    GtkPrintSettings* chosen = gtk_print_unix_dialog_get_settings(GTK_PRINT_UNIX_DIALOG(dialog));
+    ToolkitRef<GtkPrintSettings> chosen(gtk_print_unix_dialog_get_settings(GTK_PRINT_UNIX_DIALOG(dialog)));
     GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(GTK_PRINT_UNIX_DIALOG(dialog));
     choice.firstPage = 1;
     choice.lastPage = kPrintAllPages;
     if (gtk_print_settings_get_print_pages(chosen) == GTK_PRINT_PAGES_RANGES) {
       gint count = 0;
-      GtkPageRange* ranges = gtk_print_settings_get_page_ranges(chosen, &count);
+      ToolkitRef<GtkPageRange> ranges(gtk_print_settings_get_page_ranges(chosen, &count));
       if (ranges && count > 0) {
-        choice.firstPage = uint32_t(ranges[0].start + 1);
-        choice.lastPage = uint32_t(ranges[count - 1].end + 1);
+        choice.firstPage = uint32_t(ranges.get()[0].start + 1);
+        choice.lastPage = uint32_t(ranges.get()[count - 1].end + 1);
       }
-      g_free(ranges);
     }
     GtkPageSetup* setup = gtk_print_unix_dialog_get_page_setup(GTK_PRINT_UNIX_DIALOG(dialog));
     if (setup)
@@ -122,18 +128,13 @@ bool PrintDialogChooser::Choose(PrintChoice& choice) {
     choice.printerName.clear();
     const char* uri = gtk_print_settings_get(chosen, GTK_PRINT_SETTINGS_OUTPUT_URI);
     if (printer && gtk_printer_is_virtual(printer) && uri) {
-      if (gchar* path = g_filename_from_uri(uri, nullptr, nullptr)) {
-        choice.outputFile = path;
-        g_free(path);
-      }
+      if (ToolkitRef<char> path{g_filename_from_uri(uri, nullptr, nullptr)}) choice.outputFile = path.get();
     } else if (printer) {
       choice.printerName = gtk_printer_get_name(printer);
     }
     ok = !choice.outputFile.empty() || !choice.printerName.empty();
-    g_object_unref(chosen);
   }
   gtk_widget_destroy(dialog);
-  g_object_unref(dialog);
   return ok;
 }
 
@@ -171,26 +172,23 @@ void JobSent(GtkPrintJob*, gpointer data, const GError* error) {
 bool SendPdfToPrinter(const std::string& path, const std::string& printerName, const std::string& jobName) {
   PrinterSearch search{printerName};
   gtk_enumerate_printers(FindPrinter, &search, nullptr, TRUE);
-  if (!search.found) return false;
+  ToolkitRef<GtkPrinter> printer(search.found);
+  if (!printer) return false;
   bool ok = false;
-  if (gtk_printer_accepts_pdf(search.found)) {
-    GtkPrintSettings* settings = gtk_print_settings_new();
-    GtkPageSetup* setup = gtk_page_setup_new();
-    GtkPrintJob* job = gtk_print_job_new(jobName.c_str(), search.found, settings, setup);
+  if (gtk_printer_accepts_pdf(printer)) {
+    ToolkitRef<GtkPrintSettings> settings(gtk_print_settings_new());
+    ToolkitRef<GtkPageSetup> setup(gtk_page_setup_new());
+    ToolkitRef<GtkPrintJob> job(gtk_print_job_new(jobName.c_str(), printer, settings, setup));
     if (gtk_print_job_set_source_file(job, path.c_str(), nullptr)) {
-      JobWait wait{g_main_loop_new(nullptr, FALSE)};
-      g_object_ref(job);
+      ToolkitRef<GMainLoop> loop(g_main_loop_new(nullptr, FALSE));
+      JobWait wait{loop};
+      // The job lives until it has reported, whatever the sending does.
+      ToolkitRef<GtkPrintJob> sending(GTK_PRINT_JOB(g_object_ref(job.get())));
       gtk_print_job_send(job, JobSent, &wait, nullptr);
-      g_main_loop_run(wait.loop);
-      g_main_loop_unref(wait.loop);
-      g_object_unref(job);
+      g_main_loop_run(loop);
       ok = wait.ok;
     }
-    g_object_unref(job);
-    g_object_unref(setup);
-    g_object_unref(settings);
   }
-  g_object_unref(search.found);
   return ok;
 }
 
@@ -198,21 +196,13 @@ bool SendPdfToPrinter(const std::string& path, const std::string& printerName, c
 
 PrintSession::~PrintSession() {
   if (m_page) m_page->release();
-  delete m_document;
-  discardPartFile();
+  delete m_document;  // a file not ended is discarded
   if (m_temporary && !m_path.empty()) unlink(m_path.c_str());
 }
 
 int32_t PrintSession::fail(int systemError) {
   if (!m_systemError) m_systemError = systemError;
   return m_error = kPrintGeneralErr;
-}
-
-void PrintSession::discardPartFile() {
-  if (m_stream) std::fclose(m_stream);
-  m_stream = nullptr;
-  if (!m_partPath.empty()) unlink(m_partPath.c_str());
-  m_partPath.clear();
 }
 
 int32_t PrintSession::defaultPageFormat(PrintPageFormat* format) {
@@ -277,30 +267,10 @@ int32_t PrintSession::beginDocument(PrintSettings* settings, PrintPageFormat* fo
   m_jobName = settings->jobName;
   if (!settings->outputFile.empty()) {
     m_path = settings->outputFile;
-    // The pages are written to a new hidden file in the destination's
-    // folder, which endDocument renames to the destination.
-    const std::string::size_type slash = m_path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : m_path.substr(0, slash);
-    std::string pattern = folder + "/.orkenna-print-XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) return fail(errno);
-    m_partPath = pattern;
-    // A new file gets the permissions any new file of the user gets.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    m_stream = fdopen(fd, "wb");
-    if (!m_stream) {
-      const int err = errno;
-      close(fd);
-      discardPartFile();
-      return fail(err);
-    }
-    m_document = PdfDocument::CreateForStream(m_stream);
-    if (!m_document) {
-      discardPartFile();
-      return m_error = kPrintGeneralErr;
-    }
+    // The document writes a hidden file beside the destination and names
+    // it only once complete (PdfDocument::Create).
+    m_document = PdfDocument::Create(m_path);
+    if (!m_document) return fail(errno ? errno : EIO);
     return 0;
   } else if (!settings->printerName.empty()) {
     // A printer's job is made as a PDF file first.
@@ -358,25 +328,7 @@ int32_t PrintSession::endDocument() {
   const int writeError = m_document->writeError();
   delete m_document;
   m_document = nullptr;
-  if (m_stream) {
-    // Everything on the disk before the file takes its name.
-    int err = writeError;
-    if (!err && (std::fflush(m_stream) != 0 || fsync(fileno(m_stream)) != 0)) err = errno ? errno : EIO;
-    const int closed = std::fclose(m_stream);
-    m_stream = nullptr;
-    if (!err && closed != 0) err = errno ? errno : EIO;
-    if (!err && !written) err = EIO;
-    // A file replaced keeps its permissions.
-    if (!err) CopyPermissions(m_path.c_str(), m_partPath.c_str());
-    if (!err && std::rename(m_partPath.c_str(), m_path.c_str()) != 0) err = errno ? errno : EIO;
-    if (err) {
-      discardPartFile();
-      return fail(err);
-    }
-    m_partPath.clear();
-    return 0;
-  }
-  if (!written) return m_error = kPrintGeneralErr;
+  if (!written) return writeError ? fail(writeError) : m_error = kPrintGeneralErr;
   if (!m_printer.empty() && !SendPdfToPrinter(m_path, m_printer, m_jobName)) return m_error = kPrintGeneralErr;
   return 0;
 }

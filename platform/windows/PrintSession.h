@@ -165,8 +165,6 @@ class PrintSession {
   PdfDocument* m_document = nullptr;
   GraphicsContext* m_page = nullptr;
   std::string m_path;
-  std::string m_partPath;   // the PDF file being written, until it is complete
-  std::FILE* m_stream = nullptr;
   std::string m_printer;
   std::string m_jobName;
   bool m_temporary = false;
@@ -175,7 +173,6 @@ class PrintSession {
   int m_pages = 0;
 
   int32_t fail(int systemError);
-  void discardPartFile();
 };
 
 // Sends a PDF file to the named printer as a job; false when there is no

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/events/Event.h"
+#include "platform/internal/ToolkitRef.h"
 #include "platform/windows/Keys.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
@@ -10,6 +11,12 @@
 #include "platform/windows/internal/WindowGlue.h"
 
 namespace plat {
+
+// The keys the keymap hands out are one block of memory.
+template <>
+struct ToolkitRelease<GdkKeymapKey> {
+  static void release(GdkKeymapKey* p) { g_free(p); }
+};
 
 namespace {
 
@@ -110,14 +117,14 @@ bool synthesizeKey(Window* window, int keyCode, bool down, uint32_t modifiers) {
   ev->key.state = stateFromModifiers(modifiers);
   ev->key.time = (g_time += 10);
   ev->key.is_modifier = modifierForKeyCode(keyCode) != 0;
-  GdkKeymapKey* keys = nullptr;
+  GdkKeymapKey* found = nullptr;
   gint n = 0;
-  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_window_get_display(gdk)), keyval,
-                                        &keys, &n) && n > 0) {
-    ev->key.hardware_keycode = guint16(keys[0].keycode);
-    ev->key.group = guint8(keys[0].group);
+  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_window_get_display(gdk)), keyval, &found, &n);
+  ToolkitRef<GdkKeymapKey> keys(found);
+  if (keys && n > 0) {
+    ev->key.hardware_keycode = guint16(keys.get()[0].keycode);
+    ev->key.group = guint8(keys.get()[0].group);
   }
-  g_free(keys);
   deliver(ev, gdk, Device::Keyboard);
   return true;
 }

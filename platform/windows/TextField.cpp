@@ -1,10 +1,12 @@
 #include "platform/windows/TextField.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/events/EventTarget.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/internal/ToolkitRef.h"
 #include "platform/text/TextDrawing.h"
 #include "platform/text/TextEncoding.h"
 #include "platform/windows/View.h"
@@ -24,6 +26,9 @@ std::u16string utf16(const std::string& s) {
   Utf8ToUtf16(s.data(), s.size(), out);
   return out;
 }
+
+// The text's length in UTF-16 units, the units of the selection.
+int32_t unitsIn(const std::string& s) { return int32_t(std::min<size_t>(utf16(s).size(), INT32_MAX)); }
 
 std::string utf8(const std::u16string& s) {
   std::string out;
@@ -72,8 +77,7 @@ void TextField::install() {
     }
     if (e->kind() == kEventControlSetData) {
       v->setText(self->m_pendingText);
-      int16_t n = int16_t(std::min<size_t>(utf16(self->m_pendingText).size(), 0x7FFF));
-      self->m_selStart = self->m_selEnd = n;
+      self->m_selStart = self->m_selEnd = unitsIn(self->m_pendingText);
       v->setNeedsDisplay();
       return kNoErr;
     }
@@ -87,15 +91,15 @@ void TextField::setSingleLine(bool single) {
   if (!m_combo) ControlWidget::remake(view());
 }
 
-void TextField::selection(int16_t* start, int16_t* end) const {
+void TextField::selection(int32_t* start, int32_t* end) const {
   if (start) *start = m_selStart;
   if (end) *end = m_selEnd;
 }
 
-void TextField::setSelection(int16_t start, int16_t end) {
-  int16_t n = int16_t(std::min<size_t>(utf16(view()->text()).size(), 0x7FFF));
-  m_selStart = std::clamp<int16_t>(start, 0, n);
-  m_selEnd = std::clamp<int16_t>(std::max(start, end), m_selStart, n);
+void TextField::setSelection(int32_t start, int32_t end) {
+  const int32_t n = unitsIn(view()->text());
+  m_selStart = std::clamp<int32_t>(start, 0, n);
+  m_selEnd = std::clamp<int32_t>(std::max(start, end), m_selStart, n);
   view()->setNeedsDisplay();
 }
 
@@ -124,7 +128,7 @@ bool TextField::itemText(size_t index, std::string* text) const {
 bool TextField::chooseItem(size_t index) {
   if (index >= m_items.size()) return false;
   view()->setText(m_items[index]);
-  setSelection(0, 0x7FFF);
+  setSelection(0, INT32_MAX);
   Event* e = Event::create(kEventClassComboBox, kEventComboBoxListItemSelected, currentEventTime());
   int64_t i = int64_t(index);
   e->set(kEventParamComboBoxListSelectedItemIndex, typeCFIndex, i);
@@ -147,7 +151,7 @@ bool TextField::typeText(const std::string& text) {
   TextRange range{m_selStart, m_selEnd - m_selStart};
   if (!offerChange(range, utf8(added))) return false;
   current.replace(size_t(range.location), size_t(range.length), added);
-  const int16_t caret = int16_t(std::min<size_t>(size_t(range.location) + added.size(), 0x7FFF));
+  const int32_t caret = int32_t(std::min<size_t>(size_t(range.location) + added.size(), INT32_MAX));
   takeEditedText(utf8(current), caret, caret);
   return true;
 }
@@ -161,7 +165,7 @@ bool TextField::offerChange(TextRange range, const std::string& text) {
   return send(view(), should) == kEventNotHandledErr;
 }
 
-void TextField::takeEditedText(const std::string& text, int16_t selStart, int16_t selEnd) {
+void TextField::takeEditedText(const std::string& text, int32_t selStart, int32_t selEnd) {
   View* v = view();
   m_selStart = selStart;
   m_selEnd = std::max(selStart, selEnd);
@@ -193,7 +197,7 @@ int32_t TextField::getData(FourCC tag, size_t size, void* data, size_t* outSize)
     return kNoErr;
   }
   if (tag == fourCC("sele")) {
-    int16_t sel[2] = {m_selStart, m_selEnd};
+    int32_t sel[2] = {m_selStart, m_selEnd};
     if (outSize) *outSize = sizeof sel;
     if (data) std::memcpy(data, sel, std::min(size, sizeof sel));
     return kNoErr;
@@ -214,8 +218,8 @@ int32_t TextField::setData(FourCC tag, size_t size, const void* data) {
     return kNoErr;
   }
   if (tag == fourCC("sele")) {
-    if (size < 4 || !data) return kParamErr;
-    int16_t sel[2];
+    int32_t sel[2];
+    if (size < sizeof sel || !data) return kParamErr;
     std::memcpy(sel, data, sizeof sel);
     setSelection(sel[0], sel[1]);
     return kNoErr;
@@ -237,9 +241,8 @@ const std::vector<double>& TextField::prefixWidths(const std::string& text, cons
     if (g_utf8_validate(text.data(), gssize(text.size()), nullptr)) {
       m_shownText = text;
     } else {
-      gchar* valid = g_utf8_make_valid(text.data(), gssize(text.size()));
-      m_shownText = valid;
-      g_free(valid);
+      ToolkitRef<char> valid(g_utf8_make_valid(text.data(), gssize(text.size())));
+      m_shownText = valid.get();
     }
   }
   return m_prefix;
@@ -270,7 +273,7 @@ void TextField::draw(GraphicsContext* gc) {
   gc->clipToRect(makeRect(1, 1, std::max(0.0, w - arrow - 2), std::max(0.0, h - 2)));
   // The prefix widths count characters; the selection counts UTF-16 units,
   // which agree outside the supplementary planes.
-  auto at = [&](int16_t i) { return prefix.empty() ? 0.0 : prefix[std::min<size_t>(size_t(i), prefix.size() - 1)]; };
+  auto at = [&](int32_t i) { return prefix.empty() ? 0.0 : prefix[std::min<size_t>(size_t(i), prefix.size() - 1)]; };
   if (m_selEnd > m_selStart) {
     gc->setFillColor(Color{0.7, 0.82, 1, 1});
     gc->fillRect(makeRect(x + at(m_selStart), baseline - ascent, at(m_selEnd) - at(m_selStart), ascent + descent));

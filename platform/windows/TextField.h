@@ -6,7 +6,7 @@
 //
 // Tagged data (getViewData / setViewData):
 //   'text'  the text (UTF-8 bytes, no terminator)
-//   'sele'  the selection: two int16, start and end, in characters
+//   'sele'  the selection: two int32, start and end, in characters
 //   'sglc'  one byte: 1 single line, 0 multi-line
 // Setting the text sends 'cntl' 103 (set data) to the view's target first,
 // with the view as direct object; the field stores the text in its own
@@ -61,8 +61,8 @@ class TextField : public ViewSubclass {
   void setJustification(Justification j);
   Justification justification() const { return m_justification; }
   // The selection in characters, end >= start.
-  void selection(int16_t* start, int16_t* end) const;
-  void setSelection(int16_t start, int16_t end);
+  void selection(int32_t* start, int32_t* end) const;
+  void setSelection(int32_t start, int32_t end);
 
   // ---- The list of a combo field ----
   size_t itemCount() const { return m_items.size(); }
@@ -83,7 +83,7 @@ class TextField : public ViewSubclass {
   // range (UTF-16 units) to the handlers, true when none refused it; then
   // takes the edited text with its selection and reports the change.
   bool offerChange(TextRange range, const std::string& utf8);
-  void takeEditedText(const std::string& utf8, int16_t selStart, int16_t selEnd);
+  void takeEditedText(const std::string& utf8, int32_t selStart, int32_t selEnd);
 
   int32_t getData(FourCC tag, size_t size, void* data, size_t* outSize) override;
   int32_t setData(FourCC tag, size_t size, const void* data) override;
@@ -97,7 +97,7 @@ class TextField : public ViewSubclass {
   bool m_combo = false;
   bool m_singleLine = true;
   Justification m_justification = kLeft;
-  int16_t m_selStart = 0, m_selEnd = 0;
+  int32_t m_selStart = 0, m_selEnd = 0;
   std::vector<std::string> m_items;
   std::string m_pendingText;  // the text a set-data event carries
   // The widths of the text's leading parts, measured once for each text

@@ -156,12 +156,12 @@ bool View::addSubview(View* view) {
   for (View* a = this; a; a = a->m_super)
     if (a == view) return false;  // would nest a view in itself
   GtkWidget* w = GTK_WIDGET(view->m_widget);
-  g_object_ref(w);
+  // Kept alive while it has no container.
+  ToolkitRef<GtkWidget> moving(GTK_WIDGET(g_object_ref(w)));
   gtk_container_remove(GTK_CONTAINER(view->m_super->m_widget), w);
   auto& old = view->m_super->m_subviews;
   old.erase(std::remove(old.begin(), old.end(), view), old.end());
   gtk_fixed_put(GTK_FIXED(m_widget), w, int(view->m_frame.origin.x), int(view->m_frame.origin.y));
-  g_object_unref(w);
   view->m_super = this;
   m_subviews.push_back(view);
   view->m_target->setParent(m_target);
@@ -365,6 +365,10 @@ bool View::capture(std::vector<uint8_t>* rgba, int* width, int* height) const {
   // so that another window lying over it cannot change the result.
   GtkWidget* w = GTK_WIDGET(m_widget);
   if (!gtk_widget_get_realized(w) || !rgba) return false;
+  // A layout still pending (a size or content changed since the last frame)
+  // is done first: the toolkit draws nothing for a widget awaiting its size.
+  GtkWidget* top = gtk_widget_get_toplevel(w);
+  if (gtk_widget_is_toplevel(top) && GTK_IS_CONTAINER(top)) gtk_container_check_resize(GTK_CONTAINER(top));
   int cw = gtk_widget_get_allocated_width(w), ch = gtk_widget_get_allocated_height(w);
   if (cw <= 0 || ch <= 0) return false;
   ToolkitRef<cairo_surface_t> surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cw, ch));

@@ -1,6 +1,9 @@
 // The device manager over in-process endpoints and the built-in
 // synthesiser, the device model on top of it, and the wrapper classes.
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "playback/CMacComponent.h"
 #include "playback/CMidiDev.h"
@@ -111,6 +114,49 @@ TEST_F(DeviceTest, SynthesiserChannelsTakeProgramsAndDrumKits) {
                  {0x00002000E0, 0}, {0x000003B0, 0}, {0x000000F8, 0}, {0x000000F0, 1}, {0x00000040, 1}};
   for (const Answer& c : answers) EXPECT_EQ(c.result, midiOutShortMsg(h, c.word)) << std::hex << c.word;
   midiOutClose(h);
+}
+
+// Each channel was made from a request for its instrument's tone as the
+// synthesiser plays it, with a polyphony of 256, typically 1.0.
+TEST_F(DeviceTest, ChannelsAreMadeFromRequestsForTheirTones) {
+  CQTMIDINoteAllocator* a = CQTMIDINoteAllocator::sm_allocator;
+  auto text = [](const uint8_t (&counted)[32]) { return std::string(reinterpret_cast<const char*>(counted + 1), counted[0]); };
+  struct Case {
+    int channel, gmNumber, program;
+    bool drums;
+  } cases[] = {{0, 1, 0, false}, {9, 0x4000, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.channel);
+    const NoteRequest& r = a->GetNoteChannel(c.channel)->GetNoteRequest();
+    EXPECT_EQ(1u, r.flags);
+    EXPECT_EQ(0, r.channelAssignment);
+    EXPECT_EQ((std::vector<uint8_t>{0x01, 0x00}), std::vector<uint8_t>(r.polyphony, r.polyphony + 2));
+    EXPECT_EQ((std::vector<uint8_t>{0x00, 0x01, 0x00, 0x00}),
+              std::vector<uint8_t>(r.typicalPolyphony, r.typicalPolyphony + 4));
+    EXPECT_EQ(256, r.Polyphony());
+    EXPECT_DOUBLE_EQ(1.0, r.TypicalPolyphony());
+    EXPECT_EQ(c.gmNumber, r.tone.gmNumber);
+    EXPECT_EQ(c.gmNumber, r.tone.instrumentNumber);
+    EXPECT_EQ(a->GetSubType(), r.tone.synthesizerType);
+    EXPECT_EQ(Synth()->Name(), text(r.tone.synthesizerName));
+    EXPECT_FALSE(text(r.tone.synthesizerName).empty());
+    EXPECT_EQ(Synth()->InstrumentName(c.program, c.drums), text(r.tone.instrumentName));
+    EXPECT_FALSE(text(r.tone.instrumentName).empty());
+  }
+  // The numbers that name no instrument describe no tone; a request
+  // without polyphony or for another synthesiser gets no channel.
+  ToneDescription tone;
+  for (int number : {0, 129, 0x3FFF, 0x4081}) EXPECT_FALSE(a->StuffToneDescription(number, &tone)) << number;
+  delete a->GetNoteChannel(4);  // synthesiser channel 4 is free again
+  NoteRequest request;
+  ASSERT_TRUE(a->StuffToneDescription(5, &request.tone));
+  EXPECT_EQ(-1, a->AllocateSynthChannel(request));
+  request.polyphony[0] = 1;
+  request.tone.synthesizerType = a->GetSubType() + 1;
+  EXPECT_EQ(-1, a->AllocateSynthChannel(request));
+  request.tone.synthesizerType = 0;  // any synthesiser
+  EXPECT_EQ(4, a->AllocateSynthChannel(request));
+  a->ReleaseSynthChannel(4);
 }
 
 TEST_F(DeviceTest, DeletedChannelLeavesTheAllocatorTable) {

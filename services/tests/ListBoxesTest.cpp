@@ -11,6 +11,7 @@
 #include "framework/windows/Win32Messages.h"
 #include "platform/events/EventLoop.h"
 #include "platform/graphics/Image.h"
+#include "platform/tests/EventPump.h"
 #include "framework/windows/CEdit.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/SyntheticInput.h"
@@ -21,6 +22,8 @@
 #include "services/CScrollListBox.h"
 
 namespace {
+
+using test_support::pumpUntil;
 
 class CParent : public CWnd {
  public:
@@ -47,7 +50,6 @@ class ListBoxesTest : public ::testing::Test {
     parent.Detach();
     window->dispose();
   }
-  void Pump() { plat::EventLoop::main()->run(0.05); }
   plat::Window* window = nullptr;
   CParent parent;
 };
@@ -127,7 +129,7 @@ TEST_F(ListBoxesTest, TextsTooWideEndInDots) {
   ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &parent, 12));
   window->show();
   CDC* dc = nullptr;
-  for (int i = 0; i < 200 && !(dc = list.GetDC()); ++i) Pump();
+  pumpUntil([&] { return (dc = list.GetDC()) != nullptr; });
   ASSERT_NE(dc, nullptr);
   EXPECT_EQ(list.TruncTextWithDots(dc, CRect(0, 0, 2, 10), "long text"), CString("..."));
   EXPECT_EQ(list.TruncTextWithDots(dc, CRect(0, 0, 500, 10), "fits"), CString("fits"));
@@ -171,13 +173,13 @@ TEST_F(ListBoxesTest, PictureOfCellsAndTheMarkedColumn) {
   window->show();
   std::vector<uint8_t> px;
   int w = 0, h = 0;
-  for (int i = 0; i < 100 && !window->contentView()->capture(&px, &w, &h); ++i) Pump();
-  Pump();
-  ASSERT_TRUE(window->contentView()->capture(&px, &w, &h));
-  EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/list-columns.png", px.data(), w, h, size_t(w) * 4));
   auto at = [&](int x, int y) { return &px[(size_t(y) * size_t(w) + size_t(x)) * 4]; };
-  // The dot of row 1 (y 30 ... 50 in the list) in the middle cell (40 ... 80).
-  EXPECT_LT(int(at(10 + 48, 10 + 30)[0]), 60);
+  // The dot of row 1 (y 30 ... 50 in the list) in the middle cell (40 ... 80):
+  // a capture shows it once the list has its place in the window.
+  auto dotShown = [&] { return w > 10 + 48 && h > 10 + 30 && int(at(10 + 48, 10 + 30)[0]) < 60; };
+  EXPECT_TRUE(pumpUntil([&] { return window->contentView()->capture(&px, &w, &h) && dotShown(); }))
+      << "no dot in the marked column";
+  EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/list-columns.png", px.data(), w, h, size_t(w) * 4));
   list.DestroyWindow();
   window->hide();
 }
@@ -194,19 +196,18 @@ TEST_F(ListBoxesTest, AClickLetsTheParentEditTheCellUnderIt) {
   list.AddString("2\tFlute\twoodwinds");
   window->show();
   plat::View* v = list.PlatformView();
-  for (int i = 0; i < 200 && !v->isVisible(); ++i) Pump();
-  Pump();
+  ASSERT_TRUE(test_support::pumpUntilShown(v));
   plat::synthesizeMouse(v, plat::MouseAction::kPress, plat::Point{60, 25}, 1);
   plat::synthesizeMouse(v, plat::MouseAction::kRelease, plat::Point{60, 25}, 1);
   // The posted press, taken from the queue or already handed to the parent.
   LPARAM where = -1;
-  for (int i = 0; i < 200 && where < 0; ++i) {
+  pumpUntil([&] {
     MSG msg{};
     if (::PeekMessage(&msg, parent.m_hWnd, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE)) where = msg.lParam;
     for (const std::string& entry : parent.log)
       if (entry.rfind("513 ", 0) == 0) where = LPARAM(std::stoll(entry.substr(entry.rfind(' ') + 1)));
-    if (where < 0) Pump();
-  }
+    return where >= 0;
+  });
   ASSERT_GE(where, 0);
   EXPECT_EQ(list.GetCurSel(), 1);
   // The parent's side: the point in its own coordinates, the cell under it.
@@ -225,7 +226,8 @@ TEST_F(ListBoxesTest, AClickLetsTheParentEditTheCellUnderIt) {
   list.m_rectExclude = cell;
   list.m_rectExclude.InflateRect(2, 2);
   list.Invalidate(FALSE);
-  for (int i = 0; i < 10; ++i) Pump();
+  // The picture is taken once the editor has its place over the cell.
+  ASSERT_TRUE(test_support::pumpUntilShown(editor.PlatformView()));
   std::vector<uint8_t> px;
   int w = 0, h = 0;
   ASSERT_TRUE(window->contentView()->capture(&px, &w, &h));

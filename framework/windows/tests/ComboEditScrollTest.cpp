@@ -177,7 +177,7 @@ TEST_F(ControlDataTest, EditFieldSelectionAndChangeReports) {
   auto* edit = dynamic_cast<CEdit*>(dlg.GetDlgItem(12));
   ASSERT_NE(edit, nullptr);
   plat::View* v = edit->PlatformView();
-  int16_t sel[2] = {-1, -1};
+  int32_t sel[2] = {-1, -1};
   auto readSel = [&] { plat::getViewData(v, plat::fourCC("sele"), sizeof sel, sel, nullptr); };
   EXPECT_EQ(edit->SetSel(0, -1), 0);
   readSel();

@@ -165,7 +165,7 @@ class Documents : public ::testing::Test {
       m_main->DestroyWindow();
       AfxGetModuleState()->m_pMainWnd = nullptr;
     }
-    test_support::pump();
+    test_support::pump(0);
     delete m_app;
     std::error_code ec;
     if (!m_dir.empty()) fs::remove_all(m_dir, ec);
@@ -225,7 +225,7 @@ TEST_F(Documents, ATemplateMakesNumberedDocumentsWithTheirFramesAndViews) {
 
   // Closing destroys the frame and the document.
   first->OnCloseDocument();
-  test_support::pump();
+  test_support::pumpUntil([&] { return m_app->GetOpenDocumentCount() == 1; });
   EXPECT_EQ(m_app->GetOpenDocumentCount(), 1);
   EXPECT_EQ(second->GetTitle(), "Text2");
 }
@@ -292,7 +292,7 @@ TEST_F(Documents, OpensChangesAsksSavesAndSavesAs) {
   // Closing an unchanged document asks nothing.
   m_app->prompts.clear();
   doc->OnFileClose();
-  test_support::pump();
+  test_support::pumpUntil([&] { return m_app->GetOpenDocumentCount() == 0; });
   EXPECT_TRUE(m_app->prompts.empty());
   EXPECT_EQ(m_app->GetOpenDocumentCount(), 0);
 }
@@ -396,7 +396,7 @@ TEST_F(Documents, OpeningReportsEachFailureAndLeavesNoDocument) {
     ASSERT_EQ(m_app->prompts.size(), 1u) << c.name;
     EXPECT_EQ(m_app->prompts[0], c.message);
   }
-  test_support::pump();
+  test_support::pump(0);
   EXPECT_EQ(m_app->GetOpenDocumentCount(), 1);
   EXPECT_EQ(std::string((*m_app->m_pRecentFileList)[0]), Path("empty.txt"));
 
@@ -441,7 +441,7 @@ TEST_F(Documents, FramesOfOneDocumentAreNumberedAndClosingOneAsksNothing) {
   EXPECT_TRUE(doc->CanCloseFrame(second));  // shown elsewhere: no question
   EXPECT_TRUE(m_app->prompts.empty());
   second->DestroyWindow();
-  test_support::pump();
+  test_support::pumpUntil([&] { return ViewsOf(doc).size() == 1; });
   ASSERT_EQ(ViewsOf(doc).size(), 1u);
   EXPECT_EQ(first->m_nWindow, 0);
   m_app->answers = {IDNO};
@@ -551,7 +551,8 @@ TEST_F(Documents, TheMainFrameTilesTheDocumentFrames) {
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
   m_main->OnMDIWindowCmd(ID_WINDOW_TILE_VERT);
-  test_support::pump(1.0);  // lets the frames lay out their views before a picture
+  // The frames lay out their views before a picture.
+  for (CDocument* doc : {first, second}) ASSERT_TRUE(test_support::pumpUntilShown(ViewsOf(doc).at(0)->PlatformView()));
 
   // Tiled one above the other (cascading would offset them by a title bar).
   CRect a, b;

@@ -715,7 +715,7 @@ TEST_F(FrameTest, ScreenshotOfTheMainFrameWithTwoTiledDocumentFrames) {
     int w = 0, h = 0;
     ASSERT_TRUE(pumpUntil([&] {
       return f->m_pCreatedView->PlatformView()->capture(&px, &w, &h) && w == ra.Width() && h == ra.Height();
-    }, 5)) << "the view shows " << w << " x " << h;
+    })) << "the view shows " << w << " x " << h;
   }
   if (!path) return;
   // The desktop as the windows show it, back to front.
@@ -725,10 +725,9 @@ TEST_F(FrameTest, ScreenshotOfTheMainFrameWithTwoTiledDocumentFrames) {
   std::vector<uint8_t> shot(size_t(W) * H * 4, 90);
   std::vector<CFrameWnd*> order = {main, a, b};
   for (CFrameWnd* f : order) {
-    pump(0.2);
     std::vector<uint8_t> px;
     int w = 0, h = 0;
-    if (!f->PlatformWindow()->contentView()->capture(&px, &w, &h)) continue;
+    if (!pumpUntil([&] { return f->PlatformWindow()->contentView()->capture(&px, &w, &h); })) continue;
     CRect r = PlacedAt(f);
     for (int y = 0; y < h && r.top + y < H; ++y)
       for (int x = 0; x < w && r.left + x < W; ++x)
@@ -832,7 +831,7 @@ TEST_F(FrameTest, TheMainFrameShowsItsMenuBarWhichOpensByMouseAndKeyAndFramesTil
   main->MoveWindow(40, 240, 500, 200, TRUE);
   main->ShowWindow(SW_SHOW);
   plat::Window* window = main->PlatformWindow();
-  ASSERT_TRUE(pumpUntil([&] { return plat::Menu::isMenuBarShownIn(window); }, 5)) << "no menu bar in the window";
+  ASSERT_TRUE(pumpUntil([&] { return plat::Menu::isMenuBarShownIn(window); })) << "no menu bar in the window";
   ASSERT_NE(nullptr, plat::Menu::rootMenu());
   EXPECT_EQ(window, plat::Menu::menuBarWindow());
 
@@ -840,29 +839,29 @@ TEST_F(FrameTest, TheMainFrameShowsItsMenuBarWhichOpensByMouseAndKeyAndFramesTil
   CTestChild* song = NewChild("Song");
   ASSERT_NE(nullptr, song);
   song->DestroyWindow();
-  pump(0.1);
+  pump(0);
   EXPECT_TRUE(plat::Menu::isMenuBarShownIn(window));
 
   // A click on the first title opens its menu; so does the menu key (F10).
   window->select();
-  pump(0.1);
+  pump(0);
   // The bar's menus as the active main frame shows them.
   auto first = [] { return plat::Menu::rootMenu()->submenu(1); };
   ASSERT_NE(nullptr, first());
   ASSERT_TRUE(plat::Menu::clickMenuBarTitle(1));
-  EXPECT_TRUE(pumpUntil([&] { return plat::Menu::openBarMenu() == first(); }, 5)) << "the click opened no menu";
+  EXPECT_TRUE(pumpUntil([&] { return plat::Menu::openBarMenu() == first(); })) << "the click opened no menu";
   plat::Menu::closeMenuBar();
-  ASSERT_TRUE(pumpUntil([&] { return plat::Menu::openBarMenu() == nullptr; }, 5));
+  ASSERT_TRUE(pumpUntil([&] { return plat::Menu::openBarMenu() == nullptr; }));
   const int kF10 = 109;
   ASSERT_TRUE(plat::synthesizeKey(window, kF10, true));
   plat::synthesizeKey(window, kF10, false);
-  EXPECT_TRUE(pumpUntil([&] { return plat::Menu::openBarMenu() == first(); }, 5)) << "the menu key opened no menu";
+  EXPECT_TRUE(pumpUntil([&] { return plat::Menu::openBarMenu() == first(); })) << "the menu key opened no menu";
   plat::Menu::closeMenuBar();
-  ASSERT_TRUE(pumpUntil([&] { return plat::Menu::openBarMenu() == nullptr; }, 5));
+  ASSERT_TRUE(pumpUntil([&] { return plat::Menu::openBarMenu() == nullptr; }));
 
   // Tiled and cascaded document frames leave the menu bar uncovered.
   plat::Rect bar;
-  ASSERT_TRUE(pumpUntil([&] { return plat::Menu::menuBarFrame(&bar) && bar.minY() >= 200; }, 5));
+  ASSERT_TRUE(pumpUntil([&] { return plat::Menu::menuBarFrame(&bar) && bar.minY() >= 200; }));
   std::vector<CTestChild*> frames;
   for (int i = 0; i < 4; ++i) frames.push_back(NewChild("Tile"));
   for (void (*arrange)() : {&CFrameWnd::TileFrames, &CFrameWnd::CascadeFrames}) {

@@ -16,6 +16,7 @@
 #include "platform/events/Event.h"
 #include "platform/events/EventLoop.h"
 #include "platform/events/SymbolicHotKeys.h"
+#include "platform/tests/EventPump.h"
 #include "platform/windows/Application.h"
 #include "platform/windows/Keys.h"
 #include "platform/windows/SyntheticInput.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-void pump(double s = 0.05) { plat::EventLoop::main()->run(s); }
+using test_support::pumpUntil;
 
 class CInputFrame : public CWnd {
  public:
@@ -87,7 +88,7 @@ class InputEventTest : public ::testing::Test {
     ASSERT_TRUE(view.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, 10, 10, 150, 120, frame.m_hWnd, 5));
     frame.PlatformWindow()->select();
     frame.PlatformWindow()->setKeyboardFocus(view.PlatformView(), -1);
-    pump(0.2);
+    ASSERT_TRUE(test_support::pumpUntilShown(view.PlatformView()));
   }
   void TearDown() override {
     delete app;
@@ -107,16 +108,15 @@ TEST_F(InputEventTest, AnOptionClickIsARightClickAndADoubleClickWithoutItsEntryI
   plat::synthesizeMouse(v, MouseAction::kRelease, plat::Point{4, 6}, 1, plat::kOptionKey);
   plat::synthesizeMouse(v, MouseAction::kPress, plat::Point{8, 9}, 1, plat::kControlKey);
   plat::synthesizeMouse(v, MouseAction::kRelease, plat::Point{8, 9}, 1, plat::kControlKey);
-  pump(0.6);  // past the double-click time
   plat::synthesizeMouse(v, MouseAction::kPress, plat::Point{20, 30}, 1);
   plat::synthesizeMouse(v, MouseAction::kRelease, plat::Point{20, 30}, 1);
   plat::synthesizeMouse(v, MouseAction::kPress, plat::Point{20, 30}, 1);
   plat::synthesizeMouse(v, MouseAction::kRelease, plat::Point{20, 30}, 1);
-  pump();
   // Option-click: the right button; control-click with the primary button:
   // the right button's flag with the control flag (MK_CONTROL 8, MK_RBUTTON 2).
   std::vector<std::string> expected = {"rdown 1 4,6", "rup 0 4,6", "ldown 10 8,9", "lup 8 8,9",
                                        "ldown 1 20,30", "lup 0 20,30", "ldown 1 20,30", "lup 0 20,30"};
+  pumpUntil([&] { return view.log.size() >= expected.size(); });
   EXPECT_EQ(expected, view.log);
 }
 
@@ -124,7 +124,7 @@ TEST_F(InputEventTest, WheelTurnsCarryDeltaAxisAndTheScreenPoint) {
   plat::View* v = view.PlatformView();
   plat::synthesizeWheel(v, plat::Point{15, 25}, 1);
   plat::synthesizeWheel(v, plat::Point{15, 25}, -1, true);
-  pump();
+  pumpUntil([&] { return view.log.size() >= 2; });
   POINT screen = {15, 25};
   view.ClientToScreen(&screen);
   std::string at = std::to_string(screen.x) + "," + std::to_string(screen.y);
@@ -142,10 +142,10 @@ TEST_F(InputEventTest, ModifierKeysAndHeldKeysArriveWithTheirCountsAndFlags) {
   plat::synthesizeKey(w, plat::kKeyS, true);
   plat::synthesizeKey(w, plat::kKeyS, true);
   plat::synthesizeKey(w, plat::kKeyS, false);
-  pump();
   std::vector<std::string> expected = {"keydown 16 0 0", "keyup 16 0 49152",
                                        "keydown 83 0 0", "keydown 83 1 16384", "keydown 83 2 16384",
                                        "keyup 83 2 49152"};
+  pumpUntil([&] { return view.log.size() >= expected.size(); });
   EXPECT_EQ(expected, view.log);
 }
 

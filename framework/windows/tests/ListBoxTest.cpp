@@ -203,16 +203,17 @@ TEST_F(ListBoxTest, RowGeometryAndTheRowUnderAPoint) {
 TEST_F(ListBoxTest, ClicksChangeTheSelectionAndTellTheParentOnlyOnChange) {
   Fill({"a", "b", "c"});
   window->show();
-  ASSERT_TRUE(test_support::pumpUntil([&] { return list->PlatformView()->isVisible(); }));
-  test_support::pump(0.1);
   plat::View* v = list->PlatformView();
+  ASSERT_TRUE(test_support::pumpUntilShown(v));
+  // Each click tells the parent one thing: wait for it before the next.
   auto click = [&](double y, uint32_t mods = 0) {
+    const size_t told = dlg.log.size();
     plat::synthesizeMouse(v, plat::MouseAction::kPress, plat::Point{30, y}, 1, mods);
     plat::synthesizeMouse(v, plat::MouseAction::kRelease, plat::Point{30, y}, 1, mods);
-    test_support::pump(0.05);
+    test_support::pumpUntil([&] { return dlg.log.size() > told; });
   };
   click(30);  // row 1
-  ASSERT_TRUE(test_support::pumpUntil([&] { return !dlg.log.empty(); }, 5));
+  ASSERT_FALSE(dlg.log.empty());
   EXPECT_EQ(list->GetCurSel(), 1);
   EXPECT_EQ(list->GetCaretIndex(), 1);
   click(30);  // the same row again: a double click, the selection unchanged
@@ -252,11 +253,10 @@ TEST_F(ListBoxTest, PictureOfAListWithColumns) {
   list->SetCurSel(1);
   list->SetColumnWidth(0, 90);
   window->show();
-  ASSERT_TRUE(test_support::pumpUntil([&] { return list->PlatformView()->isVisible(); }));
-  test_support::pump(0.2);
+  ASSERT_TRUE(test_support::pumpUntilShown(list->PlatformView()));
   std::vector<uint8_t> px;
   int w = 0, h = 0;
-  ASSERT_TRUE(test_support::pumpUntil([&] { return window->contentView()->capture(&px, &w, &h); }, 5));
+  ASSERT_TRUE(window->contentView()->capture(&px, &w, &h));
   EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/list-box.png", px.data(), w, h, size_t(w) * 4));
   // The selected row (row 1, y 20 ... 40 in the list at 10, 10) is highlighted.
   auto at = [&](int x, int y) { return &px[(size_t(y) * size_t(w) + size_t(x)) * 4]; };

@@ -144,26 +144,26 @@ TEST_F(ListCtrlTest, AClickOnAColumnHeaderSortsByItAndASecondClickReverses) {
   Fill({{"10", "x"}, {"9", "y"}, {"100", "z"}});
   window->show();
   plat::View* v = list->PlatformView();
+  ASSERT_TRUE(test_support::pumpUntilShown(v));
   // The header of the second column ("As number", numeric).
   ASSERT_TRUE(plat::synthesizeMouse(v, plat::MouseAction::kPress, plat::Point{150, 8}, 1));
   plat::synthesizeMouse(v, plat::MouseAction::kRelease, plat::Point{150, 8}, 1);
-  ASSERT_TRUE(test_support::pumpUntil([&] { return browser->sortProperty() != 0; }, 5));
+  ASSERT_TRUE(test_support::pumpUntil([&] { return browser->sortProperty() != 0; }));
   EXPECT_EQ(plat::fourCC("con1"), browser->sortProperty());
   EXPECT_EQ((std::vector<std::string>{"100", "10", "9"}), Column0ByRow());
   ASSERT_TRUE(plat::synthesizeMouse(v, plat::MouseAction::kPress, plat::Point{150, 8}, 1));
   plat::synthesizeMouse(v, plat::MouseAction::kRelease, plat::Point{150, 8}, 1);
-  ASSERT_TRUE(test_support::pumpUntil([&] { return browser->sortOrder() == plat::DataBrowser::kSortDescending; }, 5));
+  ASSERT_TRUE(test_support::pumpUntil([&] { return browser->sortOrder() == plat::DataBrowser::kSortDescending; }));
   EXPECT_EQ((std::vector<std::string>{"9", "10", "100"}), Column0ByRow());
   // A click on the second displayed row selects the item shown there (row 0
   // of the list, "10").
   ASSERT_TRUE(plat::synthesizeMouse(v, plat::MouseAction::kPress, plat::Point{40, 18 + 20 + 5}, 1));
   plat::synthesizeMouse(v, plat::MouseAction::kRelease, plat::Point{40, 18 + 20 + 5}, 1);
-  ASSERT_TRUE(test_support::pumpUntil([&] { return list->GetSelectedCount() == 1; }, 5));
+  ASSERT_TRUE(test_support::pumpUntil([&] { return list->GetSelectedCount() == 1; }));
   EXPECT_EQ(0, list->GetNextItem(-1, LVNI_SELECTED));
-  test_support::pump(0.2);
   std::vector<uint8_t> px;
   int w = 0, h = 0;
-  ASSERT_TRUE(test_support::pumpUntil([&] { return v->capture(&px, &w, &h); }, 5));
+  ASSERT_TRUE(v->capture(&px, &w, &h));
   EXPECT_TRUE(plat::WritePng("list-ctrl.png", px.data(), w, h, size_t(w) * 4));
 }
 

@@ -266,7 +266,6 @@ TEST(CommandUI, RoutingGuardsRestoreThePreviousFrameAndView) {
 
 namespace {
 
-using test_support::pump;
 using test_support::pumpUntil;
 
 // A main window that updates opening menus through the command chain (as
@@ -315,7 +314,8 @@ class MenuWindowTest : public ::testing::Test {
     ResetMenuBarNibID();
     ASSERT_TRUE(SetMenuBarFromNib(129));
     plat::Menu::setMenuBarWindow(frame.PlatformWindow());
-    pump(0.1);
+    ASSERT_TRUE(pumpUntil([&] { return plat::Menu::isMenuBarShownIn(frame.PlatformWindow()); }))
+        << "the menu bar never showed";
   }
   void TearDown() override {
     plat::Menu::setMenuBarWindow(nullptr);
@@ -371,14 +371,14 @@ TEST_F(MenuWindowTest, AKeyEquivalentArrivesAsTheMenuCommandNotAsAKey) {
   plat::synthesizeKey(w, n, false, plat::kControlKey);
   plat::synthesizeKey(w, z, true, plat::kControlKey | plat::kShiftKey);
   plat::synthesizeKey(w, z, false, plat::kControlKey | plat::kShiftKey);
-  ASSERT_TRUE(pumpUntil([&] { return frame.commands.size() >= 2; }, 10))
+  ASSERT_TRUE(pumpUntil([&] { return frame.commands.size() >= 2; }))
       << frame.commands.size() << " commands, " << frame.keys.size() << " keys";
   EXPECT_EQ((std::vector<UINT>{57600, 57644}), frame.commands);
   EXPECT_TRUE(frame.keys.empty());
   // A key without the command key is a key.
   plat::synthesizeKey(w, n, true);
   plat::synthesizeKey(w, n, false);
-  ASSERT_TRUE(pumpUntil([&] { return !frame.keys.empty(); }, 10));
+  ASSERT_TRUE(pumpUntil([&] { return !frame.keys.empty(); }));
   EXPECT_EQ(UINT('N'), frame.keys[0]);
   EXPECT_EQ(2u, frame.commands.size());
 }

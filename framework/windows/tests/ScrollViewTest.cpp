@@ -87,7 +87,7 @@ class ScrollViewTest : public ::testing::Test {
     view->OnInitialUpdate();
     bar = frame->m_pStatusBarMac;
     frame->ShowWindow(SW_SHOW);
-    pumpUntil([&] { return view->draws > 0; }, 5);
+    pumpUntil([&] { return view->draws > 0; });
   }
   void TearDown() override {
     AfxGetModuleState()->m_pMainWnd = nullptr;
@@ -318,7 +318,16 @@ TEST_F(ScrollViewTest, ScreenshotOfADocumentWindowWithItsStatusBarAndAScrolledVi
   for (int i = 0; i < 11; ++i) bar->SetPaneSize(i, widths[i]);
   frame->SetWindowPos(nullptr, 0, 0, 760, 420, SWP_NOMOVE | SWP_NOZORDER);
   frame->RecalcLayout(TRUE);
-  pump(0.2);
+  // The toolkit lays the bar and the view out at the sizes the frame gave
+  // them before the picture is taken.
+  auto laidOut = [](CWnd* wnd) {
+    CRect r;
+    wnd->GetClientRect(&r);
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    return wnd->PlatformView()->capture(&px, &w, &h) && w == r.Width() && h == r.Height();
+  };
+  ASSERT_TRUE(pumpUntil([&] { return laidOut(bar) && laidOut(view); })) << "the frame's new size was never laid out";
   CRect client;
   bar->GetClientRect(&client);
   bar->RecalculatePositions(client.Width());
@@ -331,7 +340,7 @@ TEST_F(ScrollViewTest, ScreenshotOfADocumentWindowWithItsStatusBarAndAScrolledVi
   bar->m_nViewMode = 1;
   bar->UpdateIcons();
   view->ScrollToPosition(CPoint(150, 120));
-  pump(0.3);
+  pump(0);
   std::vector<uint8_t> px;
   int w = 0, h = 0;
   ASSERT_TRUE(frame->PlatformWindow()->contentView()->capture(&px, &w, &h));

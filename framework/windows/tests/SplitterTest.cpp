@@ -224,7 +224,7 @@ TEST_F(SplitterTest, ThePanesFollowTheFrameWhenItIsResizedAndKeepTheSplitsPropor
   // 600 x 400 to 900 x 700, as the user drags the window's corner; then back.
   for (const CSize& size : {CSize(900, 700), CSize(600, 400)}) {
     frame->MoveWindow(0, 0, size.cx, size.cy, TRUE);
-    ASSERT_TRUE(pumpUntil([&] { return FrameOf(frame->split.PlatformView()) == CRect(0, 0, size.cx, size.cy); }, 5))
+    ASSERT_TRUE(pumpUntil([&] { return FrameOf(frame->split.PlatformView()) == CRect(0, 0, size.cx, size.cy); }))
         << "the splitter keeps " << FrameOf(frame->split.PlatformView()).Width() << " x "
         << FrameOf(frame->split.PlatformView()).Height();
     const int half = (size.cy - 15 - 7) / 2;
@@ -266,7 +266,7 @@ TEST_F(SplitterTest, AClickOnTheSharedBarScrollsEveryPaneOfTheColumnFromTheSameS
   const plat::Point arrow{v->frame().size.width - 5, 7};
   ASSERT_TRUE(plat::synthesizeMouse(v, plat::MouseAction::kPress, arrow, 1));
   ASSERT_TRUE(plat::synthesizeMouse(v, plat::MouseAction::kRelease, arrow, 1));
-  ASSERT_TRUE(pumpUntil([&] { return !Pane(1)->scrolledTo.empty(); }, 5));
+  ASSERT_TRUE(pumpUntil([&] { return !Pane(1)->scrolledTo.empty(); }));
   // The bar's own step (to 101), then the line step of each pane from there.
   EXPECT_EQ((std::vector<int>{101, 111}), Pane(0)->scrolledTo);
   EXPECT_EQ(Pane(0)->scrolledTo, Pane(1)->scrolledTo);
@@ -295,29 +295,29 @@ TEST_F(SplitterTest, DraggingTheBarMovesTheRatioAndStopsAtTheEdges) {
   ASSERT_NE(nullptr, Open());
   SetRatio(0.5f);
   frame->ShowWindow(SW_SHOW);
-  pump(0.1);
   plat::View* v = frame->split.PlatformView();
+  ASSERT_TRUE(test_support::pumpUntilShown(v));
+  auto ratioNear = [&](double r) { return std::fabs(Split()->m_ratio - r) <= 1e-5; };
   // The bar lies at y 189 ... 196; grab it 3 pixels below its top.
   ASSERT_TRUE(plat::synthesizeMouse(v, plat::MouseAction::kPress, plat::Point{300, 192}, 1));
-  pump();
-  ASSERT_TRUE(Split()->IsTracking());
+  ASSERT_TRUE(pumpUntil([&] { return Split()->IsTracking(); }));
   ASSERT_TRUE(plat::synthesizeMouse(v, plat::MouseAction::kMove, plat::Point{300, 92}, 1));
-  pump();
+  pumpUntil([&] { return ratioNear(0.5 - 100.0 / 378.0); });
   EXPECT_NEAR(0.5 - 100.0 / 378.0, Split()->m_ratio, 1e-5);
   EXPECT_NEAR(89, FrameOf(Pane(0)->PlatformView()).Height(), 1);
   // Far beyond the top: the bar stops at the edge less the grab offset.
   ASSERT_TRUE(plat::synthesizeMouse(v, plat::MouseAction::kMove, plat::Point{300, -500}, 1));
-  pump();
+  pumpUntil([&] { return ratioNear(0); });
   EXPECT_NEAR(0.0f, Split()->m_ratio, 1e-5);
   ASSERT_TRUE(plat::synthesizeMouse(v, plat::MouseAction::kMove, plat::Point{300, 5000}, 1));
-  pump();
+  pumpUntil([&] { return ratioNear(1); });
   EXPECT_FLOAT_EQ(1.0f, Split()->m_ratio);
   ASSERT_TRUE(plat::synthesizeMouse(v, plat::MouseAction::kRelease, plat::Point{300, 5000}, 1));
-  pump();
+  pumpUntil([&] { return !Split()->IsTracking(); });
   EXPECT_FALSE(Split()->IsTracking());
   // A click on a pane starts no drag.
   ASSERT_TRUE(plat::synthesizeMouse(Pane(1)->PlatformView(), plat::MouseAction::kPress, plat::Point{5, 5}, 1));
-  pump();
+  pump(0);
   EXPECT_FALSE(Split()->IsTracking());
   plat::synthesizeMouse(Pane(1)->PlatformView(), plat::MouseAction::kRelease, plat::Point{5, 5}, 1);
 }
@@ -345,7 +345,7 @@ TEST_F(SplitterTest, ScreenshotOfASplitFrameAndItsOverlay) {
   plat::View* v = frame->split.PlatformView();
   std::vector<uint8_t> px;
   int w = 0, h = 0;
-  ASSERT_TRUE(pumpUntil([&] { pump(0.1); return v->capture(&px, &w, &h) && w == 600 && h == 400; }, 5));
+  ASSERT_TRUE(pumpUntil([&] { return v->capture(&px, &w, &h) && w == 600 && h == 400; }));
   // The bar's ridges sit in its middle: dark and light lines across it.
   const int barTop = int(std::trunc(378 * 0.4));
   auto at = [&](int x, int y) { return &px[(size_t(y) * w + x) * 4]; };
@@ -356,9 +356,8 @@ TEST_F(SplitterTest, ScreenshotOfASplitFrameAndItsOverlay) {
   SetOrientation(2);
   SetRatio(0.3f);
   ASSERT_TRUE(pumpUntil([&] {
-    pump(0.1);
     return v->capture(&px, &w, &h) && w == 600 && h == 400 && at(5, 200)[2] < 200 && at(5, 200)[2] > 60;
-  }, 5));
+  }));
   EXPECT_TRUE(plat::WritePng("split-overlay.png", px.data(), w, h, size_t(w) * 4));
 }
 

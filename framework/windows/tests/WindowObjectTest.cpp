@@ -133,6 +133,7 @@ END_MESSAGE_MAP()
 
 using test_support::pump;
 using test_support::pumpUntil;
+using test_support::pumpUntilShown;
 
 class WindowObjectTest : public ::testing::Test {
  protected:
@@ -205,12 +206,12 @@ TEST_F(WindowObjectTest, SyntheticMouseAndKeysReachTheMap) {
   plat::synthesizeKey(w, plat::kKeyA, false);
   plat::synthesizeKey(w, plat::kKeyRight, true);
   plat::synthesizeKey(w, plat::kKeyRight, false);
-  pump();
   std::vector<std::string> expected = {
       "down 1 5,7", "up 0 5,7", "dblclk 1 5,7", "up 0 5,7", "rdown 2 50,60",
       // Key handlers get the high word of lParam as their flags: bit 8 for
       // an extended key, 0xC000 for a release.
       "keydown 65 0", "char 97", "keyup 65 49152", "keydown 39 256", "char 29", "keyup 39 49408"};
+  pumpUntil([&] { return view.log.size() >= expected.size(); });
   EXPECT_EQ(expected, view.log);
 }
 
@@ -244,7 +245,7 @@ TEST_F(WindowObjectTest, PostsFromFourThreadsArriveInOrderAndStaleOnesAreDropped
   EXPECT_FALSE(IsWindow(stale));
   EXPECT_FALSE(::PostMessageA(stale, WM_USER + 7, 3, 3));
   EXPECT_FALSE(::PeekMessage(&peeked, stale, 0, 0, PM_NOREMOVE));
-  pump();
+  pump(0);
   EXPECT_EQ(0u, frame.GetChildren().count(10));
 }
 
@@ -353,7 +354,7 @@ END_MESSAGE_MAP()
 TEST_F(WindowObjectTest, PostedMessagesReachEachHandlerWithItsParameters) {
   CAllMessagesView v;
   ASSERT_TRUE(v.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, 10, 150, 60, 20, frame.m_hWnd, 22));
-  pump();
+  ASSERT_TRUE(pumpUntilShown(v.PlatformView()));
   v.got.clear();
   const WPARAM self = reinterpret_cast<WPARAM>(v.m_hWnd);
   WINDOWPOS pos = {};
@@ -424,7 +425,7 @@ TEST_F(WindowObjectTest, PostedMessagesReachEachHandlerWithItsParameters) {
 TEST_F(WindowObjectTest, AWindowDraggedWithoutResizingIsMovingNotSizing) {
   CAllMessagesView v;
   ASSERT_TRUE(v.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, 10, 150, 60, 20, frame.m_hWnd, 23));
-  pump();
+  ASSERT_TRUE(pumpUntilShown(v.PlatformView()));
   v.got.clear();
   plat::Window* w = frame.PlatformWindow();
   plat::Event* e = plat::Event::create(plat::kEventClassWindow, plat::kEventWindowBoundsChanging, plat::currentEventTime());
@@ -604,7 +605,9 @@ TEST_F(WindowObjectTest, EachIdlePeriodBringsOneUpdatePassToTheMainWindowAndItsC
   ASSERT_TRUE(app->InstallIdleTimer());
   ASSERT_TRUE(pumpUntil([&] { return frame.idlePasses >= 1; }));
   EXPECT_EQ(1, view.idlePasses);
-  pump(0.5);  // idle on: no further pass
+  // Idle on: the second idle call finds nothing more to do and ends the
+  // period's work without a further pass.
+  ASSERT_TRUE(pumpUntil([&] { return app->m_nIdleCount < 0; }));
   EXPECT_EQ(1, frame.idlePasses);
   plat::EventLoop::main()->noteUserEvent();  // a key or a click ends the idle period
   ASSERT_TRUE(pumpUntil([&] { return frame.idlePasses >= 2; }));
@@ -667,7 +670,12 @@ TEST_F(WindowObjectTest, AViewDrawsOnceInItsOwnPlaceAndTakesOnlyItsOwnSize) {
   view.sizes.clear();
   frame.MoveWindow(40, 40, 300, 260);
   view.MoveWindow(20, 20, 170, 130);
-  pump();
+  // Every size the view is told comes before the window's content has its
+  // new size.
+  CRect client;
+  frame.GetClientRect(&client);
+  ASSERT_TRUE(pumpUntil([&] { return content->capture(&px, &w, &h) && w == client.Width() && h == client.Height(); }))
+      << "the window never took its new size";
   ASSERT_FALSE(view.sizes.empty());
   for (const CSize& size : view.sizes) EXPECT_EQ(CSize(170, 130), size);
 }
@@ -721,8 +729,8 @@ TEST_F(WindowObjectTest, AnExceptionFromAnyHandlerShowsTheStopAlertAndTheLoopGoe
   CThrowingView tv;
   ASSERT_TRUE(tv.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, 10, 10, 100, 80, tf.m_hWnd, 3));
   tf.PlatformWindow()->select();
-  pump(0.2);
   plat::View* v = tv.PlatformView();
+  ASSERT_TRUE(pumpUntilShown(v));
   plat::Window* w = tf.PlatformWindow();
   // A handler of the platform's own, reached from the toolkit without the
   // framework's handler frames.
@@ -757,7 +765,7 @@ TEST_F(WindowObjectTest, AnExceptionFromAnyHandlerShowsTheStopAlertAndTheLoopGoe
     plat::HeadlessAlerts::Reset();
     g_throwIn = c.where;
     c.act();
-    EXPECT_TRUE(pumpUntil([] { return !plat::HeadlessAlerts::TakeShown().empty(); }, 5))
+    EXPECT_TRUE(pumpUntil([] { return !plat::HeadlessAlerts::TakeShown().empty(); }))
         << "no stop alert";
     g_throwIn.clear();
     tv.KillTimer(1);
@@ -798,14 +806,14 @@ TEST_F(WindowObjectTest, PostsFromWorkersRaceSafelyWithWindowsBeingCreatedAndDes
   }
   stop.store(true);
   for (auto& th : workers) th.join();
-  pump();
+  pump(0);
 }
 
 TEST_F(WindowObjectTest, APostFromAWorkerTakesThePointerPositionLastKnownOnTheMainThread) {
   // A made-up movement over the view reports a position where the window
   // system's pointer is not; a worker must not ask the window system.
   plat::synthesizeMouse(view.PlatformView(), plat::MouseAction::kMove, plat::Point{7, 9}, 0);
-  pump();
+  pump(0);
   std::thread([&] { EXPECT_TRUE(::PostMessageA(view.m_hWnd, WM_USER + 8, 0, 0)); }).join();
   MSG m;
   ASSERT_TRUE(::PeekMessage(&m, view.m_hWnd, WM_USER + 8, WM_USER + 8, PM_REMOVE));
@@ -828,28 +836,30 @@ TEST_F(WindowObjectTest, AQueuedCommandForAWindowDestroyedMeanwhileTakesTheFallb
 }
 
 TEST_F(WindowObjectTest, ValidatingTakesBackAPendingRedraw) {
-  // The window's first exposes may still be on their way (late on a busy
-  // machine), and a stray one can arrive at any time: wait until no draw has
-  // come for a while, and try again when a draw came all the same. Without
-  // the validation every attempt draws.
-  auto waitForQuiet = [&] {
-    for (int tries = 0, seen = -1; tries < 20 && seen != view.draws; ++tries) {
-      seen = view.draws;
-      pump(0.3);
-    }
+  // A second view beside the first, overlapping nothing: the window draws
+  // what is pending in one pass, so once the witness has redrawn, a redraw
+  // of the view still pending would have come too. An expose from the
+  // server can arrive at any time and redraw both: try again when one did.
+  // Without the validation every attempt draws.
+  CTestView witness;
+  ASSERT_TRUE(witness.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, 190, 145, 40, 30, frame.m_hWnd, 10));
+  auto settle = [&] {
+    const int seen = witness.draws;
+    witness.Invalidate();
+    return pumpUntil([&] { return witness.draws > seen; });
   };
   bool heldBack = false;
   for (int attempt = 0; attempt < 3 && !heldBack; ++attempt) {
-    waitForQuiet();
+    ASSERT_TRUE(settle()) << "the witness never redrew";
     const int before = view.draws;
     view.Invalidate();
     EXPECT_TRUE(view.RedrawWindow(nullptr, nullptr, RDW_VALIDATE));
-    pump(0.3);
+    ASSERT_TRUE(settle());
     const bool wholeHeldBack = view.draws == before;
     CRect part(0, 0, 50, 50);
     view.InvalidateRect(&part);
     EXPECT_TRUE(view.RedrawWindow(&part, nullptr, RDW_VALIDATE));
-    pump(0.3);
+    ASSERT_TRUE(settle());
     heldBack = wholeHeldBack && view.draws == before;
   }
   EXPECT_TRUE(heldBack);
@@ -937,7 +947,7 @@ int32_t send(plat::Event* e, plat::EventTarget* target) {
 TEST_F(WindowObjectTest, CursorHitTestLeaveSizingAndControlEntriesReceiveTheirEvents) {
   CSlotView slot;
   ASSERT_TRUE(slot.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, 10, 150, 60, 20, frame.m_hWnd, 21));
-  pump();
+  ASSERT_TRUE(pumpUntilShown(slot.PlatformView()));
   plat::View* v = slot.PlatformView();
   plat::Window* w = frame.PlatformWindow();
   plat::Handle vh = v->handle();

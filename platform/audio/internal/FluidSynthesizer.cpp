@@ -63,6 +63,10 @@ FluidSynthesizer* FluidSynthesizer::Create(const std::string& soundFont, AudioOu
     delete s;
     return nullptr;
   }
+  const std::string::size_type slash = soundFont.rfind('/');
+  s->m_name = soundFont.substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::string::size_type dot = s->m_name.rfind('.');
+  if (dot != std::string::npos && dot > 0) s->m_name.erase(dot);
   s->SetDrumChannel(9, true);
   // An output that does not start leaves the synthesiser silent, not failed.
   fluid_synth_t* synth = m.synth;
@@ -100,6 +104,14 @@ bool FluidSynthesizer::Program(int channel, int program) {
   // Not in the SoundFont: a program change finds the nearest preset.
   fluid_synth_bank_select(m_impl->synth, channel, unsigned(bank));
   return fluid_synth_program_change(m_impl->synth, channel, program) == FLUID_OK;
+}
+
+std::string FluidSynthesizer::InstrumentName(int program, bool drums) const {
+  if (!valid7(program)) return "";
+  fluid_sfont_t* font = fluid_synth_get_sfont_by_id(m_impl->synth, m_impl->soundFont);
+  fluid_preset_t* preset = font ? fluid_sfont_get_preset(font, drums ? kDrumBank : 0, program) : nullptr;
+  const char* name = preset ? fluid_preset_get_name(preset) : nullptr;
+  return name ? name : "";
 }
 
 bool FluidSynthesizer::SetDrumChannel(int channel, bool drums) {

@@ -18,6 +18,8 @@ class FluidSynthesizer : public Synthesizer {
   bool Program(int channel, int program) override;
   bool SetDrumChannel(int channel, bool drums) override;
   bool ResetChannel(int channel) override;
+  std::string Name() const override { return m_name; }
+  std::string InstrumentName(int program, bool drums) const override;
   bool Render(int16_t* stereo, int frames) override;
   int SampleRate() const override { return m_sampleRate; }
 
@@ -26,6 +28,7 @@ class FluidSynthesizer : public Synthesizer {
   struct Impl;
   Impl* m_impl = nullptr;
   int m_sampleRate = 44100;
+  std::string m_name;
 };
 
 }  // namespace plat

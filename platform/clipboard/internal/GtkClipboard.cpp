@@ -3,8 +3,15 @@
 #include <gtk/gtk.h>
 
 #include "platform/clipboard/Pasteboard.h"
+#include "platform/internal/ToolkitRef.h"
 
 namespace plat {
+
+// The targets the clipboard hands out are one block of memory.
+template <>
+struct ToolkitRelease<GdkAtom> {
+  static void release(GdkAtom* p) { g_free(p); }
+};
 
 namespace {
 
@@ -94,9 +101,11 @@ uint64_t GtkClipboardBackend::foreignChanges() {
 std::vector<std::string> GtkClipboardBackend::foreignFlavors() {
   std::vector<std::string> flavors;
   if (current_) return flavors;
-  GdkAtom* targets = nullptr;
+  GdkAtom* offered = nullptr;
   gint n = 0;
-  if (!gtk_clipboard_wait_for_targets(Selection(), &targets, &n)) return flavors;
+  if (!gtk_clipboard_wait_for_targets(Selection(), &offered, &n)) return flavors;
+  ToolkitRef<GdkAtom> held(offered);
+  GdkAtom* targets = held;
   if (gtk_targets_include_text(targets, n)) flavors.push_back(kFlavorUtf8PlainText);
   GdkAtom tiff = gdk_atom_intern_static_string(kTiffTarget);
   for (gint i = 0; i < n; ++i)
@@ -104,18 +113,16 @@ std::vector<std::string> GtkClipboardBackend::foreignFlavors() {
       flavors.push_back(kFlavorTiff);
       break;
     }
-  g_free(targets);
   return flavors;
 }
 
 bool GtkClipboardBackend::copyForeign(const std::string& flavor, std::vector<uint8_t>& data) {
   if (current_) return false;
   if (flavor == kFlavorUtf8PlainText) {
-    gchar* text = gtk_clipboard_wait_for_text(Selection());
+    ToolkitRef<char> text(gtk_clipboard_wait_for_text(Selection()));
     if (!text) return false;
-    size_t n = strlen(text);
-    data.assign(reinterpret_cast<uint8_t*>(text), reinterpret_cast<uint8_t*>(text) + n);
-    g_free(text);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.get());
+    data.assign(bytes, bytes + strlen(text));
     return true;
   }
   if (flavor == kFlavorTiff) {

@@ -10,6 +10,7 @@
 
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"
+#include "platform/internal/ToolkitRef.h"
 
 namespace plat {
 
@@ -28,13 +29,13 @@ struct GraphicsContext::Impl {
   };
 
   std::atomic<int> refs{1};
-  cairo_t* cr = nullptr;
+  ToolkitRef<cairo_t> cr;
   cairo_matrix_t base{};  // the transform at creation: the context's own space
   State state;
   std::vector<State> saved;
 
   // Bitmap contexts: the caller's buffer and the surface drawn into.
-  cairo_surface_t* shadow = nullptr;
+  ToolkitRef<cairo_surface_t> shadow;
   void* buffer = nullptr;
   int width = 0;
   int height = 0;
@@ -43,7 +44,7 @@ struct GraphicsContext::Impl {
 
   // The cairo context for an operation that changes pixels.
   cairo_t* drawing() {
-    dirty = dirty || shadow != nullptr;
+    dirty = dirty || shadow.get() != nullptr;
     return cr;
   }
   void setSource(const Color& c) const {
@@ -55,7 +56,7 @@ struct GraphicsContext::Impl {
 
 struct Image::Impl {
   std::atomic<int> refs{1};
-  cairo_surface_t* decoded = nullptr;  // owned, for decoded images
+  ToolkitRef<cairo_surface_t> decoded;  // for decoded images
   const void* pixels = nullptr;        // caller's buffer, for images over pixels
   int width = 0;
   int height = 0;

@@ -40,7 +40,7 @@ void Style(GtkWidget* w) {
 BrowserWidget::BrowserWidget(View* view)
     : ControlWidget(view, kKind, gtk_scrolled_window_new(nullptr, nullptr)),
       m_store(gtk_list_store_new(1, G_TYPE_UINT)) {
-  m_tree = GTK_TREE_VIEW(gtk_tree_view_new_with_model(GTK_TREE_MODEL(m_store)));
+  m_tree = GTK_TREE_VIEW(gtk_tree_view_new_with_model(GTK_TREE_MODEL(m_store.get())));
   Style(GTK_WIDGET(m_tree));
   gtk_tree_view_set_show_expanders(m_tree, FALSE);
   gtk_tree_view_set_level_indentation(m_tree, 0);
@@ -68,7 +68,6 @@ BrowserWidget::~BrowserWidget() {
   g_signal_handlers_disconnect_by_data(gtk_scrolled_window_get_hadjustment(scroller), this);
   g_signal_handlers_disconnect_by_data(m_tree, this);
   removeColumns();
-  g_object_unref(m_store);
 }
 
 void BrowserWidget::removeColumns() {
@@ -154,7 +153,7 @@ void BrowserWidget::showColumns(DataBrowser* b) {
 
 void BrowserWidget::showRows(DataBrowser* b) {
   const uint32_t count = b->itemCount();
-  GtkTreeModel* model = GTK_TREE_MODEL(m_store);
+  GtkTreeModel* model = GTK_TREE_MODEL(m_store.get());
   while (m_rows.size() > count) {
     GtkTreeIter iter;
     if (gtk_tree_model_iter_nth_child(model, &iter, nullptr, int(m_rows.size() - 1))) gtk_list_store_remove(m_store, &iter);

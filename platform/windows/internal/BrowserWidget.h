@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/events/FourCC.h"
+#include "platform/internal/ToolkitRef.h"
 #include "platform/windows/internal/ControlWidget.h"
 
 namespace plat {
@@ -63,7 +64,7 @@ class BrowserWidget : public ControlWidget {
                        gpointer slot);
 
   GtkTreeView* m_tree;
-  GtkListStore* m_store;
+  ToolkitRef<GtkListStore> m_store;
   std::vector<ColumnSlot*> m_slots;
   // What the widget shows now, to change only what the browser changed.
   std::string m_columnKeys;  // properties, titles and custom marks

@@ -10,6 +10,7 @@
 #include "platform/events/EventLoop.h"
 #include "platform/events/EventTarget.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/internal/ToolkitRef.h"
 #include "platform/menus/Menu.h"
 #include "platform/text/TextEncoding.h"
 #include "platform/windows/PopupButton.h"
@@ -107,13 +108,12 @@ class CheckBox : public ControlWidget {
 class RadioButton : public ControlWidget {
  public:
   explicit RadioButton(View* v) : ControlWidget(v, fourCC("RBut"), gtk_radio_button_new_with_label(nullptr, "")) {
-    m_off = GTK_WIDGET(g_object_ref_sink(gtk_radio_button_new_from_widget(GTK_RADIO_BUTTON(widget()))));
+    m_off.reset(GTK_WIDGET(g_object_ref_sink(gtk_radio_button_new_from_widget(GTK_RADIO_BUTTON(widget())))));
     g_signal_connect(widget(), "toggled", G_CALLBACK((Guard<RadioButton, &RadioButton::onToggled>)), this);
   }
   ~RadioButton() override {
     g_signal_handlers_disconnect_by_data(widget(), this);  // the group changes below report nothing
     gtk_widget_destroy(m_off);
-    g_object_unref(m_off);
   }
   // A button made inside a radio group is chosen when the group's value
   // names its place.
@@ -141,7 +141,7 @@ class RadioButton : public ControlWidget {
  protected:
   void show() override {
     gtk_button_set_label(GTK_BUTTON(widget()), DisplayText(view()->text()).c_str());
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(view()->value() ? widget() : m_off), TRUE);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(view()->value() ? widget() : m_off.get()), TRUE);
   }
 
  private:
@@ -161,7 +161,7 @@ class RadioButton : public ControlWidget {
     }
     sendCommand();
   }
-  GtkWidget* m_off;
+  ToolkitRef<GtkWidget> m_off;
 };
 
 // ---- Radio group ------------------------------------------------------------
@@ -396,14 +396,13 @@ class Tabs : public ControlWidget {
 constexpr const char* kCompactName = "orkenna-compact";
 void MakeCompact(GtkWidget* w) {
   static bool installed = [] {
-    GtkCssProvider* css = gtk_css_provider_new();
+    ToolkitRef<GtkCssProvider> css(gtk_css_provider_new());
     gtk_css_provider_load_from_data(css,
                                     "#orkenna-compact, #orkenna-compact entry, #orkenna-compact button {"
                                     " min-height: 0; padding-top: 0; padding-bottom: 0; }",
                                     -1, nullptr);
-    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css.get()),
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(css);
     return true;
   }();
   (void)installed;
@@ -458,7 +457,7 @@ class EntryLink {
     // The entry holds at most 65,535 characters: of a longer text it shows
     // the beginning, and the user's changes are made to the whole text.
     m_partial = text != shown;
-    int16_t start = 0, end = 0;
+    int32_t start = 0, end = 0;
     field->selection(&start, &end);
     const gint from = CharsBefore(shown, start), to = CharsBefore(shown, end);
     gint curFrom = 0, curTo = 0;
@@ -514,8 +513,8 @@ class EntryLink {
       const char* now = gtk_entry_get_text(self->m_entry);
       gint from = 0, to = 0;
       if (!gtk_editable_get_selection_bounds(e, &from, &to)) from = to = gtk_editable_get_position(e);
-      const int16_t selFrom = int16_t(std::min(UnitsBefore(now, from), 0x7FFF));
-      const int16_t selTo = int16_t(std::min(UnitsBefore(now, to), 0x7FFF));
+      const int32_t selFrom = UnitsBefore(now, from);
+      const int32_t selTo = UnitsBefore(now, to);
       if (self->m_partial && wasEditing) {
         self->changeWholeText(selFrom, selTo);
         return;
@@ -533,8 +532,8 @@ class EntryLink {
   static void onInserted(GtkEditable*, const gchar*, gint, gint*, gpointer data) {
     auto* self = static_cast<EntryLink*>(data);
     if (self->m_editing && self->m_partial && !self->ignoring()) {
-      const int16_t caret = int16_t(std::min<int64_t>(
-          self->m_change.location + int64_t(g_utf8_strlen(self->m_changeText.c_str(), -1)), 0x7FFF));
+      const int32_t caret = int32_t(std::min<int64_t>(
+          self->m_change.location + int64_t(g_utf8_strlen(self->m_changeText.c_str(), -1)), INT32_MAX));
       EventLoop::guarded([&] { self->changeWholeText(caret, caret); });
     }
     self->m_editing = false;
@@ -542,7 +541,7 @@ class EntryLink {
   static void onDeleted(GtkEditable*, gint, gint, gpointer data) { static_cast<EntryLink*>(data)->m_editing = false; }
 
   // Makes the change last offered to the field's whole text.
-  void changeWholeText(int16_t selFrom, int16_t selTo) {
+  void changeWholeText(int32_t selFrom, int32_t selTo) {
     std::u16string whole, added;
     const std::string& text = m_owner->view()->text();
     Utf8ToUtf16(text.data(), text.size(), whole);
@@ -562,8 +561,7 @@ class EntryLink {
       const char* now = gtk_entry_get_text(self->m_entry);
       gint from = 0, to = 0;
       if (!gtk_editable_get_selection_bounds(e, &from, &to)) from = to = gtk_editable_get_position(e);
-      self->field()->setSelection(int16_t(std::min(UnitsBefore(now, from), 0x7FFF)),
-                                  int16_t(std::min(UnitsBefore(now, to), 0x7FFF)));
+      self->field()->setSelection(UnitsBefore(now, from), UnitsBefore(now, to));
     });
   }
   // A click into the entry makes the view the window's keyboard focus.
@@ -628,7 +626,7 @@ class TextViewLink {
     const std::string& text = m_owner->view()->text();
     if (text != all()) gtk_text_buffer_set_text(m_buffer, text.c_str(), int(text.size()));
     const std::string shown = all();
-    int16_t start = 0, end = 0;
+    int32_t start = 0, end = 0;
     field->selection(&start, &end);
     GtkTextIter from, to;
     gtk_text_buffer_get_iter_at_offset(m_buffer, &from, CharsBefore(shown.c_str(), start));
@@ -648,17 +646,15 @@ class TextViewLink {
   std::string all() const {
     GtkTextIter start, end;
     gtk_text_buffer_get_bounds(m_buffer, &start, &end);
-    gchar* text = gtk_text_buffer_get_text(m_buffer, &start, &end, TRUE);
-    std::string out(text);
-    g_free(text);
-    return out;
+    ToolkitRef<char> text(gtk_text_buffer_get_text(m_buffer, &start, &end, TRUE));
+    return std::string(text.get());
   }
   // The buffer's selection in the field's units.
-  void selection(const std::string& now, int16_t* from, int16_t* to) const {
+  void selection(const std::string& now, int32_t* from, int32_t* to) const {
     GtkTextIter a, b;
     gtk_text_buffer_get_selection_bounds(m_buffer, &a, &b);
-    *from = int16_t(std::min(UnitsBefore(now.c_str(), gtk_text_iter_get_offset(&a)), 0x7FFF));
-    *to = int16_t(std::min(UnitsBefore(now.c_str(), gtk_text_iter_get_offset(&b)), 0x7FFF));
+    *from = UnitsBefore(now.c_str(), gtk_text_iter_get_offset(&a));
+    *to = UnitsBefore(now.c_str(), gtk_text_iter_get_offset(&b));
   }
 
   static void onInsert(GtkTextBuffer* b, GtkTextIter* at, gchar* text, gint length, gpointer data) {
@@ -699,7 +695,7 @@ class TextViewLink {
     self->m_editing = false;
     EventLoop::guarded([&] {
       const std::string now = self->all();
-      int16_t from = 0, to = 0;
+      int32_t from = 0, to = 0;
       self->selection(now, &from, &to);
       self->field()->takeEditedText(now, from, to);
     });
@@ -710,7 +706,7 @@ class TextViewLink {
     if (mark != gtk_text_buffer_get_insert(self->m_buffer) && mark != gtk_text_buffer_get_selection_bound(self->m_buffer))
       return;
     EventLoop::guarded([&] {
-      int16_t from = 0, to = 0;
+      int32_t from = 0, to = 0;
       self->selection(self->all(), &from, &to);
       self->field()->setSelection(from, to);
     });
@@ -816,9 +812,9 @@ class PopupMenuButton : public ControlWidget {
  public:
   enum { kTextColumn, kPictureColumn };
   explicit PopupMenuButton(View* v)
-      : ControlWidget(v, kPopupButtonKind, gtk_combo_box_new_with_model(GTK_TREE_MODEL(newStore()))) {
-    GtkCellLayout* layout = GTK_CELL_LAYOUT(widget());
-    g_object_unref(gtk_combo_box_get_model(GTK_COMBO_BOX(widget())));  // the combo holds it
+      : ControlWidget(v, kPopupButtonKind,
+                      gtk_combo_box_new_with_model(GTK_TREE_MODEL(ToolkitRef<GtkListStore>(newStore()).get()))) {
+    GtkCellLayout* layout = GTK_CELL_LAYOUT(widget());  // the combo holds the store
     GtkCellRenderer* picture = gtk_cell_renderer_pixbuf_new();
     gtk_cell_renderer_set_padding(picture, 0, 0);
     gtk_cell_layout_pack_start(layout, picture, FALSE);
@@ -843,10 +839,10 @@ class PopupMenuButton : public ControlWidget {
     Menu* menu = b->menu();
     // Each row as it shows: its text, or the pixels of its picture.
     std::vector<std::string> rows(menu->countItems());
-    std::vector<GdkPixbuf*> pictures(rows.size(), nullptr);
+    std::vector<ToolkitRef<GdkPixbuf>> pictures(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
       const uint16_t index = uint16_t(i + 1);
-      if (menu->itemAttributes(index) & Menu::kItemCustomDraw) pictures[i] = drawItem(menu, index);
+      if (menu->itemAttributes(index) & Menu::kItemCustomDraw) pictures[i].reset(drawItem(menu, index));
       if (GdkPixbuf* p = pictures[i])
         rows[i] = std::string(1, '\1') + std::to_string(gdk_pixbuf_get_width(p)) + "x" +
                   std::to_string(gdk_pixbuf_get_height(p)) + ":" +
@@ -860,11 +856,9 @@ class PopupMenuButton : public ControlWidget {
       gtk_list_store_clear(store);
       for (size_t i = 0; i < rows.size(); ++i)
         gtk_list_store_insert_with_values(store, nullptr, -1, kTextColumn, pictures[i] ? "" : rows[i].c_str(),
-                                          kPictureColumn, pictures[i], -1);
+                                          kPictureColumn, pictures[i].get(), -1);
       m_rows = std::move(rows);
     }
-    for (GdkPixbuf* p : pictures)
-      if (p) g_object_unref(p);
     const int32_t chosen = view()->value();
     const int active = chosen >= 1 && size_t(chosen) <= m_rows.size() ? chosen - 1 : -1;
     if (gtk_combo_box_get_active(GTK_COMBO_BOX(widget())) != active)
@@ -878,17 +872,17 @@ class PopupMenuButton : public ControlWidget {
     const int width = std::max(1, int(view()->frame().size.width) - 40);  // beside the button's arrow
     int height = menu->measureItemHeight(index);
     if (height <= 0) height = std::max(1, int(view()->frame().size.height));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(surface);
-    GraphicsContext* gc = GraphicsContext::Wrap(cr);
-    const uint32_t state = menu->isItemEnabled(index) ? 0 : 3;
-    const bool drawn = gc && menu->drawItemContent(index, gc, makeRect(0, 0, width, height), state);
-    if (gc) gc->release();
-    cairo_destroy(cr);
+    ToolkitRef<cairo_surface_t> surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    bool drawn = false;
+    {
+      ToolkitRef<cairo_t> cr(cairo_create(surface));
+      GraphicsContext* gc = GraphicsContext::Wrap(cr);
+      const uint32_t state = menu->isItemEnabled(index) ? 0 : 3;
+      drawn = gc && menu->drawItemContent(index, gc, makeRect(0, 0, width, height), state);
+      if (gc) gc->release();
+    }
     cairo_surface_flush(surface);
-    GdkPixbuf* picture = drawn ? gdk_pixbuf_get_from_surface(surface, 0, 0, width, height) : nullptr;
-    cairo_surface_destroy(surface);
-    return picture;
+    return drawn ? gdk_pixbuf_get_from_surface(surface, 0, 0, width, height) : nullptr;
   }
   void onChanged() {
     const int active = gtk_combo_box_get_active(GTK_COMBO_BOX(widget()));
@@ -1017,10 +1011,9 @@ ControlWidget::ControlWidget(View* view, FourCC kind, GtkWidget* widget)
   // Beneath the subviews: they are put back after it.
   for (View* s : view->subviews()) {
     GtkWidget* w = GTK_WIDGET(s->nativeWidget());
-    g_object_ref(w);
+    ToolkitRef<GtkWidget> moving(GTK_WIDGET(g_object_ref(w)));  // alive while it has no container
     gtk_container_remove(GTK_CONTAINER(box), w);
     gtk_fixed_put(box, w, int(s->frame().origin.x), int(s->frame().origin.y));
-    g_object_unref(w);
   }
   gtk_widget_show(widget);
 }
