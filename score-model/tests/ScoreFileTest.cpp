@@ -157,8 +157,12 @@ TEST_F(ScoreFile, SavesLoadsThroughTheDocumentEntryAndSavesAgainUnchanged) {
 
 // A long score: a part and a staff of so many bars that their records pass
 // the 16-bit record length save (with the extended frame) and load back,
-// with all their bars.
-TEST_F(ScoreFile, RecordsBeyondTheShortLengthSaveAndLoadBack) {
+// with all their bars. Its staff has its name chunk, as every staff of a
+// document has (loading a staff without one adds it, after every other
+// object). Loading renumbers the objects in record order, so the first load
+// keeps every record's type and length; from then on a load and a save give
+// back the same bytes.
+TEST_F(ScoreFile, RecordsBeyondTheShortLengthSaveAndLoadBackByteForByte) {
   const int bars = 16500;  // four bytes a measure in the staff record
   TestScoreDocument doc;
   CScore score;
@@ -168,6 +172,7 @@ TEST_F(ScoreFile, RecordsBeyondTheShortLengthSaveAndLoadBack) {
   CSystemManager* grid = part->GetSystemManager();
   while (grid->GetNumOfSystems() < bars) grid->InsertNewSystem(grid->GetNumOfSystems(), SYSTEM_DEFAULT_WIDTH, 1);
   score.AddPart(part);
+  GiveStavesTheirNameChunks(score);
   std::vector<char> first = SaveScore(score);
   ASSERT_GT(first.size(), static_cast<size_t>(bars) * 4);
 
@@ -178,24 +183,29 @@ TEST_F(ScoreFile, RecordsBeyondTheShortLengthSaveAndLoadBack) {
   EXPECT_TRUE(messages.m_ids.empty());
   ASSERT_EQ(1, loaded.GetNumOfParts());
   EXPECT_EQ(bars, loaded.GetPart(0)->GetSystemManager()->GetNumOfSystems());
-  // The records after the score record: the part's (its list of bars) comes
-  // first, in the extended frame, and a score saved from the loaded one loads
-  // again to the same records, of the same size.
-  auto records = [](const std::vector<char>& bytes) {
-    const size_t end = 6 + ((static_cast<unsigned char>(bytes[10]) << 8) | static_cast<unsigned char>(bytes[11]));
-    return std::vector<char>(bytes.begin() + static_cast<long>(end), bytes.end());
+  // The part's record (its list of bars) and the staff's come first after
+  // the score record, both in the extended frame.
+  std::vector<RecordSpan> records = Records(first);
+  ASSERT_GE(records.size(), 3u);
+  for (size_t r : {1, 2}) {
+    EXPECT_EQ(records[r].type, r == 1 ? "part" : "staf");
+    EXPECT_GT(records[r].length, static_cast<size_t>(QVF_MAX_ITEM_LENGTH));
+    EXPECT_EQ(first[records[r].start + 4] | first[records[r].start + 5], 0);
+  }
+  auto shape = [](const std::vector<char>& bytes) {
+    std::vector<std::pair<std::string, size_t>> kinds;
+    for (const RecordSpan& r : Records(bytes)) kinds.emplace_back(r.type, r.length);
+    return kinds;
   };
-  std::vector<char> partRecord = records(first);
-  ASSERT_GT(partRecord.size(), 14u);
-  EXPECT_EQ(std::string(partRecord.data(), 4), "part");
-  EXPECT_EQ(partRecord[4] | partRecord[5], 0);  // the extended frame
   std::vector<char> second = SaveScore(loaded);
+  EXPECT_EQ(shape(first), shape(second));
   TestScoreDocument doc3;
   CScore again;
   auto loader2 = LoaderOver(second);
   ASSERT_TRUE(again.CreateScore(&doc3, *loader2));
   EXPECT_EQ(bars, again.GetPart(0)->GetSystemManager()->GetNumOfSystems());
-  EXPECT_EQ(records(second).size(), records(SaveScore(again)).size());
+  std::vector<char> third = SaveScore(again);
+  EXPECT_TRUE(second == third) << Difference(second, third);
 }
 
 TEST_F(ScoreFile, RecordsHaveTheirFixedLayout) {
