@@ -566,8 +566,11 @@ TEST_F(ScoreFile, LayoutValuesBeyondTheirBoundsFailWithMessage162) {
   // Field offsets in the records: the measure's top and bottom distance, line
   // distance (16 bits), first line field and number of lines; the bar's
   // width, left and right indent, staff-name position and top offset.
-  const size_t kTop = meas.start + 22, kBottom = meas.start + 26, kLine = meas.start + 30, kFirst = meas.start + 36,
-               kLines = meas.start + 40;
+  const size_t kTop = meas.start + 22, kBottom = meas.start + 26, kLine = meas.start + 30, kOffset = meas.start + 32,
+               kFirst = meas.start + 36, kLines = meas.start + 40, kRest = syst.start + 26;
+  // The vertical offset as a staff position on the staff's own lines, fields
+  // from the first line (two feet at an inch between lines are 48 fields).
+  auto offset = [](int fields) { return int64_t{0x08000000} | (int64_t{32768 + fields} << 8); };
   struct Patch {
     size_t at;
     int width;
@@ -602,6 +605,15 @@ TEST_F(ScoreFile, LayoutValuesBeyondTheirBoundsFailWithMessage162) {
       {"a staff-name position beyond 50 inches", {{width + 14, 4, 457201}}, false},
       {"a top offset near the int limit", {{width + 18, 4, INT32_MIN}}, false},
       {"indents of 50 inches", {{width + 6, 4, 457200}, {width + 10, 4, -457200}}, true},
+      {"a vertical offset with bits beyond a staff position", {{kOffset, 4, 0x40000000 | offset(-7)}}, false},
+      {"a vertical offset beyond two feet below", {{kLine, 2, 9144}, {kFirst, 4, 32768}, {kOffset, 4, offset(-49)}}, false},
+      {"a vertical offset beyond two feet above", {{kLine, 2, 9144}, {kFirst, 4, 32768}, {kOffset, 4, offset(49)}}, false},
+      {"vertical offsets of two feet", {{kLine, 2, 9144}, {kFirst, 4, 32768}, {kOffset, 4, offset(-48)}}, true},
+      {"a vertical offset of two feet above", {{kLine, 2, 9144}, {kFirst, 4, 32768}, {kOffset, 4, offset(48)}}, true},
+      {"a negative multi-measure rest", {{kRest, 4, -1}}, false},
+      {"a multi-measure rest near the int limit", {{kRest, 4, INT32_MAX}}, false},
+      {"a rest of more than 10,000 bars", {{kRest, 4, 10001}}, false},
+      {"a rest of 10,000 bars", {{kRest, 4, 10000}}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -615,6 +627,30 @@ TEST_F(ScoreFile, LayoutValuesBeyondTheirBoundsFailWithMessage162) {
     auto loader = LoaderOver(damaged);
     EXPECT_EQ(c.loads, loaded.CreateScore(&d, *loader));
     EXPECT_EQ(c.loads ? std::vector<unsigned int>{} : std::vector<unsigned int>{IDS_QVF_LOAD_FAILED}, messages.m_ids);
+  }
+}
+
+// Multi-measure rests count the bars they stand for towards the 100,000 bars
+// of a part: ten bars of 10,000 load, eleven are refused as damaged.
+TEST_F(ScoreFile, RestsCountTheirBarsTowardsThePartLimit) {
+  for (int bars : {10, 11}) {
+    SCOPED_TRACE(bars);
+    TestScoreDocument doc;
+    CScore score;
+    score.CreateScoreEmpty(&doc);
+    CPart* part = new CPart(doc.m_Generator.GetNewID());
+    part->CreatePart(&score);
+    CSystemManager* grid = part->GetSystemManager();
+    while (grid->GetNumOfSystems() < bars) grid->InsertNewSystem(grid->GetNumOfSystems(), SYSTEM_DEFAULT_WIDTH, 1);
+    for (int i = 0; i < bars; ++i) grid->GetSystemRef(static_cast<unsigned long>(i))->SetMultiRestDirect(10000);
+    score.AddPart(part);
+    const std::vector<char> bytes = SaveScore(score);
+    messages.m_ids.clear();
+    TestScoreDocument d;
+    CScore loaded;
+    auto loader = LoaderOver(bytes);
+    EXPECT_EQ(bars == 10, loaded.CreateScore(&d, *loader));
+    EXPECT_EQ(bars == 10 ? std::vector<unsigned int>{} : std::vector<unsigned int>{IDS_QVF_LOAD_FAILED}, messages.m_ids);
   }
 }
 
