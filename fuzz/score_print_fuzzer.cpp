@@ -5,6 +5,8 @@
 // or drawn is a finding as much as one that fails to load.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
@@ -13,6 +15,8 @@
 #include "layout/ScorePdfPrinting.h"
 #include "operations/CScoreIdGenerator.h"
 #include "operations/IScoreDocument.h"
+#include "platform/files/Bundle.h"
+#include "platform/text/Fonts.h"
 #include "score-model/structure/CScore.h"
 #include "services/CProgressInterface.h"
 #include "services/DocumentProperties.h"
@@ -43,6 +47,14 @@ class FuzzDocument : public IScoreDocument {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     FuzzHome();
+    // The build's application folder: its string table and the music font,
+    // so that every page is drawn with the glyphs users see.
+    plat::SetApplicationFolder(ORKENNA_APP_DIR);
+    plat::RegisterApplicationFonts();
+    if (plat::ApplicationFontsFolder().empty()) {
+      std::fprintf(stderr, "score_print_fuzzer: no fonts folder in %s/Resources\n", ORKENNA_APP_DIR);
+      std::exit(1);
+    }
     CProgressInterface::sWorkSyncAndDontShowProgress = true;
     CLaidOutFactory::Install();
     return true;

@@ -17,6 +17,12 @@ void Percent(CPropertyItem* item) {
   if (auto* number = dynamic_cast<CPropertyItem_int*>(item)) number->SetRange(1, 1000);
 }
 
+// The number of the first bar: bar numbers add a part's bars (at most
+// 100,000) to it, which stays inside an int with it held here.
+void FirstBarNumber(CPropertyItem* item) {
+  if (auto* number = dynamic_cast<CPropertyItem_int*>(item)) number->SetRange(-100000, 100000);
+}
+
 }  // namespace
 
 void CommonProperties(IPropertiesOwner* o) {
@@ -26,7 +32,7 @@ void CommonProperties(IPropertiesOwner* o) {
   o->CreateItem_int(8240, kFromProfile, 5);     // staff names
   o->CreateGroup(53010, CRect(0, 55, 250, 155));
   o->CreateItem_bool(8241, kFromProfile, true);
-  o->CreateItem_int(8242, kFromProfile, 1);     // number of the first bar
+  FirstBarNumber(o->CreateItem_int(8242, kFromProfile, 1));  // number of the first bar
   o->CreateItem_int(8243, kFromProfile, 2);     // measure numbers, 0 none
   o->CreateGroup(53022, CRect(255, 55, 500, 105));
   o->CreateItem_int(8254, kFromProfile, 0);     // size of clef changes

@@ -57,7 +57,8 @@ CMidiFileReader::CMidiFileReader(const CString& path)
       m_bHitTruncation(false),
       m_pCurrentState(nullptr),
       m_nWarning(0),
-      m_nTiedNotes(0) {}
+      m_nTiedNotes(0),
+      m_nMeasures(0) {}
 
 CMidiFileReader::~CMidiFileReader() = default;
 
@@ -100,6 +101,7 @@ bool CMidiFileReader::ReadMidiData(CMidi* midi) {
   m_TrackStates.clear();
   m_NamedInstruments.clear();
   m_nTiedNotes = 0;
+  m_nMeasures = 0;
   int length = 0;
   if (!ReadChunkHeader(kChunkMThd, length) || length < 6) {
     SetError(IDS_MIDI_NO_HEADER);
@@ -455,7 +457,7 @@ bool CMidiFileReader::ReadMetaEvent(long time, unsigned char type, CMidiTrackEve
     // The end of the track makes the bars up to it within the bars a part
     // may have; an end further on goes to the end of the last bar (text
     // 319), so that one huge delta time cannot make millions of bars.
-    if (time > 0 && GetMeasureForTime(time - 1, track) == nullptr) {
+    if (GetMeasureForTime(time > 0 ? time - 1 : 0, track) == nullptr) {
       CMidiSystem* last = track->GetPart()->GetLastSystem();
       time = last->GetStartTime() + last->GetMeasureDuration();
     }
@@ -539,12 +541,16 @@ CMidiMeasure* CMidiFileReader::GetMeasureForTime(long time, CMidiTrack* track) {
     bar = next;
   }
   while (bar == nullptr || time >= bar->GetStartTime() + bar->GetMeasureDuration()) {
-    if (part->GetNumSystems() >= kMaxBars) {
+    // A part's first bar is always made: its tracks' ends stand in it.
+    const long measures = part->GetNumTracks(false);
+    if (part->GetNumSystems() >= kMaxBars ||
+        (part->GetNumSystems() > 0 && m_nMeasures + measures > kMaxMeasures)) {
       SetWarning(IDS_MIDI_TOO_MANY_BARS);
       return nullptr;
     }
     CMidiSystem* previous = part->GetLastSystem();
     bar = part->AppendNewSystem(true);
+    m_nMeasures += measures;
     if (previous != nullptr) bar->SetSignature(previous->GetSignature());
   }
   if (state != nullptr) state->m_pCurrentBar = bar;

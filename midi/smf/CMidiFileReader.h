@@ -42,6 +42,12 @@ class CMidiFileReader : public CMidiFileHelper {
   // bars. The tied notes of notes that cross bar lines count against the
   // same limit plus the file's size in bytes.
   static constexpr int kMaxBars = 10000;
+  // The most measures (bars times the tracks of their part, over all parts)
+  // a file's model gets: a bar that would pass it is not made, and the
+  // reading goes on as past kMaxBars (error text 319), so that a file of
+  // many tracks cannot make kMaxBars measures for each of them. Only a
+  // part's first bar is made whatever the count.
+  static constexpr long kMaxMeasures = 500000;
 
   struct ChannelState {
     ChannelState();
@@ -130,4 +136,6 @@ class CMidiFileReader : public CMidiFileHelper {
   unsigned int m_nWarning;
   // The tied notes made so far where notes cross bar lines.
   long m_nTiedNotes;
+  // The measures of the model's parts so far.
+  long m_nMeasures;
 };

@@ -237,6 +237,8 @@ TEST_F(PreferencesStore, DeeplyNestedFilesAreDamaged) {
   EXPECT_TRUE(plat::WritePropertyList(root, xml));
   EXPECT_FALSE(plat::ParsePropertyList(nested(plat::kPropertyListMaximumDepth + 1), root));
 
+  // Too deep a file is refused as damaged, and kept aside as one before the
+  // fresh file replaces it.
   PListValue v = PListValue::makeInteger(5);
   for (size_t depth : {40000u, 600000u}) {
     SCOPED_TRACE(depth);
@@ -246,6 +248,7 @@ TEST_F(PreferencesStore, DeeplyNestedFilesAreDamaged) {
     ASSERT_TRUE(Preferences::SetValue("k", &v, kDomain, PrefUser::Current, PrefHost::Any));
     PListValue dict = Preferences::ReadDomain(kDomain, PrefUser::Current, PrefHost::Any);
     EXPECT_EQ(dict.count(), 1u);
+    EXPECT_TRUE(Slurp(File() + (depth == 40000u ? ".damaged" : ".damaged-2")) == nested(depth));
   }
 
   // A tree built deeper still is freed without recursion, and not written.

@@ -1,5 +1,7 @@
 #include "score-model/structure/CMeasure.h"
 
+#include <cstdlib>
+
 #include <algorithm>
 
 #include "file-formats/native/CQVFLoader.h"
@@ -52,6 +54,10 @@ const int kLowestFirstLineField = 32768 - 256;
 const int kHighestTopLineField = 32768 + 256;
 const int kMaxLineDistance = 9144;
 const int kMaxStaffDistance = 2 * 12 * 9144;
+// The vertical offset (the lyrics' base line) is a staff position: the staff
+// reference bits and 16 bits of field above a byte of fine position. It lies
+// within the same two feet of the staff's first line as the space around it.
+const unsigned int kPositionBits = 0x2FFFFFFF;
 const unsigned long kVert = MakeTypeCode("vert");
 // Document preference: a clef at a line start only where it stands.
 const unsigned int kClefOnlyWhereItStandsProperty = 8254;
@@ -838,6 +844,7 @@ bool CMeasure::Load(CQVFLoader& loader) {
     m_nFirstLineField = 32768;
     m_nLineDistance = m_nCurrentLineDistance = 609;
     m_nTopDistance = m_nBottomDistance = 2286;
+    m_nVerticalOffset = 0x087FF900;
     loader.MarkDamaged();
     return false;
   }
@@ -846,7 +853,10 @@ bool CMeasure::Load(CQVFLoader& loader) {
 
 bool CMeasure::HasLayoutParamsInBounds() const {
   auto within = [](int value, int low, int high) { return value >= low && value <= high; };
-  return within(m_nNumStaffLines, 0, kMaxStaffLines) && m_nFirstLineField >= kLowestFirstLineField &&
+  const long long offsetFields = static_cast<long long>((m_nVerticalOffset >> 8) & 0xFFFF) - m_nFirstLineField;
+  const bool offsetWithin = (m_nVerticalOffset & ~kPositionBits) == 0 &&
+                            std::llabs(offsetFields) * m_nLineDistance / 2 <= kMaxStaffDistance;
+  return offsetWithin && within(m_nNumStaffLines, 0, kMaxStaffLines) && m_nFirstLineField >= kLowestFirstLineField &&
          m_nFirstLineField + 2 * (m_nNumStaffLines - 1) <= kHighestTopLineField &&
          within(m_nLineDistance, 0, kMaxLineDistance) && within(m_nTopDistance, -kMaxStaffDistance, kMaxStaffDistance) &&
          within(m_nBottomDistance, -kMaxStaffDistance, kMaxStaffDistance);

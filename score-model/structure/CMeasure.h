@@ -704,8 +704,8 @@ class CMeasure : public CScoreObject {
   // Loading and saving.
 
   bool Load(CQVFLoader& loader) override;
-  // The staff lines, line distance and staff distances lie in the bounds a
-  // record may carry.
+  // The staff lines, line distance, staff distances and vertical offset lie
+  // in the bounds a record may carry.
   bool HasLayoutParamsInBounds() const;
   // Takes the bar, the staff, the key signature and the chunks the record
   // names.

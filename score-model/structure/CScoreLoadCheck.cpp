@@ -33,16 +33,27 @@
 namespace {
 
 // The largest part a file may hold: 1,000 staves (ossia staves included)
-// and 100,000 bars. Layout sums the staves' distances down a page and the
-// bars' widths along a line; with the bounds on each measure and bar these
-// stay inside an int.
+// and 100,000 bars, a multi-measure rest counting the bars it stands for.
+// Layout sums the staves' distances down a page and the bars' widths along a
+// line; with the bounds on each measure and bar these stay inside an int.
+// Bar numbers, the MIDI bars of the rests and the conversion of rests into
+// bars count the bars a rest stands for one by one.
 const int kMaxStaves = 1000;
 const int kMaxBars = 100000;
 
 bool PartIsWhole(CPart* part) {
   CSystemManager* grid = part != nullptr ? part->GetSystemManager() : nullptr;
-  return grid != nullptr && grid->GetNumOfStaffs() > 0 && grid->GetNumOfSystems() > 0 &&
-         grid->GetNumOfStaffs() <= kMaxStaves && grid->GetNumOfSystems() <= kMaxBars && grid->IsConsistent();
+  if (grid == nullptr || grid->GetNumOfStaffs() <= 0 || grid->GetNumOfSystems() <= 0 ||
+      grid->GetNumOfStaffs() > kMaxStaves || grid->GetNumOfSystems() > kMaxBars)
+    return false;
+  long long counted = 0;
+  for (int i = 0; i < grid->GetNumOfSystems(); ++i) {
+    const CSystem* bar = grid->GetSystemRef(static_cast<unsigned long>(i));
+    const int rest = bar != nullptr ? bar->GetMultiRest() : 0;
+    if (rest < 0) return false;
+    counted += rest > 1 ? rest : 1;
+  }
+  return counted <= kMaxBars && grid->IsConsistent();
 }
 
 }  // namespace

@@ -36,6 +36,10 @@ const unsigned long kNotFound = 0x7fffffff;
 // them over whole lines and spanners, which stays inside an int only with
 // them bound.
 const int kMaxBarReach = 50 * 9144;
+// The most bars a multi-measure rest stands for. Bar numbers add them up
+// over a part's bars as the part loads, before the part's own bounds are
+// checked; with this bound the sum stays inside an int.
+const int kMaxMultiRest = 10000;
 // Undo name of setting a multi-measure rest.
 const unsigned int kUndoMultiRest = 44088;
 // The document property that, at 1, lets no bar lock to its time signature.
@@ -435,10 +439,12 @@ bool CSystem::Load(CQVFLoader& loader) {
   m_bLockToTimeSignature = loader.GetValue(1) != 0;
   auto within = [](int value) { return value >= -kMaxBarReach && value <= kMaxBarReach; };
   if (m_nFavouriteWidth < 0 || m_nFavouriteWidth > kMaxBarReach || !within(m_nLeftIndent) ||
-      !within(m_nRightIndent) || !within(m_nStaffNamePos) || !within(m_nTopOffset)) {
+      !within(m_nRightIndent) || !within(m_nStaffNamePos) || !within(m_nTopOffset) || m_nMultiRest < 0 ||
+      m_nMultiRest > kMaxMultiRest) {
     // No version of the program writes these: the record is damaged.
     m_nFavouriteWidth = m_nCurrentWidth = 0;
     m_nLeftIndent = m_nRightIndent = m_nStaffNamePos = m_nTopOffset = 0;
+    m_nMultiRest = 0;
     loader.MarkDamaged();
     return false;
   }

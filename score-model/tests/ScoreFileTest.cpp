@@ -157,8 +157,12 @@ TEST_F(ScoreFile, SavesLoadsThroughTheDocumentEntryAndSavesAgainUnchanged) {
 
 // A long score: a part and a staff of so many bars that their records pass
 // the 16-bit record length save (with the extended frame) and load back,
-// with all their bars.
-TEST_F(ScoreFile, RecordsBeyondTheShortLengthSaveAndLoadBack) {
+// with all their bars. Its staff has its name chunk, as every staff of a
+// document has (loading a staff without one adds it, after every other
+// object). Loading renumbers the objects in record order, so the first load
+// keeps every record's type and length; from then on a load and a save give
+// back the same bytes.
+TEST_F(ScoreFile, RecordsBeyondTheShortLengthSaveAndLoadBackByteForByte) {
   const int bars = 16500;  // four bytes a measure in the staff record
   TestScoreDocument doc;
   CScore score;
@@ -168,6 +172,7 @@ TEST_F(ScoreFile, RecordsBeyondTheShortLengthSaveAndLoadBack) {
   CSystemManager* grid = part->GetSystemManager();
   while (grid->GetNumOfSystems() < bars) grid->InsertNewSystem(grid->GetNumOfSystems(), SYSTEM_DEFAULT_WIDTH, 1);
   score.AddPart(part);
+  GiveStavesTheirNameChunks(score);
   std::vector<char> first = SaveScore(score);
   ASSERT_GT(first.size(), static_cast<size_t>(bars) * 4);
 
@@ -178,24 +183,29 @@ TEST_F(ScoreFile, RecordsBeyondTheShortLengthSaveAndLoadBack) {
   EXPECT_TRUE(messages.m_ids.empty());
   ASSERT_EQ(1, loaded.GetNumOfParts());
   EXPECT_EQ(bars, loaded.GetPart(0)->GetSystemManager()->GetNumOfSystems());
-  // The records after the score record: the part's (its list of bars) comes
-  // first, in the extended frame, and a score saved from the loaded one loads
-  // again to the same records, of the same size.
-  auto records = [](const std::vector<char>& bytes) {
-    const size_t end = 6 + ((static_cast<unsigned char>(bytes[10]) << 8) | static_cast<unsigned char>(bytes[11]));
-    return std::vector<char>(bytes.begin() + static_cast<long>(end), bytes.end());
+  // The part's record (its list of bars) and the staff's come first after
+  // the score record, both in the extended frame.
+  std::vector<RecordSpan> records = Records(first);
+  ASSERT_GE(records.size(), 3u);
+  for (size_t r : {1, 2}) {
+    EXPECT_EQ(records[r].type, r == 1 ? "part" : "staf");
+    EXPECT_GT(records[r].length, static_cast<size_t>(QVF_MAX_ITEM_LENGTH));
+    EXPECT_EQ(first[records[r].start + 4] | first[records[r].start + 5], 0);
+  }
+  auto shape = [](const std::vector<char>& bytes) {
+    std::vector<std::pair<std::string, size_t>> kinds;
+    for (const RecordSpan& r : Records(bytes)) kinds.emplace_back(r.type, r.length);
+    return kinds;
   };
-  std::vector<char> partRecord = records(first);
-  ASSERT_GT(partRecord.size(), 14u);
-  EXPECT_EQ(std::string(partRecord.data(), 4), "part");
-  EXPECT_EQ(partRecord[4] | partRecord[5], 0);  // the extended frame
   std::vector<char> second = SaveScore(loaded);
+  EXPECT_EQ(shape(first), shape(second));
   TestScoreDocument doc3;
   CScore again;
   auto loader2 = LoaderOver(second);
   ASSERT_TRUE(again.CreateScore(&doc3, *loader2));
   EXPECT_EQ(bars, again.GetPart(0)->GetSystemManager()->GetNumOfSystems());
-  EXPECT_EQ(records(second).size(), records(SaveScore(again)).size());
+  std::vector<char> third = SaveScore(again);
+  EXPECT_TRUE(second == third) << Difference(second, third);
 }
 
 TEST_F(ScoreFile, RecordsHaveTheirFixedLayout) {
@@ -556,8 +566,11 @@ TEST_F(ScoreFile, LayoutValuesBeyondTheirBoundsFailWithMessage162) {
   // Field offsets in the records: the measure's top and bottom distance, line
   // distance (16 bits), first line field and number of lines; the bar's
   // width, left and right indent, staff-name position and top offset.
-  const size_t kTop = meas.start + 22, kBottom = meas.start + 26, kLine = meas.start + 30, kFirst = meas.start + 36,
-               kLines = meas.start + 40;
+  const size_t kTop = meas.start + 22, kBottom = meas.start + 26, kLine = meas.start + 30, kOffset = meas.start + 32,
+               kFirst = meas.start + 36, kLines = meas.start + 40, kRest = syst.start + 26;
+  // The vertical offset as a staff position on the staff's own lines, fields
+  // from the first line (two feet at an inch between lines are 48 fields).
+  auto offset = [](int fields) { return int64_t{0x08000000} | (int64_t{32768 + fields} << 8); };
   struct Patch {
     size_t at;
     int width;
@@ -592,6 +605,15 @@ TEST_F(ScoreFile, LayoutValuesBeyondTheirBoundsFailWithMessage162) {
       {"a staff-name position beyond 50 inches", {{width + 14, 4, 457201}}, false},
       {"a top offset near the int limit", {{width + 18, 4, INT32_MIN}}, false},
       {"indents of 50 inches", {{width + 6, 4, 457200}, {width + 10, 4, -457200}}, true},
+      {"a vertical offset with bits beyond a staff position", {{kOffset, 4, 0x40000000 | offset(-7)}}, false},
+      {"a vertical offset beyond two feet below", {{kLine, 2, 9144}, {kFirst, 4, 32768}, {kOffset, 4, offset(-49)}}, false},
+      {"a vertical offset beyond two feet above", {{kLine, 2, 9144}, {kFirst, 4, 32768}, {kOffset, 4, offset(49)}}, false},
+      {"vertical offsets of two feet", {{kLine, 2, 9144}, {kFirst, 4, 32768}, {kOffset, 4, offset(-48)}}, true},
+      {"a vertical offset of two feet above", {{kLine, 2, 9144}, {kFirst, 4, 32768}, {kOffset, 4, offset(48)}}, true},
+      {"a negative multi-measure rest", {{kRest, 4, -1}}, false},
+      {"a multi-measure rest near the int limit", {{kRest, 4, INT32_MAX}}, false},
+      {"a rest of more than 10,000 bars", {{kRest, 4, 10001}}, false},
+      {"a rest of 10,000 bars", {{kRest, 4, 10000}}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -605,6 +627,30 @@ TEST_F(ScoreFile, LayoutValuesBeyondTheirBoundsFailWithMessage162) {
     auto loader = LoaderOver(damaged);
     EXPECT_EQ(c.loads, loaded.CreateScore(&d, *loader));
     EXPECT_EQ(c.loads ? std::vector<unsigned int>{} : std::vector<unsigned int>{IDS_QVF_LOAD_FAILED}, messages.m_ids);
+  }
+}
+
+// Multi-measure rests count the bars they stand for towards the 100,000 bars
+// of a part: ten bars of 10,000 load, eleven are refused as damaged.
+TEST_F(ScoreFile, RestsCountTheirBarsTowardsThePartLimit) {
+  for (int bars : {10, 11}) {
+    SCOPED_TRACE(bars);
+    TestScoreDocument doc;
+    CScore score;
+    score.CreateScoreEmpty(&doc);
+    CPart* part = new CPart(doc.m_Generator.GetNewID());
+    part->CreatePart(&score);
+    CSystemManager* grid = part->GetSystemManager();
+    while (grid->GetNumOfSystems() < bars) grid->InsertNewSystem(grid->GetNumOfSystems(), SYSTEM_DEFAULT_WIDTH, 1);
+    for (int i = 0; i < bars; ++i) grid->GetSystemRef(static_cast<unsigned long>(i))->SetMultiRestDirect(10000);
+    score.AddPart(part);
+    const std::vector<char> bytes = SaveScore(score);
+    messages.m_ids.clear();
+    TestScoreDocument d;
+    CScore loaded;
+    auto loader = LoaderOver(bytes);
+    EXPECT_EQ(bars == 10, loaded.CreateScore(&d, *loader));
+    EXPECT_EQ(bars == 10 ? std::vector<unsigned int>{} : std::vector<unsigned int>{IDS_QVF_LOAD_FAILED}, messages.m_ids);
   }
 }
 

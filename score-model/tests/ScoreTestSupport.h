@@ -50,13 +50,17 @@ struct RecordSpan {
   size_t length;
 };
 
-// The records after the six-byte header, by their frames.
+// The records after the six-byte header, by their frames (a 16-bit length
+// of 0 is followed, after the identifier, by the 32-bit length).
 inline std::vector<RecordSpan> Records(const std::vector<char>& bytes) {
   std::vector<RecordSpan> records;
   size_t at = 6;
+  auto byte = [&bytes](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(bytes[i])); };
   while (at + 10 <= bytes.size()) {
-    size_t length = (static_cast<unsigned char>(bytes[at + 4]) << 8) | static_cast<unsigned char>(bytes[at + 5]);
-    if (length < 10) break;
+    size_t length = (byte(at + 4) << 8) | byte(at + 5);
+    if (length == 0 && at + 14 <= bytes.size())
+      length = (byte(at + 10) << 24) | (byte(at + 11) << 16) | (byte(at + 12) << 8) | byte(at + 13);
+    if (length < 10 || length > bytes.size() - at) break;
     records.push_back(RecordSpan{std::string(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at) + 4),
                                  at, length});
     at += length;

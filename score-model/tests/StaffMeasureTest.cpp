@@ -149,7 +149,7 @@ TEST(StaffRecord, SavesAndReloadsEveryFieldAtTheCurrentVersion) {
 Body MeasureBody(unsigned short version) {
   Body body;
   body.U32(5).U32(6).U32(0).U32(1000).U32(2000).U16(500);
-  if (version > 517) body.U32(0x08700000);
+  if (version > 517) body.U32(0x087FF000);
   if (version > 575) body.U32(32770).U32(3);
   if (version > 579) body.U32(2);
   body.U16(0xFFFF).U8(7).U8(1).U16(0);
@@ -164,9 +164,9 @@ TEST(MeasureRecord, EachVersionReadsItsLayoutFields) {
   };
   const Case cases[] = {
       {517, 0x087FF900, 32768, 5, 0},
-      {575, 0x08700000, 32768, 5, 0},
-      {579, 0x08700000, 32770, 3, 0},
-      {580, 0x08700000, 32770, 3, 2},
+      {575, 0x087FF000, 32768, 5, 0},
+      {579, 0x087FF000, 32770, 3, 0},
+      {580, 0x087FF000, 32770, 3, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);

@@ -2,6 +2,8 @@
 // defaults, pages and where they start from.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
 #include "services/ApplicationProperties.h"
@@ -273,31 +275,44 @@ TEST_F(DocumentSettings, BlockCarriesBothSetsAndOlderFilesKeepDefaults) {
   EXPECT_FALSE(older.GetPropertyValue_bool(8322));
 }
 
-// Text sizes in percent read from a file are held between 1 and 1000: the
-// fonts made from them multiply them by the staff's size.
-TEST_F(DocumentSettings, TextSizePercentagesFromAFileAreHeldInTheirRange) {
-  const UINT percents[] = {8214, 8260, 8266, 8272, 8278, 8284, 8290, 8297, 8203, 8201};
+// Numbers read from a file that layout multiplies or adds up are held in
+// their ranges: text sizes in percent between 1 and 1000 (the fonts made from
+// them multiply them by the staff's size), the number of the first bar
+// between -100,000 and 100,000 (bar numbers add a part's bars to it).
+TEST_F(DocumentSettings, NumbersFromAFileAreHeldInTheirRange) {
   struct Case {
     int32_t stored;
     int read;
-  } const cases[] = {{250, 250}, {1000, 1000}, {1001, 1000}, {INT32_MAX, 1000}, {0, 1}, {-40, 1}, {INT32_MIN, 1}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.stored);
-    CQVFSaver saver{CString()};
-    for (UINT id : percents) {
-      uint32_t n = id;
-      saver.AddNumber(reinterpret_cast<const char*>(&n), 4);
-      saver.AddNumber("i", 1);
-      uint32_t v = static_cast<uint32_t>(c.stored);
-      saver.AddNumber(reinterpret_cast<const char*>(&v), 4);
+  };
+  struct Kind {
+    std::vector<UINT> ids;
+    std::vector<Case> cases;
+  } const kinds[] = {
+      {{8214, 8260, 8266, 8272, 8278, 8284, 8290, 8297, 8203, 8201},
+       {{250, 250}, {1000, 1000}, {1001, 1000}, {INT32_MAX, 1000}, {0, 1}, {-40, 1}, {INT32_MIN, 1}}},
+      {{8242},
+       {{1, 1}, {0, 0}, {100000, 100000}, {100001, 100000}, {INT32_MAX, 100000}, {-100000, -100000},
+        {INT32_MIN, -100000}}},
+  };
+  for (const Kind& kind : kinds) {
+    for (const Case& c : kind.cases) {
+      SCOPED_TRACE(c.stored);
+      CQVFSaver saver{CString()};
+      for (UINT id : kind.ids) {
+        uint32_t n = id;
+        saver.AddNumber(reinterpret_cast<const char*>(&n), 4);
+        saver.AddNumber("i", 1);
+        uint32_t v = static_cast<uint32_t>(c.stored);
+        saver.AddNumber(reinterpret_cast<const char*>(&v), 4);
+      }
+      uint32_t zero = 0;
+      saver.AddNumber(reinterpret_cast<const char*>(&zero), 4);
+      IPropertiesOwner doc;
+      BuildDocumentProperties(&doc);
+      CQVFLoader loader(&saver, nullptr);
+      doc.LoadProperties(loader);
+      for (UINT id : kind.ids) EXPECT_EQ(doc.GetPropertyValue_int(id), c.read) << id;
     }
-    uint32_t zero = 0;
-    saver.AddNumber(reinterpret_cast<const char*>(&zero), 4);
-    IPropertiesOwner doc;
-    BuildDocumentProperties(&doc);
-    CQVFLoader loader(&saver, nullptr);
-    doc.LoadProperties(loader);
-    for (UINT id : percents) EXPECT_EQ(doc.GetPropertyValue_int(id), c.read) << id;
   }
 }
 

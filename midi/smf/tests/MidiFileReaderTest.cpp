@@ -463,6 +463,37 @@ TEST(MidiFileReader, TheTiedNotesOfLongNotesCountAgainstTheBarLimit) {
   EXPECT_EQ(std::get<3>(notes.back()) % 384, 0);
 }
 
+// Many tracks, each with its end 2,000 bars on: the bars times the tracks
+// of their part stop at kMaxMeasures over the whole file, in one part of
+// every track (format 1) as in a part for each track (format 2, where the
+// parts read after the limit keep their first bar); the ends stand at the
+// end of the last bar made.
+TEST(MidiFileReader, BarsTimesTracksStopAtTheMeasureLimit) {
+  const int tracks = 400;
+  const long far = 2000L * 384;
+  const Bytes farEnd{static_cast<unsigned char>(0x80 | (far >> 14)), static_cast<unsigned char>(0x80 | ((far >> 7) & 0x7F)),
+                     static_cast<unsigned char>(far & 0x7F), 0xFF, 0x2F, 0x00};
+  for (int format : {1, 2}) {
+    SCOPED_TRACE(format);
+    std::vector<Bytes> bodies(tracks, format == 2 ? farEnd : kEnd);
+    bodies.back() = farEnd;
+    ReaderFixture f;
+    EXPECT_TRUE(f.Read(Smf(format, 96, bodies)));
+    EXPECT_EQ(f.error, Text(319));
+    long measures = 0;
+    for (int p = 0; p < f.midi.GetNumParts(); ++p) {
+      CMidiPart* part = f.midi.GetPart(p);
+      measures += static_cast<long>(part->GetNumSystems()) * part->GetNumTracks(false);
+      CMidiSystem* last = part->GetLastSystem();
+      CMidiTrack* track = part->GetTrack(static_cast<unsigned int>(part->GetNumTracks(false) - 1));
+      ASSERT_NE(track->GetEOT(), nullptr);
+      EXPECT_EQ(track->GetEOT()->GetAbsTime(), last->GetStartTime() + last->GetMeasureDuration());
+    }
+    EXPECT_LE(measures, CMidiFileReader::kMaxMeasures + (format == 2 ? tracks : 0));
+    EXPECT_GT(measures, CMidiFileReader::kMaxMeasures - tracks);
+  }
+}
+
 TEST(MidiFileReader, AHugeDeltaTimeStopsAtTheLastBarAPartMayHave) {
   // 2^27 ticks at division 96: about 350000 bars of 4/4.
   ReaderFixture f;
