@@ -23,24 +23,28 @@ TANH_INLINE V load(const float* p) {
   return v;
 }
 
-TANH_INLINE V splat(float f) { return V{} + f; }
+TANH_INLINE V splat(float f) {
+  V v;
+  for (int l = 0; l < kLanes; ++l) v[l] = f;  // not V{} + f, which turns -0 into +0
+  return v;
+}
 
-// The tangent of every lane: an odd polynomial below 0.625, where the
-// exponential form would cancel, and 1 - 2 / (e^(2|s|) + 1) above it, its
-// sign put back. From 9 on the tangent rounds to 1 and the exponential is
+// The tangent of every lane: an odd polynomial of |s| below 0.625, where the
+// exponential form would cancel, and 1 - 2 / (e^(2|s|) + 1) above it. From 9 on the tangent rounds to 1 and the exponential is
 // taken of 9 (no overflow, no infinity reaches the division).
 TANH_INLINE V tanhLanes(V s) {
   const VI signBit = VI{} + INT32_MIN;
   const VI bits = (VI)s;
   const V a = (V)(bits & ~signBit);
 
-  const V z = s * s;
+  // Of |s|, the sign put back at the end (so that -0 stays -0).
+  const V z = a * a;
   V small = splat(-5.70498872745e-3f);
   small = small * z + 2.06390887954e-2f;
   small = small * z - 5.37397155531e-2f;
   small = small * z + 1.33314422036e-1f;
   small = small * z - 3.33332819422e-1f;
-  small = small * z * s + s;
+  small = small * z * a + a;
 
   // e^(2a) = 2^n * e^r, |r| <= ln2 / 2.
   V t = a < 9.0f ? a : splat(9.0f);
@@ -56,13 +60,13 @@ TANH_INLINE V tanhLanes(V s) {
   p = p * r + 5.0000001201e-1f;
   p = p * (r * r) + r + 1.0f;
   const V e = p * (V)((n + 127) << 23);
-  const V large = (V)(((VI)(1.0f - 2.0f / (e + 1.0f))) | (bits & signBit));
+  const V large = 1.0f - 2.0f / (e + 1.0f);
 
-  return a < 0.625f ? small : large;
+  return (V)(((VI)(a < 0.625f ? small : large)) | (bits & signBit));
 }
 
-// count (at most kBatch) input vectors against blocks neuron blocks from
-// block0, kept in registers across the whole sum.
+// Vectors input vectors from q0 against Blocks neuron blocks from block0,
+// every sum kept in a register from its first term to its tangent.
 template <int Vectors, int Blocks>
 TANH_INLINE void tile(const float* w, const float* bias, int neurons, int block0, const float* x, int k, int q0,
                       float* out, size_t outStride) {
