@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -119,9 +118,11 @@ class FeatureMapsLayer {
       for (int p = p0; p < p0 + count; ++p) {
         const int i = p / m_outH, j = p % m_outH;
         for (int q = 0; q < maps; ++q)
-          for (int kx = 0; kx < m_kW; ++kx, window += m_kH)
-            std::memcpy(window, in + (size_t(q) * m_inW + (i * m_sx + kx)) * m_inH + size_t(j) * m_sy,
-                        size_t(m_kH) * sizeof(float));
+          for (int kx = 0; kx < m_kW; ++kx, window += m_kH) {
+            // A few floats each: a loop, cheaper than a call to copy them.
+            const Value* column = in + (size_t(q) * m_inW + (i * m_sx + kx)) * m_inH + size_t(j) * m_sy;
+            for (int ky = 0; ky < m_kH; ++ky) window[ky] = column[ky];
+          }
       }
       tanhProduct(m_packed.data(), m_biases.data(), m_maps, m_windows.data(), m_windowSize, count,
                   m_outputs.data() + p0, size_t(positions));
