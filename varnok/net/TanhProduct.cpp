@@ -93,9 +93,16 @@ TANH_INLINE void tile(const float* w, const float* bias, int neurons, int block0
   }
 }
 
-template <int Blocks>
-TANH_INLINE void blocksTile(const float* w, const float* bias, int neurons, int block0, const float* x, int k,
-                            int q, float* out, size_t outStride) {
+// Up to 13 blocks (104 neurons) at once: a fully connected layer of 100
+// reads its weights in one pass, every sum in a register of its own.
+constexpr int kMaxBlocks = 13;
+
+template <int Blocks = kMaxBlocks>
+TANH_INLINE void blocksTile(int blocks, const float* w, const float* bias, int neurons, int block0, const float* x,
+                            int k, int q, float* out, size_t outStride) {
+  if constexpr (Blocks > 1) {
+    if (blocks < Blocks) return blocksTile<Blocks - 1>(blocks, w, bias, neurons, block0, x, k, q, out, outStride);
+  }
   tile<1, Blocks>(w, bias, neurons, block0, x, k, q, out, outStride);
 }
 
@@ -103,7 +110,7 @@ TANH_INLINE void blocksTile(const float* w, const float* bias, int neurons, int 
 
 // Each tile keeps at least three or four independent sums going, so that the
 // additions' latency does not bound it: several input vectors at once where
-// the neurons fill only one or two blocks, else up to six blocks at once.
+// the neurons fill only one or two blocks, else up to kMaxBlocks at once.
 __attribute__((target_clones("avx2", "default"))) void tanhProduct(const float* weights, const float* bias,
                                                                    int neurons, const float* x, int k, int count,
                                                                    float* out, size_t outStride) {
@@ -123,19 +130,12 @@ __attribute__((target_clones("avx2", "default"))) void tanhProduct(const float* 
     }
     return;
   }
-  const int chunks = (blocks + 5) / 6;
+  const int chunks = (blocks + kMaxBlocks - 1) / kMaxBlocks;
   for (int q = 0; q < count; ++q) {
     int block = 0;
     for (int c = 0; c < chunks; ++c) {
       const int size = (blocks - block + (chunks - c) - 1) / (chunks - c);
-      switch (size) {
-        case 1: blocksTile<1>(weights, bias, neurons, block, x, k, q, out, outStride); break;
-        case 2: blocksTile<2>(weights, bias, neurons, block, x, k, q, out, outStride); break;
-        case 3: blocksTile<3>(weights, bias, neurons, block, x, k, q, out, outStride); break;
-        case 4: blocksTile<4>(weights, bias, neurons, block, x, k, q, out, outStride); break;
-        case 5: blocksTile<5>(weights, bias, neurons, block, x, k, q, out, outStride); break;
-        default: blocksTile<6>(weights, bias, neurons, block, x, k, q, out, outStride); break;
-      }
+      blocksTile(size, weights, bias, neurons, block, x, k, q, out, outStride);
       block += size;
     }
   }

@@ -140,13 +140,13 @@ std::vector<double> straightforwardPass(const std::vector<float>& a, const std::
 
 // Shapes other than the trained networks' 29 x 29 one: one map or a few, one
 // column or row, strides of 0 to 4, layer 1 declaring two input maps, and
-// neuron counts filling one to thirteen vector blocks, whole or in part.
+// neuron counts filling one to fifteen vector blocks, whole or in part.
 TEST(LearnedNetTest, ForwardPassOfEveryShapeMatchesAStraightforwardPass) {
   const Shape shapes[] = {
       {"one map, odd window count", {1, 10, 7, 3, 4, 1, 12, 15}, {9, 3, 2, 4, 3, 1, 10, 7}, {20, 54}, {3, 20}},
       {"trained size, layer 1 over two maps",
        {6, 13, 13, 5, 5, 2, 29, 29}, {50, 5, 5, 5, 5, 6, 13, 13}, {100, 1250}, {93, 100}},
-      {"one column, one neuron window", {4, 1, 5, 6, 3, 1, 6, 9}, {17, 1, 1, 1, 5, 4, 1, 5}, {8, 17}, {50, 8}},
+      {"one column, one neuron window", {4, 1, 5, 6, 3, 1, 6, 9}, {17, 1, 1, 1, 5, 4, 1, 5}, {8, 17}, {120, 8}},
   };
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.what);
