@@ -4,12 +4,21 @@
 // steps by sx = (inW - kW) / (outW - 1) and sy likewise (0 for one column).
 // Layer 1 reads the image (input map 0 only); layer 2 reads every map of the
 // previous feature-map layer.
+//
+// The layer keeps its weights packed for tanhProduct (layer 1 only those of
+// input map 0, the ones it reads) and runs in batches of kernel windows: each
+// window's inputs are copied into one vector in weight order (map, then kx,
+// then ky, ky's runs being contiguous columns of the input), and the windows
+// of a batch go through every map's kernel at once.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "varnok/net/HyperbolicTangent.h"
+#include "varnok/net/TanhProduct.h"
 #include "varnok/net/WeightStream.h"
 
 namespace varnok::net {
@@ -22,52 +31,28 @@ class FeatureMapsLayer {
  public:
   using Weight = typename T::Weight;
   using Value = typename T::Value;
+  static_assert(std::is_same_v<Weight, float> && std::is_same_v<Value, float> &&
+                    std::is_same_v<Activation, HyperbolicTangent<float>>,
+                "the packed pass computes tanh layers in single precision");
 
   // Layer 1: header, weights and biases; it reads the image.
   void load(WeightStream& in) {
-    loadHeaderAndWeights(in);
+    loadHeaderAndWeights(in, true);
     m_previous = nullptr;
-    m_first = true;
   }
   // Layer 2: as layer 1, over the previous layer's maps, which must match the
   // layer's declared input.
   void load(WeightStream& in, const FeatureMapsLayer& previous) {
-    loadHeaderAndWeights(in);
+    loadHeaderAndWeights(in, false);
     if (m_inMaps != previous.m_maps || m_inW != previous.m_outW || m_inH != previous.m_outH) WeightStream::fail();
     m_previous = &previous;
     m_first = false;
   }
 
   // Layer 1 over an image of inW x inH input values (index x*inH + y).
-  void forward(const std::vector<Value>& input) {
-    for (int m = 0; m < m_maps; ++m)
-      for (int i = 0; i < m_outW; ++i)
-        for (int j = 0; j < m_outH; ++j) {
-          Value s = 0;
-          const Weight* w = &m_weights[size_t(m) * m_inMaps * m_kW * m_kH];
-          for (int kx = 0; kx < m_kW; ++kx)
-            for (int ky = 0; ky < m_kH; ++ky)
-              s += w[kx * m_kH + ky] * input[size_t(i * m_sx + kx) * m_inH + (j * m_sy + ky)];
-          s += m_biases[m];
-          m_outputs[(size_t(m) * m_outW + i) * m_outH + j] = Activation::apply(s);
-        }
-  }
+  void forward(const std::vector<Value>& input) { run(input.data()); }
   // Layer 2 over the previous layer's outputs.
-  void forward() {
-    const std::vector<Value>& in = m_previous->m_outputs;
-    for (int m = 0; m < m_maps; ++m)
-      for (int i = 0; i < m_outW; ++i)
-        for (int j = 0; j < m_outH; ++j) {
-          Value s = 0;
-          const Weight* w = &m_weights[size_t(m) * m_inMaps * m_kW * m_kH];
-          for (int p = 0; p < m_inMaps; ++p)
-            for (int kx = 0; kx < m_kW; ++kx)
-              for (int ky = 0; ky < m_kH; ++ky)
-                s += *w++ * in[(size_t(p) * m_inW + (i * m_sx + kx)) * m_inH + (j * m_sy + ky)];
-          s += m_biases[m];
-          m_outputs[(size_t(m) * m_outW + i) * m_outH + j] = Activation::apply(s);
-        }
-  }
+  void forward() { run(m_previous->m_outputs.data()); }
 
   // Reverse wiring towards a next feature-map layer: every neuron learns the
   // next-layer connections whose kernel window covers it.
@@ -95,14 +80,15 @@ class FeatureMapsLayer {
   }
 
   void deleteWeights() {
-    m_weights.clear();
+    m_packed.clear();
     m_biases.clear();
+    m_windows.clear();
   }
   void deleteAll() {
     deleteWeights();
     m_outputs.clear();
     m_reverse.clear();
-    m_maps = m_outW = m_outH = m_kW = m_kH = m_inMaps = m_inW = m_inH = 0;
+    m_maps = m_outW = m_outH = m_kW = m_kH = m_inMaps = m_inW = m_inH = m_windowSize = 0;
     m_previous = nullptr;
     m_hasReverseLinks = false;
   }
@@ -120,7 +106,30 @@ class FeatureMapsLayer {
   template <class, class>
   friend class FullyConnectedLayer;
 
-  void loadHeaderAndWeights(WeightStream& in) {
+  static constexpr int kBatch = 32;
+
+  // The maps of every kernel window over in (the layer's input maps).
+  void run(const Value* in) {
+    const int positions = m_outW * m_outH;
+    const int maps = m_first ? 1 : m_inMaps;
+    for (int p0 = 0; p0 < positions; p0 += kBatch) {
+      const int count = std::min(kBatch, positions - p0);
+      float* window = m_windows.data();
+      for (int p = p0; p < p0 + count; ++p) {
+        const int i = p / m_outH, j = p % m_outH;
+        for (int q = 0; q < maps; ++q)
+          for (int kx = 0; kx < m_kW; ++kx, window += m_kH) {
+            // A few floats each: a loop, cheaper than a call to copy them.
+            const Value* column = in + (size_t(q) * m_inW + (i * m_sx + kx)) * m_inH + size_t(j) * m_sy;
+            for (int ky = 0; ky < m_kH; ++ky) window[ky] = column[ky];
+          }
+      }
+      tanhProduct(m_packed.data(), m_biases.data(), m_maps, m_windows.data(), m_windowSize, count,
+                  m_outputs.data() + p0, size_t(positions));
+    }
+  }
+
+  void loadHeaderAndWeights(WeightStream& in, bool first) {
     deleteAll();
     const int maps = in.nextCount(), outW = in.nextCount(), outH = in.nextCount();
     const int kW = in.nextCount(), kH = in.nextCount(), inMaps = in.nextCount();
@@ -143,22 +152,33 @@ class FeatureMapsLayer {
     m_inH = inH;
     m_sx = outW > 1 ? (inW - kW) / (outW - 1) : 0;
     m_sy = outH > 1 ? (inH - kH) / (outH - 1) : 0;
-    m_weights.resize(size_t(weights));
-    for (Weight& w : m_weights) w = in.next();
-    m_biases.resize(size_t(maps));
-    for (Weight& b : m_biases) b = in.next();
+    m_first = first;
+    const int kernel = inMaps * kW * kH;
+    m_windowSize = first ? kW * kH : kernel;
+    const int nPad = paddedCount(maps);
+    m_packed.assign(size_t(m_windowSize) * nPad, 0.0f);
+    for (int m = 0; m < maps; ++m)
+      for (int k = 0; k < kernel; ++k) {
+        const float w = in.next();
+        if (k < m_windowSize) m_packed[size_t(k) * nPad + m] = w;
+      }
+    m_biases.assign(size_t(nPad), 0.0f);
+    for (int m = 0; m < maps; ++m) m_biases[size_t(m)] = in.next();
+    m_windows.assign(size_t(kBatch) * m_windowSize, 0.0f);
     m_outputs.assign(size_t(neurons), Value(0));
   }
 
   int m_maps = 0, m_outW = 0, m_outH = 0, m_kW = 0, m_kH = 0, m_inMaps = 0, m_inW = 0, m_inH = 0;
   int m_sx = 0, m_sy = 0;
-  std::vector<Weight> m_weights;
-  std::vector<Weight> m_biases;
+  int m_windowSize = 0;            // inputs of one kernel window
+  std::vector<float> m_packed;     // m_windowSize x paddedCount(m_maps)
+  std::vector<float> m_biases;     // paddedCount(m_maps)
+  std::vector<float> m_windows;    // kBatch windows' inputs
   std::vector<Value> m_outputs;
   std::vector<std::vector<ReverseLink>> m_reverse;
   const FeatureMapsLayer* m_previous = nullptr;
   bool m_hasReverseLinks = false;
-  bool m_first = false;  // set by the layer-1 loader; nothing reads it
+  bool m_first = false;  // layer 1: reads input map 0 only
 };
 
 }  // namespace varnok::net

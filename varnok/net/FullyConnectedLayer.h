@@ -1,12 +1,15 @@
 // A fully connected layer: N neurons, each over the M outputs of the previous
 // layer (for a feature-map layer: map, then column, then row). Weight k of
-// neuron n lies at n*M + k; the sum runs in input order, the bias last.
+// neuron n lies at n*M + k; the sum runs in input order, the bias last. The
+// layer keeps the weights packed for tanhProduct.
 #pragma once
 
+#include <type_traits>
 #include <vector>
 
 #include "varnok/net/FeatureMapsLayer.h"
 #include "varnok/net/HyperbolicTangent.h"
+#include "varnok/net/TanhProduct.h"
 #include "varnok/net/WeightStream.h"
 
 namespace varnok::net {
@@ -16,22 +19,16 @@ class FullyConnectedLayer {
  public:
   using Weight = typename T::Weight;
   using Value = typename T::Value;
+  static_assert(std::is_same_v<Weight, float> && std::is_same_v<Value, float> &&
+                    std::is_same_v<Activation, HyperbolicTangent<float>>,
+                "the packed pass computes tanh layers in single precision");
 
   void load(WeightStream& in, const FeatureMapsLayer<Activation, T>& previous) {
     loadFrom(in, &previous.m_outputs);
   }
   void load(WeightStream& in, const FullyConnectedLayer& previous) { loadFrom(in, &previous.m_outputs); }
 
-  void forward() {
-    const std::vector<Value>& in = *m_input;
-    const Weight* w = m_weights.data();
-    for (int n = 0; n < m_n; ++n) {
-      Value s = 0;
-      for (int k = 0; k < m_m; ++k) s += *w++ * in[size_t(k)];
-      s += m_biases[size_t(n)];
-      m_outputs[size_t(n)] = Activation::apply(s);
-    }
-  }
+  void forward() { tanhProduct(m_packed.data(), m_biases.data(), m_n, m_input->data(), m_m, 1, m_outputs.data(), 1); }
 
   void setNextLayer(const FullyConnectedLayer& next) {
     m_reverse.assign(m_outputs.size(), {});
@@ -41,7 +38,7 @@ class FullyConnectedLayer {
   }
 
   void deleteWeights() {
-    m_weights.clear();
+    m_packed.clear();
     m_biases.clear();
   }
   void deleteAll() {
@@ -69,10 +66,11 @@ class FullyConnectedLayer {
     in.require((long long)n * (m + 1));
     m_n = n;
     m_m = m;
-    m_weights.resize(size_t(n) * m);
-    m_biases.resize(size_t(n));
+    const int nPad = paddedCount(n);
+    m_packed.assign(size_t(m) * nPad, 0.0f);
+    m_biases.assign(size_t(nPad), 0.0f);
     for (int i = 0; i < n; ++i) {
-      for (int k = 0; k < m; ++k) m_weights[size_t(i) * m + k] = in.next();
+      for (int k = 0; k < m; ++k) m_packed[size_t(k) * nPad + i] = in.next();
       m_biases[size_t(i)] = in.next();
     }
     m_outputs.assign(size_t(n), Value(0));
@@ -80,8 +78,8 @@ class FullyConnectedLayer {
   }
 
   int m_n = 0, m_m = 0;
-  std::vector<Weight> m_weights;
-  std::vector<Weight> m_biases;
+  std::vector<float> m_packed;  // m_m x paddedCount(m_n)
+  std::vector<float> m_biases;  // paddedCount(m_n)
   std::vector<Value> m_outputs;
   std::vector<std::vector<ReverseLink>> m_reverse;
   const std::vector<Value>* m_input = nullptr;

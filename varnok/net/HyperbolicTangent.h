@@ -1,15 +1,11 @@
-// The networks' activation: the plain hyperbolic tangent, unscaled, in the
-// value type's own precision.
+// The networks' activation: the plain hyperbolic tangent, unscaled. The
+// layers take it of their sums as they store them (tanhProduct).
 #pragma once
-
-#include <cmath>
 
 namespace varnok::net {
 
 template <class T>
-struct HyperbolicTangent {
-  static T apply(T s) { return std::tanh(s); }
-};
+struct HyperbolicTangent {};
 
 // The weight and value types of a network.
 template <class W, class V>

@@ -13,6 +13,7 @@
 
 #include "varnok/Exception.h"
 #include "varnok/LearnedNet.h"
+#include "varnok/net/TanhProduct.h"
 #include "varnok/tests/VarnokTestUtil.h"
 
 using namespace varnok;
@@ -63,7 +64,129 @@ std::vector<std::vector<double>> referenceOutputs() {
   return rows;
 }
 
+// A network's four layer headers: two feature-map layers (maps, outW, outH,
+// kW, kH, inMaps, inW, inH) and two fully connected ones (neurons, inputs).
+struct Shape {
+  const char* what;
+  int l1[8];
+  int l2[8];
+  int l3[2];
+  int l4[2];
+};
+
+// The array of a shape with weights from NetRandom(seed), each layer's scaled
+// so that its sums reach both sides of the tangent's knee.
+std::vector<float> shapedNet(const Shape& shape, uint32_t seed) {
+  NetRandom random(seed);
+  std::vector<float> a;
+  auto values = [&](long long count, int fanIn) {
+    for (long long i = 0; i < count; ++i) a.push_back(random.weight(10) * 2.0f / std::sqrt(float(fanIn)));
+  };
+  for (const int* l : {shape.l1, shape.l2}) {
+    a.insert(a.end(), l, l + 8);
+    a.push_back(0);
+    values((long long)l[0] * l[5] * l[3] * l[4], l[5] * l[3] * l[4]);
+    values(l[0], 1);
+  }
+  for (const int* l : {shape.l3, shape.l4}) {
+    a.insert(a.end(), {float(l[0]), float(l[1]), 0.0f});
+    values((long long)l[0] * (l[1] + 1), l[1]);
+  }
+  return a;
+}
+
+// The forward pass written straight from the array's layout, in double
+// precision: neuron by neuron, layer 1 reading input map 0 only.
+std::vector<double> straightforwardPass(const std::vector<float>& a, const std::vector<double>& image) {
+  size_t at = 0;
+  std::vector<double> in = image;
+  for (int layer = 0; layer < 2; ++layer) {
+    int h[8];
+    for (int& v : h) v = int(a[at++]);
+    ++at;
+    const int maps = h[0], outW = h[1], outH = h[2], kW = h[3], kH = h[4], inMaps = h[5], inW = h[6], inH = h[7];
+    const int sx = outW > 1 ? (inW - kW) / (outW - 1) : 0, sy = outH > 1 ? (inH - kH) / (outH - 1) : 0;
+    const size_t weights = at, biases = at + size_t(maps) * inMaps * kW * kH;
+    std::vector<double> out(size_t(maps) * outW * outH);
+    for (int m = 0; m < maps; ++m)
+      for (int i = 0; i < outW; ++i)
+        for (int j = 0; j < outH; ++j) {
+          double s = a[biases + size_t(m)];
+          for (int p = 0; p < (layer == 0 ? 1 : inMaps); ++p)
+            for (int kx = 0; kx < kW; ++kx)
+              for (int ky = 0; ky < kH; ++ky)
+                s += double(a[weights + ((size_t(m) * inMaps + p) * kW + kx) * kH + ky]) *
+                     in[(size_t(p) * inW + i * sx + kx) * inH + j * sy + ky];
+          out[(size_t(m) * outW + i) * outH + j] = std::tanh(s);
+        }
+    at = biases + size_t(maps);
+    in = out;
+  }
+  for (int layer = 0; layer < 2; ++layer) {
+    const int n = int(a[at]), m = int(a[at + 1]);
+    at += 3;
+    std::vector<double> out(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k, at += size_t(m) + 1) {
+      double s = a[at + size_t(m)];
+      for (int i = 0; i < m; ++i) s += double(a[at + size_t(i)]) * in[size_t(i)];
+      out[size_t(k)] = std::tanh(s);
+    }
+    in = out;
+  }
+  return in;
+}
+
 }  // namespace
+
+// Shapes other than the trained networks' 29 x 29 one: one map or a few, one
+// column or row, strides of 0 to 4, layer 1 declaring two input maps, and
+// neuron counts filling one to fifteen vector blocks, whole or in part.
+TEST(LearnedNetTest, ForwardPassOfEveryShapeMatchesAStraightforwardPass) {
+  const Shape shapes[] = {
+      {"one map, odd window count", {1, 10, 7, 3, 4, 1, 12, 15}, {9, 3, 2, 4, 3, 1, 10, 7}, {20, 54}, {3, 20}},
+      {"trained size, layer 1 over two maps",
+       {6, 13, 13, 5, 5, 2, 29, 29}, {50, 5, 5, 5, 5, 6, 13, 13}, {100, 1250}, {93, 100}},
+      {"one column, one neuron window", {4, 1, 5, 6, 3, 1, 6, 9}, {17, 1, 1, 1, 5, 4, 1, 5}, {8, 17}, {120, 8}},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.what);
+    const std::vector<float> data = shapedNet(shape, 4242);
+    LearnedNet::Network network;
+    net::WeightStream in(data.data(), data.data() + data.size());
+    ASSERT_NO_THROW(network.loadNet(in, false));
+    const int w = shape.l1[6], h = shape.l1[7];
+    Image image(w, h, Image::Grayscale8);
+    NetRandom pixels(11);
+    std::vector<double> values(size_t(w) * h);
+    for (int x = 0; x < w; ++x)
+      for (int y = 0; y < h; ++y) {
+        const unsigned char v = static_cast<unsigned char>(pixels.next() >> 24);
+        *image.data(x, y, 0) = v;
+        values[size_t(x) * h + y] = v * -0.0078125 + 1.0;
+      }
+    const std::vector<double> expected = straightforwardPass(data, values);
+    for (int run = 0; run < 2; ++run) {  // a second run starts from the first's state
+      const std::vector<float>& got = network.forward(image).outputs();
+      ASSERT_EQ(expected.size(), got.size());
+      for (size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(expected[k], got[k], 2e-5) << "output " << k;
+    }
+  }
+}
+
+// The layers' tangent against the library's, in units in the last place of
+// the result, across both of its forms, their seam at 0.625 and saturation.
+TEST(LearnedNetTest, LayersTangentIsWithinTwoUnitsInTheLastPlace) {
+  std::vector<float> inputs = {0.0f, -0.0f, 1e-30f, -1e-30f, 1e-4f, 0.625f, std::nextafter(0.625f, 0.0f),
+                               -0.625f, 9.0f, 9.5f, -20.0f, 88.0f, 1e30f, -1e30f};
+  for (float s = -12.0f; s <= 12.0f; s += 0.00137f) inputs.push_back(s);
+  for (float s : inputs) {
+    const float expected = std::tanh(s);
+    const float got = net::tanhOf(s);
+    const float ulp = std::nextafter(std::fabs(expected), 2.0f) - std::fabs(expected);
+    ASSERT_LE(std::fabs(got - expected), 2.0f * ulp) << "tanh(" << s << ") = " << got << ", not " << expected;
+    ASSERT_EQ(std::signbit(expected), std::signbit(got)) << s;
+  }
+}
 
 TEST(LearnedNetTest, ForwardPassMatchesTheDoublePrecisionReference) {
   ArrayNet net(randomNet(10, 20240611));

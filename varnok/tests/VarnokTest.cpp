@@ -220,6 +220,8 @@ TEST(VarnokTest, AWeightFileForAnotherNetworkIsRefusedAndAMissingOneIsLookedForA
       {"a bare array", std::string(reinterpret_cast<const char*>(biasNet(2, 0).data()), biasNet(2, 0).size() * 4)},
       {"an array one float short of its header",
        NetWeights::fileBytes("dotNet", 2, biasNet(2, 0)).substr(0, NetWeights::kHeaderSize + (biasNet(2, 0).size() - 1) * 4)},
+      {"a header cut short", NetWeights::fileBytes("dotNet", 2, biasNet(2, 0)).substr(0, 20)},
+      {"an empty file", std::string()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
