@@ -349,7 +349,12 @@ CNoteSnapping::ArythmicGroup CNoteSnapping::DetectArythmicGroup(std::vector<CMid
     group.lengths.push_back(rest);
     total = accumulated + rest;
   }
-  if (OnGrid(total, base)) {
+  // A run whose every length lies on the snapping grid (legato quarters
+  // at an eighth grid) is not arythmic: it is snapped like any other.
+  bool arythmic = false;
+  for (long l : group.lengths)
+    if (!OnGrid(l, base)) arythmic = true;
+  if (OnGrid(total, base) && arythmic) {
     group.numerator = n;
     group.denominator = m;
   }

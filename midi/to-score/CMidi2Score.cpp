@@ -46,6 +46,7 @@ const int kNoteOff = 0x80;
 const int kMeta = 0xFF;
 const int kMetaLyric = 0x05;
 const int kMetaTempo = 0x51;
+const int kMetaEndOfTrack = 0x2F;
 // Lengths below a 128th (4 position units) are not notated.
 const int kShortestLength = 4;
 
@@ -512,8 +513,10 @@ CMeasure* CMidi2Score::ConvertVoice(std::list<CMidiTrackEvent*> events, CMidiMea
         lastEnd = t;
       }
       ConvertNote(note, midiMeasure, measure, op, switches.transposition, &times);
-      if (note->GetEnd() != nullptr) lastEnd = note->GetEnd()->GetTime(MIDI_TIME_DISPLAY);
-      else lastEnd = std::max(lastEnd, std::min(measureDuration, t + note->GetDuration(MIDI_TIME_DISPLAY)));
+      // Where the note stops in this bar, from its own time and length:
+      // the end event of a chain's last piece does not always carry its
+      // display time.
+      lastEnd = std::min(measureDuration, t + note->GetDuration(MIDI_TIME_DISPLAY));
     } else if (e->GetStatus() == kNoteOff) {
       lastEnd = std::max(lastEnd, e->GetTime(MIDI_TIME_DISPLAY));
     } else if (e->GetStatus() == kMeta && e->GetEventSubType() == kMetaLyric && measureDuration > 0) {
@@ -585,7 +588,7 @@ CStaff* CMidi2Score::ConvertTrack(CMidiTrack* track, CStaff* staff, CScoreOperat
   ClefType current = CLEF_TREBLE;
   int i = 0;
   for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure(), ++i) {
-    CSystem* bar = grid->GetSystemRef(static_cast<unsigned long>(i));
+    CSystem* bar = i < grid->GetNumOfSystems() ? grid->GetSystemRef(static_cast<unsigned long>(i)) : nullptr;
     CMeasure* measure = bar != nullptr ? bar->GetMeasureRef(static_cast<int>(staffPos)) : nullptr;
     if (measure == nullptr && bar != nullptr)
       measure = grid->InsertNewMeasure(static_cast<unsigned long>(i), staffPos, op, op->GetIDGen());
@@ -615,7 +618,7 @@ CStaff* CMidi2Score::ConvertTrack(CMidiTrack* track, CStaff* staff, CScoreOperat
   TiePairs ties;
   i = 0;
   for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure(), ++i) {
-    CSystem* bar = grid->GetSystemRef(static_cast<unsigned long>(i));
+    CSystem* bar = i < grid->GetNumOfSystems() ? grid->GetSystemRef(static_cast<unsigned long>(i)) : nullptr;
     CMeasure* measure = bar != nullptr ? bar->GetMeasureRef(static_cast<int>(staffPos)) : nullptr;
     if (measure != nullptr) {
       if (drums) measure->AutoSetupNumLines(lines);
@@ -656,11 +659,34 @@ void CMidi2Score::ConvertSystem(CMidiSystem* midiSystem, CSystem* system, CScore
   }
 }
 
+namespace {
+
+// The bars to notate: a last bar that holds nothing but the tracks' ends
+// (a file whose tracks end on a bar line) is left out.
+int NotatedBars(CMidiPart* part) {
+  int bars = part->GetNumSystems();
+  while (bars > 1) {
+    bool empty = true;
+    for (int t = 0; t < part->GetNumTracks(false) && empty; ++t) {
+      CMidiTrack* track = part->GetTrack(static_cast<unsigned int>(t));
+      CMidiMeasure* m = track != nullptr ? track->GetMeasureAtPos(bars - 1) : nullptr;
+      if (m == nullptr) continue;
+      for (CMidiTrackEvent* e : m->GetEvents())
+        if (!(e->GetStatus() == kMeta && e->GetEventSubType() == kMetaEndOfTrack)) empty = false;
+    }
+    if (!empty) break;
+    --bars;
+  }
+  return bars;
+}
+
+}  // namespace
+
 CPart* CMidi2Score::ConvertPart(CMidiPart* midiPart, CPart* part, CScoreOperator* op, CProgressInterface* progress) {
   const int tracks = midiPart->GetNumTracks(false);
   if (progress != nullptr) progress->BeginSubproces(tracks);
   CSystemManager* grid = part->GetSystemManager();
-  const int bars = midiPart->GetNumSystems();
+  const int bars = NotatedBars(midiPart);
   for (int i = 0; i < bars; ++i) {
     CSystem* bar = i == 0 ? grid->GetSystemRef(0)
                           : grid->InsertNewSystem(op, static_cast<unsigned long>(grid->GetNumOfSystems()), true);
@@ -696,7 +722,7 @@ CPart* CMidi2Score::ConvertPart(CMidiPart* midiPart, CPart* part, CScoreOperator
   if (tempoTrack != nullptr && grid->GetStaffRef(0) != nullptr) {
     int i = 0;
     for (CMidiMeasure* m = tempoTrack->GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure(), ++i) {
-      CSystem* bar = grid->GetSystemRef(static_cast<unsigned long>(i));
+      CSystem* bar = i < grid->GetNumOfSystems() ? grid->GetSystemRef(static_cast<unsigned long>(i)) : nullptr;
       CMeasure* measure = bar != nullptr ? bar->GetMeasureRef(0) : nullptr;
       if (measure != nullptr && !measure->IsShown()) measure = measure->GetDownMeasure(true);
       if (measure == nullptr) continue;
@@ -724,6 +750,12 @@ CPart* CMidi2Score::ConvertPart(CMidiPart* midiPart, CPart* part, CScoreOperator
 }
 
 // The whole document.
+
+void CMidi2Score::PrepareMidi(CMidi* midi, bool splitByChannel, CScoreOperator*) {
+  // The split changes the MIDI model directly; it is not part of any
+  // undoable step of the conversion.
+  if (midi != nullptr && !midi->IsSplitDone()) midi->SplitMidi0(splitByChannel);
+}
 
 CMidi2Score::CMidi2Score() {
   m_pThis = this;

@@ -82,6 +82,10 @@ class CMidi2Score {
   static CMeasure* ConvertVoice(std::list<CMidiTrackEvent*> events, CMidiMeasure* midiMeasure, CMeasure* measure,
                                 CScoreOperator* op, int voice, SCMP switches);
 
+  // Spreads the events of a format-0 file over tracks (one per channel
+  // with splitByChannel) unless the root was split already.
+  static void PrepareMidi(CMidi* midi, bool splitByChannel, CScoreOperator* op);
+
   // Voice splitting: every note of the track gets a voice 0..3 (or -1 when
   // none was free).
   static void CalculateVoices(CMidiTrack* track);
