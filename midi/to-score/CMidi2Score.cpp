@@ -615,6 +615,9 @@ CStaff* CMidi2Score::ConvertTrack(CMidiTrack* track, CStaff* staff, CScoreOperat
 
   CalculateVoices(track);
 
+  // The staff's spanners (ties, beams) are checked once when the track is
+  // done, not once per tie or beam.
+  staff->HoldLongSymbolChecks(true);
   TiePairs ties;
   i = 0;
   for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure(), ++i) {
@@ -627,12 +630,14 @@ CStaff* CMidi2Score::ConvertTrack(CMidiTrack* track, CStaff* staff, CScoreOperat
     if (progress != nullptr) {
       progress->Step();
       if (progress->WasCancel()) {
+        staff->HoldLongSymbolChecks(false);
         progress->EndSubproces();
         return nullptr;
       }
     }
   }
   CreatePostponedTies(op, ties, staff->GetPart());
+  staff->HoldLongSymbolChecks(false);
   if (staff->HasShouldBeVisibleMeasure()) staff->ShowAll(op);
   if (progress != nullptr) progress->EndSubproces();
   return staff;
