@@ -217,18 +217,18 @@ void CQVFLoader::GetString(char* out, int capacity, CEncodingConversion::Encodin
   const char* text;
   unsigned int count;
   TakeText(length, text, count);
-  if (capacity < 0) capacity = 0;
-  size_t copied = std::min<size_t>(count, static_cast<size_t>(capacity));
+  // The field is always a C string: at most capacity - 1 bytes and a
+  // terminator, so that callers reading it as one never run past it.
+  if (capacity <= 0) return;
+  size_t copied = std::min<size_t>(count, static_cast<size_t>(capacity) - 1);
   if (copied > 0) std::memcpy(out, text, copied);
+  out[copied] = '\0';
   if (code == static_cast<int>(wanted)) return;
   std::string converted;
   if (ConvertStored(std::string(out, copied), code, wanted, converted) &&
-      converted.size() < static_cast<size_t>(capacity)) {
+      converted.size() < static_cast<size_t>(capacity))
     std::memcpy(out, converted.c_str(), converted.size() + 1);
-    return;
-  }
-  // The stored bytes stay, terminated where the buffer has room for it.
-  if (copied < static_cast<size_t>(capacity)) out[copied] = '\0';
+  // Otherwise the stored bytes stay.
 }
 
 CString CQVFLoader::GetStringMFC(CEncodingConversion::Encoding wanted) {

@@ -121,6 +121,11 @@ class CMidiMeasure : public CMidiRangeSelectionObject, public ILinkedItem, publi
   // Flags the score voices 0..3 that notes of the measure sing.
   void ResetVoicesFromNotes();
   bool HasVoice(int voice) const { return voice >= 0 && voice < 4 && m_nVoiceFlags[voice] != 0; }
+  // Sets or clears one voice flag (voice splitting marks the voices it
+  // gives); nothing outside 0..3.
+  void SetVoiceFlag(int voice, bool used) {
+    if (voice >= 0 && voice < 4) m_nVoiceFlags[voice] = used ? 1 : 0;
+  }
 
   // Groups acting on this measure (not owned), ordered by type and start.
   const std::list<CMidiNoteGroup*>& GetGroups() const { return m_Groups; }

@@ -87,6 +87,16 @@ class CMidiNote : public CMidiDurationEvent {
   // added-note links and takes the instrument (this note only).
   void CopyFrom(const CMidiNote& other);
 
+  // The first and the last score note made from this note by the latest
+  // MIDI-to-score conversion (working pointers of the conversion, not
+  // owned; null when it made none).
+  CNoteBaseChunk* GetFirstConvertedNote() const { return m_pFirstConverted; }
+  CNoteBaseChunk* GetLastConvertedNote() const { return m_pLastConverted; }
+  void SetConvertedNotes(CNoteBaseChunk* first, CNoteBaseChunk* last) {
+    m_pFirstConverted = first;
+    m_pLastConverted = last;
+  }
+
   // Note groups, in the order they joined. The two calls complete the
   // handshake with the group's InsertNote and RemoveNote: false when the
   // note already has (has not) the group.
@@ -167,4 +177,6 @@ class CMidiNote : public CMidiDurationEvent {
   CMidiNote* m_pNextAdded;
   int m_nVoice;
   std::list<CMidiNoteGroup*> m_Groups;  // not owned
+  CNoteBaseChunk* m_pFirstConverted = nullptr;
+  CNoteBaseChunk* m_pLastConverted = nullptr;
 };

@@ -88,8 +88,7 @@ std::string FieldText(const char* field, int width) { return std::string(field, 
 // Reads a fixed-width text of the record, terminated within its field.
 void LoadFixedText(CQVFLoader& loader, char* field, int width) {
   std::memset(field, 0, width);
-  loader.GetString(field, width - 1, CEncodingConversion::UTF8);
-  field[width - 1] = 0;
+  loader.GetString(field, width, CEncodingConversion::UTF8);
 }
 
 // Reads the degree of an alteration text into the harmony.

@@ -43,8 +43,7 @@ void GetNumber(CQVFLoader& loader, T& value) {
 
 void LoadText(CQVFLoader& loader, char* field, int size) {
   std::memset(field, 0, size);
-  loader.GetString(field, size - 1, CEncodingConversion::UTF8);
-  field[size - 1] = 0;
+  loader.GetString(field, size, CEncodingConversion::UTF8);
 }
 
 }  // namespace

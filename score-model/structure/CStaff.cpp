@@ -709,6 +709,10 @@ CLongChunkData* CStaff::GetFirstLongChunk(unsigned long type) const {
 }
 
 void CStaff::CheckLongSymbols() {
+  if (m_bHoldLongSymbols) {
+    m_bCheckLongSymbolsDue = true;
+    return;
+  }
   const std::vector<CLongChunkData*> spanners(m_LongChunks.begin(), m_LongChunks.end());
   for (CLongChunkData* data : spanners) data->CheckMeasures();
 }
@@ -735,8 +739,25 @@ void CStaff::BuildLongSymbolPieces() {
 }
 
 void CStaff::RecalculateLongSymbols() {
+  if (m_bHoldLongSymbols) {
+    m_bRecalculateLongSymbolsDue = true;
+    return;
+  }
   const std::vector<CLongChunkData*> spanners(m_LongChunks.begin(), m_LongChunks.end());
   for (CLongChunkData* data : spanners) data->RecalculateSelf();
+}
+
+void CStaff::HoldLongSymbolChecks(bool hold) {
+  m_bHoldLongSymbols = hold;
+  if (hold) return;
+  if (m_bCheckLongSymbolsDue) {
+    m_bCheckLongSymbolsDue = false;
+    CheckLongSymbols();
+  }
+  if (m_bRecalculateLongSymbolsDue) {
+    m_bRecalculateLongSymbolsDue = false;
+    RecalculateLongSymbols();
+  }
 }
 
 void CStaff::UnBeamSingleNotes(CScoreOperator* op) {

@@ -414,6 +414,11 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // Every beam holding a single stem lets go of it.
   void UnBeamSingleNotes(CScoreOperator* op);
   void RecalculateLongSymbols();
+  // While held, CheckLongSymbols and RecalculateLongSymbols only note that
+  // they are due; releasing runs each due one once. A long series of edits
+  // that builds a staff (a converted MIDI track) so pays for one pass over
+  // the staff's spanners instead of one pass per tie or beam.
+  void HoldLongSymbolChecks(bool hold);
   void CorrectLongSymbols(CScoreOperator* op);
   void RegenerateMidiForLongSymbols();
   // The MIDI twin as the MIDI model's track class (null when absent or of
@@ -580,6 +585,9 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   IInstrumentList* FindInstrumentList(IScoreDocument* document) const;
 
   bool m_bClefRecalculation;
+  bool m_bHoldLongSymbols = false;
+  bool m_bCheckLongSymbolsDue = false;
+  bool m_bRecalculateLongSymbolsDue = false;
   CSystemManager* m_pManager;
   int m_nIndex;
   std::vector<CMeasure*> m_Measures;  // not owned: the bars own the measures

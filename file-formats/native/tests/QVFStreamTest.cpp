@@ -203,8 +203,8 @@ TEST(QVFLoader, UnconvertibleTextsKeepTheirBytes) {
   loader.GetString(room, 8, kUtf8);
   EXPECT_STREQ(room, "hi");
   char tight[2] = {'?', '?'};
-  loader.GetString(tight, 2, kUtf8);  // no room for a terminator: none written
-  EXPECT_EQ(std::string(tight, 2), "hi");
+  loader.GetString(tight, 2, kUtf8);  // the terminator takes the last byte
+  EXPECT_EQ(std::string(tight, 2), std::string("h\0", 2));
   EXPECT_EQ(CString(loader.GetStringMFC(kUtf8)), CString("hi"));
   char sjis[8];
   std::memset(sjis, '?', sizeof sjis);
@@ -303,7 +303,7 @@ TEST(QVFLoader, StringsCarryTheirEncodingFromVersion583) {
   EXPECT_EQ(loader.GetString(kUtf8), "d\xC3\xA9");
   char fixed[2];
   loader.GetString(fixed, 2, kUtf8);  // converted text and terminator do not fit
-  EXPECT_EQ(std::string(fixed, 2), "d\xE9");
+  EXPECT_EQ(std::string(fixed, 2), std::string("d\0", 2));
   EXPECT_TRUE(loader.IsAtEnd());
 
   // Version 583: the code byte says how to read the text.

@@ -1,0 +1,129 @@
+// CMidi2Score: a MIDI model becomes notation. A whole MIDI document becomes
+// a new score (one score part per MIDI part, one bar per MIDI bar, one staff
+// per converted track, measures filled voice by voice with notes, rests and
+// ties; key and time signatures, clefs, tempo marks and lyrics).
+//
+// Inside a measure the conversion works in position units: 512 per whole
+// note, so a beat of a time signature with denominator d is 512 / d units.
+// A note's length is cut into note values at beat boundaries and at the
+// times of the voice's other events, the pieces tied; a silence becomes
+// rests split at whole-note boundaries of the measure.
+//
+// The conversion is class-wide: one conversion at a time (its state is not
+// locked). Its operator has no undo manager.
+#pragma once
+
+#include <list>
+#include <utility>
+#include <vector>
+
+class CMeasure;
+class CMidi;
+class CMidiMeasure;
+class CMidiNote;
+class CMidiPart;
+class CMidiSystem;
+class CMidiTrack;
+class CMidiTrackEvent;
+class CMidi2ScoreNotesCollector;
+class CMidiVoicesInfo;
+class CNoteBaseChunk;
+class CPart;
+class CProgressInterface;
+class CScore;
+class CScoreOperator;
+class CStaff;
+class CSystem;
+
+// What ConvertMeasure does besides the notes.
+struct SCMP {
+  bool convertKeySignature;
+  bool autoVoices;
+  bool autoStemDirections;
+  bool autoBeams;
+  int transposition;  // subtracted from every MIDI pitch
+};
+
+class CMidi2Score {
+ public:
+  using TiePairs = std::vector<std::pair<CMidiNote*, CMidiNote*>>;
+
+  CMidi2Score();
+  ~CMidi2Score();
+  CMidi2Score(const CMidi2Score&) = delete;
+  CMidi2Score& operator=(const CMidi2Score&) = delete;
+
+  // Fills the score (an empty one of the new document) from the MIDI root
+  // as a progress job; non-zero on success. The score's title and composer
+  // are cleared first.
+  int Convert(CMidi* midi, CScore* score);
+  // The job body: every MIDI part into a new score part.
+  int ConvertProc(CProgressInterface* progress);
+
+  CMidi* m_pMidi = nullptr;
+  CScore* m_pScore = nullptr;
+
+  // The converter of the running conversion; null otherwise.
+  static CMidi2Score* m_pThis;
+  static CMidi2ScoreNotesCollector* m_pNotesColl;
+  // The highest voice a chord may take (0 to 3).
+  static int m_nVoiceLimit;
+  // Measures per line; 0 leaves the layout's choice.
+  static int m_nDensity;
+
+  // Whole-document steps.
+  static CPart* ConvertPart(CMidiPart* midiPart, CPart* part, CScoreOperator* op, CProgressInterface* progress);
+  static void ConvertSystem(CMidiSystem* midiSystem, CSystem* system, CScoreOperator* op);
+  static void ConvertTimeSignature(CMidiSystem* midiSystem, CSystem* system, CScoreOperator* op);
+  static CStaff* ConvertTrack(CMidiTrack* track, CStaff* staff, CScoreOperator* op, CProgressInterface* progress);
+  static CMeasure* ConvertMeasure(CMidiMeasure* midiMeasure, CMeasure* measure, CScoreOperator* op, SCMP switches,
+                                  TiePairs& ties);
+  static void ConvertKeySignature(CMidiMeasure* midiMeasure, CMeasure* measure, CScoreOperator* op);
+  static CMeasure* ConvertVoice(std::list<CMidiTrackEvent*> events, CMidiMeasure* midiMeasure, CMeasure* measure,
+                                CScoreOperator* op, int voice, SCMP switches);
+
+  // Spreads the events of a format-0 file over tracks (one per channel
+  // with splitByChannel) unless the root was split already.
+  static void PrepareMidi(CMidi* midi, bool splitByChannel, CScoreOperator* op);
+
+  // Voice splitting: every note of the track gets a voice 0..3 (or -1 when
+  // none was free).
+  static void CalculateVoices(CMidiTrack* track);
+  static void CalculateVoices(CMidiMeasure* measure, CMidiVoicesInfo& info);
+
+  // Notes, rests and ties.
+  static void ConvertNote(CMidiNote* note, CMidiMeasure* midiMeasure, CMeasure* measure, CScoreOperator* op,
+                          int transposition, std::list<int>* times);
+  static void DivideInsertNoteToMeasure(CScoreOperator* op, CMeasure* measure, CMidiMeasure* midiMeasure, int pitch,
+                                        int start, int length, int grid, int voice, CNoteBaseChunk*& first,
+                                        CNoteBaseChunk*& last, std::list<int>* times);
+  static void DivideOnBeatsInsertNoteToMeasure(CScoreOperator* op, CMeasure* measure, CMidiMeasure* midiMeasure,
+                                               int pitch, int start, int length, int grid, int voice,
+                                               CNoteBaseChunk*& first, CNoteBaseChunk*& last, std::list<int>* times);
+  static void DivideOnDivTimesInsertNoteToMeasure(CScoreOperator* op, CMeasure* measure, CMidiMeasure* midiMeasure,
+                                                  int pitch, int start, int length, int grid, int voice,
+                                                  CNoteBaseChunk*& first, CNoteBaseChunk*& last,
+                                                  std::list<int>* times);
+  static void DivideInsertRestToMeasure(CScoreOperator* op, CMeasure* measure, CMidiMeasure* midiMeasure, int start,
+                                        int length, int grid, int voice, std::list<int>* times);
+  static void DivideOnBeatsInsertRestToMeasure(CScoreOperator* op, CMeasure* measure, CMidiMeasure* midiMeasure,
+                                               int start, int length, int grid, int voice, std::list<int>* times);
+  static void DivideOnDivTimesInsertRestToMeasure(CScoreOperator* op, CMeasure* measure, CMidiMeasure* midiMeasure,
+                                                  int start, int length, int grid, int voice, std::list<int>* times);
+  // Ties the score notes of each pair (the earlier note's last piece to
+  // the later note's first) once their measures exist.
+  static void CreatePostponedTies(CScoreOperator* op, TiePairs ties, CPart* part);
+
+  // Arithmetic.
+  static int GetBeatFactor(int denominator) { return denominator > 0 ? 512 / denominator : 0; }
+  // One note value with or without dots (the set bits form one run from
+  // the highest down); true for 0.
+  static bool IsDurationDottable(int length);
+  static int GetNextBeat(int position, int beat);
+  static void GetStartEndBeatForDuration(int start, int length, int beat, int& beatStart, int& beatEnd);
+  // The octave, note letter (0 C .. 6 B) and score alteration (48 double
+  // flat, 32 flat, 0, 128 sharp, 192 double sharp) of a MIDI pitch in a key
+  // (kind 32 flats, 128 sharps).
+  static void GetMusicPitch(int midiPitch, unsigned char keyType, int keyCount, int& octave, int& step,
+                            int& alteration);
+};

@@ -1,0 +1,201 @@
+// The whole road from a MIDI file to a new score: read, quantise, split
+// voices, convert; the score played back through its own MIDI conversion
+// gives the quantised notes again, its bars, meters and keys follow the
+// file, and the score reloads byte for byte. Files from LilyPond (committed
+// with their sources) and from csvmidi (CSV written here).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "midi/model/CMidiMetaKeySignature.h"
+#include "midi/model/CNoteSnapping.h"
+#include "midi/smf/tests/SmfTestSupport.h"
+#include "midi/to-score/CMidi2Score.h"
+#include "midi/to-score/tests/ToScoreTestSupport.h"
+#include "score-model/elements/CKeySignatureChunk.h"
+#include "score-model/elements/CTimeSignatureChunk.h"
+#include "score-model/tests/NotationTestSupport.h"
+
+namespace {
+
+// (pitch, start, end) in ticks of division 120, one row per tie chain.
+using Row = std::tuple<int, long, long>;
+
+std::vector<Row> Rows(CMidi& midi) {
+  const long division = midi.GetDivision() > 0 ? midi.GetDivision() : 120;
+  std::vector<Row> rows;
+  for (const NoteRow& r : ModelNotes(midi))
+    rows.emplace_back(std::get<1>(r), std::get<2>(r) * 120 / division, std::get<3>(r) * 120 / division);
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    return std::tie(std::get<1>(a), std::get<0>(a), std::get<2>(a)) < std::tie(std::get<1>(b), std::get<0>(b), std::get<2>(b));
+  });
+  return rows;
+}
+
+// A MIDI file quantised and converted as the document's command does it.
+struct Road {
+  explicit Road(const std::string& path, long gridDivisor = 4) {
+    read = reader.ReadFile(path);
+    if (!read) return;
+    const long grid = reader.midi.GetDivision() / gridDivisor;
+    CNoteSnapping snap;
+    snap.m_nTolerance = grid > 2 ? grid / 3 : 1;
+    snap.m_bDetectArythmicGroups = true;
+    snap.SnapBeginDuration(&reader.midi, grid, grid);
+    CMidi2Score::PrepareMidi(&reader.midi, false, nullptr);
+    quantised = Rows(reader.midi);
+    document.m_pScore = &score;
+    score.CreateScoreEmpty(&document);
+    CMidi2Score converter;
+    converter.m_pMidi = &reader.midi;
+    converter.m_pScore = &score;
+    CMidi2Score::m_nVoiceLimit = 3;
+    converted = converter.ConvertProc(nullptr) != 0;
+  }
+  ~Road() {
+    played.ClearMidi();
+    played.SetCorrespondingScoreObject(nullptr);
+  }
+  // The score's own MIDI rendering.
+  std::vector<Row> Playback() {
+    score.SetupTimePositions();
+    document.m_pMidi = &played;
+    score.CreateCorrespondingMidi(&played, false);
+    return Rows(played);
+  }
+  CSystemManager* Grid() const { return score.GetPart(0)->GetSystemManager(); }
+
+  ReaderFixture reader;
+  ConversionDocument document;
+  CScore score;
+  CMidi played;
+  bool read = false;
+  bool converted = false;
+  std::vector<Row> quantised;
+};
+
+// The same notes, each start and end within the tolerance (the score's
+// playback shapes note lengths and starts a little).
+void ExpectSameWithin(const std::vector<Row>& got, const std::vector<Row>& want, long tolerance, const std::string& what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(std::get<0>(got[i]), std::get<0>(want[i])) << what << " note " << i;
+    EXPECT_LE(std::abs(std::get<1>(got[i]) - std::get<1>(want[i])), tolerance) << what << " note " << i;
+    EXPECT_LE(std::abs(std::get<2>(got[i]) - std::get<2>(want[i])), tolerance) << what << " note " << i;
+  }
+}
+
+std::string Data(const char* name) { return std::string(ORKENNA_TEST_DATA) + "/" + name; }
+
+// A file written by csvmidi from CSV lines (header and end added).
+std::string FromCsv(const ScratchFolder& folder, const std::string& name, const std::string& body) {
+  const std::string csv = folder.File(name + ".csv");
+  std::ofstream(csv) << "0, 0, Header, 1, 2, 120\n" << body << "0, 0, End_of_file\n";
+  const std::string mid = folder.File(name + ".mid");
+  EXPECT_EQ(plat::RunHelperProgram({"csvmidi", csv, mid}), 0);
+  return mid;
+}
+
+const char* kMeta44 =
+    "1, 0, Start_track\n1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Tempo, 500000\n1, 0, End_track\n"
+    "2, 0, Start_track\n";
+
+TEST(MidiToScoreRoad, FilesBecomeScoresThatPlayTheQuantisedNotes) {
+  ScratchFolder folder;
+  // Swung eighths (2:1) snap to straight ones; a held bass under a legato
+  // melody makes a second voice.
+  const std::string swing = FromCsv(folder, "swing",
+                                    std::string(kMeta44) +
+                                        "2, 0, Note_on_c, 0, 60, 90\n2, 78, Note_off_c, 0, 60, 0\n"
+                                        "2, 80, Note_on_c, 0, 62, 90\n2, 118, Note_off_c, 0, 62, 0\n"
+                                        "2, 120, Note_on_c, 0, 64, 90\n2, 198, Note_off_c, 0, 64, 0\n"
+                                        "2, 200, Note_on_c, 0, 65, 90\n2, 238, Note_off_c, 0, 65, 0\n"
+                                        "2, 240, Note_on_c, 0, 67, 90\n2, 478, Note_off_c, 0, 67, 0\n"
+                                        "2, 480, End_track\n");
+  const std::string voices = FromCsv(folder, "voices",
+                                     std::string(kMeta44) +
+                                         "2, 0, Note_on_c, 0, 48, 80\n"
+                                         "2, 0, Note_on_c, 0, 72, 90\n2, 120, Note_on_c, 0, 74, 90\n"
+                                         "2, 125, Note_off_c, 0, 72, 0\n2, 240, Note_on_c, 0, 76, 90\n"
+                                         "2, 245, Note_off_c, 0, 74, 0\n2, 360, Note_on_c, 0, 77, 90\n"
+                                         "2, 365, Note_off_c, 0, 76, 0\n2, 480, Note_off_c, 0, 77, 0\n"
+                                         "2, 480, Note_off_c, 0, 48, 0\n2, 480, End_track\n");
+  struct Case {
+    std::string path;
+    long gridDivisor;  // the grid is the quarter divided by it
+    int bars, numerator, denominator, key;
+    std::vector<Row> expected;  // empty: the quantised notes are not written out
+  } const cases[] = {
+      {swing, 2, 1, 4, 4, 0, {{60, 0, 60}, {62, 60, 120}, {64, 120, 180}, {65, 180, 240}, {67, 240, 480}}},
+      {voices, 4, 1, 4, 4, 0, {{48, 0, 480}, {72, 0, 120}, {74, 120, 240}, {76, 240, 360}, {77, 360, 480}}},
+      {Data("two-voices.mid"), 4, 4, 3, 4, 2, {}},
+      {Data("pickup.mid"), 4, 4, 4, 4, -1, {}},
+  };
+  for (const Case& c : cases) {
+    Road road(c.path, c.gridDivisor);
+    ASSERT_TRUE(road.read) << c.path;
+    ASSERT_TRUE(road.converted) << c.path;
+    if (!c.expected.empty()) {
+      EXPECT_EQ(road.quantised, c.expected) << c.path;
+    }
+    ASSERT_EQ(road.score.GetNumOfParts(), 1) << c.path;
+    EXPECT_EQ(road.Grid()->GetNumOfSystems(), c.bars) << c.path;
+    CTimeSignatureChunk* meter = road.Grid()->GetSystemRef(0)->GetTimeSignature();
+    ASSERT_NE(meter, nullptr) << c.path;
+    EXPECT_EQ(meter->GetNumerator(), c.numerator) << c.path;
+    EXPECT_EQ(meter->GetDenominator(), c.denominator) << c.path;
+    CKeySignatureChunk* key = road.Grid()->GetSystemRef(0)->GetMeasureRef(0)->GetKeySignature();
+    const int count = key == nullptr ? 0 : key->GetCount() * (key->GetKind() == 32 ? -1 : 1);
+    EXPECT_EQ(count, c.key) << c.path;
+    ExpectSameWithin(road.Playback(), road.quantised, 120 / c.gridDivisor / 2, c.path);
+  }
+}
+
+TEST(MidiToScoreRoad, ANoteOverTheBarLineIsTiedAndTheScoreReloadsByteForByte) {
+  Road road(Data("pickup.mid"));
+  ASSERT_TRUE(road.converted);
+  // The last f' runs from beat 2 of bar 3 into bar 4.
+  CMeasure* third = road.Grid()->GetSystemRef(2)->GetMeasureRef(0);
+  EXPECT_EQ(DescribeMeasure(third), "0@0:4.0 0@8192:3.1~");
+  EXPECT_EQ(DescribeMeasure(road.Grid()->GetSystemRef(3)->GetMeasureRef(0)), "0@0:4.0 0@8192:3.1r");
+  ConversionDocument second;
+  CScore loaded;
+  second.m_pScore = &loaded;
+  ExpectReloadsByteForByte(road.score, loaded, second);
+}
+
+TEST(MidiToScoreRoad, TripletsAreSparedAndPlayCloseToTheirTimes) {
+  // Notation has no tuplets here: a triplet eighth becomes the nearest
+  // values (tied), so each input note is heard within a sixteenth of its
+  // time, with its pitch.
+  Road road(Data("triplets.mid"));
+  ASSERT_TRUE(road.converted);
+  EXPECT_EQ(road.Grid()->GetNumOfSystems(), 5);
+  // The triplet lengths survived quantisation: 40 ticks at division 120.
+  EXPECT_EQ(std::get<2>(road.quantised[0]) - std::get<1>(road.quantised[0]), 40);
+  const std::vector<Row> played = road.Playback();
+  for (const Row& in : road.quantised) {
+    bool heard = false;
+    for (const Row& out : played)
+      heard |= std::get<0>(out) == std::get<0>(in) && std::abs(std::get<1>(out) - std::get<1>(in)) <= 15;
+    EXPECT_TRUE(heard) << std::get<0>(in) << " at " << std::get<1>(in);
+  }
+}
+
+TEST(MidiToScoreRoad, AnEmptyModelGivesAnEmptyScore) {
+  ReaderFixture reader;
+  ConversionDocument document;
+  CScore score;
+  document.m_pScore = &score;
+  score.CreateScoreEmpty(&document);
+  CMidi2Score converter;
+  converter.m_pMidi = &reader.midi;
+  converter.m_pScore = &score;
+  EXPECT_EQ(converter.ConvertProc(nullptr), 1);
+  EXPECT_EQ(score.GetNumOfParts(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// Note values, rests and ties: lengths cut at beats and at the voice's
+// other events, one value kept whole where it can be, silences split at
+// whole-note boundaries; the arithmetic under them and the pitch names.
+#include <gtest/gtest.h>
+
+#include <list>
+
+#include "midi/to-score/CMidi2Score.h"
+#include "midi/to-score/tests/ToScoreTestSupport.h"
+
+namespace {
+
+TEST(MidiToScoreArithmetic, DottableLengthsBeatsAndPitchNames) {
+  struct Dottable {
+    int length;
+    bool dottable;
+  } const lengths[] = {{0b1110000, true}, {0b1000, true}, {0b1011, false}, {0b1010, false},
+                       {0, true},         {448, true},    {320, false},    {1024, true}};
+  for (const Dottable& c : lengths) EXPECT_EQ(CMidi2Score::IsDurationDottable(c.length), c.dottable) << c.length;
+  EXPECT_EQ(CMidi2Score::GetNextBeat(96, 64), 128);
+  EXPECT_EQ(CMidi2Score::GetNextBeat(128, 64), 128);
+  EXPECT_EQ(CMidi2Score::GetBeatFactor(2), 256);
+  int s = 0, e = 0;
+  CMidi2Score::GetStartEndBeatForDuration(64, 320, 128, s, e);
+  EXPECT_EQ(s, 0);
+  EXPECT_EQ(e, 384);
+
+  struct Pitch {
+    int pitch;
+    unsigned char type;
+    int count, octave, step, alteration;
+  } const pitches[] = {{61, 128, 2, 5, 0, 128}, {61, 32, 0, 5, 1, 32},  {60, 128, 7, 5, 6, 128},
+                       {67, 128, 5, 5, 3, 192}, {71, 32, 7, 5, 0, 32},  {64, 0, 0, 5, 2, 0}};
+  for (const Pitch& c : pitches) {
+    int octave = 0, step = 0, alteration = 0;
+    CMidi2Score::GetMusicPitch(c.pitch, c.type, c.count, octave, step, alteration);
+    EXPECT_EQ(octave, c.octave) << c.pitch;
+    EXPECT_EQ(step, c.step) << c.pitch << " in " << c.count;
+    EXPECT_EQ(alteration, c.alteration) << c.pitch << " in " << c.count;
+  }
+}
+
+// Positions in the bar's logical units: a quarter is 8192 apart.
+TEST(MidiToScoreNoteValues, NotesAreCutAtBeatsAndDivisionTimesAndTied) {
+  struct Case {
+    const char* what;
+    int start, length, grid;
+    std::list<int> times;
+    bool throughConvertNoteRules;  // dottable lengths stay whole
+    const char* expected;
+  } const cases[] = {
+      {"five eighths from the start", 0, 320, 128, {}, true, "0@0:3.0~ 0@16384:5.0"},
+      {"five eighths from the second eighth", 64, 320, 128, {}, true, "0@4096:5.0~ 0@8192:3.0"},
+      {"a half note off the beat", 64, 256, 128, {}, true, "0@4096:3.0"},
+      {"a dotted quarter cut by an event", 0, 192, 128, {0, 128, 192}, true, "0@0:4.0~ 0@8192:5.0"},
+      {"a double-dotted half", 0, 448, 128, {}, true, "0@0:3.2"},
+      // Five eighth cells from a grid point: a half and an eighth, not
+      // nothing.
+      {"five cells from a grid point", 0, 320, 64, {}, false, "0@0:3.0~ 0@16384:5.0"},
+      {"three quarters from the second beat", 128, 384, 128, {}, false, "0@8192:3.1"},
+  };
+  for (const Case& c : cases) {
+    ToScoreBench b;
+    CMeasure* measure = b.score.Measure(0);
+    std::list<int> times = c.times;
+    CNoteBaseChunk* first = nullptr;
+    CNoteBaseChunk* last = nullptr;
+    if (c.throughConvertNoteRules && CMidi2Score::IsDurationDottable(c.length))
+      CMidi2Score::DivideInsertNoteToMeasure(&b.op, measure, b.MidiMeasure(), 60, c.start, c.length, c.grid, 0, first,
+                                             last, &times);
+    else
+      CMidi2Score::DivideOnBeatsInsertNoteToMeasure(&b.op, measure, b.MidiMeasure(), 60, c.start, c.length, c.grid,
+                                                    0, first, last, &times);
+    EXPECT_EQ(DescribeMeasure(measure), c.expected) << c.what;
+    EXPECT_NE(first, nullptr) << c.what;
+    EXPECT_NE(last, nullptr) << c.what;
+  }
+}
+
+TEST(MidiToScoreNoteValues, APieceThatCannotBeInsertedBreaksTheChain) {
+  ToScoreBench b;
+  CMeasure* measure = b.score.Measure(0);
+  // A quarter already holds voice 0 at the start: the first piece of five
+  // eighths (a half then an eighth) finds its place taken, and the eighth
+  // is tied to nothing.
+  measure->InsertNoteAtPercentPos(&b.op, 72, 0.0, 128, 0);
+  CNoteBaseChunk* first = nullptr;
+  CNoteBaseChunk* last = nullptr;
+  CMidi2Score::DivideOnBeatsInsertNoteToMeasure(&b.op, measure, b.MidiMeasure(), 60, 0, 320, 128, 0, first, last,
+                                                nullptr);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetTie(1), nullptr);
+  EXPECT_EQ(first, last);
+  EXPECT_EQ(DescribeMeasure(measure), "0@0:4.0 0@16384:5.0");
+}
+
+TEST(MidiToScoreNoteValues, SilencesBecomeRestsSplitAtWholeNoteBoundaries) {
+  struct Case {
+    int start, length;
+    std::list<int> times;
+    const char* expected;
+  } const cases[] = {
+      {64, 448, {}, "0@4096:3.2r"},
+      {0, 512, {}, "0@0:2.0r"},
+      {0, 320, {}, "0@0:3.0r 0@16384:5.0r"},
+      {128, 256, {128, 256, 384}, "0@8192:4.0r 0@16384:4.0r"},
+      {0, 2, {}, ""},  // shorter than a 128th: nothing
+  };
+  for (const Case& c : cases) {
+    ToScoreBench b;
+    CMeasure* measure = b.score.Measure(0);
+    std::list<int> times = c.times;
+    CMidi2Score::DivideOnBeatsInsertRestToMeasure(&b.op, measure, b.MidiMeasure(), c.start, c.length, 512, 0, &times);
+    EXPECT_EQ(DescribeMeasure(measure), c.expected) << c.start << "+" << c.length;
+  }
+}
+
+}  // namespace
