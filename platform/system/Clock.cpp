@@ -12,6 +12,7 @@ class MonotonicClock : public Clock {
  public:
   MonotonicClock() : m_start(g_get_monotonic_time()) {}
   double now() const override { return double(g_get_monotonic_time() - m_start) / 1e6; }
+  gint64 start() const { return m_start; }
   // GLib's sleep resumes after a signal until the whole time has passed.
   void sleep(double seconds) override {
     if (seconds > 0) g_usleep(gulong(seconds * 1e6));
@@ -36,6 +37,8 @@ Clock* Clock::current() {
   Clock* c = g_clock.load(std::memory_order_acquire);
   return c ? c : &systemClock();
 }
+
+long long Clock::systemOriginMicros() { return systemClock().start(); }
 
 void Clock::setCurrent(Clock* clock) { g_clock.store(clock, std::memory_order_release); }
 

@@ -18,6 +18,9 @@ class Clock {
   static Clock* current();
   // Replaces the clock (null restores the system clock). Not owned.
   static void setCurrent(Clock* clock);
+  // The system clock's time 0 on the monotonic system clock, in
+  // microseconds: timers that fire on its whole milliseconds count from it.
+  static long long systemOriginMicros();
 };
 
 // A clock that moves only when told to.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/threads/PeriodicTimer.h"
 #include "platform/threads/Sync.h"
 #include "platform/threads/Thread.h"
 
@@ -185,3 +186,30 @@ TEST(Task, RunsWithALargeStackAndCanBeDetached) {
 }
 
 }  // namespace
+
+// The timer's deadlines lie just after whole periods counted from the
+// clock's origin, always later than now, also before the origin and right
+// on a deadline.
+TEST(PeriodicTimer, DeadlinesFallJustAfterWholePeriodsOfTheClock) {
+  const long long m = plat::PeriodicTimer::kDeadlineMarginUs;
+  struct Case {
+    long long now, origin;
+    uint32_t periodMs;
+    long long due;
+  } cases[] = {
+      {0, 0, 1, m},                        // at the origin: its own deadline, the margin on
+      {999, 0, 1, 1000 + m},               // within the first period
+      {1000, 0, 1, 1000 + m},              // the millisecond turned, the margin not yet passed
+      {1000 + m, 0, 1, 2000 + m},          // right on a deadline: the one after it
+      {5'123'456, 123, 1, 5'124'123 + m},  // an origin off the microsecond grid
+      {5'123'456, 123, 10, 5'130'123 + m}, // a longer period
+      {-1500, 0, 1, -1000 + m},            // before the origin
+      {-1000 + m, 0, 1, m},
+      {7, 0, 0, m},                        // a period of 0 counts as 1 ms
+      {m + 1, 0, 0, 1000 + m},
+  };
+  for (const Case& c : cases) {
+    const long long due = plat::PeriodicTimer::NextDeadline(c.now, c.origin, c.periodMs);
+    EXPECT_EQ(c.due, due) << "now " << c.now << " origin " << c.origin << " period " << c.periodMs;
+  }
+}

@@ -28,7 +28,12 @@ COpLongChunkEndCreate::COpLongChunkEndCreate(const unsigned int* path, unsigned 
 bool COpLongChunkEndCreate::Execute() {
   if (!EnsurePointers() || GetMeasurePtr() == nullptr) return false;
   CLongChunkData* data = nullptr;
-  if (GetStaffPtr() != nullptr) data = GetStaffPtr()->FindLongChunkByID(m_IDs[PATH_SUBCHUNK]);
+  // The spanner the atom was made for, while its staff still lists it: no
+  // search through the thousands of spanners of a long staff.
+  auto* held = static_cast<CLongChunkData*>(m_Pointers[PATH_SUBCHUNK]);
+  if (GetStaffPtr() != nullptr && GetStaffPtr()->HoldsLongChunk(held) && held->GetID() == m_IDs[PATH_SUBCHUNK])
+    data = held;
+  if (data == nullptr && GetStaffPtr() != nullptr) data = GetStaffPtr()->FindLongChunkByID(m_IDs[PATH_SUBCHUNK]);
   if (data == nullptr && GetPartPtr() != nullptr) data = GetPartPtr()->FindLongChunkByID(m_IDs[PATH_SUBCHUNK]);
   if (data == nullptr) return false;
   if (!DoIt(data, GetMeasurePtr(), m_nType, m_IDs[PATH_CHUNK], m_nPos)) return false;

@@ -139,33 +139,64 @@ void CDynaSymbolChunk::ChangeVolume(CScoreOperator* op, int volume) {
 
 int CDynaSymbolChunk::GetVelocity(int velocity) const { return GetVolume() * velocity / 100; }
 
+namespace {
+
+// A list whose members know their own place in it (slot(member) is -1 when
+// outside): taking a member in or out costs the same whatever the list's
+// length; the last member fills the place of one taken out.
+template <class T, class Slot>
+void Enlist(std::vector<T*>& list, T* member, Slot slot) {
+  int& at = slot(member);
+  if (at >= 0 && static_cast<size_t>(at) < list.size() && list[static_cast<size_t>(at)] == member) return;
+  at = static_cast<int>(list.size());
+  list.push_back(member);
+}
+
+template <class T, class Slot>
+void Delist(std::vector<T*>& list, T* member, Slot slot) {
+  int& at = slot(member);
+  size_t pos = static_cast<size_t>(at);
+  if (at < 0 || pos >= list.size() || list[pos] != member) {
+    // Not where it says: a member listed by a mark it no longer names.
+    auto it = std::find(list.begin(), list.end(), member);
+    if (it == list.end()) return;
+    pos = static_cast<size_t>(it - list.begin());
+  }
+  at = -1;
+  if (pos + 1 != list.size()) {
+    list[pos] = list.back();
+    slot(list[pos]) = static_cast<int>(pos);
+  }
+  list.pop_back();
+}
+
+}  // namespace
+
 void CDynaSymbolChunk::AddReferencedMeasure(CMeasure* measure, bool ending) {
   if (measure == nullptr) return;
-  m_Measures[ending ? 1 : 0].push_back(measure);
-  SortMeasures();
+  const int side = ending ? 1 : 0;
+  Enlist(m_Measures[side], measure, [side](CMeasure* m) -> int& { return m->m_nDynamicsSlots[side]; });
 }
 
 void CDynaSymbolChunk::RemoveMeasureReference(CMeasure* measure, bool ending) {
-  std::vector<CMeasure*>& list = m_Measures[ending ? 1 : 0];
-  list.erase(std::remove(list.begin(), list.end(), measure), list.end());
-  SortMeasures();
+  if (measure == nullptr) return;
+  const int side = ending ? 1 : 0;
+  Delist(m_Measures[side], measure, [side](CMeasure* m) -> int& { return m->m_nDynamicsSlots[side]; });
 }
 
-void CDynaSymbolChunk::SortMeasures() {
+std::vector<CMeasure*> CDynaSymbolChunk::GetReferencedMeasures(bool ending) const {
+  std::vector<CMeasure*> list = m_Measures[ending ? 1 : 0];
   auto bar = [](const CMeasure* m) { return m->GetSystem() != nullptr ? m->GetSystem()->GetIndex() : -1; };
-  auto before = [&](const CMeasure* a, const CMeasure* b) { return bar(a) < bar(b); };
-  // A list already in bar order (a staff's set-up adds its measures in that
-  // order) is what the stable sort would leave: it skips the sort and the
-  // sort's buffer.
-  for (std::vector<CMeasure*>& list : m_Measures)
-    if (!std::is_sorted(list.begin(), list.end(), before)) std::stable_sort(list.begin(), list.end(), before);
+  std::stable_sort(list.begin(), list.end(), [&](const CMeasure* a, const CMeasure* b) { return bar(a) < bar(b); });
+  return list;
 }
 
 void CDynaSymbolChunk::AddGovernedEvent(CVerticalEventChunk* event) {
-  if (event != nullptr && std::find(m_Events.begin(), m_Events.end(), event) == m_Events.end())
-    m_Events.push_back(event);
+  if (event == nullptr) return;
+  Enlist(m_Events, event, [](CVerticalEventChunk* e) -> int& { return e->m_nDynamicSlot; });
 }
 
 void CDynaSymbolChunk::RemoveGovernedEvent(CVerticalEventChunk* event) {
-  m_Events.erase(std::remove(m_Events.begin(), m_Events.end(), event), m_Events.end());
+  if (event == nullptr) return;
+  Delist(m_Events, event, [](CVerticalEventChunk* e) -> int& { return e->m_nDynamicSlot; });
 }

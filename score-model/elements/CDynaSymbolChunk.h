@@ -68,14 +68,17 @@ class CDynaSymbolChunk : public CSimpleMeasureChunk {
   int GetVelocity(int velocity) const;
   DynaType GetKind() const { return m_nSubType; }
 
-  // The measures whose beginning (ending) dynamics is this mark, sorted by
-  // bar.
+  // The measures whose beginning (ending) dynamics is this mark. A measure
+  // keeps its place in the list, so taking it in or out costs the same
+  // however many measures the mark governs; adding one already listed does
+  // nothing.
   void AddReferencedMeasure(CMeasure* measure, bool ending);
   void RemoveMeasureReference(CMeasure* measure, bool ending);
-  void SortMeasures();
-  const std::vector<CMeasure*>& GetReferencedMeasures(bool ending) const { return m_Measures[ending ? 1 : 0]; }
+  // Those measures sorted by bar.
+  std::vector<CMeasure*> GetReferencedMeasures(bool ending) const;
 
-  // The events whose dynamics is this mark; kept by the events' SetDyna.
+  // The events whose dynamics is this mark, in no particular order; kept by
+  // the events' SetDyna, each in or out at the same cost.
   void AddGovernedEvent(CVerticalEventChunk* event);
   void RemoveGovernedEvent(CVerticalEventChunk* event);
   const std::vector<CVerticalEventChunk*>& GetGovernedEvents() const { return m_Events; }

@@ -398,5 +398,7 @@ class CVerticalEventChunk : public CVeBaseChunk {
   CVisitingVe* m_pVisitingBelow;
   std::vector<CLyricSyllabe> m_Lyrics;
   CDynaSymbolChunk* m_pDynamic;  // not owned
+  int m_nDynamicSlot = -1;       // the event's place in the mark's list; kept by the mark
+  friend class CDynaSymbolChunk;
   std::list<CLongChunkData*> m_TempoSymbols;  // not owned
 };

@@ -896,6 +896,11 @@ class CMeasure : public CScoreObject {
   CKeySignatureChunk* m_pKeySignature;
   CDynaSymbolChunk* m_pBeginingDynamics;
   CDynaSymbolChunk* m_pEndingDynamics;
+  // Where the measure stands in the measure lists of its beginning (0) and
+  // ending (1) marks, -1 in none; kept by the marks, so that a mark takes a
+  // measure in or out without searching its list.
+  int m_nDynamicsSlots[2] = {-1, -1};
+  friend class CDynaSymbolChunk;
   int m_nTopDistance;
   int m_nBottomDistance;
   int m_nLineDistance;

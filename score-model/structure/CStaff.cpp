@@ -697,8 +697,10 @@ void CStaff::MoveLongChunkTo(CLongChunkData* data, int index) {
 }
 
 CLongChunkData* CStaff::FindLongChunkByID(unsigned int id) const {
-  for (CLongChunkData* data : m_LongChunks)
-    if (data->GetID() == id) return data;
+  // From the end: a spanner just made, which its maker looks up at once, is
+  // the last of the list, and a long staff holds thousands.
+  for (auto it = m_LongChunks.rbegin(); it != m_LongChunks.rend(); ++it)
+    if ((*it)->GetID() == id) return *it;
   return nullptr;
 }
 

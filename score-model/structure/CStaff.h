@@ -400,6 +400,9 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // Null when the staff has no spanner of that identifier (of that type; 0
   // any type).
   CLongChunkData* FindLongChunkByID(unsigned int id) const;
+  // True when the staff lists the spanner; the address is not followed, so
+  // it may be one of a spanner already destroyed.
+  bool HoldsLongChunk(const CLongChunkData* data) const { return m_LongChunkSet.contains(data); }
   CLongChunkData* GetFirstLongChunk(unsigned long type) const;
   // Rebuilds every spanner's pieces (CheckMeasures); lays them out
   // (RecalculateSelf); moves spanners to their markers' staff; lets every

@@ -2,6 +2,8 @@
 // they are changed, moved and cleaned up, and the automatic beams.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -245,6 +247,79 @@ TEST_F(MeasureSignatures, AMarkComingOrGoingSetsUpOnlyTheMeasuresItGoverns) {
   EXPECT_EQ(beginnings(), (std::vector<CDynaSymbolChunk*>{nullptr, nullptr, nullptr, nullptr}));
   EXPECT_EQ(nullptr, n.Measure(3)->GetEndingDynamics());
   for (int bar = 0; bar < 4; ++bar) n.Measure(bar)->SetCorrespondingMidiObject(nullptr);
+}
+
+// A run of insertions and removals of marks: after each, every measure
+// begins and ends with the mark in force there, every event holds the mark
+// in force at its place, and each mark lists exactly the measures and events
+// that name it (measures in bar order).
+TEST_F(MeasureSignatures, MarksGovernTheirMeasuresAndEventsThroughInsertionsAndRemovals) {
+  const int bars = 10;
+  for (int bar = 4; bar < bars; ++bar) n.bench.Grid()->InsertNewSystem(bar, 1000, BarlineType(0));
+  std::vector<CVerticalEventChunk*> events;
+  for (int bar = 0; bar < bars; ++bar) {
+    events.push_back(n.AddEvent(bar, 1000));
+    events.push_back(n.AddEvent(bar, 20000));
+  }
+  std::map<std::pair<int, int>, CDynaSymbolChunk*> marks;  // (bar, position)
+  auto check = [&](const std::string& step) {
+    SCOPED_TRACE(step);
+    std::map<CDynaSymbolChunk*, std::vector<CMeasure*>> beginning, ending;
+    std::map<CDynaSymbolChunk*, std::set<CVerticalEventChunk*>> governed;
+    CDynaSymbolChunk* inForce = nullptr;
+    for (int bar = 0; bar < bars; ++bar) {
+      CMeasure* measure = n.Measure(bar);
+      ASSERT_EQ(inForce, measure->GetBeginingDynamics()) << "bar " << bar;
+      if (inForce != nullptr) beginning[inForce].push_back(measure);
+      for (int pos : {0, 1000, 10000, 20000}) {
+        auto mark = marks.find({bar, pos});
+        if (mark != marks.end()) inForce = mark->second;
+        if (pos != 1000 && pos != 20000) continue;
+        CVerticalEventChunk* event = events[static_cast<size_t>(bar * 2 + (pos == 20000))];
+        ASSERT_EQ(inForce, event->GetDyna()) << "bar " << bar << " at " << pos;
+        if (inForce != nullptr) governed[inForce].insert(event);
+      }
+      ASSERT_EQ(inForce, measure->GetEndingDynamics()) << "bar " << bar;
+      if (inForce != nullptr) ending[inForce].push_back(measure);
+    }
+    for (const auto& [place, mark] : marks) {
+      EXPECT_EQ(beginning[mark], mark->GetReferencedMeasures(false)) << "mark of bar " << place.first;
+      EXPECT_EQ(ending[mark], mark->GetReferencedMeasures(true)) << "mark of bar " << place.first;
+      const std::vector<CVerticalEventChunk*>& listed = mark->GetGovernedEvents();
+      EXPECT_EQ(governed[mark], std::set<CVerticalEventChunk*>(listed.begin(), listed.end()));
+      EXPECT_EQ(governed[mark].size(), listed.size()) << "an event listed twice";
+    }
+  };
+  auto insert = [&](int bar, int pos) {
+    Do([&](CScoreOperator& op) { marks[{bar, pos}] = CDynaSymbolChunk::Create(&op, n.Measure(bar), 5, pos); });
+    ASSERT_NE(nullptr, (marks[{bar, pos}]));
+  };
+  auto remove = [&](int bar, int pos) {
+    CDynaSymbolChunk* mark = marks.at({bar, pos});
+    marks.erase({bar, pos});
+    Do([&](CScoreOperator& op) { mark->Remove(&op, nullptr); });
+  };
+  struct Step {
+    bool insert;
+    int bar, pos;
+  };
+  const Step steps[] = {
+      // Bar after bar, as a score is written: each takes over the rest.
+      {true, 0, 0}, {true, 1, 0}, {true, 2, 0}, {true, 3, 0},
+      // Between two marks, in the middle of a bar, after the last one.
+      {true, 1, 10000}, {true, 7, 10000}, {true, 7, 0},
+      // Taking out the middle of a run, its first, its last, then the rest.
+      {false, 2, 0}, {false, 0, 0}, {false, 7, 10000}, {false, 1, 0},
+      {true, 0, 0}, {false, 3, 0}, {false, 1, 10000}, {false, 7, 0}, {false, 0, 0},
+  };
+  check("no mark");
+  for (const Step& step : steps) {
+    if (step.insert)
+      insert(step.bar, step.pos);
+    else
+      remove(step.bar, step.pos);
+    check((step.insert ? "insert " : "remove ") + std::to_string(step.bar) + "@" + std::to_string(step.pos));
+  }
 }
 
 // Automatic beams: the notes of one voice in the first bar ('8' eighth,
