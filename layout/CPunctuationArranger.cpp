@@ -6,6 +6,7 @@
 
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CDurationChunk.h"
+#include "score-model/elements/CGuitarChordChunk.h"
 #include "score-model/elements/CMeasureChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
@@ -67,6 +68,33 @@ void LyricRoom(const CVerticalEventChunk* event, int nw, int headWidth, int& lef
     left = std::max(left, half - nw / 2 + nw / 4);
     const int hyphen = event->GetLyric(verse).GetSeparator() == '-' ? nw : 0;
     right = std::max(right, half + nw / 2 + nw / 4 + hyphen);
+  }
+}
+
+// The room the chord names standing over the event take left and right of
+// it (logical units): a name drawn alone is centred on its x, which is the
+// event's when it stands at the event's place (or nearest to it of the
+// measure's events), with a quarter notehead of white on either side.
+void ChordNameRoom(const CMeasure* measure, const CVerticalEventChunk* event, int nw, int headWidth, int& left,
+                   int& right) {
+  left = right = 0;
+  if (headWidth <= 0) return;
+  const CMeasureChunksStorageType& chunks = measure->GetChunks();
+  for (const CMeasureChunk* chunk : chunks) {
+    if (chunk->GetType() != CGuitarChordChunk::kType) continue;
+    const int half = static_cast<const CGuitarChordChunk*>(chunk)->GetNameHalfWidth();
+    if (half <= 0) continue;
+    const CVerticalEventChunk* nearest = nullptr;
+    for (const CMeasureChunk* other : chunks) {
+      if (!IsEvent(other) || AsEvent(other)->IsGrace()) continue;
+      if (nearest == nullptr || std::abs(other->GetLogicalPos() - chunk->GetLogicalPos()) <
+                                    std::abs(nearest->GetLogicalPos() - chunk->GetLogicalPos()))
+        nearest = AsEvent(other);
+    }
+    if (nearest != event) continue;
+    const int room = static_cast<int>(static_cast<long long>(half) * nw / headWidth) + nw / 4;
+    left = std::max(left, room);
+    right = std::max(right, room);
   }
 }
 
@@ -138,6 +166,10 @@ void CPunctuationArranger::GenerateTimeInfoForMeasure(CMeasure* measure) {
     LyricRoom(event, nw, headWidth, lyricLeft, lyricRight);
     left = std::max(left, lyricLeft);
     right = std::max(right, lyricRight);
+    int chordLeft = 0, chordRight = 0;
+    ChordNameRoom(measure, event, nw, headWidth, chordLeft, chordRight);
+    left = std::max(left, chordLeft);
+    right = std::max(right, chordRight);
     const unsigned long time = EventTime(event);
     if (time == 0) left += 2 * nw;
     if (chunk == chunks.back()) right += nw;
@@ -310,7 +342,14 @@ void CPunctuationArranger::ApplyInMeasureToOthers(CMeasure* measure) {
   for (auto it = chunks.rbegin(); it != chunks.rend(); ++it) {
     CMeasureChunk* chunk = *it;
     if (KeepsItsPlace(chunk->GetType())) continue;
-    const int target = CalculateNewPos(staff, chunk->GetLogicalPos());
+    int target = CalculateNewPos(staff, chunk->GetLogicalPos());
+    // A chord name over an event goes with it, over the bar's first event
+    // too (which gives no proportion), so that the room kept for it holds.
+    if (chunk->GetType() == CGuitarChordChunk::kType)
+      for (const CPATimeSize& entry : m_timeSizes)
+        if (staff >= 0 && size_t(staff) < entry.m_oldPositions.size() &&
+            entry.m_oldPositions[size_t(staff)] == chunk->GetLogicalPos())
+          target = entry.m_nPosition;
     int proposal = target;
     MoveChunk(chunk, target, proposal);
   }

@@ -85,6 +85,8 @@ bool CMarcantoFont::IsInstalled() { return plat::FindFontFace(kMusicFace).has_va
 
 const char* CMarcantoFont::FaceName() { return kMusicFace; }
 
+int CMarcantoFont::ChordNameHeight(int sizePercent) { return sizePercent * (100 * 20 / 3 * 200 / 75) / 100; }
+
 void CMarcantoFont::Use(CDC* dc, int staffSpace, int textUnit, double zoomPercent) {
   if (staffSpace != m_nStaffSpace || dc != m_pFontDC || textUnit != m_nTextUnit ||
       zoomPercent != double(m_nZoom)) {

@@ -39,6 +39,10 @@ class CMarcantoFont {
   static bool IsInstalled();
   // The face name the music font is requested by.
   static const char* FaceName();
+  // The height of the font a chord name is drawn in (the chord text kind),
+  // in layout units, at a chord size of sizePercent: the chord unit of zoom
+  // 100 scaled as the font is made, so that it holds at every zoom.
+  static int ChordNameHeight(int sizePercent);
 
   // Binds the device context and the size units. When any of them differs
   // from the bound ones (the zoom compared as an integer) every font is

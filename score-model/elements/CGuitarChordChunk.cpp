@@ -10,6 +10,7 @@
 #include "file-formats/native/CQVFSaver.h"
 #include "operations/CScoreOperator.h"
 #include "score-drawing/CGuitarChordChunkDrawer.h"
+#include "score-drawing/CMarcantoFont.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-model/atoms/COpGuitarChordChunkChange.h"
 #include "score-model/atoms/COpGuitarChordChunkDel.h"
@@ -240,6 +241,18 @@ int CGuitarChordChunk::GetEffectiveDisplayMode() const {
   return properties != nullptr ? properties->GetPropertyValue_int(PROPERTY_CHORD_DISPLAY) : -1;
 }
 
+int CGuitarChordChunk::ChordSizePercent() const {
+  IPropertiesOwner* properties = GetDocProperties();
+  return properties != nullptr ? properties->GetPropertyValue_int(PROPERTY_CHORD_SIZE) : 100;
+}
+
+int CGuitarChordChunk::GetNameHalfWidth() const {
+  if (GetEffectiveDisplayMode() != 2) return 0;
+  CString name;
+  const int length = ConstructChordName(name);
+  return CMarcantoFont::ChordNameHeight(ChordSizePercent()) * 11 / 20 * length / 2;
+}
+
 LOGFONTA CGuitarChordChunk::ChordFont(int mode) const {
   LOGFONTA font;
   IPropertiesOwner* properties = GetDocProperties();
@@ -468,7 +481,12 @@ void CGuitarChordChunk::CalculateChunkRectangles(CRectManager<CStaffRect>* pool,
     const int t = static_cast<int>(h * 1.9 * kPointsPerCentimetre * length) / 2;
     left = t - span / 2 + 20;
     right = t + gridW / 2;
-    steps = static_cast<int>(h * 2.7 / half);
+    // The name stands on pitchEx: its rectangle rises by the ascent of the
+    // font it is drawn in (nine tenths of the font's height), in steps of
+    // half a line distance, so that line heights and bar numbers make room
+    // for it.
+    const int ascent = CMarcantoFont::ChordNameHeight(ChordSizePercent()) * 9 / 10;
+    steps = (ascent + half - 1) / half;
   }
   const int sx = GetMeasure()->LogicalToScreen(GetLogicalPos()) + x;
   const int index = pool->GetNew();

@@ -121,6 +121,10 @@ class CGuitarChordChunk : public CMeasureSimplePosChunk {
   // The effective display mode: the chunk's minus 1, or the document's
   // (setting 8194) when the chunk's is 0; -1 without settings.
   int GetEffectiveDisplayMode() const;
+  // Half the width of the name drawn alone (display mode 2) in layout units,
+  // centred on the chunk's x: its characters average eleven twentieths of the
+  // chord font's height. 0 in every other mode, where the diagram is drawn.
+  int GetNameHalfWidth() const;
 
   const CGuitarChunkData& GetChord() const { return m_Chord; }
   CGuitarChunkData& GetChord() { return m_Chord; }
@@ -179,6 +183,8 @@ class CGuitarChordChunk : public CMeasureSimplePosChunk {
   unsigned short* Cell(int s, int reserve);
   // The font of chord names from the document settings.
   LOGFONTA ChordFont(int mode) const;
+  // The chord size in percent (setting 8201), 100 without settings.
+  int ChordSizePercent() const;
 
   int m_nDisplayMode;
   CGuitarChunkData m_Chord;

@@ -249,8 +249,10 @@ TEST_F(ChordSymbols, RectangleFollowsTheDisplayMode) {
     int right;
     int steps;
   };
-  // Six strings, five frets, scale 100, the name "G7" in a 10-high font.
-  const Case cases[] = {{2, -1785, 1786, 142}, {3, -1275 - (538 - 2551 / 2 + 20), -1275 + 538 + 1530, 1},
+  // Six strings, five frets, scale 100, the name "G7" in a 10-high font;
+  // the name alone rises by the ascent of the 1776-unit chord font it is
+  // drawn in: 1598 units, 80 steps of 20.
+  const Case cases[] = {{2, -1785, 1786, 142}, {3, -1275 - (538 - 2551 / 2 + 20), -1275 + 538 + 1530, 80},
                         {9, -1275, -1275, 0}};
   for (const Case& c : cases) {
     chord->SetChordDirect(chord->GetChord(), c.displayMode);

@@ -26,6 +26,7 @@
 
 #include "framework/windows/CWinApp.h"
 #include "layout/ScorePdfPrinting.h"
+#include "score-model/elements/CGuitarChordChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
@@ -310,7 +311,8 @@ TEST(PrintedPages, TheCorpusEventsKeepWhiteBetweenTheirSymbolsAndClearOfTheClef)
   // On the printed layout of every piece, each event's symbols (accidentals
   // to the left; heads, flags and dots to the right; its lyric syllables
   // centred under the head) stand clear of the clef, key and time signature
-  // before them and keep a notehead of white from the next event's.
+  // before them and keep a notehead of white from the next event's; chord
+  // names keep inside their bars and clear of each other.
   for (const std::string& name : CorpusPieceNames()) {
     SCOPED_TRACE(name);
     const std::string file = Folder() + "/" + name + "-measured.qvf";
@@ -320,7 +322,7 @@ TEST(PrintedPages, TheCorpusEventsKeepWhiteBetweenTheirSymbolsAndClearOfTheClef)
     ASSERT_TRUE(LoadAndLayOut(file, document, score));
     MeasureScoreTexts(score);
     CSystemManager* grid = score.GetPart(0)->GetSystemManager();
-    int intoTheZone = 0, tooClose = 0, pairs = 0;
+    int intoTheZone = 0, tooClose = 0, pairs = 0, names = 0, namesTouching = 0;
     for (int b = 0; b < grid->GetNumOfSystems(); ++b) {
       CSystem* bar = grid->GetSystemRef(static_cast<unsigned long>(b));
       for (int m = 0; m < bar->GetNumOfMeasures(); ++m) {
@@ -344,10 +346,23 @@ TEST(PrintedPages, TheCorpusEventsKeepWhiteBetweenTheirSymbolsAndClearOfTheClef)
           previousRight = right;
           first = false;
         }
+        // Chord names stand inside their bar, clear of the begin zone, with
+        // a quarter notehead of white between neighbours.
+        int previousName = measure->GetCurrentBeginZoneWidth() - head / 4;
+        for (CMeasureChunk* chunk : measure->GetChunks()) {
+          if (chunk->GetType() != CGuitarChordChunk::kType) continue;
+          const int half = static_cast<CGuitarChordChunk*>(chunk)->GetNameHalfWidth();
+          const int x = measure->LogicalToScreen(chunk->GetLogicalPos());
+          ++names;
+          if (x - half - previousName < head / 4) ++namesTouching;
+          previousName = x + half;
+        }
+        if (previousName > measure->GetCurrentWidth()) ++namesTouching;
       }
     }
     EXPECT_GT(pairs, 0);
     EXPECT_EQ(intoTheZone, 0);
     EXPECT_EQ(tooClose, 0) << "of " << pairs;
+    EXPECT_EQ(namesTouching, 0) << "of " << names;
   }
 }
