@@ -126,12 +126,15 @@ Heard Listen(const std::string& midi) {
 }
 
 // The .ly file with a MIDI block beside its layout, written to `stem`-midi.ly.
+// Chord names stay silent: a chord symbol carries no length of its own (a
+// reader gives it one of its choosing), so only the notes are compared.
 std::string WithMidi(const std::string& ly, const std::string& stem) {
+  static const char* kMidi = "\\midi { \\context { \\ChordNames \\remove \"Note_performer\" } }";
   std::string text = ReadFile(ly);
-  text = std::regex_replace(text, std::regex("\\\\layout\\s*\\{\\s*\\}"), "\\layout { } \\midi { }");
+  text = std::regex_replace(text, std::regex("\\\\layout\\s*\\{\\s*\\}"), std::string("\\layout { } ") + kMidi);
   if (text.find("\\midi") == std::string::npos) {
     // musicxml2ly writes one \score whose layout block carries settings.
-    text = std::regex_replace(text, std::regex("\\\\layout\\s*\\{"), "\\midi { } \\layout {");
+    text = std::regex_replace(text, std::regex("\\\\layout\\s*\\{"), std::string(kMidi) + " \\layout {");
   }
   const std::string played = stem + "-midi.ly";
   WriteFile(played, text);
