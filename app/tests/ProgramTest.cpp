@@ -60,12 +60,16 @@ std::string ReadAll(const std::string& path) {
   return text.str();
 }
 
-// A program's standard output and exit status.
+// A program's standard output and exit status. The file is this test
+// process's own: tests running side by side must not read each other's.
 std::string Output(const std::vector<std::string>& args, int* status) {
-  const std::string file = std::string(ORKENNA_BINARY_DIR) + "/program-test-output.txt";
+  const std::string file =
+      std::string(ORKENNA_BINARY_DIR) + "/program-test-output-" + std::to_string(getpid()) + ".txt";
   const pid_t pid = Start(args, file);
   *status = pid > 0 ? Wait(pid) : -1;
-  return ReadAll(file);
+  const std::string text = ReadAll(file);
+  std::remove(file.c_str());
+  return text;
 }
 
 // Polls until the condition holds, the program ended or two minutes passed
