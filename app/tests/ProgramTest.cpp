@@ -75,12 +75,19 @@ std::string Output(const std::vector<std::string>& args, int* status) {
 // Polls until the condition holds, the program ended or two minutes passed
 // (a sanitizer build on a loaded machine starts slowly); false unless it
 // holds.
+// How the program ended when it ended while polled: an exit status, or 128
+// plus the signal that ended it; -1 while it runs.
+int g_nEndedWith = -1;
+
 template <class Condition>
 bool PollWhileRunning(pid_t pid, Condition done) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
   while (!done()) {
     int raw = 0;
-    if (waitpid(pid, &raw, WNOHANG) == pid) return false;
+    if (waitpid(pid, &raw, WNOHANG) == pid) {
+      g_nEndedWith = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+      return false;
+    }
     if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -163,7 +170,8 @@ TEST(Program, OpensTheScoreGivenDrawsItAndQuitsThroughTheQuitPath) {
   if (!shown) {
     kill(pid, SIGKILL);
     Wait(pid);
-    FAIL() << "no document window titled after the file";
+    FAIL() << "no document window titled after the file; the program "
+           << (g_nEndedWith < 0 ? std::string("still ran") : "ended with " + std::to_string(g_nEndedWith));
   }
   EXPECT_GT(WindowTitled("Orkenna - sample-score").width, 0) << "the main window names the active document";
   // The score is drawn: a page of paper with staff lines and notes on it.
