@@ -74,6 +74,8 @@ class CQVFPage : public ILaidOutPage, public CPageInfo {
   // ---- Geometry and template
   CSize GetDimensions() const override { return CSize(m_nWidth, m_nHeight); }
   void GetDimensions(int& width, int& height) const;
+  int GetLeftMargin() const { return m_nLeftMargin; }
+  int GetRightMargin() const { return m_nRightMargin; }
   int GetInsideWidth() const { return m_nWidth - m_nLeftMargin - m_nRightMargin; }
   int GetInsideHeight() const { return m_nHeight - m_nBottomMargin - m_nTopMargin; }
   std::string GetTemplateName() const;

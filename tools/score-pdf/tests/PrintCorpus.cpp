@@ -33,6 +33,7 @@ namespace {
 const int kQuarter = 128;
 const int kEighth = 64;
 const int kHalf = 256;
+const int kWhole = 512;
 // Dynamic kinds.
 const int kPiano = 5;
 const int kForte = 8;
@@ -407,6 +408,19 @@ void Tablature(Writer& w) {
     for (int beat = 0; beat < 4; ++beat) w.TabNote(bar, 0, beat, kQuarter, 52 + 3 * ((bar + beat) % 7));
 }
 
+// Two parts: a voice with lyrics over a bass, four bars each.
+void Duet(Writer& w) {
+  w.Part("Voice", 4, 9000, {CLEF_TREBLE});
+  static const char* kWords[] = {"Hap", "py", "days", "are", "here", "a", "gain", "now"};
+  for (int bar = 0; bar < 4; ++bar)
+    for (int beat = 0; beat < 4; ++beat) {
+      CVerticalEventChunk* event = w.Chord(bar, 0, beat, kQuarter, {67 + beat});
+      w.Lyric(event, kWords[(bar * 4 + beat) % 8], beat == 0 ? '-' : ' ');
+    }
+  w.Part("Bass", 4, 9000, {CLEF_BASS});
+  for (int bar = 0; bar < 4; ++bar) w.Chord(bar, 0, 0, kWhole, {43 + bar});
+}
+
 }  // namespace
 
 bool LoadAndLayOut(const std::string& file, CorpusDocument& document, CScore& score) {
@@ -440,6 +454,9 @@ CorpusPiece WriteCorpusPiece(const std::string& name, const std::string& path) {
     piece.staves = 6;
   } else if (name == "song") {
     Song(w);
+    piece.staves = 1;
+  } else if (name == "duet") {
+    Duet(w);
     piece.staves = 1;
   } else if (name == "tablature") {
     Tablature(w);

@@ -42,6 +42,7 @@ struct CorpusPiece {
 
 // Writes the piece `name` to `path` (a native score file); the returned
 // record describes it. Names: "piano", "quartet", "accidentals",
+// "duet" (two parts; not among CorpusPieceNames, which are one part each),
 // "orchestra", "tablature", "song".
 CorpusPiece WriteCorpusPiece(const std::string& name, const std::string& path);
 

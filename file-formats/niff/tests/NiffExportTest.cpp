@@ -1,0 +1,328 @@
+// The export of corpus pieces written through the model, in the three
+// outputs (NIFF "6a", NIFF "6b", FFIN): every file walks cleanly as
+// big-endian RIFF, holds what its score holds (every notehead once, a
+// measure-start time slice per bar, lyrics, chord symbols, the part
+// descriptions and INFO texts), spreads several parts over files or tags
+// them, and a failed save leaves no file and says why.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "RifxChecker.h"
+#include "file-formats/niff/CEMF_FIN.h"
+#include "score-model/elements/CLyricSyllabe.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
+#include "tools/score-pdf/tests/PrintCorpus.h"
+
+namespace {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    char name[] = "/tmp/niff-export-XXXXXX";
+    m_path = mkdtemp(name) != nullptr ? name : "/tmp";
+  }
+  ~TempFolder() { std::system(("rm -rf '" + m_path + "'").c_str()); }
+  const std::string& path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+enum Mode { kNiff6a, kNiff6b, kFfin };
+
+int Export(CScore& score, const std::string& path, Mode mode, CEMF_FIN& exporter) {
+  if (mode == kFfin) return exporter.EMFtoFIN(&score, path.c_str());
+  return exporter.EMFtoNIF(&score, path.c_str(), mode == kNiff6b, false, false, false);
+}
+
+// A corpus piece written to the folder, loaded and laid out.
+struct LoadedPiece {
+  CorpusDocument document;
+  CScore score;
+  CorpusPiece piece;
+};
+
+std::unique_ptr<LoadedPiece> Load(const TempFolder& folder, const std::string& name) {
+  auto loaded = std::make_unique<LoadedPiece>();
+  const std::string file = folder.path() + "/" + name + ".qvf";
+  loaded->piece = WriteCorpusPiece(name, file);
+  if (!LoadAndLayOut(file, loaded->document, loaded->score)) return nullptr;
+  return loaded;
+}
+
+std::string Fixed(const RifxChunk* c, size_t at, size_t n) {
+  return std::string(reinterpret_cast<const char*>(c->fixed.data()) + at, n);
+}
+
+// The texts of the string table by offset.
+std::map<long, std::string> Strings(const RifxWalk& walk) {
+  std::map<long, std::string> out;
+  const std::vector<const RifxChunk*> tables = walk.All("stbl");
+  if (tables.empty()) return out;
+  const std::vector<unsigned char>& d = tables[0]->data;
+  size_t at = 0;
+  while (at < d.size()) {
+    std::string s(reinterpret_cast<const char*>(&d[at]));
+    out[static_cast<long>(at)] = s;
+    at += s.size() + 1;
+  }
+  return out;
+}
+
+long Reference(const RifxChunk* c, size_t at, int width) {
+  if (width == 2) return c->S16(at);
+  return static_cast<int32_t>((c->fixed[at] << 24) | (c->fixed[at + 1] << 16) | (c->fixed[at + 2] << 8) |
+                              c->fixed[at + 3]);
+}
+
+TEST(NiffExport, CorpusPiecesWalkCleanlyAndHoldTheirSymbols) {
+  TempFolder folder;
+  struct Case {
+    const char* piece;
+    int bars;
+    int syllables;  // non-empty lyric syllables of the piece
+    int chords;
+  } cases[] = {{"piano", 16, 64, 0}, {"song", 8, 32, 16}, {"quartet", 12, 0, 0}, {"accidentals", 8, 0, 0}};
+  for (const Case& c : cases) {
+    std::unique_ptr<LoadedPiece> loaded = Load(folder, c.piece);
+    ASSERT_NE(loaded, nullptr) << c.piece;
+    for (Mode mode : {kNiff6a, kNiff6b, kFfin}) {
+      SCOPED_TRACE(std::string(c.piece) + " mode " + std::to_string(mode));
+      const std::string path = folder.path() + "/" + c.piece + std::to_string(mode) + ".nif";
+      CEMF_FIN exporter;
+      ASSERT_EQ(Export(loaded->score, path, mode, exporter), 0) << exporter.GetReason();
+      const int width = mode == kNiff6b ? 4 : 2;
+      RifxWalk walk = WalkRifx(ReadFileBytes(path), width);
+      ASSERT_TRUE(walk.ok) << walk.error;
+      // Form, setup order and version.
+      EXPECT_EQ(walk.chunks[0].type, mode == kFfin ? "FFIN" : "NIFF");
+      const std::vector<const RifxChunk*> setup = walk.Lists("setp");
+      ASSERT_EQ(setup.size(), 1u);
+      EXPECT_EQ(walk.chunks[2].id, "clt ");
+      EXPECT_EQ(walk.chunks[3].id, "nnfo");
+      EXPECT_EQ(Fixed(&walk.chunks[3], 0, 3), mode == kNiff6a ? std::string("6a\0", 3)
+                                              : mode == kNiff6b ? std::string("6b\0", 3)
+                                                                : std::string("1.0"));
+      EXPECT_FALSE(walk.chunks[3].HasTag(0xA0)) << "one part: no part count";
+      // Every notehead once, every bar's start once per staff.
+      EXPECT_EQ(static_cast<int>(walk.All("note").size()), loaded->piece.noteheads);
+      // Measure starts: whole bars of 4/4 from 0 to the end, each line's
+      // opening barline repeating the time it continues from.
+      std::set<double> starts;
+      for (const RifxChunk* slice : walk.All("tmsl"))
+        if (slice->U8(0) == 1) starts.insert(static_cast<double>(slice->S16(1)) / slice->S16(3));
+      ASSERT_EQ(starts.size(), static_cast<size_t>(c.bars + 1));
+      EXPECT_EQ(*starts.begin(), 0.0);
+      EXPECT_EQ(*starts.rbegin(), static_cast<double>(c.bars));
+      EXPECT_EQ(walk.Lists("page").size(), static_cast<size_t>(loaded->score.GetPart(0)->GetNumberOfPages()));
+      // Texts reach the string table with the file's reference width.
+      const std::map<long, std::string> strings = Strings(walk);
+      for (const RifxChunk* lyric : walk.All("lyrc")) {
+        const long ref = Reference(lyric, 0, width);
+        if (ref >= 0) {
+          EXPECT_TRUE(strings.count(ref)) << "lyric reference " << ref;
+        }
+      }
+      EXPECT_EQ(walk.All("lyrc").size(), static_cast<size_t>(c.syllables));
+      EXPECT_EQ(walk.All("chrd").size(), static_cast<size_t>(c.chords));
+      for (const RifxChunk* chord : walk.All("chrd")) {
+        ASSERT_TRUE(strings.count(Reference(chord, 0, width)));
+        EXPECT_EQ(strings.at(Reference(chord, 0, width)).find('b'), std::string::npos);
+      }
+      // Part descriptions name their instrument in NIFF and nothing in FFIN.
+      for (const RifxChunk* part : walk.All("part")) {
+        const std::string name = strings.at(Reference(part, 2, width));
+        EXPECT_EQ(name.empty(), mode == kFfin);
+        EXPECT_EQ(part->tags.size(), mode == kFfin ? 0u : 4u);
+      }
+      ASSERT_EQ(walk.All("ICOP").size(), 1u);
+      const std::string copyright(walk.All("ICOP")[0]->data.begin(), walk.All("ICOP")[0]->data.end());
+      EXPECT_EQ(copyright.rfind(mode == kFfin ? "FFIN conversion: " : "NIFF conversion: ", 0), 0u);
+      EXPECT_EQ(walk.All("ISFT").size(), 1u);
+    }
+  }
+}
+
+// Time runs through the part: each bar's start slice is one 4/4 bar after
+// the one before, and the event slices of a bar lie inside it.
+TEST(NiffExport, TimeSlicesFollowTheBars) {
+  TempFolder folder;
+  std::unique_ptr<LoadedPiece> loaded = Load(folder, "song");
+  ASSERT_NE(loaded, nullptr);
+  const std::string path = folder.path() + "/song.nif";
+  CEMF_FIN exporter;
+  ASSERT_EQ(exporter.EMFtoNIF(&loaded->score, path.c_str(), false, false, false, false), 0);
+  RifxWalk walk = WalkRifx(ReadFileBytes(path), 2);
+  ASSERT_TRUE(walk.ok) << walk.error;
+  // Measure starts never go back, and event slices lie inside their bar.
+  double last = 0;
+  for (const RifxChunk* slice : walk.All("tmsl")) {
+    const double t = static_cast<double>(slice->S16(1)) / slice->S16(3);
+    if (slice->U8(0) == 1) {
+      EXPECT_GE(t, last);
+      last = t;
+    } else {
+      EXPECT_GE(t, 0.0);
+      EXPECT_LE(t, 1.0) << "an event slice past the end of the bar at " << last;
+    }
+  }
+  EXPECT_EQ(last, 8.0);
+  // The quarter notes of a bar: slices at 0, 1/4, 1/2, 3/4 and the closing barline's at 1.
+  std::vector<std::pair<int, int>> firstBar;
+  bool inFirst = false;
+  for (const RifxChunk* slice : walk.All("tmsl")) {
+    if (slice->U8(0) == 1) {
+      if (inFirst) break;
+      inFirst = true;
+      continue;
+    }
+    firstBar.emplace_back(slice->S16(1), slice->S16(3));
+  }
+  EXPECT_EQ(firstBar, (std::vector<std::pair<int, int>>{{0, 1}, {1, 4}, {1, 2}, {3, 4}, {1, 1}}));
+}
+
+TEST(NiffExport, SeveralPartsGoToNumberedFilesOrOneTaggedFile) {
+  TempFolder folder;
+  std::unique_ptr<LoadedPiece> loaded = Load(folder, "duet");
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_EQ(loaded->score.GetNumOfParts(), 2);
+  const std::string path = folder.path() + "/duet.nif";
+  CEMF_FIN exporter;
+  ASSERT_EQ(exporter.EMFtoNIF(&loaded->score, path.c_str(), true, false, false, false), 0) << exporter.GetReason();
+  EXPECT_FALSE(Exists(path));
+  for (const char* name : {"/duet_part1.nif", "/duet_part2.nif"}) {
+    RifxWalk walk = WalkRifx(ReadFileBytes(folder.path() + name), 4);
+    ASSERT_TRUE(walk.ok) << name << ": " << walk.error;
+    EXPECT_EQ(walk.All("note").size(), std::string(name) == "/duet_part1.nif" ? 16u : 4u) << name;
+  }
+  const std::string ffin = folder.path() + "/duet-all.nif";
+  ASSERT_EQ(exporter.EMFtoFIN(&loaded->score, ffin.c_str()), 0) << exporter.GetReason();
+  RifxWalk walk = WalkRifx(ReadFileBytes(ffin), 2);
+  ASSERT_TRUE(walk.ok) << walk.error;
+  const RifxChunk* info = walk.All("nnfo").at(0);
+  ASSERT_TRUE(info->HasTag(0xA0));
+  EXPECT_EQ(TagS16(info->Tag(0xA0), 0), 2);
+  EXPECT_EQ(walk.All("note").size(), 20u);
+  // Each part's first page names its part; the later pages do not.
+  std::vector<int> parts;
+  for (const RifxChunk* header : walk.All("pghd"))
+    if (header->HasTag(0xA1)) parts.push_back(TagS16(header->Tag(0xA1), 0));
+  EXPECT_EQ(parts, (std::vector<int>{0, 1}));
+  // The hyphenated words of the voice are multi-node lyrics in FFIN.
+  int multiNode = 0;
+  for (const RifxChunk* lyric : walk.All("lyrc"))
+    if (lyric->HasTag(28)) {
+      EXPECT_EQ(TagS16(lyric->Tag(28), 0), 2);
+      EXPECT_EQ(lyric->U8(2), 0) << "FFIN verses count from 0";
+      ++multiNode;
+    }
+  EXPECT_EQ(multiNode, 4);
+}
+
+// Every vertical event of the first staff of the piece's part.
+std::vector<CVerticalEventChunk*> Events(CScore& score) {
+  std::vector<CVerticalEventChunk*> out;
+  CSystemManager* grid = score.GetPart(0)->GetSystemManager();
+  for (int b = 0; b < grid->GetNumOfSystems(); ++b)
+    for (CMeasureChunk* chunk : grid->GetSystemRef(static_cast<unsigned long>(b))->GetMeasureRef(0)->GetChunks())
+      if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk)) out.push_back(event);
+  return out;
+}
+
+// Texts past what 16-bit string references name fail the short files with
+// a message and no file; the long references of "6b" carry them. Verses
+// past the eighth keep their numbers.
+TEST(NiffExport, StringsPastShortReferencesAndManyVerses) {
+  TempFolder folder;
+  std::unique_ptr<LoadedPiece> loaded = Load(folder, "song");
+  ASSERT_NE(loaded, nullptr);
+  std::vector<CVerticalEventChunk*> events = Events(loaded->score);
+  ASSERT_EQ(events.size(), 32u);
+  for (size_t i = 0; i < events.size(); ++i) {
+    // 32 distinct syllables of 1,100 bytes: 35,232 bytes of strings.
+    const std::string text = std::to_string(i) + std::string(1100, 'a');
+    ASSERT_TRUE(events[i]->SetLyricLineDirect(CLyricSyllabe(CString(text.c_str()), ' ', 0), 0));
+  }
+  ASSERT_TRUE(events[0]->SetLyricLineDirect(CLyricSyllabe(CString("tenth"), ' ', 9), 9));
+  struct Case {
+    Mode mode;
+    int result;
+  } cases[] = {{kNiff6a, 1}, {kFfin, 1}, {kNiff6b, 0}};
+  for (const Case& c : cases) {
+    const std::string path = folder.path() + "/long" + std::to_string(c.mode) + ".nif";
+    CEMF_FIN exporter;
+    EXPECT_EQ(Export(loaded->score, path, c.mode, exporter), c.result);
+    if (c.result != 0) {
+      EXPECT_FALSE(Exists(path));
+      EXPECT_NE(exporter.GetReason().find("32,767"), std::string::npos) << exporter.GetReason();
+      continue;
+    }
+    RifxWalk walk = WalkRifx(ReadFileBytes(path), 4);
+    ASSERT_TRUE(walk.ok) << walk.error;
+    int tenth = 0;
+    for (const RifxChunk* lyric : walk.All("lyrc"))
+      if (lyric->U8(4) == 10) ++tenth;
+    EXPECT_EQ(tenth, 1);
+  }
+}
+
+TEST(NiffExport, PartFileNamesAreDecimal) {
+  struct Case {
+    int part;
+    const char* expected;
+  } cases[] = {{0, "a/song_part1.nif"}, {8, "a/song_part9.nif"}, {9, "a/song_part10.nif"}, {11, "a/song_part12.nif"}};
+  for (const Case& c : cases) {
+    CString out;
+    CEMF_FIN::ConstructNifFilePath("a/song.nif", c.part, out);
+    EXPECT_STREQ(static_cast<const char*>(out), c.expected);
+  }
+}
+
+// The save fails where the folder does not exist and where the disk is
+// full (a file size limit in a child process): no file is left, the result
+// is 2 and the message says why.
+TEST(NiffExport, AFailedSaveLeavesNoFile) {
+  TempFolder folder;
+  std::unique_ptr<LoadedPiece> loaded = Load(folder, "piano");
+  ASSERT_NE(loaded, nullptr);
+  CEMF_FIN exporter;
+  const std::string missing = folder.path() + "/no/such/folder/piano.nif";
+  EXPECT_EQ(exporter.EMFtoNIF(&loaded->score, missing.c_str(), false, false, false, false), 2);
+  EXPECT_FALSE(Exists(missing));
+  EXPECT_NE(std::string(exporter.GetErrorText(2)).find("cannot be created"), std::string::npos);
+
+  const std::string full = folder.path() + "/full.nif";
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit room = {2000, 2000};
+    setrlimit(RLIMIT_FSIZE, &room);
+    CEMF_FIN child;
+    _exit(child.EMFtoNIF(&loaded->score, full.c_str(), false, false, false, false));
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_FALSE(Exists(full)) << "a partly written file was left";
+}
+
+}  // namespace
