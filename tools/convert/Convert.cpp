@@ -1,6 +1,7 @@
-// Converts a native score file to MusicXML without a window:
+// Converts a native score file to MusicXML, or to NIFF when the output's
+// name ends in ".nif", without a window:
 //
-//   orkenna_convert <score file> <out.musicxml>
+//   orkenna_convert <score file> <out.musicxml | out.nif>
 //
 // The score's parts are arranged into pages from their page templates and
 // measured as for printing (the layout hints and positions of the export
@@ -10,12 +11,16 @@
 // finds the string table in its application folder (its own folder, or the
 // one ORKENNA_APP_DIR names). Exit status 0 on success, 1 with a line on
 // standard error otherwise.
+//
+// NIFF: version "6a", one file per part named as above; the export lays the
+// score out at its own resolution.
 #include <cstdio>
 #include <string>
 
 #include "file-formats/native/CQVFLoader.h"
 #include "framework/foundation/AfxMessageBox.h"
 #include "layout/CLaidOutFactory.h"
+#include "file-formats/niff/CEMF_FIN.h"
 #include "musicxml/CQVFtoMusicXML.h"
 #include "operations/CScoreIdGenerator.h"
 #include "operations/IScoreDocument.h"
@@ -87,7 +92,7 @@ const int kMeasuringDpi = 7200;
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) return Fail("usage: orkenna_convert <score file> <out.musicxml>");
+  if (argc != 3) return Fail("usage: orkenna_convert <score file> <out.musicxml | out.nif>");
   ApplicationSettings settings;
   // Messages (a damaged or newer file) go to standard error: there is no
   // one to answer a dialog. Set after the application object, which installs
@@ -104,6 +109,13 @@ int main(int argc, char** argv) {
   if (loader.LoadFromDisk() == 0) return Fail(std::string("the file cannot be read: ") + argv[1]);
   if (!score.CreateScore(&document, loader)) return Fail(std::string("the file is not a score: ") + argv[1]);
   score.RearrangePages(nullptr);
+  const std::string out = argv[2];
+  if (out.size() > 4 && out.compare(out.size() - 4, 4, ".nif") == 0) {
+    CEMF_FIN exporter;
+    const int result = exporter.EMFtoNIF(&score, argv[2], false, false, false, false);
+    if (result != 0) return Fail(std::string(exporter.GetErrorText(result)));
+    return 0;
+  }
   CScoreDC dc(&score.GetTextStyles());
   dc.SetDocument(&document.m_Properties);
   dc.SetZoom(CScoreDC::PrintZoom(kMeasuringDpi));

@@ -204,6 +204,34 @@ TEST_P(ConvertCorpus, ExportIsWellFormedAndReadsBackAsWritten) {
   EXPECT_EQ(slurs(ReadFile(read)), slurs(ReadFile(stem + ".ly"))) << read;
 }
 
+// An output named ".nif" is a NIFF file (one per part for several parts):
+// a big-endian RIFF root whose size is the file's length minus 8.
+TEST(Convert, NifOutputIsNiff) {
+  const std::string folder = std::string(ORKENNA_BINARY_DIR) + "/convert-corpus";
+  ASSERT_EQ(plat::RunHelperProgram({"mkdir", "-p", folder}), 0);
+  struct Case {
+    const char* piece;
+    std::vector<std::string> files;
+  } cases[] = {{"song", {"song.nif"}}, {"duet", {"duet_part1.nif", "duet_part2.nif"}}};
+  for (const Case& c : cases) {
+    const std::string stem = folder + "/" + c.piece;
+    WriteCorpusPiece(c.piece, stem + ".qvf");
+    for (const std::string& file : c.files) std::remove((folder + "/" + file).c_str());
+    ASSERT_EQ(plat::RunHelperProgram({CONVERT_TOOL, stem + ".qvf", stem + ".nif"}), 0) << c.piece;
+    for (const std::string& file : c.files) {
+      const std::string bytes = ReadFile(folder + "/" + file);
+      ASSERT_GT(bytes.size(), 12u) << file;
+      EXPECT_EQ(bytes.substr(0, 4), "RIFX");
+      EXPECT_EQ(bytes.substr(8, 4), "NIFF");
+      const uint32_t size = (static_cast<uint32_t>(static_cast<unsigned char>(bytes[4])) << 24) |
+                            (static_cast<uint32_t>(static_cast<unsigned char>(bytes[5])) << 16) |
+                            (static_cast<uint32_t>(static_cast<unsigned char>(bytes[6])) << 8) |
+                            static_cast<unsigned char>(bytes[7]);
+      EXPECT_EQ(size, bytes.size() - 8) << file;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Pieces, ConvertCorpus, testing::ValuesIn(CorpusPieceNames()),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
