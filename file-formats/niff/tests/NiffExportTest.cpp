@@ -19,7 +19,14 @@
 
 #include "RifxChecker.h"
 #include "file-formats/niff/CEMF_FIN.h"
+#include "layout/CQVFPage.h"
+#include "layout/CQVFStaff.h"
+#include "layout/CQVFSystem.h"
 #include "score-model/elements/CLyricSyllabe.h"
+#include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CTieChunkData.h"
+#include "score-model/elements/CTupletChunkData.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
@@ -281,6 +288,81 @@ TEST(NiffExport, StringsPastShortReferencesAndManyVerses) {
       if (lyric->U8(4) == 10) ++tenth;
     EXPECT_EQ(tenth, 1);
   }
+}
+
+CNoteChunk* FirstNote(CVerticalEventChunk* event) {
+  auto* stem = event != nullptr ? dynamic_cast<CStemChunk*>(event->GetStem(0)) : nullptr;
+  return stem != nullptr ? dynamic_cast<CNoteChunk*>(stem->GetFirstNote()) : nullptr;
+}
+
+// A tie from the last note of the first line to the first of the second
+// writes four tie chunks of one ID (the second pair across the break), and
+// a triplet of the bar's last three quarters one tuplet description (3 in
+// the time of 2, four nodes) with its events a third of a half note apart.
+TEST(NiffExport, TieAcrossALineBreakAndATriplet) {
+  TempFolder folder;
+  std::unique_ptr<LoadedPiece> loaded = Load(folder, "song");
+  ASSERT_NE(loaded, nullptr);
+  CScore& score = loaded->score;
+  auto* page = dynamic_cast<CQVFPage*>(score.GetPart(0)->GetPage(0));
+  ASSERT_NE(page, nullptr);
+  ASSERT_GE(page->GetNumOfSystems(), 2);
+  CMeasure* end = page->GetSystem(0)->GetStaffOfNum(0)->GetLastMeasure();
+  CMeasure* start = page->GetSystem(1)->GetStaffOfNum(0)->GetFirstMeasure();
+  CNoteChunk* from = FirstNote(dynamic_cast<CVerticalEventChunk*>(end->GetLastChunk(MakeTypeCode("vert"))));
+  CNoteChunk* to = FirstNote(dynamic_cast<CVerticalEventChunk*>(start->GetFirstChunk(MakeTypeCode("vert"))));
+  ASSERT_NE(from, nullptr);
+  ASSERT_NE(to, nullptr);
+  auto* tie = new CTieChunkData(loaded->document.m_Generator.GetNewID());
+  tie->InsertSelf(from->GetStaff());
+  ASSERT_TRUE(tie->AssociateDirect(from));
+  ASSERT_TRUE(tie->AssociateDirect(to));
+  tie->CheckMeasures();
+  std::vector<CVerticalEventChunk*> events = Events(score);
+  CMeasure* first = score.GetPart(0)->GetSystemManager()->GetSystemRef(0)->GetMeasureRef(0);
+  ASSERT_NE(CTupletChunkData::Create(nullptr, first, events[0]->GetLogicalPos(), first, events[3]->GetLogicalPos()),
+            nullptr);
+  score.RearrangePages(nullptr);
+
+  const std::string path = folder.path() + "/tied.nif";
+  CEMF_FIN exporter;
+  ASSERT_EQ(exporter.EMFtoNIF(&score, path.c_str(), false, false, false, false), 0) << exporter.GetReason();
+  RifxWalk walk = WalkRifx(ReadFileBytes(path), 2);
+  ASSERT_TRUE(walk.ok) << walk.error;
+  const std::vector<const RifxChunk*> ties = walk.All("tie ");
+  ASSERT_EQ(ties.size(), 4u);
+  const int id = TagS16(ties[0]->Tag(18), 0);
+  const int places[4] = {0, 60, -60, 0};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(TagS16(ties[i]->Tag(18), 0), id) << i;
+    EXPECT_EQ(TagS16(ties[i]->Tag(1), 0), places[i]) << i;
+  }
+  EXPECT_EQ(TagS16(ties[0]->Tag(28), 0), 4);
+  EXPECT_TRUE(ties[1]->HasTag(25));
+  EXPECT_TRUE(ties[2]->HasTag(26));
+
+  const std::vector<const RifxChunk*> tuplets = walk.All("tupl");
+  ASSERT_EQ(tuplets.size(), 3u);
+  const RifxTag* des = tuplets[0]->Tag(45);
+  ASSERT_NE(des, nullptr);
+  EXPECT_EQ(TagS16(des, 0), 3);
+  EXPECT_EQ(TagS16(des, 4), 2);
+  EXPECT_EQ(TagS16(tuplets[0]->Tag(28), 0), 4);
+  for (const RifxChunk* t : tuplets) EXPECT_EQ(TagS16(t->Tag(18), 0), TagS16(tuplets[0]->Tag(18), 0));
+  std::vector<std::pair<int, int>> firstBar;
+  bool inFirst = false;
+  for (const RifxChunk* slice : walk.All("tmsl")) {
+    if (slice->U8(0) == 1) {
+      if (inFirst) break;
+      inFirst = true;
+      continue;
+    }
+    firstBar.emplace_back(slice->S16(1), slice->S16(3));
+  }
+  ASSERT_GE(firstBar.size(), 4u);
+  EXPECT_EQ(firstBar[1], std::make_pair(1, 4));
+  EXPECT_EQ(firstBar[2], std::make_pair(5, 12));
+  EXPECT_EQ(firstBar[3], std::make_pair(7, 12));
 }
 
 TEST(NiffExport, PartFileNamesAreDecimal) {
