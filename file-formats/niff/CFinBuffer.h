@@ -3,6 +3,7 @@
 // until the whole file is known.
 #pragma once
 
+#include <cstring>
 #include <vector>
 
 #include "framework/foundation/CFile.h"
@@ -10,8 +11,10 @@
 class CFinBuffer : public CFile {
  public:
   void Write(const void* data, UINT count) override {
-    const unsigned char* bytes = static_cast<const unsigned char*>(data);
-    if (count > 0 && bytes != nullptr) m_Bytes.insert(m_Bytes.end(), bytes, bytes + count);
+    if (count == 0 || data == nullptr) return;
+    const size_t used = m_Bytes.size();
+    m_Bytes.resize(used + count);
+    std::memcpy(m_Bytes.data() + used, data, count);
   }
   const std::vector<unsigned char>& Bytes() const { return m_Bytes; }
 

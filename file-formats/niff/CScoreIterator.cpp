@@ -67,6 +67,7 @@ void CScoreIterator::Init(CScore* score) {
   m_nPart = m_nPage = m_nLine = m_nStaff = -1;
   m_nOffset = 0;
   m_Walk.clear();
+  m_pRectsLine = nullptr;
   if (score == nullptr) return;
   m_pDC = std::make_unique<CScoreDC>(&score->GetTextStyles());
   m_pDC->SetDocument(score->GetDocProperties());
@@ -131,7 +132,11 @@ void CScoreIterator::CreateWalkingData() {
   m_Walk.reserve(1000);
   m_nOffset = 0;
   if (m_pLine == nullptr || m_pStaff == nullptr || m_pDC == nullptr) return;
-  m_pLine->CreateRectangles(false);
+  // The line's rectangles serve all of its staves.
+  if (m_pRectsLine != m_pLine) {
+    m_pLine->CreateRectangles(false);
+    m_pRectsLine = m_pLine;
+  }
   m_pDC->SetCurrentStaff(m_pStaff);
   CMeasure* first = m_pStaff->GetFirstMeasure();
   if (first == nullptr) return;

@@ -114,6 +114,7 @@ class CScoreIterator {
   CQVFPage* m_pPage = nullptr;
   CQVFSystem* m_pLine = nullptr;
   CQVFStaff* m_pStaff = nullptr;
+  CQVFSystem* m_pRectsLine = nullptr;  // the line whose rectangles were built last
   std::unique_ptr<CScoreDC> m_pDC;
   int m_nPart = -1;
   int m_nPage = -1;
