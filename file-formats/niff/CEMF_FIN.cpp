@@ -69,8 +69,8 @@ void CEMF_FIN::ResetObject() {
   m_pTree.reset();
   m_pStrings = nullptr;
   m_pTimeCalc = nullptr;
-  for (auto* map : {&m_Beams, &m_Hairpins, &m_Ties, &m_Tuplets, &m_Slurs, &m_Trills, &m_Octaves, &m_Glissandi,
-                    &m_Arpeggios})
+  for (auto* map :
+       {&m_Beams, &m_Hairpins, &m_Ties, &m_Tuplets, &m_Slurs, &m_Trills, &m_Octaves, &m_Glissandi, &m_Arpeggios})
     map->clear();
   m_WaitingSlurs.clear();
   m_WaitingTrills.clear();
@@ -97,8 +97,8 @@ int CEMF_FIN::EMFtoNIF(CScore* score, const char* path, bool version6b, bool ins
   for (int i = 0; i < parts; ++i) {
     CString partPath;
     ConstructNifFilePath(path, i, partPath);
-    const int result = NIFConversion(score->GetPart(i), partPath, i, version6b, instrumentParts, oneStaffPerPart,
-                                     separateSyllables);
+    const int result =
+        NIFConversion(score->GetPart(i), partPath, i, version6b, instrumentParts, oneStaffPerPart, separateSyllables);
     if (result != 0) return result;
   }
   return 0;
@@ -122,7 +122,8 @@ int CEMF_FIN::NIFConversion(CPart* part, const char* path, int partIndex, bool v
     Fail("out of memory");
     return 1;
   }
-  int result = m_pTree->error() != 0 ? (Fail("out of memory"), 1) : Conversion(path, version6b ? "6b" : "6a", partIndex);
+  int result =
+      m_pTree->error() != 0 ? (Fail("out of memory"), 1) : Conversion(path, version6b ? "6b" : "6a", partIndex);
   m_pTree.reset();
   m_pStrings = nullptr;
   return result;

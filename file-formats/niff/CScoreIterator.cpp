@@ -224,7 +224,8 @@ void CScoreIterator::WD_AddStem(CChunk* chunk) {
     CTupletChunkData* tuplet = stem->GetTuplet(i);
     if (tuplet == nullptr) continue;
     const bool first = tuplet->GetFirstStem() == stem;
-    CChunk* marker = first ? reinterpret_cast<CChunk*>(tuplet->GetStartEnd()) : reinterpret_cast<CChunk*>(tuplet->GetEndEnd());
+    CChunk* marker =
+        first ? reinterpret_cast<CChunk*>(tuplet->GetStartEnd()) : reinterpret_cast<CChunk*>(tuplet->GetEndEnd());
     if (marker == nullptr) continue;
     // The marker follows the stem it belongs to, placed on that stem.
     CStaffRect* rect = RectOnStaff(stem);

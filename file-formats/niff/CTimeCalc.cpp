@@ -90,7 +90,8 @@ void CTimeCalc::SetNextMeas(int bar, unsigned int ending, bool endingEnd) {
 
 void CTimeCalc::SetCurrTimeSgn(int numerator, int denominator) {
   const int n = numerator > 0 ? numerator : 1;
-  m_MeasureLength = CFraction(static_cast<unsigned int>(n), static_cast<unsigned int>(denominator > 0 ? denominator : n));
+  m_MeasureLength =
+      CFraction(static_cast<unsigned int>(n), static_cast<unsigned int>(denominator > 0 ? denominator : n));
 }
 
 void CTimeCalc::TupletizedStem(int actual, int normal) {

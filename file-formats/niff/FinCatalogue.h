@@ -16,11 +16,13 @@
 
 #include "file-formats/niff/FinChunk.h"
 
-
 class chk_FFINInfo : public finchunk<FourCC("nnfo"), 14> {
  public:
   // Copies at most 8 characters; the rest stays zero.
-  void set_version(const char* text) { for (int i = 0; i < 8; ++i) m_Fixed[0 + i] = 0; for (int i = 0; i < 8 && text != nullptr && text[i] != 0; ++i) m_Fixed[0 + i] = static_cast<unsigned char>(text[i]); }
+  void set_version(const char* text) {
+    for (int i = 0; i < 8; ++i) m_Fixed[0 + i] = 0;
+    for (int i = 0; i < 8 && text != nullptr && text[i] != 0; ++i) m_Fixed[0 + i] = static_cast<unsigned char>(text[i]);
+  }
   void set_writer(long v) { store(8, static_cast<unsigned long>(v), 1); }
   void set_std_units(long v) { store(9, static_cast<unsigned long>(v), 1); }
   void set_abs_units(long v) { store(10, static_cast<unsigned long>(v), 2); }
@@ -77,7 +79,10 @@ class chk_StaffGrp : public finchunk<FourCC("stfg"), 5> {
 class chk_TimeSlice : public finchunk<FourCC("tmsl"), 5> {
  public:
   void set_type(long v) { store(0, static_cast<unsigned long>(v), 1); }
-  void set_start_time(short num, short den) { store(1, static_cast<unsigned short>(num), 2); store(3, static_cast<unsigned short>(den), 2); }
+  void set_start_time(short num, short den) {
+    store(1, static_cast<unsigned short>(num), 2);
+    store(3, static_cast<unsigned short>(den), 2);
+  }
 };
 
 class chk_Accidental : public finchunk<FourCC("acdl"), 1> {
@@ -186,7 +191,10 @@ class chk_Notehead : public finchunk<FourCC("note"), 6> {
  public:
   void set_shape(long v) { store(0, static_cast<unsigned long>(v), 1); }
   void set_staff_step(long v) { store(1, static_cast<unsigned long>(v), 1); }
-  void set_duration(short num, short den) { store(2, static_cast<unsigned short>(num), 2); store(4, static_cast<unsigned short>(den), 2); }
+  void set_duration(short num, short den) {
+    store(2, static_cast<unsigned short>(num), 2);
+    store(4, static_cast<unsigned short>(den), 2);
+  }
 };
 
 class chk_OctaveSign : public finchunk<FourCC("octv"), 5> {
@@ -230,20 +238,29 @@ class chk_Rest : public finchunk<FourCC("rest"), 6> {
  public:
   void set_shape(long v) { store(0, static_cast<unsigned long>(v), 1); }
   void set_staff_step(long v) { store(1, static_cast<unsigned long>(v), 1); }
-  void set_duration(short num, short den) { store(2, static_cast<unsigned short>(num), 2); store(4, static_cast<unsigned short>(den), 2); }
+  void set_duration(short num, short den) {
+    store(2, static_cast<unsigned short>(num), 2);
+    store(4, static_cast<unsigned short>(den), 2);
+  }
 };
 
 class chk_Tempo : public finchunk<FourCC("tmpo"), 8> {
  public:
   void set_text(long v) { store(0, static_cast<unsigned long>(v), 2); }
-  void set_note(short num, short den) { store(2, static_cast<unsigned short>(num), 2); store(4, static_cast<unsigned short>(den), 2); }
+  void set_note(short num, short den) {
+    store(2, static_cast<unsigned short>(num), 2);
+    store(4, static_cast<unsigned short>(den), 2);
+  }
   void set_beats(long v) { store(6, static_cast<unsigned long>(v), 2); }
 };
 
 class chk_lTempo : public finchunk<FourCC("tmpo"), 10> {
  public:
   void set_text(long v) { store(0, static_cast<unsigned long>(v), 4); }
-  void set_note(short num, short den) { store(4, static_cast<unsigned short>(num), 2); store(6, static_cast<unsigned short>(den), 2); }
+  void set_note(short num, short den) {
+    store(4, static_cast<unsigned short>(num), 2);
+    store(6, static_cast<unsigned short>(den), 2);
+  }
   void set_beats(long v) { store(8, static_cast<unsigned long>(v), 2); }
 };
 
@@ -322,7 +339,10 @@ class tag_FontID : public fintag<13, 2> {
 
 class tag_GraceNote : public fintag<14, 4> {
  public:
-  void set_start_time(short num, short den) { store(0, static_cast<unsigned short>(num), 2); store(2, static_cast<unsigned short>(den), 2); }
+  void set_start_time(short num, short den) {
+    store(0, static_cast<unsigned short>(num), 2);
+    store(2, static_cast<unsigned short>(den), 2);
+  }
 };
 
 class tag_Height : public fintag<17, 2> {
@@ -400,7 +420,12 @@ class tag_TieDir : public fintag<44, 1> {
 
 class tag_TupletDes : public fintag<45, 10> {
  public:
-  void set_a_b_c_d(short a, short b, short c, short d) { store(0, static_cast<unsigned short>(a), 2); store(2, static_cast<unsigned short>(b), 2); store(4, static_cast<unsigned short>(c), 2); store(6, static_cast<unsigned short>(d), 2); }
+  void set_a_b_c_d(short a, short b, short c, short d) {
+    store(0, static_cast<unsigned short>(a), 2);
+    store(2, static_cast<unsigned short>(b), 2);
+    store(4, static_cast<unsigned short>(c), 2);
+    store(6, static_cast<unsigned short>(d), 2);
+  }
   void set_group_symb(long v) { store(8, static_cast<unsigned long>(v), 1); }
   void set_num_style(long v) { store(9, static_cast<unsigned long>(v), 1); }
 };

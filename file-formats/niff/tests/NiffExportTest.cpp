@@ -159,6 +159,31 @@ TEST(NiffExport, CorpusPiecesWalkCleanlyAndHoldTheirSymbols) {
         EXPECT_EQ(name.empty(), mode == kFfin);
         EXPECT_EQ(part->tags.size(), mode == kFfin ? 0u : 4u);
       }
+      if (std::string(c.piece) == "piano") {
+        // p and f; four slurs of a start (two nodes) and an end each; the
+        // bass's eighths beamed in pairs (two a bar), the first beam chunk
+        // of each pair naming its two stems.
+        std::vector<int> codes;
+        for (const RifxChunk* d : walk.All("dynm")) codes.push_back(d->U8(0));
+        EXPECT_EQ(codes, (std::vector<int>{4, 7}));
+        const std::vector<const RifxChunk*> slurs = walk.All("slur");
+        ASSERT_EQ(slurs.size(), 8u);
+        for (size_t i = 0; i < slurs.size(); i += 2) {
+          EXPECT_EQ(TagS16(slurs[i]->Tag(28), 0), 2);
+          EXPECT_TRUE(slurs[i]->HasTag(6)) << "the start's control point";
+          EXPECT_TRUE(slurs[i + 1]->HasTag(5)) << "the end's control point";
+          EXPECT_EQ(TagS16(slurs[i]->Tag(18), 0), TagS16(slurs[i + 1]->Tag(18), 0));
+        }
+        int groups = 0;
+        for (const RifxChunk* b : walk.All("beam"))
+          if (b->HasTag(28)) {
+            EXPECT_EQ(TagS16(b->Tag(28), 0), 2);
+            ++groups;
+          }
+        EXPECT_EQ(groups, 32);
+        EXPECT_EQ(walk.All("beam").size(), 64u);
+        EXPECT_EQ(walk.All("stfg").size(), walk.Lists("syst").size()) << "a brace in every system";
+      }
       ASSERT_EQ(walk.All("ICOP").size(), 1u);
       const std::string copyright(walk.All("ICOP")[0]->data.begin(), walk.All("ICOP")[0]->data.end());
       EXPECT_EQ(copyright.rfind(mode == kFfin ? "FFIN conversion: " : "NIFF conversion: ", 0), 0u);
@@ -218,6 +243,14 @@ TEST(NiffExport, SeveralPartsGoToNumberedFilesOrOneTaggedFile) {
     RifxWalk walk = WalkRifx(ReadFileBytes(folder.path() + name), 4);
     ASSERT_TRUE(walk.ok) << name << ": " << walk.error;
     EXPECT_EQ(walk.All("note").size(), std::string(name) == "/duet_part1.nif" ? 16u : 4u) << name;
+    // NIFF: a hyphenated word's first node carries the whole word, the
+    // next event a node without text; verses count from 1.
+    int textless = 0;
+    for (const RifxChunk* lyric : walk.All("lyrc")) {
+      EXPECT_EQ(lyric->U8(4), 1);
+      if (Reference(lyric, 0, 4) == -1) ++textless;
+    }
+    EXPECT_EQ(textless, std::string(name) == "/duet_part1.nif" ? 4 : 0) << name;
   }
   const std::string ffin = folder.path() + "/duet-all.nif";
   ASSERT_EQ(exporter.EMFtoFIN(&loaded->score, ffin.c_str()), 0) << exporter.GetReason();

@@ -47,7 +47,8 @@ struct Walker {
         c.data.assign(bytes.begin() + static_cast<long>(dataStart), bytes.begin() + static_cast<long>(dataEnd));
         const int fixedLength = RifxFixedLength(c.id, refWidth);
         if (fixedLength >= 0) {
-          if (c.size < static_cast<uint32_t>(fixedLength)) return Fail("chunk " + c.id + " shorter than its fixed part");
+          if (c.size < static_cast<uint32_t>(fixedLength))
+            return Fail("chunk " + c.id + " shorter than its fixed part");
           if ((c.size & 1) != static_cast<uint32_t>(fixedLength & 1)) return Fail("chunk " + c.id + " changed parity");
           c.fixed.assign(c.data.begin(), c.data.begin() + fixedLength);
           size_t t = static_cast<size_t>(fixedLength);
@@ -81,9 +82,8 @@ int RifxFixedLength(const std::string& id, int refWidth) {
       {"clef", 3},  {"dynm", 1}, {"fing", 1}, {"hrpn", 1}, {"keys", 1}, {"note", 6}, {"ornm", 2}, {"pren", 1},
       {"pdlp", 1},  {"rept", 3}, {"rest", 6}, {"time", 2}, {"tmlo", 2}, {"augd", 0}, {"glis", 0}, {"slur", 0},
       {"stem", 0},  {"tie ", 0}, {"tupl", 0}, {"pghd", 0}, {"syhd", 0}, {"sthd", 0}};
-  static const std::map<std::string, int> kWithRefs = {{"part", 10}, {"fntd", 9}, {"altg", 3}, {"chrd", 2},
-                                                       {"gtgr", 4},  {"lyrc", 3}, {"octv", 5}, {"tmpo", 8},
-                                                       {"text", 2}};
+  static const std::map<std::string, int> kWithRefs = {{"part", 10}, {"fntd", 9}, {"altg", 3}, {"chrd", 2}, {"gtgr", 4},
+                                                       {"lyrc", 3},  {"octv", 5}, {"tmpo", 8}, {"text", 2}};
   auto f = kFixed.find(id);
   if (f != kFixed.end()) return f->second;
   auto r = kWithRefs.find(id);

@@ -51,7 +51,8 @@ TEST(ScoreIterator, WalksOneStaffOfOneLine) {
   EXPECT_EQ(it.GetChunkType(count - 1), barline);
   int width = 0;
   CQVFStaff* staff = it.GetCurrentStaff();
-  for (int i = 0; i < staff->GetNumMeasures(); ++i) width += staff->GetMeasureOfNum(static_cast<unsigned int>(i))->GetCurrentWidth();
+  for (int i = 0; i < staff->GetNumMeasures(); ++i)
+    width += staff->GetMeasureOfNum(static_cast<unsigned int>(i))->GetCurrentWidth();
   EXPECT_EQ(it.GetRecord(count - 1).x, width);
   // Walk order: a clef first after the barline, then the bass staff's stems
   // each followed by its beam piece (the beamed eighths) and its notes.
