@@ -19,6 +19,7 @@
 
 #include "RifxChecker.h"
 #include "file-formats/niff/CEMF_FIN.h"
+#include "framework/foundation/AfxMessageBox.h"
 #include "layout/CQVFPage.h"
 #include "layout/CQVFStaff.h"
 #include "layout/CQVFSystem.h"
@@ -396,6 +397,44 @@ TEST(NiffExport, TieAcrossALineBreakAndATriplet) {
   EXPECT_EQ(firstBar[1], std::make_pair(1, 4));
   EXPECT_EQ(firstBar[2], std::make_pair(5, 12));
   EXPECT_EQ(firstBar[3], std::make_pair(7, 12));
+}
+
+int g_Messages = 0;
+
+// Instrument parts: the piano's two staves play one instrument (the
+// message says so once); it is described once with both staves, or with
+// one staff per part as two descriptions numbered one after the other, and
+// the staves of each system take those numbers in turn.
+TEST(NiffExport, InstrumentParts) {
+  TempFolder folder;
+  std::unique_ptr<LoadedPiece> loaded = Load(folder, "piano");
+  ASSERT_NE(loaded, nullptr);
+  AfxSetDoMessageBoxHandler([](LPCSTR, UINT, UINT) {
+    ++g_Messages;
+    return 1;
+  });
+  struct Case {
+    bool oneStaffPerPart;
+    std::vector<std::pair<int, int>> descriptions;  // id, max_staves
+  } cases[] = {{false, {{0, 2}}}, {true, {{0, 1}, {1, 1}}}};
+  for (const Case& c : cases) {
+    g_Messages = 0;
+    const std::string path = folder.path() + "/instruments.nif";
+    CEMF_FIN exporter;
+    ASSERT_EQ(exporter.EMFtoNIF(&loaded->score, path.c_str(), true, true, c.oneStaffPerPart, false), 0)
+        << exporter.GetReason();
+    EXPECT_EQ(g_Messages, 1);
+    RifxWalk walk = WalkRifx(ReadFileBytes(path), 4);
+    ASSERT_TRUE(walk.ok) << walk.error;
+    std::vector<std::pair<int, int>> descriptions;
+    for (const RifxChunk* part : walk.All("part")) descriptions.emplace_back(part->S16(0), part->U8(10));
+    EXPECT_EQ(descriptions, c.descriptions);
+    std::vector<int> staves;
+    for (const RifxChunk* header : walk.All("sthd")) staves.push_back(TagS16(header->Tag(32), 0));
+    ASSERT_EQ(staves.size() % 2, 0u);
+    for (size_t i = 0; i < staves.size(); i += 2) EXPECT_EQ(std::make_pair(staves[i], staves[i + 1]), std::make_pair(0, 1));
+  }
+  AfxSetDoMessageBoxHandler(nullptr);
 }
 
 TEST(NiffExport, PartFileNamesAreDecimal) {
