@@ -7,6 +7,7 @@
 #include "file-formats/niff/CEMF_FIN.h"
 #include "file-formats/niff/FinScore.h"
 #include "score-base/styled-text/CTextData.h"
+#include "score-base/chord-symbols/CGuitarChunkData.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CGuitarChordChunk.h"
 #include "score-model/elements/CJumpChunk.h"
@@ -400,5 +401,57 @@ bool CEMF_FIN::FINConvertGuitarGrid(int offset) {
     if (ch == 'b') ch = '@';
   const CRect r = m_Iterator.GetOriginDPI(offset, kDpi);
   const CPoint place(r.left - m_E.x, r.bottom - m_E.y);
-  return AddChordSymbol(CString(text.c_str()), "tmsl", chord->IsHidden(), &place);
+  const CGuitarChunkData& data = chord->GetChord();
+  // Effective modes 0 (name and diagram) and 1 (diagram) draw the grid.
+  const int mode = chord->GetEffectiveDisplayMode();
+  const int strings = data.m_gridSize >> 4;
+  if (strings == 0 || (mode != 0 && mode != 1))
+    return AddChordSymbol(CString(text.c_str()), "tmsl", chord->IsHidden(), &place);
+  // The grid text: one hexadecimal digit per string (the fret, 9 for an
+  // open string, 0 for none; FFIN: A for a muted one), then in FFIN the
+  // barres ("\" string, last string, fret) and "/" with the first fret.
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string digits, barres;
+  for (int string = 0; string < strings && string < 16; ++string) {
+    const unsigned int w = data.m_strings[string];
+    int digit = 0;
+    if (m_bFFIN && (w & 0x20) != 0) {
+      digit = 10;
+    } else if ((w & 0x30) == 0x10) {
+      digit = (w & 15) != 0 ? static_cast<int>(w & 15) : 9;
+    }
+    digits += kHex[digit];
+    if (m_bFFIN && (w & 0x80) != 0) {
+      barres += '\\';
+      barres += kHex[string & 15];
+      barres += kHex[(w >> 12) & 15];
+      barres += kHex[(w >> 8) & 15];
+    }
+  }
+  std::string grid = digits + barres;
+  const int position = data.m_gridPosition & 15;
+  if (m_bFFIN && position > 1) {
+    grid += '/';
+    grid += kHex[position];
+  }
+  const long reference = AddString(grid.c_str());
+  if (reference < 0) return false;
+  chunk* c = nullptr;
+  if (m_bVersion6b) {
+    chk_lGuitarGrid* g = m_pTree->add_chk_lGuitarGrid(nullptr);
+    if (g == nullptr) return false;
+    g->set_num_of_frets(data.m_gridSize & 15);
+    g->set_num_of_strings(strings);
+    g->set_text_descr(reference);
+    c = g;
+  } else {
+    chk_GuitarGrid* g = m_pTree->add_chk_GuitarGrid(nullptr);
+    if (g == nullptr) return false;
+    g->set_num_of_frets(data.m_gridSize & 15);
+    g->set_num_of_strings(strings);
+    g->set_text_descr(reference);
+    c = g;
+  }
+  if (!AddAbsPlace(c, place.x, place.y) || !AddInvisible(c, chord->IsHidden())) return false;
+  return AddChordSymbol(CString(text.c_str()), "gtgr", chord->IsHidden(), nullptr);
 }

@@ -23,6 +23,7 @@
 #include "layout/CQVFPage.h"
 #include "layout/CQVFStaff.h"
 #include "layout/CQVFSystem.h"
+#include "score-model/elements/CGuitarChordChunk.h"
 #include "score-model/elements/CLyricSyllabe.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CStemChunk.h"
@@ -397,6 +398,54 @@ TEST(NiffExport, TieAcrossALineBreakAndATriplet) {
   EXPECT_EQ(firstBar[1], std::make_pair(1, 4));
   EXPECT_EQ(firstBar[2], std::make_pair(5, 12));
   EXPECT_EQ(firstBar[3], std::make_pair(7, 12));
+}
+
+// A chord symbol drawn with its fret diagram writes the grid (a digit per
+// string, FFIN marking muted strings) and then its name anchored to it.
+TEST(NiffExport, ChordWithFretGrid) {
+  TempFolder folder;
+  std::unique_ptr<LoadedPiece> loaded = Load(folder, "song");
+  ASSERT_NE(loaded, nullptr);
+  CMeasure* first = loaded->score.GetPart(0)->GetSystemManager()->GetSystemRef(0)->GetMeasureRef(0);
+  auto* chord = dynamic_cast<CGuitarChordChunk*>(first->GetFirstChunk(MakeTypeCode("guch")));
+  ASSERT_NE(chord, nullptr);
+  CGuitarChunkData data = chord->GetChord();
+  data.m_gridSize = 0x64;  // six strings, four frets
+  const unsigned short cells[6] = {0x13, 0x12, 0x10, 0x10, 0x13, 0x20};
+  for (int i = 0; i < 6; ++i) data.m_strings[i] = cells[i];
+  chord->SetChordDirect(data, 1);  // name and diagram
+  loaded->score.RearrangePages(nullptr);
+  struct Case {
+    Mode mode;
+    const char* grid;
+  } cases[] = {{kNiff6a, "329930"}, {kFfin, "32993A"}};
+  for (const Case& c : cases) {
+    const std::string path = folder.path() + "/grid" + std::to_string(c.mode) + ".nif";
+    CEMF_FIN exporter;
+    ASSERT_EQ(Export(loaded->score, path, c.mode, exporter), 0) << exporter.GetReason();
+    RifxWalk walk = WalkRifx(ReadFileBytes(path), 2);
+    ASSERT_TRUE(walk.ok) << walk.error;
+    const std::map<long, std::string> strings = Strings(walk);
+    const std::vector<const RifxChunk*> grids = walk.All("gtgr");
+    ASSERT_EQ(grids.size(), 1u);
+    EXPECT_EQ(grids[0]->U8(0), 4);
+    EXPECT_EQ(grids[0]->U8(1), 6);
+    EXPECT_EQ(strings.at(grids[0]->S16(2)), c.grid);
+    // The name follows the grid, anchored to it and without a place.
+    bool after = false;
+    for (const RifxChunk& chunk : walk.chunks) {
+      if (&chunk == grids[0]) {
+        after = true;
+      } else if (after && chunk.id == "chrd") {
+        const RifxTag* anchor = chunk.Tag(3);
+        ASSERT_NE(anchor, nullptr);
+        EXPECT_EQ(std::string(anchor->value.begin(), anchor->value.end()), "gtgr");
+        EXPECT_FALSE(chunk.HasTag(1));
+        break;
+      }
+    }
+    EXPECT_EQ(walk.All("chrd").size(), 16u);
+  }
 }
 
 int g_Messages = 0;
