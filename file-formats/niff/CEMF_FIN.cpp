@@ -74,6 +74,7 @@ void CEMF_FIN::ResetObject() {
     map->clear();
   m_WaitingSlurs.clear();
   m_WaitingTrills.clear();
+  m_WaitingTrillsDone.clear();
   m_WaitingAccels.clear();
   m_nNextID = 0xFFFF;
   m_TimeCalcs.clear();

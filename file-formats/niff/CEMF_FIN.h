@@ -184,6 +184,7 @@ class CEMF_FIN {
       m_Glissandi, m_Arpeggios;
   std::vector<CChunk*> m_WaitingSlurs;
   std::vector<int> m_WaitingTrills;
+  std::vector<int> m_WaitingTrillsDone;  // the marks being converted after their stem
   std::vector<int> m_WaitingAccels;
   // One time calculator per staff number of the part, as many as the part
   // has staves.

@@ -295,9 +295,11 @@ bool CEMF_FIN::FINFillStaff() {
         m_nLastStem = offset;
         if (ok) {
           FINConvertBegSlurs();
-          std::vector<int> waiting;
-          waiting.swap(m_WaitingTrills);
-          for (int trill : waiting) FINConvertTrill(trill, m_Iterator.GetChunkType(trill) == MakeTypeCode("tri["));
+          m_WaitingTrillsDone.clear();
+          m_WaitingTrillsDone.swap(m_WaitingTrills);
+          for (int trill : m_WaitingTrillsDone)
+            FINConvertTrill(trill, m_Iterator.GetChunkType(trill) == MakeTypeCode("tri["));
+          m_WaitingTrillsDone.clear();
         }
         break;
       case MakeTypeCode("temk"):

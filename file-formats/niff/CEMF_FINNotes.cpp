@@ -1,6 +1,8 @@
 // CEMF_FIN: stems, rests, noteheads and grace notes, and the spanners that
 // hang on them: beams, ties, slurs, tuplets, trills, glissandi, arpeggios.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "file-formats/niff/CEMF_FIN.h"
 #include "file-formats/niff/FinScore.h"
@@ -393,16 +395,34 @@ bool CEMF_FIN::FINConvertTuplet(int offset) {
 }
 
 bool CEMF_FIN::FINConvertTrill(int offset, bool start) {
+  // From the walk: a mark nearer the next stem than the last one waits for
+  // that stem (FINConvertWaitingTrills after it).
+  const bool waited = std::find(m_WaitingTrillsDone.begin(), m_WaitingTrillsDone.end(), offset) != m_WaitingTrillsDone.end();
   CLongChunkData* trill = DataOf(m_Iterator.GetChunk(offset));
   if (trill == nullptr) return false;
-  if (m_nLastStem < 0) {
-    // A mark before the staff's first stem waits for it.
-    if (start) m_WaitingTrills.push_back(offset);
-    return true;
+  if (!start && MapGet(m_Trills, trill->GetID(), false) < 0) return true;
+  if (!waited) {
+    const CRect mark = m_Iterator.GetOriginDPI(offset, kDpi);
+    const int next = m_Iterator.GetNextChunkOffset(MakeTypeCode("stem"), offset);
+    const int nextLeft = next >= 0 ? m_Iterator.GetOriginDPI(next, kDpi).left : 0;
+    bool wait = false;
+    if (m_nLastStem < 0) {
+      if (next < 0) return true;
+      wait = true;
+    } else if (next >= 0) {
+      const int lastLeft = m_Iterator.GetOriginDPI(m_nLastStem, kDpi).left;
+      if (start)
+        wait = std::abs(nextLeft - mark.left) < std::abs(mark.left - lastLeft);
+      else
+        wait = std::abs(nextLeft - mark.right) < std::abs(mark.right - lastLeft);
+    }
+    if (wait) {
+      m_WaitingTrills.push_back(offset);
+      return true;
+    }
   }
   if (!start) {
     const short id = MapGet(m_Trills, trill->GetID(), true);
-    if (id < 0) return true;
     chk_Ornament* c = m_pTree->add_chk_Ornament(nullptr);
     if (c == nullptr) return false;
     c->set_shape(10);

@@ -23,7 +23,11 @@
 #include "layout/CQVFPage.h"
 #include "layout/CQVFStaff.h"
 #include "layout/CQVFSystem.h"
+#include "operations/CScoreOperator.h"
+#include "score-model/elements/CAll8ChunkData.h"
 #include "score-model/elements/CGuitarChordChunk.h"
+#include "score-model/elements/CHairpinChunkData.h"
+#include "score-model/elements/CTrillChunkData.h"
 #include "score-model/elements/CLyricSyllabe.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CStemChunk.h"
@@ -446,6 +450,56 @@ TEST(NiffExport, ChordWithFretGrid) {
     }
     EXPECT_EQ(walk.All("chrd").size(), 16u);
   }
+}
+
+// A crescendo hairpin, an 8va line and a trill line, each over three
+// events of a bar: a start with its nodes and an end with the same ID.
+TEST(NiffExport, HairpinOctaveLineAndTrill) {
+  TempFolder folder;
+  std::unique_ptr<LoadedPiece> loaded = Load(folder, "song");
+  ASSERT_NE(loaded, nullptr);
+  CSystemManager* grid = loaded->score.GetPart(0)->GetSystemManager();
+  std::vector<CVerticalEventChunk*> events = Events(loaded->score);
+  CMeasure* bar1 = grid->GetSystemRef(1)->GetMeasureRef(0);
+  CMeasure* bar2 = grid->GetSystemRef(2)->GetMeasureRef(0);
+  CMeasure* bar3 = grid->GetSystemRef(3)->GetMeasureRef(0);
+  CScoreOperator op(&loaded->document, nullptr, &loaded->document.m_Generator);
+  op.BeginOperation(1);
+  ASSERT_NE(CHairpinChunkData::Create(&op, bar1, events[4]->GetLogicalPos(), bar1, events[7]->GetLogicalPos(),
+                                      static_cast<LongChunkSubType>(1)),
+            nullptr);
+  ASSERT_NE(CAll8ChunkData::Create(&op, bar2, events[8]->GetLogicalPos(), bar2, events[11]->GetLogicalPos(),
+                                   static_cast<LongChunkSubType>(5)),
+            nullptr);
+  ASSERT_NE(CTrillChunkData::Create(&op, bar3, events[12]->GetLogicalPos(), bar3, events[15]->GetLogicalPos()),
+            nullptr);
+  op.FinishOperation();
+  loaded->score.RearrangePages(nullptr);
+  const std::string path = folder.path() + "/spanners.nif";
+  CEMF_FIN exporter;
+  ASSERT_EQ(exporter.EMFtoNIF(&loaded->score, path.c_str(), false, false, false, false), 0) << exporter.GetReason();
+  RifxWalk walk = WalkRifx(ReadFileBytes(path), 2);
+  ASSERT_TRUE(walk.ok) << walk.error;
+  const std::map<long, std::string> strings = Strings(walk);
+  struct Case {
+    const char* id;
+    int startShape;  // the first fixed byte (s16 for ornaments) of the start
+  } cases[] = {{"hrpn", 2}, {"octv", 1}, {"ornm", 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::vector<const RifxChunk*> chunks = walk.All(c.id);
+    ASSERT_EQ(chunks.size(), 2u);
+    EXPECT_EQ(std::string(c.id) == "ornm" ? chunks[0]->S16(0) : chunks[0]->U8(0), c.startShape);
+    EXPECT_EQ(TagS16(chunks[0]->Tag(28), 0), 2);
+    EXPECT_TRUE(chunks[0]->HasTag(48)) << "width";
+    EXPECT_EQ(TagS16(chunks[0]->Tag(18), 0), TagS16(chunks[1]->Tag(18), 0));
+    EXPECT_FALSE(chunks[1]->HasTag(28));
+  }
+  const RifxChunk* octave = walk.All("octv")[0];
+  EXPECT_EQ(octave->U8(1), 1) << "above";
+  EXPECT_EQ(strings.at(octave->S16(3)), "8va");
+  EXPECT_EQ(walk.All("octv")[1]->S16(3), -1);
+  EXPECT_EQ(walk.All("hrpn")[1]->U8(0), 0);
 }
 
 int g_Messages = 0;
