@@ -230,6 +230,31 @@ TEST(Convert, NifOutputIsNiff) {
       EXPECT_EQ(size, bytes.size() - 8) << file;
     }
   }
+  // Python's own RIFF chunk reader, big-endian and padded, walks every list
+  // down to its chunks and finds their lengths filling each list exactly.
+  if (!HaveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
+  const std::string script = folder + "/walk-rifx.py";
+  std::ofstream(script) << "import chunk, io, sys\n"
+                           "def walk(data):\n"
+                           "    f = io.BytesIO(data)\n"
+                           "    while f.tell() < len(data):\n"
+                           "        c = chunk.Chunk(f, bigendian=True, align=True)\n"
+                           "        body = c.read()\n"
+                           "        assert len(body) == c.getsize(), 'short chunk'\n"
+                           "        if c.getname() in (b'RIFX', b'LIST'):\n"
+                           "            walk(body[4:])\n"
+                           "        c.close()\n"
+                           "    assert f.tell() == len(data), 'children do not fill their list'\n"
+                           "for name in sys.argv[1:]:\n"
+                           "    data = open(name, 'rb').read()\n"
+                           "    walk(data)\n"
+                           "    assert int.from_bytes(data[4:8], 'big') == len(data) - 8\n";
+  std::vector<std::string> command = {"python3", script};
+  for (const Case& c : cases)
+    for (const std::string& file : c.files) command.push_back(folder + "/" + file);
+  int status = -1;
+  const std::string said = Output(command, status);
+  EXPECT_EQ(status, 0) << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, ConvertCorpus, testing::ValuesIn(CorpusPieceNames()),
