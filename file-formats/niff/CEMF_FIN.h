@@ -111,6 +111,13 @@ class CEMF_FIN {
   bool FINAddPage(int partNumber);
   bool FINAddSystem();
   bool FINAddStaff();
+  // One-staff-per-part option: the staves of the part a line does not show
+  // become empty staves at their place (size and place of the shown staff
+  // given as template), holding only the barlines of that staff.
+  void FINMeasureSystems();
+  bool FINAddEmptyStaves(int upTo, int templateStaff, bool trailing);
+  bool FINAddEmptyStaff(int voice, int index, int templateStaff);
+  bool FINFillEmptyStaff(int index, int templateStaff);
   bool FINFillStaff();
   CTimeCalc& TimeCalcFor(int masterIndex);
   bool AddPartIDTag(chunk* c, int voice);
@@ -198,6 +205,8 @@ class CEMF_FIN {
   std::vector<VoiceEntry> m_Voices;
   std::vector<int> m_StaffVoices;
   int m_nExtraHeight = 0;
+  std::vector<int> m_SystemHeights;  // per line of the page, with its empty staves
+  int m_nNextMissing = 0;            // the master index the empty staves continue from
   // Per verse: a hyphenated word continues, and its lyric ID. As many
   // verses as the events have.
   std::vector<bool> m_LyricContinues;

@@ -94,20 +94,142 @@ bool CEMF_FIN::FINConvertPart(int part, bool tagPages) {
   m_TimeCalcs.clear();
   m_nExtraHeight = 0;
   for (int page = 0; m_Iterator.SetCurrentPage(page); ++page) {
+    if (m_bOneStaffPerPart) FINMeasureSystems();
     if (!FINAddPage(pagePart)) return false;
     m_nExtraHeight = 0;
     for (int line = 0; m_Iterator.SetCurrentSystem(line); ++line) {
       FINResetTranslation();
       if (!FINAddSystem()) return false;
       CQVFSystem* system = m_Iterator.GetCurrentSystem();
+      m_nNextMissing = 0;
       for (int staff = 0; staff < system->GetNumOfStaffs(); ++staff) {
+        if (m_bOneStaffPerPart && !FINAddEmptyStaves(m_Iterator.GetMasterIndex(staff), staff, false)) return false;
         m_Iterator.SetCurrentSystem(line);
         m_Iterator.SetCurrentStaff(staff);
         m_pTimeCalc = &TimeCalcFor(m_Iterator.GetMasterIndex(staff));
         if (!FINAddStaff() || !FINFillStaff()) return false;
+        m_nNextMissing = m_Iterator.GetMasterIndex(staff) + 1;
       }
+      if (m_bOneStaffPerPart && system->GetNumOfStaffs() > 0 &&
+          !FINAddEmptyStaves(static_cast<int>(m_StaffVoices.size()), system->GetNumOfStaffs() - 1, true))
+        return false;
+      m_Iterator.SetCurrentSystem(line);
     }
     pagePart = -1;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Empty staves of the one-staff-per-part option
+
+namespace {
+
+// A staff's height and the gap kept below it, in dots (a gap below 1 counts
+// as 10).
+struct StaffBox {
+  CRect rect;
+  int gap = 10;
+};
+
+}  // namespace
+
+void CEMF_FIN::FINMeasureSystems() {
+  m_SystemHeights.clear();
+  m_nExtraHeight = 0;
+  const int count = static_cast<int>(m_StaffVoices.size());
+  for (int line = 0; m_Iterator.SetCurrentSystem(line); ++line) {
+    CQVFSystem* system = m_Iterator.GetCurrentSystem();
+    int height = 0;
+    int k = 0;
+    int lastHeight = 0;
+    for (int staff = 0; staff < system->GetNumOfStaffs(); ++staff) {
+      StaffBox box;
+      m_Iterator.GetStaffOriginDPI(kDpi, staff, box.rect);
+      const int gap = m_Iterator.GetSpaceBelowStaffDPI(kDpi, staff);
+      box.gap = gap < 1 ? 10 : gap;
+      const int master = m_Iterator.GetMasterIndex(staff);
+      for (; k < master && k < count; ++k)
+        if (m_StaffVoices[static_cast<size_t>(k)] >= 0) {
+          m_nExtraHeight += box.gap + box.rect.Height();
+          height += box.gap + box.rect.Height();
+        }
+      k = master + 1;
+      height += box.gap + box.rect.Height();
+      lastHeight = box.rect.Height();
+    }
+    bool trailing = false;
+    for (int missing = k; missing < count; ++missing)
+      if (m_StaffVoices[static_cast<size_t>(missing)] >= 0) {
+        if (!trailing) m_nExtraHeight += 2 * lastHeight;
+        trailing = true;
+        const int each = 2 * (lastHeight < 1 ? 10 : lastHeight);
+        m_nExtraHeight += each;
+        height += each;
+      }
+    m_SystemHeights.push_back(height);
+  }
+}
+
+bool CEMF_FIN::FINAddEmptyStaves(int upTo, int templateStaff, bool trailing) {
+  const int line = m_Iterator.GetCurrentSystemIndex();
+  const int count = static_cast<int>(m_StaffVoices.size());
+  bool first = true;
+  for (int k = m_nNextMissing; k < upTo && k < count; ++k) {
+    const int voice = m_StaffVoices[static_cast<size_t>(k)];
+    if (voice < 0) continue;
+    CRect r;
+    m_Iterator.SetCurrentSystem(line);
+    m_Iterator.GetStaffOriginDPI(kDpi, templateStaff, r);
+    if (trailing && first) m_nExtraHeight += 2 * r.Height();
+    first = false;
+    if (!FINAddEmptyStaff(voice, k, templateStaff) || !FINFillEmptyStaff(k, templateStaff)) return false;
+    if (trailing) {
+      m_nExtraHeight += 2 * (r.Height() < 1 ? 10 : r.Height());
+    } else {
+      const int gap = m_Iterator.GetSpaceBelowStaffDPI(kDpi, templateStaff);
+      m_nExtraHeight += (gap < 1 ? 10 : gap) + r.Height();
+    }
+  }
+  m_nNextMissing = upTo;
+  m_Iterator.SetCurrentSystem(line);
+  return true;
+}
+
+bool CEMF_FIN::FINAddEmptyStaff(int voice, int index, int templateStaff) {
+  finlist* staff = m_pTree->add_staff(-1, -1);
+  if (staff == nullptr) return Fail("out of memory");
+  chk_StaffHdr* header = m_pTree->add_chk_StaffHdr(staff);
+  if (header == nullptr) return Fail("out of memory");
+  CRect r;
+  m_Iterator.GetStaffOriginDPI(kDpi, templateStaff, r);
+  tag_Width* w = nullptr;
+  tag_Height* h = nullptr;
+  if (!AddAnchorOvr(header, "pghd") || !AddAbsPlace(header, r.left, r.top + m_nExtraHeight) ||
+      (w = m_pTree->add_tag_Width(header)) == nullptr || (h = m_pTree->add_tag_Height(header)) == nullptr ||
+      !AddPartIDTag(header, voice) || !AddIDTag(header, index))
+    return Fail("out of memory");
+  w->set_width(r.Width());
+  h->set_height(r.Height());
+  return true;
+}
+
+bool CEMF_FIN::FINFillEmptyStaff(int index, int templateStaff) {
+  const int line = m_Iterator.GetCurrentSystemIndex();
+  m_Iterator.SetCurrentSystem(line);
+  if (!m_Iterator.SetCurrentStaff(templateStaff)) return true;
+  m_Iterator.CreateWalkingData();
+  CRect r;
+  m_Iterator.GetStaffOriginDPI(kDpi, templateStaff, r);
+  m_nH = r.Height();
+  m_M = m_E = CPoint(0, m_nH);
+  m_pTimeCalc = &TimeCalcFor(index);
+  bool first = true;
+  for (int offset = 0; offset < m_Iterator.GetNumOfRecords(); ++offset) {
+    if (m_Iterator.GetChunkType(offset) != MakeTypeCode("brln")) continue;
+    m_Iterator.SetCurrentChunkOffset(offset);
+    if (!FINConvertBarline(offset, first)) return Fail("a barline could not be converted");
+    first = false;
   }
   return true;
 }
@@ -155,7 +277,10 @@ bool CEMF_FIN::FINAddSystem() {
   tag_Height* h = m_pTree->add_tag_Height(header);
   if (w == nullptr || h == nullptr) return Fail("out of memory");
   w->set_width(r.Width());
-  h->set_height(r.Height());
+  const int index = m_Iterator.GetCurrentSystemIndex();
+  h->set_height(m_bOneStaffPerPart && index >= 0 && index < static_cast<int>(m_SystemHeights.size())
+                    ? m_SystemHeights[static_cast<size_t>(index)]
+                    : r.Height());
   if (m_bOneStaffPerPart) return true;
   // Staff groups: brackets (flags 0x20 to 0x40) and braces (0x200 to 0x400)
   // of the staves that are not ossia staves.

@@ -540,6 +540,52 @@ TEST(NiffExport, InstrumentParts) {
   AfxSetDoMessageBoxHandler(nullptr);
 }
 
+// One staff per part: a line that hides the piano's bass staff still
+// writes a staff for it, empty but for its barlines, under the shown one,
+// and the page grows by the room it takes.
+TEST(NiffExport, OneStaffPerPartKeepsHiddenStaves) {
+  TempFolder folder;
+  std::unique_ptr<LoadedPiece> loaded = Load(folder, "piano");
+  ASSERT_NE(loaded, nullptr);
+  AfxSetDoMessageBoxHandler([](LPCSTR, UINT, UINT) { return 1; });
+  auto* page = dynamic_cast<CQVFPage*>(loaded->score.GetPart(0)->GetPage(0));
+  ASSERT_NE(page, nullptr);
+  ASSERT_GE(page->GetNumOfSystems(), 2);
+  CScoreOperator op(&loaded->document, nullptr, &loaded->document.m_Generator);
+  op.BeginOperation(1);
+  page->GetSystem(1)->HideStaff(&op, 1, false);
+  op.FinishOperation();
+  loaded->score.RearrangePages(nullptr);
+  page = dynamic_cast<CQVFPage*>(loaded->score.GetPart(0)->GetPage(0));
+  ASSERT_EQ(page->GetSystem(1)->GetNumOfStaffs(), 1) << "the line hides its bass staff";
+  const std::string path = folder.path() + "/one-staff.nif";
+  CEMF_FIN exporter;
+  ASSERT_EQ(exporter.EMFtoNIF(&loaded->score, path.c_str(), true, true, true, false), 0) << exporter.GetReason();
+  AfxSetDoMessageBoxHandler(nullptr);
+  RifxWalk walk = WalkRifx(ReadFileBytes(path), 4);
+  ASSERT_TRUE(walk.ok) << walk.error;
+  EXPECT_EQ(walk.Lists("staf").size(), 2 * walk.Lists("syst").size());
+  // The second line's second staff: part 1, staff 1, barlines and no notes.
+  std::vector<const RifxChunk*> headers = walk.All("sthd");
+  ASSERT_GE(headers.size(), 4u);
+  EXPECT_EQ(TagS16(headers[3]->Tag(32), 0), 1);
+  EXPECT_EQ(TagS16(headers[3]->Tag(18), 0), 1);
+  EXPECT_GT(TagS16(headers[3]->Tag(1), 1), TagS16(headers[2]->Tag(1), 1));
+  int notes = 0, barlines = 0;
+  bool inEmpty = false;
+  for (const RifxChunk& c : walk.chunks) {
+    if (&c == headers[3]) inEmpty = true;
+    else if (inEmpty && c.id == "sthd") break;
+    else if (inEmpty && c.id == "note") ++notes;
+    else if (inEmpty && c.id == "barl") ++barlines;
+  }
+  EXPECT_EQ(notes, 0);
+  EXPECT_GT(barlines, 1);
+  int width = 0, height = 0;
+  page->GetDimensions(width, height);
+  EXPECT_GT(TagS16(walk.All("pghd")[0]->Tag(17), 0), height * 300 / 9144) << "the page grows by the empty staff";
+}
+
 TEST(NiffExport, PartFileNamesAreDecimal) {
   struct Case {
     int part;
