@@ -233,6 +233,9 @@ TEST(Convert, NifOutputIsNiff) {
   // Python's own RIFF chunk reader, big-endian and padded, walks every list
   // down to its chunks and finds their lengths filling each list exactly.
   if (!HaveProgram("python3")) GTEST_SKIP() << "python3 is not installed";
+  int found = -1;
+  Output({"python3", "-W", "ignore", "-c", "import chunk"}, found);
+  if (found != 0) GTEST_SKIP() << "this python3 has no chunk module";
   const std::string script = folder + "/walk-rifx.py";
   std::ofstream(script) << "import chunk, io, sys\n"
                            "def walk(data):\n"
@@ -249,7 +252,7 @@ TEST(Convert, NifOutputIsNiff) {
                            "    data = open(name, 'rb').read()\n"
                            "    walk(data)\n"
                            "    assert int.from_bytes(data[4:8], 'big') == len(data) - 8\n";
-  std::vector<std::string> command = {"python3", script};
+  std::vector<std::string> command = {"python3", "-W", "ignore", script};
   for (const Case& c : cases)
     for (const std::string& file : c.files) command.push_back(folder + "/" + file);
   int status = -1;
