@@ -10,13 +10,21 @@
 #include <dirent.h>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "imaging/ImgFile.h"
 #include "imaging/IMGSTRUCT.h"
+#include "operations/CScoreIdGenerator.h"
+#include "operations/IScoreDocument.h"
+#include "recognition/driver/CMultithreadProgressInterface.h"
+#include "recognition/driver/CRecogList.h"
 #include "recognition/driver/CRecogRoutines.h"
+#include "recognition/driver/CRecognition.h"
+#include "score-model/structure/CScore.h"
+#include "services/CProgressInterface.h"
 
 namespace {
 
@@ -169,6 +177,70 @@ TEST(Corpus, StavesAndLinePositionsHoldTheCommittedFigures) {
     EXPECT_LE(f.endError, c.endError) << stem;
   }
   if (out) report << "# total " << found << " of " << staves << " staves\n";
+}
+
+}  // namespace
+
+namespace {
+
+// Staves of each page as one worker recognised them: page path -> the
+// first cut's line rows of every stave.
+std::mutex g_pagesLock;
+std::map<std::string, std::vector<int>> g_pages;
+
+bool Staves(CRecogThread& worker, RECOGNIZED_PAGE_INFO& page, CProgressInterface*) {
+  CRecogRoutines& rr = *worker.m_pRoutines;
+  if (!rr.SetPage(page.pageImage, false) || rr.FileConvert(nullptr) != 1) return false;
+  std::vector<int> rows;
+  for (int s = 0; s < rr.m_pageDescr->staveCount; ++s)
+    for (int j = 0; j < rr.m_pageDescr->stave[s].cut[0].lineCount; ++j)
+      rows.push_back(rr.m_pageDescr->stave[s].cut[0].y[j]);
+  std::lock_guard<std::mutex> lock(g_pagesLock);
+  g_pages[page.path.GetString()] = rows;
+  return true;
+}
+
+class Document : public IScoreDocument {
+ public:
+  CScore* GetScore() const override { return m_pScore; }
+  CMidi* GetMidi() const override { return nullptr; }
+  bool HasScore() const override { return m_pScore != nullptr; }
+  void SetModifiedFlag(BOOL) override {}
+  void ActionAutoSave() override {}
+  CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
+  CScore* m_pScore = nullptr;
+  CScoreIdGenerator m_Generator;
+};
+
+std::map<std::string, std::vector<int>> RunJob(int workers, const std::vector<std::string>& stems) {
+  g_pages.clear();
+  Document doc;
+  CScore score;
+  doc.m_pScore = &score;
+  score.CreateScoreEmpty(&doc);
+  CRecogList list;
+  list.AddTail(new CRecogItem("corpus", 0, new CRecogList));
+  for (const auto& stem : stems) list.AddTail(new CRecogItem((kCorpus + "/pages/" + stem + ".tif").c_str(), 1, nullptr));
+  CMultithreadProgressInterface progress(workers, int(stems.size()), nullptr, nullptr);
+  CRecognition recognition(&score, &list, nullptr, nullptr);
+  recognition.m_recognizePage = &Staves;
+  EXPECT_TRUE(recognition.Recognize(&progress));
+  return g_pages;
+}
+
+TEST(Corpus, OneWorkerAndFourFindTheSameStaves) {
+  const bool sync = CProgressInterface::sWorkSyncAndDontShowProgress;
+  CProgressInterface::sWorkSyncAndDontShowProgress = true;
+  const std::vector<std::string> stems = {"piano-waltz-clean", "string-quartet-rotate-noise", "viola-air-noise",
+                                          "cello-study-border", "flute-duet-rotate"};
+  const auto one = RunJob(1, stems);
+  const auto four = RunJob(4, stems);
+  CProgressInterface::sWorkSyncAndDontShowProgress = sync;
+  ASSERT_EQ(one.size(), stems.size());
+  EXPECT_EQ(one, four);
+  // The pages' own figures: as many staves as the page has.
+  EXPECT_EQ(one.at(kCorpus + "/pages/piano-waltz-clean.tif").size(), 8u * 5u);
+  EXPECT_EQ(one.at(kCorpus + "/pages/string-quartet-rotate-noise.tif").size(), 8u * 5u);
 }
 
 }  // namespace

@@ -99,6 +99,24 @@ TEST(Staves, LonelyLinesAndSolidBlocksAreNoStaves) {
   EXPECT_EQ(rr.m_pageDescr ? rr.m_pageDescr->staveCount : 0, 0);
 }
 
+TEST(Staves, PagesWithoutStavesFailQuietly) {
+  struct Case {
+    int w, h;
+  };
+  for (const Case c : {Case{1, 1}, Case{40, 3}, Case{3, 5000}, Case{2000, 2600}}) {
+    Drawn pg(c.w, c.h);
+    CRecogRoutines rr;
+    pg.Load(rr);
+    EXPECT_EQ(rr.FileConvert(pg.bits.data()), 0) << c.w << "x" << c.h;
+  }
+  // A page the run-length form cannot hold is refused before any work.
+  CRecogRoutines rr;
+  rr.m_page = {40000, 10, 5000, 50000, 0};
+  rr.SetResolution(300);
+  std::vector<BYTE> bits(50000);
+  EXPECT_EQ(rr.FileConvert(bits.data()), 0);
+}
+
 TEST(Staves, TooManyLineFragmentsFailThePage) {
   // 200 short strokes across the centre band, each its own fragment.
   Drawn pg(1200, 200 * 12 + 200);
