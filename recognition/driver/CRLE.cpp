@@ -11,6 +11,7 @@
 #include "varnok/HorParlgrm.h"
 #include "varnok/Line.h"
 #include "varnok/Rect.h"
+#include "varnok/VerLine.h"
 
 namespace {
 
@@ -534,4 +535,84 @@ void CRLE::VerifyRectOnPage(QZRECT& r) const {
   r.top = std::max<int16_t>(r.top, 0);
   r.right = std::clamp<int>(r.right, 0, m_page->width);
   r.bottom = std::clamp<int>(r.bottom, 0, m_page->height);
+}
+
+namespace {
+// Column x (row y) is paper from a through b inclusive.
+bool PaperAcross(int colour, int start, int end, int a, int b) { return colour == 1 && start <= a && end > b; }
+}  // namespace
+
+bool CRLE::ImproveRectVerticalDown(QZRECT& r, int minGap) const {
+  while (r.bottom < m_page->height - 1) {
+    const int y = r.bottom + 1;
+    int16_t s = r.left, e = 0;
+    int colour = GetXSectionForPoint(&s, &e, y);
+    if (PaperAcross(colour, s, e, r.left, r.right)) break;
+    if (colour == 1) {
+      s = e;
+      colour = GetXSectionForPoint(&s, &e, y);
+    }
+    const int inkLength = e - s;
+    int16_t ps = e, pe = 0;
+    const int after = GetXSectionForPoint(&ps, &pe, y);
+    if (inkLength < minGap && after == 1 && pe > r.right) break;
+    ++r.bottom;
+  }
+  return true;
+}
+
+bool CRLE::ImproveRectToMaxSize(QZRECT& r, int maxSize) const {
+  auto columnPaper = [&](int x) {
+    int16_t s = r.top, e = 0;
+    const int colour = GetYSectionForPoint(x, &s, &e);
+    return PaperAcross(colour, s, e, r.top, r.bottom);
+  };
+  auto rowPaper = [&](int y) {
+    int16_t s = r.left, e = 0;
+    const int colour = GetXSectionForPoint(&s, &e, y);
+    return PaperAcross(colour, s, e, r.left, r.right);
+  };
+  while (r.right - r.left < maxSize && r.right < m_page->width - 1 && !columnPaper(r.right + 1)) ++r.right;
+  while (r.right - r.left < maxSize && r.left >= 1 && !columnPaper(r.left - 1)) --r.left;
+  while (r.bottom - r.top < maxSize && r.top >= 1 && !rowPaper(r.top - 1)) --r.top;
+  while (r.bottom - r.top < maxSize && r.bottom < m_page->height - 1 && !rowPaper(r.bottom + 1)) ++r.bottom;
+  return r.right - r.left < maxSize && r.bottom - r.top < maxSize;
+}
+
+bool CRLE::ImproveRectHorizontal(QZRECT& r) const {
+  auto columnPaper = [&](int x) {
+    int16_t s = r.top, e = 0;
+    const int colour = GetYSectionForPoint(x, &s, &e);
+    return PaperAcross(colour, s, e, r.top, r.bottom);
+  };
+  while (r.right < m_page->width - 1 && !columnPaper(r.right + 1)) ++r.right;
+  while (r.left >= 1 && !columnPaper(r.left - 1)) --r.left;
+  return true;
+}
+
+int CRLE::GetAdjacentYSections(const std::vector<varnok::VerLine>& spans, int x, std::vector<varnok::VerLine>& out,
+                               const varnok::Rect* limit, int colour, bool widen) const {
+  varnok::Rect page(0, 0, m_page->width, m_page->height);
+  const varnok::Rect& lim = limit && limit->width > 0 && limit->height > 0 ? *limit : page;
+  int previousEnd = -1;
+  for (varnok::VerLine span : spans) {
+    if (widen) {
+      span.top = std::max(0, span.top - 1);
+      span.bottom = std::min<int>(m_page->height - 1, span.bottom + 1);
+    }
+    span.reduceTo(lim);
+    for (int y = std::max(span.top, previousEnd); y <= span.bottom;) {
+      int16_t s = int16_t(y), e = 0;
+      const int c = GetYSectionForPoint(x, &s, &e);
+      if (e <= y) break;
+      if (c == colour) {
+        varnok::VerLine found(s, e - 1);
+        found.reduceTo(lim);
+        if (found.top <= found.bottom) out.push_back(found);
+      }
+      previousEnd = e;
+      y = e;
+    }
+  }
+  return int(spans.size());
 }

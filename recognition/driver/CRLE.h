@@ -10,12 +10,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "framework/foundation/WinTypes.h"
 #include "recognition/driver/PageRecords.h"
 
 namespace varnok {
 struct Rect;
+struct VerLine;
 struct Line;
 struct HorParlgrm;
 }  // namespace varnok
@@ -73,6 +75,19 @@ class CRLE {
   static int GetRightMin(int threshold, const QZRECT* r, const int16_t* proj);
   static int GetRightMax(int threshold, const QZRECT* r, const int16_t* proj);
   void VerifyRectOnPage(QZRECT& r) const;
+
+  // Rectangle growing (right and bottom exclusive, as every QZRECT): down
+  // row by row until a row is paper across or holds only a short piece of
+  // ink before paper; out to a maximum size until a column or row is paper
+  // across; sideways until a column is paper across.
+  bool ImproveRectVerticalDown(QZRECT& r, int minGap) const;
+  bool ImproveRectToMaxSize(QZRECT& r, int maxSize) const;
+  bool ImproveRectHorizontal(QZRECT& r) const;
+  // The sections of the wanted colour (0 ink, 1 paper) of column x inside
+  // each span (grown by a row at both ends with widen), limited to the rows
+  // of the rectangle (the whole page without one); the number of spans.
+  int GetAdjacentYSections(const std::vector<varnok::VerLine>& spans, int x, std::vector<varnok::VerLine>& out,
+                           const varnok::Rect* limit, int colour, bool widen) const;
 
   // Ink count of column x over rows [top, bottom) clipped to the page.
   int ColumnInk(int x, int top, int bottom) const;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "recognition/driver/CRLE.h"
@@ -15,6 +16,7 @@
 #include "varnok/HorParlgrm.h"
 #include "varnok/Line.h"
 #include "varnok/Rect.h"
+#include "varnok/VerLine.h"
 
 namespace {
 
@@ -258,6 +260,95 @@ TEST(Rle, LineFitCountsTheOriginAsAPoint) {
   EXPECT_NEAR(b, 0.3f, 1e-5);
   const int16_t short_[4] = {0, 0, 5, 7};
   EXPECT_EQ(pg.rle.GetLineAppr(short_, 4, &a, &b, &err), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Rectangle growing against the pixels: a column (row) is paper across
+// when every pixel from the rectangle's top through its bottom (left
+// through right) is paper.
+TEST(Rle, RectangleGrowingAgreesWithThePixels) {
+  for (const double density : {0.03, 0.3, 0.7}) {
+    Page pg(61, 47, density, 1, unsigned(density * 1000));
+    ASSERT_TRUE(pg.rle.RegenerateRLE(&pg.head, pg.bits.data()));
+    std::mt19937 rng(7);
+    auto uni = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto colPaper = [&](int x, const QZRECT& r) {
+      for (int y = r.top; y <= r.bottom; ++y)
+        if (pg.At(x, y)) return false;
+      return true;
+    };
+    auto rowPaper = [&](int y, const QZRECT& r) {
+      for (int x = r.left; x <= r.right; ++x)
+        if (pg.At(x, y)) return false;
+      return true;
+    };
+    for (int n = 0; n < 60; ++n) {
+      const int l = uni(0, 55), t = uni(0, 40);
+      const QZRECT start = {int16_t(l), int16_t(t), int16_t(l + uni(1, 5)), int16_t(t + uni(1, 5))};
+      const int max = uni(4, 30);
+      QZRECT want = start;
+      while (want.right - want.left < max && want.right < pg.w - 1 && !colPaper(want.right + 1, want)) ++want.right;
+      while (want.right - want.left < max && want.left >= 1 && !colPaper(want.left - 1, want)) --want.left;
+      while (want.bottom - want.top < max && want.top >= 1 && !rowPaper(want.top - 1, want)) --want.top;
+      while (want.bottom - want.top < max && want.bottom < pg.h - 1 && !rowPaper(want.bottom + 1, want)) ++want.bottom;
+      QZRECT got = start;
+      EXPECT_EQ(pg.rle.ImproveRectToMaxSize(got, max), want.right - want.left < max && want.bottom - want.top < max);
+      EXPECT_EQ(std::tie(got.left, got.top, got.right, got.bottom), std::tie(want.left, want.top, want.right, want.bottom))
+          << "density " << density << " case " << n;
+
+      want = start;
+      while (want.right < pg.w - 1 && !colPaper(want.right + 1, want)) ++want.right;
+      while (want.left >= 1 && !colPaper(want.left - 1, want)) --want.left;
+      got = start;
+      pg.rle.ImproveRectHorizontal(got);
+      EXPECT_EQ(std::tie(got.left, got.right), std::tie(want.left, want.right));
+
+      // Down until a row is paper across, or its first ink piece from the
+      // left is shorter than the gap and paper follows it past the right.
+      const int gap = uni(1, 6);
+      want = start;
+      while (want.bottom < pg.h - 1) {
+        const int y = want.bottom + 1;
+        if (rowPaper(y, want)) break;
+        int s = want.left;
+        while (!pg.At(s, y)) ++s;       // the ink at or after left
+        while (s > 0 && pg.At(s - 1, y)) --s;
+        int e = s;
+        while (e < pg.w && pg.At(e, y)) ++e;
+        int pe = e;
+        while (pe < pg.w && !pg.At(pe, y)) ++pe;
+        if (e - s < gap && pe > want.right && e < pg.w) break;
+        ++want.bottom;
+      }
+      got = start;
+      pg.rle.ImproveRectVerticalDown(got, gap);
+      EXPECT_EQ(got.bottom, want.bottom) << "density " << density << " case " << n;
+    }
+  }
+}
+
+TEST(Rle, SectionsOfAColumnInsideSpans) {
+  Page pg(4, 20, 0.0, 0, 1);
+  // Column 2: ink at rows 2-3, 6-9 and 15.
+  for (int y : {2, 3, 6, 7, 8, 9, 15}) pg.bits[size_t(pg.h - 1 - y) * pg.head.rowBytes] |= 0x20;
+  ASSERT_TRUE(pg.rle.RegenerateRLE(&pg.head, pg.bits.data()));
+  std::vector<varnok::VerLine> out;
+  const std::vector<varnok::VerLine> spans = {varnok::VerLine(3, 7), varnok::VerLine(14, 14)};
+  EXPECT_EQ(pg.rle.GetAdjacentYSections(spans, 2, out, nullptr, 0, false), 2);
+  EXPECT_EQ(out, (std::vector<varnok::VerLine>{{2, 3}, {6, 9}}));
+  out.clear();
+  pg.rle.GetAdjacentYSections(spans, 2, out, nullptr, 0, true);
+  EXPECT_EQ(out, (std::vector<varnok::VerLine>{{2, 3}, {6, 9}, {15, 15}}));
+  out.clear();
+  const varnok::Rect rows(0, 7, 4, 10);
+  pg.rle.GetAdjacentYSections(spans, 2, out, &rows, 1, false);
+  EXPECT_EQ(out, (std::vector<varnok::VerLine>{{10, 14}}));
+  out.clear();
+  pg.rle.GetAdjacentYSections({varnok::VerLine(0, 19)}, 2, out, &rows, 1, false);
+  EXPECT_EQ(out, (std::vector<varnok::VerLine>{{10, 14}, {16, 16}}));
 }
 
 }  // namespace
