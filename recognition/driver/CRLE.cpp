@@ -616,3 +616,89 @@ int CRLE::GetAdjacentYSections(const std::vector<varnok::VerLine>& spans, int x,
   }
   return int(spans.size());
 }
+
+bool CRLE::FindHorizontalLine(const QZRECT& r, int gap, tagQZPOINT* leftPt, tagQZPOINT* rightPt, void*) const {
+  const int step = m_coarseUnit - m_coarseUnit / 4;
+  int L = 0, R = 0, yL = 0, yR = 0, best = 0;
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right;) {
+      int16_t s = int16_t(x), e = 0;
+      const int colour = GetXSectionForPoint(&s, &e, y);
+      if (e <= x) break;
+      if (colour == 0 && e - s > best) {
+        best = e - s;
+        L = s, R = e, yL = yR = y;
+      }
+      x = e;
+    }
+  }
+  struct Section {
+    int start = 0, end = 0;
+    bool ink = false;
+    int length() const { return end - start; }
+  };
+  auto at = [&](int x, int y) {
+    Section sec;
+    int16_t s = int16_t(x), e = 0;
+    sec.ink = GetXSectionForPoint(&s, &e, y) == 0 && y >= 0 && y < m_page->height && x >= 0 && x < m_page->width;
+    sec.start = s, sec.end = e;
+    return sec;
+  };
+  if (best > 0 && gap > 0) {
+    const int enough = std::max(R - L, 2 * int(m_fineUnit)) / 4;
+    if (L > 0) {
+      const Section paper = at(L - 1, yL);
+      if (!paper.ink && paper.length() < gap && paper.start > 0) {
+        const Section ink = at(paper.start - 1, yL);
+        if (ink.ink && ink.length() > enough) L = ink.start;
+      }
+    }
+    const Section paper = at(R, yL);
+    if (!paper.ink && paper.length() > 0 && paper.length() < gap) {
+      const Section ink = at(paper.end, yL);
+      if (ink.ink && ink.length() > enough) R = ink.end;
+    }
+  }
+  // Along the line, a row up or down at a time (two where the nearer row
+  // only touches it).
+  auto follow = [&](bool leftwards) {
+    int& x = leftwards ? L : R;
+    int& yy = leftwards ? yL : yR;
+    for (;;) {
+      const int px = x - 1;
+      const Section up1 = at(px, yy - 1), up2 = at(px, yy - 2), down1 = at(px, yy + 1), down2 = at(px, yy + 2);
+      int up = up1.ink ? 1 : 0, down = down1.ink ? 1 : 0;
+      Section upper = up1, lower = down1;
+      if (leftwards) {
+        if (up1.ink && up2.ink && up1.start - up2.start > step) up = 2, upper = up2;
+        if (down1.ink && down2.ink && down1.start - down2.start > step) down = 2, lower = down2;
+      } else {
+        if (up1.ink && up2.ink && up2.end - up1.end > step) up = 2, upper = up2;
+        if (down1.ink && down2.ink && down2.end - down1.end > step) down = 2, lower = down2;
+      }
+      Section c;
+      if (up && down) {
+        if (upper.length() >= lower.length()) down = 0, c = upper;
+        else up = 0, c = lower;
+      } else if (up) {
+        c = upper;
+      } else if (down) {
+        c = lower;
+      } else {
+        return;
+      }
+      const int t = step << (std::max(up, down) - 1);
+      if (c.length() <= t) return;
+      if (leftwards ? (c.start >= x || c.end - x <= t / 4) : (c.end <= x || x - c.start <= t / 4)) return;
+      yy += up ? -up : down;
+      x = leftwards ? c.start : c.end;
+    }
+  };
+  if (best > 0) {
+    follow(true);
+    follow(false);
+  }
+  *leftPt = {int16_t(L), int16_t(yL)};
+  *rightPt = {int16_t(R), int16_t(yR)};
+  return true;
+}

@@ -89,6 +89,11 @@ class CRLE {
   int GetAdjacentYSections(const std::vector<varnok::VerLine>& spans, int x, std::vector<varnok::VerLine>& out,
                            const varnok::Rect* limit, int colour, bool widen) const;
 
+  // The longest ink run of the rectangle's rows, its ends bridged over
+  // gaps shorter than gap (when gap > 0) and followed along the line while
+  // it steps up or down a row; the ends as points (the right one exclusive).
+  bool FindHorizontalLine(const QZRECT& r, int gap, tagQZPOINT* left, tagQZPOINT* right, void* unused) const;
+
   // Ink count of column x over rows [top, bottom) clipped to the page.
   int ColumnInk(int x, int top, int bottom) const;
 

@@ -50,6 +50,10 @@ struct Page {
           b = polarity ? BYTE(b & ~bit) : BYTE(b | bit);
         }
   }
+  void Set(int x, int y) {  // ink (the page is made with polarity 0)
+    ink[size_t(y)][size_t(x)] = true;
+    bits[size_t(h - 1 - y) * head.rowBytes + size_t(x >> 3)] |= BYTE(0x80 >> (x & 7));
+  }
   bool At(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h && ink[size_t(y)][size_t(x)]; }
   int Ink(int x0, int x1, int y0, int y1) const {  // [x0, x1) x [y0, y1)
     int n = 0;
@@ -349,6 +353,34 @@ TEST(Rle, SectionsOfAColumnInsideSpans) {
   out.clear();
   pg.rle.GetAdjacentYSections({varnok::VerLine(0, 19)}, 2, out, &rows, 1, false);
   EXPECT_EQ(out, (std::vector<varnok::VerLine>{{10, 14}, {16, 16}}));
+}
+
+}  // namespace
+
+namespace {
+
+// A thick line rising a row every 100 columns is followed along its steps;
+// a level line with a small break is bridged when the gap allows.
+TEST(Rle, HorizontalLineIsFollowedAlongItsStepsAndOverGaps) {
+  Page pg(800, 120, 0.0, 0, 1);
+  for (int x = 100; x < 700; ++x)
+    for (int t = 0; t < 3; ++t) {
+      pg.Set(x, 80 - x / 100 + t);
+      if (x < 520 || x >= 523) pg.Set(x, 20 + t);
+    }
+  ASSERT_TRUE(pg.rle.RegenerateRLE(&pg.head, pg.bits.data()));
+  struct Case {
+    QZRECT search;
+    int gap, left, leftY, right, rightY;
+  };
+  for (const Case c : {Case{{350, 60, 450, 100}, 0, 100, 79, 700, 74}, Case{{350, 10, 450, 30}, 0, 100, 20, 520, 20},
+                       Case{{350, 10, 450, 30}, 5, 100, 20, 700, 20}, Case{{10, 0, 90, 60}, 3, 0, 0, 0, 0}}) {
+    tagQZPOINT l{1, 1}, r{1, 1};
+    EXPECT_TRUE(pg.rle.FindHorizontalLine(c.search, c.gap, &l, &r, nullptr));
+    EXPECT_EQ(std::tie(l.x, r.x), std::make_tuple(c.left, c.right)) << "gap " << c.gap << " top " << c.search.top;
+    EXPECT_NEAR(l.y, c.leftY, 2) << "gap " << c.gap << " top " << c.search.top;
+    EXPECT_NEAR(r.y, c.rightY, 2) << "gap " << c.gap << " top " << c.search.top;
+  }
 }
 
 }  // namespace
