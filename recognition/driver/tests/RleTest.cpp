@@ -384,3 +384,30 @@ TEST(Rle, HorizontalLineIsFollowedAlongItsStepsAndOverGaps) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stave window's columns: 100 crossing five lines of two rows, 10 on a
+// barline of 30 rows.
+TEST(Rle, ColumnHistogramsAndTheLineThickness) {
+  const QZRECT r = {0, 0, 110, 40};
+  std::vector<int16_t> proj(110, 10);
+  for (int x = 50; x < 60; ++x) proj[size_t(x)] = 30;
+  std::vector<int16_t> hist(40, -1);
+  EXPECT_EQ(CRLE::GetVSimpleHist(&r, 0, 110, proj.data(), hist.data()), 0);
+  EXPECT_EQ(hist[0], 110);
+  EXPECT_EQ(hist[10], 110);
+  EXPECT_EQ(hist[11], 10);
+  EXPECT_EQ(hist[30], 10);
+  EXPECT_EQ(hist[31], 0);
+  std::vector<int16_t> rec(2000, 0);
+  EXPECT_EQ(CRLE::GetVHistogram(&r, proj.data(), rec.data()), 100);
+  EXPECT_EQ(std::vector<int16_t>(rec.begin(), rec.begin() + 4), (std::vector<int16_t>{0, 0, 110, 40}));
+  EXPECT_EQ(rec[8 + 10], 100);
+  EXPECT_EQ(rec[8 + 30], 10);
+  rec[6] = 12;   // the line distance
+  rec[7] = 100;  // the histogram's largest count
+  EXPECT_EQ(CRLE::GetLineThickness(rec.data()), 10);
+}
+
+}  // namespace

@@ -75,6 +75,18 @@ TEST(Staves, DrawnStavesGiveFiveLinesAtTheirRows) {
   }
 }
 
+TEST(Staves, ThirtySevenStavesKeepTheFirstThirtySix) {
+  Drawn pg(1600, 38 * 100 + 100);
+  for (int k = 0; k < 38; ++k) pg.Stave(150, 1450, 60 + k * 100, 12, 2);
+  CRecogRoutines rr;
+  pg.Load(rr);
+  AlertsRecorded alerts;
+  ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+  EXPECT_EQ(rr.m_pageDescr->staveCount, 36);
+  EXPECT_EQ(g_alerts, std::vector<UINT>{24728u});
+  EXPECT_NEAR(rr.m_pageDescr->stave[35].cut[0].y[0], 60 + 35 * 100, 1);
+}
+
 TEST(Staves, ABrokenMiddleLineIsFoundAgain) {
   Drawn pg(2000, 1400);
   pg.Stave(200, 1800, 500, 20);
