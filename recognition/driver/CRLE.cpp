@@ -617,59 +617,83 @@ int CRLE::GetAdjacentYSections(const std::vector<varnok::VerLine>& spans, int x,
   return int(spans.size());
 }
 
-bool CRLE::FindHorizontalLine(const QZRECT& r, int gap, tagQZPOINT* leftPt, tagQZPOINT* rightPt, void*) const {
+bool CRLE::FindHorizontalLine(const QZRECT& r, int gap, tagQZPOINT* left, tagQZPOINT* right, void*) const {
+  return FindLine(false, r, gap, left, right);
+}
+
+bool CRLE::FindVerticalLine(const QZRECT& r, int gap, tagQZPOINT* top, tagQZPOINT* bottom, void*) const {
+  return FindLine(true, r, gap, top, bottom);
+}
+
+// One search for both directions: "along" runs with the line (x for a
+// horizontal line, y for a vertical one), "across" counts its rows (or
+// columns).
+bool CRLE::FindLine(bool vertical, const QZRECT& r, int gap, tagQZPOINT* first, tagQZPOINT* last) const {
   const int step = m_coarseUnit - m_coarseUnit / 4;
-  int L = 0, R = 0, yL = 0, yR = 0, best = 0;
-  for (int y = r.top; y < r.bottom; ++y) {
-    for (int x = r.left; x < r.right;) {
-      int16_t s = int16_t(x), e = 0;
-      const int colour = GetXSectionForPoint(&s, &e, y);
-      if (e <= x) break;
-      if (colour == 0 && e - s > best) {
-        best = e - s;
-        L = s, R = e, yL = yR = y;
-      }
-      x = e;
-    }
-  }
+  const int alongFrom = vertical ? r.top : r.left, alongTo = vertical ? r.bottom : r.right;
+  const int acrossFrom = vertical ? r.left : r.top, acrossTo = vertical ? r.right : r.bottom;
+  const int alongSize = vertical ? m_page->height : m_page->width;
+  const int acrossSize = vertical ? m_page->width : m_page->height;
   struct Section {
     int start = 0, end = 0;
     bool ink = false;
     int length() const { return end - start; }
   };
-  auto at = [&](int x, int y) {
+  auto at = [&](int along, int across) {
     Section sec;
-    int16_t s = int16_t(x), e = 0;
-    sec.ink = GetXSectionForPoint(&s, &e, y) == 0 && y >= 0 && y < m_page->height && x >= 0 && x < m_page->width;
+    int16_t s = int16_t(along), e = 0;
+    const int colour = vertical ? GetYSectionForPoint(across, &s, &e) : GetXSectionForPoint(&s, &e, across);
+    sec.ink = colour == 0 && across >= 0 && across < acrossSize && along >= 0 && along < alongSize;
     sec.start = s, sec.end = e;
     return sec;
   };
+  int L = 0, R = 0, aL = 0, aR = 0, best = 0;
+  for (int across = acrossFrom; across < acrossTo; ++across) {
+    for (int along = alongFrom; along < alongTo;) {
+      const Section sec = at(along, across);
+      if (sec.end <= along) break;
+      along = sec.end;
+      if (!sec.ink) continue;
+      int start = sec.start, end = sec.end;
+      if (vertical) {
+        // A column's run counts only as far as it lies inside the rectangle.
+        if (start > alongFrom && end > alongTo) end = (end + alongTo) / 2;
+        if (end - start <= best) continue;
+        if (start > alongFrom && end >= alongTo && alongTo - start <= end - alongTo) continue;
+        if (start <= alongFrom && end < alongTo && (end <= alongFrom || end - alongFrom <= alongFrom - start)) continue;
+      } else if (end - start <= best) {
+        continue;
+      }
+      best = end - start;
+      L = start, R = end, aL = aR = across;
+    }
+  }
   if (best > 0 && gap > 0) {
     const int enough = std::max(R - L, 2 * int(m_fineUnit)) / 4;
     if (L > 0) {
-      const Section paper = at(L - 1, yL);
+      const Section paper = at(L - 1, aL);
       if (!paper.ink && paper.length() < gap && paper.start > 0) {
-        const Section ink = at(paper.start - 1, yL);
+        const Section ink = at(paper.start - 1, aL);
         if (ink.ink && ink.length() > enough) L = ink.start;
       }
     }
-    const Section paper = at(R, yL);
+    const Section paper = at(R, aL);
     if (!paper.ink && paper.length() > 0 && paper.length() < gap) {
-      const Section ink = at(paper.end, yL);
+      const Section ink = at(paper.end, aL);
       if (ink.ink && ink.length() > enough) R = ink.end;
     }
   }
-  // Along the line, a row up or down at a time (two where the nearer row
-  // only touches it).
-  auto follow = [&](bool leftwards) {
-    int& x = leftwards ? L : R;
-    int& yy = leftwards ? yL : yR;
+  // Along the line, a row (column) to one side at a time, two where the
+  // nearer one only touches it.
+  auto follow = [&](bool backwards) {
+    int& x = backwards ? L : R;
+    int& side = backwards ? aL : aR;
     for (;;) {
       const int px = x - 1;
-      const Section up1 = at(px, yy - 1), up2 = at(px, yy - 2), down1 = at(px, yy + 1), down2 = at(px, yy + 2);
+      const Section up1 = at(px, side - 1), up2 = at(px, side - 2), down1 = at(px, side + 1), down2 = at(px, side + 2);
       int up = up1.ink ? 1 : 0, down = down1.ink ? 1 : 0;
       Section upper = up1, lower = down1;
-      if (leftwards) {
+      if (backwards) {
         if (up1.ink && up2.ink && up1.start - up2.start > step) up = 2, upper = up2;
         if (down1.ink && down2.ink && down1.start - down2.start > step) down = 2, lower = down2;
       } else {
@@ -689,16 +713,21 @@ bool CRLE::FindHorizontalLine(const QZRECT& r, int gap, tagQZPOINT* leftPt, tagQ
       }
       const int t = step << (std::max(up, down) - 1);
       if (c.length() <= t) return;
-      if (leftwards ? (c.start >= x || c.end - x <= t / 4) : (c.end <= x || x - c.start <= t / 4)) return;
-      yy += up ? -up : down;
-      x = leftwards ? c.start : c.end;
+      if (backwards ? (c.start >= x || c.end - x <= t / 4) : (c.end <= x || x - c.start <= t / 4)) return;
+      side += up ? -up : down;
+      x = backwards ? c.start : c.end;
     }
   };
   if (best > 0) {
     follow(true);
     follow(false);
   }
-  *leftPt = {int16_t(L), int16_t(yL)};
-  *rightPt = {int16_t(R), int16_t(yR)};
+  if (vertical) {
+    *first = {int16_t(aL), int16_t(L)};
+    *last = {int16_t(aR), int16_t(R)};
+  } else {
+    *first = {int16_t(L), int16_t(aL)};
+    *last = {int16_t(R), int16_t(aR)};
+  }
   return true;
 }

@@ -93,12 +93,17 @@ class CRLE {
   // gaps shorter than gap (when gap > 0) and followed along the line while
   // it steps up or down a row; the ends as points (the right one exclusive).
   bool FindHorizontalLine(const QZRECT& r, int gap, tagQZPOINT* left, tagQZPOINT* right, void* unused) const;
+  // The column twin: the longest run of the rectangle's columns that lies
+  // more inside the rectangle than outside; the top and bottom points
+  // (the bottom one exclusive).
+  bool FindVerticalLine(const QZRECT& r, int gap, tagQZPOINT* top, tagQZPOINT* bottom, void* unused) const;
 
   // Ink count of column x over rows [top, bottom) clipped to the page.
   int ColumnInk(int x, int top, int bottom) const;
 
  private:
   static int16_t* Pointer(int line, int lines, int16_t* buf);
+  bool FindLine(bool vertical, const QZRECT& r, int gap, tagQZPOINT* first, tagQZPOINT* last) const;
 
   TiffStruct* m_page;
   int16_t& m_coarseUnit;

@@ -411,3 +411,29 @@ TEST(Rle, ColumnHistogramsAndTheLineThickness) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stem-like column of ink: taken where it lies mostly inside the
+// rectangle, refused where it mostly runs outside.
+TEST(Rle, VerticalLineLiesMoreInsideThanOutside) {
+  Page pg(60, 200, 0.0, 0, 1);
+  for (int y = 40; y < 160; ++y)
+    for (int t = 0; t < 2; ++t) pg.Set(30 + t, y);
+  ASSERT_TRUE(pg.rle.RegenerateRLE(&pg.head, pg.bits.data()));
+  struct Case {
+    QZRECT search;
+    int top, bottom;
+  };
+  for (const Case c : {Case{{20, 60, 40, 100}, 40, 160}, Case{{20, 45, 40, 170}, 40, 160},
+                       Case{{20, 20, 40, 60}, 0, 0}, Case{{20, 150, 40, 190}, 0, 0}, Case{{20, 10, 40, 45}, 0, 0}}) {
+    tagQZPOINT a{1, 1}, b{1, 1};
+    EXPECT_TRUE(pg.rle.FindVerticalLine(c.search, 0, &a, &b, nullptr));
+    EXPECT_EQ(std::tie(a.y, b.y), std::make_tuple(c.top, c.bottom)) << c.search.top;
+    if (c.bottom) {
+      EXPECT_EQ(a.x, 30);
+    }
+  }
+}
+
+}  // namespace
