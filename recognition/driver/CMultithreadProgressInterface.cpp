@@ -92,7 +92,9 @@ void CMultithreadProgressInterface::Cancel() {
 double CMultithreadProgressInterface::GetPos() const {
   if (m_nTasks <= 0) return 0.0;
   double pos = double(m_nFinished) / m_nTasks;
-  for (const CProgressInterface* p : m_subprogress) pos += p->GetPosition() / m_nTasks;
+  // The workers publish their positions through their displays' shared
+  // fraction, which the main thread may read while they report.
+  for (CProgressInterface* p : m_subprogress) pos += p->GetDialog().GetFraction() / m_nTasks;
   return pos;
 }
 

@@ -4,6 +4,7 @@
 // fractions the workers report.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -56,9 +57,9 @@ class CMultithreadProgressInterface : public CMultithreadProgressDlg {
   double GetPos() const;
   CProgressInterface* GetSubprogress(int worker) const;
 
-  int m_nTasks;
+  std::atomic<int> m_nTasks;  // read by the display while the job and the workers write
   int m_nWorkers;
-  int m_nFinished = 0;
+  std::atomic<int> m_nFinished{0};
   std::vector<CProgressInterface*> m_subprogress;
   CMProgressThread m_thread;
   int m_nResult = 0;
