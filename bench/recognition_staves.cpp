@@ -1,0 +1,82 @@
+// Time of the first steps of recognising a page: the run-length form of a
+// 300-dpi A4 page (rows and columns) and the page structure on it (staff
+// lines, staves and stave descriptions, the run-length form included). The
+// page is a corpus page: a piano piece engraved and rendered at 300 dpi.
+// Then a whole recognition job of 20 corpus pages (loading, page structure,
+// merging) on one worker and on one worker per processor: the counter
+// `pages/s` gives the speed-up.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "imaging/ImgFile.h"
+#include "imaging/IMGSTRUCT.h"
+#include "BenchDocument.h"
+#include "recognition/driver/CMultithreadProgressInterface.h"
+#include "recognition/driver/CRecogList.h"
+#include "recognition/driver/CRecogRoutines.h"
+#include "recognition/driver/CRecognition.h"
+#include "framework/foundation/CMacThread.h"
+#include "score-model/structure/CScore.h"
+
+namespace {
+
+const char* PagePath() { return ORKENNA_SOURCE_DIR "/recognition/corpus/pages/piano-waltz-clean.tif"; }
+
+IMGSTRUCT* Page() {
+  static IMGSTRUCT* img = LoadImg(PagePath());
+  if (!img) std::abort();
+  return img;
+}
+
+void BM_RunLengthPage(benchmark::State& state) {
+  CRecogRoutines rr;
+  if (!rr.SetPage(Page())) std::abort();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(rr.m_rle.RegenerateRLE(&rr.m_page, Page()->bits));
+  }
+  state.counters["pages/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RunLengthPage)->Unit(benchmark::kMillisecond);
+
+void BM_PageStructure(benchmark::State& state) {
+  CRecogRoutines rr;
+  if (!rr.SetPage(Page())) std::abort();
+  int staves = 0;
+  for (auto _ : state) {
+    if (rr.FileConvert(nullptr) != 1) std::abort();
+    staves = rr.m_pageDescr->staveCount;
+  }
+  state.counters["staves"] = staves;
+}
+BENCHMARK(BM_PageStructure)->Unit(benchmark::kMillisecond);
+
+const char* kJobPages[] = {"cello-study-border", "cello-study-clean", "choir-hymn-clean", "choir-hymn-noise",
+                           "flute-duet-clean", "flute-duet-rotate", "melody-small-clean", "melody-small-thick",
+                           "melody-treble-clean", "melody-treble-thin", "organ-trio-clean", "organ-trio-thin",
+                           "piano-large-clean", "piano-large-rotate-noise", "piano-march-clean", "piano-march-noise",
+                           "piano-waltz-border", "piano-waltz-clean", "song-voice-piano-clean",
+                           "song-voice-piano-rotate"};
+
+void BM_Job(benchmark::State& state) {
+  const int workers = int(state.range(0));
+  for (auto _ : state) {
+    BenchDocument doc;
+    CScore score;
+    doc.m_pScore = &score;
+    score.CreateScoreEmpty(&doc);
+    CRecogList list;
+    list.AddTail(new CRecogItem("job", 0, new CRecogList));
+    for (const char* stem : kJobPages)
+      list.AddTail(new CRecogItem(
+          (std::string(ORKENNA_SOURCE_DIR "/recognition/corpus/pages/") + stem + ".tif").c_str(), 1, nullptr));
+    CMultithreadProgressInterface progress(workers, 20, nullptr, nullptr);
+    CRecognition recognition(&score, &list, nullptr, nullptr);
+    if (!recognition.Recognize(&progress)) std::abort();
+  }
+  state.counters["pages/s"] = benchmark::Counter(20.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Job)->Arg(1)->Arg(int(CThread::GetNProcessors()))->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,87 @@
+#include "recognition/driver/CRecogRoutines.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "framework/foundation/Win32Memory.h"
+#include "imaging/IMGSTRUCT.h"
+#include "recognition/driver/RecogAlert.h"
+#include "recognition/driver/RecogPageInfo.h"
+
+namespace {
+constexpr UINT kStop = 0x10;
+}
+
+CRecogRoutines::CRecogRoutines() : m_rle(&m_page, coarseUnit, fineUnit), m_cuts(m_pageDescr) {}
+
+CRecogRoutines::~CRecogRoutines() { FreePage(); }
+
+void CRecogRoutines::SetResolution(int value) {
+  dpi = int16_t(value > 0 ? std::min(value, 32000) : 300);
+  fineUnit = int16_t(std::max(dpi >> 6, 1));
+  coarseUnit = int16_t(dpi / 6);
+}
+
+bool CRecogRoutines::SetPage(const tagIMGSTRUCT* img, bool inkBits) {
+  if (!img || !img->bitmapInfo || GetBitCount(img) != 1) return false;
+  const int w = GetWidth(img), h = GetHeight(img);
+  if (w <= 0 || h <= 0 || w > kMaxRlePageSide || h > kMaxRlePageSide) return false;
+  m_img = img;
+  m_page.width = uint16_t(w);
+  m_page.height = uint16_t(h);
+  m_page.rowBytes = uint16_t(((w + 31) >> 5) * 4);
+  m_page.byteSize = uint32_t(m_page.rowBytes) * uint32_t(h);
+  m_page.polarity = inkBits ? 0 : 1;
+  int xr = 0, yr = 0;
+  GetImgRes(img, &xr, &yr);
+  SetResolution((xr + yr) / 2);
+  return img->rowSize == m_page.rowBytes;
+}
+
+int CRecogRoutines::FileConvert(const BYTE* bits) {
+  if (!bits && m_img) bits = m_img->bits;
+  if (!bits || dpi <= 0) return 0;
+  FreePage();
+  if (!m_rle.RegenerateRLE(&m_page, bits)) return 0;
+  if (!m_descrHandle) m_descrHandle = LocalAlloc(LMEM_MOVEABLE, sizeof(PageDescr));
+  m_pageDescr = m_descrHandle ? static_cast<PageDescr*>(LocalLock(m_descrHandle)) : nullptr;
+  if (!m_pageDescr) {
+    RecogAlert(24643, 0, kStop);
+    if (m_descrHandle) LocalFree(m_descrHandle);
+    m_descrHandle = nullptr;
+    return 0;
+  }
+  std::memset(m_pageDescr, 0, sizeof(PageDescr));
+  return GetPageStruct();
+}
+
+void CRecogRoutines::FreePage() {
+  auto release = [](HLOCAL& h) {
+    if (h) {
+      LocalUnlock(h);
+      LocalFree(h);
+      h = nullptr;
+    }
+  };
+  release(m_descrHandle);
+  m_pageDescr = nullptr;
+  release(m_traceHandle);
+  m_traceStore = nullptr;
+  release(m_lineHandle);
+  m_lineTable = nullptr;
+  release(m_scratchHandle);
+  m_rle.Free();
+}
+
+bool CRecogRoutines::CallRecognition(RECOGNIZED_PAGE_INFO* page, CProgressInterface*) {
+  FreePage();
+  if (!page || !SetPage(page->pageImage, false)) return false;
+  const bool ok = FileConvert(nullptr) != 0 && m_pageDescr && m_pageDescr->staveCount > 0;
+  if (ok && m_pageDescr->skew != 0 && page->rotationAllowed) {
+    page->skew = m_pageDescr->skew;
+    FreePage();
+    return false;
+  }
+  FreePage();
+  return ok;
+}

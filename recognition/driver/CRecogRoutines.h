@@ -1,0 +1,111 @@
+// The page recogniser of one recognition worker: its page units, the page
+// header and run-length page, the page description, and the classic
+// routines that find a page's staff lines, staves and stave descriptions.
+// One instance per worker, reused for every page the worker takes.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/foundation/WinTypes.h"
+#include "recognition/driver/CRLE.h"
+#include "recognition/driver/PageRecords.h"
+
+struct tagIMGSTRUCT;
+
+// A stave trace: 15 rows of 40 values; row 0 the header, rows 1-13 lines.
+typedef int16_t StaveTrace[15][40];
+
+// Sizes of the page's working blocks.
+constexpr int kLineTableBytes = 4000;
+constexpr int kTraceStoreBytes = 44400;
+constexpr int kScratchBytes = 2500;
+
+class CRecogRoutines {
+ public:
+  CRecogRoutines();
+  ~CRecogRoutines();
+  CRecogRoutines(const CRecogRoutines&) = delete;
+  CRecogRoutines& operator=(const CRecogRoutines&) = delete;
+
+  // Sets the page units from the page's resolution: 300 dpi when it has
+  // none (0 or less).
+  void SetResolution(int dpiValue);
+  // Describes a 1-bit page and its resolution; inkBits: the image
+  // library's own images hold ink as 1-bits, the page-image object's hold
+  // paper as 1-bits. False for a page the run-length form cannot hold.
+  bool SetPage(const tagIMGSTRUCT* img, bool inkBits = true);
+  // One page of a recognition run: its page structure. False when the page
+  // has no staves, or (with its skew set) when it asks to be turned.
+  bool CallRecognition(struct RECOGNIZED_PAGE_INFO* page, class CProgressInterface* progress);
+  // Run-length conversion and page structure of the page set by SetPage
+  // (or of bits described by the page header); nonzero on success.
+  int FileConvert(const BYTE* bits);
+  // Frees every page block (run-length buffers, page description, tables).
+  void FreePage();
+
+  // Staff-line finding.
+  int16_t GetPageStruct();
+  int GetPageStruct_Simple();
+  int16_t GetLineHandles(int16_t* lineTable, int16_t* rowImage);
+  int16_t GetLineTrace(int16_t y, int16_t** rowCursor, int16_t* lineTable, int16_t halfWidth, int16_t x0);
+  int16_t GetBlackMultiRuns(int16_t* row, int16_t x, int16_t* end);
+  int16_t GetBlackRunLength(int16_t* row, int16_t x, int16_t* end);
+  int16_t ExpandLines(int16_t* lineTable, int16_t* rowImage, int16_t mode);
+  int16_t GetLineExtent(int16_t* line, int16_t* row, int16_t side);
+  int16_t ReduceShortLines(int16_t* lineTable, int16_t minLength);
+  int16_t ReduceNearLines(int16_t* lineTable);
+  int16_t GetStaffLineDistance(int16_t* lineTable);
+  int16_t ReduceFarLines(int16_t* lineTable);
+
+  // Stave tracing and stave ends.
+  int16_t GetStaveHandles(int16_t* lineTable);
+  int16_t GetStaveTrace(int mode, int16_t firstLine, StaveTrace* trace, int16_t* lineTable);
+  int16_t CheckLine(int16_t y, int16_t rows, int16_t halfWidth, int16_t x0, int16_t (*tmp)[2][10],
+                    int16_t* rowImage);
+  void CopyToStaveTrace(int16_t* row, const int16_t* line, int16_t coarse);
+  void GetStaveEnds(StaveTrace* trace, int16_t* lineTable, int16_t side);
+  int16_t ReduceStaveTrace(StaveTrace* trace, int16_t pad);
+  int16_t ExtendStaveEnds(StaveTrace* trace, int16_t* lineTable, int16_t mode, int16_t side);
+  int16_t GetMultiExtent(int16_t* probe, int16_t side, int16_t mode);
+  int16_t ReachStaveEnds(StaveTrace* trace, int16_t* lineTable, int16_t mode, int16_t side);
+  int16_t ImproveEnds(StaveTrace* trace, int16_t* endX, QZRECT* window, int16_t mode, int16_t side);
+  int16_t GetVerticalTrace(int16_t* y, int16_t* width, int16_t d, int16_t max, int16_t thr, int16_t* projection,
+                           int16_t rows);
+  int16_t GetHorizontalTrace(int16_t* pos, int16_t width, int16_t side, int16_t* projection);
+
+  // Stave descriptions and refinement.
+  int FillStaveDescr(PageDescr* page, StaveTrace* trace);
+  int16_t GetVLinePosition(int16_t x, const int16_t* row);
+  void ImproveStaffLocaltion(PageDescr* page);
+  void ImproveStaveVCut(QZRECT* window, int16_t max, int16_t d, StaveVCut* cut, int16_t* rowProjection);
+  void ImproveStaveBeg(QZRECT* window, int16_t max, StaveDescr* stave, int16_t* columnProjection);
+  void ImproveStaveEnd(QZRECT* window, int16_t max, StaveDescr* stave, int16_t* columnProjection);
+  int16_t GetRightBlackMargin(StaveDescr* stave, int16_t* buffer, int16_t extra);
+  void CorrectStaveCuts();
+
+  // Page units and records.
+  int16_t dpi = 0;
+  int16_t fineUnit = 0;
+  int16_t coarseUnit = 0;
+  TiffStruct m_page{};
+  TiffStruct* m_pageHeader = &m_page;
+  CRLE m_rle;
+  PageDescr* m_pageDescr = nullptr;
+  CStaffCuts m_cuts;
+
+  // Hook for tests: a lock of the scratch block that fails.
+  bool m_failScratchLock = false;
+
+ private:
+  int16_t* LockScratch();
+  void UnlockScratch();
+
+  const tagIMGSTRUCT* m_img = nullptr;
+  HLOCAL m_descrHandle = nullptr;
+  HLOCAL m_lineHandle = nullptr;
+  int16_t* m_lineTable = nullptr;
+  HLOCAL m_traceHandle = nullptr;
+  int16_t* m_traceStore = nullptr;
+  HLOCAL m_scratchHandle = nullptr;
+  int16_t m_scratchSize = 0;
+};

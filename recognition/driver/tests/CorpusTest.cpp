@@ -1,0 +1,246 @@
+// Staff lines, staves and stave descriptions on the recognition corpus:
+// engraved pages with their ground truth (recognition/corpus). The figures
+// of every page (staves found, false staves, line-position error in
+// pixels) must not fall below the committed ones in FIGURES.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "imaging/ImgFile.h"
+#include "imaging/IMGSTRUCT.h"
+#include "operations/CScoreIdGenerator.h"
+#include "operations/IScoreDocument.h"
+#include "recognition/driver/CMultithreadProgressInterface.h"
+#include "recognition/driver/CRecogList.h"
+#include "recognition/driver/CRecogRoutines.h"
+#include "recognition/driver/CRecognition.h"
+#include "score-model/structure/CScore.h"
+#include "services/CProgressInterface.h"
+
+namespace {
+
+const std::string kCorpus = ORKENNA_CORPUS;
+
+struct TruthStave {
+  double x0, x1;
+  double y0[5], y1[5];
+  double YAt(int line, double x) const { return y0[line] + (y1[line] - y0[line]) * (x - x0) / (x1 - x0); }
+};
+
+std::vector<TruthStave> ReadTruth(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<TruthStave> out;
+  std::string word;
+  int line = 0;
+  while (in >> word) {
+    if (word == "stave") {
+      TruthStave s{};
+      std::string skip;
+      int k, sys;
+      in >> k >> skip >> sys >> skip >> s.x0 >> s.x1;
+      out.push_back(s);
+      line = 0;
+    } else if (word == "line" && !out.empty() && line < 5) {
+      in >> out.back().y0[line] >> out.back().y1[line];
+      ++line;
+    } else {
+      std::getline(in, word);
+    }
+  }
+  return out;
+}
+
+struct Figures {
+  int staves = 0;      // ground-truth staves
+  int found = 0;       // matched with five lines
+  int falseStaves = 0; // found staves matching none
+  double maxError = 0; // largest line-position error at any cut, pixels
+  double within1 = 0;  // share of line positions within 1 pixel, percent
+  int spacingOff = 0;  // matched staves whose spacing is more than 1 px off
+  int endError = 0;    // largest distance of a stave's left or right x from its lines' ends, pixels
+};
+
+Figures Measure(const std::string& stem) {
+  Figures f;
+  const auto truth = ReadTruth(kCorpus + "/pages/" + stem + ".truth");
+  f.staves = int(truth.size());
+  IMGSTRUCT* img = LoadImg((kCorpus + "/pages/" + stem + ".tif").c_str());
+  EXPECT_NE(img, nullptr) << stem;
+  if (!img) return f;
+  CRecogRoutines rr;
+  EXPECT_TRUE(rr.SetPage(img));
+  EXPECT_EQ(rr.FileConvert(nullptr), 1) << stem;
+  const PageDescr* page = rr.m_pageDescr;
+  std::vector<bool> used(truth.size(), false);
+  int positions = 0, close = 0;
+  for (int s = 0; page && s < page->staveCount; ++s) {
+    const StaveDescr& S = page->stave[s];
+    const StaveVCut& mid = S.cut[S.w[StaveDescr::kCutCount] / 2];
+    int best = -1;
+    double bestErr = 1e9;
+    for (size_t t = 0; t < truth.size(); ++t) {
+      const double e = std::fabs(mid.y[0] - truth[t].YAt(0, mid.x));
+      if (e < bestErr) bestErr = e, best = int(t);
+    }
+    const double spacing = (truth[size_t(std::max(best, 0))].y0[4] - truth[size_t(std::max(best, 0))].y0[0]) / 4;
+    if (best < 0 || bestErr > spacing / 2 || used[size_t(best)] || mid.lineCount != 5) {
+      ++f.falseStaves;
+      continue;
+    }
+    used[size_t(best)] = true;
+    ++f.found;
+    const TruthStave& T = truth[size_t(best)];
+    if (std::fabs(S.w[StaveDescr::kSpacing] - spacing) > 1.0) ++f.spacingOff;
+    f.endError = std::max({f.endError, int(std::lround(std::fabs(S.w[StaveDescr::kLeftX] - T.x0))),
+                           int(std::lround(std::fabs(S.w[StaveDescr::kRightX] - T.x1)))});
+    for (int k = 0; k < S.w[StaveDescr::kCutCount]; ++k) {
+      const StaveVCut& c = S.cut[k];
+      if (c.x < T.x0 || c.x > T.x1) continue;
+      for (int j = 0; j < 5; ++j) {
+        const double e = std::fabs(c.y[j] - T.YAt(j, c.x));
+        f.maxError = std::max(f.maxError, e);
+        ++positions;
+        if (e <= 1.0) ++close;
+      }
+    }
+  }
+  f.within1 = positions ? 100.0 * close / positions : 0;
+  FreeImg(img);
+  return f;
+}
+
+std::vector<std::string> Pages() {
+  std::vector<std::string> out;
+  if (DIR* d = opendir((kCorpus + "/pages").c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n.size() > 4 && n.substr(n.size() - 4) == ".tif") out.push_back(n.substr(0, n.size() - 4));
+    }
+    closedir(d);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(Corpus, StavesAndLinePositionsHoldTheCommittedFigures) {
+  const auto pages = Pages();
+  ASSERT_FALSE(pages.empty());
+  std::map<std::string, Figures> committed;
+  {
+    std::ifstream in(kCorpus + "/FIGURES");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream ls(line);
+      std::string name;
+      Figures f;
+      ls >> name >> f.staves >> f.found >> f.falseStaves >> f.maxError >> f.within1 >> f.spacingOff >> f.endError;
+      committed[name] = f;
+    }
+  }
+  // ORKENNA_CORPUS_FIGURES=<file> writes the measured figures in the same form.
+  const char* out = std::getenv("ORKENNA_CORPUS_FIGURES");
+  std::ofstream report;
+  if (out) {
+    report.open(out);
+    report << "# page staves found false max-error within-1px(%) spacing-off end-error\n";
+  }
+  int staves = 0, found = 0;
+  for (const auto& stem : pages) {
+    const Figures f = Measure(stem);
+    staves += f.staves;
+    found += f.found;
+    if (out) {
+      char buf[200];
+      snprintf(buf, sizeof buf, "%s %d %d %d %.2f %.1f %d %d\n", stem.c_str(), f.staves, f.found, f.falseStaves,
+               f.maxError, f.within1, f.spacingOff, f.endError);
+      report << buf;
+      continue;
+    }
+    ASSERT_TRUE(committed.count(stem)) << stem << " has no committed figures";
+    const Figures& c = committed[stem];
+    EXPECT_EQ(f.staves, c.staves) << stem;
+    EXPECT_GE(f.found, c.found) << stem;
+    EXPECT_LE(f.falseStaves, c.falseStaves) << stem;
+    EXPECT_LE(f.maxError, c.maxError + 0.005) << stem;
+    EXPECT_GE(f.within1, c.within1 - 0.05) << stem;
+    EXPECT_LE(f.spacingOff, c.spacingOff) << stem;
+    EXPECT_LE(f.endError, c.endError) << stem;
+  }
+  if (out) report << "# total " << found << " of " << staves << " staves\n";
+}
+
+}  // namespace
+
+namespace {
+
+// Staves of each page as one worker recognised them: page path -> the
+// first cut's line rows of every stave.
+std::mutex g_pagesLock;
+std::map<std::string, std::vector<int>> g_pages;
+
+bool Staves(CRecogThread& worker, RECOGNIZED_PAGE_INFO& page, CProgressInterface*) {
+  CRecogRoutines& rr = *worker.m_pRoutines;
+  if (!rr.SetPage(page.pageImage, false) || rr.FileConvert(nullptr) != 1) return false;
+  std::vector<int> rows;
+  for (int s = 0; s < rr.m_pageDescr->staveCount; ++s)
+    for (int j = 0; j < rr.m_pageDescr->stave[s].cut[0].lineCount; ++j)
+      rows.push_back(rr.m_pageDescr->stave[s].cut[0].y[j]);
+  std::lock_guard<std::mutex> lock(g_pagesLock);
+  g_pages[page.path.GetString()] = rows;
+  return true;
+}
+
+class Document : public IScoreDocument {
+ public:
+  CScore* GetScore() const override { return m_pScore; }
+  CMidi* GetMidi() const override { return nullptr; }
+  bool HasScore() const override { return m_pScore != nullptr; }
+  void SetModifiedFlag(BOOL) override {}
+  void ActionAutoSave() override {}
+  CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
+  CScore* m_pScore = nullptr;
+  CScoreIdGenerator m_Generator;
+};
+
+std::map<std::string, std::vector<int>> RunJob(int workers, const std::vector<std::string>& stems) {
+  g_pages.clear();
+  Document doc;
+  CScore score;
+  doc.m_pScore = &score;
+  score.CreateScoreEmpty(&doc);
+  CRecogList list;
+  list.AddTail(new CRecogItem("corpus", 0, new CRecogList));
+  for (const auto& stem : stems) list.AddTail(new CRecogItem((kCorpus + "/pages/" + stem + ".tif").c_str(), 1, nullptr));
+  CMultithreadProgressInterface progress(workers, int(stems.size()), nullptr, nullptr);
+  CRecognition recognition(&score, &list, nullptr, nullptr);
+  recognition.m_recognizePage = &Staves;
+  EXPECT_TRUE(recognition.Recognize(&progress));
+  return g_pages;
+}
+
+TEST(Corpus, OneWorkerAndFourFindTheSameStaves) {
+  const bool sync = CProgressInterface::sWorkSyncAndDontShowProgress;
+  CProgressInterface::sWorkSyncAndDontShowProgress = true;
+  const std::vector<std::string> stems = {"piano-waltz-clean", "string-quartet-rotate-noise", "viola-air-noise",
+                                          "cello-study-border", "flute-duet-rotate"};
+  const auto one = RunJob(1, stems);
+  const auto four = RunJob(4, stems);
+  CProgressInterface::sWorkSyncAndDontShowProgress = sync;
+  ASSERT_EQ(one.size(), stems.size());
+  EXPECT_EQ(one, four);
+  // The pages' own figures: as many staves as the page has.
+  EXPECT_EQ(one.at(kCorpus + "/pages/piano-waltz-clean.tif").size(), 8u * 5u);
+  EXPECT_EQ(one.at(kCorpus + "/pages/string-quartet-rotate-noise.tif").size(), 8u * 5u);
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// Staff lines, staves and stave descriptions on drawn pages whose every
+// line is known, and the page records they fill.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "recognition/driver/CRecogRoutines.h"
+#include "recognition/driver/RecogAlert.h"
+
+namespace {
+
+// A drawn 300 dpi page, 1-bits ink, rows bottom-up.
+struct Drawn {
+  int w, h;
+  std::vector<BYTE> bits;
+  Drawn(int width, int height) : w(width), h(height), bits(size_t(((width + 31) >> 5) * 4) * size_t(height)) {}
+  int RowBytes() const { return ((w + 31) >> 5) * 4; }
+  void Fill(int x0, int y0, int x1, int y1) {  // [x0, x1) x [y0, y1)
+    for (int y = std::max(y0, 0); y < std::min(y1, h); ++y)
+      for (int x = std::max(x0, 0); x < std::min(x1, w); ++x)
+        bits[size_t(h - 1 - y) * size_t(RowBytes()) + size_t(x >> 3)] |= BYTE(0x80 >> (x & 7));
+  }
+  // Five lines, `thick` rows each, the first starting at row top.
+  void Stave(int x0, int x1, int top, int spacing, int thick = 3, int lines = 5) {
+    for (int k = 0; k < lines; ++k) Fill(x0, top + k * spacing, x1, top + k * spacing + thick);
+  }
+  void Load(CRecogRoutines& rr, int dpi = 300) {
+    rr.m_page = {uint16_t(w), uint16_t(h), uint16_t(RowBytes()), uint32_t(RowBytes() * h), 0};
+    rr.SetResolution(dpi);
+  }
+};
+
+std::vector<UINT> g_alerts;
+void Record(UINT text, UINT, UINT) { g_alerts.push_back(text); }
+
+struct AlertsRecorded {
+  RECOG_ALERT_HANDLER old;
+  AlertsRecorded() : old(SetRecogAlertHandler(Record)) { g_alerts.clear(); }
+  ~AlertsRecorded() { SetRecogAlertHandler(old); }
+};
+
+TEST(Staves, DrawnStavesGiveFiveLinesAtTheirRows) {
+  struct Case {
+    const char* what;
+    int spacing, thick, topBorder, brace;
+  };
+  for (const Case c : {Case{"plain", 20, 3, 0, 0}, Case{"thin lines, narrow spacing", 14, 2, 0, 0},
+                       Case{"black border along the top", 24, 4, 40, 0}, Case{"brace before the staves", 20, 3, 0, 1}}) {
+    SCOPED_TRACE(c.what);
+    Drawn pg(2000, 2600);
+    if (c.topBorder) pg.Fill(0, 0, pg.w, c.topBorder);
+    const int tops[3] = {400, 1000, 1600};
+    for (int top : tops) pg.Stave(200, 1800, top, c.spacing, c.thick);
+    if (c.brace) pg.Fill(150, 380, 162, 1700);  // a tall stroke, a white gap, then the lines
+    CRecogRoutines rr;
+    pg.Load(rr);
+    ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+    const PageDescr* page = rr.m_pageDescr;
+    ASSERT_EQ(page->staveCount, 3);
+    for (int s = 0; s < 3; ++s) {
+      const StaveDescr& S = page->stave[s];
+      EXPECT_NEAR(S.w[StaveDescr::kSpacing], c.spacing, 1);
+      EXPECT_NEAR(S.w[StaveDescr::kLeftX], 200, 4 + c.brace * 2) << "stave " << s;
+      EXPECT_NEAR(S.w[StaveDescr::kRightX], 1800, 4) << "stave " << s;
+      ASSERT_GE(S.w[StaveDescr::kCutCount], 3);
+      for (int k = 0; k < S.w[StaveDescr::kCutCount]; ++k) {
+        ASSERT_EQ(S.cut[k].lineCount, 5);
+        for (int j = 0; j < 5; ++j)
+          EXPECT_NEAR(S.cut[k].y[j], tops[s] + j * c.spacing + (c.thick - 1) / 2.0, 1.0)
+              << "stave " << s << " cut " << k << " line " << j;
+      }
+    }
+  }
+}
+
+TEST(Staves, ThirtySevenStavesKeepTheFirstThirtySix) {
+  Drawn pg(1600, 38 * 100 + 100);
+  for (int k = 0; k < 38; ++k) pg.Stave(150, 1450, 60 + k * 100, 12, 2);
+  CRecogRoutines rr;
+  pg.Load(rr);
+  AlertsRecorded alerts;
+  ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+  EXPECT_EQ(rr.m_pageDescr->staveCount, 36);
+  EXPECT_EQ(g_alerts, std::vector<UINT>{24728u});
+  EXPECT_NEAR(rr.m_pageDescr->stave[35].cut[0].y[0], 60 + 35 * 100, 1);
+}
+
+TEST(Staves, ABrokenMiddleLineIsFoundAgain) {
+  Drawn pg(2000, 1400);
+  pg.Stave(200, 1800, 500, 20);
+  // The middle line is missing across the left half of the centre probe band.
+  for (int y = 540; y < 543; ++y)
+    for (int x = 780; x < 1000; ++x)
+      pg.bits[size_t(pg.h - 1 - y) * size_t(pg.RowBytes()) + size_t(x >> 3)] &= BYTE(~(0x80 >> (x & 7)));
+  CRecogRoutines rr;
+  pg.Load(rr);
+  ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+  ASSERT_EQ(rr.m_pageDescr->staveCount, 1);
+  EXPECT_EQ(rr.m_pageDescr->stave[0].cut[0].lineCount, 5);
+}
+
+TEST(Staves, LonelyLinesAndSolidBlocksAreNoStaves) {
+  Drawn pg(2000, 2000);
+  pg.Fill(100, 300, 1900, 303);              // one line alone
+  pg.Fill(300, 900, 1700, 1000);             // a solid black block
+  CRecogRoutines rr;
+  pg.Load(rr);
+  rr.FileConvert(pg.bits.data());
+  EXPECT_EQ(rr.m_pageDescr ? rr.m_pageDescr->staveCount : 0, 0);
+}
+
+TEST(Staves, PagesWithoutStavesFailQuietly) {
+  struct Case {
+    int w, h;
+  };
+  for (const Case c : {Case{1, 1}, Case{40, 3}, Case{3, 5000}, Case{2000, 2600}}) {
+    Drawn pg(c.w, c.h);
+    CRecogRoutines rr;
+    pg.Load(rr);
+    EXPECT_EQ(rr.FileConvert(pg.bits.data()), 0) << c.w << "x" << c.h;
+  }
+  // A page the run-length form cannot hold is refused before any work.
+  CRecogRoutines rr;
+  rr.m_page = {40000, 10, 5000, 50000, 0};
+  rr.SetResolution(300);
+  std::vector<BYTE> bits(50000);
+  EXPECT_EQ(rr.FileConvert(bits.data()), 0);
+}
+
+TEST(Staves, TooManyLineFragmentsFailThePage) {
+  // 200 short strokes across the centre band, each its own fragment.
+  Drawn pg(1200, 200 * 12 + 200);
+  for (int k = 0; k < 200; ++k) pg.Fill(400, 60 + k * 12, 800, 62 + k * 12);
+  CRecogRoutines rr;
+  pg.Load(rr);
+  EXPECT_EQ(rr.FileConvert(pg.bits.data()), 0);
+}
+
+TEST(Staves, AStopAnswerWhenTheProjectionBufferCannotBeHad) {
+  Drawn pg(2000, 1000);
+  pg.Stave(200, 1800, 400, 20);
+  CRecogRoutines rr;
+  pg.Load(rr);
+  ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+  // A trace of the stave as the stave stage holds it.
+  StaveTrace t{};
+  t[0][0] = 1, t[0][1] = 6, t[0][2] = 20;
+  for (int r = 1; r < 6; ++r) {
+    t[r][0] = 18, t[r][1] = 26;
+    const int16_t y = int16_t(400 + (r - 1) * 20 + 1);
+    const int16_t pts[8] = {200, y, 900, y, 1100, y, 1800, y};
+    std::copy(pts, pts + 8, &t[r][18]);
+  }
+  rr.GetStaveEnds(&t, nullptr, 0);
+  rr.GetStaveEnds(&t, nullptr, 1);
+  AlertsRecorded alerts;
+  // The stave stage's scratch block exists only inside the pass; the
+  // failing lock stands for a block that cannot be locked.
+  rr.m_failScratchLock = true;
+  for (int16_t mode : {0, 1})
+    for (int16_t side : {0, 1}) EXPECT_NE(rr.ReachStaveEnds(&t, nullptr, mode, side), 0);
+  EXPECT_EQ(g_alerts, std::vector<UINT>(4, 24643u));
+}
+
+TEST(PageRecords, RectanglesAndCuts) {
+  const QZRECT a = {0, 0, 10, 5}, b = {10, 0, 20, 5}, c = {11, 0, 20, 5};
+  EXPECT_TRUE(IntersectQZRectX(&a, &b));
+  EXPECT_FALSE(IntersectQZRectX(&a, &c));
+  const TiffStruct page = {100, 100, 16, 1600, 1};
+  QZRECT r = {2, 2, 10, 10};
+  EXPECT_FALSE(InflateQZRect(&page, &r, 5, 0));
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.right, 15);
+  EXPECT_EQ(r.top, 2);
+  EXPECT_EQ(r.bottom, 10);
+
+  PageDescr* descr = new PageDescr{};
+  CStaffCuts cuts(descr);
+  StaveDescr& S = descr->stave[0];
+  S.w[StaveDescr::kCutCount] = 3;
+  S.w[StaveDescr::kLeftX] = 100;
+  S.w[StaveDescr::kRightX] = 300;
+  const int xs[3] = {100, 200, 300}, ys[3] = {100, 103, 103};
+  for (int k = 0; k < 3; ++k) {
+    S.cut[k].x = xs[k];
+    S.cut[k].lineCount = 5;
+    for (int j = 0; j < 5; ++j) S.cut[k].y[j] = ys[k] + 20 * j;
+  }
+  StaveVCut cut{};
+  cut.x = 150;
+  EXPECT_EQ(cuts.GetStaveCut(cut), 1);
+  EXPECT_EQ(cut.y[0], 101);
+  EXPECT_EQ(cut.y[4], 181);
+  cut.x = 40;
+  EXPECT_EQ(cuts.GetStaveCutForDescr(cut, S), 0);
+  EXPECT_EQ(cut.x, 100);
+  EXPECT_EQ(cut.y[0], 100);
+  delete descr;
+}
+
+TEST(Staves, ResolutionGivesThePageUnits) {
+  CRecogRoutines rr;
+  struct Case {
+    int dpi, want, fine, coarse;
+  };
+  for (const Case c : {Case{0, 300, 4, 50}, Case{-5, 300, 4, 50}, Case{300, 300, 4, 50}, Case{72, 72, 1, 12}}) {
+    rr.SetResolution(c.dpi);
+    EXPECT_EQ(rr.dpi, c.want);
+    EXPECT_EQ(rr.fineUnit, c.fine);
+    EXPECT_EQ(rr.coarseUnit, c.coarse);
+  }
+}
+
+}  // namespace
