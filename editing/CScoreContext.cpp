@@ -218,7 +218,7 @@ void CScoreContext::DrawImages(CDC* dc, CRect& clip) {
 
 CSize CScoreContext::GetWorkspaceDimension() {
   if (!Validate()) return CSize(0, 0);
-  return CSize(m_DC.GetExtentWidth(), m_DC.GetExtentHeight());
+  return CSize(m_DC.Zoomed(m_DC.GetExtentWidth()), m_DC.Zoomed(m_DC.GetExtentHeight()));
 }
 
 CSize CScoreContext::GetCurrentPageDimension() {
