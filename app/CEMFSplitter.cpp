@@ -128,7 +128,9 @@ void CEMFSplitter::ChangeMode(int mode) {
     m_nCols = 1;
   }
   // Re-identify the panes: the score left and the image right when
-  // vertical, the image above otherwise; the views keep their roles.
+  // vertical, the image above otherwise; the views keep their roles and
+  // their places in the split view (its first pane lies right when side by
+  // side).
   if (toVertical) {
     if (pane0) pane0->SetDlgCtrlID(IdFromRowCol(0, 1));
     if (pane1) pane1->SetDlgCtrlID(IdFromRowCol(0, 0));
@@ -136,13 +138,6 @@ void CEMFSplitter::ChangeMode(int mode) {
     if (pane0) pane0->SetDlgCtrlID(IdFromRowCol(pane1 ? 1 : 0, 0));
     if (pane1) pane1->SetDlgCtrlID(IdFromRowCol(0, 0));
   }
-  // The split view's first pane is the top or left one.
-  plat::View* first = nullptr;
-  plat::View* second = nullptr;
-  if (CWnd* p = GetPane(0)) first = p->PlatformView();
-  if (CWnd* p = GetPane(1)) second = p->PlatformView();
-  SetSplitData(SplitView::kFirstPaneTag, sizeof first, &first);
-  SetSplitData(SplitView::kSecondPaneTag, sizeof second, &second);
   m_nMode = mode;
   if (toVertical) {
     CreateScrollBarCtrl(SBS_HORZ, kHorzBar0);

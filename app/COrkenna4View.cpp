@@ -187,6 +187,7 @@ void COrkenna4View::OnDraw(CDC* pDC) {
   pDC->FillSolidRect(0, 0, client.Width(), client.Height(), kDeskColour);
   COrkenna4Doc* doc = GetDocument();
   if (doc == nullptr) return;
+  ++m_nPainted;
   if (doc->IsDuringOperation()) {
     CString busy;
     busy.LoadString(IDS_BUSY);
@@ -208,7 +209,6 @@ void COrkenna4View::OnDraw(CDC* pDC) {
     pDC->FillSolidRect(0, 0, m_leftStrip, client.Height(), kDeskColour);
   }
   if (m_bSkipHighlightOnce) m_bSkipHighlightOnce = false;
-  ++m_nPainted;
   Mac_InvalidateStoredState();
   if (COrkenna4App* app = GetOrkennaApp()) app->NoteDocumentDrawn();
 }

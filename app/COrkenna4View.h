@@ -89,7 +89,7 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   CDC* GetEditorDC() override;
   CETextStyleMgr* GetEditorTextStyles() override;
 
-  // The number of paints that drew the score or its images.
+  // The number of paints of the view with its controller and document.
   int GetPaintedCount() const { return m_nPainted; }
   // Whether the score was synchronised with its page images when the
   // current modification began.
