@@ -44,6 +44,8 @@ int CScrollZoomView::PresetPercent(UINT nID) {
 }
 
 CPoint CScrollZoomView::GetVisibleCentre(bool lessStrips) const {
+  // Before the first zoom nothing is placed yet: the origin.
+  if (m_zoom <= 0) return CPoint(0, 0);
   CRect client;
   GetClientRect(&client);
   if (lessStrips) {

@@ -17,10 +17,12 @@
 #include "app/COrkenna4Doc.h"
 #include "app/COrkenna4View.h"
 #include "app/tests/RunningApplication.h"
+#include "editing/CScoreContext.h"
 #include "framework/windows/CScrollBar.h"
 #include "platform/graphics/Image.h"
 #include "platform/tests/EventPump.h"
 #include "platform/windows/View.h"
+#include "score-model/structure/CScore.h"
 
 using test_support::pumpUntil;
 
@@ -212,4 +214,57 @@ TEST_F(ScoreWindow, ArrangementsKeepTheRolesAndScrollingIsMirroredAlongTheShared
   frame->OnCloseOverlay();
   EXPECT_EQ(s.GetMode(), int(CEMFSplitter::kHorizontal));
   EXPECT_EQ(frame->CheckedViewMode(), UINT(CEMFFrame::ID_VIEW_TIFF_AND_QVF));
+}
+
+TEST_F(ScoreWindow, WithAPageImageTheImagePaneShowsItAndTheOverlayBlendsByTheShare) {
+  const std::string scan = std::string(ORKENNA_SHARED_TESTDATA) + "/tiff/miniswhite-1c-1b.tiff";
+  doc->GetScore()->AssociateImage(0, 0, scan.c_str(), 1);
+  ASSERT_TRUE(doc->GetScore()->HasAssociatedImages());
+  doc->UpdateAllViews(nullptr, 3, nullptr);  // the page images changed
+  CEMFSplitter& s = frame->GetSplitter();
+  CRect client;
+  s.GetClientRect(&client);
+  s.Split(client.Height() / 2);
+  EXPECT_EQ(frame->CheckedViewMode(), UINT(CEMFFrame::ID_VIEW_TIFF_AND_QVF));
+  // The whole page in view, in both panes.
+  score->OnRangeZoom(CScrollZoomView::kFitPageCommand);
+  EXPECT_NEAR(image->GetZoom(), score->GetZoom(), 1e-12);
+  ASSERT_FALSE(image->GetContext()->GetZoomedImages().empty());
+
+  // Overlaid, the score pane lies over the image pane with the opacity
+  // 1 - the image's share: the notation's ink fades as the share grows.
+  frame->OnSplitOverlay();
+  plat::View* split = s.PlatformView();
+  auto shot = [&](float share) {
+    s.SetSplitPos(share);
+    image->Invalidate(TRUE);
+    score->Invalidate(TRUE);
+    Capture c;
+    EXPECT_TRUE(pumpUntil([&] { return split->capture(&c.px, &c.w, &c.h) && c.w > 100; }));
+    return c;
+  };
+  const Capture scoreAlone = shot(0.0f);
+  std::vector<size_t> ink;
+  for (int y = COrkenna4View::kRulerStrip; y < scoreAlone.h; ++y)
+    for (int x = COrkenna4View::kRulerStrip; x < scoreAlone.w - 20; ++x)
+      if (scoreAlone.Dark(x, y)) ink.push_back((size_t(y) * scoreAlone.w + x) * 4);
+  ASSERT_GT(ink.size(), 500u);
+  auto meanOverInk = [&](const Capture& c) {
+    double sum = 0;
+    for (size_t at : ink) sum += c.px[at + 1];
+    return sum / double(ink.size());
+  };
+  const Capture half = shot(0.5f);
+  const Capture faint = shot(0.9f);
+  const Capture imageAlone = shot(1.0f);
+  EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/score-window-overlay.png", half.px.data(), half.w,
+                             half.h, size_t(half.w) * 4));
+  const double m0 = meanOverInk(scoreAlone), m5 = meanOverInk(half), m9 = meanOverInk(faint),
+               m10 = meanOverInk(imageAlone);
+  EXPECT_LT(m0 + 40, m5);
+  EXPECT_LT(m5 + 40, m9);
+  EXPECT_LE(m9, m10);
+  // With the image alone the notation is gone (the page's frame, which both
+  // panes draw, stays dark).
+  EXPECT_GT(m10, m0 + 100);
 }
