@@ -225,7 +225,9 @@ TEST_F(ScrollZoomViewTest, TheWheelScrollsALineOrWithControlZooms) {
     const CPoint before = view->GetScrollPosition();
     view->OnMouseWheel(c.flags, c.delta, CPoint(100, 100));
     EXPECT_NEAR(c.zoomBy, view->GetZoom(), 1e-9) << c.what;
-    if (c.zoomBy == 1.0) EXPECT_EQ(before + c.move, view->GetScrollPosition()) << c.what;
+    if (c.zoomBy == 1.0) {
+      EXPECT_EQ(before + c.move, view->GetScrollPosition()) << c.what;
+    }
   }
 }
 
