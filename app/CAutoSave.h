@@ -12,7 +12,11 @@ class CAutoSave {
   // Counts one edit.
   void ActionAutoSave() { ++m_nEdits; }
   int GetEditCount() const { return m_nEdits; }
+  // One minute of a view's autosave timer (each view of the document ticks).
+  void TimerAutoSave() { ++m_nTicks; }
+  int GetTickCount() const { return m_nTicks; }
 
  private:
   int m_nEdits;
+  int m_nTicks = 0;
 };

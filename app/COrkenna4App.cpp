@@ -8,6 +8,7 @@
 #include "app/AppSeams.h"
 #include "app/CMainFrame.h"
 #include "app/COrkenna4Doc.h"
+#include "app/CEMFFrame.h"
 #include "app/COrkenna4View.h"
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/AfxState.h"
@@ -239,7 +240,7 @@ BOOL COrkenna4App::InitInstance() {
   // overview. The piano roll, event list, karaoke and image templates come
   // with their windows.
   m_pScoreTemplate = new COrkennaMultiDocTemplate(kScoreTemplateId, RUNTIME_CLASS(COrkenna4Doc),
-                                                  RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(COrkenna4View));
+                                                  RUNTIME_CLASS(CEMFFrame), RUNTIME_CLASS(COrkenna4View));
   AddDocTemplate(m_pScoreTemplate);
   m_pMidiOverviewTemplate = new CMultiExtDocTemplate(kMidiTemplateId, RUNTIME_CLASS(COrkenna4Doc),
                                                      RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(COrkenna4View));

@@ -1,83 +1,407 @@
+// COrkenna4View: construction, panes, updates, drawing, scrolling between
+// panes, zoom, status bar and timers.
 #include "app/COrkenna4View.h"
 
+#include <cmath>
+
+#include "app/CEMFSplitter.h"
 #include "app/COrkenna4App.h"
 #include "app/COrkenna4Doc.h"
+#include "editing/CScoreContext.h"
+#include "framework/drawing/CDC.h"
+#include "framework/foundation/AfxMessageBox.h"
+#include "framework/foundation/Win32MessageCodes.h"
+#include "framework/foundation/Win32Resources.h"
+#include "framework/windows/CFrameWnd.h"
+#include "framework/windows/CStatusBarMac.h"
+#include "framework/windows/Win32Windows.h"
+#include "layout/CQVFPage.h"
+#include "layout/ScorePdfPrinting.h"
+#include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
-#include "score-model/structure/ILaidOutPage.h"
+#include "services/CGProperties.h"
 
-IMPLEMENT_DYNCREATE(COrkenna4View, CScrollView)
+IMPLEMENT_DYNCREATE(COrkenna4View, CScrollZoomView)
 
 namespace {
 
-// Screen scale: a page at 72 pixels per inch of paper.
-const int kScreenDpi = 72;
-const COLORREF kDeskColour = RGB(0x80, 0x80, 0x80);
-// The vertical view: pages one below the other.
-const ViewModeType kVerticalView = 1;
+const COLORREF kDeskColour = RGB(0xCC, 0xCC, 0xCC);
+const UINT kAutoSaveTimerPeriod = 60000;
+const UINT kStartUpTimerPeriod = 1000;
+const UINT kBusyTimerPeriod = 500;
+// Strings: the part and page of the status bar, the busy text, the offer to
+// save a recovered score.
+const UINT IDS_STATUS_PART = 24694;
+const UINT IDS_STATUS_PAGE = 24695;
+const UINT IDS_BUSY = 63056;
+const UINT IDS_SAVE_RECOVERED = 50036;
+const UINT IDP_MEASURE_UNIT = 48;
+// Update hints: a full refresh, the page images changed.
+const LPARAM kHintRefresh = 0;
+const LPARAM kHintImages = 3;
+const int kStatusPanes = 11;
+
+CStatusBarMac* StatusBarOf(const CWnd* view) {
+  auto* frame = dynamic_cast<CFrameWnd*>(view->GetParentFrame());
+  return frame != nullptr ? frame->m_pStatusBarMac : nullptr;
+}
 
 }  // namespace
 
-COrkenna4View::COrkenna4View() = default;
+BEGIN_MESSAGE_MAP(COrkenna4View, CScrollZoomView)
+  ON_WM_CREATE()
+  ON_WM_ERASEBKGND()
+  ON_WM_TIMER()
+  ON_WM_HSCROLL()
+  ON_WM_VSCROLL()
+  ON_WM_MOUSEWHEEL()
+END_MESSAGE_MAP()
+
+COrkenna4View::COrkenna4View()
+    : m_nPaneIndex(0),
+      m_nPaneCount(0),
+      m_bSyncingScroll(false),
+      m_ptLastClick(0, 0),
+      m_nZoomImageIndex(-1),
+      m_bWasImageSynchro(false),
+      m_pContext(nullptr),
+      m_bSkipHighlightOnce(false),
+      m_nPainted(0) {
+  SetStrips(kRulerStrip, kRulerStrip);
+  m_zoom = 0.0;  // no zoom chosen yet
+}
+
+COrkenna4View::~COrkenna4View() { delete m_pContext; }
 
 COrkenna4Doc* COrkenna4View::GetDocument() const { return dynamic_cast<COrkenna4Doc*>(m_pDocument); }
 
-void COrkenna4View::Recalculate() {
+CScore* COrkenna4View::GetScore() const {
   COrkenna4Doc* doc = GetDocument();
-  if (doc == nullptr || !doc->HasScore()) {
-    m_pDC.reset();
-    SetScrollSizes(MM_TEXT, CSize(1, 1));
-    return;
+  return doc != nullptr ? doc->GetScore() : nullptr;
+}
+
+// ---- Panes --------------------------------------------------------------------------
+
+CSplitterWnd* COrkenna4View::GetSplitter() const { return dynamic_cast<CSplitterWnd*>(GetParent()); }
+
+COrkenna4View* COrkenna4View::GetOtherPane() const {
+  auto* splitter = dynamic_cast<CEMFSplitter*>(GetParent());
+  if (splitter == nullptr || m_nPaneCount < 2) return const_cast<COrkenna4View*>(this);
+  for (int i = 0; i < splitter->GetCount(); ++i) {
+    auto* pane = dynamic_cast<COrkenna4View*>(splitter->GetPane(i));
+    if (pane != nullptr && pane != this) return pane;
   }
-  CScore* score = doc->GetScore();
-  if (score->GetNumOfPages() == 0) score->RearrangePages(nullptr);
-  m_pDC = std::make_unique<CScoreDC>(&score->GetTextStyles());
-  m_pDC->SetDocument(doc);
-  m_pDC->SetZoom(CScoreDC::PrintZoom(kScreenDpi));
-  m_pDC->BeginCalculations(kVerticalView);
-  score->CalculateSelf(m_pDC.get());
-  score->CreateAllChunkRectangles();
-  SetScrollSizes(MM_TEXT, CSize(std::max(1, m_pDC->GetExtentWidth()), std::max(1, m_pDC->GetExtentHeight())));
+  return const_cast<COrkenna4View*>(this);
+}
+
+bool COrkenna4View::MirrorsHorizontal() const {
+  auto* splitter = dynamic_cast<CEMFSplitter*>(GetParent());
+  return splitter != nullptr && splitter->GetMode() == CEMFSplitter::kVertical;
+}
+
+// ---- Creation and updates --------------------------------------------------------------
+
+int COrkenna4View::OnCreate(LPCREATESTRUCT lpcs) {
+  if (CScrollZoomView::OnCreate(lpcs) == -1) return -1;
+  SetTimer(kStartUpTimer, kStartUpTimerPeriod, nullptr);
+  auto* frame = dynamic_cast<CFrameWnd*>(GetParentFrame());
+  if (frame != nullptr && frame->m_pStatusBarMac == nullptr) {
+    if (CStatusBarMac* bar = frame->MacCreateStatusBar(kStatusPanes)) {
+      const int sizes[][2] = {{1, 70}, {2, 70}, {3, 100}, {4, 200}, {6, 30},
+                              {7, 30}, {8, 30}, {9, 30}, {5, 30}, {10, 35}};
+      for (const auto& s : sizes) bar->SetPaneSize(s[0], s[1]);
+    }
+  }
+  return 0;
 }
 
 void COrkenna4View::OnInitialUpdate() {
-  Recalculate();
-  CScrollView::OnInitialUpdate();
+  double zoom = m_zoom;
+  CScrollZoomView::OnInitialUpdate();
+  if (m_nPaneCount == 2) zoom = GetOtherPane()->GetZoom();
+  if (zoom > 0)
+    Zoom(zoom, nullptr, nullptr);
+  else
+    OnRangeZoom(kZoom100);
+  CScore* score = GetScore();
+  if (score != nullptr && score->HasAssociatedImages() && m_nPaneCount < 2) {
+    if (auto* splitter = dynamic_cast<CEMFSplitter*>(GetParent())) {
+      CRect client;
+      GetClientRect(&client);
+      splitter->Split(client.Height() / 2);
+      if (CDocument* doc = GetDocument()) doc->UpdateAllViews(nullptr, kHintImages, nullptr);
+    }
+  }
+  OnUpdate(nullptr, kHintRefresh, nullptr);
+  SetTimer(kAutoSaveTimer, kAutoSaveTimerPeriod, nullptr);
 }
 
-void COrkenna4View::OnUpdate(CView*, LPARAM, CObject*) {
-  Recalculate();
-  Invalidate();
-}
-
-void COrkenna4View::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) {
-  CScrollView::OnActivateView(bActivate, pActivateView, pDeactiveView);
-  if (!bActivate) return;
+void COrkenna4View::OnUpdate(CView*, LPARAM lHint, CObject*) {
   COrkenna4Doc* doc = GetDocument();
-  if (COrkenna4App* app = GetOrkennaApp()) app->ViewActivated(doc != nullptr && doc->HasScore() ? 1 : 30, false);
+  if (m_pContext == nullptr) {
+    if (doc == nullptr || !doc->HasScore()) return;
+    // The document does not lay its score out: the first view does, once
+    // the texts are measured.
+    CScore* score = doc->GetScore();
+    if (score->GetNumOfPages() == 0) {
+      MeasureScoreTexts(*score);
+      score->RearrangePages(nullptr);
+      score->CreateAllChunkRectangles();
+    }
+    m_pContext = new CScoreContext(score, doc->GetOperator(), this);
+    m_pContext->SetZoom(m_zoom);
+  }
+  if (!m_pContext->Validate()) return;
+  if (lHint == kHintRefresh) {
+    if (!IsImagePane()) {
+      CScore* score = GetScore();
+      CPart* part = m_pContext->GetPart();
+      StatusBarPart(score->GetPartNum(part) + 1, score->GetNumOfParts());
+      if (part != nullptr) StatusBarPage(part->GetNumOfPage(m_pContext->GetPage()) + 1, part->GetNumberOfPages());
+      const CSize page = m_pContext->GetCurrentPageDimension();
+      CString size;
+      size.Format("%.1f x %.1f cm", page.cx / 3600.0, page.cy / 3600.0);
+      StatusBarSize(size);
+      StatusBarZoom(int(std::ceil(GetEffectiveZoom())));
+    }
+    Invalidate(FALSE);
+    CRect client;
+    GetClientRect(&client);
+    const CSize workspace = m_pContext->GetWorkspaceDimension();
+    const int line = int(m_zoom * 36);
+    SetScrollSizes(CSize(workspace.cx + client.Width() / 4, workspace.cy + client.Height() / 4), CSize(line, line));
+  } else if (lHint == kHintImages) {
+    m_pContext->RecreateZoomedImages();
+    Invalidate(TRUE);
+  }
 }
+
+// ---- Drawing ------------------------------------------------------------------------------
 
 void COrkenna4View::OnDraw(CDC* pDC) {
-  const CPoint scroll = GetScrollPosition();
+  if (m_pContext == nullptr || pDC == nullptr) return;
   CRect client;
   GetClientRect(&client);
-  client.OffsetRect(scroll);
-  pDC->FillSolidRect(&client, kDeskColour);
+  CRect rect = client;
+  rect.OffsetRect(GetScrollPosition());
+  pDC->FillSolidRect(0, 0, client.Width(), client.Height(), kDeskColour);
   COrkenna4Doc* doc = GetDocument();
-  if (m_pDC == nullptr || doc == nullptr || !doc->HasScore()) return;
-  CScore* score = doc->GetScore();
-  m_pDC->BeginPainting(pDC, false, false);
-  int painted = 0;
-  for (int i = 0; i < score->GetNumOfPages(); ++i) {
-    ILaidOutPage* page = score->GetPage(i);
-    if (page == nullptr) continue;
-    // The paper under the page.
-    CRect sheet = m_pDC->GetPageWithoutShadowRect(m_pDC->GetPageIndex(page));
-    if (!sheet.IsRectEmpty()) pDC->FillSolidRect(&sheet, RGB(0xFF, 0xFF, 0xFF));
-    page->Draw(m_pDC.get(), nullptr, &client);
-    ++painted;
-  }
-  m_pDC->EndPainting();
-  if (painted == 0) return;
+  if (doc == nullptr) return;
   ++m_nPainted;
+  if (doc->IsDuringOperation()) {
+    CString busy;
+    busy.LoadString(IDS_BUSY);
+    pDC->TextOut(0, 0, busy);
+    SetTimer(kBusyTimer, kBusyTimerPeriod, nullptr);
+    return;
+  }
+  const CPoint origin = pDC->IsPrinting() ? CPoint(-rect.left, -rect.top)
+                                          : CPoint(m_leftStrip - rect.left, m_topStrip - rect.top);
+  const CPoint oldOrigin = pDC->SetViewportOrg(origin);
+  if (IsImagePane())
+    m_pContext->DrawImages(pDC, rect);
+  else
+    m_pContext->DrawScore(pDC, rect);
+  pDC->SetViewportOrg(oldOrigin);
+  // The rulers' strips (the rulers themselves are drawn by their own work).
+  if (!pDC->IsPrinting()) {
+    pDC->FillSolidRect(0, 0, client.Width(), m_topStrip, kDeskColour);
+    pDC->FillSolidRect(0, 0, m_leftStrip, client.Height(), kDeskColour);
+  }
+  if (m_bSkipHighlightOnce) m_bSkipHighlightOnce = false;
+  Mac_InvalidateStoredState();
   if (COrkenna4App* app = GetOrkennaApp()) app->NoteDocumentDrawn();
+}
+
+// ---- Timers ---------------------------------------------------------------------------------
+
+void COrkenna4View::OnTimer(UINT_PTR nIDEvent) {
+  COrkenna4Doc* doc = GetDocument();
+  switch (nIDEvent) {
+    case kAutoSaveTimer:
+      if (doc != nullptr) doc->GetAutoSave().TimerAutoSave();
+      break;
+    case kStartUpTimer:
+      if (!StartUpStep()) return;
+      break;
+    case kBusyTimer:
+      if (doc == nullptr || !doc->IsDuringOperation()) {
+        KillTimer(kBusyTimer);
+        Invalidate(TRUE);
+        if (m_nPaneCount == 2) GetOtherPane()->Invalidate(TRUE);
+      }
+      break;
+    default:
+      // The controller's timers (auto-scroll, caret, band refresh, fret
+      // entry) arrive with its input work.
+      break;
+  }
+  CScrollZoomView::OnTimer(nIDEvent);
+}
+
+bool COrkenna4View::StartUpStep() {
+  COrkenna4Doc* doc = GetDocument();
+  if (!IsWindowVisible() || doc == nullptr) return false;
+  KillTimer(kStartUpTimer);
+  if (IsImagePane()) return false;
+  if (doc->m_bRestored) {
+    doc->m_bRestored = false;
+    if (AfxMessageBox(IDS_SAVE_RECOVERED, MB_YESNO) == IDYES) PostMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
+  }
+  return true;
+}
+
+// ---- Activation ------------------------------------------------------------------------------
+
+void COrkenna4View::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) {
+  auto* splitter = dynamic_cast<CEMFSplitter*>(GetParent());
+  const bool overlay = splitter != nullptr && splitter->GetMode() == CEMFSplitter::kOverlay;
+  COrkenna4Doc* doc = GetDocument();
+  if (COrkenna4App* app = GetOrkennaApp())
+    app->ViewActivated(doc != nullptr && doc->HasScore() ? 1 : 30, bActivate && overlay);
+  if (m_pContext != nullptr) m_pContext->FinishTextEditing(true);
+  CScrollZoomView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+}
+
+// ---- Scrolling between panes ------------------------------------------------------------------
+
+void COrkenna4View::OnHScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar) {
+  if (m_bSyncingScroll) return;
+  m_bSyncingScroll = true;
+  if (m_nPaneCount == 2 && MirrorsHorizontal()) GetOtherPane()->OnHScroll(nSBCode, nPos, pScrollBar);
+  CScrollZoomView::OnHScroll(nSBCode, nPos, pScrollBar);
+  m_bSyncingScroll = false;
+  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+void COrkenna4View::OnVScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar) {
+  if (m_bSyncingScroll) return;
+  m_bSyncingScroll = true;
+  if (m_nPaneCount == 2 && !MirrorsHorizontal()) GetOtherPane()->OnVScroll(nSBCode, nPos, pScrollBar);
+  CScrollZoomView::OnVScroll(nSBCode, nPos, pScrollBar);
+  m_bSyncingScroll = false;
+  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+BOOL COrkenna4View::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
+  if (m_bSyncingScroll) return FALSE;
+  m_bSyncingScroll = true;
+  Invalidate(TRUE);
+  const BOOL result = CScrollZoomView::OnMouseWheel(nFlags, zDelta, pt);
+  if (m_nPaneCount == 2) GetOtherPane()->OnMouseWheel(nFlags, zDelta, pt);
+  m_bSyncingScroll = false;
+  return result;
+}
+
+// ---- Zoom ---------------------------------------------------------------------------------------
+
+void COrkenna4View::Zoom(double zoom, CView* pSender, POINT* pPoint) {
+  CScrollZoomView::Zoom(zoom, pSender, pPoint);
+  // The controller takes the zoom before the views measure their workspace.
+  if (m_pContext != nullptr) m_pContext->SetZoom(m_zoom);
+  if (CDocument* doc = GetDocument()) doc->UpdateAllViews(nullptr, kHintRefresh, nullptr);
+  Invalidate(TRUE);
+}
+
+void COrkenna4View::ZoomScroll(double zoom, CPoint normalPoint, int mode, bool bothPanes) {
+  CScrollZoomView::ZoomScroll(zoom, normalPoint, mode, bothPanes);
+  if (bothPanes && m_nPaneCount == 2) GetOtherPane()->ZoomScroll(zoom, normalPoint, mode, false);
+}
+
+void COrkenna4View::ZoomedScroll(CPoint zoomedPoint, int mode, bool bothPanes) {
+  CScrollZoomView::ZoomedScroll(zoomedPoint, mode, bothPanes);
+  if (bothPanes && m_nPaneCount == 2) GetOtherPane()->ZoomedScroll(zoomedPoint, mode, false);
+}
+
+CSize COrkenna4View::GetCurrentPageDimension() {
+  return m_pContext != nullptr ? m_pContext->GetCurrentPageDimension() : CSize(0, 0);
+}
+
+CPoint COrkenna4View::GetCurrentPageOrigin(bool zoomed) {
+  return m_pContext != nullptr ? m_pContext->GetCurrentPageOrigin(zoomed) : CPoint(0, 0);
+}
+
+// ---- Status bar -------------------------------------------------------------------------------
+
+void COrkenna4View::StatusBarPart(int part, int count) {
+  CStatusBarMac* bar = StatusBarOf(this);
+  if (bar == nullptr) return;
+  CString format, text;
+  format.LoadString(IDS_STATUS_PART);
+  text.Format(format, part, count);
+  bar->SetPaneText(1, text, TRUE);
+}
+
+void COrkenna4View::StatusBarPage(int page, int count) {
+  CStatusBarMac* bar = StatusBarOf(this);
+  if (bar == nullptr) return;
+  CString format, text;
+  format.LoadString(IDS_STATUS_PAGE);
+  text.Format(format, page, count);
+  bar->SetPaneText(2, text, TRUE);
+}
+
+void COrkenna4View::StatusBarPosition(CPointEx point) {
+  CStatusBarMac* bar = StatusBarOf(this);
+  if (bar == nullptr) return;
+  const CPoint origin = GetCurrentPageOrigin(false);
+  point.MoveNormal(CPoint(-origin.x, -origin.y), m_zoom);
+  const double x = std::abs(point.m_normal.x), y = std::abs(point.m_normal.y);
+  CString text;
+  switch (g_Properties->GetPropertyValue_int(IDP_MEASURE_UNIT)) {
+    case 0: text.Format(" %.2lf,%.2lf inches", x / 9144, y / 9144); break;
+    case 1: text.Format(" %.1lf,%.1lf cm", x / 3600, y / 3600); break;
+    default: break;
+  }
+  bar->SetPaneText(3, text, TRUE);
+}
+
+void COrkenna4View::StatusBarSize(const CString& size) {
+  CStatusBarMac* bar = StatusBarOf(this);
+  if (bar == nullptr) return;
+  CString text;
+  text.Format(" %s", static_cast<LPCSTR>(size));
+  bar->SetPaneText(4, text, TRUE);
+}
+
+void COrkenna4View::StatusBarZoom(int percent) {
+  CStatusBarMac* bar = StatusBarOf(this);
+  if (bar == nullptr) return;
+  CString text;
+  text.Format("%3d%%", percent);
+  bar->SetPaneText(10, text, TRUE);
+}
+
+CString COrkenna4View::GetStatusText(int pane) const {
+  CStatusBarMac* bar = StatusBarOf(this);
+  return bar != nullptr ? bar->GetPaneText(pane) : CString();
+}
+
+// ---- What the controller needs of the view -------------------------------------------------------
+
+CDC* COrkenna4View::GetDrawingContext() {
+  CDC* dc = GetDC();
+  if (dc == nullptr) return nullptr;
+  CRect client;
+  GetClientRect(&client);
+  dc->IntersectClipRect(m_leftStrip, m_topStrip, client.right, client.bottom);
+  OnPrepareDC(dc, nullptr);
+  return dc;
+}
+
+void COrkenna4View::ReleaseDrawingContext(CDC* dc) {
+  if (dc != nullptr) ReleaseDC(dc);
+}
+
+void COrkenna4View::InvalidateView() { Invalidate(TRUE); }
+
+void COrkenna4View::UpdateAllViews() {
+  if (CDocument* doc = GetDocument()) doc->UpdateAllViews(nullptr, kHintRefresh, nullptr);
+}
+
+CDC* COrkenna4View::GetEditorDC() { return GetDC(); }
+
+CETextStyleMgr* COrkenna4View::GetEditorTextStyles() {
+  CScore* score = GetScore();
+  return score != nullptr ? &score->GetTextStyles() : nullptr;
 }

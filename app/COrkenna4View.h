@@ -1,39 +1,114 @@
-// COrkenna4View: the score window's view. So far it shows the score's laid-out
-// pages one below the other on a grey desk, drawn by the score drawing
-// context at screen scale and scrolled by the window's scroll bars. Editing,
-// palettes, panes and the view's commands come with the score view's own
-// work; a MIDI-only document shows an empty desk until the MIDI windows
-// exist.
+// COrkenna4View: the score view. The score window's splitter makes one or
+// two of them: with page images the first of two panes shows the images
+// (the image pane) and the second the notation; without images one pane
+// shows the notation. Each view owns one editing controller (CScoreContext),
+// made on its first update and given the view's zoom; drawing goes through
+// it. The view keeps the grey desk and the 20-pixel ruler strips, mirrors
+// scrolling and the wheel to the other pane along the axis the splitter's
+// arrangement shares, writes the status bar's part, page, size, zoom and
+// pointer texts, and runs its timers: 1 (a minute: the document's autosave
+// tick), 5 (a second: the start-up step, once) and 6 (half a second: one
+// redraw after the document's busy operation ends); other timers are the
+// controller's.
 #pragma once
 
-#include <memory>
-
-#include "framework/windows/CScrollView.h"
-#include "score-drawing/CScoreDC.h"
+#include "editing/CScrollZoomView.h"
+#include "editing/IScoreEditorView.h"
+#include "framework/foundation/CString.h"
 
 class COrkenna4Doc;
+class CScore;
+class CScoreContext;
+class CSplitterWnd;
 
-class COrkenna4View : public CScrollView {
+class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   DECLARE_DYNCREATE(COrkenna4View)
+  DECLARE_MESSAGE_MAP()
 
  public:
-  COrkenna4View();
-  COrkenna4Doc* GetDocument() const;
+  // The view's timers.
+  enum : UINT { kAutoSaveTimer = 1, kStartUpTimer = 5, kBusyTimer = 6 };
+  // The width of the ruler strips at the top and left.
+  static const int kRulerStrip = 20;
 
+  COrkenna4View();
+  ~COrkenna4View() override;
+
+  COrkenna4Doc* GetDocument() const;
+  CScore* GetScore() const;
+  CScoreContext* GetContext() const { return m_pContext; }
+
+  // ---- Panes
+  // Set by the splitter when it makes or re-identifies the panes.
+  void SetPane(int index, int count) {
+    m_nPaneIndex = index;
+    m_nPaneCount = count;
+  }
+  int GetPaneIndex() const { return m_nPaneIndex; }
+  int GetPaneCount() const { return m_nPaneCount; }
+  bool IsImagePane() const override { return m_nPaneCount == 2 && m_nPaneIndex == 0; }
+  CSplitterWnd* GetSplitter() const;
+  // The other pane of a split window; this view otherwise.
+  COrkenna4View* GetOtherPane() const;
+
+  // ---- Framework overrides
+  int OnCreate(LPCREATESTRUCT lpcs) override;
+  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
   void OnInitialUpdate() override;
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
   void OnDraw(CDC* pDC) override;
+  void OnTimer(UINT_PTR nIDEvent) override;
   void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
+  void OnHScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar) override;
+  void OnVScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar) override;
+  BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
 
-  // The number of times the score's pages were drawn (at least one page
-  // painted).
+  // ---- Zoom
+  void Zoom(double zoom, CView* pSender, POINT* pPoint) override;
+  void ZoomScroll(double zoom, CPoint normalPoint, int mode, bool bothPanes) override;
+  void ZoomedScroll(CPoint zoomedPoint, int mode, bool bothPanes) override;
+  CSize GetCurrentPageDimension() override;
+  CPoint GetCurrentPageOrigin(bool zoomed) override;
+
+  // ---- Status bar (panes 1 to 4 and 10 of the frame's bar)
+  void StatusBarPart(int part, int count);
+  void StatusBarPage(int page, int count);
+  void StatusBarPosition(CPointEx point);
+  void StatusBarSize(const CString& text);
+  void StatusBarZoom(int percent);
+  // The status bar's text of a pane; empty without a bar.
+  CString GetStatusText(int pane) const;
+
+  // ---- IScoreEditorView
+  CDC* GetDrawingContext() override;
+  void ReleaseDrawingContext(CDC* dc) override;
+  void InvalidateView() override;
+  void UpdateAllViews() override;
+  void SetEditorTimer(UINT id, UINT elapse) override { SetTimer(id, elapse, nullptr); }
+  void KillEditorTimer(UINT id) override { KillTimer(id); }
+  CDC* GetEditorDC() override;
+  CETextStyleMgr* GetEditorTextStyles() override;
+
+  // The number of paints of the view with its controller and document.
   int GetPaintedCount() const { return m_nPainted; }
+  // Whether the score was synchronised with its page images when the
+  // current modification began.
+  bool WasImageSynchro() const { return m_bWasImageSynchro; }
 
  private:
-  // Lays the score out and places its pages (when it has a score).
-  void Recalculate();
+  // The axis the splitter's arrangement shares between the panes: true for
+  // horizontal scrolling (panes side by side).
+  bool MirrorsHorizontal() const;
+  // The start-up step of timer 5; false while it must wait.
+  bool StartUpStep();
 
-  // Made over the score's text styles when the score is laid out.
-  std::unique_ptr<CScoreDC> m_pDC;
-  int m_nPainted = 0;
+  int m_nPaneIndex;
+  int m_nPaneCount;
+  bool m_bSyncingScroll;
+  CPoint m_ptLastClick;
+  int m_nZoomImageIndex;
+  bool m_bWasImageSynchro;
+  CScoreContext* m_pContext;  // owned
+  bool m_bSkipHighlightOnce;
+  int m_nPainted;
 };

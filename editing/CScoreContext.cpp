@@ -7,6 +7,7 @@
 #include "score-base/palette-state/CEMFPalettes.h"
 #include "editor-selection/CSelection.h"
 #include "editor-selection/CSelectionRect.h"
+#include "framework/drawing/CBitmap.h"
 #include "framework/drawing/CDC.h"
 #include "layout/CQVFPage.h"
 #include "layout/CQVFStaff.h"
@@ -50,6 +51,12 @@ const unsigned int IDS_UNDO_OSSIA_BELOW = 44138;
 
 // Application preference: the active staff is marked (others drawn lighter).
 const unsigned int IDP_MARK_ACTIVE_STAFF = 65;
+// Printing keeps the score's colours.
+const unsigned int IDP_PRINT_IN_COLOUR = 1539;
+// The document's rehearsal-mark style (1: the second style).
+const unsigned int IDP_DOC_REHEARSAL_STYLE = 8224;
+// Bits 0 and 1: voices drawn in their colours.
+const unsigned int IDP_HIDDEN_VOICE_COLOURS = 160;
 
 // The pedal command whose line has the first pedal subtype.
 const int kPedalCommand1 = 16535;
@@ -105,6 +112,7 @@ CScoreContext::CScoreContext(CScore* score, CScoreOperator* op, IScoreEditorView
       m_bSpacingMode(false),
       m_bVelocityView(false),
       m_bTempoView(false),
+      m_bPaintForBitmap(false),
       m_pSelection(new CSelection),
       m_pShadowNote(new CShadowNote) {
   m_DC.SetDocument(score != nullptr ? score->GetDocProperties() : nullptr);
@@ -115,6 +123,7 @@ CScoreContext::~CScoreContext() {
   delete m_pTextEditor;
   delete m_pSelection;
   delete m_pShadowNote;
+  RemoveZoomedImages();
 }
 
 // ---------------------------------------------------------------------------
@@ -163,6 +172,65 @@ void CScoreContext::SetCurrentPosition(int page, int line, int staff) {
 void CScoreContext::SetZoom(double zoom) {
   m_nLayoutStamp = 0;
   m_DC.SetZoom(zoom);
+  RecreateZoomedImages();
+}
+
+void CScoreContext::RemoveZoomedImages() {
+  for (std::vector<CBitmap*>& page : m_ZoomedImages)
+    for (CBitmap*& bitmap : page)
+      if (bitmap != nullptr) {
+        bitmap->DeleteObject();
+        delete bitmap;
+        bitmap = nullptr;
+      }
+  m_ZoomedImages.clear();
+}
+
+void CScoreContext::RecreateZoomedImages() {
+  RemoveZoomedImages();
+  if (m_pScore != nullptr && m_pView != nullptr && m_pView->IsImagePane())
+    m_pScore->CreateEmptyZoomedImages(m_ZoomedImages);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void CScoreContext::DrawScore(CDC* dc, CRect& clip) {
+  if (dc == nullptr || m_pScore == nullptr) return;
+  Validate();
+  const bool output = dc->IsPrinting() || IsInPrintPreview() || m_bPaintForBitmap;
+  const bool black = output && !g_Properties->GetPropertyValue_bool(IDP_PRINT_IN_COLOUR);
+  m_DC.BeginPainting(dc, black, output);
+  IPropertiesOwner* doc = m_pScore->GetDocProperties();
+  m_DC.SetRehearsalStyle(doc != nullptr && doc->GetPropertyValue_int(IDP_DOC_REHEARSAL_STYLE) == 1);
+  m_DC.SetVoiceColors((g_Properties->GetHiddenPropertyValue_dword(IDP_HIDDEN_VOICE_COLOURS) & 3) != 0);
+  m_pScore->DrawPages(&m_DC, this, &clip);
+  if (m_pTextEditor != nullptr) m_pTextEditor->Draw(dc, true);
+  m_DC.EndPainting();
+}
+
+void CScoreContext::DrawImages(CDC* dc, CRect& clip) {
+  if (dc == nullptr || m_pScore == nullptr) return;
+  m_DC.BeginPainting(dc, false, false);
+  m_pScore->DrawImagePages(&m_DC, &clip, m_ZoomedImages);
+  m_DC.EndPainting();
+}
+
+CSize CScoreContext::GetWorkspaceDimension() {
+  if (!Validate()) return CSize(0, 0);
+  return CSize(m_DC.Zoomed(m_DC.GetExtentWidth()), m_DC.Zoomed(m_DC.GetExtentHeight()));
+}
+
+CSize CScoreContext::GetCurrentPageDimension() {
+  if (!Validate() || m_pPage == nullptr) return CSize(0, 0);
+  const CDCPageInfo* info = m_DC.GetPageInfo(m_DC.GetPageIndex(m_pPage));
+  return info != nullptr ? CSize(info->m_rect.Width(), info->m_rect.Height()) : CSize(0, 0);
+}
+
+CPoint CScoreContext::GetCurrentPageOrigin(bool zoomed) {
+  if (!Validate() || m_pPage == nullptr) return CPoint(0, 0);
+  const int index = m_DC.GetPageIndex(m_pPage);
+  return zoomed ? m_DC.GetPageZoomedOrigin(index) : m_DC.GetPageOrigin(index);
 }
 
 // ---------------------------------------------------------------------------

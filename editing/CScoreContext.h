@@ -18,6 +18,8 @@
 // finishes. Main thread only.
 #pragma once
 
+#include <vector>
+
 #include "editor-selection/CPointEx.h"
 #include "framework/foundation/CRect.h"
 #include "score-drawing/CScoreDC.h"
@@ -37,6 +39,8 @@ class CShadowNote;
 class CStaff;
 class CStaffRect;
 class CBarlineChunk;
+class CBitmap;
+class CDC;
 class CStemChunk;
 class CTextData;
 class CTextEditor;
@@ -81,9 +85,32 @@ class CScoreContext : public IScoreContext {
   CScoreOperator* GetOperator() const { return m_pOperator; }
   CSelection* GetSelection() const { return m_pSelection; }
 
-  // The view's zoom (percent); clears the stamp.
+  // The view's zoom (device units per 100 layout units); clears the stamp
+  // and makes the image pane's zoomed page images again.
   void SetZoom(double zoom);
   double GetZoom() const { return m_DC.GetZoom(); }
+  // The zoomed page images of the image pane: emptied (the bitmaps
+  // deleted), then one empty slot list per page when the view is the image
+  // pane; page drawing fills the slots.
+  void RecreateZoomedImages();
+  void RemoveZoomedImages();
+  const std::vector<std::vector<CBitmap*>>& GetZoomedImages() const { return m_ZoomedImages; }
+
+  // ---- Drawing (the view's paint)
+  // All pages of the score that meet the clip (zoomed units), then the text
+  // editors; printing, print preview and painting for a picture render for
+  // output, in black unless the application prints in colour.
+  void DrawScore(CDC* dc, CRect& clip);
+  // The page images instead of the score (the image pane).
+  void DrawImages(CDC* dc, CRect& clip);
+  // The size of all pages placed by the view mode, zoomed; (0, 0) when
+  // nothing is laid out.
+  CSize GetWorkspaceDimension();
+  // The current page's size and origin in layout units; zero without one.
+  CSize GetCurrentPageDimension();
+  CPoint GetCurrentPageOrigin(bool zoomed);
+  // Set while the score is drawn into a picture for the clipboard.
+  void SetPaintForBitmap(bool on) { m_bPaintForBitmap = on; }
   // The whole current line drawn as active (the line dialogs), the spacing
   // marks shown, and the two controller lanes.
   void SetSystemMode(bool on) { m_bSystemMode = on; }
@@ -209,6 +236,8 @@ class CScoreContext : public IScoreContext {
   bool m_bSpacingMode;
   bool m_bVelocityView;
   bool m_bTempoView;
+  bool m_bPaintForBitmap;
+  std::vector<std::vector<CBitmap*>> m_ZoomedImages;  // bitmaps owned
   CSelection* m_pSelection;      // owned
   CShadowNote* m_pShadowNote;    // owned
 };

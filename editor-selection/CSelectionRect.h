@@ -22,6 +22,13 @@ class CSelectionRect {
   }
   CPointEx GetSelBegin() const { return m_selBegin; }
   CPointEx GetSelEnd() const { return m_selEnd; }
+  // A band of more than 40 zoomed units in either direction zooms to
+  // itself; a smaller one is taken as a click.
+  bool IsBigEnoughToZoom() const {
+    const int w = m_selEnd.m_zoomed.x - m_selBegin.m_zoomed.x;
+    const int h = m_selEnd.m_zoomed.y - m_selBegin.m_zoomed.y;
+    return (w > 40 || w < -40) || (h > 40 || h < -40);
+  }
 
  private:
   CPointEx m_selBegin;

@@ -472,3 +472,51 @@ TEST_F(ScoreContextTest, TheBracketDialogsAnswerDecidesAndThePagesAreLaidOutEith
   EXPECT_EQ(Undo().GetLastOperation()->GetNameID(), 44106u);
   EXPECT_EQ(ModelStaff(0)->GetBracketing() & 0x70, 0x30u);
 }
+
+TEST_F(ScoreContextTest, AFailedValidationLetsGoOfTheObjectsOfTheEarlierLayout) {
+  LayOut();
+  ASSERT_TRUE(ctx->Validate());
+  ASSERT_NE(ctx->GetStaff(), nullptr);
+  // The part's pages are deleted and the layout moves on: nothing of the
+  // old pages may stay current.
+  n.bench.Part()->GetPages().TotalClear();
+  Score().RebuildPageReferences();
+  Score().IncrementContextStamp();
+  EXPECT_FALSE(ctx->Validate());
+  EXPECT_EQ(ctx->GetPage(), nullptr);
+  EXPECT_EQ(ctx->GetSystem(), nullptr);
+  EXPECT_EQ(ctx->GetStaff(), nullptr);
+  EXPECT_EQ(ctx->GetPart(), nullptr);
+  EXPECT_EQ(ctx->GetCurrentSymbol(), nullptr);
+  EXPECT_EQ(ctx->GetWorkspaceDimension(), CSize(0, 0));
+}
+
+TEST_F(ScoreContextTest, TheScoreIsDrawnAtTheViewsZoomAndTheWorkspaceFollowsIt) {
+  LayOut();
+  struct Case {
+    double zoom;
+  } cases[] = {{0.5}, {1.0}};
+  CSize sizes[2];
+  for (int i = 0; i < 2; ++i) {
+    ctx->SetZoom(cases[i].zoom);
+    sizes[i] = ctx->GetWorkspaceDimension();
+    ASSERT_GT(sizes[i].cx, 0);
+    // Nothing on the canvas yet; the score leaves dark pixels (staff lines).
+    DrawingCanvas canvas(sizes[i].cx, std::min(int(sizes[i].cy), 1500));
+    CRect clip(0, 0, canvas.width(), canvas.height());
+    ctx->DrawScore(&canvas.dc(), clip);
+    int dark = 0;
+    for (int y = 0; y < canvas.height(); y += 1)
+      for (int x = 0; x < canvas.width(); x += 3) dark += canvas.at(x, y).r < 128 ? 1 : 0;
+    EXPECT_GT(dark, 50) << cases[i].zoom;
+  }
+  // Twice the zoom, twice the workspace (within rounding of each page).
+  EXPECT_NEAR(sizes[1].cx, 2 * sizes[0].cx, 8);
+  EXPECT_NEAR(sizes[1].cy, 2 * sizes[0].cy, 8);
+  // The page's own size is zoom-independent and inside the workspace.
+  const CSize page = ctx->GetCurrentPageDimension();
+  EXPECT_GT(page.cx, 0);
+  EXPECT_LE(page.cx * 1.0 / 100, sizes[1].cx + 1);
+  // Not the image pane: no zoomed-image slots.
+  EXPECT_TRUE(ctx->GetZoomedImages().empty());
+}
