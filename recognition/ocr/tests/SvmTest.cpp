@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -163,6 +164,9 @@ class SvmTableTest : public ::testing::Test {
   void TearDown() override {
     CSVMClassifier::InstallTable(nullptr);
     CSVMClassifier::SetLogger(nullptr);
+    std::remove(Svm().c_str());
+    std::remove(Limits().c_str());
+    rmdir(dir_.c_str());
   }
   // Writes the tree as table files, after edit has changed its values.
   void Write(const SVMTrainedTree& tree, const std::function<void(std::vector<std::string>&)>& edit) {
