@@ -1,5 +1,7 @@
 #include "recognition/ocr/COCRInfo.h"
 
+#include <algorithm>
+
 #include <sstream>
 
 const char COCRInfo::REJECTED = '*';
@@ -33,4 +35,23 @@ void COCRInfo::toString(CString& out, int indent) const {
   line("Umlaut: ") << Umlaut << '\n';
   line("bInserted: ") << (bInserted ? "true" : "false") << '\n';
   out += text.str().c_str();
+}
+
+bool COCRInfo::theSameLine(const CRect& R, int avgH, const COCRInfo& last) const {
+  if (R.right - Rect.right > 2 && Recognized.FindOneOf(",.") < 0 && last.IsBad()) return false;
+  int h = Rect.Height();
+  int t = static_cast<int>(0.35 * std::min(h, R.Height()));
+  if (h == 0) return false;
+  double q = static_cast<double>(avgH) / h;
+  if ((q < 0.5 || q > 2.0) && Rect.left - R.right > 40 && Recognized.FindOneOf("-_,.") < 0 &&
+      last.Recognized.FindOneOf("-_,.") < 0)
+    return false;
+  if (last.Recognized.FindOneOf("-_,.\"") >= 0 || Recognized.FindOneOf("-_,.\"") >= 0) t -= 3;
+  return R.bottom >= Rect.top + t && R.top <= Rect.bottom - t;
+}
+
+bool COCRInfo::posAphostrophe(const CRect& R) const {
+  int h = Rect.Height();
+  if (!(Rect.right > R.right && Rect.top < R.top && R.top <= Rect.bottom && 0.75 * R.Height() > h)) return false;
+  return h <= 19 || Rect.left - R.right < 2 * Rect.Width();
 }

@@ -33,6 +33,12 @@ class COCRInfo {
   void setItalic(bool italic) { iItalic = italic ? 1 : 0; }
   CString GetRecognized() const { return Recognized; }
 
+  // Whether this character continues a line whose reference box is R,
+  // whose mean character height is avgH and whose last character is last.
+  bool theSameLine(const CRect& R, int avgH, const COCRInfo& last) const;
+  // Whether this character sits as an apostrophe after the box R.
+  bool posAphostrophe(const CRect& R) const;
+
   // Appends ten "label value" lines, each after indent tabs (diagnostics).
   void toString(CString& out, int indent) const;
 

@@ -1,5 +1,6 @@
 #include "recognition/ocr/COCRTableFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -90,4 +91,26 @@ bool COCRTableFile::Read(const char* path, const char* name, int count, bool int
   values.swap(read);
   error.clear();
   return true;
+}
+
+bool COCRTableFile::ReadSized(const char* path, const char* name, int maxCount, bool integers,
+                              std::vector<double>& values, std::string& error) {
+  values.clear();
+  std::string where = std::string("OCR table file \"") + (path ? path : "") + "\": ";
+  std::ifstream in(path ? path : "");
+  if (!path || !in) {
+    error = where + "cannot be opened";
+    return false;
+  }
+  std::string header, magic, fileName, fileCount;
+  std::getline(in, header);
+  std::istringstream fields(header);
+  fields >> magic >> fileName >> fileCount;
+  char* end = nullptr;
+  long long count = std::strtoll(fileCount.c_str(), &end, 10);
+  if (magic != kMagic || fileCount.empty() || *end || count < 1 || count > std::min(maxCount, kMaxCount)) {
+    error = where + "not an OCR table of at most " + std::to_string(std::min(maxCount, kMaxCount)) + " values";
+    return false;
+  }
+  return Read(path, name, static_cast<int>(count), integers, values, error);
 }

@@ -23,6 +23,10 @@ class COCRTableFile {
   // message in error when the file is missing or damaged.
   static bool Read(const char* path, const char* name, int count, bool integers, std::vector<double>& values,
                    std::string& error);
+  // The same for a table whose size is its file's own: the count of the
+  // first line, which must lie between 1 and maxCount.
+  static bool ReadSized(const char* path, const char* name, int maxCount, bool integers,
+                        std::vector<double>& values, std::string& error);
 };
 
 // The process-wide table of one kind (one instance per table kind).

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "imaging/IMGSTRUCT.h"
+#include "recognition/ocr/CImage.h"
 
 // The most pages ZV_LoadImage hands back.
 const int ZV_MAX_IMAGES = 1000;
@@ -13,3 +14,8 @@ const int ZV_MAX_IMAGES = 1000;
 // page i (images must have room for that many); returns 1. When a page
 // cannot be copied the load stops, frees the copies made and returns 0.
 int ZV_LoadImage(const char* path, int& count, IMGSTRUCT** images);
+
+// A plain one-bit PBM file (P4, no comments, 1 = ink) as a new image whose
+// set bits are its ink; null when it is not one or is cut short. Sides
+// beyond 100,000 pixels are refused.
+CImage* ZV_LoadPbm(const char* path);

@@ -329,6 +329,7 @@ class ZVLoadImageTest : public ::testing::Test {
   }
   void TearDown() override {
     std::remove((dir + "/pages.tif").c_str());
+    std::remove((dir + "/page.pbm").c_str());
     rmdir(dir.c_str());
   }
   std::string dir;
@@ -371,6 +372,36 @@ TEST_F(ZVLoadImageTest, RefusesMissingAndUnreadableFiles) {
   std::fclose(f);
   EXPECT_EQ(ZV_LoadImage(path.c_str(), count, images), 0);
   EXPECT_EQ(count, 0);
+}
+
+TEST_F(ZVLoadImageTest, PlainPbmPages) {
+  // A 10 x 2 page: row 0 ink at x = 0 and x = 9 (two bytes a row), row 1
+  // ink at x = 1.
+  const std::string good("P4\n10 2\n\x80\x40\x40\x00", 12);
+  struct Case {
+    std::string bytes;
+    bool loads;
+  } cases[] = {{good, true},
+               {good.substr(0, good.size() - 1), false},  // cut short
+               {"P5\n10 2\n" + good.substr(8), false},  // not one-bit
+               {"P4\n0 2\n", false},
+               {"P4\n200000 1\n", false}};
+  std::string path = dir + "/page.pbm";
+  for (const Case& c : cases) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+    std::fclose(f);
+    std::unique_ptr<CImage> img(ZV_LoadPbm(path.c_str()));
+    ASSERT_EQ(img != nullptr, c.loads) << c.bytes.substr(0, 12);
+    if (!img) continue;
+    EXPECT_EQ(img->GetWidth(), 10);
+    EXPECT_EQ(img->GetHeight(), 2);
+    EXPECT_EQ(InkOf(*img), 3);
+    EXPECT_EQ(img->GetAtXY(0, 0), 1);
+    EXPECT_EQ(img->GetAtXY(9, 0), 1);
+    EXPECT_EQ(img->GetAtXY(1, 1), 1);
+  }
+  EXPECT_EQ(ZV_LoadPbm(nullptr), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,92 @@
+#include "recognition/ocr/CLinearClassification.h"
+
+#include <algorithm>
+
+namespace {
+
+const char kSharpS = '\xA7';
+
+}  // namespace
+
+CLinearClassification::CLinearClassification()
+    : m_pictureWidth(0), m_pictureHeight(0), m_features(CFeatures::kCount) {
+  m_result.iItalic = 0;
+}
+
+COCRInfo* CLinearClassification::ClassificationSVM(CFeatures& features, CRect& rect, COCR*, int) {
+  features.CreateFeaturesVector(CFeatures::kCount, m_features, m_pictureWidth, m_pictureHeight);
+  CString answer = m_svm.Classification(m_features);
+  m_result.Recognized = answer;
+  if (answer.GetLength() == 1 && answer.GetAt(0) == kSharpS) {
+    m_result.Rect = rect;
+    m_result.Group = 1;
+    m_result.Alternative = "";
+    return &m_result;
+  }
+  if (answer.GetLength() > 0 && answer.GetAt(0) == COCRInfo::REJECTED) {
+    m_result.Group = -1;
+  } else {
+    bool rejected = answer.GetLength() >= 2 ? m_svm.Reject(m_features, answer.GetAt(0), answer.GetAt(1))
+                                            : m_svm.Reject(m_features, 0, answer.GetLength() ? answer.GetAt(0) : 0);
+    if (rejected) {
+      answer = CString(COCRInfo::REJECTED) + answer;
+      m_result.Group = -2;
+    }
+  }
+  m_result.Rect = rect;
+  if (answer.GetLength() > 0 && answer.GetAt(0) == COCRInfo::REJECTED) {
+    m_result.Alternative = answer.Mid(1);
+    m_result.Recognized = CString(COCRInfo::REJECTED);
+  } else {
+    m_result.Recognized = RecodeResult(answer);
+    m_result.Group = 1;
+    m_result.Alternative = "";
+    m_result.iItalic = m_style.RecognizeStyle(m_features);
+  }
+  return &m_result;
+}
+
+CString& CLinearClassification::RecodeResult(CString& code) {
+  if (code.GetLength() >= 1 && code.GetAt(0) == '_') {
+    code = code.Mid(1);
+    return code;
+  }
+  if (code.GetLength() < 2 || code.GetAt(0) != 's') return code;
+  // Pairs: the second character of the code and its mark.
+  static const struct {
+    char code;
+    char mark;
+  } kTable[] = {{'a', '\''}, {'m', '-'}, {'e', '!'}, {'h', '#'}, {'d', '.'}, {'n', '&'}, {'l', '('}, {'r', ')'},
+                {'c', ','},  {'i', ':'}, {'j', ';'}, {'t', '='}, {'q', '?'}, {'f', '%'}, {'s', '/'}};
+  for (const auto& e : kTable)
+    if (code.GetAt(1) == e.code) {
+      code = CString(e.mark, 1);
+      break;
+    }
+  return code;
+}
+
+int CLinearClassification::CalculateSplitPoint(CPictureInterface* picture) {
+  if (!picture) return 0;
+  int w = picture->GetLastX() - picture->GetFirstX();
+  int h = picture->GetLastY() - picture->GetFirstY();
+  auto gap = [&](int x) {
+    int down = 0;
+    while (down < h && picture->GetPixelValue(x, down) == 0) ++down;
+    int up = 0;
+    while (up < h && h - 1 - up >= 0 && picture->GetPixelValue(x, h - 1 - up) == 0) ++up;
+    return std::max(down, up);
+  };
+  int m = w / 2;
+  int best = gap(m), answer = m;
+  int r = static_cast<int>(w * 0.25);
+  for (int i = 0; i < r; ++i)
+    for (int x : {m + i, m - i}) {
+      int g = gap(x);
+      if (g > best) {
+        best = g;
+        answer = x;
+      }
+    }
+  return answer;
+}

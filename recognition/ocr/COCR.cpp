@@ -1,0 +1,229 @@
+#include "recognition/ocr/COCR.h"
+
+#include <algorithm>
+
+namespace {
+
+const int kMaxWidth = 350;
+
+// The umlaut letters of the Mac OS Roman set for a, A, u, U, o, O.
+char Umlaut(char c) {
+  switch (c) {
+    case 'a': return '\x8A';
+    case 'A': return '\x80';
+    case 'u': return '\x9F';
+    case 'U': return '\x86';
+    case 'o': return '\x9A';
+    case 'O': return '\x85';
+    default: return 0;
+  }
+}
+
+void Reject(COCRInfo& info) {
+  info.Recognized = CString(COCRInfo::REJECTED);
+  info.Alternative = "";
+}
+
+}  // namespace
+
+COCR::COCR() : m_part(m_parts.end()), m_image(nullptr), m_offsetX(0), m_offsetY(0), m_area(0, 0, 0, 0) {}
+
+COCR::COCR(CImage* img) : COCR() { m_image = img; }
+
+void COCR::SetImage(CImage* img, int x, int y) {
+  m_image = img;
+  m_offsetX = x;
+  m_offsetY = y;
+}
+
+double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit) {
+  m_parts.clear();
+  if (info.Umlaut == 0) return -1.0;
+  int count = 0;
+  double score = Recognize(img, r, info, allowSplit, true, count, 0, 0);
+  info.Rect = r;
+  if (info.Umlaut > 0) {
+    if (info.Recognized.GetLength() > 0) {
+      char u = Umlaut(info.Recognized.GetAt(0));
+      if (u) info.Recognized = CString(u, 1);
+    }
+    m_parts.clear();
+    m_parts.push_back(info);
+  }
+  bool accepted = (count <= 6 && score >= 0.5) || count == 1;
+  AddBlob(accepted, info);
+  return score;
+}
+
+void COCR::AddBlob(bool accepted, COCRInfo& info) {
+  if (!accepted) {
+    m_parts.clear();
+    info.Group = -1;
+  }
+  size_t n = m_parts.size();
+  if (n == 0) {
+    if (info.Recognized.GetLength() == 0) info.Recognized = CString(COCRInfo::REJECTED);
+    m_parts.push_back(info);
+  }
+  m_part = m_parts.begin();
+  for (COCRInfo& part : m_parts) {
+    part.Rect.OffsetRect(m_offsetX, m_offsetY);
+    auto at = std::find_if(m_characters.begin(), m_characters.end(),
+                           [&](const COCRInfo& c) { return c.Rect.left > part.Rect.left; });
+    m_characters.insert(at, part);
+  }
+  if (n >= 2) info.Recognized = CString(COCRInfo::REJECTED);
+}
+
+double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bool keepParts, int& count, int x0,
+                       int y0) {
+  if (r.Height() < 2 || r.Width() > kMaxWidth || r.Width() < 1) {
+    Reject(info);
+    return 0.0;
+  }
+  m_picture.SetImage(img, r, x0, y0);
+  int firstY = m_picture.GetFirstY();
+  r.top += firstY - y0;
+  r.bottom = r.top + (m_picture.GetLastY() - firstY) + 1;
+  m_features.SetPictureInterface(&m_picture);
+  if (r.Height() <= 11) {
+    if (r.Width() <= 11 && RecognizeDot(r, img) > 0) {
+      info.Recognized = ".";
+      info.Alternative = "";
+      count += 1;
+      return 0.25;
+    }
+    if (RecognizeLine(r, img) > 0) {
+      info.Recognized = "-";
+      info.Alternative = "";
+      count += 1;
+      return 0.25;
+    }
+    if (r.Height() <= 6) {
+      Reject(info);
+      return 0.0;
+    }
+  }
+  m_features.CalculateFeatures(false);
+  // The classification writes the box, the texts, the group and the italic
+  // value; the blob's own fields (ink count, umlaut, line) stay.
+  const COCRInfo& result = *ClassificationSVM(m_features, r, this, 0);
+  info.Rect = result.Rect;
+  info.Recognized = result.Recognized;
+  info.Alternative = result.Alternative;
+  info.Group = result.Group;
+  info.iItalic = result.iItalic;
+  if (info.Group >= 0) {
+    if (count >= 1) info.Group = 2;
+    count += 1;
+    if (keepParts) m_parts.push_back(info);
+    return info.Recognized.FindOneOf(".-=_/") < 0 ? 1.0 : 0.25;
+  }
+  double score = 0.0;
+  if (keepParts && count == 0 && m_image) {
+    int black = CountBlackPixels(m_image, r, r.left, r.top);
+    if (0.95 * black > info.countBlack) {
+      CString keep = info.Alternative;
+      score = Recognize(m_image, r, info, false, false, count, r.left, r.top);
+      if (score > 0)
+        info.Group = 3;
+      else
+        info.Alternative = keep;
+      info.countBlack = black;
+      count = 0;
+    }
+  }
+  if (allowSplit && info.IsBad()) {
+    if (static_cast<double>(r.Width()) / r.Height() >= 0.5 && r.Width() > 14) {
+      CString keep = count == 0 ? info.Alternative : CString();
+      score = SplitSVM(m_features, r, img, info, count, x0, firstY);
+      if (keep.GetLength() > 0) info.Alternative = keep;
+      return score;
+    }
+    count += 1;
+    if (keepParts) m_parts.push_back(info);
+    return 0.0;
+  }
+  count += 1;
+  if (keepParts) m_parts.push_back(info);
+  return score;
+}
+
+double COCR::SplitSVM(CFeatures&, CRect& r, CImage* img, COCRInfo& info, int& count, int x0, int firstY) {
+  // The cut is a column of the box as it lies in the image, so it is found
+  // on the raw box, not on the normalised grid.
+  m_picture.SetNormalized(false);
+  int s = CalculateSplitPoint(&m_picture);
+  m_picture.SetNormalized(true);
+  if (s <= 2 || r.Width() - s <= 2) s = r.Width() / 2;
+  CRect left(r.left, r.top, r.left + s, r.bottom), right(r.left + s, r.top, r.right, r.bottom);
+  int cL = count;
+  double sL = Recognize(img, left, info, true, true, cL, x0, firstY);
+  int cR = count;
+  double sR = Recognize(img, right, info, true, true, cR, x0 + s, firstY);
+  count = cL + cR;
+  double aL = static_cast<double>(left.Width()) * left.Height(), aR = static_cast<double>(right.Width()) * right.Height();
+  double weight = aL * cL + aR * cR;
+  // Halves that were neither counted nor kept (too thin to read) weigh
+  // nothing: no score rather than a division by zero.
+  if (weight <= 0) return 0.0;
+  return (sL * aL * cL + sR * aR * cR) / weight;
+}
+
+int COCR::RecognizeDot(CRect& r, CImage* img) {
+  int w = r.Width(), h = r.Height();
+  if (w < 3 || h < 3 || !img) return -1;
+  int ink = 0;
+  for (int y = 1; y < h - 1; ++y)
+    for (int x = 1; x < w - 1; ++x) ink += img->GetAtXY(x, y);
+  double ratio = static_cast<double>(w) / h;
+  if (static_cast<double>(ink) / ((w - 2) * (h - 2)) < 0.8 || ratio < 0.8 || ratio > 1.2) return -1;
+  COCRInfo part;
+  part.Rect = r;
+  part.Recognized = ".";
+  part.Alternative = ".";
+  part.Group = 1;
+  m_parts.push_back(part);
+  return 1;
+}
+
+int COCR::RecognizeLine(CRect& r, CImage*) {
+  int w = r.Width(), h = r.Height();
+  if (w < 3 || h < 3 || static_cast<double>(w) / h < 1.5) return -1;
+  int ink = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) ink += m_picture.CPictureInterface::GetPixelValue(x, y) != 0;
+  if (static_cast<double>(ink) / ((w - 2) * (h - 2)) <= 0.8) return -1;
+  COCRInfo part;
+  part.Rect = r;
+  part.Recognized = "-";
+  part.Group = 1;
+  m_parts.push_back(part);
+  return 45;
+}
+
+int COCR::CountBlackPixels(CImage* img, CRect r, int x0, int y0) {
+  if (!img) return 0;
+  int ink = 0;
+  for (int y = y0; y < y0 + r.Height(); ++y)
+    for (int x = x0; x < x0 + r.Width(); ++x) ink += img->GetAtXY(x, y);
+  return ink;
+}
+
+bool COCR::GetFirstPart(COCRInfo& out) {
+  m_part = m_parts.begin();
+  if (m_part == m_parts.end()) return false;
+  out = *m_part;
+  return true;
+}
+
+bool COCR::GetNextPart(COCRInfo& out, bool restart) {
+  if (restart) return GetFirstPart(out);
+  if (m_part == m_parts.end() || ++m_part == m_parts.end()) return false;
+  out = *m_part;
+  return true;
+}
+
+void COCR::Replace(COCRInfo& info) {
+  if (!m_characters.empty()) m_characters.back() = info;
+}

@@ -1,0 +1,112 @@
+// COCR: the system's own text-recognition engine. It recognises the blobs
+// of a run one by one (normalised picture, 183 features, the classifier
+// tree; dots and dashes by their shape; touching characters split; a
+// rejected blob tried again on the ink of the whole area) and keeps every
+// character found, in page coordinates and ordered by left edge. After the
+// last blob PostRecognition groups the characters into lines and words and
+// collects the recognised lines.
+//
+// Order of calls: SetImage with the area image and its page position; for
+// each text line InitLine, then Recognize for each blob; PostAreaRecognition;
+// PostRecognition; then the characters and line results are read. One
+// engine serves one run on one thread.
+#pragma once
+
+#include <list>
+
+#include "framework/foundation/CRect.h"
+#include "recognition/ocr/CFeatures.h"
+#include "recognition/ocr/CImage.h"
+#include "recognition/ocr/CLineInfo.h"
+#include "recognition/ocr/CLinearClassification.h"
+#include "recognition/ocr/CNormalizedPictureInterface.h"
+#include "recognition/ocr/COCRInfo.h"
+
+class COCR : public CLinearClassification {
+ public:
+  COCR();
+  explicit COCR(CImage* img);
+  COCR(const COCR&) = delete;
+  COCR& operator=(const COCR&) = delete;
+
+  // The area image (ink = set bit, not owned) and its page position.
+  void SetImage(CImage* img, int x, int y);
+  void InitLine() {}
+  // Recognises one blob: img is the blob's own image (ink = set bit, the
+  // box's corner at (0, 0)), r its box in area coordinates. The caller has
+  // set info's countBlack and Umlaut. Records the characters found and
+  // returns the score; -1.0 when the blob is not recognised at all (Umlaut
+  // 0: the dots of an umlaut).
+  double Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit);
+  // Appends a copy of info to the parts of the blob being recognised.
+  void Add(COCRInfo& info) { m_parts.push_back(info); }
+  void PostAreaRecognition(CRect r) { m_area = r; }
+  void PostAreaRecognition() {}
+  void SetArea(CRect r) { m_area = r; }
+  // Lines, line metrics, merging of broken characters, corrections by
+  // position, words and line results.
+  void PostRecognition();
+  // Rejects the thin strokes and marks ("I1lL-_.'") that touch the top or
+  // bottom edge of the area (within 3 rows): pieces of frames and lines.
+  void RemoveOnEdges();
+
+  // The anchor's y and the letter height of the line numbered line; -1 and
+  // 0 when there is none.
+  int GetYPos(int line) const;
+  int CheckCharHeight(int line) const;
+  int GetYPos(const COCRInfo& c) const;
+  int CheckCharHeight(const COCRInfo& c) const;
+  const CLineInfo* getLine(int line) const;
+  void SortLines();
+
+  int GetPartsSize() const { return static_cast<int>(m_parts.size()); }
+  bool GetFirstPart(COCRInfo& out);
+  bool GetNextPart(COCRInfo& out, bool restart);
+  // The last character is replaced by info.
+  void Replace(COCRInfo& info);
+
+  // Character recognition of the box r of img (r's top-left corner at (x0,
+  // y0) of img): 1.0 for an accepted letter or digit, 0.25 for punctuation
+  // or a dot or dash, a weighted mean after splitting, 0.0 for a rejection.
+  double Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bool keepParts, int& count, int x0, int y0);
+  // Shape tests of small boxes; they append a part. 1 (dot) or 45 (dash)
+  // when they accept, -1 otherwise.
+  int RecognizeDot(CRect& r, CImage* img);
+  int RecognizeLine(CRect& r, CImage* img);
+  static int CountBlackPixels(CImage* img, CRect r, int x0, int y0);
+
+  std::list<COCRInfo>& Characters() { return m_characters; }
+  std::list<CLineResults>& LineResults() { return m_lineResults; }
+  const std::list<CLineInfo>& Lines() const { return m_lines; }
+  const std::list<COCRInfo>& Words() const { return m_words; }
+
+ private:
+  void AddBlob(bool accepted, COCRInfo& info);
+  double SplitSVM(CFeatures& features, CRect& r, CImage* img, COCRInfo& info, int& count, int x0, int firstY);
+
+  // Lines and words.
+  void SplitInLines();
+  void RemoveEmptyLines();
+  void MergeInLines();
+  double MergeParts(COCRInfo& c, COCRInfo& n);
+  void CheckChar(CLineInfo& line, COCRInfo& c);
+  void JoinWords();
+  void AddWord(CLineInfo& line, COCRInfo& w);
+  void SortWords();
+  CLineInfo* FindLine(int nLine);
+  // Recognises c's box again on the area image; the score.
+  double RecognizeAgain(const CRect& box, COCRInfo& out);
+
+  std::list<COCRInfo> m_parts;
+  std::list<COCRInfo>::iterator m_part;
+  CImage* m_image;
+  int m_offsetX;
+  int m_offsetY;
+  std::list<COCRInfo> m_words;
+  std::list<CLineResults> m_lineResults;
+  std::list<COCRInfo> m_characters;
+  std::list<CLineInfo> m_lines;
+  CNormalizedPictureInterface m_picture;
+  CFeatures m_features;
+  CRect m_area;
+};

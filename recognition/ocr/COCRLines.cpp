@@ -1,0 +1,377 @@
+// COCR's line and word building (PostRecognition) and line queries.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+#include "recognition/ocr/COCR.h"
+
+namespace {
+
+// Letters, digits, "&", "%" and the umlaut letters and sharp s of the Mac OS
+// Roman set: what makes a line or a word worth keeping.
+bool IsLetter(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '&' || c == '%' ||
+         c == 0x8A || c == 0x80 || c == 0x9F || c == 0x86 || c == 0x9A || c == 0x85 || c == 0xA7;
+}
+
+bool HasLetter(const CString& s) {
+  for (int i = 0; i < s.GetLength(); ++i)
+    if (IsLetter(static_cast<unsigned char>(s.GetAt(i)))) return true;
+  return false;
+}
+
+bool StartsWithOneOf(const CString& s, const char* set) {
+  return s.GetLength() > 0 && std::strchr(set, s.GetAt(0)) != nullptr;
+}
+
+int Overlap(const CRect& c, const CRect& x) { return std::min(c.bottom, x.bottom) - std::max(c.top, x.top); }
+
+}  // namespace
+
+void COCR::PostRecognition() {
+  SplitInLines();
+  RemoveEmptyLines();
+  MergeInLines();
+  JoinWords();
+  SortWords();
+}
+
+void COCR::RemoveOnEdges() {
+  if (m_area.Height() < 1) return;
+  for (COCRInfo& c : m_characters) {
+    if (c.Recognized.FindOneOf("I1lL-_.'") < 0) continue;
+    if (!(c.Rect.bottom > m_area.top && c.Rect.top < m_area.bottom)) continue;
+    if (c.Rect.bottom < m_area.bottom - 3 && c.Rect.top > m_area.top + 3) continue;
+    c.Recognized = CString(COCRInfo::REJECTED);
+    c.Group = -1;
+  }
+}
+
+void COCR::SplitInLines() {
+  int next = 1;
+  for (COCRInfo& c : m_characters) {
+    CLineInfo* best = nullptr;
+    int bestDistance = 1000;
+    CLineInfo* apostrophe = nullptr;
+    int apostropheDistance = 1000;
+    for (CLineInfo& L : m_lines) {
+      int d = c.Rect.left - L.rcLine.right;
+      if (c.theSameLine(L.rcLine, L.avgCharHeight, L.last)) {
+        if (L.group == -1 && c.IsPositive() && L.last.Rect.Height() > 3 * c.Rect.Height()) continue;
+        if (d >= bestDistance) continue;
+        if (best && best->last.IsBad()) {
+          if (L.last.IsBad()) continue;
+          if (L.last.Recognized == "l" && L.rcLine.Height() > 2 * c.Rect.Height()) continue;
+        }
+        if (best && Overlap(c.Rect, best->rcLine) > 2 * Overlap(c.Rect, L.rcLine)) continue;
+        best = &L;
+        bestDistance = d;
+      } else if (c.posAphostrophe(L.rcLine) && d < apostropheDistance) {
+        apostrophe = &L;
+        apostropheDistance = d;
+      }
+    }
+    if (best) {
+      best->Update(c);
+    } else if (apostrophe) {
+      apostrophe->Update(c);
+    } else if (c.IsPositive()) {
+      CLineInfo line(c);
+      line.nLine = next++;
+      c.Line = line.nLine;
+      m_lines.push_back(line);
+    } else {
+      c.Line = 0;
+    }
+  }
+  SortLines();
+  std::list<COCRInfo> sorted;
+  int k = 101;
+  for (const CLineInfo& L : m_lines) {
+    for (auto it = m_characters.begin(); it != m_characters.end();) {
+      auto here = it++;
+      if (here->Line == L.nLine) {
+        here->sLine = k;
+        sorted.splice(sorted.end(), m_characters, here);
+      }
+    }
+    ++k;
+  }
+  m_characters.swap(sorted);
+}
+
+void COCR::SortLines() {
+  m_lines.sort([](const CLineInfo& a, const CLineInfo& b) { return a.yp < b.yp; });
+}
+
+void COCR::RemoveEmptyLines() {
+  for (auto it = m_characters.begin(); it != m_characters.end();) {
+    auto end = std::find_if(it, m_characters.end(), [&](const COCRInfo& c) { return c.Line != it->Line; });
+    bool letters = std::any_of(it, end, [](const COCRInfo& c) { return HasLetter(c.Recognized); });
+    if (!letters)
+      for (auto c = it; c != end; ++c) c->Group = -1;
+    it = end;
+  }
+}
+
+double COCR::RecognizeAgain(const CRect& box, COCRInfo& out) {
+  int count = 0;
+  out = COCRInfo();
+  if (!m_image) return 0.0;
+  return Recognize(m_image, box, out, false, false, count, box.left - m_offsetX, box.top - m_offsetY);
+}
+
+double COCR::MergeParts(COCRInfo& c, COCRInfo& n) {
+  if (c.IsSplit() && n.IsSplit()) return 0.0;
+  CRect u = c.Rect;
+  u |= n.Rect;
+  COCRInfo merged;
+  double score = RecognizeAgain(u, merged);
+  if (score > 0) {
+    c.Rect = u;
+    c.Recognized = merged.Recognized;
+    c.Alternative = "";
+    c.Group = 1;
+  }
+  return score;
+}
+
+void COCR::MergeInLines() {
+  if (m_lines.empty()) return;
+  auto line = m_lines.begin();
+  auto it = m_characters.begin();
+  while (it != m_characters.end()) {
+    COCRInfo& c = *it;
+    if (c.Line != line->nLine && ++line == m_lines.end()) return;
+    auto next = std::next(it);
+    if (next == m_characters.end() || next->Line != c.Line) {
+      it = next;
+      continue;
+    }
+    COCRInfo& n = *next;
+    int gap = n.Rect.left - c.Rect.right;
+    if (c.IsCorrected() && n.Rect.left < c.Rect.right && c.Rect.right - n.Rect.left >= n.Rect.Width() / 2) {
+      m_characters.erase(next);
+      continue;
+    }
+    if (n.IsCorrected() && n.Rect.left < c.Rect.right && c.Rect.right - n.Rect.left >= c.Rect.Width() / 2) {
+      m_characters.erase(it);
+      it = std::next(next);
+      continue;
+    }
+    bool tryMerge = false;
+    if (c.IsBad() && gap <= 4 && !(n.IsPositive() && n.Rect.Width() >= 2 * c.Rect.Width())) {
+      tryMerge = true;
+    } else if (StartsWithOneOf(c.Recognized, "lI") && StartsWithOneOf(n.Recognized, "lI*") &&
+               c.Rect.Height() > 0 && static_cast<double>(n.Rect.Height()) / c.Rect.Height() < 0.7 &&
+               gap <= c.Rect.Width()) {
+      tryMerge = true;
+    } else if (StartsWithOneOf(c.Recognized, "lI") && StartsWithOneOf(n.Recognized, "lI") && !line->IsBigLetter(c) &&
+               !line->IsBigLetter(n) && gap <= c.Rect.Width()) {
+      tryMerge = true;
+    }
+    if (tryMerge && MergeParts(c, n) > 0) {
+      m_characters.erase(next);
+      continue;
+    }
+    it = next;
+  }
+}
+
+void COCR::CheckChar(CLineInfo& line, COCRInfo& c) {
+  const CRect& r = c.Rect;
+  int h = r.Height();
+  int cx = r.CenterPoint().x, cy = r.CenterPoint().y;
+  bool nearBottom = std::abs(cy - line.rcLine.CenterPoint().y) > std::abs(cy - line.rcLine.bottom);
+  if (c.Recognized == "-") {
+    bool onBase;
+    if (line.xk != 0)
+      onBase = r.bottom > line.GetBase(cx) - h;
+    else if (line.yp != 0)
+      onBase = r.bottom > line.yp - 3 * h;
+    else
+      onBase = nearBottom && std::abs(r.bottom - line.rcLine.bottom) < h;
+    if (onBase) c.Recognized = "_";
+  }
+  if (c.Recognized == ".") {
+    bool decided = true, onBase = true;
+    if (line.xk != 0)
+      onBase = r.bottom > line.GetBase(cx) - h;
+    else if (line.xp != 0)
+      onBase = r.bottom > line.yp - h;
+    else if (nearBottom)
+      onBase = std::abs(r.bottom - line.rcLine.bottom) < h;
+    else
+      decided = false;
+    if (decided && !onBase) c.Recognized = CString(COCRInfo::REJECTED);
+  }
+  if (c.IsBad()) {
+    int w = r.Width();
+    if (w <= 0.55 * line.avgCharWidth)
+      c.Recognized = "~";
+    else if (w >= 1.5 * line.avgCharWidth)
+      c.Recognized = "*";
+    else if (line.IsUnderLine(c))
+      c.Recognized = "$";
+    else if (line.IsBigLetter(c))
+      c.Recognized = "^";
+    else
+      c.Recognized = "@";
+    return;
+  }
+  if ((c.Recognized.FindOneOf("l9y5") >= 0 || c.Alternative.FindOneOf("l9y5") >= 0) &&
+      h <= 0.8 * line.avgCharHeight && r.bottom > line.GetBase(cx) + 0.3 * h) {
+    c.Recognized = ",";
+    return;
+  }
+  if (0.4 * line.avgCharHeight > h && c.Recognized.FindOneOf("._-',") < 0) {
+    c.Recognized = CString(COCRInfo::REJECTED);
+    return;
+  }
+  if (c.Recognized.FindOneOf("QWERTYUIOPASDFGHJKLZXCVBNMqtypdfghklb") >= 0) {
+    int m = line.nBigLetters >= 2 ? line.probBigLettersHeight / line.nBigLetters : line.hugeLetterHeight;
+    if (std::ceil(2.0 * m / 3.0) >= h &&
+        0.99 * CountBlackPixels(m_image, r, r.left - m_offsetX, r.top - m_offsetY) > c.countBlack) {
+      COCRInfo again;
+      if (RecognizeAgain(r, again) > 0) c.Recognized = again.Recognized;
+    }
+  }
+  if (c.Recognized.FindOneOf("qypjgf)(") < 0 && line.IsUnderLine(c)) {
+    COCRInfo again;
+    if (RecognizeAgain(r, again) > 0) c.Recognized = again.Recognized;
+  }
+  if (c.Recognized == "p" && line.nChar > 1 && !line.IsUnderLine(c)) c.Recognized = "P";
+  if (c.Recognized.FindOneOf("cosuvxzw") >= 0 && line.IsBigLetter(c)) c.Recognized.MakeUpper();
+}
+
+CLineInfo* COCR::FindLine(int nLine) {
+  for (CLineInfo& L : m_lines)
+    if (L.nLine == nLine) return &L;
+  return nullptr;
+}
+
+void COCR::JoinWords() {
+  if (m_characters.empty() || m_lines.empty()) return;
+  auto it = m_characters.begin();
+  CLineInfo* line = FindLine(it->Line);
+  if (!line) line = &m_lines.front();
+  CheckChar(*line, *it);
+  COCRInfo word = *it;
+  for (++it; it != m_characters.end(); ++it) {
+    COCRInfo& c = *it;
+    int h = c.Rect.Height();
+    int cx = c.Rect.CenterPoint().x;
+    if (c.IsBad()) {
+      if (c.Alternative.FindOneOf("l19y5") >= 0 && c.Rect.right > word.Rect.right && h <= 0.8 * line->avgCharHeight &&
+          c.Rect.bottom > line->GetBase(cx) + 0.3 * h) {
+        word.Rect.right = c.Rect.right;
+        word.Rect.top = std::min(word.Rect.top, c.Rect.top);
+        word.Recognized += ",";
+      } else if (0.45 * word.Rect.Height() > h) {
+        continue;
+      }
+    }
+    if (c.Line != word.Line) {
+      AddWord(*line, word);
+      if (CLineInfo* found = FindLine(c.Line)) line = found;
+      CheckChar(*line, c);
+      word = c;
+      continue;
+    }
+    CheckChar(*line, c);
+    int gap = std::max(c.Rect.left - word.Rect.right, 0);
+    if (c.Recognized.GetLength() > 0 && c.Recognized.GetAt(0) == '.') gap = gap - c.Rect.Width() / 2 > 0 ? gap - c.Rect.Width() / 2 : 1;
+    int len = word.Recognized.GetLength();
+    if (len > 0 && word.Recognized.GetAt(len - 1) == 'f') gap += line->avgCharWidth / 5;
+    double little = line->littleGapWidth, huge = line->hugeGapWidth;
+    double tolerance = huge > 10 ? 0.1 * huge : 0.25 * huge;
+    bool newWord;
+    if (std::fabs(gap - little) < tolerance) {
+      newWord = gap > huge;
+    } else {
+      bool capitals = true;
+      for (int i = 0; i < len; ++i)
+        if (word.Recognized.GetAt(i) < 'A' || word.Recognized.GetAt(i) > 'Z') capitals = false;
+      if (capitals && 0.25 * c.Rect.Width() > gap)
+        newWord = false;
+      else
+        newWord = gap > 2.5 * little || gap > huge;
+    }
+    if (!newWord) {
+      // Rejected characters join too: their marks keep the word's length
+      // for the dictionary, which replaces them.
+      if (c.Rect.right <= word.Rect.right) continue;
+      word.Rect.right = c.Rect.right;
+      word.Rect.top = std::min(word.Rect.top, c.Rect.top);
+      word.Rect.bottom = std::max(word.Rect.bottom, c.Rect.bottom);
+      word.Recognized += c.Recognized;
+      word.Alternative += c.Alternative;
+      word.Group = std::max(word.Group, c.Group);
+      word.iItalic += c.iItalic;
+    } else {
+      AddWord(*line, word);
+      word = c;
+    }
+  }
+  AddWord(*line, word);
+}
+
+void COCR::AddWord(CLineInfo&, COCRInfo& w) {
+  if (w.Group < 0) return;
+  CString& t = w.Recognized;
+  if (t.GetLength() > 1 && t.FindOneOf("234567890") >= 0) {
+    t.Replace('O', '0');
+    t.Replace('l', '1');
+    t.Replace('I', '1');
+  }
+  if (t.Find('l') >= 0 && t.GetLength() >= 2 && t.FindOneOf("qwertyuiopkjhgfdsazxcvbnm") < 0 && t.Find("ll") < 0)
+    t.Replace('l', 'I');
+  if (HasLetter(t) || t.FindOneOf("%&?!/=();:-_") >= 0) m_words.push_back(w);
+}
+
+void COCR::SortWords() {
+  m_words.sort([](const COCRInfo& a, const COCRInfo& b) {
+    if (a.sLine != b.sLine) return a.sLine < b.sLine;
+    return a.Rect.left < b.Rect.left;
+  });
+  bool first = true;
+  int previous = 0;
+  for (const COCRInfo& w : m_words) {
+    if (first || w.Line != previous) {
+      CLineResults line;
+      line.rect = w.Rect;
+      m_lineResults.push_back(line);
+    }
+    m_lineResults.back().words.push_back(w);
+    previous = w.Line;
+    first = false;
+  }
+}
+
+const CLineInfo* COCR::getLine(int line) const {
+  for (const CLineInfo& L : m_lines)
+    if (L.nLine == line) return &L;
+  return nullptr;
+}
+
+int COCR::GetYPos(int line) const {
+  const CLineInfo* L = getLine(line);
+  return L ? L->GetAnchorPoint().y : -1;
+}
+
+int COCR::CheckCharHeight(int line) const {
+  const CLineInfo* L = getLine(line);
+  return L ? L->GetLineHeight() : 0;
+}
+
+int COCR::GetYPos(const COCRInfo& c) const {
+  const CLineInfo* L = getLine(c.Line);
+  return L ? L->GetAnchorPoint().y : c.Rect.top;
+}
+
+int COCR::CheckCharHeight(const COCRInfo& c) const {
+  const CLineInfo* L = getLine(c.Line);
+  return L ? L->GetLineHeight() : c.Rect.Height();
+}

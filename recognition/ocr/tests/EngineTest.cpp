@@ -1,0 +1,347 @@
+// The text engine: one blob (dots, dashes, size limits, umlauts, splitting,
+// the order of the characters list), lines and words, and rendered text
+// lines read with the committed tables.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "OcrTestUtil.h"
+#include "SvmTestUtil.h"
+#include "recognition/ocr/CBlobifier.h"
+#include "recognition/ocr/COCR.h"
+
+namespace {
+
+struct Installed {
+  explicit Installed(std::shared_ptr<SVMTrainedTree> t) { CSVMClassifier::InstallTable(t); }
+  ~Installed() { CSVMClassifier::InstallTable(nullptr); }
+};
+
+std::unique_ptr<CImage> Solid(int w, int h) {
+  auto img = ocrtest::Blank(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) img->SetAtXY(x, y, 1);
+  return img;
+}
+
+COCRInfo Blob(int ink, int umlaut = -1) {
+  COCRInfo info;
+  info.countBlack = ink;
+  info.Umlaut = umlaut;
+  return info;
+}
+
+std::vector<std::string> Texts(const std::list<COCRInfo>& list) {
+  std::vector<std::string> out;
+  for (const COCRInfo& c : list) out.push_back(c.Recognized.GetString());
+  return out;
+}
+
+// ------------------------------------------------------------ one blob
+
+TEST(EngineBlobTest, ShapesAndSizeLimits) {
+  // No classifier installed: whatever reaches it is rejected.
+  struct Case {
+    int w, h;
+    double score;
+    const char* recorded;
+  } cases[] = {
+      {5, 5, 0.25, "."},   // a solid square: the dot test
+      {30, 4, 0.25, "-"},  // a flat bar: the dash test
+      {30, 12, 0.0, "*"},  // too tall for the dash test: classified (and rejected)
+      {351, 20, 0.0, "*"}, // too wide: rejected unread
+      {20, 1, 0.0, "*"},   // one row: rejected unread
+  };
+  for (const Case& c : cases) {
+    COCR engine;
+    engine.SetImage(nullptr, 100, 200);
+    auto img = Solid(c.w, c.h);
+    COCRInfo info = Blob(c.w * c.h);
+    EXPECT_DOUBLE_EQ(engine.Recognize(img.get(), CRect(0, 0, c.w, c.h), info, true), c.score) << c.w << "x" << c.h;
+    ASSERT_EQ(engine.Characters().size(), 1u) << c.w << "x" << c.h;
+    const COCRInfo& rec = engine.Characters().front();
+    EXPECT_EQ(std::string(rec.Recognized.GetString()), c.recorded) << c.w << "x" << c.h;
+    EXPECT_EQ(rec.Rect.left, 100);
+    EXPECT_EQ(rec.Rect.top, 200);
+    if (c.score == 0.0) {
+      EXPECT_EQ(rec.Group, -1) << c.w << "x" << c.h;
+    }
+  }
+  COCR engine;
+  auto dot = Solid(5, 5);
+  COCRInfo info = Blob(25);
+  engine.Recognize(dot.get(), CRect(0, 0, 5, 5), info, true);
+  COCRInfo part;
+  ASSERT_TRUE(engine.GetFirstPart(part));
+  EXPECT_EQ(std::string(part.Alternative.GetString()), ".");
+  EXPECT_FALSE(engine.GetNextPart(part, false));
+}
+
+TEST(EngineBlobTest, UmlautDots) {
+  struct Case {
+    const char* leaf;
+    int umlaut;
+    double score;
+    const char* recorded;  // null: nothing recorded
+  } cases[] = {{"u", 3, 1.0, "\x9F"}, {"a", 3, 1.0, "\x8A"}, {"o", 3, 1.0, "\x9A"},
+               {"e", 3, 1.0, "e"},    {"u", -1, 1.0, "u"},   {"u", 0, -1.0, nullptr}};
+  auto img = ocrtest::FromRows({"..####..", ".#....#.", "#......#", "#......#", "#......#", "#......#",
+                                "#......#", "#......#", "#......#", "#......#", "#......#", "#......#",
+                                ".#....#.", "..####.."});
+  for (const Case& c : cases) {
+    Installed tree(ocrtest::FixedTree(c.leaf));
+    COCR engine;
+    COCRInfo info = Blob(36, c.umlaut);
+    EXPECT_DOUBLE_EQ(engine.Recognize(img.get(), CRect(0, 0, 8, 14), info, true), c.score) << c.leaf << c.umlaut;
+    if (!c.recorded) {
+      EXPECT_TRUE(engine.Characters().empty());
+      continue;
+    }
+    ASSERT_EQ(engine.Characters().size(), 1u);
+    EXPECT_EQ(std::string(engine.Characters().front().Recognized.GetString()), c.recorded) << c.leaf << c.umlaut;
+  }
+}
+
+TEST(EngineBlobTest, CharactersWithTheSameLeftEdgeKeepTheirOrderOfArrival) {
+  COCR engine;
+  auto dot = Solid(5, 5);
+  for (auto [left, top] : {std::pair{10, 0}, {10, 20}, {5, 40}, {10, 60}}) {
+    COCRInfo info = Blob(25);
+    engine.Recognize(dot.get(), CRect(left, top, left + 5, top + 5), info, false);
+  }
+  std::vector<std::pair<int, int>> got;
+  for (const COCRInfo& c : engine.Characters()) got.push_back({c.Rect.left, c.Rect.top});
+  EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{5, 40}, {10, 0}, {10, 20}, {10, 60}}));
+}
+
+TEST(EngineBlobTest, RejectedBlobIsSplitAtTheWhiteColumn) {
+  // The tree answers "o"; the box of "o" takes only pictures whose feature
+  // 0 (ten times height over width) lies from 36 to 50: the halves of a 30
+  // x 60 blob cut at its white columns 17 and 18 (36 and 49), not the whole
+  // (20).
+  auto tree = ocrtest::FixedTree("o");
+  int box = CSVMClassifier::BoxNumber(0, 'o');
+  tree->limits[(2 * box) * CSVM::kFeatures] = 36;
+  tree->limits[(2 * box + 1) * CSVM::kFeatures] = 50;
+  Installed installed(tree);
+  auto img = Solid(30, 60);
+  for (int y = 0; y < 60; ++y) img->SetAtXY(17, y, 0), img->SetAtXY(18, y, 0);
+  COCR engine;
+  COCRInfo info = Blob(28 * 60);
+  EXPECT_DOUBLE_EQ(engine.Recognize(img.get(), CRect(0, 0, 30, 60), info, true), 1.0);
+  EXPECT_EQ(std::string(info.Recognized.GetString()), "*");
+  ASSERT_EQ(engine.Characters().size(), 2u);
+  EXPECT_EQ(Texts(engine.Characters()), (std::vector<std::string>{"o", "o"}));
+  // The cut is the white column of the blob as it lies in the image.
+  EXPECT_EQ(engine.Characters().front().Rect.right, 17);
+  EXPECT_EQ(engine.Characters().back().Rect.left, 17);
+  EXPECT_EQ(engine.Characters().back().Group, 1);
+}
+
+// ------------------------------------------------------------ lines and words
+
+COCRInfo Char(const char* text, int left, int top, int w, int h, int group = 1) {
+  COCRInfo c;
+  c.Recognized = text;
+  c.Rect = CRect(left, top, left + w, top + h);
+  c.Group = group;
+  return c;
+}
+
+// The characters of one word: touching 20 x 30 letters on base 130.
+std::list<COCRInfo> Word(const std::string& text, int left) {
+  std::list<COCRInfo> chars;
+  for (char ch : text) {
+    chars.push_back(Char(std::string(1, ch).c_str(), left, 100, 20, 30));
+    left += 20;
+  }
+  return chars;
+}
+
+TEST(EngineLinesTest, WordKeepingCorrectsDigitsAndCapitalI) {
+  struct Case {
+    const char* text;
+    const char* kept;
+  } cases[] = {{"1O", "1O"}, {"2O", "20"}, {"lll", "lll"}, {"lT", "IT"}, {"3l", "31"}, {"Ab", "Ab"}};
+  for (const Case& c : cases) {
+    COCR engine;
+    engine.Characters() = Word(c.text, 10);
+    engine.PostRecognition();
+    ASSERT_EQ(engine.LineResults().size(), 1u) << c.text;
+    EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), std::string(c.kept) + " ");
+  }
+}
+
+TEST(EngineLinesTest, LinesWithoutLettersAreDropped) {
+  COCR engine;
+  engine.Characters() = Word("---", 10);
+  for (COCRInfo& c : engine.Characters()) c.Rect = CRect(c.Rect.left, 110, c.Rect.right, 114);
+  auto second = Word("Fine", 10);
+  for (COCRInfo& c : second) c.Rect.OffsetRect(0, 100);
+  engine.Characters().splice(engine.Characters().end(), second);
+  engine.Characters().sort([](const COCRInfo& a, const COCRInfo& b) { return a.Rect.left < b.Rect.left; });
+  engine.PostRecognition();
+  ASSERT_EQ(engine.LineResults().size(), 1u);
+  EXPECT_EQ(std::string(engine.LineResults().front().getLineText().GetString()), "Fine ");
+}
+
+TEST(EngineLinesTest, NearCharactersJoinAFarSmallOneStartsANewLine) {
+  COCR engine;
+  engine.Characters().push_back(Char("A", 10, 100, 20, 30));
+  engine.Characters().push_back(Char("b", 33, 100, 20, 30));
+  // 60 pixels on, a third of the height: a line of its own.
+  engine.Characters().push_back(Char("x", 113, 120, 10, 10));
+  engine.PostRecognition();
+  std::vector<int> lines;
+  for (const COCRInfo& c : engine.Characters()) lines.push_back(c.Line);
+  EXPECT_EQ(lines, (std::vector<int>{1, 1, 2}));
+  EXPECT_EQ(engine.Lines().size(), 2u);
+  EXPECT_EQ(engine.GetYPos(1), 100);
+  EXPECT_EQ(engine.GetYPos(3), -1);
+  EXPECT_EQ(engine.CheckCharHeight(3), 0);
+}
+
+TEST(EngineLinesTest, WordsByGapsAndMarksByPosition) {
+  COCR engine;
+  // "Fine al", then a "." near the top of the line and a "-" on the base
+  // line before an "x": letters 20 x 30 on base 130, 17 and 20 pixels
+  // between words.
+  auto chars = Word("Fine", 10);
+  auto second = Word("al", 10 + 4 * 20 + 17);
+  chars.splice(chars.end(), second);
+  int end = chars.back().Rect.right;
+  chars.push_back(Char(".", end + 20, 100, 5, 5));  // near the top of the line
+  chars.push_back(Char("-", end + 45, 124, 12, 4));  // at the base line
+  chars.push_back(Char("x", end + 60, 110, 20, 20));
+  engine.Characters() = chars;
+  engine.PostRecognition();
+  ASSERT_EQ(engine.LineResults().size(), 1u);
+  const CLineResults& line = engine.LineResults().front();
+  // The period above the base line is rejected (and its word of no letter
+  // dropped); the hyphen on it is an underscore.
+  EXPECT_EQ(std::string(line.getLineText().GetString()), "Fine al _x ");
+  EXPECT_EQ(line.words.size(), 3u);
+  EXPECT_EQ(Texts(engine.Characters()), (std::vector<std::string>{"F", "i", "n", "e", "a", "l", "*", "_", "x"}));
+  CRect all = line.getLineRect();
+  EXPECT_EQ(all.left, 10);
+  EXPECT_EQ(all.right, end + 80);
+}
+
+TEST(EngineLinesTest, StrokesTouchingTheAreaEdgesAreRejected) {
+  COCR engine;
+  engine.PostAreaRecognition(CRect(0, 100, 300, 200));
+  engine.Characters() = {Char("l", 10, 98, 5, 30), Char("l", 30, 110, 5, 30), Char("a", 50, 102, 20, 20),
+                         Char("-", 80, 190, 20, 8), Char(".", 110, 201, 5, 5)};
+  engine.RemoveOnEdges();
+  EXPECT_EQ(Texts(engine.Characters()), (std::vector<std::string>{"*", "l", "a", "*", "."}));
+}
+
+// ------------------------------------------------------------ rendered lines
+
+int Distance(const std::string& a, const std::string& b) {
+  std::vector<int> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = static_cast<int>(j);
+  for (size_t i = 1; i <= a.size(); ++i) {
+    int diagonal = row[0];
+    row[0] = static_cast<int>(i);
+    for (size_t j = 1; j <= b.size(); ++j) {
+      int up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+      diagonal = up;
+    }
+  }
+  return row[b.size()];
+}
+
+// Reads one text line as the page's text stage hands it to the engine: the
+// blobs of the strip, those that overlap in x joined into one character
+// (the dots of i and j, the parts of ; : ! ? % =), each recognised on its
+// own image, then lines and words.
+std::string ReadLine(const CImage& page, int top, int bottom) {
+  int w = page.GetWidth(), h = bottom - top;
+  CImage strip(w, h);
+  strip.Erase(0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) strip.SetAtXY(x, y, page.GetAtXY(x, top + y));
+  CImage scratch(strip.GetImage());
+  std::unique_ptr<std::vector<CBlob>> blobs(CBlobifier().Blobify(&scratch));
+  struct Box {
+    CRect r;
+    int ink;
+  };
+  std::vector<Box> boxes;
+  for (const CBlob& b : *blobs)
+    boxes.push_back({CRect(b.position.x, b.position.y, b.position.x + b.width, b.position.y + b.height), b.inkCount});
+  std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.r.left < b.r.left; });
+  std::vector<Box> chars;
+  for (const Box& b : boxes) {
+    if (!chars.empty() && b.r.left < chars.back().r.right) {
+      chars.back().r |= b.r;
+      chars.back().ink += b.ink;
+    } else {
+      chars.push_back(b);
+    }
+  }
+  COCR engine;
+  engine.SetImage(&strip, 0, top);
+  engine.InitLine();
+  for (const Box& c : chars) {
+    CImage own(c.r.Width(), c.r.Height());
+    own.Erase(0);
+    for (int y = 0; y < c.r.Height(); ++y)
+      for (int x = 0; x < c.r.Width(); ++x) own.SetAtXY(x, y, strip.GetAtXY(c.r.left + x, c.r.top + y));
+    COCRInfo info = Blob(c.ink);
+    engine.Recognize(&own, c.r, info, true);
+  }
+  engine.PostAreaRecognition(CRect(0, 0, w, h));
+  engine.PostRecognition();
+  std::string text;
+  for (const CLineResults& line : engine.LineResults()) text += line.getLineText().GetString();
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+TEST(EngineRenderedTextTest, LinesReadWithTheCommittedTablesHoldTheirRecordedAccuracy) {
+  std::string resources = std::string(ORKENNA_APP_DIR) + "/Resources/ocr/";
+  std::string error;
+  ASSERT_TRUE(CSVMClassifier::LoadTable((resources + CSVMClassifier::kFileName).c_str(),
+                                        (resources + CSVMClassifier::kLimitsFileName).c_str(), error))
+      << error;
+  auto page = ocrtest::ReadPbm(ocrtest::DataPath("text-lines.pbm"));
+  ASSERT_TRUE(page);
+  std::ifstream in(ocrtest::DataPath("text-lines.txt"));
+  // Per line, the share of its characters read right (1 - edit distance /
+  // length) that the committed tables reached when they were made: every
+  // line read exactly.
+  const std::map<std::string, double> recorded = {
+      {"Andante cantabile", 1.0}, {"Allegro ma non troppo", 1.0}, {"Menuet and Trio", 1.0}, {"Sonata No. 14", 1.0},
+      {"Piano 2", 1.0}, {"Words by Mary Brown", 1.0}, {"rit. e dim.", 1.0}, {"Fine", 1.0}};
+  std::string line;
+  int lines = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream f(line);
+    int top, bottom;
+    std::string font, text;
+    f >> top >> bottom >> font;
+    std::getline(f >> std::ws, text);
+    std::string got = ReadLine(*page, top, bottom);
+    double accuracy = 1.0 - static_cast<double>(Distance(got, text)) / text.size();
+    ++lines;
+    auto want = recorded.find(text);
+    ASSERT_NE(want, recorded.end()) << text;
+    EXPECT_GE(accuracy + 1e-9, want->second) << font << ": \"" << text << "\" read as \"" << got << "\"";
+    std::printf("%-16s %-24s -> %-24s %.3f\n", font.c_str(), text.c_str(), got.c_str(), accuracy);
+  }
+  CSVMClassifier::InstallTable(nullptr);
+  EXPECT_EQ(lines, static_cast<int>(recorded.size()));
+}
+
+}  // namespace

@@ -1,0 +1,339 @@
+#!/usr/bin/python3
+"""Makes the trained tables of the text engine's classifier tree from
+rendered characters (see README.md beside this file).
+
+    make_tables.py OCR_SAMPLES WORKDIR
+
+OCR_SAMPLES is the sample reader (tools/ocr-samples). Characters are drawn
+with Pillow in the Debian fonts below, at several sizes, some clean and some
+with seeded blur, thickening, thinning, noise and slight rotation, made
+black and white, and measured by the engine's own feature extraction. Each
+inner node of the tree learns a linear machine that separates the characters
+below its two sides, each leaf one that tells its character from all the
+others; the box-test limits are the features' ranges of each answer. The
+tables go to resources/ocr, the tests' held-out set to
+recognition/ocr/tests/data, and the figures are printed."""
+
+import glob
+import os
+import random
+import subprocess
+import sys
+
+import numpy as np
+from PIL import Image, ImageDraw, ImageFilter, ImageFont
+from sklearn.svm import LinearSVC
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", "..", ".."))
+FEATURES = 183
+
+FONT_GLOBS = ["/usr/share/fonts/truetype/dejavu/DejaVu*.ttf",
+              "/usr/share/fonts/truetype/liberation2/Liberation*.ttf",
+              "/usr/share/fonts/truetype/freefont/Free*.ttf"]
+# Faces whose letters are not text letters of a printed score.
+SKIP = ("MathTeX", "ExtraLight")
+
+# Characters of the tree, and the characters the tree reads as another of
+# the same shape once normalised (the line stage puts the capitals back).
+TREE = "123456789abcdefghijklmnopqrstuvwxyzABDEFGHIJKLMNQRTY'-!#&().;=?%:/\u00df"
+SAME_SHAPE = {"0": "o", "O": "o", "C": "c", "P": "p", "S": "s", "U": "u", "V": "v", "W": "w", "X": "x", "Z": "z"}
+PUNCTUATION = {"'": "sa", "-": "sm", "!": "se", "#": "sh", "&": "sn", "(": "sl", ")": "sr", ".": "sd", ";": "sj",
+               "=": "st", "?": "sq", "%": "sf", ":": "si", "/": "ss", "\u00df": "gs"}
+
+TRAIN_SIZES = [22, 28, 36, 46, 58]
+HELDOUT_SIZES = [25, 32, 41, 52]
+TRAIN_SEED = 7501
+HELDOUT_SEED = 7502
+SLOT = 200
+
+
+def code(ch):
+    ch = SAME_SHAPE.get(ch, ch)
+    if ch in PUNCTUATION:
+        return PUNCTUATION[ch]
+    if ch.isupper():
+        return "_" + ch
+    return ch
+
+
+def fonts():
+    found = []
+    for pattern in FONT_GLOBS:
+        found += [f for f in sorted(glob.glob(pattern)) if not any(s in f for s in SKIP)]
+    return found
+
+
+def draw(font_path, size, ch, rng, variant):
+    """The character as a bool array (True = ink), cropped to its ink."""
+    font = ImageFont.truetype(font_path, size)
+    canvas = Image.new("L", (size * 3, size * 3), 255)
+    ImageDraw.Draw(canvas).text((size // 2, size // 2), ch, font=font, fill=0)
+    threshold = 128
+    if variant == "rotate":
+        canvas = canvas.rotate(rng.uniform(-2.0, 2.0), resample=Image.BICUBIC, fillcolor=255)
+    elif variant == "thick":
+        canvas = canvas.filter(ImageFilter.GaussianBlur(rng.uniform(0.6, 1.1)))
+        threshold = rng.randint(175, 200)
+    elif variant == "thin":
+        canvas = canvas.filter(ImageFilter.GaussianBlur(rng.uniform(0.6, 1.0)))
+        threshold = rng.randint(60, 85)
+    if variant == "noise":
+        canvas = canvas.filter(ImageFilter.GaussianBlur(0.7))
+    a = np.asarray(canvas, dtype=np.float64)
+    if variant == "noise":
+        # Rough edges without specks on the paper: the noise stays well
+        # below the distance from white to the threshold.
+        a = a + np.random.default_rng(rng.randint(0, 1 << 30)).normal(0.0, 22.0, a.shape)
+    ink = a < threshold
+    ys, xs = np.nonzero(ink)
+    if len(xs) == 0:
+        return None
+    return ink[ys.min():ys.max() + 1, xs.min():xs.max() + 1]
+
+
+def samples(seed, sizes, per_size_variants):
+    """(label character, picture) pairs, in a seeded order."""
+    rng = random.Random(seed)
+    chars = TREE + "".join(SAME_SHAPE)
+    out = []
+    for font_path in fonts():
+        for size in sizes:
+            for ch in chars:
+                variants = ["clean"] + [rng.choice(["thick", "thin", "noise", "rotate"])
+                                        for _ in range(per_size_variants)]
+                for v in variants:
+                    pic = draw(font_path, size, ch, rng, v)
+                    if pic is not None and pic.shape[0] < SLOT - 4 and pic.shape[1] < SLOT - 4:
+                        out.append((ch, pic, os.path.basename(font_path), size, v))
+    return out
+
+
+def write_page(pics, pbm_path, boxes_path, per_row=40, slot=SLOT):
+    rows = (len(pics) + per_row - 1) // per_row
+    page = np.zeros((rows * slot, per_row * slot), dtype=bool)
+    boxes = []
+    for i, pic in enumerate(pics):
+        x0, y0 = (i % per_row) * slot + 2, (i // per_row) * slot + 2
+        h, w = pic.shape
+        page[y0:y0 + h, x0:x0 + w] = pic
+        boxes.append((x0, y0, x0 + w, y0 + h))
+    h, w = page.shape
+    with open(pbm_path, "wb") as f:
+        f.write(b"P4\n%d %d\n" % (w, h))
+        f.write(np.packbits(page, axis=1).tobytes())
+    with open(boxes_path, "w") as f:
+        for b in boxes:
+            f.write("%d %d %d %d\n" % b)
+
+
+CHUNK = 2000
+
+
+def run_chunks(tool, work, name, pics, args):
+    """Runs the sample reader over pages of CHUNK pictures, three at a
+    time; its output lines in the pictures' order."""
+    jobs = []
+    for i in range(0, len(pics), CHUNK):
+        pbm = os.path.join(work, "%s-%03d.pbm" % (name, i // CHUNK))
+        boxes = os.path.join(work, "%s-%03d.boxes" % (name, i // CHUNK))
+        write_page(pics[i:i + CHUNK], pbm, boxes)
+        jobs.append([tool] + args + [pbm, boxes])
+    lines = []
+    for i in range(0, len(jobs), 3):
+        procs = [subprocess.Popen(j, stdout=subprocess.PIPE) for j in jobs[i:i + 3]]
+        for p in procs:
+            out, _ = p.communicate()
+            if p.returncode != 0:
+                raise RuntimeError("the sample reader failed")
+            lines += out.decode("latin-1").splitlines()
+    return lines
+
+
+def measure(tool, work, name, pics):
+    rows = [list(map(float, line.split()))[2:] for line in run_chunks(tool, work, name, pics, ["features"])]
+    return np.array(rows)
+
+
+def tree_shapes(tool):
+    out = subprocess.run([tool, "tree"], check=True, capture_output=True, text=True).stdout
+    shapes = []
+    for line in out.splitlines():
+        name, first, second, l1, l2, pos_first, leaf, box = line.split()
+        shapes.append(dict(name=name, first=first, second=second, labels=(int(l1), int(l2)),
+                           positive_first=pos_first == "1", leaf=leaf == "1", box=int(box)))
+    return shapes
+
+
+def leaves_below(shapes, by_name, name):
+    s = by_name.get(name)
+    if s is None or s["leaf"]:
+        return {name}
+    return leaves_below(shapes, by_name, s["first"]) | leaves_below(shapes, by_name, s["second"])
+
+
+def fit(x, y, weight_positive=None):
+    """A linear machine on standardised features, turned back into weights
+    on the raw features: decision = w . x - rho."""
+    mu = x.mean(axis=0)
+    sd = x.std(axis=0)
+    sd[sd < 1e-9] = 1.0
+    z = (x - mu) / sd
+    svm = LinearSVC(C=0.5, class_weight="balanced", dual=False, max_iter=300, tol=1e-2, random_state=0)
+    svm.fit(z, y)
+    ws = svm.coef_[0]
+    w = ws / sd
+    rho = -(svm.intercept_[0] - np.sum(ws * mu / sd))
+    return w, rho
+
+
+def main():
+    tool, work = sys.argv[1], sys.argv[2]
+    os.makedirs(work, exist_ok=True)
+    shapes = tree_shapes(tool)
+    by_name = {s["name"]: s for s in shapes}
+    assert len(shapes) == 133 and sum(s["leaf"] for s in shapes) == 67
+
+    train = samples(TRAIN_SEED, TRAIN_SIZES, 1)
+    held = samples(HELDOUT_SEED, HELDOUT_SIZES, 1)
+    print("fonts: %d, training samples: %d, held-out samples: %d" % (len(fonts()), len(train), len(held)), flush=True)
+    cache = os.path.join(work, "train-features-%d.npy" % TRAIN_SEED)
+    if os.path.exists(cache):
+        xt = np.load(cache)
+    else:
+        xt = measure(tool, work, "train", [s[1] for s in train])
+        np.save(cache, xt)
+    yt = np.array([code(s[0]) for s in train])
+    print("measured", flush=True)
+
+    nodes = []
+    for s in shapes:
+        if s["leaf"]:
+            mine = yt == s["name"]
+            pos = mine
+            x = xt
+        else:
+            first = leaves_below(shapes, by_name, s["first"])
+            second = leaves_below(shapes, by_name, s["second"])
+            keep = np.isin(yt, list(first | second))
+            x = xt[keep]
+            pos = np.isin(yt[keep], list(first if s["positive_first"] else second))
+        w, rho = fit(x, pos.astype(int))
+        if s["leaf"]:
+            # A leaf keeps at least 99 % of its own training characters.
+            d = x[pos] @ w - rho
+            q = np.percentile(d, 1.0)
+            if q <= 0:
+                rho += q - 1e-6
+        l1, l2 = s["labels"]
+        label = (l1, l2) if s["positive_first"] else (l2, l1)
+        nodes.append((label, rho, w))
+        print("node", s["name"], flush=True)
+
+    limits = box_limits(shapes, xt, yt)
+
+    svm_path = os.path.join(ROOT, "resources", "ocr", "ocr-svm.tab")
+    limits_path = os.path.join(ROOT, "resources", "ocr", "ocr-svm-limits.tab")
+    values = []
+    for label, rho, w in nodes:
+        values += ["1", "1", "0", str(label[0]), str(label[1]), repr(float(rho))]
+        values += ["%.9g" % v for v in w]
+        values += ["1"]
+    with open(svm_path, "w") as f:
+        f.write("ocr-table svm %d\n" % len(values))
+        for i in range(0, len(values), 8):
+            f.write(" ".join(values[i:i + 8]) + "\n")
+    with open(limits_path, "w") as f:
+        f.write("ocr-table svmlimits %d\n" % limits.size)
+        for row in limits:
+            f.write(" ".join(str(int(v)) for v in row) + "\n")
+
+    report(tool, work, held, svm_path, limits_path)
+
+
+BOX_MARGIN = 0.15
+BOX_OPEN = 0.7
+
+
+def box_limits(shapes, xt, yt):
+    """Each answer's box: its training characters' range of each feature,
+    widened by BOX_MARGIN of the feature's range. A box that would span
+    more than BOX_OPEN of the range is opened to every value the feature
+    can take (and far beyond), so that the test never weighs an excess
+    against a room of almost nothing."""
+    tnorm = tnorm_values()
+    limits = np.zeros((132, FEATURES), dtype=np.int64)
+    for s in shapes:
+        if not s["leaf"] or s["name"] == "gs":
+            continue
+        k = s["box"]
+        x = xt[yt == s["name"]]
+        lo = np.floor(x.min(axis=0) - BOX_MARGIN * tnorm)
+        hi = np.ceil(x.max(axis=0) + BOX_MARGIN * tnorm)
+        wide = hi - lo > BOX_OPEN * tnorm
+        lo[wide] = -10 * tnorm[wide]
+        hi[wide] = 10 * tnorm[wide]
+        limits[2 * k], limits[2 * k + 1] = lo, hi
+    return limits
+
+
+def tnorm_values():
+    dm = [64, 64, 91, 91]
+    v = [99] + dm + dm * 16
+    v += [100] * (117 - len(v))
+    v += [2048, 2048]
+    v += [64] * (FEATURES - len(v))
+    return np.array(v, dtype=np.float64)
+
+
+def expected(ch):
+    """What the classification stage prints for a character of the tree."""
+    ch = SAME_SHAPE.get(ch, ch)
+    return "\xa7" if ch == "\u00df" else ch
+
+
+def classify(tool, work, name, pics, svm_path, limits_path):
+    lines = run_chunks(tool, work, name, pics, ["classify", svm_path, limits_path])
+    return [line.split(" ")[1] for line in lines]
+
+
+def report(tool, work, held, svm_path, limits_path):
+    got = classify(tool, work, "heldout", [s[1] for s in held], svm_path, limits_path)
+    ok = np.array([g == expected(s[0]) for g, s in zip(got, held)])
+    rejected = np.array([g == "*" for g in got])
+    clean = np.array([s[4] == "clean" for s in held])
+    print("held-out: %d characters, %.2f %% right, %.2f %% rejected, %.2f %% wrong"
+          % (len(held), 100 * ok.mean(), 100 * rejected.mean(), 100 * (1 - ok.mean() - rejected.mean())))
+    print("held-out clean: %d, %.2f %% right; scan-like: %d, %.2f %% right"
+          % (clean.sum(), 100 * ok[clean].mean(), (~clean).sum(), 100 * ok[~clean].mean()))
+    # The tests' set: two characters of each kind, one clean and one
+    # scan-like, of the two smaller held-out sizes (a small fixture), from
+    # fonts picked with a seed.
+    rng = random.Random(HELDOUT_SEED)
+    pick = []
+    for ch in TREE + "".join(SAME_SHAPE):
+        for want_clean in (True, False):
+            cands = [i for i, s in enumerate(held)
+                     if s[0] == ch and (s[4] == "clean") == want_clean and s[3] <= 32]
+            pick.append(rng.choice(cands))
+    pics = [held[i][1] for i in pick]
+    data = os.path.join(ROOT, "recognition", "ocr", "tests", "data")
+    write_page(pics, os.path.join(data, "heldout-chars.pbm"), os.path.join(work, "heldout-test.boxes"), per_row=20,
+               slot=70)
+    with open(os.path.join(work, "heldout-test.boxes")) as f:
+        boxes = f.read().splitlines()
+    with open(os.path.join(data, "heldout-chars.txt"), "w", encoding="utf-8") as f:
+        f.write("# left top right bottom answer-code (the held-out set of the classifier tree's tables)\n")
+        for i, b in zip(pick, boxes):
+            f.write("%s %s\n" % (b, code(held[i][0])))
+    sub = ok[pick]
+    print("test set: %d characters, %.2f %% right" % (len(pick), 100 * sub.mean()))
+    wrong = {}
+    for g, s in zip(got, held):
+        if g != expected(s[0]):
+            wrong[s[0]] = wrong.get(s[0], 0) + 1
+    print("most missed:", sorted(wrong.items(), key=lambda kv: -kv[1])[:15])
+
+
+if __name__ == "__main__":
+    main()

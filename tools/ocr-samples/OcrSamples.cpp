@@ -1,0 +1,97 @@
+// ocr_samples tree
+//
+// Writes the classifier tree's 133 node shapes, one a line: name, first
+// side, second side, first label, second label, 1 when a positive decision
+// selects the first side, 1 for a leaf, and a leaf's box-test number (-1
+// for an inner node).
+//
+// ocr_samples features PAGE.pbm BOXES.txt
+//
+// PAGE.pbm is a plain one-bit page (P4, 1 = ink); BOXES.txt holds one box
+// "left top right bottom" a line (right and bottom exclusive). For each box
+// the program cuts the box's ink into an image of its own, hands it to the
+// engine's normalised picture as a character blob is handed to it, and
+// writes one line: the raw width and height, then the 183 features.
+//
+// ocr_samples classify SVM.tab LIMITS.tab PAGE.pbm BOXES.txt
+//
+// Classifies every box as the engine's classification stage does, with the
+// given tables, and writes one line a box: the group and the answer (the
+// printed character, or "*" and the rejected answer code).
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "recognition/ocr/CFeatures.h"
+#include "recognition/ocr/CImage.h"
+#include "recognition/ocr/CLinearClassification.h"
+#include "recognition/ocr/CNormalizedPictureInterface.h"
+#include "recognition/ocr/CSVM.h"
+#include "recognition/ocr/ZV_LoadImage.h"
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "tree") {
+    for (const SVMNodeShape& s : CSVMClassifier::Shapes())
+      std::cout << s.name << ' ' << s.first << ' ' << s.second << ' ' << s.firstLabel << ' ' << s.secondLabel << ' '
+                << s.positiveFirst << ' ' << s.leaf << ' '
+                << (s.leaf ? CSVMClassifier::BoxNumber(s.name[1] ? s.name[0] : 0, s.name[1] ? s.name[1] : s.name[0]) : -1)
+                << '\n';
+    return 0;
+  }
+  bool classify = argc == 6 && std::string(argv[1]) == "classify";
+  if (!classify && (argc != 4 || std::string(argv[1]) != "features")) {
+    std::cerr << "usage: ocr_samples tree | ocr_samples features PAGE.pbm BOXES.txt | ocr_samples classify SVM.tab "
+                 "LIMITS.tab PAGE.pbm BOXES.txt\n";
+    return 2;
+  }
+  if (classify) {
+    std::string error;
+    if (!CSVMClassifier::LoadTable(argv[2], argv[3], error)) return 1;
+    argv += 2;
+  }
+  std::unique_ptr<CLinearClassification> classifier(classify ? new CLinearClassification : nullptr);
+  std::unique_ptr<CImage> page(ZV_LoadPbm(argv[2]));
+  if (!page) {
+    std::cerr << "ocr_samples: " << argv[2] << " is not a readable P4 page\n";
+    return 1;
+  }
+  std::ifstream boxes(argv[3]);
+  if (!boxes) {
+    std::cerr << "ocr_samples: cannot open " << argv[3] << "\n";
+    return 1;
+  }
+  CNormalizedPictureInterface picture;
+  CFeatures features;
+  CVector v(CFeatures::kCount);
+  std::string line;
+  while (std::getline(boxes, line)) {
+    std::istringstream f(line);
+    int l = 0, t = 0, r = 0, b = 0;
+    if (!(f >> l >> t >> r >> b) || r - l < 1 || b - t < 1 || r - l > 2000 || b - t > 2000) {
+      std::cout << "-\n";
+      continue;
+    }
+    CImage blob(r - l, b - t);
+    blob.Erase(0);
+    for (int y = t; y < b; ++y)
+      for (int x = l; x < r; ++x)
+        if (page->GetAtXY(x, y)) blob.SetAtXY(x - l, y - t, 1);
+    CRect box(0, 0, r - l, b - t);
+    picture.SetImage(&blob, box, 0, 0);
+    features.SetPictureInterface(&picture);
+    features.CalculateFeatures(false);
+    if (classifier) {
+      COCRInfo* info = classifier->ClassificationSVM(features, box, nullptr, 0);
+      std::cout << info->Group << ' ' << info->Recognized.GetString() << ' ' << info->Alternative.GetString() << '\n';
+      continue;
+    }
+    int w = 0, h = 0;
+    features.CreateFeaturesVector(CFeatures::kCount, v, w, h);
+    std::cout << w << ' ' << h;
+    for (int k = 0; k < CFeatures::kCount; ++k) std::cout << ' ' << v.GetA(k);
+    std::cout << '\n';
+  }
+  return 0;
+}
