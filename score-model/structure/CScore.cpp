@@ -17,6 +17,7 @@
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CIDRecalculator.h"
 #include "operations/CScoreIdGenerator.h"
+#include "score-model/structure/CQVF1xImporter.h"
 #include "score-model/structure/CScoreLoadCheck.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CStaff.h"
@@ -369,9 +370,16 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
     if (progress != nullptr) progress->Step(1);
   };
   CScoreIdGenerator* generator = GetIDGen();
-  // Files of the 1.x generation have an importer of their own, which this
-  // program does not have.
-  if (generator == nullptr || loader.GetVersion() <= QVF_LAST_1X_VERSION) return 0;
+  if (generator == nullptr) return 0;
+  // Files of the 1.x generation describe the score page by page in page
+  // coordinates: their importer builds the parts.
+  if (loader.GetVersion() <= QVF_LAST_1X_VERSION) {
+    CQVF1xImporter importer(&loader, this);
+    if (!importer.Import()) return 0;
+    RenumberParts();
+    if (progress != nullptr) progress->EndSubproces();
+    return 1;
+  }
 
   CScoreObjectList list;
   std::vector<unsigned int> partIds;

@@ -1,0 +1,256 @@
+#include "score-model/structure/CQVF1xChunk.h"
+
+#include <cstdio>
+
+#include "file-formats/native/CQVFLoader.h"
+#include "score-base/chord-symbols/CGuitarChunkData.h"
+
+namespace {
+
+bool Is(uint32_t type, const char (&code)[5]) { return type == QVF1xCode(code); }
+
+}  // namespace
+
+unsigned int CQVF1xChunk::U8() { return m_pLoader->GetValue(1); }
+unsigned int CQVF1xChunk::U16() { return m_pLoader->GetValue(2); }
+int CQVF1xChunk::S16() { return static_cast<int16_t>(m_pLoader->GetValue(2)); }
+void CQVF1xChunk::Skip(int count) {
+  for (int i = 0; i < count; ++i) (void)m_pLoader->GetValue(1);
+}
+
+void CQVF1xChunk::LoadBasicHeader(int resolution) {
+  const unsigned short version = m_pLoader->GetVersion();
+  m_nType = m_pLoader->GetValue(4);
+  if (version >= 285) {
+    m_nSlots = static_cast<int>(U8());
+    m_nFlags = static_cast<int>(U8());
+    m_nAnchorX = Scaled(S16(), resolution);
+  } else {
+    m_nSlots = static_cast<int>(U8() & 0x7F);
+    m_nAnchorX = static_cast<int>(U8());
+    m_nFlags = 0;
+  }
+  const char last = static_cast<char>(m_nType & 0xFF);
+  if (last == '~' || last == '^') return;
+  m_Rect.left = Scaled(S16(), resolution);
+  m_Rect.top = Scaled(S16(), resolution);
+  m_Rect.right = Scaled(S16(), resolution);
+  m_Rect.bottom = Scaled(S16(), resolution);
+}
+
+void CQVF1xChunk::LoadChunkContents(int resolution) {
+  const unsigned short v = m_pLoader->GetVersion();
+  const uint32_t t = m_nType;
+  if (Is(t, "stem")) {
+    m_nDuration = static_cast<int>(U8());
+    m_nDots = static_cast<int>(U8());
+    m_nStemFlags = static_cast<int>(U8());
+    m_nVoice = static_cast<int>(U8());
+    Skip(1);
+    m_nArticulation[0] = static_cast<int>(U8());
+    if (v < 273) {
+      Skip(3);
+    } else {
+      for (int i = 1; i < 6; ++i) m_nArticulation[i] = static_cast<int>(U8());
+      Skip(1);
+      if (v > 288) Skip(3);
+      if (v > 292) Skip(1);
+      if (v > 295) Skip(4);
+    }
+  } else if (Is(t, "not~")) {
+    Skip(1);
+    m_nStep = static_cast<int>(U8());
+    Skip(2);
+    m_nAccidental = static_cast<int>(U8());
+    Skip(v < 290 ? 1 : 2);
+    if (v > 273) Skip(2);
+  } else if (Is(t, "vrte") || Is(t, "grcn")) {
+    Skip(6);
+    if (v > 265) m_nTextRef = static_cast<int>(U16());
+  } else if (Is(t, "clef") || Is(t, "dyns") || Is(t, "repe")) {
+    m_nCode = static_cast<int>(U8());
+    Skip(1);
+  } else if (Is(t, "kysg")) {
+    Skip(4);
+    m_nAccidental = U8() == 16 ? 128 : 32;
+    m_nCount = static_cast<int>(U8());
+    Skip(1);
+  } else if (Is(t, "tmsg")) {
+    Skip(2);
+    m_nNumerator = static_cast<int>(U8());
+    m_nDenominator = static_cast<int>(U8());
+  } else if (Is(t, "barl")) {
+    Skip(4);
+    m_nCode = static_cast<int>(U8());
+    Skip(1);
+    m_nAltEnding = static_cast<int>(U8());
+    m_nAltCount = static_cast<int>(U8());
+  } else if (Is(t, "text")) {
+    m_nTextRef = static_cast<int>(U16());
+    Skip(2);
+  } else if (Is(t, "guch")) {
+    CGuitarChunkData chord;
+    chord.Load(*m_pLoader);
+  } else if (Is(t, "temk")) {
+    m_nNoteValue = static_cast<int>(U16());
+    m_nTempo = static_cast<int>(U16());
+  } else if (Is(t, "temp")) {
+    m_nCode = static_cast<int>(U8());
+    Skip(1);
+    if (v > 289) Skip(4);
+  } else if (Is(t, "brth") || Is(t, "bowg") || Is(t, "fing") || Is(t, "pedl")) {
+    m_nCode = static_cast<int>(U8());
+  } else if (Is(t, "rept") || Is(t, "rep-")) {
+    Skip(3);
+  } else if (Is(t, "arpg")) {
+    m_nSymbol = static_cast<int>(U16());
+    Skip(2);
+    m_nCode = static_cast<int>(U8());
+    if (v > 298) Skip(1);
+  } else if (Is(t, "beam")) {
+    m_nSymbol = static_cast<int>(U16());
+    Skip(2);
+    if (v >= 280) {
+      m_Points[0].x = Scaled(static_cast<int>(U16()), resolution);
+      m_Points[1].x = Scaled(static_cast<int>(U16()), resolution);
+    }
+  } else if (Is(t, "bea~")) {
+    m_nSymbol = static_cast<int>(U16());
+    Skip(2);
+  } else if (Is(t, "tupl")) {
+    m_nSymbol = static_cast<int>(U16());
+    Skip(2);
+    if (v >= 280) Skip(4);
+    m_nNumerator = static_cast<int>(U8());
+    m_nDenominator = static_cast<int>(U8());
+    Skip(4);
+  } else if (Is(t, "tup~")) {
+    m_nSymbol = static_cast<int>(U16());
+    Skip(6);
+  } else if (Is(t, "tril")) {
+    m_nSymbol = static_cast<int>(U16());
+    m_nCode = static_cast<int>(U8());
+    m_nVoice = -1;
+    if (v == 291) {
+      m_nVoice = S16();
+    } else if (v > 291) {
+      Skip(1);
+      m_nVoice = S16();
+    }
+  } else if (Is(t, "tri-")) {
+    Skip(3);
+    m_nVoice = v > 290 ? S16() : -1;
+  } else if (Is(t, "slur") || Is(t, "slu-") || Is(t, "tieb") || Is(t, "tie-")) {
+    const bool slur = Is(t, "slur") || Is(t, "slu-");
+    m_nSymbol = static_cast<int>(U16());
+    Skip(1);
+    for (Point& p : m_Points) {
+      p.x = Scaled(S16(), resolution);
+      p.y = Scaled(S16(), resolution);
+    }
+    Skip(4);
+    m_nVoice = -1;
+    if (slur && v > 290) m_nVoice = S16();
+    if (!slur && v > 293) m_nVoice = S16();
+    if (slur && v > 294) Skip(1);
+  } else if (Is(t, "acct") || Is(t, "cres") || Is(t, "ritt") || Is(t, "all8")) {
+    m_nSymbol = static_cast<int>(U16());
+    Skip(2);
+    m_nCode = static_cast<int>(v < 278 ? U8() : U16());
+    if ((Is(t, "acct") || Is(t, "cres")) && v > 289) Skip(2);
+    if (Is(t, "ritt") && v > 296) Skip(2);
+    m_nVoice = -1;
+    if ((Is(t, "cres") || Is(t, "all8")) && v > 290) m_nVoice = S16();
+  } else if (Is(t, "acc^") || Is(t, "cre^") || Is(t, "rit^") || Is(t, "all^")) {
+    Skip(6);
+    if (v < 278) Skip(1);
+    if (v > 283) Skip(2);
+    if ((Is(t, "acc^") || Is(t, "cre^")) && v > 289) Skip(2);
+    if (Is(t, "rit^") && v > 296) Skip(2);
+    if ((Is(t, "cre^") || Is(t, "all^")) && v > 290) Skip(2);
+  } else if (Is(t, "dyna")) {
+    m_nSymbol = static_cast<int>(U16());
+    m_nCode = static_cast<int>(U8());
+    if (v > 289) Skip(1);
+    m_nVoice = v > 290 ? S16() : -1;
+  } else if (Is(t, "dyn-")) {
+    Skip(3);
+    if (v > 289) Skip(1);
+    m_nVoice = v > 290 ? S16() : -1;
+  } else if (Is(t, "pedd")) {
+    m_nSymbol = static_cast<int>(U16());
+    m_nCount = static_cast<int>(v < 275 ? U8() : U16());
+    m_nCode = static_cast<int>(U8());
+  } else if (Is(t, "ped^") || Is(t, "ped~")) {
+    if (v < 275) {
+      m_nType = QVF1xCode("ped^");
+      m_nSymbol = static_cast<int>(U16());
+      m_nCount = static_cast<int>(U8());
+      m_nCode = static_cast<int>(U8());
+      m_Points[0].x = Scaled(S16(), resolution);
+    } else {
+      m_Points[0].x = Scaled(S16(), resolution);
+      m_nSymbol = static_cast<int>(U16());
+      m_nCount = static_cast<int>(U16());
+      m_nCode = static_cast<int>(U8());
+    }
+  }
+}
+
+bool CQVF1xChunk::IsStemUp() const { return m_nType == QVF1xCode("stem") && (m_nStemFlags & 8) != 0; }
+
+bool CQVF1xChunk::IsRest() const { return m_nType == QVF1xCode("stem") && m_nStemFlags == 0; }
+
+int CQVF1xChunk::GetFermata() const {
+  const int byte = m_nArticulation[4];
+  if ((byte & 3) == 3) return 1;
+  if ((byte & 3) == 2) return -1;
+  return 0;
+}
+
+int CQVF1xChunk::GetAccidental() const {
+  if (m_nType != QVF1xCode("tril")) return m_nAccidental;
+  switch (m_nCode) {
+    case 2: return 128;
+    case 1: return 0;
+    case 4: return 32;
+    case 6: return 8;
+    default: return m_nAccidental;
+  }
+}
+
+int CQVF1xChunk::GetBarlineType() const {
+  if (m_nType != QVF1xCode("barl")) return 1;
+  switch (m_nCode) {
+    case 131: case 146: return 2;
+    case 132: case 133: case 142: return 3;
+    case 134: case 136: case 143: return 4;
+    case 135: case 137: case 144: return 5;
+    case 138: case 139: case 140: case 145: return 6;
+    default: return 1;
+  }
+}
+
+unsigned int CQVF1xChunk::GetBarlineAltEndSheme() const {
+  const int first = m_nAltEnding & 0x0F;
+  if (first == 0) return 0;
+  unsigned int set = 0;
+  // Endings first .. first + count - 1, bit k for ending k + 1; numbers
+  // beyond the 32 bits of the set are dropped.
+  for (int n = first; n < first + m_nAltCount; ++n)
+    if (n >= 1 && n <= 32) set |= 1u << (n - 1);
+  return set;
+}
+
+CString CQVF1xChunk::GetTupletText() const {
+  const int n = m_nNumerator, d = m_nDenominator;
+  if (n == 2 && d == 3) return CString("2");
+  if (n == 3 && d == 2) return CString("3");
+  if (n == 4 && d == 3) return CString("4");
+  if (n == 5 && d == 4) return CString("5");
+  if (n == 6 && d == 4) return CString("6");
+  if (n == 7 && d == 2) return CString("7");
+  char text[32];
+  std::snprintf(text, sizeof text, "%i:%i", n, d);
+  return CString(text);
+}

@@ -1,0 +1,634 @@
+#include "score-model/structure/CQVF1xImporter.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "file-formats/native/CQVFLoader.h"
+#include "operations/CScoreIdGenerator.h"
+#include "operations/CScoreOperator.h"
+#include "operations/IScoreDocument.h"
+#include "score-base/page-templates/CPageInfo.h"
+#include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CLyricSyllabe.h"
+#include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CRestChunk.h"
+#include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CTextChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CQVF1xChunk.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CStaff.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
+
+namespace {
+
+// The bounds of a part, as for parts read from current files.
+const int kMaxStaves = 1000;
+const int kMaxBars = 100000;
+// A text-style record: name, font description, two extra values.
+const unsigned int kTextStyleBytes = 132;
+// The string-table names of the first two styles of files of version 297
+// and below.
+const unsigned int IDS_1X_TEXT_STYLE = 24580;
+const unsigned int IDS_1X_LYRIC_STYLE = 24581;
+// Pitches a notehead of this generation can have (staff step 0 to 255);
+// rests are kept inside the same range.
+const int kLowestPitch = 32640;
+const int kHighestPitch = 32640 + 255;
+const int kBasePitchFlag = 524288;
+const int kLastDuration = 9;
+const int kMostDots = 6;
+
+bool Is(const CQVF1xChunk& record, const char (&code)[5]) { return record.GetTypeCode() == QVF1xCode(code); }
+
+unsigned int Remaining(const CQVFLoader& loader) { return loader.GetSize() - loader.GetPosition(); }
+
+int32_t LittleEndian32(const unsigned char* at) {
+  return static_cast<int32_t>(static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+                              static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24);
+}
+
+CString ReadString(CQVFLoader& loader, int capacity) {
+  std::vector<char> buffer(static_cast<size_t>(capacity) + 1, '\0');
+  loader.GetString(buffer.data(), capacity, CEncodingConversion::UTF8);
+  return CString(buffer.data());
+}
+
+void Skip(CQVFLoader& loader, unsigned int count) { loader.SetPosition(loader.GetPosition() + count); }
+
+// The document as the import's operator sees it: the score being read is
+// its score (the document may not hold it yet), without a MIDI twin; the
+// rest is the document's own.
+class ImportDocument : public IScoreDocument {
+ public:
+  ImportDocument(IScoreDocument* owner, CScore* score) : m_pOwner(owner), m_pScore(score) {}
+  CScore* GetScore() const override { return m_pScore; }
+  CMidi* GetMidi() const override { return nullptr; }
+  bool HasScore() const override { return true; }
+  void SetModifiedFlag(BOOL) override {}
+  void ActionAutoSave() override {}
+  IInstrumentList* GetInstrumentList() const override {
+    return m_pOwner != nullptr ? m_pOwner->GetInstrumentList() : nullptr;
+  }
+  CScoreIdGenerator* GetIDGen() override { return m_pScore->GetIDGen(); }
+  IPropertiesOwner* GetDocProperties() override { return m_pOwner != nullptr ? m_pOwner->GetDocProperties() : nullptr; }
+  CPalSavedState* GetPaletteState() override { return m_pOwner != nullptr ? m_pOwner->GetPaletteState() : nullptr; }
+
+ private:
+  IScoreDocument* m_pOwner;
+  CScore* m_pScore;
+};
+
+}  // namespace
+
+CQVF1xImporter::CQVF1xImporter(CQVFLoader* loader, CScore* score) : m_pLoader(loader), m_pScore(score) {}
+
+CQVF1xImporter::~CQVF1xImporter() = default;
+
+bool CQVF1xImporter::Ok() const { return !m_bDamaged && !m_pLoader->HasReadPastEnd(); }
+
+bool CQVF1xImporter::Import() {
+  if (m_pLoader == nullptr || m_pScore == nullptr) return false;
+  m_nVersion = m_pLoader->GetVersion();
+  const CString title = m_pScore->GetTitle();
+  const CString composer = m_pScore->GetComposer();
+  const CVoices voices = m_pScore->GetVoices();
+  const CETextStyleMgr styles = m_pScore->GetTextStyles();
+  const CDrumPatternList drums = m_pScore->GetDrumPatternList();
+
+  ImportDocument document(m_pScore->GetDocument(), m_pScore);
+  CScoreOperator op(&document, nullptr, m_pScore->GetIDGen());
+  m_pOp = &op;
+  op.BeginOperation(0);
+  bool read = ReadScoreSection();
+  op.FinishOperation();
+  m_pOp = nullptr;
+  if (read && Ok()) return true;
+
+  for (int i = m_pScore->GetNumOfParts() - 1; i >= 0; --i)
+    if (std::find(m_Parts.begin(), m_Parts.end(), m_pScore->GetPart(i)) != m_Parts.end()) m_pScore->DeletePart(i);
+  m_pScore->SetTitleDirect(title);
+  m_pScore->SetComposerDirect(composer);
+  m_pScore->GetVoices() = voices;
+  m_pScore->GetTextStyles() = styles;
+  m_pScore->GetDrumPatternListForPlaying() = drums;
+  return false;
+}
+
+bool CQVF1xImporter::ReadTextStyles() {
+  CQVFLoader& loader = *m_pLoader;
+  CETextStyleMgr& table = m_pScore->GetTextStyles();
+  if (m_nVersion > 266) {
+    const unsigned int count = loader.GetValue(2);
+    if (static_cast<unsigned long long>(count) * kTextStyleBytes > Remaining(loader)) return false;
+    const bool old = m_nVersion <= 297;
+    const int size = std::max<int>(CETextStyleMgr::kBuiltInStyles, static_cast<int>(count) + (old ? 3 : 0));
+    if (table.GetSize() < size) {
+      const tagETextStyle first = table.GetSize() > 0 ? table[0] : tagETextStyle{};
+      while (table.GetSize() < size) table.Add(first);
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+      unsigned char raw[kTextStyleBytes];
+      loader.LoadBuffer(reinterpret_cast<char*>(raw), static_cast<int>(kTextStyleBytes));
+      const int index = old && i >= 2 ? static_cast<int>(i) + 3 : static_cast<int>(i);
+      tagETextStyle& style = table[index];
+      std::memcpy(style.szName, raw, 64);
+      style.szName[63] = '\0';
+      if (old && i < 2) {
+        CString name;
+        name.LoadString(i == 0 ? IDS_1X_TEXT_STYLE : IDS_1X_LYRIC_STYLE);
+        std::strncpy(style.szName, name.GetString(), sizeof style.szName - 1);
+        style.szName[sizeof style.szName - 1] = '\0';
+      }
+      const unsigned char* font = raw + 64;
+      style.lf.lfHeight = LittleEndian32(font);
+      style.lf.lfWidth = LittleEndian32(font + 4);
+      style.lf.lfEscapement = LittleEndian32(font + 8);
+      style.lf.lfOrientation = LittleEndian32(font + 12);
+      style.lf.lfWeight = LittleEndian32(font + 16);
+      style.lf.lfItalic = font[20];
+      style.lf.lfUnderline = font[21];
+      style.lf.lfStrikeOut = font[22];
+      style.lf.lfCharSet = font[23];
+      style.lf.lfOutPrecision = font[24];
+      style.lf.lfClipPrecision = font[25];
+      style.lf.lfQuality = font[26];
+      style.lf.lfPitchAndFamily = font[27];
+      std::memset(style.lf.lfFaceName, 0, sizeof style.lf.lfFaceName);
+      std::memcpy(style.lf.lfFaceName, font + 28, 31);
+      style.crColor = static_cast<COLORREF>(LittleEndian32(font + 60));
+      style.dwExtra = static_cast<DWORD>(LittleEndian32(font + 64));
+    }
+  }
+  // Heights become character heights (negative), widths the font's own.
+  for (int i = 0; i < table.GetSize(); ++i) {
+    const long height = table[i].lf.lfHeight;
+    table[i].lf.lfHeight = height == INT32_MIN ? INT32_MIN + 1 : -std::labs(height);
+    table[i].lf.lfWidth = 0;
+  }
+  return !loader.HasReadPastEnd();
+}
+
+void CQVF1xImporter::SkipOldSystemBlock() {
+  if (m_nVersion >= 276) return;
+  Skip(*m_pLoader, 4);
+  const unsigned int count = m_pLoader->GetValue(2);
+  const unsigned int entry = 7 + (m_nVersion < 273 ? 4 : 0) + 4;
+  if (static_cast<unsigned long long>(count) * entry > Remaining(*m_pLoader)) {
+    Fail();
+    return;
+  }
+  Skip(*m_pLoader, count * entry);
+}
+
+bool CQVF1xImporter::ReadScoreSection() {
+  CQVFLoader& loader = *m_pLoader;
+  if (!ReadTextStyles()) return false;
+
+  const unsigned int sizes = loader.GetValue(2);
+  if (static_cast<unsigned long long>(sizes) * 4 > Remaining(loader)) return false;
+  for (unsigned int i = 0; i < sizes; ++i) {
+    (void)loader.GetValue(2);
+    m_StaffSizes.push_back(static_cast<int>(loader.GetValue(2)));
+  }
+  m_pScore->GetVoices().Load(loader);
+  if (m_nVersion > 291) m_pScore->GetDrumPatternListForPlaying().Load(loader);
+  Skip(loader, 22);
+  SkipOldSystemBlock();
+  const unsigned int parts = loader.GetValue(2);
+  m_pScore->SetTitleDirect(ReadString(loader, 48));
+  m_pScore->SetComposerDirect(ReadString(loader, 48));
+  if (m_nVersion > 285) (void)loader.GetValue(2);
+  (void)loader.GetValue(2);
+  if (m_nVersion > 264) (void)loader.GetValue(2);
+  if (m_nVersion > 270) Skip(loader, loader.GetValue(2));
+  if (m_nVersion > 275) Skip(loader, 518);
+  if (m_nVersion > 286) Skip(loader, 33);
+  // A part takes more than 64 bytes of the file.
+  if (!Ok() || parts == 0 || parts > Remaining(loader) / 64) return false;
+  for (unsigned int p = 0; p < parts; ++p)
+    if (!ImportPart(static_cast<int>(p)) || !Ok()) return false;
+  return true;
+}
+
+bool CQVF1xImporter::ImportPart(int index) {
+  CQVFLoader& loader = *m_pLoader;
+  CScoreIdGenerator* ids = m_pOp->GetIDGen();
+  const unsigned int partId = ids->GetNewID(), staffId = ids->GetNewID(), barId = ids->GetNewID();
+  const unsigned int measureId = ids->GetNewID(), openingId = ids->GetNewID(), closingId = ids->GetNewID();
+  m_pPart = m_pScore->InsertPart(index, partId, staffId, barId, measureId, openingId, closingId);
+  if (m_pPart == nullptr) return false;
+  m_Parts.push_back(m_pPart);
+  m_pEvent = nullptr;
+  m_pStem = nullptr;
+  m_pNote = nullptr;
+  m_nPartBars = 0;
+  m_Staves.clear();
+
+  Skip(loader, 4 + 22);
+  SkipOldSystemBlock();
+  Skip(loader, 4);
+  const unsigned int staves = loader.GetValue(2);
+  if (!Ok() || staves == 0 || staves > static_cast<unsigned int>(kMaxStaves) || staves * 8 > Remaining(loader))
+    return false;
+  CSystemManager* grid = m_pPart->GetSystemManager();
+  for (unsigned int s = 1; s < staves; ++s)
+    if (grid->InsertNewStaff(m_pOp, STAFF_TYPE(0), s) == nullptr) return false;
+  for (unsigned int s = 0; s < staves; ++s) m_Staves.push_back(grid->GetStaffRef(static_cast<int>(s)));
+  // Clefs, keys and spanners are set up once the part is read, not once per
+  // record.
+  for (CStaff* staff : m_Staves) {
+    staff->TurnOffClefRecalculationAndSignatures();
+    staff->HoldLongSymbolChecks(true);
+  }
+  struct Finish {
+    std::vector<CStaff*>& staves;
+    ~Finish() {
+      for (CStaff* staff : staves) {
+        staff->HoldLongSymbolChecks(false);
+        staff->TurnOnClefRecalculationAndSignatures();
+      }
+    }
+  } finish{m_Staves};
+  m_nMeasures += staves;
+  for (CStaff* staff : m_Staves) {
+    Skip(loader, 3);
+    for (int v = 0; v < 4; ++v) staff->SetInstrumentNumberDirect(v, static_cast<unsigned char>(loader.GetValue(1)));
+    if (m_nVersion < 273) Skip(loader, 4);
+    (void)loader.GetValue(2);
+    staff->SetBracketing(loader.GetValue(2));
+  }
+  for (CStaff* staff : m_Staves) {
+    const int templateIndex = m_nVersion > 275 ? static_cast<int16_t>(loader.GetValue(2)) : -1;
+    const CString name = ReadString(loader, 128);
+    const CString shortName = ReadString(loader, 16);
+    if (templateIndex == -1) {
+      staff->SetNameAndNameAbbr(nullptr, name, shortName);
+    } else if (templateIndex >= 0 && templateIndex < m_pScore->GetVoices().GetCount()) {
+      staff->SetTemplateIndexDirect(templateIndex);
+    }
+  }
+  if (m_nVersion > 275) Skip(loader, (m_nVersion >= 288 ? 36 : 32) * 40);
+  if (m_nVersion > 281) Skip(loader, 1);
+  if (m_nVersion > 282) Skip(loader, 1);
+  m_pPart->SetNameDirect(ReadString(loader, 128));
+  (void)ReadString(loader, 16);
+
+  const unsigned int pages = loader.GetValue(2);
+  if (!Ok() || pages > Remaining(loader) / 8) return false;
+  bool firstLine = true;
+  for (unsigned int page = 0; page < pages; ++page) {
+    Skip(loader, 2);
+    CPageInfo info;
+    m_nResolution = 300;
+    // A page record without a resolution leaves nothing to scale by.
+    if (!info.ImportFromQVF1x(loader, m_nResolution) || m_nResolution <= 0) return false;
+    const CString image = ReadString(loader, 256);
+    const int imagePage = static_cast<int>(loader.GetValue(2));
+    if (std::strchr(image.GetString(), '/') != nullptr)
+      m_pPart->AssociateImage(static_cast<int>(page), image.GetString(), imagePage);
+    const unsigned int lines = loader.GetValue(2);
+    if (!Ok() || lines > Remaining(loader) / 8) return false;
+    for (unsigned int line = 0; line < lines; ++line) {
+      if (!ImportLine(firstLine) || !Ok()) return false;
+      firstLine = false;
+    }
+  }
+  for (int b = 0; b < grid->GetNumOfSystems(); ++b)
+    if (CSystem* bar = grid->GetSystemRef(static_cast<unsigned long>(b))) bar->SetupTimePositions();
+  return Ok();
+}
+
+bool CQVF1xImporter::ImportLine(bool firstLineOfPart) {
+  CQVFLoader& loader = *m_pLoader;
+  Skip(loader, 2 + 4);
+  const unsigned int count = loader.GetValue(2);
+  const unsigned int entryBytes = 12 + (m_nVersion < 273 ? 4 : 0);
+  if (!Ok() || static_cast<unsigned long long>(count) * entryBytes > Remaining(loader)) return false;
+  std::vector<StaffEntry> entries;
+  for (unsigned int i = 0; i < count; ++i) {
+    StaffEntry entry;
+    entry.staff = static_cast<int>(loader.GetValue(1));
+    Skip(loader, 1);
+    entry.size = static_cast<int>(loader.GetValue(1));
+    Skip(loader, 4);
+    if (m_nVersion < 273) Skip(loader, 4);
+    entry.position = static_cast<int>(loader.GetValue(2)) * 9144 / m_nResolution;
+    (void)loader.GetValue(2);
+    entries.push_back(entry);
+  }
+  Skip(loader, 8 + 2);
+  m_LineBars.clear();
+  m_BarWidths.clear();
+  m_BarTimed.clear();
+  if (entries.empty()) return Ok();
+
+  // Bars and barlines from the first staff's block, which is read again
+  // with its staff below.
+  const unsigned int start = loader.GetPosition();
+  {
+    Records records;
+    RECT rect{0, 0, 0, 0};
+    if (!ReadStaffBlock(records, rect)) return false;
+    const int bars = SetupMeasuresInChunkList(records);
+    if (!MakeBars(records, rect, bars, firstLineOfPart)) return false;
+  }
+  loader.SetPosition(start);
+
+  CSystemManager* grid = m_pPart->GetSystemManager();
+  int previousPosition = 0;
+  for (const StaffEntry& entry : entries) {
+    Records records;
+    RECT rect{0, 0, 0, 0};
+    if (!ReadStaffBlock(records, rect)) return false;
+    if (entry.size >= static_cast<int>(m_StaffSizes.size())) return false;
+    const int spacing = m_StaffSizes[static_cast<size_t>(entry.size)] * 9144 / m_nResolution / 4;
+    if (spacing <= 0) return false;
+    if (entry.staff < grid->GetNumOfStaffs()) {
+      for (size_t b = 0; b < m_LineBars.size(); ++b) {
+        CMeasure* measure = MeasureAt(entry.staff, static_cast<int>(b));
+        if (measure == nullptr) continue;
+        measure->SetShown(true);
+        measure->SetFavouriteMeasureParamDirect(MEASURE_LINE_DISTANCE,
+                                                m_StaffSizes[static_cast<size_t>(entry.size)] / 4 * 9144 / m_nResolution);
+        measure->SetFavouriteMeasureParamDirect(MEASURE_BOTTOM_DISTANCE, entry.position / 2);
+        measure->SetFavouriteMeasureParamDirect(MEASURE_TOP_DISTANCE,
+                                                b == 0 ? previousPosition / 2 : entry.position / 2);
+      }
+      if (!ConvertStaff(entry, records, spacing)) return false;
+    }
+    previousPosition = entry.position;
+  }
+  return Ok();
+}
+
+bool CQVF1xImporter::ReadStaffBlock(Records& records, RECT& rect) {
+  CQVFLoader& loader = *m_pLoader;
+  Skip(loader, 2);
+  rect.left = static_cast<int>(loader.GetValue(2)) * 9144 / m_nResolution;
+  rect.top = static_cast<int>(loader.GetValue(2)) * 9144 / m_nResolution;
+  rect.right = static_cast<int>(loader.GetValue(2)) * 9144 / m_nResolution;
+  rect.bottom = static_cast<int>(loader.GetValue(2)) * 9144 / m_nResolution;
+  if (m_nVersion > 278) Skip(loader, 2);
+  Skip(loader, 4 + 6);
+  const int slots = static_cast<int>(loader.GetValue(2));
+  const int textSize = m_nVersion > 265 ? static_cast<int>(loader.GetValue(2)) : 0;
+  // Records up to and including the staff's end; every record takes at
+  // least four bytes, so the data bounds the loop.
+  bool ended = false;
+  long sum = 0;
+  while (Ok()) {
+    auto record = std::make_unique<CQVF1xChunk>(m_pLoader);
+    record->LoadBasicHeader(m_nResolution);
+    record->LoadChunkContents(m_nResolution);
+    if (!Ok()) return false;
+    sum += record->GetSlotCount();
+    if (ended) {
+      if (sum > slots) break;
+      continue;  // read and dropped
+    }
+    ended = Is(*record, "send");
+    records.push_back(std::move(record));
+    if (ended && sum > slots) break;
+  }
+  if (!Ok()) return false;
+  if (static_cast<unsigned int>(textSize) > Remaining(loader)) return false;
+  m_TextBlocks.Load(loader, textSize);
+  return Ok();
+}
+
+int CQVF1xImporter::SetupMeasuresInChunkList(Records& records) {
+  int index = -1;
+  bool afterBarline = false;
+  for (auto& record : records) {
+    if (Is(*record, "barl")) {
+      ++index;
+      afterBarline = true;
+    } else if (Is(*record, "send")) {
+      if (afterBarline) {
+        record->m_nBarIndex = -1;
+        break;
+      }
+      ++index;
+      afterBarline = true;
+    } else if (Is(*record, "sbeg")) {
+      index = -1;
+      afterBarline = false;
+    } else {
+      afterBarline = false;
+      if (index == -1) {
+        records.front()->m_nBarIndex = 0;
+        index = 0;
+      }
+    }
+    record->m_nBarIndex = index;
+  }
+  return std::max(index, 0);
+}
+
+bool CQVF1xImporter::MakeBars(Records& records, const RECT& rect, int count, bool firstLineOfPart) {
+  if (count <= 0) return true;
+  CSystemManager* grid = m_pPart->GetSystemManager();
+  const int staves = grid->GetNumOfStaffs();
+  if (m_nPartBars + count > kMaxBars || m_nMeasures + static_cast<long>(count) * staves > kMaxMeasures) return false;
+  m_nMeasures += static_cast<long>(count) * staves;
+  for (int k = 0; k < count; ++k) {
+    const bool reuse = firstLineOfPart && k == 0;
+    CSystem* bar = reuse ? grid->GetSystemRef(0)
+                         : grid->InsertNewSystem(m_pOp, static_cast<unsigned long>(grid->GetNumOfSystems()), true);
+    if (bar == nullptr) return false;
+    m_LineBars.push_back(bar);
+    m_BarWidths.push_back(0);
+    m_BarTimed.push_back(false);
+    for (int s = 0; s < staves; ++s)
+      if (CMeasure* measure = bar->GetMeasureRef(s)) measure->SetShown(false);
+  }
+  m_nPartBars += count;
+
+  int previousX = 0;
+  for (auto& record : records) {
+    const int k = record->m_nBarIndex;
+    if (k < 0 || !(Is(*record, "sbeg") || Is(*record, "barl") || Is(*record, "send"))) continue;
+    // The barline between bar k - 1 and bar k (the opening one for k = 0);
+    // an opening barline of a later line is the previous line's closing one.
+    CBarlineChunk* barline = nullptr;
+    if (k < count)
+      barline = m_LineBars[static_cast<size_t>(k)]->GetBarline(true);
+    else
+      barline = m_LineBars[static_cast<size_t>(k - 1)]->GetBarline(false);
+    if (k == 0) previousX = 0;
+    if (barline != nullptr && (k > 0 || firstLineOfPart)) {
+      barline->SetPropertyDirect(BARLINE_STYLE, record->GetBarlineType());
+      barline->SetAltRepeatEndDirect(record->IsBarlineAltEnd());
+      barline->SetAltRepeatNumDirect(record->GetBarlineAltEndSheme());
+    }
+    if (k > 0 && k <= count) {
+      const int x = Is(*record, "send") ? rect.right - rect.left : record->GetRect().left + record->GetAnchorX();
+      const int width = x - previousX;
+      // A bar without width is no bar: the barlines are out of order.
+      if (width <= 0) return false;
+      m_BarWidths[static_cast<size_t>(k - 1)] = width;
+      m_LineBars[static_cast<size_t>(k - 1)]->Resize(m_pOp, width);
+      previousX = x;
+    }
+  }
+  return true;
+}
+
+CMeasure* CQVF1xImporter::MeasureAt(int staff, int bar) const {
+  if (bar < 0 || bar >= static_cast<int>(m_LineBars.size())) return nullptr;
+  return m_LineBars[static_cast<size_t>(bar)]->GetMeasureRef(staff);
+}
+
+bool CQVF1xImporter::GetSystemForPos(int x, int& bar, int& offset) const {
+  if (m_LineBars.empty()) return false;
+  int start = 0;
+  for (size_t b = 0; b < m_BarWidths.size(); ++b) {
+    if (x < start + m_BarWidths[b]) {
+      bar = static_cast<int>(b);
+      offset = x - start;
+      return true;
+    }
+    start += m_BarWidths[b];
+  }
+  bar = static_cast<int>(m_LineBars.size()) - 1;
+  offset = x - start;
+  return true;
+}
+
+bool CQVF1xImporter::LogicalPos(CMeasure* measure, int bar, int offset, int& pos) {
+  const int width = m_BarWidths[static_cast<size_t>(bar)];
+  if (width - measure->GetRecogOpeningWidth() <= 0) {
+    Fail();
+    return false;
+  }
+  pos = std::clamp(measure->Recog_GetLogPosForX(offset, width), 0, 32767);
+  return true;
+}
+
+bool CQVF1xImporter::ConvertStaff(const StaffEntry& entry, Records& records, int spacing) {
+  for (auto& record : records) {
+    ConvertRecord(*record, entry.staff, spacing);
+    if (!Ok()) return false;
+  }
+  return true;
+}
+
+void CQVF1xImporter::ConvertRecord(CQVF1xChunk& record, int staff, int spacing) {
+  const RECT& r = record.GetRect();
+  const int x = Is(record, "text") ? r.left : r.left + record.GetAnchorX();
+  int bar = 0, offset = 0, pos = 0;
+  CMeasure* measure = nullptr;
+  auto place = [&](int at) {
+    if (!GetSystemForPos(at, bar, offset)) return false;
+    measure = MeasureAt(staff, bar);
+    return measure != nullptr;
+  };
+  auto raiseOpening = [&](int right) {
+    const int rightOffset = right - (x - offset);
+    if (rightOffset > measure->GetRecogOpeningWidth()) measure->SetRecogOpeningWidth(rightOffset);
+  };
+
+  if (Is(record, "vrte") || Is(record, "grcn")) {
+    if (!place(x) || !LogicalPos(measure, bar, offset, pos)) return;
+    m_pEvent = CVerticalEventChunk::Create(m_pOp, measure, pos);
+    if (m_pEvent == nullptr) return;
+    if (Is(record, "grcn")) m_pEvent->SetGraceDirect(true);
+    if (record.GetLyricReference() != 0) {
+      std::vector<CString> syllables;
+      std::vector<char> separators;
+      m_TextBlocks.GetLyric(record.GetLyricReference(), syllables, separators);
+      for (size_t i = 0; i < syllables.size(); ++i)
+        if (!m_pEvent->SetLyricLine(m_pOp, static_cast<int>(i),
+                                    CLyricSyllabe(syllables[i], separators[i], static_cast<int>(i))))
+          break;
+    }
+  } else if (Is(record, "stem")) {
+    if (m_pEvent == nullptr) return;
+    const int voice = record.GetVoice();
+    const int duration = record.GetDuration();
+    if (record.IsRest() && duration > kLastDuration) {
+      if (CMeasure* home = m_pEvent->GetMeasure(); home != nullptr && home->GetSystem() != nullptr)
+        home->GetSystem()->SetMultiRestDirect(duration & 127);
+      return;
+    }
+    if (voice < 0 || duration < 1 || duration > kLastDuration) return;
+    const int dots = std::min(record.GetNumDots(), kMostDots);
+    if (record.IsRest()) {
+      CRestChunk* rest = CRestChunk::Create(m_pOp, m_pEvent, voice, static_cast<QVF_DURATION>(duration));
+      m_pStem = nullptr;
+      if (rest == nullptr) return;
+      if (dots > 0) rest->ChangeDots(m_pOp, dots, false);
+      rest->SetFermataDirect(record.GetFermata());
+      const long long y = duration >= 4 ? (static_cast<long long>(r.top) + r.bottom) / 2 : r.bottom;
+      long long p = (8390656LL - y * 512 / spacing + 119) >> 8;
+      if (p >= 32771 && p <= 32773) p = 32772;
+      rest->SetBasePitchDirect(static_cast<int>(std::clamp<long long>(p, kLowestPitch, kHighestPitch)) | kBasePitchFlag);
+      if (record.IsHidden()) rest->SetHiddenDirect(true);
+      return;
+    }
+    m_pStem = CStemChunk::Create(m_pOp, m_pEvent, voice, static_cast<QVF_DURATION>(duration));
+    if (m_pStem == nullptr) return;
+    if (dots > 0) m_pStem->ChangeDots(m_pOp, dots, false);
+    m_pStem->SetFermataDirect(record.GetFermata());
+    if (!record.IsStemUp()) m_pStem->SetHeightDirect(-m_pStem->GetNormHeight());
+    if (record.IsHidden()) m_pStem->SetHiddenDirect(true);
+  } else if (Is(record, "not~")) {
+    if (m_pStem == nullptr) return;
+    m_pNote = CNoteChunk::Create(m_pOp, m_pStem, record.GetPitch() | kBasePitchFlag);
+  } else if (Is(record, "tieb")) {
+    if (m_pNote != nullptr) m_Ties[record.GetSymbolID()] = m_pNote;
+  } else if (Is(record, "tie-")) {
+    auto found = m_Ties.find(record.GetSymbolID());
+    if (m_pNote != nullptr && found != m_Ties.end() && found->second != m_pNote) {
+      found->second->TieWith(m_pOp, m_pNote, false);
+      m_Ties.erase(found);
+    }
+  } else if (Is(record, "clef")) {
+    const ClefType type = record.GetClefType();
+    if (!place(x) || type < CLEF_TREBLE || type > CLEF_TABLATURE) return;
+    if (!record.IsClefChange()) {
+      if (CClefChunk* clef = measure->SetBeginingClef(m_pOp, type); clef != nullptr && record.IsHidden())
+        clef->SetHiddenDirect(true);
+      raiseOpening(r.right);
+    } else if (LogicalPos(measure, bar, offset, pos)) {
+      if (CClefChunk* clef = CClefChunk::InsertClef(m_pOp, measure, pos, m_pOp->GetNewID())) {
+        clef->SetClefType(m_pOp, type);
+        if (record.IsHidden()) clef->SetHiddenDirect(true);
+      }
+    }
+  } else if (Is(record, "kysg")) {
+    if (!place(x)) return;
+    const int count = record.GetNumAccidentals();
+    if (count <= 7) measure->SetKeySignature(m_pOp, count, static_cast<unsigned char>(count == 0 ? 0 : record.GetAccidental()), 0);
+    raiseOpening(r.right);
+  } else if (Is(record, "tmsg")) {
+    if (!place(x)) return;
+    raiseOpening(r.right);
+    const int n = record.GetTimeNumerator(), d = record.GetTimeDenominator();
+    // Only meters the model can hold: 1 to 99 beats of a power of two up
+    // to a 64th.
+    const bool meter = n >= 1 && n <= 99 && d >= 1 && d <= 64 && (d & (d - 1)) == 0;
+    if (meter && !m_BarTimed[static_cast<size_t>(bar)]) {
+      m_BarTimed[static_cast<size_t>(bar)] = true;
+      m_LineBars[static_cast<size_t>(bar)]->SetTimeSignature(m_pOp, n, d);
+    }
+  } else if (Is(record, "text")) {
+    if (!place(x) || !LogicalPos(measure, bar, offset, pos)) return;
+    CString text;
+    int style = 0;
+    if (!m_TextBlocks.GetText(m_nVersion, record.GetTextReference(), text, style)) return;
+    if (style < 0 || style >= m_pScore->GetTextStyles().GetSize()) style = 0;
+    if (CTextChunk* chunk = CTextChunk::Create(m_pOp, measure, pos)) {
+      chunk->SetDataDirect(CTextData(text, style));
+      chunk->SetPitchExDirect(static_cast<int>(
+          std::clamp<long long>(8390656LL - static_cast<long long>(r.top) * 512 / spacing, 0, 16781312)));
+      if (record.IsHidden()) chunk->SetHiddenDirect(true);
+    }
+  }
+}

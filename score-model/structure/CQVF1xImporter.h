@@ -1,0 +1,108 @@
+// CQVF1xImporter: reads a score file of the 1.x generation (versions 511
+// and below) into new parts of the score. Such a file describes the score
+// page by page, line of music by line of music and staff by staff, each
+// staff a stream of graphic element records in page pixels (CQVF1xChunk)
+// with a block of texts at its end (CQVF1xTextBlockMgr). The importer makes
+// the parts, staves, bars, barlines and measures of the current model and
+// inside the measures the events, stems, rests, notes, ties, clefs, key and
+// time signatures, multi-measure rests, texts and lyrics; page coordinates
+// become bar-relative logical positions and staff-relative pitches.
+//
+// Everything read from the file is bounded before it is used: counts that
+// the rest of the data cannot hold, a resolution or staff spacing of 0, a
+// bar without width beyond its opening, a file too large for the model, or
+// data that ends early make the import fail. The score is then left as it
+// was (the caller reports message 162).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "file-formats/native/CQVF1xTextBlockMgr.h"
+#include "framework/foundation/CRect.h"
+
+class CMeasure;
+class CNoteChunk;
+class CPart;
+class CQVF1xChunk;
+class CQVFLoader;
+class CScore;
+class CScoreOperator;
+class CStaff;
+class CStemChunk;
+class CSystem;
+class CVerticalEventChunk;
+
+class CQVF1xImporter {
+ public:
+  CQVF1xImporter(CQVFLoader* loader, CScore* score);
+  ~CQVF1xImporter();
+  CQVF1xImporter(const CQVF1xImporter&) = delete;
+  CQVF1xImporter& operator=(const CQVF1xImporter&) = delete;
+
+  // Converts the rest of the file (the cursor after the header). False for
+  // a damaged file: the parts made so far are removed, and the score's
+  // title, composer, templates and text styles are as before.
+  bool Import();
+
+  // The most measures (staves times bars, over all parts) a file may make.
+  static const long kMaxMeasures = 250000;
+
+ private:
+  struct StaffEntry {
+    int staff = 0;
+    int size = 0;
+    int position = 0;
+  };
+  using Records = std::vector<std::unique_ptr<CQVF1xChunk>>;
+
+  bool ReadScoreSection();
+  bool ReadTextStyles();
+  void SkipOldSystemBlock();
+  bool ImportPart(int index);
+  bool ImportLine(bool firstLineOfPart);
+  // Reads one staff data block: its rectangle, its records and its text
+  // block (into the text-block manager).
+  bool ReadStaffBlock(Records& records, RECT& rect);
+  // Bar indexes of the first staff's records; the number of bars.
+  static int SetupMeasuresInChunkList(Records& records);
+  bool MakeBars(Records& records, const RECT& rect, int count, bool firstLineOfPart);
+  bool ConvertStaff(const StaffEntry& entry, Records& records, int spacing);
+  void ConvertRecord(CQVF1xChunk& record, int staff, int spacing);
+  // The bar of the line at x and x's offset from its start; false when the
+  // line has no bars.
+  bool GetSystemForPos(int x, int& bar, int& offset) const;
+  // The logical position of offset in the measure of the bar; false (the
+  // import damaged) when the bar has no width beyond its opening.
+  bool LogicalPos(CMeasure* measure, int bar, int offset, int& pos);
+  CMeasure* MeasureAt(int staff, int bar) const;
+  void Fail() { m_bDamaged = true; }
+  bool Ok() const;
+
+  CQVFLoader* m_pLoader;
+  CScore* m_pScore;
+  CScoreOperator* m_pOp = nullptr;
+  unsigned short m_nVersion = 0;
+  int m_nResolution = 300;
+  bool m_bDamaged = false;
+  long m_nMeasures = 0;
+  CQVF1xTextBlockMgr m_TextBlocks;
+  std::vector<int> m_StaffSizes;  // staff heights in file pixels
+  std::vector<CPart*> m_Parts;
+
+  CPart* m_pPart = nullptr;
+  std::vector<CStaff*> m_Staves;
+  // The bars of the current line, their widths and which have their time
+  // signature from this file.
+  std::vector<CSystem*> m_LineBars;
+  std::vector<int> m_BarWidths;
+  std::vector<bool> m_BarTimed;
+  int m_nPartBars = 0;
+  CVerticalEventChunk* m_pEvent = nullptr;
+  CStemChunk* m_pStem = nullptr;
+  CNoteChunk* m_pNote = nullptr;
+  // Ties begun, by symbol number: they live for the whole import.
+  std::map<int, CNoteChunk*> m_Ties;
+};

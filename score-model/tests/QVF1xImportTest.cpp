@@ -1,0 +1,259 @@
+// Score files of the 1.x generation: files written by tests/data/
+// make_1x_files.py from the layout of that generation (versions 264, 285
+// and 299) open through the document's loading entry as current scores
+// (parts, staves, bars, barlines, clefs, signatures, notes, rests, ties,
+// texts, lyrics, text styles), save and load again unchanged; damaged ones
+// fail with message 162 and leave the score as it was.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "file-formats/native/CQVFLoader.h"
+#include "file-formats/native/CQVFSaver.h"
+#include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CDurationChunk.h"
+#include "score-model/elements/CKeySignatureChunk.h"
+#include "score-model/elements/CLyricSyllabe.h"
+#include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CTextChunk.h"
+#include "score-model/elements/CTieChunkData.h"
+#include "score-model/elements/CTimeSignatureChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CStaff.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
+#include "score-model/tests/ScoreTestSupport.h"
+#include "services/CProgressInterface.h"
+
+namespace {
+
+std::vector<char> ReadFixture(int version) {
+  std::ifstream in(std::string(ORKENNA_TEST_DATA) + "/one_x_" + std::to_string(version) + ".qvf", std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::unique_ptr<CQVFLoader> LoaderOver(const std::vector<char>& bytes) {
+  CQVFSaver raw{CString("")};
+  for (char c : bytes) raw.AddValue(static_cast<unsigned char>(c), 1);
+  auto loader = std::make_unique<CQVFLoader>(&raw, nullptr);
+  loader->SetPosition(0);
+  return loader;
+}
+
+std::vector<char> SaveScore(CScore& score) {
+  CQVFSaver saver{CString("")};
+  score.Save(saver, false);
+  char* data = nullptr;
+  int length = saver.CopyBuffer(data);
+  std::vector<char> bytes(data, data + (length > 0 ? length : 0));
+  delete[] data;
+  return bytes;
+}
+
+// The stems and rests of a measure in order: "code.dots", "r" for a rest,
+// "~" when the first note is tied to a following one.
+std::string Describe(CMeasure* measure) {
+  std::ostringstream out;
+  for (CMeasureChunk* c = measure->GetFirstChunk(CVerticalEventChunk::kType); c != nullptr;
+       c = measure->GetNextChunk(c, CVerticalEventChunk::kType)) {
+    auto* event = static_cast<CVerticalEventChunk*>(c);
+    for (int v = 0; v < 4; ++v) {
+      CDurationChunk* stem = event->GetStem(v);
+      if (stem == nullptr) continue;
+      if (out.tellp() > 0) out << " ";
+      out << stem->GetDuration() << "." << stem->GetNumDots();
+      if (stem->GetType() == CDurationChunk::kRestType) out << "r";
+      CNoteBaseChunk* note = stem->GetFirstNote();
+      if (note != nullptr && note->GetTie(1) != nullptr) out << "~";
+    }
+  }
+  return out.str();
+}
+
+CNoteChunk* FirstNote(CMeasure* measure) {
+  auto* event = static_cast<CVerticalEventChunk*>(measure->GetFirstChunk(CVerticalEventChunk::kType));
+  CDurationChunk* stem = event != nullptr ? event->GetStem(0) : nullptr;
+  return stem != nullptr ? dynamic_cast<CNoteChunk*>(stem->GetFirstNote()) : nullptr;
+}
+
+class OneXFile : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override { CProgressInterface::sWorkSyncAndDontShowProgress = true; }
+  MessageIds messages;
+};
+
+TEST_P(OneXFile, OpensAsACurrentScoreAndSavesAndLoadsAgainUnchanged) {
+  const int version = GetParam();
+  std::vector<char> bytes = ReadFixture(version);
+  ASSERT_FALSE(bytes.empty());
+  TestScoreDocument doc;
+  CScore score;
+  auto loader = LoaderOver(bytes);
+  ASSERT_TRUE(score.CreateScore(&doc, *loader));
+  EXPECT_TRUE(messages.m_ids.empty());
+
+  EXPECT_STREQ("Old Tune", score.GetTitle().GetString());
+  EXPECT_STREQ("Anon.", score.GetComposer().GetString());
+  ASSERT_EQ(1, score.GetNumOfParts());
+  CPart* part = score.GetPart(0);
+  EXPECT_STREQ("Piano", part->GetName().GetString());
+  CSystemManager* grid = part->GetSystemManager();
+  ASSERT_EQ(2, grid->GetNumOfStaffs());
+  ASSERT_EQ(4, grid->GetNumOfSystems());  // two pages of one line of two bars
+  EXPECT_TRUE(grid->IsConsistent());
+  EXPECT_STREQ("Right hand", grid->GetStaffRef(0)->GetName().GetString());
+  EXPECT_STREQ("L.H.", grid->GetStaffRef(1)->GetNameAbbr().GetString());
+
+  // Bars: the first line's double bar, the second line's end of repeat in
+  // its middle (the line's opening barline is the first line's closing one).
+  EXPECT_EQ(2, grid->GetSystemRef(0)->GetBarline(false)->GetStyle());
+  EXPECT_EQ(grid->GetSystemRef(1)->GetBarline(false), grid->GetSystemRef(2)->GetBarline(true));
+  EXPECT_EQ(4, grid->GetSystemRef(2)->GetBarline(false)->GetStyle());
+  // Widths from the barlines' x (1000 of 2000 pixels at 300 dpi).
+  EXPECT_EQ(1000 * 9144 / 300, grid->GetSystemRef(0)->GetFavouriteWidth());
+  CTimeSignatureChunk* meter = grid->GetSystemRef(0)->GetTimeSignature();
+  ASSERT_NE(nullptr, meter);
+  EXPECT_EQ(3, meter->GetNumerator());
+  EXPECT_EQ(4, meter->GetDenominator());
+
+  CMeasure* first = grid->GetSystemRef(0)->GetMeasureRef(0);
+  ASSERT_NE(nullptr, first->GetBeginingClef());
+  EXPECT_EQ(CLEF_TREBLE, first->GetBeginingClef()->GetClefType());
+  EXPECT_EQ(CLEF_BASS, grid->GetSystemRef(0)->GetMeasureRef(1)->GetBeginingClef()->GetClefType());
+  ASSERT_NE(nullptr, first->GetKeySignature());
+  EXPECT_EQ(1, first->GetKeySignature()->GetCount());
+  EXPECT_EQ(128, first->GetKeySignature()->GetKind());
+
+  // Notes, the ties within a line and across lines, and the rests.
+  const char* expected[4] = {"4.0 4.0 4.0~", "3.1~", "3.1", "3.1"};
+  for (int b = 0; b < 4; ++b) {
+    SCOPED_TRACE(b);
+    EXPECT_EQ(expected[b], Describe(grid->GetSystemRef(static_cast<unsigned long>(b))->GetMeasureRef(0)));
+    EXPECT_EQ("2.0r", Describe(grid->GetSystemRef(static_cast<unsigned long>(b))->GetMeasureRef(1)));
+  }
+  ASSERT_NE(nullptr, FirstNote(first));
+  EXPECT_EQ(NOTE_CLASS_OWN | (134 + 32640), FirstNote(first)->GetPitch());
+
+  // Texts and lyrics live in the staff's text block from version 266 on.
+  auto* text = static_cast<CTextChunk*>(first->GetFirstChunk(CTextChunk::kType));
+  auto* event = static_cast<CVerticalEventChunk*>(first->GetFirstChunk(CVerticalEventChunk::kType));
+  if (version > 265) {
+    ASSERT_NE(nullptr, text);
+    EXPECT_STREQ("Allegro", text->GetData().GetLine(0).GetString());
+    EXPECT_EQ(1, text->GetData().GetStyle());
+    EXPECT_STREQ("la", event->GetLyric(0).GetText().GetString());
+    EXPECT_EQ('-', event->GetLyric(0).GetSeparator());
+    EXPECT_STREQ("lu", event->GetLyric(1).GetText().GetString());
+  } else {
+    EXPECT_EQ(nullptr, text);
+    EXPECT_TRUE(event->GetLyric(0).GetText().IsEmpty());
+  }
+  // Text styles: up to version 297 the two stored ones take the names of
+  // texts 24580 and 24581; heights become character heights.
+  const CETextStyleMgr& styles = score.GetTextStyles();
+  if (version > 297) {
+    ASSERT_GE(styles.GetSize(), 6);
+    EXPECT_STREQ("Style 5", styles[5].szName);
+    EXPECT_EQ(-45, styles[5].lf.lfHeight);
+  } else if (version > 266) {
+    CString text, lyrics;
+    text.LoadString(24580);
+    lyrics.LoadString(24581);
+    EXPECT_STREQ(text.GetString(), styles[0].szName);
+    EXPECT_STREQ(lyrics.GetString(), styles[1].szName);
+    EXPECT_EQ(-40, styles[0].lf.lfHeight);
+    EXPECT_EQ(-41, styles[1].lf.lfHeight);
+    EXPECT_EQ(0, styles[1].lf.lfWidth);
+  }
+
+  // Saved as a current file it loads again; loading numbers the objects in
+  // record order, so the second round gives the same bytes.
+  std::vector<char> saved = SaveScore(score);
+  TestScoreDocument doc2;
+  CScore loaded;
+  auto loader2 = LoaderOver(saved);
+  ASSERT_TRUE(loaded.CreateScore(&doc2, *loader2));
+  std::vector<char> second = SaveScore(loaded);
+  EXPECT_EQ(saved.size(), second.size());
+  TestScoreDocument doc3;
+  CScore again;
+  auto loader3 = LoaderOver(second);
+  ASSERT_TRUE(again.CreateScore(&doc3, *loader3));
+  EXPECT_EQ(second, SaveScore(again));
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, OneXFile, ::testing::Values(264, 285, 299));
+
+// The place of the first occurrence of a byte pattern.
+size_t Find(const std::vector<char>& bytes, const std::string& pattern) {
+  auto at = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
+  return at == bytes.end() ? std::string::npos : static_cast<size_t>(at - bytes.begin());
+}
+
+// Damaged files: cut short anywhere, a page without resolution, a staff
+// without height, barlines out of order, an opening wider than its bar. Each fails with message 162 and
+// leaves the score without parts and its title as it was.
+TEST(OneXDamagedFile, FailsWithMessage162AndChangesNothing) {
+  CProgressInterface::sWorkSyncAndDontShowProgress = true;
+  for (int version : {264, 285, 299}) {
+    const std::vector<char> bytes = ReadFixture(version);
+    ASSERT_FALSE(bytes.empty());
+    std::vector<std::pair<std::string, std::vector<char>>> cases;
+    for (size_t cut = 6; cut < bytes.size(); cut += 23)
+      cases.emplace_back("cut at " + std::to_string(cut), std::vector<char>(bytes.begin(), bytes.begin() + static_cast<long>(cut)));
+
+    std::vector<char> noResolution = bytes;
+    const size_t page = Find(noResolution, std::string("\x01\x2C\x00\x00\x09\xF6", 6));
+    ASSERT_NE(std::string::npos, page);
+    noResolution[page] = noResolution[page + 1] = 0;
+    cases.emplace_back("resolution 0", noResolution);
+
+    std::vector<char> flatStaff = bytes;
+    const size_t size = Find(flatStaff, std::string("\x00\x01\x00\x00\x00\x28", 6));
+    ASSERT_NE(std::string::npos, size);
+    flatStaff[size + 5] = 0;
+    cases.emplace_back("staff height 0", flatStaff);
+
+    // The first barline moved to the line's start: a bar without width.
+    std::vector<char> backwards = bytes;
+    const size_t barline = Find(backwards, "barl");
+    ASSERT_NE(std::string::npos, barline);
+    const size_t left = barline + (version >= 285 ? 8 : 6);
+    backwards[left] = backwards[left + 1] = 0;
+    cases.emplace_back("barline at 0", backwards);
+
+    // A clef reaching past the first barline leaves that bar no room for
+    // its events.
+    std::vector<char> wideClef = bytes;
+    const size_t clef = Find(wideClef, "clef");
+    ASSERT_NE(std::string::npos, clef);
+    const size_t right = clef + (version >= 285 ? 8 : 6) + 4;
+    wideClef[right] = 0x05;  // 1280 pixels and more
+    cases.emplace_back("clef past the bar", wideClef);
+
+    for (const auto& [name, data] : cases) {
+      SCOPED_TRACE(std::to_string(version) + " " + name);
+      MessageIds messages;
+      TestScoreDocument doc;
+      CScore score;
+      score.SetTitleDirect(CString("Before"));
+      auto loader = LoaderOver(data);
+      EXPECT_FALSE(score.CreateScore(&doc, *loader));
+      EXPECT_EQ(std::vector<unsigned int>{IDS_QVF_LOAD_FAILED}, messages.m_ids);
+      EXPECT_EQ(0, score.GetNumOfParts());
+      EXPECT_STREQ("Before", score.GetTitle().GetString());
+    }
+  }
+}
+
+}  // namespace
