@@ -26,7 +26,7 @@ class IMidiInstrumentManager {
   virtual void RealizeMidiInstruments(CMidi* midi) = 0;
   virtual void UnrealizeMidiInstruments(CMidi* midi) = 0;
   // A played program change of that instrument type.
-  virtual void UpdateInstrument(unsigned char type, CMidiInstrument* instrument) = 0;
+  virtual void UpdateInstrument(int program, CMidiInstrument* instrument) = 0;
   // A played pan or volume controller (0 .. 127).
   virtual void UpdatePan(int value, CMidiInstrument* instrument) = 0;
   virtual void UpdateVolume(int value, CMidiInstrument* instrument) = 0;
