@@ -267,3 +267,19 @@ TEST_F(PlaybackTest, StartAndStopTellTheListenersAndAFailedStartLeavesTheStateRe
   Deliver();
   ASSERT_EQ(told.size(), 2u);
 }
+
+TEST_F(PlaybackTest, ANoteTiedOverTheRepeatEndsAtTheJumpAndSoundsOnceOnTheWayOn) {
+  // In bar 1 a note from 240 tied into bar 2 for 240 more. The first pass
+  // jumps back to bar 0 at play time 960 (4800 ms): the note ends there.
+  // The second pass goes on into bar 2: the tied part is not struck again
+  // and ends at bar 2's 240 (play time 2160).
+  RepeatedNotes model;
+  CMidiNote* note = model.Add(1, 240, 65, 120);
+  ASSERT_TRUE(model.track->SetNoteLength(note, 480));
+  ASSERT_NE(note->GetNextTiedNote(), nullptr);
+  model.midi.StartPlayback();
+  std::vector<std::string> heard;
+  for (const std::string& s : Describe(Notes(Run(20000))))
+    if (s.find(" 65 ") != std::string::npos) heard.push_back(s);
+  EXPECT_EQ(heard, (std::vector<std::string>{"on 65 @3600", "off 65 @4800", "on 65 @8400", "off 65 @10800"}));
+}
