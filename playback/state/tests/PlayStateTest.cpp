@@ -283,3 +283,33 @@ TEST_F(PlaybackTest, ANoteTiedOverTheRepeatEndsAtTheJumpAndSoundsOnceOnTheWayOn)
     if (s.find(" 65 ") != std::string::npos) heard.push_back(s);
   EXPECT_EQ(heard, (std::vector<std::string>{"on 65 @3600", "off 65 @4800", "on 65 @8400", "off 65 @10800"}));
 }
+
+TEST_F(PlaybackTest, ShuttlingQueuesTheEventsOfTheSpanBothWaysAndTurnsRound) {
+  RepeatedNotes model;
+  model.midi.CreateState(false);
+  auto* state = static_cast<CMidiState*>(model.midi.GetState());
+  state->SetShuttle(true);
+  state->JumpToPlayTime(480);
+  model.midi.StartShuttlePlayback();
+  ASSERT_TRUE(playback->IsPlaying());
+  CMidiPlayState* play = state->GetPlayState();
+  // Forwards from 480 to 960, in bar order: 61 on and off, 62 on, each
+  // record with the message that undoes it backwards. (The state's
+  // ShuttleTo would also have the engine play them at once.)
+  play->ShuttleTo(960);
+  std::vector<std::string> forward;
+  for (const TIMEREVENT& r : Drain(play->GetBuffer())) {
+    // Backwards the same pitch turns the other way (a note-on's record
+    // ends the note, a note-off's starts it).
+    EXPECT_EQ(r.dwMsgBack & 0xFF00, r.dwMsgFwd & 0xFF00);
+    EXPECT_EQ((r.dwMsgBack & 0xF0) ^ (r.dwMsgFwd & 0xF0), 0x10u);
+    forward.push_back(Describe({{DWORD(r.dwTime), r.dwMsgFwd}}).front());
+  }
+  EXPECT_EQ(forward, (std::vector<std::string>{"on 61 @480", "off 61 @600", "on 62 @960"}));
+  EXPECT_TRUE(play->IsShuttleForward());
+  // Back to 600: the buffer turns round and takes the span backwards.
+  play->ShuttleTo(600);
+  EXPECT_FALSE(play->IsShuttleForward());
+  EXPECT_EQ(CBufGetDir16(play->GetBuffer()), -1);
+  EXPECT_EQ(play->GetShuttlePos(), 600);
+}
