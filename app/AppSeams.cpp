@@ -1,5 +1,7 @@
 #include "app/AppSeams.h"
 
+#include "app/CPlaybackSeam.h"
+
 CAppSeams& AppSeams() {
   static IRecognitionSeam recognition;
   static INewScoreSeam newScore;
@@ -7,10 +9,11 @@ CAppSeams& AppSeams() {
   static IMidiToScoreSeam midiToScore;
   static IAutoSaveSeam autoSave;
   static IImportSeam importers;
-  static IPlaybackSeam playback;
+  static CPlaybackSeam playback;
+  static IPlaybackSeam midiWindows;
   static IToolBoxSeam toolBoxes;
   static ISplashSeam splash;
   static CAppSeams seams{&recognition, &newScore, &scoreStructure, &midiToScore, &autoSave,
-                         &importers,   &playback, &playback,       &toolBoxes,   &splash};
+                         &importers,   &playback, &midiWindows,    &toolBoxes,   &splash};
   return seams;
 }

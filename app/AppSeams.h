@@ -4,6 +4,7 @@
 // AppSeams() at start-up, and the shell's callers stay as they are.
 #pragma once
 
+#include "framework/foundation/WinMessage.h"
 #include "framework/foundation/WinTypes.h"
 
 class COrkenna4Doc;
@@ -84,6 +85,9 @@ class IPlaybackSeam {
   virtual void Stop() {}
   // A piano roll ready to record for a new MIDI document.
   virtual void OpenRecordingPianoRoll(COrkenna4Doc*) {}
+  // The engine's messages to the main window, handled before ordinary
+  // dispatch; true when taken.
+  virtual bool PreTranslateMessage(const MSG*) { return false; }
 };
 
 // Palettes and tool boxes (filled by the palettes and tool-box work): which

@@ -49,6 +49,9 @@ class CMainFrame : public CMDIFrameWnd {
   void OnResetTools();
   // The last document window went: the start layout.
   void MDIDestroyed() { MakeToolbarsLayout(0, 0); }
+  // The playback engine's messages go to playback before dispatch
+  // (CMainFramePlayback.cpp).
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
   int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
 

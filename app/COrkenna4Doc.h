@@ -30,6 +30,7 @@ class CScoreOperator;
 
 class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDocument {
   DECLARE_DYNCREATE(COrkenna4Doc)
+  DECLARE_MESSAGE_MAP()
 
  public:
   // Builds the document preferences (normal set, then hidden set).
@@ -37,6 +38,19 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   ~COrkenna4Doc() override;
   COrkenna4Doc(const COrkenna4Doc&) = delete;
   COrkenna4Doc& operator=(const COrkenna4Doc&) = delete;
+
+  // ---- Playback (COrkenna4DocPlayback.cpp): the transport commands
+  // The playback target is idle with its engine and an output device.
+  bool CanPlay() const;
+  void OnPlay();
+  void OnPause();
+  void OnStop();
+  void OnRewind();
+  // Play, or pause while playing (commands 32869 and 32922).
+  void OnPlayOnOff();
+  void OnUpdateMidiFunctions(CCmdUI* pCmdUI);
+  // Playback hints reach every view of the document.
+  void UpdatePlaybackViews(long hintCode, CObject* hint) override;
 
   // ---- IScoreDocument
   CScore* GetScore() const override { return m_pScore; }

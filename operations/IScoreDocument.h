@@ -46,6 +46,10 @@ class IScoreDocument {
     (void)hintCode;
     (void)hint;
   }
+  // Tells every view of the document (score and MIDI views) about playback:
+  // a played note's highlight, the play position, a change of play state.
+  // Without score views of its own a document tells its MIDI views.
+  virtual void UpdatePlaybackViews(long hintCode, CObject* hint) { UpdateMidiViews(nullptr, hintCode, hint); }
   // The document's record switch for MIDI playback.
   virtual bool IsRecordChecked() const { return false; }
   // The document's typed properties, written inside the score record; null

@@ -1,7 +1,8 @@
 // A score part of three bars whose first two are repeated (played 0, 1, 0,
 // 1, 2) and its MIDI twin in the model: the tempo track and one ordinary
 // track over three 4/4 bars of 480 ticks, linked bar by bar. Shared by the
-// iterator and MIDI file writer tests.
+// iterator, MIDI file writer and playback tests; the document type may be
+// one that hears more than the test document does.
 #pragma once
 
 #include <string>
@@ -14,8 +15,9 @@
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
 
-struct RepeatedPart {
-  RepeatedPart() {
+template <class Document = TestMidiDocument>
+struct RepeatedPartOf {
+  RepeatedPartOf() {
     score.CreateScoreEmpty(&document);
     document.m_pMidi = &midi;
     score.CreateCorrespondingMidi(&midi, false);
@@ -37,14 +39,16 @@ struct RepeatedPart {
     for (unsigned long i = 0; i < 3; ++i)
       twin->AppendNewSystem(true)->SetCorrespondingScoreSystem(grid->GetSystemRef(i));
   }
-  ~RepeatedPart() { midi.ClearMidi(); }
+  ~RepeatedPartOf() { midi.ClearMidi(); }
   CMidiSystem* Bar(int i) const { return twin->GetSystem(static_cast<unsigned int>(i)); }
   CMidiMeasure* Measure(int bar) const { return Bar(bar)->GetMeasureByTrack(track); }
 
-  TestMidiDocument document;
+  Document document;
   CScore score;
   CMidi midi;
   CPart* part = nullptr;
   CMidiPart* twin = nullptr;
   CMidiTrack* track = nullptr;
 };
+
+using RepeatedPart = RepeatedPartOf<>;

@@ -1,0 +1,73 @@
+// The score document as the target of the transport commands: play, pause,
+// stop, rewind and the play/stop toggle reach the document's MIDI model,
+// which hands its play state to the playback target. Recording, the MIDI
+// console and the MIDI windows are not among these commands yet.
+#include "app/COrkenna4Doc.h"
+#include "framework/windows/CCmdTarget.h"
+#include "framework/windows/CCmdUI.h"
+#include "playback/CMacMIDIMgr.h"
+#include "playback/state/CMidiInstrumentManager.h"
+#include "playback/state/CMidiPlayback.h"
+
+namespace {
+
+enum : UINT {
+  kCmdPlayOnOff = 32869,
+  kCmdPlayOnOffKey = 32922,
+  kCmdStop = 32870,
+  kCmdRewind = 32871,
+};
+// The edit mark moved (rewind clears it).
+const long kHintEditMark = 12;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(COrkenna4Doc, CDocument)
+  ON_COMMAND(kCmdPlayOnOff, OnPlayOnOff)
+  ON_UPDATE_COMMAND_UI(kCmdPlayOnOff, OnUpdateMidiFunctions)
+  ON_COMMAND(kCmdPlayOnOffKey, OnPlayOnOff)
+  ON_COMMAND(kCmdStop, OnStop)
+  ON_UPDATE_COMMAND_UI(kCmdStop, OnUpdateMidiFunctions)
+  ON_COMMAND(kCmdRewind, OnRewind)
+  ON_UPDATE_COMMAND_UI(kCmdRewind, OnUpdateMidiFunctions)
+END_MESSAGE_MAP()
+
+bool COrkenna4Doc::CanPlay() const {
+  CMidiPlayback* playback = CMidiPlayback::GetInstance(false);
+  CMidiInstrumentManager* manager = CMidiInstrumentManager::GetInstanceIfAny();
+  return playback != nullptr && CMacMIDIMgr::sm_manager != nullptr && manager != nullptr &&
+         !manager->GetOutputDevices().empty() && !playback->IsPlaying();
+}
+
+void COrkenna4Doc::OnPlay() {
+  if (m_pMidi == nullptr || CMacMIDIMgr::sm_manager == nullptr) return;
+  m_pMidi->StartPlayback();
+}
+
+void COrkenna4Doc::OnPause() {
+  if (m_pMidi != nullptr) m_pMidi->PausePlayback();
+}
+
+void COrkenna4Doc::OnStop() {
+  if (m_pMidi != nullptr) m_pMidi->StopPlayback();
+}
+
+void COrkenna4Doc::OnRewind() {
+  if (m_pMidi == nullptr) return;
+  m_pMidi->StopPlayback();
+  m_pMidi->SetEditMarkTime(-1);
+  UpdateMidiViews(nullptr, kHintEditMark, nullptr);
+}
+
+void COrkenna4Doc::OnPlayOnOff() {
+  if (m_pMidi == nullptr) return;
+  if (m_pMidi->IsPlaying()) {
+    OnPause();
+    return;
+  }
+  OnPlay();
+}
+
+void COrkenna4Doc::OnUpdateMidiFunctions(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pMidi != nullptr); }
+
+void COrkenna4Doc::UpdatePlaybackViews(long hintCode, CObject* hint) { UpdateAllViews(nullptr, hintCode, hint); }

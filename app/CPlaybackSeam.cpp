@@ -1,0 +1,32 @@
+#include "app/CPlaybackSeam.h"
+
+#include "framework/windows/CWinApp.h"
+#include "framework/windows/CWnd.h"
+#include "midi/model/CMidi.h"
+#include "playback/state/CMidiInstrumentManager.h"
+#include "playback/state/CMidiPlayback.h"
+
+void CPlaybackSeam::Start() {
+  CWnd* main = AfxGetMainWnd();
+  if (main == nullptr || CMidiPlayback::GetInstance(false) != nullptr) return;
+  CMidiPlayback* playback = CMidiPlayback::GetInstance(true);
+  playback->LoadDLL(main->GetSafeHwnd());
+  CMidiInstrumentManager::GetInstance();
+  CMidi::SetPlayback(playback);
+}
+
+void CPlaybackSeam::Stop() {
+  CMidiPlayback* playback = CMidiPlayback::GetInstance(false);
+  if (playback == nullptr) return;
+  playback->Stop();
+  CMidi::SetPlayback(nullptr);
+  playback->UnloadDll();
+  delete playback;
+  CMidiInstrumentManager::DeleteInstance();
+}
+
+bool CPlaybackSeam::PreTranslateMessage(const MSG* msg) {
+  CMidiPlayback* playback = CMidiPlayback::GetInstance(false);
+  if (playback == nullptr || msg == nullptr || msg->hwnd != playback->GetMessageTarget()) return false;
+  return playback->PreTranslateMessage(msg);
+}

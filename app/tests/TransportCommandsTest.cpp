@@ -1,0 +1,51 @@
+// The transport commands of a score window in the running application: play
+// starts the engine and the play position moves with the engine's messages
+// (through the main window's pre-translation), play again pauses where it
+// is, stop goes back to the start.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/COrkenna4Doc.h"
+#include "app/tests/RunningApplication.h"
+#include "framework/windows/CWnd.h"
+#include "midi/model/CMidi.h"
+#include "platform/tests/EventPump.h"
+#include "playback/state/CMidiPlayback.h"
+#include "playback/state/CMidiState.h"
+
+namespace {
+
+const std::string kScale = std::string(ORKENNA_SHARED_TESTDATA) + "/midi/midi/test-c-major-scale.mid";
+enum : UINT { kCmdPlayOnOff = 32869, kCmdStop = 32870 };
+
+class TransportCommands : public RunningApplication {};
+
+}  // namespace
+
+TEST_F(TransportCommands, PlayPauseAndStopThroughTheWindowsCommands) {
+  auto* doc = dynamic_cast<COrkenna4Doc*>(app->OpenDocumentFile(kScale.c_str()));
+  ASSERT_NE(doc, nullptr);
+  CMidi* midi = doc->GetMidi();
+  CWnd* main = app->m_pMainWnd;
+  ASSERT_TRUE(test_support::pumpUntil([&] { return doc->CanPlay(); }));
+
+  main->SendMessage(WM_COMMAND, kCmdPlayOnOff);
+  ASSERT_TRUE(midi->IsPlaying());
+  auto* state = static_cast<CMidiState*>(midi->GetState());
+  EXPECT_EQ(CMidiPlayback::GetInstance(false)->GetMidiState(), state);
+  // The engine's period messages move the play position.
+  ASSERT_TRUE(test_support::pumpUntil([&] { return state->GetCurrentPlayTime() > 60; }));
+
+  main->SendMessage(WM_COMMAND, kCmdPlayOnOff);
+  EXPECT_FALSE(midi->IsPlaying());
+  EXPECT_TRUE(midi->IsPaused());
+  const long paused = state->GetCurrentPlayTime();
+  test_support::pump();
+  EXPECT_EQ(state->GetCurrentPlayTime(), paused);
+
+  main->SendMessage(WM_COMMAND, kCmdStop);
+  EXPECT_FALSE(midi->IsPaused());
+  EXPECT_TRUE(state->IsAtStart());
+  EXPECT_EQ(state->GetCurrentPlayTime(), 0);
+}

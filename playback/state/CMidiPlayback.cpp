@@ -1,0 +1,233 @@
+#include "playback/state/CMidiPlayback.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "midi/model/CMidi.h"
+#include "midi/model/CMidiSystem.h"
+#include "midi/model/CMidiTrackEvent.h"
+#include "playback/CMidiTimerDll.h"
+#include "playback/IMidiTimerHost.h"
+#include "playback/state/CMidiPlayState.h"
+#include "playback/state/CMidiState.h"
+#include "playback/state/IPlaybackPeers.h"
+
+namespace {
+
+const DWORD kCmdEnableOutputs = 153;
+// Without an instrument manager the built-in synthesiser (slot 0) plays.
+const DWORD kDefaultDeviceMask = 1;
+// Timer flag bits 1 and 2: the metronome never clicks during playback.
+const WORD kNoClicks = 0xFFF9;
+
+}  // namespace
+
+CMidiPlayback* CMidiPlayback::m_pInstance = nullptr;
+
+CMidiPlayback::CMidiPlayback() : m_hTarget(nullptr), m_bPlaying(false), m_bRecording(false), m_pState(nullptr) {
+  m_pInstance = this;
+}
+
+CMidiPlayback::~CMidiPlayback() {
+  Stop();
+  SetState(nullptr);
+  if (m_pInstance == this) m_pInstance = nullptr;
+}
+
+CMidiPlayback* CMidiPlayback::GetInstance(bool create) {
+  if (m_pInstance == nullptr && create) new CMidiPlayback();
+  return m_pInstance;
+}
+
+bool CMidiPlayback::LoadDLL(HWND hWnd) {
+  m_hTarget = hWnd;
+  return CMidiTimerDll::LoadTimerLibrary(hWnd);
+}
+
+void CMidiPlayback::UnloadDll() { CMidiTimerDll::UnloadDLL(nullptr); }
+
+IMidiState* CMidiPlayback::CreateState(CMidi* midi) { return new CMidiState(midi); }
+
+IMidiState* CMidiPlayback::GetState() const { return m_pState; }
+
+CMidi* CMidiPlayback::GetMidi() const { return m_pState != nullptr ? m_pState->GetMidi() : nullptr; }
+
+void CMidiPlayback::SetState(IMidiState* state) {
+  Stop();
+  CMidiState* previous = m_pState;
+  m_pState = nullptr;
+  if (previous != nullptr) previous->Detach(this);
+  m_pState = dynamic_cast<CMidiState*>(state);
+  if (m_pState != nullptr) m_pState->InitMidiState();
+}
+
+DWORD CMidiPlayback::GetDeviceMask() const {
+  IMidiInstrumentManager* manager = PlaybackPeers::InstrumentManager();
+  return manager != nullptr ? manager->GetDeviceMask() : kDefaultDeviceMask;
+}
+
+DWORD CMidiPlayback::GetInputDeviceMask() const {
+  IMidiInstrumentManager* manager = PlaybackPeers::InstrumentManager();
+  return manager != nullptr ? manager->GetInputDeviceMask() : 0;
+}
+
+void CMidiPlayback::SetDeviceMask(DWORD mask) {
+  if (IMidiInstrumentManager* manager = PlaybackPeers::InstrumentManager()) manager->SetDeviceMask(mask);
+  if (m_bPlaying) ShortMessage(CMidiTimerDll::FormatMidiGeneralMessage(kCmdEnableOutputs, 0));
+}
+
+void CMidiPlayback::SetInputDeviceMask(DWORD mask) {
+  if (IMidiInstrumentManager* manager = PlaybackPeers::InstrumentManager()) manager->SetInputDeviceMask(mask);
+  if (m_bPlaying) ShortMessage(CMidiTimerDll::FormatMidiGeneralMessage(kCmdEnableOutputs, 0));
+}
+
+void CMidiPlayback::ShortMessage(DWORD word) { CMidiTimerDll::MidiMessage(word, static_cast<LONG>(GetDeviceMask())); }
+
+void CMidiPlayback::ShortMessage(CMidiTrackEvent* event, int step, int first, int last) {
+  if (event == nullptr || step == 0) return;
+  if (last < 1) last = event->GetNumMessages();
+  if (first == 0) first = step;
+  for (int counter = std::abs(first), index = first; counter <= last; ++counter, index += step)
+    ShortMessage(static_cast<DWORD>(event->GetShortMessage(index)));
+}
+
+DWORD CMidiPlayback::GetExternalClockStep() const {
+  long tempo = m_pState != nullptr ? m_pState->GetCurrentTempo().GetTempo() : 0;
+  if (tempo <= 0) tempo = CMidiTempo::BPMToMidiTempo(120);
+  // 24 clocks a quarter; rounded to whole milliseconds, never 0.
+  return static_cast<DWORD>(std::max(1L, (tempo + 12000) / 24000));
+}
+
+void CMidiPlayback::BarTimes(DWORD& measureMs, DWORD& beatMs) const {
+  measureMs = 0;
+  beatMs = 0;
+  CMidi* midi = GetMidi();
+  CMidiSystem* bar = m_pState != nullptr ? m_pState->GetCurrentSystem() : nullptr;
+  if (midi == nullptr || bar == nullptr) return;
+  const long tempo = m_pState->GetCurrentTempo().GetTempo();
+  measureMs = static_cast<DWORD>(std::max(0L, CMidi::GetMSTime(midi->GetDivision(), bar->GetMeasureDuration(), tempo)));
+  beatMs = static_cast<DWORD>(std::max(0L, CMidi::GetMSTime(midi->GetDivision(), bar->GetBeatDuration(), tempo)));
+}
+
+void CMidiPlayback::Tell(UINT message, WPARAM wParam) {
+  const std::vector<HWND> listeners = m_Listeners;
+  for (HWND listener : listeners) IMidiTimerHost::Current()->Post(listener, message, wParam, 0);
+}
+
+void CMidiPlayback::Start() {
+  if (m_pState == nullptr || m_pState->GetPlayState() == nullptr) return;
+  m_bPlaying = true;
+  m_pState->OnStart();
+  // A stop during the first fill (nothing to play) leaves the state reset.
+  if (!m_bPlaying) return;
+  const long start = std::max(m_pState->GetCurrentPlayTime() - 1, 0L);
+  const bool ok = m_pState->IsShuttle() ? SendStartShuttle(start) : SendStart(start);
+  if (!ok) {
+    m_pState->OnStop();
+    m_pState->Reset();
+  }
+}
+
+void CMidiPlayback::StartRec(RecordingType) {
+  // Recording needs the state's record sub-state, which states do not keep
+  // yet: nothing starts.
+}
+
+bool CMidiPlayback::SendStart(long start) {
+  CMidiTimerDll::EnableSound(GetDeviceMask());
+  if (IMidiInstrumentManager* manager = PlaybackPeers::InstrumentManager()) manager->SendSoundChange();
+  DWORD measureMs, beatMs;
+  BarTimes(measureMs, beatMs);
+  m_bPlaying = CMidiTimerDll::StartTimer(1, measureMs, beatMs, GetExternalClockStep(), static_cast<LONG>(start), m_hTarget,
+                                         m_pState->GetPlayState()->GetBuffer(), GetTimerFlags() & kNoClicks,
+                                         GetDeviceMask()) != FALSE;
+  Tell(WM_PLAYBACK_STARTED, m_bPlaying ? 1 : 0);
+  if (!m_bPlaying) SendStop();
+  return m_bPlaying;
+}
+
+bool CMidiPlayback::SendStartShuttle(long start) {
+  CMidiTimerDll::EnableSound(GetDeviceMask());
+  if (IMidiInstrumentManager* manager = PlaybackPeers::InstrumentManager()) manager->SendSoundChange();
+  DWORD measureMs, beatMs;
+  BarTimes(measureMs, beatMs);
+  m_bPlaying = CMidiTimerDll::SetTimerData(1, measureMs, beatMs, GetExternalClockStep(), static_cast<LONG>(start),
+                                           m_hTarget, m_pState->GetPlayState()->GetBuffer(), GetTimerFlags() & kNoClicks,
+                                           GetDeviceMask()) != FALSE;
+  if (!m_bPlaying) SendStop();
+  return m_bPlaying;
+}
+
+void CMidiPlayback::Stop() {
+  if (!m_bPlaying) return;
+  CMidiTimerDll::StopRecord();
+  m_bRecording = false;
+  SendStop();
+  if (m_pState != nullptr) m_pState->OnStop();
+}
+
+void CMidiPlayback::SendStop() {
+  CMidiTimerDll::StopTimer();
+  CMidiTimerDll::AllNotesOff();
+  m_bPlaying = false;
+  Tell(WM_PLAYBACK_STOPPED, 0);
+}
+
+void CMidiPlayback::GoToTime(long t) {
+  if (!m_bPlaying || m_pState == nullptr || m_pState->GetPlayState() == nullptr) return;
+  CMidiTimerDll::GoToTime(static_cast<LONG>(t), m_hTarget, m_pState->GetPlayState()->GetBuffer(), FALSE);
+}
+
+void CMidiPlayback::RegisterPlaybackListener(HWND listener) { m_Listeners.push_back(listener); }
+
+void CMidiPlayback::UnregisterPlaybackListener(HWND listener) {
+  m_Listeners.erase(std::remove(m_Listeners.begin(), m_Listeners.end(), listener), m_Listeners.end());
+}
+
+LRESULT CMidiPlayback::OnPeriod(WPARAM, LPARAM lParam) {
+  if (m_pState != nullptr) m_pState->OnPeriod(static_cast<long>(lParam));
+  return 1;
+}
+
+LRESULT CMidiPlayback::OnTakenEvent(WPARAM wParam, LPARAM lParam) {
+  // Both words travel as 32-bit values: the event's time (signed) and its
+  // notification handle.
+  if (m_pState != nullptr)
+    m_pState->OnEventPlayed(static_cast<LONG>(static_cast<DWORD>(wParam)), static_cast<DWORD>(lParam));
+  return 1;
+}
+
+LRESULT CMidiPlayback::OnBufferEmpty(WPARAM, LPARAM) {
+  if (m_pState != nullptr)
+    m_pState->OnBufferEmpty();
+  else
+    Stop();
+  return 1;
+}
+
+LRESULT CMidiPlayback::OnInputEvent(WPARAM, LPARAM) {
+  if (m_pState != nullptr) m_pState->OnInputEvent();
+  return 1;
+}
+
+bool CMidiPlayback::PreTranslateMessage(const MSG* msg) {
+  if (msg == nullptr) return false;
+  switch (msg->message) {
+    case WM_PERIOD:
+      OnPeriod(msg->wParam, msg->lParam);
+      return true;
+    case WM_TAKENEVENT:
+      OnTakenEvent(msg->wParam, msg->lParam);
+      return true;
+    case WM_BUFFEREMPTY:
+      OnBufferEmpty(msg->wParam, msg->lParam);
+      return true;
+    case WM_INPUTEVENT:
+      OnInputEvent(msg->wParam, msg->lParam);
+      return true;
+    case WM_EVENTDATA:
+      return true;
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,104 @@
+// CMidiPlayback: the single playback target through which every start and
+// stop of playback reaches the MIDI timer engine, and through which the
+// engine's messages come back to the main thread. It holds the current play
+// state (owned by its MIDI model), starts and stops the engine, hands the
+// engine's messages 1286 to 1289 to the state, tells registered listener
+// windows of each start (1024) and stop (1025), and sends single MIDI words
+// at once.
+//
+// The engine posts to the window handle given at LoadDLL (the main window
+// of the program); the program's pre-translation passes 1286 to 1289 and
+// 1291 to PreTranslateMessage here before normal dispatch.
+#pragma once
+
+#include <vector>
+
+#include "framework/foundation/WinMessage.h"
+#include "framework/foundation/WinTypes.h"
+#include "midi/model/IMidiPlayback.h"
+#include "playback/MidiTimerEngine.h"
+
+class CMidi;
+class CMidiState;
+class CMidiTrackEvent;
+
+// Messages to the playback listeners.
+enum : UINT {
+  WM_PLAYBACK_STARTED = 1024,  // wParam: whether the engine started
+  WM_PLAYBACK_STOPPED = 1025,
+};
+
+class CMidiPlayback : public IMidiPlayback {
+ public:
+  CMidiPlayback();
+  ~CMidiPlayback() override;
+  CMidiPlayback(const CMidiPlayback&) = delete;
+  CMidiPlayback& operator=(const CMidiPlayback&) = delete;
+
+  // The single instance; made when missing and create is set.
+  static CMidiPlayback* GetInstance(bool create);
+
+  // Loads the engine with hWnd as its message target.
+  bool LoadDLL(HWND hWnd);
+  void UnloadDll();
+  // The window the engine posts to: set by LoadDLL, or given here when the
+  // engine was loaded for that window already.
+  HWND GetMessageTarget() const { return m_hTarget; }
+  void SetMessageTarget(HWND hWnd) { m_hTarget = hWnd; }
+
+  // ---- IMidiPlayback
+  IMidiState* CreateState(CMidi* midi) override;
+  IMidiState* GetState() const override;
+  void SetState(IMidiState* state) override;
+  void Start() override;
+  void StartRec(RecordingType type) override;
+  void Stop() override;
+  bool IsRecording() const override { return m_bRecording; }
+  bool IsPlaying() const { return m_bPlaying; }
+
+  CMidiState* GetMidiState() const { return m_pState; }
+  CMidi* GetMidi() const;
+
+  // Device masks: the instrument manager's, else the built-in synthesiser.
+  DWORD GetDeviceMask() const;
+  DWORD GetInputDeviceMask() const;
+  void SetDeviceMask(DWORD mask);
+  void SetInputDeviceMask(DWORD mask);
+
+  // Immediate words.
+  void ShortMessage(DWORD word);
+  void ShortMessage(CMidiTrackEvent* event, int step, int first, int last);
+
+  WORD GetTimerFlags() const { return 0; }
+  // The milliseconds one MIDI clock (a 24th of a quarter) lasts at the
+  // state's tempo in force; the engine adds them per external clock.
+  DWORD GetExternalClockStep() const;
+
+  bool SendStart(long start);
+  bool SendStartShuttle(long start);
+  void SendStop();
+  void GoToTime(long t);
+
+  void RegisterPlaybackListener(HWND listener);
+  void UnregisterPlaybackListener(HWND listener);
+
+  // Engine messages; each returns 1.
+  LRESULT OnPeriod(WPARAM wParam, LPARAM lParam);
+  LRESULT OnTakenEvent(WPARAM wParam, LPARAM lParam);
+  LRESULT OnBufferEmpty(WPARAM wParam, LPARAM lParam);
+  LRESULT OnInputEvent(WPARAM wParam, LPARAM lParam);
+  // 1286 to 1289 and 1291 are handled here (true); anything else is not.
+  bool PreTranslateMessage(const MSG* msg);
+
+ private:
+  // Measure and beat lengths in ms at the state's current bar.
+  void BarTimes(DWORD& measureMs, DWORD& beatMs) const;
+  void Tell(UINT message, WPARAM wParam);
+
+  static CMidiPlayback* m_pInstance;
+  HWND m_hTarget;
+  bool m_bPlaying;
+  bool m_bRecording;
+  CMidiState* m_pState;
+  std::vector<HWND> m_Listeners;
+};

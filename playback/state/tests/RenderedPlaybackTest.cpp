@@ -1,0 +1,107 @@
+// A score played through the engine into the built-in synthesiser, the
+// sound rendered offline beside the engine's clock: each note's onset (the
+// rise of energy in the audio) falls where the tempo and the playback
+// order put it, and the sound dies away after the stop.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "midi/model/CMidiNote.h"
+#include "playback/iterators/tests/RepeatedPart.h"
+#include "playback/state/CMidiPlayback.h"
+#include "playback/state/CMidiState.h"
+#include "playback/tests/DeviceFixture.h"
+
+namespace {
+
+class RenderedPlaybackTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    playback = std::make_unique<CMidiPlayback>();
+    playback->SetMessageTarget(window);
+    CMidi::SetPlayback(playback.get());
+  }
+  void TearDown() override {
+    playback.reset();
+    CMidi::SetPlayback(nullptr);
+    DeviceTest::TearDown();
+  }
+  // Renders the audio of the next millisecond (whole frames, carrying the
+  // fraction over).
+  void RenderMs() {
+    frameDebt += Synth()->SampleRate() / 1000.0;
+    const int frames = int(frameDebt);
+    frameDebt -= frames;
+    std::vector<int16_t> stereo(size_t(frames) * 2);
+    ASSERT_TRUE(Synth()->Render(stereo.data(), frames));
+    for (int i = 0; i < frames; ++i) left.push_back(stereo[size_t(i) * 2]);
+  }
+  // Plays until the state stops itself, then renders `tail` ms more.
+  void Play(DWORD limitMs, DWORD tail) {
+    DWORD ms = 0;
+    TimerProc16(timerstatus16.hTimer, 0, kTimerOwnTime, 0, 0);
+    for (; ms < limitMs && playback->IsPlaying(); ++ms) {
+      std::vector<Posted> posted;
+      posted.swap(host.posted);
+      for (const Posted& p : posted) {
+        MSG msg{window, p.message, p.wParam, p.lParam, 0, {0, 0}};
+        playback->PreTranslateMessage(&msg);
+      }
+      RenderMs();
+      host.now += 1;
+      TimerProc16(timerstatus16.hTimer, 0, kTimerOwnTime, 0, 0);
+    }
+    stoppedAtMs = ms;
+    for (DWORD i = 0; i < tail; ++i) RenderMs();
+  }
+  double Rms(double fromMs, double toMs) {
+    const double rate = Synth()->SampleRate() / 1000.0;
+    const size_t a = size_t(std::max(0.0, fromMs) * rate), b = std::min(left.size(), size_t(std::max(0.0, toMs) * rate));
+    double sum = 0;
+    for (size_t i = a; i < b; ++i) sum += double(left[i]) * left[i];
+    return b > a ? std::sqrt(sum / double(b - a)) : 0;
+  }
+  // The first millisecond after `from` whose energy reaches a quarter of
+  // the loudest millisecond of the 100 ms that follow it.
+  double OnsetAfter(double from) {
+    double loudest = 0;
+    for (double t = from; t < from + 100; t += 1) loudest = std::max(loudest, Rms(t, t + 1));
+    for (double t = from; t < from + 100; t += 1)
+      if (Rms(t, t + 1) >= loudest / 4) return t;
+    return -1;
+  }
+
+  std::unique_ptr<CMidiPlayback> playback;
+  std::vector<int16_t> left;
+  double frameDebt = 0;
+  DWORD stoppedAtMs = 0;
+};
+
+}  // namespace
+
+TEST_F(RenderedPlaybackTest, NotesSoundInPlaybackOrderAtTheirTimesAndTheSoundEndsAfterTheStop) {
+  // Bars 0, 1, 0, 1, 2 of 480 ticks at 5 ms a tick; a quarter note opens
+  // each bar.
+  RepeatedPart model;
+  for (int bar = 0; bar < 3; ++bar) model.Measure(bar)->InsertEvent(new CMidiNote(model.midi.GenID(), 60 + bar, 100, 0, 120));
+  model.midi.UpdateDefaultTempoEvent();
+  model.midi.StartPlayback();
+  ASSERT_TRUE(playback->IsPlaying());
+  Play(20000, 2500);
+  EXPECT_FALSE(playback->IsPlaying());
+  for (double expected : {0.0, 2400.0, 4800.0, 7200.0, 9600.0}) {
+    SCOPED_TRACE(expected);
+    // Quiet just before (the release of the previous note), sounding just
+    // after.
+    if (expected > 0) EXPECT_LT(Rms(expected - 60, expected - 10), Rms(expected, expected + 50) / 4);
+    const double onset = OnsetAfter(std::max(0.0, expected - 50));
+    EXPECT_NEAR(onset, expected, 5.0);
+  }
+  // The stop came at the end of the last note (9600 + 600 ms); a second
+  // after it the output is silent.
+  EXPECT_NEAR(double(stoppedAtMs), 10200.0, 5.0);
+  EXPECT_LT(Rms(stoppedAtMs + 2000.0, stoppedAtMs + 2500.0), 2.0);
+}
