@@ -288,10 +288,13 @@ void CScoreDC::DrawPageImage(void* page, CBitmap* image, CRect* clip) {
   if (m_pDC == nullptr || p == nullptr || image == nullptr || image->GetImage() == nullptr) return;
   plat::GraphicsContext* gc = AfxContextFromHdc(m_pDC->GetSafeHdc());
   if (gc == nullptr) return;
-  const CSize size = image->GetBitmapDimension();
+  // The zoomed bitmap is made at the page's zoom: drawn pixel for pixel
+  // from the page's corner.
+  BITMAP size{};
+  if (!image->GetBitmap(&size)) return;
   const CPoint org = m_pDC->GetViewportOrg();
   const plat::Rect r{{double(Zoomed(p->m_rect.left) + org.x), double(Zoomed(p->m_rect.top) + org.y)},
-                     {double(size.cx), double(size.cy)}};
+                     {double(size.bmWidth), double(size.bmHeight)}};
   gc->drawImageTopDown(r, image->GetImage());
 }
 

@@ -5,11 +5,13 @@
 // the document is busy only the desk and the busy text show until timer 6
 // sees the end; timer 1 ticks the document's autosave from each pane; the
 // arrangements keep each view's role, the view-mode marks follow the image
-// pane's share, and scrolling is mirrored along the shared axis only. The
-// window at 100 % and 200 % is kept as score-window-100.png and
-// score-window-200.png in the build folder.
+// pane's share, and scrolling is mirrored along the shared axis only; a page
+// image shows its ink in the image pane. The window at 100 % and 200 % is
+// kept as score-window-100.png and score-window-200.png in the build folder,
+// the image pane as score-window-image.png.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "app/COrkenna4View.h"
 #include "app/tests/RunningApplication.h"
 #include "editing/CScoreContext.h"
+#include "framework/drawing/CBitmap.h"
 #include "framework/windows/CScrollBar.h"
 #include "platform/graphics/Image.h"
 #include "platform/tests/EventPump.h"
@@ -56,6 +59,34 @@ struct Capture {
     for (int y = top; y < h; ++y)
       for (int x = 0; x < w; ++x) n += Dark(x, y) ? 1 : 0;
     return n;
+  }
+};
+
+// A 1-bit page of a portable bitmap file (P4: 1 = ink), row by row.
+struct InkMap {
+  int w = 0, h = 0;
+  std::vector<bool> ink;
+  bool At(int x, int y) const { return ink[size_t(y) * w + x]; }
+  // Ink or paper all round: a pixel that stays what it is when scaled.
+  bool Uniform(int x, int y) const {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (At(x + dx, y + dy) != At(x, y)) return false;
+    return true;
+  }
+  static InkMap Read(const std::string& path) {
+    InkMap m;
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    in >> magic >> m.w >> m.h;
+    in.get();
+    if (magic != "P4" || m.w <= 0 || m.h <= 0 || m.w > 4096 || m.h > 4096) return InkMap();
+    const size_t rowBytes = size_t(m.w + 7) / 8;
+    std::vector<char> row(rowBytes);
+    for (int y = 0; y < m.h && in.read(row.data(), std::streamsize(rowBytes)); ++y)
+      for (int x = 0; x < m.w; ++x) m.ink.push_back((uint8_t(row[size_t(x) / 8]) & (0x80 >> (x % 8))) != 0);
+    if (m.ink.size() != size_t(m.w) * m.h) return InkMap();
+    return m;
   }
 };
 
@@ -244,19 +275,21 @@ TEST_F(ScoreWindow, WithAPageImageTheImagePaneShowsItAndTheOverlayBlendsByTheSha
     return c;
   };
   const Capture scoreAlone = shot(0.0f);
+  const Capture half = shot(0.5f);
+  const Capture faint = shot(0.9f);
+  const Capture imageAlone = shot(1.0f);
+  ASSERT_EQ(imageAlone.px.size(), scoreAlone.px.size());
+  // The notation's ink where the image beneath is paper.
   std::vector<size_t> ink;
   for (int y = COrkenna4View::kRulerStrip; y < scoreAlone.h; ++y)
     for (int x = COrkenna4View::kRulerStrip; x < scoreAlone.w - 20; ++x)
-      if (scoreAlone.Dark(x, y)) ink.push_back((size_t(y) * scoreAlone.w + x) * 4);
+      if (scoreAlone.Dark(x, y) && !imageAlone.Dark(x, y)) ink.push_back((size_t(y) * scoreAlone.w + x) * 4);
   ASSERT_GT(ink.size(), 500u);
   auto meanOverInk = [&](const Capture& c) {
     double sum = 0;
     for (size_t at : ink) sum += c.px[at + 1];
     return sum / double(ink.size());
   };
-  const Capture half = shot(0.5f);
-  const Capture faint = shot(0.9f);
-  const Capture imageAlone = shot(1.0f);
   EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/score-window-overlay.png", half.px.data(), half.w,
                              half.h, size_t(half.w) * 4));
   const double m0 = meanOverInk(scoreAlone), m5 = meanOverInk(half), m9 = meanOverInk(faint),
@@ -264,7 +297,43 @@ TEST_F(ScoreWindow, WithAPageImageTheImagePaneShowsItAndTheOverlayBlendsByTheSha
   EXPECT_LT(m0 + 40, m5);
   EXPECT_LT(m5 + 40, m9);
   EXPECT_LE(m9, m10);
-  // With the image alone the notation is gone (the page's frame, which both
-  // panes draw, stays dark).
+  // With the image alone the notation is gone.
   EXPECT_GT(m10, m0 + 100);
+
+  // The image pane shows the page's ink: each pixel of the scan, inside a
+  // patch of its own kind, lands dark where it is ink and light where it is
+  // paper, at the page's place and the zoomed bitmap's scale.
+  const InkMap page = InkMap::Read(std::string(ORKENNA_SHARED_TESTDATA) + "/tiff/miniswhite-1c-1b.pbm");
+  ASSERT_GT(page.w, 2);
+  CBitmap* zoomed = image->GetContext()->GetZoomedImages().at(0).at(0);
+  ASSERT_NE(zoomed, nullptr);
+  BITMAP size{};
+  zoomed->GetBitmap(&size);
+  ASSERT_GT(size.bmWidth, 0);
+  Capture pane;
+  ASSERT_TRUE(image->PlatformView()->capture(&pane.px, &pane.w, &pane.h));
+  EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/score-window-image.png", pane.px.data(), pane.w,
+                             pane.h, size_t(pane.w) * 4));
+  const CPoint at = image->GetCurrentPageOrigin(true) - image->GetScrollPosition() +
+                    CPoint(image->GetLeftStrip(), image->GetTopStrip());
+  int inkSeen = 0, inkDark = 0, paperSeen = 0, paperDark = 0;
+  for (int y = 1; y + 1 < page.h; ++y)
+    for (int x = 1; x + 1 < page.w; ++x) {
+      if (!page.Uniform(x, y)) continue;
+      const int sx = at.x + int((x + 0.5) * size.bmWidth / page.w);
+      const int sy = at.y + int((y + 0.5) * size.bmHeight / page.h);
+      if (sx < 0 || sy < 0 || sx >= pane.w || sy >= pane.h) continue;
+      const bool dark = pane.Dark(sx, sy);
+      if (page.At(x, y)) {
+        ++inkSeen;
+        inkDark += dark ? 1 : 0;
+      } else {
+        ++paperSeen;
+        paperDark += dark ? 1 : 0;
+      }
+    }
+  ASSERT_GT(inkSeen, 200) << "the page in view";
+  ASSERT_GT(paperSeen, 200);
+  EXPECT_GT(inkDark, inkSeen * 9 / 10) << inkDark << " of " << inkSeen << " ink pixels dark";
+  EXPECT_LT(paperDark, paperSeen / 10) << paperDark << " of " << paperSeen << " paper pixels dark";
 }
