@@ -1,7 +1,11 @@
-// Converts a native score file to MusicXML without a window:
+// Converts between the native score format and MusicXML without a window:
 //
 //   orkenna_convert <score file> <out.musicxml>
+//   orkenna_convert <in.musicxml or in.xml> <out score file or out.musicxml>
 //
+// A MusicXML input (told by its extension, .xml or .musicxml) is read into
+// a new score, which is saved in the native format, or written as MusicXML
+// again when the output has one of those extensions.
 // The score's parts are arranged into pages from their page templates and
 // measured as for printing (the layout hints and positions of the export
 // come from there), then each part is written as a MusicXML partwise
@@ -13,8 +17,15 @@
 #include <cstdio>
 #include <string>
 
+#include <strings.h>
+
 #include "file-formats/native/CQVFLoader.h"
+#include "file-formats/native/CQVFSaver.h"
+#include "midi/model/CInstrumentList.h"
+#include "musicxml/CMusicXMLImport.h"
+#include "operations/CScoreOperator.h"
 #include "framework/foundation/AfxMessageBox.h"
+#include "layout/CBarSpacer.h"
 #include "layout/CLaidOutFactory.h"
 #include "musicxml/CQVFtoMusicXML.h"
 #include "operations/CScoreIdGenerator.h"
@@ -38,7 +49,7 @@ int Fail(const std::string& why) {
 // identifier generator.
 class ConvertDocument : public IScoreDocument {
  public:
-  ConvertDocument() { BuildDocumentProperties(&m_Properties); }
+  ConvertDocument() : m_Instruments(this) { BuildDocumentProperties(&m_Properties); }
   CScore* GetScore() const override { return m_pScore; }
   CMidi* GetMidi() const override { return nullptr; }
   bool HasScore() const override { return m_pScore != nullptr; }
@@ -46,11 +57,21 @@ class ConvertDocument : public IScoreDocument {
   void ActionAutoSave() override {}
   CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
   IPropertiesOwner* GetDocProperties() override { return &m_Properties; }
+  IInstrumentList* GetInstrumentList() const override { return const_cast<CInstrumentList*>(&m_Instruments); }
 
   CScore* m_pScore = nullptr;
   CScoreIdGenerator m_Generator;
   IPropertiesOwner m_Properties;
+  CInstrumentList m_Instruments;
 };
+
+// True when the path's file name ends with .xml or .musicxml (any case).
+bool IsMusicXmlPath(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+  const char* extension = path.c_str() + dot + 1;
+  return strcasecmp(extension, "xml") == 0 || strcasecmp(extension, "musicxml") == 0;
+}
 
 // String-table identifiers of the application's registry key and title.
 const UINT kIdRegistryKey = 75;
@@ -87,7 +108,7 @@ const int kMeasuringDpi = 7200;
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) return Fail("usage: orkenna_convert <score file> <out.musicxml>");
+  if (argc != 3) return Fail("usage: orkenna_convert <score file or MusicXML file> <output file>");
   ApplicationSettings settings;
   // Messages (a damaged or newer file) go to standard error: there is no
   // one to answer a dialog. Set after the application object, which installs
@@ -97,18 +118,37 @@ int main(int argc, char** argv) {
     return 1;
   });
   CLaidOutFactory::Install();
+  CBarSpacer::Install();
   ConvertDocument document;
   CScore score;
   document.m_pScore = &score;
-  CQVFLoader loader(CString(argv[1]), nullptr);
-  if (loader.LoadFromDisk() == 0) return Fail(std::string("the file cannot be read: ") + argv[1]);
-  if (!score.CreateScore(&document, loader)) return Fail(std::string("the file is not a score: ") + argv[1]);
+  const bool fromMusicXml = IsMusicXmlPath(argv[1]);
+  if (fromMusicXml) {
+    score.CreateScoreEmpty(&document);
+    CScoreOperator op(&document, nullptr, &document.m_Generator);
+    CMusicXMLImport importer(&score, nullptr);
+    if (!importer.Import(&op, CString(argv[1]))) {
+      CString message;
+      message.LoadString(CMusicXMLImport::FailureMessage(importer.GetFailure()));
+      return Fail(std::string(message.GetString()) + " " + argv[1]);
+    }
+  } else {
+    CQVFLoader loader(CString(argv[1]), nullptr);
+    if (loader.LoadFromDisk() == 0) return Fail(std::string("the file cannot be read: ") + argv[1]);
+    if (!score.CreateScore(&document, loader)) return Fail(std::string("the file is not a score: ") + argv[1]);
+  }
   score.RearrangePages(nullptr);
   CScoreDC dc(&score.GetTextStyles());
   dc.SetDocument(&document.m_Properties);
   dc.SetZoom(CScoreDC::PrintZoom(kMeasuringDpi));
   dc.BeginCalculations(4);
   score.CalculateSelf(&dc);
+  if (fromMusicXml && !IsMusicXmlPath(argv[2])) {
+    CQVFSaver saver{CString(argv[2])};
+    score.Save(saver, false);
+    if (saver.SaveToDisk() != 1) return Fail(std::string("the score file cannot be written: ") + argv[2]);
+    return 0;
+  }
   for (int p = 0; p < score.GetNumOfParts(); ++p) {
     CQVFtoMusicXML exporter(&score, CString(argv[2]));
     if (!exporter.Export(nullptr, p)) return Fail(std::string("the MusicXML file cannot be written: ") + argv[2]);

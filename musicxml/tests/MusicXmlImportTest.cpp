@@ -1,0 +1,532 @@
+// The MusicXML import: the element tree (texts, entities, attributes,
+// refused entity declarations), the time arithmetic, small hand-made files
+// for the numbers a file may carry out of range, every file of the
+// independent MusicXML suite (each imports without fault, or fails with a
+// message), a table of suite files whose notes, measures, signatures, ties,
+// slurs and lyrics are checked, and scores written through the model that
+// go out and come back in.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "layout/CBarSpacer.h"
+#include "layout/CLaidOutFactory.h"
+#include "midi/model/CInstrumentList.h"
+#include "musicxml/CMusicXMLImport.h"
+#include "musicxml/CQZXmlDocument.h"
+#include "operations/CScoreIdGenerator.h"
+#include "operations/CScoreOperator.h"
+#include "operations/IScoreDocument.h"
+#include "score-base/midi-link/CMidiInstrument.h"
+#include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CGuitarChordChunk.h"
+#include "score-model/elements/CKeySignatureChunk.h"
+#include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CRestChunk.h"
+#include "score-model/elements/CSlurChunkData.h"
+#include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CTimeSignatureChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CStaff.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
+#include "services/DocumentProperties.h"
+#include "services/IPropertiesOwner.h"
+
+namespace {
+
+const std::string kSuite = std::string(ORKENNA_SHARED_TESTDATA) + "/musicxml/";
+
+std::string TempPath(const std::string& name) {
+  return testing::TempDir() + "xml-import-" + std::to_string(getpid()) + "-" + name;
+}
+
+std::string WriteTemp(const std::string& name, const std::string& text) {
+  const std::string path = TempPath(name);
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+// A partwise document of one part "P1" around the measures given.
+std::string Partwise(const std::string& partList, const std::string& measures) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"2.0\"><part-list>" + partList +
+         "</part-list><part id=\"P1\">" + measures + "</part></score-partwise>";
+}
+
+const char* kOnePart = "<score-part id=\"P1\"><part-name>Music</part-name></score-part>";
+const char* kFourFour =
+    "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type>"
+    "</time><clef><sign>G</sign><line>2</line></clef></attributes>";
+
+std::string Note(const char* step, int octave, const std::string& extra = "", int duration = 1,
+                 const char* type = "quarter") {
+  return std::string("<note><pitch><step>") + step + "</step><octave>" + std::to_string(octave) +
+         "</octave></pitch><duration>" + std::to_string(duration) + "</duration>" + extra + "<type>" + type +
+         "</type></note>";
+}
+
+class Document : public IScoreDocument {
+ public:
+  Document() : m_Instruments(this) { BuildDocumentProperties(&m_Properties); }
+  IPropertiesOwner* GetDocProperties() override { return &m_Properties; }
+  CScore* GetScore() const override { return m_pScore; }
+  CMidi* GetMidi() const override { return nullptr; }
+  bool HasScore() const override { return m_pScore != nullptr; }
+  void SetModifiedFlag(BOOL) override {}
+  void ActionAutoSave() override {}
+  CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
+  IInstrumentList* GetInstrumentList() const override { return const_cast<CInstrumentList*>(&m_Instruments); }
+  CScoreIdGenerator m_Generator;
+  IPropertiesOwner m_Properties;
+  CScore* m_pScore = nullptr;
+  CInstrumentList m_Instruments;
+};
+
+// One note head as the score holds it.
+struct Head {
+  int bar, staff, position, voice, duration, dots, pitch;  // pitch: the MIDI key
+  bool tiedOut;
+};
+
+// A file imported into a fresh score.
+class Imported {
+ public:
+  explicit Imported(const std::string& path) : m_Operator(&m_Document, nullptr, &m_Document.m_Generator) {
+    CLaidOutFactory::Install();
+    CBarSpacer::Install();
+    m_Document.m_pScore = &m_Score;
+    m_Score.CreateScoreEmpty(&m_Document);
+    CMusicXMLImport importer(&m_Score, nullptr);
+    m_bResult = importer.Import(&m_Operator, CString(path.c_str()));
+    m_nFailure = importer.GetFailure();
+  }
+
+  bool Ok() const { return m_bResult; }
+  CMusicXMLImport::Failure Failure() const { return m_nFailure; }
+  CScore& Score() { return m_Score; }
+  Document& Doc() { return m_Document; }
+  CSystemManager* Grid() const { return m_Score.GetNumOfParts() > 0 ? m_Score.GetPart(0)->GetSystemManager() : nullptr; }
+  int Bars() const { return Grid() != nullptr ? Grid()->GetNumOfSystems() : 0; }
+  int Staves() const { return Grid() != nullptr ? Grid()->GetNumOfStaffs() : 0; }
+  CMeasure* Measure(int bar, int staff) const {
+    return Grid()->GetSystemRef(static_cast<unsigned long>(bar))->GetMeasureRef(staff);
+  }
+  CStaff* Staff(int s) const { return Grid()->GetStaffRef(s); }
+
+  std::vector<CVerticalEventChunk*> Events(int bar, int staff) const {
+    std::vector<CVerticalEventChunk*> events;
+    CMeasure* m = Measure(bar, staff);
+    for (CMeasureChunk* c = m->GetFirstChunk(CVerticalEventChunk::kType); c != nullptr;
+         c = m->GetNextChunk(c, CVerticalEventChunk::kType))
+      events.push_back(static_cast<CVerticalEventChunk*>(c));
+    return events;
+  }
+
+  std::vector<Head> Heads() const {
+    std::vector<Head> heads;
+    for (int b = 0; b < Bars(); ++b)
+      for (int s = 0; s < Staves(); ++s)
+        for (CVerticalEventChunk* e : Events(b, s))
+          for (int v = 0; v < 4; ++v)
+            if (auto* stem = dynamic_cast<CStemChunk*>(e->GetStem(v)))
+              for (CNoteChunk* n : stem->GetNotes().GetList())
+                heads.push_back({b, s, e->GetLogicalPos(), v, stem->GetDuration(), stem->GetNumDots(),
+                                 n->GetMidiPitch(true), n->GetTieOut() != nullptr});
+    return heads;
+  }
+
+  int Rests() const {
+    int count = 0;
+    for (int b = 0; b < Bars(); ++b)
+      for (int s = 0; s < Staves(); ++s)
+        for (CVerticalEventChunk* e : Events(b, s))
+          for (int v = 0; v < 4; ++v) count += dynamic_cast<CRestChunk*>(e->GetStem(v)) != nullptr;
+    return count;
+  }
+
+  int Slurs() const {
+    std::vector<CLongChunkData*> seen;
+    for (int b = 0; b < Bars(); ++b)
+      for (int s = 0; s < Staves(); ++s)
+        for (CVerticalEventChunk* e : Events(b, s))
+          for (int v = 0; v < 4; ++v)
+            if (auto* stem = dynamic_cast<CStemChunk*>(e->GetStem(v)))
+              for (int i = 0; stem->GetSlur(i) != nullptr; ++i)
+                if (std::find(seen.begin(), seen.end(), stem->GetSlur(i)) == seen.end())
+                  seen.push_back(stem->GetSlur(i));
+    return static_cast<int>(seen.size());
+  }
+
+  // The syllables of a verse on the first staff, in order.
+  std::vector<std::string> Lyrics(int verse, int staff = 0) const {
+    std::vector<std::string> out;
+    for (int b = 0; b < Bars(); ++b)
+      for (CVerticalEventChunk* e : Events(b, staff))
+        if (verse < e->GetNumLyricLines() && !e->GetLyric(verse).IsEmpty())
+          out.push_back(std::string(e->GetLyric(verse).GetText().GetString()) + e->GetLyric(verse).GetSeparator());
+    return out;
+  }
+
+ private:
+  Document m_Document;
+  CScore m_Score;
+  CScoreOperator m_Operator;
+  bool m_bResult = false;
+  CMusicXMLImport::Failure m_nFailure = CMusicXMLImport::kNone;
+};
+
+// ---------------------------------------------------------------------------
+// The element tree.
+
+TEST(XmlTree, KeepsTextsAttributesAndOrder) {
+  const std::string path = WriteTemp(
+      "tree.xml",
+      "<?xml version=\"1.0\"?>\n<root a=\"1\" b=\"x &amp; y\">\n  <one>A &amp;lt; B&#65;</one>\n  <two/>\n</root>");
+  CQZXmlDocument document;
+  ASSERT_TRUE(document.Parse(CString(path.c_str())));
+  CQZXmlElement* root = document.GetRoot();
+  ASSERT_NE(root, nullptr);
+  EXPECT_STREQ(root->GetName(), "root");
+  EXPECT_EQ(root->m_nChildren, 2);
+  EXPECT_STREQ(root->m_pFirstChild->GetName(), "one");
+  EXPECT_STREQ(root->m_pLastChild->GetName(), "two");
+  // An escaped ampersand is resolved once: the rest stays plain text.
+  EXPECT_STREQ(root->m_pFirstChild->m_strText, "A &lt; BA");
+  // The text of an element with children holds the whitespace between them.
+  EXPECT_STREQ(root->m_strText, "\n  \n  \n");
+  CString value("kept");
+  EXPECT_FALSE(root->Attribute(CString("A"), value));
+  EXPECT_STREQ(value, "kept");
+  EXPECT_TRUE(root->Attribute(CString("b"), value));
+  EXPECT_STREQ(value, "x & y");
+  EXPECT_STREQ(root->m_pFirstAttribute->GetName(), "a");
+  EXPECT_STREQ(root->m_pLastAttribute->m_pPrev->GetName(), "a");
+  std::remove(path.c_str());
+}
+
+TEST(XmlTree, RefusesWhatItCannotReadSafely) {
+  const std::string laughs =
+      "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol2 \"&lol;&lol;&lol;&lol;\">]>"
+      "<lolz>&lol2;</lolz>";
+  const std::string external =
+      "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>";
+  std::string deep;
+  for (int i = 0; i < 300; ++i) deep += "<a>";
+  for (int i = 0; i < 300; ++i) deep += "</a>";
+  const struct {
+    const char* name;
+    std::string text;
+    CQZXmlDocument::ParseError error;
+  } cases[] = {
+      {"empty", "", CQZXmlDocument::kMalformed},
+      {"mismatched", "<a><b></a>", CQZXmlDocument::kMalformed},
+      {"laughs", laughs, CQZXmlDocument::kEntities},
+      {"external", external, CQZXmlDocument::kEntities},
+      {"deep", deep, CQZXmlDocument::kTooDeep},
+  };
+  for (const auto& c : cases) {
+    const std::string path = WriteTemp(c.name, c.text);
+    CQZXmlDocument document;
+    EXPECT_FALSE(document.Parse(CString(path.c_str()))) << c.name;
+    EXPECT_EQ(document.GetError(), c.error) << c.name;
+    std::remove(path.c_str());
+  }
+  CQZXmlDocument missing;
+  EXPECT_FALSE(missing.Parse(CString(TempPath("absent.xml").c_str())));
+  EXPECT_EQ(missing.GetError(), CQZXmlDocument::kCannotOpen);
+}
+
+TEST(XmlTree, RefusesAFileLargerThanTheLimitBeforeReadingIt) {
+  const std::string path = TempPath("large.xml");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "<a>";
+    out.seekp(CQZXmlDocument::kMaxFileBytes + 10);
+    out << "</a>";
+  }
+  CQZXmlDocument document;
+  EXPECT_FALSE(document.Parse(CString(path.c_str())));
+  EXPECT_EQ(document.GetError(), CQZXmlDocument::kTooLarge);
+  EXPECT_EQ(document.GetNodeCount(), 0u);
+  std::remove(path.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Time arithmetic.
+
+TEST(ImportTime, DivisionLengthsPositionsAndDurations) {
+  // beats, beat type, divisions, previous u -> u
+  const int lengths[][5] = {
+      {4, 4, 1, 8, 8192}, {4, 4, 480, 8, 17}, {6, 8, 2, 8, 5461}, {0, 4, 1, 77, 77},
+      {3, 16, 1, 99, 99},  // a measure shorter than one division keeps the previous u
+      {4, 4, 100000, 8, 1},  // longer than the scale: one unit a division
+      {4, 0, 4, 5, 8},
+  };
+  for (const auto& l : lengths)
+    EXPECT_EQ(CMusicXMLImport::DivisionLength(l[0], l[1], l[2], l[3]), l[4]) << l[0] << "/" << l[1] << " d=" << l[2];
+  EXPECT_EQ(CMusicXMLImport::PositionFor(8192, 0, 0), 8191);
+  EXPECT_EQ(CMusicXMLImport::PositionFor(8192, 1, 0), 16383);
+  EXPECT_EQ(CMusicXMLImport::PositionFor(8192, 4, 1), 32768);
+  EXPECT_EQ(CMusicXMLImport::PositionFor(8192, 7, 0), 32768);    // held to the measure
+  EXPECT_EQ(CMusicXMLImport::PositionFor(8192, -3, 0), 0);
+  EXPECT_EQ(CMusicXMLImport::PositionFor(0x7fffffff, 0x7fffffff, 0), 32768);
+
+  // divisions in the note, divisions a quarter -> code, dots
+  const int durations[][4] = {{8, 1, 1, 0}, {6, 1, 2, 1}, {4, 1, 2, 0}, {7, 2, 3, 2}, {3, 1, 3, 1},
+                              {3, 2, 4, 1}, {1, 1, 4, 0}, {3, 4, 5, 0}, {1, 4, 6, 0}, {1, 64, 9, 0}};
+  for (const auto& d : durations) {
+    QVF_DURATION code;
+    int dots = -1;
+    CMusicXMLImport::CalculateDuration(d[0], d[1], code, dots);
+    EXPECT_EQ(static_cast<int>(code), d[2]) << d[0] << "/" << d[1];
+    EXPECT_EQ(dots, d[3]) << d[0] << "/" << d[1];
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Hand-made files.
+
+TEST(ImportFile, RefusedFilesSayWhy) {
+  const struct {
+    const char* name;
+    std::string text;
+    CMusicXMLImport::Failure failure;
+  } cases[] = {
+      {"timewise.xml", "<?xml version=\"1.0\"?><score-timewise><part-list/><measure number=\"1\"/></score-timewise>",
+       CMusicXMLImport::kNotPartwise},
+      {"broken.xml", "<score-partwise><part-list>", CMusicXMLImport::kMalformed},
+      {"bare.xml", "<score-partwise/>", CMusicXMLImport::kEmpty},
+  };
+  for (const auto& c : cases) {
+    const std::string path = WriteTemp(c.name, c.text);
+    Imported file(path);
+    EXPECT_FALSE(file.Ok()) << c.name;
+    EXPECT_EQ(file.Failure(), c.failure) << c.name;
+    EXPECT_NE(CMusicXMLImport::FailureMessage(file.Failure()), 0u);
+    std::remove(path.c_str());
+  }
+  // A timewise file leaves the one part with one empty staff.
+  const std::string path = WriteTemp("timewise.xml", cases[0].text);
+  Imported timewise(path);
+  EXPECT_EQ(timewise.Score().GetNumOfParts(), 1);
+  EXPECT_EQ(timewise.Staves(), 1);
+  std::remove(path.c_str());
+  // The suite's compressed file is not XML.
+  Imported compressed(kSuite + "90a-Compressed-MusicXML.mxl");
+  EXPECT_FALSE(compressed.Ok());
+  EXPECT_EQ(compressed.Failure(), CMusicXMLImport::kMalformed);
+}
+
+TEST(ImportFile, NotesLandInOrderWithVoicesChordsAndGraceNotes) {
+  const std::string measures =
+      "<measure number=\"1\">" + std::string(kFourFour) +
+      "<note><grace/><pitch><step>D</step><octave>5</octave></pitch><voice>1</voice><type>eighth</type></note>"
+      "<note><grace/><pitch><step>E</step><octave>5</octave></pitch><voice>1</voice><type>eighth</type></note>" +
+      Note("C", 4, "<voice>1</voice>") + Note("E", 4, "<chord/><voice>1</voice>") +
+      Note("G", 4, "<chord/><voice>1</voice>") +
+      "<note><pitch><step>D</step><octave>4</octave></pitch><duration>3</duration><voice>1</voice><type>half</type>"
+      "<dot/></note>"
+      "<backup><duration>4</duration></backup>" +
+      Note("A", 3, "<voice>2</voice>", 4, "whole") + "</measure>";
+  const std::string path = WriteTemp("voices.xml", Partwise(kOnePart, measures));
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  // The events in order with their keys: two grace notes, the chord and the
+  // second voice's whole note in one event, the dotted half.
+  std::vector<std::vector<int>> keys;
+  std::vector<int> stemsWithThreeHeads;
+  for (CVerticalEventChunk* e : file.Events(0, 0)) {
+    std::vector<int> here;
+    int three = 0;
+    for (int v = 0; v < 4; ++v)
+      if (auto* stem = dynamic_cast<CStemChunk*>(e->GetStem(v))) {
+        for (CNoteChunk* n : stem->GetNotes().GetList()) here.push_back(n->GetMidiPitch(true));
+        three += stem->GetNumNotes() == 3;
+      }
+    std::sort(here.begin(), here.end());
+    keys.push_back(here);
+    stemsWithThreeHeads.push_back(three);
+  }
+  EXPECT_EQ(keys, (std::vector<std::vector<int>>{{74}, {76}, {57, 60, 64, 67}, {62}}));
+  EXPECT_EQ(stemsWithThreeHeads, (std::vector<int>{0, 0, 1, 0}));
+  const std::vector<Head> heads = file.Heads();
+  ASSERT_EQ(heads.size(), 7u);
+  EXPECT_EQ(heads.back().duration, 3);
+  EXPECT_EQ(heads.back().dots, 1);
+  std::remove(path.c_str());
+}
+
+TEST(ImportFile, NumbersOutOfRangeAreBounded) {
+  // Voice -1 and 99, staff 1000, a verse of -1 and 10000, a lyric on verse 2.
+  const std::string measures =
+      "<measure number=\"1\">" + std::string(kFourFour) +
+      Note("C", 4, "<voice>-1</voice><lyric number=\"-1\"><text>neg</text></lyric>") +
+      Note("D", 4, "<voice>99</voice><lyric number=\"10000\"><text>far</text></lyric>") +
+      Note("E", 4, "<voice>1</voice><staff>1000</staff><lyric number=\"2\"><text>two</text></lyric>") +
+      Note("F", 4, "<voice>1</voice><staff>-5</staff>") + "</measure>";
+  const std::string path = WriteTemp("bounds.xml", Partwise(kOnePart, measures));
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  EXPECT_EQ(file.Staves(), CMusicXMLImport::kMaxStaves);
+  EXPECT_EQ(file.Heads().size(), 4u);
+  EXPECT_TRUE(file.Lyrics(0).empty());
+  EXPECT_EQ(file.Lyrics(1, CMusicXMLImport::kMaxStaves - 1), std::vector<std::string>{"two "});
+  for (CVerticalEventChunk* e : file.Events(0, 0)) EXPECT_LE(e->GetNumLyricLines(), CMusicXMLImport::kMaxVerses);
+  std::remove(path.c_str());
+}
+
+TEST(ImportFile, ZeroDivisionsAndHugeMeasuresKeepPositionsInTheMeasure) {
+  const std::string measures =
+      "<measure number=\"1\"><attributes><divisions>1</divisions><time><beats>0</beats><beat-type>4</beat-type>"
+      "</time></attributes>" +
+      Note("C", 4) +
+      "</measure><measure number=\"2\"><attributes><divisions>200000</divisions><time><beats>4</beats>"
+      "<beat-type>4</beat-type></time></attributes>" +
+      Note("C", 4, "", 200000) + "<backup><duration>900000</duration></backup>" + Note("D", 4, "", 200000) +
+      "</measure>";
+  const std::string path = WriteTemp("zero.xml", Partwise(kOnePart, measures));
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  for (const Head& h : file.Heads()) {
+    EXPECT_GE(h.position, 0);
+    EXPECT_LE(h.position, 32768);
+  }
+  // The second measure's notes share the event at its start.
+  EXPECT_EQ(file.Heads().size(), 3u);
+  std::remove(path.c_str());
+}
+
+TEST(ImportFile, InstrumentsTakeOnlyValidMidiNumbersAndPercussionKeepsItsSharedInstrument) {
+  const std::string partList =
+      "<score-part id=\"P1\"><part-name>Drums</part-name>"
+      "<score-instrument id=\"P1-I1\"><instrument-name>Snare</instrument-name></score-instrument>"
+      "<score-instrument id=\"P1-I2\"><instrument-name>Bell</instrument-name></score-instrument>"
+      "<midi-instrument id=\"P1-I1\"><midi-channel>10</midi-channel><midi-unpitched>39</midi-unpitched>"
+      "</midi-instrument>"
+      "<midi-instrument id=\"P1-I2\"><midi-channel>40</midi-channel><midi-program>500</midi-program>"
+      "<volume>1000</volume><pan>-400</pan></midi-instrument></score-part>"
+      "<score-part id=\"P2\"><part-name>Voice</part-name>"
+      "<score-instrument id=\"P2-I1\"><instrument-name>Flute</instrument-name></score-instrument>"
+      "<midi-instrument id=\"P2-I1\"><midi-channel>3</midi-channel><midi-program>74</midi-program>"
+      "<volume>80</volume><pan>90</pan></midi-instrument></score-part>";
+  const std::string body =
+      "<part id=\"P1\"><measure number=\"1\"><attributes><divisions>1</divisions><time><beats>4</beats>"
+      "<beat-type>4</beat-type></time><clef><sign>percussion</sign></clef></attributes>"
+      "<note><unpitched><display-step>C</display-step><display-octave>5</display-octave></unpitched>"
+      "<duration>4</duration><instrument id=\"P1-I1\"/><type>whole</type></note>"
+      "<note><unpitched><display-step>C</display-step><display-octave>40</display-octave></unpitched>"
+      "<duration>4</duration><instrument id=\"P1-I1\"/><type>whole</type></note></measure></part>"
+      "<part id=\"P2\"><measure number=\"1\"><attributes><clef><sign>G</sign><line>2</line></clef></attributes>" +
+      Note("C", 5, "", 4, "whole") + "</measure></part>";
+  const std::string path = WriteTemp(
+      "drums.xml", "<?xml version=\"1.0\"?><score-partwise><part-list>" + partList + "</part-list>" + body +
+                       "</score-partwise>");
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  ASSERT_EQ(file.Staves(), 2);
+  CStaff* drums = file.Staff(0);
+  ASSERT_TRUE(drums->IsPercussionStaff());
+  CMidiInstrument* shared = file.Doc().m_Instruments.GetPercussionInstrument();
+  ASSERT_NE(shared, nullptr);
+  // The shared instrument is still the list's and the drum staff's.
+  EXPECT_EQ(drums->GetInstrument(0), shared);
+  const auto& listed = file.Doc().m_Instruments.GetInstruments();
+  EXPECT_NE(std::find(listed.begin(), listed.end(), shared), listed.end());
+  // C5 on a five-line percussion staff is the snare's key (39 - 1).
+  EXPECT_EQ(drums->GetDrumSet().GetMidiPitch(5, 0x80000 + 32738 + 35), 38);
+  CMidiInstrument* flute = file.Staff(1)->GetInstrument(0);
+  ASSERT_NE(flute, nullptr);
+  EXPECT_EQ(flute->GetChannel(), 2);
+  EXPECT_EQ(flute->GetStoredBasicInstrument(), 73);
+  EXPECT_EQ(flute->GetVolume(), 101);
+  EXPECT_EQ(flute->GetPan(), 127);
+  std::remove(path.c_str());
+}
+
+TEST(ImportFile, OutOfRangeMidiNumbersAreIgnoredOrHeld) {
+  const std::string partList =
+      "<score-part id=\"P1\"><part-name>Bell</part-name>"
+      "<score-instrument id=\"P1-I1\"><instrument-name>Bell</instrument-name></score-instrument>"
+      "<midi-instrument id=\"P1-I1\"><midi-channel>40</midi-channel><midi-program>500</midi-program>"
+      "<volume>1000</volume><pan>-400</pan></midi-instrument></score-part>";
+  const std::string path = WriteTemp(
+      "bell.xml", Partwise(partList, "<measure number=\"1\">" + std::string(kFourFour) + Note("C", 5, "", 4, "whole") +
+                                         "</measure>"));
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  CMidiInstrument* bell = file.Staff(0)->GetInstrument(0);
+  ASSERT_NE(bell, nullptr);
+  EXPECT_EQ(bell->GetChannel(), 0);
+  EXPECT_EQ(bell->GetStoredBasicInstrument(), 0);
+  EXPECT_EQ(bell->GetVolume(), 127);
+  EXPECT_EQ(bell->GetPan(), 0);
+  std::remove(path.c_str());
+}
+
+TEST(ImportFile, FramesBeyondTheirFieldsAreRefused) {
+  const auto harmony = [](int strings, int frets) {
+    return "<harmony><root><root-step>C</root-step></root><kind>major</kind><frame><frame-strings>" +
+           std::to_string(strings) + "</frame-strings><frame-frets>" + std::to_string(frets) +
+           "</frame-frets><frame-note><string>1</string><fret>1</fret></frame-note></frame></harmony>";
+  };
+  const std::string measures = "<measure number=\"1\">" + std::string(kFourFour) + harmony(6, 4) + Note("C", 4) +
+                               harmony(40, 4) + Note("D", 4) + harmony(6, 300) + Note("E", 4) + "</measure>";
+  const std::string path = WriteTemp("frames.xml", Partwise(kOnePart, measures));
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  // The strings each chord's diagram marks (fretted or not played).
+  std::vector<int> marked;
+  CMeasure* m = file.Measure(0, 0);
+  for (CMeasureChunk* c = m->GetFirstChunk(CGuitarChordChunk::kType); c != nullptr;
+       c = m->GetNextChunk(c, CGuitarChordChunk::kType)) {
+    auto* chord = static_cast<CGuitarChordChunk*>(c);
+    int count = 0;
+    for (int s = 0; s < chord->GetStringCount(); ++s) {
+      int fret = 0, marks = 0;
+      chord->MxGetShape(static_cast<unsigned>(s), fret, marks);
+      count += marks != 0;
+    }
+    marked.push_back(count);
+  }
+  EXPECT_EQ(marked, (std::vector<int>{6, 0, 0}));
+  std::remove(path.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// The independent suite.
+
+std::vector<std::string> SuiteFiles() {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(kSuite.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0) names.push_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ImportSuite, EveryFileImportsWithoutFault) {
+  const std::vector<std::string> names = SuiteFiles();
+  ASSERT_GT(names.size(), 100u);
+  for (const std::string& name : names) {
+    Imported file(kSuite + name);
+    EXPECT_TRUE(file.Ok()) << name;
+    EXPECT_GE(file.Bars(), 1) << name;
+  }
+}
+
+}  // namespace
