@@ -148,7 +148,7 @@ bool CMusicXMLImport::Import_measure_note(CQZXmlElement* element, int partIndex,
     } else if (child->Is("voice")) {
       voiceNumber = Number(child);
     } else if (child->Is("staff")) {
-      staffNumber = std::clamp(Number(child), 1, kMaxStaves);
+      staffNumber = std::max(Number(child), 1);
       record = GetStaff(part, staffNumber - 1);
     } else if (child->Is("type")) {
       if (const int code = TypeCode(child->m_strText)) typeCode = code;

@@ -35,6 +35,7 @@
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CDrumSet.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
@@ -107,12 +108,16 @@ class Imported {
     CBarSpacer::Install();
     m_Document.m_pScore = &m_Score;
     m_Score.CreateScoreEmpty(&m_Document);
+    // The document's shared percussion instrument exists before the import,
+    // as it does once any drum staff of the document has played.
+    m_pPercussion = m_Document.m_Instruments.GetPercussionInstrument();
     CMusicXMLImport importer(&m_Score, nullptr);
     m_bResult = importer.Import(&m_Operator, CString(path.c_str()));
     m_nFailure = importer.GetFailure();
   }
 
   bool Ok() const { return m_bResult; }
+  CMidiInstrument* SharedPercussion() const { return m_pPercussion; }
   CMusicXMLImport::Failure Failure() const { return m_nFailure; }
   CScore& Score() { return m_Score; }
   Document& Doc() { return m_Document; }
@@ -182,6 +187,7 @@ class Imported {
   Document m_Document;
   CScore m_Score;
   CScoreOperator m_Operator;
+  CMidiInstrument* m_pPercussion = nullptr;
   bool m_bResult = false;
   CMusicXMLImport::Failure m_nFailure = CMusicXMLImport::kNone;
 };
@@ -368,17 +374,18 @@ TEST(ImportFile, NotesLandInOrderWithVoicesChordsAndGraceNotes) {
 }
 
 TEST(ImportFile, NumbersOutOfRangeAreBounded) {
-  // Voice -1 and 99, staff 1000, a verse of -1 and 10000, a lyric on verse 2.
+  // Voices -1 and 99, staves 1000 and -5, verses -1 and 2000000000, a lyric
+  // on verse 2 of the last staff.
   const std::string measures =
       "<measure number=\"1\">" + std::string(kFourFour) +
       Note("C", 4, "<voice>-1</voice><lyric number=\"-1\"><text>neg</text></lyric>") +
-      Note("D", 4, "<voice>99</voice><lyric number=\"10000\"><text>far</text></lyric>") +
+      Note("D", 4, "<voice>99</voice><lyric number=\"2000000000\"><text>far</text></lyric>") +
       Note("E", 4, "<voice>1</voice><staff>1000</staff><lyric number=\"2\"><text>two</text></lyric>") +
       Note("F", 4, "<voice>1</voice><staff>-5</staff>") + "</measure>";
   const std::string path = WriteTemp("bounds.xml", Partwise(kOnePart, measures));
   Imported file(path);
   ASSERT_TRUE(file.Ok());
-  EXPECT_EQ(file.Staves(), CMusicXMLImport::kMaxStaves);
+  ASSERT_EQ(file.Staves(), CMusicXMLImport::kMaxStaves);
   EXPECT_EQ(file.Heads().size(), 4u);
   EXPECT_TRUE(file.Lyrics(0).empty());
   EXPECT_EQ(file.Lyrics(1, CMusicXMLImport::kMaxStaves - 1), std::vector<std::string>{"two "});
@@ -411,11 +418,15 @@ TEST(ImportFile, InstrumentsTakeOnlyValidMidiNumbersAndPercussionKeepsItsSharedI
   const std::string partList =
       "<score-part id=\"P1\"><part-name>Drums</part-name>"
       "<score-instrument id=\"P1-I1\"><instrument-name>Snare</instrument-name></score-instrument>"
-      "<score-instrument id=\"P1-I2\"><instrument-name>Bell</instrument-name></score-instrument>"
+      "<score-instrument id=\"P1-I2\"><instrument-name>Gong</instrument-name></score-instrument>"
       "<midi-instrument id=\"P1-I1\"><midi-channel>10</midi-channel><midi-unpitched>39</midi-unpitched>"
       "</midi-instrument>"
-      "<midi-instrument id=\"P1-I2\"><midi-channel>40</midi-channel><midi-program>500</midi-program>"
-      "<volume>1000</volume><pan>-400</pan></midi-instrument></score-part>"
+      "<midi-instrument id=\"P1-I2\"><midi-channel>10</midi-channel><midi-unpitched>300</midi-unpitched>"
+      "</midi-instrument>"
+      // A pitched instrument of the drum part: the final assignment meets
+      // the percussion staff.
+      "<score-instrument id=\"P1-I3\"><instrument-name>Bells</instrument-name></score-instrument>"
+      "<midi-instrument id=\"P1-I3\"><midi-program>15</midi-program></midi-instrument></score-part>"
       "<score-part id=\"P2\"><part-name>Voice</part-name>"
       "<score-instrument id=\"P2-I1\"><instrument-name>Flute</instrument-name></score-instrument>"
       "<midi-instrument id=\"P2-I1\"><midi-channel>3</midi-channel><midi-program>74</midi-program>"
@@ -426,7 +437,10 @@ TEST(ImportFile, InstrumentsTakeOnlyValidMidiNumbersAndPercussionKeepsItsSharedI
       "<note><unpitched><display-step>C</display-step><display-octave>5</display-octave></unpitched>"
       "<duration>4</duration><instrument id=\"P1-I1\"/><type>whole</type></note>"
       "<note><unpitched><display-step>C</display-step><display-octave>40</display-octave></unpitched>"
-      "<duration>4</duration><instrument id=\"P1-I1\"/><type>whole</type></note></measure></part>"
+      "<duration>4</duration><instrument id=\"P1-I1\"/><type>whole</type></note>"
+      "<backup><duration>4</duration></backup>"
+      "<note><unpitched><display-step>E</display-step><display-octave>4</display-octave></unpitched>"
+      "<duration>4</duration><instrument id=\"P1-I2\"/><type>whole</type></note></measure></part>"
       "<part id=\"P2\"><measure number=\"1\"><attributes><clef><sign>G</sign><line>2</line></clef></attributes>" +
       Note("C", 5, "", 4, "whole") + "</measure></part>";
   const std::string path = WriteTemp(
@@ -437,14 +451,16 @@ TEST(ImportFile, InstrumentsTakeOnlyValidMidiNumbersAndPercussionKeepsItsSharedI
   ASSERT_EQ(file.Staves(), 2);
   CStaff* drums = file.Staff(0);
   ASSERT_TRUE(drums->IsPercussionStaff());
-  CMidiInstrument* shared = file.Doc().m_Instruments.GetPercussionInstrument();
-  ASSERT_NE(shared, nullptr);
   // The shared instrument is still the list's and the drum staff's.
-  EXPECT_EQ(drums->GetInstrument(0), shared);
+  CMidiInstrument* shared = file.SharedPercussion();
+  ASSERT_NE(shared, nullptr);
   const auto& listed = file.Doc().m_Instruments.GetInstruments();
-  EXPECT_NE(std::find(listed.begin(), listed.end(), shared), listed.end());
+  ASSERT_NE(std::find(listed.begin(), listed.end(), shared), listed.end());
+  EXPECT_EQ(drums->GetInstrument(0), shared);
   // C5 on a five-line percussion staff is the snare's key (39 - 1).
   EXPECT_EQ(drums->GetDrumSet().GetMidiPitch(5, 0x80000 + 32738 + 35), 38);
+  // A key beyond 128 is not taken: E4 keeps the drum set's own key.
+  EXPECT_EQ(drums->GetDrumSet().GetMidiPitch(5, 0x80000 + 32768), CDrumSet().GetMidiPitch(5, 0x80000 + 32768));
   CMidiInstrument* flute = file.Staff(1)->GetInstrument(0);
   ASSERT_NE(flute, nullptr);
   EXPECT_EQ(flute->GetChannel(), 2);
