@@ -7,6 +7,7 @@
 #include "layout/ScorePdfPrinting.h"
 #include "midi/model/CInstrumentList.h"
 #include "operations/CScoreOperator.h"
+#include "score-drawing/CScoreDC.h"
 #include "operations/IScoreDocument.h"
 #include "score-base/midi-link/CMidiInstrument.h"
 #include "score-model/elements/CSlurChunkData.h"
@@ -25,6 +26,9 @@ const unsigned int IDS_MUSICXML_TOO_LARGE = 332;
 const unsigned int IDS_MUSICXML_MALFORMED = 333;
 const unsigned int IDS_MUSICXML_ENTITIES = 334;
 const unsigned int IDS_MUSICXML_NOT_PARTWISE = 335;
+
+// The resolution the layout is measured at, as for printing.
+const int kLayoutDpi = 7200;
 
 }  // namespace
 
@@ -280,6 +284,15 @@ void CMusicXMLImport::ReplaceMidiInstrument(CStaff& staff, int voice, const CXml
   if (auto* owned = dynamic_cast<CInstrumentList*>(oldList)) owned->DeleteInstrument(old);
 }
 
+void CMusicXMLImport::CalculateLayout() {
+  IScoreDocument* document = m_pScore->GetDocument();
+  CScoreDC dc(&m_pScore->GetTextStyles());
+  dc.SetDocument(document != nullptr ? document->GetDocProperties() : nullptr);
+  dc.SetZoom(CScoreDC::PrintZoom(kLayoutDpi));
+  dc.BeginCalculations(4);
+  m_pScore->CalculateSelf(&dc);
+}
+
 void CMusicXMLImport::Postprocess() {
   if (m_pPart == nullptr) return;
   if (m_pProgress != nullptr) m_pProgress->BeginSubproces(3);
@@ -304,10 +317,14 @@ void CMusicXMLImport::Postprocess() {
   m_pScore->RearrangePages(nullptr);
   m_pScore->CreateAllChunkRectangles();
   if (m_pProgress != nullptr) m_pProgress->Step();
-  // The bar spacer keeps room for the lyric syllables by their widths.
+  // The bar spacer works on the laid-out lines (their begin zones) and keeps
+  // room for the lyric syllables by their widths.
   MeasureScoreTexts(*m_pScore);
+  CalculateLayout();
   grid->ApplyAutoSpaceInAllMeasures(m_pOperator);
   grid->ResizeAllSystemsInPercent(125);
+  m_pScore->RearrangePages(nullptr);
+  CalculateLayout();
   grid->ApplyAutoSpaceInAllMeasures(m_pOperator);
   if (m_pProgress != nullptr) m_pProgress->Step();
   for (CSlurChunkData* slur : m_Slurs) slur->GetPositionFromStems(m_pOperator, slur->IsSmile());

@@ -88,8 +88,13 @@ class CMusicXMLImport {
     bool tupletStop = false;
     int string = 0, fret = 0;
     int accent = 0, strongAccent = 0, staccato = 0, tenuto = 0;
+    // Per slur number: its placement (1 above, 2 below) and whether the
+    // note starts, continues or stops it; a note may stop one slur and
+    // start the next of the same number.
     int slurPlacement[6] = {0, 0, 0, 0, 0, 0};
-    int slurType[6] = {0, 0, 0, 0, 0, 0};
+    bool slurStart[6] = {false, false, false, false, false, false};
+    bool slurStop[6] = {false, false, false, false, false, false};
+    bool slurContinue[6] = {false, false, false, false, false, false};
     std::list<CQZXmlElement*> dynamics;
     bool HasArticulation() const { return accent || strongAccent || staccato || tenuto; }
   };
@@ -131,6 +136,8 @@ class CMusicXMLImport {
   SXmlStaff* GetStaff(SXmlPart& part, int index);
   void ReplaceMidiInstrument(CStaff& staff, int voice, const CXmlInstrument& instrument);
   void Postprocess();
+  // The geometry pass of every laid-out page, as for printing.
+  void CalculateLayout();
 
   // Measures, attributes and durations.
   bool Import_measure(CQZXmlElement* measure, int measureIndex, int partIndex);

@@ -53,10 +53,9 @@ void CMusicXMLImport::Import_measure_note_notations(CQZXmlElement* element, SXml
       CString type, placement;
       child->Attribute("type", type);
       child->Attribute("placement", placement);
-      int& t = data.slurType[number - 1];
-      if (type.Compare("start") == 0) t = 1;
-      if (type.Compare("stop") == 0) t = 2;
-      if (type.Compare("continue") == 0) t = 3;
+      if (type.Compare("start") == 0) data.slurStart[number - 1] = true;
+      if (type.Compare("stop") == 0) data.slurStop[number - 1] = true;
+      if (type.Compare("continue") == 0) data.slurContinue[number - 1] = true;
       int& p = data.slurPlacement[number - 1];
       if (placement.Compare("above") == 0) p = 1;
       if (placement.Compare("below") == 0) p = 2;
@@ -113,36 +112,31 @@ void CMusicXMLImport::Import_measure_note_lyric(CQZXmlElement* element, std::vec
 void CMusicXMLImport::CreateSlurs(const SXmlNoteData& data, CStemChunk* stem) {
   for (int i = 0; i < 6; ++i) {
     OpenSlur& open = m_OpenSlurs[i];
-    switch (data.slurType[i]) {
-      case 1:
-        open.measure = stem->GetParentMeasure();
-        open.position = std::max(0, stem->GetLogicalPos() - 1);
-        open.voice = stem->GetVoice();
-        open.placement = data.slurPlacement[i];
-        break;
-      case 3:
-        if (open.measure != nullptr && stem->GetVoice() != open.voice) open.voice = -1;
-        break;
-      case 2: {
-        if (open.measure == nullptr) break;
-        CMeasure* measure = stem->GetParentMeasure();
-        CStaff* target = open.measure->GetStaff();
-        // Walk to the start's staff through the bar.
-        for (int guard = 0; measure != nullptr && measure->GetStaff() != target && guard < 1000; ++guard)
-          measure = measure->GetStaff()->GetPosition() < target->GetPosition() ? measure->GetDownMeasure(false)
-                                                                               : measure->GetUpMeasure(false);
-        if (measure != nullptr && measure->GetStaff() == target) {
-          if (CSlurChunkData* slur = CSlurChunkData::Create(m_pOperator, open.measure, open.position, measure,
-                                                            std::min(32768, stem->GetLogicalPos() + 1))) {
-            slur->SetVoice(open.voice);
-            slur->GetPositionFromStems(m_pOperator, open.placement == 2);
-            m_Slurs.push_back(slur);
-          }
+    // A stop first, so that a note ending one slur and starting the next of
+    // the same number keeps both.
+    if (data.slurStop[i] && open.measure != nullptr) {
+      CMeasure* measure = stem->GetParentMeasure();
+      CStaff* target = open.measure->GetStaff();
+      // Walk to the start's staff through the bar.
+      for (int guard = 0; measure != nullptr && measure->GetStaff() != target && guard < 1000; ++guard)
+        measure = measure->GetStaff()->GetPosition() < target->GetPosition() ? measure->GetDownMeasure(false)
+                                                                             : measure->GetUpMeasure(false);
+      if (measure != nullptr && measure->GetStaff() == target) {
+        if (CSlurChunkData* slur = CSlurChunkData::Create(m_pOperator, open.measure, open.position, measure,
+                                                          std::min(32768, stem->GetLogicalPos() + 1))) {
+          slur->SetVoice(open.voice);
+          slur->GetPositionFromStems(m_pOperator, open.placement == 2);
+          m_Slurs.push_back(slur);
         }
-        open.measure = nullptr;
-        break;
       }
-      default: break;
+      open.measure = nullptr;
+    }
+    if (data.slurContinue[i] && open.measure != nullptr && stem->GetVoice() != open.voice) open.voice = -1;
+    if (data.slurStart[i]) {
+      open.measure = stem->GetParentMeasure();
+      open.position = std::max(0, stem->GetLogicalPos() - 1);
+      open.voice = stem->GetVoice();
+      open.placement = data.slurPlacement[i];
     }
   }
 }

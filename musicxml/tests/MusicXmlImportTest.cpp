@@ -14,6 +14,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -544,5 +546,120 @@ TEST(ImportSuite, EveryFileImportsWithoutFault) {
     EXPECT_GE(file.Bars(), 1) << name;
   }
 }
+
+// What the file itself says, read with plain patterns beside the import's
+// tree: the measures of its first part, its pitched notes, tie starts, slur
+// starts, the first verse's syllables, the first key and time.
+struct Written {
+  int measures = 0, notes = 0, ties = 0, slurs = 0, fifths = 0, beats = 0, beatType = 0;
+  std::vector<std::string> lyrics;
+};
+
+Written ReadWritten(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const std::string text = buffer.str();
+  Written w;
+  const size_t firstPart = text.find("<part ");
+  const size_t secondPart = text.find("<part ", firstPart + 1);
+  const std::string part = text.substr(firstPart, secondPart == std::string::npos ? std::string::npos : secondPart - firstPart);
+  const auto count = [](const std::string& where, const std::string& pattern) {
+    const std::regex re(pattern);
+    return static_cast<int>(std::distance(std::sregex_iterator(where.begin(), where.end(), re), std::sregex_iterator()));
+  };
+  w.measures = count(part, "<measure[ >]");
+  const std::regex note("<note[ >][\\s\\S]*?</note>");
+  std::map<int, bool> open;  // slur numbers started
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), note); it != std::sregex_iterator(); ++it) {
+    const std::string n = it->str();
+    if (n.find("<rest") != std::string::npos) continue;
+    ++w.notes;
+    w.ties += count(n, "<tie [^>]*type=\"start\"");
+    // A slur is made when a stop of its number follows its start.
+    const std::regex slur("<slur ([^>]*)/?>");
+    for (auto s = std::sregex_iterator(n.begin(), n.end(), slur); s != std::sregex_iterator(); ++s) {
+      const std::string attributes = (*s)[1];
+      std::smatch number;
+      const int k = std::regex_search(attributes, number, std::regex("number=\"([0-9]+)\"")) ? std::stoi(number[1]) : 1;
+      if (attributes.find("type=\"stop\"") != std::string::npos && open[k]) {
+        ++w.slurs;
+        open[k] = false;
+      }
+    }
+    for (auto s = std::sregex_iterator(n.begin(), n.end(), slur); s != std::sregex_iterator(); ++s) {
+      const std::string attributes = (*s)[1];
+      std::smatch number;
+      const int k = std::regex_search(attributes, number, std::regex("number=\"([0-9]+)\"")) ? std::stoi(number[1]) : 1;
+      if (attributes.find("type=\"start\"") != std::string::npos) open[k] = true;
+    }
+  }
+  // Lyrics of verse 1 (or without a number); the last text of a syllable.
+  const std::regex lyric("<lyric([^>]*)>([\\s\\S]*?)</lyric>");
+  for (auto it = std::sregex_iterator(part.begin(), part.end(), lyric); it != std::sregex_iterator(); ++it) {
+    const std::string attributes = (*it)[1];
+    if (attributes.find("number=") != std::string::npos && attributes.find("number=\"1\"") == std::string::npos)
+      continue;
+    const std::string body = (*it)[2];
+    const std::regex textOf("<text[^>]*>([^<]*)</text>");
+    std::string last;
+    for (auto t = std::sregex_iterator(body.begin(), body.end(), textOf); t != std::sregex_iterator(); ++t) last = (*t)[1];
+    w.lyrics.push_back(last);
+  }
+  std::smatch m;
+  // A key signature holds at most seven sharps or flats.
+  if (std::regex_search(text, m, std::regex("<fifths>(-?[0-9]+)</fifths>")))
+    w.fifths = std::clamp(std::stoi(m[1]), -7, 7);
+  if (std::regex_search(text, m, std::regex("<beats>([0-9]+)</beats>\\s*<beat-type>([0-9]+)</beat-type>"))) {
+    w.beats = std::stoi(m[1]);
+    w.beatType = std::stoi(m[2]);
+  }
+  return w;
+}
+
+class SuiteFile : public testing::TestWithParam<const char*> {};
+
+TEST_P(SuiteFile, HoldsWhatTheFileWrites) {
+  const std::string path = kSuite + GetParam();
+  const Written written = ReadWritten(path);
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  EXPECT_EQ(file.Bars(), written.measures);
+  const std::vector<Head> heads = file.Heads();
+  EXPECT_EQ(static_cast<int>(heads.size()), written.notes);
+  EXPECT_EQ(static_cast<int>(std::count_if(heads.begin(), heads.end(), [](const Head& h) { return h.tiedOut; })),
+            written.ties);
+  EXPECT_EQ(file.Slurs(), written.slurs);
+  std::vector<std::string> lyrics;
+  for (const std::string& syllable : file.Lyrics(0)) lyrics.push_back(syllable.substr(0, syllable.size() - 1));
+  lyrics.erase(std::remove(lyrics.begin(), lyrics.end(), "_"), lyrics.end());
+  EXPECT_EQ(lyrics, written.lyrics);
+  CKeySignatureChunk* key = file.Measure(0, 0)->GetKeySignature();
+  EXPECT_EQ(key != nullptr ? (key->GetKind() == 32 ? -key->GetCount() : key->GetCount()) : 0, written.fifths);
+  if (written.beats > 0) {
+    CTimeSignatureChunk* time = file.Grid()->GetSystemRef(0)->GetTimeSignature();
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->GetNumerator(), written.beats);
+    EXPECT_EQ(time->GetDenominator(), written.beatType);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SuiteFile,
+    testing::Values("01a-Pitches-Pitches.xml", "01b-Pitches-Intervals.xml", "01c-Pitches-NoVoiceElement.xml",
+                    "02a-Rests-Durations.xml", "02b-Rests-PitchedRests.xml", "02c-Rests-MultiMeasureRests.xml",
+                    "03a-Rhythm-Durations.xml", "03b-Rhythm-Backup.xml", "03c-Rhythm-DivisionChange.xml",
+                    "11a-TimeSignatures.xml", "12a-Clefs.xml", "13a-KeySignatures.xml", "21a-Chord-Basic.xml",
+                    "23a-Tuplets.xml", "24a-GraceNotes.xml", "31a-Directions.xml", "32a-Notations.xml",
+                    "33a-Spanners.xml", "33b-Spanners-Tie.xml", "33c-Spanners-Slurs.xml", "41a-MultiParts-Partorder.xml",
+                    "41b-MultiParts-MoreThan10.xml", "43a-PianoStaff.xml", "45a-SimpleRepeat.xml",
+                    "45b-RepeatWithAlternatives.xml", "46a-Barlines.xml", "52b-Breaks.xml", "61a-Lyrics.xml",
+                    "61b-MultipleLyrics.xml", "71a-Chordnames.xml", "71c-ChordsFrets.xml",
+                    "72a-TransposingInstruments.xml"),
+    [](const testing::TestParamInfo<const char*>& info) {
+      std::string name = info.param;
+      name = name.substr(0, name.find('-'));
+      return name;
+    });
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <string>
 
 #include <strings.h>
+#include <unistd.h>
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
@@ -65,6 +66,15 @@ class ConvertDocument : public IScoreDocument {
   CInstrumentList m_Instruments;
 };
 
+// The path made absolute against the working folder, which the application
+// object changes to its own folder.
+std::string Absolute(const char* path) {
+  if (path[0] == '/') return path;
+  char folder[4096];
+  if (getcwd(folder, sizeof folder) == nullptr) return path;
+  return std::string(folder) + "/" + path;
+}
+
 // True when the path's file name ends with .xml or .musicxml (any case).
 bool IsMusicXmlPath(const std::string& path) {
   const size_t dot = path.rfind('.');
@@ -109,6 +119,8 @@ const int kMeasuringDpi = 7200;
 
 int main(int argc, char** argv) {
   if (argc != 3) return Fail("usage: orkenna_convert <score file or MusicXML file> <output file>");
+  const std::string input = Absolute(argv[1]);
+  const std::string output = Absolute(argv[2]);
   ApplicationSettings settings;
   // Messages (a damaged or newer file) go to standard error: there is no
   // one to answer a dialog. Set after the application object, which installs
@@ -122,20 +134,20 @@ int main(int argc, char** argv) {
   ConvertDocument document;
   CScore score;
   document.m_pScore = &score;
-  const bool fromMusicXml = IsMusicXmlPath(argv[1]);
+  const bool fromMusicXml = IsMusicXmlPath(input.c_str());
   if (fromMusicXml) {
     score.CreateScoreEmpty(&document);
     CScoreOperator op(&document, nullptr, &document.m_Generator);
     CMusicXMLImport importer(&score, nullptr);
-    if (!importer.Import(&op, CString(argv[1]))) {
+    if (!importer.Import(&op, CString(input.c_str()))) {
       CString message;
       message.LoadString(CMusicXMLImport::FailureMessage(importer.GetFailure()));
-      return Fail(std::string(message.GetString()) + " " + argv[1]);
+      return Fail(std::string(message.GetString()) + " " + input.c_str());
     }
   } else {
-    CQVFLoader loader(CString(argv[1]), nullptr);
-    if (loader.LoadFromDisk() == 0) return Fail(std::string("the file cannot be read: ") + argv[1]);
-    if (!score.CreateScore(&document, loader)) return Fail(std::string("the file is not a score: ") + argv[1]);
+    CQVFLoader loader(CString(input.c_str()), nullptr);
+    if (loader.LoadFromDisk() == 0) return Fail(std::string("the file cannot be read: ") + input.c_str());
+    if (!score.CreateScore(&document, loader)) return Fail(std::string("the file is not a score: ") + input.c_str());
   }
   score.RearrangePages(nullptr);
   CScoreDC dc(&score.GetTextStyles());
@@ -143,15 +155,15 @@ int main(int argc, char** argv) {
   dc.SetZoom(CScoreDC::PrintZoom(kMeasuringDpi));
   dc.BeginCalculations(4);
   score.CalculateSelf(&dc);
-  if (fromMusicXml && !IsMusicXmlPath(argv[2])) {
-    CQVFSaver saver{CString(argv[2])};
+  if (fromMusicXml && !IsMusicXmlPath(output.c_str())) {
+    CQVFSaver saver{CString(output.c_str())};
     score.Save(saver, false);
-    if (saver.SaveToDisk() != 1) return Fail(std::string("the score file cannot be written: ") + argv[2]);
+    if (saver.SaveToDisk() != 1) return Fail(std::string("the score file cannot be written: ") + output.c_str());
     return 0;
   }
   for (int p = 0; p < score.GetNumOfParts(); ++p) {
-    CQVFtoMusicXML exporter(&score, CString(argv[2]));
-    if (!exporter.Export(nullptr, p)) return Fail(std::string("the MusicXML file cannot be written: ") + argv[2]);
+    CQVFtoMusicXML exporter(&score, CString(output.c_str()));
+    if (!exporter.Export(nullptr, p)) return Fail(std::string("the MusicXML file cannot be written: ") + output.c_str());
   }
   return 0;
 }
