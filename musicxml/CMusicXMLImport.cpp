@@ -27,6 +27,9 @@ const unsigned int IDS_MUSICXML_MALFORMED = 333;
 const unsigned int IDS_MUSICXML_ENTITIES = 334;
 const unsigned int IDS_MUSICXML_NOT_PARTWISE = 335;
 
+// The widest bar a score holds: 50 inches in layout units.
+const int kMaxBarWidth = 50 * 9144;
+
 // The resolution the layout is measured at, as for printing.
 const int kLayoutDpi = 7200;
 
@@ -326,6 +329,12 @@ void CMusicXMLImport::Postprocess() {
   m_pScore->RearrangePages(nullptr);
   CalculateLayout();
   grid->ApplyAutoSpaceInAllMeasures(m_pOperator);
+  // The spacer widens a bar until its shortest notes stand apart; a bar of
+  // many very short notes keeps the widest bar a score may hold.
+  for (int b = 0; b < grid->GetNumOfSystems(); ++b) {
+    CSystem* bar = grid->GetSystemRef(static_cast<unsigned long>(b));
+    if (bar != nullptr && bar->GetFavouriteWidth() > kMaxBarWidth) bar->Resize(m_pOperator, kMaxBarWidth);
+  }
   if (m_pProgress != nullptr) m_pProgress->Step();
   for (CSlurChunkData* slur : m_Slurs) slur->GetPositionFromStems(m_pOperator, slur->IsSmile());
   m_pScore->RearrangePages(nullptr);

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "file-formats/native/CQVFLoader.h"
+#include "file-formats/native/CQVFSaver.h"
 #include "layout/CBarSpacer.h"
 #include "layout/CLaidOutFactory.h"
 #include "midi/model/CInstrumentList.h"
@@ -537,14 +539,27 @@ std::vector<std::string> SuiteFiles() {
   return names;
 }
 
-TEST(ImportSuite, EveryFileImportsWithoutFault) {
+// Every file imports, and the score it makes saves and loads back whole (no
+// object the import made is left outside the score's structure).
+TEST(ImportSuite, EveryFileImportsWithoutFaultAndSavesWhole) {
   const std::vector<std::string> names = SuiteFiles();
   ASSERT_GT(names.size(), 100u);
+  const std::string saved = TempPath("saved.qvf");
   for (const std::string& name : names) {
     Imported file(kSuite + name);
     EXPECT_TRUE(file.Ok()) << name;
     EXPECT_GE(file.Bars(), 1) << name;
+    CQVFSaver saver{CString(saved.c_str())};
+    file.Score().Save(saver, false);
+    ASSERT_EQ(saver.SaveToDisk(), 1) << name;
+    Document document;
+    CScore loaded;
+    document.m_pScore = &loaded;
+    CQVFLoader loader(CString(saved.c_str()), nullptr);
+    ASSERT_NE(loader.LoadFromDisk(), 0) << name;
+    EXPECT_TRUE(loaded.CreateScore(&document, loader)) << name;
   }
+  std::remove(saved.c_str());
 }
 
 // What the file itself says, read with plain patterns beside the import's
