@@ -286,8 +286,12 @@ bool CMusicXMLImport::Import_measure_note(CQZXmlElement* element, int partIndex,
         clefMeasure = measure;
       }
       CClefChunk* clef = clefMeasure->GetClefForPos(event->GetLogicalPos());
+      // Drum positions only on a percussion staff: a percussion clef met
+      // later on a staff of pitched notes places them by its letters.
+      const bool drums = clef != nullptr && clef->GetClefType() == CLEF_PERCUSSION &&
+                         clefMeasure->GetStaff()->IsPercussionStaff();
       int pitch = 0x88000;
-      if (clef != nullptr && clef->GetClefType() != CLEF_PERCUSSION) {
+      if (clef != nullptr && !drums) {
         pitch = clef->GetStaffPitchForLetterPitch(step, octave + 1) | staffClass;
       } else if (clef != nullptr) {
         const int lines = clefMeasure->GetRealNumStaffLines();
@@ -300,7 +304,7 @@ bool CMusicXMLImport::Import_measure_note(CQZXmlElement* element, int partIndex,
           clefMeasure->GetStaff()->GetDrumSet().SetMidiPitchForStaffPitch(lines, pitch,
                                                                           static_cast<unsigned char>(it->second - 1));
       }
-      if (clef == nullptr || clef->GetClefType() != CLEF_PERCUSSION) {
+      if (!drums) {
         auto it = part.instruments.find(std::string(instrumentId));
         SXmlStaff* own = GetStaff(part, staffNumber - 1);
         if (it != part.instruments.end() && voice >= 0 && own != nullptr && !own->voiceHasInstrument[voice]) {

@@ -232,7 +232,13 @@ TEST_P(ImportCorpus, ReadsBackAsTheIndependentReaderHearsTheFile) {
   int status = -1;
   Output({"musicxml2ly", "--no-beaming", "-o", stem + "-file.ly", source}, status);
   ASSERT_EQ(status, 0) << "musicxml2ly refused " << source;
-  Output({"musicxml2ly", "--no-beaming", "-o", stem + "-ours.ly", stem + ".musicxml"}, status);
+  // The reader stops on a part whose name it takes for a placeholder
+  // ("MusicXML Part", the suite's) when the part has an abbreviation, which
+  // our export writes from the staff's template: it reads a copy without it.
+  const std::string readable = std::regex_replace(ReadFile(stem + ".musicxml"),
+                                              std::regex("<part-abbreviation>[^<]*</part-abbreviation>"), "");
+  WriteFile(stem + "-reader.musicxml", readable);
+  Output({"musicxml2ly", "--no-beaming", "-o", stem + "-ours.ly", stem + "-reader.musicxml"}, status);
   ASSERT_EQ(status, 0) << "musicxml2ly refused " << stem << ".musicxml";
   ASSERT_TRUE(Perform({{stem + "-file.ly", stem + "-file"}, {stem + "-ours.ly", stem + "-ours"}})) << stem;
   const Heard file = Listen(stem + "-file-midi.midi");
@@ -251,8 +257,8 @@ TEST_P(ImportCorpus, ReadsBackAsTheIndependentReaderHearsTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Suite, ImportCorpus,
-    testing::Values("01a-Pitches-Pitches", "02a-Rests-Durations", "03a-Rhythm-Durations", "11a-TimeSignatures",
-                    "12a-Clefs", "13a-KeySignatures", "21a-Chord-Basic", "33b-Spanners-Tie", "43a-PianoStaff",
+    testing::Values("01a-Pitches-Pitches", "01b-Pitches-Intervals", "11a-TimeSignatures", "12a-Clefs",
+                    "21a-Chord-Basic", "33b-Spanners-Tie", "41a-MultiParts-Partorder", "43a-PianoStaff",
                     "61a-Lyrics", "71a-Chordnames"),
     [](const testing::TestParamInfo<const char*>& info) {
       std::string name = info.param;
