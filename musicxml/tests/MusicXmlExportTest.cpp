@@ -9,13 +9,17 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "layout/CLaidOutFactory.h"
 #include "platform/system/HelperProgram.h"
+#include "layout/CBarSpacer.h"
+#include "musicxml/CMusicXMLImport.h"
 #include "musicxml/CMusicXmlNumberManager.h"
 #include "musicxml/CQVFtoMusicXML.h"
 #include "musicxml/CXMLCreator.h"
@@ -225,10 +229,10 @@ void Song(Builder& b) {
   static const char* kWords[4] = {"Hal", "le", "lu", "jah"};
   static const char kJoiners[4] = {'-', '-', '-', ' '};
   CNoteChunk* notes[8];
-  for (int i = 0; i < 8; ++i) notes[i] = b.Chord(i / 4, 0, i % 4, kQuarter, {i == 4 ? 67 : 60 + 2 * (i % 4)});
+  for (int i = 0; i < 8; ++i) notes[i] = b.Chord(i / 4, 0, i % 4, kQuarter, {i == 4 ? 66 : 60 + 2 * (i % 4)});
   for (int i = 0; i < 4; ++i) b.Lyric(notes[i], kWords[i], kJoiners[i]);
   b.Lyric(notes[5], "Sing", ' ');
-  b.Tie(notes[3], notes[4]);  // G across the barline
+  b.Tie(notes[3], notes[4]);  // F sharp across the barline
   b.Slur(notes[0], notes[2]);
 }
 
@@ -337,6 +341,77 @@ TEST_P(ExportScores, WritesWhatTheModelHolds) {
   }
   if (plat::RunHelperProgram({"sh", "-c", "command -v xmllint >/dev/null"}) != 0) GTEST_SKIP() << "no xmllint";
   EXPECT_EQ(plat::RunHelperProgram({"xmllint", "--noout", "--nonet", path}), 0) << path;
+  std::remove(path.c_str());
+}
+
+// The notes of a score's first part, staff by staff in score order: bar,
+// MIDI key, note value, dots, tied on; and the syllables of the first verse.
+struct Heard {
+  std::vector<std::tuple<int, int, int, int, bool>> notes;
+  std::vector<std::string> lyrics;
+  int slurs = 0;
+  bool operator==(const Heard& other) const {
+    return notes == other.notes && lyrics == other.lyrics && slurs == other.slurs;
+  }
+};
+
+Heard Hear(CScore& score) {
+  Heard heard;
+  CSystemManager* grid = score.GetPart(0)->GetSystemManager();
+  std::vector<CLongChunkData*> slurs;
+  for (int s = 0; s < grid->GetNumOfStaffs(); ++s)
+    for (int b = 0; b < grid->GetNumOfSystems(); ++b) {
+      CMeasure* m = grid->GetSystemRef(static_cast<unsigned long>(b))->GetMeasureRef(static_cast<unsigned long>(s));
+      for (CMeasureChunk* c = m->GetFirstChunk(CVerticalEventChunk::kType); c != nullptr;
+           c = m->GetNextChunk(c, CVerticalEventChunk::kType)) {
+        auto* event = static_cast<CVerticalEventChunk*>(c);
+        if (event->GetNumLyricLines() > 0 && !event->GetLyric(0).IsEmpty())
+          heard.lyrics.push_back(std::string(event->GetLyric(0).GetText().GetString()) + event->GetLyric(0).GetSeparator());
+        std::vector<std::tuple<int, int, int, int, bool>> here;
+        for (int v = 0; v < 4; ++v)
+          if (auto* stem = dynamic_cast<CStemChunk*>(event->GetStem(v))) {
+            for (int i = 0; stem->GetSlur(i) != nullptr; ++i)
+              if (std::find(slurs.begin(), slurs.end(), stem->GetSlur(i)) == slurs.end()) slurs.push_back(stem->GetSlur(i));
+            for (CNoteChunk* n : stem->GetNotes().GetList())
+              here.emplace_back(b, n->GetMidiPitch(true), stem->GetDuration(), stem->GetNumDots(), n->GetTieOut() != nullptr);
+          }
+        std::sort(here.begin(), here.end());
+        heard.notes.insert(heard.notes.end(), here.begin(), here.end());
+      }
+    }
+  heard.slurs = static_cast<int>(slurs.size());
+  return heard;
+}
+
+// What the export writes comes back through the import: notes, values,
+// ties, slurs and lyrics (every staff of the score in one part).
+TEST_P(ExportScores, ComesBackThroughTheImport) {
+  Builder b;
+  GetParam().build(b);
+  CScore& score = b.Finish();
+  const Heard written = Hear(score);
+  ASSERT_FALSE(written.notes.empty());
+  const std::string path = std::string(testing::TempDir()) + "/round-" + std::to_string(getpid()) + "-" +
+                           GetParam().name + ".musicxml";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << Export(score);
+  }
+  CBarSpacer::Install();
+  Document document;
+  CScore back;
+  document.m_pScore = &back;
+  back.CreateScoreEmpty(&document);
+  CScoreOperator op(&document, nullptr, &document.m_Generator);
+  CMusicXMLImport importer(&back, nullptr);
+  ASSERT_TRUE(importer.Import(&op, CString(path.c_str())));
+  EXPECT_EQ(back.GetPart(0)->GetSystemManager()->GetNumOfSystems(),
+            score.GetPart(0)->GetSystemManager()->GetNumOfSystems());
+  EXPECT_EQ(back.GetPart(0)->GetSystemManager()->GetNumOfStaffs(), score.GetPart(0)->GetSystemManager()->GetNumOfStaffs());
+  const Heard read = Hear(back);
+  EXPECT_EQ(read.notes, written.notes);
+  EXPECT_EQ(read.lyrics, written.lyrics);
+  EXPECT_EQ(read.slurs, written.slurs);
   std::remove(path.c_str());
 }
 

@@ -1,8 +1,12 @@
-// Converts a native score file to MusicXML, or to NIFF when the output's
-// name ends in ".nif", without a window:
+// Converts between the native score format and MusicXML, and writes NIFF,
+// without a window:
 //
 //   orkenna_convert <score file> <out.musicxml | out.nif>
+//   orkenna_convert <in.musicxml or in.xml> <out score file, out.musicxml or out.nif>
 //
+// A MusicXML input (told by its extension, .xml or .musicxml) is read into
+// a new score, which is saved in the native format, or written as MusicXML
+// again when the output has one of those extensions.
 // The score's parts are arranged into pages from their page templates and
 // measured as for printing (the layout hints and positions of the export
 // come from there), then each part is written as a MusicXML partwise
@@ -17,8 +21,16 @@
 #include <cstdio>
 #include <string>
 
+#include <strings.h>
+#include <unistd.h>
+
 #include "file-formats/native/CQVFLoader.h"
+#include "file-formats/native/CQVFSaver.h"
+#include "midi/model/CInstrumentList.h"
+#include "musicxml/CMusicXMLImport.h"
+#include "operations/CScoreOperator.h"
 #include "framework/foundation/AfxMessageBox.h"
+#include "layout/CBarSpacer.h"
 #include "layout/CLaidOutFactory.h"
 #include "file-formats/niff/CEMF_FIN.h"
 #include "musicxml/CQVFtoMusicXML.h"
@@ -43,7 +55,7 @@ int Fail(const std::string& why) {
 // identifier generator.
 class ConvertDocument : public IScoreDocument {
  public:
-  ConvertDocument() { BuildDocumentProperties(&m_Properties); }
+  ConvertDocument() : m_Instruments(this) { BuildDocumentProperties(&m_Properties); }
   CScore* GetScore() const override { return m_pScore; }
   CMidi* GetMidi() const override { return nullptr; }
   bool HasScore() const override { return m_pScore != nullptr; }
@@ -51,11 +63,30 @@ class ConvertDocument : public IScoreDocument {
   void ActionAutoSave() override {}
   CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
   IPropertiesOwner* GetDocProperties() override { return &m_Properties; }
+  IInstrumentList* GetInstrumentList() const override { return const_cast<CInstrumentList*>(&m_Instruments); }
 
   CScore* m_pScore = nullptr;
   CScoreIdGenerator m_Generator;
   IPropertiesOwner m_Properties;
+  CInstrumentList m_Instruments;
 };
+
+// The path made absolute against the working folder, which the application
+// object changes to its own folder.
+std::string Absolute(const char* path) {
+  if (path[0] == '/') return path;
+  char folder[4096];
+  if (getcwd(folder, sizeof folder) == nullptr) return path;
+  return std::string(folder) + "/" + path;
+}
+
+// True when the path's file name ends with .xml or .musicxml (any case).
+bool IsMusicXmlPath(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+  const char* extension = path.c_str() + dot + 1;
+  return strcasecmp(extension, "xml") == 0 || strcasecmp(extension, "musicxml") == 0;
+}
 
 // String-table identifiers of the application's registry key and title.
 const UINT kIdRegistryKey = 75;
@@ -92,7 +123,9 @@ const int kMeasuringDpi = 7200;
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) return Fail("usage: orkenna_convert <score file> <out.musicxml | out.nif>");
+  if (argc != 3) return Fail("usage: orkenna_convert <score file or MusicXML file> <output file>");
+  const std::string input = Absolute(argv[1]);
+  const std::string output = Absolute(argv[2]);
   ApplicationSettings settings;
   // Messages (a damaged or newer file) go to standard error: there is no
   // one to answer a dialog. Set after the application object, which installs
@@ -102,17 +135,29 @@ int main(int argc, char** argv) {
     return 1;
   });
   CLaidOutFactory::Install();
+  CBarSpacer::Install();
   ConvertDocument document;
   CScore score;
   document.m_pScore = &score;
-  CQVFLoader loader(CString(argv[1]), nullptr);
-  if (loader.LoadFromDisk() == 0) return Fail(std::string("the file cannot be read: ") + argv[1]);
-  if (!score.CreateScore(&document, loader)) return Fail(std::string("the file is not a score: ") + argv[1]);
+  const bool fromMusicXml = IsMusicXmlPath(input.c_str());
+  if (fromMusicXml) {
+    score.CreateScoreEmpty(&document);
+    CScoreOperator op(&document, nullptr, &document.m_Generator);
+    CMusicXMLImport importer(&score, nullptr);
+    if (!importer.Import(&op, CString(input.c_str()))) {
+      CString message;
+      message.LoadString(CMusicXMLImport::FailureMessage(importer.GetFailure()));
+      return Fail(std::string(message.GetString()) + " " + input.c_str());
+    }
+  } else {
+    CQVFLoader loader(CString(input.c_str()), nullptr);
+    if (loader.LoadFromDisk() == 0) return Fail(std::string("the file cannot be read: ") + input.c_str());
+    if (!score.CreateScore(&document, loader)) return Fail(std::string("the file is not a score: ") + input.c_str());
+  }
   score.RearrangePages(nullptr);
-  const std::string out = argv[2];
-  if (out.size() > 4 && out.compare(out.size() - 4, 4, ".nif") == 0) {
+  if (output.size() > 4 && output.compare(output.size() - 4, 4, ".nif") == 0) {
     CEMF_FIN exporter;
-    const int result = exporter.EMFtoNIF(&score, argv[2], false, false, false, false);
+    const int result = exporter.EMFtoNIF(&score, output.c_str(), false, false, false, false);
     if (result != 0) return Fail(std::string(exporter.GetErrorText(result)));
     return 0;
   }
@@ -121,9 +166,15 @@ int main(int argc, char** argv) {
   dc.SetZoom(CScoreDC::PrintZoom(kMeasuringDpi));
   dc.BeginCalculations(4);
   score.CalculateSelf(&dc);
+  if (fromMusicXml && !IsMusicXmlPath(output.c_str())) {
+    CQVFSaver saver{CString(output.c_str())};
+    score.Save(saver, false);
+    if (saver.SaveToDisk() != 1) return Fail(std::string("the score file cannot be written: ") + output.c_str());
+    return 0;
+  }
   for (int p = 0; p < score.GetNumOfParts(); ++p) {
-    CQVFtoMusicXML exporter(&score, CString(argv[2]));
-    if (!exporter.Export(nullptr, p)) return Fail(std::string("the MusicXML file cannot be written: ") + argv[2]);
+    CQVFtoMusicXML exporter(&score, CString(output.c_str()));
+    if (!exporter.Export(nullptr, p)) return Fail(std::string("the MusicXML file cannot be written: ") + output.c_str());
   }
   return 0;
 }

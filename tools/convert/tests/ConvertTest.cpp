@@ -263,4 +263,62 @@ TEST(Convert, NifOutputIsNiff) {
 INSTANTIATE_TEST_SUITE_P(Pieces, ConvertCorpus, testing::ValuesIn(CorpusPieceNames()),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
+// Files of the independent MusicXML suite go in through the converter (a
+// native score) and out again (MusicXML). An independent reader
+// (musicxml2ly) reads the suite's file and our export, and LilyPond plays
+// both: the notes (start, key, length), the time signatures and the lyric
+// syllables must be the same. The imported score is also printed
+// (orkenna_score_pdf) and LilyPond engraves the suite's file beside it:
+// build/test/import-corpus/<file>-ours-1.png and <file>-lilypond.png.
+class ImportCorpus : public testing::TestWithParam<const char*> {};
+
+TEST_P(ImportCorpus, ReadsBackAsTheIndependentReaderHearsTheFile) {
+  const std::string folder = std::string(ORKENNA_BINARY_DIR) + "/import-corpus";
+  ASSERT_EQ(plat::RunHelperProgram({"mkdir", "-p", folder}), 0);
+  const std::string name = GetParam();
+  const std::string source = std::string(ORKENNA_SHARED_TESTDATA) + "/musicxml/" + name + ".xml";
+  const std::string stem = folder + "/" + name;
+  std::remove((stem + ".qvf").c_str());
+  std::remove((stem + ".musicxml").c_str());
+  ASSERT_EQ(plat::RunHelperProgram({CONVERT_TOOL, source, stem + ".qvf"}), 0) << source;
+  ASSERT_EQ(plat::RunHelperProgram({CONVERT_TOOL, stem + ".qvf", stem + ".musicxml"}), 0) << stem;
+
+  if (!HaveProgram("musicxml2ly") || !HaveProgram("lilypond") || !HaveProgram("midicsv"))
+    GTEST_SKIP() << "musicxml2ly, lilypond or midicsv is not installed";
+  int status = -1;
+  Output({"musicxml2ly", "--no-beaming", "-o", stem + "-file.ly", source}, status);
+  ASSERT_EQ(status, 0) << "musicxml2ly refused " << source;
+  // The reader stops on a part whose name it takes for a placeholder
+  // ("MusicXML Part", the suite's) when the part has an abbreviation, which
+  // our export writes from the staff's template: it reads a copy without it.
+  const std::string readable = std::regex_replace(ReadFile(stem + ".musicxml"),
+                                              std::regex("<part-abbreviation>[^<]*</part-abbreviation>"), "");
+  WriteFile(stem + "-reader.musicxml", readable);
+  Output({"musicxml2ly", "--no-beaming", "-o", stem + "-ours.ly", stem + "-reader.musicxml"}, status);
+  ASSERT_EQ(status, 0) << "musicxml2ly refused " << stem << ".musicxml";
+  ASSERT_TRUE(Perform({{stem + "-file.ly", stem + "-file"}, {stem + "-ours.ly", stem + "-ours"}})) << stem;
+  const Heard file = Listen(stem + "-file-midi.midi");
+  const Heard ours = Listen(stem + "-ours-midi.midi");
+  EXPECT_FALSE(file.notes.empty());
+  EXPECT_EQ(ours.notes, file.notes);
+  EXPECT_EQ(ours.times, file.times);
+  EXPECT_EQ(ours.lyrics, file.lyrics);
+
+  // The pictures to look at side by side.
+  const std::string printer = std::string(ORKENNA_APP_DIR) + "/orkenna_score_pdf";
+  if (plat::RunHelperProgram({printer, stem + ".qvf", stem + "-ours.pdf"}) == 0 && HaveProgram("pdftoppm"))
+    plat::RunHelperProgram({"pdftoppm", "-r", "80", "-png", stem + "-ours.pdf", stem + "-ours"});
+  Output({"lilypond", "--silent", "--png", "-dresolution=80", "-o", stem + "-lilypond", stem + "-file.ly"}, status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Suite, ImportCorpus,
+    testing::Values("01a-Pitches-Pitches", "01b-Pitches-Intervals", "11a-TimeSignatures", "12a-Clefs",
+                    "21a-Chord-Basic", "33b-Spanners-Tie", "41a-MultiParts-Partorder", "43a-PianoStaff",
+                    "61a-Lyrics", "71a-Chordnames"),
+    [](const testing::TestParamInfo<const char*>& info) {
+      std::string name = info.param;
+      return name.substr(0, name.find('-'));
+    });
+
 }  // namespace

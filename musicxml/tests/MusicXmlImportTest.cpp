@@ -1,0 +1,680 @@
+// The MusicXML import: the element tree (texts, entities, attributes,
+// refused entity declarations), the time arithmetic, small hand-made files
+// for the numbers a file may carry out of range, every file of the
+// independent MusicXML suite (each imports without fault, or fails with a
+// message), a table of suite files whose notes, measures, signatures, ties,
+// slurs and lyrics are checked, and scores written through the model that
+// go out and come back in.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "file-formats/native/CQVFLoader.h"
+#include "file-formats/native/CQVFSaver.h"
+#include "layout/CBarSpacer.h"
+#include "layout/CLaidOutFactory.h"
+#include "midi/model/CInstrumentList.h"
+#include "musicxml/CMusicXMLImport.h"
+#include "musicxml/CQZXmlDocument.h"
+#include "operations/CScoreIdGenerator.h"
+#include "operations/CScoreOperator.h"
+#include "operations/IScoreDocument.h"
+#include "score-base/midi-link/CMidiInstrument.h"
+#include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CGuitarChordChunk.h"
+#include "score-model/elements/CKeySignatureChunk.h"
+#include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CRestChunk.h"
+#include "score-model/elements/CSlurChunkData.h"
+#include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CTimeSignatureChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CDrumSet.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CStaff.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
+#include "services/DocumentProperties.h"
+#include "services/IPropertiesOwner.h"
+
+namespace {
+
+const std::string kSuite = std::string(ORKENNA_SHARED_TESTDATA) + "/musicxml/";
+
+std::string TempPath(const std::string& name) {
+  return testing::TempDir() + "xml-import-" + std::to_string(getpid()) + "-" + name;
+}
+
+std::string WriteTemp(const std::string& name, const std::string& text) {
+  const std::string path = TempPath(name);
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+// A partwise document of one part "P1" around the measures given.
+std::string Partwise(const std::string& partList, const std::string& measures) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"2.0\"><part-list>" + partList +
+         "</part-list><part id=\"P1\">" + measures + "</part></score-partwise>";
+}
+
+const char* kOnePart = "<score-part id=\"P1\"><part-name>Music</part-name></score-part>";
+const char* kFourFour =
+    "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type>"
+    "</time><clef><sign>G</sign><line>2</line></clef></attributes>";
+
+std::string Note(const char* step, int octave, const std::string& extra = "", int duration = 1,
+                 const char* type = "quarter") {
+  return std::string("<note><pitch><step>") + step + "</step><octave>" + std::to_string(octave) +
+         "</octave></pitch><duration>" + std::to_string(duration) + "</duration>" + extra + "<type>" + type +
+         "</type></note>";
+}
+
+class Document : public IScoreDocument {
+ public:
+  Document() : m_Instruments(this) { BuildDocumentProperties(&m_Properties); }
+  IPropertiesOwner* GetDocProperties() override { return &m_Properties; }
+  CScore* GetScore() const override { return m_pScore; }
+  CMidi* GetMidi() const override { return nullptr; }
+  bool HasScore() const override { return m_pScore != nullptr; }
+  void SetModifiedFlag(BOOL) override {}
+  void ActionAutoSave() override {}
+  CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
+  IInstrumentList* GetInstrumentList() const override { return const_cast<CInstrumentList*>(&m_Instruments); }
+  CScoreIdGenerator m_Generator;
+  IPropertiesOwner m_Properties;
+  CScore* m_pScore = nullptr;
+  CInstrumentList m_Instruments;
+};
+
+// One note head as the score holds it.
+struct Head {
+  int bar, staff, position, voice, duration, dots, pitch;  // pitch: the MIDI key
+  bool tiedOut;
+};
+
+// A file imported into a fresh score.
+class Imported {
+ public:
+  explicit Imported(const std::string& path) : m_Operator(&m_Document, nullptr, &m_Document.m_Generator) {
+    CLaidOutFactory::Install();
+    CBarSpacer::Install();
+    m_Document.m_pScore = &m_Score;
+    m_Score.CreateScoreEmpty(&m_Document);
+    // The document's shared percussion instrument exists before the import,
+    // as it does once any drum staff of the document has played.
+    m_pPercussion = m_Document.m_Instruments.GetPercussionInstrument();
+    CMusicXMLImport importer(&m_Score, nullptr);
+    m_bResult = importer.Import(&m_Operator, CString(path.c_str()));
+    m_nFailure = importer.GetFailure();
+  }
+
+  bool Ok() const { return m_bResult; }
+  CMidiInstrument* SharedPercussion() const { return m_pPercussion; }
+  CMusicXMLImport::Failure Failure() const { return m_nFailure; }
+  CScore& Score() { return m_Score; }
+  Document& Doc() { return m_Document; }
+  CSystemManager* Grid() const { return m_Score.GetNumOfParts() > 0 ? m_Score.GetPart(0)->GetSystemManager() : nullptr; }
+  int Bars() const { return Grid() != nullptr ? Grid()->GetNumOfSystems() : 0; }
+  int Staves() const { return Grid() != nullptr ? Grid()->GetNumOfStaffs() : 0; }
+  CMeasure* Measure(int bar, int staff) const {
+    return Grid()->GetSystemRef(static_cast<unsigned long>(bar))->GetMeasureRef(staff);
+  }
+  CStaff* Staff(int s) const { return Grid()->GetStaffRef(s); }
+
+  std::vector<CVerticalEventChunk*> Events(int bar, int staff) const {
+    std::vector<CVerticalEventChunk*> events;
+    CMeasure* m = Measure(bar, staff);
+    for (CMeasureChunk* c = m->GetFirstChunk(CVerticalEventChunk::kType); c != nullptr;
+         c = m->GetNextChunk(c, CVerticalEventChunk::kType))
+      events.push_back(static_cast<CVerticalEventChunk*>(c));
+    return events;
+  }
+
+  std::vector<Head> Heads() const {
+    std::vector<Head> heads;
+    for (int b = 0; b < Bars(); ++b)
+      for (int s = 0; s < Staves(); ++s)
+        for (CVerticalEventChunk* e : Events(b, s))
+          for (int v = 0; v < 4; ++v)
+            if (auto* stem = dynamic_cast<CStemChunk*>(e->GetStem(v)))
+              for (CNoteChunk* n : stem->GetNotes().GetList())
+                heads.push_back({b, s, e->GetLogicalPos(), v, stem->GetDuration(), stem->GetNumDots(),
+                                 n->GetMidiPitch(true), n->GetTieOut() != nullptr});
+    return heads;
+  }
+
+  int Rests() const {
+    int count = 0;
+    for (int b = 0; b < Bars(); ++b)
+      for (int s = 0; s < Staves(); ++s)
+        for (CVerticalEventChunk* e : Events(b, s))
+          for (int v = 0; v < 4; ++v) count += dynamic_cast<CRestChunk*>(e->GetStem(v)) != nullptr;
+    return count;
+  }
+
+  int Slurs() const {
+    std::vector<CLongChunkData*> seen;
+    for (int b = 0; b < Bars(); ++b)
+      for (int s = 0; s < Staves(); ++s)
+        for (CVerticalEventChunk* e : Events(b, s))
+          for (int v = 0; v < 4; ++v)
+            if (auto* stem = dynamic_cast<CStemChunk*>(e->GetStem(v)))
+              for (int i = 0; stem->GetSlur(i) != nullptr; ++i)
+                if (std::find(seen.begin(), seen.end(), stem->GetSlur(i)) == seen.end())
+                  seen.push_back(stem->GetSlur(i));
+    return static_cast<int>(seen.size());
+  }
+
+  // The syllables of a verse on the first staff, in order.
+  std::vector<std::string> Lyrics(int verse, int staff = 0) const {
+    std::vector<std::string> out;
+    for (int b = 0; b < Bars(); ++b)
+      for (CVerticalEventChunk* e : Events(b, staff))
+        if (verse < e->GetNumLyricLines() && !e->GetLyric(verse).IsEmpty())
+          out.push_back(std::string(e->GetLyric(verse).GetText().GetString()) + e->GetLyric(verse).GetSeparator());
+    return out;
+  }
+
+ private:
+  Document m_Document;
+  CScore m_Score;
+  CScoreOperator m_Operator;
+  CMidiInstrument* m_pPercussion = nullptr;
+  bool m_bResult = false;
+  CMusicXMLImport::Failure m_nFailure = CMusicXMLImport::kNone;
+};
+
+// ---------------------------------------------------------------------------
+// The element tree.
+
+TEST(XmlTree, KeepsTextsAttributesAndOrder) {
+  const std::string path = WriteTemp(
+      "tree.xml",
+      "<?xml version=\"1.0\"?>\n<root a=\"1\" b=\"x &amp; y\">\n  <one>A &amp;lt; B&#65;</one>\n  <two/>\n</root>");
+  CQZXmlDocument document;
+  ASSERT_TRUE(document.Parse(CString(path.c_str())));
+  CQZXmlElement* root = document.GetRoot();
+  ASSERT_NE(root, nullptr);
+  EXPECT_STREQ(root->GetName(), "root");
+  EXPECT_EQ(root->m_nChildren, 2);
+  EXPECT_STREQ(root->m_pFirstChild->GetName(), "one");
+  EXPECT_STREQ(root->m_pLastChild->GetName(), "two");
+  // An escaped ampersand is resolved once: the rest stays plain text.
+  EXPECT_STREQ(root->m_pFirstChild->m_strText, "A &lt; BA");
+  // The text of an element with children holds the whitespace between them.
+  EXPECT_STREQ(root->m_strText, "\n  \n  \n");
+  CString value("kept");
+  EXPECT_FALSE(root->Attribute(CString("A"), value));
+  EXPECT_STREQ(value, "kept");
+  EXPECT_TRUE(root->Attribute(CString("b"), value));
+  EXPECT_STREQ(value, "x & y");
+  EXPECT_STREQ(root->m_pFirstAttribute->GetName(), "a");
+  EXPECT_STREQ(root->m_pLastAttribute->m_pPrev->GetName(), "a");
+  std::remove(path.c_str());
+}
+
+TEST(XmlTree, RefusesWhatItCannotReadSafely) {
+  const std::string laughs =
+      "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol2 \"&lol;&lol;&lol;&lol;\">]>"
+      "<lolz>&lol2;</lolz>";
+  const std::string external =
+      "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>";
+  std::string deep;
+  for (int i = 0; i < 300; ++i) deep += "<a>";
+  for (int i = 0; i < 300; ++i) deep += "</a>";
+  const struct {
+    const char* name;
+    std::string text;
+    CQZXmlDocument::ParseError error;
+  } cases[] = {
+      {"empty", "", CQZXmlDocument::kMalformed},
+      {"mismatched", "<a><b></a>", CQZXmlDocument::kMalformed},
+      {"laughs", laughs, CQZXmlDocument::kEntities},
+      {"external", external, CQZXmlDocument::kEntities},
+      {"deep", deep, CQZXmlDocument::kTooDeep},
+  };
+  for (const auto& c : cases) {
+    const std::string path = WriteTemp(c.name, c.text);
+    CQZXmlDocument document;
+    EXPECT_FALSE(document.Parse(CString(path.c_str()))) << c.name;
+    EXPECT_EQ(document.GetError(), c.error) << c.name;
+    std::remove(path.c_str());
+  }
+  CQZXmlDocument missing;
+  EXPECT_FALSE(missing.Parse(CString(TempPath("absent.xml").c_str())));
+  EXPECT_EQ(missing.GetError(), CQZXmlDocument::kCannotOpen);
+}
+
+TEST(XmlTree, RefusesAFileLargerThanTheLimitBeforeReadingIt) {
+  const std::string path = TempPath("large.xml");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "<a>";
+    out.seekp(CQZXmlDocument::kMaxFileBytes + 10);
+    out << "</a>";
+  }
+  CQZXmlDocument document;
+  EXPECT_FALSE(document.Parse(CString(path.c_str())));
+  EXPECT_EQ(document.GetError(), CQZXmlDocument::kTooLarge);
+  EXPECT_EQ(document.GetNodeCount(), 0u);
+  std::remove(path.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Time arithmetic.
+
+TEST(ImportTime, DivisionLengthsPositionsAndDurations) {
+  // beats, beat type, divisions, previous u -> u
+  const int lengths[][5] = {
+      {4, 4, 1, 8, 8192}, {4, 4, 480, 8, 17}, {6, 8, 2, 8, 5461}, {0, 4, 1, 77, 77},
+      {3, 16, 1, 99, 99},  // a measure shorter than one division keeps the previous u
+      {4, 4, 100000, 8, 1},  // longer than the scale: one unit a division
+      {4, 0, 4, 5, 8},
+  };
+  for (const auto& l : lengths)
+    EXPECT_EQ(CMusicXMLImport::DivisionLength(l[0], l[1], l[2], l[3]), l[4]) << l[0] << "/" << l[1] << " d=" << l[2];
+  EXPECT_EQ(CMusicXMLImport::PositionFor(8192, 0, 0), 8191);
+  EXPECT_EQ(CMusicXMLImport::PositionFor(8192, 1, 0), 16383);
+  EXPECT_EQ(CMusicXMLImport::PositionFor(8192, 4, 1), 32768);
+  EXPECT_EQ(CMusicXMLImport::PositionFor(8192, 7, 0), 32768);    // held to the measure
+  EXPECT_EQ(CMusicXMLImport::PositionFor(8192, -3, 0), 0);
+  EXPECT_EQ(CMusicXMLImport::PositionFor(0x7fffffff, 0x7fffffff, 0), 32768);
+
+  // divisions in the note, divisions a quarter -> code, dots
+  const int durations[][4] = {{8, 1, 1, 0}, {6, 1, 2, 1}, {4, 1, 2, 0}, {7, 2, 3, 2}, {3, 1, 3, 1},
+                              {3, 2, 4, 1}, {1, 1, 4, 0}, {3, 4, 5, 0}, {1, 4, 6, 0}, {1, 64, 9, 0}};
+  for (const auto& d : durations) {
+    QVF_DURATION code;
+    int dots = -1;
+    CMusicXMLImport::CalculateDuration(d[0], d[1], code, dots);
+    EXPECT_EQ(static_cast<int>(code), d[2]) << d[0] << "/" << d[1];
+    EXPECT_EQ(dots, d[3]) << d[0] << "/" << d[1];
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Hand-made files.
+
+TEST(ImportFile, RefusedFilesSayWhy) {
+  const struct {
+    const char* name;
+    std::string text;
+    CMusicXMLImport::Failure failure;
+  } cases[] = {
+      {"timewise.xml", "<?xml version=\"1.0\"?><score-timewise><part-list/><measure number=\"1\"/></score-timewise>",
+       CMusicXMLImport::kNotPartwise},
+      {"broken.xml", "<score-partwise><part-list>", CMusicXMLImport::kMalformed},
+      {"bare.xml", "<score-partwise/>", CMusicXMLImport::kEmpty},
+  };
+  for (const auto& c : cases) {
+    const std::string path = WriteTemp(c.name, c.text);
+    Imported file(path);
+    EXPECT_FALSE(file.Ok()) << c.name;
+    EXPECT_EQ(file.Failure(), c.failure) << c.name;
+    EXPECT_NE(CMusicXMLImport::FailureMessage(file.Failure()), 0u);
+    std::remove(path.c_str());
+  }
+  // A timewise file leaves the one part with one empty staff.
+  const std::string path = WriteTemp("timewise.xml", cases[0].text);
+  Imported timewise(path);
+  EXPECT_EQ(timewise.Score().GetNumOfParts(), 1);
+  EXPECT_EQ(timewise.Staves(), 1);
+  std::remove(path.c_str());
+  // The suite's compressed file is not XML.
+  Imported compressed(kSuite + "90a-Compressed-MusicXML.mxl");
+  EXPECT_FALSE(compressed.Ok());
+  EXPECT_EQ(compressed.Failure(), CMusicXMLImport::kMalformed);
+}
+
+TEST(ImportFile, NotesLandInOrderWithVoicesChordsAndGraceNotes) {
+  const std::string measures =
+      "<measure number=\"1\">" + std::string(kFourFour) +
+      "<note><grace/><pitch><step>D</step><octave>5</octave></pitch><voice>1</voice><type>eighth</type></note>"
+      "<note><grace/><pitch><step>E</step><octave>5</octave></pitch><voice>1</voice><type>eighth</type></note>" +
+      Note("C", 4, "<voice>1</voice>") + Note("E", 4, "<chord/><voice>1</voice>") +
+      Note("G", 4, "<chord/><voice>1</voice>") +
+      "<note><pitch><step>D</step><octave>4</octave></pitch><duration>3</duration><voice>1</voice><type>half</type>"
+      "<dot/></note>"
+      "<backup><duration>4</duration></backup>" +
+      Note("A", 3, "<voice>2</voice>", 4, "whole") + "</measure>";
+  const std::string path = WriteTemp("voices.xml", Partwise(kOnePart, measures));
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  // The events in order with their keys: two grace notes, the chord and the
+  // second voice's whole note in one event, the dotted half.
+  std::vector<std::vector<int>> keys;
+  std::vector<int> stemsWithThreeHeads;
+  for (CVerticalEventChunk* e : file.Events(0, 0)) {
+    std::vector<int> here;
+    int three = 0;
+    for (int v = 0; v < 4; ++v)
+      if (auto* stem = dynamic_cast<CStemChunk*>(e->GetStem(v))) {
+        for (CNoteChunk* n : stem->GetNotes().GetList()) here.push_back(n->GetMidiPitch(true));
+        three += stem->GetNumNotes() == 3;
+      }
+    std::sort(here.begin(), here.end());
+    keys.push_back(here);
+    stemsWithThreeHeads.push_back(three);
+  }
+  EXPECT_EQ(keys, (std::vector<std::vector<int>>{{74}, {76}, {57, 60, 64, 67}, {62}}));
+  EXPECT_EQ(stemsWithThreeHeads, (std::vector<int>{0, 0, 1, 0}));
+  const std::vector<Head> heads = file.Heads();
+  ASSERT_EQ(heads.size(), 7u);
+  EXPECT_EQ(heads.back().duration, 3);
+  EXPECT_EQ(heads.back().dots, 1);
+  std::remove(path.c_str());
+}
+
+TEST(ImportFile, NumbersOutOfRangeAreBounded) {
+  // Voices -1 and 99, staves 1000 and -5, verses -1 and 2000000000, a lyric
+  // on verse 2 of the last staff.
+  const std::string measures =
+      "<measure number=\"1\">" + std::string(kFourFour) +
+      Note("C", 4, "<voice>-1</voice><lyric number=\"-1\"><text>neg</text></lyric>") +
+      Note("D", 4, "<voice>99</voice><lyric number=\"2000000000\"><text>far</text></lyric>") +
+      Note("E", 4, "<voice>1</voice><staff>1000</staff><lyric number=\"2\"><text>two</text></lyric>") +
+      Note("F", 4, "<voice>1</voice><staff>-5</staff>") + "</measure>";
+  const std::string path = WriteTemp("bounds.xml", Partwise(kOnePart, measures));
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  ASSERT_EQ(file.Staves(), CMusicXMLImport::kMaxStaves);
+  EXPECT_EQ(file.Heads().size(), 4u);
+  EXPECT_TRUE(file.Lyrics(0).empty());
+  EXPECT_EQ(file.Lyrics(1, CMusicXMLImport::kMaxStaves - 1), std::vector<std::string>{"two "});
+  for (CVerticalEventChunk* e : file.Events(0, 0)) EXPECT_LE(e->GetNumLyricLines(), CMusicXMLImport::kMaxVerses);
+  std::remove(path.c_str());
+}
+
+TEST(ImportFile, ZeroDivisionsAndHugeMeasuresKeepPositionsInTheMeasure) {
+  const std::string measures =
+      "<measure number=\"1\"><attributes><divisions>1</divisions><time><beats>0</beats><beat-type>4</beat-type>"
+      "</time></attributes>" +
+      Note("C", 4) +
+      "</measure><measure number=\"2\"><attributes><divisions>200000</divisions><time><beats>4</beats>"
+      "<beat-type>4</beat-type></time></attributes>" +
+      Note("C", 4, "", 200000) + "<backup><duration>900000</duration></backup>" + Note("D", 4, "", 200000) +
+      "</measure>";
+  const std::string path = WriteTemp("zero.xml", Partwise(kOnePart, measures));
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  for (const Head& h : file.Heads()) {
+    EXPECT_GE(h.position, 0);
+    EXPECT_LE(h.position, 32768);
+  }
+  // The second measure's notes share the event at its start.
+  EXPECT_EQ(file.Heads().size(), 3u);
+  std::remove(path.c_str());
+}
+
+TEST(ImportFile, InstrumentsTakeOnlyValidMidiNumbersAndPercussionKeepsItsSharedInstrument) {
+  const std::string partList =
+      "<score-part id=\"P1\"><part-name>Drums</part-name>"
+      "<score-instrument id=\"P1-I1\"><instrument-name>Snare</instrument-name></score-instrument>"
+      "<score-instrument id=\"P1-I2\"><instrument-name>Gong</instrument-name></score-instrument>"
+      "<midi-instrument id=\"P1-I1\"><midi-channel>10</midi-channel><midi-unpitched>39</midi-unpitched>"
+      "</midi-instrument>"
+      "<midi-instrument id=\"P1-I2\"><midi-channel>10</midi-channel><midi-unpitched>300</midi-unpitched>"
+      "</midi-instrument>"
+      // A pitched instrument of the drum part: the final assignment meets
+      // the percussion staff.
+      "<score-instrument id=\"P1-I3\"><instrument-name>Bells</instrument-name></score-instrument>"
+      "<midi-instrument id=\"P1-I3\"><midi-program>15</midi-program></midi-instrument></score-part>"
+      "<score-part id=\"P2\"><part-name>Voice</part-name>"
+      "<score-instrument id=\"P2-I1\"><instrument-name>Flute</instrument-name></score-instrument>"
+      "<midi-instrument id=\"P2-I1\"><midi-channel>3</midi-channel><midi-program>74</midi-program>"
+      "<volume>80</volume><pan>90</pan></midi-instrument></score-part>";
+  const std::string body =
+      "<part id=\"P1\"><measure number=\"1\"><attributes><divisions>1</divisions><time><beats>4</beats>"
+      "<beat-type>4</beat-type></time><clef><sign>percussion</sign></clef></attributes>"
+      "<note><unpitched><display-step>C</display-step><display-octave>5</display-octave></unpitched>"
+      "<duration>4</duration><instrument id=\"P1-I1\"/><type>whole</type></note>"
+      "<note><unpitched><display-step>C</display-step><display-octave>40</display-octave></unpitched>"
+      "<duration>4</duration><instrument id=\"P1-I1\"/><type>whole</type></note>"
+      "<backup><duration>4</duration></backup>"
+      "<note><unpitched><display-step>E</display-step><display-octave>4</display-octave></unpitched>"
+      "<duration>4</duration><instrument id=\"P1-I2\"/><type>whole</type></note></measure></part>"
+      "<part id=\"P2\"><measure number=\"1\"><attributes><clef><sign>G</sign><line>2</line></clef></attributes>" +
+      Note("C", 5, "", 4, "whole") + "</measure></part>";
+  const std::string path = WriteTemp(
+      "drums.xml", "<?xml version=\"1.0\"?><score-partwise><part-list>" + partList + "</part-list>" + body +
+                       "</score-partwise>");
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  ASSERT_EQ(file.Staves(), 2);
+  CStaff* drums = file.Staff(0);
+  ASSERT_TRUE(drums->IsPercussionStaff());
+  // The shared instrument is still the list's and the drum staff's.
+  CMidiInstrument* shared = file.SharedPercussion();
+  ASSERT_NE(shared, nullptr);
+  const auto& listed = file.Doc().m_Instruments.GetInstruments();
+  ASSERT_NE(std::find(listed.begin(), listed.end(), shared), listed.end());
+  EXPECT_EQ(drums->GetInstrument(0), shared);
+  // C5 on a five-line percussion staff is the snare's key (39 - 1).
+  EXPECT_EQ(drums->GetDrumSet().GetMidiPitch(5, 0x80000 + 32738 + 35), 38);
+  // A key beyond 128 is not taken: E4 keeps the drum set's own key.
+  EXPECT_EQ(drums->GetDrumSet().GetMidiPitch(5, 0x80000 + 32768), CDrumSet().GetMidiPitch(5, 0x80000 + 32768));
+  CMidiInstrument* flute = file.Staff(1)->GetInstrument(0);
+  ASSERT_NE(flute, nullptr);
+  EXPECT_EQ(flute->GetChannel(), 2);
+  EXPECT_EQ(flute->GetStoredBasicInstrument(), 73);
+  EXPECT_EQ(flute->GetVolume(), 101);
+  EXPECT_EQ(flute->GetPan(), 127);
+  std::remove(path.c_str());
+}
+
+TEST(ImportFile, OutOfRangeMidiNumbersAreIgnoredOrHeld) {
+  const std::string partList =
+      "<score-part id=\"P1\"><part-name>Bell</part-name>"
+      "<score-instrument id=\"P1-I1\"><instrument-name>Bell</instrument-name></score-instrument>"
+      "<midi-instrument id=\"P1-I1\"><midi-channel>40</midi-channel><midi-program>500</midi-program>"
+      "<volume>1000</volume><pan>-400</pan></midi-instrument></score-part>";
+  const std::string path = WriteTemp(
+      "bell.xml", Partwise(partList, "<measure number=\"1\">" + std::string(kFourFour) + Note("C", 5, "", 4, "whole") +
+                                         "</measure>"));
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  CMidiInstrument* bell = file.Staff(0)->GetInstrument(0);
+  ASSERT_NE(bell, nullptr);
+  EXPECT_EQ(bell->GetChannel(), 0);
+  EXPECT_EQ(bell->GetStoredBasicInstrument(), 0);
+  EXPECT_EQ(bell->GetVolume(), 127);
+  EXPECT_EQ(bell->GetPan(), 0);
+  std::remove(path.c_str());
+}
+
+TEST(ImportFile, FramesBeyondTheirFieldsAreRefused) {
+  const auto harmony = [](int strings, int frets) {
+    return "<harmony><root><root-step>C</root-step></root><kind>major</kind><frame><frame-strings>" +
+           std::to_string(strings) + "</frame-strings><frame-frets>" + std::to_string(frets) +
+           "</frame-frets><frame-note><string>1</string><fret>1</fret></frame-note></frame></harmony>";
+  };
+  const std::string measures = "<measure number=\"1\">" + std::string(kFourFour) + harmony(6, 4) + Note("C", 4) +
+                               harmony(40, 4) + Note("D", 4) + harmony(6, 300) + Note("E", 4) + "</measure>";
+  const std::string path = WriteTemp("frames.xml", Partwise(kOnePart, measures));
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  // The strings each chord's diagram marks (fretted or not played).
+  std::vector<int> marked;
+  CMeasure* m = file.Measure(0, 0);
+  for (CMeasureChunk* c = m->GetFirstChunk(CGuitarChordChunk::kType); c != nullptr;
+       c = m->GetNextChunk(c, CGuitarChordChunk::kType)) {
+    auto* chord = static_cast<CGuitarChordChunk*>(c);
+    int count = 0;
+    for (int s = 0; s < chord->GetStringCount(); ++s) {
+      int fret = 0, marks = 0;
+      chord->MxGetShape(static_cast<unsigned>(s), fret, marks);
+      count += marks != 0;
+    }
+    marked.push_back(count);
+  }
+  EXPECT_EQ(marked, (std::vector<int>{6, 0, 0}));
+  std::remove(path.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// The independent suite.
+
+std::vector<std::string> SuiteFiles() {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(kSuite.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0) names.push_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Every file imports, and the score it makes saves and loads back whole (no
+// object the import made is left outside the score's structure).
+TEST(ImportSuite, EveryFileImportsWithoutFaultAndSavesWhole) {
+  const std::vector<std::string> names = SuiteFiles();
+  ASSERT_GT(names.size(), 100u);
+  const std::string saved = TempPath("saved.qvf");
+  for (const std::string& name : names) {
+    Imported file(kSuite + name);
+    EXPECT_TRUE(file.Ok()) << name;
+    EXPECT_GE(file.Bars(), 1) << name;
+    CQVFSaver saver{CString(saved.c_str())};
+    file.Score().Save(saver, false);
+    ASSERT_EQ(saver.SaveToDisk(), 1) << name;
+    Document document;
+    CScore loaded;
+    document.m_pScore = &loaded;
+    CQVFLoader loader(CString(saved.c_str()), nullptr);
+    ASSERT_NE(loader.LoadFromDisk(), 0) << name;
+    EXPECT_TRUE(loaded.CreateScore(&document, loader)) << name;
+  }
+  std::remove(saved.c_str());
+}
+
+// What the file itself says, read with plain patterns beside the import's
+// tree: the measures of its first part, its pitched notes, tie starts, slur
+// starts, the first verse's syllables, the first key and time.
+struct Written {
+  int measures = 0, notes = 0, ties = 0, slurs = 0, fifths = 0, beats = 0, beatType = 0;
+  std::vector<std::string> lyrics;
+};
+
+Written ReadWritten(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const std::string text = buffer.str();
+  Written w;
+  const size_t firstPart = text.find("<part ");
+  const size_t secondPart = text.find("<part ", firstPart + 1);
+  const std::string part = text.substr(firstPart, secondPart == std::string::npos ? std::string::npos : secondPart - firstPart);
+  const auto count = [](const std::string& where, const std::string& pattern) {
+    const std::regex re(pattern);
+    return static_cast<int>(std::distance(std::sregex_iterator(where.begin(), where.end(), re), std::sregex_iterator()));
+  };
+  w.measures = count(part, "<measure[ >]");
+  const std::regex note("<note[ >][\\s\\S]*?</note>");
+  std::map<int, bool> open;  // slur numbers started
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), note); it != std::sregex_iterator(); ++it) {
+    const std::string n = it->str();
+    if (n.find("<rest") != std::string::npos) continue;
+    ++w.notes;
+    w.ties += count(n, "<tie [^>]*type=\"start\"");
+    // A slur is made when a stop of its number follows its start.
+    const std::regex slur("<slur ([^>]*)/?>");
+    for (auto s = std::sregex_iterator(n.begin(), n.end(), slur); s != std::sregex_iterator(); ++s) {
+      const std::string attributes = (*s)[1];
+      std::smatch number;
+      const int k = std::regex_search(attributes, number, std::regex("number=\"([0-9]+)\"")) ? std::stoi(number[1]) : 1;
+      if (attributes.find("type=\"stop\"") != std::string::npos && open[k]) {
+        ++w.slurs;
+        open[k] = false;
+      }
+    }
+    for (auto s = std::sregex_iterator(n.begin(), n.end(), slur); s != std::sregex_iterator(); ++s) {
+      const std::string attributes = (*s)[1];
+      std::smatch number;
+      const int k = std::regex_search(attributes, number, std::regex("number=\"([0-9]+)\"")) ? std::stoi(number[1]) : 1;
+      if (attributes.find("type=\"start\"") != std::string::npos) open[k] = true;
+    }
+  }
+  // Lyrics of verse 1 (or without a number); the last text of a syllable.
+  const std::regex lyric("<lyric([^>]*)>([\\s\\S]*?)</lyric>");
+  for (auto it = std::sregex_iterator(part.begin(), part.end(), lyric); it != std::sregex_iterator(); ++it) {
+    const std::string attributes = (*it)[1];
+    if (attributes.find("number=") != std::string::npos && attributes.find("number=\"1\"") == std::string::npos)
+      continue;
+    const std::string body = (*it)[2];
+    const std::regex textOf("<text[^>]*>([^<]*)</text>");
+    std::string last;
+    for (auto t = std::sregex_iterator(body.begin(), body.end(), textOf); t != std::sregex_iterator(); ++t) last = (*t)[1];
+    w.lyrics.push_back(last);
+  }
+  std::smatch m;
+  // A key signature holds at most seven sharps or flats.
+  if (std::regex_search(text, m, std::regex("<fifths>(-?[0-9]+)</fifths>")))
+    w.fifths = std::clamp(std::stoi(m[1]), -7, 7);
+  if (std::regex_search(text, m, std::regex("<beats>([0-9]+)</beats>\\s*<beat-type>([0-9]+)</beat-type>"))) {
+    w.beats = std::stoi(m[1]);
+    w.beatType = std::stoi(m[2]);
+  }
+  return w;
+}
+
+class SuiteFile : public testing::TestWithParam<const char*> {};
+
+TEST_P(SuiteFile, HoldsWhatTheFileWrites) {
+  const std::string path = kSuite + GetParam();
+  const Written written = ReadWritten(path);
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  EXPECT_EQ(file.Bars(), written.measures);
+  const std::vector<Head> heads = file.Heads();
+  EXPECT_EQ(static_cast<int>(heads.size()), written.notes);
+  EXPECT_EQ(static_cast<int>(std::count_if(heads.begin(), heads.end(), [](const Head& h) { return h.tiedOut; })),
+            written.ties);
+  EXPECT_EQ(file.Slurs(), written.slurs);
+  std::vector<std::string> lyrics;
+  for (const std::string& syllable : file.Lyrics(0)) lyrics.push_back(syllable.substr(0, syllable.size() - 1));
+  lyrics.erase(std::remove(lyrics.begin(), lyrics.end(), "_"), lyrics.end());
+  EXPECT_EQ(lyrics, written.lyrics);
+  CKeySignatureChunk* key = file.Measure(0, 0)->GetKeySignature();
+  EXPECT_EQ(key != nullptr ? (key->GetKind() == 32 ? -key->GetCount() : key->GetCount()) : 0, written.fifths);
+  if (written.beats > 0) {
+    CTimeSignatureChunk* time = file.Grid()->GetSystemRef(0)->GetTimeSignature();
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->GetNumerator(), written.beats);
+    EXPECT_EQ(time->GetDenominator(), written.beatType);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SuiteFile,
+    testing::Values("01a-Pitches-Pitches.xml", "01b-Pitches-Intervals.xml", "01c-Pitches-NoVoiceElement.xml",
+                    "02a-Rests-Durations.xml", "02b-Rests-PitchedRests.xml", "02c-Rests-MultiMeasureRests.xml",
+                    "03a-Rhythm-Durations.xml", "03b-Rhythm-Backup.xml", "03c-Rhythm-DivisionChange.xml",
+                    "11a-TimeSignatures.xml", "12a-Clefs.xml", "13a-KeySignatures.xml", "21a-Chord-Basic.xml",
+                    "23a-Tuplets.xml", "24a-GraceNotes.xml", "31a-Directions.xml", "32a-Notations.xml",
+                    "33a-Spanners.xml", "33b-Spanners-Tie.xml", "33c-Spanners-Slurs.xml", "41a-MultiParts-Partorder.xml",
+                    "41b-MultiParts-MoreThan10.xml", "43a-PianoStaff.xml", "45a-SimpleRepeat.xml",
+                    "45b-RepeatWithAlternatives.xml", "46a-Barlines.xml", "52b-Breaks.xml", "61a-Lyrics.xml",
+                    "61b-MultipleLyrics.xml", "71a-Chordnames.xml", "71c-ChordsFrets.xml",
+                    "72a-TransposingInstruments.xml"),
+    [](const testing::TestParamInfo<const char*>& info) {
+      std::string name = info.param;
+      name = name.substr(0, name.find('-'));
+      return name;
+    });
+
+}  // namespace
