@@ -426,7 +426,7 @@ void CNiffRead::GetNiffInfo(NiffInfoStruct* info) const {
   const char* text = reinterpret_cast<const char*>(ChunkData(m_pInfo));
   info->version = CString(text, static_cast<int>(strnlen(text, 8)));
   const long program = ReadU8(m_pInfo, 8);
-  info->programType.LoadString(program >= 1 && program <= 6 ? IDS_NIFF_INFO_PROGRAM + program
+  info->programType.LoadString(program >= 1 && program <= 6 ? IDS_NIFF_INFO_PROGRAM1 + program - 1
                                                             : IDS_NIFF_INFO_UNKNOWN);
   const int abs = m_nAbsUnits;
   switch (m_nStdUnits) {

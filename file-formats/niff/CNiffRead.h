@@ -41,7 +41,7 @@ const UINT IDS_NIFF_INFO_INCHES = 57371;
 const UINT IDS_NIFF_INFO_CENTIMETRES = 57372;
 const UINT IDS_NIFF_INFO_POINTS = 57373;
 const UINT IDS_NIFF_INFO_MIDI = 57374;
-const UINT IDS_NIFF_INFO_PROGRAM = 57375;    // + program type 1 to 6
+const UINT IDS_NIFF_INFO_PROGRAM1 = 57376;   // program types 1 to 6 follow in order
 const UINT IDS_NIFF_INFO_LABEL = 57382;      // + position of the INFO code
 
 // The information record for display.

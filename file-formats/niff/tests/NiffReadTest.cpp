@@ -358,6 +358,14 @@ TEST(NiffRead, ChunksTagsAndStringsStayInsideTheFile) {
   EXPECT_EQ(reader.GetString(8), CString());
   EXPECT_EQ(reader.GetString(1 << 30), CString());
   EXPECT_EQ(reader.GetString(6), CString("pf"));
+  // The information record as shown to the user.
+  NiffInfoStruct info;
+  reader.GetNiffInfo(&info);
+  EXPECT_EQ(info.version, CString("6b"));
+  EXPECT_EQ(info.programType, CString("Notation editor"));
+  EXPECT_EQ(info.units, CString("300 units per inch"));
+  EXPECT_EQ(info.midiTicks, CString("480 MIDI ticks per quarter note"));
+  EXPECT_EQ(info.staves, CString("1"));
 }
 
 // A parts list has room for one description per 18 bytes; shorter
