@@ -88,6 +88,9 @@ class CRecogRoutines {
   int GetSystems();
   void CheckSystemsInPianoScore();
   int CorrectImageSkew();
+  // Splits the first system whose lines stop for a white gap into its two
+  // halves; 0 when its buffer is not available.
+  int FindBrokenSystems();
   // 1 when the vertical stroke in the window is a barline of the stave (its
   // lines go on evenly on both sides); 0, -1 or -2 otherwise.
   int AnalyseSpaceBarSidesBalance(StaveDescr* stave, QZRECT* window, int16_t width);

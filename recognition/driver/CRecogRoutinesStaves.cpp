@@ -119,6 +119,7 @@ int16_t CRecogRoutines::GetStaveHandles(int16_t* lt) {
   const int systems = GetSystems();
   CorrectStaveCuts();
   m_pageDescr->skew = CorrectImageSkew();
+  FindBrokenSystems();
   if (m_traceStore) m_traceStore[0] = m_traceStore[1] = int16_t(s);
   return int16_t(systems ? s - 1 : 0);
 }

@@ -429,3 +429,119 @@ int CRecogRoutines::AnalyseSpaceBarSidesBalance(StaveDescr* S, QZRECT* win, int1
   }
   return 1;
 }
+
+int CRecogRoutines::FindBrokenSystems() {
+  PageDescr* page = m_pageDescr;
+  if (!page) return 0;
+  HLOCAL handle = m_failSystemsBuffer ? nullptr : LocalAlloc(LHND, 20000);
+  int16_t* proj = handle ? static_cast<int16_t*>(LocalLock(handle)) : nullptr;
+  if (!proj) {
+    if (handle) LocalFree(handle);
+    return 0;
+  }
+  constexpr int kValues = 20000 / 2;
+  const int u = fineUnit, U = coarseUnit, Ht = m_page.height;
+  const int n = std::clamp(page->staveCount, 0, kMaxStaves);
+  StaveDescr* st = page->stave;
+  int split = 0;
+  for (int f = 0; f < n && !split; ++f) {
+    if (st[f].w[W::kConnection] & 8) continue;
+    int l = f;
+    while (l < n - 1 && (st[l].w[W::kConnection] & 4)) ++l;
+    const int L = std::max(st[f].w[W::kLeftX], st[l].w[W::kLeftX]);
+    const int R = std::min(st[f].w[W::kRightX], st[l].w[W::kRightX]);
+    int top = Ht, bottom = 0;
+    for (int k = 0; k < std::clamp(st[f].w[W::kCutCount], 1, kMaxCuts); ++k) top = std::min(top, st[f].cut[k].y[0]);
+    for (int k = 0; k < std::clamp(st[l].w[W::kCutCount], 1, kMaxCuts); ++k) bottom = std::max(bottom, Last(st[l].cut[k]));
+    top = std::max(0, top - u);
+    bottom = std::min(Ht, bottom + u);
+    if (bottom - top > kValues || R - L <= 0) {
+      f = l;
+      continue;
+    }
+    // Windows 4U wide from the left: a row black across tells the lines go on.
+    int candLeft = -1, candMax = 0, g0 = -1, g1 = -1;
+    for (int x0 = L; x0 == L || x0 + 4 * U < R; x0 += 4 * U) {
+      QZRECT r = {int16_t(x0), int16_t(top), int16_t(std::min(R, x0 + 4 * U)), int16_t(bottom)};
+      m_rle.VerifyRectOnPage(r);
+      if (IsQZRectEmpty(&r)) break;
+      int16_t mn = 0, mx = 0, mean = 0;
+      m_rle.GetHorizontalProjection(&r, &mn, &mx, &mean, proj, m_rle.RowBuffer());
+      const int width = r.right - r.left;
+      const bool open = mx <= width - u;
+      if (candLeft >= 0) {
+        if (2 * width - (candMax + mx) >= 8 * u) {
+          const int rangeEnd = open ? r.right : r.left;
+          QZRECT c = {int16_t(candLeft), int16_t(top), int16_t(rangeEnd), int16_t(bottom)};
+          int M = c.right > c.left && c.right - c.left <= kValues ? ColumnMax(c, proj) : 0;
+          auto v = [&](int x) { return int(proj[x - c.left]); };
+          for (int pos = c.left; M > 0 && pos < c.right;) {
+            int a = pos;
+            while (a < c.right && v(a) != 0) ++a;
+            if (a >= c.right) break;
+            int b = a;
+            while (b < c.right && v(b) == 0) ++b;
+            if (b >= c.right) break;
+            int tall = b;
+            while (tall < c.right && v(tall) <= M - M / 4) ++tall;
+            if (tall < c.right && tall - b < 16 * u) {
+              int x = tall;
+              while (x - 1 >= b && v(x - 1) > M / 2) --x;
+              b = x;
+            }
+            g0 = a;
+            g1 = b;
+            if (g1 - g0 >= 2 * u) break;
+            pos = b;
+          }
+          if (g0 >= 0 && g0 - L >= 4 * U && R - g1 >= 4 * U && g1 - g0 >= 2 * U) break;
+          g0 = g1 = -1;
+          candLeft = -1;
+          continue;
+        }
+        candLeft = -1;
+      }
+      if (open) {
+        candLeft = r.left;
+        candMax = mx;
+      }
+    }
+    if (g0 >= 0) {
+      const int size = l - f + 1;
+      if (n + size <= kMaxStaves) {
+        std::memmove(&st[l + 1 + size], &st[l + 1], sizeof(StaveDescr) * size_t(n - l - 1));
+        for (int k = 0; k < size; ++k) {
+          StaveDescr& A = st[f + k];
+          StaveDescr& B = st[l + 1 + k];
+          B = A;
+          const int flags = (k == 0 ? 2 : 0) | (k == size - 1 ? 4 : 0);
+          // The left half ends at the gap.
+          const int cuts = std::clamp(A.w[W::kCutCount], 1, kMaxCuts);
+          int e = 0;
+          while (e < cuts - 1 && A.cut[e].x < g0) ++e;
+          A.cut[e].x = g0;
+          A.w[W::kCutCount] = e + 1;
+          A.w[W::kRightX] = g0;
+          A.w[W::kBroken] = 1 | flags;
+          // The right half begins after it.
+          int s = 0;
+          while (s < cuts - 1 && B.cut[s].x < g1) ++s;
+          StaveVCut first = B.cut[s];
+          first.x = g1;
+          const int keep = std::min(cuts - s, kMaxCuts - 1);
+          std::memmove(&B.cut[1], &B.cut[s], sizeof(StaveVCut) * size_t(keep));
+          B.cut[0] = first;
+          B.w[W::kCutCount] = std::min(keep + 1, kMaxCuts);
+          B.w[W::kLeftX] = g1;
+          B.w[W::kBroken] = 16 | (flags << 4);
+        }
+        page->staveCount = n + size;
+        split = 1;
+      }
+    }
+    f = l;
+  }
+  LocalUnlock(handle);
+  LocalFree(handle);
+  return 1;
+}

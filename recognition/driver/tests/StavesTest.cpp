@@ -260,7 +260,9 @@ TEST(Systems, JoinsAtBeginningsAndEndsGiveTheSystems) {
       EXPECT_EQ(S.w[StaveDescr::kSystem], c.system[s]) << "stave " << s;
       EXPECT_EQ(S.w[StaveDescr::kBracket], c.bracket[s]) << "stave " << s;
       EXPECT_EQ(S.w[StaveDescr::kBarFlags], 0) << "stave " << s;
-      if (c.left >= 0) EXPECT_NEAR(S.w[StaveDescr::kLeftX], c.left, 4) << "stave " << s;
+      if (c.left >= 0) {
+        EXPECT_NEAR(S.w[StaveDescr::kLeftX], c.left, 4) << "stave " << s;
+      }
     }
     EXPECT_EQ(page->skew, 0);
   }
@@ -337,6 +339,48 @@ TEST(Systems, ADrawnTiltedPageAsksToBeTurned) {
     ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
     ASSERT_EQ(rr.m_pageDescr->staveCount, 4);
     EXPECT_NEAR(rr.m_pageDescr->skew, c.skew, std::abs(c.skew) / 20);
+  }
+}
+
+// A system of two staves (x 200..2200, joined by a system line) whose
+// lines stop for a white gap; its halves become staves of their own.
+TEST(Systems, AWhiteGapInsideASystemBreaksItInTwo) {
+  struct Case {
+    const char* what;
+    int gap0, gap1;  // the white columns [gap0, gap1)
+    int staves;
+  };
+  for (const Case c : {Case{"gap of 2U in the middle", 1100, 1220, 4}, Case{"gap narrower than 2U", 1100, 1180, 2},
+                       Case{"gap within 4U of the beginning", 300, 420, 2}}) {
+    SCOPED_TRACE(c.what);
+    Drawn pg(2400, 1000);
+    for (int top : {300, 500}) {
+      pg.Stave(200, c.gap0, top, 20);
+      pg.Stave(c.gap1, 2200, top, 20);
+    }
+    for (int x : {200, c.gap1, 2197}) pg.Fill(x, 300, x + 3, 583);
+    CRecogRoutines rr;
+    pg.Load(rr);
+    ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+    const PageDescr* page = rr.m_pageDescr;
+    ASSERT_EQ(page->staveCount, c.staves);
+    if (c.staves == 2) {
+      EXPECT_EQ(page->stave[0].w[StaveDescr::kBroken], 0);
+      continue;
+    }
+    const int broken[4] = {1 | 2, 1 | 4, 16 | 32, 16 | 64};
+    for (int s = 0; s < 4; ++s) {
+      const StaveDescr& S = page->stave[s];
+      EXPECT_EQ(S.w[StaveDescr::kBroken], broken[s]) << "stave " << s;
+      EXPECT_NEAR(S.cut[0].y[0], (s % 2 ? 500 : 300) + 1, 1) << "stave " << s;
+      if (s < 2) {
+        EXPECT_NEAR(S.w[StaveDescr::kRightX], c.gap0, 4) << "stave " << s;
+        EXPECT_EQ(S.cut[S.w[StaveDescr::kCutCount] - 1].x, S.w[StaveDescr::kRightX]);
+      } else {
+        EXPECT_NEAR(S.w[StaveDescr::kLeftX], c.gap1, 4) << "stave " << s;
+        EXPECT_EQ(S.cut[0].x, S.w[StaveDescr::kLeftX]);
+      }
+    }
   }
 }
 
