@@ -29,7 +29,7 @@ class CRecogRoutines {
   CRecogRoutines& operator=(const CRecogRoutines&) = delete;
 
   // Sets the page units from the page's resolution: 300 dpi when it has
-  // none (0 or less).
+  // none or one outside 50..2400 dpi.
   void SetResolution(int dpiValue);
   // Describes a 1-bit page and its resolution; inkBits: the image
   // library's own images hold ink as 1-bits, the page-image object's hold

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "imaging/IMGSTRUCT.h"
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/driver/RecogAlert.h"
 
@@ -202,10 +203,29 @@ TEST(PageRecords, RectanglesAndCuts) {
 
 TEST(Staves, ResolutionGivesThePageUnits) {
   CRecogRoutines rr;
+  // From the page's pixels per metre: the largest values stay in range of
+  // the sum and give the default resolution.
+  struct Metre {
+    LONG x, y;
+    int want;
+  };
+  for (const Metre m : {Metre{2147483647, 2147483647, 300}, Metre{39 * 150, 39 * 150, 150}, Metre{100, 100, 300},
+                        Metre{0, 0, 300}}) {
+    IMGSTRUCT* img = NewImgBW(64, 64);
+    ASSERT_NE(img, nullptr);
+    SetXres_DPM(img, m.x);
+    SetYres_DPM(img, m.y);
+    rr.SetPage(img);
+    EXPECT_EQ(rr.dpi, m.want) << m.x;
+    EXPECT_GT(rr.coarseUnit, 0);
+    FreeImg(img);
+  }
   struct Case {
     int dpi, want, fine, coarse;
   };
-  for (const Case c : {Case{0, 300, 4, 50}, Case{-5, 300, 4, 50}, Case{300, 300, 4, 50}, Case{72, 72, 1, 12}}) {
+  for (const Case c : {Case{0, 300, 4, 50}, Case{-5, 300, 4, 50}, Case{300, 300, 4, 50}, Case{72, 72, 1, 12},
+                       Case{5, 300, 4, 50}, Case{49, 300, 4, 50}, Case{50, 50, 1, 8}, Case{2400, 2400, 37, 400},
+                       Case{2401, 300, 4, 50}, Case{40000, 300, 4, 50}}) {
     rr.SetResolution(c.dpi);
     EXPECT_EQ(rr.dpi, c.want);
     EXPECT_EQ(rr.fineUnit, c.fine);
