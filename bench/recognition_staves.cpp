@@ -1,6 +1,7 @@
 // Time of the first steps of recognising a page: the run-length form of a
 // 300-dpi A4 page (rows and columns) and the page structure on it (staff
-// lines, staves and stave descriptions, the run-length form included). The
+// lines, staves, stave descriptions, systems and skew, the run-length form
+// included), and the systems stage on its own. The
 // page is a corpus page: a piano piece engraved and rendered at 300 dpi.
 // Then a whole recognition job of 20 corpus pages (loading, page structure,
 // merging) on one worker and on one worker per processor: the counter
@@ -51,6 +52,23 @@ void BM_PageStructure(benchmark::State& state) {
   state.counters["staves"] = staves;
 }
 BENCHMARK(BM_PageStructure)->Unit(benchmark::kMillisecond);
+
+// The systems stage alone on the described page: joins at the beginnings
+// and ends, the barline test, piano pairs, the skew and broken systems
+// (the page description restored before each round).
+void BM_SystemsAndSkew(benchmark::State& state) {
+  CRecogRoutines rr;
+  if (!rr.SetPage(Page()) || rr.FileConvert(nullptr) != 1) std::abort();
+  const PageDescr described = *rr.m_pageDescr;
+  for (auto _ : state) {
+    *rr.m_pageDescr = described;
+    if (rr.GetSystems() != 1) std::abort();
+    benchmark::DoNotOptimize(rr.CorrectImageSkew());
+    benchmark::DoNotOptimize(rr.FindBrokenSystems());
+  }
+  state.counters["staves"] = rr.m_pageDescr->staveCount;
+}
+BENCHMARK(BM_SystemsAndSkew)->Unit(benchmark::kMillisecond);
 
 const char* kJobPages[] = {"cello-study-border", "cello-study-clean", "choir-hymn-clean", "choir-hymn-noise",
                            "flute-duet-clean", "flute-duet-rotate", "melody-small-clean", "melody-small-thick",

@@ -17,7 +17,9 @@ CRecogRoutines::CRecogRoutines() : m_rle(&m_page, coarseUnit, fineUnit), m_cuts(
 CRecogRoutines::~CRecogRoutines() { FreePage(); }
 
 void CRecogRoutines::SetResolution(int value) {
-  dpi = int16_t(value > 0 ? std::min(value, 32000) : 300);
+  // A resolution outside 50..2400 dpi is taken as absent: below 6 dpi the
+  // coarse unit would be 0, and far above the page units overflow.
+  dpi = int16_t(value >= 50 && value <= 2400 ? value : 300);
   fineUnit = int16_t(std::max(dpi >> 6, 1));
   coarseUnit = int16_t(dpi / 6);
 }
@@ -34,7 +36,7 @@ bool CRecogRoutines::SetPage(const tagIMGSTRUCT* img, bool inkBits) {
   m_page.polarity = inkBits ? 0 : 1;
   int xr = 0, yr = 0;
   GetImgRes(img, &xr, &yr);
-  SetResolution((xr + yr) / 2);
+  SetResolution(int((int64_t(xr) + int64_t(yr)) / 2));
   return img->rowSize == m_page.rowBytes;
 }
 

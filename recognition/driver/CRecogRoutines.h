@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "framework/foundation/WinTypes.h"
 #include "recognition/driver/CRLE.h"
@@ -28,7 +29,7 @@ class CRecogRoutines {
   CRecogRoutines& operator=(const CRecogRoutines&) = delete;
 
   // Sets the page units from the page's resolution: 300 dpi when it has
-  // none (0 or less).
+  // none or one outside 50..2400 dpi.
   void SetResolution(int dpiValue);
   // Describes a 1-bit page and its resolution; inkBits: the image
   // library's own images hold ink as 1-bits, the page-image object's hold
@@ -83,6 +84,17 @@ class CRecogRoutines {
   int16_t GetRightBlackMargin(StaveDescr* stave, int16_t* buffer, int16_t extra);
   void CorrectStaveCuts();
 
+  // Systems, piano scores and skew.
+  int GetSystems();
+  void CheckSystemsInPianoScore();
+  int CorrectImageSkew();
+  // Splits the first system whose lines stop for a white gap into its two
+  // halves; 0 when its buffer is not available.
+  int FindBrokenSystems();
+  // 1 when the vertical stroke in the window is a barline of the stave (its
+  // lines go on evenly on both sides); 0, -1 or -2 otherwise.
+  int AnalyseSpaceBarSidesBalance(StaveDescr* stave, QZRECT* window, int16_t width);
+
   // Page units and records.
   int16_t dpi = 0;
   int16_t fineUnit = 0;
@@ -95,10 +107,15 @@ class CRecogRoutines {
 
   // Hook for tests: a lock of the scratch block that fails.
   bool m_failScratchLock = false;
+  // Hook for tests: the systems' projection buffer is not available.
+  bool m_failSystemsBuffer = false;
 
  private:
   int16_t* LockScratch();
   void UnlockScratch();
+  int16_t ColumnMax(QZRECT& r, int16_t* proj, int16_t* minOut = nullptr);
+
+  std::vector<int16_t> m_barProjection;
 
   const tagIMGSTRUCT* m_img = nullptr;
   HLOCAL m_descrHandle = nullptr;

@@ -116,9 +116,12 @@ int16_t CRecogRoutines::GetStaveHandles(int16_t* lt) {
     ++i;
   }
   ImproveStaffLocaltion(m_pageDescr);
+  const int systems = GetSystems();
   CorrectStaveCuts();
+  m_pageDescr->skew = CorrectImageSkew();
+  FindBrokenSystems();
   if (m_traceStore) m_traceStore[0] = m_traceStore[1] = int16_t(s);
-  return int16_t(s - 1);
+  return int16_t(systems ? s - 1 : 0);
 }
 
 void CRecogRoutines::CopyToStaveTrace(int16_t* row, const int16_t* line, int16_t coarse) {

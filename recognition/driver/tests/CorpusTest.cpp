@@ -1,7 +1,7 @@
 // Staff lines, staves and stave descriptions on the recognition corpus:
 // engraved pages with their ground truth (recognition/corpus). The figures
 // of every page (staves found, false staves, line-position error in
-// pixels) must not fall below the committed ones in FIGURES.
+// pixels, systems, skew) must not fall below the committed ones in FIGURES.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,12 +31,13 @@ namespace {
 const std::string kCorpus = ORKENNA_CORPUS;
 
 struct TruthStave {
+  int system;
   double x0, x1;
   double y0[5], y1[5];
   double YAt(int line, double x) const { return y0[line] + (y1[line] - y0[line]) * (x - x0) / (x1 - x0); }
 };
 
-std::vector<TruthStave> ReadTruth(const std::string& path) {
+std::vector<TruthStave> ReadTruth(const std::string& path, double* angle = nullptr) {
   std::ifstream in(path);
   std::vector<TruthStave> out;
   std::string word;
@@ -47,11 +48,17 @@ std::vector<TruthStave> ReadTruth(const std::string& path) {
       std::string skip;
       int k, sys;
       in >> k >> skip >> sys >> skip >> s.x0 >> s.x1;
+      s.system = sys;
       out.push_back(s);
       line = 0;
     } else if (word == "line" && !out.empty() && line < 5) {
       in >> out.back().y0[line] >> out.back().y1[line];
       ++line;
+    } else if (word == "page") {
+      std::string header;
+      std::getline(in, header);
+      const size_t at = header.find(" angle ");
+      if (angle && at != std::string::npos) *angle = std::atof(header.c_str() + at + 7);
     } else {
       std::getline(in, word);
     }
@@ -67,11 +74,14 @@ struct Figures {
   double within1 = 0;  // share of line positions within 1 pixel, percent
   int spacingOff = 0;  // matched staves whose spacing is more than 1 px off
   int endError = 0;    // largest distance of a stave's left or right x from its lines' ends, pixels
+  int systemsWrong = 0; // neighbouring found staves wrongly joined into one system or wrongly parted
+  double turnLeft = 0;  // degrees the page stays turned after a turn by its measured skew
 };
 
 Figures Measure(const std::string& stem) {
   Figures f;
-  const auto truth = ReadTruth(kCorpus + "/pages/" + stem + ".truth");
+  double angle = 0;
+  const auto truth = ReadTruth(kCorpus + "/pages/" + stem + ".truth", &angle);
   f.staves = int(truth.size());
   IMGSTRUCT* img = LoadImg((kCorpus + "/pages/" + stem + ".tif").c_str());
   EXPECT_NE(img, nullptr) << stem;
@@ -81,6 +91,7 @@ Figures Measure(const std::string& stem) {
   EXPECT_EQ(rr.FileConvert(nullptr), 1) << stem;
   const PageDescr* page = rr.m_pageDescr;
   std::vector<bool> used(truth.size(), false);
+  std::vector<int> match(size_t(page ? page->staveCount : 0), -1);
   int positions = 0, close = 0;
   for (int s = 0; page && s < page->staveCount; ++s) {
     const StaveDescr& S = page->stave[s];
@@ -97,6 +108,7 @@ Figures Measure(const std::string& stem) {
       continue;
     }
     used[size_t(best)] = true;
+    match[size_t(s)] = best;
     ++f.found;
     const TruthStave& T = truth[size_t(best)];
     if (std::fabs(S.w[StaveDescr::kSpacing] - spacing) > 1.0) ++f.spacingOff;
@@ -114,6 +126,17 @@ Figures Measure(const std::string& stem) {
     }
   }
   f.within1 = positions ? 100.0 * close / positions : 0;
+  // Systems: stave s and s + 1 are one system when the upper is joined to
+  // the next and the lower to the previous.
+  for (int s = 0; page && s + 1 < page->staveCount; ++s) {
+    if (match[size_t(s)] < 0 || match[size_t(s + 1)] < 0) continue;
+    const bool joined = (page->stave[s].w[StaveDescr::kSystem] & 4) && (page->stave[s + 1].w[StaveDescr::kSystem] & 8);
+    const bool truthJoined = truth[size_t(match[size_t(s)])].system == truth[size_t(match[size_t(s + 1)])].system;
+    if (joined != truthJoined) ++f.systemsWrong;
+  }
+  // A page turned by its skew: atan(-1 / skew) degrees back.
+  const double measured = page && page->skew ? std::atan(1.0 / page->skew) * 180.0 / M_PI : 0.0;
+  f.turnLeft = std::fabs(angle - measured);
   FreeImg(img);
   return f;
 }
@@ -143,7 +166,8 @@ TEST(Corpus, StavesAndLinePositionsHoldTheCommittedFigures) {
       std::istringstream ls(line);
       std::string name;
       Figures f;
-      ls >> name >> f.staves >> f.found >> f.falseStaves >> f.maxError >> f.within1 >> f.spacingOff >> f.endError;
+      ls >> name >> f.staves >> f.found >> f.falseStaves >> f.maxError >> f.within1 >> f.spacingOff >> f.endError >>
+          f.systemsWrong >> f.turnLeft;
       committed[name] = f;
     }
   }
@@ -152,17 +176,18 @@ TEST(Corpus, StavesAndLinePositionsHoldTheCommittedFigures) {
   std::ofstream report;
   if (out) {
     report.open(out);
-    report << "# page staves found false max-error within-1px(%) spacing-off end-error\n";
+    report << "# page staves found false max-error within-1px(%) spacing-off end-error systems-wrong turn-left(deg)\n";
   }
-  int staves = 0, found = 0;
+  int staves = 0, found = 0, systemsWrong = 0;
   for (const auto& stem : pages) {
     const Figures f = Measure(stem);
     staves += f.staves;
     found += f.found;
+    systemsWrong += f.systemsWrong;
     if (out) {
       char buf[200];
-      snprintf(buf, sizeof buf, "%s %d %d %d %.2f %.1f %d %d\n", stem.c_str(), f.staves, f.found, f.falseStaves,
-               f.maxError, f.within1, f.spacingOff, f.endError);
+      snprintf(buf, sizeof buf, "%s %d %d %d %.2f %.1f %d %d %d %.2f\n", stem.c_str(), f.staves, f.found,
+               f.falseStaves, f.maxError, f.within1, f.spacingOff, f.endError, f.systemsWrong, f.turnLeft);
       report << buf;
       continue;
     }
@@ -175,8 +200,10 @@ TEST(Corpus, StavesAndLinePositionsHoldTheCommittedFigures) {
     EXPECT_GE(f.within1, c.within1 - 0.05) << stem;
     EXPECT_LE(f.spacingOff, c.spacingOff) << stem;
     EXPECT_LE(f.endError, c.endError) << stem;
+    EXPECT_LE(f.systemsWrong, c.systemsWrong) << stem;
+    EXPECT_LE(f.turnLeft, c.turnLeft + 0.005) << stem;
   }
-  if (out) report << "# total " << found << " of " << staves << " staves\n";
+  if (out) report << "# total " << found << " of " << staves << " staves, " << systemsWrong << " system joins wrong\n";
 }
 
 }  // namespace

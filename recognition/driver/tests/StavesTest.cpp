@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "imaging/IMGSTRUCT.h"
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/driver/RecogAlert.h"
 
@@ -202,14 +203,204 @@ TEST(PageRecords, RectanglesAndCuts) {
 
 TEST(Staves, ResolutionGivesThePageUnits) {
   CRecogRoutines rr;
+  // From the page's pixels per metre: the largest values stay in range of
+  // the sum and give the default resolution.
+  struct Metre {
+    LONG x, y;
+    int want;
+  };
+  for (const Metre m : {Metre{2147483647, 2147483647, 300}, Metre{39 * 150, 39 * 150, 150}, Metre{100, 100, 300},
+                        Metre{0, 0, 300}}) {
+    IMGSTRUCT* img = NewImgBW(64, 64);
+    ASSERT_NE(img, nullptr);
+    SetXres_DPM(img, m.x);
+    SetYres_DPM(img, m.y);
+    rr.SetPage(img);
+    EXPECT_EQ(rr.dpi, m.want) << m.x;
+    EXPECT_GT(rr.coarseUnit, 0);
+    FreeImg(img);
+  }
   struct Case {
     int dpi, want, fine, coarse;
   };
-  for (const Case c : {Case{0, 300, 4, 50}, Case{-5, 300, 4, 50}, Case{300, 300, 4, 50}, Case{72, 72, 1, 12}}) {
+  for (const Case c : {Case{0, 300, 4, 50}, Case{-5, 300, 4, 50}, Case{300, 300, 4, 50}, Case{72, 72, 1, 12},
+                       Case{5, 300, 4, 50}, Case{49, 300, 4, 50}, Case{50, 50, 1, 8}, Case{2400, 2400, 37, 400},
+                       Case{2401, 300, 4, 50}, Case{40000, 300, 4, 50}}) {
     rr.SetResolution(c.dpi);
     EXPECT_EQ(rr.dpi, c.want);
     EXPECT_EQ(rr.fineUnit, c.fine);
     EXPECT_EQ(rr.coarseUnit, c.coarse);
+  }
+}
+
+// Systems of drawn staves: four staves 2000 pixels wide (x 200..1800),
+// spacing 20, their tops 200 pixels apart, joined as each case draws.
+TEST(Systems, JoinsAtBeginningsAndEndsGiveTheSystems) {
+  enum { kLine = 1, kBrace = 2, kBars = 4, kTopPairOnly = 8, kClef = 16 };
+  struct Case {
+    const char* what;
+    int draw;
+    int connection[4], system[4], bracket[4];
+    int left;  // every stave's left x (within 4 pixels), -1 unchecked
+  };
+  const Case cases[] = {
+      {"no joins: four one-stave systems", 0, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, 200},
+      {"a clef on the lines at each beginning is no join", kClef, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, 200},
+      {"system line and barlines through all four", kLine | kBars,
+       {4, 14, 14, 10}, {6 | 16, 14 | 16, 14 | 16, 10 | 16}, {0, 0, 0, 0}, 198},
+      {"system line only: joined, barlines unconfirmed", kLine,
+       {4, 14, 14, 10}, {20, 28, 28, 24}, {0, 0, 0, 0}, 198},
+      {"braces left of two grand staves, barlines through one",
+       kBrace | kBars | kTopPairOnly, {4, 8, 4, 8}, {6, 10, 20, 24}, {8, 4, 8, 4}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Drawn pg(2000, 1200);
+    const int tops[4] = {200, 400, 600, 800};
+    for (int top : tops) pg.Stave(200, 1800, top, 20);
+    if (c.draw & kClef)
+      for (int top : tops) pg.Fill(216, top - 2, 224, top + 85);
+    const int pairs = (c.draw & kBrace) ? 2 : 1;
+    for (int p = 0; p < pairs; ++p) {
+      const int y0 = (c.draw & kBrace) ? tops[2 * p] : tops[0];
+      const int y1 = (c.draw & kBrace) ? tops[2 * p + 1] + 83 : tops[3] + 83;
+      if (c.draw & kLine) pg.Fill(200, y0, 203, y1);
+      if (c.draw & kBrace) pg.Fill(170, y0 - 5, 180, y1 + 5);
+      if ((c.draw & kBars) && !(p == 1 && (c.draw & kTopPairOnly)))
+        for (int x : {1000, 1797}) pg.Fill(x, y0, x + 3, y1);
+    }
+    CRecogRoutines rr;
+    pg.Load(rr);
+    ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+    const PageDescr* page = rr.m_pageDescr;
+    ASSERT_EQ(page->staveCount, 4);
+    for (int s = 0; s < 4; ++s) {
+      const StaveDescr& S = page->stave[s];
+      EXPECT_EQ(S.w[StaveDescr::kConnection], c.connection[s]) << "stave " << s;
+      EXPECT_EQ(S.w[StaveDescr::kSystem], c.system[s]) << "stave " << s;
+      EXPECT_EQ(S.w[StaveDescr::kBracket], c.bracket[s]) << "stave " << s;
+      EXPECT_EQ(S.w[StaveDescr::kBarFlags], 0) << "stave " << s;
+      if (c.left >= 0) {
+        EXPECT_NEAR(S.w[StaveDescr::kLeftX], c.left, 4) << "stave " << s;
+      }
+    }
+    EXPECT_EQ(page->skew, 0);
+  }
+}
+
+TEST(Systems, TheSystemsBufferMissingStopsWithItsMessage) {
+  Drawn pg(2000, 800);
+  pg.Stave(200, 1800, 200, 20);
+  pg.Stave(200, 1800, 400, 20);
+  CRecogRoutines rr;
+  pg.Load(rr);
+  rr.m_failSystemsBuffer = true;
+  AlertsRecorded alerts;
+  ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+  EXPECT_EQ(g_alerts, std::vector<UINT>{24641u});
+  EXPECT_EQ(rr.m_pageDescr->staveCount, 2);
+  EXPECT_EQ(rr.m_pageDescr->stave[0].w[StaveDescr::kSystem], 0);
+}
+
+// The skew of a page from its staves' drifts, the staves set by hand.
+TEST(Systems, SkewFromTheStavesDrift) {
+  struct Case {
+    const char* what;
+    std::vector<int> drifts;  // first-line drift of each stave, 2000 pixels wide
+    int skew;
+  };
+  const Case cases[] = {
+      {"one pixel in 200: level", {10, 10, 10, 10}, 0},
+      {"one pixel in 100: falling", {20, 20, 20, 20}, 100},
+      {"rising", {-20, -20, -25, -20}, -95},
+      {"mixed with two level staves: rising only past six", {0, 0, -20, -20, -20, -20, -20, -20}, 0},
+      {"one level, four rising", {0, -20, -20, -20, -20}, -100},
+      {"falling and rising disagree", {20, 20, -20, -20}, 0},
+      {"strongly falling", {50}, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CRecogRoutines rr;
+    rr.SetResolution(300);
+    PageDescr* page = new PageDescr{};
+    rr.m_pageDescr = page;
+    page->staveCount = int(c.drifts.size());
+    for (size_t s = 0; s < c.drifts.size(); ++s) {
+      StaveDescr& S = page->stave[s];
+      S.w[StaveDescr::kLeftX] = 100;
+      S.w[StaveDescr::kRightX] = 2100;
+      S.w[StaveDescr::kCutCount] = 2;
+      S.cut[0] = {100, 5, {500}, 0};
+      S.cut[1] = {2100, 5, {500 + c.drifts[s]}, 0};
+    }
+    EXPECT_EQ(rr.CorrectImageSkew(), c.skew);
+    EXPECT_EQ(page->skew, c.skew);
+    EXPECT_EQ(page->stave[0].w[StaveDescr::kDrift], c.drifts[0]);
+    rr.m_pageDescr = nullptr;
+    delete page;
+  }
+}
+
+TEST(Systems, ADrawnTiltedPageAsksToBeTurned) {
+  struct Case {
+    int step, skew;  // lines fall a pixel every step pixels
+  };
+  for (const Case c : {Case{100, 100}, Case{-100, -100}, Case{200, 0}}) {
+    SCOPED_TRACE(c.step);
+    Drawn pg(2400, 1400);
+    for (int s = 0; s < 4; ++s)
+      for (int k = 0; k < 5; ++k)
+        for (int x = 200; x < 2200; ++x) {
+          const int y = 200 + s * 250 + k * 20 + (x - 200) / c.step + (c.step < 0 ? 20 : 0);
+          pg.Fill(x, y, x + 1, y + 3);
+        }
+    CRecogRoutines rr;
+    pg.Load(rr);
+    ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+    ASSERT_EQ(rr.m_pageDescr->staveCount, 4);
+    EXPECT_NEAR(rr.m_pageDescr->skew, c.skew, std::abs(c.skew) / 20);
+  }
+}
+
+// A system of two staves (x 200..2200, joined by a system line) whose
+// lines stop for a white gap; its halves become staves of their own.
+TEST(Systems, AWhiteGapInsideASystemBreaksItInTwo) {
+  struct Case {
+    const char* what;
+    int gap0, gap1;  // the white columns [gap0, gap1)
+    int staves;
+  };
+  for (const Case c : {Case{"gap of 2U in the middle", 1100, 1220, 4}, Case{"gap narrower than 2U", 1100, 1180, 2},
+                       Case{"gap within 4U of the beginning", 300, 420, 2}}) {
+    SCOPED_TRACE(c.what);
+    Drawn pg(2400, 1000);
+    for (int top : {300, 500}) {
+      pg.Stave(200, c.gap0, top, 20);
+      pg.Stave(c.gap1, 2200, top, 20);
+    }
+    for (int x : {200, c.gap1, 2197}) pg.Fill(x, 300, x + 3, 583);
+    CRecogRoutines rr;
+    pg.Load(rr);
+    ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+    const PageDescr* page = rr.m_pageDescr;
+    ASSERT_EQ(page->staveCount, c.staves);
+    if (c.staves == 2) {
+      EXPECT_EQ(page->stave[0].w[StaveDescr::kBroken], 0);
+      continue;
+    }
+    const int broken[4] = {1 | 2, 1 | 4, 16 | 32, 16 | 64};
+    for (int s = 0; s < 4; ++s) {
+      const StaveDescr& S = page->stave[s];
+      EXPECT_EQ(S.w[StaveDescr::kBroken], broken[s]) << "stave " << s;
+      EXPECT_NEAR(S.cut[0].y[0], (s % 2 ? 500 : 300) + 1, 1) << "stave " << s;
+      if (s < 2) {
+        EXPECT_NEAR(S.w[StaveDescr::kRightX], c.gap0, 4) << "stave " << s;
+        EXPECT_EQ(S.cut[S.w[StaveDescr::kCutCount] - 1].x, S.w[StaveDescr::kRightX]);
+      } else {
+        EXPECT_NEAR(S.w[StaveDescr::kLeftX], c.gap1, 4) << "stave " << s;
+        EXPECT_EQ(S.cut[0].x, S.w[StaveDescr::kLeftX]);
+      }
+    }
   }
 }
 
