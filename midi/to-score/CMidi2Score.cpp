@@ -420,9 +420,54 @@ void CMidi2Score::CreatePostponedTies(CScoreOperator* op, TiePairs ties, CPart*)
 
 // Measures.
 
-void CMidi2Score::ConvertKeySignature(CMidiMeasure* midiMeasure, CMeasure* measure, CScoreOperator* op) {
-  CMidiMetaKeySignature* key = midiMeasure->GetKeySignature(false);
-  if (key == nullptr) key = midiMeasure->GetKeySignature(true);
+namespace {
+
+// The key signature in force at the end of each bar of one track, found by
+// walking the track's bars forward once: the system's own look-up walks back
+// from the last bar for every bar, which makes converting a track quadratic.
+// It answers what that look-up answers, with the bars asked in time order.
+class KeyInForce {
+ public:
+  KeyInForce(CMidiPart* part, int index)
+      : m_pTrack(part != nullptr && index >= 0 && index < part->GetNumTracks(false)
+                     ? part->GetTrack(static_cast<unsigned int>(index))
+                     : nullptr),
+        m_pNext(m_pTrack != nullptr ? m_pTrack->GetFirstMeasure() : nullptr) {}
+
+  CMidiMetaKeySignature* At(const CMidiSystem* system) {
+    if (m_pTrack == nullptr || system == nullptr) return nullptr;
+    const long end = system->GetEndTime();
+    // Bars that start before this one ends and are not this one leave the
+    // last key they hold.
+    for (; m_pNext != nullptr; m_pNext = m_pNext->GetNextMeasure()) {
+      const CMidiSystem* own = m_pNext->GetSystem();
+      if (own == system || (own != nullptr && own->GetStartTime() >= end)) break;
+      if (own == nullptr) continue;
+      if (auto* key = dynamic_cast<CMidiMetaKeySignature*>(
+              m_pNext->GetPrevEvent(nullptr, kMeta, CMidiMetaKeySignature::kMetaType)))
+        m_pSettled = key;
+    }
+    // This bar's own key counts when it comes before the bar's end.
+    if (m_pNext != nullptr && m_pNext->GetSystem() == system)
+      if (auto* key = dynamic_cast<CMidiMetaKeySignature*>(m_pNext->GetLastEventForTime(
+              end - system->GetStartTime(), kMeta, CMidiMetaKeySignature::kMetaType)))
+        return key;
+    if (m_pSettled != nullptr) return m_pSettled;
+    CMidiMeasure* measure = system->GetMeasureByTrack(m_pTrack);
+    return measure != nullptr ? dynamic_cast<CMidiMetaKeySignature*>(measure->GetNextEventForTime(
+                                    0, kMeta, CMidiMetaKeySignature::kMetaType))
+                              : nullptr;
+  }
+
+ private:
+  CMidiTrack* m_pTrack;
+  CMidiMeasure* m_pNext;
+  CMidiMetaKeySignature* m_pSettled = nullptr;
+};
+
+}  // namespace
+
+void CMidi2Score::ConvertKeySignature(CMidiMetaKeySignature* key, CMeasure* measure, CScoreOperator* op) {
   if (key == nullptr) return;
   int k = key->GetKey();
   if (k > 7 || k < -7) k %= 8;
@@ -431,9 +476,8 @@ void CMidi2Score::ConvertKeySignature(CMidiMeasure* midiMeasure, CMeasure* measu
 }
 
 CMeasure* CMidi2Score::ConvertMeasure(CMidiMeasure* midiMeasure, CMeasure* measure, CScoreOperator* op,
-                                      SCMP switches, TiePairs& ties) {
-  midiMeasure->SortEventsByDisplayTime();
-  if (switches.convertKeySignature) ConvertKeySignature(midiMeasure, measure, op);
+                                      SCMP switches, TiePairs& ties, CMidiMetaKeySignature* key) {
+  if (switches.convertKeySignature) ConvertKeySignature(key, measure, op);
   std::list<CMidiTrackEvent*> voices[4];
   bool hasNotes = false;
   const std::list<CMidiTrackEvent*> events = midiMeasure->GetEvents();
@@ -619,13 +663,25 @@ CStaff* CMidi2Score::ConvertTrack(CMidiTrack* track, CStaff* staff, CScoreOperat
   // done, not once per tie or beam.
   staff->HoldLongSymbolChecks(true);
   TiePairs ties;
+  // The track's own key, else the first track's.
+  CMidiPart* midiPart = track->GetPart();
+  KeyInForce ownKey(midiPart, track->GetIndex());
+  KeyInForce firstKey(midiPart, 0);
   i = 0;
   for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure(), ++i) {
     CSystem* bar = i < grid->GetNumOfSystems() ? grid->GetSystemRef(static_cast<unsigned long>(i)) : nullptr;
     CMeasure* measure = bar != nullptr ? bar->GetMeasureRef(static_cast<int>(staffPos)) : nullptr;
     if (measure != nullptr) {
       if (drums) measure->AutoSetupNumLines(lines);
-      ConvertMeasure(m, measure, op, SCMP{true, true, true, true, transposition}, ties);
+      // The bar is converted in display order (its key read in it too);
+      // ConvertMeasure puts it back in played order.
+      m->SortEventsByDisplayTime();
+      CMidiMetaKeySignature* key = nullptr;
+      if (midiPart != nullptr) {
+        key = ownKey.At(m->GetSystem());
+        if (key == nullptr) key = firstKey.At(m->GetSystem());
+      }
+      ConvertMeasure(m, measure, op, SCMP{true, true, true, true, transposition}, ties, key);
     }
     if (progress != nullptr) {
       progress->Step();

@@ -20,6 +20,7 @@
 class CMeasure;
 class CMidi;
 class CMidiMeasure;
+class CMidiMetaKeySignature;
 class CMidiNote;
 class CMidiPart;
 class CMidiSystem;
@@ -76,9 +77,11 @@ class CMidi2Score {
   static void ConvertSystem(CMidiSystem* midiSystem, CSystem* system, CScoreOperator* op);
   static void ConvertTimeSignature(CMidiSystem* midiSystem, CSystem* system, CScoreOperator* op);
   static CStaff* ConvertTrack(CMidiTrack* track, CStaff* staff, CScoreOperator* op, CProgressInterface* progress);
+  // `midiMeasure` comes sorted by display time; `key` is the key in force
+  // at its end (null: none).
   static CMeasure* ConvertMeasure(CMidiMeasure* midiMeasure, CMeasure* measure, CScoreOperator* op, SCMP switches,
-                                  TiePairs& ties);
-  static void ConvertKeySignature(CMidiMeasure* midiMeasure, CMeasure* measure, CScoreOperator* op);
+                                  TiePairs& ties, CMidiMetaKeySignature* key);
+  static void ConvertKeySignature(CMidiMetaKeySignature* key, CMeasure* measure, CScoreOperator* op);
   static CMeasure* ConvertVoice(std::list<CMidiTrackEvent*> events, CMidiMeasure* midiMeasure, CMeasure* measure,
                                 CScoreOperator* op, int voice, SCMP switches);
 
