@@ -401,6 +401,25 @@ void CMidi2Score::DivideOnDivTimesInsertRestToMeasure(CScoreOperator* op, CMeasu
 
 // Ties across measures.
 
+void CMidi2Score::TieNotes(CMidiMeasure* midiMeasure, CScoreOperator* op, TiePairs& ties) {
+  if (midiMeasure == nullptr || op == nullptr) return;
+  for (CMidiTrackEvent* e : midiMeasure->GetEvents()) {
+    if (e == nullptr) break;
+    if (e->GetStatus() != kNoteOn) continue;
+    CMidiNote* note = AsNote(e);
+    if (note == nullptr) break;
+    // Both ends of a tie over a bar line may be re-converted: the pair is
+    // kept once, from the side whose score notes are made by then.
+    CMidiNote* next = note->GetNextTiedNote();
+    if (next != nullptr && next->GetPrevTiedNote() == note && note->GetLastConvertedNote() != nullptr)
+      ties.emplace_back(note, next);
+    CMidiNote* previous = note->GetPrevTiedNote();
+    if (previous != nullptr && previous->GetNextTiedNote() == note && note->GetFirstConvertedNote() != nullptr &&
+        previous->GetLastConvertedNote() == nullptr)
+      ties.emplace_back(previous, note);
+  }
+}
+
 void CMidi2Score::CreatePostponedTies(CScoreOperator* op, TiePairs ties, CPart*) {
   for (auto [a, b] : ties) {
     if (a == nullptr || b == nullptr) continue;

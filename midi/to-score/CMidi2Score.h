@@ -113,6 +113,10 @@ class CMidi2Score {
                                                int start, int length, int grid, int voice, std::list<int>* times);
   static void DivideOnDivTimesInsertRestToMeasure(CScoreOperator* op, CMeasure* measure, CMidiMeasure* midiMeasure,
                                                   int start, int length, int grid, int voice, std::list<int>* times);
+  // The ties over this bar's lines still to make once the neighbouring bar
+  // is converted again: (this note, its next piece) when this note has
+  // score notes, (previous piece, this note) when only this side has them.
+  static void TieNotes(CMidiMeasure* midiMeasure, CScoreOperator* op, TiePairs& ties);
   // Ties the score notes of each pair (the earlier note's last piece to
   // the later note's first) once their measures exist.
   static void CreatePostponedTies(CScoreOperator* op, TiePairs ties, CPart* part);
