@@ -1,6 +1,7 @@
 #include "midi/to-score/CMidi2Score.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 
@@ -417,6 +418,27 @@ void CMidi2Score::TieNotes(CMidiMeasure* midiMeasure, CScoreOperator* op, TiePai
     if (previous != nullptr && previous->GetNextTiedNote() == note && note->GetFirstConvertedNote() != nullptr &&
         previous->GetLastConvertedNote() == nullptr)
       ties.emplace_back(previous, note);
+  }
+}
+
+void CMidi2Score::ReassociateMIDICorrespondences(CMidiMeasure* midiMeasure, CMeasure* copy) {
+  if (midiMeasure == nullptr || copy == nullptr) return;
+  const long duration = midiMeasure->GetMeasureDuration();
+  const double width = copy->GetTimeWidth();
+  for (CMidiTrackEvent* e : midiMeasure->GetEvents()) {
+    CMidiNote* note = AsNote(e);
+    CNoteBaseChunk* old = note != nullptr ? note->GetCorrespondingScoreNote() : nullptr;
+    if (old == nullptr) continue;
+    old->DetachCorrespondingMidiObject();
+    if (duration <= 0) continue;
+    // The copy's event at the note's time, in the copy's own time units.
+    const double position = std::ceil(width * static_cast<double>(note->GetTime(MIDI_TIME_DISPLAY)) / duration);
+    if (position < 0 || position > width) continue;
+    CVerticalEventChunk* event = copy->FindVEforTime(static_cast<unsigned int>(position), false);
+    const int voice = note->GetVoice();
+    if (event == nullptr || voice < 0 || voice > 3) continue;
+    if (auto* stem = dynamic_cast<CStemChunk*>(event->GetStem(voice)))
+      if (CNoteChunk* twin = stem->FindNoteWithMidiPitch(note->GetPitch())) note->SetCorrespondingScoreNote(twin);
   }
 }
 

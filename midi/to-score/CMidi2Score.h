@@ -117,6 +117,10 @@ class CMidi2Score {
   // is converted again: (this note, its next piece) when this note has
   // score notes, (previous piece, this note) when only this side has them.
   static void TieNotes(CMidiMeasure* midiMeasure, CScoreOperator* op, TiePairs& ties);
+  // Links each linked note of `midiMeasure` to the note of the same pitch,
+  // voice and time in `copy` (a copy of its score measure), or to nothing;
+  // the old links are detached.
+  static void ReassociateMIDICorrespondences(CMidiMeasure* midiMeasure, CMeasure* copy);
   // Ties the score notes of each pair (the earlier note's last piece to
   // the later note's first) once their measures exist.
   static void CreatePostponedTies(CScoreOperator* op, TiePairs ties, CPart* part);

@@ -159,4 +159,38 @@ TEST(MidiToScoreNoteValues, ATieOverABarLineIsPostponedOnceFromTheSideWithScoreN
   }
 }
 
+TEST(MidiToScoreNoteValues, LinkedNotesMoveToTheirTwinsInACopyOfTheMeasure) {
+  // Bar 1 holds the linked notes (a chord of c', e', d' on beat 1); bar 2,
+  // the copy, a chord of c' and e' on beat 1 only.
+  struct Case {
+    int pitch;
+    long time;
+    bool found;
+  } const cases[] = {{60, 0, true}, {64, 0, true}, {62, 0, false}, {60, 120, false}};
+  for (const Case& c : cases) {
+    ToScoreBench b;
+    CMeasure* copy = b.score.Measure(1);
+    for (int pitch : {60, 64}) copy->InsertNoteAtPercentPos(&b.op, pitch, 0.0, 128, 0);
+    copy->SetupTimePositions(false);
+    CNoteBaseChunk* old = b.score.Measure(0)->InsertNoteAtPercentPos(&b.op, c.pitch, 0.0, 128, 0);
+    ASSERT_NE(old, nullptr);
+    auto* note = new CMidiNote(b.midi.midi.GenID(), c.pitch, 90, c.time, 120);
+    b.MidiMeasure()->InsertEvent(note);
+    note->SetCorrespondingScoreNote(old);
+    CMidi2Score::ReassociateMIDICorrespondences(b.MidiMeasure(), copy);
+    CNoteBaseChunk* now = note->GetCorrespondingScoreNote();
+    EXPECT_NE(now, old) << c.pitch << " at " << c.time;
+    EXPECT_EQ(old->GetCorrespondingMidiObject(), nullptr) << c.pitch << " at " << c.time;
+    if (!c.found) {
+      EXPECT_EQ(now, nullptr) << c.pitch << " at " << c.time;
+      continue;
+    }
+    ASSERT_NE(now, nullptr) << c.pitch << " at " << c.time;
+    auto* stem = dynamic_cast<CStemChunk*>(copy->FindVEforTime(0, false)->GetStem(0));
+    ASSERT_NE(stem, nullptr);
+    EXPECT_EQ(now, stem->FindNoteWithMidiPitch(c.pitch)) << c.pitch;
+    note->SetCorrespondingScoreNote(nullptr);
+  }
+}
+
 }  // namespace
