@@ -1,6 +1,7 @@
 #include "midi/to-score/CMidi2Score.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 
@@ -401,6 +402,46 @@ void CMidi2Score::DivideOnDivTimesInsertRestToMeasure(CScoreOperator* op, CMeasu
 
 // Ties across measures.
 
+void CMidi2Score::TieNotes(CMidiMeasure* midiMeasure, CScoreOperator* op, TiePairs& ties) {
+  if (midiMeasure == nullptr || op == nullptr) return;
+  for (CMidiTrackEvent* e : midiMeasure->GetEvents()) {
+    if (e == nullptr) break;
+    if (e->GetStatus() != kNoteOn) continue;
+    CMidiNote* note = AsNote(e);
+    if (note == nullptr) break;
+    // Both ends of a tie over a bar line may be re-converted: the pair is
+    // kept once, from the side whose score notes are made by then.
+    CMidiNote* next = note->GetNextTiedNote();
+    if (next != nullptr && next->GetPrevTiedNote() == note && note->GetLastConvertedNote() != nullptr)
+      ties.emplace_back(note, next);
+    CMidiNote* previous = note->GetPrevTiedNote();
+    if (previous != nullptr && previous->GetNextTiedNote() == note && note->GetFirstConvertedNote() != nullptr &&
+        previous->GetLastConvertedNote() == nullptr)
+      ties.emplace_back(previous, note);
+  }
+}
+
+void CMidi2Score::ReassociateMIDICorrespondences(CMidiMeasure* midiMeasure, CMeasure* copy) {
+  if (midiMeasure == nullptr || copy == nullptr) return;
+  const long duration = midiMeasure->GetMeasureDuration();
+  const double width = copy->GetTimeWidth();
+  for (CMidiTrackEvent* e : midiMeasure->GetEvents()) {
+    CMidiNote* note = AsNote(e);
+    CNoteBaseChunk* old = note != nullptr ? note->GetCorrespondingScoreNote() : nullptr;
+    if (old == nullptr) continue;
+    old->DetachCorrespondingMidiObject();
+    if (duration <= 0) continue;
+    // The copy's event at the note's time, in the copy's own time units.
+    const double position = std::ceil(width * static_cast<double>(note->GetTime(MIDI_TIME_DISPLAY)) / duration);
+    if (position < 0 || position > width) continue;
+    CVerticalEventChunk* event = copy->FindVEforTime(static_cast<unsigned int>(position), false);
+    const int voice = note->GetVoice();
+    if (event == nullptr || voice < 0 || voice > 3) continue;
+    if (auto* stem = dynamic_cast<CStemChunk*>(event->GetStem(voice)))
+      if (CNoteChunk* twin = stem->FindNoteWithMidiPitch(note->GetPitch())) note->SetCorrespondingScoreNote(twin);
+  }
+}
+
 void CMidi2Score::CreatePostponedTies(CScoreOperator* op, TiePairs ties, CPart*) {
   for (auto [a, b] : ties) {
     if (a == nullptr || b == nullptr) continue;
@@ -420,9 +461,54 @@ void CMidi2Score::CreatePostponedTies(CScoreOperator* op, TiePairs ties, CPart*)
 
 // Measures.
 
-void CMidi2Score::ConvertKeySignature(CMidiMeasure* midiMeasure, CMeasure* measure, CScoreOperator* op) {
-  CMidiMetaKeySignature* key = midiMeasure->GetKeySignature(false);
-  if (key == nullptr) key = midiMeasure->GetKeySignature(true);
+namespace {
+
+// The key signature in force at the end of each bar of one track, found by
+// walking the track's bars forward once: the system's own look-up walks back
+// from the last bar for every bar, which makes converting a track quadratic.
+// It answers what that look-up answers, with the bars asked in time order.
+class KeyInForce {
+ public:
+  KeyInForce(CMidiPart* part, int index)
+      : m_pTrack(part != nullptr && index >= 0 && index < part->GetNumTracks(false)
+                     ? part->GetTrack(static_cast<unsigned int>(index))
+                     : nullptr),
+        m_pNext(m_pTrack != nullptr ? m_pTrack->GetFirstMeasure() : nullptr) {}
+
+  CMidiMetaKeySignature* At(const CMidiSystem* system) {
+    if (m_pTrack == nullptr || system == nullptr) return nullptr;
+    const long end = system->GetEndTime();
+    // Bars that start before this one ends and are not this one leave the
+    // last key they hold.
+    for (; m_pNext != nullptr; m_pNext = m_pNext->GetNextMeasure()) {
+      const CMidiSystem* own = m_pNext->GetSystem();
+      if (own == system || (own != nullptr && own->GetStartTime() >= end)) break;
+      if (own == nullptr) continue;
+      if (auto* key = dynamic_cast<CMidiMetaKeySignature*>(
+              m_pNext->GetPrevEvent(nullptr, kMeta, CMidiMetaKeySignature::kMetaType)))
+        m_pSettled = key;
+    }
+    // This bar's own key counts when it comes before the bar's end.
+    if (m_pNext != nullptr && m_pNext->GetSystem() == system)
+      if (auto* key = dynamic_cast<CMidiMetaKeySignature*>(m_pNext->GetLastEventForTime(
+              end - system->GetStartTime(), kMeta, CMidiMetaKeySignature::kMetaType)))
+        return key;
+    if (m_pSettled != nullptr) return m_pSettled;
+    CMidiMeasure* measure = system->GetMeasureByTrack(m_pTrack);
+    return measure != nullptr ? dynamic_cast<CMidiMetaKeySignature*>(measure->GetNextEventForTime(
+                                    0, kMeta, CMidiMetaKeySignature::kMetaType))
+                              : nullptr;
+  }
+
+ private:
+  CMidiTrack* m_pTrack;
+  CMidiMeasure* m_pNext;
+  CMidiMetaKeySignature* m_pSettled = nullptr;
+};
+
+}  // namespace
+
+void CMidi2Score::ConvertKeySignature(CMidiMetaKeySignature* key, CMeasure* measure, CScoreOperator* op) {
   if (key == nullptr) return;
   int k = key->GetKey();
   if (k > 7 || k < -7) k %= 8;
@@ -431,9 +517,8 @@ void CMidi2Score::ConvertKeySignature(CMidiMeasure* midiMeasure, CMeasure* measu
 }
 
 CMeasure* CMidi2Score::ConvertMeasure(CMidiMeasure* midiMeasure, CMeasure* measure, CScoreOperator* op,
-                                      SCMP switches, TiePairs& ties) {
-  midiMeasure->SortEventsByDisplayTime();
-  if (switches.convertKeySignature) ConvertKeySignature(midiMeasure, measure, op);
+                                      SCMP switches, TiePairs& ties, CMidiMetaKeySignature* key) {
+  if (switches.convertKeySignature) ConvertKeySignature(key, measure, op);
   std::list<CMidiTrackEvent*> voices[4];
   bool hasNotes = false;
   const std::list<CMidiTrackEvent*> events = midiMeasure->GetEvents();
@@ -619,13 +704,25 @@ CStaff* CMidi2Score::ConvertTrack(CMidiTrack* track, CStaff* staff, CScoreOperat
   // done, not once per tie or beam.
   staff->HoldLongSymbolChecks(true);
   TiePairs ties;
+  // The track's own key, else the first track's.
+  CMidiPart* midiPart = track->GetPart();
+  KeyInForce ownKey(midiPart, track->GetIndex());
+  KeyInForce firstKey(midiPart, 0);
   i = 0;
   for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure(), ++i) {
     CSystem* bar = i < grid->GetNumOfSystems() ? grid->GetSystemRef(static_cast<unsigned long>(i)) : nullptr;
     CMeasure* measure = bar != nullptr ? bar->GetMeasureRef(static_cast<int>(staffPos)) : nullptr;
     if (measure != nullptr) {
       if (drums) measure->AutoSetupNumLines(lines);
-      ConvertMeasure(m, measure, op, SCMP{true, true, true, true, transposition}, ties);
+      // The bar is converted in display order (its key read in it too);
+      // ConvertMeasure puts it back in played order.
+      m->SortEventsByDisplayTime();
+      CMidiMetaKeySignature* key = nullptr;
+      if (midiPart != nullptr) {
+        key = ownKey.At(m->GetSystem());
+        if (key == nullptr) key = firstKey.At(m->GetSystem());
+      }
+      ConvertMeasure(m, measure, op, SCMP{true, true, true, true, transposition}, ties, key);
     }
     if (progress != nullptr) {
       progress->Step();

@@ -20,6 +20,7 @@
 class CMeasure;
 class CMidi;
 class CMidiMeasure;
+class CMidiMetaKeySignature;
 class CMidiNote;
 class CMidiPart;
 class CMidiSystem;
@@ -76,9 +77,11 @@ class CMidi2Score {
   static void ConvertSystem(CMidiSystem* midiSystem, CSystem* system, CScoreOperator* op);
   static void ConvertTimeSignature(CMidiSystem* midiSystem, CSystem* system, CScoreOperator* op);
   static CStaff* ConvertTrack(CMidiTrack* track, CStaff* staff, CScoreOperator* op, CProgressInterface* progress);
+  // `midiMeasure` comes sorted by display time; `key` is the key in force
+  // at its end (null: none).
   static CMeasure* ConvertMeasure(CMidiMeasure* midiMeasure, CMeasure* measure, CScoreOperator* op, SCMP switches,
-                                  TiePairs& ties);
-  static void ConvertKeySignature(CMidiMeasure* midiMeasure, CMeasure* measure, CScoreOperator* op);
+                                  TiePairs& ties, CMidiMetaKeySignature* key);
+  static void ConvertKeySignature(CMidiMetaKeySignature* key, CMeasure* measure, CScoreOperator* op);
   static CMeasure* ConvertVoice(std::list<CMidiTrackEvent*> events, CMidiMeasure* midiMeasure, CMeasure* measure,
                                 CScoreOperator* op, int voice, SCMP switches);
 
@@ -110,6 +113,14 @@ class CMidi2Score {
                                                int start, int length, int grid, int voice, std::list<int>* times);
   static void DivideOnDivTimesInsertRestToMeasure(CScoreOperator* op, CMeasure* measure, CMidiMeasure* midiMeasure,
                                                   int start, int length, int grid, int voice, std::list<int>* times);
+  // The ties over this bar's lines still to make once the neighbouring bar
+  // is converted again: (this note, its next piece) when this note has
+  // score notes, (previous piece, this note) when only this side has them.
+  static void TieNotes(CMidiMeasure* midiMeasure, CScoreOperator* op, TiePairs& ties);
+  // Links each linked note of `midiMeasure` to the note of the same pitch,
+  // voice and time in `copy` (a copy of its score measure), or to nothing;
+  // the old links are detached.
+  static void ReassociateMIDICorrespondences(CMidiMeasure* midiMeasure, CMeasure* copy);
   // Ties the score notes of each pair (the earlier note's last piece to
   // the later note's first) once their measures exist.
   static void CreatePostponedTies(CScoreOperator* op, TiePairs ties, CPart* part);

@@ -91,9 +91,9 @@ void ExpectSameWithin(const std::vector<Row>& got, const std::vector<Row>& want,
 std::string Data(const char* name) { return std::string(ORKENNA_TEST_DATA) + "/" + name; }
 
 // A file written by csvmidi from CSV lines (header and end added).
-std::string FromCsv(const ScratchFolder& folder, const std::string& name, const std::string& body) {
+std::string FromCsv(const ScratchFolder& folder, const std::string& name, const std::string& body, int tracks = 2) {
   const std::string csv = folder.File(name + ".csv");
-  std::ofstream(csv) << "0, 0, Header, 1, 2, 120\n" << body << "0, 0, End_of_file\n";
+  std::ofstream(csv) << "0, 0, Header, 1, " << tracks << ", 120\n" << body << "0, 0, End_of_file\n";
   const std::string mid = folder.File(name + ".mid");
   EXPECT_EQ(plat::RunHelperProgram({"csvmidi", csv, mid}), 0);
   return mid;
@@ -151,6 +151,58 @@ TEST(MidiToScoreRoad, FilesBecomeScoresThatPlayTheQuantisedNotes) {
     const int count = key == nullptr ? 0 : key->GetCount() * (key->GetKind() == 32 ? -1 : 1);
     EXPECT_EQ(count, c.key) << c.path;
     ExpectSameWithin(road.Playback(), road.quantised, 120 / c.gridDivisor / 2, c.path);
+  }
+}
+
+// The key of each bar of each staff: sharps positive, flats negative.
+std::vector<std::vector<int>> Keys(Road& road) {
+  std::vector<std::vector<int>> staves;
+  for (int s = 0; s < road.Grid()->GetNumOfStaffs(); ++s) {
+    std::vector<int> bars;
+    for (int b = 0; b < road.Grid()->GetNumOfSystems(); ++b) {
+      CKeySignatureChunk* key = road.Grid()->GetSystemRef(static_cast<unsigned long>(b))->GetMeasureRef(s)->GetKeySignature();
+      bars.push_back(key == nullptr ? 0 : key->GetCount() * (key->GetKind() == 32 ? -1 : 1));
+    }
+    staves.push_back(bars);
+  }
+  return staves;
+}
+
+TEST(MidiToScoreRoad, EveryBarTakesTheKeyInForceAtItsEnd) {
+  ScratchFolder folder;
+  // A whole note a bar over four bars; `keys` come while the note of their bar sounds.
+  auto track = [](int track, const std::vector<std::string>& keys) {
+    const std::string t = std::to_string(track);
+    std::string lines = t + ", 0, Start_track\n";
+    for (int bar = 0; bar < 4; ++bar) {
+      lines += t + ", " + std::to_string(bar * 480) + ", Note_on_c, 0, 64, 90\n";
+      if (bar < static_cast<int>(keys.size())) lines += keys[bar];
+      lines += t + ", " + std::to_string(bar * 480 + 470) + ", Note_off_c, 0, 64, 0\n";
+    }
+    return lines + t + ", 1920, End_track\n";
+  };
+  const std::string conductor = "1, 0, Start_track\n1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Tempo, 500000\n";
+  // The conductor's keys hold for a track without its own: two sharps, four
+  // from bar 3. The first track turns to three flats in the middle of bar 2
+  // (after that bar's note starts) and to none at bar 4.
+  const std::string changes =
+      FromCsv(folder, "changes",
+              conductor + "1, 0, Key_signature, 2, \"major\"\n1, 960, Key_signature, 4, \"major\"\n1, 1920, End_track\n" +
+                  track(2, {"", "2, 720, Key_signature, -3, \"major\"\n", "", "2, 1440, Key_signature, 0, \"major\"\n"}) + track(3, {}),
+              3);
+  const std::string none =
+      FromCsv(folder, "none", conductor + "1, 1920, End_track\n" + track(2, {}) + track(3, {}), 3);
+  struct Case {
+    std::string path;
+    std::vector<std::vector<int>> keys;  // per staff, per bar
+  } const cases[] = {
+      {changes, {{2, -3, -3, 0}, {2, 2, 4, 4}}},
+      {none, {{0, 0, 0, 0}, {0, 0, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    Road road(c.path);
+    ASSERT_TRUE(road.converted) << c.path;
+    EXPECT_EQ(Keys(road), c.keys) << c.path;
   }
 }
 

@@ -5,6 +5,9 @@
 
 #include <list>
 
+#include "midi/model/CMidiNote.h"
+#include "score-model/elements/CNoteChunk.h"
+
 #include "midi/to-score/CMidi2Score.h"
 #include "midi/to-score/tests/ToScoreTestSupport.h"
 
@@ -112,6 +115,81 @@ TEST(MidiToScoreNoteValues, SilencesBecomeRestsSplitAtWholeNoteBoundaries) {
     std::list<int> times = c.times;
     CMidi2Score::DivideOnBeatsInsertRestToMeasure(&b.op, measure, b.MidiMeasure(), c.start, c.length, 512, 0, &times);
     EXPECT_EQ(DescribeMeasure(measure), c.expected) << c.start << "+" << c.length;
+  }
+}
+
+TEST(MidiToScoreNoteValues, ATieOverABarLineIsPostponedOnceFromTheSideWithScoreNotes) {
+  // A note of bar 1 tied to its piece in bar 2; which sides have score
+  // notes.
+  struct Case {
+    const char* what;
+    bool earlierMade, laterMade, withOperator;
+    int fromEarlier, fromLater;  // pairs each bar adds
+  } const cases[] = {
+      {"both sides made", true, true, true, 1, 0},
+      {"only the earlier side made", true, false, true, 1, 0},
+      {"only the later side made", false, true, true, 0, 1},
+      {"neither side made", false, false, true, 0, 0},
+      {"no operator", true, true, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ToScoreBench bench;
+    CMidiMeasure* first = bench.midi.Bar(0)->GetMeasure(0);
+    CMidiMeasure* second = bench.midi.Bar(1)->GetMeasure(0);
+    auto* earlier = new CMidiNote(bench.midi.midi.GenID(), 60, 90, 240, 240);
+    auto* later = new CMidiNote(bench.midi.midi.GenID(), 60, 90, 0, 120);
+    first->InsertEvent(earlier);
+    second->InsertEvent(later);
+    earlier->SetNextTiedNote(later);
+    CNoteChunk a(1, 60, ACC_NONE), b(2, 60, ACC_NONE);
+    if (c.earlierMade) earlier->SetConvertedNotes(&a, &a);
+    if (c.laterMade) later->SetConvertedNotes(&b, &b);
+    CScoreOperator* op = c.withOperator ? &bench.op : nullptr;
+    CMidi2Score::TiePairs ties;
+    CMidi2Score::TieNotes(first, op, ties);
+    ASSERT_EQ(static_cast<int>(ties.size()), c.fromEarlier) << c.what;
+    CMidi2Score::TieNotes(second, op, ties);
+    ASSERT_EQ(static_cast<int>(ties.size()), c.fromEarlier + c.fromLater) << c.what;
+    if (!ties.empty()) {
+      EXPECT_EQ(ties[0].first, earlier) << c.what;
+      EXPECT_EQ(ties[0].second, later) << c.what;
+    }
+    earlier->SetConvertedNotes(nullptr, nullptr);
+    later->SetConvertedNotes(nullptr, nullptr);
+  }
+}
+
+TEST(MidiToScoreNoteValues, LinkedNotesMoveToTheirTwinsInACopyOfTheMeasure) {
+  // Bar 1 holds the linked notes (a chord of c', e', d' on beat 1); bar 2,
+  // the copy, a chord of c' and e' on beat 1 only.
+  struct Case {
+    int pitch;
+    long time;
+    bool found;
+  } const cases[] = {{60, 0, true}, {64, 0, true}, {62, 0, false}, {60, 120, false}};
+  for (const Case& c : cases) {
+    ToScoreBench b;
+    CMeasure* copy = b.score.Measure(1);
+    for (int pitch : {60, 64}) copy->InsertNoteAtPercentPos(&b.op, pitch, 0.0, 128, 0);
+    copy->SetupTimePositions(false);
+    CNoteBaseChunk* old = b.score.Measure(0)->InsertNoteAtPercentPos(&b.op, c.pitch, 0.0, 128, 0);
+    ASSERT_NE(old, nullptr);
+    auto* note = new CMidiNote(b.midi.midi.GenID(), c.pitch, 90, c.time, 120);
+    b.MidiMeasure()->InsertEvent(note);
+    note->SetCorrespondingScoreNote(old);
+    CMidi2Score::ReassociateMIDICorrespondences(b.MidiMeasure(), copy);
+    CNoteBaseChunk* now = note->GetCorrespondingScoreNote();
+    EXPECT_NE(now, old) << c.pitch << " at " << c.time;
+    EXPECT_EQ(old->GetCorrespondingMidiObject(), nullptr) << c.pitch << " at " << c.time;
+    if (!c.found) {
+      EXPECT_EQ(now, nullptr) << c.pitch << " at " << c.time;
+      continue;
+    }
+    ASSERT_NE(now, nullptr) << c.pitch << " at " << c.time;
+    auto* stem = dynamic_cast<CStemChunk*>(copy->FindVEforTime(0, false)->GetStem(0));
+    ASSERT_NE(stem, nullptr);
+    EXPECT_EQ(now, stem->FindNoteWithMidiPitch(c.pitch)) << c.pitch;
+    note->SetCorrespondingScoreNote(nullptr);
   }
 }
 
