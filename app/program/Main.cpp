@@ -5,7 +5,7 @@
 //
 // Files given on the command line open as the desktop's open-documents
 // request once the application has started. Exit status 0 after the quit
-// path; 2 for an option it does not know.
+// path; 1 when no display can be opened; 2 for an option it does not know.
 #include <unistd.h>
 
 #include <cstdio>

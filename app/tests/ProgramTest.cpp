@@ -32,17 +32,27 @@ namespace {
 const std::string kProgram = std::string(ORKENNA_APP_DIR) + "/orkenna";
 const std::string kSample = std::string(ORKENNA_APP_DIR) + "/Resources/samples/sample-score.qvf";
 
-// Starts a program with an argument vector; its standard output goes to
-// `out` (a file path) when given.
-pid_t Start(const std::vector<std::string>& args, const std::string& out = "") {
+// Starts a program with an argument vector; its standard output (and its
+// standard error with the output when `env` is given) goes to `out` (a file
+// path) when given. `env`: the program's environment instead of this one.
+pid_t Start(const std::vector<std::string>& args, const std::string& out = "",
+            const std::vector<std::string>* env = nullptr) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (!out.empty()) posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!out.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (env != nullptr) posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  }
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  if (env != nullptr) {
+    for (const std::string& e : *env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+  }
   pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env != nullptr ? envp.data() : environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
@@ -62,10 +72,11 @@ std::string ReadAll(const std::string& path) {
 
 // A program's standard output and exit status. The file is this test
 // process's own: tests running side by side must not read each other's.
-std::string Output(const std::vector<std::string>& args, int* status) {
+std::string Output(const std::vector<std::string>& args, int* status,
+                   const std::vector<std::string>* env = nullptr) {
   const std::string file =
       std::string(ORKENNA_BINARY_DIR) + "/program-test-output-" + std::to_string(getpid()) + ".txt";
-  const pid_t pid = Start(args, file);
+  const pid_t pid = Start(args, file, env);
   *status = pid > 0 ? Wait(pid) : -1;
   const std::string text = ReadAll(file);
   std::remove(file.c_str());
@@ -186,4 +197,31 @@ TEST(Program, OpensTheScoreGivenDrawsItAndQuitsThroughTheQuitPath) {
   EXPECT_EQ(Wait(pid), 0);
   const std::string prefs = ReadAll(settings.ConfigFolder() + "/com.orkenna.Orkenna.plist");
   EXPECT_NE(prefs.find("sample-score.qvf"), std::string::npos) << "the last score opened is remembered:\n" << prefs;
+}
+
+TEST(Program, WithoutADisplayItSaysSoAndFails) {
+  ScopedSettingsFolder settings;
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0) env.push_back(entry);
+  }
+  int status = -1;
+  const std::string out = Output({kProgram, kSample}, &status, &env);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find("cannot open the display"), std::string::npos) << out;
+}
+
+// The tests' X server keeps its state when its last client leaves. A server
+// that resets then refuses a client that connects meanwhile: the program
+// above, starting while the test looks at the window tree with short-lived
+// tools, would find no display.
+TEST(Program, TheTestsXServerDoesNotResetWhenItsLastClientLeaves) {
+  if (getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  int status = -1;
+  Output({"xprop", "-root", "-f", "ORKENNA_TEST_MARK", "8s", "-set", "ORKENNA_TEST_MARK", "kept"}, &status);
+  ASSERT_EQ(status, 0);
+  const std::string out = Output({"xprop", "-root", "ORKENNA_TEST_MARK"}, &status);
+  EXPECT_NE(out.find("\"kept\""), std::string::npos)
+      << "the X server reset when its last client left (start it with -noreset): " << out;
 }

@@ -3,6 +3,7 @@
 #include "framework/windows/CCursor.h"
 #include "framework/windows/CNamedPixMapCursor.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -205,7 +206,15 @@ int32_t CWinApp::QuitApplicationEventHandler(const plat::AppleEvent&, plat::Appl
 
 int AfxWinMain(int argc, char** argv) {
   CWinApp* app = AfxGetApp();
-  plat::initializeApplication(&argc, &argv);
+  if (!plat::initializeApplication(&argc, &argv)) {
+    // Without a display no window can show: say so and fail, rather than
+    // run unseen and end as if all went well.
+    const char* display = std::getenv("DISPLAY");
+    const char* slash = argc > 0 && argv[0] ? std::strrchr(argv[0], '/') : nullptr;
+    std::fprintf(stderr, "%s: cannot open the display '%s'\n",
+                 slash ? slash + 1 : (argc > 0 && argv[0] ? argv[0] : "orkenna"), display ? display : "");
+    return 1;
+  }
   plat::installAppleEventHandler(plat::kCoreEventClass, plat::kAEQuitApplication,
                                  CWinApp::QuitApplicationEventHandler, 0);
   if (app && !app->InitApplication()) return 0;

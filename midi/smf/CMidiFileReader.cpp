@@ -546,6 +546,9 @@ CMidiMeasure* CMidiFileReader::GetMeasureForTime(long time, CMidiTrack* track) {
     if (part->GetNumSystems() >= kMaxBars ||
         (part->GetNumSystems() > 0 && m_nMeasures + measures > kMaxMeasures)) {
       SetWarning(IDS_MIDI_TOO_MANY_BARS);
+      // The track goes on from the last bar: every note that ends past the
+      // limit would otherwise walk all the bars again.
+      if (state != nullptr && bar != nullptr) state->m_pCurrentBar = bar;
       return nullptr;
     }
     CMidiSystem* previous = part->GetLastSystem();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -455,7 +456,9 @@ TEST(ExportScore, EveryPartOfAScoreGoesToAFileOfItsOwn) {
   }
   CScore& score = b.Finish();
   const std::string folder = std::string(testing::TempDir()) + "/export-" + std::to_string(getpid());
-  ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
+  ASSERT_FALSE(made) << made.message();
   for (int p = 0; p < 3; ++p) {
     CQVFtoMusicXML exporter(&score, CString((folder + "/name.xml").c_str()));
     ASSERT_TRUE(exporter.Export(nullptr, p));
@@ -472,7 +475,7 @@ TEST(ExportScore, EveryPartOfAScoreGoesToAFileOfItsOwn) {
   CQVFtoMusicXML exporter(&score, CString((folder + "/missing/name.xml").c_str()));
   EXPECT_FALSE(exporter.Export(nullptr, 0));
   EXPECT_FALSE(exporter.Export(nullptr, 3));
-  std::system(("rm -rf '" + folder + "'").c_str());
+  std::filesystem::remove_all(folder);
 }
 
 TEST(ExportHelpers, PartFilesAreNamedBeforeTheExtension) {

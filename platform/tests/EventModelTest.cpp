@@ -11,6 +11,7 @@
 #include "platform/events/EventLoop.h"
 #include "platform/events/EventQueue.h"
 #include "platform/events/EventTarget.h"
+#include "platform/tests/ThreadWaits.h"
 
 using namespace plat;
 
@@ -268,8 +269,12 @@ TEST_F(EventLoopTest, PostsFromFourThreadsAreDeliveredOnTheMainThreadInOrder) {
 }
 
 TEST_F(EventLoopTest, QuitFromAnotherThreadEndsTheRun) {
-  std::thread quitter([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The quit comes while the run waits for events (a quit with no run in
+  // progress does nothing).
+  const pid_t runner = test_support::currentThreadId();
+  std::thread quitter([runner] {
+    test_support::waitUntil([] { return EventLoop::main()->runDepth() > 0; });
+    test_support::waitUntilAsleep(runner);
     EventLoop::main()->quit();
   });
   EXPECT_EQ(kEventLoopQuitErr, EventLoop::main()->run(kEventDurationForever));
@@ -388,16 +393,24 @@ namespace {
 struct ThreadTimer {
   std::atomic<int> fired{0};
   std::atomic<bool> inProc{false};
+  std::atomic<bool> holdUntilRemoved{false};
+  std::atomic<bool> held{false};
   std::atomic<bool> afterRemove{false};
 };
-void slowFire(EventLoopTimerRef, void* data) {
+void slowFire(EventLoopTimerRef timer, void* data) {
   auto* s = static_cast<ThreadTimer*>(data);
   s->inProc = true;
   if (s->afterRemove) ADD_FAILURE() << "fired after removal";
-  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  if (s->holdUntilRemoved) {
+    // The firing lasts until the timer is removed: rescheduling a removed
+    // timer fails.
+    s->held = true;
+    test_support::waitUntil([timer] { return !EventLoop::setTimerNextFireTime(timer, 0.001); });
+  }
   ++s->fired;
   s->inProc = false;
 }
+void countFiring(EventLoopTimerRef, void* data) { ++*static_cast<std::atomic<int>*>(data); }
 }  // namespace
 
 TEST(WorkerLoopTest, ATimerOnAnotherThreadIsRemovedSafelyFromHere) {
@@ -411,12 +424,19 @@ TEST(WorkerLoopTest, ATimerOnAnotherThreadIsRemovedSafelyFromHere) {
     loop = l;
     l->run(kEventDurationForever);
   });
-  while (s.fired < 5) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  while (!s.inProc) std::this_thread::yield();
+  EXPECT_TRUE(test_support::waitUntil([&] { return s.fired >= 5; }));
+  s.holdUntilRemoved = true;
+  EXPECT_TRUE(test_support::waitUntil([&] { return s.held.load(); }));
   EXPECT_TRUE(EventLoop::removeTimer(timer));  // waits for the firing in progress
   EXPECT_FALSE(s.inProc);
   s.afterRemove = true;
-  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // A timer of the same period on that loop fires five times: the removed
+  // one had as long to fire.
+  std::atomic<int> witnessed{0};
+  EventLoopTimerRef witness = loop.load()->installTimer(0.001, 0.001, countFiring, &witnessed);
+  EXPECT_NE(witness, nullptr);
+  EXPECT_TRUE(witness != nullptr && test_support::waitUntil([&] { return witnessed >= 5; }));
+  EventLoop::removeTimer(witness);
   loop.load()->stop();
   worker.join();
 }

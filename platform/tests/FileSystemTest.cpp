@@ -1,6 +1,7 @@
 // Catalog facts, exclusive creation, flushing and the special folders.
 #include "platform/files/FileSystem.h"
 
+#include <filesystem>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -35,8 +36,8 @@ class FileSystem : public ::testing::Test {
       else
         unsetenv(name.c_str());
     }
-    std::string cmd = "rm -rf '" + m_dir + "'";
-    (void)std::system(cmd.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(m_dir, ignored);
   }
   std::string m_dir;
   std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;

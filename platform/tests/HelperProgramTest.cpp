@@ -1,16 +1,16 @@
 // Helper programs and the desktop's opener: arguments arrive exactly as
 // given, one by one, and nothing in them is run.
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -85,15 +85,22 @@ TEST_F(HelperProgramTest, ExitStatusAndFailuresToStart) {
 }
 
 TEST_F(HelperProgramTest, TheDesktopOpenerGetsTheAbsolutePathAsOneArgument) {
-  WriteProgram("xdg-open", "#!/bin/sh\nexec \"" + m_dir + "/record-args\" \"$@\"\n");
+  // The opener is not waited for: once it has written its record it says so
+  // through a pipe that the test waits on.
+  const std::string done = m_dir + "/done";
+  ASSERT_EQ(mkfifo(done.c_str(), 0600), 0);
+  const int doneFd = open(done.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(doneFd, 0);
+  WriteProgram("xdg-open", "#!/bin/sh\n\"" + m_dir + "/record-args\" \"$@\"\necho done > \"" + done + "\"\n");
   PutFolderFirstOnPath();
   const std::string name = "-score $(touch pwned) \"x\".qvf";
   const fs::path cwd = fs::current_path();
   fs::current_path(m_dir);
   EXPECT_TRUE(plat::OpenWithDefaultApplication(name));
   fs::current_path(cwd);
-  // The opener is not waited for: wait for its record.
-  for (int i = 0; i < 400 && !fs::exists(m_log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  pollfd wait{doneFd, POLLIN, 0};
+  EXPECT_EQ(poll(&wait, 1, 60000), 1) << "the opener never ended";
+  close(doneFd);
   EXPECT_EQ(LoggedArgs(), (std::vector<std::string>{m_dir + "/" + name}));
   EXPECT_FALSE(fs::exists(m_dir + "/pwned"));
   EXPECT_FALSE(plat::OpenWithDefaultApplication(""));

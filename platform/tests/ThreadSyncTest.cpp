@@ -8,6 +8,7 @@
 #include "platform/threads/PeriodicTimer.h"
 #include "platform/threads/Sync.h"
 #include "platform/threads/Thread.h"
+#include "platform/tests/ThreadWaits.h"
 
 namespace {
 
@@ -47,12 +48,16 @@ TEST(Semaphore, TimesOutAfterTheGivenMilliseconds) {
 
 TEST(Semaphore, WaitWithoutLimitEndsWhenAnotherThreadSignals) {
   plat::Semaphore s(1, 0);
+  const pid_t waiter = test_support::currentThreadId();
+  std::atomic<bool> asleep{false};
+  // The signal comes once the waiter sleeps in its wait.
   std::thread signaller([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    asleep = test_support::waitUntilAsleep(waiter);
     s.Signal();
   });
   EXPECT_TRUE(s.Wait(plat::kWaitForever));
   signaller.join();
+  EXPECT_TRUE(asleep.load());
   EXPECT_EQ(s.count(), 0);
 }
 
@@ -63,16 +68,21 @@ TEST(CriticalRegion, HolderMayEnterAgainOthersWait) {
   ASSERT_TRUE(region.Enter());
   std::atomic<bool> entered{false};
   std::atomic<bool> exitRefused{false};
+  std::atomic<pid_t> otherId{0};
   std::thread other([&] {
     exitRefused = !region.Exit();  // not the holder
+    otherId = test_support::currentThreadId();
     region.Enter();
     entered = true;
     region.Exit();
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_TRUE(test_support::waitUntil([&] { return otherId != 0; }));
+  // The other thread sleeps in Enter while the region is held, and still
+  // after the holder has left one of its two entries.
+  EXPECT_TRUE(test_support::waitUntilAsleep(otherId));
   EXPECT_FALSE(entered.load());
   EXPECT_TRUE(region.Exit());
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_TRUE(test_support::waitUntilAsleep(otherId));
   EXPECT_FALSE(entered.load());  // still held once
   EXPECT_TRUE(region.Exit());
   other.join();

@@ -1,6 +1,7 @@
 // Clipboard text and pictures under the X server of the tests, read and put
 // by an independent client (xclip), and the font-family list.
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,6 +21,7 @@
 #include "platform/clipboard/TiffImage.h"
 #include "platform/events/EventLoop.h"
 #include "platform/graphics/Image.h"
+#include "platform/tests/EventPump.h"
 #include "platform/windows/Application.h"
 #include "services/ClipboardText.h"
 
@@ -61,15 +63,20 @@ std::string RunServing(const std::vector<std::string>& args, const std::string& 
   std::string output;
   char buf[4096];
   int status = 0;
-  for (int round = 0; round < 1000; ++round) {
-    plat::EventLoop::main()->run(0.01);
-    ssize_t n;
-    while ((n = read(out[0], buf, sizeof buf)) > 0) output.append(buf, size_t(n));
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      while ((n = read(out[0], buf, sizeof buf)) > 0) output.append(buf, size_t(n));
-      *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      break;
-    }
+  bool ended = test_support::pumpUntil(
+      [&] {
+        ssize_t n;
+        while ((n = read(out[0], buf, sizeof buf)) > 0) output.append(buf, size_t(n));
+        if (waitpid(pid, &status, WNOHANG) != pid) return false;
+        while ((n = read(out[0], buf, sizeof buf)) > 0) output.append(buf, size_t(n));
+        *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return true;
+      },
+      60);
+  if (!ended) {
+    // A program that never ends fails the test and is not left behind.
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
   }
   close(out[0]);
   return output;
@@ -78,11 +85,7 @@ std::string RunServing(const std::vector<std::string>& args, const std::string& 
 // xclip -i hands the selection to a child that takes it after the program
 // has ended: wait (serving the loop) until the clipboard shows the format.
 bool WaitForFormat(UINT format) {
-  for (int round = 0; round < 500; ++round) {
-    if (IsClipboardFormatAvailable(format)) return true;
-    plat::EventLoop::main()->run(0.01);
-  }
-  return false;
+  return test_support::pumpUntil([format] { return IsClipboardFormatAvailable(format) != 0; }, 60);
 }
 
 class ClipboardX : public ::testing::Test {

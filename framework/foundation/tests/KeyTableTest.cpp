@@ -4,11 +4,10 @@
 #include "framework/foundation/CConverter.h"
 #include "framework/foundation/Win32Keyboard.h"
 #include "framework/foundation/Win32Multimedia.h"
+#include "platform/tests/ThreadWaits.h"
 #include "platform/windows/Keys.h"
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 TEST(KeyTables, EveryEntryRoundTripsAndTheSharedCodesPickTheLeftKeys) {
   ASSERT_TRUE(CConverter::InitMacKeys());
@@ -62,8 +61,10 @@ TEST(KeyState, FollowsTheKeyMapWithCapsLockAsOne) {
 
 namespace {
 std::atomic<int> g_ticks{0};
+std::atomic<int> g_witnessTicks{0};
 void tick(UINT_PTR, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
   if (user == 42) ++g_ticks;
+  if (user == 43) ++g_witnessTicks;
 }
 }  // namespace
 
@@ -72,12 +73,15 @@ TEST(Multimedia, PeriodicTimerFiresOnItsThreadUntilKilled) {
   EXPECT_EQ(MMSYSERR_INVALPARAM, timeKillEvent(0));
   UINT_PTR id = timeSetEvent(2, 1, tick, 42, TIME_PERIODIC);
   ASSERT_NE(0u, id);
-  DWORD start = timeGetTime();
-  while (g_ticks < 5 && timeGetTime() - start < 5000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_GE(g_ticks.load(), 5);
+  EXPECT_TRUE(test_support::waitUntil([] { return g_ticks >= 5; }));
   EXPECT_EQ(MMSYSERR_NOERROR, timeKillEvent(id));
   int after = g_ticks;
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // A second timer of the same period fires five times: the killed one had
+  // as long to fire and did not.
+  UINT_PTR witness = timeSetEvent(2, 1, tick, 43, TIME_PERIODIC);
+  ASSERT_NE(0u, witness);
+  EXPECT_TRUE(test_support::waitUntil([] { return g_witnessTicks >= 5; }));
+  timeKillEvent(witness);
   EXPECT_EQ(after, g_ticks.load());
   // Delay 0: accepted, but the timer never fires and its thread ends.
   UINT_PTR silent = timeSetEvent(0, 1, tick, 7, TIME_PERIODIC);

@@ -12,6 +12,7 @@
 #include "framework/foundation/CMacThread.h"
 #include "framework/foundation/CSemaphore.h"
 #include "framework/foundation/CSingleLock.h"
+#include "platform/tests/ThreadWaits.h"
 
 namespace {
 
@@ -53,9 +54,7 @@ TEST(CMacThread, AWorkerThatEndsItself) {
   // A worker left to finish on its own clears its identifier.
   Worker idle;
   ASSERT_TRUE(idle.Run());
-  for (int i = 0; i < 5000 && idle.GetMacTaskId() != nullptr; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_EQ(idle.GetMacTaskId(), nullptr);
+  EXPECT_TRUE(test_support::waitUntil([&] { return idle.GetMacTaskId() == nullptr; }));
   EXPECT_EQ(idle.m_runs.load(), 1);
   // Running again starts a new task.
   ASSERT_TRUE(idle.Run());
@@ -70,7 +69,7 @@ class Spinner : public CMacThread {
     int now = ++s_running;
     if (now > s_most) s_most = now;
     m_started = true;
-    while (!plat::TaskStopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!plat::TaskStopRequested()) std::this_thread::yield();
     --s_running;
     return 0;
   }
@@ -180,13 +179,16 @@ TEST(Locks, CriticalSectionIgnoresTheTimeOut) {
   CCriticalSection section;
   ASSERT_TRUE(section.Lock());
   std::atomic<bool> entered{false};
+  std::atomic<pid_t> otherId{0};
   std::thread other([&] {
     EXPECT_FALSE(section.Unlock());  // not the holder
+    otherId = test_support::currentThreadId();
     EXPECT_TRUE(section.Lock(0));    // still waits
     entered = true;
     section.Unlock();
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(test_support::waitUntil([&] { return otherId != 0; }));
+  EXPECT_TRUE(test_support::waitUntilAsleep(otherId));  // asleep in Lock, not refused
   EXPECT_FALSE(entered.load());
   section.Unlock();
   other.join();
@@ -215,13 +217,17 @@ TEST(Locks, SemaphoreMaximumAndTimeOut) {
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(full.Lock(0));
   EXPECT_FALSE(full.Lock(0));
 
-  // A waiter without limit wakes when another thread signals.
+  // A waiter without limit wakes when another thread signals, once the
+  // waiter sleeps in its wait.
+  const pid_t waiter = test_support::currentThreadId();
+  std::atomic<bool> asleep{false};
   std::thread signaller([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    asleep = test_support::waitUntilAsleep(waiter);
     full.Unlock();
   });
   EXPECT_TRUE(full.Lock(INFINITE));
   signaller.join();
+  EXPECT_TRUE(asleep.load());
 }
 
 TEST(Locks, ImpossibleSemaphoresThrow) {

@@ -5,6 +5,7 @@
 // to split-frame.png in the build folder. Skips without a display.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -364,7 +365,7 @@ TEST_F(SplitterTest, ScreenshotOfASplitFrameAndItsOverlay) {
 TEST_F(SplitterTest, MissingBarPicturesMakeTheSplitterFailAndLeaveNoWindow) {
   char pattern[] = "/tmp/orkenna-split-XXXXXX";
   ASSERT_NE(nullptr, mkdtemp(pattern));
-  ASSERT_EQ(0, system((std::string("mkdir -p ") + pattern + "/Resources").c_str()));
+  ASSERT_TRUE(std::filesystem::create_directories(std::string(pattern) + "/Resources"));
   plat::SetApplicationFolder(pattern);
   CSplitFrame* f = Open();
   plat::SetApplicationFolder(nullptr);
@@ -372,7 +373,7 @@ TEST_F(SplitterTest, MissingBarPicturesMakeTheSplitterFailAndLeaveNoWindow) {
   EXPECT_EQ(nullptr, frame);
   // With the pictures back a splitter is made again.
   EXPECT_NE(nullptr, Open());
-  ASSERT_EQ(0, system((std::string("rm -r ") + pattern).c_str()));
+  EXPECT_GT(std::filesystem::remove_all(pattern), 0u);
 }
 
 // ---- Hit codes and tracking rectangles (called directly) --------------------------------------

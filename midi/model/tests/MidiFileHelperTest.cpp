@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -168,7 +169,10 @@ class MidiFileOnDisk : public ::testing::Test {
     folder = pattern;
     path = folder + "/song.mid";
   }
-  void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
 
   static void Put(const std::string& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
   static std::string Get(const std::string& file) {

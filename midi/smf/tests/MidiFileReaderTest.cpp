@@ -463,6 +463,43 @@ TEST(MidiFileReader, TheTiedNotesOfLongNotesCountAgainstTheBarLimit) {
   EXPECT_EQ(std::get<3>(notes.back()) % 384, 0);
 }
 
+// Notes released past the last bar a part may have end within it: the first
+// at the end of the last bar, the others where the tied pieces' allowance
+// ran out. Each such release is found from the last bar reached, not by
+// walking the bars from the track's earlier events again.
+TEST(MidiFileReader, NotesReleasedPastTheLastBarAPartMayHaveEndWithinIt) {
+  Bytes body;
+  for (int key = 0; key < 64; ++key) {
+    Bytes on{0x00, 0x90, static_cast<unsigned char>(key), 64};
+    body.insert(body.end(), on.begin(), on.end());
+  }
+  const long far = (CMidiFileReader::kMaxBars + 50) * 384L;
+  Bytes release{static_cast<unsigned char>(0x80 | (far >> 21)), static_cast<unsigned char>(0x80 | ((far >> 14) & 0x7F)),
+                static_cast<unsigned char>(0x80 | ((far >> 7) & 0x7F)), static_cast<unsigned char>(far & 0x7F), 0x80, 0, 0};
+  body.insert(body.end(), release.begin(), release.end());
+  for (int key = 1; key < 64; ++key) {
+    Bytes off{0x00, static_cast<unsigned char>(key), 0};
+    body.insert(body.end(), off.begin(), off.end());
+  }
+  Bytes file = Smf(0, 96, {Track(body)});
+  ReaderFixture f;
+  EXPECT_TRUE(f.Read(file));
+  EXPECT_EQ(f.error, Text(319));
+  EXPECT_EQ(f.midi.GetPart(0)->GetNumSystems(), CMidiFileReader::kMaxBars);
+  const long lastEnd = CMidiFileReader::kMaxBars * 384L;
+  std::vector<NoteRow> notes = ModelNotes(f.midi);
+  ASSERT_EQ(notes.size(), 64u);
+  EXPECT_EQ(std::get<3>(notes.front()), lastEnd);
+  long pieces = 0;
+  for (const NoteRow& note : notes) {
+    EXPECT_LE(std::get<3>(note), lastEnd);
+    EXPECT_EQ(std::get<3>(note) % 384, 0);
+    pieces += std::get<3>(note) / 384 - 1;
+  }
+  EXPECT_LE(pieces, CMidiFileReader::kMaxBars + static_cast<long>(file.size()));
+  EXPECT_EQ(std::get<3>(notes.back()), 384);  // the allowance was spent before the last note
+}
+
 // Many tracks, each with its end 2,000 bars on: the bars times the tracks
 // of their part stop at kMaxMeasures over the whole file, in one part of
 // every track (format 1) as in a part for each track (format 2, where the
