@@ -105,6 +105,22 @@ void Tie(CScoreOperator* op, CNoteBaseChunk* from, CNoteBaseChunk* to) {
   if (from != nullptr && to != nullptr && from != to) from->TieWith(op, to, false);
 }
 
+// The note a score note is tied to, or null at the end of its chain (or
+// when the tie leads back to the note itself).
+CNoteBaseChunk* NextTied(CNoteBaseChunk* note) {
+  CTieChunkData* tie = note->GetTie(1);
+  CNoteBaseChunk* next = tie != nullptr ? tie->GetSecondNote() : nullptr;
+  return next != note ? next : nullptr;
+}
+
+// A tie chain is walked at most this far: a chain that closes on itself
+// must not hold the conversion.
+const int kLongestTieChain = 1024;
+
+// A stem without a height of its own from its twin: none for breves and
+// whole notes, else the usual stem of 3.5 spaces.
+const int kDefaultStemHeight = 1792;
+
 }  // namespace
 
 // Arithmetic.
@@ -224,6 +240,35 @@ void CMidi2Score::ConvertNote(CMidiNote* note, CMidiMeasure* midiMeasure, CMeasu
   else
     DivideOnBeatsInsertNoteToMeasure(op, measure, midiMeasure, pitch, start, length, grid, voice, first, last, times);
   note->SetConvertedNotes(first, last);
+  ConvertNoteProperties(note, op);
+}
+
+void CMidi2Score::ConvertNoteProperties(CMidiNote* note, CScoreOperator* op) {
+  if (note == nullptr || op == nullptr) return;
+  // Only a note converted again has a twin whose look the new notes keep.
+  auto* twin = dynamic_cast<CNoteChunk*>(note->GetCorrespondingScoreNote());
+  CNoteBaseChunk* chunk = note->GetFirstConvertedNote();
+  if (twin == nullptr || chunk == nullptr) return;
+  CStemChunk* oldStem = twin->GetStem();
+  const int velocity = note->GetVelocity(MIDI_TIME_DISPLAY);
+  op->BeginOperation(0);
+  for (int guard = 0; chunk != nullptr && guard < kLongestTieChain; ++guard, chunk = NextTied(chunk)) {
+    CDurationChunk* stem = chunk->GetParent();
+    if (oldStem != nullptr && stem != nullptr && stem != oldStem) {
+      if (auto* noteStem = dynamic_cast<CStemChunk*>(stem)) {
+        int height = oldStem->GetNormHeight();
+        if (height == 0) height = noteStem->GetDuration() < QVF_HALF ? 0 : kDefaultStemHeight;
+        noteStem->SetHeight(op, height);
+        noteStem->SetArticulation(op, oldStem->GetArticulation());
+      }
+      stem->SetDrawPriority(op, oldStem->GetDrawPriority());
+      stem->SetFermata(op, oldStem->GetFermata());
+      stem->SetProperty(op, STEM_PARAM_FERMATA_VALUE, oldStem->GetFermataValue());
+    }
+    if (auto* scoreNote = dynamic_cast<CNoteChunk*>(chunk)) scoreNote->SetNotehead(op, twin->GetNotehead());
+    chunk->SetVelocity(op, velocity);
+  }
+  op->FinishOperation();
 }
 
 void CMidi2Score::DivideInsertNoteToMeasure(CScoreOperator* op, CMeasure* measure, CMidiMeasure* midiMeasure,
@@ -449,10 +494,9 @@ void CMidi2Score::CreatePostponedTies(CScoreOperator* op, TiePairs ties, CPart*)
     CNoteBaseChunk* to = b->GetFirstConvertedNote();
     if (from == nullptr || to == nullptr) continue;
     // The end of the chain the earlier note already has.
-    for (int guard = 0; guard < 1024; ++guard) {
-      CTieChunkData* tie = from->GetTie(1);
-      CNoteBaseChunk* next = tie != nullptr ? tie->GetSecondNote() : nullptr;
-      if (next == nullptr || next == from) break;
+    for (int guard = 0; guard < kLongestTieChain; ++guard) {
+      CNoteBaseChunk* next = NextTied(from);
+      if (next == nullptr) break;
       from = next;
     }
     Tie(op, from, to);

@@ -113,6 +113,13 @@ class CMidi2Score {
                                                int start, int length, int grid, int voice, std::list<int>* times);
   static void DivideOnDivTimesInsertRestToMeasure(CScoreOperator* op, CMeasure* measure, CMidiMeasure* midiMeasure,
                                                   int start, int length, int grid, int voice, std::list<int>* times);
+  // During re-conversion the score notes made for `note` (its first
+  // converted note and that note's tie chain) take the look of the score
+  // note the MIDI note was linked to: stem height (a default one when the
+  // old stem had none), articulation, draw priority, fermata and its value,
+  // notehead, and the MIDI note's velocity. Without such a twin nothing
+  // changes.
+  static void ConvertNoteProperties(CMidiNote* note, CScoreOperator* op);
   // The ties over this bar's lines still to make once the neighbouring bar
   // is converted again: (this note, its next piece) when this note has
   // score notes, (previous piece, this note) when only this side has them.

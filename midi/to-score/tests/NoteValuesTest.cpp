@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <list>
+#include <vector>
 
 #include "midi/model/CMidiNote.h"
 #include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CStemChunk.h"
 
 #include "midi/to-score/CMidi2Score.h"
 #include "midi/to-score/tests/ToScoreTestSupport.h"
@@ -190,6 +192,66 @@ TEST(MidiToScoreNoteValues, LinkedNotesMoveToTheirTwinsInACopyOfTheMeasure) {
     ASSERT_NE(stem, nullptr);
     EXPECT_EQ(now, stem->FindNoteWithMidiPitch(c.pitch)) << c.pitch;
     note->SetCorrespondingScoreNote(nullptr);
+  }
+}
+
+
+TEST(MidiToScoreNoteValues, NotesConvertedAgainKeepTheLookOfTheirTwin) {
+  // The MIDI note is linked to a score note in bar 2 (its old twin, a stem
+  // of the given value); it is converted again into bar 1. Each piece of the
+  // new tie chain takes the twin's look and the note's display velocity.
+  struct Case {
+    const char* what;
+    bool linked;
+    int twinLength, twinHeight;  // the twin's stem; -1 for no twin
+    long ticks;                  // the new note, from the bar start
+    std::vector<int> heights;    // the new stems in order
+  } const cases[] = {
+      {"a stem-down half: every piece points down", true, 256, -1500, 300, {-1500, -1500}},
+      {"a whole note: a default stem, none on a whole", true, 512, 900, 480, {0}},
+      {"a whole note: a default stem on a half and an eighth", true, 512, 900, 300, {1792, 1792}},
+      {"no twin: the conversion's own look", false, 256, -1500, 300, {}},
+  };
+  for (const Case& c : cases) {
+    ToScoreBench b;
+    CNoteBaseChunk* twin = b.score.Measure(1)->InsertNoteAtPercentPos(&b.op, 60, 0.0, c.twinLength, 0);
+    ASSERT_NE(twin, nullptr) << c.what;
+    auto* twinStem = static_cast<CStemChunk*>(twin->GetParent());
+    twinStem->SetHeightDirect(c.twinHeight);
+    CStemArticulation staccato;
+    staccato.Set(CStemArticulation::kStaccato, 1);
+    twinStem->SetArticulationDirect(staccato);
+    twinStem->SetDrawPriority(&b.op, 2);
+    twinStem->SetFermata(&b.op, 1);
+    twinStem->SetProperty(&b.op, STEM_PARAM_FERMATA_VALUE, 50);
+    static_cast<CNoteChunk*>(twin)->SetNotehead(&b.op, 3);
+
+    auto* note = new CMidiNote(b.midi.midi.GenID(), 60, 20, 0, c.ticks);
+    note->SetDisplayVelocity(100, false);
+    note->SetVoice(0);
+    b.MidiMeasure()->InsertEvent(note);
+    if (c.linked) note->SetCorrespondingScoreNote(twin);
+    CMidi2Score::ConvertNote(note, b.MidiMeasure(), b.score.Measure(0), &b.op, 0, nullptr);
+
+    std::vector<CNoteBaseChunk*> chain;
+    for (CNoteBaseChunk* n = note->GetFirstConvertedNote(); n != nullptr && chain.size() < 8;
+         n = n->GetTie(1) != nullptr ? n->GetTie(1)->GetSecondNote() : nullptr)
+      chain.push_back(n);
+    ASSERT_EQ(chain.back(), note->GetLastConvertedNote()) << c.what;
+    if (c.linked) ASSERT_EQ(chain.size(), c.heights.size()) << c.what;
+    for (size_t i = 0; i < chain.size(); ++i) {
+      auto* stem = static_cast<CStemChunk*>(chain[i]->GetParent());
+      const bool kept = c.linked;
+      if (kept) EXPECT_EQ(stem->GetHeightField(), c.heights[i]) << c.what << ", piece " << i;
+      EXPECT_EQ(stem->GetArticulation() == staccato, kept) << c.what << ", piece " << i;
+      EXPECT_EQ(stem->GetDrawPriority(), kept ? 2 : 1) << c.what << ", piece " << i;
+      EXPECT_EQ(stem->GetFermata(), kept ? 1 : 0) << c.what << ", piece " << i;
+      EXPECT_EQ(stem->GetFermataValue(), kept ? 50 : 0) << c.what << ", piece " << i;
+      EXPECT_EQ(static_cast<CNoteChunk*>(chain[i])->GetNotehead(), kept ? 3 : 0) << c.what << ", piece " << i;
+      EXPECT_EQ(chain[i]->GetBaseVelocity(), kept ? 100 : 85) << c.what << ", piece " << i;
+    }
+    note->SetCorrespondingScoreNote(nullptr);
+    note->SetConvertedNotes(nullptr, nullptr);
   }
 }
 
