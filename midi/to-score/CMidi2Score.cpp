@@ -18,6 +18,7 @@
 #include "midi/to-score/CMidi2ScoreNotesCollector.h"
 #include "operations/CScoreOperator.h"
 #include "score-base/midi-link/CMidiInstrument.h"
+#include "score-base/midi-link/CTS2BDTimeSignatureData.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CLyricSyllabe.h"
@@ -138,6 +139,10 @@ bool CMidi2Score::IsDurationDottable(int length) {
 int CMidi2Score::GetNextBeat(int position, int beat) {
   if (beat <= 0 || position % beat == 0) return position;
   return Floor(position + beat, beat);
+}
+
+int CMidi2Score::TimeSig2BeamDiv(int numerator, int denominator) {
+  return CTS2BDTimeSignatureData::Standard().TimeSig2BeamDiv(numerator, denominator);
 }
 
 void CMidi2Score::GetStartEndBeatForDuration(int start, int length, int beat, int& beatStart, int& beatEnd) {

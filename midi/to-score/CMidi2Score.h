@@ -138,6 +138,9 @@ class CMidi2Score {
   // the highest down); true for 0.
   static bool IsDurationDottable(int length);
   static int GetNextBeat(int position, int beat);
+  // The beats of one automatic beam group for a time signature, from the
+  // table measure beaming reads.
+  static int TimeSig2BeamDiv(int numerator, int denominator);
   static void GetStartEndBeatForDuration(int start, int length, int beat, int& beatStart, int& beatEnd);
   // The octave, note letter (0 C .. 6 B) and score alteration (48 double
   // flat, 32 flat, 0, 128 sharp, 192 double sharp) of a MIDI pitch in a key

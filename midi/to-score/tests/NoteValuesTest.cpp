@@ -25,6 +25,10 @@ TEST(MidiToScoreArithmetic, DottableLengthsBeatsAndPitchNames) {
   EXPECT_EQ(CMidi2Score::GetNextBeat(96, 64), 128);
   EXPECT_EQ(CMidi2Score::GetNextBeat(128, 64), 128);
   EXPECT_EQ(CMidi2Score::GetBeatFactor(2), 256);
+  // Beam groups: an entry, a denominator's default, the overall default.
+  EXPECT_EQ(CMidi2Score::TimeSig2BeamDiv(6, 4), 3);
+  EXPECT_EQ(CMidi2Score::TimeSig2BeamDiv(7, 8), 3);
+  EXPECT_EQ(CMidi2Score::TimeSig2BeamDiv(3, 16), 2);
   int s = 0, e = 0;
   CMidi2Score::GetStartEndBeatForDuration(64, 320, 128, s, e);
   EXPECT_EQ(s, 0);
@@ -203,7 +207,7 @@ TEST(MidiToScoreNoteValues, NotesConvertedAgainKeepTheLookOfTheirTwin) {
   struct Case {
     const char* what;
     bool linked;
-    int twinLength, twinHeight;  // the twin's stem; -1 for no twin
+    int twinLength, twinHeight;  // the twin's stem
     long ticks;                  // the new note, from the bar start
     std::vector<int> heights;    // the new stems in order
   } const cases[] = {
@@ -237,12 +241,17 @@ TEST(MidiToScoreNoteValues, NotesConvertedAgainKeepTheLookOfTheirTwin) {
     for (CNoteBaseChunk* n = note->GetFirstConvertedNote(); n != nullptr && chain.size() < 8;
          n = n->GetTie(1) != nullptr ? n->GetTie(1)->GetSecondNote() : nullptr)
       chain.push_back(n);
+    ASSERT_FALSE(chain.empty()) << c.what;
     ASSERT_EQ(chain.back(), note->GetLastConvertedNote()) << c.what;
-    if (c.linked) ASSERT_EQ(chain.size(), c.heights.size()) << c.what;
+    if (c.linked) {
+      ASSERT_EQ(chain.size(), c.heights.size()) << c.what;
+    }
     for (size_t i = 0; i < chain.size(); ++i) {
       auto* stem = static_cast<CStemChunk*>(chain[i]->GetParent());
       const bool kept = c.linked;
-      if (kept) EXPECT_EQ(stem->GetHeightField(), c.heights[i]) << c.what << ", piece " << i;
+      if (kept) {
+        EXPECT_EQ(stem->GetHeightField(), c.heights[i]) << c.what << ", piece " << i;
+      }
       EXPECT_EQ(stem->GetArticulation() == staccato, kept) << c.what << ", piece " << i;
       EXPECT_EQ(stem->GetDrawPriority(), kept ? 2 : 1) << c.what << ", piece " << i;
       EXPECT_EQ(stem->GetFermata(), kept ? 1 : 0) << c.what << ", piece " << i;
