@@ -15,6 +15,7 @@
 #include "midi/model/CMidiTrack.h"
 #include "midi/model/CStyleSwing.h"
 #include "midi/smf/CMidiFileReader.h"
+#include "musicxml/CMusicXMLImport.h"
 #include "operations/CScoreOperator.h"
 #include "score-model/structure/CScore.h"
 #include "services/CGProperties.h"
@@ -188,8 +189,10 @@ BOOL COrkenna4Doc::OnOpenDocument(LPCSTR lpszPathName) {
     opened = OpenMidiFile(lpszPathName);
   } else if (ext == "qvf") {
     opened = OpenNativeScore(lpszPathName);
-  } else if (ext == "xml" || ext == "nif") {
-    const bool musicXml = ext == "xml";
+  } else if (ext == "xml" || ext == "musicxml") {
+    opened = OpenMusicXmlFile(lpszPathName);
+  } else if (ext == "nif") {
+    const bool musicXml = false;
     if (AppSeams().importers->CanImport(musicXml)) {
       opened = AppSeams().importers->Import(this, lpszPathName, musicXml);
       if (opened) LinkMidiToScore();
@@ -228,6 +231,21 @@ BOOL COrkenna4Doc::OpenMidiFile(LPCSTR lpszPathName) {
   AfxMessageBox(caption + ": " + text + " " + where, MB_ICONSTOP);
   m_pMidi->CreateMidi(this);
   return FALSE;
+}
+
+BOOL COrkenna4Doc::OpenMusicXmlFile(LPCSTR lpszPathName) {
+  MakeOperator();
+  m_pScore = new CScore;
+  m_pScore->CreateScoreEmpty(this);
+  CMusicXMLImport importer(m_pScore, nullptr);
+  if (!importer.Import(m_pOperator, CString(lpszPathName))) {
+    CString text;
+    text.LoadString(CMusicXMLImport::FailureMessage(importer.GetFailure()));
+    AfxMessageBox(text + " " + lpszPathName, MB_ICONSTOP);
+    return FALSE;
+  }
+  LinkMidiToScore();
+  return TRUE;
 }
 
 BOOL COrkenna4Doc::OpenNativeScore(LPCSTR lpszPathName) {

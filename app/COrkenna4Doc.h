@@ -123,6 +123,9 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   BOOL OpenNativeScore(LPCSTR lpszPathName);
   // Loads a MIDI file; FALSE after a stop alert naming where reading stopped.
   BOOL OpenMidiFile(LPCSTR lpszPathName);
+  // Reads a partwise MusicXML file into a new score; FALSE after a message
+  // saying why the file was refused.
+  BOOL OpenMusicXmlFile(LPCSTR lpszPathName);
   // Links the score's MIDI model and computes its time positions.
   void LinkMidiToScore();
 

@@ -72,6 +72,8 @@ TEST_F(OpenDocuments, EachFileOpensByItsExtensionOrIsRefusedWithAMessage) {
   WriteText(folder + "cut.qvf", FirstBytes(kSample, 300));
   fs::create_directory(folder + "folder.qvf");
   WriteText(folder + ".startrecognition", "");
+  fs::copy_file(std::string(ORKENNA_SHARED_TESTDATA) + "/musicxml/01a-Pitches-Pitches.xml", folder + "pitches.musicxml");
+  WriteText(folder + "broken.xml", "<?xml version=\"1.0\"?><score-partwise><part-list>");
 
   struct Case {
     const char* file;
@@ -90,6 +92,8 @@ TEST_F(OpenDocuments, EachFileOpensByItsExtensionOrIsRefusedWithAMessage) {
       {"folder.qvf", false, false, "folder could not be opened"},
       {"missing.qvf", false, false, "missing.*could not be found"},
       {".startrecognition", false, false, nullptr},
+      {"pitches.musicxml", true, true, nullptr},
+      {"broken.xml", false, false, "not well-formed XML.*broken.xml"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
