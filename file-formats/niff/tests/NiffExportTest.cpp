@@ -24,7 +24,12 @@
 #include "layout/CQVFStaff.h"
 #include "layout/CQVFSystem.h"
 #include "operations/CScoreOperator.h"
+#include "score-model/elements/CAccelerandoChunkData.h"
 #include "score-model/elements/CAll8ChunkData.h"
+#include "score-model/elements/CArpeggioChunk.h"
+#include "score-model/elements/CJumpChunk.h"
+#include "score-model/elements/CPedalChunk.h"
+#include "score-model/elements/CTextChunk.h"
 #include "score-model/elements/CBreathChunk.h"
 #include "score-model/elements/CRehearsalChunk.h"
 #include "score-model/elements/CSimpleMeasureChunk.h"
@@ -580,6 +585,69 @@ TEST(NiffExport, StemMarksAndBarSymbols) {
                              : strings.at(text));
   }
   EXPECT_EQ(tempi, (std::vector<std::string>{"beats 96 of 3/8", "Andante"}));
+}
+
+// A glissando between two notes (two nodes of one ID), an arpeggio on a
+// chord, a pedal mark, a jump at a barline, an accelerando and a text, each
+// with the chunk it writes.
+TEST(NiffExport, GlissandoArpeggioPedalJumpAccelerandoAndText) {
+  TempFolder folder;
+  std::unique_ptr<LoadedPiece> loaded = Load(folder, "song");
+  ASSERT_NE(loaded, nullptr);
+  std::vector<CVerticalEventChunk*> events = Events(loaded->score);
+  ASSERT_GE(events.size(), 8u);
+  CSystemManager* grid = loaded->score.GetPart(0)->GetSystemManager();
+  CMeasure* bar = grid->GetSystemRef(1)->GetMeasureRef(0);
+  CNoteChunk* from = FirstNote(events[0]);
+  ASSERT_NE(from, nullptr);
+  CScoreOperator op(&loaded->document, nullptr, &loaded->document.m_Generator);
+  op.BeginOperation(1);
+  ASSERT_TRUE(from->CanInsertGlissando());
+  from->InsertGlissando(&op);
+  CArpeggioChunk* arpeggio = CArpeggioChunk::InsertArpeggio(&op, events[2], ARPEGGIO_PLAIN);
+  ASSERT_NE(arpeggio, nullptr);
+  ASSERT_NE(FirstNote(events[2]), nullptr);
+  arpeggio->SetPitchesDirect(FirstNote(events[2])->GetPitch() + 1, FirstNote(events[2])->GetPitch() - 1);
+  ASSERT_NE(CPedalChunk::Create(&op, bar, events[4]->GetLogicalPos(), 1), nullptr);
+  ASSERT_NE(CAccelerandoChunkData::Create(&op, bar, events[5]->GetLogicalPos(), bar, events[7]->GetLogicalPos(),
+                                          LONG_SUBTYPE_ACCELERANDO),
+            nullptr);
+  CTextChunk* text = CTextChunk::Create(&op, bar, events[6]->GetLogicalPos());
+  ASSERT_NE(text, nullptr);
+  op.FinishOperation();
+  text->SetDataDirect(CTextData(CString("dolce"), 0));
+  (new CJumpChunk(90002, 6))->InsertSelfToBarline(grid->GetSystemRef(1)->GetBarline(false));
+  loaded->score.RearrangePages(nullptr);
+  const std::string path = folder.path() + "/free.nif";
+  CEMF_FIN exporter;
+  ASSERT_EQ(exporter.EMFtoNIF(&loaded->score, path.c_str(), false, false, false, false), 0) << exporter.GetReason();
+  RifxWalk walk = WalkRifx(ReadFileBytes(path), 2);
+  ASSERT_TRUE(walk.ok) << walk.error;
+  const std::map<long, std::string> strings = Strings(walk);
+
+  const std::vector<const RifxChunk*> glissandi = walk.All("glis");
+  ASSERT_EQ(glissandi.size(), 2u);
+  EXPECT_NE(TagS16(glissandi[0]->Tag(18), 0), -99999);
+  EXPECT_EQ(TagS16(glissandi[0]->Tag(18), 0), TagS16(glissandi[1]->Tag(18), 0));
+  const std::vector<const RifxChunk*> arpeggios = walk.All("arpg");
+  ASSERT_FALSE(arpeggios.empty());
+  for (const RifxChunk* a : arpeggios) EXPECT_TRUE(a->HasTag(18)) << "ID";
+  const std::vector<const RifxChunk*> pedals = walk.All("pdlp");
+  ASSERT_EQ(pedals.size(), 1u);
+  EXPECT_EQ(pedals[0]->U8(0), 1);
+  int jumps = 0;
+  for (const RifxChunk* sign : walk.All("rept"))
+    if (sign->U8(2) == 6) {
+      ++jumps;
+      EXPECT_EQ(sign->S16(0), 1) << "the jump's sign";
+    }
+  EXPECT_EQ(jumps, 1);
+  std::vector<std::string> tempi, texts;
+  for (const RifxChunk* t : walk.All("tmpo")) tempi.push_back(t->S16(0) < 0 ? "" : strings.at(t->S16(0)));
+  EXPECT_EQ(tempi, (std::vector<std::string>{"accel."}));
+  for (const RifxChunk* t : walk.All("text"))
+    if (!t->HasTag(41) && t->S16(0) >= 0) texts.push_back(strings.at(t->S16(0)));
+  EXPECT_EQ(texts, (std::vector<std::string>{"dolce"}));
 }
 
 int g_Messages = 0;
