@@ -650,6 +650,32 @@ TEST(NiffExport, GlissandoArpeggioPedalJumpAccelerandoAndText) {
   EXPECT_EQ(texts, (std::vector<std::string>{"dolce"}));
 }
 
+// Two quarter grace notes before a quarter: both stems slashed and small,
+// their starts a sixteenth apart (the main note's time spread over them at
+// most at a quarter of their value).
+TEST(NiffExport, GraceNotes) {
+  TempFolder folder;
+  std::unique_ptr<LoadedPiece> loaded = Load(folder, "song");
+  ASSERT_NE(loaded, nullptr);
+  std::vector<CVerticalEventChunk*> events = Events(loaded->score);
+  ASSERT_GE(events.size(), 4u);
+  events[1]->SetGraceDirect(true);
+  events[2]->SetGraceDirect(true);
+  loaded->score.RearrangePages(nullptr);
+  const std::string path = folder.path() + "/grace.nif";
+  CEMF_FIN exporter;
+  ASSERT_EQ(exporter.EMFtoNIF(&loaded->score, path.c_str(), false, false, false, false), 0) << exporter.GetReason();
+  RifxWalk walk = WalkRifx(ReadFileBytes(path), 2);
+  ASSERT_TRUE(walk.ok) << walk.error;
+  std::vector<std::pair<int, int>> starts;
+  for (const RifxChunk* stem : walk.All("stem"))
+    if (const RifxTag* grace = stem->Tag(14)) {
+      EXPECT_TRUE(stem->HasTag(37) && stem->HasTag(38)) << "slashed and small";
+      starts.emplace_back(TagS16(grace, 0), TagS16(grace, 2));
+    }
+  EXPECT_EQ(starts, (std::vector<std::pair<int, int>>{{0, 1}, {1, 16}}));
+}
+
 int g_Messages = 0;
 
 // Instrument parts: the piano's two staves play one instrument (the
