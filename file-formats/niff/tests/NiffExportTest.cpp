@@ -676,6 +676,30 @@ TEST(NiffExport, GraceNotes) {
   EXPECT_EQ(starts, (std::vector<std::pair<int, int>>{{0, 1}, {1, 16}}));
 }
 
+// A part of more than a hundred staves: each staff is written, with its
+// own measure times, as many as the part has.
+TEST(NiffExport, PartOfManyStaves) {
+  TempFolder folder;
+  std::unique_ptr<LoadedPiece> loaded = Load(folder, "song");
+  ASSERT_NE(loaded, nullptr);
+  CSystemManager* grid = loaded->score.GetPart(0)->GetSystemManager();
+  CScoreOperator op(&loaded->document, nullptr, &loaded->document.m_Generator);
+  op.BeginOperation(1);
+  while (grid->GetNumOfStaffs() < 105)
+    ASSERT_NE(grid->InsertNewStaff(&op, 0, static_cast<unsigned long>(grid->GetNumOfStaffs())), nullptr);
+  op.FinishOperation();
+  loaded->score.RearrangePages(nullptr);
+  const std::string path = folder.path() + "/many.nif";
+  CEMF_FIN exporter;
+  ASSERT_EQ(exporter.EMFtoNIF(&loaded->score, path.c_str(), false, false, false, false), 0) << exporter.GetReason();
+  RifxWalk walk = WalkRifx(ReadFileBytes(path), 2);
+  ASSERT_TRUE(walk.ok) << walk.error;
+  std::set<int> staves;
+  for (const RifxChunk* header : walk.All("sthd")) staves.insert(TagS16(header->Tag(18), 0));
+  EXPECT_EQ(staves.size(), 105u);
+  EXPECT_EQ(*staves.rbegin(), 104);
+}
+
 int g_Messages = 0;
 
 // Instrument parts: the piano's two staves play one instrument (the
