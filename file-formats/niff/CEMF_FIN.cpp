@@ -72,6 +72,7 @@ void CEMF_FIN::ResetObject() {
   for (auto* map :
        {&m_Beams, &m_Hairpins, &m_Ties, &m_Tuplets, &m_Slurs, &m_Trills, &m_Octaves, &m_Glissandi, &m_Arpeggios})
     map->clear();
+  m_Pedals.clear();
   m_WaitingSlurs.clear();
   m_WaitingTrills.clear();
   m_WaitingTrillsDone.clear();

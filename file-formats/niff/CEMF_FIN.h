@@ -83,6 +83,11 @@ class CEMF_FIN {
     CFraction scale = CFraction(0, 1);
     CFraction start = CFraction(0, 1);
   };
+  // A pedal mark's spanner: its NIFF ID and the place of its start.
+  struct PedalInfo {
+    short id = -1;
+    CPoint start;
+  };
   struct VoiceEntry {
     int voice = 0;
     int staves = 0;
@@ -189,6 +194,9 @@ class CEMF_FIN {
   unsigned short m_nNextID = 0xFFFF;
   std::map<unsigned short, short> m_Beams, m_Hairpins, m_Ties, m_Tuplets, m_Slurs, m_Trills, m_Octaves,
       m_Glissandi, m_Arpeggios;
+  // Pedal spanners by the same key; reset with the spanner maps on every
+  // export. Pedal marks are written as single symbols, so nothing fills it.
+  std::map<unsigned short, PedalInfo> m_Pedals;
   std::vector<CChunk*> m_WaitingSlurs;
   std::vector<int> m_WaitingTrills;
   std::vector<int> m_WaitingTrillsDone;  // the marks being converted after their stem

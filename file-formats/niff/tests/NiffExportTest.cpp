@@ -24,7 +24,17 @@
 #include "layout/CQVFStaff.h"
 #include "layout/CQVFSystem.h"
 #include "operations/CScoreOperator.h"
+#include "score-model/elements/CAccelerandoChunkData.h"
 #include "score-model/elements/CAll8ChunkData.h"
+#include "score-model/elements/CArpeggioChunk.h"
+#include "score-model/elements/CJumpChunk.h"
+#include "score-model/elements/CPedalChunk.h"
+#include "score-model/elements/CTextChunk.h"
+#include "score-model/elements/CBreathChunk.h"
+#include "score-model/elements/CRehearsalChunk.h"
+#include "score-model/elements/CSimpleMeasureChunk.h"
+#include "score-model/elements/CTempoMarkChunk.h"
+#include "score-model/elements/CTempoSymbolChunk.h"
 #include "score-model/elements/CGuitarChordChunk.h"
 #include "score-model/elements/CHairpinChunkData.h"
 #include "score-model/elements/CTrillChunkData.h"
@@ -500,6 +510,194 @@ TEST(NiffExport, HairpinOctaveLineAndTrill) {
   EXPECT_EQ(strings.at(octave->S16(3)), "8va");
   EXPECT_EQ(walk.All("octv")[1]->S16(3), -1);
   EXPECT_EQ(walk.All("hrpn")[1]->U8(0), 0);
+}
+
+// Marks of one stem (a tremolo, a mordent above with a sharp, an inverted
+// mordent below with a flat) and symbols of one bar (a breath mark, a
+// fingering, a tempo word, a metronome mark), each with the chunk and
+// the values it writes.
+TEST(NiffExport, StemMarksAndBarSymbols) {
+  TempFolder folder;
+  std::unique_ptr<LoadedPiece> loaded = Load(folder, "song");
+  ASSERT_NE(loaded, nullptr);
+  std::vector<CVerticalEventChunk*> events = Events(loaded->score);
+  ASSERT_GE(events.size(), 8u);
+  auto* stem = dynamic_cast<CStemChunk*>(events[1]->GetStem(0));
+  ASSERT_NE(stem, nullptr);
+  CStemArticulation marks = stem->GetArticulation();
+  marks.Set(CStemArticulation::kTremolo, 3);
+  marks.Set(CStemArticulation::kMordent, -1);
+  marks.Set(CStemArticulation::kUpperAccidental, 32);
+  marks.Set(CStemArticulation::kInvertedMordent, 1);
+  marks.Set(CStemArticulation::kLowerAccidental, static_cast<signed char>(128));
+  stem->SetArticulationDirect(marks);
+  CMeasure* bar = loaded->score.GetPart(0)->GetSystemManager()->GetSystemRef(1)->GetMeasureRef(0);
+  CScoreOperator op(&loaded->document, nullptr, &loaded->document.m_Generator);
+  op.BeginOperation(1);
+  ASSERT_NE(CSimpleMeasureChunk::Create(&op, bar, CBreathChunk::kType, 0, events[5]->GetLogicalPos()), nullptr);
+  ASSERT_NE(CSimpleMeasureChunk::Create(&op, bar, CRehearsalChunk::kType, 2, events[5]->GetLogicalPos()), nullptr);
+  ASSERT_NE(CSimpleMeasureChunk::Create(&op, bar, CTempoSymbolChunk::kType, 4, events[6]->GetLogicalPos()), nullptr);
+  CTempoMarkChunk* metronome = CTempoMarkChunk::Create(&op, bar, events[4]->GetLogicalPos(), 90001);
+  ASSERT_NE(metronome, nullptr);
+  op.FinishOperation();
+  metronome->SetData(QVF_QUARTER, 1, 96, true);
+  loaded->score.RearrangePages(nullptr);
+  const std::string path = folder.path() + "/marks.nif";
+  CEMF_FIN exporter;
+  ASSERT_EQ(exporter.EMFtoNIF(&loaded->score, path.c_str(), false, false, false, false), 0) << exporter.GetReason();
+  RifxWalk walk = WalkRifx(ReadFileBytes(path), 2);
+  ASSERT_TRUE(walk.ok) << walk.error;
+  const std::map<long, std::string> strings = Strings(walk);
+
+  const std::vector<const RifxChunk*> tremolos = walk.All("tmlo");
+  ASSERT_EQ(tremolos.size(), 1u);
+  EXPECT_EQ(tremolos[0]->U8(0), 3) << "strokes on the stem";
+  std::vector<int> ornaments;
+  for (const RifxChunk* c : walk.All("ornm")) ornaments.push_back(c->S16(0));
+  EXPECT_EQ(ornaments, (std::vector<int>{1, 2}));
+  // The ornaments' accidentals: small, anchored to their ornament, each on
+  // its ornament's side.
+  std::vector<std::pair<int, int>> accidentals;
+  for (const RifxChunk* c : walk.All("acdl"))
+    if (c->HasTag(38)) {
+      const RifxTag* anchor = c->Tag(3);
+      ASSERT_NE(anchor, nullptr);
+      EXPECT_EQ(std::string(anchor->value.begin(), anchor->value.end()), "ornm");
+      accidentals.emplace_back(c->U8(0), c->Tag(22) != nullptr ? c->Tag(22)->value.at(1) : -1);
+    }
+  EXPECT_EQ(accidentals, (std::vector<std::pair<int, int>>{{2, 1}, {4, 2}}));
+
+  struct Case {
+    const char* id;
+    int count;
+  } cases[] = {{"fing", 1}, {"tmpo", 2}};
+  for (const Case& c : cases) EXPECT_EQ(walk.All(c.id).size(), static_cast<size_t>(c.count)) << c.id;
+  int breaths = 0;
+  for (const RifxChunk* rest : walk.All("rest"))
+    if (rest->U8(0) == 14) ++breaths;
+  EXPECT_EQ(breaths, 1);
+  EXPECT_EQ(walk.All("fing")[0]->U8(0), 3);
+  std::vector<std::string> tempi;
+  for (const RifxChunk* t : walk.All("tmpo")) {
+    const long text = t->S16(0);
+    tempi.push_back(text < 0 ? "beats " + std::to_string(t->S16(6)) + " of " + std::to_string(t->S16(2)) + "/" +
+                                   std::to_string(t->S16(4))
+                             : strings.at(text));
+  }
+  EXPECT_EQ(tempi, (std::vector<std::string>{"beats 96 of 3/8", "Andante"}));
+}
+
+// A glissando between two notes (two nodes of one ID), an arpeggio on a
+// chord, a pedal mark, a jump at a barline, an accelerando and a text, each
+// with the chunk it writes.
+TEST(NiffExport, GlissandoArpeggioPedalJumpAccelerandoAndText) {
+  TempFolder folder;
+  std::unique_ptr<LoadedPiece> loaded = Load(folder, "song");
+  ASSERT_NE(loaded, nullptr);
+  std::vector<CVerticalEventChunk*> events = Events(loaded->score);
+  ASSERT_GE(events.size(), 8u);
+  CSystemManager* grid = loaded->score.GetPart(0)->GetSystemManager();
+  CMeasure* bar = grid->GetSystemRef(1)->GetMeasureRef(0);
+  CNoteChunk* from = FirstNote(events[0]);
+  ASSERT_NE(from, nullptr);
+  CScoreOperator op(&loaded->document, nullptr, &loaded->document.m_Generator);
+  op.BeginOperation(1);
+  ASSERT_TRUE(from->CanInsertGlissando());
+  from->InsertGlissando(&op);
+  CArpeggioChunk* arpeggio = CArpeggioChunk::InsertArpeggio(&op, events[2], ARPEGGIO_PLAIN);
+  ASSERT_NE(arpeggio, nullptr);
+  ASSERT_NE(FirstNote(events[2]), nullptr);
+  arpeggio->SetPitchesDirect(FirstNote(events[2])->GetPitch() + 1, FirstNote(events[2])->GetPitch() - 1);
+  ASSERT_NE(CPedalChunk::Create(&op, bar, events[4]->GetLogicalPos(), 1), nullptr);
+  ASSERT_NE(CAccelerandoChunkData::Create(&op, bar, events[5]->GetLogicalPos(), bar, events[7]->GetLogicalPos(),
+                                          LONG_SUBTYPE_ACCELERANDO),
+            nullptr);
+  CTextChunk* text = CTextChunk::Create(&op, bar, events[6]->GetLogicalPos());
+  ASSERT_NE(text, nullptr);
+  op.FinishOperation();
+  text->SetDataDirect(CTextData(CString("dolce"), 0));
+  (new CJumpChunk(90002, 6))->InsertSelfToBarline(grid->GetSystemRef(1)->GetBarline(false));
+  loaded->score.RearrangePages(nullptr);
+  const std::string path = folder.path() + "/free.nif";
+  CEMF_FIN exporter;
+  ASSERT_EQ(exporter.EMFtoNIF(&loaded->score, path.c_str(), false, false, false, false), 0) << exporter.GetReason();
+  RifxWalk walk = WalkRifx(ReadFileBytes(path), 2);
+  ASSERT_TRUE(walk.ok) << walk.error;
+  const std::map<long, std::string> strings = Strings(walk);
+
+  const std::vector<const RifxChunk*> glissandi = walk.All("glis");
+  ASSERT_EQ(glissandi.size(), 2u);
+  EXPECT_NE(TagS16(glissandi[0]->Tag(18), 0), -99999);
+  EXPECT_EQ(TagS16(glissandi[0]->Tag(18), 0), TagS16(glissandi[1]->Tag(18), 0));
+  const std::vector<const RifxChunk*> arpeggios = walk.All("arpg");
+  ASSERT_FALSE(arpeggios.empty());
+  for (const RifxChunk* a : arpeggios) EXPECT_TRUE(a->HasTag(18)) << "ID";
+  const std::vector<const RifxChunk*> pedals = walk.All("pdlp");
+  ASSERT_EQ(pedals.size(), 1u);
+  EXPECT_EQ(pedals[0]->U8(0), 1);
+  int jumps = 0;
+  for (const RifxChunk* sign : walk.All("rept"))
+    if (sign->U8(2) == 6) {
+      ++jumps;
+      EXPECT_EQ(sign->S16(0), 1) << "the jump's sign";
+    }
+  EXPECT_EQ(jumps, 1);
+  std::vector<std::string> tempi, texts;
+  for (const RifxChunk* t : walk.All("tmpo")) tempi.push_back(t->S16(0) < 0 ? "" : strings.at(t->S16(0)));
+  EXPECT_EQ(tempi, (std::vector<std::string>{"accel."}));
+  for (const RifxChunk* t : walk.All("text"))
+    if (!t->HasTag(41) && t->S16(0) >= 0) texts.push_back(strings.at(t->S16(0)));
+  EXPECT_EQ(texts, (std::vector<std::string>{"dolce"}));
+}
+
+// Two quarter grace notes before a quarter: both stems slashed and small,
+// their starts a sixteenth apart (the main note's time spread over them at
+// most at a quarter of their value).
+TEST(NiffExport, GraceNotes) {
+  TempFolder folder;
+  std::unique_ptr<LoadedPiece> loaded = Load(folder, "song");
+  ASSERT_NE(loaded, nullptr);
+  std::vector<CVerticalEventChunk*> events = Events(loaded->score);
+  ASSERT_GE(events.size(), 4u);
+  events[1]->SetGraceDirect(true);
+  events[2]->SetGraceDirect(true);
+  loaded->score.RearrangePages(nullptr);
+  const std::string path = folder.path() + "/grace.nif";
+  CEMF_FIN exporter;
+  ASSERT_EQ(exporter.EMFtoNIF(&loaded->score, path.c_str(), false, false, false, false), 0) << exporter.GetReason();
+  RifxWalk walk = WalkRifx(ReadFileBytes(path), 2);
+  ASSERT_TRUE(walk.ok) << walk.error;
+  std::vector<std::pair<int, int>> starts;
+  for (const RifxChunk* stem : walk.All("stem"))
+    if (const RifxTag* grace = stem->Tag(14)) {
+      EXPECT_TRUE(stem->HasTag(37) && stem->HasTag(38)) << "slashed and small";
+      starts.emplace_back(TagS16(grace, 0), TagS16(grace, 2));
+    }
+  EXPECT_EQ(starts, (std::vector<std::pair<int, int>>{{0, 1}, {1, 16}}));
+}
+
+// A part of more than a hundred staves: each staff is written, with its
+// own measure times, as many as the part has.
+TEST(NiffExport, PartOfManyStaves) {
+  TempFolder folder;
+  std::unique_ptr<LoadedPiece> loaded = Load(folder, "song");
+  ASSERT_NE(loaded, nullptr);
+  CSystemManager* grid = loaded->score.GetPart(0)->GetSystemManager();
+  CScoreOperator op(&loaded->document, nullptr, &loaded->document.m_Generator);
+  op.BeginOperation(1);
+  while (grid->GetNumOfStaffs() < 105)
+    ASSERT_NE(grid->InsertNewStaff(&op, 0, static_cast<unsigned long>(grid->GetNumOfStaffs())), nullptr);
+  op.FinishOperation();
+  loaded->score.RearrangePages(nullptr);
+  const std::string path = folder.path() + "/many.nif";
+  CEMF_FIN exporter;
+  ASSERT_EQ(exporter.EMFtoNIF(&loaded->score, path.c_str(), false, false, false, false), 0) << exporter.GetReason();
+  RifxWalk walk = WalkRifx(ReadFileBytes(path), 2);
+  ASSERT_TRUE(walk.ok) << walk.error;
+  std::set<int> staves;
+  for (const RifxChunk* header : walk.All("sthd")) staves.insert(TagS16(header->Tag(18), 0));
+  EXPECT_EQ(staves.size(), 105u);
+  EXPECT_EQ(*staves.rbegin(), 104);
 }
 
 int g_Messages = 0;
