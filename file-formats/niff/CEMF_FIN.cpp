@@ -311,11 +311,11 @@ bool CEMF_FIN::FINSetupSectionCreate(const char* version, bool wholeScore) {
       const long name = AddString(m_bFFIN ? "" : record.name);
       const long abbr = AddString(m_bFFIN ? "" : record.abbr);
       if (name < 0 || abbr < 0) return false;
-      chunk* description = nullptr;
       const int id = FINTranslateVoiceID(v);
-      if (m_bVersion6b) {
-        chk_lPartDescr* c = t.add_chk_lPartDescr(parts);
-        if (c == nullptr) return Fail("out of memory");
+      // Version 6b writes the long form of the description (32-bit string
+      // references); the fields are the same.
+      const auto fill = [&](auto* c) -> chunk* {
+        if (c == nullptr) return nullptr;
         c->set_id(id);
         c->set_name(name);
         c->set_abbr(abbr);
@@ -323,19 +323,10 @@ bool CEMF_FIN::FINSetupSectionCreate(const char* version, bool wholeScore) {
         c->set_MIDIchannel(-1);
         c->set_MIDIcable(-1);
         c->set_transpose(static_cast<signed char>(record.transposition));
-        description = c;
-      } else {
-        chk_PartDescr* c = t.add_chk_PartDescr(parts);
-        if (c == nullptr) return Fail("out of memory");
-        c->set_id(id);
-        c->set_name(name);
-        c->set_abbr(abbr);
-        c->set_max_staves(maxStaves);
-        c->set_MIDIchannel(-1);
-        c->set_MIDIcable(-1);
-        c->set_transpose(static_cast<signed char>(record.transposition));
-        description = c;
-      }
+        return c;
+      };
+      chunk* description = m_bVersion6b ? fill(t.add_chk_lPartDescr(parts)) : fill(t.add_chk_PartDescr(parts));
+      if (description == nullptr) return Fail("out of memory");
       if (!m_bFFIN) {
         for (int verse = 1; verse <= 4; ++verse) {
           tag_LyricVOff* offset = t.add_tag_LyricVOff(description);

@@ -32,6 +32,14 @@ CLongChunkData* DataOf(CChunk* chunk) {
 
 bool IsStart(unsigned long type) { return (type & 0xFF) == '['; }
 
+// Sets the string reference of a text-bearing chunk, short or long form
+// (null stays null).
+template <class TextChunk>
+chunk* WithText(TextChunk* c, long reference) {
+  if (c != nullptr) c->set_text(reference);
+  return c;
+}
+
 }  // namespace
 
 bool CEMF_FIN::AddDynamic(unsigned char code, const CPoint& place, bool hidden) {
@@ -255,18 +263,9 @@ bool CEMF_FIN::FINConvertWaitingAcct(int offset) {
 bool CEMF_FIN::AddText(const CString& text, bool staffName, bool hidden, const CPoint* place, int font) {
   const long reference = AddString(text);
   if (reference < 0) return false;
-  chunk* c = nullptr;
-  if (m_bVersion6b) {
-    chk_lText* t = m_pTree->add_chk_lText(nullptr);
-    if (t == nullptr) return false;
-    t->set_text(reference);
-    c = t;
-  } else {
-    chk_Text* t = m_pTree->add_chk_Text(nullptr);
-    if (t == nullptr) return false;
-    t->set_text(reference);
-    c = t;
-  }
+  chunk* c = m_bVersion6b ? WithText(m_pTree->add_chk_lText(nullptr), reference)
+                          : WithText(m_pTree->add_chk_Text(nullptr), reference);
+  if (c == nullptr) return false;
   if (staffName && m_pTree->add_tag_StaffName(c) == nullptr) return false;
   if (place != nullptr && !AddAbsPlace(c, place->x, place->y)) return false;
   if (!AddInvisible(c, hidden)) return false;
@@ -373,18 +372,9 @@ bool CEMF_FIN::FINConvertLyric(int offset) {
 bool CEMF_FIN::AddChordSymbol(const CString& text, const char* anchor, bool hidden, const CPoint* place) {
   const long reference = AddString(text);
   if (reference < 0) return false;
-  chunk* c = nullptr;
-  if (m_bVersion6b) {
-    chk_lChordSymbol* s = m_pTree->add_chk_lChordSymbol(nullptr);
-    if (s == nullptr) return false;
-    s->set_text(reference);
-    c = s;
-  } else {
-    chk_ChordSymbol* s = m_pTree->add_chk_ChordSymbol(nullptr);
-    if (s == nullptr) return false;
-    s->set_text(reference);
-    c = s;
-  }
+  chunk* c = m_bVersion6b ? WithText(m_pTree->add_chk_lChordSymbol(nullptr), reference)
+                          : WithText(m_pTree->add_chk_ChordSymbol(nullptr), reference);
+  if (c == nullptr) return false;
   if (!AddAnchorOvr(c, anchor)) return false;
   if (place != nullptr && !AddAbsPlace(c, place->x, place->y)) return false;
   return AddInvisible(c, hidden);
