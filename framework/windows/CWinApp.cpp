@@ -219,8 +219,18 @@ int AfxWinMain(int argc, char** argv) {
                                  CWinApp::QuitApplicationEventHandler, 0);
   if (app && !app->InitApplication()) return 0;
   if (app) {
-    app->InitInstance();
+    // A start-up that fails without making a main window has nothing to
+    // run: the event loop quits at once, and the process says it failed
+    // rather than end as if the user had quit. A start-up that fails after
+    // its main window exists (an idle timer that could not be installed)
+    // runs on as before.
+    const bool started = app->InitInstance();
+    const bool mainWindow = AfxGetMainWnd() != nullptr || app->m_pMainWnd != nullptr;
     app->Run();
+    if (!started && !mainWindow) {
+      std::fprintf(stderr, "%s: the application could not start\n", app->m_pszAppName ? app->m_pszAppName : "orkenna");
+      return 1;
+    }
   }
   return 0;
 }
