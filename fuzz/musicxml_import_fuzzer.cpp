@@ -27,30 +27,7 @@
 #include "services/CProgressInterface.h"
 #include "services/DocumentProperties.h"
 #include "services/IPropertiesOwner.h"
-
-namespace {
-
-// The document: its settings with their defaults, the identifier generator
-// and the instrument list the import fills.
-class FuzzDocument : public IScoreDocument {
- public:
-  FuzzDocument() : m_Instruments(this) { BuildDocumentProperties(&m_Properties); }
-  CScore* GetScore() const override { return m_pScore; }
-  CMidi* GetMidi() const override { return nullptr; }
-  bool HasScore() const override { return m_pScore != nullptr; }
-  void SetModifiedFlag(BOOL) override {}
-  void ActionAutoSave() override {}
-  CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
-  IPropertiesOwner* GetDocProperties() override { return &m_Properties; }
-  IInstrumentList* GetInstrumentList() const override { return const_cast<CInstrumentList*>(&m_Instruments); }
-
-  CScore* m_pScore = nullptr;
-  CScoreIdGenerator m_Generator;
-  IPropertiesOwner m_Properties;
-  CInstrumentList m_Instruments;
-};
-
-}  // namespace
+#include "standalone-document/CStandaloneDocument.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "/tmp/musicxml_import_fuzzer-" + std::to_string(getpid()) + ".xml";
@@ -73,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (file == nullptr) return 0;
   std::fwrite(data, 1, size, file);
   std::fclose(file);
-  FuzzDocument document;
+  CStandaloneDocument document;
   CScore score;
   document.m_pScore = &score;
   score.CreateScoreEmpty(&document);

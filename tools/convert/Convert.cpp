@@ -43,6 +43,7 @@
 #include "services/CGProperties.h"
 #include "services/DocumentProperties.h"
 #include "services/IPropertiesOwner.h"
+#include "standalone-document/CStandaloneDocument.h"
 
 namespace {
 
@@ -50,26 +51,6 @@ int Fail(const std::string& why) {
   std::fprintf(stderr, "orkenna_convert: %s\n", why.c_str());
   return 1;
 }
-
-// The document the score lives in: its settings with their defaults and the
-// identifier generator.
-class ConvertDocument : public IScoreDocument {
- public:
-  ConvertDocument() : m_Instruments(this) { BuildDocumentProperties(&m_Properties); }
-  CScore* GetScore() const override { return m_pScore; }
-  CMidi* GetMidi() const override { return nullptr; }
-  bool HasScore() const override { return m_pScore != nullptr; }
-  void SetModifiedFlag(BOOL) override {}
-  void ActionAutoSave() override {}
-  CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
-  IPropertiesOwner* GetDocProperties() override { return &m_Properties; }
-  IInstrumentList* GetInstrumentList() const override { return const_cast<CInstrumentList*>(&m_Instruments); }
-
-  CScore* m_pScore = nullptr;
-  CScoreIdGenerator m_Generator;
-  IPropertiesOwner m_Properties;
-  CInstrumentList m_Instruments;
-};
 
 // The path made absolute against the working folder, which the application
 // object changes to its own folder.
@@ -136,7 +117,7 @@ int main(int argc, char** argv) {
   });
   CLaidOutFactory::Install();
   CBarSpacer::Install();
-  ConvertDocument document;
+  CStandaloneDocument document;
   CScore score;
   document.m_pScore = &score;
   const bool fromMusicXml = IsMusicXmlPath(input.c_str());

@@ -30,6 +30,7 @@
 #include "services/CGProperties.h"
 #include "services/DocumentProperties.h"
 #include "services/IPropertiesOwner.h"
+#include "standalone-document/CStandaloneDocument.h"
 
 namespace {
 
@@ -43,24 +44,6 @@ int Fail(const std::string& why) {
   std::fprintf(stderr, "orkenna_score_pdf: %s\n", why.c_str());
   return 1;
 }
-
-// The document the score lives in: its settings with their defaults and the
-// identifier generator.
-class PrintDocument : public IScoreDocument {
- public:
-  PrintDocument() { BuildDocumentProperties(&m_Properties); }
-  CScore* GetScore() const override { return m_pScore; }
-  CMidi* GetMidi() const override { return nullptr; }
-  bool HasScore() const override { return m_pScore != nullptr; }
-  void SetModifiedFlag(BOOL) override {}
-  void ActionAutoSave() override {}
-  CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
-  IPropertiesOwner* GetDocProperties() override { return &m_Properties; }
-
-  CScore* m_pScore = nullptr;
-  CScoreIdGenerator m_Generator;
-  IPropertiesOwner m_Properties;
-};
 
 // The application's settings as the application reads them at start-up:
 // its profile, under its registry key and title, with the defaults of what
@@ -104,7 +87,7 @@ int main(int argc, char** argv) {
     return 1;
   });
   CLaidOutFactory::Install();
-  PrintDocument document;
+  CStandaloneDocument document;
   CScore score;
   document.m_pScore = &score;
   CQVFLoader loader(CString(argv[1]), nullptr);
