@@ -339,6 +339,53 @@ TEST_F(TextAndListControlsTest, ASelectionInALongTextIsKeptWhole) {
   EXPECT_EQ(end, 70001);
 }
 
+// A field holding a megabyte of text is typed into by key: at its
+// beginning, where the entry shows it, and past what the entry can hold;
+// each key changes the whole text where the caret is, and the field then
+// draws.
+TEST_F(TextAndListControlsTest, AMegabyteTextIsTypedIntoByKey) {
+  showWindow();
+  View* edit = view("Edit", 1);
+  TextField* field = TextField::of(edit);
+  std::string text(size_t(1) << 20, 'x');
+  for (size_t i = 0; i < text.size(); i += 7) text[i] = ' ';
+  edit->setText(text);
+  window->setKeyboardFocus(edit, 1);
+  ASSERT_TRUE(gtk_widget_is_focus(widget("Edit", 1)));
+  std::vector<uint8_t> pixels(size_t(160) * 28 * 4, 0);
+  GraphicsContext* gc = GraphicsContext::CreateBitmap(pixels.data(), 160, 28, size_t(160) * 4);
+  ASSERT_NE(gc, nullptr);
+  struct Release {
+    GraphicsContext* gc;
+    ~Release() { gc->release(); }
+  } release{gc};
+  const struct {
+    int32_t caret;
+    int key;
+    char typed;
+  } keys[] = {{0, kKeyS, 's'}, {1, kKeyA, 'a'}, {700000, kKeyS, 's'}, {int32_t((1 << 20) + 3), kKeyA, 'a'}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.caret);
+    field->setSelection(k.caret, k.caret);
+    text.insert(size_t(k.caret), 1, k.typed);
+    type(k.key);
+    int32_t start = -1, end = -1;
+    ASSERT_TRUE(pumpUntil([&] {
+      field->selection(&start, &end);
+      return edit->text().size() == text.size() && start == k.caret + 1;
+    })) << "the key never reached the text: " << edit->text().size() << " characters, caret " << start;
+    EXPECT_TRUE(edit->text() == text);
+    EXPECT_EQ(start, k.caret + 1);
+    EXPECT_EQ(end, k.caret + 1);
+    field->draw(gc);
+  }
+  // The beginning of the text is drawn: ink inside the field.
+  size_t dark = 0;
+  for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+    if (pixels[i] < 128 && pixels[i + 1] < 128 && pixels[i + 2] < 128) ++dark;
+  EXPECT_GT(dark, 40u);
+}
+
 TEST_F(TextAndListControlsTest, ChoosingFromTheListsReportsAsTheProgramsChoiceDoes) {
   View* combo = view("ComE", 2);
   EXPECT_TRUE(chooseControlValue(combo, 1));

@@ -1,6 +1,7 @@
 #include "platform/windows/TextField.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -27,8 +28,15 @@ std::u16string utf16(const std::string& s) {
   return out;
 }
 
-// The text's length in UTF-16 units, the units of the selection.
-int32_t unitsIn(const std::string& s) { return int32_t(std::min<size_t>(utf16(s).size(), INT32_MAX)); }
+// The text's length in UTF-16 units, the units of the selection: counted
+// over the bytes (every character but the supplementary ones is one unit),
+// since a selection change must not convert a long text.
+int32_t unitsIn(const std::string& s) {
+  if (!IsValidUtf8(s.data(), s.size())) return int32_t(std::min<size_t>(utf16(s).size(), INT32_MAX));
+  size_t units = 0;
+  for (unsigned char b : s) units += ((b & 0xC0) != 0x80) + (b >= 0xF0);
+  return int32_t(std::min<size_t>(units, INT32_MAX));
+}
 
 std::string utf8(const std::u16string& s) {
   std::string out;
@@ -234,9 +242,10 @@ int32_t TextField::setData(FourCC tag, size_t size, const void* data) {
 
 // ---- Drawing ---------------------------------------------------------------
 
-const std::vector<double>& TextField::prefixWidths(const std::string& text, const TextStyle& style) {
-  if (m_prefix.empty() || text != m_measuredText) {
-    m_prefix = MeasureTextPrefixes(style, text);
+const std::vector<double>& TextField::prefixWidths(const std::string& text, const TextStyle& style, double reach) {
+  const bool sameText = !m_prefix.empty() && text == m_measuredText;
+  if (sameText && (m_measuredAll || m_prefix.back() >= reach)) return m_prefix;
+  if (!sameText) {
     m_measuredText = text;
     if (g_utf8_validate(text.data(), gssize(text.size()), nullptr)) {
       m_shownText = text;
@@ -244,6 +253,22 @@ const std::vector<double>& TextField::prefixWidths(const std::string& text, cons
       ToolkitRef<char> valid(g_utf8_make_valid(text.data(), gssize(text.size())));
       m_shownText = valid.get();
     }
+  }
+  // The text's head, doubled until it reaches past the width: the
+  // characters near the head's cut lie beyond what is drawn, so that their
+  // shaping without what follows them does not show.
+  const char* begin = m_shownText.c_str();
+  const size_t characters = size_t(g_utf8_strlen(begin, gssize(m_shownText.size())));
+  for (size_t head = 256;; head *= 2) {
+    if (head >= characters) {
+      m_prefix = MeasureTextPrefixes(style, m_shownText);
+      m_measuredAll = true;
+      break;
+    }
+    const char* cut = g_utf8_offset_to_pointer(begin, glong(head));
+    m_prefix = MeasureTextPrefixes(style, std::string(begin, size_t(cut - begin)));
+    m_measuredAll = false;
+    if (m_prefix.back() >= reach) break;
   }
   return m_prefix;
 }
@@ -262,9 +287,13 @@ void TextField::draw(GraphicsContext* gc) {
   double ascent = 10, descent = 3;
   GetTextStyleExtent(style, &ascent, &descent);
   const std::string& text = v->text();
-  const std::vector<double>& prefix = prefixWidths(text, style);
-  const double textWidth = prefix.empty() ? 0 : prefix.back();
   const double inner = w - arrow - 8;
+  // A left-aligned single line needs the widths only as far as the field
+  // shows (and a margin for the shaping at the measured head's end); a
+  // centred or right-aligned text, or lines, need the whole width.
+  const double reach = m_singleLine && m_justification == kLeft ? inner + 64 : HUGE_VAL;
+  const std::vector<double>& prefix = prefixWidths(text, style, reach);
+  const double textWidth = prefix.empty() ? 0 : prefix.back();
   double x = 4;
   if (m_justification == kCenter) x = 4 + (inner - textWidth) / 2;
   if (m_justification == kRight) x = 4 + inner - textWidth;

@@ -101,11 +101,15 @@ class TextField : public ViewSubclass {
   std::vector<std::string> m_items;
   std::string m_pendingText;  // the text a set-data event carries
   // The widths of the text's leading parts, measured once for each text
-  // the field shows (drawing reads them on every redraw).
-  // m_shownText is the text as drawn (malformed bytes replaced).
+  // the field shows (drawing reads them on every redraw). Only as much of
+  // the text is measured as reaches past the given width (all of it when the
+  // width is unbounded): a long text in a narrow field costs what is shown.
+  // m_shownText is the text as drawn (malformed bytes replaced);
+  // m_measuredAll says the widths cover all of it.
   std::string m_measuredText, m_shownText;
   std::vector<double> m_prefix;
-  const std::vector<double>& prefixWidths(const std::string& text, const TextStyle& style);
+  bool m_measuredAll = false;
+  const std::vector<double>& prefixWidths(const std::string& text, const TextStyle& style, double reach);
 };
 
 }  // namespace plat

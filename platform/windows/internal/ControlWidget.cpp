@@ -444,18 +444,34 @@ class EntryLink {
     g_signal_connect(entry, "notify::selection-bound", G_CALLBACK(onSelection), this);
     g_signal_connect(entry, "focus-in-event", G_CALLBACK(onFocusIn), this);
   }
-  ~EntryLink() { g_signal_handlers_disconnect_by_data(m_entry, this); }
+  ~EntryLink() {
+    if (m_resync != 0) g_source_remove(m_resync);
+    g_signal_handlers_disconnect_by_data(m_entry, this);
+  }
 
   // The field's state into the entry (while the owner updates). Not while
   // the entry applies the user's change: the field has not taken it yet.
   void show(TextField* field) {
     if (m_editing) return;
     const std::string& text = m_owner->view()->text();
-    const char* shown = gtk_entry_get_text(m_entry);
-    if (text != shown) gtk_entry_set_text(m_entry, text.c_str());
-    shown = gtk_entry_get_text(m_entry);
     // The entry holds at most 65,535 characters: of a longer text it shows
     // the beginning, and the user's changes are made to the whole text.
+    // Only that beginning is handed over, and only when it changed.
+    const char* first = text.c_str();
+    const char* last = first + text.size();
+    const char* cut = first;
+    for (int n = 0; n < kEntryCharacters && cut < last; ++n) cut = g_utf8_next_char(cut);
+    const std::string head(first, size_t(std::min(cut, last) - first));
+    // The entry may keep less than it was given; what it kept of the last
+    // text handed over is compared, so that an unchanged text is not handed
+    // over (and laid out by the entry) again on every selection change.
+    const char* shown = gtk_entry_get_text(m_entry);
+    if (head != m_given || m_kept != shown) {
+      gtk_entry_set_text(m_entry, head.c_str());
+      shown = gtk_entry_get_text(m_entry);
+      m_given = head;
+      m_kept = shown;
+    }
     m_partial = text != shown;
     int32_t start = 0, end = 0;
     field->selection(&start, &end);
@@ -481,6 +497,12 @@ class EntryLink {
     EventLoop::guarded([&] {
       const char* now = gtk_entry_get_text(self->m_entry);
       TextRange range{UnitsBefore(now, *position), 0};
+      // The field's caret past the part of a long text the entry holds: the
+      // entry's caret waits at its end, and the key goes where the field's is.
+      int32_t selFrom = 0, selTo = 0;
+      self->field()->selection(&selFrom, &selTo);
+      self->m_beyond = self->m_partial && selFrom >= UnitsBefore(now, G_MAXINT);
+      if (self->m_beyond) range = TextRange{selFrom, selTo - selFrom};
       const std::string added(text, length < 0 ? std::strlen(text) : size_t(length));
       refused = !self->field()->offerChange(range, added);
       self->m_change = range;
@@ -497,8 +519,25 @@ class EntryLink {
       const char* now = gtk_entry_get_text(self->m_entry);
       const int32_t from = UnitsBefore(now, start);
       const int32_t to = end < 0 ? UnitsBefore(now, G_MAXINT) : UnitsBefore(now, end);
-      refused = !self->field()->offerChange(TextRange{from, to - from}, std::string());
-      self->m_change = TextRange{from, to - from};
+      TextRange range{from, to - from};
+      // Past the part of a long text the entry holds, the deletion is made
+      // at the field's caret: before it when the entry deletes before its
+      // caret, after it otherwise; a selection is deleted whole.
+      int32_t selFrom = 0, selTo = 0;
+      self->field()->selection(&selFrom, &selTo);
+      const int32_t held = UnitsBefore(now, G_MAXINT);
+      self->m_beyond = self->m_partial && selFrom >= held;
+      if (self->m_beyond) {
+        const int32_t caret = held;  // where the entry's caret waits
+        if (selTo > selFrom)
+          range = TextRange{selFrom, selTo - selFrom};
+        else if (to <= caret)
+          range = TextRange{std::max(0, selFrom - (to - from)), std::min(selFrom, to - from)};
+        else
+          range = TextRange{selFrom, to - from};
+      }
+      refused = !self->field()->offerChange(range, std::string());
+      self->m_change = range;
       self->m_changeText.clear();
     });
     if (refused) g_signal_stop_emission_by_name(e, "delete-text");
@@ -516,7 +555,11 @@ class EntryLink {
       const int32_t selFrom = UnitsBefore(now, from);
       const int32_t selTo = UnitsBefore(now, to);
       if (self->m_partial && wasEditing) {
-        self->changeWholeText(selFrom, selTo);
+        // The entry has not moved its caret yet: the caret follows the
+        // change offered, after what it inserted.
+        const int32_t caret = self->caretAfterChange();
+        self->changeWholeText(caret, caret);
+        self->resyncLater();
         return;
       }
       self->field()->takeEditedText(now, selFrom, selTo);
@@ -532,13 +575,18 @@ class EntryLink {
   static void onInserted(GtkEditable*, const gchar*, gint, gint*, gpointer data) {
     auto* self = static_cast<EntryLink*>(data);
     if (self->m_editing && self->m_partial && !self->ignoring()) {
-      const int32_t caret = int32_t(std::min<int64_t>(
-          self->m_change.location + int64_t(g_utf8_strlen(self->m_changeText.c_str(), -1)), INT32_MAX));
+      const int32_t caret = self->caretAfterChange();
       EventLoop::guarded([&] { self->changeWholeText(caret, caret); });
+      self->resyncLater();
     }
     self->m_editing = false;
   }
   static void onDeleted(GtkEditable*, gint, gint, gpointer data) { static_cast<EntryLink*>(data)->m_editing = false; }
+
+  // Where the caret stands after the change last offered: after its text.
+  int32_t caretAfterChange() const {
+    return int32_t(std::min<int64_t>(m_change.location + int64_t(g_utf8_strlen(m_changeText.c_str(), -1)), INT32_MAX));
+  }
 
   // Makes the change last offered to the field's whole text.
   void changeWholeText(int32_t selFrom, int32_t selTo) {
@@ -553,9 +601,22 @@ class EntryLink {
     Utf16ToUtf8(whole.data(), whole.size(), changed);
     field()->takeEditedText(changed, selFrom, selTo);
   }
+  // After a change made to the whole of a long text, the entry moves its
+  // caret as if it had made the change itself: its selection is not the
+  // field's until the field's state is shown in it again, once the entry is
+  // done with the key.
+  void resyncLater() {
+    if (m_resync == 0) m_resync = g_idle_add(resync, this);
+  }
+  static gboolean resync(gpointer data) {
+    auto* self = static_cast<EntryLink*>(data);
+    self->m_resync = 0;
+    EventLoop::guarded([&] { self->m_owner->update(); });
+    return G_SOURCE_REMOVE;
+  }
   static void onSelection(GObject*, GParamSpec*, gpointer data) {
     auto* self = static_cast<EntryLink*>(data);
-    if (self->ignoring() || self->m_editing) return;
+    if (self->ignoring() || self->m_editing || self->m_resync != 0) return;
     EventLoop::guarded([&] {
       GtkEditable* e = GTK_EDITABLE(self->m_entry);
       const char* now = gtk_entry_get_text(self->m_entry);
@@ -574,12 +635,18 @@ class EntryLink {
     return FALSE;
   }
 
+  // The most characters a toolkit entry holds.
+  static constexpr int kEntryCharacters = 65535;
+
   ControlWidget* m_owner;
   GtkEntry* m_entry;
   bool m_editing = false;  // between an accepted offer and the entry's change
   bool m_partial = false;  // the entry holds only the beginning of the text
   TextRange m_change;      // the change last offered (UTF-16 units) ...
   std::string m_changeText;  // ... and its new text
+  std::string m_given, m_kept;  // the text last handed to the entry, and what it kept
+  bool m_beyond = false;   // the change offered is at the field's caret past the entry's text
+  guint m_resync = 0;      // the idle call that shows the field's state again
 };
 
 class EditField : public ControlWidget {
