@@ -105,6 +105,10 @@ class CRecogRoutines {
   PageDescr* m_pageDescr = nullptr;
   CStaffCuts m_cuts;
 
+  // The score creator of the page in hand (set by the worker); without one
+  // the page is recognised without a page score.
+  class CLocScoreCreator* m_pCreator = nullptr;
+
   // Hook for tests: a lock of the scratch block that fails.
   bool m_failScratchLock = false;
   // Hook for tests: the systems' projection buffer is not available.

@@ -1,0 +1,391 @@
+// The score creator on small page structures drawn in the test: how the
+// page's systems and staves become bars, staves and measures; the staff
+// distances and page margins; the contexts and position lookups; barlines,
+// bar symbols and line spanners; and identifiers that stay unique with
+// creators on several threads.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "operations/CScoreIdGenerator.h"
+#include "operations/IScoreDocument.h"
+#include "recognition/driver/CLocScoreCreator.h"
+#include "recognition/driver/IRecognitionHost.h"
+#include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CJumpChunk.h"
+#include "score-model/elements/CLongChunkData.h"
+#include "score-model/elements/CLongChunkEnd.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CScoreObjectList.h"
+#include "score-model/structure/CStaff.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
+
+namespace {
+
+class Document : public IScoreDocument {
+ public:
+  CScore* GetScore() const override { return m_pScore; }
+  CMidi* GetMidi() const override { return nullptr; }
+  bool HasScore() const override { return m_pScore != nullptr; }
+  void SetModifiedFlag(BOOL) override {}
+  void ActionAutoSave() override {}
+  CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
+  CScore* m_pScore = nullptr;
+  CScoreIdGenerator m_Generator;
+};
+
+class Host : public IRecognitionHost {
+ public:
+  int MessageBoxInMainThread(const CString&, const CString&) override { return 1; }
+  int GetHiddenPropertyValue_int(int id) override { return id == 524 ? m_n524 : 0; }
+  int m_n524 = 0;
+};
+
+// A stave of the page structure: lines from top, d apart, cut at left and
+// right; joined marks it joined to the stave below in one system.
+struct StaveSpec {
+  int top, left, right, lines = 5, d = 20;
+  bool joined = false;
+};
+
+PageDescr* MakePage(const std::vector<StaveSpec>& staves) {
+  auto* page = new PageDescr;
+  std::memset(page, 0, sizeof(PageDescr));
+  page->staveCount = int(staves.size());
+  for (size_t i = 0; i < staves.size(); ++i) {
+    const StaveSpec& s = staves[i];
+    StaveDescr& r = page->stave[i];
+    r.w[StaveDescr::kSpacing] = s.d;
+    r.w[StaveDescr::kCutCount] = 2;
+    if (s.joined) r.w[StaveDescr::kConnection] |= 4, r.w[StaveDescr::kSystem] |= 4;
+    if (i > 0 && staves[i - 1].joined) r.w[StaveDescr::kConnection] |= 8, r.w[StaveDescr::kSystem] |= 8;
+    for (int c = 0; c < 2; ++c) {
+      r.cut[c].x = c == 0 ? s.left : s.right;
+      r.cut[c].lineCount = s.lines;
+      for (int k = 0; k < s.lines; ++k) r.cut[c].y[k] = s.top + k * s.d;
+    }
+  }
+  return page;
+}
+
+// A page score with its creator on a 2400 x 3300 page at 300 dpi (one
+// pixel is 30.48 layout units).
+struct Fixture {
+  Document doc;
+  CScore score;
+  Host host;
+  CLocScoreCreator* creator;
+  explicit Fixture(int prop524 = 0) {
+    doc.m_pScore = &score;
+    score.CreateScoreEmpty(&doc);
+    host.m_n524 = prop524;
+    creator = new CLocScoreCreator(&score, nullptr);
+    creator->m_pHost = &host;
+  }
+  ~Fixture() { delete creator; }
+  void Page(const std::vector<StaveSpec>& staves, bool end = false) {
+    PageDescr* page = MakePage(staves);
+    if (creator->State() == 0) creator->BeginPart();
+    CPageInfo info;
+    info.SetDimensionsInPixels(2400, 3300, 300);
+    creator->BeginPage("page.tif", 1, info, 300);
+    creator->CreatePageStructure(page);
+    if (end) creator->EndPage();
+    delete page;
+  }
+  CSystemManager* Grid() const { return score.GetPart(0)->GetSystemManager(); }
+  // Per bar, a '1' for each shown measure and a '0' for each hidden one.
+  std::string Shown() const {
+    std::string out;
+    for (int b = 0; b < Grid()->GetNumOfSystems(); ++b) {
+      if (b) out += ' ';
+      CSystem* bar = Grid()->GetSystemRef(b);
+      for (int k = 0; k < bar->GetNumOfMeasures(); ++k) out += bar->GetMeasureRef(k)->IsShown() ? '1' : '0';
+    }
+    return out;
+  }
+};
+
+const StaveSpec kTreble{400, 200, 2200, 5, 20, true};
+const StaveSpec kBass{600, 200, 2200};
+const StaveSpec kSolo{1000, 300, 2200};
+
+TEST(Creator, SystemsBecomeBarsAndStavesBecomeMeasures) {
+  struct Case {
+    const char* name;
+    std::vector<StaveSpec> staves;
+    int prop524;
+    int staffs;
+    const char* shown;
+  } cases[] = {
+      {"two piano systems", {kTreble, kBass, {900, 200, 2200, 5, 20, true}, {1100, 200, 2200}}, 0, 2, "11 11"},
+      {"one stave, then two: new staff on top", {{200, 300, 2200}, kTreble, kBass}, 0, 2, "01 11"},
+      {"one stave, then two: new staff below", {{200, 300, 2200}, kTreble, kBass}, 1, 2, "10 11"},
+      {"two staves, then one at the bottom", {kTreble, kBass, kSolo}, 0, 2, "11 01"},
+      {"two staves, then one at the top", {kTreble, kBass, kSolo}, 1, 2, "11 10"},
+      {"an empty page keeps the part's bar", {}, 0, 1, "1"},
+  };
+  for (const Case& c : cases) {
+    Fixture f(c.prop524);
+    f.Page(c.staves, true);
+    EXPECT_EQ(f.Grid()->GetNumOfStaffs(), c.staffs) << c.name;
+    EXPECT_EQ(f.Shown(), c.shown) << c.name;
+    EXPECT_EQ(int(f.creator->LineStarts().size()), f.Grid()->GetNumOfSystems() - (c.staves.empty() ? 1 : 0))
+        << c.name;
+  }
+}
+
+TEST(Creator, BarWidthIndentsAndRecognitionRectangles) {
+  Fixture f;
+  f.Page({kTreble, kBass, {1000, 400, 2000}});
+  CSystem* first = f.Grid()->GetSystemRef(0);
+  CSystem* second = f.Grid()->GetSystemRef(1);
+  EXPECT_EQ(first->GetFavouriteWidth(), 2000 * 9144 / 300);
+  EXPECT_EQ(first->GetFavouriteSystemParam(SYSTEM_LEFT_INDENT), 200 * 9144 / 300);
+  EXPECT_EQ(first->GetFavouriteSystemParam(SYSTEM_RIGHT_INDENT), 2400 * 9144 / 300 - 6096 - 60960 - 1);
+  EXPECT_EQ(second->GetFavouriteWidth(), 1600 * 9144 / 300);
+  const CRecogRect& r = first->GetMeasureRef(1)->GetRecogRect();
+  EXPECT_EQ(r.GetPage(), 0);
+  EXPECT_EQ(r.GetRect(), CRect(200, 600, 2200, 680));
+  EXPECT_EQ(first->GetMeasureRef(0)->GetFavouriteMeasureParam(MEASURE_LINE_DISTANCE), 20 * 9144 / 300);
+  // The margins take the smallest indents; the lines keep the rest.
+  f.creator->EndPage();
+  EXPECT_EQ(f.creator->PageTemplate().m_nLeftMargin, 6096);
+  EXPECT_EQ(first->GetFavouriteSystemParam(SYSTEM_LEFT_INDENT), 0);
+  EXPECT_EQ(second->GetFavouriteSystemParam(SYSTEM_LEFT_INDENT), 200 * 9144 / 300);
+  EXPECT_EQ(first->GetFavouriteSystemParam(SYSTEM_STAFF_NAME_POS), 2286 - 6096);
+  EXPECT_EQ(f.creator->m_nSystems, 2);
+  EXPECT_EQ(f.creator->m_nPages, 1);
+  EXPECT_EQ(f.creator->m_nLargest, 2);
+  EXPECT_EQ(f.creator->m_nSmallest, 1);
+}
+
+TEST(Creator, StaffLinesOfAMeasureFollowItsFirstCut) {
+  // Two one-stave systems; the second system's measure is looked at.
+  struct Case {
+    int firstLines, lines;
+    int distance;  // layout units; 0 when not set from the cut
+    int numLines, hiddenLines;
+  } cases[] = {
+      {5, 5, 609, 5, 0},
+      {5, 1, 609, 1, 0},  // one line: the stave's own line distance
+      {5, 2, 609, 3, 2},  // two lines: three with the middle one hidden
+      {5, 0, 0, 5, 0},    // no lines: the previous measure's count
+      {1, 0, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.Page({{400, 200, 2200, c.firstLines, 20}, {1000, 200, 2200, c.lines, 20}});
+    CMeasure* m = f.Grid()->GetSystemRef(1)->GetMeasureRef(0);
+    const std::string name = std::to_string(c.firstLines) + " then " + std::to_string(c.lines);
+    EXPECT_EQ(m->GetFavouriteMeasureParam(MEASURE_NUM_LINES), c.numLines) << name;
+    EXPECT_EQ(m->GetFavouriteMeasureParam(MEASURE_HIDDEN_LINES), c.hiddenLines) << name;
+    if (c.distance) {
+      EXPECT_EQ(m->GetFavouriteMeasureParam(MEASURE_LINE_DISTANCE), c.distance) << name;
+    }
+  }
+}
+
+TEST(Creator, StaffDistancesAndPageMargins) {
+  struct Case {
+    const char* name;
+    std::vector<StaveSpec> staves;
+    int top, bottom;          // margins expected
+    int topOffsetOfBar1;      // system parameter 4 of the second bar
+  } cases[] = {
+      // 400 px above: 12192 units, cut to 6858; below the last staff
+      // 3300 - 1080 px = 67665 units, cut to 6858.
+      {"far from the edges", {kTreble, kBass, {1000, 200, 2200}}, 6858, 6858, 0},
+      // A staff at the page's edges: no room above or below.
+      {"at the edges", {{0, 200, 2200}, {3220, 200, 2200}}, 0, 0, 0},
+      // The second system's stave overlaps the first: its gap is recorded.
+      {"overlapping staves", {{400, 200, 2200}, {450, 200, 2200}}, 6858, 6858, (450 - 480) * 9144 / 300},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.Page(c.staves, true);
+    EXPECT_EQ(f.creator->PageTemplate().m_nTopMargin, c.top) << c.name;
+    EXPECT_EQ(f.creator->PageTemplate().m_nBottomMargin, c.bottom) << c.name;
+    EXPECT_EQ(f.Grid()->GetSystemRef(1)->GetFavouriteSystemParam(SYSTEM_TOP_OFFSET), c.topOffsetOfBar1) << c.name;
+  }
+  Fixture f;
+  f.Page({kTreble, kBass, {1000, 200, 2200}}, true);
+  // The gap between the piano staves (600 - 480 px) is shared between them;
+  // the space above the first staff beyond the top margin stays with it.
+  CSystem* bar = f.Grid()->GetSystemRef(0);
+  EXPECT_EQ(bar->GetMeasureRef(0)->GetFavouriteMeasureParam(MEASURE_BOTTOM_DISTANCE), 120 * 9144 / 300 / 2);
+  EXPECT_EQ(bar->GetMeasureRef(1)->GetFavouriteMeasureParam(MEASURE_TOP_DISTANCE), 120 * 9144 / 300 / 2);
+  EXPECT_EQ(bar->GetMeasureRef(0)->GetFavouriteMeasureParam(MEASURE_TOP_DISTANCE), 400 * 9144 / 300 - 6858);
+  EXPECT_EQ(f.score.GetPart(0)->GetPageTemplates().m_recognized.size(), 1u);
+  EXPECT_EQ(f.score.GetPart(0)->GetPageTemplates().m_mode, 0);
+}
+
+TEST(Creator, ContextsWalkAndSelectStaves) {
+  Fixture f;
+  f.Page({kTreble, kBass, {1000, 200, 2200}});
+  CLocScoreCreator& c = *f.creator;
+  c.CloseCurrentSystem(0);
+  std::vector<int> walk;
+  while (c.SetCurrentSystem(0, 32767))
+    while (c.SetCurrentStave(0, 32767)) walk.push_back(c.GetStaveNumberOnPage(0));
+  EXPECT_EQ(walk, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(c.GetNumOfCurrentSystem(0), -1);
+
+  struct Case {
+    const char* name;
+    int (*op)(CLocScoreCreator&);
+    int result, system, stave;
+  } cases[] = {
+      {"previous of the first stave", [](CLocScoreCreator& k) { k.SetCurrentSystem(0, 0); k.SetCurrentStave(0, 0);
+                                          return k.SetCurrentStave(0, -1); }, 0, 0, -1},
+      {"stave number beyond the page", [](CLocScoreCreator& k) { k.SetStaveWithNumber(0, 1);
+                                          return k.SetStaveWithNumber(0, 3); }, 0, 0, 1},
+      {"stave number 2", [](CLocScoreCreator& k) { return k.SetStaveWithNumber(0, 2); }, 1, 1, 0},
+      {"chord line above the second staff", [](CLocScoreCreator& k) { k.SetStaveWithNumber(0, 2);
+                                          return int(k.SetStaffForGuitar(0, 500)); }, 0, 1, 0},
+      {"chord line above the first staff", [](CLocScoreCreator& k) { return int(k.SetStaffForGuitar(0, 380)); },
+       1, 0, 0},
+      {"text below the last staff", [](CLocScoreCreator& k) { return k.SetStaffForText(0, 3000); }, 1, 1, 0},
+      {"lyric below the bass", [](CLocScoreCreator& k) { return int(k.SetStaffForLyric(0, 700)); }, 1, 0, 1},
+      {"closest to a y", [](CLocScoreCreator& k) { return k.SetClosestStaff(0, 560); }, 1, 0, 1},
+      {"restored after a move", [](CLocScoreCreator& k) { k.SetStaveWithNumber(0, 1); k.SaveContexts();
+                                          k.SetStaveWithNumber(0, 2); k.RestoreContexts(); return 1; }, 1, 0, 1},
+  };
+  for (const Case& k : cases) {
+    c.CloseCurrentSystem(0);
+    EXPECT_EQ(k.op(c), k.result) << k.name;
+    EXPECT_EQ(c.GetNumOfCurrentSystem(0), k.system) << k.name;
+    EXPECT_EQ(c.GetNumOfCurrentStave(0), k.stave) << k.name;
+  }
+  c.SetStaveWithNumber(0, 1);
+  EXPECT_EQ(c.GetStafflineDistance(0), 20);
+  EXPECT_EQ(c.GetStaffForCurrentPos(0), f.Grid()->GetStaffRef(1));
+}
+
+TEST(Creator, BarlinesSplitTheLine) {
+  Fixture f;
+  f.Page({{400, 200, 2200}, {1000, 200, 2200}});
+  CLocScoreCreator& c = *f.creator;
+  c.SetStaveWithNumber(0, 0);
+  CSystem* line = c.LineStarts()[0];
+  // Within half a staff height (40 px) of the line's ends: its own barlines.
+  EXPECT_EQ(c.InsertBarlineToCurrentSystem(0, 30, -1), line->GetBarline(true));
+  EXPECT_EQ(c.InsertBarlineToCurrentSystem(0, 1970, -1), line->GetBarline(false));
+  CBarlineChunk* mid = c.InsertBarlineToCurrentSystem(0, 1000, -1);
+  ASSERT_NE(mid, nullptr);
+  EXPECT_EQ(f.Grid()->GetNumOfSystems(), 3);
+  CSystem* split = line->GetNextSystem();
+  EXPECT_EQ(split->GetBarline(true), mid);
+  EXPECT_EQ(line->GetFavouriteWidth(), 1000 * 9144 / 300);
+  EXPECT_EQ(split->GetFavouriteWidth(), 2000 * 9144 / 300 - 1000 * 9144 / 300);
+  EXPECT_EQ(split->GetMeasureRef(0)->GetRecogRect().GetRect().left, 1200);
+  EXPECT_EQ(line->GetMeasureRef(0)->GetRecogRect().GetRect().right, 1200);
+  EXPECT_EQ(split->GetMeasureRef(0)->GetFavouriteMeasureParam(MEASURE_LINE_DISTANCE), 609);
+  // The same x again: the barline made, not a new bar.
+  EXPECT_EQ(c.InsertBarlineToCurrentSystem(0, 1000, -1), mid);
+  // The next line starts after the split; a barline at a bar's right edge
+  // belongs to the next bar.
+  EXPECT_TRUE(c.IsMeasureLastInSystem(split));
+  int offset = -1;
+  EXPECT_EQ(c.FindSystemInCurrentSystem(0, 1000 * 9144 / 300, offset), split);
+  EXPECT_EQ(offset, 0);
+  // Near the end of the last bar with a minimum end distance: the closing one.
+  EXPECT_EQ(c.InsertBarlineToCurrentSystem(0, 1900, 150), split->GetBarline(false));
+  EXPECT_EQ(f.Grid()->GetNumOfSystems(), 3);
+  // The second line has not been split.
+  c.SetStaveWithNumber(0, 1);
+  EXPECT_EQ(c.FindSystemInCurrentSystem(0, 1000 * 9144 / 300, offset), c.LineStarts()[1]);
+}
+
+TEST(Creator, BarSymbolsAndLineSpanners) {
+  Fixture f;
+  f.Page({{400, 200, 2200}});
+  CLocScoreCreator& c = *f.creator;
+  c.SetStaveWithNumber(0, 0);
+  c.InsertBarlineToCurrentSystem(0, 1000, -1);
+  CSystem* first = c.LineStarts()[0];
+  CSystem* second = first->GetNextSystem();
+  // Endings: number 0 is stored as 255, on the barline nearest the left.
+  c.InsertEnding(0, CRect(1210, 300, 1900, 330), true, true, 0);
+  EXPECT_EQ(second->GetBarline(true)->GetAltRepeatNum(), 255u);
+  EXPECT_TRUE(second->GetBarline(false)->GetAltRepeatEnd());
+  c.InsertMultiMeasureRest(0, CRect(1400, 420, 1600, 460), 7);
+  EXPECT_EQ(second->GetMultiRest(), 7);
+  // Jumps: 9 over an 8 turns it; an 8 where a 9 stands is refused.
+  CJumpChunk* j = c.InsertJumpSymbol(0, CRect(1150, 300, 1250, 330), 8);
+  ASSERT_NE(j, nullptr);
+  EXPECT_EQ(c.InsertJumpSymbol(0, CRect(1150, 300, 1250, 330), 9), j);
+  EXPECT_EQ(j->GetKind(), 9);
+  EXPECT_EQ(c.InsertJumpSymbol(0, CRect(1150, 300, 1250, 330), 8), nullptr);
+  // Hairpins: true gives subtype 1, false 2; the ends sit in their bars.
+  struct Case {
+    bool flag;
+    int subtype;
+  } cases[] = {{true, 1}, {false, 2}};
+  for (const Case& k : cases) {
+    CLongChunkData* h = c.InsertHearpinToCurrentStaff(0, CRect(600, 500, 1500, 520), k.flag);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->GetSubType(), k.subtype);
+    ASSERT_NE(h->GetStartEnd(), nullptr);
+    ASSERT_NE(h->GetEndEnd(), nullptr);
+    EXPECT_EQ(h->GetStartEnd()->GetMeasure(), first->GetMeasureRef(0));
+    EXPECT_EQ(h->GetEndEnd()->GetMeasure(), second->GetMeasureRef(0));
+    EXPECT_EQ(h->GetStaff(), f.Grid()->GetStaffRef(0));
+  }
+  // Beyond the page's line no measure: nothing is made.
+  c.CloseCurrentSystem(0);
+  EXPECT_EQ(c.InsertTrillToCurrentStaff(0, CRect(600, 300, 900, 320)), nullptr);
+}
+
+// Eight creators on eight threads over one document: every page score's
+// objects carry identifiers that no other page score uses.
+TEST(Creator, CreatorsOnThreadsHandOutUniqueIdentifiers) {
+  Document doc;
+  constexpr int kCreators = 8;
+  std::vector<CScore*> scores;
+  for (int i = 0; i < kCreators; ++i) {
+    scores.push_back(new CScore);
+    scores.back()->CreateScoreEmpty(&doc);
+  }
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kCreators; ++i)
+    threads.emplace_back([&, i] {
+      CLocScoreCreator creator(scores[size_t(i)], nullptr);
+      std::vector<StaveSpec> staves;
+      for (int s = 0; s < 12; ++s) staves.push_back({100 + s * 250, 200, 2200, 5, 20, s % 2 == 0});
+      PageDescr* page = MakePage(staves);
+      creator.BeginPart();
+      CPageInfo info;
+      info.SetDimensionsInPixels(2400, 3300, 300);
+      creator.BeginPage(nullptr, 1, info, 300);
+      creator.CreatePageStructure(page);
+      for (int s = 0; s < 6; ++s) {
+        creator.SetCurrentSystem(0, s);
+        creator.SetCurrentStave(0, 0);
+        for (int x = 300; x < 2100; x += 300) creator.InsertBarlineToCurrentSystem(0, x, -1);
+      }
+      creator.EndPage();
+      creator.EndPart();
+      delete page;
+    });
+  for (std::thread& t : threads) t.join();
+  std::multiset<unsigned int> ids;
+  for (CScore* s : scores) {
+    CScoreObjectList objects;
+    s->AddToList(objects);
+    EXPECT_GT(objects.size(), 100u);
+    for (CScoreObject* o : objects) ids.insert(o->GetID());
+    delete s;
+  }
+  std::set<unsigned int> unique(ids.begin(), ids.end());
+  EXPECT_EQ(unique.size(), ids.size());
+}
+
+}  // namespace
