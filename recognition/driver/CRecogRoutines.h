@@ -95,6 +95,23 @@ class CRecogRoutines {
   // lines go on evenly on both sides); 0, -1 or -2 otherwise.
   int AnalyseSpaceBarSidesBalance(StaveDescr* stave, QZRECT* window, int16_t width);
 
+  // Ledger lines at a notehead of the stave: fills the 25-level ladder
+  // (levels 10 to 14 the stave's lines at the notehead's left x, the rest
+  // a line distance apart) with the ledger lines found at their rows, and
+  // records the levels the notehead may stand on in ladder[0] (first) and
+  // ladder[24] (last). 0 when the rectangle lies off the page or no range
+  // results. projection holds at least as many values as the stave's line
+  // distance x 2 + 2.
+  int FindLedgerLines(const StaveDescr* stave, const QZRECT* note, int16_t* projection, int16_t* ladder);
+  // The search window of one level: 0 for no line, the line's length, or
+  // minus (length + a quarter step) when it stands out; out and projection
+  // (its rows) are filled.
+  int GetLdgrLnRc(QZRECT* out, const QZRECT* note, int16_t* projection, const int16_t* ladder, int level, int s);
+  // Checks a level's ledger line and corrects the ladder from it: the
+  // outermost level still on the page, or -1 when there is no line.
+  int SetLedgerLine(int16_t* ladder, int level, int length, int minLength, const int16_t* projection,
+                    const QZRECT* rect);
+
   // Page units and records.
   int16_t dpi = 0;
   int16_t fineUnit = 0;

@@ -19,6 +19,11 @@
 #include "score-model/elements/CJumpChunk.h"
 #include "score-model/elements/CLongChunkData.h"
 #include "score-model/elements/CLongChunkEnd.h"
+#include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CRestChunk.h"
+#include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CTempoSymbolChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
@@ -342,6 +347,68 @@ TEST(Creator, BarSymbolsAndLineSpanners) {
   // Beyond the page's line no measure: nothing is made.
   c.CloseCurrentSystem(0);
   EXPECT_EQ(c.InsertTrillToCurrentStaff(0, CRect(600, 300, 900, 320)), nullptr);
+}
+
+TEST(Creator, NotesRestsAndSymbolsInsideAMeasure) {
+  Fixture f;
+  f.Page({{400, 200, 2200}});
+  CLocScoreCreator& c = *f.creator;
+  c.SetStaveWithNumber(0, 0);
+  CMeasure* m = c.LineStarts()[0]->GetMeasureRef(0);
+  // An up-stem and a down-stem at one x keep their order.
+  CStemChunk* up = c.InsertStemWithVEToCurrentStaff(0, 1200, QVF_DURATION(4), 0, true, nullptr);
+  CStemChunk* down = c.InsertStemWithVEToCurrentStaff(0, 1200, QVF_DURATION(4), 0, false, nullptr);
+  ASSERT_NE(up, nullptr);
+  ASSERT_NE(down, nullptr);
+  EXPECT_LT(up->GetVerticalEvent()->GetLogicalPos(), down->GetVerticalEvent()->GetLogicalPos());
+  EXPECT_EQ(c.CurrentStem(), down);
+  // Notes: pitches from 128 above the bottom line; unknown accidentals go.
+  struct NoteCase {
+    unsigned char accidental;
+    int side;
+    unsigned char stored;
+    int flag;
+  } notes[] = {{32, -1, 32, 2097152}, {16, 0, 0, 524288}, {128, 1, 128, 65536}};
+  for (const NoteCase& n : notes) {
+    CNoteChunk* note = c.InsertNoteToCurrentStem(0, 132, n.accidental, n.side, CRect(1190, 430, 1210, 450));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->GetAccidental(), n.stored) << int(n.accidental);
+    EXPECT_EQ(note->GetPitch(), (132 + 32640) | n.flag) << int(n.accidental);
+  }
+  // Rests: the step of their line, moved as their duration wants; far
+  // from the staff refused. The staff's middle line is at y 440, a step is
+  // 10 pixels.
+  struct RestCase {
+    const char* name;
+    int duration, top, bottom;
+    int step;  // 0: refused
+  } rests[] = {
+      {"half rest a step above the middle line", 3, 420, 430, 32772},
+      {"eighth rest three steps below the middle line", 5, 460, 480, 32768},
+      {"quarter rest on the middle line", 4, 420, 460, 32772},
+      {"rest 25 steps below the staff's middle", 4, 680, 700, 0},
+  };
+  for (const RestCase& r : rests) {
+    CRestChunk* rest = c.InsertRestWithVEToCurrentStaff(0, 1500, QVF_DURATION(r.duration), 0,
+                                                        CRect(1490, r.top, 1510, r.bottom));
+    if (r.step == 0) {
+      EXPECT_EQ(rest, nullptr) << r.name;
+      continue;
+    }
+    ASSERT_NE(rest, nullptr) << r.name;
+    EXPECT_EQ(rest->GetBasePitch(), r.step | 524288) << r.name;
+  }
+  // A clef at the line's start widens the begin zone: a stem there stands
+  // at 0, a tempo mark keeps its place before 0.
+  c.InsertClefToCurrentStaff(0, CRect(210, 380, 260, 500), 1);
+  EXPECT_EQ(m->GetRecogOpeningWidth(), 60 * 9144 / 300);
+  CStemChunk* early = c.InsertStemWithVEToCurrentStaff(0, 240, QVF_DURATION(4), 0, true, nullptr);
+  ASSERT_NE(early, nullptr);
+  EXPECT_EQ(early->GetVerticalEvent()->GetLogicalPos(), 0);
+  c.InsertTempoSymbolToCurrentStaff(0, CRect(220, 340, 240, 360), 1);
+  auto* tempo = static_cast<CMeasureChunk*>(m->GetFirstChunk(CTempoSymbolChunk::kType));
+  ASSERT_NE(tempo, nullptr);
+  EXPECT_LT(tempo->GetLogicalPos(), 0);
 }
 
 // Eight creators on eight threads over one document: every page score's

@@ -405,3 +405,55 @@ TEST(Systems, AWhiteGapInsideASystemBreaksItInTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ledger lines at a notehead beside a drawn stave: lines 20 pixels apart
+// from row 300, levels 10 to 14; a level is 20 pixels (level 8 is the
+// second ledger line above, 16 the second below).
+TEST(LedgerLines, TheLevelsANoteheadMayStandOn) {
+  struct Case {
+    const char* what;
+    int noteLevel;                // the level the notehead is centred on (rows 300 + 20 (level - 10) + 1)
+    std::vector<int> ledgers;     // levels with a printed ledger line
+    int height;                   // page height
+    int result, lo, hi;
+  };
+  const Case cases[] = {
+      {"inside the stave", 12, {}, 800, 1, 11, 13},
+      {"on the second line above, both printed", 8, {8, 9}, 800, 1, 8, 9},
+      {"on the second line above, the inner printed", 8, {9}, 800, 1, 9, 9},
+      {"on the second line below, both printed", 16, {15, 16}, 800, 1, 15, 16},
+      {"above the stave without any ledger line", 8, {}, 800, 0, 0, 0},
+      {"touching the page's bottom edge", 16, {15, 16}, 428, 1, 15, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Drawn pg(2000, c.height);
+    pg.Stave(200, 1800, 300, 20, 3);
+    const auto row = [](int level) { return 300 + 20 * (level - 10) + 1; };
+    for (int level : c.ledgers) pg.Fill(980, row(level) - 1, 1020, row(level) + 2);
+    const int y = row(c.noteLevel);
+    pg.Fill(988, y - 8, 1012, y + 8);
+    CRecogRoutines rr;
+    pg.Load(rr);
+    ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+    ASSERT_GE(rr.m_pageDescr->staveCount, 1);
+    int16_t ladder[25] = {};
+    int16_t projection[64] = {};
+    const QZRECT note{988, int16_t(y - 8), 1012, int16_t(y + 8)};
+    const int result = rr.FindLedgerLines(&rr.m_pageDescr->stave[0], &note, projection, ladder);
+    EXPECT_EQ(result, c.result);
+    if (result != 1) continue;
+    EXPECT_EQ(ladder[0], c.lo);
+    EXPECT_EQ(ladder[24], c.hi);
+    // The printed ledger lines sit at their rows.
+    for (int level : c.ledgers) {
+      if (level >= c.lo && level <= c.hi) {
+        EXPECT_NEAR(ladder[level], row(level), 1) << "level " << level;
+      }
+    }
+  }
+}
+
+}  // namespace
