@@ -352,7 +352,8 @@ void CLocScoreCreator::InsertOssia(const StaveDescr& s, int /*number*/, int ctx)
   system->InsertNewStaff(index, r, hostNumber, true, LineCount(c), s.w[StaveDescr::kSpacing]);
 
   CStaff* ossia = grid->InsertNewStaff(NextId(), 1, static_cast<unsigned long>(host->GetIndex()));
-  for (int b = 0; b < grid->GetNumOfSystems(); ++b) NewMeasure(grid->GetSystemRef(b), ossia);
+  // The ossia shows in its own line only.
+  for (int b = 0; b < grid->GetNumOfSystems(); ++b) NewMeasure(grid->GetSystemRef(b), ossia)->SetShown(false);
   CSystem* next = NextLineStart(ctx);
   const int distance = (PixelToQZDiuX(r.bottom) - PixelToQZDiuX(r.top)) / 4;
   for (CSystem* bar = LineStart(ctx); bar && bar != next; bar = bar->GetNextSystem()) {

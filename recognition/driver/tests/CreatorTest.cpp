@@ -118,6 +118,8 @@ struct Fixture {
   }
 };
 
+int PixelToLayout(int px) { return px * 9144 / 300; }
+
 const StaveSpec kTreble{400, 200, 2200, 5, 20, true};
 const StaveSpec kBass{600, 200, 2200};
 const StaveSpec kSolo{1000, 300, 2200};
@@ -230,6 +232,55 @@ TEST(Creator, StaffDistancesAndPageMargins) {
   EXPECT_EQ(bar->GetMeasureRef(0)->GetFavouriteMeasureParam(MEASURE_TOP_DISTANCE), 400 * 9144 / 300 - 6858);
   EXPECT_EQ(f.score.GetPart(0)->GetPageTemplates().m_recognized.size(), 1u);
   EXPECT_EQ(f.score.GetPart(0)->GetPageTemplates().m_mode, 0);
+}
+
+TEST(Creator, AnOssiaStaveBecomesAStaffAboveItsHost) {
+  Fixture f;
+  PageDescr* page = MakePage({{400, 200, 2200}, {1000, 200, 2200}});
+  f.creator->BeginPart();
+  CPageInfo info;
+  info.SetDimensionsInPixels(2400, 3300, 300);
+  f.creator->BeginPage(nullptr, 1, info, 300);
+  f.creator->CreatePageStructure(page);
+  // The ossia stage puts the ossia's record before its host's: a short
+  // stave of smaller lines above the second half of the first line.
+  std::memmove(&page->stave[1], &page->stave[0], sizeof(StaveDescr) * 2);
+  PageDescr* ossia = MakePage({{330, 1200, 1800, 5, 12}});
+  page->stave[0] = ossia->stave[0];
+  page->stave[0].w[StaveDescr::kOssia] = 1;
+  page->staveCount = 3;
+  f.creator->CreateOssias(page);
+
+  CSystemManager* grid = f.Grid();
+  ASSERT_EQ(grid->GetNumOfStaffs(), 2);
+  CStaff* staff = grid->GetStaffRef(0);
+  EXPECT_EQ(staff->GetStaffType(), 1);
+  // Shown in the first line only, with its own line distance.
+  CMeasure* shown = grid->GetSystemRef(0)->GetMeasureRef(0);
+  EXPECT_TRUE(shown->IsShown());
+  EXPECT_FALSE(grid->GetSystemRef(1)->GetMeasureRef(0)->IsShown());
+  EXPECT_EQ(shown->GetFavouriteMeasureParam(MEASURE_LINE_DISTANCE), (PixelToLayout(378) - PixelToLayout(330)) / 4);
+  // The ossia's data and its two markers at its horizontal extent.
+  ASSERT_EQ(staff->GetLongChunks().size(), 1u);
+  CLongChunkData* data = staff->GetLongChunks().front();
+  ASSERT_NE(data->GetStartEnd(), nullptr);
+  ASSERT_NE(data->GetEndEnd(), nullptr);
+  EXPECT_EQ(data->GetStartEnd()->GetMeasure(), shown);
+  EXPECT_EQ(data->GetStartEnd()->GetLogicalPos(), 16384);
+  EXPECT_EQ(data->GetEndEnd()->GetLogicalPos(), 26214);
+  // The recognised page: the ossia before its host, every staff numbered
+  // with its stave record.
+  CRecogSystem& line = f.creator->GetRecogPage()->m_systems[0];
+  ASSERT_EQ(line.NumOfStaffs(), 2);
+  EXPECT_TRUE(line.m_staves[0].m_bOssia);
+  EXPECT_EQ(line.m_staves[0].m_nNumber, 0);
+  EXPECT_EQ(line.m_staves[1].m_nNumber, 1);
+  EXPECT_EQ(f.creator->GetRecogPage()->m_systems[1].m_staves[0].m_nNumber, 2);
+  // The second line's stave is still found through its context.
+  f.creator->SetStaveWithNumber(0, 2);
+  EXPECT_EQ(f.creator->GetStaffForCurrentPos(0), grid->GetStaffRef(1));
+  delete ossia;
+  delete page;
 }
 
 TEST(Creator, ContextsWalkAndSelectStaves) {
