@@ -27,6 +27,9 @@
 #include "score-model/elements/CJumpChunk.h"
 #include "score-model/elements/CLongChunkData.h"
 #include "score-model/elements/CLongChunkEnd.h"
+#include "score-model/elements/CLongPedalChunkData.h"
+#include "score-model/elements/CLongPedalStepChunk.h"
+#include "score-model/elements/CTupletChunkData.h"
 #include "score-model/elements/COssiaChunkData.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CTrillChunkData.h"
@@ -975,4 +978,76 @@ void CLocScoreCreator::InsertMeasureRepeat(int ctx, const CRect& rect, bool only
   CMeasure* m = FindMeasureInCurrentStaff(ctx, (PixelToQZDiuX(rect.left) + PixelToQZDiuX(rect.right)) / 2, offset);
   if (!m || (onlyIfEmpty && m->GetFirstChunk(0))) return;
   m->SetRepeatLastMeasureDirect(true);
+}
+
+// Spanning symbols.
+
+CLongChunkData* CLocScoreCreator::InsertTupletToCurrentStaff(int ctx, const CRect& rect, int number) {
+  if (m_pHost && m_pHost->GetHiddenPropertyValue_bool(533) && number != 3) return nullptr;
+  int o1 = 0, o2 = 0;
+  CMeasure* m1 = FindMeasureInCurrentStaff(ctx, PixelToQZDiuX(rect.left), o1);
+  CMeasure* m2 = FindMeasureInCurrentStaff(ctx, PixelToQZDiuX(rect.right), o2);
+  if (!m1 || !m2) return nullptr;
+  int p1 = m1->Recog_GetLogPosForX(o1), p2 = m2->Recog_GetLogPosForX(o2);
+  // A bracket over a barline is kept in the measure holding its longer part.
+  if (m1 != m2) {
+    if (p2 < 32768 - p1) {
+      m2 = m1, p2 = 32767;
+    } else {
+      m1 = m2, p1 = 1;
+    }
+  }
+  if (CVerticalEventChunk* ve = m1->FindClosestVerticalEvent(p1, 0)) p1 = ve->GetLogicalPos() - 1;
+  if (CVerticalEventChunk* ve = m2->FindClosestVerticalEvent(p2, -1)) p2 = ve->GetLogicalPos() + 1;
+  auto* data = new CTupletChunkData(NextId());
+  data->InsertSelf(m1->GetStaff());
+  const unsigned int id1 = NextId(), id2 = NextId();
+  COpLongChunkEndCreate::DoIt(data, m1, MakeTypeCode("tup["), id1, p1);
+  COpLongChunkEndCreate::DoIt(data, m2, MakeTypeCode("tup]"), id2, p2);
+  data->SetStringNumber(number);
+  if (rect.top > rect.bottom) {
+    data->SetParamDirect(TUPLET_LEFT_HEIGHT, 142604800);
+    data->SetParamDirect(TUPLET_RIGHT_HEIGHT, 142604800);
+  }
+  return data;
+}
+
+CBeamChunkData* CLocScoreCreator::CreateBeamInCurrentStaff(int ctx, int leftY, int rightY) {
+  CStaff* staff = GetStaffForCurrentPos(ctx);
+  if (!staff) return nullptr;
+  auto* beam = new CBeamChunkData(NextId());
+  beam->SetLeftPitchExDirect(PitchAt(ctx, leftY));
+  beam->SetRightPitchExDirect(PitchAt(ctx, rightY));
+  beam->InsertSelf(staff);
+  return beam;
+}
+
+CLongChunkData* CLocScoreCreator::InsertLongPedalToCurrentStaff(int ctx, const CRect& rect,
+                                                                const std::list<int>& steps) {
+  const CRecogStaff* staff = GetCurrentStaff(ctx);
+  const int top = staff ? staff->GetPitchExForY(rect.top) : 8389632;
+  const int bottom = staff ? staff->GetPitchExForY(rect.bottom) : 8389632;
+  int o1 = 0, o2 = 0;
+  CMeasure* m1 = FindMeasureInCurrentStaff(ctx, PixelToQZDiuX(rect.left), o1);
+  CMeasure* m2 = FindMeasureInCurrentStaff(ctx, PixelToQZDiuX(rect.right), o2);
+  if (!m1 || !m2) return nullptr;
+  auto* data = new CLongPedalChunkData(NextId(), 8);
+  data->InsertSelf(m1->GetStaff());
+  const auto step = [&](CMeasure* m, int position) {
+    auto* s = new CLongPedalStepChunk(NextId());
+    s->SetLogicalPos(position);
+    s->InsertSelfToMeasure(m);
+    data->AssociateDirect(s);
+  };
+  step(m1, m1->Recog_GetLogPosForX(o1));
+  step(m2, m2->Recog_GetLogPosForX(o2));
+  data->SetBasePitchEx(bottom | kPitchFlag);
+  data->SetHeightDirect(top - bottom);
+  for (int x : steps) {
+    int o = 0;
+    CMeasure* m = FindMeasureInCurrentStaff(ctx, PixelToQZDiuX(x), o);
+    if (!m) break;
+    step(m, m->Recog_GetLogPosForX(o));
+  }
+  return data;
 }

@@ -158,6 +158,11 @@ class CLocScoreCreator {
   CLongChunkData* InsertCrescendoToCurrentStaff(int ctx, const CRect& rect, int subtype);
   CLongChunkData* InsertHearpinToCurrentStaff(int ctx, const CRect& rect, bool flag);
 
+  // Spanning symbols with their data on the staff.
+  CLongChunkData* InsertTupletToCurrentStaff(int ctx, const CRect& rect, int number);
+  CBeamChunkData* CreateBeamInCurrentStaff(int ctx, int leftY, int rightY);
+  CLongChunkData* InsertLongPedalToCurrentStaff(int ctx, const CRect& rect, const std::list<int>& steps);
+
   CRecogPage* GetRecogPage() const { return m_pRecogPage.get(); }
   const std::vector<CSystem*>& LineStarts() const { return m_lineStarts; }
   const CPageInfo& PageTemplate() const { return m_pageInfo; }

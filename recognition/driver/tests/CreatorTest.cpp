@@ -19,6 +19,9 @@
 #include "score-model/elements/CJumpChunk.h"
 #include "score-model/elements/CLongChunkData.h"
 #include "score-model/elements/CLongChunkEnd.h"
+#include "score-model/elements/CBeamChunkData.h"
+#include "score-model/elements/CLongPedalChunkData.h"
+#include "score-model/elements/CTupletChunkData.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CStemChunk.h"
@@ -50,7 +53,9 @@ class Host : public IRecognitionHost {
  public:
   int MessageBoxInMainThread(const CString&, const CString&) override { return 1; }
   int GetHiddenPropertyValue_int(int id) override { return id == 524 ? m_n524 : 0; }
+  bool GetHiddenPropertyValue_bool(int id) override { return id == 533 && m_bTripletsOnly; }
   int m_n524 = 0;
+  bool m_bTripletsOnly = false;
 };
 
 // A stave of the page structure: lines from top, d apart, cut at left and
@@ -398,6 +403,53 @@ TEST(Creator, BarSymbolsAndLineSpanners) {
   // Beyond the page's line no measure: nothing is made.
   c.CloseCurrentSystem(0);
   EXPECT_EQ(c.InsertTrillToCurrentStaff(0, CRect(600, 300, 900, 320)), nullptr);
+}
+
+TEST(Creator, TupletsBeamsAndLongPedals) {
+  Fixture f;
+  f.Page({{400, 200, 2200}});
+  CLocScoreCreator& c = *f.creator;
+  c.SetStaveWithNumber(0, 0);
+  c.InsertBarlineToCurrentSystem(0, 1000, -1);
+  CSystem* first = c.LineStarts()[0];
+  CMeasure* m1 = first->GetMeasureRef(0);
+  CMeasure* m2 = first->GetNextSystem()->GetMeasureRef(0);
+  // A bracket over the barline goes wholly into the measure of its longer
+  // part; an inverted rectangle marks a bracket below the notes.
+  struct Case {
+    const char* name;
+    CRect rect;
+    CMeasure* measure;
+    int begin, end;
+    bool below;
+  } cases[] = {
+      {"longer part before the barline", CRect(900, 350, 1300, 370), m1, 22937, 32767, false},
+      {"longer part after the barline", CRect(1100, 370, 1700, 350), m2, 1, 16384, true},
+  };
+  for (const Case& k : cases) {
+    auto* t = static_cast<CTupletChunkData*>(c.InsertTupletToCurrentStaff(0, k.rect, 3));
+    ASSERT_NE(t, nullptr) << k.name;
+    EXPECT_EQ(t->GetStartEnd()->GetMeasure(), k.measure) << k.name;
+    EXPECT_EQ(t->GetEndEnd()->GetMeasure(), k.measure) << k.name;
+    EXPECT_EQ(t->GetStartEnd()->GetLogicalPos(), k.begin) << k.name;
+    EXPECT_EQ(t->GetEndEnd()->GetLogicalPos(), k.end) << k.name;
+    EXPECT_EQ(t->GetParam(TUPLET_LEFT_HEIGHT) == 142604800, k.below) << k.name;
+  }
+  f.host.m_bTripletsOnly = true;
+  EXPECT_EQ(c.InsertTupletToCurrentStaff(0, CRect(300, 350, 600, 370), 5), nullptr);
+  EXPECT_NE(c.InsertTupletToCurrentStaff(0, CRect(300, 350, 600, 370), 3), nullptr);
+  // A beam from the top line to the middle line.
+  CBeamChunkData* beam = c.CreateBeamInCurrentStaff(0, 400, 440);
+  ASSERT_NE(beam, nullptr);
+  EXPECT_EQ(beam->GetLeftPitchEx(), (8389632 + 1024) | 134217728);
+  EXPECT_EQ(beam->GetRightPitchEx(), 8389632 | 134217728);
+  // A long pedal with two steps between its ends.
+  auto* pedal = static_cast<CLongPedalChunkData*>(
+      c.InsertLongPedalToCurrentStaff(0, CRect(300, 500, 1500, 520), {600, 1200}));
+  ASSERT_NE(pedal, nullptr);
+  EXPECT_EQ(pedal->GetBasePitchEx(), (8389632 - 2048) | 134217728);
+  EXPECT_EQ(pedal->GetHeight(), 512);
+  EXPECT_EQ(pedal->GetSteps().size(), 4u);
 }
 
 TEST(Creator, NotesRestsAndSymbolsInsideAMeasure) {
