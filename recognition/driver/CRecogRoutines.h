@@ -112,6 +112,32 @@ class CRecogRoutines {
   int SetLedgerLine(int16_t* ladder, int level, int length, int minLength, const int16_t* projection,
                     const QZRECT* rect);
 
+  // Traces and the bands of a stave. A list: value 0 its used length (4
+  // when empty), value 1 the start of its latest batch, then records of
+  // four values; trace lists stop filling beyond 999 values, rectangle
+  // lists hold less than 3000.
+  // The zone above (rects[1]), the stave band (rects[2]) and the zone
+  // below (rects[3]) of staves[1]; staves[0] and staves[2] are the staves
+  // above and below (null at the page's ends); cuts[0] and cuts[2] are
+  // filled at the stave's ends.
+  int SetStaveRectangles(StaveDescr* staves[3], StaveVCut* cuts[3], QZRECT* rects);
+  // A record (x, width, largest count, band centre) per run of columns
+  // (rows for GetHorTraces) whose projection reaches threshold; the
+  // list's record count.
+  int GetVertTraces(int threshold, const QZRECT* rect, const int16_t* projection, int16_t* list);
+  int GetHorTraces(int threshold, const QZRECT* rect, const int16_t* projection, int16_t* list);
+  // The three bands' traces merged in increasing x into out from its batch
+  // start; the number of merged records.
+  int MergeTraces(int16_t* out, int16_t* above, int16_t* stave, int16_t* below);
+  // part's column counts taken off rect's where they overlap; 0 when they
+  // do not.
+  static int SubtractProjections(const QZRECT* rect, int16_t* projection, const QZRECT* part,
+                                 const int16_t* partProjection);
+  // Rectangle lists ordered by left edge, then top edge.
+  static int InsertNewTrace(const QZRECT* r, int16_t* list);
+  static void SortTraces(int16_t* list);
+  static bool IntersectSegments(int a1, int a2, int b1, int b2);
+
   // Page units and records.
   int16_t dpi = 0;
   int16_t fineUnit = 0;
