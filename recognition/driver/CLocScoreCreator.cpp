@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "operations/CScoreOperator.h"
 #include "recognition/driver/IRecognitionHost.h"
@@ -120,6 +121,14 @@ void CLocScoreCreator::BeginPage(const char* imagePath, int pageNumber, const CP
   // A page without a usable resolution is taken at 300 dpi, as the page
   // recogniser takes it.
   m_nResolution = dpi > 0 ? dpi : 300;
+}
+
+bool CLocScoreCreator::CanBeGuitar(const CString& text) {
+  const char* t = text.GetString();
+  if (!t || !t[0] || !std::strchr("ABCDEFG", t[0])) return false;
+  for (const char* c = t + 1; *c; ++c)
+    if (std::strchr("ABCDEFG/+-majindugs0123456789#&%", *c)) return true;
+  return false;
 }
 
 int CLocScoreCreator::PixelToQZDiuX(int x) const { return int(int64_t(x) * 9144 / m_nResolution); }

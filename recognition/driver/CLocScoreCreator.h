@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/foundation/CRect.h"
+#include "framework/foundation/CString.h"
 #include "operations/CScoreIdGenerator.h"
 #include "recognition/driver/CRecogPage.h"
 #include "recognition/driver/PageRecords.h"
@@ -72,6 +73,10 @@ class CLocScoreCreator {
   void EndPart();
   void FinishRecognition() {}
   IPropertiesOwner* GetDocProperties() const;
+
+  // A text that may name a chord: a root letter, then at least one
+  // character of a chord name.
+  static bool CanBeGuitar(const CString& text);
 
   // Unit conversion, pixels of the current page to layout units.
   int PixelToQZDiuX(int x) const;

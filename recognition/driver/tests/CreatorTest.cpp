@@ -514,6 +514,15 @@ TEST(Creator, NotesRestsAndSymbolsInsideAMeasure) {
   EXPECT_LT(tempo->GetLogicalPos(), 0);
 }
 
+TEST(Creator, TextsThatMayNameAChord) {
+  struct Case {
+    const char* text;
+    bool chord;
+  } cases[] = {{"", false}, {"C", false}, {"Cm", true}, {"G7", true}, {"F#", true},
+               {"Allegro", true}, {"Hm", false}, {"cm", false}, {"C ", false}, {"Bb", false}};
+  for (const Case& c : cases) EXPECT_EQ(CLocScoreCreator::CanBeGuitar(CString(c.text)), c.chord) << '"' << c.text << '"';
+}
+
 // Eight creators on eight threads over one document: every page score's
 // objects carry identifiers that no other page score uses.
 TEST(Creator, CreatorsOnThreadsHandOutUniqueIdentifiers) {
