@@ -3,7 +3,7 @@
 // lines, staves, stave descriptions, systems and skew, the run-length form
 // included), and the systems stage on its own. The
 // page is a corpus page: a piano piece engraved and rendered at 300 dpi.
-// Then a whole recognition job of 20 corpus pages (loading, page structure,
+// Then the page score made of the described page, and a whole recognition job of 20 corpus pages (loading, page structure,
 // merging) on one worker and on one worker per processor: the counter
 // `pages/s` gives the speed-up.
 #include <benchmark/benchmark.h>
@@ -14,6 +14,7 @@
 #include "imaging/ImgFile.h"
 #include "imaging/IMGSTRUCT.h"
 #include "BenchDocument.h"
+#include "recognition/driver/CLocScoreCreator.h"
 #include "recognition/driver/CMultithreadProgressInterface.h"
 #include "recognition/driver/CRecogList.h"
 #include "recognition/driver/CRecogRoutines.h"
@@ -69,6 +70,31 @@ void BM_SystemsAndSkew(benchmark::State& state) {
   state.counters["staves"] = rr.m_pageDescr->staveCount;
 }
 BENCHMARK(BM_SystemsAndSkew)->Unit(benchmark::kMillisecond);
+
+// The page score of the described page: the part, one bar per system and a
+// measure per staff, the staff distances and margins, on a new score each
+// round.
+void BM_PageScore(benchmark::State& state) {
+  CRecogRoutines rr;
+  if (!rr.SetPage(Page()) || rr.FileConvert(nullptr) != 1) std::abort();
+  CPageInfo info;
+  info.SetDimensionsInPixels(rr.m_page.width, rr.m_page.height, rr.dpi);
+  for (auto _ : state) {
+    BenchDocument doc;
+    CScore score;
+    doc.m_pScore = &score;
+    score.CreateScoreEmpty(&doc);
+    CLocScoreCreator creator(&score, nullptr);
+    creator.BeginPart();
+    creator.BeginPage(PagePath(), 1, info, rr.dpi);
+    creator.CreatePageStructure(rr.m_pageDescr);
+    creator.EndPage();
+    creator.EndPart();
+    benchmark::DoNotOptimize(creator.m_nSystems);
+  }
+  state.counters["staves"] = rr.m_pageDescr->staveCount;
+}
+BENCHMARK(BM_PageScore)->Unit(benchmark::kMillisecond);
 
 const char* kJobPages[] = {"cello-study-border", "cello-study-clean", "choir-hymn-clean", "choir-hymn-noise",
                            "flute-duet-clean", "flute-duet-rotate", "melody-small-clean", "melody-small-thick",

@@ -30,6 +30,7 @@ CLocScoreCreator* CMetaLocScoreCreator::CreateScoreCreator() {
     delete page;
     return nullptr;
   }
+  c->m_pHost = m_pHost;
   m_creators.push_back(c);
   return c;
 }

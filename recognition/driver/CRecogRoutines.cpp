@@ -5,6 +5,7 @@
 
 #include "framework/foundation/Win32Memory.h"
 #include "imaging/IMGSTRUCT.h"
+#include "recognition/driver/CLocScoreCreator.h"
 #include "recognition/driver/RecogAlert.h"
 #include "recognition/driver/RecogPageInfo.h"
 
@@ -83,6 +84,15 @@ bool CRecogRoutines::CallRecognition(RECOGNIZED_PAGE_INFO* page, CProgressInterf
     page->skew = m_pageDescr->skew;
     FreePage();
     return false;
+  }
+  if (ok && m_pCreator) {
+    // The page score: a page template of the image's size, then one bar per
+    // system and a measure per staff.
+    CPageInfo info;
+    info.SetDimensionsInPixels(m_page.width, m_page.height, dpi);
+    m_pCreator->BeginPage(page->path.GetString(), page->pageNumber, info, dpi);
+    m_pCreator->CreatePageStructure(m_pageDescr);
+    m_pCreator->EndPage();
   }
   FreePage();
   return ok;

@@ -95,6 +95,49 @@ class CRecogRoutines {
   // lines go on evenly on both sides); 0, -1 or -2 otherwise.
   int AnalyseSpaceBarSidesBalance(StaveDescr* stave, QZRECT* window, int16_t width);
 
+  // Ledger lines at a notehead of the stave: fills the 25-level ladder
+  // (levels 10 to 14 the stave's lines at the notehead's left x, the rest
+  // a line distance apart) with the ledger lines found at their rows, and
+  // records the levels the notehead may stand on in ladder[0] (first) and
+  // ladder[24] (last). 0 when the rectangle lies off the page or no range
+  // results. projection holds at least as many values as the stave's line
+  // distance x 2 + 2.
+  int FindLedgerLines(const StaveDescr* stave, const QZRECT* note, int16_t* projection, int16_t* ladder);
+  // The search window of one level: 0 for no line, the line's length, or
+  // minus (length + a quarter step) when it stands out; out and projection
+  // (its rows) are filled.
+  int GetLdgrLnRc(QZRECT* out, const QZRECT* note, int16_t* projection, const int16_t* ladder, int level, int s);
+  // Checks a level's ledger line and corrects the ladder from it: the
+  // outermost level still on the page, or -1 when there is no line.
+  int SetLedgerLine(int16_t* ladder, int level, int length, int minLength, const int16_t* projection,
+                    const QZRECT* rect);
+
+  // Traces and the bands of a stave. A list: value 0 its used length (4
+  // when empty), value 1 the start of its latest batch, then records of
+  // four values; trace lists stop filling beyond 999 values, rectangle
+  // lists hold less than 3000.
+  // The zone above (rects[1]), the stave band (rects[2]) and the zone
+  // below (rects[3]) of staves[1]; staves[0] and staves[2] are the staves
+  // above and below (null at the page's ends); cuts[0] and cuts[2] are
+  // filled at the stave's ends.
+  int SetStaveRectangles(StaveDescr* staves[3], StaveVCut* cuts[3], QZRECT* rects);
+  // A record (x, width, largest count, band centre) per run of columns
+  // (rows for GetHorTraces) whose projection reaches threshold; the
+  // list's record count.
+  int GetVertTraces(int threshold, const QZRECT* rect, const int16_t* projection, int16_t* list);
+  int GetHorTraces(int threshold, const QZRECT* rect, const int16_t* projection, int16_t* list);
+  // The three bands' traces merged in increasing x into out from its batch
+  // start; the number of merged records.
+  int MergeTraces(int16_t* out, int16_t* above, int16_t* stave, int16_t* below);
+  // part's column counts taken off rect's where they overlap; 0 when they
+  // do not.
+  static int SubtractProjections(const QZRECT* rect, int16_t* projection, const QZRECT* part,
+                                 const int16_t* partProjection);
+  // Rectangle lists ordered by left edge, then top edge.
+  static int InsertNewTrace(const QZRECT* r, int16_t* list);
+  static void SortTraces(int16_t* list);
+  static bool IntersectSegments(int a1, int a2, int b1, int b2);
+
   // Page units and records.
   int16_t dpi = 0;
   int16_t fineUnit = 0;
@@ -104,6 +147,10 @@ class CRecogRoutines {
   CRLE m_rle;
   PageDescr* m_pageDescr = nullptr;
   CStaffCuts m_cuts;
+
+  // The score creator of the page in hand (set by the worker); without one
+  // the page is recognised without a page score.
+  class CLocScoreCreator* m_pCreator = nullptr;
 
   // Hook for tests: a lock of the scratch block that fails.
   bool m_failScratchLock = false;

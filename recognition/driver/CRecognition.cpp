@@ -26,7 +26,10 @@ constexpr UINT kPageFailedCaption = 24597;
 constexpr int kCancel = 2;
 
 bool DefaultRecognizer(CRecogThread& worker, RECOGNIZED_PAGE_INFO& page, CProgressInterface* progress) {
-  return worker.m_pRoutines->CallRecognition(&page, progress);
+  worker.m_pRoutines->m_pCreator = worker.m_pCreator;
+  const bool ok = worker.m_pRoutines->CallRecognition(&page, progress);
+  worker.m_pRoutines->m_pCreator = nullptr;
+  return ok;
 }
 
 CString ProgressText(const RECOGNIZED_PAGE_INFO& page) {

@@ -33,6 +33,8 @@ class CJumpChunk : public CChunk {
   static RepeatType ValidKind(long long kind);
 
   RepeatType GetKind() const { return m_nKind; }
+  // A kind outside 0 to 12 becomes 0.
+  void SetKindDirect(RepeatType kind) { m_nKind = ValidKind(kind); }
   CBarlineChunk* GetBarline() const { return m_pBarline; }
   int GetY() const { return m_nY; }
   int GetXOffset() const { return m_nXOffset; }

@@ -405,3 +405,143 @@ TEST(Systems, AWhiteGapInsideASystemBreaksItInTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ledger lines at a notehead beside a drawn stave: lines 20 pixels apart
+// from row 300, levels 10 to 14; a level is 20 pixels (level 8 is the
+// second ledger line above, 16 the second below).
+TEST(LedgerLines, TheLevelsANoteheadMayStandOn) {
+  struct Case {
+    const char* what;
+    int noteLevel;                // the level the notehead is centred on (rows 300 + 20 (level - 10) + 1)
+    std::vector<int> ledgers;     // levels with a printed ledger line
+    int height;                   // page height
+    int result, lo, hi;
+  };
+  const Case cases[] = {
+      {"inside the stave", 12, {}, 800, 1, 11, 13},
+      {"on the second line above, both printed", 8, {8, 9}, 800, 1, 8, 9},
+      {"on the second line above, the inner printed", 8, {9}, 800, 1, 9, 9},
+      {"on the second line below, both printed", 16, {15, 16}, 800, 1, 15, 16},
+      {"above the stave without any ledger line", 8, {}, 800, 0, 0, 0},
+      {"touching the page's bottom edge", 16, {15, 16}, 428, 1, 15, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Drawn pg(2000, c.height);
+    pg.Stave(200, 1800, 300, 20, 3);
+    const auto row = [](int level) { return 300 + 20 * (level - 10) + 1; };
+    for (int level : c.ledgers) pg.Fill(980, row(level) - 1, 1020, row(level) + 2);
+    const int y = row(c.noteLevel);
+    pg.Fill(988, y - 8, 1012, y + 8);
+    CRecogRoutines rr;
+    pg.Load(rr);
+    ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+    ASSERT_GE(rr.m_pageDescr->staveCount, 1);
+    int16_t ladder[25] = {};
+    int16_t projection[64] = {};
+    const QZRECT note{988, int16_t(y - 8), 1012, int16_t(y + 8)};
+    const int result = rr.FindLedgerLines(&rr.m_pageDescr->stave[0], &note, projection, ladder);
+    EXPECT_EQ(result, c.result);
+    if (result != 1) continue;
+    EXPECT_EQ(ladder[0], c.lo);
+    EXPECT_EQ(ladder[24], c.hi);
+    // The printed ledger lines sit at their rows.
+    for (int level : c.ledgers) {
+      if (level >= c.lo && level <= c.hi) {
+        EXPECT_NEAR(ladder[level], row(level), 1) << "level " << level;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Traces, SegmentsAndRectangleLists) {
+  struct Seg {
+    int a1, a2, b1, b2;
+    bool meet;
+  } segs[] = {{0, 10, 5, 15, true}, {0, 10, 10, 20, true},  {5, 6, 0, 20, true},
+              {0, 10, -5, 0, true},  {0, 10, 11, 20, false}, {0, 10, -5, -1, false}};
+  for (const Seg& s : segs)
+    EXPECT_EQ(CRecogRoutines::IntersectSegments(s.a1, s.a2, s.b1, s.b2), s.meet) << s.a1 << ".." << s.a2 << " and "
+                                                                                  << s.b1 << ".." << s.b2;
+  std::vector<int16_t> list(3100, 0);
+  list[0] = 4;
+  const QZRECT rs[] = {{30, 5, 40, 9}, {10, 8, 20, 9}, {10, 2, 20, 4}, {30, 1, 40, 2}};
+  for (const QZRECT& r : rs) ASSERT_EQ(CRecogRoutines::InsertNewTrace(&r, list.data()), 1);
+  EXPECT_EQ(list[1], 12);  // the last one went third
+  const std::vector<int16_t> ordered = {10, 2, 20, 4, 10, 8, 20, 9, 30, 1, 40, 2, 30, 5, 40, 9};
+  EXPECT_EQ(std::vector<int16_t>(list.begin() + 4, list.begin() + 20), ordered);
+  // Sorting drops empty rectangles and restores the order.
+  std::vector<int16_t> messy = {16, 0, 0, 0, 30, 1, 40, 2, 5, 5, 5, 9, 10, 2, 20, 4};
+  CRecogRoutines::SortTraces(messy.data());
+  EXPECT_EQ(messy[0], 12);
+  EXPECT_EQ(std::vector<int16_t>(messy.begin() + 4, messy.begin() + 12), (std::vector<int16_t>{10, 2, 20, 4, 30, 1, 40, 2}));
+  // A full list takes no more.
+  list[0] = 3000;
+  EXPECT_EQ(CRecogRoutines::InsertNewTrace(&rs[0], list.data()), 0);
+  EXPECT_EQ(list[0], 3000);
+}
+
+TEST(Traces, VerticalTracesAndTheirMerging) {
+  CRecogRoutines rr;
+  rr.SetResolution(300);  // u = 4
+  const QZRECT band{100, 0, 140, 20};
+  std::vector<int16_t> proj(40, 0);
+  for (int x : {5, 6, 7, 20}) proj[size_t(x)] = 12;
+  proj[6] = 15;
+  std::vector<int16_t> above(1100, 0), stave(1100, 0), below(1100, 0), out(1100, 0);
+  for (auto* l : {&above, &stave, &below, &out}) (*l)[0] = 4, (*l)[1] = 4;
+  EXPECT_EQ(rr.GetVertTraces(10, &band, proj.data(), above.data()), 2);
+  EXPECT_EQ(std::vector<int16_t>(above.begin() + 4, above.begin() + 12),
+            (std::vector<int16_t>{105, 3, 15, 10, 120, 1, 12, 10}));
+  // A stave-band trace in the column right of the first one joins it.
+  stave[4] = 108, stave[5] = 2, stave[6] = 40, stave[7] = 30, stave[0] = 8;
+  for (auto* l : {&above, &stave, &below}) (*l)[(*l)[0]] = 32767;
+  EXPECT_EQ(rr.MergeTraces(out.data(), above.data(), stave.data(), below.data()), 2);
+  EXPECT_EQ(out[0], 12);
+  EXPECT_EQ(out[4], 103);             // 105 - u / 2
+  EXPECT_EQ(out[4] + out[5], 114);    // to the stave trace's end plus u
+  EXPECT_EQ(out[6], 10);              // the stave trace's count / 4
+  // A trace list stops filling beyond 999 values.
+  std::vector<int16_t> wide(2000, 0), many(1100, 0);
+  for (size_t x = 0; x < wide.size(); x += 2) wide[x] = 20;
+  const QZRECT w{0, 0, 2000, 10};
+  many[0] = 4;
+  EXPECT_EQ(rr.GetVertTraces(10, &w, wide.data(), many.data()), 249);
+  EXPECT_EQ(many[0], 1000);
+}
+
+TEST(Traces, StaveBandsStayOnThePageAndClearOfTheNeighbours) {
+  Drawn pg(2000, 1200);
+  pg.Stave(200, 1800, 60, 20, 3);   // too near the top for two staff heights above
+  pg.Stave(200, 1800, 300, 20, 3);
+  CRecogRoutines rr;
+  pg.Load(rr);
+  ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+  ASSERT_EQ(rr.m_pageDescr->staveCount, 2);
+  // Lines at rows 61 to 141 (middle 101) and 301 to 381 (middle 341); a
+  // staff height is 80.
+  StaveDescr* st = rr.m_pageDescr->stave;
+  StaveVCut l{}, mid{}, r{};
+  StaveVCut* cuts[3] = {&l, &mid, &r};
+  QZRECT rects[4]{};
+  StaveDescr* first[3] = {nullptr, &st[0], &st[1]};
+  ASSERT_EQ(rr.SetStaveRectangles(first, cuts, rects), 1);
+  EXPECT_EQ(rects[1].top, 0);
+  EXPECT_NEAR(rects[1].bottom, 101 - 40, 2);  // middle line less half a staff height
+  EXPECT_NEAR(rects[3].top, 101 + 40, 2);
+  EXPECT_NEAR(rects[3].bottom, 301 - 80 / 4, 2);  // a quarter staff height above the next stave
+  StaveDescr* second[3] = {&st[0], &st[1], nullptr};
+  ASSERT_EQ(rr.SetStaveRectangles(second, cuts, rects), 1);
+  EXPECT_NEAR(rects[1].top, 141 + 80 / 4, 2);  // clear of the stave above
+  EXPECT_LE(rects[3].bottom, 1200);
+  EXPECT_NEAR(rects[2].left, 200, 4);
+  EXPECT_NEAR(rects[2].right, 1800, 4);
+}
+
+}  // namespace

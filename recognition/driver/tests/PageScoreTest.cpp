@@ -1,0 +1,202 @@
+// The page scores of the recognition run on the corpus: every page becomes
+// a part with one bar per system and a measure per staff, shown where the
+// system has a stave. The figures of every page (systems found, systems
+// whose shown staves match the page) must not fall below the committed ones
+// in PAGE-SCORES. With ORKENNA_PAGE_SCORES_PDF=<folder> the merged score of
+// each page is also printed there as <page>.pdf, to be looked at beside the
+// page.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "layout/CLaidOutFactory.h"
+#include "layout/ScorePdfPrinting.h"
+#include "operations/CScoreIdGenerator.h"
+#include "operations/IScoreDocument.h"
+#include "platform/files/Bundle.h"
+#include "platform/text/Fonts.h"
+#include "recognition/driver/CLocScoreCreator.h"
+#include "recognition/driver/CMultithreadProgressInterface.h"
+#include "recognition/driver/CRecogList.h"
+#include "recognition/driver/CRecogRoutines.h"
+#include "recognition/driver/CRecognition.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
+#include "services/CProgressInterface.h"
+#include "services/DocumentProperties.h"
+#include "services/IPropertiesOwner.h"
+
+namespace {
+
+const std::string kCorpus = ORKENNA_CORPUS;
+
+class Document : public IScoreDocument {
+ public:
+  Document() { BuildDocumentProperties(&m_Properties); }
+  CScore* GetScore() const override { return m_pScore; }
+  CMidi* GetMidi() const override { return nullptr; }
+  bool HasScore() const override { return m_pScore != nullptr; }
+  void SetModifiedFlag(BOOL) override {}
+  void ActionAutoSave() override {}
+  CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
+  IPropertiesOwner* GetDocProperties() override { return &m_Properties; }
+  CScore* m_pScore = nullptr;
+  CScoreIdGenerator m_Generator;
+  IPropertiesOwner m_Properties;
+};
+
+// Staves per system of the ground truth, in page order.
+std::vector<int> TruthSystems(const std::string& stem) {
+  std::ifstream in(kCorpus + "/pages/" + stem + ".truth");
+  std::vector<int> systems;
+  std::string word;
+  while (in >> word) {
+    if (word != "stave") continue;
+    int k, s;
+    std::string skip;
+    in >> k >> skip >> s;
+    if (s >= int(systems.size())) systems.resize(size_t(s) + 1, 0);
+    ++systems[size_t(s)];
+  }
+  return systems;
+}
+
+struct Figures {
+  int systems = 0;      // of the ground truth
+  int made = 0;         // lines of the page score
+  int staffsRight = 0;  // lines whose shown measures are as many as the system's staves
+  int partStaffs = 0;   // staves of the part
+};
+
+std::mutex g_lock;
+std::map<std::string, std::vector<int>> g_shown;  // page path -> shown measures per line
+std::map<std::string, int> g_partStaffs;
+
+bool RecogniseAndLook(CRecogThread& worker, RECOGNIZED_PAGE_INFO& page, CProgressInterface* progress) {
+  worker.m_pRoutines->m_pCreator = worker.m_pCreator;
+  const bool ok = worker.m_pRoutines->CallRecognition(&page, progress);
+  worker.m_pRoutines->m_pCreator = nullptr;
+  if (!ok) return false;
+  std::vector<int> shown;
+  for (CSystem* line : worker.m_pCreator->LineStarts()) {
+    int n = 0;
+    for (int k = 0; k < line->GetNumOfMeasures(); ++k) n += line->GetMeasureRef(k)->IsShown() ? 1 : 0;
+    shown.push_back(n);
+  }
+  std::lock_guard<std::mutex> lock(g_lock);
+  g_shown[page.path.GetString()] = shown;
+  g_partStaffs[page.path.GetString()] = worker.m_pCreator->m_pScore->GetPart(0)->GetSystemManager()->GetNumOfStaffs();
+  return true;
+}
+
+std::vector<std::string> Pages() {
+  std::vector<std::string> out;
+  if (DIR* d = opendir((kCorpus + "/pages").c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n.size() > 4 && n.substr(n.size() - 4) == ".tif") out.push_back(n.substr(0, n.size() - 4));
+    }
+    closedir(d);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// One run of the recognition over the pages; with a folder, each page
+// alone, so that each page's merged score can be printed.
+void RecogniseJob(const std::vector<std::string>& stems, int workers, const char* pdfFolder) {
+  Document doc;
+  CScore score;
+  doc.m_pScore = &score;
+  score.CreateScoreEmpty(&doc);
+  CRecogList list;
+  list.AddTail(new CRecogItem("corpus", 0, new CRecogList));
+  for (const auto& stem : stems) list.AddTail(new CRecogItem((kCorpus + "/pages/" + stem + ".tif").c_str(), 1, nullptr));
+  CMultithreadProgressInterface progress(workers, int(stems.size()), nullptr, nullptr);
+  CRecognition recognition(&score, &list, nullptr, nullptr);
+  recognition.m_recognizePage = &RecogniseAndLook;
+  ASSERT_TRUE(recognition.Recognize(&progress));
+  // The merged score: one part over all pages, as many bars as lines.
+  ASSERT_EQ(score.GetNumOfParts(), 1);
+  int lines = 0;
+  for (const auto& [path, shown] : g_shown) lines += int(shown.size());
+  EXPECT_EQ(score.GetPart(0)->GetSystemManager()->GetNumOfSystems(), lines);
+  if (pdfFolder) {
+    EXPECT_TRUE(PrintScoreToPdf(score, &doc.m_Properties, std::string(pdfFolder) + "/" + stems[0] + ".pdf", false));
+  }
+}
+
+TEST(PageScores, EveryCorpusPageBecomesItsLinesAndStavesAndHoldsTheCommittedFigures) {
+  const bool sync = CProgressInterface::sWorkSyncAndDontShowProgress;
+  CProgressInterface::sWorkSyncAndDontShowProgress = true;
+  const auto pages = Pages();
+  ASSERT_FALSE(pages.empty());
+  g_shown.clear();
+  g_partStaffs.clear();
+  const char* pdf = std::getenv("ORKENNA_PAGE_SCORES_PDF");
+  if (pdf) {
+    plat::SetApplicationFolder(ORKENNA_APP_DIR);
+    plat::RegisterApplicationFonts();
+    CLaidOutFactory::Install();
+    for (const auto& stem : pages) RecogniseJob({stem}, 1, pdf);
+  } else {
+    RecogniseJob(pages, 4, nullptr);
+  }
+  CProgressInterface::sWorkSyncAndDontShowProgress = sync;
+
+  std::map<std::string, Figures> committed;
+  {
+    std::ifstream in(kCorpus + "/PAGE-SCORES");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream ls(line);
+      std::string name;
+      Figures f;
+      ls >> name >> f.systems >> f.made >> f.staffsRight >> f.partStaffs;
+      committed[name] = f;
+    }
+  }
+  // ORKENNA_PAGE_SCORES_FIGURES=<file> writes the measured figures in the same form.
+  const char* out = std::getenv("ORKENNA_PAGE_SCORES_FIGURES");
+  std::ofstream report;
+  if (out) report.open(out), report << "# page systems lines-made lines-with-right-staves part-staves\n";
+  int systems = 0, right = 0;
+  for (const auto& stem : pages) {
+    const auto truth = TruthSystems(stem);
+    const std::string path = kCorpus + "/pages/" + stem + ".tif";
+    ASSERT_TRUE(g_shown.count(path)) << stem;
+    const auto& shown = g_shown[path];
+    Figures f;
+    f.systems = int(truth.size());
+    f.made = int(shown.size());
+    for (size_t i = 0; i < shown.size() && i < truth.size(); ++i) f.staffsRight += shown[i] == truth[i] ? 1 : 0;
+    f.partStaffs = g_partStaffs[path];
+    systems += f.systems;
+    right += f.staffsRight;
+    if (out) {
+      report << stem << ' ' << f.systems << ' ' << f.made << ' ' << f.staffsRight << ' ' << f.partStaffs << '\n';
+      continue;
+    }
+    ASSERT_TRUE(committed.count(stem)) << stem << " has no committed figures";
+    const Figures& c = committed[stem];
+    EXPECT_EQ(f.systems, c.systems) << stem;
+    EXPECT_EQ(std::abs(f.made - f.systems) <= std::abs(c.made - c.systems), true) << stem << " lines " << f.made;
+    EXPECT_GE(f.staffsRight, c.staffsRight) << stem;
+    EXPECT_EQ(f.partStaffs, c.partStaffs) << stem;
+  }
+  if (out) report << "# total " << right << " of " << systems << " lines with their staves\n";
+}
+
+}  // namespace
