@@ -103,7 +103,7 @@ Bytes Info(const Recipe& r) {
 Bytes Build(const Recipe& r) {
   Bytes clt;
   for (auto [code, length] : std::vector<std::pair<const char*, int>>{
-           {"nnfo", 14}, {"part", r.partLength}, {"sthd", 0}, {"note", 6}, {"pghd", 4}, {"syhd", 0}}) {
+           {"nnfo", 14}, {"part", r.partLength}, {"sthd", 0}, {"note", 6}, {"pghd", 0}, {"syhd", 0}}) {
     PutCode(clt, code);
     Put32(clt, static_cast<uint32_t>(length));
   }
@@ -117,14 +117,15 @@ Bytes Build(const Recipe& r) {
   }
   setup.insert(setup.end(), r.extraSetup.begin(), r.extraSetup.end());
   std::vector<Bytes> staff;
-  if (r.staffHeader) staff.push_back(Chunk("sthd", Cat({Tag(0x20, S16(3)), Tag(0x1D, {4}), Tag(0x12, S16(1))})));
+  if (r.staffHeader) staff.push_back(Chunk("sthd", Cat({Tag(0x20, S16(3)), Tag(0x1D, {4}), Tag(0x12, S16(1)), Tag(0x01, Cat({S16(150), S16(300)})),
+                                                         Tag(0x30, S16(2200)), Tag(0x11, S16(100))})));
   staff.insert(staff.end(), r.staffChildren.begin(), r.staffChildren.end());
   Bytes body;
   PutCode(body, r.form);
   const Bytes setp = List("setp", setup);
   body.insert(body.end(), setp.begin(), setp.end());
   if (r.data) {
-    const Bytes data = List("data", {List("page", {Chunk("pghd", Cat({S16(2550), S16(3300)})),
+    const Bytes data = List("data", {List("page", {Chunk("pghd", Cat({Tag(0x30, S16(2550)), Tag(0x11, S16(3300))})),
                                                    List("syst", {Chunk("syhd", {}), List("staf", staff)})})});
     body.insert(body.end(), data.begin(), data.end());
   }
