@@ -259,6 +259,7 @@ bool CNiffImport::ImportBarlines(int ctx) {
   m_pCreator->SetNextStaff();
   const CRect target = m_pCreator->GetStaffOrygin();
   const CXYScale scale(source, target);
+  if (records.size() >= 2) m_pCreator->EndSystemAt(scale.ScaleX(records.back().first));
   for (const auto& [x, code] : records)
     if (CBarlineChunk* barline = m_pCreator->InsertBarline(scale.ScaleX(x)))
       barline->SetPropertyDirect(BARLINE_STYLE, CMapBarlType::GetTypeENF(code));

@@ -366,6 +366,8 @@ void CNiffImport::ImportKeySign(const BYTE* chunk, const CPoint& point) {
   if (code < 0) return;
   // Codes past seven flats name no key.
   if (code > 14) return;
+  // A measure without a key in force keeps none for a key of no accidentals.
+  if (code == 0 && !m_pCreator->HasKeyAt(ScaleX(x))) return;
   if (code <= 7)
     m_pCreator->InsertKeySignature(ScaleX(x), 128, code, Hidden(chunk));
   else

@@ -256,6 +256,12 @@ void CNiffScoreCreator::InsertClef(int x, int type, bool hidden) {
   if (hidden) clef->SetHiddenDirect(true);
 }
 
+bool CNiffScoreCreator::HasKeyAt(int x) const {
+  int pos = 0;
+  CMeasure* measure = FindPosition(x, pos);
+  return measure != nullptr && measure->GetKeySignature() != nullptr;
+}
+
 void CNiffScoreCreator::InsertKeySignature(int x, unsigned char kind, int count, bool hidden) {
   int pos = 0;
   CMeasure* measure = FindPosition(x, pos);
@@ -288,6 +294,12 @@ void CNiffScoreCreator::SetStaffName(const CString& name) {
     staff->SetTemplateIndexDirect(index);
   else
     staff->SetNameAndNameAbbr(m_pOperator, name, name);
+}
+
+void CNiffScoreCreator::EndSystemAt(int x) {
+  if (m_nSystem < 0 || m_nSystem >= static_cast<int>(m_Bars.size())) return;
+  CSystem* bar = m_Bars[static_cast<size_t>(m_nSystem)];
+  if (x > 0 && x < bar->GetFavouriteWidth()) bar->SetFavouriteWidth(x);
 }
 
 CBarlineChunk* CNiffScoreCreator::InsertBarline(int x) {

@@ -63,10 +63,14 @@ class CNiffScoreCreator {
   void InsertSlur(CStemChunk* a, CStemChunk* b, bool below);
   void InsertTuplet(CDurationChunk* first, CDurationChunk* last, int normal, int actual, bool above);
   void InsertClef(int x, int type, bool hidden);
+  bool HasKeyAt(int x) const;
   void InsertKeySignature(int x, unsigned char kind, int count, bool hidden);
   void InsertTimeSignature(int x, int num, int den, bool hidden);
   void SetStaffName(const CString& name);
   CBarlineChunk* InsertBarline(int x);
+  // The current system's bar ends at x when the staff runs on past its
+  // closing barline (a short last line): no empty bar follows it.
+  void EndSystemAt(int x);
 
  private:
   CScore* m_pScore;

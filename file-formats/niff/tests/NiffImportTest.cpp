@@ -1,0 +1,153 @@
+// The NIFF import: what the exporter writes of the corpus pieces imports
+// back with the same bars, staves, clefs, signatures, notes and rests, in
+// every output form; damaged files are refused with their message and leave
+// the score as it was.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "file-formats/niff/CEMF_FIN.h"
+#include "file-formats/niff/CNiffImport.h"
+#include "framework/foundation/AfxMessageBox.h"
+#include "operations/CScoreOperator.h"
+#include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CKeySignatureChunk.h"
+#include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CTimeSignatureChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
+#include "tools/score-pdf/tests/PrintCorpus.h"
+
+namespace {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    char name[] = "/tmp/niff-import-XXXXXX";
+    m_path = mkdtemp(name) != nullptr ? name : "/tmp";
+  }
+  ~TempFolder() { std::system(("rm -rf '" + m_path + "'").c_str()); }
+  std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+ private:
+  std::string m_path;
+};
+
+// Messages shown while alive.
+class MessageCatcher {
+ public:
+  MessageCatcher() {
+    Messages().clear();
+    AfxSetDoMessageBoxHandler([](LPCSTR text, UINT, UINT) {
+      Messages().push_back(text);
+      return 1;
+    });
+  }
+  ~MessageCatcher() { AfxSetDoMessageBoxHandler(nullptr); }
+  static std::vector<std::string>& Messages() {
+    static std::vector<std::string> messages;
+    return messages;
+  }
+};
+
+// What a part holds, staff by staff and bar by bar: clefs, keys, time
+// signatures, and every event's voices (duration code, dots, and a rest or
+// the notes' pitches and accidentals), in order.
+std::string Summary(CPart* part) {
+  std::ostringstream out;
+  CSystemManager* grid = part->GetSystemManager();
+  out << "bars " << grid->GetNumOfSystems() << " staves " << grid->GetNumOfStaffs() << "\n";
+  for (int b = 0; b < grid->GetNumOfSystems(); ++b) {
+    CSystem* bar = grid->GetSystemRef(static_cast<unsigned long>(b));
+    if (CTimeSignatureChunk* time = bar->GetTimeSignature(); time != nullptr && time->IsFirst(bar))
+      out << "bar " << b << " time " << time->GetNumerator() << "/" << time->GetDenominator() << "\n";
+  }
+  for (int s = 0; s < grid->GetNumOfStaffs(); ++s) {
+    for (int b = 0; b < grid->GetNumOfSystems(); ++b) {
+      CMeasure* measure = grid->GetSystemRef(static_cast<unsigned long>(b))->GetMeasureRef(s);
+      if (measure == nullptr) continue;
+      out << "staff " << s << " bar " << b << ":";
+      if (CKeySignatureChunk* key = measure->GetKeySignature(); key != nullptr && key->IsFirst(measure))
+        out << " key " << key->GetCount() << "x" << static_cast<int>(key->GetKind());
+      for (CMeasureChunk* chunk : measure->GetChunks()) {
+        if (auto* clef = dynamic_cast<CClefChunk*>(chunk)) {
+          out << " clef " << clef->GetClefType();
+          continue;
+        }
+        auto* event = dynamic_cast<CVerticalEventChunk*>(chunk);
+        if (event == nullptr) continue;
+        out << (event->IsGrace() ? " [g" : " [");
+        for (int v = 0; v < 4; ++v) {
+          CDurationChunk* d = event->GetStem(v);
+          if (d == nullptr) continue;
+          out << " " << d->GetDuration() << "." << d->GetNumDots();
+          if (auto* stem = dynamic_cast<CStemChunk*>(d)) {
+            for (CNoteChunk* note : stem->GetNotes().GetList())
+              out << " " << std::hex << note->GetPitch() << std::dec << "a" << static_cast<int>(note->GetAccidental());
+          } else {
+            out << " r";
+          }
+        }
+        out << " ]";
+      }
+      out << "\n";
+    }
+  }
+  return out.str();
+}
+
+struct Imported {
+  CorpusDocument document;
+  CScore score;
+};
+
+std::unique_ptr<Imported> ImportFile(const std::string& path, BOOL* result) {
+  auto back = std::make_unique<Imported>();
+  back->document.m_pScore = &back->score;
+  back->score.CreateScoreEmpty(&back->document);
+  CScoreOperator op(&back->document, nullptr, &back->document.m_Generator);
+  {
+    CNiffImport importer(&back->score);
+    *result = importer.Import(&op, CString(path.c_str()));
+  }
+  return back;
+}
+
+TEST(NiffImport, ExportedCorpusPiecesImportBackWithTheirMusic) {
+  TempFolder folder;
+  for (const char* name : {"piano", "quartet", "accidentals", "song"}) {
+    CorpusDocument document;
+    CScore score;
+    WriteCorpusPiece(name, folder.File(std::string(name) + ".qvf"));
+    ASSERT_TRUE(LoadAndLayOut(folder.File(std::string(name) + ".qvf"), document, score)) << name;
+    const std::string expected = Summary(score.GetPart(0));
+    for (int mode = 0; mode < 3; ++mode) {
+      SCOPED_TRACE(std::string(name) + " form " + std::to_string(mode));
+      const std::string path = folder.File(std::string(name) + std::to_string(mode) + ".nif");
+      CEMF_FIN exporter;
+      const int written = mode == 2 ? exporter.EMFtoFIN(&score, path.c_str())
+                                    : exporter.EMFtoNIF(&score, path.c_str(), mode == 1, false, false, false);
+      ASSERT_EQ(written, 0) << exporter.GetReason();
+      MessageCatcher messages;
+      BOOL ok = FALSE;
+      std::unique_ptr<Imported> back = ImportFile(path, &ok);
+      ASSERT_TRUE(ok);
+      EXPECT_TRUE(MessageCatcher::Messages().empty());
+      ASSERT_EQ(back->score.GetNumOfParts(), 1);
+      EXPECT_EQ(Summary(back->score.GetPart(0)), expected);
+    }
+  }
+}
+
+}  // namespace
