@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "framework/foundation/CPoint.h"
 #include "framework/foundation/CString.h"
 
 class CDurationChunk;
@@ -77,6 +78,48 @@ class CTuplData {
  private:
   std::vector<short> m_Waiting;
   std::map<short, Record> m_Records;
+};
+
+// Trills by their ends, x in score units ((-1, -1) while an end is not
+// known).
+class CTrilData {
+ public:
+  void AddBeg(CPoint p, unsigned char accidental, int id, int hidden) {
+    m_Trills.push_back({p, CPoint(-1, -1), accidental, id, hidden});
+  }
+  void AddLong(CPoint begin, CPoint end, unsigned char accidental, int hidden) {
+    m_Trills.push_back({begin, CPoint(end.x, begin.y + 1), accidental, -1, hidden});
+  }
+  void AddShort(CPoint p, unsigned char accidental, int hidden) { m_Trills.push_back({p, p, accidental, -1, hidden}); }
+  // A copy of the first open trill of the identifier, ending at p.
+  void AddEnd(CPoint p, unsigned char accidental, int id);
+  // Every trill whose ends are known; the list is emptied.
+  void InsertTrills(CNiffScoreCreator* creator);
+  size_t Size() const { return m_Trills.size(); }
+
+ private:
+  struct Trill {
+    CPoint begin;
+    CPoint end;
+    unsigned char accidental;
+    int id;
+    int hidden;
+  };
+  std::deque<Trill> m_Trills;
+};
+
+// A chord symbol's text split into root, bass, kind, extension and
+// alterations (roots: 1 C to 7 B, +64 sharp, +128 flat; 0 none).
+class CChordAnalysis {
+ public:
+  explicit CChordAnalysis(const CString& text);
+  void GetInfo(unsigned char& root, unsigned char& bass, CString& kind, CString& extension,
+               CString& alterations) const;
+
+ private:
+  unsigned char m_nRoot = 0;
+  unsigned char m_nBass = 0;
+  CString m_strKind, m_strExtension, m_strAlterations;
 };
 
 class CMapBarlType {

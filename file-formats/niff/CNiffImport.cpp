@@ -42,6 +42,7 @@ BOOL CNiffImport::Import(CScoreOperator* op, const CString& path) {
   if (m_pPart == nullptr) return FALSE;
   m_pPart->SetParamDirect(0, 0);
   m_pCreator = std::make_unique<CNiffScoreCreator>(m_pPart, op);
+  InitTextStyleMgr();
   return ShowTime() ? TRUE : FALSE;
 }
 
@@ -310,6 +311,8 @@ void CNiffImport::ImportStave(int ctx) {
   if (ImportStemNotes(ctx, 0)) ImportStemNotes(ctx, 1);
   ImportOthers(ctx);
   m_Slurs.InsertSlurs(m_pCreator.get());
+  m_Trills.InsertTrills(m_pCreator.get());
+  m_StemX.clear();
   for (const auto& [id, t] : m_Tuplets) m_pCreator->InsertTuplet(t.first, t.last, t.normal, t.actual, t.above);
   m_Tuplets.clear();
 }

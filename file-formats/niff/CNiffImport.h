@@ -20,6 +20,7 @@
 #include "framework/foundation/CString.h"
 
 class CDurationChunk;
+class CGuitarChordChunk;
 class CNiffScoreCreator;
 class CNoteChunk;
 class CPart;
@@ -73,6 +74,14 @@ class CNiffImport {
   void ImportClefKeyTime(int ctx);
   bool ImportStemNotes(int ctx, int pass);
   void ImportOthers(int ctx);
+  void InitTextStyleMgr();
+  void ImportRepeatSign(const BYTE* chunk, int x);
+  void ImportDynamic(const BYTE* chunk, int x);
+  void ImportTempoMarking(const BYTE* chunk, int x);
+  void ImportChordSymbol(const BYTE* chunk, int x, CGuitarChordChunk* grid);
+  CGuitarChordChunk* ImportGuitarGrid(const BYTE* chunk, int x);
+  // next: the chunk after the ornament in the file (its accidental).
+  void ImportOrnament(const BYTE* chunk, const BYTE* next, CDurationChunk* target);
 
   // The position rule of a staff walk: a time-slice moves the current
   // point; true for a time-slice.
@@ -99,6 +108,11 @@ class CNiffImport {
   CSlurData m_Slurs;
   CLyricData m_Lyrics;
   CTuplData m_TupletQueue;
+  CTrilData m_Trills;
+  // The score x of every stem created on the staff being walked.
+  std::map<const CStemChunk*, int> m_StemX;
+  // For each font description, the score's text style standing for it.
+  std::vector<int> m_Fonts;
   std::map<short, Tuplet> m_Tuplets;
   // The scale of the staff being walked: file staff to score staff.
   CXYScale m_StaffScale{0, 0, 0, 0};

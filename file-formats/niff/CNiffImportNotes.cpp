@@ -56,6 +56,10 @@ bool CNiffImport::ImportStemNotes(int ctx, int pass) {
   CNoteChunk* note = nullptr;
   DWORD previous = 0;
   std::vector<const BYTE*> articulations, lyrics, slurs;
+  // Ornaments wait with the chunk that follows them (their accidental).
+  std::vector<std::pair<const BYTE*, const BYTE*>> ornaments;
+  const NiffStaffRec* staffRec = m_Read.GetCurrentStaffDescr(ctx);
+  const BYTE* staffList = staffRec != nullptr ? staffRec->list : nullptr;
   m_TupletQueue = CTuplData();
 
   const auto voiceOf = [&](const BYTE* c) {
@@ -119,10 +123,12 @@ bool CNiffImport::ImportStemNotes(int ctx, int pass) {
         continue;
       }
       current = stem;
+      m_StemX[stem] = ScaleX(stemPoint.x);
       note = m_pCreator->InsertNote(stem, pitch);
       if (stemHidden) stem->SetHiddenDirect(true);
       ImportTuplets(stem);
       for (const BYTE* a : articulations) ImportArticulation(a, stem);
+      for (const auto& [o, after] : ornaments) ImportOrnament(o, after, stem);
       if (pendingTremolo != nullptr) {
         CStemArticulation articulation = stem->GetArticulation();
         articulation.Set(CStemArticulation::kTremolo, static_cast<signed char>(CNiffRead::ReadU8(pendingTremolo, 0)));
@@ -131,6 +137,7 @@ bool CNiffImport::ImportStemNotes(int ctx, int pass) {
       for (const BYTE* l : lyrics) ImportLyric(l, event);
       for (const BYTE* s : slurs) RememberSlur(stem, s);
       articulations.clear();
+      ornaments.clear();
       lyrics.clear();
       slurs.clear();
       continue;
@@ -201,6 +208,13 @@ bool CNiffImport::ImportStemNotes(int ctx, int pass) {
         articulations.push_back(c);
       else if (current != nullptr)
         ImportArticulation(c, current);
+    } else if (id == FourCC("ornm")) {
+      if (skipping) continue;
+      const BYTE* after = m_Read.GetNextListChunk(staffList, c);
+      if (pendingStem != nullptr)
+        ornaments.emplace_back(c, after);
+      else if (event != nullptr && current != nullptr)
+        ImportOrnament(c, after, current);
     } else if (id == FourCC("tupl")) {
       if (skipping) continue;
       const BYTE* idTag = m_Read.GetSpecifiedTag(c, kTagId);
@@ -372,18 +386,4 @@ void CNiffImport::ImportKeySign(const BYTE* chunk, const CPoint& point) {
     m_pCreator->InsertKeySignature(ScaleX(x), 128, code, Hidden(chunk));
   else
     m_pCreator->InsertKeySignature(ScaleX(x), 32, code - 7, Hidden(chunk));
-}
-
-void CNiffImport::ImportOthers(int ctx) {
-  int measureX = 0;
-  CPoint point(0, 0);
-  for (const BYTE* c = m_Read.SetCurrentSymbolChunk(ctx, 0); c != nullptr;
-       c = m_Read.SetCurrentSymbolChunk(ctx, NIFF_NAV_NEXT)) {
-    if (StepPosition(ctx, c, measureX, point)) continue;
-    const DWORD id = CNiffRead::ChunkId(c);
-    if (id == FourCC("text") && m_Read.GetSpecifiedTag(c, 0x29) != nullptr) {
-      const CString name = m_Read.GetString(m_Read.ReadStringRef(c, 0));
-      if (!name.IsEmpty()) m_pCreator->SetStaffName(name);
-    }
-  }
 }

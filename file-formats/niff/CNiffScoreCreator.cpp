@@ -4,7 +4,22 @@
 #include <cstdlib>
 
 #include "operations/CScoreOperator.h"
+#include "score-model/elements/CAccelerandoChunkData.h"
+#include "score-model/elements/CAll8ChunkData.h"
 #include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CBreathChunk.h"
+#include "score-model/elements/CCrescendoChunkData.h"
+#include "score-model/elements/CDynaSymbolChunk.h"
+#include "score-model/elements/CGuitarChordChunk.h"
+#include "score-model/elements/CHairpinChunkData.h"
+#include "score-model/elements/CJumpChunk.h"
+#include "score-model/elements/CPedalChunk.h"
+#include "score-model/elements/CRehearsalChunk.h"
+#include "score-model/elements/CTempoMarkChunk.h"
+#include "score-model/elements/CTempoSymbolChunk.h"
+#include "score-model/elements/CTextChunk.h"
+#include "score-model/elements/CTrillChunkData.h"
+#include "score-base/styled-text/CTextData.h"
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
@@ -328,4 +343,126 @@ CBarlineChunk* CNiffScoreCreator::InsertBarline(int x) {
     start = end;
   }
   return nullptr;
+}
+
+CMeasureChunk* CNiffScoreCreator::InsertMeasureChunk(CMeasureChunk* chunk, int x) {
+  int pos = 0;
+  CMeasure* measure = FindPosition(x, pos);
+  if (measure != nullptr) {
+    chunk->SetLogicalPos(pos);
+    if (measure->InsertChunk(chunk)) return chunk;
+  }
+  delete chunk;
+  return nullptr;
+}
+
+void CNiffScoreCreator::InsertJump(int x, int type) {
+  int pos = 0;
+  CMeasure* measure = FindPosition(x, pos);
+  if (measure == nullptr || measure->GetSystem() == nullptr) return;
+  CBarlineChunk* barline = measure->GetSystem()->GetBarline(pos < QVF_LOGICAL_WIDTH / 2);
+  if (barline == nullptr) return;
+  auto* jump = new CJumpChunk(m_pOperator->GetNewID(), static_cast<RepeatType>(type));
+  jump->InsertSelfToBarline(barline);
+}
+
+void CNiffScoreCreator::InsertRepeatLastMeasure(int x) {
+  int pos = 0;
+  if (CMeasure* measure = FindPosition(x, pos)) measure->SetRepeatLastMeasureDirect(true);
+}
+
+void CNiffScoreCreator::InsertDyna(int x, int kind) {
+  int pos = 0;
+  if (CMeasure* measure = FindPosition(x, pos)) CDynaSymbolChunk::Create(m_pOperator, measure, kind, pos);
+}
+
+void CNiffScoreCreator::InsertPedal(int x, int kind) {
+  int pos = 0;
+  if (CMeasure* measure = FindPosition(x, pos)) CPedalChunk::Create(m_pOperator, measure, pos, kind);
+}
+
+void CNiffScoreCreator::InsertBreath(int x) { InsertMeasureChunk(new CBreathChunk(m_pOperator->GetNewID()), x); }
+
+void CNiffScoreCreator::InsertRehearsal(int x, int n) {
+  InsertMeasureChunk(new CRehearsalChunk(m_pOperator->GetNewID(), n - 1), x);
+}
+
+CMeasureChunk* CNiffScoreCreator::InsertText(int x, const CString& text, int style) {
+  int pos = 0;
+  CMeasure* measure = FindPosition(x, pos);
+  if (measure == nullptr) return nullptr;
+  CTextChunk* chunk = CTextChunk::Create(m_pOperator, measure, pos);
+  if (chunk != nullptr) chunk->SetDataDirect(CTextData(text, style));
+  return chunk;
+}
+
+void CNiffScoreCreator::InsertTempoSymbol(int x, int word, bool hidden) {
+  CMeasureChunk* chunk = InsertMeasureChunk(new CTempoSymbolChunk(m_pOperator->GetNewID(), word), x);
+  if (chunk != nullptr && hidden) chunk->SetHiddenDirect(true);
+}
+
+void CNiffScoreCreator::InsertTempoMark(int x, QVF_DURATION d, int dots, int bpm, bool hidden) {
+  int pos = 0;
+  CMeasure* measure = FindPosition(x, pos);
+  if (measure == nullptr) return;
+  CTempoMarkChunk* mark = CTempoMarkChunk::Create(m_pOperator, measure, pos, m_pOperator->GetNewID());
+  if (mark == nullptr) return;
+  mark->SetData(d, dots, bpm, !hidden);
+  if (hidden) mark->SetHiddenDirect(true);
+}
+
+CGuitarChordChunk* CNiffScoreCreator::InsertGuitar(int x) {
+  return static_cast<CGuitarChordChunk*>(InsertMeasureChunk(new CGuitarChordChunk(m_pOperator->GetNewID()), x));
+}
+
+void CNiffScoreCreator::InsertCrescendo(int x, int subtype) {
+  int pos = 0;
+  CMeasure* measure = FindPosition(x, pos);
+  if (measure != nullptr)
+    CCrescendoChunkData::Create(m_pOperator, measure, pos, measure, QVF_LOGICAL_WIDTH,
+                                static_cast<LongChunkSubType>(subtype));
+}
+
+void CNiffScoreCreator::InsertAccelerando(int x, int subtype) {
+  int pos = 0;
+  CMeasure* measure = FindPosition(x, pos);
+  if (measure == nullptr) return;
+  int end = 0;
+  const long long to = static_cast<long long>(x) + 6LL * measure->GetFavouriteMeasureParam(MEASURE_LINE_DISTANCE);
+  CMeasure* last = FindPosition(static_cast<int>(std::min<long long>(to, 0x7FFFFFFF)), end);
+  if (last == nullptr) {
+    last = measure;
+    end = QVF_LOGICAL_WIDTH;
+  }
+  CAccelerandoChunkData::Create(m_pOperator, measure, pos, last, end, static_cast<LongChunkSubType>(subtype));
+}
+
+void CNiffScoreCreator::InsertHairpin(int x1, int x2, bool opening, bool hidden) {
+  int p1 = 0, p2 = 0;
+  CMeasure* m1 = FindPosition(x1, p1);
+  CMeasure* m2 = FindPosition(x2, p2);
+  if (m1 == nullptr || m2 == nullptr) return;
+  CHairpinChunkData* hairpin =
+      CHairpinChunkData::Create(m_pOperator, m1, p1, m2, p2, static_cast<LongChunkSubType>(opening ? 1 : 2));
+  if (hairpin != nullptr && hidden) hairpin->SetHiddenDirect(true);
+}
+
+void CNiffScoreCreator::InsertAll8(int x1, int x2, int subtype, bool hidden) {
+  int p1 = 0, p2 = 0;
+  CMeasure* m1 = FindPosition(x1, p1);
+  CMeasure* m2 = FindPosition(x2, p2);
+  if (m1 == nullptr || m2 == nullptr) return;
+  CAll8ChunkData* line = CAll8ChunkData::Create(m_pOperator, m1, p1, m2, p2, static_cast<LongChunkSubType>(subtype));
+  if (line != nullptr && hidden) line->SetHiddenDirect(true);
+}
+
+void CNiffScoreCreator::InsertTrill(int x1, int x2, unsigned char accidental, bool hidden) {
+  int p1 = 0, p2 = 0;
+  CMeasure* m1 = FindPosition(x1, p1);
+  CMeasure* m2 = FindPosition(x2, p2);
+  if (m1 == nullptr || m2 == nullptr) return;
+  CTrillChunkData* trill = CTrillChunkData::Create(m_pOperator, m1, p1, m2, p2);
+  if (trill == nullptr) return;
+  trill->SetAccidentalDirect(accidental);
+  if (hidden) trill->SetHiddenDirect(true);
 }

@@ -15,6 +15,8 @@
 
 class CBarlineChunk;
 class CDurationChunk;
+class CGuitarChordChunk;
+class CMeasureChunk;
 class CMeasure;
 class CNoteChunk;
 class CPart;
@@ -68,6 +70,27 @@ class CNiffScoreCreator {
   void InsertTimeSignature(int x, int num, int den, bool hidden);
   void SetStaffName(const CString& name);
   CBarlineChunk* InsertBarline(int x);
+
+  // Symbols at x (score units from the start of the current system's first
+  // bar); null, or nothing, when x has no measure.
+  CMeasureChunk* InsertMeasureChunk(CMeasureChunk* chunk, int x);
+  void InsertJump(int x, int type);
+  void InsertRepeatLastMeasure(int x);
+  void InsertDyna(int x, int kind);
+  void InsertPedal(int x, int kind);
+  void InsertBreath(int x);
+  void InsertRehearsal(int x, int n);
+  CMeasureChunk* InsertText(int x, const CString& text, int style);
+  void InsertTempoSymbol(int x, int word, bool hidden);
+  void InsertTempoMark(int x, QVF_DURATION d, int dots, int bpm, bool hidden);
+  CGuitarChordChunk* InsertGuitar(int x);
+  // Spanners from x1 to x2 (the crescendo to the end of x1's measure, the
+  // accelerando over six line distances).
+  void InsertCrescendo(int x, int subtype);
+  void InsertAccelerando(int x, int subtype);
+  void InsertHairpin(int x1, int x2, bool opening, bool hidden);
+  void InsertAll8(int x1, int x2, int subtype, bool hidden);
+  void InsertTrill(int x1, int x2, unsigned char accidental, bool hidden);
   // The current system's bar ends at x when the staff runs on past its
   // closing barline (a short last line): no empty bar follows it.
   void EndSystemAt(int x);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "operations/CScoreOperator.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
+#include "score-model/elements/CLyricSyllabe.h"
+#include "score-model/elements/CMetaEvChunk.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
@@ -25,6 +28,7 @@
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
+#include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
 #include "tools/score-pdf/tests/PrintCorpus.h"
@@ -107,6 +111,54 @@ std::string Summary(CPart* part) {
   return out.str();
 }
 
+// The marks of a part: per staff, how many measure chunks of each kind
+// (dynamics, spanner ends, texts, chord symbols...), the lyric syllables
+// with their joiners (syllables: a NIFF file without the FFIN details
+// gives a hyphenated word as one text), beamed stems, tied notes and dotted
+// values. The staff's name, not how the model keeps it.
+std::string Marks(CPart* part, bool syllables) {
+  std::ostringstream out;
+  CSystemManager* grid = part->GetSystemManager();
+  for (int s = 0; s < grid->GetNumOfStaffs(); ++s) {
+    std::map<std::string, int> kinds;
+    std::string lyrics;
+    int beamed = 0, tied = 0, dotted = 0;
+    for (int b = 0; b < grid->GetNumOfSystems(); ++b) {
+      CMeasure* measure = grid->GetSystemRef(static_cast<unsigned long>(b))->GetMeasureRef(s);
+      if (measure == nullptr) continue;
+      for (CMeasureChunk* chunk : measure->GetChunks()) {
+        const unsigned long type = chunk->GetType();
+        const char code[5] = {static_cast<char>(type >> 24), static_cast<char>(type >> 16),
+                              static_cast<char>(type >> 8), static_cast<char>(type), 0};
+        auto* event = dynamic_cast<CVerticalEventChunk*>(chunk);
+        if (event == nullptr) {
+          if (type != CMetaEvChunk::kType) ++kinds[code];
+          continue;
+        }
+        for (int verse = 0; verse < event->GetNumLyricLines(); ++verse) {
+          const CLyricSyllabe syllable = event->GetLyric(verse);
+          if (!syllable.GetText().IsEmpty() && syllables)
+            lyrics += std::string(syllable.GetText().GetString()) + syllable.GetSeparator() + "|";
+        }
+        for (int v = 0; v < 4; ++v) {
+          CDurationChunk* d = event->GetStem(v);
+          if (d == nullptr) continue;
+          if (d->GetNumDots() > 0) ++dotted;
+          auto* stem = dynamic_cast<CStemChunk*>(d);
+          if (stem == nullptr) continue;
+          if (stem->GetBeam() != nullptr) ++beamed;
+          for (CNoteChunk* note : stem->GetNotes().GetList())
+            if (note->GetTieOut() != nullptr) ++tied;
+        }
+      }
+    }
+    out << "staff " << s << " " << grid->GetStaffRef(s)->GetName().GetString() << ":";
+    for (const auto& [kind, n] : kinds) out << " " << kind << "=" << n;
+    out << " beamed=" << beamed << " tied=" << tied << " dotted=" << dotted << " lyrics=" << lyrics << "\n";
+  }
+  return out.str();
+}
+
 struct Imported {
   CorpusDocument document;
   CScore score;
@@ -132,6 +184,7 @@ TEST(NiffImport, ExportedCorpusPiecesImportBackWithTheirMusic) {
     WriteCorpusPiece(name, folder.File(std::string(name) + ".qvf"));
     ASSERT_TRUE(LoadAndLayOut(folder.File(std::string(name) + ".qvf"), document, score)) << name;
     const std::string expected = Summary(score.GetPart(0));
+    const std::string marks = Marks(score.GetPart(0), true), words = Marks(score.GetPart(0), false);
     for (int mode = 0; mode < 3; ++mode) {
       SCOPED_TRACE(std::string(name) + " form " + std::to_string(mode));
       const std::string path = folder.File(std::string(name) + std::to_string(mode) + ".nif");
@@ -146,6 +199,7 @@ TEST(NiffImport, ExportedCorpusPiecesImportBackWithTheirMusic) {
       EXPECT_TRUE(MessageCatcher::Messages().empty());
       ASSERT_EQ(back->score.GetNumOfParts(), 1);
       EXPECT_EQ(Summary(back->score.GetPart(0)), expected);
+      EXPECT_EQ(Marks(back->score.GetPart(0), mode == 2), mode == 2 ? marks : words);
     }
   }
 }
