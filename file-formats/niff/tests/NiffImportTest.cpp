@@ -205,3 +205,50 @@ TEST(NiffImport, ExportedCorpusPiecesImportBackWithTheirMusic) {
 }
 
 }  // namespace
+
+// The gatherers' rules, as tables.
+TEST(NiffGatherers, ChordTextsLyricsTupletsAndBarlineStyles) {
+  struct Chord {
+    const char* text;
+    int root, bass;
+    const char *kind, *extension, *alterations;
+  } chords[] = {{"Cmaj7", 1, 0, "maj", "7", ""},    {"Dsus4", 2, 0, "", "sus", "4"}, {"G@", 5 + 128, 0, "", "", ""},
+                {"Hm", 0, 0, "", "", "Hm"},         {"Bbm7/F", 7 + 128, 4, "m", "7", ""},
+                {" F#dim ", 4 + 64, 0, "dim", "", ""}, {"", 0, 0, "", "", ""}};
+  for (const Chord& c : chords) {
+    SCOPED_TRACE(c.text);
+    unsigned char root = 0, bass = 0;
+    CString kind, extension, alterations;
+    CChordAnalysis(c.text).GetInfo(root, bass, kind, extension, alterations);
+    EXPECT_EQ(root, c.root);
+    EXPECT_EQ(bass, c.bass);
+    EXPECT_STREQ(kind.GetString(), c.kind);
+    EXPECT_STREQ(extension.GetString(), c.extension);
+    EXPECT_STREQ(alterations.GetString(), c.alterations);
+  }
+
+  CLyricData lyrics;
+  lyrics.Add("Hal\\-le\\-lu", 5);
+  EXPECT_STREQ(lyrics.GetSyllable(5).GetString(), "Hal");
+  EXPECT_STREQ(lyrics.GetSyllable(5).GetString(), "le");
+  EXPECT_FALSE(lyrics.IsEmpty(5));
+  EXPECT_STREQ(lyrics.GetSyllable(5).GetString(), "lu");
+  EXPECT_TRUE(lyrics.IsEmpty(5));
+  EXPECT_STREQ(lyrics.GetSyllable(5).GetString(), "");
+
+  CTuplData tuplets;
+  tuplets.DesTuplet(3, 2, 3, 7, 0, 0);
+  CTuplData::Record record;
+  ASSERT_TRUE(tuplets.GetWaiting(record));
+  EXPECT_EQ(record.actual, 3);
+  EXPECT_EQ(record.normal, 2);
+  EXPECT_TRUE(tuplets.RefTuplet(7));
+  EXPECT_TRUE(tuplets.RefTuplet(7));
+  EXPECT_FALSE(tuplets.RefTuplet(7)) << "a three-node tuplet is complete";
+  EXPECT_FALSE(tuplets.RefTuplet(7));
+
+  for (auto [code, style] : std::vector<std::pair<int, int>>{{4 + 8 + 128, 4}, {1 + 2 + 16, 5}, {18, 3}, {2, 1},
+                                                              {10, 2}, {139, 6}, {999, 1}})
+    EXPECT_EQ(CMapBarlType::GetTypeENF(code), style) << code;
+  EXPECT_EQ(CMapBarlType::EnumVal(0, 1) + CMapBarlType::EnumVal(1, 0) + CMapBarlType::EnumVal(3, 1), 4 + 8);
+}
