@@ -115,6 +115,11 @@ class CMusicXMLImport {
   // The logical position of time t (in divisions) for u units a division,
   // held to the measure.
   static int PositionFor(int u, int t, int offset);
+  // The position of a note or rest at time t of the measure: PositionFor
+  // with the division length, or, in a measure longer than the logical
+  // scale (where u = 1 would run past its end), t scaled to the measure's
+  // length, so that later notes never collapse at its end.
+  int EventPosition(int t) const;
   // u for a measure of `beats` of `beatType` with d divisions a quarter
   // (the previous u when the measure would have no length).
   static int DivisionLength(int beats, int beatType, int d, int previous);

@@ -30,6 +30,14 @@ int CMusicXMLImport::PositionFor(int u, int t, int offset) {
   return static_cast<int>(std::clamp(position, 0LL, 32768LL));
 }
 
+int CMusicXMLImport::EventPosition(int t) const {
+  const long long length =
+      m_nBeatType > 0 ? static_cast<long long>(m_nBeats) * m_nDivisions * 4 / m_nBeatType : 0;
+  if (length <= QVF_LOGICAL_WIDTH) return PositionFor(m_nDivisionLength, t, 0);
+  const long long position = (static_cast<long long>(t) + 1) * QVF_LOGICAL_WIDTH / length - 1;
+  return static_cast<int>(std::clamp(position, 0LL, static_cast<long long>(QVF_LOGICAL_WIDTH)));
+}
+
 int CMusicXMLImport::DivisionLength(int beats, int beatType, int d, int previous) {
   if (beatType == 0) return 8;
   const long long length = static_cast<long long>(beats) * d * 4 / beatType;
@@ -283,7 +291,7 @@ bool CMusicXMLImport::Import_measure_forward(CQZXmlElement* element, int partInd
     int dots = 0;
     CalculateDuration(n, m_nDivisions, code, dots);
     if (CMeasure* measure = MeasureOf(partIndex, staff, measureIndex)) {
-      const int position = PositionFor(m_nDivisionLength, t, 0);
+      const int position = EventPosition(t);
       CVerticalEventChunk* event = measure->FindVEforLogical(position, true, false);
       if (event == nullptr) event = CVerticalEventChunk::Create(m_pOperator, measure, position);
       if (event != nullptr) {

@@ -632,6 +632,20 @@ Written ReadWritten(const std::string& path) {
   return w;
 }
 
+// Note types the score cannot hold are kept at its limits with their dots:
+// maxima and long as breves, 256th to 1024th as 128ths.
+TEST(ImportSuite, ValuesBeyondTheScoresRangeKeepTheirDots) {
+  Imported file(kSuite + "03a-Rhythm-Durations.xml");
+  ASSERT_TRUE(file.Ok());
+  std::vector<std::pair<int, int>> got;
+  for (const Head& h : file.Heads()) got.emplace_back(h.duration, h.dots);
+  const std::vector<int> codes = {1, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 9, 9, 9};
+  std::vector<std::pair<int, int>> expected;
+  for (int dots = 0; dots < 3; ++dots)
+    for (int code : codes) expected.emplace_back(code, dots);
+  EXPECT_EQ(got, expected);
+}
+
 class SuiteFile : public testing::TestWithParam<const char*> {};
 
 TEST_P(SuiteFile, HoldsWhatTheFileWrites) {
