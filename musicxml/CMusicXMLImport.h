@@ -150,6 +150,10 @@ class CMusicXMLImport {
   void SetupMeasureStaffLines(int measureIndex, int partIndex);
   CMeasure* MeasureOf(int partIndex, int staffIndex, int measureIndex);
   bool Import_measure_attributes(CQZXmlElement* element, int partIndex, int measureIndex, int t);
+  // A key given by its steps and alterations (key-step, key-alter): true
+  // with its fifths when they are the first accidentals of the circle of
+  // fifths, all sharps or all flats; false for any other key.
+  static bool KeyFromSteps(CQZXmlElement* element, int& fifths);
   bool Import_measure_attributes_key(CQZXmlElement* element, int partIndex, int measureIndex);
   bool Import_measure_attributes_time(CQZXmlElement* element, int partIndex, int measureIndex);
   bool Import_measure_attributes_staves(CQZXmlElement* element, int partIndex, int measureIndex);

@@ -156,10 +156,38 @@ bool CMusicXMLImport::Import_measure_attributes(CQZXmlElement* element, int part
   return true;
 }
 
+bool CMusicXMLImport::KeyFromSteps(CQZXmlElement* element, int& fifths) {
+  // The accidentals of a key in the order of the circle of fifths.
+  static const char kSharps[] = "FCGDAEB";
+  static const char kFlats[] = "BEADGCF";
+  std::string steps;
+  int sign = 0;
+  for (CQZXmlElement* child = element->m_pFirstChild; child != nullptr; child = child->m_pNext) {
+    if (child->Is("key-step")) {
+      if (child->m_strText.GetLength() != 1) return false;
+      steps += child->m_strText.GetString()[0];
+    } else if (child->Is("key-alter")) {
+      const int alter = Number(child);
+      if ((alter != 1 && alter != -1) || (sign != 0 && alter != sign)) return false;
+      sign = alter;
+    }
+  }
+  if (steps.empty() || steps.size() > 7) return false;
+  if (std::strncmp(steps.c_str(), sign > 0 ? kSharps : kFlats, steps.size()) != 0) return false;
+  fifths = sign * static_cast<int>(steps.size());
+  return true;
+}
+
 bool CMusicXMLImport::Import_measure_attributes_key(CQZXmlElement* element, int partIndex, int measureIndex) {
   if (element->m_nChildren == 0) return false;
   int fifths = 0;
-  if (CQZXmlElement* f = element->Child("fifths")) fifths = std::clamp(Number(f), -7, 7);
+  if (CQZXmlElement* f = element->Child("fifths")) {
+    fifths = std::clamp(Number(f), -7, 7);
+  } else if (!KeyFromSteps(element, fifths)) {
+    // A key of other accidentals than the circle of fifths has no key
+    // signature in the score: the key in force stays.
+    return false;
+  }
   SXmlPart& part = *m_Parts[static_cast<size_t>(partIndex)];
   for (size_t s = 0; s < part.staves.size(); ++s) {
     CMeasure* measure = MeasureOf(partIndex, static_cast<int>(s), measureIndex);

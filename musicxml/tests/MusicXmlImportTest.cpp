@@ -397,6 +397,42 @@ TEST(ImportFile, NumbersOutOfRangeAreBounded) {
   std::remove(path.c_str());
 }
 
+// A key given by steps and alterations becomes the key signature of the
+// circle of fifths it spells; any other key inserts none and the key in
+// force stays (never a key of no accidentals in its place).
+TEST(ImportFile, KeysByStepsAreTakenWhenTheScoreCanHoldThem) {
+  struct Case {
+    const char* key;
+    int fifths;  // the key signature in force in the second measure; 99: none
+  } cases[] = {
+      {"<key-step>F</key-step><key-alter>1</key-alter><key-step>C</key-step><key-alter>1</key-alter>", 2},
+      {"<key-step>B</key-step><key-alter>-1</key-alter><key-step>E</key-step><key-alter>-1</key-alter>"
+       "<key-step>A</key-step><key-alter>-1</key-alter>",
+       -3},
+      {"<key-step>F</key-step><key-alter>1</key-alter><key-step>A</key-step><key-alter>-1</key-alter>", -1},
+      {"<key-step>C</key-step><key-alter>1</key-alter>", -1},
+      {"<key-step>F</key-step><key-alter>2</key-alter>", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::string measures =
+        "<measure number=\"1\"><attributes><divisions>1</divisions><key><fifths>-1</fifths></key><time><beats>1"
+        "</beats><beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef></attributes>" +
+        Note("C", 4) + "</measure><measure number=\"2\"><attributes><key>" + c.key + "</key></attributes>" +
+        Note("D", 4) + "</measure>";
+    const std::string path = WriteTemp("keysteps.xml", Partwise(kOnePart, measures));
+    Imported file(path);
+    ASSERT_TRUE(file.Ok());
+    CKeySignatureChunk* key = file.Measure(1, 0)->GetKeySignature();
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->GetKind() == 32 ? -key->GetCount() : key->GetCount(), c.fifths);
+    std::remove(path.c_str());
+  }
+  Imported suite(kSuite + "13c-KeySignatures-NonTraditional.xml");
+  ASSERT_TRUE(suite.Ok());
+  EXPECT_EQ(suite.Measure(0, 0)->GetKeySignature(), nullptr);
+}
+
 TEST(ImportFile, ZeroDivisionsAndHugeMeasuresKeepPositionsInTheMeasure) {
   const std::string measures =
       "<measure number=\"1\"><attributes><divisions>1</divisions><time><beats>0</beats><beat-type>4</beat-type>"
