@@ -16,6 +16,8 @@
 #include "midi/model/CStyleSwing.h"
 #include "midi/smf/CMidiFileReader.h"
 #include "musicxml/CMusicXMLImport.h"
+#include "file-formats/niff/CNiffImport.h"
+#include "layout/ScorePdfPrinting.h"
 #include "operations/CScoreOperator.h"
 #include "score-model/structure/CScore.h"
 #include "services/CGProperties.h"
@@ -192,15 +194,7 @@ BOOL COrkenna4Doc::OnOpenDocument(LPCSTR lpszPathName) {
   } else if (ext == "xml" || ext == "musicxml") {
     opened = OpenMusicXmlFile(lpszPathName);
   } else if (ext == "nif") {
-    const bool musicXml = false;
-    if (AppSeams().importers->CanImport(musicXml)) {
-      opened = AppSeams().importers->Import(this, lpszPathName, musicXml);
-      if (opened) LinkMidiToScore();
-    } else {
-      CString text;
-      AfxFormatString1(text, kIdNoImporter, lpszPathName);
-      AfxMessageBox(text, MB_ICONSTOP);
-    }
+    opened = OpenNiffFile(lpszPathName);
   } else {
     CString text;
     AfxFormatString1(text, kIdUnknownFileKind, lpszPathName);
@@ -244,6 +238,25 @@ BOOL COrkenna4Doc::OpenMusicXmlFile(LPCSTR lpszPathName) {
     AfxMessageBox(text + " " + lpszPathName, MB_ICONSTOP);
     return FALSE;
   }
+  LinkMidiToScore();
+  return TRUE;
+}
+
+BOOL COrkenna4Doc::OpenNiffFile(LPCSTR lpszPathName) {
+  MakeOperator();
+  m_pScore = new CScore;
+  m_pScore->CreateScoreEmpty(this);
+  BOOL imported = FALSE;
+  {
+    CWaitCursor wait;
+    CNiffImport importer(m_pScore);
+    imported = importer.Import(m_pOperator, CString(lpszPathName));
+  }
+  // The import showed its message when it refused the file.
+  if (!imported) return FALSE;
+  MeasureScoreTexts(*m_pScore);
+  m_pScore->RearrangePages(nullptr);
+  m_pScore->RearrangePages(nullptr);
   LinkMidiToScore();
   return TRUE;
 }

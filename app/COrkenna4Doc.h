@@ -126,6 +126,8 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   // Reads a partwise MusicXML file into a new score; FALSE after a message
   // saying why the file was refused.
   BOOL OpenMusicXmlFile(LPCSTR lpszPathName);
+  // A NIFF or FFIN file as a new score; false after the import's message.
+  BOOL OpenNiffFile(LPCSTR lpszPathName);
   // Links the score's MIDI model and computes its time positions.
   void LinkMidiToScore();
 

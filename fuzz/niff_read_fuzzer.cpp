@@ -2,16 +2,70 @@
 // answered at once), and what opened is walked as the importer walks it:
 // the part descriptions with their names, every page, system and staff
 // record, every child of every staff list with all its tags, and the
-// information record. Seeds: seeds/niff_read/, files written by the
-// exporter (orkenna_convert piece.qvf piece.nif, and FFIN).
+// information record. A file that opens is then imported into a new score
+// (messages answered at once), which is laid out and printed as the printer
+// does: a file the import takes but the layout or drawing cannot is a
+// finding too. Seeds: seeds/niff_read/, files written by the exporter
+// (orkenna_convert piece.qvf piece.nif, and FFIN).
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "file-formats/niff/CNiffImport.h"
 #include "file-formats/niff/CNiffRead.h"
+#include "framework/foundation/AfxMessageBox.h"
 #include "fuzz/FuzzFolders.h"
+#include "layout/CLaidOutFactory.h"
+#include "layout/ScorePdfPrinting.h"
+#include "operations/CScoreIdGenerator.h"
+#include "operations/CScoreOperator.h"
+#include "operations/IScoreDocument.h"
+#include "platform/files/Bundle.h"
+#include "platform/text/Fonts.h"
+#include "score-model/structure/CScore.h"
+#include "services/CProgressInterface.h"
+#include "services/DocumentProperties.h"
+#include "services/IPropertiesOwner.h"
+
+namespace {
+
+// The document: its settings with their defaults and the identifier
+// generator.
+class FuzzDocument : public IScoreDocument {
+ public:
+  FuzzDocument() { BuildDocumentProperties(&m_Properties); }
+  CScore* GetScore() const override { return m_pScore; }
+  CMidi* GetMidi() const override { return nullptr; }
+  bool HasScore() const override { return m_pScore != nullptr; }
+  void SetModifiedFlag(BOOL) override {}
+  void ActionAutoSave() override {}
+  CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
+  IPropertiesOwner* GetDocProperties() override { return &m_Properties; }
+
+  CScore* m_pScore = nullptr;
+  CScoreIdGenerator m_Generator;
+  IPropertiesOwner m_Properties;
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = [] {
+    FuzzHome();
+    plat::SetApplicationFolder(ORKENNA_APP_DIR);
+    plat::RegisterApplicationFonts();
+    if (plat::ApplicationFontsFolder().empty()) {
+      std::fprintf(stderr, "niff_read_fuzzer: no fonts folder in %s/Resources\n", ORKENNA_APP_DIR);
+      std::exit(1);
+    }
+    AfxSetDoMessageBoxHandler([](LPCSTR, UINT, UINT) { return 1; });
+    CProgressInterface::sWorkSyncAndDontShowProgress = true;
+    CLaidOutFactory::Install();
+    return true;
+  }();
+  (void)ready;
   const std::string file = FuzzHome() + "/fuzz.nif";
   WriteFuzzFile(file, data, size);
   CNiffRead reader;
@@ -42,5 +96,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NiffInfoStruct info;
   reader.GetNiffInfo(&info);
   (void)seen;
+
+  FuzzDocument document;
+  CScore score;
+  document.m_pScore = &score;
+  score.CreateScoreEmpty(&document);
+  CScoreOperator op(&document, nullptr, &document.m_Generator);
+  BOOL imported = FALSE;
+  {
+    CNiffImport importer(&score);
+    imported = importer.Import(&op, CString(file.c_str()));
+  }
+  if (!imported) return 0;
+  score.RearrangePages(nullptr);
+  PrintScoreToPdf(score, &document.m_Properties, "/dev/null", false);
   return 0;
 }

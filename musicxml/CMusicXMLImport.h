@@ -115,6 +115,11 @@ class CMusicXMLImport {
   // The logical position of time t (in divisions) for u units a division,
   // held to the measure.
   static int PositionFor(int u, int t, int offset);
+  // The position of a note or rest at time t of the measure: PositionFor
+  // with the division length, or, in a measure longer than the logical
+  // scale (where u = 1 would run past its end), t scaled to the measure's
+  // length, so that later notes never collapse at its end.
+  int EventPosition(int t) const;
   // u for a measure of `beats` of `beatType` with d divisions a quarter
   // (the previous u when the measure would have no length).
   static int DivisionLength(int beats, int beatType, int d, int previous);
@@ -145,6 +150,10 @@ class CMusicXMLImport {
   void SetupMeasureStaffLines(int measureIndex, int partIndex);
   CMeasure* MeasureOf(int partIndex, int staffIndex, int measureIndex);
   bool Import_measure_attributes(CQZXmlElement* element, int partIndex, int measureIndex, int t);
+  // A key given by its steps and alterations (key-step, key-alter): true
+  // with its fifths when they are the first accidentals of the circle of
+  // fifths, all sharps or all flats; false for any other key.
+  static bool KeyFromSteps(CQZXmlElement* element, int& fifths);
   bool Import_measure_attributes_key(CQZXmlElement* element, int partIndex, int measureIndex);
   bool Import_measure_attributes_time(CQZXmlElement* element, int partIndex, int measureIndex);
   bool Import_measure_attributes_staves(CQZXmlElement* element, int partIndex, int measureIndex);

@@ -30,6 +30,14 @@ int CMusicXMLImport::PositionFor(int u, int t, int offset) {
   return static_cast<int>(std::clamp(position, 0LL, 32768LL));
 }
 
+int CMusicXMLImport::EventPosition(int t) const {
+  const long long length =
+      m_nBeatType > 0 ? static_cast<long long>(m_nBeats) * m_nDivisions * 4 / m_nBeatType : 0;
+  if (length <= QVF_LOGICAL_WIDTH) return PositionFor(m_nDivisionLength, t, 0);
+  const long long position = (static_cast<long long>(t) + 1) * QVF_LOGICAL_WIDTH / length - 1;
+  return static_cast<int>(std::clamp(position, 0LL, static_cast<long long>(QVF_LOGICAL_WIDTH)));
+}
+
 int CMusicXMLImport::DivisionLength(int beats, int beatType, int d, int previous) {
   if (beatType == 0) return 8;
   const long long length = static_cast<long long>(beats) * d * 4 / beatType;
@@ -148,10 +156,38 @@ bool CMusicXMLImport::Import_measure_attributes(CQZXmlElement* element, int part
   return true;
 }
 
+bool CMusicXMLImport::KeyFromSteps(CQZXmlElement* element, int& fifths) {
+  // The accidentals of a key in the order of the circle of fifths.
+  static const char kSharps[] = "FCGDAEB";
+  static const char kFlats[] = "BEADGCF";
+  std::string steps;
+  int sign = 0;
+  for (CQZXmlElement* child = element->m_pFirstChild; child != nullptr; child = child->m_pNext) {
+    if (child->Is("key-step")) {
+      if (child->m_strText.GetLength() != 1) return false;
+      steps += child->m_strText.GetString()[0];
+    } else if (child->Is("key-alter")) {
+      const int alter = Number(child);
+      if ((alter != 1 && alter != -1) || (sign != 0 && alter != sign)) return false;
+      sign = alter;
+    }
+  }
+  if (steps.empty() || steps.size() > 7) return false;
+  if (std::strncmp(steps.c_str(), sign > 0 ? kSharps : kFlats, steps.size()) != 0) return false;
+  fifths = sign * static_cast<int>(steps.size());
+  return true;
+}
+
 bool CMusicXMLImport::Import_measure_attributes_key(CQZXmlElement* element, int partIndex, int measureIndex) {
   if (element->m_nChildren == 0) return false;
   int fifths = 0;
-  if (CQZXmlElement* f = element->Child("fifths")) fifths = std::clamp(Number(f), -7, 7);
+  if (CQZXmlElement* f = element->Child("fifths")) {
+    fifths = std::clamp(Number(f), -7, 7);
+  } else if (!KeyFromSteps(element, fifths)) {
+    // A key of other accidentals than the circle of fifths has no key
+    // signature in the score: the key in force stays.
+    return false;
+  }
   SXmlPart& part = *m_Parts[static_cast<size_t>(partIndex)];
   for (size_t s = 0; s < part.staves.size(); ++s) {
     CMeasure* measure = MeasureOf(partIndex, static_cast<int>(s), measureIndex);
@@ -283,7 +319,7 @@ bool CMusicXMLImport::Import_measure_forward(CQZXmlElement* element, int partInd
     int dots = 0;
     CalculateDuration(n, m_nDivisions, code, dots);
     if (CMeasure* measure = MeasureOf(partIndex, staff, measureIndex)) {
-      const int position = PositionFor(m_nDivisionLength, t, 0);
+      const int position = EventPosition(t);
       CVerticalEventChunk* event = measure->FindVEforLogical(position, true, false);
       if (event == nullptr) event = CVerticalEventChunk::Create(m_pOperator, measure, position);
       if (event != nullptr) {

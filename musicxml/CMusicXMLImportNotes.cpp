@@ -33,12 +33,17 @@ int StepOf(const CString& text) {
   return 0;
 }
 
+// The value code of a note type. The score holds values from the breve to
+// the 128th: longer types (long, maxima) are kept as breves and shorter ones
+// (256th to 1024th) as 128ths, with their dots; the measure's time still
+// follows the notes' durations.
 int TypeCode(const CString& text) {
   static const struct {
     const char* word;
     int code;
-  } kTypes[] = {{"long", 1}, {"breve", 1}, {"whole", 2}, {"half", 3},  {"quarter", 4}, {"eighth", 5},
-                {"16th", 6}, {"32nd", 7},  {"64th", 8},  {"128th", 9}, {"256th", 9}};
+  } kTypes[] = {{"maxima", 1}, {"long", 1},   {"breve", 1},  {"whole", 2},   {"half", 3},    {"quarter", 4},
+                {"eighth", 5}, {"16th", 6},   {"32nd", 7},   {"64th", 8},    {"128th", 9},   {"256th", 9},
+                {"512th", 9},  {"1024th", 9}};
   for (const auto& type : kTypes)
     if (text.Compare(type.word) == 0) return type.code;
   return 0;
@@ -190,7 +195,7 @@ bool CMusicXMLImport::Import_measure_note(CQZXmlElement* element, int partIndex,
   QVF_DURATION code = static_cast<QVF_DURATION>(typeCode);
   if (typeCode == 0) CalculateDuration(n, m_nDivisions, code, dots);
   const int u = m_nDivisionLength;
-  const int position = PositionFor(u, t, 0);
+  const int position = EventPosition(t);
   if (chord && last != nullptr) beam = last->GetBeam();
 
   // The note's staff, or its beam's when the beam was begun on another

@@ -74,6 +74,8 @@ TEST_F(OpenDocuments, EachFileOpensByItsExtensionOrIsRefusedWithAMessage) {
   WriteText(folder + ".startrecognition", "");
   fs::copy_file(std::string(ORKENNA_SHARED_TESTDATA) + "/musicxml/01a-Pitches-Pitches.xml", folder + "pitches.musicxml");
   WriteText(folder + "broken.xml", "<?xml version=\"1.0\"?><score-partwise><part-list>");
+  fs::copy_file(std::string(ORKENNA_SOURCE_DIR) + "/fuzz/seeds/niff_read/accidentals-ffin.nif", folder + "piece.nif");
+  WriteText(folder + "letter.nif", "RIFX, but only a letter.\n");
 
   struct Case {
     const char* file;
@@ -94,6 +96,8 @@ TEST_F(OpenDocuments, EachFileOpensByItsExtensionOrIsRefusedWithAMessage) {
       {".startrecognition", false, false, nullptr},
       {"pitches.musicxml", true, true, nullptr},
       {"broken.xml", false, false, "not well-formed XML.*broken.xml"},
+      {"piece.nif", true, true, nullptr},
+      {"letter.nif", false, false, "letter.nif is not a NIFF file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -138,6 +138,8 @@ int CNiffRead::Load(const char* path) {
   if (code == NIFF_OK) code = ValidateNIFFVersion() < 0 ? NIFF_ERR_VERSION : NIFF_OK;
   if (code == NIFF_OK) code = GetNiffUnits();
   if (code == NIFF_OK) code = ProcessDataSection();
+  if (code == NIFF_OK) code = FillGraphData();
+  if (code == NIFF_OK) CorrectGraphData();
   return code;
 }
 

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "framework/foundation/CRect.h"
 #include "framework/foundation/CString.h"
 #include "framework/foundation/WinTypes.h"
 
@@ -69,10 +70,14 @@ struct NiffPartDescr {
   int transpose = 0;
 };
 
+// The records of the data section. Sizes and rectangles are in the file's
+// absolute units; the page geometry fills them after indexing.
 struct NiffPageRec {
   const BYTE* list = nullptr;
   int firstSystem = 0;
   int systems = 0;
+  int width = 0;
+  int height = 0;
 };
 
 struct NiffSystemRec {
@@ -80,6 +85,8 @@ struct NiffSystemRec {
   int page = 0;
   int firstStaff = 0;
   int staves = 0;
+  CRect rect{0, 0, 0, 0};
+  CRect boundBox{0, 0, 0, 0};
 };
 
 struct NiffStaffRec {
@@ -88,7 +95,13 @@ struct NiffStaffRec {
   int partId = -1;
   int lines = 5;
   int staffId = -1;
+  CRect rect{0, 0, 0, 0};
+  CRect boundBox{0, 0, 0, 0};
 };
+
+// Navigation codes of SetCurrentPage, SetCurrentSystem and SetCurrentStaff:
+// an index >= 0 selects that element.
+enum { NIFF_NAV_LAST = -1, NIFF_NAV_NEXT = -2, NIFF_NAV_PREV = -3, NIFF_NAV_CLEAR = -4 };
 
 class CNiffRead {
  public:
@@ -160,7 +173,86 @@ class CNiffRead {
   const NiffSystemRec* GetSystemRec(int i) const;
   const NiffStaffRec* GetStaffRec(int i) const;
 
+  // ---- Page geometry and navigation
+  // Counts and rectangles by indices: -1, or an empty rectangle or size,
+  // for an index out of range. Systems count within their page and staves
+  // within their system.
+  int GetNumOfSystemsOnPage(int page) const;
+  int GetNumOfStavesInSystem(int page, int system) const;
+  int GetNumOfStaffLines(int page, int system, int staff) const;
+  CSize GetPageSize(int page) const;
+  CRect GetSystemRect(int page, int system) const;
+  CRect GetSystemBoundBox(int page, int system) const;
+  CRect GetStaffRect(int page, int system, int staff) const;
+  CRect GetStaffBoundBox(int page, int system, int staff) const;
+  int SetSystemBoundBox(int page, int system, const CRect* r);
+  int SetStaffBoundBox(int page, int system, int staff, const CRect* r);
+  void EmptyPageBoundBoxes(int page);
+  void EmptyScoreBoundBoxes();
+
+  static constexpr int kContexts = 8;
+  int CreateContext();
+  int CloseContext(int ctx);
+  int DuplicateContext(int ctx);
+  bool IsValidCtxHandle(int ctx) const { return ctx >= 0 && ctx < kContexts && m_Ctx[ctx].inUse; }
+  int SetCurrentPage(int ctx, int code);
+  int SetCurrentSystem(int ctx, int code);
+  int SetCurrentStaff(int ctx, int code);
+  int GetCurrentPage(int ctx) const { return IsValidCtxHandle(ctx) ? m_Ctx[ctx].page : -2; }
+  int GetCurrentSystem(int ctx) const { return IsValidCtxHandle(ctx) ? m_Ctx[ctx].system : -2; }
+  int GetCurrentStaff(int ctx) const { return IsValidCtxHandle(ctx) ? m_Ctx[ctx].staff : -2; }
+  const NiffPageRec* GetCurrentPageDescr(int ctx) const;
+  const NiffSystemRec* GetCurrentSystemDescr(int ctx) const;
+  const NiffStaffRec* GetCurrentStaffDescr(int ctx) const;
+  int GetNumOfSysOnCurPage(int ctx) const;
+  int GetNumOfStvInCurSys(int ctx) const;
+  CSize GetCurrentPageSize(int ctx) const;
+  CRect GetCurrentSystemRect(int ctx) const;
+  CRect GetCurrentSystemBoundBox(int ctx) const;
+  CRect GetCurrentStaffRect(int ctx) const;
+  CRect GetCurrentStaffBoundBox(int ctx) const;
+  int SetCurrentSystemBoundBox(int ctx, const CRect* r);
+  int SetCurrentStaffBoundBox(int ctx, const CRect* r);
+  int GetCurrentStaffPartID(int ctx) const;
+  int GetCurrentStaffLines(int ctx) const;
+  int GetCurrentStaffID(int ctx) const;
+  const BYTE* GetCurrentPageHdrChunk(int ctx) const;
+  const BYTE* GetCurrentSystemHdrChunk(int ctx) const;
+  const BYTE* GetCurrentStaffHdrChunk(int ctx) const;
+  // 0: the first child after the staff header; -4 clears; any other code
+  // the child after the current one (the header when none is current).
+  const BYTE* SetCurrentSymbolChunk(int ctx, int code);
+  const BYTE* SetCurrentSymbolTag(int ctx, int code);
+  const BYTE* GetCurrentSymbolChunk(int ctx) const { return IsValidCtxHandle(ctx) ? m_Ctx[ctx].symbol : nullptr; }
+  const BYTE* GetCurrentSymbolTag(int ctx) const { return IsValidCtxHandle(ctx) ? m_Ctx[ctx].tag : nullptr; }
+  bool GetSymbolAbsPlace(int ctx, CPoint& place) const;
+  int GetSymbolAbsPlaceSize(int ctx, CPoint& place, CSize& size) const;
+  const BYTE* GetSpecifiedSymbolTag(int ctx, int code) const;
+
+  // A tag's signed 16-bit value at index i (0 when the tag is too short).
+  static int TagS16(const BYTE* tag, int i);
+  static int TagU8(const BYTE* tag, int i);
+  // The absolute placement of a chunk (tag 0x01) into place: true when
+  // present.
+  bool GetAbsPlace(const BYTE* chunk, CPoint& place) const;
+
  private:
+  struct Context {
+    bool inUse = false;
+    int page = -1;
+    int system = -1;
+    int staff = -1;
+    const BYTE* symbol = nullptr;
+    const BYTE* tag = nullptr;
+  };
+  int FillGraphData();
+  int SyntheticLayout();
+  void CorrectGraphData();
+  NiffSystemRec* SystemOf(int page, int system);
+  const NiffSystemRec* SystemOf(int page, int system) const;
+  const NiffStaffRec* StaffOf(int page, int system, int staff) const;
+  int Select(int code, int current, int count) const;
+
   int ReadImage(const char* path);
   int ProcessSetupSection();
   int ValidateNIFFVersion();
@@ -192,4 +284,6 @@ class CNiffRead {
   int m_nAbsUnits = 0;
   bool m_bLongOffsets = false;
   bool m_bEarlierProduct = false;
+  Context m_Ctx[kContexts];
+  int m_nOpenContexts = 0;
 };

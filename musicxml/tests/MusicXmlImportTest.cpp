@@ -397,6 +397,42 @@ TEST(ImportFile, NumbersOutOfRangeAreBounded) {
   std::remove(path.c_str());
 }
 
+// A key given by steps and alterations becomes the key signature of the
+// circle of fifths it spells; any other key inserts none and the key in
+// force stays (never a key of no accidentals in its place).
+TEST(ImportFile, KeysByStepsAreTakenWhenTheScoreCanHoldThem) {
+  struct Case {
+    const char* key;
+    int fifths;  // the key signature in force in the second measure; 99: none
+  } cases[] = {
+      {"<key-step>F</key-step><key-alter>1</key-alter><key-step>C</key-step><key-alter>1</key-alter>", 2},
+      {"<key-step>B</key-step><key-alter>-1</key-alter><key-step>E</key-step><key-alter>-1</key-alter>"
+       "<key-step>A</key-step><key-alter>-1</key-alter>",
+       -3},
+      {"<key-step>F</key-step><key-alter>1</key-alter><key-step>A</key-step><key-alter>-1</key-alter>", -1},
+      {"<key-step>C</key-step><key-alter>1</key-alter>", -1},
+      {"<key-step>F</key-step><key-alter>2</key-alter>", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::string measures =
+        "<measure number=\"1\"><attributes><divisions>1</divisions><key><fifths>-1</fifths></key><time><beats>1"
+        "</beats><beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef></attributes>" +
+        Note("C", 4) + "</measure><measure number=\"2\"><attributes><key>" + c.key + "</key></attributes>" +
+        Note("D", 4) + "</measure>";
+    const std::string path = WriteTemp("keysteps.xml", Partwise(kOnePart, measures));
+    Imported file(path);
+    ASSERT_TRUE(file.Ok());
+    CKeySignatureChunk* key = file.Measure(1, 0)->GetKeySignature();
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->GetKind() == 32 ? -key->GetCount() : key->GetCount(), c.fifths);
+    std::remove(path.c_str());
+  }
+  Imported suite(kSuite + "13c-KeySignatures-NonTraditional.xml");
+  ASSERT_TRUE(suite.Ok());
+  EXPECT_EQ(suite.Measure(0, 0)->GetKeySignature(), nullptr);
+}
+
 TEST(ImportFile, ZeroDivisionsAndHugeMeasuresKeepPositionsInTheMeasure) {
   const std::string measures =
       "<measure number=\"1\"><attributes><divisions>1</divisions><time><beats>0</beats><beat-type>4</beat-type>"
@@ -630,6 +666,20 @@ Written ReadWritten(const std::string& path) {
     w.beatType = std::stoi(m[2]);
   }
   return w;
+}
+
+// Note types the score cannot hold are kept at its limits with their dots:
+// maxima and long as breves, 256th to 1024th as 128ths.
+TEST(ImportSuite, ValuesBeyondTheScoresRangeKeepTheirDots) {
+  Imported file(kSuite + "03a-Rhythm-Durations.xml");
+  ASSERT_TRUE(file.Ok());
+  std::vector<std::pair<int, int>> got;
+  for (const Head& h : file.Heads()) got.emplace_back(h.duration, h.dots);
+  const std::vector<int> codes = {1, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 9, 9, 9};
+  std::vector<std::pair<int, int>> expected;
+  for (int dots = 0; dots < 3; ++dots)
+    for (int code : codes) expected.emplace_back(code, dots);
+  EXPECT_EQ(got, expected);
 }
 
 class SuiteFile : public testing::TestWithParam<const char*> {};

@@ -3,6 +3,7 @@
 //
 //   orkenna_convert <score file> <out.musicxml | out.nif>
 //   orkenna_convert <in.musicxml or in.xml> <out score file, out.musicxml or out.nif>
+//   orkenna_convert <in.nif> <out score file, out.musicxml or out.nif>
 //
 // A MusicXML input (told by its extension, .xml or .musicxml) is read into
 // a new score, which is saved in the native format, or written as MusicXML
@@ -16,6 +17,9 @@
 // one ORKENNA_APP_DIR names). Exit status 0 on success, 1 with a line on
 // standard error otherwise.
 //
+// A NIFF or FFIN input (.nif) is imported into a new score in the same way;
+// the import's message goes to standard error when it refuses the file.
+//
 // NIFF: version "6a", one file per part named as above; the export lays the
 // score out at its own resolution.
 #include <cstdio>
@@ -28,6 +32,7 @@
 #include "file-formats/native/CQVFSaver.h"
 #include "midi/model/CInstrumentList.h"
 #include "musicxml/CMusicXMLImport.h"
+#include "file-formats/niff/CNiffImport.h"
 #include "operations/CScoreOperator.h"
 #include "framework/foundation/AfxMessageBox.h"
 #include "layout/CBarSpacer.h"
@@ -67,6 +72,12 @@ bool IsMusicXmlPath(const std::string& path) {
   if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
   const char* extension = path.c_str() + dot + 1;
   return strcasecmp(extension, "xml") == 0 || strcasecmp(extension, "musicxml") == 0;
+}
+
+bool IsNiffPath(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+  return strcasecmp(path.c_str() + dot + 1, "nif") == 0;
 }
 
 // String-table identifiers of the application's registry key and title.
@@ -120,8 +131,18 @@ int main(int argc, char** argv) {
   CStandaloneDocument document;
   CScore score;
   document.m_pScore = &score;
+  const bool fromNiff = IsNiffPath(input);
   const bool fromMusicXml = IsMusicXmlPath(input.c_str());
-  if (fromMusicXml) {
+  if (fromNiff) {
+    score.CreateScoreEmpty(&document);
+    CScoreOperator op(&document, nullptr, &document.m_Generator);
+    BOOL imported = FALSE;
+    {
+      CNiffImport importer(&score);
+      imported = importer.Import(&op, CString(input.c_str()));
+    }
+    if (!imported) return Fail(std::string("the NIFF file was not imported: ") + input.c_str());
+  } else if (fromMusicXml) {
     score.CreateScoreEmpty(&document);
     CScoreOperator op(&document, nullptr, &document.m_Generator);
     CMusicXMLImport importer(&score, nullptr);
@@ -147,7 +168,7 @@ int main(int argc, char** argv) {
   dc.SetZoom(CScoreDC::PrintZoom(kMeasuringDpi));
   dc.BeginCalculations(4);
   score.CalculateSelf(&dc);
-  if (fromMusicXml && !IsMusicXmlPath(output.c_str())) {
+  if ((fromMusicXml || fromNiff) && !IsMusicXmlPath(output.c_str())) {
     CQVFSaver saver{CString(output.c_str())};
     score.Save(saver, false);
     if (saver.SaveToDisk() != 1) return Fail(std::string("the score file cannot be written: ") + output.c_str());

@@ -12,7 +12,12 @@
 
 #include "RifxChecker.h"
 #include "file-formats/niff/CEMF_FIN.h"
+#include "file-formats/niff/CNiffImport.h"
 #include "file-formats/niff/CNiffRead.h"
+#include "file-formats/niff/FinChunk.h"
+#include "operations/CScoreOperator.h"
+#include "score-model/structure/CSystemManager.h"
+#include "score-model/structure/CPart.h"
 #include "framework/foundation/AfxMessageBox.h"
 #include "score-model/structure/CScore.h"
 #include "tools/score-pdf/tests/PrintCorpus.h"
@@ -86,6 +91,8 @@ struct Recipe {
   Bytes strings = Bytes{'p', 'i', 'a', 'n', 'o', 0, 'p', 'f'};
   std::vector<Bytes> staffChildren;  // after the staff header
   bool staffHeader = true;
+  int lines = 4;
+  bool placedStaff = true;  // the staff header gives placement, width and height
   bool data = true;
   std::vector<Bytes> extraSetup;
 };
@@ -103,7 +110,7 @@ Bytes Info(const Recipe& r) {
 Bytes Build(const Recipe& r) {
   Bytes clt;
   for (auto [code, length] : std::vector<std::pair<const char*, int>>{
-           {"nnfo", 14}, {"part", r.partLength}, {"sthd", 0}, {"note", 6}, {"pghd", 4}, {"syhd", 0}}) {
+           {"nnfo", 14}, {"part", r.partLength}, {"sthd", 0}, {"note", 6}, {"pghd", 0}, {"syhd", 0}, {"tmsl", 5}}) {
     PutCode(clt, code);
     Put32(clt, static_cast<uint32_t>(length));
   }
@@ -117,14 +124,17 @@ Bytes Build(const Recipe& r) {
   }
   setup.insert(setup.end(), r.extraSetup.begin(), r.extraSetup.end());
   std::vector<Bytes> staff;
-  if (r.staffHeader) staff.push_back(Chunk("sthd", Cat({Tag(0x20, S16(3)), Tag(0x1D, {4}), Tag(0x12, S16(1))})));
+  if (r.staffHeader) staff.push_back(Chunk("sthd", Cat({Tag(0x20, S16(3)), Tag(0x1D, {static_cast<unsigned char>(r.lines)}), Tag(0x12, S16(1)),
+                                                         r.placedStaff ? Cat({Tag(0x01, Cat({S16(150), S16(300)})),
+                                                                              Tag(0x30, S16(2200)), Tag(0x11, S16(100))})
+                                                                       : Bytes{}})));
   staff.insert(staff.end(), r.staffChildren.begin(), r.staffChildren.end());
   Bytes body;
   PutCode(body, r.form);
   const Bytes setp = List("setp", setup);
   body.insert(body.end(), setp.begin(), setp.end());
   if (r.data) {
-    const Bytes data = List("data", {List("page", {Chunk("pghd", Cat({S16(2550), S16(3300)})),
+    const Bytes data = List("data", {List("page", {Chunk("pghd", Cat({Tag(0x30, S16(2550)), Tag(0x11, S16(3300))})),
                                                    List("syst", {Chunk("syhd", {}), List("staf", staff)})})});
     body.insert(body.end(), data.begin(), data.end());
   }
@@ -402,4 +412,103 @@ TEST(NiffRead, DeepNestingIsNotEntered) {
   ASSERT_EQ(reader.Load(path.c_str()), NIFF_OK);
   EXPECT_EQ(reader.GetNumOfPagesInScore(), 1);
   EXPECT_EQ(reader.GetStaffCount(), 1);
+}
+
+// A measure start at x, y.
+Bytes MeasureStart(int x, int y) { return Chunk("tmsl", Cat({Bytes{1}, S16(0), S16(1), Tag(0x01, Cat({S16(x), S16(y)}))})); }
+
+TEST(NiffRead, StaffRectanglesAndNavigation) {
+  TempFolder folder;
+  const std::string path = folder.File("geometry.nif");
+  Recipe placed;
+  Write(path, Build(placed));
+  CNiffRead reader;
+  ASSERT_EQ(reader.Load(path.c_str()), NIFF_OK);
+  EXPECT_EQ(reader.GetStaffRect(0, 0, 0), CRect(150, 300, 2349, 399));
+  EXPECT_EQ(reader.GetSystemRect(0, 0), CRect(150, 300, 2349, 399));
+  EXPECT_EQ(reader.GetPageSize(0), CSize(2550, 3300));
+  const int ctx = reader.CreateContext();
+  ASSERT_EQ(ctx, 0);
+  EXPECT_EQ(reader.SetCurrentStaff(ctx, NIFF_NAV_NEXT), 0);
+  EXPECT_EQ(reader.SetCurrentStaff(ctx, NIFF_NAV_NEXT), -1) << "no next system is entered";
+  EXPECT_EQ(reader.GetCurrentSystem(ctx), 0);
+  EXPECT_EQ(reader.SetCurrentStaff(ctx, 5), -4);
+  const BYTE* header = reader.SetCurrentSymbolChunk(ctx, NIFF_NAV_NEXT);
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(CNiffRead::ChunkId(header), FourCC("sthd"));
+  for (int i = 1; i < CNiffRead::kContexts; ++i) EXPECT_EQ(reader.CreateContext(), i);
+  EXPECT_EQ(reader.CreateContext(), -3);
+  EXPECT_EQ(reader.CloseContext(3), 0);
+  EXPECT_EQ(reader.CloseContext(3), -2);
+
+  // Without placement the staves are laid out from their measures; a page
+  // of one staff has no gaps to spread and is refused.
+  Recipe synthetic;
+  synthetic.placedStaff = false;
+  synthetic.staffChildren = {MeasureStart(0, 100), MeasureStart(600, 100)};
+  Write(path, Build(synthetic));
+  CNiffRead lone;
+  EXPECT_EQ(lone.Load(path.c_str()), NIFF_ERR_DATA);
+  synthetic.staffChildren = {Chunk("tmsl", Cat({Bytes{1}, S16(0), S16(1)}))};
+  Write(path, Build(synthetic));
+  CNiffRead unplaced;
+  EXPECT_EQ(unplaced.Load(path.c_str()), NIFF_ERR_UNITS) << "a time-slice without placement";
+}
+
+// The import refuses what the reader or the score cannot take, with the
+// message, and adds no part.
+TEST(NiffRead, ImportRefusesDamagedFilesWithTheirMessage) {
+  TempFolder folder;
+  struct Case {
+    const char* what;
+    Recipe recipe;
+    size_t cut;  // bytes cut off the end
+    const char* message;
+  } cases[] = {
+      {"a staff of four lines", Recipe(), 0, "five lines"},
+      {"cut off", [] { Recipe r; r.lines = 5; return r; }(), 7, "shorter than its own header"},
+      {"no way to inches", [] { Recipe r; r.lines = 5; r.stdUnits = 0; r.absUnits = 100; return r; }(), 0,
+       "units are not valid"},
+      {"units per inch wrapping to 0", [] { Recipe r; r.lines = 5; r.stdUnits = 3; r.absUnits = 8192; return r; }(),
+       0, "units are not valid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = folder.File("damaged.nif");
+    Bytes bytes = Build(c.recipe);
+    bytes.resize(bytes.size() - c.cut);
+    Write(path, bytes);
+    CorpusDocument document;
+    CScore score;
+    document.m_pScore = &score;
+    score.CreateScoreEmpty(&document);
+    CScoreOperator op(&document, nullptr, &document.m_Generator);
+    MessageCatcher catcher;
+    {
+      CNiffImport importer(&score);
+      EXPECT_FALSE(importer.Import(&op, CString(path.c_str())));
+    }
+    ASSERT_EQ(g_Messages.size(), 1u);
+    EXPECT_NE(g_Messages[0].find(c.message), std::string::npos) << g_Messages[0];
+    EXPECT_NE(g_Messages[0].find(path), std::string::npos);
+    EXPECT_EQ(score.GetNumOfParts(), 0);
+  }
+  // A file of five-line staves imports into a part of its staff and bar.
+  Recipe good;
+  good.lines = 5;
+  const std::string path = folder.File("good.nif");
+  Write(path, Build(good));
+  CorpusDocument document;
+  CScore score;
+  document.m_pScore = &score;
+  score.CreateScoreEmpty(&document);
+  CScoreOperator op(&document, nullptr, &document.m_Generator);
+  MessageCatcher catcher;
+  {
+    CNiffImport importer(&score);
+    EXPECT_TRUE(importer.Import(&op, CString(path.c_str())));
+  }
+  EXPECT_TRUE(g_Messages.empty());
+  ASSERT_EQ(score.GetNumOfParts(), 1);
+  EXPECT_EQ(score.GetPart(0)->GetSystemManager()->GetNumOfStaffs(), 2) << "staff identifier 1 makes staves 0 and 1";
 }

@@ -25,6 +25,9 @@
 #include <vector>
 
 #include "platform/system/HelperProgram.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CSystemManager.h"
 #include "tools/score-pdf/tests/PrintCorpus.h"
 
 extern char** environ;
@@ -202,6 +205,31 @@ TEST_P(ConvertCorpus, ExportIsWellFormedAndReadsBackAsWritten) {
     return std::distance(std::sregex_iterator(text.begin(), text.end(), slur), std::sregex_iterator());
   };
   EXPECT_EQ(slurs(ReadFile(read)), slurs(ReadFile(stem + ".ly"))) << read;
+}
+
+// A ".nif" input is imported into a new score, saved in the native format
+// with the bars and staves it was written from; a file that is not NIFF is
+// refused and nothing is written.
+TEST(Convert, NifInputBecomesAScore) {
+  const std::string folder = std::string(ORKENNA_BINARY_DIR) + "/convert-corpus";
+  ASSERT_EQ(plat::RunHelperProgram({"mkdir", "-p", folder}), 0);
+  const std::string stem = folder + "/niff-in-quartet";
+  WriteCorpusPiece("quartet", stem + ".qvf");
+  ASSERT_EQ(plat::RunHelperProgram({CONVERT_TOOL, stem + ".qvf", stem + ".nif"}), 0);
+  ASSERT_EQ(plat::RunHelperProgram({CONVERT_TOOL, stem + ".nif", stem + "-back.qvf"}), 0);
+  CorpusDocument written, read;
+  CScore original, back;
+  ASSERT_TRUE(LoadAndLayOut(stem + ".qvf", written, original));
+  ASSERT_TRUE(LoadAndLayOut(stem + "-back.qvf", read, back));
+  ASSERT_EQ(back.GetNumOfParts(), 1);
+  EXPECT_EQ(back.GetPart(0)->GetSystemManager()->GetNumOfSystems(),
+            original.GetPart(0)->GetSystemManager()->GetNumOfSystems());
+  EXPECT_EQ(back.GetPart(0)->GetSystemManager()->GetNumOfStaffs(),
+            original.GetPart(0)->GetSystemManager()->GetNumOfStaffs());
+  std::ofstream(folder + "/not-niff.nif") << "RIFF but not really";
+  std::remove((folder + "/not-niff.qvf").c_str());
+  EXPECT_NE(plat::RunHelperProgram({CONVERT_TOOL, folder + "/not-niff.nif", folder + "/not-niff.qvf"}), 0);
+  EXPECT_NE(access((folder + "/not-niff.qvf").c_str(), F_OK), 0) << "nothing is written";
 }
 
 // An output named ".nif" is a NIFF file (one per part for several parts):
