@@ -119,8 +119,10 @@ void CEMFFrame::OnOpacitySlider() {
 
 void CEMFFrame::OnUpdateOpacitySlider(CCmdUI* pCmdUI) {
   pCmdUI->Enable(TRUE);
-  CMainFrame* main = MainFrame();
-  CSliderCtrl* slider = main != nullptr ? main->GetOpacitySlider() : nullptr;
+  // Only the tool box's own update moves the thumb: the frame also asks
+  // this handler whether the command is enabled before it runs it, and the
+  // thumb must not snap back then.
+  auto* slider = dynamic_cast<CSliderCtrl*>(pCmdUI->m_pOther);
   if (slider == nullptr) return;
   int lo = 0, hi = 0;
   slider->GetRange(lo, hi);

@@ -355,10 +355,11 @@ TEST_F(ScoreWindow, ArrangementsKeepTheRolesAndScrollingIsMirroredAlongTheShared
   EXPECT_EQ(frame->CheckedViewMode(), UINT(CEMFFrame::ID_VIEW_TIFF_AND_QVF));
 }
 
-// The overlay's tool box shows with its thumb at the blend's ratio; leaving
-// the overlay hides it and asks until the check box says not to, the answer
-// kept in setting 73.
-TEST_F(ScoreWindow, TheOverlaysToolBoxFollowsTheBlendAndLeavingItAsksUntilToldNotTo) {
+// The overlay's tool box shows with its thumb at the blend's ratio and its
+// moves set the blend (at its maximum the score alone); leaving the overlay
+// hides it and asks until the check box says not to, the answer kept in
+// setting 73.
+TEST_F(ScoreWindow, TheOverlaysSliderSetsTheBlendAndLeavingItAsksUntilToldNotTo) {
   auto* main = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
   ASSERT_NE(main, nullptr);
   CEMFSplitter& s = frame->GetSplitter();
@@ -373,6 +374,16 @@ TEST_F(ScoreWindow, TheOverlaysToolBoxFollowsTheBlendAndLeavingItAsksUntilToldNo
   slider->GetRange(lo, hi);
   ASSERT_LT(lo, hi);
   EXPECT_EQ(slider->GetPos(), lo + (hi - lo) / 2) << "shown at the overlay's half share";
+  struct Move {
+    int pos;
+    float ratio;
+  } moves[] = {{hi, 0.0f}, {lo, 1.0f}, {lo + (hi - lo) / 4, 0.75f}};
+  for (const Move& m : moves) {
+    slider->SetPos(m.pos);
+    main->GetOpacityToolbox().OnHScroll(0, m.pos, nullptr);  // as the slider reports a tracked move
+    EXPECT_EQ(slider->GetPos(), m.pos);
+    EXPECT_FLOAT_EQ(s.GetSplitPos(), m.ratio) << "slider at " << m.pos;
+  }
   struct Leave {
     std::vector<int> answer;
     bool kept;       // setting 73
