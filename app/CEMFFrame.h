@@ -2,7 +2,8 @@
 // the score splitter (CEMFSplitter). It answers the arrangement commands
 // (852 horizontal, 853 vertical, 854 overlay, 865 leaving the overlay) and
 // the view-mode commands (33218 image and score, 33220 image only, 33219
-// score only) with their check marks.
+// score only) with their check marks, and the opacity slider (1216) of the
+// overlay's tool box, which sets the image's share of the blend.
 #pragma once
 
 #include "app/CEMFSplitter.h"
@@ -17,7 +18,8 @@ class CEMFFrame : public CChildFrame {
  public:
   enum : UINT {
     ID_SPLIT_HORIZONTAL = 852, ID_SPLIT_VERTICAL = 853, ID_SPLIT_OVERLAY = 854, ID_CLOSE_OVERLAY = 865,
-    ID_VIEW_TIFF_AND_QVF = 33218, ID_VIEW_QVF_ONLY = 33219, ID_VIEW_TIFF_ONLY = 33220, ID_HAND_MODE = 33207
+    ID_VIEW_TIFF_AND_QVF = 33218, ID_VIEW_QVF_ONLY = 33219, ID_VIEW_TIFF_ONLY = 33220, ID_HAND_MODE = 33207,
+    ID_OPACITY_SLIDER = 1216
   };
 
   CEMFSplitter& GetSplitter() { return m_wndSplitter; }
@@ -36,6 +38,10 @@ class CEMFFrame : public CChildFrame {
   virtual void OnUpdateSplitVertical(CCmdUI* pCmdUI);
   virtual void OnUpdateSplitHorizontal(CCmdUI* pCmdUI);
   virtual void OnUpdateSplitOverlay(CCmdUI* pCmdUI);
+  // The slider gives the score's share of the overlay's blend: at its
+  // maximum the score alone shows (the image's share, the ratio, is 0).
+  virtual void OnOpacitySlider();
+  virtual void OnUpdateOpacitySlider(CCmdUI* pCmdUI);
   virtual void OnUpdateViewTiffAndQvf(CCmdUI* pCmdUI);
   virtual void OnViewTiffAndQvf();
   virtual void OnUpdateViewTiffOnly(CCmdUI* pCmdUI);

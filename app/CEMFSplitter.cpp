@@ -79,6 +79,24 @@ BOOL CEMFSplitter::CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE 
   return TRUE;
 }
 
+void CEMFSplitter::DeleteView(int row, int col) {
+  CWnd* going = CSplitterWnd::GetPane(row, col);
+  if (GetCount() == 2)
+    for (int i = 0; i < 2; ++i)
+      if (auto* view = dynamic_cast<COrkenna4View*>(GetPane(i)); view != nullptr && view != going) view->SetPane(0, 1);
+  CSplitterWnd::DeleteView(row, col);
+}
+
+void CEMFSplitter::OnDrawSplitter(CDC* pDC, ESplitType nType, const CRect& rect) {
+  CSplitterWnd::OnDrawSplitter(pDC, nType, rect);
+  CWnd* active = GetActivePane();
+  CWnd* other = nullptr;
+  for (int i = 0; i < GetCount(); ++i)
+    if (CWnd* pane = GetPane(i); pane != nullptr && pane != active) other = pane;
+  for (CWnd* pane : {active, other})
+    if (pane != nullptr && pane->GetSafeHwnd() != nullptr) pane->PostMessage(WM_SIZE, 0, 0);
+}
+
 BOOL CEMFSplitter::CreateScrollBarCtrl(DWORD dwStyle, UINT nID) {
   auto* bar = new CScrollBar;
   if (!bar->Create(dwStyle | WS_CHILD | WS_VISIBLE, CRect(0, 0, 1, 1), this, nID)) {

@@ -53,6 +53,11 @@ class CEMFSplitter : public CSplitterWnd {
 
   BOOL CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE sizeInit, CCreateContext* pContext) override;
   BOOL CreateScrollBarCtrl(DWORD dwStyle, UINT nID) override;
+  // The pane that stays becomes the only one before the other goes.
+  void DeleteView(int row, int col) override;
+  // While the bar moves the panes lay themselves out again (a posted
+  // WM_SIZE each).
+  void OnDrawSplitter(CDC* pDC, ESplitType nType, const CRect& rect) override;
 
  private:
   void ChangeMode(int mode);

@@ -77,6 +77,17 @@ void CMainFrame::OnResetTools() {
 
 void CMainFrame::OnResetToolsPalettes() { OnResetTools(); }
 
+void CMainFrame::ShowOpacityToolbox() {
+  if (m_opacityToolBox.GetSafeHwnd() == nullptr && !m_opacityToolBox.CreateToolBox(this)) return;
+  m_opacityToolBox.ShowToolBox();
+}
+
+void CMainFrame::HideOpacityToolbox() { m_opacityToolBox.HideToolBox(); }
+
+CSliderCtrl* CMainFrame::GetOpacitySlider() {
+  return m_opacityToolBox.GetSafeHwnd() != nullptr ? &m_opacityToolBox.GetSlider() : nullptr;
+}
+
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
   m_nToolbarsLayout = -1;

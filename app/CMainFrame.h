@@ -13,6 +13,7 @@
 #pragma once
 
 #include "app/AppSeams.h"
+#include "app/COpacityToolBox.h"
 #include "framework/foundation/CString.h"
 #include "framework/windows/CMDIChildWnd.h"
 #include "framework/windows/CMDIFrameWnd.h"
@@ -66,12 +67,29 @@ class CMainFrame : public CMDIFrameWnd {
   void OnAskForShowingQuickRefGuide();
   void OnResetToolsPalettes();
 
+  // The score view that last had the focus; null when none (a view that
+  // goes is forgotten).
+  void SetLastFocusedScoreView(CView* view) { m_pLastFocusedScoreView = view; }
+  CView* GetLastFocusedScoreView() const { return m_pLastFocusedScoreView; }
+  void ForgetScoreView(const CView* view) {
+    if (m_pLastFocusedScoreView == view) m_pLastFocusedScoreView = nullptr;
+  }
+
+  // The overlay's opacity tool box (made on first showing) and its slider;
+  // the slider is null before the box exists.
+  void ShowOpacityToolbox();
+  void HideOpacityToolbox();
+  CSliderCtrl* GetOpacitySlider();
+  COpacityToolBox& GetOpacityToolbox() { return m_opacityToolBox; }
+
  private:
   // Shows an OK/Cancel box and hands its answer to the waiting worker.
   void AnswerWithBox(const CString& text, const CString& caption);
 
   int m_nToolbarsLayout = -1;
   bool m_bMiniConsoleEnabled = false;
+  CView* m_pLastFocusedScoreView = nullptr;
+  COpacityToolBox m_opacityToolBox;
 };
 
 class CChildFrame : public CMDIChildWnd {

@@ -7,6 +7,7 @@
 #include "app/CEMFSplitter.h"
 #include "app/COrkenna4App.h"
 #include "app/COrkenna4Doc.h"
+#include "app/CMainFrame.h"
 #include "editing/CScoreContext.h"
 #include "framework/drawing/CDC.h"
 #include "framework/foundation/AfxMessageBox.h"
@@ -16,6 +17,10 @@
 #include "framework/windows/CStatusBarMac.h"
 #include "framework/windows/Win32Windows.h"
 #include "layout/CQVFPage.h"
+#include "playback/state/CPlayHints.h"
+#include "score-model/elements/CNoteBaseChunk.h"
+#include "score-model/elements/CStaffRect.h"
+#include "services/CHint.h"
 #include "layout/ScorePdfPrinting.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
@@ -39,7 +44,12 @@ const UINT IDP_MEASURE_UNIT = 48;
 // Update hints: a full refresh, the page images changed.
 const LPARAM kHintRefresh = 0;
 const LPARAM kHintImages = 3;
+// The magnifier command: it replaces the side-by-side page image once the
+// score no longer follows its images.
+const UINT ID_MAGNIFIER = 288;
 const int kStatusPanes = 11;
+// A tie chain longer than this is taken as a broken (circular) chain.
+const int kMaxTieChain = 4096;
 
 CStatusBarMac* StatusBarOf(const CWnd* view) {
   auto* frame = dynamic_cast<CFrameWnd*>(view->GetParentFrame());
@@ -55,6 +65,13 @@ BEGIN_MESSAGE_MAP(COrkenna4View, CScrollZoomView)
   ON_WM_HSCROLL()
   ON_WM_VSCROLL()
   ON_WM_MOUSEWHEEL()
+  ON_WM_ACTIVATE()
+  ON_WM_SETFOCUS()
+  ON_WM_CLOSE()
+  ON_COMMAND(COrkenna4View::ID_SAVE_AS_PDF, OnSaveAsPDF)
+  ON_UPDATE_COMMAND_UI(COrkenna4View::ID_SAVE_AS_PDF, OnUpdateSaveAsPDF)
+  ON_COMMAND(COrkenna4View::ID_PRINT, OnFilePrint)
+  ON_COMMAND(ID_FILE_PRINT_DIRECT, OnFilePrint)
 END_MESSAGE_MAP()
 
 COrkenna4View::COrkenna4View()
@@ -63,15 +80,22 @@ COrkenna4View::COrkenna4View()
       m_bSyncingScroll(false),
       m_ptLastClick(0, 0),
       m_nZoomImageIndex(-1),
+      m_bPrintToPDF(false),
       m_bWasImageSynchro(false),
+      m_pPrintDC(nullptr),
       m_pContext(nullptr),
       m_bSkipHighlightOnce(false),
-      m_nPainted(0) {
+      m_nPainted(0),
+      m_nSavedPaletteFlags(0) {
   SetStrips(kRulerStrip, kRulerStrip);
   m_zoom = 0.0;  // no zoom chosen yet
 }
 
-COrkenna4View::~COrkenna4View() { delete m_pContext; }
+COrkenna4View::~COrkenna4View() {
+  delete m_pContext;
+  delete m_pPrintDC;
+  if (auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) main->ForgetScoreView(this);
+}
 
 COrkenna4Doc* COrkenna4View::GetDocument() const { return dynamic_cast<COrkenna4Doc*>(m_pDocument); }
 
@@ -136,7 +160,7 @@ void COrkenna4View::OnInitialUpdate() {
   SetTimer(kAutoSaveTimer, kAutoSaveTimerPeriod, nullptr);
 }
 
-void COrkenna4View::OnUpdate(CView*, LPARAM lHint, CObject*) {
+void COrkenna4View::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
   COrkenna4Doc* doc = GetDocument();
   if (m_pContext == nullptr) {
     if (doc == nullptr || !doc->HasScore()) return;
@@ -170,6 +194,8 @@ void COrkenna4View::OnUpdate(CView*, LPARAM lHint, CObject*) {
     const CSize workspace = m_pContext->GetWorkspaceDimension();
     const int line = int(m_zoom * 36);
     SetScrollSizes(CSize(workspace.cx + client.Width() / 4, workspace.cy + client.Height() / 4), CSize(line, line));
+  } else if (lHint == HINT_PLAY_HIGHLIGHT) {
+    if (!IsImagePane()) ShowPlayHighlight(pHint);
   } else if (lHint == kHintImages) {
     m_pContext->RecreateZoomedImages();
     Invalidate(TRUE);
@@ -208,7 +234,14 @@ void COrkenna4View::OnDraw(CDC* pDC) {
     pDC->FillSolidRect(0, 0, client.Width(), m_topStrip, kDeskColour);
     pDC->FillSolidRect(0, 0, m_leftStrip, client.Height(), kDeskColour);
   }
-  if (m_bSkipHighlightOnce) m_bSkipHighlightOnce = false;
+  if (m_bSkipHighlightOnce) {
+    m_bSkipHighlightOnce = false;
+  } else if (!IsImagePane() && !pDC->IsPrinting()) {
+    // The band over the fresh paint: drawn whole, nothing of an earlier
+    // one to erase.
+    m_pContext->ActivateSelectionRect(true);
+    m_pContext->DrawSelectionRectangle();
+  }
   Mac_InvalidateStoredState();
   if (COrkenna4App* app = GetOrkennaApp()) app->NoteDocumentDrawn();
 }
@@ -260,7 +293,63 @@ void COrkenna4View::OnActivateView(BOOL bActivate, CView* pActivateView, CView* 
   if (COrkenna4App* app = GetOrkennaApp())
     app->ViewActivated(doc != nullptr && doc->HasScore() ? 1 : 30, bActivate && overlay);
   if (m_pContext != nullptr) m_pContext->FinishTextEditing(true);
+  if (bActivate)
+    if (auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) main->SetLastFocusedScoreView(this);
   CScrollZoomView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+}
+
+void COrkenna4View::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
+  CScrollZoomView::OnActivate(nState, pWndOther, bMinimized);
+  if (!IsImagePane() || (nState != WA_ACTIVE && nState != WA_CLICKACTIVE)) return;
+  COrkenna4View* other = GetOtherPane();
+  auto* frame = dynamic_cast<CFrameWnd*>(GetParentFrame());
+  if (other != this && frame != nullptr) frame->SetActiveView(other);
+}
+
+void COrkenna4View::OnSetFocus(CWnd* pOldWnd) {
+  CScrollZoomView::OnSetFocus(pOldWnd);
+  if (auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) main->SetLastFocusedScoreView(this);
+}
+
+void COrkenna4View::OnClose() {
+  if (m_pContext != nullptr) m_pContext->FinishTextEditing(true);
+  CScrollZoomView::OnClose();
+}
+
+BOOL COrkenna4View::IsUsingTextInput() const {
+  if (IsImagePane()) {
+    COrkenna4View* other = GetOtherPane();
+    return other != this && other->IsUsingTextInput();
+  }
+  return m_pContext != nullptr && m_pContext->GetTextEditor() != nullptr;
+}
+
+// ---- Playback highlight ---------------------------------------------------------------------
+
+void COrkenna4View::ShowPlayHighlight(CObject* pHint) {
+  auto* hint = dynamic_cast<CPlayHighlight*>(pHint);
+  if (hint == nullptr || hint->m_pScoreNote == nullptr || m_pContext == nullptr) return;
+  CNoteBaseChunk* note = hint->m_pScoreNote;
+  if (note->GetRects().empty())
+    if (CScore* score = GetScore()) score->CreateAllChunkRectangles();
+  // The whole tie chain sounds as one note.
+  for (int guard = 0; note->GetPrevTiedNote() != nullptr && guard < kMaxTieChain; ++guard)
+    note = note->GetPrevTiedNote();
+  for (int guard = 0; note != nullptr && guard < kMaxTieChain; ++guard, note = note->GetNextTiedNote())
+    if (CStaffRect* rect = note->GetSingleStaffRect()) m_pContext->Hilight(rect, hint->m_bOn, false);
+}
+
+// ---- Modification bracket ----------------------------------------------------------------------
+
+void COrkenna4View::BeginScoreModify() {
+  CScore* score = GetScore();
+  m_bWasImageSynchro = score != nullptr && score->GetScoreParam(SCORE_PAGE_IMAGE_SYNC) != 0;
+}
+
+void COrkenna4View::FinishScoreModify(bool) {
+  CScore* score = GetScore();
+  if (!m_bWasImageSynchro || score == nullptr || score->GetScoreParam(SCORE_PAGE_IMAGE_SYNC) != 0) return;
+  SendMessage(WM_COMMAND, ID_MAGNIFIER, 0);
 }
 
 // ---- Scrolling between panes ------------------------------------------------------------------
@@ -404,4 +493,17 @@ CDC* COrkenna4View::GetEditorDC() { return GetDC(); }
 CETextStyleMgr* COrkenna4View::GetEditorTextStyles() {
   CScore* score = GetScore();
   return score != nullptr ? &score->GetTextStyles() : nullptr;
+}
+
+CRect COrkenna4View::GetEditorClientRect() {
+  CRect client;
+  GetClientRect(&client);
+  return client;
+}
+
+void COrkenna4View::InvalidateZoomedRect(const CRect& zoomed) {
+  CRect r = zoomed;
+  const CPoint scroll = GetScrollPosition();
+  r.OffsetRect(m_leftStrip - scroll.x, m_topStrip - scroll.y);
+  InvalidateRect(&r, FALSE);
 }

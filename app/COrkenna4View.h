@@ -12,6 +12,8 @@
 // controller's.
 #pragma once
 
+#include <cstdint>
+
 #include "editing/CScrollZoomView.h"
 #include "editing/IScoreEditorView.h"
 #include "framework/foundation/CString.h"
@@ -19,6 +21,9 @@
 class COrkenna4Doc;
 class CScore;
 class CScoreContext;
+class CScoreDC;
+class CPrintInfo;
+class CCmdUI;
 class CSplitterWnd;
 
 class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
@@ -28,6 +33,8 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
  public:
   // The view's timers.
   enum : UINT { kAutoSaveTimer = 1, kStartUpTimer = 5, kBusyTimer = 6 };
+  // Print and save as PDF.
+  enum : UINT { ID_PRINT = 57607, ID_SAVE_AS_PDF = 34106 };
   // The width of the ruler strips at the top and left.
   static const int kRulerStrip = 20;
 
@@ -62,6 +69,28 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   void OnHScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar) override;
   void OnVScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar) override;
   BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
+  // The image pane hands activation to the score pane; focus makes the view
+  // the main frame's last focused score view; closing ends a text edit.
+  void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) override;
+  void OnSetFocus(CWnd* pOldWnd) override;
+  void OnClose() override;
+  // Whether keys go to an open text editor (the score pane's, for both).
+  BOOL IsUsingTextInput() const override;
+
+  // ---- Printing (COrkenna4ViewPrinting.cpp): the laid-out pages through the
+  // framework's print loop, to a printer or a PDF file (command 34106).
+  BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+  BOOL Mac_IsPrintingToPDF() const override { return m_bPrintToPDF; }
+  CString Mac_CreatePrintToPDFFilePath() override;
+  void Mac_SetupPrintPage(CPrintInfo* pInfo) override;
+  void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnFilePrint() override;
+  virtual void OnSaveAsPDF();
+  virtual void OnUpdateSaveAsPDF(CCmdUI* pCmdUI);
+  // The print run's drawing context; null outside a print run.
+  CScoreDC* GetPrintDC() const { return m_pPrintDC; }
 
   // ---- Zoom
   void Zoom(double zoom, CView* pSender, POINT* pPoint) override;
@@ -88,6 +117,18 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   void KillEditorTimer(UINT id) override { KillTimer(id); }
   CDC* GetEditorDC() override;
   CETextStyleMgr* GetEditorTextStyles() override;
+  CRect GetEditorClientRect() override;
+  CPoint GetEditorScrollPosition() override { return GetScrollPosition(); }
+  void InvalidateZoomedRect(const CRect& zoomed) override;
+
+  // ---- Modification bracket: a modification that breaks the score's
+  // synchronisation with its page images opens the magnifier (command 288)
+  // in place of the side-by-side image.
+  void BeginScoreModify();
+  void FinishScoreModify(bool reset);
+
+  // The next paint leaves out the highlight and band pass (auto-scroll).
+  void SkipHighlightOnce() { m_bSkipHighlightOnce = true; }
 
   // The number of paints of the view with its controller and document.
   int GetPaintedCount() const { return m_nPainted; }
@@ -101,14 +142,19 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   bool MirrorsHorizontal() const;
   // The start-up step of timer 5; false while it must wait.
   bool StartUpStep();
+  // Hint 1: the notes of a played note's tie chain highlighted or not.
+  void ShowPlayHighlight(CObject* pHint);
 
   int m_nPaneIndex;
   int m_nPaneCount;
   bool m_bSyncingScroll;
   CPoint m_ptLastClick;
   int m_nZoomImageIndex;
+  bool m_bPrintToPDF;
   bool m_bWasImageSynchro;
+  CScoreDC* m_pPrintDC;       // owned, during a print run
   CScoreContext* m_pContext;  // owned
   bool m_bSkipHighlightOnce;
   int m_nPainted;
+  uint32_t m_nSavedPaletteFlags;
 };

@@ -123,6 +123,7 @@ CScoreContext::~CScoreContext() {
   delete m_pTextEditor;
   delete m_pSelection;
   delete m_pShadowNote;
+  delete m_pSelectionRect;
   RemoveZoomedImages();
 }
 

@@ -35,6 +35,7 @@ class CQVFSystem;
 class CScore;
 class CScoreOperator;
 class CSelection;
+class CSelectionRect;
 class CShadowNote;
 class CStaff;
 class CStaffRect;
@@ -206,6 +207,19 @@ class CScoreContext : public IScoreContext {
   // in every case.
   void EditBracketing();
 
+  // ---- The rubber band (CScoreContextBand.cpp)
+  // Starts the band at q (made when none exists).
+  void BeginSelectionRect(const CPointEx& q);
+  CSelectionRect* GetSelectionRect() const { return m_pSelectionRect; }
+  // When a band exists: its next drawing draws it whole, erasing nothing.
+  void ActivateSelectionRect(bool activate);
+  // Draws the band's change since its last drawing (XOR, two units thick)
+  // into a painting context; through a fresh view context; and with its end
+  // moved to q, kept inside the client area (p is q in client coordinates).
+  void DrawSelectionRectangle(CScoreDC* dc, CRect clip, CPoint scroll);
+  void DrawSelectionRectangle();
+  void DrawSelectionRectangle(CPoint p, CPointEx q, CRect client);
+
  private:
   bool Validate_Correct();
   // The current staff's measure under layout x (positions beyond the staff
@@ -240,4 +254,5 @@ class CScoreContext : public IScoreContext {
   std::vector<std::vector<CBitmap*>> m_ZoomedImages;  // bitmaps owned
   CSelection* m_pSelection;      // owned
   CShadowNote* m_pShadowNote;    // owned
+  CSelectionRect* m_pSelectionRect = nullptr;  // owned: the rubber band
 };

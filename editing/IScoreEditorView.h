@@ -6,6 +6,7 @@
 #pragma once
 
 #include "editing/ITextEditorView.h"
+#include "framework/foundation/CRect.h"
 
 class CBracketingInfo;
 class CDC;
@@ -26,4 +27,10 @@ class IScoreEditorView : public ITextEditorView {
   // Runs the bracket dialog modally on the snapshot; true on OK. A view
   // without the dialog answers false and the snapshot stays unchanged.
   virtual bool RunBracketDialog(CBracketingInfo&) { return false; }
+  // The view's client rectangle and scroll position (zoomed units); empty
+  // and (0, 0) for a view without a window.
+  virtual CRect GetEditorClientRect() { return CRect(0, 0, 0, 0); }
+  virtual CPoint GetEditorScrollPosition() { return CPoint(0, 0); }
+  // Has the view repaint a rectangle of zoomed coordinates.
+  virtual void InvalidateZoomedRect(const CRect&) {}
 };

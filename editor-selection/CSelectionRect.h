@@ -3,6 +3,7 @@
 #pragma once
 
 #include "editor-selection/CPointEx.h"
+#include "framework/foundation/CRect.h"
 
 class CSelectionRect {
  public:
@@ -24,6 +25,28 @@ class CSelectionRect {
   CPointEx GetSelEnd() const { return m_selEnd; }
   // A band of more than 40 zoomed units in either direction zooms to
   // itself; a smaller one is taken as a click.
+  // The band's next drawing draws it whole, with nothing to erase.
+  void SetFirstDraw() { m_bFirstDraw = true; }
+  bool IsFirstDraw() const { return m_bFirstDraw; }
+  // The rectangles for redrawing the band by its change: oldRect from the
+  // begin point to the end before the last SetSelEnd (null at the band's
+  // first drawing), newRect to the end now, both in zoomed coordinates and
+  // allocated for the caller to delete. movedClip is clip where it lay
+  // before the latest scroll (the scroll position of the drawing before).
+  void GetDrawRects(CRect*& oldRect, CRect*& newRect, CRect clip, CRect& movedClip, CPoint scrollPos) {
+    newRect = new CRect(m_selBegin.m_zoomed.x, m_selBegin.m_zoomed.y, m_selEnd.m_zoomed.x, m_selEnd.m_zoomed.y);
+    oldRect = new CRect(m_selBegin.m_zoomed.x, m_selBegin.m_zoomed.y, m_prevSelEnd.m_zoomed.x,
+                        m_prevSelEnd.m_zoomed.y);
+    m_prevOrigin = m_origin;
+    m_origin = scrollPos;
+    movedClip = clip;
+    movedClip.OffsetRect(m_prevOrigin.x - scrollPos.x, m_prevOrigin.y - scrollPos.y);
+    if (m_bFirstDraw) {
+      delete oldRect;
+      oldRect = nullptr;
+      m_bFirstDraw = false;
+    }
+  }
   bool IsBigEnoughToZoom() const {
     const int w = m_selEnd.m_zoomed.x - m_selBegin.m_zoomed.x;
     const int h = m_selEnd.m_zoomed.y - m_selBegin.m_zoomed.y;
@@ -34,4 +57,7 @@ class CSelectionRect {
   CPointEx m_selBegin;
   CPointEx m_selEnd;
   CPointEx m_prevSelEnd;
+  CPoint m_origin{0, 0};
+  CPoint m_prevOrigin{0, 0};
+  bool m_bFirstDraw = true;
 };

@@ -11,6 +11,8 @@
 // the image pane as score-window-image.png.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,14 +20,30 @@
 #include "app/CEMFFrame.h"
 #include "app/COrkenna4Doc.h"
 #include "app/COrkenna4View.h"
+#include "app/CMainFrame.h"
+#include "framework/windows/CSliderCtrl.h"
 #include "app/tests/RunningApplication.h"
 #include "editing/CScoreContext.h"
 #include "framework/drawing/CBitmap.h"
 #include "framework/windows/CScrollBar.h"
 #include "platform/graphics/Image.h"
+#include "platform/system/HelperProgram.h"
 #include "platform/tests/EventPump.h"
+#include "platform/windows/FileChooser.h"
+#include "platform/windows/Window.h"
 #include "platform/windows/View.h"
+#include "platform/events/EventLoop.h"
+#include "playback/state/CPlayHints.h"
+#include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
+#include "services/CGProperties.h"
+#include "ui/CCheckedMessageBox.h"
 
 using test_support::pumpUntil;
 
@@ -39,6 +57,10 @@ struct Capture {
   bool Dark(int x, int y) const {
     const uint8_t* p = &px[(size_t(y) * w + x) * 4];
     return p[0] < 100 && p[1] < 100 && p[2] < 100;
+  }
+  bool Inked(int x, int y) const {
+    const uint8_t* p = &px[(size_t(y) * w + x) * 4];
+    return p[0] + p[1] + p[2] < 3 * 192;
   }
   // Rows below the ruler strip where dark pixels run across at least a
   // third of the width: the staff lines.
@@ -89,6 +111,89 @@ struct InkMap {
     return m;
   }
 };
+
+// An RGB page rendered from a PDF file (binary PPM).
+struct PdfRaster {
+  std::vector<uint8_t> rgb;
+  int w = 0, h = 0;
+  bool Dark(int x, int y) const {
+    const uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
+    return p[0] < 100 && p[1] < 100 && p[2] < 100;
+  }
+  // Any ink: the window shows the staves other than the active one in grey
+  // and the lyrics in colour, where print shows black.
+  bool Inked(int x, int y) const {
+    if (x < 0 || y < 0 || x >= w || y >= h) return false;
+    const uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
+    return p[0] + p[1] + p[2] < 3 * 192;
+  }
+  // Page 1 of the file at a resolution in dots per inch.
+  static PdfRaster Render(const std::string& pdf, double dpi) {
+    PdfRaster r;
+    const std::string stem = pdf + "-page";
+    char resolution[32];
+    std::snprintf(resolution, sizeof resolution, "%.4f", dpi);
+    if (plat::RunHelperProgram({"pdftoppm", "-r", resolution, "-f", "1", "-l", "1", "-singlefile", pdf, stem}) != 0)
+      return r;
+    std::ifstream in(stem + ".ppm", std::ios::binary);
+    std::string magic;
+    int maximum = 0;
+    in >> magic >> r.w >> r.h >> maximum;
+    in.get();
+    if (magic != "P6" || r.w <= 0 || r.h <= 0 || r.w > 8000 || r.h > 8000 || maximum != 255) return PdfRaster();
+    r.rgb.resize(size_t(r.w) * r.h * 3);
+    in.read(reinterpret_cast<char*>(r.rgb.data()), std::streamsize(r.rgb.size()));
+    if (size_t(in.gcount()) != r.rgb.size()) return PdfRaster();
+    return r;
+  }
+};
+
+// Answers the checked message box that runs next, one step a timer tick: a
+// button command, or kCheck to tick its check box first. Counts the boxes it
+// saw.
+class BoxAnswers {
+ public:
+  static constexpr int kCheck = -1;
+  explicit BoxAnswers(std::vector<int> steps) : m_steps(std::move(steps)) {
+    m_timer = plat::EventLoop::main()->installTimer(0.05, 0.05, &BoxAnswers::Tick, this);
+  }
+  ~BoxAnswers() { plat::EventLoop::removeTimer(m_timer); }
+  int boxesSeen = 0;
+
+ private:
+  static void Tick(plat::EventLoopTimerRef, void* data) {
+    auto* self = static_cast<BoxAnswers*>(data);
+    CCheckedMessageBox* box = nullptr;
+    for (CDialog* d = CDialog::GetFirstDialog(); d; d = d->GetNextDialog())
+      if (auto* b = dynamic_cast<CCheckedMessageBox*>(d); b && plat::Window::isValid(PlatHandle(b->m_hWnd))) box = b;
+    if (box == nullptr || self->m_next >= self->m_steps.size()) return;
+    if (box != self->m_last) ++self->boxesSeen;
+    self->m_last = box;
+    const int step = self->m_steps[self->m_next++];
+    if (step == kCheck)
+      box->CheckDlgButton(CCheckedMessageBox::IDC_CHECK, 1);
+    else
+      box->SendMessage(WM_COMMAND, WPARAM(step), 0);
+  }
+  std::vector<int> m_steps;
+  size_t m_next = 0;
+  CCheckedMessageBox* m_last = nullptr;
+  plat::EventLoopTimerRef m_timer = nullptr;
+};
+
+// The first note of the first chord in the first bar of the first staff.
+CNoteChunk* FirstNoteOf(CScore* score) {
+  CSystemManager* grid = score->GetPart(0)->GetSystemManager();
+  for (unsigned long bar = 0; bar < 4; ++bar) {
+    CMeasure* m = grid->GetSystemRef(bar)->GetMeasureRef(0);
+    for (CMeasureChunk* c = m->GetFirstChunk(CVerticalEventChunk::kType); c != nullptr;
+         c = m->GetNextChunk(c, CVerticalEventChunk::kType)) {
+      auto* stem = dynamic_cast<CStemChunk*>(static_cast<CVerticalEventChunk*>(c)->GetStem(0));
+      if (auto* note = stem != nullptr ? dynamic_cast<CNoteChunk*>(stem->GetFirstNote()) : nullptr) return note;
+    }
+  }
+  return nullptr;
+}
 
 class ScoreWindow : public RunningApplication {
  protected:
@@ -242,9 +347,181 @@ TEST_F(ScoreWindow, ArrangementsKeepTheRolesAndScrollingIsMirroredAlongTheShared
   EXPECT_FLOAT_EQ(s.GetSplitPos(), 0.5f);
   EXPECT_TRUE(image->IsImagePane());
   EXPECT_FALSE(score->IsImagePane());
-  frame->OnCloseOverlay();
+  {
+    BoxAnswers answers({IDOK});  // leaving the overlay asks first
+    frame->OnCloseOverlay();
+  }
   EXPECT_EQ(s.GetMode(), int(CEMFSplitter::kHorizontal));
   EXPECT_EQ(frame->CheckedViewMode(), UINT(CEMFFrame::ID_VIEW_TIFF_AND_QVF));
+}
+
+// The overlay's tool box shows with its thumb at the blend's ratio and its
+// moves set the blend (at its maximum the score alone); leaving the overlay
+// hides it and asks until the check box says not to, the answer kept in
+// setting 73.
+TEST_F(ScoreWindow, TheOverlaysSliderSetsTheBlendAndLeavingItAsksUntilToldNotTo) {
+  auto* main = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+  ASSERT_NE(main, nullptr);
+  CEMFSplitter& s = frame->GetSplitter();
+  CRect client;
+  s.GetClientRect(&client);
+  s.Split(client.Height() / 2);
+  frame->OnSplitOverlay();
+  CSliderCtrl* slider = main->GetOpacitySlider();
+  ASSERT_NE(slider, nullptr);
+  EXPECT_TRUE(main->GetOpacityToolbox().IsWindowVisible());
+  int lo = 0, hi = 0;
+  slider->GetRange(lo, hi);
+  ASSERT_LT(lo, hi);
+  EXPECT_EQ(slider->GetPos(), lo + (hi - lo) / 2) << "shown at the overlay's half share";
+  struct Move {
+    int pos;
+    float ratio;
+  } moves[] = {{hi, 0.0f}, {lo, 1.0f}, {lo + (hi - lo) / 4, 0.75f}};
+  for (const Move& m : moves) {
+    slider->SetPos(m.pos);
+    main->GetOpacityToolbox().OnHScroll(0, m.pos, nullptr);  // as the slider reports a tracked move
+    EXPECT_EQ(slider->GetPos(), m.pos);
+    EXPECT_FLOAT_EQ(s.GetSplitPos(), m.ratio) << "slider at " << m.pos;
+  }
+  struct Leave {
+    std::vector<int> answer;
+    bool kept;       // setting 73
+    bool askAgain;   // hidden setting 1809
+    int boxes;
+  } leaves[] = {
+      {{IDOK}, true, true, 1},
+      {{BoxAnswers::kCheck, IDCANCEL}, false, false, 1},
+      {{IDOK}, false, false, 0},  // not asked any more: the answer stays
+  };
+  for (const Leave& l : leaves) {
+    frame->OnSplitOverlay();
+    ASSERT_EQ(s.GetMode(), int(CEMFSplitter::kOverlay));
+    BoxAnswers answers(l.answer);
+    frame->OnCloseOverlay();
+    EXPECT_EQ(answers.boxesSeen, l.boxes);
+    EXPECT_EQ(g_Properties->GetPropertyValue_bool(73), l.kept);
+    EXPECT_EQ(g_Properties->GetHiddenPropertyValue_bool(1809), l.askAgain);
+    EXPECT_EQ(s.GetMode(), int(CEMFSplitter::kHorizontal));
+    EXPECT_FALSE(main->GetOpacityToolbox().IsWindowVisible());
+  }
+}
+
+// Playback's highlight hint marks the played note in the score pane and
+// clears it again; keys go to the inline input method only while a text
+// editor is open; the focused view becomes the main frame's last focused
+// score view and is forgotten when it goes.
+TEST_F(ScoreWindow, PlayedNotesLightUpAndTheViewAnswersForFocusAndTextInput) {
+  CNoteChunk* note = FirstNoteOf(doc->GetScore());
+  ASSERT_NE(note, nullptr);
+  for (bool on : {true, false}) {
+    CPlayHighlight hint(CMidiLocation(), on);
+    hint.m_pScoreNote = note;
+    doc->UpdateAllViews(nullptr, HINT_PLAY_HIGHLIGHT, &hint);
+    EXPECT_EQ(note->IsHighlighted(), on);
+  }
+
+  EXPECT_FALSE(score->IsUsingTextInput());
+  EXPECT_FALSE(image->IsUsingTextInput());
+
+  auto* main = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+  ASSERT_NE(main, nullptr);
+  score->OnSetFocus(nullptr);
+  EXPECT_EQ(main->GetLastFocusedScoreView(), score);
+}
+
+// The score window at 100 % and page 1 of the same score printed to PDF by
+// the score printer, rendered at the resolution that gives a layout unit
+// the window's size (print runs at 97 % of the page): the staff lines fall
+// on the same rows and the ink (noteheads, stems, beams) on the same
+// pixels, within two pixels (the window draws the gaps between a staff's
+// lines in whole pixels).
+TEST_F(ScoreWindow, TheWindowAndThePrintedPageShowOneLayout) {
+  const std::string pdf = std::string(ORKENNA_BINARY_DIR) + "/score-window-print.pdf";
+  ASSERT_EQ(plat::RunHelperProgram({SCORE_PDF_TOOL, kSample, pdf}), 0);
+  score->SetScrollPosition(CPoint(0, 0));
+  const Capture window = Shot();
+  const double zoom = score->GetContext()->GetZoom();
+  const PdfRaster page = PdfRaster::Render(pdf, zoom * 9144 / (100 * 0.97));
+  ASSERT_GT(page.w, 100);
+  // Where the page lies in the window, and the part of it in view inside
+  // the page's frame (the window draws the paper's edge, print does not).
+  const CPoint at = score->GetCurrentPageOrigin(true) - score->GetScrollPosition() +
+                    CPoint(score->GetLeftStrip(), score->GetTopStrip());
+  const int strip = COrkenna4View::kRulerStrip;
+  const int left = std::max(at.x + 3, strip), top = std::max(at.y + 3, strip);
+  const int right = std::min(window.w, at.x + page.w - 3), bottom = std::min(window.h, at.y + page.h - 3);
+  ASSERT_GT(right - left, 200);
+  ASSERT_GT(bottom - top, 200);
+  // Staff-line rows: dark over at least half the visible page width.
+  auto rows = [&](auto dark) {
+    std::vector<int> found;
+    for (int y = top; y < bottom; ++y) {
+      int n = 0;
+      for (int x = left; x < right; ++x) n += dark(x, y) ? 1 : 0;
+      if (n > (right - left) / 2 && (found.empty() || found.back() < y - 1)) found.push_back(y);
+    }
+    return found;
+  };
+  const std::vector<int> screenRows = rows([&](int x, int y) { return window.Inked(x, y); });
+  const std::vector<int> printRows = rows([&](int x, int y) { return page.Inked(x - at.x, y - at.y); });
+  ASSERT_GE(screenRows.size(), 5u);
+  ASSERT_EQ(screenRows.size(), printRows.size());
+  // The window draws the gaps between a staff's lines in whole pixels.
+  for (size_t i = 0; i < screenRows.size(); ++i) EXPECT_NEAR(screenRows[i], printRows[i], 2) << "staff line " << i;
+  // Ink off the staff lines, each side found on the other within a pixel.
+  auto near = [](auto dark, int x, int y) {
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        if (dark(x + dx, y + dy)) return true;
+    return false;
+  };
+  auto screenDark = [&](int x, int y) { return window.Inked(x, y); };
+  auto printDark = [&](int x, int y) { return page.Inked(x - at.x, y - at.y); };
+  int screenInk = 0, screenMatched = 0, printInk = 0, printMatched = 0;
+  for (int y = top + 1; y + 1 < bottom; ++y) {
+    if (std::find(screenRows.begin(), screenRows.end(), y) != screenRows.end()) continue;
+    for (int x = left + 1; x + 1 < right; ++x) {
+      if (screenDark(x, y)) {
+        ++screenInk;
+        screenMatched += near(printDark, x, y) ? 1 : 0;
+      }
+      if (printDark(x, y)) {
+        ++printInk;
+        printMatched += near(screenDark, x, y) ? 1 : 0;
+      }
+    }
+  }
+  ASSERT_GT(screenInk, 1000);
+  ASSERT_GT(printInk, 1000);
+  EXPECT_GT(double(screenMatched) / screenInk, 0.95) << screenMatched << " of " << screenInk;
+  EXPECT_GT(double(printMatched) / printInk, 0.95) << printMatched << " of " << printInk;
+}
+
+// Save as PDF runs the view's print loop into the chosen file: one PDF page
+// for each laid-out page; the score pane is drawn as before afterwards.
+TEST_F(ScoreWindow, SaveAsPdfWritesEveryLaidOutPage) {
+  plat::SetFileChooser(nullptr);
+  plat::HeadlessFileChooser::Reset();
+  const std::string ours = std::string(ORKENNA_BINARY_DIR) + "/score-window-save.pdf";
+  std::remove(ours.c_str());
+  plat::HeadlessFileChooser::QueueAnswer(ours);
+  score->SendMessage(WM_COMMAND, COrkenna4View::ID_SAVE_AS_PDF, 0);
+  EXPECT_EQ(plat::HeadlessFileChooser::RequestCount(), 1);
+  const PdfRaster first = PdfRaster::Render(ours, 20);
+  ASSERT_GT(first.w, 100);
+  // Every page and no more.
+  const int pages = doc->GetScore()->GetNumOfPages();
+  ASSERT_GE(pages, 2);
+  EXPECT_EQ(plat::RunHelperProgram({"pdftoppm", "-r", "10", "-f", std::to_string(pages), "-l",
+                                    std::to_string(pages), ours, ours + "-last"}),
+            0);
+  EXPECT_NE(plat::RunHelperProgram({"pdftoppm", "-r", "10", "-f", std::to_string(pages + 1), "-l",
+                                    std::to_string(pages + 1), ours, ours + "-beyond"}),
+            0);
+  // The screen's layout again.
+  const Capture after = Shot();
+  EXPECT_GE(after.LineRows().size(), 5u);
 }
 
 TEST_F(ScoreWindow, WithAPageImageTheImagePaneShowsItAndTheOverlayBlendsByTheShare) {

@@ -56,6 +56,9 @@ class TestView : public IScoreEditorView {
   void InvalidateView() override {}
   void UpdateAllViews() override { ++updates; }
   bool RunBracketDialog(CBracketingInfo& info) override { return dialog ? dialog(info) : false; }
+  CRect GetEditorClientRect() override { return CRect(0, 0, canvas.width(), canvas.height()); }
+  void InvalidateZoomedRect(const CRect& r) override { invalidated.push_back(r); }
+  std::vector<CRect> invalidated;
 
   CScore* m_pScore;
   DrawingCanvas canvas;
@@ -519,4 +522,56 @@ TEST_F(ScoreContextTest, TheScoreIsDrawnAtTheViewsZoomAndTheWorkspaceFollowsIt) 
   EXPECT_LE(page.cx * 1.0 / 100, sizes[1].cx + 1);
   // Not the image pane: no zoomed-image slots.
   EXPECT_TRUE(ctx->GetZoomedImages().empty());
+}
+
+// The rubber band: drawn whole at its first drawing; a moved band has the
+// view repaint the old and the new band's area (the paint draws it again,
+// made active, whole); a pointer outside the client area keeps the band's
+// end inside.
+TEST_F(ScoreContextTest, TheBandIsDrawnWholeRepaintedWhenMovedAndItsEndKeptInsideTheView) {
+  LayOut();
+  Paint();
+  auto shot = [&] {
+    std::vector<Rgba> px;
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < 500; ++x) px.push_back(view.canvas.at(x, y));
+    return px;
+  };
+  auto at = [](const std::vector<Rgba>& px, int x, int y) { return px[size_t(y) * 500 + x]; };
+  const std::vector<Rgba> clean = shot();
+  const CRect client = view.GetEditorClientRect();
+  ctx->BeginSelectionRect(CPointEx(CPoint(100, 100), kZoom));
+  ctx->DrawSelectionRectangle(CPoint(300, 250), CPointEx(CPoint(300, 250), kZoom), client);
+  const std::vector<Rgba> first = shot();
+  EXPECT_NE(at(first, 200, 100), at(clean, 200, 100)) << "the top edge";
+  EXPECT_NE(at(first, 100, 200), at(clean, 100, 200)) << "the left edge";
+  EXPECT_EQ(at(first, 450, 350), at(clean, 450, 350)) << "outside";
+  EXPECT_TRUE(view.invalidated.empty());
+
+  ctx->DrawSelectionRectangle(CPoint(400, 300), CPointEx(CPoint(400, 300), kZoom), client);
+  EXPECT_EQ(shot(), first) << "nothing drawn over the old band";
+  ASSERT_EQ(view.invalidated.size(), 1u);
+  EXPECT_EQ(view.invalidated[0], CRect(98, 98, 402, 302));
+
+  // The paint: the band made active draws whole where it is now.
+  ctx->ActivateSelectionRect(true);
+  ctx->DrawSelectionRectangle();
+  const std::vector<Rgba> repainted = shot();
+  EXPECT_NE(at(repainted, 350, 299), at(first, 350, 299)) << "the new bottom edge";
+  EXPECT_EQ(view.invalidated.size(), 1u);
+
+  struct Clamp {
+    CPoint p;
+    CPoint end;  // the band's end for a point q = p
+  } clamps[] = {
+      {CPoint(950, 500), CPoint(900 - 2, 500)},
+      {CPoint(-30, 500), CPoint(1, 500)},
+      {CPoint(450, -10), CPoint(450, 1)},
+      {CPoint(450, 1300), CPoint(450, 1200 - 2)},
+      {CPoint(450, 500), CPoint(450, 500)},
+  };
+  for (const Clamp& c : clamps) {
+    ctx->DrawSelectionRectangle(c.p, CPointEx(c.p, kZoom), client);
+    EXPECT_EQ(ctx->GetSelectionRect()->GetSelEnd().m_zoomed, c.end) << c.p.x << "," << c.p.y;
+  }
 }

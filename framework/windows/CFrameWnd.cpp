@@ -120,7 +120,8 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
   const uint32_t attributes = plat::Window::kCloseBox | plat::Window::kZoomBox | plat::Window::kCollapseBox |
                               plat::Window::kResizable;
   plat::Window* window = plat::Window::create(
-      plat::Window::kDocumentWindow, attributes,
+      m_bFloatingWindow ? plat::Window::kFloatingWindow : plat::Window::kDocumentWindow,
+      m_bFloatingWindow ? uint32_t(plat::Window::kCloseBox) : attributes,
       plat::makeRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
   if (!window) return FALSE;
   m_hWnd = m_hWindow = HandleOf(window->handle());

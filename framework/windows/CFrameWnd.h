@@ -284,6 +284,8 @@ class CFrameWnd : public CWnd {
   static const CRect rectDefault;
 
  protected:
+  // Create makes a floating (tool) window in place of a document window.
+  bool m_bFloatingWindow = false;
   // This frame when it is a child frame, else its top-level frame.
   CFrameWnd* TopLevelFrame();
   void DestroyFrameWindow();

@@ -93,6 +93,9 @@ int main(int argc, char** argv) {
   CQVFLoader loader(CString(argv[1]), nullptr);
   if (loader.LoadFromDisk() == 0) return Fail(std::string("the file cannot be read: ") + argv[1]);
   if (!score.CreateScore(&document, loader)) return Fail(std::string("the file is not a score: ") + argv[1]);
+  // The pages are broken with the texts measured, as the score window
+  // breaks them: lyrics and texts take their room between the staves.
+  MeasureScoreTexts(score);
   score.RearrangePages(nullptr);
   const bool inColour = g_Properties->GetPropertyValue_bool(kPrintInColour);
   if (!PrintScoreToPdf(score, &document.m_Properties, argv[2], inColour)) return Fail(std::string("the PDF cannot be written: ") + argv[2]);

@@ -1,0 +1,142 @@
+// COrkenna4View: printing. The framework's print loop asks the view for the
+// page range (every laid-out page of the score), the paper's orientation of
+// each page and a drawing of each page; a PDF run (Save as PDF) goes through
+// the same loop into the file the user names. For the run the palettes
+// are put into hand mode, so that no editing decoration prints, and the
+// score is computed for a print context of the printer's resolution at 97 %
+// of the page's size; afterwards the palettes and the screen layout return.
+#include <algorithm>
+
+#include "app/COrkenna4Doc.h"
+#include "app/COrkenna4View.h"
+#include "framework/drawing/CDC.h"
+#include "framework/windows/CCmdUI.h"
+#include "framework/windows/CFileDialog.h"
+#include "framework/windows/CPrintDialog.h"
+#include "framework/windows/CPrintInfo.h"
+#include "layout/CQVFPage.h"
+#include "platform/windows/PrintSession.h"
+#include "score-base/palette-state/CEMFPalettes.h"
+#include "score-drawing/CScoreDC.h"
+#include "score-model/structure/CScore.h"
+#include "services/CGProperties.h"
+
+namespace {
+
+// The device's resolution in dots per inch (horizontal and vertical).
+const int kLogPixelsX = 88, kLogPixelsY = 90;
+// Application settings: print in colour; document setting: rehearsal marks
+// as letters (1).
+const UINT IDP_PRINT_IN_COLOUR = 1539;
+const UINT IDP_DOC_REHEARSAL_LETTERS = 8224;
+// The title of the save dialog of a PDF file.
+const UINT IDS_SAVE_PDF_TITLE = 63588;
+// Every palette mode bit; hand mode alone.
+const uint32_t kAllPaletteFlags = 0xFFFFFFFFu;
+const uint32_t kHandMode = 0x200000u;
+// Save dialog: overwrite prompt, hide read-only, path must exist, explorer.
+const DWORD kSavePdfFlags = 0x880006;
+
+}  // namespace
+
+BOOL COrkenna4View::OnPreparePrinting(CPrintInfo* pInfo) {
+  CScore* score = GetScore();
+  const UINT pages = score != nullptr ? UINT(std::max(score->GetNumOfPages(), 1)) : 1;
+  pInfo->SetMinPage(1);
+  pInfo->SetMaxPage(pages);
+  if (m_bPrintToPDF && pInfo->m_pPD != nullptr && pInfo->m_pPD->m_pd != nullptr) {
+    // Straight to the file: every page.
+    pInfo->m_pPD->m_pd->nFromPage = 1;
+    pInfo->m_pPD->m_pd->nToPage = WORD(pages);
+  }
+  return DoPreparePrinting(pInfo);
+}
+
+CString COrkenna4View::Mac_CreatePrintToPDFFilePath() {
+  COrkenna4Doc* doc = GetDocument();
+  if (doc == nullptr) return CString();
+  CString proposal = doc->GetPathName();
+  if (proposal.IsEmpty()) proposal = doc->GetTitle();
+  const int dot = proposal.ReverseFind('.');
+  const int slash = proposal.ReverseFind('/');
+  if (dot > slash) proposal = proposal.Left(dot);
+  proposal += ".pdf";
+  CFileDialog dialog(FALSE, "pdf", proposal, kSavePdfFlags, nullptr, this);
+  CString title;
+  if (title.LoadString(IDS_SAVE_PDF_TITLE)) dialog.m_ofn.lpstrTitle = title;
+  if (dialog.DoModal() != IDOK) return CString();
+  return dialog.GetPathName();
+}
+
+void COrkenna4View::Mac_SetupPrintPage(CPrintInfo* pInfo) {
+  CScore* score = GetScore();
+  if (score == nullptr || pInfo == nullptr || pInfo->m_pageFormat == nullptr) return;
+  auto* page = dynamic_cast<CQVFPage*>(score->GetPage(int(pInfo->m_nCurPage) - 1));
+  const bool landscape = page != nullptr && page->m_orientation == PAGE_LANDSCAPE;
+  pInfo->m_pageFormat->setOrientation(landscape ? plat::PrintPageFormat::kLandscape
+                                                : plat::PrintPageFormat::kPortrait);
+}
+
+void COrkenna4View::OnBeginPrinting(CDC* pDC, CPrintInfo*) {
+  CScore* score = GetScore();
+  if (score == nullptr || pDC == nullptr) return;
+  const int dpi = std::min(pDC->GetDeviceCaps(kLogPixelsX), pDC->GetDeviceCaps(kLogPixelsY));
+  m_nSavedPaletteFlags = thePal.GetFlags();
+  thePal.Flags(kAllPaletteFlags, kHandMode);
+  score->RearrangePages(nullptr);
+  delete m_pPrintDC;
+  m_pPrintDC = new CScoreDC(&score->GetTextStyles());
+  m_pPrintDC->SetZoom(CScoreDC::PrintZoom(dpi));
+  m_pPrintDC->BeginCalculations(4);
+  score->CalculateSelf(m_pPrintDC);
+  score->CreateAllChunkRectangles();
+}
+
+void COrkenna4View::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
+  CScore* score = GetScore();
+  COrkenna4Doc* doc = GetDocument();
+  if (score == nullptr || doc == nullptr || m_pPrintDC == nullptr || pDC == nullptr) return;
+  ILaidOutPage* page = score->GetPage(int(pInfo->m_nCurPage) - 1);
+  if (page == nullptr) return;
+  IPropertiesOwner* settings = doc->GetDocProperties();
+  m_pPrintDC->SetDocument(settings);
+  m_pPrintDC->BeginPainting(pDC, !g_Properties->GetPropertyValue_bool(IDP_PRINT_IN_COLOUR), true);
+  m_pPrintDC->SetRehearsalStyle(settings->GetPropertyValue_int(IDP_DOC_REHEARSAL_LETTERS) == 1);
+  page->Draw(m_pPrintDC, nullptr, nullptr);
+  m_pPrintDC->EndPainting();
+}
+
+void COrkenna4View::OnEndPrinting(CDC*, CPrintInfo*) {
+  delete m_pPrintDC;
+  m_pPrintDC = nullptr;
+  thePal.Flags(kAllPaletteFlags, m_nSavedPaletteFlags);
+  // The screen's layout and hit rectangles again.
+  if (CScore* score = GetScore()) {
+    score->RearrangePages(nullptr);
+    score->CreateAllChunkRectangles();
+  }
+  UpdateAllViews();
+}
+
+void COrkenna4View::OnFilePrint() {
+  if (IsImagePane()) {
+    COrkenna4View* other = GetOtherPane();
+    if (other != this) other->OnFilePrint();
+    return;
+  }
+  if (GetScore() == nullptr) return;
+  CScrollZoomView::OnFilePrint();
+}
+
+void COrkenna4View::OnSaveAsPDF() {
+  if (IsImagePane()) {
+    COrkenna4View* other = GetOtherPane();
+    if (other != this) other->OnSaveAsPDF();
+    return;
+  }
+  m_bPrintToPDF = true;
+  OnFilePrint();
+  m_bPrintToPDF = false;
+}
+
+void COrkenna4View::OnUpdateSaveAsPDF(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
