@@ -85,7 +85,30 @@ class IPaletteWindows {
   virtual void Beep() = 0;
   // Application property 64: a palette brought up takes another's place.
   virtual bool RecyclesPalettes() const = 0;
+
+  // ---- Placement (defaults: no desktop, no fly-outs, no profile)
+  // The main screen's area available for windows.
+  virtual void GetDesktopRect(int& left, int& top, int& right, int& bottom) const {
+    left = top = 0;
+    right = 4096;
+    bottom = 4096;
+  }
+  virtual bool IsMainWindowMinimised() const { return false; }
+  // Fly-outs 0 to 17 (identifiers 16366 to 16383).
+  virtual bool FlyOutExists(int) const { return false; }
+  virtual bool IsFlyOutVisible(int) const { return false; }
+  virtual bool GetFlyOutRect(int, int&, int&) const { return false; }
+  virtual void ShowFlyOut(int, bool, int, int) {}
+  // Closes the open fly-outs of a palette.
+  virtual void HideTemporary(int) {}
+  // Application property 68: a document's saved palette state is applied.
+  virtual bool AppliesDocumentState() const { return true; }
+  // Profile entry of the placement words: bytes read (0 when none).
+  virtual int ReadPlacementProfile(uint8_t*, int) { return 0; }
+  virtual void WritePlacementProfile(const uint8_t*, int) {}
 };
+
+class CPalSavedState;
 
 class CEMFPalettes {
  public:
@@ -175,6 +198,25 @@ class CEMFPalettes {
   void SetPlacement(int palette, uint32_t word) {
     if (palette >= 0 && palette < kPalettes) m_placement[palette] = word;
   }
+  bool IsShown() const { return m_bShown; }
+  void ShowPalettes();
+  void HidePalettes();
+  void ShowAll(bool show);
+  void HideTemporaryPalettes();
+  // store: the palettes' positions and visibility into the words; else the
+  // palettes floated and shown from them, kept on the desktop. False when
+  // refused (storing while not shown; a minimised main window).
+  bool UpdateData(bool store);
+  void ResetData();
+  void Profile(bool save);
+
+  // ---- Per-document palette state
+  void ChangeDocument(CPalSavedState* state);
+  void CloseDocumentState(CPalSavedState* state);
+  void SaveInCurrentDocumentState();
+  void StoreCurrentState(CPalSavedState& state);
+  bool ApplyState(CPalSavedState& state);
+  CPalSavedState* GetDocState() const { return m_pDocState; }
 
  private:
   void RefreshButtons();
@@ -191,6 +233,8 @@ class CEMFPalettes {
   uint32_t m_savedState[4];
   unsigned int m_nLastDuration = 16403;
   unsigned int m_nReplaceBar = 0;
+  bool m_bShown = false;
+  CPalSavedState* m_pDocState = nullptr;
 };
 
 // The one palette object of the application.

@@ -6,61 +6,13 @@
 // thread's: a worker cannot change it.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <thread>
 #include <vector>
 
 #include "score-base/palette-state/CEMFPalettes.h"
+#include "score-base/palette-state/tests/FakePaletteWindows.h"
 
 namespace {
-
-// Palette windows on a pretend desktop, with the keyboard and the dialog
-// answers the test sets.
-class FakeWindows : public IPaletteWindows {
- public:
-  struct Bar {
-    bool exists = true, visible = false;
-    int left = 0, top = 0;
-  };
-  Bar bars[CEMFPalettes::kPalettes];
-  bool shift = false, control = false, caps = false, recycle = true;
-  int beeps = 0;
-  // The dialog's answer: OK and the values typed.
-  bool dialogOk = true;
-  std::vector<int> typed;
-  std::vector<std::vector<int>> dialogShown;
-  std::map<unsigned int, std::pair<bool, bool>> buttons;
-
-  bool PaletteExists(int p) const override { return bars[p].exists; }
-  bool IsPaletteVisible(int p) const override { return bars[p].visible; }
-  bool GetPaletteRect(int p, int& l, int& t, int& w, int& h) const override {
-    l = bars[p].left;
-    t = bars[p].top;
-    w = 50;
-    h = 70;
-    return true;
-  }
-  void FloatPalette(int p, int l, int t) override {
-    bars[p].left = l;
-    bars[p].top = t;
-  }
-  void ShowPalette(int p, bool show) override { bars[p].visible = show; }
-  void ShowCommand(int, unsigned int) override {}
-  void SetButtonState(int, unsigned int cmd, bool checked, bool enabled) override { buttons[cmd] = {checked, enabled}; }
-  bool RunCustomDialog(unsigned int dialog, int count, int* values) override {
-    std::vector<int> shown{static_cast<int>(dialog)};
-    for (int i = 0; i < count; ++i) shown.push_back(values[i]);
-    dialogShown.push_back(shown);
-    for (int i = 0; i < count && i < static_cast<int>(typed.size()); ++i) values[i] = typed[i];
-    return dialogOk;
-  }
-  bool HasCursor(unsigned int) const override { return true; }
-  bool IsShiftDown() const override { return shift; }
-  bool IsControlDown() const override { return control; }
-  bool IsCapsLockOn() const override { return caps; }
-  void Beep() override { ++beeps; }
-  bool RecyclesPalettes() const override { return recycle; }
-};
 
 const unsigned int kQuarter = 16403, kHalf = 16402, kEighth = 16404, kDot = 16432, kDoubleDot = 16433;
 const unsigned int kBeamStart = 16410, kBeamMiddle = 16411, kBeamEnd = 16412, kGrace = 16413;
