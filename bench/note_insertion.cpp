@@ -26,7 +26,7 @@
 
 namespace {
 
-const int kBars = 1200;
+const int kBars = 2400;
 
 class BenchView : public IScoreEditorView {
  public:
