@@ -103,7 +103,8 @@ class IPaletteWindows {
   virtual void HideTemporary(int) {}
   // Application property 68: a document's saved palette state is applied.
   virtual bool AppliesDocumentState() const { return true; }
-  // Profile entry of the placement words: bytes read (0 when none).
+  // Profile entry of the placement words: the bytes read over data (0 when
+  // none); bytes past a shorter entry may be left as they were.
   virtual int ReadPlacementProfile(uint8_t*, int) { return 0; }
   virtual void WritePlacementProfile(const uint8_t*, int) {}
 };

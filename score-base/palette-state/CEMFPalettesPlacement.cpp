@@ -98,6 +98,9 @@ void CEMFPalettes::Profile(bool save) {
   }
   ResetData();
   if (m_pWindows == nullptr) return;
+  // The reader may leave the bytes past a shorter entry as they are: they
+  // hold the defaults.
+  std::memcpy(bytes, m_placement, sizeof(bytes));
   const int read = std::min(m_pWindows->ReadPlacementProfile(bytes, static_cast<int>(sizeof(bytes))),
                             static_cast<int>(sizeof(bytes)));
   // A shorter entry keeps the defaults of the words it does not cover.
