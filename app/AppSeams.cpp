@@ -1,5 +1,6 @@
 #include "app/AppSeams.h"
 
+#include "app/CPaletteToolBoxes.h"
 #include "app/CPlaybackSeam.h"
 
 CAppSeams& AppSeams() {
@@ -11,7 +12,7 @@ CAppSeams& AppSeams() {
   static IImportSeam importers;
   static CPlaybackSeam playback;
   static IPlaybackSeam midiWindows;
-  static IToolBoxSeam toolBoxes;
+  static CPaletteToolBoxes toolBoxes;
   static ISplashSeam splash;
   static CAppSeams seams{&recognition, &newScore, &scoreStructure, &midiToScore, &autoSave,
                          &importers,   &playback, &midiWindows,    &toolBoxes,   &splash};

@@ -130,6 +130,19 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   // The next paint leaves out the highlight and band pass (auto-scroll).
   void SkipHighlightOnce() { m_bSkipHighlightOnce = true; }
 
+  // ---- Mouse and palette commands (COrkenna4ViewInput.cpp): a button or
+  // move in the score pane goes to the controller in document coordinates
+  // (client point plus scroll position less the ruler strips); a palette
+  // command sets its state and insert mode.
+  void OnLButtonDown(UINT nFlags, CPoint point) override;
+  void OnLButtonUp(UINT nFlags, CPoint point) override;
+  void OnRButtonDown(UINT nFlags, CPoint point) override;
+  void OnRButtonUp(UINT nFlags, CPoint point) override;
+  void OnMouseMove(UINT nFlags, CPoint point) override;
+  void OnPaletteCommand(UINT id);
+  CPoint ToDocument(CPoint client) const;
+  bool IsScorePlaying() const override;
+
   // The number of paints of the view with its controller and document.
   int GetPaintedCount() const { return m_nPainted; }
   // Whether the score was synchronised with its page images when the

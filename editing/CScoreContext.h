@@ -42,6 +42,10 @@ class CStaffRect;
 class CBarlineChunk;
 class CBitmap;
 class CDC;
+class CDurationChunk;
+class CNoteChunk;
+class CRestChunk;
+class CVerticalEventChunk;
 class CStemChunk;
 class CTextData;
 class CTextEditor;
@@ -201,6 +205,47 @@ class CScoreContext : public IScoreContext {
   CTextEditor* GetTextEditor() const { return m_pTextEditor; }
   EditingReason GetEditingReason() const { return m_nEditingReason; }
 
+  // ---- Mouse input (points in zoomed view coordinates of the score)
+  // Runs the palette's tool at the point: inserts in insert mode (not while
+  // the score plays). Answers true: the view redraws.
+  bool LButtonClick(CPoint point, UINT flags);
+  void LButtonUp(const CPoint& point);
+  // Follows the pointer: the page and staff under it, the stem-down form of
+  // the insertion cursor. True when the page or staff changed.
+  bool MouseMove(CPoint point, UINT flags);
+  void MouseLeave();
+  // The right button inserts with the stem or rest turned the other way.
+  void RButtonClick(CPoint point, UINT flags);
+  void RButtonUp(CPoint point);
+  // Closes every operation still open (a drag's), forming its undo step.
+  void FinishAllOperations();
+  // Sets the palette's stem-down cursor bit from the staff position of q.
+  void CheckUpDownCursor(const CPointEx& q);
+  int GetDragState() const { return m_nDragState; }
+
+  // ---- Insertion by palette command
+  // The symbol of the selected palette command at q, or a change of the
+  // symbol under it; left is false for the right button.
+  void InsertButtonClick(CPointEx& q, bool left);
+
+  // ---- Note, rest and stem operations (one undo step each)
+  CStemChunk* InsertStem(CVerticalEventChunk* event, int duration, int pitch, int dots, bool reverse, bool hidden);
+  CNoteChunk* InsertNoteHead(CStemChunk* stem, int pitch);
+  void ChangeStem(CStemChunk* stem, int duration, int pitch, int dots, bool flip, bool hidden);
+  void DeleteStem(CStemChunk* stem);
+  void DeleteNoteHead(CNoteChunk* note);
+  CRestChunk* InsertRest(CVerticalEventChunk* event, int duration, int pitch, int dots, bool hidden, bool secondVoice);
+  void ChangeRest(CRestChunk* rest, int duration, int dots, bool hidden);
+  void DeleteRest(CRestChunk* rest);
+  void ChangeNumDots(CDurationChunk* chunk, int dots);
+  void ChangeAccidental(CNoteChunk* note, int code);
+  // A new vertical event in the measure under layout x of the current staff
+  // with a stem (x moved left by the notehead's offset) or a rest.
+  void CreateVEAndStem(int x, int duration, int pitch, int dots, bool reverse, bool grace, bool hidden);
+  void CreateVEAndRest(int x, int duration, int pitch, int dots, bool hidden, bool secondVoice);
+  void InsertTie(CNoteChunk* note, bool hidden, bool reverse);
+  void InsertMultiTie(CStemChunk* stem, bool invert);
+
   // ---- Dialogs
   // The bracket dialog on a snapshot of the current part's bracketing,
   // stored as one undoable step on OK; the part's pages are laid out again
@@ -227,6 +272,15 @@ class CScoreContext : public IScoreContext {
   CMeasure* MeasureAt(int x, int& logical) const;
   // Re-spaces the measure's bar when the palette asks for automatic spacing.
   void AutoPunctuation(CMeasure* measure);
+  // The closing steps of a duration change: voices re-ordered and beams
+  // regenerated (with reorder), the bar re-spaced, as the palette asks.
+  void FinishDurationChange(CMeasure* measure, bool reorder);
+  void ApplyBeamCommands(CStemChunk* stem);
+  void CheckStaffLongSymbols(CMeasure* measure);
+  CVerticalEventChunk* CreateVerticalEvent(int x);
+  bool IsPlaying() const;
+  // Whether pitch lies on the current staff, widened by steps each side.
+  bool PitchInRange(int pitch, int widen) const;
   // The editor at zoomed (x, y) in the context's zoom, made active.
   CTextEditor* OpenEditor(int x, int y);
 
@@ -255,4 +309,6 @@ class CScoreContext : public IScoreContext {
   CSelection* m_pSelection;      // owned
   CShadowNote* m_pShadowNote;    // owned
   CSelectionRect* m_pSelectionRect = nullptr;  // owned: the rubber band
+  int m_nDragState = 0;
+  CPointEx m_LastPoint;
 };

@@ -22,6 +22,8 @@ class IScoreEditorView : public ITextEditorView {
   // Redraws every view of the document.
   virtual void UpdateAllViews() = 0;
   virtual bool IsInPrintPreview() const { return false; }
+  // The document's MIDI rendering plays: nothing is inserted or deleted.
+  virtual bool IsScorePlaying() const { return false; }
   // The view is the first of two panes: it shows the scanned page images.
   virtual bool IsImagePane() const { return false; }
   // Runs the bracket dialog modally on the snapshot; true on OK. A view

@@ -1,0 +1,56 @@
+// The score view's mouse input and palette commands: the score pane hands
+// buttons and moves to its editing controller and redraws all views after a
+// click; the image pane has no editing of its own.
+#include "app/COrkenna4Doc.h"
+#include "app/COrkenna4View.h"
+#include "editing/CScoreContext.h"
+#include "midi/model/CMidi.h"
+#include "score-base/palette-state/CEMFPalettes.h"
+
+CPoint COrkenna4View::ToDocument(CPoint client) const {
+  const CPoint scroll = GetScrollPosition();
+  return CPoint(client.x + scroll.x - kRulerStrip, client.y + scroll.y - kRulerStrip);
+}
+
+bool COrkenna4View::IsScorePlaying() const {
+  COrkenna4Doc* doc = GetDocument();
+  CMidi* midi = doc != nullptr ? doc->GetMidi() : nullptr;
+  return midi != nullptr && midi->IsPlaying();
+}
+
+void COrkenna4View::OnLButtonDown(UINT nFlags, CPoint point) {
+  if (m_pContext == nullptr || IsImagePane()) return;
+  m_ptLastClick = point;
+  if (m_pContext->LButtonClick(ToDocument(point), nFlags)) {
+    Invalidate(FALSE);
+    UpdateAllViews();
+  }
+}
+
+void COrkenna4View::OnLButtonUp(UINT, CPoint point) {
+  if (m_pContext == nullptr || IsImagePane()) return;
+  m_pContext->LButtonUp(ToDocument(point));
+}
+
+void COrkenna4View::OnRButtonDown(UINT nFlags, CPoint point) {
+  if (m_pContext == nullptr || IsImagePane()) return;
+  m_pContext->RButtonClick(ToDocument(point), nFlags);
+  Invalidate(FALSE);
+  UpdateAllViews();
+}
+
+void COrkenna4View::OnRButtonUp(UINT, CPoint point) {
+  if (m_pContext == nullptr || IsImagePane()) return;
+  m_pContext->RButtonUp(ToDocument(point));
+}
+
+void COrkenna4View::OnMouseMove(UINT nFlags, CPoint point) {
+  if (m_pContext == nullptr || IsImagePane()) return;
+  if (m_pContext->MouseMove(ToDocument(point), nFlags)) UpdateAllViews();
+}
+
+void COrkenna4View::OnPaletteCommand(UINT id) {
+  thePal.UpdateCommandsState(id);
+  thePal.Flags(PAL_TOOL_MODES, PAL_INSERT_MODE);
+  thePal.RedrawCursor(false, false, false);
+}

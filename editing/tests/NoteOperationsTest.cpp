@@ -1,0 +1,152 @@
+// The editing controller's note, rest and stem operations on a small score:
+// the side a new stem takes (pitch, right button, flipped stems), grace
+// stems at half height, what a changed note value does to the stem's height,
+// notes added to a stem or the stem changed instead, dots kept within six,
+// and deleting the last note taking its stem and event along, each one undo
+// step; a full event takes nothing.
+#include <gtest/gtest.h>
+
+#include "editing/CScoreContext.h"
+#include "editing/IScoreEditorView.h"
+#include "operations/CUndoManager.h"
+#include "score-base/palette-state/CEMFPalettes.h"
+#include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CRestChunk.h"
+#include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/tests/NotationTestSupport.h"
+
+namespace {
+
+class NoView : public IScoreEditorView {
+ public:
+  void SetEditorTimer(UINT, UINT) override {}
+  void KillEditorTimer(UINT) override {}
+  CDC* GetEditorDC() override { return nullptr; }
+  CETextStyleMgr* GetEditorTextStyles() override { return nullptr; }
+  CDC* GetDrawingContext() override { return nullptr; }
+  void ReleaseDrawingContext(CDC*) override {}
+  void InvalidateView() override {}
+  void UpdateAllViews() override {}
+};
+
+class NoteOperations : public ::testing::Test {
+ protected:
+  NoteOperations() : ctx(&n.bench.m_Score, &n.bench.m_Operator, &view) {
+    m_savedFlags = thePal.GetFlags();
+    thePal.UncheckAll(true);
+    thePal.Flags(~0u, PAL_INSERT_MODE);
+  }
+  ~NoteOperations() override {
+    thePal.UncheckAll(true);
+    thePal.Flags(~0u, m_savedFlags);
+  }
+  int UndoSteps() { return n.bench.m_Undo.GetUndoStackLength(); }
+
+  NotationBench n;
+  NoView view;
+  CScoreContext ctx;
+  uint32_t m_savedFlags = 0;
+};
+
+}  // namespace
+
+TEST_F(NoteOperations, ANewStemTakesItsSideFromPitchButtonAndFlippedMode) {
+  struct Case {
+    int step;
+    bool right, flipped, down;
+  } cases[] = {
+      {0x8004, false, false, false}, {0x8005, false, false, true}, {0x8004, true, false, true},
+      {0x8005, true, false, false},  {0x8004, false, true, true},  {0x8004, true, true, false},
+  };
+  int pos = 1000;
+  for (const Case& c : cases) {
+    thePal.Flags(PAL_STEMS_REVERSED, c.flipped ? PAL_STEMS_REVERSED : 0);
+    CVerticalEventChunk* event = n.AddEvent(0, pos += 1000);
+    const int before = UndoSteps();
+    CStemChunk* stem = ctx.InsertStem(event, QVF_QUARTER, c.step, 1, c.right, false);
+    ASSERT_NE(stem, nullptr);
+    EXPECT_EQ(stem->IsInverted(), c.down) << std::hex << c.step << " right " << c.right << " flipped " << c.flipped;
+    EXPECT_EQ(stem->GetNumNotes(), 1);
+    EXPECT_EQ(stem->GetNotes().GetList().front()->GetPitch(), 0x80000 | c.step);
+    EXPECT_EQ(stem->GetNumDots(), 1);
+    EXPECT_EQ(UndoSteps(), before + 1);
+  }
+}
+
+TEST_F(NoteOperations, AGraceStemIsHalfHighAndNegativeWhenDown) {
+  const int half = n.Chord(0, 1000, QVF_EIGHTH, {2})->GetNormHeight() / 2;
+  ASSERT_GT(half, 0);
+  for (int step : {0x8002, 0x8007}) {
+    CVerticalEventChunk* event = n.AddEvent(1, step == 0x8002 ? 2000 : 6000);
+    event->SetGraceDirect(true);
+    CStemChunk* stem = ctx.InsertStem(event, QVF_EIGHTH, step, 0, false, false);
+    ASSERT_NE(stem, nullptr);
+    EXPECT_EQ(stem->GetHeightField(), step > 0x8004 ? -half : half) << std::hex << step;
+  }
+}
+
+TEST_F(NoteOperations, ChangingTheValueSetsTheStemHeightFromWholeAndBreveOnly) {
+  struct Case {
+    QVF_DURATION from, to;
+    int step;
+    int height;  // -1: unchanged
+  } cases[] = {
+      {QVF_WHOLE, QVF_QUARTER, 0x8002, 1792},
+      {QVF_BREVE, QVF_WHOLE, 0x8002, 0},
+      {QVF_QUARTER, QVF_WHOLE, 0x8002, -1},
+  };
+  int pos = 1000;
+  for (const Case& c : cases) {
+    CStemChunk* stem = n.Chord(0, pos += 3000, c.from, {c.step & 0xF});
+    const int old = stem->GetHeightField();
+    const int before = UndoSteps();
+    ctx.ChangeStem(stem, c.to, c.step, 0, false, false);
+    EXPECT_EQ(stem->GetDuration(), c.to);
+    EXPECT_EQ(stem->GetHeightField(), c.height < 0 ? old : c.height) << c.from << " to " << c.to;
+    EXPECT_EQ(UndoSteps(), before + 1);
+  }
+}
+
+TEST_F(NoteOperations, AClickWithTheStemsOwnValueAddsANoteOnlyWhereThereIsNone) {
+  CStemChunk* stem = n.Chord(0, 4000, QVF_QUARTER, {2});
+  ctx.ChangeStem(stem, QVF_QUARTER, 0x8006, 0, false, false);
+  EXPECT_EQ(stem->GetNumNotes(), 2);
+  ctx.ChangeStem(stem, QVF_QUARTER, 0x8006, 1, false, false);
+  EXPECT_EQ(stem->GetNumNotes(), 2) << "the stem is changed, no second note at the pitch";
+  EXPECT_EQ(stem->GetNumDots(), 1);
+  ctx.ChangeStem(stem, QVF_QUARTER, 0x8006, 0, true, false);  // right button: flipped only
+  EXPECT_EQ(stem->GetNumDots(), 1);
+}
+
+TEST_F(NoteOperations, DotsStayWithinSix) {
+  CStemChunk* stem = n.Chord(0, 4000, QVF_QUARTER, {2});
+  stem->ChangeDots(nullptr, 5, false);
+  ctx.ChangeNumDots(stem, 2);
+  EXPECT_EQ(stem->GetNumDots(), 6);
+}
+
+TEST_F(NoteOperations, DeletingTheLastNoteTakesItsStemAndEventInOneStep) {
+  CStemChunk* stem = n.Chord(1, 4000, QVF_QUARTER, {2});
+  CMeasure* measure = n.Measure(1);
+  CNoteChunk* note = stem->GetNotes().GetList().front();
+  const int before = UndoSteps();
+  ctx.DeleteNoteHead(note);
+  EXPECT_EQ(measure->GetFirstChunk(CVerticalEventChunk::kType), nullptr);
+  EXPECT_EQ(UndoSteps(), before + 1);
+  ASSERT_TRUE(n.bench.m_Undo.Undo());
+  auto* event = dynamic_cast<CVerticalEventChunk*>(measure->GetFirstChunk(CVerticalEventChunk::kType));
+  ASSERT_NE(event, nullptr);
+  auto* back = dynamic_cast<CStemChunk*>(event->GetStem(0));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetNumNotes(), 1);
+}
+
+TEST_F(NoteOperations, AFullEventTakesNoFifthVoice) {
+  CVerticalEventChunk* event = n.AddEvent(0, 5000);
+  for (int v = 0; v < 4; ++v) n.AddStem(event, QVF_QUARTER, {v});
+  const int before = UndoSteps();
+  EXPECT_EQ(ctx.InsertStem(event, QVF_QUARTER, 0x8006, 0, false, false), nullptr);
+  EXPECT_EQ(ctx.InsertRest(event, QVF_QUARTER, 0x8004, 0, false, false), nullptr);
+  EXPECT_EQ(UndoSteps(), before);
+}
