@@ -9,6 +9,7 @@
 
 #include "framework/foundation/WinTypes.h"
 #include "recognition/driver/CRLE.h"
+#include "recognition/driver/IPageNotation.h"
 #include "recognition/driver/PageRecords.h"
 
 struct tagIMGSTRUCT;
@@ -43,6 +44,14 @@ class CRecogRoutines {
   int FileConvert(const BYTE* bits);
   // Frees every page block (run-length buffers, page description, tables).
   void FreePage();
+  // The notation stages of the page in hand (IPageNotation); 0 when no
+  // page notation was installed.
+  int RecognizePageNotation(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_PAGE_INFO* info,
+                            CProgressInterface* progress);
+  IPageNotation* GetPageNotation() const { return m_notation; }
+  // Sets the maker of every recogniser made from now on (before a run
+  // starts its workers); null makes recognisers without notation stages.
+  static void SetPageNotationMaker(PageNotationMaker maker);
 
   // Staff-line finding.
   int16_t GetPageStruct();
@@ -116,6 +125,7 @@ class CRecogRoutines {
   int16_t ColumnMax(QZRECT& r, int16_t* proj, int16_t* minOut = nullptr);
 
   std::vector<int16_t> m_barProjection;
+  IPageNotation* m_notation = nullptr;
 
   const tagIMGSTRUCT* m_img = nullptr;
   HLOCAL m_descrHandle = nullptr;

@@ -52,6 +52,12 @@ struct StaveDescr {
   };
 };
 
+// A row of a barline table: entry 0 the header (value 0 the entries in use
+// counting the header), entries 1 and up a QZRECT around a barline and its
+// kind. A table holds one row per stave of the page description.
+constexpr int kBarEntries = 150;
+typedef int16_t BarlineRow[kBarEntries][5];
+
 struct PageDescr {
   int32_t staveCount;
   int32_t previousStave;

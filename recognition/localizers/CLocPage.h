@@ -4,14 +4,19 @@
 // Clear returns it to its constructed state for the next page.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "framework/foundation/CRect.h"
 #include "recognition/driver/PageRecords.h"
 #include "recognition/localizers/CLocMgr.h"
 #include "recognition/localizers/CLocStave.h"
 #include "varnok/Rect.h"
 
+class CProgressInterface;
 class CRLE;
 class CRecogRoutines;
+struct RECOGNIZED_PAGE_INFO;
 
 class CLocPage {
  public:
@@ -78,6 +83,37 @@ class CLocPage {
   // has decided that its stems are thin.
   bool AreStemsThin() const { return m_thinStems; }
   void SetThinStems(bool thin) { m_thinStems = thin; }
+
+  // The staff lines' ink in line-sized squares along the stave: the median
+  // of the samples (the upper middle one of an even count), 0 without any.
+  int CalculateLinesProjectionSumMedian(int stave, const StaveDescr* descr, int16_t* buffer) const;
+
+  // Page stages of the stage sequence. Those below are completed by the
+  // stem, notehead, beam, collision and other-symbol passes of the page;
+  // until those are built they leave the page as it is.
+  void StoreStemsOnStave(int stave, int16_t* (*traces)[11]);
+  void ChooseSticksWidth();
+  void CorrectStemsAssignment();
+  void RecognizeTimeSignAndRemoveCollidingStems();
+  void RemoveStemsOutsideBorders(int* borders, int n);
+  void RecognizeFirstBeams();
+  void RecognizeNoteheads();
+  void RemoveNoteheadsThatLieOnBeams();
+  void JoinBrokenStemsWithNoteheads();
+  void DecideIfThinStems();
+  void RecognizeStems();
+  void ManageStems();
+  void ManageBarlines(BarlineRow* staveBars);
+  void RecognizeGraceNotes();
+  void RecognizeTABNumbers(RECOGNIZED_PAGE_INFO* info, PageDescr* page, BarlineRow* staveBars,
+                           CProgressInterface* progress);
+  void RecognizeOttavas(PageDescr* page, CProgressInterface* progress);
+  void RemoveFromImage(RECOGNIZED_PAGE_INFO* info, PageDescr* page);
+  void RecognizeOtherSymbols(RECOGNIZED_PAGE_INFO* info, PageDescr* page, std::vector<varnok::Rect>* found,
+                             CProgressInterface* progress);
+  void RecognizeArches(RECOGNIZED_PAGE_INFO* info, PageDescr* page, int16_t* (*traces)[11]);
+  void RecognizeFingerings();
+  void ResolveTupletFingeringsCollisions();
 
   CRLE* GetRLE() const { return m_rle; }
   CStaffCuts* GetStaffCuts() const { return m_cuts; }
