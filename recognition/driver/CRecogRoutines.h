@@ -104,6 +104,15 @@ class CRecogRoutines {
   // lines go on evenly on both sides); 0, -1 or -2 otherwise.
   int AnalyseSpaceBarSidesBalance(StaveDescr* stave, QZRECT* window, int16_t width);
 
+  // Barline correction: the widths of the barlines of staves first to
+  // end - 1 of the stave barline table in use classified thin (kind 2) or
+  // thick (kind 4); their positions aligned across each system's staves
+  // (missing ones supplied, stray ones removed, every row of a system
+  // ending with the same count) and their kinds settled by the system's
+  // majority. CorrectBarlineRecognition returns 1.
+  void UnifyBarsWidthInSystem(int16_t first, int16_t end);
+  int CorrectBarlineRecognition(PageDescr* page, int16_t (*table)[kMaxStaves][kBarEntries][5]);
+
   // Page units and records.
   int16_t dpi = 0;
   int16_t fineUnit = 0;
@@ -113,6 +122,8 @@ class CRecogRoutines {
   CRLE m_rle;
   PageDescr* m_pageDescr = nullptr;
   CStaffCuts m_cuts;
+  // The stave barline table the barline routines work on.
+  BarlineRow* m_staveBars = nullptr;
 
   // Hook for tests: a lock of the scratch block that fails.
   bool m_failScratchLock = false;
