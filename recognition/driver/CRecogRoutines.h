@@ -113,6 +113,14 @@ class CRecogRoutines {
   void UnifyBarsWidthInSystem(int16_t first, int16_t end);
   int CorrectBarlineRecognition(PageDescr* page, int16_t (*table)[kMaxStaves][kBarEntries][5]);
 
+  // Repeat barlines: compacts every stave's row of the stave barline table
+  // and marks with kind bit 16 each line of a close pair that has repeat
+  // dots beside it. CheckForDots looks beside one line (side +1 right, -1
+  // left; pairKind 6 thick and thin, 4 two thick, 2 two thin lines) on the
+  // current stave; 1 when the dots are there.
+  void FindRepeatBarlines();
+  int CheckForDots(int16_t* entry, int16_t side, int16_t pairKind);
+
   // Page units and records.
   int16_t dpi = 0;
   int16_t fineUnit = 0;
