@@ -121,6 +121,19 @@ class CRecogRoutines {
   void FindRepeatBarlines();
   int CheckForDots(int16_t* entry, int16_t side, int16_t pairKind);
 
+  // Braces and brackets left of the staves: sets bit 4 (joined to the
+  // stave below) and bit 8 (joined to the stave above) of the bracket and
+  // brace flag words; returns 1.
+  int FindBracesBrackets();
+  // Appends the dark column ranges of the window, right to left from fromX,
+  // to the stave's row of picks (pairs stored from the row's end).
+  int FindBraceBracketPick(int16_t (*picks)[kMaxStaves][10], int16_t* projection, int16_t* index, QZRECT* window,
+                           int16_t stave, int16_t fromX, int16_t threshold);
+  // 1 when the level profile of the window has a brace's shape, in a stave
+  // or in the gap between two staves.
+  int SetStaveCondition(QZRECT* window, int16_t* profile);
+  int SetSpaceCondition(QZRECT* window, int16_t* profile);
+
   // Page units and records.
   int16_t dpi = 0;
   int16_t fineUnit = 0;

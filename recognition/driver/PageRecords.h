@@ -46,7 +46,7 @@ struct StaveDescr {
   int32_t w[24];
   StaveVCut cut[kMaxCuts];
   enum Word {
-    kConnection = 0, kSystem = 1, kBarFlags = 2, kBracket = 4, kLineThickness = 7, kSpacing = 8,
+    kConnection = 0, kSystem = 1, kBarFlags = 2, kBracket = 4, kBrace = 6, kLineThickness = 7, kSpacing = 8,
     kDrift = 9, kLeftX = 10, kRightX = 11, kMargin15 = 15, kMargin16 = 16, kBlackStart = 17,
     kBlackEnd = 18, kCutCount = 19, kBroken = 20, kOssia = 23
   };
