@@ -120,6 +120,10 @@ class CRecogRoutines {
   // current stave; 1 when the dots are there.
   void FindRepeatBarlines();
   int CheckForDots(int16_t* entry, int16_t side, int16_t pairKind);
+  // The hook and line of an ending bracket above a barline: 128 for a
+  // bracket ending at its left, 64 for one starting at its right, 192 for a
+  // line passing over it with its hook; 0 for none.
+  int LookForAlternativeEndings(QZRECT* line, StaveDescr* stave);
 
   // Braces and brackets left of the staves: sets bit 4 (joined to the
   // stave below) and bit 8 (joined to the stave above) of the bracket and

@@ -152,3 +152,43 @@ int CRecogRoutines::CheckForDots(int16_t* entry, int16_t side, int16_t pairKind)
   entry[kKind] |= 16;
   return 1;
 }
+
+int CRecogRoutines::LookForAlternativeEndings(QZRECT* line, StaveDescr* stave) {
+  const int u = fineUnit, W = m_page.width;
+  StaveVCut cut{};
+  cut.x = line->left;
+  m_cuts.GetStaveCutForDescr(cut, *stave);
+  if (cut.lineCount < 5) return 0;
+  const int y1 = cut.y[0], hs = cut.y[4] - cut.y[0];
+  const int mid = (line->left + line->right) / 2;
+  const int top = line->top;
+  // The hook: a short vertical line above the barline, ending above the
+  // stave; then the bracket's horizontal line at the hook's upper end.
+  auto hook = [&](int leftPad, int rightPad, tagQZPOINT& a, int hx0, int hx1, tagQZPOINT& l, tagQZPOINT& r) {
+    const QZRECT v = {int16_t(std::max(line->left - leftPad, 0)), int16_t(std::max(top - 32 * u, 0)),
+                      int16_t(std::min(line->right + rightPad, W)), int16_t(std::max(top - u, 0))};
+    tagQZPOINT b;
+    if (IsQZRectEmpty(&v) || !m_rle.FindVerticalLine(v, 2, &a, &b, nullptr)) return false;
+    const int length = std::min<int>(b.y, y1 - u) - a.y;
+    if (length <= hs / 4 || length >= hs) return false;
+    const QZRECT h = {int16_t(std::max(a.x + hx0, 0)), int16_t(std::max(a.y - 2 * u, 0)),
+                      int16_t(std::min(a.x + hx1, W)), int16_t(std::min<int>(a.y + 2 * u, m_page.height))};
+    return !IsQZRectEmpty(&h) && m_rle.FindHorizontalLine(h, 2, &l, &r, nullptr);
+  };
+  // The line's height at the hook's x, along it.
+  auto passes = [&](const tagQZPOINT& a, const tagQZPOINT& l, const tagQZPOINT& r) {
+    const int y = r.x == l.x ? l.y : l.y + (r.y - l.y) * (a.x - l.x) / (r.x - l.x);
+    return std::abs(y - a.y) <= 2 * u;
+  };
+  int flags = 0;
+  tagQZPOINT a, l, r;
+  if (hook(std::max(2 * u, 6), std::max(u, 4), a, -3 * u, 2 * u, l, r) && l.x < mid - 2 * hs) {
+    if (std::abs(r.x - a.x) <= 2 * u && std::abs(r.y - a.y) <= 2 * u) flags = 128;
+    else if (r.x > mid + 2 * hs && passes(a, l, r)) flags = 192;
+  }
+  if (hook(std::max(u, 4), std::max(2 * u, 6), a, -2 * u, 3 * u, l, r) && r.x > mid + 2 * hs) {
+    if (std::abs(l.x - a.x) <= 2 * u && std::abs(l.y - a.y) <= 2 * u) flags |= 64;
+    else if (l.x < mid - 2 * hs && passes(a, l, r)) flags |= 192;
+  }
+  return flags;
+}

@@ -82,3 +82,33 @@ TEST(RepeatBarlines, DotsBesideClosePairs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RepeatBarlines, EndingHooksAboveABarline) {
+  struct Case {
+    const char* what;
+    int lineX0, lineX1, hookX;  // the bracket's line at rows 340-342, its hook from 340 to 380
+    int flags;
+  } cases[] = {
+      {"an ending starting right of the barline", 1005, 1400, 1005, 64},
+      {"an ending closing left of the barline", 600, 996, 993, 128},
+      {"a hook without a line", 0, 0, 1005, 0},
+      {"nothing above the barline", 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RepeatPage pg;
+    pg.Fill({1000, 400, 1003, 483});
+    if (c.lineX1 > c.lineX0) pg.Fill({c.lineX0, 340, c.lineX1, 343});
+    if (c.hookX) pg.Fill({c.hookX, 340, c.hookX + 3, 380});
+    CRecogRoutines rr;
+    rr.m_page = {uint16_t(pg.w), uint16_t(pg.h), uint16_t(pg.RowBytes()), uint32_t(pg.RowBytes() * pg.h), 0};
+    rr.SetResolution(300);
+    ASSERT_EQ(1, rr.FileConvert(pg.bits.data()));
+    QZRECT line = {1000, 400, 1003, 483};
+    EXPECT_EQ(c.flags, rr.LookForAlternativeEndings(&line, &rr.m_pageDescr->stave[0]));
+  }
+}
+
+}  // namespace
