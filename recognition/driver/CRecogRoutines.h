@@ -112,6 +112,15 @@ class CRecogRoutines {
   // majority. CorrectBarlineRecognition returns 1.
   void UnifyBarsWidthInSystem(int16_t first, int16_t end);
   int CorrectBarlineRecognition(PageDescr* page, int16_t (*table)[kMaxStaves][kBarEntries][5]);
+  // Converts every system's barlines: close pairs and triples become
+  // double, final and repeat barlines, each system position of its first
+  // stave goes to the page model, and the rows are rewritten to the
+  // converted lines (header value 2: the first after the leading lines).
+  // Returns 1.
+  int ConvertBarlinesToEmf(PageDescr* page, int16_t (*table)[kMaxStaves][kBarEntries][5], int unused);
+  // Supplies an opening line to a staff whose first barline starts more
+  // than a sixth of an inch right of it, and drops a second opening line.
+  int InitialBarlineCorrection(int16_t (*table)[kMaxStaves][kBarEntries][5]);
 
   // Repeat barlines: compacts every stave's row of the stave barline table
   // and marks with kind bit 16 each line of a close pair that has repeat

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "recognition/driver/CRecogRoutines.h"
+#include "score-model/structure/CQVF1xChunk.h"
 
 namespace {
 enum { kLeft, kTop, kRight, kBottom, kKind };
@@ -196,6 +197,157 @@ int CRecogRoutines::CorrectBarlineRecognition(PageDescr* page, int16_t (*table)[
       for (int s = first; s < end; ++s) rows[s][k][kKind] = int16_t((rows[s][k][kKind] & 0xCC) | vote);
     }
     first = end;
+  }
+  return 1;
+}
+
+namespace {
+// The barline code of the 1.x generation for a single line, a close pair and
+// a close triple of lines; a group no rule names is one barline spanning
+// its lines.
+int PairCode(int p, int c, int gap, int u) {
+  if ((p & 4) && (c & 2)) return c & 16 ? 136 : 131;
+  if ((p & 2) && (c & 4)) return p & 16 ? 137 : 132;
+  if ((p & 4) && (c & 4)) return p & 16 ? (c & 16 ? 145 : 144) : (c & 16 ? 143 : 131);
+  if ((p & 2) && (c & 2) && gap < 4 * u + u / 2) return !(p & 16) ? 131 : (c & 16 ? 139 : 131);
+  return 128;
+}
+}  // namespace
+
+int CRecogRoutines::ConvertBarlinesToEmf(PageDescr* page, int16_t (*table)[kMaxStaves][kBarEntries][5], int) {
+  CorrectBarlineRecognition(page, table);
+  if (!page || !table) return 1;
+  BarlineRow* rows = *table;
+  const int u = fineUnit;
+  const int staves = std::min<int>(page->staveCount, kMaxStaves);
+  auto sx = [&](int s) { return int(page->stave[s].w[StaveDescr::kLeftX]); };
+  for (int s0 = 0; s0 < staves;) {
+    int end = s0;
+    while (end + 1 < staves && (page->stave[end].w[StaveDescr::kConnection] & 4)) ++end;
+    ++end;
+    const int n = end - s0;
+    const int count = Count(rows[s0]);
+    // Lines left of the staves' beginnings are not barlines of the system.
+    int k = 1;
+    for (bool lead = true; lead && k < count;) {
+      lead = false;
+      for (int s = s0; s < end; ++s)
+        if (k < Count(rows[s]) && sx(s) - rows[s][k][kRight] > 2 * u) lead = true;
+      if (lead) ++k;
+    }
+    for (int s = s0; s < end; ++s) rows[s][0][2] = int16_t(k);
+    int w = k;
+    // The opening line at the staves' beginning.
+    if (count > 1 && w < count && rows[s0][1][kLeft] - sx(s0) < 4 * u) {
+      for (int s = s0; s < end; ++s) {
+        if (Count(rows[s]) < 2 || w >= Count(rows[s])) continue;
+        const int b = rows[s][w][kRight] - rows[s][w][kLeft] + 1;
+        int from = 0, to = b;
+        if (b < 2 * u) {
+          const int e = (2 * u - b + 1) / 2;
+          from = -(e + u);
+          to = b + e;
+        }
+        const int16_t top = rows[s][1][kTop], bottom = rows[s][1][kBottom];
+        rows[s][w][kLeft] = int16_t(sx(s) + from);
+        rows[s][w][kTop] = top;
+        rows[s][w][kRight] = int16_t(sx(s) + to);
+        rows[s][w][kBottom] = bottom;
+      }
+      ++w;
+    }
+    // Lines close after the opening one belong to it.
+    while (w < count) {
+      int most = 0, wide = 0;
+      for (int s = s0; s < end; ++s) {
+        if (w >= Count(rows[s])) continue;
+        const int g = std::abs(rows[s][w][kLeft] - rows[s][w - 1][kRight]);
+        most = std::max(most, g);
+        wide += g >= 3 * u;
+      }
+      if (most >= 3 * u && (most >= 5 * u || wide > (n + 2) / 4)) break;
+      ++w;
+    }
+    int r = w;
+    while (r + 1 < count) {
+      const auto& e = rows[s0];
+      int lines = 1;
+      if (r >= 2 && r + 2 < count && e[r + 1][kLeft] - e[r][kLeft] < 8 * u && e[r + 2][kLeft] - e[r + 1][kLeft] < 8 * u)
+        lines = 3;
+      else if (e[r + 1][kLeft] - e[r][kLeft] < 8 * u)
+        lines = 2;
+      const int last = r + lines - 1;
+      int code;
+      if (lines == 3)
+        code = (e[r][kKind] & 2) && (e[r + 1][kKind] & 4) && (e[r + 2][kKind] & 2) ? 140 : 128;
+      else if (lines == 2)
+        code = PairCode(e[r][kKind], e[r + 1][kKind], e[r + 1][kLeft] - e[r][kRight], u);
+      else
+        code = e[r][kKind] & 6 ? 129 : 128;
+      for (int s = s0; s < end; ++s) {
+        if (last >= Count(rows[s])) continue;
+        int x0 = rows[s][r][kLeft] - sx(s), x1 = rows[s][last][kRight] - sx(s);
+        if (s == s0 && m_notation) {
+          QZRECT at = {int16_t(x0), 0, 0, 0};
+          m_notation->AddBarline(s0, &at, false, CQVF1xChunk::BarlineTypeOfCode(code));
+        }
+        if (x1 - x0 < 2 * u) {
+          const int grow = (2 * u - (x1 - x0) + 1) / 2;
+          x1 += grow;
+          x0 -= grow + u;
+        }
+        const int from = lines == 3 ? r + 1 : r;
+        const int16_t top = rows[s][from][kTop], bottom = rows[s][from][kBottom];
+        rows[s][w][kLeft] = int16_t(sx(s) + x0);
+        rows[s][w][kTop] = top;
+        rows[s][w][kRight] = int16_t(sx(s) + x1);
+        rows[s][w][kBottom] = bottom;
+      }
+      ++w;
+      r += lines;
+    }
+    // The closing line, centred on the staves' right end when it is there.
+    if (r == count - 1) {
+      for (int s = s0; s < end; ++s) {
+        if (r >= Count(rows[s])) continue;
+        int16_t entry[5];
+        std::copy(rows[s][r], rows[s][r] + 5, entry);
+        const StaveVCut& c = page->stave[s].cut[0];
+        const int height = c.y[std::clamp(c.lineCount, 1, kMaxCutLines) - 1] - c.y[0];
+        const int right = page->stave[s].w[StaveDescr::kRightX];
+        if (std::abs(entry[kRight] - right) < height / 8) {
+          const int half = (entry[kRight] - entry[kLeft]) / 2;
+          entry[kLeft] = int16_t(right - half);
+          entry[kRight] = int16_t(right + half);
+        }
+        std::copy(entry, entry + 5, rows[s][w]);
+      }
+      ++w;
+    }
+    for (int s = s0; s < end; ++s) rows[s][0][0] = int16_t(std::min(w, kBarEntries));
+    s0 = end;
+  }
+  InitialBarlineCorrection(table);
+  return 1;
+}
+
+int CRecogRoutines::InitialBarlineCorrection(int16_t (*table)[kMaxStaves][kBarEntries][5]) {
+  if (!m_pageDescr || !table) return 0;
+  BarlineRow* rows = *table;
+  const int u = fineUnit;
+  const int staves = std::min<int>(m_pageDescr->staveCount, kMaxStaves);
+  for (int s = 0; s < staves; ++s) {
+    const int sx = m_pageDescr->stave[s].w[StaveDescr::kLeftX];
+    BarlineRow& row = rows[s];
+    if (Count(row) < 2 || row[1][kLeft] - sx <= dpi / 6) continue;
+    const int16_t entry[5] = {int16_t(sx), row[1][kTop], int16_t(sx + u), row[1][kBottom], row[1][kKind]};
+    InsertEntry(row, 1, entry);
+    ++row[0][2];
+  }
+  for (int s = 0; s < staves; ++s) {
+    BarlineRow& row = rows[s];
+    const int sx = m_pageDescr->stave[s].w[StaveDescr::kLeftX];
+    if (Count(row) > 2 && row[2][kLeft] - sx < 4 * u) RemoveEntry(row, 1);
   }
   return 1;
 }

@@ -17,6 +17,9 @@ class IPageNotation {
   // a cancelled run.
   virtual int RecognizePageNotation(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_PAGE_INFO* info,
                                     CProgressInterface* progress) = 0;
+  // Records a barline of the page in the page model: its x relative to
+  // the staff in the rectangle's left, and its barline type.
+  virtual void AddBarline(int stave, QZRECT* rect, bool flag, int type) = 0;
 };
 
 // Makes the page notation of a new recogniser.

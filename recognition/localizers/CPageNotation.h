@@ -16,6 +16,9 @@ class CPageNotation : public IPageNotation {
 
   int RecognizePageNotation(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_PAGE_INFO* info,
                             CProgressInterface* progress) override;
+  void AddBarline(int stave, QZRECT* rect, bool flag, int type) override {
+    m_page.AddBarline(stave, rect, flag, type);
+  }
 
   CLocPage& GetLocPage() { return m_page; }
   // The quarter (low byte) and half notehead widths (above) estimated from
