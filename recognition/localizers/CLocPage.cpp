@@ -226,25 +226,19 @@ bool CLocPage::IsLongPedal(const CRect& r) const {
   return false;
 }
 
-bool CLocPage::IsNotehead(const CRect& r) const {
+bool CLocPage::AnyNoteMeets(const CRect& r, CRect CLocNote::*part) const {
   for (int s = 0; s < kMaxStaves && m_staves[s]; ++s)
     for (int i = 0; i < m_staves[s]->GetStemCount(); ++i) {
       const CLocStem& stem = m_staves[s]->GetLocStem(i);
       for (int k = 0; k < stem.GetNoteCount(); ++k)
-        if (Meets(stem.GetLocNote(k).m_notehead, r)) return true;
+        if (Meets(stem.GetLocNote(k).*part, r)) return true;
     }
   return false;
 }
 
-bool CLocPage::IsAccidental(const CRect& r) const {
-  for (int s = 0; s < kMaxStaves && m_staves[s]; ++s)
-    for (int i = 0; i < m_staves[s]->GetStemCount(); ++i) {
-      const CLocStem& stem = m_staves[s]->GetLocStem(i);
-      for (int k = 0; k < stem.GetNoteCount(); ++k)
-        if (Meets(stem.GetLocNote(k).m_accidental, r)) return true;
-    }
-  return false;
-}
+bool CLocPage::IsNotehead(const CRect& r) const { return AnyNoteMeets(r, &CLocNote::m_notehead); }
+
+bool CLocPage::IsAccidental(const CRect& r) const { return AnyNoteMeets(r, &CLocNote::m_accidental); }
 
 void CLocPage::AddBarline(int stave, QZRECT* rect, bool flag, int type) {
   CRect r(rect->left, rect->top, rect->right, rect->bottom);

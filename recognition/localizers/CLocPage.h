@@ -134,6 +134,8 @@ class CLocPage {
  private:
   template <class Page, class Stave>
   static Stave* Nearest(Page& page, const CRect& r, int* index);
+  // Some note of some stem has that part meeting the rectangle.
+  bool AnyNoteMeets(const CRect& r, CRect CLocNote::*part) const;
 
   CRecogRoutines* m_owner;
   CRLE* m_rle;
