@@ -1,6 +1,7 @@
 #include "recognition/driver/CRecogRoutines.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "framework/foundation/Win32Memory.h"
@@ -11,11 +12,24 @@
 
 namespace {
 constexpr UINT kStop = 0x10;
+std::atomic<PageNotationMaker> sNotationMaker{nullptr};
+}  // namespace
+
+CRecogRoutines::CRecogRoutines() : m_rle(&m_page, coarseUnit, fineUnit), m_cuts(m_pageDescr) {
+  if (PageNotationMaker maker = sNotationMaker.load()) m_notation = maker(*this);
 }
 
-CRecogRoutines::CRecogRoutines() : m_rle(&m_page, coarseUnit, fineUnit), m_cuts(m_pageDescr) {}
+CRecogRoutines::~CRecogRoutines() {
+  delete m_notation;
+  FreePage();
+}
 
-CRecogRoutines::~CRecogRoutines() { FreePage(); }
+void CRecogRoutines::SetPageNotationMaker(PageNotationMaker maker) { sNotationMaker.store(maker); }
+
+int CRecogRoutines::RecognizePageNotation(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_PAGE_INFO* info,
+                                          CProgressInterface* progress) {
+  return m_notation ? m_notation->RecognizePageNotation(page, staveBars, info, progress) : 0;
+}
 
 void CRecogRoutines::SetResolution(int value) {
   // A resolution outside 50..2400 dpi is taken as absent: below 6 dpi the

@@ -9,6 +9,7 @@
 
 #include "framework/foundation/WinTypes.h"
 #include "recognition/driver/CRLE.h"
+#include "recognition/driver/IPageNotation.h"
 #include "recognition/driver/PageRecords.h"
 
 struct tagIMGSTRUCT;
@@ -43,6 +44,14 @@ class CRecogRoutines {
   int FileConvert(const BYTE* bits);
   // Frees every page block (run-length buffers, page description, tables).
   void FreePage();
+  // The notation stages of the page in hand (IPageNotation); 0 when no
+  // page notation was installed.
+  int RecognizePageNotation(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_PAGE_INFO* info,
+                            CProgressInterface* progress);
+  IPageNotation* GetPageNotation() const { return m_notation; }
+  // Sets the maker of every recogniser made from now on (before a run
+  // starts its workers); null makes recognisers without notation stages.
+  static void SetPageNotationMaker(PageNotationMaker maker);
 
   // Staff-line finding.
   int16_t GetPageStruct();
@@ -137,6 +146,48 @@ class CRecogRoutines {
   static int InsertNewTrace(const QZRECT* r, int16_t* list);
   static void SortTraces(int16_t* list);
   static bool IntersectSegments(int a1, int a2, int b1, int b2);
+  // Barline correction: the widths of the barlines of staves first to
+  // end - 1 of the stave barline table in use classified thin (kind 2) or
+  // thick (kind 4); their positions aligned across each system's staves
+  // (missing ones supplied, stray ones removed, every row of a system
+  // ending with the same count) and their kinds settled by the system's
+  // majority. CorrectBarlineRecognition returns 1.
+  void UnifyBarsWidthInSystem(int16_t first, int16_t end);
+  int CorrectBarlineRecognition(PageDescr* page, int16_t (*table)[kMaxStaves][kBarEntries][5]);
+  // Converts every system's barlines: close pairs and triples become
+  // double, final and repeat barlines, each system position of its first
+  // stave goes to the page model, and the rows are rewritten to the
+  // converted lines (header value 2: the first after the leading lines).
+  // Returns 1.
+  int ConvertBarlinesToEmf(PageDescr* page, int16_t (*table)[kMaxStaves][kBarEntries][5], int unused);
+  // Supplies an opening line to a staff whose first barline starts more
+  // than a sixth of an inch right of it, and drops a second opening line.
+  int InitialBarlineCorrection(int16_t (*table)[kMaxStaves][kBarEntries][5]);
+
+  // Repeat barlines: compacts every stave's row of the stave barline table
+  // and marks with kind bit 16 each line of a close pair that has repeat
+  // dots beside it. CheckForDots looks beside one line (side +1 right, -1
+  // left; pairKind 6 thick and thin, 4 two thick, 2 two thin lines) on the
+  // current stave; 1 when the dots are there.
+  void FindRepeatBarlines();
+  int CheckForDots(int16_t* entry, int16_t side, int16_t pairKind);
+  // The hook and line of an ending bracket above a barline: 128 for a
+  // bracket ending at its left, 64 for one starting at its right, 192 for a
+  // line passing over it with its hook; 0 for none.
+  int LookForAlternativeEndings(QZRECT* line, StaveDescr* stave);
+
+  // Braces and brackets left of the staves: sets bit 4 (joined to the
+  // stave below) and bit 8 (joined to the stave above) of the bracket and
+  // brace flag words; returns 1.
+  int FindBracesBrackets();
+  // Appends the dark column ranges of the window, right to left from fromX,
+  // to the stave's row of picks (pairs stored from the row's end).
+  int FindBraceBracketPick(int16_t (*picks)[kMaxStaves][10], int16_t* projection, int16_t* index, QZRECT* window,
+                           int16_t stave, int16_t fromX, int16_t threshold);
+  // 1 when the level profile of the window has a brace's shape, in a stave
+  // or in the gap between two staves.
+  int SetStaveCondition(QZRECT* window, int16_t* profile);
+  int SetSpaceCondition(QZRECT* window, int16_t* profile);
 
   // Page units and records.
   int16_t dpi = 0;
@@ -147,6 +198,8 @@ class CRecogRoutines {
   CRLE m_rle;
   PageDescr* m_pageDescr = nullptr;
   CStaffCuts m_cuts;
+  // The stave barline table the barline routines work on.
+  BarlineRow* m_staveBars = nullptr;
 
   // The score creator of the page in hand (set by the worker); without one
   // the page is recognised without a page score.
@@ -163,6 +216,7 @@ class CRecogRoutines {
   int16_t ColumnMax(QZRECT& r, int16_t* proj, int16_t* minOut = nullptr);
 
   std::vector<int16_t> m_barProjection;
+  IPageNotation* m_notation = nullptr;
 
   const tagIMGSTRUCT* m_img = nullptr;
   HLOCAL m_descrHandle = nullptr;

@@ -46,11 +46,17 @@ struct StaveDescr {
   int32_t w[24];
   StaveVCut cut[kMaxCuts];
   enum Word {
-    kConnection = 0, kSystem = 1, kBarFlags = 2, kBracket = 4, kLineThickness = 7, kSpacing = 8,
+    kConnection = 0, kSystem = 1, kBarFlags = 2, kBracket = 4, kBrace = 6, kLineThickness = 7, kSpacing = 8,
     kDrift = 9, kLeftX = 10, kRightX = 11, kMargin15 = 15, kMargin16 = 16, kBlackStart = 17,
     kBlackEnd = 18, kCutCount = 19, kBroken = 20, kOssia = 23
   };
 };
+
+// A row of a barline table: entry 0 the header (value 0 the entries in use
+// counting the header), entries 1 and up a QZRECT around a barline and its
+// kind. A table holds one row per stave of the page description.
+constexpr int kBarEntries = 150;
+typedef int16_t BarlineRow[kBarEntries][5];
 
 struct PageDescr {
   int32_t staveCount;

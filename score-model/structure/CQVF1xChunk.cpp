@@ -220,8 +220,11 @@ int CQVF1xChunk::GetAccidental() const {
 }
 
 int CQVF1xChunk::GetBarlineType() const {
-  if (m_nType != QVF1xCode("barl")) return 1;
-  switch (m_nCode) {
+  return m_nType != QVF1xCode("barl") ? 1 : BarlineTypeOfCode(m_nCode);
+}
+
+int CQVF1xChunk::BarlineTypeOfCode(int code) {
+  switch (code) {
     case 131: case 146: return 2;
     case 132: case 133: case 142: return 3;
     case 134: case 136: case 143: return 4;

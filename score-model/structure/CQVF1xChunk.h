@@ -68,6 +68,8 @@ class CQVF1xChunk {
   int GetAccidental() const;
   // The current barline style of a "barl" record (1 for any other type).
   int GetBarlineType() const;
+  // The barline type of a barline code of the 1.x generation (128 to 146).
+  static int BarlineTypeOfCode(int code);
   bool IsBarlineAltEnd() const { return (m_nAltEnding & 0xF0) != 0; }
   // Bit k set for each ending number k + 1 the barline starts.
   unsigned int GetBarlineAltEndSheme() const;

@@ -271,3 +271,66 @@ TEST(Corpus, OneWorkerAndFourFindTheSameStaves) {
 }
 
 }  // namespace
+
+namespace {
+
+// Braces and brackets joining the staves of a system: the piano pieces
+// brace their two staves, every other piece brackets its system's staves.
+// Per page: pairs of neighbouring staves of one system (truth), then of
+// those found with the right mark, missed, and pairs marked that should
+// not be (or with the other mark).
+struct JoinFigures {
+  int pairs = 0, found = 0, missed = 0, falseJoins = 0;
+};
+
+JoinFigures MeasureJoins(const std::string& stem) {
+  JoinFigures f;
+  const auto truth = ReadTruth(kCorpus + "/pages/" + stem + ".truth");
+  const bool piano = stem.rfind("piano-", 0) == 0;
+  IMGSTRUCT* img = LoadImg((kCorpus + "/pages/" + stem + ".tif").c_str());
+  EXPECT_NE(img, nullptr) << stem;
+  if (!img) return f;
+  CRecogRoutines rr;
+  EXPECT_TRUE(rr.SetPage(img));
+  EXPECT_EQ(rr.FileConvert(nullptr), 1) << stem;
+  PageDescr* page = rr.m_pageDescr;
+  EXPECT_EQ(1, rr.FindBracesBrackets());
+  // The staves are all found on these pages, in truth order.
+  EXPECT_EQ(page->staveCount, int(truth.size())) << stem;
+  const int n = std::min<int>(page->staveCount, int(truth.size()));
+  for (int s = 1; s < n; ++s) {
+    const bool joined = truth[size_t(s)].system == truth[size_t(s - 1)].system;
+    const int want = piano ? StaveDescr::kBrace : StaveDescr::kBracket;
+    const int other = piano ? StaveDescr::kBracket : StaveDescr::kBrace;
+    const bool marked = (page->stave[s - 1].w[want] & 4) && (page->stave[s].w[want] & 8);
+    const bool wrong = (page->stave[s - 1].w[other] & 4) && (page->stave[s].w[other] & 8);
+    f.pairs += joined;
+    f.found += joined && marked;
+    f.missed += joined && !marked;
+    f.falseJoins += (!joined && marked) + wrong;
+  }
+  FreeImg(img);
+  return f;
+}
+
+TEST(Corpus, BracesAndBrackets) {
+  const auto pages = Pages();
+  ASSERT_FALSE(pages.empty());
+  JoinFigures all;
+  for (const std::string& stem : pages) {
+    const JoinFigures f = MeasureJoins(stem);
+    std::printf("%-32s pairs %2d found %2d missed %2d false %2d\n", stem.c_str(), f.pairs, f.found, f.missed,
+                f.falseJoins);
+    // Every page holds all of them: any miss or false join is a loss.
+    EXPECT_EQ(f.pairs, f.found) << stem;
+    EXPECT_EQ(0, f.falseJoins) << stem;
+    all.pairs += f.pairs;
+    all.found += f.found;
+    all.missed += f.missed;
+    all.falseJoins += f.falseJoins;
+  }
+  std::printf("all pairs %d found %d missed %d false %d\n", all.pairs, all.found, all.missed, all.falseJoins);
+  EXPECT_EQ(68, all.pairs);
+}
+
+}  // namespace

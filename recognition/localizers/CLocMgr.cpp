@@ -1,0 +1,144 @@
+#include "recognition/localizers/CLocMgr.h"
+
+#include <algorithm>
+
+#include "recognition/localizers/CLocExc.h"
+#include "recognition/localizers/CLocPage.h"
+
+CLocMgr::~CLocMgr() { CLocMgr::Clear(); }
+
+int CLocMgr::SortCompareSymbols(int a, int b) {
+  const TLocMgrData* ra = m_records[a];
+  const TLocMgrData* rb = m_records[b];
+  if (ra->stave != rb->stave) return ra->stave < rb->stave ? -1 : 1;
+  if (ra->rect.left != rb->rect.left) return ra->rect.left > rb->rect.left ? -1 : 1;
+  return 0;
+}
+
+void CLocMgr::SortSwapSymbols(int a, int b) { std::swap(m_records[a], m_records[b]); }
+
+int CLocMgr::SortNumberSymbols() { return m_records.GetSize(); }
+
+void CLocMgr::Clear() {
+  for (int i = 0; i < m_records.GetSize(); ++i) delete m_records[i];
+  m_records.RemoveAll();
+}
+
+void CLocMgr::Manage() { Sort(); }
+
+int CLocMgr::MaxIntersectionArea(const varnok::Rect& r) const {
+  int best = 0;
+  for (int i = 0; i < m_records.GetSize(); ++i) best = std::max(best, r.intersectionArea(ToVarnokRect(m_records[i]->rect)));
+  return best;
+}
+
+CLocMgr::TLocMgrData* CLocMgr::GetSymbol(int i) {
+  if (i < 0 || i >= m_records.GetSize()) throw CLocExc_BadNum(i);
+  return m_records[i];
+}
+
+const CLocMgr::TLocMgrData* CLocMgr::GetSymbol(int i) const {
+  if (i < 0 || i >= m_records.GetSize()) throw CLocExc_BadNum(i);
+  return m_records[i];
+}
+
+void CLocMgr::RemoveSymbol(int i) {
+  delete GetSymbol(i);
+  m_records.RemoveAt(i);
+}
+
+void CLocMgr::Sort() {
+  const int n = SortNumberSymbols();
+  for (int i = 0; i + 1 < n; ++i) {
+    int best = i;
+    for (int j = i + 1; j < n; ++j)
+      if (SortCompareSymbols(j, best) < 0) best = j;
+    if (best != i) SortSwapSymbols(best, i);
+  }
+}
+
+namespace {
+bool OneOf(int t, int a, int b, int c) { return t == a || t == b || t == c; }
+}  // namespace
+
+void CLocMgrRest::Add(int stave, const CRect& rect, int duration, varnok::SymbolType type) {
+  const CLocStave* s = static_cast<const CLocPage&>(m_page).GetLocStave(stave);
+  const int d = s ? s->GetParams().GetLineDistance() : 0;
+  const varnok::Rect nr = ToVarnokRect(rect);
+  for (int i = 0; i < m_records.GetSize(); ++i) {
+    TData* e = static_cast<TData*>(m_records[i]);
+    const varnok::Rect er = ToVarnokRect(e->rect);
+    const int dur = e->duration & 15;
+    // Whole and half rests: the same block seen twice side by side.
+    if ((type == varnok::Rest1 || type == varnok::Rest2) && (dur == 2 || dur == 3)) {
+      if (nr.verticalDistance(er) == 0 && nr.horizontalDistance(er) <= d) {
+        if (e->rect.Width() <= (d + 1) / 2) e->rect.UnionRect(&e->rect, &rect);
+        return;
+      }
+    }
+    // Quarter and eighth rests: a piece recognised apart from its other half.
+    const bool quarters = OneOf(type, varnok::Rest4, varnok::Rest4UpperPart, varnok::Rest4LowerPart) &&
+                          OneOf(e->type, varnok::Rest4, varnok::Rest4UpperPart, varnok::Rest4LowerPart);
+    const bool eighths = OneOf(type, varnok::Rest8, varnok::Rest8UpperPart, varnok::Rest8LowerPart) &&
+                         OneOf(e->type, varnok::Rest8, varnok::Rest8UpperPart, varnok::Rest8LowerPart);
+    if ((quarters || eighths) && nr.horizontalDistance(er) == 0 && nr.verticalDistance(er) <= (d + 1) / 2) {
+      e->rect.UnionRect(&e->rect, &rect);
+      return;
+    }
+  }
+  for (int i = 0; i < m_records.GetSize(); ++i) {
+    const TData* e = static_cast<const TData*>(m_records[i]);
+    CRect common;
+    if (e->duration == duration && common.IntersectRect(&e->rect, &rect)) return;
+  }
+  Append(new TData(stave, rect, duration, type));
+}
+
+bool CLocMgrRest::IsFermata(CRect& r) const {
+  for (int i = 0; i < m_records.GetSize(); ++i) {
+    CRect f = static_cast<const TData*>(m_records[i])->fermata;
+    if (f.IsRectEmpty()) continue;
+    f.InflateRect(f.Width() / 2, f.Height() / 2);
+    if (f.PtInRect(r.TopLeft()) && f.PtInRect(r.BottomRight())) return true;
+  }
+  return false;
+}
+
+bool CLocMgrTrill::IsCollision(const CRect& r) const {
+  const varnok::Rect vr = ToVarnokRect(r);
+  for (int i = 0; i < m_records.GetSize(); ++i)
+    if (vr.intersects(ToVarnokRect(m_records[i]->rect))) return true;
+  return false;
+}
+
+void CLocMgrFingering::Manage() {
+  int counts[10] = {};
+  for (int i = 0; i < m_records.GetSize(); ++i) {
+    const int f = static_cast<const TData*>(m_records[i])->finger;
+    if (f >= 0 && f <= 9) ++counts[f];
+  }
+  int frequent = 0;
+  for (int f = 1; f <= 5; ++f) frequent += counts[f] >= 3;
+  if (frequent <= 2) Clear();
+}
+
+int CLocMgrFingering::ComputeAverageHeightForStave(int stave) const {
+  int n = 0, sum = 0;
+  for (int i = 0; i < m_records.GetSize(); ++i)
+    if (m_records[i]->stave == stave) {
+      ++n;
+      sum += m_records[i]->rect.Height();
+    }
+  return n ? sum / n : 0;
+}
+
+bool CLocMgrFingering::IsOverlapping(const CRect& r) const {
+  for (int i = 0; i < m_records.GetSize(); ++i) {
+    const CRect& f = m_records[i]->rect;
+    CRect common;
+    const int area = f.Width() * f.Height();
+    if (area > 0 && common.IntersectRect(&r, &f) && common.Width() * common.Height() * 1000 / area > 599)
+      return true;
+  }
+  return false;
+}

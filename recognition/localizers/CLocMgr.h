@@ -1,0 +1,210 @@
+// The symbol managers of the page model: one per kind of symbol found on a
+// page. A manager keeps one record (stave and rectangle, and what the kind
+// adds) per symbol, merges or drops records as they arrive, and orders them
+// by stave, then right to left.
+#pragma once
+
+#include <list>
+
+#include "framework/foundation/CArray.h"
+#include "framework/foundation/CRect.h"
+#include "score-base/chord-symbols/CGuitarChunkData.h"
+#include "varnok/Rect.h"
+#include "varnok/SymbolType.h"
+
+class CLocPage;
+
+// The rectangle in the recognition library's form (x, y, width, height).
+inline varnok::Rect ToVarnokRect(const CRect& r) {
+  return varnok::Rect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+class CLocMgr {
+ public:
+  struct TLocMgrData {
+    TLocMgrData(int s, const CRect& r) : stave(s), rect(r) {}
+    virtual ~TLocMgrData() = default;
+    int stave;
+    CRect rect;
+  };
+
+  explicit CLocMgr(CLocPage& page) : m_page(page) {}
+  CLocMgr(const CLocMgr&) = delete;
+  CLocMgr& operator=(const CLocMgr&) = delete;
+
+  // Negative when record a goes before record b: a lower stave, or the same
+  // stave and a left edge further right.
+  virtual int SortCompareSymbols(int a, int b);
+  virtual void SortSwapSymbols(int a, int b);
+  virtual int SortNumberSymbols();
+  // Frees every record.
+  virtual void Clear();
+  // The manager's clean-up rule; here: sort.
+  virtual void Manage();
+  // The largest overlap area of the rectangle with a record's rectangle.
+  virtual int MaxIntersectionArea(const varnok::Rect& r) const;
+
+  int GetSize() const { return m_records.GetSize(); }
+  // Record i; CLocExc_BadNum(i) outside 0..count - 1.
+  TLocMgrData* GetSymbol(int i);
+  const TLocMgrData* GetSymbol(int i) const;
+  void RemoveSymbol(int i);
+  // Staves ascending; within a stave, left edges descending.
+  void Sort();
+
+ protected:
+  ~CLocMgr();
+  void Append(TLocMgrData* record) { m_records.Add(record); }
+
+  CArray<TLocMgrData*, TLocMgrData*> m_records;
+  CLocPage& m_page;
+};
+
+// Clefs: the clef code (low four bits the kind, 128 for a clef inside a measure).
+class CLocMgrClef : public CLocMgr {
+ public:
+  struct TData : TLocMgrData {
+    TData(int s, const CRect& r, int c) : TLocMgrData(s, r), code(c) {}
+    int code;
+  };
+  using CLocMgr::CLocMgr;
+  void Add(int stave, CRect& rect, int code) { Append(new TData(stave, rect, code)); }
+  const TData* Get(int i) const { return static_cast<const TData*>(GetSymbol(i)); }
+};
+
+// Rests: the duration (low four bits 2 whole, 3 half, 4 quarter, 5 eighth),
+// the recognised symbol and the fermata found over or under it.
+class CLocMgrRest : public CLocMgr {
+ public:
+  struct TData : TLocMgrData {
+    TData(int s, const CRect& r, int d, varnok::SymbolType t)
+        : TLocMgrData(s, r), duration(d), type(t), fermata(0, 0, 0, 0) {}
+    int duration;
+    varnok::SymbolType type;
+    CRect fermata;
+  };
+  using CLocMgr::CLocMgr;
+  // Merges the rest into a record of the same symbol nearby, or drops it on a
+  // record of the same duration it overlaps; else appends it.
+  void Add(int stave, const CRect& rect, int duration, varnok::SymbolType type);
+  // A rest's fermata, grown by half its size on each side, holds both
+  // corners of r; r becomes nothing else.
+  bool IsFermata(CRect& r) const;
+  TData* Get(int i) { return static_cast<TData*>(GetSymbol(i)); }
+  const TData* Get(int i) const { return static_cast<const TData*>(GetSymbol(i)); }
+};
+
+// Jump marks: 'S' segno, 'C' coda.
+class CLocMgrJumps : public CLocMgr {
+ public:
+  struct TData : TLocMgrData {
+    TData(int s, const CRect& r, char k) : TLocMgrData(s, r), kind(k) {}
+    char kind;
+  };
+  using CLocMgr::CLocMgr;
+  void Add(int stave, CRect& rect, char kind) { Append(new TData(stave, rect, kind)); }
+  const TData* Get(int i) const { return static_cast<const TData*>(GetSymbol(i)); }
+  // The score's repeat type of the record's kind: 6 segno, 8 coda, 0 none.
+  static int RepeatTypeOf(char kind) { return kind == 'S' ? 6 : kind == 'C' ? 8 : 0; }
+};
+
+// Multi-measure rests: the number of measures.
+class CLocMgrMultiMeasureRests : public CLocMgr {
+ public:
+  struct TData : TLocMgrData {
+    TData(int s, const CRect& r, int n) : TLocMgrData(s, r), measures(n) {}
+    int measures;
+  };
+  using CLocMgr::CLocMgr;
+  void Add(int stave, const CRect& rect, int measures) { Append(new TData(stave, rect, measures)); }
+  const TData* Get(int i) const { return static_cast<const TData*>(GetSymbol(i)); }
+};
+
+// Measure repeats: the flag the score creator takes with them. Kept in the
+// order found.
+class CLocMgrMeasureRepeat : public CLocMgr {
+ public:
+  struct TData : TLocMgrData {
+    TData(int s, const CRect& r, bool f) : TLocMgrData(s, r), flag(f) {}
+    bool flag;
+  };
+  using CLocMgr::CLocMgr;
+  void Add(int stave, const CRect& rect, bool flag) { Append(new TData(stave, rect, flag)); }
+  void Manage() override {}
+  const TData* Get(int i) const { return static_cast<const TData*>(GetSymbol(i)); }
+};
+
+class CLocMgrTrill : public CLocMgr {
+ public:
+  using CLocMgr::CLocMgr;
+  void Add(int stave, const CRect& rect) { Append(new TLocMgrData(stave, rect)); }
+  // A trill's rectangle overlaps r.
+  bool IsCollision(const CRect& r) const;
+};
+
+// Fingerings: the finger number 0-9.
+class CLocMgrFingering : public CLocMgr {
+ public:
+  struct TData : TLocMgrData {
+    TData(int s, const CRect& r, int n) : TLocMgrData(s, r), finger(n) {}
+    int finger;
+  };
+  using CLocMgr::CLocMgr;
+  void Add(int stave, const CRect& rect, int finger) { Append(new TData(stave, rect, finger)); }
+  // Keeps the page's fingerings only when at least three of the numbers 1 to
+  // 5 occur three times or more: fewer are taken for stray digits.
+  void Manage() override;
+  int ComputeAverageHeightForStave(int stave) const;
+  // r covers more than 599 thousandths of some record's area.
+  bool IsOverlapping(const CRect& r) const;
+  const TData* Get(int i) const { return static_cast<const TData*>(GetSymbol(i)); }
+};
+
+// Long pedal lines: the pedal-step positions along the line.
+class CLocMgrLongPedal : public CLocMgr {
+ public:
+  struct TData : TLocMgrData {
+    TData(int s, const CRect& r, const std::list<int>& p) : TLocMgrData(s, r), steps(p) {}
+    std::list<int> steps;
+  };
+  using CLocMgr::CLocMgr;
+  void Add(int stave, const CRect& rect, const std::list<int>& steps) { Append(new TData(stave, rect, steps)); }
+  const TData* Get(int i) const { return static_cast<const TData*>(GetSymbol(i)); }
+};
+
+// Chord symbols read from the page's text, with their chord description.
+class CLocMgrGuitarChord : public CLocMgr {
+ public:
+  struct TData : TLocMgrData {
+    TData(int s, const CRect& r, const CGuitarChunkData& c) : TLocMgrData(s, r), chord(c) {}
+    CGuitarChunkData chord;
+  };
+  using CLocMgr::CLocMgr;
+  void Add(int stave, CRect& rect, const CGuitarChunkData& chord) { Append(new TData(stave, rect, chord)); }
+  const TData* Get(int i) const { return static_cast<const TData*>(GetSymbol(i)); }
+};
+
+// Guitar chord frames, widened by 3 pixels right and down. Kept in the order
+// found.
+class CLocMgrGuitar : public CLocMgr {
+ public:
+  using CLocMgr::CLocMgr;
+  void Add(int stave, CRect& rect) {
+    Append(new TLocMgrData(stave, CRect(rect.left, rect.top, rect.right + 3, rect.bottom + 3)));
+  }
+  void Manage() override {}
+};
+
+// The barlines of the page: whether the line was found by the page pass, and
+// its barline type.
+class CLocMgrBarline : public CLocMgr {
+ public:
+  struct TData : TLocMgrData {
+    TData(int s, const CRect& r, bool f, int t) : TLocMgrData(s, r), flag(f), type(t) {}
+    bool flag;
+    int type;
+  };
+  using CLocMgr::CLocMgr;
+  void Add(int stave, CRect& rect, bool flag, int type) { Append(new TData(stave, rect, flag, type)); }
+  const TData* Get(int i) const { return static_cast<const TData*>(GetSymbol(i)); }
+};

@@ -1,0 +1,147 @@
+// The page model: one page while its notation is recognised. Each recogniser
+// holds one and reuses it for every page it takes; the page stages fill its
+// staves (up to 64, created when first used) and its symbol managers, and
+// Clear returns it to its constructed state for the next page.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "framework/foundation/CRect.h"
+#include "recognition/driver/PageRecords.h"
+#include "recognition/localizers/CLocMgr.h"
+#include "recognition/localizers/CLocStave.h"
+#include "varnok/Rect.h"
+
+class CProgressInterface;
+class CRLE;
+class CRecogRoutines;
+struct RECOGNIZED_PAGE_INFO;
+
+class CLocPage {
+ public:
+  static constexpr int kMaxStaves = 64;
+
+  CLocPage(CRLE* rle, CStaffCuts* cuts, CRecogRoutines* owner);
+  ~CLocPage();
+  CLocPage(const CLocPage&) = delete;
+  CLocPage& operator=(const CLocPage&) = delete;
+
+  // Deletes every stave and resets the visiting pairs and the thin-stems
+  // decision: what one page decided never reaches the next.
+  void InitStaves();
+  // Empties the page for the next one.
+  void Clear();
+
+  // Stave n, created when its slot is empty. CLocExc_BadNumStave(n) for n
+  // outside 0..63.
+  CLocStave* GetLocStave(int n);
+  // The slot's stave or null; never creates.
+  const CLocStave* GetLocStave(int n) const;
+  // The stave whose parameters are these (the same object), else null.
+  const CLocStave* GetLocStave(const CLocStaveParams& params) const;
+  // The stave nearest the rectangle vertically, its index through index;
+  // null on a page without staves.
+  CLocStave* GetLocStave(const CRect& r, int* index);
+  const CLocStave* GetLocStave(const CRect& r, int* index) const;
+  int GetStaveCount() const { return m_staveCount; }
+
+  // Stem of an existing stave; CLocExc_BadNumStave for a stave outside
+  // 0..63 or not created.
+  CLocStem& GetLocStem(int stave, int stem);
+  const CLocStem& GetLocStem(int stave, int stem) const;
+  void RemoveStem(int stave, int stem);
+  int* GetAllowVisiting(int n);
+  int SetStaveParams(int n, StaveDescr* stave, TiffStruct* page, int quarter, int half, int median);
+  // Indexes of the staves the rectangle meets, in stave order (at most 64).
+  int GetIntersectedStaves(const varnok::Rect& r, int* out) const;
+
+  int GetWidth() const;
+  int GetHeight() const;
+  CRect GetRect() const { return CRect(0, 0, GetWidth(), GetHeight()); }
+  void FitToBoundaries(CRect& r) const;
+  void FitToBoundaries(varnok::Rect& r) const;
+  bool IsWithinPageBoundaries(const varnok::Rect& r) const;
+  // The y between stave n and stave n + 1 at column x; page height - 1
+  // below the last stave.
+  int GetStavesBoundary(int n, int x) const;
+
+  // Symbol queries: true when a recorded symbol overlaps the rectangle
+  // (edges included); the CRect& forms hand back the symbol's rectangle.
+  bool IsFermata(CRect& r);
+  bool IsRest8(CRect& r);
+  bool IsGuitar(CRect& r);
+  bool IsClef(CRect& r);
+  bool IsLongPedal(const CRect& r) const;
+  bool IsNotehead(const CRect& r) const;
+  bool IsAccidental(const CRect& r) const;
+
+  // Records a barline of the page (its x relative to the staff in left).
+  void AddBarline(int stave, QZRECT* rect, bool flag, int type);
+
+  // The stems' notehead search takes thin stems into account once the page
+  // has decided that its stems are thin.
+  bool AreStemsThin() const { return m_thinStems; }
+  void SetThinStems(bool thin) { m_thinStems = thin; }
+
+  // The staff lines' ink in line-sized squares along the stave: the median
+  // of the samples (the upper middle one of an even count), 0 without any.
+  int CalculateLinesProjectionSumMedian(int stave, const StaveDescr* descr, int16_t* buffer) const;
+
+  // Page stages of the stage sequence. Those below are completed by the
+  // stem, notehead, beam, collision and other-symbol passes of the page;
+  // until those are built they leave the page as it is.
+  void StoreStemsOnStave(int stave, int16_t* (*traces)[11]);
+  void ChooseSticksWidth();
+  void CorrectStemsAssignment();
+  void RecognizeTimeSignAndRemoveCollidingStems();
+  void RemoveStemsOutsideBorders(int* borders, int n);
+  void RecognizeFirstBeams();
+  void RecognizeNoteheads();
+  void RemoveNoteheadsThatLieOnBeams();
+  void JoinBrokenStemsWithNoteheads();
+  void DecideIfThinStems();
+  void RecognizeStems();
+  void ManageStems();
+  void ManageBarlines(BarlineRow* staveBars);
+  void RecognizeGraceNotes();
+  void RecognizeTABNumbers(RECOGNIZED_PAGE_INFO* info, PageDescr* page, BarlineRow* staveBars,
+                           CProgressInterface* progress);
+  void RecognizeOttavas(PageDescr* page, CProgressInterface* progress);
+  void RemoveFromImage(RECOGNIZED_PAGE_INFO* info, PageDescr* page);
+  void RecognizeOtherSymbols(RECOGNIZED_PAGE_INFO* info, PageDescr* page, std::vector<varnok::Rect>* found,
+                             CProgressInterface* progress);
+  void RecognizeArches(RECOGNIZED_PAGE_INFO* info, PageDescr* page, int16_t* (*traces)[11]);
+  void RecognizeFingerings();
+  void ResolveTupletFingeringsCollisions();
+
+  CRLE* GetRLE() const { return m_rle; }
+  CStaffCuts* GetStaffCuts() const { return m_cuts; }
+  CRecogRoutines* GetOwner() const { return m_owner; }
+
+  CLocMgrGuitar m_mgrGuitar;
+  CLocMgrGuitarChord m_mgrGuitarChord;
+  CLocMgrClef m_mgrClef;
+  CLocMgrRest m_mgrRest;
+  CLocMgrBarline m_mgrBarline;
+  CLocMgrJumps m_mgrJumps;
+  CLocMgrMultiMeasureRests m_mgrMultiMeasureRests;
+  CLocMgrMeasureRepeat m_mgrMeasureRepeat;
+  CLocMgrTrill m_mgrTrill;
+  CLocMgrFingering m_mgrFingering;
+  CLocMgrLongPedal m_mgrLongPedal;
+
+ private:
+  template <class Page, class Stave>
+  static Stave* Nearest(Page& page, const CRect& r, int* index);
+  // Some note of some stem has that part meeting the rectangle.
+  bool AnyNoteMeets(const CRect& r, CRect CLocNote::*part) const;
+
+  CRecogRoutines* m_owner;
+  CRLE* m_rle;
+  CStaffCuts* m_cuts;
+  int m_staveCount = 0;
+  CLocStave* m_staves[kMaxStaves] = {};
+  bool m_thinStems = false;
+  int m_allowVisiting[kMaxStaves][2] = {};
+};

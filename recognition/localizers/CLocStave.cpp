@@ -1,0 +1,53 @@
+#include "recognition/localizers/CLocStave.h"
+
+#include "recognition/localizers/CLocExc.h"
+
+CLocStem& CLocStave::GetLocStem(int n) {
+  if (n < 0 || n >= kMaxStems) throw CLocExc_BadNumStem(n);
+  return m_stems[n];
+}
+
+const CLocStem& CLocStave::GetLocStem(int n) const {
+  if (n < 0 || n >= kMaxStems) throw CLocExc_BadNumStem(n);
+  return m_stems[n];
+}
+
+void CLocStave::RemoveStem(int n) {
+  if (n < 0 || n >= m_stemCount) throw CLocExc_BadNumStem(n);
+  for (int i = n; i + 1 < m_stemCount; ++i) m_stems[i] = m_stems[i + 1];
+  m_stems[--m_stemCount] = CLocStem();
+}
+
+void CLocStave::InsertStem(int position, const CLocStem& stem) {
+  if (m_stemCount >= kMaxStems) throw CLocExc_NoEmptyStem();
+  if (position < 0 || position > m_stemCount) throw CLocExc_BadNumStem(position);
+  for (int i = m_stemCount; i > position; --i) m_stems[i] = m_stems[i - 1];
+  m_stems[position] = stem;
+  ++m_stemCount;
+}
+
+bool CLocStave::BandAt(int x, int& top, int& bottom) const {
+  const StaveDescr* d = m_params.GetStaveDescr();
+  if (!d || d->w[StaveDescr::kCutCount] < 2) return false;
+  const CPoint tl = m_params.GetTopLeft();
+  top = tl.y + int((x - tl.x) * m_params.GetSlope());
+  bottom = m_params.GetBottom(x);
+  return true;
+}
+
+bool CLocStave::Intersects(const varnok::Rect& r) const {
+  int top, bottom;
+  const int cx = (2 * r.x + r.width - 1) / 2;
+  if (r.width <= 0 || r.height <= 0 || !BandAt(cx, top, bottom)) return false;
+  const StaveDescr* d = m_params.GetStaveDescr();
+  return r.x <= d->w[StaveDescr::kRightX] && r.right() >= d->w[StaveDescr::kLeftX] && r.y <= bottom &&
+         r.bottom() >= top;
+}
+
+int CLocStave::VerticalDistance(const varnok::Rect& r) const {
+  int top, bottom;
+  if (!BandAt((2 * r.x + r.width - 1) / 2, top, bottom)) return 0;
+  if (r.bottom() < top) return top - r.bottom();
+  if (r.y > bottom) return r.y - bottom;
+  return 0;
+}

@@ -1,0 +1,84 @@
+// The measured metrics of one stave of the page model: its geometry from the
+// stave description, running means of the notehead widths and of the beam
+// thickness, the stave's trace buffers, and clamping to the page image.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/foundation/CRect.h"
+#include "recognition/driver/PageRecords.h"
+
+class CLocStaveParams {
+ public:
+  CLocStaveParams() { Clear(); }
+
+  void Clear();
+  // Takes the stave's geometry; q and h are the quarter and half notehead
+  // widths, m the staff lines' projection-sum median. Returns m.
+  int Set(const StaveDescr* stave, const TiffStruct* page, int q, int h, int m);
+
+  void AddQuarterNoteWidth(int w);
+  void AddHalfNoteWidth(int w);
+  void SetBeamThickness(int t);
+  // A measurement on a stem with n beams weighs 4 - n; none from 4 beams on.
+  void AddBeamThickness(int t, int n);
+
+  // The top line's first (last) point; CLocExc_BadStaveParamsCut without a
+  // description or with fewer than two cuts.
+  CPoint GetTopLeft() const;
+  CPoint GetTopRight() const;
+  // The bottom line's y at column x along the stave's slope.
+  int GetBottom(int x) const;
+
+  int CalculateStaffLinesRatio() const;
+  bool AreStaffLinesThick() const { return CalculateStaffLinesRatio() > 230; }
+  bool AreStaffLinesThin() const { return CalculateStaffLinesRatio() < 110; }
+
+  // Clamps the rectangle's edges into the page image (0 .. size - 1).
+  void CorrectToTiff(CRect& r) const;
+
+  // Installs the stave's eleven trace buffers (done when its stems are stored).
+  void SetTrBufs(int16_t* (*buffers)[11]) { m_trBufs = buffers; }
+  // Trace buffer n of 0..10.
+  int16_t* GetTrBuf(int n) const;
+
+  bool IsSet() const { return m_set != 0; }
+  const StaveDescr* GetStaveDescr() const { return m_stave; }
+  const TiffStruct* GetTiff() const { return m_tiff; }
+  int GetStaveHeight() const { return m_staveHeight; }
+  int GetLineDistance() const { return m_stave ? m_stave->w[StaveDescr::kSpacing] : 0; }
+  int GetLineThickness() const { return m_stave ? m_stave->w[StaveDescr::kLineThickness] : 0; }
+  int GetQuarterNoteWidth() const { return m_quarter.mean; }
+  int GetHalfNoteWidth() const { return m_half.mean; }
+  int GetBeamThickness() const { return m_beam.mean; }
+  int GetLinesProjectionMedian() const { return m_median; }
+  double GetSlope() const { return m_slope; }
+
+ private:
+  struct Mean {
+    int mean, count, sum;
+    void Reset(int v, int n) { mean = v; count = n; sum = v * n; }
+    void Add(int v, int w) {
+      count += w;
+      sum += w * v;
+      mean = count ? (sum + count / 2) / count : 0;
+    }
+  };
+
+  int m_set;
+  const StaveDescr* m_stave;
+  const TiffStruct* m_tiff;
+  int m_staveHeight;
+  Mean m_quarter;
+  Mean m_half;
+  Mean m_beam;
+  int m_median;
+  int16_t* (*m_trBufs)[11];
+  double m_slope;
+};
+
+// Scores measured features on fuzzy ranges. Each row of the table holds
+// weight, outer minimum, outer maximum, inner minimum, inner maximum, value,
+// score; rows 0 .. n - 2 are features, row n - 1 receives the weighted
+// result, which is also returned.
+double FeaturesCalculate(double (*table)[7], int n);

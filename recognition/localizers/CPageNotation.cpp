@@ -1,0 +1,188 @@
+#include "recognition/localizers/CPageNotation.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "framework/foundation/Win32Memory.h"
+#include "recognition/driver/CRecogRoutines.h"
+#include "recognition/driver/RecogAlert.h"
+#include "recognition/driver/RecogPageInfo.h"
+#include "services/CProgressInterface.h"
+
+namespace {
+constexpr UINT kStop = 0x10;
+// One measure column of the signature table: clef, key and time codes of 100
+// staves and nine rectangles per stave.
+constexpr size_t kSignatureColumnBytes = 7800;
+constexpr size_t kStaveRecordBytes = 2048;
+constexpr size_t kSmallTraceBytes = 2008;
+
+// Steps and cancel checks go nowhere without a progress.
+struct Progress {
+  CProgressInterface* p;
+  void Step() const {
+    if (p) p->Step(1);
+  }
+  bool Cancelled() const { return p && p->WasCancel(); }
+};
+}  // namespace
+
+CPageNotation::CPageNotation(CRecogRoutines& owner)
+    : m_owner(owner), m_page(&owner.m_rle, &owner.m_cuts, &owner) {}
+
+uint16_t CPageNotation::EstimateNoteheadWidths(const StaveDescr& stave) {
+  const StaveVCut& cut = stave.cut[0];
+  int quarter, half;
+  if (cut.lineCount < 3) {
+    const int d = stave.w[StaveDescr::kSpacing];
+    quarter = d + (d + 1) / 2;
+    half = d + (d + 2) / 4;
+  } else {
+    const int h = cut.y[std::min<int>(cut.lineCount, kMaxCutLines) - 1] - cut.y[0];
+    const int q4 = (h + 2) >> 2;
+    quarter = q4 + ((h + 16) >> 5);
+    half = q4 + ((h + 8) >> 4);
+  }
+  return uint16_t((quarter & 0xFF) + half * 256);
+}
+
+bool CPageNotation::AllocateBuffers(PageDescr* page, BarlineRow* staveBars) {
+  // The signature table holds a column per measure of the widest system
+  // start and three more.
+  int m = 0;
+  if (staveBars)
+    for (int s = 0; s < page->staveCount && s < kMaxStaves; ++s)
+      m = std::max<int>(m, std::clamp<int>(staveBars[s][0][0], 0, kBarEntries));
+  m_signatures = m_failBuffers ? nullptr : LocalAlloc(LHND, (m + 3) * kSignatureColumnBytes);
+  if (!m_signatures) {
+    RecogAlert(24657, 24642, kStop);
+    return false;
+  }
+  const size_t side = std::max<size_t>(m_owner.m_pageHeader->width, m_owner.m_pageHeader->height);
+  const size_t sizes[10] = {kSmallTraceBytes, kSmallTraceBytes, kSmallTraceBytes, kSmallTraceBytes, 8 * side,
+                            8 * side, kSmallTraceBytes, kSmallTraceBytes, 100 * kStaveRecordBytes,
+                            101 * kStaveRecordBytes};
+  for (int i = 0; i < 10; ++i) {
+    m_traceHandles[i] = LocalAlloc(LHND, sizes[i]);
+    m_traces[i] = m_traceHandles[i] ? static_cast<int16_t*>(LocalLock(m_traceHandles[i])) : nullptr;
+    if (!m_traces[i]) {
+      RecogAlert(24656, 24642, kStop);
+      return false;
+    }
+  }
+  for (int s = 0; s < page->staveCount && s < 100; ++s) {
+    m_traces[8][s * kStaveRecordBytes / 2] = 4;
+    m_traces[9][s * kStaveRecordBytes / 2] = 4;
+  }
+  return true;
+}
+
+void CPageNotation::FreeBuffers() {
+  if (m_signatures) LocalFree(m_signatures);
+  m_signatures = nullptr;
+  for (int i = 0; i < 10; ++i) {
+    if (m_traceHandles[i]) LocalFree(m_traceHandles[i]);
+    m_traceHandles[i] = nullptr;
+  }
+  std::fill(std::begin(m_traces), std::end(m_traces), nullptr);
+}
+
+int CPageNotation::RecognizePageNotation(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_PAGE_INFO* info,
+                                         CProgressInterface* progress) {
+  if (!page || page->staveCount <= 0) return 0;
+  if (progress) progress->BeginSubproces(15);
+  const int result = RunStages(page, staveBars, info, progress);
+  // On every path: the page model is emptied for the next page and the
+  // page's memory freed.
+  m_page.Clear();
+  FreeBuffers();
+  if (progress) progress->EndSubproces();
+  return result;
+}
+
+int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_PAGE_INFO* info,
+                             CProgressInterface* progress) {
+  const Progress p{progress};
+  const int staves = std::min<int>(page->staveCount, kMaxStaves);
+
+  // Text, lyrics and chord symbols (when property 515 asks for them).
+  p.Step();
+  if (!AllocateBuffers(page, staveBars)) return 0;
+  p.Step();
+
+  // Clefs, keys and time signatures at the stave starts.
+  p.Step();
+  if (p.Cancelled()) return 0;
+  // Clef, key and time changes inside the staves.
+  p.Step();
+  if (p.Cancelled()) return 0;
+  p.Step();
+  if (p.Cancelled()) return 0;
+
+  // Pedals and dynamics.
+  if (p.Cancelled()) return 0;
+  p.Step();
+  p.Step();
+  if (p.Cancelled()) return 0;
+
+  // Per stave: notehead widths, stave metrics and the stave's sticks as stems.
+  int borders[kMaxStaves];
+  std::fill(std::begin(borders), std::end(borders), 100000);
+  for (int s = 0; s < staves; ++s) {
+    for (int b = 0; b < 4; ++b) {
+      std::memset(m_traces[b], 0, kSmallTraceBytes);
+      m_traces[b][0] = m_traces[b][1] = 4;
+    }
+    m_traces[10] = m_traces[8] + s * kStaveRecordBytes / 2;
+    StaveDescr* stave = &page->stave[s];
+    m_noteheadWidths = EstimateNoteheadWidths(*stave);
+    const int median = m_page.CalculateLinesProjectionSumMedian(s, stave, m_traces[4]);
+    m_page.SetStaveParams(s, stave, m_owner.m_pageHeader, m_noteheadWidths & 0xFF, m_noteheadWidths >> 8, median);
+    m_page.StoreStemsOnStave(s, &m_traces);
+  }
+  m_page.ChooseSticksWidth();
+  m_page.CorrectStemsAssignment();
+  m_page.RecognizeTimeSignAndRemoveCollidingStems();
+  m_page.RemoveStemsOutsideBorders(borders, staves);
+  m_page.RecognizeFirstBeams();
+  m_page.RecognizeNoteheads();
+  m_page.RemoveNoteheadsThatLieOnBeams();
+  // Beams.
+  p.Step();
+  if (p.Cancelled()) return 0;
+  m_page.JoinBrokenStemsWithNoteheads();
+  m_page.DecideIfThinStems();
+  m_page.RecognizeStems();
+  m_page.ManageStems();
+  m_page.ManageBarlines(staveBars);
+  m_page.RecognizeGraceNotes();
+  p.Step();
+  if (p.Cancelled()) return 0;
+  m_page.RecognizeTABNumbers(info, page, staveBars, progress);
+  p.Step();
+  if (p.Cancelled()) return 0;
+  m_page.RecognizeOttavas(page, progress);
+  p.Step();
+  if (p.Cancelled()) return 0;
+  m_page.RemoveFromImage(info, page);
+  p.Step();
+  if (p.Cancelled()) return 0;
+  std::vector<varnok::Rect> leftovers;
+  m_page.RecognizeOtherSymbols(info, page, &leftovers, progress);
+  p.Step();
+  if (p.Cancelled()) return 0;
+  m_page.RecognizeArches(info, page, &m_traces);
+  m_page.RecognizeFingerings();
+  m_page.ResolveTupletFingeringsCollisions();
+  p.Step();
+  if (p.Cancelled()) return 0;
+  // Insertion into the page score.
+  p.Step();
+  return 1;
+}
+
+namespace {
+IPageNotation* MakePageNotation(CRecogRoutines& owner) { return new CPageNotation(owner); }
+}  // namespace
+
+void InstallPageNotation() { CRecogRoutines::SetPageNotationMaker(&MakePageNotation); }

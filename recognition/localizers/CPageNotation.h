@@ -1,0 +1,45 @@
+// The notation stages of one page in their fixed order, on the recogniser's
+// page model: the working buffers they share, fifteen progress steps and
+// the cancel checks between stages. One per recogniser, made through the
+// maker that InstallPageNotation gives the recognisers.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/foundation/WinTypes.h"
+#include "recognition/driver/IPageNotation.h"
+#include "recognition/localizers/CLocPage.h"
+
+class CPageNotation : public IPageNotation {
+ public:
+  explicit CPageNotation(CRecogRoutines& owner);
+
+  int RecognizePageNotation(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_PAGE_INFO* info,
+                            CProgressInterface* progress) override;
+  void AddBarline(int stave, QZRECT* rect, bool flag, int type) override {
+    m_page.AddBarline(stave, rect, flag, type);
+  }
+
+  CLocPage& GetLocPage() { return m_page; }
+  // The quarter (low byte) and half notehead widths (above) estimated from
+  // the stave's first cut.
+  static uint16_t EstimateNoteheadWidths(const StaveDescr& stave);
+
+  // Hook for tests: the buffers of the page cannot be allocated.
+  bool m_failBuffers = false;
+
+ private:
+  int RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_PAGE_INFO* info, CProgressInterface* progress);
+  bool AllocateBuffers(PageDescr* page, BarlineRow* staveBars);
+  void FreeBuffers();
+
+  CRecogRoutines& m_owner;
+  CLocPage m_page;
+  uint16_t m_noteheadWidths = 0;
+  HLOCAL m_signatures = nullptr;
+  HLOCAL m_traceHandles[10] = {};
+  int16_t* m_traces[11] = {};
+};
+
+// Makes every recogniser made from now on run the notation stages.
+void InstallPageNotation();

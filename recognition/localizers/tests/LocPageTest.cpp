@@ -1,0 +1,218 @@
+// The page model: stave and stem access with its index checks, the reset
+// between pages, nearest stave, page geometry and the symbol queries.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "recognition/driver/CRecogRoutines.h"
+#include "recognition/localizers/CLocExc.h"
+#include "recognition/localizers/CLocPage.h"
+
+namespace {
+
+// A straight five-line stave: top line at y, lines d apart, from left to right.
+StaveDescr MakeStave(int y, int d, int left = 100, int right = 900, int thickness = 3) {
+  StaveDescr s{};
+  s.w[StaveDescr::kSpacing] = d;
+  s.w[StaveDescr::kLineThickness] = thickness;
+  s.w[StaveDescr::kLeftX] = left;
+  s.w[StaveDescr::kRightX] = right;
+  s.w[StaveDescr::kCutCount] = 3;
+  for (int k = 0; k < 3; ++k) {
+    s.cut[k].x = left + k * (right - left) / 2;
+    s.cut[k].lineCount = 5;
+    for (int j = 0; j < 5; ++j) s.cut[k].y[j] = y + j * d;
+  }
+  return s;
+}
+
+struct PageFixture : ::testing::Test {
+  PageFixture() : cuts(descr), page(&routines.m_rle, &cuts, &routines) {
+    routines.m_page.width = 1000;
+    routines.m_page.height = 800;
+  }
+  // Staves with top lines at the given y, 20 pixels between lines.
+  void AddStaves(std::initializer_list<int> tops) {
+    int n = 0;
+    for (int y : tops) {
+      staves[n] = MakeStave(y, 20);
+      page.SetStaveParams(n, &staves[n], &routines.m_page, 30, 32, 0);
+      ++n;
+    }
+  }
+  CRecogRoutines routines;
+  PageDescr* descr = nullptr;
+  CStaffCuts cuts;
+  CLocPage page;
+  StaveDescr staves[4];
+};
+
+TEST_F(PageFixture, BadStaveIndexesRaiseTheStaveException) {
+  page.GetLocStave(0);
+  const std::function<void(int)> calls[] = {
+      [&](int n) { page.GetLocStave(n); },
+      [&](int n) { static_cast<const CLocPage&>(page).GetLocStave(n); },
+      [&](int n) { page.GetAllowVisiting(n); },
+      [&](int n) { page.GetLocStem(n, 0); },
+      [&](int n) { static_cast<const CLocPage&>(page).GetLocStem(n, 0); },
+      [&](int n) { page.RemoveStem(n, 0); },
+  };
+  for (int n : {-1, -64, 64, 1000}) {
+    for (size_t c = 0; c < std::size(calls); ++c) {
+      SCOPED_TRACE(testing::Message() << "stave " << n << ", call " << c);
+      try {
+        calls[c](n);
+        ADD_FAILURE() << "no exception";
+      } catch (const CLocExc_BadNumStave& e) {
+        EXPECT_EQ(n, e.GetNum());
+      }
+    }
+  }
+  // A stave that was never created is as bad for stems; a bad stem index is
+  // the stave's own exception.
+  EXPECT_THROW(page.GetLocStem(1, 0), CLocExc_BadNumStave);
+  EXPECT_THROW(page.GetLocStem(0, 256), CLocExc_BadNumStem);
+  EXPECT_THROW(page.RemoveStem(0, 0), CLocExc_BadNumStem);
+}
+
+TEST_F(PageFixture, StavesAreCreatedOnFirstUseAndClearedForTheNextPage) {
+  EXPECT_EQ(nullptr, static_cast<const CLocPage&>(page).GetLocStave(0));
+  CLocStave* s0 = page.GetLocStave(0);
+  EXPECT_EQ(1, page.GetStaveCount());
+  EXPECT_EQ(s0, page.GetLocStave(0));
+  EXPECT_EQ(1, page.GetStaveCount());
+  EXPECT_EQ(s0, page.GetLocStave(s0->GetParams()));
+  page.GetAllowVisiting(5)[0] = 0;
+  CRect clef(10, 10, 20, 40);
+  page.m_mgrClef.Add(0, clef, 1);
+
+  page.Clear();
+  EXPECT_EQ(0, page.GetStaveCount());
+  EXPECT_EQ(nullptr, static_cast<const CLocPage&>(page).GetLocStave(0));
+  EXPECT_EQ(1, page.GetAllowVisiting(5)[0]);
+  EXPECT_EQ(0, page.m_mgrClef.GetSize());
+  page.Clear();
+  EXPECT_EQ(0, page.GetStaveCount());
+}
+
+// A worker's recogniser keeps its page model from page to page: a page whose
+// stems were found thin must not make the next page's stems thin.
+TEST_F(PageFixture, ThinStemsDecisionLastsOnePage) {
+  EXPECT_FALSE(page.AreStemsThin());
+  page.SetThinStems(true);
+  page.Clear();
+  EXPECT_FALSE(page.AreStemsThin());
+}
+
+TEST_F(PageFixture, NearestStave) {
+  int index = -7;
+  EXPECT_EQ(nullptr, page.GetLocStave(CRect(0, 0, 10, 10), &index));
+  EXPECT_EQ(-7, index);
+  // Centres at 140, 340 and 540 (stave height 80); 240 lies midway between
+  // the first two and goes to the lower one.
+  AddStaves({100, 300, 500});
+  struct Case {
+    int top, bottom, stave;
+  } cases[] = {{0, 10, 0}, {130, 150, 0}, {228, 248, 0}, {239, 239, 0}, {230, 250, 1},
+               {240, 240, 1}, {330, 350, 1}, {790, 799, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.top);
+    EXPECT_EQ(page.GetLocStave(c.stave), page.GetLocStave(CRect(50, c.top, 60, c.bottom), &index));
+    EXPECT_EQ(c.stave, index);
+  }
+  EXPECT_NE(nullptr, page.GetLocStave(CRect(50, 0, 60, 10), nullptr));
+}
+
+TEST_F(PageFixture, FittingToThePage) {
+  struct VCase {
+    varnok::Rect in, out;
+    bool within;
+  } vcases[] = {
+      {{-5, 10, 10, 10}, {0, 10, 10, 10}, false},   {{995, 10, 10, 10}, {995, 10, 5, 10}, false},
+      {{1000, 10, 10, 10}, {0, 0, 0, 0}, false},    {{10, 795, 10, 10}, {10, 795, 10, 5}, false},
+      {{0, 0, 1000, 800}, {0, 0, 1000, 800}, true}, {{10, 10, 0, 5}, {0, 0, 0, 0}, false},
+  };
+  for (const VCase& c : vcases) {
+    SCOPED_TRACE(c.in.toString());
+    EXPECT_EQ(c.within, page.IsWithinPageBoundaries(c.in));
+    varnok::Rect r = c.in;
+    page.FitToBoundaries(r);
+    EXPECT_EQ(c.out.toString(), r.toString());
+  }
+  struct CCase {
+    CRect in, out;
+  } ccases[] = {{{-3, -4, 20, 30}, {0, 0, 20, 30}},
+                {{990, 790, 1200, 900}, {990, 790, 1000, 800}},
+                {{1000, 10, 1010, 20}, {0, 0, 0, 0}},
+                {{10, 10, 10, 20}, {0, 0, 0, 0}}};
+  for (CCase c : ccases) {
+    page.FitToBoundaries(c.in);
+    EXPECT_TRUE(c.in.EqualRect(&c.out)) << c.in.left << "," << c.in.top << "," << c.in.right << "," << c.in.bottom;
+  }
+}
+
+TEST_F(PageFixture, StavesBoundary) {
+  AddStaves({100, 300});
+  PageDescr pd{};
+  descr = &pd;
+  // Bottom line of stave 0 at 180, top line of stave 1 at 300.
+  EXPECT_EQ(240, page.GetStavesBoundary(0, 500));
+  EXPECT_EQ(799, page.GetStavesBoundary(1, 500));
+}
+
+TEST_F(PageFixture, IntersectedStaves) {
+  int out[64];
+  EXPECT_EQ(0, page.GetIntersectedStaves(varnok::Rect(0, 0, 1000, 800), out));
+  AddStaves({100, 300, 500});
+  EXPECT_EQ(3, page.GetIntersectedStaves(varnok::Rect(0, 0, 1000, 800), out));
+  ASSERT_EQ(2, page.GetIntersectedStaves(varnok::Rect(400, 170, 20, 140), out));
+  EXPECT_EQ(0, out[0]);
+  EXPECT_EQ(1, out[1]);
+  EXPECT_EQ(0, page.GetIntersectedStaves(varnok::Rect(400, 200, 20, 50), out));
+  EXPECT_EQ(0, page.GetIntersectedStaves(varnok::Rect(10, 100, 50, 80), out));  // left of the staves
+}
+
+TEST_F(PageFixture, SymbolQueries) {
+  CRect probe(0, 0, 5, 5);
+  EXPECT_FALSE(page.IsNotehead(probe));
+  EXPECT_FALSE(page.IsClef(probe));
+  AddStaves({100});
+  CLocStem stem(&page, false);
+  stem.AddNote(CRect(200, 110, 220, 130), 6).m_accidental = CRect(180, 100, 192, 140);
+  page.GetLocStave(0)->InsertStem(0, stem);
+  EXPECT_TRUE(page.IsNotehead(CRect(215, 125, 230, 140)));
+  EXPECT_FALSE(page.IsNotehead(CRect(220, 125, 230, 140)));  // touching is not meeting
+  EXPECT_TRUE(page.IsAccidental(CRect(190, 100, 195, 105)));
+  EXPECT_FALSE(page.IsAccidental(CRect(200, 110, 220, 130)));
+
+  CRect clef(100, 80, 140, 200);
+  page.m_mgrClef.Add(0, clef, 1);
+  CRect q(140, 200, 150, 210);  // shares the corner point
+  EXPECT_TRUE(page.IsClef(q));
+  EXPECT_TRUE(q.EqualRect(&clef));
+  CRect frame(300, 60, 357, 117);  // widened to 360, 120; its top raised by 10
+  page.m_mgrGuitar.Add(0, frame);
+  CRect above(310, 45, 320, 50);
+  EXPECT_TRUE(page.IsGuitar(above));
+  EXPECT_EQ(50, above.top);
+  CRect far(310, 40, 320, 48);
+  EXPECT_FALSE(page.IsGuitar(far));
+
+  page.m_mgrRest.Add(0, CRect(500, 120, 510, 150), 5, varnok::Rest8);
+  page.m_mgrRest.Add(0, CRect(600, 120, 610, 150), 4, varnok::Rest4);
+  CRect r8(505, 150, 506, 151), r4(605, 130, 606, 131);
+  EXPECT_TRUE(page.IsRest8(r8));
+  EXPECT_FALSE(page.IsRest8(r4));
+
+  page.m_mgrLongPedal.Add(0, CRect(100, 300, 400, 320), {150, 250});
+  EXPECT_TRUE(page.IsLongPedal(CRect(390, 310, 420, 330)));
+  EXPECT_FALSE(page.IsLongPedal(CRect(400, 310, 420, 330)));
+
+  QZRECT bar{35, 0, 0, 0};
+  page.AddBarline(0, &bar, false, 3);
+  ASSERT_EQ(1, page.m_mgrBarline.GetSize());
+  EXPECT_EQ(35, page.m_mgrBarline.Get(0)->rect.left);
+  EXPECT_EQ(3, page.m_mgrBarline.Get(0)->type);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// The page's stage sequence: its results, the reset of the page model on
+// every path, and the notehead widths it estimates per stave.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "recognition/driver/CRecogRoutines.h"
+#include "recognition/driver/RecogAlert.h"
+#include "recognition/driver/RecogPageInfo.h"
+#include "recognition/localizers/CPageNotation.h"
+#include "services/CProgressInterface.h"
+
+namespace {
+
+// A drawn 300 dpi page, 1-bits ink, rows bottom-up.
+struct Drawn {
+  int w, h;
+  std::vector<BYTE> bits;
+  Drawn(int width, int height) : w(width), h(height), bits(size_t(RowBytes()) * size_t(height)) {}
+  int RowBytes() const { return ((w + 31) >> 5) * 4; }
+  void Fill(int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) bits[size_t(h - 1 - y) * size_t(RowBytes()) + size_t(x >> 3)] |= BYTE(0x80 >> (x & 7));
+  }
+  void Load(CRecogRoutines& rr) {
+    rr.m_page = {uint16_t(w), uint16_t(h), uint16_t(RowBytes()), uint32_t(RowBytes() * h), 0};
+    rr.SetResolution(300);
+  }
+};
+
+std::vector<UINT> gAlerts;
+void RecordAlert(UINT text, UINT, UINT) { gAlerts.push_back(text); }
+
+struct NotationFixture : ::testing::Test {
+  NotationFixture() {
+    InstallPageNotation();
+    routines = std::make_unique<CRecogRoutines>();
+    CRecogRoutines::SetPageNotationMaker(nullptr);
+    notation = static_cast<CPageNotation*>(routines->GetPageNotation());
+    // One stave: five lines 3 rows thick, 20 apart.
+    for (int k = 0; k < 5; ++k) drawn.Fill(200, 400 + 20 * k, 1800, 403 + 20 * k);
+    drawn.Load(*routines);
+    old = SetRecogAlertHandler(&RecordAlert);
+    gAlerts.clear();
+  }
+  void SetUp() override {
+    ASSERT_EQ(1, routines->FileConvert(drawn.bits.data()));
+    ASSERT_EQ(1, routines->m_pageDescr->staveCount);
+  }
+  ~NotationFixture() override { SetRecogAlertHandler(old); }
+  PageDescr& page() { return *routines->m_pageDescr; }
+  std::unique_ptr<CRecogRoutines> routines;
+  CPageNotation* notation = nullptr;
+  Drawn drawn{2000, 1000};
+  BarlineRow bars[kMaxStaves] = {};
+  RECOGNIZED_PAGE_INFO info;
+  CProgressInterface progress{nullptr, nullptr, false};
+  RECOG_ALERT_HANDLER old = nullptr;
+};
+
+TEST_F(NotationFixture, OnlyInstalledRecognisersRunTheStages) {
+  ASSERT_NE(nullptr, notation);
+  CRecogRoutines plain;
+  EXPECT_EQ(nullptr, plain.GetPageNotation());
+  EXPECT_EQ(0, plain.RecognizePageNotation(&page(), bars, &info, &progress));
+}
+
+TEST_F(NotationFixture, ResultsAndTheEmptiedPage) {
+  struct Case {
+    const char* what;
+    int staves;
+    bool cancel, failBuffers;
+    int result;
+    std::vector<UINT> alerts;
+  } cases[] = {
+      {"one stave without barlines", 1, false, false, 1, {}},
+      {"no staves", 0, false, false, 0, {}},
+      {"cancelled", 1, true, false, 0, {}},
+      {"no memory", 1, false, true, 0, {24657}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gAlerts.clear();
+    progress.Reset();
+    if (c.cancel) progress.Cancel();
+    page().staveCount = c.staves;
+    notation->m_failBuffers = c.failBuffers;
+    CRect clef(10, 10, 20, 20);
+    notation->GetLocPage().m_mgrClef.Add(0, clef, 1);  // left from an earlier page
+    const size_t depth = progress.GetDepth();
+    EXPECT_EQ(c.result, routines->RecognizePageNotation(&page(), bars, &info, &progress));
+    EXPECT_EQ(depth, progress.GetDepth());
+    EXPECT_EQ(c.alerts, gAlerts);
+    if (c.staves) {
+      EXPECT_EQ(0, notation->GetLocPage().GetStaveCount());
+      EXPECT_EQ(0, notation->GetLocPage().m_mgrClef.GetSize());
+    }
+    notation->GetLocPage().Clear();
+  }
+}
+
+// The staff lines' ink in line-sized squares: 3 rows of 20 columns.
+TEST_F(NotationFixture, LinesProjectionMedian) {
+  std::vector<int16_t> buffer(4 * 2000);
+  EXPECT_EQ(60, notation->GetLocPage().CalculateLinesProjectionSumMedian(0, &page().stave[0], buffer.data()));
+  StaveDescr none{};
+  EXPECT_EQ(0, notation->GetLocPage().CalculateLinesProjectionSumMedian(0, &none, buffer.data()));
+}
+
+TEST(PageNotation, NoteheadWidthsFromTheFirstCut) {
+  struct Case {
+    int lines, d, quarter, half;
+  } cases[] = {{5, 10, 11, 13}, {5, 20, 23, 25}, {2, 20, 30, 25}, {1, 9, 14, 11}};
+  for (const Case& c : cases) {
+    StaveDescr s{};
+    s.w[StaveDescr::kSpacing] = c.d;
+    s.cut[0].lineCount = c.lines;
+    for (int j = 0; j < c.lines; ++j) s.cut[0].y[j] = 100 + j * c.d;
+    const uint16_t w = CPageNotation::EstimateNoteheadWidths(s);
+    EXPECT_EQ(c.quarter, w & 0xFF) << c.lines << " lines, " << c.d;
+    EXPECT_EQ(c.half, w >> 8) << c.lines << " lines, " << c.d;
+  }
+}
+
+}  // namespace
