@@ -187,6 +187,7 @@ class CQVFStaff : public ILaidOutStaff {
   void CalculateChunkRectangles(QVFSystemReferences& records, bool lyricsOnly);
   void RemoveChunkRectangles(bool lyricsOnly);
   int GetHighestSymbolPos(int left, int right) const override;
+  bool OpensBracket() const override { return (m_nBracketing & QVF_GROUP2_TOP) != 0; }
   // How far the staff's symbols reach above its top line and below its
   // bottom line (layout units, 0 when they stay inside): the rectangles of
   // its symbols (notes with their stems and beams, rests, articulations,
