@@ -225,7 +225,13 @@ void CQVFSystem::FillBeginZone(CQVFSystemReferenceData& record, const std::vecto
   for (const ZoneMeasure& each : measures)
     record.m_nKeyEnd =
         std::max(record.m_nKeyEnd, record.m_nClefEnd + each.measure->GetKeySize(each.unit, lineStart));
-  record.m_nTimeEnd = record.m_nKeyEnd + bar->GetTimeSignatureSize(L);
+  // The time signature stands in a rectangle two line distances of its
+  // staff wide, a tablature staff's too (its small signature is centred in
+  // it): the column takes the widest, so that the first event starts after
+  // it on every staff.
+  int timeUnit = L;
+  for (const ZoneMeasure& each : measures) timeUnit = std::max(timeUnit, each.unit);
+  record.m_nTimeEnd = record.m_nKeyEnd + bar->GetTimeSignatureSize(timeUnit);
   record.m_nBegZone = record.m_nTimeEnd;
   if (lineStart && opensWithRepeat(bar)) {
     record.m_nTimeEnd += L;
