@@ -179,7 +179,13 @@ class CQVFStaff : public ILaidOutStaff {
   bool IsLyricLineEmpty(int verse) const;
   void InsertLyricLine(CScoreOperator* op, int verse);
   void RemoveLyricLine(CScoreOperator* op, int verse);
+  // Where the staff's lyrics stand: the stored position of its first
+  // measure, lowered where the staff's symbols in the line reach down to it
+  // so that the syllables' tops keep clear below the lowest of them. Every
+  // syllable of the line stands on the same base.
   int GetLyricBasePos() const;
+  // The lyric position the first measure stores (dragged by the editor).
+  int GetStoredLyricBasePos() const;
   void DrawLyric(CScoreDC* dc);
 
   // ---- Hit-test rectangles

@@ -269,3 +269,46 @@ TEST(LaidOutLine, TheTimeSignatureKeepsInsideTheBeginZoneOnEveryKindOfStaff) {
     EXPECT_LE(rect->GetRect().right, start + bench.Bar(0)->GetBeginZone());
   }
 }
+
+TEST(LaidOutStaff, LyricsStandUnderTheLowestSymbolOfTheirStaffInTheLine) {
+  // Packed positions: the own-staff selector 0x08, the step above bits 8
+  // (bottom line 0x8000). The lyrics are stored 6 steps under the bottom
+  // line; a symbol reaching lower takes them along, 5 steps under it.
+  auto at = [](int step) { return 0x08000000 | ((0x8000 + step) << 8); };
+  struct Case {
+    const char* what;
+    int top, bottom;  // the symbol's rectangle, in steps; no symbol when equal
+    int selector;
+    int base;  // expected, in steps
+  } cases[] = {
+      {"nothing drawn", 0, 0, 0x08, -6},
+      {"a note on the staff", 3, -1, 0x08, -6},
+      {"a low note on ledger lines", 0, -4, 0x08, -9},
+      {"the staff below's symbol", 0, -12, 0x20, -6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LayoutBench bench({1000, 1000});
+    bench.Measure(0, 0)->SetFavouriteMeasureParamDirect(MEASURE_VERTICAL_OFFSET, at(-6));
+    std::unique_ptr<CQVFSystem> line(bench.Line(0, 2));
+    CQVFStaff* staff = line->GetFirstStaff();
+    CRectManager<CStaffRect>& pool = bench.m_Score.GetStaffRects();
+    auto* symbol = new CVerticalEventChunk(bench.m_Document.m_Generator.GetNewID());
+    int index = -1;
+    if (c.top != c.bottom) {
+      index = pool.GetNew();
+      const int selector = c.selector << 24;
+      pool.GetAt(index)->Set(symbol, 1500, selector | ((0x8000 + c.top) << 8), 1600,
+                             selector | ((0x8000 + c.bottom) << 8), 1500);
+      pool.GetAt(index)->SetStaff(staff);
+      staff->GetObjectRects().push_back(index);
+    }
+    EXPECT_EQ(staff->GetLyricBasePos(), at(c.base));
+    if (index >= 0) {
+      staff->GetObjectRects().remove(index);
+      pool.GetAt(index)->SetStaff(nullptr);
+      pool.FreeRect(index);
+    }
+    delete symbol;
+  }
+}
