@@ -448,7 +448,7 @@ void CQVFStaff::RemoveLyricLine(CScoreOperator* op, int verse) {
   for (CMeasure* measure : m_Measures) measure->RemoveLyricLine(op, verse);
 }
 
-int CQVFStaff::GetLyricBasePos() const {
+int CQVFStaff::GetStoredLyricBasePos() const {
   CMeasure* first = GetFirstMeasure();
   return first != nullptr ? first->GetFavouriteMeasureParam(MEASURE_VERTICAL_OFFSET) : 0;
 }

@@ -179,7 +179,13 @@ class CQVFStaff : public ILaidOutStaff {
   bool IsLyricLineEmpty(int verse) const;
   void InsertLyricLine(CScoreOperator* op, int verse);
   void RemoveLyricLine(CScoreOperator* op, int verse);
+  // Where the staff's lyrics stand: the stored position of its first
+  // measure, lowered where the staff's symbols in the line reach down to it
+  // so that the syllables' tops keep clear below the lowest of them. Every
+  // syllable of the line stands on the same base.
   int GetLyricBasePos() const;
+  // The lyric position the first measure stores (dragged by the editor).
+  int GetStoredLyricBasePos() const;
   void DrawLyric(CScoreDC* dc);
 
   // ---- Hit-test rectangles
@@ -187,6 +193,7 @@ class CQVFStaff : public ILaidOutStaff {
   void CalculateChunkRectangles(QVFSystemReferences& records, bool lyricsOnly);
   void RemoveChunkRectangles(bool lyricsOnly);
   int GetHighestSymbolPos(int left, int right) const override;
+  bool OpensBracket() const override { return (m_nBracketing & QVF_GROUP2_TOP) != 0; }
   // How far the staff's symbols reach above its top line and below its
   // bottom line (layout units, 0 when they stay inside): the rectangles of
   // its symbols (notes with their stems and beams, rests, articulations,

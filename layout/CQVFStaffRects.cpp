@@ -46,6 +46,10 @@ bool DrawnOnOwnStaff(const CStaffRect* rect) {
 // The room one lyric line takes, in line distances: a line of the lyrics'
 // text with its leading, rounded up.
 const int kLyricLineInSpaces = 3;
+// How far under the lowest symbol of its staff a lyric base stands at the
+// least, in steps: the syllable's text rises some two line distances above
+// its base, and half a line distance of white stays under the symbol.
+const int kLyricClearSteps = 5;
 
 bool contains(const CRect& r, int x, int y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
 
@@ -107,6 +111,25 @@ int CQVFStaff::GetHighestSymbolPos(int left, int right) const {
   return highest;
 }
 
+int CQVFStaff::GetLyricBasePos() const {
+  const int stored = GetStoredLyricBasePos();
+  if (m_pRectPool == nullptr) return stored;
+  bool any = false;
+  long long lowest = 0;
+  for (int index : m_ObjectRects) {
+    const CStaffRect* rect = m_pRectPool->GetAt(index);
+    if (!DrawnOnOwnStaff(rect)) continue;
+    const CRect& r = rect->GetRect();
+    const long long bottom = std::min(Fine(r.top), Fine(r.bottom));
+    lowest = any ? std::min(lowest, bottom) : bottom;
+    any = true;
+  }
+  const long long limit = lowest - kLyricClearSteps * 256;
+  if (!any || limit < 0 || Fine(stored) <= limit) return stored;
+  // The same packing: the selector stays, the step and fraction follow the limit.
+  return static_cast<int>((static_cast<unsigned int>(stored) & 0xFF000000u) | static_cast<unsigned int>(limit & 0xFFFFFF));
+}
+
 void CQVFStaff::MeasureSymbolExtents(QVFSystemReferences& records, int& above, int& below) {
   above = below = 0;
   if (m_pRectPool == nullptr) return;
@@ -121,12 +144,13 @@ void CQVFStaff::MeasureSymbolExtents(QVFSystemReferences& records, int& above, i
     up = std::max({up, Fine(r.top) - topLine, Fine(r.bottom) - topLine});
     down = std::max({down, bottomLine - Fine(r.top), bottomLine - Fine(r.bottom)});
   }
+  const int lyricBase = GetLyricBasePos();
   RemoveChunkRectangles(false);
   // Steps are half a line distance.
   above = static_cast<int>(up * m_nLineDistance / 512);
   below = static_cast<int>(down * m_nLineDistance / 512);
   if (HasLyric()) {
-    const long long base = bottomLine - Fine(GetLyricBasePos());
+    const long long base = bottomLine - Fine(lyricBase);
     const long long lyrics = std::max(0LL, base) * m_nLineDistance / 512 +
                              static_cast<long long>(GetNumLyricLines()) * kLyricLineInSpaces * m_nLineDistance;
     below = std::max(below, static_cast<int>(lyrics));

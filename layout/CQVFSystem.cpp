@@ -210,30 +210,84 @@ void CQVFSystem::CalculateZones() {
 
 void CQVFSystem::CreateBegEndZones() { CalculateZones(); }
 
+void CQVFSystem::FillBeginZone(CQVFSystemReferenceData& record, const std::vector<ZoneMeasure>& measures,
+                               bool lineStart, int L) {
+  const CSystem* bar = record.m_pSystem;
+  record.m_nZoneStart = L / 2;
+  if (lineStart) {
+    record.m_nClefEnd = record.m_nZoneStart;
+    for (const ZoneMeasure& each : measures)
+      record.m_nClefEnd = std::max(record.m_nClefEnd, record.m_nZoneStart + each.measure->GetClefSize(each.unit));
+  } else {
+    record.m_nClefEnd = record.m_nZoneStart + (opensWithRepeat(bar) ? L + L / 2 : 0);
+  }
+  record.m_nKeyEnd = record.m_nClefEnd;
+  for (const ZoneMeasure& each : measures)
+    record.m_nKeyEnd =
+        std::max(record.m_nKeyEnd, record.m_nClefEnd + each.measure->GetKeySize(each.unit, lineStart));
+  // The time signature stands in a rectangle two line distances of its
+  // staff wide, a tablature staff's too (its small signature is centred in
+  // it): the column takes the widest, so that the first event starts after
+  // it on every staff.
+  int timeUnit = L;
+  for (const ZoneMeasure& each : measures) timeUnit = std::max(timeUnit, each.unit);
+  record.m_nTimeEnd = record.m_nKeyEnd + bar->GetTimeSignatureSize(timeUnit);
+  record.m_nBegZone = record.m_nTimeEnd;
+  if (lineStart && opensWithRepeat(bar)) {
+    record.m_nTimeEnd += L;
+    record.m_nBegZone = record.m_nTimeEnd + 2 * L;
+  }
+}
+
 void CQVFSystem::CalculateBegZones() {
   const int L = GetLargestLineDistance(true);
+  std::vector<ZoneMeasure> measures;
   for (size_t i = 0; i < m_Bars.size(); ++i) {
     CQVFSystemReferenceData& record = m_Bars[i];
-    CSystem* bar = record.m_pSystem;
-    record.m_nZoneStart = L / 2;
-    if (i == 0) {
-      record.m_nClefEnd = record.m_nZoneStart;
-      for (const CQVFStaff* staff : m_Staves)
-        record.m_nClefEnd = std::max(record.m_nClefEnd, record.m_nZoneStart + staff->GetClefSize(0));
-    } else {
-      record.m_nClefEnd = record.m_nZoneStart + (opensWithRepeat(bar) ? L + L / 2 : 0);
-    }
-    record.m_nKeyEnd = record.m_nClefEnd;
+    measures.clear();
     for (const CQVFStaff* staff : m_Staves)
-      record.m_nKeyEnd = std::max(record.m_nKeyEnd, record.m_nClefEnd + staff->GetKeySize(static_cast<int>(i)));
-    record.m_nTimeEnd = record.m_nKeyEnd + bar->GetTimeSignatureSize(L);
-    record.m_nBegZone = record.m_nTimeEnd;
-    if (i == 0 && opensWithRepeat(bar)) {
-      record.m_nTimeEnd += L;
-      record.m_nBegZone = record.m_nTimeEnd + 2 * L;
-    }
-    bar->SetBeginZone(record.m_nBegZone);
+      if (const CMeasure* measure = staff->GetMeasureOfNum(static_cast<unsigned int>(i)))
+        measures.push_back({measure, staff->GetLineDistance()});
+    FillBeginZone(record, measures, i == 0, L);
+    record.m_pSystem->SetBeginZone(record.m_nBegZone);
   }
+}
+
+int CQVFSystem::GetBreakingWidth(const CSystem* next) const {
+  // The staves the line shows and their line distances, as its first bar
+  // gives them once the line is built.
+  std::vector<bool> visible = m_StaffVisibility;
+  std::vector<const CSystem*> bars;
+  for (const CQVFSystemReferenceData& record : m_Bars) bars.push_back(record.m_pSystem);
+  long long width = m_nFavouriteWidthSum + m_nLeftIndent + m_nRightIndent;
+  for (const CSystem* bar = next; bar != nullptr; bar = bar->GetNextSystem()) {
+    bars.push_back(bar);
+    bar->UpdateVisibility(visible);
+    width += bar->GetFavouriteWidth();
+    if (!bar->KeepInLineWithNext() || bar->GetNextSystem() == next) break;
+  }
+  if (bars.empty()) return 0;
+  const CSystem* first = bars.front();
+  if (std::none_of(visible.begin(), visible.end(), [](bool b) { return b; }) && !visible.empty()) visible[0] = true;
+  std::vector<std::pair<int, int>> staves;  // staff index and line distance
+  int L = 0;
+  for (size_t s = 0; s < visible.size(); ++s) {
+    const CMeasure* measure = visible[s] ? first->GetMeasureRef(static_cast<int>(s)) : nullptr;
+    if (measure == nullptr) continue;
+    const int unit = std::max(1, measure->GetFavouriteMeasureParam(MEASURE_LINE_DISTANCE));
+    staves.emplace_back(static_cast<int>(s), unit);
+    L = std::max(L, measure->IsTabulatureMeasure() ? unit / 3 : unit);
+  }
+  std::vector<ZoneMeasure> measures;
+  for (size_t i = 0; i < bars.size(); ++i) {
+    measures.clear();
+    for (const auto& [index, unit] : staves)
+      if (const CMeasure* measure = bars[i]->GetMeasureRef(index)) measures.push_back({measure, unit});
+    CQVFSystemReferenceData record(const_cast<CSystem*>(bars[i]));
+    FillBeginZone(record, measures, i == 0, L);
+    width += std::max(0, record.m_nBegZone);
+  }
+  return static_cast<int>(std::min<long long>(width, INT_MAX));
 }
 
 void CQVFSystem::CalculateEndZones() {

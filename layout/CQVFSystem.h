@@ -79,6 +79,12 @@ class CQVFSystem : public ILaidOutLine {
   void CreateRectangles(bool lyricsOnly);
   void RecreateRectangles();
   int GetWidth() const override;
+  // The width the line needs with `next` and the bars kept in line with it
+  // appended (none when null): the favourite widths, the indents and the
+  // begin zone each bar opens with in the line (the first bar's clefs, keys
+  // and time signature; a later bar's changes), estimated from the bars'
+  // own measures before the line has staves.
+  int GetBreakingWidth(const CSystem* next) const override;
 
   // ---- Queries
   CSystem* GetFirstSystem() const override;
@@ -190,6 +196,16 @@ class CQVFSystem : public ILaidOutLine {
   // less than (kRaggedShare - 1) / kRaggedShare of the area.
   long long GetSpreadWidth() const;
   static constexpr long long kRaggedShare = 5;
+  // A measure of a bar and the line distance its staff is laid out with.
+  struct ZoneMeasure {
+    const CMeasure* measure;
+    int unit;
+  };
+  // Fills the begin-zone columns of record's bar from its measures: clefs
+  // at a line's start, key signatures, the time signature and an opening
+  // repeat; L is the line's largest line distance.
+  static void FillBeginZone(CQVFSystemReferenceData& record, const std::vector<ZoneMeasure>& measures,
+                            bool lineStart, int L);
   // The begin and end zone of a bar's record together.
   static int ZonesOf(const CQVFSystemReferenceData& record);
   // The largest line distance of the staves; with thirdTab a tablature

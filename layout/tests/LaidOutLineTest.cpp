@@ -7,6 +7,8 @@
 
 #include "layout/tests/LayoutTestSupport.h"
 #include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
@@ -235,4 +237,78 @@ TEST(LaidOutStaff, EmptyingTheLinesStaffReachesOnlyItsMeasures) {
   EXPECT_EQ(0, bench.Measure(0, 0)->GetNumVEs());
   EXPECT_FALSE(bench.Measure(1, 0)->IsShown());
   EXPECT_TRUE(bench.Measure(2, 0)->IsShown());
+}
+
+TEST(LaidOutLine, TheTimeSignatureKeepsInsideTheBeginZoneOnEveryKindOfStaff) {
+  // The signature's rectangle (two line distances of its staff) ends where
+  // the bar's events may start: on a tablature staff too, whose small
+  // signature is centred in a rectangle of its own line distance.
+  struct Case {
+    const char* staff;
+    ClefType clef;
+    int lines;
+  } cases[] = {{"five lines", CLEF_TREBLE, 5}, {"tablature", CLEF_TABLATURE, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.staff);
+    LayoutBench bench({4000, 4000});
+    for (int bar = 0; bar < 2; ++bar) bench.Measure(bar, 0)->AutoSetupNumLines(c.lines);
+    CClefChunk* clef = bench.Measure(0, 0)->InsertBeginingClef(nullptr, bench.m_Document.m_Generator.GetNewID());
+    clef->SetClefTypeDirect(c.clef);
+    auto* time = new CTimeSignatureChunk(bench.m_Document.m_Generator.GetNewID());
+    time->Set(4, 4, true);
+    for (int bar = 1; bar >= 0; --bar) time->AssociateToSystem(bench.Bar(bar), true);
+    bench.Grid()->SetupClefsAndSignatures();
+    std::unique_ptr<CQVFSystem> line(bench.Line(0, 2));
+    ASSERT_EQ(line->GetFirstStaff()->IsTabulature(), c.clef == CLEF_TABLATURE);
+    line->CorrectWidth(8000);
+    line->CreateRectangles(false);
+    const CStaffRect* rect = time->GetSingleStaffRect();
+    ASSERT_NE(rect, nullptr);
+    const int start = bench.Measure(0, 0)->GetOriginX();
+    EXPECT_GT(rect->GetRect().right - rect->GetRect().left, 0);
+    EXPECT_LE(rect->GetRect().right, start + bench.Bar(0)->GetBeginZone());
+  }
+}
+
+TEST(LaidOutStaff, LyricsStandUnderTheLowestSymbolOfTheirStaffInTheLine) {
+  // Packed positions: the own-staff selector 0x08, the step above bits 8
+  // (bottom line 0x8000). The lyrics are stored 6 steps under the bottom
+  // line; a symbol reaching lower takes them along, 5 steps under it.
+  auto at = [](int step) { return 0x08000000 | ((0x8000 + step) << 8); };
+  struct Case {
+    const char* what;
+    int top, bottom;  // the symbol's rectangle, in steps; no symbol when equal
+    int selector;
+    int base;  // expected, in steps
+  } cases[] = {
+      {"nothing drawn", 0, 0, 0x08, -6},
+      {"a note on the staff", 3, -1, 0x08, -6},
+      {"a low note on ledger lines", 0, -4, 0x08, -9},
+      {"the staff below's symbol", 0, -12, 0x20, -6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LayoutBench bench({1000, 1000});
+    bench.Measure(0, 0)->SetFavouriteMeasureParamDirect(MEASURE_VERTICAL_OFFSET, at(-6));
+    std::unique_ptr<CQVFSystem> line(bench.Line(0, 2));
+    CQVFStaff* staff = line->GetFirstStaff();
+    CRectManager<CStaffRect>& pool = bench.m_Score.GetStaffRects();
+    auto* symbol = new CVerticalEventChunk(bench.m_Document.m_Generator.GetNewID());
+    int index = -1;
+    if (c.top != c.bottom) {
+      index = pool.GetNew();
+      const int selector = c.selector << 24;
+      pool.GetAt(index)->Set(symbol, 1500, selector | ((0x8000 + c.top) << 8), 1600,
+                             selector | ((0x8000 + c.bottom) << 8), 1500);
+      pool.GetAt(index)->SetStaff(staff);
+      staff->GetObjectRects().push_back(index);
+    }
+    EXPECT_EQ(staff->GetLyricBasePos(), at(c.base));
+    if (index >= 0) {
+      staff->GetObjectRects().remove(index);
+      pool.GetAt(index)->SetStaff(nullptr);
+      pool.FreeRect(index);
+    }
+    delete symbol;
+  }
 }

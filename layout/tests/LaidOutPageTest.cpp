@@ -6,7 +6,12 @@
 #include <memory>
 
 #include "layout/tests/LayoutTestSupport.h"
+#include "layout/CLaidOutFactory.h"
 #include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CTimeSignatureChunk.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/ILaidOutPage.h"
 
 namespace {
 
@@ -108,4 +113,37 @@ TEST(LaidOutPage, PageNumbersArePlacedByTheDocumentSettingAndThePagePosition) {
     page->m_position = c.position;
     EXPECT_EQ(page->GetPageNumberPlacement(c.property), c.placement) << c.property << " " << c.position;
   }
+}
+
+TEST(LaidOutPage, LinesBreakWhereTheBarsFitWithTheClefAndSignaturesTheyOpenWith) {
+  // Eight bars of a quarter of the usable width each: four fill a line by
+  // their favourite widths alone, but the first bar opens with a clef and
+  // a time signature. A line takes only the bars that fit with that, so no
+  // bar is spread over less than the width its symbols were spaced in.
+  CLaidOutFactory::Install();
+  LayoutBench bench(std::vector<int>(8, 100));
+  CClefChunk* clef = bench.Measure(0, 0)->InsertBeginingClef(nullptr, bench.m_Document.m_Generator.GetNewID());
+  clef->SetClefTypeDirect(CLEF_TREBLE);
+  auto* time = new CTimeSignatureChunk(bench.m_Document.m_Generator.GetNewID());
+  time->Set(4, 4, true);
+  for (int i = 7; i >= 0; --i) time->AssociateToSystem(bench.Bar(i), true);
+  bench.Grid()->SetupClefsAndSignatures();
+  bench.Part()->RearrangePages(false);
+  ASSERT_GE(bench.Part()->GetNumberOfPages(), 1);
+  const int usable = bench.Part()->GetPage(0)->GetSystem(0)->GetBarAreaWidth();
+  ASSERT_GT(usable, 0);
+  for (int i = 0; i < 8; ++i) bench.Bar(i)->SetFavouriteWidth(usable / 4);
+  bench.Part()->RearrangePages(false);
+  int lines = 0;
+  for (int p = 0; p < bench.Part()->GetNumberOfPages(); ++p)
+    for (int n = 0; n < bench.Part()->GetPage(p)->GetNumOfSystems(); ++n) {
+      auto* line = dynamic_cast<CQVFSystem*>(bench.Part()->GetPage(p)->GetSystem(n));
+      ASSERT_NE(line, nullptr);
+      ++lines;
+      SCOPED_TRACE("line " + std::to_string(lines));
+      EXPECT_LE(line->GetBreakingWidth(nullptr), usable);
+      for (int i = 0; i < line->GetNumOfSystems(); ++i)
+        EXPECT_GE(line->GetSharedWidth(i), usable / 4 - 1) << "bar " << i;
+    }
+  EXPECT_EQ(lines, 3);
 }

@@ -33,6 +33,9 @@ bool IsStartRepeat(BarlineType style) { return style == 4 || style == 6 || style
 // point kind 2 resizes every bar of the line, 4 the two bars around the
 // barline; placed relative to the staff.
 const int kTopLine = 0x800800;
+// Two steps above the top line: the number's baseline then stands two line
+// distances over the staff, above a bracket's hook.
+const int kAboveBracketHook = 0x800A00;
 const int kBarlineMoveType = 2;
 const int kLineWidthsPoint = 2;
 const int kBarWidthsPoint = 4;
@@ -86,7 +89,11 @@ void CBarlineChunk::Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bo
   // The number stands above the highest symbol around the barline of the
   // top staff (two line distances either side), never among its notes.
   const int reach = top != nullptr ? 2 * top->GetLineDistance() : 0;
-  const int above = top != nullptr ? top->GetHighestSymbolPos(rect->GetAnchorX() - reach, rect->GetAnchorX() + reach) : 0;
+  int above = top != nullptr ? top->GetHighestSymbolPos(rect->GetAnchorX() - reach, rect->GetAnchorX() + reach) : 0;
+  // At the line's start a bracket's hook rises over the top line: the
+  // number stands clear above it.
+  if (lineStart && top != nullptr && top->OpensBracket() && (above == 0 || ((above >> 8) & 0xffff) < (kAboveBracketHook >> 8)))
+    above = kAboveBracketHook;
   if (number > 0 && above != 0)
     dc->DrawBarlineNumberAbove(number, above);
   else if (number > 0)

@@ -246,11 +246,19 @@ int CGuitarChordChunk::ChordSizePercent() const {
   return properties != nullptr ? properties->GetPropertyValue_int(PROPERTY_CHORD_SIZE) : 100;
 }
 
+int CGuitarChordChunk::NameFontHeight(bool small) const {
+  const int height = CMarcantoFont::ChordNameHeight(ChordSizePercent());
+  return small ? height * 3 / 4 : height;
+}
+
+int CGuitarChordChunk::NameHalfWidth(int length, bool small) const {
+  return NameFontHeight(small) * 11 / 20 * length / 2;
+}
+
 int CGuitarChordChunk::GetNameHalfWidth() const {
   if (GetEffectiveDisplayMode() != 2) return 0;
   CString name;
-  const int length = ConstructChordName(name);
-  return CMarcantoFont::ChordNameHeight(ChordSizePercent()) * 11 / 20 * length / 2;
+  return NameHalfWidth(ConstructChordName(name), false);
 }
 
 LOGFONTA CGuitarChordChunk::ChordFont(int mode) const {
@@ -460,8 +468,6 @@ void CGuitarChordChunk::CalculateChunkRectangles(CRectManager<CStaffRect>* pool,
   const double k = scale * kPointsPerCentimetre / 100;
   CString name;
   const int length = ConstructChordName(name);
-  const LOGFONTA font = ChordFont(0);
-  const int h = static_cast<int>(std::ceil(std::abs(static_cast<double>(font.lfHeight))));
   const int half = std::max(unit / 2, 1);
   const int m = GetEffectiveDisplayMode();
 
@@ -469,24 +475,27 @@ void CGuitarChordChunk::CalculateChunkRectangles(CRectManager<CStaffRect>* pool,
   const int span = static_cast<int>(k * 18 * (strings - 1));
   const int shift = -static_cast<int>(scale * kPointsPerCentimetre / 200 * 18 * (strings - 1));
   int left = 0, right = 0, steps = 0;
+  // Names are centred on the chunk's x and measured in layout units from
+  // the chord font's height, as they print.
   if (m == 0 || m == 1) {
     if (firstFret > 1) gridW += 40;
     if (firstFret > 9) gridW += 20;
-    const int textW = m == 0 ? static_cast<int>(h * 1.9) * length : 0;
+    const int textW = m == 0 ? 2 * NameHalfWidth(length, true) : 0;
     left = std::max(textW / 2 - span / 2, static_cast<int>(k * 18));
     right = std::max(textW / 2 + gridW / 2, gridW);
     steps = static_cast<int>(frets * 20 * k / half) + 1;
-    if (m == 0) steps += static_cast<int>(h * 3.7 / half);
+    // Above the diagram the small name stands a fret and a half over its
+    // top and rises by its ascent.
+    if (m == 0) steps += (static_cast<int>(1.5 * 20 * k) + NameFontHeight(true) * 9 / 10 + half - 1) / half;
   } else if (m == 2) {
-    const int t = static_cast<int>(h * 1.9 * kPointsPerCentimetre * length) / 2;
+    const int t = NameHalfWidth(length, false);
     left = t - span / 2 + 20;
     right = t + gridW / 2;
     // The name stands on pitchEx: its rectangle rises by the ascent of the
     // font it is drawn in (nine tenths of the font's height), in steps of
     // half a line distance, so that line heights and bar numbers make room
     // for it.
-    const int ascent = CMarcantoFont::ChordNameHeight(ChordSizePercent()) * 9 / 10;
-    steps = (ascent + half - 1) / half;
+    steps = (NameFontHeight(false) * 9 / 10 + half - 1) / half;
   }
   const int sx = GetMeasure()->LogicalToScreen(GetLogicalPos()) + x;
   const int index = pool->GetNew();

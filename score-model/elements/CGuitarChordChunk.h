@@ -185,6 +185,14 @@ class CGuitarChordChunk : public CMeasureSimplePosChunk {
   LOGFONTA ChordFont(int mode) const;
   // The chord size in percent (setting 8201), 100 without settings.
   int ChordSizePercent() const;
+  // Half the width of a name of `length` characters in layout units as the
+  // chord font sets it: eleven twentieths of the font's height a character,
+  // at the name's own size or (small) the three quarters it takes above a
+  // diagram.
+  int NameHalfWidth(int length, bool small) const;
+  // The height of the chord font in layout units, at the small size above a
+  // diagram or the name's own.
+  int NameFontHeight(bool small) const;
 
   int m_nDisplayMode;
   CGuitarChunkData m_Chord;

@@ -45,6 +45,11 @@ class ILaidOutLine {
   // The line's current width: its sum of bar widths plus its first bar's
   // left and right indent (layout units).
   virtual int GetWidth() const { return 0; }
+  // The width the line needs once `next` (with the bars kept in line with
+  // it) is appended, room for the clefs and signatures the bars open with
+  // included; the line closes before `next` when that passes the usable
+  // width. By default its width plus their favourite widths.
+  virtual int GetBreakingWidth(const CSystem* next) const;
   // The width left for the bars once the page has stretched the line (the
   // usable width less the first bar's indents); 0 before that.
   virtual int GetBarAreaWidth() const { return 0; }

@@ -61,4 +61,7 @@ class ILaidOutStaff {
   // its measure area), as their rectangles last laid them down; 0 when
   // none reaches there or the staff does not know.
   virtual int GetHighestSymbolPos(int, int) const { return 0; }
+  // Whether a square bracket opens on this staff: its hook rises above the
+  // staff's top line at the line's start.
+  virtual bool OpensBracket() const { return false; }
 };

@@ -23,13 +23,17 @@ int UsableWidth(const CPageInfo& page) { return page.m_nWidth - page.m_nLeftMarg
 
 // The line must close before the next bar: the bar (with the bars chained
 // to it) does not fit and is not kept in line, or it asks for a page break.
-bool ClosesBefore(const CSystem* next, int width, int usable, bool honourPageBreak) {
+bool ClosesBefore(const ILaidOutLine* line, const CSystem* next, int usable, bool honourPageBreak) {
   if (next == nullptr) return true;
-  if (width + next->GetFavouriteWidthWithNextConnected() > usable && !next->KeepInLineWithPrev()) return true;
+  if (line->GetBreakingWidth(next) > usable && !next->KeepInLineWithPrev()) return true;
   return honourPageBreak && next->BreakPageBefore();
 }
 
 }  // namespace
+
+int ILaidOutLine::GetBreakingWidth(const CSystem* next) const {
+  return GetWidth() + (next != nullptr ? next->GetFavouriteWidthWithNextConnected() : 0);
+}
 
 int CSystemManager::CalculateMaximalWidth() const {
   if (m_Systems.empty() || m_Systems.front() == nullptr) return 0;
@@ -81,10 +85,9 @@ void CSystemManager::ArrangeToPages(PagesStorageType& pages, CPageInfoManager& t
         made.push_back(line);
       }
       line->AddSystemRef(m_Systems[i]);
-      int width = line->GetWidth();
       ++i;
       const CSystem* next = i < count ? m_Systems[i] : nullptr;
-      if (!ClosesBefore(next, width, usable, !longView)) continue;
+      if (!ClosesBefore(line, next, usable, !longView)) continue;
       if (page->AddSystem(line)) {
         line = nullptr;
         continue;
@@ -95,7 +98,7 @@ void CSystemManager::ArrangeToPages(PagesStorageType& pages, CPageInfoManager& t
       page = factory->CreatePage(pageTemplate, pageIndex, m_pPart);
       pages.push_back(page);
       usable = UsableWidth(pageTemplate);
-      if (ClosesBefore(next, width, usable, true)) {
+      if (ClosesBefore(line, next, usable, true)) {
         page->AddSystem(line);
         line = nullptr;
       }

@@ -249,10 +249,16 @@ TEST_F(ChordSymbols, RectangleFollowsTheDisplayMode) {
     int right;
     int steps;
   };
-  // Six strings, five frets, scale 100, the name "G7" in a 10-high font;
-  // the name alone rises by the ascent of the 1776-unit chord font it is
-  // drawn in: 1598 units, 80 steps of 20.
-  const Case cases[] = {{2, -1785, 1786, 142}, {3, -1275 - (538 - 2551 / 2 + 20), -1275 + 538 + 1530, 80},
+  // Six strings, five frets (a grid 3061 wide, 141 steps of 20 high), scale
+  // 100, the name "G7". The chord font is 1776 units high, a character
+  // eleven twentieths of that. The name alone is centred and as wide as it
+  // prints (two characters, 1952), rising by the font's ascent: 1598 units,
+  // 80 steps. Above a diagram the name is three quarters of that size and
+  // stands a fret and a half (850) over the grid, rising by its ascent
+  // (1198): 103 steps more.
+  const Case cases[] = {{1, -1275 - 510, -1275 + 3061, 142 + 103},
+                        {2, -1785, 1786, 142},
+                        {3, -976 - 20, 976 + 255, 80},
                         {9, -1275, -1275, 0}};
   for (const Case& c : cases) {
     chord->SetChordDirect(chord->GetChord(), c.displayMode);

@@ -40,6 +40,11 @@ const int kForte = 8;
 // Bracketing of a brace over two staves.
 const unsigned int kBraceTop = 0x101 | 0x200;
 const unsigned int kBraceBottom = 0x101 | 0x400;
+// Bracketing of a square bracket: its top staff, the staves inside, its
+// bottom staff.
+const unsigned int kBracketTop = 0x11 | 0x20;
+const unsigned int kBracketInside = 0x11;
+const unsigned int kBracketBottom = 0x11 | 0x40;
 
 // What was written of one event, kept to write the same music for LilyPond.
 struct Written {
@@ -140,6 +145,15 @@ class Writer {
     m_bPiano = true;
     m_pGrid->GetStaffRef(static_cast<unsigned long>(top))->SetBracketing(kBraceTop);
     m_pGrid->GetStaffRef(static_cast<unsigned long>(top + 1))->SetBracketing(kBraceBottom);
+  }
+
+  // A square bracket over the staves from top to bottom, as a string
+  // quartet has it.
+  void Bracket(int top, int bottom) {
+    m_bBracket = true;
+    for (int s = top; s <= bottom; ++s)
+      m_pGrid->GetStaffRef(static_cast<unsigned long>(s))
+          ->SetBracketing(s == top ? kBracketTop : s == bottom ? kBracketBottom : kBracketInside);
   }
 
   CMeasure* Measure(int bar, int staff) const {
@@ -243,9 +257,9 @@ class Writer {
   // The piece for LilyPond, on letter paper like the printer's pages.
   std::string LilyPond() const {
     std::string text = "\\version \"2.24.0\"\n\\paper { #(set-paper-size \"letter\") }\n"
-                       "\\header { tagline = ##f }\n\\score {\n  \\new ";
-    text += m_bPiano ? "PianoStaff" : "StaffGroup";
-    text += " <<\n";
+                       "\\header { tagline = ##f }\n\\score {\n  ";
+    text += m_bPiano ? "\\new PianoStaff " : m_bBracket ? "\\new StaffGroup " : "";
+    text += "<<\n";
     std::string chords;
     for (const std::map<double, Written>& bar : m_Written.empty() ? std::vector<std::map<double, Written>>() : m_Written[0]) {
       double at = 0;
@@ -304,6 +318,7 @@ class Writer {
   CSystemManager* m_pGrid = nullptr;
   int m_nNoteheads = 0;
   bool m_bPiano = false;
+  bool m_bBracket = false;
   std::vector<ClefType> m_Clefs;
   std::vector<std::vector<std::map<double, Written>>> m_Written;  // staff, bar, beat
   std::map<CVerticalEventChunk*, Place> m_Events;
@@ -343,6 +358,7 @@ void Piano(Writer& w) {
 // A string quartet: four staves of quarters and eighths.
 void Quartet(Writer& w) {
   w.Part("Quartet", 12, 9000, {CLEF_TREBLE, CLEF_TREBLE, CLEF_ALTO, CLEF_BASS});
+  w.Bracket(0, 3);
   static const int kBase[4] = {76, 67, 60, 48};
   for (int bar = 0; bar < 12; ++bar)
     for (int s = 0; s < 4; ++s) {

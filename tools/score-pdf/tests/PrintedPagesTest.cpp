@@ -366,3 +366,67 @@ TEST(PrintedPages, TheCorpusEventsKeepWhiteBetweenTheirSymbolsAndClearOfTheClef)
     EXPECT_EQ(namesTouching, 0) << "of " << names;
   }
 }
+
+TEST(PrintedPages, TheQuartetsStavesStandInABracketWhoseHooksKeepClearOfTheBarNumber) {
+  // Every line of the quartet opens with a square bracket over its four
+  // staves: a bar of ink left of the staves from the top line of the first
+  // to the bottom line of the last. Its hooks, the bar and nothing else
+  // make one piece of ink: the bar number above the first bar stands apart.
+  const std::string settings = SettingsFolder("settings-bracket", false);
+  Printed printed = Print("quartet", settings, "-bracket");
+  ASSERT_EQ(printed.status, 0) << printed.output;
+  const std::string stem = Folder() + "/quartet-bracket-fine";
+  int status = -1;
+  Spawn({"pdftoppm", "-r", "200", "-f", "1", "-l", "1", "-singlefile", printed.pdf, stem}, status);
+  ASSERT_EQ(status, 0);
+  PageImage page;
+  ASSERT_TRUE(page.Load(stem + ".ppm"));
+  std::remove((stem + ".ppm").c_str());
+  const std::vector<std::vector<int>> staves = FindStaves(page, true);
+  ASSERT_GE(staves.size(), 8u);
+  ASSERT_EQ(staves.size() % 4, 0u);
+  for (size_t k = 0; k < staves.size(); k += 4) {
+    SCOPED_TRACE("line " + std::to_string(k / 4 + 1));
+    const int top = staves[k].front(), bottom = staves[k + 3].back();
+    const int space = (staves[k].back() - staves[k].front()) / 4;
+    // Where the top line starts: the first run of ink along it three spaces long.
+    int left = 0;
+    for (int run = 0; left < page.width && run < 3 * space; ++left) run = page.Dark(left, top) ? run + 1 : 0;
+    left -= 3 * space;
+    // The bracket's bar: a column left of the staves inked from top to bottom.
+    int bar = -1;
+    for (int x = left - 1; x > left - 2 * space && x > 0 && bar < 0; --x) {
+      int inked = 0;
+      for (int y = top; y <= bottom; ++y) inked += page.Dark(x, y) ? 1 : 0;
+      if (inked * 10 >= (bottom - top + 1) * 9) bar = x;
+    }
+    ASSERT_GE(bar, 0) << "no bracket left of x " << left;
+    // The piece of ink the bar belongs to, left of the staves' start and a
+    // space to the right of it (the hooks), and the rows it reaches.
+    std::vector<char> seen(static_cast<size_t>(page.width) * static_cast<size_t>(page.height), 0);
+    std::vector<std::pair<int, int>> todo = {{bar, (top + bottom) / 2}};
+    int highest = top;
+    while (!todo.empty()) {
+      auto [x, y] = todo.back();
+      todo.pop_back();
+      if (x < 0 || y < 0 || x >= page.width || y >= page.height || x > left + space) continue;
+      if (x >= left && y >= top - space / 2) continue;  // the staves themselves
+      char& mark = seen[static_cast<size_t>(y) * static_cast<size_t>(page.width) + static_cast<size_t>(x)];
+      if (mark != 0 || !page.Dark(x, y)) continue;
+      mark = 1;
+      highest = std::min(highest, y);
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) todo.push_back({x + dx, y + dy});
+    }
+    // The hook rises about a space and a half over the top line; the
+    // number stands above it with half a space of white between.
+    EXPECT_GT(highest, top - 2 * space) << "the bracket's ink reaches " << top - highest << " px over the top line";
+    int white = 0;
+    for (int y = highest - 1; y > 0 && white < space / 2; --y, ++white) {
+      bool inked = false;
+      for (int x = bar - space / 2; x <= left + space && !inked; ++x) inked = page.Dark(x, y);
+      if (inked) break;
+    }
+    EXPECT_GE(white, space / 2) << "rows of white over the hook";
+  }
+}
