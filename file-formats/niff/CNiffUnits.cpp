@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 namespace {
 
@@ -84,4 +85,78 @@ void CNiffUnitScale::CorrectDocRes() {
   if (m_nDocDPI < 1) m_nDocDPI = 1;
   if (m_nDocPPCM < 1) m_nDocPPCM = 1;
   if (m_nDocPPPT < 1) m_nDocPPPT = 1;
+}
+
+void CNiffUnitScale::SetScrResDPI(int h, int v) {
+  const int dpi[2] = {h, v};
+  for (int i = 0; i < 2; ++i) {
+    m_nScrDPI[i] = dpi[i];
+    m_nScrPPCM[i] = Round(dpi[i] * 0.3937);
+    m_nScrPPPT[i] = Round(dpi[i] * 0.0139);
+  }
+  CorrectScrRes();
+}
+
+void CNiffUnitScale::SetScrResPPCM(int h, int v) {
+  const int ppcm[2] = {h, v};
+  for (int i = 0; i < 2; ++i) {
+    m_nScrPPCM[i] = ppcm[i];
+    m_nScrDPI[i] = Round(ppcm[i] * 2.54);
+    m_nScrPPPT[i] = Round(m_nScrDPI[i] * 0.0139);
+  }
+  CorrectScrRes();
+}
+
+void CNiffUnitScale::SetScrResPPPT(int h, int v) {
+  const int pppt[2] = {h, v};
+  for (int i = 0; i < 2; ++i) {
+    m_nScrPPPT[i] = pppt[i];
+    m_nScrDPI[i] = Round(pppt[i] * 72.0);
+    m_nScrPPCM[i] = Round(m_nScrDPI[i] * 0.3937);
+  }
+  CorrectScrRes();
+}
+
+void CNiffUnitScale::SetScrRes(int h, int v) {
+  switch (m_nUnitType) {
+    case kInches: SetScrResDPI(h, v); break;
+    case kCentimetres: SetScrResPPCM(h, v); break;
+    case kPoints: SetScrResPPPT(h, v); break;
+    default: break;
+  }
+}
+
+void CNiffUnitScale::CorrectScrRes() {
+  for (int* values : {m_nScrDPI, m_nScrPPCM, m_nScrPPPT})
+    for (int i = 0; i < 2; ++i)
+      if (values[i] < 1) values[i] = 1;
+}
+
+int CNiffUnitScale::DocRes() const {
+  switch (m_nUnitType) {
+    case kInches: return m_nDocDPI;
+    case kCentimetres: return m_nDocPPCM;
+    case kPoints: return m_nDocPPPT;
+    default: return 0;
+  }
+}
+
+int CNiffUnitScale::ScrRes(bool horizontal) const {
+  const int i = horizontal ? 0 : 1;
+  switch (m_nUnitType) {
+    case kInches: return m_nScrDPI[i];
+    case kCentimetres: return m_nScrPPCM[i];
+    case kPoints: return m_nScrPPPT[i];
+    default: return 0;
+  }
+}
+
+int CNiffUnitScale::AbsUnitScale(int v, int from, int to, double f) {
+  if (from == 0) return 0;
+  return Round(v * f * to / from);
+}
+
+int CNiffUnitScale::AbsUnitScale(int v, double f, bool horizontal) const {
+  if (m_nUnitType == kUnset) return 0;
+  return AbsUnitScale(v, DocRes(), ScrRes(horizontal), f);
 }

@@ -71,6 +71,40 @@ class CNiffUnitScale {
   double PixelToCm(int px) const { return PixelToCm(px, m_nDocPPCM); }
   double PixelToPoint(int px) const { return PixelToPoint(px, m_nDocPPPT); }
   static int Scale(int v, double f) { return Round(v * f); }
+  static CPoint Scale(const CPoint& p, double f) { return CPoint(Scale(p.x, f), Scale(p.y, f)); }
+  static CSize Scale(const CSize& s, double f) { return CSize(Scale(s.cx, f), Scale(s.cy, f)); }
+  // By its two corners.
+  static CRect Scale(const CRect& r, double f) {
+    return CRect(Scale(r.left, f), Scale(r.top, f), Scale(r.right, f), Scale(r.bottom, f));
+  }
+
+  // v x f converted from a resolution of from to one of to (0 when from is
+  // 0); the point, size and rectangle forms have a horizontal and a
+  // vertical target (the rectangle by its corners).
+  static int AbsUnitScale(int v, int from, int to, double f);
+  static CPoint AbsUnitScale(const CPoint& p, int from, int toH, int toV, double f) {
+    return CPoint(AbsUnitScale(p.x, from, toH, f), AbsUnitScale(p.y, from, toV, f));
+  }
+  static CSize AbsUnitScale(const CSize& s, int from, int toH, int toV, double f) {
+    return CSize(AbsUnitScale(s.cx, from, toH, f), AbsUnitScale(s.cy, from, toV, f));
+  }
+  static CRect AbsUnitScale(const CRect& r, int from, int toH, int toV, double f) {
+    return CRect(AbsUnitScale(r.left, from, toH, f), AbsUnitScale(r.top, from, toV, f),
+                 AbsUnitScale(r.right, from, toH, f), AbsUnitScale(r.bottom, from, toV, f));
+  }
+  // From the document resolution to the screen resolution (horizontal or
+  // vertical) of the current unit type; 0 while the unit type is unset.
+  int AbsUnitScale(int v, double f, bool horizontal) const;
+  CPoint AbsUnitScale(const CPoint& p, double f) const {
+    return CPoint(AbsUnitScale(p.x, f, true), AbsUnitScale(p.y, f, false));
+  }
+  CSize AbsUnitScale(const CSize& s, double f) const {
+    return CSize(AbsUnitScale(s.cx, f, true), AbsUnitScale(s.cy, f, false));
+  }
+  CRect AbsUnitScale(const CRect& r, double f) const {
+    return CRect(AbsUnitScale(r.left, f, true), AbsUnitScale(r.top, f, false), AbsUnitScale(r.right, f, true),
+                 AbsUnitScale(r.bottom, f, false));
+  }
 
   void SetUnitType(int type) { m_nUnitType = type; }
   int GetUnitType() const { return m_nUnitType; }
@@ -85,8 +119,25 @@ class CNiffUnitScale {
   // The setter of the current unit type; nothing while it is unset.
   void SetDocRes(int value);
 
+  // The screen's resolutions, horizontal and vertical, set and derived as
+  // the document's are.
+  CSize GetScrResDPI() const { return CSize(m_nScrDPI[0], m_nScrDPI[1]); }
+  CSize GetScrResPPCM() const { return CSize(m_nScrPPCM[0], m_nScrPPCM[1]); }
+  CSize GetScrResPPPT() const { return CSize(m_nScrPPPT[0], m_nScrPPPT[1]); }
+  void SetScrResDPI(int h, int v);
+  void SetScrResPPCM(int h, int v);
+  void SetScrResPPPT(int h, int v);
+  void SetScrRes(int h, int v);
+
  private:
   void CorrectDocRes();
+  void CorrectScrRes();
+  // The document's and the screen's resolution of the current unit type.
+  int DocRes() const;
+  int ScrRes(bool horizontal) const;
+  int m_nScrDPI[2] = {0, 0};
+  int m_nScrPPCM[2] = {0, 0};
+  int m_nScrPPPT[2] = {0, 0};
   int m_nDocDPI = 0;
   int m_nDocPPCM = 0;
   int m_nDocPPPT = 0;

@@ -61,3 +61,27 @@ TEST(NiffUnits, Resolutions) {
   EXPECT_EQ(scale.GetDocResPPPT(), 4);
   EXPECT_EQ(scale.CmToPixel(2.0), 236);
 }
+
+// The screen's resolutions follow the document's rules, and the conversion
+// from the document to the screen uses the resolutions of the unit type in
+// force: none while it is unset, and no division by an empty resolution.
+TEST(NiffUnits, DocumentToScreen) {
+  CNiffUnitScale scale;
+  EXPECT_EQ(scale.AbsUnitScale(100, 1.0, true), 0);  // unit type unset
+  scale.SetScrResDPI(96, 0);
+  EXPECT_EQ(scale.GetScrResDPI(), CSize(96, 1));
+  EXPECT_EQ(scale.GetScrResPPCM(), CSize(38, 1));
+  scale.SetUnitType(CNiffUnitScale::kInches);
+  scale.SetDocRes(300);
+  scale.SetScrRes(150, 75);
+  EXPECT_EQ(scale.AbsUnitScale(300, 1.0, true), 150);
+  EXPECT_EQ(scale.AbsUnitScale(CPoint(300, 300), 2.0), CPoint(300, 150));
+  EXPECT_EQ(scale.AbsUnitScale(CRect(0, 30, 300, 60), 1.0), CRect(0, 8, 150, 15));
+  scale.SetUnitType(CNiffUnitScale::kCentimetres);
+  EXPECT_EQ(scale.GetScrResPPCM(), CSize(59, 30));
+  EXPECT_EQ(scale.AbsUnitScale(118, 1.0, true), 59);
+  EXPECT_EQ(CNiffUnitScale::AbsUnitScale(5, 0, 10, 1.0), 0);
+  EXPECT_EQ(CNiffUnitScale::AbsUnitScale(CSize(10, 20), 10, 5, 30, 1.0), CSize(5, 60));
+  EXPECT_EQ(CNiffUnitScale::Scale(CRect(1, 2, 11, 22), 1.5), CRect(2, 3, 17, 33));
+  EXPECT_EQ(CNiffUnitScale::Scale(CPoint(-3, 3), 0.5), CPoint(-1, 2));
+}
