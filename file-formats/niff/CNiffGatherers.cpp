@@ -25,6 +25,19 @@ void CTieBegs::InsertTies(CNiffScoreCreator* creator) {
   }
 }
 
+void CPedalData::AddBeg(CPoint p, unsigned char kind, int a, short id, int b) {
+  Record& record = m_Records[id];
+  record.points.push_back(p);
+  record.kind = kind;
+  record.a = a;
+  record.b = b;
+}
+
+void CPedalData::Add(CPoint p, short id) {
+  const auto it = m_Records.find(id);
+  if (it != m_Records.end()) it->second.points.push_back(p);
+}
+
 CString CLyricData::GetSyllable(short id) {
   auto it = m_Texts.find(id);
   if (it == m_Texts.end()) return CString();

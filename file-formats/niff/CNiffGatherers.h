@@ -59,6 +59,30 @@ class CLyricData {
   std::map<short, CString> m_Texts;
 };
 
+// Pedal marks by identifier: the points the file gives a pedal, its kind
+// and its two values, gathered until the pedal is drawn.
+class CPedalData {
+ public:
+  struct Record {
+    std::vector<CPoint> points;
+    unsigned char kind = 0;
+    int a = 0;
+    int b = 0;
+  };
+  // The record of id (a fresh one when absent) gets p appended, and kind,
+  // a and b stored.
+  void AddBeg(CPoint p, unsigned char kind, int a, short id, int b);
+  // p appended to the record of id; nothing for an unknown id.
+  void Add(CPoint p, short id);
+  const Record* Find(short id) const {
+    const auto it = m_Records.find(id);
+    return it == m_Records.end() ? nullptr : &it->second;
+  }
+
+ private:
+  std::map<short, Record> m_Records;
+};
+
 // Tuplets waiting for the next stem.
 class CTuplData {
  public:

@@ -75,6 +75,7 @@ void CNiffImport::InitScore() {
     if (index < 0) break;
     voices.SetName(index, m_Read.GetString(part.name).Left(25));
     voices.SetAbbr(index, m_Read.GetString(part.abbr).Left(11));
+    voices.m_voices[index].transposition = static_cast<short>(part.transpose);
   }
   const BYTE* info = m_Read.GetInfoList();
   for (const BYTE* e = m_Read.GetNextListChunk(info, nullptr); e != nullptr; e = m_Read.GetNextListChunk(info, e)) {

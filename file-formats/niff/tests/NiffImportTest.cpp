@@ -236,6 +236,17 @@ TEST(NiffGatherers, ChordTextsLyricsTupletsAndBarlineStyles) {
   EXPECT_TRUE(lyrics.IsEmpty(5));
   EXPECT_STREQ(lyrics.GetSyllable(5).GetString(), "");
 
+  CPedalData pedals;
+  pedals.Add(CPoint(1, 1), 4);  // before its beginning: nothing
+  EXPECT_EQ(pedals.Find(4), nullptr);
+  pedals.AddBeg(CPoint(10, 20), 2, 5, 4, 6);
+  pedals.Add(CPoint(30, 20), 4);
+  pedals.AddBeg(CPoint(40, 20), 3, 7, 4, 8);
+  ASSERT_NE(pedals.Find(4), nullptr);
+  EXPECT_EQ(pedals.Find(4)->points, (std::vector<CPoint>{CPoint(10, 20), CPoint(30, 20), CPoint(40, 20)}));
+  EXPECT_EQ(pedals.Find(4)->kind, 3);
+  EXPECT_EQ(pedals.Find(4)->a + pedals.Find(4)->b, 15);
+
   CTuplData tuplets;
   tuplets.DesTuplet(3, 2, 3, 7, 0, 0);
   CTuplData::Record record;
