@@ -60,6 +60,20 @@ unsigned int CMusicXMLImport::FailureMessage(Failure failure) {
   return IDS_MUSICXML_MALFORMED;
 }
 
+// The import fills the document's instrument list from the file and starts
+// from an empty one: before the first part exists no staff refers to an
+// instrument, so every instrument goes but the shared percussion instrument
+// that the document's drum staves share. A score that already has parts
+// keeps its list, since its staves refer to it.
+void CMusicXMLImport::DropUnusedInstruments() {
+  IScoreDocument* document = m_pScore->GetDocument();
+  auto* list = document != nullptr ? dynamic_cast<CInstrumentList*>(document->GetInstrumentList()) : nullptr;
+  if (list == nullptr || m_pScore->GetNumOfParts() > 0) return;
+  const std::vector<CMidiInstrument*> instruments = list->GetInstruments();
+  for (CMidiInstrument* instrument : instruments)
+    if (!instrument->GetPercussion()) list->DeleteInstrument(instrument);
+}
+
 bool CMusicXMLImport::Import(CScoreOperator* op, const CString& path) {
   CQZXmlDocument document;
   m_pOperator = op;
@@ -85,6 +99,7 @@ bool CMusicXMLImport::Import(CScoreOperator* op, const CString& path) {
     m_nFailure = kEmpty;
     return finish(false);
   }
+  DropUnusedInstruments();
   CreatePart();
   bool result = false;
   if (root->Is("score-partwise")) {

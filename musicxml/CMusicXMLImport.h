@@ -128,6 +128,7 @@ class CMusicXMLImport {
   int GetDivisionLength() const { return m_nDivisionLength; }
 
  private:
+  void DropUnusedInstruments();
   // Driver, part list and parts.
   bool Import_score_partwise(CQZXmlElement* root);
   bool Import_part_list(CQZXmlElement* element);

@@ -728,3 +728,28 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+// The import starts from an empty instrument list but for the shared
+// percussion instrument, and the staves get instruments of their own.
+TEST(ImportFile, TheInstrumentListStartsWithoutUnusedInstruments) {
+  Document document;
+  CScoreOperator op(&document, nullptr, &document.m_Generator);
+  CLaidOutFactory::Install();
+  CBarSpacer::Install();
+  CScore score;
+  document.m_pScore = &score;
+  score.CreateScoreEmpty(&document);
+  CMidiInstrument* unused = document.m_Instruments.MakeInstrument();
+  ASSERT_NE(unused, nullptr);
+  CMidiInstrument* percussion = document.m_Instruments.GetPercussionInstrument();
+  const std::string path = WriteTemp("unused.xml", Partwise(kOnePart, "<measure number=\"1\">" +
+                                                                          std::string(kFourFour) +
+                                                                          Note("C", 4, "", 4, "whole") + "</measure>"));
+  CMusicXMLImport importer(&score, nullptr);
+  ASSERT_TRUE(importer.Import(&op, CString(path.c_str())));
+  const auto& listed = document.m_Instruments.GetInstruments();
+  EXPECT_EQ(std::find(listed.begin(), listed.end(), unused), listed.end());
+  EXPECT_NE(std::find(listed.begin(), listed.end(), percussion), listed.end());
+  EXPECT_NE(score.GetPart(0)->GetSystemManager()->GetStaffRef(0)->GetInstrument(0), nullptr);
+  std::remove(path.c_str());
+}
