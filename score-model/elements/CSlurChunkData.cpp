@@ -247,6 +247,13 @@ void CSlurChunkData::DeassociateStem(CStemChunk* stem) {
   stem->DeassociateSlur(this);
 }
 
+bool CSlurChunkData::DeassociateChunkDirect(CChunk* chunk) {
+  auto* stem = dynamic_cast<CStemChunk*>(chunk);
+  if (stem == nullptr || std::find(m_Stems.begin(), m_Stems.end(), stem) == m_Stems.end()) return false;
+  m_Stems.remove(stem);
+  return true;
+}
+
 void CSlurChunkData::DeassociateAllStems() {
   const std::list<CStemChunk*> stems = m_Stems;
   for (CStemChunk* stem : stems) DeassociateStem(stem);

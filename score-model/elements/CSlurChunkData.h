@@ -98,6 +98,8 @@ class CSlurChunkData : public CArcChunkData {
   void AssociateStem(CStemChunk* stem);
   void DeassociateStem(CStemChunk* stem);
   void DeassociateAllStems();
+  // A stem being destroyed leaves the slur's stems (without being told).
+  bool DeassociateChunkDirect(CChunk* chunk) override;
   // The stems between the markers in the slur's voice.
   void ReassociateStems();
   const std::list<CStemChunk*>& GetStems() const { return m_Stems; }

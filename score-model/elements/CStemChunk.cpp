@@ -46,10 +46,9 @@ CStemChunk::~CStemChunk() {
   // The duration chunk's destructor takes the stem off its beam piece and
   // its beam without rebuilding the beam: the measures around may be
   // going away themselves.
-  m_Slurs.clear();
-  // Dynamics, octave lines and trills keep lists of their stems: they let
-  // go of this one.
-  for (std::list<CLongChunkData*>* links : {&m_Dynamics, &m_OctaveLines, &m_Trills}) {
+  // Slurs, dynamics, octave lines and trills keep lists of their stems:
+  // they let go of this one.
+  for (std::list<CLongChunkData*>* links : {&m_Slurs, &m_Dynamics, &m_OctaveLines, &m_Trills}) {
     const std::list<CLongChunkData*> spanners = *links;
     for (CLongChunkData* spanner : spanners) spanner->DeassociateChunkDirect(this);
     links->clear();

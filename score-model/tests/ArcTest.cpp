@@ -392,3 +392,18 @@ TEST_F(Arcs, TiesAcrossBarLinesJoinTheirMeasuresIntoATiedRegion) {
   std::stable_sort(measures.begin(), measures.end(), CMeasureSorter());
   EXPECT_EQ(measures, (std::vector<CMeasure*>{n.Measure(0), n.Measure(1), n.Measure(2)}));
 }
+
+// A chord under a slur that is deleted for good leaves the slur's stems:
+// the slur keeps no pointer to it.
+TEST_F(Arcs, ADeletedChordLeavesTheStemsOfItsSlur) {
+  CStemChunk* s0 = n.Chord(0, 4000, QVF_QUARTER, {0x8002});
+  CStemChunk* s1 = n.Chord(0, 8000, QVF_QUARTER, {0x8003});
+  CSlurChunkData* slur = Slur(0, 1000, 0, 20000);
+  slur->ReassociateStems();
+  ASSERT_EQ(slur->GetStems(), (std::list<CStemChunk*>{s0, s1}));
+  CVerticalEventChunk* event = s1->GetVerticalEvent();
+  EXPECT_TRUE(event->Remove(nullptr, nullptr));  // without undo: the chord is destroyed
+  EXPECT_EQ(slur->GetStems(), (std::list<CStemChunk*>{s0}));
+  slur->ReassociateStems();
+  EXPECT_EQ(slur->GetStems(), (std::list<CStemChunk*>{s0}));
+}
