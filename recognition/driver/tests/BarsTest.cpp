@@ -80,6 +80,31 @@ TEST(Bars, AStaveKeepsTheLinesThatSpanItAndRejectsOtherStrokes) {
   }
 }
 
+TEST(Bars, LinesThroughTheGapOfATwoStaveSystemAreKeptOnBothStaves) {
+  // Two staves 160 rows apart, joined by their opening line and by lines
+  // from the upper stave's top line to the lower stave's bottom line; a
+  // stem runs on above the upper stave.
+  Drawn pg(2000, 1200);
+  for (int top : {kTop, kTop + 160})
+    for (int k = 0; k < 5; ++k) pg.Fill(kLeft, top + 20 * k, 1800, top + 20 * k + 3);
+  for (int x : {kLeft, 800, 1300, 1797}) pg.Fill(x, kTop, x + 3, kBottom + 160);
+  pg.Fill(1000, kTop - 60, 1003, kBottom);
+  CRecogRoutines rr;
+  pg.Load(rr);
+  ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+  ASSERT_EQ(rr.m_pageDescr->staveCount, 2);
+  ASSERT_TRUE(rr.m_pageDescr->stave[1].w[StaveDescr::kConnection] & 8) << "one system";
+  ASSERT_EQ(rr.GetBarLines(), 1);
+  for (int s = 0; s < 2; ++s) {
+    SCOPED_TRACE(s);
+    std::vector<int> lines;
+    const int16_t* row = rr.StaveBarRow(s);
+    for (int j = 1; j < row[0]; ++j)
+      if (row[5 * j + 4] & 6) lines.push_back(row[5 * j]);
+    EXPECT_EQ(lines, (std::vector<int>{800, 1300, 1797}));
+  }
+}
+
 TEST(Bars, ALineAtThePagesRightEdgeIsMeasuredInsideThePage) {
   // The stave and its closing line reach the last column of the page.
   const auto found = FoundBars({{1000, kTop, 1003, kBottom}, {1996, kTop, 2000, kBottom}}, 2000, 2000);
