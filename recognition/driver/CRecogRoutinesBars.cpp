@@ -332,6 +332,25 @@ int CRecogRoutines::StaveTraceTest(int m, int j, int dd, int16_t* e, bool single
                 int16_t(std::min(y4 + d / 2, Ht))}) != 0)
       return fail();
   }
+  // Line tests: the line stands well above its bare surroundings in the
+  // upper half, and in the lower half too or with even sides near its end.
+  if (single || !(last && right - (x + w) <= u)) {
+    auto lineAndSides = [&](int from, int to, int16_t& a2, int16_t& b2) {
+      sideMins(from, to, a2, b2);
+      int16_t lo = 0, hi = 0, me2 = 0;
+      QZRECT line{int16_t(std::max<int>(xp, 0)), int16_t(from), int16_t(std::min(xp + wp, Wd)), int16_t(to)};
+      Project(line, &lo, &hi, &me2);
+      return int(hi);
+    };
+    int L = lineAndSides(y0, mid, a, b);
+    if (std::abs(a - b) > u || L - std::max(a, b) < 2 * u) return fail();
+    L = lineAndSides(mid, y4, a, b);
+    if (!(std::abs(a - b) <= T / 2 && L - std::max(a, b) > T / 2)) {
+      if (single) return fail();
+      lineAndSides((mid + y4) / 2, y4, a, b);
+      if (std::abs(a - b) > T / 2) return fail();
+    }
+  }
   (void)quickMax;
   e[4] = int16_t(kind);
   return kind;
