@@ -1,7 +1,7 @@
 // Time of the first steps of recognising a page: the run-length form of a
 // 300-dpi A4 page (rows and columns) and the page structure on it (staff
 // lines, staves, stave descriptions, systems and skew, the run-length form
-// included), and the systems stage on its own. The
+// included), and the systems and barline stages on their own. The
 // page is a corpus page: a piano piece engraved and rendered at 300 dpi.
 // Then the page score made of the described page, and a whole recognition job of 20 corpus pages (loading, page structure,
 // merging) on one worker and on one worker per processor: the counter
@@ -70,6 +70,24 @@ void BM_SystemsAndSkew(benchmark::State& state) {
   state.counters["staves"] = rr.m_pageDescr->staveCount;
 }
 BENCHMARK(BM_SystemsAndSkew)->Unit(benchmark::kMillisecond);
+
+// Barline finding alone on the described page: line thickness, column
+// traces and their tests on every stave (the page description restored
+// before each round).
+void BM_BarLines(benchmark::State& state) {
+  CRecogRoutines rr;
+  if (!rr.SetPage(Page()) || rr.FileConvert(nullptr) != 1) std::abort();
+  const PageDescr described = *rr.m_pageDescr;
+  int bars = 0;
+  for (auto _ : state) {
+    *rr.m_pageDescr = described;
+    if (rr.GetBarLines() != 1) std::abort();
+    bars = 0;
+    for (int i = 0; i < rr.m_pageDescr->staveCount; ++i) bars += rr.StaveBarRow(i)[0] - 1;
+  }
+  state.counters["entries"] = bars;
+}
+BENCHMARK(BM_BarLines)->Unit(benchmark::kMillisecond);
 
 // The page score of the described page: the part, one bar per system and a
 // measure per staff, the staff distances and margins, on a new score each

@@ -69,6 +69,8 @@ int CRecogRoutines::FileConvert(const BYTE* bits) {
     return 0;
   }
   std::memset(m_pageDescr, 0, sizeof(PageDescr));
+  std::fill(m_staveBars.begin(), m_staveBars.end(), int16_t(0));
+  std::fill(m_gapBars.begin(), m_gapBars.end(), int16_t(0));
   return GetPageStruct();
 }
 
@@ -93,19 +95,24 @@ void CRecogRoutines::FreePage() {
 bool CRecogRoutines::CallRecognition(RECOGNIZED_PAGE_INFO* page, CProgressInterface*) {
   FreePage();
   if (!page || !SetPage(page->pageImage, false)) return false;
-  const bool ok = FileConvert(nullptr) != 0 && m_pageDescr && m_pageDescr->staveCount > 0;
+  bool ok = FileConvert(nullptr) != 0 && m_pageDescr && m_pageDescr->staveCount > 0;
   if (ok && m_pageDescr->skew != 0 && page->rotationAllowed) {
     page->skew = m_pageDescr->skew;
     FreePage();
     return false;
   }
+  if (ok && !m_pCreator) ok = GetBarLines() != 0;
   if (ok && m_pCreator) {
     // The page score: a page template of the image's size, then one bar per
     // system and a measure per staff.
     CPageInfo info;
     info.SetDimensionsInPixels(m_page.width, m_page.height, dpi);
     m_pCreator->BeginPage(page->path.GetString(), page->pageNumber, info, dpi);
-    m_pCreator->CreatePageStructure(m_pageDescr);
+    ok = GetBarLines() != 0;
+    if (ok) {
+      m_pCreator->CreatePageStructure(m_pageDescr);
+      InsertFoundBarlines();
+    }
     m_pCreator->EndPage();
   }
   FreePage();

@@ -104,6 +104,41 @@ class CRecogRoutines {
   // lines go on evenly on both sides); 0, -1 or -2 otherwise.
   int AnalyseSpaceBarSidesBalance(StaveDescr* stave, QZRECT* window, int16_t width);
 
+  // Barlines. Two tables of kMaxStaves rows of kBarRowEntries entries of
+  // five values: entry 0 of a row its header (value 0 one more than the
+  // entries), then entries (left, top, right, bottom, kind). The stave
+  // table holds the barlines found on each stave; kinds: 1 weak, 2 thin,
+  // 4 thick, 8 the opening line at the stave's left end, 0 none.
+  static constexpr int kBarRowEntries = 150;
+  int16_t* StaveBarRow(int stave) { return &m_staveBars[size_t(stave) * kBarRowEntries * 5]; }
+  int16_t* GapBarRow(int stave) { return &m_gapBars[size_t(stave) * kBarRowEntries * 5]; }
+  // Fills the barline tables of the page: line thickness, then every
+  // stave's traces tested one by one. 0 when its buffer is not available.
+  int GetBarLines();
+  // The runs of the rectangle's columns whose projection reaches the
+  // threshold: traces[0] is 2k for k runs (at most 99), run t is
+  // (x, width) at traces[2t], traces[2t + 1]. Returns 2k.
+  int GetBarTrace(int16_t threshold, const QZRECT* rect, const int16_t* projection, int16_t* traces);
+  // One trace of barTrace (index m) on the current stave, written to entry
+  // (the row's entry j): 0 none, 1 weak, 2 thin, 4 thick. dd is the line
+  // distance the tests use; up/down: the line may run on beyond the stave.
+  int AnalyseStaveBarTrace(int m, int j, int dd, int16_t* entry, bool up, bool down);
+  int AnalyseSingleStaveBarTrace(int m, int j, int dd, int16_t* entry);
+  // The line in a window seeded at its middle and grown over the columns
+  // reaching t, then t2: 2 thin, 4 thick, 0 too wide or a blob, -1 no
+  // seed (0 with single).
+  int AnalyseStaveBarlineTrace(const QZRECT* window, int t, int mx, int me, int16_t* x, int16_t* width,
+                               const int16_t* projection, bool single = false);
+  // The line through the window reaching maximum - 2u, grown to low: 2
+  // thin, 4 thick, 0 none or ragged.
+  int PreAnalyseStaveBarlineTrace(const QZRECT* window, int low, int maximum, int16_t* x, int16_t* width,
+                                  const int16_t* projection);
+  // Hands the barlines found on each system's staves to the page score:
+  // a line thin or thick on every stave of its system splits the bar it
+  // stands in. The number of barlines handed on.
+  int InsertFoundBarlines();
+  int16_t barTrace[2000] = {};
+
   // Ledger lines at a notehead of the stave: fills the 25-level ladder
   // (levels 10 to 14 the stave's lines at the notehead's left x, the rest
   // a line distance apart) with the ledger lines found at their rows, and
@@ -198,8 +233,8 @@ class CRecogRoutines {
   CRLE m_rle;
   PageDescr* m_pageDescr = nullptr;
   CStaffCuts m_cuts;
-  // The stave barline table the barline routines work on.
-  BarlineRow* m_staveBars = nullptr;
+  // The stave barline table the barline corrections work on.
+  BarlineRow* m_correctedBars = nullptr;
 
   // The score creator of the page in hand (set by the worker); without one
   // the page is recognised without a page score.
@@ -217,6 +252,15 @@ class CRecogRoutines {
 
   std::vector<int16_t> m_barProjection;
   IPageNotation* m_notation = nullptr;
+  std::vector<int16_t> m_staveBars = std::vector<int16_t>(size_t(kMaxStaves) * kBarRowEntries * 5);
+  std::vector<int16_t> m_gapBars = std::vector<int16_t>(size_t(kMaxStaves) * kBarRowEntries * 5);
+  std::vector<int16_t> m_barWork;
+  // The trace-test kernel shared by the stave and single-stave tests.
+  int StaveTraceTest(int m, int j, int dd, int16_t* entry, bool single, bool up, bool down);
+  // Column projection of the rectangle clipped to the page into
+  // m_barWork; false when nothing of it lies on the page.
+  bool Project(QZRECT& r, int16_t* mn, int16_t* mx, int16_t* me);
+  int RowMin(QZRECT r);
 
   const tagIMGSTRUCT* m_img = nullptr;
   HLOCAL m_descrHandle = nullptr;

@@ -36,7 +36,7 @@ int MaxCount(BarlineRow* rows, int first, int end) {
 }  // namespace
 
 void CRecogRoutines::UnifyBarsWidthInSystem(int16_t first, int16_t end) {
-  BarlineRow* rows = m_staveBars;
+  BarlineRow* rows = m_correctedBars;
   if (!rows || first < 0 || end > kMaxStaves || first >= end) return;
   const int u = fineUnit;
   const int tol1 = std::min((u + 1) / 2, 2);
@@ -129,7 +129,7 @@ void CRecogRoutines::UnifyBarsWidthInSystem(int16_t first, int16_t end) {
 int CRecogRoutines::CorrectBarlineRecognition(PageDescr* page, int16_t (*table)[kMaxStaves][kBarEntries][5]) {
   if (!page || !table) return 1;
   BarlineRow* rows = *table;
-  m_staveBars = rows;
+  m_correctedBars = rows;
   const int u = fineUnit;
   const int staves = std::min<int>(page->staveCount, kMaxStaves);
   int tol = 5 * u;

@@ -9,13 +9,13 @@ enum { kLeft, kTop, kRight, kBottom, kKind };
 }
 
 void CRecogRoutines::FindRepeatBarlines() {
-  if (!m_pageDescr || !m_staveBars) return;
+  if (!m_pageDescr || !m_correctedBars) return;
   const int u = fineUnit;
   const int staves = std::min<int>(m_pageDescr->staveCount, kMaxStaves);
   for (int i = 0; i < staves; ++i) {
     m_pageDescr->currentStave = i;
     m_pageDescr->current = &m_pageDescr->stave[i];
-    BarlineRow& row = m_staveBars[i];
+    BarlineRow& row = m_correctedBars[i];
     // Lines without a kind go.
     const int used = std::clamp<int>(row[0][0], 1, kBarEntries);
     int kept = 1;

@@ -17,7 +17,7 @@ struct Tables : ::testing::Test {
   Tables() {
     rr.SetResolution(300);  // u = 4
     table = new int16_t[kMaxStaves][kMaxStaves][kBarEntries][5]();
-    rr.m_staveBars = (*table);
+    rr.m_correctedBars = (*table);
   }
   ~Tables() override { delete[] table; }
   // Staves 0 .. staves-1 of one system, each with its lines.

@@ -7,7 +7,9 @@
 // page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <dirent.h>
 #include <fstream>
 #include <map>
@@ -72,16 +74,35 @@ std::vector<int> TruthSystems(const std::string& stem) {
   return systems;
 }
 
+// Bars of the piece: the bar checks of its first staff's music in the
+// source (every corpus piece fits on its one page).
+int TruthBars(const std::string& stem) {
+  // The piece is the longest leading part of the page's name that has a
+  // source (variants may have dashes of their own).
+  std::ifstream in;
+  for (size_t at = stem.rfind('-'); at != std::string::npos && !in.is_open(); at = stem.rfind('-', at - 1)) {
+    in.open(kCorpus + "/sources/" + stem.substr(0, at) + ".ly");
+    if (at == 0) break;
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t from = text.find("\\time"), to = text.find('}', from);
+  if (from == std::string::npos || to == std::string::npos) return 0;
+  return int(std::count(text.begin() + long(from), text.begin() + long(to), '|'));
+}
+
 struct Figures {
   int systems = 0;      // of the ground truth
   int made = 0;         // lines of the page score
   int staffsRight = 0;  // lines whose shown measures are as many as the system's staves
   int partStaffs = 0;   // staves of the part
+  int bars = 0;         // bars of the piece
+  int barsMade = 0;     // bars of the page score: its lines split at the barlines found
 };
 
 std::mutex g_lock;
 std::map<std::string, std::vector<int>> g_shown;  // page path -> shown measures per line
 std::map<std::string, int> g_partStaffs;
+std::map<std::string, int> g_bars;  // page path -> bars of its page score
 
 bool RecogniseAndLook(CRecogThread& worker, RECOGNIZED_PAGE_INFO& page, CProgressInterface* progress) {
   worker.m_pRoutines->m_pCreator = worker.m_pCreator;
@@ -97,6 +118,7 @@ bool RecogniseAndLook(CRecogThread& worker, RECOGNIZED_PAGE_INFO& page, CProgres
   std::lock_guard<std::mutex> lock(g_lock);
   g_shown[page.path.GetString()] = shown;
   g_partStaffs[page.path.GetString()] = worker.m_pCreator->m_pScore->GetPart(0)->GetSystemManager()->GetNumOfStaffs();
+  g_bars[page.path.GetString()] = worker.m_pCreator->m_pScore->GetPart(0)->GetSystemManager()->GetNumOfSystems();
   return true;
 }
 
@@ -127,11 +149,11 @@ void RecogniseJob(const std::vector<std::string>& stems, int workers, const char
   CRecognition recognition(&score, &list, nullptr, nullptr);
   recognition.m_recognizePage = &RecogniseAndLook;
   ASSERT_TRUE(recognition.Recognize(&progress));
-  // The merged score: one part over all pages, as many bars as lines.
+  // The merged score: one part over all pages, every page's bars.
   ASSERT_EQ(score.GetNumOfParts(), 1);
-  int lines = 0;
-  for (const auto& [path, shown] : g_shown) lines += int(shown.size());
-  EXPECT_EQ(score.GetPart(0)->GetSystemManager()->GetNumOfSystems(), lines);
+  int bars = 0;
+  for (const auto& stem : stems) bars += g_bars[kCorpus + "/pages/" + stem + ".tif"];
+  EXPECT_EQ(score.GetPart(0)->GetSystemManager()->GetNumOfSystems(), bars);
   if (pdfFolder) {
     EXPECT_TRUE(PrintScoreToPdf(score, &doc.m_Properties, std::string(pdfFolder) + "/" + stems[0] + ".pdf", false));
   }
@@ -144,6 +166,7 @@ TEST(PageScores, EveryCorpusPageBecomesItsLinesAndStavesAndHoldsTheCommittedFigu
   ASSERT_FALSE(pages.empty());
   g_shown.clear();
   g_partStaffs.clear();
+  g_bars.clear();
   const char* pdf = std::getenv("ORKENNA_PAGE_SCORES_PDF");
   if (pdf) {
     plat::SetApplicationFolder(ORKENNA_APP_DIR);
@@ -164,15 +187,15 @@ TEST(PageScores, EveryCorpusPageBecomesItsLinesAndStavesAndHoldsTheCommittedFigu
       std::istringstream ls(line);
       std::string name;
       Figures f;
-      ls >> name >> f.systems >> f.made >> f.staffsRight >> f.partStaffs;
+      ls >> name >> f.systems >> f.made >> f.staffsRight >> f.partStaffs >> f.bars >> f.barsMade;
       committed[name] = f;
     }
   }
   // ORKENNA_PAGE_SCORES_FIGURES=<file> writes the measured figures in the same form.
   const char* out = std::getenv("ORKENNA_PAGE_SCORES_FIGURES");
   std::ofstream report;
-  if (out) report.open(out), report << "# page systems lines-made lines-with-right-staves part-staves\n";
-  int systems = 0, right = 0;
+  if (out) report.open(out), report << "# page systems lines-made lines-with-right-staves part-staves bars bars-made\n";
+  int systems = 0, right = 0, barsTruth = 0, barsMissed = 0, barsFalse = 0;
   for (const auto& stem : pages) {
     const auto truth = TruthSystems(stem);
     const std::string path = kCorpus + "/pages/" + stem + ".tif";
@@ -183,10 +206,16 @@ TEST(PageScores, EveryCorpusPageBecomesItsLinesAndStavesAndHoldsTheCommittedFigu
     f.made = int(shown.size());
     for (size_t i = 0; i < shown.size() && i < truth.size(); ++i) f.staffsRight += shown[i] == truth[i] ? 1 : 0;
     f.partStaffs = g_partStaffs[path];
+    f.bars = TruthBars(stem);
+    f.barsMade = g_bars[path];
     systems += f.systems;
     right += f.staffsRight;
+    barsTruth += f.bars;
+    barsMissed += std::max(f.bars - f.barsMade, 0);
+    barsFalse += std::max(f.barsMade - f.bars, 0);
     if (out) {
-      report << stem << ' ' << f.systems << ' ' << f.made << ' ' << f.staffsRight << ' ' << f.partStaffs << '\n';
+      report << stem << ' ' << f.systems << ' ' << f.made << ' ' << f.staffsRight << ' ' << f.partStaffs << ' '
+             << f.bars << ' ' << f.barsMade << '\n';
       continue;
     }
     ASSERT_TRUE(committed.count(stem)) << stem << " has no committed figures";
@@ -195,8 +224,13 @@ TEST(PageScores, EveryCorpusPageBecomesItsLinesAndStavesAndHoldsTheCommittedFigu
     EXPECT_EQ(std::abs(f.made - f.systems) <= std::abs(c.made - c.systems), true) << stem << " lines " << f.made;
     EXPECT_GE(f.staffsRight, c.staffsRight) << stem;
     EXPECT_EQ(f.partStaffs, c.partStaffs) << stem;
+    EXPECT_EQ(f.bars, c.bars) << stem;
+    EXPECT_LE(std::abs(f.barsMade - f.bars), std::abs(c.barsMade - c.bars)) << stem << " bars " << f.barsMade;
   }
-  if (out) report << "# total " << right << " of " << systems << " lines with their staves\n";
+  if (out) {
+    report << "# total " << right << " of " << systems << " lines with their staves\n";
+    report << "# bars " << barsTruth << ", bars missing " << barsMissed << ", bars too many " << barsFalse << "\n";
+  }
 }
 
 }  // namespace

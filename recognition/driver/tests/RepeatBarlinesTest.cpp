@@ -72,12 +72,12 @@ TEST(RepeatBarlines, DotsBesideClosePairs) {
       const int16_t e[5] = {int16_t(c.bars[k].left), 400, int16_t(c.bars[k].right), 483, int16_t(c.bars[k].kind)};
       std::copy(e, e + 5, table[0][k + 1]);
     }
-    rr.m_staveBars = table.data();
+    rr.m_correctedBars = table.data();
     rr.FindRepeatBarlines();
     std::vector<int> kinds;
     for (int k = 1; k < table[0][0][0]; ++k) kinds.push_back(table[0][k][4]);
     EXPECT_EQ(c.kinds, kinds);
-    rr.m_staveBars = nullptr;
+    rr.m_correctedBars = nullptr;
   }
 }
 

@@ -1,0 +1,128 @@
+// Barlines on drawn staves: which vertical strokes a stave keeps as its
+// barlines, and of which kind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "recognition/driver/CRecogRoutines.h"
+
+namespace {
+
+// A drawn 300 dpi page (u = 4 pixels), 1-bits ink, rows bottom-up.
+struct Drawn {
+  int w, h;
+  std::vector<BYTE> bits;
+  Drawn(int width, int height) : w(width), h(height), bits(size_t(((width + 31) >> 5) * 4) * size_t(height)) {}
+  int RowBytes() const { return ((w + 31) >> 5) * 4; }
+  void Fill(int x0, int y0, int x1, int y1) {  // [x0, x1) x [y0, y1)
+    for (int y = std::max(y0, 0); y < std::min(y1, h); ++y)
+      for (int x = std::max(x0, 0); x < std::min(x1, w); ++x)
+        bits[size_t(h - 1 - y) * size_t(RowBytes()) + size_t(x >> 3)] |= BYTE(0x80 >> (x & 7));
+  }
+  void Load(CRecogRoutines& rr) {
+    rr.m_page = {uint16_t(w), uint16_t(h), uint16_t(RowBytes()), uint32_t(RowBytes() * h), 0};
+    rr.SetResolution(300);
+  }
+};
+
+// One stave from x 200 to its right end, lines 3 rows thick and 20 apart
+// from row 400: its top line is rows 400-402, its bottom line 480-482.
+constexpr int kTop = 400, kBottom = 483, kLeft = 200;
+
+struct Stroke {
+  int x0, y0, x1, y1;
+};
+
+// The kinds of the stave's barline entries right of its opening line,
+// as (x, kind) pairs.
+std::vector<std::pair<int, int>> FoundBars(const std::vector<Stroke>& strokes, int right = 1800, int width = 2000) {
+  Drawn pg(width, 900);
+  for (int k = 0; k < 5; ++k) pg.Fill(kLeft, kTop + 20 * k, right, kTop + 20 * k + 3);
+  for (const Stroke& s : strokes) pg.Fill(s.x0, s.y0, s.x1, s.y1);
+  CRecogRoutines rr;
+  pg.Load(rr);
+  std::vector<std::pair<int, int>> out;
+  if (rr.FileConvert(pg.bits.data()) != 1 || rr.m_pageDescr->staveCount != 1) {
+    ADD_FAILURE() << "the stave is not found";
+    return out;
+  }
+  EXPECT_EQ(rr.GetBarLines(), 1);
+  const int16_t* row = rr.StaveBarRow(0);
+  for (int j = 1; j < row[0]; ++j) {
+    const int16_t* e = row + 5 * j;
+    if (e[0] > kLeft + 20 && e[4] != 0) out.push_back({e[0], e[4]});
+  }
+  return out;
+}
+
+TEST(Bars, AStaveKeepsTheLinesThatSpanItAndRejectsOtherStrokes) {
+  using Found = std::vector<std::pair<int, int>>;
+  struct Case {
+    const char* what;
+    std::vector<Stroke> strokes;
+    Found want;
+  };
+  const Case cases[] = {
+      {"thin line from the top line to the bottom line", {{1000, kTop, 1003, kBottom}}, {{1000, 2}}},
+      {"thick line", {{1000, kTop, 1010, kBottom}}, {{1000, 4}}},
+      {"thin and thick lines of a final bar", {{1770, kTop, 1773, kBottom}, {1780, kTop, 1790, kBottom}},
+       {{1770, 2}, {1780, 4}}},
+      {"a stem running on above the stave", {{1000, kTop - 60, 1003, kBottom}}, {}},
+      {"a stem running on below the stave", {{1000, kTop, 1003, kBottom + 60}}, {}},
+      {"a stroke over half the stave", {{1000, kTop + 40, 1003, kBottom}}, {}},
+      {"a stroke too wide for a barline", {{1000, kTop, 1020, kBottom}}, {}},
+      {"a stem with a notehead at its side", {{1000, kTop, 1003, kBottom}, {980, kTop + 20, 1000, kTop + 37}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(FoundBars(c.strokes), c.want);
+  }
+}
+
+TEST(Bars, LinesThroughTheGapOfATwoStaveSystemAreKeptOnBothStaves) {
+  // Two staves 160 rows apart, joined by their opening line and by lines
+  // from the upper stave's top line to the lower stave's bottom line; a
+  // stem runs on above the upper stave.
+  Drawn pg(2000, 1200);
+  for (int top : {kTop, kTop + 160})
+    for (int k = 0; k < 5; ++k) pg.Fill(kLeft, top + 20 * k, 1800, top + 20 * k + 3);
+  for (int x : {kLeft, 800, 1300, 1797}) pg.Fill(x, kTop, x + 3, kBottom + 160);
+  pg.Fill(1000, kTop - 60, 1003, kBottom);
+  CRecogRoutines rr;
+  pg.Load(rr);
+  ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+  ASSERT_EQ(rr.m_pageDescr->staveCount, 2);
+  ASSERT_TRUE(rr.m_pageDescr->stave[1].w[StaveDescr::kConnection] & 8) << "one system";
+  ASSERT_EQ(rr.GetBarLines(), 1);
+  for (int s = 0; s < 2; ++s) {
+    SCOPED_TRACE(s);
+    std::vector<int> lines;
+    const int16_t* row = rr.StaveBarRow(s);
+    for (int j = 1; j < row[0]; ++j)
+      if (row[5 * j + 4] & 6) lines.push_back(row[5 * j]);
+    EXPECT_EQ(lines, (std::vector<int>{800, 1300, 1797}));
+  }
+}
+
+TEST(Bars, ALineAtThePagesRightEdgeIsMeasuredInsideThePage) {
+  // The stave and its closing line reach the last column of the page.
+  const auto found = FoundBars({{1000, kTop, 1003, kBottom}, {1996, kTop, 2000, kBottom}}, 2000, 2000);
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(found.front(), std::make_pair(1000, 2));
+}
+
+TEST(Bars, AColumnTraceKeepsAtMostNinetyNineRuns) {
+  CRecogRoutines rr;
+  std::vector<int16_t> projection(400, 0);
+  for (size_t x = 0; x < projection.size(); x += 3) projection[x] = 10;  // 134 runs of one column
+  const QZRECT r{100, 0, 500, 50};
+  EXPECT_EQ(rr.GetBarTrace(5, &r, projection.data(), rr.barTrace), 198);
+  EXPECT_EQ(rr.barTrace[2], 100);
+  EXPECT_EQ(rr.barTrace[3], 1);
+  EXPECT_EQ(rr.barTrace[198], 100 + 98 * 3);
+  // Runs below the threshold are no traces.
+  EXPECT_EQ(rr.GetBarTrace(11, &r, projection.data(), rr.barTrace), 0);
+}
+
+}  // namespace
