@@ -1,8 +1,5 @@
 #include "midi-ui/CMidiFrame.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "framework/foundation/AfxState.h"
 #include "framework/windows/CScrollBar.h"
 #include "framework/windows/CCreateContext.h"
@@ -10,6 +7,7 @@
 #include "framework/windows/CView.h"
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/Win32Windows.h"
+#include "framework/windows/SplitView.h"
 #include "midi-ui/CMidiViewBase.h"
 
 // ---- CMidiBaseFrame
@@ -63,27 +61,16 @@ BOOL CMidiSplitter::CreateView(int row, int col, CRuntimeClass* requested, SIZE 
   return made;
 }
 
-void CMidiSplitter::OnSize(UINT nType, int cx, int cy) {
-  if (GetRowCount() == 2) {
-    int c0 = 0, m0 = 0, c1 = 0, m1 = 0;
-    GetRowInfo(0, c0, m0);
-    GetRowInfo(1, c1, m1);
-    CRect inside;
-    GetInsideRect(inside);
-    const int h = inside.Height() - m_cySplitter;
-    if (c0 > 0 && c1 > 0 && h > 0) {
-      int lower = int(std::lround(h / (double(c0) / c1 + 1.0)));
-      if (lower < m1 && m1 + m0 < h) lower = m1;
-      const int upper = std::max(h - lower, m0);
-      SetRowInfo(0, upper, m0);
-    }
-  }
-  CSplitterWnd::OnSize(nType, cx, cy);
+BOOL CMidiSplitter::SplitRow(int cyBefore) {
+  ReopenTopView(cyBefore);
+  return TRUE;
 }
 
-void CMidiSplitter::DeleteRow(int rowDelete) {
-  if (GetRowCount() < 2) return;
-  CSplitterWnd::DeleteRow(rowDelete == 0 ? 1 : rowDelete);
+void CMidiSplitter::DeleteRow(int) { CloseLowerPane(); }
+
+void CMidiSplitter::CloseLowerPane() {
+  const float whole = 1.0f;
+  SetSplitData(SplitView::kRatioTag, sizeof whole, &whole);
 }
 
 // ---- CMidiFrame
@@ -95,7 +82,9 @@ BOOL CMidiFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
   // The controller lanes come with their own view; until then a split row
   // shows a second view of the first pane's class.
   m_wndSplitter.m_rowClass[1] = nullptr;
-  return m_wndSplitter.Create(this, 2, 1, CSize(10, 10), pContext, 0x50300001, AFX_IDW_PANE_FIRST);
+  if (!m_wndSplitter.Create(this, 2, 1, CSize(10, 10), pContext, 0x50300001, AFX_IDW_PANE_FIRST)) return FALSE;
+  m_wndSplitter.CloseLowerPane();
+  return TRUE;
 }
 
 void CMidiFrame::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) {

@@ -2,10 +2,11 @@
 //
 // CMidiBaseFrame: the child frame of the event list, the overview and the
 // karaoke view; its title is the document's, then " : " and what the view
-// shows. CMidiFrame: the piano-roll window, whose client is a splitter of
-// at most two rows: the piano roll above, the controller lanes below. The
-// two panes always share left margin, horizontal zoom and position, time
-// type, part and track; their vertical axes stay independent.
+// shows. CMidiFrame: the piano-roll window, whose client is a split view of
+// two rows: the piano roll above and the lower pane below it, closed (no
+// height) until the user splits the window. The two panes always share
+// left margin, horizontal zoom and position, time type, part and track;
+// their vertical axes stay independent.
 #pragma once
 
 #include "framework/foundation/CString.h"
@@ -39,11 +40,14 @@ class CMidiSplitter : public CSplitterWnd {
   // takes the part, track, time type, margin, zoom and position of the
   // upper one.
   BOOL CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE sizeInit, CCreateContext* pContext) override;
-  // The lower pane keeps its share of the height (and its minimum while
-  // both minimums fit).
-  void OnSize(UINT nType, int cx, int cy) override;
-  // Deleting the upper row deletes the lower one: the piano roll stays.
+  // Opens the lower pane below cyBefore pixels of piano roll.
+  BOOL SplitRow(int cyBefore) override;
+  // Deleting either row closes the lower one: the piano roll stays. The
+  // split view keeps the share of the two rows when the window is resized.
   void DeleteRow(int rowDelete) override;
+  // The lower pane has no height.
+  void CloseLowerPane();
+  bool IsSplit() const { return GetRatio() < 1.0f; }
 
   // The views of row 0 and row 1.
   CRuntimeClass* m_rowClass[2];

@@ -307,19 +307,22 @@ void CMidiViewBase::DrawInternal(CDC* dc) {
   CFont* oldFont = dc->SelectObject(m_fontHeader.GetSafeHandle() != nullptr ? &m_fontHeader : nullptr);
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(0x000000);
+  // Clip rectangles are in device pixels.
+  dc->IntersectClipRect(L, 0, w, T);
   dc->SetViewportOrg(L - s.x, 0);
-  dc->IntersectClipRect(0 + s.x, 0, s.x + w - L, T);
   DrawSysHeaders(dc);
   dc->SelectClipRgn(nullptr);
   if (m_fontRow.GetSafeHandle() != nullptr) dc->SelectObject(&m_fontRow);
+  dc->SetViewportOrg(0, 0);
+  dc->IntersectClipRect(0, T, L, h);
   dc->SetViewportOrg(0, T - s.y);
-  dc->IntersectClipRect(0, s.y, L, s.y + h - T);
   DrawTrHeaders(dc);
   dc->SelectClipRgn(nullptr);
   if (oldFont != nullptr) dc->SelectObject(oldFont);
   dc->SetViewportOrg(0, 0);
   dc->SelectObject(&m_penFrame);
   dc->Rectangle(0, 0, L, T);
+  dc->Rectangle(0, 0, L, std::min(B, h) + 1);
   dc->SelectObject(oldBrush);
   dc->SelectObject(oldPen);
   dc->IntersectClipRect(L, T, std::max(R, w) + 1, std::min(B, h) + 1);

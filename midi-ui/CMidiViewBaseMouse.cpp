@@ -327,7 +327,9 @@ void CMidiViewBase::OnLButtonUp(UINT nFlags, CPoint p) {
   CRect r(m_ptAnchor, m_ptLast);
   r.NormalizeRect();
   const bool sizingValid = m_bSizing && f >= 0 && size_t(f) < m_lineRects.size();
-  if (sizingValid || m_bRubberBand) {
+  // A band that never grew is a click.
+  const bool band = m_bRubberBand && (r.Width() > 0 || r.Height() > 0);
+  if (sizingValid || band) {
     const CPoint delta(p.x - m_ptAnchor.x, p.y - m_ptAnchor.y);
     if (m_bRubberBand) {
       if (m_timeType == MidiTimeType(1)) {
