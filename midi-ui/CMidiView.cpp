@@ -5,7 +5,10 @@
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CDocument.h"
 #include "midi/model/CMidi.h"
+#include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiProgramChange.h"
+#include "midi/model/CMidiTrack.h"
 #include "operations/CScoreOperator.h"
 #include "operations/IScoreDocument.h"
 #include "services/CGProperties.h"
@@ -121,4 +124,40 @@ void CMidiScrView::OnViewSynchronize() {
 
 void CMidiScrView::OnUpdateViewSynchronize(CCmdUI* pCmdUI) {
   pCmdUI->SetCheck(g_Properties->GetHiddenPropertyValue_bool(kViewsInStepProperty) ? 1 : 0);
+}
+
+CScoreOperator* CMidiView::GetOperator() const {
+  CMidi* midi = GetMidi();
+  return midi != nullptr ? midi->GetOperator() : nullptr;
+}
+
+bool CMidiView::HandleUserOperation(CMidiTrackEvent* event, UINT kind, long t) {
+  if (event == nullptr) return false;
+  auto* note = dynamic_cast<CMidiNote*>(event);
+  if (note != nullptr) {
+    note = note->GetFirstTiedNote();
+    event = note;
+  }
+  CMidiTrack* track = event->GetTrack();
+  CScoreOperator* op = GetOperator();
+  if (op == nullptr || track == nullptr || track->GetCorrespondingStaff() != nullptr) return false;
+  const long start = event->GetAbsTime(m_timeType);
+  const long duration = note != nullptr ? note->GetTotalDuration(m_timeType) : 0;
+  const long end = start + duration;
+  bool changed = false;
+  if (kind == kDragNewEnd) {
+    // A note keeps a length: an end at or before its start changes nothing.
+    if (note != nullptr && end != t && t > start) {
+      note->OpChangeDuration(op, t - start);
+      changed = true;
+    }
+  } else if (kind == kDragMove || kind == kDragNewStart) {
+    if (start != t && (kind == kDragMove || note == nullptr || t < end)) {
+      event->OpChangeTime(op, t);
+      if (note != nullptr) note->OpChangeDuration(op, kind == kDragMove ? duration : end - t);
+      changed = true;
+    }
+  }
+  event->RepairInstrumentsAfterMove(op);
+  return changed;
 }

@@ -66,6 +66,19 @@ class CMidiView {
   // any other answer does nothing).
   static void ApplyEventDialogResult(CMidi* midi, CMidiTrackEvent* event, CScoreOperator* op, int result);
 
+  // The edit kinds a drag of a note or event ends with.
+  enum : UINT { kDragNewStart = 44152, kDragNewEnd = 44153, kDragMove = 44154 };
+  // Applies the end of a drag to an event (a note stands for its whole tie
+  // chain) in the operation the caller has begun on the model's operator:
+  // kDragNewEnd gives a note the end t, kDragMove moves the event to t with
+  // its length, kDragNewStart moves the start to t and keeps the end; t is
+  // in the view's time type. Whether anything changed. Events of a track
+  // tied to a score staff are left alone (their notes are changed through
+  // the score), as are other kinds.
+  bool HandleUserOperation(CMidiTrackEvent* event, UINT kind, long t);
+  // The operator of the model's document; null without one.
+  virtual CScoreOperator* GetOperator() const;
+
  protected:
   // Runs the event dialog modally and answers its result.
   virtual int RunEventDialog(CMidiTrackEvent* event, CView* parent, bool special);

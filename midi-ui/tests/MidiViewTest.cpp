@@ -18,9 +18,11 @@ class PlainMidiView : public CMidiView {
   void Update(CView*, long, CObject*) override {}
   // The dialog's answer, without a window.
   int RunEventDialog(CMidiTrackEvent*, CView*, bool) override { return m_nAnswer; }
+  CScoreOperator* GetOperator() const override { return m_pOperator; }
 
   CMidi* m_pMidi;
   int m_nAnswer = IDOK;
+  CScoreOperator* m_pOperator = nullptr;
 };
 
 // A note in the first bar of a model whose document has an operator over
@@ -104,4 +106,40 @@ TEST(MidiView, DeleteFromTheEventDialogRemovesTheEventUndoably) {
   ASSERT_TRUE(f.undo.CanUndo());
   f.undo.Undo();
   EXPECT_EQ(f.Notes(), 1);
+}
+
+// The end of a drag applied to the note at 0 lasting 120: the note's start
+// and length after it, whether it reported a change, and the undo that
+// gives the note back.
+TEST(MidiView, DragsEndInTheNotesNewStartEndOrPlace) {
+  struct Case {
+    UINT kind;
+    long t;
+    bool changed;
+    long start, duration;
+  };
+  const Case cases[] = {
+      {CMidiView::kDragMove, 240, true, 240, 120},     {CMidiView::kDragMove, 0, false, 0, 120},
+      {CMidiView::kDragNewStart, 60, true, 60, 60},    {CMidiView::kDragNewStart, 120, false, 0, 120},
+      {CMidiView::kDragNewEnd, 300, true, 0, 300},     {CMidiView::kDragNewEnd, 120, false, 0, 120},
+      {CMidiView::kDragNewEnd, 0, false, 0, 120},      {44143, 480, false, 0, 120},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " to " << c.t);
+    EditFixture f;
+    PlainMidiView view(&f.midi);
+    view.m_pOperator = &f.op;
+    f.op.BeginOperation(c.kind);
+    EXPECT_EQ(view.HandleUserOperation(f.note, c.kind, c.t), c.changed);
+    f.op.FinishOperation();
+    EXPECT_EQ(f.note->GetAbsTime(MIDI_TIME_DISPLAY), c.start);
+    EXPECT_EQ(f.note->GetTotalDuration(MIDI_TIME_DISPLAY), c.duration);
+    EXPECT_EQ(f.undo.CanUndo(), c.changed);
+    if (!c.changed) continue;
+    f.undo.Undo();
+    EXPECT_EQ(f.note->GetAbsTime(MIDI_TIME_DISPLAY), 0);
+    EXPECT_EQ(f.note->GetTotalDuration(MIDI_TIME_DISPLAY), 120);
+  }
+  PlainMidiView none(nullptr);
+  EXPECT_FALSE(none.HandleUserOperation(nullptr, CMidiView::kDragMove, 0));
 }
