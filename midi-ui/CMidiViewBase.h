@@ -144,6 +144,16 @@ class CMidiViewBase : public CMidiScrView, public CMidiPerPartView {
   // The auto-scroll step for a drag point outside the data area.
   CSize GetScrollOutside(CPoint p);
   void PopupToolTip(const CString& text, bool force);
+  // The frame a derived view drags (a note or a marker), in client pixels,
+  // shown within clip; when scroll is not (0, 0) the view first scrolls by
+  // it and the frame follows the picture. An empty frame removes it. The
+  // frame is repainted, never drawn inverted, so old only names the area
+  // to refresh.
+  void DrawInvertedFrame(const CRect& oldFrame, CRect newFrame, const CRect& clip, CSize scroll);
+  // The same with logical rectangles, shown within the data area.
+  void DrawInvertedZoomedFrame(const CRect& oldLogic, const CRect& newLogic, CSize scroll);
+  // The dragged frame as shown (empty when none).
+  const CRect& GetDragFrame() const { return m_rcDragFrame; }
   // Finds the hover state for a client point (rectangle under it, borders)
   // and answers the cursor for it.
   UINT UpdateHover(CPoint p);
@@ -203,6 +213,9 @@ class CMidiViewBase : public CMidiScrView, public CMidiPerPartView {
   // none) and the border guide.
   CRect m_rcBand{0, 0, 0, 0};
   int m_nGuide = -1;
+  // A derived view's dragged frame and the area it is shown within.
+  CRect m_rcDragFrame{0, 0, 0, 0};
+  CRect m_rcDragClip{0, 0, 0, 0};
   CToolTipCtrl m_ToolTip;
   COLORREF m_crBackground = 0xD0E0E0;
   bool m_bLeftMarginChanged = true, m_bTopMarginChanged = true, m_bXZoomChanged = true, m_bYZoomChanged = true;

@@ -300,6 +300,9 @@ void CMidiViewBase::DrawDragFeedback(CDC* dc) {
     CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
     dc->Rectangle(&m_rcBand);
     dc->SelectObject(oldBrush);
+  } else if (!m_rcDragFrame.IsRectEmpty()) {
+    CRect frame(m_rcDragFrame);
+    dc->Mac_DragRect(&frame);
   } else if (m_bSizing && m_nGuide >= 0) {
     if (m_nSizingLine >= 0) {
       dc->MoveTo(0, m_nGuide);
@@ -310,6 +313,32 @@ void CMidiViewBase::DrawDragFeedback(CDC* dc) {
     }
   }
   dc->SelectObject(old);
+}
+
+void CMidiViewBase::DrawInvertedFrame(const CRect& oldFrame, CRect newFrame, const CRect& clip, CSize scroll) {
+  if (scroll.cx != 0 || scroll.cy != 0) {
+    const CPoint before = GetScrollPosition();
+    SetScrollPosition(before + CPoint(scroll.cx, scroll.cy));
+    // The frame moves with the picture by what the view actually scrolled.
+    const CSize moved = GetScrollPosition() - before;
+    newFrame.OffsetRect(-moved.cx, -moved.cy);
+    Invalidate(TRUE);
+  } else {
+    CRect dirty(oldFrame);
+    dirty.UnionRect(&dirty, &m_rcDragFrame);
+    dirty.UnionRect(&dirty, &newFrame);
+    dirty.InflateRect(2, 2);
+    InvalidateRect(&dirty, TRUE);
+  }
+  CRect shown;
+  m_rcDragClip = clip;
+  if (!newFrame.IsRectEmpty()) shown.IntersectRect(&newFrame, &clip);
+  m_rcDragFrame = shown.IsRectEmpty() ? CRect(0, 0, 0, 0) : shown;
+}
+
+void CMidiViewBase::DrawInvertedZoomedFrame(const CRect& oldLogic, const CRect& newLogic, CSize scroll) {
+  const CRect oldFrame = oldLogic.IsRectEmpty() ? CRect(0, 0, 0, 0) : LogicToScreen(oldLogic);
+  DrawInvertedFrame(oldFrame, LogicToScreen(newLogic), GetDataRect(), scroll);
 }
 
 void CMidiViewBase::EndDrag() {

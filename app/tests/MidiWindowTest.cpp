@@ -229,3 +229,23 @@ TEST_F(MidiWindow, ASplitPaneFollowsTheUpperPanesTrackZoomAndPosition) {
   EXPECT_FALSE(splitter.IsSplit());
   EXPECT_EQ(splitter.GetPane(0, 0), view);
 }
+
+// A derived view's drag frame: shown at the screen place of its logical
+// rectangle within the data area, following the picture when the view
+// scrolls, and gone when the frame is empty.
+TEST_F(MidiWindow, TheDraggedFrameStaysInTheDataAreaAndFollowsScrolling) {
+  view->Zoom(0.25, 0.1);
+  view->OnVScroll2(SB_THUMBTRACK, 0);
+  const CRect logic(480, 256 * 2, 960, 256 * 3);
+  view->DrawInvertedZoomedFrame(CRect(0, 0, 0, 0), logic, CSize(0, 0));
+  const CRect shown = view->LogicToScreen(logic);
+  EXPECT_EQ(view->GetDragFrame(), shown);
+  // Partly left of the data area: cut at its left edge.
+  view->DrawInvertedZoomedFrame(logic, CRect(-4000, 256 * 2, 960, 256 * 3), CSize(0, 0));
+  EXPECT_EQ(view->GetDragFrame().left, view->GetLeftMargin());
+  // Scrolling down by 40 pixels moves the frame up with the picture.
+  view->DrawInvertedZoomedFrame(CRect(0, 0, 0, 0), logic, CSize(0, 40));
+  EXPECT_EQ(view->GetDragFrame(), CRect(shown.left, shown.top - 40, shown.right, shown.bottom - 40));
+  view->DrawInvertedZoomedFrame(logic, CRect(0, 0, 0, 0), CSize(0, 0));
+  EXPECT_TRUE(view->GetDragFrame().IsRectEmpty());
+}
