@@ -9,6 +9,9 @@
 #include "app/CMainFrame.h"
 #include "app/COrkenna4Doc.h"
 #include "app/CEMFFrame.h"
+#include "midi-ui/CMidiFrame.h"
+#include "midi-ui/CMidiNewView.h"
+#include "midi-ui/CMidiPianoRoll.h"
 #include "app/COrkenna4View.h"
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/AfxState.h"
@@ -245,6 +248,8 @@ BOOL COrkenna4App::InitInstance() {
   m_pMidiOverviewTemplate = new CMultiExtDocTemplate(kMidiTemplateId, RUNTIME_CLASS(COrkenna4Doc),
                                                      RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(COrkenna4View));
   AddDocTemplate(m_pMidiOverviewTemplate);
+  m_pMidiTemplates[MIDI_VIEW_PIANO_ROLL] = std::make_unique<CMultiDocTemplate>(
+      kMidiTemplateId, RUNTIME_CLASS(COrkenna4Doc), RUNTIME_CLASS(CMidiFrame), RUNTIME_CLASS(CMidiPianoRoll));
   // 13. The main frame.
   auto* frame = new CMainFrame;
   if (!frame->LoadFrame(kMainFrameId, kMainFrameStyle)) {

@@ -11,6 +11,8 @@
 // recognition, MusicXML and NIFF import, the splash.
 #pragma once
 
+#include <memory>
+
 #include <string>
 
 #include "app/CMainThreadRelay.h"
@@ -147,6 +149,12 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   CString m_strBoxText;
   COrkennaMultiDocTemplate* m_pScoreTemplate = nullptr;
   CMultiExtDocTemplate* m_pMidiOverviewTemplate = nullptr;
+  // The templates of the MIDI windows by MIDI_VIEW_TYPE (null where the
+  // window is not built); they make frames only and match no files.
+  std::unique_ptr<CMultiDocTemplate> m_pMidiTemplates[4];
+  CMultiDocTemplate* GetMidiTemplate(int type) const {
+    return type >= 0 && type < 4 ? m_pMidiTemplates[type].get() : nullptr;
+  }
   // The executable's folder, without a final "/".
   std::string m_strExeDir;
 

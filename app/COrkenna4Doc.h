@@ -24,6 +24,7 @@
 #include "score-base/palette-state/CPalSavedState.h"
 #include "services/IPropertiesOwner.h"
 
+class CMidiView;
 class CPart;
 class CScore;
 class CScoreOperator;
@@ -51,6 +52,18 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   void OnUpdateMidiFunctions(CCmdUI* pCmdUI);
   // Playback hints reach every view of the document.
   void UpdatePlaybackViews(long hintCode, CObject* hint) override;
+
+  // ---- MIDI windows (COrkenna4DocMidiViews.cpp)
+  // A window of the type's template on this document, its view bound to
+  // the part and track; null when the type has no template or no view.
+  CMidiView* NewMidiView(int type, CMidiPart* part, CMidiTrack* track);
+  // The view chooser preset to the piano roll (33131), or as it stands
+  // (22411); on OK the chosen window opens.
+  void OnMidiPianoroll();
+  void OnNewMidiView();
+  void RunMidiViewChooser(int type);
+  // Every MIDI view of the document but the sender hears the hint.
+  void UpdateMidiViews(void* sender, long hintCode, CObject* hint) override;
 
   // ---- IScoreDocument
   CScore* GetScore() const override { return m_pScore; }

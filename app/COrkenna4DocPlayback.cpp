@@ -16,6 +16,8 @@ enum : UINT {
   kCmdPlayOnOffKey = 32922,
   kCmdStop = 32870,
   kCmdRewind = 32871,
+  kCmdMidiPianoRoll = 33131,
+  kCmdNewMidiView = 22411,
 };
 // The edit mark moved (rewind clears it).
 const long kHintEditMark = 12;
@@ -30,6 +32,9 @@ BEGIN_MESSAGE_MAP(COrkenna4Doc, CDocument)
   ON_UPDATE_COMMAND_UI(kCmdStop, OnUpdateMidiFunctions)
   ON_COMMAND(kCmdRewind, OnRewind)
   ON_UPDATE_COMMAND_UI(kCmdRewind, OnUpdateMidiFunctions)
+  ON_COMMAND(kCmdMidiPianoRoll, OnMidiPianoroll)
+  ON_UPDATE_COMMAND_UI(kCmdMidiPianoRoll, OnUpdateMidiFunctions)
+  ON_COMMAND(kCmdNewMidiView, OnNewMidiView)
 END_MESSAGE_MAP()
 
 bool COrkenna4Doc::CanPlay() const {

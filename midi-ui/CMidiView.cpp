@@ -1,0 +1,163 @@
+#include "midi-ui/CMidiView.h"
+
+#include <cstdlib>
+
+#include "framework/windows/CCmdUI.h"
+#include "framework/windows/CDocument.h"
+#include "midi/model/CMidi.h"
+#include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiNote.h"
+#include "midi/model/CMidiProgramChange.h"
+#include "midi/model/CMidiTrack.h"
+#include "operations/CScoreOperator.h"
+#include "operations/IScoreDocument.h"
+#include "services/CGProperties.h"
+
+namespace {
+
+// The undoable operation that deletes an event from the event dialog.
+const UINT kDeleteEventOperation = 44182;
+
+// The framework document behind a model, when it has one.
+CDocument* DocumentOf(CMidi* midi) {
+  return midi != nullptr ? dynamic_cast<CDocument*>(midi->GetDocument()) : nullptr;
+}
+
+}  // namespace
+
+void CMidiView::SetNoteSnap(UINT commandId) {
+  if (CMidi* midi = GetMidi()) midi->SetNoteSnap(commandId);
+}
+
+long CMidiView::GetSnapGrid() const {
+  const CMidi* midi = GetMidi();
+  if (midi == nullptr) return 1;
+  // A grid below one tick would divide by zero.
+  return midi->GetNoteSnap() > 0 ? midi->GetNoteSnap() : 1;
+}
+
+long CMidiView::SnapNote(long t, long alternative) const {
+  if (GetMidi() == nullptr) return t;
+  const long g = GetSnapGrid();
+  const long r = t % g;
+  long s = t - r;
+  if (r > g / 2) s += g;
+  return std::labs(t - alternative) < std::labs(t - s) ? alternative : s;
+}
+
+int CMidiView::RunEventDialog(CMidiTrackEvent* event, CView* parent, bool special) {
+  CMidiEventDialog dialog(event, parent, special);
+  return static_cast<int>(dialog.DoModal());
+}
+
+void CMidiView::EditEvent(CMidi* midi, CMidiTrackEvent* event, CView* parent, CScoreOperator* op,
+                          bool allowSpecial) {
+  auto* program = dynamic_cast<CMidiProgramChange*>(event);
+  const bool special = allowSpecial && program != nullptr && !program->IsDefault();
+  ApplyEventDialogResult(midi, event, op, RunEventDialog(event, parent, special));
+}
+
+void CMidiView::ApplyEventDialogResult(CMidi* midi, CMidiTrackEvent* event, CScoreOperator* op, int result) {
+  CDocument* document = DocumentOf(midi);
+  if (result == IDCANCEL) {
+    // Double clicks open the dialog without an operation of their own.
+    if (op != nullptr) op->CancelOperation();
+  } else if (result == kDeleteResult) {
+    if (op != nullptr)
+      op->CancelOperation();
+    else if (midi != nullptr)
+      op = midi->GetOperator();
+    if (op == nullptr) return;
+    op->BeginOperation(kDeleteEventOperation);
+    if (event != nullptr) event->OpRemove(op);
+    op->FinishOperation();
+    if (document != nullptr) document->UpdateAllViews(nullptr, 0, nullptr);
+  } else if (result == IDOK) {
+    if (op != nullptr) op->FinishOperation();
+    if (document != nullptr) document->UpdateAllViews(nullptr, 0, nullptr);
+  }
+}
+
+// ---- CMidiScrView
+
+IMPLEMENT_DYNCREATE(CMidiScrView, CScrView)
+
+BEGIN_MESSAGE_MAP(CMidiScrView, CScrView)
+  ON_COMMAND(CMidiView::ID_VIEW_PLAYBACK_DETAILS, OnViewPlaybackDetails)
+  ON_UPDATE_COMMAND_UI(CMidiView::ID_VIEW_PLAYBACK_DETAILS, OnUpdateViewPlaybackDetails)
+  ON_COMMAND_RANGE(CMidiView::ID_NOTE_SNAP_FIRST, CMidiView::ID_NOTE_SNAP_LAST, OnNoteSnap)
+  {WM_COMMAND, CN_UPDATE_COMMAND_UI, UINT(CMidiView::ID_NOTE_SNAP_FIRST), UINT(CMidiView::ID_NOTE_SNAP_LAST),
+   AfxSigCmdUI, AFX_PMSG_CAST(void (CCmdTarget::*)(CCmdUI*), &CMidiScrView::OnUpdateNoteSnap)},
+  ON_COMMAND(CMidiView::ID_VIEW_SYNCHRONIZE, OnViewSynchronize)
+  ON_UPDATE_COMMAND_UI(CMidiView::ID_VIEW_SYNCHRONIZE, OnUpdateViewSynchronize)
+END_MESSAGE_MAP()
+
+CMidi* CMidiScrView::GetMidi() const {
+  auto* document = dynamic_cast<IScoreDocument*>(GetDocument());
+  return document != nullptr ? document->GetMidi() : nullptr;
+}
+
+void CMidiScrView::OnViewPlaybackDetails() {
+  SetTimeType(MidiTimeType(m_timeType == MidiTimeType(0) ? 1 : 0));
+  OnUpdate(nullptr, 0, nullptr);
+}
+
+void CMidiScrView::OnUpdateViewPlaybackDetails(CCmdUI* pCmdUI) {
+  auto* document = dynamic_cast<IScoreDocument*>(GetDocument());
+  const bool linked = document != nullptr && document->GetMidi() != nullptr && document->HasScore();
+  pCmdUI->Enable(linked);
+  pCmdUI->SetCheck(m_timeType == MidiTimeType(0) ? 1 : 0);
+}
+
+void CMidiScrView::OnNoteSnap(UINT id) { SetNoteSnap(id); }
+
+void CMidiScrView::OnUpdateNoteSnap(CCmdUI* pCmdUI) {
+  const CMidi* midi = GetMidi();
+  const UINT current = midi != nullptr ? midi->GetNoteSnapCommand() : 22404;
+  pCmdUI->SetCheck(pCmdUI->m_nID == current ? 1 : 0);
+}
+
+void CMidiScrView::OnViewSynchronize() {
+  g_Properties->SetHiddenPropertyValue_bool(kViewsInStepProperty,
+                                            !g_Properties->GetHiddenPropertyValue_bool(kViewsInStepProperty));
+}
+
+void CMidiScrView::OnUpdateViewSynchronize(CCmdUI* pCmdUI) {
+  pCmdUI->SetCheck(g_Properties->GetHiddenPropertyValue_bool(kViewsInStepProperty) ? 1 : 0);
+}
+
+CScoreOperator* CMidiView::GetOperator() const {
+  CMidi* midi = GetMidi();
+  return midi != nullptr ? midi->GetOperator() : nullptr;
+}
+
+bool CMidiView::HandleUserOperation(CMidiTrackEvent* event, UINT kind, long t) {
+  if (event == nullptr) return false;
+  auto* note = dynamic_cast<CMidiNote*>(event);
+  if (note != nullptr) {
+    note = note->GetFirstTiedNote();
+    event = note;
+  }
+  CMidiTrack* track = event->GetTrack();
+  CScoreOperator* op = GetOperator();
+  if (op == nullptr || track == nullptr || track->GetCorrespondingStaff() != nullptr) return false;
+  const long start = event->GetAbsTime(m_timeType);
+  const long duration = note != nullptr ? note->GetTotalDuration(m_timeType) : 0;
+  const long end = start + duration;
+  bool changed = false;
+  if (kind == kDragNewEnd) {
+    // A note keeps a length: an end at or before its start changes nothing.
+    if (note != nullptr && end != t && t > start) {
+      note->OpChangeDuration(op, t - start);
+      changed = true;
+    }
+  } else if (kind == kDragMove || kind == kDragNewStart) {
+    if (start != t && (kind == kDragMove || note == nullptr || t < end)) {
+      event->OpChangeTime(op, t);
+      if (note != nullptr) note->OpChangeDuration(op, kind == kDragMove ? duration : end - t);
+      changed = true;
+    }
+  }
+  event->RepairInstrumentsAfterMove(op);
+  return changed;
+}

@@ -1,0 +1,134 @@
+// The mix-ins every MIDI view of a score document carries.
+//
+// CMidiView: the document's MIDI model, the time type events are shown in
+// (1 display time after construction; events are edited only in display
+// time), the snap grid and the event dialog. CMidiScrView joins it to a
+// scrolling view and answers the commands all MIDI views share (playback
+// details, note snap, views in step). CMidiPerPartView and
+// CMidiPerTrackView are the interfaces of views that show one part or one
+// track; the frame and the view chooser bind views through them.
+#pragma once
+
+#include "editing/CScrView.h"
+#include "framework/foundation/WinTypes.h"
+#include "framework/windows/CDialog.h"
+#include "midi/model/CMidiTrackEvent.h"
+
+class CCmdUI;
+class CMidi;
+class CMidiPart;
+class CMidiTrack;
+class CScoreOperator;
+
+class CMidiView {
+ public:
+  // Commands shared by the MIDI views.
+  enum : UINT {
+    ID_VIEW_PLAYBACK_DETAILS = 33216,
+    ID_VIEW_SYNCHRONIZE = 22400,
+    ID_NOTE_SNAP_FIRST = 22401,
+    ID_NOTE_SNAP_LAST = 22410,
+    ID_EDIT_SELECT = 22458
+  };
+  // The event dialog's answer that asks for the event's deletion.
+  static const int kDeleteResult = 2016;
+  // The application's hidden setting: the document's MIDI views scroll
+  // together.
+  static const UINT kViewsInStepProperty = 1444;
+
+  CMidiView() = default;
+  virtual ~CMidiView() = default;
+
+  virtual CMidi* GetMidi() const = 0;
+  // Forwards to the view's OnUpdate.
+  virtual void Update(CView* sender, long hint, CObject* hintObject) = 0;
+  virtual void SetTimeType(MidiTimeType type) { m_timeType = type; }
+  MidiTimeType GetTimeType() const { return m_timeType; }
+
+  bool ShowEvent(CMidiTrackEvent* event) const { return event->IsEventVisible(m_timeType); }
+  void SetNoteSnap(UINT commandId);
+  // The model's grid in ticks; 1 without a model.
+  long GetSnapGrid() const;
+  // t to the nearest grid line (halfway and below go down, the remainder
+  // truncating), or the alternative when that lies nearer; t itself
+  // without a model.
+  long SnapNote(long t, long alternative) const;
+
+  // Runs the event dialog over the event and applies its answer: Cancel
+  // cancels the given operator's operation and OK finishes it (neither
+  // when no operator is given); Delete removes the event in an operation
+  // of its own.
+  void EditEvent(CMidi* midi, CMidiTrackEvent* event, CView* parent, CScoreOperator* op, bool allowSpecial);
+  void EditEvent(CMidiTrackEvent* event, CView* parent, CScoreOperator* op, bool allowSpecial) {
+    EditEvent(GetMidi(), event, parent, op, allowSpecial);
+  }
+  // Applies an answer of the event dialog (IDOK, IDCANCEL, kDeleteResult;
+  // any other answer does nothing).
+  static void ApplyEventDialogResult(CMidi* midi, CMidiTrackEvent* event, CScoreOperator* op, int result);
+
+  // The edit kinds a drag of a note or event ends with.
+  enum : UINT { kDragNewStart = 44152, kDragNewEnd = 44153, kDragMove = 44154 };
+  // Applies the end of a drag to an event (a note stands for its whole tie
+  // chain) in the operation the caller has begun on the model's operator:
+  // kDragNewEnd gives a note the end t, kDragMove moves the event to t with
+  // its length, kDragNewStart moves the start to t and keeps the end; t is
+  // in the view's time type. Whether anything changed. Events of a track
+  // tied to a score staff are left alone (their notes are changed through
+  // the score), as are other kinds.
+  bool HandleUserOperation(CMidiTrackEvent* event, UINT kind, long t);
+  // The operator of the model's document; null without one.
+  virtual CScoreOperator* GetOperator() const;
+
+ protected:
+  // Runs the event dialog modally and answers its result.
+  virtual int RunEventDialog(CMidiTrackEvent* event, CView* parent, bool special);
+
+  MidiTimeType m_timeType = MidiTimeType(1);
+};
+
+// Views that show one part.
+class CMidiPerPartView {
+ public:
+  virtual ~CMidiPerPartView() = default;
+  virtual CMidiPart* GetDisplayedPart() = 0;
+  virtual void SetDisplayedPart(CMidiPart* part) = 0;
+};
+
+// Views that show one track.
+class CMidiPerTrackView {
+ public:
+  virtual ~CMidiPerTrackView() = default;
+  virtual CMidiTrack* GetDisplayedTrack() = 0;
+  virtual void SetDisplayedTrack(CMidiTrack* track) = 0;
+};
+
+class CMidiScrView : public CScrView, public CMidiView {
+  DECLARE_DYNCREATE(CMidiScrView)
+  DECLARE_MESSAGE_MAP()
+
+ public:
+  CMidiScrView() = default;
+
+  // The model of the view's document; null without one.
+  CMidi* GetMidi() const override;
+  void Update(CView* sender, long hint, CObject* hintObject) override { OnUpdate(sender, hint, hintObject); }
+
+  virtual void OnViewPlaybackDetails();
+  virtual void OnUpdateViewPlaybackDetails(CCmdUI* pCmdUI);
+  virtual void OnNoteSnap(UINT id);
+  virtual void OnUpdateNoteSnap(CCmdUI* pCmdUI);
+  virtual void OnViewSynchronize();
+  virtual void OnUpdateViewSynchronize(CCmdUI* pCmdUI);
+};
+
+// The event dialog over one event; its rows of parameters come with the
+// event-list editors. The view base runs it on double clicks.
+class CMidiEventDialog : public CDialog {
+ public:
+  enum { IDD = 20600 };
+  CMidiEventDialog(CMidiTrackEvent* event, CWnd* parent, bool showDelete)
+      : CDialog(IDD, parent), m_pEvent(event), m_bShowDelete(showDelete) {}
+
+  CMidiTrackEvent* m_pEvent;
+  bool m_bShowDelete;
+};
