@@ -247,6 +247,8 @@ bool COrkenna4View::StartUpStep() {
   if (doc->m_bRestored) {
     doc->m_bRestored = false;
     if (AfxMessageBox(IDS_SAVE_RECOVERED, MB_YESNO) == IDYES) PostMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
+    // The next waiting autosave file, once this one has been dealt with.
+    CAutoSave::RetrievingFinished();
   }
   return true;
 }
