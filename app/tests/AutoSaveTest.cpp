@@ -1,18 +1,25 @@
 // Autosave: the numbering of the files, when the timer and the edits write
 // them, the private folder, and which files recovery offers and deletes.
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/COrkenna4App.h"
 #include "app/COrkenna4Doc.h"
+#include "app/tests/RunningApplication.h"
 #include "file-formats/native/CQVFLoader.h"
 #include "platform/tests/ScopedSettingsFolder.h"
+#include "platform/tests/EventPump.h"
 #include "platform/tests/SaveFaults.h"
 #include "platform/windows/Alert.h"
 #include "score-model/structure/CScore.h"
@@ -192,4 +199,86 @@ TEST_F(AutoSaveTest, RecoveryOffersOnlyWaitingAutosaveFiles) {
   // Nothing more to offer, and the question is not asked again.
   CAutoSave::Retrieve();
   EXPECT_TRUE(plat::HeadlessAlerts::TakeShown().empty());
+}
+
+namespace {
+
+// A run killed after its autosave, then the application started again.
+class RecoveryAfterAKill : public RunningApplication {
+ protected:
+  void SetUp() override {
+    if (const char* temp = std::getenv("TEMP")) m_OldTemp = temp, m_HadTemp = true;
+    setenv("TEMP", m_Temp.path().c_str(), 1);
+    CAutoSave::ResetRetrieveAnswer();
+  }
+  void TearDown() override {
+    RunningApplication::TearDown();
+    if (m_HadTemp)
+      setenv("TEMP", m_OldTemp.c_str(), 1);
+    else
+      unsetenv("TEMP");
+    CAutoSave::ResetRetrieveAnswer();
+  }
+  // A process edits the sample's title and makes thirty edits (the default
+  // period of an edit-driven autosave), then is killed.
+  void RunAndKill(const std::string& title, int number) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      IPropertiesOwner settings;
+      BuildApplicationProperties(&settings);
+      BuildApplicationHiddenProperties(&settings, CString());
+      g_Properties.SetOwner(&settings);
+      g_Properties->SetHiddenPropertyValue_int(1537, number - 1);
+      CLoadedDocument doc;
+      doc.GetScore()->SetTitleDirect(title.c_str());
+      for (int edit = 0; edit < 30; ++edit) doc.GetAutoSave().ActionAutoSave();
+      kill(getpid(), SIGKILL);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+  }
+  std::vector<COrkenna4Doc*> ScoreDocuments() {
+    std::vector<COrkenna4Doc*> docs;
+    for (POSITION pos = app->m_pScoreTemplate->GetFirstDocPosition(); pos != nullptr;)
+      if (auto* doc = dynamic_cast<COrkenna4Doc*>(app->m_pScoreTemplate->GetNextDoc(pos))) docs.push_back(doc);
+    return docs;
+  }
+
+  save_faults::Folder m_Temp;
+  std::string m_OldTemp;
+  bool m_HadTemp = false;
+};
+
+}  // namespace
+
+TEST_F(RecoveryAfterAKill, TheNextStartOffersEveryAutosavedScoreAndReopensItUntitled) {
+  RunAndKill("First Kill", 41);
+  RunAndKill("Second Kill", 42);
+  ASSERT_EQ(fs::is_empty(m_Temp / "Autosave"), false);
+  // Yes to the recovery question; No to saving each recovered score now.
+  plat::HeadlessAlerts::Reset();
+  plat::HeadlessAlerts::QueueAnswer(plat::kAlertDefaultButton);
+  plat::HeadlessAlerts::QueueAnswer(plat::kAlertCancelButton);
+  plat::HeadlessAlerts::QueueAnswer(plat::kAlertCancelButton);
+  RunningApplication::SetUp();
+  if (IsSkipped() || HasFatalFailure()) return;
+  ASSERT_TRUE(test_support::pumpUntil([&] { return ScoreDocuments().size() == 2 && fs::is_empty(m_Temp / "Autosave"); }));
+  std::vector<std::string> titles;
+  for (COrkenna4Doc* doc : ScoreDocuments()) {
+    ASSERT_TRUE(doc->HasScore());
+    titles.push_back(LPCSTR(doc->GetScore()->GetTitle()));
+    EXPECT_TRUE(doc->GetPathName().IsEmpty());
+    EXPECT_TRUE(doc->IsModified());
+  }
+  std::sort(titles.begin(), titles.end());
+  EXPECT_EQ(titles, (std::vector<std::string>{"First Kill", "Second Kill"}));
+  // The question was asked once.
+  int asked = 0;
+  for (const plat::AlertRequest& a : plat::HeadlessAlerts::TakeShown())
+    if ((a.message + a.informative).find("did not close normally") != std::string::npos) ++asked;
+  EXPECT_EQ(asked, 1);
 }
