@@ -12,6 +12,8 @@
 // view's title suffix.
 #pragma once
 
+class CView;
+
 #include "app/AppSeams.h"
 #include "framework/foundation/CString.h"
 #include "framework/windows/CMDIChildWnd.h"
@@ -65,6 +67,9 @@ class CMainFrame : public CMDIFrameWnd {
   void OnClose() override;
   void OnAskForShowingQuickRefGuide();
   void OnResetToolsPalettes();
+  // The undo (57643) or redo (57644) history drop-down of the view's
+  // document, under the frame's tool bar row (CDialogUndoRedo).
+  void OnToolbarDropDown(int command, CView* view);
 
  private:
   // Shows an OK/Cancel box and hands its answer to the waiting worker.

@@ -6,7 +6,9 @@
 
 #include "app/CEMFSplitter.h"
 #include "app/COrkenna4App.h"
+#include "app/CMainFrame.h"
 #include "app/COrkenna4Doc.h"
+#include "framework/foundation/AfxState.h"
 #include "editing/CScoreContext.h"
 #include "framework/drawing/CDC.h"
 #include "framework/foundation/AfxMessageBox.h"
@@ -55,6 +57,8 @@ BEGIN_MESSAGE_MAP(COrkenna4View, CScrollZoomView)
   ON_WM_HSCROLL()
   ON_WM_VSCROLL()
   ON_WM_MOUSEWHEEL()
+  ON_COMMAND(34110, OnEditUndoNarrow)
+  ON_COMMAND(34111, OnEditRedoNarrow)
 END_MESSAGE_MAP()
 
 COrkenna4View::COrkenna4View()
@@ -237,6 +241,14 @@ void COrkenna4View::OnTimer(UINT_PTR nIDEvent) {
       break;
   }
   CScrollZoomView::OnTimer(nIDEvent);
+}
+
+void COrkenna4View::OnEditUndoNarrow() {
+  if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) frame->OnToolbarDropDown(ID_EDIT_UNDO, this);
+}
+
+void COrkenna4View::OnEditRedoNarrow() {
+  if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) frame->OnToolbarDropDown(ID_EDIT_REDO, this);
 }
 
 bool COrkenna4View::StartUpStep() {
