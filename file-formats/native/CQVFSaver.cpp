@@ -188,9 +188,10 @@ int GetLastQVFSaveError() { return t_lastSaveError; }
 int CQVFSaver::SaveToDisk() {
   t_lastSaveError = -1;
   if (m_bFailed) return 0;
-  // Through a mirror: the file on the disk stays the old score until the
-  // new one is all there, whatever stops the save.
-  CMirrorFile file;
+  // Through a mirror, for a new file too: the file on the disk stays the old
+  // score, or no file at all, until the new one is all there, whatever stops
+  // the save.
+  CMirrorFile file(true);
   try {
     CFileException error;
     if (!file.Open(m_strPath, CFile::modeCreate | CFile::modeWrite, &error)) {

@@ -138,6 +138,26 @@ bool CopyPermissions(const char* from, const char* to) {
   return chmod(to, st.st_mode & 07777) == 0;
 }
 
+bool GiveNewFilePermissions(const char* path) {
+  if (!path) return false;
+  // The mask is read without changing it where the system shows it, so that
+  // files other threads create meanwhile keep their permissions.
+  mode_t mask = 0;
+  bool known = false;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (!known && std::getline(status, line))
+    if (line.compare(0, 6, "Umask:") == 0) {
+      mask = static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+      known = true;
+    }
+  if (!known) {
+    mask = umask(0);
+    umask(mask);
+  }
+  return chmod(path, 0666 & ~mask & 07777) == 0;
+}
+
 bool CopyOwnership(const char* from, const char* to) {
   struct stat st;
   if (!from || !to || stat(from, &st) != 0) return false;
