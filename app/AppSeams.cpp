@@ -1,14 +1,28 @@
 #include "app/AppSeams.h"
 
 #include "app/CPaletteToolBoxes.h"
+#include "app/CAutoSave.h"
 #include "app/CPlaybackSeam.h"
+
+namespace {
+
+// Autosave recovery, as the shell's start-up, main frame and new documents
+// call it.
+class CAutoSaveSeam : public IAutoSaveSeam {
+ public:
+  bool IsAnythingToRetrieve() override { return CAutoSave::IsAnythingToRetrieve(); }
+  void RetrieveCurrent() override { CAutoSave::RetrieveCurrent(); }
+  void RetrieveNext() override { CAutoSave::Retrieve(); }
+};
+
+}  // namespace
 
 CAppSeams& AppSeams() {
   static IRecognitionSeam recognition;
   static INewScoreSeam newScore;
   static IScoreStructureSeam scoreStructure;
   static IMidiToScoreSeam midiToScore;
-  static IAutoSaveSeam autoSave;
+  static CAutoSaveSeam autoSave;
   static IImportSeam importers;
   static CPlaybackSeam playback;
   static IPlaybackSeam midiWindows;

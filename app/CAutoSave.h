@@ -1,22 +1,92 @@
-// CAutoSave: the document's count of edits towards the next autosave copy.
-// Every stored, undone or redone action of a document with a score counts one
-// edit. Saving the copy when the count reaches the edits-per-autosave
-// preference belongs to the application shell's autosave, which drives it
-// from this count.
+// CAutoSave: a score document's autosave file and the recovery of the files
+// a run that ended abnormally left behind.
+//
+// Every document takes the next number of the shared counter (hidden
+// preference 1537) and writes its score natively to "recover%04d.qvf" in the
+// autosave folder every so many minutes or edits (preferences 112, 116, 118);
+// the file goes when the document closes. While a document lives its file is
+// marked in use, so that another running instance never offers or deletes
+// it. The folder is private to the user (0700, owned by the user; a folder of
+// another user or a link is refused and nothing is written or recovered).
+//
+// Recovery considers only plain files named "recover" + four digits +
+// ".qvf" that no live document marks; it asks once per run (message 36) and
+// opens each file as a new untitled, modified document, one after the other
+// (message 2053 to the main window moves on to the next). Main thread only.
 #pragma once
+
+#include <memory>
+
+#include "framework/foundation/CString.h"
+
+class COrkenna4Doc;
 
 class CAutoSave {
  public:
-  CAutoSave() : m_nEdits(0) {}
+  // Takes the next number of the shared counter and stores it back at once.
+  CAutoSave();
+  // Deletes the document's autosave file.
+  ~CAutoSave();
+  CAutoSave(const CAutoSave&) = delete;
+  CAutoSave& operator=(const CAutoSave&) = delete;
 
-  // Counts one edit.
-  void ActionAutoSave() { ++m_nEdits; }
-  int GetEditCount() const { return m_nEdits; }
-  // One minute of a view's autosave timer (each view of the document ticks).
-  void TimerAutoSave() { ++m_nTicks; }
+  // The autosave folder with a trailing "/": $TEMP/Autosave, else the user
+  // folder's "Autosave"; made private to the user when missing. Empty when
+  // it is not a private folder of this user and cannot be made one.
+  static CString GetAutoSaveDir();
+  // The folder + "*.*".
+  static CString CreateAllFilesMask();
+  // The folder + this document's file name.
+  CString CreateFullFileName() const;
+  CString GetDocFilePath() const { return CreateFullFileName(); }
+  const CString& GetFileName() const { return m_strFileName; }
+  int GetNumber() const { return m_nNumber; }
+
+  // Writes the document's score to its autosave file, natively, without
+  // touching the document's name or modified state; marks the file in use.
+  void AutoSave();
+  // One minute of a view's timer: every "period" ticks (116) an autosave
+  // when the mode (112) is by time (0) or both (2).
+  void TimerAutoSave();
+  // One edit: every "period" edits (118) an autosave when the mode is by
+  // edits (1) or both (2).
+  void ActionAutoSave();
+  // Deletes the document's autosave file.
+  void Delete();
+  static void Delete(const char* path);
+
+  // Counts since the last autosave of each kind.
+  int GetEditCount() const { return m_nActions; }
   int GetTickCount() const { return m_nTicks; }
 
+  // True when a file waits to be recovered.
+  static bool IsAnythingToRetrieve();
+  // Recovers the first waiting file (asking once per run).
+  static void Retrieve();
+  // The new document's part of Retrieve: opens actfilename as an untitled,
+  // modified document; when it cannot be opened, moves on to the next file.
+  static void RetrieveCurrent();
+  // Posts message 2053 to the main window: the next file.
+  static void RetrievingFinished();
+  // The autosave periods, as read from the preferences: 1 to 100.
+  static int ClampPeriod(int period);
+  // Forgets the answer of this run (tests).
+  static void ResetRetrieveAnswer() { sRetrieveAnswer.reset(); }
+
+  COrkenna4Doc* m_pDoc = nullptr;
+  // The full path of the file being recovered.
+  static CString actfilename;
+  // The user's answer to the recovery question; empty until asked.
+  static std::unique_ptr<bool> sRetrieveAnswer;
+
  private:
-  int m_nEdits;
+  // The name of the first file waiting to be recovered, marked in use by
+  // this process (lockFd); empty when none.
+  static CString FindWaitingFile(const CString& folder, int& lockFd);
+
+  int m_nActions = 0;
   int m_nTicks = 0;
+  int m_nNumber = 0;
+  CString m_strFileName;
+  int m_nLockFd = -1;  // the mark on the written file; -1 when none
 };

@@ -1,5 +1,6 @@
 #include "app/CMainFrame.h"
 
+#include "app/CDialogUndoRedo.h"
 #include "app/COrkenna4App.h"
 #include "app/COrkenna4Doc.h"
 #include "framework/foundation/AfxMessageBox.h"
@@ -133,6 +134,22 @@ LRESULT CMainFrame::OnQZMessageBoxStr(WPARAM wParam, LPARAM lParam) {
   const char* caption = reinterpret_cast<const char*>(lParam);
   AnswerWithBox(CString(text != nullptr ? text : ""), CString(caption != nullptr ? caption : ""));
   return 0;
+}
+
+void CMainFrame::OnToolbarDropDown(int command, CView* view) {
+  auto* doc = view != nullptr ? dynamic_cast<COrkenna4Doc*>(view->GetDocument()) : nullptr;
+  if (doc == nullptr || (command != CDialogUndoRedo::kUndo && command != CDialogUndoRedo::kRedo)) return;
+  CDialogUndoRedo dialog(this);
+  dialog.SetMainFrame(this);
+  dialog.SetDocument(doc, doc->GetUndoManager());
+  // The tool bars are tool boxes of their own here: the drop-down opens at
+  // the top of the frame's client area, where the main tool bar's row is.
+  CRect anchor;
+  GetClientRect(&anchor);
+  anchor.bottom = anchor.top;
+  ClientToScreen(&anchor);
+  dialog.Prepare(static_cast<unsigned>(command), anchor);
+  dialog.DoModal();
 }
 
 LRESULT CMainFrame::OnRetrieveAutoSaved(WPARAM, LPARAM) {

@@ -12,6 +12,8 @@
 // view's title suffix.
 #pragma once
 
+class CView;
+
 #include "app/AppSeams.h"
 #include "app/COpacityToolBox.h"
 #include "framework/foundation/CString.h"
@@ -66,6 +68,9 @@ class CMainFrame : public CMDIFrameWnd {
   void OnClose() override;
   void OnAskForShowingQuickRefGuide();
   void OnResetToolsPalettes();
+  // The undo (57643) or redo (57644) history drop-down of the view's
+  // document, under the frame's tool bar row (CDialogUndoRedo).
+  void OnToolbarDropDown(int command, CView* view);
 
   // The score view that last had the focus; null when none (a view that
   // goes is forgotten).

@@ -25,9 +25,23 @@
 #include "services/IPropertiesOwner.h"
 
 class CMidiView;
+class CCmdUI;
 class CPart;
+class CProgressInterface;
 class CScore;
 class CScoreOperator;
+
+// The file types a score document writes (COrkenna4DocSave.cpp).
+enum SaveDocTypes {
+  SAVE_NATIVE = 0,
+  SAVE_MIDI0 = 1,
+  SAVE_MIDI1 = 2,
+  SAVE_MUSICXML = 3,
+  SAVE_NIFF6B = 4,
+  SAVE_FFIN = 5,
+  SAVE_NIFF6A = 6,
+  SAVE_NIFF6B_OPTIONS = 7,
+};
 
 class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDocument {
   DECLARE_DYNCREATE(COrkenna4Doc)
@@ -97,6 +111,38 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   // this one (or of one part); null when it cannot be made.
   COrkenna4Doc* Clone(CPart* part);
 
+  // ---- Saving and export (COrkenna4DocSave.cpp)
+  // Save (57603): the score natively, a MIDI-only document as MIDI, under
+  // the document's name; Save As for an untitled or recognised document.
+  void OnFileSave();
+  // Save As (57604): the file dialog with the document's file types.
+  void OnFileSaveAs();
+  void OnUpdateFileSave(CCmdUI* pCmdUI);
+  void OnUpdateFileSaveAs(CCmdUI* pCmdUI);
+  // The framework's save (closing a modified document): FALSE, after a
+  // message, when the file could not be written.
+  BOOL OnSaveDocument(LPCSTR lpszPathName) override;
+  // Writes one file type; silent asks nothing and writes played MIDI time.
+  // False, after a message, when the file could not be written: a native
+  // save then leaves the document's name and modified flag as they were.
+  bool SaveDocument(LPCSTR path, SaveDocTypes type, bool silent);
+  // The name the Save As dialog proposes, without extension.
+  CString CreateSaveAsFilePath(LPCSTR path, LPCSTR ext);
+  // One MusicXML file per part, as a progress job.
+  bool SaveAsMusicXML(LPCSTR path);
+  bool SaveAsMusicXMLProc(LPCSTR path, CProgressInterface* progress);
+  // NIFF files (one per part) or one FFIN file.
+  bool SaveAsNIFF(LPCSTR path, SaveDocTypes type);
+  // The score natively, without a message and without touching the
+  // document's name or modified flag: false when nothing was written.
+  bool AutoSave(LPCSTR path);
+  // A format-1 MIDI file in played time, asking nothing.
+  bool AutoSaveAsMidi(LPCSTR path);
+
+  // A document opened from an autosave file: untitled, and the autosave
+  // file's path out of the recent-file list.
+  void MakeUntitled();
+
   // An empty MIDI document: one part with one track of one bar; with record
   // the recording window is a seam of the MIDI windows. Clears the MIDI
   // request bits.
@@ -141,6 +187,10 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   BOOL OpenMusicXmlFile(LPCSTR lpszPathName);
   // A NIFF or FFIN file as a new score; false after the import's message.
   BOOL OpenNiffFile(LPCSTR lpszPathName);
+  // Writes the score through the score file's mirror; with report, a
+  // failure shows a message naming the file and the reason.
+  bool WriteNativeScore(LPCSTR path, bool report);
+  bool SaveAsMidi(LPCSTR path, SaveDocTypes type, bool silent);
   // Links the score's MIDI model and computes its time positions.
   void LinkMidiToScore();
 

@@ -25,6 +25,10 @@ const long kHintEditMark = 12;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(COrkenna4Doc, CDocument)
+  ON_COMMAND(ID_FILE_SAVE, OnFileSave)
+  ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateFileSave)
+  ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
+  ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS, OnUpdateFileSaveAs)
   ON_COMMAND(kCmdPlayOnOff, OnPlayOnOff)
   ON_UPDATE_COMMAND_UI(kCmdPlayOnOff, OnUpdateMidiFunctions)
   ON_COMMAND(kCmdPlayOnOffKey, OnPlayOnOff)

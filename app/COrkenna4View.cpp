@@ -6,8 +6,9 @@
 
 #include "app/CEMFSplitter.h"
 #include "app/COrkenna4App.h"
-#include "app/COrkenna4Doc.h"
 #include "app/CMainFrame.h"
+#include "app/COrkenna4Doc.h"
+#include "framework/foundation/AfxState.h"
 #include "editing/CScoreContext.h"
 #include "framework/drawing/CDC.h"
 #include "framework/foundation/AfxMessageBox.h"
@@ -78,6 +79,8 @@ BEGIN_MESSAGE_MAP(COrkenna4View, CScrollZoomView)
   ON_WM_RBUTTONUP()
   ON_WM_MOUSEMOVE()
   ON_COMMAND_RANGE(16400, 16573, OnPaletteCommand)
+  ON_COMMAND(34110, OnEditUndoNarrow)
+  ON_COMMAND(34111, OnEditRedoNarrow)
 END_MESSAGE_MAP()
 
 COrkenna4View::COrkenna4View()
@@ -278,6 +281,14 @@ void COrkenna4View::OnTimer(UINT_PTR nIDEvent) {
   CScrollZoomView::OnTimer(nIDEvent);
 }
 
+void COrkenna4View::OnEditUndoNarrow() {
+  if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) frame->OnToolbarDropDown(ID_EDIT_UNDO, this);
+}
+
+void COrkenna4View::OnEditRedoNarrow() {
+  if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) frame->OnToolbarDropDown(ID_EDIT_REDO, this);
+}
+
 bool COrkenna4View::StartUpStep() {
   COrkenna4Doc* doc = GetDocument();
   if (!IsWindowVisible() || doc == nullptr) return false;
@@ -286,6 +297,8 @@ bool COrkenna4View::StartUpStep() {
   if (doc->m_bRestored) {
     doc->m_bRestored = false;
     if (AfxMessageBox(IDS_SAVE_RECOVERED, MB_YESNO) == IDYES) PostMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
+    // The next waiting autosave file, once this one has been dealt with.
+    CAutoSave::RetrievingFinished();
   }
   return true;
 }

@@ -65,6 +65,10 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
   void OnDraw(CDC* pDC) override;
   void OnTimer(UINT_PTR nIDEvent) override;
+  // The narrow buttons beside undo and redo (34110, 34111): the history
+  // drop-downs.
+  void OnEditUndoNarrow();
+  void OnEditRedoNarrow();
   void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
   void OnHScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar) override;
   void OnVScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar) override;

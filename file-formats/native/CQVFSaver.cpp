@@ -1,6 +1,7 @@
 #include "file-formats/native/CQVFSaver.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "framework/foundation/CFileException.h"
 #include "framework/foundation/CMirrorFile.h"
+#include "file-formats/native/QVFSaveError.h"
 
 namespace {
 
@@ -177,17 +179,33 @@ int CQVFSaver::CopyBuffer(char*& out) const {
   return m_nUsed;
 }
 
+namespace {
+thread_local int t_lastSaveError = 0;
+}  // namespace
+
+int GetLastQVFSaveError() { return t_lastSaveError; }
+
 int CQVFSaver::SaveToDisk() {
+  t_lastSaveError = -1;
   if (m_bFailed) return 0;
-  // Through a mirror: the file on the disk stays the old score until the
-  // new one is all there, whatever stops the save.
-  CMirrorFile file;
+  // Through a mirror, for a new file too: the file on the disk stays the old
+  // score, or no file at all, until the new one is all there, whatever stops
+  // the save.
+  CMirrorFile file(true);
   try {
-    if (!file.Open(m_strPath, CFile::modeCreate | CFile::modeWrite)) return 0;
+    CFileException error;
+    if (!file.Open(m_strPath, CFile::modeCreate | CFile::modeWrite, &error)) {
+      t_lastSaveError = error.m_nOsError > 0 ? static_cast<int>(error.m_nOsError) : -1;
+      // A path refused before the system saw it is a path too long.
+      if (t_lastSaveError < 0 && error.m_nCause == CFileException::badPath) t_lastSaveError = ENAMETOOLONG;
+      return 0;
+    }
     file.Write(m_pBuffer, static_cast<UINT>(m_nUsed));
     file.Close();
+    t_lastSaveError = 0;
     return 1;
   } catch (CFileException* e) {
+    t_lastSaveError = e->m_nOsError > 0 ? static_cast<int>(e->m_nOsError) : -1;
     e->Delete();
     file.Abort();
     return 0;

@@ -86,8 +86,8 @@ class CQVFSaver {
   int CopyBuffer(char*& out) const;
 
   // Writes the bytes to the path in one piece, through a mirror file (see
-  // CMirrorFile): an existing file is replaced only once the new bytes are
-  // all on the disk. 1 on success; 0 when the file cannot be written (a full
+  // CMirrorFile): an existing file is replaced, and a new one appears, only
+  // once the new bytes are all on the disk. 1 on success; 0 when the file cannot be written (a full
   // disk, a folder or file that refuses it), or when the saver has failed; an
   // existing file then stays as it was.
   int SaveToDisk();

@@ -144,8 +144,11 @@ UINT CFile::Read(void* lpBuf, UINT nCount) {
 void CFile::Write(const void* lpBuf, UINT nCount) {
   if (nCount == 0) return;
   if (!m_pStream || !lpBuf) AfxThrowFileException(CFileException::invalidFile, -1, m_strPath);
+  errno = 0;
   if (std::fwrite(lpBuf, 1, nCount, m_pStream) < nCount)
-    AfxThrowFileException(CFileException::diskFull, -1, m_strPath);
+    // The system's reason travels with the exception (a size limit, an
+    // input/output error), so that the message can name it.
+    AfxThrowFileException(CFileException::diskFull, errno != 0 ? errno : -1, m_strPath);
 }
 
 void CFile::LockRange(uint64_t, uint64_t) {}

@@ -99,16 +99,26 @@ BOOL CMirrorFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pEr
   m_strTempPath.Empty();
   m_strTarget.Empty();
   m_bInPlace = false;
+  m_bNewFile = false;
 
+  if (!(nOpenFlags & modeCreate)) return CFile::Open(lpszFileName, nOpenFlags, pError);
   CFileStatus status;
-  if (!(nOpenFlags & modeCreate) || !CFile::GetStatus(lpszFileName, status))
-    return CFile::Open(lpszFileName, nOpenFlags, pError);
-
-  // The file that will be replaced: the one the links lead to. Only a plain
-  // file can be replaced; a device or a pipe is written itself.
-  std::string target = plat::ResolvedPath(status.m_szPath);
-  if (target.empty()) target = status.m_szPath;
-  if (!plat::IsRegularFile(target.c_str())) return CFile::Open(lpszFileName, nOpenFlags, pError);
+  std::string target;
+  if (CFile::GetStatus(lpszFileName, status)) {
+    // The file that will be replaced: the one the links lead to. Only a plain
+    // file can be replaced; a device or a pipe is written itself.
+    target = plat::ResolvedPath(status.m_szPath);
+    if (target.empty()) target = status.m_szPath;
+    if (!plat::IsRegularFile(target.c_str())) return CFile::Open(lpszFileName, nOpenFlags, pError);
+  } else {
+    // A link that leads nowhere yet is opened itself: it creates the file it
+    // names, and the link stays.
+    char link[1];
+    if (!m_bMirrorNewFiles || !lpszFileName || !*lpszFileName || readlink(lpszFileName, link, sizeof link) >= 0)
+      return CFile::Open(lpszFileName, nOpenFlags, pError);
+    target = lpszFileName;
+    m_bNewFile = true;
+  }
   const std::string folder = FolderOf(target);
   const std::string prefix = MirrorPrefix(NameOf(target));
   plat::RemoveUnusedFiles(folder.c_str(), prefix.c_str());
@@ -121,14 +131,14 @@ BOOL CMirrorFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pEr
     m_pStream = std::fopen(mirror.c_str(), "w+b");
     err = m_pStream ? 0 : (errno ? errno : EIO);
     // A file opened to be kept and added to starts from its contents.
-    if (err == 0 && (nOpenFlags & modeNoTruncate)) {
+    if (err == 0 && !m_bNewFile && (nOpenFlags & modeNoTruncate)) {
       err = CopyContents(target, m_pStream);
       std::rewind(m_pStream);
     }
     if (err == 0) {
       m_bCloseOnDestroy = TRUE;
       plat::MarkFileInUse(m_pStream);
-      m_strPath = status.m_szPath;  // the file the mirror will replace
+      m_strPath = m_bNewFile ? CString(lpszFileName) : CString(status.m_szPath);  // the file the mirror becomes
       m_strTarget = target.c_str();
       // The creation time of the file would carry over here; the file
       // systems here cannot set one (SetFileTime says so and sets nothing).
@@ -142,10 +152,12 @@ BOOL CMirrorFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pEr
     m_pStream = nullptr;
     std::remove(mirror.c_str());
     m_strTempPath.Empty();
+    m_bNewFile = false;
     FillError(pError, err, lpszFileName);
     return FALSE;
   }
-  if (!FolderRefusesNewFiles(err)) {
+  if (m_bNewFile || !FolderRefusesNewFiles(err)) {
+    m_bNewFile = false;
     FillError(pError, err, lpszFileName);
     return FALSE;
   }
@@ -182,6 +194,8 @@ void CMirrorFile::Close() {
   CString strName = m_strPath;
   CString strTarget = m_strTarget;
   CString strTemp = m_strTempPath;
+  const bool newFile = m_bNewFile;
+  m_bNewFile = false;
 
   // Everything written must be on the disk before the mirror replaces the
   // file, or a crash right after the rename could leave neither version.
@@ -192,8 +206,12 @@ void CMirrorFile::Close() {
   m_strTempPath.Empty();
   if (err == 0) err = closeErr;
   if (err == 0) {
-    plat::CopyPermissions(strTarget, strTemp);
-    plat::CopyOwnership(strTarget, strTemp);
+    if (newFile) {
+      plat::GiveNewFilePermissions(strTemp);
+    } else {
+      plat::CopyPermissions(strTarget, strTemp);
+      plat::CopyOwnership(strTarget, strTemp);
+    }
     errno = 0;
     if (std::rename(strTemp, strTarget) == 0) {
       // The rename itself reaches the disk with the folder.
@@ -209,6 +227,7 @@ void CMirrorFile::Close() {
 void CMirrorFile::Abort() {
   CFile::Abort();
   m_bInPlace = false;
+  m_bNewFile = false;
   m_strTarget.Empty();
   if (!m_strTempPath.IsEmpty()) {
     std::remove(m_strTempPath);

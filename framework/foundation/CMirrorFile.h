@@ -16,6 +16,12 @@
 // and Close reserves their room on the disk before it overwrites the old
 // contents, so that a full disk fails the save and leaves the file as it was.
 // (A kill in the middle of such a write can still tear the file.)
+//
+// A mirror file made to mirror new files too writes a file that does not
+// exist yet the same way: under a mirror's name in its folder, renamed to the
+// file's name only once complete and on the disk, with the permissions any
+// new file of the user gets. A kill or a full disk then leaves no file of
+// that name, only a mirror the next save removes.
 #pragma once
 
 #include "framework/foundation/CFile.h"
@@ -24,6 +30,8 @@ class CMirrorFile : public CFile {
   DECLARE_DYNAMIC(CMirrorFile)
  public:
   CMirrorFile() = default;
+  // With true, also a file created anew is written through a mirror.
+  explicit CMirrorFile(bool mirrorNewFiles) : m_bMirrorNewFiles(mirrorNewFiles) {}
   // A mirror still open is thrown away: the existing file stays as it was.
   ~CMirrorFile() override;
 
@@ -31,10 +39,14 @@ class CMirrorFile : public CFile {
   // the folder of the file (links followed); with modeNoTruncate too, that
   // mirror starts as a copy of the file, positioned at its start. Where the
   // folder refuses new files, in place as described above; any other failure
-  // to make the mirror fails the open. Otherwise opens the file itself.
+  // to make the mirror fails the open. A file that does not exist yet is
+  // mirrored when the object was made to mirror new files (a folder that
+  // refuses new files then fails the open); otherwise, as any file that is
+  // not replaced, it is opened itself.
   BOOL Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr) override;
   // Closes and, with a mirror, forces it to the disk, gives it the file's
-  // permissions and, where the process may, its owner and group, and renames
+  // permissions and, where the process may, its owner and group (a new
+  // file's mirror: the permissions of a new file), and renames
   // it over the file; then forces the folder to the disk. The file's creation
   // time cannot be carried over: the file systems here set it themselves.
   // Throws CFileException when the save cannot be completed; the mirror is
@@ -46,6 +58,8 @@ class CMirrorFile : public CFile {
   CString m_strTempPath;  // the mirror being written; empty when none
 
  private:
-  bool m_bInPlace = false;  // the contents gather in memory for the file itself
+  bool m_bMirrorNewFiles = false;  // a file created anew is written through a mirror too
+  bool m_bNewFile = false;         // the mirror will become a file that did not exist
+  bool m_bInPlace = false;         // the contents gather in memory for the file itself
   CString m_strTarget;      // the file replaced: m_strPath with its links followed
 };

@@ -1,4 +1,5 @@
 #include "platform/files/FileSystem.h"
+#include "platform/files/FileMarks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -137,6 +138,26 @@ bool CopyPermissions(const char* from, const char* to) {
   return chmod(to, st.st_mode & 07777) == 0;
 }
 
+bool GiveNewFilePermissions(const char* path) {
+  if (!path) return false;
+  // The mask is read without changing it where the system shows it, so that
+  // files other threads create meanwhile keep their permissions.
+  mode_t mask = 0;
+  bool known = false;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (!known && std::getline(status, line))
+    if (line.compare(0, 6, "Umask:") == 0) {
+      mask = static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+      known = true;
+    }
+  if (!known) {
+    mask = umask(0);
+    umask(mask);
+  }
+  return chmod(path, 0666 & ~mask & 07777) == 0;
+}
+
 bool CopyOwnership(const char* from, const char* to) {
   struct stat st;
   if (!from || !to || stat(from, &st) != 0) return false;
@@ -249,6 +270,37 @@ int FlushStreamToDisk(std::FILE* stream) {
 bool MarkFileInUse(std::FILE* stream) { return MarkFileInUse(stream ? fileno(stream) : -1); }
 
 bool MarkFileInUse(int fd) { return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0; }
+
+int OpenMarkedInUse(const char* path) {
+  if (!path) return -1;
+  int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void CloseMarked(int fd) {
+  if (fd >= 0) close(fd);
+}
+
+int MakePrivateFolder(const char* path) {
+  if (!path || !*path) return ENOENT;
+  std::string folder(path);
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  const std::string::size_type slash = folder.rfind('/');
+  if (slash != std::string::npos && slash > 0 && !MakeFolders(folder.substr(0, slash))) return errno ? errno : EIO;
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+  struct stat st;
+  if (lstat(folder.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  if (st.st_uid != geteuid()) return EPERM;
+  if ((st.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return errno;
+  return 0;
+}
 
 int RemoveUnusedFiles(const char* folder, const char* prefix) {
   std::vector<std::string> names;

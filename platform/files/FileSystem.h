@@ -52,6 +52,11 @@ int CreateFileExclusively(const char* path);
 // reached.
 bool CopyPermissions(const char* from, const char* to);
 
+// Gives the file the permission bits any new file of the user gets (read and
+// write for all, less the process's file creation mask); false when it
+// cannot be reached.
+bool GiveNewFilePermissions(const char* path);
+
 // Gives `to` the owner and group of `from` where the process may (the
 // superuser always, others only their own groups); false when not.
 bool CopyOwnership(const char* from, const char* to);

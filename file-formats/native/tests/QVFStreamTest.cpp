@@ -11,6 +11,7 @@
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
+#include "file-formats/native/QVFSaveError.h"
 #include "platform/tests/SaveFaults.h"
 
 namespace {
@@ -359,6 +360,71 @@ TEST(SaveFaults, ScoreFile) {
     return saver.SaveToDisk() == 1;
   };
   save_faults::RunTable(writer);
+}
+
+// The first save of a new file stopped half way by the file size limit, in a
+// child: with the limit's signal ignored the save fails with EFBIG, with it
+// the child is killed. Either way no file of the score's name appears and no
+// bytes of the save stay; the next save then makes the file with the
+// permissions of any new file.
+TEST(SaveFaults, FirstSaveOfNewFileStoppedHalfWay) {
+  struct Case {
+    const char* name;
+    bool killed;
+  };
+  for (const Case& c : {Case{"signal ignored", false}, Case{"killed by the signal", true}}) {
+    SCOPED_TRACE(c.name);
+    char folderName[] = "/tmp/qvfnewXXXXXX";
+    ASSERT_NE(mkdtemp(folderName), nullptr);
+    const std::string folder = folderName;
+    const std::string path = folder + "/score.qvf";
+    auto save = [&path] {
+      CQVFSaver saver{CString(path.c_str())};
+      saver.StartScore();
+      for (unsigned int id = 1; id <= 20; ++id) {
+        saver.StartObject(0x73746166, id);
+        saver.AddString(std::string(5000, 'a'), kUtf8);
+        saver.FinishObject();
+      }
+      return saver.SaveToDisk() == 1;
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, c.killed ? SIG_DFL : SIG_IGN);
+      struct rlimit limit = {8192, 8192};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      const bool saved = save();
+      _exit(!saved && GetLastQVFSaveError() == EFBIG ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (c.killed) {
+      ASSERT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not fail with EFBIG";
+    }
+    std::error_code error;
+    EXPECT_FALSE(std::filesystem::exists(path, error));
+    const auto left = [&folder] {
+      std::vector<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+      return names;
+    };
+    if (!c.killed) EXPECT_TRUE(left().empty());
+
+    ASSERT_TRUE(save());
+    EXPECT_EQ(left(), std::vector<std::string>{"score.qvf"});
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+    std::filesystem::remove_all(folder, error);
+  }
 }
 
 TEST(QVFLoader, HeaderChecks) {
