@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/localizers/CLocExc.h"
@@ -213,6 +214,90 @@ TEST_F(PageFixture, SymbolQueries) {
   ASSERT_EQ(1, page.m_mgrBarline.GetSize());
   EXPECT_EQ(35, page.m_mgrBarline.Get(0)->rect.left);
   EXPECT_EQ(3, page.m_mgrBarline.Get(0)->type);
+}
+
+TEST_F(PageFixture, BarlineRecordsStayOrderedByStaveThenLeftEdge) {
+  struct Entry {
+    int stave, left;
+  } adds[] = {{1, 50}, {0, 80}, {1, 20}, {0, 10}, {1, 50}};
+  for (const Entry& e : adds) {
+    CRect r(e.left, 0, e.left + 3, 40);
+    page.m_mgrBarline.Add(e.stave, r, false, 1);
+  }
+  const Entry order[] = {{0, 10}, {0, 80}, {1, 20}, {1, 50}, {1, 50}};
+  ASSERT_EQ(5, page.m_mgrBarline.GetSize());
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(order[i].stave, page.m_mgrBarline.Get(i)->stave) << i;
+    EXPECT_EQ(order[i].left, page.m_mgrBarline.Get(i)->rect.left) << i;
+  }
+  // The later of two equal records goes first.
+  EXPECT_EQ(page.m_mgrBarline.Get(4), page.m_mgrBarline.GetSymbol(4));
+  EXPECT_TRUE(page.m_mgrBarline.Get(3) != nullptr);
+}
+
+TEST_F(PageFixture, SticksGatherIntoBarlinesByColumnBand) {
+  AddStaves({100, 300, 500});  // staves 100..180, 300..380, 500..580
+  CLocMgrBarline& m = page.m_mgrBarline;
+  m.AddStick(varnok::Rect(400, 90, 3, 100));   // on stave 0
+  m.AddStick(varnok::Rect(402, 190, 3, 100));  // between staves 0 and 1, gathered last
+  m.AddStick(varnok::Rect(404, 290, 3, 100));  // on stave 1, within 2 columns of the first
+  m.AddStick(varnok::Rect(600, 490, 3, 100));  // on stave 2 alone
+  m.AddStick(varnok::Rect(700, 190, 3, 100));  // between staves, no barline there: dropped
+  m.AddStick(varnok::Rect(408, 500, 3, 50));   // 2 columns beside the band: joins
+  m.GatherSticks();
+  const auto& bars = m.GetBarlines();
+  ASSERT_EQ(2u, bars.size());
+  EXPECT_EQ(0, bars[0].stave);
+  EXPECT_EQ(4, bars[0].count);
+  EXPECT_EQ(varnok::Rect(400, 90, 11, 460), bars[0].bounds);
+  EXPECT_EQ(2, bars[1].stave);
+  EXPECT_EQ(1, bars[1].count);
+  EXPECT_EQ(300, m.MaxIntersectionArea(varnok::Rect(402, 0, 10, 1000)));
+
+  // An arpeggio removes only the first barline it meets.
+  m.RemoveArpeggiosBarlines({QZRECT{300, 0, 900, 800}});
+  ASSERT_EQ(1u, m.GetBarlines().size());
+  EXPECT_EQ(2, m.GetBarlines()[0].stave);
+  m.Clear();
+  EXPECT_TRUE(m.GetBarlines().empty());
+  EXPECT_TRUE(m.GetSticks().empty());
+}
+
+TEST(CLocMgrBarline, BarlineHoldsAHundredSticks) {
+  CLocMgrBarline::Barline b(5, varnok::Rect(10, 0, 2, 10), 1);
+  EXPECT_EQ(5, b.stave);  // a stick between staves does not lower it
+  for (int i = 1; i < 100; ++i) b.insertStick(varnok::Rect(10, 10 * i, 2, 10), 3);
+  EXPECT_EQ(3, b.stave);
+  b.insertStick(varnok::Rect(10, 5000, 2, 10), 0);
+  EXPECT_EQ(100, b.count);
+  EXPECT_EQ(3, b.stave);
+  EXPECT_EQ(varnok::Rect(10, 0, 2, 1000), b.bounds);
+}
+
+TEST(CLocMgrBarline, GapsHoldingTheEndsOfTheRange) {
+  using R = CLocMgrBarline::Range;
+  struct Case {
+    std::vector<varnok::Rect> sticks;
+    std::vector<std::pair<int, int>> gaps;
+  } cases[] = {
+      {{}, {{100, 180}}},
+      {{varnok::Rect(0, 90, 3, 100)}, {}},                                   // covers the range
+      {{varnok::Rect(0, 100, 3, 60)}, {{160, 180}}},                         // stops short of the bottom
+      {{varnok::Rect(0, 120, 3, 40)}, {{100, 119}, {160, 180}}},             // short at both ends
+      {{varnok::Rect(0, 90, 3, 40), varnok::Rect(0, 150, 3, 40)}, {}},       // broken inside
+      {{varnok::Rect(0, 90, 3, 40), varnok::Rect(1, 130, 3, 60)}, {}},       // rows only touch
+      {{varnok::Rect(0, 90, 3, 40), varnok::Rect(0, 100, 3, 50)}, {{150, 180}}},  // overlapping rows merge
+      {{varnok::Rect(0, 10, 3, 20)}, {{100, 180}}},                          // above the range
+      {{varnok::Rect(0, 140, 3, 100), varnok::Rect(0, 60, 3, 30)}, {{100, 139}}},  // unsorted input
+      {{varnok::Rect(0, 140, 3, 100), varnok::Rect(0, 60, 3, 50)}, {}},           // broken inside, unsorted
+  };
+  for (const Case& c : cases) {
+    R gaps[100];
+    const int n = CLocMgrBarline::Difference(R{100, 180}, c.sticks.data(), int(c.sticks.size()), gaps);
+    std::vector<std::pair<int, int>> got;
+    for (int i = 0; i < n; ++i) got.emplace_back(gaps[i].first, gaps[i].last);
+    EXPECT_EQ(c.gaps, got) << &c - cases;
+  }
 }
 
 }  // namespace

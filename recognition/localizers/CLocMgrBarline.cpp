@@ -1,0 +1,104 @@
+#include <algorithm>
+
+#include "recognition/localizers/CLocMgr.h"
+#include "recognition/localizers/CLocPage.h"
+
+void CLocMgrBarline::Add(int stave, CRect& rect, bool skip, int type) {
+  int at = 0;
+  for (int i = m_records.GetSize() - 1; i >= 0; --i) {
+    const TLocMgrData* r = m_records[i];
+    if (r->stave < stave || (r->stave == stave && r->rect.left < rect.left)) {
+      at = i + 1;
+      break;
+    }
+  }
+  m_records.InsertAt(at, new TData(stave, rect, skip, type));
+}
+
+void CLocMgrBarline::Barline::insertStick(const varnok::Rect& r, int s) {
+  if (count >= kMaxSticks) return;
+  sticks[count++] = r;
+  stave = std::min(stave, s);
+  bounds = bounds.width == 0 || bounds.height == 0 ? r : bounds + r;
+}
+
+void CLocMgrBarline::Clear() {
+  CLocMgr::Clear();
+  m_sticks.clear();
+  m_barlines.clear();
+}
+
+int CLocMgrBarline::MaxIntersectionArea(const varnok::Rect& r) const {
+  int best = CLocMgr::MaxIntersectionArea(r);
+  for (const Barline& b : m_barlines)
+    for (int i = 0; i < b.count; ++i) best = std::max(best, r.intersectionArea(b.sticks[i]));
+  return best;
+}
+
+CLocMgrBarline::Barline* CLocMgrBarline::IntersectsHorizontallyWithBarline(const varnok::Rect& r) {
+  const int from = r.x - 2, to = r.x + r.width + 1;
+  for (Barline& b : m_barlines)
+    if (b.bounds.x <= to && b.bounds.right() >= from) return &b;
+  return nullptr;
+}
+
+void CLocMgrBarline::GatherSticks() {
+  std::vector<varnok::Rect> between;
+  int staves[64];
+  for (const varnok::Rect& stick : m_sticks) {
+    if (m_page.GetIntersectedStaves(stick, staves) <= 0) {
+      between.push_back(stick);
+    } else if (Barline* b = IntersectsHorizontallyWithBarline(stick)) {
+      b->insertStick(stick, staves[0]);
+    } else {
+      m_barlines.emplace_back(staves[0], stick, 1);
+    }
+  }
+  for (const varnok::Rect& stick : between)
+    if (Barline* b = IntersectsHorizontallyWithBarline(stick)) b->insertStick(stick, Barline::kBetweenStaves);
+}
+
+void CLocMgrBarline::RemoveArpeggiosBarlines(const std::vector<QZRECT>& arpeggios) {
+  for (const QZRECT& q : arpeggios) {
+    const varnok::Rect a(q.left, q.top, q.right - q.left + 1, q.bottom - q.top + 1);
+    for (auto it = m_barlines.begin(); it != m_barlines.end(); ++it)
+      if (it->bounds.intersects(a)) {
+        m_barlines.erase(it);
+        break;
+      }
+  }
+}
+
+int CLocMgrBarline::Difference(const Range& range, const varnok::Rect* sticks, int count, Range* gaps) {
+  constexpr int kMax = Barline::kMaxSticks;
+  if (count <= 0) {
+    gaps[0] = range;
+    return 1;
+  }
+  varnok::Rect sorted[kMax];
+  const int n = std::min(count, kMax);
+  std::copy(sticks, sticks + n, sorted);
+  std::sort(sorted, sorted + n, varnok::Rect::ComparatorYX());
+  // Groups of sticks whose rows overlap (touching rows start a new group).
+  varnok::Rect groups[kMax];
+  int g = 0;
+  groups[g++] = sorted[0];
+  for (int i = 1; i < n; ++i) {
+    if (sorted[i].y < groups[g - 1].yEnd())
+      groups[g - 1] = groups[g - 1] + sorted[i];
+    else
+      groups[g++] = sorted[i];
+  }
+  int found = 0;
+  if (range.first < groups[0].y) gaps[found++] = Range{range.first, std::min(range.last, groups[0].y - 1)};
+  for (int i = 0; i + 1 < g && found < kMax; ++i) {
+    const int from = groups[i].yEnd(), to = groups[i + 1].y - 1;
+    if (from > to) continue;
+    const bool holdsFirst = from <= range.first && range.first <= to;
+    const bool holdsLast = from <= range.last && range.last <= to;
+    if (holdsFirst || holdsLast) gaps[found++] = Range{std::max(from, range.first), std::min(to, range.last)};
+  }
+  if (range.last >= groups[g - 1].yEnd() && found < kMax)
+    gaps[found++] = Range{std::max(groups[g - 1].yEnd(), range.first), range.last};
+  return found;
+}
