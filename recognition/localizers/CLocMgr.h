@@ -15,6 +15,7 @@
 #include "varnok/SymbolType.h"
 
 class CLocPage;
+class CRLE;
 
 // The rectangle in the recognition library's form (x, y, width, height).
 inline varnok::Rect ToVarnokRect(const CRect& r) {
@@ -248,6 +249,11 @@ class CLocMgrBarline : public CLocMgr {
   // The uncovered row stretches of the range that hold its first or its last
   // row; a break wholly inside the range is no gap. Returns the gap count.
   static int Difference(const Range& range, const varnok::Rect* sticks, int count, Range* gaps);
+  // A stave whose sticks leave one gap of at most half the range's rows
+  // passes when a page column within 3 of the centre is more than 90 % ink
+  // over the gap.
+  static bool TryFindStickInGap(const CRLE& rle, int pageWidth, int centre, const Range& range, const Range* gaps,
+                                int count);
 
  private:
   // The first barline whose columns meet the rectangle's widened by 2.

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "recognition/driver/CRLE.h"
 #include "recognition/localizers/CLocMgr.h"
 #include "recognition/localizers/CLocPage.h"
 
@@ -101,4 +102,17 @@ int CLocMgrBarline::Difference(const Range& range, const varnok::Rect* sticks, i
   if (range.last >= groups[g - 1].yEnd() && found < kMax)
     gaps[found++] = Range{std::max(groups[g - 1].yEnd(), range.first), range.last};
   return found;
+}
+
+bool CLocMgrBarline::TryFindStickInGap(const CRLE& rle, int pageWidth, int centre, const Range& range,
+                                       const Range* gaps, int count) {
+  if (count != 1) return false;
+  const int g0 = gaps[0].first, g1 = gaps[0].last;
+  const int rows = g1 - g0 + 1;
+  if (rows <= 0 || rows > (range.last - range.first) - (g1 - g0)) return false;
+  for (int x = centre - 3; x <= centre + 3; ++x) {
+    if (x < 0 || x >= pageWidth) continue;
+    if (rle.ColumnInk(x, g0, g1 + 1) * 1000 / rows > 900) return true;
+  }
+  return false;
 }

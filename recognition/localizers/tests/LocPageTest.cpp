@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "recognition/driver/CRLE.h"
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/localizers/CLocExc.h"
 #include "recognition/localizers/CLocPage.h"
@@ -298,6 +299,44 @@ TEST(CLocMgrBarline, GapsHoldingTheEndsOfTheRange) {
     for (int i = 0; i < n; ++i) got.emplace_back(gaps[i].first, gaps[i].last);
     EXPECT_EQ(c.gaps, got) << &c - cases;
   }
+}
+
+TEST(CLocMgrBarline, AGapFilledByAColumnNearTheCentre) {
+  // A 20 x 100 page (a 1-bit is ink) with column 12 inked over rows 60..99
+  // but for row 70, and column 2 over rows 60..99.
+  TiffStruct head{};
+  head.width = 20;
+  head.height = 100;
+  head.rowBytes = 4;
+  head.byteSize = 400;
+  head.polarity = 0;
+  std::vector<BYTE> bits(400, 0);
+  auto set = [&](int x, int y) { bits[size_t(99 - y) * 4 + size_t(x >> 3)] |= BYTE(0x80 >> (x & 7)); };
+  for (int y = 60; y < 100; ++y) {
+    if (y != 70) set(12, y);
+    set(2, y);
+  }
+  int16_t coarse = 50, fine = 4;
+  CRLE rle(&head, coarse, fine);
+  ASSERT_TRUE(rle.RegenerateRLE(&head, bits.data()));
+  using R = CLocMgrBarline::Range;
+  const R range{20, 99};
+  struct Case {
+    int centre;
+    std::vector<R> gaps;
+    bool found;
+  } cases[] = {
+      {10, {{60, 99}}, true},             // column 12: 39 of 40 rows
+      {10, {{60, 71}}, true},             // 11 of 12 rows: 916 per mille
+      {10, {{65, 74}}, false},            // 9 of 10 rows: exactly 900 is not enough
+      {16, {{60, 99}}, false},            // columns 13..19 hold no ink
+      {0, {{60, 99}}, true},              // column 2, columns left of the page skipped
+      {10, {{30, 99}}, false},            // the gap is more than half the range
+      {10, {{20, 25}, {60, 99}}, false},  // two gaps
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.found, CLocMgrBarline::TryFindStickInGap(rle, 20, c.centre, range, c.gaps.data(), int(c.gaps.size())))
+        << &c - cases;
 }
 
 }  // namespace
