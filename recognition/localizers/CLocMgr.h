@@ -242,6 +242,13 @@ class CLocMgrBarline : public CLocMgr {
   // Gathers the sticks into barlines by column band: sticks on staves first,
   // then sticks between staves join a barline already there or are dropped.
   void GatherSticks();
+  // Gathers the sticks, keeps per system a barline only where the sticks run
+  // through every stave of a system the barline crosses completely, and
+  // orders the barlines by stave. The systems are the score creator's.
+  void Manage() override;
+  // The resolution step on the page-stave ranges of the page's systems.
+  void ResolveBarlines(const std::vector<Range>& systems);
+  void SetBarlineTable(BarlineRow* table) { m_table = table; }
   // Drops, per rectangle, the first barline it meets (an arpeggio line that
   // passed for a barline).
   void RemoveArpeggiosBarlines(const std::vector<QZRECT>& arpeggios);
@@ -259,6 +266,10 @@ class CLocMgrBarline : public CLocMgr {
   // The first barline whose columns meet the rectangle's widened by 2.
   Barline* IntersectsHorizontallyWithBarline(const varnok::Rect& r);
 
+  // The page's systems as ranges of page staves, from the score creator.
+  std::vector<Range> RetrieveSystems() const;
+
+  BarlineRow* m_table = nullptr;  // the page pass's barline table, kept
   std::vector<varnok::Rect> m_sticks;
   std::vector<Barline> m_barlines;
 };

@@ -1,6 +1,9 @@
 #include <algorithm>
 
+#include "recognition/driver/CLocScoreCreator.h"
 #include "recognition/driver/CRLE.h"
+#include "recognition/driver/CRecogRoutines.h"
+#include "recognition/localizers/CLocStave.h"
 #include "recognition/localizers/CLocMgr.h"
 #include "recognition/localizers/CLocPage.h"
 
@@ -115,4 +118,64 @@ bool CLocMgrBarline::TryFindStickInGap(const CRLE& rle, int pageWidth, int centr
     if (rle.ColumnInk(x, g0, g1 + 1) * 1000 / rows > 900) return true;
   }
   return false;
+}
+
+std::vector<CLocMgrBarline::Range> CLocMgrBarline::RetrieveSystems() const {
+  std::vector<Range> systems;
+  CLocScoreCreator* creator = m_page.GetOwner() ? m_page.GetOwner()->m_pCreator : nullptr;
+  if (!creator) return systems;
+  int stave = 0;
+  for (int ok = creator->SetCurrentSystem(0, 0); ok; ok = creator->SetCurrentSystem(0, 32767)) {
+    const int n = creator->GetNumberOfStavesInSystem(0);
+    if (n > 0) systems.push_back(Range{stave, stave + n - 1});
+    stave += n;
+  }
+  return systems;
+}
+
+void CLocMgrBarline::Manage() {
+  GatherSticks();
+  ResolveBarlines(RetrieveSystems());
+  // Barlines of one stave keep no particular order; insertion places each by
+  // its own column.
+  std::sort(m_barlines.begin(), m_barlines.end(),
+            [](const Barline& a, const Barline& b) { return a.stave < b.stave; });
+}
+
+void CLocMgrBarline::ResolveBarlines(const std::vector<Range>& systems) {
+  std::vector<Barline> resolved;
+  int staves[64];
+  Range gaps[Barline::kMaxSticks];
+  const CRLE* rle = m_page.GetRLE();
+  for (const Barline& b : m_barlines) {
+    const int centre = (2 * b.bounds.x + b.bounds.width - 1) / 2;
+    const int n = m_page.GetIntersectedStaves(b.bounds, staves);
+    for (const Range& system : systems) {
+      // Only systems the barline crosses completely.
+      bool crossed = system.first <= system.last;
+      for (int s = system.first; crossed && s <= system.last; ++s)
+        crossed = std::find(staves, staves + n, s) != staves + n;
+      if (!crossed) continue;
+      bool passes = true;
+      for (int s = system.first; passes && s <= system.last; ++s) {
+        const CLocStave* stave = m_page.GetLocStave(s);
+        int top, bottom;
+        if (!stave || !stave->GetCrossSection(centre, top, bottom)) {
+          passes = false;
+          break;
+        }
+        const int margin = (stave->GetParams().GetLineDistance() + 2) / 4;
+        const Range rows{top + margin, bottom - margin};
+        const int count = Difference(rows, b.sticks, b.count, gaps);
+        if (count > 0)
+          passes = rle && TryFindStickInGap(*rle, m_page.GetWidth(), centre, rows, gaps, count);
+      }
+      if (!passes) continue;
+      int top, bottom, unused;
+      m_page.GetLocStave(system.first)->GetCrossSection(centre, top, unused);
+      m_page.GetLocStave(system.last)->GetCrossSection(centre, unused, bottom);
+      resolved.emplace_back(system.first, varnok::Rect(b.bounds.x, top, b.bounds.width, bottom - top + 1), 1);
+    }
+  }
+  m_barlines.swap(resolved);
 }

@@ -44,6 +44,9 @@ class CLocStave {
   // Rows between the rectangle and the stave's band at its centre column; 0
   // when they overlap.
   int VerticalDistance(const varnok::Rect& r) const;
+  // The rows of the top and the bottom line at column x along the stave's
+  // slope; false without stave parameters.
+  bool GetCrossSection(int x, int& top, int& bottom) const { return BandAt(x, top, bottom); }
 
  private:
   bool BandAt(int x, int& top, int& bottom) const;

@@ -339,4 +339,38 @@ TEST(CLocMgrBarline, AGapFilledByAColumnNearTheCentre) {
         << &c - cases;
 }
 
+TEST_F(PageFixture, BarlinesKeptOnlyForSystemsTheyCrossCompletely) {
+  AddStaves({100, 300, 500});  // lines 100..180, 300..380, 500..580
+  using R = CLocMgrBarline::Range;
+  const std::vector<R> systems = {{0, 1}, {2, 2}};
+  const varnok::Rect stave0(400, 95, 3, 90), stave1(400, 295, 3, 90), stave2(400, 495, 3, 90);
+  struct Case {
+    std::vector<varnok::Rect> sticks;
+    std::vector<std::pair<int, varnok::Rect>> barlines;  // stave, its one stick
+  } cases[] = {
+      {{}, {}},
+      {{stave0, stave1}, {{0, varnok::Rect(400, 100, 3, 281)}}},
+      {{stave0}, {}},  // half of the first system
+      {{stave2}, {{2, varnok::Rect(400, 500, 3, 81)}}},
+      {{stave2, stave0, stave1}, {{0, varnok::Rect(400, 100, 3, 281)}, {2, varnok::Rect(400, 500, 3, 81)}}},
+      // The second stave's stick stops 30 rows short and nothing on the page fills the gap.
+      {{stave0, varnok::Rect(400, 295, 3, 60)}, {}},
+      // Broken inside the stave: both ends of its rows are covered.
+      {{stave0, varnok::Rect(400, 295, 3, 40), varnok::Rect(400, 345, 3, 40)}, {{0, varnok::Rect(400, 100, 3, 281)}}},
+  };
+  for (const Case& c : cases) {
+    CLocMgrBarline& m = page.m_mgrBarline;
+    m.Clear();
+    for (const varnok::Rect& r : c.sticks) m.AddStick(r);
+    m.GatherSticks();
+    m.ResolveBarlines(systems);
+    std::vector<std::pair<int, varnok::Rect>> got;
+    for (const auto& b : m.GetBarlines()) {
+      ASSERT_EQ(1, b.count);
+      got.emplace_back(b.stave, b.sticks[0]);
+    }
+    EXPECT_EQ(c.barlines, got) << &c - cases;
+  }
+}
+
 }  // namespace
