@@ -5,14 +5,17 @@
 #pragma once
 
 #include <list>
+#include <vector>
 
 #include "framework/foundation/CArray.h"
 #include "framework/foundation/CRect.h"
+#include "recognition/driver/PageRecords.h"
 #include "score-base/chord-symbols/CGuitarChunkData.h"
 #include "varnok/Rect.h"
 #include "varnok/SymbolType.h"
 
 class CLocPage;
+class CRLE;
 
 // The rectangle in the recognition library's form (x, y, width, height).
 inline varnok::Rect ToVarnokRect(const CRect& r) {
@@ -195,16 +198,78 @@ class CLocMgrGuitar : public CLocMgr {
   void Manage() override {}
 };
 
-// The barlines of the page: whether the line was found by the page pass, and
-// its barline type.
+// The barlines of the page: the records the page-structure pass hands in
+// (stave, rectangle with x from the stave's left edge, skip, barline type),
+// and barlines gathered from the sticks that the stem clean-up threw out.
 class CLocMgrBarline : public CLocMgr {
  public:
   struct TData : TLocMgrData {
-    TData(int s, const CRect& r, bool f, int t) : TLocMgrData(s, r), flag(f), type(t) {}
-    bool flag;
+    TData(int s, const CRect& r, bool k, int t) : TLocMgrData(s, r), skip(k), type(t) {}
+    bool skip;  // not inserted into the score
     int type;
   };
+  // Rows or staves, both ends inclusive.
+  struct Range {
+    int first, last;
+  };
+  // Sticks in one column band. A stick between staves carries stave 9999,
+  // which never lowers the barline's stave.
+  struct Barline {
+    static constexpr int kMaxSticks = 100;
+    static constexpr int kBetweenStaves = 9999;
+    Barline(int s, const varnok::Rect& r, int t) : type(t), stave(s) { insertStick(r, kBetweenStaves); }
+    // Ignored once the barline holds 100 sticks.
+    void insertStick(const varnok::Rect& r, int s);
+    varnok::Rect sticks[kMaxSticks];
+    int count = 0;
+    int type;
+    int stave;
+    varnok::Rect bounds{0, 0, 0, 0};
+  };
+
   using CLocMgr::CLocMgr;
-  void Add(int stave, CRect& rect, bool flag, int type) { Append(new TData(stave, rect, flag, type)); }
+  // Keeps the records by stave, then left edge; a new record goes before
+  // records of its stave with the same left edge.
+  void Add(int stave, CRect& rect, bool skip, int type);
   const TData* Get(int i) const { return static_cast<const TData*>(GetSymbol(i)); }
+  void Clear() override;
+  int MaxIntersectionArea(const varnok::Rect& r) const override;
+
+  // A stick the stem clean-up put aside.
+  void AddStick(const varnok::Rect& r) { m_sticks.push_back(r); }
+  const std::vector<varnok::Rect>& GetSticks() const { return m_sticks; }
+  const std::vector<Barline>& GetBarlines() const { return m_barlines; }
+  // Gathers the sticks into barlines by column band: sticks on staves first,
+  // then sticks between staves join a barline already there or are dropped.
+  void GatherSticks();
+  // Gathers the sticks, keeps per system a barline only where the sticks run
+  // through every stave of a system the barline crosses completely, and
+  // orders the barlines by stave. The systems are the score creator's.
+  void Manage() override;
+  // The resolution step on the page-stave ranges of the page's systems.
+  void ResolveBarlines(const std::vector<Range>& systems);
+  void SetBarlineTable(BarlineRow* table) { m_table = table; }
+  // Drops, per rectangle, the first barline it meets (an arpeggio line that
+  // passed for a barline).
+  void RemoveArpeggiosBarlines(const std::vector<QZRECT>& arpeggios);
+
+  // The uncovered row stretches of the range that hold its first or its last
+  // row; a break wholly inside the range is no gap. Returns the gap count.
+  static int Difference(const Range& range, const varnok::Rect* sticks, int count, Range* gaps);
+  // A stave whose sticks leave one gap of at most half the range's rows
+  // passes when a page column within 3 of the centre is more than 90 % ink
+  // over the gap.
+  static bool TryFindStickInGap(const CRLE& rle, int pageWidth, int centre, const Range& range, const Range* gaps,
+                                int count);
+
+ private:
+  // The first barline whose columns meet the rectangle's widened by 2.
+  Barline* IntersectsHorizontallyWithBarline(const varnok::Rect& r);
+
+  // The page's systems as ranges of page staves, from the score creator.
+  std::vector<Range> RetrieveSystems() const;
+
+  BarlineRow* m_table = nullptr;  // the page pass's barline table, kept
+  std::vector<varnok::Rect> m_sticks;
+  std::vector<Barline> m_barlines;
 };

@@ -40,7 +40,10 @@ void CLocPage::JoinBrokenStemsWithNoteheads() {}
 void CLocPage::DecideIfThinStems() {}
 void CLocPage::RecognizeStems() {}
 void CLocPage::ManageStems() {}
-void CLocPage::ManageBarlines(BarlineRow*) {}
+void CLocPage::ManageBarlines(BarlineRow* staveBars) {
+  m_mgrBarline.SetBarlineTable(staveBars);
+  m_mgrBarline.Manage();
+}
 void CLocPage::RecognizeGraceNotes() {}
 void CLocPage::RecognizeTABNumbers(RECOGNIZED_PAGE_INFO*, PageDescr*, BarlineRow*, CProgressInterface*) {}
 void CLocPage::RecognizeOttavas(PageDescr*, CProgressInterface*) {}

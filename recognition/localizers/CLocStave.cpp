@@ -1,5 +1,8 @@
 #include "recognition/localizers/CLocStave.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "recognition/localizers/CLocExc.h"
 
 CLocStem& CLocStave::GetLocStem(int n) {
@@ -50,4 +53,32 @@ int CLocStave::VerticalDistance(const varnok::Rect& r) const {
   if (r.bottom() < top) return top - r.bottom();
   if (r.y > bottom) return r.y - bottom;
   return 0;
+}
+
+const CLocStem* CLocStave::GetNearestLocStem(const CPoint& pt) const {
+  if (m_stemCount == 0) return nullptr;
+  // Stems stand right to left: the first whose stick starts at or left of
+  // the column, else the last; its right neighbour when that one is closer.
+  int i = 0;
+  while (i < m_stemCount && m_stems[i].m_stem.left > pt.x) ++i;
+  if (i == m_stemCount) return &m_stems[m_stemCount - 1];
+  if (i > 0 && std::abs(m_stems[i - 1].m_stem.left - pt.x) < std::abs(m_stems[i].m_stem.right - pt.x))
+    return &m_stems[i - 1];
+  return &m_stems[i];
+}
+
+bool CLocStave::IsPositionOccupied(const CLocStem& stem) const {
+  const CPoint centre = stem.m_stem.CenterPoint();
+  const CLocStem* near = GetNearestLocStem(centre);
+  if (!near) return false;
+  const CRect& p = near->m_notesRect;
+  const CRect& q = stem.m_notesRect;
+  const long long w = std::max(0, std::min(p.right, q.right) - std::max(p.left, q.left));
+  const long long h = std::max(0, std::min(p.bottom, q.bottom) - std::max(p.top, q.top));
+  const long long a = (long long)near->m_notesRect.Width() * near->m_notesRect.Height();
+  const long long b = (long long)stem.m_notesRect.Width() * stem.m_notesRect.Height();
+  const long long smaller = a < b ? a : b;
+  // A stem without notes has no area: nothing overlaps it.
+  if (smaller <= 0) return false;
+  return w * h * 100 >= smaller * 55;
 }

@@ -32,6 +32,11 @@ class CLocStave {
   // Inserts a copy at the position (0..count); CLocExc_NoEmptyStem when the
   // stave is full, CLocExc_BadNumStem for a position outside.
   void InsertStem(int position, const CLocStem& stem);
+  // The stem whose stick is nearest the point's column; null without stems.
+  const CLocStem* GetNearestLocStem(const CPoint& pt) const;
+  // A stem stands where the stem would go: the nearest stem's note rectangle
+  // overlaps the stem's by at least 55 % of the smaller of the two.
+  bool IsPositionOccupied(const CLocStem& stem) const;
 
   // The rectangle meets the stave's band: between its left and right x, and
   // between its top and bottom line at the rectangle's centre column.
@@ -39,6 +44,9 @@ class CLocStave {
   // Rows between the rectangle and the stave's band at its centre column; 0
   // when they overlap.
   int VerticalDistance(const varnok::Rect& r) const;
+  // The rows of the top and the bottom line at column x along the stave's
+  // slope; false without stave parameters.
+  bool GetCrossSection(int x, int& top, int& bottom) const { return BandAt(x, top, bottom); }
 
  private:
   bool BandAt(int x, int& top, int& bottom) const;

@@ -1,19 +1,41 @@
-// A stem of the page model with its noteheads. This holds the fields the
-// page model and the managers read; the stem and notehead stages that fill
-// them are built with the page stages for stems and noteheads.
+// A stem of the page model: the stick found on a stave, the noteheads on it
+// in a fixed array of 16 slots (15 in use at most) with a list of them in
+// pitch order, the notehead candidates along the stick, the beam counts at
+// both ends and the rectangles that enclose all of it. A stem is a plain
+// value without heap memory; the stave moves stems by copying them.
 #pragma once
 
+#include <cstdint>
+
 #include "framework/foundation/CRect.h"
+#include "recognition/localizers/Array.h"
 
 class CLocPage;
+class CLocStaveParams;
+struct StaveVCut;
 
 // One notehead of a stem.
 class CLocNote {
  public:
+  static constexpr uint32_t kNoAccidental = 0xFFFFFFFFu;
+
+  CLocNote() = default;
+  explicit CLocNote(const CLocPage* page) : m_page(page) {}
+
+  // Empties the record; the page stays.
+  void Clear();
+  // Makes the record a recognised stemless (whole) notehead at the position.
+  void SetWholeNoteHead(int step, const CRect& rect);
+  bool HasAccidental() const { return m_accidentalCode != kNoAccidental; }
+
+  const CLocPage* m_page = nullptr;
+  int m_recognized = 0;
   CRect m_notehead{0, 0, 0, 0};
-  int m_step = 0;  // staff position: equal steps, the same pitch position
+  int m_left = 0;  // 1: the head lies left of the stick
+  int m_solid = 0;
+  int m_step = 0;  // staff position: 128 the bottom line of a five-line stave
   CRect m_accidental{0, 0, 0, 0};
-  unsigned long m_accidentalCode = 0;
+  uint32_t m_accidentalCode = kNoAccidental;
   int m_accidentalFlag = 0;
   int m_dots = 0;
   CRect m_dotsRect{0, 0, 0, 0};
@@ -21,26 +43,124 @@ class CLocNote {
 
 class CLocStem {
  public:
-  static constexpr int kMaxNotes = 16;
+  static constexpr int kMaxNotes = 16;    // slots
+  static constexpr int kNoteCapacity = 15;  // slots in use at most
+  static constexpr int kMaxNoteTries = 56;
 
-  CLocStem() = default;
-  CLocStem(const CLocPage* page, bool wholeNote) : m_page(page), m_wholeNote(wholeNote) {}
+  enum TVertDirection { kUp = 0, kDown = 1 };
+  enum THorzDirection { kLeft = 0, kRight = 1 };
+
+  // A place beside the stick where a notehead is looked for.
+  struct TNoteTry {
+    CRect m_rc{0, 0, 0, 0};
+    int m_side = kLeft;
+    int m_pitch = 0;
+  };
+
+  // The beams counted at one end of the stem.
+  struct TBeamInfo {
+    int m_left = 0, m_right = 0;
+    int m_yFirst = 0, m_yLeftEnd = 0, m_yRightEnd = 0;
+    int m_step = 0;  // beam thickness, negative for a down stem
+    double m_slope = 0;
+  };
+
+  CLocStem() { Clear(); }
+  // Binds the page; clear false leaves the record as constructed (a search
+  // key), which here is the cleared state as well.
+  CLocStem(const CLocPage* page, bool clear);
+  // A stem of the duration code (2 whole, 3 half, 4 quarter, 5..9 eighth to
+  // 128th with 1..5 flags) and direction.
+  CLocStem(const CLocPage* page, int duration, TVertDirection dir);
+  CLocStem(const CLocStem& other) : CLocStem() { *this = other; }
+  // Copies everything but the network candidates (scratch of one stage),
+  // pointing the copy's pitch-ordered list into the copy's own slots.
+  CLocStem& operator=(const CLocStem& other);
+
+  void SetLocPage(const CLocPage* page);
+  void Clear();
 
   int GetNoteCount() const { return m_noteCount; }
-  // Note n of 0..15; CLocExc_BadNumNote otherwise.
+  // Note slot n of 0..15 (no test against the count); CLocExc_BadNumNote
+  // otherwise.
   CLocNote& GetLocNote(int n);
   const CLocNote& GetLocNote(int n) const;
-  // Appends a notehead; CLocExc_NoEmptyNote when the stem holds 16.
+  // The note n-th in pitch order (valid after a sort); null beyond the count.
+  const CLocNote* GetSortedNote(int n) const { return n >= 0 && n < kMaxNotes ? m_sorted[n] : nullptr; }
+  // Hands out the next slot uncleared; CLocExc_NoEmptyNote when 15 are in use.
+  CLocNote& GetEmptyLocNote();
+  // Gives the last slot back; CLocExc_NoTakenNote without notes.
+  void EmptyLocNote();
+  // Copies the note into the next slot; CLocExc_NoEmptyNote when 15 are in use.
+  void InsertNote(const CLocNote& note, bool calcRect);
+  // Appends a notehead at the staff position; CLocExc_NoEmptyNote when full.
   CLocNote& AddNote(const CRect& notehead, int step);
+  // Removes note i, closing the gap; CLocExc_BadNumNote outside the count.
+  void RemoveNote(int i, bool fixPointers);
+  // Adds a whole notehead and makes the record a stemless whole note;
+  // CLocExc_NoEmptyNote when 15 are in use.
+  void InsertWholeNoteHead(int step, const CRect& rect);
+  // Removes every note of the side (left notes occupy the first slots).
+  void RemoveNotesFromDir(THorzDirection side);
+  // Kind 0 removes the filled notes, kind 1 the open ones.
+  void RemoveNotesOneKind(int kind);
+
+  // Recounts the sides and merges the left and the right run, each in
+  // descending pitch, into the pitch-ordered list (equal pitches: right first).
+  void SortNotesByPitch();
+  // The pitch-ordered list in ascending pitch.
+  void SortWholeNotesByPitch();
+
+  bool HasNote(int step) const;
+  int GetNearestNote(int step) const;
+  bool HasLeftSolidNote() const;
+  bool HasRightSolidNote() const;
+  int GetNumNotes(THorzDirection side) const;
+  int GetSideNotes(THorzDirection side) const { return m_sideNotes[side]; }
+
+  void AddRectToFull(const CRect& r);
+  void CalcNotesRect();
+  void CalcFullRect(int withNotes);
+  void DecideStemDir();
+  bool IsAnyBeamRecognized() const;
+  void RemoveBeam(TVertDirection end) { m_beamInfo[end].m_left = m_beamInfo[end].m_right = 0; }
+
+  // The staff position of row y against the cut: lines even on five-line
+  // staves, 128 the bottom line, ledger positions continuing the count.
+  static int CalculatePitch(const CLocStaveParams& params, const StaveVCut& cut, int y);
+  // The position of the rectangle's centre against the cut at its centre column.
+  static int CalculatePitch(const CLocStaveParams& params, const CRect& r);
+  // The expected notehead size at the cut.
+  static void CalculateNoteHeadSize(const CLocStaveParams& params, const StaveVCut& cut, CSize& size);
 
   const CLocPage* m_page = nullptr;
+  int m_valid = 0;
   bool m_duplicate = false;
-  bool m_wholeNote = false;
-  bool m_inserted = false;
   CRect m_stem{0, 0, 0, 0};
-  CRect m_area{0, 0, 0, 0};
+  CRect m_area{0, 0, 0, 0};  // stick, heads, accidentals, dots, flag
+  TVertDirection m_dir = kUp;
+  TBeamInfo m_beamInfo[2];
+  Array<TNoteTry, kMaxNoteTries> m_noteTries;
+  Array<TNoteTry, kMaxNoteTries> m_netNoteTries;
+  CRect m_notesRect{0, 0, 0, 0};
+  CRect m_notesRectExt{0, 0, 0, 0};
+  int m_solid = 1;
+  bool m_wholeNote = false;
+  int m_ledgerLines = 0;
+  CRect m_ledgerRect{0, 0, 0, 0};
+  int m_dots = 0;
+  int m_dotsRight = 0;
+  CRect m_articulationRects[16];
+  int m_articulation = 0;
+  int m_flagKind = 1;
+  int m_flags = 0;
+  CRect m_flagRect{0, 0, 0, 0};
+  bool m_inserted = false;
+  bool m_quick = false;
 
  private:
-  int m_noteCount = 0;
   CLocNote m_notes[kMaxNotes];
+  CLocNote* m_sorted[kMaxNotes] = {};
+  int m_noteCount = 0;
+  int m_sideNotes[2] = {0, 0};
 };

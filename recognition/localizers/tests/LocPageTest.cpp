@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
+#include "recognition/driver/CRLE.h"
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/localizers/CLocExc.h"
 #include "recognition/localizers/CLocPage.h"
@@ -213,6 +215,162 @@ TEST_F(PageFixture, SymbolQueries) {
   ASSERT_EQ(1, page.m_mgrBarline.GetSize());
   EXPECT_EQ(35, page.m_mgrBarline.Get(0)->rect.left);
   EXPECT_EQ(3, page.m_mgrBarline.Get(0)->type);
+}
+
+TEST_F(PageFixture, BarlineRecordsStayOrderedByStaveThenLeftEdge) {
+  struct Entry {
+    int stave, left;
+  } adds[] = {{1, 50}, {0, 80}, {1, 20}, {0, 10}, {1, 50}};
+  for (const Entry& e : adds) {
+    CRect r(e.left, 0, e.left + 3, 40);
+    page.m_mgrBarline.Add(e.stave, r, false, 1);
+  }
+  const Entry order[] = {{0, 10}, {0, 80}, {1, 20}, {1, 50}, {1, 50}};
+  ASSERT_EQ(5, page.m_mgrBarline.GetSize());
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(order[i].stave, page.m_mgrBarline.Get(i)->stave) << i;
+    EXPECT_EQ(order[i].left, page.m_mgrBarline.Get(i)->rect.left) << i;
+  }
+  // The later of two equal records goes first.
+  EXPECT_EQ(page.m_mgrBarline.Get(4), page.m_mgrBarline.GetSymbol(4));
+  EXPECT_TRUE(page.m_mgrBarline.Get(3) != nullptr);
+}
+
+TEST_F(PageFixture, SticksGatherIntoBarlinesByColumnBand) {
+  AddStaves({100, 300, 500});  // staves 100..180, 300..380, 500..580
+  CLocMgrBarline& m = page.m_mgrBarline;
+  m.AddStick(varnok::Rect(400, 90, 3, 100));   // on stave 0
+  m.AddStick(varnok::Rect(402, 190, 3, 100));  // between staves 0 and 1, gathered last
+  m.AddStick(varnok::Rect(404, 290, 3, 100));  // on stave 1, within 2 columns of the first
+  m.AddStick(varnok::Rect(600, 490, 3, 100));  // on stave 2 alone
+  m.AddStick(varnok::Rect(700, 190, 3, 100));  // between staves, no barline there: dropped
+  m.AddStick(varnok::Rect(408, 500, 3, 50));   // 2 columns beside the band: joins
+  m.GatherSticks();
+  const auto& bars = m.GetBarlines();
+  ASSERT_EQ(2u, bars.size());
+  EXPECT_EQ(0, bars[0].stave);
+  EXPECT_EQ(4, bars[0].count);
+  EXPECT_EQ(varnok::Rect(400, 90, 11, 460), bars[0].bounds);
+  EXPECT_EQ(2, bars[1].stave);
+  EXPECT_EQ(1, bars[1].count);
+  EXPECT_EQ(300, m.MaxIntersectionArea(varnok::Rect(402, 0, 10, 1000)));
+
+  // An arpeggio removes only the first barline it meets.
+  m.RemoveArpeggiosBarlines({QZRECT{300, 0, 900, 800}});
+  ASSERT_EQ(1u, m.GetBarlines().size());
+  EXPECT_EQ(2, m.GetBarlines()[0].stave);
+  m.Clear();
+  EXPECT_TRUE(m.GetBarlines().empty());
+  EXPECT_TRUE(m.GetSticks().empty());
+}
+
+TEST(CLocMgrBarline, BarlineHoldsAHundredSticks) {
+  CLocMgrBarline::Barline b(5, varnok::Rect(10, 0, 2, 10), 1);
+  EXPECT_EQ(5, b.stave);  // a stick between staves does not lower it
+  for (int i = 1; i < 100; ++i) b.insertStick(varnok::Rect(10, 10 * i, 2, 10), 3);
+  EXPECT_EQ(3, b.stave);
+  b.insertStick(varnok::Rect(10, 5000, 2, 10), 0);
+  EXPECT_EQ(100, b.count);
+  EXPECT_EQ(3, b.stave);
+  EXPECT_EQ(varnok::Rect(10, 0, 2, 1000), b.bounds);
+}
+
+TEST(CLocMgrBarline, GapsHoldingTheEndsOfTheRange) {
+  using R = CLocMgrBarline::Range;
+  struct Case {
+    std::vector<varnok::Rect> sticks;
+    std::vector<std::pair<int, int>> gaps;
+  } cases[] = {
+      {{}, {{100, 180}}},
+      {{varnok::Rect(0, 90, 3, 100)}, {}},                                   // covers the range
+      {{varnok::Rect(0, 100, 3, 60)}, {{160, 180}}},                         // stops short of the bottom
+      {{varnok::Rect(0, 120, 3, 40)}, {{100, 119}, {160, 180}}},             // short at both ends
+      {{varnok::Rect(0, 90, 3, 40), varnok::Rect(0, 150, 3, 40)}, {}},       // broken inside
+      {{varnok::Rect(0, 90, 3, 40), varnok::Rect(1, 130, 3, 60)}, {}},       // rows only touch
+      {{varnok::Rect(0, 90, 3, 40), varnok::Rect(0, 100, 3, 50)}, {{150, 180}}},  // overlapping rows merge
+      {{varnok::Rect(0, 10, 3, 20)}, {{100, 180}}},                          // above the range
+      {{varnok::Rect(0, 140, 3, 100), varnok::Rect(0, 60, 3, 30)}, {{100, 139}}},  // unsorted input
+      {{varnok::Rect(0, 140, 3, 100), varnok::Rect(0, 60, 3, 50)}, {}},           // broken inside, unsorted
+  };
+  for (const Case& c : cases) {
+    R gaps[100];
+    const int n = CLocMgrBarline::Difference(R{100, 180}, c.sticks.data(), int(c.sticks.size()), gaps);
+    std::vector<std::pair<int, int>> got;
+    for (int i = 0; i < n; ++i) got.emplace_back(gaps[i].first, gaps[i].last);
+    EXPECT_EQ(c.gaps, got) << &c - cases;
+  }
+}
+
+TEST(CLocMgrBarline, AGapFilledByAColumnNearTheCentre) {
+  // A 20 x 100 page (a 1-bit is ink) with column 12 inked over rows 60..99
+  // but for row 70, and column 2 over rows 60..99.
+  TiffStruct head{};
+  head.width = 20;
+  head.height = 100;
+  head.rowBytes = 4;
+  head.byteSize = 400;
+  head.polarity = 0;
+  std::vector<BYTE> bits(400, 0);
+  auto set = [&](int x, int y) { bits[size_t(99 - y) * 4 + size_t(x >> 3)] |= BYTE(0x80 >> (x & 7)); };
+  for (int y = 60; y < 100; ++y) {
+    if (y != 70) set(12, y);
+    set(2, y);
+  }
+  int16_t coarse = 50, fine = 4;
+  CRLE rle(&head, coarse, fine);
+  ASSERT_TRUE(rle.RegenerateRLE(&head, bits.data()));
+  using R = CLocMgrBarline::Range;
+  const R range{20, 99};
+  struct Case {
+    int centre;
+    std::vector<R> gaps;
+    bool found;
+  } cases[] = {
+      {10, {{60, 99}}, true},             // column 12: 39 of 40 rows
+      {10, {{60, 71}}, true},             // 11 of 12 rows: 916 per mille
+      {10, {{65, 74}}, false},            // 9 of 10 rows: exactly 900 is not enough
+      {16, {{60, 99}}, false},            // columns 13..19 hold no ink
+      {0, {{60, 99}}, true},              // column 2, columns left of the page skipped
+      {10, {{30, 99}}, false},            // the gap is more than half the range
+      {10, {{20, 25}, {60, 99}}, false},  // two gaps
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.found, CLocMgrBarline::TryFindStickInGap(rle, 20, c.centre, range, c.gaps.data(), int(c.gaps.size())))
+        << &c - cases;
+}
+
+TEST_F(PageFixture, BarlinesKeptOnlyForSystemsTheyCrossCompletely) {
+  AddStaves({100, 300, 500});  // lines 100..180, 300..380, 500..580
+  using R = CLocMgrBarline::Range;
+  const std::vector<R> systems = {{0, 1}, {2, 2}};
+  const varnok::Rect stave0(400, 95, 3, 90), stave1(400, 295, 3, 90), stave2(400, 495, 3, 90);
+  struct Case {
+    std::vector<varnok::Rect> sticks;
+    std::vector<std::pair<int, varnok::Rect>> barlines;  // stave, its one stick
+  } cases[] = {
+      {{}, {}},
+      {{stave0, stave1}, {{0, varnok::Rect(400, 100, 3, 281)}}},
+      {{stave0}, {}},  // half of the first system
+      {{stave2}, {{2, varnok::Rect(400, 500, 3, 81)}}},
+      {{stave2, stave0, stave1}, {{0, varnok::Rect(400, 100, 3, 281)}, {2, varnok::Rect(400, 500, 3, 81)}}},
+      // The second stave's stick stops 30 rows short and nothing on the page fills the gap.
+      {{stave0, varnok::Rect(400, 295, 3, 60)}, {}},
+      // Broken inside the stave: both ends of its rows are covered.
+      {{stave0, varnok::Rect(400, 295, 3, 40), varnok::Rect(400, 345, 3, 40)}, {{0, varnok::Rect(400, 100, 3, 281)}}},
+  };
+  for (const Case& c : cases) {
+    CLocMgrBarline& m = page.m_mgrBarline;
+    m.Clear();
+    for (const varnok::Rect& r : c.sticks) m.AddStick(r);
+    m.GatherSticks();
+    m.ResolveBarlines(systems);
+    std::vector<std::pair<int, varnok::Rect>> got;
+    for (const auto& b : m.GetBarlines()) {
+      ASSERT_EQ(1, b.count);
+      got.emplace_back(b.stave, b.sticks[0]);
+    }
+    EXPECT_EQ(c.barlines, got) << &c - cases;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,181 @@
+#include <algorithm>
+
+#include "recognition/driver/CLocScoreCreator.h"
+#include "recognition/driver/CRLE.h"
+#include "recognition/driver/CRecogRoutines.h"
+#include "recognition/localizers/CLocStave.h"
+#include "recognition/localizers/CLocMgr.h"
+#include "recognition/localizers/CLocPage.h"
+
+void CLocMgrBarline::Add(int stave, CRect& rect, bool skip, int type) {
+  int at = 0;
+  for (int i = m_records.GetSize() - 1; i >= 0; --i) {
+    const TLocMgrData* r = m_records[i];
+    if (r->stave < stave || (r->stave == stave && r->rect.left < rect.left)) {
+      at = i + 1;
+      break;
+    }
+  }
+  m_records.InsertAt(at, new TData(stave, rect, skip, type));
+}
+
+void CLocMgrBarline::Barline::insertStick(const varnok::Rect& r, int s) {
+  if (count >= kMaxSticks) return;
+  sticks[count++] = r;
+  stave = std::min(stave, s);
+  bounds = bounds.width == 0 || bounds.height == 0 ? r : bounds + r;
+}
+
+void CLocMgrBarline::Clear() {
+  CLocMgr::Clear();
+  m_sticks.clear();
+  m_barlines.clear();
+}
+
+int CLocMgrBarline::MaxIntersectionArea(const varnok::Rect& r) const {
+  int best = CLocMgr::MaxIntersectionArea(r);
+  for (const Barline& b : m_barlines)
+    for (int i = 0; i < b.count; ++i) best = std::max(best, r.intersectionArea(b.sticks[i]));
+  return best;
+}
+
+CLocMgrBarline::Barline* CLocMgrBarline::IntersectsHorizontallyWithBarline(const varnok::Rect& r) {
+  const int from = r.x - 2, to = r.x + r.width + 1;
+  for (Barline& b : m_barlines)
+    if (b.bounds.x <= to && b.bounds.right() >= from) return &b;
+  return nullptr;
+}
+
+void CLocMgrBarline::GatherSticks() {
+  std::vector<varnok::Rect> between;
+  int staves[64];
+  for (const varnok::Rect& stick : m_sticks) {
+    if (m_page.GetIntersectedStaves(stick, staves) <= 0) {
+      between.push_back(stick);
+    } else if (Barline* b = IntersectsHorizontallyWithBarline(stick)) {
+      b->insertStick(stick, staves[0]);
+    } else {
+      m_barlines.emplace_back(staves[0], stick, 1);
+    }
+  }
+  for (const varnok::Rect& stick : between)
+    if (Barline* b = IntersectsHorizontallyWithBarline(stick)) b->insertStick(stick, Barline::kBetweenStaves);
+}
+
+void CLocMgrBarline::RemoveArpeggiosBarlines(const std::vector<QZRECT>& arpeggios) {
+  for (const QZRECT& q : arpeggios) {
+    const varnok::Rect a(q.left, q.top, q.right - q.left + 1, q.bottom - q.top + 1);
+    for (auto it = m_barlines.begin(); it != m_barlines.end(); ++it)
+      if (it->bounds.intersects(a)) {
+        m_barlines.erase(it);
+        break;
+      }
+  }
+}
+
+int CLocMgrBarline::Difference(const Range& range, const varnok::Rect* sticks, int count, Range* gaps) {
+  constexpr int kMax = Barline::kMaxSticks;
+  if (count <= 0) {
+    gaps[0] = range;
+    return 1;
+  }
+  varnok::Rect sorted[kMax];
+  const int n = std::min(count, kMax);
+  std::copy(sticks, sticks + n, sorted);
+  std::sort(sorted, sorted + n, varnok::Rect::ComparatorYX());
+  // Groups of sticks whose rows overlap (touching rows start a new group).
+  varnok::Rect groups[kMax];
+  int g = 0;
+  groups[g++] = sorted[0];
+  for (int i = 1; i < n; ++i) {
+    if (sorted[i].y < groups[g - 1].yEnd())
+      groups[g - 1] = groups[g - 1] + sorted[i];
+    else
+      groups[g++] = sorted[i];
+  }
+  int found = 0;
+  if (range.first < groups[0].y) gaps[found++] = Range{range.first, std::min(range.last, groups[0].y - 1)};
+  for (int i = 0; i + 1 < g && found < kMax; ++i) {
+    const int from = groups[i].yEnd(), to = groups[i + 1].y - 1;
+    if (from > to) continue;
+    const bool holdsFirst = from <= range.first && range.first <= to;
+    const bool holdsLast = from <= range.last && range.last <= to;
+    if (holdsFirst || holdsLast) gaps[found++] = Range{std::max(from, range.first), std::min(to, range.last)};
+  }
+  if (range.last >= groups[g - 1].yEnd() && found < kMax)
+    gaps[found++] = Range{std::max(groups[g - 1].yEnd(), range.first), range.last};
+  return found;
+}
+
+bool CLocMgrBarline::TryFindStickInGap(const CRLE& rle, int pageWidth, int centre, const Range& range,
+                                       const Range* gaps, int count) {
+  if (count != 1) return false;
+  const int g0 = gaps[0].first, g1 = gaps[0].last;
+  const int rows = g1 - g0 + 1;
+  if (rows <= 0 || rows > (range.last - range.first) - (g1 - g0)) return false;
+  for (int x = centre - 3; x <= centre + 3; ++x) {
+    if (x < 0 || x >= pageWidth) continue;
+    if (rle.ColumnInk(x, g0, g1 + 1) * 1000 / rows > 900) return true;
+  }
+  return false;
+}
+
+std::vector<CLocMgrBarline::Range> CLocMgrBarline::RetrieveSystems() const {
+  std::vector<Range> systems;
+  CLocScoreCreator* creator = m_page.GetOwner() ? m_page.GetOwner()->m_pCreator : nullptr;
+  if (!creator) return systems;
+  int stave = 0;
+  for (int ok = creator->SetCurrentSystem(0, 0); ok; ok = creator->SetCurrentSystem(0, 32767)) {
+    const int n = creator->GetNumberOfStavesInSystem(0);
+    if (n > 0) systems.push_back(Range{stave, stave + n - 1});
+    stave += n;
+  }
+  return systems;
+}
+
+void CLocMgrBarline::Manage() {
+  GatherSticks();
+  ResolveBarlines(RetrieveSystems());
+  // Barlines of one stave keep no particular order; insertion places each by
+  // its own column.
+  std::sort(m_barlines.begin(), m_barlines.end(),
+            [](const Barline& a, const Barline& b) { return a.stave < b.stave; });
+}
+
+void CLocMgrBarline::ResolveBarlines(const std::vector<Range>& systems) {
+  std::vector<Barline> resolved;
+  int staves[64];
+  Range gaps[Barline::kMaxSticks];
+  const CRLE* rle = m_page.GetRLE();
+  for (const Barline& b : m_barlines) {
+    const int centre = (2 * b.bounds.x + b.bounds.width - 1) / 2;
+    const int n = m_page.GetIntersectedStaves(b.bounds, staves);
+    for (const Range& system : systems) {
+      // Only systems the barline crosses completely.
+      bool crossed = system.first <= system.last;
+      for (int s = system.first; crossed && s <= system.last; ++s)
+        crossed = std::find(staves, staves + n, s) != staves + n;
+      if (!crossed) continue;
+      bool passes = true;
+      for (int s = system.first; passes && s <= system.last; ++s) {
+        const CLocStave* stave = m_page.GetLocStave(s);
+        int top, bottom;
+        if (!stave || !stave->GetCrossSection(centre, top, bottom)) {
+          passes = false;
+          break;
+        }
+        const int margin = (stave->GetParams().GetLineDistance() + 2) / 4;
+        const Range rows{top + margin, bottom - margin};
+        const int count = Difference(rows, b.sticks, b.count, gaps);
+        if (count > 0)
+          passes = rle && TryFindStickInGap(*rle, m_page.GetWidth(), centre, rows, gaps, count);
+      }
+      if (!passes) continue;
+      int top, bottom, unused;
+      m_page.GetLocStave(system.first)->GetCrossSection(centre, top, unused);
+      m_page.GetLocStave(system.last)->GetCrossSection(centre, unused, bottom);
+      resolved.emplace_back(system.first, varnok::Rect(b.bounds.x, top, b.bounds.width, bottom - top + 1), 1);
+    }
+  }
+  m_barlines.swap(resolved);
+}
