@@ -419,7 +419,12 @@ void CQZToolBox::SendCommand(UINT id, bool post) {
     m_pFrame->SendMessage(WM_COMMAND, id, 0);
 }
 
-void CQZToolBox::DrawImage(CDC* pDC, UINT, const CRect& rect) {
+void CQZToolBox::DrawImage(CDC* pDC, UINT imageId, const CRect& rect) {
+  // A fly-out's pictures are those of the tool box that holds it.
+  if (m_pOwnerBtn && Root() != this) {
+    Root()->DrawImage(pDC, imageId, rect);
+    return;
+  }
   pDC->FillSolidRect(&rect, kButtonFace);
   pDC->Draw3dRect(&rect, RGB(255, 255, 255), RGB(150, 150, 150));
 }
