@@ -11,6 +11,7 @@
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CFrameWnd.h"
 #include "framework/windows/Win32Windows.h"
+#include "playback/CMidiTimerDll.h"
 
 namespace {
 // Margin around the items.
@@ -248,7 +249,7 @@ void CQZToolBoxSlider::ChangeValue(int v) {
 
 // ---- The tempo slider
 
-void (*CQZTempoToolBoxSlider::s_sendToEngine)(DWORD, LONG) = nullptr;
+void (*CQZTempoToolBoxSlider::s_sendToEngine)(DWORD, LONG) = &CMidiTimerDll::MidiMessage;
 
 DWORD CQZTempoToolBoxSlider::SpeedWord(int value, int lo, int hi) {
   int multiplier = 100, divisor = 100;

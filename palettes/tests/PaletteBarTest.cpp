@@ -65,7 +65,9 @@ TEST(PaletteBars, EveryButtonShowsItsOwnPicture) {
       EXPECT_NE(CPaletteBar::FirstImage(btn->GetImage(0)), 0u) << "command " << btn->GetID();
       CRect at = c->m_rect;
       at.OffsetRect(4, y);
-      if (btn->GetID() != int(CQZToolBoxBtn::kInert)) EXPECT_GT(DarkIn(canvas, at), 3) << "command " << btn->GetID();
+      if (btn->GetID() != int(CQZToolBoxBtn::kInert)) {
+        EXPECT_GT(DarkIn(canvas, at), 3) << "command " << btn->GetID();
+      }
     }
     y += b->m_size.cy + 4;
   }

@@ -206,6 +206,8 @@ TEST(ToolBoxSliders, TheTempoSliderSpeedsAndSlowsTheEngineAndSpringsBack) {
   }
 
   g_engine.clear();
+  auto* const engine = CQZTempoToolBoxSlider::s_sendToEngine;
+  ASSERT_NE(engine, nullptr) << "the tempo slider speaks to the playback engine";
   CQZTempoToolBoxSlider::s_sendToEngine = RecordEngine;
   RecordingBox box;
   auto* tempo = new CQZTempoToolBoxSlider(&box, 33000, CSize(115, 16));
@@ -215,7 +217,7 @@ TEST(ToolBoxSliders, TheTempoSliderSpeedsAndSlowsTheEngineAndSpringsBack) {
   box.MouseDown(1, MK_LBUTTON, CPoint(x0 + 57, y));
   box.MouseMove(MK_LBUTTON, CPoint(x0 + 400, y));
   box.MouseUp(0, CPoint(x0 + 400, y));
-  CQZTempoToolBoxSlider::s_sendToEngine = nullptr;
+  CQZTempoToolBoxSlider::s_sendToEngine = engine;
   ASSERT_EQ(g_engine.size(), 2u);
   EXPECT_EQ(g_engine[0], CQZTempoToolBoxSlider::SpeedWord(100, 0, 100));
   EXPECT_EQ(g_engine[1], CQZTempoToolBoxSlider::SpeedWord(50, 0, 100));
