@@ -11,6 +11,8 @@
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CFrameWnd.h"
 #include "framework/windows/Win32Windows.h"
+#include "platform/windows/View.h"
+#include "platform/windows/Window.h"
 #include "playback/CMidiTimerDll.h"
 
 namespace {
@@ -277,10 +279,27 @@ void CQZTempoToolBoxSlider::OnLButtonUp(UINT flags, CPoint point) {
 
 // ---- The tool box
 
+BEGIN_MESSAGE_MAP(CQZToolBox, CControlBar)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  // The middle button opens a fly-out at once.
+  {WM_MBUTTONDOWN, 0, 0, 0, AfxSig_v_wp, AFX_PMSG_CAST(void (CWnd::*)(UINT, CPoint), &ThisClass::OnMButtonDown)},
+  ON_WM_MOUSEMOVE()
+  ON_WM_TIMER()
+  ON_WM_PAINT()
+  ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
 CQZToolBox::CQZToolBox() = default;
 
 CQZToolBox::~CQZToolBox() {
   for (CQZToolBoxCtrl* c : m_controls) delete c;
+  m_controls.clear();
+  if (m_pWindow) {
+    DestroyWindow();
+    m_pWindow->dispose();
+    m_pWindow = nullptr;
+  }
 }
 
 BOOL CQZToolBox::Create(CFrameWnd* frame, DWORD style, UINT id) {
@@ -291,8 +310,20 @@ BOOL CQZToolBox::Create(CFrameWnd* frame, DWORD style, UINT id) {
   CString caption;
   caption.LoadString(id);
   const CSize size = CalcFixedLayout(FALSE, TRUE);
-  if (!CreateEx(0, nullptr, caption, WS_POPUP | WS_CAPTION, CRect(0, 0, size.cx, size.cy), frame, id)) return FALSE;
+  plat::Window* window =
+      plat::Window::create(plat::Window::kFloatingWindow, plat::Window::kCloseBox, plat::makeRect(0, 0, size.cx, size.cy));
+  if (!window) return FALSE;
+  if (!caption.IsEmpty()) window->setTitle(static_cast<const char*>(caption));
+  if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, size.cx, size.cy, HandleOf(window->handle()), id)) {
+    window->dispose();
+    return FALSE;
+  }
+  m_pWindow = window;
   return TRUE;
+}
+
+BOOL CQZToolBox::CreateMacView(plat::Window* parentWindow, const CRect& bounds, DWORD, LPCSTR, UINT) {
+  return MacCreateControlView(parentWindow, bounds, plat::fourCC("QZTB"), nullptr);
 }
 
 CQZToolBoxBtn* CQZToolBox::AddButton(UINT id, UINT up, UINT over, UINT grey, UINT down) {
@@ -375,27 +406,27 @@ void CQZToolBox::HideTemporary() {
 void CQZToolBox::ShowSelf(CPoint pt) {
   MoveTo(pt);
   m_bOpen = true;
-  if (GetSafeHwnd()) {
-    ShowWindow(SW_SHOWNOACTIVATE);
-    BringWindowToTop();
-  }
+  if (m_pWindow) m_pWindow->show();
 }
 
 void CQZToolBox::HideSelf() {
   m_bOpen = false;
-  if (GetSafeHwnd()) ShowWindow(SW_HIDE);
+  if (m_pWindow) m_pWindow->hide();
 }
 
 void CQZToolBox::MoveTo(CPoint pt) {
   m_floatRect = CRect(pt.x, pt.y, pt.x + m_size.cx, pt.y + m_size.cy);
-  if (GetSafeHwnd()) SetWindowPos(nullptr, pt.x, pt.y, m_size.cx, m_size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (m_pWindow) {
+    m_pWindow->setBounds(plat::Window::kContentRegion, plat::makeRect(pt.x, pt.y, m_size.cx, m_size.cy));
+    if (GetSafeHwnd()) MoveWindow(0, 0, m_size.cx, m_size.cy, TRUE);
+  }
 }
 
 CRect CQZToolBox::GetScreenRect() const {
-  if (!GetSafeHwnd()) return m_floatRect;
-  CRect r;
-  GetWindowRect(&r);
-  return r;
+  if (!m_pWindow) return m_floatRect;
+  plat::Rect r{};
+  if (m_pWindow->getBounds(plat::Window::kContentRegion, &r) != 0) return m_floatRect;
+  return CRect(int(r.minX()), int(r.minY()), int(r.minX() + r.size.width), int(r.minY() + r.size.height));
 }
 
 void CQZToolBox::MacMoveToDefaultPos() { MoveTo(m_defaultPos); }

@@ -16,6 +16,9 @@
 
 class CDC;
 class CFrameWnd;
+namespace plat {
+class Window;
+}
 class CQZToolBox;
 class CQZToolBoxBtn;
 
@@ -175,6 +178,8 @@ class CQZTempoToolBoxSlider : public CQZToolBoxSlider {
 };
 
 class CQZToolBox : public CControlBar {
+  DECLARE_MESSAGE_MAP()
+
  public:
   enum : UINT { kFlyOutTimer = 12 };
   enum : DWORD { kPaletteStyle = 2 };
@@ -183,9 +188,14 @@ class CQZToolBox : public CControlBar {
   CQZToolBox();
   ~CQZToolBox() override;
 
-  // Makes the floating window with the caption of string id; false without
-  // a frame or when the window cannot be made.
+  // Makes the floating window (hidden) with the caption of string id and
+  // the items' view in it; false without a frame or when the window cannot
+  // be made.
   virtual BOOL Create(CFrameWnd* frame, DWORD style, UINT id);
+  // The items' view inside the floating window.
+  BOOL CreateMacView(plat::Window* parentWindow, const CRect& bounds, DWORD dwStyle, LPCSTR lpszText,
+                     UINT nID) override;
+  plat::Window* GetFloatingWindow() const { return m_pWindow; }
 
   CQZToolBoxBtn* AddButton(UINT id, UINT up, UINT over, UINT grey, UINT down);
   CQZToolBoxBtn* AddButton(UINT id, UINT up, UINT over, UINT grey, UINT down, CSize size);
@@ -268,4 +278,5 @@ class CQZToolBox : public CControlBar {
   CQZToolBoxCtrl* m_pTimerItem = nullptr;
   bool m_bOpen = false;
   CRect m_floatRect;  // where the box floats when it has no window
+  plat::Window* m_pWindow = nullptr;  // the floating window, owned
 };
