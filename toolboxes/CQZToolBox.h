@@ -1,0 +1,282 @@
+// CQZToolBox: a floating tool box of items (buttons, separators, sliders)
+// laid out in rows. The items are drawn and hit-tested by the tool box
+// itself, which passes them the mouse in their own coordinates. A button
+// may own a fly-out, a nested tool box that opens beside it when the button
+// is held, Control-clicked, middle-clicked or dragged off; choosing a
+// button in the fly-out gives the owning (face) button that button's images
+// and command. Items send their commands to the main window (SendCommand).
+#pragma once
+
+#include <vector>
+
+#include "framework/foundation/CPoint.h"
+#include "framework/foundation/CRect.h"
+#include "framework/foundation/CSize.h"
+#include "framework/windows/CControlBar.h"
+
+class CDC;
+class CFrameWnd;
+namespace plat {
+class Window;
+}
+class CQZToolBox;
+class CQZToolBoxBtn;
+
+// The base of the tool box's items; positions are in the tool box's
+// client coordinates.
+class CQZToolBoxCtrl {
+ public:
+  explicit CQZToolBoxCtrl(CQZToolBox* box, CSize size) : m_size(size), m_pToolBox(box) {}
+  virtual ~CQZToolBoxCtrl() = default;
+
+  virtual int GetID() const { return 0; }
+  virtual void SetCheck(bool) {}
+  virtual bool IsChecked() const { return false; }
+  virtual void MakeHorizontal() {}
+  virtual void MakeVertical() {}
+  virtual void ShowCommand(UINT) {}
+  virtual void HideTemporary() {}
+  virtual CQZToolBox* GetSubToolbox() const { return nullptr; }
+  virtual void OnDraw(CDC*) {}
+  // Mouse input in item coordinates (0, 0 the item's top-left corner).
+  virtual void OnLButtonDown(UINT, CPoint) {}
+  virtual void OnLButtonUp(UINT, CPoint) {}
+  virtual void OnMButtonDown(UINT, CPoint) {}
+  virtual void OnMouseMove(UINT, CPoint) {}
+  virtual void OnMouseLeave() {}
+  // Timer 12 of the item's tool box fired for this item.
+  virtual void OnTimer(UINT) {}
+
+  // The idle update's states; a change redraws the item.
+  void Enable(bool on);
+  bool IsEnabled() const { return m_bEnabled; }
+  void Redraw();
+  // Fills the item's rectangle with the button face.
+  void DrawBackground(CDC* pDC) const;
+
+  CSize m_size;
+  CRect m_rect;  // where the last layout put the item
+  CQZToolBox* m_pToolBox;
+
+ protected:
+  bool m_bEnabled = true;
+};
+
+class CQZToolBoxBtn : public CQZToolBoxCtrl {
+ public:
+  enum : UINT { kInert = 0xFFFFFFFF };
+  enum { kNormal = 0, kHover = 1, kDisabled = 2, kPressed = 3 };
+
+  CQZToolBoxBtn(CQZToolBox* box, UINT id, UINT up, UINT over, UINT grey, UINT down, CSize size);
+  ~CQZToolBoxBtn() override;
+
+  int GetID() const override { return int(m_nID); }
+  void SetCheck(bool checked) override;
+  bool IsChecked() const override { return m_bChecked; }
+  void ShowCommand(UINT cmd) override;
+  void HideTemporary() override;
+  CQZToolBox* GetSubToolbox() const override { return m_pSubToolbox; }
+  void OnDraw(CDC* pDC) override;
+  void OnLButtonDown(UINT flags, CPoint point) override;
+  void OnLButtonUp(UINT flags, CPoint point) override;
+  void OnMButtonDown(UINT flags, CPoint point) override;
+  void OnMouseMove(UINT flags, CPoint point) override;
+  void OnMouseLeave() override;
+  void OnTimer(UINT id) override;
+
+  // Gives the button a fly-out tool box with identifier id (buttons as
+  // large as this one, hidden); returns it.
+  CQZToolBox* AddToolBox(CFrameWnd* frame, UINT id);
+  void ChangeBitmaps(UINT up, UINT over, UINT grey, UINT down);
+  // Takes from's images, command and check.
+  void CopyButtonProperties(const CQZToolBoxBtn* from);
+  // The image identifier of a state (kNormal .. kPressed).
+  UINT GetImage(int state) const { return m_imageIds[state]; }
+  // The image drawn now: pressed when checked, else the state; disabled
+  // whenever the button is.
+  int GetDrawnState() const;
+  int GetState() const { return int(m_nState); }
+  bool IsPressed() const { return m_bPressed; }
+  // Opens the fly-out: the button's own release first, then the fly-out
+  // beside the button's top-right corner.
+  void OpenFlyOut();
+
+ private:
+  bool Active() const { return m_bEnabled && m_nID != kInert; }
+  // The release: state normal, the fly-out's choice, the mouse let go and
+  // the command posted.
+  void Release();
+
+  UINT m_imageIds[4];
+  UINT m_nState = kNormal;
+  UINT m_nID;
+  bool m_bChecked = false;
+  bool m_bPressed = false;
+  CQZToolBox* m_pSubToolbox = nullptr;
+};
+
+// The handle by which the tool box is dragged: a thin bar.
+class CQZToolBoxSeparator : public CQZToolBoxCtrl {
+ public:
+  CQZToolBoxSeparator(CQZToolBox* box, CSize size) : CQZToolBoxCtrl(box, size) {}
+  void MakeHorizontal() override;
+  void MakeVertical() override;
+  void OnDraw(CDC* pDC) override;
+};
+
+class CQZToolBoxSlider : public CQZToolBoxCtrl {
+ public:
+  enum { kThumbWidth = 15, kThumbHeight = 16 };
+  CQZToolBoxSlider(CQZToolBox* box, UINT id, CSize size = CSize(120, 16)) : CQZToolBoxCtrl(box, size), m_nID(id) {}
+
+  int GetID() const override { return int(m_nID); }
+  void OnDraw(CDC* pDC) override;
+  void OnLButtonDown(UINT flags, CPoint point) override;
+  void OnLButtonUp(UINT flags, CPoint point) override;
+  void OnMouseMove(UINT flags, CPoint point) override;
+  void OnMouseLeave() override;
+
+  // Clamps v to the range and, when the value changes, sends the command
+  // and redraws. An empty range changes nothing.
+  virtual void ChangeValue(int v);
+  void SetRange(int lo, int hi) {
+    m_nMin = lo;
+    m_nMax = hi;
+  }
+  int GetValue() const { return m_nValue; }
+  int GetMin() const { return m_nMin; }
+  int GetMax() const { return m_nMax; }
+  bool IsDragged() const { return m_bPressed; }
+  // The thumb's left edge; 0 for an empty range or a slider no wider than
+  // its thumb.
+  int ThumbX() const;
+  // Whether the range and width give the thumb room to move.
+  bool HasTrack() const { return m_nMax > m_nMin && m_size.cx > kThumbWidth; }
+
+ protected:
+  UINT m_nID;
+  bool m_bBusy = false;
+  bool m_bPressed = false;
+  bool m_bHover = false;
+  int m_nMin = 0, m_nMax = 100, m_nValue = 50;
+};
+
+// The spring-loaded tempo control of the playback engine: above the
+// middle it speeds playing up to three times, below it slows to a third;
+// releasing the thumb returns to the written tempo.
+class CQZTempoToolBoxSlider : public CQZToolBoxSlider {
+ public:
+  enum : DWORD { kEngineSpeed = 157 };
+  using CQZToolBoxSlider::CQZToolBoxSlider;
+  void ChangeValue(int v) override;
+  void OnLButtonUp(UINT flags, CPoint point) override;
+  // The engine word for a value: command 157 in the top byte, multiplier in
+  // bits 12-23 and divisor in bits 0-11 (percentages).
+  static DWORD SpeedWord(int value, int lo, int hi);
+  // Where the engine words go; the playback engine's command channel.
+  static void (*s_sendToEngine)(DWORD word, LONG arg);
+};
+
+class CQZToolBox : public CControlBar {
+  DECLARE_MESSAGE_MAP()
+
+ public:
+  enum : UINT { kFlyOutTimer = 12 };
+  enum : DWORD { kPaletteStyle = 2 };
+  enum : DWORD { kTopAlign = 8192 };
+
+  CQZToolBox();
+  ~CQZToolBox() override;
+
+  // Makes the floating window (hidden) with the caption of string id and
+  // the items' view in it; false without a frame or when the window cannot
+  // be made.
+  virtual BOOL Create(CFrameWnd* frame, DWORD style, UINT id);
+  // The items' view inside the floating window.
+  BOOL CreateMacView(plat::Window* parentWindow, const CRect& bounds, DWORD dwStyle, LPCSTR lpszText,
+                     UINT nID) override;
+  plat::Window* GetFloatingWindow() const { return m_pWindow; }
+
+  CQZToolBoxBtn* AddButton(UINT id, UINT up, UINT over, UINT grey, UINT down);
+  CQZToolBoxBtn* AddButton(UINT id, UINT up, UINT over, UINT grey, UINT down, CSize size);
+  CQZToolBoxSeparator* AddSeparator();
+  // Appends an item made elsewhere (a slider); the tool box owns it.
+  void AddControl(CQZToolBoxCtrl* ctrl) { m_controls.push_back(ctrl); }
+  const std::vector<CQZToolBoxCtrl*>& GetControls() const { return m_controls; }
+
+  CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
+  CSize CalcDynamicLayout(int nLength, DWORD nMode) override;
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+
+  void ShowCommand(UINT cmd);
+  // The first item, depth first through the fly-outs, whose GetID() is id.
+  CQZToolBoxCtrl* GetControll(int id) const;
+  void HideTemporary();
+  void ShowSelf(CPoint pt);
+  void HideSelf();
+  bool IsOpen() const { return m_bOpen; }
+  void MacMoveToDefaultPos();
+  // In a fly-out: the owner takes btn's images, command and check; with
+  // hide, the fly-out closes unless it was moved since it opened.
+  void OnSelectBtn(CQZToolBoxBtn* btn, bool hide);
+  // The top-level tool box (a fly-out's owner's box, up the chain).
+  CQZToolBox* Root();
+  // Sends (or posts) WM_COMMAND id to the main window.
+  virtual void SendCommand(UINT id, bool post);
+  // Draws the image with identifier imageId over rect; the base draws a
+  // plain button face. Tool boxes with pictures override it.
+  virtual void DrawImage(CDC* pDC, UINT imageId, const CRect& rect);
+  // Whether the Control key is held now.
+  virtual bool IsControlDown() const;
+  // The tool box's window rectangle in screen coordinates.
+  virtual CRect GetScreenRect() const;
+  // Moves the floating tool box (screen coordinates).
+  void MoveTo(CPoint pt);
+  // Starts (or, with ms 0, fires at once) the fly-out timer for an item.
+  void StartFlyOutTimer(CQZToolBoxCtrl* item, UINT ms);
+  void StopFlyOutTimer(CQZToolBoxCtrl* item);
+  void RedrawItem(CQZToolBoxCtrl* item);
+  // The item lets the mouse go.
+  void DropCapture(CQZToolBoxCtrl* item);
+
+  // Window messages: the items under the mouse get them.
+  void OnDraw(CDC* pDC) override;
+  void OnLButtonDown(UINT nFlags, CPoint point) override;
+  void OnLButtonUp(UINT nFlags, CPoint point) override;
+  void OnMButtonDown(UINT nFlags, CPoint point) override;
+  void OnMouseMove(UINT nFlags, CPoint point) override;
+  void OnMouseLeave() override;
+  void OnTimer(UINT_PTR nIDEvent) override;
+  void OnClose() override { HideSelf(); }
+  // Mouse input in client coordinates, for the window handlers and for
+  // tests without a window.
+  void MouseDown(UINT button, UINT flags, CPoint point);
+  void MouseUp(UINT flags, CPoint point);
+  void MouseMove(UINT flags, CPoint point);
+  void MouseLeave();
+  void FireTimer();
+
+  CQZToolBoxBtn* m_pOwnerBtn = nullptr;
+  CFrameWnd* m_pFrame = nullptr;
+  CRect m_openRect;
+  CSize m_size{40, 40};
+  CPoint m_defaultPos{0, 0};
+  CSize m_btnSize{40, 40};
+  int m_nColumns = 0x7FFFFFFF;
+  UINT m_nToolBoxID = 0;
+
+ protected:
+  CQZToolBoxCtrl* ItemAt(CPoint point) const;
+  static CPoint ToItem(const CQZToolBoxCtrl* item, CPoint point) {
+    return CPoint(point.x - item->m_rect.left, point.y - item->m_rect.top);
+  }
+  CSize Layout(bool horizontal);
+
+  std::vector<CQZToolBoxCtrl*> m_controls;
+  CQZToolBoxCtrl* m_pCapture = nullptr;
+  CQZToolBoxCtrl* m_pHover = nullptr;
+  CQZToolBoxCtrl* m_pTimerItem = nullptr;
+  bool m_bOpen = false;
+  CRect m_floatRect;  // where the box floats when it has no window
+  plat::Window* m_pWindow = nullptr;  // the floating window, owned
+};
