@@ -127,13 +127,14 @@ struct PdfRaster {
     const uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
     return p[0] + p[1] + p[2] < 3 * 192;
   }
-  // Page 1 of the file at a resolution in dots per inch.
-  static PdfRaster Render(const std::string& pdf, double dpi) {
+  // A page of the file (1-based) at a resolution in dots per inch.
+  static PdfRaster Render(const std::string& pdf, double dpi, int number = 1) {
     PdfRaster r;
     const std::string stem = pdf + "-page";
     char resolution[32];
     std::snprintf(resolution, sizeof resolution, "%.4f", dpi);
-    if (plat::RunHelperProgram({"pdftoppm", "-r", resolution, "-f", "1", "-l", "1", "-singlefile", pdf, stem}) != 0)
+    const std::string n = std::to_string(number);
+    if (plat::RunHelperProgram({"pdftoppm", "-r", resolution, "-f", n, "-l", n, "-singlefile", pdf, stem}) != 0)
       return r;
     std::ifstream in(stem + ".ppm", std::ios::binary);
     std::string magic;
@@ -522,6 +523,48 @@ TEST_F(ScoreWindow, SaveAsPdfWritesEveryLaidOutPage) {
   // The screen's layout again.
   const Capture after = Shot();
   EXPECT_GE(after.LineRows().size(), 5u);
+}
+
+// Save as PDF and the score printer make the same pages: each page on paper
+// of its template's size, with the same margins and the same systems, ink
+// for ink within a pixel at 36 dots per inch.
+TEST_F(ScoreWindow, SaveAsPdfPrintsThePagesAsTheScorePrinterDoes) {
+  plat::SetFileChooser(nullptr);
+  plat::HeadlessFileChooser::Reset();
+  const std::string ours = std::string(ORKENNA_BINARY_DIR) + "/score-window-save-compare.pdf";
+  const std::string printed = std::string(ORKENNA_BINARY_DIR) + "/score-window-printer-compare.pdf";
+  std::remove(ours.c_str());
+  plat::HeadlessFileChooser::QueueAnswer(ours);
+  score->SendMessage(WM_COMMAND, COrkenna4View::ID_SAVE_AS_PDF, 0);
+  ASSERT_EQ(plat::RunHelperProgram({SCORE_PDF_TOOL, kSample, printed}), 0);
+  const int pages = doc->GetScore()->GetNumOfPages();
+  ASSERT_GE(pages, 2);
+  for (int n = 1; n <= pages; ++n) {
+    SCOPED_TRACE("page " + std::to_string(n));
+    const PdfRaster a = PdfRaster::Render(ours, 36, n), b = PdfRaster::Render(printed, 36, n);
+    ASSERT_GT(b.w, 100);
+    ASSERT_EQ(a.w, b.w);
+    ASSERT_EQ(a.h, b.h);
+    // Ink of each found on the other within a pixel.
+    auto matched = [](const PdfRaster& from, const PdfRaster& to, int* ink) {
+      int found = 0;
+      for (int y = 0; y < from.h; ++y)
+        for (int x = 0; x < from.w; ++x) {
+          if (!from.Inked(x, y)) continue;
+          ++*ink;
+          bool hit = false;
+          for (int dy = -1; dy <= 1 && !hit; ++dy)
+            for (int dx = -1; dx <= 1 && !hit; ++dx) hit = to.Inked(x + dx, y + dy);
+          found += hit ? 1 : 0;
+        }
+      return found;
+    };
+    int inkA = 0, inkB = 0;
+    const int foundA = matched(a, b, &inkA), foundB = matched(b, a, &inkB);
+    ASSERT_GT(inkB, 1000);
+    EXPECT_GT(double(foundA) / inkA, 0.99) << foundA << " of " << inkA;
+    EXPECT_GT(double(foundB) / inkB, 0.99) << foundB << " of " << inkB;
+  }
 }
 
 TEST_F(ScoreWindow, WithAPageImageTheImagePaneShowsItAndTheOverlayBlendsByTheShare) {
