@@ -525,6 +525,71 @@ TEST_F(ScoreWindow, SaveAsPdfWritesEveryLaidOutPage) {
   EXPECT_GE(after.LineRows().size(), 5u);
 }
 
+// The rulers: along the top and the left the page's extent shows as a white
+// field (pixels of the page's left edge and top edge), a marker shows in its
+// fill colour where its position falls at the zoom, and a click on it and a
+// drag move it by the pointer's travel in unzoomed units. The window is kept
+// as score-window-rulers.png.
+TEST_F(ScoreWindow, TheRulersShowThePageAndMoveAMarkerByTheDrag) {
+  score->SetScrollPosition(CPoint(0, 0));
+  const double zoom = score->GetZoom();
+  ASSERT_GT(zoom, 0);
+  const int strip = COrkenna4View::kRulerStrip;
+  CQZRuler& horz = score->GetHorzRuler();
+  CQZRuler& vert = score->GetVertRuler();
+  // One inch into the page on each ruler, a top-half and a left-half marker.
+  horz.AddPosition(9144, 256, true, false);
+  vert.AddPosition(9144, 1280, true, false, 0xff, 0x33, 0xccccff);
+  const Capture c = Shot();
+  EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/score-window-rulers.png", c.px.data(), c.w, c.h,
+                             size_t(c.w) * 4));
+  auto rgb = [&](int x, int y) {
+    const uint8_t* p = &c.px[(size_t(y) * c.w + x) * 4];
+    return RGB(p[0], p[1], p[2]);
+  };
+  const CPoint at = score->GetCurrentPageOrigin(true);
+  const CSize size = score->GetCurrentPageDimension();
+  const int pageRight = at.x + int(size.cx * zoom / 100);
+  // Within two levels a channel: the surface rounds colours.
+  auto near = [](COLORREF a, COLORREF b) {
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > 2) return false;
+    return true;
+  };
+  // Inside the field white, outside it the ruler's face (rows and columns
+  // clear of the numbers and ticks).
+  struct Probe { int x, y; bool white; };
+  const Probe probes[] = {
+      {strip + at.x + 4, 15, true},      {strip + at.x - 4, 15, false},
+      {strip + pageRight - 4, 15, true}, {strip + pageRight + 4, 15, false},
+      {4, strip + at.y + 4, true},       {4, strip + at.y - 4, false},
+  };
+  for (const Probe& p : probes) {
+    if (p.x >= c.w || p.y >= c.h) continue;
+    EXPECT_EQ(near(rgb(p.x, p.y), RGB(255, 255, 255)), p.white) << p.x << "," << p.y;
+  }
+  // The markers' fills: green on the top ruler, red on the left one.
+  const int inch = int(9144 * zoom / 100);
+  EXPECT_TRUE(near(rgb(strip + at.x + inch, 4), CQZRuler::kFill));
+  EXPECT_TRUE(near(rgb(4, strip + at.y + inch), 0xff));
+  // A click on the marker (two pixels off) and a drag of 30 pixels.
+  horz.OnLMouseButton(strip + at.x + inch + 2, 4);
+  ASSERT_EQ(horz.GetDragID(), 256u);
+  horz.MouseMove(strip + at.x + inch + 30);
+  UINT id = 0;
+  int pos = 0;
+  ASSERT_TRUE(horz.OnLButtonUp(&id, &pos));
+  EXPECT_EQ(id, 256u);
+  EXPECT_NEAR(pos, (inch + 30) * 100 / zoom, 1);
+  // Beside the marker, or on the other half, nothing is picked.
+  horz.OnLMouseButton(strip + at.x + inch + 60, 4);
+  EXPECT_FALSE(horz.IsDragging());
+  vert.OnLMouseButton(15, strip + at.y + inch);
+  EXPECT_FALSE(vert.IsDragging());
+  horz.RemoveAll();
+  vert.RemoveAll();
+}
+
 // Save as PDF and the score printer make the same pages: each page on paper
 // of its template's size, with the same margins and the same systems, ink
 // for ink within a pixel at 36 dots per inch.
