@@ -8,7 +8,8 @@
 // pane's share, and scrolling is mirrored along the shared axis only; a page
 // image shows its ink in the image pane. The window at 100 % and 200 % is
 // kept as score-window-100.png and score-window-200.png in the build folder,
-// the image pane as score-window-image.png.
+// the image pane as score-window-image.png, the rulers as
+// score-window-rulers.png.
 #include <gtest/gtest.h>
 
 #include <algorithm>
