@@ -95,8 +95,12 @@ COrkenna4View::COrkenna4View()
       m_pContext(nullptr),
       m_bSkipHighlightOnce(false),
       m_nPainted(0),
-      m_nSavedPaletteFlags(0) {
+      m_nSavedPaletteFlags(0),
+      m_horzRuler(false),
+      m_vertRuler(true) {
   SetStrips(kRulerStrip, kRulerStrip);
+  m_horzRuler.Initialize(this);
+  m_vertRuler.Initialize(this);
   m_zoom = 0.0;  // no zoom chosen yet
 }
 
@@ -238,10 +242,14 @@ void COrkenna4View::OnDraw(CDC* pDC) {
   else
     m_pContext->DrawScore(pDC, rect);
   pDC->SetViewportOrg(oldOrigin);
-  // The rulers' strips (the rulers themselves are drawn by their own work).
+  // The rulers over their strips, opaque, from the client's top left.
   if (!pDC->IsPrinting()) {
-    pDC->FillSolidRect(0, 0, client.Width(), m_topStrip, kDeskColour);
-    pDC->FillSolidRect(0, 0, m_leftStrip, client.Height(), kDeskColour);
+    const CPoint before = pDC->SetViewportOrg(0, 0);
+    pDC->Mac_MakeOpaque();
+    m_horzRuler.Draw(pDC);
+    m_vertRuler.Draw(pDC);
+    pDC->Mac_SetupTransparency();
+    pDC->SetViewportOrg(before);
   }
   if (m_bSkipHighlightOnce) {
     m_bSkipHighlightOnce = false;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "editing/CQZRuler.h"
 #include "editing/CScrollZoomView.h"
 #include "editing/IScoreEditorView.h"
 #include "framework/foundation/CString.h"
@@ -149,6 +150,9 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
 
   // The number of paints of the view with its controller and document.
   int GetPaintedCount() const { return m_nPainted; }
+  // The rulers along the top and the left edge.
+  CQZRuler& GetHorzRuler() { return m_horzRuler; }
+  CQZRuler& GetVertRuler() { return m_vertRuler; }
   // Whether the score was synchronised with its page images when the
   // current modification began.
   bool WasImageSynchro() const { return m_bWasImageSynchro; }
@@ -174,4 +178,6 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   bool m_bSkipHighlightOnce;
   int m_nPainted;
   uint32_t m_nSavedPaletteFlags;
+  CQZRuler m_horzRuler;
+  CQZRuler m_vertRuler;
 };

@@ -36,6 +36,8 @@ const uint32_t kAllPaletteFlags = 0xFFFFFFFFu;
 const uint32_t kHandMode = 0x200000u;
 // Save dialog: overwrite prompt, hide read-only, path must exist, explorer.
 const DWORD kSavePdfFlags = 0x880006;
+// Layout units (1/9144 inch) in points.
+const double kPointsPerUnit = 72.0 / 9144.0;
 
 }  // namespace
 
@@ -71,8 +73,22 @@ CString COrkenna4View::Mac_CreatePrintToPDFFilePath() {
 void COrkenna4View::Mac_SetupPrintPage(CPrintInfo* pInfo) {
   CScore* score = GetScore();
   if (score == nullptr || pInfo == nullptr || pInfo->m_pageFormat == nullptr) return;
-  auto* page = dynamic_cast<CQVFPage*>(score->GetPage(int(pInfo->m_nCurPage) - 1));
+  ILaidOutPage* laidOut = score->GetPage(int(pInfo->m_nCurPage) - 1);
+  auto* page = dynamic_cast<CQVFPage*>(laidOut);
   const bool landscape = page != nullptr && page->m_orientation == PAGE_LANDSCAPE;
+  // The paper is the page template's sheet (upright), so that each page
+  // prints on paper of its own size, as the score printer prints it, not
+  // on the session's default paper.
+  if (laidOut != nullptr) {
+    const CSize size = laidOut->GetDimensions();
+    if (size.cx > 0 && size.cy > 0) {
+      const double width = size.cx * kPointsPerUnit, height = size.cy * kPointsPerUnit;
+      if (landscape)
+        pInfo->m_pageFormat->setPaper(height, width);
+      else
+        pInfo->m_pageFormat->setPaper(width, height);
+    }
+  }
   pInfo->m_pageFormat->setOrientation(landscape ? plat::PrintPageFormat::kLandscape
                                                 : plat::PrintPageFormat::kPortrait);
 }

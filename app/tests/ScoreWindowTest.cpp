@@ -8,7 +8,8 @@
 // pane's share, and scrolling is mirrored along the shared axis only; a page
 // image shows its ink in the image pane. The window at 100 % and 200 % is
 // kept as score-window-100.png and score-window-200.png in the build folder,
-// the image pane as score-window-image.png.
+// the image pane as score-window-image.png, the rulers as
+// score-window-rulers.png.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,13 +128,14 @@ struct PdfRaster {
     const uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
     return p[0] + p[1] + p[2] < 3 * 192;
   }
-  // Page 1 of the file at a resolution in dots per inch.
-  static PdfRaster Render(const std::string& pdf, double dpi) {
+  // A page of the file (1-based) at a resolution in dots per inch.
+  static PdfRaster Render(const std::string& pdf, double dpi, int number = 1) {
     PdfRaster r;
     const std::string stem = pdf + "-page";
     char resolution[32];
     std::snprintf(resolution, sizeof resolution, "%.4f", dpi);
-    if (plat::RunHelperProgram({"pdftoppm", "-r", resolution, "-f", "1", "-l", "1", "-singlefile", pdf, stem}) != 0)
+    const std::string n = std::to_string(number);
+    if (plat::RunHelperProgram({"pdftoppm", "-r", resolution, "-f", n, "-l", n, "-singlefile", pdf, stem}) != 0)
       return r;
     std::ifstream in(stem + ".ppm", std::ios::binary);
     std::string magic;
@@ -522,6 +524,113 @@ TEST_F(ScoreWindow, SaveAsPdfWritesEveryLaidOutPage) {
   // The screen's layout again.
   const Capture after = Shot();
   EXPECT_GE(after.LineRows().size(), 5u);
+}
+
+// The rulers: along the top and the left the page's extent shows as a white
+// field (pixels of the page's left edge and top edge), a marker shows in its
+// fill colour where its position falls at the zoom, and a click on it and a
+// drag move it by the pointer's travel in unzoomed units. The window is kept
+// as score-window-rulers.png.
+TEST_F(ScoreWindow, TheRulersShowThePageAndMoveAMarkerByTheDrag) {
+  score->SetScrollPosition(CPoint(0, 0));
+  const double zoom = score->GetZoom();
+  ASSERT_GT(zoom, 0);
+  const int strip = COrkenna4View::kRulerStrip;
+  CQZRuler& horz = score->GetHorzRuler();
+  CQZRuler& vert = score->GetVertRuler();
+  // One inch into the page on each ruler, a top-half and a left-half marker.
+  horz.AddPosition(9144, 256, true, false);
+  vert.AddPosition(9144, 1280, true, false, 0xff, 0x33, 0xccccff);
+  const Capture c = Shot();
+  EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/score-window-rulers.png", c.px.data(), c.w, c.h,
+                             size_t(c.w) * 4));
+  auto rgb = [&](int x, int y) {
+    const uint8_t* p = &c.px[(size_t(y) * c.w + x) * 4];
+    return RGB(p[0], p[1], p[2]);
+  };
+  const CPoint at = score->GetCurrentPageOrigin(true);
+  const CSize size = score->GetCurrentPageDimension();
+  const int pageRight = at.x + int(size.cx * zoom / 100);
+  // Within two levels a channel: the surface rounds colours.
+  auto near = [](COLORREF a, COLORREF b) {
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > 2) return false;
+    return true;
+  };
+  // Inside the field white, outside it the ruler's face (rows and columns
+  // clear of the numbers and ticks).
+  struct Probe { int x, y; bool white; };
+  const Probe probes[] = {
+      {strip + at.x + 4, 15, true},      {strip + at.x - 4, 15, false},
+      {strip + pageRight - 4, 15, true}, {strip + pageRight + 4, 15, false},
+      {4, strip + at.y + 4, true},       {4, strip + at.y - 4, false},
+  };
+  for (const Probe& p : probes) {
+    if (p.x >= c.w || p.y >= c.h) continue;
+    EXPECT_EQ(near(rgb(p.x, p.y), RGB(255, 255, 255)), p.white) << p.x << "," << p.y;
+  }
+  // The markers' fills: green on the top ruler, red on the left one.
+  const int inch = int(9144 * zoom / 100);
+  EXPECT_TRUE(near(rgb(strip + at.x + inch, 4), CQZRuler::kFill));
+  EXPECT_TRUE(near(rgb(4, strip + at.y + inch), 0xff));
+  // A click on the marker (two pixels off) and a drag of 30 pixels.
+  horz.OnLMouseButton(strip + at.x + inch + 2, 4);
+  ASSERT_EQ(horz.GetDragID(), 256u);
+  horz.MouseMove(strip + at.x + inch + 30);
+  UINT id = 0;
+  int pos = 0;
+  ASSERT_TRUE(horz.OnLButtonUp(&id, &pos));
+  EXPECT_EQ(id, 256u);
+  EXPECT_NEAR(pos, (inch + 30) * 100 / zoom, 1);
+  // Beside the marker, or on the other half, nothing is picked.
+  horz.OnLMouseButton(strip + at.x + inch + 60, 4);
+  EXPECT_FALSE(horz.IsDragging());
+  vert.OnLMouseButton(15, strip + at.y + inch);
+  EXPECT_FALSE(vert.IsDragging());
+  horz.RemoveAll();
+  vert.RemoveAll();
+}
+
+// Save as PDF and the score printer make the same pages: each page on paper
+// of its template's size, with the same margins and the same systems, ink
+// for ink within a pixel at 36 dots per inch.
+TEST_F(ScoreWindow, SaveAsPdfPrintsThePagesAsTheScorePrinterDoes) {
+  plat::SetFileChooser(nullptr);
+  plat::HeadlessFileChooser::Reset();
+  const std::string ours = std::string(ORKENNA_BINARY_DIR) + "/score-window-save-compare.pdf";
+  const std::string printed = std::string(ORKENNA_BINARY_DIR) + "/score-window-printer-compare.pdf";
+  std::remove(ours.c_str());
+  plat::HeadlessFileChooser::QueueAnswer(ours);
+  score->SendMessage(WM_COMMAND, COrkenna4View::ID_SAVE_AS_PDF, 0);
+  ASSERT_EQ(plat::RunHelperProgram({SCORE_PDF_TOOL, kSample, printed}), 0);
+  const int pages = doc->GetScore()->GetNumOfPages();
+  ASSERT_GE(pages, 2);
+  for (int n = 1; n <= pages; ++n) {
+    SCOPED_TRACE("page " + std::to_string(n));
+    const PdfRaster a = PdfRaster::Render(ours, 36, n), b = PdfRaster::Render(printed, 36, n);
+    ASSERT_GT(b.w, 100);
+    ASSERT_EQ(a.w, b.w);
+    ASSERT_EQ(a.h, b.h);
+    // Ink of each found on the other within a pixel.
+    auto matched = [](const PdfRaster& from, const PdfRaster& to, int* ink) {
+      int found = 0;
+      for (int y = 0; y < from.h; ++y)
+        for (int x = 0; x < from.w; ++x) {
+          if (!from.Inked(x, y)) continue;
+          ++*ink;
+          bool hit = false;
+          for (int dy = -1; dy <= 1 && !hit; ++dy)
+            for (int dx = -1; dx <= 1 && !hit; ++dx) hit = to.Inked(x + dx, y + dy);
+          found += hit ? 1 : 0;
+        }
+      return found;
+    };
+    int inkA = 0, inkB = 0;
+    const int foundA = matched(a, b, &inkA), foundB = matched(b, a, &inkB);
+    ASSERT_GT(inkB, 1000);
+    EXPECT_GT(double(foundA) / inkA, 0.99) << foundA << " of " << inkA;
+    EXPECT_GT(double(foundB) / inkB, 0.99) << foundB << " of " << inkB;
+  }
 }
 
 TEST_F(ScoreWindow, WithAPageImageTheImagePaneShowsItAndTheOverlayBlendsByTheShare) {
