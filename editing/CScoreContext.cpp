@@ -279,6 +279,27 @@ void CScoreContext::RearrangePages() {
   Validate();
 }
 
+void CScoreContext::NoteEditedBar(const CMeasure* measure) {
+  const CSystem* bar = measure != nullptr ? measure->GetSystem() : nullptr;
+  if (bar == nullptr || (m_pEditedBar != nullptr && m_pEditedBar != bar))
+    m_bManyEditedBars = true;
+  else
+    m_pEditedBar = bar;
+}
+
+void CScoreContext::RearrangePagesAfterInsertion() {
+  const CSystem* edited = m_bManyEditedBars ? nullptr : m_pEditedBar;
+  m_pEditedBar = nullptr;
+  m_bManyEditedBars = false;
+  if (edited == nullptr || m_pPart == nullptr || m_pScore == nullptr) {
+    RearrangePages();
+    return;
+  }
+  Validate();
+  m_pScore->RearrangePagesAfterEdit(m_pPart, edited);
+  Validate();
+}
+
 // ---------------------------------------------------------------------------
 // Hit testing and highlighting
 

@@ -39,6 +39,7 @@ class CSelectionRect;
 class CShadowNote;
 class CStaff;
 class CStaffRect;
+class CSystem;
 class CBarlineChunk;
 class CBitmap;
 class CDC;
@@ -145,6 +146,13 @@ class CScoreContext : public IScoreContext {
   // The current part's pages broken again (every part's while nothing is
   // current), then Validate.
   void RearrangePages();
+  // The same after an insertion click: when it changed one bar only (see
+  // NoteEditedBar), the layout starts again near that bar and keeps what
+  // the change does not reach.
+  void RearrangePagesAfterInsertion();
+  // Records a bar the current insertion click changes: the first one, or
+  // none once a second bar is recorded (the whole part is laid out then).
+  void NoteEditedBar(const CMeasure* measure);
 
   // ---- Hit testing and highlighting
   // The page under q's layout point becomes current when it is another valid
@@ -309,6 +317,9 @@ class CScoreContext : public IScoreContext {
   CSelection* m_pSelection;      // owned
   CShadowNote* m_pShadowNote;    // owned
   CSelectionRect* m_pSelectionRect = nullptr;  // owned: the rubber band
+  // The bar the current insertion click changed, and whether more than one.
+  const CSystem* m_pEditedBar = nullptr;
+  bool m_bManyEditedBars = false;
   int m_nDragState = 0;
   CPointEx m_LastPoint;
 };

@@ -11,6 +11,7 @@
 #include "score-base/palette-state/CEMFPalettes.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CRestChunk.h"
+#include "score-model/elements/CMeasureChunk.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
@@ -164,6 +165,14 @@ void CScoreContext::InsertButtonClick(CPointEx& q, bool left) {
       rect->IsOperationRealizable(static_cast<int>(thePal.GetFlags() & PAL_TOOL_MODES), active, 0);
   const unsigned long type = chunk != nullptr ? chunk->GetType() : 0;
   const bool tablature = m_pStaff->IsTabulature();
+  // The click changes the bar of the symbol it accepts, or the bar a new
+  // event goes into; the relayout then starts near that bar.
+  m_pEditedBar = nullptr;
+  m_bManyEditedBars = false;
+  if (accepts) {
+    auto* symbol = dynamic_cast<CMeasureChunk*>(chunk);
+    NoteEditedBar(symbol != nullptr ? symbol->GetMeasure() : nullptr);
+  }
 
   // Notes.
   if (const unsigned int note = thePal.IsCommandActive(kFirstNote, kLastNote);
@@ -212,5 +221,5 @@ void CScoreContext::InsertButtonClick(CPointEx& q, bool left) {
     if (thePal.IsOn(kTie) && type == CNoteChunk::kType) InsertTie(static_cast<CNoteChunk*>(chunk), hidden, left);
     if (thePal.IsOn(kChordTie) && type == CStemChunk::kType) InsertMultiTie(static_cast<CStemChunk*>(chunk), !left);
   }
-  RearrangePages();
+  RearrangePagesAfterInsertion();
 }

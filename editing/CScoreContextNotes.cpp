@@ -249,6 +249,7 @@ CVerticalEventChunk* CScoreContext::CreateVerticalEvent(int x) {
   int logical = 0;
   CMeasure* measure = MeasureAt(x, logical);
   if (measure == nullptr) return nullptr;
+  NoteEditedBar(measure);
   if (!measure->IsShown()) measure->Show(m_pOperator, true);
   if (measure->IsRepeatLastMeasure()) measure->SetRepeatLastMeasure(m_pOperator, false);
   measure->RemoveMultiMeasureRest(m_pOperator);

@@ -188,6 +188,11 @@ void CPart::RearrangePages(bool longView) {
   if (m_pSystemManager != nullptr) m_pSystemManager->ArrangeToPages(*m_pPages, m_PageTemplates, longView);
 }
 
+void CPart::RearrangePagesAfterEdit(bool longView, const CSystem* edited) {
+  if (m_pSystemManager != nullptr)
+    m_pSystemManager->ArrangeToPagesAfterEdit(*m_pPages, m_PageTemplates, longView, edited);
+}
+
 void CPart::RearrangePages() {
   if (m_pScore != nullptr) m_pScore->RearrangePages(this);
 }

@@ -124,6 +124,10 @@ class CPart : public CScoreObject {
   void RearrangePages(bool longView);
   // Has the score lay this part out again (CScore::RearrangePages(this)).
   void RearrangePages();
+  // The same after an edit that changed only the bar `edited`: the
+  // breaking starts again near it and keeps the pages it does not reach
+  // (CSystemManager::ArrangeToPagesAfterEdit).
+  void RearrangePagesAfterEdit(bool longView, const CSystem* edited);
   // Fills the order with the part's bars in playing order, repeats, voltas
   // and jumps unrolled.
   void SetupPlaybackOrder(CPlaybackOrder& order);

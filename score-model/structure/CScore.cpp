@@ -283,6 +283,12 @@ unsigned int CScore::RearrangePages(CPart* part) {
   return IncrementContextStamp();
 }
 
+unsigned int CScore::RearrangePagesAfterEdit(CPart* part, const CSystem* edited) {
+  if (part == nullptr) return RearrangePages(nullptr);
+  part->RearrangePagesAfterEdit(m_nViewMode == 3, edited);
+  return IncrementContextStamp();
+}
+
 void CScore::SwitchToView(ViewModeType mode) {
   m_nViewMode = mode;
   RearrangePages(nullptr);

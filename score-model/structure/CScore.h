@@ -45,6 +45,7 @@ class ILyricDictionary;
 class CProgressInterface;
 class CQVFLoader;
 class ILaidOutPage;
+class CSystem;
 class CScoreDC;
 class IScoreContext;
 class CQVFSaver;
@@ -153,6 +154,9 @@ class CScore : public CScoreObject {
   unsigned int IncrementContextStamp();
   // Lays out part (every part for null) and answers the new stamp.
   unsigned int RearrangePages(CPart* part);
+  // Lays the part out again after an edit that changed only the bar
+  // `edited` (CPart::RearrangePagesAfterEdit); every part without a part.
+  unsigned int RearrangePagesAfterEdit(CPart* part, const CSystem* edited);
   void SwitchToView(ViewModeType mode);
   // Pages := every part's laid-out pages, part after part.
   void RebuildPageReferences();

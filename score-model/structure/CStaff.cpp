@@ -14,6 +14,7 @@
 #include "score-model/atoms/COpLongChunkDeassociate.h"
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CDurationChunk.h"
+#include "score-model/elements/CLongChunk.h"
 #include "score-model/elements/CLongChunkData.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
@@ -746,6 +747,46 @@ void CStaff::RecalculateLongSymbols() {
     return;
   }
   const std::vector<CLongChunkData*> spanners(m_LongChunks.begin(), m_LongChunks.end());
+  for (CLongChunkData* data : spanners) data->RecalculateSelf();
+}
+
+namespace {
+
+// The spanner has a piece in a bar from firstBar to lastBar, or no piece at
+// all (its pieces are rebuilt then).
+bool ReachesBars(CLongChunkData* data, int firstBar, int lastBar) {
+  CLongChunk* first = data->GetFirstMeasureAssociation();
+  CLongChunk* last = data->GetLastMeasureAssociation();
+  if (first == nullptr || last == nullptr) return true;
+  CMeasure* a = first->GetMeasure();
+  CMeasure* b = last->GetMeasure();
+  if (a == nullptr || b == nullptr || a->GetSystem() == nullptr || b->GetSystem() == nullptr) return true;
+  const int from = std::min(a->GetSystem()->GetIndex(), b->GetSystem()->GetIndex());
+  const int to = std::max(a->GetSystem()->GetIndex(), b->GetSystem()->GetIndex());
+  return from <= lastBar && to >= firstBar;
+}
+
+}  // namespace
+
+void CStaff::CheckLongSymbolsWithin(int firstBar, int lastBar) {
+  if (m_bHoldLongSymbols) {
+    m_bCheckLongSymbolsDue = true;
+    return;
+  }
+  std::vector<CLongChunkData*> spanners;
+  for (CLongChunkData* data : m_LongChunks)
+    if (ReachesBars(data, firstBar, lastBar)) spanners.push_back(data);
+  for (CLongChunkData* data : spanners) data->CheckMeasures();
+}
+
+void CStaff::RecalculateLongSymbolsWithin(int firstBar, int lastBar) {
+  if (m_bHoldLongSymbols) {
+    m_bRecalculateLongSymbolsDue = true;
+    return;
+  }
+  std::vector<CLongChunkData*> spanners;
+  for (CLongChunkData* data : m_LongChunks)
+    if (ReachesBars(data, firstBar, lastBar)) spanners.push_back(data);
   for (CLongChunkData* data : spanners) data->RecalculateSelf();
 }
 

@@ -417,6 +417,13 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // Every beam holding a single stem lets go of it.
   void UnBeamSingleNotes(CScoreOperator* op);
   void RecalculateLongSymbols();
+  // The same two passes for the spanners with a piece in a bar from index
+  // firstBar to lastBar (both included) and those without pieces: after an
+  // edit whose relayout reaches only those bars, the spanners wholly
+  // outside keep their pieces and shape. Held checks are postponed as above
+  // (for every spanner).
+  void CheckLongSymbolsWithin(int firstBar, int lastBar);
+  void RecalculateLongSymbolsWithin(int firstBar, int lastBar);
   // While held, CheckLongSymbols and RecalculateLongSymbols only note that
   // they are due; releasing runs each due one once. A long series of edits
   // that builds a staff (a converted MIDI track) so pays for one pass over

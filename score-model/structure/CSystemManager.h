@@ -151,6 +151,16 @@ class CSystemManager {
   // score lists its pages anew. Without an installed layout factory the
   // part has no pages.
   void ArrangeToPages(PagesStorageType& pages, CPageInfoManager& templates, bool longView);
+  // The same outcome after an edit that changed only the bar `edited`
+  // (its content, width or height), the grid's bars being those the pages
+  // show: breaking starts again at the page of the line before the edited
+  // bar's line and stops at the first following page that starts with the
+  // bar it started with before; the pages from there on are kept, and only
+  // the new lines and the spanners reaching the bars laid out again are
+  // recalculated. Anything else (no pages yet, another set of bars, the
+  // long view) is laid out in full.
+  void ArrangeToPagesAfterEdit(PagesStorageType& pages, CPageInfoManager& templates, bool longView,
+                               const CSystem* edited);
   // The width of the whole part on one line: every bar's favourite width
   // plus the first bar's left and right indent; 0 without bars.
   int CalculateMaximalWidth() const;

@@ -294,4 +294,85 @@ TEST_F(PageBreaking, ReformattingKeepsTheLineBreaksAcrossATemplateChange) {
   EXPECT_EQ("0 1 2 3|4", Outcome());
 }
 
+// After an edit of one bar the part is laid out again from near that bar:
+// the outcome (breaks, page templates, header reserves, stretched lines,
+// every line's zones) equals a full breaking of the edited part.
+TEST_F(PageBreaking, AfterAnEditOfOneBarTheLayoutEqualsAFullOne) {
+  enum Kind { kWidth, kPageBreak, kNewBarAfter };
+  struct Case {
+    const char* what;
+    int bars;
+    int firstPageWidth;
+    int edited;
+    Kind kind;
+    int value;
+  } cases[] = {
+      {"a wider bar moves every later break", 40, 1000, 7, kWidth, 600},
+      {"a narrower bar rises into the line before", 40, 1000, 9, kWidth, 10},
+      {"a narrower first bar of a page rises onto the page before", 40, 1000, 12, kWidth, 10},
+      {"a change absorbed in its line keeps the later pages", 40, 1000, 19, kWidth, 200},
+      {"a change of the last bar", 40, 1000, 39, kWidth, 900},
+      {"a page break asked for before the bar", 40, 1000, 10, kPageBreak, BARLINE_BREAK_PAGE},
+      {"a carried line on a page narrower than the first", 40, 2000, 13, kWidth, 400},
+      {"a bar that no page shows yet: laid out in full", 40, 1000, 7, kNewBarAfter, 700},
+  };
+  Templates(Template(1000, 2500), Template(1000, 2500));
+  factory.lineHeight = 1000;
+  auto layout = [&]() {
+    std::string text = Outcome();
+    for (int p = 0; p < bench.Part()->GetNumberOfPages(); ++p) {
+      text += "\n" + std::to_string(Page(p)->info.m_nWidth) + " " + std::to_string(Page(p)->reserves[0]) + " " +
+              std::to_string(Page(p)->GetPageIndex()) + ":";
+      for (ILaidOutLine* line : Page(p)->lines) {
+        auto* each = static_cast<TestLine*>(line);
+        text += " " + std::to_string(each->stretchedTo) + "/" + std::to_string(each->zones);
+      }
+    }
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bench.Do([&](CScoreOperator& op) { bench.Part()->RemoveAllButOne(&op); });
+    Bars(std::vector<int>(static_cast<size_t>(c.bars), 300));
+    for (int b = 0; b < c.bars; ++b) Mark(b, 0);
+    Templates(Template(c.firstPageWidth, 2500), Template(1000, 2500));
+    bench.Part()->SetParamDirect(PART_SHOW_TITLE, 1);
+    bench.Part()->RearrangePages(false);
+    CSystem* edited = Bar(c.edited);
+    if (c.kind == kWidth) edited->SetFavouriteWidth(c.value);
+    if (c.kind == kPageBreak) Mark(c.edited, c.value);
+    if (c.kind == kNewBarAfter)
+      edited = bench.Grid()->InsertNewSystem(static_cast<unsigned long>(c.edited + 1), c.value, 1);
+    bench.Part()->RearrangePagesAfterEdit(false, edited);
+    const std::string incremental = layout();
+    bench.Part()->RearrangePages(false);
+    const std::string full = layout();
+    EXPECT_EQ(full, incremental);
+  }
+}
+
+TEST_F(PageBreaking, AnEditKeepsThePagesItDoesNotReach) {
+  Bars(std::vector<int>(60, 300));
+  Templates(Template(1000, 2500), Template(1000, 2500));
+  bench.Part()->RearrangePages(false);
+  ASSERT_EQ(10, bench.Part()->GetNumberOfPages());
+  std::vector<ILaidOutPage*> pages;
+  for (int p = 0; p < 10; ++p) pages.push_back(bench.Part()->GetPage(p));
+  // Bar 27 opens the second line of page 4 and narrows within it: page 4 is
+  // laid out again, the next page starts with bar 30 again and is kept.
+  Bar(27)->SetFavouriteWidth(200);
+  bench.Part()->RearrangePagesAfterEdit(false, Bar(27));
+  ASSERT_EQ(10, bench.Part()->GetNumberOfPages());
+  for (int p = 0; p < 10; ++p) EXPECT_EQ(p != 4, pages[p] == bench.Part()->GetPage(p)) << p;
+  EXPECT_EQ("24 25 26|27 28 29", [&] {
+    std::string text;
+    for (ILaidOutLine* line : Page(4)->lines) {
+      if (!text.empty()) text += "|";
+      for (int k = 0; k < line->GetNumOfSystems(); ++k)
+        text += (k > 0 ? " " : "") + std::to_string(line->GetSystem(k)->GetIndex());
+    }
+    return text;
+  }());
+}
+
 }  // namespace
