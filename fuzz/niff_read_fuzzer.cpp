@@ -28,28 +28,7 @@
 #include "services/CProgressInterface.h"
 #include "services/DocumentProperties.h"
 #include "services/IPropertiesOwner.h"
-
-namespace {
-
-// The document: its settings with their defaults and the identifier
-// generator.
-class FuzzDocument : public IScoreDocument {
- public:
-  FuzzDocument() { BuildDocumentProperties(&m_Properties); }
-  CScore* GetScore() const override { return m_pScore; }
-  CMidi* GetMidi() const override { return nullptr; }
-  bool HasScore() const override { return m_pScore != nullptr; }
-  void SetModifiedFlag(BOOL) override {}
-  void ActionAutoSave() override {}
-  CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
-  IPropertiesOwner* GetDocProperties() override { return &m_Properties; }
-
-  CScore* m_pScore = nullptr;
-  CScoreIdGenerator m_Generator;
-  IPropertiesOwner m_Properties;
-};
-
-}  // namespace
+#include "standalone-document/CStandaloneDocument.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
@@ -97,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reader.GetNiffInfo(&info);
   (void)seen;
 
-  FuzzDocument document;
+  CStandaloneDocument document;
   CScore score;
   document.m_pScore = &score;
   score.CreateScoreEmpty(&document);
