@@ -288,6 +288,17 @@ BOOL COrkenna4Doc::OpenNativeScore(LPCSTR lpszPathName) {
   return TRUE;
 }
 
+CDC* COrkenna4Doc::GetFirstViewDC() {
+  POSITION pos = GetFirstViewPosition();
+  CView* view = pos != nullptr ? GetNextView(pos) : nullptr;
+  return view != nullptr ? view->GetDC() : nullptr;
+}
+
+void COrkenna4Doc::ReleaseFirstViewDC(CDC* dc) {
+  POSITION pos = GetFirstViewPosition();
+  if (CView* view = pos != nullptr ? GetNextView(pos) : nullptr) view->ReleaseDC(dc);
+}
+
 void COrkenna4Doc::LinkMidiToScore() {
   if (m_pScore == nullptr) return;
   m_pMidi->SetNewCorrespondingScore(m_pScore);

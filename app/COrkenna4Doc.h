@@ -93,6 +93,8 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   CScoreIdGenerator* GetIDGen() override { return &m_IdGenerator; }
   CScoreOperator* GetOperator() override { return m_pOperator; }
   IPropertiesOwner* GetDocProperties() override { return this; }
+  CDC* GetFirstViewDC() override;
+  void ReleaseFirstViewDC(CDC* dc) override;
 
   CUndoManager* GetUndoManager() { return &m_UndoManager; }
   CAutoSave& GetAutoSave() { return m_AutoSave; }

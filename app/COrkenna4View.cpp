@@ -177,14 +177,15 @@ void COrkenna4View::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
   COrkenna4Doc* doc = GetDocument();
   if (m_pContext == nullptr) {
     if (doc == nullptr || !doc->HasScore()) return;
-    // The document does not lay its score out: the first view does, once
-    // the texts are measured.
+    // A score the document could not lay out (it had no view to measure its
+    // texts with) is laid out by its first view. Either way the view makes
+    // the rectangles it hits and highlights.
     CScore* score = doc->GetScore();
     if (score->GetNumOfPages() == 0) {
       MeasureScoreTexts(*score);
       score->RearrangePages(nullptr);
-      score->CreateAllChunkRectangles();
     }
+    score->CreateAllChunkRectangles();
     m_pContext = new CScoreContext(score, doc->GetOperator(), this);
     m_pContext->SetZoom(m_zoom);
   }

@@ -6,6 +6,7 @@
 
 #include "framework/foundation/WinTypes.h"
 
+class CDC;
 class CMidi;
 class CObject;
 class CPalSavedState;
@@ -59,4 +60,10 @@ class IScoreDocument {
   // when the document keeps none (the record then carries a state marked
   // not valid).
   virtual CPalSavedState* GetPaletteState() { return nullptr; }
+  // A device context of the document's first view, to measure the score's
+  // texts with before its first layout; null when the document has no view
+  // or the view has nothing to draw on yet. Every context answered is given
+  // back through ReleaseFirstViewDC.
+  virtual CDC* GetFirstViewDC() { return nullptr; }
+  virtual void ReleaseFirstViewDC(CDC* dc) { (void)dc; }
 };

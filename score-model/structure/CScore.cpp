@@ -359,7 +359,15 @@ bool CScore::CreateScore(IScoreDocument* document, CQVFLoader& loader) {
     AfxMessageBox(IDS_QVF_LOAD_FAILED, MB_ICONSTOP);
     return false;
   }
-  // Without a view there is nothing to measure texts with or to lay out for.
+  // With a view the texts are measured on its device context and the pages
+  // laid out (twice: the second pass settles what the first one moved);
+  // without one there is nothing to measure with or to lay out for.
+  if (CDC* dc = document != nullptr ? document->GetFirstViewDC() : nullptr) {
+    RecalculateTextsSizes(dc);
+    document->ReleaseFirstViewDC(dc);
+    RearrangePages(nullptr);
+    RearrangePages(nullptr);
+  }
   return true;
 }
 

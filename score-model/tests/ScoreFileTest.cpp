@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "file-formats/native/CQVFLoader.h"
+#include "framework/drawing/CBitmap.h"
+#include "framework/drawing/CDC.h"
 #include "file-formats/native/CQVFSaver.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CJumpChunk.h"
@@ -96,6 +98,55 @@ class ScoreFile : public ::testing::Test {
 
   MessageIds messages;
 };
+
+// A document with a view: it lends the view's device context (a bitmap
+// context here) and counts what it lent and got back.
+class DocumentWithView : public TestScoreDocument {
+ public:
+  DocumentWithView() {
+    m_Bitmap.Mac_CreateGrayBitmap(4, 4, m_Grey.data());
+    m_DC.Mac_CreateBitmapDC(&m_Bitmap);
+  }
+  ~DocumentWithView() override { m_DC.DeleteDC(); }
+  CDC* GetFirstViewDC() override {
+    ++m_nLent;
+    return &m_DC;
+  }
+  void ReleaseFirstViewDC(CDC* dc) override {
+    if (dc == &m_DC) ++m_nReturned;
+  }
+  int m_nLent = 0;
+  int m_nReturned = 0;
+
+ private:
+  std::vector<unsigned char> m_Grey = std::vector<unsigned char>(16, 255);
+  CBitmap m_Bitmap;
+  CDC m_DC;
+};
+
+// A score loaded into a document with a view is measured on the view's
+// context, which goes back, and laid out twice; without a view it is left
+// for the first view to lay out.
+TEST_F(ScoreFile, ALoadedScoreIsLaidOutWhenItsDocumentHasAView) {
+  TestScoreDocument doc;
+  CScore score;
+  Build(score, doc);
+  std::vector<char> bytes = SaveScore(score);
+
+  DocumentWithView withView;
+  CScore shown;
+  auto loader = LoaderOver(bytes);
+  ASSERT_TRUE(shown.CreateScore(&withView, *loader));
+  EXPECT_EQ(1, withView.m_nLent);
+  EXPECT_EQ(1, withView.m_nReturned);
+
+  TestScoreDocument withoutView;
+  CScore hidden;
+  auto loader2 = LoaderOver(bytes);
+  ASSERT_TRUE(hidden.CreateScore(&withoutView, *loader2));
+  // A layout moves the score's context stamp on; loading alone does not.
+  EXPECT_LT(hidden.GetContextStamp(), shown.GetContextStamp());
+}
 
 TEST_F(ScoreFile, SavesLoadsThroughTheDocumentEntryAndSavesAgainUnchanged) {
   TestScoreDocument doc;
