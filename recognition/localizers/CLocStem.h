@@ -39,6 +39,14 @@ class CLocNote {
   int m_accidentalFlag = 0;
   int m_dots = 0;
   CRect m_dotsRect{0, 0, 0, 0};
+  // Per mille of ink in the rectangle, set by the notehead localiser; -1
+  // marks a note it drops.
+  int m_fillRatio = 0;
+  double m_surety = 0;  // the last shape score, 0 to 1
+  int m_tag = 0;
+  uint8_t m_useNet = 0;    // an open result is checked with the notehead network
+  uint8_t m_firstTry = 0;  // cleared when the stem retries a shifted candidate
+  int m_lookedOpen = 0;    // the first stage of the open test passed
 };
 
 class CLocStem {
