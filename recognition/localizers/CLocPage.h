@@ -14,6 +14,9 @@
 #include "varnok/Rect.h"
 
 class CProgressInterface;
+namespace varnok {
+class Varnok;
+}
 class CRLE;
 class CRecogRoutines;
 struct RECOGNIZED_PAGE_INFO;
@@ -115,6 +118,11 @@ class CLocPage {
   void RecognizeFingerings();
   void ResolveTupletFingeringsCollisions();
 
+  // The page's recognition-library facade (networks and page image); null
+  // while the page has none.
+  void SetVarnok(const varnok::Varnok* facade) { m_varnok = facade; }
+  const varnok::Varnok* GetVarnok() const { return m_varnok; }
+
   CRLE* GetRLE() const { return m_rle; }
   CStaffCuts* GetStaffCuts() const { return m_cuts; }
   CRecogRoutines* GetOwner() const { return m_owner; }
@@ -143,5 +151,6 @@ class CLocPage {
   int m_staveCount = 0;
   CLocStave* m_staves[kMaxStaves] = {};
   bool m_thinStems = false;
+  const varnok::Varnok* m_varnok = nullptr;
   int m_allowVisiting[kMaxStaves][2] = {};
 };

@@ -8,7 +8,9 @@
 #include <cstdint>
 
 #include "framework/foundation/CRect.h"
+#include "recognition/driver/PageRecords.h"
 #include "recognition/localizers/Array.h"
+#include "varnok/Rect.h"
 
 class CLocPage;
 class CLocStaveParams;
@@ -22,11 +24,31 @@ class CLocNote {
   CLocNote() = default;
   explicit CLocNote(const CLocPage* page) : m_page(page) {}
 
+  // A candidate at the staff position; accidental 255 is none.
+  CLocNote(const CLocPage* page, const CRect& rect, int step, unsigned char accidental, int tag);
+
   // Empties the record; the page stays.
   void Clear();
   // Makes the record a recognised stemless (whole) notehead at the position.
   void SetWholeNoteHead(int step, const CRect& rect);
   bool HasAccidental() const { return m_accidentalCode != kNoAccidental; }
+  void SetDots(int count, const CRect& rect);
+  void SetAccidental(uint32_t code, const QZRECT& rect, int extra);
+  // Takes the other note's accidental when it has one.
+  void CopyAccidental(const CLocNote& other);
+  void RemoveAccidental();
+
+  // The square the notehead networks look at: three sizes wide (rounded down
+  // to even) around the rectangle's middle point.
+  static varnok::Rect CreateRectForNet(const varnok::Rect& r, int size);
+  // Decides whether the candidate beside a stem (stemSide 1: the note lies
+  // left of it) is an open or a solid notehead; returns m_recognized.
+  int Recognize(int stemSide, int step, const CRect& candidate, CLocStaveParams& params);
+  // The shape tests on the note rectangle with its column profile.
+  int RecognizeSolid(short* profile, double* surety, CLocStaveParams& params) const;
+  int RecognizeOpen(short* profile, CLocStaveParams& params, int* lookedOpen);
+  // The notehead network confirms an open head, makes it solid or rejects it.
+  void RecognizeByNet(const CLocStaveParams& params);
 
   const CLocPage* m_page = nullptr;
   int m_recognized = 0;
@@ -48,6 +70,11 @@ class CLocNote {
   uint8_t m_firstTry = 0;  // cleared when the stem retries a shifted candidate
   int m_lookedOpen = 0;    // the first stage of the open test passed
 };
+
+// The width of a solid notehead in the smoothed column profile of n
+// columns, counted from the stem side (fromEnd 1: from the last column); a
+// is the quarter-notehead width, b the candidate's height.
+int FindWidthForSolid(const short* profile, int n, int a, int b, int fromEnd);
 
 class CLocStem {
  public:
