@@ -13,6 +13,7 @@
 #include "varnok/Rect.h"
 
 class CLocPage;
+class CRLE;
 class CLocStaveParams;
 struct StaveVCut;
 
@@ -167,6 +168,12 @@ class CLocStem {
   static int CalculatePitch(const CLocStaveParams& params, const CRect& r);
   // The expected notehead size at the cut.
   static void CalculateNoteHeadSize(const CLocStaveParams& params, const StaveVCut& cut, CSize& size);
+  // The ledger and stave lines met in the area, top to bottom, into ys (at
+  // most maxCount), the highest pitch among them (-1 without any) and the
+  // rows of the ledger lines detected; returns how many ledger lines were
+  // detected outside exclude. Uses trace buffers 4 and 5.
+  static int FindLinesForNotes(CRect& area, StaveVCut& cut, int* ys, int& count, int& topPitch, CRect& ledgerRect,
+                               int maxCount, CRect& exclude, CLocStaveParams& params, const CRLE& rle);
 
   const CLocPage* m_page = nullptr;
   int m_valid = 0;
