@@ -117,6 +117,8 @@ class CLocPage {
   void RecognizeArches(RECOGNIZED_PAGE_INFO* info, PageDescr* page, int16_t* (*traces)[11]);
   void RecognizeFingerings();
   void ResolveTupletFingeringsCollisions();
+  // Puts what the managers hold into the page score, barlines first.
+  void InsertToEMF(CLocScoreCreator& creator, int ctx);
 
   // The page's recognition-library facade (networks and page image); null
   // while the page has none.
