@@ -449,7 +449,6 @@ void CLocBeam::CorrectLength(int x1, int x2) {
 }
 
 BOOL CLocBeam::JoinIfTheSame(CLocBeam& b, int maxGap, CLocStaveParams& params) {
-  (void)params;
   CLocBeam& a = *this;
   if (b.m_ptRight.x + maxGap < a.m_ptLeft.x || a.m_ptRight.x + maxGap < b.m_ptLeft.x) return FALSE;
   if (std::max(a.m_ptLeft.y, a.m_ptRight.y) + a.m_nThickness < std::min(b.m_ptLeft.y, b.m_ptRight.y) ||
