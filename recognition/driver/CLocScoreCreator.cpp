@@ -637,7 +637,7 @@ CBarlineChunk* CLocScoreCreator::InsertBarlineToCurrentSystem(int ctx, int x, in
       m->SetFavouriteMeasureParamDirect(p, old->GetFavouriteMeasureParam(p));
     m->AutoSetupNumLines(old->GetRealNumStaffLines());
     const CRecogRect& rr = old->GetRecogRect();
-    const CRect& r = rr.GetRect();
+    const CRect r = rr.GetRect();  // a copy: the old measure's rectangle is replaced below
     const int xs = width > 0 ? int(r.left + int64_t(r.Width()) * o / width) : int(r.left);
     old->SetRecogRectDirect(CRecogRect(rr.GetPage(), CRect(r.left, r.top, xs, r.bottom)));
     m->SetRecogRectDirect(CRecogRect(rr.GetPage(), CRect(xs, r.top, r.right, r.bottom)));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "recognition/driver/CLocScoreCreator.h"
 #include "recognition/localizers/CLocExc.h"
 #include "recognition/localizers/CLocPage.h"
 
@@ -141,4 +142,17 @@ bool CLocMgrFingering::IsOverlapping(const CRect& r) const {
       return true;
   }
   return false;
+}
+
+void CLocMgr::InsertSymbolToEMF(int, CLocScoreCreator&, int) {}
+
+void CLocMgr::InsertToEMF(CLocScoreCreator& creator, int ctx) {
+  Sort();
+  int stave = -1;
+  for (int i = 0; i < GetSize(); ++i) {
+    const int s = GetSymbol(i)->stave;
+    if (s != stave) creator.SetStaveWithNumber(ctx, s);
+    stave = s;
+    InsertSymbolToEMF(i, creator, ctx);
+  }
 }

@@ -15,6 +15,7 @@
 #include "varnok/SymbolType.h"
 
 class CLocPage;
+class CLocScoreCreator;
 class CRLE;
 
 // The rectangle in the recognition library's form (x, y, width, height).
@@ -46,6 +47,12 @@ class CLocMgr {
   virtual void Manage();
   // The largest overlap area of the rectangle with a record's rectangle.
   virtual int MaxIntersectionArea(const varnok::Rect& r) const;
+  // Puts record i into the page score; the creator's stave is the record's.
+  // Nothing here.
+  virtual void InsertSymbolToEMF(int i, CLocScoreCreator& creator, int ctx);
+  // Sorts the records and puts each into the page score, making its stave
+  // current whenever the stave changes.
+  virtual void InsertToEMF(CLocScoreCreator& creator, int ctx);
 
   int GetSize() const { return m_records.GetSize(); }
   // Record i; CLocExc_BadNum(i) outside 0..count - 1.
@@ -234,6 +241,11 @@ class CLocMgrBarline : public CLocMgr {
   const TData* Get(int i) const { return static_cast<const TData*>(GetSymbol(i)); }
   void Clear() override;
   int MaxIntersectionArea(const varnok::Rect& r) const override;
+  // A record not to skip becomes a barline of its system at its x, of its type.
+  void InsertSymbolToEMF(int i, CLocScoreCreator& creator, int ctx) override;
+  // The records, then the gathered barlines: each at its bounds' centre on
+  // the first stave of its system (barlines of other staves are dropped).
+  void InsertToEMF(CLocScoreCreator& creator, int ctx) override;
 
   // A stick the stem clean-up put aside.
   void AddStick(const varnok::Rect& r) { m_sticks.push_back(r); }

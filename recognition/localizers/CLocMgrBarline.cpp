@@ -1,11 +1,13 @@
 #include <algorithm>
 
 #include "recognition/driver/CLocScoreCreator.h"
+#include "recognition/driver/CRecogPage.h"
 #include "recognition/driver/CRLE.h"
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/localizers/CLocStave.h"
 #include "recognition/localizers/CLocMgr.h"
 #include "recognition/localizers/CLocPage.h"
+#include "score-model/elements/CBarlineChunk.h"
 
 void CLocMgrBarline::Add(int stave, CRect& rect, bool skip, int type) {
   int at = 0;
@@ -178,4 +180,35 @@ void CLocMgrBarline::ResolveBarlines(const std::vector<Range>& systems) {
     }
   }
   m_barlines.swap(resolved);
+}
+
+void CLocMgrBarline::InsertSymbolToEMF(int i, CLocScoreCreator& creator, int ctx) {
+  const TData* record = Get(i);
+  if (record->skip) return;
+  const CLocPage& page = m_page;
+  const CLocStave* stave = page.GetLocStave(record->stave);
+  const int height = stave ? stave->GetParams().GetStaveHeight() : 0;
+  if (CBarlineChunk* chunk = creator.InsertBarlineToCurrentSystem(ctx, record->rect.left, height))
+    chunk->SetPropertyDirect(BARLINE_STYLE, record->type);
+}
+
+void CLocMgrBarline::InsertToEMF(CLocScoreCreator& creator, int ctx) {
+  CLocMgr::InsertToEMF(creator, ctx);
+  // The creator's systems list the page's staves in order, so counting
+  // staves across the systems gives the stave index.
+  creator.CloseCurrentSystem(ctx);
+  size_t next = 0;
+  int stave = 0;
+  while (creator.SetCurrentSystem(ctx, 32767)) {
+    for (bool first = true; creator.SetCurrentStave(ctx, 32767); first = false, ++stave) {
+      while (next < m_barlines.size() && m_barlines[next].stave <= stave) {
+        const Barline& b = m_barlines[next++];
+        const CRecogStaff* staff = creator.GetCurrentStaff(ctx);
+        if (!first || b.stave != stave || !staff) continue;
+        const int x = (2 * b.bounds.x + b.bounds.width - 1) / 2 - staff->m_rect.left;
+        if (CBarlineChunk* chunk = creator.InsertBarlineToCurrentSystem(ctx, x, -1))
+          chunk->SetPropertyDirect(BARLINE_STYLE, b.type);
+      }
+    }
+  }
 }

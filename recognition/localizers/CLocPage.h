@@ -14,6 +14,9 @@
 #include "varnok/Rect.h"
 
 class CProgressInterface;
+namespace varnok {
+class Varnok;
+}
 class CRLE;
 class CRecogRoutines;
 struct RECOGNIZED_PAGE_INFO;
@@ -114,6 +117,13 @@ class CLocPage {
   void RecognizeArches(RECOGNIZED_PAGE_INFO* info, PageDescr* page, int16_t* (*traces)[11]);
   void RecognizeFingerings();
   void ResolveTupletFingeringsCollisions();
+  // Puts what the managers hold into the page score, barlines first.
+  void InsertToEMF(CLocScoreCreator& creator, int ctx);
+
+  // The page's recognition-library facade (networks and page image); null
+  // while the page has none.
+  void SetVarnok(const varnok::Varnok* facade) { m_varnok = facade; }
+  const varnok::Varnok* GetVarnok() const { return m_varnok; }
 
   CRLE* GetRLE() const { return m_rle; }
   CStaffCuts* GetStaffCuts() const { return m_cuts; }
@@ -143,5 +153,6 @@ class CLocPage {
   int m_staveCount = 0;
   CLocStave* m_staves[kMaxStaves] = {};
   bool m_thinStems = false;
+  const varnok::Varnok* m_varnok = nullptr;
   int m_allowVisiting[kMaxStaves][2] = {};
 };

@@ -53,3 +53,4 @@ void CLocPage::RecognizeOtherSymbols(RECOGNIZED_PAGE_INFO*, PageDescr*, std::vec
 void CLocPage::RecognizeArches(RECOGNIZED_PAGE_INFO*, PageDescr*, int16_t* (*)[11]) {}
 void CLocPage::RecognizeFingerings() {}
 void CLocPage::ResolveTupletFingeringsCollisions() { m_mgrFingering.Manage(); }
+void CLocPage::InsertToEMF(CLocScoreCreator& creator, int ctx) { m_mgrBarline.InsertToEMF(creator, ctx); }

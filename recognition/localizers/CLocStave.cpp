@@ -5,6 +5,14 @@
 
 #include "recognition/localizers/CLocExc.h"
 
+CLocStave& CLocStave::operator=(const CLocStave& other) {
+  if (this == &other) return *this;
+  m_params = other.m_params;
+  for (int i = 0; i < kMaxStems; ++i) m_stems[i] = other.m_stems[i];
+  m_stemCount = other.m_stemCount;
+  return *this;
+}
+
 CLocStem& CLocStave::GetLocStem(int n) {
   if (n < 0 || n >= kMaxStems) throw CLocExc_BadNumStem(n);
   return m_stems[n];

@@ -16,7 +16,9 @@ class CLocStave {
 
   CLocStave(CLocPage* page, int index) : m_page(page), m_index(index) {}
   CLocStave(const CLocStave&) = delete;
-  CLocStave& operator=(const CLocStave&) = delete;
+  // A full copy of the other stave's parameters and stems; this stave keeps
+  // its page and index.
+  CLocStave& operator=(const CLocStave& other);
 
   int GetIndex() const { return m_index; }
   int GetStemCount() const { return m_stemCount; }

@@ -14,6 +14,7 @@ void CLocStaveParams::Clear() {
   m_beam.Reset(0, 0);
   m_median = 0;
   m_trBufs = nullptr;
+  m_trBufEntries = 0;
   m_slope = 0;
 }
 

@@ -37,10 +37,17 @@ class CLocStaveParams {
   // Clamps the rectangle's edges into the page image (0 .. size - 1).
   void CorrectToTiff(CRect& r) const;
 
-  // Installs the stave's eleven trace buffers (done when its stems are stored).
-  void SetTrBufs(int16_t* (*buffers)[11]) { m_trBufs = buffers; }
+  // Installs the stave's eleven trace buffers (done when its stems are
+  // stored); entries is how many values buffers 4 and 5, the column and row
+  // scans, hold: the larger page dimension is enough for any scan.
+  void SetTrBufs(int16_t* (*buffers)[11], int entries) {
+    m_trBufs = buffers;
+    m_trBufEntries = entries;
+  }
   // Trace buffer n of 0..10.
   int16_t* GetTrBuf(int n) const;
+  // The values buffers 4 and 5 hold; scans stop there.
+  int GetTrBufEntries() const { return m_trBufs ? m_trBufEntries : 0; }
 
   bool IsSet() const { return m_set != 0; }
   const StaveDescr* GetStaveDescr() const { return m_stave; }
@@ -74,6 +81,7 @@ class CLocStaveParams {
   Mean m_beam;
   int m_median;
   int16_t* (*m_trBufs)[11];
+  int m_trBufEntries;
   double m_slope;
 };
 

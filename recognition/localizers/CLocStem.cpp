@@ -13,7 +13,10 @@ void CLocNote::Clear() {
 }
 
 void CLocNote::SetWholeNoteHead(int step, const CRect& rect) {
+  const uint8_t useNet = m_useNet, firstTry = m_firstTry;
   Clear();
+  m_useNet = useNet;
+  m_firstTry = firstTry;
   m_recognized = 1;
   m_step = step;
   m_notehead = rect;

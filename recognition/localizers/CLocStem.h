@@ -8,9 +8,12 @@
 #include <cstdint>
 
 #include "framework/foundation/CRect.h"
+#include "recognition/driver/PageRecords.h"
 #include "recognition/localizers/Array.h"
+#include "varnok/Rect.h"
 
 class CLocPage;
+class CRLE;
 class CLocStaveParams;
 struct StaveVCut;
 
@@ -22,11 +25,31 @@ class CLocNote {
   CLocNote() = default;
   explicit CLocNote(const CLocPage* page) : m_page(page) {}
 
+  // A candidate at the staff position; accidental 255 is none.
+  CLocNote(const CLocPage* page, const CRect& rect, int step, unsigned char accidental, int tag);
+
   // Empties the record; the page stays.
   void Clear();
   // Makes the record a recognised stemless (whole) notehead at the position.
   void SetWholeNoteHead(int step, const CRect& rect);
   bool HasAccidental() const { return m_accidentalCode != kNoAccidental; }
+  void SetDots(int count, const CRect& rect);
+  void SetAccidental(uint32_t code, const QZRECT& rect, int extra);
+  // Takes the other note's accidental when it has one.
+  void CopyAccidental(const CLocNote& other);
+  void RemoveAccidental();
+
+  // The square the notehead networks look at: three sizes wide (rounded down
+  // to even) around the rectangle's middle point.
+  static varnok::Rect CreateRectForNet(const varnok::Rect& r, int size);
+  // Decides whether the candidate beside a stem (stemSide 1: the note lies
+  // left of it) is an open or a solid notehead; returns m_recognized.
+  int Recognize(int stemSide, int step, const CRect& candidate, CLocStaveParams& params);
+  // The shape tests on the note rectangle with its column profile.
+  int RecognizeSolid(short* profile, double* surety, CLocStaveParams& params) const;
+  int RecognizeOpen(short* profile, CLocStaveParams& params, int* lookedOpen);
+  // The notehead network confirms an open head, makes it solid or rejects it.
+  void RecognizeByNet(const CLocStaveParams& params);
 
   const CLocPage* m_page = nullptr;
   int m_recognized = 0;
@@ -39,7 +62,20 @@ class CLocNote {
   int m_accidentalFlag = 0;
   int m_dots = 0;
   CRect m_dotsRect{0, 0, 0, 0};
+  // Per mille of ink in the rectangle, set by the notehead localiser; -1
+  // marks a note it drops.
+  int m_fillRatio = 0;
+  double m_surety = 0;  // the last shape score, 0 to 1
+  int m_tag = 0;
+  uint8_t m_useNet = 0;    // an open result is checked with the notehead network
+  uint8_t m_firstTry = 0;  // cleared when the stem retries a shifted candidate
+  int m_lookedOpen = 0;    // the first stage of the open test passed
 };
+
+// The width of a solid notehead in the smoothed column profile of n
+// columns, counted from the stem side (fromEnd 1: from the last column); a
+// is the quarter-notehead width, b the candidate's height.
+int FindWidthForSolid(const short* profile, int n, int a, int b, int fromEnd);
 
 class CLocStem {
  public:
@@ -132,6 +168,12 @@ class CLocStem {
   static int CalculatePitch(const CLocStaveParams& params, const CRect& r);
   // The expected notehead size at the cut.
   static void CalculateNoteHeadSize(const CLocStaveParams& params, const StaveVCut& cut, CSize& size);
+  // The ledger and stave lines met in the area, top to bottom, into ys (at
+  // most maxCount), the highest pitch among them (-1 without any) and the
+  // rows of the ledger lines detected; returns how many ledger lines were
+  // detected outside exclude. Uses trace buffers 4 and 5.
+  static int FindLinesForNotes(CRect& area, StaveVCut& cut, int* ys, int& count, int& topPitch, CRect& ledgerRect,
+                               int maxCount, CRect& exclude, CLocStaveParams& params, const CRLE& rle);
 
   const CLocPage* m_page = nullptr;
   int m_valid = 0;

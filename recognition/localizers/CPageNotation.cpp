@@ -177,6 +177,7 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
   p.Step();
   if (p.Cancelled()) return 0;
   // Insertion into the page score.
+  if (m_owner.m_pCreator) m_page.InsertToEMF(*m_owner.m_pCreator, 0);
   p.Step();
   return 1;
 }

@@ -109,8 +109,9 @@ TEST(CLocStaveParams, LineRatioClampingAndBuffers) {
   int16_t b[11][4];
   int16_t* table[11];
   for (int i = 0; i < 11; ++i) table[i] = b[i];
-  p.SetTrBufs(&table);
+  p.SetTrBufs(&table, 4);
   EXPECT_EQ(b[10], p.GetTrBuf(10));
+  EXPECT_EQ(4, p.GetTrBufEntries());
   for (int n : {11, -1}) {
     try {
       p.GetTrBuf(n);

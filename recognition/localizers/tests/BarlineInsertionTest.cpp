@@ -1,0 +1,135 @@
+// The barline manager's insertion into a page score: the records handed in
+// by the page pass, then the barlines gathered from sticks, each on the
+// first stave of the system it crosses.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "operations/CScoreIdGenerator.h"
+#include "operations/IScoreDocument.h"
+#include "recognition/driver/CLocScoreCreator.h"
+#include "recognition/driver/CRecogRoutines.h"
+#include "recognition/driver/IRecognitionHost.h"
+#include "recognition/localizers/CLocPage.h"
+#include "score-model/elements/CBarlineChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
+
+namespace {
+
+class Document : public IScoreDocument {
+ public:
+  CScore* GetScore() const override { return m_pScore; }
+  CMidi* GetMidi() const override { return nullptr; }
+  bool HasScore() const override { return m_pScore != nullptr; }
+  void SetModifiedFlag(BOOL) override {}
+  void ActionAutoSave() override {}
+  CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
+  CScore* m_pScore = nullptr;
+  CScoreIdGenerator m_Generator;
+};
+
+class Host : public IRecognitionHost {
+ public:
+  int MessageBoxInMainThread(const CString&, const CString&) override { return 1; }
+  int GetHiddenPropertyValue_int(int) override { return 0; }
+  bool GetHiddenPropertyValue_bool(int) override { return false; }
+};
+
+// Two systems from x 200 to 2200: staves at 400 and 600 joined, and a
+// stave at 1000; five lines 20 apart.
+struct Insertion : ::testing::Test {
+  Insertion() : cuts(descr), page(&routines.m_rle, &cuts, &routines) {
+    doc.m_pScore = &score;
+    score.CreateScoreEmpty(&doc);
+    creator = std::make_unique<CLocScoreCreator>(&score, nullptr);
+    creator->m_pHost = &host;
+    std::memset(&pd, 0, sizeof pd);
+    const int tops[3] = {400, 600, 1000};
+    pd.staveCount = 3;
+    for (int i = 0; i < 3; ++i) {
+      StaveDescr& r = pd.stave[i];
+      r.w[StaveDescr::kSpacing] = 20;
+      r.w[StaveDescr::kLeftX] = 200;
+      r.w[StaveDescr::kRightX] = 2200;
+      r.w[StaveDescr::kCutCount] = 2;
+      for (int c = 0; c < 2; ++c) {
+        r.cut[c].x = c == 0 ? 200 : 2200;
+        r.cut[c].lineCount = 5;
+        for (int k = 0; k < 5; ++k) r.cut[c].y[k] = tops[i] + 20 * k;
+      }
+    }
+    pd.stave[0].w[StaveDescr::kConnection] |= 4;
+    pd.stave[0].w[StaveDescr::kSystem] |= 4;
+    pd.stave[1].w[StaveDescr::kConnection] |= 8;
+    pd.stave[1].w[StaveDescr::kSystem] |= 8;
+    creator->BeginPart();
+    CPageInfo info;
+    info.SetDimensionsInPixels(2400, 3300, 300);
+    creator->BeginPage("page.tif", 1, info, 300);
+    creator->CreatePageStructure(&pd);
+    routines.m_page.width = 2400;
+    routines.m_page.height = 3300;
+    routines.m_pCreator = creator.get();
+    for (int i = 0; i < 3; ++i) page.SetStaveParams(i, &pd.stave[i], &routines.m_page, 30, 32, 0);
+  }
+  ~Insertion() override { routines.m_pCreator = nullptr; }
+  CSystem* Line(int n) const { return creator->LineStarts()[size_t(n)]; }
+  // The style of the barline opening each bar of the line after its first.
+  std::vector<int> Styles(int n) const {
+    std::vector<int> out;
+    const CSystem* stop = size_t(n + 1) < creator->LineStarts().size() ? Line(n + 1) : nullptr;
+    for (CSystem* bar = Line(n)->GetNextSystem(); bar && bar != stop; bar = bar->GetNextSystem())
+      out.push_back(bar->GetBarline(true)->GetStyle());
+    return out;
+  }
+
+  Document doc;
+  CScore score;
+  Host host;
+  std::unique_ptr<CLocScoreCreator> creator;
+  PageDescr pd;
+  CRecogRoutines routines;
+  PageDescr* descr = nullptr;
+  CStaffCuts cuts;
+  CLocPage page;
+};
+
+TEST_F(Insertion, RecordsThenBarlinesOnTheFirstStaveOfTheirSystems) {
+  CLocMgrBarline& m = page.m_mgrBarline;
+  CRect kept(600, 400, 603, 480), skipped(1700, 600, 1703, 680);
+  m.Add(0, kept, false, 3);
+  m.Add(1, skipped, true, 1);
+  m.AddStick(varnok::Rect(1500, 395, 3, 290));  // through both staves of the first system
+  m.AddStick(varnok::Rect(900, 395, 3, 90));    // through one of them only
+  m.AddStick(varnok::Rect(1800, 995, 3, 90));   // through the second system's stave
+  m.Manage();
+  ASSERT_EQ(2u, m.GetBarlines().size());
+  page.InsertToEMF(*creator, 0);
+  // Records at their x from the stave's left edge; barlines at their
+  // centre (to a pixel, through layout units).
+  EXPECT_EQ((std::vector<int>{3, 1}), Styles(0));
+  EXPECT_EQ(std::vector<int>{1}, Styles(1));
+  auto left = [](const CSystem* bar) { return bar->GetMeasureRef(0)->GetRecogRect().GetRect().left; };
+  auto right = [](const CSystem* bar) { return bar->GetMeasureRef(0)->GetRecogRect().GetRect().right; };
+  const CSystem* second = Line(0)->GetNextSystem();
+  EXPECT_EQ(600 + 200, left(second));
+  EXPECT_NEAR(1501, left(second->GetNextSystem()), 1);
+  EXPECT_EQ(right(second), left(second->GetNextSystem()));  // a bar split twice keeps its pixels
+  EXPECT_EQ(2200, right(second->GetNextSystem()));
+  EXPECT_NEAR(1801, left(Line(1)->GetNextSystem()), 1);
+}
+
+TEST_F(Insertion, WithoutSticksOnlyTheRecords) {
+  CRect r(1000, 1000, 1003, 1080);
+  page.m_mgrBarline.Add(2, r, false, 1);
+  page.InsertToEMF(*creator, 0);
+  EXPECT_TRUE(Styles(0).empty());
+  EXPECT_EQ(std::vector<int>{1}, Styles(1));
+}
+
+}  // namespace
