@@ -62,7 +62,7 @@ class CDictionary : public ILyricDictionary {
   // Correct every word of a verse (UTF-8, "|" between syllables) or of a
   // text (UTF-8) in place.
   void VerifyLyric(CLyricDictionaryData& verse, CProgressInterface* progress) override;
-  void VerifyText(CString& text) const;
+  void VerifyText(CString& text) const override;
 
   // Small tests and helpers.
   static int GetNumUnrecognized(const CString& text);

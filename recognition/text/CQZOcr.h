@@ -19,7 +19,9 @@
 #include "recognition/ocr/COCR.h"
 #include "varnok/Varnok.h"
 
+class CLocPage;
 class CLocScoreCreator;
+class CVerticalEventChunk;
 class CProgressInterface;
 struct PageDescr;
 struct RECOGNIZED_PAGE_INFO;
@@ -87,6 +89,27 @@ class CQZOcr {
   static bool EncodeTextSymbol(COCRInfo& r, const varnok::ComplexSymbolData& s);
   static int DecodeTextSymbol(const CString& code);
   void RemoveRedundantDotsAndCommas();
+
+  // Writes every recognised line into the page's score through the score
+  // creator: as chord symbols, musical words, lyrics or plain text. The
+  // page model, when given, tells where symbols were recognised already.
+  void InsertToQVF(CLocPage* page);
+  void InsertTextLine(CLineResults& line, CLocPage* page);
+  void InsertGuitarLine(CLineResults& line, int y, CLocPage* page);
+  bool InsertSpecialStringsLine(CLineResults& line, int y, CLocPage* page);
+  bool InsertLyricLine(CLineResults& line, int y, int size, CLocPage* page);
+  bool TryToInsertSpecialString(const CString& text, const CRect& rect, CLocPage* page);
+  void InsertTextPhrases(CLineResults& line, int y, int size, bool italic, CLocPage* page);
+  // The event of the staff's events (from position on) under the anchor's
+  // centre; position is left on it. Null for no events.
+  static CVerticalEventChunk* FindVeForLyric(const std::list<CVerticalEventChunk*>& events,
+                                             std::list<CVerticalEventChunk*>::const_iterator& position,
+                                             const CRect& anchor);
+
+  static bool IsValidTextLine(const CString& text);
+  static bool HasLetters(const CString& text);
+  static bool HasLetters(const CLineResults& line);
+  static bool HasLettersOrDigitsOnly(const CString& text);
 
   // The one-character text of a library text type (1..95: code type + 31);
   // s stays for other types.
