@@ -244,9 +244,10 @@ void CQZOcr::Recognize_varnok(RECOGNIZED_PAGE_INFO* page, PageDescr* staves, CPr
 
 void CQZOcr::RecognizeInRect(RecogImg& image, CRect rect) {
   if (image.bitmap == nullptr || rect.Width() <= 0 || rect.Height() <= 0) return;
-  const auto* palette = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const char*>(image.bitmap) +
-                                                         image.bitmap->bmiHeader.biSize);
-  IMGSTRUCT* pageImage = DibToImg(image.bitmap, palette, palette + 2);
+  // The page bitmap holds paper as set bits whatever its colours say: its
+  // bits are taken as they are (no palette) and inverted below.
+  const auto* bits = reinterpret_cast<const char*>(image.bitmap) + image.bitmap->bmiHeader.biSize + 8;
+  IMGSTRUCT* pageImage = DibToImg(image.bitmap, nullptr, bits);
   if (pageImage == nullptr) return;
   IMGSTRUCT* cut = ExtractImgArea(pageImage, rect.left, rect.top, rect.Width(), rect.Height());
   FreeImg(pageImage);

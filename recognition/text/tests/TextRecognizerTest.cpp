@@ -15,6 +15,7 @@
 #include "recognition/driver/RecogPageInfo.h"
 #include "recognition/ocr/CSVM.h"
 #include "recognition/ocr/CImage.h"
+#include "recognition/recognizers/RecogImg.h"
 #include "recognition/text/CQZOcr.h"
 
 namespace {
@@ -107,6 +108,48 @@ TEST(TextRecognizer, ReadsTheTextAboveAndBelowTheStaves) {
   // Characters are in page coordinates.
   ASSERT_FALSE(ocr.GetResults().empty());
   EXPECT_GE(ocr.GetResults().back().Rect.top, 700);
+}
+
+// One rectangle of a page bitmap (a packed DIB, ink as 0-bits), read by
+// the engine alone: a fresh recogniser per rectangle, as the localizers use.
+TEST(TextRecognizer, ReadsOneRectangleOfThePageBitmap) {
+  std::string error;
+  const std::string tables = std::string(ORKENNA_APP_DIR) + "/Resources/ocr/";
+  ASSERT_TRUE(CSVMClassifier::LoadTable((tables + CSVMClassifier::kFileName).c_str(),
+                                        (tables + CSVMClassifier::kLimitsFileName).c_str(), error))
+      << error;
+  std::ifstream in(ORKENNA_SOURCE_DIR "/recognition/ocr/tests/data/text-lines.pbm", std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0;
+  in >> magic >> w >> h;
+  in.get();
+  std::vector<unsigned char> pbm((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const int row = (w + 7) / 8, stride = (w + 31) / 32 * 4;
+  std::vector<char> block(sizeof(BITMAPINFOHEADER) + 8 + size_t(stride) * h, char(0xFF));
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = w;
+  header.biHeight = h;
+  header.biPlanes = 1;
+  header.biBitCount = 1;
+  std::memcpy(block.data(), &header, sizeof header);
+  std::memset(block.data() + sizeof header, 0, 4);  // colour 0 black, colour 1 white
+  auto* bits = reinterpret_cast<unsigned char*>(block.data()) + sizeof header + 8;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((pbm[y * row + x / 8] >> (7 - x % 8)) & 1) bits[size_t(h - 1 - y) * stride + x / 8] &= ~(0x80 >> (x % 8));
+  RecogImg image;
+  image.bitmap = reinterpret_cast<BITMAPINFO*>(block.data());
+
+  varnok::Varnok library;
+  CQZOcr ocr(library, nullptr);
+  ocr.RecognizeInRect(image, CRect(0, 300, 900, 400));
+  ASSERT_EQ(1u, ocr.GetLinesResults().size());
+  EXPECT_STREQ("Sonata No. 14 ", ocr.GetLinesResults().front().getLineText());
+  for (const COCRInfo& c : ocr.GetResults()) {
+    EXPECT_GE(c.Rect.top, 300);
+    EXPECT_LE(c.Rect.bottom, 400);
+  }
 }
 
 // Engine records and library symbols by hand.
