@@ -208,6 +208,10 @@ COrkenna4App::~COrkenna4App() {
   if (g_Properties.GetOwner() == this) g_Properties.SetOwner(nullptr);
 }
 
+CDictionary* COrkenna4App::GetDictionary(int language) {
+  return m_dictionaries.Get(language, plat::BundleResourcesFolder());
+}
+
 void COrkenna4App::InstallHandlers() { CWinApp::InstallHandlers(); }
 
 BOOL COrkenna4App::InitInstance() {
@@ -231,6 +235,12 @@ BOOL COrkenna4App::InitInstance() {
   BuildApplicationHiddenProperties(this, CString());
   // 9. The recognition library's data.
   varnok::Environment::init(m_strExeDir + "/varnok");
+  // The text engine's trained tables (a refusal is logged; the engine then
+  // rejects every character).
+  {
+    std::string error;
+    LoadTextRecognitionTables(plat::BundleResourcesFolder(), error);
+  }
   // 10. The sample page images.
   CopySampleTiffFiles();
   // 11. The user folder.

@@ -19,9 +19,11 @@
 #include "framework/foundation/CString.h"
 #include "framework/windows/CMultiDocTemplate.h"
 #include "framework/windows/CWinApp.h"
+#include "recognition/text/CTextRecognitionData.h"
 #include "services/IPropertiesOwner.h"
 
 class CDialog;
+class CDictionary;
 class CDocument;
 class CMainFrame;
 class CView;
@@ -111,6 +113,10 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   void ViewActivated(int kind, bool overlay);
   // The factory default MIDI velocity of dynamic mark code 0..15.
   static int GetDefaultDynaVal(int code);
+  // The recognition dictionary of a language (0 English, 1 German) from the
+  // resources folder, loaded on first use; null for another language or a
+  // file that could not be opened (tried again at the next request).
+  CDictionary* GetDictionary(int language);
 
   // Checks the music font in the application's fonts folder: true for the
   // current version; otherwise message 105 (once) and false.
@@ -157,6 +163,7 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   }
   // The executable's folder, without a final "/".
   std::string m_strExeDir;
+  CDictionaryStore m_dictionaries;
 
   // Reporting readiness on standard output (the program's --report-ready,
   // for timing start-up): "ready" once the first document window has been

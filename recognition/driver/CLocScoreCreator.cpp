@@ -13,6 +13,9 @@
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
+#include "score-model/elements/CGuitarChordChunk.h"
+#include "score-model/elements/CTextChunk.h"
+#include "score-model/structure/ILyricDictionary.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CPedalChunk.h"
@@ -950,6 +953,40 @@ void CLocScoreCreator::InsertTempoSymbolToCurrentStaff(int ctx, const CRect& rec
   chunk->SetLogicalPos(position);
   chunk->SetPitchExDirect(PitchAt(ctx, rect.bottom));
   chunk->InsertSelfToMeasure(m);
+}
+
+CGuitarChordChunk* CLocScoreCreator::InsertGuitarToCurrentStaff(int ctx, const CRect& rect,
+                                                                const CGuitarChunkData& chord, bool, int mode) {
+  int position = 0;
+  CMeasure* m = MeasureAt(ctx, rect.left, position, false);
+  if (!m) return nullptr;
+  auto* chunk = new CGuitarChordChunk(NextId());
+  chunk->SetChordData(chord.m_root, chord.m_bass, chord.m_kind, chord.m_extension, chord.m_alteration);
+  chunk->SetViewMode(3, mode & 3);
+  chunk->SetLogicalPos(position);
+  chunk->SetPitchExDirect(PitchAt(ctx, rect.top));
+  chunk->InsertSelfToMeasure(m);
+  return chunk;
+}
+
+CTextChunk* CLocScoreCreator::InsertTextToCurrentStaff(int ctx, const CRect& rect, const CString& text, int,
+                                                       bool) {
+  CString corrected = text;
+  corrected.Replace('%', 'b');
+  if (m_pDictionary != nullptr) m_pDictionary->VerifyText(corrected);
+  ILyricDictionary::RemoveIncorrectLetters(corrected, true);
+  corrected.TrimLeft();
+  corrected.TrimRight();
+  if (corrected.IsEmpty()) return nullptr;
+  int position = 0;
+  CMeasure* m = MeasureAt(ctx, rect.left, position, false);
+  if (!m) return nullptr;
+  auto* chunk = new CTextChunk(NextId());
+  chunk->SetDataDirect(CTextData(corrected, 0));
+  chunk->SetLogicalPos(position);
+  chunk->SetPitchExDirect(PitchAt(ctx, rect.top));
+  chunk->InsertSelfToMeasure(m);
+  return chunk;
 }
 
 void CLocScoreCreator::InsertDynaSymbolCurrentStaff(int ctx, const CRect& rect, int kind) {

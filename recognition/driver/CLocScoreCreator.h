@@ -32,6 +32,9 @@ class CScoreOperator;
 class CStaff;
 class CSystem;
 class CTimeSignatureChunk;
+class CGuitarChordChunk;
+class CGuitarChunkData;
+class CTextChunk;
 class CJumpChunk;
 class CArpeggioChunk;
 class CNoteChunk;
@@ -159,6 +162,15 @@ class CLocScoreCreator {
   // Line spanners over the rectangle's horizontal extent.
   CLongChunkData* InsertAll8ToCurrentStaff(int ctx, const CRect& rect);
   CLongChunkData* InsertTrillToCurrentStaff(int ctx, const CRect& rect);
+  // A chord symbol at the rectangle's left, its top at the rectangle's top;
+  // mode is its display mode.
+  CGuitarChordChunk* InsertGuitarToCurrentStaff(int ctx, const CRect& rect, const CGuitarChunkData& chord,
+                                                bool unused, int mode);
+  // A text (UTF-8) at the rectangle's left, its top at the rectangle's top:
+  // "%" read for "b", the words corrected with the dictionary when there is
+  // one, the marks of unread characters turned into gaps. Nothing for a
+  // text that ends up empty.
+  CTextChunk* InsertTextToCurrentStaff(int ctx, const CRect& rect, const CString& text, int size, bool italic);
   CLongChunkData* InsertAccelerandoToCurrentStaff(int ctx, const CRect& rect, int subtype);
   CLongChunkData* InsertCrescendoToCurrentStaff(int ctx, const CRect& rect, int subtype);
   CLongChunkData* InsertHearpinToCurrentStaff(int ctx, const CRect& rect, bool flag);

@@ -25,6 +25,9 @@ class CRecogStaff {
   bool m_bOssia;
   int m_nLines;
   int m_nDistance;
+  // Lyric lines recognised under this staff so far and the y of the last.
+  int m_nLyricLines = 0;
+  int m_nLastLyricY = 0;
 };
 
 class CRecogSystem {

@@ -16,6 +16,8 @@ class ILyricDictionary {
   // Corrects the words of the verse's text in place ("|" between the
   // syllables of a word, " " after each word).
   virtual void VerifyLyric(CLyricDictionaryData& verse, CProgressInterface* progress) = 0;
+  // Corrects the words of a recognised text (UTF-8) in place.
+  virtual void VerifyText(CString& text) const = 0;
 
   // Removes the marks recognition leaves for characters it could not read:
   // with keepGaps "~", "@" and "^" become "*", runs of "*" shrink to one and

@@ -503,6 +503,7 @@ class MendingDictionary : public ILyricDictionary {
     seen.push_back(verse.m_strText.GetString());
     verse.m_strText.Replace("Gla|", "Glo|");
   }
+  void VerifyText(CString&) const override {}
   std::vector<std::string> seen;
 };
 

@@ -1,0 +1,289 @@
+// The recognised lines of a page written into its score (chord symbols,
+// musical words, lyrics, plain text).
+#include <algorithm>
+#include <cctype>
+
+#include "framework/foundation/CEncodingConversion.h"
+#include "recognition/driver/CLocScoreCreator.h"
+#include "recognition/driver/CRecogPage.h"
+#include "recognition/driver/IRecognitionHost.h"
+#include "recognition/localizers/CLocPage.h"
+#include "recognition/text/COCRSpecialStrings.h"
+#include "recognition/text/CQZOcr.h"
+#include "score-base/chord-symbols/CGuitarChunkData.h"
+#include "score-model/elements/CAll8ChunkData.h"
+#include "score-model/elements/CLongChunkData.h"
+#include "score-model/elements/CLyricSyllabe.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+
+namespace {
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiLetterOrDigit(char c) { return IsAsciiLetter(c) || (c >= '0' && c <= '9'); }
+
+CString ToUtf8(const CString& macRoman) {
+  if (macRoman.IsEmpty()) return CString();
+  return CEncodingConversion::Mac_ConvertEncoding(macRoman, plat::TextEncoding::MacRoman, plat::TextEncoding::UTF8);
+}
+
+bool Setting(CLocScoreCreator* creator, int id) {
+  return creator != nullptr && creator->m_pHost != nullptr && creator->m_pHost->GetHiddenPropertyValue_bool(id);
+}
+
+constexpr int kNoLyrics = 534;
+constexpr int kNoChords = 535;
+constexpr int kLyricsUnderLastStaff = 516;
+constexpr int kChordDisplayMode = 532;
+
+// A staff that closes its system on the creator's recognised page.
+bool IsLastOfSystem(CLocScoreCreator& creator, const CRecogStaff& staff) {
+  CRecogPage* page = creator.GetRecogPage();
+  if (page == nullptr) return false;
+  for (const CRecogSystem& system : page->m_systems)
+    for (size_t k = 0; k < system.m_staves.size(); ++k)
+      if (system.m_staves[k].m_nNumber == staff.m_nNumber) {
+        for (size_t j = k + 1; j < system.m_staves.size(); ++j)
+          if (!system.m_staves[j].m_bOssia) return false;
+        return true;
+      }
+  return false;
+}
+
+}  // namespace
+
+bool CQZOcr::IsValidTextLine(const CString& text) {
+  int n = 0;
+  for (int i = 0; i < text.GetLength(); ++i) n += IsAsciiLetterOrDigit(text[i]);
+  return n >= 2;
+}
+
+bool CQZOcr::HasLetters(const CString& text) {
+  for (int i = 0; i < text.GetLength(); ++i)
+    if (IsAsciiLetter(text[i])) return true;
+  return false;
+}
+
+bool CQZOcr::HasLetters(const CLineResults& line) {
+  return std::any_of(line.words.begin(), line.words.end(), [](const COCRInfo& w) { return HasLetters(w.Recognized); });
+}
+
+bool CQZOcr::HasLettersOrDigitsOnly(const CString& text) {
+  for (int i = 0; i < text.GetLength(); ++i)
+    if (IsAsciiLetterOrDigit(text[i])) return true;
+  return false;
+}
+
+void CQZOcr::InsertToQVF(CLocPage* page) {
+  if (m_pCreator == nullptr) return;
+  for (CLineResults& line : m_engine->LineResults()) InsertTextLine(line, page);
+}
+
+void CQZOcr::InsertTextLine(CLineResults& line, CLocPage* page) {
+  if (line.words.empty()) return;
+  const int number = line.words.front().Line;
+  const bool italic = line.IsItalic();
+  const int size = 2 * m_engine->CheckCharHeight(number);
+  const int y = m_engine->GetYPos(number);
+  if (!Setting(m_pCreator, kNoChords)) InsertGuitarLine(line, y, page);
+  if (InsertSpecialStringsLine(line, y, page)) return;
+  if (!Setting(m_pCreator, kNoLyrics) && InsertLyricLine(line, y, size, page)) return;
+  InsertTextPhrases(line, y, size, italic, page);
+}
+
+void CQZOcr::InsertGuitarLine(CLineResults& line, int y, CLocPage* page) {
+  if (!m_pCreator->SetStaffForGuitar(0, y)) return;
+  int chords = 0;
+  for (const COCRInfo& w : line.words) {
+    CGuitarChunkData chord;
+    chords += COCRSpecialStrings::ConvertToGuitar(w.Recognized, chord);
+  }
+  // A chord line: more than half of its words are chords.
+  if (chords <= static_cast<int>(line.words.size()) / 2) return;
+  const int mode = Setting(m_pCreator, kChordDisplayMode) ? 3 : 0;
+  for (COCRInfo& w : line.words) {
+    if (page != nullptr && page->IsGuitar(w.Rect)) continue;
+    CGuitarChunkData chord;
+    if (!COCRSpecialStrings::ConvertToGuitar(w.Recognized, chord)) continue;
+    m_pCreator->InsertGuitarToCurrentStaff(0, w.Rect, chord, true, mode);
+    w.bInserted = true;
+  }
+}
+
+bool CQZOcr::InsertSpecialStringsLine(CLineResults& line, int y, CLocPage* page) {
+  m_pCreator->SetStaffForText(0, y);
+  const int total = static_cast<int>(line.words.size());
+  int used = 0;
+  for (int n = 5; n >= 1; --n) {
+    for (auto w = line.words.begin(); w != line.words.end(); ++w) {
+      if (w->bInserted || !HasLettersOrDigitsOnly(w->Recognized)) continue;
+      CString phrase;
+      CRect rect = w->Rect;
+      int collected = 0;
+      auto end = w;
+      for (; end != line.words.end() && collected < n && !end->bInserted; ++end, ++collected) {
+        if (collected > 0) phrase += ' ';
+        phrase += end->Recognized;
+        rect.UnionRect(&rect, &end->Rect);
+      }
+      if (collected != n || !TryToInsertSpecialString(phrase, rect, page)) continue;
+      for (auto k = w; k != end; ++k) k->bInserted = true;
+      used += n;
+    }
+  }
+  return used == total;
+}
+
+bool CQZOcr::TryToInsertSpecialString(const CString& text, const CRect& rect, CLocPage* page) {
+  uint32_t kind = 0, extra = 0;
+  int value = 0;
+  CString name;
+  if (!COCRSpecialStrings::FindString(text, &kind, &value, name, &extra)) return false;
+  const int middle = (rect.top + rect.bottom) / 2;
+  if (kind == COCRSpecialStrings::kAccelerando) {
+    if (CLongChunkData* data = m_pCreator->InsertAccelerandoToCurrentStaff(0, rect, value))
+      if (!name.IsEmpty()) data->SetUncommonNameDirect(name);
+  } else if (kind == COCRSpecialStrings::kOctave) {
+    m_pCreator->SaveContexts();
+    m_pCreator->SetClosestStaff(0, middle);
+    CLongChunkData* data = m_pCreator->InsertAll8ToCurrentStaff(0, rect);
+    if (auto* octave = dynamic_cast<CAll8ChunkData*>(data); octave != nullptr && value != 0) octave->SetSubType(value);
+    m_pCreator->RestoreContexts();
+  } else if (kind == COCRSpecialStrings::kCrescendo) {
+    m_pCreator->SaveContexts();
+    m_pCreator->SetClosestStaff(0, middle);
+    if (CLongChunkData* data = m_pCreator->InsertCrescendoToCurrentStaff(0, rect, value))
+      if (!name.IsEmpty()) data->SetUncommonNameDirect(name);
+    m_pCreator->RestoreContexts();
+  } else if (kind == COCRSpecialStrings::kDynamic) {
+    m_pCreator->SaveContexts();
+    m_pCreator->SetClosestStaff(0, middle);
+    m_pCreator->InsertDynaSymbolCurrentStaff(0, rect, value);
+    m_pCreator->RestoreContexts();
+  } else if (kind == COCRSpecialStrings::kRepeat) {
+    m_pCreator->InsertJumpSymbol(0, rect, value);
+  } else if (kind == COCRSpecialStrings::kTempo) {
+    m_pCreator->InsertTempoSymbolToCurrentStaff(0, rect, value);
+  } else if (kind == COCRSpecialStrings::kTrill) {
+    if (page == nullptr || !page->m_mgrTrill.IsCollision(rect)) m_pCreator->InsertTrillToCurrentStaff(0, rect);
+  }
+  return true;
+}
+
+CVerticalEventChunk* CQZOcr::FindVeForLyric(const std::list<CVerticalEventChunk*>& events,
+                                            std::list<CVerticalEventChunk*>::const_iterator& position,
+                                            const CRect& anchor) {
+  if (events.empty() || position == events.end()) return nullptr;
+  const int cx = (anchor.left + anchor.right) / 2;
+  int previousDistance = 0;
+  for (auto it = position; it != events.end(); ++it) {
+    const int left = (*it)->GetRecogPosLeft();
+    const int right = (*it)->GetRecogPosRight();
+    if (cx >= left && cx <= right) {
+      position = it;
+      return *it;
+    }
+    if (cx < left) {
+      if (it == position || left - cx <= previousDistance) {
+        position = it;
+      } else {
+        position = std::prev(it);
+      }
+      return *position;
+    }
+    previousDistance = cx - left;
+  }
+  position = std::prev(events.end());
+  return *position;
+}
+
+bool CQZOcr::InsertLyricLine(CLineResults& line, int y, int, CLocPage*) {
+  if (!m_pCreator->SetStaffForLyric(0, y)) return false;
+  CRecogStaff* staff = m_pCreator->GetCurrentStaff(0);
+  if (staff == nullptr) return false;
+  if (!Setting(m_pCreator, kLyricsUnderLastStaff) && IsLastOfSystem(*m_pCreator, *staff)) return false;
+  const int d = staff->m_rect.bottom - staff->m_rect.top;
+  const int n = staff->m_nLyricLines;
+  if (n == 0 && y - staff->m_rect.bottom > 3 * d) return false;
+  if (n > 0 && (y - staff->m_nLastLyricY > 2 * d || n > 7)) return false;
+  if (!HasLetters(line)) return true;
+
+  std::vector<COCRInfo*> words;
+  for (COCRInfo& w : line.words) {
+    if (!w.bInserted) words.push_back(&w);
+  }
+
+  const int verse = n;
+  staff->m_nLyricLines = n + 1;
+  staff->m_nLastLyricY = y;
+  const std::list<CVerticalEventChunk*> events = m_pCreator->GetVesFromCurrentStaff(0);
+  auto position = events.begin();
+  CVerticalEventChunk* previous = nullptr;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const COCRInfo& w = *words[i];
+    char joiner = ' ';
+    if (i + 1 < words.size() && (words[i + 1]->Recognized == "-" || words[i + 1]->Recognized == "_")) {
+      joiner = words[i + 1]->Recognized[0];
+      ++i;
+    }
+    CString macText = w.Recognized;
+    macText.Replace('%', 'b');
+    macText.Remove('~');
+    CString text = ToUtf8(macText);
+    CRect anchor = w.Rect;
+    const int length = macText.GetLength();
+    for (int k = 1; k <= length - 2; ++k) {
+      const char c = macText[k];
+      if (c == '-' || c == '_' || c == ' ') {
+        anchor.right = anchor.left + anchor.Width() * k / length;
+        break;
+      }
+    }
+    CVerticalEventChunk* event = FindVeForLyric(events, position, anchor);
+    if (event == nullptr || text.IsEmpty()) continue;
+    CVerticalEventChunk* extended = nullptr;
+    if (text[text.GetLength() - 1] == '_') {
+      text = text.Left(text.GetLength() - 1);
+      extended = event->GetNextVE(false, false);
+      if (extended != nullptr) extended->SetLyricLineDirect(CLyricSyllabe("_", ' ', verse), verse);
+      joiner = '_';
+    }
+    if (event == previous) {
+      const CLyricSyllabe before = event->GetLyric(verse);
+      text = before.GetText() + CString(before.GetSeparator()) + text;
+    }
+    event->SetLyricLineDirect(CLyricSyllabe(text, joiner, verse), verse);
+    previous = extended != nullptr ? extended : event;
+  }
+  return true;
+}
+
+void CQZOcr::InsertTextPhrases(CLineResults& line, int y, int size, bool italic, CLocPage* page) {
+  int tallest = 0;
+  for (const COCRInfo& w : line.words) tallest = std::max(tallest, w.Rect.Height());
+  const int gap = 2 * tallest;
+  m_pCreator->SetStaffForText(0, y);
+  CString phrase;
+  CRect rect(0, 0, 0, 0);
+  auto flush = [&](bool last) {
+    phrase.TrimLeft();
+    phrase.TrimRight();
+    const bool insert = last ? HasLetters(phrase) && IsValidTextLine(phrase)
+                             : HasLetters(phrase) && phrase.GetLength() > 1;
+    if (!TryToInsertSpecialString(phrase, rect, page) && insert)
+      m_pCreator->InsertTextToCurrentStaff(0, rect, ToUtf8(phrase), size, italic);
+    phrase.Empty();
+    rect = CRect(0, 0, 0, 0);
+  };
+  for (COCRInfo& w : line.words) {
+    if (w.bInserted) continue;
+    if (page != nullptr && page->m_mgrFingering.IsOverlapping(w.Rect)) continue;
+    if (page != nullptr && !Setting(m_pCreator, kNoChords) && page->IsGuitar(w.Rect)) continue;
+    if (!phrase.IsEmpty() && w.Rect.left > rect.right + gap) flush(false);
+    CString text = w.Recognized;
+    text.Remove('~');
+    phrase += text + " ";
+    if (rect.IsRectEmpty()) rect = w.Rect;
+    else rect.UnionRect(&rect, &w.Rect);
+  }
+  if (!phrase.IsEmpty()) flush(true);
+}

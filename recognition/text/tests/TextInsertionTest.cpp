@@ -1,0 +1,230 @@
+// Recognised lines written into a page score through the score creator:
+// chord symbols, musical words, lyrics and plain text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "operations/CScoreIdGenerator.h"
+#include "operations/IScoreDocument.h"
+#include "recognition/driver/CLocScoreCreator.h"
+#include "recognition/driver/IRecognitionHost.h"
+#include "recognition/text/CQZOcr.h"
+#include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CGuitarChordChunk.h"
+#include "score-model/elements/CJumpChunk.h"
+#include "score-model/elements/CLyricSyllabe.h"
+#include "score-model/elements/CRestChunk.h"
+#include "score-model/elements/CTextChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
+
+namespace {
+
+class Document : public IScoreDocument {
+ public:
+  CScore* GetScore() const override { return m_pScore; }
+  CMidi* GetMidi() const override { return nullptr; }
+  bool HasScore() const override { return m_pScore != nullptr; }
+  void SetModifiedFlag(BOOL) override {}
+  void ActionAutoSave() override {}
+  CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
+  CScore* m_pScore = nullptr;
+  CScoreIdGenerator m_Generator;
+};
+
+class Host : public IRecognitionHost {
+ public:
+  int MessageBoxInMainThread(const CString&, const CString&) override { return 1; }
+  bool GetHiddenPropertyValue_bool(int id) override { return id == 516 && m_bLyricsUnderLastStaff; }
+  bool m_bLyricsUnderLastStaff = false;
+};
+
+// One system of two staves, lines 20 pixels apart: the upper from y 400 to
+// 480, the lower from 600 to 680, both from x 200 to 2200.
+struct Page {
+  Document doc;
+  CScore score;
+  Host host;
+  CLocScoreCreator creator{&score, nullptr};
+  varnok::Varnok library;
+  CQZOcr ocr{library, &creator};
+
+  Page() {
+    doc.m_pScore = &score;
+    score.CreateScoreEmpty(&doc);
+    creator.m_pHost = &host;
+    PageDescr page;
+    std::memset(&page, 0, sizeof page);
+    page.staveCount = 2;
+    for (int s = 0; s < 2; ++s) {
+      StaveDescr& r = page.stave[s];
+      r.w[StaveDescr::kSpacing] = 20;
+      r.w[StaveDescr::kCutCount] = 2;
+      r.w[StaveDescr::kConnection] |= s == 0 ? 4 : 8;
+      r.w[StaveDescr::kSystem] |= s == 0 ? 4 : 8;
+      for (int c = 0; c < 2; ++c) {
+        r.cut[c].x = c == 0 ? 200 : 2200;
+        r.cut[c].lineCount = 5;
+        for (int k = 0; k < 5; ++k) r.cut[c].y[k] = 400 + 200 * s + 20 * k;
+      }
+    }
+    creator.BeginPart();
+    CPageInfo info;
+    info.SetDimensionsInPixels(2400, 3300, 300);
+    creator.BeginPage("page.tif", 1, info, 300);
+    creator.CreatePageStructure(&page);
+  }
+
+  // Chunks of a type over every measure of the page.
+  std::vector<CMeasureChunk*> Chunks(unsigned long type) const {
+    std::vector<CMeasureChunk*> out;
+    CSystemManager* grid = score.GetPart(0)->GetSystemManager();
+    for (int b = 0; b < grid->GetNumOfSystems(); ++b) {
+      CSystem* bar = grid->GetSystemRef(b);
+      for (int k = 0; k < bar->GetNumOfMeasures(); ++k)
+        for (CMeasureChunk* c = bar->GetMeasureRef(k)->GetFirstChunk(type); c != nullptr;
+             c = bar->GetMeasureRef(k)->GetNextChunk(c, type))
+          out.push_back(c);
+    }
+    return out;
+  }
+};
+
+struct Word {
+  const char* text;
+  int left, right;
+};
+
+// A line of words 20 pixels high whose tops lie at top.
+CLineResults Line(const std::vector<Word>& words, int top) {
+  CLineResults line;
+  for (const Word& w : words) {
+    COCRInfo c;
+    c.Recognized = w.text;
+    c.Rect = CRect(w.left, top, w.right, top + 20);
+    c.Group = 1;
+    line.words.push_back(c);
+  }
+  return line;
+}
+
+TEST(TextInsertion, ChordLinesAboveTheFirstStaffOfASystem) {
+  const std::vector<Word> chords = {{"C", 300, 320}, {"G7", 600, 640}, {"Am", 900, 940}, {"F", 1200, 1220}};
+  struct Case {
+    const char* name;
+    std::vector<Word> words;
+    int y;
+    size_t inserted;
+  } cases[] = {
+      {"four chords above the first staff", chords, 370, 4},
+      {"the same above the second staff", chords, 570, 0},
+      {"two chords of five words", {{"C", 300, 320}, {"and", 400, 460}, {"G", 600, 620}, {"then", 700, 780},
+                                    {"more", 900, 980}}, 370, 0},
+  };
+  for (Case& c : cases) {
+    Page p;
+    CLineResults line = Line(c.words, c.y - 20);
+    p.ocr.InsertGuitarLine(line, c.y, nullptr);
+    EXPECT_EQ(c.inserted, p.Chunks(CGuitarChordChunk::kType).size()) << c.name;
+    size_t marked = 0;
+    for (const COCRInfo& w : line.words) marked += w.bInserted;
+    EXPECT_EQ(c.inserted, marked) << c.name;
+  }
+}
+
+TEST(TextInsertion, MusicalWordsByTheLongestPhraseFirst) {
+  Page p;
+  CLineResults line = Line({{"D.S.", 1000, 1060}, {"al", 1080, 1110}, {"Coda", 1130, 1200}}, 500);
+  EXPECT_TRUE(p.ocr.InsertSpecialStringsLine(line, 520, nullptr));
+  // One jump of repeat type 2 on a barline of the page.
+  int jumps = 0;
+  CSystemManager* grid = p.score.GetPart(0)->GetSystemManager();
+  for (int b = 0; b < grid->GetNumOfSystems(); ++b)
+    for (bool begin : {true, false}) {
+      CBarlineChunk* barline = grid->GetSystemRef(b)->GetBarline(begin);
+      jumps += barline != nullptr && barline->HasJumpSymbol(2);
+    }
+  EXPECT_EQ(1, jumps);
+  for (const COCRInfo& w : line.words) EXPECT_TRUE(w.bInserted);
+
+  CLineResults mixed = Line({{"Allegro", 300, 400}, {"con", 420, 470}, {"brio", 490, 560}}, 320);
+  EXPECT_FALSE(p.ocr.InsertSpecialStringsLine(mixed, 340, nullptr));
+  EXPECT_TRUE(mixed.words.front().bInserted);
+  EXPECT_FALSE(mixed.words.back().bInserted);
+}
+
+TEST(TextInsertion, LyricsGoToTheEventsOfTheStaffAbove) {
+  Page p;
+  p.creator.SetStaveWithNumber(0, 0);
+  std::vector<CVerticalEventChunk*> events;
+  for (int x : {500, 700, 900}) {
+    CRestChunk* rest = p.creator.InsertRestWithVEToCurrentStaff(0, x, QVF_DURATION(4), 0, CRect(x - 10, 420, x + 10, 460));
+    ASSERT_NE(nullptr, rest);
+    events.push_back(rest->GetVerticalEvent());
+  }
+  CLineResults line = Line({{"glo", 485, 515}, {"-", 590, 600}, {"ry", 690, 710}, {"be", 880, 900}, {"to", 905, 925}},
+                           500);
+  EXPECT_TRUE(p.ocr.InsertLyricLine(line, 520, 40, nullptr));
+  EXPECT_STREQ("glo", events[0]->GetLyric(0).GetText());
+  EXPECT_EQ('-', events[0]->GetLyric(0).GetSeparator());
+  EXPECT_STREQ("ry", events[1]->GetLyric(0).GetText());
+  EXPECT_EQ(' ', events[1]->GetLyric(0).GetSeparator());
+  // A second word on the same event joins the first with its joiner.
+  EXPECT_STREQ("be to", events[2]->GetLyric(0).GetText());
+
+  // Seven more verses fit; a ninth line is no lyric line.
+  for (int v = 1; v < 8; ++v) {
+    CLineResults more = Line({{"la", 490, 510}}, 500 + 20 * v);
+    EXPECT_TRUE(p.ocr.InsertLyricLine(more, 520 + 20 * v, 40, nullptr)) << v;
+  }
+  CLineResults ninth = Line({{"la", 490, 510}}, 660);
+  EXPECT_FALSE(p.ocr.InsertLyricLine(ninth, 680, 40, nullptr));
+
+  // Under the last staff of a system only with setting 516, and never
+  // more than three staff heights below it.
+  struct Case {
+    bool underLast;
+    int y;
+    bool lyrics;
+  } cases[] = {{false, 720, false}, {true, 720, true}, {true, 680 + 3 * 80, true}, {true, 680 + 3 * 80 + 1, false}};
+  for (const Case& c : cases) {
+    Page q;
+    q.host.m_bLyricsUnderLastStaff = c.underLast;
+    CLineResults under = Line({{"la", 490, 510}}, c.y - 20);
+    EXPECT_EQ(c.lyrics, q.ocr.InsertLyricLine(under, c.y, 40, nullptr)) << c.underLast << " " << c.y;
+  }
+}
+
+TEST(TextInsertion, PlainTextPhrases) {
+  struct Case {
+    const char* name;
+    std::vector<Word> words;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"near words make one phrase", {{"Words", 300, 400}, {"by", 420, 450}, {"Mary", 470, 550}}, {"Words by Mary"}},
+      {"a letter and a dot before a wide gap", {{"A.", 300, 330}, {"Brown", 900, 1000}}, {"A.", "Brown"}},
+      {"a letter and a dot at the end", {{"Brown", 300, 400}, {"A.", 900, 930}}, {"Brown"}},
+      {"a letter and a digit at the end", {{"Brown", 300, 400}, {"A2", 900, 930}}, {"Brown", "A2"}},
+      {"one character alone", {{"x", 300, 320}}, {}},
+  };
+  for (Case& c : cases) {
+    Page p;
+    CLineResults line = Line(c.words, 300);
+    p.ocr.InsertTextPhrases(line, 320, 40, false, nullptr);
+    std::vector<std::string> texts;
+    for (CMeasureChunk* chunk : p.Chunks(CTextChunk::kType))
+      texts.emplace_back(static_cast<CTextChunk*>(chunk)->GetData().GetLine(0).GetString());
+    std::sort(texts.begin(), texts.end());
+    std::sort(c.texts.begin(), c.texts.end());
+    EXPECT_EQ(c.texts, texts) << c.name;
+  }
+}
+
+}  // namespace
