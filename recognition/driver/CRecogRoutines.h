@@ -288,8 +288,11 @@ class CRecogRoutines {
   int CheckForFlatInRectangle(QZRECT r, QZRECT* out, int16_t yc, int16_t H, int16_t* proj) const;
   int CheckForNaturalInRectangle(QZRECT r, QZRECT* out, int16_t yc, int16_t hw, int16_t a, int16_t H,
                                  int16_t* proj) const;
-  // Profile helpers of the accidental tests.
-  static int zv_FindVal_max(const int16_t* p, int m, int k);
+  // Profile helpers of the accidental tests. zv_FindVal_max scans the n
+  // values of p from index 0: the index where p reaches m, or the first
+  // index of the best value above m - k once the profile falls below both
+  // m - k and that best value; the _toleft form scans from i0 down to 0.
+  static int zv_FindVal_max(const int16_t* p, int n, int m, int k);
   static int zv_FindVal_max_toleft(const int16_t* p, int i0, int m, int k);
   static int zv_Min(const int16_t* p, int from, int to);
   int GetVerticalGap(const QZRECT* r, const int16_t* p);

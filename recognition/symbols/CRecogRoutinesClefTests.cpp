@@ -192,9 +192,8 @@ double CRecogRoutines::ClefVoice(QZRECT* rect, int16_t* scratch) {
     }
     if (!found) continue;
     int downL = 0, upL = 0, downR = 0, upR = 0, missL = 0, missR = 0, rows[2] = {ym, ym};
-    // Walks away from the point; edges are compared in top-to-bottom order
-    // in the upper half and bottom-to-top in the lower one, so that a
-    // bracket curving towards the middle line counts down in both.
+    // Walks up, then down, from the point: a bracket bulging to the right
+    // at the point has its edges moving left in both walks (down steps).
     for (int dir = -1; dir <= 1; dir += 2) {
       int cs = ps, ce = pe, y = ym;
       int prevL = std::max(cs, r - W / 3), prevR = std::min(ce - 1, r + 2);
@@ -215,11 +214,9 @@ double CRecogRoutines::ClefVoice(QZRECT* rect, int16_t* scratch) {
           ++missL;
         }
         const int left = std::max(s, r - W / 3), right = std::min(e - 1, r + 2);
-        const bool downwards = (dir > 0) == (half == 0);
         auto count = [&](int now, int before, int& down, int& up) {
-          const int move = downwards ? now - before : before - now;
-          if (move < 0) ++down;
-          else if (move > 0) ++up;
+          if (now < before) ++down;
+          else if (now > before) ++up;
         };
         count(left, prevL, downL, upL);
         count(right, prevR, downR, upR);

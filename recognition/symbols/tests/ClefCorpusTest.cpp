@@ -1,7 +1,8 @@
 // Clefs at the stave starts of the recognition corpus pages against the
 // clefs of the pieces' sources (every system repeats its staves' clefs):
 // per page the staves whose clef was found right, found wrong, missed.
-// The committed figures (recognition/corpus/CLEFS) must not get worse.
+// Each page is measured as it is (300 dpi) and drawn again at 200 dpi. The
+// committed figures (recognition/corpus/CLEFS) must not get worse.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,7 +42,26 @@ struct ClefFigures {
   int staves = 0, right = 0, wrong = 0, missed = 0;
 };
 
-ClefFigures Measure(const std::string& stem) {
+// The page drawn again at 200 dpi: each new pixel inks when any page pixel
+// it covers does (rows bottom-up, 1-bits ink, as the page).
+std::vector<BYTE> At200Dpi(const IMGSTRUCT* img, int w, int h, int* w2, int* h2, int* rowBytes) {
+  *w2 = w * 2 / 3, *h2 = h * 2 / 3, *rowBytes = ((*w2 + 31) >> 5) * 4;
+  std::vector<BYTE> out(size_t(*rowBytes) * size_t(*h2));
+  auto ink = [&](int x, int y) {
+    return (img->bits[size_t(h - 1 - y) * img->rowSize + size_t(x >> 3)] & (0x80 >> (x & 7))) != 0;
+  };
+  for (int y2 = 0; y2 < *h2; ++y2)
+    for (int x2 = 0; x2 < *w2; ++x2) {
+      bool any = false;
+      for (int y = y2 * 3 / 2; y < std::min((y2 + 1) * 3 / 2 + ((y2 * 3) % 2 ? 1 : 0), h) && !any; ++y)
+        for (int x = x2 * 3 / 2; x < std::min((x2 + 1) * 3 / 2 + ((x2 * 3) % 2 ? 1 : 0), w) && !any; ++x)
+          any = ink(x, y);
+      if (any) out[size_t(*h2 - 1 - y2) * size_t(*rowBytes) + size_t(x2 >> 3)] |= BYTE(0x80 >> (x2 & 7));
+    }
+  return out;
+}
+
+ClefFigures Measure(const std::string& stem, bool at200) {
   ClefFigures f;
   const std::string twoWord = "-rotate-noise";
   const bool turnedNoisy = stem.size() > twoWord.size() && stem.compare(stem.size() - twoWord.size(), twoWord.size(), twoWord) == 0;
@@ -57,7 +77,16 @@ ClefFigures Measure(const std::string& stem) {
   }
   CRecogRoutines rr;
   EXPECT_TRUE(rr.SetPage(img));
-  EXPECT_EQ(rr.FileConvert(nullptr), 1) << stem;
+  std::vector<BYTE> scaled;
+  if (at200) {
+    int w2, h2, rowBytes;
+    scaled = At200Dpi(img, rr.m_page.width, rr.m_page.height, &w2, &h2, &rowBytes);
+    rr.m_page = {uint16_t(w2), uint16_t(h2), uint16_t(rowBytes), uint32_t(rowBytes * h2), 0};
+    rr.SetResolution(200);
+    EXPECT_EQ(rr.FileConvert(scaled.data()), 1) << stem;
+  } else {
+    EXPECT_EQ(rr.FileConvert(nullptr), 1) << stem;
+  }
   PageDescr* page = rr.m_pageDescr;
   const size_t side = std::max(rr.m_page.width, rr.m_page.height);
   std::vector<int16_t> b4(4 * side), b5(4 * side);
@@ -84,7 +113,8 @@ ClefFigures Measure(const std::string& stem) {
     QZRECT r{};
     const int got = rr.BegClefRecognize(&r, &buffers, &page->stave[s], s);
     ++f.staves;
-    if (std::getenv("ORKENNA_CLEF_TRACE")) std::printf("%s stave %d want %d got %d\n", stem.c_str(), s, want, got);
+    if (std::getenv("ORKENNA_CLEF_TRACE"))
+      std::printf("%s%s stave %d want %d got %d\n", stem.c_str(), at200 ? "@200dpi" : "", s, want, got);
     if (got == want) ++f.right;
     else if (got == 0) ++f.missed;
     else ++f.wrong;
@@ -121,12 +151,16 @@ TEST(ClefCorpus, StaveStartClefsHoldTheCommittedFigures) {
   }
   std::ostringstream table;
   ClefFigures all;
-  for (const std::string& stem : stems) {
-    SCOPED_TRACE(stem);
-    const ClefFigures f = Measure(stem);
-    table << stem << ' ' << f.staves << ' ' << f.right << ' ' << f.wrong << ' ' << f.missed << '\n';
+  std::vector<std::string> keys;
+  for (const std::string& stem : stems) keys.push_back(stem), keys.push_back(stem + "@200dpi");
+  for (const std::string& key : keys) {
+    SCOPED_TRACE(key);
+    const size_t at = key.find('@');
+    const std::string stem = key.substr(0, at);
+    const ClefFigures f = Measure(stem, at != std::string::npos);
+    table << key << ' ' << f.staves << ' ' << f.right << ' ' << f.wrong << ' ' << f.missed << '\n';
     all.staves += f.staves, all.right += f.right, all.wrong += f.wrong, all.missed += f.missed;
-    const auto it = committed.find(stem);
+    const auto it = committed.find(key);
     if (it == committed.end()) continue;
     EXPECT_GE(f.right, it->second.right);
     EXPECT_LE(f.wrong, it->second.wrong);
