@@ -255,7 +255,10 @@ double CRecogRoutines::ClefBass(QZRECT* rect, int16_t* scratch, int atStaveStart
   if (cs < 0 || cs >= kMaxStaves || m_pageDescr->stave[cs].cut[0].lineCount != 5) return 0;
   QZRECT R = *rect;
   const int H = R.bottom - R.top, W = R.right - R.left;
-  if (H < 4 || W < 1 || R.left < 0 || R.top < 0 || R.right > m_pageHeader->width ||
+  // The scratch (four times the larger page side) holds the profiles and
+  // the dot search of a candidate up to half the page tall.
+  const int side = std::max(m_pageHeader->width, m_pageHeader->height);
+  if (H < 4 || W < 1 || 2 * H > side || R.left < 0 || R.top < 0 || R.right > m_pageHeader->width ||
       R.bottom > m_pageHeader->height)
     return 0;
   int16_t* p = scratch;
@@ -366,8 +369,8 @@ double CRecogRoutines::ClefBass(QZRECT* rect, int16_t* scratch, int atStaveStart
     const int q4 = (H + 2) / 4;
     int dots = 0, penalty = 0, firstBand = -1;
     bool previousHad = false;
-    int16_t* s1 = scratch + 4 * std::max(H, W);
-    int16_t* s2 = s1 + 2 * H + 8;
+    int16_t* s1 = p2 + H;
+    int16_t* s2 = s1 + H + 8;
     for (int k = 0; k < 4; ++k) {
       const int y1 = R.top + k * q4 + 3, y2 = y1 + q4 - 6;
       bool had = false;
@@ -537,7 +540,11 @@ double CRecogRoutines::ClefBass(QZRECT* rect, int16_t* scratch, int atStaveStart
 double CRecogRoutines::ClefViolin(QZRECT* rect, int16_t* scratch, int atStaveStart) {
   const int l = rect->left, t = rect->top, r = rect->right, b = rect->bottom;
   const int H = b - t, W = r - l, q = H / 4;
-  if (H < 4 || W < 1 || l < 0 || r > m_pageHeader->width) return 0;
+  // The scratch (four times the larger page side) holds the working
+  // profiles of a candidate up to half the page tall.
+  if (H < 4 || W < 1 || 2 * H > std::max(m_pageHeader->width, m_pageHeader->height) || l < 0 ||
+      r > m_pageHeader->width)
+    return 0;
   const int tt = std::max(t - q, 0), bb = std::min(b + q, int(m_pageHeader->height));
   const int n = bb - tt;
   if (n < 2 || n > 4096) return 0;
