@@ -721,7 +721,7 @@ double CRecogRoutines::ClefViolin(QZRECT* rect, int16_t* scratch, int atStaveSta
 
   // The main stroke from the upper right down to the lower left.
   if (Wc >= 1) {
-    int up = 0, down = 0, x = -1;
+    int up = 0, down = 0, x = -1, lastY = 0;
     const int from = std::max(t + H / 8 - 1, T + (B - T + 3) / 6 + 1), to = T + 2 * (B - T) / 3;
     for (int y = from; y < to; ++y) {
       int s, e;
@@ -734,6 +734,19 @@ double CRecogRoutines::ClefViolin(QZRECT* rect, int16_t* scratch, int atStaveSta
           continue;
         }
         x = (bs + be) / 2;
+        lastY = y;
+        if (bs > Rr - Wc / 6) {
+          // The run at the right edge may be the loop's outer curve: four
+          // runs further left, past the eye, lies the stroke.
+          int rs = bs, re = be, k = 0;
+          for (; k < 4 && rs > L; ++k) XRun(m_rle, rs - 1, y, &rs, &re);
+          int cs, ce;
+          if (k == 4 && rs >= L + Wc / 4 && rs > 0) {
+            int xs = rs - 1;
+            if (!XRun(m_rle, xs, y, &cs, &ce)) XRun(m_rle, cs - 1, y, &cs, &ce);
+            if (ce > cs) x = (cs + ce) / 2;
+          }
+        }
         if (x < L + (Rr - L + 2) / 4) {
           down = 0, up = -1;
           break;
@@ -744,6 +757,8 @@ double CRecogRoutines::ClefViolin(QZRECT* rect, int16_t* scratch, int atStaveSta
         if ((y - tt) % 2 == 0) --x;
         continue;
       }
+      const int since = y - lastY;
+      lastY = y;
       if (XRun(m_rle, x, y, &s, &e)) {
         if (s < L || e > Rr) continue;
         const int c = (s + e) / 2;
@@ -754,7 +769,7 @@ double CRecogRoutines::ClefViolin(QZRECT* rect, int16_t* scratch, int atStaveSta
       } else {
         ++up;
         int bs, be;
-        if (XRun(m_rle, s - 1, y, &bs, &be) && x - be < 2) x = (bs + be) / 2;
+        if (XRun(m_rle, s - 1, y, &bs, &be) && x - (be - 1) <= since + 1) x = (bs + be) / 2;
       }
     }
     if (up < 2 && down >= (Wc > 48 ? Wc / 7 : 7)) down += (Wc + 10) / 20;
