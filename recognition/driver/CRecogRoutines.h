@@ -13,6 +13,10 @@
 #include "recognition/driver/PageRecords.h"
 
 struct tagIMGSTRUCT;
+namespace varnok {
+struct HorLine;
+class Varnok;
+}  // namespace varnok
 
 // A stave trace: 15 rows of 40 values; row 0 the header, rows 1-13 lines.
 typedef int16_t StaveTrace[15][40];
@@ -224,6 +228,79 @@ class CRecogRoutines {
   int SetStaveCondition(QZRECT* window, int16_t* profile);
   int SetSpaceCondition(QZRECT* window, int16_t* profile);
 
+  // Symbol routines on the run-length page (defined in recognition/symbols,
+  // which links this module).
+  //
+  // Clefs. BegClefRecognize: the clef kind at the start of the stave (0
+  // none, 1 treble, 2 bass, 3/4/5 C clef on the second/middle/fourth line,
+  // 10 percussion) and its rectangle. ClefRecognize: records every clef
+  // change of the measure (kind + 128) in the stave's symbol list and with
+  // the page notation; returns 0. Buffers: the stave's eleven working
+  // buffers (5 the window profile, 4 the shape tests' scratch, 10 the
+  // stave's symbol list).
+  int BegClefRecognize(QZRECT* clefRect, int16_t* (*buffers)[11], StaveDescr* stave, int staveIndex);
+  int ClefRecognize(QZRECT* measure, int16_t* (*buffers)[11], int staveIndex);
+  int ClefMakeMeasRect(QZRECT* measure, QZRECT* left, QZRECT* right);
+  void ClefFillBoundTable(const QZRECT* rect, int16_t (*table)[2]);
+  void ClefBassInMeasure(int mode, int staveIndex, QZRECT* A, QZRECT* B, QZRECT* W, int16_t h, int16_t* profile,
+                         int16_t* scratch, int16_t* symbols, QZRECT* best, double* bestScore);
+  void ClefViolinInMeasure(int mode, int staveIndex, QZRECT* A, QZRECT* B, QZRECT* W, int16_t* profile,
+                           int16_t minColumn, int16_t* scratch, int16_t* symbols, QZRECT* best, double* bestScore);
+  void ClefVoiceInMeasure(int mode, int staveIndex, QZRECT* A, QZRECT* B, QZRECT* W, int16_t* profile,
+                          int16_t minColumn, int16_t* scratch, int16_t* symbols, QZRECT* best, double* bestScore,
+                          int16_t* bestKind);
+  void ClefDrumInMeasure(int mode, int staveIndex, QZRECT* A, QZRECT* B, QZRECT* W, int16_t* profile,
+                         int16_t minColumn, int16_t* scratch, int16_t* symbols, QZRECT* found, double* score);
+  void ClefCheckToInsert(int staveIndex, int16_t* symbols, QZRECT* candidate, double score, QZRECT* pending,
+                         double* pendingScore, unsigned char kind);
+  void ClefInsertToStave(int staveIndex, int16_t* symbols, QZRECT* rect, unsigned char kind);
+  // The shape tests of the three clef families: a score in [0, 1]; the
+  // rectangle is rewritten to the clef's extent unless the test gives up
+  // early. atStaveStart: 1 at the stave start, 0 inside a measure.
+  double ClefViolin(QZRECT* rect, int16_t* scratch, int atStaveStart);
+  double ClefBass(QZRECT* rect, int16_t* scratch, int atStaveStart);
+  double ClefVoice(QZRECT* rect, int16_t* scratch);
+
+  // Dots. The rule-based detector: the dot's rightmost column (non-zero)
+  // and its rectangle, or 0. proj holds one value per area row, edges six
+  // per area row; m, M the size bounds, g a right margin (0 for none).
+  int16_t IsDotInRect(QZRECT* area, int16_t* proj, int16_t* edges, int16_t m, int16_t M, int16_t g,
+                      QZRECT* dot) const;
+  // The run-growing detector: the dot, or all zeros; blobs that touch one
+  // of the avoided rectangles are refused, doubtful ones go to the dot net.
+  varnok::Rect IsDotInRect(const varnok::Rect& area, const varnok::Rect* avoid, int count,
+                           class CLocStaveParams& params) const;
+  varnok::Rect DotFromLine(const varnok::HorLine& seed, int row, const varnok::Rect& area,
+                           const varnok::Rect* avoid, int count, class CLocStaveParams& params) const;
+  varnok::Rect DotPartFromLine(const varnok::HorLine& seed, int row, const varnok::Rect& area, int direction,
+                               class CLocStaveParams& params, bool* closed) const;
+  // The dot net on a square of that side round the candidate's middle.
+  bool DotVerify(const varnok::Rect& candidate, int side) const;
+  // The recognition library's facade of the page in hand (the dot net);
+  // without one no doubtful dot is confirmed.
+  const varnok::Varnok* m_facade = nullptr;
+
+  // Accidentals in a rectangle: a confidence (per mille) or 0; out receives
+  // the rectangle on success. yc the row of its staff step, hw half its
+  // width, a = 2H / 5, H the stave height; proj the caller's buffer.
+  int CheckForSharpInRectangle(QZRECT r, QZRECT* out, int16_t yc, int16_t hw, int16_t a, int16_t H,
+                               int16_t* proj) const;
+  int CheckForFlatInRectangle(QZRECT r, QZRECT* out, int16_t yc, int16_t H, int16_t* proj) const;
+  int CheckForNaturalInRectangle(QZRECT r, QZRECT* out, int16_t yc, int16_t hw, int16_t a, int16_t H,
+                                 int16_t* proj) const;
+  // Profile helpers of the accidental tests. zv_FindVal_max scans the n
+  // values of p from index 0: the index where p reaches m, or the first
+  // index of the best value above m - k once the profile falls below both
+  // m - k and that best value; the _toleft form scans from i0 down to 0.
+  static int zv_FindVal_max(const int16_t* p, int n, int m, int k);
+  static int zv_FindVal_max_toleft(const int16_t* p, int i0, int m, int k);
+  static int zv_Min(const int16_t* p, int from, int to);
+  int GetVerticalGap(const QZRECT* r, const int16_t* p);
+  void GetSampleProjectionYconst(int x1, int x2, int y, int16_t* p, int16_t* max, int16_t* min) const;
+  void GetSampleProjectionYconstT(int x1, int x2, int y, int16_t* p, int16_t* max, int16_t* min, int g,
+                                  int k) const;
+  void GetSkewSampleProjection(QZRECT r, int16_t* p, int16_t* max, int16_t* min, int d) const;
+
   // Page units and records.
   int16_t dpi = 0;
   int16_t fineUnit = 0;
@@ -262,6 +339,8 @@ class CRecogRoutines {
   bool Project(QZRECT& r, int16_t* mn, int16_t* mx, int16_t* me);
   int RowMin(QZRECT r);
 
+  // The kind of the clef change waiting to be recorded inside a measure.
+  unsigned char m_pendingClefKind = 0;
   const tagIMGSTRUCT* m_img = nullptr;
   HLOCAL m_descrHandle = nullptr;
   HLOCAL m_lineHandle = nullptr;

@@ -20,6 +20,9 @@ class IPageNotation {
   // Records a barline of the page in the page model: its x relative to
   // the staff in the rectangle's left, and its barline type.
   virtual void AddBarline(int stave, QZRECT* rect, bool flag, int type) = 0;
+  // Records a clef of the stave in the page model (kind + 128 for a clef
+  // change inside a measure).
+  virtual void AddClef(int stave, const QZRECT& rect, int kind) = 0;
 };
 
 // Makes the page notation of a new recogniser.

@@ -7,6 +7,7 @@
 
 #include "framework/foundation/CRect.h"
 #include "recognition/driver/PageRecords.h"
+#include "recognition/symbols/FeaturesCalculate.h"
 
 class CLocStaveParams {
  public:
@@ -84,9 +85,3 @@ class CLocStaveParams {
   int m_trBufEntries;
   double m_slope;
 };
-
-// Scores measured features on fuzzy ranges. Each row of the table holds
-// weight, outer minimum, outer maximum, inner minimum, inner maximum, value,
-// score; rows 0 .. n - 2 are features, row n - 1 receives the weighted
-// result, which is also returned.
-double FeaturesCalculate(double (*table)[7], int n);

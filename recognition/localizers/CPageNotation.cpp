@@ -111,9 +111,36 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
   p.Step();
 
   // Clefs, keys and time signatures at the stave starts.
+  QZRECT starts[kMaxStaves] = {};
+  for (int s = 0; s < staves; ++s) {
+    StaveDescr* stave = &page->stave[s];
+    m_traces[10] = m_traces[8] + s * kStaveRecordBytes / 2;
+    QZRECT clef{};
+    const int kind = m_owner.BegClefRecognize(&clef, &m_traces, stave, s);
+    if (kind) {
+      AddClef(s, clef, kind);
+      starts[s] = clef;
+    }
+  }
   p.Step();
   if (p.Cancelled()) return 0;
-  // Clef, key and time changes inside the staves.
+  // Clef, key and time changes inside the staves: a clef change is looked
+  // for in every measure of a five-line stave that leaves room for one
+  // right of the symbols before it.
+  for (int s = 0; staveBars && s < staves; ++s) {
+    const StaveDescr& stave = page->stave[s];
+    const StaveVCut& cut = stave.cut[0];
+    if (cut.lineCount != 5) continue;
+    const int H = cut.y[4] - cut.y[0];
+    const BarlineRow& row = staveBars[s];
+    const int count = std::clamp<int>(row[0][0], 1, kBarEntries);
+    m_traces[10] = m_traces[8] + s * kStaveRecordBytes / 2;
+    for (int k = 1; k + 1 < count; ++k) {
+      QZRECT measure{row[k][2], int16_t(cut.y[0]), row[k + 1][0], int16_t(cut.y[4])};
+      const int previous = k == 1 ? std::max<int>(measure.left, starts[s].right) : measure.left;
+      if (measure.right - previous > 3 * H / 4) m_owner.ClefRecognize(&measure, &m_traces, s);
+    }
+  }
   p.Step();
   if (p.Cancelled()) return 0;
   p.Step();

@@ -19,6 +19,10 @@ class CPageNotation : public IPageNotation {
   void AddBarline(int stave, QZRECT* rect, bool flag, int type) override {
     m_page.AddBarline(stave, rect, flag, type);
   }
+  void AddClef(int stave, const QZRECT& rect, int kind) override {
+    CRect r(rect.left, rect.top, rect.right, rect.bottom);
+    m_page.m_mgrClef.Add(stave, r, kind);
+  }
 
   CLocPage& GetLocPage() { return m_page; }
   // The quarter (low byte) and half notehead widths (above) estimated from

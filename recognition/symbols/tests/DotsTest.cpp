@@ -1,0 +1,129 @@
+// Dots on drawn pages: the rule-based detector's size, roundness and margin
+// rules, and the run-growing detector's closure, avoided rectangles and net
+// hand-over.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "recognition/driver/CRecogRoutines.h"
+#include "recognition/localizers/CLocStaveParams.h"
+#include "recognition/symbols/SymbolRoutines.h"
+#include "recognition/symbols/tests/DrawnPage.h"
+#include "varnok/HorLine.h"
+#include "varnok/Rect.h"
+
+TEST(RuleBasedDot, SizeRoundnessAndMarginDecide) {
+  struct Case {
+    const char* what;
+    std::function<void(DrawnPage&)> draw;
+    int m, M, g;
+    bool found;
+  };
+  const Case cases[] = {
+      {"a filled square within the size bounds", [](DrawnPage& p) { p.Fill(120, 110, 128, 118); }, 4, 12, 0, true},
+      {"a round dot", [](DrawnPage& p) { p.Ellipse(120, 110, 10, 10); }, 4, 12, 0, true},
+      {"a band lower than m rows", [](DrawnPage& p) { p.Fill(120, 110, 140, 113); }, 4, 12, 0, false},
+      {"a blob narrower than m", [](DrawnPage& p) { p.Fill(120, 110, 123, 113); }, 4, 12, 0, false},
+      {"a blob wider than M", [](DrawnPage& p) { p.Fill(120, 110, 136, 126); }, 4, 12, 0, false},
+      {"an ellipse twice as wide as high", [](DrawnPage& p) { p.Ellipse(115, 110, 20, 10); }, 4, 24, 0, false},
+      {"a dot within g of the area's right edge", [](DrawnPage& p) { p.Fill(150, 110, 158, 118); }, 4, 12, 4, false},
+      {"the same dot without a margin", [](DrawnPage& p) { p.Fill(150, 110, 158, 118); }, 4, 12, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawnPage page(300, 300);
+    c.draw(page);
+    CRecogRoutines rr;
+    ASSERT_TRUE(page.LoadImageOnly(rr));
+    QZRECT area{100, 100, 160, 140}, dot{-1, -1, -1, -1};
+    int16_t proj[64], edges[6 * 64];
+    const int found = rr.IsDotInRect(&area, proj, edges, int16_t(c.m), int16_t(c.M), int16_t(c.g), &dot);
+    EXPECT_EQ(found != 0, c.found);
+    if (!c.found) EXPECT_EQ(dot.left, -1) << "the rectangle is written only for a dot";
+  }
+  // A square's rows neither widen nor narrow: its box is the square's
+  // (right edge its last column) and the result its last column.
+  DrawnPage page(300, 300);
+  page.Fill(120, 110, 128, 118);
+  CRecogRoutines rr;
+  ASSERT_TRUE(page.LoadImageOnly(rr));
+  QZRECT area{100, 100, 160, 140}, dot{};
+  int16_t proj[64], edges[6 * 64];
+  EXPECT_EQ(rr.IsDotInRect(&area, proj, edges, 4, 12, 0, &dot), 127);
+  EXPECT_EQ(dot.left, 120);
+  EXPECT_EQ(dot.top, 110);
+  EXPECT_EQ(dot.right, 127);
+  EXPECT_EQ(dot.bottom, 118);
+}
+
+namespace {
+
+// A stave of line distance 20 and line thickness `thick` for the metrics.
+struct Metrics {
+  StaveDescr stave{};
+  CLocStaveParams params;
+  Metrics(const TiffStruct* page, int thick) {
+    stave.w[StaveDescr::kSpacing] = 20;
+    stave.w[StaveDescr::kLineThickness] = thick;
+    stave.w[StaveDescr::kLeftX] = 10;
+    stave.w[StaveDescr::kRightX] = 290;
+    stave.w[StaveDescr::kCutCount] = 1;
+    stave.cut[0].x = 10;
+    stave.cut[0].lineCount = 5;
+    for (int k = 0; k < 5; ++k) stave.cut[0].y[k] = 200 + 20 * k;
+    params.Set(&stave, page, 24, 24, 0);
+  }
+};
+
+}  // namespace
+
+TEST(GrownDot, ClosureAvoidedRectanglesAndNet) {
+  struct Case {
+    const char* what;
+    std::function<void(DrawnPage&)> draw;
+    varnok::Rect area;
+    std::vector<varnok::Rect> avoid;
+    bool found;
+  };
+  const varnok::Rect wide(100, 100, 60, 40);
+  const Case cases[] = {
+      {"a round dot closed at both ends", [](DrawnPage& p) { p.Ellipse(120, 110, 10, 10); }, wide, {}, true},
+      {"a perfect dot meeting a rectangle to avoid", [](DrawnPage& p) { p.Ellipse(120, 110, 10, 10); }, wide,
+       {varnok::Rect(127, 104, 10, 10)}, false},
+      {"a bar taller than a dot", [](DrawnPage& p) { p.Fill(120, 105, 128, 135); }, wide, {}, false},
+      {"a blob open at both ends of the area", [](DrawnPage& p) { p.Ellipse(120, 110, 10, 10); },
+       varnok::Rect(100, 111, 60, 8), {}, false},
+      {"one open end goes to the net, and a page without nets confirms nothing",
+       [](DrawnPage& p) { p.Fill(120, 110, 129, 119); }, varnok::Rect(100, 112, 60, 20), {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawnPage page(300, 300);
+    c.draw(page);
+    CRecogRoutines rr;
+    ASSERT_TRUE(page.LoadImageOnly(rr));
+    Metrics m(&rr.m_page, 3);
+    const varnok::Rect dot = rr.IsDotInRect(c.area, c.avoid.data(), int(c.avoid.size()), m.params);
+    EXPECT_EQ(dot.width > 0 && dot.height > 0, c.found) << dot;
+    if (c.found) EXPECT_EQ(dot, varnok::Rect(120, 110, 10, 10));
+  }
+}
+
+TEST(GrownDot, NetCheckAndSmallestSize) {
+  DrawnPage page(300, 300);
+  CRecogRoutines rr;
+  ASSERT_TRUE(page.LoadImageOnly(rr));
+  EXPECT_FALSE(rr.DotVerify(varnok::Rect(2, 2, 6, 6), 20)) << "a square reaching outside the page";
+  EXPECT_FALSE(rr.DotVerify(varnok::Rect(100, 100, 6, 6), 0));
+  struct Case {
+    int thick, smallest;
+  };
+  for (const Case c : {Case{3, 4}, Case{1, 4}, Case{15, 5}, Case{25, 8}}) {
+    Metrics m(&rr.m_page, c.thick);
+    EXPECT_EQ(GetMinDotSize(m.params), c.smallest) << "line thickness " << c.thick;
+  }
+  Metrics none(&rr.m_page, 3);
+  none.stave.cut[0].lineCount = 0;
+  EXPECT_EQ(GetMinDotSize(none.params), 4) << "a stave without lines at its first cut";
+  EXPECT_EQ(rr.IsDotInRect(varnok::Rect(0, 0, 300, 300), nullptr, 0, none.params), varnok::Rect());
+}
