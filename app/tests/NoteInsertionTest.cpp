@@ -487,3 +487,17 @@ TEST_F(NoteInsertion, CustomNumbersAreAskedInTheirDialogs) {
     view->SendMessage(kWmCommand, c.command);  // the tool off again
   }
 }
+
+TEST_F(NoteInsertion, TheZoomToolsRightButtonZoomsOut) {
+  CMeasure* measure = nullptr;
+  int x = 0;
+  ASSERT_TRUE(FreePlace(measure, x));
+  thePal.Flags(PAL_TOOL_MODES, PAL_ZOOM_MODE);
+  const double before = view->GetZoom();
+  const int undos = doc->GetUndoManager()->GetUndoStackLength();
+  Click(ClientPoint(x, 0x8004), 2);
+  ASSERT_TRUE(pumpUntil([&] { return view->GetZoom() != before; }));
+  EXPECT_NEAR(view->GetZoom(), before * 0.7071067811865475, 0.01);
+  EXPECT_EQ(view->GetContext()->GetDragState(), 0);
+  EXPECT_EQ(doc->GetUndoManager()->GetUndoStackLength(), undos) << "zooming changes nothing in the score";
+}
