@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -500,4 +501,17 @@ TEST_F(NoteInsertion, TheZoomToolsRightButtonZoomsOut) {
   EXPECT_NEAR(view->GetZoom(), before * 0.7071067811865475, 0.01);
   EXPECT_EQ(view->GetContext()->GetDragState(), 0);
   EXPECT_EQ(doc->GetUndoManager()->GetUndoStackLength(), undos) << "zooming changes nothing in the score";
+}
+
+TEST_F(NoteInsertion, SavingTakesThePresentToolsIntoTheDocumentsState) {
+  const std::string path = std::string(ORKENNA_BINARY_DIR) + "/palette-state-save.qvf";
+  ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+  view->SendMessage(kWmCommand, 16405);  // the sixteenth note
+  ASSERT_EQ(thePal.GetActiveCommand(), 16405u);
+  view->SendMessage(kWmCommand, 57603);  // File > Save
+  const CPalSavedState* state = doc->GetPaletteState();
+  EXPECT_TRUE(state->m_bValid);
+  EXPECT_EQ(state->m_checked[16405 - PAL_FIRST_COMMAND], 1);
+  std::remove(path.c_str());
+  view->SendMessage(kWmCommand, 16405);
 }
