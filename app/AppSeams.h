@@ -95,9 +95,15 @@ class IPlaybackSeam {
 struct ToolBarVisibility {
   bool main, navigator, score, image, midi, miniConsole, printPreview, opacity;
 };
+class CFrameWnd;
 class IToolBoxSeam {
  public:
   virtual ~IToolBoxSeam() = default;
+  // Makes the palette windows in the main frame (hidden) and loads their
+  // placement.
+  virtual void MakePalettes(CFrameWnd*) {}
+  // The main frame goes away: its palette windows with it.
+  virtual void DestroyPalettes() {}
   // Shows and hides the tool boxes; miniConsoleEnabled enables its controls.
   virtual void ApplyLayout(const ToolBarVisibility&, bool /*miniConsoleEnabled*/) {}
   // Moves every tool box to its default place.

@@ -8,6 +8,7 @@
 #include "framework/foundation/Win32MessageCodes.h"
 #include "framework/windows/CDialog.h"
 #include "framework/windows/CView.h"
+#include "score-base/palette-state/CEMFPalettes.h"
 #include "services/CGProperties.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
@@ -33,6 +34,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_MESSAGE(WM_QZ_CONVERTQVFTOWAVE, OnConvertQvfToWave)
   ON_COMMAND(kCmdAskForQuickRefGuide, OnAskForShowingQuickRefGuide)
   ON_COMMAND(kCmdResetToolsPalettes, OnResetToolsPalettes)
+  ON_COMMAND_RANGE(PAL_FIRST_BAR, PAL_FIRST_BAR + 6, OnPaletteBar)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -66,6 +68,8 @@ void CMainFrame::ViewActivated(int kind, bool overlay) {
   else if (kind == 32) layout = 3;
   else if (kind == 1) layout = overlay ? 5 : 1;
   if (layout >= 0) MakeToolbarsLayout(layout, 0);
+  // A MIDI or image view has no palettes.
+  if (kind == 30 || kind == 32) thePal.ChangeDocument(nullptr);
   m_bMiniConsoleEnabled = layout == 1 || layout == 2 || layout == 5;
 }
 
@@ -91,12 +95,22 @@ CSliderCtrl* CMainFrame::GetOpacitySlider() {
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  // The palettes float beside the score windows; they show when a score
+  // view becomes active.
+  AppSeams().toolBoxes->MakePalettes(this);
   m_nToolbarsLayout = -1;
   OnResetTools();
   MakeToolbarsLayout(0, 0);
   ViewActivated(0, false);
   return 0;
 }
+
+void CMainFrame::OnDestroy() {
+  AppSeams().toolBoxes->DestroyPalettes();
+  CMDIFrameWnd::OnDestroy();
+}
+
+void CMainFrame::OnPaletteBar(UINT id) { thePal.SwitchPalette(id, 0); }
 
 void CMainFrame::OnClose() {
   // Quitting goes through the application's quit path; closing the window

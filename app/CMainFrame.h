@@ -57,6 +57,11 @@ class CMainFrame : public CMDIFrameWnd {
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
   int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+  // The palette windows go with the frame.
+  void OnDestroy() override;
+  // Palette commands 16384..16390 (the palettes' context menu): brings the
+  // palette up in the place chosen, or hides it when it shows.
+  void OnPaletteBar(UINT id);
 
   LRESULT OnQZReopen(WPARAM wParam, LPARAM lParam);
   LRESULT OnQZDoModal(WPARAM wParam, LPARAM lParam);

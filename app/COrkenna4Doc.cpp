@@ -19,6 +19,7 @@
 #include "file-formats/niff/CNiffImport.h"
 #include "layout/ScorePdfPrinting.h"
 #include "operations/CScoreOperator.h"
+#include "score-base/palette-state/CEMFPalettes.h"
 #include "score-model/structure/CScore.h"
 #include "services/CGProperties.h"
 #include "services/DocumentProperties.h"
@@ -84,6 +85,7 @@ COrkenna4Doc::COrkenna4Doc() : m_pScore(nullptr), m_pMidi(new CMidi), m_Instrume
 }
 
 COrkenna4Doc::~COrkenna4Doc() {
+  thePal.CloseDocumentState(&m_PaletteState);
   ReleaseContents();
   delete m_pMidi;
   m_pMidi = nullptr;

@@ -21,6 +21,7 @@
 #include "framework/windows/CRecentFileList.h"
 #include "midi/smf/CMidiFileWriter.h"
 #include "musicxml/CQVFtoMusicXML.h"
+#include "score-base/palette-state/CEMFPalettes.h"
 #include "score-model/structure/CScore.h"
 #include "services/CGProperties.h"
 #include "services/CProgressInterface.h"
@@ -123,6 +124,8 @@ bool COrkenna4Doc::WriteNativeScore(LPCSTR path, bool report) {
 }
 
 void COrkenna4Doc::OnFileSave() {
+  // The file keeps the tools the user works with now.
+  thePal.SaveInCurrentDocumentState();
   if (!GetPathName().IsEmpty() && !m_bRecognized) {
     if (HasScore())
       SaveDocument(GetPathName(), SAVE_NATIVE, false);
@@ -134,6 +137,7 @@ void COrkenna4Doc::OnFileSave() {
 }
 
 void COrkenna4Doc::OnFileSaveAs() {
+  thePal.SaveInCurrentDocumentState();
   const CString initial = CreateSaveAsFilePath(GetPathName(), "qvf");
   const bool score = HasScore();
   CString filter;

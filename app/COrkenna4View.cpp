@@ -24,6 +24,7 @@
 #include "services/CHint.h"
 #include "layout/ScorePdfPrinting.h"
 #include "score-model/structure/CPart.h"
+#include "score-base/palette-state/CEMFPalettes.h"
 #include "score-model/structure/CScore.h"
 #include "services/CGProperties.h"
 
@@ -323,6 +324,13 @@ void COrkenna4View::OnActivateView(BOOL bActivate, CView* pActivateView, CView* 
   if (m_pContext != nullptr) m_pContext->FinishTextEditing(true);
   if (bActivate)
     if (auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) main->SetLastFocusedScoreView(this);
+  // The palettes follow the active score: its tools come back with it.
+  if (doc != nullptr && doc->HasScore()) {
+    if (bActivate)
+      thePal.ChangeDocument(doc->GetPaletteState());
+    else
+      thePal.SaveInCurrentDocumentState();
+  }
   CScrollZoomView::OnActivateView(bActivate, pActivateView, pDeactiveView);
 }
 

@@ -125,6 +125,7 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   CRect GetEditorClientRect() override;
   CPoint GetEditorScrollPosition() override { return GetScrollPosition(); }
   void InvalidateZoomedRect(const CRect& zoomed) override;
+  void ZoomEditorToPoint(CPoint normalPoint, double factor) override { ZoomToPoint(normalPoint, factor); }
 
   // ---- Modification bracket: a modification that breaks the score's
   // synchronisation with its page images opens the magnifier (command 288)

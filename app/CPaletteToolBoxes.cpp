@@ -32,10 +32,23 @@ void CPaletteToolBoxes::Install() {
   thePal.Profile(false);
 }
 
+void CPaletteToolBoxes::MakePalettes(CFrameWnd* frame) {
+  thePal.SetWindows(this);
+  thePal.Create(frame);
+  Install();
+}
+
+void CPaletteToolBoxes::DestroyPalettes() {
+  thePal.HidePalettes();
+  CPaletteWindows::DestroyPalettes();
+}
+
 void CPaletteToolBoxes::ApplyLayout(const ToolBarVisibility&, bool) { Install(); }
 
 void CPaletteToolBoxes::ResetPositions() {
   Install();
+  // Without a score window the palettes stay hidden where they are.
+  if (!thePal.IsShown()) return;
   thePal.SetReplaceBar(0);
   thePal.ResetData();
   thePal.HideTemporaryPalettes();

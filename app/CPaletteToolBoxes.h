@@ -3,30 +3,24 @@
 // profile entry and the application properties the palettes follow (64: a
 // palette brought up takes another's place; 68: a document's saved palette
 // state is applied). It is the main frame's tool-box seam: the placement is
-// read when the frame first lays out its tool boxes and written when the
-// main window closes and at quit. The palette windows themselves are not
-// built yet: no palette exists, so placement and custom dialogs do nothing.
+// read when the main frame makes the palette windows and written when the
+// main window closes and at quit. The palette windows are those of
+// CPaletteWindows, made in the main frame when it is created.
 #pragma once
 
 #include "app/AppSeams.h"
-#include "score-base/palette-state/CEMFPalettes.h"
+#include "palettes/CPaletteWindows.h"
 
-class CPaletteToolBoxes : public IToolBoxSeam, public IPaletteWindows {
+class CPaletteToolBoxes : public IToolBoxSeam, public CPaletteWindows {
  public:
   // ---- IToolBoxSeam
+  void MakePalettes(CFrameWnd* frame) override;
+  void DestroyPalettes() override;
   void ApplyLayout(const ToolBarVisibility&, bool) override;
   void ResetPositions() override;
   void StorePalettes() override;
 
   // ---- IPaletteWindows
-  bool PaletteExists(int) const override { return false; }
-  bool IsPaletteVisible(int) const override { return false; }
-  bool GetPaletteRect(int, int&, int&, int&, int&) const override { return false; }
-  void FloatPalette(int, int, int) override {}
-  void ShowPalette(int, bool) override {}
-  void ShowCommand(int, unsigned int) override {}
-  void SetButtonState(int, unsigned int, bool, bool) override {}
-  bool RunCustomDialog(unsigned int, int, int*) override { return false; }
   bool HasCursor(unsigned int) const override { return true; }
   bool IsShiftDown() const override;
   bool IsControlDown() const override;

@@ -25,6 +25,7 @@
 #include "score-drawing/CScoreDC.h"
 #include "score-model/structure/IScoreContext.h"
 
+class CChunk;
 class CChunkListManager;
 class CLongChunkData;
 class CMeasure;
@@ -222,13 +223,21 @@ class CScoreContext : public IScoreContext {
   // the insertion cursor. True when the page or staff changed.
   bool MouseMove(CPoint point, UINT flags);
   void MouseLeave();
-  // The right button inserts with the stem or rest turned the other way.
+  // The right button inserts with the stem or rest turned the other way;
+  // in zoom mode its release zooms out around the point.
   void RButtonClick(CPoint point, UINT flags);
   void RButtonUp(CPoint point);
   // Closes every operation still open (a drag's), forming its undo step.
   void FinishAllOperations();
   // Sets the palette's stem-down cursor bit from the staff position of q.
   void CheckUpDownCursor(const CPointEx& q);
+  // Insert mode with hidden symbols: the current symbol, when it takes the
+  // tool, is hidden or shown again (ToggleHidden).
+  void HideSelectedSymbol(CPointEx& q);
+  // Turns the chunk's hidden state over, one undo step: a spanning or bar
+  // symbol, a clef, a time or key signature, a stem or rest, or a note
+  // (through its stem). False for a chunk that cannot be hidden.
+  bool ToggleHidden(CChunk* chunk);
   int GetDragState() const { return m_nDragState; }
 
   // ---- Insertion by palette command

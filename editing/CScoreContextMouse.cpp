@@ -9,7 +9,9 @@
 #include "layout/CQVFStaff.h"
 #include "operations/CScoreOperator.h"
 #include "score-base/palette-state/CEMFPalettes.h"
+#include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CMeasureChunk.h"
 #include "score-model/elements/CStaffRect.h"
@@ -35,6 +37,20 @@ const unsigned int kTie = 16414, kChordTie = 16415;
 const unsigned int kFirstAccidental = 16416, kLastAccidental = 16420, kParentheses = 16421;
 const unsigned int kFirstRest = 16422, kLastRest = 16430, kDot = 16432, kDoubleDot = 16433;
 const int kParenthesesFlag = 4;
+
+// The drag states of the zoom tool's right button.
+const int kZoomOutDrag = 7;
+// Each right-button zoom-out divides the zoom by the square root of two.
+const double kZoomOutFactor = 0.7071067811865475;
+// The tool bits with which a symbol is asked whether it can be hidden: the
+// editing modes and the hidden-symbols mode.
+const uint32_t kHideToolMask = PAL_TOOL_MODES | PAL_HIDDEN_SYMBOLS;
+
+// Bar symbols hidden through the bar chunk's own setter.
+const unsigned long kBarSymbolsThatHide[] = {
+    MakeTypeCode("dyn~"), MakeTypeCode("acc~"), MakeTypeCode("cre~"), MakeTypeCode("slu~"),
+    MakeTypeCode("temp"), MakeTypeCode("tri~"), MakeTypeCode("clef"), MakeTypeCode("tup~"),
+    MakeTypeCode("dyns"), MakeTypeCode("al8~"), MakeTypeCode("guch"), MakeTypeCode("pedl")};
 
 int AccidentalCode(unsigned int command) {
   switch (command) {
@@ -75,6 +91,7 @@ bool CScoreContext::LButtonClick(CPoint point, UINT flags) {
   m_nDragState = 0;
   if (control) return true;
   if (thePal.IsSet(PAL_INSERT_MODE) && !playing) InsertButtonClick(q, true);
+  if (thePal.IsSet(PAL_INSERT_MODE) && thePal.IsSet(PAL_HIDDEN_SYMBOLS)) HideSelectedSymbol(q);
   return true;
 }
 
@@ -120,10 +137,13 @@ void CScoreContext::RButtonClick(CPoint point, UINT) {
   if (m_pStaff == nullptr || m_bVelocityView || m_bTempoView) return;
   m_nDragState = 0;
   if (thePal.IsSet(PAL_INSERT_MODE) && !IsPlaying()) InsertButtonClick(q, false);
+  if (thePal.IsSet(PAL_ZOOM_MODE)) m_nDragState = kZoomOutDrag;
 }
 
-void CScoreContext::RButtonUp(CPoint) {
+void CScoreContext::RButtonUp(CPoint point) {
   Validate();
+  if (m_nDragState == kZoomOutDrag && m_pView != nullptr)
+    m_pView->ZoomEditorToPoint(CPointEx(point, GetZoom()).m_normal, kZoomOutFactor);
   if (m_pView != nullptr) m_pView->UpdateAllViews();
   m_nDragState = 0;
   FinishAllOperations();
@@ -143,6 +163,54 @@ void CScoreContext::CheckUpDownCursor(const CPointEx& q) {
   const uint32_t before = thePal.GetFlags();
   thePal.Flags(PAL_STEM_DOWN_CURSOR, lower ? PAL_STEM_DOWN_CURSOR : 0);
   if (thePal.GetFlags() != before) thePal.RedrawCursor(false, false, false);
+}
+
+void CScoreContext::HideSelectedSymbol(CPointEx&) {
+  if (!Validate() || IsInPrintPreview() || m_pStaffRect == nullptr) return;
+  CChunk* chunk = m_pStaffRect->GetChunk();
+  if (chunk == nullptr ||
+      !m_pStaffRect->IsOperationRealizable(static_cast<int>(thePal.GetFlags() & kHideToolMask),
+                                           thePal.GetActiveCommand(), 0))
+    return;
+  ToggleHidden(chunk);
+}
+
+bool CScoreContext::ToggleHidden(CChunk* chunk) {
+  if (chunk == nullptr) return false;
+  const unsigned long type = chunk->GetType();
+  const bool hide = !chunk->IsHidden();
+  for (unsigned long t : kBarSymbolsThatHide) {
+    if (t != type) continue;
+    auto* symbol = dynamic_cast<CMeasureChunk*>(chunk);
+    if (symbol == nullptr) return false;
+    symbol->SetHidden(m_pOperator, hide);
+    return true;
+  }
+  if (type == CStemChunk::kType || type == CRestChunk::kType) {
+    auto* duration = dynamic_cast<CDurationChunk*>(chunk);
+    if (duration == nullptr) return false;
+    m_pOperator->BeginOperation(IDS_UNDO_HIDE);
+    duration->SetHidden(m_pOperator, hide);
+    m_pOperator->FinishOperation();
+    return true;
+  }
+  if (type == CNoteChunk::kType) {
+    CStemChunk* stem = static_cast<CNoteChunk*>(chunk)->GetStem();
+    if (stem == nullptr) return false;
+    m_pOperator->BeginOperation(IDS_UNDO_HIDE);
+    stem->SetHidden(m_pOperator, !stem->IsHidden());
+    m_pOperator->FinishOperation();
+    return true;
+  }
+  if (type == CTimeSignatureChunk::kType) {
+    static_cast<CTimeSignatureChunk*>(chunk)->SetHidden(m_pOperator, hide);
+    return true;
+  }
+  if (type == CKeySignatureChunk::kType) {
+    static_cast<CKeySignatureChunk*>(chunk)->SetHidden(m_pOperator, hide);
+    return true;
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------------------

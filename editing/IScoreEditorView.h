@@ -35,4 +35,7 @@ class IScoreEditorView : public ITextEditorView {
   virtual CPoint GetEditorScrollPosition() { return CPoint(0, 0); }
   // Has the view repaint a rectangle of zoomed coordinates.
   virtual void InvalidateZoomedRect(const CRect&) {}
+  // Multiplies the zoom by factor, keeping the point (unzoomed score
+  // coordinates) where it is.
+  virtual void ZoomEditorToPoint(CPoint, double) {}
 };

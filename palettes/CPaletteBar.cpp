@@ -7,6 +7,12 @@
 
 #include "framework/drawing/CDC.h"
 #include "framework/drawing/CPen.h"
+#include "framework/foundation/Win32MessageCodes.h"
+#include "framework/windows/CFrameWnd.h"
+#include "framework/windows/CMenu.h"
+#include "framework/windows/CView.h"
+#include "platform/windows/Window.h"
+#include "score-base/palette-state/CEMFPalettes.h"
 #include "score-drawing/CMarcantoFont.h"
 
 namespace {
@@ -197,6 +203,14 @@ void Line(CDC* dc, int x0, int y0, int x1, int y1) {
 
 }  // namespace
 
+BEGIN_MESSAGE_MAP(CPaletteBar, CQZToolBox)
+  ON_WM_RBUTTONDOWN()
+  ON_WM_CONTEXTMENU()
+  ON_WM_CAPTURECHANGED()
+END_MESSAGE_MAP()
+
+int CPaletteBar::s_nMenuDepth = 0;
+
 CPaletteBar::CPaletteBar() : m_pFont(new CMarcantoFont) {}
 
 CPaletteBar::~CPaletteBar() { delete m_pFont; }
@@ -369,6 +383,44 @@ bool CPaletteBar::DrawPicture(CDC* pDC, CMarcantoFont& font, UINT firstImage, in
   font.Reset();
   pDC->SelectObject(oldPen);
   return true;
+}
+
+void CPaletteBar::OnRButtonDown(UINT, CPoint point) {
+  ClientToScreen(&point);
+  SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_hWnd), MAKELPARAM(point.x, point.y));
+}
+
+void CPaletteBar::OnContextMenu(CWnd*, CPoint pos) {
+  if (s_nMenuDepth > 0 || !IsPaletteBar(this)) return;
+  ++s_nMenuDepth;
+  IPaletteWindows* windows = thePal.GetWindows();
+  if (windows != nullptr && windows->RecyclesPalettes()) thePal.SetReplaceBar(m_nToolBoxID);
+  CMenu menu;
+  if (menu.LoadMenu(kMenu)) {
+    menu.TrackPopupMenu(0, pos.x, pos.y, this);
+    menu.DestroyMenu();
+  }
+  --s_nMenuDepth;
+  FocusActiveView();
+}
+
+void CPaletteBar::OnCaptureChanged(CWnd* pWnd) {
+  CQZToolBox::OnCaptureChanged(pWnd);
+  if (pWnd == this) return;
+  // A press that lost the mouse never releases here: nothing stays held.
+  CancelCapture();
+  // Taken by another window, the palette comes back to the front where it
+  // was. (Its own release leaves the window order alone: bringing a palette
+  // forward activates it, which the document window must not lose at each
+  // click.)
+  if (pWnd != nullptr && m_pWindow != nullptr && m_pWindow->isVisible()) m_pWindow->select();
+  FocusActiveView();
+}
+
+void CPaletteBar::FocusActiveView() {
+  CFrameWnd* frame = m_pFrame != nullptr ? m_pFrame->GetActiveFrame() : nullptr;
+  CView* view = frame != nullptr ? frame->GetActiveView() : nullptr;
+  if (view != nullptr && view->GetSafeHwnd() != nullptr) view->SetFocus();
 }
 
 bool BuildPalette(CPaletteBar& bar, int palette, CFrameWnd* frame) {

@@ -14,8 +14,10 @@
 class CMarcantoFont;
 
 class CPaletteBar : public CQZToolBox {
+  DECLARE_MESSAGE_MAP()
+
  public:
-  enum : UINT { kFirstBar = 16384, kLastBar = 16390, kFirstFlyOut = 16366, kBlankImage = 41744 };
+  enum : UINT { kFirstBar = 16384, kLastBar = 16390, kFirstFlyOut = 16366, kBlankImage = 41744, kMenu = 63576 };
 
   CPaletteBar();
   ~CPaletteBar() override;
@@ -31,7 +33,24 @@ class CPaletteBar : public CQZToolBox {
   // The first image number of an image number of any state; 0 when none.
   static UINT FirstImage(UINT imageId);
 
+  // The right button raises the palette's context menu at the point.
+  void OnRButtonDown(UINT nFlags, CPoint point) override;
+  // Menu 63576 of the palettes: the palette chosen takes this one's place
+  // when palettes are recycled. The keyboard goes back to the active view
+  // afterwards.
+  void OnContextMenu(CWnd* pWnd, CPoint pos) override;
+  // The mouse let go or taken away: a press cut short ends without a
+  // command, the keyboard goes back to the active view and, when another
+  // window took the mouse, the palette's window comes to the front.
+  void OnCaptureChanged(CWnd* pWnd) override;
+  // Whether the context menu is open now (it never opens inside itself).
+  static bool IsMenuOpen() { return s_nMenuDepth > 0; }
+
  private:
+  // The score view of the frame's active window takes the keyboard.
+  void FocusActiveView();
+
+  static int s_nMenuDepth;
   int m_nPalette = -1;
   CMarcantoFont* m_pFont;
   friend bool BuildPalette(CPaletteBar& bar, int palette, CFrameWnd* frame);

@@ -112,6 +112,12 @@ void CQZToolBoxBtn::OnMouseLeave() {
   Redraw();
 }
 
+void CQZToolBoxBtn::CancelPress() {
+  m_bPressed = false;
+  m_nState = kNormal;
+  Redraw();
+}
+
 void CQZToolBoxBtn::OnTimer(UINT) {
   if (m_pSubToolbox) OpenFlyOut();
 }
@@ -520,6 +526,13 @@ void CQZToolBox::DropCapture(CQZToolBoxCtrl* item) {
   if (m_pCapture != item) return;
   m_pCapture = nullptr;
   if (GetSafeHwnd()) ReleaseCapture();
+}
+
+void CQZToolBox::CancelCapture() {
+  CQZToolBoxCtrl* item = m_pCapture;
+  m_pCapture = nullptr;
+  if (m_pTimerItem != nullptr) StopFlyOutTimer(m_pTimerItem);
+  if (item != nullptr) item->CancelPress();
 }
 
 void CQZToolBox::MouseUp(UINT flags, CPoint point) {

@@ -46,6 +46,9 @@ class CQZToolBoxCtrl {
   virtual void OnMouseLeave() {}
   // Timer 12 of the item's tool box fired for this item.
   virtual void OnTimer(UINT) {}
+  // The mouse was taken away during a press: the press ends without a
+  // command.
+  virtual void CancelPress() {}
 
   // The idle update's states; a change redraws the item.
   void Enable(bool on);
@@ -83,6 +86,7 @@ class CQZToolBoxBtn : public CQZToolBoxCtrl {
   void OnMouseMove(UINT flags, CPoint point) override;
   void OnMouseLeave() override;
   void OnTimer(UINT id) override;
+  void CancelPress() override;
 
   // Gives the button a fly-out tool box with identifier id (buttons as
   // large as this one, hidden); returns it.
@@ -238,6 +242,9 @@ class CQZToolBox : public CControlBar {
   void RedrawItem(CQZToolBoxCtrl* item);
   // The item lets the mouse go.
   void DropCapture(CQZToolBoxCtrl* item);
+  // The mouse was taken from the tool box: the item holding it ends its
+  // press without a command and no fly-out opens.
+  void CancelCapture();
 
   // Window messages: the items under the mouse get them.
   void OnDraw(CDC* pDC) override;

@@ -5,11 +5,18 @@
 // symbol (duration, staff step, stem side, time position), the pane's pixels
 // change where it was put, and one undo gives the score back byte for byte.
 // The window after a quarter note is kept as note-insertion.png in the
-// build folder.
+// build folder. The palettes the main frame made show beside the score: a
+// value chosen on its palette with the mouse goes into the staff the same
+// way (the main window with its palettes is kept as main-window.png), a
+// palette's right button brings another palette into its place, a press
+// that loses the mouse chooses nothing, and the custom symbols ask their
+// numbers in their dialogs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +24,11 @@
 #include "app/COrkenna4Doc.h"
 #include "app/COrkenna4View.h"
 #include "app/tests/RunningApplication.h"
+#include "framework/windows/CDialog.h"
+#include "palettes/CPalCustomDlg.h"
+#include "palettes/CPaletteWindows.h"
+#include "platform/menus/Menu.h"
+#include "platform/windows/Window.h"
 #include "editing/CScoreContext.h"
 #include "file-formats/native/CQVFSaver.h"
 #include "framework/windows/CWnd.h"
@@ -42,6 +54,49 @@ namespace {
 
 const std::string kSample = std::string(ORKENNA_APP_DIR) + "/Resources/samples/sample-score.qvf";
 const UINT kWmCommand = 0x0111;
+const UINT kIdOk = 1, kIdCancel = 2;
+
+// A picture of a window's content.
+struct Picture {
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  plat::Rect at{};
+  bool Take(plat::Window* window) {
+    return window != nullptr && window->getBounds(plat::Window::kContentRegion, &at) == 0 &&
+           window->contentView()->capture(&px, &w, &h);
+  }
+  int Dark() const {
+    int n = 0;
+    for (size_t i = 0; i + 3 < px.size(); i += 4) n += px[i] < 100 && px[i + 1] < 100 && px[i + 2] < 100 ? 1 : 0;
+    return n;
+  }
+};
+
+// Runs steps on the main loop while a modal loop (a menu, a dialog) holds
+// it: each tick runs the next step that finds what it waits for.
+class Ticker {
+ public:
+  explicit Ticker(std::vector<std::function<bool()>> steps) : m_steps(std::move(steps)) {
+    m_timer = plat::EventLoop::main()->installTimer(0.05, 0.05, &Ticker::Tick, this);
+  }
+  ~Ticker() { plat::EventLoop::removeTimer(m_timer); }
+  bool Done() const { return m_next == m_steps.size(); }
+
+ private:
+  static void Tick(plat::EventLoopTimerRef, void* data) {
+    auto* self = static_cast<Ticker*>(data);
+    if (!self->Done() && self->m_steps[self->m_next]()) ++self->m_next;
+  }
+  std::vector<std::function<bool()>> m_steps;
+  size_t m_next = 0;
+  plat::EventLoopTimerRef m_timer;
+};
+
+CPalCustomDlg* RunningCustomDialog() {
+  for (CDialog* d = CDialog::GetFirstDialog(); d != nullptr; d = d->GetNextDialog())
+    if (auto* dlg = dynamic_cast<CPalCustomDlg*>(d); dlg != nullptr && dlg->GetSafeHwnd() != nullptr) return dlg;
+  return nullptr;
+}
 
 std::vector<char> ScoreBytes(CScore* score) {
   CQVFSaver saver{CString("")};
@@ -159,6 +214,25 @@ class NoteInsertion : public RunningApplication {
     return s;
   }
 
+  CPaletteWindows* Palettes() { return dynamic_cast<CPaletteWindows*>(thePal.GetWindows()); }
+  // The middle of a palette button in its palette's client coordinates.
+  static plat::Point ButtonPoint(CPaletteBar* bar, unsigned int command) {
+    CQZToolBoxCtrl* button = bar->GetControll(int(command));
+    EXPECT_NE(button, nullptr);
+    if (button == nullptr) return plat::Point{0, 0};
+    return plat::Point{double(button->m_rect.CenterPoint().x), double(button->m_rect.CenterPoint().y)};
+  }
+  // The palette shown and drawn on screen.
+  CPaletteBar* ShownPalette(int palette) {
+    CPaletteWindows* windows = Palettes();
+    CPaletteBar* bar = windows != nullptr ? windows->GetBar(palette) : nullptr;
+    EXPECT_NE(bar, nullptr);
+    if (bar == nullptr) return nullptr;
+    EXPECT_TRUE(pumpUntil([&] { return windows->IsPaletteVisible(palette); }));
+    EXPECT_TRUE(test_support::pumpUntilShown(bar->PlatformView()));
+    return bar;
+  }
+
   COrkenna4Doc* doc = nullptr;
   COrkenna4View* view = nullptr;
   uint32_t m_savedFlags = 0;
@@ -239,4 +313,205 @@ TEST_F(NoteInsertion, NothingIsInsertedOutsideTheStaffRange) {
   Click(ClientPoint(x, 0x8004), 1);
   ASSERT_TRUE(pumpUntil([&] { return doc->GetUndoManager()->GetUndoStackLength() > undos; }));
   EXPECT_EQ(doc->GetUndoManager()->GetUndoStackLength(), undos + 1) << "only the click on the staff inserted";
+}
+
+TEST_F(NoteInsertion, AValueChosenOnItsPaletteIsClickedIntoTheStaff) {
+  struct Case {
+    const char* what;
+    unsigned int command;  // the face button of palette 0 clicked
+    unsigned long type;
+    int duration;
+  } cases[] = {
+      {"quarter note", 16403, CStemChunk::kType, 4},
+      {"quarter rest", 16425, CRestChunk::kType, 4},
+  };
+  CPaletteBar* notes = ShownPalette(0);
+  ASSERT_NE(notes, nullptr);
+  CMeasure* measure = nullptr;
+  int x = 0;
+  ASSERT_TRUE(FreePlace(measure, x));
+  CUndoManager* undo = doc->GetUndoManager();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const plat::Point button = ButtonPoint(notes, c.command);
+    ASSERT_TRUE(plat::synthesizeMouse(notes->PlatformView(), plat::MouseAction::kPress, button, 1));
+    ASSERT_TRUE(plat::synthesizeMouse(notes->PlatformView(), plat::MouseAction::kRelease, button, 1));
+    ASSERT_TRUE(pumpUntil([&] { return thePal.GetActiveCommand() == c.command; }));
+    EXPECT_TRUE(notes->GetControll(int(c.command))->IsChecked()) << "the button shows the tool chosen";
+
+    const int undos = undo->GetUndoStackLength();
+    const std::set<CMeasureChunk*> old = Events(measure);
+    const CPoint at = ClientPoint(x, 0x8004);
+    Click(at, 1);
+    ASSERT_TRUE(pumpUntil([&] { return undo->GetUndoStackLength() == undos + 1; }));
+    CVerticalEventChunk* event = nullptr;
+    for (CMeasureChunk* e : Events(measure))
+      if (old.count(e) == 0) event = dynamic_cast<CVerticalEventChunk*>(e);
+    ASSERT_NE(event, nullptr);
+    ASSERT_NE(event->GetStem(0), nullptr);
+    EXPECT_EQ(event->GetStem(0)->GetType(), c.type);
+    EXPECT_EQ(event->GetStem(0)->GetDuration(), c.duration);
+
+    if (c.command == 16403) {
+      // The screen as the musician sees it: the main window, the score's
+      // window over it and the palettes floating beside the score.
+      Capture();
+      std::vector<Picture> shots(1);
+      ASSERT_TRUE(shots[0].Take(app->m_pMainWnd->PlatformWindow()));
+      shots.emplace_back();
+      ASSERT_TRUE(shots.back().Take(view->PlatformWindow()));
+      int shown = 0;
+      for (int p = 0; p < CEMFPalettes::kPalettes; ++p) {
+        CPaletteBar* bar = Palettes()->GetBar(p);
+        Picture palette;
+        if (bar == nullptr || !Palettes()->IsPaletteVisible(p) || !palette.Take(bar->GetFloatingWindow())) continue;
+        EXPECT_GT(palette.Dark(), 100) << "palette " << p << " shows its pictures";
+        ++shown;
+        shots.push_back(palette);
+      }
+      EXPECT_GE(shown, 1);
+      int left = 1 << 20, top = 1 << 20, right = 0, bottom = 0;
+      for (const Picture& pic : shots) {
+        left = std::min(left, int(pic.at.origin.x));
+        top = std::min(top, int(pic.at.origin.y));
+        right = std::max(right, int(pic.at.origin.x) + pic.w);
+        bottom = std::max(bottom, int(pic.at.origin.y) + pic.h);
+      }
+      Picture main;
+      main.w = right - left;
+      main.h = bottom - top;
+      main.px.assign(size_t(main.w) * main.h * 4, 96);
+      for (const Picture& pic : shots)
+        for (int y = 0; y < pic.h; ++y)
+          std::copy_n(&pic.px[size_t(y) * pic.w * 4], size_t(pic.w) * 4,
+                      &main.px[(size_t(int(pic.at.origin.y) - top + y) * main.w + int(pic.at.origin.x) - left) * 4]);
+      plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/main-window.png", main.px.data(), main.w, main.h,
+                     size_t(main.w) * 4);
+    }
+    ASSERT_TRUE(undo->Undo());
+    view->SendMessage(kWmCommand, c.command);  // the tool off again
+  }
+}
+
+TEST_F(NoteInsertion, APalettesMenuBringsAnotherPaletteInItsPlace) {
+  CPaletteWindows* windows = Palettes();
+  ASSERT_NE(windows, nullptr);
+  ASSERT_TRUE(windows->RecyclesPalettes());
+  CPaletteBar* clefs = ShownPalette(2);
+  ASSERT_NE(clefs, nullptr);
+  if (windows->IsPaletteVisible(4)) windows->ShowPalette(4, false);
+  int left = 0, top = 0, w = 0, h = 0;
+  ASSERT_TRUE(windows->GetPaletteRect(2, left, top, w, h));
+  // The user chooses the dynamics palette (the menu's fifth item).
+  Ticker user({[] {
+    plat::Menu* menu = plat::Menu::shownPopUp();
+    if (menu == nullptr) return false;
+    menu->chooseItem(5);
+    plat::Menu::closePopUp();
+    return true;
+  }});
+  ASSERT_TRUE(plat::synthesizeMouse(clefs->PlatformView(), plat::MouseAction::kPress, plat::Point{5, 5}, 2));
+  ASSERT_TRUE(pumpUntil([&] { return user.Done() && windows->IsPaletteVisible(4); }));
+  EXPECT_FALSE(windows->IsPaletteVisible(2));
+  int left4 = 0, top4 = 0;
+  ASSERT_TRUE(windows->GetPaletteRect(4, left4, top4, w, h));
+  EXPECT_EQ(left4, left);
+  EXPECT_EQ(top4, top);
+  EXPECT_EQ(thePal.GetReplaceBar(), 0u);
+  EXPECT_FALSE(CPaletteBar::IsMenuOpen());
+}
+
+TEST_F(NoteInsertion, APressThatLosesTheMouseChoosesNothing) {
+  CPaletteBar* notes = ShownPalette(0);
+  ASSERT_NE(notes, nullptr);
+  auto* button = dynamic_cast<CQZToolBoxBtn*>(notes->GetControll(16403));
+  ASSERT_NE(button, nullptr);
+  const plat::Point at = ButtonPoint(notes, 16403);
+  ASSERT_TRUE(plat::synthesizeMouse(notes->PlatformView(), plat::MouseAction::kPress, at, 1));
+  ASSERT_TRUE(pumpUntil([&] { return button->IsPressed(); }));
+  // Another window takes the mouse before the release.
+  view->SetCapture();
+  EXPECT_FALSE(button->IsPressed());
+  EXPECT_EQ(button->GetState(), int(CQZToolBoxBtn::kNormal));
+  EXPECT_EQ(CWnd::GetFocus(), view) << "the keyboard is back with the score";
+  CWnd::ReleaseCapture();
+  ASSERT_TRUE(plat::synthesizeMouse(notes->PlatformView(), plat::MouseAction::kRelease, at, 1));
+  test_support::pump();
+  EXPECT_EQ(thePal.GetActiveCommand(), 0u);
+  EXPECT_FALSE(notes->GetControll(16425)->GetSubToolbox()->IsOpen());
+}
+
+TEST_F(NoteInsertion, CustomNumbersAreAskedInTheirDialogs) {
+  struct Case {
+    const char* what;
+    unsigned int command;
+    int first;  // the custom value of the first number
+    std::vector<std::vector<const char*>> typed;  // each try; the last ends the dialog
+    UINT end;
+    std::vector<int> expected;
+  } cases[] = {
+      {"rest of nine bars, after a zero", 16431, CEMFPalettes::kCustomRestBars, {{"0"}, {"9"}}, kIdOk, {9}},
+      {"time signature 3/8, after 65/8", 16497, CEMFPalettes::kCustomTimeNum, {{"65", "8"}, {"3", "8"}}, kIdOk, {3, 8}},
+      {"tuplet cancelled", 16503, CEMFPalettes::kCustomTupletFirst, {{"5", "4"}}, kIdCancel, {3, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::function<bool()>> steps;
+    std::vector<int> shown;
+    steps.push_back([&] {
+      CPalCustomDlg* dlg = RunningCustomDialog();
+      if (dlg == nullptr) return false;
+      for (size_t i = 0; i < c.expected.size(); ++i) shown.push_back(int(dlg->GetDlgItemInt(CPalCustomDlg::IDC_FIRST + int(i))));
+      return true;
+    });
+    for (size_t t = 0; t < c.typed.size(); ++t) {
+      const bool last = t + 1 == c.typed.size();
+      steps.push_back([&, t, last] {
+        CPalCustomDlg* dlg = RunningCustomDialog();
+        if (dlg == nullptr) return false;
+        for (size_t i = 0; i < c.typed[t].size(); ++i) dlg->SetDlgItemText(CPalCustomDlg::IDC_FIRST + int(i), c.typed[t][i]);
+        dlg->SendMessage(kWmCommand, last ? c.end : kIdOk);
+        // A number out of range keeps the dialog open.
+        if (!last) {
+          EXPECT_NE(RunningCustomDialog(), nullptr);
+        }
+        return true;
+      });
+    }
+    std::vector<int> before;
+    for (size_t i = 0; i < c.expected.size(); ++i) before.push_back(thePal.GetCustom(c.first + int(i)));
+    Ticker user(steps);
+    view->SendMessage(kWmCommand, c.command);
+    EXPECT_TRUE(user.Done());
+    EXPECT_EQ(shown, before) << "the dialog opens with the present numbers";
+    for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_EQ(thePal.GetCustom(c.first + int(i)), c.expected[i]);
+    view->SendMessage(kWmCommand, c.command);  // the tool off again
+  }
+}
+
+TEST_F(NoteInsertion, TheZoomToolsRightButtonZoomsOut) {
+  CMeasure* measure = nullptr;
+  int x = 0;
+  ASSERT_TRUE(FreePlace(measure, x));
+  thePal.Flags(PAL_TOOL_MODES, PAL_ZOOM_MODE);
+  const double before = view->GetZoom();
+  const int undos = doc->GetUndoManager()->GetUndoStackLength();
+  Click(ClientPoint(x, 0x8004), 2);
+  ASSERT_TRUE(pumpUntil([&] { return view->GetZoom() != before; }));
+  EXPECT_NEAR(view->GetZoom(), before * 0.7071067811865475, 0.01);
+  EXPECT_EQ(view->GetContext()->GetDragState(), 0);
+  EXPECT_EQ(doc->GetUndoManager()->GetUndoStackLength(), undos) << "zooming changes nothing in the score";
+}
+
+TEST_F(NoteInsertion, SavingTakesThePresentToolsIntoTheDocumentsState) {
+  const std::string path = std::string(ORKENNA_BINARY_DIR) + "/palette-state-save.qvf";
+  ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+  view->SendMessage(kWmCommand, 16405);  // the sixteenth note
+  ASSERT_EQ(thePal.GetActiveCommand(), 16405u);
+  view->SendMessage(kWmCommand, 57603);  // File > Save
+  const CPalSavedState* state = doc->GetPaletteState();
+  EXPECT_TRUE(state->m_bValid);
+  EXPECT_EQ(state->m_checked[16405 - PAL_FIRST_COMMAND], 1);
+  std::remove(path.c_str());
+  view->SendMessage(kWmCommand, 16405);
 }

@@ -3,13 +3,15 @@
 // stems at half height, what a changed note value does to the stem's height,
 // notes added to a stem or the stem changed instead, dots kept within six,
 // and deleting the last note taking its stem and event along, each one undo
-// step; a full event takes nothing.
+// step; a full event takes nothing. The hide tool turns a symbol's hidden
+// state over in one undo step.
 #include <gtest/gtest.h>
 
 #include "editing/CScoreContext.h"
 #include "editing/IScoreEditorView.h"
 #include "operations/CUndoManager.h"
 #include "score-base/palette-state/CEMFPalettes.h"
+#include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CStemChunk.h"
@@ -149,4 +151,42 @@ TEST_F(NoteOperations, AFullEventTakesNoFifthVoice) {
   EXPECT_EQ(ctx.InsertStem(event, QVF_QUARTER, 0x8006, 0, false, false), nullptr);
   EXPECT_EQ(ctx.InsertRest(event, QVF_QUARTER, 0x8004, 0, false, false), nullptr);
   EXPECT_EQ(UndoSteps(), before);
+}
+
+TEST_F(NoteOperations, TheHideToolTurnsASymbolsHiddenStateOverInOneStep) {
+  CStemChunk* stem = n.Chord(1, 4000, QVF_QUARTER, {2});
+  CNoteChunk* note = stem->GetNotes().GetList().front();
+  CVerticalEventChunk* restEvent = n.AddEvent(1, 12000);
+  CRestChunk* rest = ctx.InsertRest(restEvent, QVF_QUARTER, 0x8004, 0, false, false);
+  ASSERT_NE(rest, nullptr);
+  auto* clef = new CClefChunk(n.NewID());
+  clef->InsertSelfToMeasure(n.Measure(2));
+  struct Case {
+    const char* what;
+    CChunk* clicked;
+    CChunk* hides;  // the chunk whose hidden state turns over; null: none
+  } cases[] = {
+      {"stem", stem, stem},
+      {"note, through its stem", note, stem},
+      {"rest", rest, rest},
+      {"clef", clef, clef},
+      {"vertical event", restEvent, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = UndoSteps();
+    EXPECT_EQ(ctx.ToggleHidden(c.clicked), c.hides != nullptr);
+    if (c.hides == nullptr) {
+      EXPECT_EQ(UndoSteps(), before);
+      continue;
+    }
+    EXPECT_TRUE(c.hides->IsHidden());
+    EXPECT_EQ(UndoSteps(), before + 1);
+    EXPECT_TRUE(ctx.ToggleHidden(c.clicked));
+    EXPECT_FALSE(c.hides->IsHidden()) << "a second click shows it again";
+    ASSERT_TRUE(n.bench.m_Undo.Undo());
+    EXPECT_TRUE(c.hides->IsHidden()) << "undo takes back one click";
+    ASSERT_TRUE(n.bench.m_Undo.Undo());
+    EXPECT_FALSE(c.hides->IsHidden());
+  }
 }

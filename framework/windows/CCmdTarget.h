@@ -232,6 +232,8 @@ inline To AfxMemberCast(From f) {
 #define ON_WM_VSCROLL() {WM_VSCROLL, 0, 0, 0, AfxSig_v_iiW, AFX_PMSG_CAST(void (CWnd::*)(UINT, int, CScrollBar*), &ThisClass::OnVScroll)},
 #define ON_WM_SETFOCUS() {WM_SETFOCUS, 0, 0, 0, AfxSig_v_W, AFX_PMSG_CAST(void (CWnd::*)(CWnd*), &ThisClass::OnSetFocus)},
 #define ON_WM_KILLFOCUS() {WM_KILLFOCUS, 0, 0, 0, AfxSig_v_W, AFX_PMSG_CAST(void (CWnd::*)(CWnd*), &ThisClass::OnKillFocus)},
+#define ON_WM_CAPTURECHANGED() {WM_CAPTURECHANGED, 0, 0, 0, AfxSig_v_W2, AFX_PMSG_CAST(void (CWnd::*)(CWnd*), &ThisClass::OnCaptureChanged)},
+#define ON_WM_CONTEXTMENU() {WM_CONTEXTMENU, 0, 0, 0, AfxSig_v_WP, AFX_PMSG_CAST(void (CWnd::*)(CWnd*, CPoint), &ThisClass::OnContextMenu)},
 #define ON_WM_INITMENU() {WM_INITMENU, 0, 0, 0, AfxSig_v_M, AFX_PMSG_CAST(void (CWnd::*)(CMenu*), &ThisClass::OnInitMenu)},
 #define ON_WM_INITMENUPOPUP() \
   {WM_INITMENUPOPUP, 0, 0, 0, AfxSig_v_Mwb, AFX_PMSG_CAST(void (CWnd::*)(CMenu*, UINT, BOOL), &ThisClass::OnInitMenuPopup)},

@@ -633,14 +633,20 @@ CWnd* CWnd::GetActiveWindow() { return FromHandle(::GetActiveWindow()); }
 CWnd* CWnd::GetFocus() { return FromHandle(::GetFocus()); }
 CWnd* CWnd::SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
 
+// The window that loses the mouse hears of it (WM_CAPTURECHANGED, the new
+// holder in lParam), as a window whose drag is cut short must end it.
 CWnd* CWnd::SetCapture() {
   CWnd* old = sm_mouseCapturer;
   sm_mouseCapturer = this;
+  if (old != nullptr && old != this && old->GetSafeHwnd() != nullptr)
+    old->SendMessage(WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(m_hWnd));
   return old;
 }
 
 BOOL CWnd::ReleaseCapture() {
+  CWnd* old = sm_mouseCapturer;
   sm_mouseCapturer = nullptr;
+  if (old != nullptr && old->GetSafeHwnd() != nullptr) old->SendMessage(WM_CAPTURECHANGED, 0, 0);
   return TRUE;
 }
 

@@ -191,6 +191,11 @@ bool CEMFPalettes::UpdateCommandsState(unsigned int cmd) {
   return true;
 }
 
+bool CEMFPalettes::Create(CFrameWnd* frame) {
+  m_pFrame = frame;
+  return m_pWindows != nullptr && m_pWindows->CreatePalettes(frame);
+}
+
 bool CEMFPalettes::IsCustomInRange(int index, int value) {
   if (index < 0 || index >= kCustoms) return false;
   return value >= kCustomRanges[index].low && value <= kCustomRanges[index].high;

@@ -59,9 +59,15 @@ const uint8_t PAL_STATE_EXCLUSIVE = 0x80;
 
 // What the palette object needs of the palette windows, the keyboard and
 // the dialogs. Palettes are numbered 0 to 6.
+class CFrameWnd;
+
 class IPaletteWindows {
  public:
   virtual ~IPaletteWindows() = default;
+  // Makes the seven palette windows (and their fly-outs) in the frame,
+  // hidden; false at the first one that cannot be made, the ones made
+  // before it staying.
+  virtual bool CreatePalettes(CFrameWnd*) { return false; }
   virtual bool PaletteExists(int palette) const = 0;
   virtual bool IsPaletteVisible(int palette) const = 0;
   // The window's top-left corner and size in screen coordinates.
@@ -122,6 +128,10 @@ class CEMFPalettes {
   CEMFPalettes();
 
   void SetWindows(IPaletteWindows* windows) { m_pWindows = windows; }
+  // Remembers the main frame and has the windows make the seven palettes in
+  // it; false without windows or when one palette cannot be made.
+  bool Create(CFrameWnd* frame);
+  CFrameWnd* GetFrame() const { return m_pFrame; }
   IPaletteWindows* GetWindows() const { return m_pWindows; }
 
   // ---- Mode word
@@ -223,6 +233,7 @@ class CEMFPalettes {
   void RefreshButtons();
 
   IPaletteWindows* m_pWindows = nullptr;
+  CFrameWnd* m_pFrame = nullptr;
   std::thread::id m_owner;
   uint8_t m_aCmdState[kCommands];
   uint16_t m_aCustoms[kCustoms];
