@@ -79,6 +79,8 @@ BEGIN_MESSAGE_MAP(COrkenna4View, CScrollZoomView)
   ON_WM_RBUTTONUP()
   ON_WM_MOUSEMOVE()
   ON_COMMAND_RANGE(16400, 16573, OnPaletteCommand)
+  ON_COMMAND(COrkenna4View::ID_HAND_MODE, OnEmfHand)
+  ON_UPDATE_COMMAND_UI(COrkenna4View::ID_HAND_MODE, OnUpdateEmfHand)
   ON_COMMAND(34110, OnEditUndoNarrow)
   ON_COMMAND(34111, OnEditRedoNarrow)
 END_MESSAGE_MAP()
@@ -201,6 +203,7 @@ void COrkenna4View::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
       StatusBarSize(size);
       StatusBarZoom(int(std::ceil(GetEffectiveZoom())));
     }
+    UpdateRulers();
     Invalidate(FALSE);
     CRect client;
     GetClientRect(&client);
@@ -254,8 +257,10 @@ void COrkenna4View::OnDraw(CDC* pDC) {
   if (m_bSkipHighlightOnce) {
     m_bSkipHighlightOnce = false;
   } else if (!IsImagePane() && !pDC->IsPrinting()) {
-    // The band over the fresh paint: drawn whole, nothing of an earlier
-    // one to erase.
+    // The current symbol highlighted again, and the band over the fresh
+    // paint: drawn whole, nothing of an earlier one to erase.
+    m_pContext->HilightCurrent();
+    m_pContext->Validate();
     m_pContext->ActivateSelectionRect(true);
     m_pContext->DrawSelectionRectangle();
   }
@@ -359,6 +364,14 @@ void COrkenna4View::ShowPlayHighlight(CObject* pHint) {
   CNoteBaseChunk* note = hint->m_pScoreNote;
   if (note->GetRects().empty())
     if (CScore* score = GetScore()) score->CreateAllChunkRectangles();
+  // The note that starts to sound is scrolled into view.
+  if (hint->m_bOn)
+    if (CStaffRect* rect = note->GetSingleStaffRect()) {
+      CRect visible;
+      GetClientRect(&visible);
+      visible.OffsetRect(GetScrollPosition());
+      m_pContext->ShowStaffRect(rect, false, &visible, false);
+    }
   // The whole tie chain sounds as one note.
   for (int guard = 0; note->GetPrevTiedNote() != nullptr && guard < kMaxTieChain; ++guard)
     note = note->GetPrevTiedNote();
@@ -509,7 +522,21 @@ void COrkenna4View::ReleaseDrawingContext(CDC* dc) {
   if (dc != nullptr) ReleaseDC(dc);
 }
 
-void COrkenna4View::InvalidateView() { Invalidate(TRUE); }
+void COrkenna4View::InvalidateView() {
+  UpdateRulers();
+  Invalidate(TRUE);
+}
+
+void COrkenna4View::UpdateRulers() {
+  if (m_pContext == nullptr || IsImagePane() || m_nPaneCount == 0) return;
+  m_pContext->UpdateRulers(m_vertRuler, m_horzRuler);
+}
+
+void COrkenna4View::OnRulerChange(int id, int position) {
+  if (m_pContext == nullptr) return;
+  m_pContext->OnRulerChange(id, position);
+  UpdateAllViews();
+}
 
 void COrkenna4View::UpdateAllViews() {
   if (CDocument* doc = GetDocument()) doc->UpdateAllViews(nullptr, kHintRefresh, nullptr);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@
 #include "framework/windows/CSliderCtrl.h"
 #include "app/tests/RunningApplication.h"
 #include "editing/CScoreContext.h"
+#include "layout/CQVFPage.h"
+#include "layout/CQVFStaff.h"
+#include "layout/CQVFSystem.h"
+#include "score-model/elements/CStaffRect.h"
 #include "framework/drawing/CBitmap.h"
 #include "framework/windows/CScrollBar.h"
 #include "platform/graphics/Image.h"
@@ -43,6 +48,7 @@
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
+#include "score-base/palette-state/CEMFPalettes.h"
 #include "services/CGProperties.h"
 #include "ui/CCheckedMessageBox.h"
 
@@ -183,10 +189,13 @@ class BoxAnswers {
   plat::EventLoopTimerRef m_timer = nullptr;
 };
 
-// The first note of the first chord in the first bar of the first staff.
-CNoteChunk* FirstNoteOf(CScore* score) {
+// The first note of the first bar of the first staff that holds one
+// (counting from the last bar with backwards).
+CNoteChunk* FirstNoteOf(CScore* score, bool backwards = false) {
   CSystemManager* grid = score->GetPart(0)->GetSystemManager();
-  for (unsigned long bar = 0; bar < 4; ++bar) {
+  const int bars = grid->GetNumOfSystems();
+  for (int i = 0; i < bars; ++i) {
+    const unsigned long bar = backwards ? bars - 1 - i : i;
     CMeasure* m = grid->GetSystemRef(bar)->GetMeasureRef(0);
     for (CMeasureChunk* c = m->GetFirstChunk(CVerticalEventChunk::kType); c != nullptr;
          c = m->GetNextChunk(c, CVerticalEventChunk::kType)) {
@@ -368,7 +377,10 @@ TEST_F(ScoreWindow, TheOverlaysSliderSetsTheBlendAndLeavingItAsksUntilToldNotTo)
   CRect client;
   s.GetClientRect(&client);
   s.Split(client.Height() / 2);
+  thePal.Flags(PAL_TOOL_MODES, PAL_INSERT_MODE);
   frame->OnSplitOverlay();
+  EXPECT_TRUE(pumpUntil([] { return thePal.IsSet(PAL_HAND_MODE); })) << "the overlay drags the page at once";
+  thePal.Flags(PAL_TOOL_MODES, PAL_INSERT_MODE);
   CSliderCtrl* slider = main->GetOpacitySlider();
   ASSERT_NE(slider, nullptr);
   EXPECT_TRUE(main->GetOpacityToolbox().IsWindowVisible());
@@ -589,6 +601,117 @@ TEST_F(ScoreWindow, TheRulersShowThePageAndMoveAMarkerByTheDrag) {
   EXPECT_FALSE(vert.IsDragging());
   horz.RemoveAll();
   vert.RemoveAll();
+}
+
+// The controller puts the current line's markers on the score pane's rulers
+// (none on the image pane's); a press on a marker in the ruler band, a drag
+// of 30 pixels and the release change the line as one undo step, and the
+// markers are placed anew: the left indent along the top ruler, the first
+// staff's size along the left one (its bottom marker on the right half).
+TEST_F(ScoreWindow, TheRulersCarryTheLinesMarkersAndADraggedMarkerChangesTheLine) {
+  score->SetScrollPosition(CPoint(0, 0));
+  doc->UpdateAllViews(nullptr, 0, nullptr);
+  CScoreContext* ctx = score->GetContext();
+  ASSERT_NE(ctx, nullptr);
+  ASSERT_TRUE(ctx->Validate());
+  const int staves = ctx->GetSystem()->GetNumOfStaffs();
+  ASSERT_GT(staves, 0);
+  auto ids = [](CQZRuler& r) {
+    std::vector<UINT> v;
+    for (const CQZRulerPos& p : r.Positions()) v.push_back(p.m_nID);
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  std::vector<UINT> vertical = {1024};
+  for (int n = 0; n < staves; ++n) vertical.insert(vertical.end(), {UINT(1280 + n), UINT(1536 + n)});
+  vertical.push_back(1792 + staves - 1);
+  std::sort(vertical.begin(), vertical.end());
+  const std::vector<UINT> horizontal = ids(score->GetHorzRuler());
+  EXPECT_TRUE(std::count(horizontal.begin(), horizontal.end(), 256u) == 1 &&
+              std::count(horizontal.begin(), horizontal.end(), 512u) == 1);
+  EXPECT_EQ(ids(score->GetVertRuler()), vertical);
+  EXPECT_TRUE(image->GetHorzRuler().Positions().empty() && image->GetVertRuler().Positions().empty());
+
+  const double zoom = score->GetZoom();
+  const CPoint at = score->GetCurrentPageOrigin(true);
+  const int strip = COrkenna4View::kRulerStrip;
+  const int moved = int(30 * 100 / zoom);
+  auto markerAt = [](CQZRuler& r, UINT id) {
+    for (const CQZRulerPos& p : r.Positions())
+      if (p.m_nID == id) return p.m_nPos;
+    return -1;
+  };
+  // A pixel's worth of layout units: the marker lands on the pointer's
+  // pixel; a staff's size changes by whole line distances (8 units).
+  const int pixel = int(100 / zoom) + 1;
+  auto staffTop = [&] { return ctx->GetSystem()->GetTopPosOnPageForStaff(ctx->GetSystem()->GetStaffOfNum(0)); };
+  struct Drag {
+    UINT id;
+    bool vertical;
+    int across;  // the pixel across the ruler: the marker's half
+    int slack;   // layout units the change may round away
+    std::function<int()> value;
+    std::function<int()> marker;  // where the layout puts the marker
+  } drags[] = {
+      {256, false, 4, pixel, [&] { return ctx->GetSystem()->GetLeftIndent(); },
+       [&] { return ctx->GetSystem()->GetLeftIndent() + ctx->GetPage()->GetLeftMargin(); }},
+      {1536, true, 15, pixel + 8, [&] { return ctx->GetSystem()->GetStaffOfNum(0)->GetHeight(); },
+       [&] { return staffTop() + ctx->GetSystem()->GetStaffOfNum(0)->GetHeight(); }},
+  };
+  CUndoManager* undo = doc->GetUndoManager();
+  for (const Drag& d : drags) {
+    CQZRuler& ruler = d.vertical ? score->GetVertRuler() : score->GetHorzRuler();
+    const int pos = markerAt(ruler, d.id);
+    ASSERT_GE(pos, 0) << d.id;
+    const int before = d.value();
+    const int steps = undo->GetUndoStackLength();
+    const int along = strip + (d.vertical ? at.y : at.x) + int(pos * zoom / 100);
+    auto point = [&](int a) { return d.vertical ? CPoint(d.across, a) : CPoint(a, d.across); };
+    score->OnLButtonDown(MK_LBUTTON, point(along + 1));
+    ASSERT_TRUE(ruler.IsDragging()) << d.id;
+    score->OnMouseMove(MK_LBUTTON, point(along + 30));
+    score->OnLButtonUp(0, point(along + 30));
+    EXPECT_FALSE(ruler.IsDragging());
+    ASSERT_TRUE(ctx->Validate());
+    EXPECT_NEAR(d.value() - before, moved, d.slack) << d.id;
+    EXPECT_EQ(undo->GetUndoStackLength(), steps + 1) << d.id;
+    EXPECT_EQ(markerAt(ruler, d.id), d.marker()) << d.id;
+  }
+}
+
+// A note that starts to sound out of sight is scrolled into view, with the
+// whole of its staff; one already in view, or one that stops, moves
+// nothing.
+TEST_F(ScoreWindow, APlayedNoteOutOfSightIsScrolledIntoView) {
+  CNoteChunk* note = FirstNoteOf(doc->GetScore(), true);
+  ASSERT_NE(note, nullptr);
+  doc->GetScore()->CreateAllChunkRectangles();
+  CStaffRect* rect = note->GetSingleStaffRect();
+  ASSERT_NE(rect, nullptr);
+  auto* staff = dynamic_cast<CQVFStaff*>(rect->GetStaff());
+  ASSERT_NE(staff, nullptr);
+  CScoreContext* ctx = score->GetContext();
+  ASSERT_NE(ctx, nullptr);
+  CRect client;
+  score->GetClientRect(&client);
+  score->SetScrollPosition(CPoint(0, 0));
+  ctx->Validate();
+  const CPoint top = ctx->GetScoreDC()->GetStaffPos(staff);
+  const int height = ctx->GetScoreDC()->GetStaffHeight(staff);
+  ASSERT_GT(top.y, client.Height()) << "the last bar lies below the first screen";
+  auto play = [&](bool on) {
+    CPlayHighlight hint(CMidiLocation(), on);
+    hint.m_pScoreNote = note;
+    doc->UpdateAllViews(nullptr, HINT_PLAY_HIGHLIGHT, &hint);
+  };
+  play(true);
+  const CPoint scroll = score->GetScrollPosition();
+  EXPECT_LE(scroll.y, top.y);
+  EXPECT_GE(scroll.y + client.Height(), top.y + 2 * height);
+  EXPECT_EQ(ctx->GetStaff(), staff);
+  play(false);
+  play(true);
+  EXPECT_EQ(score->GetScrollPosition(), scroll);
 }
 
 // Save as PDF and the score printer make the same pages: each page on paper
