@@ -127,6 +127,19 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   void InvalidateZoomedRect(const CRect& zoomed) override;
   void ScrollEditorTo(CPoint zoomed) override { ZoomedScroll(zoomed, 2, true); }
 
+  // ---- Magnifier (the application's one CZoomWnd): this view paints it
+  // while it is its active client.
+  // Follows the pointer (a client point): the image position under it.
+  void SetupZoomWnd(CPoint point);
+  // Messages 2049 and 2050 from the magnifier: wParam its device context.
+  LRESULT OnZoomWindowErase(WPARAM wParam, LPARAM lParam);
+  LRESULT OnZoomWindowPaint(WPARAM wParam, LPARAM lParam);
+  // Commands 285 to 287 (zoom) and 288 (show or hide).
+  virtual void OnRangeZoomWnd(UINT nID);
+  virtual void OnUpdateRangeZoomWnd(CCmdUI* pCmdUI);
+  void OnDestroy() override;
+  int GetZoomImageIndex() const { return m_nZoomImageIndex; }
+
   // ---- Modification bracket: a modification that breaks the score's
   // synchronisation with its page images opens the magnifier (command 288)
   // in place of the side-by-side image.

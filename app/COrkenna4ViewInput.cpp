@@ -71,6 +71,7 @@ void COrkenna4View::OnMouseMove(UINT nFlags, CPoint point) {
   }
   if (m_pContext == nullptr || IsImagePane()) return;
   if (m_pContext->MouseMove(ToDocument(point), nFlags)) UpdateAllViews();
+  SetupZoomWnd(point);
 }
 
 void COrkenna4View::OnPaletteCommand(UINT id) {

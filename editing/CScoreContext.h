@@ -173,6 +173,12 @@ class CScoreContext : public IScoreContext {
   // the current ones (the stamp kept).
   void SetCurrentFromRect(CStaffRect* rect);
 
+  // The point of the scanned page image behind a zoomed score point: by the
+  // rectangle recognition recorded for the measure under it on the current
+  // staff, with imagePage that rectangle's image page; the point itself and
+  // -1 when no measure there has one.
+  CPoint GetPosForZoomWnd(const CPoint& p, int& imagePage);
+
   // ---- Rulers (CScoreContextNavigation.cpp)
   // Marker kinds (high byte of a marker's identifier; the low byte is the
   // staff's number in the line).

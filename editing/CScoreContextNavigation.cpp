@@ -12,6 +12,8 @@
 #include "operations/CScoreOperator.h"
 #include "score-base/palette-state/CEMFPalettes.h"
 #include "score-model/elements/CStaffRect.h"
+#include "framework/foundation/Win32Memory.h"
+#include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
 #include "services/CGProperties.h"
@@ -27,6 +29,8 @@ const unsigned int IDP_STAFF_NAMES = 8240;
 const COLORREF kRedFill = 0xff, kRedDark = 0x33, kRedLight = 0xccccff;
 const COLORREF kBlueFill = 0xff0000, kBlueDark = 0x330000, kBlueLight = 0xffcccc;
 const int kOwnStaffPitch = 0x80000;
+// The bottom and top lines of a five-line staff, as staff pitches.
+const int kBottomLinePitch = 0x88000, kTopLinePitch = 0x88008;
 
 int Zoomed(int units, double zoom) { return int(units * zoom / 100); }
 
@@ -116,6 +120,29 @@ void CScoreContext::ShowStaffRect(CStaffRect* rect, bool onlyCurrentPart, bool w
     visible.OffsetRect(m_pView->GetEditorScrollPosition());
   }
   ShowStaffRect(rect, onlyCurrentPart, &visible, wholeLine);
+}
+
+// ---- The magnifier's position ---------------------------------------------------------------
+
+CPoint CScoreContext::GetPosForZoomWnd(const CPoint& p, int& imagePage) {
+  imagePage = -1;
+  if (!Validate() || m_pStaff == nullptr) return p;
+  const CPointEx q(p, GetZoom());
+  CMeasure* measure = nullptr;
+  int offset = 0;
+  if (!m_pStaff->FindMeasureForScreenX(q.m_normal.x, measure, offset, false) || measure == nullptr) return p;
+  const CRecogRect& recog = measure->GetRecogRect();
+  if (!recog.IsSet()) return p;
+  const CRect& r = recog.GetRect();
+  const int width = measure->GetCurrentWidth();
+  CPoint result(r.left + (width > 0 ? MulDiv(r.Width(), offset, width) : 0), r.bottom);
+  // The staff's bottom and top lines span the rectangle's height.
+  m_DC.SetCurrentStaff(m_pStaff);
+  const int a = m_DC.GetScaledPosForPitch(kBottomLinePitch);
+  const int b = m_DC.GetScaledPosForPitch(kTopLinePitch);
+  if (a != b) result.y = r.bottom - MulDiv(a - q.m_zoomed.y, r.Height(), a - b);
+  imagePage = recog.GetPage();
+  return result;
 }
 
 // ---- Rulers -------------------------------------------------------------------------------

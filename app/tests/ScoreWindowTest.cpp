@@ -26,6 +26,8 @@
 #include "framework/windows/CSliderCtrl.h"
 #include "app/tests/RunningApplication.h"
 #include "editing/CScoreContext.h"
+#include "editing/CZoomWnd.h"
+#include "score-model/structure/CRecogRect.h"
 #include "layout/CQVFPage.h"
 #include "layout/CQVFStaff.h"
 #include "layout/CQVFSystem.h"
@@ -712,6 +714,125 @@ TEST_F(ScoreWindow, APlayedNoteOutOfSightIsScrolledIntoView) {
   play(false);
   play(true);
   EXPECT_EQ(score->GetScrollPosition(), scroll);
+}
+
+// The magnifier keeps its clients in order (the first live one paints it)
+// and its zoom in the option word.
+TEST_F(ScoreWindow, TheMagnifierKeepsItsClientsAndItsZoom) {
+  CZoomWnd& zoom = theZoomWnd;
+  ASSERT_TRUE(zoom.Exist());
+  HWND a = score->m_hWnd, b = image->m_hWnd;
+  zoom.RemoveServer(a);
+  zoom.RemoveServer(b);
+  EXPECT_EQ(zoom.PushServer(a), 1);
+  EXPECT_EQ(zoom.PushServer(b), 2);
+  EXPECT_EQ(zoom.PushServer(b), 2) << "already first";
+  EXPECT_EQ(zoom.GetActiveServer(), b);
+  EXPECT_EQ(zoom.SetActiveServer(a), 1);
+  EXPECT_EQ(zoom.GetActiveServer(), a);
+  EXPECT_EQ(zoom.SetActiveServer(a), 0);
+  EXPECT_EQ(zoom.RemoveServer(a), 1);
+  EXPECT_EQ(zoom.GetActiveServer(), b) << "the next client takes over";
+  zoom.PushServer(a);
+
+  struct Option { int index; uint32_t before, after; int zoomPercent; } options[] = {
+      {1, 0x10102, 0x10102, 50}, {2, 0x10102, 0x10104, 25}, {0, 0x10104, 0x10101, 100}, {4, 0x10101, 0x10101, 100}};
+  for (const Option& o : options) {
+    zoom.SetOptions(o.before);
+    EXPECT_EQ(zoom.SetZoomWndOpt(o.index), o.index <= 3 ? o.index : -1);
+    EXPECT_EQ(zoom.GetOptions(), o.after) << o.index;
+    EXPECT_EQ(zoom.GetZoom(), o.zoomPercent) << o.index;
+  }
+  zoom.SetOptions(CZoomWnd::kDefaultOptions);
+  EXPECT_EQ(CZoomWnd::FindMenuCmd(287), 2);
+  EXPECT_EQ(CZoomWnd::FindSysCmd(1024), 1);
+  EXPECT_EQ(CZoomWnd::FindMenuCmd(300), -1);
+}
+
+// Command 288 opens the magnifier in place of the image pane; the pointer
+// over a bar whose place on the scan recognition recorded shows that part
+// of the scan, magnified at the magnifier's zoom, on its pale yellow ground;
+// the command again closes it and the image pane comes back. The magnifier
+// is kept as score-window-magnifier.png.
+TEST_F(ScoreWindow, TheMagnifierShowsTheScanUnderThePointer) {
+  const std::string scan = std::string(ORKENNA_SHARED_TESTDATA) + "/tiff/miniswhite-1c-1b.tiff";
+  const InkMap page = InkMap::Read(std::string(ORKENNA_SHARED_TESTDATA) + "/tiff/miniswhite-1c-1b.pbm");
+  ASSERT_GT(page.w, 2);
+  CScore* model = doc->GetScore();
+  model->AssociateImage(0, 0, scan.c_str(), 1);
+  doc->UpdateAllViews(nullptr, 3, nullptr);
+  CEMFSplitter& s = frame->GetSplitter();
+  CRect client;
+  s.GetClientRect(&client);
+  s.Split(client.Height() / 2);
+  ASSERT_GT(s.GetSplitPos(), 0.1f);
+
+  // The first bar of the first staff was found on the whole scan.
+  CScoreContext* ctx = score->GetContext();
+  score->SetScrollPosition(CPoint(0, 0));
+  ctx->SetCurrentPosition(0, 0, 0);
+  ASSERT_TRUE(ctx->Validate());
+  CQVFStaff* staff = ctx->GetSystem()->GetStaffOfNum(0);
+  CMeasure* bar = staff->GetFirstMeasure();
+  ASSERT_NE(bar, nullptr);
+  bar->SetRecogRectDirect(CRecogRect(0, CRect(0, 0, page.w, page.h)));
+
+  score->SendMessage(WM_COMMAND, CZoomWnd::ID_ZOOMWND_TOGGLE, 0);
+  ASSERT_TRUE(theZoomWnd.IsActive());
+  EXPECT_FLOAT_EQ(s.GetSplitPos(), 0.0f) << "the image pane closed";
+
+  // The pointer on the bar's middle line, halfway along it.
+  const double zoom = score->GetZoom();
+  const int strip = COrkenna4View::kRulerStrip;
+  ctx->GetScoreDC()->SetCurrentStaff(staff);
+  const int y = ctx->GetScoreDC()->GetScaledPosForPitch(0x88004);
+  const int x = int((staff->GetLeft() + bar->GetCurrentWidth() / 2) * zoom / 100);
+  score->OnMouseMove(0, CPoint(strip + x, strip + y));
+  ASSERT_EQ(score->GetZoomImageIndex(), 0);
+  const CPoint pos = theZoomWnd.GetPos();
+  EXPECT_NEAR(pos.x, page.w / 2, page.w / 20);
+  EXPECT_NEAR(pos.y, page.h / 2, page.h / 20);
+
+  Capture shot;
+  CZoomWndMacStatic& pane = theZoomWnd.GetStatic();
+  ASSERT_TRUE(pumpUntil([&] {
+    theZoomWnd.Update(nullptr, 1, TRUE);
+    return pane.PlatformView()->capture(&shot.px, &shot.w, &shot.h) && shot.w > 50 && shot.h > 50;
+  }));
+  EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/score-window-magnifier.png", shot.px.data(), shot.w,
+                             shot.h, size_t(shot.w) * 4));
+  // Each shown pixel: the scan's pixel at the magnifier's zoom around the
+  // position (ink dark, paper light), the yellow ground beyond the scan.
+  const int percent = theZoomWnd.GetZoom();
+  const CPoint corner(std::max(0, pos.x * percent / 100 - shot.w / 2), std::max(0, pos.y * percent / 100 - shot.h / 2));
+  int inkSeen = 0, inkDark = 0, paperSeen = 0, paperDark = 0, ground = 0, groundYellow = 0;
+  for (int my = 0; my < shot.h; my += 2)
+    for (int mx = 0; mx < shot.w; mx += 2) {
+      const int sx = (mx + corner.x) * 100 / percent, sy = (my + corner.y) * 100 / percent;
+      const uint8_t* p = &shot.px[(size_t(my) * shot.w + mx) * 4];
+      if (sx >= page.w || sy >= page.h) {
+        ++ground;
+        groundYellow += p[0] > 240 && p[1] > 240 && p[2] > 170 && p[2] < 210 ? 1 : 0;
+        continue;
+      }
+      if (sx < 1 || sy < 1 || sx + 1 >= page.w || sy + 1 >= page.h || !page.Uniform(sx, sy)) continue;
+      const bool dark = shot.Dark(mx, my);
+      if (page.At(sx, sy)) {
+        ++inkSeen;
+        inkDark += dark ? 1 : 0;
+      } else {
+        ++paperSeen;
+        paperDark += dark ? 1 : 0;
+      }
+    }
+  ASSERT_GT(inkSeen + paperSeen, 200);
+  EXPECT_GT(inkDark, inkSeen * 9 / 10) << inkDark << " of " << inkSeen;
+  EXPECT_LT(paperDark, paperSeen / 10 + 1) << paperDark << " of " << paperSeen;
+  EXPECT_EQ(groundYellow, ground);
+
+  score->SendMessage(WM_COMMAND, CZoomWnd::ID_ZOOMWND_TOGGLE, 0);
+  EXPECT_FALSE(theZoomWnd.IsActive());
+  EXPECT_TRUE(pumpUntil([&] { return s.GetSplitPos() > 0.1f; })) << "the image pane back at half the height";
 }
 
 // Save as PDF and the score printer make the same pages: each page on paper
