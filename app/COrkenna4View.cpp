@@ -290,6 +290,7 @@ void COrkenna4View::OnDraw(CDC* pDC) {
     m_pContext->Validate();
     m_pContext->ActivateSelectionRect(true);
     m_pContext->DrawSelectionRectangle();
+    m_pContext->UpdateSelectionFromChunks();
   }
   Mac_InvalidateStoredState();
   if (COrkenna4App* app = GetOrkennaApp()) app->NoteDocumentDrawn();

@@ -303,6 +303,13 @@ class CScoreContext : public IScoreContext {
   // in every case.
   void EditBracketing();
 
+  // ---- Selection
+  // The selection lists again what the current part marks as selected (its
+  // chunks, and the chunks and measures of selected measures); its band
+  // stays. Run after every paint, so that it follows marks that edits and
+  // undo changed.
+  void UpdateSelectionFromChunks();
+
   // ---- The rubber band (CScoreContextBand.cpp)
   // Starts the band at q (made when none exists).
   void BeginSelectionRect(const CPointEx& q);

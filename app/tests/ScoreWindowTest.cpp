@@ -27,6 +27,7 @@
 #include "app/tests/RunningApplication.h"
 #include "editing/CScoreContext.h"
 #include "editing/CZoomWnd.h"
+#include "editor-selection/CSelection.h"
 #include "score-model/structure/CRecogRect.h"
 #include "layout/CQVFPage.h"
 #include "layout/CQVFStaff.h"
@@ -714,6 +715,29 @@ TEST_F(ScoreWindow, APlayedNoteOutOfSightIsScrolledIntoView) {
   play(false);
   play(true);
   EXPECT_EQ(score->GetScrollPosition(), scroll);
+}
+
+// After a paint the selection lists what the part marks as selected: a
+// chord marked is listed, and no longer once unmarked.
+TEST_F(ScoreWindow, APaintListsTheMarkedSymbolsInTheSelection) {
+  CNoteChunk* note = FirstNoteOf(doc->GetScore());
+  ASSERT_NE(note, nullptr);
+  CStemChunk* chord = note->GetStem();
+  ASSERT_NE(chord, nullptr);
+  CSelection* selection = score->GetContext()->GetSelection();
+  ASSERT_NE(selection, nullptr);
+  auto listed = [&] {
+    const std::list<CChunk*>& chunks = selection->GetChunks();
+    return std::find(chunks.begin(), chunks.end(), static_cast<CChunk*>(chord)) != chunks.end();
+  };
+  for (bool marked : {true, false}) {
+    if (marked)
+      chord->Select();
+    else
+      chord->Unselect();
+    Shot();
+    EXPECT_EQ(listed(), marked);
+  }
 }
 
 // The magnifier keeps its clients in order (the first live one paints it)
