@@ -519,7 +519,6 @@ void CMidiPianoRoll::OnNoteSnap(UINT id) {
   op->BeginOperation(kSnapName);
   CNoteSnapping snapping;
   snapping.m_nRoundingMode = 1;  // durations round up
-  snapping.m_nTolerance = grid <= 2 ? 1 : grid / 3;
   snapping.m_bDetectArythmicGroups = false;
   snapping.m_bSelectedOnly = true;
   snapping.m_pOperator = op;
