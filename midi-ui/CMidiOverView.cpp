@@ -52,6 +52,8 @@ CMidiOverView::CMidiOverView() {
   m_dYZoom = 0.25;
   m_crBackground = 0xFFFFFF;
   m_nMaxRowFontPt = 100;
+  // Wide enough that a track's name reads in full.
+  SetStrips(m_topStrip, 140);
 }
 
 int CMidiOverView::GetLineCount() { return m_pPart != nullptr ? m_pPart->GetNumTracks(false) : 0; }

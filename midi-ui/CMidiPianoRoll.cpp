@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "framework/drawing/CDC.h"
+#include "framework/drawing/CPen.h"
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CDocument.h"
 #include "framework/windows/CScrollBar.h"
@@ -129,25 +130,49 @@ void CMidiPianoRoll::DrawTrHeaders(CDC* dc) {
   }
 }
 
+// One key of the strip: white keys are parted by lines where two white keys
+// meet; a black key is a bar three quarters of the strip wide with the line
+// of its white neighbours through its middle. Every C is named.
 void CMidiPianoRoll::DrawTrackHeader(CDC* dc, int y0, int y1, int line) {
   static const bool kBlack[12] = {false, true, false, true, false, false, true, false, true, false, true, false};
   const int pitch = 127 - line;
+  if (pitch < 0 || pitch > 127) return;
   CRect key(0, y0, m_leftStrip, y1);
-  dc->FillSolidRect(&key, kBlack[pitch % 12] ? 0x303030 : 0xFFFFFF);
-  if (pitch % 12 != 0 || y1 - y0 < 6) return;
-  char name[16];
-  snprintf(name, sizeof name, "C%d", pitch / 12 - 1);
-  CRect text(2, y0, m_leftStrip - 4, y1);
-  dc->DrawText(name, -1, &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+  dc->FillSolidRect(&key, 0xFFFFFF);
+  CPen black(PS_SOLID, 2, COLORREF(0));
+  CPen* old = dc->SelectObject(&black);
+  if (!kBlack[pitch % 12]) {
+    if (pitch > 0 && !kBlack[(pitch - 1) % 12]) {
+      dc->MoveTo(0, y1);
+      dc->LineTo(m_leftStrip - 1, y1);
+    }
+    if (pitch < 127 && !kBlack[(pitch + 1) % 12]) {
+      dc->MoveTo(0, y0);
+      dc->LineTo(m_leftStrip - 1, y0);
+    }
+  } else {
+    dc->MoveTo(0, (y0 + y1) / 2);
+    dc->LineTo(m_leftStrip - 1, (y0 + y1) / 2);
+    CRect bar(0, y0, m_leftStrip * 3 / 4, y1);
+    dc->FillSolidRect(&bar, 0);
+  }
+  dc->SelectObject(old);
+  dc->MoveTo(m_leftStrip - 1, y0);
+  dc->LineTo(m_leftStrip - 1, y1);
+  if (pitch % 12 != 0) return;
+  CRect text(key);
+  text.DeflateRect(3, 3);
+  text.right -= 5;
+  text.bottom -= 2;
+  const int mode = dc->SetBkMode(TRANSPARENT);
+  dc->DrawText(CMidiNote::GetReadableNote(pitch), -1, &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+  dc->SetBkMode(mode);
 }
 
 CString CMidiPianoRoll::GetToolTipForRect(CMidiRect* r) {
   auto* note = r != nullptr ? dynamic_cast<CMidiNote*>(r->m_pEvent) : nullptr;
   if (note == nullptr) return CString();
-  static const char* kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-  CString text;
-  text.Format("%s%d (%d)", kNames[note->GetPitch() % 12], note->GetPitch() / 12 - 1, note->GetVelocity(m_timeType));
-  return text;
+  return note->GetEventDescription();
 }
 
 void CMidiPianoRoll::SetDisplayedPart(CMidiPart* part) {

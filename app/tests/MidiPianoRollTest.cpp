@@ -243,7 +243,10 @@ TEST_F(PianoRoll, ClipboardCommandsCutCopyPasteAndDeleteAsSingleSteps) {
   EXPECT_EQ(Notes(), before);
   EXPECT_EQ(Undo()->GetUndoStackLength(), steps) << "the delete was one step";
 
+  // The picture: the scale fitted to the view, nothing selected.
+  midi->UnselectAll(true);
   doc->UpdateAllViews(nullptr, 0, nullptr);
+  view->AutoViewSetup();
   const int painted = view->GetPaintedCount();
   view->Invalidate(TRUE);
   ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > painted; }));
