@@ -47,7 +47,7 @@ BEGIN_MESSAGE_MAP(CMidiPianoRoll, CMidiViewBase)
 END_MESSAGE_MAP()
 
 namespace {
-const long kHintRebuild = 0, kHintSelection = 10;
+const long kHintRebuild = 0, kHintTrackRemoved = 4, kHintSelection = 10;
 }  // namespace
 
 CMidiClipboard* CMidiPianoRoll::GetClipboard() {
@@ -434,6 +434,23 @@ void CMidiPianoRoll::SelectRect(const CRect& r) {
 
 void CMidiPianoRoll::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
   if (m_pTrack == nullptr) return;
+  if (lHint == kHintTrackRemoved) {
+    // The shown track goes: show a neighbour, or close when none is left.
+    auto* removed = dynamic_cast<CMidiTrackRemoveHint*>(pHint);
+    if (removed == nullptr || removed->m_pTrack != m_pTrack) return;
+    CMidi* midi = GetMidi();
+    CMidiTrack* other = midi != nullptr ? midi->GetNextTrack(m_pTrack) : nullptr;
+    if (other == nullptr && midi != nullptr) other = midi->GetPrevTrack(m_pTrack);
+    if (other == nullptr || other == m_pTrack) {
+      if (m_bDrag) EndNoteDrag();
+      m_pTrack = nullptr;
+      ClearRects();
+      if (CWnd* frame = GetParentFrame()) frame->PostMessage(WM_CLOSE);
+      return;
+    }
+    SetDisplayedTrack(other);
+    lHint = kHintRebuild;
+  }
   CMidiViewBase::OnUpdate(pSender, lHint, pHint);
 }
 

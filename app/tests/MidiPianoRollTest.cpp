@@ -255,3 +255,16 @@ TEST_F(PianoRoll, ClipboardCommandsCutCopyPasteAndDeleteAsSingleSteps) {
   ASSERT_TRUE(view->PlatformView()->capture(&px, &w, &h));
   EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/midi-piano-roll-edit.png", px.data(), w, h, w * 4));
 }
+
+// When the shown track is about to go, the view moves to a neighbouring
+// track; the file's only track leaves it nothing to show, and the window
+// closes.
+TEST_F(PianoRoll, LosingTheShownTrackShowsANeighbourOrNothing) {
+  CMidiTrack* neighbour = midi->GetNextTrack(track);
+  if (neighbour == nullptr) neighbour = midi->GetPrevTrack(track);
+  if (neighbour == track) neighbour = nullptr;
+  CMidiTrackRemoveHint hint(track, false);
+  doc->UpdateAllViews(nullptr, hint.m_kind, &hint);
+  EXPECT_EQ(view->GetDisplayedTrack(), neighbour);
+  EXPECT_TRUE(view->GetLineRects().empty() == (neighbour == nullptr));
+}
