@@ -11,6 +11,7 @@
 #include "app/CEMFFrame.h"
 #include "midi-ui/CMidiFrame.h"
 #include "midi-ui/CMidiNewView.h"
+#include "midi-ui/CMidiOverView.h"
 #include "midi-ui/CMidiPianoRoll.h"
 #include "app/COrkenna4View.h"
 #include "framework/foundation/AfxMessageBox.h"
@@ -260,6 +261,8 @@ BOOL COrkenna4App::InitInstance() {
   AddDocTemplate(m_pMidiOverviewTemplate);
   m_pMidiTemplates[MIDI_VIEW_PIANO_ROLL] = std::make_unique<CMultiDocTemplate>(
       kMidiTemplateId, RUNTIME_CLASS(COrkenna4Doc), RUNTIME_CLASS(CMidiFrame), RUNTIME_CLASS(CMidiPianoRoll));
+  m_pMidiTemplates[MIDI_VIEW_OVERVIEW] = std::make_unique<CMultiDocTemplate>(
+      kMidiTemplateId, RUNTIME_CLASS(COrkenna4Doc), RUNTIME_CLASS(CMidiFrame), RUNTIME_CLASS(CMidiOverView));
   // 13. The main frame.
   auto* frame = new CMainFrame;
   if (!frame->LoadFrame(kMainFrameId, kMainFrameStyle)) {

@@ -2,11 +2,15 @@
 // notes each (10,000 notes, four sixteenths a beat over 40 bars at division
 // 120, chords of five pitches), the view zoomed out so that the whole track
 // is on a 1280 x 800 screen: one paint, and the full rebuild of the view's
-// rectangles that an edit causes. The target: a paint within 16 ms (one
-// screen frame at 60 Hz).
+// rectangles that an edit causes. The overview of the same part: one paint
+// of all 16 bands zoomed out to the screen, and one scroll step at its own
+// zoom (scroll, then paint). The target: a paint within 16 ms (one screen
+// frame at 60 Hz).
 #include <benchmark/benchmark.h>
 
 #include "framework/drawing/tests/DrawingCanvas.h"
+#include "framework/windows/CScrollBar.h"
+#include "midi-ui/CMidiOverView.h"
 #include "midi-ui/CMidiPianoRoll.h"
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidi.h"
@@ -43,8 +47,16 @@ class BenchRoll : public CMidiPianoRoll {
   CMidi* m_pMidi;
 };
 
+class BenchOverView : public CMidiOverView {
+ public:
+  explicit BenchOverView(CMidi* midi) : m_pMidi(midi) {}
+  CMidi* GetMidi() const override { return m_pMidi; }
+  void GetClientRect(LPRECT r) const override { *r = CRect(0, 0, kWidth, kHeight); }
+  CMidi* m_pMidi;
+};
+
 struct Bench {
-  Bench() : roll(&midi) {
+  Bench() : roll(&midi), overview(&midi) {
     document.m_pMidi = &midi;
     midi.CreateMidi(&document);
     part = midi.InsertNewPart(0);
@@ -62,12 +74,15 @@ struct Bench {
     roll.SetDisplayedTrack(part->GetTrack(1));
     roll.Zoom(double(kWidth - 100) / part->GetTotalTicks(), double(kHeight - 20) / 32768);
     roll.OnUpdate(nullptr, 0, nullptr);
+    overview.SetDisplayedPart(part);
+    overview.OnUpdate(nullptr, 0, nullptr);
   }
   ~Bench() { midi.ClearMidi(); }
   BenchDocument document;
   CMidi midi;
   CMidiPart* part = nullptr;
   BenchRoll roll;
+  BenchOverView overview;
 };
 
 Bench& TheBench() {
@@ -90,5 +105,32 @@ void BM_RebuildPianoRoll(benchmark::State& state) {
   for (auto _ : state) b.roll.OnUpdate(nullptr, 0, nullptr);
 }
 BENCHMARK(BM_RebuildPianoRoll)->Unit(benchmark::kMillisecond);
+
+void BM_PaintOverview(benchmark::State& state) {
+  Bench& b = TheBench();
+  b.overview.Zoom(double(kWidth - b.overview.GetLeftMargin()) / b.part->GetTotalTicks(),
+                  double(kHeight - b.overview.GetTopMargin()) / (256.0 * 16));
+  DrawingCanvas canvas(kWidth, kHeight);
+  for (auto _ : state) b.overview.OnDraw(&canvas.dc());
+  int notes = 0;
+  for (const auto& line : b.overview.GetLineRects())
+    for (const CMidiMeasureRect& chunk : line) notes += int(chunk.m_rects.size());
+  state.SetLabel(std::to_string(notes) + " note bars");
+}
+BENCHMARK(BM_PaintOverview)->Unit(benchmark::kMillisecond);
+
+// One horizontal scroll step at the overview's own zoom, then the paint.
+void BM_ScrollStepOverview(benchmark::State& state) {
+  Bench& b = TheBench();
+  b.overview.Zoom(0.25, 0.25);
+  DrawingCanvas canvas(kWidth, kHeight);
+  int pos = 0;
+  for (auto _ : state) {
+    pos = (pos + 20) % 2000;
+    b.overview.OnHScroll2(SB_THUMBTRACK, pos);
+    b.overview.OnDraw(&canvas.dc());
+  }
+}
+BENCHMARK(BM_ScrollStepOverview)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,8 +6,15 @@
 #include <cstdio>
 
 #include "framework/drawing/CDC.h"
+#include "framework/drawing/CPen.h"
+#include "framework/windows/CCmdUI.h"
+#include "framework/windows/CDocument.h"
 #include "framework/windows/CScrollBar.h"
 #include "midi/model/CMidi.h"
+#include "midi/model/CMidiClipboard.h"
+#include "midi/model/CNoteSnapping.h"
+#include "operations/CScoreOperator.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiPart.h"
@@ -15,6 +22,38 @@
 #include "midi/model/CMidiTrack.h"
 
 IMPLEMENT_DYNCREATE(CMidiPianoRoll, CMidiViewBase)
+
+BEGIN_MESSAGE_MAP(CMidiPianoRoll, CMidiViewBase)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  ON_WM_RBUTTONDOWN()
+  ON_WM_RBUTTONUP()
+  ON_WM_MOUSEMOVE()
+  ON_COMMAND(CMidiPianoRoll::ID_NEXT_PAGE, OnNextPage)
+  ON_UPDATE_COMMAND_UI(CMidiPianoRoll::ID_NEXT_PAGE, OnUpdateNextPage)
+  ON_COMMAND(CMidiPianoRoll::ID_PREV_PAGE, OnPrevPage)
+  ON_UPDATE_COMMAND_UI(CMidiPianoRoll::ID_PREV_PAGE, OnUpdatePrevPage)
+  ON_COMMAND(CMidiPianoRoll::ID_EDIT_COPY, OnEditCopy)
+  ON_UPDATE_COMMAND_UI(CMidiPianoRoll::ID_EDIT_COPY, OnUpdateHasSel)
+  ON_COMMAND(CMidiPianoRoll::ID_EDIT_CUT, OnEditCut)
+  ON_UPDATE_COMMAND_UI(CMidiPianoRoll::ID_EDIT_CUT, OnUpdateHasSelAndTimeType)
+  ON_COMMAND(CMidiViewBase::ID_EDIT_CLEAR, OnEditDelete)
+  ON_UPDATE_COMMAND_UI(CMidiViewBase::ID_EDIT_CLEAR, OnUpdateHasSelAndTimeType)
+  ON_COMMAND(CMidiPianoRoll::ID_EDIT_PASTE, OnEditPaste)
+  ON_UPDATE_COMMAND_UI(CMidiPianoRoll::ID_EDIT_PASTE, OnUpdateHasClipboardAndTimeType)
+  ON_COMMAND(CMidiPianoRoll::ID_EDIT_SELECT_ALL, OnEditSelectAll)
+  ON_COMMAND(CMidiPianoRoll::ID_DELETE_TRACK, OnDeleteTrack)
+  ON_UPDATE_COMMAND_UI(CMidiPianoRoll::ID_DELETE_TRACK, OnUpdateDeleteTrack)
+END_MESSAGE_MAP()
+
+namespace {
+const long kHintRebuild = 0, kHintTrackRemoved = 4, kHintSelection = 10;
+}  // namespace
+
+CMidiClipboard* CMidiPianoRoll::GetClipboard() {
+  static CMidiClipboard clipboard;
+  return &clipboard;
+}
 
 CMidiPianoRoll::CMidiPianoRoll() {
   SetStrips(m_topStrip, 100);
@@ -31,30 +70,51 @@ void CMidiPianoRoll::GenerateRects() {
   ClearRects();
   if (m_pPart == nullptr || m_pTrack == nullptr) return;
   m_lineRects.resize(1);
-  long x0 = 0;
+  double x0 = 0;
   for (CMidiSystem* bar = m_pPart->GetFirstSystem(); bar != nullptr; bar = bar->GetNextSystem()) {
     CMidiMeasure* m = GetMeasureForLine(bar, 0);
+    const long width = bar->GetMeasureBaseDuration();
     for (int repeat = 0; repeat < std::max(1, bar->GetMultiRest()); ++repeat) {
-      const long width = bar->GetMeasureBaseDuration();
       CMidiMeasureRect& chunk = m_lineRects[0].emplace_back(m, this);
       chunk = CRect(int(x0), 0, int(x0 + width), kRowHeight * kPitchCount);
       chunk.m_bDrawFrames = 1;
-      // The notes lie in the first chunk of a bar.
-      if (m != nullptr && repeat == 0)
-        for (CMidiTrackEvent* event : m->GetEvents()) {
-          auto* note = dynamic_cast<CMidiNote*>(event);
-          if (note == nullptr || !ShowEvent(note)) continue;
-          const int pitch = std::clamp(note->GetPitch(), 0, 127);
-          const int top = GetLogicYPosForPitch(pitch);
-          const int h = std::max(note->GetVelocity(m_timeType) * kRowHeight / 127, 6);
-          auto* r = new CMidiRect(note);
-          const long start = note->GetTime(m_timeType);
-          *r = CRect(int(start), top + kRowHeight / 2 - h / 2, int(start + note->GetDuration(m_timeType)),
-                     top + kRowHeight / 2 + h / 2);
-          chunk.Add(r);
-        }
-      x0 += width;
+      if (m != nullptr) FillChunk(chunk, m, width);
+      x0 += double(width);
     }
+  }
+}
+
+// The note bars of the chunk: a note falls into the chunk that covers its
+// time (the later chunks of a multi-bar rest take their own share); a note
+// of no length or one past the chunk ends the walk.
+void CMidiPianoRoll::FillChunk(CMidiMeasureRect& chunk, CMidiMeasure* m, long width) {
+  chunk.Clear();
+  for (CMidiTrackEvent* event : m->GetEvents()) {
+    if (event->GetStatus() != 0x90 || !ShowEvent(event)) continue;
+    auto* note = dynamic_cast<CMidiNote*>(event);
+    if (note == nullptr) continue;
+    const long t = note->GetTime(m_timeType) + m->GetSystem()->GetStartTime() - chunk.left;
+    if (t < 0) continue;
+    const long d = note->GetDuration(m_timeType);
+    if (t >= width || d < 1) break;
+    const int pitch = std::clamp(note->GetPitch(), 0, 127);
+    const int top = GetLogicYPosForPitch(pitch);
+    const int h = std::max(note->GetVelocity(m_timeType) * kRowHeight / 127, 6);
+    auto* r = new CMidiRect(note);
+    *r = CRect(int(t), top + kRowHeight / 2 - h / 2, int(t + d), top + kRowHeight / 2 + h / 2);
+    if (CMidiInstrument* instrument = note->GetInstrument()) r->m_crFill = COLORREF(instrument->GetColor());
+    chunk.Add(r);
+    // The pieces of a tied note join the bars already made for them.
+    for (CMidiNote* prev = note->GetPrevTiedNote(); prev != nullptr; prev = prev->GetPrevTiedNote())
+      if (auto* pr = dynamic_cast<CMidiRect*>(prev->GetViewRect(this))) {
+        CMidiRect::Tie(pr, r);
+        break;
+      }
+    for (CMidiNote* next = note->GetNextTiedNote(); next != nullptr; next = next->GetNextTiedNote())
+      if (auto* nr = dynamic_cast<CMidiRect*>(next->GetViewRect(this))) {
+        CMidiRect::Tie(r, nr);
+        break;
+      }
   }
 }
 
@@ -70,25 +130,49 @@ void CMidiPianoRoll::DrawTrHeaders(CDC* dc) {
   }
 }
 
+// One key of the strip: white keys are parted by lines where two white keys
+// meet; a black key is a bar three quarters of the strip wide with the line
+// of its white neighbours through its middle. Every C is named.
 void CMidiPianoRoll::DrawTrackHeader(CDC* dc, int y0, int y1, int line) {
   static const bool kBlack[12] = {false, true, false, true, false, false, true, false, true, false, true, false};
   const int pitch = 127 - line;
+  if (pitch < 0 || pitch > 127) return;
   CRect key(0, y0, m_leftStrip, y1);
-  dc->FillSolidRect(&key, kBlack[pitch % 12] ? 0x303030 : 0xFFFFFF);
-  if (pitch % 12 != 0 || y1 - y0 < 6) return;
-  char name[16];
-  snprintf(name, sizeof name, "C%d", pitch / 12 - 1);
-  CRect text(2, y0, m_leftStrip - 4, y1);
-  dc->DrawText(name, -1, &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+  dc->FillSolidRect(&key, 0xFFFFFF);
+  CPen black(PS_SOLID, 2, COLORREF(0));
+  CPen* old = dc->SelectObject(&black);
+  if (!kBlack[pitch % 12]) {
+    if (pitch > 0 && !kBlack[(pitch - 1) % 12]) {
+      dc->MoveTo(0, y1);
+      dc->LineTo(m_leftStrip - 1, y1);
+    }
+    if (pitch < 127 && !kBlack[(pitch + 1) % 12]) {
+      dc->MoveTo(0, y0);
+      dc->LineTo(m_leftStrip - 1, y0);
+    }
+  } else {
+    dc->MoveTo(0, (y0 + y1) / 2);
+    dc->LineTo(m_leftStrip - 1, (y0 + y1) / 2);
+    CRect bar(0, y0, m_leftStrip * 3 / 4, y1);
+    dc->FillSolidRect(&bar, 0);
+  }
+  dc->SelectObject(old);
+  dc->MoveTo(m_leftStrip - 1, y0);
+  dc->LineTo(m_leftStrip - 1, y1);
+  if (pitch % 12 != 0) return;
+  CRect text(key);
+  text.DeflateRect(3, 3);
+  text.right -= 5;
+  text.bottom -= 2;
+  const int mode = dc->SetBkMode(TRANSPARENT);
+  dc->DrawText(CMidiNote::GetReadableNote(pitch), -1, &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+  dc->SetBkMode(mode);
 }
 
 CString CMidiPianoRoll::GetToolTipForRect(CMidiRect* r) {
   auto* note = r != nullptr ? dynamic_cast<CMidiNote*>(r->m_pEvent) : nullptr;
   if (note == nullptr) return CString();
-  static const char* kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-  CString text;
-  text.Format("%s%d (%d)", kNames[note->GetPitch() % 12], note->GetPitch() / 12 - 1, note->GetVelocity(m_timeType));
-  return text;
+  return note->GetEventDescription();
 }
 
 void CMidiPianoRoll::SetDisplayedPart(CMidiPart* part) {
@@ -131,4 +215,358 @@ void CMidiPianoRoll::AutoViewSetup() {
 void CMidiPianoRoll::UpdateTitle() {
   CString title = m_pTrack != nullptr ? m_pTrack->GetDisplayName(false) : CString();
   if (auto* frame = dynamic_cast<CMidiBaseFrame*>(GetParentFrame())) frame->SetTitleSuffix(title);
+}
+
+// ---- Editing
+
+int CMidiPianoRoll::GetClampedPitchAt(int y) const {
+  return std::clamp(GetPitchFromYPos(ScreenToLogic(CPoint(0, y)).y), 0, 127);
+}
+
+bool CMidiPianoRoll::CanEdit() const {
+  return m_pTrack != nullptr && m_pTrack->IsEditable() && m_timeType == MidiTimeType(1) && !m_bShuttle;
+}
+
+void CMidiPianoRoll::UpdateAll(long hint) {
+  if (CDocument* document = GetDocument()) document->UpdateAllViews(nullptr, hint, nullptr);
+}
+
+void CMidiPianoRoll::EndNoteDrag() {
+  KillTimer(kDragTimer);
+  m_bDrag = false;
+  m_pDragNote = nullptr;
+  m_pDragEvent = nullptr;
+  m_nEditKind = 0;
+  m_nDragFrame = 0;
+  DrawInvertedFrame(CRect(0, 0, 0, 0), CRect(0, 0, 0, 0), GetDataRect(), CSize(0, 0));
+  if (GetCapture() == this) ReleaseCapture();
+}
+
+void CMidiPianoRoll::OnRButtonDown(UINT nFlags, CPoint p) {
+  if (m_pHotRect != nullptr || !CanEdit() || CMidiViewBase::IsDragging() || m_bDrag) {
+    CMidiViewBase::OnRButtonDown(nFlags, p);
+    return;
+  }
+  // A press over the keyboard strip or the bar band lies before 0 or above
+  // the top row: the drawn note starts at 0 at the latest and keeps to
+  // the pitch range.
+  m_nAnchorTime = m_nCurrentValue = std::max(0L, SnapNote(ScreenToLogic(p).x, 0));
+  m_nDrawnPitch = GetClampedPitchAt(p.y);
+  m_nEditKind = kDrawNote;
+  m_ptAnchor = m_ptLast = p;
+  m_ptGrab = CPoint(0, 0);
+  m_pDragNote = nullptr;
+  m_pDragEvent = nullptr;
+  m_bDrag = m_bFirstMove = true;
+  m_nFixedEnd = 0;
+  SetCapture();
+  PopupToolTip(CString(), false);
+  SetTimer(kDragTimer, 0, nullptr);
+}
+
+void CMidiPianoRoll::OnRButtonUp(UINT nFlags, CPoint p) {
+  KillTimer(kDragTimer);
+  if (!m_bDrag || m_nEditKind != kDrawNote || m_pTrack == nullptr || !m_pTrack->IsEditable()) {
+    CMidiViewBase::OnRButtonUp(nFlags, p);
+    return;
+  }
+  const long lo = std::max(0L, std::min(m_nAnchorTime, m_nCurrentValue));
+  const long hi = std::max(m_nAnchorTime, m_nCurrentValue);
+  const int pitch = std::clamp(m_nDrawnPitch, 0, 127);
+  CMidi* midi = GetMidi();
+  CScoreOperator* op = midi != nullptr ? midi->GetOperator() : nullptr;
+  CMidiNote* made = nullptr;
+  if (lo < hi && op != nullptr) {
+    midi->UnselectAll(true);
+    op->BeginOperation(kDrawNote);
+    CMidiMeasure* measure = m_pTrack->OpCreateMeasureForTime(op, hi, true) != nullptr
+                                ? m_pTrack->GetMeasureForTime(lo, false)
+                                : nullptr;
+    CMidiInstrument* instrument = m_pTrack->GetInstrumentForTrack(lo);
+    if (instrument == nullptr) instrument = m_pTrack->GetDefaultInstrumentForTrack();
+    if (measure != nullptr && measure->GetSystem() != nullptr) {
+      made = CMidiNote::OpInsert(op, measure, instrument, lo - measure->GetSystem()->GetStartTime(), hi - lo, pitch,
+                                 kDrawVelocity);
+      for (CMidiNote* n = made; n != nullptr; n = n->GetNextTiedNote()) n->SetVoice(m_nVoiceOrChannel % 4);
+    }
+    op->FinishOperation();
+    if (made != nullptr) made->Select();
+  }
+  EndNoteDrag();
+  UpdateAll(kHintRebuild);
+}
+
+void CMidiPianoRoll::OnLButtonDown(UINT nFlags, CPoint p) {
+  CMidiRect* hot = m_pHotRect;
+  CMidiNote* note = hot != nullptr ? dynamic_cast<CMidiNote*>(hot->m_pEvent) : nullptr;
+  UINT kind = 0;
+  switch (m_nHotFrame) {
+    case kFrameLeft: kind = kDragNewStart; break;
+    case kFrameRight: kind = kDragNewEnd; break;
+    case kFrameTop:
+    case kFrameBottom: kind = kDragVelocity; break;
+    case kFrameInside: kind = kDragMove; break;
+    default: break;  // both side edges of a narrow bar name no drag
+  }
+  CMidi* midi = GetMidi();
+  CScoreOperator* op = midi != nullptr ? midi->GetOperator() : nullptr;
+  if (note == nullptr || kind == 0 || op == nullptr || !CanEdit() || CMidiViewBase::IsDragging() || m_bDrag) {
+    CMidiViewBase::OnLButtonDown(nFlags, p);
+    return;
+  }
+  note = note->GetFirstTiedNote();
+  if (auto* first = dynamic_cast<CMidiRect*>(note->GetViewRect(this))) m_pHotRect = first;
+  m_nDragFrame = m_nHotFrame;
+  m_nEditKind = kind;
+  m_ptAnchor = m_ptLast = p;
+  m_ptGrab = p - LogicToScreen(m_pHotRect->GetTiedLogicRect()).TopLeft();
+  op->BeginOperation(kind);
+  m_pDragNote = note;
+  m_pDragEvent = note;
+  m_bDrag = m_bFirstMove = true;
+  const long s = note->GetAbsTime(m_timeType), d = note->GetTotalDuration(m_timeType);
+  m_nCurrentValue = kind == kDragNewEnd ? s + d : s;
+  m_nFixedEnd = kind == kDragNewEnd ? s : s + d;
+  m_nAnchorTime = m_nCurrentValue;
+  SetCapture();
+  PopupToolTip(CString(), false);
+  SetTimer(kDragTimer, 0, nullptr);
+}
+
+void CMidiPianoRoll::OnMouseMove(UINT nFlags, CPoint p) {
+  if (!m_bDrag) {
+    if (m_pHotRect == nullptr) PopupToolTip(CString(), false);
+    CMidiViewBase::OnMouseMove(nFlags, p);
+    return;
+  }
+  const CSize out = GetScrollOutside(p);
+  const CPoint q(p.x - out.cx, p.y - out.cy);
+  const long x = ScreenToLogic(q).x;
+  CMidi* midi = GetMidi();
+  CScoreOperator* op = midi != nullptr ? midi->GetOperator() : nullptr;
+  if (m_nEditKind == kDrawNote) {
+    m_nDrawnPitch = GetClampedPitchAt(q.y);
+    m_nCurrentValue = std::max(0L, SnapNote(x, m_nAnchorTime));
+    const int top = GetLogicYPosForPitch(m_nDrawnPitch);
+    CRect frame(int(std::min(m_nAnchorTime, m_nCurrentValue)), top, int(std::max(m_nAnchorTime, m_nCurrentValue)),
+                top + kRowHeight);
+    DrawInvertedZoomedFrame(CRect(0, 0, 0, 0), frame, out);
+  } else if (m_pDragNote != nullptr && op != nullptr) {
+    CRect tied = m_pHotRect != nullptr ? m_pHotRect->GetTiedLogicRect() : CRect(0, 0, 0, 0);
+    const long s = m_pDragNote->GetAbsTime(m_timeType);
+    if (m_nEditKind == kDragNewStart) {
+      const long t = std::max(0L, SnapNote(x, m_nAnchorTime));
+      if (t < m_nFixedEnd) m_nCurrentValue = t;
+      tied.left = int(m_nCurrentValue - s + tied.left);
+    } else if (m_nEditKind == kDragNewEnd) {
+      const long e = SnapNote(x, m_nAnchorTime);
+      if (e > m_nFixedEnd) m_nCurrentValue = e;
+      tied.right = int(tied.left + (m_nCurrentValue - s));
+    } else if (m_nEditKind == kDragVelocity) {
+      const int v = m_pDragNote->GetVelocity(m_timeType);
+      int delta = int((m_ptAnchor.y - p.y) / m_dYZoom);
+      if (m_nDragFrame == kFrameBottom) delta = -delta;
+      const int n = CMidiNote::ClampVelocity(v + delta);
+      if (n == v + delta) m_ptAnchor = p;
+      if (n != v) {
+        m_pDragNote->OpChangeVelocity(op, n);
+        if (CMidiMeasure* m = m_pDragNote->GetMeasure()) {
+          m->MarkForRecalculation(false);
+          m->RecalculateAll(true);
+        }
+        UpdateAll(kHintRebuild);
+      }
+      tied = CRect(0, 0, 0, 0);
+    } else if (m_nEditKind == kDragMove) {
+      const int pitch = GetClampedPitchAt(q.y);
+      if (pitch != m_pDragNote->GetPitch()) {
+        m_pDragNote->OpChangePitch(op, pitch);
+        if (CMidiMeasure* m = m_pDragNote->GetMeasure()) {
+          m->MarkForRecalculation(false);
+          m->RecalculateAll(true);
+        }
+        UpdateAll(kHintRebuild);
+        m_pHotRect = dynamic_cast<CMidiRect*>(m_pDragNote->GetViewRect(this));
+        if (m_pHotRect == nullptr) {
+          op->FinishOperation();
+          EndNoteDrag();
+          return;
+        }
+        tied = m_pHotRect->GetTiedLogicRect();
+        m_bFirstMove = true;
+      }
+      const long t = std::max(0L, SnapNote(ScreenToLogic(q - m_ptGrab).x, m_nAnchorTime));
+      tied.OffsetRect(int(t - s), 0);
+      m_nCurrentValue = t;
+    }
+    if (!tied.IsRectEmpty()) DrawInvertedZoomedFrame(CRect(0, 0, 0, 0), tied, out);
+  }
+  m_bFirstMove = false;
+  m_ptLast = p;
+}
+
+void CMidiPianoRoll::OnLButtonUp(UINT nFlags, CPoint p) {
+  KillTimer(kDragTimer);
+  if (!m_bDrag || m_pDragEvent == nullptr || m_nEditKind == 0) {
+    CMidiViewBase::OnLButtonUp(nFlags, p);
+    return;
+  }
+  CMidi* midi = GetMidi();
+  CScoreOperator* op = midi != nullptr ? midi->GetOperator() : nullptr;
+  CMidiTrackEvent* event = m_pDragEvent;
+  bool changed = false;
+  if (midi != nullptr) midi->UnselectAll(true);
+  if (m_nEditKind != kDragVelocity) changed = HandleUserOperation(event, m_nEditKind, m_nCurrentValue);
+  if (op != nullptr) op->FinishOperation();
+  if (!changed) {
+    event->Select();
+    SetEditMark(event->GetAbsTime(m_timeType));
+  }
+  EndNoteDrag();
+  UpdateAll(kHintRebuild);
+}
+
+void CMidiPianoRoll::SelectRect(const CRect& r) {
+  if (m_pTrack == nullptr) return;
+  if (CMidi* midi = GetMidi()) midi->UnselectAll(true);
+  CMidiViewBase::SelectRect(r);
+}
+
+void CMidiPianoRoll::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
+  if (m_pTrack == nullptr) return;
+  if (lHint == kHintTrackRemoved) {
+    // The shown track goes: show a neighbour, or close when none is left.
+    auto* removed = dynamic_cast<CMidiTrackRemoveHint*>(pHint);
+    if (removed == nullptr || removed->m_pTrack != m_pTrack) return;
+    CMidi* midi = GetMidi();
+    CMidiTrack* other = midi != nullptr ? midi->GetNextTrack(m_pTrack) : nullptr;
+    if (other == nullptr && midi != nullptr) other = midi->GetPrevTrack(m_pTrack);
+    if (other == nullptr || other == m_pTrack) {
+      if (m_bDrag) EndNoteDrag();
+      m_pTrack = nullptr;
+      ClearRects();
+      if (CWnd* frame = GetParentFrame()) frame->PostMessage(WM_CLOSE);
+      return;
+    }
+    SetDisplayedTrack(other);
+    lHint = kHintRebuild;
+  }
+  CMidiViewBase::OnUpdate(pSender, lHint, pHint);
+}
+
+// ---- Commands
+
+void CMidiPianoRoll::OnNextPage() {
+  CMidi* midi = GetMidi();
+  if (m_pTrack == nullptr || midi == nullptr) return;
+  if (CMidiTrack* next = midi->GetNextTrack(m_pTrack)) SetDisplayedTrack(next);
+  OnUpdate(nullptr, kHintRebuild, nullptr);
+}
+
+void CMidiPianoRoll::OnPrevPage() {
+  CMidi* midi = GetMidi();
+  if (m_pTrack == nullptr || midi == nullptr) return;
+  if (CMidiTrack* prev = midi->GetPrevTrack(m_pTrack)) SetDisplayedTrack(prev);
+  OnUpdate(nullptr, kHintRebuild, nullptr);
+}
+
+void CMidiPianoRoll::OnUpdateNextPage(CCmdUI* pCmdUI) {
+  CMidi* midi = GetMidi();
+  pCmdUI->Enable(m_pTrack != nullptr && midi != nullptr && midi->GetNextTrack(m_pTrack) != nullptr);
+}
+
+void CMidiPianoRoll::OnUpdatePrevPage(CCmdUI* pCmdUI) {
+  CMidi* midi = GetMidi();
+  pCmdUI->Enable(m_pTrack != nullptr && midi != nullptr && midi->GetPrevTrack(m_pTrack) != nullptr);
+}
+
+void CMidiPianoRoll::OnDeleteTrack() {
+  CMidi* midi = GetMidi();
+  if (m_pTrack == nullptr || midi == nullptr || midi->GetOperator() == nullptr) return;
+  m_pTrack->OpRemove(midi->GetOperator());
+  UpdateAll(kHintRebuild);
+  if (CWnd* frame = GetParentFrame()) frame->PostMessage(WM_CLOSE);
+}
+
+void CMidiPianoRoll::OnUpdateDeleteTrack(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(m_pTrack != nullptr && m_pTrack->GetPart() != nullptr && m_pTrack->GetPart()->CanDeleteTrack(m_pTrack));
+}
+
+void CMidiPianoRoll::OnEditCopy() {
+  if (m_pTrack == nullptr) return;
+  m_pTrack->SelectedToCopyAll(true);
+  GetClipboard()->CopyTrack(m_pTrack);
+}
+
+void CMidiPianoRoll::CutOrDelete(bool cut) {
+  CMidi* midi = GetMidi();
+  CScoreOperator* op = midi != nullptr ? midi->GetOperator() : nullptr;
+  if (m_pTrack == nullptr || op == nullptr || m_timeType != MidiTimeType(1)) return;
+  op->BeginOperation(CMidiClipboard::kCutName);
+  m_pTrack->SelectedToCopyAll(true);
+  CMidiClipboard* clipboard = GetClipboard();
+  const bool ok = cut ? clipboard->CutTrack(m_pTrack) : clipboard->DeleteFromTrack(m_pTrack);
+  if (!ok) {
+    op->CancelOperation();
+    return;
+  }
+  if (m_pTrack->GetCorrespondingStaff() == nullptr) m_pTrack->CorrectInstruments(op);
+  op->FinishOperation();
+  UpdateAll(kHintRebuild);
+}
+
+void CMidiPianoRoll::OnEditCut() { CutOrDelete(true); }
+void CMidiPianoRoll::OnEditDelete() { CutOrDelete(false); }
+
+void CMidiPianoRoll::OnEditPaste() {
+  CMidi* midi = GetMidi();
+  CScoreOperator* op = midi != nullptr ? midi->GetOperator() : nullptr;
+  if (m_pTrack == nullptr || op == nullptr || m_timeType != MidiTimeType(1)) return;
+  const long time = std::max(0L, midi->GetEditMarkTime());
+  op->BeginOperation(CMidiClipboard::kPasteName);
+  CMidiPart* part = m_pTrack->GetPart();
+  if (!GetClipboard()->Paste(part, 1, time, part->FindTrack(m_pTrack), MIDI_PASTE_MIX, true, false)) {
+    op->CancelOperation();
+    return;
+  }
+  if (m_pTrack->GetCorrespondingStaff() == nullptr) m_pTrack->CorrectInstruments(op);
+  op->FinishOperation();
+  UpdateAll(kHintRebuild);
+}
+
+void CMidiPianoRoll::OnEditSelectAll() {
+  CMidi* midi = GetMidi();
+  if (midi == nullptr || m_pTrack == nullptr) return;
+  midi->UnselectAll(true);
+  m_pTrack->SelectAll(true);
+  UpdateAll(kHintSelection);
+}
+
+void CMidiPianoRoll::OnUpdateHasSel(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pTrack != nullptr && m_pTrack->HasSelected()); }
+
+void CMidiPianoRoll::OnUpdateHasSelAndTimeType(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(m_pTrack != nullptr && m_pTrack->HasSelected() && m_timeType == MidiTimeType(1));
+}
+
+void CMidiPianoRoll::OnUpdateHasClipboardAndTimeType(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(!GetClipboard()->IsEmpty() && m_timeType == MidiTimeType(1));
+}
+
+void CMidiPianoRoll::OnNoteSnap(UINT id) {
+  CMidiViewBase::OnNoteSnap(id);
+  CMidi* midi = GetMidi();
+  CScoreOperator* op = midi != nullptr ? midi->GetOperator() : nullptr;
+  if (m_pTrack == nullptr || op == nullptr || m_timeType != MidiTimeType(1) || !m_pTrack->HasSelected()) return;
+  const long grid = GetSnapGrid();
+  op->BeginOperation(kSnapName);
+  CNoteSnapping snapping;
+  snapping.m_nRoundingMode = 1;  // durations round up
+  snapping.m_bDetectArythmicGroups = false;
+  snapping.m_bSelectedOnly = true;
+  snapping.m_pOperator = op;
+  snapping.SnapBeginDuration(m_pTrack, grid, grid);
+  if (m_pTrack->GetCorrespondingStaff() == nullptr && m_pTrack->GetPart() != nullptr)
+    m_pTrack->GetPart()->CorrectInstruments(op);
+  op->FinishOperation();
+  UpdateAll(kHintRebuild);
 }

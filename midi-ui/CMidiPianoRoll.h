@@ -2,16 +2,38 @@
 // piano-roll window. Time runs left to right, pitch from 0 at the bottom to
 // 127 at the top, 256 line units a pitch row; each note is a bar in its row
 // as long as the note and as high as its velocity. This much lays the
-// track's notes out and names the rows; note editing, the keyboard strip,
-// program changes and the voice combo belong to the note editor.
+// track's notes out and names the rows on a keyboard strip; notes are drawn
+// with the right button, moved, lengthened, re-pitched and re-velocitied
+// with the left; the edit commands cut, copy, paste and delete through the
+// MIDI clipboard. Every edit is one undo step.
 #pragma once
 
 #include "midi-ui/CMidiViewBase.h"
 
+class CMidiClipboard;
+class CMidiNote;
+
 class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   DECLARE_DYNCREATE(CMidiPianoRoll)
+  DECLARE_MESSAGE_MAP()
 
  public:
+  // Commands and edit kinds (undo names).
+  enum : UINT {
+    ID_NEXT_PAGE = 32808,
+    ID_PREV_PAGE = 32807,
+    ID_EDIT_COPY = 57634,
+    ID_EDIT_CUT = 57635,
+    ID_EDIT_PASTE = 57637,
+    ID_EDIT_SELECT_ALL = 57642,
+    ID_DELETE_TRACK = 22460,
+    kDragVelocity = 44143,
+    kDrawNote = 44186,
+    kSnapName = 44198
+  };
+  // Velocity of a drawn note.
+  static constexpr int kDrawVelocity = 85;
+
   static const int kRowHeight = 256;
   static const int kPitchCount = 128;
 
@@ -24,6 +46,7 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   // The notes of all pitches lie in one line list: a bar chunk spans the
   // 128 rows.
   void GenerateRects() override;
+  void FillChunk(CMidiMeasureRect& chunk, CMidiMeasure* measure, long width);
   CMidiMeasure* GetMeasureForLine(CMidiSystem* bar, int line) override;
   void DrawTrackHeader(CDC* dc, int y0, int y1, int line) override;
   void DrawTrHeaders(CDC* dc) override;
@@ -39,7 +62,62 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
 
   static int GetLogicYPosForPitch(int pitch) { return (127 - pitch) * kRowHeight; }
   static int GetPitchFromYPos(int y) { return 127 - y / kRowHeight; }
+  // The pitch under a client y, clamped to 0..127.
+  int GetClampedPitchAt(int y) const;
+  // The selected voice (score track) or channel (MIDI-only track).
+  int GetSelectedVoiceOrChannel() const { return m_nVoiceOrChannel; }
+  void SetSelectedVoiceOrChannel(int v) { m_nVoiceOrChannel = v; }
+  bool IsDrawingOrDragging() const { return m_bDrag; }
+  UINT GetEditKind() const { return m_nEditKind; }
+  bool IsDragging() const override { return m_bDrag || CMidiViewBase::IsDragging(); }
+  // The application's MIDI clipboard, shared by every MIDI view.
+  static CMidiClipboard* GetClipboard();
+
+  // ---- Mouse
+  void OnLButtonDown(UINT nFlags, CPoint point) override;
+  void OnLButtonUp(UINT nFlags, CPoint point) override;
+  void OnRButtonDown(UINT nFlags, CPoint point) override;
+  void OnRButtonUp(UINT nFlags, CPoint point) override;
+  void OnMouseMove(UINT nFlags, CPoint point) override;
+  void SelectRect(const CRect& r) override;
+
+  // ---- Commands
+  void OnNoteSnap(UINT id) override;
+  virtual void OnNextPage();
+  virtual void OnPrevPage();
+  virtual void OnUpdateNextPage(CCmdUI* pCmdUI);
+  virtual void OnUpdatePrevPage(CCmdUI* pCmdUI);
+  virtual void OnDeleteTrack();
+  virtual void OnUpdateDeleteTrack(CCmdUI* pCmdUI);
+  virtual void OnEditCopy();
+  virtual void OnEditPaste();
+  virtual void OnEditCut();
+  virtual void OnEditDelete();
+  virtual void OnEditSelectAll();
+  virtual void OnUpdateHasSel(CCmdUI* pCmdUI);
+  virtual void OnUpdateHasSelAndTimeType(CCmdUI* pCmdUI);
+  virtual void OnUpdateHasClipboardAndTimeType(CCmdUI* pCmdUI);
+  void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
 
  protected:
+  // Cut (true) or delete the track's selected events in one operation.
+  void CutOrDelete(bool cut);
+  // Ends a note draw or drag: state, timer, capture.
+  void EndNoteDrag();
+  bool CanEdit() const;
+  void UpdateAll(long hint);
+
   CMidiTrack* m_pTrack = nullptr;
+  int m_nVoiceOrChannel = 0;
+  // Drag state: a drawn note has no dragged event.
+  bool m_bDrag = false;
+  CMidiNote* m_pDragNote = nullptr;
+  CMidiTrackEvent* m_pDragEvent = nullptr;
+  UINT m_nEditKind = 0;
+  int m_nDrawnPitch = 0;
+  long m_nAnchorTime = 0;
+  long m_nCurrentValue = 0;
+  long m_nFixedEnd = 0;
+  CPoint m_ptGrab{0, 0};
+  RectFrameState m_nDragFrame = 0;
 };

@@ -116,6 +116,7 @@ class CMidiViewBase : public CMidiScrView, public CMidiPerPartView {
   static bool IsShuttle() { return m_bShuttle; }
   const std::vector<Line>& GetLineRects() const { return m_lineRects; }
   CMidiRect* GetHotRect() const { return m_pHotRect; }
+  RectFrameState GetHotFrame() const { return m_nHotFrame; }
   int GetSizingLine() const { return m_nSizingLine; }
   int GetSizingColumn() const { return m_nSizingColumn; }
   // Times the view painted itself (tests wait for a fresh picture).

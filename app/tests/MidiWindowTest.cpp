@@ -5,6 +5,7 @@
 // clicks, rubber bands and border drags, and keeps a split pane in step.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -50,13 +51,14 @@ class MidiWindow : public RunningApplication {
   struct Capture {
     std::vector<uint8_t> px;
     int w = 0, h = 0;
-    // Pixels of the note fill (pure red) in the data area.
-    int NotePixels(int left, int top) const {
+    // Pixels of a note fill colour in the data area.
+    int NotePixels(int left, int top, COLORREF fill) const {
+      const int rgb[3] = {int(fill & 0xFF), int((fill >> 8) & 0xFF), int((fill >> 16) & 0xFF)};
       int n = 0;
       for (int y = top; y < h; ++y)
         for (int x = left; x < w; ++x) {
           const uint8_t* p = &px[(size_t(y) * w + x) * 4];
-          n += p[0] > 200 && p[1] < 60 && p[2] < 60;
+          n += std::abs(p[0] - rgb[0]) < 8 && std::abs(p[1] - rgb[1]) < 8 && std::abs(p[2] - rgb[2]) < 8;
         }
       return n;
     }
@@ -118,7 +120,13 @@ TEST_F(MidiWindow, OpensOnTheTrackWithABarChunkPerBarAndANoteBarPerNote) {
   const Capture c = Shot();
   EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/midi-piano-roll.png", c.px.data(), c.w, c.h,
                              c.w * 4));
-  EXPECT_GT(c.NotePixels(view->GetLeftMargin(), view->GetTopMargin()), 50) << "the notes are drawn";
+  // The bars are filled with their instrument's colour.
+  const CMidiRect* first = view->GetLineRects()[0].front().m_rects.empty() ? nullptr
+                                                                          : view->GetLineRects()[0].front().m_rects.front();
+  for (const CMidiMeasureRect& chunk : view->GetLineRects()[0])
+    if (first == nullptr && !chunk.m_rects.empty()) first = chunk.m_rects.front();
+  ASSERT_NE(first, nullptr);
+  EXPECT_GT(c.NotePixels(view->GetLeftMargin(), view->GetTopMargin(), first->m_crFill), 50) << "the notes are drawn";
 }
 
 TEST_F(MidiWindow, ConvertsCoordinatesAndClampsZoomAndMargins) {

@@ -1,0 +1,200 @@
+// The overview of a MIDI file under the private X server: one band a track
+// with a bar per note, pitch scaled to the band; note drags and the part
+// commands as single undo steps. The picture is kept as midi-overview.png in
+// the build folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/COrkenna4Doc.h"
+#include "app/tests/RunningApplication.h"
+#include "framework/windows/CScrollBar.h"
+#include "midi-ui/CMidiNewView.h"
+#include "midi-ui/CMidiOverView.h"
+#include "midi-ui/CMidiPianoRoll.h"
+#include "midi/model/CMidi.h"
+#include "midi/model/CMidiClipboard.h"
+#include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiNote.h"
+#include "midi/model/CMidiPart.h"
+#include "midi/model/CMidiSystem.h"
+#include "midi/model/CMidiTrack.h"
+#include "operations/CScoreOperator.h"
+#include "operations/CUndoManager.h"
+#include "platform/graphics/Image.h"
+#include "platform/tests/EventPump.h"
+#include "platform/windows/View.h"
+
+using test_support::pumpUntil;
+
+namespace {
+
+const std::string kTracks = std::string(ORKENNA_SHARED_TESTDATA) + "/midi/midi/test-2-tracks-type-1.mid";
+
+class Overview : public RunningApplication {
+ protected:
+  void SetUp() override {
+    RunningApplication::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    doc = dynamic_cast<COrkenna4Doc*>(app->OpenDocumentFile(kTracks.c_str()));
+    ASSERT_NE(doc, nullptr);
+    midi = doc->GetMidi();
+    ASSERT_NE(midi, nullptr);
+    view = dynamic_cast<CMidiOverView*>(doc->NewMidiView(MIDI_VIEW_OVERVIEW, nullptr, nullptr));
+    ASSERT_NE(view, nullptr);
+    part = view->GetDisplayedPart();
+    ASSERT_NE(part, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > 0; }));
+    view->SetNoteSnap(22401);  // no grid
+  }
+  // {track, start, length, pitch} of every sounding note of the part.
+  using Note = std::array<long, 4>;
+  std::vector<Note> Notes() const {
+    std::vector<Note> notes;
+    for (int i = 0; i < part->GetNumTracks(false); ++i) {
+      CMidiTrack* t = part->GetTrack(unsigned(i));
+      for (CMidiMeasure* m = t->GetFirstMeasure(); m != nullptr; m = t->GetNextMeasure(m))
+        for (CMidiTrackEvent* e : m->GetEvents()) {
+          auto* n = dynamic_cast<CMidiNote*>(e);
+          if (n == nullptr || e->GetStatus() != 0x90 || n->GetPrevTiedNote() != nullptr) continue;
+          notes.push_back({i, n->GetAbsTime(MIDI_TIME_DISPLAY), n->GetTotalDuration(MIDI_TIME_DISPLAY), n->GetPitch()});
+        }
+    }
+    std::sort(notes.begin(), notes.end());
+    return notes;
+  }
+  CMidiNote* FirstNote(int* line) const {
+    for (int i = view->GetFirstLine(); i < part->GetNumTracks(false); ++i) {
+      CMidiTrack* t = part->GetTrack(unsigned(i));
+      for (CMidiMeasure* m = t->GetFirstMeasure(); m != nullptr; m = t->GetNextMeasure(m))
+        for (CMidiTrackEvent* e : m->GetEvents())
+          if (e->GetStatus() == 0x90) {
+            *line = i;
+            return dynamic_cast<CMidiNote*>(e);
+          }
+    }
+    return nullptr;
+  }
+  CRect Bar(CMidiNote* note) const {
+    auto* r = dynamic_cast<CMidiRect*>(note->GetViewRect(view));
+    return r != nullptr ? view->LogicToScreen(r->GetTiedLogicRect()) : CRect(0, 0, 0, 0);
+  }
+  void Send(UINT message, UINT flags, CPoint p) { view->SendMessage(message, flags, MAKELPARAM(p.x, p.y)); }
+  CUndoManager* Undo() const { return midi->GetOperator()->GetUndoManager(); }
+
+  COrkenna4Doc* doc = nullptr;
+  CMidi* midi = nullptr;
+  CMidiPart* part = nullptr;
+  CMidiOverView* view = nullptr;
+};
+
+}  // namespace
+
+TEST(OverviewBands, PitchRangeCoversWholeOctavesAndAtLeastSixteenSemitones) {
+  struct Case {
+    int lowest, highest, low, high;
+  } cases[] = {{60, 64, 58, 74}, {0, 127, -2, 134}, {-1, -1, -2, 14}, {59, 61, 46, 74}};
+  for (const Case& c : cases) {
+    const CMidiOverView::CTrackInfo info = CMidiOverView::PitchRange(c.lowest, c.highest);
+    EXPECT_EQ(info.low, c.low) << c.lowest;
+    EXPECT_EQ(info.high, c.high) << c.highest;
+    EXPECT_DOUBLE_EQ(info.scale, 256.0 / (c.high - c.low));
+  }
+}
+
+TEST_F(Overview, ShowsABandPerTrackWithABarPerNote) {
+  ASSERT_EQ(view->GetLineCount(), part->GetNumTracks(false));
+  EXPECT_EQ(view->GetFirstLine(), view->IsTrack0Shown() ? 0 : 1);
+  size_t bars = 0;
+  for (int line = view->GetFirstLine(); line < view->GetLineCount(); ++line)
+    for (const CMidiMeasureRect& chunk : view->GetLineRects()[size_t(line)]) {
+      bars += chunk.m_rects.size();
+      for (const CMidiRect* r : chunk.m_rects) {
+        EXPECT_GE(r->top, 0);
+        EXPECT_LE(r->bottom, CMidiOverView::kBandHeight);
+        EXPECT_GE(r->Height(), 2 * CMidiOverView::kMinHalfHeight);
+      }
+    }
+  size_t shown = 0;
+  for (const Note& n : Notes()) shown += n[0] >= view->GetFirstLine();
+  EXPECT_EQ(bars, shown);
+  ASSERT_GT(bars, 0u);
+
+  const int painted = view->GetPaintedCount();
+  view->Invalidate(TRUE);
+  ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > painted; }));
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(view->PlatformView()->capture(&px, &w, &h));
+  EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/midi-overview.png", px.data(), w, h, w * 4));
+}
+
+TEST_F(Overview, DraggingANoteInsideMovesTimeAndPitchAsOneUndoStep) {
+  view->Zoom(0.5, 1.0);
+  int line = -1;
+  CMidiNote* note = FirstNote(&line);
+  ASSERT_NE(note, nullptr);
+  const std::vector<Note> before = Notes();
+  const int pitch = note->GetPitch();
+  const CRect bar = Bar(note);
+  ASSERT_GT(bar.Width(), 8);
+  const CPoint at(bar.left + bar.Width() / 2, bar.CenterPoint().y);
+  const double semitone = view->GetTrackInfo(line).scale * view->GetYZoom();
+  const CPoint to(at.x + 20, at.y - int(2 * semitone + 0.5));
+  view->UpdateHover(at);
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  EXPECT_EQ(view->GetDragKind(), UINT(CMidiView::kDragMove));
+  Send(WM_MOUSEMOVE, MK_LBUTTON, to);
+  Send(WM_LBUTTONUP, 0, to);
+  EXPECT_FALSE(view->IsDragging());
+  EXPECT_EQ(note->GetPitch(), pitch + 2);
+  EXPECT_EQ(note->GetAbsTime(MIDI_TIME_DISPLAY), view->ScreenToLogic(CPoint(bar.left + 20, 0)).x);
+  Undo()->Undo();
+  EXPECT_EQ(Notes(), before) << "one undo gives the file back";
+}
+
+// A bar narrow enough that the pointer touches both side edges and its top:
+// the press names no drag and must not leave the view in one.
+TEST_F(Overview, APressOnBothSideEdgesOfANarrowBarStartsNoDrag) {
+  int line = -1;
+  CMidiNote* note = FirstNote(&line);
+  ASSERT_NE(note, nullptr);
+  view->Zoom(3.0 / note->GetTotalDuration(MIDI_TIME_DISPLAY), 1.0);
+  const CRect bar = Bar(note);
+  const CPoint at(bar.left + 1, bar.top);
+  view->UpdateHover(at);
+  ASSERT_EQ(view->GetHotFrame(), kFrameLeft | kFrameRight);
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  Send(WM_LBUTTONUP, 0, at);
+  EXPECT_FALSE(view->IsDragging()) << "nothing would end a drag without a kind";
+  EXPECT_EQ(view->GetDragKind(), 0u);
+}
+
+TEST_F(Overview, TheNameColumnSelectsATrackThatIsCopiedAndPastedAsOneStep) {
+  int line = -1;
+  ASSERT_NE(FirstNote(&line), nullptr);
+  const CRect band = view->LogicToScreen(view->GetLineRects()[size_t(line)].front());
+  const CPoint name(view->GetLeftMargin() / 2, band.CenterPoint().y);
+  Send(WM_LBUTTONUP, 0, name);
+  EXPECT_EQ(view->GetOneSelectedTrack(), part->GetTrack(unsigned(line)));
+  const std::vector<Note> before = Notes();
+  view->SendMessage(WM_COMMAND, CMidiOverView::ID_EDIT_COPY, 0);
+  ASSERT_FALSE(CMidiPianoRoll::GetClipboard()->IsEmpty());
+  EXPECT_EQ(CMidiPianoRoll::GetClipboard()->GetFirstTrack(), line);
+  const long end = part->GetTotalTicks();
+  midi->SetEditMarkTime(end);
+  const int steps = Undo()->GetUndoStackLength();
+  view->SendMessage(WM_COMMAND, CMidiOverView::ID_EDIT_PASTE, 0);
+  const std::vector<Note> after = Notes();
+  size_t ofTrack = 0;
+  for (const Note& n : before) ofTrack += n[0] == line;
+  EXPECT_EQ(after.size(), before.size() + ofTrack);
+  for (const Note& n : after)
+    if (n[1] >= end) EXPECT_EQ(n[0], line) << "pasted into the copied track";
+  Undo()->Undo();
+  EXPECT_EQ(Notes(), before);
+  EXPECT_EQ(Undo()->GetUndoStackLength(), steps);
+}

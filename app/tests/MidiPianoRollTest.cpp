@@ -1,0 +1,270 @@
+// The piano roll as a note editor, on a MIDI file opened under the private X
+// server: notes drawn with the right button, dragged by an edge, inside or
+// at the top with the left; clipboard commands; each edit one undo step that
+// gives the file back. The picture is kept as midi-piano-roll-edit.png in
+// the build folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/COrkenna4Doc.h"
+#include "app/tests/RunningApplication.h"
+#include "midi-ui/CMidiNewView.h"
+#include "midi-ui/CMidiPianoRoll.h"
+#include "midi/model/CMidi.h"
+#include "midi/model/CMidiClipboard.h"
+#include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiNote.h"
+#include "midi/model/CMidiPart.h"
+#include "midi/model/CMidiSystem.h"
+#include "midi/model/CMidiTrack.h"
+#include "framework/windows/CScrollBar.h"
+#include "operations/CScoreOperator.h"
+#include "operations/CUndoManager.h"
+#include "platform/graphics/Image.h"
+#include "platform/tests/EventPump.h"
+#include "platform/windows/View.h"
+
+using test_support::pumpUntil;
+
+namespace {
+
+const std::string kScale = std::string(ORKENNA_SHARED_TESTDATA) + "/midi/midi/test-c-major-scale.mid";
+
+class PianoRoll : public RunningApplication {
+ protected:
+  void SetUp() override {
+    RunningApplication::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    doc = dynamic_cast<COrkenna4Doc*>(app->OpenDocumentFile(kScale.c_str()));
+    ASSERT_NE(doc, nullptr);
+    midi = doc->GetMidi();
+    ASSERT_NE(midi, nullptr);
+    // The first track that holds notes (a format-0 file keeps them in its
+    // first track).
+    for (track = midi->GetNextTrack(nullptr); track != nullptr && !HasNotes(track); track = midi->GetNextTrack(track)) {
+    }
+    ASSERT_NE(track, nullptr);
+    view = dynamic_cast<CMidiPianoRoll*>(doc->NewMidiView(MIDI_VIEW_PIANO_ROLL, nullptr, track));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > 0; }));
+    view->SetNoteSnap(22401);  // no grid: every tick counts
+    view->Zoom(0.25, 0.1);
+    ASSERT_FALSE(Notes().empty());
+  }
+  static bool HasNotes(CMidiTrack* t) {
+    for (CMidiMeasure* m = t->GetFirstMeasure(); m != nullptr; m = t->GetNextMeasure(m))
+      for (CMidiTrackEvent* e : m->GetEvents())
+        if (e->GetStatus() == 0x90) return true;
+    return false;
+  }
+  // {start, length, pitch, velocity} of every sounding note, in order.
+  using Note = std::array<long, 4>;
+  std::vector<Note> Notes() const {
+    std::vector<Note> notes;
+    for (CMidiSystem* bar = track->GetPart()->GetFirstSystem(); bar != nullptr; bar = bar->GetNextSystem())
+      if (CMidiMeasure* m = bar->GetMeasureByTrack(track))
+        for (CMidiTrackEvent* e : m->GetEvents()) {
+          auto* n = dynamic_cast<CMidiNote*>(e);
+          if (n == nullptr || e->GetStatus() != 0x90 || n->GetPrevTiedNote() != nullptr) continue;
+          notes.push_back({n->GetAbsTime(MIDI_TIME_DISPLAY), n->GetTotalDuration(MIDI_TIME_DISPLAY), n->GetPitch(),
+                           n->GetVelocity(MIDI_TIME_DISPLAY)});
+        }
+    std::sort(notes.begin(), notes.end());
+    return notes;
+  }
+  CMidiNote* FirstNote() const {
+    for (CMidiSystem* bar = track->GetPart()->GetFirstSystem(); bar != nullptr; bar = bar->GetNextSystem())
+      if (CMidiMeasure* m = bar->GetMeasureByTrack(track))
+        for (CMidiTrackEvent* e : m->GetEvents())
+          if (e->GetStatus() == 0x90) return dynamic_cast<CMidiNote*>(e);
+    return nullptr;
+  }
+  // The note's bar on screen.
+  CRect Bar(CMidiNote* note) const {
+    auto* r = dynamic_cast<CMidiRect*>(note->GetViewRect(view));
+    return r != nullptr ? view->LogicToScreen(r->GetTiedLogicRect()) : CRect(0, 0, 0, 0);
+  }
+  CPoint RowCentre(int pitch) const {
+    return view->LogicToScreen(CPoint(0, CMidiPianoRoll::GetLogicYPosForPitch(pitch) + 128));
+  }
+  void Send(UINT message, UINT flags, CPoint p) { view->SendMessage(message, flags, MAKELPARAM(p.x, p.y)); }
+  void LeftDrag(CPoint from, CPoint to) {
+    view->UpdateHover(from);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, from);
+    Send(WM_MOUSEMOVE, MK_LBUTTON, to);
+    Send(WM_LBUTTONUP, 0, to);
+  }
+  void RightDrag(CPoint from, CPoint to) {
+    view->UpdateHover(from);
+    Send(WM_RBUTTONDOWN, MK_RBUTTON, from);
+    Send(WM_MOUSEMOVE, MK_RBUTTON, to);
+    Send(WM_RBUTTONUP, 0, to);
+  }
+  void Command(UINT id) { view->SendMessage(WM_COMMAND, id, 0); }
+  CUndoManager* Undo() const { return midi->GetOperator()->GetUndoManager(); }
+
+  COrkenna4Doc* doc = nullptr;
+  CMidi* midi = nullptr;
+  CMidiTrack* track = nullptr;
+  CMidiPianoRoll* view = nullptr;
+};
+
+}  // namespace
+
+// Each left drag on the first note: what it changes, and the undo that
+// gives the file back.
+TEST_F(PianoRoll, DragsChangeStartEndTimePitchOrVelocityAsOneUndoStep) {
+  struct Case {
+    const char* name;
+    int grabX;  // 0 left edge, 1 inside, 2 right edge, 3 top edge
+    int dx, dRows, dy;
+    long start, length;
+    int pitch, velocity;  // relative to the note's
+  };
+  const Case cases[] = {
+      {"the left edge moves the start, the end stays", 0, 10, 0, 0, 40, -40, 0, 0},
+      {"the right edge moves the end", 2, 20, 0, 0, 0, 80, 0, 0},
+      {"inside moves the time and the pitch", 1, 30, 2, 0, 120, 0, 2, 0},
+      {"the top edge pulled down lowers the velocity", 3, 0, 0, 2, 0, 0, 0, -20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Note> before = Notes();
+    CMidiNote* note = FirstNote();
+    ASSERT_NE(note, nullptr);
+    const long s = note->GetAbsTime(MIDI_TIME_DISPLAY), d = note->GetTotalDuration(MIDI_TIME_DISPLAY);
+    const int pitch = note->GetPitch(), velocity = note->GetVelocity(MIDI_TIME_DISPLAY);
+    view->OnVScroll2(SB_THUMBTRACK, std::max(0, RowCentre(pitch).y - view->GetTopMargin() - 200 +
+                                                    view->GetScrollPosition().y));
+    const CRect bar = Bar(note);
+    ASSERT_GT(bar.Width(), 10);
+    CPoint from[] = {CPoint(bar.left + 1, bar.CenterPoint().y), CPoint(bar.left + bar.Width() / 3, bar.CenterPoint().y),
+                     CPoint(bar.right - 1, bar.CenterPoint().y), CPoint(bar.CenterPoint().x, bar.top)};
+    const CPoint at = from[c.grabX];
+    const int rowPixels = int(256 * view->GetYZoom());
+    const CPoint to(at.x + c.dx, at.y - c.dRows * rowPixels + c.dy);
+    LeftDrag(at, to);
+    EXPECT_FALSE(view->IsDragging());
+    CMidiNote* after = FirstNote();
+    // An edge goes to the time under the pointer; a move keeps the grab.
+    const long pointed = view->ScreenToLogic(to).x;
+    if (c.grabX == 0) {
+      EXPECT_EQ(after->GetAbsTime(MIDI_TIME_DISPLAY), pointed);
+      EXPECT_EQ(after->GetAbsTime(MIDI_TIME_DISPLAY) + after->GetTotalDuration(MIDI_TIME_DISPLAY), s + d);
+    }
+    if (c.grabX == 2) EXPECT_EQ(after->GetAbsTime(MIDI_TIME_DISPLAY) + after->GetTotalDuration(MIDI_TIME_DISPLAY), pointed);
+    if (c.grabX == 1) {
+      EXPECT_EQ(note->GetAbsTime(MIDI_TIME_DISPLAY), view->ScreenToLogic(CPoint(bar.left + c.dx, 0)).x);
+      EXPECT_EQ(note->GetPitch(), pitch + c.pitch);
+    }
+    if (c.grabX == 3) EXPECT_EQ(note->GetVelocity(MIDI_TIME_DISPLAY), velocity + c.velocity);
+    EXPECT_NE(Notes(), before);
+    ASSERT_TRUE(Undo()->CanUndo());
+    Undo()->Undo();
+    EXPECT_EQ(Notes(), before) << "one undo gives the file back";
+    doc->UpdateAllViews(nullptr, 0, nullptr);
+  }
+}
+
+// A note drawn from over the keyboard strip or the bar band starts at 0
+// at the latest and keeps to the pitch range.
+TEST_F(PianoRoll, ADrawnNoteStaysInsideTimeAndPitchRange) {
+  const std::vector<Note> before = Notes();
+  view->OnVScroll2(SB_THUMBTRACK, 0);  // the top row, pitch 127, under the band
+  const CPoint overStrip(view->GetLeftMargin() / 2, view->GetTopMargin() / 2);
+  const CPoint inData = view->LogicToScreen(CPoint(480, CMidiPianoRoll::GetLogicYPosForPitch(127) + 128));
+  RightDrag(overStrip, inData);
+  EXPECT_FALSE(view->IsDragging());
+  std::vector<Note> after = Notes();
+  ASSERT_EQ(after.size(), before.size() + 1);
+  const auto top = std::find_if(after.begin(), after.end(), [](const Note& n) { return n[2] == 127; });
+  ASSERT_NE(top, after.end());
+  const Note& drawn = *top;
+  EXPECT_EQ(drawn[0], 0) << "the start is not before the music";
+  EXPECT_EQ(drawn[1], 480);
+  EXPECT_EQ(drawn[2], 127);
+  EXPECT_EQ(drawn[3], CMidiPianoRoll::kDrawVelocity);
+  Undo()->Undo();
+  EXPECT_EQ(Notes(), before);
+
+  // A press and release at one time draws nothing and leaves no step.
+  const int steps = Undo()->GetUndoStackLength();
+  RightDrag(inData, inData);
+  EXPECT_EQ(Notes(), before);
+  EXPECT_EQ(Undo()->GetUndoStackLength(), steps);
+}
+
+// A note bar narrow enough that the pointer touches both its side edges
+// and its top: the press names no drag and must not leave the view in one.
+TEST_F(PianoRoll, APressOnBothSideEdgesOfANarrowBarStartsNoDrag) {
+  CMidiNote* note = FirstNote();
+  view->Zoom(3.0 / note->GetTotalDuration(MIDI_TIME_DISPLAY), 0.5);
+  view->OnVScroll2(SB_THUMBTRACK, std::max(0, RowCentre(note->GetPitch()).y - view->GetTopMargin() - 100 +
+                                                  view->GetScrollPosition().y));
+  const CRect bar = Bar(note);
+  const CPoint at(bar.left + 1, bar.top);
+  view->UpdateHover(at);
+  ASSERT_EQ(view->GetHotFrame(), kFrameLeft | kFrameRight);
+  Send(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  EXPECT_EQ(view->GetEditKind(), 0u);
+  Send(WM_LBUTTONUP, 0, at);
+  EXPECT_FALSE(view->IsDragging()) << "nothing would end a drag without a kind";
+}
+
+TEST_F(PianoRoll, ClipboardCommandsCutCopyPasteAndDeleteAsSingleSteps) {
+  const std::vector<Note> before = Notes();
+  Command(CMidiPianoRoll::ID_EDIT_SELECT_ALL);
+  EXPECT_TRUE(track->HasSelected());
+  Command(CMidiPianoRoll::ID_EDIT_COPY);
+  ASSERT_FALSE(CMidiPianoRoll::GetClipboard()->IsEmpty());
+  const long end = before.back()[0] + before.back()[1];
+  midi->SetEditMarkTime(end);
+  const int steps = Undo()->GetUndoStackLength();
+  Command(CMidiPianoRoll::ID_EDIT_PASTE);
+  std::vector<Note> pasted = Notes();
+  ASSERT_EQ(pasted.size(), 2 * before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    const Note& copy = pasted[before.size() + i];
+    EXPECT_EQ(copy[0], before[i][0] - before.front()[0] + end);
+    EXPECT_EQ(copy[2], before[i][2]);
+  }
+  Undo()->Undo();
+  EXPECT_EQ(Notes(), before);
+  EXPECT_EQ(Undo()->GetUndoStackLength(), steps) << "the paste was one step";
+
+  Command(CMidiPianoRoll::ID_EDIT_SELECT_ALL);
+  Command(CMidiViewBase::ID_EDIT_CLEAR);
+  EXPECT_TRUE(Notes().empty());
+  Undo()->Undo();
+  EXPECT_EQ(Notes(), before);
+  EXPECT_EQ(Undo()->GetUndoStackLength(), steps) << "the delete was one step";
+
+  // The picture: the scale fitted to the view, nothing selected.
+  midi->UnselectAll(true);
+  doc->UpdateAllViews(nullptr, 0, nullptr);
+  view->AutoViewSetup();
+  const int painted = view->GetPaintedCount();
+  view->Invalidate(TRUE);
+  ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > painted; }));
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(view->PlatformView()->capture(&px, &w, &h));
+  EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/midi-piano-roll-edit.png", px.data(), w, h, w * 4));
+}
+
+// When the shown track is about to go, the view moves to a neighbouring
+// track; the file's only track leaves it nothing to show, and the window
+// closes.
+TEST_F(PianoRoll, LosingTheShownTrackShowsANeighbourOrNothing) {
+  CMidiTrack* neighbour = midi->GetNextTrack(track);
+  if (neighbour == nullptr) neighbour = midi->GetPrevTrack(track);
+  if (neighbour == track) neighbour = nullptr;
+  CMidiTrackRemoveHint hint(track, false);
+  doc->UpdateAllViews(nullptr, hint.m_kind, &hint);
+  EXPECT_EQ(view->GetDisplayedTrack(), neighbour);
+  EXPECT_TRUE(view->GetLineRects().empty() == (neighbour == nullptr));
+}

@@ -1,0 +1,107 @@
+// CMidiOverView: one MIDI part as a stack of bands, one band (line) per
+// track, across all its bars. Each note is a small bar placed by its time
+// and, within the band, by its pitch scaled to the range the track uses;
+// the track names stand in the column at the left. Single notes are
+// dragged to a new start, end, time or pitch; the name column selects a
+// track; the part commands cut, copy, paste and delete through the MIDI
+// clipboard, snap the selection and step through the parts. Every edit is
+// one undo step.
+#pragma once
+
+#include <vector>
+
+#include "midi-ui/CMidiViewBase.h"
+
+class CMidiNote;
+
+class CMidiOverView : public CMidiViewBase {
+  DECLARE_DYNCREATE(CMidiOverView)
+  DECLARE_MESSAGE_MAP()
+
+ public:
+  enum : UINT {
+    ID_VIEW_TRACK0 = 32940,
+    ID_NEXT_PAGE = 32808,
+    ID_PREV_PAGE = 32807,
+    ID_EDIT_COPY = 57634,
+    ID_EDIT_CUT = 57635,
+    ID_EDIT_PASTE = 57637,
+    ID_EDIT_SELECT_ALL = 57642,
+    ID_DELETE_TRACK = 22460,
+    kSnapName = 44198
+  };
+  // The pitch range a band shows, and its scale (logical units a semitone).
+  struct CTrackInfo {
+    double scale = 1.0;
+    int low = 0;
+    int high = 0;
+  };
+  static constexpr int kBandHeight = 256;
+  static constexpr int kMinHalfHeight = 3;
+
+  CMidiOverView();
+
+  int GetFirstLine() override { return m_bShowTrack0 ? 0 : 1; }
+  int GetLineCount() override;
+  int GetDefLineHeight() override { return 128; }
+  int GetLineHeight(int) override { return kBandHeight; }
+  CMidiMeasure* GetMeasureForLine(CMidiSystem* bar, int line) override;
+  void GenerateRects() override;
+  void GenerateMeasureRect(CMidiMeasureRect& r, CMidiMeasure* m, int line) override;
+  void DrawTrackHeader(CDC* dc, int top, int bottom, int line) override;
+  CString GetToolTipForRect(CMidiRect* r) override;
+  void SetDisplayedPart(CMidiPart* part) override;
+  void SelectRect(const CRect& r) override;
+  bool IsDragging() const override { return m_bDragging || CMidiViewBase::IsDragging(); }
+
+  // The band's pitch range for a track's line ({1, 0, 0} for none).
+  CTrackInfo GetTrackInfo(int line) const;
+  // A band's pitch range from the track's lowest and highest pitch.
+  static CTrackInfo PitchRange(int lowest, int highest);
+  // The pitch under a client y in the band of line, and back.
+  int GetPitchFromYPos(int y, int line);
+  // The only selected track of the shown lines; null for none or several.
+  CMidiTrack* GetOneSelectedTrack();
+  void SetDisplay0Track(bool show);
+  bool IsTrack0Shown() const { return m_bShowTrack0; }
+  UINT GetDragKind() const { return m_nDragKind; }
+
+  // ---- Mouse
+  void OnLButtonDown(UINT nFlags, CPoint point) override;
+  void OnLButtonUp(UINT nFlags, CPoint point) override;
+  void OnMouseMove(UINT nFlags, CPoint point) override;
+  BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
+
+  // ---- Commands
+  void OnNoteSnap(UINT id) override;
+  virtual void OnViewTrack0();
+  virtual void OnUpdateViewTrack0(CCmdUI* pCmdUI);
+  virtual void OnNextPage();
+  virtual void OnPrevPage();
+  virtual void OnEditCopy();
+  virtual void OnEditCut();
+  virtual void OnEditDelete();
+  virtual void OnEditPaste();
+  virtual void OnEditSelectAll();
+  virtual void OnDeleteTrack();
+  virtual void OnUpdateDeleteTrack(CCmdUI* pCmdUI);
+  virtual void OnUpdateHasSel(CCmdUI* pCmdUI);
+  virtual void OnUpdateHasSelAndTimeType(CCmdUI* pCmdUI);
+  virtual void OnUpdateHasClipboardAndTimeType(CCmdUI* pCmdUI);
+
+ protected:
+  bool InNameColumn(CPoint p) const { return p.x < m_leftStrip && p.y > m_topStrip; }
+  void CutOrDelete(bool cut);
+  void EndNoteDrag();
+  void UpdateAll(long hint);
+
+  std::vector<CTrackInfo> m_Tracks;
+  bool m_bDragging = false;
+  CMidiNote* m_pDragNote = nullptr;
+  UINT m_nDragKind = 0;
+  long m_nAnchorTime = 0;
+  long m_nMovingTime = 0;
+  long m_nFixedTime = 0;
+  CPoint m_ptGrab{0, 0};
+  bool m_bShowTrack0 = false;
+};
