@@ -2,12 +2,14 @@
 // staff, a song with lyrics, ties and a slur, a string quartet, chords with
 // a key change, a score of several parts), and its pure helpers: the file
 // names of several parts, the letters of percussion positions and the
-// number managers.
+// number managers. Two independent readers check the exports: an engraver's
+// converter and a notation editor run headless.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <algorithm>
@@ -414,6 +416,91 @@ TEST_P(ExportScores, ComesBackThroughTheImport) {
   EXPECT_EQ(read.lyrics, written.lyrics);
   EXPECT_EQ(read.slurs, written.slurs);
   std::remove(path.c_str());
+}
+
+// The notes and rests of a MusicXML document as a reader hears them, part
+// by part and bar by bar (sorted within a bar, whatever the order of its
+// voices): part, bar, MIDI key from step, alteration and octave (a rest
+// -1), note value, dots and whether a tie starts there.
+std::vector<std::string> NotesOf(const std::string& doc) {
+  auto inner = [](const std::string& text, const std::string& element) {
+    const size_t open = text.find("<" + element + ">");
+    if (open == std::string::npos) return std::string();
+    const size_t from = open + element.size() + 2;
+    return text.substr(from, text.find("</" + element + ">", from) - from);
+  };
+  static const int kSteps[7] = {9, 11, 0, 2, 4, 5, 7};  // A to G
+  std::vector<std::string> out;
+  for (size_t part = doc.find("<part id="); part != std::string::npos; part = doc.find("<part id=", part + 1)) {
+    const std::string id = doc.substr(part + 10, doc.find('"', part + 10) - part - 10);
+    const size_t partEnd = doc.find("</part>", part);
+    int bar = 0;
+    for (size_t m = doc.find("<measure", part); m < partEnd; m = doc.find("<measure", m + 1), ++bar) {
+      const size_t measureEnd = doc.find("</measure>", m);
+      std::vector<std::string> here;
+      for (size_t n = doc.find("<note", m); n < measureEnd; n = doc.find("<note", n + 1)) {
+        if (doc.compare(n, 6, "<notes") == 0) continue;
+        const std::string note = doc.substr(n, doc.find("</note>", n) - n);
+        int key = -1;
+        const std::string step = inner(note, "step");
+        if (note.find("<rest") == std::string::npos && step.size() == 1 && step[0] >= 'A' && step[0] <= 'G') {
+          const std::string alter = inner(note, "alter");
+          key = kSteps[step[0] - 'A'] + (alter.empty() ? 0 : std::stoi(alter)) + 12 * (std::stoi(inner(note, "octave")) + 1);
+        }
+        here.push_back(id + " bar " + std::to_string(bar) + " key " + std::to_string(key) + " " + inner(note, "type") +
+                       std::string(static_cast<size_t>(Count(note, "<dot/>")), '.') +
+                       (note.find("<tie type=\"start\"") != std::string::npos ? " tie" : ""));
+      }
+      std::sort(here.begin(), here.end());
+      out.insert(out.end(), here.begin(), here.end());
+    }
+  }
+  return out;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A second independent reader, a notation editor run headless on this test's
+// own X server, reads what we wrote and writes it again as MusicXML; its
+// document holds the same bars, key and time signatures, notes, rests,
+// ties, slurs and lyrics as our own.
+TEST_P(ExportScores, NotationEditorReadsWhatWeWrote) {
+  if (plat::RunHelperProgram({"sh", "-c", "command -v mscore3 >/dev/null"}) != 0)
+    GTEST_SKIP() << "no mscore3 (Debian package musescore3, scripts/install-deps)";
+  if (getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X server for mscore3 (run through scripts/test-launcher)";
+  Builder b;
+  GetParam().build(b);
+  CScore& score = b.Finish();
+  const std::string stem = std::string(testing::TempDir()) + "/editor-" + std::to_string(getpid()) + "-" + GetParam().name;
+  const std::string ours = Export(score);
+  {
+    std::ofstream out(stem + ".musicxml", std::ios::binary);
+    out << ours;
+  }
+  ASSERT_EQ(plat::RunHelperProgram({"mscore3", "-o", stem + "-again.musicxml", stem + ".musicxml"}), 0);
+  const std::string theirs = ReadFile(stem + "-again.musicxml");
+  ASSERT_FALSE(theirs.empty());
+  // Key and time signatures, and the bars of every part.
+  EXPECT_EQ(Texts(theirs, "fifths"), Texts(ours, "fifths"));
+  EXPECT_EQ(Texts(theirs, "beats"), Texts(ours, "beats"));
+  EXPECT_EQ(Texts(theirs, "beat-type"), Texts(ours, "beat-type"));
+  EXPECT_EQ(Count(theirs, "<measure [^>]*number="), Count(ours, "<measure [^>]*number="));
+  EXPECT_EQ(Count(theirs, "<rest"), Count(ours, "<rest"));
+  ASSERT_FALSE(NotesOf(ours).empty());
+  EXPECT_EQ(NotesOf(theirs), NotesOf(ours));
+  EXPECT_EQ(Texts(theirs, "text"), Texts(ours, "text"));
+  EXPECT_EQ(Texts(theirs, "syllabic"), Texts(ours, "syllabic"));
+  EXPECT_EQ(Count(theirs, "<slur [^>]*type=\"start\""), Count(ours, "<slur [^>]*type=\"start\""));
+  EXPECT_EQ(Count(theirs, "<slur [^>]*type=\"stop\""), Count(ours, "<slur [^>]*type=\"stop\""));
+  if (!HasFailure()) {
+    std::remove((stem + ".musicxml").c_str());
+    std::remove((stem + "-again.musicxml").c_str());
+  }
 }
 
 // An independent reader finds the song's tie, slur and lyrics as written.
