@@ -429,6 +429,7 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // that builds a staff (a converted MIDI track) so pays for one pass over
   // the staff's spanners instead of one pass per tie or beam.
   void HoldLongSymbolChecks(bool hold);
+  bool HoldsLongSymbolChecks() const { return m_bHoldLongSymbols; }
   void CorrectLongSymbols(CScoreOperator* op);
   void RegenerateMidiForLongSymbols();
   // The MIDI twin as the MIDI model's track class (null when absent or of
