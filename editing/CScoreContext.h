@@ -357,7 +357,10 @@ class CScoreContext : public IScoreContext {
   // regenerated (with reorder), the bar re-spaced, as the palette asks.
   void FinishDurationChange(CMeasure* measure, bool reorder);
   void ApplyBeamCommands(CStemChunk* stem);
-  void CheckStaffLongSymbols(CMeasure* measure);
+  // Rebuilds the pieces of the measure's staff's spanners that an edit of
+  // the measure can reach; reordered: the last measure whose voices the
+  // edit reordered (null when none).
+  void CheckStaffLongSymbols(CMeasure* measure, const CMeasure* reordered = nullptr);
   CVerticalEventChunk* CreateVerticalEvent(int x);
   bool IsPlaying() const;
   // Whether pitch lies on the current staff, widened by steps each side.

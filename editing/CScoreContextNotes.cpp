@@ -5,6 +5,8 @@
 // modes ask.
 #include "editing/CScoreContext.h"
 
+#include <algorithm>
+
 #include "layout/CQVFStaff.h"
 #include "operations/CScoreOperator.h"
 #include "score-base/palette-state/CEMFPalettes.h"
@@ -71,8 +73,21 @@ void CScoreContext::ApplyBeamCommands(CStemChunk* stem) {
   }
 }
 
-void CScoreContext::CheckStaffLongSymbols(CMeasure* measure) {
-  if (measure != nullptr && measure->GetStaff() != nullptr) measure->GetStaff()->CheckLongSymbols();
+void CScoreContext::CheckStaffLongSymbols(CMeasure* measure, const CMeasure* reordered) {
+  CStaff* staff = measure != nullptr ? measure->GetStaff() : nullptr;
+  if (staff == nullptr) return;
+  const CSystem* bar = measure->GetSystem();
+  if (bar == nullptr) {
+    staff->CheckLongSymbols();
+    return;
+  }
+  // The edit's bar and the bars beside it (a beam joined across a barline),
+  // and on to the last bar whose voices the edit reordered: only spanners
+  // with a piece there, and new ones, change.
+  int last = bar->GetIndex() + 1;
+  if (reordered != nullptr && reordered->GetSystem() != nullptr)
+    last = std::max(last, reordered->GetSystem()->GetIndex() + 1);
+  staff->CheckLongSymbolsWithin(bar->GetIndex() - 1, last);
 }
 
 CStemChunk* CScoreContext::InsertStem(CVerticalEventChunk* event, int duration, int pitch, int dots, bool reverse,
@@ -86,6 +101,7 @@ CStemChunk* CScoreContext::InsertStem(CVerticalEventChunk* event, int duration, 
   m_pOperator->BeginOperation(kUndo_INSERT_STEM);
   CStemChunk* stem = CStemChunk::Create(m_pOperator, event, voice, static_cast<QVF_DURATION>(duration));
   CMeasure* measure = event->GetMeasure();
+  const CMeasure* reordered = nullptr;
   if (stem != nullptr) {
     stem->SetHidden(m_pOperator, hidden);
     InsertNoteHead(stem, pitch);
@@ -97,13 +113,13 @@ CStemChunk* CScoreContext::InsertStem(CVerticalEventChunk* event, int duration, 
       stem->Flip(m_pOperator, false);
     }
     stem->SetDrawPriority(m_pOperator, down ? voice : voice + 4);
-    if (measure != nullptr) measure->ReorderVoices(m_pOperator, false, false);
+    if (measure != nullptr) reordered = measure->ReorderVoices(m_pOperator, false, false);
     ApplyBeamCommands(stem);
     if (measure != nullptr && thePal.IsSet(PAL_AUTO_BEAMS)) measure->RegenerateAutoBeams(m_pOperator);
     AutoPunctuation(measure);
   }
   m_pOperator->FinishOperation();
-  CheckStaffLongSymbols(measure);
+  CheckStaffLongSymbols(measure, reordered);
   return stem;
 }
 
@@ -158,12 +174,12 @@ void CScoreContext::ChangeStem(CStemChunk* stem, int duration, int pitch, int do
     const bool down = (pitch | kOwnStaff) > (kOwnStaff | kMiddleLineStep);
     if (stem->IsInverted() != down) stem->Flip(m_pOperator, false);
   }
-  if (measure != nullptr) measure->ReorderVoices(m_pOperator, false, false);
+  const CMeasure* reordered = measure != nullptr ? measure->ReorderVoices(m_pOperator, false, false) : nullptr;
   ApplyBeamCommands(stem);
   if (measure != nullptr && thePal.IsSet(PAL_AUTO_BEAMS)) measure->RegenerateAutoBeams(m_pOperator);
   AutoPunctuation(measure);
   m_pOperator->FinishOperation();
-  CheckStaffLongSymbols(measure);
+  CheckStaffLongSymbols(measure, reordered);
 }
 
 void CScoreContext::DeleteStem(CStemChunk* stem) {

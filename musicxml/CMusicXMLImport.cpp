@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "layout/ScorePdfPrinting.h"
 #include "midi/model/CInstrumentList.h"
@@ -351,7 +352,22 @@ void CMusicXMLImport::Postprocess() {
     if (bar != nullptr && bar->GetFavouriteWidth() > kMaxBarWidth) bar->Resize(m_pOperator, kMaxBarWidth);
   }
   if (m_pProgress != nullptr) m_pProgress->Step();
+  // A slur is placed by the stems it spans, which its staff's spanner check
+  // gathers; placing moves no marker and no stem, so one check of each
+  // slur's staff before the first placing serves every slur, and the check
+  // each placing asks for is held and run once afterwards. A check per slur
+  // made the placing quadratic in the spanners of a staff.
+  std::vector<CStaff*> slurStaves;
+  for (CSlurChunkData* slur : m_Slurs)
+    if (CStaff* staff = slur->GetStaff();
+        staff != nullptr && std::find(slurStaves.begin(), slurStaves.end(), staff) == slurStaves.end())
+      slurStaves.push_back(staff);
+  for (CStaff* staff : slurStaves) {
+    staff->CheckLongSymbols();
+    staff->HoldLongSymbolChecks(true);
+  }
   for (CSlurChunkData* slur : m_Slurs) slur->GetPositionFromStems(m_pOperator, slur->IsSmile());
+  for (CStaff* staff : slurStaves) staff->HoldLongSymbolChecks(false);
   m_pScore->RearrangePages(nullptr);
   if (m_pProgress != nullptr) {
     m_pProgress->Step();

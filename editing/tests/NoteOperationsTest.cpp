@@ -3,7 +3,8 @@
 // stems at half height, what a changed note value does to the stem's height,
 // notes added to a stem or the stem changed instead, dots kept within six,
 // and deleting the last note taking its stem and event along, each one undo
-// step; a full event takes nothing. The hide tool turns a symbol's hidden
+// step; a full event takes nothing; an edit rebuilds the spanners it reaches
+// as a check of the whole staff would. The hide tool turns a symbol's hidden
 // state over in one undo step.
 #include <gtest/gtest.h>
 
@@ -13,10 +14,20 @@
 #include "score-base/palette-state/CEMFPalettes.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CLongChunk.h"
 #include "score-model/elements/CRestChunk.h"
+#include "score-model/elements/CSlurChunkData.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CScoreObjectList.h"
+#include "score-model/structure/CStaff.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
 #include "score-model/tests/NotationTestSupport.h"
+
+#include <functional>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -188,5 +199,59 @@ TEST_F(NoteOperations, TheHideToolTurnsASymbolsHiddenStateOverInOneStep) {
     EXPECT_TRUE(c.hides->IsHidden()) << "undo takes back one click";
     ASSERT_TRUE(n.bench.m_Undo.Undo());
     EXPECT_FALSE(c.hides->IsHidden());
+  }
+}
+
+// An edit checks only the spanners with a piece near its bar and in the bars
+// whose voices it reordered: after each edit the spanners' pieces and the
+// stems of the slurs equal what a check of the whole staff gives.
+TEST_F(NoteOperations, AnEditRebuildsTheSpannersItReachesAsAWholeStaffCheckWould) {
+  CSystemManager* grid = n.bench.Grid();
+  for (unsigned long bar = 3; bar < 6; ++bar) grid->InsertNewSystem(bar, 1000, BarlineType(0));
+  // Bar 4 opens with a low voice before a high one, as no reordering leaves
+  // it; its slur follows the low voice, which reordering moves to the second
+  // slot while the high note after it keeps the first.
+  CVerticalEventChunk* opening = n.AddEvent(4, 1000);
+  CStemChunk* low = n.AddStem(opening, QVF_QUARTER, {0});
+  n.AddStem(opening, QVF_QUARTER, {8});
+  n.Chord(4, 20000, QVF_QUARTER, {9});
+  CSlurChunkData* slur = nullptr;
+  n.bench.Do([&](CScoreOperator& op) { slur = CSlurChunkData::Create(&op, n.Measure(4), 500, n.Measure(4), 25000); });
+  ASSERT_NE(slur, nullptr);
+  slur->SetVoice(low->GetVoice());
+  n.bench.Do([&](CScoreOperator& op) {
+    CSlurChunkData::Create(&op, n.Measure(1), 500, n.Measure(2), 25000);
+  });
+  n.Chord(1, 4000, QVF_QUARTER, {4});
+  n.Chord(2, 4000, QVF_QUARTER, {4});
+  CStaff* staff = n.Staff();
+  staff->CheckLongSymbols();
+  auto spanners = [&] {
+    std::string text;
+    for (CLongChunkData* data : staff->GetLongChunks()) {
+      text += std::to_string(data->GetID()) + ":";
+      CScoreObjectList pieces;
+      data->AddAllTemporaryChunks(&pieces);
+      for (CScoreObject* piece : pieces)
+        text += " " + std::to_string(static_cast<CLongChunk*>(piece)->GetMeasure()->GetSystem()->GetIndex());
+      if (auto* arc = dynamic_cast<CSlurChunkData*>(data))
+        for (CStemChunk* stem : arc->GetStems())
+          text += " " + std::to_string(stem->GetVerticalEvent()->GetLogicalPos()) + "/" +
+                  std::to_string(stem->GetVoice());
+      text += "\n";
+    }
+    return text;
+  };
+  const std::function<void()> edits[] = {
+      [&] { ctx.InsertStem(n.AddEvent(0, 9000), QVF_QUARTER, 0x8004, 0, false, false); },
+      [&] { ctx.InsertStem(n.AddEvent(1, 9000), QVF_EIGHTH, 0x8006, 0, false, false); },
+      [&] { ctx.InsertStem(n.AddEvent(4, 9000), QVF_QUARTER, 0x8002, 0, false, false); },
+      [&] { ctx.ChangeStem(low, QVF_HALF, 0x8000, 0, false, false); },
+  };
+  for (size_t e = 0; e < std::size(edits); ++e) {
+    edits[e]();
+    const std::string edited = spanners();
+    staff->CheckLongSymbols();
+    EXPECT_EQ(spanners(), edited) << "edit " << e;
   }
 }

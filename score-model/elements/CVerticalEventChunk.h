@@ -296,7 +296,8 @@ class CVerticalEventChunk : public CVeBaseChunk {
   void SwapStems(CScoreOperator* op);
   // The voice tracer's order for the slots, recorded; with fixSpanners the
   // tuplets, slurs and trills begun here take their chunk's voice. Beamed
-  // stems give their beams' stems their voice. False when no order came.
+  // stems give their beams' stems their voice. True when it changed a slot
+  // or a stem's voice.
   bool ReorderVoices(CScoreOperator* op, bool fixSpanners);
   void HalfBeamDirection(CScoreOperator* op);
   void InsertArticulationToSelectedStems(CScoreOperator* op, ArticulationType type, bool above);

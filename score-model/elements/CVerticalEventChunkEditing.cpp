@@ -343,6 +343,7 @@ bool CVerticalEventChunk::ReorderVoices(CScoreOperator* op, bool fixSpanners) {
   if (!tracer.ReorderVoices(this, order)) return false;
   CEditAction action(op, 0);
   const bool identity = order[0] == 0 && order[1] == 1 && order[2] == 2 && order[3] == 3;
+  bool changed = !identity;
   if (!identity) {
     if (Records(op))
       Execute(op, new COpVeReorderVoices(this, order));
@@ -354,9 +355,12 @@ bool CVerticalEventChunk::ReorderVoices(CScoreOperator* op, bool fixSpanners) {
     if (chunk == nullptr || chunk->GetType() != CStemChunk::kType || chunk->GetBeam() == nullptr) continue;
     const std::vector<CDurationChunk*> stems(chunk->GetBeam()->GetStems().begin(), chunk->GetBeam()->GetStems().end());
     for (CDurationChunk* stem : stems)
-      if (stem->GetVoice() != chunk->GetVoice()) Execute(op, new COpDurationChunkVoice(stem, chunk->GetVoice()));
+      if (stem->GetVoice() != chunk->GetVoice()) {
+        Execute(op, new COpDurationChunkVoice(stem, chunk->GetVoice()));
+        changed = true;
+      }
   }
-  return true;
+  return changed;
 }
 
 void CVerticalEventChunk::FixSpannerVoices(CScoreOperator* op) {

@@ -614,8 +614,10 @@ class CMeasure : public CScoreObject {
   // graceOnly or noNeighbours, every following measure of the staff is
   // reordered fully and each measure's previous one has its grace events
   // reordered again. Each measure reordered sets up its bar's time
-  // positions and has its MIDI twin recalculate.
-  void ReorderVoices(CScoreOperator* op, bool graceOnly, bool noNeighbours);
+  // positions and has its MIDI twin recalculate. Answers the last measure
+  // along the staff whose voices changed (null when none): an edit's
+  // spanner check reaches that far.
+  CMeasure* ReorderVoices(CScoreOperator* op, bool graceOnly, bool noNeighbours);
   void AutoVoices(CScoreOperator* op) { ReorderVoices(op, false, true); }
   // Every vertical event joins its stems of equal length into chords;
   // voices[v] becomes 1 for every slot still filled somewhere.
@@ -872,8 +874,9 @@ class CMeasure : public CScoreObject {
   IMidiTwinMeasure* GetMidiTwin() const;
   // The pieces of ReorderVoices: the events' own share followed by the
   // bar's time positions and the MIDI twin's recalculation.
-  void ReorderOwnVoices(CScoreOperator* op, bool graceOnly);
-  void ReorderEventsVoices(CScoreOperator* op, bool graceOnly);
+  // Both true when a voice changed.
+  bool ReorderOwnVoices(CScoreOperator* op, bool graceOnly);
+  bool ReorderEventsVoices(CScoreOperator* op, bool graceOnly);
   void FinishReorder();
   // Walks of the vertical events for the measure-wide commands.
   void ForEachSelectedEvent(const std::function<void(CVerticalEventChunk*)>& action);

@@ -290,13 +290,10 @@ void CMeasure::SetPitchexForChunks(CScoreOperator* op, unsigned long type, bool 
 
 // Voices.
 
-void CMeasure::ReorderVoices(CScoreOperator* op, bool graceOnly, bool noNeighbours) {
-  if (IsTabulatureMeasure()) return;
+CMeasure* CMeasure::ReorderVoices(CScoreOperator* op, bool graceOnly, bool noNeighbours) {
+  if (IsTabulatureMeasure()) return nullptr;
   CEditAction action(op, 0);
-  if (graceOnly || noNeighbours) {
-    ReorderOwnVoices(op, graceOnly);
-    return;
-  }
+  if (graceOnly || noNeighbours) return ReorderOwnVoices(op, graceOnly) ? this : nullptr;
   // The full form carries on through every following measure: each one is
   // reordered in turn, and on the way back every measure's previous one
   // reorders its grace events again (the grace events follow the event
@@ -305,27 +302,38 @@ void CMeasure::ReorderVoices(CScoreOperator* op, bool graceOnly, bool noNeighbou
   // off the stack.
   std::vector<CMeasure*> chain;
   for (CMeasure* m = this; m != nullptr && !m->IsTabulatureMeasure(); m = m->GetNextMeasure()) chain.push_back(m);
-  for (CMeasure* m : chain) m->ReorderEventsVoices(op, false);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    if (CMeasure* previous = (*it)->GetPrevMeasure()) previous->ReorderVoices(op, true, false);
-    (*it)->FinishReorder();
+  // The farthest changed measure by its place in the chain (-1: the one
+  // before this measure, whose grace events follow this one).
+  const int none = -2;
+  int reached = none;
+  for (size_t i = 0; i < chain.size(); ++i)
+    if (chain[i]->ReorderEventsVoices(op, false)) reached = static_cast<int>(i);
+  for (size_t i = chain.size(); i-- > 0;) {
+    if (CMeasure* previous = chain[i]->GetPrevMeasure())
+      if (previous->ReorderVoices(op, true, false) != nullptr) reached = std::max(reached, static_cast<int>(i) - 1);
+    chain[i]->FinishReorder();
   }
+  if (reached == none) return nullptr;
+  return reached < 0 ? GetPrevMeasure() : chain[static_cast<size_t>(reached)];
 }
 
-void CMeasure::ReorderOwnVoices(CScoreOperator* op, bool graceOnly) {
-  ReorderEventsVoices(op, graceOnly);
+bool CMeasure::ReorderOwnVoices(CScoreOperator* op, bool graceOnly) {
+  const bool changed = ReorderEventsVoices(op, graceOnly);
   FinishReorder();
+  return changed;
 }
 
-void CMeasure::ReorderEventsVoices(CScoreOperator* op, bool graceOnly) {
+bool CMeasure::ReorderEventsVoices(CScoreOperator* op, bool graceOnly) {
   std::vector<CVerticalEventChunk*> events;
   for (CMeasureChunk* chunk : m_Chunks)
     if (CVerticalEventChunk* ve = AsVE(chunk)) events.push_back(ve);
+  bool changed = false;
   if (!graceOnly)
     for (CVerticalEventChunk* ve : events)
-      if (!ve->IsGrace() && ContainsChunk(ve)) ve->ReorderVoices(op, true);
+      if (!ve->IsGrace() && ContainsChunk(ve) && ve->ReorderVoices(op, true)) changed = true;
   for (auto it = events.rbegin(); it != events.rend(); ++it)
-    if ((*it)->IsGrace() && ContainsChunk(*it)) (*it)->ReorderVoices(op, true);
+    if ((*it)->IsGrace() && ContainsChunk(*it) && (*it)->ReorderVoices(op, true)) changed = true;
+  return changed;
 }
 
 void CMeasure::FinishReorder() {
