@@ -8,7 +8,9 @@
 #include "framework/foundation/Win32MessageCodes.h"
 #include "framework/windows/CDialog.h"
 #include "framework/windows/CView.h"
+#include "playback/state/CMidiInstrumentManager.h"
 #include "services/CGProperties.h"
+#include "ui/CInstrumentSettingsDialog.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 IMPLEMENT_DYNCREATE(CChildFrame, CMDIChildWnd)
@@ -17,6 +19,7 @@ namespace {
 
 const UINT kCmdAskForQuickRefGuide = 32885;
 const UINT kCmdResetToolsPalettes = 32928;
+const UINT kCmdInstrumentSettings = 22468;
 const int kPrintPreviewLayout = 4;
 
 }  // namespace
@@ -33,6 +36,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_MESSAGE(WM_QZ_CONVERTQVFTOWAVE, OnConvertQvfToWave)
   ON_COMMAND(kCmdAskForQuickRefGuide, OnAskForShowingQuickRefGuide)
   ON_COMMAND(kCmdResetToolsPalettes, OnResetToolsPalettes)
+  ON_COMMAND(kCmdInstrumentSettings, OnInstrumentSettings)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -77,6 +81,8 @@ void CMainFrame::OnResetTools() {
 }
 
 void CMainFrame::OnResetToolsPalettes() { OnResetTools(); }
+
+void CMainFrame::OnInstrumentSettings() { CInstrumentSettingsDialog::Run(CMidiInstrumentManager::GetInstance()); }
 
 void CMainFrame::ShowOpacityToolbox() {
   if (m_opacityToolBox.GetSafeHwnd() == nullptr && !m_opacityToolBox.CreateToolBox(this)) return;
