@@ -152,6 +152,8 @@ bool CMidiDeviceDialog::Run(CMidiInstrumentManager* manager) {
   if (manager == nullptr) return false;
   CMidiDeviceDialog dialog;
   dialog.m_OutputDevices = manager->GetOutputDevices();
+  dialog.m_nOutputMask = manager->GetDeviceMask();
+  dialog.m_nInputMask = manager->GetInputDeviceMask();
   dialog.m_nOption = g_Properties->GetHiddenPropertyValue_bool(kOptionPreference) ? 1 : 0;
   if (dialog.DoModal() != IDOK) return false;
   g_Properties->SetHiddenPropertyValue_bool(kOptionPreference, dialog.m_nOption == 1);
