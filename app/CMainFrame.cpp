@@ -8,8 +8,10 @@
 #include "framework/foundation/Win32MessageCodes.h"
 #include "framework/windows/CDialog.h"
 #include "framework/windows/CView.h"
+#include "playback/state/CMidiInstrumentManager.h"
 #include "score-base/palette-state/CEMFPalettes.h"
 #include "services/CGProperties.h"
+#include "ui/CInstrumentSettingsDialog.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 IMPLEMENT_DYNCREATE(CChildFrame, CMDIChildWnd)
@@ -18,6 +20,7 @@ namespace {
 
 const UINT kCmdAskForQuickRefGuide = 32885;
 const UINT kCmdResetToolsPalettes = 32928;
+const UINT kCmdInstrumentSettings = 22468;
 const int kPrintPreviewLayout = 4;
 
 }  // namespace
@@ -35,6 +38,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_COMMAND(kCmdAskForQuickRefGuide, OnAskForShowingQuickRefGuide)
   ON_COMMAND(kCmdResetToolsPalettes, OnResetToolsPalettes)
   ON_COMMAND_RANGE(PAL_FIRST_BAR, PAL_FIRST_BAR + 6, OnPaletteBar)
+  ON_COMMAND(kCmdInstrumentSettings, OnInstrumentSettings)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -81,6 +85,8 @@ void CMainFrame::OnResetTools() {
 }
 
 void CMainFrame::OnResetToolsPalettes() { OnResetTools(); }
+
+void CMainFrame::OnInstrumentSettings() { CInstrumentSettingsDialog::Run(CMidiInstrumentManager::GetInstance()); }
 
 void CMainFrame::ShowOpacityToolbox() {
   if (m_opacityToolBox.GetSafeHwnd() == nullptr && !m_opacityToolBox.CreateToolBox(this)) return;

@@ -73,6 +73,8 @@ class CMainFrame : public CMDIFrameWnd {
   void OnClose() override;
   void OnAskForShowingQuickRefGuide();
   void OnResetToolsPalettes();
+  // The instrument settings of the output devices (22468).
+  void OnInstrumentSettings();
   // The undo (57643) or redo (57644) history drop-down of the view's
   // document, under the frame's tool bar row (CDialogUndoRedo).
   void OnToolbarDropDown(int command, CView* view);

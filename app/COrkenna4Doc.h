@@ -64,6 +64,10 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   // Play, or pause while playing (commands 32869 and 32922).
   void OnPlayOnOff();
   void OnUpdateMidiFunctions(CCmdUI* pCmdUI);
+  void RewindPlayback() override { OnRewind(); }
+  void TogglePlayback() override { OnPlayOnOff(); }
+  // The play-range window (32881) on this document's MIDI model.
+  void OnPlayRange();
   // Playback hints reach every view of the document.
   void UpdatePlaybackViews(long hintCode, CObject* hint) override;
 

@@ -1,10 +1,12 @@
 // The score document as the target of the transport commands: play, pause,
 // stop, rewind and the play/stop toggle reach the document's MIDI model,
-// which hands its play state to the playback target. Recording, the MIDI
-// console and the MIDI windows are not among these commands yet.
+// which hands its play state to the playback target. The play-range
+// window sets the bars that play. Recording, the MIDI console and the MIDI
+// windows are not among these commands yet.
 #include "app/COrkenna4Doc.h"
 #include "framework/windows/CCmdTarget.h"
 #include "framework/windows/CCmdUI.h"
+#include "midi-ui/CMidiPlayRangeDialog.h"
 #include "playback/CMacMIDIMgr.h"
 #include "playback/state/CMidiInstrumentManager.h"
 #include "playback/state/CMidiPlayback.h"
@@ -16,6 +18,7 @@ enum : UINT {
   kCmdPlayOnOffKey = 32922,
   kCmdStop = 32870,
   kCmdRewind = 32871,
+  kCmdPlayRange = 32881,
   kCmdMidiPianoRoll = 33131,
   kCmdNewMidiView = 22411,
 };
@@ -39,6 +42,8 @@ BEGIN_MESSAGE_MAP(COrkenna4Doc, CDocument)
   ON_COMMAND(kCmdMidiPianoRoll, OnMidiPianoroll)
   ON_UPDATE_COMMAND_UI(kCmdMidiPianoRoll, OnUpdateMidiFunctions)
   ON_COMMAND(kCmdNewMidiView, OnNewMidiView)
+  ON_COMMAND(kCmdPlayRange, OnPlayRange)
+  ON_UPDATE_COMMAND_UI(kCmdPlayRange, OnUpdateMidiFunctions)
 END_MESSAGE_MAP()
 
 bool COrkenna4Doc::CanPlay() const {
@@ -75,6 +80,10 @@ void COrkenna4Doc::OnPlayOnOff() {
     return;
   }
   OnPlay();
+}
+
+void COrkenna4Doc::OnPlayRange() {
+  if (m_pMidi != nullptr) CMidiPlayRangeDialog::Open(m_pMidi);
 }
 
 void COrkenna4Doc::OnUpdateMidiFunctions(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pMidi != nullptr); }

@@ -51,6 +51,10 @@ class IScoreDocument {
   // a played note's highlight, the play position, a change of play state.
   // Without score views of its own a document tells its MIDI views.
   virtual void UpdatePlaybackViews(long hintCode, CObject* hint) { UpdateMidiViews(nullptr, hintCode, hint); }
+  // The transport of the document's MIDI model: stop and go back to the
+  // start of the play range; play, or pause while playing.
+  virtual void RewindPlayback() {}
+  virtual void TogglePlayback() {}
   // The document's record switch for MIDI playback.
   virtual bool IsRecordChecked() const { return false; }
   // The document's typed properties, written inside the score record; null

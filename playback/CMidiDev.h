@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/foundation/CString.h"
 #include "framework/foundation/Win32Multimedia.h"
 
 class CMidiDev {
@@ -26,6 +27,18 @@ class CMidiDev {
 
   int GetId() const { return int(m_id); }
   bool operator==(const CMidiDev& other) const { return m_id == other.m_id; }
+
+  // How a device combo names a device: its number (id + 1), its letter ('A'
+  // for the built-in synthesiser, then 'B' ...), or its name.
+  enum DevComboFormat { kComboNumber = 0, kComboLetter = 1, kComboName = 2 };
+  // Fills a combo box (anything with the combo box's item interface) with
+  // the devices of the list whose bit is in the mask, in list order, each
+  // with its number (id + 1) as item data; first the all-devices entry
+  // (item data -1) when asked for and the mask holds two devices or more.
+  // Selects entry 0.
+  template <class Devices, class Combo>
+  static void CreateDeviceCombo(const Devices& devices, unsigned long mask, Combo* combo, DevComboFormat format,
+                                bool addAll);
 
  protected:
   uint32_t m_id;
@@ -75,6 +88,31 @@ class CMidiInpDev : public CMidiDev {
 
   MIDIINCAPSA m_caps;
 };
+
+template <class Devices, class Combo>
+void CMidiDev::CreateDeviceCombo(const Devices& devices, unsigned long mask, Combo* combo, DevComboFormat format,
+                                 bool addAll) {
+  const unsigned int kAllDevicesText = 24658;
+  combo->ResetContent();
+  if (addAll && __builtin_popcountl(mask) >= 2) {
+    CString all;
+    all.LoadString(kAllDevicesText);
+    combo->SetItemData(combo->AddString(all), DWORD_PTR(-1));
+  }
+  for (const auto& device : devices) {
+    if (!device.IsInInternalDeviceMask(DWORD(mask))) continue;
+    const int number = device.GetInternalDeviceNumber();
+    CString text;
+    if (format == kComboNumber)
+      text.Format("%d", number);
+    else if (format == kComboLetter)
+      text.Format("%c", char('A' + number));
+    else
+      text = device.GetName();
+    combo->SetItemData(combo->AddString(text), DWORD_PTR(number));
+  }
+  combo->SetCurSel(0);
+}
 
 // The built-in synthesiser's capability record.
 extern const MIDIOUTCAPSA MAPPER_CAPS;

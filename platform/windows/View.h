@@ -143,6 +143,18 @@ class View {
   // Finds a view below this one (depth first) with this ID.
   View* findByID(ViewID id);
 
+  // Sees the keys pressed in the view's text entry before the entry does
+  // (a field that plays on Space, say), held keys' repeats too: the
+  // platform key code and the modifier bits; true consumes the key, false
+  // lets the entry type it. Null removes the filter.
+  using KeyFilter = bool (*)(View* view, int keyCode, uint32_t modifiers, void* data);
+  void setKeyFilter(KeyFilter filter, void* data) {
+    m_keyFilter = filter;
+    m_keyFilterData = data;
+  }
+  KeyFilter keyFilter() const { return m_keyFilter; }
+  void* keyFilterData() const { return m_keyFilterData; }
+
   // A click into the view gives it the window's keyboard focus first.
   void setFocusOnClick(bool focus) { m_focusOnClick = focus; }
   bool focusOnClick() const { return m_focusOnClick; }
@@ -203,6 +215,8 @@ class View {
   int32_t m_maximum = 0;
   std::string m_text;
   ActionProc m_actionProc = nullptr;
+  KeyFilter m_keyFilter = nullptr;
+  void* m_keyFilterData = nullptr;
   ViewSubclass* m_subclass = nullptr;  // owned
   ControlWidget* m_control = nullptr;  // owned
   bool m_visible = true;

@@ -17,7 +17,9 @@
 #include "platform/windows/ScrollBar.h"
 #include "platform/windows/TextField.h"
 #include "platform/windows/Window.h"
+#include "platform/windows/Keys.h"
 #include "platform/windows/internal/BrowserWidget.h"
+#include "platform/windows/internal/WindowGlue.h"
 
 namespace plat {
 
@@ -443,6 +445,7 @@ class EntryLink {
     g_signal_connect(entry, "notify::cursor-position", G_CALLBACK(onSelection), this);
     g_signal_connect(entry, "notify::selection-bound", G_CALLBACK(onSelection), this);
     g_signal_connect(entry, "focus-in-event", G_CALLBACK(onFocusIn), this);
+    g_signal_connect(entry, "key-press-event", G_CALLBACK(onKeyPress), this);
   }
   ~EntryLink() {
     if (m_resync != 0) g_source_remove(m_resync);
@@ -633,6 +636,28 @@ class EntryLink {
       if (v->window() && v->window()->keyboardFocus() != v) v->window()->setKeyboardFocus(v, 1);
     });
     return FALSE;
+  }
+
+  // A key for the entry goes to the view's key filter first; a key the
+  // filter takes never reaches the entry.
+  static gboolean onKeyPress(GtkWidget* widget, GdkEventKey* ev, gpointer data) {
+    auto* self = static_cast<EntryLink*>(data);
+    View* v = self->m_owner->view();
+    if (v->keyFilter() == nullptr || self->ignoring()) return FALSE;
+    int code = keyCodeForKeyval(ev->keyval);
+    if (code < 0 && ev->hardware_keycode) {
+      guint base = 0;
+      GdkKeymap* keymap = gdk_keymap_get_for_display(gtk_widget_get_display(widget));
+      if (gdk_keymap_translate_keyboard_state(keymap, ev->hardware_keycode, GdkModifierType(0), ev->group, &base,
+                                              nullptr, nullptr, nullptr))
+        code = keyCodeForKeyval(base);
+    }
+    if (code < 0) return FALSE;
+    bool taken = false;
+    EventLoop::guarded([&] {
+      taken = v->keyFilter()(v, code, modifiersFromState(ev->state), v->keyFilterData());
+    });
+    return taken ? TRUE : FALSE;
   }
 
   // The most characters a toolkit entry holds.
