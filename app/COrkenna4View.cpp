@@ -2,6 +2,7 @@
 // panes, zoom, status bar and timers.
 #include "app/COrkenna4View.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/CEMFSplitter.h"
@@ -10,7 +11,12 @@
 #include "app/COrkenna4Doc.h"
 #include "framework/foundation/AfxState.h"
 #include "editing/CScoreContext.h"
+#include "editing/CZoomWnd.h"
+#include "framework/windows/CCmdUI.h"
+#include "framework/drawing/CBitmap.h"
 #include "framework/drawing/CDC.h"
+#include "framework/foundation/Win32Memory.h"
+#include "platform/graphics/GraphicsContext.h"
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/Win32MessageCodes.h"
 #include "framework/foundation/Win32Resources.h"
@@ -52,6 +58,16 @@ const int kStatusPanes = 11;
 // A tie chain longer than this is taken as a broken (circular) chain.
 const int kMaxTieChain = 4096;
 
+// The bitmap pixel for pixel with its top left at the point.
+void DrawBitmapAt(CDC* dc, CBitmap* bitmap, CPoint at) {
+  plat::GraphicsContext* gc = AfxContextFromHdc(dc->GetSafeHdc());
+  BITMAP size{};
+  if (gc == nullptr || bitmap->GetImage() == nullptr || !bitmap->GetBitmap(&size)) return;
+  const CPoint org = dc->GetViewportOrg();
+  const plat::Rect r{{double(at.x + org.x), double(at.y + org.y)}, {double(size.bmWidth), double(size.bmHeight)}};
+  gc->drawImageTopDown(r, bitmap->GetImage());
+}
+
 CStatusBarMac* StatusBarOf(const CWnd* view) {
   auto* frame = dynamic_cast<CFrameWnd*>(view->GetParentFrame());
   return frame != nullptr ? frame->m_pStatusBarMac : nullptr;
@@ -79,6 +95,16 @@ BEGIN_MESSAGE_MAP(COrkenna4View, CScrollZoomView)
   ON_WM_RBUTTONUP()
   ON_WM_MOUSEMOVE()
   ON_COMMAND_RANGE(16400, 16573, OnPaletteCommand)
+  ON_COMMAND(COrkenna4View::ID_HAND_MODE, OnEmfHand)
+  ON_WM_DESTROY()
+  ON_MESSAGE(CZoomWnd::WM_ZOOMWND_ERASE, OnZoomWindowErase)
+  ON_MESSAGE(CZoomWnd::WM_ZOOMWND_PAINT, OnZoomWindowPaint)
+  ON_COMMAND_RANGE(CZoomWnd::ID_ZOOMWND_100, CZoomWnd::ID_ZOOMWND_TOGGLE, OnRangeZoomWnd)
+  ON_UPDATE_COMMAND_UI(CZoomWnd::ID_ZOOMWND_100, OnUpdateRangeZoomWnd)
+  ON_UPDATE_COMMAND_UI(CZoomWnd::ID_ZOOMWND_50, OnUpdateRangeZoomWnd)
+  ON_UPDATE_COMMAND_UI(CZoomWnd::ID_ZOOMWND_25, OnUpdateRangeZoomWnd)
+  ON_UPDATE_COMMAND_UI(CZoomWnd::ID_ZOOMWND_TOGGLE, OnUpdateRangeZoomWnd)
+  ON_UPDATE_COMMAND_UI(COrkenna4View::ID_HAND_MODE, OnUpdateEmfHand)
   ON_COMMAND(34110, OnEditUndoNarrow)
   ON_COMMAND(34111, OnEditRedoNarrow)
 END_MESSAGE_MAP()
@@ -102,6 +128,7 @@ COrkenna4View::COrkenna4View()
   m_horzRuler.Initialize(this);
   m_vertRuler.Initialize(this);
   m_zoom = 0.0;  // no zoom chosen yet
+  theZoomWnd.CreateEx();
 }
 
 COrkenna4View::~COrkenna4View() {
@@ -170,6 +197,7 @@ void COrkenna4View::OnInitialUpdate() {
     }
   }
   OnUpdate(nullptr, kHintRefresh, nullptr);
+  theZoomWnd.PushServer(m_hWnd);
   SetTimer(kAutoSaveTimer, kAutoSaveTimerPeriod, nullptr);
 }
 
@@ -202,12 +230,14 @@ void COrkenna4View::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
       StatusBarSize(size);
       StatusBarZoom(int(std::ceil(GetEffectiveZoom())));
     }
+    UpdateRulers();
     Invalidate(FALSE);
     CRect client;
     GetClientRect(&client);
     const CSize workspace = m_pContext->GetWorkspaceDimension();
     const int line = int(m_zoom * 36);
     SetScrollSizes(CSize(workspace.cx + client.Width() / 4, workspace.cy + client.Height() / 4), CSize(line, line));
+    if (theZoomWnd.IsActive()) theZoomWnd.Update(nullptr, 0, TRUE);
   } else if (lHint == HINT_PLAY_HIGHLIGHT) {
     if (!IsImagePane()) ShowPlayHighlight(pHint);
   } else if (lHint == kHintImages) {
@@ -255,10 +285,13 @@ void COrkenna4View::OnDraw(CDC* pDC) {
   if (m_bSkipHighlightOnce) {
     m_bSkipHighlightOnce = false;
   } else if (!IsImagePane() && !pDC->IsPrinting()) {
-    // The band over the fresh paint: drawn whole, nothing of an earlier
-    // one to erase.
+    // The current symbol highlighted again, and the band over the fresh
+    // paint: drawn whole, nothing of an earlier one to erase.
+    m_pContext->HilightCurrent();
+    m_pContext->Validate();
     m_pContext->ActivateSelectionRect(true);
     m_pContext->DrawSelectionRectangle();
+    m_pContext->UpdateSelectionFromChunks();
   }
   Mac_InvalidateStoredState();
   if (COrkenna4App* app = GetOrkennaApp()) app->NoteDocumentDrawn();
@@ -360,6 +393,14 @@ void COrkenna4View::ShowPlayHighlight(CObject* pHint) {
   CNoteBaseChunk* note = hint->m_pScoreNote;
   if (note->GetRects().empty())
     if (CScore* score = GetScore()) score->CreateAllChunkRectangles();
+  // The note that starts to sound is scrolled into view.
+  if (hint->m_bOn)
+    if (CStaffRect* rect = note->GetSingleStaffRect()) {
+      CRect visible;
+      GetClientRect(&visible);
+      visible.OffsetRect(GetScrollPosition());
+      m_pContext->ShowStaffRect(rect, false, &visible, false);
+    }
   // The whole tie chain sounds as one note.
   for (int guard = 0; note->GetPrevTiedNote() != nullptr && guard < kMaxTieChain; ++guard)
     note = note->GetPrevTiedNote();
@@ -377,7 +418,97 @@ void COrkenna4View::BeginScoreModify() {
 void COrkenna4View::FinishScoreModify(bool) {
   CScore* score = GetScore();
   if (!m_bWasImageSynchro || score == nullptr || score->GetScoreParam(SCORE_PAGE_IMAGE_SYNC) != 0) return;
-  SendMessage(WM_COMMAND, ID_MAGNIFIER, 0);
+  if (!theZoomWnd.IsActive() && !IsInPrintPreview()) SendMessage(WM_COMMAND, ID_MAGNIFIER, 0);
+}
+
+// ---- Magnifier ------------------------------------------------------------------------------
+
+void COrkenna4View::OnDestroy() {
+  if (theZoomWnd.RemoveServer(m_hWnd) == 0) {
+    theZoomWnd.AssignImage(nullptr, 0);
+    theZoomWnd.Update(nullptr, 0, TRUE);
+  }
+  CScrollZoomView::OnDestroy();
+}
+
+void COrkenna4View::SetupZoomWnd(CPoint point) {
+  if (!theZoomWnd.IsActive() || (theZoomWnd.GetOptions() & CZoomWnd::kFollowPointer) == 0 || m_pContext == nullptr)
+    return;
+  theZoomWnd.SetActiveServer(m_hWnd);
+  const int before = m_nZoomImageIndex;
+  const CPoint pos = m_pContext->GetPosForZoomWnd(ToDocument(point), m_nZoomImageIndex);
+  if (m_nZoomImageIndex == -1) {
+    theZoomWnd.AssignImage(nullptr, 0);
+  } else {
+    const POINT at{pos.x, pos.y};
+    theZoomWnd.Update(&at, 1, FALSE);
+  }
+  if (m_nZoomImageIndex != before) theZoomWnd.Update(nullptr, 0, TRUE);
+}
+
+LRESULT COrkenna4View::OnZoomWindowErase(WPARAM wParam, LPARAM) {
+  return wParam != 0 && theZoomWnd.IsActive() && (theZoomWnd.GetOptions() & CZoomWnd::kImageMask) != 0 &&
+                 theZoomWnd.HasImage() && theZoomWnd.GetBitmap(theZoomWnd.GetZoom()) != nullptr
+             ? 1
+             : 0;
+}
+
+LRESULT COrkenna4View::OnZoomWindowPaint(WPARAM wParam, LPARAM) {
+  auto* dc = reinterpret_cast<CDC*>(wParam);
+  if (GetCapture() == this || dc == nullptr || !theZoomWnd.IsActive()) return 0;
+  CRect client;
+  theZoomWnd.GetStatic().GetClientRect(&client);
+  const int zoom = theZoomWnd.GetZoom();
+  const CPoint corner(MulDiv(theZoomWnd.GetPos().x, zoom, 100) - client.Width() / 2,
+                      MulDiv(theZoomWnd.GetPos().y, zoom, 100) - client.Height() / 2);
+  if ((theZoomWnd.GetOptions() & CZoomWnd::kImageMask) != 0) {
+    if (m_pContext == nullptr) return 0;
+    CString path;
+    int imagePage = 0;
+    CPart* part = m_pContext->GetPart();
+    if (part != nullptr && part->GetImageData(m_nZoomImageIndex, path, imagePage))
+      theZoomWnd.AssignImage(path, imagePage + 1);
+    CBitmap* bitmap = theZoomWnd.GetBitmap(zoom);
+    dc->FillSolidRect(&client, RGB(255, 255, 192));
+    // Near the scan's top or left edge the scan stays at the corner.
+    if (bitmap != nullptr) DrawBitmapAt(dc, bitmap, CPoint(-std::max(corner.x, 0), -std::max(corner.y, 0)));
+  }
+  return m_pContext != nullptr ? 1 : 0;
+}
+
+void COrkenna4View::OnRangeZoomWnd(UINT nID) {
+  if (!theZoomWnd.Exist()) return;
+  if (IsImagePane()) {
+    COrkenna4View* other = GetOtherPane();
+    if (other != this) other->OnRangeZoomWnd(nID);
+    return;
+  }
+  if (nID == CZoomWnd::ID_ZOOMWND_TOGGLE) {
+    if (theZoomWnd.IsWindowVisible()) {
+      theZoomWnd.ShowWindow(SW_HIDE);
+      CRect client;
+      GetClientRect(&client);
+      if (CWnd* splitter = GetParent()) splitter->PostMessage(CEMFSplitter::WM_SPLIT_QVF_PANES, client.Height() / 2, 0);
+      return;
+    }
+  } else {
+    const int option = CZoomWnd::FindMenuCmd(int(nID));
+    if (theZoomWnd.SetZoomWndOpt(option) == -1 || theZoomWnd.IsWindowVisible()) return;
+  }
+  // Shown in place of the image pane.
+  if (m_nPaneCount == 2)
+    if (auto* splitter = dynamic_cast<CEMFSplitter*>(GetParent())) splitter->CloseTopView();
+  theZoomWnd.ShowWindow(SW_SHOWNOACTIVATE);
+  theZoomWnd.SetActiveServer(m_hWnd);
+  theZoomWnd.Update(nullptr, 0, TRUE);
+}
+
+void COrkenna4View::OnUpdateRangeZoomWnd(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(theZoomWnd.Exist());
+  if (pCmdUI->m_nID == CZoomWnd::ID_ZOOMWND_TOGGLE)
+    pCmdUI->SetCheck(theZoomWnd.IsActive());
+  else
+    pCmdUI->SetRadio(theZoomWnd.GetZoomWndMode(CZoomWnd::FindMenuCmd(int(pCmdUI->m_nID))) != 0);
 }
 
 // ---- Scrolling between panes ------------------------------------------------------------------
@@ -510,7 +641,21 @@ void COrkenna4View::ReleaseDrawingContext(CDC* dc) {
   if (dc != nullptr) ReleaseDC(dc);
 }
 
-void COrkenna4View::InvalidateView() { Invalidate(TRUE); }
+void COrkenna4View::InvalidateView() {
+  UpdateRulers();
+  Invalidate(TRUE);
+}
+
+void COrkenna4View::UpdateRulers() {
+  if (m_pContext == nullptr || IsImagePane() || m_nPaneCount == 0) return;
+  m_pContext->UpdateRulers(m_vertRuler, m_horzRuler);
+}
+
+void COrkenna4View::OnRulerChange(int id, int position) {
+  if (m_pContext == nullptr) return;
+  m_pContext->OnRulerChange(id, position);
+  UpdateAllViews();
+}
 
 void COrkenna4View::UpdateAllViews() {
   if (CDocument* doc = GetDocument()) doc->UpdateAllViews(nullptr, kHintRefresh, nullptr);

@@ -35,7 +35,7 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   // The view's timers.
   enum : UINT { kAutoSaveTimer = 1, kStartUpTimer = 5, kBusyTimer = 6 };
   // Print and save as PDF.
-  enum : UINT { ID_PRINT = 57607, ID_SAVE_AS_PDF = 34106 };
+  enum : UINT { ID_PRINT = 57607, ID_SAVE_AS_PDF = 34106, ID_HAND_MODE = 33207 };
   // The width of the ruler strips at the top and left.
   static const int kRulerStrip = 20;
 
@@ -125,6 +125,20 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   CRect GetEditorClientRect() override;
   CPoint GetEditorScrollPosition() override { return GetScrollPosition(); }
   void InvalidateZoomedRect(const CRect& zoomed) override;
+  void ScrollEditorTo(CPoint zoomed) override { ZoomedScroll(zoomed, 2, true); }
+
+  // ---- Magnifier (the application's one CZoomWnd): this view paints it
+  // while it is its active client.
+  // Follows the pointer (a client point): the image position under it.
+  void SetupZoomWnd(CPoint point);
+  // Messages 2049 and 2050 from the magnifier: wParam its device context.
+  LRESULT OnZoomWindowErase(WPARAM wParam, LPARAM lParam);
+  LRESULT OnZoomWindowPaint(WPARAM wParam, LPARAM lParam);
+  // Commands 285 to 287 (zoom) and 288 (show or hide).
+  virtual void OnRangeZoomWnd(UINT nID);
+  virtual void OnUpdateRangeZoomWnd(CCmdUI* pCmdUI);
+  void OnDestroy() override;
+  int GetZoomImageIndex() const { return m_nZoomImageIndex; }
 
   // ---- Modification bracket: a modification that breaks the score's
   // synchronisation with its page images opens the magnifier (command 288)
@@ -145,11 +159,18 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   void OnRButtonUp(UINT nFlags, CPoint point) override;
   void OnMouseMove(UINT nFlags, CPoint point) override;
   void OnPaletteCommand(UINT id);
+  // Hand mode (33207): the pointer drags the page.
+  virtual void OnEmfHand();
+  virtual void OnUpdateEmfHand(CCmdUI* pCmdUI);
   CPoint ToDocument(CPoint client) const;
   bool IsScorePlaying() const override;
 
   // The number of paints of the view with its controller and document.
   int GetPaintedCount() const { return m_nPainted; }
+  // Both rulers refilled by the controller (score panes only).
+  void UpdateRulers();
+  // A released ruler marker applied by the controller; all views updated.
+  void OnRulerChange(int id, int position);
   // The rulers along the top and the left edge.
   CQZRuler& GetHorzRuler() { return m_horzRuler; }
   CQZRuler& GetVertRuler() { return m_vertRuler; }

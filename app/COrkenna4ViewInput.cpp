@@ -4,6 +4,7 @@
 #include "app/COrkenna4Doc.h"
 #include "app/COrkenna4View.h"
 #include "editing/CScoreContext.h"
+#include "framework/windows/CCmdUI.h"
 #include "midi/model/CMidi.h"
 #include "score-base/palette-state/CEMFPalettes.h"
 
@@ -19,6 +20,12 @@ bool COrkenna4View::IsScorePlaying() const {
 }
 
 void COrkenna4View::OnLButtonDown(UINT nFlags, CPoint point) {
+  // A press in the ruler band picks a marker of the ruler there.
+  if (point.y < m_topStrip || point.x < m_leftStrip) {
+    BeginScoreModify();
+    (point.y < m_topStrip ? m_horzRuler : m_vertRuler).OnLMouseButton(point.x, point.y);
+    return;
+  }
   if (m_pContext == nullptr || IsImagePane()) return;
   m_ptLastClick = point;
   if (m_pContext->LButtonClick(ToDocument(point), nFlags)) {
@@ -28,6 +35,15 @@ void COrkenna4View::OnLButtonDown(UINT nFlags, CPoint point) {
 }
 
 void COrkenna4View::OnLButtonUp(UINT, CPoint point) {
+  CQZRuler* dragged = m_horzRuler.IsDragging() ? &m_horzRuler : m_vertRuler.IsDragging() ? &m_vertRuler : nullptr;
+  if (dragged != nullptr) {
+    UINT id = 0;
+    int pos = 0;
+    if (dragged->OnLButtonUp(&id, &pos)) OnRulerChange(int(id), pos);
+    if (m_pContext != nullptr) m_pContext->RearrangePages();
+    FinishScoreModify(true);
+    return;
+  }
   if (m_pContext == nullptr || IsImagePane()) return;
   m_pContext->LButtonUp(ToDocument(point));
 }
@@ -45,8 +61,17 @@ void COrkenna4View::OnRButtonUp(UINT, CPoint point) {
 }
 
 void COrkenna4View::OnMouseMove(UINT nFlags, CPoint point) {
+  if (m_horzRuler.IsDragging() || m_vertRuler.IsDragging()) {
+    if (m_horzRuler.IsDragging())
+      m_horzRuler.MouseMove(point.x);
+    else
+      m_vertRuler.MouseMove(point.y);
+    Invalidate(FALSE);
+    return;
+  }
   if (m_pContext == nullptr || IsImagePane()) return;
   if (m_pContext->MouseMove(ToDocument(point), nFlags)) UpdateAllViews();
+  SetupZoomWnd(point);
 }
 
 void COrkenna4View::OnPaletteCommand(UINT id) {
@@ -54,3 +79,11 @@ void COrkenna4View::OnPaletteCommand(UINT id) {
   thePal.Flags(PAL_TOOL_MODES, PAL_INSERT_MODE);
   thePal.RedrawCursor(false, false, false);
 }
+
+void COrkenna4View::OnEmfHand() {
+  thePal.Flags(PAL_TOOL_MODES, PAL_HAND_MODE);
+  thePal.RedrawCursor(false, false, false);
+  UpdateAllViews();
+}
+
+void COrkenna4View::OnUpdateEmfHand(CCmdUI* pCmdUI) { pCmdUI->SetRadio(thePal.IsSet(PAL_HAND_MODE)); }

@@ -355,6 +355,10 @@ bool CScoreContext::FindActiveOnPage(const CPointEx& q, bool closest, unsigned l
   return changed;
 }
 
+void CScoreContext::HilightCurrent() {
+  if (m_pStaffRect != nullptr) Hilight(m_pStaffRect, true, true);
+}
+
 void CScoreContext::Hilight(CStaffRect* rect, int on, bool onlyCurrentStaff) {
   if (rect == nullptr) return;
   if (!g_Properties->GetPropertyValue_bool(IDP_MARK_ACTIVE_STAFF)) onlyCurrentStaff = false;

@@ -26,6 +26,7 @@
 #include "score-model/structure/IScoreContext.h"
 
 class CChunkListManager;
+class CQZRuler;
 class CLongChunkData;
 class CMeasure;
 class CPart;
@@ -154,6 +155,46 @@ class CScoreContext : public IScoreContext {
   // none once a second bar is recorded (the whole part is laid out then).
   void NoteEditedBar(const CMeasure* measure);
 
+  // ---- Scrolling to the current line or staff (CScoreContextNavigation.cpp)
+  // The view scrolls so that the current line (staff) shows: x is a layout
+  // position on the page the view should reach. Without a visible
+  // rectangle (zoomed, the client area moved by the scroll position) the
+  // line's top left becomes the view's; with one, the view moves only along
+  // the axes where the line lies outside it.
+  void ShowCurrentSystem(int x, CRect* visible);
+  void ShowCurrentStaff(int x, CRect* visible);
+  // The rectangle's page, line and staff become current and are shown (the
+  // whole line, or the staff); nothing when onlyCurrentPart and the
+  // rectangle lies in another part. Without visible: the view's client
+  // area moved by its scroll position.
+  void ShowStaffRect(CStaffRect* rect, bool onlyCurrentPart, CRect* visible, bool wholeLine);
+  void ShowStaffRect(CStaffRect* rect, bool onlyCurrentPart, bool wholeLine);
+  // The rectangle becomes the current symbol and its staff, line and page
+  // the current ones (the stamp kept).
+  void SetCurrentFromRect(CStaffRect* rect);
+
+  // The point of the scanned page image behind a zoomed score point: by the
+  // rectangle recognition recorded for the measure under it on the current
+  // staff, with imagePage that rectangle's image page; the point itself and
+  // -1 when no measure there has one.
+  CPoint GetPosForZoomWnd(const CPoint& p, int& imagePage);
+
+  // ---- Rulers (CScoreContextNavigation.cpp)
+  // Marker kinds (high byte of a marker's identifier; the low byte is the
+  // staff's number in the line).
+  enum : unsigned int {
+    kRulerLeftIndent = 256, kRulerRightIndent = 512, kRulerStaffNames = 768, kRulerLineTop = 1024,
+    kRulerStaffTop = 1280, kRulerStaffBottom = 1536, kRulerBottomSpace = 1792, kRulerFitTop = 2048,
+    kRulerFitBottom = 2304, kRulerTitle = 2560, kRulerComposer = 2816, kRulerFitLeft = 3072, kRulerFitRight = 3328
+  };
+  // Both rulers refilled with the markers of the current page, line and
+  // staves (none on the image pane, while painting a picture, or in the
+  // hand and zoom modes).
+  void UpdateRulers(CQZRuler& vertical, CQZRuler& horizontal);
+  // A released marker applied as one undoable step (positions in page
+  // units from the page's top left); the pages are broken again.
+  void OnRulerChange(int id, int position);
+
   // ---- Hit testing and highlighting
   // The page under q's layout point becomes current when it is another valid
   // page; answers whether the current page changed.
@@ -167,6 +208,8 @@ class CScoreContext : public IScoreContext {
   // drawing context of the view, only on the current staff when asked (and
   // when the application marks the active staff).
   void Hilight(CStaffRect* rect, int on, bool onlyCurrentStaff) override;
+  // The current symbol drawn highlighted again (after a paint).
+  void HilightCurrent();
   // Fills the manager from the selection's chunks on the staff, sorted;
   // false when the selection holds no chunks or fewer than minimum remain
   // after any step.
@@ -260,6 +303,13 @@ class CScoreContext : public IScoreContext {
   // in every case.
   void EditBracketing();
 
+  // ---- Selection
+  // The selection lists again what the current part marks as selected (its
+  // chunks, and the chunks and measures of selected measures); its band
+  // stays. Run after every paint, so that it follows marks that edits and
+  // undo changed.
+  void UpdateSelectionFromChunks();
+
   // ---- The rubber band (CScoreContextBand.cpp)
   // Starts the band at q (made when none exists).
   void BeginSelectionRect(const CPointEx& q);
@@ -275,6 +325,20 @@ class CScoreContext : public IScoreContext {
 
  private:
   bool Validate_Correct();
+  // The view scrolled to show the span top..bottom (zoomed) at target x.
+  void ShowSpan(int targetX, CPoint top, int bottom, CRect* visible);
+  // The ruler changes, inside OnRulerChange's operation.
+  void ChangeLeftIdent(int v);
+  void ChangeRightIdent(int v);
+  void ChangeStaffLinePos(int v);
+  void ChangeSystemTopOffset(int v);
+  void ChangeStaffTopPos(int staff, int v);
+  void ChangeStaffSize(int staff, int v);
+  void ChangeStaffBottomSpace(int staff, int v);
+  void ChangeTitlePos(int v);
+  void ChangeComposerPos(int v);
+  // Layout edits that break the score's agreement with its page images.
+  void BreakTiffSynchro();
   // The current staff's measure under layout x (positions beyond the staff
   // taken by its last or first measure) and the logical position there.
   CMeasure* MeasureAt(int x, int& logical) const;

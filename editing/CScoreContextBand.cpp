@@ -7,7 +7,9 @@
 #include "editing/CScoreContext.h"
 
 #include "editing/IScoreEditorView.h"
+#include "editor-selection/CSelection.h"
 #include "editor-selection/CSelectionRect.h"
+#include "score-model/structure/CPart.h"
 #include "framework/drawing/CDC.h"
 
 namespace {
@@ -66,4 +68,12 @@ void CScoreContext::DrawSelectionRectangle(CPoint p, CPointEx q, CRect client) {
   q.MoveZoomed(shift, GetZoom());
   m_pSelectionRect->SetSelEnd(q);
   DrawSelectionRectangle();
+}
+
+void CScoreContext::UpdateSelectionFromChunks() {
+  if (!Validate() || m_pPart == nullptr) return;
+  m_pSelection->GetStaffRects().clear();
+  m_pSelection->GetChunks().clear();
+  m_pSelection->GetMeasures().clear();
+  m_pPart->FindSelectedChunks(m_pSelection->GetChunks(), m_pSelection->GetMeasures());
 }

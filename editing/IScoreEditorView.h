@@ -33,6 +33,9 @@ class IScoreEditorView : public ITextEditorView {
   // and (0, 0) for a view without a window.
   virtual CRect GetEditorClientRect() { return CRect(0, 0, 0, 0); }
   virtual CPoint GetEditorScrollPosition() { return CPoint(0, 0); }
+  // Scrolls the view (and the other pane of a split window) so that the
+  // zoomed point becomes its top left.
+  virtual void ScrollEditorTo(CPoint) {}
   // Has the view repaint a rectangle of zoomed coordinates.
   virtual void InvalidateZoomedRect(const CRect&) {}
 };

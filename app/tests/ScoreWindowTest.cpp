@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,13 @@
 #include "framework/windows/CSliderCtrl.h"
 #include "app/tests/RunningApplication.h"
 #include "editing/CScoreContext.h"
+#include "editing/CZoomWnd.h"
+#include "editor-selection/CSelection.h"
+#include "score-model/structure/CRecogRect.h"
+#include "layout/CQVFPage.h"
+#include "layout/CQVFStaff.h"
+#include "layout/CQVFSystem.h"
+#include "score-model/elements/CStaffRect.h"
 #include "framework/drawing/CBitmap.h"
 #include "framework/windows/CScrollBar.h"
 #include "platform/graphics/Image.h"
@@ -43,6 +51,7 @@
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
+#include "score-base/palette-state/CEMFPalettes.h"
 #include "services/CGProperties.h"
 #include "ui/CCheckedMessageBox.h"
 
@@ -183,10 +192,13 @@ class BoxAnswers {
   plat::EventLoopTimerRef m_timer = nullptr;
 };
 
-// The first note of the first chord in the first bar of the first staff.
-CNoteChunk* FirstNoteOf(CScore* score) {
+// The first note of the first bar of the first staff that holds one
+// (counting from the last bar with backwards).
+CNoteChunk* FirstNoteOf(CScore* score, bool backwards = false) {
   CSystemManager* grid = score->GetPart(0)->GetSystemManager();
-  for (unsigned long bar = 0; bar < 4; ++bar) {
+  const int bars = grid->GetNumOfSystems();
+  for (int i = 0; i < bars; ++i) {
+    const unsigned long bar = backwards ? bars - 1 - i : i;
     CMeasure* m = grid->GetSystemRef(bar)->GetMeasureRef(0);
     for (CMeasureChunk* c = m->GetFirstChunk(CVerticalEventChunk::kType); c != nullptr;
          c = m->GetNextChunk(c, CVerticalEventChunk::kType)) {
@@ -368,7 +380,10 @@ TEST_F(ScoreWindow, TheOverlaysSliderSetsTheBlendAndLeavingItAsksUntilToldNotTo)
   CRect client;
   s.GetClientRect(&client);
   s.Split(client.Height() / 2);
+  thePal.Flags(PAL_TOOL_MODES, PAL_INSERT_MODE);
   frame->OnSplitOverlay();
+  EXPECT_TRUE(pumpUntil([] { return thePal.IsSet(PAL_HAND_MODE); })) << "the overlay drags the page at once";
+  thePal.Flags(PAL_TOOL_MODES, PAL_INSERT_MODE);
   CSliderCtrl* slider = main->GetOpacitySlider();
   ASSERT_NE(slider, nullptr);
   EXPECT_TRUE(main->GetOpacityToolbox().IsWindowVisible());
@@ -589,6 +604,259 @@ TEST_F(ScoreWindow, TheRulersShowThePageAndMoveAMarkerByTheDrag) {
   EXPECT_FALSE(vert.IsDragging());
   horz.RemoveAll();
   vert.RemoveAll();
+}
+
+// The controller puts the current line's markers on the score pane's rulers
+// (none on the image pane's); a press on a marker in the ruler band, a drag
+// of 30 pixels and the release change the line as one undo step, and the
+// markers are placed anew: the left indent along the top ruler, the first
+// staff's size along the left one (its bottom marker on the right half).
+TEST_F(ScoreWindow, TheRulersCarryTheLinesMarkersAndADraggedMarkerChangesTheLine) {
+  score->SetScrollPosition(CPoint(0, 0));
+  doc->UpdateAllViews(nullptr, 0, nullptr);
+  CScoreContext* ctx = score->GetContext();
+  ASSERT_NE(ctx, nullptr);
+  ASSERT_TRUE(ctx->Validate());
+  const int staves = ctx->GetSystem()->GetNumOfStaffs();
+  ASSERT_GT(staves, 0);
+  auto ids = [](CQZRuler& r) {
+    std::vector<UINT> v;
+    for (const CQZRulerPos& p : r.Positions()) v.push_back(p.m_nID);
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  std::vector<UINT> vertical = {1024};
+  for (int n = 0; n < staves; ++n) vertical.insert(vertical.end(), {UINT(1280 + n), UINT(1536 + n)});
+  vertical.push_back(1792 + staves - 1);
+  std::sort(vertical.begin(), vertical.end());
+  const std::vector<UINT> horizontal = ids(score->GetHorzRuler());
+  EXPECT_TRUE(std::count(horizontal.begin(), horizontal.end(), 256u) == 1 &&
+              std::count(horizontal.begin(), horizontal.end(), 512u) == 1);
+  EXPECT_EQ(ids(score->GetVertRuler()), vertical);
+  EXPECT_TRUE(image->GetHorzRuler().Positions().empty() && image->GetVertRuler().Positions().empty());
+
+  const double zoom = score->GetZoom();
+  const CPoint at = score->GetCurrentPageOrigin(true);
+  const int strip = COrkenna4View::kRulerStrip;
+  const int moved = int(30 * 100 / zoom);
+  auto markerAt = [](CQZRuler& r, UINT id) {
+    for (const CQZRulerPos& p : r.Positions())
+      if (p.m_nID == id) return p.m_nPos;
+    return -1;
+  };
+  // A pixel's worth of layout units: the marker lands on the pointer's
+  // pixel; a staff's size changes by whole line distances (8 units).
+  const int pixel = int(100 / zoom) + 1;
+  auto staffTop = [&] { return ctx->GetSystem()->GetTopPosOnPageForStaff(ctx->GetSystem()->GetStaffOfNum(0)); };
+  struct Drag {
+    UINT id;
+    bool vertical;
+    int across;  // the pixel across the ruler: the marker's half
+    int slack;   // layout units the change may round away
+    std::function<int()> value;
+    std::function<int()> marker;  // where the layout puts the marker
+  } drags[] = {
+      {256, false, 4, pixel, [&] { return ctx->GetSystem()->GetLeftIndent(); },
+       [&] { return ctx->GetSystem()->GetLeftIndent() + ctx->GetPage()->GetLeftMargin(); }},
+      {1536, true, 15, pixel + 8, [&] { return ctx->GetSystem()->GetStaffOfNum(0)->GetHeight(); },
+       [&] { return staffTop() + ctx->GetSystem()->GetStaffOfNum(0)->GetHeight(); }},
+  };
+  CUndoManager* undo = doc->GetUndoManager();
+  for (const Drag& d : drags) {
+    CQZRuler& ruler = d.vertical ? score->GetVertRuler() : score->GetHorzRuler();
+    const int pos = markerAt(ruler, d.id);
+    ASSERT_GE(pos, 0) << d.id;
+    const int before = d.value();
+    const int steps = undo->GetUndoStackLength();
+    const int along = strip + (d.vertical ? at.y : at.x) + int(pos * zoom / 100);
+    auto point = [&](int a) { return d.vertical ? CPoint(d.across, a) : CPoint(a, d.across); };
+    score->OnLButtonDown(MK_LBUTTON, point(along + 1));
+    ASSERT_TRUE(ruler.IsDragging()) << d.id;
+    score->OnMouseMove(MK_LBUTTON, point(along + 30));
+    score->OnLButtonUp(0, point(along + 30));
+    EXPECT_FALSE(ruler.IsDragging());
+    ASSERT_TRUE(ctx->Validate());
+    EXPECT_NEAR(d.value() - before, moved, d.slack) << d.id;
+    EXPECT_EQ(undo->GetUndoStackLength(), steps + 1) << d.id;
+    EXPECT_EQ(markerAt(ruler, d.id), d.marker()) << d.id;
+  }
+}
+
+// A note that starts to sound out of sight is scrolled into view, with the
+// whole of its staff; one already in view, or one that stops, moves
+// nothing.
+TEST_F(ScoreWindow, APlayedNoteOutOfSightIsScrolledIntoView) {
+  CNoteChunk* note = FirstNoteOf(doc->GetScore(), true);
+  ASSERT_NE(note, nullptr);
+  doc->GetScore()->CreateAllChunkRectangles();
+  CStaffRect* rect = note->GetSingleStaffRect();
+  ASSERT_NE(rect, nullptr);
+  auto* staff = dynamic_cast<CQVFStaff*>(rect->GetStaff());
+  ASSERT_NE(staff, nullptr);
+  CScoreContext* ctx = score->GetContext();
+  ASSERT_NE(ctx, nullptr);
+  CRect client;
+  score->GetClientRect(&client);
+  score->SetScrollPosition(CPoint(0, 0));
+  ctx->Validate();
+  const CPoint top = ctx->GetScoreDC()->GetStaffPos(staff);
+  const int height = ctx->GetScoreDC()->GetStaffHeight(staff);
+  ASSERT_GT(top.y, client.Height()) << "the last bar lies below the first screen";
+  auto play = [&](bool on) {
+    CPlayHighlight hint(CMidiLocation(), on);
+    hint.m_pScoreNote = note;
+    doc->UpdateAllViews(nullptr, HINT_PLAY_HIGHLIGHT, &hint);
+  };
+  play(true);
+  const CPoint scroll = score->GetScrollPosition();
+  EXPECT_LE(scroll.y, top.y);
+  EXPECT_GE(scroll.y + client.Height(), top.y + 2 * height);
+  EXPECT_EQ(ctx->GetStaff(), staff);
+  play(false);
+  play(true);
+  EXPECT_EQ(score->GetScrollPosition(), scroll);
+}
+
+// After a paint the selection lists what the part marks as selected: a
+// chord marked is listed, and no longer once unmarked.
+TEST_F(ScoreWindow, APaintListsTheMarkedSymbolsInTheSelection) {
+  CNoteChunk* note = FirstNoteOf(doc->GetScore());
+  ASSERT_NE(note, nullptr);
+  CStemChunk* chord = note->GetStem();
+  ASSERT_NE(chord, nullptr);
+  CSelection* selection = score->GetContext()->GetSelection();
+  ASSERT_NE(selection, nullptr);
+  auto listed = [&] {
+    const std::list<CChunk*>& chunks = selection->GetChunks();
+    return std::find(chunks.begin(), chunks.end(), static_cast<CChunk*>(chord)) != chunks.end();
+  };
+  for (bool marked : {true, false}) {
+    if (marked)
+      chord->Select();
+    else
+      chord->Unselect();
+    Shot();
+    EXPECT_EQ(listed(), marked);
+  }
+}
+
+// The magnifier keeps its clients in order (the first live one paints it)
+// and its zoom in the option word.
+TEST_F(ScoreWindow, TheMagnifierKeepsItsClientsAndItsZoom) {
+  CZoomWnd& zoom = theZoomWnd;
+  ASSERT_TRUE(zoom.Exist());
+  HWND a = score->m_hWnd, b = image->m_hWnd;
+  zoom.RemoveServer(a);
+  zoom.RemoveServer(b);
+  EXPECT_EQ(zoom.PushServer(a), 1);
+  EXPECT_EQ(zoom.PushServer(b), 2);
+  EXPECT_EQ(zoom.PushServer(b), 2) << "already first";
+  EXPECT_EQ(zoom.GetActiveServer(), b);
+  EXPECT_EQ(zoom.SetActiveServer(a), 1);
+  EXPECT_EQ(zoom.GetActiveServer(), a);
+  EXPECT_EQ(zoom.SetActiveServer(a), 0);
+  EXPECT_EQ(zoom.RemoveServer(a), 1);
+  EXPECT_EQ(zoom.GetActiveServer(), b) << "the next client takes over";
+  zoom.PushServer(a);
+
+  struct Option { int index; uint32_t before, after; int zoomPercent; } options[] = {
+      {1, 0x10102, 0x10102, 50}, {2, 0x10102, 0x10104, 25}, {0, 0x10104, 0x10101, 100}, {4, 0x10101, 0x10101, 100}};
+  for (const Option& o : options) {
+    zoom.SetOptions(o.before);
+    EXPECT_EQ(zoom.SetZoomWndOpt(o.index), o.index <= 3 ? o.index : -1);
+    EXPECT_EQ(zoom.GetOptions(), o.after) << o.index;
+    EXPECT_EQ(zoom.GetZoom(), o.zoomPercent) << o.index;
+  }
+  zoom.SetOptions(CZoomWnd::kDefaultOptions);
+  EXPECT_EQ(CZoomWnd::FindMenuCmd(287), 2);
+  EXPECT_EQ(CZoomWnd::FindSysCmd(1024), 1);
+  EXPECT_EQ(CZoomWnd::FindMenuCmd(300), -1);
+}
+
+// Command 288 opens the magnifier in place of the image pane; the pointer
+// over a bar whose place on the scan recognition recorded shows that part
+// of the scan, magnified at the magnifier's zoom, on its pale yellow ground;
+// the command again closes it and the image pane comes back. The magnifier
+// is kept as score-window-magnifier.png.
+TEST_F(ScoreWindow, TheMagnifierShowsTheScanUnderThePointer) {
+  const std::string scan = std::string(ORKENNA_SHARED_TESTDATA) + "/tiff/miniswhite-1c-1b.tiff";
+  const InkMap page = InkMap::Read(std::string(ORKENNA_SHARED_TESTDATA) + "/tiff/miniswhite-1c-1b.pbm");
+  ASSERT_GT(page.w, 2);
+  CScore* model = doc->GetScore();
+  model->AssociateImage(0, 0, scan.c_str(), 1);
+  doc->UpdateAllViews(nullptr, 3, nullptr);
+  CEMFSplitter& s = frame->GetSplitter();
+  CRect client;
+  s.GetClientRect(&client);
+  s.Split(client.Height() / 2);
+  ASSERT_GT(s.GetSplitPos(), 0.1f);
+
+  // The first bar of the first staff was found on the whole scan.
+  CScoreContext* ctx = score->GetContext();
+  score->SetScrollPosition(CPoint(0, 0));
+  ctx->SetCurrentPosition(0, 0, 0);
+  ASSERT_TRUE(ctx->Validate());
+  CQVFStaff* staff = ctx->GetSystem()->GetStaffOfNum(0);
+  CMeasure* bar = staff->GetFirstMeasure();
+  ASSERT_NE(bar, nullptr);
+  bar->SetRecogRectDirect(CRecogRect(0, CRect(0, 0, page.w, page.h)));
+
+  score->SendMessage(WM_COMMAND, CZoomWnd::ID_ZOOMWND_TOGGLE, 0);
+  ASSERT_TRUE(theZoomWnd.IsActive());
+  EXPECT_FLOAT_EQ(s.GetSplitPos(), 0.0f) << "the image pane closed";
+
+  // The pointer on the bar's middle line, halfway along it.
+  const double zoom = score->GetZoom();
+  const int strip = COrkenna4View::kRulerStrip;
+  ctx->GetScoreDC()->SetCurrentStaff(staff);
+  const int y = ctx->GetScoreDC()->GetScaledPosForPitch(0x88004);
+  const int x = int((staff->GetLeft() + bar->GetCurrentWidth() / 2) * zoom / 100);
+  score->OnMouseMove(0, CPoint(strip + x, strip + y));
+  ASSERT_EQ(score->GetZoomImageIndex(), 0);
+  const CPoint pos = theZoomWnd.GetPos();
+  EXPECT_NEAR(pos.x, page.w / 2, page.w / 20);
+  EXPECT_NEAR(pos.y, page.h / 2, page.h / 20);
+
+  Capture shot;
+  CZoomWndMacStatic& pane = theZoomWnd.GetStatic();
+  ASSERT_TRUE(pumpUntil([&] {
+    theZoomWnd.Update(nullptr, 1, TRUE);
+    return pane.PlatformView()->capture(&shot.px, &shot.w, &shot.h) && shot.w > 50 && shot.h > 50;
+  }));
+  EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/score-window-magnifier.png", shot.px.data(), shot.w,
+                             shot.h, size_t(shot.w) * 4));
+  // Each shown pixel: the scan's pixel at the magnifier's zoom around the
+  // position (ink dark, paper light), the yellow ground beyond the scan.
+  const int percent = theZoomWnd.GetZoom();
+  const CPoint corner(std::max(0, pos.x * percent / 100 - shot.w / 2), std::max(0, pos.y * percent / 100 - shot.h / 2));
+  int inkSeen = 0, inkDark = 0, paperSeen = 0, paperDark = 0, ground = 0, groundYellow = 0;
+  for (int my = 0; my < shot.h; my += 2)
+    for (int mx = 0; mx < shot.w; mx += 2) {
+      const int sx = (mx + corner.x) * 100 / percent, sy = (my + corner.y) * 100 / percent;
+      const uint8_t* p = &shot.px[(size_t(my) * shot.w + mx) * 4];
+      if (sx >= page.w || sy >= page.h) {
+        ++ground;
+        groundYellow += p[0] > 240 && p[1] > 240 && p[2] > 170 && p[2] < 210 ? 1 : 0;
+        continue;
+      }
+      if (sx < 1 || sy < 1 || sx + 1 >= page.w || sy + 1 >= page.h || !page.Uniform(sx, sy)) continue;
+      const bool dark = shot.Dark(mx, my);
+      if (page.At(sx, sy)) {
+        ++inkSeen;
+        inkDark += dark ? 1 : 0;
+      } else {
+        ++paperSeen;
+        paperDark += dark ? 1 : 0;
+      }
+    }
+  ASSERT_GT(inkSeen + paperSeen, 200);
+  EXPECT_GT(inkDark, inkSeen * 9 / 10) << inkDark << " of " << inkSeen;
+  EXPECT_LT(paperDark, paperSeen / 10 + 1) << paperDark << " of " << paperSeen;
+  EXPECT_EQ(groundYellow, ground);
+
+  score->SendMessage(WM_COMMAND, CZoomWnd::ID_ZOOMWND_TOGGLE, 0);
+  EXPECT_FALSE(theZoomWnd.IsActive());
+  EXPECT_TRUE(pumpUntil([&] { return s.GetSplitPos() > 0.1f; })) << "the image pane back at half the height";
 }
 
 // Save as PDF and the score printer make the same pages: each page on paper

@@ -1,0 +1,277 @@
+// CScoreContext: scrolling the view to the current line or staff, and the
+// markers of the view's rulers with the layout changes a dragged marker
+// makes.
+#include <algorithm>
+
+#include "editing/CQZRuler.h"
+#include "editing/CScoreContext.h"
+#include "editing/IScoreEditorView.h"
+#include "layout/CQVFPage.h"
+#include "layout/CQVFStaff.h"
+#include "layout/CQVFSystem.h"
+#include "operations/CScoreOperator.h"
+#include "score-base/palette-state/CEMFPalettes.h"
+#include "score-model/elements/CStaffRect.h"
+#include "framework/foundation/Win32Memory.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "services/CGProperties.h"
+
+namespace {
+
+const unsigned int IDS_UNDO_RULER = 44134;
+// Document preference: which lines show staff names (0 all, 1 and 3 the
+// part's first line only, 2 and 4 all, others none).
+const unsigned int IDP_STAFF_NAMES = 8240;
+// The staff markers' colours: red for tops and bottom spaces, blue for
+// bottoms.
+const COLORREF kRedFill = 0xff, kRedDark = 0x33, kRedLight = 0xccccff;
+const COLORREF kBlueFill = 0xff0000, kBlueDark = 0x330000, kBlueLight = 0xffcccc;
+const int kOwnStaffPitch = 0x80000;
+// The bottom and top lines of a five-line staff, as staff pitches.
+const int kBottomLinePitch = 0x88000, kTopLinePitch = 0x88008;
+
+int Zoomed(int units, double zoom) { return int(units * zoom / 100); }
+
+}  // namespace
+
+// ---- Scrolling ----------------------------------------------------------------------------
+
+void CScoreContext::ShowSpan(int targetX, CPoint top, int bottom, CRect* visible) {
+  if (m_pView == nullptr) return;
+  if (visible == nullptr) {
+    m_pView->ScrollEditorTo(CPoint(targetX, top.y));
+    return;
+  }
+  const CRect& v = *visible;
+  int tx = targetX + (m_pStaff != nullptr ? Zoomed(m_pStaff->GetLeft(), GetZoom()) : 0) - v.Width() / 10;
+  // A line already in view sideways keeps the horizontal position.
+  if (tx > v.left && tx < v.right) tx = m_pView->GetEditorScrollPosition().x;
+  int ty = v.top;
+  if (top.y < v.top || bottom > v.bottom) {
+    ty = top.y;
+    const int height = bottom - top.y;
+    if (v.Height() > height) ty = top.y - (v.Height() - height) / 6;
+  }
+  if (tx == v.left && ty == v.top) return;
+  m_pView->ScrollEditorTo(CPoint(tx, ty));
+}
+
+void CScoreContext::ShowCurrentSystem(int x, CRect* visible) {
+  if (!Validate() || m_pSystem == nullptr) return;
+  CQVFStaff* first = m_pSystem->GetFirstStaff();
+  CQVFStaff* last = m_pSystem->GetLastStaff();
+  if (first == nullptr || last == nullptr) return;
+  const CPoint top = m_DC.GetStaffPos(first);
+  const int bottom = m_DC.GetStaffPos(last).y + 2 * m_DC.GetStaffHeight(last);
+  ShowSpan(Zoomed(x, GetZoom()) + top.x, top, bottom, visible);
+}
+
+void CScoreContext::ShowCurrentStaff(int x, CRect* visible) {
+  if (!Validate() || m_pSystem == nullptr || m_pStaff == nullptr) return;
+  CQVFStaff* first = m_pSystem->GetFirstStaff();
+  CQVFStaff* last = m_pSystem->GetLastStaff();
+  if (first == nullptr || last == nullptr) return;
+  const CPoint lineTop = m_DC.GetStaffPos(first);
+  const int lineBottom = m_DC.GetStaffPos(last).y + 2 * m_DC.GetStaffHeight(last);
+  // The whole line when it fits the visible height, else the staff.
+  const bool wholeLine = visible != nullptr && lineBottom - lineTop.y < visible->Height();
+  CQVFStaff* shown = wholeLine ? first : m_pStaff;
+  const CPoint top = m_DC.GetStaffPos(shown);
+  const int bottom = wholeLine ? lineBottom : top.y + 2 * m_DC.GetStaffHeight(m_pStaff);
+  ShowSpan(Zoomed(x, GetZoom()) + top.x, top, bottom, visible);
+}
+
+void CScoreContext::SetCurrentFromRect(CStaffRect* rect) {
+  auto* staff = rect != nullptr ? dynamic_cast<CQVFStaff*>(rect->GetStaff()) : nullptr;
+  CQVFSystem* line = staff != nullptr ? staff->GetQVFSystem() : nullptr;
+  CQVFPage* page = line != nullptr ? line->GetPage() : nullptr;
+  if (page == nullptr || page->GetPageIndex() < 0) return;
+  m_pStaffRect = rect;
+  m_pStaff = staff;
+  m_pSystem = line;
+  m_pPage = page;
+  m_pPart = page->GetPart();
+  m_nPage = page->GetPageIndex();
+  m_nSystem = page->GetNumOfSystem(line);
+  m_nStaff = line->GetNumOfStaff(staff);
+  m_nPart = m_pScore->GetPartNum(m_pPart);
+}
+
+void CScoreContext::ShowStaffRect(CStaffRect* rect, bool onlyCurrentPart, CRect* visible, bool wholeLine) {
+  auto* staff = rect != nullptr ? dynamic_cast<CQVFStaff*>(rect->GetStaff()) : nullptr;
+  CQVFSystem* line = staff != nullptr ? staff->GetQVFSystem() : nullptr;
+  CQVFPage* page = line != nullptr ? line->GetPage() : nullptr;
+  if (page == nullptr || page->GetPageIndex() < 0) return;
+  if (onlyCurrentPart && Validate() && page->GetPart() != m_pPart) return;
+  SetCurrentPosition(page->GetPageIndex(), page->GetNumOfSystem(line), line->GetNumOfStaff(staff));
+  if (!Validate()) return;
+  if (wholeLine)
+    ShowCurrentSystem(rect->GetRect().left, visible);
+  else
+    ShowCurrentStaff(rect->GetRect().left, visible);
+}
+
+void CScoreContext::ShowStaffRect(CStaffRect* rect, bool onlyCurrentPart, bool wholeLine) {
+  CRect visible(0, 0, 0, 0);
+  if (m_pView != nullptr) {
+    visible = m_pView->GetEditorClientRect();
+    visible.OffsetRect(m_pView->GetEditorScrollPosition());
+  }
+  ShowStaffRect(rect, onlyCurrentPart, &visible, wholeLine);
+}
+
+// ---- The magnifier's position ---------------------------------------------------------------
+
+CPoint CScoreContext::GetPosForZoomWnd(const CPoint& p, int& imagePage) {
+  imagePage = -1;
+  if (!Validate() || m_pStaff == nullptr) return p;
+  const CPointEx q(p, GetZoom());
+  CMeasure* measure = nullptr;
+  int offset = 0;
+  if (!m_pStaff->FindMeasureForScreenX(q.m_normal.x, measure, offset, false) || measure == nullptr) return p;
+  const CRecogRect& recog = measure->GetRecogRect();
+  if (!recog.IsSet()) return p;
+  const CRect& r = recog.GetRect();
+  const int width = measure->GetCurrentWidth();
+  CPoint result(r.left + (width > 0 ? MulDiv(r.Width(), offset, width) : 0), r.bottom);
+  // The staff's bottom and top lines span the rectangle's height.
+  m_DC.SetCurrentStaff(m_pStaff);
+  const int a = m_DC.GetScaledPosForPitch(kBottomLinePitch);
+  const int b = m_DC.GetScaledPosForPitch(kTopLinePitch);
+  if (a != b) result.y = r.bottom - MulDiv(a - q.m_zoomed.y, r.Height(), a - b);
+  imagePage = recog.GetPage();
+  return result;
+}
+
+// ---- Rulers -------------------------------------------------------------------------------
+
+void CScoreContext::UpdateRulers(CQZRuler& vertical, CQZRuler& horizontal) {
+  if (!Validate() || (m_pView != nullptr && m_pView->IsImagePane())) return;
+  vertical.RemoveAll();
+  horizontal.RemoveAll();
+  if (m_bPaintForBitmap || m_pPage == nullptr || m_pSystem == nullptr) return;
+  CQVFPage* page = m_pPage;
+  // Print preview shows only the page-fitting markers, which the parts'
+  // fit-to-page layout brings; the line and staff markers are the editing
+  // view's.
+  if (IsInPrintPreview()) return;
+  if (thePal.IsSet(PAL_HAND_MODE | PAL_ZOOM_MODE)) return;
+  horizontal.AddPosition(m_pSystem->GetLeftIndent() + page->m_nLeftMargin, kRulerLeftIndent, true, false);
+  horizontal.AddPosition(page->m_nWidth - m_pSystem->GetRightIndent() - page->m_nRightMargin, kRulerRightIndent,
+                         true, false);
+  IPropertiesOwner* doc = m_pScore->GetDocProperties();
+  const int names = doc != nullptr ? doc->GetPropertyValue_int(IDP_STAFF_NAMES) : 0;
+  if (names == 0 || names == 2 || names == 4 || ((names == 1 || names == 3) && m_pSystem->IsFirstInPart()))
+    horizontal.AddPosition(m_pSystem->GetStaffNamePos() + page->m_nLeftMargin, kRulerStaffNames, false, false);
+  const int title = page->GetHeaderReserve(0);
+  const int composer = page->GetHeaderReserve(1);
+  if (title != 0 && m_pPart != nullptr)
+    vertical.AddPosition(title + page->m_nTopMargin + m_pPart->GetParam(PART_TITLE_POSITION), kRulerTitle, false,
+                         true);
+  if (composer != 0 && m_pPart != nullptr)
+    vertical.AddPosition(composer + title + page->m_nTopMargin + m_pPart->GetParam(PART_COMPOSER_POSITION),
+                         kRulerComposer, false, true);
+  vertical.AddPosition(m_pSystem->GetTopOffsetPosOnPage(), kRulerLineTop, true, true);
+  const int staves = m_pSystem->GetNumOfStaffs();
+  for (int n = 0; n < staves && n < 256; ++n) {
+    CQVFStaff* staff = m_pSystem->GetStaffOfNum(n);
+    if (staff == nullptr) continue;
+    const int top = m_pSystem->GetTopPosOnPageForStaff(staff);
+    const int bottom = top + staff->GetHeight();
+    vertical.AddPosition(top, kRulerStaffTop + n, true, false, kRedFill, kRedDark, kRedLight);
+    vertical.AddPosition(bottom, kRulerStaffBottom + n, false, false, kBlueFill, kBlueDark, kBlueLight);
+    if (n == staves - 1)
+      vertical.AddPosition(bottom + staff->GetBottomDistance(), kRulerBottomSpace + n, true, false, kRedFill,
+                           kRedDark, kRedLight);
+  }
+}
+
+void CScoreContext::OnRulerChange(int id, int position) {
+  if (!Validate() || m_pOperator == nullptr || m_pSystem == nullptr) return;
+  m_pOperator->BeginOperation(IDS_UNDO_RULER);
+  const int staff = id & 0xff;
+  switch (static_cast<unsigned int>(id) & 0xff00u) {
+    case kRulerLeftIndent: ChangeLeftIdent(position); break;
+    case kRulerRightIndent: ChangeRightIdent(position); break;
+    case kRulerStaffNames: ChangeStaffLinePos(position); break;
+    case kRulerLineTop: ChangeSystemTopOffset(position); break;
+    case kRulerStaffTop: ChangeStaffTopPos(staff, position); break;
+    case kRulerStaffBottom: ChangeStaffSize(staff, position); break;
+    case kRulerBottomSpace: ChangeStaffBottomSpace(staff, position); break;
+    case kRulerTitle: ChangeTitlePos(position); break;
+    case kRulerComposer: ChangeComposerPos(position); break;
+    default: break;  // the page-fitting markers belong to print preview
+  }
+  RearrangePages();
+  if (m_pPart != nullptr) m_pPart->StorePositionsFromNext(m_pOperator);
+  m_pOperator->FinishOperation();
+}
+
+void CScoreContext::BreakTiffSynchro() {
+  if (m_pScore != nullptr && m_pScore->GetScoreParam(SCORE_PAGE_IMAGE_SYNC) != 0)
+    m_pScore->SetScoreParam(m_pOperator, SCORE_PAGE_IMAGE_SYNC, 0);
+}
+
+void CScoreContext::ChangeLeftIdent(int v) {
+  m_pSystem->ChangeLeftIdent(m_pOperator, v - m_pPage->m_nLeftMargin);
+  BreakTiffSynchro();
+}
+
+void CScoreContext::ChangeRightIdent(int v) {
+  m_pSystem->ChangeRightIdent(m_pOperator, m_pPage->m_nWidth - m_pPage->m_nRightMargin - v);
+  BreakTiffSynchro();
+}
+
+void CScoreContext::ChangeStaffLinePos(int v) { m_pSystem->ChangeStaffNamePos(m_pOperator, v - m_pPage->m_nLeftMargin); }
+
+void CScoreContext::ChangeSystemTopOffset(int v) {
+  m_pSystem->ChangeTopOffset(m_pOperator, v - m_pSystem->GetTopPosOnPage());
+  BreakTiffSynchro();
+}
+
+void CScoreContext::ChangeStaffTopPos(int n, int v) {
+  CQVFStaff* staff = m_pSystem->GetStaffOfNum(n);
+  if (staff == nullptr) return;
+  CQVFStaff* above = n > 0 ? m_pSystem->GetStaffOfNum(n - 1) : nullptr;
+  int d = v - m_pSystem->GetTopPosOnPageForStaff(staff) + staff->GetTopDistance();
+  if (above != nullptr) d += above->GetBottomDistance();
+  d = std::max(d, 0);
+  if (above != nullptr) {
+    staff->SetTopDistance(m_pOperator, d / 2);
+    above->SetBottomDistance(m_pOperator, d / 2);
+  } else {
+    staff->SetTopDistance(m_pOperator, d);
+  }
+  BreakTiffSynchro();
+}
+
+void CScoreContext::ChangeStaffSize(int n, int v) {
+  CQVFStaff* staff = m_pSystem->GetStaffOfNum(n);
+  if (staff == nullptr) return;
+  const int lines = (staff->GetHighestPos() | kOwnStaffPitch) - (staff->GetLowestPos() | kOwnStaffPitch);
+  if (lines == 0) return;
+  const int distance = 2 * (v - m_pSystem->GetTopPosOnPageForStaff(staff)) / lines;
+  staff->SetLineDistance(m_pOperator, std::max(distance, 2));
+  BreakTiffSynchro();
+}
+
+void CScoreContext::ChangeStaffBottomSpace(int n, int v) {
+  CQVFStaff* staff = m_pSystem->GetStaffOfNum(n);
+  if (staff == nullptr) return;
+  const int bottom = m_pSystem->GetTopPosOnPageForStaff(staff) + staff->GetHeight();
+  staff->SetBottomDistance(m_pOperator, std::max(v - bottom, 0));
+  BreakTiffSynchro();
+}
+
+void CScoreContext::ChangeTitlePos(int v) {
+  if (m_pPart == nullptr) return;
+  m_pPart->SetParam(m_pOperator, PART_TITLE_POSITION, v - m_pPage->GetHeaderReserve(0) - m_pPage->m_nTopMargin);
+}
+
+void CScoreContext::ChangeComposerPos(int v) {
+  if (m_pPart == nullptr) return;
+  m_pPart->SetParam(m_pOperator, PART_COMPOSER_POSITION,
+                    v - m_pPage->GetHeaderReserve(0) - m_pPage->GetHeaderReserve(1) - m_pPage->m_nTopMargin);
+}
