@@ -362,6 +362,17 @@ void COrkenna4View::OnActivateView(BOOL bActivate, CView* pActivateView, CView* 
   if (m_pContext != nullptr) m_pContext->FinishTextEditing(true);
   if (bActivate)
     if (auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) main->SetLastFocusedScoreView(this);
+  // The status bar's buttons: the score's view mode pressed; the new-page
+  // and long-view buttons are not offered in print preview.
+  if (CStatusBarMac* bar = StatusBarOf(this)) {
+    if (bActivate) {
+      if (doc != nullptr && doc->HasScore()) bar->m_nViewMode = doc->GetScore()->GetViewMode();
+      const BOOL outside = !IsInPrintPreview();
+      bar->EnableItems(outside, TRUE, TRUE, TRUE, outside);
+    } else {
+      bar->EnableItems(FALSE, FALSE, FALSE, FALSE, FALSE);
+    }
+  }
   CScrollZoomView::OnActivateView(bActivate, pActivateView, pDeactiveView);
 }
 

@@ -21,6 +21,7 @@
 #include "editing/CScoreContext.h"
 #include "editing/CZoomWnd.h"
 #include "framework/windows/CCmdUI.h"
+#include "framework/windows/CStatusBarMac.h"
 #include "layout/CQVFPage.h"
 #include "operations/CUndoManager.h"
 #include "platform/graphics/Image.h"
@@ -142,9 +143,17 @@ TEST_F(PrintPreview, ThePreviewShowsThePagesAtHalfSizeAndTheReturnPutsTheWindowB
   ASSERT_GE(preview.size(), 5u);
   // A staff's four spaces at half their height at 100 %.
   EXPECT_NEAR(preview[4] - preview[0], (at100[4] - at100[0]) / 2.0, 1.5);
-  // Activating the view again keeps the preview's tool bars.
+  // Activating the view again keeps the preview's tool bars; the status
+  // bar offers the page-view buttons but not new page or long view.
   score->OnActivateView(TRUE, score, nullptr);
   EXPECT_EQ(Layout(), 4);
+  CStatusBarMac* bar = frame->m_pStatusBarMac;
+  ASSERT_NE(bar, nullptr);
+  auto disabled = [&] {
+    return std::vector<bool>(bar->m_bDisabled, bar->m_bDisabled + CStatusBarMac::kButtons);
+  };
+  EXPECT_EQ(disabled(), (std::vector<bool>{true, false, false, false, true}));
+  EXPECT_EQ(bar->m_nViewMode, 0);
 
   score->SendMessage(WM_COMMAND, COrkenna4View::ID_RETURN_FROM_PREVIEW, 0);
   EXPECT_FALSE(score->IsInPrintPreview());
@@ -157,6 +166,8 @@ TEST_F(PrintPreview, ThePreviewShowsThePagesAtHalfSizeAndTheReturnPutsTheWindowB
   EXPECT_EQ(score->GetScrollPos2(0), scrollH);
   EXPECT_EQ(score->GetScrollPos2(1), scrollV);
   EXPECT_EQ(Layout(), 1);
+  EXPECT_EQ(disabled(), std::vector<bool>(CStatusBarMac::kButtons, false));
+  EXPECT_EQ(bar->m_nViewMode, 1);
   score->OnUpdateFilePrintPreview(&probe);
   EXPECT_TRUE(probe.m_bEnabled);
   // Without a preview the return changes nothing but the tool bars.
