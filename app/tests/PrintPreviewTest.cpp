@@ -6,7 +6,8 @@
 // page images during the preview opens the magnifier on return in place of
 // the image pane. The rulers carry the four page-fitting markers only for a
 // part fitted to its paper, and a released marker moves that margin as one
-// undo step. The preview is kept as print-preview.png in the build folder.
+// undo step. The preview is kept as print-preview.png in the build folder,
+// with moved margins as print-preview-margins.png.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -243,6 +244,8 @@ TEST_F(PrintPreview, ThePageFittingMarkersMoveTheMarginsOfAFittedPage) {
     EXPECT_EQ(markerAt(ruler, m.id), pos + m.move) << m.id;
     EXPECT_EQ(undo->GetUndoStackLength(), steps + 1) << m.id;
   }
+  score->SetScrollPosition(CPoint(0, 0));
+  Rows("print-preview-margins.png");
   // Back out of the preview: the line markers again, no fitting markers.
   score->OnReturnFromPrintPreview();
   score->UpdateAllViews();
