@@ -2,6 +2,7 @@
 #include "app/CEMFSplitter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/COrkenna4View.h"
 #include "framework/windows/CScrollBar.h"
@@ -44,6 +45,12 @@ void CEMFSplitter::ReopenTopView(int pixels) {
   float share = length > 0 ? float(pixels) / float(length) : kMaxShare;
   share = std::min(share, kMaxShare);
   SetSplitPos(m_nMode == kVertical ? 1.0f - share : share);
+}
+
+int CEMFSplitter::GetImagePaneLength() const {
+  const float pos = GetSplitPos();
+  const float share = m_nMode == kVertical ? 1.0f - pos : pos;
+  return int(std::lround(share * float(SplitLength())));
 }
 
 void CEMFSplitter::Split(int pixels) { ReopenTopView(pixels); }

@@ -37,6 +37,8 @@ class CEMFSplitter : public CSplitterWnd {
 
   void CloseTopView() override;
   void ReopenTopView(int pixels) override;
+  // The image pane's length in pixels, as ReopenTopView takes it; 0 closed.
+  int GetImagePaneLength() const;
   virtual void Split(int pixels);
   virtual void SetSplitPos(float ratio);
   virtual float GetSplitPos() const;

@@ -90,6 +90,10 @@ BEGIN_MESSAGE_MAP(COrkenna4View, CScrollZoomView)
   ON_UPDATE_COMMAND_UI(COrkenna4View::ID_SAVE_AS_PDF, OnUpdateSaveAsPDF)
   ON_COMMAND(COrkenna4View::ID_PRINT, OnFilePrint)
   ON_COMMAND(ID_FILE_PRINT_DIRECT, OnFilePrint)
+  ON_COMMAND(COrkenna4View::ID_PRINT_PREVIEW, OnFilePrintPreview)
+  ON_COMMAND(COrkenna4View::ID_PRINT_PREVIEW_MENU, OnFilePrintPreview)
+  ON_UPDATE_COMMAND_UI(COrkenna4View::ID_PRINT_PREVIEW_MENU, OnUpdateFilePrintPreview)
+  ON_COMMAND(COrkenna4View::ID_RETURN_FROM_PREVIEW, OnReturnFromPrintPreview)
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
   ON_WM_RBUTTONDOWN()
@@ -123,6 +127,7 @@ COrkenna4View::COrkenna4View()
       m_bSkipHighlightOnce(false),
       m_nPainted(0),
       m_nSavedPaletteFlags(0),
+      m_pPreviewState(nullptr),
       m_horzRuler(false),
       m_vertRuler(true) {
   SetStrips(kRulerStrip, kRulerStrip);
@@ -135,6 +140,7 @@ COrkenna4View::COrkenna4View()
 COrkenna4View::~COrkenna4View() {
   delete m_pContext;
   delete m_pPrintDC;
+  delete m_pPreviewState;
   if (auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) main->ForgetScoreView(this);
 }
 
@@ -364,6 +370,17 @@ void COrkenna4View::OnActivateView(BOOL bActivate, CView* pActivateView, CView* 
     else
       thePal.SaveInCurrentDocumentState();
   }
+  // The status bar's buttons: the score's view mode pressed; the new-page
+  // and long-view buttons are not offered in print preview.
+  if (CStatusBarMac* bar = StatusBarOf(this)) {
+    if (bActivate) {
+      if (doc != nullptr && doc->HasScore()) bar->m_nViewMode = doc->GetScore()->GetViewMode();
+      const BOOL outside = !IsInPrintPreview();
+      bar->EnableItems(outside, TRUE, TRUE, TRUE, outside);
+    } else {
+      bar->EnableItems(FALSE, FALSE, FALSE, FALSE, FALSE);
+    }
+  }
   CScrollZoomView::OnActivateView(bActivate, pActivateView, pDeactiveView);
 }
 
@@ -423,10 +440,17 @@ void COrkenna4View::BeginScoreModify() {
   m_bWasImageSynchro = score != nullptr && score->GetScoreParam(SCORE_PAGE_IMAGE_SYNC) != 0;
 }
 
-void COrkenna4View::FinishScoreModify(bool) {
+void COrkenna4View::FinishScoreModify(bool reset) {
   CScore* score = GetScore();
   if (!m_bWasImageSynchro || score == nullptr || score->GetScoreParam(SCORE_PAGE_IMAGE_SYNC) != 0) return;
-  if (!theZoomWnd.IsActive() && !IsInPrintPreview()) SendMessage(WM_COMMAND, ID_MAGNIFIER, 0);
+  if (m_pPreviewState == nullptr) {
+    if (!theZoomWnd.IsActive()) SendMessage(WM_COMMAND, ID_MAGNIFIER, 0);
+    return;
+  }
+  // In print preview the magnifier waits for the return, which then leaves
+  // the image pane closed when asked.
+  m_pPreviewState->bMagnifierPending = true;
+  if (reset) m_pPreviewState->nTopViewHeight = 0;
 }
 
 // ---- Magnifier ------------------------------------------------------------------------------

@@ -27,6 +27,20 @@ class CPrintInfo;
 class CCmdUI;
 class CSplitterWnd;
 
+// What print preview changes in the view, recorded on entering it and put
+// back on leaving it.
+struct ScorePreviewState {
+  int nTopViewHeight = 0;  // the image pane's length in pixels; 0 when closed
+  double dZoom = 0.0;
+  int nViewMode = 0;
+  uint32_t nPaletteFlags = 0;
+  int nScrollH = 0;
+  int nScrollV = 0;
+  // An edit during the preview broke the score's synchronisation with its
+  // page images: the magnifier opens on return instead of the image pane.
+  bool bMagnifierPending = false;
+};
+
 class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   DECLARE_DYNCREATE(COrkenna4View)
   DECLARE_MESSAGE_MAP()
@@ -36,6 +50,10 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   enum : UINT { kAutoSaveTimer = 1, kStartUpTimer = 5, kBusyTimer = 6 };
   // Print and save as PDF.
   enum : UINT { ID_PRINT = 57607, ID_SAVE_AS_PDF = 34106, ID_HAND_MODE = 33207 };
+  // Print preview: enter (two commands) and return.
+  enum : UINT { ID_PRINT_PREVIEW = 57609, ID_PRINT_PREVIEW_MENU = 34109, ID_RETURN_FROM_PREVIEW = 33199 };
+  // The zoom print preview shows the pages at (50 per cent).
+  enum : UINT { kPreviewZoomCommand = 40278 };
   // The width of the ruler strips at the top and left.
   static const int kRulerStrip = 20;
 
@@ -96,6 +114,15 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   virtual void OnUpdateSaveAsPDF(CCmdUI* pCmdUI);
   // The print run's drawing context; null outside a print run.
   CScoreDC* GetPrintDC() const { return m_pPrintDC; }
+  // Print preview: the view itself shows the pages whole at 50 %, in view
+  // mode 0 and hand mode, with the image pane closed and the preview tool
+  // bar layout; the return puts back what the entry recorded. Entering
+  // again while it lasts records the current values again.
+  virtual void OnFilePrintPreview();
+  virtual void OnReturnFromPrintPreview();
+  virtual void OnUpdateFilePrintPreview(CCmdUI* pCmdUI);
+  bool IsInPrintPreview() const override { return m_pPreviewState != nullptr; }
+  const ScorePreviewState* GetPreviewState() const { return m_pPreviewState; }
 
   // ---- Zoom
   void Zoom(double zoom, CView* pSender, POINT* pPoint) override;
@@ -200,6 +227,7 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   bool m_bSkipHighlightOnce;
   int m_nPainted;
   uint32_t m_nSavedPaletteFlags;
+  ScorePreviewState* m_pPreviewState;  // owned; null outside print preview
   CQZRuler m_horzRuler;
   CQZRuler m_vertRuler;
 };

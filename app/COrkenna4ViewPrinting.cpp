@@ -5,10 +5,17 @@
 // are put into hand mode, so that no editing decoration prints, and the
 // score is computed for a print context of the printer's resolution at 97 %
 // of the page's size; afterwards the palettes and the screen layout return.
+// Print preview is a mode of the view itself (see EnterPreview below).
 #include <algorithm>
 
+#include "app/CEMFSplitter.h"
+#include "app/CMainFrame.h"
 #include "app/COrkenna4Doc.h"
 #include "app/COrkenna4View.h"
+#include "editing/CZoomWnd.h"
+#include "framework/foundation/AfxState.h"
+#include "framework/windows/CMDIChildWnd.h"
+#include "framework/windows/CMDIFrameWnd.h"
 #include "framework/drawing/CDC.h"
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CFileDialog.h"
@@ -38,6 +45,18 @@ const uint32_t kHandMode = 0x200000u;
 const DWORD kSavePdfFlags = 0x880006;
 // Layout units (1/9144 inch) in points.
 const double kPointsPerUnit = 72.0 / 9144.0;
+// The main frame's tool-bar layouts: print preview, score.
+const int kPreviewLayout = 4, kScoreLayout = 1;
+// The view mode print preview shows the score in (pages).
+const int kPageViewMode = 0;
+// Scroll code: to a position.
+const UINT kScrollToPosition = 5;
+// The magnifier's show command.
+const UINT kMagnifierCommand = 288;
+
+void MakeToolbarsLayout(int type, int force) {
+  if (auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) main->MakeToolbarsLayout(type, force);
+}
 
 }  // namespace
 
@@ -156,3 +175,62 @@ void COrkenna4View::OnSaveAsPDF() {
 }
 
 void COrkenna4View::OnUpdateSaveAsPDF(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+
+// ---- Print preview ---------------------------------------------------------------------------
+
+void COrkenna4View::OnFilePrintPreview() {
+  if (IsImagePane()) {
+    COrkenna4View* other = GetOtherPane();
+    if (other != this) other->OnFilePrintPreview();
+    return;
+  }
+  CScore* score = GetScore();
+  if (score == nullptr) return;
+  if (m_pPreviewState == nullptr) m_pPreviewState = new ScorePreviewState;
+  // The image pane closes for the preview; its length comes back on return.
+  if (m_nPaneCount == 2)
+    if (auto* splitter = dynamic_cast<CEMFSplitter*>(GetSplitter())) {
+      m_pPreviewState->nTopViewHeight = splitter->GetImagePaneLength();
+      splitter->CloseTopView();
+    }
+  m_pPreviewState->dZoom = m_zoom;
+  m_pPreviewState->nViewMode = score->GetViewMode();
+  m_pPreviewState->nPaletteFlags = thePal.GetFlags();
+  m_pPreviewState->nScrollH = GetScrollPos2(0);
+  m_pPreviewState->nScrollV = GetScrollPos2(1);
+  m_pPreviewState->bMagnifierPending = false;
+
+  MakeToolbarsLayout(kPreviewLayout, 0);
+  if (auto* child = dynamic_cast<CMDIChildWnd*>(GetParentFrame()))
+    if (CMDIFrameWnd* main = child->GetMDIFrame()) main->MDIMaximize(child);
+
+  OnRangeZoom(kPreviewZoomCommand);
+  score->SwitchToView(kPageViewMode);
+  thePal.Flags(kAllPaletteFlags, kHandMode);
+  thePal.RedrawCursor(false, false, false);
+  UpdateAllViews();
+  OnActivateView(TRUE, this, nullptr);
+}
+
+void COrkenna4View::OnReturnFromPrintPreview() {
+  MakeToolbarsLayout(kScoreLayout, 1);
+  if (ScorePreviewState* state = m_pPreviewState) {
+    if (m_nPaneCount == 2 && state->nTopViewHeight > 0)
+      if (auto* splitter = dynamic_cast<CEMFSplitter*>(GetSplitter())) splitter->ReopenTopView(state->nTopViewHeight);
+    if (CScore* score = GetScore()) score->SwitchToView(state->nViewMode);
+    Zoom(state->dZoom, nullptr, nullptr);
+    COrkenna4View* other = GetOtherPane();
+    if (other != this) other->Zoom(state->dZoom, nullptr, nullptr);
+    UpdateAllViews();
+    thePal.Flags(kAllPaletteFlags, state->nPaletteFlags);
+    thePal.RedrawCursor(false, false, false);
+    OnHScroll2(kScrollToPosition, state->nScrollH);
+    OnVScroll2(kScrollToPosition, state->nScrollV);
+    if (state->bMagnifierPending && !theZoomWnd.IsActive()) SendMessage(WM_COMMAND, kMagnifierCommand, 0);
+  }
+  delete m_pPreviewState;
+  m_pPreviewState = nullptr;
+  OnActivateView(TRUE, this, nullptr);
+}
+
+void COrkenna4View::OnUpdateFilePrintPreview(CCmdUI* pCmdUI) { pCmdUI->Enable(!IsInPrintPreview()); }

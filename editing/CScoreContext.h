@@ -346,6 +346,9 @@ class CScoreContext : public IScoreContext {
   void ChangeStaffBottomSpace(int staff, int v);
   void ChangeTitlePos(int v);
   void ChangeComposerPos(int v);
+  // A page-fitting marker (kRulerFitTop ... kRulerFitRight) moved to v: the
+  // fit delta of the current page's template changes by the move.
+  void ChangeFitToPageMargin(unsigned int marker, int v);
   // Layout edits that break the score's agreement with its page images.
   void BreakTiffSynchro();
   // The current staff's measure under layout x (positions beyond the staff

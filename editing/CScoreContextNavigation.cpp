@@ -24,6 +24,11 @@ const unsigned int IDS_UNDO_RULER = 44134;
 // Document preference: which lines show staff names (0 all, 1 and 3 the
 // part's first line only, 2 and 4 all, others none).
 const unsigned int IDP_STAFF_NAMES = 8240;
+// Document preference: reformat as little as possible when side margins
+// change.
+const unsigned int IDP_MINIMAL_REFORMAT = 8251;
+// The page-template mode that fits the recognised page to the paper.
+const int kFitToPageMode = 5;
 // The staff markers' colours: red for tops and bottom spaces, blue for
 // bottoms.
 const COLORREF kRedFill = 0xff, kRedDark = 0x33, kRedLight = 0xccccff;
@@ -153,10 +158,17 @@ void CScoreContext::UpdateRulers(CQZRuler& vertical, CQZRuler& horizontal) {
   horizontal.RemoveAll();
   if (m_bPaintForBitmap || m_pPage == nullptr || m_pSystem == nullptr) return;
   CQVFPage* page = m_pPage;
-  // Print preview shows only the page-fitting markers, which the parts'
-  // fit-to-page layout brings; the line and staff markers are the editing
+  // Print preview shows only the page-fitting markers (the margins of a
+  // part fitted to its paper); the line and staff markers are the editing
   // view's.
-  if (IsInPrintPreview()) return;
+  if (IsInPrintPreview()) {
+    if (m_pPart == nullptr || m_pPart->GetPageTemplates().m_mode != kFitToPageMode) return;
+    vertical.AddPosition(page->m_nTopMargin, kRulerFitTop, true, false);
+    vertical.AddPosition(page->m_nHeight - page->m_nBottomMargin, kRulerFitBottom, true, false);
+    horizontal.AddPosition(page->m_nLeftMargin, kRulerFitLeft, true, false);
+    horizontal.AddPosition(page->m_nWidth - page->m_nRightMargin, kRulerFitRight, true, false);
+    return;
+  }
   if (thePal.IsSet(PAL_HAND_MODE | PAL_ZOOM_MODE)) return;
   horizontal.AddPosition(m_pSystem->GetLeftIndent() + page->m_nLeftMargin, kRulerLeftIndent, true, false);
   horizontal.AddPosition(page->m_nWidth - m_pSystem->GetRightIndent() - page->m_nRightMargin, kRulerRightIndent,
@@ -202,7 +214,11 @@ void CScoreContext::OnRulerChange(int id, int position) {
     case kRulerBottomSpace: ChangeStaffBottomSpace(staff, position); break;
     case kRulerTitle: ChangeTitlePos(position); break;
     case kRulerComposer: ChangeComposerPos(position); break;
-    default: break;  // the page-fitting markers belong to print preview
+    case kRulerFitTop:
+    case kRulerFitBottom:
+    case kRulerFitLeft:
+    case kRulerFitRight: ChangeFitToPageMargin(static_cast<unsigned int>(id) & 0xff00u, position); break;
+    default: break;
   }
   RearrangePages();
   if (m_pPart != nullptr) m_pPart->StorePositionsFromNext(m_pOperator);
@@ -268,6 +284,34 @@ void CScoreContext::ChangeStaffBottomSpace(int n, int v) {
 void CScoreContext::ChangeTitlePos(int v) {
   if (m_pPart == nullptr) return;
   m_pPart->SetParam(m_pOperator, PART_TITLE_POSITION, v - m_pPage->GetHeaderReserve(0) - m_pPage->m_nTopMargin);
+}
+
+void CScoreContext::ChangeFitToPageMargin(unsigned int marker, int v) {
+  if (m_pPart == nullptr || m_pPage == nullptr) return;
+  CQVFPage* page = m_pPage;
+  CPageInfoManager templates = m_pPart->GetPageTemplates();
+  const int i = page->GetPartPageIndex();
+  // The side margins may keep the line breaks; top and bottom re-break.
+  bool side = false;
+  switch (marker) {
+    case kRulerFitTop: templates.Set_FitToPageTopMarginPos_delta(i, v - page->m_nTopMargin); break;
+    case kRulerFitBottom:
+      templates.Set_FitToPageBottomMarginPos_delta(i, page->m_nHeight - page->m_nBottomMargin - v);
+      break;
+    case kRulerFitLeft:
+      templates.Set_FitToPageLeftMarginPos_delta(i, v - page->m_nLeftMargin);
+      side = true;
+      break;
+    case kRulerFitRight:
+      templates.Set_FitToPageRightMarginPos_delta(i, page->m_nWidth - page->m_nRightMargin - v);
+      side = true;
+      break;
+    default: return;
+  }
+  IPropertiesOwner* doc = m_pScore != nullptr ? m_pScore->GetDocProperties() : nullptr;
+  const bool keepBreaks = side && doc != nullptr && doc->GetPropertyValue_bool(IDP_MINIMAL_REFORMAT);
+  m_pPart->SetPageTemplates(m_pOperator, templates, keepBreaks, nullptr);
+  BreakTiffSynchro();
 }
 
 void CScoreContext::ChangeComposerPos(int v) {
