@@ -17,7 +17,11 @@ namespace {
 
 const UINT kCmdAskForQuickRefGuide = 32885;
 const UINT kCmdResetToolsPalettes = 32928;
+// Hidden setting: the voices are shown in colour (either of the low bits).
+const UINT kHiddenVoiceColors = 160;
 const int kPrintPreviewLayout = 4;
+// The status-bar panes' command identifiers.
+const UINT kPaneZoom = 16, kPanePoint = 40000, kPaneSize = 18, kPanePart = 21, kPanePage = 22;
 
 }  // namespace
 
@@ -33,6 +37,11 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_MESSAGE(WM_QZ_CONVERTQVFTOWAVE, OnConvertQvfToWave)
   ON_COMMAND(kCmdAskForQuickRefGuide, OnAskForShowingQuickRefGuide)
   ON_COMMAND(kCmdResetToolsPalettes, OnResetToolsPalettes)
+  ON_UPDATE_COMMAND_UI(kPaneZoom, OnUpdateZoom)
+  ON_UPDATE_COMMAND_UI(kPanePoint, OnUpdateNormalPoint)
+  ON_UPDATE_COMMAND_UI(kPaneSize, OnUpdateSize)
+  ON_UPDATE_COMMAND_UI(kPanePart, OnUpdatePart)
+  ON_UPDATE_COMMAND_UI(kPanePage, OnUpdatePage)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -92,6 +101,7 @@ CSliderCtrl* CMainFrame::GetOpacitySlider() {
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
   m_nToolbarsLayout = -1;
+  SetVoiceMode(1, (g_Properties->GetHiddenPropertyValue_dword(kHiddenVoiceColors) & 3) != 0);
   OnResetTools();
   MakeToolbarsLayout(0, 0);
   ViewActivated(0, false);
