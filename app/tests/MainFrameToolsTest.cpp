@@ -1,12 +1,16 @@
 // The main frame in the running application: the voice buttons' images,
 // the F1 key from any window, the start layout once the last document
-// window is gone, and the status-bar panes' states.
+// window is gone, and the status-bar panes' states; the application's guard
+// around pre-translation and its recomputing of every score's time
+// positions.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "app/AppSeams.h"
@@ -19,6 +23,12 @@
 #include "framework/windows/CFrameWnd.h"
 #include "framework/windows/CView.h"
 #include "platform/tests/EventPump.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
 #include "framework/windows/CCmdTarget.h"
 #include "framework/windows/CWinThread.h"
 
@@ -195,4 +205,21 @@ TEST_F(MainFrameTools, AFaultInPreTranslationIsReportedAndTheMessageDropped) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].informative, std::string(expected));
   }
+}
+
+TEST_F(MainFrameTools, TimePositionsOfEveryOpenScoreAreRecomputed) {
+  COrkenna4Doc* doc = Open(kSample);
+  ASSERT_NE(doc, nullptr);
+  CScore* score = doc->GetScore();
+  ASSERT_NE(score, nullptr);
+  CMeasure* measure = score->GetPart(0)->GetSystemManager()->GetSystemRef(0)->GetMeasureRef(0);
+  ASSERT_NE(measure, nullptr);
+  std::vector<std::pair<CVerticalEventChunk*, unsigned>> events;
+  for (CVerticalEventChunk* e = measure->GetNextNoGraceVEInMeasure(nullptr); e != nullptr;
+       e = measure->GetNextNoGraceVEInMeasure(e))
+    events.emplace_back(e, e->GetTimePos());
+  ASSERT_GE(events.size(), 2u);
+  for (auto& [event, time] : events) event->SetTimePos(time + 777);
+  app->SetupTimePositionsInAllDocs();
+  for (auto& [event, time] : events) EXPECT_EQ(event->GetTimePos(), time);
 }
