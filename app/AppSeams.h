@@ -111,6 +111,9 @@ class IToolBoxSeam {
   // Stores the palette layout in the profile (at quit and when the main
   // window closes).
   virtual void StorePalettes() {}
+  // Gives the tool-bar button of the command its four images (up, over,
+  // grey, down).
+  virtual void SetButtonImages(UINT /*command*/, UINT /*up*/, UINT /*over*/, UINT /*grey*/, UINT /*down*/) {}
 };
 
 // The splash shown during start-up (filled by the application periphery).

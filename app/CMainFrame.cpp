@@ -21,7 +21,11 @@ namespace {
 const UINT kCmdAskForQuickRefGuide = 32885;
 const UINT kCmdResetToolsPalettes = 32928;
 const UINT kCmdInstrumentSettings = 22468;
+// Hidden setting: the voices are shown in colour (either of the low bits).
+const UINT kHiddenVoiceColors = 160;
 const int kPrintPreviewLayout = 4;
+// The status-bar panes' command identifiers.
+const UINT kPaneZoom = 16, kPanePoint = 40000, kPaneSize = 18, kPanePart = 21, kPanePage = 22;
 
 }  // namespace
 
@@ -39,6 +43,11 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_COMMAND(kCmdResetToolsPalettes, OnResetToolsPalettes)
   ON_COMMAND_RANGE(PAL_FIRST_BAR, PAL_FIRST_BAR + 6, OnPaletteBar)
   ON_COMMAND(kCmdInstrumentSettings, OnInstrumentSettings)
+  ON_UPDATE_COMMAND_UI(kPaneZoom, OnUpdateZoom)
+  ON_UPDATE_COMMAND_UI(kPanePoint, OnUpdateNormalPoint)
+  ON_UPDATE_COMMAND_UI(kPaneSize, OnUpdateSize)
+  ON_UPDATE_COMMAND_UI(kPanePart, OnUpdatePart)
+  ON_UPDATE_COMMAND_UI(kPanePage, OnUpdatePage)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -105,6 +114,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   // view becomes active.
   AppSeams().toolBoxes->MakePalettes(this);
   m_nToolbarsLayout = -1;
+  SetVoiceMode(1, (g_Properties->GetHiddenPropertyValue_dword(kHiddenVoiceColors) & 3) != 0);
   OnResetTools();
   MakeToolbarsLayout(0, 0);
   ViewActivated(0, false);

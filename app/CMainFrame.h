@@ -12,6 +12,7 @@
 // view's title suffix.
 #pragma once
 
+class CCmdUI;
 class CView;
 
 #include "app/AppSeams.h"
@@ -52,6 +53,19 @@ class CMainFrame : public CMDIFrameWnd {
   void OnResetTools();
   // The last document window went: the start layout.
   void MDIDestroyed() { MakeToolbarsLayout(0, 0); }
+  void OnMDIChildDestroyed() override;
+  // The score tool bar's colour-mode button (colored or not) and voice
+  // button (voice 1 to 4; another mode leaves it as it is).
+  void SetVoiceMode(int mode, bool colored);
+  int GetVoiceMode() const { return m_nVoiceMode; }
+  bool IsVoiceColored() const { return m_bVoiceColored; }
+  // The status-bar panes: zoom, point and page for any active view, size
+  // for a score or image view, part for a score or MIDI view.
+  void OnUpdateZoom(CCmdUI* pCmdUI);
+  void OnUpdateNormalPoint(CCmdUI* pCmdUI);
+  void OnUpdateSize(CCmdUI* pCmdUI);
+  void OnUpdatePart(CCmdUI* pCmdUI);
+  void OnUpdatePage(CCmdUI* pCmdUI);
   // The playback engine's messages go to playback before dispatch
   // (CMainFramePlayback.cpp).
   BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -100,6 +114,8 @@ class CMainFrame : public CMDIFrameWnd {
 
   int m_nToolbarsLayout = -1;
   bool m_bMiniConsoleEnabled = false;
+  int m_nVoiceMode = 0;
+  bool m_bVoiceColored = false;
   CView* m_pLastFocusedScoreView = nullptr;
   COpacityToolBox m_opacityToolBox;
 };

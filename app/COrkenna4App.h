@@ -88,6 +88,12 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   BOOL InitInstance() override;
   int ExitInstance() override;
   BOOL OnIdle(LONG lCount) override;
+  // The framework's pre-translation; an exception escaping it shows message
+  // 1176 and the message is dropped (COrkenna4AppShell.cpp).
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  // Recomputes the time positions of every open score (after the playback
+  // devices or the playback set-up changed).
+  void SetupTimePositionsInAllDocs();
   void InstallHandlers() override;
   // Opens a file in the template its extension picks; the names
   // ".startrecognition" and ".startscanning" start those jobs instead. A

@@ -184,7 +184,10 @@ BOOL CMDIChildWnd::DestroyWindow() {
   if (!m_hWnd) return FALSE;
   MDIDestroy();  // ends this object
   if (CMDIFrameWnd* main = DYNAMIC_DOWNCAST(CMDIFrameWnd, AfxGetMainWnd()))
-    if (main->m_hWnd) main->OnUpdateFrameTitle(TRUE);
+    if (main->m_hWnd) {
+      main->OnUpdateFrameTitle(TRUE);
+      main->OnMDIChildDestroyed();
+    }
   return TRUE;
 }
 

@@ -72,6 +72,12 @@ CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* pbMaximized) const {
   return nullptr;
 }
 
+bool CMDIFrameWnd::HasMDIChild(const CWnd* except) const {
+  for (CFrameWnd* f = sm_pFirstFrameWnd; f; f = f->m_pNextFrameWnd)
+    if (f != except && f->m_hWnd && f->IsKindOf(RUNTIME_CLASS(CMDIChildWnd))) return true;
+  return false;
+}
+
 CFrameWnd* CMDIFrameWnd::GetActiveFrame() {
   if (CMDIChildWnd* child = MDIGetActive()) return child;
   return this;

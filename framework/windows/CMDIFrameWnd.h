@@ -37,6 +37,10 @@ class CMDIFrameWnd : public CFrameWnd {
   void MDIRestore(CWnd* pWnd);
   void MDINext() {}
   void MDIActivate(CWnd*) {}
+  // A document window of this frame went (its object has ended).
+  virtual void OnMDIChildDestroyed() {}
+  // True while a document window other than `except` exists.
+  bool HasMDIChild(const CWnd* except = nullptr) const;
 
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void DelayUpdateFrameMenu(HMENU hMenuAlt) override;

@@ -1,0 +1,36 @@
+// The application's guard around message pre-translation and the work it
+// does over all open scores.
+#include "app/COrkenna4App.h"
+#include "app/COrkenna4Doc.h"
+#include "framework/foundation/AfxMessageBox.h"
+#include "framework/foundation/CException.h"
+#include "framework/foundation/Win32Resources.h"
+#include "score-model/structure/CScore.h"
+
+namespace {
+// "An unexpected error occurred while carrying out the last action. ..."
+const UINT IDS_UNEXPECTED_ERROR = 1176;
+}  // namespace
+
+BOOL COrkenna4App::PreTranslateMessage(MSG* pMsg) {
+  // A fault in a handler reached from here must not end the event loop and
+  // take the open documents with it: the user is told, the message dropped.
+  try {
+    return CWinApp::PreTranslateMessage(pMsg);
+  } catch (CException* e) {
+    e->Delete();
+  } catch (...) {
+  }
+  AfxMessageBox(IDS_UNEXPECTED_ERROR, MB_ICONSTOP);
+  return TRUE;
+}
+
+void COrkenna4App::SetupTimePositionsInAllDocs() {
+  for (POSITION pos = GetFirstDocTemplatePosition(); pos != nullptr;) {
+    CDocTemplate* t = GetNextDocTemplate(pos);
+    for (POSITION d = t->GetFirstDocPosition(); d != nullptr;) {
+      auto* doc = dynamic_cast<COrkenna4Doc*>(t->GetNextDoc(d));
+      if (doc != nullptr && doc->HasScore() && doc->GetScore() != nullptr) doc->GetScore()->SetupTimePositions();
+    }
+  }
+}
