@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "framework/drawing/CDC.h"
 #include "framework/drawing/CPen.h"
@@ -25,20 +26,32 @@ struct Vec {
 
 // The filled outline of the printing context: out along the control points
 // raised by the thickness, back along them lowered by it.
-void drawPrinted(CDC* dc, const CPoint* p, int thickness) {
+// The context's graphics state saved and set to fill and stroke in the
+// current pen's colour with lines of the given width; null when the device
+// context draws nowhere.
+plat::GraphicsContext* beginInPenColour(CDC* dc, double lineWidth) {
   plat::GraphicsContext* gc = AfxContextFromHdc(dc->GetSafeHdc());
-  if (gc == nullptr) return;
+  if (gc == nullptr) return nullptr;
   const CPen* pen = dc->GetCurrentPen();
   const plat::Color colour{pen != nullptr ? pen->m_fRed : 0.0, pen != nullptr ? pen->m_fGreen : 0.0,
                            pen != nullptr ? pen->m_fBlue : 0.0, 1.0};
-  const CPoint org = dc->GetViewportOrg();
-  auto X = [&](int x) { return x + 0.5 + org.x; };
-  auto Y = [&](int y) { return y + 0.5 + org.y; };
   gc->saveGState();
   gc->setStrokeColor(colour);
   gc->setFillColor(colour);
-  gc->setLineWidth(1);
+  gc->setLineWidth(lineWidth);
+  gc->setLineDash(0, nullptr, 0);
+  // Bevelled corners: the pointed ends of a band get no mitre spikes.
+  gc->setLineJoin(plat::LineJoin::Bevel);
   gc->beginPath();
+  return gc;
+}
+
+void drawPrinted(CDC* dc, const CPoint* p, int thickness) {
+  plat::GraphicsContext* gc = beginInPenColour(dc, 1);
+  if (gc == nullptr) return;
+  const CPoint org = dc->GetViewportOrg();
+  auto X = [&](int x) { return x + 0.5 + org.x; };
+  auto Y = [&](int y) { return y + 0.5 + org.y; };
   gc->moveToPoint(X(p[0].x), Y(p[0].y));
   gc->addCurveToPoint(X(p[1].x), Y(p[1].y - thickness), X(p[2].x), Y(p[2].y - thickness),
                       X(p[3].x), Y(p[3].y));
@@ -48,10 +61,6 @@ void drawPrinted(CDC* dc, const CPoint* p, int thickness) {
   gc->restoreGState();
 }
 
-void line(CDC* dc, CPoint a, CPoint b) {
-  dc->MoveTo(a.x, a.y);
-  dc->LineTo(b.x, b.y);
-}
 
 // Makes the integer gap between two edge coordinates the nearest integer of
 // their real gap: one unit outwards for the edge nearer the centre, or
@@ -93,8 +102,9 @@ void drawBand(CDC* dc, const CPoint* P, int thickness, bool fill) {
     d2.x += d3.x;
     d2.y += d3.y;
   };
-  dc->MoveTo(P[0].x, P[0].y);
-  CPoint prevL = P[0], prevR = P[0], prevC = P[0];
+  // The two edges from P0 to P3, on either side of the curve.
+  std::vector<CPoint> left{P[0]}, right{P[0]};
+  CPoint prevC = P[0];
   Vec prevT{0, 0};
   bool tangentSet = false;
   double prevW = -1;
@@ -135,35 +145,34 @@ void drawBand(CDC* dc, const CPoint* P, int thickness, bool fill) {
       L = CPoint(int(lx), int(ly));
       R = CPoint(int(rx), int(ry));
     }
-    if (!fill) {
-      line(dc, prevL, L);
-      line(dc, prevR, R);
-      if (i == N) line(dc, R, L);
-    } else {
-      // Lines between the two edges, first stepping in y, then in x.
-      for (int axis = 0; axis < 2; ++axis) {
-        auto get = [axis](const CPoint& p) { return axis == 0 ? p.y : p.x; };
-        const bool fromLeft = get(prevL) < get(prevR);
-        const int g1 = fromLeft ? get(prevR) - get(prevL) : get(prevL) - get(prevR);
-        const int g2 = fromLeft ? get(R) - get(L) : get(L) - get(R);
-        const int sl = fromLeft ? 1 : -1;
-        for (int k = 0; k == 0 || (k <= g1 && k <= g2); ++k) {
-          const CSize dl = axis == 0 ? CSize(0, sl * k) : CSize(sl * k, 0);
-          const CSize dr = axis == 0 ? CSize(0, -sl * k) : CSize(-sl * k, 0);
-          line(dc, prevL + dl, L + dl);
-          line(dc, prevR + dr, R + dr);
-        }
-      }
-      line(dc, CPoint((prevL.x + prevR.x) / 2, (prevL.y + prevR.y) / 2),
-           CPoint((L.x + R.x) / 2, (L.y + R.y) / 2));
-      line(dc, prevC, centre);
-    }
-    prevL = L;
-    prevR = R;
+    left.push_back(L);
+    right.push_back(R);
     prevC = centre;
     prevT = t;
     prevW = w;
   }
+  // One path round the band, out along one edge and back along the other,
+  // filled and outlined with the pen's one-pixel line (or only outlined).
+  const CPen* pen = dc->GetCurrentPen();
+  if (pen != nullptr && pen->m_nStyle == PS_NULL) return;
+  // The outline is a quarter pixel wider than the pen, so that the
+  // anti-aliased edges of a thin band read as dark as its pen's strokes.
+  plat::GraphicsContext* gc = beginInPenColour(dc, (pen != nullptr ? pen->m_fWidth : 1.0) + 0.25);
+  if (gc == nullptr) return;
+  const CPoint org = dc->GetViewportOrg();
+  auto to = [&](const CPoint& p, bool first) {
+    const double x = p.x + org.x + 0.5, y = p.y + org.y + 0.5;
+    if (first) {
+      gc->moveToPoint(x, y);
+    } else {
+      gc->addLineToPoint(x, y);
+    }
+  };
+  for (size_t k = 0; k < left.size(); ++k) to(left[k], k == 0);
+  for (size_t k = right.size(); k-- > 0;) to(right[k], false);
+  gc->closePath();
+  gc->drawPath(fill ? plat::PathDrawingMode::FillStroke : plat::PathDrawingMode::Stroke);
+  gc->restoreGState();
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 // middle, the same at every zoom.
 //
 // On a printing context the platform fills an outline of two curves; on
-// screen the curve is walked step by step and the two edges of the tapered
-// band are drawn as one-pixel lines (optionally filled with lines), so that
-// no anti-aliasing blurs it. Points are device coordinates; the colour is the
-// current pen's.
+// screen the curve is walked step by step, the two edges of the tapered band
+// are placed on whole pixels, and the band is drawn as one path round them,
+// outlined with a one-pixel line (and filled), so that no anti-aliasing blurs
+// it. Points are device coordinates; the colour is the current pen's.
 #pragma once
 
 #include "framework/foundation/CRect.h"

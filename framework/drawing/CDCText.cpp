@@ -102,14 +102,18 @@ BOOL CDC::TextOut(int x, int y, LPCSTR lpszString, int nCount) {
   const LOGFONT& lf = m_pFont->m_logFont;
   int X = x + m_ptViewportOrg.x;
   int Y = y + m_ptViewportOrg.y;
-  int w = m_pFont->MeasureText(m_hDC, lpszString, nCount);
+  UINT horizontal = m_nTextAlign & 6;
+  // The text's width matters only to a font of fixed letter width and to
+  // centred or right-aligned text; measuring costs as much as drawing, so
+  // left-aligned text of a natural width is drawn unmeasured.
+  const bool needsWidth = lf.lfWidth != 0 || horizontal == TA_CENTER || horizontal == TA_RIGHT;
+  int w = needsWidth ? m_pFont->MeasureText(m_hDC, lpszString, nCount) : 0;
   double scale = 1.0;
   if (lf.lfWidth != 0 && w > 0) {
     scale = lf.lfWidth / (double(w) / nCount);
   }
   int h = std::abs(lf.lfHeight);
   int quarter = std::abs(lf.lfHeight / 4);
-  UINT horizontal = m_nTextAlign & 6;
   UINT vertical = m_nTextAlign & 24;
   if (lf.lfOrientation == 900) {
     // Text running upwards: the alignments act on the other axis.

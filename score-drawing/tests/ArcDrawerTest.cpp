@@ -2,8 +2,12 @@
 // the printing context, and the rounding with a carried error.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <vector>
+
 #include "framework/drawing/CPen.h"
 #include "framework/drawing/tests/DrawingCanvas.h"
+#include "platform/graphics/Image.h"
 #include "score-drawing/CArcDrawer.h"
 
 namespace {
@@ -85,4 +89,52 @@ TEST(ArcDrawer, ThePrintingContextFillsAnOutlineRaisedAndLoweredByTheThickness) 
   // Control points 10 up and 10 down part the two curves by 15 in the middle.
   EXPECT_NEAR(middle.second - middle.first + 1, 15, 2);
   EXPECT_NEAR((middle.first + middle.second) / 2.0, 55, 2);
+}
+
+// Slurs and ties of every kind drawn on screen look as they always have:
+// the picture in data/ holds the bands as first drawn, and a new drawing may
+// differ from it only along the anti-aliased edges. The new drawing is saved
+// beside the tests for a person to compare.
+TEST(ArcDrawer, TheScreenBandsMatchTheirReferencePicture) {
+  struct Arc {
+    CPoint p[4];
+    int thickness;
+    bool fill;
+  } arcs[] = {
+      {{{20, 100}, {70, 40}, {170, 40}, {220, 100}}, 10, true},   // long slur over
+      {{{240, 20}, {250, 34}, {280, 34}, {300, 20}}, 3, true},    // short tie under
+      {{{250, 60}, {290, 70}, {300, 120}, {260, 150}}, 6, true},  // steep, turning back
+      {{{220, 180}, {180, 150}, {80, 150}, {30, 185}}, 4, true},  // drawn right to left
+      {{{20, 130}, {40, 170}, {120, 175}, {150, 140}}, 8, false}, // edges only
+      {{{160, 110}, {170, 100}, {190, 100}, {200, 110}}, 2, true},
+  };
+  DrawingCanvas canvas(320, 200);
+  CPen pen(PS_SOLID, 0, RGB(0, 0, 0));
+  canvas.dc().SelectObject(&pen);
+  for (Arc& a : arcs) CArcDrawer::Draw(&canvas.dc(), a.p, a.thickness, a.fill);
+  canvas.Save(ORKENNA_BINARY_DIR "/arc-bands.png");
+
+  plat::Image* reference = plat::Image::CreateFromPngFile(ORKENNA_TEST_DATA "/arc-bands.png", false);
+  ASSERT_NE(reference, nullptr);
+  ASSERT_EQ(reference->width(), canvas.width());
+  ASSERT_EQ(reference->height(), canvas.height());
+  std::vector<uint8_t> old(size_t(canvas.width()) * canvas.height() * 4);
+  reference->copyPixels(old.data(), size_t(canvas.width()) * 4);
+  reference->release();
+  // Ink as darkness 0 to 255 (the pen is black, the sheet white).
+  long oldInk = 0, newInk = 0;
+  int inkPixels = 0, flipped = 0;
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = 0; x < canvas.width(); ++x) {
+      const int before = 255 - old[(size_t(y) * canvas.width() + x) * 4];
+      const int after = 255 - canvas.at(x, y).r;
+      oldInk += before;
+      newInk += after;
+      inkPixels += before > 127 ? 1 : 0;
+      // A pixel turned from ink to sheet or back, not merely shaded.
+      if ((before > 127) != (after > 127) && std::abs(before - after) > 160) ++flipped;
+    }
+  ASSERT_GT(inkPixels, 1000);
+  EXPECT_NEAR(double(newInk), double(oldInk), oldInk * 0.03);
+  EXPECT_LE(flipped, inkPixels / 100) << "of " << inkPixels;
 }
