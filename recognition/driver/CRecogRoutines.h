@@ -13,9 +13,11 @@
 #include "recognition/driver/PageRecords.h"
 
 struct tagIMGSTRUCT;
+class CRect;
 namespace varnok {
 struct HorLine;
 class Varnok;
+struct Rect;
 }  // namespace varnok
 
 // A stave trace: 15 rows of 40 values; row 0 the header, rows 1-13 lines.
@@ -300,6 +302,48 @@ class CRecogRoutines {
   void GetSampleProjectionYconstT(int x1, int x2, int y, int16_t* p, int16_t* max, int16_t* min, int g,
                                   int k) const;
   void GetSkewSampleProjection(QZRECT r, int16_t* p, int16_t* max, int16_t* min, int d) const;
+
+  // Flags at the free end of a stem without beams. stemUp: the notehead
+  // sits at the stem's lower end and the flags hang down from its top.
+  // CheckForFlag traces the black leaving the stem's right side (or, when
+  // no trace holds, finds a band of short runs there) and lets the flag net
+  // count the flags in a square round it: 1 to 5, or 0 for none, also when
+  // the net is missing or answers anything but a flag count.
+  // CheckForFlagBeamLike counts flags as short beam segments of the band
+  // right of the stem. Both use the stave's trace buffers 4 and 5 and write
+  // flag with the rectangle they found.
+  int CheckForFlag(CRect& stem, bool stemUp, CRect& flag, class CLocStaveParams& params) const;
+  int CheckForFlagBeamLike(CRect& stem, bool stemUp, CRect& flag, class CLocStaveParams& params) const;
+  // The number of flags traced from the stem's cleaned profile (0 to 6);
+  // flag receives their union.
+  int CheckForNFlag(CRect& stem, bool stemUp, CRect& flag, class CLocStaveParams& params,
+                    const int16_t* profile) const;
+  // The next peak of the profile after pos (pos moves past its valley) and
+  // the flag traced from it; trace holds the stem's right edge, top and
+  // height on entry and the traced flag on return.
+  bool LookForNFlag(int& pos, int n, QZRECT& trace, const int16_t* profile, class CLocStaveParams& params,
+                    int stemWidth, bool stemUp) const;
+  bool FinalFlagLookingFor(QZRECT& trace, int peak, int peakWidth, int stemWidth, class CLocStaveParams& params,
+                           bool stemUp) const;
+  // A band of short runs two line distances high right of the stem, grown
+  // in the flag's direction; the run starts and ends of the band's rows go
+  // to trace buffers 5 and 4 (GetFlagProjection: false off the page).
+  bool FindPotentialFlag(const CRect& stem, bool stemUp, CRect& flag, class CLocStaveParams& params) const;
+  bool GetFlagProjection(const varnok::Rect& area, const CRect& stem, class CLocStaveParams& params) const;
+  // Per row first..last, the ink right of max(run start, xmin) in the run
+  // holding column x, 0 on paper.
+  void GetSampleProyectionXConst_xmin(int16_t x, int16_t first, int16_t last, int16_t xmin, int16_t* out) const;
+  // Cleans a profile of n values: with smooth, values above limit and
+  // sudden jumps are dropped; dropped (negative) values are interpolated.
+  static void NormalizeBuffer(int16_t* buffer, int n, int limit, bool smooth);
+  // The first peak at or after start; end (in: the length) receives the
+  // index of the valley after it. -1 when start reaches the length.
+  static int FindFirstLocalMaximum(const int16_t* buffer, int start, int& end);
+  // True when the profile falls off from the peak towards the stem's free
+  // end the way a flag's first rows do.
+  static bool IsCorrectFlagBegin(int peak, int n, const int16_t* buffer, bool stemUp);
+  // The bounding rectangle of a and b.
+  static QZRECT RectangleAdd(const QZRECT& a, const QZRECT& b);
 
   // Page units and records.
   int16_t dpi = 0;
