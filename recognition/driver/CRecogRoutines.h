@@ -345,6 +345,19 @@ class CRecogRoutines {
   // The bounding rectangle of a and b.
   static QZRECT RectangleAdd(const QZRECT& a, const QZRECT& b);
 
+  // Articulation marks of a note (the union of its stem and noteheads):
+  // result bits 1024 (staccato above, into first) or 2048 (below, into
+  // second; above is looked at only when there is none below), 256 and 512
+  // (portato line above and below). Buffers: the stave's trace buffers
+  // (5 and 4 as scratch, each at least the rows plus the columns of the
+  // widened area plus 2 values, buffer 5 six values per strip row).
+  int LookForStaccato(QZRECT* note, int16_t T, int16_t* (*buffers)[11], QZRECT* first, QZRECT* second) const;
+  int LookForPortato(QZRECT* note, int16_t T, int16_t q, int16_t* (*buffers)[11], QZRECT* first,
+                     QZRECT* second) const;
+  // A portato line in the area (widened by q / 2 on each side), searched
+  // upwards from its bottom (side 0) or downwards from its top (side 1).
+  bool IsPortatoInRect(QZRECT* area, int16_t T, int16_t q, int16_t* (*buffers)[11], QZRECT* out, int side) const;
+
   // Page units and records.
   int16_t dpi = 0;
   int16_t fineUnit = 0;

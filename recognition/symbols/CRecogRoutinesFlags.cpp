@@ -8,40 +8,12 @@
 #include "framework/foundation/CRect.h"
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/localizers/CLocStaveParams.h"
+#include "recognition/symbols/SymbolRoutines.h"
 #include "varnok/Rect.h"
 #include "varnok/SymbolType.h"
 #include "varnok/Varnok.h"
 
 namespace {
-
-// The horizontal run of row y holding column x: true for ink; [s, e) its
-// columns. Outside the page everything is paper.
-bool RowRun(const CRLE& rle, const TiffStruct& page, int x, int y, int* s, int* e) {
-  if (x < 0 || y < 0 || x >= page.width || y >= page.height) {
-    *s = x;
-    *e = x + 1;
-    return false;
-  }
-  int16_t a = int16_t(x), b = 0;
-  const int colour = rle.GetXSectionForPoint(&a, &b, y);
-  *s = a;
-  *e = b;
-  return colour == 0 && b > a;
-}
-
-// The vertical run of column x holding row y, as RowRun.
-bool ColRun(const CRLE& rle, const TiffStruct& page, int x, int y, int* s, int* e) {
-  if (x < 0 || y < 0 || x >= page.width || y >= page.height) {
-    *s = y;
-    *e = y + 1;
-    return false;
-  }
-  int16_t a = int16_t(y), b = 0;
-  const int colour = rle.GetYSectionForPoint(x, &a, &b);
-  *s = a;
-  *e = b;
-  return colour == 0 && b > a;
-}
 
 bool OnPage(const TiffStruct& page, int x, int y, int w, int h) {
   return x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= page.width && y + h <= page.height;
@@ -55,6 +27,32 @@ int LineCount(const CLocStaveParams& params) {
 CRect ToCRect(const QZRECT& r) { return CRect(r.left, r.top, r.right, r.bottom); }
 
 }  // namespace
+
+bool RowRun(const CRLE& rle, const TiffStruct& page, int x, int y, int* s, int* e) {
+  if (x < 0 || y < 0 || x >= page.width || y >= page.height) {
+    *s = x;
+    *e = x + 1;
+    return false;
+  }
+  int16_t a = int16_t(x), b = 0;
+  const int colour = rle.GetXSectionForPoint(&a, &b, y);
+  *s = a;
+  *e = b;
+  return colour == 0 && b > a;
+}
+
+bool ColRun(const CRLE& rle, const TiffStruct& page, int x, int y, int* s, int* e) {
+  if (x < 0 || y < 0 || x >= page.width || y >= page.height) {
+    *s = y;
+    *e = y + 1;
+    return false;
+  }
+  int16_t a = int16_t(y), b = 0;
+  const int colour = rle.GetYSectionForPoint(x, &a, &b);
+  *s = a;
+  *e = b;
+  return colour == 0 && b > a;
+}
 
 QZRECT CRecogRoutines::RectangleAdd(const QZRECT& a, const QZRECT& b) {
   return QZRECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),

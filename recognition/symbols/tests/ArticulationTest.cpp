@@ -1,0 +1,101 @@
+// Articulation marks at a drawn note: staccato dots below or above within
+// the size the line thickness allows, and portato lines that are thin,
+// about a notehead wide and not crossed.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "recognition/driver/CRecogRoutines.h"
+#include "recognition/symbols/tests/DrawnPage.h"
+
+namespace {
+
+// A notehead 24 wide at rows 100..118 with its stem up to row 40.
+const QZRECT kNote{100, 40, 124, 118};
+
+struct Buffers {
+  std::vector<int16_t> store = std::vector<int16_t>(11 * 2000);
+  int16_t* b[11];
+  Buffers() {
+    for (int k = 0; k < 11; ++k) b[k] = &store[size_t(k) * 2000];
+  }
+};
+
+void DrawNote(DrawnPage& p) {
+  p.Ellipse(100, 100, 24, 18);
+  p.Fill(121, 40, 124, 108);
+}
+
+}  // namespace
+
+TEST(Articulation, StaccatoBelowFirstWithinTheDotSizes) {
+  struct Case {
+    const char* what;
+    std::function<void(DrawnPage&)> draw;
+    int T;
+    int bits;
+  };
+  const Case cases[] = {
+      {"a dot below", [](DrawnPage& p) { p.Fill(108, 121, 113, 126); }, 8, 2048},
+      {"a dot above", [](DrawnPage& p) { p.Fill(108, 30, 113, 35); }, 8, 1024},
+      {"dots on both sides: only the one below", [](DrawnPage& p) { p.Fill(108, 121, 113, 126); p.Fill(108, 30, 113, 35); },
+       8, 2048},
+      {"no mark", [](DrawnPage&) {}, 8, 0},
+      {"a thin line thickness admits no dot at all", [](DrawnPage& p) { p.Fill(108, 120, 112, 124); }, 4, 0},
+      {"thickness 5 admits a dot 4 wide", [](DrawnPage& p) { p.Fill(108, 120, 112, 124); }, 5, 2048},
+      {"but not one 5 wide", [](DrawnPage& p) { p.Fill(108, 120, 113, 125); }, 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawnPage page(300, 300);
+    DrawNote(page);
+    c.draw(page);
+    CRecogRoutines rr;
+    ASSERT_TRUE(page.LoadImageOnly(rr));
+    Buffers buf;
+    QZRECT note = kNote, first{-1, -1, -1, -1}, second{-1, -1, -1, -1};
+    EXPECT_EQ(rr.LookForStaccato(&note, int16_t(c.T), &buf.b, &first, &second), c.bits);
+    if (c.bits == 2048) EXPECT_GE(second.top, kNote.bottom);
+    if (c.bits == 1024) EXPECT_LE(first.bottom, kNote.top);
+    if (c.bits != 1024) EXPECT_EQ(first.left, -1);
+  }
+}
+
+TEST(Articulation, PortatoLinesThinWideAndUncrossed) {
+  struct Case {
+    const char* what;
+    std::function<void(DrawnPage&)> draw;
+    int bits;
+  };
+  const Case cases[] = {
+      {"a line below", [](DrawnPage& p) { p.Fill(100, 126, 124, 129); }, 512},
+      {"a line above", [](DrawnPage& p) { p.Fill(100, 30, 124, 33); }, 256},
+      {"lines on both sides", [](DrawnPage& p) { p.Fill(100, 126, 124, 129); p.Fill(100, 30, 124, 33); }, 768},
+      {"a line thicker than two thirds of the staff line", [](DrawnPage& p) { p.Fill(100, 126, 124, 131); }, 0},
+      {"a line crossed by a vertical stroke",
+       [](DrawnPage& p) { p.Fill(100, 126, 124, 129); p.Fill(111, 120, 114, 136); }, 0},
+      {"a line much shorter than a notehead", [](DrawnPage& p) { p.Fill(106, 126, 116, 129); }, 0},
+      {"a line twice and a half a notehead long", [](DrawnPage& p) { p.Fill(82, 126, 142, 129); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawnPage page(300, 300);
+    DrawNote(page);
+    c.draw(page);
+    CRecogRoutines rr;
+    ASSERT_TRUE(page.LoadImageOnly(rr));
+    Buffers buf;
+    QZRECT note = kNote, first{}, second{};
+    const int bits = rr.LookForPortato(&note, 6, 24, &buf.b, &first, &second);
+    EXPECT_EQ(bits, c.bits);
+    if (bits & 512) {
+      EXPECT_EQ(second.top, 126);
+      EXPECT_EQ(second.bottom, 129);
+    }
+    if (bits & 256) {
+      EXPECT_EQ(first.top, 30);
+      EXPECT_EQ(first.bottom, 33);
+    }
+  }
+}
