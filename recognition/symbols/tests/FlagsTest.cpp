@@ -10,7 +10,9 @@
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/localizers/CLocStaveParams.h"
 #include "recognition/symbols/tests/DrawnPage.h"
+#include "varnok/Environment.h"
 #include "varnok/Varnok.h"
+#include "varnok/tests/VarnokTestUtil.h"
 
 namespace {
 
@@ -179,4 +181,34 @@ TEST(Flags, OnlyTheNetsFlagClassesCount) {
   EXPECT_EQ(rr.CheckForFlag(nearEdge, true, flag, s.params), 0) << "a square reaching off the page";
   CRect oneRow(100, 40, 103, 41);
   EXPECT_EQ(rr.CheckForFlag(oneRow, true, flag, s.params), 0) << "a stem one row high";
+}
+
+TEST(Flags, TheNetsClassGivesTheCount) {
+  DrawnPage page(300, 300);
+  DrawStem(page);
+  page.Slant(103, 40, 125, 80, 8);
+  CRecogRoutines rr;
+  ASSERT_TRUE(page.LoadImageOnly(rr));
+  Stave s(&rr.m_page);
+  const varnok::Environment* before = varnok::Environment::get();
+  const std::string previous = before ? before->getResourcesDir() : std::string();
+  struct Case {
+    unsigned output;  // of the flag net's six: one to five flags, then "no flag"
+    int flags;
+  };
+  for (const Case c : {Case{0, 1}, Case{1, 2}, Case{4, 5}, Case{5, 0}}) {
+    SCOPED_TRACE(c.output);
+    varnok::ScopedFolder folder;
+    varnok::writeNet(folder.path(), "flagNet", 6, varnok::biasNet(6, c.output));
+    varnok::Environment::init(folder.path() + "/");
+    varnok::Varnok facade;
+    auto image = varnok::pageWith(300, 300, {});
+    facade.setSourceImage(image);
+    facade.loadNets();
+    rr.m_facade = &facade;
+    CRect stem = kStem, flag(0, 0, 0, 0);
+    EXPECT_EQ(rr.CheckForFlag(stem, true, flag, s.params), c.flags);
+    rr.m_facade = nullptr;
+  }
+  if (!previous.empty()) varnok::Environment::init(previous);
 }
