@@ -358,6 +358,24 @@ class CRecogRoutines {
   // upwards from its bottom (side 0) or downwards from its top (side 1).
   bool IsPortatoInRect(QZRECT* area, int16_t T, int16_t q, int16_t* (*buffers)[11], QZRECT* out, int side) const;
 
+  // Inverted accents (an apex and two straight arms) at a note: bit 64
+  // above (apex at the top, into first), bit 128 below (apex at the
+  // bottom, into second); stave top and bottom are the stave's first and
+  // last line at the note. The last argument is not used.
+  int LookForInvAccent(QZRECT* note, int16_t T, int16_t q, int staveTop, int staveBottom, int16_t* (*buffers)[11],
+                       QZRECT* first, QZRECT* second, int) const;
+  // An apex with two arms in the area (side 0: apex at the top, arms
+  // running down; 1: the mirror); widths: the arms' mean run widths, -1
+  // for both when the two arms are one stroke.
+  bool IsVAccentInRect(QZRECT* area, int T, int q, int16_t* (*buffers)[11], int side, QZRECT* out, int* widthA,
+                       int* widthB) const;
+  // The column of x1..x2 whose vertical ink run through row y reaches
+  // furthest down (up), runs of limit or more not counting; order -1 the
+  // first such column, 1 the last, 0 the first from the middle outwards.
+  int FindBestWayToDown(int x1, int x2, int y, int order, int limit) const;
+  int FindBestWayToUp(int x1, int x2, int y, int order, int limit) const;
+  int FindBestWayVertical(int x1, int x2, int y, int order, int limit, bool down) const;
+
   // Page units and records.
   int16_t dpi = 0;
   int16_t fineUnit = 0;

@@ -156,3 +156,186 @@ bool CRecogRoutines::IsPortatoInRect(QZRECT* area, int16_t T, int16_t q, int16_t
   }
   return false;
 }
+
+int CRecogRoutines::FindBestWayToDown(int x1, int x2, int y, int order, int limit) const {
+  return FindBestWayVertical(x1, x2, y, order, limit, true);
+}
+
+int CRecogRoutines::FindBestWayToUp(int x1, int x2, int y, int order, int limit) const {
+  return FindBestWayVertical(x1, x2, y, order, limit, false);
+}
+
+int CRecogRoutines::FindBestWayVertical(int x1, int x2, int y, int order, int limit, bool down) const {
+  const TiffStruct& page = *m_pageHeader;
+  auto length = [&](int x) {
+    int s, e;
+    if (!ColRun(m_rle, page, x, y, &s, &e) || e - s >= limit) return 0;
+    return down ? e - std::max(s, y) : std::min(e, y) - s;
+  };
+  int best = x1;
+  if (order == 0) {
+    int most = 0;
+    const int xm = (x1 + x2) / 2;
+    for (int k = 0; k < (x2 - x1) / 2; ++k)
+      for (int x : {xm - k, xm + k}) {
+        const int v = length(x);
+        if (v > most) most = v, best = x;
+      }
+    return best;
+  }
+  int most = -1;
+  for (int x = x1; x <= x2; ++x) {
+    const int v = length(x);
+    if (order < 0 ? v > most : v >= most) most = v, best = x;
+  }
+  return best;
+}
+
+bool CRecogRoutines::IsVAccentInRect(QZRECT* area, int T, int q, int16_t* (*buffers)[11], int side, QZRECT* out,
+                                     int* widthA, int* widthB) const {
+  if (!area || !buffers || !out || !widthA || !widthB || q <= 0 || IsQZRectEmpty(area)) return false;
+  const TiffStruct& page = *m_pageHeader;
+  const int dir = side == 0 ? 1 : -1;
+  const int areaH = area->bottom - area->top, areaW = area->right - area->left;
+  int16_t* A = (*buffers)[5];
+  int16_t* B = (*buffers)[4];
+  const int xc = (area->left + area->right) / 2;
+  for (int y = area->top; y < area->bottom && y < page.height;) {
+    int s, e;
+    const bool ink = ColRun(m_rle, page, xc, y, &s, &e);
+    y = std::max(e, y + 1);
+    if (!ink) continue;
+    // The first row of the candidate narrower than three noteheads.
+    int row = side == 0 ? s : e - 1, rs = 0, re = 0;
+    bool narrow = false;
+    for (; row >= s && row < e; row += dir) {
+      if (!RowRun(m_rle, page, xc, row, &rs, &re)) break;
+      if (re - rs < 3 * q) {
+        narrow = true;
+        break;
+      }
+    }
+    if (!narrow) continue;
+    // Climb to the apex along the longest ink.
+    auto best = [&](int a, int b, int r) {
+      return side == 0 ? FindBestWayToUp(a, b - 1, r, 0, 3 * q) : FindBestWayToDown(a, b - 1, r, 0, 3 * q);
+    };
+    int c = best(rs, re, row);
+    for (int guard = 0; guard < page.height; ++guard) {
+      int ns, ne;
+      if (!RowRun(m_rle, page, c, row - dir, &ns, &ne) || ne - ns > 3 * q) break;
+      row -= dir;
+      c = best(ns, ne, row);
+    }
+    int as, ae;
+    if (!RowRun(m_rle, page, c, row, &as, &ae)) continue;
+    const int apexX = (as + ae) / 2, apexRow = row;
+    if (ae - as > q / 2 || apexX < area->left || apexX >= area->right) continue;
+
+    // The two arms, row by row away from the apex; each stored as start
+    // and end per row.
+    auto arm = [&](int16_t* store, bool left) {
+      int probe = apexX, ps = 0, pe = 0;
+      for (int k = 0;; ++k) {
+        if (k > areaH) return -1;
+        const int r = apexRow + k * dir;
+        int rs2, re2;
+        if (!RowRun(m_rle, page, probe, r, &rs2, &re2)) return k;
+        if (re2 - rs2 > 2 * q) {
+          if (k == 0) return 0;
+          rs2 = ps, re2 = pe;
+        }
+        store[2 * k] = int16_t(rs2);
+        store[2 * k + 1] = int16_t(re2);
+        ps = rs2, pe = re2;
+        const int third = (re2 - rs2) / 3;
+        const int x1 = left ? rs2 : rs2 + 2 * (re2 - rs2) / 3;
+        const int x2 = left ? std::min(rs2 + third, re2 - 1) : re2 - 1;
+        probe = side == 0 ? FindBestWayToDown(x1, x2, r, left ? -1 : 1, 3 * q)
+                          : FindBestWayToUp(x1, x2, r, left ? -1 : 1, 3 * q);
+      }
+    };
+    const int nA = arm(A, true);
+    if (nA < 0) continue;
+    const int nB = arm(B, false);
+    if (nB < 0) continue;
+    int n = std::min(nA, nB);
+    n -= n % 2;
+    if (3 * nB < 2 * nA || 3 * nA < 2 * nB || n < T || n < 2) continue;
+    const int fl = A[2 * (n - 1)], fr = B[2 * (n - 1) + 1];
+    if (fr - fl < q / 2 || fr - fl > 3 * q || fr <= apexX || apexX <= fl) continue;
+    const int midRow = apexRow + dir * n / 2;
+    if (midRow < area->top || midRow >= area->bottom) continue;
+
+    int balanced = 0;
+    for (int i = 0; i < n; ++i) {
+      const int l = apexX - A[2 * i], r = B[2 * i + 1] - apexX;
+      if (l < 2 * r && r < 2 * l) ++balanced;
+    }
+    if (balanced <= n / 2) continue;
+    int scoreA = 0, scoreB = 0;
+    for (int i = 0; i + 1 < n; ++i) {
+      const int da = A[2 * (i + 1)] - A[2 * i];
+      scoreA += da < 0 ? -8 * da : da == 0 ? 1 : -10 * da;
+      const int db = B[2 * (i + 1) + 1] - B[2 * i + 1];
+      scoreB += db > 0 ? 8 * db : db == 0 ? 1 : 10 * db;
+    }
+    if (scoreA < 2 * n || scoreB < 2 * n) continue;
+    // Straight arms: the line from the apex to the arm's far end stays in
+    // the arm on two thirds of the rows.
+    auto straight = [&](const int16_t* store) {
+      const int cEnd = ((store[2 * (n - 1)] + store[2 * (n - 1) + 1]) / 2 +
+                        (store[2 * (n - 2)] + store[2 * (n - 2) + 1]) / 2) / 2;
+      int count = 0;
+      for (int i = 0; i < n; ++i) {
+        const int x = apexX + (i * (cEnd - apexX)) / n;
+        if (store[2 * i] <= x && x < store[2 * i + 1]) ++count;
+      }
+      return 3 * count >= 2 * n;
+    };
+    if (!straight(A) || !straight(B)) continue;
+    if (fr - fl > areaW + areaW / 2) continue;
+
+    *out = side == 0 ? QZRECT{int16_t(fl), int16_t(apexRow), int16_t(fr), int16_t(apexRow + n)}
+                     : QZRECT{int16_t(fl), int16_t(apexRow - n), int16_t(fr), int16_t(apexRow)};
+    int differ = 0, firstDiffer = -1;
+    for (int j = 0; j < 2 * n; ++j)
+      if (A[j] != B[j]) {
+        ++differ;
+        if (firstDiffer < 0) firstDiffer = j;
+      }
+    // One stroke seen twice, not two arms.
+    if (5 * differ < 3 * n) {
+      *widthA = *widthB = -1;
+      return true;
+    }
+    const int r0 = firstDiffer / 2, rows = n - r0;
+    long sa = 0, sb = 0;
+    for (int i = r0; i < n; ++i) {
+      sa += A[2 * i + 1] - A[2 * i];
+      sb += B[2 * i + 1] - B[2 * i];
+    }
+    *widthA = int((2 * sa + 1) / (2 * rows));
+    *widthB = int((2 * sb + 1) / (2 * rows));
+    return true;
+  }
+  return false;
+}
+
+int CRecogRoutines::LookForInvAccent(QZRECT* note, int16_t T, int16_t q, int staveTop, int staveBottom,
+                                     int16_t* (*buffers)[11], QZRECT* first, QZRECT* second, int) const {
+  if (!note || !buffers || !first || !second) return 0;
+  int bits = 0, wa = 0, wb = 0;
+  QZRECT area{}, found{};
+  if (Strip(m_pageHeader, note, note->bottom, std::max<int>(staveBottom, note->bottom) + 6 * T, &area) &&
+      IsVAccentInRect(&area, T, q, buffers, 1, &found, &wa, &wb) && wa >= 1) {
+    *second = found;
+    bits |= 128;
+  }
+  if (Strip(m_pageHeader, note, std::min<int>(staveTop, note->top) - 6 * T, note->top, &area) &&
+      IsVAccentInRect(&area, T, q, buffers, 0, &found, &wa, &wb) && wa >= 1) {
+    *first = found;
+    bits |= 64;
+  }
+  return bits;
+}

@@ -99,3 +99,64 @@ TEST(Articulation, PortatoLinesThinWideAndUncrossed) {
     }
   }
 }
+
+namespace {
+
+// A solid triangle, apex (112, 18), base at row 30.
+void FilledWedge(DrawnPage& p) {
+  for (int r = 18; r <= 30; ++r) p.Fill(112 - (r - 18), r, 113 + (r - 18), r + 1);
+}
+
+}  // namespace
+
+TEST(Articulation, InvertedAccentsHaveTwoStraightArms) {
+  struct Case {
+    const char* what;
+    std::function<void(DrawnPage&)> draw;
+    int bits;
+  };
+  const Case cases[] = {
+      {"an apex above the note", [](DrawnPage& p) { p.Slant(100, 30, 112, 18, 4); p.Slant(112, 18, 124, 30, 4); }, 64},
+      {"an apex below the note",
+       [](DrawnPage& p) { p.Slant(100, 124, 112, 136, 4); p.Slant(112, 136, 124, 124, 4); }, 128},
+      {"one slanted stroke is no accent", [](DrawnPage& p) { p.Slant(104, 36, 120, 22, 3); }, 0},
+      {"a bar is no accent", [](DrawnPage& p) { p.Fill(100, 28, 124, 31); }, 0},
+      {"no mark", [](DrawnPage&) {}, 0},
+      {"a filled wedge is one stroke, not two arms", FilledWedge, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawnPage page(300, 300);
+    DrawNote(page);
+    c.draw(page);
+    CRecogRoutines rr;
+    ASSERT_TRUE(page.LoadImageOnly(rr));
+    Buffers buf;
+    QZRECT note = kNote, first{}, second{};
+    const int bits = rr.LookForInvAccent(&note, 4, 24, 200, 280, &buf.b, &first, &second, 0);
+    EXPECT_EQ(bits, c.bits);
+    if (bits & 64) {
+      EXPECT_LE(first.left, 106);
+      EXPECT_GE(first.right, 118);
+      EXPECT_LE(first.bottom, kNote.top);
+    }
+    if (bits & 128) {
+      EXPECT_LE(second.left, 106);
+      EXPECT_GE(second.right, 118);
+      EXPECT_GE(second.top, kNote.bottom);
+    }
+  }
+}
+
+TEST(Articulation, AnApexShapeOfOneStrokeHasNoArmWidths) {
+  DrawnPage page(300, 300);
+  FilledWedge(page);
+  CRecogRoutines rr;
+  ASSERT_TRUE(page.LoadImageOnly(rr));
+  Buffers buf;
+  QZRECT area{100, 16, 124, 40}, out{};
+  int wa = 0, wb = 0;
+  EXPECT_TRUE(rr.IsVAccentInRect(&area, 4, 24, &buf.b, 0, &out, &wa, &wb));
+  EXPECT_EQ(wa, -1);
+  EXPECT_EQ(wb, -1);
+}
