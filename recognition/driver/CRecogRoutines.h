@@ -373,6 +373,16 @@ class CRecogRoutines {
   // furthest down (up), runs of limit or more not counting; order -1 the
   // first such column, 1 the last, 0 the first from the middle outwards.
   int FindBestWayToDown(int x1, int x2, int y, int order, int limit) const;
+  // Fermatas at a note: bit 4 above (into first), bit 8 below (into
+  // second); the stave height argument is not used. IsFermataInRect: an
+  // arc (apex side as IsVAccentInRect) with arms of like widths and a dot
+  // inside it; the dot extends the rectangle.
+  int LookForFermata(QZRECT* note, int16_t T, int16_t q, int staveTop, int staveBottom, int16_t* (*buffers)[11],
+                     int staveHeight, QZRECT* first, QZRECT* second) const;
+  bool IsFermataInRect(QZRECT* area, int T, int q, int16_t* (*buffers)[11], int side, QZRECT* out, int* widthA,
+                       int* widthB) const;
+  bool ApexShapeInRect(QZRECT* area, int T, int q, int16_t* (*buffers)[11], int side, QZRECT* out, int* widthA,
+                       int* widthB, bool fermata) const;
   int FindBestWayToUp(int x1, int x2, int y, int order, int limit) const;
   int FindBestWayVertical(int x1, int x2, int y, int order, int limit, bool down) const;
 

@@ -193,6 +193,16 @@ int CRecogRoutines::FindBestWayVertical(int x1, int x2, int y, int order, int li
 
 bool CRecogRoutines::IsVAccentInRect(QZRECT* area, int T, int q, int16_t* (*buffers)[11], int side, QZRECT* out,
                                      int* widthA, int* widthB) const {
+  return ApexShapeInRect(area, T, q, buffers, side, out, widthA, widthB, false);
+}
+
+bool CRecogRoutines::IsFermataInRect(QZRECT* area, int T, int q, int16_t* (*buffers)[11], int side, QZRECT* out,
+                                     int* widthA, int* widthB) const {
+  return ApexShapeInRect(area, T, q, buffers, side, out, widthA, widthB, true);
+}
+
+bool CRecogRoutines::ApexShapeInRect(QZRECT* area, int T, int q, int16_t* (*buffers)[11], int side, QZRECT* out,
+                                     int* widthA, int* widthB, bool fermata) const {
   if (!area || !buffers || !out || !widthA || !widthB || q <= 0 || IsQZRectEmpty(area)) return false;
   const TiffStruct& page = *m_pageHeader;
   const int dir = side == 0 ? 1 : -1;
@@ -230,7 +240,7 @@ bool CRecogRoutines::IsVAccentInRect(QZRECT* area, int T, int q, int16_t* (*buff
     int as, ae;
     if (!RowRun(m_rle, page, c, row, &as, &ae)) continue;
     const int apexX = (as + ae) / 2, apexRow = row;
-    if (ae - as > q / 2 || apexX < area->left || apexX >= area->right) continue;
+    if (ae - as > (fermata ? q : q / 2) || apexX < area->left || apexX >= area->right) continue;
 
     // The two arms, row by row away from the apex; each stored as start
     // and end per row.
@@ -261,15 +271,18 @@ bool CRecogRoutines::IsVAccentInRect(QZRECT* area, int T, int q, int16_t* (*buff
     if (nB < 0) continue;
     int n = std::min(nA, nB);
     n -= n % 2;
-    if (3 * nB < 2 * nA || 3 * nA < 2 * nB || n < T || n < 2) continue;
+    if (3 * nB < 2 * nA || 3 * nA < 2 * nB || n < (fermata ? T / 2 : T) || n < 2) continue;
     const int fl = A[2 * (n - 1)], fr = B[2 * (n - 1) + 1];
-    if (fr - fl < q / 2 || fr - fl > 3 * q || fr <= apexX || apexX <= fl) continue;
+    if (fermata ? fr - fl < q || fr - fl > 4 * q : fr - fl < q / 2 || fr - fl > 3 * q) continue;
+    if (fr <= apexX || apexX <= fl) continue;
     const int midRow = apexRow + dir * n / 2;
     if (midRow < area->top || midRow >= area->bottom) continue;
 
+    // An arc is balanced about its middle, an accent about its apex.
+    const int C = fermata ? (fl + fr) / 2 : apexX;
     int balanced = 0;
     for (int i = 0; i < n; ++i) {
-      const int l = apexX - A[2 * i], r = B[2 * i + 1] - apexX;
+      const int l = C - A[2 * i], r = B[2 * i + 1] - C;
       if (l < 2 * r && r < 2 * l) ++balanced;
     }
     if (balanced <= n / 2) continue;
@@ -293,11 +306,10 @@ bool CRecogRoutines::IsVAccentInRect(QZRECT* area, int T, int q, int16_t* (*buff
       }
       return 3 * count >= 2 * n;
     };
-    if (!straight(A) || !straight(B)) continue;
-    if (fr - fl > areaW + areaW / 2) continue;
+    if (!fermata && (!straight(A) || !straight(B) || fr - fl > areaW + areaW / 2)) continue;
 
-    *out = side == 0 ? QZRECT{int16_t(fl), int16_t(apexRow), int16_t(fr), int16_t(apexRow + n)}
-                     : QZRECT{int16_t(fl), int16_t(apexRow - n), int16_t(fr), int16_t(apexRow)};
+    QZRECT shape = side == 0 ? QZRECT{int16_t(fl), int16_t(apexRow), int16_t(fr), int16_t(apexRow + n)}
+                             : QZRECT{int16_t(fl), int16_t(apexRow - n), int16_t(fr), int16_t(apexRow)};
     int differ = 0, firstDiffer = -1;
     for (int j = 0; j < 2 * n; ++j)
       if (A[j] != B[j]) {
@@ -306,7 +318,9 @@ bool CRecogRoutines::IsVAccentInRect(QZRECT* area, int T, int q, int16_t* (*buff
       }
     // One stroke seen twice, not two arms.
     if (5 * differ < 3 * n) {
+      if (fermata) continue;
       *widthA = *widthB = -1;
+      *out = shape;
       return true;
     }
     const int r0 = firstDiffer / 2, rows = n - r0;
@@ -317,6 +331,20 @@ bool CRecogRoutines::IsVAccentInRect(QZRECT* area, int T, int q, int16_t* (*buff
     }
     *widthA = int((2 * sa + 1) / (2 * rows));
     *widthB = int((2 * sb + 1) / (2 * rows));
+    if (!fermata) {
+      *out = shape;
+      return true;
+    }
+    if (*widthB > 2 * *widthA || *widthA > 2 * *widthB) continue;
+    // A fermata's dot sits inside the arc, between the arms.
+    const int r = (n + n / 2 + (n / 2) % 2) / 2 - 1;
+    const int mid = (shape.top + shape.bottom) / 2;
+    QZRECT dotArea{A[2 * r + 1], int16_t(side == 0 ? mid : mid - n), B[2 * r], int16_t(side == 0 ? mid + n : mid)};
+    QZRECT clipped{}, dot{};
+    if (!IntersectImageQZRect(&page, &clipped, &dotArea) || IsQZRectEmpty(&clipped)) continue;
+    if (!IsDotInRect(&clipped, A, B, 2, int16_t(shape.right - shape.left), 0, &dot)) continue;
+    shape.bottom = std::max(shape.bottom, dot.bottom);
+    *out = shape;
     return true;
   }
   return false;
@@ -336,6 +364,25 @@ int CRecogRoutines::LookForInvAccent(QZRECT* note, int16_t T, int16_t q, int sta
       IsVAccentInRect(&area, T, q, buffers, 0, &found, &wa, &wb) && wa >= 1) {
     *first = found;
     bits |= 64;
+  }
+  return bits;
+}
+
+int CRecogRoutines::LookForFermata(QZRECT* note, int16_t T, int16_t q, int staveTop, int staveBottom,
+                                   int16_t* (*buffers)[11], int, QZRECT* first, QZRECT* second) const {
+  if (!note || !buffers || !first || !second) return 0;
+  int bits = 0, wa = 0, wb = 0;
+  QZRECT area{}, found{};
+  const int top = std::min<int>(staveTop, note->top), bottom = std::max<int>(staveBottom, note->bottom);
+  if (Strip(m_pageHeader, note, top - 6 * T, top, &area) && IsFermataInRect(&area, T, q, buffers, 0, &found, &wa, &wb) &&
+      wa >= 1) {
+    *first = found;
+    bits |= 4;
+  }
+  if (Strip(m_pageHeader, note, bottom, bottom + 6 * T, &area) &&
+      IsFermataInRect(&area, T, q, buffers, 1, &found, &wa, &wb) && wa >= 1) {
+    *second = found;
+    bits |= 8;
   }
   return bits;
 }

@@ -160,3 +160,44 @@ TEST(Articulation, AnApexShapeOfOneStrokeHasNoArmWidths) {
   EXPECT_EQ(wa, -1);
   EXPECT_EQ(wb, -1);
 }
+
+namespace {
+
+// Half a ring round (cx, cy), radii 10 to 14: the upper half (up) or the
+// lower half; with a dot of 5 pixels inside it.
+void Arc(DrawnPage& p, int cx, int cy, bool up, bool dot) {
+  for (int y = cy - 14; y <= cy + 14; ++y)
+    for (int x = cx - 14; x <= cx + 14; ++x) {
+      const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+      if ((up ? y <= cy : y >= cy) && d2 >= 100 && d2 <= 196) p.Set(x, y);
+    }
+  if (dot) p.Fill(cx - 2, up ? cy - 5 : cy + 1, cx + 3, up ? cy : cy + 6);
+}
+
+}  // namespace
+
+TEST(Articulation, FermatasAreArcsWithTheirDot) {
+  struct Case {
+    const char* what;
+    std::function<void(DrawnPage&)> draw;
+    int bits;
+  };
+  const Case cases[] = {
+      {"a fermata above", [](DrawnPage& p) { Arc(p, 112, 34, true, true); }, 4},
+      {"a fermata below", [](DrawnPage& p) { Arc(p, 112, 124, false, true); }, 8},
+      {"an arc without its dot", [](DrawnPage& p) { Arc(p, 112, 34, true, false); }, 0},
+      {"an inverted accent is no fermata", [](DrawnPage& p) { p.Slant(100, 30, 112, 18, 4); p.Slant(112, 18, 124, 30, 4); },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawnPage page(300, 300);
+    DrawNote(page);
+    c.draw(page);
+    CRecogRoutines rr;
+    ASSERT_TRUE(page.LoadImageOnly(rr));
+    Buffers buf;
+    QZRECT note = kNote, first{}, second{};
+    EXPECT_EQ(rr.LookForFermata(&note, 4, 24, 200, 118, &buf.b, 80, &first, &second), c.bits);
+  }
+}
