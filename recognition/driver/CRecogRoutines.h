@@ -372,6 +372,13 @@ class CRecogRoutines {
   // The column of x1..x2 whose vertical ink run through row y reaches
   // furthest down (up), runs of limit or more not counting; order -1 the
   // first such column, 1 the last, 0 the first from the middle outwards.
+  // Bowing signs above a note: bit 2 a bracket (a bar with two legs
+  // hanging down, into first), bit 1 a V (apex at the bottom, into
+  // second). IsPiBowingInRect: the bracket in the area; the second
+  // argument is not used.
+  int LookForBowing(QZRECT* note, int16_t T, int16_t q, int staveTop, int staveBottom, int16_t* (*buffers)[11],
+                    QZRECT* first, QZRECT* second) const;
+  bool IsPiBowingInRect(QZRECT* area, int16_t, int16_t q, int16_t* (*buffers)[11], QZRECT* out) const;
   int FindBestWayToDown(int x1, int x2, int y, int order, int limit) const;
   // Fermatas at a note: bit 4 above (into first), bit 8 below (into
   // second); the stave height argument is not used. IsFermataInRect: an

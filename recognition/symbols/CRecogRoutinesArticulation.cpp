@@ -386,3 +386,84 @@ int CRecogRoutines::LookForFermata(QZRECT* note, int16_t T, int16_t q, int stave
   }
   return bits;
 }
+
+bool CRecogRoutines::IsPiBowingInRect(QZRECT* area, int16_t, int16_t q, int16_t* (*buffers)[11], QZRECT* out) const {
+  if (!area || !buffers || !out || IsQZRectEmpty(area)) return false;
+  const TiffStruct& page = *m_pageHeader;
+  QZRECT r{};
+  if (!IntersectImageQZRect(&page, &r, area) || IsQZRectEmpty(&r)) return false;
+  const int W = r.right - r.left, H = r.bottom - r.top;
+  int16_t* A = (*buffers)[5];
+  int16_t* B = (*buffers)[4];
+  int16_t lo, hi, mean;
+  m_rle.GetHorizontalProjection(&r, &lo, &hi, &mean, A, m_rle.RowBuffer());
+  for (int from = H - 1; from >= 0;) {
+    // The lowest band of rows at least half black: the bar.
+    int i = from;
+    while (i >= 0 && A[i] < W / 2) --i;
+    if (i < 0) return false;
+    int tb = i;
+    while (tb > 0 && A[tb] >= W / 2) --tb;
+    from = tb - 1;
+    const QZRECT asked{int16_t(r.left - W / 3), int16_t(r.top + tb), int16_t(r.right + W / 3), int16_t(r.top + i)};
+    QZRECT win{};
+    if (!IntersectImageQZRect(&page, &win, &asked) || IsQZRectEmpty(&win)) continue;
+    const int ww = win.right - win.left, bh = win.bottom - win.top;
+    int16_t cmin, cmax, cmean;
+    m_rle.GetVerticalProjection(&win, &cmin, &cmax, &cmean, B, m_rle.ColBuffer(), nullptr);
+    const int c = ww / 2, half = bh / 2;
+    int a = 0, b = ww;
+    for (int x = c; x > 0; --x)
+      if (B[x] < half) {
+        a = x;
+        break;
+      }
+    for (int x = c; x < ww; ++x)
+      if (B[x] < half) {
+        b = x;
+        break;
+      }
+    // A bar reaching the window's left edge runs on: no bowing sign.
+    if (a == 0 || b - a < q) continue;
+    const int barL = win.left + a, w = b - a, barTop = win.top, ym = (win.top + win.bottom) / 2;
+    auto legEnd = [&](int x) {
+      int s, e;
+      return ColRun(m_rle, page, x, ym, &s, &e) && e > barTop + 2 * bh ? e : -1;
+    };
+    int left = -1, right = -1, end = 0;
+    for (int x = barL + w / 4; x >= barL && left < 0; --x)
+      if (const int e = legEnd(x); e >= 0) left = x, end = e;
+    if (left < 0) continue;
+    for (int x = barL + w - w / 4; x <= barL + w - 1 && right < 0; ++x)
+      if (const int e = legEnd(x); e >= 0) right = x, end = std::max(end, e);
+    if (right < 0 || right <= left) continue;
+    bool clear = true;
+    for (int x = left + 1; x < right && clear; ++x) {
+      int s, e;
+      if (ColRun(m_rle, page, x, ym, &s, &e) && (e > barTop + 2 * bh || s < barTop - bh)) clear = false;
+    }
+    if (!clear) continue;
+    *out = QZRECT{int16_t(barL), int16_t(barTop), int16_t(win.left + b), int16_t(end)};
+    return true;
+  }
+  return false;
+}
+
+int CRecogRoutines::LookForBowing(QZRECT* note, int16_t T, int16_t q, int staveTop, int staveBottom,
+                                  int16_t* (*buffers)[11], QZRECT* first, QZRECT* second) const {
+  (void)staveBottom;
+  if (!note || !buffers || !first || !second) return 0;
+  int bits = 0, wa = 0, wb = 0;
+  const int top = std::min<int>(staveTop, note->top);
+  QZRECT area{}, found{};
+  if (Strip(m_pageHeader, note, top - 6 * T, top, &area) && IsPiBowingInRect(&area, T, q, buffers, &found)) {
+    *first = found;
+    bits |= 2;
+  }
+  if (Strip(m_pageHeader, note, top - 6 * T, note->top, &area) &&
+      IsVAccentInRect(&area, T, q, buffers, 1, &found, &wa, &wb) && wa >= 1) {
+    *second = found;
+    bits |= 1;
+  }
+  return bits;
+}

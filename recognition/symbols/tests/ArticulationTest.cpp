@@ -201,3 +201,36 @@ TEST(Articulation, FermatasAreArcsWithTheirDot) {
     EXPECT_EQ(rr.LookForFermata(&note, 4, 24, 200, 118, &buf.b, 80, &first, &second), c.bits);
   }
 }
+
+TEST(Articulation, BowingSignsAboveTheNote) {
+  struct Case {
+    const char* what;
+    std::function<void(DrawnPage&)> draw;
+    int bits;
+  };
+  const Case cases[] = {
+      {"a bracket: a bar with two legs", [](DrawnPage& p) { p.Fill(98, 20, 126, 24); p.Fill(98, 20, 101, 36);
+                                                            p.Fill(123, 20, 126, 36); }, 2},
+      {"a bar without legs", [](DrawnPage& p) { p.Fill(98, 20, 126, 24); }, 0},
+      {"a bar with a stroke between its legs",
+       [](DrawnPage& p) { p.Fill(98, 20, 126, 24); p.Fill(98, 20, 101, 36); p.Fill(123, 20, 126, 36);
+                          p.Fill(111, 20, 113, 36); }, 0},
+      {"a V", [](DrawnPage& p) { p.Slant(100, 18, 112, 30, 4); p.Slant(112, 30, 124, 18, 4); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawnPage page(300, 300);
+    DrawNote(page);
+    c.draw(page);
+    CRecogRoutines rr;
+    ASSERT_TRUE(page.LoadImageOnly(rr));
+    Buffers buf;
+    QZRECT note = kNote, first{}, second{};
+    EXPECT_EQ(rr.LookForBowing(&note, 4, 24, 200, 280, &buf.b, &first, &second), c.bits);
+    if (c.bits == 2) {
+      EXPECT_LE(first.left, 98);
+      EXPECT_GE(first.right, 124);
+      EXPECT_EQ(first.bottom, 36) << "down to the legs' ends";
+    }
+  }
+}
