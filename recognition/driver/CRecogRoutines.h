@@ -379,6 +379,17 @@ class CRecogRoutines {
   int LookForBowing(QZRECT* note, int16_t T, int16_t q, int staveTop, int staveBottom, int16_t* (*buffers)[11],
                     QZRECT* first, QZRECT* second) const;
   bool IsPiBowingInRect(QZRECT* area, int16_t, int16_t q, int16_t* (*buffers)[11], QZRECT* out) const;
+  // Accents (two arms meeting in a tip on the right) at a note: bit 16
+  // above (into first), 32 below (into second).
+  int LookForAccent(QZRECT* note, int16_t T, int16_t q, int staveTop, int staveBottom, int16_t* (*buffers)[11],
+                    QZRECT* first, QZRECT* second) const;
+  bool IsAccentInRect(QZRECT* area, int16_t T, int16_t q, int16_t* (*buffers)[11], QZRECT* out) const;
+  // The row of y1..y2 whose horizontal ink run through column x reaches
+  // furthest right (left), runs of limit or more not counting; order 0 the
+  // first such row, 1 the last.
+  int FindBestWayToRight(int x, int y1, int y2, int order, int limit) const;
+  int FindBestWayToLeft(int x, int y1, int y2, int order, int limit) const;
+  int FindBestWayHorizontal(int x, int y1, int y2, int order, int limit, bool right) const;
   int FindBestWayToDown(int x1, int x2, int y, int order, int limit) const;
   // Fermatas at a note: bit 4 above (into first), bit 8 below (into
   // second); the stave height argument is not used. IsFermataInRect: an

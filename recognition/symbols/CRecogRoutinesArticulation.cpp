@@ -467,3 +467,117 @@ int CRecogRoutines::LookForBowing(QZRECT* note, int16_t T, int16_t q, int staveT
   }
   return bits;
 }
+
+int CRecogRoutines::FindBestWayToRight(int x, int y1, int y2, int order, int limit) const {
+  return FindBestWayHorizontal(x, y1, y2, order, limit, true);
+}
+
+int CRecogRoutines::FindBestWayToLeft(int x, int y1, int y2, int order, int limit) const {
+  return FindBestWayHorizontal(x, y1, y2, order, limit, false);
+}
+
+int CRecogRoutines::FindBestWayHorizontal(int x, int y1, int y2, int order, int limit, bool right) const {
+  const TiffStruct& page = *m_pageHeader;
+  int best = y1, most = -1;
+  for (int y = y1; y <= y2; ++y) {
+    int s, e, v = 0;
+    if (RowRun(m_rle, page, x, y, &s, &e) && e - s < limit) v = right ? e - std::max(s, x) : std::min(e, x) - s;
+    if (order == 1 ? v >= most : v > most) most = v, best = y;
+  }
+  return best;
+}
+
+bool CRecogRoutines::IsAccentInRect(QZRECT* area, int16_t T, int16_t q, int16_t* (*buffers)[11], QZRECT* out) const {
+  if (!area || !buffers || !out || IsQZRectEmpty(area)) return false;
+  const TiffStruct& page = *m_pageHeader;
+  const int W = area->right - area->left, H = area->bottom - area->top;
+  int16_t* A = (*buffers)[5];
+  int16_t* B = (*buffers)[4];
+  const int xc = (area->left + area->right) / 2;
+  for (int y = area->top; y < area->bottom && y < page.height;) {
+    int s, e, hs, he;
+    const bool ink = ColRun(m_rle, page, xc, y, &s, &e);
+    y = std::max(e, y + 1);
+    if (!ink || s < area->top || e > area->bottom + T) continue;
+    if (RowRun(m_rle, page, xc, s, &hs, &he) && he - hs > 2 * W) continue;
+    // The tip: follow the ink rightwards along its best way.
+    int row = (s + e) / 2, Xt = -1, Yt = row;
+    for (int x = xc; x < page.width; ++x) {
+      int rs, re, ys, ye;
+      if (RowRun(m_rle, page, x, row, &rs, &re) && re - rs > 2 * W) break;
+      if (!ColRun(m_rle, page, x, row, &ys, &ye)) break;
+      const int a = FindBestWayToRight(x, ys, ye - 1, 0, 2 * H), b = FindBestWayToRight(x, ys, ye - 1, 1, 2 * H);
+      const int mid = (ys + ye) / 2;
+      row = std::abs(a - mid) <= std::abs(b - mid) ? a : b;
+      Xt = x;
+      Yt = mid;
+    }
+    if (Xt < 0) continue;
+    // The two arms, leftwards from the tip, one vertical run per column.
+    auto arm = [&](int16_t* store, bool upper) {
+      int ps = Yt, pe = Yt;
+      for (int i = 0; i <= 2 * W; ++i) {
+        const int x = Xt - i, m = (ps + pe) / 2;
+        const int r = upper ? FindBestWayToLeft(x, ps, m, 0, 2 * H) : FindBestWayToLeft(x, m, std::max(m, pe), 1, 2 * H);
+        int vs, ve;
+        if (!ColRun(m_rle, page, x, r, &vs, &ve) || ve - vs >= H / 2) return i;
+        store[2 * i] = int16_t(vs);
+        store[2 * i + 1] = int16_t(ve);
+        ps = vs, pe = ve;
+      }
+      return -1;
+    };
+    const int nU = arm(A, true);
+    if (nU < 0) continue;
+    const int nL = arm(B, false);
+    if (nL < 0) continue;
+    if (nU == nL) {
+      int differ = 0;
+      for (int j = 0; j < 2 * nU; ++j) differ += A[j] != B[j];
+      if (3 * differ < 2 * nU) continue;
+    }
+    if (nL > 2 * nU || nU > 2 * nL) continue;
+    int n = std::min(nU, nL);
+    n -= n % 2;
+    if (n < 2 || n < q - q / 4 || n > 3 * q || Xt - n > area->right || Xt - n / 2 < area->left ||
+        Xt - n / 2 > area->right)
+      continue;
+    auto S = [&](int i) { return int(A[2 * i]); };
+    auto E = [&](int i) { return int(B[2 * i + 1]); };
+    if (!(S(n / 2) < S(0) && S(n - 1) < S(n / 2) && E(0) < E(n / 2) && E(n / 2) < E(n - 1))) continue;
+    int up = 0, down = 0;
+    for (int i = 0; i + 1 < n; ++i) {
+      const int du = S(i) - S(i + 1), dd = E(i + 1) - E(i);
+      up += du > 0 ? 12 * du : du == 0 ? 2 : 14 * du;
+      down += dd > 0 ? 11 * dd : dd == 0 ? 2 : 12 * dd;
+    }
+    if (up <= 3 * n || down <= 3 * n) continue;
+    auto straight = [&](const int16_t* store, bool upper) {
+      const int c = ((store[2 * (n - 1)] + store[2 * (n - 1) + 1]) / 2 + (store[2 * (n - 2)] + store[2 * (n - 2) + 1]) / 2) / 2;
+      int count = 0;
+      for (int i = 0; i < n; ++i) {
+        const int yl = upper ? Yt - (i * (Yt - c)) / n : Yt + (i * (c - Yt)) / n;
+        if (store[2 * i] <= yl && yl <= store[2 * i + 1]) ++count;
+      }
+      return 4 * count >= 3 * n;
+    };
+    if (!straight(A, true) || !straight(B, false)) continue;
+    *out = QZRECT{int16_t(Xt - n), int16_t(S(n - 1)), int16_t(Xt), int16_t(E(n - 1))};
+    return true;
+  }
+  return false;
+}
+
+int CRecogRoutines::LookForAccent(QZRECT* note, int16_t T, int16_t q, int staveTop, int staveBottom,
+                                  int16_t* (*buffers)[11], QZRECT* first, QZRECT* second) const {
+  if (!note || !buffers || !first || !second) return 0;
+  int bits = 0;
+  QZRECT area{};
+  if (Strip(m_pageHeader, note, std::min<int>(staveTop, note->top) - 6 * T, note->top, &area) &&
+      IsAccentInRect(&area, T, q, buffers, first))
+    bits |= 16;
+  if (Strip(m_pageHeader, note, note->bottom, std::max<int>(staveBottom, note->bottom) + 6 * T, &area) &&
+      IsAccentInRect(&area, T, q, buffers, second))
+    bits |= 32;
+  return bits;
+}

@@ -234,3 +234,29 @@ TEST(Articulation, BowingSignsAboveTheNote) {
     }
   }
 }
+
+TEST(Articulation, AccentsOpenToTheLeft) {
+  struct Case {
+    const char* what;
+    std::function<void(DrawnPage&)> draw;
+    int bits;
+  };
+  const Case cases[] = {
+      {"an accent above", [](DrawnPage& p) { p.Slant(100, 16, 122, 24, 3); p.Slant(100, 32, 122, 24, 3); }, 16},
+      {"an accent below", [](DrawnPage& p) { p.Slant(100, 124, 122, 132, 3); p.Slant(100, 140, 122, 132, 3); }, 32},
+      {"one slanted stroke", [](DrawnPage& p) { p.Slant(100, 16, 122, 24, 3); }, 0},
+      {"arms too short for a notehead", [](DrawnPage& p) { p.Slant(108, 20, 118, 24, 3); p.Slant(108, 28, 118, 24, 3); },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawnPage page(300, 300);
+    DrawNote(page);
+    c.draw(page);
+    CRecogRoutines rr;
+    ASSERT_TRUE(page.LoadImageOnly(rr));
+    Buffers buf;
+    QZRECT note = kNote, first{}, second{};
+    EXPECT_EQ(rr.LookForAccent(&note, 4, 24, 200, 118, &buf.b, &first, &second), c.bits);
+  }
+}
