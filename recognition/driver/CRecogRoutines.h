@@ -13,9 +13,11 @@
 #include "recognition/driver/PageRecords.h"
 
 struct tagIMGSTRUCT;
+class CRect;
 namespace varnok {
 struct HorLine;
 class Varnok;
+struct Rect;
 }  // namespace varnok
 
 // A stave trace: 15 rows of 40 values; row 0 the header, rows 1-13 lines.
@@ -300,6 +302,107 @@ class CRecogRoutines {
   void GetSampleProjectionYconstT(int x1, int x2, int y, int16_t* p, int16_t* max, int16_t* min, int g,
                                   int k) const;
   void GetSkewSampleProjection(QZRECT r, int16_t* p, int16_t* max, int16_t* min, int d) const;
+
+  // Flags at the free end of a stem without beams. stemUp: the notehead
+  // sits at the stem's lower end and the flags hang down from its top.
+  // CheckForFlag traces the black leaving the stem's right side (or, when
+  // no trace holds, finds a band of short runs there) and lets the flag net
+  // count the flags in a square round it: 1 to 5, or 0 for none, also when
+  // the net is missing or answers anything but a flag count.
+  // CheckForFlagBeamLike counts flags as short beam segments of the band
+  // right of the stem. Both use the stave's trace buffers 4 and 5 and write
+  // flag with the rectangle they found.
+  int CheckForFlag(CRect& stem, bool stemUp, CRect& flag, class CLocStaveParams& params) const;
+  int CheckForFlagBeamLike(CRect& stem, bool stemUp, CRect& flag, class CLocStaveParams& params) const;
+  // The number of flags traced from the stem's cleaned profile (0 to 6);
+  // flag receives their union.
+  int CheckForNFlag(CRect& stem, bool stemUp, CRect& flag, class CLocStaveParams& params,
+                    const int16_t* profile) const;
+  // The next peak of the profile after pos (pos moves past its valley) and
+  // the flag traced from it; trace holds the stem's right edge, top and
+  // height on entry and the traced flag on return.
+  bool LookForNFlag(int& pos, int n, QZRECT& trace, const int16_t* profile, class CLocStaveParams& params,
+                    int stemWidth, bool stemUp) const;
+  bool FinalFlagLookingFor(QZRECT& trace, int peak, int peakWidth, int stemWidth, class CLocStaveParams& params,
+                           bool stemUp) const;
+  // A band of short runs two line distances high right of the stem, grown
+  // in the flag's direction; the run starts and ends of the band's rows go
+  // to trace buffers 5 and 4 (GetFlagProjection: false off the page).
+  bool FindPotentialFlag(const CRect& stem, bool stemUp, CRect& flag, class CLocStaveParams& params) const;
+  bool GetFlagProjection(const varnok::Rect& area, const CRect& stem, class CLocStaveParams& params) const;
+  // Per row first..last, the ink right of max(run start, xmin) in the run
+  // holding column x, 0 on paper.
+  void GetSampleProyectionXConst_xmin(int16_t x, int16_t first, int16_t last, int16_t xmin, int16_t* out) const;
+  // Cleans a profile of n values: with smooth, values above limit and
+  // sudden jumps are dropped; dropped (negative) values are interpolated.
+  static void NormalizeBuffer(int16_t* buffer, int n, int limit, bool smooth);
+  // The first peak at or after start; end (in: the length) receives the
+  // index of the valley after it. -1 when start reaches the length.
+  static int FindFirstLocalMaximum(const int16_t* buffer, int start, int& end);
+  // True when the profile falls off from the peak towards the stem's free
+  // end the way a flag's first rows do.
+  static bool IsCorrectFlagBegin(int peak, int n, const int16_t* buffer, bool stemUp);
+  // The bounding rectangle of a and b.
+  static QZRECT RectangleAdd(const QZRECT& a, const QZRECT& b);
+
+  // Articulation marks of a note (the union of its stem and noteheads):
+  // result bits 1024 (staccato above, into first) or 2048 (below, into
+  // second; above is looked at only when there is none below), 256 and 512
+  // (portato line above and below). Buffers: the stave's trace buffers
+  // (5 and 4 as scratch, each at least the rows plus the columns of the
+  // widened area plus 2 values, buffer 5 six values per strip row).
+  int LookForStaccato(QZRECT* note, int16_t T, int16_t* (*buffers)[11], QZRECT* first, QZRECT* second) const;
+  int LookForPortato(QZRECT* note, int16_t T, int16_t q, int16_t* (*buffers)[11], QZRECT* first,
+                     QZRECT* second) const;
+  // A portato line in the area (widened by q / 2 on each side), searched
+  // upwards from its bottom (side 0) or downwards from its top (side 1).
+  bool IsPortatoInRect(QZRECT* area, int16_t T, int16_t q, int16_t* (*buffers)[11], QZRECT* out, int side) const;
+
+  // Inverted accents (an apex and two straight arms) at a note: bit 64
+  // above (apex at the top, into first), bit 128 below (apex at the
+  // bottom, into second); stave top and bottom are the stave's first and
+  // last line at the note. The last argument is not used.
+  int LookForInvAccent(QZRECT* note, int16_t T, int16_t q, int staveTop, int staveBottom, int16_t* (*buffers)[11],
+                       QZRECT* first, QZRECT* second, int) const;
+  // An apex with two arms in the area (side 0: apex at the top, arms
+  // running down; 1: the mirror); widths: the arms' mean run widths, -1
+  // for both when the two arms are one stroke.
+  bool IsVAccentInRect(QZRECT* area, int T, int q, int16_t* (*buffers)[11], int side, QZRECT* out, int* widthA,
+                       int* widthB) const;
+  // The column of x1..x2 whose vertical ink run through row y reaches
+  // furthest down (up), runs of limit or more not counting; order -1 the
+  // first such column, 1 the last, 0 the first from the middle outwards.
+  // Bowing signs above a note: bit 2 a bracket (a bar with two legs
+  // hanging down, into first), bit 1 a V (apex at the bottom, into
+  // second). IsPiBowingInRect: the bracket in the area; the second
+  // argument is not used.
+  int LookForBowing(QZRECT* note, int16_t T, int16_t q, int staveTop, int staveBottom, int16_t* (*buffers)[11],
+                    QZRECT* first, QZRECT* second) const;
+  bool IsPiBowingInRect(QZRECT* area, int16_t, int16_t q, int16_t* (*buffers)[11], QZRECT* out) const;
+  // Accents (two arms meeting in a tip on the right) at a note: bit 16
+  // above (into first), 32 below (into second).
+  int LookForAccent(QZRECT* note, int16_t T, int16_t q, int staveTop, int staveBottom, int16_t* (*buffers)[11],
+                    QZRECT* first, QZRECT* second) const;
+  bool IsAccentInRect(QZRECT* area, int16_t T, int16_t q, int16_t* (*buffers)[11], QZRECT* out) const;
+  // The row of y1..y2 whose horizontal ink run through column x reaches
+  // furthest right (left), runs of limit or more not counting; order 0 the
+  // first such row, 1 the last.
+  int FindBestWayToRight(int x, int y1, int y2, int order, int limit) const;
+  int FindBestWayToLeft(int x, int y1, int y2, int order, int limit) const;
+  int FindBestWayHorizontal(int x, int y1, int y2, int order, int limit, bool right) const;
+  int FindBestWayToDown(int x1, int x2, int y, int order, int limit) const;
+  // Fermatas at a note: bit 4 above (into first), bit 8 below (into
+  // second); the stave height argument is not used. IsFermataInRect: an
+  // arc (apex side as IsVAccentInRect) with arms of like widths and a dot
+  // inside it; the dot extends the rectangle.
+  int LookForFermata(QZRECT* note, int16_t T, int16_t q, int staveTop, int staveBottom, int16_t* (*buffers)[11],
+                     int staveHeight, QZRECT* first, QZRECT* second) const;
+  bool IsFermataInRect(QZRECT* area, int T, int q, int16_t* (*buffers)[11], int side, QZRECT* out, int* widthA,
+                       int* widthB) const;
+  bool ApexShapeInRect(QZRECT* area, int T, int q, int16_t* (*buffers)[11], int side, QZRECT* out, int* widthA,
+                       int* widthB, bool fermata) const;
+  int FindBestWayToUp(int x1, int x2, int y, int order, int limit) const;
+  int FindBestWayVertical(int x1, int x2, int y, int order, int limit, bool down) const;
 
   // Page units and records.
   int16_t dpi = 0;
