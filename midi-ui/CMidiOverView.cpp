@@ -173,10 +173,6 @@ CMidiTrack* CMidiOverView::GetOneSelectedTrack() {
   return found;
 }
 
-void CMidiOverView::UpdateAll(long hint) {
-  if (CDocument* document = GetDocument()) document->UpdateAllViews(nullptr, hint, nullptr);
-}
-
 // ---- Mouse
 
 BOOL CMidiOverView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
@@ -209,21 +205,14 @@ void CMidiOverView::OnLButtonDown(UINT nFlags, CPoint p) {
     CMidiViewBase::OnLButtonDown(nFlags, p);
     return;
   }
-  note = note->GetFirstTiedNote();
-  if (auto* first = dynamic_cast<CMidiRect*>(note->GetViewRect(this))) m_pHotRect = first;
+  note = BeginNoteDrag(note, kind, p, op);
   m_nDragKind = kind;
-  m_ptAnchor = m_ptLast = p;
-  m_ptGrab = p - LogicToScreen(m_pHotRect->GetTiedLogicRect()).TopLeft();
-  op->BeginOperation(kind);
   m_pDragNote = note;
   m_bDragging = m_bFirstMove = true;
   const long s = note->GetAbsTime(m_timeType), e = s + note->GetTotalDuration(m_timeType);
   m_nMovingTime = kind == kDragNewEnd ? e : s;
   m_nFixedTime = kind == kDragNewEnd ? s : e;
   m_nAnchorTime = m_nMovingTime;
-  SetCapture();
-  PopupToolTip(CString(), false);
-  SetTimer(kDragTimer, 0, nullptr);
 }
 
 void CMidiOverView::OnMouseMove(UINT nFlags, CPoint p) {
@@ -242,14 +231,7 @@ void CMidiOverView::OnMouseMove(UINT nFlags, CPoint p) {
     const int line = track != nullptr && m_pPart != nullptr ? m_pPart->FindTrack(track) : -1;
     const int pitch = CMidiNote::ClampPitch(GetPitchFromYPos(q.y, line));
     if (pitch != m_pDragNote->GetPitch() && op != nullptr) {
-      m_pDragNote->OpChangePitch(op, pitch);
-      if (CMidiMeasure* m = m_pDragNote->GetMeasure()) {
-        m->MarkForRecalculation(false);
-        m->RecalculateAll(true);
-      }
-      UpdateAll(kHintRebuild);
-      m_pHotRect = dynamic_cast<CMidiRect*>(m_pDragNote->GetViewRect(this));
-      if (m_pHotRect == nullptr) {
+      if (!RepitchDraggedNote(m_pDragNote, pitch, op)) {
         op->FinishOperation();
         EndNoteDrag();
         return;
@@ -286,16 +268,7 @@ void CMidiOverView::EndNoteDrag() {
 void CMidiOverView::OnLButtonUp(UINT nFlags, CPoint p) {
   KillTimer(kDragTimer);
   if (m_bDragging && m_pDragNote != nullptr && m_nDragKind != 0) {
-    CMidi* midi = GetMidi();
-    CScoreOperator* op = GetOperator();
-    CMidiNote* note = m_pDragNote;
-    if (midi != nullptr) midi->UnselectAll(true);
-    const bool changed = HandleUserOperation(note, m_nDragKind, m_nMovingTime);
-    if (op != nullptr) op->FinishOperation();
-    if (!changed) {
-      note->Select();
-      SetEditMark(note->GetAbsTime(m_timeType));
-    }
+    ApplyNoteDrag(m_pDragNote, m_nDragKind, m_nMovingTime, true);
     EndNoteDrag();
     UpdateAll(kHintRebuild);
     return;

@@ -93,7 +93,6 @@ class CMidiOverView : public CMidiViewBase {
   bool InNameColumn(CPoint p) const { return p.x < m_leftStrip && p.y > m_topStrip; }
   void CutOrDelete(bool cut);
   void EndNoteDrag();
-  void UpdateAll(long hint);
 
   std::vector<CTrackInfo> m_Tracks;
   bool m_bDragging = false;
@@ -102,6 +101,5 @@ class CMidiOverView : public CMidiViewBase {
   long m_nAnchorTime = 0;
   long m_nMovingTime = 0;
   long m_nFixedTime = 0;
-  CPoint m_ptGrab{0, 0};
   bool m_bShowTrack0 = false;
 };

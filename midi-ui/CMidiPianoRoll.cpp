@@ -227,10 +227,6 @@ bool CMidiPianoRoll::CanEdit() const {
   return m_pTrack != nullptr && m_pTrack->IsEditable() && m_timeType == MidiTimeType(1) && !m_bShuttle;
 }
 
-void CMidiPianoRoll::UpdateAll(long hint) {
-  if (CDocument* document = GetDocument()) document->UpdateAllViews(nullptr, hint, nullptr);
-}
-
 void CMidiPianoRoll::EndNoteDrag() {
   KillTimer(kDragTimer);
   m_bDrag = false;
@@ -314,13 +310,9 @@ void CMidiPianoRoll::OnLButtonDown(UINT nFlags, CPoint p) {
     CMidiViewBase::OnLButtonDown(nFlags, p);
     return;
   }
-  note = note->GetFirstTiedNote();
-  if (auto* first = dynamic_cast<CMidiRect*>(note->GetViewRect(this))) m_pHotRect = first;
   m_nDragFrame = m_nHotFrame;
+  note = BeginNoteDrag(note, kind, p, op);
   m_nEditKind = kind;
-  m_ptAnchor = m_ptLast = p;
-  m_ptGrab = p - LogicToScreen(m_pHotRect->GetTiedLogicRect()).TopLeft();
-  op->BeginOperation(kind);
   m_pDragNote = note;
   m_pDragEvent = note;
   m_bDrag = m_bFirstMove = true;
@@ -328,9 +320,6 @@ void CMidiPianoRoll::OnLButtonDown(UINT nFlags, CPoint p) {
   m_nCurrentValue = kind == kDragNewEnd ? s + d : s;
   m_nFixedEnd = kind == kDragNewEnd ? s : s + d;
   m_nAnchorTime = m_nCurrentValue;
-  SetCapture();
-  PopupToolTip(CString(), false);
-  SetTimer(kDragTimer, 0, nullptr);
 }
 
 void CMidiPianoRoll::OnMouseMove(UINT nFlags, CPoint p) {
@@ -370,24 +359,13 @@ void CMidiPianoRoll::OnMouseMove(UINT nFlags, CPoint p) {
       if (n == v + delta) m_ptAnchor = p;
       if (n != v) {
         m_pDragNote->OpChangeVelocity(op, n);
-        if (CMidiMeasure* m = m_pDragNote->GetMeasure()) {
-          m->MarkForRecalculation(false);
-          m->RecalculateAll(true);
-        }
-        UpdateAll(kHintRebuild);
+        RecalculateEditedNote(m_pDragNote);
       }
       tied = CRect(0, 0, 0, 0);
     } else if (m_nEditKind == kDragMove) {
       const int pitch = GetClampedPitchAt(q.y);
       if (pitch != m_pDragNote->GetPitch()) {
-        m_pDragNote->OpChangePitch(op, pitch);
-        if (CMidiMeasure* m = m_pDragNote->GetMeasure()) {
-          m->MarkForRecalculation(false);
-          m->RecalculateAll(true);
-        }
-        UpdateAll(kHintRebuild);
-        m_pHotRect = dynamic_cast<CMidiRect*>(m_pDragNote->GetViewRect(this));
-        if (m_pHotRect == nullptr) {
+        if (!RepitchDraggedNote(m_pDragNote, pitch, op)) {
           op->FinishOperation();
           EndNoteDrag();
           return;
@@ -411,17 +389,7 @@ void CMidiPianoRoll::OnLButtonUp(UINT nFlags, CPoint p) {
     CMidiViewBase::OnLButtonUp(nFlags, p);
     return;
   }
-  CMidi* midi = GetMidi();
-  CScoreOperator* op = midi != nullptr ? midi->GetOperator() : nullptr;
-  CMidiTrackEvent* event = m_pDragEvent;
-  bool changed = false;
-  if (midi != nullptr) midi->UnselectAll(true);
-  if (m_nEditKind != kDragVelocity) changed = HandleUserOperation(event, m_nEditKind, m_nCurrentValue);
-  if (op != nullptr) op->FinishOperation();
-  if (!changed) {
-    event->Select();
-    SetEditMark(event->GetAbsTime(m_timeType));
-  }
+  ApplyNoteDrag(m_pDragEvent, m_nEditKind, m_nCurrentValue, m_nEditKind != kDragVelocity);
   EndNoteDrag();
   UpdateAll(kHintRebuild);
 }

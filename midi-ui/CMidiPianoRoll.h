@@ -105,7 +105,6 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   // Ends a note draw or drag: state, timer, capture.
   void EndNoteDrag();
   bool CanEdit() const;
-  void UpdateAll(long hint);
 
   CMidiTrack* m_pTrack = nullptr;
   int m_nVoiceOrChannel = 0;
@@ -118,6 +117,5 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   long m_nAnchorTime = 0;
   long m_nCurrentValue = 0;
   long m_nFixedEnd = 0;
-  CPoint m_ptGrab{0, 0};
   RectFrameState m_nDragFrame = 0;
 };

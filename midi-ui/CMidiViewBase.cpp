@@ -13,6 +13,7 @@
 #include "midi-ui/CMidiFrame.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrack.h"
@@ -709,3 +710,47 @@ void CMidiViewBase::OnShuttleOn() {
 }
 
 void CMidiViewBase::OnUpdateShuttleOn(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_bShuttle ? 1 : 0); }
+
+// ---- Note drags
+
+void CMidiViewBase::UpdateAll(long hint) {
+  if (CDocument* document = GetDocument()) document->UpdateAllViews(nullptr, hint, nullptr);
+}
+
+CMidiNote* CMidiViewBase::BeginNoteDrag(CMidiNote* note, UINT kind, CPoint p, CScoreOperator* op) {
+  note = note->GetFirstTiedNote();
+  if (auto* first = dynamic_cast<CMidiRect*>(note->GetViewRect(this))) m_pHotRect = first;
+  m_ptAnchor = m_ptLast = p;
+  m_ptGrab = p - LogicToScreen(m_pHotRect->GetTiedLogicRect()).TopLeft();
+  op->BeginOperation(kind);
+  SetCapture();
+  PopupToolTip(CString(), false);
+  SetTimer(kDragTimer, 0, nullptr);
+  return note;
+}
+
+void CMidiViewBase::RecalculateEditedNote(CMidiNote* note) {
+  if (CMidiMeasure* m = note->GetMeasure()) {
+    m->MarkForRecalculation(false);
+    m->RecalculateAll(true);
+  }
+  UpdateAll(0);  // the views rebuild their bars
+}
+
+bool CMidiViewBase::RepitchDraggedNote(CMidiNote* note, int pitch, CScoreOperator* op) {
+  note->OpChangePitch(op, pitch);
+  RecalculateEditedNote(note);
+  m_pHotRect = dynamic_cast<CMidiRect*>(note->GetViewRect(this));
+  return m_pHotRect != nullptr;
+}
+
+void CMidiViewBase::ApplyNoteDrag(CMidiTrackEvent* event, UINT kind, long value, bool apply) {
+  CMidi* midi = GetMidi();
+  if (midi != nullptr) midi->UnselectAll(true);
+  const bool changed = apply && HandleUserOperation(event, kind, value);
+  if (CScoreOperator* op = GetOperator()) op->FinishOperation();
+  if (!changed) {
+    event->Select();
+    SetEditMark(event->GetAbsTime(m_timeType));
+  }
+}

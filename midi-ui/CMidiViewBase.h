@@ -191,6 +191,26 @@ class CMidiViewBase : public CMidiScrView, public CMidiPerPartView {
   // Ends a drag: timer, flags, capture, feedback.
   void EndDrag();
 
+  // ---- Note drags (the piano roll and the overview)
+  // Tells every view of the document what changed (a hint code).
+  void UpdateAll(long hint);
+  // Starts a drag of a note's tie chain at screen point p: the chain's first
+  // note's bar becomes the hot one, the grab offset into that bar is kept,
+  // the operation is begun with kind, the mouse captured and the auto-scroll
+  // timer started. Answers the chain's first note.
+  CMidiNote* BeginNoteDrag(CMidiNote* note, UINT kind, CPoint p, CScoreOperator* op);
+  // The bar of a note changed inside the open operation is worked out again
+  // and the views are rebuilt.
+  void RecalculateEditedNote(CMidiNote* note);
+  // Gives the dragged note a new pitch inside the open operation and finds
+  // its bar again after the rebuild; false when the view shows it no more
+  // (the caller then ends the drag).
+  bool RepitchDraggedNote(CMidiNote* note, int pitch, CScoreOperator* op);
+  // The release of a note drag: the selection cleared, the drag's edit
+  // applied (when apply) and the operation closed; a drag that changed
+  // nothing selects the event and puts the edit mark at it.
+  void ApplyNoteDrag(CMidiTrackEvent* event, UINT kind, long value, bool apply);
+
   double m_dXZoom = 0.175;
   double m_dYZoom = 0.25;
   double m_dMinXZoom = 0.01, m_dMaxXZoom = 400.0;
@@ -210,6 +230,8 @@ class CMidiViewBase : public CMidiScrView, public CMidiPerPartView {
   bool m_bShuttleDrag = false;
   CPoint m_ptAnchor{0, 0};
   CPoint m_ptLast{0, 0};
+  // Where in the dragged note's bar the pointer took hold of it.
+  CPoint m_ptGrab{0, 0};
   // The drag feedback drawn over the picture: the rubber band (empty when
   // none) and the border guide.
   CRect m_rcBand{0, 0, 0, 0};
