@@ -14,6 +14,7 @@
 #include "varnok/Rect.h"
 
 class CProgressInterface;
+class IStemRecognizers;
 namespace varnok {
 class Varnok;
 }
@@ -125,6 +126,11 @@ class CLocPage {
   void SetVarnok(const varnok::Varnok* facade) { m_varnok = facade; }
   const varnok::Varnok* GetVarnok() const { return m_varnok; }
 
+  // The recognisers above the page model that the stems ask; null while
+  // the page has none.
+  void SetStemRecognizers(const IStemRecognizers* recognizers) { m_stemRecognizers = recognizers; }
+  const IStemRecognizers* GetStemRecognizers() const { return m_stemRecognizers; }
+
   CRLE* GetRLE() const { return m_rle; }
   CStaffCuts* GetStaffCuts() const { return m_cuts; }
   CRecogRoutines* GetOwner() const { return m_owner; }
@@ -154,5 +160,6 @@ class CLocPage {
   CLocStave* m_staves[kMaxStaves] = {};
   bool m_thinStems = false;
   const varnok::Varnok* m_varnok = nullptr;
+  const IStemRecognizers* m_stemRecognizers = nullptr;
   int m_allowVisiting[kMaxStaves][2] = {};
 };

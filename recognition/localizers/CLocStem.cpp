@@ -50,6 +50,8 @@ CLocStem& CLocStem::operator=(const CLocStem& other) {
   m_dir = other.m_dir;
   m_beamInfo[0] = other.m_beamInfo[0];
   m_beamInfo[1] = other.m_beamInfo[1];
+  m_firstBeam[0] = other.m_firstBeam[0];
+  m_firstBeam[1] = other.m_firstBeam[1];
   m_noteTries = other.m_noteTries;
   for (int i = 0; i < kMaxNotes; ++i) {
     m_notes[i] = other.m_notes[i];
@@ -88,6 +90,7 @@ CLocStem& CLocStem::operator=(const CLocStem& other) {
 void CLocStem::SetLocPage(const CLocPage* page) {
   m_page = page;
   for (CLocNote& n : m_notes) n.m_page = page;
+  for (CLocBeam& b : m_firstBeam) b.m_pPage = page;
 }
 
 void CLocStem::Clear() {
@@ -100,6 +103,8 @@ void CLocStem::Clear() {
   m_ledgerLines = 0;
   m_ledgerRect.SetRectEmpty();
   m_beamInfo[0] = m_beamInfo[1] = TBeamInfo();
+  m_firstBeam[0].Clear();
+  m_firstBeam[1].Clear();
   m_noteCount = 0;
   m_noteTries.clear();
   m_notesRect.SetRectEmpty();

@@ -10,11 +10,13 @@
 #include "framework/foundation/CRect.h"
 #include "recognition/driver/PageRecords.h"
 #include "recognition/localizers/Array.h"
+#include "recognition/localizers/CLocBeam.h"
 #include "varnok/Rect.h"
 
 class CLocPage;
 class CRLE;
 class CLocStaveParams;
+class NoteheadsLocalizer;
 struct StaveVCut;
 
 // One notehead of a stem.
@@ -70,7 +72,13 @@ class CLocNote {
   uint8_t m_useNet = 0;    // an open result is checked with the notehead network
   uint8_t m_firstTry = 0;  // cleared when the stem retries a shifted candidate
   int m_lookedOpen = 0;    // the first stage of the open test passed
+  uint8_t m_foundByNet = 0;  // found by a notehead network, not by the shape tests
 };
+
+// The head widened to reach the stick: a head left of the stick's middle
+// column gets its right edge on the stick's right edge, one right of it its
+// left edge on the stick's left edge.
+varnok::Rect GlueHeadWithStick(const varnok::Rect& head, const varnok::Rect& stick);
 
 // The width of a solid notehead in the smoothed column profile of n
 // columns, counted from the stem side (fromEnd 1: from the last column); a
@@ -175,6 +183,65 @@ class CLocStem {
   static int FindLinesForNotes(CRect& area, StaveVCut& cut, int* ys, int& count, int& topPitch, CRect& ledgerRect,
                                int maxCount, CRect& exclude, CLocStaveParams& params, const CRLE& rle);
 
+  // --- noteheads along the stick (CLocStemNotes.cpp)
+
+  // Recognises the stem: further beams, noteheads, direction, flags and the
+  // full rectangle; nonzero when it holds noteheads. CLocExc_BadRect for an
+  // empty stick.
+  int Recognize(CLocStaveParams& params);
+  // The same without dots, the open-head network and the width statistics.
+  int RecognizeQuick(CLocStaveParams& params);
+  // The noteheads with their marks; returns the note count.
+  int RecognizeNotes(CLocStaveParams& params);
+  // Gives back every note and recognises the heads along the stick again;
+  // returns the note count.
+  int RecognizeNotesHeads(CLocStaveParams& params);
+  // Builds the notehead candidates once per stem; returns their count.
+  int FindNotesTries(CLocStaveParams& params);
+  // Appends a candidate; CLocExc_NoEmptyNoteTry when 56 are in use.
+  void AddNoteTry(CRect& r, int pitch, THorzDirection side);
+  // Fills the network candidates from the notehead localiser.
+  void FindNetNotesTries(CLocStaveParams& params);
+  void RecognizeNoteheadsUsingManualMethods(CLocStaveParams& params);
+  void RecognizeSolidNoteheadsUsingNetwork(CLocStaveParams& params);
+  void RecognizeOpenNoteheadsUsingNetwork(CLocStaveParams& params);
+  // Drops network candidates that mostly cover a note already found.
+  void RemoveRecognizedNetTries();
+  // Asks the filled-head network about the candidate; 1 and the note filled
+  // in when it sees a head.
+  int RecognizeNotehead(const TNoteTry& candidate, const CLocStaveParams& params, CLocNote& note) const;
+  void TransferLocalizedNotes(const NoteheadsLocalizer& localizer);
+  void FillWithQvfHeights(NoteheadsLocalizer& localizer) const;
+  // Keeps a consistent set of noteheads.
+  void CorrectRecognizedNotesHeads(CLocStaveParams& params);
+
+  // --- beams at the ends of the stick (CLocStemBeams.cpp)
+
+  // Finds the first beam at each end; may shorten the stick to a break.
+  void RecognizeFirstBeams(CLocStaveParams& params, bool useRecognizer);
+  const CLocBeam& ChooseBetterBeam(const CLocBeam& a, const CLocBeam& b, TVertDirection dir,
+                                   CLocStaveParams& params) const;
+  // A stretch of at least two rows where the stick is complete between rows
+  // where it is not, from yFrom towards yTo; 1 when found.
+  int FindBreak(int mode, int yFrom, int yTo, int xLeft, int xRight, int& yStart, int& yEnd);
+  // Registers a beam confirmed across stems; 1 when registered.
+  int SetBeam(int y, int xLeft, int xRight, int thickness, double slope, TVertDirection dir);
+  // Counts the beams stacked on the first one towards the noteheads.
+  void RecognizeRestBeamsInDir(TVertDirection dir, CLocStaveParams& params);
+  // Counts the beams beyond the first one after the stem was turned.
+  void RecognizeRestBeamsInFlippedStem(TVertDirection dir, CLocStaveParams& params);
+  // Columns a beam of the thickness runs from (x, y) along the slope in steps of dx.
+  int GetLengthNextBeam(int x, int y, int thickness, double slope, int dx, CLocStaveParams& params);
+  int GetBeamInfo(TVertDirection dir, THorzDirection side, int& x, int& y1, int& y2) const;
+  int GetSingleBeamInfo(TVertDirection dir, THorzDirection side, int& x, int& y1, int& y2, int k) const;
+  // The part of the stick the beams of the end cover on the side (any other
+  // side value: both sides); the zero rectangle without one.
+  varnok::Rect GetStemPartAdjacentToBeam(TVertDirection dir, THorzDirection side) const;
+  void CorrectNumBeams(CLocStaveParams& params, TVertDirection dir);
+  const CLocBeam& GetFirstBeam(TVertDirection dir) const { return m_firstBeam[dir]; }
+  // CLocExc_NotRecognizedBeam when the end has no first beam.
+  CLocBeam& GetFirstBeam(TVertDirection dir);
+
   const CLocPage* m_page = nullptr;
   int m_valid = 0;
   bool m_duplicate = false;
@@ -182,6 +249,7 @@ class CLocStem {
   CRect m_area{0, 0, 0, 0};  // stick, heads, accidentals, dots, flag
   TVertDirection m_dir = kUp;
   TBeamInfo m_beamInfo[2];
+  CLocBeam m_firstBeam[2]{CLocBeam(nullptr), CLocBeam(nullptr)};
   Array<TNoteTry, kMaxNoteTries> m_noteTries;
   Array<TNoteTry, kMaxNoteTries> m_netNoteTries;
   CRect m_notesRect{0, 0, 0, 0};
@@ -201,6 +269,10 @@ class CLocStem {
   bool m_quick = false;
 
  private:
+  int Recognize_internal(CLocStaveParams& params);
+  // The first beam at one end traced from the stick's sides, joined.
+  bool TraceFirstBeam(TVertDirection dir, int y, int yLimit, const CRect& box, CLocStaveParams& params);
+
   CLocNote m_notes[kMaxNotes];
   CLocNote* m_sorted[kMaxNotes] = {};
   int m_noteCount = 0;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "recognition/recognizers/CLocBeam.h"
+#include "recognition/localizers/CLocBeam.h"
 #include "recognition/recognizers/tests/DrawnPage.h"
 
 namespace {

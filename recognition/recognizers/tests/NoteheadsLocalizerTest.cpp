@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "recognition/recognizers/NoteheadsLocalizer.h"
+#include "recognition/localizers/NoteheadsLocalizer.h"
 #include "recognition/recognizers/tests/DrawnPage.h"
 
 namespace {

@@ -1,11 +1,10 @@
-#include "recognition/recognizers/NoteheadsLocalizer.h"
+#include "recognition/localizers/NoteheadsLocalizer.h"
 
 #include <algorithm>
 
 #include "recognition/driver/CRLE.h"
 #include "recognition/localizers/CLocPage.h"
 #include "recognition/localizers/CLocStaveParams.h"
-#include "recognition/recognizers/VarnokUtil.h"
 
 NoteheadsLocalizer::NoteheadsLocalizer(const varnok::Rect& stem, const CLocPage& page, CLocStaveParams& params)
     : m_stem(stem), m_params(params), m_page(page) {}
@@ -211,7 +210,7 @@ void NoteheadsLocalizer::LocalizePotentialNoteheads() {
     const varnok::Rect f = LocalizePitchBestNotehead(h, black);
     if (f.width <= 0 || f.height <= 0 || m_notes.full()) continue;
     CLocNote note;
-    note.m_notehead = VarnokUtil::toCRect(f);
+    note.m_notehead = CRect(f.x, f.y, f.x + f.width, f.y + f.height);
     note.m_fillRatio = black * 1000 / (f.width * f.height);
     note.m_left = (2 * f.x + f.width - 1) / 2 <= stemCentre ? 1 : 0;
     note.m_step = h.staffPosition;

@@ -1,4 +1,4 @@
-#include "recognition/recognizers/CLocBeam.h"
+#include "recognition/localizers/CLocBeam.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,6 @@
 #include "recognition/driver/CRLE.h"
 #include "recognition/localizers/CLocPage.h"
 #include "recognition/localizers/CLocStaveParams.h"
-#include "recognition/recognizers/VarnokUtil.h"
 #include "varnok/HorParlgrm.h"
 
 namespace {
@@ -502,7 +501,7 @@ BOOL CLocBeam::CanBeBeamPart(CRect& r, short* buffer) {
   if (w < 3 || h < 3) return TRUE;
   int black = 0;
   if (r.left >= 0 && r.top >= 0 && r.right <= m_pPage->GetWidth() && r.bottom <= m_pPage->GetHeight()) {
-    const QZRECT q = VarnokUtil::toQZRECT(r);
+    const QZRECT q{int16_t(r.left), int16_t(r.top), int16_t(r.right), int16_t(r.bottom)};
     int16_t lo, hi, mean;
     m_pPage->GetRLE()->GetHorizontalProjection(&q, &lo, &hi, &mean, buffer, m_pPage->GetRLE()->RowBuffer());
     for (int i = 0; i < h; ++i) black += buffer[i];
@@ -511,7 +510,7 @@ BOOL CLocBeam::CanBeBeamPart(CRect& r, short* buffer) {
 }
 
 BOOL CLocBeam::CanBeAdjacentBeamPart(const CRect& r, CLocStaveParams& params) const {
-  const varnok::Rect v = VarnokUtil::toVarnokRect(r);
+  const varnok::Rect v(r.left, r.top, r.Width(), r.Height());
   const bool overlaps = m_ptLeft.x < v.x ? v.x <= m_ptRight.x : m_ptLeft.x < v.x + v.width;
   if (!overlaps) return FALSE;
   const int D = params.GetLineDistance();

@@ -1,0 +1,481 @@
+// The noteheads of a stem: candidates at every staff position along the
+// stick on both sides, tested by the shape tests of the notehead decision
+// and by the notehead networks, then cut down to a consistent set; and the
+// recognition of the whole stem around them (further beams, direction,
+// flags). The stick rectangle is right and bottom exclusive: its columns
+// are left .. right - 1.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "recognition/driver/CRLE.h"
+#include "recognition/driver/CRecogRoutines.h"
+#include "recognition/localizers/CLocExc.h"
+#include "recognition/localizers/CLocPage.h"
+#include "recognition/localizers/CLocStaveParams.h"
+#include "recognition/localizers/CLocStem.h"
+#include "recognition/localizers/IStemRecognizers.h"
+#include "recognition/localizers/NoteheadsLocalizer.h"
+#include "services/CGProperties.h"
+#include "varnok/Varnok.h"
+
+namespace {
+
+// The hidden preference that makes flags be counted as short beams.
+constexpr unsigned kBeamLikeFlagsPreference = 520;
+
+varnok::Rect ToVarnok(const CRect& r) { return varnok::Rect(r.left, r.top, r.Width(), r.Height()); }
+
+int OverlapArea(const CRect& a, const CRect& b) {
+  const int w = std::min(a.right, b.right) - std::max(a.left, b.left);
+  const int h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+  return w > 0 && h > 0 ? w * h : 0;
+}
+
+}  // namespace
+
+varnok::Rect GlueHeadWithStick(const varnok::Rect& head, const varnok::Rect& stick) {
+  const int mh = (2 * head.x + head.width - 1) / 2, ms = (2 * stick.x + stick.width - 1) / 2;
+  varnok::Rect r = head;
+  if (mh < ms) {
+    r.width = stick.right() - head.x + 1;
+  } else if (mh > ms) {
+    r.x = stick.x;
+    r.width = head.right() - stick.x + 1;
+  }
+  return r;
+}
+
+int CLocStem::Recognize(CLocStaveParams& params) {
+  m_quick = false;
+  return Recognize_internal(params);
+}
+
+int CLocStem::RecognizeQuick(CLocStaveParams& params) {
+  m_quick = true;
+  return Recognize_internal(params);
+}
+
+int CLocStem::Recognize_internal(CLocStaveParams& params) {
+  if (m_stem.IsRectEmpty()) throw CLocExc_BadRect(m_stem);
+  m_valid = 0;
+  RecognizeRestBeamsInDir(kUp, params);
+  RecognizeRestBeamsInDir(kDown, params);
+  if (RecognizeNotes(params) == 0) return 0;
+
+  // The heads must not sit at the end where the stem's free part belongs.
+  DecideStemDir();
+  const int a = m_notesRect.top - m_stem.top, b = m_stem.bottom - m_notesRect.bottom;
+  if ((m_dir == kUp && a <= 0 && b > 0) || (m_dir == kDown && a >= 1 && b <= 0)) {
+    m_noteCount = 0;
+    return 0;
+  }
+
+  if (m_solid && !IsAnyBeamRecognized() && m_page && m_page->GetOwner()) {
+    m_flagRect.SetRectEmpty();
+    CRect stick = m_stem;
+    const bool up = m_dir == kUp;
+    const CRecogRoutines& routines = *m_page->GetOwner();
+    m_flags = g_Properties->GetHiddenPropertyValue_bool(kBeamLikeFlagsPreference)
+                  ? routines.CheckForFlagBeamLike(stick, up, m_flagRect, params)
+                  : routines.CheckForFlag(stick, up, m_flagRect, params);
+    if (m_flags >= 1) {
+      m_flagKind = 1;
+      if (up)
+        m_flagRect.top = m_stem.top;
+      else
+        m_flagRect.bottom = m_stem.bottom;
+    }
+  }
+  CalcFullRect(1);
+  m_valid = 1;
+  return 1;
+}
+
+int CLocStem::RecognizeNotes(CLocStaveParams& params) {
+  if (RecognizeNotesHeads(params) == 0) return 0;
+  return m_noteCount;
+}
+
+int CLocStem::RecognizeNotesHeads(CLocStaveParams& params) {
+  while (m_noteCount > 0) EmptyLocNote();
+  if (FindNotesTries(params) == 0) return 0;
+  try {
+    RecognizeNoteheadsUsingManualMethods(params);
+    RecognizeSolidNoteheadsUsingNetwork(params);
+    RecognizeOpenNoteheadsUsingNetwork(params);
+    if (m_noteCount > 0) {
+      CorrectRecognizedNotesHeads(params);
+      CalcNotesRect();
+    }
+  } catch (const CLocExc&) {
+    // A full note list or a failed test: the notes found so far stay.
+  }
+  // The pitch order is merged from the left run and the right run of the
+  // slots, each from the highest pitch down; the networks append their
+  // notes after the shape tests' ones, so the slots are put in that order
+  // first.
+  for (int i = 1; i < m_noteCount; ++i)
+    for (int k = i; k > 0; --k) {
+      const CLocNote& p = m_notes[k - 1];
+      const CLocNote& q = m_notes[k];
+      const bool after = (!p.m_left && q.m_left) || ((p.m_left != 0) == (q.m_left != 0) && q.m_step > p.m_step);
+      if (!after) break;
+      std::swap(m_notes[k - 1], m_notes[k]);
+    }
+  SortNotesByPitch();
+  if (!m_quick && m_stem.Height() >= (3 * params.GetStaveHeight() + 2) / 4)
+    for (int i = 0; i < m_noteCount; ++i) {
+      if (m_notes[i].m_solid)
+        params.AddQuarterNoteWidth(m_notes[i].m_notehead.Width());
+      else
+        params.AddHalfNoteWidth(m_notes[i].m_notehead.Width());
+    }
+  return m_noteCount;
+}
+
+void CLocStem::AddNoteTry(CRect& r, int pitch, THorzDirection side) {
+  TNoteTry t;
+  t.m_rc = r;
+  t.m_pitch = pitch;
+  t.m_side = side;
+  if (!m_noteTries.push_back(t)) throw CLocExc_NoEmptyNoteTry();
+}
+
+int CLocStem::FindNotesTries(CLocStaveParams& params) {
+  if (!m_noteTries.empty()) return m_noteTries.size();
+  const StaveDescr* stave = params.GetStaveDescr();
+  if (!stave || !m_page) throw CLocExc_BadStaveParams();
+  const int l = m_stem.left, t = m_stem.top, r = m_stem.right, b = m_stem.bottom;
+  const int W = m_page->GetWidth(), Hp = m_page->GetHeight();
+  PageDescr* none = nullptr;
+  StaveVCut cut{};
+  cut.x = (l + r) / 2;
+  CStaffCuts(none).GetStaveCutForDescr(cut, *stave);
+  CSize size;
+  CalculateNoteHeadSize(params, cut, size);
+  const int w = size.cx, h = size.cy;
+  const int s = (params.GetStaveHeight() + 4) / 8;
+  const int cx = (l + r) / 2;
+  const int extTop = std::max(t - s, 0), extBottom = std::min(b + s, Hp - 1);
+
+  // Beam edges are no ledger lines.
+  CRect band(l, extBottom, r, extTop);
+  const TBeamInfo& upBeams = m_beamInfo[kUp];
+  const TBeamInfo& downBeams = m_beamInfo[kDown];
+  if (upBeams.m_left > 0) {
+    band.top = std::min<int>(band.top, upBeams.m_yFirst);
+    band.bottom = std::max<int>(band.bottom, upBeams.m_yLeftEnd);
+  }
+  if (upBeams.m_right > 0) {
+    band.top = std::min<int>(band.top, upBeams.m_yFirst);
+    band.bottom = std::max<int>(band.bottom, upBeams.m_yRightEnd);
+  }
+  if (downBeams.m_left > 0) {
+    band.top = std::min<int>(band.top, downBeams.m_yLeftEnd);
+    band.bottom = std::max<int>(band.bottom, downBeams.m_yFirst);
+  }
+  if (downBeams.m_right > 0) {
+    band.top = std::min<int>(band.top, downBeams.m_yRightEnd);
+    band.bottom = std::max<int>(band.bottom, downBeams.m_yFirst);
+  }
+
+  // The lines crossing the heads' area, on the side with fewer ledger lines.
+  const CRLE& rle = *m_page->GetRLE();
+  CRect leftArea(std::max(cx - (5 * w + 2) / 4 + 1, 0), extTop, std::min(cx + (w + 2) / 4 - 2, W - 1), extBottom);
+  CRect rightArea(std::max(cx - (w + 2) / 4, 0), extTop, std::min(cx + (5 * w + 2) / 4, W - 1), extBottom);
+  int ysLeft[32], ysRight[32], countLeft = 0, countRight = 0, pitchLeft = -1, pitchRight = -1;
+  CRect ledgerLeft, ledgerRight;
+  const int nLeft =
+      FindLinesForNotes(leftArea, cut, ysLeft, countLeft, pitchLeft, ledgerLeft, 32, band, params, rle);
+  const int nRight =
+      FindLinesForNotes(rightArea, cut, ysRight, countRight, pitchRight, ledgerRight, 32, band, params, rle);
+  const bool useLeft = nRight < nLeft || (nRight == nLeft && countLeft <= countRight);
+  const int* ys = useLeft ? ysLeft : ysRight;
+  const int count = useLeft ? countLeft : countRight;
+  const int topPitch = useLeft ? pitchLeft : pitchRight;
+  m_ledgerLines = useLeft ? nLeft : nRight;
+  m_ledgerRect = useLeft ? ledgerLeft : ledgerRight;
+  if (count == 0) return 0;
+
+  // Noteheads are sought between the beams.
+  int lo = extTop, hi = extBottom;
+  if (upBeams.m_left > 0) lo = std::max(lo, upBeams.m_yLeftEnd + upBeams.m_step / 2);
+  if (upBeams.m_right > 0) lo = std::max(lo, upBeams.m_yRightEnd + upBeams.m_step / 2);
+  if (downBeams.m_left > 0) hi = std::min(hi, downBeams.m_yLeftEnd + downBeams.m_step / 2);
+  if (downBeams.m_right > 0) hi = std::min(hi, downBeams.m_yRightEnd + downBeams.m_step / 2);
+
+  const int n = std::clamp<int>(cut.lineCount, 0, kMaxCutLines);
+  const int cutD = n >= 2 ? (cut.y[n - 1] - cut.y[0] + 2) / (n - 1) : params.GetLineDistance();
+  try {
+    for (THorzDirection side : {kLeft, kRight}) {
+      const int x0 = side == kLeft ? std::max(l - w, 0) : r;
+      const int x1 = side == kLeft ? l : std::min(r + w, W);
+      int D = cutD, H = h, p = topPitch, i = 0;
+      while (i < count && ys[i] < lo) {
+        ++i;
+        p -= 2;
+      }
+      if (i == count) continue;
+      int y = ys[i];
+      if (lo < y - 3 * D / 4) {
+        // Room for a head in the space above the first line.
+        int spacing = D, height = h;
+        if (i > 0) {
+          spacing = y - ys[i - 1];
+          height = spacing - 2;
+        }
+        const int top = y - spacing / 2 - height / 2;
+        CRect c(x0, top, x1, top + height);
+        AddNoteTry(c, p + 1, side);
+      }
+      if (y - D / 4 <= lo) {
+        // The first line lies at the limit: start in the space below it.
+        --p;
+        if (i + 1 < count) {
+          D = ys[i + 1] - y;
+          H = (7 * D + 4) / 8;
+        }
+        y += D / 2;
+      }
+      for (;;) {
+        if (hi - H / 4 <= y || y - H / 2 + H >= Hp) break;
+        CRect c(x0, y - H / 2, x1, y - H / 2 + H);
+        AddNoteTry(c, p, side);
+        --p;
+        if (p & 1) {
+          y = ys[i] + D / 2;
+          continue;
+        }
+        if (++i >= count) break;
+        y = ys[i];
+        if (i + 1 < count) {
+          D = ys[i + 1] - y;
+          H = (7 * D + 4) / 8;
+        }
+      }
+    }
+  } catch (const CLocExc_NoEmptyNoteTry&) {
+    // A full list: the candidates so far are tested.
+  }
+  return m_noteTries.size();
+}
+
+void CLocStem::RecognizeNoteheadsUsingManualMethods(CLocStaveParams& params) {
+  const bool thin = m_page && m_page->AreStemsThin();
+  for (const TNoteTry& c : m_noteTries) {
+    CLocNote& note = GetEmptyLocNote();
+    note.Clear();
+    note.m_useNet = note.m_firstTry = m_quick ? 0 : 1;
+    const int left = c.m_side == kLeft ? 1 : 0;
+    int found = note.Recognize(left, c.m_pitch, c.m_rc, params);
+    if (!found && thin) {
+      // A thin stem may hide a head's edge: once more, moved off the stick.
+      note.m_firstTry = 0;
+      CRect moved = c.m_rc;
+      moved.OffsetRect(left ? -3 : 3, 0);
+      found = note.Recognize(left, c.m_pitch, moved, params);
+    }
+    if (found)
+      ++m_sideNotes[c.m_side];
+    else
+      EmptyLocNote();
+  }
+}
+
+void CLocStem::RemoveRecognizedNetTries() {
+  for (int i = 0; i < m_netNoteTries.size();) {
+    const CRect& t = m_netNoteTries[i].m_rc;
+    bool covered = false;
+    for (int k = 0; k < m_noteCount && !covered; ++k) {
+      const CRect& n = m_notes[k].m_notehead;
+      const int smaller = std::min(t.Width() * t.Height(), n.Width() * n.Height());
+      covered = smaller > 0 && OverlapArea(t, n) * 1000 / smaller > 599;
+    }
+    if (covered)
+      m_netNoteTries.erase(&m_netNoteTries[i]);
+    else
+      ++i;
+  }
+}
+
+void CLocStem::RecognizeSolidNoteheadsUsingNetwork(CLocStaveParams& params) {
+  if (m_netNoteTries.empty()) return;
+  RemoveRecognizedNetTries();
+  for (const TNoteTry& c : m_netNoteTries) {
+    CLocNote& note = GetEmptyLocNote();
+    note.Clear();
+    if (RecognizeNotehead(c, params, note))
+      ++m_sideNotes[c.m_side];
+    else
+      EmptyLocNote();
+  }
+}
+
+int CLocStem::RecognizeNotehead(const TNoteTry& c, const CLocStaveParams& params, CLocNote& note) const {
+  const varnok::Varnok* net = m_page ? m_page->GetVarnok() : nullptr;
+  if (!net) return 0;
+  const int side = 3 * params.GetLineDistance() + 1;
+  const varnok::Point m = ToVarnok(c.m_rc).middlePoint();
+  const varnok::SymbolData answer = net->recognizeSolidNotehead(varnok::Rect::createFromMiddlePoint(m.x, m.y, side, side));
+  if (answer.type != varnok::NoteheadHalf && answer.type != varnok::NoteheadSolid) return 0;
+  note.m_foundByNet = 1;
+  note.m_useNet = 1;
+  note.m_recognized = 1;
+  note.m_notehead = c.m_rc;
+  note.m_left = c.m_side == kLeft ? 1 : 0;
+  note.m_solid = answer.type == varnok::NoteheadSolid ? 1 : 0;
+  note.m_step = c.m_pitch;
+  // The network's surety is the note's quality in the choice among heads.
+  note.m_surety = answer.surety;
+  return 1;
+}
+
+void CLocStem::RecognizeOpenNoteheadsUsingNetwork(CLocStaveParams& params) {
+  if (m_quick || !m_page || !m_page->GetStemRecognizers()) return;
+  Array<IStemRecognizers::TAcceptedHead, 16> accepted;
+  m_page->GetStemRecognizers()->RecognizeOpenNoteheads(*this, m_noteTries.begin(), m_noteTries.end(), params,
+                                                       accepted);
+  for (const IStemRecognizers::TAcceptedHead& a : accepted) {
+    CLocNote& note = GetEmptyLocNote();
+    note.Clear();
+    ++m_sideNotes[a.m_try.m_side];
+    note.m_foundByNet = 1;
+    note.m_recognized = 1;
+    note.m_notehead = a.m_try.m_rc;
+    note.m_solid = 0;
+    note.m_left = a.m_try.m_side == kLeft ? 1 : 0;
+    note.m_step = a.m_try.m_pitch;
+    note.m_surety = a.m_surety;
+  }
+}
+
+void CLocStem::FindNetNotesTries(CLocStaveParams& params) {
+  RecognizeRestBeamsInDir(kUp, params);
+  RecognizeRestBeamsInDir(kDown, params);
+  FindNotesTries(params);
+  m_netNoteTries.clear();
+  if (!m_page) return;
+  NoteheadsLocalizer localizer(ToVarnok(m_stem), *m_page, params);
+  FillWithQvfHeights(localizer);
+  localizer.run();
+  TransferLocalizedNotes(localizer);
+}
+
+void CLocStem::FillWithQvfHeights(NoteheadsLocalizer& localizer) const {
+  for (const TNoteTry& c : m_noteTries) {
+    bool listed = false;
+    for (const NoteheadsLocalizer::QvfHeight& q : localizer.m_heights) listed = listed || q.staffPosition == c.m_pitch;
+    if (listed) continue;
+    NoteheadsLocalizer::QvfHeight q;
+    q.staffPosition = c.m_pitch;
+    q.y = (c.m_rc.top + c.m_rc.bottom) / 2;
+    if (!localizer.m_heights.push_back(q)) return;
+  }
+}
+
+void CLocStem::TransferLocalizedNotes(const NoteheadsLocalizer& localizer) {
+  for (const CLocNote& n : localizer.m_notes) {
+    TNoteTry t;
+    t.m_rc = n.m_notehead;
+    t.m_side = n.m_left ? kLeft : kRight;
+    t.m_pitch = n.m_step;
+    if (!m_netNoteTries.push_back(t)) return;
+  }
+}
+
+void CLocStem::CorrectRecognizedNotesHeads(CLocStaveParams& params) {
+  DecideStemDir();
+
+  // The same pitch twice: near an end of the stick the head on the far side
+  // of the stem's free part goes.
+  for (bool removed = true; removed;) {
+    removed = false;
+    for (int i = 0; i < m_noteCount && !removed; ++i)
+      for (int j = i + 1; j < m_noteCount && !removed; ++j) {
+        const CLocNote& a = m_notes[i];
+        const CLocNote& b = m_notes[j];
+        if (a.m_step != b.m_step || ((a.m_solid != 0) == (b.m_solid != 0) && m_noteCount != 2)) continue;
+        const int c = (a.m_notehead.top + a.m_notehead.bottom) / 2, h = a.m_notehead.Height();
+        if (c < m_stem.top + h) {
+          RemoveNote(a.m_left ? i : j, false);
+          removed = true;
+        } else if (c > m_stem.bottom - h) {
+          RemoveNote(a.m_left ? j : i, false);
+          removed = true;
+        }
+      }
+  }
+
+  // Open, filled, open a step apart on one side: the filled ones are the
+  // insides of the open heads.
+  int open = 0, filled = 0;
+  for (int i = 0; i < m_noteCount; ++i) (m_notes[i].m_solid ? filled : open)++;
+  if (open >= filled)
+    for (int k = 2; k < m_noteCount; ++k) {
+      const CLocNote &a = m_notes[k - 2], &b = m_notes[k - 1], &c = m_notes[k];
+      if (!a.m_solid && b.m_solid && !c.m_solid && a.m_left == b.m_left && b.m_left == c.m_left &&
+          std::abs(a.m_step - b.m_step) == 1 && std::abs(b.m_step - c.m_step) == 1) {
+        RemoveNotesOneKind(0);
+        break;
+      }
+    }
+
+  // Greedy choice by quality: a head joins unless a kept one is too close.
+  open = filled = 0;
+  for (int i = 0; i < m_noteCount; ++i) (m_notes[i].m_solid ? filled : open)++;
+  bool kept[kMaxNotes] = {}, processed[kMaxNotes] = {};
+  const bool shortStick = m_stem.Height() < (7 * params.GetStaveHeight() + 2) / 4;
+  for (int round = 0; round < m_noteCount; ++round) {
+    int best = -1;
+    for (int i = 0; i < m_noteCount; ++i) {
+      if (processed[i]) continue;
+      if (best < 0) {
+        best = i;
+        continue;
+      }
+      const CLocNote &c = m_notes[i], &o = m_notes[best];
+      if (std::fabs(c.m_surety - o.m_surety) >= 0.001) {
+        if (c.m_surety > o.m_surety) best = i;
+      } else if (c.m_solid && o.m_solid) {
+        if (m_dir == kUp ? c.m_step > o.m_step : c.m_step < o.m_step) best = i;
+      } else if (!c.m_solid != !o.m_solid) {
+        if ((open > filled) == !c.m_solid) best = i;
+      }
+    }
+    processed[best] = true;
+    const CLocNote& pick = m_notes[best];
+    bool clash = false;
+    for (int k = 0; k < m_noteCount && !clash; ++k) {
+      if (!kept[k]) continue;
+      const CLocNote& o = m_notes[k];
+      if ((o.m_left != 0) == (pick.m_left != 0))
+        clash = std::abs(o.m_step - pick.m_step) < 2;
+      else
+        clash = o.m_step == pick.m_step && shortStick;
+    }
+    kept[best] = !clash;
+  }
+  for (int i = m_noteCount - 1; i >= 0; --i)
+    if (!kept[i]) RemoveNote(i, false);
+
+  m_solid = 0;
+  for (int i = 0; i < m_noteCount; ++i) m_solid = m_solid || m_notes[i].m_solid;
+
+  // An open head below filled ones, right of the stick at its very end: the
+  // end of the stick was taken for a head.
+  if (m_noteCount >= 2) {
+    int lowest = 0, highest = 0;
+    open = filled = 0;
+    for (int i = 0; i < m_noteCount; ++i) {
+      (m_notes[i].m_solid ? filled : open)++;
+      if (m_notes[i].m_step < m_notes[lowest].m_step) lowest = i;
+      if (m_notes[i].m_step > m_notes[highest].m_step) highest = i;
+    }
+    const CLocNote &lo = m_notes[lowest], &hi = m_notes[highest];
+    const int gap = m_stem.bottom - lo.m_notehead.bottom;
+    if (open >= 1 && filled >= 1 && !lo.m_solid && !lo.m_left && hi.m_solid && !hi.m_left &&
+        gap < std::min(2 * lo.m_notehead.Height(), m_stem.Height() / 2))
+      RemoveNote(lowest, false);
+  }
+}

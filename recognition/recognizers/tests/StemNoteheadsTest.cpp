@@ -1,0 +1,271 @@
+// Noteheads along a stem on drawn pages (five lines 10 apart from row 100,
+// so row 100 is the top line, pitch 136, and row 120 the middle line, 132;
+// quarter-notehead width 14): the candidate walk, the recognition of drawn
+// chords, ledger and dotted notes, the rules that keep a consistent set of
+// heads, and the quality of heads found by a network.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "recognition/localizers/CLocExc.h"
+#include "recognition/localizers/CLocStem.h"
+#include "recognition/localizers/IStemRecognizers.h"
+#include "recognition/recognizers/tests/DrawnPage.h"
+
+namespace {
+
+constexpr int kStickLeft = 200, kStickRight = 203;  // columns 200..202
+
+void Lines(DrawnPage& p) {
+  for (int k = 0; k < 5; ++k) p.Fill(20, 100 + 10 * k, 380, 102 + 10 * k);
+}
+
+// An engraved notehead: a tilted ellipse around (cx, cy); open heads have a
+// narrower hole tilted more.
+void Head(DrawnPage& p, double cx, double cy, bool open) {
+  auto inside = [](double dx, double dy, double a, double b, double angle) {
+    const double u = dx * std::cos(angle) - dy * std::sin(angle), v = dx * std::sin(angle) + dy * std::cos(angle);
+    return u * u / (a * a) + v * v / (b * b) <= 1;
+  };
+  for (int y = int(cy) - 8; y <= int(cy) + 8; ++y)
+    for (int x = int(cx) - 10; x <= int(cx) + 10; ++x) {
+      const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+      if (inside(dx, dy, 7.6, 5.2, 0.35) && !(open && inside(dx, dy, 6.2, 2.4, 0.6))) p.Fill(x, y, x + 1, y + 1);
+    }
+}
+
+// The row of a head's centre at the pitch: lines are drawn on rows y, y + 1.
+int RowOf(int pitch) { return 100 + (136 - pitch) * 5 + 1; }
+
+CLocStem MakeStem(DrawnPage& p, int top, int bottom) {
+  CLocStem stem(&p.page, true);
+  stem.m_stem = CRect(kStickLeft, top, kStickRight, bottom);
+  return stem;
+}
+
+TEST(StemCandidates, AlternateLinesAndSpacesFromTheUpperLimit) {
+  struct Case {
+    const char* what;
+    int top, bottom, firstPitch;
+  } cases[] = {
+      {"stick top on the top line", 100, 160, 136},
+      {"stick top just below the top line", 103, 160, 135},
+      {"stick top just above the top line", 97, 160, 137},
+      {"stick top a space above: the first ledger position", 90, 160, 138},
+      {"stick in the lower stave", 118, 150, 132},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawnPage p;
+    Lines(p);
+    p.Fill(kStickLeft, c.top, kStickRight, c.bottom);
+    p.Done();
+    CLocStem stem = MakeStem(p, c.top, c.bottom);
+    const int n = stem.FindNotesTries(p.params());
+    ASSERT_GT(n, 4);
+    ASSERT_EQ(0, n % 2);
+    const int perSide = n / 2;
+    const int hi = std::min(c.bottom + 5, DrawnPage::kHeight - 1);
+    for (int side = 0; side < 2; ++side)
+      for (int i = 0; i < perSide; ++i) {
+        const CLocStem::TNoteTry& t = stem.m_noteTries[side * perSide + i];
+        EXPECT_EQ(side, t.m_side);
+        EXPECT_EQ(c.firstPitch - i, t.m_pitch) << i;
+        // Each candidate is centred on its staff position.
+        EXPECT_NEAR(RowOf(t.m_pitch), (t.m_rc.top + t.m_rc.bottom) / 2.0, 1.6) << i;
+        // The expected head height first, then 7/8 of the spacing met.
+        EXPECT_EQ(i < 3 ? t.m_rc.Height() : 9, t.m_rc.Height()) << i;
+        EXPECT_TRUE(t.m_rc.Height() == 8 || t.m_rc.Height() == 9) << i;
+        EXPECT_EQ(side == 0 ? 185 : 203, t.m_rc.left);
+        EXPECT_EQ(side == 0 ? 200 : 218, t.m_rc.right);
+        // Down to a quarter candidate height before the lower limit.
+        EXPECT_LT((t.m_rc.top + t.m_rc.bottom) / 2, hi - 2) << i;
+      }
+    const CLocStem::TNoteTry& last = stem.m_noteTries[perSide - 1];
+    EXPECT_GE((last.m_rc.top + last.m_rc.bottom) / 2 + 5, hi - 2) << "the walk stops early";
+    // The list is made once per stem.
+    EXPECT_EQ(n, stem.FindNotesTries(p.params()));
+  }
+}
+
+TEST(StemCandidates, NoneBeyondAnUpBeamAndAtMost56) {
+  DrawnPage p;
+  Lines(p);
+  p.Fill(kStickLeft, 60, kStickRight, 140);
+  p.Done();
+  CLocStem beamed = MakeStem(p, 60, 140);
+  CLocStem::TBeamInfo& bi = beamed.m_beamInfo[CLocStem::kUp];
+  bi.m_right = 2;
+  bi.m_yFirst = 60;
+  bi.m_step = 5;
+  bi.m_yRightEnd = 80;
+  ASSERT_GT(beamed.FindNotesTries(p.params()), 0);
+  for (const CLocStem::TNoteTry& t : beamed.m_noteTries) EXPECT_GE((t.m_rc.top + t.m_rc.bottom) / 2, 82);
+
+  // A stick over the whole page has more positions than the list holds.
+  CLocStem tall = MakeStem(p, 0, DrawnPage::kHeight);
+  EXPECT_EQ(CLocStem::kMaxNoteTries, tall.FindNotesTries(p.params()));
+  CRect r(0, 0, 4, 4);
+  EXPECT_THROW(tall.AddNoteTry(r, 130, CLocStem::kLeft), CLocExc_NoEmptyNoteTry);
+}
+
+TEST(StemNoteheads, DrawnChordsLedgerAndDottedNotes) {
+  struct Head_ {
+    int pitch;
+    bool left, open;
+  };
+  struct Case {
+    const char* what;
+    int top, bottom;  // the stick
+    std::vector<Head_> heads;
+    bool ledgerBelow, dot;
+    CLocStem::TVertDirection dir;
+  } cases[] = {
+      {"quarter, stem up", 86, 122, {{132, true, false}}, false, false, CLocStem::kUp},
+      {"quarter, stem down", 116, 151, {{133, false, false}}, false, false, CLocStem::kDown},
+      {"half note, stem down", 126, 161, {{131, false, true}}, false, false, CLocStem::kDown},
+      {"second, stem up", 80, 127, {{131, true, false}, {132, false, false}}, false, false, CLocStem::kUp},
+      {"third and fifth", 70, 142, {{128, true, false}, {130, true, false}, {132, true, false}}, false, false,
+       CLocStem::kUp},
+      {"ledger note below the stave", 116, 152, {{126, true, false}}, true, false, CLocStem::kUp},
+      {"dotted note", 116, 151, {{133, false, false}}, false, true, CLocStem::kDown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawnPage p;
+    Lines(p);
+    p.Fill(kStickLeft, c.top, kStickRight, c.bottom);
+    for (const Head_& h : c.heads) Head(p, h.left ? 194 : 209, RowOf(h.pitch), h.open);
+    if (c.ledgerBelow) p.Fill(182, 150, 222, 152);
+    if (c.dot) p.Fill(224, 114, 228, 118);
+    p.Done();
+    CLocStem stem = MakeStem(p, c.top, c.bottom);
+    EXPECT_EQ(1, stem.Recognize(p.params()));
+    ASSERT_EQ(int(c.heads.size()), stem.GetNoteCount());
+    EXPECT_EQ(c.dir, stem.m_dir);
+    EXPECT_EQ(1, stem.m_valid);
+    for (size_t i = 0; i < c.heads.size(); ++i) {
+      // The pitch order runs from the highest head down.
+      const Head_& want = c.heads[c.heads.size() - 1 - i];
+      const CLocNote* n = stem.GetSortedNote(int(i));
+      ASSERT_NE(nullptr, n);
+      EXPECT_EQ(want.pitch, n->m_step) << i;
+      EXPECT_EQ(want.left ? 1 : 0, n->m_left) << i;
+      EXPECT_EQ(want.open ? 0 : 1, n->m_solid) << i;
+    }
+    EXPECT_EQ(c.heads.front().open ? 0 : 1, stem.m_solid);
+    EXPECT_EQ(0, stem.m_flags);
+    EXPECT_TRUE(stem.m_area.PtInRect(CPoint(201, (c.top + c.bottom) / 2)));
+  }
+}
+
+TEST(StemNoteheads, HeadsAtTheFreeEndRejectTheStemAndAnEmptyStickThrows) {
+  DrawnPage p;
+  Lines(p);
+  // A head left of the stick at its top, the stick running on below it.
+  p.Fill(kStickLeft, RowOf(132), kStickRight, RowOf(132) + 40);
+  Head(p, 194, RowOf(132), false);
+  p.Done();
+  CLocStem stem = MakeStem(p, RowOf(132), RowOf(132) + 40);
+  EXPECT_EQ(0, stem.Recognize(p.params()));
+  EXPECT_EQ(0, stem.GetNoteCount());
+  EXPECT_EQ(0, stem.m_valid);
+  EXPECT_FALSE(stem.m_noteTries.empty());
+
+  CLocStem empty(&p.page, true);
+  EXPECT_THROW(empty.Recognize(p.params()), CLocExc_BadRect);
+}
+
+// The rules that cut the heads found down to a consistent set, on notes
+// given by hand (no image needed).
+TEST(StemNoteheads, CorrectionRules) {
+  struct Note {
+    int pitch, top;  // the head spans top .. top + 10
+    bool left, solid;
+    double quality;
+  };
+  struct Case {
+    const char* what;
+    int stickTop, stickBottom;
+    std::vector<Note> notes;
+    std::vector<int> keptPitches;  // in slot order
+  } cases[] = {
+      {"same pitch both sides near the top: the left one goes", 80, 160,
+       {{134, 80, true, true, 0.9}, {134, 80, false, true, 0.9}}, {134}},
+      {"same pitch both sides near the bottom: the right one goes", 60, 130,
+       {{126, 120, true, true, 0.9}, {126, 120, false, true, 0.9}}, {126}},
+      {"open, filled, open a step apart: the filled one goes", 40, 140,
+       {{132, 115, false, false, 0.8}, {131, 120, false, true, 0.95}, {130, 125, false, false, 0.8}},
+       {132, 130}},
+      {"a step apart on one side: the better head stays", 40, 140,
+       {{132, 115, true, true, 0.7}, {131, 120, true, true, 0.9}}, {131}},
+      {"equal quality on an up stem: the higher head stays", 40, 140,
+       {{131, 120, true, true, 0.9}, {132, 115, true, true, 0.9}}, {132}},
+      {"a step apart on both sides: both stay", 40, 140,
+       {{131, 120, true, true, 0.9}, {132, 115, false, true, 0.9}}, {131, 132}},
+      {"an open head at the stick's end below filled ones goes", 80, 136,
+       {{132, 115, false, true, 0.9}, {128, 126, false, false, 0.9}}, {132}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawnPage p;
+    p.Done();
+    CLocStem stem = MakeStem(p, c.stickTop, c.stickBottom);
+    for (const Note& n : c.notes) {
+      CLocNote& note = stem.AddNote(CRect(n.left ? 186 : 203, n.top, n.left ? 200 : 217, n.top + 10), n.pitch);
+      note.m_left = n.left;
+      note.m_solid = n.solid;
+      note.m_surety = n.quality;
+      note.m_recognized = 1;
+    }
+    stem.CorrectRecognizedNotesHeads(p.params());
+    std::vector<int> kept;
+    for (int i = 0; i < stem.GetNoteCount(); ++i) kept.push_back(stem.GetLocNote(i).m_step);
+    EXPECT_EQ(c.keptPitches, kept);
+  }
+}
+
+// Open heads proposed by a network with their sureties.
+struct OpenHeadsNet : IStemRecognizers {
+  std::vector<IStemRecognizers::TAcceptedHead> heads;
+  void RecognizeOpenNoteheads(const CLocStem&, const CLocStem::TNoteTry*, const CLocStem::TNoteTry*,
+                              CLocStaveParams&, Array<TAcceptedHead, 16>& accepted) const override {
+    for (const TAcceptedHead& h : heads) accepted.push_back(h);
+  }
+  void RecognizeFirstBeams(const CLocStem&, CLocStaveParams&, CLocBeam&, CLocBeam&) const override {}
+};
+
+TEST(StemNoteheads, HeadsFoundByANetworkCompareByTheirOwnSurety) {
+  DrawnPage p;
+  Lines(p);
+  p.Fill(kStickLeft, 80, kStickRight, 140);
+  p.Done();
+  OpenHeadsNet net;
+  auto head = [](int pitch, double surety) {
+    IStemRecognizers::TAcceptedHead h;
+    h.m_try.m_rc = CRect(186, RowOf(pitch) - 5, 200, RowOf(pitch) + 5);
+    h.m_try.m_side = CLocStem::kLeft;
+    h.m_try.m_pitch = pitch;
+    h.m_surety = surety;
+    return h;
+  };
+  // Two clashing heads a step apart: the surer one must stay.
+  net.heads = {head(131, 0.9), head(130, 0.4)};
+  p.page.SetStemRecognizers(&net);
+  CLocStem stem = MakeStem(p, 80, 140);
+  // Qualities left in the slots by an earlier recognition of the stem.
+  stem.GetLocNote(0).m_surety = 0.1;
+  stem.GetLocNote(1).m_surety = 0.95;
+  ASSERT_EQ(1, stem.RecognizeNotesHeads(p.params()));
+  EXPECT_EQ(131, stem.GetLocNote(0).m_step);
+  EXPECT_EQ(1, stem.GetLocNote(0).m_foundByNet);
+  EXPECT_DOUBLE_EQ(0.9, stem.GetLocNote(0).m_surety);
+  EXPECT_EQ(0, stem.GetLocNote(0).m_solid);
+
+  // A quick recognition does not ask the open-head network.
+  CLocStem quick = MakeStem(p, 80, 140);
+  EXPECT_EQ(0, quick.RecognizeQuick(p.params()));
+}
+
+}  // namespace
