@@ -268,4 +268,25 @@ TEST(StemNoteheads, HeadsFoundByANetworkCompareByTheirOwnSurety) {
   EXPECT_EQ(0, quick.RecognizeQuick(p.params()));
 }
 
+
+TEST(StemNoteheads, TheNoteheadLocaliserProposesNetworkCandidates) {
+  DrawnPage p;
+  Lines(p);
+  p.Fill(kStickLeft, 80, kStickRight, 127);
+  Head(p, 194, RowOf(131), false);
+  Head(p, 209, RowOf(132), false);
+  p.Done();
+  CLocStem stem = MakeStem(p, 80, 127);
+  stem.FindNetNotesTries(p.params());
+  ASSERT_FALSE(stem.m_noteTries.empty());
+  bool left131 = false, right132 = false;
+  for (const CLocStem::TNoteTry& t : stem.m_netNoteTries) {
+    left131 = left131 || (t.m_pitch == 131 && t.m_side == CLocStem::kLeft);
+    right132 = right132 || (t.m_pitch == 132 && t.m_side == CLocStem::kRight);
+  }
+  EXPECT_TRUE(left131);
+  EXPECT_TRUE(right132);
+  EXPECT_LE(stem.m_netNoteTries.size(), 4);
+}
+
 }  // namespace
