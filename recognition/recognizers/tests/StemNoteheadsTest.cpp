@@ -137,7 +137,7 @@ TEST(StemNoteheads, DrawnChordsLedgerAndDottedNotes) {
     Lines(p);
     p.Fill(kStickLeft, c.top, kStickRight, c.bottom);
     for (const Head_& h : c.heads) Head(p, h.left ? 194 : 209, RowOf(h.pitch), h.open);
-    if (c.ledgerBelow) p.Fill(182, 150, 222, 152);
+    if (c.ledgerBelow) p.Fill(184, 150, 206, 152);
     if (c.dot) p.Fill(224, 114, 228, 118);
     p.Done();
     CLocStem stem = MakeStem(p, c.top, c.bottom);
@@ -175,6 +175,32 @@ TEST(StemNoteheads, HeadsAtTheFreeEndRejectTheStemAndAnEmptyStickThrows) {
 
   CLocStem empty(&p.page, true);
   EXPECT_THROW(empty.Recognize(p.params()), CLocExc_BadRect);
+}
+
+// A head standing off a thin stick is found by the second test, moved off
+// the stick, on pages whose stems are thin.
+TEST(StemNoteheads, HeadsOffAThinStick) {
+  for (int gap : {0, 3, 5}) {
+    for (bool thin : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "gap " << gap << (thin ? " thin" : " thick"));
+      DrawnPage p;
+      Lines(p);
+      p.Fill(kStickLeft, 116, kStickLeft + 2, 151);
+      Head(p, 209 + gap, RowOf(133), false);
+      p.Done();
+      p.page.SetThinStems(thin);
+      CLocStem stem(&p.page, true);
+      stem.m_stem = CRect(kStickLeft, 116, kStickLeft + 2, 151);
+      const int found = gap == 0 || thin ? 1 : 0;
+      EXPECT_EQ(found, stem.Recognize(p.params()));
+      ASSERT_EQ(found, stem.GetNoteCount());
+      if (found) {
+        EXPECT_EQ(133, stem.GetLocNote(0).m_step);
+        // The grace-note test is not asked for a head found off the stick.
+        EXPECT_EQ(gap == 0 ? 1 : 0, stem.GetLocNote(0).m_firstTry);
+      }
+    }
+  }
 }
 
 // The rules that cut the heads found down to a consistent set, on notes
@@ -262,6 +288,28 @@ TEST(StemNoteheads, HeadsFoundByANetworkCompareByTheirOwnSurety) {
   EXPECT_EQ(1, stem.GetLocNote(0).m_foundByNet);
   EXPECT_DOUBLE_EQ(0.9, stem.GetLocNote(0).m_surety);
   EXPECT_EQ(0, stem.GetLocNote(0).m_solid);
+
+  // Heads of a network join those of the shape tests in pitch order, the
+  // left ones in the first slots.
+  {
+    DrawnPage q;
+    Lines(q);
+    q.Fill(kStickLeft, RowOf(133), kStickRight, RowOf(129) + 1);
+    Head(q, 209, RowOf(129), false);
+    q.Done();
+    OpenHeadsNet left;
+    left.heads = {head(133, 0.8), head(131, 0.7)};
+    q.page.SetStemRecognizers(&left);
+    CLocStem chord(&q.page, true);
+    chord.m_stem = CRect(kStickLeft, RowOf(133), kStickRight, RowOf(129) + 1);
+    ASSERT_EQ(3, chord.RecognizeNotesHeads(q.params()));
+    std::vector<int> order;
+    for (int i = 0; i < 3; ++i) order.push_back(chord.GetSortedNote(i)->m_step);
+    EXPECT_EQ((std::vector<int>{133, 131, 129}), order);
+    chord.RemoveNotesFromDir(CLocStem::kLeft);
+    ASSERT_EQ(1, chord.GetNoteCount());
+    EXPECT_EQ(129, chord.GetLocNote(0).m_step);
+  }
 
   // A quick recognition does not ask the open-head network.
   CLocStem quick = MakeStem(p, 80, 140);
