@@ -110,7 +110,7 @@ TEST(StemCandidates, NoneBeyondAnUpBeamAndAtMost56) {
   EXPECT_THROW(tall.AddNoteTry(r, 130, CLocStem::kLeft), CLocExc_NoEmptyNoteTry);
 }
 
-TEST(StemNoteheads, DrawnChordsLedgerAndDottedNotes) {
+TEST(StemNoteheads, DrawnChordsLedgerDottedAndBeamedNotes) {
   struct Head_ {
     int pitch;
     bool left, open;
@@ -121,15 +121,18 @@ TEST(StemNoteheads, DrawnChordsLedgerAndDottedNotes) {
     std::vector<Head_> heads;
     bool ledgerBelow, dot;
     CLocStem::TVertDirection dir;
+    int beams;  // stacked at the free end, reaching right
   } cases[] = {
-      {"quarter, stem up", 86, 122, {{132, true, false}}, false, false, CLocStem::kUp},
-      {"quarter, stem down", 116, 151, {{133, false, false}}, false, false, CLocStem::kDown},
-      {"half note, stem down", 126, 161, {{131, false, true}}, false, false, CLocStem::kDown},
-      {"second, stem up", 80, 127, {{131, true, false}, {132, false, false}}, false, false, CLocStem::kUp},
+      {"quarter, stem up", 86, 122, {{132, true, false}}, false, false, CLocStem::kUp, 0},
+      {"quarter, stem down", 116, 151, {{133, false, false}}, false, false, CLocStem::kDown, 0},
+      {"half note, stem down", 126, 161, {{131, false, true}}, false, false, CLocStem::kDown, 0},
+      {"second, stem up", 80, 127, {{131, true, false}, {132, false, false}}, false, false, CLocStem::kUp, 0},
       {"third and fifth", 70, 142, {{128, true, false}, {130, true, false}, {132, true, false}}, false, false,
-       CLocStem::kUp},
-      {"ledger note below the stave", 116, 152, {{126, true, false}}, true, false, CLocStem::kUp},
-      {"dotted note", 116, 151, {{133, false, false}}, false, true, CLocStem::kDown},
+       CLocStem::kUp, 0},
+      {"ledger note below the stave", 116, 152, {{126, true, false}}, true, false, CLocStem::kUp, 0},
+      {"dotted note", 116, 151, {{133, false, false}}, false, true, CLocStem::kDown, 0},
+      {"sixteenth under two beams, stem up", 76, 122, {{132, true, false}}, false, false, CLocStem::kUp, 2},
+      {"eighth under a beam, stem down", 116, 161, {{133, false, false}}, false, false, CLocStem::kDown, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -139,9 +142,18 @@ TEST(StemNoteheads, DrawnChordsLedgerAndDottedNotes) {
     for (const Head_& h : c.heads) Head(p, h.left ? 194 : 209, RowOf(h.pitch), h.open);
     if (c.ledgerBelow) p.Fill(184, 150, 206, 152);
     if (c.dot) p.Fill(224, 114, 228, 118);
+    const bool up = c.dir == CLocStem::kUp;
+    for (int k = 0; k < c.beams; ++k) {
+      const int y = up ? c.top + 8 * k : c.bottom - 5 - 8 * k;
+      p.Fill(kStickLeft, y, 300, y + 5);
+    }
     p.Done();
     CLocStem stem = MakeStem(p, c.top, c.bottom);
+    if (c.beams) {
+      ASSERT_EQ(1, stem.SetBeam(up ? c.top : c.bottom - 5, kStickLeft, 299, 5, 0.0, c.dir));
+    }
     EXPECT_EQ(1, stem.Recognize(p.params()));
+    EXPECT_EQ(c.beams, stem.m_beamInfo[c.dir].m_right);
     ASSERT_EQ(int(c.heads.size()), stem.GetNoteCount());
     EXPECT_EQ(c.dir, stem.m_dir);
     EXPECT_EQ(1, stem.m_valid);
