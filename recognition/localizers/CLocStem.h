@@ -68,11 +68,11 @@ class CLocNote {
   // marks a note it drops.
   int m_fillRatio = 0;
   double m_surety = 0;  // the last shape score, 0 to 1
+  uint8_t m_foundByNet = 0;  // found by a notehead network, not by the shape tests
   int m_tag = 0;
   uint8_t m_useNet = 0;    // an open result is checked with the notehead network
   uint8_t m_firstTry = 0;  // cleared when the stem retries a shifted candidate
   int m_lookedOpen = 0;    // the first stage of the open test passed
-  uint8_t m_foundByNet = 0;  // found by a notehead network, not by the shape tests
 };
 
 // The head widened to reach the stick: a head left of the stick's middle
@@ -149,40 +149,6 @@ class CLocStem {
   // Kind 0 removes the filled notes, kind 1 the open ones.
   void RemoveNotesOneKind(int kind);
 
-  // Recounts the sides and merges the left and the right run, each in
-  // descending pitch, into the pitch-ordered list (equal pitches: right first).
-  void SortNotesByPitch();
-  // The pitch-ordered list in ascending pitch.
-  void SortWholeNotesByPitch();
-
-  bool HasNote(int step) const;
-  int GetNearestNote(int step) const;
-  bool HasLeftSolidNote() const;
-  bool HasRightSolidNote() const;
-  int GetNumNotes(THorzDirection side) const;
-  int GetSideNotes(THorzDirection side) const { return m_sideNotes[side]; }
-
-  void AddRectToFull(const CRect& r);
-  void CalcNotesRect();
-  void CalcFullRect(int withNotes);
-  void DecideStemDir();
-  bool IsAnyBeamRecognized() const;
-  void RemoveBeam(TVertDirection end) { m_beamInfo[end].m_left = m_beamInfo[end].m_right = 0; }
-
-  // The staff position of row y against the cut: lines even on five-line
-  // staves, 128 the bottom line, ledger positions continuing the count.
-  static int CalculatePitch(const CLocStaveParams& params, const StaveVCut& cut, int y);
-  // The position of the rectangle's centre against the cut at its centre column.
-  static int CalculatePitch(const CLocStaveParams& params, const CRect& r);
-  // The expected notehead size at the cut.
-  static void CalculateNoteHeadSize(const CLocStaveParams& params, const StaveVCut& cut, CSize& size);
-  // The ledger and stave lines met in the area, top to bottom, into ys (at
-  // most maxCount), the highest pitch among them (-1 without any) and the
-  // rows of the ledger lines detected; returns how many ledger lines were
-  // detected outside exclude. Uses trace buffers 4 and 5.
-  static int FindLinesForNotes(CRect& area, StaveVCut& cut, int* ys, int& count, int& topPitch, CRect& ledgerRect,
-                               int maxCount, CRect& exclude, CLocStaveParams& params, const CRLE& rle);
-
   // --- noteheads along the stick (CLocStemNotes.cpp)
 
   // Recognises the stem: further beams, noteheads, direction, flags and the
@@ -242,6 +208,40 @@ class CLocStem {
   // CLocExc_NotRecognizedBeam when the end has no first beam.
   CLocBeam& GetFirstBeam(TVertDirection dir);
 
+  // Recounts the sides and merges the left and the right run, each in
+  // descending pitch, into the pitch-ordered list (equal pitches: right first).
+  void SortNotesByPitch();
+  // The pitch-ordered list in ascending pitch.
+  void SortWholeNotesByPitch();
+
+  bool HasNote(int step) const;
+  int GetNearestNote(int step) const;
+  bool HasLeftSolidNote() const;
+  bool HasRightSolidNote() const;
+  int GetNumNotes(THorzDirection side) const;
+  int GetSideNotes(THorzDirection side) const { return m_sideNotes[side]; }
+
+  void AddRectToFull(const CRect& r);
+  void CalcNotesRect();
+  void CalcFullRect(int withNotes);
+  void DecideStemDir();
+  bool IsAnyBeamRecognized() const;
+  void RemoveBeam(TVertDirection end) { m_beamInfo[end].m_left = m_beamInfo[end].m_right = 0; }
+
+  // The staff position of row y against the cut: lines even on five-line
+  // staves, 128 the bottom line, ledger positions continuing the count.
+  static int CalculatePitch(const CLocStaveParams& params, const StaveVCut& cut, int y);
+  // The position of the rectangle's centre against the cut at its centre column.
+  static int CalculatePitch(const CLocStaveParams& params, const CRect& r);
+  // The expected notehead size at the cut.
+  static void CalculateNoteHeadSize(const CLocStaveParams& params, const StaveVCut& cut, CSize& size);
+  // The ledger and stave lines met in the area, top to bottom, into ys (at
+  // most maxCount), the highest pitch among them (-1 without any) and the
+  // rows of the ledger lines detected; returns how many ledger lines were
+  // detected outside exclude. Uses trace buffers 4 and 5.
+  static int FindLinesForNotes(CRect& area, StaveVCut& cut, int* ys, int& count, int& topPitch, CRect& ledgerRect,
+                               int maxCount, CRect& exclude, CLocStaveParams& params, const CRLE& rle);
+
   const CLocPage* m_page = nullptr;
   int m_valid = 0;
   bool m_duplicate = false;
@@ -269,12 +269,12 @@ class CLocStem {
   bool m_quick = false;
 
  private:
-  int Recognize_internal(CLocStaveParams& params);
-  // The first beam at one end traced from the stick's sides, joined.
-  bool TraceFirstBeam(TVertDirection dir, int y, int yLimit, const CRect& box, CLocStaveParams& params);
-
   CLocNote m_notes[kMaxNotes];
   CLocNote* m_sorted[kMaxNotes] = {};
   int m_noteCount = 0;
   int m_sideNotes[2] = {0, 0};
+
+  int Recognize_internal(CLocStaveParams& params);
+  // The first beam at one end traced from the stick's sides, joined.
+  bool TraceFirstBeam(TVertDirection dir, int y, int yLimit, const CRect& box, CLocStaveParams& params);
 };
