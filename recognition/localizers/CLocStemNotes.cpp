@@ -16,13 +16,21 @@
 #include "recognition/localizers/CLocStem.h"
 #include "recognition/localizers/IStemRecognizers.h"
 #include "recognition/localizers/NoteheadsLocalizer.h"
-#include "services/CGProperties.h"
+#include "recognition/driver/CLocScoreCreator.h"
+#include "recognition/driver/IRecognitionHost.h"
 #include "varnok/Varnok.h"
 
 namespace {
 
 // The hidden preference that makes flags be counted as short beams.
 constexpr unsigned kBeamLikeFlagsPreference = 520;
+
+// A hidden setting as the recognition's host answers it; off without one.
+bool HiddenSetting(const CLocPage* page, unsigned id) {
+  const CRecogRoutines* owner = page ? page->GetOwner() : nullptr;
+  const CLocScoreCreator* creator = owner ? owner->m_pCreator : nullptr;
+  return creator && creator->m_pHost && creator->m_pHost->GetHiddenPropertyValue_bool(int(id));
+}
 
 varnok::Rect ToVarnok(const CRect& r) { return varnok::Rect(r.left, r.top, r.Width(), r.Height()); }
 
@@ -68,6 +76,7 @@ int CLocStem::Recognize_internal(CLocStaveParams& params) {
   const int a = m_notesRect.top - m_stem.top, b = m_stem.bottom - m_notesRect.bottom;
   if ((m_dir == kUp && a <= 0 && b > 0) || (m_dir == kDown && a >= 1 && b <= 0)) {
     m_noteCount = 0;
+    SortNotesByPitch();
     return 0;
   }
 
@@ -76,7 +85,7 @@ int CLocStem::Recognize_internal(CLocStaveParams& params) {
     CRect stick = m_stem;
     const bool up = m_dir == kUp;
     const CRecogRoutines& routines = *m_page->GetOwner();
-    m_flags = g_Properties->GetHiddenPropertyValue_bool(kBeamLikeFlagsPreference)
+    m_flags = HiddenSetting(m_page, kBeamLikeFlagsPreference)
                   ? routines.CheckForFlagBeamLike(stick, up, m_flagRect, params)
                   : routines.CheckForFlag(stick, up, m_flagRect, params);
     if (m_flags >= 1) {

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "recognition/driver/CLocScoreCreator.h"
+#include "recognition/driver/IRecognitionHost.h"
 #include "recognition/localizers/CLocExc.h"
 #include "recognition/localizers/CLocStem.h"
 #include "recognition/localizers/IStemRecognizers.h"
@@ -187,6 +189,42 @@ TEST(StemNoteheads, HeadsAtTheFreeEndRejectTheStemAndAnEmptyStickThrows) {
 
   CLocStem empty(&p.page, true);
   EXPECT_THROW(empty.Recognize(p.params()), CLocExc_BadRect);
+}
+
+// Answers the hidden setting that counts flags like short beams.
+struct BeamLikeFlagsHost : IRecognitionHost {
+  bool on = false;
+  int MessageBoxInMainThread(const CString&, const CString&) override { return 1; }
+  bool GetHiddenPropertyValue_bool(int id) override { return id == 520 && on; }
+};
+
+// An eighth note, stem up, its flag a slanted stroke right of the stick's
+// top. Without the flag network only the beam-like count sees it.
+TEST(StemNoteheads, AFlagCountedLikeABeamUnderTheHiddenSetting) {
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    DrawnPage p;
+    Lines(p);
+    p.Fill(kStickLeft, 86, kStickRight, 122);
+    Head(p, 194, RowOf(132), false);
+    for (int y = 86; y < 96; ++y) p.Fill(kStickRight + (y - 86) / 2, y, kStickRight + (y - 86) / 2 + 6, y + 1);
+    p.Done();
+    BeamLikeFlagsHost host;
+    host.on = on;
+    CLocScoreCreator creator(nullptr, nullptr);
+    creator.m_pHost = &host;
+    p.routines.m_pCreator = &creator;
+    CLocStem stem = MakeStem(p, 86, 122);
+    ASSERT_EQ(1, stem.Recognize(p.params()));
+    EXPECT_EQ(CLocStem::kUp, stem.m_dir);
+    EXPECT_EQ(on ? 1 : 0, stem.m_flags);
+    if (on) {
+      EXPECT_EQ(86, stem.m_flagRect.top);
+      EXPECT_EQ(1, stem.m_flagKind);
+      EXPECT_TRUE(stem.m_area.PtInRect(CPoint(kStickRight + 8, 90)));
+    }
+    p.routines.m_pCreator = nullptr;
+  }
 }
 
 // A head standing off a thin stick is found by the second test, moved off
