@@ -238,9 +238,13 @@ int CLocStem::FindNotesTries(CLocStaveParams& params) {
         CRect c(x0, top, x1, top + height);
         AddNoteTry(c, p + 1, side);
       }
+      // Line and space positions alternate; the walk keeps count itself so
+      // that staves whose line codes are odd are walked in step as well.
+      bool onLine = true;
       if (y - D / 4 <= lo) {
         // The first line lies at the limit: start in the space below it.
         --p;
+        onLine = false;
         if (i + 1 < count) {
           D = ys[i + 1] - y;
           H = (7 * D + 4) / 8;
@@ -252,10 +256,12 @@ int CLocStem::FindNotesTries(CLocStaveParams& params) {
         CRect c(x0, y - H / 2, x1, y - H / 2 + H);
         AddNoteTry(c, p, side);
         --p;
-        if (p & 1) {
+        if (onLine) {
+          onLine = false;
           y = ys[i] + D / 2;
           continue;
         }
+        onLine = true;
         if (++i >= count) break;
         y = ys[i];
         if (i + 1 < count) {

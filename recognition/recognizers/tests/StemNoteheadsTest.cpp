@@ -91,6 +91,24 @@ TEST(StemCandidates, AlternateLinesAndSpacesFromTheUpperLimit) {
   }
 }
 
+// On a stave of four lines the codes of the lines are odd; the walk still
+// visits every line and every space in turn.
+TEST(StemCandidates, EveryLineAndSpaceOfAFourLineStave) {
+  DrawnPage p;
+  for (StaveVCut& cut : p.stave.cut) cut.lineCount = 4;
+  for (int k = 0; k < 4; ++k) p.Fill(20, 100 + 10 * k, 380, 102 + 10 * k);
+  p.Fill(kStickLeft, 100, kStickRight, 150);
+  p.Done();
+  CLocStem stem = MakeStem(p, 100, 150);
+  const int n = stem.FindNotesTries(p.params());
+  ASSERT_GT(n, 8);
+  for (int i = 1; i < n / 2; ++i) {
+    const CRect &a = stem.m_noteTries[i - 1].m_rc, &b = stem.m_noteTries[i].m_rc;
+    EXPECT_EQ(stem.m_noteTries[i - 1].m_pitch - 1, stem.m_noteTries[i].m_pitch) << i;
+    EXPECT_NEAR(5, (b.top + b.bottom) / 2 - (a.top + a.bottom) / 2, 1) << i;
+  }
+}
+
 TEST(StemCandidates, NoneBeyondAnUpBeamAndAtMost56) {
   DrawnPage p;
   Lines(p);
