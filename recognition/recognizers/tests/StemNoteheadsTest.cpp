@@ -320,6 +320,41 @@ TEST(StemNoteheads, CorrectionRules) {
   }
 }
 
+// Network candidates that mostly cover a head found already are dropped
+// (more than 599 per mille of the smaller area); the rest stay in order.
+TEST(StemNoteheads, NetworkCandidatesOverFoundHeads) {
+  DrawnPage p;
+  p.Done();
+  CLocStem stem = MakeStem(p, 40, 140);
+  stem.AddNote(CRect(203, 100, 213, 110), 130);
+  auto add = [&](int left, int pitch) {
+    CLocStem::TNoteTry t;
+    t.m_rc = CRect(left, 100, left + 10, 110);
+    t.m_pitch = pitch;
+    stem.m_netNoteTries.push_back(t);
+  };
+  add(207, 1);  // 60 of 100 pixels over the head
+  add(206, 2);  // 70: tested in the place of the one before
+  add(208, 3);  // 50
+  add(230, 4);  // apart
+  stem.RemoveRecognizedNetTries();
+  ASSERT_EQ(2, stem.m_netNoteTries.size());
+  EXPECT_EQ(3, stem.m_netNoteTries[0].m_pitch);
+  EXPECT_EQ(4, stem.m_netNoteTries[1].m_pitch);
+}
+
+TEST(StemNoteheads, AHeadGluedToItsStick) {
+  const varnok::Rect stick(200, 50, 3, 60);
+  struct Case {
+    varnok::Rect head, glued;
+  } cases[] = {
+      {{186, 100, 14, 10}, {186, 100, 17, 10}},  // left of the stick: to its right edge
+      {{205, 100, 14, 10}, {200, 100, 19, 10}},  // right of it: from its left edge
+      {{194, 100, 15, 10}, {194, 100, 15, 10}},  // centred on it: as it is
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.glued, GlueHeadWithStick(c.head, stick)) << c.head.x;
+}
+
 // Open heads proposed by a network with their sureties.
 struct OpenHeadsNet : IStemRecognizers {
   std::vector<IStemRecognizers::TAcceptedHead> heads;
