@@ -31,6 +31,17 @@ int CRecogRoutines::RecognizePageNotation(PageDescr* page, BarlineRow* staveBars
   return m_notation ? m_notation->RecognizePageNotation(page, staveBars, info, progress) : 0;
 }
 
+bool CRecogRoutines::RunPageNotation(RECOGNIZED_PAGE_INFO* page, CProgressInterface* progress) {
+  if (!m_notation) return true;
+  // The stave barline table is the stages' table of barline rows: the
+  // barlines are corrected and converted, handed to the page model, and the
+  // stages run on the rows as converted.
+  static_assert(kBarRowEntries == kBarEntries, "a stave row of the table is a barline row");
+  auto* table = reinterpret_cast<int16_t(*)[kMaxStaves][kBarEntries][5]>(m_staveBars.data());
+  ConvertBarlinesToEmf(m_pageDescr, table, 1);
+  return RecognizePageNotation(m_pageDescr, *table, page, progress) != 0;
+}
+
 void CRecogRoutines::SetResolution(int value) {
   // A resolution outside 50..2400 dpi is taken as absent: below 6 dpi the
   // coarse unit would be 0, and far above the page units overflow.
@@ -92,7 +103,7 @@ void CRecogRoutines::FreePage() {
   m_rle.Free();
 }
 
-bool CRecogRoutines::CallRecognition(RECOGNIZED_PAGE_INFO* page, CProgressInterface*) {
+bool CRecogRoutines::CallRecognition(RECOGNIZED_PAGE_INFO* page, CProgressInterface* progress) {
   FreePage();
   if (!page || !SetPage(page->pageImage, false)) return false;
   bool ok = FileConvert(nullptr) != 0 && m_pageDescr && m_pageDescr->staveCount > 0;
@@ -101,7 +112,7 @@ bool CRecogRoutines::CallRecognition(RECOGNIZED_PAGE_INFO* page, CProgressInterf
     FreePage();
     return false;
   }
-  if (ok && !m_pCreator) ok = GetBarLines() != 0;
+  if (ok && !m_pCreator) ok = GetBarLines() != 0 && RunPageNotation(page, progress);
   if (ok && m_pCreator) {
     // The page score: a page template of the image's size, then one bar per
     // system and a measure per staff.
@@ -111,7 +122,10 @@ bool CRecogRoutines::CallRecognition(RECOGNIZED_PAGE_INFO* page, CProgressInterf
     ok = GetBarLines() != 0;
     if (ok) {
       m_pCreator->CreatePageStructure(m_pageDescr);
-      InsertFoundBarlines();
+      // The barlines enter the page score once: through the page model's
+      // barline manager when the notation stages run, else directly.
+      if (m_notation) ok = RunPageNotation(page, progress);
+      else InsertFoundBarlines();
     }
     m_pCreator->EndPage();
   }

@@ -55,6 +55,11 @@ class CRecogRoutines {
   int RecognizePageNotation(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_PAGE_INFO* info,
                             CProgressInterface* progress);
   IPageNotation* GetPageNotation() const { return m_notation; }
+  // With a page notation installed: the page's barlines corrected, converted
+  // and handed to the page model, then the notation stages run on the page
+  // in hand (they place the barlines and what they find in the page score).
+  // True at once without one; false when the stages fail or are cancelled.
+  bool RunPageNotation(struct RECOGNIZED_PAGE_INFO* page, class CProgressInterface* progress);
   // Sets the maker of every recogniser made from now on (before a run
   // starts its workers); null makes recognisers without notation stages.
   static void SetPageNotationMaker(PageNotationMaker maker);

@@ -1,0 +1,301 @@
+// The headless recogniser end to end, started with an argument vector: the
+// corpus pages become one score that is saved, loaded back as a native score
+// and checked bar by bar; the MusicXML output is well-formed and holds the
+// bars the run reported; bad command lines and unusable pages (unreadable,
+// empty, blank, 1 x 1, 20,000 x 20,000) get a clear message and the exit
+// status the usage names.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <dirent.h>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "file-formats/native/CQVFLoader.h"
+#include "framework/foundation/tests/TempFolder.h"
+#include "imaging/IMGSTRUCT.h"
+#include "imaging/ImgFile.h"
+#include "score-model/elements/CTimeSignatureChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
+#include "standalone-document/CStandaloneDocument.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kCorpus = ORKENNA_CORPUS;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// A program started with an argument vector; its standard output and error
+// are collected through files in the folder.
+Outcome Start(const TempFolder& folder, std::vector<std::string> all) {
+  const std::string out = folder / "stdout", err = folder / "stderr";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  Outcome run;
+  pid_t pid = 0;
+  const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) return run;
+  int raw = 0;
+  waitpid(pid, &raw, 0);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = ReadText(out);
+  run.err = ReadText(err);
+  return run;
+}
+
+Outcome Recognise(const TempFolder& folder, const std::vector<std::string>& args) {
+  std::vector<std::string> all{RECOGNISE_TOOL};
+  all.insert(all.end(), args.begin(), args.end());
+  return Start(folder, all);
+}
+
+// A white 1-bit page of the size saved as a Group 4 TIFF.
+void WhitePage(const std::string& path, int width, int height, int dpi) {
+  IMGSTRUCT* img = NewImgBW(height, width);
+  ASSERT_NE(img, nullptr);
+  SetXres(img, dpi);
+  SetYres(img, dpi);
+  ASSERT_GE(SaveImg(path.c_str(), img, 4), 0);
+  FreeImg(img);
+}
+
+std::vector<std::string> CorpusPages() {
+  std::vector<std::string> out;
+  if (DIR* d = opendir((kCorpus + "/pages").c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string n = e->d_name;
+      if (n.size() > 4 && n.substr(n.size() - 4) == ".tif") out.push_back(n.substr(0, n.size() - 4));
+    }
+    closedir(d);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The bars each finished page reported: "[k/N] NAME.tif: S systems, B bars".
+std::map<std::string, int> ReportedBars(const std::string& out) {
+  std::map<std::string, int> bars;
+  const std::regex line(R"(\[\d+/\d+\] (\S+)\.tif: \d+ systems, (\d+) bars)");
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it)
+    bars[(*it)[1]] = std::stoi((*it)[2]);
+  return bars;
+}
+
+struct Loaded {
+  CStandaloneDocument document;
+  CScore score;
+  bool ok = false;
+};
+
+void Load(const std::string& path, Loaded& loaded) {
+  loaded.document.m_pScore = &loaded.score;
+  CQVFLoader loader(CString(path.c_str()), nullptr);
+  ASSERT_NE(loader.LoadFromDisk(), 0) << path;
+  ASSERT_TRUE(loaded.score.CreateScore(&loaded.document, loader)) << path;
+  loaded.ok = true;
+}
+
+int Bars(const CScore& score) {
+  int bars = 0;
+  for (int p = 0; p < score.GetNumOfParts(); ++p) bars += score.GetPart(p)->GetSystemManager()->GetNumOfSystems();
+  return bars;
+}
+
+// The corpus pages (every other one, in two halves that run side by side)
+// recognised on four workers into one score, saved, loaded back: one bar per
+// bar each page reported, and every measure either fills its bar's time
+// signature (a measure without notes or rests has nothing to fill) or
+// carries the error mark.
+class CorpusHalf : public ::testing::TestWithParam<int> {};
+
+TEST_P(CorpusHalf, PagesSaveAsANativeScoreWhoseBarsFillTheirTimeSignatures) {
+  TempFolder folder;
+  std::vector<std::string> pages;
+  const auto all = CorpusPages();
+  for (size_t i = size_t(GetParam()); i < all.size(); i += 2) pages.push_back(all[i]);
+  ASSERT_FALSE(pages.empty());
+  std::vector<std::string> args{"-j", "4", "-o", folder / "corpus.qvf"};
+  for (const auto& stem : pages) args.push_back(kCorpus + "/pages/" + stem + ".tif");
+  const Outcome run = Recognise(folder, args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto reported = ReportedBars(run.out);
+  int bars = 0;
+  for (const auto& stem : pages) {
+    ASSERT_TRUE(reported.count(stem)) << stem << " was not reported:\n" << run.out;
+    EXPECT_GT(reported.at(stem), 0) << stem;
+    bars += reported.at(stem);
+  }
+  EXPECT_NE(run.out.find(std::to_string(pages.size()) + " of " + std::to_string(pages.size()) + " pages recognised"),
+            std::string::npos)
+      << run.out;
+
+  Loaded loaded;
+  Load(folder / "corpus.qvf", loaded);
+  ASSERT_TRUE(loaded.ok);
+  const CScore& score = loaded.score;
+  ASSERT_EQ(score.GetNumOfParts(), 1);
+  EXPECT_EQ(Bars(score), bars);
+  int measures = 0, wrong = 0;
+  CSystemManager* grid = score.GetPart(0)->GetSystemManager();
+  for (int b = 0; b < grid->GetNumOfSystems(); ++b) {
+    const CSystem* bar = grid->GetSystemRef(static_cast<unsigned long>(b));
+    // A bar without a time signature (none was recognised) is held to its
+    // own length, the longest of its measures.
+    const CTimeSignatureChunk* signature = bar->GetTimeSignature();
+    const unsigned expected = signature ? signature->GetTimeDuration() : bar->GetFullTime();
+    for (int m = 0; m < bar->GetNumOfMeasures(); ++m) {
+      const CMeasure* measure = bar->GetMeasureRef(m);
+      if (!measure) continue;
+      ++measures;
+      const unsigned length = measure->GetTimeLength();
+      if (length != 0 && length != expected && !measure->IsError()) {
+        ++wrong;
+        ADD_FAILURE() << "bar " << b << " measure " << m << " lasts " << length << " of " << expected
+                      << " without the error mark";
+      }
+    }
+  }
+  EXPECT_GE(measures, bars);
+  EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recognise, CorpusHalf, ::testing::Values(0, 1));
+
+// MusicXML by the output's extension: a well-formed partwise document with a
+// measure for every bar the page reported, the same on one worker as on four.
+TEST(Recognise, MusicXmlOutputHoldsTheReportedBars) {
+  TempFolder folder;
+  const std::string page = kCorpus + "/pages/melody-small-clean.tif";
+  std::map<std::string, int> reported;
+  for (const char* workers : {"1", "4"}) {
+    SCOPED_TRACE(workers);
+    const std::string out = folder / (std::string("melody-") + workers + ".musicxml");
+    const Outcome run = Recognise(folder, {"-j", workers, "-o", out, page});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto bars = ReportedBars(run.out);
+    ASSERT_EQ(bars.count("melody-small-clean"), 1u) << run.out;
+    if (!reported.empty()) {
+      EXPECT_EQ(bars, reported);
+    }
+    reported = bars;
+    const std::string xml = ReadText(out);
+    EXPECT_NE(xml.find("<score-partwise"), std::string::npos);
+    std::ptrdiff_t measures = 0;
+    for (size_t at = xml.find("<measure "); at != std::string::npos; at = xml.find("<measure ", at + 1)) ++measures;
+    EXPECT_EQ(measures, bars.at("melody-small-clean"));
+    if (access("/usr/bin/xmllint", X_OK) == 0) {
+      const Outcome lint = Start(folder, {"/usr/bin/xmllint", "--noout", out});
+      EXPECT_EQ(lint.status, 0) << out << " is not well-formed: " << lint.err;
+    }
+  }
+}
+
+// Wrong command lines: the exit status 1 and a message that names the
+// trouble, before any page is looked at; --help shows the usage.
+TEST(Recognise, WrongCommandLinesAreRefused) {
+  TempFolder folder;
+  const std::string good = kCorpus + "/pages/viola-air-clean.tif";
+  const std::string out = folder / "out.qvf";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* message;  // in standard error (standard output for --help)
+  };
+  const Case cases[] = {
+      {"help", {"--help"}, 0, "usage: orkenna_recognise"},
+      {"no pages", {"-o", out}, 1, "no page images given"},
+      {"no workers", {"-j", "0", good}, 1, "-j takes a number of workers from 1 to 64"},
+      {"workers not a number", {"-j", "4x", good}, 1, "-j takes"},
+      {"-o without a file", {good, "-o"}, 1, "-o needs a value"},
+      {"unknown option", {"--fast", good}, 1, "unknown option --fast"},
+      {"unknown output", {"-o", folder / "out.pdf", good}, 1, "written as .qvf, .musicxml or .xml"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome run = Recognise(folder, c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    const std::string& text = c.status == 0 ? run.out : run.err;
+    EXPECT_NE(text.find(c.message), std::string::npos) << text;
+    EXPECT_NE(access(out.c_str(), F_OK), 0) << "a score was written";
+  }
+}
+
+// Pages that cannot be used (unreadable, empty, not an image, blank, 1 x 1,
+// 20,000 x 20,000): each is named with the trouble, and with no page
+// recognised nothing is written and the status is 1.
+TEST(Recognise, UnusablePagesGetAClearMessage) {
+  TempFolder folder;
+  WriteText(folder / "empty.tif", "");
+  WriteText(folder / "notes.tif", "these are not pixels\n");
+  WhitePage(folder / "blank.tif", 2479, 3508, 300);
+  WhitePage(folder / "dot.tif", 1, 1, 300);
+  WhitePage(folder / "huge.tif", 20000, 20000, 300);
+  const std::string out = folder / "out.qvf";
+  struct Case {
+    const char* file;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"missing.tif", "missing.tif: the file cannot be read"},
+      {"empty.tif", "empty.tif: the file is empty"},
+      {"notes.tif", "notes.tif: not an image the recogniser reads"},
+      {"blank.tif", "blank.tif: no staves were recognised on the page"},
+      {"dot.tif", "dot.tif: the page of 1 x 1 pixels is too small to hold a stave"},
+      {"huge.tif", "huge.tif: the page of 20000 x 20000 pixels is too large to recognise"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Outcome run = Recognise(folder, {"-o", out, folder / c.file});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_NE(access(out.c_str(), F_OK), 0) << "a score was written";
+  }
+  const Outcome none = Recognise(folder, {"-o", out, folder / "blank.tif"});
+  EXPECT_NE(none.err.find("no page was recognised; nothing is written"), std::string::npos) << none.err;
+}
+
+// A good page (given twice: two pages of the job) among bad ones: the bad
+// are named and left out, the score of the good ones is written, and the
+// status 2 tells that pages were left out.
+TEST(Recognise, GoodPagesAmongBadOnesAreWrittenWithStatus2) {
+  TempFolder folder;
+  const std::string good = kCorpus + "/pages/viola-air-clean.tif";
+  WhitePage(folder / "blank.tif", 2479, 3508, 300);
+  const std::string out = folder / "out.qvf";
+  const Outcome mixed =
+      Recognise(folder, {"-j", "2", "-o", out, folder / "missing.tif", good, folder / "blank.tif", good});
+  EXPECT_EQ(mixed.status, 2) << mixed.err;
+  EXPECT_NE(mixed.err.find("missing.tif"), std::string::npos) << mixed.err;
+  EXPECT_NE(mixed.err.find("blank.tif: no staves"), std::string::npos) << mixed.err;
+  EXPECT_NE(mixed.out.find("2 of 3 pages recognised"), std::string::npos) << mixed.out;
+  const auto bars = ReportedBars(mixed.out);
+  ASSERT_EQ(bars.count("viola-air-clean"), 1u) << mixed.out;
+  Loaded loaded;
+  Load(out, loaded);
+  ASSERT_TRUE(loaded.ok);
+  EXPECT_EQ(Bars(loaded.score), 2 * bars.at("viola-air-clean"));
+}
+
+}  // namespace
