@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "recognition/driver/CRLE.h"
+#include "recognition/localizers/CLocExc.h"
 #include "recognition/localizers/CLocPage.h"
 
 int CLocPage::CalculateLinesProjectionSumMedian(int stave, const StaveDescr* descr, int16_t* buffer) const {
@@ -28,18 +29,276 @@ int CLocPage::CalculateLinesProjectionSumMedian(int stave, const StaveDescr* des
   return samples[samples.size() / 2];
 }
 
-void CLocPage::StoreStemsOnStave(int, int16_t* (*)[11]) {}
-void CLocPage::ChooseSticksWidth() {}
-void CLocPage::CorrectStemsAssignment() {}
+namespace {
+// The top and the bottom line of the stave over all its cuts.
+void StaveExtent(const StaveDescr& d, int& top, int& bottom) {
+  const int cuts = std::clamp<int>(d.w[StaveDescr::kCutCount], 1, kMaxCuts);
+  top = 1 << 30;
+  bottom = -(1 << 30);
+  for (int k = 0; k < cuts; ++k) {
+    const int n = std::clamp<int>(d.cut[k].lineCount, 1, kMaxCutLines);
+    top = std::min<int>(top, d.cut[k].y[0]);
+    bottom = std::max<int>(bottom, d.cut[k].y[n - 1]);
+  }
+}
+
+bool HasFlag(const CLocStem& s, int kind) { return s.m_flags > 0 && s.m_flagKind == kind; }
+}  // namespace
+
+void CLocPage::FindSteams(StaveDescr** (*staves)[3], int16_t* (*traces)[11], QZRECT* rects, short stave) {
+  const StaveDescr* current = (*staves)[1] ? *(*staves)[1] : nullptr;
+  if (!current) return;
+  const int t = current->w[StaveDescr::kLineThickness];
+  m_stickThin.SetNewStave(stave);
+  m_stickThin.SetGuitarManager(&m_mgrGuitar);
+  m_stickThin.SetClefManager(&m_mgrClef);
+  m_stickThin.FindSticks(staves, traces, rects, -1);
+  const int w = int((t / 5 + 2) * 1.3);
+  m_stickThick.SetNewStave(stave);
+  m_stickThick.SetGuitarManager(&m_mgrGuitar);
+  m_stickThick.SetClefManager(&m_mgrClef);
+  m_stickThick.FindSticks(staves, traces, rects, w > 5 ? w + 2 : 8);
+}
+
+void CLocPage::FindSticksOfStave(PageDescr* page, int s, BarlineRow* staveBars, int16_t* (*traces)[11]) {
+  const int count = std::min<int>(page->staveCount, kMaxStaves);
+  if (s < 0 || s >= count) return;
+  StaveDescr* ptrs[3] = {s > 0 ? &page->stave[s - 1] : nullptr, &page->stave[s],
+                         s + 1 < count ? &page->stave[s + 1] : nullptr};
+  StaveDescr** table[3] = {&ptrs[0], &ptrs[1], &ptrs[2]};
+  const StaveDescr& d = page->stave[s];
+  const int spacing = std::max<int>(d.w[StaveDescr::kSpacing], 1);
+  int top, bottom;
+  StaveExtent(d, top, bottom);
+  int above = top - 6 * spacing, below = bottom + 6 * spacing;
+  if (ptrs[0]) {
+    int pt, pb;
+    StaveExtent(*ptrs[0], pt, pb);
+    above = std::max(above, (pb + top) / 2);
+  }
+  if (ptrs[2]) {
+    int nt, nb;
+    StaveExtent(*ptrs[2], nt, nb);
+    below = std::min(below, (bottom + nt) / 2);
+  }
+  above = std::max(above, 0);
+  below = std::min(below, GetHeight());
+  // The stretches between barlines, barlines themselves left out.
+  std::vector<std::pair<int, int>> stretches;
+  const int left = d.w[StaveDescr::kLeftX], right = d.w[StaveDescr::kRightX];
+  const int bars = staveBars ? std::clamp<int>(staveBars[s][0][0], 1, kBarEntries) : 1;
+  int from = left;
+  for (int k = 1; k < bars; ++k) {
+    stretches.emplace_back(from, staveBars[s][k][0]);
+    from = staveBars[s][k][2];
+  }
+  stretches.emplace_back(from, right);
+  for (const auto& [x0, x1] : stretches) {
+    const int a = std::max(x0, 0), b = std::min(x1, GetWidth());
+    if (b <= a) continue;
+    QZRECT rects[4] = {{}, {int16_t(a), int16_t(above), int16_t(b), int16_t(top)},
+                       {int16_t(a), int16_t(top), int16_t(b), int16_t(bottom + 1)},
+                       {int16_t(a), int16_t(bottom + 1), int16_t(b), int16_t(below)}};
+    FindSteams(&table, traces, rects, short(s));
+  }
+}
+
+void CLocPage::StoreStemsOnStave(int stave, int16_t* (*traces)[11]) {
+  // Sticks found for another stave are never stored here.
+  m_stickThin.SetNewStave(short(stave));
+  m_stickThick.SetNewStave(short(stave));
+  try {
+    m_stickThin.JoinSticks();
+    m_stickThick.JoinSticks();
+    GetLocStave(stave)->StoreStems(traces, m_stickThin, m_stickThick);
+  } catch (const CLocExc&) {
+  }
+}
+
+void CLocPage::ChooseSticksWidth() {
+  for (int s = 0; s < kMaxStaves; ++s)
+    if (m_staves[s]) m_staves[s]->StoreSticksWidth();
+}
+
+void CLocPage::CorrectStemsAssignment() {
+  for (int s = 0; s < kMaxStaves && m_staves[s]; ++s) {
+    CLocStave& stave = *m_staves[s];
+    if (!stave.GetParams().IsSet()) continue;
+    const int hs = stave.GetParams().GetStaveHeight() / 2;
+    // Stems inserted into this stave from its neighbours come later in the
+    // walk as duplicates and are passed over.
+    for (int i = 0; i < stave.GetStemCount(); ++i) {
+      CLocStem& stem = stave.GetLocStem(i);
+      if (stem.m_duplicate) continue;
+      const int l = stem.m_stem.left, t = stem.m_stem.top, b = stem.m_stem.bottom;
+      int ts, bs;
+      stave.GetCrossSection(l, ts, bs);
+      if (s > 0 && m_staves[s - 1] && m_staves[s - 1]->GetParams().IsSet()) {
+        CLocStave& u = *m_staves[s - 1];
+        int tu, bu;
+        u.GetCrossSection(l, tu, bu);
+        if (t < (bu + 1 + ts) / 2 && (b < ts + hs || t < bu + u.GetParams().GetStaveHeight() / 2))
+          u.InsertStemAsDuplication(stem);
+      }
+      if (s + 1 < kMaxStaves && m_staves[s + 1] && m_staves[s + 1]->GetParams().IsSet()) {
+        CLocStave& dn = *m_staves[s + 1];
+        int td, bd;
+        dn.GetCrossSection(l, td, bd);
+        if (b > bs + ((td - bs) * 3 + 5) / 10 && (t > bs - hs || b > td - dn.GetParams().GetStaveHeight() / 2))
+          dn.InsertStemAsDuplication(stem);
+      }
+    }
+  }
+}
+
 void CLocPage::RecognizeTimeSignAndRemoveCollidingStems() {}
-void CLocPage::RemoveStemsOutsideBorders(int*, int) {}
+
+void CLocPage::RemoveStemsOutsideBorders(int* borders, int n) {
+  for (int s = 0; s < n && s < kMaxStaves; ++s) {
+    if (!m_staves[s]) continue;
+    for (int i = 0; i < m_staves[s]->GetStemCount();) {
+      if (m_staves[s]->GetLocStem(i).m_stem.left < borders[s]) RemoveStem(s, i);
+      else ++i;
+    }
+  }
+}
+
 void CLocPage::RecognizeFirstBeams() {}
-void CLocPage::RecognizeNoteheads() {}
+
+void CLocPage::RecognizeNoteheads() {
+  try {
+    for (int s = 0; s < kMaxStaves; ++s)
+      if (m_staves[s]) m_staves[s]->RecognizeNoteheads();
+  } catch (const CLocExc&) {
+  }
+}
+
 void CLocPage::RemoveNoteheadsThatLieOnBeams() {}
-void CLocPage::JoinBrokenStemsWithNoteheads() {}
-void CLocPage::DecideIfThinStems() {}
+
+void CLocPage::JoinBrokenStemsWithNoteheads() {
+  for (int s = 0; s < kMaxStaves; ++s)
+    if (m_staves[s]) m_staves[s]->JoinBrokenStemsWithNoteheads(s);
+}
+
+void CLocPage::DecideIfThinStems() {
+  int thick = 0, thin = 0;
+  for (int s = 0; s < kMaxStaves; ++s)
+    for (int i = 0; m_staves[s] && i < m_staves[s]->GetStemCount(); ++i)
+      (m_staves[s]->GetLocStem(i).m_stem.Width() > 2 ? thick : thin) += 1;
+  if (thick == 0 || thin * 1000 / thick >= 500) m_thinStems = true;
+}
+
 void CLocPage::RecognizeStems() {}
-void CLocPage::ManageStems() {}
+
+void CLocPage::ManageStems() {
+  RemoveStemsNoNotes();
+  RemoveDuplicatedStems();
+  DivideStems();
+  ChooseFlagsType();
+}
+
+void CLocPage::RemoveStemsNoNotes() {
+  for (int s = 0; s < kMaxStaves; ++s) {
+    for (int i = 0; m_staves[s] && i < m_staves[s]->GetStemCount();) {
+      try {
+        const CLocStem& stem = m_staves[s]->GetLocStem(i);
+        if (stem.GetNoteCount() > 0) {
+          ++i;
+          continue;
+        }
+        // A stick without notes may be part of a barline.
+        if (!IsAccidental(stem.m_stem) && !IsNotehead(stem.m_stem)) m_mgrBarline.AddStick(ToVarnokRect(stem.m_stem));
+        RemoveStem(s, i);
+      } catch (const CLocExc&) {
+        ++i;
+      }
+    }
+  }
+}
+
+int CLocPage::DecideWhichDuplicationToRemove(int a, const CLocStem& A, int b, const CLocStem& B) const {
+  if (!A.m_duplicate || !B.m_duplicate || !(A.m_stem == B.m_stem) || A.GetNoteCount() != B.GetNoteCount())
+    return -1;
+  const CLocStave* sa = m_staves[a];
+  const CLocStave* sb = m_staves[b];
+  if (!sa || !sb) return -1;
+  if (A.GetNoteCount() == 1 && sa->Intersects(ToVarnokRect(A.GetLocNote(0).m_notehead))) return b;
+  if (B.GetNoteCount() == 1 && sb->Intersects(ToVarnokRect(B.GetLocNote(0).m_notehead))) return a;
+  const varnok::Rect areaA = ToVarnokRect(A.m_notesRectExt), areaB = ToVarnokRect(B.m_notesRectExt);
+  if (!A.m_notesRectExt.IsRectEmpty() && !B.m_notesRectExt.IsRectEmpty()) {
+    const bool bMeetsA = sb->Intersects(areaA), aMeetsB = sa->Intersects(areaB);
+    if (bMeetsA && !aMeetsB) return a;
+    if (!bMeetsA && aMeetsB) return b;
+  }
+  int below = 0, above = 0;
+  for (int k = 0; k < A.GetNoteCount(); ++k) {
+    const varnok::Rect ha = ToVarnokRect(A.GetLocNote(k).m_notehead);
+    const varnok::Rect hb = ToVarnokRect(B.GetLocNote(k).m_notehead);
+    const long long smaller = std::min<long long>(ha.area(), hb.area());
+    // A notehead without area overlaps nothing.
+    const long long overlap = smaller > 0 ? (long long)ha.intersectionArea(hb) * 1000 / smaller : 0;
+    if (overlap < 750) return sa->VerticalDistance(areaA) <= sb->VerticalDistance(areaB) ? b : a;
+    const int centre = (2 * ha.y + ha.height - 1) / 2;
+    (centre > GetStavesBoundary(a, A.m_stem.left) ? below : above) += 1;
+  }
+  return below >= above ? a : b;
+}
+
+void CLocPage::RemoveDuplicatedStems() {
+  for (int s = 0; s + 1 < kMaxStaves && m_staves[s] && m_staves[s + 1]; ++s) {
+    CLocStave& sa = *m_staves[s];
+    CLocStave& sb = *m_staves[s + 1];
+    for (int i = 0; i < sa.GetStemCount();) {
+      bool removedA = false;
+      if (sa.GetLocStem(i).m_duplicate) {
+        for (int j = 0; j < sb.GetStemCount();) {
+          const int which = DecideWhichDuplicationToRemove(s, sa.GetLocStem(i), s + 1, sb.GetLocStem(j));
+          if (which == s) {
+            RemoveStem(s, i);
+            removedA = true;
+            break;
+          }
+          if (which == s + 1) RemoveStem(s + 1, j);
+          else ++j;
+        }
+      }
+      if (!removedA) ++i;
+    }
+  }
+}
+
+void CLocPage::DivideStems() {
+  for (int s = 0; s < kMaxStaves; ++s) {
+    CLocStave* stave = m_staves[s];
+    for (int i = 0; stave && i < stave->GetStemCount(); ++i) {
+      try {
+        CLocStem& stem = stave->GetLocStem(i);
+        if (!stem.IsToDivide(stave->GetParams())) continue;
+        CLocStem lower(this, true);
+        stem.Divide(lower);
+        stave->InsertStem(i + 1, lower);
+        ++i;  // the new stem is not examined again
+      } catch (const CLocExc&) {
+      }
+    }
+  }
+}
+
+void CLocPage::ChooseFlagsType() {
+  int kinds[2] = {0, 0};
+  for (int s = 0; s < kMaxStaves; ++s)
+    for (int i = 0; m_staves[s] && i < m_staves[s]->GetStemCount(); ++i)
+      for (int k = 0; k < 2; ++k) kinds[k] += HasFlag(m_staves[s]->GetLocStem(i), k);
+  if (kinds[0] == 0 || kinds[1] == 0) return;
+  const int loser = kinds[1] < kinds[0] ? 1 : 0;
+  for (int s = 0; s < kMaxStaves; ++s)
+    for (int i = 0; m_staves[s] && i < m_staves[s]->GetStemCount(); ++i) {
+      CLocStem& stem = m_staves[s]->GetLocStem(i);
+      if (!HasFlag(stem, loser)) continue;
+      stem.m_flags = 0;
+      stem.m_flagRect.SetRectEmpty();
+    }
+}
 void CLocPage::ManageBarlines(BarlineRow* staveBars) {
   m_mgrBarline.SetBarlineTable(staveBars);
   m_mgrBarline.Manage();

@@ -70,6 +70,8 @@ class CLocNote {
   uint8_t m_useNet = 0;    // an open result is checked with the notehead network
   uint8_t m_firstTry = 0;  // cleared when the stem retries a shifted candidate
   int m_lookedOpen = 0;    // the first stage of the open test passed
+  // -1: the note belongs to the stave above, +1 to the stave below.
+  int m_staffShift = 0;
 };
 
 // The width of a solid notehead in the smoothed column profile of n
@@ -175,6 +177,19 @@ class CLocStem {
   static int FindLinesForNotes(CRect& area, StaveVCut& cut, int* ys, int& count, int& topPitch, CRect& ledgerRect,
                                int maxCount, CRect& exclude, CLocStaveParams& params, const CRLE& rle);
 
+  // Division of a stick carrying two voices: the upper part stays an up
+  // stem, the lower part moves into other (cleared first) as a down stem.
+  int IsToDivide(const CLocStaveParams& params) const;
+  void Divide(CLocStem& other);
+  void DivideByKind(CLocStem& other);
+  // A whole-note cluster split below the note at the pitch.
+  void DivideWholeNoteCluster(CLocStem& other, int pitch);
+  void DivideWholeNoteCluster(CLocStem& other);
+  // The notes of a stem copied into the neighbouring stave that lie on that
+  // stave take its pitches (upper: the stave above).
+  void JoinWithDuplication(const CLocStaveParams& params, const CLocStem& duplicate,
+                           const CLocStaveParams& duplicateParams, int upper);
+
   const CLocPage* m_page = nullptr;
   int m_valid = 0;
   bool m_duplicate = false;
@@ -201,6 +216,11 @@ class CLocStem {
   bool m_quick = false;
 
  private:
+  // The split row chosen from the heads' centres (and their unison pair).
+  int ChooseSplit(bool unison, int* unisonPitch) const;
+  // Moves the marked notes below into other and finishes both stems.
+  void MoveLowerPart(CLocStem& other, int thisBottom, int otherTop, const bool* move);
+
   CLocNote m_notes[kMaxNotes];
   CLocNote* m_sorted[kMaxNotes] = {};
   int m_noteCount = 0;
