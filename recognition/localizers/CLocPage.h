@@ -120,6 +120,10 @@ class CLocPage {
   int DecideWhichDuplicationToRemove(int a, const CLocStem& stemA, int b, const CLocStem& stemB) const;
   void DivideStems();
   void ChooseFlagsType();
+  void CorrectStemsCollisionsOnStave();
+  void CorrectStemsCollisionsBetweenStaves();
+  // Removes every stem whose own correction rejects it.
+  void CorrectStems();
   void ManageBarlines(BarlineRow* staveBars);
   void RecognizeGraceNotes();
   void RecognizeTABNumbers(RECOGNIZED_PAGE_INFO* info, PageDescr* page, BarlineRow* staveBars,

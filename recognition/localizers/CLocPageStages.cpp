@@ -195,6 +195,9 @@ void CLocPage::ManageStems() {
   RemoveDuplicatedStems();
   DivideStems();
   ChooseFlagsType();
+  CorrectStemsCollisionsOnStave();
+  if (m_staveCount > 1) CorrectStemsCollisionsBetweenStaves();
+  CorrectStems();
 }
 
 void CLocPage::RemoveStemsNoNotes() {
@@ -313,3 +316,174 @@ void CLocPage::RecognizeArches(RECOGNIZED_PAGE_INFO*, PageDescr*, int16_t* (*)[1
 void CLocPage::RecognizeFingerings() {}
 void CLocPage::ResolveTupletFingeringsCollisions() { m_mgrFingering.Manage(); }
 void CLocPage::InsertToEMF(CLocScoreCreator& creator, int ctx) { m_mgrBarline.InsertToEMF(creator, ctx); }
+
+void CLocPage::CorrectStemsCollisionsOnStave() {
+  for (int s = 0; s < kMaxStaves; ++s) {
+    CLocStave* stave = m_staves[s];
+    if (!stave) continue;
+    CLocStaveParams& params = stave->GetParams();
+    const int h = params.GetStaveHeight();
+    int which = 0;
+    for (int i = 0; i < stave->GetStemCount(); ++i) {
+      try {
+        for (int j = i + 1; j < stave->GetStemCount();) {
+          CLocStem& a = stave->GetLocStem(i);
+          CLocStem& b = stave->GetLocStem(j);
+          if (b.m_area.right < a.m_area.left - h) break;
+          if ((a.m_articulation & CLocStem::kPortatoBits) && b.m_ledgerLines > 0)
+            a.CorrectPortatoLedgerCollision(b.m_ledgerRect, params);
+          if ((b.m_articulation & CLocStem::kPortatoBits) && a.m_ledgerLines > 0)
+            b.CorrectPortatoLedgerCollision(a.m_ledgerRect, params);
+          CRect common;
+          if (!common.IntersectRect(&a.m_area, &b.m_area)) {
+            ++j;
+            continue;
+          }
+          if (a.CorrectNoteAccCollision(b, which, params) || a.CorrectNoteFlagCollision(b, which, params) ||
+              a.CorrectNoteNoteCollision(b, which, params)) {
+            if (which == 0) {
+              RemoveStem(s, j);
+              continue;
+            }
+            RemoveStem(s, i);
+            j = i + 1;  // the stem now at i is looked at from the start
+            if (i >= stave->GetStemCount()) break;
+            continue;
+          }
+          a.CorrectAccAccCollision(b, params);
+          ++j;
+        }
+      } catch (const CLocExc&) {
+      }
+    }
+  }
+}
+
+namespace {
+// Which copy of a stem standing on two staves to keep: true for the copy
+// in the lower stave s (A), false for the one in the upper stave u (B).
+bool KeepLowerCopy(const CLocStave& s, const CLocStave& u, const CLocStem& A, const CLocStem& B) {
+  const int c = (A.m_area.left + A.m_area.right) / 2;
+  int tu, bc, tc, bs;
+  u.GetCrossSection(c, tu, bc);
+  s.GetCrossSection(c, tc, bs);
+  if (!(A.m_area.top >= bc && A.m_area.bottom <= tc)) return bc - A.m_area.top < A.m_area.bottom - tc;
+  const int l = A.m_stem.left;
+  int t0, bu, ts, b0;
+  u.GetCrossSection(l, t0, bu);
+  s.GetCrossSection(l, ts, b0);
+  const int g = ts - bu, q = g / 4, m = (bu + 1 + ts) / 2;
+  const int y = (A.m_notesRect.top + A.m_notesRect.bottom) / 2;
+  if (y < bu + q || y >= ts - q) return true;
+  if (A.m_ledgerLines == 0) return !(B.m_ledgerLines > 0 || y <= m);
+  if (B.m_ledgerLines == 0) return true;
+  CRect L;
+  L.UnionRect(&A.m_ledgerRect, &B.m_ledgerRect);
+  const int hh = s.GetParams().GetStaveHeight() / 2;
+  if (L.bottom < ts - hh) return false;
+  if (L.top > bu + hh) return true;
+  const int d1 = B.m_ledgerRect.top - bu, d2 = ts - A.m_ledgerRect.bottom;
+  if (d1 - hh / 2 >= d2) return true;
+  if (d1 <= d2 - hh / 2) return false;
+  if (A.m_stem.bottom < bu + (g + 1) / 2) return false;
+  if (A.m_stem.top > ts - (g + 1) / 2) return true;
+  if (A.m_ledgerRect.bottom > B.m_ledgerRect.bottom + hh / 4 && y > m) return true;
+  if (B.m_ledgerRect.top < A.m_ledgerRect.top - hh / 4 && y < m) return false;
+  if (A.m_ledgerLines == 1)
+    return B.m_ledgerLines == 1 && A.m_notesRect.top - bu >= ts - A.m_notesRect.bottom;
+  if (B.m_ledgerLines != 1) {
+    const int sa = A.m_ledgerRect.Height() / std::max(A.m_ledgerLines - 1, 1);
+    const int sb = B.m_ledgerRect.Height() / std::max(B.m_ledgerLines - 1, 1);
+    return sa < sb;
+  }
+  return true;
+}
+}  // namespace
+
+void CLocPage::CorrectStemsCollisionsBetweenStaves() {
+  for (int s = 1; s < kMaxStaves && m_staves[s]; ++s) {
+    CLocStave& S = *m_staves[s];
+    CLocStave& U = *m_staves[s - 1];
+    CLocStaveParams& ps = S.GetParams();
+    CLocStaveParams& pu = U.GetParams();
+    try {
+      // Copies of one stem: one is kept, its notes on the other stave re-pitched.
+      int start = 0;
+      for (int i = 0; i < S.GetStemCount(); ++i) {
+        CLocStem& A = S.GetLocStem(i);
+        if (!A.m_duplicate) continue;
+        const int l = A.m_stem.left;
+        int j = std::max(start - 1, 0);
+        bool removedA = false;
+        for (; j < U.GetStemCount() && U.GetLocStem(j).m_stem.right >= l; ++j) {
+          CLocStem& B = U.GetLocStem(j);
+          CRect common;
+          if (!B.m_duplicate || !common.IntersectRect(&A.m_stem, &B.m_stem)) continue;
+          if ((A.m_articulation & CLocStem::kPortatoBits) && B.m_ledgerLines > 0)
+            A.CorrectPortatoLedgerCollision(B.m_ledgerRect, ps);
+          if ((B.m_articulation & CLocStem::kPortatoBits) && A.m_ledgerLines > 0)
+            B.CorrectPortatoLedgerCollision(A.m_ledgerRect, pu);
+          if (KeepLowerCopy(S, U, A, B)) {
+            A.JoinWithDuplication(ps, B, pu, 1);
+            RemoveStem(s - 1, j);
+          } else {
+            B.JoinWithDuplication(pu, A, ps, 0);
+            RemoveStem(s, i);
+            removedA = true;
+          }
+          break;
+        }
+        start = j;
+        if (removedA) --i;
+      }
+      // Notes of one stave against stems of the other.
+      start = 0;
+      for (int i = 0; i < S.GetStemCount(); ++i) {
+        bool removedA = false;
+        int j = std::max(start - 2, 0);
+        while (j < U.GetStemCount()) {
+          CLocStem& A = S.GetLocStem(i);
+          CLocStem& B = U.GetLocStem(j);
+          if (B.m_area.right < A.m_area.left) break;
+          int which = 0;
+          if (A.CorrectNoteAccCollision(B, which, ps)) {
+            if (which == 0) {
+              RemoveStem(s - 1, j);
+              continue;
+            }
+            RemoveStem(s, i);
+            removedA = true;
+            break;
+          }
+          CRect c;
+          if (c.IntersectRect(&A.m_notesRect, &B.m_notesRect) || c.IntersectRect(&B.m_notesRect, &A.m_stem) ||
+              c.IntersectRect(&B.m_stem, &A.m_notesRect)) {
+            RemoveStem(s, i);
+            removedA = true;
+            break;
+          }
+          ++j;
+        }
+        start = j;
+        if (removedA) --i;
+      }
+    } catch (const CLocExc&) {
+    }
+  }
+}
+
+void CLocPage::CorrectStems() {
+  for (int s = 0; s < kMaxStaves; ++s) {
+    CLocStave* stave = m_staves[s];
+    for (int i = 0; stave && i < stave->GetStemCount();) {
+      try {
+        if (stave->GetLocStem(i).Correct(stave->GetParams())) {
+          RemoveStem(s, i);
+          continue;
+        }
+      } catch (const CLocExc&) {
+      }
+      ++i;
+    }
+  }
+}

@@ -177,6 +177,30 @@ class CLocStem {
   static int FindLinesForNotes(CRect& area, StaveVCut& cut, int* ys, int& count, int& topPitch, CRect& ledgerRect,
                                int maxCount, CRect& exclude, CLocStaveParams& params, const CRLE& rle);
 
+  // Per note of a stem, how it met the notes of another: 0 not at all, 1 a
+  // head at the same pitch, 2 a head at another pitch.
+  using TCollisions = int;
+  static constexpr int kPortatoBits = 256 | 512;
+
+  // Corrections of one stem and collisions with another. A collision rule
+  // answering 1 asks for a stem to be removed: which 1 this one, 0 the other.
+  int Correct(const CLocStaveParams& params);
+  // Drops notes on the wrong side of the stick and seconds on one side; with
+  // keep, only notes whose entry is nonzero may go. 1 when notes went.
+  int CorrectNotes(const TCollisions* keep);
+  int StemQualityInCollision(const CLocStaveParams& params, const CLocStem& other) const;
+  int IsNotesCollision(CLocStem& other, const CRect& area, TCollisions* mine, TCollisions* theirs, int& nSame,
+                       int& nOverlap, int& minPitch, int& maxPitch);
+  int CorrectNoteNoteCollision(CLocStem& other, int& which, const CLocStaveParams& params);
+  int CorrectNoteAccCollision(CLocStem& other, int& which, const CLocStaveParams& params);
+  int CorrectNoteFlagCollision(CLocStem& other, int& which, const CLocStaveParams& params);
+  int CorrectAccAccCollision(CLocStem& other, const CLocStaveParams& params);
+  int CorrectDotCollisionWith(const CRect& r);
+  int CorrectPortatoLedgerCollision(const CRect& ledger, const CLocStaveParams& params);
+  // Shortens the stick to [top, bottom] and drops the heads it no longer
+  // reaches; 1 when notes went.
+  int CutStem(int top, int bottom);
+
   // Division of a stick carrying two voices: the upper part stays an up
   // stem, the lower part moves into other (cleared first) as a down stem.
   int IsToDivide(const CLocStaveParams& params) const;

@@ -343,3 +343,41 @@ TEST_F(StemPage, StemStageSteps) {
   EXPECT_EQ(1, u.GetLocStem(2).m_beamInfo[CLocStem::kDown].m_left);
   EXPECT_EQ(0, u.GetLocStem(1).m_beamInfo[CLocStem::kDown].m_left);
 }
+
+TEST_F(StemPage, CollisionStagesRemoveStemsAndKeepOneCrossStaffCopy) {
+  AddStaves({100, 300});
+  CLocStave& s = *page.GetLocStave(0);
+  // A flagged stem with a "stem" in its flag, and a stub too short for a stem.
+  CLocStem flagged = Stem(CRect(400, 60, 403, 150), CRect(388, 140, 400, 150));
+  flagged.m_flags = 1;
+  flagged.m_flagRect = CRect(403, 60, 412, 90);
+  s.InsertStem(0, Stem(CRect(600, 150, 603, 170), CRect(588, 160, 600, 170)));
+  s.InsertStem(1, Stem(CRect(408, 50, 411, 145), CRect(396, 70, 408, 80)));
+  s.InsertStem(2, flagged);
+  page.CorrectStemsCollisionsOnStave();
+  EXPECT_EQ((std::vector<int>{600, 400}), Lefts(s));
+  page.CorrectStems();
+  EXPECT_EQ((std::vector<int>{400}), Lefts(s));
+
+  // A chord of stave 1 reaching up onto stave 0: after the copy, the lower
+  // copy stays and its upper head takes the pitch the upper copy read.
+  page.Clear();
+  AddStaves({100, 300});
+  CLocStem chord = Stem(CRect(500, 150, 503, 340), CRect(488, 160, 500, 176), 140);
+  chord.AddNote(CRect(488, 320, 500, 336), 134).m_left = 1;
+  chord.CalcFullRect(1);
+  chord.SortNotesByPitch();
+  page.GetLocStave(1)->InsertStem(0, chord);
+  page.CorrectStemsAssignment();
+  ASSERT_EQ(1, page.GetLocStave(0)->GetStemCount());
+  page.GetLocStave(0)->GetLocStem(0).GetLocNote(0).m_step = 129;
+  page.CorrectStemsCollisionsBetweenStaves();
+  EXPECT_EQ(0, page.GetLocStave(0)->GetStemCount());
+  ASSERT_EQ(1, page.GetLocStave(1)->GetStemCount());
+  const CLocStem& kept = page.GetLocStave(1)->GetLocStem(0);
+  EXPECT_FALSE(kept.m_duplicate);
+  EXPECT_EQ(129, kept.GetLocNote(0).m_step);
+  EXPECT_EQ(-1, kept.GetLocNote(0).m_staffShift);
+  EXPECT_EQ(134, kept.GetLocNote(1).m_step);
+  EXPECT_EQ(0, kept.GetLocNote(1).m_staffShift);
+}
