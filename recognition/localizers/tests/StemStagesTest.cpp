@@ -381,3 +381,29 @@ TEST_F(StemPage, CollisionStagesRemoveStemsAndKeepOneCrossStaffCopy) {
   EXPECT_EQ(134, kept.GetLocNote(1).m_step);
   EXPECT_EQ(0, kept.GetLocNote(1).m_staffShift);
 }
+
+TEST(CLocPageSticks, TheMeasuresOfAStaveGiveItsStems) {
+  // Three stems and a barline on a drawn stave; the barline lies between
+  // the measures searched.
+  DrawnPage p;
+  for (int k = 0; k < 5; ++k) p.Fill(20, 100 + 10 * k, 380, 102 + 10 * k);
+  for (int x : {100, 200, 300}) p.Fill(x, 60, x + 3, 141);
+  p.Fill(250, 100, 253, 142);
+  p.Done();
+  PageDescr page{};
+  page.staveCount = 1;
+  page.stave[0] = p.stave;
+  BarlineRow bars[1] = {};
+  bars[0][0][0] = 2;
+  const int16_t bar[5] = {249, 100, 253, 142, 0};
+  std::copy(bar, bar + 5, bars[0][1]);
+  p.page.FindSticksOfStave(&page, 0, bars, &p.table);
+  p.page.StoreStemsOnStave(0, &p.table);
+  const CLocStave& s = *p.page.GetLocStave(0);
+  EXPECT_EQ((std::vector<int>{300, 200, 100}), Lefts(s));
+  const CRect r = s.GetLocStem(2).m_stem;
+  EXPECT_EQ(CRect(100, 60, 103, 142), r) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+  // The sticks of another stave are never stored on this one.
+  p.page.StoreStemsOnStave(1, &p.table);
+  EXPECT_EQ(0, p.page.GetLocStave(1)->GetStemCount());
+}
