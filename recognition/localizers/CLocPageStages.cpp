@@ -83,14 +83,18 @@ void CLocPage::FindSticksOfStave(PageDescr* page, int s, BarlineRow* staveBars, 
   }
   above = std::max(above, 0);
   below = std::min(below, GetHeight());
-  // The stretches between barlines, barlines themselves left out.
+  // The stretches between barlines, barlines themselves left out. Only an
+  // entry that crosses the whole stave bounds a measure: a shorter one may
+  // be a stem taken for a barline, and is searched.
   std::vector<std::pair<int, int>> stretches;
   const int left = d.w[StaveDescr::kLeftX], right = d.w[StaveDescr::kRightX];
   const int bars = staveBars ? std::clamp<int>(staveBars[s][0][0], 1, kBarEntries) : 1;
   int from = left;
   for (int k = 1; k < bars; ++k) {
-    stretches.emplace_back(from, staveBars[s][k][0]);
-    from = staveBars[s][k][2];
+    const int16_t* e = staveBars[s][k];
+    if (e[1] > top + spacing / 2 || e[3] < bottom - spacing / 2) continue;
+    stretches.emplace_back(from, e[0]);
+    from = e[2];
   }
   stretches.emplace_back(from, right);
   for (const auto& [x0, x1] : stretches) {

@@ -393,10 +393,12 @@ TEST(CLocPageSticks, TheMeasuresOfAStaveGiveItsStems) {
   PageDescr page{};
   page.staveCount = 1;
   page.stave[0] = p.stave;
+  // The barline's entry, and one of the stems taken for a short barline.
   BarlineRow bars[1] = {};
-  bars[0][0][0] = 2;
-  const int16_t bar[5] = {249, 100, 253, 142, 0};
-  std::copy(bar, bar + 5, bars[0][1]);
+  bars[0][0][0] = 3;
+  const int16_t bar[5] = {249, 100, 253, 142, 2}, stem[5] = {199, 100, 204, 125, 2};
+  std::copy(stem, stem + 5, bars[0][1]);
+  std::copy(bar, bar + 5, bars[0][2]);
   p.page.FindSticksOfStave(&page, 0, bars, &p.table);
   p.page.StoreStemsOnStave(0, &p.table);
   const CLocStave& s = *p.page.GetLocStave(0);
