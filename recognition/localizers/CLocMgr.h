@@ -285,3 +285,34 @@ class CLocMgrBarline : public CLocMgr {
   std::vector<varnok::Rect> m_sticks;
   std::vector<Barline> m_barlines;
 };
+
+// Ossia staves.
+class CLocMgrOssia : public CLocMgr {
+ public:
+  using CLocMgr::CLocMgr;
+  void Add(int stave, CRect& rect) { Append(new TLocMgrData(stave, rect)); }
+};
+
+// Grace notes.
+class CLocMgrGraceNotes : public CLocMgr {
+ public:
+  using CLocMgr::CLocMgr;
+  void Add(int stave, CRect& rect) { Append(new TLocMgrData(stave, rect)); }
+};
+
+// Text areas of the page, kept in the order found.
+class CLocMgrText : public CLocMgr {
+ public:
+  using CLocMgr::CLocMgr;
+  void Add(int stave, const CRect& rect) { Append(new TLocMgrData(stave, rect)); }
+  void Manage() override {}
+};
+
+// Areas to be erased from the page image and otherwise ignored, kept in the
+// order found.
+class CLocMgrTrash : public CLocMgr {
+ public:
+  using CLocMgr::CLocMgr;
+  void Add(int stave, CRect& rect) { Append(new TLocMgrData(stave, rect)); }
+  void Manage() override {}
+};

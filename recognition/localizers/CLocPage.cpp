@@ -34,6 +34,12 @@ CLocPage::CLocPage(CRLE* rle, CStaffCuts* cuts, CRecogRoutines* owner)
       m_mgrTrill(*this),
       m_mgrFingering(*this),
       m_mgrLongPedal(*this),
+      m_mgrOssia(*this),
+      m_mgrGraceNotes(*this),
+      m_mgrText(*this),
+      m_mgrTrash(*this),
+      m_stickThin(rle, cuts, this),
+      m_stickThick(rle, cuts, this),
       m_owner(owner),
       m_rle(rle),
       m_cuts(cuts) {
@@ -64,6 +70,12 @@ void CLocPage::Clear() {
   m_mgrMeasureRepeat.Clear();
   m_mgrFingering.Clear();
   m_mgrLongPedal.Clear();
+  m_mgrOssia.Clear();
+  m_mgrGraceNotes.Clear();
+  m_mgrText.Clear();
+  m_mgrTrash.Clear();
+  m_stickThin.Clear();
+  m_stickThick.Clear();
   InitStaves();
 }
 

@@ -11,6 +11,7 @@
 #include "recognition/driver/PageRecords.h"
 #include "recognition/localizers/CLocMgr.h"
 #include "recognition/localizers/CLocStave.h"
+#include "recognition/localizers/CLocStick.h"
 #include "varnok/Rect.h"
 
 class CProgressInterface;
@@ -95,6 +96,12 @@ class CLocPage {
   // Page stages of the stage sequence. Those below are completed by the
   // stem, notehead, beam, collision and other-symbol passes of the page;
   // until those are built they leave the page as it is.
+  // Both stick finders search the stave's rectangles 1 to 3 (of a measure).
+  void FindSteams(StaveDescr** (*staves)[3], int16_t* (*traces)[11], QZRECT* rects, short stave);
+  // The stick search over every measure of the stave (and the stretch
+  // before its first measure), in search rectangles above, on and below the
+  // stave reaching halfway to its neighbours.
+  void FindSticksOfStave(PageDescr* page, int stave, BarlineRow* staveBars, int16_t* (*traces)[11]);
   void StoreStemsOnStave(int stave, int16_t* (*traces)[11]);
   void ChooseSticksWidth();
   void CorrectStemsAssignment();
@@ -107,6 +114,17 @@ class CLocPage {
   void DecideIfThinStems();
   void RecognizeStems();
   void ManageStems();
+  // The steps of ManageStems.
+  void RemoveStemsNoNotes();
+  void RemoveDuplicatedStems();
+  // Which of two duplicated stems goes: stave a or stave b, -1 for neither.
+  int DecideWhichDuplicationToRemove(int a, const CLocStem& stemA, int b, const CLocStem& stemB) const;
+  void DivideStems();
+  void ChooseFlagsType();
+  void CorrectStemsCollisionsOnStave();
+  void CorrectStemsCollisionsBetweenStaves();
+  // Removes every stem whose own correction rejects it.
+  void CorrectStems();
   void ManageBarlines(BarlineRow* staveBars);
   void RecognizeGraceNotes();
   void RecognizeTABNumbers(RECOGNIZED_PAGE_INFO* info, PageDescr* page, BarlineRow* staveBars,
@@ -146,6 +164,13 @@ class CLocPage {
   CLocMgrTrill m_mgrTrill;
   CLocMgrFingering m_mgrFingering;
   CLocMgrLongPedal m_mgrLongPedal;
+  CLocMgrOssia m_mgrOssia;
+  CLocMgrGraceNotes m_mgrGraceNotes;
+  CLocMgrText m_mgrText;
+  CLocMgrTrash m_mgrTrash;
+  // The stick finders: narrow sticks (stems) and wide ones (candidates).
+  CLocStick m_stickThin;
+  CLocStick m_stickThick;
 
  private:
   template <class Page, class Stave>

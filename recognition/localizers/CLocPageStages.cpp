@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "recognition/driver/CRLE.h"
+#include "recognition/localizers/CLocExc.h"
 #include "recognition/localizers/CLocPage.h"
 
 int CLocPage::CalculateLinesProjectionSumMedian(int stave, const StaveDescr* descr, int16_t* buffer) const {
@@ -28,18 +29,283 @@ int CLocPage::CalculateLinesProjectionSumMedian(int stave, const StaveDescr* des
   return samples[samples.size() / 2];
 }
 
-void CLocPage::StoreStemsOnStave(int, int16_t* (*)[11]) {}
-void CLocPage::ChooseSticksWidth() {}
-void CLocPage::CorrectStemsAssignment() {}
+namespace {
+// The top and the bottom line of the stave over all its cuts.
+void StaveExtent(const StaveDescr& d, int& top, int& bottom) {
+  const int cuts = std::clamp<int>(d.w[StaveDescr::kCutCount], 1, kMaxCuts);
+  top = 1 << 30;
+  bottom = -(1 << 30);
+  for (int k = 0; k < cuts; ++k) {
+    const int n = std::clamp<int>(d.cut[k].lineCount, 1, kMaxCutLines);
+    top = std::min<int>(top, d.cut[k].y[0]);
+    bottom = std::max<int>(bottom, d.cut[k].y[n - 1]);
+  }
+}
+
+bool HasFlag(const CLocStem& s, int kind) { return s.m_flags > 0 && s.m_flagKind == kind; }
+}  // namespace
+
+void CLocPage::FindSteams(StaveDescr** (*staves)[3], int16_t* (*traces)[11], QZRECT* rects, short stave) {
+  const StaveDescr* current = (*staves)[1] ? *(*staves)[1] : nullptr;
+  if (!current) return;
+  const int t = current->w[StaveDescr::kLineThickness];
+  m_stickThin.SetNewStave(stave);
+  m_stickThin.SetGuitarManager(&m_mgrGuitar);
+  m_stickThin.SetClefManager(&m_mgrClef);
+  m_stickThin.FindSticks(staves, traces, rects, -1);
+  const int w = int((t / 5 + 2) * 1.3);
+  m_stickThick.SetNewStave(stave);
+  m_stickThick.SetGuitarManager(&m_mgrGuitar);
+  m_stickThick.SetClefManager(&m_mgrClef);
+  m_stickThick.FindSticks(staves, traces, rects, w > 5 ? w + 2 : 8);
+}
+
+void CLocPage::FindSticksOfStave(PageDescr* page, int s, BarlineRow* staveBars, int16_t* (*traces)[11]) {
+  const int count = std::min<int>(page->staveCount, kMaxStaves);
+  if (s < 0 || s >= count) return;
+  StaveDescr* ptrs[3] = {s > 0 ? &page->stave[s - 1] : nullptr, &page->stave[s],
+                         s + 1 < count ? &page->stave[s + 1] : nullptr};
+  StaveDescr** table[3] = {&ptrs[0], &ptrs[1], &ptrs[2]};
+  const StaveDescr& d = page->stave[s];
+  const int spacing = std::max<int>(d.w[StaveDescr::kSpacing], 1);
+  int top, bottom;
+  StaveExtent(d, top, bottom);
+  int above = top - 6 * spacing, below = bottom + 6 * spacing;
+  if (ptrs[0]) {
+    int pt, pb;
+    StaveExtent(*ptrs[0], pt, pb);
+    above = std::max(above, (pb + top) / 2);
+  }
+  if (ptrs[2]) {
+    int nt, nb;
+    StaveExtent(*ptrs[2], nt, nb);
+    below = std::min(below, (bottom + nt) / 2);
+  }
+  above = std::max(above, 0);
+  below = std::min(below, GetHeight());
+  // The stretches between barlines, barlines themselves left out. Only an
+  // entry that crosses the whole stave bounds a measure: a shorter one may
+  // be a stem taken for a barline, and is searched.
+  std::vector<std::pair<int, int>> stretches;
+  const int left = d.w[StaveDescr::kLeftX], right = d.w[StaveDescr::kRightX];
+  const int bars = staveBars ? std::clamp<int>(staveBars[s][0][0], 1, kBarEntries) : 1;
+  int from = left;
+  for (int k = 1; k < bars; ++k) {
+    const int16_t* e = staveBars[s][k];
+    if (e[1] > top + spacing / 2 || e[3] < bottom - spacing / 2) continue;
+    stretches.emplace_back(from, e[0]);
+    from = e[2];
+  }
+  stretches.emplace_back(from, right);
+  for (const auto& [x0, x1] : stretches) {
+    const int a = std::max(x0, 0), b = std::min(x1, GetWidth());
+    if (b <= a) continue;
+    QZRECT rects[4] = {{}, {int16_t(a), int16_t(above), int16_t(b), int16_t(top)},
+                       {int16_t(a), int16_t(top), int16_t(b), int16_t(bottom + 1)},
+                       {int16_t(a), int16_t(bottom + 1), int16_t(b), int16_t(below)}};
+    FindSteams(&table, traces, rects, short(s));
+  }
+}
+
+void CLocPage::StoreStemsOnStave(int stave, int16_t* (*traces)[11]) {
+  // Sticks found for another stave are never stored here.
+  m_stickThin.SetNewStave(short(stave));
+  m_stickThick.SetNewStave(short(stave));
+  try {
+    m_stickThin.JoinSticks();
+    m_stickThick.JoinSticks();
+    GetLocStave(stave)->StoreStems(traces, m_stickThin, m_stickThick);
+  } catch (const CLocExc&) {
+  }
+}
+
+void CLocPage::ChooseSticksWidth() {
+  for (int s = 0; s < kMaxStaves; ++s)
+    if (m_staves[s]) m_staves[s]->StoreSticksWidth();
+}
+
+void CLocPage::CorrectStemsAssignment() {
+  for (int s = 0; s < kMaxStaves && m_staves[s]; ++s) {
+    CLocStave& stave = *m_staves[s];
+    if (!stave.GetParams().IsSet()) continue;
+    const int hs = stave.GetParams().GetStaveHeight() / 2;
+    // Stems inserted into this stave from its neighbours come later in the
+    // walk as duplicates and are passed over.
+    for (int i = 0; i < stave.GetStemCount(); ++i) {
+      CLocStem& stem = stave.GetLocStem(i);
+      if (stem.m_duplicate) continue;
+      const int l = stem.m_stem.left, t = stem.m_stem.top, b = stem.m_stem.bottom;
+      int ts, bs;
+      stave.GetCrossSection(l, ts, bs);
+      if (s > 0 && m_staves[s - 1] && m_staves[s - 1]->GetParams().IsSet()) {
+        CLocStave& u = *m_staves[s - 1];
+        int tu, bu;
+        u.GetCrossSection(l, tu, bu);
+        if (t < (bu + 1 + ts) / 2 && (b < ts + hs || t < bu + u.GetParams().GetStaveHeight() / 2))
+          u.InsertStemAsDuplication(stem);
+      }
+      if (s + 1 < kMaxStaves && m_staves[s + 1] && m_staves[s + 1]->GetParams().IsSet()) {
+        CLocStave& dn = *m_staves[s + 1];
+        int td, bd;
+        dn.GetCrossSection(l, td, bd);
+        if (b > bs + ((td - bs) * 3 + 5) / 10 && (t > bs - hs || b > td - dn.GetParams().GetStaveHeight() / 2))
+          dn.InsertStemAsDuplication(stem);
+      }
+    }
+  }
+}
+
 void CLocPage::RecognizeTimeSignAndRemoveCollidingStems() {}
-void CLocPage::RemoveStemsOutsideBorders(int*, int) {}
+
+void CLocPage::RemoveStemsOutsideBorders(int* borders, int n) {
+  for (int s = 0; s < n && s < kMaxStaves; ++s) {
+    if (!m_staves[s]) continue;
+    for (int i = 0; i < m_staves[s]->GetStemCount();) {
+      if (m_staves[s]->GetLocStem(i).m_stem.left < borders[s]) RemoveStem(s, i);
+      else ++i;
+    }
+  }
+}
+
 void CLocPage::RecognizeFirstBeams() {}
-void CLocPage::RecognizeNoteheads() {}
+
+void CLocPage::RecognizeNoteheads() {
+  try {
+    for (int s = 0; s < kMaxStaves; ++s)
+      if (m_staves[s]) m_staves[s]->RecognizeNoteheads();
+  } catch (const CLocExc&) {
+  }
+}
+
 void CLocPage::RemoveNoteheadsThatLieOnBeams() {}
-void CLocPage::JoinBrokenStemsWithNoteheads() {}
-void CLocPage::DecideIfThinStems() {}
+
+void CLocPage::JoinBrokenStemsWithNoteheads() {
+  for (int s = 0; s < kMaxStaves; ++s)
+    if (m_staves[s]) m_staves[s]->JoinBrokenStemsWithNoteheads(s);
+}
+
+void CLocPage::DecideIfThinStems() {
+  int thick = 0, thin = 0;
+  for (int s = 0; s < kMaxStaves; ++s)
+    for (int i = 0; m_staves[s] && i < m_staves[s]->GetStemCount(); ++i)
+      (m_staves[s]->GetLocStem(i).m_stem.Width() > 2 ? thick : thin) += 1;
+  if (thick == 0 || thin * 1000 / thick >= 500) m_thinStems = true;
+}
+
 void CLocPage::RecognizeStems() {}
-void CLocPage::ManageStems() {}
+
+void CLocPage::ManageStems() {
+  RemoveStemsNoNotes();
+  RemoveDuplicatedStems();
+  DivideStems();
+  ChooseFlagsType();
+  CorrectStemsCollisionsOnStave();
+  if (m_staveCount > 1) CorrectStemsCollisionsBetweenStaves();
+  CorrectStems();
+}
+
+void CLocPage::RemoveStemsNoNotes() {
+  for (int s = 0; s < kMaxStaves; ++s) {
+    for (int i = 0; m_staves[s] && i < m_staves[s]->GetStemCount();) {
+      try {
+        const CLocStem& stem = m_staves[s]->GetLocStem(i);
+        if (stem.GetNoteCount() > 0) {
+          ++i;
+          continue;
+        }
+        // A stick without notes may be part of a barline.
+        if (!IsAccidental(stem.m_stem) && !IsNotehead(stem.m_stem)) m_mgrBarline.AddStick(ToVarnokRect(stem.m_stem));
+        RemoveStem(s, i);
+      } catch (const CLocExc&) {
+        ++i;
+      }
+    }
+  }
+}
+
+int CLocPage::DecideWhichDuplicationToRemove(int a, const CLocStem& A, int b, const CLocStem& B) const {
+  if (!A.m_duplicate || !B.m_duplicate || !(A.m_stem == B.m_stem) || A.GetNoteCount() != B.GetNoteCount())
+    return -1;
+  const CLocStave* sa = m_staves[a];
+  const CLocStave* sb = m_staves[b];
+  if (!sa || !sb) return -1;
+  if (A.GetNoteCount() == 1 && sa->Intersects(ToVarnokRect(A.GetLocNote(0).m_notehead))) return b;
+  if (B.GetNoteCount() == 1 && sb->Intersects(ToVarnokRect(B.GetLocNote(0).m_notehead))) return a;
+  const varnok::Rect areaA = ToVarnokRect(A.m_notesRectExt), areaB = ToVarnokRect(B.m_notesRectExt);
+  if (!A.m_notesRectExt.IsRectEmpty() && !B.m_notesRectExt.IsRectEmpty()) {
+    const bool bMeetsA = sb->Intersects(areaA), aMeetsB = sa->Intersects(areaB);
+    if (bMeetsA && !aMeetsB) return a;
+    if (!bMeetsA && aMeetsB) return b;
+  }
+  int below = 0, above = 0;
+  for (int k = 0; k < A.GetNoteCount(); ++k) {
+    const varnok::Rect ha = ToVarnokRect(A.GetLocNote(k).m_notehead);
+    const varnok::Rect hb = ToVarnokRect(B.GetLocNote(k).m_notehead);
+    const long long smaller = std::min<long long>(ha.area(), hb.area());
+    // A notehead without area overlaps nothing.
+    const long long overlap = smaller > 0 ? (long long)ha.intersectionArea(hb) * 1000 / smaller : 0;
+    if (overlap < 750) return sa->VerticalDistance(areaA) <= sb->VerticalDistance(areaB) ? b : a;
+    const int centre = (2 * ha.y + ha.height - 1) / 2;
+    (centre > GetStavesBoundary(a, A.m_stem.left) ? below : above) += 1;
+  }
+  return below >= above ? a : b;
+}
+
+void CLocPage::RemoveDuplicatedStems() {
+  for (int s = 0; s + 1 < kMaxStaves && m_staves[s] && m_staves[s + 1]; ++s) {
+    CLocStave& sa = *m_staves[s];
+    CLocStave& sb = *m_staves[s + 1];
+    for (int i = 0; i < sa.GetStemCount();) {
+      bool removedA = false;
+      if (sa.GetLocStem(i).m_duplicate) {
+        for (int j = 0; j < sb.GetStemCount();) {
+          const int which = DecideWhichDuplicationToRemove(s, sa.GetLocStem(i), s + 1, sb.GetLocStem(j));
+          if (which == s) {
+            RemoveStem(s, i);
+            removedA = true;
+            break;
+          }
+          if (which == s + 1) RemoveStem(s + 1, j);
+          else ++j;
+        }
+      }
+      if (!removedA) ++i;
+    }
+  }
+}
+
+void CLocPage::DivideStems() {
+  for (int s = 0; s < kMaxStaves; ++s) {
+    CLocStave* stave = m_staves[s];
+    for (int i = 0; stave && i < stave->GetStemCount(); ++i) {
+      try {
+        CLocStem& stem = stave->GetLocStem(i);
+        if (!stem.IsToDivide(stave->GetParams())) continue;
+        CLocStem lower(this, true);
+        stem.Divide(lower);
+        stave->InsertStem(i + 1, lower);
+        ++i;  // the new stem is not examined again
+      } catch (const CLocExc&) {
+      }
+    }
+  }
+}
+
+void CLocPage::ChooseFlagsType() {
+  int kinds[2] = {0, 0};
+  for (int s = 0; s < kMaxStaves; ++s)
+    for (int i = 0; m_staves[s] && i < m_staves[s]->GetStemCount(); ++i)
+      for (int k = 0; k < 2; ++k) kinds[k] += HasFlag(m_staves[s]->GetLocStem(i), k);
+  if (kinds[0] == 0 || kinds[1] == 0) return;
+  const int loser = kinds[1] < kinds[0] ? 1 : 0;
+  for (int s = 0; s < kMaxStaves; ++s)
+    for (int i = 0; m_staves[s] && i < m_staves[s]->GetStemCount(); ++i) {
+      CLocStem& stem = m_staves[s]->GetLocStem(i);
+      if (!HasFlag(stem, loser)) continue;
+      stem.m_flags = 0;
+      stem.m_flagRect.SetRectEmpty();
+    }
+}
 void CLocPage::ManageBarlines(BarlineRow* staveBars) {
   m_mgrBarline.SetBarlineTable(staveBars);
   m_mgrBarline.Manage();
@@ -54,3 +320,174 @@ void CLocPage::RecognizeArches(RECOGNIZED_PAGE_INFO*, PageDescr*, int16_t* (*)[1
 void CLocPage::RecognizeFingerings() {}
 void CLocPage::ResolveTupletFingeringsCollisions() { m_mgrFingering.Manage(); }
 void CLocPage::InsertToEMF(CLocScoreCreator& creator, int ctx) { m_mgrBarline.InsertToEMF(creator, ctx); }
+
+void CLocPage::CorrectStemsCollisionsOnStave() {
+  for (int s = 0; s < kMaxStaves; ++s) {
+    CLocStave* stave = m_staves[s];
+    if (!stave) continue;
+    CLocStaveParams& params = stave->GetParams();
+    const int h = params.GetStaveHeight();
+    int which = 0;
+    for (int i = 0; i < stave->GetStemCount(); ++i) {
+      try {
+        for (int j = i + 1; j < stave->GetStemCount();) {
+          CLocStem& a = stave->GetLocStem(i);
+          CLocStem& b = stave->GetLocStem(j);
+          if (b.m_area.right < a.m_area.left - h) break;
+          if ((a.m_articulation & CLocStem::kPortatoBits) && b.m_ledgerLines > 0)
+            a.CorrectPortatoLedgerCollision(b.m_ledgerRect, params);
+          if ((b.m_articulation & CLocStem::kPortatoBits) && a.m_ledgerLines > 0)
+            b.CorrectPortatoLedgerCollision(a.m_ledgerRect, params);
+          CRect common;
+          if (!common.IntersectRect(&a.m_area, &b.m_area)) {
+            ++j;
+            continue;
+          }
+          if (a.CorrectNoteAccCollision(b, which, params) || a.CorrectNoteFlagCollision(b, which, params) ||
+              a.CorrectNoteNoteCollision(b, which, params)) {
+            if (which == 0) {
+              RemoveStem(s, j);
+              continue;
+            }
+            RemoveStem(s, i);
+            j = i + 1;  // the stem now at i is looked at from the start
+            if (i >= stave->GetStemCount()) break;
+            continue;
+          }
+          a.CorrectAccAccCollision(b, params);
+          ++j;
+        }
+      } catch (const CLocExc&) {
+      }
+    }
+  }
+}
+
+namespace {
+// Which copy of a stem standing on two staves to keep: true for the copy
+// in the lower stave s (A), false for the one in the upper stave u (B).
+bool KeepLowerCopy(const CLocStave& s, const CLocStave& u, const CLocStem& A, const CLocStem& B) {
+  const int c = (A.m_area.left + A.m_area.right) / 2;
+  int tu, bc, tc, bs;
+  u.GetCrossSection(c, tu, bc);
+  s.GetCrossSection(c, tc, bs);
+  if (!(A.m_area.top >= bc && A.m_area.bottom <= tc)) return bc - A.m_area.top < A.m_area.bottom - tc;
+  const int l = A.m_stem.left;
+  int t0, bu, ts, b0;
+  u.GetCrossSection(l, t0, bu);
+  s.GetCrossSection(l, ts, b0);
+  const int g = ts - bu, q = g / 4, m = (bu + 1 + ts) / 2;
+  const int y = (A.m_notesRect.top + A.m_notesRect.bottom) / 2;
+  if (y < bu + q || y >= ts - q) return true;
+  if (A.m_ledgerLines == 0) return !(B.m_ledgerLines > 0 || y <= m);
+  if (B.m_ledgerLines == 0) return true;
+  CRect L;
+  L.UnionRect(&A.m_ledgerRect, &B.m_ledgerRect);
+  const int hh = s.GetParams().GetStaveHeight() / 2;
+  if (L.bottom < ts - hh) return false;
+  if (L.top > bu + hh) return true;
+  const int d1 = B.m_ledgerRect.top - bu, d2 = ts - A.m_ledgerRect.bottom;
+  if (d1 - hh / 2 >= d2) return true;
+  if (d1 <= d2 - hh / 2) return false;
+  if (A.m_stem.bottom < bu + (g + 1) / 2) return false;
+  if (A.m_stem.top > ts - (g + 1) / 2) return true;
+  if (A.m_ledgerRect.bottom > B.m_ledgerRect.bottom + hh / 4 && y > m) return true;
+  if (B.m_ledgerRect.top < A.m_ledgerRect.top - hh / 4 && y < m) return false;
+  if (A.m_ledgerLines == 1)
+    return B.m_ledgerLines == 1 && A.m_notesRect.top - bu >= ts - A.m_notesRect.bottom;
+  if (B.m_ledgerLines != 1) {
+    const int sa = A.m_ledgerRect.Height() / std::max(A.m_ledgerLines - 1, 1);
+    const int sb = B.m_ledgerRect.Height() / std::max(B.m_ledgerLines - 1, 1);
+    return sa < sb;
+  }
+  return true;
+}
+}  // namespace
+
+void CLocPage::CorrectStemsCollisionsBetweenStaves() {
+  for (int s = 1; s < kMaxStaves && m_staves[s]; ++s) {
+    CLocStave& S = *m_staves[s];
+    CLocStave& U = *m_staves[s - 1];
+    CLocStaveParams& ps = S.GetParams();
+    CLocStaveParams& pu = U.GetParams();
+    try {
+      // Copies of one stem: one is kept, its notes on the other stave re-pitched.
+      int start = 0;
+      for (int i = 0; i < S.GetStemCount(); ++i) {
+        CLocStem& A = S.GetLocStem(i);
+        if (!A.m_duplicate) continue;
+        const int l = A.m_stem.left;
+        int j = std::max(start - 1, 0);
+        bool removedA = false;
+        for (; j < U.GetStemCount() && U.GetLocStem(j).m_stem.right >= l; ++j) {
+          CLocStem& B = U.GetLocStem(j);
+          CRect common;
+          if (!B.m_duplicate || !common.IntersectRect(&A.m_stem, &B.m_stem)) continue;
+          if ((A.m_articulation & CLocStem::kPortatoBits) && B.m_ledgerLines > 0)
+            A.CorrectPortatoLedgerCollision(B.m_ledgerRect, ps);
+          if ((B.m_articulation & CLocStem::kPortatoBits) && A.m_ledgerLines > 0)
+            B.CorrectPortatoLedgerCollision(A.m_ledgerRect, pu);
+          if (KeepLowerCopy(S, U, A, B)) {
+            A.JoinWithDuplication(ps, B, pu, 1);
+            RemoveStem(s - 1, j);
+          } else {
+            B.JoinWithDuplication(pu, A, ps, 0);
+            RemoveStem(s, i);
+            removedA = true;
+          }
+          break;
+        }
+        start = j;
+        if (removedA) --i;
+      }
+      // Notes of one stave against stems of the other.
+      start = 0;
+      for (int i = 0; i < S.GetStemCount(); ++i) {
+        bool removedA = false;
+        int j = std::max(start - 2, 0);
+        while (j < U.GetStemCount()) {
+          CLocStem& A = S.GetLocStem(i);
+          CLocStem& B = U.GetLocStem(j);
+          if (B.m_area.right < A.m_area.left) break;
+          int which = 0;
+          if (A.CorrectNoteAccCollision(B, which, ps)) {
+            if (which == 0) {
+              RemoveStem(s - 1, j);
+              continue;
+            }
+            RemoveStem(s, i);
+            removedA = true;
+            break;
+          }
+          CRect c;
+          if (c.IntersectRect(&A.m_notesRect, &B.m_notesRect) || c.IntersectRect(&B.m_notesRect, &A.m_stem) ||
+              c.IntersectRect(&B.m_stem, &A.m_notesRect)) {
+            RemoveStem(s, i);
+            removedA = true;
+            break;
+          }
+          ++j;
+        }
+        start = j;
+        if (removedA) --i;
+      }
+    } catch (const CLocExc&) {
+    }
+  }
+}
+
+void CLocPage::CorrectStems() {
+  for (int s = 0; s < kMaxStaves; ++s) {
+    CLocStave* stave = m_staves[s];
+    for (int i = 0; stave && i < stave->GetStemCount();) {
+      try {
+        if (stave->GetLocStem(i).Correct(stave->GetParams())) {
+          RemoveStem(s, i);
+          continue;
+        }
+      } catch (const CLocExc&) {
+      }
+      ++i;
+    }
+  }
+}

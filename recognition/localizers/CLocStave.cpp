@@ -10,6 +10,8 @@ CLocStave& CLocStave::operator=(const CLocStave& other) {
   m_params = other.m_params;
   for (int i = 0; i < kMaxStems; ++i) m_stems[i] = other.m_stems[i];
   m_stemCount = other.m_stemCount;
+  m_externalStems = other.m_externalStems;
+  m_sortedStems.clear();
   return *this;
 }
 
@@ -30,8 +32,7 @@ void CLocStave::RemoveStem(int n) {
 }
 
 void CLocStave::InsertStem(int position, const CLocStem& stem) {
-  if (m_stemCount >= kMaxStems) throw CLocExc_NoEmptyStem();
-  if (position < 0 || position > m_stemCount) throw CLocExc_BadNumStem(position);
+  if (m_stemCount >= kMaxStems || position < 0 || position > m_stemCount) throw CLocExc_BadNumStem(position);
   for (int i = m_stemCount; i > position; --i) m_stems[i] = m_stems[i - 1];
   m_stems[position] = stem;
   ++m_stemCount;
@@ -63,16 +64,29 @@ int CLocStave::VerticalDistance(const varnok::Rect& r) const {
   return 0;
 }
 
-const CLocStem* CLocStave::GetNearestLocStem(const CPoint& pt) const {
-  if (m_stemCount == 0) return nullptr;
-  // Stems stand right to left: the first whose stick starts at or left of
-  // the column, else the last; its right neighbour when that one is closer.
+namespace {
+// Among stems standing right to left: the first whose stick starts at or
+// left of the column, else the last; its right neighbour when that one's
+// left edge is closer than this one's right edge.
+template <class At>
+const CLocStem* NearestIn(int n, At at, int x) {
+  if (n == 0) return nullptr;
   int i = 0;
-  while (i < m_stemCount && m_stems[i].m_stem.left > pt.x) ++i;
-  if (i == m_stemCount) return &m_stems[m_stemCount - 1];
-  if (i > 0 && std::abs(m_stems[i - 1].m_stem.left - pt.x) < std::abs(m_stems[i].m_stem.right - pt.x))
-    return &m_stems[i - 1];
-  return &m_stems[i];
+  while (i < n && at(i)->m_stem.left > x) ++i;
+  if (i == n) return at(n - 1);
+  if (i > 0 && std::abs(at(i - 1)->m_stem.left - x) < std::abs(at(i)->m_stem.right - x)) return at(i - 1);
+  return at(i);
+}
+}  // namespace
+
+const CLocStem* CLocStave::GetNearestLocStem(const CPoint& pt) const {
+  const CLocStem* a = NearestIn(m_stemCount, [&](int i) { return &m_stems[i]; }, pt.x);
+  const CLocStem* b = NearestIn(int(m_externalStems.size()), [&](int i) { return &m_externalStems[i]; }, pt.x);
+  if (!a || !b) return a ? a : b;
+  // Both kinds: the two candidates ordered by their note rectangles.
+  const CLocStem* pair[2] = {a, b};
+  if (b->m_notesRect.left > a->m_notesRect.left) std::swap(pair[0], pair[1]);
+  return NearestIn(2, [&](int i) { return pair[i]; }, pt.x);
 }
 
 bool CLocStave::IsPositionOccupied(const CLocStem& stem) const {

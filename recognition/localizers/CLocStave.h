@@ -4,11 +4,14 @@
 // stages for stems and noteheads.
 #pragma once
 
+#include <vector>
+
 #include "recognition/localizers/CLocStaveParams.h"
 #include "recognition/localizers/CLocStem.h"
 #include "varnok/Rect.h"
 
 class CLocPage;
+class CLocStick;
 
 class CLocStave {
  public:
@@ -31,10 +34,67 @@ class CLocStave {
   // Removes stem n of 0..count - 1, closing the gap; CLocExc_BadNumStem
   // otherwise.
   void RemoveStem(int n);
-  // Inserts a copy at the position (0..count); CLocExc_NoEmptyStem when the
-  // stave is full, CLocExc_BadNumStem for a position outside.
+  // Inserts a copy at the position (0..count); CLocExc_BadNumStem(position)
+  // when the stave is full or the position lies outside.
   void InsertStem(int position, const CLocStem& stem);
-  // The stem whose stick is nearest the point's column; null without stems.
+  // Appends a cleared slot; CLocExc_NoEmptyStem at 255 stems.
+  CLocStem& GetEmptyLocStem();
+  // Gives the last slot back; CLocExc_NoTakenStem without stems.
+  void EmptyLocStem();
+  // A new stem with that stick, at its place right to left; returns its
+  // slot. CLocExc_BadNumStem(count) when all 256 slots are taken.
+  int InsertStem(const CRect& stick);
+  // A copy of a stem that reaches into this stave from its neighbour, at its
+  // place; both are marked duplicated. Nothing at 255 stems or more.
+  void InsertStemAsDuplication(CLocStem& stem);
+  // A stem added from outside the stick search, kept apart in stick order.
+  void InsertExternalStem(const CLocStem& stem);
+  int GetExternalStemCount() const { return int(m_externalStems.size()); }
+  // Stems of both kinds, and the i-th of them right to left.
+  int GetNAllStems();
+  const CLocStem* GetSortedStemAll(int i);
+  // The first stem whose full rectangle meets r, else null.
+  CLocStem* GetLocStem(const CRect& r);
+  // The slots keep the right-to-left order of their sticks.
+  bool AreLocStemsSorted() const;
+
+  // Stores the stave's sticks as stems: the wide finder's sticks as thick
+  // sticks, the narrow finder's as stems, then the thick sticks no stem
+  // covers that the stem-middle network takes for stems. CLocExc_BadStaveParams
+  // without parameters.
+  void StoreStems(int16_t* (*traces)[11], const CLocStick& thin, const CLocStick& thick);
+  // The median stick width into the parameters; nothing without stems.
+  void StoreSticksWidth();
+  // The thick sticks that no stem's stick covers by half or more.
+  void RetrieveNotThinSticks(std::vector<varnok::Rect>& out) const;
+  int GetThickStickCount() const { return m_thickStickCount; }
+  const varnok::Rect& GetThickStick(int i) const { return m_thickSticks[i]; }
+  // The stems become the stored thick sticks.
+  void ReplaceStemsWithThickSticks();
+
+  // The filled noteheads found by scanning the whole stave.
+  const std::vector<varnok::Rect>& GetNoteheads() const { return m_noteheads; }
+  std::vector<varnok::Rect>& GetNoteheads() { return m_noteheads; }
+  // The column's black run through (x, y) is as tall as a notehead could be.
+  bool IsPotencialNoteheadArea(int x, int y) const;
+  // Scans every staff position of the stave for filled noteheads.
+  void RecognizeNoteheads();
+  // Looks at the scanned noteheads against the stems and beams; changes
+  // nothing and returns how many noteheads there are.
+  int JoinBrokenStemsWithNoteheads(int stave) const;
+
+  // The note right of the point (within 3 line distances) at the point's
+  // staff position, else null.
+  const CLocNote* FindNoteForAccidental(const CPoint& pt);
+  // The rectangle lies within the stave's lines, widened by the margin, at
+  // its centre column.
+  bool Contains(const CRect& r, int margin) const;
+  bool UsedVertStick(const CRect& r) const;
+  bool IsPartOfStem(const CRect& stick, const CRect& head) const;
+  bool IntersectsWithAnyStemsFullRect(const varnok::Rect& r) const;
+
+  // The stem whose stick is nearest the point's column, among the slots and
+  // the external stems; null without stems.
   const CLocStem* GetNearestLocStem(const CPoint& pt) const;
   // A stem stands where the stem would go: the nearest stem's note rectangle
   // overlaps the stem's by at least 55 % of the smaller of the two.
@@ -52,10 +112,19 @@ class CLocStave {
 
  private:
   bool BandAt(int x, int& top, int& bottom) const;
+  void PrepareAllStemsSortedVector();
+  // Walks down from the last slot, moving up every stem whose stick starts
+  // left of x; returns the freed slot (count already includes it).
+  int OpenSortedSlot(int x);
 
   CLocPage* m_page;
   int m_index;
   int m_stemCount = 0;
   CLocStaveParams m_params;
   CLocStem m_stems[kMaxStems];
+  varnok::Rect m_thickSticks[kMaxStems];
+  int m_thickStickCount = 0;
+  std::vector<varnok::Rect> m_noteheads;
+  std::vector<CLocStem> m_externalStems;
+  std::vector<const CLocStem*> m_sortedStems;
 };

@@ -16,6 +16,7 @@ void CLocStaveParams::Clear() {
   m_trBufs = nullptr;
   m_trBufEntries = 0;
   m_slope = 0;
+  m_stickWidth = 0;
 }
 
 int CLocStaveParams::Set(const StaveDescr* stave, const TiffStruct* page, int q, int h, int m) {

@@ -61,6 +61,9 @@ class CLocStaveParams {
   int GetBeamThickness() const { return m_beam.mean; }
   int GetLinesProjectionMedian() const { return m_median; }
   double GetSlope() const { return m_slope; }
+  // The median width of the stave's sticks, once its stems are stored.
+  void SetStickWidth(int w) { m_stickWidth = w; }
+  int GetStickWidth() const { return m_stickWidth; }
 
  private:
   struct Mean {
@@ -84,4 +87,5 @@ class CLocStaveParams {
   int16_t* (*m_trBufs)[11];
   int m_trBufEntries;
   double m_slope;
+  int m_stickWidth;
 };

@@ -73,6 +73,8 @@ class CLocNote {
   uint8_t m_useNet = 0;    // an open result is checked with the notehead network
   uint8_t m_firstTry = 0;  // cleared when the stem retries a shifted candidate
   int m_lookedOpen = 0;    // the first stage of the open test passed
+  // -1: the note belongs to the stave above, +1 to the stave below.
+  int m_staffShift = 0;
 };
 
 // The head widened to reach the stick: a head left of the stick's middle
@@ -242,6 +244,43 @@ class CLocStem {
   static int FindLinesForNotes(CRect& area, StaveVCut& cut, int* ys, int& count, int& topPitch, CRect& ledgerRect,
                                int maxCount, CRect& exclude, CLocStaveParams& params, const CRLE& rle);
 
+  // Per note of a stem, how it met the notes of another: 0 not at all, 1 a
+  // head at the same pitch, 2 a head at another pitch.
+  using TCollisions = int;
+  static constexpr int kPortatoBits = 256 | 512;
+
+  // Corrections of one stem and collisions with another. A collision rule
+  // answering 1 asks for a stem to be removed: which 1 this one, 0 the other.
+  int Correct(const CLocStaveParams& params);
+  // Drops notes on the wrong side of the stick and seconds on one side; with
+  // keep, only notes whose entry is nonzero may go. 1 when notes went.
+  int CorrectNotes(const TCollisions* keep);
+  int StemQualityInCollision(const CLocStaveParams& params, const CLocStem& other) const;
+  int IsNotesCollision(CLocStem& other, const CRect& area, TCollisions* mine, TCollisions* theirs, int& nSame,
+                       int& nOverlap, int& minPitch, int& maxPitch);
+  int CorrectNoteNoteCollision(CLocStem& other, int& which, const CLocStaveParams& params);
+  int CorrectNoteAccCollision(CLocStem& other, int& which, const CLocStaveParams& params);
+  int CorrectNoteFlagCollision(CLocStem& other, int& which, const CLocStaveParams& params);
+  int CorrectAccAccCollision(CLocStem& other, const CLocStaveParams& params);
+  int CorrectDotCollisionWith(const CRect& r);
+  int CorrectPortatoLedgerCollision(const CRect& ledger, const CLocStaveParams& params);
+  // Shortens the stick to [top, bottom] and drops the heads it no longer
+  // reaches; 1 when notes went.
+  int CutStem(int top, int bottom);
+
+  // Division of a stick carrying two voices: the upper part stays an up
+  // stem, the lower part moves into other (cleared first) as a down stem.
+  int IsToDivide(const CLocStaveParams& params) const;
+  void Divide(CLocStem& other);
+  void DivideByKind(CLocStem& other);
+  // A whole-note cluster split below the note at the pitch.
+  void DivideWholeNoteCluster(CLocStem& other, int pitch);
+  void DivideWholeNoteCluster(CLocStem& other);
+  // The notes of a stem copied into the neighbouring stave that lie on that
+  // stave take its pitches (upper: the stave above).
+  void JoinWithDuplication(const CLocStaveParams& params, const CLocStem& duplicate,
+                           const CLocStaveParams& duplicateParams, int upper);
+
   const CLocPage* m_page = nullptr;
   int m_valid = 0;
   bool m_duplicate = false;
@@ -269,6 +308,11 @@ class CLocStem {
   bool m_quick = false;
 
  private:
+  // The split row chosen from the heads' centres (and their unison pair).
+  int ChooseSplit(bool unison, int* unisonPitch) const;
+  // Moves the marked notes below into other and finishes both stems.
+  void MoveLowerPart(CLocStem& other, int thisBottom, int otherTop, const bool* move);
+
   CLocNote m_notes[kMaxNotes];
   CLocNote* m_sorted[kMaxNotes] = {};
   int m_noteCount = 0;

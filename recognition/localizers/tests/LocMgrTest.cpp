@@ -161,3 +161,27 @@ TEST_F(MgrFixture, FermataOfARest) {
 }
 
 }  // namespace
+
+TEST_F(MgrFixture, FramesTextAndTrashKeepTheOrderFound) {
+  CRect frame(10, 20, 50, 60);
+  page.m_mgrGuitar.Add(0, frame);
+  EXPECT_EQ(CRect(10, 20, 53, 63), page.m_mgrGuitar.GetSymbol(0)->rect);
+  CLocMgr* kept[] = {&page.m_mgrGuitar, &page.m_mgrText, &page.m_mgrTrash};
+  const int lefts[] = {100, 300, 200};
+  for (int left : lefts) {
+    CRect r(left, 0, left + 5, 5);
+    page.m_mgrGuitar.Add(1, r);
+    page.m_mgrText.Add(1, r);
+    page.m_mgrTrash.Add(1, r);
+  }
+  page.m_mgrTrash.Add(0, frame);
+  for (CLocMgr* m : kept) {
+    m->Manage();
+    const int first = m == &page.m_mgrGuitar ? 1 : 0;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(lefts[i], m->GetSymbol(first + i)->rect.left) << i;
+  }
+  // The page's own managers are emptied with the page.
+  page.Clear();
+  EXPECT_EQ(0, page.m_mgrTrash.GetSize());
+  EXPECT_EQ(0, page.m_mgrText.GetSize());
+}
