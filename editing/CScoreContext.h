@@ -409,6 +409,10 @@ class CScoreContext : public IScoreContext {
 
  private:
   bool Validate_Correct();
+  // Runs visit on each laid-out staff of the page with it as the drawing
+  // context's current staff.
+  template <typename Visit>
+  void ForEachStaffOfPage(CQVFPage* page, Visit visit);
   // The view scrolled to show the span top..bottom (zoomed) at target x.
   void ShowSpan(int targetX, CPoint top, int bottom, CRect* visible);
   // The ruler changes, inside OnRulerChange's operation.

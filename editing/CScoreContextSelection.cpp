@@ -20,6 +20,7 @@
 #include "framework/foundation/Win32Clipboard.h"
 #include "layout/CQVFPage.h"
 #include "layout/CQVFStaff.h"
+#include "layout/CQVFSystem.h"
 #include "layout/CShadowNote.h"
 #include "operations/CScoreOperator.h"
 #include "score-base/palette-state/CEMFPalettes.h"
@@ -106,6 +107,23 @@ void CScoreContext::GetSymbolFromPoint(CPointEx& q) {
 // ---------------------------------------------------------------------------
 // Collectors
 
+// Each laid-out staff of the page, made the drawing context's current staff
+// first: the band's heights are read against the staff being searched.
+// The context's own current staff is made current again afterwards.
+template <typename Visit>
+void CScoreContext::ForEachStaffOfPage(CQVFPage* page, Visit visit) {
+  for (int l = 0; l < page->GetNumOfSystems(); ++l) {
+    CQVFSystem* line = page->GetSystem(l);
+    if (line == nullptr) continue;
+    for (int s = 0; s < line->GetNumOfStaffs(); ++s)
+      if (CQVFStaff* staff = line->GetStaffOfNum(s)) {
+        m_DC.SetCurrentStaff(staff);
+        visit(staff);
+      }
+  }
+  m_DC.SetCurrentStaff(m_pStaff);
+}
+
 CQVFStaff* CScoreContext::FindENFStaffForMeasure(CMeasure* measure) {
   if (!Validate() || m_pPart == nullptr || measure == nullptr) return nullptr;
   for (int i = 0; i < m_pPart->GetNumberOfPages(); ++i)
@@ -132,7 +150,9 @@ void CScoreContext::FindSelectedChunksInPart(CSelection* selection) {
 void CScoreContext::FindSelectedRectsOnPage(CSelection* selection, unsigned long mode, unsigned int command,
                                             unsigned long flags) {
   if (!Validate() || m_pPage == nullptr || selection == nullptr) return;
-  m_pPage->FindActiveRects(selection, &m_DC, static_cast<int>(mode), command, flags);
+  ForEachStaffOfPage(m_pPage, [&](CQVFStaff* staff) {
+    staff->FindActiveRects(selection, &m_DC, static_cast<int>(mode), command, flags);
+  });
 }
 
 void CScoreContext::FindSelectedRectsOnCurrStaff(CSelection* selection, unsigned long mode, unsigned int command) {
@@ -146,13 +166,16 @@ void CScoreContext::FindSelectedRectsInPart(CSelection* selection, unsigned long
   if (!Validate() || m_pPart == nullptr || selection == nullptr) return;
   for (int i = 0; i < m_pPart->GetNumberOfPages(); ++i)
     if (auto* page = dynamic_cast<CQVFPage*>(m_pPart->GetPage(i)))
-      page->FindActiveRects(selection, &m_DC, static_cast<int>(mode), command, flags);
+      ForEachStaffOfPage(page, [&](CQVFStaff* staff) {
+        staff->FindActiveRects(selection, &m_DC, static_cast<int>(mode), command, flags);
+      });
 }
 
 void CScoreContext::FindSelectedMeasuresInPart(CSelection* selection) {
   if (!Validate() || m_pPart == nullptr || selection == nullptr) return;
   for (int i = 0; i < m_pPart->GetNumberOfPages(); ++i)
-    if (auto* page = dynamic_cast<CQVFPage*>(m_pPart->GetPage(i))) page->FindActiveMeasures(selection, &m_DC);
+    if (auto* page = dynamic_cast<CQVFPage*>(m_pPart->GetPage(i)))
+      ForEachStaffOfPage(page, [&](CQVFStaff* staff) { staff->FindActiveMeasures(selection, &m_DC); });
   selection->SelectMeasuresRange(m_pPart->GetSystemManager());
 }
 
