@@ -348,15 +348,17 @@ void CScoreContext::CopyBitmapFromSelection(CRect* r) {
   area.NormalizeRect();
   const int w = area.Width(), h = area.Height();
   if (w <= 0 || h <= 0) return;
-  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4, 0xFF);
+  // A white picture of the rectangle's size that the score is drawn into.
+  std::vector<uint8_t> white(static_cast<size_t>(w) * h, 0xFF);
   CBitmap bitmap;
-  if (!bitmap.Mac_CreateBitmap(w, h, pixels.data())) return;
+  if (!bitmap.Mac_CreateGrayBitmap(w, h, white.data())) return;
   CDC dc;
   if (!dc.Mac_CreateBitmapDC(&bitmap)) return;
   dc.SetViewportOrg(-area.left, -area.top);
   m_bPaintForBitmap = true;
   DrawScore(&dc, area);
   m_bPaintForBitmap = false;
+  dc.DeleteDC();
   if (OpenClipboard(nullptr)) {
     EmptyClipboard();
     SetClipboardData(CF_BITMAP, bitmap.GetImage());

@@ -21,6 +21,8 @@
 #include "layout/CQVFStaff.h"
 #include "layout/CQVFSystem.h"
 #include "operations/CUndoManager.h"
+#include "framework/foundation/Win32Clipboard.h"
+#include "platform/graphics/Image.h"
 #include "platform/tests/EventPump.h"
 #include "platform/windows/SyntheticInput.h"
 #include "platform/windows/View.h"
@@ -520,4 +522,43 @@ TEST_F(SelectionEditing, KeysAndModeCommandsSwitchThePaletteModes) {
   view->SendMessage(kWmCommand, 2);
   EXPECT_TRUE(thePal.IsSet(PAL_ARROW_MODE));
   EXPECT_EQ(thePal.GetActiveCommand(), 0u);
+}
+
+// The score inside a band copied as a picture: a band dragged from bottom
+// right to top left gives the same picture as the normalised one, and the
+// picture shows the notation (kept as selection-picture.png).
+TEST_F(SelectionEditing, ACopiedBandIsThePictureOfTheScoreInside) {
+  CQVFStaff* staff = FirstStaff();
+  const double zoom = ctx->GetZoom();
+  CScoreDC* dc = ctx->GetScoreDC();
+  dc->SetCurrentStaff(staff);
+  const int left = static_cast<int>(staff->GetRect().left * zoom / 100);
+  const CRect band(left, dc->GetScaledPosForPitch(0x80000 | 0x800C), left + 300,
+                   dc->GetScaledPosForPitch(0x80000 | 0x7FFC));
+  auto picture = [&](CRect r, int& w, int& h) {
+    ctx->CopyBitmapFromSelection(&r);
+    auto* image = static_cast<plat::Image*>(GetClipboardData(CF_BITMAP));
+    std::vector<uint8_t> px;
+    if (image == nullptr) return px;
+    w = image->width();
+    h = image->height();
+    px.resize(size_t(w) * h * 4);
+    image->copyPixels(px.data(), size_t(w) * 4);
+    image->release();
+    return px;
+  };
+  int w = 0, h = 0, w2 = 0, h2 = 0;
+  CRect normal = band;
+  normal.NormalizeRect();
+  const std::vector<uint8_t> a = picture(normal, w, h);
+  const std::vector<uint8_t> b = picture(CRect(band.right, band.bottom, band.left, band.top), w2, h2);
+  ASSERT_EQ(w, normal.Width());
+  ASSERT_EQ(h, normal.Height());
+  EXPECT_EQ(w2, w);
+  EXPECT_EQ(h2, h);
+  EXPECT_TRUE(a == b);
+  int dark = 0;
+  for (size_t i = 0; i + 3 < a.size(); i += 4) dark += a[i] < 100 && a[i + 1] < 100 && a[i + 2] < 100 ? 1 : 0;
+  EXPECT_GT(dark, 200) << "staff lines and notes";
+  plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/selection-picture.png", a.data(), w, h, size_t(w) * 4);
 }
