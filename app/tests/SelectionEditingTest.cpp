@@ -27,6 +27,7 @@
 #include "platform/windows/SyntheticInput.h"
 #include "platform/windows/View.h"
 #include "score-base/palette-state/CEMFPalettes.h"
+#include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CNoteChunk.h"
@@ -561,4 +562,51 @@ TEST_F(SelectionEditing, ACopiedBandIsThePictureOfTheScoreInside) {
   for (size_t i = 0; i + 3 < a.size(); i += 4) dark += a[i] < 100 && a[i + 1] < 100 && a[i + 2] < 100 ? 1 : 0;
   EXPECT_GT(dark, 200) << "staff lines and notes";
   plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/selection-picture.png", a.data(), w, h, size_t(w) * 4);
+}
+
+// Articulations go on one stem, or on every selected stem when the clicked
+// one is selected, and come off the same way; fermatas go on and off; a
+// barline keeps its start repeat when asked.
+TEST_F(SelectionEditing, ArticulationsFermatasAndBarlinesChange) {
+  std::vector<CStemChunk*> stems;
+  CMeasure* first = grid->GetStaffRef(0)->GetMeasure(0);
+  for (CMeasure* m = first; m != nullptr && stems.size() < 3; m = m->GetNextMeasure())
+    for (CMeasureChunk* c = m->GetFirstChunk(CVerticalEventChunk::kType); c != nullptr && stems.size() < 3;
+         c = m->GetNextChunk(c, CVerticalEventChunk::kType))
+      if (auto* s = dynamic_cast<CStemChunk*>(static_cast<CVerticalEventChunk*>(c)->GetStem(0))) stems.push_back(s);
+  ASSERT_EQ(stems.size(), 3u);
+  const int staccato = 0;  // the record slot of the staccato command 16434
+  auto marked = [&](CStemChunk* s) { return s->GetArticulation().Get(staccato) != 0; };
+  for (CStemChunk* s : stems) ASSERT_FALSE(marked(s));
+
+  ctx->AddStemArticulation(stems[2], 16434, true);
+  EXPECT_TRUE(marked(stems[2]));
+  EXPECT_FALSE(marked(stems[0]));
+  ctx->DelStemArticulation(stems[2], 16434);
+  EXPECT_FALSE(marked(stems[2]));
+
+  stems[0]->Select();
+  stems[1]->Select();
+  ctx->AddStemArticulation(stems[0], 16434, true);
+  EXPECT_TRUE(marked(stems[0]));
+  EXPECT_TRUE(marked(stems[1])) << "every selected stem";
+  EXPECT_FALSE(marked(stems[2]));
+  ctx->DelStemArticulation(stems[1], 16434);
+  EXPECT_FALSE(marked(stems[0]));
+  EXPECT_FALSE(marked(stems[1]));
+  ctx->GetPart()->ClearSelection();
+
+  ctx->AddFermata(stems[2], true);
+  EXPECT_NE(stems[2]->GetFermata(), 0);
+  ctx->DelFermata(stems[2]);
+  EXPECT_EQ(stems[2]->GetFermata(), 0);
+
+  CBarlineChunk* barline = first->GetSystem()->GetBarline(false);
+  ASSERT_NE(barline, nullptr);
+  ctx->ChangeBarline(barline, 4, false);
+  ASSERT_EQ(barline->GetStyle(), 4);
+  ctx->ChangeBarline(barline, 2, true);
+  EXPECT_EQ(barline->GetStyle(), 7) << "a double barline that keeps its start repeat";
+  ctx->ChangeBarline(barline, 2, false);
+  EXPECT_EQ(barline->GetStyle(), 2);
 }
