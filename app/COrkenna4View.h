@@ -193,6 +193,47 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   CPoint ToDocument(CPoint client) const;
   bool IsScorePlaying() const override;
 
+  // ---- Keyboard and mode commands (COrkenna4ViewKeys.cpp)
+  // The page view modes.
+  enum : UINT { ID_VIEW_LONG = 902, ID_VIEW_FACING = 903, ID_VIEW_HORIZONTAL = 904, ID_VIEW_VERTICAL = 905 };
+  void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+  void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+  void OnLButtonDblClk(UINT nFlags, CPoint point) override;
+  void OnMouseLeave() override;
+  void SendEditorCommand(unsigned int id) override;
+  void PostEditorCommand(unsigned int id) override;
+  bool ConfirmEditorMessage(unsigned int message) override;
+  virtual void OnEmfModeInsert();
+  virtual void OnEmfModeDelete();
+  virtual void OnEmfArrow();
+  virtual void OnProgramChange();
+  virtual void OnEmfSelect();
+  virtual void OnImgzoom();
+  virtual void OnEmfEditShape();
+  virtual void OnEmfModeHidden();
+  virtual void OnEmfModeAutoBeams();
+  virtual void OnEmfModeAutoPunctuation();
+  virtual void OnCancel();
+  virtual void OnUpdateEmfModeInsert(CCmdUI* pCmdUI);
+  virtual void OnUpdateEmfModeDelete(CCmdUI* pCmdUI);
+  virtual void OnUpdateEmfArrow(CCmdUI* pCmdUI);
+  virtual void OnUpdateProgramChange(CCmdUI* pCmdUI);
+  virtual void OnUpdateEmfSelect(CCmdUI* pCmdUI);
+  virtual void OnUpdateImgzoom(CCmdUI* pCmdUI);
+  virtual void OnUpdateEmfEditShape(CCmdUI* pCmdUI);
+  virtual void OnUpdateEmfModeHidden(CCmdUI* pCmdUI);
+  virtual void OnUpdateEmfModeAutoBeams(CCmdUI* pCmdUI);
+  virtual void OnUpdateEmfModeAutoPunctuation(CCmdUI* pCmdUI);
+  // Quick keys: tie and dot (on, or insert and delete swapped), the beam
+  // cycle, cluster or the last duration, delete mode and its command.
+  virtual void OnQkTie();
+  virtual void OnQkDot();
+  virtual void OnQkBeam();
+  virtual void OnQkSingleCluster();
+  virtual void OnQkDelete();
+  virtual void OnViewMode(UINT id);
+  virtual void OnUpdateViewMode(CCmdUI* pCmdUI);
+
   // The number of paints of the view with its controller and document.
   int GetPaintedCount() const { return m_nPainted; }
   // Both rulers refilled by the controller (score panes only).
@@ -210,6 +251,11 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   // The axis the splitter's arrangement shares between the panes: true for
   // horizontal scrolling (panes side by side).
   bool MirrorsHorizontal() const;
+  // Sets an exclusive editing mode (and reloads the cursor, updating the
+  // views when asked); a toggled mode remembers the mode it replaces.
+  void SetEditingMode(uint32_t mode, bool update);
+  void ToggleEditingMode(uint32_t mode);
+  void QuickToggle(unsigned int command);
   // The start-up step of timer 5; false while it must wait.
   bool StartUpStep();
   // Hint 1: the notes of a played note's tie chain highlighted or not.

@@ -113,7 +113,7 @@ CScoreContext::CScoreContext(CScore* score, CScoreOperator* op, IScoreEditorView
       m_bVelocityView(false),
       m_bTempoView(false),
       m_bPaintForBitmap(false),
-      m_pSelection(new CSelection),
+      m_pSelection(nullptr),
       m_pShadowNote(new CShadowNote) {
   m_DC.SetDocument(score != nullptr ? score->GetDocProperties() : nullptr);
   m_pShadowNote->m_pScoreDC = &m_DC;
@@ -122,6 +122,7 @@ CScoreContext::CScoreContext(CScore* score, CScoreOperator* op, IScoreEditorView
 CScoreContext::~CScoreContext() {
   delete m_pTextEditor;
   delete m_pSelection;
+  delete m_pDragSelection;
   delete m_pShadowNote;
   delete m_pSelectionRect;
   RemoveZoomedImages();
@@ -342,13 +343,14 @@ bool CScoreContext::FindActiveOnPage(const CPointEx& q, bool closest, unsigned l
   const int n = m_DC.GetStaffPitchNumber(q.m_zoomed.y, false, kOwnStaffPitch);
   CStaffRect* found = nullptr;
   if (hitsAllowed)
-    m_pStaff->FindStaffRect(q.m_normal.x, n, static_cast<int>(thePal.GetFlags() & kHitToolMask), 0, flags, found);
+    m_pStaff->FindStaffRect(q.m_normal.x, n, static_cast<int>(thePal.GetFlags() & kHitToolMask),
+                            thePal.GetActiveCommand(), flags, found);
   if (found != nullptr) {
     Validate();
     if (m_pStaffRect != nullptr && m_pStaffRect != found) Hilight(m_pStaffRect, false, true);
     Hilight(found, true, true);
     m_pStaffRect = found;
-  } else if (m_pStaffRect != nullptr) {
+  } else if (m_pStaffRect != nullptr && GetAutoUnhilightRect()) {
     Hilight(m_pStaffRect, false, true);
     m_pStaffRect = nullptr;
   }

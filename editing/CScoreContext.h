@@ -332,8 +332,87 @@ class CScoreContext : public IScoreContext {
   void DrawSelectionRectangle();
   void DrawSelectionRectangle(CPoint p, CPointEx q, CRect client);
 
+  // ---- Selection building and the collectors (CScoreContextSelection.cpp)
+  // Each builder makes the new selection in the drag slot (or takes a
+  // running band's one as it is), drops it when empty and lets it replace
+  // the current selection, which may then be none (null).
+  void Hilight(CMeasure* measure, int on) override;
+  // False only in insert mode with the cluster command checked and enabled:
+  // the highlighted symbol then stays current when the pointer leaves it.
+  bool GetAutoUnhilightRect() const;
+  // Control-click: the palette takes the command (and its modifiers) of the
+  // symbol under the pointer, or of a bar repeat or multi-bar rest there.
+  void GetSymbolFromPoint(CPointEx& q);
+  CQVFStaff* FindENFStaffForMeasure(CMeasure* measure);
+  void FindAllMeasuresInPart(CSelection* selection, int first, int last, int staff);
+  void FindAllChunksInPart(CSelection* selection, int first, int last, int staff);
+  void FindSelectedChunksInPart(CSelection* selection);
+  void FindSelectedRectsOnPage(CSelection* selection, unsigned long mode, unsigned int command, unsigned long flags);
+  void FindSelectedRectsOnCurrStaff(CSelection* selection, unsigned long mode, unsigned int command);
+  void FindSelectedRectsInPart(CSelection* selection, unsigned long mode, unsigned int command, unsigned long flags);
+  void FindSelectedMeasuresInPart(CSelection* selection);
+  // From the band: its symbols (rects) and its measures widened to whole
+  // staff-by-bar blocks (measures), selected.
+  void UpdateSelectionFromRect(bool rects, bool measures);
+  void SelectAllInCurrPart(int first, int last, int staff);
+  void SelectAllMeasuresInCurrPart(int first, int last, int staff);
+  void SelectAllMeasuresInCurrentStaff(int first, int last);
+  CSelection* GetPartSelection(int first, int last, int staff);
+  // New copies for the caller: of the whole current part's symbols, of the
+  // current selection; null when there is nothing.
+  CSelection* GetPartSelectionCopy();
+  CSelection* GetSelectionCopy();
+  CSelection* GetDragSelection() const { return m_pDragSelection; }
+  // Ends the band; with clear the selection goes too (marks cleared).
+  void CancelSelectionRect(bool clear);
+  void SetSelectionBitmapRectToWholeCurrentPage();
+  // The picture of the selection's band on the system clipboard (with a
+  // text editor open, the editor copies), then the band is ended.
+  void CopySelection();
+  // The score inside r (zoomed, either corner first) drawn into a picture
+  // put on the system clipboard; nothing for null or an empty rectangle.
+  void CopyBitmapFromSelection(CRect* r);
+  void PasteText();
+  // Everything selected deleted as one undo step; the band ended.
+  void DeleteSelected();
+
+  // ---- Deletion by click (CScoreContextDelete.cpp)
+  // Removes the symbol under the pointer, or the part of it that the
+  // checked palette command names.
+  void DeleteButtonClick(CPointEx& point);
+  void DeleteTabulatureStem(CDurationChunk* stem);
+  // The bar-repeat mark, the multi-bar rest of the measure under layout x
+  // on the current staff, when pitch (a staff pitch number) lies on its
+  // lines; one undo step each.
+  void RemoveRepeatLastMeasure(int x, int pitch);
+  void RemoveMultiMeasureRest(int x, int pitch);
+
+  // ---- Single-symbol operations (CScoreContextSymbols.cpp)
+  void InsertClef(int x, unsigned int command, bool hidden, CStaffRect* rect);
+  void InsertTimeSignature(int x, unsigned int command, int numerator, int denominator, bool hidden);
+  void InsertKeySignature(int x, unsigned int command, bool hidden);
+  void InsertBarline(int x, int type, bool ignored);
+  void ChangeBarline(CBarlineChunk* barline, int type, bool keepStartRepeat);
+  void DeleteBarline(CStaffRect* rect);
+  void InsertBarlineAltRepeatEnd(CBarlineChunk* barline);
+  void DeleteBarlineAltRepeat(CBarlineChunk* barline);
+  void DeleteBarlineAltRepeatEnd(CBarlineChunk* barline);
+  void DeleteGuitarChord(CChunk* chord);
+  // A dynamic, tempo word, pedal, breath or numbered mark of the command at
+  // layout x and height pitchEx, or in place of the one under the mouse.
+  void InsertSimpleSymbol(unsigned int command, int x, int pitchEx, bool hidden, CStaffRect* rect);
+  void AddStemArticulation(CStemChunk* stem, unsigned int command, bool upper);
+  void DelStemArticulation(CStemChunk* stem, unsigned int command);
+  void DeleteSelectedArticulations();
+  void AddFermata(CDurationChunk* chunk, bool upper);
+  void DelFermata(CDurationChunk* chunk);
+
  private:
   bool Validate_Correct();
+  // Runs visit on each laid-out staff of the page with it as the drawing
+  // context's current staff.
+  template <typename Visit>
+  void ForEachStaffOfPage(CQVFPage* page, Visit visit);
   // The view scrolled to show the span top..bottom (zoomed) at target x.
   void ShowSpan(int targetX, CPoint top, int bottom, CRect* visible);
   // The ruler changes, inside OnRulerChange's operation.
@@ -393,7 +472,8 @@ class CScoreContext : public IScoreContext {
   bool m_bTempoView;
   bool m_bPaintForBitmap;
   std::vector<std::vector<CBitmap*>> m_ZoomedImages;  // bitmaps owned
-  CSelection* m_pSelection;      // owned
+  CSelection* m_pSelection;      // owned; null when nothing is selected
+  CSelection* m_pDragSelection = nullptr;  // owned; the selection a band builds
   CShadowNote* m_pShadowNote;    // owned
   CSelectionRect* m_pSelectionRect = nullptr;  // owned: the rubber band
   // The bar the current insertion click changed, and whether more than one.

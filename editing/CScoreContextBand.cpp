@@ -69,11 +69,3 @@ void CScoreContext::DrawSelectionRectangle(CPoint p, CPointEx q, CRect client) {
   m_pSelectionRect->SetSelEnd(q);
   DrawSelectionRectangle();
 }
-
-void CScoreContext::UpdateSelectionFromChunks() {
-  if (!Validate() || m_pPart == nullptr) return;
-  m_pSelection->GetStaffRects().clear();
-  m_pSelection->GetChunks().clear();
-  m_pSelection->GetMeasures().clear();
-  m_pPart->FindSelectedChunks(m_pSelection->GetChunks(), m_pSelection->GetMeasures());
-}

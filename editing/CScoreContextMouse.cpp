@@ -92,6 +92,7 @@ bool CScoreContext::LButtonClick(CPoint point, UINT flags) {
   if (control) return true;
   if (thePal.IsSet(PAL_INSERT_MODE) && !playing) InsertButtonClick(q, true);
   if (thePal.IsSet(PAL_INSERT_MODE) && thePal.IsSet(PAL_HIDDEN_SYMBOLS)) HideSelectedSymbol(q);
+  if (thePal.IsSet(PAL_DELETE_MODE) && !playing) DeleteButtonClick(q);
   return true;
 }
 

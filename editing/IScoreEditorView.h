@@ -41,4 +41,11 @@ class IScoreEditorView : public ITextEditorView {
   // Multiplies the zoom by factor, keeping the point (unzoomed score
   // coordinates) where it is.
   virtual void ZoomEditorToPoint(CPoint, double) {}
+  // A command handled at once (sent) or after the present event (posted),
+  // as if chosen from a menu.
+  virtual void SendEditorCommand(unsigned int) {}
+  virtual void PostEditorCommand(unsigned int) {}
+  // Asks the user an OK/Cancel question (string-table message); true for
+  // OK. A view without windows answers OK.
+  virtual bool ConfirmEditorMessage(unsigned int) { return true; }
 };

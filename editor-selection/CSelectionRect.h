@@ -23,6 +23,10 @@ class CSelectionRect {
   }
   CPointEx GetSelBegin() const { return m_selBegin; }
   CPointEx GetSelEnd() const { return m_selEnd; }
+  // Records whether the band was dragged upwards (its end above its begin);
+  // spanning symbols made from the band read it.
+  void SetInvertion() { m_bInverted = m_selEnd.m_zoomed.y < m_selBegin.m_zoomed.y; }
+  bool IsInverted() const { return m_bInverted; }
   // A band of more than 40 zoomed units in either direction zooms to
   // itself; a smaller one is taken as a click.
   // The band's next drawing draws it whole, with nothing to erase.
@@ -60,4 +64,5 @@ class CSelectionRect {
   CPoint m_origin{0, 0};
   CPoint m_prevOrigin{0, 0};
   bool m_bFirstDraw = true;
+  bool m_bInverted = false;
 };

@@ -724,9 +724,10 @@ TEST_F(ScoreWindow, APaintListsTheMarkedSymbolsInTheSelection) {
   ASSERT_NE(note, nullptr);
   CStemChunk* chord = note->GetStem();
   ASSERT_NE(chord, nullptr);
-  CSelection* selection = score->GetContext()->GetSelection();
-  ASSERT_NE(selection, nullptr);
+  // Each paint builds the selection anew: none when nothing is marked.
   auto listed = [&] {
+    CSelection* selection = score->GetContext()->GetSelection();
+    if (selection == nullptr) return false;
     const std::list<CChunk*>& chunks = selection->GetChunks();
     return std::find(chunks.begin(), chunks.end(), static_cast<CChunk*>(chord)) != chunks.end();
   };

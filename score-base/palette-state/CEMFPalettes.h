@@ -202,6 +202,10 @@ class CEMFPalettes {
   // ---- The tool held while Shift is down
   void StoreState();
   void RestoreState();
+  // The first word of the stored state: the exclusive mode a toggled mode
+  // (select, image zoom, edit shape) returns to.
+  uint32_t GetSavedTools() const { return m_savedState[0]; }
+  void SetSavedTools(uint32_t tools) { m_savedState[0] = tools; }
 
   // ---- Placement of the palettes (screen words: x bits 0-11, y bits
   // 12-23, bit 31 visible)

@@ -9,6 +9,7 @@ class ILaidOutLine;
 class ILaidOutPage;
 class ILaidOutStaff;
 class CStaffRect;
+class CMeasure;
 
 class IScoreContext {
  public:
@@ -38,4 +39,6 @@ class IScoreContext {
   // Draws the symbol of a hit-test rectangle highlighted (on) or normal, on
   // the current staff only when asked.
   virtual void Hilight(CStaffRect* rect, int on, bool onlyCurrentStaff) = 0;
+  // Switches a measure's highlight on or off; the next paint draws it.
+  virtual void Hilight(CMeasure* measure, int on) = 0;
 };

@@ -1,0 +1,353 @@
+// The score view's keyboard and its mode commands: keys become scrolling,
+// the temporary edit-shape tool under Shift, palette windows and, through
+// three accelerator tables (plain, Shift, Control), palette and view
+// commands; the mode commands switch the palette's exclusive editing mode
+// (some of them toggle, returning to the mode they replaced), the quick
+// keys cycle related palette commands, and the page view modes re-place the
+// pages.
+#include <cstring>
+
+#include "app/COrkenna4Doc.h"
+#include "app/COrkenna4View.h"
+#include "editing/CScoreContext.h"
+#include "editing/CTextEditor.h"
+#include "editor-selection/CSelection.h"
+#include "framework/foundation/AfxMessageBox.h"
+#include "framework/foundation/Win32Keyboard.h"
+#include "framework/foundation/Win32Resources.h"
+#include "framework/windows/CScrollBar.h"
+#include "framework/windows/CCmdUI.h"
+#include "midi/model/CMidi.h"
+#include "playback/state/CMidiState.h"
+#include "score-base/palette-state/CEMFPalettes.h"
+#include "score-model/structure/CScore.h"
+
+namespace {
+
+const UINT kWmCommand = 0x0111, kWmHScroll = 0x0114;
+const UINT kSbLineUp = 0, kSbLineDown = 1, kSbTop = 6, kSbBottom = 7;
+const int kSbVert = 1, kSbHorz = 0;
+
+// Virtual keys.
+const UINT kVkBack = 8, kVkShift = 16, kVkControl = 17, kVkCapital = 20, kVkEscape = 27, kVkSpace = 32;
+const UINT kVkEnd = 35, kVkHome = 36, kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40, kVkDelete = 46;
+const UINT kVkNumpad1 = 97, kVkNumpad9 = 105, kVkComma = 188;
+const UINT kVkF2 = 113, kVkF8 = 119;
+
+// The keys of the accelerator tables, by position.
+const char kAcceleratorKeys[] = "123456789ABCDFGHILOPRSTUVXYZ";
+const UINT kMainTable[] = {16401, 16402, 16403, 16404, 16405, 16406, 16407, 16408, 16400, 32850,
+                           32776, 32845, 32848, 63547, 32900, 32936, 16456, 63502, 32855, 16510,
+                           16425, 32837, 16499, 32853, 32849, 32878, 32901, 32879};
+const UINT kShiftTable[] = {16423, 16424, 16425, 16426, 16427, 16428};
+const UINT kControlTable[] = {16420, 16418, 16416};
+
+// The palette each function key shows: F2, F3, ... F8 (in key order).
+const unsigned int kFunctionKeyPalettes[] = {0, 3, 2, 1, 5, 6, 4};
+
+const uint32_t kTemporaryEditShape = PAL_SHIFT_LOCK | PAL_NUDGE_MODE;
+
+const unsigned int kTieCommand = 16415, kDotCommand = 16432, kClusterCommand = 16409;
+const unsigned int kBeamFirst = 16410, kBeamSecond = 16411, kBeamThird = 16412;
+
+bool KeyHeld(int vk) { return GetKeyState(vk) < 0; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// What the controller asks of the view
+
+void COrkenna4View::SendEditorCommand(unsigned int id) { SendMessage(kWmCommand, id, 0); }
+
+void COrkenna4View::PostEditorCommand(unsigned int id) { PostMessage(kWmCommand, id, 0); }
+
+bool COrkenna4View::ConfirmEditorMessage(unsigned int message) {
+  return AfxMessageBox(message, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK;
+}
+
+// ---------------------------------------------------------------------------
+// Buttons
+
+void COrkenna4View::OnLButtonDblClk(UINT nFlags, CPoint point) { OnLButtonDown(nFlags, point); }
+
+void COrkenna4View::OnMouseLeave() {
+  COrkenna4Doc* doc = GetDocument();
+  if (doc != nullptr && doc->IsDuringOperation()) return;
+  if (m_pContext != nullptr && !IsImagePane()) m_pContext->MouseLeave();
+  Invalidate(TRUE);
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard
+
+void COrkenna4View::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (IsImagePane()) {
+    COrkenna4View* other = GetOtherPane();
+    if (other != nullptr && other != this) other->OnKeyDown(nChar, nRepCnt, nFlags);
+    return;
+  }
+  if (m_pContext != nullptr && m_pContext->GetTextEditor() != nullptr &&
+      m_pContext->GetTextEditor()->ProcessKey(nChar, (nFlags & 0x100) != 0)) {
+    Invalidate(TRUE);
+    return;
+  }
+  COrkenna4Doc* doc = GetDocument();
+  if (nChar == kVkSpace || nChar == kVkComma) {
+    if (doc != nullptr) {
+      if (nChar == kVkSpace)
+        doc->OnPlayOnOff();
+      else
+        doc->OnRewind();
+    }
+    return;
+  }
+  if (nChar == kVkEscape) {
+    OnCancel();
+    return;
+  }
+  if ((nChar == kVkBack || nChar == kVkDelete) && m_pContext != nullptr) {
+    // Clear: everything selected is deleted.
+    m_pContext->DeleteSelected();
+    UpdateAllViews();
+  }
+  if (m_pContext != nullptr && m_pContext->GetSelectionRect() != nullptr) {
+    m_pContext->CancelSelectionRect(nChar != kVkControl);
+    Invalidate(TRUE);
+  }
+
+  int position = -1;
+  if (nChar >= kVkNumpad1 && nChar <= kVkNumpad9) {
+    position = static_cast<int>(nChar - kVkNumpad1);
+  } else if (nChar < 128 && nChar != 0) {
+    const char* at = std::strchr(kAcceleratorKeys, static_cast<int>(nChar));
+    if (at != nullptr) position = static_cast<int>(at - kAcceleratorKeys);
+  }
+
+  switch (nChar) {
+    case kVkShift:
+      if (!IsInPrintPreview() && !thePal.IsSet(PAL_SHIFT_LOCK) && m_pContext != nullptr &&
+          !m_pContext->ShowsVelocityControllers() && !m_pContext->ShowsTempoController()) {
+        thePal.StoreState();
+        thePal.UncheckAll(true);
+        thePal.Flags(PAL_TOOL_MODES, kTemporaryEditShape);
+        thePal.RedrawCursor(false, false, false);
+        Invalidate(TRUE);
+      }
+      break;
+    case kVkCapital:
+      UpdateAllViews();
+      break;
+    case kVkEnd:
+    case kVkHome:
+      OnVScroll(nChar == kVkEnd ? kSbBottom : kSbTop, 0, GetScrollBarCtrl(kSbVert));
+      break;
+    case kVkLeft:
+    case kVkRight: {
+      CMidi* midi = doc != nullptr ? doc->GetMidi() : nullptr;
+      auto* state = midi != nullptr ? dynamic_cast<CMidiState*>(midi->GetState()) : nullptr;
+      if (midi != nullptr && midi->IsPlaying() && !midi->IsRecording() && state != nullptr) {
+        state->JumpMeasures(nChar == kVkLeft ? -1 : 1);
+      } else if (CWnd* parent = GetParent()) {
+        CScrollBar* bar = GetScrollBarCtrl(kSbHorz);
+        parent->PostMessage(kWmHScroll, nChar == kVkLeft ? kSbLineUp : kSbLineDown,
+                            static_cast<LPARAM>(reinterpret_cast<intptr_t>(bar != nullptr ? bar->m_hWnd : nullptr)));
+      }
+      break;
+    }
+    case kVkUp:
+    case kVkDown:
+      if (!KeyHeld(kVkControl)) OnVScroll(nChar == kVkUp ? kSbLineUp : kSbLineDown, 0, GetScrollBarCtrl(kSbVert));
+      break;
+    default:
+      if (nChar >= kVkF2 && nChar <= kVkF8) {
+        const unsigned int palette = kFunctionKeyPalettes[nChar - kVkF2];
+        IPaletteWindows* windows = thePal.GetWindows();
+        if (windows == nullptr || !windows->IsPaletteVisible(static_cast<int>(palette)))
+          thePal.SwitchPalette(PAL_FIRST_BAR + palette, 0);
+        break;
+      }
+      if (position < 0) break;
+      if (KeyHeld(kVkShift)) {
+        if (position < static_cast<int>(sizeof(kShiftTable) / sizeof(kShiftTable[0]))) {
+          OnKeyUp(kVkShift, 0, 0);
+          SendMessage(kWmCommand, kShiftTable[position], 0);
+        }
+      } else if (KeyHeld(kVkControl)) {
+        if (position < static_cast<int>(sizeof(kControlTable) / sizeof(kControlTable[0])))
+          PostMessage(kWmCommand, kControlTable[position], 0);
+      } else {
+        PostMessage(kWmCommand, kMainTable[position], 0);
+      }
+      return;
+  }
+  CScrollZoomView::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void COrkenna4View::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (nChar == kVkShift && thePal.IsSet(PAL_SHIFT_LOCK)) {
+    thePal.RestoreState();
+    thePal.Flags(PAL_SHIFT_LOCK, 0);
+    thePal.RedrawCursor(false, false, false);
+    UpdateAllViews();
+  }
+  CScrollZoomView::OnKeyUp(nChar, nRepCnt, nFlags);
+}
+
+// ---------------------------------------------------------------------------
+// Mode commands
+
+void COrkenna4View::SetEditingMode(uint32_t mode, bool update) {
+  thePal.Flags(PAL_TOOL_MODES, mode);
+  thePal.RedrawCursor(false, false, false);
+  if (update) UpdateAllViews();
+}
+
+void COrkenna4View::ToggleEditingMode(uint32_t mode) {
+  if (!thePal.IsSet(mode)) {
+    thePal.SetSavedTools(thePal.GetFlags() & PAL_TOOL_MODES);
+    thePal.Flags(PAL_TOOL_MODES, mode);
+  } else {
+    thePal.Flags(PAL_TOOL_MODES, thePal.GetSavedTools());
+    // Toggled off into itself: insert mode instead.
+    if (thePal.IsSet(mode)) thePal.Flags(PAL_TOOL_MODES, PAL_INSERT_MODE);
+  }
+  thePal.RedrawCursor(false, false, false);
+  UpdateAllViews();
+}
+
+void COrkenna4View::OnEmfModeInsert() { SetEditingMode(PAL_INSERT_MODE, true); }
+void COrkenna4View::OnEmfModeDelete() { SetEditingMode(PAL_DELETE_MODE, true); }
+void COrkenna4View::OnEmfArrow() { SetEditingMode(PAL_ARROW_MODE, true); }
+void COrkenna4View::OnProgramChange() { SetEditingMode(PAL_PROGRAM_CHANGE_MODE, false); }
+void COrkenna4View::OnEmfSelect() { ToggleEditingMode(PAL_SELECT_MODE); }
+void COrkenna4View::OnImgzoom() { ToggleEditingMode(PAL_ZOOM_MODE); }
+void COrkenna4View::OnEmfEditShape() { ToggleEditingMode(PAL_NUDGE_MODE); }
+
+void COrkenna4View::OnEmfModeHidden() {
+  thePal.Flags(PAL_HIDDEN_SYMBOLS, thePal.IsSet(PAL_HIDDEN_SYMBOLS) ? 0 : PAL_HIDDEN_SYMBOLS);
+  thePal.RedrawCursor(false, false, false);
+  if (CScore* score = GetScore()) score->RearrangePages(nullptr);
+  Invalidate(TRUE);
+  UpdateAllViews();
+}
+
+void COrkenna4View::OnEmfModeAutoBeams() {
+  thePal.Flags(PAL_AUTO_BEAMS, thePal.IsSet(PAL_AUTO_BEAMS) ? 0 : PAL_AUTO_BEAMS);
+}
+
+void COrkenna4View::OnEmfModeAutoPunctuation() {
+  thePal.Flags(PAL_AUTO_SPACING, thePal.IsSet(PAL_AUTO_SPACING) ? 0 : PAL_AUTO_SPACING);
+}
+
+void COrkenna4View::OnCancel() {
+  thePal.Flags(PAL_TOOL_MODES, PAL_ARROW_MODE);
+  thePal.UncheckAll(true);
+  thePal.RedrawCursor(false, false, false);
+}
+
+void COrkenna4View::OnUpdateEmfModeInsert(CCmdUI* pCmdUI) { pCmdUI->SetRadio(thePal.IsSet(PAL_INSERT_MODE)); }
+void COrkenna4View::OnUpdateEmfModeDelete(CCmdUI* pCmdUI) { pCmdUI->SetRadio(thePal.IsSet(PAL_DELETE_MODE)); }
+void COrkenna4View::OnUpdateEmfArrow(CCmdUI* pCmdUI) { pCmdUI->SetRadio(thePal.IsSet(PAL_ARROW_MODE)); }
+void COrkenna4View::OnUpdateProgramChange(CCmdUI* pCmdUI) {
+  pCmdUI->SetRadio(thePal.IsSet(PAL_PROGRAM_CHANGE_MODE));
+}
+void COrkenna4View::OnUpdateEmfSelect(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(TRUE);
+  pCmdUI->SetRadio(thePal.IsSet(PAL_SELECT_MODE));
+}
+void COrkenna4View::OnUpdateImgzoom(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(TRUE);
+  pCmdUI->SetRadio(thePal.IsSet(PAL_ZOOM_MODE));
+}
+void COrkenna4View::OnUpdateEmfEditShape(CCmdUI* pCmdUI) { pCmdUI->SetRadio(thePal.IsSet(PAL_NUDGE_MODE)); }
+void COrkenna4View::OnUpdateEmfModeHidden(CCmdUI* pCmdUI) { pCmdUI->SetRadio(thePal.IsSet(PAL_HIDDEN_SYMBOLS)); }
+void COrkenna4View::OnUpdateEmfModeAutoBeams(CCmdUI* pCmdUI) { pCmdUI->SetCheck(thePal.IsSet(PAL_AUTO_BEAMS)); }
+void COrkenna4View::OnUpdateEmfModeAutoPunctuation(CCmdUI* pCmdUI) {
+  pCmdUI->SetCheck(thePal.IsSet(PAL_AUTO_SPACING));
+}
+
+// ---------------------------------------------------------------------------
+// Quick keys
+
+void COrkenna4View::QuickToggle(unsigned int command) {
+  if (thePal.GetActiveCommand() != command) {
+    thePal.UncheckAll(true);
+    thePal.UpdateCommandsState(command);
+    OnEmfModeInsert();
+  } else if (thePal.IsSet(PAL_INSERT_MODE | PAL_DELETE_MODE)) {
+    // Insert becomes delete and delete insert.
+    const uint32_t swapped = (thePal.GetFlags() & (PAL_INSERT_MODE | PAL_DELETE_MODE)) ^ (PAL_INSERT_MODE | PAL_DELETE_MODE);
+    thePal.Flags(PAL_INSERT_MODE | PAL_DELETE_MODE, swapped);
+  } else {
+    OnEmfModeInsert();
+  }
+  thePal.RedrawCursor(false, false, false);
+}
+
+void COrkenna4View::OnQkTie() { QuickToggle(kTieCommand); }
+void COrkenna4View::OnQkDot() { QuickToggle(kDotCommand); }
+
+void COrkenna4View::OnQkBeam() {
+  if (thePal.IsCommandActive(16404, 16408) == 0) return;
+  if (thePal.IsOn(kBeamFirst))
+    thePal.UpdateCommandsState(kBeamSecond);
+  else if (thePal.IsOn(kBeamSecond))
+    thePal.UpdateCommandsState(kBeamThird);
+  else
+    thePal.UpdateCommandsState(kBeamFirst);
+  thePal.RedrawCursor(false, false, false);
+}
+
+void COrkenna4View::OnQkSingleCluster() {
+  if (thePal.IsCommandActive(16400, kClusterCommand) == 0 || !thePal.IsOn(kClusterCommand))
+    thePal.UpdateCommandsState(kClusterCommand);
+  else
+    thePal.UpdateCommandsState(thePal.GetLastDuration());
+  thePal.RedrawCursor(false, false, false);
+  UpdateAllViews();
+}
+
+void COrkenna4View::OnQkDelete() {
+  if (!thePal.IsSet(PAL_DELETE_MODE)) {
+    OnEmfModeDelete();
+  } else if (thePal.GetActiveCommand() != 0) {
+    thePal.StoreState();
+    thePal.UncheckAll(true);
+  } else {
+    thePal.RestoreState();
+  }
+  thePal.RedrawCursor(false, false, false);
+  UpdateAllViews();
+}
+
+// ---------------------------------------------------------------------------
+// Page view modes
+
+void COrkenna4View::OnViewMode(UINT id) {
+  CScore* score = GetScore();
+  if (score == nullptr) return;
+  int mode = 0;
+  switch (id) {
+    case ID_VIEW_HORIZONTAL: mode = 0; break;
+    case ID_VIEW_VERTICAL: mode = 1; break;
+    case ID_VIEW_FACING: mode = 2; break;
+    default: mode = 3; break;
+  }
+  score->SwitchToView(static_cast<ViewModeType>(mode));
+  Invalidate(TRUE);
+  UpdateAllViews();
+}
+
+void COrkenna4View::OnUpdateViewMode(CCmdUI* pCmdUI) {
+  CScore* score = GetScore();
+  const int mode = pCmdUI->m_nID == ID_VIEW_HORIZONTAL ? 0
+                   : pCmdUI->m_nID == ID_VIEW_VERTICAL ? 1
+                   : pCmdUI->m_nID == ID_VIEW_FACING   ? 2
+                                                       : 3;
+  pCmdUI->Enable(TRUE);
+  const bool on = score != nullptr && score->GetViewMode() == mode;
+  if (mode == 3)
+    pCmdUI->SetCheck(on);
+  else
+    pCmdUI->SetRadio(on);
+}
