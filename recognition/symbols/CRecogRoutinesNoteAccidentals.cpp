@@ -360,6 +360,9 @@ int CRecogRoutines::SelectAccidentalForNote(ACCDATA* acc, int16_t* proj) const {
 int CRecogRoutines::CheckForAccidentals(QZRECT* notes, unsigned long* values, int count, int16_t* proj,
                                         const StaveDescr* stave) const {
   if (!notes || !values || !proj || !stave || count <= 0) return 0;
+  // Only 16 noteheads are searched; the others get no accidental rather
+  // than keeping their step codes in the result.
+  for (int i = kMaxNotes; i < count; ++i) values[i] = 0;
   count = std::min(count, kMaxNotes);
   const StaveVCut& cut = stave->cut[0];
   if (cut.lineCount < 2) return 0;
