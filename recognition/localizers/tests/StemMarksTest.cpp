@@ -8,7 +8,9 @@
 #include <functional>
 #include <vector>
 
+#include "recognition/driver/CLocScoreCreator.h"
 #include "recognition/driver/CRLE.h"
+#include "recognition/driver/IRecognitionHost.h"
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/localizers/CLocPage.h"
 #include "recognition/localizers/CLocStaveParams.h"
@@ -74,6 +76,15 @@ void Sharp(DrawnPage& p, int x, int yc) {
   p.Slant(x, yc - 10 + 3, x + 21, yc - 10 - 3, 7);
   p.Slant(x, yc + 10 + 3 - 6, x + 21, yc + 10 - 3 - 6, 7);
 }
+
+// Answers the hidden setting that lets bowing signs be looked for.
+class BowingHost : public IRecognitionHost {
+ public:
+  explicit BowingHost(bool on) : m_on(on) {}
+  int MessageBoxInMainThread(const CString&, const CString&) override { return 1; }
+  bool GetHiddenPropertyValue_bool(int id) override { return id == 523 && m_on; }
+  bool m_on;
+};
 
 }  // namespace
 
@@ -212,6 +223,8 @@ TEST(StemMarks, ArticulationFlagsAndRectangles) {
     bool image;  // the page has its run-length image
     int result;
     int flags;
+    bool bowing = false;  // the hidden setting for bowing signs
+    int mask = ~0;        // the flags compared
   };
   auto arc = [](DrawnPage& p, int cx, int cy) {
     for (int y = cy - 14; y <= cy; ++y)
@@ -230,6 +243,19 @@ TEST(StemMarks, ArticulationFlagsAndRectangles) {
       {"a fermata above: no staccato is sought",
        [&arc](DrawnPage& p) { arc(p, 112, 34); p.Fill(108, 121, 112, 125); }, true, 1, 0x4},
       {"nothing", [](DrawnPage&) {}, true, 0, 0},
+      {"a mordent above the stem",
+       [](DrawnPage& p) {
+         // Three peaks and valleys on both outlines, the lower one leading.
+         auto top = [](int x) { return 10 + std::abs((std::min(x, 40) % 16) - 8); };
+         for (int x = 0; x <= 40; ++x) p.Fill(92 + x, top(x), 93 + x, top(x + 3) + 6);
+       },
+       true, 1, 0x1000, false, 0xF000},
+      {"a bowing bracket above, looked for under the hidden setting",
+       [](DrawnPage& p) { p.Fill(98, 20, 126, 24); p.Fill(98, 20, 101, 36); p.Fill(123, 20, 126, 36); }, true, 1,
+       0x2, true},
+      {"the same bracket without the setting",
+       [](DrawnPage& p) { p.Fill(98, 20, 126, 24); p.Fill(98, 20, 101, 36); p.Fill(123, 20, 126, 36); }, true, 0,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -238,20 +264,27 @@ TEST(StemMarks, ArticulationFlagsAndRectangles) {
     f.image.Fill(121, 40, 124, 108);
     c.draw(f.image);
     f.Load(c.image);
+    BowingHost host(c.bowing);
+    CLocScoreCreator creator(nullptr, nullptr);
+    creator.m_pHost = &host;
+    f.rr.m_pCreator = &creator;
     CLocStem stem(f.page, true);
     stem.m_stem = CRect(121, 40, 124, 108);
     stem.m_notesRect = CRect(100, 100, 124, 118);
     stem.InsertNote(Head(134, stem.m_notesRect, true), false);
     stem.SortNotesByPitch();
     EXPECT_EQ(stem.RecognizeArticulation(f.params), c.result);
-    EXPECT_EQ(stem.m_articulation, c.flags);
+    EXPECT_EQ(stem.m_articulation & c.mask, c.flags);
     if (c.flags == 0x10) EXPECT_LE(stem.m_articulationRects[4].bottom, 40);
     if (c.flags == 0x800) EXPECT_GE(stem.m_articulationRects[11].top, 118);
+    if (c.flags == 0x1000) EXPECT_EQ(stem.m_articulationRects[12], CRect(92, 10, 133, 24));
+    if (c.flags == 0x2) EXPECT_EQ(stem.m_articulationRects[1].bottom, 36);
     if (c.flags == 0x4) {
       CRect inside(110, 25, 114, 30), outside(150, 25, 154, 30);
       EXPECT_TRUE(stem.IsFermata(inside));
       EXPECT_FALSE(stem.IsFermata(outside));
     }
+    f.rr.m_pCreator = nullptr;
   }
 }
 
