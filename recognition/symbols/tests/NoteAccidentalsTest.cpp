@@ -176,3 +176,31 @@ TEST(NoteAccidentals, OverlapOfTwoBoxes) {
     EXPECT_EQ(CRecogRoutines::CheckIfRectColission(&c.a, &c.b), c.overlap);
   }
 }
+
+TEST(NoteAccidentals, ChoiceAmongOneNoteheadsCandidates) {
+  // Candidates as (code, confidence) for the sharp-or-natural, flat and
+  // double-sharp entries; the boxes lie apart, so no flat is taken back.
+  struct Case {
+    const char* what;
+    int16_t first, firstConf, flatConf, doubleConf;
+    int result;
+    int16_t code;
+  };
+  const Case cases[] = {
+      {"a double sharp of any confidence wins", 0x80, 900, 0, 1, 1, 0xC0},
+      {"a stronger flat beats a natural", 0x08, 500, 600, 0, 1, 0x20},
+      {"a tie keeps the sharp", 0x80, 500, 500, 0, 1, 0x80},
+      {"no candidate", 0x80, 0, 0, 0, 0, 0x80},
+  };
+  CRecogRoutines rr;
+  int16_t proj[100];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CRecogRoutines::ACCDATA acc{};
+    acc.e[0] = {1, {100, 168, 122, 232}, c.first, 200, c.firstConf};
+    acc.e[1] = {0, {60, 180, 76, 220}, int16_t(c.flatConf ? 0x20 : 0), 200, c.flatConf};
+    acc.e[2] = {0, {104, 190, 120, 210}, int16_t(c.doubleConf ? 0xC0 : 0), 200, c.doubleConf};
+    EXPECT_EQ(rr.SelectAccidentalForNote(&acc, proj), c.result);
+    EXPECT_EQ(acc.e[0].code, c.code);
+  }
+}
