@@ -295,6 +295,44 @@ class CRecogRoutines {
   int CheckForFlatInRectangle(QZRECT r, QZRECT* out, int16_t yc, int16_t H, int16_t* proj) const;
   int CheckForNaturalInRectangle(QZRECT r, QZRECT* out, int16_t yc, int16_t hw, int16_t a, int16_t H,
                                  int16_t* proj) const;
+  // Accidentals in front of the noteheads of one stem (at most 16): on
+  // entry notes[i] is the notehead's box (its left edge the search limit)
+  // and the low 16 bits of values[i] its staff step code; on return values[i]
+  // is the accidental's code (0 none, 0x08 natural, 0x20 flat, 0x30 double
+  // flat, 0x80 sharp, 0xC0 double sharp) and notes[i] its box. 1 when some
+  // notehead received one. proj: the stave's projection buffer.
+  struct ACCENTRY {
+    int32_t flag;  // first entry: the notehead is searched again
+    QZRECT box;
+    int16_t code;
+    int16_t yc;
+    int16_t conf;  // per mille; 0 or less: no candidate
+  };
+  // The selected (first: sharp or natural), flat, double-sharp candidates
+  // and the one left of a found flat.
+  struct ACCDATA {
+    ACCENTRY e[4];
+  };
+  int CheckForAccidentals(QZRECT* notes, unsigned long* values, int count, int16_t* proj,
+                          const StaveDescr* stave) const;
+  // The locators: note is {left limit, top, step code, bottom}, yc its
+  // centre row, cut the stave's first cut. A confidence (0 none) with the
+  // candidate's box; code receives 0x80 or 0x08.
+  int TryToFindSharpOrNatural(QZRECT note, int16_t yc, int16_t H, QZRECT* box, int16_t* proj,
+                              const StaveDescr* stave, int16_t* code, StaveVCut cut) const;
+  int TryToFindFlat(QZRECT note, int16_t yc, int16_t H, QZRECT* box, int16_t* proj, const StaveDescr* stave,
+                    StaveVCut cut) const;
+  int TryToFindDoubleSharp(QZRECT note, int16_t yc, int16_t H, QZRECT* box, int16_t* proj,
+                           const StaveDescr* stave, StaveVCut cut) const;
+  // Settles one notehead's candidates into its first entry; 1 when it then
+  // holds one.
+  int SelectAccidentalForNote(ACCDATA* acc, int16_t* proj) const;
+  // The overlap of a and b per mille of a's area when a corner of one lies
+  // inside the other, else 0.
+  static int CheckIfRectColission(const QZRECT* a, const QZRECT* b);
+  // 1 when the tallest column of a is taller than the tallest column of b.
+  int SelectRectangleForAccWhenEqualPoints(const QZRECT* a, const QZRECT* b, int16_t* proj) const;
+
   // Profile helpers of the accidental tests. zv_FindVal_max scans the n
   // values of p from index 0: the index where p reaches m, or the first
   // index of the best value above m - k once the profile falls below both

@@ -230,6 +230,28 @@ class CLocStem {
   bool IsAnyBeamRecognized() const;
   void RemoveBeam(TVertDirection end) { m_beamInfo[end].m_left = m_beamInfo[end].m_right = 0; }
 
+  // The marks of the stem's notes. Accidentals left of the heads (mark is
+  // stored with each; returns how many were set); augmentation dots right
+  // of them, by the several-dots search confirmed by the dot network and by
+  // the one-dot search that gives each dot to the nearest note; the stem's
+  // common dot count; the articulation marks above and below the note
+  // group (nonzero when some flag is set).
+  int RecognizeNotesAccidentals(CLocStaveParams& params, int mark);
+  void RecognizeNotesDots(CLocStaveParams& params);
+  void RecognizeNotesDots_old(CLocStaveParams& params);
+  void RecognizeNotesDots_new(CLocStaveParams& params);
+  // The note without dots nearest the dot; null when a dotted note's head
+  // meets it.
+  CLocNote* FindBestNoteForDot(const varnok::Rect& dot);
+  // The dot rectangles of the stave's notes (and this stem's) meeting r.
+  int ExcludedDots(const varnok::Rect& r, varnok::Rect* out, int max, const CLocStaveParams& params) const;
+  void UnifyDots();
+  int RecognizeArticulation(CLocStaveParams& params);
+  // True when r lies within a fermata of this stem.
+  bool IsFermata(CRect& r);
+  // Narrows r to the stem of a grace note in it; 1 when one was found.
+  int ImproveGraceNoteRect(CRect* r, CLocStaveParams& params) const;
+
   // The staff position of row y against the cut: lines even on five-line
   // staves, 128 the bottom line, ledger positions continuing the count.
   static int CalculatePitch(const CLocStaveParams& params, const StaveVCut& cut, int y);
