@@ -122,3 +122,51 @@ TEST(KeySignatures, ClefsWithoutKeysAndOctaveRetry) {
     else EXPECT_EQ(key, k.want);
   }
 }
+
+namespace {
+
+// A natural centred on row yc, its left edge at x: the left stroke stands
+// higher, the right one lower, two bars rising to the right between them.
+// Returns its two strokes.
+std::pair<QZRECT, QZRECT> Natural(DrawnPage& p, int x, int yc) {
+  const int d = kSpace;
+  const QZRECT a{int16_t(x), int16_t(yc - 7 * d / 5), int16_t(x + 3), int16_t(yc + 3 * d / 5)};
+  const QZRECT b{int16_t(x + 11), int16_t(yc - 3 * d / 5), int16_t(x + 14), int16_t(yc + 7 * d / 5)};
+  p.Fill(a.left, a.top, a.right, a.bottom);
+  p.Fill(b.left, b.top, b.right, b.bottom);
+  p.Slant(x, yc - d / 2 + 2, x + 13, yc - d / 2 - 2, 5);
+  p.Slant(x, yc + d / 2 - 2, x + 13, yc + d / 2 - 6, 5);
+  return {a, b};
+}
+
+}  // namespace
+
+// An old key of four sharps cancelled by naturals at the first three sharp
+// places: a majority of the four is cancelled; the first natural alone is
+// not enough.
+TEST(KeySignatures, NaturalsCancelTheOldKey) {
+  const unsigned char *sharps, *flats;
+  ASSERT_TRUE(CRecogRoutines::KeyTables(1, &sharps, &flats));
+  for (int naturals : {3, 1}) {
+    SCOPED_TRACE(testing::Message() << naturals << " naturals");
+    KeyPage p;
+    std::pair<QZRECT, QZRECT> first{};
+    for (int i = 0; i < naturals; ++i) {
+      const auto strokes = Natural(p.page, 320 + i * 24, StepRow(sharps[i] - 128));
+      if (i == 0) first = strokes;
+    }
+    ASSERT_TRUE(p.Load());
+    // The stave's stroke list: a four-short header, then the strokes.
+    p.b0[0] = 4 + 8;
+    std::copy(&first.first.left, &first.first.left + 4, &p.b0[4]);
+    std::copy(&first.second.left, &first.second.left + 4, &p.b0[8]);
+    const StaveVCut& c = p.current->cut[0];
+    QZRECT rect{300, int16_t(c.y[0]), 310, int16_t(c.y[4])};
+    const int n = p.rr.FindBackKey(1, 0x104, &rect, &p.staveSlots, &p.buffers);
+    EXPECT_EQ(n, naturals == 3 ? 4 : 0);
+    if (n) {
+      EXPECT_EQ(rect.left, 320);
+      EXPECT_GT(rect.right, 320 + 2 * 24);
+    }
+  }
+}
