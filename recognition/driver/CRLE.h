@@ -41,6 +41,8 @@ class CRLE {
   // Frees both buffers.
   void Free();
 
+  // The page's height in rows (0 without a page).
+  int PageHeight() const { return m_page ? m_page->height : 0; }
   int16_t* RowBuffer() const { return m_rows; }
   int16_t* ColBuffer() const { return m_cols; }
 

@@ -332,6 +332,72 @@ class CRecogRoutines {
   static int CheckIfRectColission(const QZRECT* a, const QZRECT* b);
   // 1 when the tallest column of a is taller than the tallest column of b.
   int SelectRectangleForAccWhenEqualPoints(const QZRECT* a, const QZRECT* b, int16_t* proj) const;
+  // Key signatures. A step s counts from the bottom line (0) upwards in
+  // lines and spaces; routines pass it as 128 + s. A key code is 0 for no
+  // key, else the accidental count (1 to 7) with 0x100 for sharps or 0x200
+  // for flats. FindKeySign searches right of the right edge of rects[0]
+  // (atSystemStart 1 at a stave's start, 0 at a key change inside a
+  // system) and on success fills rects[0..n) with the accidentals' boxes.
+  // CheckForKeySign walks one table of seven steps (rects[0].top carries
+  // the accidental kind: 16 sharp, 1 flat) and returns the count found.
+  // CheckForAccd, CheckForSharp and CheckForFlat test one accidental in
+  // the window at the step: a confidence, 0 when missing. FindBackKey:
+  // the accidentals of oldKey cancelled by a row of naturals right of
+  // rect's right edge (rect receives their box), 0 when none.
+  int FindKeySign(int16_t atSystemStart, int16_t clefKind, QZRECT* rects, StaveDescr** (*staves)[3],
+                  int16_t* (*buffers)[11]);
+  int CheckForKeySign(QZRECT* rects, const unsigned char* table, int16_t* proj, StaveDescr* stave, int insideSystem);
+  int CheckForAccd(int16_t kind, QZRECT* rect, int16_t stepCode, int16_t* proj, StaveDescr* stave);
+  int CheckForSharp(QZRECT* rect, int16_t stepCode, int16_t* proj, StaveDescr* stave);
+  int CheckForFlat(QZRECT* rect, int16_t stepCode, int16_t* proj, StaveDescr* stave);
+  int FindBackKey(int16_t clefKind, int16_t oldKey, QZRECT* rect, StaveDescr** (*staves)[3], int16_t* (*buffers)[11]);
+  // The sharp and flat step tables of a clef kind; false for a clef that
+  // takes no key (none, percussion).
+  static bool KeyTables(int clefKind, const unsigned char** sharps, const unsigned char** flats);
+
+  // Time signatures. A time code is 0 for none, numerator x 256 +
+  // denominator for numbers, 2 for cut time and 4 for common time.
+  // LookForTimeSignature looks right of rect's right edge and leaves the
+  // signature's box in rect. TimeSign2QVF lets each system's staves vote
+  // and records the winner on every stave (slots: per stave 0 the clef,
+  // 1..7 the key's accidentals, 8 the time signature's place).
+  // GetSgnClfChange: a key change and time signature at column x of a
+  // stave inside a system. CheckForTimeSignature: nonzero when the box
+  // the key walk found is (part of) a time signature.
+  int LookForTimeSignature(QZRECT* rect, int16_t* proj, StaveDescr* stave);
+  int IsNumTimeSignature(QZRECT* rect, int16_t* proj, StaveDescr* stave);
+  int CheckCCommonTimeSignature(QZRECT* rect, StaveVCut* cut, int16_t* proj);
+  int CheckCCutTimeSignature(QZRECT* rect, StaveVCut* cut, int16_t* proj);
+  int TimeSign2QVF(int16_t ctx, StaveDescr** (*staves)[3], int16_t* (*buffers)[11], QZRECT (*slots)[100][9],
+                   int16_t (*keys)[100], int16_t (*times)[100], PageDescr* page);
+  bool GetSgnClfChange(int16_t stave, int16_t x, int16_t (*clefs)[100], int16_t (*keys)[100], int16_t (*times)[100],
+                       QZRECT (*rects)[100][9], StaveDescr** (*staves)[3], int16_t* (*buffers)[11]);
+  int CheckForTimeSignature(QZRECT* rect, int16_t* proj, StaveDescr* stave);
+  // The vote of one system's time codes (TimeSign2QVF's steps 2 and 3):
+  // the system's code, 0 for none.
+  static int VoteTimeSignature(const int16_t* codes, int staves);
+
+  // Time-signature numbers: NumTSRecognize reads the upper and the lower
+  // number of the signature in rect (1 when both are read and allowed).
+  int NumTSRecognize(QZRECT* rect, int16_t* upper, int16_t* lower, int16_t* scratch);
+  void NTSGetLevels(QZRECT* rect, QZRECT* upperRect, QZRECT* lowerRect, int16_t* levels);
+  int NTSNumberRecognize(QZRECT* rect, int16_t* scratch, int16_t levTop, int16_t levMid, int16_t levBottom);
+  int NTSDigitRecognize(QZRECT* rect, int16_t* scratch, int16_t levTop, int16_t levMid, int16_t levBottom);
+  void NTSExpandOrShrinkRect(QZRECT* rect);
+  void NTSShrinkRect(QZRECT* rect);
+  void NTSSplashRect(QZRECT* rect, int16_t levMid);
+  int ShapeCheck2(QZRECT* rect, int16_t levMid);
+  int ICheck3689(const QZRECT* half, int16_t startRow, int upperHalf);
+  int UICheck3689(QZRECT* rect, int16_t levMid, int* closedFlag);
+  int UICheck4(QZRECT* rect, int16_t levMid);
+  int UICheck5(QZRECT* rect, int16_t midRow);
+
+  // The time signatures and keys the page stages record (with the page
+  // notation when one is installed).
+  IPageNotation* Notation() const { return m_notation; }
+  // The stave whose time signature is being read (its cuts give the
+  // number levels); the page's current stave when null.
+  StaveDescr* m_signatureStave = nullptr;
 
   // Profile helpers of the accidental tests. zv_FindVal_max scans the n
   // values of p from index 0: the index where p reaches m, or the first

@@ -23,6 +23,17 @@ class IPageNotation {
   // Records a clef of the stave in the page model (kind + 128 for a clef
   // change inside a measure).
   virtual void AddClef(int stave, const QZRECT& rect, int kind) = 0;
+  // Records a key signature of the stave: flats 1 for flats, 0 for
+  // sharps; count 0 for a key cancelled by naturals; rect the first
+  // accidental's box (or the naturals').
+  virtual void AddKeySign(int /*stave*/, int /*flats*/, int /*count*/, const QZRECT& /*rect*/) {}
+  // Records a time signature of the stave (first: the system's first
+  // stave); 0/2 is cut time and 0/4 common time.
+  virtual void AddTimeSign(int /*first*/, int /*stave*/, const QZRECT& /*rect*/, int /*numerator*/,
+                           int /*denominator*/) {}
+  // Records ink of the stave that a symbol explained and later stages
+  // must leave alone (the naturals of a cancelled key).
+  virtual void AddTrash(int /*stave*/, const QZRECT& /*rect*/) {}
 };
 
 // Makes the page notation of a new recogniser.

@@ -1,0 +1,172 @@
+// Key signatures drawn on a stave: sharps and flats at the steps of the
+// clef's key tables, found as a key code with one box per accidental; the
+// naturals that cancel an old key.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "recognition/driver/CRecogRoutines.h"
+#include "recognition/symbols/tests/DrawnPage.h"
+
+namespace {
+
+constexpr int kTop = 200, kSpace = 20, kThick = 2, kLeft = 100, kRight = 1400;
+
+// The row of step s (0 the bottom line, 8 the top line).
+int StepRow(int s) { return kTop + 4 * kSpace - s * kSpace / 2 + kThick / 2; }
+
+// A sharp centred on row yc, its left edge at x.
+void Sharp(DrawnPage& p, int x, int yc) {
+  const int d = kSpace;
+  p.Fill(x + 4, yc - 3 * d / 2, x + 7, yc + 5 * d / 4);      // left stroke
+  p.Fill(x + 13, yc - 7 * d / 4, x + 16, yc + 5 * d / 4 - 4);  // right stroke, a little higher
+  p.Slant(x, yc - d / 2 + 3, x + 19, yc - d / 2 - 3, 6);      // the bars rise to the right
+  p.Slant(x, yc + d / 2 + 3, x + 19, yc + d / 2 - 3, 6);
+}
+
+// A flat whose bowl sits on row yc, its stem's left edge at x.
+void Flat(DrawnPage& p, int x, int yc) {
+  const int d = kSpace;
+  p.Fill(x, yc - 2 * d, x + 3, yc + d / 2);
+  for (int y = yc - d / 2; y < yc + d / 2; ++y)
+    for (int xx = x + 3; xx < x + 16; ++xx) {
+      const double dx = (xx - (x + 3)) / 12.0, dy = (y - (yc - 2)) / (d / 2.0 + 1);
+      const double r = std::sqrt(dx * dx + dy * dy);
+      // a bowl open on the stem's side, thicker on its right
+      if (r <= 1.0 && (r >= 0.55 || dx > 0.75)) p.Set(xx, y);
+    }
+  p.Fill(x + 3, yc + d / 2 - 3, x + 8, yc + d / 2);
+}
+
+struct KeyPage {
+  DrawnPage page{1600, 600};
+  CRecogRoutines rr;
+  std::vector<int16_t> b0 = std::vector<int16_t>(1004), b4 = std::vector<int16_t>(4 * 1600),
+                       b5 = std::vector<int16_t>(4 * 1600);
+  int16_t* buffers[11] = {};
+  StaveDescr* current = nullptr;
+  StaveDescr** staveSlots[3] = {};
+  KeyPage() {
+    page.Stave(kLeft, kRight, kTop, kSpace, kThick);
+    buffers[0] = b0.data(), buffers[4] = b4.data(), buffers[5] = b5.data();
+  }
+  bool Load() {
+    if (!page.Load(rr) || !rr.m_pageDescr || rr.m_pageDescr->staveCount < 1) return false;
+    current = &rr.m_pageDescr->stave[0];
+    rr.m_pageDescr->currentStave = 0;
+    rr.m_pageDescr->current = current;
+    staveSlots[1] = &current;
+    return true;
+  }
+  // The key found right of column x at a stave start.
+  int Find(int clef, int x, QZRECT* rects, int atStart = 1) {
+    const StaveVCut& c = current->cut[0];
+    rects[0] = {int16_t(x - 40), int16_t(c.y[0]), int16_t(x), int16_t(c.y[4])};
+    return rr.FindKeySign(int16_t(atStart), int16_t(clef), rects, &staveSlots, &buffers);
+  }
+};
+
+}  // namespace
+
+TEST(KeySignatures, SharpsAndFlatsOfTheClefsTables) {
+  struct Case {
+    int clef, count;
+    bool flats;
+  } cases[] = {{1, 3, false}, {2, 2, true}, {1, 7, false}, {1, 7, true}, {2, 5, false}, {4, 4, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "clef " << k.clef << " count " << k.count << (k.flats ? " flats" : " sharps"));
+    KeyPage p;
+    const unsigned char *sharps, *flats;
+    ASSERT_TRUE(CRecogRoutines::KeyTables(k.clef, &sharps, &flats));
+    const unsigned char* table = k.flats ? flats : sharps;
+    const int x0 = 300;
+    for (int i = 0; i < k.count; ++i) {
+      const int x = x0 + 10 + i * 24, s = table[i] - 128;
+      if (k.flats) Flat(p.page, x, StepRow(s));
+      else Sharp(p.page, x, StepRow(s));
+    }
+    ASSERT_TRUE(p.Load());
+    QZRECT rects[8] = {};
+    const int key = p.Find(k.clef, x0, rects);
+    EXPECT_EQ(key, k.count | (k.flats ? 0x200 : 0x100));
+    for (int i = 0; i + 1 < std::min(k.count, key & 255); ++i) EXPECT_LT(rects[i].left, rects[i + 1].left);
+  }
+}
+
+// Keys that must not be found, and the octave retry of the C-clef tables.
+TEST(KeySignatures, ClefsWithoutKeysAndOctaveRetry) {
+  struct Case {
+    const char* what;
+    int clef;
+    std::vector<int> sharpSteps;
+    int want;
+  } cases[] = {
+      {"empty treble stave", 1, {}, 0},
+      {"empty alto stave", 4, {}, 0},
+      {"percussion clef", 10, {8, 5, 9}, 0},
+      {"no clef", 0, {8, 5, 9}, 0},
+      {"C clef, first sharp an octave low", 4, {0, 4}, 0x102},
+      // (want -1: no sharp key; the flat test may read the low sharp's
+      // upper half as a flat)
+      {"treble clef, first sharp an octave low", 1, {1, 5}, -1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    KeyPage p;
+    for (size_t i = 0; i < k.sharpSteps.size(); ++i) Sharp(p.page, 310 + int(i) * 24, StepRow(k.sharpSteps[i]));
+    ASSERT_TRUE(p.Load());
+    QZRECT rects[8] = {};
+    const int key = p.Find(k.clef, 300, rects);
+    if (k.want < 0) EXPECT_EQ(key & 0x100, 0);
+    else EXPECT_EQ(key, k.want);
+  }
+}
+
+namespace {
+
+// A natural centred on row yc, its left edge at x: the left stroke stands
+// higher, the right one lower, two bars rising to the right between them.
+// Returns its two strokes.
+std::pair<QZRECT, QZRECT> Natural(DrawnPage& p, int x, int yc) {
+  const int d = kSpace;
+  const QZRECT a{int16_t(x), int16_t(yc - 7 * d / 5), int16_t(x + 3), int16_t(yc + 3 * d / 5)};
+  const QZRECT b{int16_t(x + 11), int16_t(yc - 3 * d / 5), int16_t(x + 14), int16_t(yc + 7 * d / 5)};
+  p.Fill(a.left, a.top, a.right, a.bottom);
+  p.Fill(b.left, b.top, b.right, b.bottom);
+  p.Slant(x, yc - d / 2 + 2, x + 13, yc - d / 2 - 2, 5);
+  p.Slant(x, yc + d / 2 - 2, x + 13, yc + d / 2 - 6, 5);
+  return {a, b};
+}
+
+}  // namespace
+
+// An old key of four sharps cancelled by naturals at the first three sharp
+// places: a majority of the four is cancelled; the first natural alone is
+// not enough.
+TEST(KeySignatures, NaturalsCancelTheOldKey) {
+  const unsigned char *sharps, *flats;
+  ASSERT_TRUE(CRecogRoutines::KeyTables(1, &sharps, &flats));
+  for (int naturals : {3, 1}) {
+    SCOPED_TRACE(testing::Message() << naturals << " naturals");
+    KeyPage p;
+    std::pair<QZRECT, QZRECT> first{};
+    for (int i = 0; i < naturals; ++i) {
+      const auto strokes = Natural(p.page, 320 + i * 24, StepRow(sharps[i] - 128));
+      if (i == 0) first = strokes;
+    }
+    ASSERT_TRUE(p.Load());
+    // The stave's stroke list: a four-short header, then the strokes.
+    p.b0[0] = 4 + 8;
+    std::copy(&first.first.left, &first.first.left + 4, &p.b0[4]);
+    std::copy(&first.second.left, &first.second.left + 4, &p.b0[8]);
+    const StaveVCut& c = p.current->cut[0];
+    QZRECT rect{300, int16_t(c.y[0]), 310, int16_t(c.y[4])};
+    const int n = p.rr.FindBackKey(1, 0x104, &rect, &p.staveSlots, &p.buffers);
+    EXPECT_EQ(n, naturals == 3 ? 4 : 0);
+    if (n) {
+      EXPECT_EQ(rect.left, 320);
+      EXPECT_GT(rect.right, 320 + 2 * 24);
+    }
+  }
+}
