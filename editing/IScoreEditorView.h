@@ -10,6 +10,7 @@
 
 class CBracketingInfo;
 class CDC;
+class CSelectionRect;
 
 class IScoreEditorView : public ITextEditorView {
  public:
@@ -41,4 +42,6 @@ class IScoreEditorView : public ITextEditorView {
   // Multiplies the zoom by factor, keeping the point (unzoomed score
   // coordinates) where it is.
   virtual void ZoomEditorToPoint(CPoint, double) {}
+  // Zooms so that the band fills the view.
+  virtual void ZoomEditorToRect(CSelectionRect*) {}
 };

@@ -41,7 +41,10 @@
 #include "platform/windows/SyntheticInput.h"
 #include "platform/windows/View.h"
 #include "score-base/palette-state/CEMFPalettes.h"
+#include "score-model/elements/CLongPedalChunkData.h"
 #include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CStaffRect.h"
+#include "score-model/structure/CSystem.h"
 #include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
@@ -190,6 +193,47 @@ class NoteInsertion : public RunningApplication {
     const plat::Point at{double(client.x), double(client.y)};
     ASSERT_TRUE(plat::synthesizeMouse(view->PlatformView(), plat::MouseAction::kPress, at, button));
     ASSERT_TRUE(plat::synthesizeMouse(view->PlatformView(), plat::MouseAction::kRelease, at, button));
+  }
+  void Press(CPoint client, int button) {
+    ASSERT_TRUE(plat::synthesizeMouse(view->PlatformView(), plat::MouseAction::kPress,
+                                      plat::Point{double(client.x), double(client.y)}, button));
+  }
+  void Move(CPoint client, int button) {
+    ASSERT_TRUE(plat::synthesizeMouse(view->PlatformView(), plat::MouseAction::kMove,
+                                      plat::Point{double(client.x), double(client.y)}, button));
+  }
+  void Release(CPoint client, int button) {
+    ASSERT_TRUE(plat::synthesizeMouse(view->PlatformView(), plat::MouseAction::kRelease,
+                                      plat::Point{double(client.x), double(client.y)}, button));
+  }
+  // A quarter note clicked into the free place of the first bar; its stem.
+  CStemChunk* InsertQuarter(CMeasure* measure, int x, int step) {
+    view->SendMessage(kWmCommand, 16403);
+    const std::set<CMeasureChunk*> old = Events(measure);
+    const int undos = doc->GetUndoManager()->GetUndoStackLength();
+    Click(ClientPoint(x, step), 1);
+    EXPECT_TRUE(pumpUntil([&] { return doc->GetUndoManager()->GetUndoStackLength() == undos + 1; }));
+    view->SendMessage(kWmCommand, 16403);  // the tool off again
+    for (CMeasureChunk* e : Events(measure))
+      if (old.count(e) == 0)
+        if (auto* event = dynamic_cast<CVerticalEventChunk*>(e))
+          return dynamic_cast<CStemChunk*>(event->GetStem(0));
+    return nullptr;
+  }
+  // The client point in the middle of the chunk's hit rectangle on the
+  // first staff.
+  CPoint ClientPointOf(CChunk* chunk) {
+    CScoreContext* ctx = view->GetContext();
+    ctx->Validate();
+    CQVFStaff* staff = ctx->GetSystem()->GetStaffOfNum(0);
+    for (int index : staff->GetObjectRects()) {
+      CStaffRect* rect = staff->GetRectPool()->GetAt(index);
+      if (rect == nullptr || rect->GetChunk() != chunk) continue;
+      const CRect& r = rect->GetRect();
+      return ClientPoint(staff->GetLeft() + (r.left + r.right) / 2, ((r.top + r.bottom) / 2 >> 8) & 0xFFFF);
+    }
+    ADD_FAILURE() << "no hit rectangle";
+    return CPoint(0, 0);
   }
   struct Shot {
     std::vector<uint8_t> px;
@@ -514,4 +558,74 @@ TEST_F(NoteInsertion, SavingTakesThePresentToolsIntoTheDocumentsState) {
   EXPECT_EQ(state->m_checked[16405 - PAL_FIRST_COMMAND], 1);
   std::remove(path.c_str());
   view->SendMessage(kWmCommand, 16405);
+}
+
+TEST_F(NoteInsertion, AZoomBandZoomsToWhatItSpans) {
+  CMeasure* measure = nullptr;
+  int x = 0;
+  ASSERT_TRUE(FreePlace(measure, x));
+  thePal.Flags(PAL_TOOL_MODES, PAL_ZOOM_MODE);
+  const double before = view->GetZoom();
+  const int undos = doc->GetUndoManager()->GetUndoStackLength();
+  const CPoint a = ClientPoint(x, 0x8008);
+  const CPoint b(a.x + 120, a.y + 60);
+  Press(a, 1);
+  Move(CPoint(a.x + 60, a.y + 30), 1);
+  Move(b, 1);
+  ASSERT_TRUE(pumpUntil([&] { return view->GetContext()->GetSelectionRect() != nullptr; }));
+  EXPECT_EQ(view->GetContext()->GetDragState(), 6);
+  Release(b, 1);
+  ASSERT_TRUE(pumpUntil([&] { return view->GetZoom() != before; }));
+  // A band of 120 x 60 pixels fills the view: the zoom grows by the smaller
+  // of the two ratios.
+  CRect client;
+  view->GetClientRect(&client);
+  const double expected = before * std::min((client.Width() - COrkenna4View::kRulerStrip) / 120.0,
+                                            (client.Height() - COrkenna4View::kRulerStrip) / 60.0);
+  EXPECT_NEAR(view->GetZoom(), expected, expected * 0.05);
+  EXPECT_EQ(view->GetContext()->GetDragState(), 0);
+  EXPECT_EQ(view->GetContext()->GetSelectionRect(), nullptr) << "the band is gone";
+  EXPECT_EQ(doc->GetUndoManager()->GetUndoStackLength(), undos);
+}
+
+TEST_F(NoteInsertion, ABandDraggedOutOfTheViewScrollsIt) {
+  CMeasure* measure = nullptr;
+  int x = 0;
+  ASSERT_TRUE(FreePlace(measure, x));
+  thePal.Flags(PAL_TOOL_MODES, PAL_ZOOM_MODE);
+  const CPoint start = view->GetScrollPosition();
+  CRect client;
+  view->GetClientRect(&client);
+  const CPoint a = ClientPoint(x, 0x8004);
+  Press(a, 1);
+  // Below the window: the view scrolls down while the button is
+  // held, and stops when it is released.
+  Move(CPoint(a.x, client.bottom + 30), 1);
+  ASSERT_GT(view->GetScrollLimit2(SB_VERT), start.y + 40);
+  ASSERT_TRUE(pumpUntil([&] { return view->GetScrollPosition().y > start.y + 40; }));
+  EXPECT_EQ(view->GetScrollPosition().x, start.x);
+  Release(CPoint(a.x, client.bottom + 30), 1);
+  test_support::pump();
+  const CPoint stopped = view->GetScrollPosition();
+  test_support::pump();
+  EXPECT_EQ(view->GetScrollPosition(), stopped);
+}
+
+TEST_F(NoteInsertion, TheVoiceToolMovesASymbolToTheChosenVoice) {
+  CMeasure* measure = nullptr;
+  int x = 0;
+  ASSERT_TRUE(FreePlace(measure, x));
+  CStemChunk* stem = InsertQuarter(measure, x, 0x8004);
+  ASSERT_NE(stem, nullptr);
+  ASSERT_EQ(stem->GetVoice(), 0);
+  CUndoManager* undo = doc->GetUndoManager();
+  const int undos = undo->GetUndoStackLength();
+  thePal.Flags(PAL_TOOL_MODES, PAL_VOICE_MODE);
+  view->GetContext()->SetVoice(3);
+  Click(ClientPointOf(stem), 1);
+  ASSERT_TRUE(pumpUntil([&] { return undo->GetUndoStackLength() == undos + 1; }));
+  EXPECT_EQ(stem->GetVoice(), 2);
+  EXPECT_EQ(undo->GetContentsList(57643).front(), 44095u);
+  ASSERT_TRUE(undo->Undo());
+  EXPECT_EQ(stem->GetVoice(), 0);
 }
