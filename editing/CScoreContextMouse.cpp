@@ -152,6 +152,8 @@ bool CScoreContext::LButtonClick(CPoint point, UINT flags) {
     thePal.RedrawCursor(false, false, false);
     m_nDragState = kZoomBandDrag;
     BeginSelectionRect(q);
+  } else if (Validate() && m_pPart != nullptr) {
+    m_pPart->UnhighlightAll();
   }
   if (thePal.IsSet(PAL_INSERT_MODE) && thePal.IsSet(PAL_HIDDEN_SYMBOLS)) HideSelectedSymbol(q);
   return true;
@@ -592,9 +594,8 @@ void CScoreContext::InsertButtonClick(CPointEx& q, bool left) {
   if (thePal.IsOn(kRepeatLastMeasure) && PitchInRange(p, 0)) InsertRepeatLastMeasure(x);
   if (thePal.IsOn(kMultiMeasureRest) && PitchInRange(p, 0))
     InsertMultiMeasureRest(x, thePal.GetCustom(CEMFPalettes::kCustomRestBars));
-  // No tool chosen: the right button hides or shows the symbol (the left
-  // button's click does it itself).
-  if (!left && hidden && thePal.GetActiveCommand() == 0) HideSelectedSymbol(q);
+  // No tool chosen: the symbol is hidden or shown again.
+  if (hidden && thePal.GetActiveCommand() == 0) HideSelectedSymbol(q);
   if (m_pSelectionRect == nullptr) RearrangePagesAfterInsertion();
 }
 
