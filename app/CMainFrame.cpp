@@ -10,6 +10,7 @@
 #include "framework/windows/CView.h"
 #include "playback/state/CMidiInstrumentManager.h"
 #include "score-base/palette-state/CEMFPalettes.h"
+#include "framework/windows/CCmdUI.h"
 #include "services/CGProperties.h"
 #include "ui/CInstrumentSettingsDialog.h"
 
@@ -21,6 +22,9 @@ namespace {
 const UINT kCmdAskForQuickRefGuide = 32885;
 const UINT kCmdResetToolsPalettes = 32928;
 const UINT kCmdInstrumentSettings = 22468;
+// The palette-recycle command and the application property it turns over.
+const UINT kCmdPaletteRecycle = 99;
+const UINT kRecyclePalettes = 64;
 // Hidden setting: the voices are shown in colour (either of the low bits).
 const UINT kHiddenVoiceColors = 160;
 const int kPrintPreviewLayout = 4;
@@ -42,6 +46,15 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_COMMAND(kCmdAskForQuickRefGuide, OnAskForShowingQuickRefGuide)
   ON_COMMAND(kCmdResetToolsPalettes, OnResetToolsPalettes)
   ON_COMMAND_RANGE(PAL_FIRST_BAR, PAL_FIRST_BAR + 6, OnPaletteBar)
+  ON_UPDATE_COMMAND_UI(PAL_FIRST_BAR + 0, OnUpdatePaletteBar)
+  ON_UPDATE_COMMAND_UI(PAL_FIRST_BAR + 1, OnUpdatePaletteBar)
+  ON_UPDATE_COMMAND_UI(PAL_FIRST_BAR + 2, OnUpdatePaletteBar)
+  ON_UPDATE_COMMAND_UI(PAL_FIRST_BAR + 3, OnUpdatePaletteBar)
+  ON_UPDATE_COMMAND_UI(PAL_FIRST_BAR + 4, OnUpdatePaletteBar)
+  ON_UPDATE_COMMAND_UI(PAL_FIRST_BAR + 5, OnUpdatePaletteBar)
+  ON_UPDATE_COMMAND_UI(PAL_FIRST_BAR + 6, OnUpdatePaletteBar)
+  ON_COMMAND(kCmdPaletteRecycle, OnPaletteRecycle)
+  ON_UPDATE_COMMAND_UI(kCmdPaletteRecycle, OnUpdatePaletteRecycle)
   ON_COMMAND(kCmdInstrumentSettings, OnInstrumentSettings)
   ON_UPDATE_COMMAND_UI(kPaneZoom, OnUpdateZoom)
   ON_UPDATE_COMMAND_UI(kPanePoint, OnUpdateNormalPoint)
@@ -127,6 +140,22 @@ void CMainFrame::OnDestroy() {
 }
 
 void CMainFrame::OnPaletteBar(UINT id) { thePal.SwitchPalette(id, 0); }
+
+void CMainFrame::OnUpdatePaletteBar(CCmdUI* pCmdUI) {
+  IPaletteWindows* windows = thePal.GetWindows();
+  pCmdUI->SetCheck(windows != nullptr && windows->IsPaletteVisible(int(pCmdUI->m_nID - PAL_FIRST_BAR)) ? 1 : 0);
+}
+
+void CMainFrame::OnPaletteRecycle() {
+  thePal.SetReplaceBar(0);
+  if (IPropertiesOwner* owner = g_Properties.GetOwner())
+    owner->SetPropertyValue_bool(kRecyclePalettes, !owner->GetPropertyValue_bool(kRecyclePalettes));
+}
+
+void CMainFrame::OnUpdatePaletteRecycle(CCmdUI* pCmdUI) {
+  IPaletteWindows* windows = thePal.GetWindows();
+  pCmdUI->SetCheck(windows != nullptr && windows->RecyclesPalettes() ? 1 : 0);
+}
 
 void CMainFrame::OnClose() {
   // Quitting goes through the application's quit path; closing the window

@@ -76,6 +76,12 @@ class CMainFrame : public CMDIFrameWnd {
   // Palette commands 16384..16390 (the palettes' context menu): brings the
   // palette up in the place chosen, or hides it when it shows.
   void OnPaletteBar(UINT id);
+  // Checked while the palette shows.
+  void OnUpdatePaletteBar(CCmdUI* pCmdUI);
+  // A palette brought up from a palette's menu takes that palette's place
+  // (application property 64), turned on and off; checked while on.
+  void OnPaletteRecycle();
+  void OnUpdatePaletteRecycle(CCmdUI* pCmdUI);
 
   LRESULT OnQZReopen(WPARAM wParam, LPARAM lParam);
   LRESULT OnQZDoModal(WPARAM wParam, LPARAM lParam);

@@ -358,8 +358,8 @@ void COrkenna4View::OnTimer(UINT_PTR nIDEvent) {
       }
       break;
     default:
-      // The controller's timers (auto-scroll, caret, band refresh, fret
-      // entry) arrive with its input work.
+      // The controller's timers: auto-scroll, caret, band refresh, fret entry.
+      if (m_pContext != nullptr) m_pContext->Timer(UINT(nIDEvent));
       break;
   }
   CScrollZoomView::OnTimer(nIDEvent);
@@ -736,9 +736,11 @@ CETextStyleMgr* COrkenna4View::GetEditorTextStyles() {
 }
 
 CRect COrkenna4View::GetEditorClientRect() {
+  // The score's part of the client area, less the ruler strips, in the
+  // coordinates the editor's points take less the scroll position.
   CRect client;
   GetClientRect(&client);
-  return client;
+  return CRect(0, 0, std::max(0, int(client.Width()) - m_leftStrip), std::max(0, int(client.Height()) - m_topStrip));
 }
 
 void COrkenna4View::InvalidateZoomedRect(const CRect& zoomed) {

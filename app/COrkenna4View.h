@@ -153,6 +153,7 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   CPoint GetEditorScrollPosition() override { return GetScrollPosition(); }
   void InvalidateZoomedRect(const CRect& zoomed) override;
   void ZoomEditorToPoint(CPoint normalPoint, double factor) override { ZoomToPoint(normalPoint, factor); }
+  void ZoomEditorToRect(CSelectionRect* band) override { ZoomToRect(band, 0); }
   void ScrollEditorTo(CPoint zoomed) override { ZoomedScroll(zoomed, 2, true); }
 
   // ---- Magnifier (the application's one CZoomWnd): this view paints it

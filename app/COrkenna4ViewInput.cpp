@@ -32,6 +32,8 @@ void COrkenna4View::OnLButtonDown(UINT nFlags, CPoint point) {
     Invalidate(FALSE);
     UpdateAllViews();
   }
+  // A drag follows the pointer beyond the window until the button-up.
+  if (m_pContext->GetDragState() != 0) SetCapture();
 }
 
 void COrkenna4View::OnLButtonUp(UINT, CPoint point) {
@@ -44,6 +46,7 @@ void COrkenna4View::OnLButtonUp(UINT, CPoint point) {
     FinishScoreModify(true);
     return;
   }
+  if (GetCapture() == this) ReleaseCapture();
   if (m_pContext == nullptr || IsImagePane()) return;
   m_pContext->LButtonUp(ToDocument(point));
 }

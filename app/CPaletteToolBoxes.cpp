@@ -1,5 +1,8 @@
 #include "app/CPaletteToolBoxes.h"
 
+#include "framework/windows/CNamedPixMapCursor.h"
+#include "framework/windows/CResMgr.h"
+
 #include <vector>
 
 #include "framework/foundation/CRect.h"
@@ -63,6 +66,12 @@ bool CPaletteToolBoxes::IsShiftDown() const { return (GetKeyState(kShiftKey) & 0
 bool CPaletteToolBoxes::IsControlDown() const { return (GetKeyState(kControlKey) & 0x8000) != 0; }
 bool CPaletteToolBoxes::IsCapsLockOn() const { return (GetKeyState(kCapsLockKey) & 1) != 0; }
 void CPaletteToolBoxes::Beep() { MessageBeep(0); }
+bool CPaletteToolBoxes::HasCursor(unsigned int cursor) const {
+  const char* stem = CNamedPixMapCursor::GetCursorFileName(static_cast<int>(cursor));
+  char path[261];
+  return stem != nullptr && CResMgr::GetResourceFilePath(stem, "cur", path, static_cast<int>(sizeof(path)));
+}
+
 bool CPaletteToolBoxes::RecyclesPalettes() const { return PropertyOn(IDP_RECYCLE_PALETTES); }
 bool CPaletteToolBoxes::AppliesDocumentState() const { return PropertyOn(IDP_APPLY_DOCUMENT_PALETTES); }
 

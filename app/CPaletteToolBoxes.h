@@ -21,7 +21,8 @@ class CPaletteToolBoxes : public IToolBoxSeam, public CPaletteWindows {
   void StorePalettes() override;
 
   // ---- IPaletteWindows
-  bool HasCursor(unsigned int) const override { return true; }
+  // A cursor of the number is listed and its file is among the resources.
+  bool HasCursor(unsigned int cursor) const override;
   bool IsShiftDown() const override;
   bool IsControlDown() const override;
   bool IsCapsLockOn() const override;

@@ -207,6 +207,7 @@ void CScoreContext::DrawScore(CDC* dc, CRect& clip) {
   m_DC.SetRehearsalStyle(doc != nullptr && doc->GetPropertyValue_int(IDP_DOC_REHEARSAL_STYLE) == 1);
   m_DC.SetVoiceColors((g_Properties->GetHiddenPropertyValue_dword(IDP_HIDDEN_VOICE_COLOURS) & 3) != 0);
   m_pScore->DrawPages(&m_DC, this, &clip);
+  if (!output) DrawShadowNote();
   if (m_pTextEditor != nullptr) m_pTextEditor->Draw(dc, true);
   m_DC.EndPainting();
 }
@@ -371,15 +372,13 @@ void CScoreContext::Hilight(CStaffRect* rect, int on, bool onlyCurrentStaff) {
     rect->Unhighlight();
   ViewDC dc(m_pView);
   if (dc.get() == nullptr) return;
-  const int left = m_pStaff != nullptr ? m_pStaff->GetLeft() : 0;
-  const bool tablature = m_pStaff != nullptr && m_pStaff->IsTabulature();
-  if (m_pStaff != nullptr) m_pShadowNote->EraseFromLastPos(dc.get(), left, m_pStaff, tablature);
   m_DC.BeginPainting(dc.get(), false, false);
   if (!on)
     for (int i = 0; i < kUnhighlightPasses; ++i) rect->DrawAll(&m_DC, staff, kEraseFlag, true);
   rect->DrawAll(&m_DC, staff, 0, true);
+  // The note preview stays on top of the symbol drawn again.
+  DrawShadowNote();
   m_DC.EndPainting();
-  if (m_pStaff != nullptr) m_pShadowNote->DrawOnCurrPos(dc.get(), left, m_pStaff, tablature);
 }
 
 bool CScoreContext::CreateChunkManager(CSelection* selection, CStaff* staff, CChunkListManager& manager,

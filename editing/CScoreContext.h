@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "editor-selection/CPointEx.h"
+#include "score-model/elements/CEditShapePoint.h"
 #include "framework/foundation/CRect.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-model/structure/IScoreContext.h"
@@ -282,6 +283,22 @@ class CScoreContext : public IScoreContext {
   // (through its stem). False for a chunk that cannot be hidden.
   bool ToggleHidden(CChunk* chunk);
   int GetDragState() const { return m_nDragState; }
+  // The view's timers that the controller runs: 2 auto-scroll of a band
+  // drag, 3 the text caret, 4 one refresh after a measure band moved, 7 the
+  // end of fret entry.
+  void Timer(UINT id);
+  // The change-voice tool: the symbol under q goes to the voice of the
+  // view's voice buttons (1 to 4), one undo step.
+  void ChangeVoiceButtonClick(CPointEx& q);
+  int GetVoice() const { return m_nVoice; }
+  void SetVoice(int voice) { m_nVoice = voice; }
+  // Moves the note preview to p (zoomed view point; negative hides it): on
+  // the current staff, snapped to the symbol under it, in insert mode with a
+  // note value chosen.
+  void EraseAndDrawShadowNote(CPoint p);
+  // Whether the preview shows, and the staff position it shows.
+  bool IsShadowNoteVisible() const { return m_bShadowVisible; }
+  int GetShadowNotePitch() const;
 
   // ---- Insertion by palette command
   // The symbol of the selected palette command at q, or a change of the
@@ -304,6 +321,10 @@ class CScoreContext : public IScoreContext {
   void CreateVEAndStem(int x, int duration, int pitch, int dots, bool reverse, bool grace, bool hidden);
   void CreateVEAndRest(int x, int duration, int pitch, int dots, bool hidden, bool secondVoice);
   void InsertTie(CNoteChunk* note, bool hidden, bool reverse);
+  // The bar under layout x becomes a rest of count bars (0 takes it away);
+  // the measure under x repeats the bar before it (not in the first bar).
+  void InsertMultiMeasureRest(int x, int count);
+  void InsertRepeatLastMeasure(int x);
   void InsertMultiTie(CStemChunk* stem, bool invert);
 
   // ---- Dialogs
@@ -413,6 +434,26 @@ class CScoreContext : public IScoreContext {
   // context's current staff.
   template <typename Visit>
   void ForEachStaffOfPage(CQVFPage* page, Visit visit);
+  // The nudge tool's press: the shape point under q starts a drag, one undo
+  // step to the button-up.
+  void BeginShapeDrag(const CPointEx& q);
+  // The dragged point moved to q; false when the point is gone (the drag
+  // then ends).
+  bool MoveShapePoint(const CPointEx& q);
+  // Every measure of the part re-orders its voices (the end of a nudge).
+  void ReorderPartVoices();
+  // Whether a command of a spanning symbol is chosen (a stepped pedal line
+  // only where noSymbol), and the chosen jump symbol's command (0 none).
+  bool SpanningCommandOn(bool noSymbol) const;
+  unsigned int ActiveJumpCommand() const;
+  // The band is given up: no band, no drag.
+  void DropBand();
+  // One tick of a band drag outside the view: scrolls toward the pointer.
+  void AutoScroll();
+  // The note preview: has the view repaint it at a position; draws it
+  // (inside the paint).
+  void InvalidateShadowNote(const CPointEx& at);
+  void DrawShadowNote();
   // The view scrolled to show the span top..bottom (zoomed) at target x.
   void ShowSpan(int targetX, CPoint top, int bottom, CRect* visible);
   // The ruler changes, inside OnRulerChange's operation.
@@ -481,4 +522,10 @@ class CScoreContext : public IScoreContext {
   bool m_bManyEditedBars = false;
   int m_nDragState = 0;
   CPointEx m_LastPoint;
+  // The voice the change-voice tool gives (1 to 4).
+  int m_nVoice = 1;
+  // The shape point a nudge drag moves, found again by its key on every move.
+  EditShapeKey m_ShapePointKey;
+  bool m_bShadowVisible = false;
+  int m_nShadowPitch = 0;
 };

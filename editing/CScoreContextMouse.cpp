@@ -4,9 +4,17 @@
 // changed, from the staff position of the click and the symbol under it.
 #include "editing/CScoreContext.h"
 
+#include <algorithm>
+
 #include "editing/CTextEditor.h"
 #include "editing/IScoreEditorView.h"
+#include "editor-selection/CSelectionRect.h"
 #include "layout/CQVFStaff.h"
+#include "layout/CQVFSystem.h"
+#include "layout/CShadowNote.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
 #include "operations/CScoreOperator.h"
 #include "score-base/palette-state/CEMFPalettes.h"
 #include "score-model/elements/CKeySignatureChunk.h"
@@ -17,6 +25,9 @@
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CTrillChunkData.h"
+#include "editor-selection/CSelection.h"
 #include "score-model/structure/CMeasure.h"
 
 namespace {
@@ -37,9 +48,42 @@ const unsigned int kTie = 16414, kChordTie = 16415;
 const unsigned int kFirstAccidental = 16416, kLastAccidental = 16420, kParentheses = 16421;
 const unsigned int kFirstRest = 16422, kLastRest = 16430, kDot = 16432, kDoubleDot = 16433;
 const int kParenthesesFlag = 4;
+const unsigned int kSharp = 16416, kFlat = 16418, kNatural = 16420;
+const unsigned int kFirstLongTremolo = 16564, kLastLongTremolo = 16567;
+const unsigned int kText = 16529, kLyric = 16530, kGlissando = 16557;
+const unsigned int kSteppedPedal = 16534, kPedalLine = 16535;
+const unsigned int kRepeatLastMeasure = 16473, kMultiMeasureRest = 16431;
+// The spanning symbols a band inserts, as ranges of commands: slur,
+// arpeggio, hairpins and crescendo lines, tempo-change lines, octave lines,
+// trill line, tuplets, pedal line.
+const unsigned int kSpanningRanges[][2] = {{16436, 16436}, {16556, 16556}, {16504, 16507}, {16526, 16527},
+                                           {16552, 16552}, {16546, 16547}, {16440, 16440}, {16498, 16503},
+                                           {16561, 16561}, {16535, 16535}};
+const unsigned int kJumpCommands[] = {16462, 16463, 16464, 16465, 16466, 16467, 16470, 16471, 16472, 16559, 16560};
+// The band of a spanning symbol.
+const int kSpanBandDrag = 5;
 
-// The drag states of the zoom tool's right button.
+// Drag states: a zoom band, the zoom tool's right button, a shape point,
+// the velocity lane.
+const int kZoomBandDrag = 6;
 const int kZoomOutDrag = 7;
+const int kShapeDrag = 8;
+const int kVelocityDrag = 9;
+
+// The controller's timers on its view.
+const UINT kAutoScrollTimer = 2;
+const UINT kCaretTimer = 3;
+const UINT kRefreshTimer = 4;
+
+// Undo names.
+const unsigned int kUndoShape = 44090;
+const unsigned int kUndoChangeVoice = 44095;
+const unsigned int kUndoVelocities = 44130;
+
+// A height on the staff as an extended pitch value, and the position flags
+// of a shape point that its height keeps.
+const int kExtendedPitch = 0x8000000;
+const unsigned long kShapePositionFlags = 0x2f000000;
 // Each right-button zoom-out divides the zoom by the square root of two.
 const double kZoomOutFactor = 0.7071067811865475;
 // The tool bits with which a symbol is asked whether it can be hidden: the
@@ -89,17 +133,63 @@ bool CScoreContext::LButtonClick(CPoint point, UINT flags) {
   FindActiveOnPage(q, false, control ? 1 : 0);
   if (m_pStaff == nullptr) return true;
   m_nDragState = 0;
+  m_pShadowNote->m_nEraseSkip = 1;
+  const bool handOrZoom = thePal.IsSet(PAL_HAND_MODE | PAL_ZOOM_MODE);
+  if (m_bVelocityView && !handOrZoom) {
+    // The velocity lane: everything the drag changes is one undo step,
+    // closed at the button-up.
+    m_LastPoint = q;
+    m_nDragState = kVelocityDrag;
+    m_pOperator->BeginOperation(kUndoVelocities);
+    return true;
+  }
+  if (m_bTempoView && !handOrZoom) return true;
   if (control) return true;
   if (thePal.IsSet(PAL_INSERT_MODE) && !playing) InsertButtonClick(q, true);
+  if (thePal.IsSet(PAL_NUDGE_MODE) && !playing) BeginShapeDrag(q);
+  if (thePal.IsSet(PAL_VOICE_MODE)) ChangeVoiceButtonClick(q);
+  if (thePal.IsSet(PAL_ZOOM_MODE)) {
+    thePal.RedrawCursor(false, false, false);
+    m_nDragState = kZoomBandDrag;
+    BeginSelectionRect(q);
+  } else if (Validate() && m_pPart != nullptr) {
+    m_pPart->UnhighlightAll();
+  }
   if (thePal.IsSet(PAL_INSERT_MODE) && thePal.IsSet(PAL_HIDDEN_SYMBOLS)) HideSelectedSymbol(q);
   if (thePal.IsSet(PAL_DELETE_MODE) && !playing) DeleteButtonClick(q);
   return true;
 }
 
-void CScoreContext::LButtonUp(const CPoint&) {
-  Validate();
-  m_nDragState = 0;
-  FinishAllOperations();
+void CScoreContext::BeginShapeDrag(const CPointEx& q) {
+  CEditShapePoint* point = m_pStaff->FindEditShapePoint(q.m_zoomed.x, q.m_zoomed.y);
+  if (m_pStaffRect != nullptr) m_pStaffRect->Unhighlight();
+  m_pStaffRect = nullptr;
+  if (point == nullptr) return;
+  m_ShapePointKey = point->GetKey();
+  m_LastPoint = q;
+  m_nDragState = kShapeDrag;
+  point->BeginDraging();
+  m_pOperator->BeginOperation(kUndoShape);
+  if (m_pView != nullptr) m_pView->UpdateAllViews();
+}
+
+bool CScoreContext::MoveShapePoint(const CPointEx& q) {
+  CEditShapePoint* point = m_pStaff != nullptr ? m_pStaff->FindEditShapePoint(m_ShapePointKey) : nullptr;
+  if (point == nullptr) return false;
+  m_DC.SetCurrentStaff(m_pStaff);
+  const int v = m_DC.GetStaffPitchExNumber(q.m_zoomed.y, (point->GetFlags() & 1) != 0,
+                                           static_cast<int>(point->GetFlags() & kShapePositionFlags));
+  const EditShapeKey key = point->GetKey();
+  point->MovePointTo(q.m_normal.x, v, m_pOperator);
+  if (CQVFSystem* line = m_pStaff->GetQVFSystem()) {
+    if (m_pPart != nullptr && m_pPart->GetSystemManager() != nullptr)
+      m_pPart->GetSystemManager()->RecalculateLongSymbols();
+    line->RecreateRectangles();
+  }
+  // The rectangles were built again: the staff's points are new records.
+  if (m_pStaff->FindEditShapePoint(key) != nullptr) return true;
+  LButtonUp(q.m_zoomed);
+  return false;
 }
 
 bool CScoreContext::MouseMove(CPoint point, UINT flags) {
@@ -110,15 +200,117 @@ bool CScoreContext::MouseMove(CPoint point, UINT flags) {
   const bool control = (flags & kControlKey) != 0 && !IsInPrintPreview();
   Validate();
   CPointEx q(point, GetZoom());
-  if (m_nDragState != 0) {
-    m_LastPoint = q;
-    return false;
+  EraseAndDrawShadowNote(point);
+  switch (m_nDragState) {
+    case 0: {
+      m_LastPoint = q;
+      const bool page = FindActivePage(q);
+      const bool staff = FindActiveOnPage(q, false, control ? 1 : 0);
+      CheckUpDownCursor(q);
+      return page || staff;
+    }
+    case kShapeDrag:
+      if (IsPlaying()) break;
+      return MoveShapePoint(q);
+    case kVelocityDrag: {
+      if (m_pStaff == nullptr) break;
+      m_DC.SetCurrentStaff(m_pStaff);
+      const int left = m_pStaff->GetLeft();
+      const int a0 = m_DC.GetStaffPitchExNumber(m_LastPoint.m_zoomed.y, false, kExtendedPitch);
+      const int a1 = m_DC.GetStaffPitchExNumber(q.m_zoomed.y, false, kExtendedPitch);
+      const bool changed =
+          m_pStaff->UpdateGrctControllerVerticalEvents(m_pOperator, m_LastPoint.m_normal.x - left, a0,
+                                                       q.m_normal.x - left, a1);
+      m_LastPoint = q;
+      return changed;
+    }
+    case kSpanBandDrag:
+    case kZoomBandDrag:
+      m_LastPoint = q;
+      if (m_pView != nullptr) {
+        const CRect client = m_pView->GetEditorClientRect();
+        const CPoint scroll = m_pView->GetEditorScrollPosition();
+        const CPoint p(point.x - scroll.x, point.y - scroll.y);
+        m_pView->KillEditorTimer(kAutoScrollTimer);
+        if (p.x < client.left || p.x > client.right || p.y < client.top + 1 || p.y > client.bottom - 2)
+          m_pView->SetEditorTimer(kAutoScrollTimer, 0);
+        thePal.RedrawCursor(false, false, false);
+        DrawSelectionRectangle(p, q, client);
+      }
+      return false;
+    default:
+      break;
   }
   m_LastPoint = q;
-  const bool page = FindActivePage(q);
-  const bool staff = FindActiveOnPage(q, false, control ? 1 : 0);
-  CheckUpDownCursor(q);
-  return page || staff;
+  return false;
+}
+
+void CScoreContext::LButtonUp(const CPoint& point) {
+  const bool playing = IsPlaying();
+  Validate();
+  switch (m_nDragState) {
+    case kSpanBandDrag:
+      if (!playing && thePal.IsSet(PAL_INSERT_MODE) && m_pSelectionRect != nullptr) {
+        m_pSelection->SetSelectionRect(m_pSelectionRect);
+        const bool hidden = thePal.IsSet(PAL_HIDDEN_SYMBOLS);
+        for (const unsigned int pedal : {kSteppedPedal, kPedalLine})
+          if (thePal.IsOn(pedal)) InsertLongPedal(m_pSelection, static_cast<int>(pedal), hidden);
+      }
+      m_pSelection->SetSelectionRect(nullptr);
+      DropBand();
+      break;
+    case kZoomBandDrag:
+      if (m_pView != nullptr && m_pSelectionRect != nullptr) m_pView->ZoomEditorToRect(m_pSelectionRect);
+      DropBand();
+      break;
+    case kShapeDrag:
+      if (!playing && m_pOperator->GetDepth() > 0) {
+        RearrangePages();
+        if (m_pSystem != nullptr) m_pSystem->StoreWidths(m_pOperator);
+        ReorderPartVoices();
+        if (m_pPart != nullptr) m_pPart->UnhighlightAll();
+        m_pOperator->FinishOperation();
+        Validate();
+      }
+      break;
+    case kVelocityDrag:
+      m_nDragState = 0;
+      m_pOperator->FinishOperation();
+      Validate();
+      break;
+    default:
+      break;
+  }
+  if (m_pView != nullptr) m_pView->KillEditorTimer(kAutoScrollTimer);
+  m_nDragState = 0;
+  m_pShadowNote->m_nEraseSkip = 3;
+  FinishAllOperations();
+  (void)point;
+}
+
+void CScoreContext::ReorderPartVoices() {
+  if (m_pPart == nullptr || m_pPart->GetSystemManager() == nullptr) return;
+  CSystemManager* bars = m_pPart->GetSystemManager();
+  for (int b = 0; b < bars->GetNumOfSystems(); ++b) {
+    CSystem* bar = bars->GetSystemRef(static_cast<unsigned long>(b));
+    if (bar == nullptr) continue;
+    for (int s = 0; s < bar->GetNumOfMeasures(); ++s)
+      if (CMeasure* measure = bar->GetMeasureRef(s)) measure->ReorderVoices(m_pOperator, false, false);
+  }
+}
+
+void CScoreContext::DropBand() {
+  if (m_pView != nullptr && m_pSelectionRect != nullptr) {
+    // The band's pixels go with a repaint of where it lay.
+    CRect r(m_pSelectionRect->GetSelBegin().m_zoomed, m_pSelectionRect->GetSelEnd().m_zoomed);
+    r.NormalizeRect();
+    r.InflateRect(3, 3);
+    m_pView->InvalidateZoomedRect(r);
+  }
+  delete m_pSelectionRect;
+  m_pSelectionRect = nullptr;
+  m_nDragState = 0;
+  m_pShadowNote->m_nEraseSkip = 1;
 }
 
 void CScoreContext::MouseLeave() {
@@ -137,6 +329,7 @@ void CScoreContext::RButtonClick(CPoint point, UINT) {
   FindActiveOnPage(q, false, 0);
   if (m_pStaff == nullptr || m_bVelocityView || m_bTempoView) return;
   m_nDragState = 0;
+  m_pShadowNote->m_nEraseSkip = 1;
   if (thePal.IsSet(PAL_INSERT_MODE) && !IsPlaying()) InsertButtonClick(q, false);
   if (thePal.IsSet(PAL_ZOOM_MODE)) m_nDragState = kZoomOutDrag;
 }
@@ -145,9 +338,75 @@ void CScoreContext::RButtonUp(CPoint point) {
   Validate();
   if (m_nDragState == kZoomOutDrag && m_pView != nullptr)
     m_pView->ZoomEditorToPoint(CPointEx(point, GetZoom()).m_normal, kZoomOutFactor);
-  if (m_pView != nullptr) m_pView->UpdateAllViews();
+  if (m_pView != nullptr) {
+    m_pView->KillEditorTimer(kAutoScrollTimer);
+    m_pView->KillEditorTimer(kRefreshTimer);
+    m_pView->UpdateAllViews();
+  }
   m_nDragState = 0;
+  m_pShadowNote->m_nEraseSkip = 3;
   FinishAllOperations();
+}
+
+void CScoreContext::Timer(UINT id) {
+  if (m_pView == nullptr) return;
+  switch (id) {
+    case kCaretTimer:
+      if (m_pTextEditor != nullptr) {
+        static unsigned int s_nCaretTicks = 0;
+        if (CDC* dc = m_pView->GetDrawingContext()) {
+          m_pTextEditor->DrawCarret(dc, (s_nCaretTicks++ % 2) == 0);
+          m_pView->ReleaseDrawingContext(dc);
+        }
+      }
+      break;
+    case kAutoScrollTimer:
+      AutoScroll();
+      break;
+    case kRefreshTimer:
+      m_pView->UpdateAllViews();
+      m_pView->KillEditorTimer(kRefreshTimer);
+      break;
+    default:
+      break;
+  }
+}
+
+void CScoreContext::AutoScroll() {
+  const CPoint scroll = m_pView->GetEditorScrollPosition();
+  const CRect c = m_pView->GetEditorClientRect();
+  const CPoint p(m_LastPoint.m_zoomed.x - scroll.x, m_LastPoint.m_zoomed.y - scroll.y);
+  // Half the distance between the pointer and the edge it passed, per tick.
+  CPoint d(0, 0);
+  if (p.x < c.left) d.x = (p.x - c.left) / 2;
+  if (p.x > c.right) d.x = (p.x - c.right) / 2;
+  if (p.y < c.top) d.y = (p.y - c.top) / 2;
+  if (p.y > c.bottom) d.y = (p.y - c.bottom) / 2;
+  if (d.x == 0 && d.y == 0) return;
+  m_pView->ScrollEditorTo(CPoint(scroll.x + d.x, scroll.y + d.y));
+  // The scroll stops at the ends of the score: only what really scrolled
+  // moves the band's end.
+  const CPoint now = m_pView->GetEditorScrollPosition();
+  const CPoint moved(now.x - scroll.x, now.y - scroll.y);
+  if (moved.x == 0 && moved.y == 0) return;
+  m_LastPoint.MoveZoomed(moved, GetZoom());
+  DrawSelectionRectangle(CPoint(m_LastPoint.m_zoomed.x - now.x, m_LastPoint.m_zoomed.y - now.y), m_LastPoint, c);
+}
+
+void CScoreContext::ChangeVoiceButtonClick(CPointEx&) {
+  if (!Validate() || IsInPrintPreview() || m_pStaffRect == nullptr) return;
+  CChunk* chunk = m_pStaffRect->GetChunk();
+  if (chunk == nullptr || !m_pStaffRect->IsOperationRealizable(static_cast<int>(thePal.GetFlags() & PAL_TOOL_MODES),
+                                                                thePal.GetActiveCommand(), 0))
+    return;
+  m_pOperator->BeginOperation(kUndoChangeVoice);
+  chunk->ChangeVoice(m_pOperator, m_nVoice - 1);
+  if (chunk->GetType() == CStemChunk::kType || chunk->GetType() == CRestChunk::kType)
+    if (CMeasure* measure = static_cast<CDurationChunk*>(chunk)->GetParentMeasure())
+      measure->ReorderVoices(m_pOperator, false, false);
+  m_pOperator->FinishOperation();
+  if (m_pPart != nullptr && m_pPart->GetSystemManager() != nullptr) m_pPart->GetSystemManager()->SetupTimePositions();
+  RearrangePages();
 }
 
 void CScoreContext::FinishAllOperations() {
@@ -224,6 +483,8 @@ void CScoreContext::InsertButtonClick(CPointEx& q, bool left) {
   const int x = q.m_normal.x;
   m_DC.SetCurrentStaff(m_pStaff);
   const int p = m_DC.GetStaffPitchNumber(q.m_zoomed.y, false, kOwnStaff);
+  // A note goes where its preview showed it.
+  const int pitch = m_bShadowVisible ? m_nShadowPitch : p;
   const int dots = thePal.IsOn(kDoubleDot) ? 2 : thePal.IsOn(kDot) ? 1 : 0;
   const bool flip = !left;
   const unsigned int active = thePal.GetActiveCommand();
@@ -245,15 +506,15 @@ void CScoreContext::InsertButtonClick(CPointEx& q, bool left) {
 
   // Notes.
   if (const unsigned int note = thePal.IsCommandActive(kFirstNote, kLastNote);
-      note != 0 && thePal.IsOn(note) && PitchInRange(p, tablature ? 0 : kLedgerSteps)) {
+      note != 0 && thePal.IsOn(note) && PitchInRange(pitch, tablature ? 0 : kLedgerSteps)) {
     const int duration = static_cast<int>(note - (kFirstNote - 1));
     if (accepts) {
       if (type == CVerticalEventChunk::kType && !tablature)
-        InsertStem(static_cast<CVerticalEventChunk*>(chunk), duration, p, dots, flip, hidden);
+        InsertStem(static_cast<CVerticalEventChunk*>(chunk), duration, pitch, dots, flip, hidden);
       else if (type == CStemChunk::kType)
-        ChangeStem(static_cast<CStemChunk*>(chunk), duration, p, dots, flip, hidden);
+        ChangeStem(static_cast<CStemChunk*>(chunk), duration, pitch, dots, flip, hidden);
     } else if (!tablature) {
-      CreateVEAndStem(x, duration, p, dots, flip, thePal.IsOn(kGrace), hidden);
+      CreateVEAndStem(x, duration, pitch, dots, flip, thePal.IsOn(kGrace), hidden);
     }
   }
   // Rests.
@@ -284,11 +545,130 @@ void CScoreContext::InsertButtonClick(CPointEx& q, bool left) {
     const int code = AccidentalCode(accidental) | (thePal.IsOn(kParentheses) ? kParenthesesFlag : 0);
     ChangeAccidental(static_cast<CNoteChunk*>(chunk), code);
   }
+  // A two-note tremolo of one to four strokes.
+  if (const unsigned int tremolo = thePal.IsCommandActive(kFirstLongTremolo, kLastLongTremolo);
+      tremolo != 0 && thePal.IsOn(tremolo) && accepts && type == CStemChunk::kType)
+    InsertLongTremolo(static_cast<CStemChunk*>(chunk), static_cast<int>(tremolo - (kFirstLongTremolo - 1)));
+  // The accidental of a trill.
+  if (const unsigned int accidental = thePal.IsCommandActive(kFirstAccidental, kLastAccidental);
+      (accidental == kSharp || accidental == kFlat || accidental == kNatural) && thePal.IsOn(accidental) && accepts &&
+      type == CTrillChunk::kType)
+    static_cast<CTrillChunk*>(chunk)->ChangeAccidental(m_pOperator,
+                                                       static_cast<unsigned char>(AccidentalCode(accidental)));
+  // Text and lyrics are typed in place.
+  if (thePal.IsOn(kText) && left && !m_pStaff->IsOssia()) {
+    if (rect != nullptr) {
+      StartTextEditing(q, rect, kExistingText);
+      return;
+    }
+    StartTextEditing(q, kNewText);
+  }
+  if (thePal.IsOn(kLyric) && rect != nullptr) {
+    StartLyricEditing(rect, kLyricLine0);
+    return;
+  }
+  // Spanning symbols: the press starts a band over the symbols to span; the
+  // button-up inserts them.
+  if (left && SpanningCommandOn(rect == nullptr)) {
+    m_nDragState = kSpanBandDrag;
+    thePal.RedrawCursor(false, false, false);
+    if (m_pPart != nullptr) m_pPart->ClearSelection();
+    m_pSelection->GetStaffRects().clear();
+    m_pSelection->GetChunks().clear();
+    m_pSelection->GetMeasures().clear();
+    BeginSelectionRect(q);
+  }
+  // A step in a stepped pedal line.
+  if (thePal.IsOn(kSteppedPedal) && rect != nullptr) InsertLongPedalStep(rect, x);
   // Ties.
-  if ((thePal.IsOn(kTie) || thePal.IsOn(kChordTie)) && accepts) {
+  if ((thePal.IsOn(kTie) || thePal.IsOn(kChordTie) || thePal.IsOn(kGlissando)) && accepts) {
     Hilight(rect, false, true);
     if (thePal.IsOn(kTie) && type == CNoteChunk::kType) InsertTie(static_cast<CNoteChunk*>(chunk), hidden, left);
     if (thePal.IsOn(kChordTie) && type == CStemChunk::kType) InsertMultiTie(static_cast<CStemChunk*>(chunk), !left);
+    if (thePal.IsOn(kGlissando) && type == CNoteChunk::kType)
+      static_cast<CNoteChunk*>(chunk)->InsertGlissando(m_pOperator);
   }
-  RearrangePagesAfterInsertion();
+  // Jump symbols on a barline.
+  if (const unsigned int jump = ActiveJumpCommand(); jump != 0 && accepts && type == CBarlineChunk::kType)
+    InsertJumpSymbol(static_cast<CBarlineChunk*>(chunk), jump, hidden);
+  // A bar that repeats the one before it, a rest of several bars.
+  if (thePal.IsOn(kRepeatLastMeasure) && PitchInRange(p, 0)) InsertRepeatLastMeasure(x);
+  if (thePal.IsOn(kMultiMeasureRest) && PitchInRange(p, 0))
+    InsertMultiMeasureRest(x, thePal.GetCustom(CEMFPalettes::kCustomRestBars));
+  // No tool chosen: the symbol is hidden or shown again.
+  if (hidden && thePal.GetActiveCommand() == 0) HideSelectedSymbol(q);
+  if (m_pSelectionRect == nullptr) RearrangePagesAfterInsertion();
+}
+
+bool CScoreContext::SpanningCommandOn(bool noSymbol) const {
+  for (const unsigned int* range : kSpanningRanges)
+    if (const unsigned int command = thePal.IsCommandActive(range[0], range[1]); command != 0) return true;
+  // A stepped pedal line starts where no pedal line is under the pointer.
+  return noSymbol && thePal.IsOn(kSteppedPedal);
+}
+
+unsigned int CScoreContext::ActiveJumpCommand() const {
+  for (const unsigned int command : kJumpCommands)
+    if (thePal.IsOn(command)) return command;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The note preview
+
+int CScoreContext::GetShadowNotePitch() const { return m_nShadowPitch; }
+
+void CScoreContext::InvalidateShadowNote(const CPointEx& at) {
+  if (m_pView == nullptr || m_pStaff == nullptr) return;
+  // The notehead and the ledger lines that reach from it to the staff.
+  const double zoom = GetZoom();
+  const int ld = std::max(1, static_cast<int>(m_pStaff->GetLineDistance() * zoom / 100));
+  const CRect& staff = m_pStaff->GetRect();
+  CRect r(at.m_zoomed.x - 2 * ld, at.m_zoomed.y - 2 * ld, at.m_zoomed.x + 3 * ld, at.m_zoomed.y + 2 * ld);
+  r.top = std::min(r.top, static_cast<LONG>(staff.top * zoom / 100) - ld);
+  r.bottom = std::max(r.bottom, static_cast<LONG>(staff.bottom * zoom / 100) + ld);
+  m_pView->InvalidateZoomedRect(r);
+}
+
+void CScoreContext::EraseAndDrawShadowNote(CPoint p) {
+  Validate();
+  const bool was = m_bShadowVisible;
+  m_bShadowVisible = false;
+  m_pShadowNote->m_bActive = false;
+  // The preview is drawn by the view's paint: a move repaints where it was
+  // and where it goes.
+  if (was) InvalidateShadowNote(m_pShadowNote->m_curPos);
+  const unsigned int note = thePal.IsCommandActive(kFirstNote, kLastNote);
+  if (!thePal.IsSet(PAL_INSERT_MODE) || m_bVelocityView || m_bTempoView ||
+      ((note == 0 || !thePal.IsOn(note)) && !thePal.IsOn(kCluster)))
+    return;
+  if (p.x < 0 || p.y < 0 || m_pStaff == nullptr) return;
+  CPointEx q(p, GetZoom());
+  m_DC.SetCurrentStaff(m_pStaff);
+  const int left = m_pStaff->GetLeft();
+  if (m_pStaffRect != nullptr && m_pStaffRect->GetChunk() != nullptr) {
+    // Over a symbol the preview stands at the symbol.
+    q.m_normal.x = m_pStaffRect->GetRect().left + left - 4;
+    q.m_zoomed.x = static_cast<int>(q.m_normal.x * GetZoom() / 100);
+  } else if (thePal.IsOn(kCluster)) {
+    // A cluster note only joins a chord that is there.
+    m_pShadowNote->m_nEraseSkip = 1;
+    return;
+  }
+  if (q.m_normal.x < left || q.m_normal.x > m_pStaff->GetRect().right) return;
+  const bool tablature = m_pStaff->IsTabulature();
+  m_nShadowPitch = tablature ? m_DC.GetTabulaturePitchNumber(q.m_zoomed.y)
+                             : m_DC.GetStaffPitchNumber(q.m_zoomed.y, false, kOwnStaff);
+  if (!PitchInRange(m_nShadowPitch, tablature ? 0 : kLedgerSteps)) return;
+  m_bShadowVisible = true;
+  m_pShadowNote->m_bActive = true;
+  m_pShadowNote->m_lastPos = m_pShadowNote->m_curPos;
+  m_pShadowNote->m_curPos = q;
+  InvalidateShadowNote(q);
+}
+
+void CScoreContext::DrawShadowNote() {
+  if (!m_bShadowVisible || m_pStaff == nullptr) return;
+  m_pShadowNote->m_nDrawSkip = 0;
+  m_pShadowNote->Draw(m_pStaff->GetLeft(), m_pStaff, m_pStaff->IsTabulature());
 }

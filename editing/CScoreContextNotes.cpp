@@ -304,3 +304,21 @@ void CScoreContext::InsertMultiTie(CStemChunk* stem, bool invert) {
   stem->InsertMultiTie(m_pOperator, invert);
   RearrangePages();
 }
+
+void CScoreContext::InsertMultiMeasureRest(int x, int count) {
+  int logical = 0;
+  CMeasure* measure = MeasureAt(x, logical);
+  CSystem* bar = measure != nullptr ? measure->GetSystem() : nullptr;
+  if (bar == nullptr) return;
+  NoteEditedBar(measure);
+  bar->SetMultiRest(m_pOperator, count);
+}
+
+void CScoreContext::InsertRepeatLastMeasure(int x) {
+  int logical = 0;
+  CMeasure* measure = MeasureAt(x, logical);
+  // The first bar has no bar before it to repeat.
+  if (measure == nullptr || measure->GetSystem() == nullptr || measure->GetSystem()->IsFirst()) return;
+  NoteEditedBar(measure);
+  measure->MakeRepeatLast(m_pOperator);
+}

@@ -10,6 +10,7 @@
 
 class CBracketingInfo;
 class CDC;
+class CSelectionRect;
 
 class IScoreEditorView : public ITextEditorView {
  public:
@@ -48,4 +49,6 @@ class IScoreEditorView : public ITextEditorView {
   // Asks the user an OK/Cancel question (string-table message); true for
   // OK. A view without windows answers OK.
   virtual bool ConfirmEditorMessage(unsigned int) { return true; }
+  // Zooms so that the band fills the view.
+  virtual void ZoomEditorToRect(CSelectionRect*) {}
 };

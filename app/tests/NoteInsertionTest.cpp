@@ -41,7 +41,11 @@
 #include "platform/windows/SyntheticInput.h"
 #include "platform/windows/View.h"
 #include "score-base/palette-state/CEMFPalettes.h"
+#include "score-model/elements/CLongPedalChunkData.h"
+#include "score-model/elements/CEditShapePoint.h"
 #include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CStaffRect.h"
+#include "score-model/structure/CSystem.h"
 #include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
@@ -191,6 +195,62 @@ class NoteInsertion : public RunningApplication {
     ASSERT_TRUE(plat::synthesizeMouse(view->PlatformView(), plat::MouseAction::kPress, at, button));
     ASSERT_TRUE(plat::synthesizeMouse(view->PlatformView(), plat::MouseAction::kRelease, at, button));
   }
+  void Press(CPoint client, int button) {
+    ASSERT_TRUE(plat::synthesizeMouse(view->PlatformView(), plat::MouseAction::kPress,
+                                      plat::Point{double(client.x), double(client.y)}, button));
+  }
+  void Move(CPoint client, int button) {
+    ASSERT_TRUE(plat::synthesizeMouse(view->PlatformView(), plat::MouseAction::kMove,
+                                      plat::Point{double(client.x), double(client.y)}, button));
+  }
+  void Release(CPoint client, int button) {
+    ASSERT_TRUE(plat::synthesizeMouse(view->PlatformView(), plat::MouseAction::kRelease,
+                                      plat::Point{double(client.x), double(client.y)}, button));
+  }
+  // A quarter note clicked into the free place of the first bar; its stem.
+  CStemChunk* InsertQuarter(CMeasure* measure, int x, int step) {
+    view->SendMessage(kWmCommand, 16403);
+    const std::set<CMeasureChunk*> old = Events(measure);
+    const int undos = doc->GetUndoManager()->GetUndoStackLength();
+    Click(ClientPoint(x, step), 1);
+    EXPECT_TRUE(pumpUntil([&] { return doc->GetUndoManager()->GetUndoStackLength() == undos + 1; }));
+    view->SendMessage(kWmCommand, 16403);  // the tool off again
+    for (CMeasureChunk* e : Events(measure))
+      if (old.count(e) == 0)
+        if (auto* event = dynamic_cast<CVerticalEventChunk*>(e))
+          return dynamic_cast<CStemChunk*>(event->GetStem(0));
+    return nullptr;
+  }
+  // The client point in the middle of the chunk's hit rectangle on the
+  // first staff.
+  CPoint ClientPointOf(CChunk* chunk) {
+    CScoreContext* ctx = view->GetContext();
+    ctx->Validate();
+    CQVFStaff* staff = ctx->GetSystem()->GetStaffOfNum(0);
+    for (int index : staff->GetObjectRects()) {
+      CStaffRect* rect = staff->GetRectPool()->GetAt(index);
+      if (rect == nullptr || rect->GetChunk() != chunk) continue;
+      const CRect& r = rect->GetRect();
+      return ClientPoint(staff->GetLeft() + (r.left + r.right) / 2, ((r.top + r.bottom) / 2 >> 8) & 0xFFFF);
+    }
+    ADD_FAILURE() << "no hit rectangle";
+    return CPoint(0, 0);
+  }
+  // Layout x in the middle of bar i of the first staff.
+  int MiddleOfBar(int i) {
+    CQVFStaff* staff = view->GetContext()->GetSystem()->GetStaffOfNum(0);
+    CMeasure* target = staff->GetMeasureOfNum(unsigned(i));
+    int first = -1, last = -1;
+    const CRect& r = staff->GetRect();
+    for (int px = r.left; px < r.right; ++px) {
+      CMeasure* m = nullptr;
+      int offset = 0;
+      if (!staff->FindMeasureForScreenX(px, m, offset, false) || m != target) continue;
+      if (first < 0) first = px;
+      last = px;
+    }
+    return (first + last) / 2;
+  }
   struct Shot {
     std::vector<uint8_t> px;
     int w = 0, h = 0;
@@ -205,6 +265,17 @@ class NoteInsertion : public RunningApplication {
       return n;
     }
   };
+  // How many pixels around c differ between two pictures.
+  static int Changed(const Shot& a, const Shot& b, CPoint c, int radius) {
+    int n = 0;
+    for (int y = c.y - radius; y <= c.y + radius; ++y)
+      for (int x = c.x - radius; x <= c.x + radius; ++x) {
+        if (x < 0 || y < 0 || x >= a.w || y >= a.h || a.w != b.w || a.h != b.h) continue;
+        const size_t i = (size_t(y) * a.w + x) * 4;
+        n += a.px[i] != b.px[i] || a.px[i + 1] != b.px[i + 1] || a.px[i + 2] != b.px[i + 2] ? 1 : 0;
+      }
+    return n;
+  }
   Shot Capture() {
     const int before = view->GetPaintedCount();
     view->Invalidate(TRUE);
@@ -514,4 +585,246 @@ TEST_F(NoteInsertion, SavingTakesThePresentToolsIntoTheDocumentsState) {
   EXPECT_EQ(state->m_checked[16405 - PAL_FIRST_COMMAND], 1);
   std::remove(path.c_str());
   view->SendMessage(kWmCommand, 16405);
+}
+
+TEST_F(NoteInsertion, AZoomBandZoomsToWhatItSpans) {
+  CMeasure* measure = nullptr;
+  int x = 0;
+  ASSERT_TRUE(FreePlace(measure, x));
+  thePal.Flags(PAL_TOOL_MODES, PAL_ZOOM_MODE);
+  const double before = view->GetZoom();
+  const int undos = doc->GetUndoManager()->GetUndoStackLength();
+  const CPoint a = ClientPoint(x, 0x8008);
+  const CPoint b(a.x + 120, a.y + 60);
+  Press(a, 1);
+  Move(CPoint(a.x + 60, a.y + 30), 1);
+  Move(b, 1);
+  ASSERT_TRUE(pumpUntil([&] { return view->GetContext()->GetSelectionRect() != nullptr; }));
+  EXPECT_EQ(view->GetContext()->GetDragState(), 6);
+  Release(b, 1);
+  ASSERT_TRUE(pumpUntil([&] { return view->GetZoom() != before; }));
+  // A band of 120 x 60 pixels fills the view: the zoom grows by the smaller
+  // of the two ratios.
+  CRect client;
+  view->GetClientRect(&client);
+  const double expected = before * std::min((client.Width() - COrkenna4View::kRulerStrip) / 120.0,
+                                            (client.Height() - COrkenna4View::kRulerStrip) / 60.0);
+  EXPECT_NEAR(view->GetZoom(), expected, expected * 0.05);
+  EXPECT_EQ(view->GetContext()->GetDragState(), 0);
+  EXPECT_EQ(view->GetContext()->GetSelectionRect(), nullptr) << "the band is gone";
+  EXPECT_EQ(doc->GetUndoManager()->GetUndoStackLength(), undos);
+}
+
+TEST_F(NoteInsertion, ABandDraggedOutOfTheViewScrollsIt) {
+  CMeasure* measure = nullptr;
+  int x = 0;
+  ASSERT_TRUE(FreePlace(measure, x));
+  thePal.Flags(PAL_TOOL_MODES, PAL_ZOOM_MODE);
+  const CPoint start = view->GetScrollPosition();
+  CRect client;
+  view->GetClientRect(&client);
+  const CPoint a = ClientPoint(x, 0x8004);
+  Press(a, 1);
+  // Below the window: the view scrolls down while the button is
+  // held, and stops when it is released.
+  Move(CPoint(a.x, client.bottom + 30), 1);
+  ASSERT_GT(view->GetScrollLimit2(SB_VERT), start.y + 40);
+  ASSERT_TRUE(pumpUntil([&] { return view->GetScrollPosition().y > start.y + 40; }));
+  EXPECT_EQ(view->GetScrollPosition().x, start.x);
+  Release(CPoint(a.x, client.bottom + 30), 1);
+  test_support::pump();
+  const CPoint stopped = view->GetScrollPosition();
+  test_support::pump();
+  EXPECT_EQ(view->GetScrollPosition(), stopped);
+}
+
+TEST_F(NoteInsertion, TheVoiceToolMovesASymbolToTheChosenVoice) {
+  CMeasure* measure = nullptr;
+  int x = 0;
+  ASSERT_TRUE(FreePlace(measure, x));
+  CStemChunk* stem = InsertQuarter(measure, x, 0x8004);
+  ASSERT_NE(stem, nullptr);
+  ASSERT_EQ(stem->GetVoice(), 0);
+  CUndoManager* undo = doc->GetUndoManager();
+  const int undos = undo->GetUndoStackLength();
+  thePal.Flags(PAL_TOOL_MODES, PAL_VOICE_MODE);
+  view->GetContext()->SetVoice(3);
+  Click(ClientPointOf(stem), 1);
+  ASSERT_TRUE(pumpUntil([&] { return undo->GetUndoStackLength() == undos + 1; }));
+  EXPECT_EQ(stem->GetVoice(), 2);
+  EXPECT_EQ(undo->GetContentsList(57643).front(), 44095u);
+  ASSERT_TRUE(undo->Undo());
+  EXPECT_EQ(stem->GetVoice(), 0);
+}
+
+TEST_F(NoteInsertion, BarSymbolsClickedIntoABarAreOneUndoStepEach) {
+  struct Case {
+    const char* what;
+    unsigned int command;
+    int bar;
+    bool inserted;
+  } cases[] = {
+      {"repeat of the bar before", 16473, 1, true},
+      {"no repeat in the first bar", 16473, 0, false},
+      {"rest of several bars", 16431, 1, true},
+  };
+  CMeasure* first = nullptr;
+  int free = 0;
+  ASSERT_TRUE(FreePlace(first, free));
+  CScore* score = view->GetScore();
+  CUndoManager* undo = doc->GetUndoManager();
+  const std::vector<char> before = ScoreBytes(score);
+  CQVFStaff* staff = view->GetContext()->GetSystem()->GetStaffOfNum(0);
+  ASSERT_GE(staff->GetNumMeasures(), 2);
+  thePal.SetCustom(CEMFPalettes::kCustomRestBars, 6);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CMeasure* measure = view->GetContext()->GetSystem()->GetStaffOfNum(0)->GetMeasureOfNum(unsigned(c.bar));
+    const int x = MiddleOfBar(c.bar);
+    {
+      // The rest of several bars asks its count first: the present one.
+      Ticker user({[] {
+        CPalCustomDlg* dlg = RunningCustomDialog();
+        if (dlg == nullptr) return false;
+        dlg->SendMessage(kWmCommand, kIdOk);
+        return true;
+      }});
+      view->SendMessage(kWmCommand, c.command);
+    }
+    ASSERT_EQ(thePal.GetActiveCommand(), c.command);
+    const int undos = undo->GetUndoStackLength();
+    Click(ClientPoint(x, 0x8004), 1);
+    test_support::pump();
+    if (!c.inserted) {
+      EXPECT_EQ(undo->GetUndoStackLength(), undos);
+      EXPECT_FALSE(measure->IsRepeatLastMeasure());
+    } else {
+      ASSERT_TRUE(pumpUntil([&] { return undo->GetUndoStackLength() == undos + 1; }));
+      if (c.command == 16473) {
+        EXPECT_TRUE(measure->IsRepeatLastMeasure());
+      } else {
+        EXPECT_EQ(measure->GetSystem()->GetMultiRest(), 6);
+      }
+      ASSERT_TRUE(undo->Undo());
+      EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the score back byte for byte";
+    }
+    view->SendMessage(kWmCommand, c.command);  // the tool off again
+  }
+}
+
+TEST_F(NoteInsertion, APedalLineIsDraggedAlongTheStaff) {
+  CMeasure* measure = nullptr;
+  int x = 0;
+  ASSERT_TRUE(FreePlace(measure, x));
+  CScore* score = view->GetScore();
+  CUndoManager* undo = doc->GetUndoManager();
+  const std::vector<char> before = ScoreBytes(score);
+  view->SendMessage(kWmCommand, 16535);
+  ASSERT_EQ(thePal.GetActiveCommand(), 16535u);
+  const int undos = undo->GetUndoStackLength();
+  const CPoint a = ClientPoint(MiddleOfBar(0) - 40, 0x8000 - 6);
+  const CPoint b = ClientPoint(MiddleOfBar(1), 0x8000 - 6);
+  Press(a, 1);
+  Move(CPoint((a.x + b.x) / 2, a.y), 1);
+  Move(b, 1);
+  ASSERT_TRUE(pumpUntil([&] { return view->GetContext()->GetDragState() == 5; }));
+  EXPECT_EQ(undo->GetUndoStackLength(), undos) << "the press inserts nothing";
+  Release(b, 1);
+  ASSERT_TRUE(pumpUntil([&] { return undo->GetUndoStackLength() == undos + 1; }));
+  EXPECT_EQ(undo->GetContentsList(57643).front(), 44131u);
+  EXPECT_NE(measure->GetFirstChunk(CLongPedalChunk::kType), nullptr) << "the line starts in the first bar";
+  EXPECT_EQ(view->GetContext()->GetDragState(), 0);
+  EXPECT_EQ(view->GetContext()->GetSelectionRect(), nullptr);
+  ASSERT_TRUE(undo->Undo());
+  EXPECT_TRUE(ScoreBytes(score) == before);
+  view->SendMessage(kWmCommand, 16535);
+}
+
+TEST_F(NoteInsertion, HiddenSymbolsModeTogglesASymbolOncePerClick) {
+  CMeasure* measure = nullptr;
+  int x = 0;
+  ASSERT_TRUE(FreePlace(measure, x));
+  CStemChunk* stem = InsertQuarter(measure, x, 0x8004);
+  ASSERT_NE(stem, nullptr);
+  ASSERT_FALSE(stem->IsHidden());
+  ASSERT_EQ(thePal.GetActiveCommand(), 0u);
+  thePal.Flags(PAL_TOOL_MODES | PAL_HIDDEN_SYMBOLS, PAL_INSERT_MODE | PAL_HIDDEN_SYMBOLS);
+  CUndoManager* undo = doc->GetUndoManager();
+  // Either button turns the hidden state over once.
+  for (int button : {2, 1}) {
+    SCOPED_TRACE(button);
+    const bool was = stem->IsHidden();
+    const int undos = undo->GetUndoStackLength();
+    Click(ClientPointOf(stem), button);
+    ASSERT_TRUE(pumpUntil([&] { return undo->GetUndoStackLength() > undos; }));
+    test_support::pump();
+    EXPECT_EQ(undo->GetUndoStackLength(), undos + 1);
+    EXPECT_NE(stem->IsHidden(), was);
+  }
+}
+
+TEST_F(NoteInsertion, TheNotePreviewFollowsThePointerOverTheStaff) {
+  CMeasure* measure = nullptr;
+  int x = 0;
+  ASSERT_TRUE(FreePlace(measure, x));
+  CScoreContext* ctx = view->GetContext();
+  const CPoint at = ClientPoint(x, 0x8006);
+  const Shot empty = Capture();
+  Move(at, 0);
+  test_support::pump();
+  EXPECT_FALSE(ctx->IsShadowNoteVisible()) << "no preview without a note value";
+  view->SendMessage(kWmCommand, 16403);
+  Move(CPoint(at.x + 1, at.y), 0);
+  ASSERT_TRUE(pumpUntil([&] { return ctx->IsShadowNoteVisible(); }));
+  EXPECT_EQ(ctx->GetShadowNotePitch() & 0xFFFF, 0x8006);
+  const Shot shown = Capture();
+  EXPECT_GT(Changed(empty, shown, at, 8), 10) << "the preview is drawn";
+  plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/note-preview.png", shown.px.data(), shown.w, shown.h,
+                 size_t(shown.w) * 4);
+  // The pointer leaves the view: the preview goes.
+  ctx->MouseLeave();
+  EXPECT_FALSE(ctx->IsShadowNoteVisible());
+  const Shot gone = Capture();
+  EXPECT_EQ(Changed(empty, gone, at, 8), 0);
+  view->SendMessage(kWmCommand, 16403);
+}
+
+TEST_F(NoteInsertion, TheNudgeToolDragsAStemEnd) {
+  CMeasure* measure = nullptr;
+  int x = 0;
+  ASSERT_TRUE(FreePlace(measure, x));
+  CScore* score = view->GetScore();
+  CStemChunk* stem = InsertQuarter(measure, x, 0x8002);
+  ASSERT_NE(stem, nullptr);
+  ASSERT_FALSE(stem->IsInverted());
+  const std::vector<char> before = ScoreBytes(score);
+  const int height = stem->GetHeight();
+  thePal.Flags(PAL_TOOL_MODES, PAL_NUDGE_MODE);
+  // The paint shows the current staff's shape points.
+  Capture();
+  CQVFStaff* staff = view->GetContext()->GetSystem()->GetStaffOfNum(0);
+  CEditShapePoint* end = nullptr;
+  for (int index : staff->GetEditShapePoints())
+    if (CEditShapePoint* point = staff->GetEditShapePointPool()->GetAt(index); point != nullptr && point->GetOwner() == stem)
+      end = point;
+  ASSERT_NE(end, nullptr) << "the stem's end is a shape point";
+  const CPoint scroll = view->GetScrollPosition();
+  const CPoint a(end->GetScreenX() - scroll.x + COrkenna4View::kRulerStrip,
+                 end->GetScreenY() - scroll.y + COrkenna4View::kRulerStrip);
+  CUndoManager* undo = doc->GetUndoManager();
+  const int undos = undo->GetUndoStackLength();
+  Press(a, 1);
+  ASSERT_TRUE(pumpUntil([&] { return view->GetContext()->GetDragState() == 8; }));
+  // Three staff steps higher, in two moves: one undo step.
+  const int step = ClientPoint(x, 0x8004).y - ClientPoint(x, 0x8005).y;
+  Move(CPoint(a.x, a.y - step), 1);
+  Move(CPoint(a.x, a.y - 3 * step), 1);
+  Release(CPoint(a.x, a.y - 3 * step), 1);
+  ASSERT_TRUE(pumpUntil([&] { return undo->GetUndoStackLength() == undos + 1; }));
+  EXPECT_EQ(view->GetContext()->GetDragState(), 0);
+  EXPECT_EQ(undo->GetContentsList(57643).front(), 44090u);
+  EXPECT_GT(stem->GetHeight(), height) << "the stem is longer";
+  ASSERT_TRUE(undo->Undo());
+  EXPECT_EQ(stem->GetHeight(), height);
+  EXPECT_TRUE(ScoreBytes(score) == before);
 }

@@ -6,6 +6,8 @@
 
 #include "app/AppSeams.h"
 #include "app/tests/RunningApplication.h"
+#include "framework/windows/CCmdUI.h"
+#include "palettes/CPaletteWindows.h"
 #include "framework/windows/CFrameWnd.h"
 #include "platform/events/Event.h"
 #include "platform/tests/EventPump.h"
@@ -51,4 +53,45 @@ TEST_F(PaletteToolBoxes, ShiftAndControlComeFromTheKeyboard) {
   EXPECT_TRUE(pumpUntil([&] { return windows->IsShiftDown(); }));
   ASSERT_TRUE(plat::synthesizeKey(window, plat::kKeyShift, false, 0));
   EXPECT_TRUE(pumpUntil([&] { return !windows->IsShiftDown(); }));
+}
+
+namespace {
+// Records the check an update handler gives its command.
+struct CheckProbe : CCmdUI {
+  int check = -1;
+  void SetCheck(int nCheck) override { check = nCheck; }
+};
+}  // namespace
+
+TEST_F(PaletteToolBoxes, ThePalettesMenuChecksWhatShowsAndTurnsRecyclingOver) {
+  auto* windows = dynamic_cast<CPaletteWindows*>(thePal.GetWindows());
+  ASSERT_NE(windows, nullptr);
+  CWnd* frame = app->m_pMainWnd;
+  windows->ShowPalette(2, true);
+  windows->ShowPalette(4, false);
+  ASSERT_TRUE(pumpUntil([&] { return windows->IsPaletteVisible(2) && !windows->IsPaletteVisible(4); }));
+  for (int palette : {2, 4}) {
+    CheckProbe probe;
+    probe.m_nID = PAL_FIRST_BAR + unsigned(palette);
+    ASSERT_TRUE(probe.DoUpdate(frame, FALSE));
+    EXPECT_EQ(probe.check, palette == 2 ? 1 : 0) << "palette " << palette;
+  }
+  const bool recycling = windows->RecyclesPalettes();
+  for (bool expected : {!recycling, recycling}) {
+    thePal.SetReplaceBar(PAL_FIRST_BAR + 2);
+    frame->SendMessage(0x0111, 99);
+    EXPECT_EQ(windows->RecyclesPalettes(), expected);
+    EXPECT_EQ(thePal.GetReplaceBar(), 0u) << "no replacement pending";
+    CheckProbe probe;
+    probe.m_nID = 99;
+    ASSERT_TRUE(probe.DoUpdate(frame, FALSE));
+    EXPECT_EQ(probe.check, expected ? 1 : 0);
+  }
+}
+
+TEST_F(PaletteToolBoxes, OnlyCursorsWithAFileAreOffered) {
+  IPaletteWindows* windows = thePal.GetWindows();
+  ASSERT_NE(windows, nullptr);
+  EXPECT_TRUE(windows->HasCursor(212)) << "the shape tool's cursor";
+  EXPECT_FALSE(windows->HasCursor(1)) << "a number no cursor has";
 }

@@ -252,8 +252,9 @@ void CMeasure::RemoveAllFromRange(CScoreOperator* op, unsigned long type, int fr
   int low = std::max(from, 0);
   int high = std::min(to, kScale);
   for (CMeasureChunk* chunk : Copy(m_Chunks)) {
+    // An earlier removal may have taken this chunk with it.
+    if (!ContainsChunk(chunk)) continue;
     if (type != 0 && chunk->GetType() != type) continue;
-    if (type == 0 && !ContainsChunk(chunk)) continue;
     int p = chunk->GetLogicalPos();
     if (p < low || p > high || (atZeroOnly && p != 0)) continue;
     if (!withSpanners && (chunk->IsLongChunkEnd() || chunk->IsDynaChunk())) continue;
@@ -268,7 +269,9 @@ void CMeasure::RemoveAllDirect(unsigned long type) {
 
 void CMeasure::RemoveDurationChunks(CScoreOperator* op) {
   for (CMeasureChunk* chunk : Copy(m_Chunks))
-    if (chunk->GetType() == kVert && ContainsChunk(chunk)) chunk->Remove(op, nullptr);
+    // A removal can take other chunks with it (a beam's pieces are rebuilt):
+    // only chunks still in the measure are looked at.
+    if (ContainsChunk(chunk) && chunk->GetType() == kVert) chunk->Remove(op, nullptr);
 }
 
 void CMeasure::Remove(CScoreOperator* op) {
