@@ -148,12 +148,20 @@ int CGear::CreateEmpty(int width, int height, int bits) {
 // Loading and saving
 
 int CGear::LoadImage(const char* path, int page, int ask) {
-  m_nError = -1;
   if (!path) {
+    m_nError = -1;
     RefreshImage();
     return -1;
   }
-  if (!CanOpenForReading(path)) return -1;
+  if (!CanOpenForReading(path)) return m_nError = -1;
+  LoadPageUndisplayed(path, page, ask);
+  RefreshImage();
+  return m_nError;
+}
+
+int CGear::LoadPageUndisplayed(const char* path, int page, int ask) {
+  m_nError = -1;
+  if (!path || !CanOpenForReading(path)) return -1;
   DeleteImage();
   m_nError = -1;
   WORD compression = 0;
@@ -169,7 +177,6 @@ int CGear::LoadImage(const char* path, int page, int ask) {
       m_nError = 0;
     }
   }
-  RefreshImage();
   return m_nError;
 }
 

@@ -56,6 +56,9 @@ class CGear {
   // Page (1-based) of a BMP or TIFF file, made bilevel (ask: grey pages at a
   // level the threshold dialog may change).
   int LoadImage(const char* path, int page, int ask);
+  // The same load without the display copy, for a page that is only worked
+  // on and never shown (the page-image object is not displayed from it).
+  int LoadPageUndisplayed(const char* path, int page, int ask);
   // The first page of a TIFF file, grey thresholded at the optimal level.
   int LoadImage(const char* path);
   // Handle form: a new handle into out with a copy of the page (TIFF only).

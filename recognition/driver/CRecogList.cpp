@@ -33,7 +33,8 @@ bool CRecogItem::LoadImage(bool derive) {
   m_bilevel.DeleteImage();
   m_grey.DeleteImage();
   m_greyInverted = false;
-  if (m_loaded.LoadImage(m_path, m_page < 1 ? 1 : m_page, 0) != 0 || !HasBitmap(m_loaded)) return false;
+  // The run works on the derived images only: the loaded page needs no display copy.
+  if (m_loaded.LoadPageUndisplayed(m_path, m_page < 1 ? 1 : m_page, 0) != 0 || !HasBitmap(m_loaded)) return false;
   if (!derive) return true;
   SIZE size;
   const int bits = m_loaded.ImageDimensions(&size);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <list>
 #include <new>
 #include <vector>
 
@@ -32,6 +34,8 @@ bool DefaultRecognizer(CRecogThread& worker, RECOGNIZED_PAGE_INFO& page, CProgre
   return ok;
 }
 
+bool DefaultLoader(CRecogItem& item) { return item.m_groupList == nullptr && item.LoadImage(true); }
+
 CString ProgressText(const RECOGNIZED_PAGE_INFO& page) {
   const char* path = page.path;
   const char* slash = std::strrchr(path, '/');
@@ -58,7 +62,11 @@ int CorrectedResolution(int dpi, int width, int height) {
 }
 
 CRecognition::CRecognition(CScore* score, CRecogList* list, ILyricDictionary* dictionary, IRecognitionHost* host)
-    : m_recognizePage(&DefaultRecognizer), m_pList(list), m_merged(score, dictionary, host), m_pHost(host) {}
+    : m_recognizePage(&DefaultRecognizer),
+      m_loadPage(&DefaultLoader),
+      m_pList(list),
+      m_merged(score, dictionary, host),
+      m_pHost(host) {}
 
 CRecognition::~CRecognition() { delete m_pFinished; }
 
@@ -113,7 +121,9 @@ bool CRecognition::Recognize(CMultithreadProgressInterface* progress) {
   return true;
 }
 
-bool CRecognition::GetNextImage(RECOGNIZED_PAGE_INFO& page, CRecogThread& worker, bool afterGroup) {
+bool CRecognition::TakeNextPage(RECOGNIZED_PAGE_INFO& page) {
+  bool afterGroup = m_bNextStartsPart;
+  m_bNextStartsPart = false;
   for (;;) {
     page.Clear();
     page.afterGroup = afterGroup ? 1 : 0;
@@ -124,23 +134,34 @@ bool CRecognition::GetNextImage(RECOGNIZED_PAGE_INFO& page, CRecogThread& worker
     page.skew = 0;
     CRecogItem* item = m_pList->GetNextElement();
     if (!item) return false;
-    if (item->m_groupList == nullptr && !item->IsValid()) item->LoadImage(true);
-    if (!item->IsValid()) {
-      // Group headers and unreadable pages are passed over; the page after
-      // them starts a new part.
+    if (item->m_groupList && !item->IsValid()) {
+      // A group header: the page after it starts a new part.
       afterGroup = true;
       continue;
     }
     page.item = item;
     page.path = item->m_path;  // the whole path, however long
-    return LoadImage(page, worker);
+    return true;
   }
+}
+
+void CRecognition::DropPage(CLocScoreCreator* creator, bool breakAfter) {
+  // Page scores are made in job order as pages are taken, so the page
+  // after this one is the next page score, or the next page still to be
+  // taken.
+  if (breakAfter || creator->m_bNewPart) {
+    const std::list<CLocScoreCreator*>& creators = m_merged.Creators();
+    auto at = std::find(creators.begin(), creators.end(), creator);
+    if (at != creators.end() && std::next(at) != creators.end()) (*std::next(at))->m_bNewPart = true;
+    else m_bNextStartsPart = true;
+  }
+  m_merged.DisposeScoreCreator(creator);
 }
 
 bool CRecognition::LoadImage(RECOGNIZED_PAGE_INFO& page, CRecogThread& worker) {
   CRecogItem* item = page.item;
   if (!item) return false;
-  if (!item->m_groupList && !item->LoadImage(true)) return false;
+  if (!item->IsValid() && !m_loadPage(*item)) return false;
   IMGSTRUCT* bilevel = item->m_bilevel.m_pImage;
   IMGSTRUCT* grey = item->m_grey.m_pImage;
   if (!bilevel || !grey) return false;
@@ -165,7 +186,6 @@ bool CRecognition::LoadImage(RECOGNIZED_PAGE_INFO& page, CRecogThread& worker) {
   page.height = m_pList->m_pageHeight;
   page.landscape = page.height < page.width ? 1 : 0;
   page.pageForm = uint16_t(PageFormOf(page.width, page.height));
-  if (m_pHost) m_pHost->DoWaitCursor(1);
   return true;
 }
 
@@ -207,7 +227,9 @@ bool CRecogThread::RecogProc() {
   lock.Lock();
   r.BeginTask(m_nIndex);
   bool rotated = false;
-  while (r.GetNextImage(m_info, *this, false)) {
+  while (r.TakeNextPage(m_info)) {
+    // The page score is made as the page is taken, which keeps the page
+    // scores in job order whichever worker finishes first.
     m_pCreator = r.m_merged.CreateScoreCreator();
     if (!m_pCreator) {
       lock.Unlock();
@@ -216,6 +238,16 @@ bool CRecogThread::RecogProc() {
     m_pScore = m_pCreator->m_pScore;
     m_pCreator->BeginPart();
     m_pCreator->m_bNewPart = m_info.afterGroup != 0;
+    lock.Unlock();
+    const bool loaded = r.LoadImage(m_info, *this);
+    lock.Lock();
+    if (!loaded) {
+      r.DropPage(m_pCreator, true);
+      m_pCreator = nullptr;
+      m_pScore = nullptr;
+      continue;
+    }
+    if (r.m_pHost) r.m_pHost->DoWaitCursor(1);
     for (;;) {
       CProgressInterface* sub = r.m_pProgress ? r.m_pProgress->GetSubprogress(m_nIndex) : nullptr;
       const CString text = ProgressText(m_info);
@@ -224,6 +256,9 @@ bool CRecogThread::RecogProc() {
       m_info.rotationAllowed = rotated ? 0 : 1;
       lock.Unlock();
       const bool ok = r.m_recognizePage(*this, m_info, sub);
+      // A skewed page is turned before the lock is taken again.
+      const bool turn = !ok && m_info.skew != 0 && !rotated;
+      const bool turned = turn && r.RotateImage(m_info, *this, double(m_info.skew));
       lock.Lock();
       if (ok) {
         r.FinishTask(m_nIndex);
@@ -232,13 +267,13 @@ bool CRecogThread::RecogProc() {
         rotated = false;
         break;
       }
-      if (m_info.skew != 0 && !rotated) {
+      if (turn) {
         rotated = true;
-        r.RotateImage(m_info, *this, double(m_info.skew));
+        if (turned && r.m_pHost) r.m_pHost->DoWaitCursor(1);
         continue;
       }
       m_pCreator->EndPart();
-      r.m_merged.DisposeScoreCreator(m_pCreator);
+      r.DropPage(m_pCreator, false);
       m_pCreator = nullptr;
       m_pScore = nullptr;
       CString question, caption;

@@ -2,7 +2,9 @@
 // list one at a time, loads (and once, if asked, turns) each page, runs the
 // per-page recognition on it and keeps its result in a page score of its
 // own; when every worker has succeeded the page scores are merged in job
-// order into the document's score and recalculated.
+// order into the document's score and recalculated. The run's lock guards
+// only taking the next page and handing back results: each worker loads,
+// turns and recognises its own page without it.
 #pragma once
 
 #include "framework/foundation/CCriticalSection.h"
@@ -10,6 +12,7 @@
 #include "recognition/driver/CMetaLocScoreCreator.h"
 #include "recognition/driver/RecogPageInfo.h"
 
+class CRecogItem;
 class CRecogList;
 class CRecogThread;
 class CRecogRoutines;
@@ -22,6 +25,9 @@ class IRecognitionHost;
 // the page was recognised; false with a non-zero page skew asks for the
 // page to be turned and tried once more.
 typedef bool (*PageRecognizer)(CRecogThread& worker, RECOGNIZED_PAGE_INFO& page, CProgressInterface* progress);
+// Loads a taken page's images (the 1-bit and the grey one), without the
+// run's lock: true when both exist.
+typedef bool (*PageLoader)(CRecogItem& item);
 
 class CRecognition {
  public:
@@ -36,15 +42,28 @@ class CRecognition {
   void FinishTask(int worker);
   bool WasCancel() const;
 
-  // Page handling for the workers, with the run's lock held.
-  bool GetNextImage(RECOGNIZED_PAGE_INFO& page, CRecogThread& worker, bool afterGroup);
+  // With the run's lock held: the next page of the job into page (its item,
+  // path and settings; afterGroup when it starts a new part), false at the
+  // end of the job.
+  bool TakeNextPage(RECOGNIZED_PAGE_INFO& page);
+  // With the lock held: a taken page is dropped with its page score. The
+  // page after it starts a new part when this one did or when breakAfter
+  // (a page that could not be loaded ends its part), whichever worker
+  // holds that page and whenever it was taken.
+  void DropPage(CLocScoreCreator* creator, bool breakAfter);
+  // Without the lock, on the worker's own page: loads (turns) the page's
+  // images and readies them for recognition.
   bool LoadImage(RECOGNIZED_PAGE_INFO& page, CRecogThread& worker);
   bool RotateImage(RECOGNIZED_PAGE_INFO& page, CRecogThread& worker, double skew);
+  // With the lock held: the page's images are freed.
   bool DeleteImage(RECOGNIZED_PAGE_INFO& page);
 
   // The per-page recognition (CRecogRoutines::CallRecognition unless a
   // test puts its own in place).
   PageRecognizer m_recognizePage;
+  // The page loading (CRecogItem::LoadImage unless a test puts its own in
+  // place).
+  PageLoader m_loadPage;
 
   CRecogList* m_pList;
   CMetaLocScoreCreator m_merged;
@@ -52,6 +71,9 @@ class CRecognition {
   CSemaphore* m_pFinished = nullptr;
   CCriticalSection m_lock;
   IRecognitionHost* m_pHost;
+  // The last page taken was dropped and the next page taken starts a new
+  // part.
+  bool m_bNextStartsPart = false;
 };
 
 class CRecogThread : public CThread {

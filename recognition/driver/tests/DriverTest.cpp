@@ -4,7 +4,10 @@
 // alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
@@ -103,6 +106,7 @@ struct JobRun {
   bool result = false;
   CSummaryAfterRecogData summary;
   std::vector<int> creatorSystems;  // per kept page score, in list order
+  PageLoader loader = nullptr;      // the run's own page loading when null
 
   JobRun() {
     doc.m_pScore = &score;
@@ -119,6 +123,7 @@ struct JobRun {
     CMultithreadProgressInterface progress(workers, tasks, nullptr, nullptr);
     CRecognition recognition(&score, &list, nullptr, &host);
     recognition.m_recognizePage = &Scripted;
+    if (loader) recognition.m_loadPage = loader;
     result = recognition.Recognize(&progress);
     for (CLocScoreCreator* c : recognition.m_merged.Creators()) creatorSystems.push_back(c->m_nSystems);
     recognition.CreateSummary(summary);
@@ -195,6 +200,76 @@ TEST(Recognition, ASkewedPageIsTurnedOnce) {
                                                         "/s/skew-fail (turned)"}));
   EXPECT_EQ(run.host.m_questions.size(), 1u);
   EXPECT_EQ(run.creatorSystems, std::vector<int>{6});
+}
+
+// A dropped page (one that cannot be loaded, or whose recognition fails
+// while it opens a group) leaves the page after it starting a new part, the
+// same whichever worker takes which page.
+TEST(Recognition, PagesAfterADroppedPageStartTheirPartWithAnyNumberOfWorkers) {
+  for (int workers : {1, 2, 4}) {
+    SCOPED_TRACE(workers);
+    JobRun run;
+    run.list.AddTail(Group("g"));
+    run.list.AddTail(Page("/s/a-1"));
+    run.list.AddTail(new CRecogItem("/s/no-such-file.tif", 1, nullptr));
+    run.list.AddTail(Page("/s/b-2"));
+    run.list.AddTail(Page("/s/c-3"));
+    run.list.AddTail(Group("h"));
+    run.list.AddTail(Page("/s/x-fail"));
+    run.list.AddTail(Page("/s/d-4"));
+    run.Go(workers);
+    ASSERT_TRUE(run.result);
+    EXPECT_EQ(run.creatorSystems, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(run.host.m_questions.size(), 1u);
+    // a | b c | d
+    EXPECT_EQ(run.score.GetNumOfParts(), 3);
+  }
+}
+
+// A page source that makes each page's images itself and counts the loads
+// in progress. A load waits until two have been seen at once, so workers
+// that load their pages at the same time all pass at once; loads taken in
+// turns would leave the first waiting, and it gives up after a long guard
+// time (only a failing run ever waits for it).
+struct Loads {
+  std::mutex lock;
+  std::condition_variable changed;
+  int now = 0, most = 0;
+  bool gaveUp = false;
+};
+Loads* g_loads = nullptr;
+
+bool CountedLoad(CRecogItem& item) {
+  {
+    std::unique_lock<std::mutex> lock(g_loads->lock);
+    g_loads->most = std::max(g_loads->most, ++g_loads->now);
+    g_loads->changed.notify_all();
+    if (!g_loads->gaveUp &&
+        !g_loads->changed.wait_for(lock, std::chrono::minutes(2), [] { return g_loads->most >= 2; }))
+      g_loads->gaveUp = true;
+  }
+  item.m_bilevel.m_pImage = NewImgBW(40, 32);
+  item.m_grey.m_pImage = NewImgBW(40, 32);
+  SetXres(item.m_bilevel.m_pImage, 300);
+  SetYres(item.m_bilevel.m_pImage, 300);
+  std::lock_guard<std::mutex> lock(g_loads->lock);
+  --g_loads->now;
+  return true;
+}
+
+TEST(Recognition, WorkersLoadTheirPagesAtTheSameTime) {
+  Loads loads;
+  g_loads = &loads;
+  JobRun run;
+  run.loader = &CountedLoad;
+  run.list.AddTail(Group("g"));
+  for (const char* p : {"/s/a-1", "/s/b-2", "/s/c-3", "/s/d-4"}) run.list.AddTail(new CRecogItem(p, 1, nullptr));
+  run.Go(2);
+  g_loads = nullptr;
+  ASSERT_TRUE(run.result);
+  EXPECT_EQ(run.creatorSystems, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(loads.most, 2);
+  EXPECT_FALSE(loads.gaveUp);
 }
 
 TEST(Recognition, OnlyGroupHeadersMergeNothing) {

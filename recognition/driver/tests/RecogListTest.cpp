@@ -70,6 +70,8 @@ TEST(RecogList, APageItemDerivesItsImagesFromTheFile) {
       dark += !paperBit;
     }
   EXPECT_GT(dark, 0);
+  // A page loaded for recognition is never shown: no display copy is made.
+  EXPECT_EQ(page.m_loaded.m_pDisplayImage, nullptr);
   // Loading again keeps the images.
   IMGSTRUCT* before = page.m_bilevel.m_pImage;
   EXPECT_TRUE(page.LoadImage(true));
