@@ -130,6 +130,23 @@ void CMidiConsole::OnChannelUnlocked() {
   if (auto* lock = static_cast<CButton*>(m_pInstance->GetDlgItem(IDC_LOCK))) lock->SetCheck(0);
 }
 
+void CMidiConsole::FollowActiveDocument(IScoreDocument* document) {
+  CMidiConsole* console = m_pInstance;
+  CMidi* midi = document != nullptr ? document->GetMidi() : nullptr;
+  if (console == nullptr || !console->m_bFollowActivation || midi == nullptr || console->m_pMidi == midi) return;
+  console->m_bConvertOnClose = false;
+  console->Close();
+  Toggle(midi);
+}
+
+void CMidiConsole::DocumentClosing(IScoreDocument* document) {
+  CMidiConsole* console = m_pInstance;
+  if (console == nullptr || document == nullptr || console->m_pMidi == nullptr) return;
+  if (console->m_pMidi->GetDocument() != document && console->m_pMidi != document->GetMidi()) return;
+  console->m_bConvertOnClose = false;
+  console->Close();
+}
+
 void CMidiConsole::StartMIDItoQVFConversion(CMidi* midi) {
   IScoreDocument* document = midi != nullptr ? midi->GetDocument() : nullptr;
   if (document != nullptr && !document->HasScore() && s_ConvertToScore) s_ConvertToScore(document);

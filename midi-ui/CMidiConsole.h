@@ -78,6 +78,13 @@ class CMidiConsole : public CDialog {
   static void UpdateData(IScoreDocument* doc, long hint, void* extra);
   static void OnPeriod(CMidi* midi);
   static void OnChannelUnlocked();
+  // A window of that document became active: while the console follows
+  // the active document and shows another model, it closes (without the
+  // conversion offer) and opens again over this document's model.
+  static void FollowActiveDocument(IScoreDocument* document);
+  // The document goes: a console over its model closes without the
+  // conversion offer.
+  static void DocumentClosing(IScoreDocument* document);
   // Asks the model's document to offer the conversion into a score, when it
   // has none; the application hands over how.
   static void StartMIDItoQVFConversion(CMidi* midi);

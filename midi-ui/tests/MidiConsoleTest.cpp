@@ -496,6 +496,26 @@ TEST_F(MidiConsoleTest, ClosingOffersTheConversionUnlessAskedNotTo) {
   CMidiConsole::Toggle(&doc.midi);
   EXPECT_EQ(CMidiConsole::m_pInstance, nullptr);
   EXPECT_EQ(converted.size(), 1u);
+
+  // Activating a window of another document moves the console there,
+  // without the offer; a console that does not follow stays.
+  CMidiConsole::Toggle(&doc.midi);
+  ConsoleDocument other;
+  const std::string song = WriteSong();
+  ASSERT_TRUE(other.Load(song));
+  std::remove(song.c_str());
+  CMidiConsole::FollowActiveDocument(&other);
+  ASSERT_NE(CMidiConsole::m_pInstance, nullptr);
+  EXPECT_EQ(CMidiConsole::m_pInstance->GetMidi(), &other.midi);
+  EXPECT_EQ(other.GetFirstViewPosition() != nullptr, true);
+  EXPECT_EQ(converted.size(), 1u);
+  CMidiConsole::m_pInstance->m_bFollowActivation = false;
+  CMidiConsole::FollowActiveDocument(&doc);
+  EXPECT_EQ(CMidiConsole::m_pInstance->GetMidi(), &other.midi);
+  // The document going closes its console.
+  CMidiConsole::DocumentClosing(&other);
+  EXPECT_EQ(CMidiConsole::m_pInstance, nullptr);
+  EXPECT_EQ(converted.size(), 1u);
 }
 
 }  // namespace
