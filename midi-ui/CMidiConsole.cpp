@@ -15,6 +15,7 @@
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiTempo.h"
 #include "operations/IScoreDocument.h"
+#include "playback/CMidiTimerDll.h"
 #include "playback/state/CMidiInstrumentManager.h"
 #include "playback/state/CMidiState.h"
 #include "platform/windows/Window.h"
@@ -533,6 +534,7 @@ void CMidiConsole::ChangeGeneralVol(int percent) {
     auto* left = static_cast<CButton*>(GetDlgItem(IDC_VOLUME_LEFT));
     auto* right = static_cast<CButton*>(GetDlgItem(IDC_VOLUME_RIGHT));
     set(d, left == nullptr || left->GetCheck() == 1, right == nullptr || right->GetCheck() == 1);
+    CMidiTimerDll::MidiMessage(CMidiTimerDll::FormatMidiDeviceMessage(133, d, percent), 0);
   }
   UpdateGeneralVol();
 }
@@ -616,7 +618,7 @@ void CMidiConsole::OnSelchangeMidplayGeneraltransp() {
   m_pMidi->SetTransposition(v);
   m_nTransposition = m_pMidi->GetTransposition();
   // The engine hears the transposition for every device and channel.
-  if (CMidiInstrumentManager* manager = CMidiInstrumentManager::GetInstanceIfAny()) manager->SendSoundChange();
+  CMidiTimerDll::MidiMessage(CMidiTimerDll::FormatMidiDevChanMessage(130, -1, v), 0);
 }
 
 void CMidiConsole::OnMidiplayVolleft() {
