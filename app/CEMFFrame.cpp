@@ -1,6 +1,9 @@
 // CEMFFrame: the splitter as the client, arrangement and view-mode commands.
 #include "app/CEMFFrame.h"
 
+#include "midi-ui/CMidiConsole.h"
+#include "operations/IScoreDocument.h"
+
 #include "framework/foundation/Win32MessageCodes.h"
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CSliderCtrl.h"
@@ -13,6 +16,13 @@
 #include "ui/CCheckedMessageBox.h"
 
 IMPLEMENT_DYNCREATE(CEMFFrame, CChildFrame)
+
+void CEMFFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
+  CChildFrame::OnActivate(nState, pWndOther, bMinimized);
+  if (nState == WA_INACTIVE) return;
+  CView* view = GetActiveView();
+  if (view != nullptr) CMidiConsole::FollowActiveDocument(dynamic_cast<IScoreDocument*>(view->GetDocument()));
+}
 
 BEGIN_MESSAGE_MAP(CEMFFrame, CChildFrame)
   ON_COMMAND(CEMFFrame::ID_SPLIT_HORIZONTAL, OnSplitHorizontal)

@@ -23,6 +23,8 @@ class CEMFFrame : public CChildFrame {
   };
 
   CEMFSplitter& GetSplitter() { return m_wndSplitter; }
+  // Activated, the frame has the MIDI console follow its document.
+  void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) override;
 
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
   // The splitter's panes end before the frame.

@@ -1,5 +1,7 @@
 #include "app/COrkenna4Doc.h"
 
+#include "midi-ui/CMidiConsole.h"
+
 #include "app/AppSeams.h"
 #include "app/COrkenna4App.h"
 #include "file-formats/native/CQVFLoader.h"
@@ -85,6 +87,8 @@ COrkenna4Doc::COrkenna4Doc() : m_pScore(nullptr), m_pMidi(new CMidi), m_Instrume
 }
 
 COrkenna4Doc::~COrkenna4Doc() {
+  // A console over this document's model goes with it.
+  CMidiConsole::DocumentClosing(this);
   thePal.CloseDocumentState(&m_PaletteState);
   ReleaseContents();
   delete m_pMidi;

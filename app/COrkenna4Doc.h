@@ -68,6 +68,10 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   void TogglePlayback() override { OnPlayOnOff(); }
   // The play-range window (32881) on this document's MIDI model.
   void OnPlayRange();
+  // The MIDI console (32872): opens over this document's MIDI model,
+  // switches to it, or closes when it shows it already.
+  void OnMidiConsole();
+  void OnUpdateMidiConsole(CCmdUI* pCmdUI);
   // Playback hints reach every view of the document.
   void UpdatePlaybackViews(long hintCode, CObject* hint) override;
 

@@ -2,6 +2,8 @@
 // a chosen kind on a part and track, and the hints its MIDI views share.
 #include "app/COrkenna4App.h"
 #include "app/COrkenna4Doc.h"
+
+#include "midi-ui/CMidiConsole.h"
 #include "framework/windows/CFrameWnd.h"
 #include "framework/windows/CMultiDocTemplate.h"
 #include "framework/windows/CView.h"
@@ -39,4 +41,7 @@ void COrkenna4Doc::UpdateMidiViews(void* sender, long hintCode, CObject* hint) {
     if (view == sender) continue;
     if (auto* midiView = dynamic_cast<CMidiView*>(view)) midiView->Update(static_cast<CView*>(sender), hintCode, hint);
   }
+  // The console over this document's model hears it too.
+  if (CMidiConsole::m_pInstance != nullptr && m_pMidi != nullptr && CMidiConsole::m_pInstance->GetMidi() == m_pMidi)
+    CMidiConsole::UpdateData(this, hintCode, hint);
 }

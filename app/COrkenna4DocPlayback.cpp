@@ -6,6 +6,7 @@
 #include "app/COrkenna4Doc.h"
 #include "framework/windows/CCmdTarget.h"
 #include "framework/windows/CCmdUI.h"
+#include "midi-ui/CMidiConsole.h"
 #include "midi-ui/CMidiPlayRangeDialog.h"
 #include "playback/CMacMIDIMgr.h"
 #include "playback/state/CMidiInstrumentManager.h"
@@ -19,6 +20,7 @@ enum : UINT {
   kCmdStop = 32870,
   kCmdRewind = 32871,
   kCmdPlayRange = 32881,
+  kCmdMidiConsole = 32872,
   kCmdMidiPianoRoll = 33131,
   kCmdNewMidiView = 22411,
 };
@@ -43,6 +45,8 @@ BEGIN_MESSAGE_MAP(COrkenna4Doc, CDocument)
   ON_UPDATE_COMMAND_UI(kCmdMidiPianoRoll, OnUpdateMidiFunctions)
   ON_COMMAND(kCmdNewMidiView, OnNewMidiView)
   ON_COMMAND(kCmdPlayRange, OnPlayRange)
+  ON_COMMAND(kCmdMidiConsole, OnMidiConsole)
+  ON_UPDATE_COMMAND_UI(kCmdMidiConsole, OnUpdateMidiConsole)
   ON_UPDATE_COMMAND_UI(kCmdPlayRange, OnUpdateMidiFunctions)
 END_MESSAGE_MAP()
 
@@ -87,5 +91,15 @@ void COrkenna4Doc::OnPlayRange() {
 }
 
 void COrkenna4Doc::OnUpdateMidiFunctions(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pMidi != nullptr); }
+
+void COrkenna4Doc::OnMidiConsole() {
+  if (m_pMidi != nullptr) CMidiConsole::Toggle(m_pMidi);
+}
+
+void COrkenna4Doc::OnUpdateMidiConsole(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(m_pMidi != nullptr);
+  pCmdUI->SetCheck(CMidiConsole::m_pInstance != nullptr && m_pMidi != nullptr &&
+                   CMidiConsole::m_pInstance->GetMidi() == m_pMidi);
+}
 
 void COrkenna4Doc::UpdatePlaybackViews(long hintCode, CObject* hint) { UpdateAllViews(nullptr, hintCode, hint); }

@@ -8,11 +8,20 @@
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/Win32Windows.h"
 #include "framework/windows/SplitView.h"
+#include "midi-ui/CMidiConsole.h"
 #include "midi-ui/CMidiViewBase.h"
+#include "operations/IScoreDocument.h"
 
 // ---- CMidiBaseFrame
 
 IMPLEMENT_DYNCREATE(CMidiBaseFrame, CMDIChildWnd)
+
+void CMidiBaseFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
+  CMDIChildWnd::OnActivate(nState, pWndOther, bMinimized);
+  if (nState == WA_INACTIVE) return;
+  CView* view = GetActiveView();
+  if (view != nullptr) CMidiConsole::FollowActiveDocument(dynamic_cast<IScoreDocument*>(view->GetDocument()));
+}
 
 void CMidiBaseFrame::OnUpdateFrameTitle(BOOL bAddToTitle) {
   CMDIChildWnd::OnUpdateFrameTitle(bAddToTitle);

@@ -20,6 +20,8 @@ class CMidiBaseFrame : public CMDIChildWnd {
 
  public:
   void OnUpdateFrameTitle(BOOL bAddToTitle) override;
+  // Activated, the frame has the MIDI console follow its document.
+  void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) override;
   // " : suffix" after the document's title; nothing for an empty suffix.
   void SetTitleSuffix(const CString& suffix);
   const CString& GetTitleSuffix() const { return m_strTitleSuffix; }

@@ -379,6 +379,15 @@ void Window::beginMoveDrag(Point screen) {
   gtk_window_begin_move_drag(GTK_WINDOW(m_widget), 1, int(screen.x), int(screen.y), GDK_CURRENT_TIME);
 }
 
+void Window::beginBottomResizeDrag(Point screen) {
+  ++m_resizeDrags;
+  if (!gtk_widget_get_realized(GTK_WIDGET(m_widget))) return;
+  gtk_window_begin_resize_drag(GTK_WINDOW(m_widget), GDK_WINDOW_EDGE_SOUTH, 1, int(screen.x), int(screen.y),
+                               GDK_CURRENT_TIME);
+}
+
+void Window::setDecorated(bool decorated) { gtk_window_set_decorated(GTK_WINDOW(m_widget), decorated); }
+
 bool Window::desktopWorkArea(Rect* out) {
   GdkDisplay* display = gdk_display_get_default();
   if (!display || !out) return false;

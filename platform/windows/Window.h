@@ -109,6 +109,12 @@ class Window {
   // Counts the drags begun, for tests.
   void beginMoveDrag(Point screen);
   int moveDragsBegun() const { return m_moveDrags; }
+  // Lets the user resize the window by its bottom edge from a press at this
+  // screen point. Counts the drags begun, for tests.
+  void beginBottomResizeDrag(Point screen);
+  int resizeDragsBegun() const { return m_resizeDrags; }
+  // Shows or hides the title bar and frame the window manager draws.
+  void setDecorated(bool decorated);
 
   // The usable bounds of the main screen (without panels); false without a
   // display.
@@ -134,6 +140,7 @@ class Window {
   bool m_visible = false;
   bool m_collapsed = false;
   bool m_active = false;
+  int m_resizeDrags = 0;
   int m_moveDrags = 0;
   bool m_quitsOnClose = false;
   bool m_disposing = false;

@@ -1,7 +1,8 @@
 // Writes the application's bitmap pictures and cursor files into a
 // resources folder (the argument):
 // - one PNG for every row of the bitmap table: the status bar's page
-//   buttons drawn in their four states, every other picture a placeholder
+//   buttons and the MIDI console's transport buttons drawn in their four
+//   states and its slider's groove and thumb, every other picture a placeholder
 //   that shows its identifier and state, until real pictures replace it;
 // - one two-colour 32 x 32 cursor file for every cursor stem: an arrow with
 //   its hot spot at the tip, marked + for insertion and x for deletion
@@ -92,6 +93,65 @@ void DrawStatusButton(CDC& dc, const std::string& stem, const std::string& state
   dc.SelectObject(static_cast<CBrush*>(nullptr));
 }
 
+// A transport button of the MIDI console, 28 x 28: a round face by state
+// with the symbol of rewind, stop or record (play has pictures of its own).
+void DrawTransportButton(CDC& dc, const std::string& stem, const std::string& state) {
+  const bool grey = state == "grey";
+  const bool down = state == "down";
+  const bool over = state == "over";
+  CPen frame(PS_SOLID, 1, Grey(grey ? 0.70 : 0.45));
+  CBrush face(down ? Shade(0.62, 0.70, 0.82) : over ? Shade(0.90, 0.94, 1.0) : Grey(0.93));
+  dc.FillSolidRect(0, 0, 28, 28, Grey(0.85));
+  dc.SelectObject(&frame);
+  dc.SelectObject(&face);
+  dc.RoundRect(0, 0, 28, 28, 8, 8);
+  COLORREF ink = Grey(grey ? 0.70 : 0.15);
+  if (stem == "Record" && !grey) ink = Shade(0.80, 0.10, 0.10);
+  CPen inkPen(PS_SOLID, 1, ink);
+  CBrush inkBrush(ink);
+  dc.SelectObject(&inkPen);
+  dc.SelectObject(&inkBrush);
+  if (stem == "Stop") {
+    dc.Rectangle(9, 9, 19, 19);
+  } else if (stem == "Record") {
+    dc.Ellipse(8, 8, 20, 20);
+  } else if (stem == "Rewind") {
+    dc.Rectangle(7, 9, 9, 19);
+    const POINT left[] = {{14, 9}, {9, 14}, {14, 19}};
+    const POINT right[] = {{20, 9}, {15, 14}, {20, 19}};
+    dc.Polygon(left, 3);
+    dc.Polygon(right, 3);
+  } else {
+    const POINT play[] = {{10, 8}, {20, 14}, {10, 20}};
+    dc.Polygon(play, 3);
+  }
+  dc.SelectObject(static_cast<CPen*>(nullptr));
+  dc.SelectObject(static_cast<CBrush*>(nullptr));
+}
+
+// The slider of the console's bars: the groove (120 x 14, drawn stretched
+// along the bar) and the thumb (10 x 16); their masks are the same shapes
+// in black on white.
+void DrawSliderPart(CDC& dc, int id, int w, int h) {
+  const bool mask = id == 762 || id == 764;
+  const bool groove = id == 761 || id == 762;
+  dc.FillSolidRect(0, 0, w, h, mask ? RGB(255, 255, 255) : Grey(0.85));
+  if (groove) {
+    const int mid = h / 2;
+    dc.FillSolidRect(1, mid - 2, w - 2, 4, mask ? RGB(0, 0, 0) : Grey(0.45));
+    if (!mask) dc.FillSolidRect(2, mid - 1, w - 4, 2, Grey(0.25));
+    return;
+  }
+  CPen edge(PS_SOLID, 1, mask ? RGB(0, 0, 0) : Grey(0.30));
+  CBrush body(mask ? RGB(0, 0, 0) : Shade(0.80, 0.84, 0.92));
+  dc.SelectObject(&edge);
+  dc.SelectObject(&body);
+  dc.RoundRect(0, 0, w, h, 4, 4);
+  if (!mask) dc.FillSolidRect(w / 2, 3, 1, h - 6, Grey(0.30));
+  dc.SelectObject(static_cast<CPen*>(nullptr));
+  dc.SelectObject(static_cast<CBrush*>(nullptr));
+}
+
 // A placeholder: a framed tile with the identifier, tinted by state.
 void DrawPlaceholder(CDC& dc, int w, int h, int id, const std::string& state) {
   COLORREF tint = Grey(0.85);
@@ -132,11 +192,22 @@ bool WritePicture(const std::string& folder, int id, const std::string& name) {
   const std::string state = StateOf(name);
   const std::string stem = state.empty() ? "" : name.substr(0, name.size() - state.size() - 5);
   const bool statusButton = id >= 40900 && id <= 40919;
-  const int w = statusButton ? 30 : 32, h = statusButton ? 20 : 32;
+  const bool transport = id >= 652 && id <= 667;
+  const bool slider = id >= 761 && id <= 764;
+  int w = statusButton ? 30 : 32, h = statusButton ? 20 : 32;
+  if (transport) w = h = 28;
+  if (slider) {
+    w = id <= 762 ? 120 : 10;
+    h = id <= 762 ? 14 : 16;
+  }
   CDC dc;
   if (!CreatePictureDC(dc, w, h)) return false;
   if (statusButton)
     DrawStatusButton(dc, stem, state);
+  else if (transport)
+    DrawTransportButton(dc, stem, state);
+  else if (slider)
+    DrawSliderPart(dc, id, w, h);
   else
     DrawPlaceholder(dc, w, h, id, state);
   plat::GraphicsContext* gc = ContextOf(dc);

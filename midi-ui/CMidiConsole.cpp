@@ -1,0 +1,819 @@
+#include "midi-ui/CMidiConsole.h"
+
+#include <algorithm>
+
+#include "framework/drawing/CDC.h"
+#include "framework/foundation/Win32Memory.h"
+#include "framework/windows/CButton.h"
+#include "framework/windows/CComboBox.h"
+#include "framework/windows/CDocument.h"
+#include "framework/windows/CScrollBar.h"
+#include "framework/windows/Win32Windows.h"
+#include "midi-ui/CMCResManager.h"
+#include "midi-ui/CMidiConsoleViewProxy.h"
+#include "midi/model/CMidi.h"
+#include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiTempo.h"
+#include "operations/IScoreDocument.h"
+#include "playback/CMidiTimerDll.h"
+#include "playback/state/CMidiInstrumentManager.h"
+#include "playback/state/CMidiState.h"
+#include "platform/windows/Window.h"
+#include "services/CGProperties.h"
+
+namespace {
+const UINT kKeyDown = 0x0100;
+const WPARAM kEscape = 0x1B;
+// Skin bitmaps of the transport buttons and bars.
+const UINT kPlayDown = 652, kPlayUp = 653, kPlayGrey = 654, kPlayOver = 655;
+const UINT kRecordDown = 656, kRecordUp = 657, kRecordGrey = 658, kRecordOver = 659;
+const UINT kRewindDown = 660, kRewindUp = 661, kRewindGrey = 662, kRewindOver = 663;
+const UINT kStopDown = 664, kStopUp = 665, kStopGrey = 666, kStopOver = 667;
+const UINT kSlot = 761, kSlotMask = 762, kThumb = 763, kThumbMask = 764;
+// The bottom strip of the client area that resizes the window.
+const int kGrowStrip = 4;
+// The space between the upper controls and the strip panel.
+const int kPanelGap = 10;
+
+// The playback side reaches the console through this link while one exists.
+class ConsoleLink : public IPlaybackConsole {
+ public:
+  void OnUpdateData(IScoreDocument* document, long code) override { CMidiConsole::UpdateData(document, code, nullptr); }
+  void OnPeriod(CMidi* midi) override { CMidiConsole::OnPeriod(midi); }
+};
+ConsoleLink s_Link;
+}  // namespace
+
+CMidiConsole* CMidiConsole::m_pInstance = nullptr;
+std::function<void(IScoreDocument*)> CMidiConsole::s_ConvertToScore;
+
+BEGIN_MESSAGE_MAP(CMidiConsole, CDialog)
+  ON_WM_DESTROY()
+  ON_WM_HSCROLL()
+  ON_COMMAND(CMidiConsole::IDC_PLAY, OnPlay)
+  ON_COMMAND(CMidiConsole::IDC_REWIND, OnRewind)
+  ON_COMMAND(CMidiConsole::IDC_STOP, OnStop)
+  ON_COMMAND(CMidiConsole::IDC_RECORD, OnRecord)
+  ON_WM_CLOSE()
+  ON_COMMAND(CMidiConsole::IDC_CLOSE, OnMidplayClose)
+  ON_CONTROL(CBN_SELCHANGE, CMidiConsole::IDC_TRANSPOSITION, OnSelchangeMidplayGeneraltransp)
+  ON_COMMAND(CMidiConsole::IDC_VOLUME_LEFT, OnMidiplayVolleft)
+  ON_COMMAND(CMidiConsole::IDC_VOLUME_RIGHT, OnMidiplayVolright)
+  ON_CONTROL(CBN_SELCHANGE, CMidiConsole::IDC_VOLUME_DEVICE, OnSelchangeMidiplayVolport)
+  ON_COMMAND(CMidiConsole::IDC_UPDATE, OnMidplayUpdate)
+  ON_WM_SIZE()
+  ON_WM_ERASEBKGND()
+  ON_WM_MOVE()
+  ON_COMMAND(CMidiConsole::IDC_DEFAULT_TEMPO, OnTempoButtonClicked)
+  ON_COMMAND(CMidiConsole::IDC_LOCK, OnLockButtonClicked)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_KEYDOWN()
+END_MESSAGE_MAP()
+
+CMidiConsole::CMidiConsole(CMidi* midi, CWnd* parent)
+    : CDialog(IDD, parent),
+      m_pMidi(nullptr),
+      m_pProxy(new CMidiConsoleViewProxy),
+      m_crFace(RGB(58, 62, 70)),
+      m_crDark(RGB(36, 38, 44)),
+      m_crLightText(RGB(226, 232, 240)),
+      m_hCursor(nullptr),
+      m_dTempo(120),
+      m_dVolume(100),
+      m_nTransposition(0),
+      m_bPlaying(false),
+      m_bPaused(false),
+      m_bRecord(false),
+      m_bTracking(false),
+      m_nInset(0),
+      m_bInitialized(false),
+      m_nSkip(0) {
+  m_pInstance = this;
+  PlaybackPeers::AddConsole(&s_Link);
+  SetMidi(midi);
+}
+
+CMidiConsole::~CMidiConsole() {
+  PlaybackPeers::RemoveConsole(&s_Link);
+  if (m_pProxy->GetDocument() != nullptr) m_pProxy->GetDocument()->RemoveView(m_pProxy);
+  if (m_pInstance == this) m_pInstance = nullptr;
+  delete m_pProxy;
+}
+
+void CMidiConsole::Toggle(CMidi* midi) {
+  if (m_pInstance == nullptr) {
+    if (midi == nullptr) return;
+    auto* console = new CMidiConsole(midi);
+    if (!console->Create(IDD, nullptr)) {
+      delete console;
+      return;
+    }
+    console->ShowWindow(SW_SHOW);
+    console->FocusPanel();
+  } else if (m_pInstance->m_pMidi != midi) {
+    m_pInstance->SetMidi(midi);
+  } else {
+    m_pInstance->Close();
+  }
+}
+
+void CMidiConsole::UpdateData(IScoreDocument* doc, long hint, void* extra) {
+  if (m_pInstance != nullptr) m_pInstance->OnUpdateData(doc, hint, extra);
+}
+
+void CMidiConsole::OnPeriod(CMidi* midi) {
+  if (m_pInstance != nullptr && m_pInstance->m_pMidi == midi && midi != nullptr) m_pInstance->OnTimerPeriod();
+}
+
+void CMidiConsole::OnChannelUnlocked() {
+  if (m_pInstance == nullptr || m_pInstance->m_pMidi == nullptr) return;
+  m_pInstance->m_pMidi->SetGlobalLock(false);
+  if (auto* lock = static_cast<CButton*>(m_pInstance->GetDlgItem(IDC_LOCK))) lock->SetCheck(0);
+}
+
+void CMidiConsole::FollowActiveDocument(IScoreDocument* document) {
+  CMidiConsole* console = m_pInstance;
+  CMidi* midi = document != nullptr ? document->GetMidi() : nullptr;
+  if (console == nullptr || !console->m_bFollowActivation || midi == nullptr || console->m_pMidi == midi) return;
+  console->m_bConvertOnClose = false;
+  console->Close();
+  Toggle(midi);
+}
+
+void CMidiConsole::DocumentClosing(IScoreDocument* document) {
+  CMidiConsole* console = m_pInstance;
+  if (console == nullptr || document == nullptr || console->m_pMidi == nullptr) return;
+  if (console->m_pMidi->GetDocument() != document && console->m_pMidi != document->GetMidi()) return;
+  console->m_bConvertOnClose = false;
+  console->Close();
+}
+
+void CMidiConsole::StartMIDItoQVFConversion(CMidi* midi) {
+  IScoreDocument* document = midi != nullptr ? midi->GetDocument() : nullptr;
+  if (document != nullptr && !document->HasScore() && s_ConvertToScore) s_ConvertToScore(document);
+}
+
+COLORREF CMidiConsole::ChangeColor(COLORREF colour, int delta) {
+  auto shift = [delta](int c) { return std::clamp(c + delta, 0, 255); };
+  return RGB(shift(GetRValue(colour)), shift(GetGValue(colour)), shift(GetBValue(colour)));
+}
+
+int CMidiConsole::AdjustHitTest(int h, int clientY, int clientHeight) {
+  if (h == HTCLIENT) return clientY >= clientHeight - kGrowStrip ? HTBOTTOM : HTCAPTION;
+  if (h > HT_BOTTOMRIGHT) return h;
+  switch (h) {
+    case HT_LEFT:
+    case HT_RIGHT: return HTCAPTION;
+    case HT_TOPLEFT:
+    case HT_TOPRIGHT: return HT_TOP;
+    case HT_BOTTOMLEFT:
+    case HT_BOTTOMRIGHT: return HTBOTTOM;
+    default: return h;
+  }
+}
+
+void CMidiConsole::SetMidi(CMidi* midi) {
+  if (m_pProxy->GetDocument() != nullptr) m_pProxy->GetDocument()->RemoveView(m_pProxy);
+  m_pMidi = midi;
+  if (midi != nullptr) {
+    midi->UpdateInstrumentAssignment();
+    if (auto* document = dynamic_cast<CDocument*>(midi->GetDocument())) document->AddView(m_pProxy);
+  }
+  if (GetSafeHwnd() != nullptr) ReInit();
+}
+
+CComboBox* CMidiConsole::Combo(int id) const { return static_cast<CComboBox*>(GetDlgItem(id)); }
+
+void CMidiConsole::SetItemText(int id, const CString& text) {
+  if (CWnd* item = GetDlgItem(id)) item->SetWindowText(text);
+}
+
+CMCButton& CMidiConsole::GetButton(int id) {
+  switch (id) {
+    case IDC_REWIND: return m_Rewind;
+    case IDC_STOP: return m_Stop;
+    case IDC_RECORD: return m_Record;
+    default: return m_Play;
+  }
+}
+
+void CMidiConsole::TakeOverButton(CMCButton& button, int id, UINT normal, UINT pressed, UINT grey, UINT over) {
+  CWnd* placeholder = GetDlgItem(id);
+  if (placeholder == nullptr) return;
+  CRect r;
+  placeholder->GetWindowRect(&r);
+  ScreenToClient(&r);
+  placeholder->ShowWindow(SW_HIDE);
+  placeholder->SetDlgCtrlID(id + 40000);
+  button.Create("", WS_CHILD | WS_VISIBLE, r, this, UINT(id));
+  if (&button == &m_Play)
+    button.SetBitmaps(normal, pressed, kPlayDown, kPlayUp, kPlayDown, kPlayDown);
+  else if (&button == &m_Stop || &button == &m_Record)
+    button.SetBitmaps(normal, pressed, pressed, normal);
+  else
+    button.SetBitmaps(normal, pressed);
+  button.SetDisableBitmaps(grey, grey, grey);
+  button.SetOverBitmaps(over, over, over);
+}
+
+BOOL CMidiConsole::OnInitDialog() {
+  m_bInitialized = false;
+  if (plat::Window* window = PlatformWindow()) window->setDecorated(false);
+  CDialog::OnInitDialog();
+  if (CComboBox* c = Combo(IDC_TRANSPOSITION)) c->ResetContent();
+  if (CComboBox* c = Combo(IDC_VOLUME_DEVICE)) c->ResetContent();
+  m_FaceBrush.CreateSolidBrush(m_crFace);
+  m_DarkBrush.CreateSolidBrush(m_crDark);
+  m_hCursor = ::LoadCursorA(nullptr, MAKEINTRESOURCE(kCursor));
+  // Skinned bars over the template's bars.
+  const struct {
+    int id;
+    CMCScrollBar* bar;
+  } bars[] = {{IDC_VOLUME, &m_Volume}, {IDC_TEMPO, &m_Tempo}, {IDC_POSITION, &m_Position}};
+  for (const auto& b : bars) {
+    auto* plain = static_cast<CScrollBar*>(GetDlgItem(b.id));
+    if (plain == nullptr || !b.bar->AttachToScroll(plain)) continue;
+    CRect r;
+    b.bar->GetClientRect(&r);
+    r.DeflateRect(3, 0);
+    b.bar->SetBitmaps(kSlot, kThumb, r, kSlotMask, kThumbMask, 0, 0);
+  }
+  IScoreDocument* document = m_pMidi != nullptr ? m_pMidi->GetDocument() : nullptr;
+  if (document != nullptr && document->HasScore()) {
+    // With a score the tempo is the score's: the bar goes, the text and the
+    // default-tempo button change places.
+    m_Tempo.ShowWindow(SW_HIDE);
+    CWnd* text = GetDlgItem(IDC_TEMPO_TEXT);
+    CWnd* button = GetDlgItem(IDC_DEFAULT_TEMPO);
+    if (text != nullptr && button != nullptr) {
+      CRect t, b;
+      text->GetWindowRect(&t);
+      button->GetWindowRect(&b);
+      ScreenToClient(&t);
+      ScreenToClient(&b);
+      text->MoveWindow(CRect(b.left, t.top, b.left + t.Width(), t.bottom), FALSE);
+      button->MoveWindow(CRect(t.right - b.Width(), b.top, t.right, b.bottom), FALSE);
+    }
+  } else if (CWnd* button = GetDlgItem(IDC_DEFAULT_TEMPO)) {
+    button->ShowWindow(SW_HIDE);
+  }
+  TakeOverButton(m_Rewind, IDC_REWIND, kRewindUp, kRewindDown, kRewindGrey, kRewindOver);
+  TakeOverButton(m_Play, IDC_PLAY, kPlayUp, kPlayDown, kPlayGrey, kPlayOver);
+  TakeOverButton(m_Stop, IDC_STOP, kStopUp, kStopDown, kStopGrey, kStopOver);
+  TakeOverButton(m_Record, IDC_RECORD, kRecordUp, kRecordDown, kRecordGrey, kRecordOver);
+  if (CWnd* group = GetDlgItem(IDC_GROUP)) {
+    CRect g;
+    group->GetWindowRect(&g);
+    ScreenToClient(&g);
+    m_nInset = std::max(g.top, 4);
+  }
+  // The least window: everything above the strips.
+  CRect window;
+  GetWindowRect(&window);
+  m_rcMinimal = window;
+  if (CWnd* top = GetDlgItem(IDC_STRIPS_TOP)) {
+    CRect t;
+    top->GetWindowRect(&t);
+    m_rcMinimal.bottom = t.bottom + kPanelGap;
+  }
+  // Position: the saved one.
+  window.OffsetRect(g_Properties->GetHiddenPropertyValue_int(kLeftProperty) - window.left,
+                    g_Properties->GetHiddenPropertyValue_int(kTopProperty) - window.top);
+  MoveWindow(&window, FALSE);
+  ReInit();
+  return TRUE;
+}
+
+void CMidiConsole::FitIntoWorkArea(CRect& rect) const {
+  plat::Rect area;
+  CRect work(0, 0, 1024, 768);
+  if (plat::Window::desktopWorkArea(&area))
+    work = CRect(int(area.origin.x), int(area.origin.y), int(area.origin.x + area.size.width),
+                 int(area.origin.y + area.size.height));
+  rect.left = std::max(rect.left, work.left);
+  rect.top = std::max(rect.top, work.top);
+  rect.right = std::min(rect.right, work.right);
+  rect.bottom = std::min(rect.bottom, work.bottom);
+  if (rect.Width() < m_rcMinimal.Width()) {
+    rect.left = std::max(work.left, rect.right - m_rcMinimal.Width());
+    if (rect.Width() < m_rcMinimal.Width()) rect.right = rect.left + m_rcMinimal.Width();
+  }
+  if (rect.Height() < m_rcMinimal.Height()) {
+    rect.top = std::max(work.top, rect.bottom - m_rcMinimal.Height());
+    if (rect.Height() < m_rcMinimal.Height()) rect.bottom = rect.top + m_rcMinimal.Height();
+  }
+}
+
+void CMidiConsole::ShowPosition(long time) {
+  int bar = 0, beat = 0;
+  if (m_pMidi != nullptr) m_pMidi->GetMeasureBeatForTime(time, bar, beat, nullptr);
+  CString text;
+  text.Format("%d:%d", bar + 1, beat + 1);
+  SetItemText(IDC_POSITION_TEXT, text);
+}
+
+void CMidiConsole::ReInit() {
+  m_bInitialized = false;
+  UpdatePlayRecState();
+  // Transposition +24 .. -24.
+  if (CComboBox* c = Combo(IDC_TRANSPOSITION)) {
+    c->ResetContent();
+    for (int t = 24; t >= -24; --t) {
+      CString text;
+      text.Format(t > 0 ? "+%d" : "%d", t);
+      c->SetItemData(c->AddString(text), DWORD_PTR(t));
+    }
+    m_nTransposition = m_pMidi != nullptr ? m_pMidi->GetTransposition() : 0;
+    c->SetCurSel(24 - std::clamp(m_nTransposition, -24, 24));
+  }
+  OnMidiDevicesChange();
+  if (m_pMidi != nullptr) {
+    const long start = m_pMidi->GetPlayStartTime();
+    m_Position.SetScrollRange(int(start), int(std::max(start, m_pMidi->GetPlayEndTime())), FALSE);
+    auto* state = dynamic_cast<CMidiState*>(m_pMidi->CreateState(false));
+    const long t = state != nullptr ? state->GetCurrentScoreTime() : start;
+    m_Position.SetScrollPos(int(t), TRUE);
+    ShowPosition(t);
+  }
+  m_Tempo.SetScrollRange(20, 300, FALSE);
+  OnTempoChange();
+  m_Volume.SetScrollRange(0, 100, FALSE);
+  UpdateGeneralVol();
+  CRect window;
+  GetWindowRect(&window);
+  FitIntoWorkArea(window);
+  MoveWindow(&window, FALSE);
+  RebuildChannels(&window);
+  GetWindowRect(&window);
+  FitIntoWorkArea(window);
+  MoveWindow(&window, FALSE);
+  m_bInitialized = true;
+  const bool linked = m_pMidi != nullptr && m_pMidi->GetCorrespondingScore() != nullptr;
+  if (auto* lock = static_cast<CButton*>(GetDlgItem(IDC_LOCK))) {
+    lock->ShowWindow(linked ? SW_SHOW : SW_HIDE);
+    if (linked) lock->SetCheck(m_pMidi->IsGlobalLock() ? 1 : 0);
+  }
+  if (CWnd* w = GetDlgItem(IDC_NO_SCORE)) w->ShowWindow(linked ? SW_HIDE : SW_SHOW);
+  if (CWnd* w = GetDlgItem(IDC_HAS_SCORE)) w->ShowWindow(linked ? SW_SHOW : SW_HIDE);
+  Invalidate();
+}
+
+BOOL CMidiConsole::RebuildChannels(RECT* rect) {
+  CRect window;
+  if (rect != nullptr)
+    window = *rect;
+  else
+    GetWindowRect(&window);
+  if (m_Panel.GetSafeHwnd() != nullptr) m_Panel.DestroyWindow();
+  CRect client;
+  GetClientRect(&client);
+  CRect panel = client;
+  if (CWnd* top = GetDlgItem(IDC_STRIPS_TOP)) {
+    CRect t;
+    top->GetWindowRect(&t);
+    ScreenToClient(&t);
+    panel.top = t.bottom + kPanelGap;
+  }
+  m_Panel.SetMidi(m_pMidi);
+  if (!m_Panel.Create(CTrPlDlg::IDD, this)) return FALSE;
+  panel.DeflateRect(m_nInset, 0, m_nInset, 0);
+  CRect made;
+  m_Panel.GetWindowRect(&made);
+  panel.bottom = panel.top + made.Height();
+  m_Panel.SetValueTextColor(m_crLightText);
+  m_Panel.SetChannelCursor(m_hCursor);
+  m_Panel.MoveWindow(&panel, TRUE);
+  m_Panel.ShowWindow(SW_SHOW);
+  FocusPanel();
+  // The window ends an inset below the panel.
+  CRect outer;
+  GetWindowRect(&outer);
+  CRect inner;
+  GetClientRect(&inner);
+  ClientToScreen(&inner);
+  const int frameBottom = outer.bottom - inner.bottom;
+  const int top = inner.top - outer.top;
+  window.bottom = window.top + top + panel.bottom + m_nInset + frameBottom;
+  MoveWindow(&window, TRUE);
+  return TRUE;
+}
+
+void CMidiConsole::FocusPanel() {
+  // The keys go to the panel, which plays on Space and closes on Escape.
+  plat::Window* w = PlatformWindow();
+  if (w != nullptr && m_Panel.PlatformView() != nullptr) w->setKeyboardFocus(m_Panel.PlatformView(), -1);
+}
+
+void CMidiConsole::UpdatePlayRecState() {
+  const bool playing = m_pMidi != nullptr && m_pMidi->IsPlaying();
+  const bool paused = m_pMidi != nullptr && m_pMidi->IsPaused();
+  const bool recording = m_pMidi != nullptr && m_pMidi->IsRecording();
+  const bool armed = m_pMidi != nullptr && m_pMidi->IsRecordChecked();
+  m_Stop.UseBitmap(playing || paused ? 1 : 0);
+  m_Play.UseBitmap(playing ? 2 : paused ? 1 : 0);
+  m_Record.UseBitmap(recording || armed ? 1 : 0);
+  m_bPlaying = playing;
+  m_bPaused = paused;
+  m_bRecord = recording;
+  if (m_Panel.GetSafeHwnd() != nullptr) m_Panel.Recording(playing && recording ? 1 : 0);
+}
+
+void CMidiConsole::OnTimerPeriod() {
+  if (GetSafeHwnd() == nullptr) return;
+  if (m_bTracking) {
+    m_nSkip = 2;
+    return;
+  }
+  if (m_nSkip != 0) {
+    --m_nSkip;
+    return;
+  }
+  auto* state = m_pMidi != nullptr ? dynamic_cast<CMidiState*>(m_pMidi->GetState()) : nullptr;
+  if (state == nullptr) return;
+  const long t = std::max(state->GetCurrentScoreTime(), 0L);
+  m_Position.SetScrollPos(int(t), TRUE);
+  ShowPosition(t);
+}
+
+void CMidiConsole::UpdateTempo() {
+  const int bpm = int(m_dTempo + 0.5);
+  CString text;
+  text.Format("%3d", bpm);
+  SetItemText(IDC_TEMPO_TEXT, text);
+  m_Tempo.SetScrollPos(bpm, TRUE);
+}
+
+void CMidiConsole::ChangeTempo(double bpm) {
+  m_dTempo = bpm;
+  if (m_pMidi == nullptr) return;
+  if (auto* state = dynamic_cast<CMidiState*>(m_pMidi->CreateState(false))) state->SetCurrentTempoBPM(long(bpm + 0.5));
+  UpdateTempo();
+}
+
+void CMidiConsole::OnTempoChange() {
+  if (m_pMidi == nullptr) return;
+  if (auto* state = dynamic_cast<CMidiState*>(m_pMidi->GetState()))
+    m_dTempo = double(state->GetCurrentTempo().GetBPM());
+  else if (CMidiTempo* first = m_pMidi->GetFirstTempo())
+    m_dTempo = double(first->GetBPM());
+  UpdateTempo();
+}
+
+int CMidiConsole::UpdateGeneralVol() {
+  CComboBox* devices = Combo(IDC_VOLUME_DEVICE);
+  CMidiInstrumentManager* manager = CMidiInstrumentManager::GetInstanceIfAny();
+  const int selection = devices != nullptr ? devices->GetCurSel() : -1;
+  const int d = selection >= 0 ? int(devices->GetItemData(selection)) : -1;
+  if (d < -1) return 0;
+  int m = 0;
+  if (manager != nullptr && m_pMidi != nullptr) {
+    auto& outputs = manager->GetOutputDevices();
+    const int count = int(outputs.size());
+    auto read = [&](int device) {
+      for (CMidiOutDev& out : outputs) {
+        if (out.GetInternalDeviceNumber() != device) continue;
+        out.m_volumeLeft = uint32_t(m_pMidi->GetLVol(device));
+        out.m_volumeRight = uint32_t(m_pMidi->GetRVol(device));
+        m = std::max({m, int(out.m_volumeLeft), int(out.m_volumeRight)});
+      }
+    };
+    const DWORD mask = manager->GetDeviceMask();
+    if (d == -1) {
+      for (int i = 0; i < count && (mask >> i) != 0; ++i)
+        if (mask & (1u << i)) read(i);
+    } else if (d < count) {
+      read(d);
+    }
+  }
+  for (int id : {IDC_VOLUME_LEFT, IDC_VOLUME_RIGHT}) {
+    if (auto* box = static_cast<CButton*>(GetDlgItem(id))) {
+      box->SetCheck(1);
+      box->EnableWindow(FALSE);
+    }
+  }
+  m_dVolume = m * 100.0 / 65535.0;
+  const int percent = int(m_dVolume + 0.5);
+  m_Volume.SetScrollPos(percent, TRUE);
+  CString text;
+  text.Format("%d%%", percent);
+  SetItemText(IDC_VOLUME_TEXT, text);
+  return 1;
+}
+
+void CMidiConsole::ChangeGeneralVol(int percent) {
+  CComboBox* devices = Combo(IDC_VOLUME_DEVICE);
+  CMidiInstrumentManager* manager = CMidiInstrumentManager::GetInstanceIfAny();
+  if (manager == nullptr || m_pMidi == nullptr || devices == nullptr) {
+    UpdateGeneralVol();
+    return;
+  }
+  const int selection = devices->GetCurSel();
+  const int d = selection >= 0 ? int(devices->GetItemData(selection)) : -1;
+  const int v = percent * 65535 / 100;
+  auto& outputs = manager->GetOutputDevices();
+  const int count = int(outputs.size());
+  auto set = [&](int device, bool left, bool right) {
+    for (CMidiOutDev& out : outputs) {
+      if (out.GetInternalDeviceNumber() != device) continue;
+      if (left) {
+        out.m_volumeLeft = uint32_t(v);
+        m_pMidi->SetLVol(v, device);
+      }
+      if (right) {
+        out.m_volumeRight = uint32_t(v);
+        m_pMidi->SetRVol(v, device);
+      }
+      if (out.m_caps.wTechnology > 1 && (out.m_caps.dwSupport & 3) != 0) out.SendSoundChange();
+    }
+  };
+  if (d == -1) {
+    const DWORD mask = manager->GetDeviceMask();
+    for (int i = 0; i < count && (mask >> i) != 0; ++i)
+      if (mask & (1u << i)) set(i, true, true);
+  } else if (d >= 0 && d < count) {
+    auto* left = static_cast<CButton*>(GetDlgItem(IDC_VOLUME_LEFT));
+    auto* right = static_cast<CButton*>(GetDlgItem(IDC_VOLUME_RIGHT));
+    set(d, left == nullptr || left->GetCheck() == 1, right == nullptr || right->GetCheck() == 1);
+    CMidiTimerDll::MidiMessage(CMidiTimerDll::FormatMidiDeviceMessage(133, d, percent), 0);
+  }
+  UpdateGeneralVol();
+}
+
+void CMidiConsole::OnMidiDevicesChange() {
+  CComboBox* devices = Combo(IDC_VOLUME_DEVICE);
+  CMidiInstrumentManager* manager = CMidiInstrumentManager::GetInstanceIfAny();
+  if (devices == nullptr) return;
+  if (manager == nullptr) {
+    devices->ResetContent();
+    return;
+  }
+  CMidiDev::CreateDeviceCombo(manager->GetOutputDevices(), manager->GetDeviceMask(), devices, CMidiDev::kComboName,
+                              true);
+}
+
+void CMidiConsole::OnUpdateData(IScoreDocument*, long hint, void*) {
+  switch (hint) {
+    case 0:
+      if (auto* lock = static_cast<CButton*>(GetDlgItem(IDC_LOCK)))
+        lock->SetCheck(m_pMidi != nullptr && m_pMidi->IsGlobalLock() ? 1 : 0);
+      CTrPlayCtrls::UpdateAllInstances(nullptr, 0, 16);
+      break;
+    case 5:
+    case 6:
+    case 8:
+    case 9:
+    case 19:
+      if (GetSafeHwnd() != nullptr) ReInit();
+      break;
+    case 13:
+      UpdatePlayRecState();
+      OnTimerPeriod();
+      OnTempoChange();
+      CTrPlayCtrls::UpdateAllInstances(nullptr, 11, 15);
+      CTrPlayCtrls::UpdateAllInstances(nullptr, 5, 8);
+      break;
+    case 14: OnTempoChange(); break;
+    case 15: CTrPlayCtrls::UpdateAllInstances(nullptr, 11, 12); break;
+    case 16: CTrPlayCtrls::UpdateAllInstances(nullptr, 13, 14); break;
+    case 17: CTrPlayCtrls::UpdateAllInstances(nullptr, 15, 15); break;
+    case 18: CTrPlayCtrls::UpdateAllInstances(nullptr, 5, 8); break;
+    default: break;
+  }
+}
+
+void CMidiConsole::OnPlay() {
+  if (m_pMidi != nullptr && m_pMidi->GetDocument() != nullptr) m_pMidi->GetDocument()->TogglePlayback();
+}
+
+void CMidiConsole::OnRewind() {
+  if (m_pMidi != nullptr && m_pMidi->GetDocument() != nullptr) m_pMidi->GetDocument()->RewindPlayback();
+}
+
+void CMidiConsole::OnStop() {
+  if (m_pMidi != nullptr) m_pMidi->StopPlayback();
+}
+
+void CMidiConsole::OnRecord() {
+  // Recording is started from the document's record command; the console
+  // shows the armed state only.
+}
+
+void CMidiConsole::OnTempoButtonClicked() {
+  if (m_pMidi == nullptr || m_pMidi->GetDocument() == nullptr) return;
+  OnTempoChange();
+}
+
+void CMidiConsole::OnLockButtonClicked() {
+  auto* lock = static_cast<CButton*>(GetDlgItem(IDC_LOCK));
+  if (m_pMidi != nullptr && lock != nullptr) m_pMidi->SetGlobalLock(lock->GetCheck() == 1);
+  CTrPlayCtrls::UpdateAllInstances(nullptr, TRC_LOCK, TRC_LOCK);
+}
+
+void CMidiConsole::OnMidplayClose() { OnClose(); }
+
+void CMidiConsole::OnSelchangeMidplayGeneraltransp() {
+  CComboBox* c = Combo(IDC_TRANSPOSITION);
+  if (c == nullptr || m_pMidi == nullptr || c->GetCurSel() < 0) return;
+  const int v = static_cast<signed char>(c->GetItemData(c->GetCurSel()) & 0xFF);
+  m_pMidi->SetTransposition(v);
+  m_nTransposition = m_pMidi->GetTransposition();
+  // The engine hears the transposition for every device and channel.
+  CMidiTimerDll::MidiMessage(CMidiTimerDll::FormatMidiDevChanMessage(130, -1, v), 0);
+}
+
+void CMidiConsole::OnMidiplayVolleft() {
+  auto* left = static_cast<CButton*>(GetDlgItem(IDC_VOLUME_LEFT));
+  auto* right = static_cast<CButton*>(GetDlgItem(IDC_VOLUME_RIGHT));
+  if (left != nullptr && right != nullptr && left->GetCheck() == 0 && right->GetCheck() == 0) right->SetCheck(1);
+  UpdateGeneralVol();
+}
+
+void CMidiConsole::OnMidiplayVolright() {
+  auto* left = static_cast<CButton*>(GetDlgItem(IDC_VOLUME_LEFT));
+  auto* right = static_cast<CButton*>(GetDlgItem(IDC_VOLUME_RIGHT));
+  if (left != nullptr && right != nullptr && left->GetCheck() == 0 && right->GetCheck() == 0) left->SetCheck(1);
+  UpdateGeneralVol();
+}
+
+void CMidiConsole::OnSelchangeMidiplayVolport() { UpdateGeneralVol(); }
+
+void CMidiConsole::SavePosition() {
+  if (GetSafeHwnd() == nullptr) return;
+  CRect r;
+  GetWindowRect(&r);
+  g_Properties->SetHiddenPropertyValue_int(kLeftProperty, r.left);
+  g_Properties->SetHiddenPropertyValue_int(kTopProperty, r.top);
+}
+
+void CMidiConsole::OnMidplayUpdate() {
+  SavePosition();
+  if (m_pMidi == nullptr) return;
+  auto* state = dynamic_cast<CMidiState*>(m_pMidi->CreateState(false));
+  const bool playing = m_pMidi->IsPlaying();
+  m_pMidi->PausePlayback();
+  if (CMidiInstrumentManager* manager = CMidiInstrumentManager::GetInstanceIfAny()) manager->AssignInstrumentsForMidi(m_pMidi);
+  if (state != nullptr) state->ResetMidiState();
+  OnTempoChange();
+  if (playing) m_pMidi->StartPlayback();
+  OnUpdateData(m_pMidi->GetDocument(), 0, nullptr);
+}
+
+void CMidiConsole::OnHScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar) {
+  if (pScrollBar == nullptr) {
+    // The strip panel scrolled sideways by the shift in the position word.
+    const int shift = int(int16_t(uint16_t(uint32_t(nPos) & 0xFFFF)));
+    for (const auto& child : GetChildren()) {
+      CWnd* w = child.second;
+      if (w == &m_Panel || w->GetSafeHwnd() == nullptr) continue;
+      CRect r;
+      w->GetWindowRect(&r);
+      ScreenToClient(&r);
+      r.OffsetRect(shift, 0);
+      w->MoveWindow(&r, FALSE);
+    }
+    Invalidate();
+    return;
+  }
+  if (m_pMidi == nullptr) return;
+  const int id = reinterpret_cast<CWnd*>(pScrollBar)->GetDlgCtrlID();
+  if (id == IDC_POSITION) {
+    int low = 0, high = 0;
+    m_Position.GetScrollRange(&low, &high);
+    const int p = m_Position.GetScrollPos();
+    const int step = int(m_pMidi->GetDivision());
+    int v = p;
+    switch (nSBCode) {
+      case SB_LINEUP: v = p - step; break;
+      case SB_LINEDOWN: v = p + step; break;
+      case SB_PAGEUP: v = p - 8 * step; break;
+      case SB_PAGEDOWN: v = p + 8 * step; break;
+      case SB_THUMBPOSITION: v = m_Position.GetTrackingPos(); break;
+      case SB_TOP: v = low; break;
+      case SB_BOTTOM: v = high; break;
+      case SB_THUMBTRACK:
+        m_bTracking = true;
+        ShowPosition(m_Position.GetTrackingPos());
+        return;
+      default: return;
+    }
+    v = std::clamp(v, low, high);
+    m_Position.SetScrollPos(v, TRUE);
+    ShowPosition(v);
+    if (auto* state = dynamic_cast<CMidiState*>(m_pMidi->CreateState(false))) state->JumpToScoreTime(v);
+    if (nSBCode == SB_THUMBPOSITION) m_bTracking = false;
+    return;
+  }
+  CMCScrollBar& bar = id == IDC_TEMPO ? m_Tempo : m_Volume;
+  if (id != IDC_TEMPO && id != IDC_VOLUME) return;
+  int low = 0, high = 0;
+  bar.GetScrollRange(&low, &high);
+  const int c = id == IDC_TEMPO ? int(m_dTempo) : int(m_dVolume + 0.5);
+  int v = c;
+  switch (nSBCode) {
+    case SB_LINEUP: v = c - 1; break;
+    case SB_LINEDOWN: v = c + 1; break;
+    case SB_PAGEUP: v = c - 10; break;
+    case SB_PAGEDOWN: v = c + 10; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: v = nPos; break;
+    case SB_TOP: v = low; break;
+    case SB_BOTTOM: v = high; break;
+    default: return;
+  }
+  v = std::clamp(v, low, high);
+  if (id == IDC_TEMPO)
+    ChangeTempo(v);
+  else
+    ChangeGeneralVol(v);
+}
+
+BOOL CMidiConsole::OnEraseBkgnd(CDC* pDC) {
+  CRect client;
+  GetClientRect(&client);
+  pDC->FillRect(&client, &m_FaceBrush);
+  CRect strip(client.left, client.bottom - kGrowStrip, client.right, client.bottom);
+  pDC->FillRect(&strip, &m_DarkBrush);
+  return TRUE;
+}
+
+LRESULT CMidiConsole::OnNcHitTest(CPoint point) {
+  CPoint client = point;
+  ScreenToClient(&client);
+  CRect r;
+  GetClientRect(&r);
+  return AdjustHitTest(HTCLIENT, client.y, r.Height());
+}
+
+void CMidiConsole::OnLButtonDown(UINT, CPoint point) {
+  plat::Window* window = PlatformWindow();
+  CRect client;
+  GetClientRect(&client);
+  CPoint screen = point;
+  ClientToScreen(&screen);
+  if (window == nullptr) return;
+  if (AdjustHitTest(HTCLIENT, point.y, client.Height()) == HTBOTTOM)
+    window->beginBottomResizeDrag(plat::Point{double(screen.x), double(screen.y)});
+  else
+    window->beginMoveDrag(plat::Point{double(screen.x), double(screen.y)});
+}
+
+void CMidiConsole::OnSizing(UINT nSide, LPRECT lpRect) {
+  const int width = m_rcMinimal.Width();
+  if (nSide == WMSZ_LEFT || nSide == WMSZ_TOPLEFT || nSide == WMSZ_BOTTOMLEFT)
+    lpRect->left = lpRect->right - width;
+  else
+    lpRect->right = lpRect->left + width;
+  if (lpRect->bottom - lpRect->top < m_rcMinimal.Height()) {
+    if (nSide == WMSZ_TOP || nSide == WMSZ_TOPLEFT || nSide == WMSZ_TOPRIGHT)
+      lpRect->top = lpRect->bottom - m_rcMinimal.Height();
+    else
+      lpRect->bottom = lpRect->top + m_rcMinimal.Height();
+  }
+}
+
+void CMidiConsole::OnSize(UINT nType, int cx, int cy) {
+  CDialog::OnSize(nType, cx, cy);
+  if (m_Panel.GetSafeHwnd() == nullptr) return;
+  CRect panel;
+  m_Panel.GetWindowRect(&panel);
+  ScreenToClient(&panel);
+  CRect client;
+  GetClientRect(&client);
+  panel.left = client.left + m_nInset;
+  panel.right = client.right - m_nInset;
+  panel.bottom = std::max(panel.top, client.bottom - m_nInset);
+  m_Panel.MoveWindow(&panel, TRUE);
+}
+
+void CMidiConsole::OnMove(int, int) {
+  if (m_bInitialized) SavePosition();
+}
+
+BOOL CMidiConsole::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == kKeyDown && pMsg->wParam == kEscape && m_pMidi != nullptr) {
+    Toggle(m_pMidi);
+    return TRUE;
+  }
+  // The panel's keys (Space plays) hold in the whole console.
+  if (pMsg->message == kKeyDown && m_Panel.GetSafeHwnd() != nullptr && m_Panel.PreTranslateMessage(pMsg)) return TRUE;
+  return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CMidiConsole::OnClose() {
+  CMidi* convert = nullptr;
+  if (m_bConvertOnClose && m_pMidi != nullptr && m_pMidi->GetDocument() != nullptr) convert = m_pMidi;
+  DestroyWindow();
+  delete this;
+  if (convert != nullptr) StartMIDItoQVFConversion(convert);
+}
+
+void CMidiConsole::OnDestroy() {
+  SavePosition();
+  m_FaceBrush.DeleteObject();
+  m_DarkBrush.DeleteObject();
+  if (m_Volume.GetSafeHwnd() != nullptr) m_Volume.DestroyWindow();
+  if (m_Tempo.GetSafeHwnd() != nullptr) m_Tempo.DestroyWindow();
+  if (m_Position.GetSafeHwnd() != nullptr) m_Position.DestroyWindow();
+  if (m_Panel.GetSafeHwnd() != nullptr) m_Panel.DestroyWindow();
+  CDialog::OnDestroy();
+}

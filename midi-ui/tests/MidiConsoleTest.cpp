@@ -1,0 +1,521 @@
+// The MIDI console over a MIDI file of three instrument tracks (one of them
+// playing on two channels): the strip panel's columns, strips, ids and bands;
+// the strips' volume, pan, mute, solo, transposition and channel changes with
+// their undo; inserting and removing strips; the console's hints through its
+// view proxy, transposition, tempo, position, frame hit testing and closing.
+// The console's picture goes to midi-console.png in the build folder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/windows/CComboBox.h"
+#include "framework/windows/CDocument.h"
+#include "framework/windows/CWinApp.h"
+#include "midi-ui/CMidiConsole.h"
+#include "midi-ui/CMidiConsoleViewProxy.h"
+#include "midi-ui/CTrPlDlg.h"
+#include "midi-ui/CTrPlayCtrls.h"
+#include "midi/model/CInstrumentList.h"
+#include "midi/model/CMidi.h"
+#include "midi/model/CMidiControlEvent.h"
+#include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiPart.h"
+#include "midi/model/CMidiTrack.h"
+#include "midi/smf/CMidiFileReader.h"
+#include "operations/CScoreIdGenerator.h"
+#include "operations/CScoreOperator.h"
+#include "operations/CUndoManager.h"
+#include "operations/IScoreDocument.h"
+#include "platform/files/Bundle.h"
+#include "platform/graphics/Image.h"
+#include "platform/tests/EventPump.h"
+#include "platform/windows/Application.h"
+#include "platform/windows/Keys.h"
+#include "platform/windows/SyntheticInput.h"
+#include "platform/windows/View.h"
+#include "platform/windows/Window.h"
+#include "playback/state/CMidiInstrumentManager.h"
+#include "score-base/midi-link/CMidiInstrument.h"
+
+namespace {
+
+const bool s_appFolderSet = (plat::SetApplicationFolder(ORKENNA_APP_DIR), true);
+
+using Bytes = std::vector<unsigned char>;
+
+void Put(Bytes& out, unsigned long value, int count) {
+  for (int i = count - 1; i >= 0; --i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+void PutVarLen(Bytes& out, unsigned long value) {
+  unsigned char bytes[5];
+  int n = 0;
+  do {
+    bytes[n++] = static_cast<unsigned char>(value & 0x7F);
+    value >>= 7;
+  } while (value != 0);
+  while (n-- > 0) out.push_back(static_cast<unsigned char>(bytes[n] | (n > 0 ? 0x80 : 0)));
+}
+
+// A track chunk: its name, then four bars of quarter notes on each channel
+// given (program first, drums without one).
+Bytes Track(const char* name, std::vector<std::pair<int, int>> channelPrograms) {
+  Bytes body;
+  PutVarLen(body, 0);
+  body.insert(body.end(), {0xFF, 0x03, static_cast<unsigned char>(std::strlen(name))});
+  body.insert(body.end(), name, name + std::strlen(name));
+  for (auto [channel, program] : channelPrograms) {
+    if (program < 0) continue;
+    PutVarLen(body, 0);
+    body.insert(body.end(), {static_cast<unsigned char>(0xC0 | channel), static_cast<unsigned char>(program)});
+  }
+  for (int beat = 0; beat < 16; ++beat) {
+    for (auto [channel, program] : channelPrograms) {
+      PutVarLen(body, 0);
+      body.insert(body.end(), {static_cast<unsigned char>(0x90 | channel), static_cast<unsigned char>(channel == 9 ? 36 : 60 + beat % 8), 80});
+    }
+    bool first = true;
+    for (auto [channel, program] : channelPrograms) {
+      PutVarLen(body, first ? 110 : 0);
+      first = false;
+      body.insert(body.end(), {static_cast<unsigned char>(0x80 | channel), static_cast<unsigned char>(channel == 9 ? 36 : 60 + beat % 8), 0});
+    }
+    PutVarLen(body, 10);
+    body.insert(body.end(), {0xFF, 0x01, 0x00});  // an empty text keeps the beat
+  }
+  PutVarLen(body, 0);
+  body.insert(body.end(), {0xFF, 0x2F, 0x00});
+  Bytes chunk = {'M', 'T', 'r', 'k'};
+  Put(chunk, body.size(), 4);
+  chunk.insert(chunk.end(), body.begin(), body.end());
+  return chunk;
+}
+
+std::string WriteSong() {
+  Bytes file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 4, 0, 120};
+  Bytes tempo = {'M', 'T', 'r', 'k', 0, 0, 0, 11, 0, 0xFF, 0x51, 0x03, 0x09, 0x27, 0xC0, 0, 0xFF, 0x2F, 0x00};
+  file.insert(file.end(), tempo.begin(), tempo.end());
+  for (const Bytes& t : {Track("Piano", {{0, 0}}), Track("Strings", {{1, 48}, {2, 49}}), Track("Drums", {{9, -1}})})
+    file.insert(file.end(), t.begin(), t.end());
+  // One file per test process: tests run side by side.
+  const std::string path =
+      std::string(ORKENNA_BINARY_DIR) + "/midi-console-song-" + std::to_string(::getpid()) + ".mid";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  return path;
+}
+
+// A MIDI-only document with its operator, counting the transport calls and
+// the conversions offered.
+class ConsoleDocument : public CDocument, public IScoreDocument {
+ public:
+  ConsoleDocument() : instruments(this), op(this, &undo, &generator) {
+    m_bAutoDelete = FALSE;
+    undo.SetDocument(this);
+    midi.CreateMidi(this);
+  }
+  ~ConsoleDocument() override { midi.ClearMidi(); }
+  bool Load(const std::string& path) {
+    CMidiFileReader reader{CString(path.c_str())};
+    return reader.ReadFromDisk(&midi);
+  }
+  CScore* GetScore() const override { return nullptr; }
+  CMidi* GetMidi() const override { return const_cast<CMidi*>(&midi); }
+  bool HasScore() const override { return false; }
+  void SetModifiedFlag(BOOL) override {}
+  void ActionAutoSave() override {}
+  CInstrumentList* GetInstrumentList() const override { return const_cast<CInstrumentList*>(&instruments); }
+  CScoreIdGenerator* GetIDGen() override { return &generator; }
+  CScoreOperator* GetOperator() override { return &op; }
+  void TogglePlayback() override { ++plays; }
+  void RewindPlayback() override { ++rewinds; }
+
+  CMidi midi;
+  CInstrumentList instruments;
+  CUndoManager undo;
+  CScoreIdGenerator generator;
+  CScoreOperator op;
+  int plays = 0;
+  int rewinds = 0;
+};
+
+// Controller events of that number at time 0 in the track.
+int ControllersAtStart(CMidiTrack* track, int controller, int* value = nullptr) {
+  int n = 0;
+  for (CMidiTrackEvent* e : track->GetFirstMeasure()->GetEvents()) {
+    auto* c = dynamic_cast<CMidiControlEvent*>(e);
+    if (c != nullptr && c->GetControllerNumber() == controller && c->GetTime(MIDI_TIME_DISPLAY) == 0) {
+      ++n;
+      if (value != nullptr) *value = c->GetValue();
+    }
+  }
+  return n;
+}
+
+class MidiConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!plat::openDisplay()) GTEST_SKIP() << "no display";
+    // The application's thread takes the keys.
+    app = new CWinApp("ConsoleTest");
+    app->InstallHandlers();
+    manager = new CMidiInstrumentManager({CMidiOutDev(-1)}, {}, 1, 0);
+    const std::string song = WriteSong();
+    ASSERT_TRUE(doc.Load(song));
+    std::remove(song.c_str());
+    CMidiConsole::s_ConvertToScore = [this](IScoreDocument* d) { converted.push_back(d); };
+    CMidiConsole::Toggle(&doc.midi);
+    console = CMidiConsole::m_pInstance;
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(test_support::pumpUntilShown(console->PlatformWindow()->contentView()));
+    console->PlatformWindow()->select();
+  }
+  void TearDown() override {
+    if (CMidiConsole::m_pInstance != nullptr) {
+      CMidiConsole::m_pInstance->m_bConvertOnClose = false;
+      CMidiConsole::m_pInstance->Close();
+    }
+    CMidiConsole::s_ConvertToScore = nullptr;
+    delete manager;
+    delete app;
+  }
+  CTrPlDlg& Panel() { return console->GetPanel(); }
+  CTrPlayCtrls* Strip(int i) { return Panel().GetStrip(i); }
+  static std::string Text(CWnd* w) {
+    CString s;
+    w->GetWindowTextA(s);
+    return std::string(s);
+  }
+  // A click on a control of a strip, through the toolkit.
+  static void Click(CWnd* control) {
+    plat::View* v = control->PlatformView();
+    ASSERT_NE(v, nullptr);
+    const plat::Point mid{v->frame().size.width / 2, v->frame().size.height / 2};
+    ASSERT_TRUE(plat::synthesizeMouse(v, plat::MouseAction::kPress, mid, 1));
+    ASSERT_TRUE(plat::synthesizeMouse(v, plat::MouseAction::kRelease, mid, 1));
+    test_support::pump();
+  }
+  void Scroll(int strip, int kind, UINT code, int pos) {
+    Panel().SendMessage(WM_HSCROLL, WPARAM((UINT(pos) << 16) | code),
+                        reinterpret_cast<LPARAM>(Strip(strip)->GetControl(kind)->GetSafeHwnd()));
+  }
+
+  CWinApp* app = nullptr;
+  CMidiInstrumentManager* manager = nullptr;
+  ConsoleDocument doc;
+  CMidiConsole* console = nullptr;
+  std::vector<IScoreDocument*> converted;
+};
+
+TEST_F(MidiConsoleTest, ThePanelLaysOutOneStripPerTrackInstrumentInBands) {
+  CTrPlDlg& panel = Panel();
+  // Columns from the prototypes: their left edges from the first one's, and
+  // a row height of 22 (the prototypes lie 2 below the top and are 20 high).
+  EXPECT_EQ(panel.GetColumn(TRC_CHANNEL_BOX).x, 28);
+  EXPECT_EQ(panel.GetColumn(TRC_PROGRAM).width, 150);
+  EXPECT_EQ(panel.GetColumn(TRC_TRANSPOSITION).x, 718);
+  EXPECT_EQ(panel.GetPitch(), 27);
+  ASSERT_EQ(panel.GetStripCount(), 4);
+  const char* names[] = {"Piano", "Strings", "Strings", "Drums"};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(std::string(Strip(i)->GetTrack()->GetName()), names[i]);
+    EXPECT_EQ(Strip(i)->GetBaseId(), 21200 + 16 * i);
+    EXPECT_EQ(Strip(i)->GetRect().top, 2 + 27 * i);
+    EXPECT_EQ(Strip(i)->GetControl(TRC_VOLUME)->GetDlgCtrlID(), 21200 + 16 * i + TRC_VOLUME);
+    EXPECT_EQ(Text(Strip(i)->GetControl(TRC_NUMBER)), std::to_string(i < 2 ? i + 1 : i));
+  }
+  EXPECT_EQ(panel.GetEndId(), 21200 + 64);
+  // The two strips of one track share a band; the bands alternate.
+  ASSERT_TRUE(test_support::pumpUntil([&] { return Strip(3)->GetBackBrush() != nullptr; }));
+  EXPECT_EQ(Strip(0)->GetBackBrush(), panel.GetBandBrush(0));
+  EXPECT_EQ(Strip(1)->GetBackBrush(), panel.GetBandBrush(1));
+  EXPECT_EQ(Strip(2)->GetBackBrush(), panel.GetBandBrush(1));
+  EXPECT_EQ(Strip(3)->GetBackBrush(), panel.GetBandBrush(0));
+  // The strings' second channel reads its own channel, program list and
+  // transposition list of 49 items with 0 chosen.
+  auto* channel = static_cast<CComboBox*>(Strip(2)->GetControl(TRC_CHANNEL));
+  EXPECT_EQ(channel->GetCurSel(), 2);
+  auto* program = static_cast<CComboBox*>(Strip(2)->GetControl(TRC_PROGRAM));
+  EXPECT_EQ(program->GetCount(), 128);
+  EXPECT_EQ(program->GetCurSel(), 49);
+  auto* transposition = static_cast<CComboBox*>(Strip(2)->GetControl(TRC_TRANSPOSITION));
+  EXPECT_EQ(transposition->GetCount(), 49);
+  EXPECT_EQ(transposition->GetCurSel(), 24);
+}
+
+TEST_F(MidiConsoleTest, VolumeAndPanMoveLiveAndWriteOneUndoableControllerOnRelease) {
+  const struct {
+    int value, code, pos, result;
+  } kSteps[] = {{0, SB_LINEUP, 0, 0},       {5, SB_PAGEUP, 0, 0},   {120, SB_PAGEDOWN, 0, 127},
+                {64, SB_TOP, 0, 0},         {64, SB_BOTTOM, 0, 127}, {127, SB_LINEDOWN, 0, 127},
+                {50, SB_THUMBTRACK, 90, 90}, {50, SB_ENDSCROLL, 0, 50}};
+  for (const auto& s : kSteps) EXPECT_EQ(CTrPlayCtrls::ScrollValue(s.value, s.code, unsigned(s.pos)), s.result);
+
+  CTrPlayCtrls* piano = Strip(0);
+  CMidiInstrument* instrument = piano->GetInstrument();
+  CMidiTrack* track = piano->GetTrack();
+  const int before = instrument->GetVolume();
+  const int controllers = ControllersAtStart(track, 7);
+  // Dragging the thumb moves the bar and the value only.
+  Scroll(0, TRC_VOLUME, SB_THUMBTRACK, 30);
+  EXPECT_EQ(Text(piano->GetControl(TRC_VOLUME_VALUE)), "30");
+  EXPECT_EQ(instrument->GetVolume(), before);
+  EXPECT_FALSE(doc.undo.CanUndo());
+  // The release writes controller 7 at time 0 and sets the volume.
+  Scroll(0, TRC_VOLUME, SB_THUMBPOSITION, 30);
+  EXPECT_EQ(instrument->GetVolume(), 30);
+  int value = -1;
+  EXPECT_EQ(ControllersAtStart(track, 7, &value), std::max(controllers, 1));
+  EXPECT_EQ(value, 30 << 7);
+  ASSERT_TRUE(doc.undo.CanUndo());
+  doc.undo.Undo();
+  EXPECT_EQ(ControllersAtStart(track, 7), controllers);
+
+  // Pan shows its distance from the middle.
+  const struct {
+    int pan;
+    const char* text;
+  } kPans[] = {{64, "0"}, {0, "-64"}, {127, "63"}};
+  for (const auto& p : kPans) {
+    instrument->SetPan(p.pan);
+    piano->UpdateControls(0, 16);
+    EXPECT_EQ(Text(piano->GetControl(TRC_PAN_VALUE)), p.text);
+  }
+}
+
+TEST_F(MidiConsoleTest, SoloMutesTheOtherChannelsAndAMuteTurnsTheSoloIntoMutes) {
+  CMidiInstrument* piano = Strip(0)->GetInstrument();
+  CMidiInstrument* strings = Strip(1)->GetInstrument();
+  CMidiInstrument* drums = Strip(3)->GetInstrument();
+  auto box = [&](int strip, int kind) { return static_cast<CMCCheckBox*>(Strip(strip)->GetControl(kind)); };
+  Click(box(1, TRC_SOLO));
+  EXPECT_TRUE(strings->GetSolo());
+  EXPECT_TRUE(piano->GetMute());
+  EXPECT_TRUE(drums->GetMute());
+  EXPECT_FALSE(strings->GetMute());
+  // Every strip shows it.
+  EXPECT_EQ(box(1, TRC_SOLO)->GetCheck(), 1);
+  EXPECT_EQ(box(0, TRC_MUTE)->GetCheck(), 1);
+  EXPECT_EQ(box(3, TRC_MUTE)->GetCheck(), 1);
+  // Unmuting the drums ends the solo: the others stay muted, the drums play.
+  Click(box(3, TRC_MUTE));
+  EXPECT_EQ(doc.instruments.GetSoloInstrument(), nullptr);
+  EXPECT_TRUE(piano->GetMute());
+  EXPECT_FALSE(drums->GetMute());
+  EXPECT_FALSE(strings->GetMute());
+  EXPECT_EQ(box(1, TRC_SOLO)->GetCheck(), 0);
+  EXPECT_EQ(box(0, TRC_MUTE)->GetCheck(), 1);
+  EXPECT_EQ(box(3, TRC_MUTE)->GetCheck(), 0);
+}
+
+TEST_F(MidiConsoleTest, TranspositionChannelAndNameChangesReachTheModel) {
+  CTrPlayCtrls* strings = Strip(1);
+  CMidiInstrument* instrument = strings->GetInstrument();
+  auto* transposition = static_cast<CComboBox*>(strings->GetControl(TRC_TRANSPOSITION));
+  ASSERT_TRUE(plat::chooseControlValue(transposition->PlatformView(), 24 - 5 + 1));  // "5"
+  test_support::pump();
+  EXPECT_EQ(instrument->GetTransposition(), 5);
+  // A value outside the list leaves the choice as it is.
+  instrument->SetTransposition(40);
+  strings->UpdateControls(TRC_TRANSPOSITION, TRC_TRANSPOSITION);
+  EXPECT_EQ(transposition->GetCurSel(), 19);
+
+  // Moving the drums to channel 1 gives them a program list of instruments.
+  CTrPlayCtrls* drums = Strip(3);
+  auto* program = static_cast<CComboBox*>(drums->GetControl(TRC_PROGRAM));
+  CString drumName, programName;
+  program->GetLBText(36, drumName);
+  ASSERT_TRUE(drums->GetInstrument()->GetPercussion());
+  auto* channel = static_cast<CComboBox*>(drums->GetControl(TRC_CHANNEL));
+  ASSERT_TRUE(plat::chooseControlValue(channel->PlatformView(), 4));
+  test_support::pump();
+  EXPECT_EQ(drums->GetInstrument()->GetChannel(), 3);
+  EXPECT_FALSE(drums->GetInstrument()->GetPercussion());
+  program->GetLBText(36, programName);
+  EXPECT_NE(programName, drumName);
+
+  // A new name is written undoably when the field loses the focus.
+  CWnd* name = Strip(0)->GetControl(TRC_NAME_EDIT);
+  name->SetWindowText("Grand");
+  Panel().SendMessage(WM_COMMAND, WPARAM((EN_KILLFOCUS << 16) | UINT(name->GetDlgCtrlID())), 0);
+  EXPECT_EQ(std::string(Strip(0)->GetTrack()->GetName()), "Grand");
+  ASSERT_TRUE(doc.undo.CanUndo());
+  doc.undo.Undo();
+  EXPECT_EQ(std::string(Strip(0)->GetTrack()->GetName()), "Piano");
+}
+
+TEST_F(MidiConsoleTest, StripsAreInsertedInNameOrderAndRemovedInPlace) {
+  CTrPlDlg& panel = Panel();
+  CMidiPart* part = doc.midi.GetPart(0);
+  CMidiTrack* strings = Strip(1)->GetTrack();
+  CMidiInstrument* instrument = Strip(1)->GetInstrument();
+  CRect before;
+  console->GetWindowRect(&before);
+  // A second strip with a name already shown is refused.
+  EXPECT_FALSE(panel.InsertTrackChannel(strings, instrument));
+  // Removing the strings' first strip moves the rest up one row.
+  ASSERT_TRUE(panel.DeleteTrackChannel(strings, instrument));
+  ASSERT_EQ(panel.GetStripCount(), 3);
+  CRect shrunk;
+  EXPECT_TRUE(test_support::pumpUntil([&] {
+    console->GetWindowRect(&shrunk);
+    return shrunk.Height() == before.Height() - 27;
+  }));
+  EXPECT_EQ(Strip(1)->GetTrack(), strings);
+  EXPECT_EQ(Strip(2)->GetBaseId(), 21232);
+  EXPECT_EQ(Strip(2)->GetRect().top, 2 + 2 * 27);
+  EXPECT_EQ(panel.GetEndId(), 21248);
+  // All strips of a track go at once.
+  EXPECT_TRUE(panel.DeleteTrack(strings, nullptr));
+  EXPECT_FALSE(panel.DeleteTrack(strings, nullptr));
+  ASSERT_EQ(panel.GetStripCount(), 2);
+  EXPECT_EQ(Strip(1)->GetBaseId(), 21216);
+  // Strips stand in the order of the tracks' display names ("1: Piano",
+  // "3: Drums"): a name that sorts first comes in at the top with the first
+  // ids and moves the others down.
+  ASSERT_NE(part, nullptr);
+  strings->SetName("A Strings");
+  const int index = part->FindTrack(strings);
+  part->GetTrack(unsigned(index))->SetName("A Strings");
+  CMidiTrack* piano = Strip(0)->GetTrack();
+  piano->SetName("Zither");
+  EXPECT_TRUE(panel.InsertTrackChannel(strings, instrument));
+  ASSERT_EQ(panel.GetStripCount(), 3);
+  EXPECT_EQ(Strip(1)->GetTrack(), strings) << "2: A Strings sorts between 1: Zither and 3: Drums";
+  EXPECT_EQ(Strip(1)->GetBaseId(), 21216);
+  EXPECT_EQ(Strip(2)->GetBaseId(), 21232);
+  EXPECT_EQ(Strip(2)->GetControl(TRC_MUTE)->GetDlgCtrlID(), 21232 + TRC_MUTE);
+  EXPECT_EQ(Strip(2)->GetRect().top, 2 + 2 * 27);
+  // The console grew back by the row.
+  CRect after;
+  EXPECT_TRUE(test_support::pumpUntil([&] {
+    console->GetWindowRect(&after);
+    return after.Height() == before.Height();
+  }));
+}
+
+TEST_F(MidiConsoleTest, HintsReachTheConsoleThroughItsProxyAndItsControlsDriveTheModel) {
+  // The proxy is one of the document's views; an update of all views
+  // refreshes the strips.
+  ASSERT_EQ(console->GetProxy()->GetDocument(), &doc);
+  EXPECT_EQ(console->GetProxy()->GetMidi(), &doc.midi);
+  CMidiInstrument* piano = Strip(0)->GetInstrument();
+  piano->SetVolume(77);
+  doc.UpdateAllViews(nullptr, 15, nullptr);
+  EXPECT_EQ(Text(Strip(0)->GetControl(TRC_VOLUME_VALUE)), "77");
+
+  // The transposition list: +24 at the top, 0 in the middle.
+  auto* list = static_cast<CComboBox*>(console->GetDlgItem(CMidiConsole::IDC_TRANSPOSITION));
+  ASSERT_EQ(list->GetCount(), 49);
+  EXPECT_EQ(list->GetCurSel(), 24);
+  EXPECT_EQ(int(list->GetItemData(0)), 24);
+  ASSERT_TRUE(plat::chooseControlValue(list->PlatformView(), 24 - 7 + 1));
+  test_support::pump();
+  EXPECT_EQ(doc.midi.GetTransposition(), 7);
+
+  // Tempo steps by one and ten and stays in 20..300.
+  const double tempo = console->GetTempo();
+  console->SendMessage(WM_HSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(console->GetTempoBar().GetSafeHwnd()));
+  EXPECT_EQ(console->GetTempo(), tempo + 1);
+  console->SendMessage(WM_HSCROLL, SB_BOTTOM, reinterpret_cast<LPARAM>(console->GetTempoBar().GetSafeHwnd()));
+  EXPECT_EQ(console->GetTempo(), 300);
+  console->SendMessage(WM_HSCROLL, SB_PAGEDOWN, reinterpret_cast<LPARAM>(console->GetTempoBar().GetSafeHwnd()));
+  EXPECT_EQ(console->GetTempo(), 300);
+
+  // Dragging the position thumb shows the bar and beat under it.
+  CLScroll& position = console->GetPositionBar();
+  int low = 0, high = 0;
+  position.GetScrollRange(&low, &high);
+  EXPECT_EQ(low, 0);
+  EXPECT_GT(high, 120 * 4 * 3);
+  const CRect thumb = position.GetThumbRect();
+  const CRect track = position.GetTrackRect();
+  const int y = thumb.CenterPoint().y;
+  position.OnLButtonDown(MK_LBUTTON, thumb.CenterPoint());
+  const int x = thumb.CenterPoint().x + (track.Width() - thumb.Width()) / 2;  // half way
+  position.OnMouseMove(MK_LBUTTON, CPoint(x, y));
+  EXPECT_TRUE(console->IsTracking());
+  int bar = 0, beat = 0;
+  doc.midi.GetMeasureBeatForTime(position.GetTrackingPos(), bar, beat, nullptr);
+  EXPECT_EQ(Text(console->GetDlgItem(CMidiConsole::IDC_POSITION_TEXT)),
+            std::to_string(bar + 1) + ":" + std::to_string(beat + 1));
+  EXPECT_GE(bar, 1);
+  position.OnLButtonUp(0, CPoint(x, y));
+  EXPECT_FALSE(console->IsTracking());
+
+  // Space in the panel plays; the play button too.
+  plat::Window* window = console->PlatformWindow();
+  plat::synthesizeKey(window, plat::kKeySpace, true);
+  plat::synthesizeKey(window, plat::kKeySpace, false);
+  EXPECT_TRUE(test_support::pumpUntil([&] { return doc.plays >= 1; }));
+  CMCButton& play = console->GetButton(CMidiConsole::IDC_PLAY);
+  play.OnLButtonDown(MK_LBUTTON, CPoint(4, 4));
+  play.OnLButtonUp(0, CPoint(4, 4));
+  EXPECT_TRUE(test_support::pumpUntil([&] { return doc.plays >= 2; }));
+
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(test_support::pumpUntil([&] { return window->contentView()->capture(&px, &w, &h); }));
+  EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/midi-console.png", px.data(), w, h, size_t(w) * 4));
+}
+
+TEST_F(MidiConsoleTest, TheFrameDragsByItsContentResizesByItsBottomAndKeepsItsWidth) {
+  const struct {
+    int h, y, result;
+  } kHits[] = {{HTCLIENT, 10, HTCAPTION},   {HTCLIENT, 196, HTBOTTOM}, {HTCLIENT, 195, HTCAPTION},
+               {CMidiConsole::HT_LEFT, 0, HTCAPTION}, {CMidiConsole::HT_TOPRIGHT, 0, CMidiConsole::HT_TOP},
+               {CMidiConsole::HT_BOTTOMLEFT, 0, HTBOTTOM}, {18, 0, 18}, {HTBOTTOM, 0, HTBOTTOM}};
+  for (const auto& c : kHits) EXPECT_EQ(CMidiConsole::AdjustHitTest(c.h, c.y, 200), c.result) << c.h << " " << c.y;
+  const CRect& minimal = console->GetMinimalRect();
+  CRect r(100, 100, 100 + minimal.Width() + 50, 110);
+  console->OnSizing(WMSZ_BOTTOMLEFT, &r);
+  EXPECT_EQ(r.Width(), minimal.Width());
+  EXPECT_EQ(r.right, 100 + minimal.Width() + 50);
+  EXPECT_EQ(r.Height(), minimal.Height());
+  EXPECT_EQ(r.top, 100);
+}
+
+TEST_F(MidiConsoleTest, ClosingOffersTheConversionUnlessAskedNotTo) {
+  // Escape closes the console of a MIDI-only document and offers the
+  // conversion into a score.
+  plat::Window* window = console->PlatformWindow();
+  plat::synthesizeKey(window, plat::kKeyEscape, true);
+  ASSERT_TRUE(test_support::pumpUntil([&] { return CMidiConsole::m_pInstance == nullptr; }));
+  ASSERT_EQ(converted.size(), 1u);
+  EXPECT_EQ(converted[0], &doc);
+  EXPECT_EQ(doc.GetFirstViewPosition(), nullptr) << "the proxy left the document";
+  // Opened again and toggled from another model, nothing is offered.
+  CMidiConsole::Toggle(&doc.midi);
+  ASSERT_NE(CMidiConsole::m_pInstance, nullptr);
+  CMidiConsole::m_pInstance->m_bConvertOnClose = false;
+  CMidiConsole::Toggle(&doc.midi);
+  EXPECT_EQ(CMidiConsole::m_pInstance, nullptr);
+  EXPECT_EQ(converted.size(), 1u);
+
+  // Activating a window of another document moves the console there,
+  // without the offer; a console that does not follow stays.
+  CMidiConsole::Toggle(&doc.midi);
+  ConsoleDocument other;
+  const std::string song = WriteSong();
+  ASSERT_TRUE(other.Load(song));
+  std::remove(song.c_str());
+  CMidiConsole::FollowActiveDocument(&other);
+  ASSERT_NE(CMidiConsole::m_pInstance, nullptr);
+  EXPECT_EQ(CMidiConsole::m_pInstance->GetMidi(), &other.midi);
+  EXPECT_EQ(other.GetFirstViewPosition() != nullptr, true);
+  EXPECT_EQ(converted.size(), 1u);
+  CMidiConsole::m_pInstance->m_bFollowActivation = false;
+  CMidiConsole::FollowActiveDocument(&doc);
+  EXPECT_EQ(CMidiConsole::m_pInstance->GetMidi(), &other.midi);
+  // The document going closes its console.
+  CMidiConsole::DocumentClosing(&other);
+  EXPECT_EQ(CMidiConsole::m_pInstance, nullptr);
+  EXPECT_EQ(converted.size(), 1u);
+}
+
+}  // namespace
