@@ -167,7 +167,13 @@ void CLocPage::RemoveStemsOutsideBorders(int* borders, int n) {
   }
 }
 
-void CLocPage::RecognizeFirstBeams() {}
+void CLocPage::RecognizeFirstBeams() {
+  try {
+    for (int s = 0; s < kMaxStaves; ++s)
+      if (m_staves[s]) m_staves[s]->RecognizeFirstBeams(true);
+  } catch (const CLocExc&) {
+  }
+}
 
 void CLocPage::RecognizeNoteheads() {
   try {
@@ -192,7 +198,13 @@ void CLocPage::DecideIfThinStems() {
   if (thick == 0 || thin * 1000 / thick >= 500) m_thinStems = true;
 }
 
-void CLocPage::RecognizeStems() {}
+void CLocPage::RecognizeStems() {
+  try {
+    for (int s = 0; s < kMaxStaves; ++s)
+      if (m_staves[s]) m_staves[s]->RecognizeStems();
+  } catch (const CLocExc&) {
+  }
+}
 
 void CLocPage::ManageStems() {
   RemoveStemsNoNotes();

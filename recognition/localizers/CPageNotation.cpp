@@ -211,7 +211,16 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
 }
 
 namespace {
-IPageNotation* MakePageNotation(CRecogRoutines& owner) { return new CPageNotation(owner); }
+const IStemRecognizers* g_stemRecognizers = nullptr;
+
+IPageNotation* MakePageNotation(CRecogRoutines& owner) {
+  auto* notation = new CPageNotation(owner);
+  notation->GetLocPage().SetStemRecognizers(g_stemRecognizers);
+  return notation;
+}
 }  // namespace
 
-void InstallPageNotation() { CRecogRoutines::SetPageNotationMaker(&MakePageNotation); }
+void InstallPageNotation(const IStemRecognizers* stemRecognizers) {
+  g_stemRecognizers = stemRecognizers;
+  CRecogRoutines::SetPageNotationMaker(&MakePageNotation);
+}

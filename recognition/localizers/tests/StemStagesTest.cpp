@@ -187,8 +187,9 @@ TEST(CLocStaveScan, FilledHeadsAreFoundOncePerHead) {
   p->Done();
   CLocStave& t = *p->page.GetLocStave(0);
   t.RecognizeNoteheads();
-  // Each filled head is found, at most once per staff position (the hits
-  // of neighbouring columns at one position merge); nothing else is.
+  // Each filled head is found once: the hits at neighbouring staff
+  // positions that overlap are settled by a quick stem recognition at their
+  // edge; nothing else is found.
   const auto& found = t.GetNoteheads();
   int hits[2] = {0, 0};
   for (size_t i = 0; i < found.size(); ++i) {
@@ -196,11 +197,10 @@ TEST(CLocStaveScan, FilledHeadsAreFoundOncePerHead) {
     const int k = r.intersectsHorizontally(120) ? 0 : r.intersectsHorizontally(220) ? 1 : -1;
     ASSERT_NE(-1, k) << r.x << "," << r.y;
     ++hits[k];
-    for (size_t j = 0; j < i; ++j) EXPECT_FALSE(found[j].y == r.y && found[j].intersects(r)) << r.x << "," << r.y;
+    for (size_t j = 0; j < i; ++j) EXPECT_FALSE(found[j].intersects(r)) << r.x << "," << r.y;
   }
-  EXPECT_GE(hits[0], 1);
-  EXPECT_GE(hits[1], 1);
-  EXPECT_LE(hits[0] + hits[1], 4);
+  EXPECT_EQ(1, hits[0]);
+  EXPECT_EQ(1, hits[1]);
 }
 
 TEST_F(StemPage, ThinStemsAndStickWidthLimits) {
