@@ -399,10 +399,15 @@ TEST(CLocPageSticks, TheMeasuresOfAStaveGiveItsStems) {
   const int16_t bar[5] = {249, 100, 253, 142, 2}, stem[5] = {199, 100, 204, 125, 2};
   std::copy(stem, stem + 5, bars[0][1]);
   std::copy(bar, bar + 5, bars[0][2]);
-  p.page.FindSticksOfStave(&page, 0, bars, &p.table);
+  // The stems' left border is where the first measure searched starts.
+  EXPECT_EQ(20, p.page.FindSticksOfStave(&page, 0, bars, &p.table));
   p.page.StoreStemsOnStave(0, &p.table);
   const CLocStave& s = *p.page.GetLocStave(0);
   EXPECT_EQ((std::vector<int>{300, 200, 100}), Lefts(s));
+  // The border keeps every stem of the stave.
+  int borders[1] = {20};
+  p.page.RemoveStemsOutsideBorders(borders, 1);
+  EXPECT_EQ(3, s.GetStemCount());
   const CRect r = s.GetLocStem(2).m_stem;
   EXPECT_EQ(CRect(100, 60, 103, 142), r) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
   // The sticks of another stave are never stored on this one.
