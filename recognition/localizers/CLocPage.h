@@ -100,8 +100,10 @@ class CLocPage {
   void FindSteams(StaveDescr** (*staves)[3], int16_t* (*traces)[11], QZRECT* rects, short stave);
   // The stick search over every measure of the stave (and the stretch
   // before its first measure), in search rectangles above, on and below the
-  // stave reaching halfway to its neighbours.
-  void FindSticksOfStave(PageDescr* page, int stave, BarlineRow* staveBars, int16_t* (*traces)[11]);
+  // stave reaching halfway to its neighbours. Returns the smallest left
+  // edge of the measures searched, the stave's left border for its stems;
+  // 100000 when none was searched.
+  int FindSticksOfStave(PageDescr* page, int stave, BarlineRow* staveBars, int16_t* (*traces)[11]);
   void StoreStemsOnStave(int stave, int16_t* (*traces)[11]);
   void ChooseSticksWidth();
   void CorrectStemsAssignment();

@@ -60,9 +60,10 @@ void CLocPage::FindSteams(StaveDescr** (*staves)[3], int16_t* (*traces)[11], QZR
   m_stickThick.FindSticks(staves, traces, rects, w > 5 ? w + 2 : 8);
 }
 
-void CLocPage::FindSticksOfStave(PageDescr* page, int s, BarlineRow* staveBars, int16_t* (*traces)[11]) {
+int CLocPage::FindSticksOfStave(PageDescr* page, int s, BarlineRow* staveBars, int16_t* (*traces)[11]) {
   const int count = std::min<int>(page->staveCount, kMaxStaves);
-  if (s < 0 || s >= count) return;
+  int border = 100000;
+  if (s < 0 || s >= count) return border;
   StaveDescr* ptrs[3] = {s > 0 ? &page->stave[s - 1] : nullptr, &page->stave[s],
                          s + 1 < count ? &page->stave[s + 1] : nullptr};
   StaveDescr** table[3] = {&ptrs[0], &ptrs[1], &ptrs[2]};
@@ -100,11 +101,13 @@ void CLocPage::FindSticksOfStave(PageDescr* page, int s, BarlineRow* staveBars, 
   for (const auto& [x0, x1] : stretches) {
     const int a = std::max(x0, 0), b = std::min(x1, GetWidth());
     if (b <= a) continue;
+    border = std::min(border, a);
     QZRECT rects[4] = {{}, {int16_t(a), int16_t(above), int16_t(b), int16_t(top)},
                        {int16_t(a), int16_t(top), int16_t(b), int16_t(bottom + 1)},
                        {int16_t(a), int16_t(bottom + 1), int16_t(b), int16_t(below)}};
     FindSteams(&table, traces, rects, short(s));
   }
+  return border;
 }
 
 void CLocPage::StoreStemsOnStave(int stave, int16_t* (*traces)[11]) {
@@ -167,7 +170,13 @@ void CLocPage::RemoveStemsOutsideBorders(int* borders, int n) {
   }
 }
 
-void CLocPage::RecognizeFirstBeams() {}
+void CLocPage::RecognizeFirstBeams() {
+  try {
+    for (int s = 0; s < kMaxStaves; ++s)
+      if (m_staves[s]) m_staves[s]->RecognizeFirstBeams(true);
+  } catch (const CLocExc&) {
+  }
+}
 
 void CLocPage::RecognizeNoteheads() {
   try {
@@ -192,7 +201,13 @@ void CLocPage::DecideIfThinStems() {
   if (thick == 0 || thin * 1000 / thick >= 500) m_thinStems = true;
 }
 
-void CLocPage::RecognizeStems() {}
+void CLocPage::RecognizeStems() {
+  try {
+    for (int s = 0; s < kMaxStaves; ++s)
+      if (m_staves[s]) m_staves[s]->RecognizeStems();
+  } catch (const CLocExc&) {
+  }
+}
 
 void CLocPage::ManageStems() {
   RemoveStemsNoNotes();

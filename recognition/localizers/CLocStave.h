@@ -63,8 +63,19 @@ class CLocStave {
   // covers that the stem-middle network takes for stems. CLocExc_BadStaveParams
   // without parameters.
   void StoreStems(int16_t* (*traces)[11], const CLocStick& thin, const CLocStick& thick);
+  // A stem on the stick r at its sorted place, with the first beams traced
+  // at its ends (no beam recogniser); returns its slot. CLocExc_BadStaveParams
+  // without parameters.
+  int StoreStem(const CRect& r);
   // The median stick width into the parameters; nothing without stems.
   void StoreSticksWidth();
+  // The first beams at the ends of every stem; a stem that fails keeps what
+  // it reached and the next one follows.
+  void RecognizeFirstBeams(bool useRecognizer);
+  // The network's notehead candidates of every stem, then the recognition of
+  // every stem (heads, accidentals, dots, beams, flags); a stem that fails in
+  // the recognition keeps what it reached and the next one follows.
+  void RecognizeStems();
   // The thick sticks that no stem's stick covers by half or more.
   void RetrieveNotThinSticks(std::vector<varnok::Rect>& out) const;
   int GetThickStickCount() const { return m_thickStickCount; }
@@ -79,6 +90,11 @@ class CLocStave {
   bool IsPotencialNoteheadArea(int x, int y) const;
   // Scans every staff position of the stave for filled noteheads.
   void RecognizeNoteheads();
+  // Scanned noteheads that meet each other are replaced by the heads a quick
+  // stem recognition finds on a stick at the cluster's left edge (and at its
+  // right edge when the cluster is wider than 1.75 line distances).
+  void AdjustOverlappingNoteheads();
+  void ResolveOverlappingNoteheads(const varnok::Rect& r, std::vector<varnok::Rect>& out);
   // Looks at the scanned noteheads against the stems and beams; changes
   // nothing and returns how many noteheads there are.
   int JoinBrokenStemsWithNoteheads(int stave) const;

@@ -150,6 +150,38 @@ void CLocStave::StoreStems(int16_t* (*traces)[11], const CLocStick& thin, const 
     const varnok::SymbolData answer = net->recognizeStemMiddle(varnok::Rect::createFromMiddlePoint(m.x, m.y, side, side));
     if (answer.type == varnok::StemMiddle) InsertStem(ToCRect(r));
   }
+  RecognizeFirstBeams(false);
+}
+
+int CLocStave::StoreStem(const CRect& r) {
+  if (!m_params.IsSet()) throw CLocExc_BadStaveParams();
+  GetEmptyLocStem();
+  const int at = OpenSortedSlot(r.left);
+  CLocStem& s = m_stems[at];
+  s.Clear();
+  s.SetLocPage(m_page);
+  s.m_stem = s.m_area = r;
+  s.RecognizeFirstBeams(m_params, false);
+  return at;
+}
+
+void CLocStave::RecognizeFirstBeams(bool useRecognizer) {
+  for (int i = 0; i < m_stemCount; ++i) {
+    try {
+      m_stems[i].RecognizeFirstBeams(m_params, useRecognizer);
+    } catch (const CLocExc&) {
+    }
+  }
+}
+
+void CLocStave::RecognizeStems() {
+  for (int i = 0; i < m_stemCount; ++i) m_stems[i].FindNetNotesTries(m_params);
+  for (int i = 0; i < m_stemCount; ++i) {
+    try {
+      m_stems[i].Recognize(m_params);
+    } catch (const CLocExc&) {
+    }
+  }
 }
 
 void CLocStave::RetrieveNotThinSticks(std::vector<varnok::Rect>& out) const {
@@ -225,6 +257,48 @@ void CLocStave::RecognizeNoteheads() {
     }
   }
   std::sort(m_noteheads.begin(), m_noteheads.end(), varnok::Rect::ComparatorXY());
+  AdjustOverlappingNoteheads();
+}
+
+void CLocStave::AdjustOverlappingNoteheads() {
+  std::vector<varnok::Rect> resolved;
+  for (size_t i = 0; i < m_noteheads.size();) {
+    varnok::Rect cur = m_noteheads[i];
+    size_t members = 1;
+    for (size_t j = i + 1; j < m_noteheads.size() && m_noteheads[j].x <= cur.right();) {
+      if (m_noteheads[j].intersects(cur)) {
+        cur = cur + m_noteheads[j];
+        ++members;
+        m_noteheads.erase(m_noteheads.begin() + long(j));
+        j = i + 1;
+      } else {
+        ++j;
+      }
+    }
+    if (members > 1) {
+      m_noteheads.erase(m_noteheads.begin() + long(i));
+      ResolveOverlappingNoteheads(cur, resolved);
+    } else {
+      ++i;
+    }
+  }
+  m_noteheads.insert(m_noteheads.end(), resolved.begin(), resolved.end());
+  std::sort(m_noteheads.begin(), m_noteheads.end(), varnok::Rect::ComparatorXY());
+}
+
+void CLocStave::ResolveOverlappingNoteheads(const varnok::Rect& r, std::vector<varnok::Rect>& out) {
+  // Sticks are right and bottom exclusive: three columns at the edge.
+  auto resolveAt = [&](int x) {
+    CLocStem stem(m_page, true);
+    stem.m_stem = stem.m_area = CRect(x, r.y, x + 3, r.y + r.height);
+    try {
+      stem.RecognizeQuick(m_params);
+    } catch (const CLocExc&) {
+    }
+    for (int k = 0; k < stem.GetNoteCount(); ++k) out.push_back(ToRect(stem.GetLocNote(k).m_notehead));
+  };
+  resolveAt(r.x);
+  if (long(r.width) * 1000 > long(m_params.GetLineDistance()) * 1750) resolveAt(r.x + r.width - 3);
 }
 
 int CLocStave::JoinBrokenStemsWithNoteheads(int) const { return int(m_noteheads.size()); }

@@ -273,7 +273,7 @@ class CLocStem {
 
   // Corrections of one stem and collisions with another. A collision rule
   // answering 1 asks for a stem to be removed: which 1 this one, 0 the other.
-  int Correct(const CLocStaveParams& params);
+  int Correct(CLocStaveParams& params);
   // Drops notes on the wrong side of the stick and seconds on one side; with
   // keep, only notes whose entry is nonzero may go. 1 when notes went.
   int CorrectNotes(const TCollisions* keep);

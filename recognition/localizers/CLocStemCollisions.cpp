@@ -73,7 +73,7 @@ int CLocStem::CorrectNotes(const TCollisions* keep) {
   return removed ? 1 : 0;
 }
 
-int CLocStem::Correct(const CLocStaveParams& params) {
+int CLocStem::Correct(CLocStaveParams& params) {
   DecideStemDir();
   CorrectNotes(nullptr);
   if (m_noteCount == 0) return 1;
@@ -97,6 +97,7 @@ int CLocStem::Correct(const CLocStaveParams& params) {
   }
   m_solid = filled > 0 ? 1 : 0;
   if (m_stem.Height() <= (3 * H + 4) / 8) return 1;
+  UnifyDots();
   // Filled heads inside the flag are parts of the flag.
   int solid = 0;
   for (int i = 0; i < m_noteCount; ++i) solid += m_notes[i].m_solid != 0;
@@ -122,6 +123,7 @@ int CLocStem::Correct(const CLocStaveParams& params) {
     changed = true;
   }
   if (changed) CalcFullRect(0);
+  RecognizeArticulation(params);
   if ((m_articulation & kPortatoBits) && m_ledgerLines > 0) CorrectPortatoLedgerCollision(m_ledgerRect, params);
   return 0;
 }

@@ -103,6 +103,8 @@ int CLocStem::Recognize_internal(CLocStaveParams& params) {
 
 int CLocStem::RecognizeNotes(CLocStaveParams& params) {
   if (RecognizeNotesHeads(params) == 0) return 0;
+  RecognizeNotesAccidentals(params, 0);
+  RecognizeNotesDots(params);
   return m_noteCount;
 }
 

@@ -165,7 +165,7 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
     m_noteheadWidths = EstimateNoteheadWidths(*stave);
     const int median = m_page.CalculateLinesProjectionSumMedian(s, stave, m_traces[4]);
     m_page.SetStaveParams(s, stave, m_owner.m_pageHeader, m_noteheadWidths & 0xFF, m_noteheadWidths >> 8, median);
-    m_page.FindSticksOfStave(page, s, staveBars, &m_traces);
+    borders[s] = m_page.FindSticksOfStave(page, s, staveBars, &m_traces);
     m_page.StoreStemsOnStave(s, &m_traces);
   }
   m_page.ChooseSticksWidth();
@@ -211,7 +211,16 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
 }
 
 namespace {
-IPageNotation* MakePageNotation(CRecogRoutines& owner) { return new CPageNotation(owner); }
+const IStemRecognizers* g_stemRecognizers = nullptr;
+
+IPageNotation* MakePageNotation(CRecogRoutines& owner) {
+  auto* notation = new CPageNotation(owner);
+  notation->GetLocPage().SetStemRecognizers(g_stemRecognizers);
+  return notation;
+}
 }  // namespace
 
-void InstallPageNotation() { CRecogRoutines::SetPageNotationMaker(&MakePageNotation); }
+void InstallPageNotation(const IStemRecognizers* stemRecognizers) {
+  g_stemRecognizers = stemRecognizers;
+  CRecogRoutines::SetPageNotationMaker(&MakePageNotation);
+}

@@ -45,5 +45,7 @@ class CPageNotation : public IPageNotation {
   int16_t* m_traces[11] = {};
 };
 
-// Makes every recogniser made from now on run the notation stages.
-void InstallPageNotation();
+// Makes every recogniser made from now on run the notation stages. The
+// stem recognisers, when given, are installed on every page the stages run
+// on; they must outlive the recognisers and answer from several threads.
+void InstallPageNotation(const IStemRecognizers* stemRecognizers = nullptr);

@@ -55,6 +55,7 @@
 #include "recognition/driver/CRecognition.h"
 #include "recognition/driver/IRecognitionHost.h"
 #include "recognition/localizers/CPageNotation.h"
+#include "recognition/recognizers/FirstBeamRecognizer.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
@@ -380,7 +381,9 @@ int main(int argc, char** argv) {
   // The recognition library's data lies in the application folder, as the
   // application finds it.
   varnok::Environment::init(plat::ExecutableFolder() + "/varnok");
-  if (stages) InstallPageNotation();
+  // The stem recognisers answer from every worker; they hold no state.
+  static const StemRecognizers stemRecognizers;
+  if (stages) InstallPageNotation(&stemRecognizers);
 
   CStandaloneDocument document;
   CScore score;

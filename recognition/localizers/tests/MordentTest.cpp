@@ -32,7 +32,7 @@ Columns Zigzag(int base, int period = 16, int amplitude = 8, int shift = 3, int 
   return c;
 }
 
-void Draw(DrawnPage& p, int x0, const Columns& c) {
+void Draw(InkPage& p, int x0, const Columns& c) {
   for (size_t i = 0; i < c.size(); ++i) p.Fill(x0 + int(i), c[i].top, x0 + int(i) + 1, c[i].bottom);
 }
 
@@ -41,7 +41,7 @@ const CRect kNote(200, 230, 224, 318);
 const CRect kStem(221, 230, 224, 305);
 
 struct Page {
-  DrawnPage image{400, 420};
+  InkPage image{400, 420};
   CRecogRoutines rr;
   StaveDescr stave{};
   CLocStaveParams params;

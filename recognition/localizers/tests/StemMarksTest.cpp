@@ -26,7 +26,7 @@ namespace {
 // its lines `thick` rows (not drawn unless asked), and a page model with
 // or without the run-length image.
 struct Fixture {
-  DrawnPage image{300, 300};
+  InkPage image{300, 300};
   CRecogRoutines rr;
   PageDescr* descr = nullptr;
   CStaffCuts cuts{descr};
@@ -69,7 +69,7 @@ CLocNote Head(int step, const CRect& r, bool left) {
 }
 
 // The sharp of the accidental tests, at x, centred on row yc (stave height 80).
-void Sharp(DrawnPage& p, int x, int yc) {
+void Sharp(InkPage& p, int x, int yc) {
   const int a = 32;
   p.Fill(x + 5, yc - a + 4, x + 8, yc + a);
   p.Fill(x + 14, yc - a, x + 17, yc + a - 4);
@@ -219,14 +219,14 @@ TEST(StemMarks, ArticulationFlagsAndRectangles) {
   // it (top line at row 200).
   struct Case {
     const char* what;
-    std::function<void(DrawnPage&)> draw;
+    std::function<void(InkPage&)> draw;
     bool image;  // the page has its run-length image
     int result;
     int flags;
     bool bowing = false;  // the hidden setting for bowing signs
     int mask = ~0;        // the flags compared
   };
-  auto arc = [](DrawnPage& p, int cx, int cy) {
+  auto arc = [](InkPage& p, int cx, int cy) {
     for (int y = cy - 14; y <= cy; ++y)
       for (int x = cx - 14; x <= cx + 14; ++x) {
         const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
@@ -235,26 +235,26 @@ TEST(StemMarks, ArticulationFlagsAndRectangles) {
     p.Fill(cx - 2, cy - 5, cx + 3, cy);
   };
   const Case cases[] = {
-      {"an accent above", [](DrawnPage& p) { p.Slant(100, 16, 122, 24, 3); p.Slant(100, 32, 122, 24, 3); }, true, 1,
+      {"an accent above", [](InkPage& p) { p.Slant(100, 16, 122, 24, 3); p.Slant(100, 32, 122, 24, 3); }, true, 1,
        0x10},
       {"an accent on a page without its image: the flag stays, the answer is 0",
-       [](DrawnPage& p) { p.Slant(100, 16, 122, 24, 3); p.Slant(100, 32, 122, 24, 3); }, false, 0, 0x10},
-      {"a staccato dot below", [](DrawnPage& p) { p.Fill(108, 121, 112, 125); }, true, 1, 0x800},
+       [](InkPage& p) { p.Slant(100, 16, 122, 24, 3); p.Slant(100, 32, 122, 24, 3); }, false, 0, 0x10},
+      {"a staccato dot below", [](InkPage& p) { p.Fill(108, 121, 112, 125); }, true, 1, 0x800},
       {"a fermata above: no staccato is sought",
-       [&arc](DrawnPage& p) { arc(p, 112, 34); p.Fill(108, 121, 112, 125); }, true, 1, 0x4},
-      {"nothing", [](DrawnPage&) {}, true, 0, 0},
+       [&arc](InkPage& p) { arc(p, 112, 34); p.Fill(108, 121, 112, 125); }, true, 1, 0x4},
+      {"nothing", [](InkPage&) {}, true, 0, 0},
       {"a mordent above the stem",
-       [](DrawnPage& p) {
+       [](InkPage& p) {
          // Three peaks and valleys on both outlines, the lower one leading.
          auto top = [](int x) { return 10 + std::abs((std::min(x, 40) % 16) - 8); };
          for (int x = 0; x <= 40; ++x) p.Fill(92 + x, top(x), 93 + x, top(x + 3) + 6);
        },
        true, 1, 0x1000, false, 0xF000},
       {"a bowing bracket above, looked for under the hidden setting",
-       [](DrawnPage& p) { p.Fill(98, 20, 126, 24); p.Fill(98, 20, 101, 36); p.Fill(123, 20, 126, 36); }, true, 1,
+       [](InkPage& p) { p.Fill(98, 20, 126, 24); p.Fill(98, 20, 101, 36); p.Fill(123, 20, 126, 36); }, true, 1,
        0x2, true},
       {"the same bracket without the setting",
-       [](DrawnPage& p) { p.Fill(98, 20, 126, 24); p.Fill(98, 20, 101, 36); p.Fill(123, 20, 126, 36); }, true, 0,
+       [](InkPage& p) { p.Fill(98, 20, 126, 24); p.Fill(98, 20, 101, 36); p.Fill(123, 20, 126, 36); }, true, 0,
        0},
   };
   for (const Case& c : cases) {

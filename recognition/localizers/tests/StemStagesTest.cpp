@@ -187,8 +187,9 @@ TEST(CLocStaveScan, FilledHeadsAreFoundOncePerHead) {
   p->Done();
   CLocStave& t = *p->page.GetLocStave(0);
   t.RecognizeNoteheads();
-  // Each filled head is found, at most once per staff position (the hits
-  // of neighbouring columns at one position merge); nothing else is.
+  // Each filled head is found once: the hits at neighbouring staff
+  // positions that overlap are settled by a quick stem recognition at their
+  // edge; nothing else is found.
   const auto& found = t.GetNoteheads();
   int hits[2] = {0, 0};
   for (size_t i = 0; i < found.size(); ++i) {
@@ -196,11 +197,10 @@ TEST(CLocStaveScan, FilledHeadsAreFoundOncePerHead) {
     const int k = r.intersectsHorizontally(120) ? 0 : r.intersectsHorizontally(220) ? 1 : -1;
     ASSERT_NE(-1, k) << r.x << "," << r.y;
     ++hits[k];
-    for (size_t j = 0; j < i; ++j) EXPECT_FALSE(found[j].y == r.y && found[j].intersects(r)) << r.x << "," << r.y;
+    for (size_t j = 0; j < i; ++j) EXPECT_FALSE(found[j].intersects(r)) << r.x << "," << r.y;
   }
-  EXPECT_GE(hits[0], 1);
-  EXPECT_GE(hits[1], 1);
-  EXPECT_LE(hits[0] + hits[1], 4);
+  EXPECT_EQ(1, hits[0]);
+  EXPECT_EQ(1, hits[1]);
 }
 
 TEST_F(StemPage, ThinStemsAndStickWidthLimits) {
@@ -399,10 +399,15 @@ TEST(CLocPageSticks, TheMeasuresOfAStaveGiveItsStems) {
   const int16_t bar[5] = {249, 100, 253, 142, 2}, stem[5] = {199, 100, 204, 125, 2};
   std::copy(stem, stem + 5, bars[0][1]);
   std::copy(bar, bar + 5, bars[0][2]);
-  p.page.FindSticksOfStave(&page, 0, bars, &p.table);
+  // The stems' left border is where the first measure searched starts.
+  EXPECT_EQ(20, p.page.FindSticksOfStave(&page, 0, bars, &p.table));
   p.page.StoreStemsOnStave(0, &p.table);
   const CLocStave& s = *p.page.GetLocStave(0);
   EXPECT_EQ((std::vector<int>{300, 200, 100}), Lefts(s));
+  // The border keeps every stem of the stave.
+  int borders[1] = {20};
+  p.page.RemoveStemsOutsideBorders(borders, 1);
+  EXPECT_EQ(3, s.GetStemCount());
   const CRect r = s.GetLocStem(2).m_stem;
   EXPECT_EQ(CRect(100, 60, 103, 142), r) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
   // The sticks of another stave are never stored on this one.

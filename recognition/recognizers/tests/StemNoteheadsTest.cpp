@@ -13,6 +13,7 @@
 #include "recognition/localizers/CLocExc.h"
 #include "recognition/localizers/CLocStem.h"
 #include "recognition/localizers/IStemRecognizers.h"
+#include "recognition/recognizers/FirstBeamRecognizer.h"
 #include "recognition/recognizers/tests/DrawnPage.h"
 
 namespace {
@@ -185,10 +186,60 @@ TEST(StemNoteheads, DrawnChordsLedgerDottedAndBeamedNotes) {
       EXPECT_EQ(want.pitch, n->m_step) << i;
       EXPECT_EQ(want.left ? 1 : 0, n->m_left) << i;
       EXPECT_EQ(want.open ? 0 : 1, n->m_solid) << i;
+      // The stem's recognition looks for the dots of its notes as well.
+      EXPECT_EQ(c.dot ? 1 : 0, n->m_dots) << i;
     }
     EXPECT_EQ(c.heads.front().open ? 0 : 1, stem.m_solid);
     EXPECT_EQ(0, stem.m_flags);
     EXPECT_TRUE(stem.m_area.PtInRect(CPoint(201, (c.top + c.bottom) / 2)));
+  }
+}
+
+TEST(StemNoteheads, ThePageStagesGiveStemsTheirNotes) {
+  // A beamed quarter with its stem up, a dotted quarter with its stem down
+  // and a lone stick; the stem recognisers installed on the page.
+  DrawnPage p;
+  Lines(p);
+  p.Fill(kStickLeft, 86, kStickRight, 122);
+  p.Fill(kStickLeft, 86, 300, 91);
+  Head(p, 194, RowOf(132), false);
+  p.Fill(300, 116, 303, 151);
+  Head(p, 309, RowOf(133), false);
+  p.Fill(324, 114, 328, 118);
+  p.Fill(100, 80, 103, 130);
+  p.Done();
+  const StemRecognizers recognizers;
+  p.page.SetStemRecognizers(&recognizers);
+  CLocStave& s = *p.page.GetLocStave(0);
+  const CLocStave& held = s;
+  EXPECT_EQ(0, s.StoreStem(CRect(kStickLeft, 86, kStickRight, 122)));
+  EXPECT_EQ(1, s.StoreStem(CRect(100, 80, 103, 130)));
+  EXPECT_EQ(0, s.StoreStem(CRect(300, 116, 303, 151)));
+  // Storing traces the first beams at the stick's ends.
+  EXPECT_EQ(1, held.GetLocStem(1).GetFirstBeam(CLocStem::kUp).m_bRecognized);
+  EXPECT_EQ(0, held.GetLocStem(2).GetFirstBeam(CLocStem::kUp).m_bRecognized);
+
+  p.page.RecognizeFirstBeams();
+  p.page.RecognizeNoteheads();
+  p.page.RecognizeStems();
+  ASSERT_EQ(3, s.GetStemCount());
+  EXPECT_EQ(1, held.GetLocStem(1).GetFirstBeam(CLocStem::kUp).m_bRecognized);
+  EXPECT_EQ(0, s.GetLocStem(2).GetNoteCount());
+  // The stems with heads keep them through the stem clean-up, the lone
+  // stick goes.
+  p.page.ManageStems();
+  ASSERT_EQ(2, s.GetStemCount());
+  const struct {
+    int left, pitch, dots;
+    CLocStem::TVertDirection dir;
+  } want[] = {{300, 133, 1, CLocStem::kDown}, {kStickLeft, 132, 0, CLocStem::kUp}};
+  for (int i = 0; i < 2; ++i) {
+    const CLocStem& stem = s.GetLocStem(i);
+    EXPECT_EQ(want[i].left, stem.m_stem.left) << i;
+    EXPECT_EQ(want[i].dir, stem.m_dir) << i;
+    ASSERT_EQ(1, stem.GetNoteCount()) << i;
+    EXPECT_EQ(want[i].pitch, stem.GetLocNote(0).m_step) << i;
+    EXPECT_EQ(want[i].dots, stem.GetLocNote(0).m_dots) << i;
   }
 }
 

@@ -13,21 +13,21 @@ namespace {
 
 constexpr int kH = 80, kYc = 200, kA = 2 * kH / 5, kL = 100, kHw = 11;
 
-void Sharp(DrawnPage& p) {
+void Sharp(InkPage& p) {
   p.Fill(kL + 5, kYc - kA + 4, kL + 8, kYc + kA);       // left stroke, reaching lower
   p.Fill(kL + 14, kYc - kA, kL + 17, kYc + kA - 4);     // right stroke, reaching higher
   p.Slant(kL, kYc - 10 + 3, kL + 2 * kHw - 1, kYc - 10 - 3, 7);
   p.Slant(kL, kYc + 10 + 3 - 6, kL + 2 * kHw - 1, kYc + 10 - 3 - 6, 7);
 }
 
-void Natural(DrawnPage& p) {
+void Natural(InkPage& p) {
   p.Fill(kL + 3, kYc - kA, kL + 6, kYc + 14);           // left stroke, the taller above
   p.Fill(kL + 16, kYc - 14, kL + 19, kYc + kA);         // right stroke, the taller below
   p.Slant(kL + 3, kYc - 10 + 2, kL + 18, kYc - 10 - 2, 7);
   p.Slant(kL + 3, kYc + 10 + 2 - 6, kL + 18, kYc + 10 - 2 - 6, 7);
 }
 
-void Flat(DrawnPage& p) {
+void Flat(InkPage& p) {
   p.Fill(kL, kYc - 45, kL + 3, kYc + 14);               // the stem from above the rectangle
   for (int y = 0; y < 22; ++y) {                         // a bowl falling to the stem's foot
     const int right = kL + 3 + std::max(2, 12 - (y > 8 ? (y - 8) : 0) - (y < 4 ? 4 - y : 0));
@@ -41,8 +41,8 @@ struct Scores {
   int sharp, flat, natural;
 };
 
-Scores Score(const std::function<void(DrawnPage&)>& draw, const QZRECT& r, bool emptyRow = false) {
-  DrawnPage page(300, 400);
+Scores Score(const std::function<void(InkPage&)>& draw, const QZRECT& r, bool emptyRow = false) {
+  InkPage page(300, 400);
   draw(page);
   if (emptyRow) page.Fill(0, kYc + 2, 300, kYc + 3, false);
   CRecogRoutines rr;

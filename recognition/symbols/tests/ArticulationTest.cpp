@@ -22,7 +22,7 @@ struct Buffers {
   }
 };
 
-void DrawNote(DrawnPage& p) {
+void DrawNote(InkPage& p) {
   p.Ellipse(100, 100, 24, 18);
   p.Fill(121, 40, 124, 108);
 }
@@ -32,23 +32,23 @@ void DrawNote(DrawnPage& p) {
 TEST(Articulation, StaccatoBelowFirstWithinTheDotSizes) {
   struct Case {
     const char* what;
-    std::function<void(DrawnPage&)> draw;
+    std::function<void(InkPage&)> draw;
     int T;
     int bits;
   };
   const Case cases[] = {
-      {"a dot below", [](DrawnPage& p) { p.Fill(108, 121, 113, 126); }, 8, 2048},
-      {"a dot above", [](DrawnPage& p) { p.Fill(108, 30, 113, 35); }, 8, 1024},
-      {"dots on both sides: only the one below", [](DrawnPage& p) { p.Fill(108, 121, 113, 126); p.Fill(108, 30, 113, 35); },
+      {"a dot below", [](InkPage& p) { p.Fill(108, 121, 113, 126); }, 8, 2048},
+      {"a dot above", [](InkPage& p) { p.Fill(108, 30, 113, 35); }, 8, 1024},
+      {"dots on both sides: only the one below", [](InkPage& p) { p.Fill(108, 121, 113, 126); p.Fill(108, 30, 113, 35); },
        8, 2048},
-      {"no mark", [](DrawnPage&) {}, 8, 0},
-      {"a thin line thickness admits no dot at all", [](DrawnPage& p) { p.Fill(108, 120, 112, 124); }, 4, 0},
-      {"thickness 5 admits a dot 4 wide", [](DrawnPage& p) { p.Fill(108, 120, 112, 124); }, 5, 2048},
-      {"but not one 5 wide", [](DrawnPage& p) { p.Fill(108, 120, 113, 125); }, 5, 0},
+      {"no mark", [](InkPage&) {}, 8, 0},
+      {"a thin line thickness admits no dot at all", [](InkPage& p) { p.Fill(108, 120, 112, 124); }, 4, 0},
+      {"thickness 5 admits a dot 4 wide", [](InkPage& p) { p.Fill(108, 120, 112, 124); }, 5, 2048},
+      {"but not one 5 wide", [](InkPage& p) { p.Fill(108, 120, 113, 125); }, 5, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DrawnPage page(300, 300);
+    InkPage page(300, 300);
     DrawNote(page);
     c.draw(page);
     CRecogRoutines rr;
@@ -65,22 +65,22 @@ TEST(Articulation, StaccatoBelowFirstWithinTheDotSizes) {
 TEST(Articulation, PortatoLinesThinWideAndUncrossed) {
   struct Case {
     const char* what;
-    std::function<void(DrawnPage&)> draw;
+    std::function<void(InkPage&)> draw;
     int bits;
   };
   const Case cases[] = {
-      {"a line below", [](DrawnPage& p) { p.Fill(100, 126, 124, 129); }, 512},
-      {"a line above", [](DrawnPage& p) { p.Fill(100, 30, 124, 33); }, 256},
-      {"lines on both sides", [](DrawnPage& p) { p.Fill(100, 126, 124, 129); p.Fill(100, 30, 124, 33); }, 768},
-      {"a line thicker than two thirds of the staff line", [](DrawnPage& p) { p.Fill(100, 126, 124, 131); }, 0},
+      {"a line below", [](InkPage& p) { p.Fill(100, 126, 124, 129); }, 512},
+      {"a line above", [](InkPage& p) { p.Fill(100, 30, 124, 33); }, 256},
+      {"lines on both sides", [](InkPage& p) { p.Fill(100, 126, 124, 129); p.Fill(100, 30, 124, 33); }, 768},
+      {"a line thicker than two thirds of the staff line", [](InkPage& p) { p.Fill(100, 126, 124, 131); }, 0},
       {"a line crossed by a vertical stroke",
-       [](DrawnPage& p) { p.Fill(100, 126, 124, 129); p.Fill(111, 120, 114, 136); }, 0},
-      {"a line much shorter than a notehead", [](DrawnPage& p) { p.Fill(106, 126, 116, 129); }, 0},
-      {"a line twice and a half a notehead long", [](DrawnPage& p) { p.Fill(82, 126, 142, 129); }, 0},
+       [](InkPage& p) { p.Fill(100, 126, 124, 129); p.Fill(111, 120, 114, 136); }, 0},
+      {"a line much shorter than a notehead", [](InkPage& p) { p.Fill(106, 126, 116, 129); }, 0},
+      {"a line twice and a half a notehead long", [](InkPage& p) { p.Fill(82, 126, 142, 129); }, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DrawnPage page(300, 300);
+    InkPage page(300, 300);
     DrawNote(page);
     c.draw(page);
     CRecogRoutines rr;
@@ -103,7 +103,7 @@ TEST(Articulation, PortatoLinesThinWideAndUncrossed) {
 namespace {
 
 // A solid triangle, apex (112, 18), base at row 30.
-void FilledWedge(DrawnPage& p) {
+void FilledWedge(InkPage& p) {
   for (int r = 18; r <= 30; ++r) p.Fill(112 - (r - 18), r, 113 + (r - 18), r + 1);
 }
 
@@ -112,21 +112,21 @@ void FilledWedge(DrawnPage& p) {
 TEST(Articulation, InvertedAccentsHaveTwoStraightArms) {
   struct Case {
     const char* what;
-    std::function<void(DrawnPage&)> draw;
+    std::function<void(InkPage&)> draw;
     int bits;
   };
   const Case cases[] = {
-      {"an apex above the note", [](DrawnPage& p) { p.Slant(100, 30, 112, 18, 4); p.Slant(112, 18, 124, 30, 4); }, 64},
+      {"an apex above the note", [](InkPage& p) { p.Slant(100, 30, 112, 18, 4); p.Slant(112, 18, 124, 30, 4); }, 64},
       {"an apex below the note",
-       [](DrawnPage& p) { p.Slant(100, 124, 112, 136, 4); p.Slant(112, 136, 124, 124, 4); }, 128},
-      {"one slanted stroke is no accent", [](DrawnPage& p) { p.Slant(104, 36, 120, 22, 3); }, 0},
-      {"a bar is no accent", [](DrawnPage& p) { p.Fill(100, 28, 124, 31); }, 0},
-      {"no mark", [](DrawnPage&) {}, 0},
+       [](InkPage& p) { p.Slant(100, 124, 112, 136, 4); p.Slant(112, 136, 124, 124, 4); }, 128},
+      {"one slanted stroke is no accent", [](InkPage& p) { p.Slant(104, 36, 120, 22, 3); }, 0},
+      {"a bar is no accent", [](InkPage& p) { p.Fill(100, 28, 124, 31); }, 0},
+      {"no mark", [](InkPage&) {}, 0},
       {"a filled wedge is one stroke, not two arms", FilledWedge, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DrawnPage page(300, 300);
+    InkPage page(300, 300);
     DrawNote(page);
     c.draw(page);
     CRecogRoutines rr;
@@ -149,7 +149,7 @@ TEST(Articulation, InvertedAccentsHaveTwoStraightArms) {
 }
 
 TEST(Articulation, AnApexShapeOfOneStrokeHasNoArmWidths) {
-  DrawnPage page(300, 300);
+  InkPage page(300, 300);
   FilledWedge(page);
   CRecogRoutines rr;
   ASSERT_TRUE(page.LoadImageOnly(rr));
@@ -165,7 +165,7 @@ namespace {
 
 // Half a ring round (cx, cy), radii 10 to 14: the upper half (up) or the
 // lower half; with a dot of 5 pixels inside it.
-void Arc(DrawnPage& p, int cx, int cy, bool up, bool dot) {
+void Arc(InkPage& p, int cx, int cy, bool up, bool dot) {
   for (int y = cy - 14; y <= cy + 14; ++y)
     for (int x = cx - 14; x <= cx + 14; ++x) {
       const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
@@ -179,19 +179,19 @@ void Arc(DrawnPage& p, int cx, int cy, bool up, bool dot) {
 TEST(Articulation, FermatasAreArcsWithTheirDot) {
   struct Case {
     const char* what;
-    std::function<void(DrawnPage&)> draw;
+    std::function<void(InkPage&)> draw;
     int bits;
   };
   const Case cases[] = {
-      {"a fermata above", [](DrawnPage& p) { Arc(p, 112, 34, true, true); }, 4},
-      {"a fermata below", [](DrawnPage& p) { Arc(p, 112, 124, false, true); }, 8},
-      {"an arc without its dot", [](DrawnPage& p) { Arc(p, 112, 34, true, false); }, 0},
-      {"an inverted accent is no fermata", [](DrawnPage& p) { p.Slant(100, 30, 112, 18, 4); p.Slant(112, 18, 124, 30, 4); },
+      {"a fermata above", [](InkPage& p) { Arc(p, 112, 34, true, true); }, 4},
+      {"a fermata below", [](InkPage& p) { Arc(p, 112, 124, false, true); }, 8},
+      {"an arc without its dot", [](InkPage& p) { Arc(p, 112, 34, true, false); }, 0},
+      {"an inverted accent is no fermata", [](InkPage& p) { p.Slant(100, 30, 112, 18, 4); p.Slant(112, 18, 124, 30, 4); },
        0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DrawnPage page(300, 300);
+    InkPage page(300, 300);
     DrawNote(page);
     c.draw(page);
     CRecogRoutines rr;
@@ -205,21 +205,21 @@ TEST(Articulation, FermatasAreArcsWithTheirDot) {
 TEST(Articulation, BowingSignsAboveTheNote) {
   struct Case {
     const char* what;
-    std::function<void(DrawnPage&)> draw;
+    std::function<void(InkPage&)> draw;
     int bits;
   };
   const Case cases[] = {
-      {"a bracket: a bar with two legs", [](DrawnPage& p) { p.Fill(98, 20, 126, 24); p.Fill(98, 20, 101, 36);
+      {"a bracket: a bar with two legs", [](InkPage& p) { p.Fill(98, 20, 126, 24); p.Fill(98, 20, 101, 36);
                                                             p.Fill(123, 20, 126, 36); }, 2},
-      {"a bar without legs", [](DrawnPage& p) { p.Fill(98, 20, 126, 24); }, 0},
+      {"a bar without legs", [](InkPage& p) { p.Fill(98, 20, 126, 24); }, 0},
       {"a bar with a stroke between its legs",
-       [](DrawnPage& p) { p.Fill(98, 20, 126, 24); p.Fill(98, 20, 101, 36); p.Fill(123, 20, 126, 36);
+       [](InkPage& p) { p.Fill(98, 20, 126, 24); p.Fill(98, 20, 101, 36); p.Fill(123, 20, 126, 36);
                           p.Fill(111, 20, 113, 36); }, 0},
-      {"a V", [](DrawnPage& p) { p.Slant(100, 18, 112, 30, 4); p.Slant(112, 30, 124, 18, 4); }, 1},
+      {"a V", [](InkPage& p) { p.Slant(100, 18, 112, 30, 4); p.Slant(112, 30, 124, 18, 4); }, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DrawnPage page(300, 300);
+    InkPage page(300, 300);
     DrawNote(page);
     c.draw(page);
     CRecogRoutines rr;
@@ -238,19 +238,19 @@ TEST(Articulation, BowingSignsAboveTheNote) {
 TEST(Articulation, AccentsOpenToTheLeft) {
   struct Case {
     const char* what;
-    std::function<void(DrawnPage&)> draw;
+    std::function<void(InkPage&)> draw;
     int bits;
   };
   const Case cases[] = {
-      {"an accent above", [](DrawnPage& p) { p.Slant(100, 16, 122, 24, 3); p.Slant(100, 32, 122, 24, 3); }, 16},
-      {"an accent below", [](DrawnPage& p) { p.Slant(100, 124, 122, 132, 3); p.Slant(100, 140, 122, 132, 3); }, 32},
-      {"one slanted stroke", [](DrawnPage& p) { p.Slant(100, 16, 122, 24, 3); }, 0},
-      {"arms too short for a notehead", [](DrawnPage& p) { p.Slant(108, 20, 118, 24, 3); p.Slant(108, 28, 118, 24, 3); },
+      {"an accent above", [](InkPage& p) { p.Slant(100, 16, 122, 24, 3); p.Slant(100, 32, 122, 24, 3); }, 16},
+      {"an accent below", [](InkPage& p) { p.Slant(100, 124, 122, 132, 3); p.Slant(100, 140, 122, 132, 3); }, 32},
+      {"one slanted stroke", [](InkPage& p) { p.Slant(100, 16, 122, 24, 3); }, 0},
+      {"arms too short for a notehead", [](InkPage& p) { p.Slant(108, 20, 118, 24, 3); p.Slant(108, 28, 118, 24, 3); },
        0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DrawnPage page(300, 300);
+    InkPage page(300, 300);
     DrawNote(page);
     c.draw(page);
     CRecogRoutines rr;

@@ -34,7 +34,7 @@ IPageNotation* MakeRecording(CRecogRoutines&) { return new RecordingNotation; }
 
 // A corpus page copied into a drawn page, with its first stave's geometry.
 struct CorpusStave {
-  DrawnPage page{1, 1};
+  InkPage page{1, 1};
   int top = 0, bottom = 0, left = 0, right = 0, spacing = 0;
   std::vector<bool> lineRow;  // rows of the page that are staff-line rows at the clean column
   int clean = -1;             // a column of the stave holding nothing but its lines
@@ -44,7 +44,7 @@ struct CorpusStave {
     if (!img) return;
     CRecogRoutines rr;
     if (rr.SetPage(img) && rr.FileConvert(nullptr) == 1 && rr.m_pageDescr->staveCount > 0) {
-      page = DrawnPage(rr.m_page.width, rr.m_page.height);
+      page = InkPage(rr.m_page.width, rr.m_page.height);
       std::copy(img->bits, img->bits + page.bits.size(), page.bits.begin());
       const StaveDescr& s = rr.m_pageDescr->stave[0];
       top = s.cut[0].y[0];
@@ -78,7 +78,7 @@ struct CorpusStave {
   // The ink of a rectangle of the original page without its staff lines,
   // drawn again moved by (dx, dy): on a line row the symbol's ink is where
   // the rows just above and below the line have ink.
-  void Move(const QZRECT& r, int dx, int dy, const DrawnPage& from) {
+  void Move(const QZRECT& r, int dx, int dy, const InkPage& from) {
     for (int y = r.top; y < r.bottom; ++y)
       for (int x = r.left; x < r.right; ++x) {
         bool ink = from.Get(x, y);
@@ -191,7 +191,7 @@ TEST(Clefs, ClefChangesInsideAMeasure) {
 TEST(Clefs, PercussionClefNeedsTwoBars) {
   for (int bars : {2, 1}) {
     SCOPED_TRACE(bars);
-    DrawnPage page(1200, 600);
+    InkPage page(1200, 600);
     page.Stave(100, 1100, 200, 24, 3);
     const int y1 = 200 + 24 + 1, y3 = 200 + 72 + 1;
     page.Fill(140, y1, 146, y3 + 1);

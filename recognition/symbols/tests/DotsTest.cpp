@@ -15,23 +15,23 @@
 TEST(RuleBasedDot, SizeRoundnessAndMarginDecide) {
   struct Case {
     const char* what;
-    std::function<void(DrawnPage&)> draw;
+    std::function<void(InkPage&)> draw;
     int m, M, g;
     bool found;
   };
   const Case cases[] = {
-      {"a filled square within the size bounds", [](DrawnPage& p) { p.Fill(120, 110, 128, 118); }, 4, 12, 0, true},
-      {"a round dot", [](DrawnPage& p) { p.Ellipse(120, 110, 10, 10); }, 4, 12, 0, true},
-      {"a band lower than m rows", [](DrawnPage& p) { p.Fill(120, 110, 140, 113); }, 4, 12, 0, false},
-      {"a blob narrower than m", [](DrawnPage& p) { p.Fill(120, 110, 123, 113); }, 4, 12, 0, false},
-      {"a blob wider than M", [](DrawnPage& p) { p.Fill(120, 110, 136, 126); }, 4, 12, 0, false},
-      {"an ellipse twice as wide as high", [](DrawnPage& p) { p.Ellipse(115, 110, 20, 10); }, 4, 24, 0, false},
-      {"a dot within g of the area's right edge", [](DrawnPage& p) { p.Fill(150, 110, 158, 118); }, 4, 12, 4, false},
-      {"the same dot without a margin", [](DrawnPage& p) { p.Fill(150, 110, 158, 118); }, 4, 12, 0, true},
+      {"a filled square within the size bounds", [](InkPage& p) { p.Fill(120, 110, 128, 118); }, 4, 12, 0, true},
+      {"a round dot", [](InkPage& p) { p.Ellipse(120, 110, 10, 10); }, 4, 12, 0, true},
+      {"a band lower than m rows", [](InkPage& p) { p.Fill(120, 110, 140, 113); }, 4, 12, 0, false},
+      {"a blob narrower than m", [](InkPage& p) { p.Fill(120, 110, 123, 113); }, 4, 12, 0, false},
+      {"a blob wider than M", [](InkPage& p) { p.Fill(120, 110, 136, 126); }, 4, 12, 0, false},
+      {"an ellipse twice as wide as high", [](InkPage& p) { p.Ellipse(115, 110, 20, 10); }, 4, 24, 0, false},
+      {"a dot within g of the area's right edge", [](InkPage& p) { p.Fill(150, 110, 158, 118); }, 4, 12, 4, false},
+      {"the same dot without a margin", [](InkPage& p) { p.Fill(150, 110, 158, 118); }, 4, 12, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DrawnPage page(300, 300);
+    InkPage page(300, 300);
     c.draw(page);
     CRecogRoutines rr;
     ASSERT_TRUE(page.LoadImageOnly(rr));
@@ -43,7 +43,7 @@ TEST(RuleBasedDot, SizeRoundnessAndMarginDecide) {
   }
   // A square's rows neither widen nor narrow: its box is the square's
   // (right edge its last column) and the result its last column.
-  DrawnPage page(300, 300);
+  InkPage page(300, 300);
   page.Fill(120, 110, 128, 118);
   CRecogRoutines rr;
   ASSERT_TRUE(page.LoadImageOnly(rr));
@@ -80,25 +80,25 @@ struct Metrics {
 TEST(GrownDot, ClosureAvoidedRectanglesAndNet) {
   struct Case {
     const char* what;
-    std::function<void(DrawnPage&)> draw;
+    std::function<void(InkPage&)> draw;
     varnok::Rect area;
     std::vector<varnok::Rect> avoid;
     bool found;
   };
   const varnok::Rect wide(100, 100, 60, 40);
   const Case cases[] = {
-      {"a round dot closed at both ends", [](DrawnPage& p) { p.Ellipse(120, 110, 10, 10); }, wide, {}, true},
-      {"a perfect dot meeting a rectangle to avoid", [](DrawnPage& p) { p.Ellipse(120, 110, 10, 10); }, wide,
+      {"a round dot closed at both ends", [](InkPage& p) { p.Ellipse(120, 110, 10, 10); }, wide, {}, true},
+      {"a perfect dot meeting a rectangle to avoid", [](InkPage& p) { p.Ellipse(120, 110, 10, 10); }, wide,
        {varnok::Rect(127, 104, 10, 10)}, false},
-      {"a bar taller than a dot", [](DrawnPage& p) { p.Fill(120, 105, 128, 135); }, wide, {}, false},
-      {"a blob open at both ends of the area", [](DrawnPage& p) { p.Ellipse(120, 110, 10, 10); },
+      {"a bar taller than a dot", [](InkPage& p) { p.Fill(120, 105, 128, 135); }, wide, {}, false},
+      {"a blob open at both ends of the area", [](InkPage& p) { p.Ellipse(120, 110, 10, 10); },
        varnok::Rect(100, 111, 60, 8), {}, false},
       {"one open end goes to the net, and a page without nets confirms nothing",
-       [](DrawnPage& p) { p.Fill(120, 110, 129, 119); }, varnok::Rect(100, 112, 60, 20), {}, false},
+       [](InkPage& p) { p.Fill(120, 110, 129, 119); }, varnok::Rect(100, 112, 60, 20), {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DrawnPage page(300, 300);
+    InkPage page(300, 300);
     c.draw(page);
     CRecogRoutines rr;
     ASSERT_TRUE(page.LoadImageOnly(rr));
@@ -110,7 +110,7 @@ TEST(GrownDot, ClosureAvoidedRectanglesAndNet) {
 }
 
 TEST(GrownDot, NetCheckAndSmallestSize) {
-  DrawnPage page(300, 300);
+  InkPage page(300, 300);
   CRecogRoutines rr;
   ASSERT_TRUE(page.LoadImageOnly(rr));
   EXPECT_FALSE(rr.DotVerify(varnok::Rect(2, 2, 6, 6), 20)) << "a square reaching outside the page";

@@ -8,10 +8,11 @@
 #include "framework/foundation/WinTypes.h"
 #include "recognition/driver/CRecogRoutines.h"
 
-struct DrawnPage {
+// Named apart from the recognisers' drawn page: test binaries link both.
+struct InkPage {
   int w, h;
   std::vector<BYTE> bits;
-  DrawnPage(int width, int height) : w(width), h(height), bits(size_t(RowBytes(width)) * size_t(height)) {}
+  InkPage(int width, int height) : w(width), h(height), bits(size_t(RowBytes(width)) * size_t(height)) {}
   static int RowBytes(int width) { return ((width + 31) >> 5) * 4; }
   void Set(int x, int y, bool ink = true) {
     if (x < 0 || y < 0 || x >= w || y >= h) return;

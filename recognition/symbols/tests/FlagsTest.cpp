@@ -41,7 +41,7 @@ struct Stave {
 // A stem 3 wide from row 40 to 140, its notehead at the lower end.
 const CRect kStem(100, 40, 103, 140);
 
-void DrawStem(DrawnPage& p) {
+void DrawStem(InkPage& p) {
   p.Fill(kStem.left, kStem.top, kStem.right, kStem.bottom);
   p.Ellipse(78, 130, 24, 18);
 }
@@ -112,33 +112,33 @@ TEST(FlagProfile, CleaningPeaksAndFlagBegin) {
 TEST(Flags, TracedBandAndBeamLikeCounts) {
   struct Case {
     const char* what;
-    std::function<void(DrawnPage&)> draw;
+    std::function<void(InkPage&)> draw;
     bool up;
     int traced;      // CheckForNFlag
     bool band;       // FindPotentialFlag
     int beamLike;    // CheckForFlagBeamLike
   };
   const Case cases[] = {
-      {"a bare stem", [](DrawnPage&) {}, true, 0, false, 0},
-      {"one flag", [](DrawnPage& p) { p.Slant(103, 40, 125, 80, 8); }, true, 1, true, 0},
-      {"two flags", [](DrawnPage& p) { p.Slant(103, 40, 125, 80, 8); p.Slant(103, 62, 125, 102, 8); }, true, 2,
+      {"a bare stem", [](InkPage&) {}, true, 0, false, 0},
+      {"one flag", [](InkPage& p) { p.Slant(103, 40, 125, 80, 8); }, true, 1, true, 0},
+      {"two flags", [](InkPage& p) { p.Slant(103, 40, 125, 80, 8); p.Slant(103, 62, 125, 102, 8); }, true, 2,
        true, 1},
       {"one flag at the lower end of a stem down",
-       [](DrawnPage& p) {
+       [](InkPage& p) {
          for (int x = 103; x <= 125; ++x) p.Fill(x, 132 - 40 * (x - 103) / 22, x + 1, 140 - 40 * (x - 103) / 22);
        },
        false, 1, true, 0},
       {"a block along the stem stays attached to it, the band takes it",
-       [](DrawnPage& p) { p.Fill(103, 40, 106, 90); }, true, 0, true, 0},
-      {"a beam-like segment of one staff space", [](DrawnPage& p) { p.Slant(103, 50, 127, 74, 12); }, true, 1, true,
+       [](InkPage& p) { p.Fill(103, 40, 106, 90); }, true, 0, true, 0},
+      {"a beam-like segment of one staff space", [](InkPage& p) { p.Slant(103, 50, 127, 74, 12); }, true, 1, true,
        1},
-      {"a beam-like segment of 1.5 staff spaces", [](DrawnPage& p) { p.Slant(103, 45, 127, 95, 20); }, true, 1,
+      {"a beam-like segment of 1.5 staff spaces", [](InkPage& p) { p.Slant(103, 45, 127, 95, 20); }, true, 1,
        true, 2},
-      {"a solid block is no flag segment", [](DrawnPage& p) { p.Fill(103, 50, 127, 75); }, true, 0, false, 0},
+      {"a solid block is no flag segment", [](InkPage& p) { p.Fill(103, 50, 127, 75); }, true, 0, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DrawnPage page(300, 300);
+    InkPage page(300, 300);
     DrawStem(page);
     c.draw(page);
     CRecogRoutines rr;
@@ -162,7 +162,7 @@ TEST(Flags, TracedBandAndBeamLikeCounts) {
 }
 
 TEST(Flags, OnlyTheNetsFlagClassesCount) {
-  DrawnPage page(300, 300);
+  InkPage page(300, 300);
   DrawStem(page);
   page.Slant(103, 40, 125, 80, 8);
   page.Fill(270, 10, 273, 60);
@@ -184,7 +184,7 @@ TEST(Flags, OnlyTheNetsFlagClassesCount) {
 }
 
 TEST(Flags, TheNetsClassGivesTheCount) {
-  DrawnPage page(300, 300);
+  InkPage page(300, 300);
   DrawStem(page);
   page.Slant(103, 40, 125, 80, 8);
   CRecogRoutines rr;

@@ -27,14 +27,14 @@ StaveDescr MakeStave() {
 // The staff step of a row: 128 the bottom line (row 240), 10 rows a step.
 int Step(int yc) { return 128 + (240 - yc) / 10; }
 
-void Sharp(DrawnPage& p, int x, int yc) {
+void Sharp(InkPage& p, int x, int yc) {
   p.Fill(x + 5, yc - kA + 4, x + 8, yc + kA);
   p.Fill(x + 14, yc - kA, x + 17, yc + kA - 4);
   p.Slant(x, yc - 10 + 3, x + 21, yc - 10 - 3, 7);
   p.Slant(x, yc + 10 + 3 - 6, x + 21, yc + 10 - 3 - 6, 7);
 }
 
-void Natural(DrawnPage& p, int x, int yc) {
+void Natural(InkPage& p, int x, int yc) {
   p.Fill(x + 3, yc - kA, x + 6, yc + 14);
   p.Fill(x + 16, yc - 14, x + 19, yc + kA);
   p.Slant(x + 3, yc - 10 + 2, x + 18, yc - 10 - 2, 7);
@@ -43,7 +43,7 @@ void Natural(DrawnPage& p, int x, int yc) {
 
 // A flat: its stem from well above, and a bowl whose right side is the
 // heavy part, falling to the stem's foot.
-void Flat(DrawnPage& p, int x, int yc) {
+void Flat(InkPage& p, int x, int yc) {
   p.Fill(x, yc - 45, x + 3, yc + 14);
   for (int y = 0; y < 22; ++y) {
     const int outer = y < 3 ? 10 + 2 * y : y < 9 ? 16 : std::max(3, 16 - (y - 8));
@@ -52,14 +52,14 @@ void Flat(DrawnPage& p, int x, int yc) {
   }
 }
 
-void DoubleSharp(DrawnPage& p, int x, int yc) {
+void DoubleSharp(InkPage& p, int x, int yc) {
   p.Slant(x, yc - 8, x + 15, yc + 3, 6);
   p.Slant(x, yc + 3, x + 15, yc - 8, 6);
   for (int cx : {x, x + 12})
     for (int cy : {yc - 9, yc + 5}) p.Fill(cx, cy, cx + 5, cy + 5);
 }
 
-void Head(DrawnPage& p, int x, int yc) { p.Ellipse(x, yc - 9, 24, 18); }
+void Head(InkPage& p, int x, int yc) { p.Ellipse(x, yc - 9, 24, 18); }
 
 // The noteheads (left edge 126, 24 wide, 18 tall) at the rows given, each
 // with its staff step; the accidentals found, their codes and boxes.
@@ -69,8 +69,8 @@ struct Found {
   std::vector<QZRECT> boxes;
 };
 
-Found Search(const std::function<void(DrawnPage&)>& draw, const std::vector<int>& rows) {
-  DrawnPage page(400, 400);
+Found Search(const std::function<void(InkPage&)>& draw, const std::vector<int>& rows) {
+  InkPage page(400, 400);
   draw(page);
   for (int yc : rows) Head(page, 126, yc);
   CRecogRoutines rr;
@@ -92,24 +92,24 @@ Found Search(const std::function<void(DrawnPage&)>& draw, const std::vector<int>
 TEST(NoteAccidentals, EachKindBeforeOneNotehead) {
   struct Case {
     const char* what;
-    std::function<void(DrawnPage&)> draw;
+    std::function<void(InkPage&)> draw;
     unsigned long code;
     int left, right;  // the box found (0 when none)
   };
   const Case cases[] = {
-      {"a sharp", [](DrawnPage& p) { Sharp(p, 100, 200); }, 0x80, 100, 122},
-      {"a natural", [](DrawnPage& p) { Natural(p, 100, 200); }, 0x08, 103, 119},
-      {"a flat", [](DrawnPage& p) { Flat(p, 104, 200); }, 0x20, 104, 120},
-      {"a double sharp", [](DrawnPage& p) { DoubleSharp(p, 104, 200); }, 0xC0, 104, 120},
+      {"a sharp", [](InkPage& p) { Sharp(p, 100, 200); }, 0x80, 100, 122},
+      {"a natural", [](InkPage& p) { Natural(p, 100, 200); }, 0x08, 103, 119},
+      {"a flat", [](InkPage& p) { Flat(p, 104, 200); }, 0x20, 104, 120},
+      {"a double sharp", [](InkPage& p) { DoubleSharp(p, 104, 200); }, 0xC0, 104, 120},
       {"two flats side by side make a double flat covering both",
-       [](DrawnPage& p) { Flat(p, 104, 200); Flat(p, 85, 200); }, 0x30, 85, 120},
-      {"two flats too far apart stay one flat", [](DrawnPage& p) { Flat(p, 104, 200); Flat(p, 82, 200); }, 0x20,
+       [](InkPage& p) { Flat(p, 104, 200); Flat(p, 85, 200); }, 0x30, 85, 120},
+      {"two flats too far apart stay one flat", [](InkPage& p) { Flat(p, 104, 200); Flat(p, 82, 200); }, 0x20,
        104, 120},
       {"a natural right before a flat stays a flat covering both",
-       [](DrawnPage& p) { Flat(p, 104, 200); Natural(p, 83, 200); }, 0x20, 86, 120},
-      {"a flat standing too far from the head", [](DrawnPage& p) { Flat(p, 70, 200); }, 0, 0, 0},
-      {"a lone vertical stroke", [](DrawnPage& p) { p.Fill(110, 170, 113, 230); }, 0, 0, 0},
-      {"nothing", [](DrawnPage&) {}, 0, 0, 0},
+       [](InkPage& p) { Flat(p, 104, 200); Natural(p, 83, 200); }, 0x20, 86, 120},
+      {"a flat standing too far from the head", [](InkPage& p) { Flat(p, 70, 200); }, 0, 0, 0},
+      {"a lone vertical stroke", [](InkPage& p) { p.Fill(110, 170, 113, 230); }, 0, 0, 0},
+      {"nothing", [](InkPage&) {}, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -140,7 +140,7 @@ TEST(NoteAccidentals, CloseNoteheadsSearchLeftOfAFoundAccidental) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const int upper = c.upper;
-    const Found f = Search([upper](DrawnPage& p) { Sharp(p, 100, 200); Flat(p, 70, upper); }, {upper, 200});
+    const Found f = Search([upper](InkPage& p) { Sharp(p, 100, 200); Flat(p, 70, upper); }, {upper, 200});
     EXPECT_EQ(f.codes[1], 0x80u);
     EXPECT_EQ(f.codes[0], c.upperCode);
     if (c.upperCode) EXPECT_LT(f.boxes[0].right, f.boxes[1].left);
@@ -150,7 +150,7 @@ TEST(NoteAccidentals, CloseNoteheadsSearchLeftOfAFoundAccidental) {
 TEST(NoteAccidentals, ASecondApartKeepsBothAccidentalsApart) {
   // A sharp before the lower head, a flat further left at the upper head's
   // row: the two heads end with their own accidentals, never the same one.
-  const Found f = Search([](DrawnPage& p) { Sharp(p, 100, 200); Flat(p, 74, 190); }, {190, 200});
+  const Found f = Search([](InkPage& p) { Sharp(p, 100, 200); Flat(p, 74, 190); }, {190, 200});
   EXPECT_EQ(f.codes[1], 0x80u);
   EXPECT_EQ(f.codes[0], 0x20u);
   EXPECT_LE(f.boxes[0].right, f.boxes[1].left);
