@@ -224,7 +224,7 @@ BOOL CMidiConsole::OnInitDialog() {
   if (CComboBox* c = Combo(IDC_VOLUME_DEVICE)) c->ResetContent();
   m_FaceBrush.CreateSolidBrush(m_crFace);
   m_DarkBrush.CreateSolidBrush(m_crDark);
-  m_hCursor = ::LoadCursorA(nullptr, MAKEINTRESOURCE(kCursor));
+  m_hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(UINT_PTR(kCursor)));
   // Skinned bars over the template's bars.
   const struct {
     int id;

@@ -63,6 +63,7 @@ class CMidiConsole : public CDialog {
   // Hidden preferences: the window's left and top edge on the screen.
   static const UINT kLeftProperty = 1280;
   static const UINT kTopProperty = 1281;
+  // The console's cursor (a cursor resource, not a text).
   static const UINT kCursor = 219;
   // Hit-test codes of the frame edges.
   enum : int { HT_LEFT = 10, HT_RIGHT = 11, HT_TOP = 12, HT_TOPLEFT = 13, HT_TOPRIGHT = 14,
