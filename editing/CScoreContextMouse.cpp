@@ -251,12 +251,14 @@ void CScoreContext::LButtonUp(const CPoint& point) {
   switch (m_nDragState) {
     case kSpanBandDrag:
       if (!playing && thePal.IsSet(PAL_INSERT_MODE) && m_pSelectionRect != nullptr) {
-        m_pSelection->SetSelectionRect(m_pSelectionRect);
+        // The symbols span the band: a selection of its own carries it.
+        CSelection span;
+        span.SetSelectionRect(m_pSelectionRect);
         const bool hidden = thePal.IsSet(PAL_HIDDEN_SYMBOLS);
         for (const unsigned int pedal : {kSteppedPedal, kPedalLine})
-          if (thePal.IsOn(pedal)) InsertLongPedal(m_pSelection, static_cast<int>(pedal), hidden);
+          if (thePal.IsOn(pedal)) InsertLongPedal(&span, static_cast<int>(pedal), hidden);
+        span.SetSelectionRect(nullptr);
       }
-      m_pSelection->SetSelectionRect(nullptr);
       DropBand();
       break;
     case kZoomBandDrag:
@@ -572,10 +574,11 @@ void CScoreContext::InsertButtonClick(CPointEx& q, bool left) {
   if (left && SpanningCommandOn(rect == nullptr)) {
     m_nDragState = kSpanBandDrag;
     thePal.RedrawCursor(false, false, false);
+    // The band starts with nothing selected.
     if (m_pPart != nullptr) m_pPart->ClearSelection();
-    m_pSelection->GetStaffRects().clear();
-    m_pSelection->GetChunks().clear();
-    m_pSelection->GetMeasures().clear();
+    if (m_pSelection != nullptr) m_pSelection->Clear();
+    delete m_pSelection;
+    m_pSelection = nullptr;
     BeginSelectionRect(q);
   }
   // A step in a stepped pedal line.
