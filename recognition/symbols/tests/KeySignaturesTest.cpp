@@ -17,7 +17,7 @@ constexpr int kTop = 200, kSpace = 20, kThick = 2, kLeft = 100, kRight = 1400;
 int StepRow(int s) { return kTop + 4 * kSpace - s * kSpace / 2 + kThick / 2; }
 
 // A sharp centred on row yc, its left edge at x.
-void Sharp(DrawnPage& p, int x, int yc) {
+void Sharp(InkPage& p, int x, int yc) {
   const int d = kSpace;
   p.Fill(x + 4, yc - 3 * d / 2, x + 7, yc + 5 * d / 4);      // left stroke
   p.Fill(x + 13, yc - 7 * d / 4, x + 16, yc + 5 * d / 4 - 4);  // right stroke, a little higher
@@ -26,7 +26,7 @@ void Sharp(DrawnPage& p, int x, int yc) {
 }
 
 // A flat whose bowl sits on row yc, its stem's left edge at x.
-void Flat(DrawnPage& p, int x, int yc) {
+void Flat(InkPage& p, int x, int yc) {
   const int d = kSpace;
   p.Fill(x, yc - 2 * d, x + 3, yc + d / 2);
   for (int y = yc - d / 2; y < yc + d / 2; ++y)
@@ -40,7 +40,7 @@ void Flat(DrawnPage& p, int x, int yc) {
 }
 
 struct KeyPage {
-  DrawnPage page{1600, 600};
+  InkPage page{1600, 600};
   CRecogRoutines rr;
   std::vector<int16_t> b0 = std::vector<int16_t>(1004), b4 = std::vector<int16_t>(4 * 1600),
                        b5 = std::vector<int16_t>(4 * 1600);
@@ -128,7 +128,7 @@ namespace {
 // A natural centred on row yc, its left edge at x: the left stroke stands
 // higher, the right one lower, two bars rising to the right between them.
 // Returns its two strokes.
-std::pair<QZRECT, QZRECT> Natural(DrawnPage& p, int x, int yc) {
+std::pair<QZRECT, QZRECT> Natural(InkPage& p, int x, int yc) {
   const int d = kSpace;
   const QZRECT a{int16_t(x), int16_t(yc - 7 * d / 5), int16_t(x + 3), int16_t(yc + 3 * d / 5)};
   const QZRECT b{int16_t(x + 11), int16_t(yc - 3 * d / 5), int16_t(x + 14), int16_t(yc + 7 * d / 5)};

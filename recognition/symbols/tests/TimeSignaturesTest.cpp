@@ -33,7 +33,7 @@ TEST(TimeSignatures, SystemVote) {
 // A stave whose old key was cancelled (key -3) and that has no time
 // signature: the music starts after its clef, read from the clef's slot.
 TEST(TimeSignatures, CancelledKeyStartsTheMusicAfterTheClef) {
-  DrawnPage page(1600, 600);
+  InkPage page(1600, 600);
   page.Stave(100, 1400, 200, 20, 2);
   CRecogRoutines rr;
   ASSERT_TRUE(page.Load(rr));
