@@ -49,6 +49,7 @@
 #include "services/DocumentProperties.h"
 #include "services/IPropertiesOwner.h"
 #include "standalone-document/CStandaloneDocument.h"
+#include "standalone-document/CStandaloneSettings.h"
 
 namespace {
 
@@ -80,34 +81,6 @@ bool IsNiffPath(const std::string& path) {
   return strcasecmp(path.c_str() + dot + 1, "nif") == 0;
 }
 
-// String-table identifiers of the application's registry key and title.
-const UINT kIdRegistryKey = 75;
-const UINT kIdProgramTitle = 128;
-
-// The application's settings as the application reads them at start-up (its
-// profile, with the defaults of what is not stored): the defaults of new
-// symbols and the dynamics' velocities come from them.
-class ApplicationSettings {
- public:
-  ApplicationSettings() : m_App(Title()) {
-    m_App.SetRegistryKey(kIdRegistryKey);
-    g_Properties.SetOwner(&m_Properties);
-    BuildApplicationProperties(&m_Properties);
-    BuildApplicationHiddenProperties(&m_Properties, CString());
-  }
-  ~ApplicationSettings() { g_Properties.SetOwner(nullptr); }
-  ApplicationSettings(const ApplicationSettings&) = delete;
-  ApplicationSettings& operator=(const ApplicationSettings&) = delete;
-
- private:
-  static CString Title() {
-    CString title;
-    title.LoadString(kIdProgramTitle);
-    return title;
-  }
-  CWinApp m_App;
-  IPropertiesOwner m_Properties;
-};
 
 // The printer's resolution the layout is measured at.
 const int kMeasuringDpi = 7200;
@@ -118,7 +91,7 @@ int main(int argc, char** argv) {
   if (argc != 3) return Fail("usage: orkenna_convert <score file or MusicXML file> <output file>");
   const std::string input = Absolute(argv[1]);
   const std::string output = Absolute(argv[2]);
-  ApplicationSettings settings;
+  CStandaloneSettings settings;
   // Messages (a damaged or newer file) go to standard error: there is no
   // one to answer a dialog. Set after the application object, which installs
   // its own route.

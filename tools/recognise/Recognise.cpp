@@ -65,6 +65,7 @@
 #include "services/CProgressInterface.h"
 #include "services/IPropertiesOwner.h"
 #include "standalone-document/CStandaloneDocument.h"
+#include "standalone-document/CStandaloneSettings.h"
 #include "varnok/Environment.h"
 
 namespace {
@@ -140,34 +141,6 @@ std::string FileName(const std::string& path) {
 
 enum class Output { kNone, kNative, kMusicXml };
 
-// String-table identifiers of the application's registry key and title.
-const UINT kIdRegistryKey = 75;
-const UINT kIdProgramTitle = 128;
-
-// The application's settings as the application reads them at start-up (its
-// profile, with the defaults of what is not stored): the defaults of the
-// symbols the page scores are made of come from them.
-class ApplicationSettings {
- public:
-  ApplicationSettings() : m_App(Title()) {
-    m_App.SetRegistryKey(kIdRegistryKey);
-    g_Properties.SetOwner(&m_Properties);
-    BuildApplicationProperties(&m_Properties);
-    BuildApplicationHiddenProperties(&m_Properties, CString());
-  }
-  ~ApplicationSettings() { g_Properties.SetOwner(nullptr); }
-  ApplicationSettings(const ApplicationSettings&) = delete;
-  ApplicationSettings& operator=(const ApplicationSettings&) = delete;
-
- private:
-  static CString Title() {
-    CString title;
-    title.LoadString(kIdProgramTitle);
-    return title;
-  }
-  CWinApp m_App;
-  IPropertiesOwner m_Properties;
-};
 
 // One page of the job: its file, its page inside the file, and how it ended.
 struct Page {
@@ -369,7 +342,7 @@ int main(int argc, char** argv) {
     if (!AddFile(Absolute(in), widthInches, heightInches)) ++badFiles;
   if (g_pages.empty()) return Fail("no page to recognise");
 
-  ApplicationSettings settings;
+  CStandaloneSettings settings;
   // Messages of the recognition and the file writers go to standard error:
   // there is no one to answer a dialog. Set after the application object,
   // which installs its own route.

@@ -31,12 +31,10 @@
 #include "services/DocumentProperties.h"
 #include "services/IPropertiesOwner.h"
 #include "standalone-document/CStandaloneDocument.h"
+#include "standalone-document/CStandaloneSettings.h"
 
 namespace {
 
-// String-table identifiers of the application's registry key and title.
-const UINT kIdRegistryKey = 75;
-const UINT kIdProgramTitle = 128;
 // Application setting: print in colour.
 const UINT kPrintInColour = 1539;
 
@@ -45,30 +43,6 @@ int Fail(const std::string& why) {
   return 1;
 }
 
-// The application's settings as the application reads them at start-up:
-// its profile, under its registry key and title, with the defaults of what
-// is not stored. Printing reads the colours and "print in colour" from them.
-class ApplicationSettings {
- public:
-  ApplicationSettings() : m_App(Title()) {
-    m_App.SetRegistryKey(kIdRegistryKey);
-    g_Properties.SetOwner(&m_Properties);
-    BuildApplicationProperties(&m_Properties);
-    BuildApplicationHiddenProperties(&m_Properties, CString());
-  }
-  ~ApplicationSettings() { g_Properties.SetOwner(nullptr); }
-  ApplicationSettings(const ApplicationSettings&) = delete;
-  ApplicationSettings& operator=(const ApplicationSettings&) = delete;
-
- private:
-  static CString Title() {
-    CString title;
-    title.LoadString(kIdProgramTitle);
-    return title;
-  }
-  CWinApp m_App;
-  IPropertiesOwner m_Properties;
-};
 
 }  // namespace
 
@@ -78,7 +52,7 @@ int main(int argc, char** argv) {
     return Fail(std::string("the music font ") + CMarcantoFont::FaceName() +
                 " is missing: it is neither in the fonts of the application folder (" +
                 plat::BundleResourcesFolder() + "/fonts) nor installed");
-  ApplicationSettings settings;
+  CStandaloneSettings settings;
   // Messages (a damaged or newer file) go to standard error: there is no
   // one to answer a dialog. Set after the application object, which installs
   // its own route.
