@@ -53,6 +53,10 @@ FluidSynthesizer* FluidSynthesizer::Create(const std::string& soundFont, AudioOu
   // Offline rendering must not depend on the machine: no chorus or reverb
   // threads, one rendering thread.
   fluid_settings_setint(m.settings, "synth.cpu-cores", 1);
+  // A General MIDI SoundFont is well over 100 MB: read only its presets now
+  // and each instrument's samples when a channel first selects it, so that
+  // start-up does not wait for samples no score uses.
+  fluid_settings_setint(m.settings, "synth.dynamic-sample-loading", 1);
   m.synth = new_fluid_synth(m.settings);
   if (!m.synth) {
     delete s;
