@@ -316,3 +316,61 @@ TEST(CharactersSplitterTest, HeightsAndDifferences) {
   const int expected[5] = {2, 2, 2147483647 - 12, 1, 2147483647 - 12};
   for (int k = 0; k < 5; ++k) EXPECT_EQ(expected[k], differences[k]) << k;
 }
+
+namespace {
+
+// A character's shape rebuilt from its record: in every row, ink from the
+// left profile's entry to the right profile's (an empty row stays empty).
+void drawHull(Image& image, const SideProfiles& record, int x, int y) {
+  const int width = static_cast<int>(record.profiles[SideProfiles::Up].size());
+  const Profile& left = record.profiles[SideProfiles::Left];
+  const Profile& right = record.profiles[SideProfiles::Right];
+  for (size_t row = 0; row < left.size(); ++row)
+    for (int col = left[row]; col < width - right[row]; ++col) *image.data(x + col, y + int(row), 0) = 0;
+}
+
+}  // namespace
+
+TEST(TimesPrototypeTest, TheShippedFileHoldsEveryPrintableCharacter) {
+  ScopedFolder folder;
+  {
+    std::ifstream in(VARNOK_TIMES_PROTOTYPE, std::ios::binary);
+    std::ofstream out(folder.path() + "/times-prototype", std::ios::binary);
+    out << in.rdbuf();
+  }
+  Environment::init(folder.path());
+  TimesPrototype times;
+  times.load();
+  const auto& records = times.getRecords();
+  ASSERT_EQ(94u, records.size());
+  EXPECT_EQ(CharExclamation, records.front().type);
+  EXPECT_EQ(SymbolTypeQuery::fromUnicode('~'), records.back().type);
+  for (const SideProfiles& r : records) {
+    const size_t h = r.profiles[SideProfiles::Left].size(), w = r.profiles[SideProfiles::Up].size();
+    EXPECT_GT(h, 0u);
+    EXPECT_EQ(h, r.profiles[SideProfiles::Right].size()) << r.type;
+    EXPECT_EQ(w, r.profiles[SideProfiles::Down].size()) << r.type;
+    for (int side = 0; side < 4; ++side)
+      for (int v : r.profiles[side]) EXPECT_LE(v, int(side < 2 ? w : h)) << r.type;
+  }
+
+  // An "H" touching an "l", both rebuilt from their records: the best cut
+  // separates them within a column of the true boundary.
+  const SideProfiles& capitalH = records[size_t(SymbolTypeQuery::fromUnicode('H') - 2)];
+  const SideProfiles& smallL = records[size_t(SymbolTypeQuery::fromUnicode('l') - 2)];
+  ASSERT_EQ(CapitalH, capitalH.type);
+  ASSERT_EQ(Smalll, smallL.type);
+  const int hW = int(capitalH.profiles[SideProfiles::Up].size()), hH = int(capitalH.profiles[SideProfiles::Left].size());
+  const int lW = int(smallL.profiles[SideProfiles::Up].size()), lH = int(smallL.profiles[SideProfiles::Left].size());
+  auto page = pageWith(hW + lW + 10, std::max(hH, lH) + 10, {});
+  const int top = 5, bottom = top + std::max(hH, lH);
+  drawHull(*page, capitalH, 5, bottom - hH);
+  drawHull(*page, smallL, 5 + hW - 1, bottom - lH);
+  Rect box(5, top, hW + lW - 1, bottom - top);
+  SideProfilesSegmentator segmentator(page, &box, nullptr);
+  segmentator.run();
+  ASSERT_FALSE(segmentator.getCutLines()->empty());
+  const auto& best = segmentator.getCutLines()->front();
+  EXPECT_NEAR(5 + hW - 1, best.line.x1, 1);
+  EXPECT_EQ(best.line.x1, best.line.x2);
+}
