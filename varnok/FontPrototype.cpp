@@ -79,6 +79,15 @@ void FontPrototype::loadFromText(const char* begin, const char* end, const std::
       if (*q == '\r' && q + 1 != end && q[1] == '\n') ++q;
       ++q;
       line = line == 4 ? 0 : line + 1;
+      // The comparisons of the segmentation pair the left profile with the
+      // right one and the top with the bottom entry by entry.
+      if (line == 0) {
+        const auto& p = m_records.back().profiles;
+        if (p[0].size() != p[1].size() || p[2].size() != p[3].size())
+          boost::throw_exception(WrongFileFormatException() << TagFileName(fileName)
+                                                            << TagParsedPart(std::string(begin, q))
+                                                            << TagMessage("Side profiles of unequal length."));
+      }
     } else {
       // Text that forms no token is allowed only after the last token.
       if (std::any_of(p, end, [](char c) { return isHexDigit(c) || isLineEndChar(c); }))

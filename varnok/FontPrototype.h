@@ -24,10 +24,12 @@ class FontPrototype {
 
   // Reads the file named by getFilePath and appends its characters. A file
   // that cannot be read throws FileReadException; text that breaks the
-  // format, a character out of order, or a line end before the first
-  // character's code throw WrongFileFormatException (with TagFileName and
-  // TagParsedPart or TagMessage); a profile entry that is no decimal int
-  // throws boost::bad_lexical_cast. Characters read before a failure stay.
+  // format, a character out of order, a line end before the first
+  // character's code, or a character whose left and right (top and bottom)
+  // profiles differ in length throw WrongFileFormatException (with
+  // TagFileName and TagParsedPart or TagMessage); a profile entry that is no
+  // decimal int throws boost::bad_lexical_cast. Characters read before a
+  // failure stay.
   void load();
   // Reads the text as a file of that name would be read (the name goes into
   // the exceptions).

@@ -1,6 +1,8 @@
 #include "varnok/SideProfiles.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -36,9 +38,11 @@ void SideProfiles::profile(const Image& image, const Rect& box, Side side, Profi
 }
 
 int SideProfiles::norm(const Profile& a, const Profile& b) {
-  int sum = 0;
-  for (size_t i = 0; i < a.size(); ++i) sum += std::abs(a[i] - b[i]);
-  return sum;
+  // Entries read from a prototype file may be as large as an int: the sum
+  // is kept in 64 bits and saturates at the largest int.
+  int64_t sum = 0;
+  for (size_t i = 0; i < a.size(); ++i) sum += std::llabs(int64_t(a[i]) - b[i]);
+  return static_cast<int>(std::min<int64_t>(sum, INT_MAX));
 }
 
 void SideProfiles::scaleProfile(const Profile& in, int newLength, Profile& out) {

@@ -36,7 +36,8 @@ class SideProfiles {
   static void upProfile(const Image& image, const Rect& box, Profile& out) { profile(image, box, Up, out); }
   static void downProfile(const Image& image, const Rect& box, Profile& out) { profile(image, box, Down, out); }
 
-  // The sum of |a[i] - b[i]| over a's entries; b has at least as many.
+  // The sum of |a[i] - b[i]| over a's entries, at most the largest int; b
+  // has at least as many.
   static int norm(const Profile& a, const Profile& b);
   // The profile stretched or shrunk to newLength entries, its values scaled
   // by the same factor: drawn as an image, scaled to newLength rows with its

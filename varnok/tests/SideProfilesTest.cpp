@@ -96,6 +96,7 @@ TEST(SideProfilesTest, NormAndScaling) {
   const Profile p = {1, 3, 2, 5, 0};
   EXPECT_EQ(0, SideProfiles::norm(p, p));
   EXPECT_EQ(9, SideProfiles::norm({1, 3}, {4, 9, 100}));  // b may be longer
+  EXPECT_EQ(2147483647, SideProfiles::norm({2147483647, 2147483647}, {0, 0}));
 
   struct Case {
     Profile in;
@@ -132,6 +133,10 @@ TEST(FontPrototypeTest, TheFileFormat) {
       // A line end before the first code leaves no record for the profiles.
       {"\n41\n\n\n\n\n", 0, "", false},
       {"  \n1 2\n", 0, "", false},
+      // Left and right (top and bottom) profiles of one character must
+      // pair up entry by entry.
+      {"41\n1\n\n\n\n", 1, "41\n1\n\n\n\n", false},
+      {"41\n\n\n1 2\n3\n", 1, "41\n\n\n1 2\n3\n", false},
       {"41\n1a\n\n\n\n", 1, nullptr, true},
       {"41\n99999999999\n\n\n\n", 1, nullptr, true},
   };
@@ -173,8 +178,11 @@ TEST(FontPrototypeTest, RecordsMustStandInIncreasingTypeOrder) {
 TEST(FontPrototypeTest, SaveLoadAndMerge) {
   SideProfiles a(CapitalA), b(CapitalB), b2(CapitalB);
   a.profiles[SideProfiles::Left] = {1, 2};
-  a.profiles[SideProfiles::Down] = {3};
+  a.profiles[SideProfiles::Right] = {2, 0};
+  a.profiles[SideProfiles::Up] = {3};
+  a.profiles[SideProfiles::Down] = {0};
   b.profiles[SideProfiles::Up] = {7};
+  b.profiles[SideProfiles::Down] = {1};
   b2.profiles[SideProfiles::Up] = {8};
   FontPrototype prototype;
   prototype.merge(b);
@@ -190,7 +198,7 @@ TEST(FontPrototypeTest, SaveLoadAndMerge) {
   written.merge(b);
   std::ostringstream out;
   written.save(out);
-  EXPECT_EQ("41\n1 2 \n\n\n3 \n42\n\n\n7 \n\n", out.str());
+  EXPECT_EQ("41\n1 2 \n2 0 \n3 \n0 \n42\n\n\n7 \n1 \n", out.str());
   const std::string text = out.str();
   FontPrototype back;
   back.loadFromText(text.data(), text.data() + text.size(), "proto");
