@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 
 namespace varnok {
 namespace detail {
@@ -46,6 +47,11 @@ void SideProfilesSegmentator::clear() {
 
 bool SideProfilesSegmentator::run() {
   clear();
+  // The profiles read the box's pixels: a box reaching outside the image
+  // is refused before any is read.
+  if (!m_box || m_box->width <= 0 || m_box->height <= 0 || !m_image->contains(m_box->x, m_box->y) ||
+      !m_image->contains(m_box->right(), m_box->bottom()))
+    throw std::out_of_range("segmentation box missing, empty or outside the image");
   const Rect box = *m_box;
   SideProfiles::Profile boxProfile;
   SideProfiles::rightProfile(*m_image, box, boxProfile);

@@ -79,7 +79,8 @@ class SideProfilesSegmentator : public RecogTask {
   SideProfilesSegmentator(std::shared_ptr<Image> image, Rect* box, ProgressReporter* reporter);
   ~SideProfilesSegmentator() override;
 
-  // The cut lines of the current box (set, not empty, inside the image); true.
+  // The cut lines of the current box; true. A box that is not set, empty or
+  // not wholly inside the image throws std::out_of_range.
   bool run() override;
   void clear();
   void loadNets();

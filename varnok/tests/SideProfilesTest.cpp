@@ -274,6 +274,13 @@ TEST(SideProfilesSegmentatorTest, APrototypeMuchWiderThanTheCandidateYieldsNoCut
   segmentator.run();
   EXPECT_TRUE(segmentator.getCutLines()->empty());
   for (const auto& w : segmentator.getWrappers()) EXPECT_TRUE(w.hasInvalidNorm());
+
+  for (Rect outside : {Rect(-1, 0, 9, 16), Rect(3, 0, 9, 16), Rect(1, 1, 9, 16), Rect(1, 0, 0, 16)}) {
+    segmentator.setBox(&outside);
+    EXPECT_THROW(segmentator.run(), std::out_of_range) << outside;
+  }
+  segmentator.setBox(nullptr);
+  EXPECT_THROW(segmentator.run(), std::out_of_range);
 }
 
 TEST(SideProfilesSegmentatorTest, OrderingOfCandidates) {
