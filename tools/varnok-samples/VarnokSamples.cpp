@@ -9,6 +9,12 @@
 //     Loads the weight file of the network NETWORK with N outputs and prints,
 //     for every 29 x 29 sample, its N outputs from the library's forward pass,
 //     one line per sample.
+//   varnok_samples prototype OUT CODE PAGE.pgm [CODE PAGE.pgm ...]
+//     Writes a font-prototype file: for every character (its code point in
+//     hexadecimal and a page showing it alone) the four side profiles of the
+//     ink's bounding box, computed by the library's own side-profile code on
+//     the page thresholded at 128.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +27,9 @@
 #include <vector>
 
 #include "varnok/ComplexSymbolData.h"
+#include "varnok/FontPrototype.h"
+#include "varnok/SideProfiles.h"
+#include "varnok/SymbolTypeQuery.h"
 #include "varnok/Exception.h"
 #include "varnok/Image.h"
 #include "varnok/LearnedNet.h"
@@ -130,9 +139,50 @@ int outputs(const char* weightsPath, const std::string& network, unsigned n, con
 
 }  // namespace
 
+int prototype(int argc, char** argv) {
+  varnok::FontPrototype font;
+  for (int k = 3; k + 1 < argc; k += 2) {
+    const unsigned code = unsigned(std::strtoul(argv[k], nullptr, 16));
+    std::unique_ptr<varnok::Image> page = readPgm(argv[k + 1]);
+    if (!page) {
+      std::cerr << "cannot read the page " << argv[k + 1] << "\n";
+      return 1;
+    }
+    std::unique_ptr<varnok::Image> bw(page->threshold(128));
+    int left = bw->getWidth(), top = bw->getHeight(), right = -1, bottom = -1;
+    for (int y = 0; y < bw->getHeight(); ++y)
+      for (int x = 0; x < bw->getWidth(); ++x)
+        if (*bw->data(x, y, 0) != 255) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    if (right < 0) {
+      std::cerr << "no ink on " << argv[k + 1] << "\n";
+      return 1;
+    }
+    const varnok::Rect box(left, top, right - left + 1, bottom - top + 1);
+    varnok::detail::SideProfiles record(varnok::SymbolTypeQuery::fromUnicode(code));
+    for (int side = 0; side < 4; ++side)
+      varnok::detail::SideProfiles::profile(*bw, box, varnok::detail::SideProfiles::Side(side),
+                                            record.profiles[side]);
+    font.merge(record);
+  }
+  std::ofstream out(argv[2], std::ios::binary);
+  font.save(out);
+  out.close();
+  if (!out) {
+    std::cerr << "cannot write " << argv[2] << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
   try {
     if (argc == 5 && std::strcmp(argv[1], "cut") == 0) return cut(argv[2], argv[3], argv[4]);
+    if (argc >= 5 && argc % 2 == 1 && std::strcmp(argv[1], "prototype") == 0) return prototype(argc, argv);
     if (argc == 6 && std::strcmp(argv[1], "outputs") == 0)
       return outputs(argv[2], argv[3], unsigned(std::atoi(argv[4])), argv[5]);
   } catch (const varnok::Exception& e) {
@@ -140,6 +190,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cerr << "usage: varnok_samples cut PAGE.pgm RECTS.txt OUT.raw\n"
-               "       varnok_samples outputs WEIGHTS NETWORK N SAMPLES.raw\n";
+               "       varnok_samples outputs WEIGHTS NETWORK N SAMPLES.raw\n"
+               "       varnok_samples prototype OUT CODE PAGE.pgm [CODE PAGE.pgm ...]\n";
   return 2;
 }

@@ -125,4 +125,17 @@ inline std::shared_ptr<Image> pageWith(int width, int height, std::initializer_l
   return image;
 }
 
+// A white grey image drawn from rows of text: '#' black (0), '+' 254, any
+// other character white.
+inline std::shared_ptr<Image> drawnImage(const std::vector<std::string>& rows) {
+  const int height = static_cast<int>(rows.size());
+  const int width = height ? static_cast<int>(rows[0].size()) : 0;
+  auto image = std::make_shared<Image>(width, height, Image::Grayscale8);
+  image->fill(0xFFFFFF);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width && x < static_cast<int>(rows[y].size()); ++x)
+      if (rows[y][x] == '#' || rows[y][x] == '+') *image->data(x, y, 0) = rows[y][x] == '#' ? 0 : 254;
+  return image;
+}
+
 }  // namespace varnok
