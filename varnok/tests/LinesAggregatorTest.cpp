@@ -89,20 +89,25 @@ TEST(LinesAggregatorTest, AShortRunBelowASymbolJoinsItOnlyThroughABridgeOrAShare
   struct Case {
     const char* name;
     std::vector<std::string> rows;
+    ColumnRun shortRun;
     bool joins;
   } cases[] = {
       // Column 0 reaches the short run of column 1: both groups of column 1
       // neighbour the same symbol.
-      {"shared symbol", {"##.", "##.", "##.", "##.", "##.", "##.", "#..", "##.", "##."}, true},
+      {"shared symbol", {"##.", "##.", "##.", "##.", "##.", "##.", "#..", "##.", "##."}, {1, 7, 8}, true},
       // An unassigned run of column 2 touches both runs of column 1.
-      {"bridge", {"##.", "##.", "##.", "##.", "##.", "###", "..#", ".##", ".#."}, true},
-      {"neither", {"##.", "##.", "##.", "##.", "##.", "##.", "...", ".#.", ".#."}, false},
+      {"bridge", {"##.", "##.", "##.", "##.", "##.", "###", "..#", ".##", ".#."}, {1, 7, 8}, true},
+      {"neither", {"##.", "##.", "##.", "##.", "##.", "##.", "...", ".#.", ".#."}, {1, 7, 8}, false},
+      // Column 0's two runs are joined through the run of column 1 that
+      // bridges them; the short run below that bridge, too short on its own,
+      // is then taken in through the run above it.
+      {"below an assigned run", {"#.", "#.", "#.", "##", ".#", ".#", "##", "#.", "##", "##"}, {1, 8, 9}, true},
   };
   for (const Case& c : cases) {
     Aggregated a = aggregate(drawnObject(c.rows), 5, 2);
     ASSERT_EQ(1u, a.symbols->size()) << c.name;
     const auto runs = runsOf(*(*a.symbols)[0]);
-    const bool shortRunInSymbol = std::find(runs.begin(), runs.end(), ColumnRun(1, 7, 8)) != runs.end();
+    const bool shortRunInSymbol = std::find(runs.begin(), runs.end(), c.shortRun) != runs.end();
     EXPECT_EQ(c.joins, shortRunInSymbol) << c.name;
     ASSERT_EQ(1u, a.rest.size());
     EXPECT_EQ(c.joins, a.rest[0]->n_columns() == 0) << c.name;
