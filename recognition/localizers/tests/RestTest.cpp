@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "recognition/localizers/CLocRest.h"
@@ -230,5 +231,167 @@ TEST(RestLocalizer, WholeAndHalfRestsByTheLineTheyTouch) {
       EXPECT_EQ(c.code != 0, run.ok) << what;
       if (c.code == CLocRest::kWhole || c.code == CLocRest::kHalf) EXPECT_EQ(box, run.rect) << what;
     }
+  }
+}
+
+TEST(RestLocalizer, FlaggedRestsByWhereTheirPartsSit) {
+  struct Case {
+    const char* what;
+    std::function<void(SymbolPage&)> draw;
+    int code;
+  };
+  const Case cases[] = {
+      {"an eighth rest under the stave", [](SymbolPage& p) { FlaggedRest(p, 200, p.Y(4) + p.d, 1); },
+       CLocRest::kEighth},
+      {"the same with a ledger line across its top",
+       [](SymbolPage& p) {
+         FlaggedRest(p, 200, p.Y(4) + p.d, 1);
+         p.Ink(200, p.Y(4) + p.d, 200 + int(1.02 * p.d), p.Y(4) + p.d + p.t);
+       },
+       0},
+      {"an eighth rest whose leg starts a space below its head",
+       [](SymbolPage& p) {
+         const int y = p.Y(1);
+         p.Oval(200, y, 0, 0, 0.6, 0.64);
+         p.Polygon(200, y, {{0.76, 1.3}, {1.02, 1.3}, {0.62, 2.6}, {0.36, 2.6}});
+       },
+       0},
+      {"a sixteenth rest whose lower head stands right of the upper one",
+       [](SymbolPage& p) {
+         const int y = p.Y(1);
+         p.Oval(200, y, 0.0, 0, 0.58, 0.63);
+         p.Oval(200, y, 0.3, 1, 0.58, 0.63);
+         p.Polygon(200, y, {{0.4, 0.05}, {0.95, 0.05}, {0.95, 0.35}, {0.45, 0.35}});
+         p.Polygon(200, y, {{0.7, 1.05}, {0.85, 1.05}, {0.85, 1.35}, {0.75, 1.35}});
+         p.Polygon(200, y, {{0.95, 0.0}, {1.2, 0.0}, {0.64, 2.8}, {0.39, 2.8}});
+       },
+       0},
+  };
+  for (int d : {16, 20, 26}) {
+    for (const Case& c : cases) {
+      SymbolPage p(d);
+      c.draw(p);
+      const CRect box = p.TakeBox();
+      p.Load();
+      RestRun run(p, box);
+      const std::string what = std::string(c.what) + " at d = " + std::to_string(d);
+      EXPECT_EQ(c.code, run.code) << what;
+    }
+  }
+}
+
+TEST(RestLocalizer, LegWithoutAFootNearTheBottom) {
+  SymbolPage p(20);
+  // A head alone: nothing starts within the bottom rows of the rectangle.
+  p.Oval(200, p.Y(1), 0, 0, 0.6, 0.64);
+  CRect box = p.TakeBox();
+  box.bottom += 2 * p.d;
+  box.right += p.d / 2;
+  p.Load();
+  CLocRest loc(p.page, &p.rr.m_rle, &p.cuts, nullptr, p.descr.get(), p.projection.data());
+  CRect r = box;
+  ASSERT_TRUE(loc.Init(r, 0));
+  loc.RecognizeLeg(box);
+  EXPECT_EQ(0.0, loc.GetMeasures(CLocRest::k8).legLength);
+  EXPECT_EQ(0.0, loc.GetMeasures(CLocRest::k16).legWidth);
+  EXPECT_EQ(0, loc.GetLeg().Width());
+}
+
+TEST(RestLocalizer, TheEighthHeadStopsAtTheLastPageRow) {
+  // A hairline at the middle of the head's window running off the bottom of
+  // the page: the window's bottom follows it row by row.
+  SymbolPage p(20, 220, false);
+  const int H = SymbolPage::kHeight;
+  const CRect r(100, H - 40, 120, H - 10);
+  p.image.Fill(105, r.top, 106, H);
+  p.Load();
+  CLocRest loc(p.page, &p.rr.m_rle, &p.cuts, nullptr, p.descr.get(), p.projection.data());
+  CRect copy = r;
+  ASSERT_TRUE(loc.Init(copy, 0));
+  loc.RecognizeRest1to8Head(r);
+  EXPECT_LE(loc.GetLowerHead().bottom, H);
+}
+
+TEST(RestLocalizer, NetworkRouteWithoutANetwork) {
+  SymbolPage p(20);
+  WholeRest(p, 200);
+  const CRect box = p.TakeBox();
+  p.Load();
+  CLocRest loc(p.page, &p.rr.m_rle, &p.cuts, nullptr, p.descr.get(), p.projection.data());
+  // No network on the page: its all-zero answer means no rest.
+  int code = -1;
+  varnok::SymbolData s = loc.RecognizeWithVarnok(ToVarnokRect(box), p.stave(), code);
+  EXPECT_EQ(CLocRest::kNone, code);
+  EXPECT_EQ(varnok::NoSymbol, s.type);
+  EXPECT_EQ(0, s.rect.width);
+  // Rectangles leaving the page never reach the network.
+  for (const varnok::Rect& outside : {varnok::Rect(-2, 240, 20, 10), varnok::Rect(630, 240, 20, 10)}) {
+    code = -1;
+    s = loc.RecognizeWithVarnok(outside, p.stave(), code);
+    EXPECT_EQ(-1, code);
+    EXPECT_EQ(0, s.rect.width);
+  }
+}
+
+TEST(RestLocalizer, NetworkRouteCorrections) {
+  SymbolPage p(20);
+  WholeRest(p, 100);
+  const CRect whole = p.TakeBox();
+  HalfRest(p, 200);
+  const CRect half = p.TakeBox();
+  // Bars above the stave, near it and far from it.
+  p.Polygon(300, p.Y(0) - p.d - p.d / 2, {{0, 0}, {1.4, 0}, {1.4, 0.5}, {0, 0.5}});
+  const CRect near = p.TakeBox();
+  p.Polygon(400, p.Y(0) - 4 * p.d, {{0, 0}, {1.4, 0}, {1.4, 0.5}, {0, 0.5}});
+  const CRect far = p.TakeBox();
+  // A thin bar of line thickness, passed without its right end.
+  p.Ink(500, p.Y(2) + p.d / 2, 540, p.Y(2) + p.d / 2 + p.t);
+  p.Load();
+  CLocRest loc(p.page, &p.rr.m_rle, &p.cuts, nullptr, p.descr.get(), p.projection.data());
+
+  const std::pair<CRect, int> bars[] = {{whole, CLocRest::kWhole},
+                                        {half, CLocRest::kHalf},
+                                        {near, CLocRest::kHalf},
+                                        {far, CLocRest::kWhole}};
+  for (const auto& [rect, code] : bars)
+    EXPECT_EQ(code, loc.DecideRest1OrRest2(ToVarnokRect(rect), p.stave())) << rect.left;
+
+  StaveVCut cut{};
+  cut.x = 510;
+  p.cuts.GetStaveCutForDescr(cut, p.descr->stave[0]);
+  const int grow = (3 * p.t + 1) / 2;
+  const varnok::Rect thin(500, p.Y(2) + p.d / 2, 20, p.t);
+  EXPECT_EQ(20 + grow, loc.CorrectPotentialWholeAndHalfRests(thin, p.stave(), cut).width);
+  const varnok::Rect end(520, p.Y(2) + p.d / 2, 20, p.t);
+  EXPECT_EQ(20, loc.CorrectPotentialWholeAndHalfRests(end, p.stave(), cut).width);
+  const varnok::Rect thick(100, whole.top, whole.Width() - 6, whole.Height());
+  EXPECT_EQ(thick.width, loc.CorrectPotentialWholeAndHalfRests(thick, p.stave(), cut).width);
+
+  // Quarter-rest fragments grow to a whole quarter rest inside the page.
+  const int h4 = (9 * p.d + 2) / 4;
+  struct Part {
+    varnok::SymbolType type;
+    varnok::Rect rect, expected;
+    varnok::SymbolType becomes;
+  };
+  const Part parts[] = {
+      {varnok::Rest4LowerPart, {200, 300, 18, 20}, {200, 320 - h4, 18, h4}, varnok::Rest4},
+      {varnok::Rest4UpperPart, {200, 300, 18, 20}, {200, 300, 18, h4}, varnok::Rest4},
+      {varnok::Rest4LowerPart, {200, 2, 18, 20}, {200, 2, 18, 20}, varnok::Rest4LowerPart},
+      {varnok::Rest4UpperPart, {200, 300, 18, h4 + 1}, {200, 300, 18, h4 + 1}, varnok::Rest4UpperPart},
+  };
+  for (const Part& part : parts) {
+    varnok::SymbolData s(part.rect, part.type, 0.9f);
+    loc.CorrectRest4Part(s, p.stave());
+    EXPECT_EQ(part.becomes, s.type) << part.rect.toString();
+    EXPECT_EQ(part.expected.toString(), s.rect.toString());
+  }
+
+  char text[16];
+  const std::pair<int, const char*> names[] = {
+      {4, "Rest 1/4"}, {5, "Rest 1/8"}, {6, "Rest 1/16"}, {7, "Other class"}, {2, "Other class"}};
+  for (const auto& [code, name] : names) {
+    CLocRest::RestType(code, text);
+    EXPECT_STREQ(name, text);
   }
 }
