@@ -89,7 +89,7 @@ void Natural(SymbolPage& p, int x, int y) {
 }
 void Flat(SymbolPage& p, int x, int y) {
   p.Polygon(x, y, {{0.0, 0.0}, {0.12, 0.0}, {0.12, 2.5}, {0.0, 2.5}});
-  p.Oval(x, y, 0.0, 1.4, 0.8, 1.1, 0.6);
+  p.Oval(x, y, 0.0, 1.4, 0.8, 1.1, 0.45, 0.6);
 }
 
 }  // namespace

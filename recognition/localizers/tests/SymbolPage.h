@@ -75,18 +75,19 @@ struct SymbolPage {
       if (xl <= xr) Ink(int(std::lround(xl)), y, int(std::lround(xr)), y + 1);
     }
   }
-  // An ellipse inside the box (staff spaces from (x0, y0)); hollow with a
-  // hole of the given share of its size when hole > 0, the hole tilted by
-  // the angle (radians).
-  void Oval(int x0, int y0, double x, double y, double w, double h, double hole = 0, double angle = 0) {
+  // An ellipse inside the box (staff spaces from (x0, y0)); hollow with an
+  // elliptic hole of the given size (staff spaces) turned by the angle
+  // (radians) when holeW > 0.
+  void Oval(int x0, int y0, double x, double y, double w, double h, double holeW = 0, double holeH = 0,
+            double angle = 0) {
     const double cx = x0 + (x + w / 2) * d, cy = y0 + (y + h / 2) * d, a = w * d / 2, b = h * d / 2;
+    const double ha = holeW * d / 2, hb = holeH * d / 2;
     for (int py = int(cy - b) - 1; py <= int(cy + b) + 1; ++py)
       for (int px = int(cx - a) - 1; px <= int(cx + a) + 1; ++px) {
         const double dx = px + 0.5 - cx, dy = py + 0.5 - cy;
         if ((dx * dx) / (a * a) + (dy * dy) / (b * b) > 1) continue;
-        if (hole > 0) {
+        if (holeW > 0) {
           const double u = dx * std::cos(angle) + dy * std::sin(angle), v = -dx * std::sin(angle) + dy * std::cos(angle);
-          const double ha = a * hole, hb = b * hole * 1.05;
           if ((u * u) / (ha * ha) + (v * v) / (hb * hb) <= 1) continue;
         }
         Ink(px, py, px + 1, py + 1);
