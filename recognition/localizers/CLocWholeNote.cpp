@@ -119,6 +119,12 @@ int CLocWholeNote::ColumnProjection(const CRect& r) const {
 bool CLocWholeNote::Recognize(CRect& rect, int stave, int& first, int&, CLocStaveParams& params) {
   first = 0;
   if (!Init(rect, stave)) return false;
+  RecognizeSlots(rect, params);
+  VerifyWithNet();
+  return m_count > 0;
+}
+
+void CLocWholeNote::RecognizeSlots(const CRect& rect, CLocStaveParams& params) {
   CRect r = rect;
   for (int s, e; r.top <= r.bottom && !XRun(r.top, r.left, s, e) && e > r.right;) ++r.top;
   const int height = r.bottom - r.top;
@@ -139,8 +145,6 @@ bool CLocWholeNote::Recognize(CRect& rect, int stave, int& first, int&, CLocStav
     slot.left = slot.left + thinnest + 1;
     if (RecognizeInRect(slot, params)) RecognizeCluster(slot, params);
   }
-  VerifyWithNet();
-  return m_count > 0;
 }
 
 bool CLocWholeNote::RecognizeInRect(CRect& r, CLocStaveParams& params) {

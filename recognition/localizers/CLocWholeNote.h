@@ -34,6 +34,9 @@ class CLocWholeNote {
   // True when at least one note is held afterwards. first is set to 0;
   // second is not written.
   bool Recognize(CRect& rect, int stave, int& first, int& second, CLocStaveParams& params);
+  // The notes of the rectangle before the network confirms them: its slots
+  // one note high (after Init), each note found with its cluster.
+  void RecognizeSlots(const CRect& rect, CLocStaveParams& params);
 
   int getCount() const { return m_count; }
   void ClearNotes() { m_count = 0; }
