@@ -150,7 +150,9 @@ TEST(RestLocalizer, ShapesThatAreNoRestAreRefused) {
       const std::string what = std::string(c.what) + " at d = " + std::to_string(d);
       EXPECT_FALSE(run.ok) << what << " read as code " << run.code;
       EXPECT_EQ(0, run.code) << what;
-      if (c.accidental) EXPECT_TRUE(run.loc.IsAccidental(box)) << what;
+      if (c.accidental) {
+        EXPECT_TRUE(run.loc.IsAccidental(box)) << what;
+      }
     }
   }
   // The rests themselves are no accidentals.
@@ -229,7 +231,9 @@ TEST(RestLocalizer, WholeAndHalfRestsByTheLineTheyTouch) {
       const std::string what = std::string(c.what) + " at d = " + std::to_string(d);
       EXPECT_EQ(c.code, run.code) << what;
       EXPECT_EQ(c.code != 0, run.ok) << what;
-      if (c.code == CLocRest::kWhole || c.code == CLocRest::kHalf) EXPECT_EQ(box, run.rect) << what;
+      if (c.code == CLocRest::kWhole || c.code == CLocRest::kHalf) {
+        EXPECT_EQ(box, run.rect) << what;
+      }
     }
   }
 }
@@ -393,5 +397,49 @@ TEST(RestLocalizer, NetworkRouteCorrections) {
   for (const auto& [code, name] : names) {
     CLocRest::RestType(code, text);
     EXPECT_STREQ(name, text);
+  }
+}
+
+TEST(RestLocalizer, QuarterRestsWithLinesAndGaps) {
+  // The quarter rest drawn at its place in the stave or wholly above it,
+  // then changed: rows cleared across it, or a ledger line over its top.
+  struct Case {
+    const char* what;
+    bool above;
+    double gapAt, gapRows;  // rows cleared from gapAt (staff spaces below its top)
+    bool ledger;
+    int code;
+  };
+  const Case cases[] = {
+      {"in the stave", false, 0, 0, false, CLocRest::kQuarter},
+      {"above the stave", true, 0, 0, false, CLocRest::kQuarter},
+      {"above the stave with a ledger line across its top", true, 0, 0, true, CLocRest::kQuarter},
+      {"in the stave cut by one empty row", false, 1.4, 1, false, CLocRest::kQuarter},
+      {"above the stave cut by one empty row", true, 1.4, 1, false, 0},
+      {"in the stave cut by empty rows over a tenth of its height", false, 1.4, 0.3, false, 0},
+  };
+  for (int d : {16, 20, 26}) {
+    for (const Case& c : cases) {
+      SymbolPage p(d);
+      const int x = 200, shift = c.above ? -4 * d : 0;
+      const int y = p.Y(0) + d / 2 + shift;
+      p.Polygon(x, y, {{0.0, 0.1}, {0.45, 0.0}, {1.0, 0.8}, {0.4, 1.1}});
+      p.Polygon(x, y, {{0.55, 1.05}, {1.0, 0.8}, {0.62, 1.7}, {0.35, 1.7}});
+      p.Polygon(x, y, {{0.35, 1.7}, {0.62, 1.7}, {0.98, 2.2}, {0.7, 2.4}});
+      p.Polygon(x, y, {{0.02, 2.15}, {0.95, 2.2}, {0.9, 2.45}, {0.05, 2.45}});
+      p.Polygon(x, y, {{0.02, 2.3}, {0.3, 2.3}, {0.55, 3.0}, {0.35, 3.0}});
+      CRect box = p.TakeBox();
+      if (c.gapRows > 0) {
+        const int rows = c.gapRows >= 1 ? int(c.gapRows) : int(c.gapRows * d);
+        p.image.Fill(box.left, y + int(c.gapAt * d), box.right, y + int(c.gapAt * d) + rows, false);
+      }
+      if (c.ledger) {
+        p.Line(box.top + p.t / 2, box.left - 2, box.right + 2);
+        box.top -= 1;
+      }
+      p.Load();
+      RestRun run(p, box);
+      EXPECT_EQ(c.code, run.code) << c.what << " at d = " << d;
+    }
   }
 }

@@ -57,7 +57,9 @@ TEST(WholeNoteLocalizer, AloneOnLinesAndInSpacesWithTheirLedgerLines) {
       // On a line the hole is measured across it: both parts and the line.
       EXPECT_GT(l.loc.GetHoleHeight(), 0.6 * d) << what;
       const int ledger = pitch > 137 ? (pitch - 136) / 2 : pitch < 127 ? (128 - pitch) / 2 : 0;
-      if (pitch > 137 || pitch < 127) EXPECT_EQ(ledger, l.loc.GetLedgerLines()) << what;
+      if (pitch > 137 || pitch < 127) {
+        EXPECT_EQ(ledger, l.loc.GetLedgerLines()) << what;
+      }
     }
   }
 }
