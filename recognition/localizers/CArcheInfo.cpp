@@ -126,7 +126,8 @@ bool CArcheInfo::IsPartOfOtherArc(CArcheInfo* other) const {
         return true;
       }
     }
-    const double h = other->m_rect.Height();
+    // The other arc's height is that of the rectangle its ends and body span.
+    const double h = other->m_bigRect.Height();
     const int cyThis = (m_rect.top + m_rect.bottom) / 2, cyOther = (other->m_rect.top + other->m_rect.bottom) / 2;
     if (std::abs(cyThis - cyOther) >= 0.2 * h) return false;
     int g = m_rect.left - other->m_rect.right;
