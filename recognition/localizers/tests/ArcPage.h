@@ -28,7 +28,7 @@ struct ArcPage {
     for (int top : tops) {
       StaveDescr& s = descr.stave[n];
       s.w[StaveDescr::kSpacing] = kD;
-      s.w[StaveDescr::kLineThickness] = 2;
+      s.w[StaveDescr::kLineThickness] = 10;  // ink per column across the five lines
       s.w[StaveDescr::kLeftX] = kLeft;
       s.w[StaveDescr::kRightX] = kRight;
       s.w[StaveDescr::kCutCount] = 3;
