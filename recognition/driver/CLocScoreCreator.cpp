@@ -34,6 +34,9 @@
 #include "score-model/elements/CLongPedalChunkData.h"
 #include "score-model/elements/CLongPedalStepChunk.h"
 #include "score-model/elements/CTupletChunkData.h"
+#include "score-model/elements/CSlurChunkData.h"
+#include "score-model/elements/CTieChunkData.h"
+#include "score-model/elements/IRecognisedArc.h"
 #include "score-model/elements/COssiaChunkData.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CTrillChunkData.h"
@@ -750,6 +753,88 @@ CLongChunkData* CLocScoreCreator::InsertCrescendoToCurrentStaff(int ctx, const C
 
 CLongChunkData* CLocScoreCreator::InsertHearpinToCurrentStaff(int ctx, const CRect& rect, bool flag) {
   return InsertLineSpanner(ctx, rect, new CHairpinChunkData(NextId(), flag ? 1 : 2), "dyn");
+}
+
+// Arcs.
+
+bool CLocScoreCreator::InsertArcToCurrentStaff(int ctx, const IRecognisedArc& arc, const CRect& body,
+                                               const CRect& outer, bool slurAllowed, int* kind,
+                                               const std::vector<const IRecognisedArc*>& allArcs) {
+  if (TryToInsertTie(ctx, arc, outer, allArcs)) {
+    if (kind) *kind = 16414;
+    return true;
+  }
+  if (!slurAllowed) return false;
+  InsertSlur(ctx, arc, body, outer);
+  if (kind) *kind = 16436;
+  return true;
+}
+
+void CLocScoreCreator::InsertSlur(int ctx, const IRecognisedArc& arc, const CRect& body, const CRect& outer) {
+  const int d = GetStafflineDistance(ctx);
+  const CPoint S = arc.GetStartPoint(), E = arc.GetEndPoint();
+  const CPoint p1 = PixelPointToQZDiuPoint(CPoint(S.x - d, S.y));
+  const CPoint p2 = PixelPointToQZDiuPoint(CPoint(E.x + d / 4, E.y));
+  const CPoint mid = PixelPointToQZDiuPoint(CPoint((body.left + body.right) / 2, (body.top + body.bottom) / 2));
+  int o1 = 0, o2 = 0;
+  CMeasure* m1 = FindMeasureInCurrentStaff(ctx, p1.x, o1);
+  CMeasure* m2 = FindMeasureInCurrentStaff(ctx, p2.x, o2);
+  if (!m1 || !m2) return;
+  const int pos1 = m1->Recog_GetLogPosForX(o1), pos2 = m2->Recog_GetLogPosForX(o2);
+  auto* slur = new CSlurChunkData(NextId());
+  slur->InsertSelf(m1->GetStaff());
+  const unsigned int id1 = NextId(), id2 = NextId();
+  COpLongChunkEndCreate::DoIt(slur, m1, MakeTypeCode("slu["), id1, pos1);
+  COpLongChunkEndCreate::DoIt(slur, m2, MakeTypeCode("slu]"), id2, pos2);
+  const int y0 = PitchAt(ctx, S.y), y3 = PitchAt(ctx, E.y);
+  const int peak = PitchAt(ctx, arc.GetOrientation() ? outer.bottom : outer.top);
+  slur->SetPointDirect(0, CPoint(slur->GetPoint(0).x, y0));
+  slur->SetPointDirect(3, CPoint(slur->GetPoint(3).x, y3));
+  slur->SetPointDirect(1, CPoint((p2.x - mid.x) / 3, peak - y0));
+  slur->SetPointDirect(2, CPoint((mid.x - p1.x) / 3, peak - y3));
+}
+
+bool CLocScoreCreator::TryToInsertTie(int ctx, const IRecognisedArc& arc, const CRect& outer,
+                                      const std::vector<const IRecognisedArc*>& allArcs) {
+  const int d = GetStafflineDistance(ctx);
+  const CPoint S = arc.GetStartPoint(), E = arc.GetEndPoint();
+  if (std::abs(S.y - E.y) > 3 * d || outer.Height() > 5 * d) return false;
+  int o1 = 0, o2 = 0;
+  CMeasure* m1 = FindMeasureInCurrentStaff(ctx, PixelToQZDiuX(S.x), o1);
+  CMeasure* m2 = FindMeasureInCurrentStaff(ctx, PixelToQZDiuX(E.x), o2);
+  if (!m1 || !m2) return false;
+  int dist = 0;
+  CNoteChunk* n1 = m1->Recog_FindNoteHeadForTie(arc, true, true, dist, &allArcs);
+  CNoteChunk* n2 = m2->Recog_FindNoteHeadForTie(arc, false, true, dist, &allArcs);
+  if (n1 && n1->GetTie(1)) n1 = nullptr;
+  if (n2 && n2->GetTie(0)) n2 = nullptr;
+  if (!n1 && !n2) return false;
+  if (n1 && n1 == n2) {
+    const CRect& r = n1->GetRecogRect().GetRect();
+    if ((S.x + E.x) / 2 < (r.left + r.right) / 2) n1 = nullptr;
+    else n2 = nullptr;
+  }
+  auto event = [](const CNoteChunk* n) {
+    const CDurationChunk* stem = n->GetParent();
+    return stem ? stem->GetVerticalEvent() : nullptr;
+  };
+  if (n1 && n2) {
+    if (n1->GetPitch() != n2->GetPitch()) return false;
+  } else if (n1) {
+    if (!event(n1) || !IsVeAtEnd(event(n1))) return false;
+  } else if (!event(n2) || !IsVeAtBegin(event(n2))) {
+    return false;
+  }
+  auto* tie = new CTieChunkData(NextId());
+  // A note that refuses the tie (it would close a cycle of ties) leaves the
+  // score as it was.
+  if ((n1 && !tie->AssociateDirect(0, n1)) || (n2 && !tie->AssociateDirect(1, n2))) {
+    delete tie;
+    return false;
+  }
+  tie->InsertSelf(m1->GetStaff());
+  tie->SetPropertyDirect(TIE_PROPERTY_BELOW, arc.GetOrientation() ? 1 : 0);
+  return true;
 }
 
 // Events of a stave's line.

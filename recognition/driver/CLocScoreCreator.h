@@ -47,6 +47,7 @@ class CVerticalEventChunk;
 class ILyricDictionary;
 class IRecognitionHost;
 class IPropertiesOwner;
+class IRecognisedArc;
 
 // Top and bottom of a stave cut as if it had five lines.
 int StaveCutTop5(const StaveVCut& cut, int d);
@@ -174,6 +175,18 @@ class CLocScoreCreator {
   CLongChunkData* InsertAccelerandoToCurrentStaff(int ctx, const CRect& rect, int subtype);
   CLongChunkData* InsertCrescendoToCurrentStaff(int ctx, const CRect& rect, int subtype);
   CLongChunkData* InsertHearpinToCurrentStaff(int ctx, const CRect& rect, bool flag);
+
+  // A traced arc (ends in page pixels, its body and the rectangle its ends
+  // and body span): a tie when one can be made, otherwise a slur when
+  // slurAllowed. *kind receives the score editor's command of what was
+  // inserted (16414 tie, 16436 slur). allArcs are the page's other arcs,
+  // which may compete for the same notes. The insertion mode travels with
+  // the call, so pages inserted at the same time never see each other's.
+  bool InsertArcToCurrentStaff(int ctx, const IRecognisedArc& arc, const CRect& body, const CRect& outer,
+                               bool slurAllowed, int* kind, const std::vector<const IRecognisedArc*>& allArcs);
+  void InsertSlur(int ctx, const IRecognisedArc& arc, const CRect& body, const CRect& outer);
+  bool TryToInsertTie(int ctx, const IRecognisedArc& arc, const CRect& outer,
+                      const std::vector<const IRecognisedArc*>& allArcs);
 
   // Spanning symbols with their data on the staff.
   CLongChunkData* InsertTupletToCurrentStaff(int ctx, const CRect& rect, int number);

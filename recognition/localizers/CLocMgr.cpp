@@ -5,6 +5,7 @@
 #include "recognition/driver/CLocScoreCreator.h"
 #include "recognition/localizers/CLocExc.h"
 #include "recognition/localizers/CLocPage.h"
+#include "recognition/localizers/CLocStem.h"
 
 CLocMgr::~CLocMgr() { CLocMgr::Clear(); }
 
@@ -155,4 +156,29 @@ void CLocMgr::InsertToEMF(CLocScoreCreator& creator, int ctx) {
     stave = s;
     InsertSymbolToEMF(i, creator, ctx);
   }
+}
+
+// Grace notes.
+
+CLocMgrGraceNotes::TLocMgrGraceNoteData::TLocMgrGraceNoteData(int s, const CRect& r) : TLocMgrData(s, r) {}
+CLocMgrGraceNotes::TLocMgrGraceNoteData::~TLocMgrGraceNoteData() = default;
+
+CLocMgrGraceNotes::TLocMgrGraceNoteData* CLocMgrGraceNotes::Add(int stave, CRect& rect) {
+  const varnok::Rect added = ToVarnokRect(rect);
+  for (int i = 0; i < GetSize(); ++i) {
+    const varnok::Rect listed = ToVarnokRect(m_records[i]->rect);
+    if (added.width <= 0 || added.height <= 0 || listed.width <= 0 || listed.height <= 0) continue;
+    const long long smaller = std::min<long long>(added.area(), listed.area());
+    if (static_cast<long long>(added.intersectionArea(listed)) * 1000 / smaller > 499) return nullptr;
+  }
+  auto* record = new TLocMgrGraceNoteData(stave, rect);
+  Append(record);
+  return record;
+}
+
+void CLocMgrGraceNotes::InsertSymbolToEMF(int index, CLocScoreCreator& creator, int ctx) {
+  if (index < 0 || index >= GetSize()) return;
+  const TLocMgrGraceNoteData* group = Get(index);
+  if (group->stems.empty() || group->stems.front().GetNoteCount() <= 0) return;
+  creator.InsertGraceNote(ctx, group->rect, group->stems.front().GetLocNote(0).m_step);
 }

@@ -293,11 +293,26 @@ class CLocMgrOssia : public CLocMgr {
   void Add(int stave, CRect& rect) { Append(new TLocMgrData(stave, rect)); }
 };
 
-// Grace notes.
+class CLocStem;
+
+// Grace notes: one record per group, with the group's stems, which the
+// caller fills after Add.
 class CLocMgrGraceNotes : public CLocMgr {
  public:
+  struct TLocMgrGraceNoteData : TLocMgrData {
+    TLocMgrGraceNoteData(int s, const CRect& r);
+    ~TLocMgrGraceNoteData() override;
+    std::vector<CLocStem> stems;
+  };
   using CLocMgr::CLocMgr;
-  void Add(int stave, CRect& rect) { Append(new TLocMgrData(stave, rect)); }
+  // The new group's record, or null when it repeats a listed group (their
+  // overlap covers more than half of the smaller area).
+  TLocMgrGraceNoteData* Add(int stave, CRect& rect);
+  TLocMgrGraceNoteData* Get(int i) { return static_cast<TLocMgrGraceNoteData*>(GetSymbol(i)); }
+  // The group at index, with the pitch of its first stem's first note.
+  // Nothing for an index outside the list or a group without stem or note.
+  void InsertSymbolToEMF(int index, CLocScoreCreator& creator, int ctx) override;
+  void Clear() override { CLocMgr::Clear(); }
 };
 
 // Text areas of the page, kept in the order found.

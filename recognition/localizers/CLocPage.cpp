@@ -1,4 +1,5 @@
 #include "recognition/localizers/CLocPage.h"
+#include "recognition/localizers/CLocArches.h"
 
 #include <cstdlib>
 #include <new>
@@ -41,6 +42,7 @@ CLocPage::CLocPage(CRLE* rle, CStaffCuts* cuts, CRecogRoutines* owner)
       m_stickThin(rle, cuts, this),
       m_stickThick(rle, cuts, this),
       m_owner(owner),
+      m_arches(std::make_unique<CLocArches>(rle, this)),
       m_rle(rle),
       m_cuts(cuts) {
   InitStaves();
@@ -72,6 +74,7 @@ void CLocPage::Clear() {
   m_mgrLongPedal.Clear();
   m_mgrOssia.Clear();
   m_mgrGraceNotes.Clear();
+  m_arches->Clear();
   m_mgrText.Clear();
   m_mgrTrash.Clear();
   m_stickThin.Clear();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "framework/foundation/CRect.h"
@@ -14,6 +15,7 @@
 #include "recognition/localizers/CLocStick.h"
 #include "varnok/Rect.h"
 
+class CLocArches;
 class CProgressInterface;
 class IStemRecognizers;
 namespace varnok {
@@ -170,6 +172,10 @@ class CLocPage {
   CLocMgrGraceNotes m_mgrGraceNotes;
   CLocMgrText m_mgrText;
   CLocMgrTrash m_mgrTrash;
+  // The arc localizer (slurs and ties) of the page.
+  CLocArches& GetArches() { return *m_arches; }
+  const CLocArches& GetArches() const { return *m_arches; }
+
   // The stick finders: narrow sticks (stems) and wide ones (candidates).
   CLocStick m_stickThin;
   CLocStick m_stickThick;
@@ -181,6 +187,7 @@ class CLocPage {
   bool AnyNoteMeets(const CRect& r, CRect CLocNote::*part) const;
 
   CRecogRoutines* m_owner;
+  std::unique_ptr<CLocArches> m_arches;
   CRLE* m_rle;
   CStaffCuts* m_cuts;
   int m_staveCount = 0;

@@ -5,6 +5,7 @@
 #include "recognition/driver/CRLE.h"
 #include "recognition/localizers/CLocExc.h"
 #include "recognition/localizers/CLocPage.h"
+#include "recognition/localizers/CLocArches.h"
 
 int CLocPage::CalculateLinesProjectionSumMedian(int stave, const StaveDescr* descr, int16_t* buffer) const {
   (void)stave;
@@ -331,10 +332,16 @@ void CLocPage::RecognizeOttavas(PageDescr*, CProgressInterface*) {}
 void CLocPage::RemoveFromImage(RECOGNIZED_PAGE_INFO*, PageDescr*) {}
 void CLocPage::RecognizeOtherSymbols(RECOGNIZED_PAGE_INFO*, PageDescr*, std::vector<varnok::Rect>*,
                                      CProgressInterface*) {}
-void CLocPage::RecognizeArches(RECOGNIZED_PAGE_INFO*, PageDescr*, int16_t* (*)[11]) {}
+void CLocPage::RecognizeArches(RECOGNIZED_PAGE_INFO* info, PageDescr* page, int16_t* (*traces)[11]) {
+  m_arches->Localize(info, page, traces);
+}
 void CLocPage::RecognizeFingerings() {}
 void CLocPage::ResolveTupletFingeringsCollisions() { m_mgrFingering.Manage(); }
-void CLocPage::InsertToEMF(CLocScoreCreator& creator, int ctx) { m_mgrBarline.InsertToEMF(creator, ctx); }
+void CLocPage::InsertToEMF(CLocScoreCreator& creator, int ctx) {
+  m_mgrBarline.InsertToEMF(creator, ctx);
+  m_arches->InsertToEMF(creator, ctx, this);
+  m_mgrGraceNotes.InsertToEMF(creator, ctx);
+}
 
 void CLocPage::CorrectStemsCollisionsOnStave() {
   for (int s = 0; s < kMaxStaves; ++s) {

@@ -1,0 +1,194 @@
+// The arc localizer of one recognised page: finds slurs and ties on the
+// cleaned page (stems, noteheads, beams and most other symbols already
+// removed), keeps every accepted arc as a CArcheInfo record, and later puts
+// them into the page score: first every arc that can be a tie, then the
+// others as slurs.
+//
+// Seeds are one-row black runs wider than half a notehead; each is traced
+// down (an arch, from the top-down scan) or up (a bowl, from the bottom-up
+// scan) along both arms, outside the stave (where an arm may cross the
+// outermost staff line at its end) or within it (where every staff line
+// crosses the arc). Short ties between neighbouring noteheads, too flat for
+// the seed search, are found from the noteheads and confirmed by the
+// short-tie network. All coordinates are page-image pixels, x to the right
+// and y downwards; right and bottom edges of a CRect are exclusive.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "framework/foundation/CRect.h"
+#include "recognition/driver/PageRecords.h"
+#include "recognition/localizers/CArcheInfo.h"
+#include "recognition/localizers/CLocStaveParams.h"
+#include "varnok/Rect.h"
+#include "varnok/VerLine.h"
+
+class CLocNote;
+class CLocPage;
+class CLocScoreCreator;
+class CRLE;
+struct RECOGNIZED_PAGE_INFO;
+
+// The cross-section of an arc's arm in one column: its vertical black runs,
+// top to bottom.
+struct VerDashedLine {
+  std::vector<varnok::VerLine> runs;
+  bool empty() const { return runs.empty(); }
+  int top() const { return runs.front().top; }
+  int bottom() const { return runs.back().bottom; }
+  int height() const { return bottom() - top() + 1; }
+  varnok::VerLine toVerLine() const { return varnok::VerLine(top(), bottom()); }
+  varnok::VerLineX toVerLineX(int x) const { return varnok::VerLineX(top(), bottom(), x); }
+};
+
+// One arm of a tie between its two ends (by x); each end {0, -1, 0} until set.
+struct CLocTieSegment {
+  varnok::VerLineX left{0, -1, 0}, right{0, -1, 0};
+  bool isEmpty() const {
+    return (left.top == 0 && left.bottom == -1) || (right.top == 0 && right.bottom == -1);
+  }
+  int width() const { return right.x - left.x + 1; }
+  int height() const;
+  // The arm rises, or stays level, to the right.
+  bool isAscending() const { return right.top <= left.top || right.bottom <= left.bottom; }
+  varnok::Rect toRect() const;
+};
+
+class CLocArches {
+ public:
+  // Why an arm continuation stopped.
+  enum ContinueArcReturnReason { kRanOut = 0, kStaffLine = 2, kObstacle = 3 };
+
+  CLocArches(CRLE* rle, CLocPage* page);
+  ~CLocArches();
+  CLocArches(const CLocArches&) = delete;
+  CLocArches& operator=(const CLocArches&) = delete;
+
+  // Deletes every arc.
+  void Clear();
+
+  // The whole search of one page: each stave's band, then the short ties of
+  // the stave, then the closed loops of the page are removed.
+  void Localize(RECOGNIZED_PAGE_INFO* info, PageDescr* page, int16_t* (*tables)[11]);
+  // The seed search inside one stave band.
+  void LocalizeInRect(const CRect& band);
+  // One seed run; true when it was handed to the recognisers.
+  bool RecognizeArc(CRect& seed, bool fromTop);
+  // Slur and tie acceptance of one seed; true when an arc was added.
+  bool RecognizeTiesAndSlurs(const CRect& seed, bool fromTop);
+  // Puts the arcs into the page score: first as ties only, then what is
+  // left as slurs (an arc enclosed between two ties as a tie only).
+  void InsertToEMF(CLocScoreCreator& creator, int ctx, CLocPage* page);
+
+  // Makes stave i the current stave (its parameters are copied).
+  void SetCurrentStave(int i);
+  int GetCurrentStave() const { return m_currentStave; }
+  int GetStaveCount() const { return m_staveCount; }
+  void SetStaveCount(int n) { m_staveCount = n; }
+  const CLocStaveParams& GetParams() const { return m_params; }
+  // Geometry of the current stave (or of stave n) at column x.
+  int TopEdge(int x) const;
+  int BottomEdge(int x) const;
+  int TopEdge(int n, int x) const;
+  int BottomEdge(int n, int x) const;
+  // The band searched for stave i.
+  CRect StaveBand(int i) const;
+
+  int GetArcCount() const { return int(m_arcs.size()); }
+  CArcheInfo& GetArc(int i) { return *m_arcs[size_t(i)]; }
+  const CArcheInfo& GetArc(int i) const { return *m_arcs[size_t(i)]; }
+  void AddArc(const CArcheInfo& a) { m_arcs.push_back(std::make_unique<CArcheInfo>(a)); }
+  CArcheInfo MakeArc() const { return CArcheInfo(m_rle, m_page); }
+
+  // Queries of the acceptance.
+  bool CheckThickness(CRect r) const;
+  bool CheckThicknessOnStave(CRect r) const { return CheckThickness(r); }
+  CRect FindArcBody(const CRect& r, bool fromTop) const;
+  bool IsOnStem(const CArcheInfo* a) const;
+  bool IsPartOfOtherArc(CArcheInfo* a);
+  bool IsPartOfOtherArcOnStave(CArcheInfo* a);
+  bool IsBadArcOnStave(const CArcheInfo* a) const;
+  bool IsWholeNotesLongTie(const CArcheInfo& a) const;
+  int CorrectStaffNum(int stave, int direction, int x, int y) const;
+  bool CorrectExistingArc(const CArcheInfo& a) const;
+  void FindAdjacentArches(const CArcheInfo& a, std::vector<const CArcheInfo*>& out) const;
+  bool IsDuplicateArche(int i) const;
+  // Removes arcs that close a loop with an opposite arc (a notehead or a
+  // letter traced once from above and once from below), and bowls above
+  // the first stave with the arches they span; true when any went.
+  bool RemoveCircles();
+
+  // Tracing. The seed rectangle becomes the arc body when the trace gets
+  // that far.
+  bool IsTurnedDown(CRect& seed);
+  bool IsTurnedUp(CRect& seed);
+  bool IsTurnedDownOnStave(CRect& seed);
+  bool IsTurnedUpOnStave(CRect& seed);
+  // One arm from p (dy +1 down, -1 up; right: the right arm), outside the
+  // stave or within it; false when p is on paper. end holds the last
+  // accepted point.
+  bool GoArm(bool onStave, int dy, bool right, CPoint p, CPoint& end, bool atSeed);
+  // Past an obstacle met below (above) q, the last good row's left end,
+  // along the straight line the arm arrived on; s is the trace's start.
+  // resume continues an off-stave trace beyond it; otherwise (on the
+  // stave) the end moves only onto a thin run. False when the line does
+  // not get two rows and two columns past the obstacle.
+  bool Cross(int dy, bool right, CPoint q, CPoint& end, CPoint s, bool limit, bool resume);
+  void GetStaveEdges(CPoint p, int& upper, int& lower) const;
+
+  // Short ties and tie ends.
+  void LocalizeShortTies();
+  void LocalizeShortTie(const varnok::Rect& left, const varnok::Rect& right, int dir);
+  varnok::Rect GetShortTieArea(const varnok::Rect& left, const varnok::Rect& right, int dir) const;
+  bool CanBeShortTie(const varnok::Rect& left, const varnok::Rect& right, int dir, const varnok::Rect& run,
+                     CPoint s, CPoint e) const;
+  CPoint ContinueShortArc(const varnok::VerLineX& start, int hdir, int dir) const;
+  void ImproveTie_newAlgorithm(const varnok::Rect& seed, CPoint& start, CPoint& end, bool fromTop) const;
+  bool FindArcBodyClosestNotes(const varnok::Rect& seed, CPoint start, CPoint end, bool fromTop,
+                               const CLocNote*& left, const CLocNote*& right) const;
+  varnok::Rect FindSearchArea(const CLocNote& note, int hdir, bool fromTop) const;
+  void FindTiesEndings(const varnok::Rect& area, int hdir, std::vector<CLocTieSegment>& out) const;
+  CLocTieSegment ContinueArc(const varnok::VerLineX& start, int hdir, int dir, bool passObstacles,
+                             ContinueArcReturnReason& reason, std::vector<varnok::VerLineX>* trace) const;
+  bool CheckIfGoodEnding(const CLocTieSegment& seg, const CPoint& p, int hdir, bool fromTop) const;
+  int PassVerticalObstacle(const VerDashedLine& last, int x, int hdir, int dir, VerDashedLine& out) const;
+  int FindIntersectingStaffLine(const varnok::VerLine& v, int x) const;
+
+  // Runs of the run-length page: [start, end) with its colour; a probe
+  // outside the page gives an empty paper run.
+  struct Run {
+    int start, end;
+    bool black;
+    bool empty() const { return start >= end; }
+    int width() const { return end - start; }
+  };
+  Run RowRun(int x, int y) const;
+  Run ColRun(int x, int y) const;
+  // The black vertical runs of column x touching the runs of prev
+  // (diagonal contact included), optionally limited to rows of limit.
+  VerDashedLine Adjacent(const VerDashedLine& prev, int x, const varnok::Rect* limit = nullptr) const;
+
+ private:
+  bool Accept(CRect& seed, bool fromTop, bool onStave);
+  void LocalizeShortTie_arcBody(const varnok::Rect& left, const varnok::Rect& right, int dir,
+                                const varnok::Rect& run, std::vector<std::pair<CPoint, CPoint>>& found);
+  const CLocStaveParams* StaveParams(int n) const;
+  int PageWidth() const;
+  int PageHeight() const;
+  int Hw() const { return m_params.GetHalfNoteWidth(); }
+  int Bt() const { return m_params.GetBeamThickness(); }
+  int Lt() const { return m_params.GetLineThickness(); }
+  int D() const { return m_params.GetLineDistance(); }
+
+  CRLE* m_rle;
+  CLocPage* m_page;
+  CLocStaveParams m_params;
+  const StaveDescr* m_stave = nullptr;
+  PageDescr* m_pageDescr = nullptr;
+  int16_t* (*m_tables)[11] = nullptr;  // passed through, not read
+  int m_currentStave = 0;
+  int m_staveCount = 0;
+  int m_minArmLength = 0;
+  std::vector<std::unique_ptr<CArcheInfo>> m_arcs;
+};

@@ -1,0 +1,175 @@
+// Arcs and grace notes put into a page score: an arc is first offered as a
+// tie between the noteheads at its ends and only then as a slur, an arc
+// enclosed between two ties only as a tie; grace-note groups without stem
+// or note insert nothing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "operations/CScoreIdGenerator.h"
+#include "operations/IScoreDocument.h"
+#include "recognition/driver/CLocScoreCreator.h"
+#include "recognition/driver/CRecogRoutines.h"
+#include "recognition/driver/IRecognitionHost.h"
+#include "recognition/localizers/CLocArches.h"
+#include "recognition/localizers/CLocPage.h"
+#include "recognition/localizers/CLocStem.h"
+#include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CSlurChunkData.h"
+#include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CTieChunkData.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CStaff.h"
+
+namespace {
+
+class Document : public IScoreDocument {
+ public:
+  CScore* GetScore() const override { return m_pScore; }
+  CMidi* GetMidi() const override { return nullptr; }
+  bool HasScore() const override { return m_pScore != nullptr; }
+  void SetModifiedFlag(BOOL) override {}
+  void ActionAutoSave() override {}
+  CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
+  CScore* m_pScore = nullptr;
+  CScoreIdGenerator m_Generator;
+};
+
+class Host : public IRecognitionHost {
+ public:
+  int MessageBoxInMainThread(const CString&, const CString&) override { return 1; }
+  int GetHiddenPropertyValue_int(int) override { return 0; }
+  bool GetHiddenPropertyValue_bool(int) override { return false; }
+};
+
+// One system of one stave from x 200 to 2200, top line at 400, lines 20
+// apart (bottom line 480, pitch 128); chords of noteheads 30 x 20 at x 600
+// and 1000.
+struct ArcInsertion : ::testing::Test {
+  ArcInsertion() : cuts(descr), page(&routines.m_rle, &cuts, &routines) {
+    doc.m_pScore = &score;
+    score.CreateScoreEmpty(&doc);
+    creator = std::make_unique<CLocScoreCreator>(&score, nullptr);
+    creator->m_pHost = &host;
+    std::memset(&pd, 0, sizeof pd);
+    pd.staveCount = 1;
+    StaveDescr& r = pd.stave[0];
+    r.w[StaveDescr::kSpacing] = 20;
+    r.w[StaveDescr::kLeftX] = 200;
+    r.w[StaveDescr::kRightX] = 2200;
+    r.w[StaveDescr::kCutCount] = 2;
+    for (int c = 0; c < 2; ++c) {
+      r.cut[c].x = c == 0 ? 200 : 2200;
+      r.cut[c].lineCount = 5;
+      for (int k = 0; k < 5; ++k) r.cut[c].y[k] = 400 + 20 * k;
+    }
+    creator->BeginPart();
+    CPageInfo info;
+    info.SetDimensionsInPixels(2400, 3300, 300);
+    creator->BeginPage("page.tif", 1, info, 300);
+    creator->CreatePageStructure(&pd);
+    routines.m_page.width = 2400;
+    routines.m_page.height = 3300;
+    page.SetStaveParams(0, &pd.stave[0], &routines.m_page, 30, 32, 0);
+    creator->SetCurrentSystem(0, 0);
+    creator->SetCurrentStave(0, 0);
+    for (int x : {600, 1000}) {
+      creator->InsertStemWithVEToCurrentStaff(0, x + 16, QVF_QUARTER, 0, true, nullptr);
+      for (int step : {128, 132, 136}) {
+        const int y = 480 - (step - 128) * 10;
+        notes[x == 600 ? 0 : 1][(step - 128) / 4] =
+            creator->InsertNoteToCurrentStem(0, step, 0, 0, CRect(x - 15, y - 10, x + 15, y + 10));
+      }
+    }
+  }
+  CArcheInfo Arc(CPoint start, CPoint end, int orientation, int kind) {
+    CArcheInfo a = page.GetArches().MakeArc();
+    const int mid = (start.x + end.x) / 2;
+    a.m_rect = orientation ? CRect(mid - 20, start.y + 10, mid + 20, start.y + 14)
+                           : CRect(mid - 20, start.y - 14, mid + 20, start.y - 10);
+    a.m_start = start;
+    a.m_end = end;
+    a.m_orientation = orientation;
+    a.m_kind = kind;
+    a.CalculateBigRect();
+    return a;
+  }
+  int Count(unsigned long type) const {
+    int n = 0;
+    for (CLongChunkData* d : creator->GetStaffForCurrentPos(0)->GetLongChunks()) n += d->GetType() == type;
+    return n;
+  }
+
+  Document doc;
+  CScore score;
+  Host host;
+  std::unique_ptr<CLocScoreCreator> creator;
+  PageDescr pd;
+  CRecogRoutines routines;
+  PageDescr* descr = nullptr;
+  CStaffCuts cuts;
+  CLocPage page;
+  CNoteChunk* notes[2][3] = {};  // bottom line, middle line, top line
+};
+
+TEST_F(ArcInsertion, TiesFirstThenSlurs) {
+  CLocArches& arcs = page.GetArches();
+  // A tie below the bottom notes, traced as a slur (its ends differ a little).
+  arcs.AddArc(Arc({620, 495}, {985, 492}, 1, CArcheInfo::kSlur));
+  // A slur far above the stave: no note at either end.
+  arcs.AddArc(Arc({650, 250}, {950, 200}, 0, CArcheInfo::kSlur));
+  page.InsertToEMF(*creator, 0);
+  EXPECT_EQ(CArcheInfo::kTie, arcs.GetArc(0).m_kind);
+  EXPECT_EQ(1, arcs.GetArc(0).m_inserted);
+  ASSERT_NE(nullptr, notes[0][0]->GetTie(1));
+  EXPECT_EQ(notes[1][0], notes[0][0]->GetTie(1)->GetSecondNote());
+  EXPECT_TRUE(notes[0][0]->GetTie(1)->IsBelow());
+  EXPECT_EQ(CArcheInfo::kSlur, arcs.GetArc(1).m_kind);
+  EXPECT_EQ(1, arcs.GetArc(1).m_inserted);
+  EXPECT_EQ(1, Count(CTieChunkData::kType));
+  EXPECT_EQ(1, Count(CSlurChunkData::kType));
+}
+
+TEST_F(ArcInsertion, AnArcBetweenTwoTiesIsOnlyATie) {
+  CLocArches& arcs = page.GetArches();
+  arcs.AddArc(Arc({620, 375}, {985, 375}, 0, CArcheInfo::kTie));  // above the top notes
+  arcs.AddArc(Arc({620, 495}, {985, 495}, 1, CArcheInfo::kTie));  // below the bottom notes
+  // Between them, its ends too far apart in height for a tie: no tie, and
+  // no slur.
+  arcs.AddArc(Arc({700, 460}, {900, 390}, 0, CArcheInfo::kSlur));
+  page.InsertToEMF(*creator, 0);
+  EXPECT_EQ(1, arcs.GetArc(0).m_inserted);
+  EXPECT_EQ(1, arcs.GetArc(1).m_inserted);
+  EXPECT_EQ(0, arcs.GetArc(2).m_inserted);
+  EXPECT_EQ(2, Count(CTieChunkData::kType));
+  EXPECT_EQ(0, Count(CSlurChunkData::kType));
+  // Alone, the same arc becomes a slur.
+  arcs.Clear();
+  arcs.AddArc(Arc({700, 460}, {900, 390}, 0, CArcheInfo::kSlur));
+  page.InsertToEMF(*creator, 0);
+  EXPECT_EQ(1, arcs.GetArc(0).m_inserted);
+  EXPECT_EQ(1, Count(CSlurChunkData::kType));
+}
+
+TEST_F(ArcInsertion, GraceGroupsWithoutNotesInsertNothing) {
+  CLocMgrGraceNotes& m = page.m_mgrGraceNotes;
+  const size_t before = creator->GetVesFromCurrentStaff(0).size();
+  m.InsertSymbolToEMF(0, *creator, 0);  // an empty list
+  CRect r(1400, 420, 1420, 440);
+  CLocMgrGraceNotes::TLocMgrGraceNoteData* group = m.Add(0, r);
+  ASSERT_NE(nullptr, group);
+  m.InsertSymbolToEMF(0, *creator, 0);  // no stem
+  group->stems.emplace_back();
+  m.InsertSymbolToEMF(0, *creator, 0);  // a stem without note
+  m.InsertSymbolToEMF(1, *creator, 0);  // outside the list
+  m.InsertSymbolToEMF(-1, *creator, 0);
+  EXPECT_EQ(before, creator->GetVesFromCurrentStaff(0).size());
+  group->stems.front().AddNote(CRect(1400, 430, 1412, 438), 133);
+  m.InsertSymbolToEMF(0, *creator, 0);
+  ASSERT_EQ(before + 1, creator->GetVesFromCurrentStaff(0).size());
+}
+
+}  // namespace
