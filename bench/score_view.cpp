@@ -3,8 +3,13 @@
 // the view's editing controller into an image surface of the page's size at
 // 100 % and at 200 %, and one scroll step: the visible 800 x 600 area moved
 // down by a line and drawn again. The targets: a page within 8 ms, a
-// scroll step within 16 ms (one screen frame at 60 Hz).
+// scroll step within 16 ms (one screen frame at 60 Hz). Besides, the hit
+// rectangles of every symbol of a long score (two staves by 2,400 bars, about
+// 120 pages) made for the first time, as opening a score makes them: a score
+// newly built and broken into pages outside the time for each run.
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 #include "bench/BenchScore.h"
 #include "editing/CScoreContext.h"
@@ -95,5 +100,26 @@ void BM_ScrollStep(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond);
+
+void BM_HitRectanglesOfALongScore(benchmark::State& state) {
+  TheBench();  // the application folder, properties and layout are set up
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<BenchDocument>();
+    auto score = std::make_unique<CScore>();
+    doc->m_pScore = score.get();
+    BuildScore(*score, *doc, 2, 2400);
+    MeasureScoreTexts(*score);
+    score->RearrangePages(nullptr);
+    state.ResumeTiming();
+    score->CreateAllChunkRectangles();
+    state.PauseTiming();
+    state.counters["rects"] = score->GetStaffRects().GetCapacity() - score->GetStaffRects().GetFreeCount();
+    score.reset();
+    doc.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_HitRectanglesOfALongScore)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,13 +1,17 @@
 // CRectManager: a pool of plain records (hit-test rectangles, edit points)
 // addressed by index. Every layout pass recreates these records for every
-// laid-out symbol; the pool grows 1000 items at a time and recycles indices
-// through a free stack, and chunks keep indices, which survive the pool's
-// growth (items move when the pool grows: never keep a pointer across it).
+// laid-out symbol; the pool grows by at least 1000 items at a time (by half
+// its size once it is larger, so that laying out a long score does not copy
+// the pool over and over) and recycles indices through a free stack, and
+// chunks keep indices, which survive the pool's growth (items move when the
+// pool grows: never keep a pointer across it).
 //
 // T provides Initialize(CRectManager<T>* pool, int index), called when an
 // index is handed out, and Free(), called when it is given back (it detaches
 // the item from its chunk and its laid-out staff).
 #pragma once
+
+#include <algorithm>
 
 template <class T>
 class CRectManager {
@@ -20,11 +24,11 @@ class CRectManager {
   CRectManager(const CRectManager&) = delete;
   CRectManager& operator=(const CRectManager&) = delete;
 
-  // A free index, the pool grown by 1000 first when none is free. The index
-  // freed last is reused first; a fresh pool hands out its highest index
-  // first.
+  // A free index, the pool grown first when none is free (by 1000, or by
+  // half its size in whole thousands when that is more). The index freed
+  // last is reused first; a fresh pool hands out its highest index first.
   int GetNew() {
-    if (m_nFreeCount == 0) Realloc(m_nCapacity + 1000);
+    if (m_nFreeCount == 0) Realloc(m_nCapacity + std::max(1000, m_nCapacity / 2000 * 1000));
     int index = m_pFree[--m_nFreeCount];
     m_pItems[index].Initialize(this, index);
     return index;
