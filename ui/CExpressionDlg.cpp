@@ -5,6 +5,7 @@
 
 #include "framework/windows/CDataExchange.h"
 #include "platform/files/Bundle.h"
+#include "platform/windows/View.h"
 
 namespace {
 
@@ -99,7 +100,9 @@ BEGIN_MESSAGE_MAP(CExpressionDlg, CDialog)
   ON_CONTROL(CBN_SELCHANGE, CExpressionDlg::IDC_EXPRESSION, OnExpressionSelChange)
 END_MESSAGE_MAP()
 
-CExpressionDlg::CExpressionDlg(CWnd* parent) : CDialog(IDD, parent) {}
+CExpressionDlg::CExpressionDlg(CWnd* parent) : CDialog(IDD, parent) {
+  m_ComboBox.m_kind = plat::fourCC("ComE");  // the combo box with a text field
+}
 
 CString CExpressionDlg::LibraryPath() const {
   std::string folder = plat::BundleResourcesFolder();
