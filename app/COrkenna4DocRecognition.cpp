@@ -4,10 +4,15 @@
 // with one worker a processor, and the recognised score is finished with
 // the first view's context and named after the job's first part.
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "app/COrkenna4App.h"
 #include "app/COrkenna4Doc.h"
+#include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/AfxState.h"
+#include "framework/foundation/Win32Resources.h"
 #include "framework/foundation/CMacThread.h"
 #include "framework/windows/CView.h"
 #include "recognition/driver/CMultithreadProgressInterface.h"
@@ -29,15 +34,79 @@ const UINT kPrefLastFolder = 266;
 const int kMinSurveyDpi = 200;
 const int kMaxSurveyDpi = 1200;
 
-// What the run asks of the application, answered by the main thread.
+// The progress display of a recognition run. While it runs, the main
+// thread is in the display's own loop, which processes no window messages:
+// a worker's question posted to the main window would wait for ever. So the
+// workers hand their questions to the display, and the display shows them
+// at its next tick, on the main thread, and hands back the answers.
+class CRecognitionProgress : public CMultithreadProgressInterface {
+ public:
+  CRecognitionProgress(int workers, int tasks, MultithreadJobProc job, void* data)
+      : CMultithreadProgressInterface(workers, tasks, job, data), m_mainThread(std::this_thread::get_id()) {}
+
+  // An OK/Cancel question (1 OK, 2 Cancel), asked from any thread; one at a
+  // time.
+  int Ask(const CString& text, const CString& caption) {
+    if (std::this_thread::get_id() == m_mainThread) return Show(text, caption);
+    std::lock_guard<std::mutex> one(m_askLock);
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_text = text;
+    m_caption = caption;
+    m_pending = true;
+    m_answered.wait(lock, [this] { return !m_pending; });
+    return m_answer;
+  }
+
+  void Refresh() override {
+    CMultithreadProgressInterface::Refresh();
+    CString text, caption;
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      if (!m_pending) return;
+      text = m_text;
+      caption = m_caption;
+    }
+    const int answer = Show(text, caption);
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      m_answer = answer;
+      m_pending = false;
+    }
+    m_answered.notify_all();
+  }
+
+ private:
+  static int Show(const CString& text, const CString& caption) {
+    const CString shown = caption.IsEmpty() ? text : caption + "\n\n" + text;
+    return AfxMessageBox(shown, MB_OKCANCEL) == IDOK ? 1 : 2;
+  }
+
+  const std::thread::id m_mainThread;
+  std::mutex m_askLock;  // held by one asking worker until its answer
+  std::mutex m_lock;
+  std::condition_variable m_answered;
+  bool m_pending = false;
+  int m_answer = 0;
+  CString m_text;
+  CString m_caption;
+};
+
+// What the run asks of the application: questions go through the progress
+// display (through the main window when the run has another display); the recognition settings are the application's hidden
+// preferences.
 class CApplicationRecognitionHost : public IRecognitionHost {
  public:
+  explicit CApplicationRecognitionHost(CRecognitionProgress* progress) : m_pProgress(progress) {}
   int MessageBoxInMainThread(const CString& text, const CString& caption) override {
+    if (m_pProgress != nullptr) return m_pProgress->Ask(text, caption);
     COrkenna4App* app = GetOrkennaApp();
     return app != nullptr ? app->MessageBoxInMainThread(text, caption) : 1;
   }
   bool GetHiddenPropertyValue_bool(int id) override { return g_Properties->GetHiddenPropertyValue_bool(UINT(id)); }
   int GetHiddenPropertyValue_int(int id) override { return g_Properties->GetHiddenPropertyValue_int(UINT(id)); }
+
+ private:
+  CRecognitionProgress* m_pProgress;
 };
 
 int JobProc(CMultithreadProgressInterface* progress, void* document) {
@@ -90,8 +159,8 @@ bool COrkenna4Doc::Recognize() {
   }
   bool succeeded = false;
   {
-    CMultithreadProgressInterface progress(int(CThread::GetNProcessors()), int(m_pRecogList->GetCount()) - 1,
-                                           &JobProc, this);
+    CRecognitionProgress progress(int(CThread::GetNProcessors()), int(m_pRecogList->GetCount()) - 1, &JobProc,
+                                  this);
     progress.m_pUserData = static_cast<ILyricDictionary*>(dictionary);
     succeeded = progress.Run() != 0;
   }
@@ -117,7 +186,7 @@ bool COrkenna4Doc::RecognizeProc(CMultithreadProgressInterface* progress) {
   MakeOperator();
   m_pScore = new CScore;
   m_pScore->CreateScoreEmpty(this);
-  CApplicationRecognitionHost host;
+  CApplicationRecognitionHost host(dynamic_cast<CRecognitionProgress*>(progress));
   CRecognition recognition(m_pScore, m_pRecogList, static_cast<ILyricDictionary*>(progress->m_pUserData), &host);
   const bool recognised = recognition.Recognize(progress);
   if (recognised) {

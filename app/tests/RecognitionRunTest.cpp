@@ -136,6 +136,30 @@ TEST_F(RecognitionRunTest, ThePagesOfTheDialogBecomeTheNewScore) {
   }
 }
 
+// A page without staves makes the run ask the user (a worker's question,
+// shown by the main thread while the progress display waits); OK leaves the
+// page out and the others make the score.
+TEST_F(RecognitionRunTest, APageThatFailsIsReportedAndLeftOut) {
+  const std::string blank = m_dir + "/blank.tif";
+  {
+    CGear page;
+    ASSERT_EQ(page.CreateEmpty(2480, 3508, 1), 0);
+    ASSERT_EQ(page.SaveImage(blank.c_str(), 0x40028, 0), 0);
+  }
+  DialogScript script({Add(CorpusPage("melody-small-clean")), Add(blank), Command(IDOK)});
+  app->m_pMainWnd->SendMessage(WM_COMMAND, kCmdRecognition, 0);
+  EXPECT_TRUE(script.Finished());
+  const std::vector<plat::AlertRequest> shown = plat::HeadlessAlerts::TakeShown();
+  ASSERT_EQ(shown.size(), 1u);
+  const std::vector<COrkenna4Doc*> docs = ScoreDocuments();
+  ASSERT_EQ(docs.size(), 1u);
+  CScore* score = docs[0]->GetScore();
+  ASSERT_NE(score, nullptr);
+  ASSERT_EQ(score->GetNumOfParts(), 1);
+  EXPECT_EQ(score->GetPart(0)->GetSystemManager()->GetNumOfSystems(), 102);
+  app->CloseAllDocuments(FALSE);
+}
+
 TEST_F(RecognitionRunTest, ACancelledDialogMakesNoDocument) {
   DialogScript script({Add(CorpusPage("melody-small-clean")), Command(IDCANCEL)});
   app->m_pMainWnd->SendMessage(WM_COMMAND, kCmdRecognition, 0);
