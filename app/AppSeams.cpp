@@ -3,6 +3,7 @@
 #include "app/CPaletteToolBoxes.h"
 #include "app/CAutoSave.h"
 #include "app/CPlaybackSeam.h"
+#include "app/COrkenna4Doc.h"
 
 namespace {
 
@@ -15,10 +16,16 @@ class CAutoSaveSeam : public IAutoSaveSeam {
   void RetrieveNext() override { CAutoSave::Retrieve(); }
 };
 
+// A new score document made by recognising page images.
+class CRecognitionSeam : public IRecognitionSeam {
+ public:
+  bool RecognizeInto(COrkenna4Doc* document) override { return document != nullptr && document->Recognize(); }
+};
+
 }  // namespace
 
 CAppSeams& AppSeams() {
-  static IRecognitionSeam recognition;
+  static CRecognitionSeam recognition;
   static INewScoreSeam newScore;
   static IScoreStructureSeam scoreStructure;
   static IMidiToScoreSeam midiToScore;

@@ -21,6 +21,7 @@
 #include "operations/CScoreIdGenerator.h"
 #include "operations/CUndoManager.h"
 #include "operations/IScoreDocument.h"
+#include "recognition/driver/CMetaLocScoreCreator.h"
 #include "score-base/palette-state/CPalSavedState.h"
 #include "services/IPropertiesOwner.h"
 
@@ -42,6 +43,9 @@ enum SaveDocTypes {
   SAVE_NIFF6A = 6,
   SAVE_NIFF6B_OPTIONS = 7,
 };
+
+class CMultithreadProgressInterface;
+class CRecogList;
 
 class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDocument {
   DECLARE_DYNCREATE(COrkenna4Doc)
@@ -176,6 +180,23 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   bool m_bDuringOperation = false;
   // The document was just made by recognition.
   bool m_bRecognized = false;
+
+  // ---- The recognition run (COrkenna4DocRecognition.cpp): a new document
+  // made from page images.
+  // The whole run: the page list, the recognition behind its progress
+  // display, the score finished with the first view's context and named
+  // after the first part; false when cancelled or failed.
+  bool Recognize();
+  // Shows the recognition dialog and surveys the chosen pages for the
+  // largest page size; null when cancelled.
+  CRecogList* PrepareRecogList();
+  // The job body on the progress display's job thread: a new score filled
+  // by the recognition driver; the driver's result.
+  bool RecognizeProc(CMultithreadProgressInterface* progress);
+  // The job list while a recognition runs; null otherwise.
+  CRecogList* m_pRecogList = nullptr;
+  // The totals of the run, for the dialogs after recognition.
+  CSummaryAfterRecogData m_recogSummary;
   // The document was opened from an autosave file at start.
   bool m_bRestored = false;
 

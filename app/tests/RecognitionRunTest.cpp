@@ -1,0 +1,206 @@
+// The recognition run of a new score document, driven through the
+// recognition dialog under the private X server: the chosen pages and
+// parts become the new score (its parts and bars as the corpus figures
+// give them), named after the first part in the last-used folder; a
+// cancelled dialog makes no document; the job's page size counts only
+// pages at scanner resolutions.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/COrkenna4Doc.h"
+#include "app/tests/RunningApplication.h"
+#include "framework/windows/CMultiDocTemplate.h"
+#include "imaging/CGear.h"
+#include "platform/events/EventLoop.h"
+#include "platform/windows/Window.h"
+#include "recognition/driver/CRecogList.h"
+#include "score-base/palette-state/CEMFPalettes.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CSystemManager.h"
+#include "ui/CRecognitionDlg.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const UINT kCmdRecognition = 32863;
+
+std::string CorpusPage(const char* name) {
+  return std::string(ORKENNA_SOURCE_DIR) + "/recognition/corpus/pages/" + name + ".tif";
+}
+
+// Runs the steps, one a tick, on the recognition dialog while it runs.
+class DialogScript {
+ public:
+  explicit DialogScript(std::vector<std::function<void(CRecognitionDlg&)>> steps) : m_steps(std::move(steps)) {
+    m_timer = plat::EventLoop::main()->installTimer(0.05, 0.05, &DialogScript::Tick, this);
+  }
+  ~DialogScript() { plat::EventLoop::removeTimer(m_timer); }
+  bool Finished() const { return m_next == m_steps.size(); }
+
+ private:
+  static void Tick(plat::EventLoopTimerRef, void* data) {
+    auto* self = static_cast<DialogScript*>(data);
+    CRecognitionDlg* running = nullptr;
+    for (CDialog* d = CDialog::GetFirstDialog(); d; d = d->GetNextDialog())
+      if (auto* dialog = dynamic_cast<CRecognitionDlg*>(d);
+          dialog && !dialog->m_bEnded && plat::Window::isValid(PlatHandle(dialog->m_hWnd)))
+        running = dialog;
+    if (running == nullptr || self->m_next >= self->m_steps.size()) return;
+    self->m_steps[self->m_next++](*running);
+  }
+  std::vector<std::function<void(CRecognitionDlg&)>> m_steps;
+  size_t m_next = 0;
+  plat::EventLoopTimerRef m_timer = nullptr;
+};
+
+class RecognitionRunTest : public RunningApplication {
+ protected:
+  void SetUp() override {
+    RunningApplication::SetUp();
+    if (app == nullptr) return;
+    char pattern[] = "/tmp/recogrun-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    m_dir = pattern;
+    app->SetHiddenPropertyValue_string(266, m_dir.c_str());
+  }
+  void TearDown() override {
+    RunningApplication::TearDown();
+    if (!m_dir.empty()) fs::remove_all(m_dir);
+  }
+  std::vector<COrkenna4Doc*> ScoreDocuments() {
+    std::vector<COrkenna4Doc*> docs;
+    for (POSITION pos = app->m_pScoreTemplate->GetFirstDocPosition(); pos != nullptr;)
+      if (auto* doc = dynamic_cast<COrkenna4Doc*>(app->m_pScoreTemplate->GetNextDoc(pos))) docs.push_back(doc);
+    return docs;
+  }
+  static std::function<void(CRecognitionDlg&)> Add(const std::string& path) {
+    return [path](CRecognitionDlg& d) {
+      d.AddFileToList(path.c_str());
+      d.ControlsEnable();
+    };
+  }
+  static std::function<void(CRecognitionDlg&)> Command(int id) {
+    return [id](CRecognitionDlg& d) { d.SendMessage(WM_COMMAND, WPARAM(id), 0); };
+  }
+  std::string m_dir;
+};
+
+TEST_F(RecognitionRunTest, ThePagesOfTheDialogBecomeTheNewScore) {
+  const struct Case {
+    const char* name;
+    std::vector<std::string> pages;
+    const char* documentName;
+    std::vector<int> barsPerPart;  // the corpus's bars-made figures
+    int systems;
+  } cases[] = {
+      {"one page", {CorpusPage("melody-small-clean")}, "melody-small-clean.qvf", {102}, 7},
+      {"two pages of one piece in one part",
+       {CorpusPage("melody-small-clean"), CorpusPage("melody-small-clean")},
+       "melody-small-clean.qvf",
+       {204},
+       14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    thePal.Flags(0, PAL_AUTO_BEAMS | PAL_AUTO_SPACING);
+    std::vector<std::function<void(CRecognitionDlg&)>> steps;
+    for (const std::string& page : c.pages) steps.push_back(Add(page));
+    steps.push_back(Command(IDOK));
+    DialogScript script(steps);
+    app->m_pMainWnd->SendMessage(WM_COMMAND, kCmdRecognition, 0);
+    EXPECT_TRUE(script.Finished());
+    const std::vector<COrkenna4Doc*> docs = ScoreDocuments();
+    ASSERT_EQ(docs.size(), 1u);
+    COrkenna4Doc* doc = docs[0];
+    EXPECT_TRUE(doc->m_bRecognized);
+    EXPECT_EQ(doc->m_pRecogList, nullptr);
+    EXPECT_EQ(std::string(doc->GetPathName().GetString()), m_dir + "/" + c.documentName);
+    CScore* score = doc->GetScore();
+    ASSERT_NE(score, nullptr);
+    ASSERT_EQ(score->GetNumOfParts(), int(c.barsPerPart.size()));
+    for (size_t p = 0; p < c.barsPerPart.size(); ++p)
+      EXPECT_EQ(score->GetPart(int(p))->GetSystemManager()->GetNumOfSystems(), c.barsPerPart[p]) << p;
+    EXPECT_EQ(doc->m_recogSummary.pages, int(c.pages.size()));
+    EXPECT_EQ(doc->m_recogSummary.systems, c.systems);
+    EXPECT_FALSE(thePal.IsSet(PAL_AUTO_BEAMS));
+    EXPECT_FALSE(thePal.IsSet(PAL_AUTO_SPACING));
+    EXPECT_EQ(app->m_nRequestFlags & kRequestRecognition, 0u);
+    app->CloseAllDocuments(FALSE);
+  }
+}
+
+// A page without staves makes the run ask the user (a worker's question,
+// shown by the main thread while the progress display waits); OK leaves the
+// page out and the others make the score.
+TEST_F(RecognitionRunTest, APageThatFailsIsReportedAndLeftOut) {
+  const std::string blank = m_dir + "/blank.tif";
+  {
+    CGear page;
+    ASSERT_EQ(page.CreateEmpty(2480, 3508, 1), 0);
+    ASSERT_EQ(page.SaveImage(blank.c_str(), 0x40028, 0), 0);
+  }
+  DialogScript script({Add(CorpusPage("melody-small-clean")), Add(blank), Command(IDOK)});
+  app->m_pMainWnd->SendMessage(WM_COMMAND, kCmdRecognition, 0);
+  EXPECT_TRUE(script.Finished());
+  const std::vector<plat::AlertRequest> shown = plat::HeadlessAlerts::TakeShown();
+  ASSERT_EQ(shown.size(), 1u);
+  const std::vector<COrkenna4Doc*> docs = ScoreDocuments();
+  ASSERT_EQ(docs.size(), 1u);
+  CScore* score = docs[0]->GetScore();
+  ASSERT_NE(score, nullptr);
+  ASSERT_EQ(score->GetNumOfParts(), 1);
+  EXPECT_EQ(score->GetPart(0)->GetSystemManager()->GetNumOfSystems(), 102);
+  app->CloseAllDocuments(FALSE);
+}
+
+TEST_F(RecognitionRunTest, ACancelledDialogMakesNoDocument) {
+  DialogScript script({Add(CorpusPage("melody-small-clean")), Command(IDCANCEL)});
+  app->m_pMainWnd->SendMessage(WM_COMMAND, kCmdRecognition, 0);
+  EXPECT_TRUE(script.Finished());
+  EXPECT_TRUE(ScoreDocuments().empty());
+  EXPECT_EQ(app->m_nRequestFlags & (kRequestRecognition | kRequestMidiToScore | kRequestScoreStructure), 0u);
+}
+
+// The job's page size: the largest page over pages of 200 to 1200 dpi.
+TEST_F(RecognitionRunTest, ThePageSizeCountsOnlyScannerResolutions) {
+  const auto page = [&](const char* name, int width, int height, int dpi) {
+    CGear gear;
+    EXPECT_EQ(gear.CreateEmpty(width, height, 1), 0);
+    gear.m_pImage->bitmapInfo->bmiHeader.biXPelsPerMeter = CGear::ConvertDPItoPPM(dpi);
+    gear.m_pImage->bitmapInfo->bmiHeader.biYPelsPerMeter = CGear::ConvertDPItoPPM(dpi);
+    const std::string path = m_dir + "/" + name;
+    EXPECT_EQ(gear.SaveImage(path.c_str(), 0x40028, 0), 0);
+    return path;
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> pages;
+    double width, height;
+  } cases[] = {
+      {"150 dpi pages leave the size as it was", {page("a.tif", 1275, 1650, 150), page("b.tif", 1500, 2100, 150)}, 0, 0},
+      {"a page at 1200 dpi counts", {page("c.tif", 2400, 3600, 1200), page("d.tif", 300, 300, 150)}, 2.0, 3.0},
+      {"a page at 1201 dpi does not", {page("e.tif", 6005, 6005, 1201), page("f.tif", 900, 600, 300)}, 3.0, 2.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::function<void(CRecognitionDlg&)>> steps;
+    for (const std::string& p : c.pages) steps.push_back(Add(p));
+    steps.push_back(Command(IDOK));
+    DialogScript script(steps);
+    COrkenna4Doc doc;
+    CRecogList* list = doc.PrepareRecogList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_NEAR(list->m_pageWidth, c.width, 0.05);  // the file keeps its resolution to about 1 dpi
+    EXPECT_NEAR(list->m_pageHeight, c.height, 0.05);
+    delete list;
+  }
+}
+
+}  // namespace
