@@ -130,8 +130,14 @@ BOOL CompressTiffFile(const char* source, const char* target) {
     for (IMGSTRUCT* copy : copies) pages.push_back(*copy);
     const std::string fresh = NewFileBeside(target, "tif");
     if (!fresh.empty()) {
-      written = SaveMultipleImgArray(fresh.c_str(), pages.data(), int(pages.size()), kPackBits) == IMG_OK &&
-                std::rename(fresh.c_str(), target) == 0;
+      written = SaveMultipleImgArray(fresh.c_str(), pages.data(), int(pages.size()), kPackBits) == IMG_OK;
+      if (written) {
+        // The new file was made readable by its owner only: it takes the
+        // permissions of the file it replaces, or those of any new file.
+        if (plat::PathExists(target)) plat::CopyPermissions(target, fresh.c_str());
+        else plat::GiveNewFilePermissions(fresh.c_str());
+        written = std::rename(fresh.c_str(), target) == 0;
+      }
       if (!written) std::remove(fresh.c_str());
     }
   }

@@ -4,8 +4,10 @@
 // replace, and a failed replace that keeps the old file), the rewrite's
 // failures, and finding the interpreter.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -160,6 +162,13 @@ TEST_F(PdfConversionTest, ThreePagesBecomeAGreyPackBitsTiffAt350DpiWithNothingLe
     EXPECT_NEAR(p.width, 297 * 350 / 72, 2);  // A6 at 350 dpi
     EXPECT_NEAR(p.height, 420 * 350 / 72, 2);
   }
+  // Readable by others as any new file is, not only by its owner as the
+  // temporary files were made.
+  struct stat st {};
+  ASSERT_EQ(stat(tiff.c_str(), &st), 0);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
   std::vector<std::string> names = FolderNames(m_folder);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"-it's \"a\" $HOME; %d page.pdf", "-it's \"a\" $HOME; %d page.tif"}));
