@@ -7,7 +7,6 @@
 
 #include "app/COrkenna4App.h"
 #include "framework/foundation/AfxMessageBox.h"
-#include "framework/foundation/Win32Files.h"
 #include "framework/foundation/Win32Resources.h"
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CFileDialog.h"
@@ -18,7 +17,6 @@
 #include "imaging/ImgEdit.h"
 #include "imaging/ImgFile.h"
 #include "imaging/ImgRotate.h"
-#include "platform/files/FileSystem.h"
 #include "services/CGProperties.h"
 #include "services/IPropertiesOwner.h"
 
@@ -383,23 +381,9 @@ BOOL CImageDoc::OnSaveDocument(LPCSTR lpszPathName) {
   if (!lpszPathName || !*lpszPathName || m_nPages == 0) return FALSE;
   std::vector<IMGSTRUCT> pages;
   for (int i = 0; i < m_nPages; ++i) pages.push_back(*m_pPages[i]);
-  // The pages go to a new file beside the old one, which is replaced only
-  // when the new one is complete.
-  std::string path(lpszPathName);
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-  char fresh[MAX_PATH] = {};
-  if (GetTempFileNameExt(folder.c_str(), "pages", 0, m_nSaveFormat == kBmp ? "bmp" : "tif", fresh) == 0) return FALSE;
-  bool ok = SaveMultipleImgArray(fresh, pages.data(), m_nPages, m_nSaveFormat) == IMG_OK;
-  if (ok) {
-    if (plat::PathExists(lpszPathName)) plat::CopyPermissions(lpszPathName, fresh);
-    else plat::GiveNewFilePermissions(fresh);
-    ok = std::rename(fresh, lpszPathName) == 0;
-  }
-  if (!ok) {
-    std::remove(fresh);
-    return FALSE;
-  }
+  // The image library writes through a mirror file: the old file stays as
+  // it was until the new one is complete.
+  if (SaveMultipleImgArray(lpszPathName, pages.data(), m_nPages, m_nSaveFormat) != IMG_OK) return FALSE;
   SetModifiedFlag(FALSE);
   return TRUE;
 }

@@ -128,18 +128,9 @@ BOOL CompressTiffFile(const char* source, const char* target) {
   if (all) {
     std::vector<IMGSTRUCT> pages;
     for (IMGSTRUCT* copy : copies) pages.push_back(*copy);
-    const std::string fresh = NewFileBeside(target, "tif");
-    if (!fresh.empty()) {
-      written = SaveMultipleImgArray(fresh.c_str(), pages.data(), int(pages.size()), kPackBits) == IMG_OK;
-      if (written) {
-        // The new file was made readable by its owner only: it takes the
-        // permissions of the file it replaces, or those of any new file.
-        if (plat::PathExists(target)) plat::CopyPermissions(target, fresh.c_str());
-        else plat::GiveNewFilePermissions(fresh.c_str());
-        written = std::rename(fresh.c_str(), target) == 0;
-      }
-      if (!written) std::remove(fresh.c_str());
-    }
+    // The image library writes through a mirror file: an existing target
+    // stays as it was until the new file is complete.
+    written = SaveMultipleImgArray(target, pages.data(), int(pages.size()), kPackBits) == IMG_OK;
   }
   for (IMGSTRUCT* copy : copies) FreeImg(copy);
   return written ? TRUE : FALSE;
