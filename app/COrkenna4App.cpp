@@ -18,6 +18,8 @@
 #include "framework/foundation/AfxState.h"
 #include "framework/foundation/CFile.h"
 #include "framework/foundation/Win32Files.h"
+#include "app/CImageDoc.h"
+#include "app/CImageView.h"
 #include "framework/foundation/Win32Resources.h"
 #include "framework/foundation/Win32MessageCodes.h"
 #include "framework/windows/CCmdUI.h"
@@ -56,6 +58,7 @@ const UINT kIdQuickRefQuestion = 64218;
 // Resources.
 const UINT kScoreTemplateId = 129;
 const UINT kMidiTemplateId = 20753;
+const UINT kImageTemplateId = 130;
 const UINT kMainFrameId = 128;
 const DWORD kMainFrameStyle = 0xCF8000;
 
@@ -250,15 +253,18 @@ BOOL COrkenna4App::InitInstance() {
   // that respaces a bar after an edit.
   CLaidOutFactory::Install();
   CBarSpacer::Install();
-  // 12. The document templates whose classes exist: the score and the MIDI
-  // overview. The piano roll, event list, karaoke and image templates come
-  // with their windows.
+  // 12. The document templates whose classes exist: the score, the MIDI
+  // overview and the page images. The piano roll, event list and karaoke
+  // templates come with their windows.
   m_pScoreTemplate = new COrkennaMultiDocTemplate(kScoreTemplateId, RUNTIME_CLASS(COrkenna4Doc),
                                                   RUNTIME_CLASS(CEMFFrame), RUNTIME_CLASS(COrkenna4View));
   AddDocTemplate(m_pScoreTemplate);
   m_pMidiOverviewTemplate = new CMultiExtDocTemplate(kMidiTemplateId, RUNTIME_CLASS(COrkenna4Doc),
                                                      RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(COrkenna4View));
   AddDocTemplate(m_pMidiOverviewTemplate);
+  m_pImageTemplate = new CMultiExtDocTemplate(kImageTemplateId, RUNTIME_CLASS(CImageDoc), RUNTIME_CLASS(CImageFrame),
+                                              RUNTIME_CLASS(CImageView));
+  AddDocTemplate(m_pImageTemplate);
   m_pMidiTemplates[MIDI_VIEW_PIANO_ROLL] = std::make_unique<CMultiDocTemplate>(
       kMidiTemplateId, RUNTIME_CLASS(COrkenna4Doc), RUNTIME_CLASS(CMidiFrame), RUNTIME_CLASS(CMidiPianoRoll));
   m_pMidiTemplates[MIDI_VIEW_OVERVIEW] = std::make_unique<CMultiDocTemplate>(

@@ -161,6 +161,8 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   CString m_strBoxText;
   COrkennaMultiDocTemplate* m_pScoreTemplate = nullptr;
   CMultiExtDocTemplate* m_pMidiOverviewTemplate = nullptr;
+  // The page-image editor's documents (TIFF, BMP and PDF files).
+  CMultiExtDocTemplate* m_pImageTemplate = nullptr;
   // The templates of the MIDI windows by MIDI_VIEW_TYPE (null where the
   // window is not built); they make frames only and match no files.
   std::unique_ptr<CMultiDocTemplate> m_pMidiTemplates[4];

@@ -1,0 +1,700 @@
+#include "app/CImageView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "app/CImageDoc.h"
+#include "framework/drawing/CDC.h"
+#include "framework/drawing/CPen.h"
+#include "framework/foundation/AfxState.h"
+#include "framework/foundation/Win32Clipboard.h"
+#include "framework/foundation/Win32Keyboard.h"
+#include "framework/foundation/Win32Memory.h"
+#include "framework/foundation/WinGdi.h"
+#include "framework/windows/CCmdUI.h"
+#include "framework/windows/CPrintInfo.h"
+#include "framework/windows/CWinApp.h"
+#include "imaging/ImgConvert.h"
+#include "imaging/ImgEdit.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/Image.h"
+
+CString g_ImageEditorRecogFile;
+
+namespace {
+
+const UINT ID_CROP = 32805;
+const UINT ID_EDIT_COPY_IMG = 57634;
+const UINT ID_EDIT_CUT_IMG = 57635;
+const UINT ID_EDIT_CLEAR_IMG = 57632;
+const UINT ID_EDIT_PASTE_IMG = 57637;
+const UINT ID_EDIT_SELECT_ALL_IMG = 57642;
+const UINT ID_CANCEL_IMG = 2;
+const UINT ID_CONVERT_TO_BW = 34107;
+const int kLastZoomStep = 11;
+
+bool IsBilevel(const IMGSTRUCT* img) { return img && img->bitmapInfo && GetBitCount(img) == 1; }
+
+// The bitmap pixel for pixel with its top left at the point (logical).
+void DrawBitmapAt(CDC* dc, CBitmap* bitmap, const CRect& at) {
+  plat::GraphicsContext* gc = AfxContextFromHdc(dc->GetSafeHdc());
+  if (gc == nullptr || bitmap == nullptr || bitmap->GetImage() == nullptr) return;
+  const CPoint org = dc->GetViewportOrg();
+  gc->drawImageTopDown(plat::makeRect(at.left + org.x, at.top + org.y, at.Width(), at.Height()), bitmap->GetImage());
+}
+
+// Sets or clears one pixel of a bilevel or grey page (white: paper).
+void PutPixel(IMGSTRUCT* img, int x, int y, bool white) {
+  if (x < 0 || y < 0 || x >= GetWidth(img) || y >= GetHeight(img)) return;
+  BYTE* row = GetLine(img, y);
+  if (GetBitCount(img) == 1) {
+    const BYTE bit = BYTE(0x80 >> (x & 7));
+    row[x >> 3] = white ? BYTE(row[x >> 3] & ~bit) : BYTE(row[x >> 3] | bit);
+  } else if (GetBitCount(img) == 8) {
+    row[x] = white ? 255 : 0;
+  }
+}
+
+bool PixelIsInk(const IMGSTRUCT* img, int x, int y) {
+  const BYTE* row = GetLine(img, y);
+  if (GetBitCount(img) == 1) return (row[x >> 3] & (0x80 >> (x & 7))) != 0;
+  return row[x] < 128;
+}
+
+// A pen line of the width between two points, as squares along the line.
+void StampLine(IMGSTRUCT* img, CPoint a, CPoint b, int width, bool white) {
+  const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+  const int lo = -(width - 1) / 2, hi = width / 2;
+  for (int i = 0; i <= steps; ++i) {
+    const int x = steps ? a.x + (b.x - a.x) * i / steps : a.x;
+    const int y = steps ? a.y + (b.y - a.y) * i / steps : a.y;
+    for (int dy = lo; dy <= hi; ++dy)
+      for (int dx = lo; dx <= hi; ++dx) PutPixel(img, x + dx, y + dy, white);
+  }
+}
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CImageFrame, CMDIChildWnd)
+BEGIN_MESSAGE_MAP(CImageFrame, CMDIChildWnd)
+END_MESSAGE_MAP()
+
+const int CImageView::kZoomPercent[12] = {8, 10, 12, 14, 16, 20, 25, 33, 50, 100, 200, 400};
+
+#define ON_UPDATE_COMMAND_UI_RANGE_VIEW(id, idLast, fn)                   \
+  {WM_COMMAND, CN_UPDATE_COMMAND_UI, UINT(id), UINT(idLast), AfxSigCmdUI, \
+   AFX_PMSG_CAST(void (CCmdTarget::*)(CCmdUI*), &ThisClass::fn)},
+
+IMPLEMENT_DYNCREATE(CImageView, CScrollView)
+
+BEGIN_MESSAGE_MAP(CImageView, CScrollView)
+  ON_UPDATE_COMMAND_UI(ID_CROP, OnUpdateCrop)
+  ON_COMMAND(ID_CROP, OnCrop)
+  ON_UPDATE_COMMAND_UI_RANGE_VIEW(CImageView::kFirstZoomCommand, CImageView::kFirstZoomCommand + 11, OnUpdateRangeZoom)
+  ON_COMMAND_RANGE(CImageView::kFirstZoomCommand, CImageView::kFirstZoomCommand + 11, OnRangeZoom)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_COPY_IMG, OnUpdateEditCopy)
+  ON_COMMAND(ID_EDIT_COPY_IMG, OnEditCopy)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE_IMG, OnUpdateEditPaste)
+  ON_COMMAND(ID_EDIT_PASTE_IMG, OnEditPaste)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_CUT_IMG, OnUpdateEditCut)
+  ON_COMMAND(ID_EDIT_CUT_IMG, OnEditCut)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_CLEAR_IMG, OnUpdateEditClear)
+  ON_COMMAND(ID_EDIT_CLEAR_IMG, OnEditClear)
+  ON_COMMAND(ID_EDIT_SELECT_ALL_IMG, OnEditSelectAll)
+  ON_COMMAND(ID_CANCEL_IMG, OnCancel)
+  ON_COMMAND(CImageView::kRecognitionCommand, OnRecognition)
+END_MESSAGE_MAP()
+
+CImageView::CImageView() = default;
+
+CImageView::~CImageView() { delete m_pClipBitmap; }
+
+CImageDoc* CImageView::GetDocument() const { return dynamic_cast<CImageDoc*>(m_pDocument); }
+
+CPoint CImageView::ImageToDevice(CPoint p) const {
+  const double z = GetZoom();
+  return CPoint(int(p.x * z), int(p.y * z));
+}
+
+CPoint CImageView::DeviceToImage(CPoint p) const {
+  const double z = GetZoom();
+  return CPoint(int(p.x / z), int(p.y / z));
+}
+
+CRect CImageView::ImageToDevice(const CRect& r) const {
+  const CPoint a = ImageToDevice(r.TopLeft()), b = ImageToDevice(r.BottomRight());
+  return CRect(a.x, a.y, b.x, b.y);
+}
+
+CRect CImageView::DeviceToImage(const CRect& r) const {
+  const CPoint a = DeviceToImage(r.TopLeft()), b = DeviceToImage(r.BottomRight());
+  return CRect(a.x, a.y, b.x, b.y);
+}
+
+CRect CImageView::GetRectDevice() const {
+  CImageDoc* doc = GetDocument();
+  IMGSTRUCT* page = doc ? doc->GetCurrPage() : nullptr;
+  if (!page || !page->bitmapInfo) return CRect(0, 0, 0, 0);
+  return ImageToDevice(CRect(0, 0, GetWidth(page), GetHeight(page)));
+}
+
+BOOL CImageView::UpdateBitmap(CBitmap& bitmap, IMGSTRUCT* image, const CRect& imageRect, const CRect& deviceRect) {
+  if (!image || !image->bitmapInfo || !image->bits) return FALSE;
+  bitmap.DeleteObject();
+  const int w = std::max(1, deviceRect.Width()), h = std::max(1, deviceRect.Height());
+  (void)imageRect;
+  if (GetBitCount(image) == 1)
+    return bitmap.Mac_CreateBWBitmap(w, h, GetWidth(image), GetHeight(image), image->bits, false, false);
+  if (GetBitCount(image) == 8)
+    return bitmap.Mac_CreateGrayBitmap(w, h, GetWidth(image), GetHeight(image), image->bits, false);
+  return FALSE;
+}
+
+BOOL CImageView::UpdateBitmap(CBitmap& bitmap, IMGSTRUCT* image) {
+  if (!image || !image->bitmapInfo) return FALSE;
+  const CRect whole(0, 0, GetWidth(image), GetHeight(image));
+  return UpdateBitmap(bitmap, image, whole, whole);
+}
+
+void CImageView::SetSelEmpty() {
+  delete m_pClipBitmap;
+  m_pClipBitmap = nullptr;
+  if (CImageDoc* doc = GetDocument()) doc->ReleaseClip();
+  m_sel.m_rect.SetRectEmpty();
+  m_sel.m_nHitMode = 0;
+  if (GetSafeHwnd()) Invalidate();
+}
+
+void CImageView::RenderClip() {
+  CImageDoc* doc = GetDocument();
+  IMGSTRUCT* clip = doc ? doc->GetClip() : nullptr;
+  if (!clip) return;
+  if (!m_pClipBitmap) m_pClipBitmap = new CBitmap;
+  const CRect device = ImageToDevice(CRect(0, 0, GetWidth(clip), GetHeight(clip)));
+  if (doc->IsPageBW() && GetBitCount(clip) == 8) {
+    IMGSTRUCT* bw = CreateImg();
+    if (bw && GRAYToBINARY(bw, clip, BYTE(OptimalThreshold(clip))) == IMG_OK) {
+      UpdateBitmap(*m_pClipBitmap, bw, CRect(), device);
+      m_bClipThresholded = true;
+    }
+    if (bw) FreeImg(bw);
+  } else {
+    UpdateBitmap(*m_pClipBitmap, clip, CRect(), device);
+    m_bClipThresholded = false;
+  }
+}
+
+void CImageView::OnUpdate(CView*, LPARAM lHint, CObject*) {
+  CImageDoc* doc = GetDocument();
+  if (lHint == CImageDoc::kHintClearSelection) {
+    SetSelEmpty();
+    return;
+  }
+  IMGSTRUCT* page = doc ? doc->GetCurrPage() : nullptr;
+  if (!page) return;
+  if (!IsBilevel(page) && !m_bConversionOffered) {
+    m_bConversionOffered = true;
+    if (CWnd* main = AfxGetModuleState()->m_pMainWnd) main->PostMessage(WM_COMMAND, ID_CONVERT_TO_BW);
+  }
+  const CRect device = GetRectDevice();
+  SetScrollSizes(MM_TEXT, CSize(device.Width(), device.Height()));
+  UpdateBitmap(m_bitmap, page, CRect(), device);
+  if (doc->GetEditMode() != CImageDoc::kModeSelect) {
+    m_sel.m_rect.SetRectEmpty();
+    if (doc->GetClip()) doc->ReleaseClip();
+  } else if (doc->GetClip() && m_sel.m_rect.IsRectEmpty()) {
+    doc->ReleaseClip();
+  }
+  if (m_pClipBitmap && !doc->GetClip()) {
+    delete m_pClipBitmap;
+    m_pClipBitmap = nullptr;
+  } else if (m_pClipBitmap) {
+    RenderClip();
+  }
+  if (GetSafeHwnd()) Invalidate();
+  if (m_bCentre && GetSafeHwnd()) {
+    CRect client;
+    GetClientRect(&client);
+    const CPoint at = ImageToDevice(m_ptCentre);
+    ScrollToPosition(CPoint(std::max(0, at.x - client.Width() / 2), std::max(0, at.y - client.Height() / 2)));
+    m_bCentre = false;
+  }
+}
+
+void CImageView::OnDraw(CDC* pDC) {
+  CImageDoc* doc = GetDocument();
+  if (!doc || !doc->GetCurrPage()) return;
+  ++m_nPainted;
+  const CRect device = GetRectDevice();
+  DrawBitmapAt(pDC, &m_bitmap, device);
+  if (m_pClipBitmap) {
+    CRect at = m_sel.m_rect;
+    at.NormalizeRect();
+    at.DeflateRect(1, 1);
+    if (doc->GetROP() == CImageDoc::kTransparent) m_pClipBitmap->Mac_MakeGrayTransparent();
+    else m_pClipBitmap->Mac_MakeGrayOpaque();
+    DrawBitmapAt(pDC, m_pClipBitmap, at);
+  }
+  const double z = GetZoom();
+  const int penWidth = int(std::ceil(doc->GetPenWidth() * z));
+  CRect sel = m_sel.m_rect;
+  switch (doc->GetEditMode()) {
+    case CImageDoc::kModeSelect: {
+      CPen pen(PS_SOLID, 1, RGB(0, 0, 255));
+      CPen* old = pDC->SelectObject(&pen);
+      CImgSelection box(sel);
+      box.m_rect.NormalizeRect();
+      box.DrawBox(pDC, nullptr, false);
+      pDC->SelectObject(old);
+      break;
+    }
+    case CImageDoc::kModeLine: CImgSelection(sel).DrawLine(pDC, std::max(1, penWidth), doc->GetPenColor(), 13); break;
+    case CImageDoc::kModeDeskew: CImgSelection(sel).DrawLine(pDC, 1, RGB(255, 0, 0), 10); break;
+    case CImageDoc::kModeFreehand:
+      if (m_stroke.size() > 1) {
+        CPen pen(PS_SOLID, std::max(1, penWidth), doc->GetPenColor());
+        CPen* old = pDC->SelectObject(&pen);
+        pDC->MoveTo(ImageToDevice(m_stroke[0]));
+        for (size_t i = 1; i < m_stroke.size(); ++i) pDC->LineTo(ImageToDevice(m_stroke[i]));
+        pDC->SelectObject(old);
+      }
+      break;
+    default: break;
+  }
+  // The area right of and below the page.
+  CRect client;
+  GetClientRect(&client);
+  client.OffsetRect(GetDeviceScrollPosition());
+  const COLORREF outside = GetSysColor(12);
+  if (client.right > device.right) pDC->FillSolidRect(device.right, client.top, client.right - device.right, client.Height(), outside);
+  if (client.bottom > device.bottom)
+    pDC->FillSolidRect(client.left, device.bottom, std::min(device.right, client.right) - client.left,
+                       client.bottom - device.bottom, outside);
+}
+
+// ---- Mouse ------------------------------------------------------------------------------------
+
+void CImageView::ZoomAt(CPoint viewPoint, int step) {
+  m_ptCentre = DeviceToImage(viewPoint);
+  m_bCentre = true;
+  m_nZoom = step;
+  if (CImageDoc* doc = GetDocument()) doc->UpdateAllViews(nullptr);
+}
+
+CRect CImageView::SelectionImageRect(bool shrink) const {
+  CRect r = m_sel.m_rect;
+  r.NormalizeRect();
+  if (shrink) r.DeflateRect(1, 1);
+  return DeviceToImage(r);
+}
+
+void CImageView::OnLButtonDown(UINT, CPoint point) {
+  CImageDoc* doc = GetDocument();
+  if (!doc || !doc->GetCurrPage()) return;
+  const CPoint p = ViewPoint(point);
+  switch (doc->GetEditMode()) {
+    case CImageDoc::kModeSelect: OnLButtonDownEditSel(p); break;
+    case CImageDoc::kModeFreehand:
+      m_stroke.clear();
+      m_stroke.push_back(DeviceToImage(p));
+      [[fallthrough]];
+    case CImageDoc::kModeLine:
+    case CImageDoc::kModeDeskew:
+      m_sel.Begin(p, this, m_sel.DetermineMode(p), 0);
+      Invalidate();
+      break;
+    case CImageDoc::kModeZoom:
+      if (m_nZoom < kLastZoomStep) ZoomAt(p, m_nZoom + 1);
+      break;
+    default: break;
+  }
+}
+
+void CImageView::DropClip() {
+  CImageDoc* doc = GetDocument();
+  IMGSTRUCT* clip = doc ? doc->GetClip() : nullptr;
+  IMGSTRUCT* page = doc ? doc->GetCurrPage() : nullptr;
+  if (!clip || !page) return;
+  const CRect at = SelectionImageRect(true);
+  IMGSTRUCT* source = clip;
+  IMGSTRUCT* bw = nullptr;
+  if (IsBilevel(page) && GetBitCount(clip) == 8) {
+    bw = CreateImg();
+    if (bw && GRAYToBINARY(bw, clip, BYTE(OptimalThreshold(clip))) == IMG_OK) source = bw;
+  }
+  const bool transparent = doc->GetROP() == CImageDoc::kTransparent;
+  for (int y = 0; y < GetHeight(source); ++y)
+    for (int x = 0; x < GetWidth(source); ++x) {
+      const bool ink = PixelIsInk(source, x, y);
+      if (transparent && !ink) continue;
+      if (GetBitCount(page) == 8 && GetBitCount(source) == 8) {
+        const int px = at.left + x, py = at.top + y;
+        if (px >= 0 && py >= 0 && px < GetWidth(page) && py < GetHeight(page)) GetLine(page, py)[px] = GetLine(source, y)[x];
+      } else {
+        PutPixel(page, at.left + x, at.top + y, !ink);
+      }
+    }
+  if (bw) FreeImg(bw);
+  doc->SetModifiedFlag();
+}
+
+void CImageView::OnLButtonDownEditSel(CPoint p) {
+  CImageDoc* doc = GetDocument();
+  const int mode = m_sel.DetermineMode(p);
+  if (mode == CImgSelection::kNone) {
+    if (doc->GetClip()) {
+      DropClip();
+      doc->ReleaseClip();
+    }
+    delete m_pClipBitmap;
+    m_pClipBitmap = nullptr;
+    m_bClipThresholded = false;
+    doc->UpdateAllViews(nullptr);
+    m_sel.Begin(p, this, CImgSelection::kNone, 0);
+  } else if (mode == CImgSelection::kInside) {
+    if (!doc->GetClip()) {
+      Invalidate();
+      m_ptDragOrigin = m_sel.m_rect.TopLeft();
+      if (!BeginDragging(TRUE)) return;
+    }
+    m_sel.Begin(p, this, mode, 0);
+  } else if (!doc->GetClip()) {
+    m_sel.Begin(p, this, mode, 0);
+  }
+}
+
+BOOL CImageView::BeginDragging(BOOL cut) {
+  CImageDoc* doc = GetDocument();
+  if (!doc->GetClip() && !doc->CreateClip(SelectionImageRect(true))) return FALSE;
+  RenderClip();
+  if (cut) WhitenImageRect(SelectionImageRect(true));
+  return TRUE;
+}
+
+void CImageView::WhitenImageRect(const CRect& r) {
+  CImageDoc* doc = GetDocument();
+  IMGSTRUCT* page = doc ? doc->GetCurrPage() : nullptr;
+  if (!page) return;
+  for (int y = std::max(0, int(r.top)); y < std::min<int>(r.bottom, GetHeight(page)); ++y)
+    for (int x = std::max(0, int(r.left)); x < std::min<int>(r.right, GetWidth(page)); ++x) PutPixel(page, x, y, true);
+  doc->UpdateAllViews(nullptr);
+}
+
+void CImageView::BurnLine(const std::vector<CPoint>& points) {
+  CImageDoc* doc = GetDocument();
+  IMGSTRUCT* page = doc ? doc->GetCurrPage() : nullptr;
+  if (!page || points.empty()) return;
+  const bool white = doc->GetPenColor() != 0;
+  if (points.size() == 1) StampLine(page, points[0], points[0], doc->GetPenWidth(), white);
+  for (size_t i = 1; i < points.size(); ++i) StampLine(page, points[i - 1], points[i], doc->GetPenWidth(), white);
+  doc->SetModifiedFlag();
+  doc->UpdateAllViews(nullptr);
+}
+
+void CImageView::OnLButtonUp(UINT, CPoint) {
+  CImageDoc* doc = GetDocument();
+  if (!doc || !doc->GetCurrPage()) return;
+  switch (doc->GetEditMode()) {
+    case CImageDoc::kModeLine:
+      m_sel.End(FALSE);
+      if (doc->MakeUndoCopy())
+        BurnLine({DeviceToImage(m_sel.m_rect.TopLeft()), DeviceToImage(m_sel.m_rect.BottomRight())});
+      m_sel.m_rect.SetRectEmpty();
+      break;
+    case CImageDoc::kModeFreehand:
+      m_sel.End(TRUE);
+      if (doc->MakeUndoCopy()) BurnLine(m_stroke);
+      m_stroke.clear();
+      m_sel.m_rect.SetRectEmpty();
+      break;
+    case CImageDoc::kModeDeskew: {
+      m_sel.End(FALSE);
+      const CRect line = m_sel.m_rect;
+      m_sel.m_rect.SetRectEmpty();
+      doc->Deskew(line.TopLeft(), line.BottomRight());
+      break;
+    }
+    case CImageDoc::kModeSelect:
+      m_sel.End(TRUE);
+      if (!doc->GetClip()) {
+        CRect limit = GetRectDevice();
+        limit.InflateRect(0, 0, 1, 1);
+        m_sel.m_rect.IntersectRect(&m_sel.m_rect, &limit);
+      }
+      break;
+    default: break;
+  }
+  Invalidate();
+}
+
+void CImageView::OnMouseMove(UINT nFlags, CPoint point) {
+  CImageDoc* doc = GetDocument();
+  if (!doc || !doc->GetCurrPage() || !(nFlags & (MK_LBUTTON | MK_RBUTTON))) return;
+  const CPoint p = ViewPoint(point);
+  switch (doc->GetEditMode()) {
+    case CImageDoc::kModeSelect:
+      if (m_sel.m_nHitMode != 0) {
+        m_sel.Update(p);
+        Invalidate();
+      }
+      break;
+    case CImageDoc::kModeFreehand:
+      if (nFlags & MK_LBUTTON) {
+        m_sel.Update(p);
+        m_stroke.push_back(DeviceToImage(p));
+        Invalidate();
+      }
+      break;
+    case CImageDoc::kModeLine:
+    case CImageDoc::kModeDeskew:
+      if (nFlags & MK_LBUTTON) {
+        m_sel.Update(p);
+        Invalidate();
+      }
+      break;
+    default: break;
+  }
+}
+
+void CImageView::OnRButtonDown(UINT, CPoint point) {
+  CImageDoc* doc = GetDocument();
+  if (!doc || !doc->GetCurrPage()) return;
+  const CPoint p = ViewPoint(point);
+  if (doc->GetEditMode() == CImageDoc::kModeSelect) {
+    const int mode = m_sel.DetermineMode(p);
+    if (mode == CImgSelection::kInside) {
+      if (!doc->GetClip()) {
+        m_ptDragOrigin = m_sel.m_rect.TopLeft();
+        Invalidate();
+        if (!BeginDragging(FALSE)) return;
+      }
+      m_sel.Begin(p, this, mode, 0);
+    } else if (!doc->GetClip()) {
+      m_sel.Begin(p, this, mode, 0);
+    }
+  } else if (doc->GetEditMode() == CImageDoc::kModeZoom && m_nZoom > 1) {
+    ZoomAt(p, m_nZoom - 1);
+  }
+}
+
+void CImageView::OnRButtonUp(UINT, CPoint) {
+  if (m_sel.m_nHitMode == CImgSelection::kInside) m_sel.End(TRUE);
+  else if (m_sel.m_nHitMode != 0) m_sel.End(TRUE);
+  Invalidate();
+}
+
+// ---- Keys and commands ----------------------------------------------------------------------
+
+void CImageView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  switch (nChar) {
+    case 8:
+    case 46: OnEditClear(); break;
+    case 107:
+      if (m_nZoom < kLastZoomStep) OnRangeZoom(kFirstZoomCommand + m_nZoom + 1);
+      break;
+    case 109:
+      if (m_nZoom > 0) OnRangeZoom(kFirstZoomCommand + m_nZoom - 1);
+      break;
+    default: break;
+  }
+  CScrollView::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+bool CImageView::SelectionUsable() const {
+  CImageDoc* doc = GetDocument();
+  CRect r = m_sel.m_rect;
+  r.NormalizeRect();
+  return doc && doc->GetEditMode() == CImageDoc::kModeSelect && !r.IsRectEmpty();
+}
+
+void CImageView::OnUpdateCrop(CCmdUI* pCmdUI) { pCmdUI->Enable(SelectionUsable()); }
+
+void CImageView::OnCrop() {
+  CImageDoc* doc = GetDocument();
+  CRect r = m_sel.m_rect;
+  r.NormalizeRect();
+  if (!doc || r.IsRectEmpty()) return;
+  m_sel.End(TRUE);
+  doc->Crop(DeviceToImage(r), TRUE);
+  delete m_pClipBitmap;
+  m_pClipBitmap = nullptr;
+  m_sel.m_rect.SetRectEmpty();
+  doc->UpdateAllViews(nullptr);
+}
+
+void CImageView::OnUpdateRangeZoom(CCmdUI* pCmdUI) {
+  pCmdUI->SetRadio(int(pCmdUI->m_nID) - kFirstZoomCommand == m_nZoom);
+}
+
+void CImageView::OnRangeZoom(UINT id) {
+  const int step = int(id) - kFirstZoomCommand;
+  if (step < 0 || step > kLastZoomStep) return;
+  // The selection stays over the same part of the page.
+  const CRect image = DeviceToImage(m_sel.m_rect);
+  m_nZoom = step;
+  m_sel.m_rect = ImageToDevice(image);
+  if (CImageDoc* doc = GetDocument()) doc->UpdateAllViews(nullptr);
+}
+
+void CImageView::OnUpdateEditCopy(CCmdUI* pCmdUI) { pCmdUI->Enable(SelectionUsable()); }
+
+void CImageView::OnEditCopy() {
+  CImageDoc* doc = GetDocument();
+  if (!SelectionUsable()) return;
+  m_sel.End(TRUE);
+  IMGSTRUCT* page = doc->GetCurrPage();
+  IMGSTRUCT* clip = doc->GetClip();
+  IMGSTRUCT* temporary = nullptr;
+  if (!clip) {
+    const CRect r = SelectionImageRect(false);
+    if (r.Width() <= 0 || r.Height() <= 0 || !page) return;
+    clip = temporary = ExtractImgArea(page, r.left, r.top, std::min<int>(r.Width(), GetWidth(page) - r.left),
+                                      std::min<int>(r.Height(), GetHeight(page) - r.top));
+    if (!clip) return;
+  }
+  CBitmap bitmap;
+  if (UpdateBitmap(bitmap, clip) && ::OpenClipboard(nullptr)) {
+    EmptyClipboard();
+    SetClipboardData(CF_BITMAP, HANDLE(bitmap.GetImage()));
+    CloseClipboard();
+  }
+  if (temporary) FreeImg(temporary);
+}
+
+void CImageView::OnUpdateEditPaste(CCmdUI* pCmdUI) { pCmdUI->Enable(IsClipboardFormatAvailable(CF_BITMAP)); }
+
+void CImageView::OnEditPaste() {
+  CImageDoc* doc = GetDocument();
+  IMGSTRUCT* page = doc ? doc->GetCurrPage() : nullptr;
+  if (!page || !::OpenClipboard(nullptr)) return;
+  auto* picture = reinterpret_cast<plat::Image*>(GetClipboardData(CF_BITMAP));
+  CloseClipboard();
+  if (!picture) return;
+  m_sel.End(TRUE);
+  SetSelEmpty();
+  if (!doc->MakeUndoCopy()) {
+    picture->release();
+    return;
+  }
+  // The picture as a grey clip; over a bilevel page it is thresholded.
+  const int w = picture->width(), h = picture->height();
+  std::vector<BYTE> rgba(size_t(w) * size_t(h) * 4);
+  picture->copyPixels(rgba.data(), size_t(w) * 4);
+  picture->release();
+  IMGSTRUCT grey{};
+  if (AllocImgstruct(&grey, h, w, IMG_GRAY) != IMG_OK) return;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const BYTE* px = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+      GetLine(&grey, y)[x] = BYTE((px[0] * 30 + px[1] * 59 + px[2] * 11) / 100);
+    }
+  IMGSTRUCT* clip = CreateImg();
+  int r = IMG_ERR_MEMORY;
+  if (clip) r = IsBilevel(page) ? GRAYToBINARY(clip, &grey, BYTE(OptimalThreshold(&grey))) : CopyImgstruct(clip, &grey);
+  FreeImgstruct(&grey);
+  if (r != IMG_OK) {
+    if (clip) FreeImg(clip);
+    return;
+  }
+  doc->SetClipImage(clip);
+  doc->SetEditMode(CImageDoc::kModeSelect);
+  CRect at = ImageToDevice(CRect(0, 0, w, h));
+  at.OffsetRect(GetDeviceScrollPosition());
+  at.InflateRect(1, 1);
+  m_sel.m_rect = at;
+  RenderClip();
+  Invalidate();
+}
+
+void CImageView::OnUpdateEditCut(CCmdUI* pCmdUI) { pCmdUI->Enable(SelectionUsable()); }
+
+void CImageView::OnEditCut() {
+  CImageDoc* doc = GetDocument();
+  if (!SelectionUsable()) return;
+  if (!doc->GetClip()) {
+    if (!doc->MakeUndoCopy()) return;
+    OnEditCopy();
+    WhitenImageRect(SelectionImageRect(true));
+  } else {
+    OnEditCopy();
+    doc->ReleaseClip();
+  }
+  SetSelEmpty();
+  doc->SetModifiedFlag();
+  doc->UpdateAllViews(nullptr);
+}
+
+void CImageView::OnUpdateEditClear(CCmdUI* pCmdUI) { pCmdUI->Enable(SelectionUsable()); }
+
+void CImageView::OnEditClear() {
+  CImageDoc* doc = GetDocument();
+  if (!SelectionUsable()) return;
+  m_sel.End(TRUE);
+  if (doc->GetClip()) {
+    doc->ReleaseClip();
+  } else {
+    if (!doc->MakeUndoCopy()) return;
+    WhitenImageRect(SelectionImageRect(true));
+  }
+  SetSelEmpty();
+  doc->SetModifiedFlag();
+  doc->UpdateAllViews(nullptr);
+}
+
+void CImageView::OnEditSelectAll() {
+  CImageDoc* doc = GetDocument();
+  if (!doc || !doc->GetCurrPage()) return;
+  doc->SetEditMode(CImageDoc::kModeSelect);
+  m_sel.Begin(CPoint(0, 0), nullptr, m_sel.DetermineMode(CPoint(0, 0)), 0);
+  const CRect device = GetRectDevice();
+  m_sel.Update(CPoint(device.right, device.bottom));
+  m_sel.End(TRUE);
+  Invalidate();
+}
+
+void CImageView::OnCancel() {
+  if (!m_sel.m_rect.IsRectEmpty()) {
+    m_sel.End(TRUE);
+    SetSelEmpty();
+  }
+  m_stroke.clear();
+  m_bClipThresholded = false;
+  OnUpdate(nullptr, 0, nullptr);
+}
+
+void CImageView::OnRecognition() {
+  CImageDoc* doc = GetDocument();
+  if (!doc || !doc->SaveModified()) return;
+  g_ImageEditorRecogFile = doc->GetPathName();
+  if (CWnd* main = AfxGetModuleState()->m_pMainWnd) main->SendMessage(WM_COMMAND, kRecognitionCommand);
+  g_ImageEditorRecogFile.Empty();
+}
+
+// ---- Printing ---------------------------------------------------------------------------------
+
+CRect CImageView::PrintRect(const CRect& sheet, int imageWidth, int imageHeight) {
+  if (imageWidth <= 0 || imageHeight <= 0) return sheet;
+  int w = sheet.Width(), h = sheet.Height();
+  if (double(w) > double(h) * imageWidth / imageHeight) w = int(double(h) * imageWidth / imageHeight);
+  else h = int(double(w) * imageHeight / imageWidth);
+  const int left = sheet.left + (sheet.Width() - w) / 2, top = sheet.top + (sheet.Height() - h) / 2;
+  return CRect(left, top, left + w, top + h);
+}
+
+BOOL CImageView::OnPreparePrinting(CPrintInfo* pInfo) {
+  CImageDoc* doc = GetDocument();
+  if (!pInfo || !doc) return FALSE;
+  pInfo->SetMaxPage(UINT(std::max(1, doc->GetNumPages())));
+  return DoPreparePrinting(pInfo);
+}
+
+void CImageView::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
+  CImageDoc* doc = GetDocument();
+  IMGSTRUCT* page = doc && pInfo ? doc->GetPage(int(pInfo->m_nCurPage) - 1) : nullptr;
+  if (!page || !pDC) return;
+  const CRect at = PrintRect(pInfo->m_rectDraw, GetWidth(page), GetHeight(page));
+  CBitmap bitmap;
+  if (!UpdateBitmap(bitmap, page, CRect(), CRect(0, 0, at.Width(), at.Height()))) return;
+  DrawBitmapAt(pDC, &bitmap, at);
+}
