@@ -40,13 +40,22 @@ CLocPage::CLocPage(CRLE* rle, CStaffCuts* cuts, CRecogRoutines* owner)
       m_mgrTrash(*this),
       m_stickThin(rle, cuts, this),
       m_stickThick(rle, cuts, this),
+      m_remover(rle),
       m_owner(owner),
       m_rle(rle),
       m_cuts(cuts) {
   InitStaves();
 }
 
-CLocPage::~CLocPage() { InitStaves(); }
+CLocPage::~CLocPage() {
+  InitStaves();
+  FreeStoredBitmap();
+}
+
+void CLocPage::FreeStoredBitmap() {
+  delete[] reinterpret_cast<BYTE*>(m_storedBitmap);
+  m_storedBitmap = nullptr;
+}
 
 void CLocPage::InitStaves() {
   for (CLocStave*& s : m_staves) {
@@ -59,6 +68,8 @@ void CLocPage::InitStaves() {
 }
 
 void CLocPage::Clear() {
+  m_remover.Clear();
+  FreeStoredBitmap();
   m_mgrBarline.Clear();
   m_mgrGuitar.Clear();
   m_mgrClef.Clear();
