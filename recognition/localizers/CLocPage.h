@@ -10,6 +10,7 @@
 #include "framework/foundation/CRect.h"
 #include "recognition/driver/PageRecords.h"
 #include "recognition/localizers/CLocMgr.h"
+#include "recognition/localizers/CLocMgrBeam.h"
 #include "recognition/localizers/CLocRemover.h"
 #include "recognition/localizers/CLocStave.h"
 #include "recognition/localizers/CLocStick.h"
@@ -81,6 +82,12 @@ class CLocPage {
   bool IsLongPedal(const CRect& r) const;
   bool IsNotehead(const CRect& r) const;
   bool IsAccidental(const CRect& r) const;
+  // A beam of the beam manager (at least minLength wide when minLength > 0)
+  // whose end-point box meets r; r becomes that box.
+  bool IsBeam(CRect& r, int minLength) const;
+  // A beam (at least minLength wide when minLength > 0) takes r for a part
+  // joined to it by ink.
+  bool IsBeamNeighbourhood(const CRect& r, int minLength);
 
   // Records a barline of the page (its x relative to the staff in left).
   void AddBarline(int stave, QZRECT* rect, bool flag, int type);
@@ -113,6 +120,8 @@ class CLocPage {
   void RecognizeFirstBeams();
   void RecognizeNoteheads();
   void RemoveNoteheadsThatLieOnBeams();
+  // The beam manager's pipeline; an exception it lets through ends it.
+  void ManageBeams();
   void JoinBrokenStemsWithNoteheads();
   void DecideIfThinStems();
   void RecognizeStems();
@@ -183,6 +192,7 @@ class CLocPage {
   CLocMgrGraceNotes m_mgrGraceNotes;
   CLocMgrText m_mgrText;
   CLocMgrTrash m_mgrTrash;
+  CLocMgrBeam m_mgrBeam;
   // The stick finders: narrow sticks (stems) and wide ones (candidates).
   CLocStick m_stickThin;
   CLocStick m_stickThick;

@@ -189,6 +189,13 @@ void CLocPage::RecognizeNoteheads() {
 
 void CLocPage::RemoveNoteheadsThatLieOnBeams() {}
 
+void CLocPage::ManageBeams() {
+  try {
+    m_mgrBeam.Manage();
+  } catch (const CLocExc&) {
+  }
+}
+
 void CLocPage::JoinBrokenStemsWithNoteheads() {
   for (int s = 0; s < kMaxStaves; ++s)
     if (m_staves[s]) m_staves[s]->JoinBrokenStemsWithNoteheads(s);
@@ -217,6 +224,7 @@ void CLocPage::ManageStems() {
   ChooseFlagsType();
   CorrectStemsCollisionsOnStave();
   if (m_staveCount > 1) CorrectStemsCollisionsBetweenStaves();
+  m_mgrBeam.CorrectFlippedStemsWithBeams();
   CorrectStems();
 }
 
@@ -300,6 +308,7 @@ void CLocPage::DivideStems() {
         CLocStem lower(this, true);
         stem.Divide(lower);
         stave->InsertStem(i + 1, lower);
+        m_mgrBeam.CorrectAfterStemInsert(s, i, 1);
         ++i;  // the new stem is not examined again
       } catch (const CLocExc&) {
       }
@@ -335,6 +344,7 @@ void CLocPage::RemoveFromImage(RECOGNIZED_PAGE_INFO* info, PageDescr* page) {
   m_storedBitmap = m_remover.CloneBitmap();
   m_remover.RemoveStaves(true);
   RemoveStemsFromImage(m_remover, 0);
+  m_mgrBeam.RemoveFromImage(m_remover);
   m_remover.RedrawLines();
   m_remover.GenerateRLE();
 }
@@ -380,6 +390,7 @@ void CLocPage::RecognizeFingerings() {}
 void CLocPage::ResolveTupletFingeringsCollisions() { m_mgrFingering.Manage(); }
 void CLocPage::InsertToEMF(CLocScoreCreator& creator, int ctx) {
   m_mgrBarline.InsertToEMF(creator, ctx);
+  m_mgrBeam.InsertToEMF(creator, ctx);
   InsertStemsToEMF(creator, ctx);
 }
 

@@ -254,6 +254,10 @@ class CLocStem {
   void CalcFullRect(int withNotes);
   void DecideStemDir();
   bool IsAnyBeamRecognized() const;
+  // The first beam of either end is recognised.
+  bool IsAnyFirstBeamRecognized() const {
+    return m_firstBeam[kUp].m_bRecognized || m_firstBeam[kDown].m_bRecognized;
+  }
   void RemoveBeam(TVertDirection end) { m_beamInfo[end].m_left = m_beamInfo[end].m_right = 0; }
 
   // The marks of the stem's notes. Accidentals left of the heads (mark is

@@ -16,7 +16,8 @@
 struct BeamPageFixture {
   static constexpr int kWidth = 600, kHeight = 600, kD = 10;
 
-  explicit BeamPageFixture(std::vector<int> tops)
+  // Staves at the tops; line distances kD unless given per stave.
+  explicit BeamPageFixture(std::vector<int> tops, std::vector<int> distances = {})
       : cuts(descr), page(&routines.m_rle, &cuts, &routines), bits(size_t(RowBytes()) * kHeight),
         staves(tops.size()) {
     routines.m_page = {uint16_t(kWidth), uint16_t(kHeight), uint16_t(RowBytes()), uint32_t(RowBytes() * kHeight), 0};
@@ -24,7 +25,8 @@ struct BeamPageFixture {
     for (int i = 0; i < 11; ++i) table[i] = buffers[i].data();
     for (size_t s = 0; s < tops.size(); ++s) {
       StaveDescr& st = staves[s];
-      st.w[StaveDescr::kSpacing] = kD;
+      const int d = s < distances.size() ? distances[s] : kD;
+      st.w[StaveDescr::kSpacing] = d;
       st.w[StaveDescr::kLineThickness] = 2;
       st.w[StaveDescr::kLeftX] = 20;
       st.w[StaveDescr::kRightX] = kWidth - 20;
@@ -32,7 +34,7 @@ struct BeamPageFixture {
       for (int k = 0; k < 2; ++k) {
         st.cut[k].x = k == 0 ? 20 : kWidth - 20;
         st.cut[k].lineCount = 5;
-        for (int j = 0; j < 5; ++j) st.cut[k].y[j] = tops[s] + j * kD;
+        for (int j = 0; j < 5; ++j) st.cut[k].y[j] = tops[s] + j * d;
       }
       page.SetStaveParams(int(s), &st, &routines.m_page, 14, 15, 0);
       params(int(s)).SetTrBufs(&table, kWidth);
@@ -55,6 +57,20 @@ struct BeamPageFixture {
   void Done() { ASSERT_TRUE(routines.m_rle.RegenerateRLE(&routines.m_page, bits.data())); }
   // A stem with only its stick, stored on the stave at its sorted place.
   int AddStick(int stave, const CRect& r) { return page.GetLocStave(stave)->InsertStem(r); }
+  // A stem of the stick whose first beam at the end runs level at row y
+  // from x1 to x2, 6 thick.
+  CLocStem WithFirstBeam(const CRect& stick, CLocStem::TVertDirection end, int x1, int x2, int y) {
+    CLocStem s(&page, true);
+    s.m_stem = s.m_area = stick;
+    CLocBeam& b = s.m_firstBeam[end];
+    b.m_pPage = &page;
+    b.m_bRecognized = 1;
+    b.m_ptLeft = CPoint(x1, y);
+    b.m_ptRight = CPoint(x2, y);
+    b.m_nThickness = 6;
+    b.m_nBeams = 1;
+    return s;
+  }
 
   CRecogRoutines routines;
   PageDescr* descr = nullptr;

@@ -18,6 +18,7 @@
 #include "recognition/driver/RecogPageInfo.h"
 #include "recognition/localizers/CLocPage.h"
 #include "recognition/localizers/CLocRemover.h"
+#include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CStemArticulation.h"
 #include "score-model/elements/CStemChunk.h"
@@ -207,6 +208,50 @@ TEST_F(StemInsertion, NoMeasureNoChunk) {
   stem.InsertToEMF(*creator, 2, Params(), 0, -1, CLocStem::kUp, CLocStem::kUp, nullptr);
   EXPECT_FALSE(stem.m_inserted);
   EXPECT_EQ(nullptr, creator->CurrentStem());
+}
+
+// Groups go into the score before the other stems: a group of two gives a
+// score beam holding both stems as eighths; a group left with one beamed
+// stem gives none, its stem loses the beam and goes in on its own.
+TEST_F(StemInsertion, GroupsGoInWithTheirStems) {
+  CLocStave* stave = page.GetLocStave(0);
+  for (int x : {1000, 1100, 1300, 1500}) stave->InsertStem(CRect(x, 380, x + 2, 460));
+  // Stem numbers right to left: 0 at 1500 ... 3 at 1000.
+  for (int n = 0; n < 4; ++n) {
+    CLocStem& stem = stave->GetLocStem(n);
+    stem.m_dir = CLocStem::kUp;
+    stem.AddNote(CRect(stem.m_stem.left - 22, 452, stem.m_stem.left + 2, 468), 130);
+    CLocStem::TBeamInfo& bi = stem.m_beamInfo[CLocStem::kUp];
+    bi.m_left = n == 2 || n == 0 ? 1 : 0;
+    bi.m_right = n == 3 || n == 1 ? 1 : 0;
+  }
+  stave->GetLocStem(1).m_beamInfo[CLocStem::kUp] = CLocStem::TBeamInfo();  // lost its beam
+  CLocStem first(&page, true);
+  first.m_stem = CRect(1000, 380, 1002, 460);
+  CLocBeam& fb = first.m_firstBeam[CLocStem::kUp];
+  fb.m_pPage = &page;
+  fb.m_bRecognized = 1;
+  fb.m_ptLeft = CPoint(1000, 380);
+  fb.m_ptRight = CPoint(1102, 380);
+  fb.m_nThickness = 6;
+  page.m_mgrBeam.AddBeam(first, Params(), 0, 3);
+  page.m_mgrBeam.GetBeam(0).AddStem(0, 2, CLocStem::kUp);
+  first.m_stem = CRect(1300, 380, 1302, 460);
+  fb.m_ptLeft = CPoint(1300, 380);
+  fb.m_ptRight = CPoint(1502, 380);
+  page.m_mgrBeam.AddBeam(first, Params(), 0, 1);
+  page.m_mgrBeam.GetBeam(1).AddStem(0, 0, CLocStem::kUp);
+
+  page.InsertToEMF(*creator, 0);
+  EXPECT_EQ(1, page.m_mgrBeam.GetSize());
+  const CBeamChunkData* beam = page.m_mgrBeam.GetBeam(0).m_pScoreBeam;
+  ASSERT_NE(nullptr, beam);
+  ASSERT_EQ(2, beam->GetNumStems());
+  for (const CDurationChunk* d : beam->GetStems()) EXPECT_EQ(QVF_EIGHTH, d->GetDuration());
+  for (int n = 0; n < 4; ++n) EXPECT_TRUE(stave->GetLocStem(n).m_inserted) << n;
+  EXPECT_FALSE(stave->GetLocStem(0).IsAnyBeamRecognized());
+  EXPECT_EQ(QVF_QUARTER, creator->CurrentStem()->GetDuration());  // the stems left alone, inserted last
+  EXPECT_EQ(nullptr, creator->CurrentStem()->GetBeam());
 }
 
 // A 1-bit page (1 bits paper, rows bottom-up) with a stave of five lines 12
