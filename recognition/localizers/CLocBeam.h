@@ -15,6 +15,7 @@
 #include "framework/foundation/CRect.h"
 #include "framework/foundation/WinTypes.h"
 
+class CBeamChunkData;
 class CLocPage;
 class CLocStaveParams;
 namespace varnok {
@@ -85,6 +86,8 @@ class CLocBeam {
   double m_dSlope = 0;
   double m_dIntercept = 0;
   const CLocPage* m_pPage;
+  // The score beam made for this beam when it was inserted; not owned.
+  CBeamChunkData* m_pScoreBeam = nullptr;
 
   // Steps of the tracing, open to tests. The edge's y per column from x on
   // in the direction of step, into ys (n values).

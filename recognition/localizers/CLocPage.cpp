@@ -1,6 +1,7 @@
 #include "recognition/localizers/CLocPage.h"
 #include "recognition/localizers/CLocArches.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -39,8 +40,10 @@ CLocPage::CLocPage(CRLE* rle, CStaffCuts* cuts, CRecogRoutines* owner)
       m_mgrGraceNotes(*this),
       m_mgrText(*this),
       m_mgrTrash(*this),
+      m_mgrBeam(*this),
       m_stickThin(rle, cuts, this),
       m_stickThick(rle, cuts, this),
+      m_remover(rle),
       m_owner(owner),
       m_arches(std::make_unique<CLocArches>(rle, this)),
       m_rle(rle),
@@ -48,7 +51,15 @@ CLocPage::CLocPage(CRLE* rle, CStaffCuts* cuts, CRecogRoutines* owner)
   InitStaves();
 }
 
-CLocPage::~CLocPage() { InitStaves(); }
+CLocPage::~CLocPage() {
+  InitStaves();
+  FreeStoredBitmap();
+}
+
+void CLocPage::FreeStoredBitmap() {
+  delete[] reinterpret_cast<BYTE*>(m_storedBitmap);
+  m_storedBitmap = nullptr;
+}
 
 void CLocPage::InitStaves() {
   for (CLocStave*& s : m_staves) {
@@ -61,6 +72,9 @@ void CLocPage::InitStaves() {
 }
 
 void CLocPage::Clear() {
+  m_remover.Clear();
+  m_mgrBeam.Clear();
+  FreeStoredBitmap();
   m_mgrBarline.Clear();
   m_mgrGuitar.Clear();
   m_mgrClef.Clear();
@@ -140,6 +154,7 @@ const CLocStem& CLocPage::GetLocStem(int stave, int stem) const {
 void CLocPage::RemoveStem(int stave, int stem) {
   CheckStave(stave);
   if (!m_staves[stave]) throw CLocExc_BadNumStave(stave);
+  m_mgrBeam.RemoveStem(stave, stem);
   m_staves[stave]->RemoveStem(stem);
 }
 
@@ -258,4 +273,37 @@ bool CLocPage::IsAccidental(const CRect& r) const { return AnyNoteMeets(r, &CLoc
 void CLocPage::AddBarline(int stave, QZRECT* rect, bool flag, int type) {
   CRect r(rect->left, rect->top, rect->right, rect->bottom);
   m_mgrBarline.Add(stave, r, flag, type);
+}
+
+bool CLocPage::IsBeam(CRect& r, int minLength) const {
+  for (int i = 0; i < m_mgrBeam.GetSize(); ++i) {
+    CPoint a, b;
+    m_mgrBeam.GetBeamStart(i, a);
+    m_mgrBeam.GetBeamEnd(i, b);
+    const CRect box(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+    if (minLength > 0 && box.right - box.left < minLength) continue;
+    if (box.left <= r.right && r.left <= box.right && box.top <= r.bottom && r.top <= box.bottom) {
+      r = box;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CLocPage::IsBeamNeighbourhood(const CRect& r, int minLength) {
+  for (int i = 0; i < m_mgrBeam.GetSize(); ++i) {
+    const CLocBeamPage& beam = m_mgrBeam.GetBeam(i);
+    if (minLength > 0 && beam.m_ptRight.x - beam.m_ptLeft.x + 1 < minLength) continue;
+    try {
+      int stave = beam.DecideWhichStaveBelongsTo();
+      if (stave < 0) {
+        CLocStem::TVertDirection dir;
+        beam.GetBeamInfo(stave, dir);
+      }
+      const CLocStave* s = static_cast<const CLocPage*>(this)->GetLocStave(stave);
+      if (s && beam.CanBeAdjacentBeamPart(r, GetLocStave(stave)->GetParams())) return true;
+    } catch (const CLocExc&) {
+    }
+  }
+  return false;
 }

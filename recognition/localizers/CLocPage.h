@@ -11,6 +11,8 @@
 #include "framework/foundation/CRect.h"
 #include "recognition/driver/PageRecords.h"
 #include "recognition/localizers/CLocMgr.h"
+#include "recognition/localizers/CLocMgrBeam.h"
+#include "recognition/localizers/CLocRemover.h"
 #include "recognition/localizers/CLocStave.h"
 #include "recognition/localizers/CLocStick.h"
 #include "varnok/Rect.h"
@@ -82,6 +84,12 @@ class CLocPage {
   bool IsLongPedal(const CRect& r) const;
   bool IsNotehead(const CRect& r) const;
   bool IsAccidental(const CRect& r) const;
+  // A beam of the beam manager (at least minLength wide when minLength > 0)
+  // whose end-point box meets r; r becomes that box.
+  bool IsBeam(CRect& r, int minLength) const;
+  // A beam (at least minLength wide when minLength > 0) takes r for a part
+  // joined to it by ink.
+  bool IsBeamNeighbourhood(const CRect& r, int minLength);
 
   // Records a barline of the page (its x relative to the staff in left).
   void AddBarline(int stave, QZRECT* rect, bool flag, int type);
@@ -114,6 +122,8 @@ class CLocPage {
   void RecognizeFirstBeams();
   void RecognizeNoteheads();
   void RemoveNoteheadsThatLieOnBeams();
+  // The beam manager's pipeline; an exception it lets through ends it.
+  void ManageBeams();
   void JoinBrokenStemsWithNoteheads();
   void DecideIfThinStems();
   void RecognizeStems();
@@ -134,7 +144,19 @@ class CLocPage {
   void RecognizeTABNumbers(RECOGNIZED_PAGE_INFO* info, PageDescr* page, BarlineRow* staveBars,
                            CProgressInterface* progress);
   void RecognizeOttavas(PageDescr* page, CProgressInterface* progress);
+  // Erases what the page recognised from its bitmap through the page's
+  // remover (stems, then beams), keeping a copy of the untouched bitmap,
+  // redraws the staff lines and regenerates the run-length image.
   void RemoveFromImage(RECOGNIZED_PAGE_INFO* info, PageDescr* page);
+  // Every stem of every stave erased through the remover (mode 1: only the
+  // accidentals found again); a stem that fails is skipped.
+  void RemoveStemsFromImage(CLocRemover& remover, int mode) const;
+  // Writes every stave's stems not yet inserted, then its external stems,
+  // into the page score.
+  void InsertStemsToEMF(CLocScoreCreator& creator, int ctx);
+  // The copy of the page bitmap taken before the image clean-up; null
+  // before it. Owned by the page.
+  const BITMAPINFO* GetStoredBitmap() const { return m_storedBitmap; }
   void RecognizeOtherSymbols(RECOGNIZED_PAGE_INFO* info, PageDescr* page, std::vector<varnok::Rect>* found,
                              CProgressInterface* progress);
   void RecognizeArches(RECOGNIZED_PAGE_INFO* info, PageDescr* page, int16_t* (*traces)[11]);
@@ -176,9 +198,12 @@ class CLocPage {
   CLocArches& GetArches() { return *m_arches; }
   const CLocArches& GetArches() const { return *m_arches; }
 
+  CLocMgrBeam m_mgrBeam;
   // The stick finders: narrow sticks (stems) and wide ones (candidates).
   CLocStick m_stickThin;
   CLocStick m_stickThick;
+  // The page-image remover of the image clean-up.
+  CLocRemover m_remover;
 
  private:
   template <class Page, class Stave>
@@ -196,4 +221,6 @@ class CLocPage {
   const varnok::Varnok* m_varnok = nullptr;
   const IStemRecognizers* m_stemRecognizers = nullptr;
   int m_allowVisiting[kMaxStaves][2] = {};
+  BITMAPINFO* m_storedBitmap = nullptr;
+  void FreeStoredBitmap();
 };

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "recognition/driver/CLocScoreCreator.h"
 #include "recognition/driver/CRLE.h"
 #include "recognition/localizers/CLocExc.h"
 #include "recognition/localizers/CLocPage.h"
@@ -189,6 +190,13 @@ void CLocPage::RecognizeNoteheads() {
 
 void CLocPage::RemoveNoteheadsThatLieOnBeams() {}
 
+void CLocPage::ManageBeams() {
+  try {
+    m_mgrBeam.Manage();
+  } catch (const CLocExc&) {
+  }
+}
+
 void CLocPage::JoinBrokenStemsWithNoteheads() {
   for (int s = 0; s < kMaxStaves; ++s)
     if (m_staves[s]) m_staves[s]->JoinBrokenStemsWithNoteheads(s);
@@ -217,6 +225,7 @@ void CLocPage::ManageStems() {
   ChooseFlagsType();
   CorrectStemsCollisionsOnStave();
   if (m_staveCount > 1) CorrectStemsCollisionsBetweenStaves();
+  m_mgrBeam.CorrectFlippedStemsWithBeams();
   CorrectStems();
 }
 
@@ -300,6 +309,7 @@ void CLocPage::DivideStems() {
         CLocStem lower(this, true);
         stem.Divide(lower);
         stave->InsertStem(i + 1, lower);
+        m_mgrBeam.CorrectAfterStemInsert(s, i, 1);
         ++i;  // the new stem is not examined again
       } catch (const CLocExc&) {
       }
@@ -329,7 +339,51 @@ void CLocPage::ManageBarlines(BarlineRow* staveBars) {
 void CLocPage::RecognizeGraceNotes() {}
 void CLocPage::RecognizeTABNumbers(RECOGNIZED_PAGE_INFO*, PageDescr*, BarlineRow*, CProgressInterface*) {}
 void CLocPage::RecognizeOttavas(PageDescr*, CProgressInterface*) {}
-void CLocPage::RemoveFromImage(RECOGNIZED_PAGE_INFO*, PageDescr*) {}
+void CLocPage::RemoveFromImage(RECOGNIZED_PAGE_INFO* info, PageDescr* page) {
+  m_remover.Init(info, page, 3);
+  FreeStoredBitmap();
+  m_storedBitmap = m_remover.CloneBitmap();
+  m_remover.RemoveStaves(true);
+  RemoveStemsFromImage(m_remover, 0);
+  m_mgrBeam.RemoveFromImage(m_remover);
+  m_remover.RedrawLines();
+  m_remover.GenerateRLE();
+}
+
+void CLocPage::RemoveStemsFromImage(CLocRemover& remover, int mode) const {
+  for (int s = 0; s < kMaxStaves; ++s) {
+    const CLocStave* stave = m_staves[s];
+    for (int i = 0; stave && i < stave->GetStemCount(); ++i) {
+      try {
+        stave->GetLocStem(i).RemoveFromImage(remover, mode, stave->GetParams());
+      } catch (const CLocExc&) {
+      }
+    }
+  }
+}
+
+void CLocPage::InsertStemsToEMF(CLocScoreCreator& creator, int ctx) {
+  for (int s = 0; s < kMaxStaves; ++s) {
+    CLocStave* stave = m_staves[s];
+    if (!stave || !creator.SetStaveWithNumber(ctx, s)) continue;
+    for (int i = 0; i < stave->GetStemCount(); ++i) {
+      CLocStem& stem = stave->GetLocStem(i);
+      if (stem.m_inserted) continue;
+      try {
+        stem.InsertToEMF(creator, ctx, stave->GetParams(), 0, -1, CLocStem::kUp, CLocStem::kUp, nullptr);
+      } catch (const CLocExc&) {
+      }
+    }
+    for (int i = 0; i < stave->GetExternalStemCount(); ++i) {
+      CLocStem& stem = stave->GetExternalStem(i);
+      if (stem.m_inserted) continue;
+      try {
+        stem.InsertToEMF(creator, ctx, stave->GetParams(), 0, -1, CLocStem::kUp, CLocStem::kUp, nullptr);
+      } catch (const CLocExc&) {
+      }
+    }
+  }
+}
 void CLocPage::RecognizeOtherSymbols(RECOGNIZED_PAGE_INFO*, PageDescr*, std::vector<varnok::Rect>*,
                                      CProgressInterface*) {}
 void CLocPage::RecognizeArches(RECOGNIZED_PAGE_INFO* info, PageDescr* page, int16_t* (*traces)[11]) {
@@ -339,6 +393,9 @@ void CLocPage::RecognizeFingerings() {}
 void CLocPage::ResolveTupletFingeringsCollisions() { m_mgrFingering.Manage(); }
 void CLocPage::InsertToEMF(CLocScoreCreator& creator, int ctx) {
   m_mgrBarline.InsertToEMF(creator, ctx);
+  m_mgrBeam.InsertToEMF(creator, ctx);
+  InsertStemsToEMF(creator, ctx);
+  // Ties and slurs attach to notes: they follow the stems.
   m_arches->InsertToEMF(creator, ctx, this);
   m_mgrGraceNotes.InsertToEMF(creator, ctx);
 }

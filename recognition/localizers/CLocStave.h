@@ -50,6 +50,8 @@ class CLocStave {
   // A stem added from outside the stick search, kept apart in stick order.
   void InsertExternalStem(const CLocStem& stem);
   int GetExternalStemCount() const { return int(m_externalStems.size()); }
+  // External stem i of 0..count - 1 (unchecked).
+  CLocStem& GetExternalStem(int i) { return m_externalStems[size_t(i)]; }
   // Stems of both kinds, and the i-th of them right to left.
   int GetNAllStems();
   const CLocStem* GetSortedStemAll(int i);

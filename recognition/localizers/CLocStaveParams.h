@@ -59,6 +59,8 @@ class CLocStaveParams {
   int GetQuarterNoteWidth() const { return m_quarter.mean; }
   int GetHalfNoteWidth() const { return m_half.mean; }
   int GetBeamThickness() const { return m_beam.mean; }
+  // How much the beam thickness is measured: 1 for the estimate alone.
+  int GetBeamThicknessWeight() const { return m_beam.count; }
   int GetLinesProjectionMedian() const { return m_median; }
   double GetSlope() const { return m_slope; }
   // The median width of the stave's sticks, once its stems are stored.

@@ -8,12 +8,15 @@
 #include <cstdint>
 
 #include "framework/foundation/CRect.h"
+#include "framework/foundation/WinGdi.h"
 #include "recognition/driver/PageRecords.h"
 #include "recognition/localizers/Array.h"
 #include "recognition/localizers/CLocBeam.h"
 #include "varnok/Rect.h"
 
 class CLocPage;
+class CLocRemover;
+class CLocScoreCreator;
 class CRLE;
 class CLocStaveParams;
 class NoteheadsLocalizer;
@@ -76,6 +79,14 @@ class CLocNote {
   // -1: the note belongs to the stave above, +1 to the stave below.
   int m_staffShift = 0;
 };
+
+// The box erased around a stick: widened by max(width, 2) on each side and
+// lengthened by a quarter line distance at each end.
+CRect ExpandVerticalStick(const CRect& r, const CLocStaveParams& params);
+// The box erased around a head: lengthened by a quarter of its height at
+// top and bottom, then stopped at a stave line (at the head's centre column)
+// that it would cross by less than a quarter line distance.
+CRect ExpandNotehead(const CRect& r, const CLocStaveParams& params);
 
 // The head widened to reach the stick: a head left of the stick's middle
 // column gets its right edge on the stick's right edge, one right of it its
@@ -210,6 +221,21 @@ class CLocStem {
   // CLocExc_NotRecognizedBeam when the end has no first beam.
   CLocBeam& GetFirstBeam(TVertDirection dir);
 
+  // --- into the page score and out of the page image (CLocStemInsert.cpp)
+
+  // Writes the stem with its notes, articulation, fermata and height into
+  // the page score through the creator's context ctx. staffShift, when
+  // nonzero, overrides each note's own; beamEnd is the end at which beam
+  // lies (null: no beam). A failed chunk leaves the stem uninserted.
+  void InsertToEMF(CLocScoreCreator& creator, int ctx, CLocStaveParams& params, int staffShift, int,
+                   TVertDirection, TVertDirection beamEnd, CLocBeam* beam);
+  // Erases the stick, the flag, the heads and the accidentals (with
+  // accidentalsOnly, only the accidentals found again) from the page image.
+  void RemoveFromImage(CLocRemover& remover, int accidentalsOnly, const CLocStaveParams& params) const;
+  // Copies back from the stored bitmap the parts of the stick's and the
+  // heads' erase boxes that lie outside the stave: the ledger lines.
+  void RedrawLedgerLines(CLocRemover& remover, const BITMAPINFO* stored, const CLocStaveParams& params) const;
+
   // Recounts the sides and merges the left and the right run, each in
   // descending pitch, into the pitch-ordered list (equal pitches: right first).
   void SortNotesByPitch();
@@ -228,6 +254,10 @@ class CLocStem {
   void CalcFullRect(int withNotes);
   void DecideStemDir();
   bool IsAnyBeamRecognized() const;
+  // The first beam of either end is recognised.
+  bool IsAnyFirstBeamRecognized() const {
+    return m_firstBeam[kUp].m_bRecognized || m_firstBeam[kDown].m_bRecognized;
+  }
   void RemoveBeam(TVertDirection end) { m_beamInfo[end].m_left = m_beamInfo[end].m_right = 0; }
 
   // The marks of the stem's notes. Accidentals left of the heads (mark is

@@ -176,6 +176,7 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
   m_page.RecognizeNoteheads();
   m_page.RemoveNoteheadsThatLieOnBeams();
   // Beams.
+  m_page.ManageBeams();
   p.Step();
   if (p.Cancelled()) return 0;
   m_page.JoinBrokenStemsWithNoteheads();

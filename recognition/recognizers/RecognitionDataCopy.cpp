@@ -33,6 +33,7 @@ void RecognitionDataCopy::run() {
   BitmapSwap swap(m_info.pageImage, m_clone.get());
   m_page.CorrectStemsAssignment();
   m_page.RecognizeFirstBeams();
+  m_page.ManageBeams();
   m_page.RecognizeStems();
   m_page.ManageStems();
   m_page.RecognizeGraceNotes();

@@ -1,0 +1,315 @@
+// The page's beam manager: collecting first beams into groups, dropping
+// short groups and inner duplicates, the page's beam thickness, stem
+// references through removals and insertions, the stem column and the
+// stretching of a beamed stem over the sticks below it, erasing beams from
+// the page image, and the stem lookup of a group entry.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "imaging/IMGSTRUCT.h"
+#include "recognition/driver/RecogPageInfo.h"
+#include "recognition/localizers/CLocExc.h"
+#include "recognition/localizers/CLocMgrBeam.h"
+#include "recognition/localizers/CLocRemover.h"
+#include "recognition/localizers/tests/BeamPageFixture.h"
+
+namespace {
+
+using Dir = CLocStem::TVertDirection;
+constexpr Dir kUp = CLocStem::kUp, kDown = CLocStem::kDown;
+
+std::vector<std::pair<int, int>> Entries(const CLocBeamPage& b) {
+  std::vector<std::pair<int, int>> out;
+  for (int i = 0; i < b.GetStemCount(); ++i) out.emplace_back(b.GetStemInfo(i).stave, b.GetStemInfo(i).stem);
+  return out;
+}
+
+struct BeamManager : ::testing::Test {
+  BeamManager() : f({300}) {}
+  CLocMgrBeam& mgr() { return f.page.m_mgrBeam; }
+  BeamPageFixture f;
+};
+
+TEST_F(BeamManager, NoFirstBeamsNoGroups) {
+  f.AddStick(0, CRect(100, 100, 102, 160));
+  f.Done();
+  mgr().Manage();
+  EXPECT_EQ(0, mgr().GetSize());
+}
+
+// First beams that are one beam join into one group; a stem whose second
+// end meets a group that holds it already starts a new group.
+TEST_F(BeamManager, FirstBeamsOfNeighbouringStemsFormOneGroup) {
+  f.Done();
+  const CLocStem right = f.WithFirstBeam(CRect(200, 100, 202, 160), kUp, 100, 202, 100);
+  CLocStem left = f.WithFirstBeam(CRect(100, 100, 102, 160), kUp, 100, 202, 100);
+  mgr().AddBeam(right, f.params(0), 0, 0);
+  mgr().AddBeam(left, f.params(0), 0, 1);
+  ASSERT_EQ(1, mgr().GetSize());
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 0}, {0, 1}}), Entries(mgr().GetBeam(0)));
+
+  left.m_firstBeam[kDown] = left.m_firstBeam[kUp];
+  left.m_firstBeam[kUp].m_bRecognized = 0;
+  mgr().AddBeam(left, f.params(0), 0, 1);
+  EXPECT_EQ(2, mgr().GetSize());
+
+  // A beam at another height is another group, kept in order of start x.
+  const CLocStem other = f.WithFirstBeam(CRect(60, 100, 62, 160), kUp, 60, 90, 130);
+  mgr().AddBeam(other, f.params(0), 0, 2);
+  ASSERT_EQ(3, mgr().GetSize());
+  for (int i = 0; i + 1 < mgr().GetSize(); ++i) {
+    CPoint a, b;
+    mgr().GetBeamStart(i, a);
+    mgr().GetBeamStart(i + 1, b);
+    EXPECT_LE(a.x, b.x);
+  }
+  CPoint p(7, 7);
+  EXPECT_EQ(-1, mgr().GetBeamStart(3, p));
+  EXPECT_EQ(CPoint(7, 7), p);
+  EXPECT_EQ(-1, mgr().GetStemNumber(-1));
+}
+
+// Stave height 40: a group of which one stem came with its own first beam
+// goes at a length of (40 + 1) / 2 = 20 and stays at 21; with two such
+// stems the bound is (40 + 2) / 3 = 14.
+TEST_F(BeamManager, ShortGroupsGo) {
+  f.Done();
+  struct Case {
+    int firstBeamStems;
+    int length;
+    bool stays;
+  } cases[] = {{1, 20, false}, {1, 21, true}, {2, 14, false}, {2, 15, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    mgr().Clear();
+    mgr().AddBeam(f.WithFirstBeam(CRect(100, 100, 102, 160), kUp, 100, 100 + c.length, 100), f.params(0), 0, 1);
+    ASSERT_EQ(1, mgr().GetSize());
+    CLocBeamPage& b = mgr().GetBeam(0);
+    b.AddStem(0, 0, kUp);
+    b.SetFirstBeamStemCount(c.firstBeamStems);
+    mgr().RemoveBadBeams();
+    EXPECT_EQ(c.stays ? 1 : 0, mgr().GetSize());
+  }
+  // A group of one stem always goes.
+  mgr().Clear();
+  mgr().AddBeam(f.WithFirstBeam(CRect(100, 100, 102, 160), kUp, 100, 300, 100), f.params(0), 0, 1);
+  mgr().RemoveBadBeams();
+  EXPECT_EQ(0, mgr().GetSize());
+}
+
+// Of two groups sharing stems the one farther from the noteheads stays,
+// with the stems of both.
+TEST_F(BeamManager, TheOuterOfTwoGroupsSharingStemsStays) {
+  f.Done();
+  for (const Dir dir : {kUp, kDown}) {
+    SCOPED_TRACE(dir);
+    mgr().Clear();
+    // Up stems hang below their beams: the outer beam is the higher one.
+    const int outerY = dir == kUp ? 100 : 130, innerY = dir == kUp ? 115 : 115;
+    mgr().AddBeam(f.WithFirstBeam(CRect(100, 100, 102, 160), dir, 100, 300, outerY), f.params(0), 0, 2);
+    mgr().AddBeam(f.WithFirstBeam(CRect(110, 100, 112, 160), dir, 110, 250, innerY), f.params(0), 0, 5);
+    ASSERT_EQ(2, mgr().GetSize());
+    for (int i = 0; i < 2; ++i) {
+      CLocBeamPage& b = mgr().GetBeam(i);
+      b.AddStem(0, 1, dir);  // shared
+      b.SetFirstBeamStemCount(2);
+    }
+    mgr().RemoveBadBeams();
+    ASSERT_EQ(1, mgr().GetSize());
+    const CLocBeamPage& kept = mgr().GetBeam(0);
+    EXPECT_EQ(outerY, kept.m_ptLeft.y);
+    EXPECT_EQ(3, kept.GetStemCount());
+    EXPECT_TRUE(kept.ContainsStem(0, 5));
+  }
+}
+
+TEST(BeamManagerThickness, StavesOfOtherSizesKeepTheirOwn) {
+  struct Case {
+    int secondDistance;
+    bool unified;
+  } cases[] = {{10, true}, {12, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.secondDistance);
+    BeamPageFixture f({100, 300}, {10, c.secondDistance});
+    f.params(0).SetBeamThickness(6);
+    f.params(0).AddBeamThickness(6, 1);
+    f.params(1).SetBeamThickness(9);
+    f.params(1).AddBeamThickness(9, 1);
+    f.page.m_mgrBeam.UnifyBeamsThickness();
+    EXPECT_EQ(c.unified ? 8 : 6, f.params(0).GetBeamThickness());
+    EXPECT_EQ(c.unified ? 8 : 9, f.params(1).GetBeamThickness());
+  }
+}
+
+TEST_F(BeamManager, StemNumbersFollowRemovalsAndInsertions) {
+  f.Done();
+  mgr().AddBeam(f.WithFirstBeam(CRect(100, 100, 102, 160), kUp, 100, 300, 100), f.params(0), 2, 7);
+  CLocBeamPage& b = mgr().GetBeam(0);
+  b.AddStem(2, 5, kUp);
+  b.AddStem(2, 3, kUp);
+  b.AddStem(3, 7, kUp);
+  mgr().RemoveStem(2, 5);
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{2, 6}, {2, 3}, {3, 7}}), Entries(mgr().GetBeam(0)));
+
+  // Stem 3 divided: its down entry follows the new stem 4, its up entry stays.
+  mgr().GetBeam(0).AddStem(2, 3, kDown);
+  mgr().CorrectAfterStemInsert(2, 3, 1);
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{2, 7}, {2, 3}, {3, 7}, {2, 4}}), Entries(mgr().GetBeam(0)));
+  // A stem inserted before it moves all of them.
+  mgr().CorrectAfterStemInsert(2, 3, 0);
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{2, 8}, {2, 4}, {3, 7}, {2, 5}}), Entries(mgr().GetBeam(0)));
+
+  // A group that loses its last stem goes.
+  mgr().AddBeam(f.WithFirstBeam(CRect(400, 100, 402, 160), kUp, 400, 500, 200), f.params(0), 0, 0);
+  ASSERT_EQ(2, mgr().GetSize());
+  mgr().RemoveStem(0, 0);
+  EXPECT_EQ(1, mgr().GetSize());
+}
+
+// The column of a stem gathers the stems within 2 pixels of it, growing as
+// it goes, and lists at most 15.
+TEST_F(BeamManager, StemColumn) {
+  struct Case {
+    std::vector<int> lefts;  // sticks 2 wide
+    int listed;
+  } cases[] = {
+      {{100, 103}, 2},                // one column of paper between: joined
+      {{100, 104}, 1},                // two columns: not in the column
+      {{100, 97, 94, 91}, 4},         // the column grows from stem to stem (right to left)
+  };
+  for (const Case& c : cases) {
+    BeamPageFixture g({300});
+    for (int x : c.lefts) g.AddStick(0, CRect(x, 100, x + 2, 160));
+    int ids[15];
+    EXPECT_EQ(c.listed, g.page.m_mgrBeam.FindColumnStems(CRect(100, 100, 102, 160), 0, ids));
+  }
+  BeamPageFixture g({300});
+  for (int k = 0; k < 16; ++k) g.AddStick(0, CRect(100, 10 * k, 102, 10 * k + 8));
+  int ids[15];
+  EXPECT_EQ(15, g.page.m_mgrBeam.FindColumnStems(CRect(100, 0, 102, 10), 0, ids));
+}
+
+// A stem stretched down to its notehead swallows the sticks below it that
+// it covers by more than 399 of 1000 of the smaller area; the group's
+// reference to a swallowed stick goes and later stems are renumbered.
+TEST_F(BeamManager, StretchedStemSwallowsTheSticksItCovers) {
+  f.Done();
+  // Stem numbers right to left: the stretched stem 2 at x 100 (rows 100..150),
+  // then the sticks below it.
+  f.AddStick(0, CRect(300, 100, 302, 160));
+  f.AddStick(0, CRect(101, 156, 103, 200));  // covered wholly
+  f.AddStick(0, CRect(100, 100, 102, 150));
+  f.AddStick(0, CRect(99, 195, 101, 320));   // overlaps by 6 rows only
+  ASSERT_EQ(4, f.page.GetLocStave(0)->GetStemCount());
+  EXPECT_EQ(CRect(101, 156, 103, 200), f.page.GetLocStem(0, 1).m_stem);
+  mgr().AddBeam(f.WithFirstBeam(CRect(300, 100, 302, 160), kUp, 100, 302, 100), f.params(0), 0, 0);
+  mgr().GetBeam(0).AddStem(0, 2, kUp);
+  mgr().GetBeam(0).AddStem(0, 1, kUp);
+
+  varnok::Rect r(100, 100, 2, 101);  // to the last row 200 of the notehead found
+  EXPECT_TRUE(mgr().CorrectStemAndRemoveOther(0, 2, r, kUp));
+  ASSERT_EQ(3, f.page.GetLocStave(0)->GetStemCount());
+  EXPECT_EQ(CRect(100, 100, 102, 201), f.page.GetLocStem(0, 1).m_stem);
+  EXPECT_EQ(CRect(99, 195, 101, 320), f.page.GetLocStem(0, 2).m_stem);
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 0}, {0, 1}}), Entries(mgr().GetBeam(0)));
+
+  // Nothing covered enough: nothing removed, the stem still takes r.
+  varnok::Rect s(300, 100, 2, 80);
+  EXPECT_FALSE(mgr().CorrectStemAndRemoveOther(0, 0, s, kUp));
+  EXPECT_EQ(CRect(300, 100, 302, 180), f.page.GetLocStem(0, 0).m_stem);
+}
+
+// Looking up from the first stave stops at row 0; with no notehead found
+// the result is empty.
+TEST_F(BeamManager, ExtendedStemSearchStaysOnThePage) {
+  BeamPageFixture g({20});
+  g.Done();
+  g.AddStick(0, CRect(100, 0, 102, 60));
+  EXPECT_EQ(varnok::Rect(0, 0, 0, 0), g.page.m_mgrBeam.FindExtendedStem(0, 0, kUp));
+  EXPECT_EQ(varnok::Rect(0, 0, 0, 0), g.page.m_mgrBeam.FindExtendedStem(0, 0, kDown));
+}
+
+// The stem of a group entry: stave numbers outside 0..63 and missing staves
+// are refused, and so are stem numbers outside 0..255.
+TEST_F(BeamManager, EntryStemLookupRefusesBadNumbers) {
+  f.Done();
+  f.AddStick(0, CRect(100, 100, 102, 160));
+  mgr().AddBeam(f.WithFirstBeam(CRect(100, 100, 102, 160), kUp, 100, 300, 100), f.params(0), 0, 0);
+  CLocBeamPage& b = mgr().GetBeam(0);
+  EXPECT_EQ(&f.page.GetLocStem(0, 0), &mgr().GetLocStemByNo(0, 0));
+  struct Case {
+    int stave, stem;
+    bool badStave;
+  } cases[] = {{64, 0, true}, {-1, 0, true}, {1000, 0, true}, {5, 0, true}, {0, 256, false}, {0, -1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stave * 1000 + c.stem);
+    b.SetStemInfo(0, c.stave, c.stem, kUp);
+    if (c.badStave)
+      EXPECT_THROW(mgr().GetLocStemByNo(0, 0), CLocExc_BadNumStave);
+    else
+      EXPECT_THROW(mgr().GetLocStemByNo(0, 0), CLocExc_BadNumStem);
+  }
+  EXPECT_THROW(mgr().GetLocStemByNo(0, 1), CLocExc_BadNumStem);
+}
+
+// Erasing a group removes the slanted band between neighbouring stems'
+// beam pieces, widened by a third of the beam thickness, and nothing else.
+TEST(BeamManagerImage, BandBetweenStemsIsErased) {
+  BeamPageFixture f({300});
+  constexpr int W = BeamPageFixture::kWidth, H = BeamPageFixture::kHeight;
+  const int rowBytes = ((W + 31) >> 5) * 4;
+  std::vector<BYTE> block(48 + size_t(rowBytes) * H);
+  auto* hdr = reinterpret_cast<BITMAPINFOHEADER*>(block.data());
+  hdr->biSize = 40;
+  hdr->biWidth = W;
+  hdr->biHeight = H;
+  hdr->biPlanes = 1;
+  hdr->biBitCount = 1;
+  std::memset(block.data() + 48, 0xFF, size_t(rowBytes) * H);
+  IMGSTRUCT img{};
+  img.bitmapInfo = reinterpret_cast<BITMAPINFO*>(block.data());
+  img.bits = block.data() + 48;
+  img.rowSize = rowBytes;
+  img.topLine = block.data() + 48 + size_t(H - 1) * rowBytes;
+  RECOGNIZED_PAGE_INFO info;
+  info.pageImage = &img;
+  const auto row = [&](int y) { return img.topLine - ptrdiff_t(y) * rowBytes; };
+  const auto ink = [&](int x, int y) { return !(row(y)[x >> 3] & (0x80 >> (x & 7))); };
+  for (int y = 90; y < 120; ++y)
+    for (int x = 80; x < 240; ++x) row(y)[x >> 3] &= BYTE(~(0x80 >> (x & 7)));
+
+  // Stems numbered right to left: 0 at x 200, 1 at x 100, each with a beam
+  // line rows 100..105 towards the other.
+  const int right = f.AddStick(0, CRect(200, 100, 202, 160));
+  const int left = f.AddStick(0, CRect(100, 100, 102, 160));
+  ASSERT_EQ(0, right);
+  ASSERT_EQ(1, left);
+  for (int n = 0; n < 2; ++n) {
+    CLocStem::TBeamInfo& bi = f.page.GetLocStem(0, n).m_beamInfo[kUp];
+    bi.m_left = n == 0 ? 1 : 0;  // x 200 has the beam on its left
+    bi.m_right = n == 1 ? 1 : 0;
+    bi.m_yFirst = 100;
+    bi.m_step = 6;
+    bi.m_yLeftEnd = bi.m_yRightEnd = 106;
+  }
+  f.params(0).SetBeamThickness(6);
+  f.page.m_mgrBeam.AddBeam(f.WithFirstBeam(CRect(200, 100, 202, 160), kUp, 100, 202, 100), f.params(0), 0, 0);
+  f.page.m_mgrBeam.GetBeam(0).AddStem(0, 1, kUp);
+
+  CLocRemover remover(&f.routines.m_rle);
+  remover.Init(&info, nullptr, 3);
+  remover.RemoveStaves(true);
+  f.page.m_mgrBeam.RemoveFromImage(remover);
+  EXPECT_FALSE(ink(150, 100));
+  EXPECT_FALSE(ink(150, 107));  // within the widening of 6 / 3 = 2
+  EXPECT_TRUE(ink(150, 95));    // outside it
+  EXPECT_TRUE(ink(150, 112));
+  EXPECT_TRUE(ink(90, 102));    // left of the first stem
+  EXPECT_TRUE(ink(220, 102));   // right of the last
+  // The entries are left sorted by their stems' left edges.
+  EXPECT_EQ(1, f.page.m_mgrBeam.GetBeam(0).GetStemInfo(0).stem);
+}
+
+}  // namespace

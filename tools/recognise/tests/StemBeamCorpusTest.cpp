@@ -1,0 +1,235 @@
+// Stems and beams of the recognition corpus pages against the pieces'
+// sources: the pages, recognised with the notation stages into one score
+// written as MusicXML, are split into their bars again, and per page the
+// stems of each duration (half, quarter, eighth) and the notes under a beam
+// are counted and set beside the source's. A piece's eighth is beamed when
+// another eighth shares its beat. The committed figures
+// (recognition/corpus/STEMS-BEAMS) must not get worse: per kind, the stems
+// matched (the smaller of the two counts) must not fall and the stems in
+// excess must not rise.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/foundation/tests/TempFolder.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kCorpus = ORKENNA_CORPUS;
+
+// Half, quarter and eighth stems, and notes under a beam.
+struct Counts {
+  int kinds[3] = {0, 0, 0};
+  int beamed = 0;
+};
+
+struct Row {
+  Counts source, found;
+};
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int KindOf(int length) { return length == 2 ? 0 : length == 4 ? 1 : length == 8 ? 2 : -1; }
+
+// The notes of the source's staves (lyrics left out), 2/4 time: stems by
+// duration and eighths sharing a beat with another eighth.
+Counts SourceCounts(const std::string& piece) {
+  std::string s = Read(kCorpus + "/sources/" + piece + ".ly");
+  for (size_t at; (at = s.find("\\new Lyrics")) != std::string::npos;) {
+    const size_t end = s.find('}', at);
+    s.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
+  }
+  Counts c;
+  const std::regex staff(R"(\\time 2/4([^}]*)\})");
+  const std::regex note(R"(^([a-g](?:is|es)?|r)[',]*(\d*)$)");
+  for (auto it = std::sregex_iterator(s.begin(), s.end(), staff); it != std::sregex_iterator(); ++it) {
+    std::istringstream words((*it)[1].str());
+    std::string w;
+    int length = 4, onset = 0;  // onset in eighths within the bar
+    std::vector<int> beatEighths(2, 0);
+    std::vector<std::pair<int, int>> barEighths;  // beat of each eighth of the bar
+    const auto endBar = [&]() {
+      for (const auto& e : barEighths)
+        if (beatEighths[size_t(e.first)] > 1) ++c.beamed;
+      barEighths.clear();
+      beatEighths.assign(2, 0);
+      onset = 0;
+    };
+    while (words >> w) {
+      if (w == "|") {
+        endBar();
+        continue;
+      }
+      std::smatch m;
+      if (!std::regex_match(w, m, note)) continue;
+      if (!m[2].str().empty()) length = std::stoi(m[2]);
+      const bool rest = m[1] == "r";
+      const int beat = std::min(onset / 2, 1);
+      if (!rest) {
+        const int kind = KindOf(length);
+        if (kind >= 0) ++c.kinds[kind];
+        if (length == 8) {
+          ++beatEighths[size_t(beat)];
+          barEighths.emplace_back(beat, 0);
+        }
+      }
+      onset += length > 0 ? 8 / length : 0;
+    }
+    endBar();
+  }
+  return c;
+}
+
+// The stems of a run of MusicXML measures: notes that are not the second
+// and later notes of a chord, nor rests.
+Counts FoundCounts(const std::vector<std::string>& measures) {
+  Counts c;
+  const std::regex note(R"(<note[ >][\s\S]*?</note>)");
+  for (const std::string& m : measures)
+    for (auto it = std::sregex_iterator(m.begin(), m.end(), note); it != std::sregex_iterator(); ++it) {
+      const std::string n = it->str();
+      if (n.find("<rest") != std::string::npos || n.find("<chord/>") != std::string::npos) continue;
+      const int kind = n.find("<type>half</type>") != std::string::npos      ? 0
+                       : n.find("<type>quarter</type>") != std::string::npos ? 1
+                       : n.find("<type>eighth</type>") != std::string::npos  ? 2
+                                                                             : -1;
+      if (kind >= 0) ++c.kinds[kind];
+      if (n.find("<beam number=\"1\">") != std::string::npos) ++c.beamed;
+    }
+  return c;
+}
+
+std::vector<std::string> CorpusPages() {
+  std::vector<std::string> out;
+  if (DIR* d = opendir((kCorpus + "/pages").c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string n = e->d_name;
+      if (n.size() > 4 && n.substr(n.size() - 4) == ".tif") out.push_back(n.substr(0, n.size() - 4));
+    }
+    closedir(d);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string PieceOf(const std::string& page) {
+  const std::string twoWord = "-rotate-noise";
+  if (page.size() > twoWord.size() && page.compare(page.size() - twoWord.size(), twoWord.size(), twoWord) == 0)
+    return page.substr(0, page.size() - twoWord.size());
+  return page.substr(0, page.rfind('-'));
+}
+
+std::string FormatRow(const std::string& page, const Row& r) {
+  char line[256];
+  std::snprintf(line, sizeof line, "%s %d %d %d %d %d %d %d %d", page.c_str(), r.source.kinds[0], r.found.kinds[0],
+                r.source.kinds[1], r.found.kinds[1], r.source.kinds[2], r.found.kinds[2], r.source.beamed,
+                r.found.beamed);
+  return line;
+}
+
+// The tool on one page, writing MusicXML; started with an argument vector.
+pid_t Start(const std::string& page, const std::string& out) {
+  std::vector<std::string> all{RECOGNISE_TOOL, "-j", "1", "--stages", "-o", out, kCorpus + "/pages/" + page + ".tif"};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return started == 0 ? pid : -1;
+}
+
+TEST(StemBeamCorpus, StemsAndBeamsDoNotGetWorse) {
+  TempFolder folder;
+  const std::vector<std::string> pages = CorpusPages();
+  ASSERT_FALSE(pages.empty());
+  // Each page into a score of its own, four at a time.
+  std::map<pid_t, std::string> running;
+  std::map<std::string, int> status;
+  const auto reap = [&]() {
+    int raw = 0;
+    const pid_t pid = waitpid(-1, &raw, 0);
+    if (pid <= 0 || !running.count(pid)) return;
+    status[running[pid]] = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    running.erase(pid);
+  };
+  for (const auto& p : pages) {
+    while (running.size() >= 4) reap();
+    const pid_t pid = Start(p, folder / (p + ".musicxml"));
+    ASSERT_GT(pid, 0) << p;
+    running[pid] = p;
+  }
+  while (!running.empty()) reap();
+
+  std::map<std::string, Row> rows;
+  for (const auto& p : pages) {
+    EXPECT_EQ(0, status[p]) << p;
+    Row r;
+    r.source = SourceCounts(PieceOf(p));
+    r.found = FoundCounts({Read(folder / (p + ".musicxml"))});
+    rows[p] = r;
+  }
+
+  if (const char* path = std::getenv("ORKENNA_STEM_BEAM_FIGURES")) {
+    std::ofstream f(path);
+    f << "# The committed figures of the stems and beams of the corpus pages against the pieces' sources.\n"
+         "# Written by recognise_tests (StemBeamCorpus) with ORKENNA_STEM_BEAM_FIGURES=<file>; the test fails "
+         "when a page gets worse.\n"
+         "# page halfSource halfFound quarterSource quarterFound eighthSource eighthFound beamedSource "
+         "beamedFound\n";
+    for (const auto& [page, r] : rows) f << FormatRow(page, r) << "\n";
+  }
+
+  std::istringstream committed(Read(kCorpus + "/STEMS-BEAMS"));
+  std::string line;
+  int compared = 0;
+  while (std::getline(committed, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream in(line);
+    std::string page;
+    Row was;
+    in >> page;
+    for (int k = 0; k < 3; ++k) in >> was.source.kinds[k] >> was.found.kinds[k];
+    in >> was.source.beamed >> was.found.beamed;
+    ASSERT_TRUE(rows.count(page)) << page;
+    const Row& now = rows[page];
+    SCOPED_TRACE(FormatRow(page, now));
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(was.source.kinds[k], now.source.kinds[k]);
+      EXPECT_GE(std::min(now.source.kinds[k], now.found.kinds[k]), std::min(was.source.kinds[k], was.found.kinds[k]))
+          << "kind " << k << " matched fewer";
+      EXPECT_LE(std::max(0, now.found.kinds[k] - now.source.kinds[k]), std::max(0, was.found.kinds[k] - was.source.kinds[k]))
+          << "kind " << k << " in excess";
+    }
+    EXPECT_GE(std::min(now.source.beamed, now.found.beamed), std::min(was.source.beamed, was.found.beamed));
+    EXPECT_LE(std::max(0, now.found.beamed - now.source.beamed), std::max(0, was.found.beamed - was.source.beamed));
+    ++compared;
+  }
+  EXPECT_EQ(compared, int(pages.size()));
+}
+
+}  // namespace
