@@ -38,6 +38,7 @@ CLocPage::CLocPage(CRLE* rle, CStaffCuts* cuts, CRecogRoutines* owner)
       m_mgrGraceNotes(*this),
       m_mgrText(*this),
       m_mgrTrash(*this),
+      m_mgrKeySign(*this),
       m_stickThin(rle, cuts, this),
       m_stickThick(rle, cuts, this),
       m_owner(owner),
@@ -74,6 +75,7 @@ void CLocPage::Clear() {
   m_mgrGraceNotes.Clear();
   m_mgrText.Clear();
   m_mgrTrash.Clear();
+  m_mgrKeySign.Clear();
   m_stickThin.Clear();
   m_stickThick.Clear();
   InitStaves();
