@@ -187,19 +187,25 @@ int FlatSignatureRecognizer::FindFirstTwoAccidentals(CLocStave& stave, int x, Ke
   return -1;
 }
 
-void FlatSignatureRecognizer::FindRemainingAccidentals(CLocStave& stave, KeySignature& entry) {
-  const int d = LineDistance(stave);
-  for (int k = 2; k < KeySignature::kMaxRects; ++k) {
-    const int end = entry.rects[k - 1].x + 2 * d;
-    varnok::Rect flat(0, 0, 0, 0);
-    for (int from = entry.rects[k - 1].x; from < end && flat.width <= 0;) {
-      const varnok::Rect stem =
-          FindPotencialFlat(stave, from, end, m_sections[k], &entry.rects[k - 1], &entry.rects[k - 2]);
-      if (stem.width <= 0) return;
-      flat = RecognizeFlat(stave, m_levels[k], stem, k % 2 == 0);
-      if (flat.width <= 0) from = stem.x + 1;
-      else m_stems[k] = stem;
+varnok::Rect FlatSignatureRecognizer::FindFlat(const CLocStave& stave, const KeySignature& entry, int k) {
+  const int end = entry.rects[k - 1].x + 2 * LineDistance(stave);
+  for (int from = entry.rects[k - 1].x; from < end;) {
+    const varnok::Rect stem =
+        FindPotencialFlat(stave, from, end, m_sections[k], &entry.rects[k - 1], &entry.rects[k - 2]);
+    if (stem.width <= 0) break;
+    const varnok::Rect flat = RecognizeFlat(stave, m_levels[k], stem, k % 2 == 0);
+    if (flat.width > 0) {
+      m_stems[k] = stem;
+      return flat;
     }
+    from = stem.x + 1;
+  }
+  return varnok::Rect(0, 0, 0, 0);
+}
+
+void FlatSignatureRecognizer::FindRemainingAccidentals(CLocStave& stave, KeySignature& entry) {
+  for (int k = 2; k < KeySignature::kMaxRects; ++k) {
+    const varnok::Rect flat = FindFlat(stave, entry, k);
     if (flat.width <= 0) return;
     entry.rects[entry.count++] = flat;
   }
@@ -238,15 +244,43 @@ int TrebleFlatSignatureRecognizer::FindInStave(CLocStave& stave, KeySignature* t
       if (st.verticalIntersection(s1) > 0) break;
     }
     if (second < 0) continue;
-    for (int k = 2, previous = second; k < KeySignature::kMaxRects && previous >= 0; ++k)
-      previous = FindFlat(stave, sticks, previous, k, entry);
+    int previous = FindFlat3(stave, sticks, second, entry);
+    if (previous >= 0) previous = FindFlat4(stave, sticks, previous, entry);
+    if (previous >= 0) previous = FindFlat5(stave, sticks, previous, entry);
+    if (previous >= 0) previous = FindFlat6(stave, sticks, previous, entry);
+    if (previous >= 0) FindFlat7(stave, sticks, previous, entry);
     table[n++] = entry;
   }
   return n;
 }
 
-int TrebleFlatSignatureRecognizer::FindFlat(const CLocStave& stave, const std::vector<varnok::Rect>& sticks,
-                                            int previous, int k, KeySignature& entry) {
+int TrebleFlatSignatureRecognizer::FindFlat3(const CLocStave& stave, const Sticks& sticks, int previous,
+                                             KeySignature& entry) {
+  return FindTrebleFlat(stave, sticks, previous, 2, entry);
+}
+
+int TrebleFlatSignatureRecognizer::FindFlat4(const CLocStave& stave, const Sticks& sticks, int previous,
+                                             KeySignature& entry) {
+  return FindTrebleFlat(stave, sticks, previous, 3, entry);
+}
+
+int TrebleFlatSignatureRecognizer::FindFlat5(const CLocStave& stave, const Sticks& sticks, int previous,
+                                             KeySignature& entry) {
+  return FindTrebleFlat(stave, sticks, previous, 4, entry);
+}
+
+int TrebleFlatSignatureRecognizer::FindFlat6(const CLocStave& stave, const Sticks& sticks, int previous,
+                                             KeySignature& entry) {
+  return FindTrebleFlat(stave, sticks, previous, 5, entry);
+}
+
+int TrebleFlatSignatureRecognizer::FindFlat7(const CLocStave& stave, const Sticks& sticks, int previous,
+                                             KeySignature& entry) {
+  return FindTrebleFlat(stave, sticks, previous, 6, entry);
+}
+
+int TrebleFlatSignatureRecognizer::FindTrebleFlat(const CLocStave& stave, const Sticks& sticks, int previous, int k,
+                                                  KeySignature& entry) {
   static const int kLevels[KeySignature::kMaxRects] = {4, 1, 5, 2, 6, 3, 7};
   const int d = LineDistance(stave), fw = GetFlatWidth(stave);
   const varnok::Rect& last = m_stems[k - 1];

@@ -49,6 +49,9 @@ class FlatSignatureRecognizer : public KeySignatureRecognizer {
   bool RecognizeFlatAdditionalTest(const CLocStave& stave, int level, const varnok::Rect& candidate,
                                    const varnok::Rect& stem) const;
   bool Passes(const CLocStave& stave, const SectionLevel& test, const varnok::Rect& stick) const;
+  // Flat k (2..6, counted from 0) within two line distances right of flat
+  // k - 1, its stem meeting the rows of flat k - 2; empty when none.
+  varnok::Rect FindFlat(const CLocStave& stave, const KeySignature& entry, int k);
   const Section& GetSection(int k) const { return m_sections[k]; }
   const int* GetLevels() const { return m_levels; }
 
@@ -71,9 +74,15 @@ class TrebleFlatSignatureRecognizer : public FlatSignatureRecognizer {
   // yields its own candidate.
   int FindInStave(CLocStave& stave, KeySignature* table, int n) override;
 
+  // Flats 3 to 7 on the sticks after the previous flat's stem (index
+  // previous): the index of the new flat's stem, -1 when there is none.
+  using Sticks = std::vector<varnok::Rect>;
+  int FindFlat3(const CLocStave& stave, const Sticks& sticks, int previous, KeySignature& entry);
+  int FindFlat4(const CLocStave& stave, const Sticks& sticks, int previous, KeySignature& entry);
+  int FindFlat5(const CLocStave& stave, const Sticks& sticks, int previous, KeySignature& entry);
+  int FindFlat6(const CLocStave& stave, const Sticks& sticks, int previous, KeySignature& entry);
+  int FindFlat7(const CLocStave& stave, const Sticks& sticks, int previous, KeySignature& entry);
+
  private:
-  // Flat k (2..6, from 0) on the sticks after the previous flat's stem; its
-  // index into the sticks, -1 when none.
-  int FindFlat(const CLocStave& stave, const std::vector<varnok::Rect>& sticks, int previous, int k,
-               KeySignature& entry);
+  int FindTrebleFlat(const CLocStave& stave, const Sticks& sticks, int previous, int k, KeySignature& entry);
 };

@@ -113,11 +113,11 @@ int NaturalSignatureRecognizer::FindFirstTwoNaturals(const CLocStave& stave, int
     }
     ok = ok && PitchTest(stave, naturals, pair);
     if (ok) {
-      entry.rects[0] = RecognizeOnSticks(stave, naturals[0].a, naturals[0].b, levels[0], varnok::AccNatural);
+      entry.rects[0] = RecognizeNatural(stave, naturals[0], levels[0]);
       ok = entry.rects[0].width > 0;
     }
     if (ok) {
-      entry.rects[1] = RecognizeOnSticks(stave, naturals[1].a, naturals[1].b, levels[1], varnok::AccNatural);
+      entry.rects[1] = RecognizeNatural(stave, naturals[1], levels[1]);
       ok = entry.rects[1].width > 0;
     }
     if (ok) {
@@ -141,7 +141,7 @@ void NaturalSignatureRecognizer::FindRemainingNaturals(const CLocStave& stave, c
     if (FindPotencialNatural(stave, from, from + d - 1, CreateNaturalBlacknessParams(levels[k], true, leftRestricted),
                              CreateNaturalBlacknessParams(levels[k], false, rightRestricted), pair) != 1)
       return;
-    const varnok::Rect r = RecognizeOnSticks(stave, pair.a, pair.b, levels[k], varnok::AccNatural);
+    const varnok::Rect r = RecognizeNatural(stave, pair, levels[k]);
     if (r.width <= 0) return;
     entry.rects[entry.count++] = r;
     last = pair;

@@ -26,6 +26,11 @@ class NaturalSignatureRecognizer : public KeySignatureRecognizer {
   // At least three of the four sticks have their ink at the naturals' own
   // levels rather than one higher or lower.
   bool PitchTest(const CLocStave& stave, const Natural (&naturals)[2], const int (&levels)[2]) const;
+  // The natural's rectangle on its two sticks; empty unless the library
+  // calls it a natural.
+  varnok::Rect RecognizeNatural(const CLocStave& stave, const Natural& pair, int level) const {
+    return RecognizeOnSticks(stave, pair.a, pair.b, level, varnok::AccNatural);
+  }
   // Among the candidates [from, n) of a stave that overlap, the one with
   // more naturals stays, on a tie the first; returns the new count.
   static int ResolveConflicts(KeySignature* table, int from, int n);

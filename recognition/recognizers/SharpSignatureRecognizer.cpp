@@ -63,8 +63,8 @@ int SharpSignatureRecognizer::FindInStave(CLocStave& stave, KeySignature* table,
       x = retry;
       continue;
     }
-    const varnok::Rect r1 = RecognizeOnSticks(stave, first.a, first.b, m_levels[0], varnok::AccSharp);
-    const varnok::Rect r2 = r1.width > 0 ? RecognizeOnSticks(stave, second.a, second.b, m_levels[1], varnok::AccSharp)
+    const varnok::Rect r1 = RecognizeSharp(stave, first.a, first.b, m_levels[0]);
+    const varnok::Rect r2 = r1.width > 0 ? RecognizeSharp(stave, second.a, second.b, m_levels[1])
                                          : varnok::Rect(0, 0, 0, 0);
     if (r1.width <= 0 || r2.width <= 0) {
       x = retry;
@@ -298,11 +298,11 @@ int CClefSharpSignatureRecognizer::FindFirstTwoAccidentals(CLocStave& stave, int
     ok = ok && PitchTest(stave, pairs, levels) && SticksTest(stave, pairs[0].a, pairs[0].b) &&
          SticksTest(stave, pairs[1].a, pairs[1].b) && ExtraSticksTests(stave, pairs[0], pairs[1]);
     if (ok) {
-      entry.rects[0] = RecognizeOnSticks(stave, pairs[0].a, pairs[0].b, levels[0], varnok::AccSharp);
+      entry.rects[0] = RecognizeSharp(stave, pairs[0].a, pairs[0].b, levels[0]);
       ok = entry.rects[0].width > 0;
     }
     if (ok) {
-      entry.rects[1] = RecognizeOnSticks(stave, pairs[1].a, pairs[1].b, levels[1], varnok::AccSharp);
+      entry.rects[1] = RecognizeSharp(stave, pairs[1].a, pairs[1].b, levels[1]);
       ok = entry.rects[1].width > 0;
     }
     if (ok) {
@@ -323,7 +323,7 @@ void CClefSharpSignatureRecognizer::FindRemainingAccidentals(CLocStave& stave, K
     const BlacknessParams p = CreateSharpBlacknessParams(m_pattern[k]);
     StickPair pair;
     if (FindPotencialSharp(stave, from, from + d - 1, p, p, pair) != 1) return;
-    const varnok::Rect r = RecognizeOnSticks(stave, pair.a, pair.b, m_pattern[k], varnok::AccSharp);
+    const varnok::Rect r = RecognizeSharp(stave, pair.a, pair.b, m_pattern[k]);
     if (r.width <= 0) return;
     entry.rects[entry.count++] = r;
   }

@@ -20,6 +20,11 @@ class SharpSignatureRecognizer : public KeySignatureRecognizer {
   // The sticks of a sharp whose left stick is at column c: the right one at
   // the strip of most ink a third to one line distance right of it.
   bool FindSticks(const CLocStave& stave, int c, int level, StickPair& out) const;
+  // The sharp's rectangle on its two sticks; empty unless the library
+  // calls it a sharp.
+  varnok::Rect RecognizeSharp(const CLocStave& stave, const varnok::Rect& a, const varnok::Rect& b, int level) const {
+    return RecognizeOnSticks(stave, a, b, level, varnok::AccSharp);
+  }
   // The strip of most ink in [s0, c + d - 1] (the first on a tie); -1 when
   // the span is empty or wider than 300 columns.
   int FindSecondStick(const CLocStave& stave, int c, int level) const;

@@ -269,4 +269,32 @@ TEST(KeySignatureSearch, OverlappingNaturalsKeepTheLongerRun) {
   }
 }
 
+TEST(KeySignatureSearch, TheTwoSticksOfASharpInARectangle) {
+  KeySignaturePage p;
+  Draw(p, {{'s', 60, 4}, {'s', 200, 4}, {'s', 212, 1}});
+  TrebleSharpSignatureRecognizer r(p.page);
+  const CLocStave& stave = *p.page.GetLocStave(0);
+  const int top = KeySignaturePage::Row(4) - 16;
+  struct Case {
+    const char* what;
+    varnok::Rect area;
+    bool found;
+    int a, b;  // the sticks' columns
+  };
+  const Case cases[] = {
+      {"one sharp", varnok::Rect(55, top, 15, 32), true, 60, 65},
+      {"paper and staff lines only", varnok::Rect(120, top, 15, 32), false, 0, 0},
+      {"two sharps: four sticks", varnok::Rect(195, top - 15, 30, 47), false, 0, 0},
+      {"wider than 1000 columns", varnok::Rect(0, top, 1001, 32), false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StickPair sticks;
+    ASSERT_EQ(r.FindSharpSticks(c.area, stave, sticks), c.found);
+    if (!c.found) continue;
+    EXPECT_EQ(sticks.a, varnok::Rect(c.a, c.area.y, 2, c.area.height));
+    EXPECT_EQ(sticks.b, varnok::Rect(c.b, c.area.y, 2, c.area.height));
+  }
+}
+
 }  // namespace
