@@ -5,8 +5,8 @@
 // piece's source. Per page: the staves, those whose first key is the
 // source's (right), another key (wrong), none (missed), and the keys found
 // beyond one per stave or on a page without a key (false). The committed
-// figures (recognition/corpus/KEY-SEARCH) must not get worse;
-// ORKENNA_KEY_SEARCH_FIGURES=<file> appends them to the file.
+// figures (recognition/corpus/KEY-SEARCH) must not get worse; one test per
+// page. ORKENNA_KEY_SEARCH_FIGURES=<file> appends each page's row to the file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -143,12 +143,11 @@ Figures Measure(varnok::Varnok& library, const std::string& folder, const std::s
   return f;
 }
 
-// Measures the pages of the folder and holds them to the committed figures;
-// the figures file named by the environment gets the folder's rows
-// appended.
-void MeasureFolder(const std::string& folderName) {
-  std::vector<std::pair<std::string, std::string>> stems;
-  for (const std::string& folder : {folderName}) {
+// Every page of the pages in keys and of the corpus pages without a key,
+// as "folder|stem".
+std::vector<std::string> Pages() {
+  std::vector<std::string> out;
+  for (const std::string& folder : {kCorpus + "/signatures", kCorpus}) {
     std::vector<std::string> names;
     if (DIR* d = opendir((folder + "/pages").c_str())) {
       while (dirent* e = readdir(d)) {
@@ -158,44 +157,51 @@ void MeasureFolder(const std::string& folderName) {
       closedir(d);
     }
     std::sort(names.begin(), names.end());
-    for (const std::string& n : names) stems.emplace_back(folder, n);
+    for (const std::string& n : names) out.push_back(folder + "|" + n);
   }
-  ASSERT_FALSE(stems.empty());
-  std::map<std::string, Figures> committed;
+  return out;
+}
+
+// One test per page, so that each stays short on a loaded machine.
+class KeySignatureCorpus : public testing::TestWithParam<std::string> {};
+
+TEST_P(KeySignatureCorpus, LibrarySearchHoldsTheCommittedFigures) {
+  const std::string folder = GetParam().substr(0, GetParam().find('|'));
+  const std::string stem = GetParam().substr(GetParam().find('|') + 1);
+  Figures committed;
+  bool listed = false;
   {
     std::ifstream in(kCorpus + "/KEY-SEARCH");
     std::string line;
     while (std::getline(in, line)) {
       if (line.empty() || line[0] == '#') continue;
       std::istringstream row(line);
-      std::string stem;
+      std::string name;
       Figures c;
-      if (row >> stem >> c.staves >> c.right >> c.wrong >> c.missed >> c.extra) committed[stem] = c;
+      if (row >> name >> c.staves >> c.right >> c.wrong >> c.missed >> c.extra && name == stem) committed = c, listed = true;
     }
   }
   varnok::Environment::init(std::string(ORKENNA_APP_DIR) + "/varnok");
   varnok::Varnok library;
   library.loadNets();
-  std::ostringstream table;
-  Figures all;
-  for (const auto& [folder, stem] : stems) {
-    SCOPED_TRACE(stem);
-    const Figures f = Measure(library, folder, stem);
-    table << stem << ' ' << Row(f) << '\n';
-    all.staves += f.staves, all.right += f.right, all.wrong += f.wrong, all.missed += f.missed, all.extra += f.extra;
-    const auto it = committed.find(stem);
-    if (it == committed.end()) continue;
-    EXPECT_GE(f.right, it->second.right);
-    EXPECT_LE(f.wrong, it->second.wrong);
-    EXPECT_LE(f.missed, it->second.missed);
-    EXPECT_LE(f.extra, it->second.extra);
-  }
-  std::printf("# page staves right wrong missed false\n%s# all %s\n", table.str().c_str(), Row(all).c_str());
-  if (const char* out = std::getenv("ORKENNA_KEY_SEARCH_FIGURES")) std::ofstream(out, std::ios::app) << table.str();
+  const Figures f = Measure(library, folder, stem);
+  std::printf("# page staves right wrong missed false\n%s %s\n", stem.c_str(), Row(f).c_str());
+  if (const char* out = std::getenv("ORKENNA_KEY_SEARCH_FIGURES"))
+    std::ofstream(out, std::ios::app) << stem << ' ' << Row(f) << '\n';
+  if (!listed) return;
+  EXPECT_GE(f.right, committed.right);
+  EXPECT_LE(f.wrong, committed.wrong);
+  EXPECT_LE(f.missed, committed.missed);
+  EXPECT_LE(f.extra, committed.extra);
 }
 
+// The test's name: the page's stem with its dashes as underscores.
+std::string PageName(const testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param.substr(info.param.find('|') + 1);
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, KeySignatureCorpus, testing::ValuesIn(Pages()), PageName);
+
 }  // namespace
-
-TEST(KeySignatureCorpus, PagesInKeysHoldTheCommittedFigures) { MeasureFolder(kCorpus + "/signatures"); }
-
-TEST(KeySignatureCorpus, PagesWithoutAKeyHoldTheCommittedFigures) { MeasureFolder(kCorpus); }
