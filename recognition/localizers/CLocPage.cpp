@@ -41,6 +41,7 @@ CLocPage::CLocPage(CRLE* rle, CStaffCuts* cuts, CRecogRoutines* owner)
       m_mgrText(*this),
       m_mgrTrash(*this),
       m_mgrBeam(*this),
+      m_mgrKeySign(*this),
       m_stickThin(rle, cuts, this),
       m_stickThick(rle, cuts, this),
       m_remover(rle),
@@ -91,6 +92,7 @@ void CLocPage::Clear() {
   m_arches->Clear();
   m_mgrText.Clear();
   m_mgrTrash.Clear();
+  m_mgrKeySign.Clear();
   m_stickThin.Clear();
   m_stickThick.Clear();
   InitStaves();

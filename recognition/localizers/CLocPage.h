@@ -13,12 +13,14 @@
 #include "recognition/localizers/CLocMgr.h"
 #include "recognition/localizers/CLocMgrBeam.h"
 #include "recognition/localizers/CLocRemover.h"
+#include "recognition/localizers/CLocMgrKeySign.h"
 #include "recognition/localizers/CLocStave.h"
 #include "recognition/localizers/CLocStick.h"
 #include "varnok/Rect.h"
 
 class CLocArches;
 class CProgressInterface;
+class IKeySignRecognizers;
 class IStemRecognizers;
 namespace varnok {
 class Varnok;
@@ -175,6 +177,11 @@ class CLocPage {
   void SetStemRecognizers(const IStemRecognizers* recognizers) { m_stemRecognizers = recognizers; }
   const IStemRecognizers* GetStemRecognizers() const { return m_stemRecognizers; }
 
+  // The key-signature searches the key-signature manager runs; null while
+  // the page has none.
+  void SetKeySignRecognizers(const IKeySignRecognizers* searches) { m_keySignRecognizers = searches; }
+  const IKeySignRecognizers* GetKeySignRecognizers() const { return m_keySignRecognizers; }
+
   CRLE* GetRLE() const { return m_rle; }
   CStaffCuts* GetStaffCuts() const { return m_cuts; }
   CRecogRoutines* GetOwner() const { return m_owner; }
@@ -199,6 +206,7 @@ class CLocPage {
   const CLocArches& GetArches() const { return *m_arches; }
 
   CLocMgrBeam m_mgrBeam;
+  CLocMgrKeySign m_mgrKeySign;
   // The stick finders: narrow sticks (stems) and wide ones (candidates).
   CLocStick m_stickThin;
   CLocStick m_stickThick;
@@ -220,6 +228,7 @@ class CLocPage {
   bool m_thinStems = false;
   const varnok::Varnok* m_varnok = nullptr;
   const IStemRecognizers* m_stemRecognizers = nullptr;
+  const IKeySignRecognizers* m_keySignRecognizers = nullptr;
   int m_allowVisiting[kMaxStaves][2] = {};
   BITMAPINFO* m_storedBitmap = nullptr;
   void FreeStoredBitmap();

@@ -54,8 +54,8 @@ int KeyCode(const std::string& note, const std::string& mode) {
   return n > 0 ? 0x100 | n : n < 0 ? 0x200 | -n : 0;
 }
 
-Source ReadSource(const std::string& piece) {
-  std::ifstream in(kCorpus + "/sources/" + piece + ".ly");
+Source ReadSource(const std::string& folder, const std::string& piece) {
+  std::ifstream in(folder + "/sources/" + piece + ".ly");
   std::stringstream text;
   text << in.rdbuf();
   const std::string s = text.str();
@@ -93,14 +93,14 @@ std::vector<BYTE> At200Dpi(const IMGSTRUCT* img, int w, int h, int* w2, int* h2,
   return out;
 }
 
-Figures Measure(const std::string& stem, bool at200) {
+Figures Measure(const std::string& folder, const std::string& stem, bool at200) {
   Figures f;
   const std::string twoWord = "-rotate-noise";
   const bool turnedNoisy = stem.size() > twoWord.size() && stem.compare(stem.size() - twoWord.size(), twoWord.size(), twoWord) == 0;
   const std::string piece = turnedNoisy ? stem.substr(0, stem.size() - twoWord.size()) : stem.substr(0, stem.rfind('-'));
-  const Source src = ReadSource(piece);
+  const Source src = ReadSource(folder, piece);
   EXPECT_FALSE(src.clefs.empty()) << piece;
-  IMGSTRUCT* img = LoadImg((kCorpus + "/pages/" + stem + ".tif").c_str());
+  IMGSTRUCT* img = LoadImg((folder + "/pages/" + stem + ".tif").c_str());
   EXPECT_NE(img, nullptr) << stem;
   if (!img || src.clefs.empty()) {
     if (img) FreeImg(img);
@@ -132,7 +132,7 @@ Figures Measure(const std::string& stem, bool at200) {
   // The system of every stave, from the page's ground truth.
   std::vector<int> systems;
   {
-    std::ifstream truth(kCorpus + "/pages/" + stem + ".truth");
+    std::ifstream truth(folder + "/pages/" + stem + ".truth");
     std::string word;
     while (truth >> word)
       if (word == "system") {
@@ -211,15 +211,20 @@ std::string Row(const Figures& f) {
 }  // namespace
 
 TEST(SignatureCorpus, KeysAndTimesHoldTheCommittedFigures) {
-  std::vector<std::string> stems;
-  if (DIR* d = opendir((kCorpus + "/pages").c_str())) {
-    while (dirent* e = readdir(d)) {
-      const std::string name = e->d_name;
-      if (name.size() > 4 && name.substr(name.size() - 4) == ".tif") stems.push_back(name.substr(0, name.size() - 4));
+  // The corpus pages, then the pages written for keys and times.
+  std::vector<std::pair<std::string, std::string>> stems;
+  for (const std::string& folder : {kCorpus, kCorpus + "/signatures"}) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir((folder + "/pages").c_str())) {
+      while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".tif") names.push_back(name.substr(0, name.size() - 4));
+      }
+      closedir(d);
     }
-    closedir(d);
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names) stems.emplace_back(folder, n);
   }
-  std::sort(stems.begin(), stems.end());
   ASSERT_FALSE(stems.empty());
   std::map<std::string, Figures> committed;
   {
@@ -237,11 +242,11 @@ TEST(SignatureCorpus, KeysAndTimesHoldTheCommittedFigures) {
   }
   std::ostringstream table;
   Figures all;
-  for (const std::string& stem : stems)
+  for (const auto& [folder, stem] : stems)
     for (bool at200 : {false, true}) {
       const std::string key = stem + (at200 ? "@200dpi" : "");
       SCOPED_TRACE(key);
-      const Figures f = Measure(stem, at200);
+      const Figures f = Measure(folder, stem, at200);
       table << key << ' ' << Row(f) << '\n';
       all.keyStaves += f.keyStaves, all.keyRight += f.keyRight, all.keyWrong += f.keyWrong;
       all.keyMissed += f.keyMissed, all.keyFalse += f.keyFalse, all.timeSystems += f.timeSystems;

@@ -1,0 +1,116 @@
+#!/usr/bin/python3
+"""Makes the key-signature pages of the recognition corpus: short pieces in
+keys of sharps and flats after treble, bass, alto and tenor clefs and in
+several time signatures, engraved by LilyPond and rendered at 300 dpi to
+black and white Group 4 TIFF, each clean and in one scan-like copy, with the
+ground truth of the staves beside each page.
+
+    recognition/corpus/make-signature-pages.py [WORKDIR]
+
+Seeded (seed 88): the same run writes the same sources and pages. The
+rendering, the scan-like copies and the ground truth are those of the
+corpus's own script (make-corpus.py); only the pieces differ. The pages go
+to signatures/pages and their sources to signatures/sources; only the
+signature measurements read them. CI never runs this; the pages are
+committed.
+"""
+import importlib.machinery
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+corpus = importlib.machinery.SourceFileLoader("make_corpus", os.path.join(HERE, "make-corpus.py")).load_module()
+engrave = corpus.engrave
+
+DPI = corpus.DPI
+SEED = 88
+OUT = os.path.join(HERE, "signatures")
+
+# (name, staves per system, staff size, clef of each staff, key, time, measures)
+PIECES = [
+    ("keys-treble-sharps", 1, 20, ["treble"], "a \\major", "3/4", 48),
+    ("keys-bass-flats", 1, 20, ["bass"], "aes \\major", "2/4", 60),
+    ("keys-piano-sharps", 2, 18, ["treble", "bass"], "e \\major", "4/4", 24),
+    ("keys-alto-flats", 1, 21, ["alto"], "bes \\major", "6/8", 40),
+    ("keys-tenor-sharps", 1, 19, ["tenor"], "d \\major", "3/8", 60),
+    ("keys-treble-flats", 1, 17, ["treble"], "des \\major", "3/4", 60),
+    ("keys-quartet-sharps", 4, 17, ["treble", "treble", "alto", "bass"], "b \\major", "2/4", 20),
+    ("keys-piano-flats", 2, 22, ["treble", "bass"], "ees \\major", "3/4", 24),
+]
+
+BASE = {"treble": 2, "alto": 1, "tenor": 1, "bass": 0}
+STEPS = "cdefgab"
+
+
+def notes(r, clef, measures, eighths):
+    """Random notes of the clef's range, `eighths` eighth notes to a bar."""
+    base = BASE[clef]
+    out = []
+    for _ in range(measures):
+        left = eighths
+        bar = []
+        while left > 0:
+            d = min(r.choice([1, 1, 2, 2, 4]), left)
+            if d == 3:
+                d = 2
+            step = r.randint(0, 13)
+            octave = base + step // 7
+            name = STEPS[step % 7] + ("'" * (octave - 1) if octave >= 1 else "," * (1 - octave))
+            bar.append(name + {1: "8", 2: "4", 4: "2"}[d])
+            left -= d
+        out.append(" ".join(bar) + " |")
+    return " ".join(out)
+
+
+def source(piece, r):
+    name, _, size, clefs, key, time, measures = piece
+    num, den = (int(v) for v in time.split("/"))
+    eighths = num * 8 // den
+    staves = ["\\new Staff { \\clef \"%s\" \\key %s \\numericTimeSignature \\time %s %s }"
+              % (clef, key, time, notes(r, clef, measures, eighths)) for clef in clefs]
+    group = "PianoStaff" if name.startswith("keys-piano") else "StaffGroup"
+    return ("\\version \"2.24.0\"\n#(set-global-staff-size %d)\n"
+            "\\header { tagline = ##f }\n\\paper { indent = 0 ragged-last = ##f }\n"
+            "\\score { \\new %s << %s >> }\n" % (size, group, "\n".join(staves)))
+
+
+def main():
+    work = sys.argv[1] if len(sys.argv) > 1 else tempfile.mkdtemp(prefix="signatures-")
+    os.makedirs(work, exist_ok=True)
+    r = random.Random(SEED)
+    src_dir = os.path.join(OUT, "sources")
+    page_dir = os.path.join(OUT, "pages")
+    os.makedirs(src_dir, exist_ok=True)
+    os.makedirs(page_dir, exist_ok=True)
+    ly = []
+    for piece in PIECES:
+        path = os.path.join(src_dir, piece[0] + ".ly")
+        with open(path, "w") as out:
+            out.write(source(piece, r))
+        ly.append(path)
+    ps_paths = engrave.engrave(ly, work)
+    for piece, ps in zip(PIECES, ps_paths):
+        unit, pages = engrave.parse(ps)
+        grey = engrave.render(ps, DPI, os.path.join(work, piece[0] + "-%d.pgm"))[0]
+        f = unit * DPI / 72.0
+        size = tuple(int(v) for v in subprocess.run(
+            ["identify", "-format", "%w %h", grey], check=True, capture_output=True, text=True).stdout.split())
+        kind, angle, opts, thr = corpus.scan_copy(r)
+        for variant, a, o, th in (("clean", 0.0, [], "50%"), (kind, angle, opts, thr)):
+            stem = "%s-%s" % (piece[0], variant)
+            pre = ["-virtual-pixel", "white", "-distort", "SRT", "%.2f" % a] if a else []
+            engrave.run(["convert", grey] + pre + o + ["-threshold", th, "-type", "bilevel",
+                         "-units", "PixelsPerInch", "-density", str(DPI), "-compress", "Group4",
+                         os.path.join(page_dir, stem + ".tif")])
+            with open(os.path.join(page_dir, stem + ".truth"), "w") as out:
+                out.write("\n".join(corpus.truth(pages[0], f, a, size, piece[1])) + "\n")
+            print(stem, os.path.getsize(os.path.join(page_dir, stem + ".tif")))
+    shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

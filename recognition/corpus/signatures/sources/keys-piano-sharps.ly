@@ -1,0 +1,6 @@
+\version "2.24.0"
+#(set-global-staff-size 18)
+\header { tagline = ##f }
+\paper { indent = 0 ragged-last = ##f }
+\score { \new PianoStaff << \new Staff { \clef "treble" \key e \major \numericTimeSignature \time 4/4 d'2 f''8 f'8 b''4 | a''4 a'8 c''4 g'4 d'8 | c''2 c''4 g'8 c''8 | d'2 a'4 e''4 | e''4 d'4 f''2 | g'8 c''8 c''4 a''4 d''4 | d''8 b'4 d''2 g'8 | c'2 b''4 f''8 f'8 | c''4 e''4 f''2 | g''4 a''2 c''4 | a'4 d''4 g'2 | g''4 d''8 e''4 c'4 b'8 | f''4 d'4 b''4 e''4 | e'8 f''4 b''4 d''8 f'4 | b''4 a''8 b''8 e''4 c'8 d''8 | d''2 a'8 c'4 b''8 | a'2 e'8 b''8 e''8 d''8 | e'8 g'2 g'4 e''8 | f''4 g'4 g''8 b'4 b'8 | b'4 d'8 d''4 c'4 d'8 | e''8 f''8 b'4 e'2 | g'2 e'4 c''8 c''8 | b'2 f''4 b'4 | g''4 a'4 a''8 g''8 e''8 c''8 | }
+\new Staff { \clef "bass" \key e \major \numericTimeSignature \time 4/4 e8 g8 d,2 d,8 c8 | d4 a,4 f2 | d4 b,8 a8 a,2 | d,4 d4 b4 e,4 | a,8 b,4 g8 e,2 | g8 c,8 c4 g2 | e,8 b,4 b4 a,8 e4 | b2 b,8 g,8 b,8 a8 | g8 e,8 g2 g4 | b8 f,4 a2 f8 | g4 b,2 c,4 | a4 c2 c,8 f8 | a,4 g4 g4 e8 f8 | d,4 f4 a,8 b,8 a4 | e,4 f4 a8 a,4 d8 | e,8 b4 f2 e8 | a,4 a,8 e8 b,2 | d,4 b4 a4 c,4 | d4 c,8 g,4 b4 c,8 | c,8 d,2 e,8 d,4 | a,2 e2 | c,8 f4 b,4 c,4 a8 | e8 d,8 a2 f,8 f,8 | g4 b,2 g4 | } >> }
