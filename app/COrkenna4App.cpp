@@ -30,10 +30,12 @@
 #include "layout/CLaidOutFactory.h"
 #include "platform/events/AppleEvents.h"
 #include "platform/files/Bundle.h"
+#include "image-tools/PDFtoTiff.h"
 #include "platform/files/Launcher.h"
 #include "services/ApplicationProperties.h"
 #include "services/CGProperties.h"
 #include "services/PathUtils.h"
+#include "ui/PdfPageConversion.h"
 #include "varnok/Environment.h"
 
 IMPLEMENT_DYNAMIC(CMultiExtDocTemplate, CMultiDocTemplate)
@@ -253,6 +255,9 @@ BOOL COrkenna4App::InitInstance() {
   // that respaces a bar after an edit.
   CLaidOutFactory::Install();
   CBarSpacer::Install();
+  // The recognition dialog lists the pages of a PDF through the image
+  // module's conversion.
+  SetPdfToTiffConverter([](const char* pdf, const char* tiff) { return PDFtoTiff(pdf, tiff) != FALSE; });
   // 12. The document templates whose classes exist: the score, the MIDI
   // overview and the page images. The piano roll, event list and karaoke
   // templates come with their windows.
