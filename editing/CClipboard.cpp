@@ -68,11 +68,13 @@ int CClipboard::SelectedToCopy(CScore* score) { return score != nullptr ? score-
 bool CClipboard::SelectedToCopy(CPart* part) { return part != nullptr && part->SelectedToCopy(); }
 
 void CClipboard::Kill() {
-  delete m_pPart;
+  // The clipboard score owns the part; the private document does not own
+  // its score: all three go here.
+  if (m_pScore != nullptr)
+    delete m_pScore;
+  else
+    delete m_pPart;
   m_pPart = nullptr;
-  if (m_pScore != nullptr) m_pScore->ForgetParts();
-  // The private document does not own its score: both go here.
-  delete m_pScore;
   m_pScore = nullptr;
   delete m_pDoc;
   m_pDoc = nullptr;
@@ -103,9 +105,9 @@ bool CClipboard::CopyEverythingSelected(CPart* part) {
     m_pScore->CreateScoreEmpty(m_pDoc);
     m_pDoc->m_pScore = m_pScore;
   }
-  delete m_pPart;
+  // The former content goes with the score's part list.
+  while (m_pScore->GetNumOfParts() > 0) m_pScore->DeletePart(0);
   m_pPart = copy;
-  m_pScore->ForgetParts();
   m_pDoc->GetIDGen()->Reset();
   m_pPart->AssignScoreCreateManager(m_pScore);
   m_pScore->AddPart(m_pPart);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -19,14 +20,23 @@
 #include "app/COrkenna4View.h"
 #include "app/tests/RunningApplication.h"
 #include "editing/CClipboard.h"
+#include "editing/CDialogPaste.h"
 #include "editing/CScoreContext.h"
 #include "editor-selection/CSelection.h"
+#include "editor-selection/CSelectionRect.h"
 #include "file-formats/native/CQVFSaver.h"
 #include "layout/CQVFStaff.h"
 #include "layout/CQVFSystem.h"
 #include "operations/CScoreOperator.h"
 #include "operations/CUndoManager.h"
+#include "framework/foundation/Win32Clipboard.h"
+#include "platform/events/EventLoop.h"
+#include "platform/graphics/Image.h"
 #include "platform/tests/EventPump.h"
+#include "platform/windows/Keys.h"
+#include "platform/windows/SyntheticInput.h"
+#include "platform/windows/View.h"
+#include "platform/windows/Window.h"
 #include "score-base/palette-state/CEMFPalettes.h"
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CNoteChunk.h"
@@ -39,6 +49,7 @@
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
+#include "services/CGProperties.h"
 
 using test_support::pumpUntil;
 
@@ -70,13 +81,6 @@ std::vector<int> Shifted(std::vector<int> at, int by) {
   return at;
 }
 
-// The events of a and b merged in order.
-std::vector<int> Union(std::vector<int> a, const std::vector<int>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  std::sort(a.begin(), a.end());
-  return a;
-}
-
 // The notes of the measure's first voice, in order.
 std::vector<CNoteChunk*> Notes(const CMeasure* m) {
   std::vector<CNoteChunk*> notes;
@@ -97,8 +101,10 @@ void ExpectPasted(const std::vector<int>& now, const std::vector<int>& copied, c
   const auto first = std::find(now.begin(), now.end(), copied.front());
   ASSERT_NE(first, now.end());
   EXPECT_TRUE(std::equal(copied.begin(), copied.end() - 1, first)) << "the copy's events in order";
-  for (int x : old)
-    if (x > copied.back()) EXPECT_NE(std::find(now.begin(), now.end(), x), now.end()) << x;
+  for (int x : old) {
+    if (x <= copied.back()) continue;
+    EXPECT_NE(std::find(now.begin(), now.end(), x), now.end()) << x;
+  }
 }
 
 // All notes of the measure's events.
@@ -126,6 +132,32 @@ void ExpectSameBytes(const std::vector<char>& now, const std::vector<char>& was)
 
 const CMeasure* MeasureOf(CDurationChunk* stem) {
   return stem != nullptr && stem->GetVerticalEvent() != nullptr ? stem->GetVerticalEvent()->GetMeasure() : nullptr;
+}
+
+// Runs steps on the main loop while a modal dialog holds it: each tick
+// runs the next step that finds what it waits for.
+class Ticker {
+ public:
+  explicit Ticker(std::vector<std::function<bool()>> steps) : m_steps(std::move(steps)) {
+    m_timer = plat::EventLoop::main()->installTimer(0.05, 0.05, &Ticker::Tick, this);
+  }
+  ~Ticker() { plat::EventLoop::removeTimer(m_timer); }
+  bool Done() const { return m_next == m_steps.size(); }
+
+ private:
+  static void Tick(plat::EventLoopTimerRef, void* data) {
+    auto* self = static_cast<Ticker*>(data);
+    if (!self->Done() && self->m_steps[self->m_next]()) ++self->m_next;
+  }
+  std::vector<std::function<bool()>> m_steps;
+  size_t m_next = 0;
+  plat::EventLoopTimerRef m_timer;
+};
+
+CDialogPaste* RunningPasteDialog() {
+  for (CDialog* d = CDialog::GetFirstDialog(); d != nullptr; d = d->GetNextDialog())
+    if (auto* dlg = dynamic_cast<CDialogPaste*>(d); dlg != nullptr && dlg->GetSafeHwnd() != nullptr) return dlg;
+  return nullptr;
 }
 
 std::string TempFile(const char* name) {
@@ -327,7 +359,9 @@ TEST_F(ScoreClipboard, WholeBarsAreInsertedBeforeOrAfterMergedOrReplaced) {
       EXPECT_EQ(Events(Measure(0, c.copyAt)), copiedTop);
       EXPECT_EQ(Events(Measure(1, c.copyAt)), copiedBottom);
     }
-    if (c.oldAt >= 0 && c.oldAt != c.copyAt) EXPECT_EQ(Events(Measure(0, c.oldAt)), oldTop);
+    if (c.oldAt >= 0 && c.oldAt != c.copyAt) {
+      EXPECT_EQ(Events(Measure(0, c.oldAt)), oldTop);
+    }
     Undo();
     if (c.sameBytes) ExpectSameBytes(ScoreBytes(score), before);
     EXPECT_EQ(allEvents(), eventsBefore);
@@ -411,4 +445,159 @@ TEST_F(ScoreClipboard, AnEmptyClipboardPastesNothing) {
   ctx->CancelSelectionRect(true);
   ctx->CopySelection();
   EXPECT_TRUE(clipboard->IsEmpty());
+}
+
+// The real score window: Ctrl+X cuts the selected bar (one undo step, the
+// bar's music in the clipboard), Ctrl+V chooses the paste tool, and a
+// click into the emptied bar pastes the music back there; the pasted score
+// is kept as a picture (pasted-score.png in the build folder).
+TEST_F(ScoreClipboard, CutAndPasteByKeysAndAClickInTheScoreWindow) {
+  view->SetScrollPosition(CPoint(0, 0));
+  ctx->SetCurrentPosition(0, 0, 0);
+  ASSERT_TRUE(ctx->Validate());
+  CQVFStaff* staff = ctx->GetSystem()->GetStaffOfNum(0);
+  ASSERT_EQ(staff->GetMeasureOfNum(1), Measure(0, 1)) << "bar 1 is on the first line";
+  const std::vector<char> original = ScoreBytes(score);
+  const std::vector<int> top = Events(Measure(0, 1));
+  // A band over the upper staff of bar 1 selects its symbols.
+  CMeasure* bar = staff->GetMeasureOfNum(1);
+  int start = 0;  // minus the bar's place on the line
+  ASSERT_TRUE(staff->GetLocalPosInMeasure(bar, staff->GetRect().left, start));
+  const int barLeft = staff->GetRect().left - start;
+  const double zoom = ctx->GetZoom();
+  CScoreDC* dc = ctx->GetScoreDC();
+  dc->SetCurrentStaff(staff);
+  thePal.Flags(PAL_TOOL_MODES, PAL_SELECT_MODE);
+  ctx->BeginSelectionRect(
+      CPointEx(CPoint(static_cast<int>((barLeft + 1) * zoom / 100), dc->GetScaledPosForPitch(0x80000 | 0x8010)), zoom));
+  ctx->GetSelectionRect()->SetSelEnd(CPointEx(CPoint(static_cast<int>((barLeft + bar->GetCurrentWidth() - 1) * zoom / 100),
+                                                     dc->GetScaledPosForPitch(0x80000 | 0x7FF0)),
+                                              zoom));
+  ctx->UpdateSelectionFromRect(true, false);
+  ASSERT_NE(ctx->GetSelection(), nullptr);
+  plat::Window* window = view->PlatformView()->window();
+  ASSERT_NE(window, nullptr);
+  auto press = [&](char key) {
+    const int code = plat::keyCodeForKeyval(static_cast<unsigned>(key));
+    ASSERT_GE(code, 0);
+    ASSERT_TRUE(plat::synthesizeKey(window, code, true, plat::kControlKey));
+    ASSERT_TRUE(plat::synthesizeKey(window, code, false, plat::kControlKey));
+  };
+  press('x');
+  ASSERT_TRUE(pumpUntil([&] { return Steps() == 1; })) << "Ctrl+X cut the symbols";
+  EXPECT_TRUE(Events(Measure(0, 1)).empty());
+  EXPECT_EQ(clipboard->GetPart()->GetSystemManager()->GetNumOfStaffs(), 1) << "the empty staff is dropped";
+  ASSERT_FALSE(clipboard->IsEmpty());
+  EXPECT_EQ(Events(clipboard->GetPart()->GetSystemManager()->GetStaffRef(0)->GetMeasure(0)), top);
+
+  press('v');
+  ASSERT_TRUE(pumpUntil([&] { return thePal.IsSet(PAL_PASTE_MODE); })) << "Ctrl+V chose the paste tool";
+  EXPECT_EQ(Steps(), 1) << "the paste waits for a click";
+
+  // A click into the empty bar, a quarter of the way in, above the staff's
+  // middle line where no symbol lies.
+  ASSERT_TRUE(ctx->Validate());
+  staff = ctx->GetSystem()->GetStaffOfNum(0);
+  bar = staff->GetMeasureOfNum(1);
+  const int x = barLeft + bar->GetCurrentWidth() / 4;
+  dc->SetCurrentStaff(staff);
+  const CPoint scroll = view->GetScrollPosition();
+  const CPoint at(static_cast<int>(x * zoom / 100) - scroll.x + COrkenna4View::kRulerStrip,
+                  dc->GetScaledPosForPitch(0x80000 | 0x8006) - scroll.y + COrkenna4View::kRulerStrip);
+  const plat::Point where{double(at.x), double(at.y)};
+  ASSERT_TRUE(plat::synthesizeMouse(view->PlatformView(), plat::MouseAction::kMove, where, 0));
+  ASSERT_TRUE(plat::synthesizeMouse(view->PlatformView(), plat::MouseAction::kPress, where, 1));
+  ASSERT_TRUE(plat::synthesizeMouse(view->PlatformView(), plat::MouseAction::kRelease, where, 1));
+  ASSERT_TRUE(pumpUntil([&] { return Steps() == 2; })) << "the click pasted";
+  const std::vector<int> pasted = Events(Measure(0, 1));
+  ASSERT_EQ(pasted.size(), top.size());
+  // Pasted from the clicked place on, spaced as copied.
+  for (size_t i = 1; i < top.size(); ++i) EXPECT_EQ(pasted[i] - pasted[0], top[i] - top[0]);
+  EXPECT_NEAR(pasted[0], Measure(0, 1)->ScreenToLogical(bar->GetCurrentWidth() / 4), 400);
+
+  // The picture of the pasted line (laid out again by the paste).
+  ASSERT_TRUE(ctx->Validate());
+  staff = ctx->GetSystem()->GetStaffOfNum(0);
+  const int left = static_cast<int>(staff->GetRect().left * zoom / 100);
+  const int lower = ctx->GetSystem()->GetStaffOfNum(1) != nullptr ? 1 : 0;
+  dc->SetCurrentStaff(ctx->GetSystem()->GetStaffOfNum(lower));
+  const int bottom = dc->GetScaledPosForPitch(0x80000 | 0x7FF0);
+  dc->SetCurrentStaff(staff);
+  CRect line(left, dc->GetScaledPosForPitch(0x80000 | 0x8018), static_cast<int>(staff->GetRect().right * zoom / 100),
+             bottom);
+  ctx->CopyBitmapFromSelection(&line);
+  if (auto* image = static_cast<plat::Image*>(GetClipboardData(CF_BITMAP))) {
+    const int w = image->width(), h = image->height();
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    image->copyPixels(px.data(), size_t(w) * 4);
+    image->release();
+    plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/pasted-score.png", px.data(), w, h, size_t(w) * 4);
+  }
+
+  Undo();
+  Undo();
+  ExpectSameBytes(ScoreBytes(score), original);
+}
+
+// The paste dialog: it opens with the stored mode, the user's choice
+// (insert after) pastes and stays for the next paste, unticking its box
+// pastes later bars without asking until a paste command asks again;
+// Cancel pastes nothing; with the application's setting off no dialog opens.
+TEST_F(ScoreClipboard, ThePasteDialogChoosesTheModeAndCanBeSilenced) {
+  CopyBars(1, 1);
+  const int bars = grid->GetNumOfSystems();
+  const std::vector<int> copied = Events(Measure(0, 1));
+  const UINT kCommand = 0x0111;
+  bool openedMerge = false, placeDisabled = false;
+  {
+    Ticker user({[&] {
+      CDialogPaste* dlg = RunningPasteDialog();
+      if (dlg == nullptr) return false;
+      openedMerge = dlg->IsDlgButtonChecked(CDialogPaste::IDC_MERGE) != 0 &&
+                    dlg->IsDlgButtonChecked(CDialogPaste::IDC_SHOW) != 0;
+      placeDisabled = !dlg->GetDlgItem(CDialogPaste::IDC_AFTER)->IsWindowEnabled();
+      dlg->SendMessage(kCommand, CDialogPaste::IDC_INSERT);
+      dlg->SendMessage(kCommand, CDialogPaste::IDC_AFTER);
+      dlg->CheckDlgButton(CDialogPaste::IDC_SHOW, 0);
+      dlg->SendMessage(kCommand, CDialogPaste::IDC_SHOW);
+      dlg->SendMessage(kCommand, 1);
+      return true;
+    }});
+    view->SendMessage(kCommand, 57637);  // Paste: asks again
+    PasteAt(OpeningBarline(3), false);
+    EXPECT_TRUE(user.Done());
+  }
+  EXPECT_TRUE(openedMerge) << "merge is the first mode";
+  EXPECT_TRUE(placeDisabled) << "before and after only for insert";
+  ASSERT_EQ(grid->GetNumOfSystems(), bars + 1);
+  EXPECT_EQ(Events(Measure(0, 4)), copied) << "inserted after bar 3";
+  EXPECT_FALSE(clipboard->GetShowDialog());
+
+  // Silenced: the stored mode at once.
+  PasteAt(OpeningBarline(3), false);
+  ASSERT_EQ(grid->GetNumOfSystems(), bars + 2);
+  EXPECT_EQ(Events(Measure(0, 4)), copied);
+  EXPECT_EQ(Steps(), 2);
+
+  // Asked again, cancelled: nothing changes.
+  {
+    Ticker user({[&] {
+      CDialogPaste* dlg = RunningPasteDialog();
+      if (dlg == nullptr) return false;
+      dlg->SendMessage(kCommand, 2);
+      return true;
+    }});
+    view->SendMessage(kCommand, 57637);
+    EXPECT_TRUE(clipboard->GetShowDialog());
+    PasteAt(OpeningBarline(3), false);
+    EXPECT_TRUE(user.Done());
+  }
+  EXPECT_EQ(grid->GetNumOfSystems(), bars + 2);
+  EXPECT_EQ(Steps(), 2);
+
+  // The application's setting off: the flag alone does not open it.
+  g_Properties->SetPropertyValue_bool(80, false);
+  PasteAt(OpeningBarline(3), false);
+  g_Properties->SetPropertyValue_bool(80, true);
+  EXPECT_EQ(grid->GetNumOfSystems(), bars + 3);
 }

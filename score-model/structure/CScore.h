@@ -301,12 +301,11 @@ class CScore : public CScoreObject {
   // A copy of the score (of one part of it when part is given) for
   // document; null when no copy could be made.
   CScore* Clone(IScoreDocument* document, CPart* part);
-  // Empties the part list without destroying the parts (they belong to a
-  // failed load's batch, or to the score clipboard, which deletes its part
-  // itself).
-  void ForgetParts();
 
  private:
+  // Empties the part list without destroying the parts (they belong to a
+  // failed load's batch).
+  void ForgetParts();
   // Sizes the five hit-test rectangle pools for a first layout.
   void CreateRectanglePools();
 
