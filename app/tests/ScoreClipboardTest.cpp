@@ -459,6 +459,7 @@ TEST_F(ScoreClipboard, CutAndPasteByKeysAndAClickInTheScoreWindow) {
   ASSERT_EQ(staff->GetMeasureOfNum(1), Measure(0, 1)) << "bar 1 is on the first line";
   const std::vector<char> original = ScoreBytes(score);
   const std::vector<int> top = Events(Measure(0, 1));
+  const int notes = NoteCount(Measure(0, 1));
   // A band over the upper staff of bar 1 selects its symbols.
   CMeasure* bar = staff->GetMeasureOfNum(1);
   int start = 0;  // minus the bar's place on the line
@@ -487,6 +488,7 @@ TEST_F(ScoreClipboard, CutAndPasteByKeysAndAClickInTheScoreWindow) {
   ASSERT_TRUE(pumpUntil([&] { return Steps() == 1; })) << "Ctrl+X cut the symbols";
   EXPECT_TRUE(Events(Measure(0, 1)).empty());
   EXPECT_EQ(clipboard->GetPart()->GetSystemManager()->GetNumOfStaffs(), 1) << "the empty staff is dropped";
+  EXPECT_EQ(NoteCount(clipboard->GetPart()->GetSystemManager()->GetStaffRef(0)->GetMeasure(0)), notes);
   ASSERT_FALSE(clipboard->IsEmpty());
   EXPECT_EQ(Events(clipboard->GetPart()->GetSystemManager()->GetStaffRef(0)->GetMeasure(0)), top);
 
@@ -511,6 +513,7 @@ TEST_F(ScoreClipboard, CutAndPasteByKeysAndAClickInTheScoreWindow) {
   ASSERT_TRUE(pumpUntil([&] { return Steps() == 2; })) << "the click pasted";
   const std::vector<int> pasted = Events(Measure(0, 1));
   ASSERT_EQ(pasted.size(), top.size());
+  EXPECT_EQ(NoteCount(Measure(0, 1)), notes);
   // Pasted from the clicked place on, spaced as copied.
   for (size_t i = 1; i < top.size(); ++i) EXPECT_EQ(pasted[i] - pasted[0], top[i] - top[0]);
   EXPECT_NEAR(pasted[0], Measure(0, 1)->ScreenToLogical(bar->GetCurrentWidth() / 4), 400);
