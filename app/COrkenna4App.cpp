@@ -8,6 +8,7 @@
 #include "app/AppSeams.h"
 #include "app/CMainFrame.h"
 #include "app/COrkenna4Doc.h"
+#include "editing/CClipboard.h"
 #include "app/CEMFFrame.h"
 #include "midi-ui/CMidiFrame.h"
 #include "midi-ui/CMidiNewView.h"
@@ -208,9 +209,10 @@ BEGIN_MESSAGE_MAP(COrkenna4App, CWinApp)
   ON_UPDATE_COMMAND_UI(kCmdVelocityPercentage, OnUpdateOptionsVelocityFormatPercentage)
 END_MESSAGE_MAP()
 
-COrkenna4App::COrkenna4App() : CWinApp(nullptr) {}
+COrkenna4App::COrkenna4App() : CWinApp(nullptr), m_pClipboard(new CClipboard) {}
 
 COrkenna4App::~COrkenna4App() {
+  delete m_pClipboard;
   if (g_Properties.GetOwner() == this) g_Properties.SetOwner(nullptr);
 }
 

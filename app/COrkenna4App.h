@@ -22,6 +22,7 @@
 #include "recognition/text/CTextRecognitionData.h"
 #include "services/IPropertiesOwner.h"
 
+class CClipboard;
 class CDialog;
 class CDictionary;
 class CDocument;
@@ -160,6 +161,8 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   CString m_strBoxCaption;
   CString m_strBoxText;
   COrkennaMultiDocTemplate* m_pScoreTemplate = nullptr;
+  // The score clipboard, shared by every score window (owned).
+  CClipboard* m_pClipboard = nullptr;
   CMultiExtDocTemplate* m_pMidiOverviewTemplate = nullptr;
   // The page-image editor's documents (TIFF, BMP and PDF files).
   CMultiExtDocTemplate* m_pImageTemplate = nullptr;

@@ -10,6 +10,7 @@
 #include "app/CMainFrame.h"
 #include "app/COrkenna4Doc.h"
 #include "framework/foundation/AfxState.h"
+#include "editing/CClipboard.h"
 #include "editing/CScoreContext.h"
 #include "editing/CZoomWnd.h"
 #include "framework/windows/CCmdUI.h"
@@ -111,6 +112,10 @@ BEGIN_MESSAGE_MAP(COrkenna4View, CScrollZoomView)
   ON_UPDATE_COMMAND_UI(CZoomWnd::ID_ZOOMWND_TOGGLE, OnUpdateRangeZoomWnd)
   ON_UPDATE_COMMAND_UI(COrkenna4View::ID_HAND_MODE, OnUpdateEmfHand)
   ON_COMMAND(34110, OnEditUndoNarrow)
+  ON_COMMAND(57635, OnEditCut)
+  ON_COMMAND(57634, OnEditCopy)
+  ON_COMMAND(57637, OnEditPaste)
+  ON_COMMAND(57639, OnEditPasteReplace)
   ON_COMMAND(34111, OnEditRedoNarrow)
   ON_WM_KEYDOWN()
   ON_WM_KEYUP()
@@ -371,6 +376,39 @@ void COrkenna4View::OnEditUndoNarrow() {
 
 void COrkenna4View::OnEditRedoNarrow() {
   if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) frame->OnToolbarDropDown(ID_EDIT_REDO, this);
+}
+
+CClipboard* COrkenna4View::GetScoreClipboard() {
+  COrkenna4App* app = GetOrkennaApp();
+  return app != nullptr ? app->m_pClipboard : nullptr;
+}
+
+void COrkenna4View::OnEditCut() {
+  if (m_pContext == nullptr) return;
+  m_pContext->Cut();
+  UpdateAllViews();
+}
+
+void COrkenna4View::OnEditCopy() {
+  if (m_pContext != nullptr) m_pContext->CopySelection();
+}
+
+void COrkenna4View::OnEditPaste() { ChoosePasteTool(PAL_PASTE_MODE); }
+
+void COrkenna4View::OnEditPasteReplace() { ChoosePasteTool(PAL_PASTE_REPLACE_MODE); }
+
+void COrkenna4View::ChoosePasteTool(uint32_t mode) {
+  if (m_pContext != nullptr && m_pContext->GetTextEditor() != nullptr) {
+    m_pContext->PasteText();
+  } else {
+    // Each paste command asks again how whole bars are pasted.
+    if (CClipboard* clipboard = GetScoreClipboard()) clipboard->SetShowDialog(true);
+    if (!thePal.IsSet(mode)) {
+      thePal.Flags(PAL_TOOL_MODES, mode);
+      thePal.RedrawCursor(false, false, false);
+    }
+  }
+  UpdateAllViews();
 }
 
 bool COrkenna4View::StartUpStep() {

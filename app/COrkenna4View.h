@@ -87,6 +87,14 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   // The narrow buttons beside undo and redo (34110, 34111): the history
   // drop-downs.
   void OnEditUndoNarrow();
+  // Edit commands: cut (57635) and copy (57634) through the controller;
+  // paste (57637) and paste replacing (57639) choose the paste tool (the
+  // paste itself follows at the next click) or, in a text editor, paste
+  // the text.
+  virtual void OnEditCut();
+  virtual void OnEditCopy();
+  virtual void OnEditPaste();
+  virtual void OnEditPasteReplace();
   void OnEditRedoNarrow();
   void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
   void OnHScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar) override;
@@ -154,6 +162,8 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   void InvalidateZoomedRect(const CRect& zoomed) override;
   void ZoomEditorToPoint(CPoint normalPoint, double factor) override { ZoomToPoint(normalPoint, factor); }
   void ZoomEditorToRect(CSelectionRect* band) override { ZoomToRect(band, 0); }
+  // The application's one score clipboard.
+  CClipboard* GetScoreClipboard() override;
   void ScrollEditorTo(CPoint zoomed) override { ZoomedScroll(zoomed, 2, true); }
 
   // ---- Magnifier (the application's one CZoomWnd): this view paints it
@@ -255,6 +265,8 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   // Sets an exclusive editing mode (and reloads the cursor, updating the
   // views when asked); a toggled mode remembers the mode it replaces.
   void SetEditingMode(uint32_t mode, bool update);
+  // Paste or paste replacing as the tool (see OnEditPaste).
+  void ChoosePasteTool(uint32_t mode);
   void ToggleEditingMode(uint32_t mode);
   void QuickToggle(unsigned int command);
   // The start-up step of timer 5; false while it must wait.

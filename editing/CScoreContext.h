@@ -387,15 +387,30 @@ class CScoreContext : public IScoreContext {
   // Ends the band; with clear the selection goes too (marks cleared).
   void CancelSelectionRect(bool clear);
   void SetSelectionBitmapRectToWholeCurrentPage();
-  // The picture of the selection's band on the system clipboard (with a
-  // text editor open, the editor copies), then the band is ended.
+  // The selection copied to the score clipboard (when its marked objects
+  // lie in one part) and its band's picture put on the system clipboard
+  // (with a text editor open, the editor copies), then the band is ended.
   void CopySelection();
+  // The selection copied as by CopySelection, then deleted in one undo step
+  // (with a text editor open, the editor cuts).
+  void Cut();
+  // Pastes the score clipboard at the time position under q on the current
+  // staff, in one undo step; with replace the span it covers is cleared
+  // first. Nothing in print preview or where no measure lies under q.
+  void Paste(CPointEx q, bool replace);
+  // Pastes at a symbol: whole bars at a barline (at the bar it opens, else
+  // after the bar it closes), at a vertical event's time position; other
+  // symbols paste nothing.
+  void Paste(CChunk* chunk, bool replace);
   // The score inside r (zoomed, either corner first) drawn into a picture
   // put on the system clipboard; nothing for null or an empty rectangle.
   void CopyBitmapFromSelection(CRect* r);
   void PasteText();
   // Everything selected deleted as one undo step; the band ended.
   void DeleteSelected();
+  // The selection's objects copied to the view's score clipboard; false
+  // when there is no clipboard or the marked objects are not in one part.
+  bool CopyToScoreClipboard();
 
   // ---- Deletion by click (CScoreContextDelete.cpp)
   // Removes the symbol under the pointer, or the part of it that the
@@ -446,8 +461,11 @@ class CScoreContext : public IScoreContext {
   // only where noSymbol), and the chosen jump symbol's command (0 none).
   bool SpanningCommandOn(bool noSymbol) const;
   unsigned int ActiveJumpCommand() const;
-  // The band is given up: no band, no drag.
-  void DropBand();
+  // The selection tool's band: started at q (a new selection unless
+  // Control is held), and followed while dragged: what it covers is
+  // highlighted in the drag selection.
+  void BeginSelectionBand(const CPointEx& q, bool control);
+  void DragSelectionBand(bool control);
   // One tick of a band drag outside the view: scrolls toward the pointer.
   void AutoScroll();
   // The note preview: has the view repaint it at a position; draws it

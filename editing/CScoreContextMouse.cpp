@@ -60,7 +60,8 @@ const unsigned int kSpanningRanges[][2] = {{16436, 16436}, {16556, 16556}, {1650
                                            {16552, 16552}, {16546, 16547}, {16440, 16440}, {16498, 16503},
                                            {16561, 16561}, {16535, 16535}};
 const unsigned int kJumpCommands[] = {16462, 16463, 16464, 16465, 16466, 16467, 16470, 16471, 16472, 16559, 16560};
-// The band of a spanning symbol.
+// The band of the selection tool, and of a spanning symbol.
+const int kSelectBandDrag = 2;
 const int kSpanBandDrag = 5;
 
 // Drag states: a zoom band, the zoom tool's right button, a shape point,
@@ -148,6 +149,14 @@ bool CScoreContext::LButtonClick(CPoint point, UINT flags) {
   if (thePal.IsSet(PAL_INSERT_MODE) && !playing) InsertButtonClick(q, true);
   if (thePal.IsSet(PAL_NUDGE_MODE) && !playing) BeginShapeDrag(q);
   if (thePal.IsSet(PAL_VOICE_MODE)) ChangeVoiceButtonClick(q);
+  if (thePal.IsSet(PAL_SELECT_MODE) && !IsInPrintPreview()) BeginSelectionBand(q, (flags & kControlKey) != 0);
+  for (const bool replace : {false, true}) {
+    if (playing || !thePal.IsSet(replace ? PAL_PASTE_REPLACE_MODE : PAL_PASTE_MODE)) continue;
+    if (m_pStaffRect != nullptr && m_pStaffRect->GetChunk() != nullptr)
+      Paste(m_pStaffRect->GetChunk(), replace);
+    else
+      Paste(q, replace);
+  }
   if (thePal.IsSet(PAL_ZOOM_MODE)) {
     thePal.RedrawCursor(false, false, false);
     m_nDragState = kZoomBandDrag;
@@ -158,6 +167,40 @@ bool CScoreContext::LButtonClick(CPoint point, UINT flags) {
   if (thePal.IsSet(PAL_INSERT_MODE) && thePal.IsSet(PAL_HIDDEN_SYMBOLS)) HideSelectedSymbol(q);
   if (thePal.IsSet(PAL_DELETE_MODE) && !playing) DeleteButtonClick(q);
   return true;
+}
+
+void CScoreContext::BeginSelectionBand(const CPointEx& q, bool control) {
+  thePal.RedrawCursor(false, false, false);
+  m_nDragState = kSelectBandDrag;
+  // Without Control a new band starts a new selection; with it the band
+  // adds to the selection.
+  if (m_pSelection != nullptr && !control) {
+    if (m_pPart != nullptr) m_pPart->ClearSelection();
+    delete m_pSelection;
+    m_pSelection = nullptr;
+  }
+  Validate();
+  if (m_pPart != nullptr) m_pPart->ClearSelection();
+  UpdateSelectionFromRect(true, false);
+  BeginSelectionRect(q);
+}
+
+void CScoreContext::DragSelectionBand(bool control) {
+  if (m_pSelectionRect == nullptr) return;
+  if (m_pDragSelection == nullptr) m_pDragSelection = new CSelection;
+  CSelection* band = new CSelection;
+  band->SetSelectionRect(m_pSelectionRect);
+  FindSelectedRectsInPart(band, thePal.GetFlags() & PAL_TOOL_MODES, thePal.GetActiveCommand(),
+                          control ? 1 : 0);
+  // What the band no longer holds loses its highlight.
+  if (CSelection* gone = m_pDragSelection->Substract(band)) {
+    gone->Highlight(this, false);
+    delete gone;
+  }
+  band->Highlight(this, true);
+  m_pDragSelection->SetSelectionRect(nullptr);
+  delete m_pDragSelection;
+  m_pDragSelection = band;
 }
 
 void CScoreContext::BeginShapeDrag(const CPointEx& q) {
@@ -224,6 +267,7 @@ bool CScoreContext::MouseMove(CPoint point, UINT flags) {
       m_LastPoint = q;
       return changed;
     }
+    case kSelectBandDrag:
     case kSpanBandDrag:
     case kZoomBandDrag:
       m_LastPoint = q;
@@ -236,6 +280,8 @@ bool CScoreContext::MouseMove(CPoint point, UINT flags) {
           m_pView->SetEditorTimer(kAutoScrollTimer, 0);
         thePal.RedrawCursor(false, false, false);
         DrawSelectionRectangle(p, q, client);
+        // The band's new end decides what it selects.
+        if (m_nDragState == kSelectBandDrag) DragSelectionBand(control);
       }
       return false;
     default:
@@ -249,6 +295,12 @@ void CScoreContext::LButtonUp(const CPoint& point) {
   const bool playing = IsPlaying();
   Validate();
   switch (m_nDragState) {
+    case kSelectBandDrag:
+      UpdateSelectionFromRect(true, false);
+      if (m_pSelection != nullptr) m_pSelection->Select();
+      CancelSelectionRect(false);
+      if (m_pPart != nullptr) m_pPart->UnhighlightAll();
+      break;
     case kSpanBandDrag:
       if (!playing && thePal.IsSet(PAL_INSERT_MODE) && m_pSelectionRect != nullptr) {
         // The symbols span the band: a selection of its own carries it.
@@ -259,11 +311,11 @@ void CScoreContext::LButtonUp(const CPoint& point) {
           if (thePal.IsOn(pedal)) InsertLongPedal(&span, static_cast<int>(pedal), hidden);
         span.SetSelectionRect(nullptr);
       }
-      DropBand();
+      CancelSelectionRect(false);
       break;
     case kZoomBandDrag:
       if (m_pView != nullptr && m_pSelectionRect != nullptr) m_pView->ZoomEditorToRect(m_pSelectionRect);
-      DropBand();
+      CancelSelectionRect(false);
       break;
     case kShapeDrag:
       if (!playing && m_pOperator->GetDepth() > 0) {
@@ -299,20 +351,6 @@ void CScoreContext::ReorderPartVoices() {
     for (int s = 0; s < bar->GetNumOfMeasures(); ++s)
       if (CMeasure* measure = bar->GetMeasureRef(s)) measure->ReorderVoices(m_pOperator, false, false);
   }
-}
-
-void CScoreContext::DropBand() {
-  if (m_pView != nullptr && m_pSelectionRect != nullptr) {
-    // The band's pixels go with a repaint of where it lay.
-    CRect r(m_pSelectionRect->GetSelBegin().m_zoomed, m_pSelectionRect->GetSelEnd().m_zoomed);
-    r.NormalizeRect();
-    r.InflateRect(3, 3);
-    m_pView->InvalidateZoomedRect(r);
-  }
-  delete m_pSelectionRect;
-  m_pSelectionRect = nullptr;
-  m_nDragState = 0;
-  m_pShadowNote->m_nEraseSkip = 1;
 }
 
 void CScoreContext::MouseLeave() {

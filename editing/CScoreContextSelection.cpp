@@ -1,6 +1,7 @@
 // CScoreContext: building and replacing the selection, the collectors it is
 // built from, the pick-up of a symbol's palette command, copying the score
-// as a picture and deleting what is selected.
+// to the score clipboard and as a picture, cutting, pasting and deleting
+// what is selected.
 //
 // A builder makes the new selection in the drag slot, unless a band drag is
 // running and already made one there, keeps it only when it holds
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "editing/CClipboard.h"
 #include "editing/CScoreContext.h"
 #include "editing/CTextEditor.h"
 #include "editing/IScoreEditorView.h"
@@ -22,20 +24,25 @@
 #include "layout/CQVFStaff.h"
 #include "layout/CQVFSystem.h"
 #include "layout/CShadowNote.h"
+#include "layout/ScorePdfPrinting.h"
 #include "operations/CScoreOperator.h"
 #include "score-base/palette-state/CEMFPalettes.h"
+#include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CLongChunk.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CTupletChunkData.h"
+#include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
 
 namespace {
 
 const unsigned int IDS_UNDO_DELETE_SELECTED = 44043;
+const unsigned int kUndoPaste = 44093;
 // The tool bits with which band rectangles are asked whether they take the
 // tool.
 const unsigned long kBandToolMask = 0x130BF58;
@@ -225,7 +232,7 @@ void CScoreContext::UpdateSelectionFromRect(bool rects, bool measures) {
 
 void CScoreContext::UpdateSelectionFromChunks() {
   Validate();
-  CRect band;
+  CRect band(0, 0, 0, 0);
   if (m_pSelection != nullptr) {
     band = m_pSelection->GetRect();
     m_pSelection->Clear();
@@ -252,7 +259,7 @@ void CScoreContext::SelectAllInCurrPart(int first, int last, int staff) {
 
 void CScoreContext::SelectAllMeasuresInCurrPart(int first, int last, int staff) {
   Validate();
-  CRect band;
+  CRect band(0, 0, 0, 0);
   if (m_pSelection != nullptr) {
     band = m_pSelection->GetRect();
     m_pSelection->Clear();
@@ -307,6 +314,13 @@ void CScoreContext::CancelSelectionRect(bool clear) {
     m_pSelection = nullptr;
     if (m_pPart != nullptr) m_pPart->UnhighlightAll();
   }
+  if (m_pView != nullptr && m_pSelectionRect != nullptr) {
+    // The band's pixels go with a repaint of where it lay.
+    CRect r(m_pSelectionRect->GetSelBegin().m_zoomed, m_pSelectionRect->GetSelEnd().m_zoomed);
+    r.NormalizeRect();
+    r.InflateRect(3, 3);
+    m_pView->InvalidateZoomedRect(r);
+  }
   // The selections keep the band pointer only while the band lives.
   if (m_pSelection != nullptr) m_pSelection->SetSelectionRect(nullptr);
   if (m_pDragSelection != nullptr) m_pDragSelection->SetSelectionRect(nullptr);
@@ -328,18 +342,93 @@ void CScoreContext::SetSelectionBitmapRectToWholeCurrentPage() {
 // ---------------------------------------------------------------------------
 // Clipboard and deletion
 
+bool CScoreContext::CopyToScoreClipboard() {
+  if (m_pSelection == nullptr) return false;
+  m_pSelection->GetChunks(&thePal);
+  CClipboard* clipboard = m_pView != nullptr ? m_pView->GetScoreClipboard() : nullptr;
+  // Only a selection inside one part goes to the score clipboard.
+  if (clipboard == nullptr || clipboard->SelectedToCopy(m_pScore) != 1) return false;
+  CPart* part = m_pScore->GetPartWithSelection();
+  if (part == nullptr) part = m_pPart;
+  clipboard->Copy(part, true, true);
+  return true;
+}
+
 void CScoreContext::CopySelection() {
   if (m_pTextEditor != nullptr) {
     m_pTextEditor->Copy();
     return;
   }
   if (m_pSelection != nullptr) {
-    m_pSelection->GetChunks(&thePal);
+    CopyToScoreClipboard();
     CRect band = m_pSelection->GetRect();
     CopyBitmapFromSelection(&band);
     CancelSelectionRect(true);
   }
   if (m_pView != nullptr) m_pView->InvalidateView();
+}
+
+void CScoreContext::Cut() {
+  if (m_pTextEditor != nullptr) {
+    m_pTextEditor->Cut();
+    return;
+  }
+  if (m_pSelection == nullptr || m_pScore == nullptr) return;
+  CopyToScoreClipboard();
+  m_pOperator->BeginOperation(IDS_UNDO_DELETE_SELECTED);
+  m_pScore->DeleteSelected(m_pOperator);
+  m_pOperator->FinishOperation();
+  UpdateSelectionFromRect(true, true);
+  m_pScore->RearrangePages(nullptr);
+  Validate();
+}
+
+void CScoreContext::Paste(CPointEx q, bool replace) {
+  if (IsInPrintPreview() || !Validate() || m_pStaff == nullptr) return;
+  CClipboard* clipboard = m_pView != nullptr ? m_pView->GetScoreClipboard() : nullptr;
+  if (clipboard == nullptr || clipboard->IsEmpty()) return;
+  CMeasure* measure = nullptr;
+  int offset = 0;
+  if (!m_pStaff->FindMeasureForScreenX(q.m_normal.x, measure, offset, false) || measure == nullptr) return;
+  const int logical = std::max(0, measure->ScreenToLogical(offset));
+  m_pOperator->BeginOperation(kUndoPaste);
+  clipboard->Paste(measure, static_cast<unsigned long>(logical), m_pOperator, replace);
+  m_pOperator->FinishOperation();
+  MeasureScoreTexts(*m_pScore);
+  RearrangePages();
+}
+
+void CScoreContext::Paste(CChunk* chunk, bool replace) {
+  if (IsInPrintPreview() || chunk == nullptr || m_pScore == nullptr) return;
+  CClipboard* clipboard = m_pView != nullptr ? m_pView->GetScoreClipboard() : nullptr;
+  if (clipboard == nullptr || clipboard->IsEmpty()) return;
+  if (chunk->GetType() == CBarlineChunk::kType) {
+    auto* barline = static_cast<CBarlineChunk*>(chunk);
+    CSystem* bar = barline->GetOpenedSystem();
+    unsigned long index = 0;
+    if (bar != nullptr) {
+      index = static_cast<unsigned long>(bar->GetIndex());
+    } else if (CSystem* closed = barline->GetClosedSystem()) {
+      bar = closed;
+      index = static_cast<unsigned long>(closed->GetIndex()) + 1;
+    }
+    CSystemManager* grid = bar != nullptr ? bar->GetSystemManager() : nullptr;
+    if (grid == nullptr) return;
+    clipboard->Paste(grid, index, m_pOperator, replace);
+  } else if (chunk->GetType() == CVerticalEventChunk::kType) {
+    auto* event = static_cast<CVerticalEventChunk*>(chunk);
+    CMeasure* measure = event->GetMeasure();
+    if (measure == nullptr) return;
+    m_pOperator->BeginOperation(kUndoPaste);
+    clipboard->Paste(measure, static_cast<unsigned long>(std::max(0, event->GetLogicalPos())), m_pOperator, replace);
+    if (CSystemManager* grid = measure->GetSystem() != nullptr ? measure->GetSystem()->GetSystemManager() : nullptr)
+      grid->RemoveIncompleteSymbols(m_pOperator);
+    m_pOperator->FinishOperation();
+  } else {
+    return;
+  }
+  MeasureScoreTexts(*m_pScore);
+  RearrangePages();
 }
 
 void CScoreContext::CopyBitmapFromSelection(CRect* r) {

@@ -9,6 +9,7 @@
 #include "framework/foundation/CRect.h"
 
 class CBracketingInfo;
+class CClipboard;
 class CDC;
 class CSelectionRect;
 
@@ -51,4 +52,7 @@ class IScoreEditorView : public ITextEditorView {
   virtual bool ConfirmEditorMessage(unsigned int) { return true; }
   // Zooms so that the band fills the view.
   virtual void ZoomEditorToRect(CSelectionRect*) {}
+  // The application's score clipboard, shared by every document; null
+  // where there is none (nothing is then copied or pasted).
+  virtual CClipboard* GetScoreClipboard() { return nullptr; }
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
@@ -15,10 +16,12 @@
 #include "score-model/atoms/COpLongChunkDel.h"
 #include "score-model/elements/CBeamChunk.h"
 #include "score-model/elements/CDurationChunk.h"
+#include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CStemSorterByMeasureAndPosition.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPasteAssociationsMap.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CStaff.h"
 
@@ -464,9 +467,29 @@ bool CBeamChunkData::Remove(CScoreOperator* op, CStaffRect*) {
   return COpLongChunkDel::DoIt(this);
 }
 
-void CBeamChunkData::PasteCopyOfSelf(CStaff*, CScoreOperator*, CPasteAssociationsMap*, int, int) {
-  // Pasting needs the paste map's table of pasted objects, which the
-  // clipboard's paste builds; a beam is pasted once that table exists.
+void CBeamChunkData::PasteCopyOfSelf(CStaff* staff, CScoreOperator* op, CPasteAssociationsMap* map, int, int) {
+  if (staff == nullptr || op == nullptr || map == nullptr) return;
+  CBeamChunkData* copy = CreateBeam(op, staff);
+  if (copy == nullptr) return;
+  // The beam joins the pasted copies of its stems.
+  for (CDurationChunk* stem : std::vector<CDurationChunk*>(m_Stems))
+    if (auto* pasted = dynamic_cast<CDurationChunk*>(map->find(stem->GetID()))) copy->Associate(op, pasted);
+  CDurationChunk* source = GetFirstStem();
+  CDurationChunk* target = copy->GetFirstStem();
+  if (source == nullptr || target == nullptr || target->GetType() != CStemChunk::kType) return;
+  if (source->GetType() == CStemChunk::kType) {
+    // The heights move with the notes: by the staff steps between the
+    // first notes of the copy and the source.
+    auto* from = dynamic_cast<CNoteChunk*>(source->GetFirstNote());
+    auto* to = dynamic_cast<CNoteChunk*>(target->GetFirstNote());
+    if (from == nullptr || to == nullptr) return;
+    const int kStaffClass = 0x2f0000;
+    const int d = ((to->GetPitch() & ~kStaffClass) - (from->GetPitch() & ~kStaffClass)) * 256;
+    copy->SetLeftPitchEx(op, m_nLeftPitchEx + d);
+    copy->SetRightPitchEx(op, m_nRightPitchEx + d);
+  } else {
+    copy->GetPitchesFromStems(op);
+  }
 }
 
 void CBeamChunkData::CorrectStaffAttachment(CScoreOperator* op) {

@@ -14,6 +14,7 @@ class CScoreObject;
 
 class CPasteAssociationsMap {
  public:
+  virtual ~CPasteAssociationsMap() = default;
   // Remembers which new object replaces the copied object sourceId; a later
   // entry for the same identifier replaces the earlier one.
   void insert(std::pair<int, CScoreObject*> entry);
@@ -27,6 +28,11 @@ class CPasteAssociationsMap {
   // one registered at the largest offset not above pos; null when the
   // measure is not registered or no offset fits.
   CMeasure* findMeasure(int sourceMeasureId, int pos) const;
+  // Forgets everything: each paste starts with an empty map.
+  void clear() {
+    m_Objects.clear();
+    m_Measures.clear();
+  }
 
  private:
   std::map<int, CScoreObject*> m_Objects;

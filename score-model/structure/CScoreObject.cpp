@@ -26,6 +26,9 @@ void CScoreObject::ToCopy(bool toCopy) { m_bToCopy = toCopy ? TRUE : FALSE; }
 
 bool CScoreObject::SelectedToCopy() {
   m_bToCopy = m_bSelected;
+  // A selected object is marked through its own marking, so that what it
+  // holds goes with it (a selected stem copies its notes).
+  if (m_bSelected) ToCopy(true);
   return m_bToCopy != FALSE;
 }
 

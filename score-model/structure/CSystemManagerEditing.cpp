@@ -196,6 +196,10 @@ void CSystemManager::ConvertMultiRestsToMeasures(CScoreOperator* op) {
 void CSystemManager::PasteCopyOfSelf(CSystemManager* dest, unsigned long pos, CScoreOperator* op,
                                      CPasteAssociationsMap* map, ClipboardData* data) {
   if (dest == nullptr) return;
+  // Bars inserted after the bar at pos start at the next index.
+  if (data != nullptr && data->flags[ClipboardData::kInsert] && !data->flags[ClipboardData::kBefore] &&
+      pos < static_cast<unsigned long>(dest->GetNumOfSystems()))
+    ++pos;
   const unsigned long start = pos;
   CSystem* first = nullptr;
   CSystem* last = nullptr;

@@ -46,6 +46,7 @@ TEST(PartCommands, ACopiedGridIsInsertedWithItsMusic) {
   n.AddStem(event, QVF_HALF, {0x8004});
   ClipboardData data;
   data.flags[ClipboardData::kInsert] = true;
+  data.flags[ClipboardData::kBefore] = true;  // the copy's bars go in at index 1
   data.flags[ClipboardData::kHiddenMeasures] = true;
   CPasteAssociationsMap map;
   n.bench.ExpectRoundTrip("paste", [&](CScoreOperator& op) { copy->PasteCopyOfSelf(grid, 1, &op, &map, &data); });
