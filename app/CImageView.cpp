@@ -20,7 +20,7 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"
 
-CString g_ImageEditorRecogFile;
+// g_ImageEditorRecogFile belongs to the recognition dialog, which reads it.
 
 namespace {
 

@@ -20,7 +20,7 @@
 class CImageDoc;
 
 // The image file the recognition dialog preselects while the image view
-// starts recognition; empty otherwise.
+// starts recognition; empty otherwise (defined with the dialog).
 extern CString g_ImageEditorRecogFile;
 
 class CImageFrame : public CMDIChildWnd {
