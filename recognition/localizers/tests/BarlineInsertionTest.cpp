@@ -12,6 +12,7 @@
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/driver/IRecognitionHost.h"
 #include "recognition/localizers/CLocPage.h"
+#include "recognition/localizers/tests/PageScoreFixture.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
@@ -21,25 +22,6 @@
 
 namespace {
 
-class Document : public IScoreDocument {
- public:
-  CScore* GetScore() const override { return m_pScore; }
-  CMidi* GetMidi() const override { return nullptr; }
-  bool HasScore() const override { return m_pScore != nullptr; }
-  void SetModifiedFlag(BOOL) override {}
-  void ActionAutoSave() override {}
-  CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
-  CScore* m_pScore = nullptr;
-  CScoreIdGenerator m_Generator;
-};
-
-class Host : public IRecognitionHost {
- public:
-  int MessageBoxInMainThread(const CString&, const CString&) override { return 1; }
-  int GetHiddenPropertyValue_int(int) override { return 0; }
-  bool GetHiddenPropertyValue_bool(int) override { return false; }
-};
-
 // Two systems from x 200 to 2200: staves at 400 and 600 joined, and a
 // stave at 1000; five lines 20 apart.
 struct Insertion : ::testing::Test {
@@ -48,30 +30,12 @@ struct Insertion : ::testing::Test {
     score.CreateScoreEmpty(&doc);
     creator = std::make_unique<CLocScoreCreator>(&score, nullptr);
     creator->m_pHost = &host;
-    std::memset(&pd, 0, sizeof pd);
-    const int tops[3] = {400, 600, 1000};
-    pd.staveCount = 3;
-    for (int i = 0; i < 3; ++i) {
-      StaveDescr& r = pd.stave[i];
-      r.w[StaveDescr::kSpacing] = 20;
-      r.w[StaveDescr::kLeftX] = 200;
-      r.w[StaveDescr::kRightX] = 2200;
-      r.w[StaveDescr::kCutCount] = 2;
-      for (int c = 0; c < 2; ++c) {
-        r.cut[c].x = c == 0 ? 200 : 2200;
-        r.cut[c].lineCount = 5;
-        for (int k = 0; k < 5; ++k) r.cut[c].y[k] = tops[i] + 20 * k;
-      }
-    }
+    DescribeFiveLineStaves(pd, {400, 600, 1000});
     pd.stave[0].w[StaveDescr::kConnection] |= 4;
     pd.stave[0].w[StaveDescr::kSystem] |= 4;
     pd.stave[1].w[StaveDescr::kConnection] |= 8;
     pd.stave[1].w[StaveDescr::kSystem] |= 8;
-    creator->BeginPart();
-    CPageInfo info;
-    info.SetDimensionsInPixels(2400, 3300, 300);
-    creator->BeginPage("page.tif", 1, info, 300);
-    creator->CreatePageStructure(&pd);
+    BeginPageScore(*creator, pd);
     routines.m_page.width = 2400;
     routines.m_page.height = 3300;
     routines.m_pCreator = creator.get();
@@ -88,9 +52,9 @@ struct Insertion : ::testing::Test {
     return out;
   }
 
-  Document doc;
+  PageScoreDocument doc;
   CScore score;
-  Host host;
+  FirstButtonHost host;
   std::unique_ptr<CLocScoreCreator> creator;
   PageDescr pd;
   CRecogRoutines routines;

@@ -17,6 +17,7 @@
 #include "recognition/driver/IRecognitionHost.h"
 #include "recognition/driver/RecogPageInfo.h"
 #include "recognition/localizers/CLocPage.h"
+#include "recognition/localizers/tests/PageScoreFixture.h"
 #include "recognition/localizers/CLocRemover.h"
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CNoteChunk.h"
@@ -26,25 +27,6 @@
 
 namespace {
 
-class Document : public IScoreDocument {
- public:
-  CScore* GetScore() const override { return m_pScore; }
-  CMidi* GetMidi() const override { return nullptr; }
-  bool HasScore() const override { return m_pScore != nullptr; }
-  void SetModifiedFlag(BOOL) override {}
-  void ActionAutoSave() override {}
-  CScoreIdGenerator* GetIDGen() override { return &m_Generator; }
-  CScore* m_pScore = nullptr;
-  CScoreIdGenerator m_Generator;
-};
-
-class Host : public IRecognitionHost {
- public:
-  int MessageBoxInMainThread(const CString&, const CString&) override { return 1; }
-  int GetHiddenPropertyValue_int(int) override { return 0; }
-  bool GetHiddenPropertyValue_bool(int) override { return false; }
-};
-
 // One stave of five lines 20 apart from y 400, x 200 to 2200, in a page
 // score of its own.
 struct StemInsertion : ::testing::Test {
@@ -53,23 +35,8 @@ struct StemInsertion : ::testing::Test {
     score.CreateScoreEmpty(&doc);
     creator = std::make_unique<CLocScoreCreator>(&score, nullptr);
     creator->m_pHost = &host;
-    std::memset(&pd, 0, sizeof pd);
-    pd.staveCount = 1;
-    StaveDescr& r = pd.stave[0];
-    r.w[StaveDescr::kSpacing] = 20;
-    r.w[StaveDescr::kLeftX] = 200;
-    r.w[StaveDescr::kRightX] = 2200;
-    r.w[StaveDescr::kCutCount] = 2;
-    for (int c = 0; c < 2; ++c) {
-      r.cut[c].x = c == 0 ? 200 : 2200;
-      r.cut[c].lineCount = 5;
-      for (int k = 0; k < 5; ++k) r.cut[c].y[k] = 400 + 20 * k;
-    }
-    creator->BeginPart();
-    CPageInfo info;
-    info.SetDimensionsInPixels(2400, 3300, 300);
-    creator->BeginPage("page.tif", 1, info, 300);
-    creator->CreatePageStructure(&pd);
+    DescribeFiveLineStaves(pd, {400});
+    BeginPageScore(*creator, pd);
     creator->SetStaveWithNumber(0, 0);
     routines.m_page.width = 2400;
     routines.m_page.height = 3300;
@@ -93,9 +60,9 @@ struct StemInsertion : ::testing::Test {
     return stem.m_inserted ? creator->CurrentStem() : nullptr;
   }
 
-  Document doc;
+  PageScoreDocument doc;
   CScore score;
-  Host host;
+  FirstButtonHost host;
   std::unique_ptr<CLocScoreCreator> creator;
   PageDescr pd;
   CRecogRoutines routines;
