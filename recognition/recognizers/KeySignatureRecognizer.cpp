@@ -178,3 +178,25 @@ varnok::Rect KeySignatureRecognizer::StickRect(const CLocStave& stave, const var
   const int right = std::max(a.x + a.width - 1, b.x + b.width - 1);
   return varnok::Rect(left, top, right + t - left, bottom - top);
 }
+
+int KeySignatureRecognizer::FindStickPair(const CLocStave& stave, int from, int to, const BlacknessParams& left,
+                                          const BlacknessParams& right, StickPair& out) const {
+  if (to < from) return -1;
+  const int xa = FindBlackness(stave, from, to, left);
+  if (xa < 0) return -1;
+  const int d = LineDistance(stave);
+  const StaveVCut cut = Cut(stave, from);
+  const int top = Row(cut, left.level - 3);
+  out.a = varnok::Rect(FindMaximumProjectionInAdjacentArea(stave, xa, left.level), top, 2,
+                       Row(cut, left.level + 3) - top);
+  const int bFrom = out.a.x + (2 * d + 2) / 5, bTo = out.a.x + d - 1;
+  if (bTo < bFrom) return 0;
+  const int xb = FindBlackness(stave, bFrom, bTo, right);
+  if (xb < 0) return 0;
+  const int cb = FindMaximumProjectionInAdjacentArea(stave, xb, right.level);
+  if (cb < bFrom || cb > bTo) return 0;
+  const StaveVCut cutB = Cut(stave, bFrom);
+  const int topB = Row(cutB, right.level - 3);
+  out.b = varnok::Rect(cb, topB, 2, Row(cutB, right.level + 3) - topB);
+  return 1;
+}

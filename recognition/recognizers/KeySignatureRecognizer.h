@@ -19,6 +19,8 @@
 class CLocPage;
 class CLocStave;
 
+struct StickPair;
+
 class KeySignatureRecognizer {
  public:
   static constexpr int kMaxCandidates = 128;
@@ -74,6 +76,11 @@ class KeySignatureRecognizer {
   // The centre of the plateau of largest strip ink near column x, over the
   // rows three levels either side of the level.
   int FindMaximumProjectionInAdjacentArea(const CLocStave& stave, int x, int level) const;
+  // A pair of sticks of one accidental (a sharp or a natural) in columns
+  // [from, to]: -1 without a left stick, 0 without a right one within a line
+  // distance of it, 1 with both.
+  int FindStickPair(const CLocStave& stave, int from, int to, const BlacknessParams& left,
+                    const BlacknessParams& right, StickPair& out) const;
   bool TouchesLevelCenter(const CLocStave& stave, const varnok::Rect& r, int level) const;
   bool IntersectsSpace(const CLocStave& stave, const varnok::Rect& r, int level) const;
   static int GetFlatWidth(const CLocStave& stave);
