@@ -4,8 +4,9 @@
 // tree, notes, notations, lay-out and spacing of every bar), and the
 // element tree alone. Whole processes on the large score in the same run:
 // our converter (MusicXML to a native score file) beside an independent
-// reader (musicxml2ly), when it is installed. Target: at least 5 times
-// faster than the independent reader.
+// readers (musicxml2ly, and the notation editor mscore3 run without a
+// display), when they are installed. Target: at least 5 times faster than
+// either.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -139,6 +140,22 @@ void BM_IndependentReaderProcess(benchmark::State& state) {
     if (plat::RunHelperProgram({"musicxml2ly", "-o", out, path}) != 0) state.SkipWithError("musicxml2ly failed");
   std::remove(out.c_str());
 }
-BENCHMARK(BM_IndependentReaderProcess)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_IndependentReaderProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The notation editor reads the file and writes its own compressed score;
+// it needs no display with Qt's off-screen platform.
+void BM_NotationEditorProcess(benchmark::State& state) {
+  if (plat::RunHelperProgram({"sh", "-c", "command -v mscore3 >/dev/null"}) != 0) {
+    state.SkipWithError("mscore3 is not installed");
+    return;
+  }
+  const std::string& path = Large();
+  const std::string out = path + ".mscz";
+  for (auto _ : state)
+    if (plat::RunHelperProgram({"env", "QT_QPA_PLATFORM=offscreen", "mscore3", "-o", out, path}) != 0)
+      state.SkipWithError("mscore3 failed");
+  std::remove(out.c_str());
+}
+BENCHMARK(BM_NotationEditorProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

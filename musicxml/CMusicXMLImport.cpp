@@ -110,6 +110,8 @@ bool CMusicXMLImport::Import(CScoreOperator* op, const CString& path) {
     m_nFailure = kNotPartwise;
   }
   if (m_pProgress != nullptr) m_pProgress->Step();
+  for (CStaff* staff : m_HeldStaves) staff->HoldLongSymbolChecks(false);
+  m_HeldStaves.clear();
   Postprocess();
   if (m_pProgress != nullptr) m_pProgress->Step();
   return finish(result);
@@ -268,6 +270,8 @@ CMusicXMLImport::SXmlStaff* CMusicXMLImport::CreateNewStaff(SXmlPart& part, int 
       staff = grid->InsertNewStaff(m_pOperator, STAFF_TYPE(0), pos);
     }
     if (staff == nullptr) return nullptr;
+    staff->HoldLongSymbolChecks(true);
+    m_HeldStaves.push_back(staff);
     auto* record = new SXmlStaff;
     record->staff = staff;
     if (part.staves.size() < static_cast<size_t>(i + 1)) part.staves.resize(static_cast<size_t>(i + 1), nullptr);

@@ -202,6 +202,11 @@ class CMusicXMLImport {
   Failure m_nFailure = kNone;
 
   std::list<CSlurChunkData*> m_Slurs;
+  // The staves made by this import hold their spanner checks while the
+  // measures are read: each tie would otherwise rebuild and lay out every
+  // spanner of its staff, which made reading quadratic in a staff's ties
+  // and slurs. The checks run once, when reading ends.
+  std::vector<CStaff*> m_HeldStaves;
   std::list<CNoteChunk*> m_PendingTies;
   int m_nGraceCounter = 0;
   struct OpenSlur {

@@ -125,7 +125,9 @@ void CMusicXMLImport::CreateSlurs(const SXmlNoteData& data, CStemChunk* stem) {
         if (CSlurChunkData* slur = CSlurChunkData::Create(m_pOperator, open.measure, open.position, measure,
                                                           std::min(32768, stem->GetLogicalPos() + 1))) {
           slur->SetVoice(open.voice);
-          slur->GetPositionFromStems(m_pOperator, open.placement == 2);
+          // The slur is placed by its stems once every spanner is checked,
+          // at the end of the import, on the side the file asks for.
+          slur->SetDirection(m_pOperator, open.placement != 2);
           m_Slurs.push_back(slur);
         }
       }
