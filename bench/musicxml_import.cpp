@@ -8,10 +8,12 @@
 // display), when they are installed. Target: at least 5 times faster than
 // either.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bench/BenchScore.h"
 #include "layout/CBarSpacer.h"
@@ -118,13 +120,28 @@ void BM_ElementTreeOfLargeScore(benchmark::State& state) {
 }
 BENCHMARK(BM_ElementTreeOfLargeScore)->Unit(benchmark::kMillisecond);
 
-// Whole processes on the large score.
+// Whole processes on the large score. Beside the wall time each reports
+// the CPU time of its processes (user and system, children included), the
+// fair figure on a shared machine whose load changes between contenders.
+double ChildCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs the program once per iteration and reports its mean CPU time.
+void RunProcesses(benchmark::State& state, const std::vector<std::string>& argv, const char* failure) {
+  const double before = ChildCpuSeconds();
+  for (auto _ : state)
+    if (plat::RunHelperProgram(argv) != 0) state.SkipWithError(failure);
+  state.counters["process_cpu_s"] = (ChildCpuSeconds() - before) / static_cast<double>(state.iterations());
+}
+
 void BM_ConverterProcess(benchmark::State& state) {
   const std::string& path = Large();
   const std::string out = path + ".qvf";
-  for (auto _ : state)
-    if (plat::RunHelperProgram({std::string(ORKENNA_APP_DIR) + "/orkenna_convert", path, out}) != 0)
-      state.SkipWithError("the converter failed");
+  RunProcesses(state, {std::string(ORKENNA_APP_DIR) + "/orkenna_convert", path, out}, "the converter failed");
   std::remove(out.c_str());
 }
 BENCHMARK(BM_ConverterProcess)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -136,8 +153,7 @@ void BM_IndependentReaderProcess(benchmark::State& state) {
   }
   const std::string& path = Large();
   const std::string out = path + ".ly";
-  for (auto _ : state)
-    if (plat::RunHelperProgram({"musicxml2ly", "-o", out, path}) != 0) state.SkipWithError("musicxml2ly failed");
+  RunProcesses(state, {"musicxml2ly", "-o", out, path}, "musicxml2ly failed");
   std::remove(out.c_str());
 }
 BENCHMARK(BM_IndependentReaderProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -151,9 +167,7 @@ void BM_NotationEditorProcess(benchmark::State& state) {
   }
   const std::string& path = Large();
   const std::string out = path + ".mscz";
-  for (auto _ : state)
-    if (plat::RunHelperProgram({"env", "QT_QPA_PLATFORM=offscreen", "mscore3", "-o", out, path}) != 0)
-      state.SkipWithError("mscore3 failed");
+  RunProcesses(state, {"env", "QT_QPA_PLATFORM=offscreen", "mscore3", "-o", out, path}, "mscore3 failed");
   std::remove(out.c_str());
 }
 BENCHMARK(BM_NotationEditorProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
