@@ -726,10 +726,13 @@ bool CPageStructLocalizer::RemoveIncorrectStaffs() {
   for (const Cluster& c : clusters)
     if (c.count >= 2 && (bestMean < 0 || c.mean < bestMean)) bestMean = c.mean;
   if (bestMean >= 0) ref = bestMean;
+  // A group spaced far wider than any staff is a set of single lines whose
+  // ends agree (percussion lines one under another): each line becomes a
+  // one-line staff of its own, to be checked like any other one-line staff.
   std::vector<StaffData*> added;
   for (StaffData*& s : m_staffs) {
     if (!s || s->LineCount() < 2 || !(s->GetAvgDistances() > 4 * ref)) continue;
-    if (s->LineCount() == 2) {
+    {
       for (LinesData* l : s->lines) {
         StaffData* one = new StaffData;
         l->staff = nullptr;

@@ -130,6 +130,31 @@ TEST(TablaturePage, PercussionLinesWithNotesStayAndBareRulesGo) {
   }
 }
 
+TEST(TablaturePage, PercussionLinesOneUnderAnotherAreOneLineStaffsEach) {
+  // Lines whose ends agree are grouped first; a group spaced far wider than
+  // the page's staffs is taken apart into its lines, however many it has.
+  for (int lines : {2, 4}) {
+    SCOPED_TRACE(lines);
+    Page pg(2000, 2200);
+    const int d = 20;
+    // Two staffs give the page its reference spacing.
+    pg.Staff(200, 1800, 200, d, 5);
+    pg.Staff(200, 1800, 1950, d, 5);
+    std::vector<Want> want = {{5, 200, d, 200, 1800, 0}};
+    for (int k = 0; k < lines; ++k) {
+      const int y = 700 + 300 * k;
+      pg.Fill(200, y, 1800, y + 3);
+      for (int x = 350; x < 1750; x += 120) pg.Note(x, y + 1, d);
+      want.push_back({1, y, d, 200, 1800, 0});
+    }
+    want.push_back({5, 1950, d, 200, 1800, 0});
+    CRecogRoutines rr;
+    pg.Load(rr);
+    ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+    ExpectStaves(*rr.m_pageDescr, want);
+  }
+}
+
 TEST(TablaturePage, SystemsSideBySideAreLeftAndRightParts) {
   Page pg(2000, 2200);
   const int d = 20;
