@@ -171,33 +171,41 @@ TEST(TablaturePageCorpus, StavesOfEngravedPagesHoldTheCommittedFigures) {
 
 TEST(TablaturePageCorpus, AnEngravedTablatureAndPercussionPage) {
   // Two systems of a five-line staff over six-line tablature, then four
-  // one-line percussion staves (tablature/README.md).
-  IMGSTRUCT* img = LoadImg((kCorpus + "/tablature/tab-percussion.tif").c_str());
-  ASSERT_NE(img, nullptr);
-  CRecogRoutines rr;
-  ASSERT_TRUE(rr.SetPage(img));
-  rr.m_nonStandardPage = true;
-  EXPECT_EQ(rr.FileConvert(nullptr), 1);
-  const PageDescr* page = rr.m_pageDescr;
-  ASSERT_NE(page, nullptr);
-  const int lines[8] = {5, 6, 5, 6, 1, 1, 1, 1};
-  ASSERT_EQ(page->staveCount, 8);
-  int previousTop = -1;
-  for (int s = 0; s < 8; ++s) {
-    const StaveDescr& S = page->stave[s];
-    const StaveVCut& mid = S.cut[S.w[StaveDescr::kCutCount] / 2];
-    EXPECT_EQ(mid.lineCount, lines[s]) << s;
-    EXPECT_GT(mid.y[0], previousTop) << s;  // reading order
-    previousTop = mid.y[0];
-    EXPECT_NEAR(S.w[StaveDescr::kLeftX], 116, 4) << s;
-    EXPECT_NEAR(S.w[StaveDescr::kRightX], 2362, 4) << s;
-    for (int j = 1; j < mid.lineCount; ++j)
-      EXPECT_NEAR(mid.y[j] - mid.y[j - 1], lines[s] == 6 ? 30 : 20, 2) << s << " line " << j;
+  // one-line percussion staves (tablature/README.md), clean and scan-like.
+  struct Case {
+    const char* file;
+    int left, right, tol, gapTol;
+  };
+  for (const Case c :
+       {Case{"tab-percussion.tif", 116, 2362, 4, 2}, Case{"tab-percussion-scan.tif", 134, 2381, 8, 3}}) {
+    SCOPED_TRACE(c.file);
+    IMGSTRUCT* img = LoadImg((kCorpus + "/tablature/" + c.file).c_str());
+    ASSERT_NE(img, nullptr);
+    CRecogRoutines rr;
+    ASSERT_TRUE(rr.SetPage(img));
+    rr.m_nonStandardPage = true;
+    EXPECT_EQ(rr.FileConvert(nullptr), 1);
+    const PageDescr* page = rr.m_pageDescr;
+    ASSERT_NE(page, nullptr);
+    const int lines[8] = {5, 6, 5, 6, 1, 1, 1, 1};
+    ASSERT_EQ(page->staveCount, 8);
+    int previousTop = -1;
+    for (int s = 0; s < 8; ++s) {
+      const StaveDescr& S = page->stave[s];
+      const StaveVCut& mid = S.cut[S.w[StaveDescr::kCutCount] / 2];
+      EXPECT_EQ(mid.lineCount, lines[s]) << s;
+      EXPECT_GT(mid.y[0], previousTop) << s;  // reading order
+      previousTop = mid.y[0];
+      EXPECT_NEAR(S.w[StaveDescr::kLeftX], c.left, c.tol) << s;
+      EXPECT_NEAR(S.w[StaveDescr::kRightX], c.right, c.tol) << s;
+      for (int j = 1; j < mid.lineCount; ++j)
+        EXPECT_NEAR(mid.y[j] - mid.y[j - 1], lines[s] == 6 ? 30 : 20, c.gapTol) << s << " line " << j;
+    }
+    // Each staff and its tablature form a system.
+    EXPECT_EQ(page->stave[0].w[StaveDescr::kSystem] & 4, 4);
+    EXPECT_EQ(page->stave[1].w[StaveDescr::kSystem] & 8, 8);
+    FreeImg(img);
   }
-  // Each staff and its tablature form a system.
-  EXPECT_EQ(page->stave[0].w[StaveDescr::kSystem] & 4, 4);
-  EXPECT_EQ(page->stave[1].w[StaveDescr::kSystem] & 8, 8);
-  FreeImg(img);
 }
 
 }  // namespace
