@@ -67,6 +67,13 @@ class CRecogRoutines {
   // Staff-line finding.
   int16_t GetPageStruct();
   int GetPageStruct_Simple();
+  // The staves of a page whose staffs need not have five lines (tablature,
+  // percussion lines, systems broken into halves): the page description,
+  // skew and systems from the alternative localizer; 0 when it finds none.
+  int16_t GetPageStruct_NonStandard();
+  // The page is localized by GetPageStruct_NonStandard (the run's hidden
+  // option for tablature pages, copied from the page record).
+  bool m_nonStandardPage = false;
   int16_t GetLineHandles(int16_t* lineTable, int16_t* rowImage);
   int16_t GetLineTrace(int16_t y, int16_t** rowCursor, int16_t* lineTable, int16_t halfWidth, int16_t x0);
   int16_t GetBlackMultiRuns(int16_t* row, int16_t x, int16_t* end);

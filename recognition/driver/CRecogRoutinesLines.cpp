@@ -23,8 +23,7 @@ inline int Pairs(const int16_t* row) { return (uint16_t(row[0]) - 8) / 2; }
 }  // namespace
 
 int16_t CRecogRoutines::GetPageStruct() {
-  // The alternative localizer is not part of this recogniser; the classic
-  // pass serves every page.
+  if (m_nonStandardPage) return GetPageStruct_NonStandard();
   return int16_t(GetPageStruct_Simple());
 }
 

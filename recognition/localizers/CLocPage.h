@@ -126,6 +126,10 @@ class CLocPage {
   void RemoveNoteheadsThatLieOnBeams();
   // The beam manager's pipeline; an exception it lets through ends it.
   void ManageBeams();
+  // The page-wide beam search without stems: builds a BeamRecognizer on the
+  // page, runs it and discards the groups. No stage runs it; it is defined
+  // with the recogniser (recognition/recognizers).
+  void RecognizeBeams();
   void JoinBrokenStemsWithNoteheads();
   void DecideIfThinStems();
   void RecognizeStems();
