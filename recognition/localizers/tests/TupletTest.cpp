@@ -474,3 +474,86 @@ TEST(TupletLines, HorizontalLineEnds) {
     EXPECT_EQ(151, rr.y) << c.name;  // one row below the row it was found on
   }
 }
+
+// Numbers by a beam: three stems up (x 100, 140, 180) under a beam along row
+// 230; the number over the beam's middle, or a single digit under the
+// notes when no number is read by the beam.
+struct BeamGroupPage {
+  BeamGroupPage() : p({300}) {
+    p.Fill(100, 230, 183, 235);
+    for (int x : {180, 140, 100}) {
+      CLocStem& s = p.page.GetLocStave(0)->GetEmptyLocStem();
+      s.Clear();
+      s.m_stem = s.m_area = CRect(x, 230, x + 3, 290);
+      p.Fill(x, 230, x + 3, 290);
+    }
+  }
+  // The beam group of the stems, from stem `first` (0 the rightmost) on.
+  void Group(int first) {
+    CLocStem& s = p.page.GetLocStem(0, first);
+    CLocBeam& b = s.m_firstBeam[CLocStem::kUp];
+    b.m_pPage = &p.page;
+    b.m_bRecognized = 1;
+    b.m_ptLeft = CPoint(100, 230);
+    b.m_ptRight = CPoint(182, 230);
+    b.m_nThickness = 5;
+    b.m_nBeams = 1;
+    p.page.m_mgrBeam.AddBeam(s, p.page.GetLocStave(0)->GetParams(), 0, first);
+    for (int i = first + 1; i < 3; ++i) p.page.m_mgrBeam.GetBeam(0).AddStem(0, i, CLocStem::kUp);
+  }
+  bool Recognize(const varnok::HorParlgrm& line, CTuplet& t) {
+    p.Done();
+    p.arches().SetCurrentStave(0);
+    return p.arches().RecognizeBeamTuplet(line, 0, &t);
+  }
+  TupletPage p;
+};
+
+TEST(BeamTuplet, NumberOverTheBeam) {
+  BeamGroupPage f;
+  f.Group(0);
+  const CRect digit = f.p.Digit(137, 212, '3');
+  CTuplet t(&f.p.routines.m_rle, &f.p.page);
+  ASSERT_TRUE(f.Recognize(varnok::HorParlgrm(100, 230, 182, 230, 5), t));
+  EXPECT_TRUE(t.IsComplete());
+  EXPECT_EQ(3, t.GetNumber());
+  EXPECT_EQ(CTuplet::kBeam, t.GetSource());
+  EXPECT_TRUE(t.GetNumberRect().EqualRect(digit));
+  EXPECT_EQ(-1, t.GetDirection());  // the number lies above the line
+  EXPECT_EQ(93, t.GetTuplet().left);
+  EXPECT_EQ(183, t.GetTuplet().right);
+}
+
+TEST(BeamTuplet, LinesAndDigitsThatGiveNoOrAnotherNumber) {
+  struct Case {
+    const char* name;
+    int lineRight;  // the beam line's right end
+    int digit;      // a single digit's value under the notes, 0 none
+    bool found;
+    int number;
+  } cases[] = {
+      {"a line over one stem", 110, 0, false, 0},
+      {"no number anywhere", 182, 0, false, 0},
+      {"a single digit 1 is a 3", 182, 1, true, 3},
+      {"a single digit 2 stays 2", 182, 2, true, 2},
+  };
+  for (const Case& c : cases) {
+    BeamGroupPage f;
+    f.Group(0);
+    if (c.digit) f.p.reader.digits = {{varnok::Rect(130, 295, 8, 12), c.digit}};
+    CTuplet t(&f.p.routines.m_rle, &f.p.page);
+    EXPECT_EQ(c.found, f.Recognize(varnok::HorParlgrm(100, 230, c.lineRight, 230, 5), t)) << c.name;
+    if (!c.found) continue;
+    EXPECT_EQ(c.number, t.GetNumber()) << c.name;
+    EXPECT_TRUE(t.IsComplete()) << c.name;
+  }
+  // A group of one stem is never examined.
+  BeamGroupPage f;
+  f.Group(2);
+  f.p.Digit(137, 212, '3');
+  f.p.Done();
+  EXPECT_EQ(1, f.p.page.m_mgrBeam.GetBeam(0).GetStemCount());
+  f.p.arches().SetCurrentStave(0);
+  f.p.arches().RecognizeBeamTuplet();
+  EXPECT_EQ(0, f.p.arches().GetTupletCount());
+}
