@@ -43,6 +43,8 @@ class CRLE {
 
   // The page's height in rows (0 without a page).
   int PageHeight() const { return m_page ? m_page->height : 0; }
+  // The page's width in columns (0 without a page).
+  int PageWidth() const { return m_page ? m_page->width : 0; }
   int16_t* RowBuffer() const { return m_rows; }
   int16_t* ColBuffer() const { return m_cols; }
 

@@ -6,6 +6,7 @@
 
 #include "recognition/driver/CLocScoreCreator.h"
 #include "recognition/driver/CRLE.h"
+#include "recognition/driver/RecogPageInfo.h"
 #include "recognition/localizers/CLocPage.h"
 #include "recognition/localizers/CLocStave.h"
 #include "recognition/localizers/CLocStem.h"
@@ -27,7 +28,10 @@ CLocArches::CLocArches(CRLE* rle, CLocPage* page) : m_rle(rle), m_page(page) {}
 
 CLocArches::~CLocArches() { Clear(); }
 
-void CLocArches::Clear() { m_arcs.clear(); }
+void CLocArches::Clear() {
+  m_arcs.clear();
+  m_tuplets.clear();
+}
 
 int CLocArches::PageWidth() const {
   const TiffStruct* t = m_params.GetTiff();
@@ -134,16 +138,22 @@ CRect CLocArches::StaveBand(int i) const {
   return band;
 }
 
-void CLocArches::Localize(RECOGNIZED_PAGE_INFO*, PageDescr* page, int16_t* (*tables)[11]) {
+void CLocArches::Localize(RECOGNIZED_PAGE_INFO* info, PageDescr* page, int16_t* (*tables)[11]) {
   m_pageDescr = page;
   m_tables = tables;
   m_staveCount = page ? std::min<int>(page->staveCount, CLocPage::kMaxStaves) : 0;
+  // The page asks for tuplets through its recognition settings.
+  m_tupletsOn = info && info->hidden517 != 0;
+  if (m_tupletsOn) RecognizeBeamTuplet();
   for (int i = 0; i < m_staveCount; ++i) {
     SetCurrentStave(i);
     LocalizeInRect(StaveBand(i));
     LocalizeShortTies();
   }
+  if (m_tupletsOn) RecognizeTupletsStartingFromNumbers();
   RemoveCircles();
+  if (m_tupletsOn) RecognizeHalfHorizontalTuplets();
+  RemoveArcsOnTuplets();
 }
 
 void CLocArches::LocalizeInRect(const CRect& r) {
@@ -192,12 +202,14 @@ bool CLocArches::RecognizeArc(CRect& seed, bool fromTop) {
     const CRect& b = a->m_rect;
     if (b.top <= seed.top && seed.top <= b.bottom && seed.left <= b.right && b.left <= seed.right) return false;
   }
+  if (fromTop && m_tupletsOn) RecognizeTuplet(seed);
   RecognizeTiesAndSlurs(seed, fromTop);
   return true;
 }
 
 bool CLocArches::RecognizeTiesAndSlurs(const CRect& seedIn, bool fromTop) {
   CRect seed = seedIn;
+  if (IsTuplet(seed)) return false;
   const int cx = (seed.left + seed.right) / 2;
   if (seed.top < TopEdge(cx) || seed.top > BottomEdge(cx)) {
     if (!CheckThickness(seed)) return false;
@@ -454,7 +466,7 @@ bool CLocArches::RemoveCircles() {
 void CLocArches::InsertToEMF(CLocScoreCreator& creator, int ctx, CLocPage* page) {
   auto skipped = [&](int i) {
     CRect r = GetArc(i).m_bigRect;
-    return (page && page->IsFermata(r)) || IsDuplicateArche(i);
+    return IsTuplet(r) || (page && page->IsFermata(r)) || IsDuplicateArche(i);
   };
   // First every arc that can be a tie (hairpins as they are).
   for (int i = 0; i < GetArcCount(); ++i) {
@@ -482,4 +494,8 @@ void CLocArches::InsertToEMF(CLocScoreCreator& creator, int ctx, CLocPage* page)
     FindAdjacentArches(a, adjacent);
     a.InsertToEMF(creator, ctx, !(above && below), adjacent);
   }
+  // Tuplets: brackets and numbers first, then beam numbers, then arcs.
+  InsertTupletsToQvf(creator, ctx, CTuplet::kBracket);
+  InsertTupletsToQvf(creator, ctx, CTuplet::kBeam);
+  InsertTupletsToQvf(creator, ctx, CTuplet::kArc);
 }

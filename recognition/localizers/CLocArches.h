@@ -21,6 +21,8 @@
 #include "recognition/driver/PageRecords.h"
 #include "recognition/localizers/CArcheInfo.h"
 #include "recognition/localizers/CLocStaveParams.h"
+#include "recognition/localizers/CTuplet.h"
+#include "varnok/HorParlgrm.h"
 #include "varnok/Rect.h"
 #include "varnok/VerLine.h"
 
@@ -155,6 +157,53 @@ class CLocArches {
   int PassVerticalObstacle(const VerDashedLine& last, int x, int hdir, int dir, VerDashedLine& out) const;
   int FindIntersectingStaffLine(const varnok::VerLine& v, int x) const;
 
+  // Tuplets. The searches run only when the page asks for tuplets (see
+  // SetTupletsOn); the queries, the removal of arcs on brackets and the
+  // insertion always.
+  void SetTupletsOn(bool on) { m_tupletsOn = on; }
+  bool GetTupletsOn() const { return m_tupletsOn; }
+  // Numbers by the beam groups of the page; always false.
+  bool RecognizeBeamTuplet();
+  // One beam line of group g; fills t on success.
+  bool RecognizeBeamTuplet(const varnok::HorParlgrm& beam, int g, CTuplet* t);
+  // Moves the number area r beyond the noteheads of group g.
+  void MakeBeamNumberRectSkipNotes(CRect& r, int g);
+  // The number (2 to 10) in the area, its rectangle in found; -1 otherwise.
+  int RecognizeTupletNumber(CRect& found, const CRect& area, int direction, CLocStaveParams* params, bool flag);
+  // A bracket from a top-down seed outside the stave; always false.
+  bool RecognizeTuplet(CRect seed);
+  bool RecognizeHorizontalTuplet(CRect r);
+  // Keeps t, unless a listed tuplet covers it or takes it as its missing half.
+  void InsertTuplet(CTuplet& t);
+  // Brackets beside the digits the page has read (3, 5 and 6).
+  void RecognizeTupletsStartingFromNumbers();
+  void RecognizeTupletNextToNumber(const varnok::Rect& num, int value, bool leftSide);
+  // True when the traced arc is (part of) a tuplet bracket; the tracer
+  // then drops it.
+  bool ChangeArcToTuplet(CArcheInfo a);
+  bool IsRecognizedTupletInArchLocation(const CArcheInfo& a, const CTuplet& t, bool& inside) const;
+  // Completes the half brackets of the list; always true.
+  bool RecognizeHalfHorizontalTuplets();
+  // Drops arcs lying on the parts of bracket tuplets.
+  void RemoveArcsOnTuplets();
+  bool IsTuplet(const CRect& r) const;
+  bool IsTupletValid(int i) const;
+  bool IsTupletDuplicate(unsigned i) const;
+  // The first valid tuplet whose number covers rect; null when none.
+  CTuplet* GetTuplet(const CRect& rect) const;
+  // Removes the first valid beam tuplet whose number covers rect.
+  void RemoveBeamTuplet(const CRect& rect);
+  // Enters every valid tuplet of that source into the page score.
+  void InsertTupletsToQvf(CLocScoreCreator& creator, int ctx, CTuplet::RecognitionSource source);
+  int GetTupletCount() const { return int(m_tuplets.size()); }
+  CTuplet& GetTupletAt(int i) { return *m_tuplets[size_t(i)]; }
+  const CTuplet& GetTupletAt(int i) const { return *m_tuplets[size_t(i)]; }
+  void AddTuplet(const CTuplet& t) { m_tuplets.push_back(std::make_unique<CTuplet>(t)); }
+  // Follows a horizontal line from the run r (top = bottom = its row) to
+  // both ends; r takes the line's left and right. With bridge, small paper
+  // gaps are jumped.
+  void HorizontalLine(CRect& r, bool bridge, CPoint* leftEnd, CPoint* rightEnd) const;
+
   // Runs of the run-length page: [start, end) with its colour; a probe
   // outside the page gives an empty paper run.
   struct Run {
@@ -191,4 +240,10 @@ class CLocArches {
   int m_staveCount = 0;
   int m_minArmLength = 0;
   std::vector<std::unique_ptr<CArcheInfo>> m_arcs;
+  std::vector<std::unique_ptr<CTuplet>> m_tuplets;
+  bool m_tupletsOn = false;
 };
+
+// Moves the end points of a beam line of some height onto the group's first
+// line.
+void PrepareBeam(varnok::HorParlgrm& line, const varnok::HorParlgrm& first);

@@ -190,6 +190,8 @@ bool CLocArches::Accept(CRect& seed, bool fromTop, bool onStave) {
   } else {
     if (!fromTop && m_page && m_page->IsLongPedal(a.m_bigRect)) return false;
     if (IsPartOfOtherArc(&a) || a.IsBrokenArc(&m_params) || IsOnStem(&a)) return false;
+    // A slur-shaped tuplet bracket is kept as a tuplet, not as an arc.
+    if (m_tupletsOn && ChangeArcToTuplet(a)) return false;
   }
   AddArc(a);
   return true;

@@ -22,6 +22,7 @@ class CLocArches;
 class CProgressInterface;
 class IKeySignRecognizers;
 class IStemRecognizers;
+class ITupletNumberReader;
 namespace varnok {
 class Varnok;
 }
@@ -186,6 +187,11 @@ class CLocPage {
   void SetKeySignRecognizers(const IKeySignRecognizers* searches) { m_keySignRecognizers = searches; }
   const IKeySignRecognizers* GetKeySignRecognizers() const { return m_keySignRecognizers; }
 
+  // Where the page's tuplets read their numbers; null while the page has
+  // none.
+  void SetTupletNumberReader(const ITupletNumberReader* reader) { m_tupletNumberReader = reader; }
+  const ITupletNumberReader* GetTupletNumberReader() const { return m_tupletNumberReader; }
+
   CRLE* GetRLE() const { return m_rle; }
   CStaffCuts* GetStaffCuts() const { return m_cuts; }
   CRecogRoutines* GetOwner() const { return m_owner; }
@@ -233,6 +239,7 @@ class CLocPage {
   const varnok::Varnok* m_varnok = nullptr;
   const IStemRecognizers* m_stemRecognizers = nullptr;
   const IKeySignRecognizers* m_keySignRecognizers = nullptr;
+  const ITupletNumberReader* m_tupletNumberReader = nullptr;
   int m_allowVisiting[kMaxStaves][2] = {};
   BITMAPINFO* m_storedBitmap = nullptr;
   void FreeStoredBitmap();

@@ -11,6 +11,7 @@
 #include "recognition/recognizers/RecogImg.h"
 #include "recognition/recognizers/VarnokUtil.h"
 #include "services/CProgressInterface.h"
+#include "varnok/SymbolTypeQuery.h"
 
 namespace {
 
@@ -268,6 +269,40 @@ void CQZOcr::RecognizeInRect(RecogImg& image, CRect rect) {
   m_engine->PostAreaRecognition(rect);
   m_engine->PostRecognition();
   m_engine->SetImage(nullptr, 0, 0);
+}
+
+void CQZOcr::RecognizeInRectNoBlob(RecogImg& image, CRect rect) {
+  if (image.bitmap == nullptr || rect.Width() <= 0 || rect.Height() <= 0) return;
+  const auto* bits = reinterpret_cast<const char*>(image.bitmap) + image.bitmap->bmiHeader.biSize + 8;
+  IMGSTRUCT* pageImage = DibToImg(image.bitmap, nullptr, bits);
+  if (pageImage == nullptr) return;
+  IMGSTRUCT* cut = ExtractImgArea(pageImage, rect.left, rect.top, rect.Width(), rect.Height());
+  FreeImg(pageImage);
+  if (cut == nullptr) return;
+  std::unique_ptr<CImage> engineImage(new CImage(cut));
+  std::unique_ptr<CImage> blob(new CImage);
+  blob->SetImageNoCopy(cut);
+  InvertImg(engineImage->GetImage());
+  InvertImg(blob->GetImage());
+  const CRect box(0, 0, rect.Width(), rect.Height());
+  COCRInfo info;
+  info.countBlack = COCR::CountBlackPixels(blob.get(), box, 0, 0);
+  info.Umlaut = -1;  // no dots above
+  m_engine->InitLine();
+  m_engine->SetImage(engineImage.get(), rect.left, rect.top);
+  m_engine->Recognize(blob.get(), box, info, false);
+  m_engine->SetImage(nullptr, 0, 0);
+  // The library's reading of the same rectangle.
+  std::list<COCRInfo>& chars = m_engine->Characters();
+  if (chars.empty()) return;
+  const std::shared_ptr<varnok::SymbolData> symbol = m_library.recognizeTextSymbol(VarnokUtil::toVarnokRect(rect));
+  if (!symbol) return;
+  COCRInfo& first = chars.front();
+  if ((symbol->surety > 0.9 || first.Group != 1) && varnok::SymbolTypeQuery::isDigit(symbol->type)) {
+    CString digit;
+    VarnokSymbolToString(symbol->type, digit);
+    first.Recognized = digit;
+  }
 }
 
 void CQZOcr::CombineTextSymbols() {

@@ -65,6 +65,10 @@ class CQZOcr {
   void Recognize(RECOGNIZED_PAGE_INFO* page, PageDescr* staves, CProgressInterface* progress);
   // The engine alone on one page rectangle.
   void RecognizeInRect(RecogImg& image, CRect rect);
+  // One rectangle read as one character by the engine, without separating
+  // it into blobs; a digit the library is sure of (or that the engine did
+  // not accept) replaces the engine's first character.
+  void RecognizeInRectNoBlob(RecogImg& image, CRect rect);
 
   std::list<COCRInfo>& GetResults() { return m_engine->Characters(); }
   const std::list<COCRInfo>& GetResults() const { return m_engine->Characters(); }

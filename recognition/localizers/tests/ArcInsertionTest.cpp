@@ -20,6 +20,7 @@
 #include "score-model/elements/CSlurChunkData.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CTieChunkData.h"
+#include "score-model/elements/CTupletChunkData.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CScore.h"
@@ -137,6 +138,39 @@ TEST_F(ArcInsertion, GraceGroupsWithoutNotesInsertNothing) {
   group->stems.front().AddNote(CRect(1400, 430, 1412, 438), 133);
   m.InsertSymbolToEMF(0, *creator, 0);
   ASSERT_EQ(before + 1, creator->GetVesFromCurrentStaff(0).size());
+}
+
+// Tuplets go in after the arcs: only complete ones of a known source, each
+// once; a bracket under the notes lower than half a stave gets the other
+// placement of its number.
+TEST_F(ArcInsertion, ValidTupletsAreEnteredOnTheirStave) {
+  CLocArches& arcs = page.GetArches();
+  auto tuplet = [&](CRect left, CRect right, int source, int direction, int number) {
+    CTuplet t(nullptr, &page);
+    if (!left.IsRectEmpty()) t.SetLeftRect(left);
+    if (!right.IsRectEmpty()) t.SetRightRect(right);
+    t.SetSource(CTuplet::RecognitionSource(source));
+    t.SetDirection(direction);
+    t.SetNumber(number);
+    arcs.AddTuplet(t);
+  };
+  const CRect none(0, 0, 0, 0);
+  tuplet(CRect(580, 340, 760, 352), CRect(840, 340, 1020, 352), 1, -1, 3);  // over the notes
+  tuplet(CRect(580, 340, 760, 352), CRect(840, 340, 1020, 352), 1, -1, 3);  // its duplicate
+  tuplet(CRect(580, 520, 760, 530), none, 1, 1, 3);                         // half a bracket
+  tuplet(CRect(580, 340, 760, 352), CRect(840, 340, 1020, 352), 3, 1, 5);   // no source
+  page.InsertToEMF(*creator, 0);
+  ASSERT_EQ(1, Count(CTupletChunkData::kType));
+  arcs.Clear();
+  // A beam number under the notes, its rectangle 10 rows high: turned
+  // upside down by half the stave height.
+  tuplet(CRect(580, 520, 760, 530), CRect(840, 520, 1020, 530), 2, 1, 6);
+  page.InsertToEMF(*creator, 0);
+  ASSERT_EQ(2, Count(CTupletChunkData::kType));
+  int placed = 0;
+  for (CLongChunkData* d : creator->GetStaffForCurrentPos(0)->GetLongChunks())
+    if (auto* t = dynamic_cast<CTupletChunkData*>(d); t && t->GetParam(TUPLET_LEFT_HEIGHT) == 142604800) ++placed;
+  EXPECT_EQ(1, placed);
 }
 
 }  // namespace
