@@ -452,6 +452,18 @@ class CRecogRoutines {
   // Cleans a profile of n values: with smooth, values above limit and
   // sudden jumps are dropped; dropped (negative) values are interpolated.
   static void NormalizeBuffer(int16_t* buffer, int n, int limit, bool smooth);
+  // Arpeggio lines. IsArpeggioInRect: a tall, narrow wavy line fills the
+  // candidate (its edges wave together with periods of at most `period`);
+  // on true the candidate becomes the line's tightened rectangle. The
+  // scratch buffer holds `limit` entries; a candidate needing more is
+  // refused before anything is written beyond them.
+  bool IsArpeggioInRect(CRect& candidate, int16_t* scratch, int limit, int period) const;
+  // The same test with the recogniser's own scratch buffer and a fifth of
+  // the height as the period; the tightened rectangle is not returned.
+  bool CheckRectForArpeggio(const QZRECT* candidate);
+  // The black run of row y that forms the line between left and right;
+  // both become -1 when no run qualifies.
+  void GetArpeggioLine(int& left, int& right, int row) const;
   // The first peak at or after start; end (in: the length) receives the
   // index of the valley after it. -1 when start reaches the length.
   static int FindFirstLocalMaximum(const int16_t* buffer, int start, int& end);
@@ -547,6 +559,8 @@ class CRecogRoutines {
   int16_t ColumnMax(QZRECT& r, int16_t* proj, int16_t* minOut = nullptr);
 
   std::vector<int16_t> m_barProjection;
+  // The scratch buffer of CheckRectForArpeggio.
+  std::vector<int16_t> m_arpeggioScratch = std::vector<int16_t>(10240);
   IPageNotation* m_notation = nullptr;
   std::vector<int16_t> m_staveBars = std::vector<int16_t>(size_t(kMaxStaves) * kBarRowEntries * 5);
   std::vector<int16_t> m_gapBars = std::vector<int16_t>(size_t(kMaxStaves) * kBarRowEntries * 5);

@@ -87,6 +87,7 @@ void CLocPage::Clear() {
   m_mgrMeasureRepeat.Clear();
   m_mgrFingering.Clear();
   m_mgrLongPedal.Clear();
+  m_arpeggio.Clear();
   m_mgrOssia.Clear();
   m_mgrGraceNotes.Clear();
   m_arches->Clear();

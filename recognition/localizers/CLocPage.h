@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/foundation/CRect.h"
+#include "recognition/localizers/CArpeggio.h"
 #include "recognition/driver/PageRecords.h"
 #include "recognition/localizers/CLocMgr.h"
 #include "recognition/localizers/CLocMgrBeam.h"
@@ -169,6 +170,25 @@ class CLocPage {
   void RecognizeArches(RECOGNIZED_PAGE_INFO* info, PageDescr* page, int16_t* (*traces)[11]);
   void RecognizeFingerings();
   void ResolveTupletFingeringsCollisions();
+  // Double claims on the same ink settled across the page. Articulation
+  // marks: those that are really other symbols go, and a mark claimed by
+  // two stems stays with the nearer one (on a stave, then between a stave
+  // and the one below).
+  void CorrectArticulation();
+  void CorrectArticulationBetweenStemsInVertical(CLocStave& stave, int stem, int bit, int k);
+  void CorrectArticulationBetweenStaves();
+  // 1 when a stem of stave t keeps the mark the asking stem claims too.
+  int FindArticulationOnStave(const CRect& mark, int bit, int k, int t, const CLocStem* asking);
+  // Accidentals found again on the cleaned image: their number.
+  int ReRecognizeAccidentals();
+  void CorrectCollisionsAccAcc();
+  // Augmentation dots that are really the dots of eighth and sixteenth
+  // rests, or staccato dots, go.
+  void CorrectCollisionsRestDot();
+  void CorrectCollisionsStaccatoDot();
+  // Regular notes mostly covered by the grace note go; a stem left without
+  // notes goes too.
+  void ResolveGraceVsRegularCollisions(const CRect& grace, int stave);
   // Puts what the managers hold into the page score, barlines first.
   void InsertToEMF(CLocScoreCreator& creator, int ctx);
 
@@ -222,6 +242,8 @@ class CLocPage {
   CLocStick m_stickThick;
   // The page-image remover of the image clean-up.
   CLocRemover m_remover;
+  // The arpeggio lines of the page.
+  CArpeggio m_arpeggio{this};
 
  private:
   template <class Page, class Stave>

@@ -395,6 +395,7 @@ void CLocPage::InsertToEMF(CLocScoreCreator& creator, int ctx) {
   m_mgrBarline.InsertToEMF(creator, ctx);
   m_mgrBeam.InsertToEMF(creator, ctx);
   InsertStemsToEMF(creator, ctx);
+  m_arpeggio.InsertToQVF(creator, ctx);
   // Ties and slurs attach to notes: they follow the stems.
   m_arches->InsertToEMF(creator, ctx, this);
   m_mgrGraceNotes.InsertToEMF(creator, ctx);

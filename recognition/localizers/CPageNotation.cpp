@@ -200,6 +200,8 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
   m_page.RecognizeOtherSymbols(info, page, &leftovers, progress);
   p.Step();
   if (p.Cancelled()) return 0;
+  // Barlines that are really arpeggio lines go.
+  m_page.m_mgrBarline.RemoveArpeggiosBarlines(m_page.m_arpeggio.GetRects());
   m_page.RecognizeArches(info, page, &m_traces);
   m_page.RecognizeFingerings();
   m_page.ResolveTupletFingeringsCollisions();

@@ -1,0 +1,215 @@
+// The page stages that settle double claims on the same ink: articulation
+// marks claimed by two stems or taken for other symbols, accidentals and
+// dots claimed twice, and regular notes under grace notes.
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "recognition/localizers/CLocExc.h"
+#include "recognition/localizers/CLocPage.h"
+#include "recognition/localizers/CLocStem.h"
+
+namespace {
+
+int CentreX(const CRect& r) { return (2 * int(r.left) + r.Width() - 1) / 2; }
+int CentreY(const CRect& r) { return (2 * int(r.top) + r.Height() - 1) / 2; }
+
+bool Meet(const CRect& a, const CRect& b) {
+  CRect c;
+  return c.IntersectRect(&a, &b) != 0;
+}
+
+int Squared(int dx, int dy) { return dx * dx + dy * dy; }
+
+// Articulation bit 2^k keeps its rectangle in slot k.
+bool Has(const CLocStem& stem, int bit) { return (stem.m_articulation & bit) != 0; }
+void Drop(CLocStem& stem, int bit) { stem.m_articulation &= ~bit; }
+
+}  // namespace
+
+void CLocPage::CorrectArticulation() {
+  static const int kPairs[][2] = {{16, 4},  {32, 5},  {1, 0},    {2, 1},     {4, 2},     {8, 3},
+                                  {64, 6},  {128, 7}, {256, 8},  {512, 9},   {1024, 10}, {2048, 11}};
+  for (int s = 0; s < m_staveCount; ++s) {
+    CLocStave& stave = *GetLocStave(s);
+    for (int i = 0; i < stave.GetStemCount(); ++i) {
+      CLocStem& stem = stave.GetLocStem(i);
+      if (stem.m_articulation == 0) continue;
+      CRect r = stem.m_articulationRects[1];
+      if (Has(stem, 2)) {
+        CRect beam = r;
+        if (IsGuitar(r) || IsBeam(beam, 0)) Drop(stem, 2);
+      }
+      r = stem.m_articulationRects[2];
+      if (Has(stem, 4) && IsGuitar(r)) Drop(stem, 4);
+      r = stem.m_articulationRects[0];
+      if (Has(stem, 1) && IsRest8(r)) Drop(stem, 1);
+      for (const auto& pair : kPairs) CorrectArticulationBetweenStemsInVertical(stave, i, pair[0], pair[1]);
+      r = stem.m_articulationRects[7];
+      if (Has(stem, 128) && IsRest8(r)) Drop(stem, 128);
+    }
+  }
+}
+
+void CLocPage::CorrectArticulationBetweenStemsInVertical(CLocStave& stave, int i, int bit, int k) {
+  CLocStem& a = stave.GetLocStem(i);
+  if (!Has(a, bit)) return;
+  // Marks under the stems are measured from the areas' bottoms.
+  const bool under = (k % 2) == 1 && k > 1;
+  const auto distance = [&](const CLocStem& s) {
+    const CRect& mark = s.m_articulationRects[k];
+    return under ? int(mark.bottom - s.m_area.bottom) : int(s.m_area.top - mark.top);
+  };
+  for (int j = i + 1; j < stave.GetStemCount(); ++j) {
+    CLocStem& b = stave.GetLocStem(j);
+    if (b.m_area.right <= a.m_area.left || b.m_area.left >= a.m_area.right) break;
+    if (!Has(b, bit) || !Meet(a.m_articulationRects[k], b.m_articulationRects[k])) continue;
+    if (distance(a) <= distance(b)) {
+      Drop(b, bit);
+    } else {
+      Drop(a, bit);
+      return;
+    }
+  }
+}
+
+void CLocPage::CorrectArticulationBetweenStaves() {
+  struct Claim {
+    int under, underK, over, overK;
+  };
+  static const Claim kClaims[] = {{32, 5, 16, 4}, {128, 7, 1, 0}, {8192, 13, 4096, 12}, {32768, 15, 16384, 14}};
+  for (int s = 0; s + 1 < m_staveCount; ++s) {
+    CLocStave& stave = *GetLocStave(s);
+    for (int i = 0; i < stave.GetStemCount(); ++i) {
+      CLocStem& stem = stave.GetLocStem(i);
+      if (stem.m_articulation == 0) continue;
+      for (const Claim& c : kClaims)
+        if (Has(stem, c.under) &&
+            FindArticulationOnStave(stem.m_articulationRects[c.underK], c.over, c.overK, s + 1, &stem) == 1)
+          Drop(stem, c.under);
+    }
+  }
+}
+
+int CLocPage::FindArticulationOnStave(const CRect& mark, int bit, int k, int t, const CLocStem* asking) {
+  CLocStave& stave = *GetLocStave(t);
+  const int w = stave.GetParams().GetHalfNoteWidth();
+  const int mx = CentreX(mark), my = CentreY(mark);
+  for (int j = 0; j < stave.GetStemCount(); ++j) {
+    CLocStem& rival = stave.GetLocStem(j);
+    const CRect& own = rival.m_articulationRects[k];
+    if (std::abs(CentreX(rival.m_area) - mx) >= w || !Has(rival, bit) || !Meet(own, mark)) continue;
+    const int d1 = std::abs(CentreY(asking->m_area) - my);
+    const int d2 = std::abs(CentreY(rival.m_area) - CentreY(own));
+    if (d1 >= d2) return 1;
+    Drop(rival, bit);
+    // Stems stand right to left: past this one the rest lie too far left.
+    if (mx - CentreX(own) > 2 * w) break;
+  }
+  return 0;
+}
+
+int CLocPage::ReRecognizeAccidentals() {
+  int found = 0;
+  for (int s = 0; s < m_staveCount; ++s) {
+    CLocStave& stave = *GetLocStave(s);
+    for (int i = 0; i < stave.GetStemCount(); ++i) {
+      CLocStem& stem = stave.GetLocStem(i);
+      stem.SortNotesByPitch();
+      found += stem.RecognizeNotesAccidentals(stave.GetParams(), 1);
+    }
+  }
+  return found;
+}
+
+void CLocPage::CorrectCollisionsAccAcc() {
+  for (int s = 0; s < m_staveCount; ++s) {
+    CLocStave& stave = *GetLocStave(s);
+    const int h = stave.GetParams().GetStaveHeight();
+    for (int i = 0; i < stave.GetStemCount(); ++i)
+      for (int j = i + 1; j < stave.GetStemCount(); ++j) {
+        CLocStem& a = stave.GetLocStem(i);
+        CLocStem& b = stave.GetLocStem(j);
+        if (a.m_area.left - h > b.m_area.right) break;
+        if (Meet(a.m_area, b.m_area)) a.CorrectAccAccCollision(b, stave.GetParams());
+      }
+  }
+}
+
+void CLocPage::CorrectCollisionsRestDot() {
+  try {
+    int cursor = -1, h = 0;
+    for (int r = 0; r < m_mgrRest.GetSize(); ++r) {
+      const CLocMgrRest::TData* rest = m_mgrRest.Get(r);
+      const int kind = rest->duration & 0xF;
+      if (kind != 5 && kind != 6) continue;
+      if (rest->stave < 0 || rest->stave >= m_staveCount) continue;
+      if (rest->stave != cursor) {
+        cursor = rest->stave;
+        h = GetLocStave(cursor)->GetParams().GetStaveHeight() / 2;
+      }
+      CLocStave& stave = *GetLocStave(cursor);
+      for (int i = 0; i < stave.GetStemCount(); ++i) {
+        CLocStem& stem = stave.GetLocStem(i);
+        if (stem.m_notesRect.right < rest->rect.left - h) break;
+        if (stem.m_notesRect.right < rest->rect.left) stem.CorrectDotCollisionWith(rest->rect);
+      }
+    }
+  } catch (const CLocExc&) {
+  }
+}
+
+void CLocPage::CorrectCollisionsStaccatoDot() {
+  for (int s = 0; s < m_staveCount; ++s) {
+    CLocStave& stave = *GetLocStave(s);
+    for (int i = 0; i < stave.GetStemCount(); ++i) {
+      CLocStem& a = stave.GetLocStem(i);
+      const int bit = Has(a, 1024) ? 1024 : Has(a, 2048) ? 2048 : 0;
+      if (bit == 0) continue;
+      const CRect D = a.m_articulationRects[bit == 1024 ? 10 : 11];
+      const int dx = CentreX(D), dy = CentreY(D);
+      int m = std::numeric_limits<int>::max();
+      for (int n = 0; n < a.GetNoteCount(); ++n) {
+        const CRect& head = a.GetLocNote(n).m_notehead;
+        m = std::min(m, Squared(CentreX(head) - dx, CentreY(head) - dy));
+      }
+      bool dropped = false;
+      for (int t = std::max(0, s - 1); t <= std::min(m_staveCount - 1, s + 1) && !dropped; ++t) {
+        CLocStave& other = *GetLocStave(t);
+        for (int j = 0; j < other.GetStemCount() && !dropped; ++j) {
+          CLocStem& owner = other.GetLocStem(j);
+          for (int n = 0; n < owner.GetNoteCount(); ++n) {
+            const CLocNote& note = owner.GetLocNote(n);
+            if (note.m_dots != 1 || !Meet(note.m_dotsRect, D)) continue;
+            const int own = Squared(CentreX(note.m_notehead) - CentreX(note.m_dotsRect),
+                                    CentreY(note.m_notehead) - CentreY(note.m_dotsRect));
+            if (own < m) {
+              Drop(a, 1024 | 2048);
+              dropped = true;
+              break;
+            }
+            owner.CorrectDotCollisionWith(D);
+          }
+        }
+      }
+    }
+  }
+}
+
+void CLocPage::ResolveGraceVsRegularCollisions(const CRect& grace, int s) {
+  CLocStave& stave = *GetLocStave(s);
+  const int graceArea = grace.Width() * grace.Height();
+  for (int i = 0; i < stave.GetStemCount();) {
+    CLocStem& stem = stave.GetLocStem(i);
+    for (int n = 0; n < stem.GetNoteCount();) {
+      const CRect& head = stem.GetLocNote(n).m_notehead;
+      CRect common;
+      const int smaller = std::min(graceArea, head.Width() * head.Height());
+      const int overlap = common.IntersectRect(&head, &grace) ? common.Width() * common.Height() : 0;
+      if (smaller > 0 && overlap * 1000 / smaller > 499) stem.RemoveNote(n, true);
+      else ++n;
+    }
+    if (stem.GetNoteCount() == 0) RemoveStem(s, i);
+    else ++i;
+  }
+}
