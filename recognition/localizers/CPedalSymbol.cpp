@@ -59,11 +59,15 @@ int CPedalPed::Recognize(CRect& r, int s, CLocDynamic* dyn) const {
   bool base = false;
   for (int i = int(0.75 * h); i < h && !base; ++i) base = R[i] >= M - 3;
   if (!base) return -1;
-  // 6. The tallest column (the P's stem) in the first third.
+  // 6. The tallest column (the P's stem) in the first third. The ornate
+  // letters of some music fonts give the d an ascender a pixel or two taller
+  // than the P: the stem may fall short of the tallest by a tenth of a line
+  // distance.
   const SymbolProfile C = Columns(r);
   if (!C.count) return -1;
+  const int tall = C.max - int(0.1 * d);
   bool stem = false;
-  for (int i = 0; i < w / 3 && !stem; ++i) stem = C[i] == C.max;
+  for (int i = 0; i < w / 3 && !stem; ++i) stem = C[i] >= tall;
   if (!stem) return -1;
   // 7. Letters standing apart: one gap at most after the tallest column,
   // and low letters after it.

@@ -5,8 +5,8 @@
 // false. The page's ink outside the staves is cut into rectangles by its
 // column and row profiles (what the leftover scan of the page hands on);
 // each rectangle goes to the dynamics localizer with pedal marks switched on
-// and the trained pedal network, and a flat one wider than four line
-// distances to the long pedal line test. Per page and kind: the marks the
+// and the trained pedal network, and one wider than four line distances
+// first to the long pedal line test. Per page and kind: the marks the
 // source writes, those found on the stave the source puts them on (right)
 // and the others found (extra). The committed figures
 // (recognition/corpus/DYNAMICS) must not get worse.
@@ -152,6 +152,24 @@ std::map<std::string, Figure> Measure(const std::string& page, const std::string
   PageDescr* descr = rr->m_pageDescr;
   const int staves = std::min<int>(descr->staveCount, kMaxStaves);
   for (int s = 0; s < staves; ++s) {
+    // The staff finder leaves the lines' ink per column (word 7) empty:
+    // measured here as the sum of the lines' thinnest runs at twenty columns
+    // along the stave.
+    StaveDescr& sd = descr->stave[s];
+    if (sd.w[StaveDescr::kLineThickness] == 0) {
+      const int x0 = sd.w[StaveDescr::kLeftX], x1 = sd.w[StaveDescr::kRightX];
+      for (int k = 0; k < std::min(sd.cut[0].lineCount, kMaxCutLines); ++k) {
+        int thinnest = 1 << 30;
+        for (int i = 1; i <= 20; ++i) {
+          StaveVCut cut{};
+          cut.x = x0 + (x1 - x0) * i / 21;
+          rr->m_cuts.GetStaveCutForDescr(cut, sd);
+          int16_t a = int16_t(cut.y[k]), b = 0;
+          if (rr->m_rle.GetYSectionForPoint(cut.x, &a, &b) == 0) thinnest = std::min(thinnest, b - a);
+        }
+        if (thinnest < (1 << 30)) sd.w[StaveDescr::kLineThickness] += thinnest;
+      }
+    }
     const uint16_t nw = CPageNotation::EstimateNoteheadWidths(descr->stave[s]);
     model->SetStaveParams(s, &descr->stave[s], rr->m_pageHeader, nw & 0xFF, nw >> 8, 0);
   }
@@ -184,7 +202,7 @@ std::map<std::string, Figure> Measure(const std::string& page, const std::string
         if (dist < best) best = dist, stave = s;
       }
       const int d = descr->stave[stave].w[StaveDescr::kSpacing];
-      if (box.Width() > 4 * d && box.Height() < d) {
+      if (box.Width() > 4 * d) {
         CLocLongPedal pedal(rr->m_rle, model->GetLocStave(stave)->GetParams());
         if (pedal.Recognize(box)) {
           ++found[stave]["line"];
@@ -193,8 +211,8 @@ std::map<std::string, Figure> Measure(const std::string& page, const std::string
             std::printf("%s stave %d line (%d,%d)-(%d,%d) notches %zu\n", page.c_str(), stave, pedal.GetFound().left,
                         pedal.GetFound().top, pedal.GetFound().right, pedal.GetFound().bottom,
                         pedal.GetNotches().size());
+          continue;
         }
-        continue;
       }
       CRect r = box;
       dyn.Recognize(r, stave);
