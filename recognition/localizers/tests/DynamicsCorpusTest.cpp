@@ -134,6 +134,8 @@ std::map<std::string, Figure> Measure(const std::string& page, const std::string
   auto rr = std::make_unique<CRecogRoutines>();
   EXPECT_TRUE(rr->SetPage(img));
   EXPECT_EQ(rr->FileConvert(nullptr), 1) << page;
+  // The barline stage measures the staves' line thickness.
+  EXPECT_NE(rr->GetBarLines(), 0) << page;
   const int w = rr->m_page.width, h = rr->m_page.height;
   auto grey = std::make_shared<varnok::Image>(w, h, varnok::Image::Grayscale8);
   for (int y = 0; y < h; ++y) {
@@ -152,24 +154,6 @@ std::map<std::string, Figure> Measure(const std::string& page, const std::string
   PageDescr* descr = rr->m_pageDescr;
   const int staves = std::min<int>(descr->staveCount, kMaxStaves);
   for (int s = 0; s < staves; ++s) {
-    // The staff finder leaves the lines' ink per column (word 7) empty:
-    // measured here as the sum of the lines' thinnest runs at twenty columns
-    // along the stave.
-    StaveDescr& sd = descr->stave[s];
-    if (sd.w[StaveDescr::kLineThickness] == 0) {
-      const int x0 = sd.w[StaveDescr::kLeftX], x1 = sd.w[StaveDescr::kRightX];
-      for (int k = 0; k < std::min(sd.cut[0].lineCount, kMaxCutLines); ++k) {
-        int thinnest = 1 << 30;
-        for (int i = 1; i <= 20; ++i) {
-          StaveVCut cut{};
-          cut.x = x0 + (x1 - x0) * i / 21;
-          rr->m_cuts.GetStaveCutForDescr(cut, sd);
-          int16_t a = int16_t(cut.y[k]), b = 0;
-          if (rr->m_rle.GetYSectionForPoint(cut.x, &a, &b) == 0) thinnest = std::min(thinnest, b - a);
-        }
-        if (thinnest < (1 << 30)) sd.w[StaveDescr::kLineThickness] += thinnest;
-      }
-    }
     const uint16_t nw = CPageNotation::EstimateNoteheadWidths(descr->stave[s]);
     model->SetStaveParams(s, &descr->stave[s], rr->m_pageHeader, nw & 0xFF, nw >> 8, 0);
   }
