@@ -40,6 +40,21 @@ CLocPage::CLocPage(CRLE* rle, CStaffCuts* cuts, CRecogRoutines* owner)
       m_mgrGraceNotes(*this),
       m_mgrText(*this),
       m_mgrTrash(*this),
+      m_dynPPPP(*this),
+      m_dynPPP(*this),
+      m_dynPP(*this),
+      m_dynP(*this),
+      m_dynMP(*this),
+      m_dynFP(*this),
+      m_dynMF(*this),
+      m_dynF(*this),
+      m_dynFF(*this),
+      m_dynFFF(*this),
+      m_dynFFFF(*this),
+      m_dynSF(*this),
+      m_dynSFZ(*this),
+      m_pedalPed(*this),
+      m_pedalStar(*this),
       m_mgrBeam(*this),
       m_mgrKeySign(*this),
       m_stickThin(rle, cuts, this),
@@ -93,10 +108,18 @@ void CLocPage::Clear() {
   m_arches->Clear();
   m_mgrText.Clear();
   m_mgrTrash.Clear();
+  for (int i = 0; i < kMarkManagers; ++i) GetMarkManager(i)->Clear();
   m_mgrKeySign.Clear();
   m_stickThin.Clear();
   m_stickThick.Clear();
   InitStaves();
+}
+
+CSymbol* CLocPage::GetMarkManager(int i) {
+  CSymbol* const managers[kMarkManagers] = {&m_dynPPPP, &m_dynPPP, &m_dynPP,   &m_dynP,     &m_dynMP,
+                                            &m_dynFP,   &m_dynMF,  &m_dynF,    &m_dynFF,    &m_dynFFF,
+                                            &m_dynFFFF, &m_dynSF,  &m_dynSFZ,  &m_pedalPed, &m_pedalStar};
+  return i >= 0 && i < kMarkManagers ? managers[i] : nullptr;
 }
 
 CLocStave* CLocPage::GetLocStave(int n) {

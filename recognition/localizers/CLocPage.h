@@ -17,6 +17,7 @@
 #include "recognition/localizers/CLocMgrKeySign.h"
 #include "recognition/localizers/CLocStave.h"
 #include "recognition/localizers/CLocStick.h"
+#include "recognition/localizers/CSymbol.h"
 #include "varnok/Rect.h"
 
 class CLocArches;
@@ -231,6 +232,26 @@ class CLocPage {
   CLocMgrGraceNotes m_mgrGraceNotes;
   CLocMgrText m_mgrText;
   CLocMgrTrash m_mgrTrash;
+  // The dynamic-mark and pedal-mark managers, in the order the dynamics
+  // localizer asks them; they gather the marks of the whole page.
+  CDynamicPPPP m_dynPPPP;
+  CDynamicPPP m_dynPPP;
+  CDynamicPP m_dynPP;
+  CDynamicP m_dynP;
+  CDynamicMP m_dynMP;
+  CDynamicFP m_dynFP;
+  CDynamicMF m_dynMF;
+  CDynamicF m_dynF;
+  CDynamicFF m_dynFF;
+  CDynamicFFF m_dynFFF;
+  CDynamicFFFF m_dynFFFF;
+  CDynamicSF m_dynSF;
+  CDynamicSFZ m_dynSFZ;
+  CPedalPed m_pedalPed;
+  CPedalStar m_pedalStar;
+  // The fifteen managers above, in that order.
+  static constexpr int kMarkManagers = 15;
+  CSymbol* GetMarkManager(int i);
   // The arc localizer (slurs and ties) of the page.
   CLocArches& GetArches() { return *m_arches; }
   const CLocArches& GetArches() const { return *m_arches; }

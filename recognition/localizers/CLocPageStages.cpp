@@ -399,6 +399,8 @@ void CLocPage::InsertToEMF(CLocScoreCreator& creator, int ctx) {
   // Ties and slurs attach to notes: they follow the stems.
   m_arches->InsertToEMF(creator, ctx, this);
   m_mgrGraceNotes.InsertToEMF(creator, ctx);
+  // Dynamic and pedal marks.
+  for (int i = 0; i < kMarkManagers; ++i) GetMarkManager(i)->InsertToEMF(creator, ctx);
 }
 
 void CLocPage::CorrectStemsCollisionsOnStave() {

@@ -12,29 +12,9 @@
 #include "recognition/localizers/CLocPage.h"
 #include "recognition/localizers/CLocStaveParams.h"
 #include "recognition/localizers/CLocStem.h"
+#include "recognition/localizers/RleColumnRuns.h"
 #include "recognition/ocr/CMoment.h"
-#include "recognition/ocr/IRunLengthImage.h"
 #include "varnok/Varnok.h"
-
-namespace {
-
-// The page's column runs as the moments read them.
-class ColumnRuns : public IRunLengthImage {
- public:
-  explicit ColumnRuns(const CRLE& rle) : m_rle(rle) {}
-  int GetYSectionForPoint(int x, int& y, int& end) const override {
-    int16_t a = int16_t(std::clamp(y, -1, 32000)), b = 0;
-    const int colour = m_rle.GetYSectionForPoint(x, &a, &b);
-    y = a;
-    end = b;
-    return colour;
-  }
-
- private:
-  const CRLE& m_rle;
-};
-
-}  // namespace
 
 CLocWholeNote::CLocWholeNote(CRLE* rle, CStaffCuts* cuts, const PageDescr* descr, short* projection, CLocPage* page)
     : m_rle(rle), m_cuts(cuts), m_descr(descr), m_proj(projection), m_page(page) {
@@ -340,7 +320,7 @@ bool CLocWholeNote::EvaluateRect(CRect& r, CLocStaveParams& params) {
               holeH < 1.01 && (m_onLine || m_meanHoleWidth >= 4) && m_tilt < 0.4 && holeW > 0.24 && holeW < 0.91 &&
               w > (m_onLine ? 1.29 : 1.32) && w < 2.51 && h > 0.49 && h < 1.51;
   if (good) {
-    ColumnRuns runs(*m_rle);
+    RleColumnRuns runs(*m_rle);
     CMoment moment(&runs);
     moment.ImportPicture(r);
     m_momentX = moment.HuX();
