@@ -32,6 +32,7 @@ class CSymbolLinearRecognizer : public CNormalizedPictureInterfaceOld {
     const char* symbols;        // kClasses
   };
 
+  ~CSymbolLinearRecognizer() override = default;
   CSymbolLinearRecognizer(const CSymbolLinearRecognizer&) = delete;
   CSymbolLinearRecognizer& operator=(const CSymbolLinearRecognizer&) = delete;
 
@@ -48,7 +49,6 @@ class CSymbolLinearRecognizer : public CNormalizedPictureInterfaceOld {
 
  protected:
   explicit CSymbolLinearRecognizer(const Tables& t);
-  ~CSymbolLinearRecognizer() override = default;
 
   // Replaces the tables of this object (tests score chosen weights).
   void SetTables(const Tables& t);
