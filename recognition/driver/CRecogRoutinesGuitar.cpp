@@ -111,7 +111,7 @@ int CRecogRoutines::GetGuitarLines(int16_t d, int16_t start, QZRECT* area, int16
         first = x - 1;
       int last = x;
       while (last + 1 < n && !(P(last - 1) - P(last + 1) > rise)) ++last;
-      if (last + 1 < n) ++last;  // the falling edge
+      if (last + 1 < n && P(last + 1) > 0) ++last;  // the falling edge, when it holds ink
       if (last - first + 1 > std::max(d / 3, u)) {
         int top = first;
         for (int k = first; k <= last; ++k)

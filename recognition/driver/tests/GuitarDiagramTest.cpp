@@ -218,3 +218,36 @@ TEST(GuitarDiagrams, LineDistanceIsTheCommonestSpacing) {
     EXPECT_EQ(rr.GetLineDistance(list.data(), int16_t(c.d), 4), c.spacing) << c.xs.size();
   }
 }
+
+TEST(GuitarDiagrams, WideTracesSplitIntoSingleLines) {
+  CRecogRoutines rr;
+  rr.SetResolution(300);  // u = 4
+  struct Case {
+    const char* what;
+    std::vector<int> projection;  // from the area's left edge
+    int traceX, traceWidth;
+    std::vector<std::pair<int, int>> lines;  // x, width
+  } cases[] = {
+      // The falling edge is part of the line when it holds ink (here the
+      // fret lines' ink between two strings).
+      {"two lines in one trace", {0, 0, 0, 50, 50, 10, 10, 10, 10, 50, 50, 0, 0, 0}, 3, 8, {{3, 3}, {9, 2}}},
+      {"one line", {0, 0, 0, 50, 50, 0, 0}, 3, 2, {{3, 2}}},
+      {"a wide blob narrowed round its fullest column", {0, 0, 0, 50, 52, 55, 60, 55, 52, 50, 50, 0, 0}, 3, 8,
+       {{5, 3}}},
+      {"no steep rise: the trace goes", {0, 0, 5, 10, 15, 20, 15, 10, 5, 0}, 2, 7, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QZRECT area{0, 0, int16_t(c.projection.size()), 100};
+    std::vector<int16_t> p(c.projection.begin(), c.projection.end());
+    std::vector<int16_t> list(100, 0);
+    list[0] = 8, list[1] = 4;
+    list[4] = int16_t(c.traceX), list[5] = int16_t(c.traceWidth), list[6] = 50, list[7] = 50;
+    rr.GetGuitarLines(20, 4, &area, nullptr, list.data(), p.data());
+    ASSERT_EQ((list[0] - 4) / 4, int(c.lines.size()));
+    for (size_t k = 0; k < c.lines.size(); ++k) {
+      EXPECT_EQ(list[4 + 4 * k], c.lines[k].first) << "line " << k;
+      EXPECT_EQ(list[5 + 4 * k], c.lines[k].second) << "line " << k;
+    }
+  }
+}
