@@ -2,6 +2,9 @@
 // scores, the answer when no class scores, and the picture they measure.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "recognition/ocr/CSymbolClassifiers.h"
@@ -11,6 +14,8 @@ namespace {
 
 constexpr int F = CSymbolLinearRecognizer::kFeatures;
 constexpr int K = CSymbolLinearRecognizer::kClasses;
+// The held-out candidates the committed tables read right (of 36).
+constexpr int kHeldOutRight = 36;
 
 // Tables under which the three class scores are fixed: every scaled feature
 // is 0 except feature 0, which is 1 whatever the picture, and its weights
@@ -131,4 +136,38 @@ TEST(SymbolClassifierTest, AnyImageSizeGivesTheStretchedFeatureLayout) {
   EXPECT_EQ(j.GetPixelValue(10, 10), 0);
   EXPECT_EQ(j.GetPixelValue(40, 10), 1);
   EXPECT_EQ(j.GetPixelValue(10, 40), 1);
+}
+
+TEST(SymbolClassifierTest, TrainedTablesReadHeldOutCandidates) {
+  // Grace notes, coda and segno signs and their look-alikes cut from
+  // engraved pages the tables never saw (one clean and one scan-like copy
+  // of several of each class).
+  auto page = ocrtest::ReadPbm(ocrtest::DataPath("symbol-candidates.pbm"));
+  ASSERT_TRUE(page);
+  std::ifstream boxes(ocrtest::DataPath("symbol-candidates.txt"));
+  ASSERT_TRUE(boxes);
+  std::string line;
+  int total = 0, right = 0;
+  while (std::getline(boxes, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream f(line);
+    int l, t, r, b;
+    std::string family, answer;
+    ASSERT_TRUE(f >> l >> t >> r >> b >> family >> answer);
+    auto cut = ocrtest::Blank(r - l, b - t);
+    for (int y = t; y < b; ++y)
+      for (int x = l; x < r; ++x) cut->SetAtXY(x - l, y - t, page->GetAtXY(x, y));
+    int got;
+    if (family == "g") {
+      CGraceNoteRecognizer g;
+      got = g.Recognize(cut.get());
+    } else {
+      CJumpsRecognizer j;
+      got = j.Recognize(cut.get());
+    }
+    ++total;
+    right += got == answer[0];
+  }
+  ASSERT_EQ(total, 36);
+  EXPECT_GE(right, kHeldOutRight) << "of " << total;
 }
