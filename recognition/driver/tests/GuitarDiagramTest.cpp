@@ -251,3 +251,28 @@ TEST(GuitarDiagrams, WideTracesSplitIntoSingleLines) {
     }
   }
 }
+
+TEST(GuitarDiagrams, LineListsAreRegularisedToTheirSpacing) {
+  CRecogRoutines rr;
+  rr.SetResolution(300);  // u = 4
+  struct Case {
+    const char* what;
+    std::vector<int> in, out;  // line centres
+  } cases[] = {
+      {"regular lines stay", {100, 122, 144, 166, 188}, {100, 122, 144, 166, 188}},
+      {"a missing line is put back midway", {100, 122, 166, 188}, {100, 122, 144, 166, 188}},
+      {"a stray line between two is removed", {100, 122, 133, 144, 166}, {100, 122, 144, 166}},
+      {"one line found three times", {100, 104, 108, 130, 152, 174}, {108, 130, 152, 174}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int16_t lines[20][2] = {{1, 0}};
+    for (int x : c.in) {
+      const int k = lines[0][0]++;
+      lines[k][0] = int16_t(x), lines[k][1] = int16_t(x + 1);
+    }
+    EXPECT_EQ(rr.CheckGuitarTrace(lines, 20), 1);
+    ASSERT_EQ(lines[0][0] - 1, int(c.out.size()));
+    for (size_t k = 0; k < c.out.size(); ++k) EXPECT_NEAR((lines[k + 1][0] + lines[k + 1][1]) / 2, c.out[k], 1) << k;
+  }
+}
