@@ -11,6 +11,9 @@
 #include "recognition/driver/CRLE.h"
 #include "recognition/driver/IPageNotation.h"
 #include "recognition/driver/PageRecords.h"
+#include "score-base/chord-symbols/CGuitarChunkData.h"
+
+class IRecognitionHost;
 
 struct tagIMGSTRUCT;
 class CRect;
@@ -531,6 +534,36 @@ class CRecogRoutines {
                        int* widthB, bool fermata) const;
   int FindBestWayToUp(int x1, int x2, int y, int order, int limit) const;
   int FindBestWayVertical(int x1, int x2, int y, int order, int limit, bool down) const;
+
+  // Chord diagrams above the first stave of a system. buffers[0] is the
+  // candidate string-line list (records x, width, top, length) and
+  // buffers[6] receives the diagrams' rectangles; each diagram read goes
+  // to the page notation as a chord record and a frame the trace searches
+  // leave out. The hidden application values read: integer 513 (the
+  // strings a diagram must have, any count when 0 or less) and boolean 535
+  // (no diagrams are searched). Every operation returns 1 except those
+  // described otherwise.
+  int GetGuitarFretsInStave(int16_t index, StaveDescr** (*staves)[3], int16_t* (*buffers)[11], QZRECT* rects);
+  int GetGuitarLines(int16_t d, int16_t start, QZRECT* area, int16_t* diagrams, int16_t* traces,
+                     int16_t* projection);
+  // The most common spacing of the string lines from start on, or 0.
+  int GetLineDistance(int16_t* traces, int16_t d, int16_t start);
+  int FindGuitarTraces(int16_t index, QZRECT* area, int16_t d, int16_t* (*buffers)[11]);
+  // 0 when the frame holds no diagram; else 1 with a barre arc, -1
+  // without, the frame set to the diagram's grid.
+  int GetGuitarTrace(int16_t index, QZRECT* frame, int16_t spacing, int16_t* (*buffers)[11]);
+  // Regularises a line list (pair 0: count + 1; then first, last).
+  int CheckGuitarTrace(int16_t lines[20][2], int step);
+  // 1 with the barre's rectangle in area, or -1.
+  int GetGuitarArc(int16_t index, QZRECT* area, int16_t spacing);
+  // A ring followed upward from the horizontal line at area's bottom: its
+  // outer extent and hole (left, top, right, bottom; zeros for none).
+  bool FindOpenCircle(QZRECT* area, int16_t spacing, int16_t outer[4], int16_t inner[4]);
+  bool InkAt(int x, int y) const;
+  // The chord record of the diagram read last.
+  CGuitarChunkData m_lastGuitarChord;
+  // The application's hidden settings (none: defaults).
+  IRecognitionHost* m_host = nullptr;
 
   // Page units and records.
   int16_t dpi = 0;

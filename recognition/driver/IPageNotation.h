@@ -6,6 +6,7 @@
 
 #include "recognition/driver/PageRecords.h"
 
+class CGuitarChunkData;
 class CProgressInterface;
 class CRecogRoutines;
 struct RECOGNIZED_PAGE_INFO;
@@ -34,6 +35,11 @@ class IPageNotation {
   // Records ink of the stave that a symbol explained and later stages
   // must leave alone (the naturals of a cancelled key).
   virtual void AddTrash(int /*stave*/, const QZRECT& /*rect*/) {}
+  // Records a chord diagram read above the stave: its grid and its chord
+  // record (strings, frets and fingering).
+  virtual void AddGuitarChord(int /*stave*/, const QZRECT& /*frame*/, const CGuitarChunkData& /*chord*/) {}
+  // Records a chord diagram's area that the trace searches leave out.
+  virtual void AddGuitarFrame(const QZRECT& /*rect*/) {}
 };
 
 // Makes the page notation of a new recogniser.

@@ -23,6 +23,14 @@ class CPageNotation : public IPageNotation {
     CRect r(rect.left, rect.top, rect.right, rect.bottom);
     m_page.m_mgrClef.Add(stave, r, kind);
   }
+  void AddGuitarChord(int stave, const QZRECT& frame, const CGuitarChunkData& chord) override {
+    CRect r(frame.left, frame.top, frame.right, frame.bottom);
+    m_page.m_mgrGuitarChord.Add(stave, r, chord);
+  }
+  void AddGuitarFrame(const QZRECT& rect) override {
+    CRect r(rect.left, rect.top, rect.right, rect.bottom);
+    m_page.m_mgrGuitar.Add(-1, r);
+  }
 
   CLocPage& GetLocPage() { return m_page; }
   // The quarter (low byte) and half notehead widths (above) estimated from

@@ -36,6 +36,7 @@ class CFeatures {
   CFeatures& operator=(const CFeatures&) = delete;
 
   void SetPictureInterface(CPictureInterface* pic) { m_picture = pic; }
+  CPictureInterface* GetPictureInterface() const { return m_picture; }
   // Runs the families on the picture; the flag is not used.
   void CalculateFeatures(bool flag = false);
   // Writes the first min(count, 183) values into v (which holds 183);

@@ -6,11 +6,29 @@ namespace {
 
 const char kSharpS = '\xA7';
 
+// The older linear path's tables: never trained for this engine.
+const double kZeroFeatures[CFeatures::kCount] = {};
+const double kZeroClasses[CLinearClassification::kLinearClasses] = {};
+const double kZeroMatrix[CFeatures::kCount * CLinearClassification::kLinearClasses] = {};
+
+CLinearClassification::LinearTables ZeroLinearTables() {
+  return {kZeroFeatures, kZeroFeatures, kZeroClasses, kZeroMatrix, kZeroMatrix, kZeroMatrix};
+}
+
 }  // namespace
 
 CLinearClassification::CLinearClassification()
-    : m_pictureWidth(0), m_pictureHeight(0), m_features(CFeatures::kCount) {
+    : m_pictureWidth(0),
+      m_pictureHeight(0),
+      m_features(CFeatures::kCount),
+      m_linear(ZeroLinearTables()),
+      m_scaled(CFeatures::kCount),
+      m_classMin(kLinearClasses),
+      m_classMax(kLinearClasses),
+      m_rejectCounter(0) {
   m_result.iItalic = 0;
+  m_linearResult.iItalic = 0;
+  m_linearResult.Group = 0;
 }
 
 COCRInfo* CLinearClassification::ClassificationSVM(CFeatures& features, CRect& rect, COCR*, int) {

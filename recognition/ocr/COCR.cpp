@@ -78,7 +78,7 @@ void COCR::AddBlob(bool accepted, COCRInfo& info) {
 double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bool keepParts, int& count, int x0,
                        int y0) {
   if (r.Height() < 2 || r.Width() > kMaxWidth || r.Width() < 1) {
-    Reject(info);
+    ::Reject(info);
     return 0.0;
   }
   m_picture.SetImage(img, r, x0, y0);
@@ -100,7 +100,7 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bo
       return 0.25;
     }
     if (r.Height() <= 6) {
-      Reject(info);
+      ::Reject(info);
       return 0.0;
     }
   }

@@ -18,6 +18,15 @@
 // Classifies every box as the engine's classification stage does, with the
 // given tables, and writes one line a box: the group and the answer (the
 // printed character, or "*" and the rejected answer code).
+//
+// ocr_samples stretched PAGE.pbm BOXES.txt
+// ocr_samples grace PAGE.pbm BOXES.txt
+// ocr_samples jumps PAGE.pbm BOXES.txt
+//
+// The view of the grace-note and jump-sign classifiers: each box's area
+// (every pixel, not only its ink blob) stretched to the 64 x 64 grid.
+// "stretched" writes the 183 features a line, "grace" and "jumps" the
+// answer character of that classifier with the built-in tables.
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -29,6 +38,7 @@
 #include "recognition/ocr/CLinearClassification.h"
 #include "recognition/ocr/CNormalizedPictureInterface.h"
 #include "recognition/ocr/CSVM.h"
+#include "recognition/ocr/CSymbolClassifiers.h"
 #include "recognition/ocr/ZV_LoadImage.h"
 
 int main(int argc, char** argv) {
@@ -40,10 +50,47 @@ int main(int argc, char** argv) {
                 << '\n';
     return 0;
   }
+  if (argc == 4) {
+    std::string mode = argv[1];
+    std::unique_ptr<CSymbolLinearRecognizer> symbols;
+    if (mode == "stretched" || mode == "jumps") symbols.reset(new CJumpsRecognizer);
+    if (mode == "grace") symbols.reset(new CGraceNoteRecognizer);
+    if (symbols) {
+      std::unique_ptr<CImage> page(ZV_LoadPbm(argv[2]));
+      std::ifstream boxes(argv[3]);
+      if (!page || !boxes) {
+        std::cerr << "ocr_samples: cannot read " << argv[2] << " or " << argv[3] << "\n";
+        return 1;
+      }
+      std::string line;
+      while (std::getline(boxes, line)) {
+        std::istringstream f(line);
+        int l = 0, t = 0, r = 0, b = 0;
+        if (!(f >> l >> t >> r >> b) || r - l < 1 || b - t < 1 || r - l > 2000 || b - t > 2000) {
+          std::cout << "-\n";
+          continue;
+        }
+        CImage area(r - l, b - t);
+        area.Erase(0);
+        for (int y = t; y < b; ++y)
+          for (int x = l; x < r; ++x)
+            if (page->GetAtXY(x, y)) area.SetAtXY(x - l, y - t, 1);
+        int answer = symbols->Recognize(&area);
+        if (mode != "stretched") {
+          std::cout << static_cast<char>(answer) << '\n';
+          continue;
+        }
+        const CVector& v = symbols->FeatureVector();
+        for (int k = 0; k < CFeatures::kCount; ++k) std::cout << (k ? " " : "") << v.GetA(k);
+        std::cout << '\n';
+      }
+      return 0;
+    }
+  }
   bool classify = argc == 6 && std::string(argv[1]) == "classify";
   if (!classify && (argc != 4 || std::string(argv[1]) != "features")) {
     std::cerr << "usage: ocr_samples tree | ocr_samples features PAGE.pbm BOXES.txt | ocr_samples classify SVM.tab "
-                 "LIMITS.tab PAGE.pbm BOXES.txt\n";
+                 "LIMITS.tab PAGE.pbm BOXES.txt | ocr_samples stretched|grace|jumps PAGE.pbm BOXES.txt\n";
     return 2;
   }
   if (classify) {

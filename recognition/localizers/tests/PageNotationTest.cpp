@@ -123,3 +123,27 @@ TEST(PageNotation, NoteheadWidthsFromTheFirstCut) {
 }
 
 }  // namespace
+
+TEST_F(NotationFixture, ChordDiagramsAboveTheStaveReachThePageModel) {
+  // A six-string, five-fret grid with a finger dot in the second fret space
+  // of the third string.
+  const int x0 = 600, y0 = 290, gap = 18, fret = 22;
+  for (int f = 0; f < 5; ++f) drawn.Fill(x0, y0 + f * fret, x0 + 5 * gap + 2, y0 + f * fret + 2);
+  for (int k = 0; k < 6; ++k) drawn.Fill(x0 + k * gap, y0, x0 + k * gap + 2, y0 + 4 * fret + 2);
+  drawn.Fill(x0 + 2 * gap - 5, y0 + fret + 6, x0 + 2 * gap + 7, y0 + fret + 17);
+  ASSERT_EQ(1, routines->FileConvert(drawn.bits.data()));
+  std::vector<std::vector<int16_t>> store(11, std::vector<int16_t>(3200, 0));
+  int16_t* buffers[11];
+  for (int k = 0; k < 11; ++k) buffers[k] = store[size_t(k)].data(), buffers[k][0] = buffers[k][1] = 4;
+  StaveDescr* stave = &page().stave[0];
+  StaveDescr** staves[3] = {nullptr, &stave, nullptr};
+  QZRECT rects[4] = {};
+  EXPECT_EQ(1, routines->GetGuitarFretsInStave(0, &staves, &buffers, rects));
+  CLocPage& model = notation->GetLocPage();
+  ASSERT_EQ(1, model.m_mgrGuitarChord.GetSize());
+  EXPECT_EQ(6 * 16 + 5, model.m_mgrGuitarChord.Get(0)->chord.m_gridSize);
+  EXPECT_EQ(2 | 16, model.m_mgrGuitarChord.Get(0)->chord.m_strings[2]);
+  ASSERT_EQ(1, model.m_mgrGuitar.GetSize());
+  CRect inside(x0 + 20, y0 + 20, x0 + 30, y0 + 30);
+  EXPECT_TRUE(model.IsGuitar(inside)) << "the trace searches leave the diagram out";
+}
