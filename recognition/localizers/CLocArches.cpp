@@ -27,7 +27,10 @@ CLocArches::CLocArches(CRLE* rle, CLocPage* page) : m_rle(rle), m_page(page) {}
 
 CLocArches::~CLocArches() { Clear(); }
 
-void CLocArches::Clear() { m_arcs.clear(); }
+void CLocArches::Clear() {
+  m_arcs.clear();
+  m_endings.clear();
+}
 
 int CLocArches::PageWidth() const {
   const TiffStruct* t = m_params.GetTiff();
@@ -192,6 +195,9 @@ bool CLocArches::RecognizeArc(CRect& seed, bool fromTop) {
     const CRect& b = a->m_rect;
     if (b.top <= seed.top && seed.top <= b.bottom && seed.left <= b.right && b.left <= seed.right) return false;
   }
+  // Endings first (they do not end the dispatch), then hairpins.
+  if (fromTop) RecognizeEndings(seed);
+  if (RecognizeCrescendo(seed) || RecognizeDecrescendo(seed)) return true;
   RecognizeTiesAndSlurs(seed, fromTop);
   return true;
 }
@@ -482,4 +488,5 @@ void CLocArches::InsertToEMF(CLocScoreCreator& creator, int ctx, CLocPage* page)
     FindAdjacentArches(a, adjacent);
     a.InsertToEMF(creator, ctx, !(above && below), adjacent);
   }
+  for (const auto& e : m_endings) e->InsertToEMF(creator, ctx, page);
 }
