@@ -49,9 +49,7 @@ bool CLocMultimeasureRest::Recognize(const CRect& measure) {
 }
 
 bool CLocMultimeasureRest::Accepts(double s1, double s2, double s3) {
-  // A weighted sum of exactly 0.47 accepts, whatever the rounding of the
-  // products.
-  return s1 >= 0.33 && s2 >= 0.4 && s3 >= 0.5 && 0.3 * s1 + 0.4 * s2 + 0.3 * s3 >= 0.47 - 1e-9;
+  return s1 >= 0.33 && s2 >= 0.4 && s3 >= 0.5 && 0.3 * s1 + 0.4 * s2 + 0.3 * s3 >= 0.47;
 }
 
 bool CLocMultimeasureRest::RecognizeSymbol(const CRect& measure) {

@@ -69,3 +69,113 @@ TEST(Hairpins, WedgesOffTheStaveAreHairpins) {
     }
   }
 }
+
+TEST(Hairpins, ADecrescendoFoundTwiceIsListedOnce) {
+  for (bool crescendo : {true, false}) {
+    SCOPED_TRACE(crescendo ? "crescendo" : "decrescendo");
+    ArcPage p({150});
+    if (crescendo) Wedge(p, 200, 240, 360, 10);
+    else Wedge(p, 360, 240, 200, 10);
+    p.Done();
+    CLocArches& a = p.arches();
+    a.SetStaveCount(1);
+    a.SetCurrentStave(0);
+    // The first run wider than a half note from the top: the seed the
+    // top-down scan hands over.
+    CRect first(0, 0, 0, 0);
+    for (int yy = 200; yy < 260 && first.IsRectNull(); ++yy)
+      for (int xx = 190; xx < 370;) {
+        int16_t s = int16_t(xx), e = 0;
+        const int colour = p.routines.m_rle.GetXSectionForPoint(&s, &e, yy);
+        if (s >= e) break;
+        if (colour == 0 && e - s > 15) {
+          first = CRect(s, yy, e, yy);
+          break;
+        }
+        xx = e;
+      }
+    ASSERT_FALSE(first.IsRectNull());
+    for (int i = 0; i < 2; ++i) {
+      CRect seed = first;
+      ASSERT_TRUE(crescendo ? a.RecognizeCrescendo(seed) : a.RecognizeDecrescendo(seed));
+      EXPECT_EQ(a.GetArc(0).m_rect, seed) << "the seed becomes the body";
+    }
+    EXPECT_EQ(crescendo ? 2 : 1, a.GetArcCount());
+  }
+}
+
+TEST(Hairpins, ArmsOfUnequalLength) {
+  // The lower leg ends short of the open end: the body ends where it ends,
+  // and the upper leg measured to the apex is longer.
+  struct Case {
+    const char* name;
+    int lowerEnd;
+    bool hairpin;
+  } cases[] = {
+      {"equal", 360, true},
+      {"shorter by less than 0.4 of the shorter arm", 280, true},
+      {"shorter by more", 240, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArcPage p({150});
+    Line(p, 200, 240, 360, 230, 2);
+    Line(p, 200, 240, c.lowerEnd, 240 + (c.lowerEnd - 200) / 16, 2);
+    p.Done();
+    p.Localize();
+    // A crescendo may be found again from a lower row of its upper leg.
+    EXPECT_EQ(c.hairpin, CountKind(p.arches(), CArcheInfo::kCrescendo) > 0);
+  }
+}
+
+namespace {
+
+// Finds the pedal line it was told of wherever it is asked.
+struct PedalRecognizer : ILongPedalRecognizer {
+  CRect pedal;
+  std::list<int> steps;
+  mutable int calls = 0;
+  bool Recognize(CRLE&, const CLocStaveParams&, const CRect&, CRect& p, std::list<int>& s) const override {
+    ++calls;
+    if (pedal.IsRectEmpty()) return false;
+    p = pedal;
+    s = steps;
+    return true;
+  }
+};
+
+}  // namespace
+
+TEST(Hairpins, LongPedalsMergeWithTheOneTheyMeet) {
+  ArcPage p({150});
+  p.Done();
+  CLocArches& a = p.arches();
+  a.SetStaveCount(1);
+  a.SetCurrentStave(0);
+  PedalRecognizer rec;
+  // Without a recogniser only registered pedals count.
+  EXPECT_FALSE(a.IsLongPedal(CRect(100, 230, 300, 240), 0));
+  p.page.SetLongPedalRecognizer(&rec);
+  EXPECT_FALSE(a.IsLongPedal(CRect(100, 230, 300, 240), 0)) << "nothing found";
+  rec.pedal = CRect(100, 230, 300, 240);
+  rec.steps = {150, 250};
+  ASSERT_TRUE(a.IsLongPedal(CRect(100, 230, 300, 240), 0));
+  ASSERT_EQ(1, p.page.m_mgrLongPedal.GetSize());
+  // Registered already: the recogniser is not asked.
+  const int calls = rec.calls;
+  EXPECT_TRUE(a.IsLongPedal(CRect(120, 232, 130, 236), 0));
+  EXPECT_EQ(calls, rec.calls);
+  // One overlapping it extends it, its steps merged without repeats.
+  rec.pedal = CRect(280, 228, 500, 238);
+  rec.steps = {250, 400};
+  ASSERT_TRUE(a.IsLongPedal(CRect(310, 230, 500, 240), 0));
+  ASSERT_EQ(1, p.page.m_mgrLongPedal.GetSize());
+  const auto* merged = p.page.m_mgrLongPedal.Get(0);
+  EXPECT_EQ(CRect(100, 228, 500, 240), merged->rect);
+  EXPECT_EQ((std::list<int>{150, 250, 400}), merged->steps);
+  // One apart from it is a second pedal.
+  rec.pedal = CRect(600, 228, 700, 238);
+  rec.steps = {650};
+  ASSERT_TRUE(a.IsLongPedal(CRect(600, 230, 700, 240), 0));
+  EXPECT_EQ(2, p.page.m_mgrLongPedal.GetSize());
+}
