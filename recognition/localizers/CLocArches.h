@@ -148,6 +148,7 @@ class CLocArches {
   void RecognizeNumbersForEnding(CEnding* e);
   int GetEndingCount() const { return int(m_endings.size()); }
   const CEnding& GetEnding(int i) const { return *m_endings[size_t(i)]; }
+  void AddEnding(const CEnding& e) { m_endings.push_back(std::make_unique<CEnding>(e)); }
   // Queries of the ending search: a second dense horizontal line in the
   // lower half of r off the staves; a stem's beam part meets the rectangle;
   // the mean thickness of the line whose top row is r.top (each column at
