@@ -152,9 +152,10 @@ class CLocPage {
   // A found octave line meets the rectangle.
   bool IsAll8(const CRect& r) const;
   CLocOttava& GetOttava() { return *m_ottava; }
-  // The multi-measure rests of every measure of a five-line stave (the
-  // measures between the barlines of the table, searched from a stave
-  // height above the stave), into the multi-measure-rest manager.
+  // The multi-measure rests of every measure of a five-line stave (from
+  // the stave's start to its first barline of the table, then between its
+  // barlines; searched from a stave height above the stave), into the
+  // multi-measure-rest manager.
   void RecognizeMultiMeasureRests(PageDescr* page, int stave, const BarlineRow* staveBars);
   // Erases what the page recognised from its bitmap through the page's
   // remover (stems, then beams), keeping a copy of the untouched bitmap,

@@ -355,8 +355,10 @@ void CLocPage::RecognizeMultiMeasureRests(PageDescr* page, int stave, const Barl
   const BarlineRow& row = staveBars[stave];
   const int count = std::clamp<int>(row[0][0], 1, kBarEntries);
   CLocMultimeasureRest rest(*m_rle, descr, m_textReader);
-  for (int k = 1; k + 1 < count; ++k) {
-    const CRect measure(row[k][2], std::max(cut.y[0] - H, 0), row[k + 1][0], cut.y[4]);
+  // The stretch from the stave's start to its first barline is a measure too.
+  for (int k = 0; k + 1 < count; ++k) {
+    const int left = k == 0 ? descr.w[StaveDescr::kLeftX] : row[k][2];
+    const CRect measure(left, std::max(cut.y[0] - H, 0), row[k + 1][0], cut.y[4]);
     if (measure.Width() <= 0) continue;
     if (rest.Recognize(measure)) m_mgrMultiMeasureRests.Add(stave, rest.GetRect(), rest.GetMeasureCount());
   }
