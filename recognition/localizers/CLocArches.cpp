@@ -31,6 +31,7 @@ CLocArches::~CLocArches() { Clear(); }
 void CLocArches::Clear() {
   m_arcs.clear();
   m_tuplets.clear();
+  m_endings.clear();
 }
 
 int CLocArches::PageWidth() const {
@@ -203,6 +204,9 @@ bool CLocArches::RecognizeArc(CRect& seed, bool fromTop) {
     if (b.top <= seed.top && seed.top <= b.bottom && seed.left <= b.right && b.left <= seed.right) return false;
   }
   if (fromTop && m_tupletsOn) RecognizeTuplet(seed);
+  // Endings first (they do not end the dispatch), then hairpins.
+  if (fromTop) RecognizeEndings(seed);
+  if (RecognizeCrescendo(seed) || RecognizeDecrescendo(seed)) return true;
   RecognizeTiesAndSlurs(seed, fromTop);
   return true;
 }
@@ -498,4 +502,5 @@ void CLocArches::InsertToEMF(CLocScoreCreator& creator, int ctx, CLocPage* page)
   InsertTupletsToQvf(creator, ctx, CTuplet::kBracket);
   InsertTupletsToQvf(creator, ctx, CTuplet::kBeam);
   InsertTupletsToQvf(creator, ctx, CTuplet::kArc);
+  for (const auto& e : m_endings) e->InsertToEMF(creator, ctx, page);
 }

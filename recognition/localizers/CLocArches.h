@@ -20,6 +20,7 @@
 #include "framework/foundation/CRect.h"
 #include "recognition/driver/PageRecords.h"
 #include "recognition/localizers/CArcheInfo.h"
+#include "recognition/localizers/CEnding.h"
 #include "recognition/localizers/CLocStaveParams.h"
 #include "recognition/localizers/CTuplet.h"
 #include "varnok/HorParlgrm.h"
@@ -67,7 +68,7 @@ class CLocArches {
   CLocArches(const CLocArches&) = delete;
   CLocArches& operator=(const CLocArches&) = delete;
 
-  // Deletes every arc.
+  // Deletes every arc and every ending.
   void Clear();
 
   // The whole search of one page: each stave's band, then the short ties of
@@ -139,6 +140,45 @@ class CLocArches {
   bool Cross(int dy, bool right, CPoint q, CPoint& end, CPoint s, bool limit, bool resume);
   void GetStaveEdges(CPoint p, int& upper, int& lower) const;
 
+  // Endings: the line of a seed from the top-down scan that lies off its
+  // stave, is thin, long and straight, with a hook down at one end or both;
+  // true when it was appended as a new ending.
+  bool RecognizeEndings(CRect seed);
+  // An ending of the list contains the rectangle.
+  bool IsEnding(CRect r) const;
+  // Reads the numbers written under the start of the ending.
+  void RecognizeNumbersForEnding(CEnding* e);
+  int GetEndingCount() const { return int(m_endings.size()); }
+  const CEnding& GetEnding(int i) const { return *m_endings[size_t(i)]; }
+  void AddEnding(const CEnding& e) { m_endings.push_back(std::make_unique<CEnding>(e)); }
+  // Queries of the ending search: a second dense horizontal line in the
+  // lower half of r off the staves; a stem's beam part meets the rectangle;
+  // the mean thickness of the line whose top row is r.top (each column at
+  // most a beam thickness).
+  bool HasAnotherHorizontalLine(const CRect& r) const;
+  bool IsBeam(const varnok::Rect& vr) const;
+  double CalculateWidth(CRect r, const CLocStaveParams* params) const;
+  // Widens r to both ends of the thin horizontal line through its bottom
+  // row (bridging gaps of up to 2 pixels on the left and 4 on the right);
+  // the ends are given back, the right one a row lower than found.
+  void HorizontalLine(CRect& r, bool bridge, CPoint* leftEnd, CPoint* rightEnd) const;
+
+  // Hairpins. A seed that is the top of a wedge opening to the right
+  // (crescendo) or to the left (decrescendo) with a clean inside becomes a
+  // hairpin; the seed becomes its body.
+  bool RecognizeCrescendo(CRect& seed);
+  bool RecognizeDecrescendo(CRect& seed);
+  // Straight lines going down: the left end of the stroke through p (NDLgoDown)
+  // or the right end of the stroke through q (NonAscendingLine), followed
+  // row by row; p (q) ends at the line's lowest point. False when the trace
+  // stalls on something vertical or does not get below its start.
+  bool NDLgoDown(CPoint& p, CPoint& q, CArcheInfo* arc) const;
+  bool NonAscendingLine(CPoint& p, CPoint& q, CArcheInfo* arc) const;
+  // The rectangle holds a long pedal line of the stave: one registered
+  // already, or one the page's long-pedal recogniser finds now, which is
+  // then registered (merged into a registered one it meets).
+  bool IsLongPedal(const CRect& r, int stave);
+
   // Short ties and tie ends.
   void LocalizeShortTies();
   void LocalizeShortTie(const varnok::Rect& left, const varnok::Rect& right, int dir);
@@ -199,10 +239,6 @@ class CLocArches {
   CTuplet& GetTupletAt(int i) { return *m_tuplets[size_t(i)]; }
   const CTuplet& GetTupletAt(int i) const { return *m_tuplets[size_t(i)]; }
   void AddTuplet(const CTuplet& t) { m_tuplets.push_back(std::make_unique<CTuplet>(t)); }
-  // Follows a horizontal line from the run r (top = bottom = its row) to
-  // both ends; r takes the line's left and right. With bridge, small paper
-  // gaps are jumped.
-  void HorizontalLine(CRect& r, bool bridge, CPoint* leftEnd, CPoint* rightEnd) const;
 
   // Runs of the run-length page: [start, end) with its colour; a probe
   // outside the page gives an empty paper run.
@@ -223,6 +259,10 @@ class CLocArches {
   void LocalizeShortTie_arcBody(const varnok::Rect& left, const varnok::Rect& right, int dir,
                                 const varnok::Rect& run, std::vector<std::pair<CPoint, CPoint>>& found);
   const CLocStaveParams* StaveParams(int n) const;
+  // The current stave's parameters, or stave n's when it has them.
+  const CLocStaveParams& ParamsOf(int n) const;
+  // One hairpin direction: the lines traced, tested and appended.
+  bool RecognizeHairpin(CRect& seed, bool crescendo);
   int PageWidth() const;
   int PageHeight() const;
   int Hw() const { return m_params.GetHalfNoteWidth(); }
@@ -242,6 +282,7 @@ class CLocArches {
   std::vector<std::unique_ptr<CArcheInfo>> m_arcs;
   std::vector<std::unique_ptr<CTuplet>> m_tuplets;
   bool m_tupletsOn = false;
+  std::vector<std::unique_ptr<CEnding>> m_endings;
 };
 
 // Moves the end points of a beam line of some height onto the group's first

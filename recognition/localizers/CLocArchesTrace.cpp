@@ -171,7 +171,7 @@ bool CLocArches::Accept(CRect& seed, bool fromTop, bool onStave) {
     CRect r(L0.x, std::min(endL.y, endR.y), R0.x, std::max(endL.y, endR.y));
     if (r.Height() < D()) r.top = r.bottom - D();
     if (r.top < 0) r.OffsetRect(0, -r.top);
-    return m_page->IsLongPedal(r);
+    return IsLongPedal(r, m_currentStave);
   }
   if (endR.x - endL.x > PageWidth() / 2 && std::min(dL, dR) < bt) return false;
   if ((endR.x - R0.x) + (L0.x - endL.x) < m_minArmLength) return false;
@@ -188,7 +188,7 @@ bool CLocArches::Accept(CRect& seed, bool fromTop, bool onStave) {
   if (onStave) {
     if (IsPartOfOtherArcOnStave(&a) || IsBadArcOnStave(&a)) return false;
   } else {
-    if (!fromTop && m_page && m_page->IsLongPedal(a.m_bigRect)) return false;
+    if (!fromTop && IsLongPedal(a.m_bigRect, a.m_staff)) return false;
     if (IsPartOfOtherArc(&a) || a.IsBrokenArc(&m_params) || IsOnStem(&a)) return false;
     // A slur-shaped tuplet bracket is kept as a tuplet, not as an arc.
     if (m_tupletsOn && ChangeArcToTuplet(a)) return false;

@@ -147,6 +147,11 @@ bool CLocMgrFingering::IsOverlapping(const CRect& r) const {
 
 void CLocMgr::InsertSymbolToEMF(int, CLocScoreCreator&, int) {}
 
+void CLocMgrMultiMeasureRests::InsertSymbolToEMF(int i, CLocScoreCreator& creator, int ctx) {
+  const TData* r = Get(i);
+  creator.InsertMultiMeasureRest(ctx, r->rect, r->measures);
+}
+
 void CLocMgr::InsertToEMF(CLocScoreCreator& creator, int ctx) {
   Sort();
   int stave = -1;

@@ -128,6 +128,8 @@ class CLocMgrMultiMeasureRests : public CLocMgr {
   using CLocMgr::CLocMgr;
   void Add(int stave, const CRect& rect, int measures) { Append(new TData(stave, rect, measures)); }
   const TData* Get(int i) const { return static_cast<const TData*>(GetSymbol(i)); }
+  // The rest's count on the bar of the current stave's system at its place.
+  void InsertSymbolToEMF(int i, CLocScoreCreator& creator, int ctx) override;
 };
 
 // Measure repeats: the flag the score creator takes with them. Kept in the

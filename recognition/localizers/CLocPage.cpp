@@ -1,5 +1,6 @@
 #include "recognition/localizers/CLocPage.h"
 #include "recognition/localizers/CLocArches.h"
+#include "recognition/localizers/CLocOttava.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -62,6 +63,7 @@ CLocPage::CLocPage(CRLE* rle, CStaffCuts* cuts, CRecogRoutines* owner)
       m_remover(rle),
       m_owner(owner),
       m_arches(std::make_unique<CLocArches>(rle, this)),
+      m_ottava(std::make_unique<CLocOttava>(rle, this)),
       m_rle(rle),
       m_cuts(cuts) {
   InitStaves();
@@ -106,6 +108,7 @@ void CLocPage::Clear() {
   m_mgrOssia.Clear();
   m_mgrGraceNotes.Clear();
   m_arches->Clear();
+  m_ottava->Clear();
   m_mgrText.Clear();
   m_mgrTrash.Clear();
   for (int i = 0; i < kMarkManagers; ++i) GetMarkManager(i)->Clear();

@@ -21,6 +21,9 @@
 #include "varnok/Rect.h"
 
 class CLocArches;
+class CLocOttava;
+class ILongPedalRecognizer;
+class IRectTextReader;
 class CProgressInterface;
 class IKeySignRecognizers;
 class IStemRecognizers;
@@ -153,6 +156,14 @@ class CLocPage {
   void RecognizeTABNumbers(RECOGNIZED_PAGE_INFO* info, PageDescr* page, BarlineRow* staveBars,
                            CProgressInterface* progress);
   void RecognizeOttavas(PageDescr* page, CProgressInterface* progress);
+  // A found octave line meets the rectangle.
+  bool IsAll8(const CRect& r) const;
+  CLocOttava& GetOttava() { return *m_ottava; }
+  // The multi-measure rests of every measure of a five-line stave (from
+  // the stave's start to its first barline of the table, then between its
+  // barlines; searched from a stave height above the stave), into the
+  // multi-measure-rest manager.
+  void RecognizeMultiMeasureRests(PageDescr* page, int stave, const BarlineRow* staveBars);
   // Erases what the page recognised from its bitmap through the page's
   // remover (stems, then beams), keeping a copy of the untouched bitmap,
   // redraws the staff lines and regenerates the run-length image.
@@ -212,6 +223,12 @@ class CLocPage {
   // none.
   void SetTupletNumberReader(const ITupletNumberReader* reader) { m_tupletNumberReader = reader; }
   const ITupletNumberReader* GetTupletNumberReader() const { return m_tupletNumberReader; }
+  // The text recogniser of single rectangles and the long pedal line
+  // recogniser; null while the page has none.
+  void SetTextReader(const IRectTextReader* reader) { m_textReader = reader; }
+  const IRectTextReader* GetTextReader() const { return m_textReader; }
+  void SetLongPedalRecognizer(const ILongPedalRecognizer* r) { m_longPedalRecognizer = r; }
+  const ILongPedalRecognizer* GetLongPedalRecognizer() const { return m_longPedalRecognizer; }
 
   CRLE* GetRLE() const { return m_rle; }
   CStaffCuts* GetStaffCuts() const { return m_cuts; }
@@ -274,6 +291,7 @@ class CLocPage {
 
   CRecogRoutines* m_owner;
   std::unique_ptr<CLocArches> m_arches;
+  std::unique_ptr<CLocOttava> m_ottava;
   CRLE* m_rle;
   CStaffCuts* m_cuts;
   int m_staveCount = 0;
@@ -283,6 +301,8 @@ class CLocPage {
   const IStemRecognizers* m_stemRecognizers = nullptr;
   const IKeySignRecognizers* m_keySignRecognizers = nullptr;
   const ITupletNumberReader* m_tupletNumberReader = nullptr;
+  const IRectTextReader* m_textReader = nullptr;
+  const ILongPedalRecognizer* m_longPedalRecognizer = nullptr;
   int m_allowVisiting[kMaxStaves][2] = {};
   BITMAPINFO* m_storedBitmap = nullptr;
   void FreeStoredBitmap();

@@ -7,6 +7,8 @@
 #include "recognition/localizers/CLocExc.h"
 #include "recognition/localizers/CLocPage.h"
 #include "recognition/localizers/CLocArches.h"
+#include "recognition/localizers/CLocMultimeasureRest.h"
+#include "recognition/localizers/CLocOttava.h"
 
 int CLocPage::CalculateLinesProjectionSumMedian(int stave, const StaveDescr* descr, int16_t* buffer) const {
   (void)stave;
@@ -338,7 +340,29 @@ void CLocPage::ManageBarlines(BarlineRow* staveBars) {
 }
 void CLocPage::RecognizeGraceNotes() {}
 void CLocPage::RecognizeTABNumbers(RECOGNIZED_PAGE_INFO*, PageDescr*, BarlineRow*, CProgressInterface*) {}
-void CLocPage::RecognizeOttavas(PageDescr*, CProgressInterface*) {}
+void CLocPage::RecognizeOttavas(PageDescr* page, CProgressInterface* progress) {
+  m_ottava->Localize(page, progress);
+}
+
+bool CLocPage::IsAll8(const CRect& r) const { return m_ottava->IsAll8(r); }
+
+void CLocPage::RecognizeMultiMeasureRests(PageDescr* page, int stave, const BarlineRow* staveBars) {
+  if (!page || !staveBars || !m_rle || stave < 0 || stave >= std::min<int>(page->staveCount, kMaxStaves)) return;
+  const StaveDescr& descr = page->stave[stave];
+  const StaveVCut& cut = descr.cut[0];
+  if (cut.lineCount != 5) return;
+  const int H = cut.y[4] - cut.y[0];
+  const BarlineRow& row = staveBars[stave];
+  const int count = std::clamp<int>(row[0][0], 1, kBarEntries);
+  CLocMultimeasureRest rest(*m_rle, descr, m_textReader);
+  // The stretch from the stave's start to its first barline is a measure too.
+  for (int k = 0; k + 1 < count; ++k) {
+    const int left = k == 0 ? descr.w[StaveDescr::kLeftX] : row[k][2];
+    const CRect measure(left, std::max(cut.y[0] - H, 0), row[k + 1][0], cut.y[4]);
+    if (measure.Width() <= 0) continue;
+    if (rest.Recognize(measure)) m_mgrMultiMeasureRests.Add(stave, rest.GetRect(), rest.GetMeasureCount());
+  }
+}
 void CLocPage::RemoveFromImage(RECOGNIZED_PAGE_INFO* info, PageDescr* page) {
   m_remover.Init(info, page, 3);
   FreeStoredBitmap();
@@ -398,6 +422,8 @@ void CLocPage::InsertToEMF(CLocScoreCreator& creator, int ctx) {
   m_arpeggio.InsertToQVF(creator, ctx);
   // Ties and slurs attach to notes: they follow the stems.
   m_arches->InsertToEMF(creator, ctx, this);
+  m_mgrMultiMeasureRests.InsertToEMF(creator, ctx);
+  m_ottava->InsertToEMF(creator, ctx);
   m_mgrGraceNotes.InsertToEMF(creator, ctx);
   // Dynamic and pedal marks.
   for (int i = 0; i < kMarkManagers; ++i) GetMarkManager(i)->InsertToEMF(creator, ctx);

@@ -167,6 +167,7 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
     m_page.SetStaveParams(s, stave, m_owner.m_pageHeader, m_noteheadWidths & 0xFF, m_noteheadWidths >> 8, median);
     borders[s] = m_page.FindSticksOfStave(page, s, staveBars, &m_traces);
     m_page.StoreStemsOnStave(s, &m_traces);
+    m_page.RecognizeMultiMeasureRests(page, s, staveBars);
   }
   m_page.ChooseSticksWidth();
   m_page.CorrectStemsAssignment();

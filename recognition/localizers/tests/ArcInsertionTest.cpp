@@ -15,7 +15,9 @@
 #include "recognition/localizers/CLocArches.h"
 #include "recognition/localizers/CLocPage.h"
 #include "recognition/localizers/tests/PageScoreFixture.h"
+#include "recognition/localizers/CLocOttava.h"
 #include "recognition/localizers/CLocStem.h"
+#include "score-model/elements/CAll8ChunkData.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CSlurChunkData.h"
 #include "score-model/elements/CStemChunk.h"
@@ -25,6 +27,7 @@
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CStaff.h"
+#include "score-model/structure/CSystem.h"
 
 namespace {
 
@@ -174,3 +177,41 @@ TEST_F(ArcInsertion, ValidTupletsAreEnteredOnTheirStave) {
 }
 
 }  // namespace
+
+TEST_F(ArcInsertion, EndingsMultiMeasureRestsAndOctaveLines) {
+  for (bool guitar : {false, true}) {
+    SCOPED_TRACE(guitar ? "guitar-chord text at the ending" : "plain");
+    PageScoreDocument d;
+    CScore s;
+    d.m_pScore = &s;
+    s.CreateScoreEmpty(&d);
+    CLocScoreCreator c(&s, nullptr);
+    c.m_pHost = &host;
+    BeginPageScore(c, pd);
+    c.SetStaveWithNumber(0, 0);
+    c.InsertBarlineToCurrentSystem(0, 1200, -1);
+    CSystem* second = c.LineStarts()[0]->GetNextSystem();
+    ASSERT_NE(nullptr, second);
+    CEnding e;
+    e.m_rect = CRect(1210, 300, 1900, 330);
+    e.m_begins = e.m_ends = true;
+    e.m_numbers = 0x02;
+    page.GetArches().AddEnding(e);
+    if (guitar) {
+      CRect frame(1500, 290, 1600, 340);
+      page.m_mgrGuitar.Add(0, frame);
+    }
+    page.m_mgrMultiMeasureRests.Add(0, CRect(1400, 420, 1600, 460), 7);
+    CLocAll8 octave;
+    octave.rect = CRect(600, 300, 1500, 330);
+    page.GetOttava().GetLines().push_back(octave);
+    page.InsertToEMF(c, 0);
+    EXPECT_EQ(guitar ? 0u : 2u, second->GetBarline(true)->GetAltRepeatNum());
+    EXPECT_EQ(!guitar, bool(second->GetBarline(false)->GetAltRepeatEnd()));
+    EXPECT_EQ(7, second->GetMultiRest());
+    int octaves = 0;
+    for (CLongChunkData* l : c.GetStaffForCurrentPos(0)->GetLongChunks()) octaves += l->GetType() == CAll8ChunkData::kType;
+    EXPECT_EQ(1, octaves);
+    page.Clear();
+  }
+}

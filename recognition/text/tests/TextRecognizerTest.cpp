@@ -17,6 +17,7 @@
 #include "recognition/ocr/CImage.h"
 #include "recognition/recognizers/RecogImg.h"
 #include "recognition/text/CQZOcr.h"
+#include "recognition/text/CRectTextReader.h"
 
 namespace {
 
@@ -110,9 +111,9 @@ TEST(TextRecognizer, ReadsTheTextAboveAndBelowTheStaves) {
   EXPECT_GE(ocr.GetResults().back().Rect.top, 700);
 }
 
-// One rectangle of a page bitmap (a packed DIB, ink as 0-bits), read by
-// the engine alone: a fresh recogniser per rectangle, as the localizers use.
-TEST(TextRecognizer, ReadsOneRectangleOfThePageBitmap) {
+// The engine's tables loaded and the rendered text lines as a page bitmap
+// (a packed DIB, ink as 0-bits) in block, described by image.
+static void LoadTextLinesPage(std::vector<char>& block, RecogImg& image) {
   std::string error;
   const std::string tables = std::string(ORKENNA_APP_DIR) + "/Resources/ocr/";
   ASSERT_TRUE(CSVMClassifier::LoadTable((tables + CSVMClassifier::kFileName).c_str(),
@@ -125,7 +126,7 @@ TEST(TextRecognizer, ReadsOneRectangleOfThePageBitmap) {
   in.get();
   std::vector<unsigned char> pbm((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const int row = (w + 7) / 8, stride = (w + 31) / 32 * 4;
-  std::vector<char> block(sizeof(BITMAPINFOHEADER) + 8 + size_t(stride) * h, char(0xFF));
+  block.assign(sizeof(BITMAPINFOHEADER) + 8 + size_t(stride) * h, char(0xFF));
   BITMAPINFOHEADER header{};
   header.biSize = sizeof header;
   header.biWidth = w;
@@ -138,8 +139,15 @@ TEST(TextRecognizer, ReadsOneRectangleOfThePageBitmap) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       if ((pbm[y * row + x / 8] >> (7 - x % 8)) & 1) bits[size_t(h - 1 - y) * stride + x / 8] &= ~(0x80 >> (x % 8));
-  RecogImg image;
   image.bitmap = reinterpret_cast<BITMAPINFO*>(block.data());
+}
+
+// One rectangle of a page bitmap (a packed DIB, ink as 0-bits), read by
+// the engine alone: a fresh recogniser per rectangle, as the localizers use.
+TEST(TextRecognizer, ReadsOneRectangleOfThePageBitmap) {
+  std::vector<char> block;
+  RecogImg image;
+  ASSERT_NO_FATAL_FAILURE(LoadTextLinesPage(block, image));
 
   varnok::Varnok library;
   CQZOcr ocr(library, nullptr);
@@ -150,6 +158,28 @@ TEST(TextRecognizer, ReadsOneRectangleOfThePageBitmap) {
     EXPECT_GE(c.Rect.top, 300);
     EXPECT_LE(c.Rect.bottom, 400);
   }
+}
+
+// The same rectangle through the reader the localizers use: the
+// characters with their places on the page.
+TEST(TextRecognizer, TheRectangleReaderGivesTheCharacters) {
+  std::vector<char> block;
+  RecogImg image;
+  ASSERT_NO_FATAL_FAILURE(LoadTextLinesPage(block, image));
+  varnok::Varnok library;
+  CRectTextReader reader(library, image);
+  std::vector<IRectTextReader::TText> found;
+  reader.ReadRect(CRect(0, 300, 900, 400), found);
+  std::string text;
+  for (const IRectTextReader::TText& t : found) {
+    text += t.text;
+    EXPECT_GE(t.rect.top, 300);
+    EXPECT_LE(t.rect.bottom, 400);
+  }
+  EXPECT_EQ("SonataNo.14", text);
+  // Left to right: the digits come last.
+  ASSERT_GE(found.size(), 2u);
+  EXPECT_LT(found[found.size() - 2].rect.left, found.back().rect.left);
 }
 
 // Engine records and library symbols by hand.
