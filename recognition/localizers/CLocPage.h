@@ -16,12 +16,14 @@
 #include "recognition/localizers/CLocMgrKeySign.h"
 #include "recognition/localizers/CLocStave.h"
 #include "recognition/localizers/CLocStick.h"
+#include "recognition/localizers/CLocTABRecognizer.h"
 #include "varnok/Rect.h"
 
 class CLocArches;
 class CProgressInterface;
 class IKeySignRecognizers;
 class IStemRecognizers;
+class ITabNumberReader;
 namespace varnok {
 class Varnok;
 }
@@ -182,6 +184,9 @@ class CLocPage {
   void SetKeySignRecognizers(const IKeySignRecognizers* searches) { m_keySignRecognizers = searches; }
   const IKeySignRecognizers* GetKeySignRecognizers() const { return m_keySignRecognizers; }
 
+  // The reader of tablature fret numbers; null while the page has none.
+  void SetTabNumberReader(const ITabNumberReader* reader) { m_tabRecognizer.SetReader(reader); }
+
   CRLE* GetRLE() const { return m_rle; }
   CStaffCuts* GetStaffCuts() const { return m_cuts; }
   CRecogRoutines* GetOwner() const { return m_owner; }
@@ -212,6 +217,8 @@ class CLocPage {
   CLocStick m_stickThick;
   // The page-image remover of the image clean-up.
   CLocRemover m_remover;
+  // The fret numbers of the tablature staves.
+  CLocTABRecognizer m_tabRecognizer;
 
  private:
   template <class Page, class Stave>
