@@ -61,6 +61,7 @@ CLocPage::CLocPage(CRLE* rle, CStaffCuts* cuts, CRecogRoutines* owner)
       m_stickThin(rle, cuts, this),
       m_stickThick(rle, cuts, this),
       m_remover(rle),
+      m_tabRecognizer(rle, this),
       m_owner(owner),
       m_arches(std::make_unique<CLocArches>(rle, this)),
       m_ottava(std::make_unique<CLocOttava>(rle, this)),
@@ -115,6 +116,7 @@ void CLocPage::Clear() {
   m_mgrKeySign.Clear();
   m_stickThin.Clear();
   m_stickThick.Clear();
+  m_tabRecognizer.Clear();
   InitStaves();
 }
 

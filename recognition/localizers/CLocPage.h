@@ -18,6 +18,7 @@
 #include "recognition/localizers/CLocStave.h"
 #include "recognition/localizers/CLocStick.h"
 #include "recognition/localizers/CSymbol.h"
+#include "recognition/localizers/CLocTABRecognizer.h"
 #include "varnok/Rect.h"
 
 class CLocArches;
@@ -28,6 +29,7 @@ class CProgressInterface;
 class IKeySignRecognizers;
 class IStemRecognizers;
 class ITupletNumberReader;
+class ITabNumberReader;
 namespace varnok {
 class Varnok;
 }
@@ -229,6 +231,8 @@ class CLocPage {
   const IRectTextReader* GetTextReader() const { return m_textReader; }
   void SetLongPedalRecognizer(const ILongPedalRecognizer* r) { m_longPedalRecognizer = r; }
   const ILongPedalRecognizer* GetLongPedalRecognizer() const { return m_longPedalRecognizer; }
+  // The reader of tablature fret numbers; null while the page has none.
+  void SetTabNumberReader(const ITabNumberReader* reader) { m_tabRecognizer.SetReader(reader); }
 
   CRLE* GetRLE() const { return m_rle; }
   CStaffCuts* GetStaffCuts() const { return m_cuts; }
@@ -282,6 +286,8 @@ class CLocPage {
   CLocRemover m_remover;
   // The arpeggio lines of the page.
   CArpeggio m_arpeggio{this};
+  // The fret numbers of the tablature staves.
+  CLocTABRecognizer m_tabRecognizer;
 
  private:
   template <class Page, class Stave>

@@ -4,6 +4,8 @@
 
 #include "recognition/driver/CLocScoreCreator.h"
 #include "recognition/driver/CRLE.h"
+#include "recognition/driver/IRecognitionHost.h"
+#include "recognition/driver/CRecogRoutines.h"
 #include "recognition/localizers/CLocExc.h"
 #include "recognition/localizers/CLocPage.h"
 #include "recognition/localizers/CLocArches.h"
@@ -34,6 +36,9 @@ int CLocPage::CalculateLinesProjectionSumMedian(int stave, const StaveDescr* des
 }
 
 namespace {
+// The hidden setting that asks for the fret numbers of tablature staves.
+constexpr int kTabNumbersSetting = 531;
+
 // The top and the bottom line of the stave over all its cuts.
 void StaveExtent(const StaveDescr& d, int& top, int& bottom) {
   const int cuts = std::clamp<int>(d.w[StaveDescr::kCutCount], 1, kMaxCuts);
@@ -339,7 +344,6 @@ void CLocPage::ManageBarlines(BarlineRow* staveBars) {
   m_mgrBarline.Manage();
 }
 void CLocPage::RecognizeGraceNotes() {}
-void CLocPage::RecognizeTABNumbers(RECOGNIZED_PAGE_INFO*, PageDescr*, BarlineRow*, CProgressInterface*) {}
 void CLocPage::RecognizeOttavas(PageDescr* page, CProgressInterface* progress) {
   m_ottava->Localize(page, progress);
 }
@@ -362,6 +366,13 @@ void CLocPage::RecognizeMultiMeasureRests(PageDescr* page, int stave, const Barl
     if (measure.Width() <= 0) continue;
     if (rest.Recognize(measure)) m_mgrMultiMeasureRests.Add(stave, rest.GetRect(), rest.GetMeasureCount());
   }
+}
+void CLocPage::RecognizeTABNumbers(RECOGNIZED_PAGE_INFO* info, PageDescr* page, BarlineRow* staveBars,
+                                   CProgressInterface* progress) {
+  // Hidden setting 531 asks for the fret numbers of tablature staves.
+  const CLocScoreCreator* creator = m_owner ? m_owner->m_pCreator : nullptr;
+  if (!creator || !creator->m_pHost || !creator->m_pHost->GetHiddenPropertyValue_bool(kTabNumbersSetting)) return;
+  m_tabRecognizer.Recognize(info, page, staveBars, progress);
 }
 void CLocPage::RemoveFromImage(RECOGNIZED_PAGE_INFO* info, PageDescr* page) {
   m_remover.Init(info, page, 3);
@@ -427,6 +438,7 @@ void CLocPage::InsertToEMF(CLocScoreCreator& creator, int ctx) {
   m_mgrGraceNotes.InsertToEMF(creator, ctx);
   // Dynamic and pedal marks.
   for (int i = 0; i < kMarkManagers; ++i) GetMarkManager(i)->InsertToEMF(creator, ctx);
+  m_tabRecognizer.InsertToQVF(&creator, ctx);
 }
 
 void CLocPage::CorrectStemsCollisionsOnStave() {

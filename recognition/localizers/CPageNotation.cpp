@@ -1,6 +1,7 @@
 #include "recognition/localizers/CPageNotation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "framework/foundation/Win32Memory.h"
@@ -216,10 +217,12 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
 
 namespace {
 const IStemRecognizers* g_stemRecognizers = nullptr;
+std::atomic<const ITabNumberReader*> g_tabNumberReader{nullptr};
 
 IPageNotation* MakePageNotation(CRecogRoutines& owner) {
   auto* notation = new CPageNotation(owner);
   notation->GetLocPage().SetStemRecognizers(g_stemRecognizers);
+  notation->GetLocPage().SetTabNumberReader(g_tabNumberReader.load());
   return notation;
 }
 }  // namespace
@@ -228,3 +231,5 @@ void InstallPageNotation(const IStemRecognizers* stemRecognizers) {
   g_stemRecognizers = stemRecognizers;
   CRecogRoutines::SetPageNotationMaker(&MakePageNotation);
 }
+
+void InstallTabNumberReader(const ITabNumberReader* reader) { g_tabNumberReader.store(reader); }

@@ -57,3 +57,9 @@ class CPageNotation : public IPageNotation {
 // stem recognisers, when given, are installed on every page the stages run
 // on; they must outlive the recognisers and answer from several threads.
 void InstallPageNotation(const IStemRecognizers* stemRecognizers = nullptr);
+
+class ITabNumberReader;
+// Every page the stages run on from now on reads its tablature fret numbers
+// with the reader (null: none); it must outlive the recognisers and answer
+// from several threads.
+void InstallTabNumberReader(const ITabNumberReader* reader);

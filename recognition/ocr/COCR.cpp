@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "recognition/ocr/CTabs_OCR.h"
+
 namespace {
 
 const int kMaxWidth = 350;
@@ -53,6 +55,58 @@ double COCR::Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit) {
   bool accepted = (count <= 6 && score >= 0.5) || count == 1;
   AddBlob(accepted, info);
   return score;
+}
+
+double COCR::RecognizeTAB(CImage* img, CRect r, COCRInfo& info, bool allowSplit) {
+  m_parts.clear();
+  int count = 0;
+  double score = RecognizeTAB(img, r, info, allowSplit, true, count, 0, 0);
+  info.Rect = r;
+  // The digit path never counts, so a blob is accepted on its score alone.
+  bool accepted = (count <= 6 && score >= 0.5) || count == 1;
+  AddBlob(accepted, info);
+  return score;
+}
+
+double COCR::RecognizeTAB(CImage* img, CRect r, COCRInfo& info, bool, bool, int&, int x0, int y0) {
+  if (r.Height() < 2 || r.Width() > kMaxWidth || r.Width() < 1) {
+    Reject(info);
+    return 0.0;
+  }
+  m_picture.SetImage(img, r, x0, y0);
+  int firstY = m_picture.GetFirstY();
+  r.top += firstY - y0;
+  r.bottom = r.top + (m_picture.GetLastY() - firstY) + 1;
+  m_features.SetPictureInterface(&m_picture);
+  // A box that is ink throughout is a piece of a beam or a line, no digit.
+  if (m_picture.GetBlack() == 1.0) {
+    Reject(info);
+    return 0.0;
+  }
+  if (r.Height() <= 11) {
+    if (r.Width() <= 11 && RecognizeDot(r, img) > 0) {
+      info.Recognized = ".";
+      info.Alternative = "";
+      return 0.25;
+    }
+    if (RecognizeLine(r, img) > 0) {
+      info.Recognized = "-";
+      info.Alternative = "";
+      return 0.25;
+    }
+    if (r.Height() <= 6) {
+      Reject(info);
+      return 0.0;
+    }
+  }
+  m_features.CalculateFeatures(false);
+  CTabs_OCR digits;
+  double surety = 0.0;
+  int best = -1;
+  const int k = digits.Classification(m_features, r, this, surety, 0, &best);
+  if (k == -1) info.Alternative = CTabs_OCR::ConvertToChar(best);
+  info.Recognized = CTabs_OCR::ConvertToChar(k);
+  return info.Recognized.FindOneOf(".-=_/") < 0 ? 1.0 : 0.25;
 }
 
 void COCR::AddBlob(bool accepted, COCRInfo& info) {

@@ -38,6 +38,11 @@ class COCR : public CLinearClassification {
   // returns the score; -1.0 when the blob is not recognised at all (Umlaut
   // 0: the dots of an umlaut).
   double Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit);
+  // The same for a tablature fret digit: the digit classifier (CTabs_OCR)
+  // in place of the tree, no umlauts, no re-recognition and no splitting.
+  // A blob read as a digit scores 1.0 and is recorded as accepted; anything
+  // else is recorded as rejected ("_" or the dot or dash it looked like).
+  double RecognizeTAB(CImage* img, CRect r, COCRInfo& info, bool allowSplit);
   // Appends a copy of info to the parts of the blob being recognised.
   void Add(COCRInfo& info) { m_parts.push_back(info); }
   void PostAreaRecognition(CRect r) { m_area = r; }
@@ -69,6 +74,12 @@ class COCR : public CLinearClassification {
   // y0) of img): 1.0 for an accepted letter or digit, 0.25 for punctuation
   // or a dot or dash, a weighted mean after splitting, 0.0 for a rejection.
   double Recognize(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bool keepParts, int& count, int x0, int y0);
+  // The digit recognition of the tablature path: the box checks and the
+  // dot and dash tests of character recognition, a picture that is all ink
+  // rejected, then the digit classifier. 1.0 when Recognized is a digit,
+  // 0.25 otherwise; count is left as it is.
+  double RecognizeTAB(CImage* img, CRect r, COCRInfo& info, bool allowSplit, bool keepParts, int& count, int x0,
+                      int y0);
   // Shape tests of small boxes; they append a part. 1 (dot) or 45 (dash)
   // when they accept, -1 otherwise.
   int RecognizeDot(CRect& r, CImage* img);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "imaging/ImgEdit.h"
 #include "recognition/driver/PageRecords.h"
@@ -303,6 +306,60 @@ void CQZOcr::RecognizeInRectNoBlob(RecogImg& image, CRect rect) {
     VarnokSymbolToString(symbol->type, digit);
     first.Recognized = digit;
   }
+}
+
+int CQZOcr::RecognizeTABNumberInRect(RecogImg& image, CRect rect) {
+  if (image.bitmap == nullptr || rect.Width() <= 0 || rect.Height() <= 0) return -1;
+  const auto* bits = reinterpret_cast<const char*>(image.bitmap) + image.bitmap->bmiHeader.biSize + 8;
+  IMGSTRUCT* pageImage = DibToImg(image.bitmap, nullptr, bits);
+  if (pageImage == nullptr) return -1;
+  const int value = RecognizeTABNumberInRect(pageImage, rect, *m_engine);
+  FreeImg(pageImage);
+  return value;
+}
+
+int CQZOcr::RecognizeTABNumberInRect(const IMGSTRUCT* page, CRect rect, COCR& engine) {
+  if (page == nullptr || rect.Width() <= 0 || rect.Height() <= 0) return -1;
+  IMGSTRUCT* cut = ExtractImgArea(page, rect.left, rect.top, rect.Width(), rect.Height());
+  if (cut == nullptr) return -1;
+  CImage area;
+  area.SetImageNoCopy(cut);
+  InvertImg(area.GetImage());
+  const int w = area.GetWidth(), h = area.GetHeight();
+  // The pieces: runs of columns holding ink. A two-digit number whose
+  // digits stand apart is read digit by digit, one blob each.
+  std::vector<std::pair<int, int>> pieces;
+  for (int x = 0, start = -1; x <= w; ++x) {
+    bool ink = false;
+    for (int y = 0; x < w && y < h && !ink; ++y) ink = area.GetAtXY(x, y) != 0;
+    if (ink && start < 0) start = x;
+    if (!ink && start >= 0) {
+      pieces.emplace_back(start, x);
+      start = -1;
+    }
+  }
+  if (pieces.empty()) return -1;
+  engine.InitLine();
+  engine.SetImage(&area, rect.left, rect.top);
+  CString text;
+  for (const auto& [left, right] : pieces) {
+    CImage piece(right - left, h);
+    piece.Erase(0);
+    for (int y = 0; y < h; ++y)
+      for (int x = left; x < right; ++x)
+        if (area.GetAtXY(x, y)) piece.SetAtXY(x - left, y, 1);
+    COCRInfo scratch;
+    engine.RecognizeTAB(&piece, CRect(left, 0, right, h), scratch, false);
+    text += scratch.Recognized;
+  }
+  engine.SetImage(nullptr, 0, 0);
+  // Only digits make a number: a piece read as "_", "*", "." or "-" spoils
+  // it.
+  for (int i = 0; i < text.GetLength(); ++i)
+    if (text.GetAt(i) < '0' || text.GetAt(i) > '9') return -1;
+  const int value = std::atoi(text.GetString());
+  if (value == 0 && text.GetAt(0) != '0') return -1;
+  return value;
 }
 
 void CQZOcr::CombineTextSymbols() {

@@ -69,6 +69,15 @@ class CQZOcr {
   // it into blobs; a digit the library is sure of (or that the engine did
   // not accept) replaces the engine's first character.
   void RecognizeInRectNoBlob(RecogImg& image, CRect rect);
+  // The fret number written in the rectangle of the page (a tablature
+  // number the tablature recogniser found): the ink is read piece by piece
+  // (pieces are separated by columns free of ink) with the engine's digit
+  // path, and the digits read as a decimal number; -1 when any piece is no
+  // digit or the rectangle holds no ink.
+  int RecognizeTABNumberInRect(RecogImg& image, CRect rect);
+  // The same on a page image that holds paper as set bits, with the given
+  // engine.
+  static int RecognizeTABNumberInRect(const IMGSTRUCT* page, CRect rect, COCR& engine);
 
   std::list<COCRInfo>& GetResults() { return m_engine->Characters(); }
   const std::list<COCRInfo>& GetResults() const { return m_engine->Characters(); }

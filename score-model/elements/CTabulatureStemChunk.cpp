@@ -266,6 +266,10 @@ std::vector<int> CTabulatureStemChunk::GenerateMidiPitchesList() const {
   return pitches;
 }
 
+void CTabulatureStemChunk::GenerateMidiPitchesList(MidiPitchesList& list) const {
+  for (CTabulatureNoteChunk* note : m_Notes) list.Add(note);
+}
+
 void CTabulatureStemChunk::OnPositionChange() {
   if (GetVerticalEvent() != nullptr) GetVerticalEvent()->OnChangeAccidentalPitch();
 }

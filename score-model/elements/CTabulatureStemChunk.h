@@ -9,6 +9,8 @@
 // their own.
 #pragma once
 
+#include "score-model/elements/MidiPitchesList.h"
+
 #include <list>
 #include <vector>
 
@@ -114,6 +116,8 @@ class CTabulatureStemChunk : public CDurationChunk {
   int GetMinNonZeroFret() const;
   // The notes' sounding pitches in list order.
   std::vector<int> GenerateMidiPitchesList() const;
+  // Adds every note, in order, to the event's pitch list.
+  void GenerateMidiPitchesList(MidiPitchesList& list) const;
   // A note's sound changed: the event's notes are given strings again.
   void OnMIDIPitchChange(CScoreOperator* op);
   // Takes the other stem's notes whose strings are free here, its longer

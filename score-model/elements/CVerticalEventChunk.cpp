@@ -1,5 +1,7 @@
 #include "score-model/elements/CVerticalEventChunk.h"
 
+#include "score-model/elements/CTabulatureStemChunk.h"
+
 #include "score-model/elements/CStemChunk.h"
 
 #include <algorithm>
@@ -298,9 +300,12 @@ void CVerticalEventChunk::RemoveIncompleteSymbols(CScoreOperator* op) {
 
 MidiPitchesList CVerticalEventChunk::GenerateMidiPitchesList() const {
   MidiPitchesList list;
-  for (CDurationChunk* chunk : m_Voices)
+  for (CDurationChunk* chunk : m_Voices) {
     if (chunk != nullptr && chunk->GetType() == CStemChunk::kType)
       static_cast<CStemChunk*>(chunk)->GenerateMidiPitchesList(list);
+    else if (chunk != nullptr && chunk->GetType() == CTabulatureStemChunk::kType)
+      static_cast<CTabulatureStemChunk*>(chunk)->GenerateMidiPitchesList(list);
+  }
   list.Sort();
   return list;
 }

@@ -26,3 +26,8 @@ void MidiPitchesList::Sort() {
     return a.m_nMidiPitch < b.m_nMidiPitch;
   });
 }
+
+void MidiPitchesList::Link(MidiPitchesList* other) {
+  m_pLink = other;
+  if (other != nullptr) other->m_pLink = this;
+}

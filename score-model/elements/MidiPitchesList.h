@@ -26,9 +26,14 @@ struct MidiPitchesList {
   // The notes of every entity by written value (shorter first: the larger
   // duration code, then fewer dots), then the entities by ascending pitch.
   void Sort();
+  // Pairs this list with one of another staff: each becomes the other's
+  // link.
+  void Link(MidiPitchesList* other);
 
   // Left to the reader of the list (the pairing marks lists with it); 0
   // when built.
   int m_nMark = 0;
   std::list<MidiPitchesListEntity> m_Entities;
+  // The partner in the other staff once paired, else null; not owned.
+  MidiPitchesList* m_pLink = nullptr;
 };

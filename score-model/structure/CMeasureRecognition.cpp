@@ -12,7 +12,7 @@
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
-#include "score-model/structure/ITabDurationGuesser.h"
+#include "score-model/structure/CGuessTABDuration.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/IRecognisedArc.h"
 #include "services/CGProperties.h"
@@ -108,7 +108,8 @@ void CMeasure::PostRecogOptimizeLyric() {
 }
 
 void CMeasure::PostRecogGuessTABDuration() {
-  if (ITabDurationGuesser* guesser = ITabDurationGuesser::Installed()) guesser->CalculateForMeasure(this);
+  CGuessTABDuration guess;
+  guess.CalculateForMeasure(this);
 }
 
 void CMeasure::PostRecogRecalculation(CScoreOperator* op) {

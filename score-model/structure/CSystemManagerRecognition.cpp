@@ -17,7 +17,7 @@
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
-#include "score-model/structure/ITabDurationGuesser.h"
+#include "score-model/structure/CUnifyTABDurations.h"
 #include "services/CGProperties.h"
 #include "services/CProgressInterface.h"
 
@@ -205,15 +205,16 @@ void CSystemManager::NumberRecognisedEndings() {
 }
 
 void CSystemManager::PostRecogGuessTABDurations() {
-  ITabDurationGuesser* guesser = ITabDurationGuesser::Installed();
-  if (guesser == nullptr) return;
   for (CStaff* staff : m_Staffs) {
     if (!staff->IsTabulature()) continue;
     for (int i = 0; i < staff->GetNumOfMeasures(); ++i)
       if (CMeasure* measure = staff->GetMeasure(i)) measure->PostRecogGuessTABDuration();
   }
   for (size_t i = 1; i < m_Staffs.size(); ++i)
-    if (m_Staffs[i]->IsTabulature() && m_Staffs[i - 1]->IsMelodyStaff()) guesser->Unify(m_Staffs[i], m_Staffs[i - 1]);
+    if (m_Staffs[i]->IsTabulature() && m_Staffs[i - 1]->IsMelodyStaff()) {
+      CUnifyTABDurations unify;
+      unify.Unify(m_Staffs[i], m_Staffs[i - 1]);
+    }
 }
 
 void CSystemManager::PostRecogJoinOssias() {

@@ -56,6 +56,7 @@
 #include "recognition/driver/IRecognitionHost.h"
 #include "recognition/localizers/CPageNotation.h"
 #include "recognition/recognizers/FirstBeamRecognizer.h"
+#include "recognition/text/CTabNumberReader.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
@@ -356,7 +357,10 @@ int main(int argc, char** argv) {
   varnok::Environment::init(plat::ExecutableFolder() + "/varnok");
   // The stem recognisers answer from every worker; they hold no state.
   static const StemRecognizers stemRecognizers;
-  if (stages) InstallPageNotation(&stemRecognizers);
+  if (stages) {
+    InstallPageNotation(&stemRecognizers);
+    CTabNumberReader::Install();
+  }
 
   CStandaloneDocument document;
   CScore score;

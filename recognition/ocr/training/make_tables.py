@@ -22,7 +22,6 @@ import sys
 
 import numpy as np
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
-from sklearn.svm import LinearSVC
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", "..", ".."))
@@ -175,6 +174,9 @@ def leaves_below(shapes, by_name, name):
 def fit(x, y, weight_positive=None):
     """A linear machine on standardised features, turned back into weights
     on the raw features: decision = w . x - rho."""
+    # Imported here: the tablature tables reuse this script's drawing
+    # without the package that fits the tree.
+    from sklearn.svm import LinearSVC
     mu = x.mean(axis=0)
     sd = x.std(axis=0)
     sd[sd < 1e-9] = 1.0
