@@ -70,7 +70,7 @@ double COCR::RecognizeTAB(CImage* img, CRect r, COCRInfo& info, bool allowSplit)
 
 double COCR::RecognizeTAB(CImage* img, CRect r, COCRInfo& info, bool, bool, int&, int x0, int y0) {
   if (r.Height() < 2 || r.Width() > kMaxWidth || r.Width() < 1) {
-    Reject(info);
+    ::Reject(info);
     return 0.0;
   }
   m_picture.SetImage(img, r, x0, y0);
@@ -80,7 +80,7 @@ double COCR::RecognizeTAB(CImage* img, CRect r, COCRInfo& info, bool, bool, int&
   m_features.SetPictureInterface(&m_picture);
   // A box that is ink throughout is a piece of a beam or a line, no digit.
   if (m_picture.GetBlack() == 1.0) {
-    Reject(info);
+    ::Reject(info);
     return 0.0;
   }
   if (r.Height() <= 11) {
@@ -95,7 +95,7 @@ double COCR::RecognizeTAB(CImage* img, CRect r, COCRInfo& info, bool, bool, int&
       return 0.25;
     }
     if (r.Height() <= 6) {
-      Reject(info);
+      ::Reject(info);
       return 0.0;
     }
   }
