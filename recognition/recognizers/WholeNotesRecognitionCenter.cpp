@@ -33,7 +33,7 @@ StaveVCut CutAt(const CLocStave& stave, int x) {
 
 int Lines(const StaveVCut& cut) { return std::clamp<int>(cut.lineCount, 1, kMaxCutLines); }
 
-// The rows two rectangles share; 0 when they do not meet vertically.
+// The two rectangles share a row.
 bool MeetVertically(const varnok::Rect& a, const varnok::Rect& b) { return a.y <= b.bottom() && b.y <= a.bottom(); }
 
 }  // namespace
