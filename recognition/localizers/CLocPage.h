@@ -127,7 +127,15 @@ class CLocPage {
   void StoreStemsOnStave(int stave, int16_t* (*traces)[11]);
   void ChooseSticksWidth();
   void CorrectStemsAssignment();
+  // The key-signature manager's library searches; an exception they let
+  // through ends the stage.
+  void RecognizeKeySignatures();
   void RecognizeTimeSignAndRemoveCollidingStems();
+  // Stems that stand in a key signature's accidentals or naturals go.
+  void CorrectCollisionsKeySignStems();
+  // Short found key signatures just left of a stem's notes go: they are
+  // the note's accidentals.
+  void RemoveKeySignThatAreAccidentals();
   void RemoveStemsOutsideBorders(int* borders, int n);
   void RecognizeFirstBeams();
   void RecognizeNoteheads();

@@ -167,7 +167,28 @@ void CLocPage::CorrectStemsAssignment() {
   }
 }
 
+void CLocPage::RecognizeKeySignatures() {
+  try {
+    m_mgrKeySign.Recognize();
+  } catch (const CLocExc&) {
+  }
+}
+
 void CLocPage::RecognizeTimeSignAndRemoveCollidingStems() {}
+
+void CLocPage::CorrectCollisionsKeySignStems() {
+  try {
+    m_mgrKeySign.RemoveKeySignStems();
+  } catch (const CLocExc&) {
+  }
+}
+
+void CLocPage::RemoveKeySignThatAreAccidentals() {
+  try {
+    m_mgrKeySign.RemoveKeySignThatAreAccidentals();
+  } catch (const CLocExc&) {
+  }
+}
 
 void CLocPage::RemoveStemsOutsideBorders(int* borders, int n) {
   for (int s = 0; s < n && s < kMaxStaves; ++s) {
@@ -381,6 +402,7 @@ void CLocPage::RemoveFromImage(RECOGNIZED_PAGE_INFO* info, PageDescr* page) {
   m_remover.RemoveStaves(true);
   RemoveStemsFromImage(m_remover, 0);
   m_mgrBeam.RemoveFromImage(m_remover);
+  m_mgrKeySign.RemoveFromImage(m_remover);
   m_remover.RedrawLines();
   m_remover.GenerateRLE();
 }
@@ -428,6 +450,7 @@ void CLocPage::RecognizeFingerings() {}
 void CLocPage::ResolveTupletFingeringsCollisions() { m_mgrFingering.Manage(); }
 void CLocPage::InsertToEMF(CLocScoreCreator& creator, int ctx) {
   m_mgrBarline.InsertToEMF(creator, ctx);
+  m_mgrKeySign.InsertToEMF(creator, ctx);
   m_mgrBeam.InsertToEMF(creator, ctx);
   InsertStemsToEMF(creator, ctx);
   m_arpeggio.InsertToQVF(creator, ctx);

@@ -122,6 +122,20 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
       AddClef(s, clef, kind);
       starts[s] = clef;
     }
+    // The key right of the clef; a stave without a clef searches from an
+    // empty box at its first cut.
+    QZRECT keys[9] = {};
+    if (kind) {
+      keys[0] = clef;
+    } else {
+      const StaveVCut& cut = stave->cut[0];
+      const int16_t x = int16_t(stave->w[StaveDescr::kLeftX]);
+      keys[0] = {x, int16_t(cut.y[0]), x, int16_t(cut.y[std::clamp<int>(cut.lineCount, 1, kMaxCutLines) - 1])};
+    }
+    StaveDescr* current = stave;
+    StaveDescr** triple[3] = {nullptr, &current, nullptr};
+    const int key = m_owner.FindKeySign(1, int16_t(kind), keys, &triple, &m_traces);
+    if (key) AddKeySign(s, (key >> 9) & 1, key & 255, keys[0]);
   }
   p.Step();
   if (p.Cancelled()) return 0;
@@ -172,8 +186,10 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
   }
   m_page.ChooseSticksWidth();
   m_page.CorrectStemsAssignment();
+  m_page.RecognizeKeySignatures();
   m_page.RecognizeTimeSignAndRemoveCollidingStems();
   m_page.RemoveStemsOutsideBorders(borders, staves);
+  m_page.CorrectCollisionsKeySignStems();
   m_page.RecognizeFirstBeams();
   m_page.RecognizeNoteheads();
   m_page.RemoveNoteheadsThatLieOnBeams();
@@ -185,6 +201,7 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
   m_page.DecideIfThinStems();
   m_page.RecognizeStems();
   m_page.ManageStems();
+  m_page.RemoveKeySignThatAreAccidentals();
   m_page.ManageBarlines(staveBars);
   m_page.RecognizeGraceNotes();
   p.Step();
@@ -219,16 +236,20 @@ namespace {
 const IStemRecognizers* g_stemRecognizers = nullptr;
 std::atomic<const ITabNumberReader*> g_tabNumberReader{nullptr};
 
+const IKeySignRecognizers* g_keySignRecognizers = nullptr;
+
 IPageNotation* MakePageNotation(CRecogRoutines& owner) {
   auto* notation = new CPageNotation(owner);
   notation->GetLocPage().SetStemRecognizers(g_stemRecognizers);
   notation->GetLocPage().SetTabNumberReader(g_tabNumberReader.load());
+  notation->GetLocPage().SetKeySignRecognizers(g_keySignRecognizers);
   return notation;
 }
 }  // namespace
 
-void InstallPageNotation(const IStemRecognizers* stemRecognizers) {
+void InstallPageNotation(const IStemRecognizers* stemRecognizers, const IKeySignRecognizers* keySignRecognizers) {
   g_stemRecognizers = stemRecognizers;
+  g_keySignRecognizers = keySignRecognizers;
   CRecogRoutines::SetPageNotationMaker(&MakePageNotation);
 }
 

@@ -31,6 +31,10 @@ class CPageNotation : public IPageNotation {
     CRect r(rect.left, rect.top, rect.right, rect.bottom);
     m_page.m_mgrGuitar.Add(-1, r);
   }
+  // rect is the first of the key's accidental boxes, the rest follow it.
+  void AddKeySign(int stave, int flats, int count, const QZRECT& rect) override {
+    m_page.m_mgrKeySign.Add(stave, flats, count, &rect);
+  }
 
   CLocPage& GetLocPage() { return m_page; }
   // The quarter (low byte) and half notehead widths (above) estimated from
@@ -54,9 +58,11 @@ class CPageNotation : public IPageNotation {
 };
 
 // Makes every recogniser made from now on run the notation stages. The
-// stem recognisers, when given, are installed on every page the stages run
-// on; they must outlive the recognisers and answer from several threads.
-void InstallPageNotation(const IStemRecognizers* stemRecognizers = nullptr);
+// stem recognisers and the key-signature searches, when given, are installed
+// on every page the stages run on; they must outlive the recognisers and
+// answer from several threads.
+void InstallPageNotation(const IStemRecognizers* stemRecognizers = nullptr,
+                         const IKeySignRecognizers* keySignRecognizers = nullptr);
 
 class ITabNumberReader;
 // Every page the stages run on from now on reads its tablature fret numbers

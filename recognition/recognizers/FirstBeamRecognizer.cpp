@@ -8,6 +8,7 @@
 #include "recognition/localizers/CLocBeam.h"
 #include "recognition/localizers/CLocPage.h"
 #include "recognition/localizers/CLocStaveParams.h"
+#include "recognition/recognizers/StemHalfNotesRecognizer.h"
 #include "varnok/Rect.h"
 
 namespace {
@@ -304,8 +305,19 @@ FirstBeamRecognizer::DataParlgrm FirstBeamRecognizer::GatherAdditionalInfo(const
   return DataParlgrm(r.x1, r.y1, r.x2, r.y2, r.h, ratio, outerRatio);
 }
 
-void StemRecognizers::RecognizeOpenNoteheads(const CLocStem&, const CLocStem::TNoteTry*, const CLocStem::TNoteTry*,
-                                             CLocStaveParams&, Array<TAcceptedHead, 16>&) const {}
+void StemRecognizers::RecognizeOpenNoteheads(const CLocStem& stem, const CLocStem::TNoteTry* begin,
+                                             const CLocStem::TNoteTry* end, CLocStaveParams& params,
+                                             Array<TAcceptedHead, 16>& accepted) const {
+  StemHalfNotesRecognizer recognizer(stem, begin, end, params);
+  StemHalfNotesRecognizer::Found found;
+  recognizer.Recognize(found);
+  for (int i = 0; i < found.size(); ++i) {
+    TAcceptedHead head;
+    head.m_try = found[i];
+    head.m_surety = recognizer.Sureties()[i];
+    if (!accepted.push_back(head)) return;
+  }
+}
 
 void StemRecognizers::RecognizeFirstBeams(const CLocStem& stem, CLocStaveParams& params, CLocBeam& up,
                                           CLocBeam& down) const {

@@ -85,8 +85,8 @@ class FirstBeamRecognizer {
 };
 
 // The stem recognisers the page asks: the first beams through
-// FirstBeamRecognizer. No open-notehead recogniser is built yet, so it
-// accepts no open noteheads, as a page without recognisers does.
+// FirstBeamRecognizer, the open noteheads through StemHalfNotesRecognizer
+// (each head with the stem-note network's surety).
 class StemRecognizers : public IStemRecognizers {
  public:
   void RecognizeOpenNoteheads(const CLocStem& stem, const CLocStem::TNoteTry* begin, const CLocStem::TNoteTry* end,

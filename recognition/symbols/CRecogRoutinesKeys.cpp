@@ -247,6 +247,16 @@ int CRecogRoutines::CheckForFlat(QZRECT* rect, int16_t stepCode, int16_t* proj, 
   };
   if (y4 - (yc + q) >= q && stroke(yc + q, y4)) return 0;
   if ((yc - (H >> 1)) - y0 >= q && stroke(y0, yc - (H >> 1))) return 0;
+  // Where the stave leaves no such band (a flat near the middle line), a
+  // stroke running unbroken from the bowl's middle two spaces down, or from
+  // the box's top two spaces up, is the stem of a flagged note that runs on
+  // past its flag's curve: a flat's stem ends before either.
+  auto unbroken = [&](int top, int bottom) {
+    const int h = bottom - top;
+    return h > 0 && Cols(*this, xs, top, xm, bottom, proj).mx >= h - 1;
+  };
+  if (y4 - (yc + q) < q && unbroken(yc, yc + 2 * q)) return 0;
+  if ((yc - (H >> 1)) - y0 < q && unbroken(yc - 3 * q, yc - q)) return 0;
   return CheckForFlatInRectangle(QZRECT{int16_t(xs), int16_t(yc - q), int16_t(xs + j), int16_t(yc + q)}, rect,
                                  int16_t(yc), int16_t(H), proj);
 }

@@ -57,6 +57,7 @@
 #include "recognition/localizers/CPageNotation.h"
 #include "recognition/recognizers/FirstBeamRecognizer.h"
 #include "recognition/text/CTabNumberReader.h"
+#include "recognition/recognizers/KeySignRecognizers.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
@@ -355,10 +356,12 @@ int main(int argc, char** argv) {
   // The recognition library's data lies in the application folder, as the
   // application finds it.
   varnok::Environment::init(plat::ExecutableFolder() + "/varnok");
-  // The stem recognisers answer from every worker; they hold no state.
+  // The stem recognisers and the key-signature searches answer from every
+  // worker; they hold no state.
   static const StemRecognizers stemRecognizers;
+  static const KeySignRecognizers keySignRecognizers;
   if (stages) {
-    InstallPageNotation(&stemRecognizers);
+    InstallPageNotation(&stemRecognizers, &keySignRecognizers);
     CTabNumberReader::Install();
   }
 

@@ -12,6 +12,8 @@
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/driver/IRecognitionHost.h"
 #include "recognition/localizers/CLocPage.h"
+#include "recognition/localizers/CPageNotation.h"
+#include "score-model/elements/CKeySignatureChunk.h"
 #include "recognition/localizers/tests/PageScoreFixture.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/structure/CMeasure.h"
@@ -97,3 +99,46 @@ TEST_F(Insertion, WithoutSticksOnlyTheRecords) {
 }
 
 }  // namespace
+
+// The page inserts its key signatures after the barlines: each record as a
+// key signature of the measure of its stave under its rectangle; sharps and
+// flats by kind, naturals alone as a key of no accidentals. The driver's
+// keys reach the manager through the page notation's recording call.
+TEST_F(Insertion, KeySignaturesOfThePageGoIntoTheirStavesMeasures) {
+  CLocMgrKeySign& keys = page.m_mgrKeySign;
+  const QZRECT flats[3] = {{260, 400, 272, 450}, {274, 390, 286, 440}, {288, 410, 300, 460}};
+  keys.Add(0, 1, 3, flats);
+  KeySignature naturals(2, KeySignature::Treble, KeySignature::Naturals, 0);
+  naturals.rects[0] = varnok::Rect(260, 1000, 10, 60);
+  naturals.count = 1;
+  keys.AddConditionally(naturals);
+  ASSERT_EQ(2, keys.GetSize());
+  page.InsertToEMF(*creator, 0);
+
+  const CKeySignatureChunk* first = Line(0)->GetMeasureRef(0)->GetKeySignature();
+  ASSERT_NE(nullptr, first);
+  EXPECT_EQ(3, first->GetCount());
+  EXPECT_EQ(0x20, first->GetKind());
+  EXPECT_EQ(nullptr, Line(0)->GetMeasureRef(1)->GetKeySignature());
+  // The second system's stave is the part's lower staff there.
+  const CKeySignatureChunk* cancelled = nullptr;
+  for (int k = 0; k < Line(1)->GetNumOfMeasures(); ++k)
+    if (Line(1)->GetMeasureRef(k)->GetKeySignature()) cancelled = Line(1)->GetMeasureRef(k)->GetKeySignature();
+  ASSERT_NE(nullptr, cancelled);
+  EXPECT_EQ(0, cancelled->GetCount());
+}
+
+TEST(PageNotationKeys, TheDriversKeyReachesTheManager) {
+  CRecogRoutines routines;
+  CPageNotation notation(routines);
+  const QZRECT sharps[4] = {{300, 390, 312, 430}, {314, 400, 326, 440}, {328, 380, 340, 420}, {342, 395, 354, 435}};
+  IPageNotation& recording = notation;
+  recording.AddKeySign(2, 0, 4, sharps[0]);
+  const CLocMgrKeySign& keys = notation.GetLocPage().m_mgrKeySign;
+  ASSERT_EQ(1, keys.GetSize());
+  EXPECT_EQ(2, keys.Get(0)->stave);
+  EXPECT_EQ(0, keys.Get(0)->flats);
+  ASSERT_EQ(4, keys.Get(0)->accCount);
+  EXPECT_EQ(CRect(342, 395, 354, 435), keys.Get(0)->GetAccRc(3));
+  EXPECT_EQ(CRect(300, 380, 354, 440), keys.Get(0)->rect);
+}

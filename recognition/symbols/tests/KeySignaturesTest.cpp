@@ -73,7 +73,8 @@ TEST(KeySignatures, SharpsAndFlatsOfTheClefsTables) {
   struct Case {
     int clef, count;
     bool flats;
-  } cases[] = {{1, 3, false}, {2, 2, true}, {1, 7, false}, {1, 7, true}, {2, 5, false}, {4, 4, true}};
+  } cases[] = {{1, 3, false}, {2, 2, true}, {1, 7, false}, {1, 7, true}, {2, 5, false}, {4, 4, true},
+               {1, 1, true},  {2, 1, true}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "clef " << k.clef << " count " << k.count << (k.flats ? " flats" : " sharps"));
     KeyPage p;
@@ -120,6 +121,39 @@ TEST(KeySignatures, ClefsWithoutKeysAndOctaveRetry) {
     const int key = p.Find(k.clef, 300, rects);
     if (k.want < 0) EXPECT_EQ(key & 0x100, 0);
     else EXPECT_EQ(key, k.want);
+  }
+}
+
+// A flagged eighth right after the clef is no key, even where its flag
+// curls like a flat's bowl: its stem runs on past where a flat's stem ends,
+// to the head above the stave (stem down, the curve on the middle line of a
+// treble stave) or below it (stem up, the curve on the bass's first flat
+// step). Such a curve stands where the stave leaves no band above or below
+// the bowl to look for the stem in.
+TEST(KeySignatures, AFlaggedEighthAfterTheClefIsNoFlat) {
+  struct Case {
+    const char* what;
+    int clef;
+    int headStep, curveStep;
+  } cases[] = {
+      {"treble, head above the stave, stem down to the middle line", 1, 10, 4},
+      {"bass, head below the stave, stem up", 2, -3, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    KeyPage p;
+    const int x = 320, d = kSpace, yc = StepRow(k.curveStep), head = StepRow(k.headStep);
+    Flat(p.page, x, yc);
+    if (head < yc) {
+      p.page.Fill(x, head, x + 3, yc - 2 * d);
+      p.page.Ellipse(x, head - d / 2, 24, d);
+    } else {
+      p.page.Fill(x, yc + d / 2, x + 3, head);
+      p.page.Ellipse(x - 21, head - d / 2, 24, d);
+    }
+    ASSERT_TRUE(p.Load());
+    QZRECT rects[8] = {};
+    EXPECT_EQ(p.Find(k.clef, 300, rects), 0);
   }
 }
 

@@ -7,6 +7,9 @@
 // (recognition/corpus/STEMS-BEAMS) must not get worse: per kind, the stems
 // matched (the smaller of the two counts) must not fall and the stems in
 // excess must not rise.
+// The same run measures the key of each recognised score against the key
+// of the piece's source, measure by measure (recognition/corpus/SCORE-KEYS):
+// the measures in a wrong key and those whose key is missing must not rise.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -119,6 +122,49 @@ Counts FoundCounts(const std::vector<std::string>& measures) {
   return c;
 }
 
+// The source's key as fifths (flats negative): its first \\key, C major
+// when it has none.
+int SourceFifths(const std::string& piece) {
+  const std::string s = Read(kCorpus + "/sources/" + piece + ".ly");
+  std::smatch m;
+  if (!std::regex_search(s, m, std::regex(R"(\\key\s+([a-g](?:is|es|s)?)\s*\\(major|minor))"))) return 0;
+  static const std::map<std::string, int> major{
+      {"c", 0},   {"g", 1},    {"d", 2},   {"a", 3},   {"e", 4},    {"b", 5},   {"fis", 6}, {"cis", 7},
+      {"f", -1},  {"bes", -2}, {"es", -3}, {"ees", -3}, {"as", -4}, {"aes", -4}, {"des", -5}, {"ges", -6},
+      {"ces", -7}, {"gis", 8}, {"dis", 9}, {"ais", 10}};
+  const auto it = major.find(m[1].str());
+  if (it == major.end()) return 0;
+  const int f = it->second - (m[2] == "minor" ? 3 : 0);
+  return f > 7 ? f - 12 : f;
+}
+
+// Measures of the score in the source's key, in another key, and without a
+// key where the source has one. Each part starts without a key; a <key>
+// holds until the next.
+struct KeyCounts {
+  int right = 0, wrong = 0, missing = 0;
+};
+
+KeyCounts ScoreKeys(const std::string& xml, int sourceFifths) {
+  KeyCounts c;
+  const std::regex fifths(R"(<fifths>(-?\d+)</fifths>)");
+  for (size_t part = xml.find("<part "); part != std::string::npos; part = xml.find("<part ", part + 1)) {
+    const size_t partEnd = std::min(xml.find("</part>", part), xml.size());
+    bool keyed = false;
+    int now = 0;
+    for (size_t m = xml.find("<measure", part); m < partEnd; m = xml.find("<measure", m + 1)) {
+      const size_t end = std::min(xml.find("</measure>", m), partEnd);
+      const std::string ms = xml.substr(m, end - m);
+      std::smatch f;
+      if (std::regex_search(ms, f, fifths)) keyed = true, now = std::stoi(f[1]);
+      if (now == sourceFifths) ++c.right;
+      else if (!keyed || now == 0) ++c.missing;
+      else ++c.wrong;
+    }
+  }
+  return c;
+}
+
 std::vector<std::string> CorpusPages() {
   std::vector<std::string> out;
   if (DIR* d = opendir((kCorpus + "/pages").c_str())) {
@@ -186,12 +232,43 @@ TEST(StemBeamCorpus, StemsAndBeamsDoNotGetWorse) {
   while (!running.empty()) reap();
 
   std::map<std::string, Row> rows;
+  std::map<std::string, KeyCounts> keys;
   for (const auto& p : pages) {
     EXPECT_EQ(0, status[p]) << p;
     Row r;
     r.source = SourceCounts(PieceOf(p));
-    r.found = FoundCounts({Read(folder / (p + ".musicxml"))});
+    const std::string xml = Read(folder / (p + ".musicxml"));
+    r.found = FoundCounts({xml});
     rows[p] = r;
+    keys[p] = ScoreKeys(xml, SourceFifths(PieceOf(p)));
+  }
+
+  if (const char* path = std::getenv("ORKENNA_SCORE_KEY_FIGURES")) {
+    std::ofstream f(path);
+    f << "# The committed figures of the keys of the corpus pages' recognised scores against the pieces' sources, "
+         "counted in measures.\n"
+         "# Written by recognise_tests (StemBeamCorpus) with ORKENNA_SCORE_KEY_FIGURES=<file>; the test fails when "
+         "the wrong or missing measures of a page rise.\n"
+         "# page right wrong missing\n";
+    for (const auto& [page, k] : keys) f << page << " " << k.right << " " << k.wrong << " " << k.missing << "\n";
+  }
+  {
+    std::istringstream committed(Read(kCorpus + "/SCORE-KEYS"));
+    std::string line;
+    int compared = 0;
+    while (std::getline(committed, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream in(line);
+      std::string page;
+      KeyCounts was;
+      in >> page >> was.right >> was.wrong >> was.missing;
+      ASSERT_TRUE(keys.count(page)) << page;
+      const KeyCounts& now = keys[page];
+      EXPECT_LE(now.wrong, was.wrong) << page << ": measures in a wrong key";
+      EXPECT_LE(now.missing, was.missing) << page << ": measures without their key";
+      ++compared;
+    }
+    EXPECT_EQ(compared, int(pages.size()));
   }
 
   if (const char* path = std::getenv("ORKENNA_STEM_BEAM_FIGURES")) {
