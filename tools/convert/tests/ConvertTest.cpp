@@ -298,13 +298,20 @@ INSTANTIATE_TEST_SUITE_P(Pieces, ConvertCorpus, testing::ValuesIn(CorpusPieceNam
 // syllables must be the same. The imported score is also printed
 // (orkenna_score_pdf) and LilyPond engraves the suite's file beside it:
 // build/test/import-corpus/<file>-ours-1.png and <file>-lilypond.png.
+// The same holds for files of a second independent writer (the notation
+// editor's exports of its demonstration scores).
 class ImportCorpus : public testing::TestWithParam<const char*> {};
 
 TEST_P(ImportCorpus, ReadsBackAsTheIndependentReaderHearsTheFile) {
   const std::string folder = std::string(ORKENNA_BINARY_DIR) + "/import-corpus";
   ASSERT_EQ(plat::RunHelperProgram({"mkdir", "-p", folder}), 0);
-  const std::string name = GetParam();
-  const std::string source = std::string(ORKENNA_SHARED_TESTDATA) + "/musicxml/" + name + ".xml";
+  // A suite file by its name, or a second writer's file as "writer/<name>".
+  std::string name = GetParam();
+  std::string source = std::string(ORKENNA_SHARED_TESTDATA) + "/musicxml/" + name + ".xml";
+  if (name.rfind("writer/", 0) == 0) {
+    name = name.substr(7);
+    source = std::string(ORKENNA_SOURCE_DIR) + "/tools/convert/tests/second-writer/" + name + ".musicxml";
+  }
   const std::string stem = folder + "/" + name;
   std::remove((stem + ".qvf").c_str());
   std::remove((stem + ".musicxml").c_str());
@@ -348,5 +355,10 @@ INSTANTIATE_TEST_SUITE_P(
       std::string name = info.param;
       return name.substr(0, name.find('-'));
     });
+
+INSTANTIATE_TEST_SUITE_P(SecondWriter, ImportCorpus, testing::Values("writer/Dynamic_Strings", "writer/Fugue_1"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param).substr(7);
+                         });
 
 }  // namespace
