@@ -23,6 +23,7 @@
 
 #include "app/COrkenna4Doc.h"
 #include "app/COrkenna4View.h"
+#include "app/tests/ModalSteps.h"
 #include "app/tests/RunningApplication.h"
 #include "framework/windows/CDialog.h"
 #include "palettes/CPalCustomDlg.h"
@@ -75,32 +76,6 @@ struct Picture {
     return n;
   }
 };
-
-// Runs steps on the main loop while a modal loop (a menu, a dialog) holds
-// it: each tick runs the next step that finds what it waits for.
-class Ticker {
- public:
-  explicit Ticker(std::vector<std::function<bool()>> steps) : m_steps(std::move(steps)) {
-    m_timer = plat::EventLoop::main()->installTimer(0.05, 0.05, &Ticker::Tick, this);
-  }
-  ~Ticker() { plat::EventLoop::removeTimer(m_timer); }
-  bool Done() const { return m_next == m_steps.size(); }
-
- private:
-  static void Tick(plat::EventLoopTimerRef, void* data) {
-    auto* self = static_cast<Ticker*>(data);
-    if (!self->Done() && self->m_steps[self->m_next]()) ++self->m_next;
-  }
-  std::vector<std::function<bool()>> m_steps;
-  size_t m_next = 0;
-  plat::EventLoopTimerRef m_timer;
-};
-
-CPalCustomDlg* RunningCustomDialog() {
-  for (CDialog* d = CDialog::GetFirstDialog(); d != nullptr; d = d->GetNextDialog())
-    if (auto* dlg = dynamic_cast<CPalCustomDlg*>(d); dlg != nullptr && dlg->GetSafeHwnd() != nullptr) return dlg;
-  return nullptr;
-}
 
 std::vector<char> ScoreBytes(CScore* score) {
   CQVFSaver saver{CString("")};
@@ -530,7 +505,7 @@ TEST_F(NoteInsertion, CustomNumbersAreAskedInTheirDialogs) {
     std::vector<std::function<bool()>> steps;
     std::vector<int> shown;
     steps.push_back([&] {
-      CPalCustomDlg* dlg = RunningCustomDialog();
+      CPalCustomDlg* dlg = RunningDialog<CPalCustomDlg>();
       if (dlg == nullptr) return false;
       for (size_t i = 0; i < c.expected.size(); ++i) shown.push_back(int(dlg->GetDlgItemInt(CPalCustomDlg::IDC_FIRST + int(i))));
       return true;
@@ -538,13 +513,13 @@ TEST_F(NoteInsertion, CustomNumbersAreAskedInTheirDialogs) {
     for (size_t t = 0; t < c.typed.size(); ++t) {
       const bool last = t + 1 == c.typed.size();
       steps.push_back([&, t, last] {
-        CPalCustomDlg* dlg = RunningCustomDialog();
+        CPalCustomDlg* dlg = RunningDialog<CPalCustomDlg>();
         if (dlg == nullptr) return false;
         for (size_t i = 0; i < c.typed[t].size(); ++i) dlg->SetDlgItemText(CPalCustomDlg::IDC_FIRST + int(i), c.typed[t][i]);
         dlg->SendMessage(kWmCommand, last ? c.end : kIdOk);
         // A number out of range keeps the dialog open.
         if (!last) {
-          EXPECT_NE(RunningCustomDialog(), nullptr);
+          EXPECT_NE(RunningDialog<CPalCustomDlg>(), nullptr);
         }
         return true;
       });
@@ -684,7 +659,7 @@ TEST_F(NoteInsertion, BarSymbolsClickedIntoABarAreOneUndoStepEach) {
     {
       // The rest of several bars asks its count first: the present one.
       Ticker user({[] {
-        CPalCustomDlg* dlg = RunningCustomDialog();
+        CPalCustomDlg* dlg = RunningDialog<CPalCustomDlg>();
         if (dlg == nullptr) return false;
         dlg->SendMessage(kWmCommand, kIdOk);
         return true;

@@ -18,6 +18,7 @@
 
 #include "app/COrkenna4Doc.h"
 #include "app/COrkenna4View.h"
+#include "app/tests/ModalSteps.h"
 #include "app/tests/RunningApplication.h"
 #include "editing/CClipboard.h"
 #include "editing/CDialogPaste.h"
@@ -132,32 +133,6 @@ void ExpectSameBytes(const std::vector<char>& now, const std::vector<char>& was)
 
 const CMeasure* MeasureOf(CDurationChunk* stem) {
   return stem != nullptr && stem->GetVerticalEvent() != nullptr ? stem->GetVerticalEvent()->GetMeasure() : nullptr;
-}
-
-// Runs steps on the main loop while a modal dialog holds it: each tick
-// runs the next step that finds what it waits for.
-class Ticker {
- public:
-  explicit Ticker(std::vector<std::function<bool()>> steps) : m_steps(std::move(steps)) {
-    m_timer = plat::EventLoop::main()->installTimer(0.05, 0.05, &Ticker::Tick, this);
-  }
-  ~Ticker() { plat::EventLoop::removeTimer(m_timer); }
-  bool Done() const { return m_next == m_steps.size(); }
-
- private:
-  static void Tick(plat::EventLoopTimerRef, void* data) {
-    auto* self = static_cast<Ticker*>(data);
-    if (!self->Done() && self->m_steps[self->m_next]()) ++self->m_next;
-  }
-  std::vector<std::function<bool()>> m_steps;
-  size_t m_next = 0;
-  plat::EventLoopTimerRef m_timer;
-};
-
-CDialogPaste* RunningPasteDialog() {
-  for (CDialog* d = CDialog::GetFirstDialog(); d != nullptr; d = d->GetNextDialog())
-    if (auto* dlg = dynamic_cast<CDialogPaste*>(d); dlg != nullptr && dlg->GetSafeHwnd() != nullptr) return dlg;
-  return nullptr;
 }
 
 std::string TempFile(const char* name) {
@@ -554,7 +529,7 @@ TEST_F(ScoreClipboard, ThePasteDialogChoosesTheModeAndCanBeSilenced) {
   bool openedMerge = false, placeDisabled = false;
   {
     Ticker user({[&] {
-      CDialogPaste* dlg = RunningPasteDialog();
+      CDialogPaste* dlg = RunningDialog<CDialogPaste>();
       if (dlg == nullptr) return false;
       openedMerge = dlg->IsDlgButtonChecked(CDialogPaste::IDC_MERGE) != 0 &&
                     dlg->IsDlgButtonChecked(CDialogPaste::IDC_SHOW) != 0;
@@ -585,7 +560,7 @@ TEST_F(ScoreClipboard, ThePasteDialogChoosesTheModeAndCanBeSilenced) {
   // Asked again, cancelled: nothing changes.
   {
     Ticker user({[&] {
-      CDialogPaste* dlg = RunningPasteDialog();
+      CDialogPaste* dlg = RunningDialog<CDialogPaste>();
       if (dlg == nullptr) return false;
       dlg->SendMessage(kCommand, 2);
       return true;
