@@ -25,6 +25,7 @@
 #include "recognition/driver/CRecognition.h"
 #include "score-model/structure/CScore.h"
 #include "services/CProgressInterface.h"
+#include "recognition/driver/tests/CorpusPages.h"
 
 namespace {
 
@@ -141,18 +142,7 @@ Figures Measure(const std::string& stem) {
   return f;
 }
 
-std::vector<std::string> Pages() {
-  std::vector<std::string> out;
-  if (DIR* d = opendir((kCorpus + "/pages").c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n.size() > 4 && n.substr(n.size() - 4) == ".tif") out.push_back(n.substr(0, n.size() - 4));
-    }
-    closedir(d);
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
+std::vector<std::string> Pages() { return CorpusPageNames(kCorpus); }
 
 TEST(Corpus, StavesAndLinePositionsHoldTheCommittedFigures) {
   const auto pages = Pages();

@@ -38,6 +38,7 @@
 #include "services/CProgressInterface.h"
 #include "services/DocumentProperties.h"
 #include "services/IPropertiesOwner.h"
+#include "recognition/driver/tests/CorpusPages.h"
 
 namespace {
 
@@ -122,18 +123,7 @@ bool RecogniseAndLook(CRecogThread& worker, RECOGNIZED_PAGE_INFO& page, CProgres
   return true;
 }
 
-std::vector<std::string> Pages() {
-  std::vector<std::string> out;
-  if (DIR* d = opendir((kCorpus + "/pages").c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n.size() > 4 && n.substr(n.size() - 4) == ".tif") out.push_back(n.substr(0, n.size() - 4));
-    }
-    closedir(d);
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
+std::vector<std::string> Pages() { return CorpusPageNames(kCorpus); }
 
 // One run of the recognition over the pages; with a folder, each page
 // alone, so that each page's merged score can be printed.
