@@ -10,14 +10,14 @@ set -e
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for piece in dynamics-and-pedals pedal-lines; do
+for source in dynamics-and-pedals pedal-lines; do
   for size in 20 16; do
-    sed "s/staff-size 20/staff-size $size/" "$here/$piece.ly" > "$work/$piece-$size.ly"
-    (cd "$work" && lilypond -dresolution=300 --png -o "$piece-$size" "$piece-$size.ly" > /dev/null 2>&1)
+    sed "s/staff-size 20/staff-size $size/" "$here/$source.ly" > "$work/$source-$size.ly"
+    (cd "$work" && lilypond -dresolution=300 --png -o "$source-$size" "$source-$size.ly" > /dev/null 2>&1)
   done
-  convert "$work/$piece-20.png" -threshold 50% -compress Group4 -density 300 "$here/$piece-clean.tif"
-  convert "$work/$piece-16.png" -threshold 50% -compress Group4 -density 300 "$here/$piece-small.tif"
-  convert "$work/$piece-20.png" -seed 91 -background white -rotate 0.4 -attenuate 0.4 +noise Gaussian \
+  convert "$work/$source-20.png" -threshold 50% -compress Group4 -density 300 "$here/$source-clean.tif"
+  convert "$work/$source-16.png" -threshold 50% -compress Group4 -density 300 "$here/$source-small.tif"
+  convert "$work/$source-20.png" -seed 91 -background white -rotate 0.4 -attenuate 0.4 +noise Gaussian \
     -blur 0x0.6 -threshold 50% -gravity center -extent 2480x3508 +repage -compress Group4 -density 300 \
-    "$here/$piece-noise.tif"
+    "$here/$source-noise.tif"
 done
