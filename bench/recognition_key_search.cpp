@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/LibraryPage.h"
 #include "imaging/IMGSTRUCT.h"
 #include "imaging/ImgFile.h"
 #include "recognition/driver/CRecogRoutines.h"
@@ -41,12 +42,7 @@ struct Page {
     img = LoadImg((std::string(ORKENNA_SOURCE_DIR "/recognition/corpus/") + stem + ".tif").c_str());
     if (!img || !rr.SetPage(img) || rr.FileConvert(nullptr) != 1) std::abort();
     const int w = rr.m_page.width, h = rr.m_page.height;
-    auto grey = std::make_shared<varnok::Image>(w, h, varnok::Image::Grayscale8);
-    for (int y = 0; y < h; ++y) {
-      const BYTE* row = img->bits + size_t(h - 1 - y) * img->rowSize;
-      unsigned char* out = grey->data(0, y, 0);
-      for (int x = 0; x < w; ++x) out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 0 : 255;
-    }
+    auto grey = LibraryImageOfPage(img, w, h);
     library.setSourceImage(grey);
     cuts = std::make_unique<CStaffCuts>(rr.m_pageDescr);
     page = std::make_unique<CLocPage>(&rr.m_rle, cuts.get(), &rr);
