@@ -33,6 +33,7 @@
 #include "score-model/elements/CScoreUnits.h"
 
 class CBeamChunkData;
+class CClefChunk;
 class CDurationChunk;
 class CGuitarChordChunk;
 class CMeasure;
@@ -159,6 +160,9 @@ class CMusicXMLImport {
   bool Import_measure_attributes_time(CQZXmlElement* element, int partIndex, int measureIndex);
   bool Import_measure_attributes_staves(CQZXmlElement* element, int partIndex, int measureIndex);
   bool Import_measure_attributes_clef(CQZXmlElement* element, int partIndex, int measureIndex, int t);
+  // Puts a treble clef at the start of the staff of the measure, for a
+  // staff that reaches a note without any clef; answers it.
+  CClefChunk* DefaultClef(CMeasure* measure);
   bool Import_measure_attributes_staffdetails(CQZXmlElement* element);
   bool Import_measure_attributes_transpose(CQZXmlElement* element, int partIndex);
   void CalcDivisionLength();

@@ -99,6 +99,7 @@ bool CMusicXMLImport::Import_measure(CQZXmlElement* element, int measureIndex, i
   if (bar == nullptr) return false;
   m_OpenTuplets.clear();
   int t = 0;
+  int reached = 0;  // the furthest position the measure's notes and moves reach
   CDurationChunk* last = nullptr;
   if (element->m_nChildren == 0) return false;
   SetupMeasureStaffLines(measureIndex, partIndex);
@@ -121,7 +122,15 @@ bool CMusicXMLImport::Import_measure(CQZXmlElement* element, int measureIndex, i
     } else if (child->Is("print")) {
       Import_measure_print(child, *bar);
     }
+    reached = std::max(reached, t);
   }
+  // A bar its notes do not fill (a pick-up, or the short bar that completes
+  // one) lasts as long as its notes, as the file times it: it is not held to
+  // its time signature, so that it plays short and the next bar comes in on
+  // time.
+  const long long nominal =
+      m_nBeatType > 0 ? static_cast<long long>(m_nBeats) * m_nDivisions * 4 / m_nBeatType : 0;
+  if (reached > 0 && reached < nominal) bar->SetFavouriteSystemParamDirect(SYSTEM_LOCK_TO_TIME_SIGNATURE, 0);
   SXmlPart& part = *m_Parts[static_cast<size_t>(partIndex)];
   for (size_t s = 0; s < part.staves.size(); ++s)
     if (CMeasure* measure = MeasureOf(partIndex, static_cast<int>(s), measureIndex)) {
@@ -274,6 +283,15 @@ bool CMusicXMLImport::Import_measure_attributes_clef(CQZXmlElement* element, int
   if (clef == nullptr) return false;
   clef->SetClefTypeDirect(static_cast<ClefType>(code));
   return true;
+}
+
+CClefChunk* CMusicXMLImport::DefaultClef(CMeasure* measure) {
+  CStaff* staff = measure != nullptr ? measure->GetStaff() : nullptr;
+  CMeasure* first = staff != nullptr ? staff->GetMeasure(0) : nullptr;
+  if (first == nullptr) return nullptr;
+  CClefChunk* clef = CClefChunk::InsertClef(m_pOperator, first, 0, m_pOperator->GetNewID());
+  if (clef != nullptr) clef->SetClefTypeDirect(static_cast<ClefType>(1));
+  return clef;
 }
 
 bool CMusicXMLImport::Import_measure_attributes_staffdetails(CQZXmlElement* element) {

@@ -190,7 +190,6 @@ bool CMusicXMLImport::Import_measure_note(CQZXmlElement* element, int partIndex,
                                 record != nullptr ? record->openExtensions : noExtensions);
     }
   }
-  (void)unpitched;
   if (record == nullptr || record->staff == nullptr) return false;
   QVF_DURATION code = static_cast<QVF_DURATION>(typeCode);
   if (typeCode == 0) CalculateDuration(n, m_nDivisions, code, dots);
@@ -291,6 +290,9 @@ bool CMusicXMLImport::Import_measure_note(CQZXmlElement* element, int partIndex,
         clefMeasure = measure;
       }
       CClefChunk* clef = clefMeasure->GetClefForPos(event->GetLogicalPos());
+      // A staff whose file names no clef before its first note reads as
+      // treble, as notation is read without a clef.
+      if (clef == nullptr && !unpitched) clef = DefaultClef(clefMeasure);
       // Drum positions only on a percussion staff: a percussion clef met
       // later on a staff of pitched notes places them by its letters.
       const bool drums = clef != nullptr && clef->GetClefType() == CLEF_PERCUSSION &&
@@ -318,6 +320,9 @@ bool CMusicXMLImport::Import_measure_note(CQZXmlElement* element, int partIndex,
         }
       }
       if (CNoteChunk* note = CNoteChunk::Create(m_pOperator, stemChunk, pitch)) {
+        // A note drawn on the staff above or below its stem's reads its clef
+        // and accidentals there: the event visits that staff's measure.
+        if (staffClass != NOTE_CLASS_OWN) event->GetVisitingVe(staffClass, true);
         note->SetAccidentalDirect(static_cast<QVF_ACCIDENTAL>(accidental));
         if (tieStop) CreateTie(note);
         if (tieStart) m_PendingTies.push_back(note);

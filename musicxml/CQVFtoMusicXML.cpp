@@ -350,6 +350,17 @@ int CQVFtoMusicXML::MeasureLength(CSystem* bar) const {
   return static_cast<int>(static_cast<long long>(m_nDivisions) * 4 * beats / type);
 }
 
+int CQVFtoMusicXML::PlayedLength(CSystem* bar) const {
+  const int nominal = MeasureLength(bar);
+  // A bar that is not held to its time signature plays as long as its
+  // longest voice (a pick-up bar, or the short bar that completes it); it is
+  // written at that length, so that the bars after it come in on time.
+  if (bar == nullptr || bar->LockToTimeSignature() || bar->GetFullTime() == 0) return nominal;
+  const long long played =
+      (static_cast<long long>(bar->GetFullTime()) * m_nDivisions * 4 + TIME_WHOLE_NOTE / 2) / TIME_WHOLE_NOTE;
+  return played > 0 && played < nominal ? static_cast<int>(played) : nominal;
+}
+
 void CQVFtoMusicXML::MoveBy(CXMLCreator& x, int d) {
   if (d == 0) return;
   x.StartElement(d < 0 ? "backup" : "forward", false, false);
@@ -363,11 +374,13 @@ void CQVFtoMusicXML::AddMeasure(CXMLCreator& x, CMusicXMLPart& part, int b) {
   CSystem* bar = first->GetSystem();
   if (b > 0) x.AddSeparator();
   const int repetitions = bar->GetMultiRest() > 1 ? bar->GetMultiRest() : 1;
-  const int length = MeasureLength(bar);
+  const int length = PlayedLength(bar);
   const int staffCount = static_cast<int>(part.staves.size());
   for (int k = 0; k < repetitions; ++k) {
     m_nPosition = 0;
     x.StartElement("measure", false, true);
+    // A short first bar is the piece's pick-up: not a bar of its own count.
+    if (b == 0 && k == 0 && length < MeasureLength(bar)) x.AddAttribute("implicit", "yes");
     x.AddAttribute("number", Format("%i", bar->GetNumber() + k));
     if (k == 0) x.AddAttribute("width", bar->GetCurrentWidth() / 54);
     x.FinishAttributeSection();

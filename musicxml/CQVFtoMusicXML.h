@@ -134,6 +134,9 @@ class CQVFtoMusicXML {
   void StartDirection(CXMLCreator& x, int placement);
   void AddVerticalEvent(CXMLCreator& x, CVerticalEventChunk* event, int s, int staffCount, CMusicXMLPart& part);
   int MeasureLength(CSystem* bar) const;
+  // The length a bar plays: shorter than MeasureLength for a bar its voices
+  // do not fill while it is not held to its time signature.
+  int PlayedLength(CSystem* bar) const;
 
   // Notes.
   void AddStem(CXMLCreator& x, CStemChunk* stem, int s, int staffCount, bool firstInEvent, CMusicXMLPart& part);

@@ -753,3 +753,85 @@ TEST(ImportFile, TheInstrumentListStartsWithoutUnusedInstruments) {
   EXPECT_NE(score.GetPart(0)->GetSystemManager()->GetStaffRef(0)->GetInstrument(0), nullptr);
   std::remove(path.c_str());
 }
+
+// A piano part opening with a pick-up of one quarter, then a beam begun on
+// the lower staff that goes on to the staff above. The pick-up bar plays one
+// quarter long (the bar after it comes in on time), and the note drawn on the
+// upper staff sounds by the treble clef there, also once the score has been
+// saved and loaded again (the visit of the other staff is never stored).
+TEST(ImportFile, APickUpPlaysShortAndANoteOnTheStaffAboveKeepsItsPitchThroughASave) {
+  const std::string piano = "<score-part id=\"P1\"><part-name>Piano</part-name></score-part>";
+  const std::string attributes =
+      "<attributes><divisions>2</divisions><key><fifths>0</fifths></key><time><beats>4</beats>"
+      "<beat-type>4</beat-type></time><staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef>"
+      "<clef number=\"2\"><sign>F</sign><line>4</line></clef></attributes>";
+  const auto note = [](const char* step, int octave, int staff, const char* beam, int voice) {
+    return std::string("<note><pitch><step>") + step + "</step><octave>" + std::to_string(octave) +
+           "</octave></pitch><duration>1</duration><voice>" + std::to_string(voice) +
+           "</voice><type>eighth</type><staff>" + std::to_string(staff) + "</staff><beam number=\"1\">" + beam +
+           "</beam></note>";
+  };
+  const std::string measures =
+      "<measure number=\"0\" implicit=\"yes\">" + attributes +
+      "<note><pitch><step>C</step><octave>5</octave></pitch><duration>2</duration><voice>1</voice>"
+      "<type>quarter</type><staff>1</staff></note></measure>"
+      "<measure number=\"1\"><note><rest/><duration>8</duration><voice>1</voice><type>whole</type>"
+      "<staff>1</staff></note><backup><duration>8</duration></backup>" +
+      note("D", 3, 2, "begin", 5) + note("D", 4, 1, "end", 5) +
+      "<forward><duration>6</duration><voice>5</voice><staff>2</staff></forward></measure>";
+  const std::string path = WriteTemp("pickup.xml", Partwise(piano, measures));
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  ASSERT_EQ(file.Bars(), 2);
+  CSystem* pickup = file.Grid()->GetSystemRef(0);
+  EXPECT_FALSE(pickup->LockToTimeSignature());
+  EXPECT_EQ(pickup->GetFullTime(), TIME_WHOLE_NOTE / 4);
+  EXPECT_TRUE(file.Grid()->GetSystemRef(1)->LockToTimeSignature());
+
+  // The lower staff's keys in the second bar, in order.
+  const auto lowerKeys = [](CSystemManager* grid) {
+    std::vector<int> keys;
+    CMeasure* m = grid->GetSystemRef(1)->GetMeasureRef(1);
+    for (CMeasureChunk* c = m->GetFirstChunk(CVerticalEventChunk::kType); c != nullptr;
+         c = m->GetNextChunk(c, CVerticalEventChunk::kType))
+      for (int v = 0; v < 4; ++v)
+        if (auto* stem = dynamic_cast<CStemChunk*>(static_cast<CVerticalEventChunk*>(c)->GetStem(v)))
+          for (CNoteChunk* n : stem->GetNotes().GetList()) keys.push_back(n->GetMidiPitch(true));
+    return keys;
+  };
+  EXPECT_EQ(lowerKeys(file.Grid()), (std::vector<int>{50, 62}));
+
+  const std::string saved = TempPath("pickup.qvf");
+  CQVFSaver saver{CString(saved.c_str())};
+  file.Score().Save(saver, false);
+  ASSERT_EQ(saver.SaveToDisk(), 1);
+  Document document;
+  CScore loaded;
+  document.m_pScore = &loaded;
+  CQVFLoader loader(CString(saved.c_str()), nullptr);
+  ASSERT_NE(loader.LoadFromDisk(), 0);
+  ASSERT_TRUE(loaded.CreateScore(&document, loader));
+  CSystemManager* grid = loaded.GetPart(0)->GetSystemManager();
+  EXPECT_FALSE(grid->GetSystemRef(0)->LockToTimeSignature());
+  EXPECT_EQ(lowerKeys(grid), (std::vector<int>{50, 62}));
+  std::remove(path.c_str());
+  std::remove(saved.c_str());
+}
+
+// A part that never names a clef reads as treble: C5 sounds as key 72 and
+// the staff shows a treble clef, where it sounded far below the keyboard.
+TEST(ImportFile, AStaffWithoutAClefReadsAsTreble) {
+  const std::string path = WriteTemp(
+      "noclef.xml", Partwise(kOnePart, "<measure number=\"1\"><attributes><divisions>1</divisions></attributes>" +
+                                           Note("C", 5) + Note("E", 5) + "</measure><measure number=\"2\">" +
+                                           Note("G", 4) + "</measure>"));
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  std::vector<int> keys;
+  for (const Head& h : file.Heads()) keys.push_back(h.pitch);
+  EXPECT_EQ(keys, (std::vector<int>{72, 76, 67}));
+  CClefChunk* clef = file.Measure(0, 0)->GetClefForPos(0);
+  ASSERT_NE(clef, nullptr);
+  EXPECT_EQ(clef->GetClefType(), static_cast<ClefType>(1));
+  std::remove(path.c_str());
+}

@@ -19,6 +19,8 @@
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CMeasureChunk.h"
+#include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CTupletChunkData.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
@@ -120,6 +122,25 @@ void CStaff::SetBracketing(CScoreOperator* op, unsigned long flags) {
 void CStaff::CheckPedals() {
   for (CMeasure* measure : m_Measures)
     if (measure != nullptr) measure->CheckPedals();
+}
+
+void CStaff::MakeVisitingEvents() {
+  for (CMeasure* measure : m_Measures) {
+    if (measure == nullptr) continue;
+    // The visits add chunks to the neighbouring staff's measure only.
+    for (CMeasureChunk* chunk : measure->GetChunks()) {
+      if (chunk->GetType() != CVerticalEventChunk::kType) continue;
+      auto* event = static_cast<CVerticalEventChunk*>(chunk);
+      for (int v = 0; v < VE_VOICE_COUNT; ++v) {
+        CDurationChunk* voice = event->GetStem(v);
+        if (voice == nullptr || voice->GetType() != CStemChunk::kType) continue;
+        for (CNoteChunk* note : static_cast<CStemChunk*>(voice)->GetNotes().GetList()) {
+          const int cls = note->GetStaffClass();
+          if (cls == NOTE_CLASS_ABOVE || cls == NOTE_CLASS_BELOW) event->GetVisitingVe(cls, true);
+        }
+      }
+    }
+  }
 }
 
 // Clefs and key signatures.
@@ -627,6 +648,9 @@ void CStaff::OnFinishLoading() {
   RecalculateLongSymbols();
   AddInstrumentsToList();
   CheckPedals();
+  // A note drawn on the staff above or below takes its clef and accidentals
+  // there through its event's visiting event, which files never hold.
+  MakeVisitingEvents();
   // With the clef recalculation on, the clefs' set-up sets up every
   // measure's events again right after: the key signatures' own pass over
   // the events would only be overwritten.

@@ -454,6 +454,9 @@ class CStaff : public CScoreObject, public IInstrumentStaff {
   // Every measure checks its pedal marks' copies on the other staves of its
   // grand staff.
   void CheckPedals();
+  // Makes the visiting events of the events whose notes are drawn on the
+  // staff above or below (after loading: they are never stored).
+  void MakeVisitingEvents();
 
   // Ossia staves. The i-th ossia above (below): the existing one, else for
   // i equal to the count a new one inserted right next to this staff's run

@@ -356,7 +356,8 @@ INSTANTIATE_TEST_SUITE_P(
       return name.substr(0, name.find('-'));
     });
 
-INSTANTIATE_TEST_SUITE_P(SecondWriter, ImportCorpus, testing::Values("writer/Dynamic_Strings", "writer/Fugue_1"),
+INSTANTIATE_TEST_SUITE_P(SecondWriter, ImportCorpus,
+                         testing::Values("writer/Dynamic_Strings", "writer/Fugue_1", "writer/Unclaimed_Gift"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            return std::string(info.param).substr(7);
                          });
