@@ -13,16 +13,22 @@
 //   each iteration so that both see the same load.
 // - BM_MidiFileDecode/<MB>: the read inside a running process (a fresh
 //   model each time) against the same midicsv process.
-// Counters: `ours_ms` and `midicsv_ms` (the means), `x_midicsv` (midicsv's
-// time divided by ours: above 1 we are faster) beside `target_x` (3),
+// Counters: `ours_ms` and `midicsv_ms` (the means of the wall times),
+// `x_midicsv` (midicsv's time divided by ours: above 1 we are faster) beside
+// `target_x` (3); the same of the CPU time (user and system) in
+// `ours_cpu_ms`, `midicsv_cpu_ms` and `x_midicsv_cpu`, the fair figures on
+// a shared machine whose load changes from one moment to the next;
 // `events`, and for the fresh process `bytes_per_event`, the resident memory
 // its read added (the model kept, the file's buffer gone) divided by the
-// file's events, beside `target_bytes_per_event` (300).
+// file's events, beside `target_bytes_per_event` (300), and `start_cpu_ms`,
+// the CPU time of a fresh process of ours that reads nothing (this program
+// loading its libraries), which every fresh read pays first.
 //
 // BM_ReadLongMidiFile reads one generated file of a single track with the
 // given number of 4/4 bars of quarter notes, so that the times for N and 2N
 // bars show how reading grows with a file's length.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,13 +89,15 @@ bool ReadOne(const std::string& path) {
 long ResidentBytes();
 
 // Started with ORKENNA_MIDI_READ=<file>, the program reads that file and
-// ends (status 0 when it was read), before the benchmarks start; with
+// ends (status 0 when it was read), before the benchmarks start (with an
+// empty name it ends at once, status 0); with
 // ORKENNA_MIDI_READ_MEMORY=<report> it first writes into the report the
 // resident bytes the read added (the model kept, the reader gone).
 struct ReadInFreshProcess {
   ReadInFreshProcess() {
     const char* path = std::getenv("ORKENNA_MIDI_READ");
     if (path == nullptr) return;
+    if (*path == 0) _exit(0);
     long before = ResidentBytes();
     bool ok = false;
     {
@@ -273,11 +281,35 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
   return std::chrono::duration<double>(b - a).count();
 }
 
-double MidicsvSeconds(const std::string& path) {
-  auto start = std::chrono::steady_clock::now();
-  plat::RunHelperProgram({"midicsv", path, "/dev/null"});
-  return Seconds(start, std::chrono::steady_clock::now());
+double CpuSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
+
+// A run's wall and CPU time.
+struct Times {
+  double wall = 0;
+  double cpu = 0;
+  Times& operator+=(const Times& other) {
+    wall += other.wall;
+    cpu += other.cpu;
+    return *this;
+  }
+};
+
+// A program run to its end: the CPU time of its process.
+Times RunTimed(const std::vector<std::string>& argv, int* status = nullptr) {
+  const double cpu = CpuSeconds(RUSAGE_CHILDREN);
+  auto start = std::chrono::steady_clock::now();
+  int result = plat::RunHelperProgram(argv);
+  Times out{Seconds(start, std::chrono::steady_clock::now()), CpuSeconds(RUSAGE_CHILDREN) - cpu};
+  if (status != nullptr) *status = result;
+  return out;
+}
+
+Times Midicsv(const std::string& path) { return RunTimed({"midicsv", path, "/dev/null"}); }
 
 std::string SelfPath() {
   char buffer[4096];
@@ -294,10 +326,13 @@ long ResidentBytes() {
   return resident * sysconf(_SC_PAGESIZE);
 }
 
-void Report(benchmark::State& state, double ours, double theirs, long runs) {
-  state.counters["ours_ms"] = ours / static_cast<double>(runs) * 1e3;
-  state.counters["midicsv_ms"] = theirs / static_cast<double>(runs) * 1e3;
-  state.counters["x_midicsv"] = theirs / ours;
+void Report(benchmark::State& state, const Times& ours, const Times& theirs, long runs) {
+  state.counters["ours_ms"] = ours.wall / static_cast<double>(runs) * 1e3;
+  state.counters["midicsv_ms"] = theirs.wall / static_cast<double>(runs) * 1e3;
+  state.counters["x_midicsv"] = theirs.wall / ours.wall;
+  state.counters["ours_cpu_ms"] = ours.cpu / static_cast<double>(runs) * 1e3;
+  state.counters["midicsv_cpu_ms"] = theirs.cpu / static_cast<double>(runs) * 1e3;
+  state.counters["x_midicsv_cpu"] = theirs.cpu / ours.cpu;
   state.counters["target_x"] = 3;
 }
 
@@ -321,17 +356,20 @@ void BM_MidiFileProcess(benchmark::State& state) {
     std::fclose(in);
   }
   unlink(report.c_str());
-  double ours = 0, theirs = 0;
+  // Once, a fresh process that reads nothing.
+  setenv("ORKENNA_MIDI_READ", "", 1);
+  Times start = RunTimed({self});
+  setenv("ORKENNA_MIDI_READ", file.Path().c_str(), 1);
+  Times ours, theirs;
   long runs = 0;
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    int status = plat::RunHelperProgram({self});
-    double mine = Seconds(start, std::chrono::steady_clock::now());
+    int status = 0;
+    Times mine = RunTimed({self}, &status);
     if (status != 0) state.SkipWithError("the fresh process did not read the file");
     ours += mine;
-    theirs += MidicsvSeconds(file.Path());
+    theirs += Midicsv(file.Path());
     ++runs;
-    state.SetIterationTime(mine);
+    state.SetIterationTime(mine.wall);
   }
   unsetenv("ORKENNA_MIDI_READ");
   Report(state, ours, theirs, runs);
@@ -339,6 +377,7 @@ void BM_MidiFileProcess(benchmark::State& state) {
   state.counters["events"] = static_cast<double>(performance.events);
   state.counters["bytes_per_event"] = static_cast<double>(added) / static_cast<double>(performance.events);
   state.counters["target_bytes_per_event"] = 300;
+  state.counters["start_cpu_ms"] = start.cpu * 1e3;
 }
 BENCHMARK(BM_MidiFileProcess)->Arg(1)->Arg(2)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -349,16 +388,17 @@ void BM_MidiFileDecode(benchmark::State& state) {
     state.SkipWithError("cannot make the generated file");
     return;
   }
-  double ours = 0, theirs = 0;
+  Times ours, theirs;
   long runs = 0;
   for (auto _ : state) {
+    const double cpu = CpuSeconds(RUSAGE_SELF);
     auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(ReadOne(file.Path()));
-    double mine = Seconds(start, std::chrono::steady_clock::now());
+    Times mine{Seconds(start, std::chrono::steady_clock::now()), CpuSeconds(RUSAGE_SELF) - cpu};
     ours += mine;
-    theirs += MidicsvSeconds(file.Path());
+    theirs += Midicsv(file.Path());
     ++runs;
-    state.SetIterationTime(mine);
+    state.SetIterationTime(mine.wall);
   }
   Report(state, ours, theirs, runs);
   state.counters["file_MB"] = static_cast<double>(performance.bytes.size()) / 1e6;

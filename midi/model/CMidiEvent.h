@@ -23,6 +23,7 @@ class CMidiEvent : public CMidiTrackEvent {
   ~CMidiEvent() override;
 
   CMidiInstrument* GetInstrument() const { return m_pInstrument; }
+  const CMidiEvent* GetChannelEvent() const override { return this; }
   // Takes a use of the instrument and releases the old one's.
   virtual void SetInstrument(CMidiInstrument* instrument);
   // The event-list value of the voice or channel column: the score twin's

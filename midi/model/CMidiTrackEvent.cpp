@@ -42,20 +42,29 @@ CMidiTrackEvent::CMidiTrackEvent(unsigned int id)
 
 CMidiTrackEvent::~CMidiTrackEvent() { ClearViewRects(); }
 
-void CMidiTrackEvent::SetViewRect(void* view, IMidiEventRect* rect) { m_ViewRects[view] = rect; }
-
-IMidiEventRect* CMidiTrackEvent::GetViewRect(void* view) const {
-  auto it = m_ViewRects.find(view);
-  return it == m_ViewRects.end() ? nullptr : it->second;
+void CMidiTrackEvent::SetViewRect(void* view, IMidiEventRect* rect) {
+  if (m_pViewRects == nullptr) m_pViewRects = new std::map<void*, IMidiEventRect*>;
+  (*m_pViewRects)[view] = rect;
 }
 
-void CMidiTrackEvent::RemoveViewRect(void* view, IMidiEventRect*) { m_ViewRects.erase(view); }
+IMidiEventRect* CMidiTrackEvent::GetViewRect(void* view) const {
+  if (m_pViewRects == nullptr) return nullptr;
+  auto it = m_pViewRects->find(view);
+  return it == m_pViewRects->end() ? nullptr : it->second;
+}
+
+void CMidiTrackEvent::RemoveViewRect(void* view, IMidiEventRect*) {
+  if (m_pViewRects != nullptr) m_pViewRects->erase(view);
+}
 
 void CMidiTrackEvent::ClearViewRects() {
-  std::map<void*, IMidiEventRect*> rects;
-  rects.swap(m_ViewRects);
-  for (auto& [view, rect] : rects)
+  // Taken out first: a rectangle told that its event is gone may call back.
+  std::map<void*, IMidiEventRect*>* rects = m_pViewRects;
+  m_pViewRects = nullptr;
+  if (rects == nullptr) return;
+  for (auto& [view, rect] : *rects)
     if (rect != nullptr) rect->ClearEvent();
+  delete rects;
 }
 
 CMidiTrackEvent& CMidiTrackEvent::operator=(const CMidiTrackEvent& other) {

@@ -22,6 +22,7 @@
 #include "score-base/midi-link/CMidiObject.h"
 
 class CMidi;
+class CMidiEvent;
 class CMidiFileHelper;
 class CMidiMeasure;
 class CMidiNoteGroup;
@@ -58,6 +59,12 @@ class CMidiTrackEvent : public CMidiObject {
   virtual bool IsDurationEvent() const { return false; }
   // The event that owns this one (a note for its end event).
   virtual CMidiTrackEvent* GetMainEvent() { return this; }
+  // The event as a channel event (a note, controller, program change,
+  // pressure or pitch bend); null for meta, system exclusive and end
+  // events. The containers ask it for every event they count, where a
+  // cast through the class hierarchy would cost a search of the type
+  // information each time.
+  virtual const CMidiEvent* GetChannelEvent() const { return nullptr; }
   virtual bool SetTime(long time);
   virtual bool SetDisplayTime(long time);
   // False when the event already names measure; otherwise records it and has
@@ -164,7 +171,9 @@ class CMidiTrackEvent : public CMidiObject {
   long m_nDisplayTime;
   CMidiNoteGroup* m_pAutomaticGroup;
   CMidiMeasure* m_pMeasure;
-  std::map<void*, IMidiEventRect*> m_ViewRects;  // not owned
+  // Made when a view first draws the event: most events of a long file are
+  // never drawn, and an empty map would still take its room in each.
+  std::map<void*, IMidiEventRect*>* m_pViewRects = nullptr;  // owned; the rectangles not
   // The measure whose event list holds the event, and its place there: kept
   // by that measure, so that it finds, moves and removes the event without
   // searching its list.

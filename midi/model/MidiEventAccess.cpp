@@ -8,17 +8,18 @@
 #include "midi/model/CMidiTrackEvent.h"
 
 CMidiInstrument* GetEventInstrument(const CMidiTrackEvent* event) {
-  auto* channelEvent = dynamic_cast<const CMidiEvent*>(event);
+  const CMidiEvent* channelEvent = event == nullptr ? nullptr : event->GetChannelEvent();
   return channelEvent == nullptr ? nullptr : channelEvent->GetInstrument();
 }
 
 CMidiTrackEvent* GetEventEndEvent(const CMidiTrackEvent* event) {
-  auto* duration = dynamic_cast<const CMidiDurationEvent*>(event);
-  return duration == nullptr ? nullptr : duration->GetEnd();
+  // Only duration events say they are one.
+  if (event == nullptr || !event->IsDurationEvent()) return nullptr;
+  return static_cast<const CMidiDurationEvent*>(event)->GetEnd();
 }
 
 int GetEventVoiceOrChannel(const CMidiTrackEvent* event) {
-  auto* channelEvent = dynamic_cast<const CMidiEvent*>(event);
+  const CMidiEvent* channelEvent = event == nullptr ? nullptr : event->GetChannelEvent();
   return channelEvent == nullptr ? -1 : channelEvent->GetVoiceOrChannel();
 }
 

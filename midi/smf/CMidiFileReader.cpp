@@ -99,6 +99,7 @@ bool CMidiFileReader::ReadMidiData(CMidi* midi) {
   midi->ClearMidi();
   m_Tracks.clear();
   m_TrackStates.clear();
+  m_pCurrentState = nullptr;
   m_NamedInstruments.clear();
   m_nTiedNotes = 0;
   m_nMeasures = 0;
@@ -340,6 +341,9 @@ bool CMidiFileReader::ReadVoiceEvent(long time, unsigned char status, CMidiTrack
   *out = nullptr;
   unsigned char channel = status & 0x0F;
   CMidiEvent* event = nullptr;
+  // The kinds the read treats apart are kept as made, without a cast.
+  CMidiProgramChange* program = nullptr;
+  CMidiControlEvent* control = nullptr;
   switch (status & 0xF0) {
     case 0x80:
     case 0x90:
@@ -349,10 +353,10 @@ bool CMidiFileReader::ReadVoiceEvent(long time, unsigned char status, CMidiTrack
       event = new CMidiKeyPressure(m_pMidi->GenID());
       break;
     case 0xB0:
-      event = new CMidiControlEvent(m_pMidi->GenID());
+      event = control = new CMidiControlEvent(m_pMidi->GenID());
       break;
     case 0xC0:
-      event = new CMidiProgramChange(m_pMidi->GenID());
+      event = program = new CMidiProgramChange(m_pMidi->GenID());
       break;
     case 0xD0:
       event = new CMidiChannelPressure(m_pMidi->GenID());
@@ -371,7 +375,7 @@ bool CMidiFileReader::ReadVoiceEvent(long time, unsigned char status, CMidiTrack
   }
   ChannelState& slot = m_Channels[channel];
 
-  if (auto* program = dynamic_cast<CMidiProgramChange*>(event)) {
+  if (program != nullptr) {
     unsigned char value = program->GetInstrumentType();
     if (instrument != nullptr && instrument->GetStoredBasicInstrument() != value) {
       slot.m_pInstrument = nullptr;
@@ -398,7 +402,7 @@ bool CMidiFileReader::ReadVoiceEvent(long time, unsigned char status, CMidiTrack
     return true;
   }
 
-  if (auto* control = dynamic_cast<CMidiControlEvent*>(event)) {
+  if (control != nullptr) {
     int number = control->GetControllerNumber();
     if (control->IsMSB()) {
       slot.m_PendingMSB[static_cast<size_t>(number)] = control;
@@ -414,7 +418,7 @@ bool CMidiFileReader::ReadVoiceEvent(long time, unsigned char status, CMidiTrack
   }
 
   if (!AddEventLogic(time, track, event)) {
-    if (auto* control = dynamic_cast<CMidiControlEvent*>(event); control != nullptr && control->IsMSB())
+    if (control != nullptr && control->IsMSB())
       slot.m_PendingMSB[static_cast<size_t>(control->GetControllerNumber())] = nullptr;
     delete event;
     return true;
@@ -650,6 +654,8 @@ void CMidiFileReader::SetWarning(unsigned int id) {
 }
 
 CMidiFileReader::TrackReadState* CMidiFileReader::StateOf(CMidiTrack* track) {
+  // Nearly every question is about the track being read.
+  if (m_pCurrentState != nullptr && m_pCurrentState->m_pTrack == track) return m_pCurrentState;
   auto it = m_TrackStates.find(track);
   return it == m_TrackStates.end() ? nullptr : &it->second;
 }

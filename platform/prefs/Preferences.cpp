@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <mutex>
 
 #include "platform/files/FileSystem.h"
@@ -66,34 +69,6 @@ bool makeFolders(const std::string& path) {
 }
 
 enum class ReadResult { Ok, Missing, Failed, Damaged };
-
-ReadResult readFile(const std::string& path, std::string& out) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaximumFileSize) {
-    close(fd);
-    return ReadResult::Failed;
-  }
-  out.clear();
-  char buf[65536];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      close(fd);
-      return ReadResult::Failed;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-    if (out.size() > static_cast<size_t>(kMaximumFileSize)) {
-      close(fd);
-      return ReadResult::Failed;
-    }
-  }
-  close(fd);
-  return ReadResult::Ok;
-}
 
 bool writeAll(int fd, const std::string& text) {
   size_t done = 0;
@@ -159,15 +134,128 @@ bool keepDamagedFile(const std::string& path) {
 // The domain's dictionary as the file holds it. Missing and damaged files
 // give an empty dictionary (Damaged tells the latter apart); Failed means the
 // file exists but cannot be read, in which case it must not be overwritten.
-ReadResult loadDomain(const std::string& path, PListValue& domain) {
+ReadResult parseDomain(ReadResult r, const std::string& text, PListValue& domain) {
   domain = PListValue::makeDictionary();
-  std::string text;
-  ReadResult r = readFile(path, text);
   if (r != ReadResult::Ok) return r;
   PListValue root;
   if (!ParsePropertyList(text, root) || !root.isDictionary()) return ReadResult::Damaged;
   domain = std::move(root);
   return ReadResult::Ok;
+}
+
+// What the last read of a domain file found, kept so that the settings read
+// one after the other at start-up parse the file once. Each read still
+// opens the file: its identity (device, inode, size, modification and
+// change times) stands for its contents only when those times lay more
+// than kSettledSeconds before the read that took the text, as any later
+// change then gives the file other times. Otherwise (a file written a
+// moment ago, by this process or another) its text is read again and the
+// kept dictionary serves only while the text is the same. A value written
+// by another process is therefore seen by the next read, as before.
+struct KeptDomain {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  timespec modified{};
+  timespec changed{};
+  bool settled = false;  // the identity stands for the text
+  std::string text;
+  ReadResult result = ReadResult::Missing;
+  PListValue dictionary;
+};
+
+const time_t kSettledSeconds = 3;
+
+std::map<std::string, KeptDomain>& keptDomains() {
+  static std::map<std::string, KeptDomain> kept;
+  return kept;
+}
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool sameFile(const KeptDomain& kept, const struct stat& st) {
+  return kept.device == st.st_dev && kept.inode == st.st_ino && kept.size == st.st_size &&
+         sameTime(kept.modified, st.st_mtim) && sameTime(kept.changed, st.st_ctim);
+}
+
+// Reads the rest of an open file into out (the caller closes it).
+ReadResult readOpenFile(int fd, std::string& out) {
+  out.clear();
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ReadResult::Failed;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+    if (out.size() > static_cast<size_t>(kMaximumFileSize)) return ReadResult::Failed;
+  }
+  return ReadResult::Ok;
+}
+
+// The domain file's dictionary and how it was read, from the kept copy when
+// the file is the one it was made from.
+// The caller holds the store's mutex; the answer lives until the next call.
+ReadResult loadKeptDomain(const std::string& path, const PListValue*& domain) {
+  std::map<std::string, KeptDomain>& kept = keptDomains();
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    kept.erase(path);
+    static const PListValue empty = PListValue::makeDictionary();
+    domain = &empty;
+    return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaximumFileSize) {
+    close(fd);
+    kept.erase(path);
+    static const PListValue empty = PListValue::makeDictionary();
+    domain = &empty;
+    return ReadResult::Failed;
+  }
+  auto it = kept.find(path);
+  if (it != kept.end() && it->second.settled && sameFile(it->second, st)) {
+    close(fd);
+    domain = &it->second.dictionary;
+    return it->second.result;
+  }
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::string text;
+  ReadResult r = readOpenFile(fd, text);
+  close(fd);
+  if (r != ReadResult::Ok) {
+    kept.erase(path);
+    static const PListValue empty = PListValue::makeDictionary();
+    domain = &empty;
+    return r;
+  }
+  KeptDomain& entry = kept[path];
+  if (it == kept.end() || entry.text != text) {
+    entry.result = parseDomain(ReadResult::Ok, text, entry.dictionary);
+    entry.text = std::move(text);
+  }
+  entry.device = st.st_dev;
+  entry.inode = st.st_ino;
+  entry.size = st.st_size;
+  entry.modified = st.st_mtim;
+  entry.changed = st.st_ctim;
+  const time_t latest = std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec);
+  entry.settled = latest + kSettledSeconds < now.tv_sec;
+  domain = &entry.dictionary;
+  return entry.result;
+}
+
+// Keeps what a write just put into the domain's file: the next read finds
+// the same text there and parses nothing.
+void keepWritten(const std::string& path, const std::string& text, const PListValue& domain) {
+  KeptDomain& entry = keptDomains()[path];
+  entry.settled = false;
+  entry.text = text;
+  entry.result = ReadResult::Ok;
+  entry.dictionary = domain;
 }
 
 }  // namespace
@@ -196,14 +284,22 @@ PListValue Preferences::ReadDomain(const std::string& domain, PrefUser user, Pre
   std::string path = FilePath(domain, user, host);
   if (path.empty()) return dict;
   std::lock_guard<std::mutex> lock(storeMutex());
-  if (loadDomain(path, dict) != ReadResult::Ok) dict = PListValue::makeDictionary();
+  const PListValue* kept = nullptr;
+  if (loadKeptDomain(path, kept) == ReadResult::Ok)
+    dict = *kept;
+  else
+    dict = PListValue::makeDictionary();
   return dict;
 }
 
 bool Preferences::CopyValue(const std::string& key, const std::string& domain, PrefUser user,
                             PrefHost host, PListValue& out) {
-  PListValue dict = ReadDomain(domain, user, host);
-  const PListValue* v = dict.find(key);
+  std::string path = FilePath(domain, user, host);
+  if (path.empty()) return false;
+  std::lock_guard<std::mutex> lock(storeMutex());
+  const PListValue* dict = nullptr;
+  if (loadKeptDomain(path, dict) != ReadResult::Ok) return false;
+  const PListValue* v = dict->find(key);
   if (!v) return false;
   out = *v;
   return true;
@@ -217,9 +313,10 @@ bool Preferences::SetValue(const std::string& key, const PListValue* value,
   std::string target = ResolvedPath(path.c_str());
   if (!target.empty()) path = target;
   std::lock_guard<std::mutex> lock(storeMutex());
-  PListValue dict;
-  ReadResult r = loadDomain(path, dict);
+  const PListValue* kept = nullptr;
+  ReadResult r = loadKeptDomain(path, kept);
   if (r == ReadResult::Failed) return false;
+  PListValue dict = *kept;
   if (value) {
     dict.set(key, *value);
   } else if (!dict.remove(key)) {
@@ -228,7 +325,9 @@ bool Preferences::SetValue(const std::string& key, const PListValue* value,
   std::string text;
   if (!WritePropertyList(dict, text)) return false;
   if (r == ReadResult::Damaged && !keepDamagedFile(path)) return false;
-  return replaceFile(path, text);
+  if (!replaceFile(path, text)) return false;
+  keepWritten(path, text, dict);
+  return true;
 }
 
 bool Preferences::Synchronize(const std::string& domain, PrefUser user, PrefHost host) {

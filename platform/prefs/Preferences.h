@@ -15,9 +15,11 @@
 // file that cannot be parsed (damaged, or nested too deeply) reads as an
 // empty domain; the next change keeps it beside itself as
 // "<file>.damaged" (or "<file>.damaged-2" and on), says so on the standard
-// error, and writes a fresh file in its place. Nothing is cached: every read
-// looks at the file, so a value written by one process is seen by the next
-// read in any other.
+// error, and writes a fresh file in its place. Every read looks at the file,
+// so a value written by one process is seen by the next read in any other;
+// the dictionary parsed from it is kept and serves the following reads while
+// the file is unchanged, so that the many settings read at start-up parse
+// the file once.
 #pragma once
 
 #include <string>

@@ -306,6 +306,43 @@ TEST_F(PreferencesStore, KeepsValuesOfKindsItDoesNotWrite) {
   EXPECT_EQ(other.find("d")->text(), "2001-01-01T00:00:00Z");
 }
 
+// Reads after the first are served from the dictionary parsed then, but
+// never past a change of the file: one rewritten in place with a text of
+// the same size a moment later, one replaced, and one removed.
+TEST_F(PreferencesStore, ReadsFollowEveryChangeOfTheFile) {
+  PListValue value = PListValue::makeString("aaaa");
+  ASSERT_TRUE(Preferences::SetValue("Key", &value, kDomain, PrefUser::Current, PrefHost::Any));
+  PListValue back;
+  ASSERT_TRUE(Preferences::CopyValue("Key", kDomain, PrefUser::Current, PrefHost::Any, back));
+  EXPECT_EQ(back.text(), "aaaa");
+
+  std::string text = Slurp(File());
+  size_t at = text.find("aaaa");
+  ASSERT_NE(at, std::string::npos);
+  struct stat before {};
+  ASSERT_EQ(stat(File().c_str(), &before), 0);
+  text.replace(at, 4, "bbbb");
+  Spit(File(), text);
+  struct stat after {};
+  ASSERT_EQ(stat(File().c_str(), &after), 0);
+  ASSERT_EQ(after.st_ino, before.st_ino);
+  ASSERT_EQ(after.st_size, before.st_size);
+  ASSERT_TRUE(Preferences::CopyValue("Key", kDomain, PrefUser::Current, PrefHost::Any, back));
+  EXPECT_EQ(back.text(), "bbbb");
+
+  text.replace(at, 4, "cccc");
+  const std::string other = File() + ".new";
+  Spit(other, text);
+  ASSERT_EQ(rename(other.c_str(), File().c_str()), 0);
+  ASSERT_TRUE(Preferences::CopyValue("Key", kDomain, PrefUser::Current, PrefHost::Any, back));
+  EXPECT_EQ(back.text(), "cccc");
+  EXPECT_EQ(Preferences::ReadDomain(kDomain, PrefUser::Current, PrefHost::Any).count(), 1u);
+
+  ASSERT_EQ(unlink(File().c_str()), 0);
+  EXPECT_FALSE(Preferences::CopyValue("Key", kDomain, PrefUser::Current, PrefHost::Any, back));
+  EXPECT_EQ(Preferences::ReadDomain(kDomain, PrefUser::Current, PrefHost::Any).count(), 0u);
+}
+
 // A second process (this test program again, running only the child test)
 // reads what this one wrote and writes a value back.
 TEST_F(PreferencesStore, ValuesPersistAcrossProcesses) {
