@@ -13,6 +13,7 @@
 #include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
+#include "score-base/user-libraries/CGuchLibrary.h"
 #include "score-model/elements/CGuitarChordChunk.h"
 #include "score-model/elements/CTextChunk.h"
 #include "score-model/structure/ILyricDictionary.h"
@@ -1041,18 +1042,47 @@ void CLocScoreCreator::InsertTempoSymbolToCurrentStaff(int ctx, const CRect& rec
 }
 
 CGuitarChordChunk* CLocScoreCreator::InsertGuitarToCurrentStaff(int ctx, const CRect& rect,
-                                                                const CGuitarChunkData& chord, bool, int mode) {
-  int position = 0;
-  CMeasure* m = MeasureAt(ctx, rect.left, position, false);
+                                                                const CGuitarChunkData& chord, bool fromText,
+                                                                int kind) {
+  int offset = 0;
+  const int c = (PixelToQZDiuX(rect.left) + PixelToQZDiuX(rect.right)) / 2;
+  CMeasure* m = FindMeasureInCurrentStaff(ctx, c, offset);
   if (!m) return nullptr;
   auto* chunk = new CGuitarChordChunk(NextId());
-  chunk->SetChordData(chord.m_root, chord.m_bass, chord.m_kind, chord.m_extension, chord.m_alteration);
-  chunk->SetViewMode(3, mode & 3);
-  chunk->SetLogicalPos(position);
-  chunk->SetPitchExDirect(PitchAt(ctx, rect.top));
+  chunk->SetLogicalPos(m->Recog_GetLogPosForX(offset));
+  chunk->SetChordDirect(chord, kind);
+  chunk->SetPitchExDirect(PitchAt(ctx, rect.bottom));
   chunk->InsertSelfToMeasure(m);
+  CGuchLibrary& library = GetGuchLibrary();
+  if (!fromText) {
+    // The key in force: the nearest key signature at or before the measure.
+    const CKeySignatureChunk* key = nullptr;
+    for (const CMeasure* k = m; k != nullptr && key == nullptr; k = k->GetPrevMeasure()) key = k->GetKeySignature();
+    const bool flats = key != nullptr && key->GetKind() == 32;
+    const bool sharps = key != nullptr && key->GetKind() == 128;
+    if (chunk->GetChord().m_root == 0) chunk->CompareWithLibrary(library, sharps, flats);
+  } else {
+    const int index = library.FindLabel(&chunk->GetChord(), 0);
+    if (library.GetAt(index, &chunk->GetChord()) < 0) chunk->MxReset();
+  }
   return chunk;
 }
+
+CGuchLibrary& CLocScoreCreator::GetGuchLibrary() {
+  if (!m_pGuchLibrary) {
+    m_pGuchLibrary = std::make_unique<CGuchLibrary>();
+    // Read quietly: the pages are recognised on worker threads, where a
+    // message box would wait for an answer nobody can give.
+    CString path;
+    if (CGuchLibrary::GenerateLibFileName(path) <= 0 || m_pGuchLibrary->Load(path) < 0) {
+      CGuchLibrary::GenerateDefaultLibFileName(path);
+      if (m_pGuchLibrary->Load(path) < 0) m_pGuchLibrary->RemoveAll();
+    }
+  }
+  return *m_pGuchLibrary;
+}
+
+void CLocScoreCreator::UseGuchLibrary(std::unique_ptr<CGuchLibrary> library) { m_pGuchLibrary = std::move(library); }
 
 CTextChunk* CLocScoreCreator::InsertTextToCurrentStaff(int ctx, const CRect& rect, const CString& text, int,
                                                        bool) {

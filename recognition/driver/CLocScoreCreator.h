@@ -34,6 +34,7 @@ class CSystem;
 class CTimeSignatureChunk;
 class CGuitarChordChunk;
 class CGuitarChunkData;
+class CGuchLibrary;
 class CTextChunk;
 class CJumpChunk;
 class CArpeggioChunk;
@@ -163,10 +164,19 @@ class CLocScoreCreator {
   // Line spanners over the rectangle's horizontal extent.
   CLongChunkData* InsertAll8ToCurrentStaff(int ctx, const CRect& rect);
   CLongChunkData* InsertTrillToCurrentStaff(int ctx, const CRect& rect);
-  // A chord symbol at the rectangle's left, its top at the rectangle's top;
-  // mode is its display mode.
+  // A chord symbol at the rectangle's centre, its foot at the rectangle's
+  // bottom, with every field of the chord record and kind as its display
+  // mode. A diagram (fromText false) without a root is named from the chord
+  // library by its fingering, preferring the sharps or flats of the key in
+  // force; a name read as text takes the library's diagram for that label,
+  // or none when the library does not know it.
   CGuitarChordChunk* InsertGuitarToCurrentStaff(int ctx, const CRect& rect, const CGuitarChunkData& chord,
-                                                bool unused, int mode);
+                                                bool fromText, int kind);
+  // The chord library, loaded on first use: the user's library, else the
+  // default one; empty when neither loads (no message from the worker).
+  CGuchLibrary& GetGuchLibrary();
+  // Replaces the library before its first use (tests).
+  void UseGuchLibrary(std::unique_ptr<CGuchLibrary> library);
   // A text (UTF-8) at the rectangle's left, its top at the rectangle's top:
   // "%" read for "b", the words corrected with the dictionary when there is
   // one, the marks of unread characters turned into gaps. Nothing for a
@@ -252,4 +262,5 @@ class CLocScoreCreator {
   int m_nState = 0;
   // The part's first bar has not yet become a line.
   bool m_bInitialBarFree = false;
+  std::unique_ptr<CGuchLibrary> m_pGuchLibrary;  // made on first use
 };

@@ -152,6 +152,11 @@ void CLocMgrMultiMeasureRests::InsertSymbolToEMF(int i, CLocScoreCreator& creato
   creator.InsertMultiMeasureRest(ctx, r->rect, r->measures);
 }
 
+void CLocMgrGuitarChord::InsertSymbolToEMF(int i, CLocScoreCreator& creator, int ctx) {
+  const TData* r = Get(i);
+  creator.InsertGuitarToCurrentStaff(ctx, r->rect, r->chord, false, 0);
+}
+
 void CLocMgr::InsertToEMF(CLocScoreCreator& creator, int ctx) {
   Sort();
   int stave = -1;

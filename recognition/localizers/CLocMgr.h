@@ -194,6 +194,9 @@ class CLocMgrGuitarChord : public CLocMgr {
   using CLocMgr::CLocMgr;
   void Add(int stave, CRect& rect, const CGuitarChunkData& chord) { Append(new TData(stave, rect, chord)); }
   const TData* Get(int i) const { return static_cast<const TData*>(GetSymbol(i)); }
+  // A chord diagram of the page becomes a chord symbol over its frame,
+  // named from the chord library.
+  void InsertSymbolToEMF(int i, CLocScoreCreator& creator, int ctx) override;
 };
 
 // Guitar chord frames, widened by 3 pixels right and down. Kept in the order

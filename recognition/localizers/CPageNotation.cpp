@@ -160,6 +160,7 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
   if (p.Cancelled()) return 0;
   p.Step();
   if (p.Cancelled()) return 0;
+  SearchChordDiagrams(page, staves);  // chord diagrams above each system
 
   // Pedals and dynamics.
   if (p.Cancelled()) return 0;

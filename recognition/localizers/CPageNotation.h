@@ -47,6 +47,9 @@ class CPageNotation : public IPageNotation {
  private:
   int RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_PAGE_INFO* info, CProgressInterface* progress);
   bool AllocateBuffers(PageDescr* page, BarlineRow* staveBars);
+  // Chord diagrams above the first stave of every system go to the page
+  // model's chord and frame managers.
+  void SearchChordDiagrams(PageDescr* page, int staves);
   void FreeBuffers();
 
   CRecogRoutines& m_owner;

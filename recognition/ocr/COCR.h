@@ -43,6 +43,8 @@ class COCR : public CLinearClassification {
   // A blob read as a digit scores 1.0 and is recorded as accepted; anything
   // else is recorded as rejected ("_" or the dot or dash it looked like).
   double RecognizeTAB(CImage* img, CRect r, COCRInfo& info, bool allowSplit);
+  // The position of c among the linear path's 53 symbols, or -1.
+  static int findClassIndex(char c) { return CLinearClassification::findClassIndex(c); }
   // Appends a copy of info to the parts of the blob being recognised.
   void Add(COCRInfo& info) { m_parts.push_back(info); }
   void PostAreaRecognition(CRect r) { m_area = r; }

@@ -400,6 +400,41 @@ TEST_F(RecognitionDlgTest, OptionsComeFromAndGoBackToThePreferences) {
   }
 }
 
+TEST_F(RecognitionDlgTest, TheTablaturePageBoxIsSavedAndReadBack) {
+  // The box of property 531 (tablature pages: the other staff finder and
+  // the fret numbers), turned on and then off again; each choice is stored
+  // by the dialog's ending and shown by the next opening. The percussion
+  // option beneath it follows the box.
+  WriteTiff(Path("page.tif"), {40});
+  const struct {
+    bool before, after;
+    int ending;
+  } cases[] = {{false, true, IDOK}, {true, false, IDOK}, {false, true, IDCANCEL}, {true, false, IDCANCEL}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.before << " -> " << c.after << ", ending " << c.ending);
+    g_Properties->SetHiddenPropertyValue_bool(531, c.before);
+    {
+      CRecogList list;
+      ScriptedRecognitionDlg dialog;
+      Open(dialog, list);
+      EXPECT_EQ(dialog.IsDlgButtonChecked(1158), c.before ? 1u : 0u);
+      dialog.CheckDlgButton(1158, c.after ? 1 : 0);
+      dialog.SendMessage(WM_COMMAND, 1158, 0);
+      EXPECT_EQ(Enabled(dialog, 2192), c.after);
+      dialog.m_filesToAdd = {Path("page.tif").c_str()};
+      dialog.OnAdd();
+      dialog.SendMessage(WM_COMMAND, UINT(c.ending), 0);
+      EXPECT_EQ(g_Properties->GetHiddenPropertyValue_bool(531), c.after);
+      dialog.DestroyWindow();
+    }
+    CRecogList list;
+    ScriptedRecognitionDlg reopened;
+    Open(reopened, list);
+    EXPECT_EQ(reopened.IsDlgButtonChecked(1158), c.after ? 1u : 0u);
+    reopened.DestroyWindow();
+  }
+}
+
 TEST_F(RecognitionDlgTest, PdfFilesAreConvertedBesideThemselvesOrOpenedAsImages) {
   std::ofstream(Path("Suite.PDF")) << "%PDF-1.4\n";
   const struct {

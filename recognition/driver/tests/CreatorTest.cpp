@@ -15,7 +15,10 @@
 #include "operations/IScoreDocument.h"
 #include "recognition/driver/CLocScoreCreator.h"
 #include "recognition/driver/IRecognitionHost.h"
+#include "score-base/user-libraries/CGuchLibrary.h"
 #include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CGuitarChordChunk.h"
+#include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CJumpChunk.h"
 #include "score-model/elements/CLongChunkData.h"
 #include "score-model/elements/CLongChunkEnd.h"
@@ -512,6 +515,85 @@ TEST(Creator, NotesRestsAndSymbolsInsideAMeasure) {
   auto* tempo = static_cast<CMeasureChunk*>(m->GetFirstChunk(CTempoSymbolChunk::kType));
   ASSERT_NE(tempo, nullptr);
   EXPECT_LT(tempo->GetLogicalPos(), 0);
+}
+
+// A six-string diagram, first fret 1, with the given frets (0 open).
+CGuitarChunkData Diagram(std::vector<int> frets, unsigned char root = 0) {
+  CGuitarChunkData chord;
+  chord.m_root = root;
+  chord.m_gridSize = 0x65;
+  chord.m_gridPosition = 1;
+  for (size_t s = 0; s < frets.size(); ++s) chord.m_strings[s] = (unsigned short)(frets[s] | 16);
+  return chord;
+}
+
+CGuitarChunkData Labelled(CGuitarChunkData chord, unsigned char root, const char* kind) {
+  chord.m_root = root;
+  std::strncpy(chord.m_kind, kind, sizeof chord.m_kind - 1);
+  return chord;
+}
+
+// Chord diagrams found on the page and chord names read as text become
+// chord symbols at the centre of their rectangle, standing on its bottom.
+// A diagram is named from the library by its fingering, with the sharps or
+// flats of the key in force; a name takes the library's diagram, or none.
+TEST(Creator, ChordSymbolsFromDiagramsAndNames) {
+  const unsigned char kASharp = 6 | CGuitarChunkData::kSharp, kBFlat = 7 | CGuitarChunkData::kFlat, kC = 1,
+                      kD = 2, kE = 3;
+  const CGuitarChunkData barre = Diagram({1, 3, 3, 3, 1, 1});  // the A#/Bb major shape
+  const CGuitarChunkData open = Diagram({0, 3, 2, 0, 1, 0});   // C major
+  struct Case {
+    const char* name;
+    CGuitarChunkData chord;
+    bool fromText;
+    int keyKind;   // 0 none, else the accidental kind of a key in the bar before
+    int x0, x1;    // rectangle columns (the bar split at 1000)
+    unsigned char root;
+    std::vector<int> frets;  // the diagram kept, or empty for a cleared one
+  } cases[] = {
+      {"a diagram without a key takes the first similar entry", barre, false, 0, 1300, 1400, kASharp,
+       {1, 3, 3, 3, 1, 1}},
+      {"a diagram under flats is named with flats", barre, false, 32, 1300, 1400, kBFlat, {1, 3, 3, 3, 1, 1}},
+      {"a diagram under sharps is named with sharps", barre, false, 128, 1300, 1400, kASharp, {1, 3, 3, 3, 1, 1}},
+      {"a diagram the library does not know keeps no name", Diagram({0, 0, 2, 2, 2, 0}), false, 0, 1300, 1400, 0,
+       {0, 0, 2, 2, 2, 0}},
+      {"a diagram that has a name keeps it", Diagram({0, 3, 2, 0, 1, 0}, kE), false, 0, 1300, 1400, kE,
+       {0, 3, 2, 0, 1, 0}},
+      {"a known name takes the library's diagram", Labelled(CGuitarChunkData(), kC, ""), true, 0, 1300, 1400, kC,
+       {0, 3, 2, 0, 1, 0}},
+      {"an unknown name is inserted without a diagram", Labelled(open, kD, "m"), true, 0, 1300, 1400, kD, {}},
+      {"a centre left of the split belongs to the first bar", open, false, 0, 950, 1030, kC, {0, 3, 2, 0, 1, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Fixture f;
+    f.Page({{400, 200, 2200}});
+    CLocScoreCreator& c = *f.creator;
+    auto library = std::make_unique<CGuchLibrary>();
+    for (const CGuitarChunkData& entry :
+         {Labelled(barre, kASharp, ""), Labelled(barre, kBFlat, ""), Labelled(open, kC, "")})
+      library->Add(&entry);
+    c.UseGuchLibrary(std::move(library));
+    c.SetStaveWithNumber(0, 0);
+    ASSERT_NE(c.InsertBarlineToCurrentSystem(0, 1000, -1), nullptr);
+    if (k.keyKind) c.InsertKeySignToCurrentStaff(0, CRect(260, 400, 300, 480), (unsigned char)k.keyKind, 2);
+    const CRect rect(k.x0, 250, k.x1, 370);
+    CGuitarChordChunk* chunk = c.InsertGuitarToCurrentStaff(0, rect, k.chord, k.fromText, 3);
+    ASSERT_NE(chunk, nullptr);
+    EXPECT_EQ(chunk->GetChord().m_root, k.root);
+    EXPECT_EQ(chunk->GetDisplayMode(), 3);
+    // The bar of the rectangle's centre; the foot on its bottom row.
+    CSystem* line = c.LineStarts()[0];
+    CMeasure* expected = (k.x0 + k.x1) / 2 < 1000 ? line->GetMeasureRef(0) : line->GetNextSystem()->GetMeasureRef(0);
+    EXPECT_EQ(chunk->GetMeasure(), expected);
+    EXPECT_EQ(chunk->GetPitchEx(), c.GetRecogPage()->GetStaffNo(0)->GetPitchExForY(370) | 0x8000000);
+    if (k.frets.empty()) {
+      EXPECT_EQ(chunk->GetStringCount(), 0);
+      continue;
+    }
+    ASSERT_EQ(chunk->GetStringCount(), 6);
+    for (int s = 0; s < 6; ++s) EXPECT_EQ(chunk->GetChord().m_strings[s] & 15, k.frets[size_t(s)]) << "string " << s;
+  }
 }
 
 TEST(Creator, TextsThatMayNameAChord) {

@@ -147,3 +147,57 @@ TEST_F(NotationFixture, ChordDiagramsAboveTheStaveReachThePageModel) {
   CRect inside(x0 + 20, y0 + 20, x0 + 30, y0 + 30);
   EXPECT_TRUE(model.IsGuitar(inside)) << "the trace searches leave the diagram out";
 }
+
+namespace {
+
+// The notation stages with the chord records they receive kept aside (the
+// page model is emptied when the stages end).
+class RecordingNotation : public CPageNotation {
+ public:
+  using CPageNotation::CPageNotation;
+  void AddGuitarChord(int stave, const QZRECT& frame, const CGuitarChunkData& chord) override {
+    s_chords.push_back({stave, frame, chord});
+    CPageNotation::AddGuitarChord(stave, frame, chord);
+  }
+  struct Chord {
+    int stave;
+    QZRECT frame;
+    CGuitarChunkData chord;
+  };
+  static std::vector<Chord> s_chords;
+};
+std::vector<RecordingNotation::Chord> RecordingNotation::s_chords;
+
+IPageNotation* MakeRecordingNotation(CRecogRoutines& owner) { return new RecordingNotation(owner); }
+
+}  // namespace
+
+// The stages look for chord diagrams above the first stave of the system,
+// without being asked by hand.
+TEST(PageNotationStages, AChordDiagramAboveTheSystemIsRead) {
+  CRecogRoutines::SetPageNotationMaker(&MakeRecordingNotation);
+  CRecogRoutines routines;
+  CRecogRoutines::SetPageNotationMaker(nullptr);
+  RecordingNotation::s_chords.clear();
+  Drawn drawn{2000, 1000};
+  for (int k = 0; k < 5; ++k) drawn.Fill(200, 400 + 20 * k, 1800, 403 + 20 * k);
+  // A six-string, five-fret grid with a finger dot in the second fret space
+  // of the third string.
+  const int x0 = 600, y0 = 290, gap = 18, fret = 22;
+  for (int f = 0; f < 5; ++f) drawn.Fill(x0, y0 + f * fret, x0 + 5 * gap + 2, y0 + f * fret + 2);
+  for (int k = 0; k < 6; ++k) drawn.Fill(x0 + k * gap, y0, x0 + k * gap + 2, y0 + 4 * fret + 2);
+  drawn.Fill(x0 + 2 * gap - 5, y0 + fret + 6, x0 + 2 * gap + 7, y0 + fret + 17);
+  drawn.Load(routines);
+  ASSERT_EQ(1, routines.FileConvert(drawn.bits.data()));
+  BarlineRow bars[kMaxStaves] = {};
+  RECOGNIZED_PAGE_INFO info;
+  CProgressInterface progress{nullptr, nullptr, false};
+  EXPECT_EQ(1, routines.RecognizePageNotation(routines.m_pageDescr, bars, &info, &progress));
+  ASSERT_EQ(1u, RecordingNotation::s_chords.size());
+  const RecordingNotation::Chord& c = RecordingNotation::s_chords[0];
+  EXPECT_EQ(0, c.stave);
+  EXPECT_EQ(6 * 16 + 5, c.chord.m_gridSize);
+  EXPECT_EQ(2 | 16, c.chord.m_strings[2]);
+  EXPECT_NEAR(x0, c.frame.left, 3);
+  EXPECT_NEAR(y0, c.frame.top, 3);
+}
