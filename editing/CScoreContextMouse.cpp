@@ -59,9 +59,32 @@ const unsigned int kRepeatLastMeasure = 16473, kMultiMeasureRest = 16431;
 const unsigned int kSpanningRanges[][2] = {{16436, 16436}, {16556, 16556}, {16504, 16507}, {16526, 16527},
                                            {16552, 16552}, {16546, 16547}, {16440, 16440}, {16498, 16503},
                                            {16561, 16561}, {16535, 16535}};
+// The spanning symbols, as the band's release inserts them.
+const unsigned int kSlur = 16436, kArpeggio = 16556, kHairpinFirst = 16504, kHairpinLast = 16505;
+const unsigned int kCrescendoFirst = 16506, kCrescendoLast = 16507;
+const unsigned int kRitardandoLine = 16526, kAccelerandoLine = 16527, kDecelerandoLine = 16552;
+const unsigned int kTupletFirst = 16498, kTupletLast = 16503, kTupletSeven = 16561;
+const unsigned int kOctaveFirst = 16546, kOctaveLast = 16547, kTrillLine = 16440;
+// Barlines: single, double, final, repeat begin, repeat end, double repeat.
+const unsigned int kFirstBarline = 16456, kLastBarline = 16461;
+const unsigned int kEndingBegin = 16468, kEndingEnd = 16469;
+const unsigned int kFermata = 16439;
+const unsigned int kFirstClef = 16447, kLastClef = 16455;
+const unsigned int kFirstTimeSignature = 16474, kLastTimeSignature = 16481, kCustomTimeSignature = 16497;
+const unsigned int kFirstKeySignature = 16482, kLastKeySignature = 16496;
+// The articulations a click puts on a stem.
+const unsigned int kArticulationCommands[] = {16434, 16435, 16437, 16438, 16441, 16442, 16443, 16444,
+                                              16445, 16446, 16516, 16517, 16548, 16549, 16550};
+// The simple measure symbols: dynamics, tempo words, pedal marks, breath
+// mark, rehearsal marks, a tempo.
+const unsigned int kSimpleSymbolRanges[][2] = {{16508, 16515}, {16554, 16555}, {16558, 16558}, {16518, 16525},
+                                               {16532, 16533}, {16551, 16551}, {16536, 16545}, {16562, 16562}};
 const unsigned int kJumpCommands[] = {16462, 16463, 16464, 16465, 16466, 16467, 16470, 16471, 16472, 16559, 16560};
 // The band of the selection tool, and of a spanning symbol.
 const int kSelectBandDrag = 2;
+// The right button's band of whole bars.
+const int kMeasureBandDrag = 3;
+const UINT kRefreshDelay = 50;
 const int kSpanBandDrag = 5;
 
 // Drag states: a zoom band, the zoom tool's right button, a shape point,
@@ -145,7 +168,11 @@ bool CScoreContext::LButtonClick(CPoint point, UINT flags) {
     return true;
   }
   if (m_bTempoView && !handOrZoom) return true;
-  if (control) return true;
+  if (control) {
+    // Control-click picks up the symbol under the pointer instead.
+    GetSymbolFromPoint(q);
+    return true;
+  }
   if (thePal.IsSet(PAL_INSERT_MODE) && !playing) InsertButtonClick(q, true);
   if (thePal.IsSet(PAL_NUDGE_MODE) && !playing) BeginShapeDrag(q);
   if (thePal.IsSet(PAL_VOICE_MODE)) ChangeVoiceButtonClick(q);
@@ -190,8 +217,18 @@ void CScoreContext::DragSelectionBand(bool control) {
   if (m_pDragSelection == nullptr) m_pDragSelection = new CSelection;
   CSelection* band = new CSelection;
   band->SetSelectionRect(m_pSelectionRect);
-  FindSelectedRectsInPart(band, thePal.GetFlags() & PAL_TOOL_MODES, thePal.GetActiveCommand(),
-                          control ? 1 : 0);
+  const unsigned int command = thePal.GetActiveCommand();
+  if (m_nDragState == kMeasureBandDrag) {
+    // Whole bars; the view refreshes once the move settles.
+    FindSelectedMeasuresInPart(band);
+    if (m_pView != nullptr) m_pView->SetEditorTimer(kRefreshTimer, kRefreshDelay);
+  } else if (m_nDragState == kSpanBandDrag &&
+             (thePal.IsOn(kRitardandoLine) || thePal.IsOn(kAccelerandoLine) || thePal.IsOn(kDecelerandoLine))) {
+    // The tempo-change lines span the current staff only.
+    FindSelectedRectsOnCurrStaff(band, thePal.GetFlags() & PAL_TOOL_MODES, command);
+  } else {
+    FindSelectedRectsInPart(band, thePal.GetFlags() & PAL_TOOL_MODES, command, control ? 1 : 0);
+  }
   // What the band no longer holds loses its highlight.
   if (CSelection* gone = m_pDragSelection->Substract(band)) {
     gone->Highlight(this, false);
@@ -268,6 +305,7 @@ bool CScoreContext::MouseMove(CPoint point, UINT flags) {
       return changed;
     }
     case kSelectBandDrag:
+    case kMeasureBandDrag:
     case kSpanBandDrag:
     case kZoomBandDrag:
       m_LastPoint = q;
@@ -281,7 +319,7 @@ bool CScoreContext::MouseMove(CPoint point, UINT flags) {
         thePal.RedrawCursor(false, false, false);
         DrawSelectionRectangle(p, q, client);
         // The band's new end decides what it selects.
-        if (m_nDragState == kSelectBandDrag) DragSelectionBand(control);
+        if (m_nDragState != kZoomBandDrag) DragSelectionBand(control);
       }
       return false;
     default:
@@ -302,16 +340,19 @@ void CScoreContext::LButtonUp(const CPoint& point) {
       if (m_pPart != nullptr) m_pPart->UnhighlightAll();
       break;
     case kSpanBandDrag:
+      UpdateSelectionFromRect(true, false);
       if (!playing && thePal.IsSet(PAL_INSERT_MODE) && m_pSelectionRect != nullptr) {
-        // The symbols span the band: a selection of its own carries it.
+        const bool hidden = thePal.IsSet(PAL_HIDDEN_SYMBOLS);
+        if (m_pSelection != nullptr) InsertSpanningSymbols(m_pSelection, hidden);
+        // The pedal lines span the band itself: a selection of its own
+        // carries it.
         CSelection span;
         span.SetSelectionRect(m_pSelectionRect);
-        const bool hidden = thePal.IsSet(PAL_HIDDEN_SYMBOLS);
         for (const unsigned int pedal : {kSteppedPedal, kPedalLine})
           if (thePal.IsOn(pedal)) InsertLongPedal(&span, static_cast<int>(pedal), hidden);
         span.SetSelectionRect(nullptr);
       }
-      CancelSelectionRect(false);
+      CancelSelectionRect(true);
       break;
     case kZoomBandDrag:
       if (m_pView != nullptr && m_pSelectionRect != nullptr) m_pView->ZoomEditorToRect(m_pSelectionRect);
@@ -342,6 +383,27 @@ void CScoreContext::LButtonUp(const CPoint& point) {
   (void)point;
 }
 
+void CScoreContext::InsertSpanningSymbols(CSelection* selection, bool hidden) {
+  // A command of a range counts when it is checked; a single command when
+  // it is checked and enabled. The order is the order of the inserts.
+  if (thePal.IsOn(kSlur)) InsertSlur(selection, hidden);
+  if (thePal.IsOn(kArpeggio)) InsertArpeggio(selection, hidden);
+  if (const unsigned int c = thePal.IsCommandActive(kHairpinFirst, kHairpinLast); c != 0)
+    InsertDynamicHarpin(selection, c, hidden);
+  if (const unsigned int c = thePal.IsCommandActive(kCrescendoFirst, kCrescendoLast); c != 0)
+    InsertDynamic(selection, c, hidden);
+  if (const unsigned int c = thePal.IsCommandActive(kRitardandoLine, kAccelerandoLine); c != 0)
+    InsertTempo(selection, c, hidden);
+  if (thePal.IsOn(kDecelerandoLine)) InsertTempo(selection, kDecelerandoLine, hidden);
+  unsigned int tuplet = thePal.IsCommandActive(kTupletFirst, kTupletLast);
+  if (tuplet == 0 && thePal.IsOn(kTupletSeven)) tuplet = kTupletSeven;
+  if (tuplet != 0)
+    InsertRythmicGroup(selection, tuplet, thePal.GetCustom(CEMFPalettes::kCustomTupletFirst),
+                       thePal.GetCustom(CEMFPalettes::kCustomTupletSecond), hidden);
+  if (const unsigned int c = thePal.IsCommandActive(kOctaveFirst, kOctaveLast); c != 0) InsertAll8(selection, c, hidden);
+  if (thePal.IsOn(kTrillLine)) InsertTrill(selection, hidden);
+}
+
 void CScoreContext::ReorderPartVoices() {
   if (m_pPart == nullptr || m_pPart->GetSystemManager() == nullptr) return;
   CSystemManager* bars = m_pPart->GetSystemManager();
@@ -359,7 +421,7 @@ void CScoreContext::MouseLeave() {
   MouseMove(CPoint(-1, -1), 0);
 }
 
-void CScoreContext::RButtonClick(CPoint point, UINT) {
+void CScoreContext::RButtonClick(CPoint point, UINT flags) {
   if (m_pTextEditor != nullptr) {
     if (!m_pTextEditor->OnClick(point, true)) FinishTextEditing(true);
     return;
@@ -371,13 +433,43 @@ void CScoreContext::RButtonClick(CPoint point, UINT) {
   m_nDragState = 0;
   m_pShadowNote->m_nEraseSkip = 1;
   if (thePal.IsSet(PAL_INSERT_MODE) && !IsPlaying()) InsertButtonClick(q, false);
-  if (thePal.IsSet(PAL_ZOOM_MODE)) m_nDragState = kZoomOutDrag;
+  if (thePal.IsSet(PAL_ZOOM_MODE)) {
+    thePal.RedrawCursor(false, false, false);
+    m_nDragState = kZoomOutDrag;
+  }
+  if (thePal.IsSet(PAL_SELECT_MODE) && !IsInPrintPreview()) {
+    // The right button selects whole bars: the band starts a new selection
+    // unless Control is held.
+    thePal.RedrawCursor(false, false, false);
+    m_nDragState = kMeasureBandDrag;
+    if (m_pSelection != nullptr && (flags & kControlKey) == 0) {
+      if (m_pPart != nullptr) m_pPart->ClearSelection();
+      delete m_pSelection;
+      m_pSelection = nullptr;
+    }
+    Validate();
+    if (m_pPart != nullptr) m_pPart->ClearSelection();
+    BeginSelectionRect(q);
+    UpdateSelectionFromRect(false, true);
+    if (m_pSelection != nullptr) FindSelectedMeasuresInPart(m_pSelection);
+    if (m_pView != nullptr) {
+      m_pView->UpdateAllViews();
+      m_pView->SetEditorTimer(kRefreshTimer, kRefreshDelay);
+    }
+  }
 }
 
 void CScoreContext::RButtonUp(CPoint point) {
   Validate();
   if (m_nDragState == kZoomOutDrag && m_pView != nullptr)
     m_pView->ZoomEditorToPoint(CPointEx(point, GetZoom()).m_normal, kZoomOutFactor);
+  if (m_nDragState == kSelectBandDrag || m_nDragState == kMeasureBandDrag) {
+    // The bars under the band become the selection.
+    UpdateSelectionFromRect(false, true);
+    if (m_pSelection != nullptr) m_pSelection->Select();
+    CancelSelectionRect(false);
+    if (m_pPart != nullptr) m_pPart->UnhighlightAll();
+  }
   if (m_pView != nullptr) {
     m_pView->KillEditorTimer(kAutoScrollTimer);
     m_pView->KillEditorTimer(kRefreshTimer);
@@ -544,6 +636,23 @@ void CScoreContext::InsertButtonClick(CPointEx& q, bool left) {
     NoteEditedBar(symbol != nullptr ? symbol->GetMeasure() : nullptr);
   }
 
+  // Barlines: a new one where no barline is under the pointer, else the
+  // one there changes its kind.
+  if (const unsigned int barline = thePal.IsCommandActive(kFirstBarline, kLastBarline); barline != 0) {
+    const int kind = static_cast<int>(barline - (kFirstBarline - 1));
+    auto* existing = chunk != nullptr && type == CBarlineChunk::kType ? static_cast<CBarlineChunk*>(chunk) : nullptr;
+    if (rect == nullptr)
+      InsertBarline(x, kind, hidden);
+    else if (existing != nullptr)
+      ChangeBarline(existing, kind, (rect->GetFlags() & 0x8) != 0);
+    Validate();
+  }
+  // The ends of an alternate ending; the palette then offers the other end.
+  if (thePal.IsOn(kEndingEnd) && chunk != nullptr && type == CBarlineChunk::kType) {
+    InsertBarlineAltRepeatEnd(static_cast<CBarlineChunk*>(chunk));
+    thePal.UpdateCommandsState(kEndingBegin);
+  }
+
   // Notes.
   if (const unsigned int note = thePal.IsCommandActive(kFirstNote, kLastNote);
       note != 0 && thePal.IsOn(note) && PitchInRange(pitch, tablature ? 0 : kLedgerSteps)) {
@@ -585,6 +694,17 @@ void CScoreContext::InsertButtonClick(CPointEx& q, bool left) {
     const int code = AccidentalCode(accidental) | (thePal.IsOn(kParentheses) ? kParenthesesFlag : 0);
     ChangeAccidental(static_cast<CNoteChunk*>(chunk), code);
   }
+  // Articulations on a stem, above or below it as the click lies.
+  if (const unsigned int articulation = ActiveArticulationCommand();
+      articulation != 0 && accepts && type == CStemChunk::kType) {
+    const int e = m_DC.GetStaffPitchExNumber(q.m_zoomed.y, true, kExtendedPitch);
+    AddStemArticulation(static_cast<CStemChunk*>(chunk), articulation, rect->IsInUpperPart(e));
+  }
+  // A fermata over or under a stem or rest.
+  if (thePal.IsOn(kFermata) && accepts) {
+    const int e = m_DC.GetStaffPitchExNumber(q.m_zoomed.y, true, kExtendedPitch);
+    if (auto* duration = dynamic_cast<CDurationChunk*>(chunk)) AddFermata(duration, rect->IsInUpperPart(e));
+  }
   // A two-note tremolo of one to four strokes.
   if (const unsigned int tremolo = thePal.IsCommandActive(kFirstLongTremolo, kLastLongTremolo);
       tremolo != 0 && thePal.IsOn(tremolo) && accepts && type == CStemChunk::kType)
@@ -607,6 +727,16 @@ void CScoreContext::InsertButtonClick(CPointEx& q, bool left) {
     StartLyricEditing(rect, kLyricLine0);
     return;
   }
+  // Dynamics, tempo words, pedal and breath marks, rehearsal marks: at the
+  // click, or in place of the one under it.
+  if (const unsigned int simple = ActiveSimpleSymbolCommand(); simple != 0) {
+    const int e = m_DC.GetStaffPitchExNumber(q.m_zoomed.y, false, kExtendedPitch);
+    InsertSimpleSymbol(simple, x, e, hidden, rect);
+    m_pStaffRect = nullptr;
+  }
+  // Clefs.
+  if (const unsigned int clef = thePal.IsCommandActive(kFirstClef, kLastClef); clef != 0)
+    InsertClef(x, thePal.GetActiveCommand(), hidden, m_pStaffRect);
   // Spanning symbols: the press starts a band over the symbols to span; the
   // button-up inserts them.
   if (left && SpanningCommandOn(rect == nullptr)) {
@@ -629,6 +759,15 @@ void CScoreContext::InsertButtonClick(CPointEx& q, bool left) {
     if (thePal.IsOn(kGlissando) && type == CNoteChunk::kType)
       static_cast<CNoteChunk*>(chunk)->InsertGlissando(m_pOperator);
   }
+  // Time signatures, the palette's own numbers for the custom one; key
+  // signatures.
+  if (const unsigned int time = thePal.IsCommandActive(kFirstTimeSignature, kLastTimeSignature); time != 0)
+    InsertTimeSignature(x, time, 0, 0, hidden);
+  if (thePal.IsOn(kCustomTimeSignature))
+    InsertTimeSignature(x, kCustomTimeSignature, thePal.GetCustom(CEMFPalettes::kCustomTimeNum),
+                        thePal.GetCustom(CEMFPalettes::kCustomTimeDen), hidden);
+  if (const unsigned int key = thePal.IsCommandActive(kFirstKeySignature, kLastKeySignature); key != 0)
+    InsertKeySignature(x, key, hidden);
   // Jump symbols on a barline.
   if (const unsigned int jump = ActiveJumpCommand(); jump != 0 && accepts && type == CBarlineChunk::kType)
     InsertJumpSymbol(static_cast<CBarlineChunk*>(chunk), jump, hidden);
@@ -646,6 +785,18 @@ bool CScoreContext::SpanningCommandOn(bool noSymbol) const {
     if (const unsigned int command = thePal.IsCommandActive(range[0], range[1]); command != 0) return true;
   // A stepped pedal line starts where no pedal line is under the pointer.
   return noSymbol && thePal.IsOn(kSteppedPedal);
+}
+
+unsigned int CScoreContext::ActiveArticulationCommand() const {
+  for (const unsigned int command : kArticulationCommands)
+    if (thePal.IsCommandActive(command, command) != 0) return command;
+  return 0;
+}
+
+unsigned int CScoreContext::ActiveSimpleSymbolCommand() const {
+  for (const unsigned int* range : kSimpleSymbolRanges)
+    if (const unsigned int command = thePal.IsCommandActive(range[0], range[1]); command != 0) return command;
+  return 0;
 }
 
 unsigned int CScoreContext::ActiveJumpCommand() const {

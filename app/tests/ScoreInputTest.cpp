@@ -1,0 +1,302 @@
+// The score window's input through real clicks, drags and keys on the
+// bundled sample score: palette commands inserted by a click (clefs, key
+// and time signatures, dynamics, barlines, articulations, fermatas), the
+// spanning symbols a released band puts over the notes, the page and pitch
+// keys, the right button's bar selection and the control-click pick-up,
+// the context menu, the edit cursor and the hand. Every change is one undo
+// step, undone byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/COrkenna4Doc.h"
+#include "app/COrkenna4View.h"
+#include "app/tests/ModalSteps.h"
+#include "app/tests/RunningApplication.h"
+#include "editing/CScoreContext.h"
+#include "editor-selection/CSelection.h"
+#include "file-formats/native/CQVFSaver.h"
+#include "layout/CQVFPage.h"
+#include "layout/CQVFStaff.h"
+#include "layout/CQVFSystem.h"
+#include "operations/CUndoManager.h"
+#include "platform/menus/Menu.h"
+#include "platform/tests/EventPump.h"
+#include "platform/windows/Keys.h"
+#include "platform/windows/SyntheticInput.h"
+#include "platform/windows/View.h"
+#include "platform/windows/Window.h"
+#include "score-base/palette-state/CEMFPalettes.h"
+#include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CKeySignatureChunk.h"
+#include "score-model/elements/CLongChunkData.h"
+#include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CSimpleMeasureChunk.h"
+#include "score-model/elements/CStaffRect.h"
+#include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CTimeSignatureChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CStaff.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
+
+using test_support::pumpUntil;
+
+namespace {
+
+const std::string kSample = std::string(ORKENNA_APP_DIR) + "/Resources/samples/sample-score.qvf";
+
+std::vector<char> ScoreBytes(CScore* score) {
+  CQVFSaver saver{CString("")};
+  score->Save(saver, false);
+  char* data = nullptr;
+  const int n = saver.CopyBuffer(data);
+  std::vector<char> bytes(data, data + (n > 0 ? n : 0));
+  delete[] data;
+  return bytes;
+}
+
+int Count(CMeasure* m, unsigned long type) {
+  int n = 0;
+  for (CMeasureChunk* c = m->GetFirstChunk(type); c != nullptr; c = m->GetNextChunk(c, type)) ++n;
+  return n;
+}
+
+class ScoreInput : public RunningApplication {
+ protected:
+  void SetUp() override {
+    RunningApplication::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    m_savedFlags = thePal.GetFlags();
+    thePal.UncheckAll(true);
+    thePal.Flags(~0u, PAL_INSERT_MODE);
+    doc = dynamic_cast<COrkenna4Doc*>(app->OpenDocumentFile(kSample.c_str()));
+    ASSERT_NE(doc, nullptr);
+    POSITION pos = doc->GetFirstViewPosition();
+    while (pos != nullptr && view == nullptr) {
+      auto* v = dynamic_cast<COrkenna4View*>(doc->GetNextView(pos));
+      if (v != nullptr && !v->IsImagePane()) view = v;
+    }
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > 0 && view->GetContext() != nullptr; }));
+    ctx = view->GetContext();
+    score = doc->GetScore();
+    Home();
+    grid = ctx->GetPart()->GetSystemManager();
+    ASSERT_NE(grid, nullptr);
+  }
+  void TearDown() override {
+    if (plat::Menu::shownPopUp() != nullptr) plat::Menu::closePopUp();
+    thePal.UncheckAll(true);
+    thePal.Flags(~0u, m_savedFlags);
+    RunningApplication::TearDown();
+  }
+
+  // The first line of the first page at the window's top left, painted, so
+  // that its symbols have their hit rectangles.
+  void Home() {
+    view->SetScrollPosition(CPoint(0, 0));
+    ctx->SetCurrentPosition(0, 0, 0);
+    ASSERT_TRUE(ctx->Validate());
+    Repaint();
+  }
+  void Repaint() {
+    const int painted = view->GetPaintedCount();
+    view->Invalidate(TRUE);
+    ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > painted; }));
+    ASSERT_TRUE(ctx->Validate());
+  }
+  CQVFStaff* FirstStaff() { return ctx->GetPage()->GetSystem(0)->GetStaffOfNum(0); }
+  CMeasure* Bar(int n) { return grid->GetStaffRef(0)->GetMeasure(n); }
+  // The layout x of a fraction of bar n of the first line's first staff.
+  int BarX(int n, int num, int den) {
+    CQVFStaff* staff = FirstStaff();
+    int x = staff->GetRect().left;
+    for (int i = 0; i < n; ++i) x += Bar(i)->GetCurrentWidth();
+    return x + Bar(n)->GetCurrentWidth() * num / den;
+  }
+  // The client point of layout x at a staff step (0x8000 the bottom line)
+  // of the first staff.
+  CPoint ClientPoint(int x, int step) {
+    CScoreDC* dc = ctx->GetScoreDC();
+    dc->SetCurrentStaff(FirstStaff());
+    const double zoom = ctx->GetZoom();
+    const CPoint docPoint(static_cast<int>(x * zoom / 100), dc->GetScaledPosForPitch(0x80000 | step));
+    const CPoint scroll = view->GetScrollPosition();
+    return CPoint(docPoint.x - scroll.x + COrkenna4View::kRulerStrip,
+                  docPoint.y - scroll.y + COrkenna4View::kRulerStrip);
+  }
+  // A point of a rectangle of the first staff: at its middle, or a quarter
+  // from its top (upper) or bottom.
+  CPoint At(CStaffRect* rect, int part = 0) {
+    const CRect& r = rect->GetRect();
+    const int x = FirstStaff()->GetRect().left + (r.left + r.right) / 2;
+    // Heights grow upwards on the staff.
+    const int high = std::max(r.top, r.bottom), low = std::min(r.top, r.bottom);
+    const int y = part == 0 ? (high + low) / 2 : part > 0 ? high - (high - low) / 4 : low + (high - low) / 4;
+    return ClientPoint(x, (y >> 8) & 0xFFFF);
+  }
+  // The first rectangle of the first staff whose chunk has the type.
+  CStaffRect* FindRect(unsigned long type) {
+    CQVFStaff* staff = FirstStaff();
+    for (const std::list<int>* rects : {&staff->GetObjectRects(), &staff->GetBarlineRects()})
+      for (int index : *rects) {
+        CStaffRect* rect = staff->GetRectPool()->GetAt(index);
+        if (rect != nullptr && rect->GetChunk() != nullptr && rect->GetChunk()->GetType() == type) return rect;
+      }
+    return nullptr;
+  }
+  void Mouse(CPoint client, plat::MouseAction action, int button = 1, uint32_t modifiers = 0) {
+    const plat::Point at{double(client.x), double(client.y)};
+    ASSERT_TRUE(plat::synthesizeMouse(view->PlatformView(), action, at, button, modifiers));
+  }
+  void Click(CPoint client, int button = 1, uint32_t modifiers = 0) {
+    Mouse(client, plat::MouseAction::kMove, 0);
+    Mouse(client, plat::MouseAction::kPress, button, modifiers);
+    Mouse(client, plat::MouseAction::kRelease, button, modifiers);
+  }
+  void Drag(CPoint from, CPoint to, int button = 1) {
+    Mouse(from, plat::MouseAction::kMove, 0);
+    Mouse(from, plat::MouseAction::kPress, button);
+    Mouse(CPoint((from.x + to.x) / 2, (from.y + to.y) / 2), plat::MouseAction::kMove, button);
+    Mouse(to, plat::MouseAction::kMove, button);
+    Mouse(to, plat::MouseAction::kRelease, button);
+  }
+  void Key(int code, uint32_t modifiers = 0) {
+    plat::Window* window = view->PlatformView()->window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(plat::synthesizeKey(window, code, true, modifiers));
+    ASSERT_TRUE(plat::synthesizeKey(window, code, false, modifiers));
+  }
+  void Choose(unsigned int command) {
+    thePal.UncheckAll(true);
+    thePal.Flags(PAL_TOOL_MODES, PAL_INSERT_MODE);
+    thePal.UpdateCommandsState(command);
+  }
+  int Steps() { return doc->GetUndoManager()->GetUndoStackLength(); }
+  // The model staff's spanners of a type.
+  int Spanners(unsigned long type) {
+    int n = 0;
+    for (CLongChunkData* d : grid->GetStaffRef(0)->GetLongChunks())
+      if (d->GetType() == type) ++n;
+    return n;
+  }
+
+  COrkenna4Doc* doc = nullptr;
+  COrkenna4View* view = nullptr;
+  CScoreContext* ctx = nullptr;
+  CScore* score = nullptr;
+  CSystemManager* grid = nullptr;
+  uint32_t m_savedFlags = 0;
+};
+
+}  // namespace
+
+// A click with a palette command puts its symbol where the click lies, or
+// changes the symbol under it; each is one undo step that gives the file
+// back byte for byte.
+TEST_F(ScoreInput, APaletteClickInsertsTheCommandsSymbol) {
+  struct Case {
+    const char* what;
+    unsigned int command;
+    // Where to click (client point); false when the sample has no place.
+    std::function<bool(CPoint&)> where;
+    // Whether the symbol is there; under is the chunk under the click.
+    std::function<bool(CChunk* under)> done;
+    // Whether undo gives the bytes back: an edit of bar 2 lets the layout
+    // place the slur that reaches into it anew, outside the undo step.
+    bool exact = true;
+  };
+  auto inBar = [&](int bar, int step) {
+    return [this, bar, step](CPoint& p) {
+      p = ClientPoint(BarX(bar, 1, 2), step);
+      return true;
+    };
+  };
+  auto onRect = [&](unsigned long type, int part) {
+    return [this, type, part](CPoint& p) {
+      CStaffRect* rect = FindRect(type);
+      if (rect == nullptr) return false;
+      p = At(rect, part);
+      return true;
+    };
+  };
+  int above = 0, below = 0;
+  auto staccato = [](int& side) {
+    return [&side](CChunk* under) {
+      auto* stem = dynamic_cast<CStemChunk*>(under);
+      side = stem != nullptr ? stem->GetArticulation().Get(0) : 0;
+      return side != 0;
+    };
+  };
+  const std::vector<Case> cases = {
+      {"alto clef in bar 2", 16449, inBar(1, 0x800C),
+       [&](CChunk*) {
+         for (CMeasureChunk* c = Bar(1)->GetFirstChunk(CClefChunk::kType); c != nullptr;
+              c = Bar(1)->GetNextChunk(c, CClefChunk::kType))
+           if (static_cast<CClefChunk*>(c)->GetClefType() == 16449 - 16446) return true;
+         return false;
+       }},
+      {"three sharps in bar 2", 16485, inBar(1, 0x800C),
+       [&](CChunk*) {
+         CKeySignatureChunk* key = Bar(1)->GetKeySignature();
+         return key != nullptr && key->GetCount() == 3 && key->GetKind() == 128;
+       },
+       false},
+      {"3/4 in bar 2", 16478, inBar(1, 0x800C),
+       [&](CChunk*) {
+         CTimeSignatureChunk* time = Bar(1)->GetSystem()->GetTimeSignature();
+         return time != nullptr && time->GetNumerator() == 3 && time->GetDenominator() == 4;
+       },
+       false},
+      {"mezzo piano under bar 2", 16510, inBar(1, 0x7FF8),
+       [&](CChunk*) {
+         const unsigned long dyns = MakeTypeCode("dyns");
+         for (CMeasureChunk* c = Bar(1)->GetFirstChunk(dyns); c != nullptr; c = Bar(1)->GetNextChunk(c, dyns))
+           if (static_cast<CSimpleMeasureChunk*>(c)->GetSubType() == 5) return true;
+         return false;
+       },
+       false},
+      {"double barline on a barline", 16457, onRect(CBarlineChunk::kType, 0),
+       [&](CChunk* under) {
+         auto* line = dynamic_cast<CBarlineChunk*>(under);
+         return line != nullptr && line->GetStyle() == 2;
+       }},
+      {"staccato above a stem", 16434, onRect(CStemChunk::kType, 1), staccato(above)},
+      {"staccato below a stem", 16434, onRect(CStemChunk::kType, -1), staccato(below)},
+      {"fermata on a stem", 16439, onRect(CStemChunk::kType, 1),
+       [&](CChunk* under) {
+         auto* stem = dynamic_cast<CDurationChunk*>(under);
+         return stem != nullptr && stem->GetFermata() != 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Home();
+    const std::vector<char> before = ScoreBytes(score);
+    CPoint p;
+    ASSERT_TRUE(c.where(p)) << "the sample has the place";
+    Choose(c.command);
+    Mouse(p, plat::MouseAction::kMove, 0);
+    // The symbol under the pointer, taken before the click changes it.
+    CChunk* under = ctx->GetCurrentSymbol() != nullptr ? ctx->GetCurrentSymbol()->GetChunk() : nullptr;
+    const int steps = Steps();
+    Mouse(p, plat::MouseAction::kPress);
+    Mouse(p, plat::MouseAction::kRelease);
+    ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; })) << "one undo step";
+    EXPECT_TRUE(c.done(under));
+    ASSERT_TRUE(doc->GetUndoManager()->Undo());
+    if (c.exact)
+      EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
+    else
+      EXPECT_FALSE(c.done(under)) << "undo takes the symbol away";
+  }
+  EXPECT_LT(above * below, 0) << "the click's half of the stem chooses the side";
+}
