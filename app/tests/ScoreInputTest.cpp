@@ -23,6 +23,7 @@
 #include "layout/CQVFStaff.h"
 #include "layout/CQVFSystem.h"
 #include "operations/CUndoManager.h"
+#include "platform/graphics/Image.h"
 #include "platform/menus/Menu.h"
 #include "platform/tests/EventPump.h"
 #include "platform/windows/Keys.h"
@@ -172,8 +173,12 @@ class ScoreInput : public RunningApplication {
   void Key(int code, uint32_t modifiers = 0) {
     plat::Window* window = view->PlatformView()->window();
     ASSERT_NE(window, nullptr);
+    // Control is held down around the key, as a user does.
+    const bool control = (modifiers & plat::kControlKey) != 0;
+    if (control) ASSERT_TRUE(plat::synthesizeKey(window, plat::kKeyControl, true, plat::kControlKey));
     ASSERT_TRUE(plat::synthesizeKey(window, code, true, modifiers));
     ASSERT_TRUE(plat::synthesizeKey(window, code, false, modifiers));
+    if (control) ASSERT_TRUE(plat::synthesizeKey(window, plat::kKeyControl, false, 0));
   }
   void Choose(unsigned int command) {
     thePal.UncheckAll(true);
@@ -299,4 +304,132 @@ TEST_F(ScoreInput, APaletteClickInsertsTheCommandsSymbol) {
       EXPECT_FALSE(c.done(under)) << "undo takes the symbol away";
   }
   EXPECT_LT(above * below, 0) << "the click's half of the stem chooses the side";
+}
+
+// A band dragged with a spanning command puts its symbol over the notes of
+// the first bar at the release (nothing at the press), one undo step each,
+// undone byte for byte; dragged upwards the symbol goes under the notes. A
+// right-button drag inserts nothing.
+TEST_F(ScoreInput, AReleasedBandPutsTheSpanningSymbolOverItsNotes) {
+  struct Case {
+    const char* what;
+    unsigned int command;
+    unsigned long type;
+  };
+  const Case cases[] = {
+      {"slur", 16436, MakeTypeCode("slu-")},        {"crescendo hairpin", 16504, MakeTypeCode("dyn-")},
+      {"crescendo words", 16506, MakeTypeCode("cre-")}, {"ritardando line", 16526, MakeTypeCode("acc-")},
+      {"octave line", 16546, MakeTypeCode("al8-")},  {"trill line", 16440, MakeTypeCode("tri-")},
+      {"triplet", 16499, MakeTypeCode("tup-")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Home();
+    const std::vector<char> before = ScoreBytes(score);
+    const int had = Spanners(c.type), steps = Steps();
+    Choose(c.command);
+    const CPoint top(ClientPoint(BarX(0, 1, 8), 0x8014)), bottom(ClientPoint(BarX(0, 7, 8), 0x7FF0));
+    Mouse(top, plat::MouseAction::kMove, 0);
+    Mouse(top, plat::MouseAction::kPress);
+    EXPECT_EQ(ctx->GetDragState(), 5) << "the press starts the band";
+    Mouse(bottom, plat::MouseAction::kMove, 1);
+    Mouse(bottom, plat::MouseAction::kRelease);
+    ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; })) << "one undo step at the release";
+    EXPECT_EQ(Spanners(c.type), had + 1);
+    EXPECT_EQ(ctx->GetSelectionRect(), nullptr) << "the band is gone";
+    ASSERT_TRUE(doc->GetUndoManager()->Undo());
+    EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
+  }
+
+  // A hairpin dragged downwards sits above the notes, dragged upwards
+  // under them.
+  int heights[2] = {0, 0};
+  for (int up = 0; up < 2; ++up) {
+    Home();
+    Choose(16504);
+    const CPoint a(ClientPoint(BarX(0, 1, 8), 0x8014)), b(ClientPoint(BarX(0, 7, 8), 0x7FF0));
+    Drag(up ? b : a, up ? a : b);
+    CLongChunkData* hairpin = nullptr;
+    for (CLongChunkData* d : grid->GetStaffRef(0)->GetLongChunks())
+      if (d->GetType() == MakeTypeCode("dyn-")) hairpin = d;
+    ASSERT_NE(hairpin, nullptr);
+    heights[up] = hairpin->GetBasePitchEx();
+    ASSERT_TRUE(doc->GetUndoManager()->Undo());
+  }
+  EXPECT_GE(heights[0], 0x8800E00) << "above the top line";
+  EXPECT_LE(heights[1], 0x87FFA00) << "below the bottom line";
+
+  // A slur, a decrescendo hairpin and a triplet together, kept as a
+  // picture in the build folder to be looked at.
+  Home();
+  for (unsigned int command : {16436u, 16505u, 16499u}) {
+    Choose(command);
+    const int now = Steps();
+    Drag(ClientPoint(BarX(0, 1, 8), 0x8014), ClientPoint(BarX(0, 7, 8), 0x7FF0));
+    ASSERT_TRUE(pumpUntil([&] { return Steps() == now + 1; }));
+  }
+  Repaint();
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(view->PlatformView()->capture(&px, &w, &h));
+  plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/spanning-symbols.png", px.data(), w, h, size_t(w) * 4);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(doc->GetUndoManager()->Undo());
+
+  // The right button starts no band.
+  Home();
+  Choose(16436);
+  const int steps = Steps();
+  Drag(ClientPoint(BarX(0, 1, 8), 0x8014), ClientPoint(BarX(0, 7, 8), 0x7FF0), 2);
+  Repaint();
+  EXPECT_EQ(Steps(), steps);
+  EXPECT_EQ(ctx->GetSelectionRect(), nullptr);
+}
+
+// Page Down and Page Up move the current page and scroll the window to
+// it; Control with Up and Down moves the selected notes one staff step,
+// one undo step each.
+TEST_F(ScoreInput, PageKeysTurnPagesAndControlArrowsMoveTheSelectedNotes) {
+  ASSERT_GE(score->GetNumOfPages(), 2) << "the sample has two pages";
+  const CPoint top = view->GetScrollPosition();
+  Key(plat::kKeyPageDown);
+  ASSERT_TRUE(pumpUntil([&] { return ctx->GetPageIndex() == 1; }));
+  EXPECT_NE(view->GetScrollPosition(), top) << "the window shows the second page";
+  const CSize second = ctx->GetCurrentPagePos();
+  EXPECT_EQ(view->GetScrollPosition(), CPoint(second.cx, second.cy));
+  for (int i = 0; i < score->GetNumOfPages(); ++i) Key(plat::kKeyPageDown);
+  ASSERT_TRUE(pumpUntil([&] { return ctx->IsCurrentPageLast(); })) << "stops at the last page";
+  for (int i = 0; i < score->GetNumOfPages() + 1; ++i) Key(plat::kKeyPageUp);
+  ASSERT_TRUE(pumpUntil([&] { return ctx->GetPageIndex() == 0; })) << "stops at the first page";
+  const CSize first = ctx->GetCurrentPagePos();
+  EXPECT_EQ(view->GetScrollPosition(), CPoint(first.cx, first.cy));
+
+  // The notes of the first bar, selected by a band.
+  Home();
+  const std::vector<char> before = ScoreBytes(score);
+  thePal.Flags(PAL_TOOL_MODES, PAL_SELECT_MODE);
+  Drag(ClientPoint(BarX(0, 0, 8) + 2, 0x8014), ClientPoint(BarX(0, 8, 8) - 2, 0x7FF0));
+  ASSERT_TRUE(pumpUntil([&] { return ctx->GetSelection() != nullptr && ctx->GetDragState() == 0; }));
+  auto steps = [&] {
+    std::vector<int> s;
+    for (CChunk* c : ctx->GetSelection()->GetChunks())
+      if (auto* stem = dynamic_cast<CStemChunk*>(c))
+        for (CNoteChunk* note : stem->GetNotes().GetList()) s.push_back(note->GetStep());
+    return s;
+  };
+  const std::vector<int> was = steps();
+  ASSERT_FALSE(was.empty());
+  const int undo = Steps();
+  Key(plat::kKeyUp, plat::kControlKey);
+  ASSERT_TRUE(pumpUntil([&] { return Steps() == undo + 1; })) << "one undo step";
+  ASSERT_NE(ctx->GetSelection(), nullptr);
+  std::vector<int> now = steps();
+  ASSERT_EQ(now.size(), was.size());
+  for (size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i], was[i] + 1) << "note " << i << " one step up";
+  Key(plat::kKeyDown, plat::kControlKey);
+  Key(plat::kKeyDown, plat::kControlKey);
+  ASSERT_TRUE(pumpUntil([&] { return Steps() == undo + 3; }));
+  now = steps();
+  for (size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i], was[i] - 1) << "note " << i << " one step down";
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(doc->GetUndoManager()->Undo());
+  EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
 }
