@@ -433,3 +433,107 @@ TEST_F(ScoreInput, PageKeysTurnPagesAndControlArrowsMoveTheSelectedNotes) {
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(doc->GetUndoManager()->Undo());
   EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
 }
+
+// In select mode the right button's band selects whole bars; a
+// control-click in insert mode takes the clicked symbol's command onto the
+// palette instead of inserting.
+TEST_F(ScoreInput, TheRightButtonSelectsBarsAndControlClickPicksUpASymbol) {
+  thePal.Flags(PAL_TOOL_MODES, PAL_SELECT_MODE);
+  Drag(ClientPoint(BarX(0, 1, 4), 0x8014), ClientPoint(BarX(1, 1, 4), 0x7FF0), 2);
+  ASSERT_TRUE(pumpUntil([&] { return ctx->GetDragState() == 0 && ctx->GetSelection() != nullptr; }));
+  const std::list<CMeasure*>& bars = ctx->GetSelection()->GetMeasures();
+  EXPECT_NE(std::find(bars.begin(), bars.end(), Bar(0)), bars.end());
+  EXPECT_NE(std::find(bars.begin(), bars.end(), Bar(1)), bars.end());
+  EXPECT_EQ(std::find(bars.begin(), bars.end(), Bar(2)), bars.end());
+  EXPECT_TRUE(Bar(0)->IsMeasureSelected());
+  EXPECT_EQ(ctx->GetSelectionRect(), nullptr) << "the band is gone";
+
+  // A control-click on a quarter note while the half note is chosen: the
+  // palette now has the quarter, and nothing was inserted.
+  Home();
+  Choose(16402);
+  const std::vector<char> before = ScoreBytes(score);
+  CStaffRect* stem = FindRect(CStemChunk::kType);
+  ASSERT_NE(stem, nullptr);
+  const int duration = static_cast<CStemChunk*>(stem->GetChunk())->GetDuration();
+  const CPoint p = At(stem);
+  Mouse(p, plat::MouseAction::kMove, 0);
+  Mouse(p, plat::MouseAction::kPress, 1, plat::kControlKey);
+  Mouse(p, plat::MouseAction::kRelease, 1, plat::kControlKey);
+  ASSERT_TRUE(pumpUntil([&] { return thePal.GetActiveCommand() != 16402; }));
+  EXPECT_EQ(thePal.GetActiveCommand(), static_cast<unsigned int>(16399 + duration));
+  Repaint();
+  EXPECT_TRUE(ScoreBytes(score) == before) << "nothing inserted";
+}
+
+// The context menu opens in arrow mode and in insert mode without a
+// command, and its items run their commands; the edit cursor follows the
+// palette and shows the arrow over the rulers; the hand drags the page.
+TEST_F(ScoreInput, TheContextMenuTheCursorAndTheHand) {
+  const CPoint score0 = ClientPoint(BarX(1, 1, 2), 0x800C);
+  struct Case {
+    const char* what;
+    uint32_t mode;
+    unsigned int command;
+    bool opens;
+  };
+  const Case cases[] = {{"arrow", PAL_ARROW_MODE, 0, true},
+                        {"insert without a command", PAL_INSERT_MODE, 0, true},
+                        {"delete without a command", PAL_DELETE_MODE, 0, true},
+                        {"insert with a quarter", PAL_INSERT_MODE, 16403, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Home();
+    thePal.UncheckAll(true);
+    if (c.command != 0) thePal.UpdateCommandsState(c.command);
+    thePal.Flags(PAL_TOOL_MODES, c.mode);
+    bool shown = false;
+    // The user picks the menu's "Select" item.
+    Ticker user({[&] {
+      plat::Menu* menu = plat::Menu::shownPopUp();
+      if (menu == nullptr) return false;
+      shown = true;
+      menu->chooseItem(8);
+      plat::Menu::closePopUp();
+      return true;
+    }});
+    const int steps = Steps();
+    Mouse(score0, plat::MouseAction::kMove, 0);
+    Mouse(score0, plat::MouseAction::kPress, 2);
+    Mouse(score0, plat::MouseAction::kRelease, 2);
+    if (c.opens) {
+      ASSERT_TRUE(pumpUntil([&] { return user.Done(); })) << "the menu opened";
+      ASSERT_TRUE(pumpUntil([&] { return thePal.IsSet(PAL_SELECT_MODE); })) << "its item ran";
+    } else {
+      Repaint();
+      EXPECT_FALSE(shown);
+      EXPECT_EQ(Steps(), steps + 1) << "the right button inserted the note";
+      ASSERT_TRUE(doc->GetUndoManager()->Undo());
+    }
+  }
+
+  // The cursor: the palette's over the score, the arrow over the rulers.
+  Home();
+  Choose(16403);
+  Mouse(score0, plat::MouseAction::kMove, 0);
+  view->OnSetCursor(view, 1, 0x200);
+  ASSERT_NE(thePal.GetCursor(), 0u);
+  EXPECT_EQ(view->GetShownCursor(), thePal.GetCursor());
+  Mouse(CPoint(5, 200), plat::MouseAction::kMove, 0);
+  view->OnSetCursor(view, 1, 0x200);
+  EXPECT_EQ(view->GetShownCursor(), static_cast<unsigned int>(COrkenna4View::kArrowCursor));
+
+  // The hand: the page follows the pointer.
+  Home();
+  view->SetScrollPosition(CPoint(40, 40));
+  thePal.Flags(PAL_TOOL_MODES, PAL_HAND_MODE);
+  const std::vector<char> before = ScoreBytes(score);
+  const CPoint from(300, 300), to(270, 280);
+  Mouse(from, plat::MouseAction::kMove, 0);
+  Mouse(from, plat::MouseAction::kPress);
+  Mouse(to, plat::MouseAction::kMove, 1);
+  Mouse(to, plat::MouseAction::kRelease);
+  ASSERT_TRUE(pumpUntil([&] { return view->GetScrollPosition() == CPoint(70, 60); }))
+      << "scrolled by the move, against it";
+  EXPECT_TRUE(ScoreBytes(score) == before);
+}
