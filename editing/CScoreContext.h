@@ -340,6 +340,16 @@ class CScoreContext : public IScoreContext {
   bool IsShadowNoteVisible() const { return m_bShadowVisible; }
   int GetShadowNotePitch() const;
 
+  // ---- The tempo lane
+  // Every line of the current page builds its hit rectangles again (the
+  // lane's points with them).
+  void RecreateSystemRectanglesForTempoController();
+  // A hidden quarter-note tempo mark at layout x whose tempo the height in
+  // the lane gives (30 to 200), inside the caller's operation; heights
+  // outside the lane and the bar's ends put none. The line's first bar
+  // grid takes its beginning tempo again either way.
+  void InsertTempoMarkForTempoController(int x, int height);
+
   // ---- Insertion by palette command
   // The symbol of the selected palette command at q, or a change of the
   // symbol under it; left is false for the right button.

@@ -9,6 +9,7 @@
 #include "editing/CTextEditor.h"
 #include "editing/IScoreEditorView.h"
 #include "editor-selection/CSelectionRect.h"
+#include "layout/CQVFPage.h"
 #include "layout/CQVFStaff.h"
 #include "layout/CQVFSystem.h"
 #include "layout/CShadowNote.h"
@@ -17,7 +18,11 @@
 #include "score-model/structure/CSystemManager.h"
 #include "operations/CScoreOperator.h"
 #include "score-base/palette-state/CEMFPalettes.h"
+#include "score-model/atoms/COpMeasureChunkIns.h"
+#include "score-model/atoms/COpTempoMarkData.h"
+#include "score-model/atoms/CScoreAtomOperation.h"
 #include "score-model/elements/CKeySignatureChunk.h"
+#include "score-model/elements/CTempoMarkChunk.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CRestChunk.h"
@@ -93,6 +98,7 @@ const int kZoomBandDrag = 6;
 const int kZoomOutDrag = 7;
 const int kShapeDrag = 8;
 const int kVelocityDrag = 9;
+const int kTempoDrag = 10;
 
 // The controller's timers on its view.
 const UINT kAutoScrollTimer = 2;
@@ -103,12 +109,19 @@ const UINT kRefreshTimer = 4;
 const unsigned int kUndoShape = 44090;
 const unsigned int kUndoChangeVoice = 44095;
 const unsigned int kUndoVelocities = 44130;
+const unsigned int kUndoTempoLane = 63503;
 
 // A height on the staff as an extended pitch value, and the position flags
 // of a shape point that its height keeps.
 const int kExtendedPitch = 0x8000000;
 const unsigned long kShapePositionFlags = 0x2f000000;
 // Each right-button zoom-out divides the zoom by the square root of two.
+// The tempo lane: heights from the floor (less the position flags) up to
+// the range give the tempo 30 + d / 33.
+const int kTempoFloor = 0x7FF900;
+const unsigned int kTempoRange = 5632;
+const int kSlowestTempo = 30;
+const QVF_DURATION kQuarterDuration = QVF_QUARTER;
 const double kZoomOutFactor = 0.7071067811865475;
 // The tool bits with which a symbol is asked whether it can be hidden: the
 // editing modes and the hidden-symbols mode.
@@ -167,7 +180,21 @@ bool CScoreContext::LButtonClick(CPoint point, UINT flags) {
     m_pOperator->BeginOperation(kUndoVelocities);
     return true;
   }
-  if (m_bTempoView && !handOrZoom) return true;
+  if (m_bTempoView && !handOrZoom) {
+    // The tempo lane: only on the first staff of the line; the click puts a
+    // tempo mark of the height there, and the drag draws the tempo to the
+    // button-up, all one undo step.
+    if (m_pSystem == nullptr || m_pSystem->GetStaffOfNum(0) != m_pStaff) return true;
+    m_LastPoint = q;
+    m_nDragState = kTempoDrag;
+    m_DC.SetCurrentStaff(m_pStaff);
+    const int v = m_DC.GetStaffPitchExNumber(q.m_zoomed.y, false, kExtendedPitch);
+    m_pOperator->BeginOperation(kUndoTempoLane);
+    InsertTempoMarkForTempoController(q.m_normal.x, v);
+    RecreateSystemRectanglesForTempoController();
+    if (m_pView != nullptr) m_pView->UpdateAllViews();
+    return true;
+  }
   if (control) {
     // Control-click picks up the symbol under the pointer instead.
     GetSymbolFromPoint(q);
@@ -304,6 +331,22 @@ bool CScoreContext::MouseMove(CPoint point, UINT flags) {
       m_LastPoint = q;
       return changed;
     }
+    case kTempoDrag: {
+      if (m_pStaff == nullptr) break;
+      m_DC.SetCurrentStaff(m_pStaff);
+      const int left = m_pStaff->GetLeft();
+      const int x0 = m_LastPoint.m_normal.x - left;
+      // The tempo stays the one of the click; only x follows the pointer.
+      const int v = m_DC.GetStaffPitchExNumber(m_LastPoint.m_zoomed.y, false, kExtendedPitch);
+      const int x1 = std::max(0, q.m_normal.x - left);
+      if (x1 == x0) return false;
+      m_LastPoint.m_normal.x = q.m_normal.x;
+      m_LastPoint.m_zoomed.x = q.m_zoomed.x;
+      if (x1 > x0) return m_pStaff->UpdateTempoController(m_pOperator, x0, v, x1);
+      m_pStaff->UpdateTempoController(m_pOperator, x1, v, x0);
+      InsertTempoMarkForTempoController(q.m_normal.x, v);
+      return true;
+    }
     case kSelectBandDrag:
     case kMeasureBandDrag:
     case kSpanBandDrag:
@@ -373,6 +416,12 @@ void CScoreContext::LButtonUp(const CPoint& point) {
       m_pOperator->FinishOperation();
       Validate();
       break;
+    case kTempoDrag:
+      m_nDragState = 0;
+      m_pOperator->FinishOperation();
+      RecreateSystemRectanglesForTempoController();
+      Validate();
+      break;
     default:
       break;
   }
@@ -402,6 +451,35 @@ void CScoreContext::InsertSpanningSymbols(CSelection* selection, bool hidden) {
                        thePal.GetCustom(CEMFPalettes::kCustomTupletSecond), hidden);
   if (const unsigned int c = thePal.IsCommandActive(kOctaveFirst, kOctaveLast); c != 0) InsertAll8(selection, c, hidden);
   if (thePal.IsOn(kTrillLine)) InsertTrill(selection, hidden);
+}
+
+void CScoreContext::RecreateSystemRectanglesForTempoController() {
+  if (!Validate() || m_pPage == nullptr) return;
+  for (int l = 0; l < m_pPage->GetNumOfSystems(); ++l)
+    if (CQVFSystem* line = m_pPage->GetSystem(l)) line->RecreateRectangles();
+}
+
+void CScoreContext::InsertTempoMarkForTempoController(int x, int height) {
+  // The height above the lane's floor gives the tempo, 30 to 200.
+  const unsigned int d = static_cast<unsigned int>((height & ~static_cast<int>(kShapePositionFlags)) - kTempoFloor);
+  if (!Validate() || d > kTempoRange) return;
+  int logical = 0;
+  CMeasure* measure = MeasureAt(x, logical);
+  if (measure != nullptr && logical >= 1 && logical <= 32767) {
+    measure->Show(m_pOperator, true);
+    const unsigned int id = m_pOperator->GetNewID();
+    if (CScoreAtomOperation::ExecuteThrough(
+            m_pOperator, new COpMeasureChunkIns(measure, CTempoMarkChunk::kType, logical, id, 0)))
+      if (auto* mark = dynamic_cast<CTempoMarkChunk*>(measure->FindChunkByID(id))) {
+        CScoreAtomOperation::ExecuteThrough(
+            m_pOperator, new COpTempoMarkData(mark, kQuarterDuration, 0, kSlowestTempo + static_cast<int>(d) / 33, false));
+        mark->SetHidden(m_pOperator, true);
+      }
+  }
+  if (m_pSystem != nullptr)
+    if (CSystem* bar = m_pSystem->GetFirstSystem(); bar != nullptr && bar->GetSystemManager() != nullptr)
+      bar->GetSystemManager()->UpdateBeginningTempo();
+  if (m_pSystem != nullptr) m_pSystem->RecreateRectangles();
 }
 
 void CScoreContext::ReorderPartVoices() {

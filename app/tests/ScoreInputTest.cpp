@@ -39,6 +39,7 @@
 #include "score-model/elements/CSimpleMeasureChunk.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CTempoMarkChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
@@ -536,4 +537,49 @@ TEST_F(ScoreInput, TheContextMenuTheCursorAndTheHand) {
   ASSERT_TRUE(pumpUntil([&] { return view->GetScrollPosition() == CPoint(70, 60); }))
       << "scrolled by the move, against it";
   EXPECT_TRUE(ScoreBytes(score) == before);
+}
+
+// With the tempo lane shown, a click on the line's first staff puts a
+// hidden tempo mark whose tempo its height gives, and the drag to the
+// button-up is one undo step; a click on another staff does nothing.
+TEST_F(ScoreInput, ATempoLaneClickPutsAHiddenTempoMark) {
+  ctx->SetControllerViews(false, true);
+  thePal.Flags(PAL_TOOL_MODES, PAL_INSERT_MODE);
+  Repaint();
+  const std::vector<char> before = ScoreBytes(score);
+  auto marks = [&] {
+    std::vector<int> tempi;
+    for (CMeasureChunk* c = Bar(1)->GetFirstChunk(CTempoMarkChunk::kType); c != nullptr;
+         c = Bar(1)->GetNextChunk(c, CTempoMarkChunk::kType)) {
+      QVF_DURATION duration = QVF_QUARTER;
+      int dots = 0, value = 0;
+      static_cast<CTempoMarkChunk*>(c)->GetData(duration, dots, value);
+      if (c->IsHidden()) tempi.push_back(value);
+    }
+    return tempi;
+  };
+  ASSERT_TRUE(marks().empty());
+
+  // Another staff of the line: nothing.
+  CQVFStaff* second = ctx->GetPage()->GetSystem(0)->GetStaffOfNum(1);
+  ASSERT_NE(second, nullptr);
+  CScoreDC* dc = ctx->GetScoreDC();
+  dc->SetCurrentStaff(second);
+  const CPoint scroll = view->GetScrollPosition();
+  const CPoint below(static_cast<int>(BarX(1, 1, 3) * ctx->GetZoom() / 100) - scroll.x + COrkenna4View::kRulerStrip,
+                     dc->GetScaledPosForPitch(0x88004) - scroll.y + COrkenna4View::kRulerStrip);
+  const int steps = Steps();
+  Click(below);
+  Repaint();
+  EXPECT_EQ(Steps(), steps);
+
+  // The middle line of the first staff is eleven steps above the lane's
+  // floor: 30 + 11 x 256 / 33 beats a minute.
+  Drag(ClientPoint(BarX(1, 1, 3), 0x8004), ClientPoint(BarX(1, 2, 3), 0x8004));
+  ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; })) << "one undo step";
+  EXPECT_EQ(marks(), std::vector<int>{30 + 11 * 256 / 33});
+  ASSERT_TRUE(doc->GetUndoManager()->Undo());
+  EXPECT_TRUE(marks().empty());
+  EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
+  ctx->SetControllerViews(false, false);
 }
