@@ -296,7 +296,9 @@ void CScoreContext::InsertArpeggio(CSelection* selection, bool) {
     if (arpeggio == nullptr) break;
     int low = 0, high = 0;
     notes.FindMinMaxPitchs(low, high);
-    arpeggio->SetPitches(m_pOperator, high, low);
+    // The notes' extent comes in pitch units of 256 a step; the arpeggio
+    // keeps staff pitches.
+    arpeggio->SetPitches(m_pOperator, high >> 8, low >> 8);
     if (above != nullptr) above->ConnectDownTo(m_pOperator, arpeggio);
     above = arpeggio;
     aboveEvent = event;

@@ -342,6 +342,34 @@ TEST_F(ScoreInput, AReleasedBandPutsTheSpanningSymbolOverItsNotes) {
     EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
   }
 
+  // An arpeggio over the band's notes on both staves of the line: the
+  // first chord of bar 1 on each staff gets one, joined to the one above.
+  {
+    Home();
+    const std::vector<char> before = ScoreBytes(score);
+    Choose(16556);
+    const int steps = Steps();
+    CScoreDC* dc = ctx->GetScoreDC();
+    CQVFStaff* lower = ctx->GetPage()->GetSystem(0)->GetStaffOfNum(1);
+    ASSERT_NE(lower, nullptr);
+    dc->SetCurrentStaff(lower);
+    const CPoint scroll = view->GetScrollPosition();
+    const CPoint end(static_cast<int>(BarX(0, 2, 8) * ctx->GetZoom() / 100) - scroll.x + COrkenna4View::kRulerStrip,
+                     dc->GetScaledPosForPitch(0x87FF0) - scroll.y + COrkenna4View::kRulerStrip);
+    Drag(ClientPoint(BarX(0, 1, 16), 0x8014), end);
+    ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; })) << "one undo step";
+    int arpeggios = 0;
+    for (int staff = 0; staff < 2; ++staff) {
+      CMeasure* bar = grid->GetStaffRef(staff)->GetMeasure(0);
+      for (CMeasureChunk* c = bar->GetFirstChunk(CVerticalEventChunk::kType); c != nullptr;
+           c = bar->GetNextChunk(c, CVerticalEventChunk::kType))
+        if (static_cast<CVerticalEventChunk*>(c)->GetArpeggio() != nullptr) ++arpeggios;
+    }
+    EXPECT_EQ(arpeggios, 2) << "one on each staff";
+    ASSERT_TRUE(doc->GetUndoManager()->Undo());
+    EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
+  }
+
   // A hairpin dragged downwards sits above the notes, dragged upwards
   // under them.
   int heights[2] = {0, 0};
