@@ -65,12 +65,6 @@ std::vector<char> ScoreBytes(CScore* score) {
   return bytes;
 }
 
-int Count(CMeasure* m, unsigned long type) {
-  int n = 0;
-  for (CMeasureChunk* c = m->GetFirstChunk(type); c != nullptr; c = m->GetNextChunk(c, type)) ++n;
-  return n;
-}
-
 class ScoreInput : public RunningApplication {
  protected:
   void SetUp() override {
@@ -176,10 +170,14 @@ class ScoreInput : public RunningApplication {
     ASSERT_NE(window, nullptr);
     // Control is held down around the key, as a user does.
     const bool control = (modifiers & plat::kControlKey) != 0;
-    if (control) ASSERT_TRUE(plat::synthesizeKey(window, plat::kKeyControl, true, plat::kControlKey));
+    if (control) {
+      ASSERT_TRUE(plat::synthesizeKey(window, plat::kKeyControl, true, plat::kControlKey));
+    }
     ASSERT_TRUE(plat::synthesizeKey(window, code, true, modifiers));
     ASSERT_TRUE(plat::synthesizeKey(window, code, false, modifiers));
-    if (control) ASSERT_TRUE(plat::synthesizeKey(window, plat::kKeyControl, false, 0));
+    if (control) {
+      ASSERT_TRUE(plat::synthesizeKey(window, plat::kKeyControl, false, 0));
+    }
   }
   void Choose(unsigned int command) {
     thePal.UncheckAll(true);
