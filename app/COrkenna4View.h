@@ -197,6 +197,25 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   void OnRButtonDown(UINT nFlags, CPoint point) override;
   void OnRButtonUp(UINT nFlags, CPoint point) override;
   void OnMouseMove(UINT nFlags, CPoint point) override;
+  void OnRButtonDblClk(UINT nFlags, CPoint point) override;
+  // The palette's edit cursor over the score, the arrow over the rulers.
+  BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
+  void SetEditCursor();
+  // The cursor identifier the view showed last (32512 for the arrow).
+  unsigned int GetShownCursor() const { return m_nShownCursor; }
+  // The score's context menu (22502) at a client point: in arrow mode, and
+  // in insert or delete mode without a palette command. OnScoreProperties
+  // (32821) opens it at the pointer, kept inside the client area.
+  enum : UINT { kScoreContextMenu = 22502, ID_SCORE_PROPERTIES = 32821, kArrowCursor = 32512 };
+  bool OpensContextMenu() const;
+  void ShowScoreProperties(CPoint point);
+  virtual void OnScoreProperties();
+  // Whether this pane hands the pointer to the controller: the score pane
+  // always, the image pane in hand and zoom modes.
+  bool PassesMouse() const;
+  // Posts a move to where the pointer rests, so that the controller sees
+  // it again after a button-up.
+  void PostMouseAtRest();
   void OnPaletteCommand(UINT id);
   // Hand mode (33207): the pointer drags the page.
   virtual void OnEmfHand();
@@ -209,6 +228,16 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   enum : UINT { ID_VIEW_LONG = 902, ID_VIEW_FACING = 903, ID_VIEW_HORIZONTAL = 904, ID_VIEW_VERTICAL = 905 };
   void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
   void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+  // A typed character goes to the controller (the text being edited).
+  void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+  // Page Up and Page Down (32807, 32808): the previous or next page of the
+  // score becomes current and both panes scroll to its top left corner.
+  enum : UINT { ID_PREV_PAGE = 32807, ID_NEXT_PAGE = 32808 };
+  virtual void OnNextPage();
+  virtual void OnPrevPage();
+  virtual void OnUpdateNextPage(CCmdUI* pCmdUI);
+  virtual void OnUpdatePrevPage(CCmdUI* pCmdUI);
+  void ShowPageAfter(bool next);
   void OnLButtonDblClk(UINT nFlags, CPoint point) override;
   void OnMouseLeave() override;
   void SendEditorCommand(unsigned int id) override;
@@ -278,6 +307,7 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   int m_nPaneCount;
   bool m_bSyncingScroll;
   CPoint m_ptLastClick;
+  unsigned int m_nShownCursor = 0;
   int m_nZoomImageIndex;
   bool m_bPrintToPDF;
   bool m_bWasImageSynchro;

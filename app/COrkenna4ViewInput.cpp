@@ -1,12 +1,25 @@
 // The score view's mouse input and palette commands: the score pane hands
 // buttons and moves to its editing controller and redraws all views after a
 // click; the image pane has no editing of its own.
+#include <algorithm>
+
 #include "app/COrkenna4Doc.h"
 #include "app/COrkenna4View.h"
 #include "editing/CScoreContext.h"
+#include "framework/foundation/Win32Keyboard.h"
 #include "framework/windows/CCmdUI.h"
+#include "framework/windows/CMenu.h"
+#include "framework/windows/Win32Windows.h"
 #include "midi/model/CMidi.h"
 #include "score-base/palette-state/CEMFPalettes.h"
+
+namespace {
+
+const UINT kWmMouseMove = 0x0200;
+// Button bits of the mouse messages.
+const UINT kLeftButton = 0x1, kRightButton = 0x2;
+
+}  // namespace
 
 CPoint COrkenna4View::ToDocument(CPoint client) const {
   const CPoint scroll = GetScrollPosition();
@@ -19,6 +32,32 @@ bool COrkenna4View::IsScorePlaying() const {
   return midi != nullptr && midi->IsPlaying();
 }
 
+bool COrkenna4View::PassesMouse() const {
+  // The image pane edits nothing: it passes the pointer only to drag the
+  // page (hand) or zoom.
+  return m_pContext != nullptr && (!IsImagePane() || thePal.IsSet(PAL_HAND_MODE | PAL_ZOOM_MODE));
+}
+
+void COrkenna4View::SetEditCursor() {
+  // The ruler band shows the arrow, the score the palette's edit cursor.
+  const bool rulers = m_lastMouse.x < m_leftStrip || m_lastMouse.y < m_topStrip;
+  const unsigned int id = rulers ? 0 : thePal.GetCursor();
+  HCURSOR cursor = id != 0 ? ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(UINT_PTR(id))) : nullptr;
+  if (cursor == nullptr) cursor = ::LoadCursorA(nullptr, IDC_ARROW);
+  ::SetCursor(cursor);
+  m_nShownCursor = cursor != nullptr && id != 0 ? id : kArrowCursor;
+}
+
+BOOL COrkenna4View::OnSetCursor(CWnd*, UINT, UINT) {
+  SetEditCursor();
+  return TRUE;
+}
+
+void COrkenna4View::PostMouseAtRest() {
+  // The controller sees the pointer again where it rests.
+  PostMessage(kWmMouseMove, 0, static_cast<LPARAM>(m_lastMouse.y) * 65536 + m_lastMouse.x);
+}
+
 void COrkenna4View::OnLButtonDown(UINT nFlags, CPoint point) {
   // A press in the ruler band picks a marker of the ruler there.
   if (point.y < m_topStrip || point.x < m_leftStrip) {
@@ -26,14 +65,17 @@ void COrkenna4View::OnLButtonDown(UINT nFlags, CPoint point) {
     (point.y < m_topStrip ? m_horzRuler : m_vertRuler).OnLMouseButton(point.x, point.y);
     return;
   }
-  if (m_pContext == nullptr || IsImagePane()) return;
   m_ptLastClick = point;
+  if (!PassesMouse()) return;
+  m_pContext->ActivateSelectionRect(false);
   if (m_pContext->LButtonClick(ToDocument(point), nFlags)) {
     Invalidate(FALSE);
     UpdateAllViews();
   }
+  thePal.RedrawCursor(false, false, thePal.IsSet(PAL_HAND_MODE));
+  SetEditCursor();
   // A drag follows the pointer beyond the window until the button-up.
-  if (m_pContext->GetDragState() != 0) SetCapture();
+  if (m_pContext->GetDragState() != 0 || thePal.IsSet(PAL_HAND_MODE)) SetCapture();
 }
 
 void COrkenna4View::OnLButtonUp(UINT, CPoint point) {
@@ -47,20 +89,62 @@ void COrkenna4View::OnLButtonUp(UINT, CPoint point) {
     return;
   }
   if (GetCapture() == this) ReleaseCapture();
-  if (m_pContext == nullptr || IsImagePane()) return;
+  if (!PassesMouse()) return;
+  thePal.RedrawCursor(false, false, false);
+  SetEditCursor();
   m_pContext->LButtonUp(ToDocument(point));
+  if (!thePal.IsSet(PAL_PROGRAM_CHANGE_MODE)) UpdateAllViews();
+  PostMouseAtRest();
+}
+
+bool COrkenna4View::OpensContextMenu() const {
+  if (thePal.IsSet(PAL_ARROW_MODE)) return true;
+  return thePal.IsSet(PAL_INSERT_MODE | PAL_DELETE_MODE) && thePal.GetActiveCommand() == 0;
 }
 
 void COrkenna4View::OnRButtonDown(UINT nFlags, CPoint point) {
-  if (m_pContext == nullptr || IsImagePane()) return;
+  if (m_pContext == nullptr) return;
+  if (OpensContextMenu()) {
+    m_ptLastClick = point;
+    ShowScoreProperties(point);
+    return;
+  }
+  if (!PassesMouse()) return;
+  SetCapture();
   m_pContext->RButtonClick(ToDocument(point), nFlags);
   Invalidate(FALSE);
   UpdateAllViews();
 }
 
+void COrkenna4View::OnRButtonDblClk(UINT nFlags, CPoint point) { OnRButtonDown(nFlags, point); }
+
 void COrkenna4View::OnRButtonUp(UINT, CPoint point) {
-  if (m_pContext == nullptr || IsImagePane()) return;
+  if (GetCapture() == this) ReleaseCapture();
+  if (!PassesMouse()) return;
   m_pContext->RButtonUp(ToDocument(point));
+  UpdateAllViews();
+  PostMouseAtRest();
+}
+
+void COrkenna4View::ShowScoreProperties(CPoint point) {
+  CMenu menu;
+  if (!menu.LoadMenu(kScoreContextMenu)) return;
+  CPoint screen = point;
+  ClientToScreen(&screen);
+  menu.TrackPopupMenu(0, screen.x, screen.y, this);
+  menu.DestroyMenu();
+}
+
+void COrkenna4View::OnScoreProperties() {
+  CPoint p(0, 0);
+  ::GetCursorPos(&p);
+  ScreenToClient(&p);
+  CRect client;
+  GetClientRect(&client);
+  const LONG right = std::max<LONG>(0, client.Width() - 1), bottom = std::max<LONG>(0, client.Height() - 1);
+  p.x = std::clamp<LONG>(p.x, 0, right);
+  p.y = std::clamp<LONG>(p.y, 0, bottom);
+  ShowScoreProperties(p);
 }
 
 void COrkenna4View::OnMouseMove(UINT nFlags, CPoint point) {
@@ -70,11 +154,35 @@ void COrkenna4View::OnMouseMove(UINT nFlags, CPoint point) {
     else
       m_vertRuler.MouseMove(point.y);
     Invalidate(FALSE);
+    CScrollZoomView::OnMouseMove(nFlags, point);
     return;
   }
-  if (m_pContext == nullptr || IsImagePane()) return;
-  if (m_pContext->MouseMove(ToDocument(point), nFlags)) UpdateAllViews();
-  SetupZoomWnd(point);
+  if (thePal.IsSet(PAL_HAND_MODE) && (nFlags & kLeftButton) != 0) {
+    // The hand drags the page: both panes scroll by the pointer's move.
+    if (point != m_ptLastClick) {
+      const CPoint d(point.x - m_ptLastClick.x, point.y - m_ptLastClick.y);
+      m_ptLastClick = point;
+      const CPoint scroll = GetScrollPosition();
+      ZoomedScroll(CPoint(scroll.x - d.x, scroll.y - d.y), 2, true);
+      thePal.RedrawCursor(false, false, true);
+      SetEditCursor();
+      Invalidate(FALSE);
+      UpdateWindow();
+      if (m_nPaneCount == 2 && GetOtherPane() != nullptr) GetOtherPane()->UpdateWindow();
+    }
+    CScrollZoomView::OnMouseMove(nFlags, point);
+    return;
+  }
+  const bool inRulers = point.x < m_leftStrip || point.y < m_topStrip;
+  if ((nFlags & kLeftButton) == 0 && inRulers && (nFlags & kRightButton) == 0) {
+    CScrollZoomView::OnMouseMove(nFlags, point);
+    return;
+  }
+  if (PassesMouse()) {
+    if (m_pContext->MouseMove(ToDocument(point), nFlags)) UpdateAllViews();
+    SetupZoomWnd(point);
+  }
+  CScrollZoomView::OnMouseMove(nFlags, point);
 }
 
 void COrkenna4View::OnPaletteCommand(UINT id) {

@@ -30,6 +30,7 @@ const int kSbVert = 1, kSbHorz = 0;
 
 // Virtual keys.
 const UINT kVkBack = 8, kVkShift = 16, kVkControl = 17, kVkCapital = 20, kVkEscape = 27, kVkSpace = 32;
+const UINT kVkPrior = 33, kVkNext = 34;
 const UINT kVkEnd = 35, kVkHome = 36, kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40, kVkDelete = 46;
 const UINT kVkNumpad1 = 97, kVkNumpad9 = 105, kVkComma = 188;
 const UINT kVkF2 = 113, kVkF8 = 119;
@@ -86,8 +87,7 @@ void COrkenna4View::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     if (other != nullptr && other != this) other->OnKeyDown(nChar, nRepCnt, nFlags);
     return;
   }
-  if (m_pContext != nullptr && m_pContext->GetTextEditor() != nullptr &&
-      m_pContext->GetTextEditor()->ProcessKey(nChar, (nFlags & 0x100) != 0)) {
+  if (m_pContext != nullptr && m_pContext->ProcessKey(nChar, nFlags)) {
     Invalidate(TRUE);
     return;
   }
@@ -154,9 +154,22 @@ void COrkenna4View::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
       }
       break;
     }
+    case kVkPrior:
+      OnPrevPage();
+      break;
+    case kVkNext:
+      OnNextPage();
+      break;
     case kVkUp:
     case kVkDown:
-      if (!KeyHeld(kVkControl)) OnVScroll(nChar == kVkUp ? kSbLineUp : kSbLineDown, 0, GetScrollBarCtrl(kSbVert));
+      if (KeyHeld(kVkControl)) {
+        // The selected notes move one staff step.
+        if (m_pContext != nullptr) m_pContext->MassPitchChange(nChar == kVkUp ? 1 : -1, 0);
+        Invalidate(TRUE);
+        UpdateAllViews();
+      } else {
+        OnVScroll(nChar == kVkUp ? kSbLineUp : kSbLineDown, 0, GetScrollBarCtrl(kSbVert));
+      }
       break;
     default:
       if (nChar >= kVkF2 && nChar <= kVkF8) {
@@ -181,6 +194,37 @@ void COrkenna4View::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
       return;
   }
   CScrollZoomView::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void COrkenna4View::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (m_pContext != nullptr && !IsImagePane() && m_pContext->ProcessChar(nChar, nFlags)) Invalidate(TRUE);
+  CScrollZoomView::OnChar(nChar, nRepCnt, nFlags);
+}
+
+// ---------------------------------------------------------------------------
+// Pages
+
+void COrkenna4View::OnNextPage() { ShowPageAfter(true); }
+void COrkenna4View::OnPrevPage() { ShowPageAfter(false); }
+
+void COrkenna4View::ShowPageAfter(bool next) {
+  if (m_pContext == nullptr) return;
+  if (next)
+    m_pContext->NextPage();
+  else
+    m_pContext->PrevPage();
+  UpdateAllViews();
+  // Both panes show the new page's top left corner.
+  const CSize pos = m_pContext->GetCurrentPagePos();
+  ZoomedScroll(CPoint(pos.cx, pos.cy), 2, true);
+}
+
+void COrkenna4View::OnUpdateNextPage(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(m_pContext != nullptr && !m_pContext->IsCurrentPageLast());
+}
+
+void COrkenna4View::OnUpdatePrevPage(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(m_pContext != nullptr && m_pContext->Validate() && m_pContext->GetPageIndex() > 0);
 }
 
 void COrkenna4View::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {

@@ -9,6 +9,7 @@
 #include "editor-selection/CSelectionRect.h"
 #include "framework/drawing/CBitmap.h"
 #include "framework/drawing/CDC.h"
+#include "framework/foundation/Win32Keyboard.h"
 #include "layout/CQVFPage.h"
 #include "layout/CQVFStaff.h"
 #include "layout/CQVFSystem.h"
@@ -64,6 +65,9 @@ const int kPedalCommand1 = 16535;
 // height.
 const int kOwnStaffPitch = 0x80000;
 const int kOwnStaffPitchEx = 0x8000000;
+// Virtual keys the text editing takes.
+const UINT kEscapeKey = 27;
+const int kShiftKey = 16;
 // The tool bits that decide which symbols a hit accepts.
 const unsigned int kHitToolMask = 0x131BF58;
 // Times a symbol is drawn in the erasing colour before it is drawn normal,
@@ -626,6 +630,20 @@ void CScoreContext::StartLyricEditing(CStaffRect* rect, EditingReason reason) {
   CTextEditor* editor = OpenEditor(x, y);
   editor->SetData(CTextData(syllable.GetText(), 1));
   editor->SetSyllableFlag(static_cast<unsigned char>(syllable.GetSeparator()));
+}
+
+bool CScoreContext::ProcessKey(UINT key, UINT) {
+  if (m_pTextEditor == nullptr) return false;
+  if (key == kEscapeKey) {
+    FinishTextEditing(true);
+    return true;
+  }
+  return m_pTextEditor->ProcessKey(key, GetKeyState(kShiftKey) < 0);
+}
+
+bool CScoreContext::ProcessChar(UINT ch, UINT) {
+  if (m_pTextEditor == nullptr) return false;
+  return m_pTextEditor->ProcessChar(ch, false);
 }
 
 void CScoreContext::FinishTextEditing(bool rearrange) {

@@ -157,6 +157,25 @@ class CScoreContext : public IScoreContext {
   // none once a second bar is recorded (the whole part is laid out then).
   void NoteEditedBar(const CMeasure* measure);
 
+  // ---- Pages (CScoreContextNavigation.cpp)
+  // The next or previous page of the score becomes current (not below the
+  // first; Validate keeps the index on the last).
+  void NextPage();
+  void PrevPage();
+  // Whether the current page is the last of the score's pages.
+  bool IsCurrentPageLast();
+  // The current page's place among the laid-out pages, zoomed.
+  CSize GetCurrentPagePos();
+  // What GoTo jumps to: a part, a page or a bar (numbers from 1).
+  enum EnumGoTo { kGoToPart = 0, kGoToPage = 1, kGoToBar = 2 };
+  // The first page of the part, the page, or the line that holds the bar
+  // in the current part becomes current and is shown; a number that names
+  // nothing changes nothing.
+  void GoTo(EnumGoTo kind, int value);
+  // Moves the selected notes and rests by steps staff positions, one undo
+  // step; the pages are broken again.
+  void MassPitchChange(int steps, int staffShift);
+
   // ---- Scrolling to the current line or staff (CScoreContextNavigation.cpp)
   // The view scrolls so that the current line (staff) shows: x is a layout
   // position on the page the view should reach. Without a visible
@@ -225,6 +244,22 @@ class CScoreContext : public IScoreContext {
   // (subtype 7 for command 16535, else 8), its base the lower and its height
   // the distance of the two points' heights.
   void InsertLongPedal(CSelection* selection, int command, bool hidden);
+  // Spanning symbols over the selection's notes on the current staff
+  // (CScoreContextSpanning.cpp), one undo step each; below the notes when
+  // the band was dragged upwards. Slurs and crescendo words and hairpins
+  // need two stems, the others one; a command of another kind does nothing.
+  void InsertSlur(CSelection* selection, bool hidden);
+  void InsertDynamic(CSelection* selection, unsigned int command, bool hidden);
+  void InsertDynamicHarpin(CSelection* selection, unsigned int command, bool hidden);
+  void InsertTempo(CSelection* selection, unsigned int command, bool hidden);
+  void InsertTrill(CSelection* selection, bool hidden);
+  void InsertAll8(CSelection* selection, unsigned int command, bool hidden);
+  // A tuplet over the selected events of one measure: the command's ratio,
+  // or first:second for the custom tuplet.
+  void InsertRythmicGroup(CSelection* selection, unsigned int command, int first, int second, bool hidden);
+  // One arpeggio per staff from the first staff with selected notes down
+  // to the last one in a row, their events levelled and the pieces joined.
+  void InsertArpeggio(CSelection* selection, bool ignored);
   // A pedal step in the pedal line of the piece rect, at layout x.
   void InsertLongPedalStep(CStaffRect* rect, int x);
   // The stem's two-note tremolo with strokes beams: changed when it has one,
@@ -256,6 +291,11 @@ class CScoreContext : public IScoreContext {
   // and, with rearrange, the pages broken again. Nothing without an editor.
   void FinishTextEditing(bool rearrange);
   CTextEditor* GetTextEditor() const { return m_pTextEditor; }
+  // A key or typed character of the view for the text being edited:
+  // Escape finishes the edit, everything else goes to the editor. False
+  // when no text is edited (the view then handles it).
+  bool ProcessKey(UINT key, UINT flags);
+  bool ProcessChar(UINT ch, UINT flags);
   EditingReason GetEditingReason() const { return m_nEditingReason; }
 
   // ---- Mouse input (points in zoomed view coordinates of the score)
@@ -299,6 +339,16 @@ class CScoreContext : public IScoreContext {
   // Whether the preview shows, and the staff position it shows.
   bool IsShadowNoteVisible() const { return m_bShadowVisible; }
   int GetShadowNotePitch() const;
+
+  // ---- The tempo lane
+  // Every line of the current page builds its hit rectangles again (the
+  // lane's points with them).
+  void RecreateSystemRectanglesForTempoController();
+  // A hidden quarter-note tempo mark at layout x whose tempo the height in
+  // the lane gives (30 to 200), inside the caller's operation; heights
+  // outside the lane and the bar's ends put none. The line's first bar
+  // grid takes its beginning tempo again either way.
+  void InsertTempoMarkForTempoController(int x, int height);
 
   // ---- Insertion by palette command
   // The symbol of the selected palette command at q, or a change of the
@@ -455,12 +505,30 @@ class CScoreContext : public IScoreContext {
   // The dragged point moved to q; false when the point is gone (the drag
   // then ends).
   bool MoveShapePoint(const CPointEx& q);
+  // The common start of the stem spanners: the span gathered (vertical
+  // events for the tempo lines, else stems; at least minimum of them), the
+  // operation opened, the three records made, the voice (when voice) and
+  // hidden state given; top and bottom take the notes' extent. Null, with
+  // no operation left open, when nothing is inserted.
+  CLongChunkData* InsertStemSpanner(CSelection* selection, unsigned long dataType, int subtype, unsigned int undo,
+                                    int minimum, bool hidden, bool voice, int& top, int& bottom);
+  // Closes the spanner's operation, rebuilds the staff's spanner pieces
+  // when asked and breaks the pages again.
+  void FinishSpanner(bool checkLongSymbols);
+  CStaff* CurrentModelStaff() const;
+  // The band's release in insert mode: every spanning symbol whose command
+  // is chosen goes over the selection.
+  void InsertSpanningSymbols(CSelection* selection, bool hidden);
   // Every measure of the part re-orders its voices (the end of a nudge).
   void ReorderPartVoices();
   // Whether a command of a spanning symbol is chosen (a stepped pedal line
   // only where noSymbol), and the chosen jump symbol's command (0 none).
   bool SpanningCommandOn(bool noSymbol) const;
   unsigned int ActiveJumpCommand() const;
+  // The first articulation and the first simple measure symbol whose
+  // command is on (0 none).
+  unsigned int ActiveArticulationCommand() const;
+  unsigned int ActiveSimpleSymbolCommand() const;
   // The selection tool's band: started at q (a new selection unless
   // Control is held), and followed while dragged: what it covers is
   // highlighted in the drag selection.

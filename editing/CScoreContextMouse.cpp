@@ -9,6 +9,7 @@
 #include "editing/CTextEditor.h"
 #include "editing/IScoreEditorView.h"
 #include "editor-selection/CSelectionRect.h"
+#include "layout/CQVFPage.h"
 #include "layout/CQVFStaff.h"
 #include "layout/CQVFSystem.h"
 #include "layout/CShadowNote.h"
@@ -17,7 +18,11 @@
 #include "score-model/structure/CSystemManager.h"
 #include "operations/CScoreOperator.h"
 #include "score-base/palette-state/CEMFPalettes.h"
+#include "score-model/atoms/COpMeasureChunkIns.h"
+#include "score-model/atoms/COpTempoMarkData.h"
+#include "score-model/atoms/CScoreAtomOperation.h"
 #include "score-model/elements/CKeySignatureChunk.h"
+#include "score-model/elements/CTempoMarkChunk.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CRestChunk.h"
@@ -59,9 +64,32 @@ const unsigned int kRepeatLastMeasure = 16473, kMultiMeasureRest = 16431;
 const unsigned int kSpanningRanges[][2] = {{16436, 16436}, {16556, 16556}, {16504, 16507}, {16526, 16527},
                                            {16552, 16552}, {16546, 16547}, {16440, 16440}, {16498, 16503},
                                            {16561, 16561}, {16535, 16535}};
+// The spanning symbols, as the band's release inserts them.
+const unsigned int kSlur = 16436, kArpeggio = 16556, kHairpinFirst = 16504, kHairpinLast = 16505;
+const unsigned int kCrescendoFirst = 16506, kCrescendoLast = 16507;
+const unsigned int kRitardandoLine = 16526, kAccelerandoLine = 16527, kDecelerandoLine = 16552;
+const unsigned int kTupletFirst = 16498, kTupletLast = 16503, kTupletSeven = 16561;
+const unsigned int kOctaveFirst = 16546, kOctaveLast = 16547, kTrillLine = 16440;
+// Barlines: single, double, final, repeat begin, repeat end, double repeat.
+const unsigned int kFirstBarline = 16456, kLastBarline = 16461;
+const unsigned int kEndingBegin = 16468, kEndingEnd = 16469;
+const unsigned int kFermata = 16439;
+const unsigned int kFirstClef = 16447, kLastClef = 16455;
+const unsigned int kFirstTimeSignature = 16474, kLastTimeSignature = 16481, kCustomTimeSignature = 16497;
+const unsigned int kFirstKeySignature = 16482, kLastKeySignature = 16496;
+// The articulations a click puts on a stem.
+const unsigned int kArticulationCommands[] = {16434, 16435, 16437, 16438, 16441, 16442, 16443, 16444,
+                                              16445, 16446, 16516, 16517, 16548, 16549, 16550};
+// The simple measure symbols: dynamics, tempo words, pedal marks, breath
+// mark, rehearsal marks, a tempo.
+const unsigned int kSimpleSymbolRanges[][2] = {{16508, 16515}, {16554, 16555}, {16558, 16558}, {16518, 16525},
+                                               {16532, 16533}, {16551, 16551}, {16536, 16545}, {16562, 16562}};
 const unsigned int kJumpCommands[] = {16462, 16463, 16464, 16465, 16466, 16467, 16470, 16471, 16472, 16559, 16560};
 // The band of the selection tool, and of a spanning symbol.
 const int kSelectBandDrag = 2;
+// The right button's band of whole bars.
+const int kMeasureBandDrag = 3;
+const UINT kRefreshDelay = 50;
 const int kSpanBandDrag = 5;
 
 // Drag states: a zoom band, the zoom tool's right button, a shape point,
@@ -70,6 +98,7 @@ const int kZoomBandDrag = 6;
 const int kZoomOutDrag = 7;
 const int kShapeDrag = 8;
 const int kVelocityDrag = 9;
+const int kTempoDrag = 10;
 
 // The controller's timers on its view.
 const UINT kAutoScrollTimer = 2;
@@ -80,12 +109,19 @@ const UINT kRefreshTimer = 4;
 const unsigned int kUndoShape = 44090;
 const unsigned int kUndoChangeVoice = 44095;
 const unsigned int kUndoVelocities = 44130;
+const unsigned int kUndoTempoLane = 63503;
 
 // A height on the staff as an extended pitch value, and the position flags
 // of a shape point that its height keeps.
 const int kExtendedPitch = 0x8000000;
 const unsigned long kShapePositionFlags = 0x2f000000;
 // Each right-button zoom-out divides the zoom by the square root of two.
+// The tempo lane: heights from the floor (less the position flags) up to
+// the range give the tempo 30 + d / 33.
+const int kTempoFloor = 0x7FF900;
+const unsigned int kTempoRange = 5632;
+const int kSlowestTempo = 30;
+const QVF_DURATION kQuarterDuration = QVF_QUARTER;
 const double kZoomOutFactor = 0.7071067811865475;
 // The tool bits with which a symbol is asked whether it can be hidden: the
 // editing modes and the hidden-symbols mode.
@@ -144,8 +180,26 @@ bool CScoreContext::LButtonClick(CPoint point, UINT flags) {
     m_pOperator->BeginOperation(kUndoVelocities);
     return true;
   }
-  if (m_bTempoView && !handOrZoom) return true;
-  if (control) return true;
+  if (m_bTempoView && !handOrZoom) {
+    // The tempo lane: only on the first staff of the line; the click puts a
+    // tempo mark of the height there, and the drag draws the tempo to the
+    // button-up, all one undo step.
+    if (m_pSystem == nullptr || m_pSystem->GetStaffOfNum(0) != m_pStaff) return true;
+    m_LastPoint = q;
+    m_nDragState = kTempoDrag;
+    m_DC.SetCurrentStaff(m_pStaff);
+    const int v = m_DC.GetStaffPitchExNumber(q.m_zoomed.y, false, kExtendedPitch);
+    m_pOperator->BeginOperation(kUndoTempoLane);
+    InsertTempoMarkForTempoController(q.m_normal.x, v);
+    RecreateSystemRectanglesForTempoController();
+    if (m_pView != nullptr) m_pView->UpdateAllViews();
+    return true;
+  }
+  if (control) {
+    // Control-click picks up the symbol under the pointer instead.
+    GetSymbolFromPoint(q);
+    return true;
+  }
   if (thePal.IsSet(PAL_INSERT_MODE) && !playing) InsertButtonClick(q, true);
   if (thePal.IsSet(PAL_NUDGE_MODE) && !playing) BeginShapeDrag(q);
   if (thePal.IsSet(PAL_VOICE_MODE)) ChangeVoiceButtonClick(q);
@@ -190,8 +244,18 @@ void CScoreContext::DragSelectionBand(bool control) {
   if (m_pDragSelection == nullptr) m_pDragSelection = new CSelection;
   CSelection* band = new CSelection;
   band->SetSelectionRect(m_pSelectionRect);
-  FindSelectedRectsInPart(band, thePal.GetFlags() & PAL_TOOL_MODES, thePal.GetActiveCommand(),
-                          control ? 1 : 0);
+  const unsigned int command = thePal.GetActiveCommand();
+  if (m_nDragState == kMeasureBandDrag) {
+    // Whole bars; the view refreshes once the move settles.
+    FindSelectedMeasuresInPart(band);
+    if (m_pView != nullptr) m_pView->SetEditorTimer(kRefreshTimer, kRefreshDelay);
+  } else if (m_nDragState == kSpanBandDrag &&
+             (thePal.IsOn(kRitardandoLine) || thePal.IsOn(kAccelerandoLine) || thePal.IsOn(kDecelerandoLine))) {
+    // The tempo-change lines span the current staff only.
+    FindSelectedRectsOnCurrStaff(band, thePal.GetFlags() & PAL_TOOL_MODES, command);
+  } else {
+    FindSelectedRectsInPart(band, thePal.GetFlags() & PAL_TOOL_MODES, command, control ? 1 : 0);
+  }
   // What the band no longer holds loses its highlight.
   if (CSelection* gone = m_pDragSelection->Substract(band)) {
     gone->Highlight(this, false);
@@ -267,7 +331,24 @@ bool CScoreContext::MouseMove(CPoint point, UINT flags) {
       m_LastPoint = q;
       return changed;
     }
+    case kTempoDrag: {
+      if (m_pStaff == nullptr) break;
+      m_DC.SetCurrentStaff(m_pStaff);
+      const int left = m_pStaff->GetLeft();
+      const int x0 = m_LastPoint.m_normal.x - left;
+      // The tempo stays the one of the click; only x follows the pointer.
+      const int v = m_DC.GetStaffPitchExNumber(m_LastPoint.m_zoomed.y, false, kExtendedPitch);
+      const int x1 = std::max(0, q.m_normal.x - left);
+      if (x1 == x0) return false;
+      m_LastPoint.m_normal.x = q.m_normal.x;
+      m_LastPoint.m_zoomed.x = q.m_zoomed.x;
+      if (x1 > x0) return m_pStaff->UpdateTempoController(m_pOperator, x0, v, x1);
+      m_pStaff->UpdateTempoController(m_pOperator, x1, v, x0);
+      InsertTempoMarkForTempoController(q.m_normal.x, v);
+      return true;
+    }
     case kSelectBandDrag:
+    case kMeasureBandDrag:
     case kSpanBandDrag:
     case kZoomBandDrag:
       m_LastPoint = q;
@@ -281,7 +362,7 @@ bool CScoreContext::MouseMove(CPoint point, UINT flags) {
         thePal.RedrawCursor(false, false, false);
         DrawSelectionRectangle(p, q, client);
         // The band's new end decides what it selects.
-        if (m_nDragState == kSelectBandDrag) DragSelectionBand(control);
+        if (m_nDragState != kZoomBandDrag) DragSelectionBand(control);
       }
       return false;
     default:
@@ -302,16 +383,19 @@ void CScoreContext::LButtonUp(const CPoint& point) {
       if (m_pPart != nullptr) m_pPart->UnhighlightAll();
       break;
     case kSpanBandDrag:
+      UpdateSelectionFromRect(true, false);
       if (!playing && thePal.IsSet(PAL_INSERT_MODE) && m_pSelectionRect != nullptr) {
-        // The symbols span the band: a selection of its own carries it.
+        const bool hidden = thePal.IsSet(PAL_HIDDEN_SYMBOLS);
+        if (m_pSelection != nullptr) InsertSpanningSymbols(m_pSelection, hidden);
+        // The pedal lines span the band itself: a selection of its own
+        // carries it.
         CSelection span;
         span.SetSelectionRect(m_pSelectionRect);
-        const bool hidden = thePal.IsSet(PAL_HIDDEN_SYMBOLS);
         for (const unsigned int pedal : {kSteppedPedal, kPedalLine})
           if (thePal.IsOn(pedal)) InsertLongPedal(&span, static_cast<int>(pedal), hidden);
         span.SetSelectionRect(nullptr);
       }
-      CancelSelectionRect(false);
+      CancelSelectionRect(true);
       break;
     case kZoomBandDrag:
       if (m_pView != nullptr && m_pSelectionRect != nullptr) m_pView->ZoomEditorToRect(m_pSelectionRect);
@@ -332,6 +416,12 @@ void CScoreContext::LButtonUp(const CPoint& point) {
       m_pOperator->FinishOperation();
       Validate();
       break;
+    case kTempoDrag:
+      m_nDragState = 0;
+      m_pOperator->FinishOperation();
+      RecreateSystemRectanglesForTempoController();
+      Validate();
+      break;
     default:
       break;
   }
@@ -340,6 +430,56 @@ void CScoreContext::LButtonUp(const CPoint& point) {
   m_pShadowNote->m_nEraseSkip = 3;
   FinishAllOperations();
   (void)point;
+}
+
+void CScoreContext::InsertSpanningSymbols(CSelection* selection, bool hidden) {
+  // A command of a range counts when it is checked; a single command when
+  // it is checked and enabled. The order is the order of the inserts.
+  if (thePal.IsOn(kSlur)) InsertSlur(selection, hidden);
+  if (thePal.IsOn(kArpeggio)) InsertArpeggio(selection, hidden);
+  if (const unsigned int c = thePal.IsCommandActive(kHairpinFirst, kHairpinLast); c != 0)
+    InsertDynamicHarpin(selection, c, hidden);
+  if (const unsigned int c = thePal.IsCommandActive(kCrescendoFirst, kCrescendoLast); c != 0)
+    InsertDynamic(selection, c, hidden);
+  if (const unsigned int c = thePal.IsCommandActive(kRitardandoLine, kAccelerandoLine); c != 0)
+    InsertTempo(selection, c, hidden);
+  if (thePal.IsOn(kDecelerandoLine)) InsertTempo(selection, kDecelerandoLine, hidden);
+  unsigned int tuplet = thePal.IsCommandActive(kTupletFirst, kTupletLast);
+  if (tuplet == 0 && thePal.IsOn(kTupletSeven)) tuplet = kTupletSeven;
+  if (tuplet != 0)
+    InsertRythmicGroup(selection, tuplet, thePal.GetCustom(CEMFPalettes::kCustomTupletFirst),
+                       thePal.GetCustom(CEMFPalettes::kCustomTupletSecond), hidden);
+  if (const unsigned int c = thePal.IsCommandActive(kOctaveFirst, kOctaveLast); c != 0) InsertAll8(selection, c, hidden);
+  if (thePal.IsOn(kTrillLine)) InsertTrill(selection, hidden);
+}
+
+void CScoreContext::RecreateSystemRectanglesForTempoController() {
+  if (!Validate() || m_pPage == nullptr) return;
+  for (int l = 0; l < m_pPage->GetNumOfSystems(); ++l)
+    if (CQVFSystem* line = m_pPage->GetSystem(l)) line->RecreateRectangles();
+}
+
+void CScoreContext::InsertTempoMarkForTempoController(int x, int height) {
+  // The height above the lane's floor gives the tempo, 30 to 200.
+  const unsigned int d = static_cast<unsigned int>((height & ~static_cast<int>(kShapePositionFlags)) - kTempoFloor);
+  if (!Validate() || d > kTempoRange) return;
+  int logical = 0;
+  CMeasure* measure = MeasureAt(x, logical);
+  if (measure != nullptr && logical >= 1 && logical <= 32767) {
+    measure->Show(m_pOperator, true);
+    const unsigned int id = m_pOperator->GetNewID();
+    if (CScoreAtomOperation::ExecuteThrough(
+            m_pOperator, new COpMeasureChunkIns(measure, CTempoMarkChunk::kType, logical, id, 0)))
+      if (auto* mark = dynamic_cast<CTempoMarkChunk*>(measure->FindChunkByID(id))) {
+        CScoreAtomOperation::ExecuteThrough(
+            m_pOperator, new COpTempoMarkData(mark, kQuarterDuration, 0, kSlowestTempo + static_cast<int>(d) / 33, false));
+        mark->SetHidden(m_pOperator, true);
+      }
+  }
+  if (m_pSystem != nullptr)
+    if (CSystem* bar = m_pSystem->GetFirstSystem(); bar != nullptr && bar->GetSystemManager() != nullptr)
+      bar->GetSystemManager()->UpdateBeginningTempo();
+  if (m_pSystem != nullptr) m_pSystem->RecreateRectangles();
 }
 
 void CScoreContext::ReorderPartVoices() {
@@ -359,7 +499,7 @@ void CScoreContext::MouseLeave() {
   MouseMove(CPoint(-1, -1), 0);
 }
 
-void CScoreContext::RButtonClick(CPoint point, UINT) {
+void CScoreContext::RButtonClick(CPoint point, UINT flags) {
   if (m_pTextEditor != nullptr) {
     if (!m_pTextEditor->OnClick(point, true)) FinishTextEditing(true);
     return;
@@ -371,13 +511,43 @@ void CScoreContext::RButtonClick(CPoint point, UINT) {
   m_nDragState = 0;
   m_pShadowNote->m_nEraseSkip = 1;
   if (thePal.IsSet(PAL_INSERT_MODE) && !IsPlaying()) InsertButtonClick(q, false);
-  if (thePal.IsSet(PAL_ZOOM_MODE)) m_nDragState = kZoomOutDrag;
+  if (thePal.IsSet(PAL_ZOOM_MODE)) {
+    thePal.RedrawCursor(false, false, false);
+    m_nDragState = kZoomOutDrag;
+  }
+  if (thePal.IsSet(PAL_SELECT_MODE) && !IsInPrintPreview()) {
+    // The right button selects whole bars: the band starts a new selection
+    // unless Control is held.
+    thePal.RedrawCursor(false, false, false);
+    m_nDragState = kMeasureBandDrag;
+    if (m_pSelection != nullptr && (flags & kControlKey) == 0) {
+      if (m_pPart != nullptr) m_pPart->ClearSelection();
+      delete m_pSelection;
+      m_pSelection = nullptr;
+    }
+    Validate();
+    if (m_pPart != nullptr) m_pPart->ClearSelection();
+    BeginSelectionRect(q);
+    UpdateSelectionFromRect(false, true);
+    if (m_pSelection != nullptr) FindSelectedMeasuresInPart(m_pSelection);
+    if (m_pView != nullptr) {
+      m_pView->UpdateAllViews();
+      m_pView->SetEditorTimer(kRefreshTimer, kRefreshDelay);
+    }
+  }
 }
 
 void CScoreContext::RButtonUp(CPoint point) {
   Validate();
   if (m_nDragState == kZoomOutDrag && m_pView != nullptr)
     m_pView->ZoomEditorToPoint(CPointEx(point, GetZoom()).m_normal, kZoomOutFactor);
+  if (m_nDragState == kSelectBandDrag || m_nDragState == kMeasureBandDrag) {
+    // The bars under the band become the selection.
+    UpdateSelectionFromRect(false, true);
+    if (m_pSelection != nullptr) m_pSelection->Select();
+    CancelSelectionRect(false);
+    if (m_pPart != nullptr) m_pPart->UnhighlightAll();
+  }
   if (m_pView != nullptr) {
     m_pView->KillEditorTimer(kAutoScrollTimer);
     m_pView->KillEditorTimer(kRefreshTimer);
@@ -544,6 +714,23 @@ void CScoreContext::InsertButtonClick(CPointEx& q, bool left) {
     NoteEditedBar(symbol != nullptr ? symbol->GetMeasure() : nullptr);
   }
 
+  // Barlines: a new one where no barline is under the pointer, else the
+  // one there changes its kind.
+  if (const unsigned int barline = thePal.IsCommandActive(kFirstBarline, kLastBarline); barline != 0) {
+    const int kind = static_cast<int>(barline - (kFirstBarline - 1));
+    auto* existing = chunk != nullptr && type == CBarlineChunk::kType ? static_cast<CBarlineChunk*>(chunk) : nullptr;
+    if (rect == nullptr)
+      InsertBarline(x, kind, hidden);
+    else if (existing != nullptr)
+      ChangeBarline(existing, kind, (rect->GetFlags() & 0x8) != 0);
+    Validate();
+  }
+  // The ends of an alternate ending; the palette then offers the other end.
+  if (thePal.IsOn(kEndingEnd) && chunk != nullptr && type == CBarlineChunk::kType) {
+    InsertBarlineAltRepeatEnd(static_cast<CBarlineChunk*>(chunk));
+    thePal.UpdateCommandsState(kEndingBegin);
+  }
+
   // Notes.
   if (const unsigned int note = thePal.IsCommandActive(kFirstNote, kLastNote);
       note != 0 && thePal.IsOn(note) && PitchInRange(pitch, tablature ? 0 : kLedgerSteps)) {
@@ -585,6 +772,17 @@ void CScoreContext::InsertButtonClick(CPointEx& q, bool left) {
     const int code = AccidentalCode(accidental) | (thePal.IsOn(kParentheses) ? kParenthesesFlag : 0);
     ChangeAccidental(static_cast<CNoteChunk*>(chunk), code);
   }
+  // Articulations on a stem, above or below it as the click lies.
+  if (const unsigned int articulation = ActiveArticulationCommand();
+      articulation != 0 && accepts && type == CStemChunk::kType) {
+    const int e = m_DC.GetStaffPitchExNumber(q.m_zoomed.y, true, kExtendedPitch);
+    AddStemArticulation(static_cast<CStemChunk*>(chunk), articulation, rect->IsInUpperPart(e));
+  }
+  // A fermata over or under a stem or rest.
+  if (thePal.IsOn(kFermata) && accepts) {
+    const int e = m_DC.GetStaffPitchExNumber(q.m_zoomed.y, true, kExtendedPitch);
+    if (auto* duration = dynamic_cast<CDurationChunk*>(chunk)) AddFermata(duration, rect->IsInUpperPart(e));
+  }
   // A two-note tremolo of one to four strokes.
   if (const unsigned int tremolo = thePal.IsCommandActive(kFirstLongTremolo, kLastLongTremolo);
       tremolo != 0 && thePal.IsOn(tremolo) && accepts && type == CStemChunk::kType)
@@ -607,6 +805,16 @@ void CScoreContext::InsertButtonClick(CPointEx& q, bool left) {
     StartLyricEditing(rect, kLyricLine0);
     return;
   }
+  // Dynamics, tempo words, pedal and breath marks, rehearsal marks: at the
+  // click, or in place of the one under it.
+  if (const unsigned int simple = ActiveSimpleSymbolCommand(); simple != 0) {
+    const int e = m_DC.GetStaffPitchExNumber(q.m_zoomed.y, false, kExtendedPitch);
+    InsertSimpleSymbol(simple, x, e, hidden, rect);
+    m_pStaffRect = nullptr;
+  }
+  // Clefs.
+  if (const unsigned int clef = thePal.IsCommandActive(kFirstClef, kLastClef); clef != 0)
+    InsertClef(x, thePal.GetActiveCommand(), hidden, m_pStaffRect);
   // Spanning symbols: the press starts a band over the symbols to span; the
   // button-up inserts them.
   if (left && SpanningCommandOn(rect == nullptr)) {
@@ -629,6 +837,15 @@ void CScoreContext::InsertButtonClick(CPointEx& q, bool left) {
     if (thePal.IsOn(kGlissando) && type == CNoteChunk::kType)
       static_cast<CNoteChunk*>(chunk)->InsertGlissando(m_pOperator);
   }
+  // Time signatures, the palette's own numbers for the custom one; key
+  // signatures.
+  if (const unsigned int time = thePal.IsCommandActive(kFirstTimeSignature, kLastTimeSignature); time != 0)
+    InsertTimeSignature(x, time, 0, 0, hidden);
+  if (thePal.IsOn(kCustomTimeSignature))
+    InsertTimeSignature(x, kCustomTimeSignature, thePal.GetCustom(CEMFPalettes::kCustomTimeNum),
+                        thePal.GetCustom(CEMFPalettes::kCustomTimeDen), hidden);
+  if (const unsigned int key = thePal.IsCommandActive(kFirstKeySignature, kLastKeySignature); key != 0)
+    InsertKeySignature(x, key, hidden);
   // Jump symbols on a barline.
   if (const unsigned int jump = ActiveJumpCommand(); jump != 0 && accepts && type == CBarlineChunk::kType)
     InsertJumpSymbol(static_cast<CBarlineChunk*>(chunk), jump, hidden);
@@ -646,6 +863,18 @@ bool CScoreContext::SpanningCommandOn(bool noSymbol) const {
     if (const unsigned int command = thePal.IsCommandActive(range[0], range[1]); command != 0) return true;
   // A stepped pedal line starts where no pedal line is under the pointer.
   return noSymbol && thePal.IsOn(kSteppedPedal);
+}
+
+unsigned int CScoreContext::ActiveArticulationCommand() const {
+  for (const unsigned int command : kArticulationCommands)
+    if (thePal.IsCommandActive(command, command) != 0) return command;
+  return 0;
+}
+
+unsigned int CScoreContext::ActiveSimpleSymbolCommand() const {
+  for (const unsigned int* range : kSimpleSymbolRanges)
+    if (const unsigned int command = thePal.IsCommandActive(range[0], range[1]); command != 0) return command;
+  return 0;
 }
 
 unsigned int CScoreContext::ActiveJumpCommand() const {

@@ -16,11 +16,15 @@
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
+#include "score-model/structure/CStaff.h"
+#include "score-model/structure/CSystemManager.h"
 #include "services/CGProperties.h"
 
 namespace {
 
 const unsigned int IDS_UNDO_RULER = 44134;
+// Moving the selected notes up or down forms a shape change.
+const unsigned int IDS_UNDO_MASS_PITCH = 44090;
 // Document preference: which lines show staff names (0 all, 1 and 3 the
 // part's first line only, 2 and 4 all, others none).
 const unsigned int IDP_STAFF_NAMES = 8240;
@@ -40,6 +44,70 @@ const int kBottomLinePitch = 0x88000, kTopLinePitch = 0x88008;
 int Zoomed(int units, double zoom) { return int(units * zoom / 100); }
 
 }  // namespace
+
+// ---- Pages ---------------------------------------------------------------------------------
+
+void CScoreContext::NextPage() {
+  ++m_nPage;
+  m_nLayoutStamp = 0;
+}
+
+void CScoreContext::PrevPage() {
+  m_nPage = std::max(0, m_nPage - 1);
+  m_nLayoutStamp = 0;
+}
+
+bool CScoreContext::IsCurrentPageLast() {
+  Validate();
+  return m_pScore == nullptr || m_nPage >= m_pScore->GetNumOfPages() - 1;
+}
+
+CSize CScoreContext::GetCurrentPagePos() {
+  if (!Validate()) return CSize(0, 0);
+  return m_DC.GetPagePos(m_nPage);
+}
+
+void CScoreContext::GoTo(EnumGoTo kind, int value) {
+  if (!Validate()) return;
+  const int pages = m_pScore->GetNumOfPages();
+  int page = -1, line = 0;
+  for (int i = 0; i < pages && page < 0; ++i) {
+    auto* candidate = static_cast<CQVFPage*>(m_pScore->GetPage(i));
+    if (candidate == nullptr) continue;
+    switch (kind) {
+      case kGoToPart:
+        if (m_pScore->GetPartNum(candidate->GetPart()) == value - 1) page = i;
+        break;
+      case kGoToPage:
+        if (i == value - 1) page = i;
+        break;
+      case kGoToBar:
+        if (candidate->GetPart() != m_pPart) break;
+        if (CQVFSystem* holder = candidate->FindMeasureByNumber(value)) {
+          for (int l = 0; l < candidate->GetNumOfSystems(); ++l)
+            if (candidate->GetSystem(l) == holder) line = l;
+          page = i;
+        }
+        break;
+    }
+  }
+  if (page < 0) return;
+  m_nPage = page;
+  m_nSystem = line;
+  m_nLayoutStamp = 0;
+  Validate();
+  ShowCurrentSystem(0, nullptr);
+}
+
+void CScoreContext::MassPitchChange(int steps, int staffShift) {
+  if (!Validate() || m_pPart == nullptr || m_pPart->GetSystemManager() == nullptr) return;
+  CSystemManager* grid = m_pPart->GetSystemManager();
+  m_pOperator->BeginOperation(IDS_UNDO_MASS_PITCH);
+  for (int s = 0; s < grid->GetNumOfStaffs(); ++s)
+    if (CStaff* staff = grid->GetStaffRef(s)) staff->MassPitchChange(m_pOperator, steps, staffShift);
+  m_pOperator->FinishOperation();
+  RearrangePages();
+}
 
 // ---- Scrolling ----------------------------------------------------------------------------
 

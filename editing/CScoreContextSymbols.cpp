@@ -8,6 +8,8 @@
 #include "editing/IScoreEditorView.h"
 #include "editor-selection/CSelection.h"
 #include "layout/CQVFStaff.h"
+#include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiTrack.h"
 #include "layout/CQVFSystem.h"
 #include "operations/CScoreOperator.h"
 #include "score-base/palette-state/CEMFPalettes.h"
@@ -181,6 +183,8 @@ void CScoreContext::InsertKeySignature(int x, unsigned int command, bool hidden)
     m_pOperator->FinishOperation();
   }
   staff->CheckKeySignatures();
+  // The staff's MIDI track plays the new key.
+  if (CMidiTrack* track = staff->GetCorrespondingMidiTrack()) track->RecalculateAll(true);
   RearrangePages();
 }
 

@@ -725,12 +725,20 @@ TEST_F(NoteInsertion, HiddenSymbolsModeTogglesASymbolOncePerClick) {
   ASSERT_EQ(thePal.GetActiveCommand(), 0u);
   thePal.Flags(PAL_TOOL_MODES | PAL_HIDDEN_SYMBOLS, PAL_INSERT_MODE | PAL_HIDDEN_SYMBOLS);
   CUndoManager* undo = doc->GetUndoManager();
-  // Either button turns the hidden state over once.
+  // Either button turns the hidden state over once. Without a command the
+  // window's right button opens the context menu instead, so the right
+  // button's click goes to the controller itself.
   for (int button : {2, 1}) {
     SCOPED_TRACE(button);
     const bool was = stem->IsHidden();
     const int undos = undo->GetUndoStackLength();
-    Click(ClientPointOf(stem), button);
+    if (button == 2) {
+      const CPoint at = view->ToDocument(ClientPointOf(stem));
+      view->GetContext()->RButtonClick(at, 0x2);
+      view->GetContext()->RButtonUp(at);
+    } else {
+      Click(ClientPointOf(stem), button);
+    }
     ASSERT_TRUE(pumpUntil([&] { return undo->GetUndoStackLength() > undos; }));
     test_support::pump();
     EXPECT_EQ(undo->GetUndoStackLength(), undos + 1);

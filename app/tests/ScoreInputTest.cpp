@@ -1,0 +1,611 @@
+// The score window's input through real clicks, drags and keys on the
+// bundled sample score: palette commands inserted by a click (clefs, key
+// and time signatures, dynamics, barlines, articulations, fermatas), the
+// spanning symbols a released band puts over the notes, the page and pitch
+// keys, the right button's bar selection and the control-click pick-up,
+// the context menu, the edit cursor and the hand. Every change is one undo
+// step, undone byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/COrkenna4Doc.h"
+#include "app/COrkenna4View.h"
+#include "app/tests/ModalSteps.h"
+#include "app/tests/RunningApplication.h"
+#include "editing/CScoreContext.h"
+#include "editor-selection/CSelection.h"
+#include "file-formats/native/CQVFSaver.h"
+#include "layout/CQVFPage.h"
+#include "layout/CQVFStaff.h"
+#include "layout/CQVFSystem.h"
+#include "operations/CUndoManager.h"
+#include "platform/graphics/Image.h"
+#include "platform/menus/Menu.h"
+#include "platform/tests/EventPump.h"
+#include "platform/windows/Keys.h"
+#include "platform/windows/SyntheticInput.h"
+#include "platform/windows/View.h"
+#include "platform/windows/Window.h"
+#include "score-base/palette-state/CEMFPalettes.h"
+#include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CKeySignatureChunk.h"
+#include "score-model/elements/CLongChunkData.h"
+#include "score-model/elements/CNoteChunk.h"
+#include "score-model/elements/CSimpleMeasureChunk.h"
+#include "score-model/elements/CStaffRect.h"
+#include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CTempoMarkChunk.h"
+#include "score-model/elements/CTimeSignatureChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CStaff.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
+
+using test_support::pumpUntil;
+
+namespace {
+
+const std::string kSample = std::string(ORKENNA_APP_DIR) + "/Resources/samples/sample-score.qvf";
+
+std::vector<char> ScoreBytes(CScore* score) {
+  CQVFSaver saver{CString("")};
+  score->Save(saver, false);
+  char* data = nullptr;
+  const int n = saver.CopyBuffer(data);
+  std::vector<char> bytes(data, data + (n > 0 ? n : 0));
+  delete[] data;
+  return bytes;
+}
+
+class ScoreInput : public RunningApplication {
+ protected:
+  void SetUp() override {
+    RunningApplication::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    m_savedFlags = thePal.GetFlags();
+    thePal.UncheckAll(true);
+    thePal.Flags(~0u, PAL_INSERT_MODE);
+    doc = dynamic_cast<COrkenna4Doc*>(app->OpenDocumentFile(kSample.c_str()));
+    ASSERT_NE(doc, nullptr);
+    POSITION pos = doc->GetFirstViewPosition();
+    while (pos != nullptr && view == nullptr) {
+      auto* v = dynamic_cast<COrkenna4View*>(doc->GetNextView(pos));
+      if (v != nullptr && !v->IsImagePane()) view = v;
+    }
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > 0 && view->GetContext() != nullptr; }));
+    ctx = view->GetContext();
+    score = doc->GetScore();
+    Home();
+    grid = ctx->GetPart()->GetSystemManager();
+    ASSERT_NE(grid, nullptr);
+  }
+  void TearDown() override {
+    if (plat::Menu::shownPopUp() != nullptr) plat::Menu::closePopUp();
+    thePal.UncheckAll(true);
+    thePal.Flags(~0u, m_savedFlags);
+    RunningApplication::TearDown();
+  }
+
+  // The first line of the first page at the window's top left, painted, so
+  // that its symbols have their hit rectangles.
+  void Home() {
+    view->SetScrollPosition(CPoint(0, 0));
+    ctx->SetCurrentPosition(0, 0, 0);
+    ASSERT_TRUE(ctx->Validate());
+    Repaint();
+  }
+  void Repaint() {
+    const int painted = view->GetPaintedCount();
+    view->Invalidate(TRUE);
+    ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > painted; }));
+    ASSERT_TRUE(ctx->Validate());
+  }
+  CQVFStaff* FirstStaff() { return ctx->GetPage()->GetSystem(0)->GetStaffOfNum(0); }
+  CMeasure* Bar(int n) { return grid->GetStaffRef(0)->GetMeasure(n); }
+  // The layout x of a fraction of bar n of the first line's first staff.
+  int BarX(int n, int num, int den) {
+    CQVFStaff* staff = FirstStaff();
+    int x = staff->GetRect().left;
+    for (int i = 0; i < n; ++i) x += Bar(i)->GetCurrentWidth();
+    return x + Bar(n)->GetCurrentWidth() * num / den;
+  }
+  // The client point of layout x at a staff step (0x8000 the bottom line)
+  // of the first staff.
+  CPoint ClientPoint(int x, int step) {
+    CScoreDC* dc = ctx->GetScoreDC();
+    dc->SetCurrentStaff(FirstStaff());
+    const double zoom = ctx->GetZoom();
+    const CPoint docPoint(static_cast<int>(x * zoom / 100), dc->GetScaledPosForPitch(0x80000 | step));
+    const CPoint scroll = view->GetScrollPosition();
+    return CPoint(docPoint.x - scroll.x + COrkenna4View::kRulerStrip,
+                  docPoint.y - scroll.y + COrkenna4View::kRulerStrip);
+  }
+  // A point of a rectangle of the first staff: at its middle, or a quarter
+  // from its top (upper) or bottom.
+  CPoint At(CStaffRect* rect, int part = 0) {
+    const CRect& r = rect->GetRect();
+    const int x = FirstStaff()->GetRect().left + (r.left + r.right) / 2;
+    // Heights grow upwards on the staff.
+    const int high = std::max(r.top, r.bottom), low = std::min(r.top, r.bottom);
+    const int y = part == 0 ? (high + low) / 2 : part > 0 ? high - (high - low) / 4 : low + (high - low) / 4;
+    return ClientPoint(x, (y >> 8) & 0xFFFF);
+  }
+  // The first rectangle of the first staff whose chunk has the type.
+  CStaffRect* FindRect(unsigned long type) {
+    CQVFStaff* staff = FirstStaff();
+    for (const std::list<int>* rects : {&staff->GetObjectRects(), &staff->GetBarlineRects()})
+      for (int index : *rects) {
+        CStaffRect* rect = staff->GetRectPool()->GetAt(index);
+        if (rect != nullptr && rect->GetChunk() != nullptr && rect->GetChunk()->GetType() == type) return rect;
+      }
+    return nullptr;
+  }
+  void Mouse(CPoint client, plat::MouseAction action, int button = 1, uint32_t modifiers = 0) {
+    const plat::Point at{double(client.x), double(client.y)};
+    ASSERT_TRUE(plat::synthesizeMouse(view->PlatformView(), action, at, button, modifiers));
+  }
+  void Click(CPoint client, int button = 1, uint32_t modifiers = 0) {
+    Mouse(client, plat::MouseAction::kMove, 0);
+    Mouse(client, plat::MouseAction::kPress, button, modifiers);
+    Mouse(client, plat::MouseAction::kRelease, button, modifiers);
+  }
+  void Drag(CPoint from, CPoint to, int button = 1) {
+    Mouse(from, plat::MouseAction::kMove, 0);
+    Mouse(from, plat::MouseAction::kPress, button);
+    Mouse(CPoint((from.x + to.x) / 2, (from.y + to.y) / 2), plat::MouseAction::kMove, button);
+    Mouse(to, plat::MouseAction::kMove, button);
+    Mouse(to, plat::MouseAction::kRelease, button);
+  }
+  void Key(int code, uint32_t modifiers = 0) {
+    plat::Window* window = view->PlatformView()->window();
+    ASSERT_NE(window, nullptr);
+    // Control is held down around the key, as a user does.
+    const bool control = (modifiers & plat::kControlKey) != 0;
+    if (control) {
+      ASSERT_TRUE(plat::synthesizeKey(window, plat::kKeyControl, true, plat::kControlKey));
+    }
+    ASSERT_TRUE(plat::synthesizeKey(window, code, true, modifiers));
+    ASSERT_TRUE(plat::synthesizeKey(window, code, false, modifiers));
+    if (control) {
+      ASSERT_TRUE(plat::synthesizeKey(window, plat::kKeyControl, false, 0));
+    }
+  }
+  void Choose(unsigned int command) {
+    thePal.UncheckAll(true);
+    thePal.Flags(PAL_TOOL_MODES, PAL_INSERT_MODE);
+    thePal.UpdateCommandsState(command);
+  }
+  int Steps() { return doc->GetUndoManager()->GetUndoStackLength(); }
+  // The model staff's spanners of a type.
+  int Spanners(unsigned long type) {
+    int n = 0;
+    for (CLongChunkData* d : grid->GetStaffRef(0)->GetLongChunks())
+      if (d->GetType() == type) ++n;
+    return n;
+  }
+
+  COrkenna4Doc* doc = nullptr;
+  COrkenna4View* view = nullptr;
+  CScoreContext* ctx = nullptr;
+  CScore* score = nullptr;
+  CSystemManager* grid = nullptr;
+  uint32_t m_savedFlags = 0;
+};
+
+}  // namespace
+
+// A click with a palette command puts its symbol where the click lies, or
+// changes the symbol under it; each is one undo step that gives the file
+// back byte for byte.
+TEST_F(ScoreInput, APaletteClickInsertsTheCommandsSymbol) {
+  struct Case {
+    const char* what;
+    unsigned int command;
+    // Where to click (client point); false when the sample has no place.
+    std::function<bool(CPoint&)> where;
+    // Whether the symbol is there; under is the chunk under the click.
+    std::function<bool(CChunk* under)> done;
+    // Whether undo gives the bytes back: an edit of bar 2 lets the layout
+    // place the slur that reaches into it anew, outside the undo step.
+    bool exact = true;
+  };
+  auto inBar = [&](int bar, int step) {
+    return [this, bar, step](CPoint& p) {
+      p = ClientPoint(BarX(bar, 1, 2), step);
+      return true;
+    };
+  };
+  auto onRect = [&](unsigned long type, int part) {
+    return [this, type, part](CPoint& p) {
+      CStaffRect* rect = FindRect(type);
+      if (rect == nullptr) return false;
+      p = At(rect, part);
+      return true;
+    };
+  };
+  int above = 0, below = 0;
+  auto staccato = [](int& side) {
+    return [&side](CChunk* under) {
+      auto* stem = dynamic_cast<CStemChunk*>(under);
+      side = stem != nullptr ? stem->GetArticulation().Get(0) : 0;
+      return side != 0;
+    };
+  };
+  const std::vector<Case> cases = {
+      {"alto clef in bar 2", 16449, inBar(1, 0x800C),
+       [&](CChunk*) {
+         for (CMeasureChunk* c = Bar(1)->GetFirstChunk(CClefChunk::kType); c != nullptr;
+              c = Bar(1)->GetNextChunk(c, CClefChunk::kType))
+           if (static_cast<CClefChunk*>(c)->GetClefType() == 16449 - 16446) return true;
+         return false;
+       }},
+      {"three sharps in bar 2", 16485, inBar(1, 0x800C),
+       [&](CChunk*) {
+         CKeySignatureChunk* key = Bar(1)->GetKeySignature();
+         return key != nullptr && key->GetCount() == 3 && key->GetKind() == 128;
+       },
+       false},
+      {"3/4 in bar 2", 16478, inBar(1, 0x800C),
+       [&](CChunk*) {
+         CTimeSignatureChunk* time = Bar(1)->GetSystem()->GetTimeSignature();
+         return time != nullptr && time->GetNumerator() == 3 && time->GetDenominator() == 4;
+       },
+       false},
+      {"mezzo piano under bar 2", 16510, inBar(1, 0x7FF8),
+       [&](CChunk*) {
+         const unsigned long dyns = MakeTypeCode("dyns");
+         for (CMeasureChunk* c = Bar(1)->GetFirstChunk(dyns); c != nullptr; c = Bar(1)->GetNextChunk(c, dyns))
+           if (static_cast<CSimpleMeasureChunk*>(c)->GetSubType() == 5) return true;
+         return false;
+       },
+       false},
+      {"double barline on a barline", 16457, onRect(CBarlineChunk::kType, 0),
+       [&](CChunk* under) {
+         auto* line = dynamic_cast<CBarlineChunk*>(under);
+         return line != nullptr && line->GetStyle() == 2;
+       }},
+      {"staccato above a stem", 16434, onRect(CStemChunk::kType, 1), staccato(above)},
+      {"staccato below a stem", 16434, onRect(CStemChunk::kType, -1), staccato(below)},
+      {"fermata on a stem", 16439, onRect(CStemChunk::kType, 1),
+       [&](CChunk* under) {
+         auto* stem = dynamic_cast<CDurationChunk*>(under);
+         return stem != nullptr && stem->GetFermata() != 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Home();
+    const std::vector<char> before = ScoreBytes(score);
+    CPoint p;
+    ASSERT_TRUE(c.where(p)) << "the sample has the place";
+    Choose(c.command);
+    Mouse(p, plat::MouseAction::kMove, 0);
+    // The symbol under the pointer, taken before the click changes it.
+    CChunk* under = ctx->GetCurrentSymbol() != nullptr ? ctx->GetCurrentSymbol()->GetChunk() : nullptr;
+    const int steps = Steps();
+    Mouse(p, plat::MouseAction::kPress);
+    Mouse(p, plat::MouseAction::kRelease);
+    ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; })) << "one undo step";
+    EXPECT_TRUE(c.done(under));
+    ASSERT_TRUE(doc->GetUndoManager()->Undo());
+    if (c.exact)
+      EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
+    else
+      EXPECT_FALSE(c.done(under)) << "undo takes the symbol away";
+  }
+  EXPECT_LT(above * below, 0) << "the click's half of the stem chooses the side";
+}
+
+// A band dragged with a spanning command puts its symbol over the notes of
+// the first bar at the release (nothing at the press), one undo step each,
+// undone byte for byte; dragged upwards the symbol goes under the notes. A
+// right-button drag inserts nothing.
+TEST_F(ScoreInput, AReleasedBandPutsTheSpanningSymbolOverItsNotes) {
+  struct Case {
+    const char* what;
+    unsigned int command;
+    unsigned long type;
+  };
+  const Case cases[] = {
+      {"slur", 16436, MakeTypeCode("slu-")},        {"crescendo hairpin", 16504, MakeTypeCode("dyn-")},
+      {"crescendo words", 16506, MakeTypeCode("cre-")}, {"ritardando line", 16526, MakeTypeCode("acc-")},
+      {"octave line", 16546, MakeTypeCode("al8-")},  {"trill line", 16440, MakeTypeCode("tri-")},
+      {"triplet", 16499, MakeTypeCode("tup-")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Home();
+    const std::vector<char> before = ScoreBytes(score);
+    const int had = Spanners(c.type), steps = Steps();
+    Choose(c.command);
+    const CPoint top(ClientPoint(BarX(0, 1, 8), 0x8014)), bottom(ClientPoint(BarX(0, 7, 8), 0x7FF0));
+    Mouse(top, plat::MouseAction::kMove, 0);
+    Mouse(top, plat::MouseAction::kPress);
+    EXPECT_EQ(ctx->GetDragState(), 5) << "the press starts the band";
+    Mouse(bottom, plat::MouseAction::kMove, 1);
+    Mouse(bottom, plat::MouseAction::kRelease);
+    ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; })) << "one undo step at the release";
+    EXPECT_EQ(Spanners(c.type), had + 1);
+    EXPECT_EQ(ctx->GetSelectionRect(), nullptr) << "the band is gone";
+    ASSERT_TRUE(doc->GetUndoManager()->Undo());
+    EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
+  }
+
+  // An arpeggio over the band's notes on both staves of the line: the
+  // first chord of bar 1 on each staff gets one, joined to the one above.
+  {
+    Home();
+    const std::vector<char> before = ScoreBytes(score);
+    Choose(16556);
+    const int steps = Steps();
+    CScoreDC* dc = ctx->GetScoreDC();
+    CQVFStaff* lower = ctx->GetPage()->GetSystem(0)->GetStaffOfNum(1);
+    ASSERT_NE(lower, nullptr);
+    dc->SetCurrentStaff(lower);
+    const CPoint scroll = view->GetScrollPosition();
+    const CPoint end(static_cast<int>(BarX(0, 2, 8) * ctx->GetZoom() / 100) - scroll.x + COrkenna4View::kRulerStrip,
+                     dc->GetScaledPosForPitch(0x87FF0) - scroll.y + COrkenna4View::kRulerStrip);
+    Drag(ClientPoint(BarX(0, 1, 16), 0x8014), end);
+    ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; })) << "one undo step";
+    int arpeggios = 0;
+    for (int staff = 0; staff < 2; ++staff) {
+      CMeasure* bar = grid->GetStaffRef(staff)->GetMeasure(0);
+      for (CMeasureChunk* c = bar->GetFirstChunk(CVerticalEventChunk::kType); c != nullptr;
+           c = bar->GetNextChunk(c, CVerticalEventChunk::kType))
+        if (static_cast<CVerticalEventChunk*>(c)->GetArpeggio() != nullptr) ++arpeggios;
+    }
+    EXPECT_EQ(arpeggios, 2) << "one on each staff";
+    ASSERT_TRUE(doc->GetUndoManager()->Undo());
+    EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
+  }
+
+  // A hairpin dragged downwards sits above the notes, dragged upwards
+  // under them.
+  int heights[2] = {0, 0};
+  for (int up = 0; up < 2; ++up) {
+    Home();
+    Choose(16504);
+    const CPoint a(ClientPoint(BarX(0, 1, 8), 0x8014)), b(ClientPoint(BarX(0, 7, 8), 0x7FF0));
+    Drag(up ? b : a, up ? a : b);
+    CLongChunkData* hairpin = nullptr;
+    for (CLongChunkData* d : grid->GetStaffRef(0)->GetLongChunks())
+      if (d->GetType() == MakeTypeCode("dyn-")) hairpin = d;
+    ASSERT_NE(hairpin, nullptr);
+    heights[up] = hairpin->GetBasePitchEx();
+    ASSERT_TRUE(doc->GetUndoManager()->Undo());
+  }
+  EXPECT_GE(heights[0], 0x8800E00) << "above the top line";
+  EXPECT_LE(heights[1], 0x87FFA00) << "below the bottom line";
+
+  // A slur, a decrescendo hairpin and a triplet together, kept as a
+  // picture in the build folder to be looked at.
+  Home();
+  for (unsigned int command : {16436u, 16505u, 16499u}) {
+    Choose(command);
+    const int now = Steps();
+    Drag(ClientPoint(BarX(0, 1, 8), 0x8014), ClientPoint(BarX(0, 7, 8), 0x7FF0));
+    ASSERT_TRUE(pumpUntil([&] { return Steps() == now + 1; }));
+  }
+  Repaint();
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(view->PlatformView()->capture(&px, &w, &h));
+  plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/spanning-symbols.png", px.data(), w, h, size_t(w) * 4);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(doc->GetUndoManager()->Undo());
+
+  // The right button starts no band.
+  Home();
+  Choose(16436);
+  const int steps = Steps();
+  Drag(ClientPoint(BarX(0, 1, 8), 0x8014), ClientPoint(BarX(0, 7, 8), 0x7FF0), 2);
+  Repaint();
+  EXPECT_EQ(Steps(), steps);
+  EXPECT_EQ(ctx->GetSelectionRect(), nullptr);
+}
+
+// Page Down and Page Up move the current page and scroll the window to
+// it; Control with Up and Down moves the selected notes one staff step,
+// one undo step each.
+TEST_F(ScoreInput, PageKeysTurnPagesAndControlArrowsMoveTheSelectedNotes) {
+  ASSERT_GE(score->GetNumOfPages(), 2) << "the sample has two pages";
+  const CPoint top = view->GetScrollPosition();
+  Key(plat::kKeyPageDown);
+  ASSERT_TRUE(pumpUntil([&] { return ctx->GetPageIndex() == 1; }));
+  EXPECT_NE(view->GetScrollPosition(), top) << "the window shows the second page";
+  const CSize second = ctx->GetCurrentPagePos();
+  EXPECT_EQ(view->GetScrollPosition(), CPoint(second.cx, second.cy));
+  for (int i = 0; i < score->GetNumOfPages(); ++i) Key(plat::kKeyPageDown);
+  ASSERT_TRUE(pumpUntil([&] { return ctx->IsCurrentPageLast(); })) << "stops at the last page";
+  for (int i = 0; i < score->GetNumOfPages() + 1; ++i) Key(plat::kKeyPageUp);
+  ASSERT_TRUE(pumpUntil([&] { return ctx->GetPageIndex() == 0; })) << "stops at the first page";
+  const CSize first = ctx->GetCurrentPagePos();
+  EXPECT_EQ(view->GetScrollPosition(), CPoint(first.cx, first.cy));
+
+  // The notes of the first bar, selected by a band.
+  Home();
+  const std::vector<char> before = ScoreBytes(score);
+  thePal.Flags(PAL_TOOL_MODES, PAL_SELECT_MODE);
+  Drag(ClientPoint(BarX(0, 0, 8) + 2, 0x8014), ClientPoint(BarX(0, 8, 8) - 2, 0x7FF0));
+  ASSERT_TRUE(pumpUntil([&] { return ctx->GetSelection() != nullptr && ctx->GetDragState() == 0; }));
+  auto steps = [&] {
+    std::vector<int> s;
+    for (CChunk* c : ctx->GetSelection()->GetChunks())
+      if (auto* stem = dynamic_cast<CStemChunk*>(c))
+        for (CNoteChunk* note : stem->GetNotes().GetList()) s.push_back(note->GetStep());
+    return s;
+  };
+  const std::vector<int> was = steps();
+  ASSERT_FALSE(was.empty());
+  const int undo = Steps();
+  Key(plat::kKeyUp, plat::kControlKey);
+  ASSERT_TRUE(pumpUntil([&] { return Steps() == undo + 1; })) << "one undo step";
+  ASSERT_NE(ctx->GetSelection(), nullptr);
+  std::vector<int> now = steps();
+  ASSERT_EQ(now.size(), was.size());
+  for (size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i], was[i] + 1) << "note " << i << " one step up";
+  Key(plat::kKeyDown, plat::kControlKey);
+  Key(plat::kKeyDown, plat::kControlKey);
+  ASSERT_TRUE(pumpUntil([&] { return Steps() == undo + 3; }));
+  now = steps();
+  for (size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i], was[i] - 1) << "note " << i << " one step down";
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(doc->GetUndoManager()->Undo());
+  EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
+}
+
+// In select mode the right button's band selects whole bars; a
+// control-click in insert mode takes the clicked symbol's command onto the
+// palette instead of inserting.
+TEST_F(ScoreInput, TheRightButtonSelectsBarsAndControlClickPicksUpASymbol) {
+  thePal.Flags(PAL_TOOL_MODES, PAL_SELECT_MODE);
+  Drag(ClientPoint(BarX(0, 1, 4), 0x8014), ClientPoint(BarX(1, 1, 4), 0x7FF0), 2);
+  ASSERT_TRUE(pumpUntil([&] { return ctx->GetDragState() == 0 && ctx->GetSelection() != nullptr; }));
+  const std::list<CMeasure*>& bars = ctx->GetSelection()->GetMeasures();
+  EXPECT_NE(std::find(bars.begin(), bars.end(), Bar(0)), bars.end());
+  EXPECT_NE(std::find(bars.begin(), bars.end(), Bar(1)), bars.end());
+  EXPECT_EQ(std::find(bars.begin(), bars.end(), Bar(2)), bars.end());
+  EXPECT_TRUE(Bar(0)->IsMeasureSelected());
+  EXPECT_EQ(ctx->GetSelectionRect(), nullptr) << "the band is gone";
+
+  // A control-click on a quarter note while the half note is chosen: the
+  // palette now has the quarter, and nothing was inserted.
+  Home();
+  Choose(16402);
+  const std::vector<char> before = ScoreBytes(score);
+  CStaffRect* stem = FindRect(CStemChunk::kType);
+  ASSERT_NE(stem, nullptr);
+  const int duration = static_cast<CStemChunk*>(stem->GetChunk())->GetDuration();
+  const CPoint p = At(stem);
+  Mouse(p, plat::MouseAction::kMove, 0);
+  Mouse(p, plat::MouseAction::kPress, 1, plat::kControlKey);
+  Mouse(p, plat::MouseAction::kRelease, 1, plat::kControlKey);
+  ASSERT_TRUE(pumpUntil([&] { return thePal.GetActiveCommand() != 16402; }));
+  EXPECT_EQ(thePal.GetActiveCommand(), static_cast<unsigned int>(16399 + duration));
+  Repaint();
+  EXPECT_TRUE(ScoreBytes(score) == before) << "nothing inserted";
+}
+
+// The context menu opens in arrow mode and in insert mode without a
+// command, and its items run their commands; the edit cursor follows the
+// palette and shows the arrow over the rulers; the hand drags the page.
+TEST_F(ScoreInput, TheContextMenuTheCursorAndTheHand) {
+  const CPoint score0 = ClientPoint(BarX(1, 1, 2), 0x800C);
+  struct Case {
+    const char* what;
+    uint32_t mode;
+    unsigned int command;
+    bool opens;
+  };
+  const Case cases[] = {{"arrow", PAL_ARROW_MODE, 0, true},
+                        {"insert without a command", PAL_INSERT_MODE, 0, true},
+                        {"delete without a command", PAL_DELETE_MODE, 0, true},
+                        {"insert with a quarter", PAL_INSERT_MODE, 16403, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Home();
+    thePal.UncheckAll(true);
+    if (c.command != 0) thePal.UpdateCommandsState(c.command);
+    thePal.Flags(PAL_TOOL_MODES, c.mode);
+    bool shown = false;
+    // The user picks the menu's "Select" item.
+    Ticker user({[&] {
+      plat::Menu* menu = plat::Menu::shownPopUp();
+      if (menu == nullptr) return false;
+      shown = true;
+      menu->chooseItem(8);
+      plat::Menu::closePopUp();
+      return true;
+    }});
+    const int steps = Steps();
+    Mouse(score0, plat::MouseAction::kMove, 0);
+    Mouse(score0, plat::MouseAction::kPress, 2);
+    Mouse(score0, plat::MouseAction::kRelease, 2);
+    if (c.opens) {
+      ASSERT_TRUE(pumpUntil([&] { return user.Done(); })) << "the menu opened";
+      ASSERT_TRUE(pumpUntil([&] { return thePal.IsSet(PAL_SELECT_MODE); })) << "its item ran";
+    } else {
+      Repaint();
+      EXPECT_FALSE(shown);
+      EXPECT_EQ(Steps(), steps + 1) << "the right button inserted the note";
+      ASSERT_TRUE(doc->GetUndoManager()->Undo());
+    }
+  }
+
+  // The cursor: the palette's over the score, the arrow over the rulers.
+  Home();
+  Choose(16403);
+  Mouse(score0, plat::MouseAction::kMove, 0);
+  view->OnSetCursor(view, 1, 0x200);
+  ASSERT_NE(thePal.GetCursor(), 0u);
+  EXPECT_EQ(view->GetShownCursor(), thePal.GetCursor());
+  Mouse(CPoint(5, 200), plat::MouseAction::kMove, 0);
+  view->OnSetCursor(view, 1, 0x200);
+  EXPECT_EQ(view->GetShownCursor(), static_cast<unsigned int>(COrkenna4View::kArrowCursor));
+
+  // The hand: the page follows the pointer.
+  Home();
+  view->SetScrollPosition(CPoint(40, 40));
+  thePal.Flags(PAL_TOOL_MODES, PAL_HAND_MODE);
+  const std::vector<char> before = ScoreBytes(score);
+  const CPoint from(300, 300), to(270, 280);
+  Mouse(from, plat::MouseAction::kMove, 0);
+  Mouse(from, plat::MouseAction::kPress);
+  Mouse(to, plat::MouseAction::kMove, 1);
+  Mouse(to, plat::MouseAction::kRelease);
+  ASSERT_TRUE(pumpUntil([&] { return view->GetScrollPosition() == CPoint(70, 60); }))
+      << "scrolled by the move, against it";
+  EXPECT_TRUE(ScoreBytes(score) == before);
+}
+
+// With the tempo lane shown, a click on the line's first staff puts a
+// hidden tempo mark whose tempo its height gives, and the drag to the
+// button-up is one undo step; a click on another staff does nothing.
+TEST_F(ScoreInput, ATempoLaneClickPutsAHiddenTempoMark) {
+  ctx->SetControllerViews(false, true);
+  thePal.Flags(PAL_TOOL_MODES, PAL_INSERT_MODE);
+  Repaint();
+  const std::vector<char> before = ScoreBytes(score);
+  auto marks = [&] {
+    std::vector<int> tempi;
+    for (CMeasureChunk* c = Bar(1)->GetFirstChunk(CTempoMarkChunk::kType); c != nullptr;
+         c = Bar(1)->GetNextChunk(c, CTempoMarkChunk::kType)) {
+      QVF_DURATION duration = QVF_QUARTER;
+      int dots = 0, value = 0;
+      static_cast<CTempoMarkChunk*>(c)->GetData(duration, dots, value);
+      if (c->IsHidden()) tempi.push_back(value);
+    }
+    return tempi;
+  };
+  ASSERT_TRUE(marks().empty());
+
+  // Another staff of the line: nothing.
+  CQVFStaff* second = ctx->GetPage()->GetSystem(0)->GetStaffOfNum(1);
+  ASSERT_NE(second, nullptr);
+  CScoreDC* dc = ctx->GetScoreDC();
+  dc->SetCurrentStaff(second);
+  const CPoint scroll = view->GetScrollPosition();
+  const CPoint below(static_cast<int>(BarX(1, 1, 3) * ctx->GetZoom() / 100) - scroll.x + COrkenna4View::kRulerStrip,
+                     dc->GetScaledPosForPitch(0x88004) - scroll.y + COrkenna4View::kRulerStrip);
+  const int steps = Steps();
+  Click(below);
+  Repaint();
+  EXPECT_EQ(Steps(), steps);
+
+  // The middle line of the first staff is eleven steps above the lane's
+  // floor: 30 + 11 x 256 / 33 beats a minute.
+  Drag(ClientPoint(BarX(1, 1, 3), 0x8004), ClientPoint(BarX(1, 2, 3), 0x8004));
+  ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; })) << "one undo step";
+  EXPECT_EQ(marks(), std::vector<int>{30 + 11 * 256 / 33});
+  ASSERT_TRUE(doc->GetUndoManager()->Undo());
+  EXPECT_TRUE(marks().empty());
+  EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
+  ctx->SetControllerViews(false, false);
+}
