@@ -154,6 +154,11 @@ void CEmfWholeNote::Dots(CLocStem& stem, int stave) const {
 
 int CEmfWholeNote::InsertStems() {
   if (m_stems.empty()) return 0;
+  // Nothing collected: no stave changes, and the stored image is not put
+  // in place for nothing.
+  bool any = false;
+  for (const auto& stave : m_stems) any = any || !stave.empty();
+  if (!any) return 1;
   {
     const CLocStoredImageInUse stored(m_page);
     for (int s = 0; s < GetStaveCount(); ++s) {

@@ -377,6 +377,9 @@ void CLocLostLocalizer::CallRecognize(CProgressInterface* progress) {
     RemoveConsumed();
   }
   if (progress) progress->Step(1);
+  // The later passes and the caller see only what nobody recognised (with
+  // the join pass off, the consumed entries are still listed here).
+  RemoveConsumed();
 
   if ((m_mask & kWholeNotes) && m_run) {
     std::vector<varnok::Rect> leftovers, notes;
