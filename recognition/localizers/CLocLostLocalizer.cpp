@@ -387,7 +387,9 @@ void CLocLostLocalizer::CallRecognize(CProgressInterface* progress) {
     m_run->RecognizeWholeNotes(leftovers, m_collector, notes);
     DeleteWholeNotesRectangles(notes);
   }
-  if (m_mask & kRests) {
+  // The networks answer through the page's library: without it the pass
+  // finds nothing, and the stored image is not put in place for nothing.
+  if ((m_mask & kRests) && m_page->GetVarnok()) {
     const CLocStoredImageInUse stored(m_page);
     RecognizeRestsWithVarnok();
     RecognizeTrillsWithVarnok();
