@@ -8,6 +8,7 @@
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/localizers/CLocExc.h"
 #include "recognition/localizers/CLocPage.h"
+#include "recognition/localizers/CLocLostLocalizer.h"
 #include "recognition/localizers/CLocArches.h"
 #include "recognition/localizers/CLocMultimeasureRest.h"
 #include "recognition/localizers/CLocOttava.h"
@@ -441,8 +442,12 @@ void CLocPage::InsertStemsToEMF(CLocScoreCreator& creator, int ctx) {
     }
   }
 }
-void CLocPage::RecognizeOtherSymbols(RECOGNIZED_PAGE_INFO*, PageDescr*, std::vector<varnok::Rect>*,
-                                     CProgressInterface*) {}
+void CLocPage::RecognizeOtherSymbols(RECOGNIZED_PAGE_INFO* info, PageDescr* page, std::vector<varnok::Rect>* found,
+                                     CProgressInterface* progress) {
+  // The ink left after the structured stages: rests, whole notes, arpeggios,
+  // measure repeats, trills and digits.
+  RecognizeLeftoverObjects(*this, info, page, found, progress);
+}
 void CLocPage::RecognizeArches(RECOGNIZED_PAGE_INFO* info, PageDescr* page, int16_t* (*traces)[11]) {
   m_arches->Localize(info, page, traces);
 }

@@ -57,6 +57,7 @@
 #include "recognition/localizers/CPageNotation.h"
 #include "recognition/recognizers/FirstBeamRecognizer.h"
 #include "recognition/recognizers/KeySignRecognizers.h"
+#include "recognition/recognizers/LeftoverRecognizers.h"
 #include "recognition/text/CTabNumberReader.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-model/structure/CPart.h"
@@ -360,9 +361,11 @@ int main(int argc, char** argv) {
   // worker; they hold no state.
   static const StemRecognizers stemRecognizers;
   static const KeySignRecognizers keySignRecognizers;
+  static const LeftoverRecognizers leftoverRecognizers;
   if (stages) {
     InstallPageNotation(&stemRecognizers, &keySignRecognizers);
     CTabNumberReader::Install();
+    InstallLeftoverRecognizers(&leftoverRecognizers);
   }
 
   CStandaloneDocument document;

@@ -1,0 +1,107 @@
+// Time of the leftover-object scan of a page, one core: the page's ink cut
+// into object rectangles and offered to the recognition chain (rests, whole
+// notes, arpeggios, measure repeats), the join pass and the network pass,
+// on corpus pages as engraved (no symbols erased before), with the page
+// given the recognition library's trained networks; and the whole page
+// run through the recogniser's own path with every notation stage, the
+// leftover scan among them.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/LibraryPage.h"
+#include "imaging/IMGSTRUCT.h"
+#include "imaging/ImgFile.h"
+#include "recognition/driver/CRecogList.h"
+#include "recognition/driver/CRecogRoutines.h"
+#include "recognition/driver/RecogPageInfo.h"
+#include "recognition/localizers/CLocLostLocalizer.h"
+#include "recognition/localizers/CLocPage.h"
+#include "recognition/localizers/CPageNotation.h"
+#include "recognition/recognizers/FirstBeamRecognizer.h"
+#include "recognition/recognizers/KeySignRecognizers.h"
+#include "recognition/recognizers/LeftoverRecognizers.h"
+#include "varnok/Environment.h"
+#include "varnok/Varnok.h"
+
+namespace {
+
+const char* kPages[] = {"leftovers/leftovers-clean", "pages/piano-waltz-clean"};
+
+std::string PagePath(int i) {
+  return std::string(ORKENNA_SOURCE_DIR "/recognition/corpus/") + kPages[i] + ".tif";
+}
+
+void BM_LeftoverScan(benchmark::State& state) {
+  IMGSTRUCT* img = LoadImg(PagePath(int(state.range(0))).c_str());
+  if (!img) std::abort();
+  CRecogRoutines rr;
+  if (!rr.SetPage(img) || rr.FileConvert(nullptr) != 1 || rr.GetBarLines() == 0) std::abort();
+  const int w = rr.m_page.width, h = rr.m_page.height;
+  auto grey = LibraryImageOfPage(img, w, h);
+  varnok::Environment::init(VARNOK_WEIGHTS_DIR);
+  varnok::Varnok library;
+  library.loadNets();
+  library.setSourceImage(grey);
+  PageDescr* descr = rr.m_pageDescr;
+  RECOGNIZED_PAGE_INFO info;
+  info.pageImage = img;
+  info.greyPage = img;
+  static const LeftoverRecognizers recognizers;
+  // The stave's trace buffers, as the stem stages install them.
+  const int entries = w + h;
+  std::vector<std::vector<int16_t>> buffers(11, std::vector<int16_t>(size_t(entries)));
+  int16_t* table[11];
+  for (int i = 0; i < 11; ++i) table[i] = buffers[size_t(i)].data();
+  size_t rects = 0;
+  for (auto _ : state) {
+    CLocPage page(&rr.m_rle, &rr.m_cuts, &rr);
+    page.SetVarnok(&library);
+    for (int s = 0; s < descr->staveCount; ++s) {
+      const uint16_t nw = CPageNotation::EstimateNoteheadWidths(descr->stave[s]);
+      page.SetStaveParams(s, &descr->stave[s], rr.m_pageHeader, nw & 0xFF, nw >> 8, 0);
+      page.GetLocStave(s)->GetParams().SetTrBufs(&table, entries);
+    }
+    CLocLostLocalizer scan(&rr.m_rle, &rr.m_cuts, &info, descr, &page, nullptr);
+    scan.SetRecognizers(&recognizers);
+    scan.SetMask(scan.GetMask() & ~(CLocLostLocalizer::kBit20 | CLocLostLocalizer::kDynamics));
+    scan.StartRecognition(nullptr);
+    rects = scan.Entries().size();
+  }
+  state.SetLabel(kPages[state.range(0)]);
+  state.counters["left"] = double(rects);
+  FreeImg(img);
+}
+BENCHMARK(BM_LeftoverScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_PageRunWithLeftovers(benchmark::State& state) {
+  CRecogItem item(PagePath(int(state.range(0))).c_str(), 1, nullptr);
+  if (!item.LoadImage(true)) std::abort();
+  static const StemRecognizers stems;
+  static const KeySignRecognizers keys;
+  static const LeftoverRecognizers leftovers;
+  InstallPageNotation(&stems, &keys);
+  InstallLeftoverRecognizers(&leftovers);
+  for (auto _ : state) {
+    // The stages erase symbols from the page image: a fresh copy each time.
+    state.PauseTiming();
+    item.m_bilevel.DeleteImage();
+    item.m_grey.DeleteImage();
+    if (!item.LoadImage(true)) std::abort();
+    auto rr = std::make_unique<CRecogRoutines>();
+    RECOGNIZED_PAGE_INFO info;
+    info.pageImage = item.m_bilevel.m_pImage;
+    info.greyPage = item.m_grey.m_pImage;
+    state.ResumeTiming();
+    if (!rr->CallRecognition(&info, nullptr)) std::abort();
+  }
+  CRecogRoutines::SetPageNotationMaker(nullptr);
+  InstallLeftoverRecognizers(nullptr);
+  state.SetLabel(kPages[state.range(0)]);
+}
+BENCHMARK(BM_PageRunWithLeftovers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,18 @@
+#!/bin/sh
+# Makes the leftover-object pages of the recognition corpus from leftovers.ly:
+# engraved by LilyPond at 300 dpi at staff size 20 (clean, and one scan-like
+# copy turned by 0.5 degrees with faint Gaussian noise of a fixed seed,
+# blurred) and at staff size 16 (clean), as black and white Group 4 TIFF.
+# CI never runs this; the pages are committed.
+#   recognition/corpus/leftovers/make-leftover-pages.sh
+set -e
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+lilypond -dresolution=300 --png -o "$work/leftovers" "$here/leftovers.ly"
+convert "$work/leftovers.png" -threshold 50% -compress Group4 -density 300 "$here/leftovers-clean.tif"
+convert "$work/leftovers.png" -seed 89 -background white -rotate 0.5 -attenuate 0.4 +noise Gaussian -blur 0x0.6 \
+  -threshold 50% -gravity center -extent 2480x3508 +repage -compress Group4 -density 300 "$here/leftovers-noise.tif"
+sed -e 's/^#(set-global-staff-size 20)/#(set-global-staff-size 16)/' "$here/leftovers.ly" > "$work/leftovers-small.ly"
+lilypond -dresolution=300 --png -o "$work/leftovers-small" "$work/leftovers-small.ly"
+convert "$work/leftovers-small.png" -threshold 50% -compress Group4 -density 300 "$here/leftovers-small.tif"
