@@ -1,4 +1,5 @@
 #include "recognition/localizers/CLocMgr.h"
+#include "recognition/localizers/CLocRemover.h"
 
 #include <algorithm>
 
@@ -150,6 +151,22 @@ void CLocMgr::InsertSymbolToEMF(int, CLocScoreCreator&, int) {}
 void CLocMgrMultiMeasureRests::InsertSymbolToEMF(int i, CLocScoreCreator& creator, int ctx) {
   const TData* r = Get(i);
   creator.InsertMultiMeasureRest(ctx, r->rect, r->measures);
+}
+
+void CLocMgr::RemoveFromImage(CLocRemover& remover) const {
+  for (int i = 0; i < GetSize(); ++i) remover.RemoveRect(GetSymbol(i)->rect);
+}
+
+void CLocMgrClef::RemoveFromImage(CLocRemover& remover) const {
+  for (int i = 0; i < GetSize(); ++i) {
+    CRect r = Get(i)->rect;
+    if ((Get(i)->code & 15) == 1 && !(Get(i)->code & 128)) {
+      const int grow = r.Height() / 6;
+      r.top -= grow;
+      r.bottom += grow;
+    }
+    remover.RemoveRect(r);
+  }
 }
 
 void CLocMgr::InsertToEMF(CLocScoreCreator& creator, int ctx) {

@@ -57,7 +57,9 @@
 #include "recognition/localizers/CPageNotation.h"
 #include "recognition/recognizers/FirstBeamRecognizer.h"
 #include "recognition/recognizers/KeySignRecognizers.h"
+#include "recognition/text/CPageReaders.h"
 #include "recognition/text/CTabNumberReader.h"
+#include "recognition/text/CTextRecognitionData.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
@@ -363,6 +365,13 @@ int main(int argc, char** argv) {
   if (stages) {
     InstallPageNotation(&stemRecognizers, &keySignRecognizers);
     CTabNumberReader::Install();
+    CPageReaders::Install();
+    // The text engine's trained tables, as the application loads them: the
+    // stages read ending numbers, rest counts and octave marks with it. A
+    // refusal leaves the engine rejecting every character.
+    std::string error;
+    if (!LoadTextRecognitionTables(plat::BundleResourcesFolder(), error))
+      std::fprintf(stderr, "orkenna_recognise: %s\n", error.c_str());
   }
 
   CStandaloneDocument document;
