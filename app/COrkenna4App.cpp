@@ -35,6 +35,8 @@
 #include "platform/files/Launcher.h"
 #include "services/ApplicationProperties.h"
 #include "services/CGProperties.h"
+#include "recognition/text/CPageReaders.h"
+#include "recognition/text/CTabNumberReader.h"
 #include "services/PathUtils.h"
 #include "ui/PdfPageConversion.h"
 #include "varnok/Environment.h"
@@ -249,6 +251,10 @@ BOOL COrkenna4App::InitInstance() {
     std::string error;
     LoadTextRecognitionTables(plat::BundleResourcesFolder(), error);
   }
+  // The readers the recognition's notation stages read numbers and marks
+  // through: fret numbers, and per page the rectangle and tuplet readers.
+  CTabNumberReader::Install();
+  CPageReaders::Install();
   // 10. The sample page images.
   CopySampleTiffFiles();
   // 11. The user folder.

@@ -58,6 +58,10 @@ class CRecogRoutines {
   int RecognizePageNotation(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_PAGE_INFO* info,
                             CProgressInterface* progress);
   IPageNotation* GetPageNotation() const { return m_notation; }
+  // The dynamics stage of the page notation: pedal marks and dynamics.
+  void LocalizePedalsAndDynamic(RECOGNIZED_PAGE_INFO* page, PageDescr* descr, CProgressInterface* progress) {
+    if (m_notation) m_notation->LocalizePedalsAndDynamic(page, descr, progress);
+  }
   // With a page notation installed: the page's barlines corrected, converted
   // and handed to the page model, then the notation stages run on the page
   // in hand (they place the barlines and what they find in the page score).

@@ -40,6 +40,9 @@ class IPageNotation {
   virtual void AddGuitarChord(int /*stave*/, const QZRECT& /*frame*/, const CGuitarChunkData& /*chord*/) {}
   // Records a chord diagram's area that the trace searches leave out.
   virtual void AddGuitarFrame(const QZRECT& /*rect*/) {}
+  // Pedal marks and dynamics of the page, found among its leftover ink.
+  virtual void LocalizePedalsAndDynamic(RECOGNIZED_PAGE_INFO* /*info*/, PageDescr* /*descr*/,
+                                        CProgressInterface* /*progress*/) {}
 };
 
 // Makes the page notation of a new recogniser.

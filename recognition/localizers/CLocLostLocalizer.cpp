@@ -672,3 +672,38 @@ void RecognizeLeftoverObjects(CLocPage& page, RECOGNIZED_PAGE_INFO* info, PageDe
     progress->EndSubproces();
   }
 }
+
+namespace {
+
+class PageLeftoverLocalizer : public ILeftoverLocalizer {
+ public:
+  PageLeftoverLocalizer(CLocPage& page, RECOGNIZED_PAGE_INFO* info, PageDescr* descr, bool wholeNotes)
+      : m_collector(wholeNotes ? std::make_unique<CEmfWholeNote>(page.GetStaffCuts(), &page) : nullptr),
+        m_scan(page.GetRLE(), page.GetStaffCuts(), info, descr, &page, m_collector.get()) {}
+  int GetOptions() const override { return m_scan.GetMask(); }
+  void SetOptions(int options) override { m_scan.SetMask(options); }
+  void StartRecognition(CProgressInterface* progress) override {
+    try {
+      m_scan.StartRecognition(progress);
+      if (m_collector) m_collector->InsertStems();
+    } catch (const CLocExc&) {
+    }
+  }
+  void FillWithFoundRects(std::vector<varnok::Rect>& out) const override { m_scan.FillWithFoundRects(out); }
+
+ private:
+  std::unique_ptr<CEmfWholeNote> m_collector;
+  CLocLostLocalizer m_scan;
+};
+
+}  // namespace
+
+std::unique_ptr<ILeftoverLocalizer> MakeLeftoverLocalizer(CLocPage& page, RECOGNIZED_PAGE_INFO* info,
+                                                          PageDescr* descr, bool wholeNotes) {
+  if (!info || !descr || !page.GetRLE()) return nullptr;
+  try {
+    return std::make_unique<PageLeftoverLocalizer>(page, info, descr, wholeNotes);
+  } catch (const CLocExc&) {
+    return nullptr;
+  }
+}

@@ -19,6 +19,7 @@
 #include "recognition/driver/PageRecords.h"
 #include "recognition/localizers/CLocExc.h"
 #include "recognition/localizers/CLocMeasureRepeat.h"
+#include "recognition/localizers/ILeftoverLocalizer.h"
 #include "recognition/localizers/ILeftoverRecognizers.h"
 #include "varnok/Rect.h"
 
@@ -168,3 +169,10 @@ class CLocStoredImageInUse {
 // into found (when given), then the collected whole notes into the staves.
 void RecognizeLeftoverObjects(CLocPage& page, RECOGNIZED_PAGE_INFO* info, PageDescr* descr,
                               std::vector<varnok::Rect>* found, CProgressInterface* progress);
+
+// The page's own leftover localizer as the page stages ask for it: with
+// wholeNotes the whole notes it collects enter their staves once its run
+// ends (the leftover pass); without, none are collected (the dynamics
+// stage). A run that fails on the page finds nothing more.
+std::unique_ptr<ILeftoverLocalizer> MakeLeftoverLocalizer(CLocPage& page, RECOGNIZED_PAGE_INFO* info,
+                                                          PageDescr* descr, bool wholeNotes);

@@ -1,4 +1,5 @@
 #include "recognition/localizers/CLocMgr.h"
+#include "recognition/localizers/CLocRemover.h"
 
 #include <algorithm>
 
@@ -155,6 +156,22 @@ void CLocMgrMultiMeasureRests::InsertSymbolToEMF(int i, CLocScoreCreator& creato
 void CLocMgrGuitarChord::InsertSymbolToEMF(int i, CLocScoreCreator& creator, int ctx) {
   const TData* r = Get(i);
   creator.InsertGuitarToCurrentStaff(ctx, r->rect, r->chord, false, 0);
+}
+
+void CLocMgr::RemoveFromImage(CLocRemover& remover) const {
+  for (int i = 0; i < GetSize(); ++i) remover.RemoveRect(GetSymbol(i)->rect);
+}
+
+void CLocMgrClef::RemoveFromImage(CLocRemover& remover) const {
+  for (int i = 0; i < GetSize(); ++i) {
+    CRect r = Get(i)->rect;
+    if ((Get(i)->code & 15) == 1 && !(Get(i)->code & 128)) {
+      const int grow = r.Height() / 6;
+      r.top -= grow;
+      r.bottom += grow;
+    }
+    remover.RemoveRect(r);
+  }
 }
 
 void CLocMgr::InsertToEMF(CLocScoreCreator& creator, int ctx) {

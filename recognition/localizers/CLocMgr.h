@@ -17,6 +17,7 @@
 class CLocPage;
 class CLocScoreCreator;
 class CRLE;
+class CLocRemover;
 
 // The rectangle in the recognition library's form (x, y, width, height).
 inline varnok::Rect ToVarnokRect(const CRect& r) {
@@ -53,6 +54,8 @@ class CLocMgr {
   // Sorts the records and puts each into the page score, making its stave
   // current whenever the stave changes.
   virtual void InsertToEMF(CLocScoreCreator& creator, int ctx);
+  // Erases every record's rectangle from the page image.
+  virtual void RemoveFromImage(CLocRemover& remover) const;
 
   int GetSize() const { return m_records.GetSize(); }
   // Record i; CLocExc_BadNum(i) outside 0..count - 1.
@@ -80,6 +83,9 @@ class CLocMgrClef : public CLocMgr {
   using CLocMgr::CLocMgr;
   void Add(int stave, CRect& rect, int code) { Append(new TData(stave, rect, code)); }
   const TData* Get(int i) const { return static_cast<const TData*>(GetSymbol(i)); }
+  // A treble clef standing at a stave's start reaches past its box above
+  // and below: its box is first grown by a sixth of its height each way.
+  void RemoveFromImage(CLocRemover& remover) const override;
 };
 
 // Rests: the duration (low four bits 2 whole, 3 half, 4 quarter, 5 eighth),
@@ -116,6 +122,8 @@ class CLocMgrJumps : public CLocMgr {
   const TData* Get(int i) const { return static_cast<const TData*>(GetSymbol(i)); }
   // The score's repeat type of the record's kind: 6 segno, 8 coda, 0 none.
   static int RepeatTypeOf(char kind) { return kind == 'S' ? 6 : kind == 'C' ? 8 : 0; }
+  // A segno or a coda; any other kind puts nothing.
+  void InsertSymbolToEMF(int i, CLocScoreCreator& creator, int ctx) override;
 };
 
 // Multi-measure rests: the number of measures.
@@ -144,6 +152,7 @@ class CLocMgrMeasureRepeat : public CLocMgr {
   void Add(int stave, const CRect& rect, bool flag) { Append(new TData(stave, rect, flag)); }
   void Manage() override {}
   const TData* Get(int i) const { return static_cast<const TData*>(GetSymbol(i)); }
+  void InsertSymbolToEMF(int i, CLocScoreCreator& creator, int ctx) override;
 };
 
 class CLocMgrTrill : public CLocMgr {
@@ -152,6 +161,7 @@ class CLocMgrTrill : public CLocMgr {
   void Add(int stave, const CRect& rect) { Append(new TLocMgrData(stave, rect)); }
   // A trill's rectangle overlaps r.
   bool IsCollision(const CRect& r) const;
+  void InsertSymbolToEMF(int i, CLocScoreCreator& creator, int ctx) override;
 };
 
 // Fingerings: the finger number 0-9.
@@ -170,6 +180,8 @@ class CLocMgrFingering : public CLocMgr {
   // r covers more than 599 thousandths of some record's area.
   bool IsOverlapping(const CRect& r) const;
   const TData* Get(int i) const { return static_cast<const TData*>(GetSymbol(i)); }
+  // The number as a text twice the stave's average fingering height.
+  void InsertSymbolToEMF(int i, CLocScoreCreator& creator, int ctx) override;
 };
 
 // Long pedal lines: the pedal-step positions along the line.
@@ -182,6 +194,7 @@ class CLocMgrLongPedal : public CLocMgr {
   using CLocMgr::CLocMgr;
   void Add(int stave, const CRect& rect, const std::list<int>& steps) { Append(new TData(stave, rect, steps)); }
   const TData* Get(int i) const { return static_cast<const TData*>(GetSymbol(i)); }
+  void InsertSymbolToEMF(int i, CLocScoreCreator& creator, int ctx) override;
 };
 
 // Chord symbols read from the page's text, with their chord description.

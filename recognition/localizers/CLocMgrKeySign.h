@@ -59,7 +59,7 @@ class CLocMgrKeySign : public CLocMgr {
   // within one line distance left of a stem's notes: they are a note's
   // accidentals. The driver's records stay.
   void RemoveKeySignThatAreAccidentals();
-  void RemoveFromImage(CLocRemover& remover) const;
+  void RemoveFromImage(CLocRemover& remover) const override;
   // One record as a key signature of the current staff; placed after its
   // naturals, of count 0 when it has only naturals.
   void InsertSymbolToEMF(int i, CLocScoreCreator& creator, int ctx) override;

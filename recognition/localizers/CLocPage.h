@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/foundation/CRect.h"
@@ -19,8 +21,12 @@
 #include "recognition/localizers/CLocStick.h"
 #include "recognition/localizers/CSymbol.h"
 #include "recognition/localizers/CLocTABRecognizer.h"
+#include "recognition/localizers/ILeftoverLocalizer.h"
 #include "varnok/Rect.h"
 
+class CGuchLibrary;
+class CImage;
+class CString;
 class CLocArches;
 class CLocOttava;
 class ILongPedalRecognizer;
@@ -175,8 +181,10 @@ class CLocPage {
   // multi-measure-rest manager.
   void RecognizeMultiMeasureRests(PageDescr* page, int stave, const BarlineRow* staveBars);
   // Erases what the page recognised from its bitmap through the page's
-  // remover (stems, then beams), keeping a copy of the untouched bitmap,
-  // redraws the staff lines and regenerates the run-length image.
+  // remover (staff lines, stems, then the managers' symbols), keeping a
+  // copy of the untouched bitmap, redraws the staff lines and regenerates
+  // the run-length image; then the accidentals are found again on the
+  // cleaned page, and their stems' marks erased once more.
   void RemoveFromImage(RECOGNIZED_PAGE_INFO* info, PageDescr* page);
   // Every stem of every stave erased through the remover (mode 1: only the
   // accidentals found again); a stem that fails is skipped.
@@ -214,6 +222,51 @@ class CLocPage {
   // Puts what the managers hold into the page score, barlines first.
   void InsertToEMF(CLocScoreCreator& creator, int ctx);
 
+  // Other page stages (CLocPageOther.cpp).
+  // An ossia stave above the current stave (middle of the triple) in the
+  // search rectangle: five evenly spaced strong rows, at least 5 line
+  // distances wide. Its description goes into the page description, at
+  // position when insert is set, else after the last; right receives its
+  // right edge. False when there is none, or when the page description
+  // already holds all its stave records.
+  bool FindOssias(StaveDescr** (*staves)[3], int16_t* (*traces)[11], QZRECT rect, int position, int* right,
+                  PageDescr* page, bool insert);
+  // Segno and coda marks above the stave around the rectangle's left edge;
+  // searchedX is the column up to which the stave has been searched.
+  void FindJumps(const StaveDescr* stave, QZRECT rect, int16_t* (*traces)[11], int& searchedX, int staveIndex,
+                 const BITMAPINFO* bitmap);
+  // Checks, classifies and records one jump candidate.
+  void ImproveJumps(QZRECT candidate, const StaveDescr* stave, int& searchedX, int staveIndex,
+                    const BITMAPINFO* bitmap);
+  // FindJumps in every measure of a stave, above the stave.
+  void FindJumpsOfStave(PageDescr* page, int stave, const BarlineRow* staveBars, int16_t* (*traces)[11],
+                        const BITMAPINFO* bitmap);
+  // The classifier of jump candidates: the mark's cut-out (ink 1) gives 'S',
+  // 'C' or '0'. The trained classifier unless a test sets another.
+  using JumpClassifier = std::function<int(CImage*)>;
+  void SetJumpClassifier(JumpClassifier classifier) { m_jumpClassifier = std::move(classifier); }
+  // One word of the page's recognised text: its rectangle and its text.
+  struct TWord {
+    CRect rect;
+    std::string text;
+  };
+  // Dynamic marks lying on recognised words longer than the mark go.
+  void RemoveDynamicsRecognizedOnText(const std::vector<TWord>& words);
+  // A guitar frame, unless one already there has all four edges within 4.
+  void AddGuitar(int stave, CRect& r);
+  // The chord symbol at the text line takes the chord the text names;
+  // 1 when a chord symbol lay at the line and the text named a chord.
+  int UpdateGuitarText(CRect& r, const CString& text, const CGuchLibrary& library);
+  // The strings of a fretboard diagram: hidden setting 513 less one.
+  int FretboardStringsNumber() const;
+  void InsertGuitarChordsToEMF(CLocScoreCreator& creator, int ctx);
+  // A pedal mark, a release mark or a dynamic mark (not fp) meets the
+  // rectangle (edges included); r becomes that mark's rectangle.
+  bool IsDynamic(CRect& r) const;
+  // The same, a mark counting only when the text is shorter than the
+  // mark's own limit.
+  bool IsDynamic(CRect& r, const CString& text) const;
+
   // The page's recognition-library facade (networks and page image); null
   // while the page has none.
   void SetVarnok(const varnok::Varnok* facade) { m_varnok = facade; }
@@ -239,6 +292,9 @@ class CLocPage {
   const IRectTextReader* GetTextReader() const { return m_textReader; }
   void SetLongPedalRecognizer(const ILongPedalRecognizer* r) { m_longPedalRecognizer = r; }
   const ILongPedalRecognizer* GetLongPedalRecognizer() const { return m_longPedalRecognizer; }
+  // Makes the leftover localizer of the leftover pass; null for none.
+  void SetLeftoverLocalizerMaker(LeftoverLocalizerMaker maker) { m_leftoverMaker = maker; }
+  LeftoverLocalizerMaker GetLeftoverLocalizerMaker() const { return m_leftoverMaker; }
   // The reader of tablature fret numbers; null while the page has none.
   void SetTabNumberReader(const ITabNumberReader* reader) { m_tabRecognizer.SetReader(reader); }
 
@@ -317,6 +373,8 @@ class CLocPage {
   const ITupletNumberReader* m_tupletNumberReader = nullptr;
   const IRectTextReader* m_textReader = nullptr;
   const ILongPedalRecognizer* m_longPedalRecognizer = nullptr;
+  JumpClassifier m_jumpClassifier;
+  LeftoverLocalizerMaker m_leftoverMaker = nullptr;
   int m_allowVisiting[kMaxStaves][2] = {};
   BITMAPINFO* m_storedBitmap = nullptr;
   void FreeStoredBitmap();

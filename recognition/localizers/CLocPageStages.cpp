@@ -12,6 +12,8 @@
 #include "recognition/localizers/CLocArches.h"
 #include "recognition/localizers/CLocMultimeasureRest.h"
 #include "recognition/localizers/CLocOttava.h"
+#include "recognition/driver/RecogPageInfo.h"
+#include "services/CProgressInterface.h"
 
 int CLocPage::CalculateLinesProjectionSumMedian(int stave, const StaveDescr* descr, int16_t* buffer) const {
   (void)stave;
@@ -402,8 +404,33 @@ void CLocPage::RemoveFromImage(RECOGNIZED_PAGE_INFO* info, PageDescr* page) {
   m_storedBitmap = m_remover.CloneBitmap();
   m_remover.RemoveStaves(true);
   RemoveStemsFromImage(m_remover, 0);
+  // The managers' symbols; the rarest dynamics (pppp, ppp, fff, ffff) stay.
+  m_mgrGuitar.RemoveFromImage(m_remover);
   m_mgrBeam.RemoveFromImage(m_remover);
+  m_mgrClef.RemoveFromImage(m_remover);
   m_mgrKeySign.RemoveFromImage(m_remover);
+  m_mgrBarline.RemoveFromImage(m_remover);
+  m_mgrRest.RemoveFromImage(m_remover);
+  m_mgrTrill.RemoveFromImage(m_remover);
+  m_pedalPed.RemoveFromImage(m_remover);
+  m_pedalStar.RemoveFromImage(m_remover);
+  for (const CSymbol* mark : {static_cast<CSymbol*>(&m_dynPP), static_cast<CSymbol*>(&m_dynP),
+                              static_cast<CSymbol*>(&m_dynMP), static_cast<CSymbol*>(&m_dynFP),
+                              static_cast<CSymbol*>(&m_dynMF), static_cast<CSymbol*>(&m_dynF),
+                              static_cast<CSymbol*>(&m_dynFF), static_cast<CSymbol*>(&m_dynSF),
+                              static_cast<CSymbol*>(&m_dynSFZ)})
+    mark->RemoveFromImage(m_remover);
+  m_remover.RedrawLines();
+  m_remover.GenerateRLE();
+  // The accidentals found again on the cleaned page, and their marks
+  // erased; a stave the re-recognition cannot handle ends it there.
+  try {
+    if (ReRecognizeAccidentals() < 1) return;
+    CorrectCollisionsAccAcc();
+  } catch (const CLocExc&) {
+    return;
+  }
+  RemoveStemsFromImage(m_remover, 1);
   m_remover.RedrawLines();
   m_remover.GenerateRLE();
 }
@@ -445,28 +472,79 @@ void CLocPage::InsertStemsToEMF(CLocScoreCreator& creator, int ctx) {
 void CLocPage::RecognizeOtherSymbols(RECOGNIZED_PAGE_INFO* info, PageDescr* page, std::vector<varnok::Rect>* found,
                                      CProgressInterface* progress) {
   // The ink left after the structured stages: rests, whole notes, arpeggios,
-  // measure repeats, trills and digits.
-  RecognizeLeftoverObjects(*this, info, page, found, progress);
+  // measure repeats, trills and digits (the page's own scan unless another
+  // is installed).
+  const LeftoverLocalizerMaker maker = m_leftoverMaker ? m_leftoverMaker : &MakeLeftoverLocalizer;
+  {
+    if (progress) progress->BeginSubproces(2);
+    std::unique_ptr<ILeftoverLocalizer> leftovers = maker(*this, info, page, true);
+    if (leftovers) {
+      leftovers->SetOptions(leftovers->GetOptions() & ~ILeftoverLocalizer::kLeftoverPassCleared);
+      leftovers->StartRecognition(progress);
+      if (found) leftovers->FillWithFoundRects(*found);
+    }
+    if (progress) progress->Step(1);
+  }
+  m_mgrRest.Sort();
+  m_mgrKeySign.Sort();
+  m_mgrClef.Sort();
+  CorrectCollisionsRestDot();
+  CorrectCollisionsStaccatoDot();
+  CorrectCollisionsKeySignStems();
+  // The key signature against note accidentals is settled here once that
+  // collision stage exists.
+  CorrectArticulation();
+  CorrectArticulationBetweenStaves();
+  if (progress) {
+    progress->Step(1);
+    progress->EndSubproces();
+  }
 }
 void CLocPage::RecognizeArches(RECOGNIZED_PAGE_INFO* info, PageDescr* page, int16_t* (*traces)[11]) {
+  // The arcs are traced on the page as it was before the clean-up.
+  struct Swap {
+    CLocPage& p;
+    BITMAPINFO* cleaned = nullptr;
+    ~Swap() {
+      if (!cleaned) return;
+      p.m_storedBitmap = p.m_remover.SetDIBInPageInfo(cleaned);
+      p.m_remover.GenerateRLE();
+    }
+  } swap{*this};
+  if (m_storedBitmap && info && info->pageImage && m_remover.IsInitialized()) {
+    swap.cleaned = m_remover.SetDIBInPageInfo(m_storedBitmap);
+    m_storedBitmap = nullptr;
+    m_remover.GenerateRLE();
+  }
   m_arches->Localize(info, page, traces);
 }
-void CLocPage::RecognizeFingerings() {}
 void CLocPage::ResolveTupletFingeringsCollisions() { m_mgrFingering.Manage(); }
 void CLocPage::InsertToEMF(CLocScoreCreator& creator, int ctx) {
   m_mgrBarline.InsertToEMF(creator, ctx);
   m_mgrKeySign.InsertToEMF(creator, ctx);
   m_mgrBeam.InsertToEMF(creator, ctx);
   InsertStemsToEMF(creator, ctx);
+  m_mgrRest.InsertToEMF(creator, ctx);
   m_arpeggio.InsertToQVF(creator, ctx);
+  m_pedalPed.InsertToEMF(creator, ctx);
+  m_pedalStar.InsertToEMF(creator, ctx);
+  // The rarest dynamics and sf, sfz are recognised but not put in.
+  for (CSymbol* mark : {static_cast<CSymbol*>(&m_dynPP), static_cast<CSymbol*>(&m_dynP),
+                        static_cast<CSymbol*>(&m_dynMP), static_cast<CSymbol*>(&m_dynFP),
+                        static_cast<CSymbol*>(&m_dynMF), static_cast<CSymbol*>(&m_dynF),
+                        static_cast<CSymbol*>(&m_dynFF)})
+    mark->InsertToEMF(creator, ctx);
   // Ties and slurs attach to notes: they follow the stems.
   m_arches->InsertToEMF(creator, ctx, this);
+  m_mgrJumps.InsertToEMF(creator, ctx);
   m_mgrMultiMeasureRests.InsertToEMF(creator, ctx);
-  m_ottava->InsertToEMF(creator, ctx);
   m_mgrGraceNotes.InsertToEMF(creator, ctx);
-  // Dynamic and pedal marks.
-  for (int i = 0; i < kMarkManagers; ++i) GetMarkManager(i)->InsertToEMF(creator, ctx);
+  m_mgrMeasureRepeat.InsertToEMF(creator, ctx);
+  m_mgrLongPedal.InsertToEMF(creator, ctx);
+  m_ottava->InsertToEMF(creator, ctx);
+  m_mgrTrill.InsertToEMF(creator, ctx);
   m_tabRecognizer.InsertToQVF(&creator, ctx);
+  m_mgrFingering.InsertToEMF(creator, ctx);
 }
 
 void CLocPage::CorrectStemsCollisionsOnStave() {

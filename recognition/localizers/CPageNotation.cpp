@@ -1,5 +1,7 @@
 #include "recognition/localizers/CPageNotation.h"
 
+#include "recognition/localizers/CLocLostLocalizer.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -8,6 +10,9 @@
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/driver/RecogAlert.h"
 #include "recognition/driver/RecogPageInfo.h"
+#include "recognition/localizers/CLocLongPedal.h"
+#include "recognition/localizers/ILongPedalRecognizer.h"
+#include "recognition/localizers/ITupletNumberReader.h"
 #include "services/CProgressInterface.h"
 
 namespace {
@@ -92,10 +97,17 @@ int CPageNotation::RecognizePageNotation(PageDescr* page, BarlineRow* staveBars,
                                          CProgressInterface* progress) {
   if (!page || page->staveCount <= 0) return 0;
   if (progress) progress->BeginSubproces(15);
+  // The readers above the page model, bound to this page.
+  if (m_readersMaker) m_readers = m_readersMaker(m_owner, info);
+  m_page.SetTextReader(m_readers ? m_readers->GetTextReader() : nullptr);
+  m_page.SetTupletNumberReader(m_readers ? m_readers->GetTupletNumberReader() : nullptr);
   const int result = RunStages(page, staveBars, info, progress);
   // On every path: the page model is emptied for the next page and the
   // page's memory freed.
   m_page.Clear();
+  m_page.SetTextReader(nullptr);
+  m_page.SetTupletNumberReader(nullptr);
+  m_readers.reset();
   FreeBuffers();
   if (progress) progress->EndSubproces();
   return result;
@@ -165,6 +177,7 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
   // Pedals and dynamics.
   if (p.Cancelled()) return 0;
   p.Step();
+  m_owner.LocalizePedalsAndDynamic(info, page, progress);
   p.Step();
   if (p.Cancelled()) return 0;
 
@@ -184,6 +197,9 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
     borders[s] = m_page.FindSticksOfStave(page, s, staveBars, &m_traces);
     m_page.StoreStemsOnStave(s, &m_traces);
     m_page.RecognizeMultiMeasureRests(page, s, staveBars);
+    // Segno and coda marks over the stave's measures.
+    m_page.FindJumpsOfStave(page, s, staveBars, &m_traces,
+                            info && info->pageImage ? info->pageImage->bitmapInfo : nullptr);
   }
   m_page.ChooseSticksWidth();
   m_page.CorrectStemsAssignment();
@@ -227,14 +243,50 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
   m_page.ResolveTupletFingeringsCollisions();
   p.Step();
   if (p.Cancelled()) return 0;
+  // Dynamics that are really letters of recognised words go.
+  if (const ITupletNumberReader* text = m_page.GetTupletNumberReader()) {
+    std::vector<ITupletNumberReader::TChar> chars;
+    text->GetPageCharacters(chars);
+    std::vector<CLocPage::TWord> words;
+    for (const auto& c : chars) words.push_back({c.rect, c.text});
+    m_page.RemoveDynamicsRecognizedOnText(words);
+  }
   // Insertion into the page score.
-  if (m_owner.m_pCreator) m_page.InsertToEMF(*m_owner.m_pCreator, 0);
+  if (m_owner.m_pCreator) {
+    m_page.InsertToEMF(*m_owner.m_pCreator, 0);
+    m_page.InsertGuitarChordsToEMF(*m_owner.m_pCreator, 0);
+  }
   p.Step();
   return 1;
 }
 
+void CPageNotation::LocalizePedalsAndDynamic(RECOGNIZED_PAGE_INFO* info, PageDescr* descr,
+                                             CProgressInterface* progress) {
+  if (!m_leftoverMaker) return;
+  std::unique_ptr<ILeftoverLocalizer> localizer = m_leftoverMaker(m_page, info, descr, false);
+  if (!localizer) return;
+  localizer->SetOptions(ILeftoverLocalizer::kDynamicsOptions);
+  localizer->StartRecognition(progress);
+}
+
 namespace {
 const IStemRecognizers* g_stemRecognizers = nullptr;
+std::atomic<PageReadersMaker> g_readersMaker{nullptr};
+// The page's own leftover localizer unless another is installed.
+std::atomic<LeftoverLocalizerMaker> g_leftoverMaker{&MakeLeftoverLocalizer};
+// The long pedal line test of every page: the line recogniser of the
+// page's run-length image on the stave's parameters.
+struct LongPedalRecognizer : ILongPedalRecognizer {
+  bool Recognize(CRLE& rle, const CLocStaveParams& params, const CRect& rect, CRect& pedal,
+                 std::list<int>& steps) const override {
+    CLocLongPedal line(rle, const_cast<CLocStaveParams&>(params));
+    if (!line.Recognize(rect)) return false;
+    pedal = line.GetFound();
+    steps = line.GetNotches();
+    return true;
+  }
+};
+const LongPedalRecognizer g_longPedals;
 std::atomic<const ITabNumberReader*> g_tabNumberReader{nullptr};
 
 const IKeySignRecognizers* g_keySignRecognizers = nullptr;
@@ -244,6 +296,10 @@ IPageNotation* MakePageNotation(CRecogRoutines& owner) {
   notation->GetLocPage().SetStemRecognizers(g_stemRecognizers);
   notation->GetLocPage().SetTabNumberReader(g_tabNumberReader.load());
   notation->GetLocPage().SetKeySignRecognizers(g_keySignRecognizers);
+  notation->GetLocPage().SetLongPedalRecognizer(&g_longPedals);
+  notation->m_readersMaker = g_readersMaker.load();
+  notation->m_leftoverMaker = g_leftoverMaker.load();
+  notation->GetLocPage().SetLeftoverLocalizerMaker(g_leftoverMaker.load());
   return notation;
 }
 }  // namespace
@@ -255,3 +311,7 @@ void InstallPageNotation(const IStemRecognizers* stemRecognizers, const IKeySign
 }
 
 void InstallTabNumberReader(const ITabNumberReader* reader) { g_tabNumberReader.store(reader); }
+
+void InstallPageReaders(PageReadersMaker maker) { g_readersMaker.store(maker); }
+
+void InstallLeftoverLocalizer(LeftoverLocalizerMaker maker) { g_leftoverMaker.store(maker); }

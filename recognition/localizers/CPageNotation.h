@@ -9,6 +9,20 @@
 #include "framework/foundation/WinTypes.h"
 #include "recognition/driver/IPageNotation.h"
 #include "recognition/localizers/CLocPage.h"
+#include "recognition/localizers/ILeftoverLocalizer.h"
+
+#include <memory>
+
+// The readers above the page model that one page's stages read through,
+// made when a page's stages begin and dropped when they end.
+class IPageReaders {
+ public:
+  virtual ~IPageReaders() = default;
+  // Null for none.
+  virtual const IRectTextReader* GetTextReader() const = 0;
+  virtual const ITupletNumberReader* GetTupletNumberReader() const = 0;
+};
+using PageReadersMaker = std::unique_ptr<IPageReaders> (*)(CRecogRoutines& owner, RECOGNIZED_PAGE_INFO* info);
 
 class CPageNotation : public IPageNotation {
  public:
@@ -29,8 +43,9 @@ class CPageNotation : public IPageNotation {
   }
   void AddGuitarFrame(const QZRECT& rect) override {
     CRect r(rect.left, rect.top, rect.right, rect.bottom);
-    m_page.m_mgrGuitar.Add(-1, r);
+    m_page.AddGuitar(-1, r);
   }
+  void LocalizePedalsAndDynamic(RECOGNIZED_PAGE_INFO* info, PageDescr* descr, CProgressInterface* progress) override;
   // rect is the first of the key's accidental boxes, the rest follow it.
   void AddKeySign(int stave, int flats, int count, const QZRECT& rect) override {
     m_page.m_mgrKeySign.Add(stave, flats, count, &rect);
@@ -43,6 +58,9 @@ class CPageNotation : public IPageNotation {
 
   // Hook for tests: the buffers of the page cannot be allocated.
   bool m_failBuffers = false;
+  // The dynamics stage's localizer maker; null for none.
+  LeftoverLocalizerMaker m_leftoverMaker = nullptr;
+  PageReadersMaker m_readersMaker = nullptr;
 
  private:
   int RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_PAGE_INFO* info, CProgressInterface* progress);
@@ -54,6 +72,7 @@ class CPageNotation : public IPageNotation {
 
   CRecogRoutines& m_owner;
   CLocPage m_page;
+  std::unique_ptr<IPageReaders> m_readers;
   uint16_t m_noteheadWidths = 0;
   HLOCAL m_signatures = nullptr;
   HLOCAL m_traceHandles[10] = {};
@@ -72,3 +91,10 @@ class ITabNumberReader;
 // with the reader (null: none); it must outlive the recognisers and answer
 // from several threads.
 void InstallTabNumberReader(const ITabNumberReader* reader);
+
+// Every page the stages run on from now on reads through readers made by
+// the maker (null: none).
+void InstallPageReaders(PageReadersMaker maker);
+// Every page the stages run on from now on runs its dynamics stage and its
+// leftover pass with localizers made by the maker (null: none).
+void InstallLeftoverLocalizer(LeftoverLocalizerMaker maker);

@@ -58,7 +58,9 @@
 #include "recognition/recognizers/FirstBeamRecognizer.h"
 #include "recognition/recognizers/KeySignRecognizers.h"
 #include "recognition/recognizers/LeftoverRecognizers.h"
+#include "recognition/text/CPageReaders.h"
 #include "recognition/text/CTabNumberReader.h"
+#include "recognition/text/CTextRecognitionData.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
@@ -366,6 +368,13 @@ int main(int argc, char** argv) {
     InstallPageNotation(&stemRecognizers, &keySignRecognizers);
     CTabNumberReader::Install();
     InstallLeftoverRecognizers(&leftoverRecognizers);
+    CPageReaders::Install();
+    // The text engine's trained tables, as the application loads them: the
+    // stages read ending numbers, rest counts and octave marks with it. A
+    // refusal leaves the engine rejecting every character.
+    std::string error;
+    if (!LoadTextRecognitionTables(plat::BundleResourcesFolder(), error))
+      std::fprintf(stderr, "orkenna_recognise: %s\n", error.c_str());
   }
 
   CStandaloneDocument document;

@@ -228,6 +228,10 @@ TEST_F(MarkInsertion, EachManagerEntersItsMarksStaveByStave) {
   page.m_dynMF.Add(0, CRect(1200, 500, 1260, 540));
   page.m_dynFP.Add(1, CRect(700, 1100, 760, 1140));
   page.m_dynPP.Add(0, CRect(300, 500, 360, 535));
+  // Recognised but never put in: sf, sfz and the rarest marks.
+  page.m_dynSF.Add(0, CRect(1700, 500, 1740, 540));
+  page.m_dynSFZ.Add(1, CRect(1700, 1100, 1760, 1140));
+  page.m_dynPPP.Add(0, CRect(1800, 500, 1880, 540));
   page.InsertToEMF(*creator, 0);
   // The score's kinds: pp 4, mf 7, fp 15; pedal press 1, release 0.
   auto first = Chunks(0), second = Chunks(1);

@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <dirent.h>
 #include <map>
+#include <cstdlib>
+#include <sstream>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -208,6 +211,95 @@ TEST(Recognise, MusicXmlOutputHoldsTheReportedBars) {
       const Outcome lint = Start(folder, {"/usr/bin/xmllint", "--noout", out});
       EXPECT_EQ(lint.status, 0) << out << " is not well-formed: " << lint.err;
     }
+  }
+}
+
+// The notation stages on a four-page job: endings, hairpins, rests and octave
+// lines, dynamics and pedals, tuplets and a piano page. Four workers and one
+// worker write the same score, byte for byte, and report the same pages. The score
+// holds per kind what the committed figures say (recognition/corpus/
+// PAGE-STAGES: what the pages' sources write against what the score holds);
+// for no kind may the distance between the two grow.
+// ORKENNA_PAGE_STAGE_FIGURES=<file> writes the figures measured.
+TEST(Recognise, FourPagesWithTheStagesGiveTheSameScoreOnOneAndOnFourWorkers) {
+  TempFolder folder;
+  const std::vector<std::string> pages{kCorpus + "/spanners/spanners-clean.tif",
+                                       kCorpus + "/dynamics/dynamics-and-pedals-clean.tif",
+                                       kCorpus + "/tuplets/triplets-clean.tif", kCorpus + "/pages/piano-waltz-clean.tif"};
+  std::string first, firstReport;
+  for (const char* workers : {"4", "1"}) {
+    SCOPED_TRACE(workers);
+    const std::string out = folder / (std::string("four-") + workers + ".musicxml");
+    std::vector<std::string> args{"-j", workers, "--stages", "-o", out};
+    args.insert(args.end(), pages.begin(), pages.end());
+    const Outcome run = Recognise(folder, args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string xml = ReadText(out);
+    ASSERT_NE(xml.find("<score-partwise"), std::string::npos);
+    if (first.empty()) {
+      first = xml;
+      firstReport = run.out;
+    } else {
+      EXPECT_TRUE(xml == first) << "the score differs between one and four workers";
+      // The report's page lines come in the order the pages finish.
+      const auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) out.push_back(line.substr(line.find(']') + 1));
+        std::sort(out.begin(), out.end());
+        return out;
+      };
+      EXPECT_EQ(lines(run.out), lines(firstReport));
+    }
+  }
+  // What the sources write: spanners.ly 4 endings, 4 crescendos, 4
+  // decrescendos, 2 multi-measure rests and 2 octave lines;
+  // dynamics-and-pedals.ly 3 pedal marks; the other two pages none of these.
+  struct Kind {
+    const char* name;
+    const char* pattern;
+    int written;
+  };
+  const Kind kinds[] = {
+      {"endings", R"re(<ending [^>]*type="start")re", 4},
+      {"crescendos", R"re(<wedge [^>]*type="crescendo")re", 4},
+      {"diminuendos", R"re(<wedge [^>]*type="diminuendo")re", 4},
+      {"rests", R"re(<multiple-rest>)re", 2},
+      {"octaves", R"re(<octave-shift [^>]*type="(up|down)")re", 2},
+      {"pedals", R"re(<pedal [^>]*type="start")re", 3},
+      {"segno", R"re(<segno)re", 0},
+      {"coda", R"re(<coda)re", 0},
+  };
+  std::map<std::string, std::pair<int, int>> measured;
+  for (const Kind& k : kinds) {
+    const std::regex re(k.pattern);
+    measured[k.name] = {k.written, int(std::distance(std::sregex_iterator(first.begin(), first.end(), re),
+                                                     std::sregex_iterator()))};
+  }
+  if (const char* path = std::getenv("ORKENNA_PAGE_STAGE_FIGURES")) {
+    std::ofstream f(path);
+    f << "# What the notation stages put into the score of a four-page job (spanners-clean,\n"
+         "# dynamics-and-pedals-clean, triplets-clean, piano-waltz-clean; MusicXML of orkenna_recognise --stages)\n"
+         "# against what the pages' sources write, per kind.\n"
+         "# Written by recognise_tests (Recognise.FourPagesWithTheStages...) with ORKENNA_PAGE_STAGE_FIGURES=<file>;\n"
+         "# the test fails when for a kind the distance between written and found grows.\n"
+         "# kind written found\n";
+    for (const auto& [kind, wf] : measured) f << kind << ' ' << wf.first << ' ' << wf.second << '\n';
+  }
+  std::map<std::string, std::pair<int, int>> committed;
+  std::istringstream in(ReadText(kCorpus + "/PAGE-STAGES"));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string kind;
+    int written = 0, found = 0;
+    if (line.empty() || line[0] == '#' || !(words >> kind >> written >> found)) continue;
+    committed[kind] = {written, found};
+  }
+  for (const auto& [kind, wf] : measured) {
+    ASSERT_EQ(committed.count(kind), 1u) << kind;
+    const auto& c = committed.at(kind);
+    EXPECT_LE(std::abs(wf.first - wf.second), std::abs(c.first - c.second))
+        << kind << ": written " << wf.first << ", found " << wf.second << ", committed " << c.second;
   }
 }
 

@@ -1,0 +1,412 @@
+// The page stages besides stems and collisions: ossia staves, jump marks,
+// fingerings, dynamics on words, the dynamic-mark queries and the guitar
+// frames, on drawn pages.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "recognition/driver/RecogPageInfo.h"
+#include "recognition/localizers/CLocArches.h"
+#include "recognition/localizers/CPageNotation.h"
+#include "recognition/localizers/IRectTextReader.h"
+#include "recognition/localizers/CTuplet.h"
+#include "recognition/localizers/ITupletNumberReader.h"
+#include "recognition/localizers/tests/SymbolPage.h"
+#include "services/CProgressInterface.h"
+
+namespace {
+
+// The drawing as a 1-bit page block (paper as 1-bits), as the page record
+// holds it.
+struct Bitmap {
+  std::vector<BYTE> block;
+  explicit Bitmap(const InkPage& page) {
+    const size_t rowBytes = size_t((page.w + 31) / 32 * 4);
+    block.assign(48 + rowBytes * size_t(page.h), 0);
+    auto* hdr = reinterpret_cast<BITMAPINFOHEADER*>(block.data());
+    hdr->biSize = 40;
+    hdr->biWidth = page.w;
+    hdr->biHeight = page.h;
+    hdr->biPlanes = 1;
+    hdr->biBitCount = 1;
+    for (size_t i = 0; i < page.bits.size(); ++i) block[48 + i] = BYTE(~page.bits[i]);
+  }
+  const BITMAPINFO* get() const { return reinterpret_cast<const BITMAPINFO*>(block.data()); }
+};
+
+StaveDescr** Triple(PageDescr& page, StaveDescr*& current, StaveDescr** (&triple)[3]) {
+  current = &page.stave[0];
+  triple[0] = nullptr;
+  triple[1] = &current;
+  triple[2] = nullptr;
+  return triple[1];
+}
+
+}  // namespace
+
+// Five strong rows above a stave make an ossia stave when their gaps are even
+// within a fifth; it goes in above the stave with the joining flags.
+TEST(OssiaStaves, FiveEvenlySpacedStrongRows) {
+  struct Case {
+    const char* name;
+    std::vector<int> gaps;  // between the drawn lines
+    int lineLength;
+    bool ossia;
+  };
+  const Case cases[] = {
+      {"gaps 10 10 11 10", {10, 10, 11, 10}, 300, true},
+      {"gaps 10 10 13 10", {10, 10, 13, 10}, 300, false},
+      {"only four lines", {10, 10, 10}, 300, false},
+      {"lines too short for the threshold", {10, 10, 10, 10}, 150, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SymbolPage p(20, 300);
+    int y = 150;
+    std::vector<int> rows{y};
+    for (int g : c.gaps) rows.push_back(y += g);
+    for (int r : rows) p.Line(r, 100, 100 + c.lineLength);
+    p.Load();
+    int16_t* traces[11];
+    for (int i = 0; i < 11; ++i) traces[i] = p.table[i];
+    StaveDescr* current;
+    StaveDescr** triple[3];
+    Triple(*p.descr, current, triple);
+    int right = -1;
+    const bool found = p.page.FindOssias(&triple, &traces, QZRECT{90, 100, 420, 300}, 0, &right, p.descr.get(), true);
+    EXPECT_EQ(found, c.ossia);
+    if (!c.ossia) {
+      EXPECT_EQ(p.descr->staveCount, 1);
+      continue;
+    }
+    ASSERT_EQ(p.descr->staveCount, 2);
+    const StaveDescr& o = p.descr->stave[0];
+    EXPECT_EQ(o.w[StaveDescr::kOssia], 1);
+    EXPECT_EQ(o.w[StaveDescr::kSpacing], 10);
+    EXPECT_EQ(o.w[StaveDescr::kLineThickness], 2);
+    EXPECT_EQ(o.w[StaveDescr::kCutCount], 2);
+    EXPECT_EQ(o.cut[0].lineCount, 5);
+    EXPECT_EQ(o.cut[1].y[4] - o.cut[1].y[0], rows[4] - rows[0]);
+    EXPECT_EQ(o.w[StaveDescr::kConnection], 4);
+    EXPECT_EQ(p.descr->stave[1].w[StaveDescr::kConnection], 8);
+    EXPECT_EQ(p.descr->stave[1].w[StaveDescr::kSpacing], 20);
+    EXPECT_EQ(right, o.w[StaveDescr::kRightX]);
+  }
+}
+
+// The page description holds 36 staves: an ossia found then is refused, and
+// nothing is written past the last record. Appending otherwise puts the
+// ossia last, joined to the stave above.
+TEST(OssiaStaves, RefusedWhenThePageHoldsAllItsStaves) {
+  for (int count : {35, 36}) {
+    SCOPED_TRACE(count);
+    SymbolPage p(20, 300);
+    for (int k = 0; k < 5; ++k) p.Line(150 + 10 * k, 100, 400);
+    p.Load();
+    p.descr->staveCount = count;
+    int16_t* traces[11];
+    for (int i = 0; i < 11; ++i) traces[i] = p.table[i];
+    StaveDescr* current;
+    StaveDescr** triple[3];
+    Triple(*p.descr, current, triple);
+    int right = -1;
+    const bool found =
+        p.page.FindOssias(&triple, &traces, QZRECT{90, 100, 420, 300}, 0, &right, p.descr.get(), false);
+    EXPECT_EQ(found, count < 36);
+    EXPECT_EQ(p.descr->staveCount, std::min(count + 1, 36));
+    if (found) {
+      EXPECT_EQ(p.descr->stave[35].w[StaveDescr::kOssia], 1);
+      EXPECT_EQ(p.descr->stave[35].w[StaveDescr::kConnection], 8);
+    }
+  }
+}
+
+// Jump candidates above a barline: too low ones are never classified; a coda
+// needs a long stroke through its centre, a segno does not; a larger mark
+// already held keeps its place.
+TEST(JumpMarks, CandidatesClassifiedAndChecked) {
+  struct Case {
+    const char* name;
+    int height;     // of the drawn mark, pixels (d = 20)
+    bool stroke;    // a vertical stroke through the centre
+    char answer;    // what the classifier says
+    int classified;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"1.4 d high", 28, true, 'S', 0, false},
+      {"segno without a stroke", 50, false, 'S', 1, true},
+      {"coda without a stroke", 50, false, 'C', 1, false},
+      {"coda with its stroke", 50, true, 'C', 1, true},
+      {"nothing", 50, true, '0', 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SymbolPage p(20, 300);
+    const int top = 200, left = 150;
+    // A ring with bars thick enough that every column counts, and an
+    // optional stroke down its middle.
+    p.Ink(left, top, left + 44, top + 11);
+    p.Ink(left, top + c.height - 11, left + 44, top + c.height);
+    p.Ink(left, top, left + 4, top + c.height);
+    p.Ink(left + 40, top, left + 44, top + c.height);
+    if (c.stroke) p.Ink(left + 21, top, left + 24, top + c.height);
+    p.Load();
+    Bitmap bitmap(p.image);
+    int calls = 0;
+    p.page.SetJumpClassifier([&](CImage*) {
+      ++calls;
+      return int(c.answer);
+    });
+    int16_t* traces[11];
+    for (int i = 0; i < 11; ++i) traces[i] = p.table[i];
+    int searched = -1;
+    p.page.FindJumps(&p.descr->stave[0], QZRECT{int16_t(left + 20), 150, int16_t(left + 21), 300}, &traces,
+                     searched, 0, bitmap.get());
+    EXPECT_EQ(calls, c.classified);
+    ASSERT_EQ(p.page.m_mgrJumps.GetSize(), c.kept ? 1 : 0);
+    if (c.kept) {
+      EXPECT_EQ(p.page.m_mgrJumps.Get(0)->kind, c.answer);
+      EXPECT_EQ(p.page.m_mgrJumps.Get(0)->rect.left, left);
+    }
+  }
+}
+
+TEST(JumpMarks, ALargerHeldMarkStaysAndASmallerOneMakesRoom) {
+  for (bool larger : {true, false}) {
+    SCOPED_TRACE(larger);
+    SymbolPage p(20, 300);
+    p.Ink(150, 200, 194, 250);
+    p.Load();
+    Bitmap bitmap(p.image);
+    p.page.SetJumpClassifier([](CImage*) { return int('S'); });
+    CRect held = larger ? CRect(140, 190, 200, 260) : CRect(160, 210, 170, 220);
+    p.page.m_mgrJumps.Add(0, held, 'C');
+    int searched = -1;
+    p.page.ImproveJumps(QZRECT{150, 200, 194, 250}, &p.descr->stave[0], searched, 0, bitmap.get());
+    ASSERT_EQ(p.page.m_mgrJumps.GetSize(), 1);
+    EXPECT_EQ(p.page.m_mgrJumps.Get(0)->kind, larger ? 'C' : 'S');
+    EXPECT_EQ(searched, 194);
+  }
+}
+
+namespace {
+struct Digits : ITupletNumberReader {
+  std::vector<TDigit> digits;
+  void GetPageCharacters(std::vector<TChar>& out) const override { out.clear(); }
+  void GetSingleDigits(std::vector<TDigit>& out) const override { out = digits; }
+  void ReadRect(const CRect&, std::vector<TChar>& out) const override { out.clear(); }
+};
+}  // namespace
+
+// A digit that is the number of a tuplet read from an arc or a bracket is no
+// fingering; one under a tuplet read from a beam, or under none, is.
+TEST(Fingerings, DigitsThatAreNoTupletNumbers) {
+  SymbolPage p(20, 300);
+  p.Load();
+  Digits reader;
+  reader.digits = {{varnok::Rect(100, 250, 10, 14), 3}, {varnok::Rect(300, 250, 10, 14), 3},
+                   {varnok::Rect(500, 250, 10, 14), 4}};
+  p.page.SetTupletNumberReader(&reader);
+  auto add = [&](CTuplet::RecognitionSource source, int x) {
+    CTuplet t(nullptr, &p.page);
+    t.SetLeftRect(CRect(x - 60, 262, x - 20, 272));
+    t.SetRightRect(CRect(x + 30, 262, x + 70, 272));
+    t.SetSource(source);
+    t.SetStave(0);
+    t.SetDirection(-1);
+    t.SetNumberRect(CRect(x, 250, x + 10, 264));
+    p.page.GetArches().AddTuplet(t);
+  };
+  add(CTuplet::kArc, 100);
+  add(CTuplet::kBeam, 300);
+  p.page.RecognizeFingerings();
+  ASSERT_EQ(p.page.m_mgrFingering.GetSize(), 2);
+  EXPECT_EQ(p.page.m_mgrFingering.Get(0)->rect.left, 300);
+  EXPECT_EQ(p.page.m_mgrFingering.Get(1)->finger, 4);
+  p.page.SetTupletNumberReader(nullptr);
+}
+
+// A recognised word removes the marks it covers whose letters are fewer than
+// its own; fp is never asked.
+TEST(DynamicsOnWords, LongerWordsRemoveTheMarksTheyCover) {
+  struct Case {
+    const char* word;
+    int mark;  // slot of the mark's manager
+    bool removed;
+  };
+  const Case cases[] = {
+      {"molto", 0, true}, {"poco", 0, false},
+      {"pi", 2, false},     {"piu", 2, true},
+      {"sf", 11, false},     {"sfz", 11, true},
+      {"fz", 7, true},       {"dolce", 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    SymbolPage p(20, 300);
+    p.Load();
+    (*p.page.GetMarkManager(c.mark)).Add(0, CRect(100, 400, 140, 420));
+    p.page.RemoveDynamicsRecognizedOnText({{CRect(90, 395, 200, 425), c.word}, {CRect(300, 395, 400, 425), "longword"}});
+    EXPECT_EQ((*p.page.GetMarkManager(c.mark)).GetSize(), c.removed ? 0 : 1);
+  }
+}
+
+// The dynamic-mark queries: pedal and dynamic marks, edges included, never
+// fp; with a text, only when the text is shorter than the mark's limit.
+TEST(DynamicQueries, MarksAtTheRectangle) {
+  struct Case {
+    const char* name;
+    int mark;  // slot of the mark's manager
+    const char* text;
+    bool plain, withText;
+  };
+  const Case cases[] = {
+      {"Ped, short text", 13, "Pe", true, true},
+      {"Ped, four letters", 13, "Peds", true, false},
+      {"release, any text", 14, "longer text", true, true},
+      {"pp, two letters", 2, "pp", true, true},
+      {"pp, three letters", 2, "ppp", true, false},
+      {"fp", 5, "f", false, false},
+      {"sfz, three letters", 12, "sfz", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SymbolPage p(20, 300);
+    (*p.page.GetMarkManager(c.mark)).Add(0, CRect(100, 400, 140, 420));
+    CRect touching(140, 420, 160, 430);
+    EXPECT_EQ(p.page.IsDynamic(touching), c.plain);
+    if (c.plain) EXPECT_EQ(touching, CRect(100, 400, 140, 420));
+    CRect withText(120, 405, 125, 410);
+    EXPECT_EQ(p.page.IsDynamic(withText, CString(c.text)), c.withText);
+    CRect apart(141, 421, 160, 430);
+    EXPECT_FALSE(p.page.IsDynamic(apart));
+  }
+}
+
+// A guitar frame found again within 4 pixels on every edge is not added twice.
+TEST(GuitarFrames, AFrameFoundTwiceIsKeptOnce) {
+  SymbolPage p(20, 300);
+  CRect a(100, 50, 160, 120), again(104, 46, 163, 123), moved(100, 50, 160, 130);
+  p.page.AddGuitar(0, a);
+  p.page.AddGuitar(0, again);
+  EXPECT_EQ(p.page.m_mgrGuitar.GetSize(), 1);
+  p.page.AddGuitar(0, moved);
+  EXPECT_EQ(p.page.m_mgrGuitar.GetSize(), 2);
+}
+
+namespace {
+
+// The drawn one-stave page of the stage sequence with its page record.
+struct SequencePage {
+  static constexpr int kW = 2000, kH = 1000;
+  InkPage ink{kW, kH};
+  std::unique_ptr<Bitmap> bitmap;
+  IMGSTRUCT img{};
+  RECOGNIZED_PAGE_INFO info;
+  void Finish() {
+    bitmap = std::make_unique<Bitmap>(ink);
+    img.bitmapInfo = reinterpret_cast<BITMAPINFO*>(bitmap->block.data());
+    img.bits = bitmap->block.data() + 48;
+    img.rowSize = (kW + 31) / 32 * 4;
+    img.topLine = img.bits + size_t(kH - 1) * size_t(img.rowSize);
+    info.pageImage = &img;
+  }
+  bool InkAt(int x, int y) const {
+    return !(img.topLine[-ptrdiff_t(y) * img.rowSize + (x >> 3)] & (0x80 >> (x & 7)));
+  }
+};
+
+// What the stages hand to the makers and readers installed from above.
+struct Seen {
+  std::vector<std::pair<int, bool>> runs;  // options, whole notes
+  int readersMade = 0;
+  bool textReaderDuringRun = false;
+};
+Seen gSeen;
+
+// Stands in for the leftover localizer: its dynamics run finds a pp, an
+// sfz and a ppp, each over drawn ink.
+struct FakeLeftovers : ILeftoverLocalizer {
+  CLocPage& page;
+  bool wholeNotes;
+  int options = -1;
+  FakeLeftovers(CLocPage& p, bool w) : page(p), wholeNotes(w) {}
+  int GetOptions() const override { return options; }
+  void SetOptions(int o) override { options = o; }
+  void StartRecognition(CProgressInterface*) override {
+    gSeen.runs.emplace_back(options, wholeNotes);
+    gSeen.textReaderDuringRun = gSeen.textReaderDuringRun || page.GetTextReader() != nullptr;
+    if (wholeNotes) return;
+    page.m_dynPP.Add(0, CRect(300, 500, 340, 530));
+    page.m_dynSFZ.Add(0, CRect(600, 500, 660, 530));
+    page.m_dynPPP.Add(0, CRect(900, 500, 960, 530));
+    page.m_dynMF.Add(0, CRect(1200, 500, 1240, 530));
+  }
+  void FillWithFoundRects(std::vector<varnok::Rect>& out) const override { out.assign(1, varnok::Rect(1, 2, 3, 4)); }
+};
+std::unique_ptr<ILeftoverLocalizer> MakeLeftovers(CLocPage& page, RECOGNIZED_PAGE_INFO*, PageDescr*, bool wholeNotes) {
+  return std::make_unique<FakeLeftovers>(page, wholeNotes);
+}
+
+// The page's words: one lies over the mf mark.
+struct Words : IRectTextReader, ITupletNumberReader {
+  void ReadRect(const CRect&, std::vector<TText>& out) const override { out.clear(); }
+  void GetPageCharacters(std::vector<TChar>& out) const override {
+    out.assign(1, TChar{CRect(1190, 495, 1300, 535), "mfpoco"});
+  }
+  void GetSingleDigits(std::vector<TDigit>& out) const override { out.clear(); }
+  void ReadRect(const CRect&, std::vector<TChar>& out) const override { out.clear(); }
+};
+struct FakeReaders : IPageReaders {
+  Words words;
+  const IRectTextReader* GetTextReader() const override { return &words; }
+  const ITupletNumberReader* GetTupletNumberReader() const override { return &words; }
+};
+std::unique_ptr<IPageReaders> MakeReaders(CRecogRoutines&, RECOGNIZED_PAGE_INFO*) {
+  ++gSeen.readersMade;
+  return std::make_unique<FakeReaders>();
+}
+
+}  // namespace
+
+// A drawn page through the whole sequence: the dynamics stage and the
+// leftover pass run with their options, the readers are bound to the page
+// only while its stages run, and the erasable marks leave the image while
+// ppp stays.
+TEST(OtherPageStages, ADrawnPageThroughTheWholeSequence) {
+  InstallPageNotation();
+  InstallLeftoverLocalizer(&MakeLeftovers);
+  InstallPageReaders(&MakeReaders);
+  auto routines = std::make_unique<CRecogRoutines>();
+  CRecogRoutines::SetPageNotationMaker(nullptr);
+  InstallLeftoverLocalizer(nullptr);
+  InstallPageReaders(nullptr);
+  auto* notation = static_cast<CPageNotation*>(routines->GetPageNotation());
+  ASSERT_NE(nullptr, notation);
+  SequencePage p;
+  for (int k = 0; k < 5; ++k) p.ink.Fill(200, 400 + 20 * k, 1800, 403 + 20 * k);
+  // Ink under each mark the fake localizer reports.
+  for (int x : {300, 600, 900, 1200}) p.ink.Fill(x + 5, 505, x + 25, 525);
+  routines->m_page = {uint16_t(p.kW), uint16_t(p.kH), uint16_t((p.kW + 31) / 32 * 4),
+                      uint32_t((p.kW + 31) / 32 * 4 * p.kH), 0};
+  routines->SetResolution(300);
+  ASSERT_EQ(1, routines->FileConvert(p.ink.bits.data()));
+  ASSERT_EQ(1, routines->m_pageDescr->staveCount);
+  p.Finish();
+  BarlineRow bars[kMaxStaves] = {};
+  CProgressInterface progress{nullptr, nullptr, false};
+  gSeen = Seen{};
+  EXPECT_EQ(1, routines->RecognizePageNotation(routines->m_pageDescr, bars, &p.info, &progress));
+  ASSERT_EQ(2u, gSeen.runs.size());
+  EXPECT_EQ(std::make_pair(0xC042, false), gSeen.runs[0]);
+  EXPECT_EQ(std::make_pair(-1 & ~0x60, true), gSeen.runs[1]);
+  EXPECT_EQ(1, gSeen.readersMade);
+  EXPECT_TRUE(gSeen.textReaderDuringRun);
+  EXPECT_EQ(nullptr, notation->GetLocPage().GetTextReader());
+  // Erased: pp and sfz; kept: ppp.
+  EXPECT_FALSE(p.InkAt(310, 515));
+  EXPECT_FALSE(p.InkAt(610, 515));
+  EXPECT_TRUE(p.InkAt(910, 515));
+}

@@ -1,0 +1,47 @@
+// The readers one page's stages read through, bound to the page in hand:
+// the rectangle reader (ending numbers, rest counts, octave marks) and the
+// tuplet number reader. Both read the page bitmap the page record holds at
+// the moment of the call, so a stage that swaps the untouched page back in
+// (the arcs) reads that one.
+#pragma once
+
+#include <memory>
+
+#include "recognition/localizers/CPageNotation.h"
+#include "recognition/localizers/IRectTextReader.h"
+#include "recognition/localizers/ITupletNumberReader.h"
+#include "varnok/Varnok.h"
+
+class CPageReaders : public IPageReaders {
+ public:
+  CPageReaders(CRecogRoutines& owner, RECOGNIZED_PAGE_INFO* info);
+  ~CPageReaders() override;
+
+  const IRectTextReader* GetTextReader() const override { return &m_text; }
+  const ITupletNumberReader* GetTupletNumberReader() const override { return &m_tuplets; }
+
+  // Makes every page the notation stages run on from now on read through
+  // readers of its own.
+  static void Install();
+
+ private:
+  struct TextReader : IRectTextReader {
+    const CPageReaders* readers;
+    void ReadRect(const CRect& rect, std::vector<TText>& out) const override;
+  };
+  struct TupletReader : ITupletNumberReader {
+    const CPageReaders* readers;
+    void GetPageCharacters(std::vector<TChar>& out) const override { out.clear(); }
+    void GetSingleDigits(std::vector<TDigit>& out) const override { out.clear(); }
+    void ReadRect(const CRect& r, std::vector<TChar>& out) const override;
+  };
+  // The recognition library the readers ask: the recogniser's facade when
+  // it has one, else an empty one (no networks: nothing is read by them).
+  varnok::Varnok& Library() const;
+
+  CRecogRoutines& m_owner;
+  RECOGNIZED_PAGE_INFO* m_info;
+  mutable varnok::Varnok m_empty;
+  TextReader m_text;
+  TupletReader m_tuplets;
+};
