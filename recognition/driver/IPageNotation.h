@@ -40,6 +40,9 @@ class IPageNotation {
   virtual void AddGuitarChord(int /*stave*/, const QZRECT& /*frame*/, const CGuitarChunkData& /*chord*/) {}
   // Records a chord diagram's area that the trace searches leave out.
   virtual void AddGuitarFrame(const QZRECT& /*rect*/) {}
+  // True when the rectangle (a candidate barline piece) holds an arpeggio
+  // line; the barline finding drops such a piece.
+  virtual bool IsArpeggioTrace(const QZRECT& /*rect*/) { return false; }
 };
 
 // Makes the page notation of a new recogniser.

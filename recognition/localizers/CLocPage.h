@@ -94,6 +94,9 @@ class CLocPage {
   bool IsLongPedal(const CRect& r) const;
   bool IsNotehead(const CRect& r) const;
   bool IsAccidental(const CRect& r) const;
+  // A pedal mark (press or release) or a dynamic mark other than fp meets
+  // the rectangle (edges included); r becomes that mark's rectangle.
+  bool IsDynamic(CRect& r) const;
   // A beam of the beam manager (at least minLength wide when minLength > 0)
   // whose end-point box meets r; r becomes that box.
   bool IsBeam(CRect& r, int minLength) const;
@@ -204,6 +207,9 @@ class CLocPage {
   // Accidentals found again on the cleaned image: their number.
   int ReRecognizeAccidentals();
   void CorrectCollisionsAccAcc();
+  // Key-signature records whose symbols are really the accidentals of
+  // notes go; note accidentals that are part of a key signature go.
+  void CorrectCollisionsKeySignAccidental();
   // Augmentation dots that are really the dots of eighth and sixteenth
   // rests, or staccato dots, go.
   void CorrectCollisionsRestDot();

@@ -364,7 +364,6 @@ void CLocPage::ManageBarlines(BarlineRow* staveBars) {
   m_mgrBarline.SetBarlineTable(staveBars);
   m_mgrBarline.Manage();
 }
-void CLocPage::RecognizeGraceNotes() {}
 void CLocPage::RecognizeOttavas(PageDescr* page, CProgressInterface* progress) {
   m_ottava->Localize(page, progress);
 }
@@ -447,7 +446,6 @@ void CLocPage::RecognizeArches(RECOGNIZED_PAGE_INFO* info, PageDescr* page, int1
   m_arches->Localize(info, page, traces);
 }
 void CLocPage::RecognizeFingerings() {}
-void CLocPage::ResolveTupletFingeringsCollisions() { m_mgrFingering.Manage(); }
 void CLocPage::InsertToEMF(CLocScoreCreator& creator, int ctx) {
   m_mgrBarline.InsertToEMF(creator, ctx);
   m_mgrKeySign.InsertToEMF(creator, ctx);

@@ -232,6 +232,8 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
   return 1;
 }
 
+bool CPageNotation::IsArpeggioTrace(const QZRECT& rect) { return m_owner.CheckRectForArpeggio(&rect); }
+
 namespace {
 const IStemRecognizers* g_stemRecognizers = nullptr;
 std::atomic<const ITabNumberReader*> g_tabNumberReader{nullptr};
