@@ -149,6 +149,14 @@ class CRecogRoutines {
   // distance the tests use; up/down: the line may run on beyond the stave.
   int AnalyseStaveBarTrace(int m, int j, int dd, int16_t* entry, bool up, bool down);
   int AnalyseSingleStaveBarTrace(int m, int j, int dd, int16_t* entry);
+  // One trace of barTrace (index m) in the gap above the current stave,
+  // written to entry (left, top, right, bottom): 0 no barline, 1 a short
+  // line of at most 4u, 2 thin, 3 a short wide line, 4 thick, 5 ragged, 6 a
+  // short line of no known profile. dd is the line distance of the window.
+  int AnalyseSpaceBarTrace(int m, int j, int dd, int16_t* entry);
+  // The gap traces between the staves joined by barlines, into the gap
+  // table (row i: the gap above stave i). 1.
+  int GetGapBarTraces();
   // The line in a window seeded at its middle and grown over the columns
   // reaching t, then t2: 2 thin, 4 thick, 0 too wide or a blob, -1 no
   // seed (0 with single).

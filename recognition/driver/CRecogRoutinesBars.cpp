@@ -398,6 +398,9 @@ int CRecogRoutines::GetBarLines() {
     S.w[W::kLineThickness] = std::max(CRLE::GetLineThickness(hist.data()), 1);
   }
 
+  // The barline pieces in the gaps between staves joined by barlines.
+  GetGapBarTraces();
+
   // Every stave's traces.
   for (int i = 0; i < page->staveCount; ++i) {
     StaveDescr& S = page->stave[i];

@@ -43,6 +43,9 @@ class IPageNotation {
   // Pedal marks and dynamics of the page, found among its leftover ink.
   virtual void LocalizePedalsAndDynamic(RECOGNIZED_PAGE_INFO* /*info*/, PageDescr* /*descr*/,
                                         CProgressInterface* /*progress*/) {}
+  // True when the rectangle (a candidate barline piece) holds an arpeggio
+  // line; the barline finding drops such a piece.
+  virtual bool IsArpeggioTrace(const QZRECT& /*rect*/) { return false; }
 };
 
 // Makes the page notation of a new recogniser.

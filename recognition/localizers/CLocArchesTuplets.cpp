@@ -471,6 +471,7 @@ bool CLocArches::IsTupletValid(int i) const {
   if (i < 0 || i >= GetTupletCount()) return false;
   const CTuplet& t = *m_tuplets[size_t(i)];
   if (!t.IsComplete() || t.GetSource() == CTuplet::kNone) return false;
+  if (t.GetNumber() == 8 && m_page && m_page->IsAll8(t.GetNumberRect())) return false;
   if (IsTupletDuplicate(unsigned(i))) return false;
   return !(m_page && m_page->IsLongPedal(t.GetTuplet()));
 }

@@ -212,6 +212,9 @@ class CLocPage {
   // Accidentals found again on the cleaned image: their number.
   int ReRecognizeAccidentals();
   void CorrectCollisionsAccAcc();
+  // Key-signature records whose symbols are really the accidentals of
+  // notes go; note accidentals that are part of a key signature go.
+  void CorrectCollisionsKeySignAccidental();
   // Augmentation dots that are really the dots of eighth and sixteenth
   // rests, or staccato dots, go.
   void CorrectCollisionsRestDot();

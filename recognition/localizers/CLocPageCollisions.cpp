@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
+#include "recognition/localizers/CLocArches.h"
 #include "recognition/localizers/CLocExc.h"
+#include "recognition/localizers/CLocMgrBeam.h"
 #include "recognition/localizers/CLocPage.h"
 #include "recognition/localizers/CLocStem.h"
 
@@ -46,7 +49,8 @@ void CLocPage::CorrectArticulation() {
       if (Has(stem, 1) && IsRest8(r)) Drop(stem, 1);
       for (const auto& pair : kPairs) CorrectArticulationBetweenStemsInVertical(stave, i, pair[0], pair[1]);
       r = stem.m_articulationRects[7];
-      if (Has(stem, 128) && IsRest8(r)) Drop(stem, 128);
+      CRect mark = r;
+      if (Has(stem, 128) && (IsRest8(r) || IsDynamic(mark))) Drop(stem, 128);
     }
   }
 }
@@ -212,4 +216,97 @@ void CLocPage::ResolveGraceVsRegularCollisions(const CRect& grace, int s) {
     if (stem.GetNoteCount() == 0) RemoveStem(s, i);
     else ++i;
   }
+}
+
+void CLocPage::CorrectCollisionsKeySignAccidental() {
+  int cursor = -1;
+  for (int k = 0; k < m_mgrKeySign.GetSize();) {
+    const CLocMgrKeySign::TLocMgrKeySignData& key = *m_mgrKeySign.Get(k);
+    if (key.stave < 0 || key.stave >= m_staveCount) {
+      ++k;
+      continue;
+    }
+    if (key.stave > cursor) cursor = key.stave;
+    CLocStave& stave = *GetLocStave(cursor);
+    bool removed = false;
+    // Stems stand right to left: the first one ending left of the key
+    // signature's right edge ends the scan.
+    for (int i = 0; i < stave.GetStemCount(); ++i) {
+      CLocStem& stem = stave.GetLocStem(i);
+      if (stem.m_area.right < key.rect.right) break;
+      if (stem.m_area.left >= key.rect.right) continue;
+      int wrong = 0;
+      if (stem.CorrectAccKeySignCollision(key, wrong) != 0 && wrong != 0) {
+        m_mgrKeySign.RemoveSymbol(k);
+        removed = true;
+        break;
+      }
+    }
+    if (!removed) ++k;
+  }
+}
+
+void CLocPage::RecognizeGraceNotes() {
+  for (int s = 0; s < m_staveCount; ++s) {
+    CLocStave& stave = *GetLocStave(s);
+    for (int i = 0; i < stave.GetStemCount(); ++i) {
+      const CLocStem stem = stave.GetLocStem(i);
+      if (stem.RecognizeGraceNote(m_mgrGraceNotes, stave.GetParams()) != 1) continue;
+      for (int g = 0; g < m_mgrGraceNotes.GetSize(); ++g) {
+        const CLocMgr::TLocMgrData& grace = *m_mgrGraceNotes.GetSymbol(g);
+        if (grace.stave >= 0 && grace.stave < m_staveCount) ResolveGraceVsRegularCollisions(grace.rect, grace.stave);
+      }
+    }
+  }
+}
+
+void CLocPage::ResolveTupletFingeringsCollisions() {
+  // The stem of the notehead nearest each fingering, over the whole page.
+  struct Owner {
+    int stave = -1, stem = -1;
+  };
+  std::vector<Owner> owners(size_t(m_mgrFingering.GetSize()));
+  for (int f = 0; f < m_mgrFingering.GetSize(); ++f) {
+    const CRect& r = m_mgrFingering.Get(f)->rect;
+    long best = std::numeric_limits<long>::max();
+    for (int s = 0; s < m_staveCount; ++s) {
+      const CLocStave& stave = *GetLocStave(s);
+      for (int i = 0; i < stave.GetStemCount(); ++i) {
+        const CLocStem& stem = stave.GetLocStem(i);
+        for (int n = 0; n < stem.GetNoteCount(); ++n) {
+          const CRect& head = stem.GetLocNote(n).m_notehead;
+          const long dx = CentreX(head) - CentreX(r), dy = CentreY(head) - CentreY(r), d = dx * dx + dy * dy;
+          if (d < best) {
+            best = d;
+            owners[size_t(f)] = {s, i};
+          }
+        }
+      }
+    }
+  }
+  // Several digits under one beam group are fingerings, not its tuplet
+  // number.
+  CLocArches& arches = GetArches();
+  for (int b = 0; b < m_mgrBeam.GetSize(); ++b) {
+    const CLocBeamPage& beam = m_mgrBeam.GetBeam(b);
+    std::vector<int> under;
+    for (int f = 0; f < int(owners.size()); ++f)
+      for (int k = 0; k < beam.GetStemCount(); ++k) {
+        int stave = -1, stem = -1;
+        CLocStem::TVertDirection dir;
+        beam.GetStemInfo(k, stave, stem, dir);
+        if (stave == owners[size_t(f)].stave && stem == owners[size_t(f)].stem) {
+          under.push_back(f);
+          break;
+        }
+      }
+    if (under.size() >= 2)
+      for (int f : under) arches.RemoveBeamTuplet(m_mgrFingering.Get(f)->rect);
+  }
+  // A digit still read as a tuplet number is no fingering.
+  for (int f = 0; f < m_mgrFingering.GetSize();) {
+    if (arches.GetTuplet(m_mgrFingering.Get(f)->rect)) m_mgrFingering.RemoveSymbol(f);
+    else ++f;
+  }
+  m_mgrFingering.Manage();
 }

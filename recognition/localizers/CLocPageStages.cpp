@@ -367,7 +367,6 @@ void CLocPage::ManageBarlines(BarlineRow* staveBars) {
   m_mgrBarline.SetBarlineTable(staveBars);
   m_mgrBarline.Manage();
 }
-void CLocPage::RecognizeGraceNotes() {}
 void CLocPage::RecognizeOttavas(PageDescr* page, CProgressInterface* progress) {
   m_ottava->Localize(page, progress);
 }
@@ -491,8 +490,7 @@ void CLocPage::RecognizeOtherSymbols(RECOGNIZED_PAGE_INFO* info, PageDescr* page
   CorrectCollisionsRestDot();
   CorrectCollisionsStaccatoDot();
   CorrectCollisionsKeySignStems();
-  // The key signature against note accidentals is settled here once that
-  // collision stage exists.
+  CorrectCollisionsKeySignAccidental();
   CorrectArticulation();
   CorrectArticulationBetweenStaves();
   if (progress) {
@@ -518,7 +516,6 @@ void CLocPage::RecognizeArches(RECOGNIZED_PAGE_INFO* info, PageDescr* page, int1
   }
   m_arches->Localize(info, page, traces);
 }
-void CLocPage::ResolveTupletFingeringsCollisions() { m_mgrFingering.Manage(); }
 void CLocPage::InsertToEMF(CLocScoreCreator& creator, int ctx) {
   m_mgrBarline.InsertToEMF(creator, ctx);
   m_mgrKeySign.InsertToEMF(creator, ctx);

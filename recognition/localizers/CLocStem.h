@@ -12,8 +12,11 @@
 #include "recognition/driver/PageRecords.h"
 #include "recognition/localizers/Array.h"
 #include "recognition/localizers/CLocBeam.h"
+#include "recognition/localizers/CLocMgrKeySign.h"
 #include "varnok/Rect.h"
 
+class CLocMgrGraceNotes;
+class CSymbolLinearRecognizer;
 class CLocPage;
 class CLocRemover;
 class CLocScoreCreator;
@@ -281,6 +284,13 @@ class CLocStem {
   bool IsFermata(CRect& r);
   // Narrows r to the stem of a grace note in it; 1 when one was found.
   int ImproveGraceNoteRect(CRect* r, CLocStaveParams& params) const;
+  // Looks in front of the stem for a grace note (its stem found by
+  // ImproveGraceNoteRect, its shape confirmed by the grace-note
+  // classifier); 1 when one was found and added to mgr as a group of one
+  // stem with one note at the box's bottom.
+  int RecognizeGraceNote(CLocMgrGraceNotes& mgr, CLocStaveParams& params) const;
+  // The same with the classifier given (any answer but '0' is a grace note).
+  int RecognizeGraceNote(CLocMgrGraceNotes& mgr, CLocStaveParams& params, CSymbolLinearRecognizer& classifier) const;
 
   // The staff position of row y against the cut: lines even on five-line
   // staves, 128 the bottom line, ledger positions continuing the count.
@@ -315,6 +325,11 @@ class CLocStem {
   int CorrectNoteFlagCollision(CLocStem& other, int& which, const CLocStaveParams& params);
   int CorrectAccAccCollision(CLocStem& other, const CLocStaveParams& params);
   int CorrectDotCollisionWith(const CRect& r);
+  // The note accidentals lying in a key signature: an accidental close to
+  // its head belongs to the note and the key signature is wrong
+  // (keySignWrong 1, answer 1: nothing else is changed); any other goes, as
+  // part of the key signature. 1 when something was changed.
+  int CorrectAccKeySignCollision(const CLocMgrKeySign::TLocMgrKeySignData& keySign, int& keySignWrong);
   int CorrectPortatoLedgerCollision(const CRect& ledger, const CLocStaveParams& params);
   // Shortens the stick to [top, bottom] and drops the heads it no longer
   // reaches; 1 when notes went.

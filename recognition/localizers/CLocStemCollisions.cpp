@@ -356,6 +356,25 @@ int CLocStem::CorrectAccAccCollision(CLocStem& other, const CLocStaveParams& par
   return removed ? 1 : 0;
 }
 
+int CLocStem::CorrectAccKeySignCollision(const CLocMgrKeySign::TLocMgrKeySignData& keySign, int& keySignWrong) {
+  // A key signature of three or more symbols found by the library searches
+  // outweighs the accidental of a lone note.
+  const bool strongKey = keySign.accCount + keySign.naturalCount >= 3 && keySign.conditional != 0 && m_noteCount < 2;
+  bool changed = false;
+  for (int i = 0; i < m_noteCount; ++i) {
+    CLocNote& n = m_notes[i];
+    if (!n.HasAccidental() || !Meets(n.m_accidental, keySign.rect)) continue;
+    if (n.m_notehead.left - n.m_accidental.right < n.m_notehead.Width() && !strongKey) {
+      keySignWrong = 1;
+      return 1;
+    }
+    n.RemoveAccidental();
+    changed = true;
+  }
+  if (changed) CalcFullRect(1);
+  return changed ? 1 : 0;
+}
+
 int CLocStem::CorrectDotCollisionWith(const CRect& r) {
   if (m_dots == 0) return 0;
   bool changed = false;

@@ -13,6 +13,8 @@
 #include "recognition/localizers/CLocStave.h"
 #include "recognition/localizers/CLocStaveParams.h"
 #include "recognition/localizers/CLocStem.h"
+#include "recognition/ocr/CImage.h"
+#include "recognition/ocr/CSymbolClassifiers.h"
 
 namespace {
 
@@ -339,5 +341,53 @@ int CLocStem::ImproveGraceNoteRect(CRect* r, CLocStaveParams& params) const {
   g = FromQZ(grown);
   if (g.Height() > 3.5 * d) return 0;
   *r = g;
+  return 1;
+}
+
+int CLocStem::RecognizeGraceNote(CLocMgrGraceNotes& mgr, CLocStaveParams& params) const {
+  CGraceNoteRecognizer classifier;
+  return RecognizeGraceNote(mgr, params, classifier);
+}
+
+int CLocStem::RecognizeGraceNote(CLocMgrGraceNotes& mgr, CLocStaveParams& params,
+                                 CSymbolLinearRecognizer& classifier) const {
+  if (!m_page || !m_page->GetRLE() || !params.IsSet()) return 0;
+  const CLocStave* stave = m_page->GetLocStave(params);
+  if (!stave) return 0;
+  const CRLE& rle = *m_page->GetRLE();
+  const int hw = params.GetHalfNoteWidth();
+  // The box in front of the stem's notes, at least as tall as the stave.
+  CRect g(std::max(0, int(m_area.left - 1.5 * hw)), m_area.top, m_area.left - 5, m_area.bottom);
+  if (g.Width() <= 0) return 0;
+  const int mx = (g.left + g.right) / 2;
+  const CPoint topLeft = params.GetTopLeft();
+  g.top = std::min<LONG>(g.top, topLeft.y + int(params.GetSlope() * (mx - topLeft.x)));
+  g.bottom = std::max<LONG>(g.bottom, params.GetBottom(mx));
+  if (!ImproveGraceNoteRect(&g, params)) return 0;
+  params.CorrectToTiff(g);
+  if (g.Width() <= 0 || g.Height() <= 0) return 0;
+
+  // The box cut out of the page with its ink as set bits.
+  CImage cut(g.Width(), g.Height());
+  cut.Erase(0);
+  for (int y = 0; y < g.Height(); ++y)
+    for (int16_t x = int16_t(g.left), end = 0; x < g.right; x = end) {
+      int16_t s = x;
+      const int colour = rle.GetXSectionForPoint(&s, &end, g.top + y);
+      if (end <= s) break;
+      if (colour == 0)
+        for (int i = std::max<int>(s, g.left); i < std::min<int>(end, g.right); ++i) cut.SetAtXY(i - g.left, y, 1);
+    }
+  if (classifier.Recognize(&cut) == '0') return 0;
+
+  // The grace note's head lies at the bottom of the box.
+  const int pitch = CalculatePitch(params, CRect(g.left, g.bottom - hw / 2, g.right, g.bottom));
+  CLocMgrGraceNotes::TLocMgrGraceNoteData* record = mgr.Add(stave->GetIndex(), g);
+  if (!record) return 0;
+  CLocStem grace(m_page, true);
+  grace.m_stem = g;
+  grace.m_area = g;
+  grace.InsertNote(CLocNote(m_page, g, pitch, 255, 0), true);
+  record->stems.push_back(grace);
   return 1;
 }

@@ -268,6 +268,7 @@ void CPageNotation::LocalizePedalsAndDynamic(RECOGNIZED_PAGE_INFO* info, PageDes
   localizer->SetOptions(ILeftoverLocalizer::kDynamicsOptions);
   localizer->StartRecognition(progress);
 }
+bool CPageNotation::IsArpeggioTrace(const QZRECT& rect) { return m_owner.CheckRectForArpeggio(&rect); }
 
 namespace {
 const IStemRecognizers* g_stemRecognizers = nullptr;

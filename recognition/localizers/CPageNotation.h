@@ -41,6 +41,8 @@ class CPageNotation : public IPageNotation {
     CRect r(frame.left, frame.top, frame.right, frame.bottom);
     m_page.m_mgrGuitarChord.Add(stave, r, chord);
   }
+  // The recogniser's arpeggio test of a candidate barline piece.
+  bool IsArpeggioTrace(const QZRECT& rect) override;
   void AddGuitarFrame(const QZRECT& rect) override {
     CRect r(rect.left, rect.top, rect.right, rect.bottom);
     m_page.AddGuitar(-1, r);

@@ -536,6 +536,8 @@ int CTuplet::RecognizeNumber(CRect& out, const ITupletNumberReader& reader, cons
 
 void CTuplet::InsertToEMF(CLocScoreCreator& creator, int context) {
   if (!m_page) return;
+  // An 8 read on an octave line is the line's mark, not a tuplet.
+  if (m_number == 8 && m_page->IsAll8(m_numberRect)) return;
   if (!creator.SetStaveWithNumber(context, m_stave)) return;
   const CLocStave* stave = static_cast<const CLocPage*>(m_page)->GetLocStave(m_stave);
   const int H = stave ? stave->GetParams().GetStaveHeight() : 0;

@@ -176,6 +176,30 @@ TEST_F(ArcInsertion, ValidTupletsAreEnteredOnTheirStave) {
   EXPECT_EQ(1, placed);
 }
 
+// An 8 whose number lies on an octave line is the line's mark: the tuplet
+// is not entered, while the same 8 elsewhere is.
+TEST_F(ArcInsertion, AnEightOnAnOctaveLineIsNotEntered) {
+  for (bool onLine : {true, false}) {
+    SCOPED_TRACE(onLine ? "on an octave line" : "elsewhere");
+    CTuplet t(nullptr, &page);
+    t.SetLeftRect(CRect(580, 340, 760, 352));
+    t.SetRightRect(CRect(840, 340, 1020, 352));
+    t.SetSource(CTuplet::kBracket);
+    t.SetDirection(-1);
+    t.SetNumber(8);
+    t.SetNumberRect(CRect(790, 330, 804, 350));
+    page.GetOttava().GetLines().clear();
+    if (onLine) {
+      CLocAll8 line;
+      line.rect = CRect(780, 325, 1400, 352);
+      page.GetOttava().GetLines().push_back(line);
+    }
+    const int before = Count(CTupletChunkData::kType);
+    t.InsertToEMF(*creator, 0);
+    EXPECT_EQ(Count(CTupletChunkData::kType) - before, onLine ? 0 : 1);
+  }
+}
+
 }  // namespace
 
 TEST_F(ArcInsertion, EndingsMultiMeasureRestsAndOctaveLines) {
