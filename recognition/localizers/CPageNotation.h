@@ -5,10 +5,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "framework/foundation/WinTypes.h"
 #include "recognition/driver/IPageNotation.h"
 #include "recognition/localizers/CLocPage.h"
+
+namespace varnok {
+class Image;
+}
+struct SignatureColumn;
 
 class CPageNotation : public IPageNotation {
  public:
@@ -47,12 +53,17 @@ class CPageNotation : public IPageNotation {
  private:
   int RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_PAGE_INFO* info, CProgressInterface* progress);
   bool AllocateBuffers(PageDescr* page, BarlineRow* staveBars);
+  // The page in grey for the recognition library; null without a page.
+  std::shared_ptr<varnok::Image> PageImageForLibrary() const;
   void FreeBuffers();
+  // The signature table (one column per measure); null before the buffers.
+  SignatureColumn* SignatureColumns() const;
 
   CRecogRoutines& m_owner;
   CLocPage m_page;
   uint16_t m_noteheadWidths = 0;
   HLOCAL m_signatures = nullptr;
+  int m_signatureColumns = 0;
   HLOCAL m_traceHandles[10] = {};
   int16_t* m_traces[11] = {};
 };
