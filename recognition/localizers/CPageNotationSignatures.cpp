@@ -73,6 +73,8 @@ void FindSignatureChanges(CRecogRoutines& routines, SignatureColumn* columns, in
         previous = s > 0 ? &page->stave[s - 1] : nullptr;
         current = &stave;
         next = s + 1 < staves ? &page->stave[s + 1] : nullptr;
+        // The time-signature vote leaves the triple empty.
+        triple[0] = &previous, triple[1] = &current, triple[2] = &next;
         // The measure's stroke list is not gathered here, so the naturals
         // before a change are not looked for.
         (*buffers)[0][0] = (*buffers)[0][1] = 4;
