@@ -484,7 +484,8 @@ int CLocNote::RecognizeOpen(short* p, CLocStaveParams& params, int* lookedOpen) 
 }
 
 void CLocNote::RecognizeByNet(const CLocStaveParams& params) {
-  const varnok::Varnok* net = m_page ? m_page->GetVarnok() : nullptr;
+  const varnok::Varnok* net =
+      m_page && m_page->NetworkUseOn(CLocPage::kNoteConfirmation) ? m_page->GetVarnok() : nullptr;
   if (!net) return;
   const varnok::Rect r(m_notehead.left, m_notehead.top, m_notehead.Width(), m_notehead.Height());
   const varnok::SymbolData answer = net->recognizeNotehead(CreateRectForNet(r, params.GetLineDistance()));

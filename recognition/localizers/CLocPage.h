@@ -274,6 +274,15 @@ class CLocPage {
   // while the page has none.
   void SetVarnok(const varnok::Varnok* facade) { m_varnok = facade; }
   const varnok::Varnok* GetVarnok() const { return m_varnok; }
+  // Uses of the facade's networks that can be switched off for a page while
+  // the facade serves the others: the confirmation of heads read by rule
+  // (noteheads network), the heads tried beside a stem (solid-notehead
+  // network), the open heads searched along a stem (stem-note networks) and
+  // the thick sticks taken as stems (stem-middle network). All are on until
+  // switched off.
+  enum NetworkUse { kNoteConfirmation = 1, kHeadsBesideStems = 2, kOpenHeadsOnStems = 4, kStemMiddles = 8 };
+  void SetNetworkUsesOff(int uses) { m_networkUsesOff = uses; }
+  bool NetworkUseOn(NetworkUse use) const { return (m_networkUsesOff & use) == 0; }
 
   // The recognisers above the page model that the stems ask; null while
   // the page has none.
@@ -371,6 +380,7 @@ class CLocPage {
   CLocStave* m_staves[kMaxStaves] = {};
   bool m_thinStems = false;
   const varnok::Varnok* m_varnok = nullptr;
+  int m_networkUsesOff = 0;
   const IStemRecognizers* m_stemRecognizers = nullptr;
   const IKeySignRecognizers* m_keySignRecognizers = nullptr;
   const ITupletNumberReader* m_tupletNumberReader = nullptr;

@@ -142,7 +142,7 @@ void CLocStave::StoreStems(int16_t* (*traces)[11], const CLocStick& thin, const 
   // network sees the middle of a stem in them.
   std::vector<varnok::Rect> extra;
   RetrieveNotThinSticks(extra);
-  const varnok::Varnok* net = m_page ? m_page->GetVarnok() : nullptr;
+  const varnok::Varnok* net = m_page && m_page->NetworkUseOn(CLocPage::kStemMiddles) ? m_page->GetVarnok() : nullptr;
   const int side = 3 * m_params.GetLineDistance();
   for (const varnok::Rect& r : extra) {
     if (!net) break;

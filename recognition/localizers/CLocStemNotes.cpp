@@ -330,7 +330,8 @@ void CLocStem::RecognizeSolidNoteheadsUsingNetwork(CLocStaveParams& params) {
 }
 
 int CLocStem::RecognizeNotehead(const TNoteTry& c, const CLocStaveParams& params, CLocNote& note) const {
-  const varnok::Varnok* net = m_page ? m_page->GetVarnok() : nullptr;
+  const varnok::Varnok* net =
+      m_page && m_page->NetworkUseOn(CLocPage::kHeadsBesideStems) ? m_page->GetVarnok() : nullptr;
   if (!net) return 0;
   const int side = 3 * params.GetLineDistance() + 1;
   const varnok::Point m = ToVarnok(c.m_rc).middlePoint();
@@ -350,6 +351,7 @@ int CLocStem::RecognizeNotehead(const TNoteTry& c, const CLocStaveParams& params
 
 void CLocStem::RecognizeOpenNoteheadsUsingNetwork(CLocStaveParams& params) {
   if (m_quick || !m_page || !m_page->GetStemRecognizers()) return;
+  if (!m_page->NetworkUseOn(CLocPage::kOpenHeadsOnStems)) return;
   Array<IStemRecognizers::TAcceptedHead, 16> accepted;
   m_page->GetStemRecognizers()->RecognizeOpenNoteheads(*this, m_noteTries.begin(), m_noteTries.end(), params,
                                                        accepted);

@@ -13,7 +13,10 @@
 #include "recognition/localizers/CLocLongPedal.h"
 #include "recognition/localizers/ILongPedalRecognizer.h"
 #include "recognition/localizers/ITupletNumberReader.h"
+#include "recognition/localizers/SignatureTable.h"
 #include "services/CProgressInterface.h"
+#include "varnok/Image.h"
+#include "varnok/Varnok.h"
 
 namespace {
 constexpr UINT kStop = 0x10;
@@ -60,6 +63,7 @@ bool CPageNotation::AllocateBuffers(PageDescr* page, BarlineRow* staveBars) {
     for (int s = 0; s < page->staveCount && s < kMaxStaves; ++s)
       m = std::max<int>(m, std::clamp<int>(staveBars[s][0][0], 0, kBarEntries));
   m_signatures = m_failBuffers ? nullptr : LocalAlloc(LHND, (m + 3) * kSignatureColumnBytes);
+  m_signatureColumns = m_signatures ? m + 3 : 0;
   if (!m_signatures) {
     RecogAlert(24657, 24642, kStop);
     return false;
@@ -86,6 +90,7 @@ bool CPageNotation::AllocateBuffers(PageDescr* page, BarlineRow* staveBars) {
 void CPageNotation::FreeBuffers() {
   if (m_signatures) LocalFree(m_signatures);
   m_signatures = nullptr;
+  m_signatureColumns = 0;
   for (int i = 0; i < 10; ++i) {
     if (m_traceHandles[i]) LocalFree(m_traceHandles[i]);
     m_traceHandles[i] = nullptr;
@@ -101,9 +106,26 @@ int CPageNotation::RecognizePageNotation(PageDescr* page, BarlineRow* staveBars,
   if (m_readersMaker) m_readers = m_readersMaker(m_owner, info);
   m_page.SetTextReader(m_readers ? m_readers->GetTextReader() : nullptr);
   m_page.SetTupletNumberReader(m_readers ? m_readers->GetTupletNumberReader() : nullptr);
+  // The recognition library of this page: a copy of the page as it stands
+  // now (ink 0 on paper 255, drawn from the row runs) is its source image,
+  // and its networks are loaded. The page model asks it through GetVarnok.
+  varnok::Varnok library;
+  if (std::shared_ptr<varnok::Image> source = PageImageForLibrary()) {
+    library.setSourceImage(source);
+    library.loadNets();
+    m_page.SetVarnok(&library);
+  }
+  // Two uses stay off until their networks answer the windows they are
+  // asked: the notehead network learnt heads in boxes of their own size,
+  // and the confirmation of a head read by rule asks it a square three
+  // spaces wide, where it takes open heads for solid ones or for none; the
+  // open-head search along the stems finds open heads beside solid ones and
+  // turns quarter notes into half notes.
+  m_page.SetNetworkUsesOff(CLocPage::kNoteConfirmation | CLocPage::kOpenHeadsOnStems);
   const int result = RunStages(page, staveBars, info, progress);
   // On every path: the page model is emptied for the next page and the
   // page's memory freed.
+  m_page.SetVarnok(nullptr);
   m_page.Clear();
   m_page.SetTextReader(nullptr);
   m_page.SetTupletNumberReader(nullptr);
@@ -111,6 +133,25 @@ int CPageNotation::RecognizePageNotation(PageDescr* page, BarlineRow* staveBars,
   FreeBuffers();
   if (progress) progress->EndSubproces();
   return result;
+}
+
+std::shared_ptr<varnok::Image> CPageNotation::PageImageForLibrary() const {
+  const TiffStruct* header = m_owner.m_pageHeader;
+  const int w = header ? header->width : 0, h = header ? header->height : 0;
+  if (w <= 0 || h <= 0 || !m_owner.m_rle.RowBuffer()) return nullptr;
+  auto image = std::make_shared<varnok::Image>(w, h, varnok::Image::Grayscale8);
+  for (int y = 0; y < h; ++y) {
+    unsigned char* out = image->data(0, y, 0);
+    std::memset(out, 255, size_t(w));
+    const int16_t* rec = m_owner.m_rle.GetRowPointer(y);
+    if (!rec) continue;
+    const int pairs = (int(uint16_t(rec[0])) - 8) / 2;
+    for (int i = 0; i < pairs; ++i) {
+      const int from = std::clamp<int>(rec[8 + 2 * i], 0, w), to = std::clamp<int>(rec[9 + 2 * i], 0, w);
+      if (to > from) std::memset(out + from, 0, size_t(to - from));
+    }
+  }
+  return image;
 }
 
 int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_PAGE_INFO* info,
@@ -148,6 +189,8 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
     StaveDescr** triple[3] = {nullptr, &current, nullptr};
     const int key = m_owner.FindKeySign(1, int16_t(kind), keys, &triple, &m_traces);
     if (key) AddKeySign(s, (key >> 9) & 1, key & 255, keys[0]);
+    if (SignatureColumn* columns = SignatureColumns())
+      RecordStaveStart(columns[0], s, kind, kind ? clef : keys[0], key, keys);
   }
   p.Step();
   if (p.Cancelled()) return 0;
@@ -168,6 +211,9 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
       if (measure.right - previous > 3 * H / 4) m_owner.ClefRecognize(&measure, &m_traces, s);
     }
   }
+  // Time signatures at the stave starts; key changes and time signatures
+  // inside the staves.
+  FindSignatureChanges(m_owner, SignatureColumns(), m_signatureColumns, page, staveBars, &m_traces);
   p.Step();
   if (p.Cancelled()) return 0;
   p.Step();

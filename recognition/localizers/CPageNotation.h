@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "framework/foundation/WinTypes.h"
 #include "recognition/driver/IPageNotation.h"
@@ -23,6 +24,11 @@ class IPageReaders {
   virtual const ITupletNumberReader* GetTupletNumberReader() const = 0;
 };
 using PageReadersMaker = std::unique_ptr<IPageReaders> (*)(CRecogRoutines& owner, RECOGNIZED_PAGE_INFO* info);
+
+namespace varnok {
+class Image;
+}
+struct SignatureColumn;
 
 class CPageNotation : public IPageNotation {
  public:
@@ -70,13 +76,18 @@ class CPageNotation : public IPageNotation {
   // Chord diagrams above the first stave of every system go to the page
   // model's chord and frame managers.
   void SearchChordDiagrams(PageDescr* page, int staves);
+  // The page in grey for the recognition library; null without a page.
+  std::shared_ptr<varnok::Image> PageImageForLibrary() const;
   void FreeBuffers();
+  // The signature table (one column per measure); null before the buffers.
+  SignatureColumn* SignatureColumns() const;
 
   CRecogRoutines& m_owner;
   CLocPage m_page;
   std::unique_ptr<IPageReaders> m_readers;
   uint16_t m_noteheadWidths = 0;
   HLOCAL m_signatures = nullptr;
+  int m_signatureColumns = 0;
   HLOCAL m_traceHandles[10] = {};
   int16_t* m_traces[11] = {};
 };

@@ -39,6 +39,25 @@ int StepY(const StaveVCut& c, int s) {
 
 int ClampRight(int x, int pageW, int u) { return std::min(x, pageW - u); }
 
+// Whether one of columns [left, right) holds ink at row from that runs up,
+// unbroken, above row above, and ends in a row whose run of ink is between
+// three quarters of a space and two spaces (d) wide: a stem with its head.
+bool HeadOnStroke(const CRecogRoutines& rr, int left, int right, int from, int above, int d) {
+  for (int x = left; x < right; ++x) {
+    if (!rr.InkAt(x, from)) continue;
+    int top = from;
+    while (top > 0 && rr.InkAt(x, top - 1)) --top;
+    if (top >= above) continue;
+    for (int y = top; y < above; ++y) {
+      int16_t a = int16_t(x), e = 0;
+      if (rr.m_rle.GetXSectionForPoint(&a, &e, y) != 0) continue;
+      const int wide = e - a;
+      if (4 * wide >= 3 * d && wide <= 2 * d) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool CRecogRoutines::KeyTables(int clefKind, const unsigned char** sharps, const unsigned char** flats) {
@@ -257,6 +276,12 @@ int CRecogRoutines::CheckForFlat(QZRECT* rect, int16_t stepCode, int16_t* proj, 
   };
   if (y4 - (yc + q) < q && unbroken(yc, yc + 2 * q)) return 0;
   if ((yc - (H >> 1)) - y0 < q && unbroken(yc - 3 * q, yc - q)) return 0;
+  // A head in the space just above the stave leaves its stem shorter than
+  // that: a stroke of the box's left half that runs up from the box's top
+  // past the top line and ends in a row three quarters of a space to two
+  // spaces wide is a note's stem with its head; a flat's stem ends thin.
+  const int aboveTopLine = y0 - std::max<int>(stave->w[StaveDescr::kLineThickness], 1);
+  if ((yc - (H >> 1)) - y0 < q && HeadOnStroke(*this, xs, xm, yc - q, aboveTopLine, q)) return 0;
   return CheckForFlatInRectangle(QZRECT{int16_t(xs), int16_t(yc - q), int16_t(xs + j), int16_t(yc + q)}, rect,
                                  int16_t(yc), int16_t(H), proj);
 }

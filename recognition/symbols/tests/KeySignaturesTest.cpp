@@ -129,7 +129,8 @@ TEST(KeySignatures, ClefsWithoutKeysAndOctaveRetry) {
 // to the head above the stave (stem down, the curve on the middle line of a
 // treble stave) or below it (stem up, the curve on the bass's first flat
 // step). Such a curve stands where the stave leaves no band above or below
-// the bowl to look for the stem in.
+// the bowl to look for the stem in. A head in the space just above the top
+// line leaves the stem no longer than a flat's: the head at its end tells.
 TEST(KeySignatures, AFlaggedEighthAfterTheClefIsNoFlat) {
   struct Case {
     const char* what;
@@ -138,6 +139,7 @@ TEST(KeySignatures, AFlaggedEighthAfterTheClefIsNoFlat) {
   } cases[] = {
       {"treble, head above the stave, stem down to the middle line", 1, 10, 4},
       {"bass, head below the stave, stem up", 2, -3, 2},
+      {"treble, head in the space above the stave, stem down to the middle line", 1, 9, 4},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

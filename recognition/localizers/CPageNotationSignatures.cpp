@@ -1,0 +1,101 @@
+// The walk over the signature table's measure columns: key changes and time
+// signatures inside the systems.
+#include <algorithm>
+#include <cstring>
+
+#include "framework/foundation/Win32Memory.h"
+#include "recognition/driver/CRecogRoutines.h"
+#include "recognition/localizers/CPageNotation.h"
+#include "recognition/localizers/SignatureTable.h"
+
+namespace {
+
+constexpr int kStaveRecordBytes = 2048;
+
+// An empty box at column x over the stave's first cut.
+QZRECT EmptyBoxAt(const StaveDescr& stave, int x) {
+  const StaveVCut& cut = stave.cut[0];
+  const int lines = std::clamp<int>(cut.lineCount, 1, kMaxCutLines);
+  return {int16_t(x), int16_t(cut.y[0]), int16_t(x), int16_t(cut.y[lines - 1])};
+}
+
+}  // namespace
+
+void RecordStaveStart(SignatureColumn& c, int stave, int clefKind, const QZRECT& clefBox, int key,
+                      const QZRECT* keyBoxes) {
+  if (stave < 0 || stave >= 100) return;
+  c.clefs[stave] = int16_t(clefKind);
+  c.keys[stave] = int16_t(key);
+  c.times[stave] = 0;
+  c.rects[stave][0] = clefBox;
+  const int count = key > 0 && keyBoxes ? std::min(key & 255, 7) : 0;
+  for (int i = 0; i < 7; ++i) c.rects[stave][1 + i] = i < count ? keyBoxes[i] : clefBox;
+  c.rects[stave][8] = count > 0 ? keyBoxes[count - 1] : clefBox;
+}
+
+void FindSignatureChanges(CRecogRoutines& routines, SignatureColumn* columns, int columnCount, PageDescr* page,
+                          BarlineRow* staveBars, int16_t* (*buffers)[11]) {
+  if (!columns || columnCount < 1 || !page || !buffers) return;
+  const int staves = std::clamp<int>(page->staveCount, 0, 100);
+  StaveDescr *previous = nullptr, *current = nullptr, *next = nullptr;
+  StaveDescr** triple[3] = {&previous, &current, &next};
+
+  // Time signatures at the stave starts, voted per system.
+  routines.TimeSign2QVF(0, &triple, buffers, &columns[0].rects, &columns[0].keys, &columns[0].times, page);
+  if (!staveBars) return;
+
+  // Each column starts from the one before it (the key the last change
+  // found, a cancelled key none). A stave with no such measure, or not of
+  // five lines, leaves its column empty at its right end.
+  int widest = 0;
+  for (int s = 0; s < staves; ++s) widest = std::max<int>(widest, std::clamp<int>(staveBars[s][0][0], 0, kBarEntries));
+  const int last = std::min(widest - 1, columnCount - 1);
+  for (int k = 1; k <= last; ++k) {
+    SignatureColumn& c = columns[k];
+    const SignatureColumn& before = columns[k - 1];
+    for (int s = 0; s < staves; ++s) {
+      c.clefs[s] = before.clefs[s];
+      c.times[s] = before.times[s];
+      int key = 0;
+      for (int j = k - 1; j >= 0 && key == 0; --j) key = columns[j].keys[s];
+      c.keys[s] = int16_t(std::max(key, 0));
+      std::memcpy(c.rects[s], before.rects[s], sizeof c.rects[s]);
+      if (k < 2) continue;
+      StaveDescr& stave = page->stave[s];
+      const BarlineRow& row = staveBars[s];
+      const int count = std::clamp<int>(row[0][0], 1, kBarEntries);
+      const bool measure = k + 1 < count && stave.cut[0].lineCount == 5;
+      const int x = measure ? row[k][2] : int(stave.w[StaveDescr::kRightX]);
+      bool found = false;
+      if (measure) {
+        page->currentStave = s;
+        page->current = &stave;
+        previous = s > 0 ? &page->stave[s - 1] : nullptr;
+        current = &stave;
+        next = s + 1 < staves ? &page->stave[s + 1] : nullptr;
+        // The time-signature vote leaves the triple empty.
+        triple[0] = &previous, triple[1] = &current, triple[2] = &next;
+        // The measure's stroke list is not gathered here, so the naturals
+        // before a change are not looked for.
+        (*buffers)[0][0] = (*buffers)[0][1] = 4;
+        (*buffers)[10] = (*buffers)[8] + s * kStaveRecordBytes / 2;
+        found = routines.GetSgnClfChange(int16_t(s), int16_t(x), &c.clefs, &c.keys, &c.times, &c.rects, &triple,
+                                         buffers);
+        previous = current = next = nullptr;
+      }
+      if (!found) {
+        c.keys[s] = c.times[s] = 0;
+        c.rects[s][0] = c.rects[s][8] = EmptyBoxAt(stave, x);
+      }
+    }
+    // The systems vote on the column's time signatures. A signature right
+    // of a barline leaves the measure's start where it is: moving it past
+    // the signature cost a half note on a corpus page, and nothing records
+    // the signatures yet.
+    routines.TimeSign2QVF(0, &triple, buffers, &c.rects, &c.keys, &c.times, page);
+  }
+}
+
+SignatureColumn* CPageNotation::SignatureColumns() const {
+  return m_signatures ? static_cast<SignatureColumn*>(LocalLock(m_signatures)) : nullptr;
+}
