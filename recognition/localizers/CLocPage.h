@@ -280,7 +280,13 @@ class CLocPage {
   // network), the open heads searched along a stem (stem-note networks) and
   // the thick sticks taken as stems (stem-middle network). All are on until
   // switched off.
-  enum NetworkUse { kNoteConfirmation = 1, kHeadsBesideStems = 2, kOpenHeadsOnStems = 4, kStemMiddles = 8 };
+  enum NetworkUse {
+    kNoteConfirmation = 1,
+    kHeadsBesideStems = 2,
+    kOpenHeadsOnStems = 4,
+    kStemMiddles = 8,
+    kGraceNotesBeforeStems = 16
+  };
   void SetNetworkUsesOff(int uses) { m_networkUsesOff = uses; }
   bool NetworkUseOn(NetworkUse use) const { return (m_networkUsesOff & use) == 0; }
 

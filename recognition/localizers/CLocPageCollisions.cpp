@@ -2,7 +2,6 @@
 // marks claimed by two stems or taken for other symbols, accidentals and
 // dots claimed twice, and regular notes under grace notes.
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -247,6 +246,7 @@ void CLocPage::CorrectCollisionsKeySignAccidental() {
 }
 
 void CLocPage::RecognizeGraceNotes() {
+  if (!NetworkUseOn(kGraceNotesBeforeStems)) return;
   for (int s = 0; s < m_staveCount; ++s) {
     CLocStave& stave = *GetLocStave(s);
     for (int i = 0; i < stave.GetStemCount(); ++i) {

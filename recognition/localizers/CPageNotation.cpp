@@ -120,8 +120,11 @@ int CPageNotation::RecognizePageNotation(PageDescr* page, BarlineRow* staveBars,
   // and the confirmation of a head read by rule asks it a square three
   // spaces wide, where it takes open heads for solid ones or for none; the
   // open-head search along the stems finds open heads beside solid ones and
-  // turns quarter notes into half notes.
-  m_page.SetNetworkUsesOff(CLocPage::kNoteConfirmation | CLocPage::kOpenHeadsOnStems);
+  // turns quarter notes into half notes. The grace-note classifier in front
+  // of every stem stays off too: on the corpus it takes regular notes for
+  // grace notes and their removal loses quarter and beamed notes.
+  m_page.SetNetworkUsesOff(CLocPage::kNoteConfirmation | CLocPage::kOpenHeadsOnStems |
+                           CLocPage::kGraceNotesBeforeStems);
   const int result = RunStages(page, staveBars, info, progress);
   // On every path: the page model is emptied for the next page and the
   // page's memory freed.
@@ -319,8 +322,7 @@ bool CPageNotation::IsArpeggioTrace(const QZRECT& rect) { return m_owner.CheckRe
 namespace {
 const IStemRecognizers* g_stemRecognizers = nullptr;
 std::atomic<PageReadersMaker> g_readersMaker{nullptr};
-// The page's own leftover localizer unless another is installed.
-std::atomic<LeftoverLocalizerMaker> g_leftoverMaker{&MakeLeftoverLocalizer};
+std::atomic<LeftoverLocalizerMaker> g_leftoverMaker{nullptr};
 // The long pedal line test of every page: the line recogniser of the
 // page's run-length image on the stave's parameters.
 struct LongPedalRecognizer : ILongPedalRecognizer {
