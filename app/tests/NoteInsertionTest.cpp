@@ -25,6 +25,7 @@
 #include "app/COrkenna4View.h"
 #include "app/tests/ModalSteps.h"
 #include "app/tests/RunningApplication.h"
+#include "app/tests/ScoreWindowSteps.h"
 #include "framework/windows/CDialog.h"
 #include "palettes/CPalCustomDlg.h"
 #include "palettes/CPaletteWindows.h"
@@ -77,16 +78,6 @@ struct Picture {
   }
 };
 
-std::vector<char> ScoreBytes(CScore* score) {
-  CQVFSaver saver{CString("")};
-  score->Save(saver, false);
-  char* data = nullptr;
-  const int n = saver.CopyBuffer(data);
-  std::vector<char> bytes(data, data + (n > 0 ? n : 0));
-  delete[] data;
-  return bytes;
-}
-
 class NoteInsertion : public RunningApplication {
  protected:
   void SetUp() override {
@@ -97,11 +88,7 @@ class NoteInsertion : public RunningApplication {
     thePal.Flags(~0u, PAL_INSERT_MODE);
     doc = dynamic_cast<COrkenna4Doc*>(app->OpenDocumentFile(kSample.c_str()));
     ASSERT_NE(doc, nullptr);
-    POSITION pos = doc->GetFirstViewPosition();
-    while (pos != nullptr && view == nullptr) {
-      auto* v = dynamic_cast<COrkenna4View*>(doc->GetNextView(pos));
-      if (v != nullptr && !v->IsImagePane()) view = v;
-    }
+    view = ScoreViewOf(doc);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > 0 && view->GetContext() != nullptr; }));
     view->SetScrollPosition(CPoint(0, 0));

@@ -20,6 +20,7 @@
 #include "app/COrkenna4View.h"
 #include "app/tests/ModalSteps.h"
 #include "app/tests/RunningApplication.h"
+#include "app/tests/ScoreWindowSteps.h"
 #include "editing/CClipboard.h"
 #include "editing/CDialogPaste.h"
 #include "editing/CScoreContext.h"
@@ -57,16 +58,6 @@ using test_support::pumpUntil;
 namespace {
 
 const std::string kSample = std::string(ORKENNA_APP_DIR) + "/Resources/samples/sample-score.qvf";
-
-std::vector<char> ScoreBytes(CScore* score) {
-  CQVFSaver saver{CString("")};
-  score->Save(saver, false);
-  char* data = nullptr;
-  const int n = saver.CopyBuffer(data);
-  std::vector<char> bytes(data, data + (n > 0 ? n : 0));
-  delete[] data;
-  return bytes;
-}
 
 // The logical positions of the measure's vertical events, in order.
 std::vector<int> Events(const CMeasure* m) {
@@ -162,12 +153,7 @@ class ScoreClipboard : public RunningApplication {
   void Open(const std::string& path, COrkenna4Doc*& d, COrkenna4View*& v) {
     d = dynamic_cast<COrkenna4Doc*>(app->OpenDocumentFile(path.c_str()));
     ASSERT_NE(d, nullptr);
-    v = nullptr;
-    POSITION pos = d->GetFirstViewPosition();
-    while (pos != nullptr && v == nullptr) {
-      auto* candidate = dynamic_cast<COrkenna4View*>(d->GetNextView(pos));
-      if (candidate != nullptr && !candidate->IsImagePane()) v = candidate;
-    }
+    v = ScoreViewOf(d);
     ASSERT_NE(v, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return v->GetPaintedCount() > 0 && v->GetContext() != nullptr; }));
     v->GetContext()->SetCurrentPosition(0, 0, 0);

@@ -16,6 +16,7 @@
 #include "app/COrkenna4View.h"
 #include "app/tests/ModalSteps.h"
 #include "app/tests/RunningApplication.h"
+#include "app/tests/ScoreWindowSteps.h"
 #include "editing/CScoreContext.h"
 #include "editor-selection/CSelection.h"
 #include "file-formats/native/CQVFSaver.h"
@@ -55,16 +56,6 @@ namespace {
 
 const std::string kSample = std::string(ORKENNA_APP_DIR) + "/Resources/samples/sample-score.qvf";
 
-std::vector<char> ScoreBytes(CScore* score) {
-  CQVFSaver saver{CString("")};
-  score->Save(saver, false);
-  char* data = nullptr;
-  const int n = saver.CopyBuffer(data);
-  std::vector<char> bytes(data, data + (n > 0 ? n : 0));
-  delete[] data;
-  return bytes;
-}
-
 class ScoreInput : public RunningApplication {
  protected:
   void SetUp() override {
@@ -75,11 +66,7 @@ class ScoreInput : public RunningApplication {
     thePal.Flags(~0u, PAL_INSERT_MODE);
     doc = dynamic_cast<COrkenna4Doc*>(app->OpenDocumentFile(kSample.c_str()));
     ASSERT_NE(doc, nullptr);
-    POSITION pos = doc->GetFirstViewPosition();
-    while (pos != nullptr && view == nullptr) {
-      auto* v = dynamic_cast<COrkenna4View*>(doc->GetNextView(pos));
-      if (v != nullptr && !v->IsImagePane()) view = v;
-    }
+    view = ScoreViewOf(doc);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > 0 && view->GetContext() != nullptr; }));
     ctx = view->GetContext();
