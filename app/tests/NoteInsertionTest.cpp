@@ -58,7 +58,6 @@ using test_support::pumpUntil;
 
 namespace {
 
-const std::string kSample = std::string(ORKENNA_APP_DIR) + "/Resources/samples/sample-score.qvf";
 const UINT kWmCommand = 0x0111;
 const UINT kIdOk = 1, kIdCancel = 2;
 
@@ -78,26 +77,8 @@ struct Picture {
   }
 };
 
-class NoteInsertion : public RunningApplication {
+class NoteInsertion : public SampleScoreWindow {
  protected:
-  void SetUp() override {
-    RunningApplication::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    m_savedFlags = thePal.GetFlags();
-    thePal.UncheckAll(true);
-    thePal.Flags(~0u, PAL_INSERT_MODE);
-    doc = dynamic_cast<COrkenna4Doc*>(app->OpenDocumentFile(kSample.c_str()));
-    ASSERT_NE(doc, nullptr);
-    view = ScoreViewOf(doc);
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > 0 && view->GetContext() != nullptr; }));
-    view->SetScrollPosition(CPoint(0, 0));
-  }
-  void TearDown() override {
-    thePal.UncheckAll(true);
-    thePal.Flags(~0u, m_savedFlags);
-    RunningApplication::TearDown();
-  }
 
   // The first bar of the first staff and the layout x in the middle of its
   // widest stretch without a vertical event.
@@ -266,9 +247,6 @@ class NoteInsertion : public RunningApplication {
     return bar;
   }
 
-  COrkenna4Doc* doc = nullptr;
-  COrkenna4View* view = nullptr;
-  uint32_t m_savedFlags = 0;
 };
 
 }  // namespace

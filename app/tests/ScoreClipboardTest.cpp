@@ -57,7 +57,6 @@ using test_support::pumpUntil;
 
 namespace {
 
-const std::string kSample = std::string(ORKENNA_APP_DIR) + "/Resources/samples/sample-score.qvf";
 
 // The logical positions of the measure's vertical events, in order.
 std::vector<int> Events(const CMeasure* m) {
@@ -130,32 +129,20 @@ std::string TempFile(const char* name) {
   return ::testing::TempDir() + "clip65-" + std::to_string(::getpid()) + "-" + name;
 }
 
-class ScoreClipboard : public RunningApplication {
+class ScoreClipboard : public SampleScoreWindow {
  protected:
   void SetUp() override {
-    RunningApplication::SetUp();
+    SampleScoreWindow::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    m_savedFlags = thePal.GetFlags();
-    thePal.UncheckAll(true);
-    thePal.Flags(~0u, PAL_INSERT_MODE);
-    Open(kSample, doc, view);
-    ctx = view->GetContext();
-    score = doc->GetScore();
-    grid = ctx->GetPart()->GetSystemManager();
+    ctx->SetCurrentPosition(0, 0, 0);
+    ASSERT_TRUE(ctx->Validate());
     clipboard = app->m_pClipboard;
     ASSERT_NE(clipboard, nullptr);
   }
-  void TearDown() override {
-    thePal.UncheckAll(true);
-    thePal.Flags(~0u, m_savedFlags);
-    RunningApplication::TearDown();
-  }
+  // Opens another score with the current position at its start.
   void Open(const std::string& path, COrkenna4Doc*& d, COrkenna4View*& v) {
-    d = dynamic_cast<COrkenna4Doc*>(app->OpenDocumentFile(path.c_str()));
-    ASSERT_NE(d, nullptr);
-    v = ScoreViewOf(d);
-    ASSERT_NE(v, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return v->GetPaintedCount() > 0 && v->GetContext() != nullptr; }));
+    OpenPainted(path, d, v);
+    if (HasFatalFailure()) return;
     v->GetContext()->SetCurrentPosition(0, 0, 0);
     ASSERT_TRUE(v->GetContext()->Validate());
   }
@@ -187,13 +174,7 @@ class ScoreClipboard : public RunningApplication {
     return Measure(staff, bar)->GetFirstChunk(CVerticalEventChunk::kType);
   }
 
-  COrkenna4Doc* doc = nullptr;
-  COrkenna4View* view = nullptr;
-  CScoreContext* ctx = nullptr;
-  CScore* score = nullptr;
-  CSystemManager* grid = nullptr;
   CClipboard* clipboard = nullptr;
-  uint32_t m_savedFlags = 0;
 };
 
 }  // namespace
@@ -231,7 +212,7 @@ TEST_F(ScoreClipboard, AtAnEventTheCopyLandsInThisAndAnotherScoreAsOneStep) {
 
   // Another score: a copy of the sample under another name.
   const std::string other = TempFile("other.qvf");
-  std::filesystem::copy_file(kSample, other, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(SampleScorePath(), other, std::filesystem::copy_options::overwrite_existing);
   COrkenna4Doc* otherDoc = nullptr;
   COrkenna4View* otherView = nullptr;
   Open(other, otherDoc, otherView);

@@ -54,32 +54,17 @@ using test_support::pumpUntil;
 
 namespace {
 
-const std::string kSample = std::string(ORKENNA_APP_DIR) + "/Resources/samples/sample-score.qvf";
 
-class ScoreInput : public RunningApplication {
+class ScoreInput : public SampleScoreWindow {
  protected:
   void SetUp() override {
-    RunningApplication::SetUp();
+    SampleScoreWindow::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    m_savedFlags = thePal.GetFlags();
-    thePal.UncheckAll(true);
-    thePal.Flags(~0u, PAL_INSERT_MODE);
-    doc = dynamic_cast<COrkenna4Doc*>(app->OpenDocumentFile(kSample.c_str()));
-    ASSERT_NE(doc, nullptr);
-    view = ScoreViewOf(doc);
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > 0 && view->GetContext() != nullptr; }));
-    ctx = view->GetContext();
-    score = doc->GetScore();
     Home();
-    grid = ctx->GetPart()->GetSystemManager();
-    ASSERT_NE(grid, nullptr);
   }
   void TearDown() override {
     if (plat::Menu::shownPopUp() != nullptr) plat::Menu::closePopUp();
-    thePal.UncheckAll(true);
-    thePal.Flags(~0u, m_savedFlags);
-    RunningApplication::TearDown();
+    SampleScoreWindow::TearDown();
   }
 
   // The first line of the first page at the window's top left, painted, so
@@ -180,12 +165,6 @@ class ScoreInput : public RunningApplication {
     return n;
   }
 
-  COrkenna4Doc* doc = nullptr;
-  COrkenna4View* view = nullptr;
-  CScoreContext* ctx = nullptr;
-  CScore* score = nullptr;
-  CSystemManager* grid = nullptr;
-  uint32_t m_savedFlags = 0;
 };
 
 }  // namespace

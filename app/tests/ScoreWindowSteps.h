@@ -1,14 +1,23 @@
 // Test helpers for the score window: a score's native bytes (to compare a
-// score before an edit and after its undo) and the score view of a document
-// (its first view that is not the page-image pane).
+// score before an edit and after its undo), the score view of a document
+// (its first view that is not the page-image pane), and a running
+// application with the bundled sample score open in a painted window.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/COrkenna4Doc.h"
 #include "app/COrkenna4View.h"
+#include "app/tests/RunningApplication.h"
+#include "editing/CScoreContext.h"
 #include "file-formats/native/CQVFSaver.h"
+#include "platform/tests/EventPump.h"
+#include "score-base/palette-state/CEMFPalettes.h"
+#include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
+#include "score-model/structure/CSystemManager.h"
 
 inline std::vector<char> ScoreBytes(CScore* score) {
   CQVFSaver saver{CString("")};
@@ -28,3 +37,52 @@ inline COrkenna4View* ScoreViewOf(COrkenna4Doc* doc) {
   }
   return nullptr;
 }
+
+// The bundled sample score the window tests open.
+inline const std::string& SampleScorePath() {
+  static const std::string path = std::string(ORKENNA_APP_DIR) + "/Resources/samples/sample-score.qvf";
+  return path;
+}
+
+// The running application with the sample score open in insert mode, its
+// score view painted once and scrolled to the top; the palette's flags are
+// given back after the test.
+class SampleScoreWindow : public RunningApplication {
+ protected:
+  void SetUp() override {
+    RunningApplication::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    m_savedFlags = thePal.GetFlags();
+    thePal.UncheckAll(true);
+    thePal.Flags(~0u, PAL_INSERT_MODE);
+    OpenPainted(SampleScorePath(), doc, view);
+    if (HasFatalFailure()) return;
+    view->SetScrollPosition(CPoint(0, 0));
+    ctx = view->GetContext();
+    score = doc->GetScore();
+    grid = ctx->GetPart()->GetSystemManager();
+    ASSERT_NE(grid, nullptr);
+  }
+  void TearDown() override {
+    thePal.UncheckAll(true);
+    thePal.Flags(~0u, m_savedFlags);
+    RunningApplication::TearDown();
+  }
+  // Opens a score file and waits for its view's first paint.
+  void OpenPainted(const std::string& path, COrkenna4Doc*& d, COrkenna4View*& v) {
+    d = dynamic_cast<COrkenna4Doc*>(app->OpenDocumentFile(path.c_str()));
+    ASSERT_NE(d, nullptr);
+    v = ScoreViewOf(d);
+    ASSERT_NE(v, nullptr);
+    COrkenna4View* const shown = v;
+    ASSERT_TRUE(test_support::pumpUntil(
+        [&] { return shown->GetPaintedCount() > 0 && shown->GetContext() != nullptr; }));
+  }
+
+  COrkenna4Doc* doc = nullptr;
+  COrkenna4View* view = nullptr;
+  CScoreContext* ctx = nullptr;
+  CScore* score = nullptr;
+  CSystemManager* grid = nullptr;
+  uint32_t m_savedFlags = 0;
+};

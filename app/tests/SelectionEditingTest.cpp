@@ -48,34 +48,15 @@ using test_support::pumpUntil;
 
 namespace {
 
-const std::string kSample = std::string(ORKENNA_APP_DIR) + "/Resources/samples/sample-score.qvf";
 const UINT kWmCommand = 0x0111, kWmKeyDown = 0x0100, kWmKeyUp = 0x0101;
 
-class SelectionEditing : public RunningApplication {
+class SelectionEditing : public SampleScoreWindow {
  protected:
   void SetUp() override {
-    RunningApplication::SetUp();
+    SampleScoreWindow::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    m_savedFlags = thePal.GetFlags();
-    thePal.UncheckAll(true);
-    thePal.Flags(~0u, PAL_INSERT_MODE);
-    doc = dynamic_cast<COrkenna4Doc*>(app->OpenDocumentFile(kSample.c_str()));
-    ASSERT_NE(doc, nullptr);
-    view = ScoreViewOf(doc);
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > 0 && view->GetContext() != nullptr; }));
-    view->SetScrollPosition(CPoint(0, 0));
-    ctx = view->GetContext();
     ctx->SetCurrentPosition(0, 0, 0);
     ASSERT_TRUE(ctx->Validate());
-    score = doc->GetScore();
-    grid = ctx->GetPart()->GetSystemManager();
-    ASSERT_NE(grid, nullptr);
-  }
-  void TearDown() override {
-    thePal.UncheckAll(true);
-    thePal.Flags(~0u, m_savedFlags);
-    RunningApplication::TearDown();
   }
 
   CQVFStaff* FirstStaff() { return ctx->GetSystem()->GetStaffOfNum(0); }
@@ -138,12 +119,6 @@ class SelectionEditing : public RunningApplication {
     });
   }
 
-  COrkenna4Doc* doc = nullptr;
-  COrkenna4View* view = nullptr;
-  CScoreContext* ctx = nullptr;
-  CScore* score = nullptr;
-  CSystemManager* grid = nullptr;
-  uint32_t m_savedFlags = 0;
 };
 
 }  // namespace
