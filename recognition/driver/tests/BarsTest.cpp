@@ -6,25 +6,12 @@
 #include <vector>
 
 #include "recognition/driver/CRecogRoutines.h"
+#include "recognition/driver/tests/DrawnBitmap.h"
 
 namespace {
 
-// A drawn 300 dpi page (u = 4 pixels), 1-bits ink, rows bottom-up.
-struct Drawn {
-  int w, h;
-  std::vector<BYTE> bits;
-  Drawn(int width, int height) : w(width), h(height), bits(size_t(((width + 31) >> 5) * 4) * size_t(height)) {}
-  int RowBytes() const { return ((w + 31) >> 5) * 4; }
-  void Fill(int x0, int y0, int x1, int y1) {  // [x0, x1) x [y0, y1)
-    for (int y = std::max(y0, 0); y < std::min(y1, h); ++y)
-      for (int x = std::max(x0, 0); x < std::min(x1, w); ++x)
-        bits[size_t(h - 1 - y) * size_t(RowBytes()) + size_t(x >> 3)] |= BYTE(0x80 >> (x & 7));
-  }
-  void Load(CRecogRoutines& rr) {
-    rr.m_page = {uint16_t(w), uint16_t(h), uint16_t(RowBytes()), uint32_t(RowBytes() * h), 0};
-    rr.SetResolution(300);
-  }
-};
+using driver_test::Drawn;
+
 
 // One stave from x 200 to its right end, lines 3 rows thick and 20 apart
 // from row 400: its top line is rows 400-402, its bottom line 480-482.

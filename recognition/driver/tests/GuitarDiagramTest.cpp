@@ -11,43 +11,27 @@
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/driver/IPageNotation.h"
 #include "recognition/driver/IRecognitionHost.h"
+#include "recognition/driver/tests/DrawnBitmap.h"
 #include "score-base/chord-symbols/CGuitarChunkData.h"
 
 namespace {
 
-// A drawn 300 dpi page, 1-bits ink, rows bottom-up.
-struct Drawn {
-  int w, h;
-  std::vector<BYTE> bits;
-  Drawn(int width, int height) : w(width), h(height), bits(size_t(((width + 31) >> 5) * 4) * size_t(height)) {}
-  int RowBytes() const { return ((w + 31) >> 5) * 4; }
-  void Set(int x, int y) {
-    if (x >= 0 && y >= 0 && x < w && y < h) bits[size_t(h - 1 - y) * size_t(RowBytes()) + size_t(x >> 3)] |= BYTE(0x80 >> (x & 7));
-  }
-  void Fill(int x0, int y0, int x1, int y1) {
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) Set(x, y);
-  }
-  void Disc(int cx, int cy, int r) {
-    for (int y = cy - r; y <= cy + r; ++y)
-      for (int x = cx - r; x <= cx + r; ++x)
-        if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) Set(x, y);
-  }
-  void Ring(int cx, int cy, int r, int t) {
-    for (int y = cy - r; y <= cy + r; ++y)
-      for (int x = cx - r; x <= cx + r; ++x) {
-        const int q = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-        if (q <= r * r && q > (r - t) * (r - t)) Set(x, y);
-      }
-  }
-  void Stave(int x0, int x1, int top, int spacing, int thick = 3) {
-    for (int k = 0; k < 5; ++k) Fill(x0, top + k * spacing, x1, top + k * spacing + thick);
-  }
-  void Load(CRecogRoutines& rr) {
-    rr.m_page = {uint16_t(w), uint16_t(h), uint16_t(RowBytes()), uint32_t(RowBytes() * h), 0};
-    rr.SetResolution(300);
-  }
-};
+using driver_test::Drawn;
+
+// A filled disc and a ring of thickness t on the drawn page.
+void Disc(Drawn& pg, int cx, int cy, int r) {
+  for (int y = cy - r; y <= cy + r; ++y)
+    for (int x = cx - r; x <= cx + r; ++x)
+      if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) pg.Set(x, y);
+}
+void Ring(Drawn& pg, int cx, int cy, int r, int t) {
+  for (int y = cy - r; y <= cy + r; ++y)
+    for (int x = cx - r; x <= cx + r; ++x) {
+      const int q = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+      if (q <= r * r && q > (r - t) * (r - t)) pg.Set(x, y);
+    }
+}
+
 
 // One diagram: strings string lines kStringGap apart, frets fret lines
 // kFretGap apart, its top left corner at (x, y).
@@ -63,8 +47,8 @@ struct Diagram {
     const int right = StringX(strings - 1) + kLine;
     for (int f = 0; f < frets; ++f) pg.Fill(x, y + f * kFretGap, right, y + f * kFretGap + kLine);
     for (int k = 0; k < strings; ++k) pg.Fill(StringX(k), y, StringX(k) + kLine, y + (frets - 1) * kFretGap + kLine);
-    for (auto [k, f] : dots) pg.Disc(StringX(k) + 1, y + (f - 1) * kFretGap + kFretGap / 2 + 1, 6);
-    for (int k : open) pg.Ring(StringX(k) + 1, y - 12, 6, 2);
+    for (auto [k, f] : dots) Disc(pg, StringX(k) + 1, y + (f - 1) * kFretGap + kFretGap / 2 + 1, 6);
+    for (int k : open) Ring(pg, StringX(k) + 1, y - 12, 6, 2);
     if (barreFrom >= 0) {
       const int top = y - 26;
       // A flat arc: its bar, then both ends bending down a little outward.
