@@ -28,6 +28,10 @@ const UINT kRecyclePalettes = 64;
 // Hidden setting: the voices are shown in colour (either of the low bits).
 const UINT kHiddenVoiceColors = 160;
 const int kPrintPreviewLayout = 4;
+// The mini console's tool box: its identifier, style and title string.
+const UINT kMiniConsoleId = 501, kMiniConsoleTitle = 110;
+const DWORD kToolBoxStyle = 10292;
+const UINT kCmdViewMiniConsole = 32935;
 // The status-bar panes' command identifiers.
 const UINT kPaneZoom = 16, kPanePoint = 40000, kPaneSize = 18, kPanePart = 21, kPanePage = 22;
 
@@ -61,6 +65,16 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_UPDATE_COMMAND_UI(kPaneSize, OnUpdateSize)
   ON_UPDATE_COMMAND_UI(kPanePart, OnUpdatePart)
   ON_UPDATE_COMMAND_UI(kPanePage, OnUpdatePage)
+  ON_COMMAND(CQZMiniConsole::kCmdRewind, OnMiniConsoleRewind)
+  ON_COMMAND(CQZMiniConsole::kCmdStop, OnMiniConsoleStop)
+  ON_COMMAND(CQZMiniConsole::kCmdPlay, OnMiniConsolePlay)
+  ON_COMMAND(CQZMiniConsole::kCmdRecord, OnMiniConsoleRec)
+  ON_UPDATE_COMMAND_UI(CQZMiniConsole::kCmdRewind, OnUpdateMiniConsole)
+  ON_UPDATE_COMMAND_UI(CQZMiniConsole::kCmdStop, OnUpdateMiniConsole)
+  ON_UPDATE_COMMAND_UI(CQZMiniConsole::kCmdPlay, OnUpdateMiniConsole)
+  ON_UPDATE_COMMAND_UI(CQZMiniConsole::kCmdRecord, OnUpdateMiniConsole)
+  ON_COMMAND(kCmdViewMiniConsole, OnViewMiniConsole)
+  ON_UPDATE_COMMAND_UI(kCmdViewMiniConsole, OnUpdateViewMiniConsole)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -86,6 +100,28 @@ void CMainFrame::MakeToolbarsLayout(int type, int force) {
   m_nToolbarsLayout = type;
   m_bMiniConsoleEnabled = type == 1 || type == 2 || type == 5;
   AppSeams().toolBoxes->ApplyLayout(LayoutOf(type), m_bMiniConsoleEnabled);
+  ShowMiniConsole(LayoutOf(type).miniConsole);
+  m_wndMiniConsole.EnableControls(m_bMiniConsoleEnabled);
+}
+
+void CMainFrame::ShowMiniConsole(bool show) {
+  if (m_wndMiniConsole.GetSafeHwnd() == nullptr || show == m_wndMiniConsole.IsOpen()) return;
+  if (!show) {
+    m_wndMiniConsole.HideSelf();
+    return;
+  }
+  const CRect at = m_wndMiniConsole.GetScreenRect();
+  m_wndMiniConsole.ShowSelf(at.IsRectEmpty() ? m_wndMiniConsole.m_defaultPos : at.TopLeft());
+}
+
+void CMainFrame::OnViewMiniConsole() { ShowMiniConsole(!m_wndMiniConsole.IsOpen()); }
+
+void CMainFrame::OnUpdateViewMiniConsole(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_wndMiniConsole.IsOpen() ? 1 : 0); }
+
+LRESULT CMainFrame::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CMDIFrameWnd::OnIdleUpdateCmdUI(wParam, lParam);
+  if (m_wndMiniConsole.IsOpen()) m_wndMiniConsole.OnUpdateCmdUI(this, TRUE);
+  return result;
 }
 
 void CMainFrame::ViewActivated(int kind, bool overlay) {
@@ -97,10 +133,15 @@ void CMainFrame::ViewActivated(int kind, bool overlay) {
   // A MIDI or image view has no palettes.
   if (kind == 30 || kind == 32) thePal.ChangeDocument(nullptr);
   m_bMiniConsoleEnabled = layout == 1 || layout == 2 || layout == 5;
+  m_wndMiniConsole.EnableControls(m_bMiniConsoleEnabled);
+  // The play and record marks follow the active score document.
+  if (COrkenna4Doc* doc = CQZMiniConsole::ActiveScoreDocument())
+    m_wndMiniConsole.OnUpdateData(doc, CQZMiniConsole::kHintPlayState, nullptr);
 }
 
 void CMainFrame::OnResetTools() {
   AppSeams().toolBoxes->ResetPositions();
+  if (m_wndMiniConsole.GetSafeHwnd() != nullptr) m_wndMiniConsole.MacMoveToDefaultPos();
   const int previous = m_nToolbarsLayout;
   m_nToolbarsLayout = -1;
   MakeToolbarsLayout(previous, 0);
@@ -123,6 +164,7 @@ CSliderCtrl* CMainFrame::GetOpacitySlider() {
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  if (!m_wndMiniConsole.Create(this, kToolBoxStyle, kMiniConsoleId)) return -1;
   // The palettes float beside the score windows; they show when a score
   // view becomes active.
   AppSeams().toolBoxes->MakePalettes(this);

@@ -17,6 +17,7 @@ class CView;
 
 #include "app/AppSeams.h"
 #include "app/COpacityToolBox.h"
+#include "app/CQZMiniConsole.h"
 #include "framework/foundation/CString.h"
 #include "framework/windows/CMDIChildWnd.h"
 #include "framework/windows/CMDIFrameWnd.h"
@@ -114,9 +115,25 @@ class CMainFrame : public CMDIFrameWnd {
   CSliderCtrl* GetOpacitySlider();
   COpacityToolBox& GetOpacityToolbox() { return m_opacityToolBox; }
 
+  // The mini console: commands 1171 to 1174 go to its buttons' handlers,
+  // their update to its own; 32935 shows or hides it.
+  CQZMiniConsole& GetMiniConsole() { return m_wndMiniConsole; }
+  void OnMiniConsoleRewind() { m_wndMiniConsole.OnBtnPrev(); }
+  void OnMiniConsoleStop() { m_wndMiniConsole.OnBtnStop(); }
+  void OnMiniConsolePlay() { m_wndMiniConsole.OnBtnPlay(); }
+  void OnMiniConsoleRec() { m_wndMiniConsole.OnBtnRec(); }
+  void OnUpdateMiniConsole(CCmdUI* pCmdUI) { m_wndMiniConsole.OnUpdateCmd(pCmdUI); }
+  void OnViewMiniConsole();
+  void OnUpdateViewMiniConsole(CCmdUI* pCmdUI);
+  // The idle pass also updates the mini console's controls while it shows.
+  LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam) override;
+
  private:
   // Shows an OK/Cancel box and hands its answer to the waiting worker.
   void AnswerWithBox(const CString& text, const CString& caption);
+  // Shows the mini console where it last was (its default place the first
+  // time) or hides it.
+  void ShowMiniConsole(bool show);
 
   int m_nToolbarsLayout = -1;
   bool m_bMiniConsoleEnabled = false;
@@ -124,6 +141,7 @@ class CMainFrame : public CMDIFrameWnd {
   bool m_bVoiceColored = false;
   CView* m_pLastFocusedScoreView = nullptr;
   COpacityToolBox m_opacityToolBox;
+  CQZMiniConsole m_wndMiniConsole;
 };
 
 class CChildFrame : public CMDIChildWnd {

@@ -61,6 +61,8 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   // ---- Playback (COrkenna4DocPlayback.cpp): the transport commands
   // The playback target is idle with its engine and an output device.
   bool CanPlay() const;
+  // The playback engine is loaded and an input device is chosen.
+  bool CanRecord() const;
   void OnPlay();
   void OnPause();
   void OnStop();

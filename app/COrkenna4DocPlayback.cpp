@@ -57,6 +57,12 @@ bool COrkenna4Doc::CanPlay() const {
          !manager->GetOutputDevices().empty() && !playback->IsPlaying();
 }
 
+bool COrkenna4Doc::CanRecord() const {
+  CMidiInstrumentManager* manager = CMidiInstrumentManager::GetInstanceIfAny();
+  return CMidiPlayback::GetInstance(false) != nullptr && CMacMIDIMgr::sm_manager != nullptr && manager != nullptr &&
+         manager->GetDefaultInputDevice() >= 0;
+}
+
 void COrkenna4Doc::OnPlay() {
   if (m_pMidi == nullptr || CMacMIDIMgr::sm_manager == nullptr) return;
   m_pMidi->StartPlayback();
