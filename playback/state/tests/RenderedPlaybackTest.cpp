@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "midi/model/CMidiNote.h"
+#include "midi/model/CMidiTempo.h"
+#include "midi/model/CMidiTrack.h"
 #include "playback/iterators/tests/RepeatedPart.h"
 #include "playback/state/CMidiPlayback.h"
 #include "playback/state/CMidiState.h"
@@ -104,4 +106,28 @@ TEST_F(RenderedPlaybackTest, NotesSoundInPlaybackOrderAtTheirTimesAndTheSoundEnd
   // after it the output is silent.
   EXPECT_NEAR(double(stoppedAtMs), 10200.0, 5.0);
   EXPECT_LT(Rms(stoppedAtMs + 2000.0, stoppedAtMs + 2500.0), 2.0);
+}
+
+TEST_F(RenderedPlaybackTest, ATempoChangeMovesTheOnsetsAfterItAndTheRepeatTakesTheTempoOfItsBar) {
+  // The same bars with a tempo of 200 quarters a minute (2.5 ms a tick)
+  // from bar 1 on: bar 0 lasts 2400 ms, bar 1 1200 ms; the repeat back to
+  // bar 0 plays it in bar 0's tempo again.
+  RepeatedPart model;
+  for (int bar = 0; bar < 3; ++bar) model.Measure(bar)->InsertEvent(new CMidiNote(model.midi.GenID(), 60 + bar, 100, 0, 120));
+  model.midi.UpdateDefaultTempoEvent();
+  CMidiTrack* tempoTrack = model.midi.GetTempoTrack();
+  ASSERT_NE(tempoTrack, nullptr);
+  auto* faster = new CMidiTempo(model.midi.GenID());
+  faster->SetBPM(200);
+  faster->SetTime(0);
+  ASSERT_TRUE(faster->InsertSelfToMeasure(model.Bar(1)->GetMeasureByTrack(tempoTrack)));
+  model.midi.StartPlayback();
+  ASSERT_TRUE(playback->IsPlaying());
+  Play(20000, 2000);
+  for (double expected : {0.0, 2400.0, 3600.0, 6000.0, 7200.0}) {
+    SCOPED_TRACE(expected);
+    EXPECT_NEAR(OnsetAfter(std::max(0.0, expected - 50)), expected, 5.0);
+  }
+  // The last quarter lasts 120 ticks at 2.5 ms.
+  EXPECT_NEAR(double(stoppedAtMs), 7500.0, 5.0);
 }
