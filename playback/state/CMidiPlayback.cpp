@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "framework/foundation/CMacTimer.h"
 #include "midi/model/CMidi.h"
+#include "midi/model/CMidiDurationEndEvent.h"
+#include "midi/model/CMidiDurationEvent.h"
 #include "midi/model/CMidiSystem.h"
+#include "midi/model/CMidiTempo.h"
 #include "midi/model/CMidiTrackEvent.h"
 #include "playback/CMidiTimerDll.h"
 #include "playback/IMidiTimerHost.h"
@@ -24,11 +28,22 @@ const WORD kNoClicks = 0xFFF9;
 
 CMidiPlayback* CMidiPlayback::m_pInstance = nullptr;
 
+// Fires timer 22 of the playback on the main thread's event loop, once.
+class CMidiPlayback::AuditionTimer : public CMacTimer {
+ public:
+  explicit AuditionTimer(CMidiPlayback* owner) : m_pOwner(owner) {}
+  void PerformAction() override { m_pOwner->OnTimer(kAuditionTimer); }
+
+ private:
+  CMidiPlayback* m_pOwner;
+};
+
 CMidiPlayback::CMidiPlayback() : m_hTarget(nullptr), m_bPlaying(false), m_bRecording(false), m_pState(nullptr) {
   m_pInstance = this;
 }
 
 CMidiPlayback::~CMidiPlayback() {
+  KillAuditionTimer();
   Stop();
   SetState(nullptr);
   if (m_pInstance == this) m_pInstance = nullptr;
@@ -116,6 +131,10 @@ void CMidiPlayback::Tell(UINT message, WPARAM wParam) {
 
 void CMidiPlayback::Start() {
   if (m_pState == nullptr || m_pState->GetPlayState() == nullptr) return;
+  if (m_pDurationEvent != nullptr) {
+    EndDurationEvent(m_pDurationEvent);
+    m_pDurationEvent = nullptr;
+  }
   m_bPlaying = true;
   m_pState->OnStart();
   // A stop during the first fill (nothing to play) leaves the state reset.
@@ -230,4 +249,42 @@ bool CMidiPlayback::PreTranslateMessage(const MSG* msg) {
     default:
       return false;
   }
+}
+
+void CMidiPlayback::PlayDurationEvent(CMidiDurationEvent* event, bool hold) {
+  if (m_pDurationEvent != nullptr) EndDurationEvent(m_pDurationEvent);
+  m_pDurationEvent = event;
+  if (event == nullptr) return;
+  if (!hold) {
+    const long ticks = event->GetDuration(MIDI_TIME_PLAYED);
+    CMidi* midi = GetMidi();
+    const long ms = midi != nullptr ? midi->GetMSTime(ticks)
+                                    : CMidi::GetMSTime(120, ticks, CMidiTempo::BPMToMidiTempo(120));
+    m_nAuditionMs = std::max(ms, 1L);
+    if (!m_pAuditionTimer) m_pAuditionTimer = std::make_unique<AuditionTimer>(this);
+    m_pAuditionTimer->RemoveTimer();
+    m_pAuditionTimer->InstallTimer(double(m_nAuditionMs) / 1000.0, -1);
+  }
+  ShortMessage(event, 1, 0, -1);
+}
+
+void CMidiPlayback::EndDurationEvent(CMidiDurationEvent* event) {
+  KillAuditionTimer();
+  if (event == nullptr) return;
+  if (CMidiDurationEndEvent* end = event->GetEnd())
+    ShortMessage(end, 1, 0, -1);
+  else
+    ShortMessage(event, -1, 0, -1);
+}
+
+void CMidiPlayback::OnTimer(UINT_PTR id) {
+  if (id != kAuditionTimer) return;
+  CMidiDurationEvent* event = m_pDurationEvent;
+  m_pDurationEvent = nullptr;
+  EndDurationEvent(event);
+}
+
+void CMidiPlayback::KillAuditionTimer() {
+  if (m_pAuditionTimer) m_pAuditionTimer->RemoveTimer();
+  m_nAuditionMs = 0;
 }

@@ -11,6 +11,7 @@
 // 1291 to PreTranslateMessage here before normal dispatch.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "framework/foundation/WinMessage.h"
@@ -19,6 +20,7 @@
 #include "playback/MidiTimerEngine.h"
 
 class CMidi;
+class CMidiDurationEvent;
 class CMidiState;
 class CMidiTrackEvent;
 
@@ -79,6 +81,19 @@ class CMidiPlayback : public IMidiPlayback {
   void SendStop();
   void GoToTime(long t);
 
+  // Audition of one note or other duration event outside playback: the
+  // event's on messages go out now and, unless held, timer 22 ends it after
+  // its duration (at the current model's tempo, else 120 ticks a quarter at
+  // 120 beats a minute). The next audition, a start or OnTimer(22) ends it:
+  // its end event's messages, or its own off messages.
+  enum : UINT_PTR { kAuditionTimer = 22 };
+  void PlayDurationEvent(CMidiDurationEvent* event, bool hold);
+  void EndDurationEvent(CMidiDurationEvent* event);
+  CMidiDurationEvent* GetDurationEvent() const { return m_pDurationEvent; }
+  // The audition's timer in milliseconds while it runs, else 0.
+  long GetAuditionTimerMs() const { return m_nAuditionMs; }
+  void OnTimer(UINT_PTR id);
+
   void RegisterPlaybackListener(HWND listener);
   void UnregisterPlaybackListener(HWND listener);
 
@@ -94,6 +109,7 @@ class CMidiPlayback : public IMidiPlayback {
   // Measure and beat lengths in ms at the state's current bar.
   void BarTimes(DWORD& measureMs, DWORD& beatMs) const;
   void Tell(UINT message, WPARAM wParam);
+  void KillAuditionTimer();
 
   static CMidiPlayback* m_pInstance;
   HWND m_hTarget;
@@ -101,4 +117,9 @@ class CMidiPlayback : public IMidiPlayback {
   bool m_bRecording;
   CMidiState* m_pState;
   std::vector<HWND> m_Listeners;
+  CMidiDurationEvent* m_pDurationEvent = nullptr;
+  long m_nAuditionMs = 0;
+  // The event-loop timer behind timer 22.
+  class AuditionTimer;
+  std::unique_ptr<AuditionTimer> m_pAuditionTimer;
 };

@@ -131,3 +131,34 @@ TEST_F(RenderedPlaybackTest, ATempoChangeMovesTheOnsetsAfterItAndTheRepeatTakesT
   // The last quarter lasts 120 ticks at 2.5 ms.
   EXPECT_NEAR(double(stoppedAtMs), 7500.0, 5.0);
 }
+
+TEST_F(RenderedPlaybackTest, AnAuditionedNoteSoundsUntilItsTimerAndTheNextAuditionEndsTheOneBefore) {
+  // Without a model a quarter (120 ticks) lasts 500 ms: 120 ticks a
+  // quarter at 120 beats a minute.
+  CMidiNote quarter(1, 64, 85, 0, 120);
+  playback->PlayDurationEvent(&quarter, false);
+  EXPECT_EQ(playback->GetDurationEvent(), &quarter);
+  EXPECT_EQ(playback->GetAuditionTimerMs(), 500);
+  for (int i = 0; i < 200; ++i) RenderMs();
+  EXPECT_GT(Rms(20, 200), 50.0);
+  // The timer ends it: silent a second later.
+  playback->OnTimer(CMidiPlayback::kAuditionTimer);
+  EXPECT_EQ(playback->GetDurationEvent(), nullptr);
+  EXPECT_EQ(playback->GetAuditionTimerMs(), 0);
+  for (int i = 0; i < 1500; ++i) RenderMs();
+  EXPECT_LT(Rms(1200, 1700), 2.0);
+
+  // A held note has no timer; the next audition ends it.
+  CMidiNote held(2, 67, 85, 0, 0);
+  playback->PlayDurationEvent(&held, true);
+  EXPECT_EQ(playback->GetAuditionTimerMs(), 0);
+  for (int i = 0; i < 300; ++i) RenderMs();
+  EXPECT_GT(Rms(1750, 2000), 50.0);
+  CMidiNote next(3, 72, 85, 0, 120);
+  playback->PlayDurationEvent(&next, false);
+  EXPECT_EQ(playback->GetDurationEvent(), &next);
+  playback->OnTimer(CMidiPlayback::kAuditionTimer);
+  for (int i = 0; i < 1500; ++i) RenderMs();
+  EXPECT_LT(Rms(3300, 3500), 2.0);
+  EXPECT_EQ(playback->GetDurationEvent(), nullptr);
+}
