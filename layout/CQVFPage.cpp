@@ -48,11 +48,14 @@ bool CQVFPage::AddSystem(CQVFSystem* line) {
                           &score->GetTempoRects());
   else
     line->CreateQVFStaffs(nullptr, nullptr, nullptr, nullptr);
-  line->FitDistancesToSymbols();
+  line->FitDistancesToSymbols(m_Lines.empty() ? nullptr : m_Lines.back());
   const int h = line->GetHeight();
   if (!m_Lines.empty()) {
     // The sum is formed at 64 bits: huge distances must not wrap into a fit.
-    const long long needed = static_cast<long long>(m_nUsedHeight) + h + m_nComposerReserve + m_nTitleReserve;
+    // What the line draws under its height must stay on the page too, should
+    // it be the page's last.
+    const long long needed =
+        static_cast<long long>(m_nUsedHeight) + h + line->GetOverhang() + m_nComposerReserve + m_nTitleReserve;
     if (needed > GetInsideHeight() || line->BreakPageBefore()) return false;
   }
   if (h > GetInsideHeight()) line->CorrectHeight(h - GetInsideHeight());

@@ -42,6 +42,16 @@ class IScoreContext;
 
 typedef std::vector<CQVFSystemReferenceData> QVFSystemReferences;
 
+// One piece of a staff's skyline: between x left and right (layout units from
+// the start of the measure area) what the staff draws reaches `reach` layout
+// units past its top line (above) or its bottom line (below).
+struct QVFSkylinePiece {
+  int left = 0;
+  int right = 0;
+  int reach = 0;
+};
+typedef std::vector<QVFSkylinePiece> QVFSkyline;
+
 // Bracketing groups of a staff in a line: (member, top, bottom) flags.
 const unsigned int QVF_GROUP1_MEMBER = 1, QVF_GROUP1_TOP = 2, QVF_GROUP1_BOTTOM = 4;
 const unsigned int QVF_GROUP2_MEMBER = 0x10, QVF_GROUP2_TOP = 0x20, QVF_GROUP2_BOTTOM = 0x40;
@@ -194,12 +204,19 @@ class CQVFStaff : public ILaidOutStaff {
   void RemoveChunkRectangles(bool lyricsOnly);
   int GetHighestSymbolPos(int left, int right) const override;
   bool OpensBracket() const override { return (m_nBracketing & QVF_GROUP2_TOP) != 0; }
-  // How far the staff's symbols reach above its top line and below its
-  // bottom line (layout units, 0 when they stay inside): the rectangles of
-  // its symbols (notes with their stems and beams, rests, articulations,
-  // slurs, dynamics, texts), built for the line's records and freed again,
-  // and below them the lyric lines.
-  void MeasureSymbolExtents(QVFSystemReferences& records, int& above, int& below);
+  // The skylines of what the staff draws above its top line and below its
+  // bottom line: a piece for every symbol's rectangle that reaches out of the
+  // staff (notes with their stems and beams, rests, articulations, slurs,
+  // dynamics, texts, chord names), the bar numbers over the line's top staff,
+  // and below them the lyric lines across the whole line.
+  // The rectangles are built for the line's records and freed again.
+  void MeasureSkylines(QVFSystemReferences& records, QVFSkyline& above, QVFSkyline& below);
+  // The box of the bar number drawn at a barline rectangle of this staff, as
+  // the staff's current rectangles place it: x from left to right (layout
+  // units of the measure area), its baseline `base` and its top `reach`
+  // layout units over the top line; false when the barline shows no number
+  // here (only the line's top staff shows them).
+  bool GetBarNumberBox(const CStaffRect* barline, int& left, int& right, int& base, int& reach) const;
   void RemoveRect(int index) override;
   void RemoveAllRectsForChunk(CChunk* chunk);
   // The object list sorted by area, smallest first, equal areas in the

@@ -7,7 +7,9 @@
 #include "editor-selection/CSelectionRect.h"
 #include "layout/CQVFStaff.h"
 #include "layout/CQVFSystem.h"
+#include "score-drawing/CMarcantoFont.h"
 #include "score-drawing/CScoreDC.h"
+#include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CChunk.h"
 #include "score-model/elements/CMeasureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
@@ -20,6 +22,8 @@ namespace {
 constexpr unsigned long kOssiaPieceType = MakeTypeCode("oss~");
 // Document setting: 0 lyrics shown.
 const unsigned int IDP_HIDE_LYRICS = 8247;
+// Document setting: the size of the bar numbers, per cent.
+const unsigned int IDP_BAR_NUMBER_SIZE = 8297;
 
 // The selector of the staff a band's y is first read on: this staff.
 constexpr int kOwnStaff = 0x80000;
@@ -130,30 +134,70 @@ int CQVFStaff::GetLyricBasePos() const {
   return static_cast<int>((static_cast<unsigned int>(stored) & 0xFF000000u) | static_cast<unsigned int>(limit & 0xFFFFFF));
 }
 
-void CQVFStaff::MeasureSymbolExtents(QVFSystemReferences& records, int& above, int& below) {
-  above = below = 0;
+bool CQVFStaff::GetBarNumberBox(const CStaffRect* barline, int& left, int& right, int& base, int& reach) const {
+  if (barline == nullptr || m_pLine == nullptr || m_pLine->GetFirstNonOssiaStaff() != this) return false;
+  auto* chunk = dynamic_cast<CBarlineChunk*>(barline->GetChunk());
+  const int number = chunk != nullptr ? chunk->GetShownNumber(barline) : 0;
+  if (number <= 0) return false;
+  const bool lineStart = (barline->GetFlags() & STAFFRECT_LINE_START) != 0;
+  const int above = CBarlineChunk::GetNumberAnchorAbove(const_cast<CQVFStaff*>(this), barline, lineStart);
+  const int d = m_nLineDistance;
+  // The baseline stands half a line distance over the top line, or one line
+  // distance over the symbol it clears, as the drawing places it.
+  base = d / 2;
+  if (above != 0) {
+    const long long topLine = static_cast<long long>(m_nHighestPos & 0xffff) * 256;
+    base = static_cast<int>(std::max<long long>(base, (Fine(above) - topLine) * d / 512 + d));
+  }
+  IPropertiesOwner* properties = m_Measures.empty() ? nullptr : m_Measures.front()->GetDocProperties();
+  const int percent = properties != nullptr ? properties->GetPropertyValue_int(IDP_BAR_NUMBER_SIZE) : 100;
+  const int height = CMarcantoFont::BarNumberHeight(percent, d);
+  int digits = 0;
+  for (int n = number; n > 0; n /= 10) ++digits;
+  // A digit is some three fifths of the font's height wide; the number is
+  // centred on the barline.
+  const int half = digits * height * 3 / 10;
+  left = barline->GetAnchorX() - half;
+  right = barline->GetAnchorX() + half;
+  reach = base + height;
+  return true;
+}
+
+void CQVFStaff::MeasureSkylines(QVFSystemReferences& records, QVFSkyline& above, QVFSkyline& below) {
+  above.clear();
+  below.clear();
   if (m_pRectPool == nullptr) return;
   CalculateChunkRectangles(records, false);
   const long long topLine = static_cast<long long>(m_nHighestPos & 0xffff) * 256;
   const long long bottomLine = static_cast<long long>(m_nLowestPos & 0xffff) * 256;
-  long long up = 0, down = 0;
+  // Steps are half a line distance, 256 to a step; a reach is rounded up.
+  auto units = [this](long long fine) { return static_cast<int>((fine * m_nLineDistance + 511) / 512); };
   for (int index : m_ObjectRects) {
     const CStaffRect* rect = m_pRectPool->GetAt(index);
     if (!DrawnOnOwnStaff(rect)) continue;
     const CRect& r = rect->GetRect();
-    up = std::max({up, Fine(r.top) - topLine, Fine(r.bottom) - topLine});
-    down = std::max({down, bottomLine - Fine(r.top), bottomLine - Fine(r.bottom)});
+    const int left = std::min(r.left, r.right), right = std::max(r.left, r.right);
+    const long long up = std::max(Fine(r.top), Fine(r.bottom)) - topLine;
+    const long long down = bottomLine - std::min(Fine(r.top), Fine(r.bottom));
+    if (up > 0) above.push_back({left, right, units(up)});
+    if (down > 0) below.push_back({left, right, units(down)});
+  }
+  for (int index : m_BarlineRects) {
+    QVFSkylinePiece number;
+    int base = 0;
+    if (GetBarNumberBox(m_pRectPool->GetAt(index), number.left, number.right, base, number.reach))
+      above.push_back(number);
   }
   const int lyricBase = GetLyricBasePos();
   RemoveChunkRectangles(false);
-  // Steps are half a line distance.
-  above = static_cast<int>(up * m_nLineDistance / 512);
-  below = static_cast<int>(down * m_nLineDistance / 512);
   if (HasLyric()) {
+    // The lyric lines run under the whole line.
     const long long base = bottomLine - Fine(lyricBase);
-    const long long lyrics = std::max(0LL, base) * m_nLineDistance / 512 +
+    const long long lyrics = units(std::max(0LL, base)) +
                              static_cast<long long>(GetNumLyricLines()) * kLyricLineInSpaces * m_nLineDistance;
-    below = std::max(below, static_cast<int>(lyrics));
+    int width = 0;
+    for (const CMeasure* measure : m_Measures) width += measure->GetCurrentWidth();
+    below.push_back({0, width, static_cast<int>(lyrics)});
   }
 }
 

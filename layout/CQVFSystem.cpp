@@ -166,16 +166,74 @@ int CQVFSystem::UpdateHeight() {
 
 int CQVFSystem::GetHeight() { return m_nHeight != 0 ? m_nHeight : UpdateHeight(); }
 
-void CQVFSystem::FitDistancesToSymbols() {
+namespace {
+
+int ReachOf(const QVFSkyline& skyline) {
+  int reach = 0;
+  for (const QVFSkylinePiece& piece : skyline) reach = std::max(reach, piece.reach);
+  return reach;
+}
+
+}  // namespace
+
+int CQVFSystem::Clearance(const QVFSkyline& upper, const QVFSkyline& lower, int shift, int padding) {
+  // A piece alone still needs its reach: it must not touch the other staff's lines.
+  int need = std::max(ReachOf(upper), ReachOf(lower));
+  for (const QVFSkylinePiece& down : upper)
+    for (const QVFSkylinePiece& up : lower) {
+      const long long left = static_cast<long long>(up.left) + shift, right = static_cast<long long>(up.right) + shift;
+      if (left - padding < down.right && down.left - padding < right) need = std::max(need, down.reach + up.reach);
+    }
+  return need;
+}
+
+void CQVFSystem::FitDistancesToSymbols(const CQVFSystem* previous) {
   CalculateZones();
-  for (CQVFStaff* staff : m_Staves) {
-    int above = 0, below = 0;
-    staff->MeasureSymbolExtents(m_Bars, above, below);
-    const int white = staff->GetLineDistance();
-    if (above > 0) staff->SetTopDistanceDirect(std::max(staff->GetTopDistance(), above + white));
-    if (below > 0) staff->SetBottomDistanceDirect(std::max(staff->GetBottomDistance(), below + white));
-  }
+  m_BottomSkyline.clear();
+  m_nOverhang = 0;
   m_nHeight = 0;
+  const size_t n = m_Staves.size();
+  if (n == 0) return;
+  std::vector<QVFSkyline> above(n), below(n);
+  for (size_t i = 0; i < n; ++i) m_Staves[i]->MeasureSkylines(m_Bars, above[i], below[i]);
+
+  // Between two staves of the line: where the upper one's symbols below and
+  // the lower one's above come within a line distance across x, a line
+  // distance of white between them; the distances grow by half the
+  // shortfall each.
+  for (size_t i = 0; i + 1 < n; ++i) {
+    CQVFStaff* upper = m_Staves[i];
+    CQVFStaff* lower = m_Staves[i + 1];
+    const int white = std::max(upper->GetLineDistance(), lower->GetLineDistance());
+    const long long need = static_cast<long long>(Clearance(below[i], above[i + 1], 0, white)) + white;
+    const long long gap = static_cast<long long>(upper->GetBottomDistance()) + lower->GetTopDistance();
+    if (need <= gap) continue;
+    const int more = static_cast<int>(need - gap);
+    upper->SetBottomDistanceDirect(upper->GetBottomDistance() + more / 2);
+    lower->SetTopDistanceDirect(lower->GetTopDistance() + more - more / 2);
+  }
+
+  // Over the first staff: against the last staff of the line above on the
+  // page, as their skylines meet; over the page's first line, all its reach.
+  CQVFStaff* first = m_Staves.front();
+  const CQVFStaff* last = previous != nullptr && !previous->m_Staves.empty() ? previous->m_Staves.back() : nullptr;
+  if (last != nullptr) {
+    const int white = std::max(first->GetLineDistance(), last->GetLineDistance());
+    const int shift = m_nLeftIndent - previous->m_nLeftIndent;
+    const long long need = static_cast<long long>(Clearance(previous->m_BottomSkyline, above[0], shift, white)) + white;
+    const long long gap = static_cast<long long>(last->GetBottomDistance()) + previous->m_nSystemDistance +
+                          m_nSystemDistance + m_nTopOffset + first->GetTopDistance();
+    if (need > gap) first->SetTopDistanceDirect(first->GetTopDistance() + static_cast<int>(need - gap));
+  } else if (const int reach = ReachOf(above[0]); reach > 0) {
+    first->SetTopDistanceDirect(std::max(first->GetTopDistance(), reach + first->GetLineDistance()));
+  }
+
+  // Under the last staff: the next line makes its room against this
+  // skyline; what reaches past the line's height hangs over.
+  const CQVFStaff* bottom = m_Staves.back();
+  m_BottomSkyline = below[n - 1];
+  if (const int reach = ReachOf(below[n - 1]); reach > 0)
+    m_nOverhang = std::max(0, reach + bottom->GetLineDistance() - bottom->GetBottomDistance() - m_nSystemDistance);
 }
 
 void CQVFSystem::CorrectHeight(int excess) {

@@ -60,11 +60,27 @@ class CQVFSystem : public ILaidOutLine {
   // Shrinks every staff's top and bottom distance by excess / their sum;
   // nothing when they together are smaller than the excess.
   void CorrectHeight(int excess);
-  // Makes room for what the line draws: every staff's distance above
-  // (below) grows, where its symbols reach further, to their extent and one
-  // line distance of white, so that neither the staves of the line nor
-  // lines of music one above the other touch. Distances already larger stay.
-  void FitDistancesToSymbols();
+  // Makes room for what the line draws, from the skylines of its staves
+  // (what each draws above and below its lines, across x): two neighbouring
+  // staves keep a line distance of white, up and down and across, between
+  // their skylines, the distances growing by half the shortfall each. The
+  // first staff keeps that
+  // white against the bottom skyline of `previous` (the line above on the
+  // page), growing its top distance by the shortfall; with no line above it
+  // takes its whole reach and a line distance. Distances already larger
+  // stay. The bottom skyline is kept for the next line, and what it reaches
+  // past the line's height is its overhang.
+  void FitDistancesToSymbols(const CQVFSystem* previous);
+  // How far the last staff's symbols with their white reach under the
+  // line's height (0 when inside): room the page keeps under its last line.
+  int GetOverhang() const { return m_nOverhang; }
+  const QVFSkyline& GetBottomSkyline() const { return m_BottomSkyline; }
+  // The least distance between the lines of an upper and a lower staff at
+  // which the upper one's skyline below and the lower one's above keep
+  // apart (each alone at least its own reach): pieces that come within
+  // `padding` across x add their reaches. The lower skyline's x is moved by
+  // `shift`.
+  static int Clearance(const QVFSkyline& upper, const QVFSkyline& lower, int shift, int padding);
   int UpdateHeight();
   // The cached height, computed when 0.
   int GetHeight();
@@ -225,6 +241,9 @@ class CQVFSystem : public ILaidOutLine {
   CRectManager<CStaffPropRect>* m_pPropPool;
   std::vector<int> m_StaffPropRects;
   int m_nHeight = 0;
+  // The last staff's skyline below and the overhang, from FitDistancesToSymbols.
+  QVFSkyline m_BottomSkyline;
+  int m_nOverhang = 0;
   int m_nFavouriteWidthSum = 0;
   int m_nBarAreaWidth = 0;
   int m_nLeftIndent = 0;

@@ -161,7 +161,7 @@ int CMarcantoFont::MakeLogFont(int kind, LOGFONT& lf) const {
     case 1: face(kMusicFace); h = percent(8278) * (S * 576 / 75) / 100; break;
     case 2: face("Times New Roman"); style(true, true); h = S * 160 / 75; break;
     case 3: face("Times New Roman"); style(true, true); h = S * 240 / 75; break;
-    case 4: docText(8293, "Arial"); h = percent(8297) * (T * 120 / 75) / 100; break;
+    case 4: docText(8293, "Arial"); h = BarNumberHeight(percent(8297), T); break;
     case 5: face("Arial"); style(true, false); h = S * 168 / 75; break;
     case 6: docText(8280, "Times New Roman"); h = percent(8284) * (T * 216 / 75) / 100; break;
     case 7: docText(8256, "Times New Roman"); h = percent(8260) * (S * 308 / 75) / 100; break;

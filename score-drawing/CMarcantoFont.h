@@ -42,6 +42,9 @@ class CMarcantoFont {
   // The height of the font a chord name is drawn in (the chord text kind),
   // in layout units, at a chord size of sizePercent: the chord unit of zoom
   // 100 scaled as the font is made, so that it holds at every zoom.
+  // The height of the bar numbers' font (the document's size percent of its
+  // text unit, the reference line distance), in the unit's units.
+  static int BarNumberHeight(int sizePercent, int textUnit) { return sizePercent * (textUnit * 120 / 75) / 100; }
   static int ChordNameHeight(int sizePercent);
 
   // Binds the device context and the size units. When any of them differs

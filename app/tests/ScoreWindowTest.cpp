@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -447,15 +448,25 @@ TEST_F(ScoreWindow, PlayedNotesLightUpAndTheViewAnswersForFocusAndTextInput) {
   EXPECT_EQ(main->GetLastFocusedScoreView(), score);
 }
 
-// The score window at 100 % and page 1 of the same score printed to PDF by
-// the score printer, rendered at the resolution that gives a layout unit
-// the window's size (print runs at 97 % of the page): the staff lines fall
-// on the same rows and the ink (noteheads, stems, beams) on the same
-// pixels, within two pixels (the window draws the gaps between a staff's
-// lines in whole pixels).
+// The score window and page 1 of the same score printed to PDF by the
+// score printer, rendered at the resolution that gives a layout unit the
+// window's size (print runs at 97 % of the page): the staff lines fall on
+// the same rows and the ink (noteheads, stems, beams) on the same pixels,
+// within two pixels. The window draws the gaps between a staff's lines in
+// whole pixels, so it is zoomed a little above 100 % to where a gap is a
+// whole number of pixels: then what stands a few spaces from its staff is
+// drawn where print puts it.
 TEST_F(ScoreWindow, TheWindowAndThePrintedPageShowOneLayout) {
   const std::string pdf = std::string(ORKENNA_BINARY_DIR) + "/score-window-print.pdf";
   ASSERT_EQ(plat::RunHelperProgram({SCORE_PDF_TOOL, kSample, pdf}), 0);
+  {
+    CScoreContext* ctx = score->GetContext();
+    const int units = ctx->GetPage()->GetSystem(0)->GetStaffOfNum(0)->GetLineDistance();
+    ASSERT_GT(units, 0);
+    const double gap = units * ctx->GetZoom() / 100;
+    score->ZoomScroll(score->GetZoom() * (std::ceil(gap) + 0.01) / gap, CPoint(0, 0), 0, true);
+    ASSERT_GE(units * ctx->GetZoom() / 100, std::ceil(gap));
+  }
   score->SetScrollPosition(CPoint(0, 0));
   const Capture window = Shot();
   const double zoom = score->GetContext()->GetZoom();

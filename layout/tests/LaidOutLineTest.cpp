@@ -312,3 +312,30 @@ TEST(LaidOutStaff, LyricsStandUnderTheLowestSymbolOfTheirStaffInTheLine) {
     delete symbol;
   }
 }
+
+TEST(LaidOutLine, TwoStavesClearTheirSkylinesWhereTheyMeetAcrossX) {
+  // The upper staff's skyline below and the lower one's above; padding 100.
+  struct Case {
+    const char* what;
+    QVFSkyline upper, lower;
+    int shift;
+    int clearance;
+  } cases[] = {
+      {"nothing out of either staff", {}, {}, 0, 0},
+      {"beams below the upper staff alone", {{0, 500, 1000}}, {}, 0, 1000},
+      {"a high note over the lower staff alone", {}, {{0, 500, 800}}, 0, 800},
+      {"one over the other", {{0, 500, 1000}}, {{400, 600, 800}}, 0, 1800},
+      {"side by side, further apart than the padding", {{0, 500, 1000}}, {{601, 900, 800}}, 0, 1000},
+      {"side by side, within the padding", {{0, 500, 1000}}, {{599, 900, 800}}, 0, 1800},
+      {"the lower line's indent brings them together", {{0, 500, 1000}}, {{700, 900, 800}}, -300, 1800},
+      {"the pieces that meet add up, the deepest ones apart do not",
+       {{0, 100, 2000}, {1000, 1200, 1500}},
+       {{1100, 1300, 900}, {3000, 3200, 1900}},
+       0,
+       2400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(CQVFSystem::Clearance(c.upper, c.lower, c.shift, 100), c.clearance);
+  }
+}

@@ -184,6 +184,15 @@ class CBarlineChunk : public CChunk {
   // follows the scanned pages.
   void RealizeMoveTo(CEditShapePoint* point, int x, int y, CScoreOperator* op) override;
 
+  // The bar number drawn at the barline's rectangle on its line (0 for none)
+  // and the packed position of the top staff that the number's baseline
+  // stands one line distance above (0: the number stands at its place over
+  // the staff): the highest symbol of the line's top staff around the
+  // barline, two line distances either side, or at a line's start above a
+  // bracket's hook. The drawing and the line's skyline both read them.
+  int GetShownNumber(const CStaffRect* rect) const;
+  static int GetNumberAnchorAbove(ILaidOutStaff* top, const CStaffRect* rect, bool lineStart);
+
  private:
   // The bar number drawn at this barline, or 0 for none.
   int NumberToShow(bool lineStart, bool lineEnd) const;

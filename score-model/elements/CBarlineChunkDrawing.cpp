@@ -58,6 +58,27 @@ int CBarlineChunk::NumberToShow(bool lineStart, bool lineEnd) const {
   return m_nNumber;
 }
 
+int CBarlineChunk::GetShownNumber(const CStaffRect* rect) const {
+  ILaidOutLine* line = rect != nullptr ? LineOf(rect) : nullptr;
+  if (line == nullptr || (rect->GetFlags() & STAFFRECT_LINE_START_REPEAT)) return 0;
+  const bool lineStart = m_pOpenedSystem != nullptr && line->GetFirstSystem() == m_pOpenedSystem;
+  const bool lineEnd = m_pClosedSystem != nullptr && line->GetLastSystem() == m_pClosedSystem;
+  return NumberToShow(lineStart, lineEnd);
+}
+
+int CBarlineChunk::GetNumberAnchorAbove(ILaidOutStaff* top, const CStaffRect* rect, bool lineStart) {
+  if (top == nullptr || rect == nullptr) return 0;
+  // The number stands above the highest symbol around the barline of the
+  // top staff (two line distances either side), never among its notes.
+  const int reach = 2 * top->GetLineDistance();
+  int above = top->GetHighestSymbolPos(rect->GetAnchorX() - reach, rect->GetAnchorX() + reach);
+  // At the line's start a bracket's hook rises over the top line: the
+  // number stands clear above it.
+  if (lineStart && top->OpensBracket() && (above == 0 || ((above >> 8) & 0xffff) < (kAboveBracketHook >> 8)))
+    above = kAboveBracketHook;
+  return above;
+}
+
 void CBarlineChunk::Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bool all) {
   if (dc == nullptr || rect == nullptr) return;
   ILaidOutLine* line = LineOf(rect);
@@ -86,14 +107,7 @@ void CBarlineChunk::Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bo
   ILaidOutStaff* top = line != nullptr ? line->GetFirstNonOssiaStaff() : nullptr;
   if (top != nullptr) dc->SetCurrentStaff(top);
   const int number = lineStartRepeat ? 0 : NumberToShow(lineStart, lineEnd);
-  // The number stands above the highest symbol around the barline of the
-  // top staff (two line distances either side), never among its notes.
-  const int reach = top != nullptr ? 2 * top->GetLineDistance() : 0;
-  int above = top != nullptr ? top->GetHighestSymbolPos(rect->GetAnchorX() - reach, rect->GetAnchorX() + reach) : 0;
-  // At the line's start a bracket's hook rises over the top line: the
-  // number stands clear above it.
-  if (lineStart && top != nullptr && top->OpensBracket() && (above == 0 || ((above >> 8) & 0xffff) < (kAboveBracketHook >> 8)))
-    above = kAboveBracketHook;
+  const int above = number > 0 ? GetNumberAnchorAbove(top, rect, lineStart) : 0;
   if (number > 0 && above != 0)
     dc->DrawBarlineNumberAbove(number, above);
   else if (number > 0)

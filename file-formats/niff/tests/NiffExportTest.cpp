@@ -768,7 +768,9 @@ TEST(NiffExport, OneStaffPerPartKeepsHiddenStaves) {
   ASSERT_GE(headers.size(), 4u);
   EXPECT_EQ(TagS16(headers[3]->Tag(32), 0), 1);
   EXPECT_EQ(TagS16(headers[3]->Tag(18), 0), 1);
-  EXPECT_GT(TagS16(headers[3]->Tag(1), 1), TagS16(headers[2]->Tag(1), 1));
+  // Its place's vertical half (the second two bytes): under the shown
+  // staff and clear of its lines, a staff's height taken.
+  EXPECT_GE(TagS16(headers[3]->Tag(1), 2), TagS16(headers[2]->Tag(1), 2) + TagS16(headers[2]->Tag(17), 0));
   int notes = 0, barlines = 0;
   bool inEmpty = false;
   for (const RifxChunk& c : walk.chunks) {

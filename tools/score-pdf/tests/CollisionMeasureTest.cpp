@@ -1,11 +1,13 @@
 // The collision measure of the printed corpus: every piece is laid out and
 // printed as the printer does, and the boxes of its symbols (events with
 // their heads, accidentals, dots, stems and flags; beams, slurs, dynamics,
-// texts, chord names, lyric syllables) are put on their page. Two boxes of
-// different symbols on one page that overlap count as one collision. The
-// count per piece may not rise above the figure committed in
-// data/COLLISIONS; ORKENNA_COLLISION_FIGURES=<file> writes the measured
-// figures in the same form.
+// texts, chord names, lyric syllables, bar numbers) and of its staves' lines
+// are put on their page. Two boxes of different symbols on one page that
+// overlap count as one collision; a symbol's box and a box of another line
+// of music (its symbols or its staff lines) less than a staff space apart
+// count as crowded lines. The counts per piece may not rise above the
+// figures committed in data/COLLISIONS; ORKENNA_COLLISION_FIGURES=<file>
+// writes the measured figures in the same form.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 
 #include "layout/CQVFStaff.h"
 #include "layout/CQVFSystem.h"
+#include "score-model/structure/CMeasure.h"
 #include "layout/ScorePdfPrinting.h"
 #include "score-model/elements/CBeamChunk.h"
 #include "score-model/elements/CChunk.h"
@@ -41,6 +44,9 @@ struct Box {
   long long space = 0;  // the staff's line distance
   // The events a beam or a slur joins: its box spans theirs by nature.
   std::vector<const CChunk*> joins;
+  // The box of a staff's lines: symbols stand on it by nature; it counts
+  // only against the symbols of other lines of music.
+  bool staffLines = false;
 
   bool Joins(const CChunk* event) const { return std::find(joins.begin(), joins.end(), event) != joins.end(); }
 };
@@ -94,6 +100,16 @@ void StaffBoxes(CQVFStaff* staff, int line, std::vector<Box>& boxes) {
   };
   add(staff->GetObjectRects());
   add(staff->GetLyricRects());
+  // The bar numbers over the line's top staff, where the drawing puts them.
+  for (int index : staff->GetBarlineRects()) {
+    const CStaffRect* rect = pool->GetAt(index);
+    int l = 0, r = 0, base = 0, reach = 0;
+    if (rect == nullptr || !staff->GetBarNumberBox(rect, l, r, base, reach)) continue;
+    boxes.push_back({rect->GetChunk(), left + l, top - reach, left + r, top - base, line, lineDistance, {}});
+  }
+  long long width = 0;
+  for (int i = 0; i < staff->GetNumMeasures(); ++i) width += staff->GetMeasureOfNum(static_cast<unsigned int>(i))->GetCurrentWidth();
+  boxes.push_back({nullptr, left, top, left + width, staff->GetRect().bottom, line, lineDistance, {}, true});
 }
 
 struct Figures {
@@ -118,11 +134,12 @@ Figures Measure(CScore& score) {
         for (size_t b = a + 1; b < boxes.size(); ++b) {
           const Box& u = boxes[a];
           const Box& v = boxes[b];
+          if (u.staffLines && v.staffLines) continue;
           if (u.symbol == v.symbol || u.Joins(v.symbol) || v.Joins(u.symbol)) continue;
           if (u.left >= v.right || v.left >= u.right) continue;
           const long long gap = std::max(u.top - v.bottom, v.top - u.bottom);
           if (u.line != v.line && gap < std::min(u.space, v.space)) ++f.crowded;
-          if (gap < 0) ++f.collisions;
+          if (gap < 0 && !u.staffLines && !v.staffLines) ++f.collisions;
         }
     }
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // An RGB page image.
@@ -100,4 +101,41 @@ inline int SolidSquaresOnStaves(const PageImage& page, const std::vector<std::ve
         count += solid ? 1 : 0;
       }
   return count;
+}
+
+// True when a path of white runs from the page's left edge to its right edge
+// between rows top and bottom (exclusive), every step of it at least `clear`
+// pixels from any ink: the ink above and the ink below it stand apart, though
+// their outlines may interleave across the page.
+inline bool WhitePathAcross(const PageImage& page, int top, int bottom, int clear) {
+  const int rows = bottom - top - 1;
+  if (rows <= 0 || page.width <= 0) return false;
+  auto index = [&](int x, int y) { return static_cast<size_t>(y - top - 1) * static_cast<size_t>(page.width) + x; };
+  // Open cells: white with no ink within `clear` pixels (the rows past the
+  // band count as they are printed).
+  std::vector<char> open(static_cast<size_t>(rows) * static_cast<size_t>(page.width), 1);
+  for (int y = top + 1 - clear; y < bottom + clear; ++y)
+    for (int x = 0; x < page.width; ++x) {
+      if (y < 0 || y >= page.height || !page.Dark(x, y)) continue;
+      for (int v = std::max(top + 1, y - clear); v <= std::min(bottom - 1, y + clear); ++v)
+        for (int u = std::max(0, x - clear); u <= std::min(page.width - 1, x + clear); ++u) open[index(u, v)] = 0;
+    }
+  std::vector<char> seen(open.size(), 0);
+  std::vector<std::pair<int, int>> stack;
+  for (int y = top + 1; y < bottom; ++y)
+    if (open[index(0, y)]) stack.emplace_back(0, y), seen[index(0, y)] = 1;
+  while (!stack.empty()) {
+    const auto [x, y] = stack.back();
+    stack.pop_back();
+    if (x == page.width - 1) return true;
+    const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& step : steps) {
+      const int u = x + step[0], v = y + step[1];
+      if (u < 0 || u >= page.width || v <= top || v >= bottom) continue;
+      if (!open[index(u, v)] || seen[index(u, v)]) continue;
+      seen[index(u, v)] = 1;
+      stack.emplace_back(u, v);
+    }
+  }
+  return false;
 }

@@ -211,17 +211,14 @@ TEST(PrintedPages, EveryPieceOfTheCorpusPrintsReadableStavesInBlack) {
       }
       for (const std::vector<int>& staff : found) EXPECT_EQ(static_cast<int>(staff.size()), printed.piece.linesPerStaff);
       staves += static_cast<int>(found.size());
-      // Lines of music one above the other keep white between them: some
-      // row between the last staff of a line and the first of the next
-      // carries no ink.
+      // Lines of music one above the other keep white between them: a path
+      // of white, a pixel clear of ink on either side, runs across the page
+      // between the last staff of a line and the first of the next, however
+      // the two lines' outlines interleave.
       for (size_t k = static_cast<size_t>(printed.piece.staves); k < found.size();
            k += static_cast<size_t>(printed.piece.staves)) {
-        bool white = false;
-        for (int y = found[k - 1].back() + 1; y < found[k].front() && !white; ++y) {
-          white = true;
-          for (int x = 0; x < page.width && white; ++x) white = !page.Dark(x, y);
-        }
-        EXPECT_TRUE(white) << "between the lines of music at " << found[k - 1].back() << " and " << found[k].front();
+        EXPECT_TRUE(WhitePathAcross(page, found[k - 1].back(), found[k].front(), 2))
+            << "between the lines of music at " << found[k - 1].back() << " and " << found[k].front();
       }
       const int lines = static_cast<int>(found.size()) / std::max(1, printed.piece.staves);
       EXPECT_EQ(static_cast<int>(found.size()) % printed.piece.staves, 0);
