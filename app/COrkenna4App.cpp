@@ -35,6 +35,7 @@
 #include "platform/files/Launcher.h"
 #include "services/ApplicationProperties.h"
 #include "services/CGProperties.h"
+#include "app/RecognitionStages.h"
 #include "recognition/text/CPageReaders.h"
 #include "recognition/text/CTabNumberReader.h"
 #include "services/PathUtils.h"
@@ -255,6 +256,10 @@ BOOL COrkenna4App::InitInstance() {
   // through: fret numbers, and per page the rectangle and tuplet readers.
   CTabNumberReader::Install();
   CPageReaders::Install();
+  // The notation stages in every recognised page, with the stem, key and
+  // leftover searches of the recognisers, as the headless recogniser runs
+  // them with --stages: the pages' notes, rests and clefs reach the score.
+  InstallRecognitionStages();
   // 10. The sample page images.
   CopySampleTiffFiles();
   // 11. The user folder.

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,13 @@
 #include "platform/windows/Window.h"
 #include "recognition/driver/CRecogList.h"
 #include "score-base/palette-state/CEMFPalettes.h"
+#include "score-model/elements/CRestChunk.h"
+#include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
+#include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
 #include "ui/CRecognitionDlg.h"
 
@@ -134,6 +140,51 @@ TEST_F(RecognitionRunTest, ThePagesOfTheDialogBecomeTheNewScore) {
     EXPECT_EQ(app->m_nRequestFlags & kRequestRecognition, 0u);
     app->CloseAllDocuments(FALSE);
   }
+}
+
+// What the recognised score holds: notes (heads), whole notes and rests.
+struct Content {
+  int notes = 0, wholeNotes = 0, rests = 0;
+};
+Content CountContent(const CScore& score) {
+  Content c;
+  for (int p = 0; p < score.GetNumOfParts(); ++p)
+    for (CSystem* bar = score.GetPart(p)->GetSystemManager()->GetFirstSystem(); bar; bar = bar->GetNextSystem())
+      for (int m = 0; m < bar->GetNumOfMeasures(); ++m) {
+        std::list<CVerticalEventChunk*> events;
+        bar->GetMeasureRef(m)->AddVesToList(events);
+        for (const CVerticalEventChunk* ve : events)
+          for (const CDurationChunk* d = ve->GetNextStem(nullptr); d; d = ve->GetNextStem(d)) {
+            if (dynamic_cast<const CRestChunk*>(d)) {
+              ++c.rests;
+            } else if (auto* stem = dynamic_cast<const CStemChunk*>(d)) {
+              c.notes += stem->GetNumNotes();
+              if (d->GetDuration() == QVF_WHOLE) c.wholeNotes += stem->GetNumNotes();
+            }
+          }
+      }
+  return c;
+}
+
+// The application runs the notation stages on every page it recognises: the
+// page's notes, whole notes and rests reach the new score. The page
+// (leftovers.ly) writes 24 notes, 6 of them whole notes, and 17 rests; the
+// figures asked are what the stages find on it (recognition/corpus/
+// PAGE-RESTS and LEFTOVERS).
+TEST_F(RecognitionRunTest, ARecognisedPageGetsItsNotesAndRests) {
+  DialogScript script(
+      {Add(std::string(ORKENNA_SOURCE_DIR) + "/recognition/corpus/leftovers/leftovers-clean.tif"), Command(IDOK)});
+  app->m_pMainWnd->SendMessage(WM_COMMAND, kCmdRecognition, 0);
+  EXPECT_TRUE(script.Finished());
+  const std::vector<COrkenna4Doc*> docs = ScoreDocuments();
+  ASSERT_EQ(docs.size(), 1u);
+  ASSERT_NE(docs[0]->GetScore(), nullptr);
+  const Content got = CountContent(*docs[0]->GetScore());
+  EXPECT_GE(got.notes, 10);
+  EXPECT_GE(got.wholeNotes, 3);
+  EXPECT_GE(got.rests, 15);
+  EXPECT_LE(got.rests, 17);
+  app->CloseAllDocuments(FALSE);
 }
 
 // A page without staves makes the run ask the user (a worker's question,

@@ -86,6 +86,9 @@ class CLocMgrClef : public CLocMgr {
   // A treble clef standing at a stave's start reaches past its box above
   // and below: its box is first grown by a sixth of its height each way.
   void RemoveFromImage(CLocRemover& remover) const override;
+  // The clef of its code at its place: at the measure's start, or as a
+  // change inside the measure when the code carries 128.
+  void InsertSymbolToEMF(int i, CLocScoreCreator& creator, int ctx) override;
 };
 
 // Rests: the duration (low four bits 2 whole, 3 half, 4 quarter, 5 eighth),
@@ -108,6 +111,15 @@ class CLocMgrRest : public CLocMgr {
   bool IsFermata(CRect& r) const;
   TData* Get(int i) { return static_cast<TData*>(GetSymbol(i)); }
   const TData* Get(int i) const { return static_cast<const TData*>(GetSymbol(i)); }
+  // The rest with its augmentation dots (at most 3) and the fermata over
+  // (fermata -1) or under it (1); the fermata found becomes the record's.
+  void InsertSymbolToEMF(int i, CLocScoreCreator& creator, int ctx) override;
+  // A fermata over the rest (answer 4) or under it (8) at the stave's lines,
+  // stored in the record; 0 for none.
+  int LookForFermata(int i);
+  // The dots right of the rest: searched and confirmed by the dot network
+  // one after another, else one dot found beside the rest without it.
+  int CountDots(int i) const;
 };
 
 // Jump marks: 'S' segno, 'C' coda.

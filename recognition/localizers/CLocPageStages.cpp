@@ -519,6 +519,8 @@ void CLocPage::RecognizeArches(RECOGNIZED_PAGE_INFO* info, PageDescr* page, int1
 void CLocPage::InsertToEMF(CLocScoreCreator& creator, int ctx) {
   m_mgrBarline.InsertToEMF(creator, ctx);
   m_mgrKeySign.InsertToEMF(creator, ctx);
+  // The clefs follow the keys and time signatures.
+  m_mgrClef.InsertToEMF(creator, ctx);
   m_mgrBeam.InsertToEMF(creator, ctx);
   InsertStemsToEMF(creator, ctx);
   m_mgrRest.InsertToEMF(creator, ctx);

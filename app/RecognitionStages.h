@@ -1,0 +1,7 @@
+// The notation stages of the application's recognition run.
+#pragma once
+
+// Makes every recognised page from now on run the notation stages, with the
+// stem recognisers, the key-signature searches and the leftover recognisers
+// installed (they hold no state and answer from every worker).
+void InstallRecognitionStages();
