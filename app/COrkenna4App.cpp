@@ -35,6 +35,8 @@
 #include "platform/files/Launcher.h"
 #include "services/ApplicationProperties.h"
 #include "services/CGProperties.h"
+#include "recognition/localizers/CLocLostLocalizer.h"
+#include "recognition/localizers/CPageNotation.h"
 #include "recognition/text/CPageReaders.h"
 #include "recognition/text/CTabNumberReader.h"
 #include "services/PathUtils.h"
@@ -255,6 +257,8 @@ BOOL COrkenna4App::InitInstance() {
   // through: fret numbers, and per page the rectangle and tuplet readers.
   CTabNumberReader::Install();
   CPageReaders::Install();
+  // The page's leftover scan, which the dynamics stage runs too.
+  InstallLeftoverLocalizer(&MakeLeftoverLocalizer);
   // 10. The sample page images.
   CopySampleTiffFiles();
   // 11. The user folder.
