@@ -1,5 +1,6 @@
 #include "app/RecognitionStages.h"
 
+#include "recognition/localizers/CLocLostLocalizer.h"
 #include "recognition/localizers/CPageNotation.h"
 #include "recognition/localizers/ILeftoverRecognizers.h"
 #include "recognition/recognizers/FirstBeamRecognizer.h"
@@ -12,4 +13,6 @@ void InstallRecognitionStages() {
   static const LeftoverRecognizers leftoverRecognizers;
   InstallPageNotation(&stemRecognizers, &keySignRecognizers);
   InstallLeftoverRecognizers(&leftoverRecognizers);
+  // The page's leftover scan, which the dynamics stage runs too.
+  InstallLeftoverLocalizer(&MakeLeftoverLocalizer);
 }

@@ -4,7 +4,9 @@
 // on corpus pages as engraved (no symbols erased before), with the page
 // given the recognition library's trained networks; and the whole page
 // run through the recogniser's own path with every notation stage, the
-// leftover scan among them.
+// leftover scan and the dynamics stage among them (pedal marks on). The
+// dynamics stage alone: the same scan over the regions between and outside
+// the staves with the dynamics localizer, as the stage runs it.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -18,18 +20,32 @@
 #include "recognition/driver/CRecogList.h"
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/driver/RecogPageInfo.h"
+#include "recognition/localizers/CLocDynamic.h"
 #include "recognition/localizers/CLocLostLocalizer.h"
 #include "recognition/localizers/CLocPage.h"
 #include "recognition/localizers/CPageNotation.h"
 #include "recognition/recognizers/FirstBeamRecognizer.h"
 #include "recognition/recognizers/KeySignRecognizers.h"
 #include "recognition/recognizers/LeftoverRecognizers.h"
+#include "services/CGProperties.h"
+#include "services/IPropertiesOwner.h"
 #include "varnok/Environment.h"
 #include "varnok/Varnok.h"
 
 namespace {
 
-const char* kPages[] = {"leftovers/leftovers-clean", "pages/piano-waltz-clean"};
+const char* kPages[] = {"leftovers/leftovers-clean", "pages/piano-waltz-clean", "dynamics/dynamics-and-pedals-clean"};
+
+// The hidden setting that switches pedal marks on, for as long as it lives.
+struct PedalsOn {
+  PedalsOn() {
+    owner.InitializeHiddenProperties(false);
+    owner.CreateItem_bool(CLocDynamic::kPedalProperty, false, true);
+    g_Properties.SetOwner(&owner);
+  }
+  ~PedalsOn() { g_Properties.SetOwner(nullptr); }
+  IPropertiesOwner owner;
+};
 
 std::string PagePath(int i) {
   return std::string(ORKENNA_SOURCE_DIR "/recognition/corpus/") + kPages[i] + ".tif";
@@ -77,6 +93,43 @@ void BM_LeftoverScan(benchmark::State& state) {
 }
 BENCHMARK(BM_LeftoverScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+void BM_DynamicsStage(benchmark::State& state) {
+  IMGSTRUCT* img = LoadImg(PagePath(int(state.range(0))).c_str());
+  if (!img) std::abort();
+  CRecogRoutines rr;
+  if (!rr.SetPage(img) || rr.FileConvert(nullptr) != 1 || rr.GetBarLines() == 0) std::abort();
+  const int w = rr.m_page.width, h = rr.m_page.height;
+  auto grey = LibraryImageOfPage(img, w, h);
+  varnok::Environment::init(VARNOK_WEIGHTS_DIR);
+  varnok::Varnok library;
+  library.loadNets();
+  library.setSourceImage(grey);
+  PageDescr* descr = rr.m_pageDescr;
+  RECOGNIZED_PAGE_INFO info;
+  info.pageImage = img;
+  info.greyPage = img;
+  const PedalsOn pedals;
+  int marks = 0;
+  for (auto _ : state) {
+    CLocPage page(&rr.m_rle, &rr.m_cuts, &rr);
+    page.SetVarnok(&library);
+    for (int s = 0; s < descr->staveCount; ++s) {
+      const uint16_t nw = CPageNotation::EstimateNoteheadWidths(descr->stave[s]);
+      page.SetStaveParams(s, &descr->stave[s], rr.m_pageHeader, nw & 0xFF, nw >> 8, 0);
+    }
+    std::unique_ptr<ILeftoverLocalizer> scan = MakeLeftoverLocalizer(page, &info, descr, false);
+    if (!scan) std::abort();
+    scan->SetOptions(ILeftoverLocalizer::kDynamicsOptions);
+    scan->StartRecognition(nullptr);
+    marks = 0;
+    for (int i = 0; i < CLocPage::kMarkManagers; ++i) marks += page.GetMarkManager(i)->GetSize();
+  }
+  state.SetLabel(kPages[state.range(0)]);
+  state.counters["marks"] = double(marks);
+  FreeImg(img);
+}
+BENCHMARK(BM_DynamicsStage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 void BM_PageRunWithLeftovers(benchmark::State& state) {
   CRecogItem item(PagePath(int(state.range(0))).c_str(), 1, nullptr);
   if (!item.LoadImage(true)) std::abort();
@@ -85,6 +138,8 @@ void BM_PageRunWithLeftovers(benchmark::State& state) {
   static const LeftoverRecognizers leftovers;
   InstallPageNotation(&stems, &keys);
   InstallLeftoverRecognizers(&leftovers);
+  InstallLeftoverLocalizer(&MakeLeftoverLocalizer);
+  const PedalsOn pedals;
   for (auto _ : state) {
     // The stages erase symbols from the page image: a fresh copy each time.
     state.PauseTiming();
@@ -100,8 +155,9 @@ void BM_PageRunWithLeftovers(benchmark::State& state) {
   }
   CRecogRoutines::SetPageNotationMaker(nullptr);
   InstallLeftoverRecognizers(nullptr);
+  InstallLeftoverLocalizer(nullptr);
   state.SetLabel(kPages[state.range(0)]);
 }
-BENCHMARK(BM_PageRunWithLeftovers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageRunWithLeftovers)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

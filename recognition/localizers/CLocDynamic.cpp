@@ -72,7 +72,7 @@ bool CLocDynamic::Recognize(CRect& rect, int stave) {
     Ask(kPP, kPP, r2, stave, wide, best2, limit2);
     Ask(kMP, kFP, r2, stave, wide, best2, limit2);
     if (best2 >= 0) {
-      m_slots[best2]->Add(stave, r2);
+      m_slots[best2]->Add(m_staveOf ? m_staveOf(r2) : stave, r2);
       return true;
     }
   }
@@ -87,7 +87,7 @@ bool CLocDynamic::Recognize(CRect& rect, int stave) {
   if (PedalsOn()) Ask(kPedalStar, kPedalStar, r, stave, *this, best, limit);
   if (best < 0) return false;
   if (best < kPedalPed || ConfirmPedal(r, Slot(best))) {
-    m_slots[best]->Add(stave, r);
+    m_slots[best]->Add(m_staveOf ? m_staveOf(r) : stave, r);
     return true;
   }
   return false;

@@ -7,6 +7,8 @@
 // a part of it is refused at once.
 #pragma once
 
+#include <functional>
+
 #include "framework/foundation/CRect.h"
 #include "recognition/driver/PageRecords.h"
 #include "recognition/localizers/CSymbol.h"
@@ -49,6 +51,14 @@ class CLocDynamic {
   CSymbol* GetManager(Slot s) const { return m_slots[s]; }
   const CSymbol& GetExamined() const { return m_examined; }
   int GetAcceptanceLimit() const { return m_limit; }
+  // The stave a mark is entered under, found from the mark's tightened
+  // rectangle by the caller's rule. The stave a rectangle is offered with
+  // comes from the leftover piece alone: a mark cut into pieces (the hook
+  // of an f hangs below the rest) may be offered with the piece nearer the
+  // next stave first. Without a finder the mark stays on the stave it was
+  // offered with.
+  using StaveFinder = std::function<int(const CRect&)>;
+  void SetStaveFinder(StaveFinder finder) { m_staveOf = std::move(finder); }
 
  private:
   // The manager of the slots from..to (inclusive) with the smallest
@@ -75,4 +85,5 @@ class CLocDynamic {
   CSymbol* m_slots[kSlots] = {};
   int m_moments[7] = {};
   int m_limit = kAcceptanceLimit;
+  StaveFinder m_staveOf;
 };

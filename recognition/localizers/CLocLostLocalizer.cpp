@@ -359,7 +359,12 @@ void CLocLostLocalizer::CallRecognize(CProgressInterface* progress) {
   PageDescr* descr = const_cast<PageDescr*>(m_descr);
   if (m_mask & kRests) m_rest = new CLocRest(*m_page, m_rle, m_cuts, m_info, m_descr, buffer);
   if (m_mask & kWholeNotes) m_wholeNote = new CLocWholeNote(m_rle, m_cuts, m_descr, buffer, m_page);
-  if (m_mask & kDynamics) m_dynamic = new CLocDynamic(m_rle, m_cuts, m_descr, buffer, m_page);
+  if (m_mask & kDynamics) {
+    m_dynamic = new CLocDynamic(m_rle, m_cuts, m_descr, buffer, m_page);
+    // A mark goes under the stave nearest the whole mark, not the piece it
+    // was found from.
+    m_dynamic->SetStaveFinder([this](const CRect& r) { return FindStave(r); });
+  }
   if (m_mask & kMeasureRepeats) m_measureRepeat.Initialize(m_info, m_rle, m_descr, m_cuts);
   (void)descr;
   const int n = StaveCount();

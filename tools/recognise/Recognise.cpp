@@ -54,6 +54,7 @@
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/driver/CRecognition.h"
 #include "recognition/driver/IRecognitionHost.h"
+#include "recognition/localizers/CLocLostLocalizer.h"
 #include "recognition/localizers/CPageNotation.h"
 #include "recognition/recognizers/FirstBeamRecognizer.h"
 #include "recognition/recognizers/KeySignRecognizers.h"
@@ -369,6 +370,8 @@ int main(int argc, char** argv) {
     CTabNumberReader::Install();
     InstallLeftoverRecognizers(&leftoverRecognizers);
     CPageReaders::Install();
+    // The page's leftover scan, which the dynamics stage runs too.
+    InstallLeftoverLocalizer(&MakeLeftoverLocalizer);
     // The text engine's trained tables, as the application loads them: the
     // stages read ending numbers, rest counts and octave marks with it. A
     // refusal leaves the engine rejecting every character.

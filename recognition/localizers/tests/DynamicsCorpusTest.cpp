@@ -28,8 +28,10 @@
 #include "imaging/IMGSTRUCT.h"
 #include "imaging/ImgFile.h"
 #include "recognition/driver/CRecogRoutines.h"
+#include "recognition/driver/RecogPageInfo.h"
 #include "recognition/localizers/CLocDynamic.h"
 #include "recognition/localizers/CLocLongPedal.h"
+#include "recognition/localizers/CLocLostLocalizer.h"
 #include "recognition/localizers/CLocPage.h"
 #include "recognition/localizers/CPageNotation.h"
 #include "services/CGProperties.h"
@@ -280,6 +282,78 @@ TEST_P(DynamicsCorpus, MarksHoldTheCommittedFigures) {
   for (const char* never : {"pppp", "ppp", "fff", "ffff"}) {
     const Figure got = measured.count(never) ? measured.at(never) : Figure{};
     EXPECT_EQ(got.right + got.extra, 0) << p.name << ' ' << never;
+  }
+}
+
+// The dynamics stage of the page stages on engraved pages: the page's own
+// leftover scan with the stage's options (the regions between and outside
+// the staves, the dynamics localizer, the joining pass) on the clean page.
+// Every mark the scan finds must stand under the system the source writes
+// it in, kind by kind: a mark cut into pieces, whose first piece lies nearer the next
+// system (the hook of an f, of an fp), is entered under the system nearest
+// the whole mark. sf, sfz and fff are never found on these pages.
+TEST(DynamicsStage, EachMarkIsFoundUnderItsSystem) {
+  {
+    const std::string variant = "clean";
+    const std::string dir = kCorpus + "/dynamics/";
+    const Counts written = ReadSource(dir + "dynamics-and-pedals.ly");
+    IMGSTRUCT* img = LoadImg((dir + "dynamics-and-pedals-" + variant + ".tif").c_str());
+    ASSERT_NE(img, nullptr);
+    auto rr = std::make_unique<CRecogRoutines>();
+    ASSERT_TRUE(rr->SetPage(img));
+    ASSERT_EQ(rr->FileConvert(nullptr), 1);
+    ASSERT_NE(rr->GetBarLines(), 0);
+    const int w = rr->m_page.width, h = rr->m_page.height;
+    auto grey = std::make_shared<varnok::Image>(w, h, varnok::Image::Grayscale8);
+    for (int y = 0; y < h; ++y) {
+      const BYTE* row = img->bits + size_t(h - 1 - y) * img->rowSize;
+      unsigned char* out = grey->data(0, y, 0);
+      for (int x = 0; x < w; ++x) out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 0 : 255;
+    }
+    varnok::Environment::init(std::string(ORKENNA_APP_DIR) + "/varnok");
+    varnok::Varnok library;
+    library.loadNets();
+    library.setSourceImage(grey);
+    Settings settings;
+    auto model = std::make_unique<CLocPage>(&rr->m_rle, &rr->m_cuts, rr.get());
+    model->SetVarnok(&library);
+    PageDescr* descr = rr->m_pageDescr;
+    ASSERT_EQ(descr->staveCount, 7);
+    for (int s = 0; s < descr->staveCount; ++s) {
+      const uint16_t nw = CPageNotation::EstimateNoteheadWidths(descr->stave[s]);
+      model->SetStaveParams(s, &descr->stave[s], rr->m_pageHeader, nw & 0xFF, nw >> 8, 0);
+    }
+    RECOGNIZED_PAGE_INFO info;
+    info.pageImage = img;
+    info.greyPage = img;
+    {
+      std::unique_ptr<ILeftoverLocalizer> scan = MakeLeftoverLocalizer(*model, &info, descr, false);
+      ASSERT_NE(scan, nullptr);
+      scan->SetOptions(ILeftoverLocalizer::kDynamicsOptions);
+      scan->StartRecognition(nullptr);
+    }
+    Counts found;
+    int total = 0;
+    for (int i = 0; i < CLocPage::kMarkManagers; ++i) {
+      const CSymbol* m = model->GetMarkManager(i);
+      for (int j = 0; j < m->GetSize(); ++j) ++found[m->GetSymbol(j)->stave][kKinds[i]], ++total;
+    }
+    // What the page gives: every p, pp, mp, mf, f, ff, fp, Ped and star
+    // of the source (19 + 6), each under its own system.
+    EXPECT_EQ(total, 25);
+    for (int k = 0; k < CLocPage::kMarkManagers; ++k) {
+      const std::string kind = kKinds[k];
+      const bool never = kind == "sf" || kind == "sfz" || kind == "fff" || kind == "ppp" || kind == "pppp" ||
+                         kind == "ffff";
+      for (int s = 0; s < descr->staveCount; ++s) {
+        const int want = never || !written.count(s) || !written.at(s).count(kind) ? 0 : written.at(s).at(kind);
+        const int got = found.count(s) && found.at(s).count(kind) ? found.at(s).at(kind) : 0;
+        EXPECT_EQ(got, want) << kind << " under system " << s + 1;
+      }
+    }
+    model.reset();
+    rr.reset();
+    FreeImg(img);
   }
 }
 

@@ -254,7 +254,9 @@ TEST(Recognise, FourPagesWithTheStagesGiveTheSameScoreOnOneAndOnFourWorkers) {
   }
   // What the sources write: spanners.ly 4 endings, 4 crescendos, 4
   // decrescendos, 2 multi-measure rests and 2 octave lines;
-  // dynamics-and-pedals.ly 3 pedal marks; the other two pages none of these.
+  // dynamics-and-pedals.ly 3 pedal marks and its dynamic marks (p 3, pp 3,
+  // mp 2, mf 3, f 3, ff 3, fp 2, sf 1, sfz 1, fff 1); the other two pages
+  // none of these.
   struct Kind {
     const char* name;
     const char* pattern;
@@ -269,6 +271,16 @@ TEST(Recognise, FourPagesWithTheStagesGiveTheSameScoreOnOneAndOnFourWorkers) {
       {"pedals", R"re(<pedal [^>]*type="start")re", 3},
       {"segno", R"re(<segno)re", 0},
       {"coda", R"re(<coda)re", 0},
+      {"dynamic-p", R"re(<dynamics>\s*<p/>)re", 3},
+      {"dynamic-pp", R"re(<dynamics>\s*<pp/>)re", 3},
+      {"dynamic-mp", R"re(<dynamics>\s*<mp/>)re", 2},
+      {"dynamic-mf", R"re(<dynamics>\s*<mf/>)re", 3},
+      {"dynamic-f", R"re(<dynamics>\s*<f/>)re", 3},
+      {"dynamic-ff", R"re(<dynamics>\s*<ff/>)re", 3},
+      {"dynamic-fp", R"re(<dynamics>\s*<fp/>)re", 2},
+      {"dynamic-sf", R"re(<dynamics>\s*<sf/>)re", 1},
+      {"dynamic-sfz", R"re(<dynamics>\s*<sfz/>)re", 1},
+      {"dynamic-fff", R"re(<dynamics>\s*<fff/>)re", 1},
   };
   std::map<std::string, std::pair<int, int>> measured;
   for (const Kind& k : kinds) {
