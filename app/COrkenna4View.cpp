@@ -32,6 +32,7 @@
 #include "layout/ScorePdfPrinting.h"
 #include "score-model/structure/CPart.h"
 #include "score-base/palette-state/CEMFPalettes.h"
+#include "operations/CUndoManager.h"
 #include "score-model/structure/CScore.h"
 #include "services/CGProperties.h"
 
@@ -121,12 +122,17 @@ BEGIN_MESSAGE_MAP(COrkenna4View, CScrollZoomView)
   ON_COMMAND(57637, OnEditPaste)
   ON_COMMAND(57639, OnEditPasteReplace)
   ON_COMMAND(34111, OnEditRedoNarrow)
+  ON_COMMAND(ID_EDIT_UNDO, OnEditUndo)
+  ON_COMMAND(ID_EDIT_REDO, OnEditRedo)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, OnUpdateEditUndo)
+  ON_UPDATE_COMMAND_UI(ID_EDIT_REDO, OnUpdateEditRedo)
   ON_WM_KEYDOWN()
   ON_WM_CHAR()
   ON_COMMAND(COrkenna4View::ID_NEXT_PAGE, OnNextPage)
   ON_COMMAND(COrkenna4View::ID_PREV_PAGE, OnPrevPage)
   ON_UPDATE_COMMAND_UI(COrkenna4View::ID_NEXT_PAGE, OnUpdateNextPage)
   ON_UPDATE_COMMAND_UI(COrkenna4View::ID_PREV_PAGE, OnUpdatePrevPage)
+  ON_COMMAND(COrkenna4View::ID_GOTO, OnGoto)
   ON_WM_KEYUP()
   ON_WM_LBUTTONDBLCLK()
   ON_COMMAND(32834, OnEmfModeInsert)
@@ -385,6 +391,42 @@ void COrkenna4View::OnEditUndoNarrow() {
 
 void COrkenna4View::OnEditRedoNarrow() {
   if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) frame->OnToolbarDropDown(ID_EDIT_REDO, this);
+}
+
+void COrkenna4View::OnEditUndo() {
+  COrkenna4Doc* doc = GetDocument();
+  if (doc == nullptr || !doc->GetUndoManager()->Undo()) return;
+  AfterUndoOrRedo();
+}
+
+void COrkenna4View::OnEditRedo() {
+  COrkenna4Doc* doc = GetDocument();
+  if (doc == nullptr || !doc->GetUndoManager()->Redo()) return;
+  AfterUndoOrRedo();
+}
+
+void COrkenna4View::AfterUndoOrRedo() {
+  COrkenna4Doc* doc = GetDocument();
+  if (CScore* score = doc->GetScore()) {
+    if (CDC* dc = GetDrawingContext()) {
+      score->RecalculateTextsSizes(dc);
+      ReleaseDrawingContext(dc);
+    }
+    score->RearrangePages(nullptr);
+    score->RearrangePages(nullptr);
+    score->SetupTimePositions();
+  }
+  doc->UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void COrkenna4View::OnUpdateEditUndo(CCmdUI* pCmdUI) {
+  COrkenna4Doc* doc = GetDocument();
+  pCmdUI->Enable(doc != nullptr && doc->GetUndoManager()->CanUndo());
+}
+
+void COrkenna4View::OnUpdateEditRedo(CCmdUI* pCmdUI) {
+  COrkenna4Doc* doc = GetDocument();
+  pCmdUI->Enable(doc != nullptr && doc->GetUndoManager()->CanRedo());
 }
 
 CClipboard* COrkenna4View::GetScoreClipboard() {

@@ -96,6 +96,14 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   virtual void OnEditPaste();
   virtual void OnEditPasteReplace();
   void OnEditRedoNarrow();
+  // Undo (57643) and redo (57644) of the document's last action; the pages
+  // are broken again (twice: a second pass settles what the first moved)
+  // so that what the layout derives from the score is as it was.
+  virtual void OnEditUndo();
+  virtual void OnEditRedo();
+  virtual void OnUpdateEditUndo(CCmdUI* pCmdUI);
+  virtual void OnUpdateEditRedo(CCmdUI* pCmdUI);
+  void AfterUndoOrRedo();
   void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
   void OnHScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar) override;
   void OnVScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar) override;
@@ -238,6 +246,15 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   virtual void OnUpdateNextPage(CCmdUI* pCmdUI);
   virtual void OnUpdatePrevPage(CCmdUI* pCmdUI);
   void ShowPageAfter(bool next);
+  // Go To (32876): the go-to dialog and the jump.
+  enum : UINT { ID_GOTO = 32876 };
+  virtual void OnGoto();
+  // A new window on this view's document; its score view's controller.
+  CScoreContext* OpenEditorInNewWindow() override;
+  // The ending, expression and tempo dialogs for the controller.
+  bool RunEndingDialog(unsigned long& endings) override;
+  bool RunExpressionDialog(CString& text) override;
+  bool RunTempoDialog(int& base, int& dots, int& bpm) override;
   void OnLButtonDblClk(UINT nFlags, CPoint point) override;
   void OnMouseLeave() override;
   void SendEditorCommand(unsigned int id) override;

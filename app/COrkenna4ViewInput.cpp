@@ -59,9 +59,11 @@ void COrkenna4View::PostMouseAtRest() {
 }
 
 void COrkenna4View::OnLButtonDown(UINT nFlags, CPoint point) {
+  // A change made from here to the button-up may end the score's match
+  // with its page images: the button-up then opens the magnifier.
+  BeginScoreModify();
   // A press in the ruler band picks a marker of the ruler there.
   if (point.y < m_topStrip || point.x < m_leftStrip) {
-    BeginScoreModify();
     (point.y < m_topStrip ? m_horzRuler : m_vertRuler).OnLMouseButton(point.x, point.y);
     return;
   }
@@ -95,6 +97,7 @@ void COrkenna4View::OnLButtonUp(UINT, CPoint point) {
   m_pContext->LButtonUp(ToDocument(point));
   if (!thePal.IsSet(PAL_PROGRAM_CHANGE_MODE)) UpdateAllViews();
   PostMouseAtRest();
+  FinishScoreModify(true);
 }
 
 bool COrkenna4View::OpensContextMenu() const {
@@ -104,6 +107,7 @@ bool COrkenna4View::OpensContextMenu() const {
 
 void COrkenna4View::OnRButtonDown(UINT nFlags, CPoint point) {
   if (m_pContext == nullptr) return;
+  BeginScoreModify();
   if (OpensContextMenu()) {
     m_ptLastClick = point;
     ShowScoreProperties(point);
@@ -124,6 +128,7 @@ void COrkenna4View::OnRButtonUp(UINT, CPoint point) {
   m_pContext->RButtonUp(ToDocument(point));
   UpdateAllViews();
   PostMouseAtRest();
+  FinishScoreModify(true);
 }
 
 void COrkenna4View::ShowScoreProperties(CPoint point) {

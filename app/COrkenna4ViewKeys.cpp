@@ -17,10 +17,15 @@
 #include "framework/foundation/Win32Resources.h"
 #include "framework/windows/CScrollBar.h"
 #include "framework/windows/CCmdUI.h"
+#include "framework/windows/CDocTemplate.h"
+#include "framework/windows/CFrameWnd.h"
 #include "midi/model/CMidi.h"
 #include "playback/state/CMidiState.h"
 #include "score-base/palette-state/CEMFPalettes.h"
 #include "score-model/structure/CScore.h"
+#include "ui/CAltEndRepDlg.h"
+#include "ui/CExpressionDlg.h"
+#include "ui/CTempoDlg.h"
 
 namespace {
 
@@ -217,6 +222,58 @@ void COrkenna4View::ShowPageAfter(bool next) {
   // Both panes show the new page's top left corner.
   const CSize pos = m_pContext->GetCurrentPagePos();
   ZoomedScroll(CPoint(pos.cx, pos.cy), 2, true);
+}
+
+void COrkenna4View::OnGoto() {
+  if (m_pContext != nullptr) m_pContext->GoTo();
+}
+
+CScoreContext* COrkenna4View::OpenEditorInNewWindow() {
+  CDocument* doc = GetDocument();
+  CDocTemplate* docTemplate = doc != nullptr ? doc->GetDocTemplate() : nullptr;
+  if (docTemplate == nullptr) return nullptr;
+  CFrameWnd* frame = docTemplate->CreateNewFrame(doc, nullptr);
+  if (frame == nullptr) return nullptr;
+  docTemplate->InitialUpdateFrame(frame, doc, TRUE);
+  auto* view = dynamic_cast<COrkenna4View*>(frame->GetActiveView());
+  if (view != nullptr && view->IsImagePane()) view = nullptr;
+  if (view == nullptr) {
+    // The score pane of the new frame, when the image pane is active.
+    POSITION pos = doc->GetFirstViewPosition();
+    while (pos != nullptr) {
+      auto* v = dynamic_cast<COrkenna4View*>(doc->GetNextView(pos));
+      if (v != nullptr && !v->IsImagePane() && v->GetParentFrame() == frame) view = v;
+    }
+  }
+  return view != nullptr ? view->GetContext() : nullptr;
+}
+
+bool COrkenna4View::RunEndingDialog(unsigned long& endings) {
+  CAltEndRepDlg dialog;
+  dialog.m_dwEndings = DWORD(endings);
+  if (dialog.DoModal() != IDOK) return false;
+  endings = dialog.m_dwEndings;
+  return true;
+}
+
+bool COrkenna4View::RunExpressionDialog(CString& text) {
+  CExpressionDlg dialog;
+  dialog.m_strExpression = text;
+  if (dialog.DoModal() != IDOK) return false;
+  text = dialog.m_strExpression;
+  return true;
+}
+
+bool COrkenna4View::RunTempoDialog(int& base, int& dots, int& bpm) {
+  CTempoDlg dialog;
+  dialog.m_nBase = base;
+  dialog.m_nDots = dots;
+  dialog.m_nBPM = bpm;
+  if (dialog.DoModal() != IDOK) return false;
+  base = dialog.m_nBase;
+  dots = dialog.m_nDots;
+  bpm = dialog.m_nBPM;
+  return true;
 }
 
 void COrkenna4View::OnUpdateNextPage(CCmdUI* pCmdUI) {

@@ -638,11 +638,14 @@ bool CScoreContext::ProcessKey(UINT key, UINT) {
     FinishTextEditing(true);
     return true;
   }
-  return m_pTextEditor->ProcessKey(key, GetKeyState(kShiftKey) < 0);
+  const bool shift = GetKeyState(kShiftKey) < 0;
+  if (m_nEditingReason >= kLyricLine0 && m_nEditingReason <= kLyricLine9) return ProcessLyricKey(key, shift);
+  return m_pTextEditor->ProcessKey(key, shift);
 }
 
 bool CScoreContext::ProcessChar(UINT ch, UINT) {
   if (m_pTextEditor == nullptr) return false;
+  if (m_nEditingReason >= kLyricLine0 && m_nEditingReason <= kLyricLine9) return ProcessLyricChar(ch);
   return m_pTextEditor->ProcessChar(ch, false);
 }
 
@@ -698,4 +701,138 @@ void CScoreContext::EditBracketing() {
   CBracketingInfo snapshot(m_pPart);
   if (m_pView != nullptr && m_pView->RunBracketDialog(snapshot)) snapshot.SetBracketing(m_pOperator);
   RearrangePages();
+}
+
+// ---------------------------------------------------------------------------
+// Moving a lyric edit from syllable to syllable and from line to line
+
+namespace {
+const UINT kBackspaceKey = 8, kReturnKey = 13, kEndKey = 35, kLeftKey = 37, kUpKey = 38, kRightKey = 39,
+           kDownKey = 40;
+const int kMaxLyricLines = 10;
+}  // namespace
+
+CVerticalEventChunk* CScoreContext::EditedLyricEvent() const {
+  CChunk* chunk = m_pStaffRect != nullptr ? m_pStaffRect->GetChunk() : nullptr;
+  return chunk != nullptr && chunk->GetType() == CVerticalEventChunk::kType ? static_cast<CVerticalEventChunk*>(chunk)
+                                                                            : nullptr;
+}
+
+CStaffRect* CScoreContext::LyricRectOf(CVerticalEventChunk* event) {
+  if (event == nullptr) return nullptr;
+  CStaffRect* rect = event->GetSingleStaffRect();
+  if (rect == nullptr && m_pScore != nullptr) {
+    // Symbols get their rectangles when drawn: make them all.
+    m_pScore->CreateAllChunkRectangles();
+    Validate();
+    rect = event->GetSingleStaffRect();
+  }
+  return rect;
+}
+
+void CScoreContext::MoveLyricEditTo(CStaffRect* rect, EditingReason reason, bool toEnd) {
+  SetCurrentFromRect(rect);
+  ShowStaffRect(rect, true, false);
+  SetCurrentFromRect(rect);
+  StartLyricEditing(rect, reason);
+  if (toEnd && m_pTextEditor != nullptr) m_pTextEditor->ProcessKey(kEndKey, false);
+}
+
+bool CScoreContext::ProcessLyricKey(UINT key, bool shift) {
+  const EditingReason reason = m_nEditingReason;
+  const int line = reason - kLyricLine0;
+  CVerticalEventChunk* event = EditedLyricEvent();
+  switch (key) {
+    case kReturnKey: {
+      FinishTextEditing(false);
+      // The last line has none below it: the edit ends there.
+      if (reason >= kLyricLine9) return true;
+      if (m_pSystem != nullptr) m_pSystem->RecreateRectangles();
+      CVerticalEventChunk* first = nullptr;
+      if (m_pStaff != nullptr)
+        for (int m = 0; m < m_pStaff->GetNumMeasures() && first == nullptr; ++m)
+          if (CMeasure* measure = m_pStaff->GetMeasureOfNum(static_cast<unsigned int>(m)))
+            first = static_cast<CVerticalEventChunk*>(measure->GetFirstChunk(CVerticalEventChunk::kType));
+      CStaffRect* rect = LyricRectOf(first);
+      if (rect == nullptr) return true;
+      if (shift && m_pStaff != nullptr && m_pStaff->GetNumLyricLines() < kMaxLyricLines) {
+        m_pOperator->BeginOperation(IDS_UNDO_LYRIC);
+        m_pStaff->InsertLyricLine(m_pOperator, line);
+        m_pOperator->FinishOperation();
+      }
+      MoveLyricEditTo(rect, reason + 1, false);
+      return true;
+    }
+    case kDownKey:
+    case kUpKey: {
+      const EditingReason to = key == kDownKey ? reason + 1 : reason - 1;
+      if (to < kLyricLine0 || to > kLyricLine9) return true;
+      FinishTextEditing(false);
+      if (m_pSystem != nullptr) m_pSystem->RecreateRectangles();
+      if (CStaffRect* rect = LyricRectOf(event)) StartLyricEditing(rect, to);
+      return true;
+    }
+    case kLeftKey:
+    case kRightKey: {
+      const bool left = key == kLeftKey;
+      if (left ? !m_pTextEditor->IsCarretAtBegin() : !m_pTextEditor->IsCarretAtEnd()) break;
+      m_pOperator->BeginOperation(IDS_UNDO_LYRIC);
+      FinishTextEditing(false);
+      if (m_pSystem != nullptr) m_pSystem->RecreateRectangles();
+      CVerticalEventChunk* target =
+          event == nullptr ? nullptr : left ? event->GetPrevVE(false, true) : event->GetNextVE(false, true);
+      if (CStaffRect* rect = LyricRectOf(target)) MoveLyricEditTo(rect, reason, left);
+      m_pOperator->FinishOperation();
+      return true;
+    }
+    case kBackspaceKey: {
+      if (!m_pTextEditor->IsCarretAtBegin()) break;
+      m_pOperator->BeginOperation(IDS_UNDO_LYRIC);
+      FinishTextEditing(false);
+      if (m_pSystem != nullptr) m_pSystem->RecreateRectangles();
+      CVerticalEventChunk* previous = event != nullptr ? event->GetPrevVE(false, true) : nullptr;
+      CStaffRect* previousRect = nullptr;
+      if (previous != nullptr) {
+        // The hyphen that joined it to this syllable goes.
+        previous->SetLyricLine(m_pOperator, line, previous->GetLyric(line).GetText(), ' ');
+        previousRect = LyricRectOf(previous);
+      }
+      CStaffRect* editedRect = event != nullptr ? event->GetSingleStaffRect() : nullptr;
+      if (editedRect != nullptr && (previousRect == nullptr || previousRect->GetStaff() != editedRect->GetStaff()))
+        if (auto* staff = dynamic_cast<CQVFStaff*>(editedRect->GetStaff()); staff != nullptr && staff->IsLyricLineEmpty(line))
+          staff->RemoveLyricLine(m_pOperator, line);
+      if (previousRect != nullptr) MoveLyricEditTo(previousRect, reason, true);
+      m_pOperator->FinishOperation();
+      return true;
+    }
+    default:
+      break;
+  }
+  return m_pTextEditor->ProcessKey(key, shift);
+}
+
+bool CScoreContext::ProcessLyricChar(UINT ch) {
+  if (ch != ' ' && ch != '\t' && ch != '-' && ch != '_') return m_pTextEditor->ProcessChar(ch, false);
+  const EditingReason reason = m_nEditingReason;
+  const int line = reason - kLyricLine0;
+  m_pTextEditor->SetSyllableFlag(static_cast<unsigned char>(ch));
+  bool typed = false;
+  if (m_pTextEditor->GetData().GetLine(0).IsEmpty() && (ch == '-' || ch == '_')) {
+    m_pTextEditor->ProcessChar(ch, false);
+    typed = true;
+  }
+  if (ch != '\t') m_pTextEditor->SetModified(true);
+  m_pOperator->BeginOperation(IDS_UNDO_LYRIC);
+  CVerticalEventChunk* event = EditedLyricEvent();
+  FinishTextEditing(false);
+  CVerticalEventChunk* next = event != nullptr ? event->GetNextVE(false, true) : nullptr;
+  if (ch == '_' && !typed && next != nullptr) {
+    // The melisma goes on under the next event.
+    next->SetLyricLine(m_pOperator, line, CString("_"), '_');
+    next = next->GetNextVE(false, true);
+  }
+  if (m_pSystem != nullptr) m_pSystem->RecreateRectangles();
+  if (CStaffRect* rect = LyricRectOf(next)) MoveLyricEditTo(rect, reason, false);
+  m_pOperator->FinishOperation();
+  return true;
 }

@@ -44,6 +44,7 @@ class CStaff;
 class CStaffRect;
 class CSystem;
 class CBarlineChunk;
+class CExpressionChunk;
 class CBitmap;
 class CDC;
 class CDurationChunk;
@@ -172,6 +173,10 @@ class CScoreContext : public IScoreContext {
   // in the current part becomes current and is shown; a number that names
   // nothing changes nothing.
   void GoTo(EnumGoTo kind, int value);
+  // The go-to dialog, filled with the current part, page and first bar of
+  // the current line and their limits; on OK the jump, in a new window of
+  // the document when the user asked for one.
+  void GoTo();
   // Moves the selected notes and rests by steps staff positions, one undo
   // step; the pages are broken again.
   void MassPitchChange(int steps, int staffShift);
@@ -480,7 +485,17 @@ class CScoreContext : public IScoreContext {
   void InsertBarline(int x, int type, bool ignored);
   void ChangeBarline(CBarlineChunk* barline, int type, bool keepStartRepeat);
   void DeleteBarline(CStaffRect* rect);
+  // The ending dialog with the barline's ending numbers; on OK they are
+  // set, one undo step.
+  void InsertBarlineAltRepeat(CBarlineChunk* barline);
   void InsertBarlineAltRepeatEnd(CBarlineChunk* barline);
+  // The tempo dialog (a quarter at 120); on OK a metronome mark at layout
+  // x with the chosen values.
+  void InsertTempoMark(int x, bool hidden);
+  // The expression dialog, with the existing expression's text when one is
+  // given; on OK with a text, a new expression at layout x or the existing
+  // one changed.
+  void InsertExpression(int x, int ignored, CExpressionChunk* existing);
   void DeleteBarlineAltRepeat(CBarlineChunk* barline);
   void DeleteBarlineAltRepeatEnd(CBarlineChunk* barline);
   void DeleteGuitarChord(CChunk* chord);
@@ -494,6 +509,17 @@ class CScoreContext : public IScoreContext {
   void DelFermata(CDurationChunk* chunk);
 
  private:
+  // Lyric editing: arrows, return and backspace at the syllable's ends and
+  // the separator characters move the editor to another syllable or line.
+  bool ProcessLyricKey(UINT key, bool shift);
+  bool ProcessLyricChar(UINT ch);
+  // The vertical event whose syllable is edited.
+  CVerticalEventChunk* EditedLyricEvent() const;
+  // The event's rectangle, made with every symbol's when it has none.
+  CStaffRect* LyricRectOf(CVerticalEventChunk* event);
+  // The rectangle becomes current and shows; its syllable is edited on the
+  // line of the reason, with the caret at its end when asked.
+  void MoveLyricEditTo(CStaffRect* rect, EditingReason reason, bool toEnd);
   bool Validate_Correct();
   // Runs visit on each laid-out staff of the page with it as the drawing
   // context's current staff.

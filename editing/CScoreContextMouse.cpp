@@ -31,6 +31,7 @@
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CExpressionChunk.h"
 #include "score-model/elements/CTrillChunkData.h"
 #include "editor-selection/CSelection.h"
 #include "score-model/structure/CMeasure.h"
@@ -73,6 +74,7 @@ const unsigned int kOctaveFirst = 16546, kOctaveLast = 16547, kTrillLine = 16440
 // Barlines: single, double, final, repeat begin, repeat end, double repeat.
 const unsigned int kFirstBarline = 16456, kLastBarline = 16461;
 const unsigned int kEndingBegin = 16468, kEndingEnd = 16469;
+const unsigned int kExpression = 16563, kTempoMark = 16528;
 const unsigned int kFermata = 16439;
 const unsigned int kFirstClef = 16447, kLastClef = 16455;
 const unsigned int kFirstTimeSignature = 16474, kLastTimeSignature = 16481, kCustomTimeSignature = 16497;
@@ -726,7 +728,10 @@ void CScoreContext::InsertButtonClick(CPointEx& q, bool left) {
     Validate();
   }
   // The ends of an alternate ending; the palette then offers the other end.
-  if (thePal.IsOn(kEndingEnd) && chunk != nullptr && type == CBarlineChunk::kType) {
+  if (thePal.IsOn(kEndingBegin) && chunk != nullptr && type == CBarlineChunk::kType) {
+    InsertBarlineAltRepeat(static_cast<CBarlineChunk*>(chunk));
+    thePal.UpdateCommandsState(kEndingEnd);
+  } else if (thePal.IsOn(kEndingEnd) && chunk != nullptr && type == CBarlineChunk::kType) {
     InsertBarlineAltRepeatEnd(static_cast<CBarlineChunk*>(chunk));
     thePal.UpdateCommandsState(kEndingBegin);
   }
@@ -793,6 +798,14 @@ void CScoreContext::InsertButtonClick(CPointEx& q, bool left) {
       type == CTrillChunk::kType)
     static_cast<CTrillChunk*>(chunk)->ChangeAccidental(m_pOperator,
                                                        static_cast<unsigned char>(AccidentalCode(accidental)));
+  // A performance direction: the one under the click is edited, else a new
+  // one goes where the click lies.
+  if (thePal.IsOn(kExpression)) {
+    if (accepts && type == CExpressionChunk::kType)
+      InsertExpression(x, 0, static_cast<CExpressionChunk*>(chunk));
+    else
+      InsertExpression(x, p, nullptr);
+  }
   // Text and lyrics are typed in place.
   if (thePal.IsOn(kText) && left && !m_pStaff->IsOssia()) {
     if (rect != nullptr) {
@@ -812,6 +825,8 @@ void CScoreContext::InsertButtonClick(CPointEx& q, bool left) {
     InsertSimpleSymbol(simple, x, e, hidden, rect);
     m_pStaffRect = nullptr;
   }
+  // A metronome mark.
+  if (thePal.IsOn(kTempoMark)) InsertTempoMark(x, hidden);
   // Clefs.
   if (const unsigned int clef = thePal.IsCommandActive(kFirstClef, kLastClef); clef != 0)
     InsertClef(x, thePal.GetActiveCommand(), hidden, m_pStaffRect);

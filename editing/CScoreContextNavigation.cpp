@@ -3,6 +3,7 @@
 // makes.
 #include <algorithm>
 
+#include "editing/CGotoDlg.h"
 #include "editing/CQZRuler.h"
 #include "editing/CScoreContext.h"
 #include "editing/IScoreEditorView.h"
@@ -11,12 +12,14 @@
 #include "layout/CQVFSystem.h"
 #include "operations/CScoreOperator.h"
 #include "score-base/palette-state/CEMFPalettes.h"
+#include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CStaffRect.h"
 #include "framework/foundation/Win32Memory.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CStaff.h"
+#include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
 #include "services/CGProperties.h"
 
@@ -97,6 +100,32 @@ void CScoreContext::GoTo(EnumGoTo kind, int value) {
   m_nLayoutStamp = 0;
   Validate();
   ShowCurrentSystem(0, nullptr);
+}
+
+void CScoreContext::GoTo() {
+  if (!Validate() || m_pPart == nullptr || m_pPart->GetSystemManager() == nullptr) return;
+  CSystemManager* grid = m_pPart->GetSystemManager();
+  if (grid->GetNumOfSystems() == 0) return;
+  // A bar's number is its opening barline's when it has one.
+  auto numberOf = [](const CSystem* bar) {
+    const CBarlineChunk* barline = bar->GetBarline(true);
+    return barline != nullptr ? barline->GetNumber() : bar->GetNumber();
+  };
+  CGotoDlg dialog;
+  dialog.m_value[CGotoDlg::kPart] = m_pScore->GetPartNum(m_pPart) + 1;
+  dialog.m_max[CGotoDlg::kPart] = m_pScore->GetNumOfParts();
+  dialog.m_value[CGotoDlg::kPage] = m_nPage + 1;
+  dialog.m_max[CGotoDlg::kPage] = m_pScore->GetNumOfPages();
+  const CSystem* lineStart = m_pSystem != nullptr ? m_pSystem->GetFirstSystem() : nullptr;
+  dialog.m_min[CGotoDlg::kBar] = numberOf(grid->GetFirstSystem());
+  dialog.m_max[CGotoDlg::kBar] = numberOf(grid->GetSystemRef(grid->GetNumOfSystems() - 1));
+  dialog.m_value[CGotoDlg::kBar] = lineStart != nullptr ? numberOf(lineStart) : dialog.m_min[CGotoDlg::kBar];
+  if (dialog.DoModal() != IDOK) return;
+  CScoreContext* target = this;
+  if (dialog.m_bNewWindow != 0 && m_pView != nullptr)
+    if (CScoreContext* other = m_pView->OpenEditorInNewWindow()) target = other;
+  const int kind = CGotoDlg::m_enGoTo;
+  target->GoTo(static_cast<EnumGoTo>(kind), dialog.m_value[kind]);
 }
 
 void CScoreContext::MassPitchChange(int steps, int staffShift) {

@@ -14,15 +14,19 @@
 #include "operations/CScoreOperator.h"
 #include "score-base/palette-state/CEMFPalettes.h"
 #include "score-model/atoms/COpKeySignatureChg.h"
+#include "score-model/atoms/COpMeasureChunkIns.h"
+#include "score-model/atoms/COpTempoMarkData.h"
 #include "score-model/atoms/COpSimpleMeasureChunkIns.h"
 #include "score-model/atoms/COpStemArticulationChg.h"
 #include "score-model/atoms/CScoreAtomOperation.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CExpressionChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CSimpleMeasureChunk.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CTempoMarkChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/structure/CExistanceMap.h"
 #include "score-model/structure/CMeasure.h"
@@ -42,6 +46,11 @@ const unsigned int IDS_UNDO_KEY_SIGNATURE = 44069;
 const unsigned int IDS_UNDO_CLEF = 44070;
 const unsigned int IDS_UNDO_CHANGE_BARLINE = 44117;
 const unsigned int IDS_UNDO_ALT_REPEAT = 44122;
+const unsigned int IDS_UNDO_TEMPO_MARK = 44096;
+const unsigned int IDS_UNDO_INSERT_EXPRESSION = 44189;
+const unsigned int IDS_UNDO_EDIT_EXPRESSION = 44190;
+// A new metronome mark's tempo before the dialog changes it.
+const int kDefaultTempo = 120;
 const unsigned int IDS_UNDO_DELETE_ALT_REPEAT = 44123;
 const unsigned int IDS_UNDO_FERMATA = 44161;
 const unsigned int IDS_UNDO_DELETE_SELECTED_ARTICULATIONS = 44199;
@@ -269,6 +278,48 @@ void CScoreContext::DeleteBarline(CStaffRect* rect) {
   m_pOperator->FinishOperation();
   if (removed && m_pStaffRect == rect) m_pStaffRect = nullptr;
   UpdateSelectionFromRect(true, true);
+}
+
+void CScoreContext::InsertBarlineAltRepeat(CBarlineChunk* barline) {
+  if (barline == nullptr || m_pView == nullptr) return;
+  unsigned long endings = barline->GetAltRepeatNum();
+  if (!m_pView->RunEndingDialog(endings)) return;
+  m_pOperator->BeginOperation(IDS_UNDO_ALT_REPEAT);
+  barline->SetAltRepeatNum(m_pOperator, endings);
+  m_pOperator->FinishOperation();
+}
+
+void CScoreContext::InsertTempoMark(int x, bool hidden) {
+  int base = QVF_QUARTER, dots = 0, bpm = kDefaultTempo;
+  if (m_pView == nullptr || !m_pView->RunTempoDialog(base, dots, bpm)) return;
+  m_pOperator->BeginOperation(IDS_UNDO_TEMPO_MARK);
+  int logical = 0;
+  if (CMeasure* measure = MeasureAt(x, logical)) {
+    measure->Show(m_pOperator, true);
+    const unsigned int id = m_pOperator->GetNewID();
+    if (CScoreAtomOperation::ExecuteThrough(m_pOperator,
+                                            new COpMeasureChunkIns(measure, CTempoMarkChunk::kType, logical, id, 0)))
+      if (auto* mark = dynamic_cast<CTempoMarkChunk*>(measure->FindChunkByID(id))) {
+        CScoreAtomOperation::ExecuteThrough(
+            m_pOperator, new COpTempoMarkData(mark, static_cast<QVF_DURATION>(base), dots, bpm, true));
+        mark->SetHidden(m_pOperator, hidden);
+      }
+  }
+  m_pOperator->FinishOperation();
+}
+
+void CScoreContext::InsertExpression(int x, int, CExpressionChunk* existing) {
+  Validate();
+  CString text = existing != nullptr ? existing->GetText() : CString("");
+  if (m_pView == nullptr || !m_pView->RunExpressionDialog(text) || text.IsEmpty()) return;
+  int logical = 0;
+  CMeasure* measure = existing != nullptr ? existing->GetMeasure() : MeasureAt(x, logical);
+  if (measure == nullptr) return;
+  m_pOperator->BeginOperation(existing != nullptr ? IDS_UNDO_EDIT_EXPRESSION : IDS_UNDO_INSERT_EXPRESSION);
+  CExpressionChunk* chunk = existing != nullptr ? existing : CExpressionChunk::Create(m_pOperator, measure, logical);
+  measure->Show(m_pOperator, true);
+  if (chunk != nullptr) chunk->SetText(m_pOperator, text);
+  m_pOperator->FinishOperation();
 }
 
 void CScoreContext::InsertBarlineAltRepeatEnd(CBarlineChunk* barline) {

@@ -87,6 +87,7 @@ class CTextEditor {
   void Paste();
 
   bool IsModified() const { return m_bModified; }
+  void SetModified(bool modified) { m_bModified = modified; }
   const CRect& GetRect() const { return m_rect; }
   int GetCaretCol() const { return m_caretCol; }
   int GetCaretLine() const { return m_caretLine; }

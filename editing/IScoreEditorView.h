@@ -5,12 +5,15 @@
 // the text styles. The score view implements it.
 #pragma once
 
+#include "framework/foundation/CString.h"
+
 #include "editing/ITextEditorView.h"
 #include "framework/foundation/CRect.h"
 
 class CBracketingInfo;
 class CClipboard;
 class CDC;
+class CScoreContext;
 class CSelectionRect;
 
 class IScoreEditorView : public ITextEditorView {
@@ -55,4 +58,15 @@ class IScoreEditorView : public ITextEditorView {
   // The application's score clipboard, shared by every document; null
   // where there is none (nothing is then copied or pasted).
   virtual CClipboard* GetScoreClipboard() { return nullptr; }
+  // Opens another window on the same document and answers its editing
+  // context; null where no window can be made.
+  virtual CScoreContext* OpenEditorInNewWindow() { return nullptr; }
+  // The score dialogs the controller opens through its view; each answers
+  // false when cancelled or where there is no dialog.
+  // The endings a barline opens (bit i: ending i + 1).
+  virtual bool RunEndingDialog(unsigned long&) { return false; }
+  // A performance direction's text.
+  virtual bool RunExpressionDialog(CString&) { return false; }
+  // A metronome mark: the beat unit's note value, its dots, beats a minute.
+  virtual bool RunTempoDialog(int&, int&, int&) { return false; }
 };

@@ -1,10 +1,13 @@
 // The score window's input through real clicks, drags and keys on the
 // bundled sample score: palette commands inserted by a click (clefs, key
-// and time signatures, dynamics, barlines, articulations, fermatas), the
+// and time signatures, dynamics, barlines, articulations, fermatas, and
+// through their dialogs endings, expressions and metronome marks), the
 // spanning symbols a released band puts over the notes, the page and pitch
 // keys, the right button's bar selection and the control-click pick-up,
-// the context menu, the edit cursor and the hand. Every change is one undo
-// step, undone byte for byte.
+// the context menu, the edit cursor and the hand, the go-to dialog, the
+// magnifier opened by a drag that ends the match with the page images, and
+// lyrics typed from note to note. Every change is one undo step, undone
+// byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +20,10 @@
 #include "app/tests/ModalSteps.h"
 #include "app/tests/RunningApplication.h"
 #include "app/tests/ScoreWindowSteps.h"
+#include "editing/CGotoDlg.h"
 #include "editing/CScoreContext.h"
+#include "editing/CTextEditor.h"
+#include "editing/CZoomWnd.h"
 #include "editor-selection/CSelection.h"
 #include "file-formats/native/CQVFSaver.h"
 #include "layout/CQVFPage.h"
@@ -34,6 +40,8 @@
 #include "score-base/palette-state/CEMFPalettes.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CEditShapePoint.h"
+#include "score-model/elements/CExpressionChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CLongChunkData.h"
 #include "score-model/elements/CNoteChunk.h"
@@ -49,6 +57,9 @@
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
+#include "ui/CAltEndRepDlg.h"
+#include "ui/CExpressionDlg.h"
+#include "ui/CTempoDlg.h"
 
 using test_support::pumpUntil;
 
@@ -180,9 +191,6 @@ TEST_F(ScoreInput, APaletteClickInsertsTheCommandsSymbol) {
     std::function<bool(CPoint&)> where;
     // Whether the symbol is there; under is the chunk under the click.
     std::function<bool(CChunk* under)> done;
-    // Whether undo gives the bytes back: an edit of bar 2 lets the layout
-    // place the slur that reaches into it anew, outside the undo step.
-    bool exact = true;
   };
   auto inBar = [&](int bar, int step) {
     return [this, bar, step](CPoint& p) {
@@ -218,22 +226,19 @@ TEST_F(ScoreInput, APaletteClickInsertsTheCommandsSymbol) {
        [&](CChunk*) {
          CKeySignatureChunk* key = Bar(1)->GetKeySignature();
          return key != nullptr && key->GetCount() == 3 && key->GetKind() == 128;
-       },
-       false},
+       }},
       {"3/4 in bar 2", 16478, inBar(1, 0x800C),
        [&](CChunk*) {
          CTimeSignatureChunk* time = Bar(1)->GetSystem()->GetTimeSignature();
          return time != nullptr && time->GetNumerator() == 3 && time->GetDenominator() == 4;
-       },
-       false},
+       }},
       {"mezzo piano under bar 2", 16510, inBar(1, 0x7FF8),
        [&](CChunk*) {
          const unsigned long dyns = MakeTypeCode("dyns");
          for (CMeasureChunk* c = Bar(1)->GetFirstChunk(dyns); c != nullptr; c = Bar(1)->GetNextChunk(c, dyns))
            if (static_cast<CSimpleMeasureChunk*>(c)->GetSubType() == 5) return true;
          return false;
-       },
-       false},
+       }},
       {"double barline on a barline", 16457, onRect(CBarlineChunk::kType, 0),
        [&](CChunk* under) {
          auto* line = dynamic_cast<CBarlineChunk*>(under);
@@ -262,11 +267,12 @@ TEST_F(ScoreInput, APaletteClickInsertsTheCommandsSymbol) {
     Mouse(p, plat::MouseAction::kRelease);
     ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; })) << "one undo step";
     EXPECT_TRUE(c.done(under));
-    ASSERT_TRUE(doc->GetUndoManager()->Undo());
-    if (c.exact)
-      EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
-    else
-      EXPECT_FALSE(c.done(under)) << "undo takes the symbol away";
+    // The window's Undo: the edit's undo step and the relayout after it
+    // give the file back, also where the edit moved a slur reaching into
+    // the bar.
+    view->SendMessage(0x0111, ID_EDIT_UNDO);
+    ASSERT_EQ(Steps(), steps) << "Undo took the step back";
+    EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
   }
   EXPECT_LT(above * below, 0) << "the click's half of the stem chooses the side";
 }
@@ -574,4 +580,324 @@ TEST_F(ScoreInput, ATempoLaneClickPutsAHiddenTempoMark) {
   EXPECT_TRUE(marks().empty());
   EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
   ctx->SetControllerViews(false, false);
+}
+
+namespace {
+
+// A bar's number as the score shows it: its opening barline's.
+int BarNumber(const CSystem* bar) {
+  const CBarlineChunk* barline = bar->GetBarline(true);
+  return barline != nullptr ? barline->GetNumber() : bar->GetNumber();
+}
+
+int ScoreViews(COrkenna4Doc* doc) {
+  int n = 0;
+  POSITION pos = doc->GetFirstViewPosition();
+  while (pos != nullptr)
+    if (auto* v = dynamic_cast<COrkenna4View*>(doc->GetNextView(pos)); v != nullptr && !v->IsImagePane()) ++n;
+  return n;
+}
+
+}  // namespace
+
+// Go To: the dialog opens on the page with the current page and the range
+// of pages; a number beyond the range is held to its end and each target
+// keeps its own number while the user switches; OK on a bar shows the line
+// that holds it. The next time the dialog opens on the bar; with the
+// new-window box a second window of the score shows the chosen page.
+TEST_F(ScoreInput, TheGoToDialogJumpsWithinItsLimits) {
+  const int pages = score->GetNumOfPages();
+  ASSERT_GE(pages, 2) << "the sample has a second page";
+  auto* page2 = static_cast<CQVFPage*>(score->GetPage(1));
+  const int target = BarNumber(page2->GetSystem(0)->GetFirstSystem());
+  const int firstBar = BarNumber(grid->GetFirstSystem());
+  const int lastBar = BarNumber(grid->GetSystemRef(grid->GetNumOfSystems() - 1));
+  const UINT kCommand = 0x0111;
+  auto text = [](CGotoDlg* dlg, int id) {
+    CString s;
+    dlg->GetDlgItemText(id, s);
+    return std::string(static_cast<const char*>(s));
+  };
+  bool onPage = false;
+  std::string pageRange, barRange;
+  int pageShown = 0, barShown = 0, clampedPage = 0, keptBar = 0;
+  {
+    Ticker user({[&] {
+      CGotoDlg* dlg = RunningDialog<CGotoDlg>();
+      if (dlg == nullptr) return false;
+      onPage = dlg->IsDlgButtonChecked(CGotoDlg::IDC_PAGE) != 0;
+      pageRange = text(dlg, CGotoDlg::IDC_RANGE);
+      pageShown = int(dlg->GetDlgItemInt(CGotoDlg::IDC_NUMBER));
+      dlg->SetDlgItemText(CGotoDlg::IDC_NUMBER, "99");
+      dlg->SendMessage(kCommand, CGotoDlg::IDC_BAR);
+      barRange = text(dlg, CGotoDlg::IDC_RANGE);
+      barShown = int(dlg->GetDlgItemInt(CGotoDlg::IDC_NUMBER));
+      dlg->SetDlgItemInt(CGotoDlg::IDC_NUMBER, UINT(target));
+      dlg->SendMessage(kCommand, CGotoDlg::IDC_PAGE);
+      clampedPage = int(dlg->GetDlgItemInt(CGotoDlg::IDC_NUMBER));
+      dlg->SendMessage(kCommand, CGotoDlg::IDC_BAR);
+      keptBar = int(dlg->GetDlgItemInt(CGotoDlg::IDC_NUMBER));
+      dlg->SendMessage(kCommand, IDOK);
+      return true;
+    }});
+    view->SendMessage(kCommand, COrkenna4View::ID_GOTO);
+    EXPECT_TRUE(user.Done());
+  }
+  EXPECT_TRUE(onPage) << "first use: the page";
+  EXPECT_EQ(pageRange, "1 ... " + std::to_string(pages));
+  EXPECT_EQ(pageShown, 1);
+  EXPECT_EQ(barRange, std::to_string(firstBar) + " ... " + std::to_string(lastBar));
+  EXPECT_EQ(barShown, firstBar) << "the first bar of the current line";
+  EXPECT_EQ(clampedPage, pages) << "99 is held to the last page";
+  EXPECT_EQ(keptBar, target) << "the bar keeps its number";
+  ASSERT_TRUE(ctx->Validate());
+  EXPECT_EQ(ctx->GetPageIndex(), 1);
+  EXPECT_EQ(BarNumber(ctx->GetSystem()->GetFirstSystem()), target) << "the line that holds the bar";
+  EXPECT_GT(view->GetScrollPosition().y, 0) << "the window shows it";
+
+  // Again: it opens on the bar; page 1 in a new window.
+  const int views = ScoreViews(doc);
+  bool onBar = false;
+  {
+    Ticker user({[&] {
+      CGotoDlg* dlg = RunningDialog<CGotoDlg>();
+      if (dlg == nullptr) return false;
+      onBar = dlg->IsDlgButtonChecked(CGotoDlg::IDC_BAR) != 0;
+      dlg->SendMessage(kCommand, CGotoDlg::IDC_PAGE);
+      dlg->SetDlgItemInt(CGotoDlg::IDC_NUMBER, 1);
+      dlg->CheckDlgButton(CGotoDlg::IDC_NEW_WINDOW, 1);
+      dlg->SendMessage(kCommand, IDOK);
+      return true;
+    }});
+    view->SendMessage(kCommand, COrkenna4View::ID_GOTO);
+    EXPECT_TRUE(user.Done());
+  }
+  EXPECT_TRUE(onBar) << "the target chosen last time";
+  ASSERT_EQ(ScoreViews(doc), views + 1) << "a second window of the score";
+  COrkenna4View* second = nullptr;
+  POSITION pos = doc->GetFirstViewPosition();
+  while (pos != nullptr)
+    if (auto* v = dynamic_cast<COrkenna4View*>(doc->GetNextView(pos)); v != nullptr && v != view && !v->IsImagePane())
+      second = v;
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second->GetContext(), nullptr);
+  EXPECT_EQ(second->GetContext()->GetPageIndex(), 0) << "the new window shows page 1";
+  EXPECT_EQ(ctx->GetPageIndex(), 1) << "this window stays";
+}
+
+// A drag that ends the score's match with its page images (a barline moved
+// with the nudge tool) opens the magnifier in place of the image pane when
+// the button comes up.
+TEST_F(ScoreInput, ADragThatEndsTheMatchWithThePageImagesOpensTheMagnifier) {
+  ASSERT_TRUE(theZoomWnd.Exist());
+  if (theZoomWnd.IsActive()) theZoomWnd.ShowWindow(SW_HIDE);
+  score->SetScoreParamDirect(SCORE_PAGE_IMAGE_SYNC, 1);
+  thePal.Flags(PAL_TOOL_MODES, PAL_NUDGE_MODE);
+  Repaint();
+  CQVFStaff* staff = FirstStaff();
+  CEditShapePoint* point = nullptr;
+  for (int index : staff->GetEditShapePoints())
+    if (CEditShapePoint* p = staff->GetEditShapePointPool()->GetAt(index);
+        point == nullptr && p != nullptr && dynamic_cast<CBarlineChunk*>(p->GetOwner()) != nullptr && p->GetKind() == 4)
+      point = p;
+  ASSERT_NE(point, nullptr) << "a barline between two bars is a shape point";
+  const CPoint scroll = view->GetScrollPosition();
+  const CPoint a(point->GetScreenX() - scroll.x + COrkenna4View::kRulerStrip,
+                 point->GetScreenY() - scroll.y + COrkenna4View::kRulerStrip);
+  const int steps = Steps();
+  Mouse(a, plat::MouseAction::kMove, 0);
+  Mouse(a, plat::MouseAction::kPress);
+  ASSERT_TRUE(pumpUntil([&] { return ctx->GetDragState() == 8; }));
+  Mouse(CPoint(a.x + 12, a.y), plat::MouseAction::kMove, 1);
+  EXPECT_FALSE(theZoomWnd.IsActive()) << "not before the button comes up";
+  Mouse(CPoint(a.x + 12, a.y), plat::MouseAction::kRelease);
+  ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; })) << "the bars were resized";
+  EXPECT_EQ(score->GetScoreParam(SCORE_PAGE_IMAGE_SYNC), 0);
+  EXPECT_TRUE(pumpUntil([&] { return theZoomWnd.IsActive(); })) << "the magnifier shows the page image";
+  theZoomWnd.ShowWindow(SW_HIDE);
+}
+
+// The palette commands whose symbol a dialog describes: an ending opened at
+// a barline (the palette then offers its end), a performance direction and
+// a metronome mark in bar 2. The dialog's answer is the symbol, one undo
+// step, undone byte for byte; a cancelled dialog changes nothing.
+TEST_F(ScoreInput, APaletteClickAsksTheSymbolsDialog) {
+  const UINT kCommand = 0x0111;
+  const unsigned long expr = MakeTypeCode("expr");
+  auto chunkIn = [this](int bar, unsigned long type) {
+    return Bar(bar)->GetFirstChunk(type);
+  };
+  struct Case {
+    const char* what;
+    unsigned int command;
+    bool onBarline;
+    std::function<bool()> answer;  // false while the dialog is not open
+    std::function<bool(CChunk* under)> done;
+  };
+  const std::vector<Case> cases = {
+      {"first and second ending", 16468, true,
+       [&] {
+         auto* dlg = RunningDialog<CAltEndRepDlg>();
+         if (dlg == nullptr) return false;
+         dlg->CheckDlgButton(CAltEndRepDlg::IDC_FIRST_ENDING, 1);
+         dlg->CheckDlgButton(CAltEndRepDlg::IDC_FIRST_ENDING + 1, 1);
+         dlg->SendMessage(kCommand, IDOK);
+         return true;
+       },
+       [&](CChunk* under) {
+         auto* line = dynamic_cast<CBarlineChunk*>(under);
+         return line != nullptr && line->GetAltRepeatNum() == 3 && thePal.IsOn(16469);
+       }},
+      {"expression", 16563, false,
+       [&] {
+         auto* dlg = RunningDialog<CExpressionDlg>();
+         if (dlg == nullptr) return false;
+         dlg->SetDlgItemText(CExpressionDlg::IDC_EXPRESSION, "dolce");
+         dlg->SendMessage(kCommand, IDOK);
+         return true;
+       },
+       [&](CChunk*) {
+         auto* chunk = dynamic_cast<CExpressionChunk*>(chunkIn(1, expr));
+         return chunk != nullptr && chunk->GetText() == CString("dolce");
+       }},
+      {"metronome mark", 16528, false,
+       [&] {
+         auto* dlg = RunningDialog<CTempoDlg>();
+         if (dlg == nullptr) return false;
+         dlg->SetDlgItemText(CTempoDlg::IDC_BPM, "96");
+         dlg->SendMessage(kCommand, IDOK);
+         return true;
+       },
+       [&](CChunk*) {
+         auto* mark = dynamic_cast<CTempoMarkChunk*>(chunkIn(1, CTempoMarkChunk::kType));
+         if (mark == nullptr) return false;
+         QVF_DURATION duration;
+         int dots = 0, value = 0;
+         mark->GetData(duration, dots, value);
+         return duration == QVF_QUARTER && dots == 0 && value == 96 && mark->IsDisplayed() && !mark->IsHidden();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Home();
+    const std::vector<char> before = ScoreBytes(score);
+    CPoint p;
+    if (c.onBarline) {
+      CStaffRect* rect = FindRect(CBarlineChunk::kType);
+      ASSERT_NE(rect, nullptr);
+      p = At(rect, 0);
+    } else {
+      p = ClientPoint(BarX(1, 1, 2), 0x8014);
+    }
+    Choose(c.command);
+    Mouse(p, plat::MouseAction::kMove, 0);
+    CChunk* under = ctx->GetCurrentSymbol() != nullptr ? ctx->GetCurrentSymbol()->GetChunk() : nullptr;
+    const int steps = Steps();
+    {
+      Ticker user({c.answer});
+      Mouse(p, plat::MouseAction::kPress);
+      Mouse(p, plat::MouseAction::kRelease);
+      ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; })) << "one undo step";
+      EXPECT_TRUE(user.Done());
+    }
+    EXPECT_TRUE(c.done(under));
+    view->SendMessage(kCommand, ID_EDIT_UNDO);
+    ASSERT_EQ(Steps(), steps);
+    EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
+  }
+
+  // A cancelled dialog: nothing.
+  Home();
+  const std::vector<char> before = ScoreBytes(score);
+  const int steps = Steps();
+  const CPoint p = ClientPoint(BarX(1, 1, 2), 0x8014);
+  Choose(16528);
+  Mouse(p, plat::MouseAction::kMove, 0);
+  {
+    bool asked = false;
+    Ticker user({[&] {
+      auto* dlg = RunningDialog<CTempoDlg>();
+      if (dlg == nullptr) return false;
+      asked = true;
+      dlg->SendMessage(kCommand, IDCANCEL);
+      return true;
+    }});
+    Mouse(p, plat::MouseAction::kPress);
+    Mouse(p, plat::MouseAction::kRelease);
+    ASSERT_TRUE(pumpUntil([&] { return user.Done(); }));
+    EXPECT_TRUE(asked);
+  }
+  EXPECT_EQ(Steps(), steps);
+  EXPECT_TRUE(ScoreBytes(score) == before);
+}
+
+// Lyrics typed in the window: a hyphen or a space stores the syllable and
+// moves the editor to the next note, one undo step each; the left arrow at
+// the syllable's start goes back to the one before, the down and up arrows
+// change the lyric line, Escape ends. Undone step by step, the file is as
+// before.
+TEST_F(ScoreInput, TypedLyricsMoveFromNoteToNote) {
+  const UINT kChar = 0x0102;
+  auto* first = static_cast<CVerticalEventChunk*>(Bar(0)->GetFirstChunk(CVerticalEventChunk::kType));
+  ASSERT_NE(first, nullptr);
+  CVerticalEventChunk* second = first->GetNextVE(false, true);
+  ASSERT_NE(second, nullptr);
+  CVerticalEventChunk* third = second->GetNextVE(false, true);
+  ASSERT_NE(third, nullptr);
+  CStaffRect* rect = nullptr;
+  CQVFStaff* staff = FirstStaff();
+  for (int index : staff->GetObjectRects())
+    if (CStaffRect* r = staff->GetRectPool()->GetAt(index); r != nullptr && r->GetChunk() == first) rect = r;
+  ASSERT_NE(rect, nullptr) << "the first note's event has a rectangle";
+  // The sample's words are on the first lyric line: these go on the second.
+  const int line = 1;
+  for (CVerticalEventChunk* e : {first, second, third}) ASSERT_TRUE(e->GetLyric(line).GetText().IsEmpty());
+  const CScoreContext::EditingReason reason = CScoreContext::kLyricLine0 + line;
+  const std::vector<char> before = ScoreBytes(score);
+  const int steps = Steps();
+  Choose(16530);
+  ctx->StartLyricEditing(rect, reason);
+  ASSERT_EQ(ctx->GetEditingReason(), reason);
+  auto type = [&](const char* text) {
+    for (const char* c = text; *c != 0; ++c) view->SendMessage(kChar, static_cast<unsigned char>(*c), 0);
+  };
+  auto edited = [&]() -> CChunk* {
+    return ctx->GetCurrentSymbol() != nullptr ? ctx->GetCurrentSymbol()->GetChunk() : nullptr;
+  };
+  type("La-");
+  EXPECT_EQ(Steps(), steps + 1) << "the hyphen stored the syllable";
+  EXPECT_EQ(edited(), second) << "and moved on";
+  type("la ");
+  EXPECT_EQ(Steps(), steps + 2);
+  EXPECT_EQ(edited(), third);
+  EXPECT_EQ(ctx->GetEditingReason(), reason);
+  // While a text is edited the window hands raw keys to the text input,
+  // so the keys come as the view's key-down messages.
+  const UINT kKeyDown = 0x0100;
+  auto press = [&](UINT vk) { view->SendMessage(kKeyDown, vk, 0); };
+  const UINT kLeft = 37, kUp = 38, kDown = 40, kEscape = 27;
+  press(kLeft);
+  EXPECT_EQ(edited(), second) << "the left arrow at the start goes back";
+  ASSERT_NE(ctx->GetTextEditor(), nullptr);
+  EXPECT_EQ(ctx->GetTextEditor()->GetCaretCol(), 2) << "to the syllable's end";
+  press(kDown);
+  EXPECT_EQ(ctx->GetEditingReason(), reason + 1) << "the line below";
+  press(kUp);
+  press(kUp);
+  EXPECT_EQ(ctx->GetEditingReason(), CScoreContext::kLyricLine0);
+  press(kUp);
+  EXPECT_EQ(ctx->GetEditingReason(), CScoreContext::kLyricLine0) << "no line above the first";
+  EXPECT_EQ(edited(), second);
+  press(kEscape);
+  EXPECT_EQ(ctx->GetTextEditor(), nullptr);
+  const CLyricSyllabe one = first->GetLyric(line), two = second->GetLyric(line);
+  EXPECT_EQ(std::string(one.GetText().GetString()), "La");
+  EXPECT_EQ(one.GetSeparator(), '-');
+  EXPECT_EQ(std::string(two.GetText().GetString()), "la");
+  EXPECT_EQ(two.GetSeparator(), ' ');
+  EXPECT_EQ(Steps(), steps + 2) << "moves that change nothing store nothing";
+  view->SendMessage(0x0111, ID_EDIT_UNDO);
+  view->SendMessage(0x0111, ID_EDIT_UNDO);
+  EXPECT_EQ(Steps(), steps);
+  EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
 }
