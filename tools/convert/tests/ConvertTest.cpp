@@ -338,6 +338,18 @@ TEST_P(ImportCorpus, ReadsBackAsTheIndependentReaderHearsTheFile) {
   EXPECT_EQ(ours.notes, file.notes);
   EXPECT_EQ(ours.times, file.times);
   EXPECT_EQ(ours.lyrics, file.lyrics);
+  // Our export numbers the bars of the first part as the file does (a
+  // pick-up bar 0 stays 0 through the native file).
+  const auto barNumbers = [](const std::string& text) {
+    const size_t from = text.find("<part id=");
+    const std::string part = text.substr(from, text.find("</part>", from) - from);
+    const std::regex number("<measure\\b[^>]*\\bnumber=\"([^\"]*)\"");
+    std::vector<std::string> numbers;
+    for (auto it = std::sregex_iterator(part.begin(), part.end(), number); it != std::sregex_iterator(); ++it)
+      numbers.push_back((*it)[1]);
+    return numbers;
+  };
+  EXPECT_EQ(barNumbers(ReadFile(stem + ".musicxml")), barNumbers(ReadFile(source)));
 
   // The pictures to look at side by side.
   const std::string printer = std::string(ORKENNA_APP_DIR) + "/orkenna_score_pdf";
@@ -357,7 +369,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 INSTANTIATE_TEST_SUITE_P(SecondWriter, ImportCorpus,
-                         testing::Values("writer/Dynamic_Strings", "writer/Fugue_1", "writer/Unclaimed_Gift"),
+                         testing::Values("writer/Dynamic_Strings", "writer/Fugue_1", "writer/Reunion",
+                                         "writer/Unclaimed_Gift"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            return std::string(info.param).substr(7);
                          });
