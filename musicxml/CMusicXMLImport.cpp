@@ -226,6 +226,8 @@ bool CMusicXMLImport::Import_part(CQZXmlElement* element) {
   SXmlPart& part = *m_Parts[static_cast<size_t>(partIndex)];
   m_OpenBeams.clear();
   m_PendingTies.clear();
+  m_TieStartVoices.clear();
+  m_TiedInVoice.clear();
   m_bMeasuresShown = true;
   m_nStaffLines = 5;
   if (m_pProgress != nullptr) m_pProgress->BeginSubproces(element->m_nChildren);

@@ -24,6 +24,7 @@
 
 #include <list>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,11 @@ class CMusicXMLImport {
   bool Import_measure_forward(CQZXmlElement* element, int partIndex, int measureIndex, int& t);
   bool Import_measure_barline(CQZXmlElement* element, int partIndex, int measureIndex);
   bool Import_measure_print(CQZXmlElement* element, CSystem& bar);
+  // The first bar's "number" as the document's first bar number.
+  void Import_measure_firstnumber(CQZXmlElement* element);
+  // After the bar's voices are sorted out: a stem tied from the previous
+  // bar goes back into the voice it is tied from, the whole bar with it.
+  void KeepTiedVoices(CMeasure* measure);
 
   // Notes.
   bool Import_measure_note(CQZXmlElement* note, int partIndex, int measureIndex, int& t, CDurationChunk*& last);
@@ -185,8 +191,10 @@ class CMusicXMLImport {
   void Import_measure_note_lyric(CQZXmlElement* element, std::vector<CLyricSyllabe>& syllables,
                                  std::list<unsigned>& openExtensions);
   void CreateSlurs(const SXmlNoteData& data, CStemChunk* stem);
+  // The note's tuplet, lyrics and dynamics on its event; a tuplet the note
+  // begins holds the note's voice only (-1: every voice).
   void ApplyNoteExtras(const SXmlNoteData& data, CVerticalEventChunk* event, std::vector<CLyricSyllabe>& syllables,
-                       SXmlStaff* staffRecord);
+                       SXmlStaff* staffRecord, int voice);
 
   // Directions and harmony.
   bool Import_measure_direction(CQZXmlElement* element, int partIndex, int measureIndex, int t);
@@ -212,6 +220,11 @@ class CMusicXMLImport {
   // and slurs. The checks run once, when reading ends.
   std::vector<CStaff*> m_HeldStaves;
   std::list<CNoteChunk*> m_PendingTies;
+  // The file's voice of each note whose tie has started, and the stems whose
+  // notes are tied from a note of their own voice in the file: those keep
+  // the voice of the note they are tied from.
+  std::map<const CNoteChunk*, int> m_TieStartVoices;
+  std::set<const CDurationChunk*> m_TiedInVoice;
   int m_nGraceCounter = 0;
   struct OpenSlur {
     CMeasure* measure = nullptr;

@@ -144,7 +144,7 @@ void CMusicXMLImport::CreateSlurs(const SXmlNoteData& data, CStemChunk* stem) {
 }
 
 void CMusicXMLImport::ApplyNoteExtras(const SXmlNoteData& data, CVerticalEventChunk* event,
-                                      std::vector<CLyricSyllabe>& syllables, SXmlStaff* staffRecord) {
+                                      std::vector<CLyricSyllabe>& syllables, SXmlStaff* staffRecord, int voice) {
   CMeasure* measure = event->GetMeasure();
   const int position = event->GetLogicalPos();
   if (data.tuplet && measure != nullptr && data.actual > 0 && data.normal > 0 && data.actual != data.normal) {
@@ -153,6 +153,9 @@ void CMusicXMLImport::ApplyNoteExtras(const SXmlNoteData& data, CVerticalEventCh
       if (CTupletChunkData* tuplet = CTupletChunkData::Create(m_pOperator, measure, std::max(0, position - 1), measure,
                                                               std::min(32768, position + 1))) {
         tuplet->SetData(data.actual, data.normal, CTupletChunkData::GetStringFor(data.normal, data.actual).c_str());
+        // Notes of other voices at the same places (a held note under a
+        // triplet) keep their own lengths.
+        if (voice >= 0 && voice < VE_VOICE_COUNT) tuplet->SetVoice(voice);
         it = m_OpenTuplets.emplace(data.tupletNumber, tuplet).first;
       }
     } else if (CLongChunkEnd* end = it->second->GetEndEnd()) {

@@ -1,27 +1,39 @@
 // The measures of the MusicXML import: running time, attributes, durations,
 // backup and forward, barlines and layout breaks.
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "musicxml/CMusicXMLImport.h"
+#include "operations/IScoreDocument.h"
 #include "operations/CScoreOperator.h"
 #include "score-base/midi-link/CMidiInstrument.h"
+#include "score-model/atoms/COpDurationChunkVoice.h"
+#include "score-model/atoms/CScoreAtomOperation.h"
 #include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CDurationChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
+#include "services/IPropertiesOwner.h"
 
 namespace {
 
 int Number(const CQZXmlElement* element) { return element != nullptr ? std::atoi(element->m_strText) : 0; }
+
+// The document's number of its first bar.
+const unsigned int kFirstBarNumber = 8242;
 
 }  // namespace
 
@@ -102,6 +114,7 @@ bool CMusicXMLImport::Import_measure(CQZXmlElement* element, int measureIndex, i
   int reached = 0;  // the furthest position the measure's notes and moves reach
   CDurationChunk* last = nullptr;
   if (element->m_nChildren == 0) return false;
+  if (measureIndex == 0 && partIndex == 0) Import_measure_firstnumber(element);
   SetupMeasureStaffLines(measureIndex, partIndex);
   for (CQZXmlElement* child = element->m_pFirstChild; child != nullptr; child = child->m_pNext) {
     if (child->Is("attributes")) {
@@ -136,8 +149,80 @@ bool CMusicXMLImport::Import_measure(CQZXmlElement* element, int measureIndex, i
     if (CMeasure* measure = MeasureOf(partIndex, static_cast<int>(s), measureIndex)) {
       measure->SetShown(m_bMeasuresShown);
       measure->AutoVoices(m_pOperator);
+      KeepTiedVoices(measure);
     }
   return true;
+}
+
+// The score's bars are counted from the number the file gives its first
+// bar (a pick-up is commonly bar 0, so that the first full bar is 1): it
+// becomes the document's first bar number, which the score keeps through a
+// save and writes again on export. A number that is not a whole number in
+// the document's range (a text such as "1a", or none) leaves the count at
+// its default.
+void CMusicXMLImport::Import_measure_firstnumber(CQZXmlElement* element) {
+  CString text;
+  if (!element->Attribute("number", text)) return;
+  const char* digits = text.GetString();
+  char* end = nullptr;
+  errno = 0;
+  const long number = std::strtol(digits, &end, 10);
+  if (end == digits || *end != '\0' || errno != 0 || number < -100000 || number > 100000) return;
+  IScoreDocument* document = m_pScore->GetDocument();
+  IPropertiesOwner* properties = document != nullptr ? document->GetDocProperties() : nullptr;
+  if (properties != nullptr) properties->SetPropertyValue_int(kFirstBarNumber, static_cast<int>(number));
+}
+
+// The voices of a bar are sorted out from its first event on, and that
+// event is ordered by pitch alone: a note tied over the barline from a note
+// of the same voice in the file can land in another voice, and a tie is
+// followed within one voice (in the export and by other readers). Each such
+// stem of the first event goes back into its tied note's voice, unless an
+// earlier stem of the event took that voice already; every event of the bar
+// takes the same order, so that the voices traced through the bar stay
+// together. A tie the file writes from one voice into another is left so.
+void CMusicXMLImport::KeepTiedVoices(CMeasure* measure) {
+  std::vector<CVerticalEventChunk*> events;
+  for (CMeasureChunk* chunk : measure->GetChunks())
+    if (chunk != nullptr && chunk->GetType() == CVerticalEventChunk::kType)
+      events.push_back(static_cast<CVerticalEventChunk*>(chunk));
+  auto first = std::find_if(events.begin(), events.end(), [](CVerticalEventChunk* e) { return !e->IsGrace(); });
+  if (first == events.end()) return;
+  int slotOf[VE_VOICE_COUNT] = {0, 1, 2, 3};  // the new slot of each old slot
+  bool kept[VE_VOICE_COUNT] = {false, false, false, false};
+  bool moved = false;
+  for (int k = 0; k < VE_VOICE_COUNT; ++k) {
+    CDurationChunk* chunk = (*first)->GetStem(k);
+    if (m_TiedInVoice.count(chunk) == 0) continue;
+    CDurationChunk* from = chunk->GetProperlyTiedStem(0);
+    if (from == nullptr || from->GetProperlyTiedStem(1) == nullptr || from->GetParentMeasure() == measure) continue;
+    const int voice = from->GetVoice();
+    if (voice < 0 || voice >= VE_VOICE_COUNT) continue;
+    const int holder = static_cast<int>(std::find(slotOf, slotOf + VE_VOICE_COUNT, voice) - slotOf);
+    if (holder != k && kept[holder]) continue;
+    if (holder != k) {
+      std::swap(slotOf[k], slotOf[holder]);
+      moved = true;
+    }
+    kept[k] = true;
+  }
+  if (!moved) return;
+  // A voice the user fixed stays where it is.
+  for (CVerticalEventChunk* event : events)
+    for (int k = 0; k < VE_VOICE_COUNT; ++k)
+      if (CDurationChunk* chunk = event->GetStem(k))
+        if (chunk->GetPermanentVoice() != -1 && slotOf[k] != k) return;
+  int order[VE_VOICE_COUNT];
+  for (int k = 0; k < VE_VOICE_COUNT; ++k) order[slotOf[k]] = k;
+  for (CVerticalEventChunk* event : events) event->ApplyVoiceOrder(m_pOperator, order, true);
+  // The stems of a beam share the voice of its first stem.
+  for (CVerticalEventChunk* event : events)
+    for (int k = 0; k < VE_VOICE_COUNT; ++k) {
+      CDurationChunk* chunk = event->GetStem(k);
+      CBeamChunkData* beam = chunk != nullptr ? chunk->GetBeam() : nullptr;
+      if (beam == nullptr || beam->GetVoice() < 0 || chunk->GetVoice() == beam->GetVoice()) continue;
+      CScoreAtomOperation::ExecuteThrough(m_pOperator, new COpDurationChunkVoice(chunk, beam->GetVoice()));
+    }
 }
 
 bool CMusicXMLImport::Import_measure_attributes(CQZXmlElement* element, int partIndex, int measureIndex, int t) {

@@ -14,6 +14,7 @@
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CTabulatureNoteChunk.h"
 #include "score-model/elements/CTabulatureStemChunk.h"
+#include "score-model/elements/CTieChunkData.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CDrumSet.h"
 #include "score-model/structure/CMeasure.h"
@@ -324,14 +325,20 @@ bool CMusicXMLImport::Import_measure_note(CQZXmlElement* element, int partIndex,
         // and accidentals there: the event visits that staff's measure.
         if (staffClass != NOTE_CLASS_OWN) event->GetVisitingVe(staffClass, true);
         note->SetAccidentalDirect(static_cast<QVF_ACCIDENTAL>(accidental));
-        if (tieStop) CreateTie(note);
-        if (tieStart) m_PendingTies.push_back(note);
+        if (tieStop && CreateTie(note)) {
+          auto started = m_TieStartVoices.find(note->GetTieIn()->GetFirstNote());
+          if (started != m_TieStartVoices.end() && started->second == voiceNumber) m_TiedInVoice.insert(stemChunk);
+        }
+        if (tieStart) {
+          m_PendingTies.push_back(note);
+          m_TieStartVoices[note] = voiceNumber;
+        }
         CreateSlurs(data, stemChunk);
         if (CBeamChunkData* b = stemChunk->GetBeam()) b->GetPitchesFromStems(m_pOperator);
       }
     }
   }
-  ApplyNoteExtras(data, event, syllables, record);
+  ApplyNoteExtras(data, event, syllables, record, voice);
   if (!chord && !grace)
     t = static_cast<int>(std::min<long long>(static_cast<long long>(t) + n, kMaxDivisions * 64LL));
   return true;

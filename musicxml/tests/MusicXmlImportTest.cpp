@@ -37,6 +37,7 @@
 #include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CSlurChunkData.h"
 #include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CTieChunkData.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CDrumSet.h"
@@ -816,6 +817,127 @@ TEST(ImportFile, APickUpPlaysShortAndANoteOnTheStaffAboveKeepsItsPitchThroughASa
   EXPECT_EQ(lowerKeys(grid), (std::vector<int>{50, 62}));
   std::remove(path.c_str());
   std::remove(saved.c_str());
+}
+
+// The bars count from the number the file gives its first bar (a pick-up
+// numbered 0 makes the next bar 1), also once the score has been saved and
+// loaded again; a first number that is not a whole number leaves the count
+// at 1.
+TEST(ImportFile, BarsCountFromTheFilesFirstNumberThroughASave) {
+  const struct {
+    const char* first;
+    int number;
+  } cases[] = {{"0\" implicit=\"yes", 0}, {"7", 7}, {"2b", 1}, {"-4", -4}};
+  for (const auto& c : cases) {
+    const std::string measures = std::string("<measure number=\"") + c.first + "\">" +
+                                 "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type>"
+                                 "</time></attributes>" +
+                                 Note("C", 5) + "</measure><measure number=\"x\">" + Note("D", 5, "", 4, "whole") +
+                                 "</measure><measure>" + Note("E", 5, "", 4, "whole") + "</measure>";
+    const std::string path = WriteTemp("numbers.xml", Partwise(kOnePart, measures));
+    Imported file(path);
+    ASSERT_TRUE(file.Ok()) << c.first;
+    const auto numbers = [](CSystemManager* grid) {
+      std::vector<int> out;
+      for (int b = 0; b < grid->GetNumOfSystems(); ++b)
+        out.push_back(grid->GetSystemRef(static_cast<unsigned long>(b))->GetNumber());
+      return out;
+    };
+    const std::vector<int> expected = {c.number, c.number + 1, c.number + 2};
+    EXPECT_EQ(numbers(file.Grid()), expected) << c.first;
+
+    const std::string saved = TempPath("numbers.qvf");
+    CQVFSaver saver{CString(saved.c_str())};
+    file.Score().Save(saver, false);
+    ASSERT_EQ(saver.SaveToDisk(), 1);
+    Document document;
+    CScore loaded;
+    document.m_pScore = &loaded;
+    CQVFLoader loader(CString(saved.c_str()), nullptr);
+    ASSERT_NE(loader.LoadFromDisk(), 0);
+    ASSERT_TRUE(loaded.CreateScore(&document, loader));
+    EXPECT_EQ(numbers(loaded.GetPart(0)->GetSystemManager()), expected) << c.first;
+    std::remove(path.c_str());
+    std::remove(saved.c_str());
+  }
+}
+
+// Every tie of the score joins two notes of one voice.
+void ExpectTiesWithinTheirVoices(Imported& file) {
+  int ties = 0;
+  for (int b = 0; b < file.Bars(); ++b)
+    for (int s = 0; s < file.Staves(); ++s)
+      for (CVerticalEventChunk* e : file.Events(b, s))
+        for (int v = 0; v < 4; ++v)
+          if (auto* stem = dynamic_cast<CStemChunk*>(e->GetStem(v)))
+            for (CNoteChunk* n : stem->GetNotes().GetList())
+              if (CNoteChunk* next = n->GetTieOut() != nullptr ? n->GetTieOut()->GetSecondNote() : nullptr) {
+                ++ties;
+                EXPECT_EQ(next->GetStem()->GetVoice(), stem->GetVoice())
+                    << "bar " << b + 1 << " key " << n->GetMidiPitch(true);
+              }
+  EXPECT_GT(ties, 0);
+}
+
+// A note of the top voice tied over the barline, where the voices of the
+// bar before stand in another order than the next bar's by pitch: the tied
+// note keeps its voice into the next bar, where the tie then goes on to a
+// note of the same voice. Voices 2 and 4 of the file hold the lower notes.
+TEST(ImportFile, ANoteTiedOverTheBarlineKeepsItsVoice) {
+  const std::string threeFour =
+      "<attributes><divisions>2</divisions><key><fifths>0</fifths></key><time><beats>3</beats>"
+      "<beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef></attributes>";
+  const std::string rest = "<note><rest/><duration>2</duration><voice>%</voice><type>quarter</type></note>";
+  const auto restIn = [&rest](const char* voice) { return std::regex_replace(rest, std::regex("%"), voice); };
+  const std::string measures =
+      "<measure number=\"1\">" + threeFour +
+      Note("A", 4, "<tie type=\"start\"/><voice>1</voice><dot/>", 6, "half") + "<backup><duration>6</duration></backup>" +
+      restIn("2") + Note("D", 4, "<voice>2</voice>", 2) + Note("C", 4, "<voice>2</voice>", 2) +
+      "<backup><duration>6</duration></backup>" + restIn("4") + Note("B", 3, "<voice>4</voice>", 4, "half") +
+      "</measure><measure number=\"2\">" +
+      Note("A", 4, "<tie type=\"stop\"/><tie type=\"start\"/><voice>1</voice>", 4, "half") +
+      Note("A", 4, "<tie type=\"stop\"/><voice>1</voice>", 1, "eighth") + Note("G", 4, "<voice>1</voice>", 1, "eighth") +
+      "<backup><duration>6</duration></backup>" + Note("E", 4, "<voice>2</voice>", 4, "half") +
+      Note("E", 4, "<voice>2</voice>", 2) + "<backup><duration>6</duration></backup>" +
+      Note("C", 4, "<voice>4</voice><dot/>", 6, "half") + "</measure>";
+  const std::string path = WriteTemp("tied-voices.xml", Partwise(kOnePart, measures));
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  ExpectTiesWithinTheirVoices(file);
+  std::remove(path.c_str());
+}
+
+// A triplet in one voice over a half note of another voice: the half note
+// is no part of the triplet and keeps its full length.
+TEST(ImportFile, ATupletHoldsOnlyTheVoiceItIsWrittenIn) {
+  const std::string twoFour =
+      "<attributes><divisions>3</divisions><key><fifths>0</fifths></key><time><beats>2</beats>"
+      "<beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef></attributes>";
+  const std::string triplet = "<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>"
+                              "</time-modification>";
+  const std::string measures =
+      "<measure number=\"1\">" + twoFour +
+      Note("E", 5, "<voice>1</voice>" + triplet + "<notations><tuplet type=\"start\"/></notations>", 1, "eighth") +
+      Note("D", 5, "<voice>1</voice>" + triplet, 1, "eighth") +
+      Note("C", 5, "<voice>1</voice>" + triplet + "<notations><tuplet type=\"stop\"/></notations>", 1, "eighth") +
+      Note("G", 4, "<voice>1</voice>", 3) + "<backup><duration>6</duration></backup>" +
+      Note("C", 4, "<voice>2</voice>", 6, "half") + "</measure>";
+  const std::string path = WriteTemp("tuplet-voice.xml", Partwise(kOnePart, measures));
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  std::map<int, int> tuplets;  // key -> tuplets the note's stem belongs to
+  std::map<int, int> lengths;  // key -> logical length
+  for (CVerticalEventChunk* e : file.Events(0, 0))
+    for (int v = 0; v < 4; ++v)
+      if (auto* stem = dynamic_cast<CStemChunk*>(e->GetStem(v)))
+        for (CNoteChunk* n : stem->GetNotes().GetList()) {
+          tuplets[n->GetMidiPitch(true)] = stem->GetTupletCount();
+          lengths[n->GetMidiPitch(true)] = stem->GetLogTimeDur(false);
+        }
+  EXPECT_EQ(tuplets, (std::map<int, int>{{60, 0}, {67, 0}, {72, 1}, {74, 1}, {76, 1}}));
+  EXPECT_EQ(lengths[60], 2 * lengths[67]);
+  EXPECT_EQ(3 * lengths[72], lengths[67]);
+  std::remove(path.c_str());
 }
 
 // A part that never names a clef reads as treble: C5 sounds as key 72 and

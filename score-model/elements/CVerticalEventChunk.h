@@ -299,6 +299,11 @@ class CVerticalEventChunk : public CVeBaseChunk {
   // stems give their beams' stems their voice. True when it changed a slot
   // or a stem's voice.
   bool ReorderVoices(CScoreOperator* op, bool fixSpanners);
+  // The given order of the slots (new slot i takes old slot order[i]),
+  // recorded; with fixSpanners the spanners begun here follow as above. An
+  // order that is not a permutation of 0..3 changes nothing. True when a
+  // slot changed.
+  bool ApplyVoiceOrder(CScoreOperator* op, const int* order, bool fixSpanners);
   void HalfBeamDirection(CScoreOperator* op);
   void InsertArticulationToSelectedStems(CScoreOperator* op, ArticulationType type, bool above);
   void MassSetNoteheads(CScoreOperator* op, CNoteChunk* like, int shape);

@@ -342,15 +342,7 @@ bool CVerticalEventChunk::ReorderVoices(CScoreOperator* op, bool fixSpanners) {
   CVoiceTracer tracer;
   if (!tracer.ReorderVoices(this, order)) return false;
   CEditAction action(op, 0);
-  const bool identity = order[0] == 0 && order[1] == 1 && order[2] == 2 && order[3] == 3;
-  bool changed = !identity;
-  if (!identity) {
-    if (Records(op))
-      Execute(op, new COpVeReorderVoices(this, order));
-    else
-      COpVeReorderVoices::DoIt(this, order);
-    if (fixSpanners) FixSpannerVoices(op);
-  }
+  bool changed = ApplyVoiceOrder(op, order, fixSpanners);
   for (CDurationChunk* chunk : m_Voices) {
     if (chunk == nullptr || chunk->GetType() != CStemChunk::kType || chunk->GetBeam() == nullptr) continue;
     const std::vector<CDurationChunk*> stems(chunk->GetBeam()->GetStems().begin(), chunk->GetBeam()->GetStems().end());
@@ -361,6 +353,22 @@ bool CVerticalEventChunk::ReorderVoices(CScoreOperator* op, bool fixSpanners) {
       }
   }
   return changed;
+}
+
+bool CVerticalEventChunk::ApplyVoiceOrder(CScoreOperator* op, const int* order, bool fixSpanners) {
+  bool used[VE_VOICE_COUNT] = {false, false, false, false};
+  for (int i = 0; i < VE_VOICE_COUNT; ++i) {
+    if (order[i] < 0 || order[i] >= VE_VOICE_COUNT || used[order[i]]) return false;
+    used[order[i]] = true;
+  }
+  if (order[0] == 0 && order[1] == 1 && order[2] == 2 && order[3] == 3) return false;
+  CEditAction action(op, 0);
+  if (Records(op))
+    Execute(op, new COpVeReorderVoices(this, order));
+  else
+    COpVeReorderVoices::DoIt(this, order);
+  if (fixSpanners) FixSpannerVoices(op);
+  return true;
 }
 
 void CVerticalEventChunk::FixSpannerVoices(CScoreOperator* op) {

@@ -299,7 +299,8 @@ INSTANTIATE_TEST_SUITE_P(Pieces, ConvertCorpus, testing::ValuesIn(CorpusPieceNam
 // (orkenna_score_pdf) and LilyPond engraves the suite's file beside it:
 // build/test/import-corpus/<file>-ours-1.png and <file>-lilypond.png.
 // The same holds for files of a second independent writer (the notation
-// editor's exports of its demonstration scores).
+// editor's exports of its demonstration scores, and its exports of the
+// corpus pieces as it read them from our MusicXML).
 class ImportCorpus : public testing::TestWithParam<const char*> {};
 
 TEST_P(ImportCorpus, ReadsBackAsTheIndependentReaderHearsTheFile) {
@@ -338,6 +339,18 @@ TEST_P(ImportCorpus, ReadsBackAsTheIndependentReaderHearsTheFile) {
   EXPECT_EQ(ours.notes, file.notes);
   EXPECT_EQ(ours.times, file.times);
   EXPECT_EQ(ours.lyrics, file.lyrics);
+  // Our export numbers the bars of the first part as the file does (a
+  // pick-up bar 0 stays 0 through the native file).
+  const auto barNumbers = [](const std::string& text) {
+    const size_t from = text.find("<part id=");
+    const std::string part = text.substr(from, text.find("</part>", from) - from);
+    const std::regex number("<measure\\b[^>]*\\bnumber=\"([^\"]*)\"");
+    std::vector<std::string> numbers;
+    for (auto it = std::sregex_iterator(part.begin(), part.end(), number); it != std::sregex_iterator(); ++it)
+      numbers.push_back((*it)[1]);
+    return numbers;
+  };
+  EXPECT_EQ(barNumbers(ReadFile(stem + ".musicxml")), barNumbers(ReadFile(source)));
 
   // The pictures to look at side by side.
   const std::string printer = std::string(ORKENNA_APP_DIR) + "/orkenna_score_pdf";
@@ -357,7 +370,10 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 INSTANTIATE_TEST_SUITE_P(SecondWriter, ImportCorpus,
-                         testing::Values("writer/Dynamic_Strings", "writer/Fugue_1", "writer/Unclaimed_Gift"),
+                         testing::Values("writer/Dynamic_Strings", "writer/Fugue_1", "writer/Reunion",
+                                         "writer/Unclaimed_Gift", "writer/Ours_piano", "writer/Ours_quartet",
+                                         "writer/Ours_accidentals", "writer/Ours_orchestra", "writer/Ours_tablature",
+                                         "writer/Ours_song"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            return std::string(info.param).substr(7);
                          });
