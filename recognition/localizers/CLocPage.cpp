@@ -58,6 +58,7 @@ CLocPage::CLocPage(CRLE* rle, CStaffCuts* cuts, CRecogRoutines* owner)
       m_pedalStar(*this),
       m_mgrBeam(*this),
       m_mgrKeySign(*this),
+      m_mgrTimeSign(*this),
       m_stickThin(rle, cuts, this),
       m_stickThick(rle, cuts, this),
       m_remover(rle),
@@ -114,6 +115,7 @@ void CLocPage::Clear() {
   m_mgrTrash.Clear();
   for (int i = 0; i < kMarkManagers; ++i) GetMarkManager(i)->Clear();
   m_mgrKeySign.Clear();
+  m_mgrTimeSign.Clear();
   m_stickThin.Clear();
   m_stickThick.Clear();
   m_tabRecognizer.Clear();

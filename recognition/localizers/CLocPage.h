@@ -17,6 +17,7 @@
 #include "recognition/localizers/CLocMgrBeam.h"
 #include "recognition/localizers/CLocRemover.h"
 #include "recognition/localizers/CLocMgrKeySign.h"
+#include "recognition/localizers/CLocMgrTimeSign.h"
 #include "recognition/localizers/CLocStave.h"
 #include "recognition/localizers/CLocStick.h"
 #include "recognition/localizers/CSymbol.h"
@@ -136,6 +137,8 @@ class CLocPage {
   // The key-signature manager's library searches; an exception they let
   // through ends the stage.
   void RecognizeKeySignatures();
+  // The time-signature manager's own search, then the stems standing in a
+  // time signature go; an exception the search lets through ends the stage.
   void RecognizeTimeSignAndRemoveCollidingStems();
   // Stems that stand in a key signature's accidentals or naturals go.
   void CorrectCollisionsKeySignStems();
@@ -300,6 +303,11 @@ class CLocPage {
   void SetKeySignRecognizers(const IKeySignRecognizers* searches) { m_keySignRecognizers = searches; }
   const IKeySignRecognizers* GetKeySignRecognizers() const { return m_keySignRecognizers; }
 
+  // The time-signature search the time-signature manager runs; null while
+  // the page has none.
+  void SetTimeSignRecognizer(const ITimeSignRecognizer* search) { m_timeSignRecognizer = search; }
+  const ITimeSignRecognizer* GetTimeSignRecognizer() const { return m_timeSignRecognizer; }
+
   // Where the page's tuplets read their numbers; null while the page has
   // none.
   void SetTupletNumberReader(const ITupletNumberReader* reader) { m_tupletNumberReader = reader; }
@@ -361,6 +369,7 @@ class CLocPage {
 
   CLocMgrBeam m_mgrBeam;
   CLocMgrKeySign m_mgrKeySign;
+  CLocMgrTimeSign m_mgrTimeSign;
   // The stick finders: narrow sticks (stems) and wide ones (candidates).
   CLocStick m_stickThin;
   CLocStick m_stickThick;
@@ -389,6 +398,7 @@ class CLocPage {
   int m_networkUsesOff = 0;
   const IStemRecognizers* m_stemRecognizers = nullptr;
   const IKeySignRecognizers* m_keySignRecognizers = nullptr;
+  const ITimeSignRecognizer* m_timeSignRecognizer = nullptr;
   const ITupletNumberReader* m_tupletNumberReader = nullptr;
   const IRectTextReader* m_textReader = nullptr;
   const ILongPedalRecognizer* m_longPedalRecognizer = nullptr;

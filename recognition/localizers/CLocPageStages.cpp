@@ -177,7 +177,13 @@ void CLocPage::RecognizeKeySignatures() {
   }
 }
 
-void CLocPage::RecognizeTimeSignAndRemoveCollidingStems() {}
+void CLocPage::RecognizeTimeSignAndRemoveCollidingStems() {
+  try {
+    m_mgrTimeSign.Recognize();
+    m_mgrTimeSign.RemoveCollidingStems(*this);
+  } catch (const CLocExc&) {
+  }
+}
 
 void CLocPage::CorrectCollisionsKeySignStems() {
   try {
@@ -408,6 +414,7 @@ void CLocPage::RemoveFromImage(RECOGNIZED_PAGE_INFO* info, PageDescr* page) {
   m_mgrBeam.RemoveFromImage(m_remover);
   m_mgrClef.RemoveFromImage(m_remover);
   m_mgrKeySign.RemoveFromImage(m_remover);
+  m_mgrTimeSign.RemoveFromImage(m_remover);  // the time signatures' occurrences
   m_mgrBarline.RemoveFromImage(m_remover);
   m_mgrRest.RemoveFromImage(m_remover);
   m_mgrTrill.RemoveFromImage(m_remover);
@@ -519,6 +526,7 @@ void CLocPage::RecognizeArches(RECOGNIZED_PAGE_INFO* info, PageDescr* page, int1
 void CLocPage::InsertToEMF(CLocScoreCreator& creator, int ctx) {
   m_mgrBarline.InsertToEMF(creator, ctx);
   m_mgrKeySign.InsertToEMF(creator, ctx);
+  m_mgrTimeSign.InsertToEMF(creator, ctx);  // time signatures follow the keys
   // The clefs follow the keys and time signatures.
   m_mgrClef.InsertToEMF(creator, ctx);
   m_mgrBeam.InsertToEMF(creator, ctx);

@@ -339,12 +339,14 @@ const LongPedalRecognizer g_longPedals;
 std::atomic<const ITabNumberReader*> g_tabNumberReader{nullptr};
 
 const IKeySignRecognizers* g_keySignRecognizers = nullptr;
+std::atomic<const ITimeSignRecognizer*> g_timeSignRecognizer{nullptr};
 
 IPageNotation* MakePageNotation(CRecogRoutines& owner) {
   auto* notation = new CPageNotation(owner);
   notation->GetLocPage().SetStemRecognizers(g_stemRecognizers);
   notation->GetLocPage().SetTabNumberReader(g_tabNumberReader.load());
   notation->GetLocPage().SetKeySignRecognizers(g_keySignRecognizers);
+  notation->GetLocPage().SetTimeSignRecognizer(g_timeSignRecognizer.load());
   notation->GetLocPage().SetLongPedalRecognizer(&g_longPedals);
   notation->m_readersMaker = g_readersMaker.load();
   notation->m_leftoverMaker = g_leftoverMaker.load();
@@ -364,3 +366,5 @@ void InstallTabNumberReader(const ITabNumberReader* reader) { g_tabNumberReader.
 void InstallPageReaders(PageReadersMaker maker) { g_readersMaker.store(maker); }
 
 void InstallLeftoverLocalizer(LeftoverLocalizerMaker maker) { g_leftoverMaker.store(maker); }
+
+void InstallTimeSignRecognizer(const ITimeSignRecognizer* search) { g_timeSignRecognizer.store(search); }

@@ -58,6 +58,10 @@ class CPageNotation : public IPageNotation {
   void AddKeySign(int stave, int flats, int count, const QZRECT& rect) override {
     m_page.m_mgrKeySign.Add(stave, flats, count, &rect);
   }
+  void AddTimeSign(int first, int stave, const QZRECT& rect, int numerator, int denominator) override {
+    m_page.m_mgrTimeSign.Add(first, stave, CRect(rect.left, rect.top, rect.right, rect.bottom), numerator,
+                             denominator);
+  }
 
   CLocPage& GetLocPage() { return m_page; }
   // The quarter (low byte) and half notehead widths (above) estimated from
@@ -111,3 +115,7 @@ void InstallPageReaders(PageReadersMaker maker);
 // Every page the stages run on from now on runs its dynamics stage and its
 // leftover pass with localizers made by the maker (null: none).
 void InstallLeftoverLocalizer(LeftoverLocalizerMaker maker);
+// Every page the stages run on from now on runs the time-signature search
+// (null: none); it must outlive the recognisers and answer from several
+// threads.
+void InstallTimeSignRecognizer(const ITimeSignRecognizer* search);

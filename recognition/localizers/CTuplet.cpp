@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "recognition/driver/CLocScoreCreator.h"
@@ -489,6 +490,12 @@ int CTuplet::RecognizeNumber(CRect& out, const ITupletNumberReader& reader, cons
   std::list<CRect> local;
   std::list<CRect>& list = tried ? *tried : local;
   out = area;
+  // A number that is half covered by a recognised time signature is one of
+  // its digits.
+  if (!area.IsRectEmpty()) {
+    const int64_t size = int64_t(area.Width()) * area.Height();
+    if (int64_t(page.m_mgrTimeSign.MaxIntersectionArea(ToVarnokRect(area))) * 1000 / size > 499) return -1;
+  }
   // What the page has read already.
   CRect hit = area;
   int n = FindNumberInTextRecogResults(&reader, hit);

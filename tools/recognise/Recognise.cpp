@@ -58,6 +58,7 @@
 #include "recognition/localizers/CPageNotation.h"
 #include "recognition/recognizers/FirstBeamRecognizer.h"
 #include "recognition/recognizers/KeySignRecognizers.h"
+#include "recognition/recognizers/TimeSignRecognizer.h"
 #include "recognition/recognizers/LeftoverRecognizers.h"
 #include "recognition/text/CPageReaders.h"
 #include "recognition/text/CTabNumberReader.h"
@@ -365,8 +366,10 @@ int main(int argc, char** argv) {
   static const StemRecognizers stemRecognizers;
   static const KeySignRecognizers keySignRecognizers;
   static const LeftoverRecognizers leftoverRecognizers;
+  static const TimeSignRecognizer timeSignRecognizer;
   if (stages) {
     InstallPageNotation(&stemRecognizers, &keySignRecognizers);
+    InstallTimeSignRecognizer(&timeSignRecognizer);  // the time-signature manager's own search
     CTabNumberReader::Install();
     InstallLeftoverRecognizers(&leftoverRecognizers);
     CPageReaders::Install();

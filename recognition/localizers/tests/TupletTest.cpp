@@ -557,3 +557,24 @@ TEST(BeamTuplet, LinesAndDigitsThatGiveNoOrAnotherNumber) {
   f.p.arches().RecognizeBeamTuplet();
   EXPECT_EQ(0, f.p.arches().GetTupletCount());
 }
+
+// A number over a recognised time signature is one of its digits: an area
+// covered by the signature for half its size or more reads nothing; one
+// covered for less reads the number.
+TEST(TupletNumbers, AreaOnATimeSignatureReadsNothing) {
+  struct Case {
+    int signLeft;  // the signature's left edge; the area spans 100 to 120
+    int number;
+  } cases[] = {{111, 5}, {110, -1}, {90, -1}, {140, 5}};  // 450, 500, 1000, 0 per mille
+  for (const Case& c : cases) {
+    TupletPage p({300});
+    p.Done();
+    p.arches().SetCurrentStave(0);
+    p.reader.pageChars = {{CRect(100, 100, 108, 112), "5"}};
+    p.page.m_mgrTimeSign.Add(1, 0, CRect(c.signLeft, 80, c.signLeft + 40, 140), 3, 4);
+    CRect found(0, 0, 0, 0);
+    EXPECT_EQ(c.number, CTuplet::RecognizeNumber(found, p.reader, p.routines.m_rle, p.page, p.arches().GetParams(),
+                                                 CRect(100, 100, 120, 120), true, nullptr))
+        << c.signLeft;
+  }
+}
