@@ -28,14 +28,13 @@ CAppSeams& AppSeams() {
   static CRecognitionSeam recognition;
   static INewScoreSeam newScore;
   static IScoreStructureSeam scoreStructure;
-  static IMidiToScoreSeam midiToScore;
   static CAutoSaveSeam autoSave;
   static IImportSeam importers;
   static CPlaybackSeam playback;
   static IPlaybackSeam midiWindows;
   static CPaletteToolBoxes toolBoxes;
   static ISplashSeam splash;
-  static CAppSeams seams{&recognition, &newScore, &scoreStructure, &midiToScore, &autoSave,
+  static CAppSeams seams{&recognition, &newScore, &scoreStructure, &autoSave,
                          &importers,   &playback, &midiWindows,    &toolBoxes,   &splash};
   return seams;
 }

@@ -41,14 +41,6 @@ class IScoreStructureSeam {
   virtual bool CreateInto(COrkenna4Doc*) { return false; }
 };
 
-// The score converted from the active MIDI document (filled by the MIDI
-// windows' conversion).
-class IMidiToScoreSeam {
- public:
-  virtual ~IMidiToScoreSeam() = default;
-  virtual bool ConvertInto(COrkenna4Doc*) { return false; }
-};
-
 // Autosave and recovery (filled by the autosave work).
 class IAutoSaveSeam {
  public:
@@ -128,7 +120,6 @@ struct CAppSeams {
   IRecognitionSeam* recognition;
   INewScoreSeam* newScore;
   IScoreStructureSeam* scoreStructure;
-  IMidiToScoreSeam* midiToScore;
   IAutoSaveSeam* autoSave;
   IImportSeam* importers;
   IPlaybackSeam* playback;

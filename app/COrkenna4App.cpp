@@ -71,6 +71,7 @@ const DWORD kMainFrameStyle = 0xCF8000;
 // Commands.
 const UINT kCmdFileOpenQvf = 32914;
 const UINT kCmdFileOpenRecentQvf = 63529;
+const UINT kCmdFileOpenMidiConvert = 63530;
 const UINT kCmdFileNewMidi = 32923;
 const UINT kCmdFileNewMidiRec = 32913;
 const UINT kCmdRecognition = 32863;
@@ -85,6 +86,8 @@ const UINT kCmdAskForQuickRefGuide = 32885;
 // Preferences.
 const UINT kShowTaskWindow = 67;
 const UINT kOpenFilterIndex = 177;
+// Entries of the Open dialog's filter list (1-based).
+const int kOpenFilterMidi = 2;
 const UINT kLastNativeFile = 265;
 const UINT kLastScoreFolder = 266;
 const UINT kLastMidiFolder = 267;
@@ -198,6 +201,7 @@ BEGIN_MESSAGE_MAP(COrkenna4App, CWinApp)
   ON_COMMAND(ID_APP_EXIT, OnAppExitCommand)
   ON_COMMAND(kCmdFileOpenQvf, OnFileOpenQvf)
   ON_COMMAND(kCmdFileOpenRecentQvf, OnFileOpenRecentQvf)
+  ON_COMMAND(kCmdFileOpenMidiConvert, OnFileOpenMidiConvert)
   ON_COMMAND(kCmdFileNewMidi, OnFileNewMidi)
   ON_COMMAND(kCmdFileNewMidiRec, OnFileNewMidiRec)
   ON_COMMAND(kCmdRecognition, OnRecognition)
@@ -481,14 +485,15 @@ void COrkenna4App::OnFileOpen() {
   CFileDialog dialog(TRUE, "qvf", nullptr, OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT, filters);
   // Room for many chosen paths; a choice that does not fit is refused.
   std::vector<char> names(size_t(1) << 20, '\0');
-  dialog.GetOFN().lpstrFile = names.data();
-  dialog.GetOFN().nMaxFile = static_cast<DWORD>(names.size());
-  dialog.GetOFN().nFilterIndex = static_cast<DWORD>(GetHiddenPropertyValue_int(kOpenFilterIndex));
+  // The dialog's own record (the block GetOFN hands out is not read back).
+  dialog.m_ofn.lpstrFile = names.data();
+  dialog.m_ofn.nMaxFile = static_cast<DWORD>(names.size());
+  dialog.m_ofn.nFilterIndex = static_cast<DWORD>(GetHiddenPropertyValue_int(kOpenFilterIndex));
   UINT folder = kLastScoreFolder;
   if (IsActive(32)) folder = kLastImageFolder;
   else if (IsActive(30)) folder = kLastMidiFolder;
   const CString initial = GetHiddenPropertyValue_string(folder);
-  dialog.GetOFN().lpstrInitialDir = initial;
+  dialog.m_ofn.lpstrInitialDir = initial;
   const INT_PTR answer = dialog.DoModal();
   if (answer == 3) {
     AfxMessageBox(kIdTooManyFiles, MB_ICONEXCLAMATION);
@@ -509,6 +514,15 @@ void COrkenna4App::OnFileOpenQvf() {
 void COrkenna4App::OnFileOpenRecentQvf() {
   const CString path = GetHiddenPropertyValue_string(kLastNativeFile);
   if (!path.IsEmpty()) OpenDocumentFile(path);
+}
+
+void COrkenna4App::OnFileOpenMidiConvert() {
+  m_nRequestFlags |= kRequestConvertOpenedMidi;
+  SetHiddenPropertyValue_int(kOpenFilterIndex, kOpenFilterMidi);
+  OnFileOpen();
+  // The opened file's window took the request; a cancelled or refused open
+  // must not leave it for the next MIDI file.
+  m_nRequestFlags &= ~unsigned(kRequestConvertOpenedMidi);
 }
 
 void COrkenna4App::OnFileNewMidi() {

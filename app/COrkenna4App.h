@@ -190,6 +190,9 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   // Commands.
   void OnFileOpenQvf();
   void OnFileOpenRecentQvf();
+  // Open MIDI File as Score (63530): the Open dialog on MIDI files; the
+  // window of the MIDI file opened asks for its conversion at once.
+  void OnFileOpenMidiConvert();
   void OnFileNewMidi();
   void OnFileNewMidiRec();
   void OnRecognition();

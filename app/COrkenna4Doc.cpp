@@ -141,8 +141,7 @@ BOOL COrkenna4Doc::OnNewDocument() {
     made = AppSeams().scoreStructure->CreateInto(this);
     ClearRequestFlags(kRequestScoreStructure);
   } else if (flags & kRequestMidiToScore) {
-    made = AppSeams().midiToScore->ConvertInto(this);
-    ClearRequestFlags(kRequestMidiToScore);
+    made = NewDocMidiToScore();
   } else if (flags & kRequestAutoSaved) {
     // The autosave file opens in a document of its own: this one goes.
     AppSeams().autoSave->RetrieveCurrent();

@@ -26,6 +26,9 @@
 #include "services/IPropertiesOwner.h"
 
 class CMidiView;
+class COperation;
+class COrkenna4View;
+class CView;
 class CCmdUI;
 class CPart;
 class CProgressInterface;
@@ -92,6 +95,15 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   void RunMidiViewChooser(int type);
   // Every MIDI view of the document but the sender hears the hint.
   void UpdateMidiViews(void* sender, long hintCode, CObject* hint) override;
+  // Turning the MIDI model into notation (32890): the conversion dialog,
+  // then the model quantised and prepared as chosen, and a new score
+  // document made from it. Nothing without a MIDI model or on Cancel.
+  void OnConvertMidiToQvf();
+  // Enabled while the MIDI model is not the mirror of this document's score.
+  void OnUpdateConvertMidiToQvf(CCmdUI* pCmdUI);
+  // The new document's score from the running MIDI conversion (request bit
+  // 0x2, which it clears); FALSE when no conversion runs or it failed.
+  BOOL NewDocMidiToScore();
 
   // ---- IScoreDocument
   CScore* GetScore() const override { return m_pScore; }
@@ -163,6 +175,21 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   // the recording window is a seam of the MIDI windows. Clears the MIDI
   // request bits.
   BOOL NewMidiDoc(bool record);
+
+  // Undoes, through the score pane (or the given view), whatever was added to
+  // the history since op, and drops the redo side: a temporary layout change
+  // taken back. Nothing without a score pane or when nothing was added.
+  void RestorePreviousLayout(COperation* op, COrkenna4View* view);
+  // The first view that is a score view and not the image pane of a split
+  // window; null when there is none.
+  COrkenna4View* GetScorePane();
+  // The first score view of the document, or null.
+  COrkenna4View* GetOrkenna4View();
+  // The view's window title gets " : " and the suffix (nothing for an empty
+  // suffix).
+  void SetViewTitle(CView* view, const CString& suffix);
+  // The document's timers: 1 is the autosave tick.
+  void Timer(UINT id);
 
   // True while an operation that must not be disturbed runs in this document
   // or the application creates documents.

@@ -23,6 +23,7 @@ enum : UINT {
   kCmdMidiConsole = 32872,
   kCmdMidiPianoRoll = 33131,
   kCmdNewMidiView = 22411,
+  kCmdConvertMidiToScore = 32890,
 };
 // The edit mark moved (rewind clears it).
 const long kHintEditMark = 12;
@@ -48,6 +49,8 @@ BEGIN_MESSAGE_MAP(COrkenna4Doc, CDocument)
   ON_COMMAND(kCmdMidiConsole, OnMidiConsole)
   ON_UPDATE_COMMAND_UI(kCmdMidiConsole, OnUpdateMidiConsole)
   ON_UPDATE_COMMAND_UI(kCmdPlayRange, OnUpdateMidiFunctions)
+  ON_COMMAND(kCmdConvertMidiToScore, OnConvertMidiToQvf)
+  ON_UPDATE_COMMAND_UI(kCmdConvertMidiToScore, OnUpdateConvertMidiToQvf)
 END_MESSAGE_MAP()
 
 bool COrkenna4Doc::CanPlay() const {

@@ -57,6 +57,8 @@ const LPARAM kHintImages = 3;
 // The magnifier command: it replaces the side-by-side page image once the
 // score no longer follows its images.
 const UINT ID_MAGNIFIER = 288;
+// The document's conversion of its MIDI model into a score.
+const UINT kCmdConvertMidiToScore = 32890;
 const int kStatusPanes = 11;
 // A tie chain longer than this is taken as a broken (circular) chain.
 const int kMaxTieChain = 4096;
@@ -259,6 +261,15 @@ void COrkenna4View::OnInitialUpdate() {
     }
   }
   OnUpdate(nullptr, kHintRefresh, nullptr);
+  // A MIDI file opened to become a score: its window asks its document for
+  // the conversion at once.
+  COrkenna4App* app = GetOrkennaApp();
+  COrkenna4Doc* doc = GetDocument();
+  if (app != nullptr && (app->m_nRequestFlags & kRequestConvertOpenedMidi) && doc != nullptr && !doc->HasScore() &&
+      doc->HasMidi()) {
+    app->m_nRequestFlags &= ~unsigned(kRequestConvertOpenedMidi);
+    PostMessage(WM_COMMAND, kCmdConvertMidiToScore);
+  }
   theZoomWnd.PushServer(m_hWnd);
   SetTimer(kAutoSaveTimer, kAutoSaveTimerPeriod, nullptr);
 }
