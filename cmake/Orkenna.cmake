@@ -1,14 +1,16 @@
 # orkenna_module(<target> [WINDOW_TESTS] [DEPS targets...]
-#                 [PRIVATE_DEPS targets...] [TEST_DEPS targets...])
+#                 [PRIVATE_DEPS targets...] [TEST_DEPS targets...]
+#                 [LONG_TESTS filter])
 # One static library per module folder: every .cpp/.c below the folder except
 # its tests/ and bench/ folders and its subfolders that are modules of their
 # own (that have a CMakeLists.txt). A tests/ folder becomes <target>_tests.
 # DEPS are the modules and packages that its headers reach (linked PUBLIC);
 # PRIVATE_DEPS are used by its sources only, so that their include folders
 # stay out of every module above; TEST_DEPS are added to its tests.
-# WINDOW_TESTS: some of its tests open windows (see orkenna_tests).
+# WINDOW_TESTS: some of its tests open windows; LONG_TESTS: the tests that
+# take long (see orkenna_tests).
 function(orkenna_module target)
-  cmake_parse_arguments(M "WINDOW_TESTS" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(M "WINDOW_TESTS" "LONG_TESTS" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER srcs EXCLUDE REGEX "${CMAKE_CURRENT_SOURCE_DIR}/(.*/)?(tests|bench)/")
@@ -39,7 +41,11 @@ function(orkenna_module target)
     if(M_WINDOW_TESTS)
       set(window WINDOW_TESTS)
     endif()
-    orkenna_tests(${target}_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests ${window}
+    set(long)
+    if(M_LONG_TESTS)
+      set(long LONG_TESTS ${M_LONG_TESTS})
+    endif()
+    orkenna_tests(${target}_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests ${window} ${long}
                   DEPS ${target} ${M_TEST_DEPS})
   endif()
 endfunction()
@@ -54,14 +60,18 @@ function(orkenna_program target)
   endif()
 endfunction()
 
-# orkenna_tests(<name> <folder> [WINDOW_TESTS] DEPS targets...)
+# orkenna_tests(<name> <folder> [WINDOW_TESTS] [LONG_TESTS filter] DEPS targets...)
 # Every .cpp in the folder builds into one GoogleTest executable, registered
 # with CTest. Fixtures live in <folder>/data. CTest runs each test through
 # scripts/test-launcher: with WINDOW_TESTS on an X server of its own, so that
 # tests running side by side never share the focus, a pointer grab or the
 # screen; without it on no display at all.
+# LONG_TESTS is a GoogleTest filter (patterns joined by ':') naming the
+# tests that take long, such as the shards of a corpus: they get a longer
+# time limit, and a cost that makes CTest start them first, so that on a
+# clean checkout (no costs measured yet) they do not end the run alone.
 function(orkenna_tests name folder)
-  cmake_parse_arguments(T "WINDOW_TESTS" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "WINDOW_TESTS" "LONG_TESTS" "DEPS" ${ARGN})
   file(GLOB tsrcs CONFIGURE_DEPENDS ${folder}/*.cpp)
   if(NOT tsrcs)
     return()
@@ -84,8 +94,15 @@ function(orkenna_tests name folder)
     ${CMAKE_SOURCE_DIR}/scripts/test-launcher ${display})
   # Listing the tests of a large sanitizer build can take a while on a busy
   # machine: allow a minute rather than the default few seconds.
+  set(filter)
+  if(T_LONG_TESTS)
+    set(filter TEST_FILTER "-${T_LONG_TESTS}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR} TEST_FILTER "${T_LONG_TESTS}"
+      PROPERTIES TIMEOUT 600 COST 1000 ENVIRONMENT "ORKENNA_APP_DIR=${ORKENNA_APP_DIR}")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR} ${filter}
     PROPERTIES TIMEOUT 300 ENVIRONMENT "ORKENNA_APP_DIR=${ORKENNA_APP_DIR}")
 endfunction()
 

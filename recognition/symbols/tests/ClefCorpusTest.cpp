@@ -2,7 +2,10 @@
 // clefs of the pieces' sources (every system repeats its staves' clefs):
 // per page the staves whose clef was found right, found wrong, missed.
 // Each page is measured as it is (300 dpi) and drawn again at 200 dpi. The
-// committed figures (recognition/corpus/CLEFS) must not get worse.
+// committed figures (recognition/corpus/CLEFS) must not get worse. The
+// pages are measured in four shards, each a test of its own; the test
+// program run by itself writes the figures of all shards, in order, to
+// ORKENNA_CLEF_FIGURES.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/foundation/tests/Shards.h"
 #include "imaging/IMGSTRUCT.h"
 #include "imaging/ImgFile.h"
 #include "recognition/driver/CRecogRoutines.h"
@@ -124,9 +128,13 @@ ClefFigures Measure(const std::string& stem, bool at200) {
   return f;
 }
 
+constexpr int kShards = 4;
+
 }  // namespace
 
-TEST(ClefCorpus, StaveStartClefsHoldTheCommittedFigures) {
+class ClefCorpus : public testing::TestWithParam<int> {};
+
+TEST_P(ClefCorpus, StaveStartClefsHoldTheCommittedFigures) {
   std::vector<std::string> stems;
   if (DIR* d = opendir((kCorpus + "/pages").c_str())) {
     while (dirent* e = readdir(d)) {
@@ -137,6 +145,7 @@ TEST(ClefCorpus, StaveStartClefsHoldTheCommittedFigures) {
   }
   std::sort(stems.begin(), stems.end());
   ASSERT_FALSE(stems.empty());
+  stems = ShardOf(stems, GetParam(), kShards);
   std::map<std::string, ClefFigures> committed;
   {
     std::ifstream in(kCorpus + "/CLEFS");
@@ -168,5 +177,8 @@ TEST(ClefCorpus, StaveStartClefsHoldTheCommittedFigures) {
   }
   std::printf("# page staves right wrong missed\n%s# all %d %d %d %d\n", table.str().c_str(), all.staves, all.right,
               all.wrong, all.missed);
-  if (const char* out = std::getenv("ORKENNA_CLEF_FIGURES")) std::ofstream(out) << table.str();
+  if (const char* out = std::getenv("ORKENNA_CLEF_FIGURES"))
+    std::ofstream(out, GetParam() == 0 ? std::ios::trunc : std::ios::app) << table.str();
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, ClefCorpus, testing::Range(0, kShards));

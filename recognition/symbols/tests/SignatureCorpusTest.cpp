@@ -5,7 +5,9 @@
 // engraves its time signature on the first system only and its key on
 // every system. Each page is measured as it is and drawn again at 200 dpi;
 // the committed figures (recognition/corpus/SIGNATURES) must not get
-// worse.
+// worse. The pages are measured in four shards, each a test of its own;
+// the test program run by itself writes the figures of all shards, in
+// order, to ORKENNA_SIGNATURE_FIGURES.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/foundation/tests/Shards.h"
 #include "imaging/IMGSTRUCT.h"
 #include "imaging/ImgFile.h"
 #include "recognition/driver/CRecogRoutines.h"
@@ -208,9 +211,13 @@ std::string Row(const Figures& f) {
   return o.str();
 }
 
+constexpr int kShards = 4;
+
 }  // namespace
 
-TEST(SignatureCorpus, KeysAndTimesHoldTheCommittedFigures) {
+class SignatureCorpus : public testing::TestWithParam<int> {};
+
+TEST_P(SignatureCorpus, KeysAndTimesHoldTheCommittedFigures) {
   // The corpus pages, then the pages written for keys and times.
   std::vector<std::pair<std::string, std::string>> stems;
   for (const std::string& folder : {kCorpus, kCorpus + "/signatures"}) {
@@ -226,6 +233,7 @@ TEST(SignatureCorpus, KeysAndTimesHoldTheCommittedFigures) {
     for (const std::string& n : names) stems.emplace_back(folder, n);
   }
   ASSERT_FALSE(stems.empty());
+  stems = ShardOf(stems, GetParam(), kShards);
   std::map<std::string, Figures> committed;
   {
     std::ifstream in(kCorpus + "/SIGNATURES");
@@ -267,5 +275,8 @@ TEST(SignatureCorpus, KeysAndTimesHoldTheCommittedFigures) {
       "# page keyStaves keyRight keyWrong keyMissed keyFalse timeSystems timeRight timeWrong timeMissed timeFalse\n"
       "%s# all %s\n",
       table.str().c_str(), Row(all).c_str());
-  if (const char* out = std::getenv("ORKENNA_SIGNATURE_FIGURES")) std::ofstream(out) << table.str();
+  if (const char* out = std::getenv("ORKENNA_SIGNATURE_FIGURES"))
+    std::ofstream(out, GetParam() == 0 ? std::ios::trunc : std::ios::app) << table.str();
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, SignatureCorpus, testing::Range(0, kShards));

@@ -10,6 +10,9 @@
 // The same run measures the key of each recognised score against the key
 // of the piece's source, measure by measure (recognition/corpus/SCORE-KEYS):
 // the measures in a wrong key and those whose key is missing must not rise.
+// The pages are recognised in six shards, each a test of its own; every
+// shard checks that the committed figures name each corpus page once. The
+// test program run by itself writes the figures of all shards, in order.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -27,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/foundation/tests/Shards.h"
 #include "framework/foundation/tests/TempFolder.h"
 
 extern char** environ;
@@ -209,10 +213,20 @@ pid_t Start(const std::string& page, const std::string& out) {
   return started == 0 ? pid : -1;
 }
 
-TEST(StemBeamCorpus, StemsAndBeamsDoNotGetWorse) {
+constexpr int kShards = 6;
+
+class StemBeamCorpus : public testing::TestWithParam<int> {};
+
+TEST_P(StemBeamCorpus, StemsAndBeamsDoNotGetWorse) {
   TempFolder folder;
-  const std::vector<std::string> pages = CorpusPages();
-  ASSERT_FALSE(pages.empty());
+  const std::vector<std::string> corpus = CorpusPages();
+  ASSERT_FALSE(corpus.empty());
+  const std::vector<std::string> pages = ShardOf(corpus, GetParam(), kShards);
+  const auto inCorpus = [&](const std::string& page) {
+    return std::binary_search(corpus.begin(), corpus.end(), page);
+  };
+  // The first shard starts a figures file, the others add their rows.
+  const auto openMode = [&]() { return GetParam() == 0 ? std::ios::trunc : std::ios::app; };
   // Each page into a score of its own, four at a time.
   std::map<pid_t, std::string> running;
   std::map<std::string, int> status;
@@ -244,12 +258,13 @@ TEST(StemBeamCorpus, StemsAndBeamsDoNotGetWorse) {
   }
 
   if (const char* path = std::getenv("ORKENNA_SCORE_KEY_FIGURES")) {
-    std::ofstream f(path);
-    f << "# The committed figures of the keys of the corpus pages' recognised scores against the pieces' sources, "
-         "counted in measures.\n"
-         "# Written by recognise_tests (StemBeamCorpus) with ORKENNA_SCORE_KEY_FIGURES=<file>; the test fails when "
-         "the wrong or missing measures of a page rise.\n"
-         "# page right wrong missing\n";
+    std::ofstream f(path, openMode());
+    if (GetParam() == 0)
+      f << "# The committed figures of the keys of the corpus pages' recognised scores against the pieces' sources, "
+           "counted in measures.\n"
+           "# Written by recognise_tests (StemBeamCorpus) with ORKENNA_SCORE_KEY_FIGURES=<file>; the test fails when "
+           "the wrong or missing measures of a page rise.\n"
+           "# page right wrong missing\n";
     for (const auto& [page, k] : keys) f << page << " " << k.right << " " << k.wrong << " " << k.missing << "\n";
   }
   {
@@ -262,22 +277,24 @@ TEST(StemBeamCorpus, StemsAndBeamsDoNotGetWorse) {
       std::string page;
       KeyCounts was;
       in >> page >> was.right >> was.wrong >> was.missing;
-      ASSERT_TRUE(keys.count(page)) << page;
+      ASSERT_TRUE(inCorpus(page)) << page;
+      ++compared;
+      if (!keys.count(page)) continue;  // another shard's page
       const KeyCounts& now = keys[page];
       EXPECT_LE(now.wrong, was.wrong) << page << ": measures in a wrong key";
       EXPECT_LE(now.missing, was.missing) << page << ": measures without their key";
-      ++compared;
     }
-    EXPECT_EQ(compared, int(pages.size()));
+    EXPECT_EQ(compared, int(corpus.size()));
   }
 
   if (const char* path = std::getenv("ORKENNA_STEM_BEAM_FIGURES")) {
-    std::ofstream f(path);
-    f << "# The committed figures of the stems and beams of the corpus pages against the pieces' sources.\n"
-         "# Written by recognise_tests (StemBeamCorpus) with ORKENNA_STEM_BEAM_FIGURES=<file>; the test fails "
-         "when a page gets worse.\n"
-         "# page halfSource halfFound quarterSource quarterFound eighthSource eighthFound beamedSource "
-         "beamedFound\n";
+    std::ofstream f(path, openMode());
+    if (GetParam() == 0)
+      f << "# The committed figures of the stems and beams of the corpus pages against the pieces' sources.\n"
+           "# Written by recognise_tests (StemBeamCorpus) with ORKENNA_STEM_BEAM_FIGURES=<file>; the test fails "
+           "when a page gets worse.\n"
+           "# page halfSource halfFound quarterSource quarterFound eighthSource eighthFound beamedSource "
+           "beamedFound\n";
     for (const auto& [page, r] : rows) f << FormatRow(page, r) << "\n";
   }
 
@@ -292,7 +309,9 @@ TEST(StemBeamCorpus, StemsAndBeamsDoNotGetWorse) {
     in >> page;
     for (int k = 0; k < 3; ++k) in >> was.source.kinds[k] >> was.found.kinds[k];
     in >> was.source.beamed >> was.found.beamed;
-    ASSERT_TRUE(rows.count(page)) << page;
+    ASSERT_TRUE(inCorpus(page)) << page;
+    ++compared;
+    if (!rows.count(page)) continue;  // another shard's page
     const Row& now = rows[page];
     SCOPED_TRACE(FormatRow(page, now));
     for (int k = 0; k < 3; ++k) {
@@ -304,9 +323,10 @@ TEST(StemBeamCorpus, StemsAndBeamsDoNotGetWorse) {
     }
     EXPECT_GE(std::min(now.source.beamed, now.found.beamed), std::min(was.source.beamed, was.found.beamed));
     EXPECT_LE(std::max(0, now.found.beamed - now.source.beamed), std::max(0, was.found.beamed - was.source.beamed));
-    ++compared;
   }
-  EXPECT_EQ(compared, int(pages.size()));
+  EXPECT_EQ(compared, int(corpus.size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, StemBeamCorpus, testing::Range(0, kShards));
 
 }  // namespace
