@@ -51,24 +51,39 @@ std::string PagePath(int i) {
   return std::string(ORKENNA_SOURCE_DIR "/recognition/corpus/") + kPages[i] + ".tif";
 }
 
-void BM_LeftoverScan(benchmark::State& state) {
-  IMGSTRUCT* img = LoadImg(PagePath(int(state.range(0))).c_str());
-  if (!img) std::abort();
+// A corpus page converted with its barlines found, and the recognition
+// library's networks loaded over its grey copy: where the scans start.
+struct ConvertedPage {
+  explicit ConvertedPage(int index) : img(LoadImg(PagePath(index).c_str())) {
+    if (!img) std::abort();
+    if (!rr.SetPage(img) || rr.FileConvert(nullptr) != 1 || rr.GetBarLines() == 0) std::abort();
+    grey = LibraryImageOfPage(img, rr.m_page.width, rr.m_page.height);
+    varnok::Environment::init(VARNOK_WEIGHTS_DIR);
+    library.loadNets();
+    library.setSourceImage(grey);
+    info.pageImage = img;
+    info.greyPage = img;
+  }
+  ~ConvertedPage() { FreeImg(img); }
+  ConvertedPage(const ConvertedPage&) = delete;
+  ConvertedPage& operator=(const ConvertedPage&) = delete;
+
+  IMGSTRUCT* img;
   CRecogRoutines rr;
-  if (!rr.SetPage(img) || rr.FileConvert(nullptr) != 1 || rr.GetBarLines() == 0) std::abort();
-  const int w = rr.m_page.width, h = rr.m_page.height;
-  auto grey = LibraryImageOfPage(img, w, h);
-  varnok::Environment::init(VARNOK_WEIGHTS_DIR);
+  std::shared_ptr<varnok::Image> grey;
   varnok::Varnok library;
-  library.loadNets();
-  library.setSourceImage(grey);
-  PageDescr* descr = rr.m_pageDescr;
   RECOGNIZED_PAGE_INFO info;
-  info.pageImage = img;
-  info.greyPage = img;
+};
+
+void BM_LeftoverScan(benchmark::State& state) {
+  ConvertedPage converted(int(state.range(0)));
+  CRecogRoutines& rr = converted.rr;
+  varnok::Varnok& library = converted.library;
+  RECOGNIZED_PAGE_INFO& info = converted.info;
+  PageDescr* descr = rr.m_pageDescr;
   static const LeftoverRecognizers recognizers;
   // The stave's trace buffers, as the stem stages install them.
-  const int entries = w + h;
+  const int entries = rr.m_page.width + rr.m_page.height;
   std::vector<std::vector<int16_t>> buffers(11, std::vector<int16_t>(size_t(entries)));
   int16_t* table[11];
   for (int i = 0; i < 11; ++i) table[i] = buffers[size_t(i)].data();
@@ -89,25 +104,15 @@ void BM_LeftoverScan(benchmark::State& state) {
   }
   state.SetLabel(kPages[state.range(0)]);
   state.counters["left"] = double(rects);
-  FreeImg(img);
 }
 BENCHMARK(BM_LeftoverScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_DynamicsStage(benchmark::State& state) {
-  IMGSTRUCT* img = LoadImg(PagePath(int(state.range(0))).c_str());
-  if (!img) std::abort();
-  CRecogRoutines rr;
-  if (!rr.SetPage(img) || rr.FileConvert(nullptr) != 1 || rr.GetBarLines() == 0) std::abort();
-  const int w = rr.m_page.width, h = rr.m_page.height;
-  auto grey = LibraryImageOfPage(img, w, h);
-  varnok::Environment::init(VARNOK_WEIGHTS_DIR);
-  varnok::Varnok library;
-  library.loadNets();
-  library.setSourceImage(grey);
+  ConvertedPage converted(int(state.range(0)));
+  CRecogRoutines& rr = converted.rr;
+  varnok::Varnok& library = converted.library;
+  RECOGNIZED_PAGE_INFO& info = converted.info;
   PageDescr* descr = rr.m_pageDescr;
-  RECOGNIZED_PAGE_INFO info;
-  info.pageImage = img;
-  info.greyPage = img;
   const PedalsOn pedals;
   int marks = 0;
   for (auto _ : state) {
@@ -126,7 +131,6 @@ void BM_DynamicsStage(benchmark::State& state) {
   }
   state.SetLabel(kPages[state.range(0)]);
   state.counters["marks"] = double(marks);
-  FreeImg(img);
 }
 BENCHMARK(BM_DynamicsStage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
