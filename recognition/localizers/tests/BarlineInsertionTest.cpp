@@ -15,6 +15,7 @@
 #include "recognition/localizers/CPageNotation.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "recognition/localizers/tests/PageScoreFixture.h"
+#include "recognition/localizers/tests/TwoSystemsPage.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
@@ -24,27 +25,7 @@
 
 namespace {
 
-// Two systems from x 200 to 2200: staves at 400 and 600 joined, and a
-// stave at 1000; five lines 20 apart.
-struct Insertion : ::testing::Test {
-  Insertion() : cuts(descr), page(&routines.m_rle, &cuts, &routines) {
-    doc.m_pScore = &score;
-    score.CreateScoreEmpty(&doc);
-    creator = std::make_unique<CLocScoreCreator>(&score, nullptr);
-    creator->m_pHost = &host;
-    DescribeFiveLineStaves(pd, {400, 600, 1000});
-    pd.stave[0].w[StaveDescr::kConnection] |= 4;
-    pd.stave[0].w[StaveDescr::kSystem] |= 4;
-    pd.stave[1].w[StaveDescr::kConnection] |= 8;
-    pd.stave[1].w[StaveDescr::kSystem] |= 8;
-    BeginPageScore(*creator, pd);
-    routines.m_page.width = 2400;
-    routines.m_page.height = 3300;
-    routines.m_pCreator = creator.get();
-    for (int i = 0; i < 3; ++i) page.SetStaveParams(i, &pd.stave[i], &routines.m_page, 30, 32, 0);
-  }
-  ~Insertion() override { routines.m_pCreator = nullptr; }
-  CSystem* Line(int n) const { return creator->LineStarts()[size_t(n)]; }
+struct Insertion : TwoSystemsPage {
   // The style of the barline opening each bar of the line after its first.
   std::vector<int> Styles(int n) const {
     std::vector<int> out;
@@ -53,16 +34,6 @@ struct Insertion : ::testing::Test {
       out.push_back(bar->GetBarline(true)->GetStyle());
     return out;
   }
-
-  PageScoreDocument doc;
-  CScore score;
-  FirstButtonHost host;
-  std::unique_ptr<CLocScoreCreator> creator;
-  PageDescr pd;
-  CRecogRoutines routines;
-  PageDescr* descr = nullptr;
-  CStaffCuts cuts;
-  CLocPage page;
 };
 
 TEST_F(Insertion, RecordsThenBarlinesOnTheFirstStaveOfTheirSystems) {

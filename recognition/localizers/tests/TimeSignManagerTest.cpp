@@ -17,6 +17,7 @@
 #include "recognition/localizers/CLocStem.h"
 #include "recognition/localizers/CPageNotation.h"
 #include "recognition/localizers/tests/PageScoreFixture.h"
+#include "recognition/localizers/tests/TwoSystemsPage.h"
 #include "recognition/localizers/tests/SymbolPage.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/structure/CMeasure.h"
@@ -34,31 +35,10 @@ struct ScriptedSearch : ITimeSignRecognizer {
   }
 };
 
-// Two systems from x 200 to 2200: staves at 400 and 600 joined, and a stave
-// at 1000; five lines 20 apart.
-struct TimeSigns : ::testing::Test {
-  TimeSigns() : cuts(descr), page(&routines.m_rle, &cuts, &routines) {
-    doc.m_pScore = &score;
-    score.CreateScoreEmpty(&doc);
-    creator = std::make_unique<CLocScoreCreator>(&score, nullptr);
-    creator->m_pHost = &host;
-    DescribeFiveLineStaves(pd, {400, 600, 1000});
-    pd.stave[0].w[StaveDescr::kConnection] |= 4;
-    pd.stave[0].w[StaveDescr::kSystem] |= 4;
-    pd.stave[1].w[StaveDescr::kConnection] |= 8;
-    pd.stave[1].w[StaveDescr::kSystem] |= 8;
-    BeginPageScore(*creator, pd);
-    descr = &pd;
-    routines.m_page.width = 2400;
-    routines.m_page.height = 3300;
-    routines.m_pCreator = creator.get();
-    for (int i = 0; i < 3; ++i) page.SetStaveParams(i, &pd.stave[i], &routines.m_page, 30, 32, 0);
-  }
-  ~TimeSigns() override {
-    routines.m_pCreator = nullptr;
-    page.SetTimeSignRecognizer(nullptr);
-  }
-  CSystem* Line(int n) const { return creator->LineStarts()[size_t(n)]; }
+// The two systems' page with its description in force.
+struct TimeSigns : TwoSystemsPage {
+  TimeSigns() { descr = &pd; }
+  ~TimeSigns() override { page.SetTimeSignRecognizer(nullptr); }
   // The time signatures that start in the line's bars: numerator and
   // denominator as the score holds them.
   std::vector<std::pair<int, int>> Signs(int n) const {
@@ -71,15 +51,6 @@ struct TimeSigns : ::testing::Test {
   }
   static CRect Box(int x, int top) { return CRect(x, top, x + 20, top + 80); }
 
-  PageScoreDocument doc;
-  CScore score;
-  FirstButtonHost host;
-  std::unique_ptr<CLocScoreCreator> creator;
-  PageDescr pd;
-  CRecogRoutines routines;
-  PageDescr* descr = nullptr;
-  CStaffCuts cuts;
-  CLocPage page;
   ScriptedSearch search;
 };
 
