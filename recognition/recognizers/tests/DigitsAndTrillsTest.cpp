@@ -17,6 +17,7 @@
 #include "recognition/recognizers/TrillRecognizer.h"
 #include "varnok/Environment.h"
 #include "varnok/Varnok.h"
+#include "varnok/tests/BiasedLibrary.h"
 #include "varnok/tests/VarnokTestUtil.h"
 
 namespace {
@@ -31,25 +32,7 @@ std::shared_ptr<varnok::Image> LibraryImage(const InkPage& p) {
   return image;
 }
 
-// A facade whose network `name` (of `outputs` outputs) always answers
-// output `winner`, over the page's image; the previous resources folder is
-// restored when it goes.
-struct BiasedLibrary {
-  BiasedLibrary(const std::string& name, unsigned outputs, unsigned winner, std::shared_ptr<varnok::Image> image) {
-    const varnok::Environment* before = varnok::Environment::get();
-    previous = before ? before->getResourcesDir() : std::string();
-    varnok::writeNet(folder.path(), name, outputs, varnok::biasNet(outputs, winner));
-    varnok::Environment::init(folder.path() + "/");
-    facade.setSourceImage(image);
-    facade.loadNets();
-  }
-  ~BiasedLibrary() {
-    if (!previous.empty()) varnok::Environment::init(previous);
-  }
-  varnok::ScopedFolder folder;
-  varnok::Varnok facade;
-  std::string previous;
-};
+using varnok::BiasedLibrary;
 
 CLineResults TextLine(std::initializer_list<std::pair<const char*, CRect>> words) {
   CLineResults line;

@@ -15,6 +15,7 @@
 #include "recognition/recognizers/tests/DrawnPage.h"
 #include "varnok/Environment.h"
 #include "varnok/Varnok.h"
+#include "varnok/tests/BiasedLibrary.h"
 #include "varnok/tests/VarnokTestUtil.h"
 
 namespace {
@@ -48,23 +49,7 @@ struct TimeSignPage : DrawnPage {
   }
 };
 
-// A facade whose network always answers the output, over the image.
-struct FixedNetwork {
-  FixedNetwork(const std::string& name, unsigned outputs, unsigned winner, std::shared_ptr<varnok::Image> image) {
-    const varnok::Environment* before = varnok::Environment::get();
-    previous = before ? before->getResourcesDir() : std::string();
-    varnok::writeNet(folder.path(), name, outputs, varnok::biasNet(outputs, winner));
-    varnok::Environment::init(folder.path() + "/");
-    facade.setSourceImage(image);
-    facade.loadNets();
-  }
-  ~FixedNetwork() {
-    if (!previous.empty()) varnok::Environment::init(previous);
-  }
-  varnok::ScopedFolder folder;
-  varnok::Varnok facade;
-  std::string previous;
-};
+using varnok::BiasedLibrary;
 
 }  // namespace
 
@@ -182,7 +167,7 @@ TEST(TimeSignSearch, TheWalkReadsWithTheNetworks) {
   p.Fill(150, DrawnPage::kTop - 2, 170, DrawnPage::kTop + 4 * DrawnPage::kD + 2);
   p.Done();
   {
-    FixedNetwork numbers("timeSignNumbersNet", 10, 2, p.Image());  // output 2: the number 4
+    BiasedLibrary numbers("timeSignNumbersNet", 10, 2, p.Image());  // output 2: the number 4
     p.page.SetVarnok(&numbers.facade);
     std::vector<ITimeSignRecognizer::Found> found;
     TimeSignRecognizer().RecognizeInStave(p.page, 0, found);
@@ -193,7 +178,7 @@ TEST(TimeSignSearch, TheWalkReadsWithTheNetworks) {
     EXPECT_EQ(149, found[0].rect.x);
   }
   {
-    FixedNetwork numbers("timeSignNumbersNet", 10, 9, p.Image());  // output 9: no number
+    BiasedLibrary numbers("timeSignNumbersNet", 10, 9, p.Image());  // output 9: no number
     p.page.SetVarnok(&numbers.facade);
     std::vector<ITimeSignRecognizer::Found> found;
     TimeSignRecognizer().RecognizeInStave(p.page, 0, found);
@@ -203,7 +188,7 @@ TEST(TimeSignSearch, TheWalkReadsWithTheNetworks) {
   TimeSignPage c;
   c.DrawC(150, 15);
   c.Done();
-  FixedNetwork semicircle("semicircleTimeSignNet", 3, 0, c.Image());  // output 0: common time
+  BiasedLibrary semicircle("semicircleTimeSignNet", 3, 0, c.Image());  // output 0: common time
   c.page.SetVarnok(&semicircle.facade);
   std::vector<ITimeSignRecognizer::Found> found;
   TimeSignRecognizer().RecognizeInStave(c.page, 0, found);
