@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "framework/foundation/tests/TempFolder.h"
+#include "tools/recognise/tests/SpawnTool.h"
 
-extern char** environ;
 
 namespace {
 
@@ -37,22 +37,9 @@ std::string RecogniseToMusicXml(const TempFolder& folder, const std::vector<std:
   std::vector<std::string> all{RECOGNISE_TOOL, "-j", "4", "--stages", "-o", xml};
   all.insert(all.end(), pages.begin(), pages.end());
   const std::string out = folder / "stdout", err = folder / "stderr";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  *status = -1;
-  const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return std::string();
-  int raw = 0;
-  waitpid(pid, &raw, 0);
-  *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return ReadText(out);
+  const pid_t pid = SpawnTool(all, out, err);
+  *status = WaitForTool(pid);
+  return pid < 0 ? std::string() : ReadText(out);
 }
 
 // The page's name (file name without .tif) and the bars it reported.

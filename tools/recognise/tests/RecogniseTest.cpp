@@ -31,8 +31,8 @@
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
 #include "standalone-document/CStandaloneDocument.h"
+#include "tools/recognise/tests/SpawnTool.h"
 
-extern char** environ;
 
 namespace {
 
@@ -47,21 +47,10 @@ struct Outcome {
 // are collected through files in the folder.
 Outcome Start(const TempFolder& folder, std::vector<std::string> all) {
   const std::string out = folder / "stdout", err = folder / "stderr";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
   Outcome run;
-  pid_t pid = 0;
-  const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return run;
-  int raw = 0;
-  waitpid(pid, &raw, 0);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  const pid_t pid = SpawnTool(std::move(all), out, err);
+  if (pid < 0) return run;
+  run.status = WaitForTool(pid);
   run.out = ReadText(out);
   run.err = ReadText(err);
   return run;

@@ -32,8 +32,8 @@
 
 #include "framework/foundation/tests/Shards.h"
 #include "framework/foundation/tests/TempFolder.h"
+#include "tools/recognise/tests/SpawnTool.h"
 
-extern char** environ;
 
 namespace {
 
@@ -199,18 +199,8 @@ std::string FormatRow(const std::string& page, const Row& r) {
 
 // The tool on one page, writing MusicXML; started with an argument vector.
 pid_t Start(const std::string& page, const std::string& out) {
-  std::vector<std::string> all{RECOGNISE_TOOL, "-j", "1", "--stages", "-o", out, kCorpus + "/pages/" + page + ".tif"};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return started == 0 ? pid : -1;
+  return SpawnTool({RECOGNISE_TOOL, "-j", "1", "--stages", "-o", out, kCorpus + "/pages/" + page + ".tif"},
+                   "/dev/null", "/dev/null");
 }
 
 constexpr int kShards = 6;

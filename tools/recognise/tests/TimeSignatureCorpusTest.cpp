@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "framework/foundation/tests/TempFolder.h"
+#include "tools/recognise/tests/SpawnTool.h"
 
-extern char** environ;
 
 namespace {
 
@@ -85,18 +85,7 @@ std::vector<std::vector<std::string>> ScoreTimes(const std::string& xml) {
 
 // The tool on one page, writing MusicXML; started with an argument vector.
 pid_t Start(const std::string& image, const std::string& out) {
-  std::vector<std::string> all{RECOGNISE_TOOL, "-j", "1", "--stages", "-o", out, image};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return started == 0 ? pid : -1;
+  return SpawnTool({RECOGNISE_TOOL, "-j", "1", "--stages", "-o", out, image}, "/dev/null", "/dev/null");
 }
 
 struct Row {
@@ -175,7 +164,9 @@ TEST(TimeSignatureCorpus, SignaturesInTheScoresDoNotGetWorse) {
     ASSERT_EQ(1u, committed.count(name)) << name;
     const Row& c = committed.at(name);
     EXPECT_EQ(c.written, r.written) << name;
-    if (c.first == c.written) EXPECT_EQ(r.written, r.first) << name << ": the first bar's time";
+    if (c.first == c.written) {
+      EXPECT_EQ(r.written, r.first) << name << ": the first bar's time";
+    }
     EXPECT_LE(r.later, c.later) << name << ": signatures later in the page";
   }
 }
