@@ -13,28 +13,11 @@
 #include "recognition/localizers/IRectTextReader.h"
 #include "recognition/localizers/CTuplet.h"
 #include "recognition/localizers/ITupletNumberReader.h"
+#include "recognition/localizers/tests/RecordPage.h"
 #include "recognition/localizers/tests/SymbolPage.h"
 #include "services/CProgressInterface.h"
 
 namespace {
-
-// The drawing as a 1-bit page block (paper as 1-bits), as the page record
-// holds it.
-struct Bitmap {
-  std::vector<BYTE> block;
-  explicit Bitmap(const InkPage& page) {
-    const size_t rowBytes = size_t((page.w + 31) / 32 * 4);
-    block.assign(48 + rowBytes * size_t(page.h), 0);
-    auto* hdr = reinterpret_cast<BITMAPINFOHEADER*>(block.data());
-    hdr->biSize = 40;
-    hdr->biWidth = page.w;
-    hdr->biHeight = page.h;
-    hdr->biPlanes = 1;
-    hdr->biBitCount = 1;
-    for (size_t i = 0; i < page.bits.size(); ++i) block[48 + i] = BYTE(~page.bits[i]);
-  }
-  const BITMAPINFO* get() const { return reinterpret_cast<const BITMAPINFO*>(block.data()); }
-};
 
 StaveDescr** Triple(PageDescr& page, StaveDescr*& current, StaveDescr** (&triple)[3]) {
   current = &page.stave[0];
@@ -154,7 +137,7 @@ TEST(JumpMarks, CandidatesClassifiedAndChecked) {
     p.Ink(left + 40, top, left + 44, top + c.height);
     if (c.stroke) p.Ink(left + 21, top, left + 24, top + c.height);
     p.Load();
-    Bitmap bitmap(p.image);
+    PageRecordBitmap bitmap(p.image);
     int calls = 0;
     p.page.SetJumpClassifier([&](CImage*) {
       ++calls;
@@ -180,7 +163,7 @@ TEST(JumpMarks, ALargerHeldMarkStaysAndASmallerOneMakesRoom) {
     SymbolPage p(20, 300);
     p.Ink(150, 200, 194, 250);
     p.Load();
-    Bitmap bitmap(p.image);
+    PageRecordBitmap bitmap(p.image);
     p.page.SetJumpClassifier([](CImage*) { return int('S'); });
     CRect held = larger ? CRect(140, 190, 200, 260) : CRect(160, 210, 170, 220);
     p.page.m_mgrJumps.Add(0, held, 'C');
@@ -277,7 +260,9 @@ TEST(DynamicQueries, MarksAtTheRectangle) {
     (*p.page.GetMarkManager(c.mark)).Add(0, CRect(100, 400, 140, 420));
     CRect touching(140, 420, 160, 430);
     EXPECT_EQ(p.page.IsDynamic(touching), c.plain);
-    if (c.plain) EXPECT_EQ(touching, CRect(100, 400, 140, 420));
+    if (c.plain) {
+      EXPECT_EQ(touching, CRect(100, 400, 140, 420));
+    }
     CRect withText(120, 405, 125, 410);
     EXPECT_EQ(p.page.IsDynamic(withText, CString(c.text)), c.withText);
     CRect apart(141, 421, 160, 430);
@@ -297,26 +282,6 @@ TEST(GuitarFrames, AFrameFoundTwiceIsKeptOnce) {
 }
 
 namespace {
-
-// The drawn one-stave page of the stage sequence with its page record.
-struct SequencePage {
-  static constexpr int kW = 2000, kH = 1000;
-  InkPage ink{kW, kH};
-  std::unique_ptr<Bitmap> bitmap;
-  IMGSTRUCT img{};
-  RECOGNIZED_PAGE_INFO info;
-  void Finish() {
-    bitmap = std::make_unique<Bitmap>(ink);
-    img.bitmapInfo = reinterpret_cast<BITMAPINFO*>(bitmap->block.data());
-    img.bits = bitmap->block.data() + 48;
-    img.rowSize = (kW + 31) / 32 * 4;
-    img.topLine = img.bits + size_t(kH - 1) * size_t(img.rowSize);
-    info.pageImage = &img;
-  }
-  bool InkAt(int x, int y) const {
-    return !(img.topLine[-ptrdiff_t(y) * img.rowSize + (x >> 3)] & (0x80 >> (x & 7)));
-  }
-};
 
 // What the stages hand to the makers and readers installed from above.
 struct Seen {
@@ -385,7 +350,7 @@ TEST(OtherPageStages, ADrawnPageThroughTheWholeSequence) {
   InstallPageReaders(nullptr);
   auto* notation = static_cast<CPageNotation*>(routines->GetPageNotation());
   ASSERT_NE(nullptr, notation);
-  SequencePage p;
+  RecordPage p;
   for (int k = 0; k < 5; ++k) p.ink.Fill(200, 400 + 20 * k, 1800, 403 + 20 * k);
   // Ink under each mark the fake localizer reports.
   for (int x : {300, 600, 900, 1200}) p.ink.Fill(x + 5, 505, x + 25, 525);

@@ -17,6 +17,7 @@
 #include "recognition/localizers/CLocStem.h"
 #include "recognition/localizers/CPageNotation.h"
 #include "recognition/localizers/tests/PageScoreFixture.h"
+#include "recognition/localizers/tests/RecordPage.h"
 #include "recognition/localizers/tests/TwoSystemsPage.h"
 #include "recognition/localizers/tests/SymbolPage.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
@@ -177,38 +178,6 @@ TEST_F(TimeSigns, SignsGoIntoTheirSystemsExceptAtTheLinesEnd) {
   // Symbol signs hold their denominator as the numerator, 0 below.
   EXPECT_EQ((std::vector<std::pair<int, int>>{{2, 0}, {4, 0}}), Signs(1));
 }
-
-namespace {
-
-// The drawing as the page record's 1-bit page block (paper as 1-bits).
-struct RecordPage {
-  static constexpr int kW = 2000, kH = 1000;
-  InkPage ink{kW, kH};
-  std::vector<BYTE> block;
-  IMGSTRUCT img{};
-  RECOGNIZED_PAGE_INFO info;
-  void Finish() {
-    const size_t rowBytes = size_t((kW + 31) / 32 * 4);
-    block.assign(48 + rowBytes * size_t(kH), 0);
-    auto* hdr = reinterpret_cast<BITMAPINFOHEADER*>(block.data());
-    hdr->biSize = 40;
-    hdr->biWidth = kW;
-    hdr->biHeight = kH;
-    hdr->biPlanes = 1;
-    hdr->biBitCount = 1;
-    for (size_t i = 0; i < ink.bits.size(); ++i) block[48 + i] = BYTE(~ink.bits[i]);
-    img.bitmapInfo = reinterpret_cast<BITMAPINFO*>(block.data());
-    img.bits = block.data() + 48;
-    img.rowSize = int(rowBytes);
-    img.topLine = img.bits + size_t(kH - 1) * rowBytes;
-    info.pageImage = &img;
-  }
-  bool InkAt(int x, int y) const {
-    return !(img.topLine[-ptrdiff_t(y) * img.rowSize + (x >> 3)] & (0x80 >> (x & 7)));
-  }
-};
-
-}  // namespace
 
 // Through the stage sequence: the installed search runs on every page and
 // what it found is erased from the page image; other ink stays.
