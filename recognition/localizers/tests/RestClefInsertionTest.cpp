@@ -20,6 +20,7 @@
 #include "score-model/structure/CSystem.h"
 #include "varnok/Environment.h"
 #include "varnok/Varnok.h"
+#include "varnok/tests/BiasedLibrary.h"
 #include "varnok/tests/VarnokTestUtil.h"
 
 namespace {
@@ -115,15 +116,8 @@ struct RestPage : SymbolPage {
 
 TEST(RestInsertion, DurationDotsAndFermata) {
   // A stand-in dot network that confirms every candidate.
-  const varnok::Environment* before = varnok::Environment::get();
-  const std::string previous = before ? before->getResourcesDir() : std::string();
-  varnok::ScopedFolder folder;
-  varnok::writeNet(folder.path(), "dotNet", 2, varnok::biasNet(2, 0));
-  varnok::Environment::init(folder.path() + "/");
-  varnok::Varnok facade;
-  auto blank = varnok::pageWith(640, 600, {});
-  facade.setSourceImage(blank);
-  facade.loadNets();
+  varnok::BiasedLibrary dots("dotNet", 2, 0, varnok::pageWith(640, 600, {}));
+  varnok::Varnok& facade = dots.facade;
 
   struct Case {
     const char* what;
@@ -173,7 +167,6 @@ TEST(RestInsertion, DurationDotsAndFermata) {
       EXPECT_TRUE(p.page.m_mgrRest.IsFermata(inside));
     }
   }
-  if (!previous.empty()) varnok::Environment::init(previous);
 }
 
 }  // namespace

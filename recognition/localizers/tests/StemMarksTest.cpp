@@ -18,6 +18,7 @@
 #include "recognition/symbols/tests/DrawnPage.h"
 #include "varnok/Environment.h"
 #include "varnok/Varnok.h"
+#include "varnok/tests/BiasedLibrary.h"
 #include "varnok/tests/VarnokTestUtil.h"
 
 namespace {
@@ -160,15 +161,8 @@ TEST(StemMarks, CommonDotCount) {
 TEST(StemMarks, DotsOfTwoNotesALineApart) {
   // Two heads on lines a third apart (rows 140 and 160, steps 132 and 130);
   // the dot network is a stand-in that confirms every candidate.
-  const varnok::Environment* before = varnok::Environment::get();
-  const std::string previous = before ? before->getResourcesDir() : std::string();
-  varnok::ScopedFolder folder;
-  varnok::writeNet(folder.path(), "dotNet", 2, varnok::biasNet(2, 0));
-  varnok::Environment::init(folder.path() + "/");
-  varnok::Varnok facade;
-  auto blank = varnok::pageWith(300, 300, {});
-  facade.setSourceImage(blank);
-  facade.loadNets();
+  varnok::BiasedLibrary dots("dotNet", 2, 0, varnok::pageWith(300, 300, {}));
+  varnok::Varnok& facade = dots.facade;
 
   struct Search {
     const char* what;
@@ -211,7 +205,6 @@ TEST(StemMarks, DotsOfTwoNotesALineApart) {
       if (c.lowerTop >= 0) EXPECT_EQ(lower.m_dotsRect.top, c.lowerTop);
       f.rr.m_facade = nullptr;
     }
-  if (!previous.empty()) varnok::Environment::init(previous);
 }
 
 TEST(StemMarks, ArticulationFlagsAndRectangles) {
