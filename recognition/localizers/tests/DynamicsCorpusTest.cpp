@@ -41,6 +41,17 @@
 
 namespace {
 
+// The page as the recognition library's image (ink 0).
+std::shared_ptr<varnok::Image> LibraryImageOf(const IMGSTRUCT* img, int w, int h) {
+  auto grey = std::make_shared<varnok::Image>(w, h, varnok::Image::Grayscale8);
+  for (int y = 0; y < h; ++y) {
+    const BYTE* row = img->bits + size_t(h - 1 - y) * img->rowSize;
+    unsigned char* out = grey->data(0, y, 0);
+    for (int x = 0; x < w; ++x) out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 0 : 255;
+  }
+  return grey;
+}
+
 const std::string kCorpus = ORKENNA_CORPUS;
 
 // The kinds counted, in the localizer's slot order, then the pedal lines
@@ -139,12 +150,7 @@ std::map<std::string, Figure> Measure(const std::string& page, const std::string
   // The barline stage measures the staves' line thickness.
   EXPECT_NE(rr->GetBarLines(), 0) << page;
   const int w = rr->m_page.width, h = rr->m_page.height;
-  auto grey = std::make_shared<varnok::Image>(w, h, varnok::Image::Grayscale8);
-  for (int y = 0; y < h; ++y) {
-    const BYTE* row = img->bits + size_t(h - 1 - y) * img->rowSize;
-    unsigned char* out = grey->data(0, y, 0);
-    for (int x = 0; x < w; ++x) out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 0 : 255;
-  }
+  auto grey = LibraryImageOf(img, w, h);
   varnok::Environment::init(std::string(ORKENNA_APP_DIR) + "/varnok");
   varnok::Varnok library;
   library.loadNets();
@@ -303,13 +309,7 @@ TEST(DynamicsStage, EachMarkIsFoundUnderItsSystem) {
     ASSERT_TRUE(rr->SetPage(img));
     ASSERT_EQ(rr->FileConvert(nullptr), 1);
     ASSERT_NE(rr->GetBarLines(), 0);
-    const int w = rr->m_page.width, h = rr->m_page.height;
-    auto grey = std::make_shared<varnok::Image>(w, h, varnok::Image::Grayscale8);
-    for (int y = 0; y < h; ++y) {
-      const BYTE* row = img->bits + size_t(h - 1 - y) * img->rowSize;
-      unsigned char* out = grey->data(0, y, 0);
-      for (int x = 0; x < w; ++x) out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 0 : 255;
-    }
+    auto grey = LibraryImageOf(img, rr->m_page.width, rr->m_page.height);
     varnok::Environment::init(std::string(ORKENNA_APP_DIR) + "/varnok");
     varnok::Varnok library;
     library.loadNets();
