@@ -99,6 +99,18 @@ class Document : public IScoreDocument {
   CInstrumentList m_Instruments;
 };
 
+// Saves the score natively to path and loads it back into `loaded`, owned by
+// `document`: true when the save, the reading and the making of the score
+// all succeed.
+bool SaveAndLoad(CScore& score, const std::string& path, Document& document, CScore& loaded) {
+  CQVFSaver saver{CString(path.c_str())};
+  score.Save(saver, false);
+  if (saver.SaveToDisk() != 1) return false;
+  document.m_pScore = &loaded;
+  CQVFLoader loader(CString(path.c_str()), nullptr);
+  return loader.LoadFromDisk() != 0 && loaded.CreateScore(&document, loader);
+}
+
 // One note head as the score holds it.
 struct Head {
   int bar, staff, position, voice, duration, dots, pitch;  // pitch: the MIDI key
@@ -586,15 +598,9 @@ TEST(ImportSuite, EveryFileImportsWithoutFaultAndSavesWhole) {
     Imported file(kSuite + name);
     EXPECT_TRUE(file.Ok()) << name;
     EXPECT_GE(file.Bars(), 1) << name;
-    CQVFSaver saver{CString(saved.c_str())};
-    file.Score().Save(saver, false);
-    ASSERT_EQ(saver.SaveToDisk(), 1) << name;
     Document document;
     CScore loaded;
-    document.m_pScore = &loaded;
-    CQVFLoader loader(CString(saved.c_str()), nullptr);
-    ASSERT_NE(loader.LoadFromDisk(), 0) << name;
-    EXPECT_TRUE(loaded.CreateScore(&document, loader)) << name;
+    ASSERT_TRUE(SaveAndLoad(file.Score(), saved, document, loaded)) << name;
   }
   std::remove(saved.c_str());
 }
@@ -803,15 +809,9 @@ TEST(ImportFile, APickUpPlaysShortAndANoteOnTheStaffAboveKeepsItsPitchThroughASa
   EXPECT_EQ(lowerKeys(file.Grid()), (std::vector<int>{50, 62}));
 
   const std::string saved = TempPath("pickup.qvf");
-  CQVFSaver saver{CString(saved.c_str())};
-  file.Score().Save(saver, false);
-  ASSERT_EQ(saver.SaveToDisk(), 1);
   Document document;
   CScore loaded;
-  document.m_pScore = &loaded;
-  CQVFLoader loader(CString(saved.c_str()), nullptr);
-  ASSERT_NE(loader.LoadFromDisk(), 0);
-  ASSERT_TRUE(loaded.CreateScore(&document, loader));
+  ASSERT_TRUE(SaveAndLoad(file.Score(), saved, document, loaded));
   CSystemManager* grid = loaded.GetPart(0)->GetSystemManager();
   EXPECT_FALSE(grid->GetSystemRef(0)->LockToTimeSignature());
   EXPECT_EQ(lowerKeys(grid), (std::vector<int>{50, 62}));
@@ -847,15 +847,9 @@ TEST(ImportFile, BarsCountFromTheFilesFirstNumberThroughASave) {
     EXPECT_EQ(numbers(file.Grid()), expected) << c.first;
 
     const std::string saved = TempPath("numbers.qvf");
-    CQVFSaver saver{CString(saved.c_str())};
-    file.Score().Save(saver, false);
-    ASSERT_EQ(saver.SaveToDisk(), 1);
     Document document;
     CScore loaded;
-    document.m_pScore = &loaded;
-    CQVFLoader loader(CString(saved.c_str()), nullptr);
-    ASSERT_NE(loader.LoadFromDisk(), 0);
-    ASSERT_TRUE(loaded.CreateScore(&document, loader));
+    ASSERT_TRUE(SaveAndLoad(file.Score(), saved, document, loaded)) << c.first;
     EXPECT_EQ(numbers(loaded.GetPart(0)->GetSystemManager()), expected) << c.first;
     std::remove(path.c_str());
     std::remove(saved.c_str());
