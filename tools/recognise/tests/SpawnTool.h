@@ -8,6 +8,8 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,4 +37,32 @@ inline int WaitForTool(pid_t pid) {
   int raw = 0;
   waitpid(pid, &raw, 0);
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// Starts one run per name, at most four at a time, through `start` (the
+// child's pid, -1 when it could not be started) and waits for all of them:
+// each name's exit status, -1 for a run that did not start or did not exit
+// by itself.
+inline std::map<std::string, int> RunFourAtATime(const std::vector<std::string>& names,
+                                                 const std::function<pid_t(const std::string&)>& start) {
+  std::map<pid_t, std::string> running;
+  std::map<std::string, int> status;
+  const auto reap = [&]() {
+    int raw = 0;
+    const pid_t pid = waitpid(-1, &raw, 0);
+    if (pid <= 0 || !running.count(pid)) return pid > 0;
+    status[running[pid]] = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    running.erase(pid);
+    return true;
+  };
+  for (const std::string& name : names) {
+    while (running.size() >= 4 && reap()) {
+    }
+    const pid_t pid = start(name);
+    status[name] = -1;
+    if (pid > 0) running[pid] = name;
+  }
+  while (!running.empty() && reap()) {
+  }
+  return status;
 }

@@ -218,22 +218,9 @@ TEST_P(StemBeamCorpus, StemsAndBeamsDoNotGetWorse) {
   // The first shard starts a figures file, the others add their rows.
   const auto openMode = [&]() { return GetParam() == 0 ? std::ios::trunc : std::ios::app; };
   // Each page into a score of its own, four at a time.
-  std::map<pid_t, std::string> running;
-  std::map<std::string, int> status;
-  const auto reap = [&]() {
-    int raw = 0;
-    const pid_t pid = waitpid(-1, &raw, 0);
-    if (pid <= 0 || !running.count(pid)) return;
-    status[running[pid]] = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    running.erase(pid);
-  };
-  for (const auto& p : pages) {
-    while (running.size() >= 4) reap();
-    const pid_t pid = Start(p, folder / (p + ".musicxml"));
-    ASSERT_GT(pid, 0) << p;
-    running[pid] = p;
-  }
-  while (!running.empty()) reap();
+  std::map<std::string, int> status = RunFourAtATime(
+      pages,
+      [&](const std::string& page) { return Start(page, folder / (page + ".musicxml")); });
 
   std::map<std::string, Row> rows;
   std::map<std::string, KeyCounts> keys;

@@ -98,22 +98,12 @@ struct Row {
 TEST(TimeSignatureCorpus, SignaturesInTheScoresDoNotGetWorse) {
   TempFolder folder;
   const std::vector<Page> pages = Pages();
-  std::map<pid_t, std::string> running;
-  std::map<std::string, int> status;
-  const auto reap = [&]() {
-    int raw = 0;
-    const pid_t pid = waitpid(-1, &raw, 0);
-    if (pid <= 0 || !running.count(pid)) return;
-    status[running[pid]] = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    running.erase(pid);
-  };
-  for (const Page& p : pages) {
-    while (running.size() >= 4) reap();
-    const pid_t pid = Start(p.image, folder / (p.name + ".musicxml"));
-    ASSERT_GT(pid, 0) << p.name;
-    running[pid] = p.name;
-  }
-  while (!running.empty()) reap();
+  std::map<std::string, const Page*> byName;
+  std::vector<std::string> names;
+  for (const Page& p : pages) byName[p.name] = &p, names.push_back(p.name);
+  std::map<std::string, int> status = RunFourAtATime(names, [&](const std::string& name) {
+    return Start(byName[name]->image, folder / (name + ".musicxml"));
+  });
 
   std::map<std::string, Row> rows;
   for (const Page& p : pages) {
