@@ -195,6 +195,12 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
     if (SignatureColumn* columns = SignatureColumns())
       RecordStaveStart(columns[0], s, kind, kind ? clef : keys[0], key, keys);
   }
+  // Time signatures at the stave starts, then where each system's music
+  // starts.
+  if (SignatureColumn* columns = SignatureColumns()) {
+    FindStartTimeSignatures(m_owner, columns, page, &m_traces);
+    SetSystemStarts(columns[0], page, staveBars);
+  }
   p.Step();
   if (p.Cancelled()) return 0;
   // Clef, key and time changes inside the staves: a clef change is looked
@@ -214,9 +220,8 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
       if (measure.right - previous > 3 * H / 4) m_owner.ClefRecognize(&measure, &m_traces, s);
     }
   }
-  // Time signatures at the stave starts; key changes and time signatures
-  // inside the staves.
-  FindSignatureChanges(m_owner, SignatureColumns(), m_signatureColumns, page, staveBars, &m_traces);
+  // Key changes and time signatures inside the staves.
+  FindSignatureChanges(m_owner, SignatureColumns(), m_signatureColumns, page, staveBars, &m_traces, false);
   p.Step();
   if (p.Cancelled()) return 0;
   p.Step();

@@ -33,15 +33,54 @@ void RecordStaveStart(SignatureColumn& c, int stave, int clefKind, const QZRECT&
   c.rects[stave][8] = count > 0 ? keyBoxes[count - 1] : clefBox;
 }
 
+void FindStartTimeSignatures(CRecogRoutines& routines, SignatureColumn* columns, PageDescr* page,
+                             int16_t* (*buffers)[11]) {
+  if (!columns || !page || !buffers) return;
+  StaveDescr *previous = nullptr, *current = nullptr, *next = nullptr;
+  StaveDescr** triple[3] = {&previous, &current, &next};
+  routines.TimeSign2QVF(0, &triple, buffers, &columns[0].rects, &columns[0].keys, &columns[0].times, page);
+}
+
+int StartSymbolsRight(const SignatureColumn& start, int stave) {
+  if (stave < 0 || stave >= 100) return 0;
+  if (start.times[stave] != 0) return start.rects[stave][8].right;
+  const int key = start.keys[stave];
+  if (key > 0) return start.rects[stave][std::clamp(key & 255, 1, 7)].right;
+  return start.clefs[stave] != 0 ? start.rects[stave][0].right : 0;
+}
+
+void SetSystemStarts(const SignatureColumn& start, PageDescr* page, BarlineRow* staveBars) {
+  if (!page || !staveBars) return;
+  const int staves = std::clamp<int>(page->staveCount, 0, 100);
+  for (int first = 0; first < staves;) {
+    // A system runs on while the next stave is joined to the one above it.
+    int end = first + 1;
+    while (end < staves && (page->stave[end].w[StaveDescr::kSystem] & 8)) ++end;
+    int right = 0;
+    for (int s = first; s < end; ++s) right = std::max(right, StartSymbolsRight(start, s));
+    for (int s = first; s < end; ++s) {
+      BarlineRow& row = staveBars[s];
+      const int count = std::clamp<int>(row[0][0], 0, kBarEntries);
+      row[0][3] = int16_t(row[0][2] + 1);
+      // The opening barline's right edge moves to the end of the start
+      // symbols, never left of where it stands nor onto the next barline.
+      if (count < 2 || right <= row[1][2]) continue;
+      if (count > 2 && right >= row[2][0]) continue;
+      row[1][2] = int16_t(right);
+    }
+    first = end;
+  }
+}
+
 void FindSignatureChanges(CRecogRoutines& routines, SignatureColumn* columns, int columnCount, PageDescr* page,
-                          BarlineRow* staveBars, int16_t* (*buffers)[11]) {
+                          BarlineRow* staveBars, int16_t* (*buffers)[11], bool withStarts) {
   if (!columns || columnCount < 1 || !page || !buffers) return;
   const int staves = std::clamp<int>(page->staveCount, 0, 100);
   StaveDescr *previous = nullptr, *current = nullptr, *next = nullptr;
   StaveDescr** triple[3] = {&previous, &current, &next};
 
   // Time signatures at the stave starts, voted per system.
-  routines.TimeSign2QVF(0, &triple, buffers, &columns[0].rects, &columns[0].keys, &columns[0].times, page);
+  if (withStarts) FindStartTimeSignatures(routines, columns, page, buffers);
   if (!staveBars) return;
 
   // Each column starts from the one before it (the key the last change

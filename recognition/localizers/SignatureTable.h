@@ -32,4 +32,18 @@ void RecordStaveStart(SignatureColumn& column, int stave, int clefKind, const QZ
 // found reach the routines' page notation. buffers are the
 // stages' eleven trace buffers (buffer 8 the staves' records of 2048 bytes).
 void FindSignatureChanges(CRecogRoutines& routines, SignatureColumn* columns, int columnCount, PageDescr* page,
-                          BarlineRow* staveBars, int16_t* (*buffers)[11]);
+                          BarlineRow* staveBars, int16_t* (*buffers)[11], bool withStarts = true);
+
+// The systems' vote on the time signatures at the stave starts (column 0).
+void FindStartTimeSignatures(CRecogRoutines& routines, SignatureColumn* columns, PageDescr* page,
+                             int16_t* (*buffers)[11]);
+
+// The right edge of a stave's start symbols in column 0: its time signature,
+// else its key's last accidental, else its clef (0 with none of them).
+int StartSymbolsRight(const SignatureColumn& start, int stave);
+
+// The music of a system starts right of the widest start symbols of its
+// staves: every stave's opening barline entry takes that right edge, so the
+// first measure's searches begin after the clef, key and time signature; the
+// header's first stage measure is the entry after the walks' first.
+void SetSystemStarts(const SignatureColumn& start, PageDescr* page, BarlineRow* staveBars);

@@ -106,3 +106,53 @@ TEST(SignatureChanges, KeyChangesRightOfTheBarlines) {
     EXPECT_EQ(c.keys, keys);
   }
 }
+
+// Where each system's music starts: the opening barline entry of every stave
+// of a system takes the right edge of the widest start symbols of the system
+// (time signature, else the key's last accidental, else the clef), so that
+// the first measure's searches do not read the clef again as a change.
+TEST(SignatureChanges, EachSystemsMusicStartsRightOfItsWidestStartSymbols) {
+  auto page = std::make_unique<PageDescr>();
+  std::vector<BarlineRow> rows(4);
+  std::vector<SignatureColumn> start(1);
+  page->staveCount = 4;
+  // Staves 0 and 1 form one system, 2 and 3 another.
+  page->stave[1].w[StaveDescr::kSystem] = 8;
+  page->stave[3].w[StaveDescr::kSystem] = 8;
+  const auto box = [](int left, int right) { return QZRECT{int16_t(left), 0, int16_t(right), 10}; };
+  for (auto& row : rows) {
+    row[0][0] = 3;  // header, the opening barline, one barline
+    row[0][2] = 1;
+    row[1][0] = 100, row[1][2] = 104;
+    row[2][0] = 600, row[2][2] = 604;
+  }
+  // Stave 0: a clef and two sharps; stave 1: a clef and a time signature.
+  start[0].clefs[0] = 1, start[0].rects[0][0] = box(110, 150);
+  start[0].keys[0] = 2, start[0].rects[0][1] = box(160, 175), start[0].rects[0][2] = box(180, 200);
+  start[0].clefs[1] = 2, start[0].rects[1][0] = box(110, 160);
+  start[0].times[1] = 24, start[0].rects[1][8] = box(170, 230);
+  // Stave 2: a clef only; stave 3: nothing found.
+  start[0].clefs[2] = 1, start[0].rects[2][0] = box(110, 140);
+  EXPECT_EQ(StartSymbolsRight(start[0], 0), 200);
+  EXPECT_EQ(StartSymbolsRight(start[0], 1), 230);
+  EXPECT_EQ(StartSymbolsRight(start[0], 3), 0);
+
+  SetSystemStarts(start[0], page.get(), rows.data());
+  const int expected[] = {230, 230, 140, 140};
+  for (int s = 0; s < 4; ++s) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(rows[s][1][2], expected[s]);
+    EXPECT_EQ(rows[s][1][0], 100);
+    EXPECT_EQ(rows[s][0][3], 2);
+  }
+
+  // Start symbols reaching the next barline, or left of where the opening
+  // barline already ends, leave the entry as it is.
+  rows[0][1][2] = 104;
+  start[0].times[1] = 0;
+  start[0].rects[1][0] = box(110, 650);
+  rows[2][1][2] = 300;
+  SetSystemStarts(start[0], page.get(), rows.data());
+  EXPECT_EQ(rows[0][1][2], 104);
+  EXPECT_EQ(rows[2][1][2], 300);
+}

@@ -24,6 +24,7 @@
 #include "framework/foundation/tests/TempFolder.h"
 #include "imaging/IMGSTRUCT.h"
 #include "imaging/ImgFile.h"
+#include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
@@ -173,6 +174,41 @@ TEST_P(CorpusHalf, PagesSaveAsANativeScoreWhoseBarsFillTheirTimeSignatures) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Recognise, CorpusHalf, ::testing::Values(0, 1));
+
+// A piano page of three systems whose source changes no clef: each staff
+// keeps the clef found at its first system start, at the start of its first
+// bar, and no later system start leaves a clef change behind (the first
+// measure of a system was searched from the opening barline, so its stave
+// start clef was read again as a change inside the measure).
+TEST(Recognise, StaveStartClefsAreNotReadAgainAsChanges) {
+  TempFolder folder;
+  const Outcome run =
+      Recognise(folder, {"--stages", "-o", folder / "march.qvf", kCorpus + "/pages/piano-march-clean.tif"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  Loaded loaded;
+  Load(folder / "march.qvf", loaded);
+  ASSERT_TRUE(loaded.ok);
+  CSystemManager* grid = loaded.score.GetPart(0)->GetSystemManager();
+  ASSERT_GT(grid->GetNumOfSystems(), 20);
+  const CSystem* first = grid->GetSystemRef(0);
+  ASSERT_EQ(first->GetNumOfMeasures(), 2);
+  const int kinds[] = {1, 2};  // treble, bass
+  for (int staff = 0; staff < 2; ++staff) {
+    SCOPED_TRACE(staff);
+    std::vector<std::pair<int, int>> clefs;  // (bar, logical position)
+    for (int b = 0; b < grid->GetNumOfSystems(); ++b) {
+      const CMeasure* m = grid->GetSystemRef(static_cast<unsigned long>(b))->GetMeasureRef(staff);
+      if (!m) continue;
+      for (const CMeasureChunk* c : m->GetChunks())
+        if (c->GetType() == MakeTypeCode("clef")) clefs.push_back({b, c->GetLogicalPos()});
+    }
+    ASSERT_EQ(clefs.size(), 1u) << "clef at bar " << clefs.back().first << " position " << clefs.back().second;
+    EXPECT_EQ(clefs[0], std::make_pair(0, 0));
+    const CClefChunk* clef = first->GetMeasureRef(staff)->GetBeginingClef();
+    ASSERT_NE(clef, nullptr);
+    EXPECT_EQ(int(clef->GetClefType()), kinds[staff]);
+  }
+}
 
 // MusicXML by the output's extension: a well-formed partwise document with a
 // measure for every bar the page reported, the same on one worker as on four.
