@@ -307,6 +307,24 @@ void CheckChords(const std::string& doc) {
   EXPECT_EQ(Count(doc, "<step>C</step>\\s*<alter>1</alter>\\s*<octave>4</octave>"), 1);
 }
 
+// Two voices on one staff, each playing an instrument of its own.
+void Voices(Builder& b) {
+  b.Part(1, {CLEF_TREBLE}, false);
+  for (int beat : {0, 2}) {
+    ASSERT_NE(b.Measure(0, 0)->InsertNoteAtPercentPos(b.Operator(), 72 + beat, beat / 4.0, kHalf, 0), nullptr);
+    ASSERT_NE(b.Measure(0, 0)->InsertNoteAtPercentPos(b.Operator(), 60 + beat, beat / 4.0, kHalf, 1), nullptr);
+  }
+}
+
+void CheckVoices(const std::string& doc) {
+  // The part list declares both instruments, and the notes of each voice
+  // name their voice's.
+  EXPECT_EQ(Count(doc, "<score-instrument id="), 2);
+  EXPECT_EQ(Count(doc, "<instrument id=\"P1-S0V0\"/>\\s*<voice>1</voice>"), 2);
+  EXPECT_EQ(Count(doc, "<instrument id=\"P1-S0V1\"/>\\s*<voice>2</voice>"), 2);
+  EXPECT_EQ(Count(doc, "<instrument "), 4);
+}
+
 // Marks and directions: a metronome mark (dotted quarter = 80), a forte at
 // the velocity of "f", a crescendo hairpin, an accent above, a staccato
 // below and a fermata.
@@ -742,6 +760,7 @@ INSTANTIATE_TEST_SUITE_P(Scores, ExportScores,
                          testing::Values(ScoreCase{"piano", Piano, CheckPiano}, ScoreCase{"song", Song, CheckSong},
                                          ScoreCase{"quartet", Quartet, CheckQuartet},
                                          ScoreCase{"chords", Chords, CheckChords},
+                                         ScoreCase{"voices", Voices, CheckVoices},
                                          ScoreCase{"marks", Marks, CheckMarks},
                                          ScoreCase{"ornaments", Ornaments, CheckOrnaments},
                                          ScoreCase{"directions", Directions, CheckDirections}),
