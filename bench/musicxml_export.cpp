@@ -3,17 +3,25 @@
 // ties, dynamics and lyrics), laid out into pages and measured as for
 // printing, is written as one partwise document: in memory, and whole to a
 // file as the save does it (symbol rectangles rebuilt, document written,
-// file replaced). Target: the whole export within 100 ms.
+// file replaced). Target: the whole export within 100 ms. Whole processes
+// on the same music in one run: our converter writing MusicXML from the
+// score's native file, beside the notation editor mscore3 (run without a
+// display) writing MusicXML from its own score file of the music, when it is
+// installed. Target: at least 5 times faster.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bench/BenchScore.h"
+#include "file-formats/native/CQVFSaver.h"
 #include "layout/CLaidOutFactory.h"
 #include "musicxml/CQVFtoMusicXML.h"
 #include "musicxml/CXMLCreator.h"
+#include "platform/system/HelperProgram.h"
 #include "score-drawing/CScoreDC.h"
 #include "services/DocumentProperties.h"
 #include "services/IPropertiesOwner.h"
@@ -93,5 +101,73 @@ void BM_ExportToFile(benchmark::State& state) {
   state.counters["pages"] = b.score.GetPart(0)->GetNumberOfPages();
 }
 BENCHMARK(BM_ExportToFile)->Unit(benchmark::kMillisecond);
+
+// Whole processes. Beside the wall time each reports the CPU time of its
+// processes (user and system, children included), the fair figure on a
+// shared machine whose load changes between contenders.
+double ChildCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void RunProcesses(benchmark::State& state, const std::vector<std::string>& argv, const char* failure) {
+  const double before = ChildCpuSeconds();
+  for (auto _ : state)
+    if (plat::RunHelperProgram(argv) != 0) state.SkipWithError(failure);
+  state.counters["process_cpu_s"] = (ChildCpuSeconds() - before) / static_cast<double>(state.iterations());
+}
+
+// The score's native file, and the notation editor's own score file of the
+// same music (made from our export, once, untimed).
+struct Files {
+  Files() {
+    Bench& b = Score();
+    native = b.path + ".qvf";
+    CQVFSaver saver{CString(native.c_str())};
+    b.score.Save(saver, false);
+    if (saver.SaveToDisk() != 1) native.clear();
+    CQVFtoMusicXML exporter(&b.score, CString(b.path.c_str()));
+    if (exporter.Export(nullptr, 0) &&
+        plat::RunHelperProgram({"sh", "-c", "command -v mscore3 >/dev/null"}) == 0 &&
+        plat::RunHelperProgram({"env", "QT_QPA_PLATFORM=offscreen", "mscore3", "-o", b.path + ".mscz", b.path}) == 0)
+      editor = b.path + ".mscz";
+  }
+  ~Files() {
+    if (!native.empty()) std::remove(native.c_str());
+    if (!editor.empty()) std::remove(editor.c_str());
+  }
+  std::string native, editor;
+};
+
+Files& Inputs() {
+  static Files* files = new Files;
+  return *files;
+}
+
+void BM_ConverterProcess(benchmark::State& state) {
+  const std::string& in = Inputs().native;
+  if (in.empty()) {
+    state.SkipWithError("the native file could not be written");
+    return;
+  }
+  const std::string out = in + "-out.musicxml";
+  RunProcesses(state, {std::string(ORKENNA_APP_DIR) + "/orkenna_convert", in, out}, "the converter failed");
+  std::remove(out.c_str());
+}
+BENCHMARK(BM_ConverterProcess)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_NotationEditorProcess(benchmark::State& state) {
+  const std::string& in = Inputs().editor;
+  if (in.empty()) {
+    state.SkipWithError("mscore3 is not installed or could not read the export");
+    return;
+  }
+  const std::string out = in + "-out.musicxml";
+  RunProcesses(state, {"env", "QT_QPA_PLATFORM=offscreen", "mscore3", "-o", out, in}, "mscore3 failed");
+  std::remove(out.c_str());
+}
+BENCHMARK(BM_NotationEditorProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -75,11 +75,29 @@ bool CQVFtoMusicXML::CMusicXMLPart::IsPercussion() const {
   return !staves.empty() && staves.front()->IsPercussionStaff();
 }
 
+// The voices 0..3 that hold a duration chunk anywhere on the staff, one bit
+// each, from one pass over its events.
+static unsigned int VoicesOnStaff(CStaff* staff) {
+  unsigned int mask = 0;
+  for (int b = 0; b < staff->GetNumOfMeasures() && mask != 15u; ++b) {
+    CMeasure* measure = staff->GetMeasure(b);
+    if (measure == nullptr) continue;
+    for (CMeasureChunk* chunk : measure->GetChunks()) {
+      if (chunk->GetType() != CVerticalEventChunk::kType) continue;
+      auto* event = static_cast<CVerticalEventChunk*>(chunk);
+      for (int v = 0; v < 4; ++v)
+        if (event->GetStem(v) != nullptr) mask |= 1u << v;
+    }
+  }
+  return mask;
+}
+
 void CQVFtoMusicXML::CMusicXMLPart::CalculateVoicesExistance() {
   voices.clear();
   if (staves.empty()) return;
+  const unsigned int mask = VoicesOnStaff(staves.front());
   for (int v = 0; v < 4; ++v)
-    if (staves.front()->ContainsVoice(v)) voices.push_back(v);
+    if (mask & (1u << v)) voices.push_back(v);
 }
 
 // ---------------------------------------------------------------- document
@@ -107,6 +125,15 @@ void CQVFtoMusicXML::WriteDocument(CXMLCreator& x, int partIndex) {
     lcm = lcm / Gcd(lcm, own) * own;
   }
   m_nDivisions = lcm * 10;
+  // Room for the whole document at once, from a generous size per symbol:
+  // what is not written is never touched.
+  long long symbols = 0;
+  for (int s = 0; s < grid->GetNumOfStaffs(); ++s) {
+    CStaff* staff = grid->GetStaffRef(s);
+    for (int b = 0; b < staff->GetNumOfMeasures(); ++b)
+      if (CMeasure* measure = staff->GetMeasure(b)) symbols += 4 + static_cast<long long>(measure->GetChunks().size());
+  }
+  x.Reserve(65536 + symbols * 1024);
   CreateXmlParts(part);
   AddPartList(x);
   AddParts(x);
@@ -273,14 +300,16 @@ void CQVFtoMusicXML::AddInstruments(CXMLCreator& x, CMusicXMLPart& part) {
   std::vector<std::pair<CMidiInstrument*, CString>> met;
   for (size_t s = 0; s < part.staves.size(); ++s) {
     CStaff* staff = part.staves[s];
+    const unsigned int voices = VoicesOnStaff(staff);
     for (int v = 0; v < 4; ++v) {
-      if (!staff->ContainsVoice(v)) continue;
+      if ((voices & (1u << v)) == 0) continue;
       CMidiInstrument* instrument = staff->GetInstrument(v);
       if (instrument == nullptr) continue;
       if (std::any_of(met.begin(), met.end(), [instrument](const auto& m) { return m.first == instrument; })) continue;
       char id[64];
       std::snprintf(id, sizeof id, "%s-S%dV%d", part.id.GetString(), static_cast<int>(s), v);
       met.emplace_back(instrument, CString(id));
+      part.instrumentIds[instrument] = CString(id);
       x.StartElement("score-instrument", false, true);
       x.AddAttribute("id", CString(id));
       x.FinishAttributeSection();

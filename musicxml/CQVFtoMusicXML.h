@@ -58,6 +58,8 @@ class CQVFtoMusicXML {
     std::vector<CStaff*> staves;  // score order; the first decides name, kind and voices
     CString id;                   // "P1", "P2", ...
     std::vector<int> voices;      // voices 0..3 present on the first staff
+    // The id the part list declares for each instrument (of its first use).
+    std::map<CMidiInstrument*, CString> instrumentIds;
 
     // Marks flags[k] for every MIDI key k of a note of the part (not cleared first).
     void GetAllMIDIPitches(char flags[256]) const;

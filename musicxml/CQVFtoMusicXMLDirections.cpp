@@ -316,7 +316,8 @@ void CQVFtoMusicXML::AddGuitarChord(CXMLCreator& x, CGuitarChordChunk* chord, in
     x.AddAttribute("valign", "top");
     x.FinishAttributeSection();
     x.AddSimpleElement("frame-strings", strings);
-    x.AddSimpleElement("frame-frets", frets);
+    // The grid counts fret lines; a frame counts the frets between them.
+    x.AddSimpleElement("frame-frets", std::max(frets - 1, 1));
     if (firstFret > 1) x.AddSimpleElement("first-fret", firstFret);
     for (int i = 0; i < strings; ++i) {
       const int value = data.m_strings[i] & 15;

@@ -19,6 +19,7 @@
 #include "score-model/elements/CTupletChunkData.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CStaff.h"
 
 namespace {
 
@@ -186,8 +187,12 @@ void CQVFtoMusicXML::AddStem(CXMLCreator& x, CStemChunk* stem, int s, int staffC
       std::snprintf(id, sizeof id, "%s-M%i", part.id.GetString(), note->GetMidiPitch(false));
       instrument = id;
     } else if (part.voices.size() > 1 || part.staves.size() > 1) {
-      std::snprintf(id, sizeof id, "%s-S%dV%d", part.id.GetString(), std::max(s, 0), std::max(stem->GetVoice(), 0));
-      instrument = id;
+      // The id the part list declares for the instrument of this staff and
+      // voice: voices and staves that share an instrument name one id, so
+      // that readers find no instrument they were not told of.
+      CStaff* staff = part.staves[static_cast<size_t>(std::clamp(s, 0, static_cast<int>(part.staves.size()) - 1))];
+      const auto declared = part.instrumentIds.find(staff->GetInstrument(std::max(stem->GetVoice(), 0)));
+      if (declared != part.instrumentIds.end()) instrument = declared->second;
     }
     PutDurationProperties(x, stem, note->GetTieIn() != nullptr, note->GetTieOut() != nullptr, note->GetAccidental(),
                           staffNumber, grace, instrument);

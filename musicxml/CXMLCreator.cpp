@@ -32,9 +32,16 @@ void CXMLCreator::Reallocate(int n) {
   m_nCapacity = capacity;
 }
 
+void CXMLCreator::Reserve(long long bytes) {
+  // Pages of the buffer are only touched as the document reaches them, so
+  // room reserved beyond the end costs no more than address space.
+  const long long capped = std::min<long long>(bytes, 1LL << 30);
+  if (capped > m_nCapacity) Reallocate(static_cast<int>(capped - m_nUsed));
+}
+
 void CXMLCreator::PushToBuffer(const char* bytes, int count) {
   if (count <= 0) return;
-  Reallocate(count);
+  if (m_nUsed + count >= m_nCapacity) Reallocate(count);
   std::memcpy(m_pBuffer + m_nUsed, bytes, static_cast<size_t>(count));
   m_nUsed += count;
 }
@@ -42,8 +49,11 @@ void CXMLCreator::PushToBuffer(const char* bytes, int count) {
 void CXMLCreator::Push(const char* text) { PushToBuffer(text, static_cast<int>(std::strlen(text))); }
 
 void CXMLCreator::CreateIdent() {
-  Push(kLineBreak);
-  for (size_t i = 0; i < m_Stack.size(); ++i) Push("\t");
+  // A line break and one tab per open element, in one copy.
+  static const std::string kIndent = std::string(kLineBreak) + std::string(64, '\t');
+  size_t depth = m_Stack.size();
+  PushToBuffer(kIndent.data(), static_cast<int>(2 + std::min<size_t>(depth, 64)));
+  for (; depth > 64; --depth) PushToBuffer("\t", 1);
 }
 
 void CXMLCreator::Initialize(bool standalone) {
@@ -72,12 +82,15 @@ void CXMLCreator::AddSeparator() {
 void CXMLCreator::StartElement(const char* name, bool empty, bool attributesFollow) {
   if (!m_Stack.empty()) m_Stack.back().hasChildren = true;
   CreateIdent();
-  Push("<");
-  Push(name);
+  const size_t length = std::strlen(name);
+  char* at = Room(static_cast<int>(length) + 1);
+  at[0] = '<';
+  std::memcpy(at + 1, name, length);
   CXMLOpenedElement element;
-  element.name = name;
+  element.nameStart = m_Names.size();
+  m_Names.append(name, length);
   element.empty = empty;
-  m_Stack.push_back(std::move(element));
+  m_Stack.push_back(element);
   if (!attributesFollow) FinishAttributeSection();
 }
 
@@ -117,10 +130,11 @@ void CXMLCreator::FinishAttributeSection() {
   CXMLOpenedElement& element = m_Stack.back();
   element.startTagClosed = true;
   if (element.empty) {
-    Push("/>");
+    PushToBuffer("/>", 2);
+    m_Names.resize(element.nameStart);
     m_Stack.pop_back();
   } else {
-    Push(">");
+    PushToBuffer(">", 1);
   }
 }
 
@@ -166,9 +180,18 @@ void CXMLCreator::AddText(const char* text, int length) {
 }
 
 void CXMLCreator::AddText(int value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%i", value);
-  Push(text);
+  // Decimal digits without the formatting machinery: numbers are most of a
+  // score's text.
+  char text[16];
+  char* end = text + sizeof text;
+  char* at = end;
+  unsigned int magnitude = value < 0 ? 0u - static_cast<unsigned int>(value) : static_cast<unsigned int>(value);
+  do {
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--at = '-';
+  PushToBuffer(at, static_cast<int>(end - at));
 }
 
 void CXMLCreator::AddTextCharacter(wchar_t character) {
@@ -233,12 +256,23 @@ void CXMLCreator::AddSimpleElement(const char* name, double value) {
 void CXMLCreator::FinishElement() {
   if (m_Stack.empty()) return;
   const bool children = m_Stack.back().hasChildren;
-  std::string name = std::move(m_Stack.back().name);
+  const size_t start = m_Stack.back().nameStart;
+  const size_t length = m_Names.size() - start;
   m_Stack.pop_back();
   if (children) CreateIdent();
-  Push("</");
-  PushToBuffer(name.data(), static_cast<int>(name.size()));
-  Push(">");
+  char* at = Room(static_cast<int>(length) + 3);
+  at[0] = '<';
+  at[1] = '/';
+  std::memcpy(at + 2, m_Names.data() + start, length);
+  at[length + 2] = '>';
+  m_Names.resize(start);
+}
+
+char* CXMLCreator::Room(int count) {
+  if (m_nUsed + count >= m_nCapacity) Reallocate(count);
+  char* at = m_pBuffer + m_nUsed;
+  m_nUsed += count;
+  return at;
 }
 
 bool CXMLCreator::SaveToFile(const CString& path) const {

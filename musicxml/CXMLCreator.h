@@ -20,7 +20,7 @@
 class CXMLCreator {
  public:
   struct CXMLOpenedElement {
-    std::string name;
+    size_t nameStart = 0;  // where its name begins in the names of the open elements
     bool startTagClosed = false;
     bool empty = false;
     bool hasChildren = false;
@@ -76,15 +76,21 @@ class CXMLCreator {
   const char* GetBuffer() const { return m_pBuffer; }
   int GetLength() const { return m_nUsed; }
   int GetCapacity() const { return m_nCapacity; }
+  // Room for a document of about that many bytes (at most 1 GiB), so that
+  // a large one is not copied as it grows.
+  void Reserve(long long bytes);
 
  private:
   void Reallocate(int n);
   void PushToBuffer(const char* bytes, int count);
   void Push(const char* text);
   void CreateIdent();
+  // count bytes at the end of the document for the caller to fill.
+  char* Room(int count);
 
   char* m_pBuffer = nullptr;
   int m_nUsed = 0;
   int m_nCapacity = 0;
   std::vector<CXMLOpenedElement> m_Stack;  // innermost last
+  std::string m_Names;                     // the open elements' names, one after another
 };

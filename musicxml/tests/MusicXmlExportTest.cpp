@@ -31,7 +31,16 @@
 #include "operations/CUndoManager.h"
 #include "operations/IScoreDocument.h"
 #include "score-drawing/CScoreDC.h"
+#include "score-model/atoms/COpGuitarChordChunkIns.h"
+#include "score-model/elements/CAll8ChunkData.h"
+#include "score-model/elements/CArpeggioChunk.h"
 #include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CGuitarChordChunk.h"
+#include "score-model/elements/CLongTremoloChunkData.h"
+#include "score-model/elements/CPedalChunk.h"
+#include "score-model/elements/CTempoSymbolChunk.h"
+#include "score-model/elements/CTrillChunkData.h"
+#include "score-model/elements/CTupletChunkData.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CHairpinChunkData.h"
 #include "score-model/elements/CTempoMarkChunk.h"
@@ -225,6 +234,15 @@ void CheckPiano(const std::string& doc) {
   EXPECT_EQ(Count(doc, "<voice>5</voice>\\s*<type>half</type>"), 4);
   EXPECT_EQ(Count(doc, "<backup>\\s*<duration>40</duration>"), 2);  // divisions 10: a 4/4 bar is 40
   EXPECT_EQ(Texts(doc, "octave").front(), "5");
+  // Each staff plays an instrument of its own; every note names the id the
+  // part list declares for its staff's.
+  const std::regex declared("<score-instrument id=\"([^\"]+)\">");
+  std::vector<std::string> ids;
+  for (auto it = std::sregex_iterator(doc.begin(), doc.end(), declared); it != std::sregex_iterator(); ++it)
+    ids.push_back((*it)[1]);
+  EXPECT_EQ(ids, (Strings{"P1-S0V0", "P1-S1V0"}));
+  EXPECT_EQ(Count(doc, "<instrument id=\"P1-S0V0\"/>\\s*<voice>1</voice>"), 8);
+  EXPECT_EQ(Count(doc, "<instrument id=\"P1-S1V0\"/>\\s*<voice>5</voice>"), 4);
 }
 
 void Song(Builder& b) {
@@ -289,6 +307,24 @@ void CheckChords(const std::string& doc) {
   EXPECT_EQ(Count(doc, "<step>C</step>\\s*<alter>1</alter>\\s*<octave>4</octave>"), 1);
 }
 
+// Two voices on one staff, each playing an instrument of its own.
+void Voices(Builder& b) {
+  b.Part(1, {CLEF_TREBLE}, false);
+  for (int beat : {0, 2}) {
+    ASSERT_NE(b.Measure(0, 0)->InsertNoteAtPercentPos(b.Operator(), 72 + beat, beat / 4.0, kHalf, 0), nullptr);
+    ASSERT_NE(b.Measure(0, 0)->InsertNoteAtPercentPos(b.Operator(), 60 + beat, beat / 4.0, kHalf, 1), nullptr);
+  }
+}
+
+void CheckVoices(const std::string& doc) {
+  // The part list declares both instruments, and the notes of each voice
+  // name their voice's.
+  EXPECT_EQ(Count(doc, "<score-instrument id="), 2);
+  EXPECT_EQ(Count(doc, "<instrument id=\"P1-S0V0\"/>\\s*<voice>1</voice>"), 2);
+  EXPECT_EQ(Count(doc, "<instrument id=\"P1-S0V1\"/>\\s*<voice>2</voice>"), 2);
+  EXPECT_EQ(Count(doc, "<instrument "), 4);
+}
+
 // Marks and directions: a metronome mark (dotted quarter = 80), a forte at
 // the velocity of "f", a crescendo hairpin, an accent above, a staccato
 // below and a fermata.
@@ -323,6 +359,152 @@ void CheckMarks(const std::string& doc) {
   EXPECT_EQ(Count(doc, "<notations>"), 3);
 }
 
+// The marks of a stem and the lines between stems: a trill with a sharp over
+// three quarters, a turn with a flat above; a mordent, an inverted mordent
+// below, a three-stroke tremolo with an up-bow, a downward arpeggio with a
+// down-bow; a two-note tremolo of two halves; a glissando between halves.
+void Ornaments(Builder& b) {
+  b.Part(4, {CLEF_TREBLE}, false);
+  CNoteChunk* notes[4];
+  for (int i = 0; i < 4; ++i) notes[i] = b.Chord(0, 0, i, kQuarter, {67 + 2 * i});
+  auto pos = [](CNoteChunk* note) { return note->GetStem()->GetVerticalEvent()->GetLogicalPos(); };
+  CTrillChunkData* trill =
+      CTrillChunkData::Create(b.Operator(), b.Measure(0, 0), pos(notes[0]) - 1, b.Measure(0, 0), pos(notes[2]) + 1);
+  ASSERT_NE(trill, nullptr);
+  trill->SetAccidentalDirect(128);
+  trill->CheckMeasures();
+  auto marks = [](CNoteChunk* note, std::vector<std::pair<int, int>> bytes) {
+    CStemArticulation a = note->GetStem()->GetArticulation();
+    for (const auto& [index, value] : bytes) a.Set(index, static_cast<signed char>(value));
+    note->GetStem()->SetArticulationDirect(a);
+  };
+  marks(notes[3], {{CStemArticulation::kTurn, -1}, {CStemArticulation::kUpperAccidental, 32}});
+  CNoteChunk* second[4];
+  for (int i = 0; i < 3; ++i) second[i] = b.Chord(1, 0, i, kQuarter, {72 - i});
+  second[3] = b.Chord(1, 0, 3, kQuarter, {60, 64, 67});
+  marks(second[0], {{CStemArticulation::kMordent, -1}});
+  marks(second[1], {{CStemArticulation::kInvertedMordent, 1}});
+  marks(second[2], {{CStemArticulation::kTremolo, 3}, {CStemArticulation::kBowing, -2}});
+  marks(second[3], {{CStemArticulation::kBowing, -1}});
+  CArpeggioChunk* arpeggio =
+      CArpeggioChunk::InsertArpeggio(b.Operator(), second[3]->GetStem()->GetVerticalEvent(), ARPEGGIO_DOWN);
+  ASSERT_NE(arpeggio, nullptr);
+  int top = 0, bottom = 0x7FFFFFFF;
+  for (CNoteChunk* note : second[3]->GetStem()->GetNotes().GetList()) {
+    top = std::max(top, note->GetPitch());
+    bottom = std::min(bottom, note->GetPitch());
+  }
+  arpeggio->SetPitchesDirect(top + 1, bottom - 1);
+  CNoteChunk* tremolo[2] = {b.Chord(2, 0, 0, kHalf, {60}), b.Chord(2, 0, 2, kHalf, {67})};
+  ASSERT_NE(CLongTremoloChunkData::CreateTremolo(b.Operator(), tremolo[0]->GetStem(), tremolo[1]->GetStem()), nullptr);
+  b.Measure(2, 0)->SetupTimePositions(false);
+  b.Chord(2, 0, 3, kHalf, {64});  // after the pair, which takes the bar's first half
+  CNoteChunk* from = b.Chord(3, 0, 0, kHalf, {60});
+  b.Chord(3, 0, 2, kHalf, {72});
+  ASSERT_TRUE(from->CanInsertGlissando());
+  from->InsertGlissando(b.Operator());
+}
+
+void CheckOrnaments(const std::string& doc) {
+  // The trill: its mark and sharp on the first stem, its line over all three.
+  EXPECT_EQ(Count(doc, "<ornaments>\\s*<trill-mark/>\\s*<accidental-mark placement=\"above\">sharp</accidental-mark>\\s*"
+                       "<wavy-line type=\"start\" number=\"1\"/>"),
+            1);
+  EXPECT_EQ(Count(doc, "<ornaments>\\s*<wavy-line type=\"continue\" number=\"1\"/>\\s*</ornaments>"), 1);
+  EXPECT_EQ(Count(doc, "<ornaments>\\s*<wavy-line type=\"stop\" number=\"1\"/>\\s*</ornaments>"), 1);
+  EXPECT_EQ(Count(doc, "<turn placement=\"above\"/>\\s*<accidental-mark placement=\"above\">flat</accidental-mark>"), 1);
+  // The stem's mordent is the mark with the line through it.
+  EXPECT_EQ(Count(doc, "<inverted-mordent placement=\"above\"/>"), 1);
+  EXPECT_EQ(Count(doc, "<mordent placement=\"below\"/>"), 1);
+  EXPECT_EQ(Count(doc, "<ornaments>\\s*<tremolo>3</tremolo>\\s*</ornaments>\\s*<technical>\\s*"
+                       "<up-bow placement=\"above\"/>\\s*</technical>"),
+            1);
+  // The bowing of a stem and its arpeggio go with every note of the chord.
+  EXPECT_EQ(Count(doc, "<technical>\\s*<down-bow placement=\"above\"/>\\s*</technical>\\s*<arpeggiate direction=\"down\"/>"),
+            3);
+  EXPECT_EQ(Count(doc, "<tremolo type=\"start\">[1-4]</tremolo>"), 1);
+  EXPECT_EQ(Count(doc, "<tremolo type=\"stop\">[1-4]</tremolo>"), 1);
+  // The two tremolo halves take the time of one.
+  EXPECT_EQ(Count(doc, "<duration>10</duration>\\s*<voice>1</voice>\\s*<type>half</type>"), 2);
+  EXPECT_EQ(Count(doc, "<glissando type=\"start\" number=\"1\"/>"), 1);
+  EXPECT_EQ(Count(doc, "<glissando type=\"stop\" number=\"1\"/>"), 1);
+}
+
+// Directions and chord symbols: an octave line up over two quarters, a
+// pedal pressed and released, a tempo word and one of its own name, a
+// triplet of eighths, and a chord symbol with a grid of five fret lines
+// from fret 3.
+void Directions(Builder& b) {
+  b.Part(2, {CLEF_TREBLE}, false);
+  CNoteChunk* notes[4];
+  for (int i = 0; i < 4; ++i) notes[i] = b.Chord(0, 0, i, kQuarter, {72 + i});
+  auto pos = [](CNoteChunk* note) { return note->GetStem()->GetVerticalEvent()->GetLogicalPos(); };
+  CAll8ChunkData* octave = CAll8ChunkData::Create(b.Operator(), b.Measure(0, 0), pos(notes[0]) - 1, b.Measure(0, 0),
+                                                  pos(notes[1]) + 1, LONG_SUBTYPE_OCTAVE_UP);
+  ASSERT_NE(octave, nullptr);
+  octave->CheckMeasures();
+  ASSERT_NE(CPedalChunk::Create(b.Operator(), b.Measure(0, 0), pos(notes[0]), PEDAL_KIND_PRESS), nullptr);
+  ASSERT_NE(CPedalChunk::Create(b.Operator(), b.Measure(0, 0), pos(notes[3]), PEDAL_KIND_RELEASE), nullptr);
+  ASSERT_NE(CSimpleMeasureChunk::Create(b.Operator(), b.Measure(0, 0), CTempoSymbolChunk::kType, 5, pos(notes[0])),
+            nullptr);
+  auto* named = dynamic_cast<CTempoSymbolChunk*>(
+      CSimpleMeasureChunk::Create(b.Operator(), b.Measure(1, 0), CTempoSymbolChunk::kType, 2, 100));
+  ASSERT_NE(named, nullptr);
+  named->SetUncommonNameDirect(CString("Con brio"));
+  CNoteChunk* triplet[3];
+  for (int i = 0; i < 3; ++i) triplet[i] = b.Chord(1, 0, i / 3.0, kQuarter / 2, {67 + i});
+  CTupletChunkData* tuplet =
+      CTupletChunkData::Create(b.Operator(), b.Measure(1, 0), pos(triplet[0]) - 1, b.Measure(1, 0), pos(triplet[2]) + 1);
+  ASSERT_NE(tuplet, nullptr);
+  tuplet->SetData(3, 2, "3");
+  tuplet->CheckMeasures();
+  b.Measure(1, 0)->SetupTimePositions(false);
+  b.Chord(1, 0, 1, kQuarter, {72});
+  CNoteChunk* last = b.Chord(1, 0, 2, kHalf, {74});
+  const unsigned int id = b.Ids().GetNewID();
+  b.Operator()->ExecuteAtom(new COpGuitarChordChunkIns(b.Measure(1, 0), id, pos(last)));
+  auto* symbol = dynamic_cast<CGuitarChordChunk*>(b.Measure(1, 0)->FindChunkByID(id));
+  ASSERT_NE(symbol, nullptr);
+  CGuitarChordChunk chord;
+  chord.MxSetDefault();  // six strings, five fret lines
+  chord.SetChordData(5, 0, "maj", "", "");  // G
+  CGuitarChunkData data = chord.GetChord();
+  data.m_gridPosition = static_cast<unsigned char>((data.m_gridPosition & 0xF0) | 3);
+  const unsigned short cells[6] = {1, 3, 3, 2, 1, 1};  // G major as a barre chord from fret 3
+  for (int i = 0; i < 6; ++i) data.m_strings[i] = static_cast<unsigned short>(0x10 | cells[i]);
+  symbol->ChangeChord(b.Operator(), data, 1);
+}
+
+void CheckDirections(const std::string& doc) {
+  // The line's notes sound an octave up and are written so.
+  EXPECT_EQ(Count(doc, "<octave-shift type=\"down\" number=\"1\"/>"), 1);
+  EXPECT_EQ(Count(doc, "<octave-shift type=\"stop\" number=\"1\"/>"), 1);
+  EXPECT_EQ(Texts(doc, "octave"), (Strings{"6", "6", "5", "5", "4", "4", "4", "5", "5"}));
+  EXPECT_EQ(Count(doc, "<pedal type=\"start\"/>"), 1);
+  EXPECT_EQ(Count(doc, "<pedal type=\"stop\"/>"), 1);
+  EXPECT_EQ(Texts(doc, "words"), (Strings{"Allegro", "Con brio"}));
+  EXPECT_EQ(Count(doc, "<words font-weight=\"bold\">"), 2);
+  EXPECT_EQ(Count(doc, "<sound tempo="), 0);
+  EXPECT_EQ(Count(doc, "<time-modification>\\s*<actual-notes>3</actual-notes>\\s*<normal-notes>2</normal-notes>"), 3);
+  EXPECT_EQ(Count(doc, "<tuplet type=\"start\" number=\"1\">\\s*"
+                       "<tuplet-actual>\\s*<tuplet-number>3</tuplet-number>\\s*<tuplet-type>eighth</tuplet-type>\\s*"
+                       "</tuplet-actual>\\s*"
+                       "<tuplet-normal>\\s*<tuplet-number>2</tuplet-number>\\s*<tuplet-type>eighth</tuplet-type>\\s*"
+                       "</tuplet-normal>\\s*</tuplet>"),
+            1);
+  EXPECT_EQ(Count(doc, "<tuplet type=\"stop\" number=\"1\"/>"), 1);
+  EXPECT_EQ(Count(doc, "<harmony print-object=\"yes\" print-frame=\"yes\" default-y=\"[-0-9.]+\">\\s*"
+                       "<root>\\s*<root-step>G</root-step>\\s*</root>\\s*<kind>major</kind>"),
+            1);
+  // Five fret lines hold four frets; the grid from fret 3 names frets 3 to 6.
+  EXPECT_EQ(Count(doc, "<frame default-y=\"[-0-9.]+\" valign=\"top\">\\s*<frame-strings>6</frame-strings>\\s*"
+                       "<frame-frets>4</frame-frets>\\s*<first-fret>3</first-fret>"),
+            1);
+  EXPECT_EQ(Texts(doc, "fret"), (Strings{"3", "5", "5", "4", "3", "3"}));
+  EXPECT_EQ(Texts(doc, "string"), (Strings{"6", "5", "4", "3", "2", "1"}));
+  EXPECT_EQ(Count(doc, "<offset>0</offset>\\s*<staff>1</staff>\\s*</harmony>\\s*<note>"), 1);
+}
+
 class ExportScores : public testing::TestWithParam<ScoreCase> {};
 
 TEST_P(ExportScores, WritesWhatTheModelHolds) {
@@ -353,10 +535,27 @@ struct Heard {
   std::vector<std::tuple<int, int, int, int, bool>> notes;
   std::vector<std::string> lyrics;
   int slurs = 0;
+  // Pedal marks, chord symbols with their grids, and tuplets, by bar.
+  std::vector<std::string> marks;
   bool operator==(const Heard& other) const {
-    return notes == other.notes && lyrics == other.lyrics && slurs == other.slurs;
+    return notes == other.notes && lyrics == other.lyrics && slurs == other.slurs && marks == other.marks;
   }
 };
+
+std::string Described(CMeasureChunk* chunk, int bar) {
+  std::string out = "bar " + std::to_string(bar);
+  if (auto* pedal = dynamic_cast<CPedalChunk*>(chunk))
+    return out + (pedal->GetKind() == PEDAL_KIND_PRESS ? " pedal down" : " pedal up");
+  if (auto* chord = dynamic_cast<CGuitarChordChunk*>(chunk)) {
+    const CGuitarChunkData& data = chord->GetChord();
+    out += " chord root " + std::to_string(data.m_root & 0x3F) + " strings " + std::to_string(chord->GetStringCount()) +
+           " fret lines " + std::to_string(chord->GetFretCount()) + " frets";
+    for (int i = 0; i < chord->GetStringCount(); ++i)
+      out += " " + std::to_string((data.m_strings[i] & 15) == 0 ? 0 : (data.m_strings[i] & 15) + (data.m_gridPosition & 15) - 1);
+    return out;
+  }
+  return std::string();
+}
 
 Heard Hear(CScore& score) {
   Heard heard;
@@ -365,12 +564,23 @@ Heard Hear(CScore& score) {
   for (int s = 0; s < grid->GetNumOfStaffs(); ++s)
     for (int b = 0; b < grid->GetNumOfSystems(); ++b) {
       CMeasure* m = grid->GetSystemRef(static_cast<unsigned long>(b))->GetMeasureRef(static_cast<unsigned long>(s));
+      for (CMeasureChunk* c : m->GetChunks())
+        if (const std::string mark = Described(c, b); !mark.empty()) heard.marks.push_back(mark);
       for (CMeasureChunk* c = m->GetFirstChunk(CVerticalEventChunk::kType); c != nullptr;
            c = m->GetNextChunk(c, CVerticalEventChunk::kType)) {
         auto* event = static_cast<CVerticalEventChunk*>(c);
         if (event->GetNumLyricLines() > 0 && !event->GetLyric(0).IsEmpty())
           heard.lyrics.push_back(std::string(event->GetLyric(0).GetText().GetString()) + event->GetLyric(0).GetSeparator());
         std::vector<std::tuple<int, int, int, int, bool>> here;
+        for (int v = 0; v < 4; ++v)
+          if (CDurationChunk* chunk = event->GetStem(v)) {
+            for (int i = 0; i < chunk->GetTupletCount(); ++i) {
+              auto* tuplet = static_cast<CTupletChunkData*>(chunk->GetTuplet(i));
+              if (tuplet->IsFirst(chunk))
+                heard.marks.push_back("bar " + std::to_string(b) + " tuplet " + std::to_string(tuplet->GetActual()) + ":" +
+                                      std::to_string(tuplet->GetNormal()));
+            }
+          }
         for (int v = 0; v < 4; ++v)
           if (auto* stem = dynamic_cast<CStemChunk*>(event->GetStem(v))) {
             for (int i = 0; stem->GetSlur(i) != nullptr; ++i)
@@ -415,6 +625,7 @@ TEST_P(ExportScores, ComesBackThroughTheImport) {
   EXPECT_EQ(read.notes, written.notes);
   EXPECT_EQ(read.lyrics, written.lyrics);
   EXPECT_EQ(read.slurs, written.slurs);
+  EXPECT_EQ(read.marks, written.marks);
   std::remove(path.c_str());
 }
 
@@ -497,6 +708,23 @@ TEST_P(ExportScores, NotationEditorReadsWhatWeWrote) {
   EXPECT_EQ(Texts(theirs, "syllabic"), Texts(ours, "syllabic"));
   EXPECT_EQ(Count(theirs, "<slur [^>]*type=\"start\""), Count(ours, "<slur [^>]*type=\"start\""));
   EXPECT_EQ(Count(theirs, "<slur [^>]*type=\"stop\""), Count(ours, "<slur [^>]*type=\"stop\""));
+  // The marks it reads: pedals, tempo words, tuplets, ornaments, tremolos,
+  // glissandi, bowings, arpeggios, articulations and fermatas, chord
+  // symbols with their grids.
+  for (const char* mark : {"<pedal [^>]*type=\"start\"", "<pedal [^>]*type=\"stop\"", "<tuplet [^>]*type=\"start\"",
+                           "<tuplet [^>]*type=\"stop\"", "<time-modification>", "<trill-mark[ />]",
+                           "<wavy-line [^>]*type=\"start\"", "<wavy-line [^>]*type=\"stop\"", "<turn[ />]",
+                           "<mordent[ />]", "<inverted-mordent[ />]", "<tremolo[ >]", "<glissando [^>]*type=\"start\"",
+                           "<up-bow[ />]", "<down-bow[ />]", "<arpeggiate[ />]", "<accent[ />]", "<staccato[ />]",
+                           "<fermata[ />]", "<wedge [^>]*type=\"stop\""})
+    EXPECT_EQ(Count(theirs, mark), Count(ours, mark)) << mark;
+  for (const char* element : {"root-step", "kind", "frame-strings", "frame-frets", "string", "fret"})
+    EXPECT_EQ(Texts(theirs, element), Texts(ours, element)) << element;
+  // (It marks where the notes of a part turn from one of the part's
+  // instruments to another with words of its own.)
+  Strings words = Texts(theirs, "words");
+  words.erase(std::remove(words.begin(), words.end(), "Instrument change"), words.end());
+  EXPECT_EQ(words, Texts(ours, "words"));
   if (!HasFailure()) {
     std::remove((stem + ".musicxml").c_str());
     std::remove((stem + "-again.musicxml").c_str());
@@ -532,7 +760,10 @@ INSTANTIATE_TEST_SUITE_P(Scores, ExportScores,
                          testing::Values(ScoreCase{"piano", Piano, CheckPiano}, ScoreCase{"song", Song, CheckSong},
                                          ScoreCase{"quartet", Quartet, CheckQuartet},
                                          ScoreCase{"chords", Chords, CheckChords},
-                                         ScoreCase{"marks", Marks, CheckMarks}),
+                                         ScoreCase{"voices", Voices, CheckVoices},
+                                         ScoreCase{"marks", Marks, CheckMarks},
+                                         ScoreCase{"ornaments", Ornaments, CheckOrnaments},
+                                         ScoreCase{"directions", Directions, CheckDirections}),
                          [](const testing::TestParamInfo<ScoreCase>& info) { return info.param.name; });
 
 TEST(ExportScore, EveryPartOfAScoreGoesToAFileOfItsOwn) {
