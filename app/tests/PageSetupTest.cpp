@@ -16,6 +16,7 @@
 #include "app/COrkenna4View.h"
 #include "app/tests/ModalSteps.h"
 #include "app/tests/RunningApplication.h"
+#include "framework/foundation/AfxState.h"
 #include "layout/CQVFPage.h"
 #include "operations/COperation.h"
 #include "operations/CUndoManager.h"
@@ -23,6 +24,8 @@
 #include "platform/graphics/Image.h"
 #include "platform/system/HelperProgram.h"
 #include "platform/tests/EventPump.h"
+#include "platform/windows/PageSetup.h"
+#include "platform/windows/PrintSession.h"
 #include "platform/windows/View.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
@@ -197,4 +200,22 @@ TEST_F(PageSetup, PrintingCentresRecognisedPagesForTheRunOnly) {
     EXPECT_FALSE(score->IsInPrintPreview());
   }
   g_Properties->SetPropertyValue_bool(52, false);
+}
+
+// Print Setup keeps the printer's paper and orientation for later runs.
+TEST_F(PageSetup, PrintSetupKeepsThePrintersPaperForLaterRuns) {
+  plat::SetPageSetupChooser(nullptr);
+  plat::HeadlessPageSetupChooser::Reset();
+  plat::ResetPageSetup();
+  plat::PageSetupChoice legal;
+  legal.paperWidth = 612;
+  legal.paperHeight = 1008;
+  legal.orientation = plat::PrintPageFormat::kLandscape;
+  plat::HeadlessPageSetupChooser::QueueAnswer(legal);
+  AfxGetMainWnd()->SendMessage(WM_COMMAND, 57606, 0);
+  plat::PageSetupChoice now;
+  ASSERT_TRUE(plat::CurrentPageSetup(&now));
+  EXPECT_DOUBLE_EQ(now.paperHeight, 1008);
+  EXPECT_EQ(now.orientation, plat::PrintPageFormat::kLandscape);
+  plat::ResetPageSetup();
 }
