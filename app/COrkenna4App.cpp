@@ -29,6 +29,7 @@
 #include "framework/windows/CView.h"
 #include "layout/CBarSpacer.h"
 #include "layout/CLaidOutFactory.h"
+#include "platform/windows/PageSetup.h"
 #include "platform/events/AppleEvents.h"
 #include "platform/files/Bundle.h"
 #include "image-tools/PDFtoTiff.h"
@@ -70,6 +71,7 @@ const DWORD kMainFrameStyle = 0xCF8000;
 
 // Commands.
 const UINT kCmdFileOpenQvf = 32914;
+const UINT kCmdFilePrintSetup = 57606;
 const UINT kCmdFileOpenRecentQvf = 63529;
 const UINT kCmdFileOpenMidiConvert = 63530;
 const UINT kCmdFileNewMidi = 32923;
@@ -200,6 +202,7 @@ BEGIN_MESSAGE_MAP(COrkenna4App, CWinApp)
   ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
   ON_COMMAND(ID_APP_EXIT, OnAppExitCommand)
   ON_COMMAND(kCmdFileOpenQvf, OnFileOpenQvf)
+  ON_COMMAND(kCmdFilePrintSetup, OnFilePrintSetup)
   ON_COMMAND(kCmdFileOpenRecentQvf, OnFileOpenRecentQvf)
   ON_COMMAND(kCmdFileOpenMidiConvert, OnFileOpenMidiConvert)
   ON_COMMAND(kCmdFileNewMidi, OnFileNewMidi)
@@ -505,6 +508,8 @@ void COrkenna4App::OnFileOpen() {
   for (POSITION pos = dialog.GetStartPosition(); pos != nullptr;) paths.push_back(dialog.GetNextPathName(pos));
   for (const CString& path : paths) OpenDocumentFile(path);
 }
+
+void COrkenna4App::OnFilePrintSetup() { plat::RunPageSetupDialog(); }
 
 void COrkenna4App::OnFileOpenQvf() {
   SetHiddenPropertyValue_int(kOpenFilterIndex, 6);

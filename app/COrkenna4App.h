@@ -189,6 +189,9 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
 
   // Commands.
   void OnFileOpenQvf();
+  // Print Setup (57606): the printer's paper and orientation, which print
+  // runs then start from.
+  void OnFilePrintSetup();
   void OnFileOpenRecentQvf();
   // Open MIDI File as Score (63530): the Open dialog on MIDI files; the
   // window of the MIDI file opened asks for its conversion at once.

@@ -180,6 +180,10 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   // the history since op, and drops the redo side: a temporary layout change
   // taken back. Nothing without a score pane or when nothing was added.
   void RestorePreviousLayout(COperation* op, COrkenna4View* view);
+  // Centres recognised pages on the paper as an undoable step through the
+  // view's page setup (the score pane without a view) and answers the last
+  // operation before it, for RestorePreviousLayout; null without a view.
+  COperation* AutoCenterOnPage(COrkenna4View* view);
   // The first view that is a score view and not the image pane of a split
   // window; null when there is none.
   COrkenna4View* GetScorePane();

@@ -45,6 +45,14 @@ void COrkenna4Doc::RestorePreviousLayout(COperation* op, COrkenna4View* view) {
   UpdateAllViews(nullptr, 0, nullptr);
 }
 
+COperation* COrkenna4Doc::AutoCenterOnPage(COrkenna4View* view) {
+  if (view == nullptr) view = GetScorePane();
+  if (view == nullptr) return nullptr;
+  COperation* before = m_UndoManager.GetLastOperation();
+  view->DoPageSetup(true);
+  return before;
+}
+
 void COrkenna4Doc::SetViewTitle(CView* view, const CString& suffix) {
   if (view == nullptr) return;
   CWnd* frame = view->GetParentFrame();

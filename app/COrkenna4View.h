@@ -138,6 +138,20 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   virtual void OnReturnFromPrintPreview();
   virtual void OnUpdateFilePrintPreview(CCmdUI* pCmdUI);
   bool IsInPrintPreview() const override { return m_pPreviewState != nullptr; }
+  // Page setup (command 32818; the image pane hands it to the score pane):
+  // the page setup dialog inside the print preview.
+  enum : UINT { ID_PAGE_SETUP = 32818 };
+  virtual void OnPageSetup();
+  // Enters the print preview, runs the controller's page settings (for
+  // printing: the automatic centring of recognised pages, no dialog) as a
+  // score modification and leaves the preview again unless the dialog
+  // ended with Apply.
+  void DoPageSetup(bool forPrint);
+  // The page setup dialog for the controller (automatic: created hidden and
+  // centring recognised pages).
+  int RunPageSetupDialog(CPageInfoManager& templates, int parts, bool automatic, int& allParts) override;
+  bool IsDocumentDuringOperation() const override;
+  void SetDocumentDuringOperation(bool busy) override;
   const ScorePreviewState* GetPreviewState() const { return m_pPreviewState; }
 
   // ---- Zoom

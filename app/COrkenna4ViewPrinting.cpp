@@ -6,12 +6,16 @@
 // score is computed for a print context of the printer's resolution at 97 %
 // of the page's size; afterwards the palettes and the screen layout return.
 // Print preview is a mode of the view itself (see EnterPreview below).
+// Page setup runs its dialog over the print preview; printing with "centre
+// before printing" set centres recognised pages on the paper for the run
+// and takes the centring back afterwards.
 #include <algorithm>
 
 #include "app/CEMFSplitter.h"
 #include "app/CMainFrame.h"
 #include "app/COrkenna4Doc.h"
 #include "app/COrkenna4View.h"
+#include "editing/CScoreContext.h"
 #include "editing/CZoomWnd.h"
 #include "framework/foundation/AfxState.h"
 #include "framework/windows/CMDIChildWnd.h"
@@ -27,6 +31,7 @@
 #include "score-drawing/CScoreDC.h"
 #include "score-model/structure/CScore.h"
 #include "services/CGProperties.h"
+#include "ui/CDialogDocumentPageSetup.h"
 
 namespace {
 
@@ -53,6 +58,8 @@ const int kPageViewMode = 0;
 const UINT kScrollToPosition = 5;
 // The magnifier's show command.
 const UINT kMagnifierCommand = 288;
+// Application setting: centre the music on the page before printing.
+const UINT IDP_CENTRE_BEFORE_PRINTING = 52;
 
 void MakeToolbarsLayout(int type, int force) {
   if (auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) main->MakeToolbarsLayout(type, force);
@@ -160,7 +167,14 @@ void COrkenna4View::OnFilePrint() {
     return;
   }
   if (GetScore() == nullptr) return;
+  // Recognised pages are centred on the paper for the run only: the
+  // centring is undone afterwards.
+  const bool centre = g_Properties->GetPropertyValue_bool(IDP_CENTRE_BEFORE_PRINTING);
+  COrkenna4Doc* doc = GetDocument();
+  if (centre && doc == nullptr) return;
+  COperation* before = centre ? doc->AutoCenterOnPage(this) : nullptr;
   CScrollZoomView::OnFilePrint();
+  if (centre) doc->RestorePreviousLayout(before, this);
 }
 
 void COrkenna4View::OnSaveAsPDF() {
@@ -234,3 +248,58 @@ void COrkenna4View::OnReturnFromPrintPreview() {
 }
 
 void COrkenna4View::OnUpdateFilePrintPreview(CCmdUI* pCmdUI) { pCmdUI->Enable(!IsInPrintPreview()); }
+
+// ---- Page setup --------------------------------------------------------------------------------
+
+void COrkenna4View::OnPageSetup() {
+  if (IsImagePane()) {
+    COrkenna4View* other = GetOtherPane();
+    if (other != this) other->OnPageSetup();
+    return;
+  }
+  DoPageSetup(false);
+}
+
+void COrkenna4View::DoPageSetup(bool forPrint) {
+  if (GetScore() == nullptr || m_pContext == nullptr) return;
+  OnFilePrintPreview();
+  BeginScoreModify();
+  const bool leave = m_pContext->PageSettings(forPrint);
+  UpdateAllViews();
+  FinishScoreModify(!forPrint);
+  const int topHeight = m_pPreviewState != nullptr ? m_pPreviewState->nTopViewHeight : 0;
+  // After Apply the view stays in the preview to show the result.
+  if (leave) OnReturnFromPrintPreview();
+  if (forPrint && topHeight > 0 && m_nPaneCount == 2)
+    if (auto* splitter = dynamic_cast<CEMFSplitter*>(GetSplitter()))
+      if (splitter->GetImagePaneLength() == 0) splitter->ReopenTopView(topHeight);
+}
+
+int COrkenna4View::RunPageSetupDialog(CPageInfoManager& templates, int parts, bool automatic, int& allParts) {
+  CDialogDocumentPageSetup dialog(this);
+  dialog.m_templates = templates;
+  dialog.m_nPartCount = parts;
+  int result = IDCANCEL;
+  if (automatic) {
+    // Made and initialised without being shown.
+    if (!dialog.Create(CDialogDocumentPageSetup::IDD, this)) return IDCANCEL;
+    result = dialog.AutoCenterOnPage();
+    dialog.DestroyWindow();
+  } else {
+    result = int(dialog.DoModal());
+  }
+  if (result == IDOK || result == CDialogDocumentPageSetup::kApplyResult) {
+    templates = dialog.m_templates;
+    allParts = dialog.m_nAllParts;
+  }
+  return result;
+}
+
+bool COrkenna4View::IsDocumentDuringOperation() const {
+  const COrkenna4Doc* doc = const_cast<COrkenna4View*>(this)->GetDocument();
+  return doc != nullptr && doc->IsDuringOperation();
+}
+
+void COrkenna4View::SetDocumentDuringOperation(bool busy) {
+  if (COrkenna4Doc* doc = GetDocument()) doc->m_bDuringOperation = busy;
+}

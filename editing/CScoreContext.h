@@ -220,6 +220,14 @@ class CScoreContext : public IScoreContext {
   // A released marker applied as one undoable step (positions in page
   // units from the page's top left); the pages are broken again.
   void OnRulerChange(int id, int position);
+  // Page setup of the current part through the view's page setup dialog;
+  // automatic: centres recognised pages on the paper without showing it
+  // (nothing for a part without recognised pages). On OK or Apply the
+  // templates go to the current part, or to every part when the dialog's
+  // all-parts box is set, keeping the line breaks, as one undoable
+  // operation run as a progress job; all parts are then broken into pages
+  // again. False only after Apply.
+  bool PageSettings(bool automatic);
 
   // ---- Hit testing and highlighting
   // The page under q's layout point becomes current when it is another valid

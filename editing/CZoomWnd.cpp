@@ -8,6 +8,7 @@
 #include "framework/foundation/CString.h"
 #include "framework/foundation/Win32Memory.h"
 #include "framework/foundation/Win32MessageCodes.h"
+#include "framework/windows/CMenu.h"
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/Win32Messages.h"
 #include "framework/windows/Win32Windows.h"
@@ -35,6 +36,8 @@ const CZoomWnd::MenuEntry CZoomWnd::m_arrMenu[4] = {
 };
 
 BEGIN_MESSAGE_MAP(CZoomWnd, CFrameWnd)
+  ON_WM_RBUTTONDOWN()
+  ON_WM_INITMENU()
   ON_WM_CLOSE()
   ON_WM_DESTROY()
   ON_WM_SIZE()
@@ -42,6 +45,42 @@ END_MESSAGE_MAP()
 
 void CZoomWndMacStatic::OnDraw(CDC* pDC) {
   if (m_pOwner != nullptr) m_pOwner->OnDraw(pDC);
+}
+
+void CZoomWndMacStatic::OnRButtonDown(UINT nFlags, CPoint point) {
+  if (m_pOwner == nullptr) return;
+  ClientToScreen(&point);
+  m_pOwner->ScreenToClient(&point);
+  m_pOwner->OnRButtonDown(nFlags, point);
+}
+
+void CZoomWnd::OnInitMenu(CMenu* pMenu) {
+  if (pMenu == nullptr) return;
+  // Marks are set by position (the menus mark nothing by command).
+  for (int position = 0; position < int(pMenu->GetMenuItemCount()); ++position) {
+    const int index = FindSysCmd(int(pMenu->GetMenuItemID(position)));
+    if (index < 0 || index > 2) continue;
+    pMenu->CheckMenuItem(UINT(position),
+                         MF_BYPOSITION | ((m_options & m_arrMenu[index].value) != 0 ? MF_CHECKED : MF_UNCHECKED));
+  }
+}
+
+void CZoomWnd::OnRButtonDown(UINT, CPoint point) {
+  CMenu menu;
+  if (!menu.LoadMenu(IDR_CONTEXT_MENU)) return;
+  OnInitMenu(&menu);
+  ClientToScreen(&point);
+  menu.TrackPopupMenu(0, point.x, point.y, this);
+  menu.DestroyMenu();
+}
+
+BOOL CZoomWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int index = FindSysCmd(int(LOWORD(wParam)));
+  if (index >= 0 && index < 3) {
+    SetZoomWndOpt(index);
+    return TRUE;
+  }
+  return CFrameWnd::OnCommand(wParam, lParam);
 }
 
 CZoomWnd::CZoomWnd()

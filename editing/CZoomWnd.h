@@ -26,6 +26,8 @@ class CZoomWnd;
 class CZoomWndMacStatic : public CStatic {
  public:
   void OnDraw(CDC* pDC) override;
+  // The right button over the magnifier opens its context menu.
+  void OnRButtonDown(UINT nFlags, CPoint point) override;
   CZoomWnd* m_pOwner = nullptr;
 };
 
@@ -103,6 +105,12 @@ class CZoomWnd : public CFrameWnd {
   void OnClose() override;
   void OnDestroy() override;
   void OnSize(UINT nType, int cx, int cy) override;
+  // The context menu (menu 380) at the point (client coordinates), its
+  // zoom items checked by the options; an item chosen sets that zoom.
+  void OnRButtonDown(UINT nFlags, CPoint point) override;
+  void OnInitMenu(CMenu* pMenu) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  enum : UINT { IDR_CONTEXT_MENU = 380 };
 
  private:
   void DropImage();

@@ -13,6 +13,7 @@
 class CBracketingInfo;
 class CClipboard;
 class CDC;
+class CPageInfoManager;
 class CScoreContext;
 class CSelectionRect;
 
@@ -69,4 +70,13 @@ class IScoreEditorView : public ITextEditorView {
   virtual bool RunExpressionDialog(CString&) { return false; }
   // A metronome mark: the beat unit's note value, its dots, beats a minute.
   virtual bool RunTempoDialog(int&, int&, int&) { return false; }
+  // The page setup dialog on a part's templates (parts: how many the score
+  // has; automatic: not shown, recognised pages centred on the paper).
+  // Answers 1 for OK, 2 for Cancel, 20900 for Apply; on OK and Apply the
+  // templates hold the choice and allParts the all-parts box.
+  virtual int RunPageSetupDialog(CPageInfoManager&, int, bool, int&) { return 2; }
+  // The document's during-operation flag, which keeps its views from
+  // drawing the score while a job changes it.
+  virtual bool IsDocumentDuringOperation() const { return false; }
+  virtual void SetDocumentDuringOperation(bool) {}
 };

@@ -34,6 +34,7 @@
 #include "score-model/tests/NotationTestSupport.h"
 #include "services/ApplicationProperties.h"
 #include "services/CGProperties.h"
+#include "services/CProgressInterface.h"
 
 namespace {
 
@@ -56,6 +57,14 @@ class TestView : public IScoreEditorView {
   void InvalidateView() override {}
   void UpdateAllViews() override { ++updates; }
   bool RunBracketDialog(CBracketingInfo& info) override { return dialog ? dialog(info) : false; }
+  int RunPageSetupDialog(CPageInfoManager& templates, int parts, bool automatic, int& allParts) override {
+    return pageSetup ? pageSetup(templates, parts, automatic, allParts) : 2;
+  }
+  bool IsDocumentDuringOperation() const override { return busy; }
+  void SetDocumentDuringOperation(bool b) override {
+    busy = b;
+    ++busyChanges;
+  }
   CRect GetEditorClientRect() override { return CRect(0, 0, canvas.width(), canvas.height()); }
   void InvalidateZoomedRect(const CRect& r) override { invalidated.push_back(r); }
   std::vector<CRect> invalidated;
@@ -64,6 +73,9 @@ class TestView : public IScoreEditorView {
   DrawingCanvas canvas;
   int handedOut = 0, released = 0, updates = 0;
   std::function<bool(CBracketingInfo&)> dialog;
+  std::function<int(CPageInfoManager&, int, bool, int&)> pageSetup;
+  bool busy = false;
+  int busyChanges = 0;
 };
 
 class ScoreContextTest : public ::testing::Test {
@@ -574,4 +586,100 @@ TEST_F(ScoreContextTest, TheBandIsDrawnWholeRepaintedWhenMovedAndItsEndKeptInsid
     ctx->DrawSelectionRectangle(c.p, CPointEx(c.p, kZoom), client);
     EXPECT_EQ(ctx->GetSelectionRect()->GetSelEnd().m_zoomed, c.end) << c.p.x << "," << c.p.y;
   }
+}
+
+// Page setup: the dialog's templates go to the current part, or to every
+// part with the all-parts box, as one undo step, and the pages take them;
+// Apply answers false, Cancel changes nothing, and the automatic centring
+// asks the dialog only for a part with recognised pages.
+TEST_F(ScoreContextTest, PageSetupAppliesTheTemplatesToOnePartOrAllAsOneUndoStep) {
+  CProgressInterface::sWorkSyncAndDontShowProgress = true;
+  Score().InsertPart(Op(), 1);
+  LayOut();
+  ASSERT_EQ(Score().GetNumOfParts(), 2);
+  CPageInfoManager legal;
+  legal.m_mode = 1;
+  legal.m_form = PAGE_FORM_LEGAL;
+  legal.m_orientation = PAGE_LANDSCAPE;
+  CPageInfo sheet;
+  sheet.LoadFromResources(21);  // Legal landscape, all margins 6858
+  legal.SetPageAtPosition(PAGE_POSITION_NORMAL, sheet);
+  auto form = [&](int part) { return Score().GetPart(part)->GetPageTemplates().m_form; };
+  auto firstPageWidth = [&](int part) {
+    for (int i = 0; i < Score().GetNumOfPages(); ++i) {
+      auto* page = dynamic_cast<CQVFPage*>(Score().GetPage(i));
+      if (page != nullptr && page->GetPart() == Score().GetPart(part)) return page->m_nWidth;
+    }
+    return -1;
+  };
+  const int before = form(0);
+  ASSERT_NE(before, int(PAGE_FORM_LEGAL));
+
+  const struct {
+    int result, allParts;
+    bool answer;
+    int part0, part1;  // the paper afterwards
+  } cases[] = {
+      {2, 0, true, before, before},                       // Cancel
+      {1, 0, true, PAGE_FORM_LEGAL, before},              // OK, this part
+      {20900, 0, false, PAGE_FORM_LEGAL, before},         // Apply
+      {1, 1, true, PAGE_FORM_LEGAL, PAGE_FORM_LEGAL},     // OK, every part
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.result * 10 + c.allParts);
+    int asked = 0;
+    view.pageSetup = [&](CPageInfoManager& t, int parts, bool automatic, int& all) {
+      ++asked;
+      EXPECT_EQ(parts, 2);
+      EXPECT_FALSE(automatic);
+      if (c.result != 2) {
+        t = legal;
+        all = c.allParts;
+      }
+      return c.result;
+    };
+    ASSERT_TRUE(ctx->Validate());
+    ASSERT_EQ(ctx->GetPart(), Score().GetPart(0));
+    const int steps = Undo().GetUndoStackLength();
+    view.busyChanges = 0;
+    EXPECT_EQ(ctx->PageSettings(false), c.answer);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(form(0), c.part0);
+    EXPECT_EQ(form(1), c.part1);
+    if (c.result == 2) {
+      EXPECT_EQ(Undo().GetUndoStackLength(), steps);
+      continue;
+    }
+    EXPECT_EQ(Undo().GetUndoStackLength(), steps + 1);
+    EXPECT_EQ(Undo().GetLastOperation()->GetNameID(), 44135u);
+    EXPECT_EQ(view.busyChanges, 2) << "the views kept from drawing during the job";
+    EXPECT_FALSE(view.busy);
+    EXPECT_EQ(firstPageWidth(0), 128016) << "the pages are laid out on the new paper";
+    if (c.allParts != 0) {
+      EXPECT_EQ(firstPageWidth(1), 128016);
+    }
+    // One step back restores both parts.
+    ASSERT_TRUE(Undo().Undo());
+    Score().RearrangePages(nullptr);
+    EXPECT_EQ(form(0), before);
+    EXPECT_EQ(form(1), before);
+  }
+
+  // Centring asks the dialog only when the part has recognised pages.
+  int asked = 0;
+  view.pageSetup = [&](CPageInfoManager& t, int, bool automatic, int&) {
+    ++asked;
+    EXPECT_TRUE(automatic);
+    t.m_mode = 5;
+    return 1;
+  };
+  EXPECT_TRUE(ctx->PageSettings(true));
+  EXPECT_EQ(asked, 0);
+  CPageInfoManager scanned = Score().GetPart(0)->GetPageTemplates();
+  scanned.AppendRecognizedPageInfo(CPageInfo());
+  Score().GetPart(0)->SetPageTemplatesDirect(scanned);
+  EXPECT_TRUE(ctx->PageSettings(true));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Score().GetPart(0)->GetPageTemplates().m_mode, 5);
+  CProgressInterface::sWorkSyncAndDontShowProgress = false;
 }

@@ -15,6 +15,7 @@
 #include "platform/windows/FontPanel.h"
 #include "platform/windows/FolderDialog.h"
 #include "platform/windows/ListChooser.h"
+#include "platform/windows/PageSetup.h"
 #include "platform/windows/PrintSession.h"
 
 namespace plat {
@@ -71,6 +72,7 @@ bool initializeApplication(int* argc, char*** argv) {
     static FontDialogChooser fonts;
     static FontDialogPanel fontPanel;
     static PrintDialogChooser printing;
+    static PageSetupDialogChooser pageSetup;
     SetAlertPresenter(&alerts);
     SetFolderChooser(&folders);
     SetFileChooser(&files);
@@ -79,6 +81,7 @@ bool initializeApplication(int* argc, char*** argv) {
     SetFontChooser(&fonts);
     SetFontPanel(&fontPanel);
     SetPrintChooser(&printing);
+    SetPageSetupChooser(&pageSetup);
   }
   std::vector<std::string> paths;
   if (argc && argv && *argv)

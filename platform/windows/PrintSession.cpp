@@ -15,6 +15,7 @@
 #include "platform/files/FileSystem.h"
 #include "platform/graphics/PdfDocument.h"
 #include "platform/internal/ToolkitRef.h"
+#include "platform/windows/PageSetup.h"
 #include "platform/windows/Window.h"
 #include "platform/windows/internal/ModalDialog.h"
 #include "platform/windows/internal/ScriptedAnswers.h"
@@ -207,6 +208,13 @@ int32_t PrintSession::fail(int systemError) {
 
 int32_t PrintSession::defaultPageFormat(PrintPageFormat* format) {
   if (!format) return kPrintInvalidObjectErr;
+  // The printer's page set-up, once the user has chosen one.
+  PageSetupChoice chosen;
+  if (CurrentPageSetup(&chosen)) {
+    format->setPaper(chosen.paperWidth, chosen.paperHeight);
+    format->setOrientation(chosen.orientation);
+    return 0;
+  }
   GtkPaperSize* paper = gtk_paper_size_new(nullptr);
   format->setPaper(gtk_paper_size_get_width(paper, GTK_UNIT_POINTS), gtk_paper_size_get_height(paper, GTK_UNIT_POINTS));
   gtk_paper_size_free(paper);

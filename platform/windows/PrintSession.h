@@ -126,7 +126,8 @@ class PrintSession {
   PrintSession() = default;
   ~PrintSession();
 
-  // The default paper of the system (its locale's) upright.
+  // The printer's page set-up when one was chosen (PageSetup.h), else the
+  // default paper of the system (its locale's) upright.
   int32_t defaultPageFormat(PrintPageFormat* format);
   int32_t validatePageFormat(PrintPageFormat* format);
   int32_t defaultPrintSettings(PrintSettings* settings);
