@@ -17,6 +17,7 @@
 #include "framework/drawing/CBrush.h"
 #include "framework/windows/CDialog.h"
 #include "midi-ui/CMCButton.h"
+#include "midi-ui/CMCComboBox.h"
 #include "midi-ui/CMCScrollBar.h"
 #include "midi-ui/CTrPlDlg.h"
 #include "playback/state/IPlaybackPeers.h"
@@ -125,6 +126,8 @@ class CMidiConsole : public CDialog {
   bool IsTracking() const { return m_bTracking; }
   const CRect& GetMinimalRect() const { return m_rcMinimal; }
   CMCButton& GetButton(int id);
+  CMCComboBox& GetTranspositionList() { return m_Transposition; }
+  CMCComboBox& GetDeviceList() { return m_Devices; }
   CLScroll& GetPositionBar() { return m_Position; }
   CMCScrollBar& GetTempoBar() { return m_Tempo; }
   CMCScrollBar& GetVolumeBar() { return m_Volume; }
@@ -164,7 +167,11 @@ class CMidiConsole : public CDialog {
   void OnCancel() override {}
 
  private:
-  CComboBox* Combo(int id) const;
+  // The template's device list, which the skinned one copies.
+  CComboBox* DeviceTemplate() const;
+  // A skinned list over a template list: two thirds of its height, centred
+  // on it, on the face brush.
+  void TakeOverList(CMCComboBox& list, int id);
   void SetItemText(int id, const CString& text);
   void ShowPosition(long time);
   void SavePosition();
@@ -178,6 +185,8 @@ class CMidiConsole : public CDialog {
   CLScroll m_Position;
   CMCScrollBar m_Tempo;
   CMCScrollBar m_Volume;
+  CMCComboBox m_Transposition;
+  CMCComboBox m_Devices;
   CBrush m_FaceBrush;
   CBrush m_DarkBrush;
   COLORREF m_crFace, m_crDark, m_crLightText;

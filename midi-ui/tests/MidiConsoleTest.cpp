@@ -409,14 +409,30 @@ TEST_F(MidiConsoleTest, HintsReachTheConsoleThroughItsProxyAndItsControlsDriveTh
   doc.UpdateAllViews(nullptr, 15, nullptr);
   EXPECT_EQ(Text(Strip(0)->GetControl(TRC_VOLUME_VALUE)), "77");
 
-  // The transposition list: +24 at the top, 0 in the middle.
-  auto* list = static_cast<CComboBox*>(console->GetDlgItem(CMidiConsole::IDC_TRANSPOSITION));
-  ASSERT_EQ(list->GetCount(), 49);
-  EXPECT_EQ(list->GetCurSel(), 24);
-  EXPECT_EQ(int(list->GetItemData(0)), 24);
-  ASSERT_TRUE(plat::chooseControlValue(list->PlatformView(), 24 - 7 + 1));
-  test_support::pump();
-  EXPECT_EQ(doc.midi.GetTransposition(), 7);
+  // The transposition list: +24 at the top, 0 in the middle, a skinned list
+  // over the template's. Chosen by clicks of the window system in its
+  // pop-up, it sets the model and leaves the console open.
+  CMCComboBox& list = console->GetTranspositionList();
+  ASSERT_EQ(console->GetDlgItem(CMidiConsole::IDC_TRANSPOSITION), &list);
+  ASSERT_EQ(list.GetCount(), 49);
+  EXPECT_EQ(list.GetCurSel(), 24);
+  EXPECT_EQ(int(list.GetItemData(0)), 24);
+  ASSERT_TRUE(plat::synthesizeMouse(list.GetStatic()->PlatformView(), plat::MouseAction::kPress, plat::Point{8, 8}, 1));
+  ASSERT_TRUE(plat::synthesizeMouse(list.GetStatic()->PlatformView(), plat::MouseAction::kRelease, plat::Point{8, 8}, 1));
+  CMCPopUnrollWnd* pop = list.GetPopUnrollWnd();
+  ASSERT_TRUE(test_support::pumpUntil([&] { return pop->IsOpen(); }));
+  EXPECT_EQ(pop->m_pList->GetTopIndex(), 20);
+  const int item = pop->m_nItemHeight;
+  const plat::Point plus3{10, double((21 - 20) * item + item / 2)};
+  ASSERT_TRUE(plat::synthesizeMouse(pop->m_pList->PlatformView(), plat::MouseAction::kMove, plus3, 0));
+  ASSERT_TRUE(plat::synthesizeMouse(pop->m_pList->PlatformView(), plat::MouseAction::kPress, plus3, 1));
+  ASSERT_TRUE(plat::synthesizeMouse(pop->m_pList->PlatformView(), plat::MouseAction::kRelease, plus3, 1));
+  ASSERT_TRUE(test_support::pumpUntil([&] { return !pop->IsOpen(); }));
+  EXPECT_EQ(doc.midi.GetTransposition(), 3);
+  EXPECT_EQ(CMidiConsole::m_pInstance, console);
+  EXPECT_TRUE(console->m_bFollowActivation);
+  // The device list is a skinned copy of the template's list.
+  EXPECT_EQ(console->GetDeviceList().GetPopUnrollWndWidth(), 104);
 
   // Tempo steps by one and ten and stays in 20..300.
   const double tempo = console->GetTempo();
