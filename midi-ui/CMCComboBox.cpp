@@ -679,13 +679,21 @@ void CMCComboBox::SetTextAlign(UINT align) {
   DWORD bits = 0;
   if (align & 6) bits |= 1;
   if (align & 2) bits |= 2;
-  text->ModifyStyle(3, bits);
-  // The static shows its alignment through its control's look.
-  if (text == m_pStatic)
-    if (plat::View* view = m_pStatic->PlatformView())
-      view->makeControl(plat::fourCC("STTC"), bits == 1   ? uint32_t(plat::View::kControlTextCentred)
-                                              : bits == 2 || bits == 3 ? uint32_t(plat::View::kControlTextRight)
-                                                                       : 0u);
+  if (text == m_pEdit) {
+    text->ModifyStyle(3, bits);
+    return;
+  }
+  // The static shows its alignment from its creation on: it is made again
+  // with the new one, keeping its place, text and id.
+  CString current;
+  m_pStatic->GetWindowTextA(current);
+  CRect rect;
+  m_pStatic->GetWindowRect(&rect);
+  ScreenToClient(&rect);
+  const DWORD style = (m_pStatic->GetStyle() & ~DWORD(3)) | bits | WS_CHILD | WS_VISIBLE;
+  const int id = m_pStatic->GetDlgCtrlID();
+  m_pStatic->DestroyWindow();
+  m_pStatic->Create(current, style, rect, this, UINT(id));
 }
 
 int CMCComboBox::SetDlgCtrlID(int id) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "framework/windows/CComboBox.h"
 #include "framework/windows/CDocument.h"
 #include "framework/windows/CWinApp.h"
+#include "midi-ui/CMCComboBox.h"
 #include "midi-ui/CMidiConsole.h"
 #include "midi-ui/CMidiConsoleViewProxy.h"
 #include "midi-ui/CTrPlDlg.h"
@@ -199,6 +201,29 @@ class MidiConsoleTest : public ::testing::Test {
     ASSERT_TRUE(plat::synthesizeMouse(v, plat::MouseAction::kRelease, mid, 1));
     test_support::pump();
   }
+  // Chooses an item of a skinned list as the user does: a click opens the
+  // pop-up, its bar brings the item into view, a click on it chooses.
+  static void Choose(CMCComboBox& list, int index) {
+    plat::View* text = list.GetStatic()->PlatformView();
+    ASSERT_TRUE(plat::synthesizeMouse(text, plat::MouseAction::kPress, plat::Point{6, 8}, 1));
+    ASSERT_TRUE(plat::synthesizeMouse(text, plat::MouseAction::kRelease, plat::Point{6, 8}, 1));
+    CMCPopUnrollWnd* pop = list.GetPopUnrollWnd();
+    ASSERT_TRUE(test_support::pumpUntil([&] { return pop->IsOpen(); }));
+    CMCListBox* items = pop->m_pList;
+    int top = items->GetTopIndex();
+    if (index < top || index >= top + pop->m_nMaxVisible) {
+      const int pos = std::min(index, items->GetCount() - pop->m_nMaxVisible);
+      pop->SendMessage(WM_VSCROLL, WPARAM((UINT(pos) << 16) | SB_THUMBPOSITION),
+                       reinterpret_cast<LPARAM>(pop->m_pScroll->GetSafeHwnd()));
+      top = items->GetTopIndex();
+    }
+    const int h = pop->m_nItemHeight;
+    const plat::Point at{10, double((index - top) * h + h / 2)};
+    ASSERT_TRUE(plat::synthesizeMouse(items->PlatformView(), plat::MouseAction::kMove, at, 0));
+    ASSERT_TRUE(plat::synthesizeMouse(items->PlatformView(), plat::MouseAction::kPress, at, 1));
+    ASSERT_TRUE(plat::synthesizeMouse(items->PlatformView(), plat::MouseAction::kRelease, at, 1));
+    ASSERT_TRUE(test_support::pumpUntil([&] { return !pop->IsOpen(); }));
+  }
   void Scroll(int strip, int kind, UINT code, int pos) {
     Panel().SendMessage(WM_HSCROLL, WPARAM((UINT(pos) << 16) | code),
                         reinterpret_cast<LPARAM>(Strip(strip)->GetControl(kind)->GetSafeHwnd()));
@@ -238,12 +263,12 @@ TEST_F(MidiConsoleTest, ThePanelLaysOutOneStripPerTrackInstrumentInBands) {
   EXPECT_EQ(Strip(3)->GetBackBrush(), panel.GetBandBrush(0));
   // The strings' second channel reads its own channel, program list and
   // transposition list of 49 items with 0 chosen.
-  auto* channel = static_cast<CComboBox*>(Strip(2)->GetControl(TRC_CHANNEL));
+  auto* channel = static_cast<CMCComboBox*>(Strip(2)->GetControl(TRC_CHANNEL));
   EXPECT_EQ(channel->GetCurSel(), 2);
-  auto* program = static_cast<CComboBox*>(Strip(2)->GetControl(TRC_PROGRAM));
+  auto* program = static_cast<CMCComboBox*>(Strip(2)->GetControl(TRC_PROGRAM));
   EXPECT_EQ(program->GetCount(), 128);
   EXPECT_EQ(program->GetCurSel(), 49);
-  auto* transposition = static_cast<CComboBox*>(Strip(2)->GetControl(TRC_TRANSPOSITION));
+  auto* transposition = static_cast<CMCComboBox*>(Strip(2)->GetControl(TRC_TRANSPOSITION));
   EXPECT_EQ(transposition->GetCount(), 49);
   EXPECT_EQ(transposition->GetCurSel(), 24);
 }
@@ -316,9 +341,8 @@ TEST_F(MidiConsoleTest, SoloMutesTheOtherChannelsAndAMuteTurnsTheSoloIntoMutes) 
 TEST_F(MidiConsoleTest, TranspositionChannelAndNameChangesReachTheModel) {
   CTrPlayCtrls* strings = Strip(1);
   CMidiInstrument* instrument = strings->GetInstrument();
-  auto* transposition = static_cast<CComboBox*>(strings->GetControl(TRC_TRANSPOSITION));
-  ASSERT_TRUE(plat::chooseControlValue(transposition->PlatformView(), 24 - 5 + 1));  // "5"
-  test_support::pump();
+  auto* transposition = static_cast<CMCComboBox*>(strings->GetControl(TRC_TRANSPOSITION));
+  Choose(*transposition, 24 - 5);  // "5"
   EXPECT_EQ(instrument->GetTransposition(), 5);
   // A value outside the list leaves the choice as it is.
   instrument->SetTransposition(40);
@@ -327,13 +351,12 @@ TEST_F(MidiConsoleTest, TranspositionChannelAndNameChangesReachTheModel) {
 
   // Moving the drums to channel 1 gives them a program list of instruments.
   CTrPlayCtrls* drums = Strip(3);
-  auto* program = static_cast<CComboBox*>(drums->GetControl(TRC_PROGRAM));
+  auto* program = static_cast<CMCComboBox*>(drums->GetControl(TRC_PROGRAM));
   CString drumName, programName;
   program->GetLBText(36, drumName);
   ASSERT_TRUE(drums->GetInstrument()->GetPercussion());
-  auto* channel = static_cast<CComboBox*>(drums->GetControl(TRC_CHANNEL));
-  ASSERT_TRUE(plat::chooseControlValue(channel->PlatformView(), 4));
-  test_support::pump();
+  auto* channel = static_cast<CMCComboBox*>(drums->GetControl(TRC_CHANNEL));
+  Choose(*channel, 3);
   EXPECT_EQ(drums->GetInstrument()->GetChannel(), 3);
   EXPECT_FALSE(drums->GetInstrument()->GetPercussion());
   program->GetLBText(36, programName);
