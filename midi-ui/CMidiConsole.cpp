@@ -149,6 +149,15 @@ void CMidiConsole::DocumentClosing(IScoreDocument* document) {
   console->Close();
 }
 
+void CMidiConsole::Reopen() {
+  CMidiConsole* console = m_pInstance;
+  if (console == nullptr) return;
+  CMidi* midi = console->m_pMidi;
+  console->m_bConvertOnClose = false;
+  console->Close();
+  if (m_pInstance == nullptr) Toggle(midi);
+}
+
 void CMidiConsole::StartMIDItoQVFConversion(CMidi* midi) {
   IScoreDocument* document = midi != nullptr ? midi->GetDocument() : nullptr;
   if (document != nullptr && !document->HasScore() && s_ConvertToScore) s_ConvertToScore(document);

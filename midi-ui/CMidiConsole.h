@@ -87,6 +87,9 @@ class CMidiConsole : public CDialog {
   // The document goes: a console over its model closes without the
   // conversion offer.
   static void DocumentClosing(IScoreDocument* document);
+  // Closes an open console without offering the conversion and opens it
+  // again over the same model (after a change of devices).
+  static void Reopen();
   // Asks the model's document to offer the conversion into a score, when it
   // has none; the application hands over how.
   static void StartMIDItoQVFConversion(CMidi* midi);

@@ -414,6 +414,12 @@ TEST_F(MidiConsoleTest, StripsAreInsertedInNameOrderAndRemovedInPlace) {
   EXPECT_EQ(Strip(2)->GetBaseId(), 21232);
   EXPECT_EQ(Strip(2)->GetControl(TRC_MUTE)->GetDlgCtrlID(), 21232 + TRC_MUTE);
   EXPECT_EQ(Strip(2)->GetRect().top, 2 + 2 * 27);
+  // The moved strip's lists answer to its new ids: a choice in its
+  // transposition list reaches its own instrument.
+  CMidiInstrument* drums = Strip(2)->GetInstrument();
+  Choose(*static_cast<CMCComboBox*>(Strip(2)->GetControl(TRC_TRANSPOSITION)), 24 + 2);  // "-2"
+  EXPECT_EQ(drums->GetTransposition(), -2);
+  EXPECT_EQ(instrument->GetTransposition(), 0);
   // The console grew back by the row.
   CRect after;
   EXPECT_TRUE(test_support::pumpUntil([&] {
@@ -456,6 +462,7 @@ TEST_F(MidiConsoleTest, HintsReachTheConsoleThroughItsProxyAndItsControlsDriveTh
   EXPECT_TRUE(console->m_bFollowActivation);
   // The device list is a skinned copy of the template's list.
   EXPECT_EQ(console->GetDeviceList().GetPopUnrollWndWidth(), 104);
+  EXPECT_EQ(console->GetDeviceList().GetCount(), 1);
 
   // Tempo steps by one and ten and stays in 20..300.
   const double tempo = console->GetTempo();
@@ -501,6 +508,22 @@ TEST_F(MidiConsoleTest, HintsReachTheConsoleThroughItsProxyAndItsControlsDriveTh
   int w = 0, h = 0;
   ASSERT_TRUE(test_support::pumpUntil([&] { return window->contentView()->capture(&px, &w, &h); }));
   EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/midi-console.png", px.data(), w, h, size_t(w) * 4));
+}
+
+TEST_F(MidiConsoleTest, ReopeningAfterADeviceChangeShowsTheNewDevicesWithoutAnOffer) {
+  // A second device enabled: reopened over the same model, the console
+  // lists "All Devices" first, and no conversion was offered on the way.
+  delete manager;
+  manager = new CMidiInstrumentManager({CMidiOutDev(-1), CMidiOutDev(0)}, {}, 0x3, 0);
+  CMidiConsole::Reopen();
+  ASSERT_NE(CMidiConsole::m_pInstance, nullptr);
+  console = CMidiConsole::m_pInstance;
+  EXPECT_EQ(console->GetMidi(), &doc.midi);
+  EXPECT_TRUE(converted.empty());
+  CMCComboBox& devices = console->GetDeviceList();
+  ASSERT_EQ(devices.GetCount(), 3);
+  EXPECT_EQ(int(devices.GetItemData(0)), -1);
+  EXPECT_EQ(int(devices.GetItemData(2)), 1);
 }
 
 TEST_F(MidiConsoleTest, TheFrameDragsByItsContentResizesByItsBottomAndKeepsItsWidth) {
