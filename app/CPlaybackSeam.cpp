@@ -2,6 +2,7 @@
 
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/CWnd.h"
+#include "midi-ui/CMidiDeviceDialog.h"
 #include "midi/model/CMidi.h"
 #include "playback/state/CMidiInstrumentManager.h"
 #include "playback/state/CMidiPlayback.h"
@@ -11,6 +12,9 @@ void CPlaybackSeam::Start() {
   if (main == nullptr || CMidiPlayback::GetInstance(false) != nullptr) return;
   CMidiPlayback* playback = CMidiPlayback::GetInstance(true);
   playback->LoadDLL(main->GetSafeHwnd());
+  // The devices chosen last time, by their stored names.
+  CMidiInstrumentManager::s_pStoredOutputMask = &CMidiDeviceDialog::GetInternalOutputDeviceMaskFromSettings;
+  CMidiInstrumentManager::s_pStoredInputMask = &CMidiDeviceDialog::GetInternalInputDeviceMaskFromSettings;
   CMidiInstrumentManager::GetInstance();
   CMidi::SetPlayback(playback);
 }

@@ -34,6 +34,7 @@ const UINT kSlot = 761, kSlotMask = 762, kThumb = 763, kThumbMask = 764;
 const int kGrowStrip = 4;
 // The space between the upper controls and the strip panel.
 const int kPanelGap = 10;
+const int kDevicePopUpWidth = 104;  // the device list's pop-up: wider than the box
 
 // The playback side reaches the console through this link while one exists.
 class ConsoleLink : public IPlaybackConsole {
@@ -148,6 +149,15 @@ void CMidiConsole::DocumentClosing(IScoreDocument* document) {
   console->Close();
 }
 
+void CMidiConsole::Reopen() {
+  CMidiConsole* console = m_pInstance;
+  if (console == nullptr) return;
+  CMidi* midi = console->m_pMidi;
+  console->m_bConvertOnClose = false;
+  console->Close();
+  if (m_pInstance == nullptr) Toggle(midi);
+}
+
 void CMidiConsole::StartMIDItoQVFConversion(CMidi* midi) {
   IScoreDocument* document = midi != nullptr ? midi->GetDocument() : nullptr;
   if (document != nullptr && !document->HasScore() && s_ConvertToScore) s_ConvertToScore(document);
@@ -182,7 +192,22 @@ void CMidiConsole::SetMidi(CMidi* midi) {
   if (GetSafeHwnd() != nullptr) ReInit();
 }
 
-CComboBox* CMidiConsole::Combo(int id) const { return static_cast<CComboBox*>(GetDlgItem(id)); }
+CComboBox* CMidiConsole::DeviceTemplate() const {
+  return dynamic_cast<CComboBox*>(GetDlgItem(IDC_VOLUME_DEVICE >> 1));
+}
+
+void CMidiConsole::TakeOverList(CMCComboBox& list, int id) {
+  CWnd* item = GetDlgItem(id);
+  if (item == nullptr || dynamic_cast<CComboBox*>(item) == nullptr) return;
+  CRect r;
+  item->GetWindowRect(&r);
+  if (!list.SubclassDlgItem(UINT(id), this)) return;
+  const int height = r.Height() * 2 / 3;
+  r.top += (r.Height() - height) / 2;
+  r.bottom = r.top + height;
+  list.SetRectangles(r);
+  list.SetBackBrush(&m_FaceBrush);
+}
 
 void CMidiConsole::SetItemText(int id, const CString& text) {
   if (CWnd* item = GetDlgItem(id)) item->SetWindowText(text);
@@ -220,9 +245,12 @@ BOOL CMidiConsole::OnInitDialog() {
   m_bInitialized = false;
   if (plat::Window* window = PlatformWindow()) window->setDecorated(false);
   CDialog::OnInitDialog();
-  if (CComboBox* c = Combo(IDC_TRANSPOSITION)) c->ResetContent();
-  if (CComboBox* c = Combo(IDC_VOLUME_DEVICE)) c->ResetContent();
+  if (auto* c = dynamic_cast<CComboBox*>(GetDlgItem(IDC_TRANSPOSITION))) c->ResetContent();
+  if (auto* c = dynamic_cast<CComboBox*>(GetDlgItem(IDC_VOLUME_DEVICE))) c->ResetContent();
   m_FaceBrush.CreateSolidBrush(m_crFace);
+  TakeOverList(m_Transposition, IDC_TRANSPOSITION);
+  TakeOverList(m_Devices, IDC_VOLUME_DEVICE);
+  m_Devices.SetPopUnrollWndWidth(kDevicePopUpWidth);
   m_DarkBrush.CreateSolidBrush(m_crDark);
   m_hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(UINT_PTR(kCursor)));
   // Skinned bars over the template's bars.
@@ -316,7 +344,8 @@ void CMidiConsole::ReInit() {
   m_bInitialized = false;
   UpdatePlayRecState();
   // Transposition +24 .. -24.
-  if (CComboBox* c = Combo(IDC_TRANSPOSITION)) {
+  if (m_Transposition.GetSafeHwnd() != nullptr) {
+    CMCComboBox* c = &m_Transposition;
     c->ResetContent();
     for (int t = 24; t >= -24; --t) {
       CString text;
@@ -460,7 +489,7 @@ void CMidiConsole::OnTempoChange() {
 }
 
 int CMidiConsole::UpdateGeneralVol() {
-  CComboBox* devices = Combo(IDC_VOLUME_DEVICE);
+  CMCComboBox* devices = m_Devices.GetSafeHwnd() != nullptr ? &m_Devices : nullptr;
   CMidiInstrumentManager* manager = CMidiInstrumentManager::GetInstanceIfAny();
   const int selection = devices != nullptr ? devices->GetCurSel() : -1;
   const int d = selection >= 0 ? int(devices->GetItemData(selection)) : -1;
@@ -501,7 +530,7 @@ int CMidiConsole::UpdateGeneralVol() {
 }
 
 void CMidiConsole::ChangeGeneralVol(int percent) {
-  CComboBox* devices = Combo(IDC_VOLUME_DEVICE);
+  CMCComboBox* devices = m_Devices.GetSafeHwnd() != nullptr ? &m_Devices : nullptr;
   CMidiInstrumentManager* manager = CMidiInstrumentManager::GetInstanceIfAny();
   if (manager == nullptr || m_pMidi == nullptr || devices == nullptr) {
     UpdateGeneralVol();
@@ -540,15 +569,16 @@ void CMidiConsole::ChangeGeneralVol(int percent) {
 }
 
 void CMidiConsole::OnMidiDevicesChange() {
-  CComboBox* devices = Combo(IDC_VOLUME_DEVICE);
+  // The template list is filled, the skinned one copies it.
+  CComboBox* devices = DeviceTemplate();
   CMidiInstrumentManager* manager = CMidiInstrumentManager::GetInstanceIfAny();
   if (devices == nullptr) return;
-  if (manager == nullptr) {
+  if (manager == nullptr)
     devices->ResetContent();
-    return;
-  }
-  CMidiDev::CreateDeviceCombo(manager->GetOutputDevices(), manager->GetDeviceMask(), devices, CMidiDev::kComboName,
-                              true);
+  else
+    CMidiDev::CreateDeviceCombo(manager->GetOutputDevices(), manager->GetDeviceMask(), devices, CMidiDev::kComboName,
+                                true);
+  if (m_Devices.GetSafeHwnd() != nullptr) m_Devices.CopyData(devices);
 }
 
 void CMidiConsole::OnUpdateData(IScoreDocument*, long hint, void*) {
@@ -612,8 +642,8 @@ void CMidiConsole::OnLockButtonClicked() {
 void CMidiConsole::OnMidplayClose() { OnClose(); }
 
 void CMidiConsole::OnSelchangeMidplayGeneraltransp() {
-  CComboBox* c = Combo(IDC_TRANSPOSITION);
-  if (c == nullptr || m_pMidi == nullptr || c->GetCurSel() < 0) return;
+  CMCComboBox* c = &m_Transposition;
+  if (c->GetSafeHwnd() == nullptr || m_pMidi == nullptr || c->GetCurSel() < 0) return;
   const int v = static_cast<signed char>(c->GetItemData(c->GetCurSel()) & 0xFF);
   m_pMidi->SetTransposition(v);
   m_nTransposition = m_pMidi->GetTransposition();
@@ -809,6 +839,9 @@ void CMidiConsole::OnClose() {
 
 void CMidiConsole::OnDestroy() {
   SavePosition();
+  // The lists' pop-ups are windows of their own: they go with the lists.
+  for (CMCComboBox* list : {&m_Transposition, &m_Devices})
+    if (list->GetSafeHwnd() != nullptr) list->DestroyWindow();
   m_FaceBrush.DeleteObject();
   m_DarkBrush.DeleteObject();
   if (m_Volume.GetSafeHwnd() != nullptr) m_Volume.DestroyWindow();

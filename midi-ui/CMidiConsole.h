@@ -17,6 +17,7 @@
 #include "framework/drawing/CBrush.h"
 #include "framework/windows/CDialog.h"
 #include "midi-ui/CMCButton.h"
+#include "midi-ui/CMCComboBox.h"
 #include "midi-ui/CMCScrollBar.h"
 #include "midi-ui/CTrPlDlg.h"
 #include "playback/state/IPlaybackPeers.h"
@@ -86,6 +87,9 @@ class CMidiConsole : public CDialog {
   // The document goes: a console over its model closes without the
   // conversion offer.
   static void DocumentClosing(IScoreDocument* document);
+  // Closes an open console without offering the conversion and opens it
+  // again over the same model (after a change of devices).
+  static void Reopen();
   // Asks the model's document to offer the conversion into a score, when it
   // has none; the application hands over how.
   static void StartMIDItoQVFConversion(CMidi* midi);
@@ -125,6 +129,8 @@ class CMidiConsole : public CDialog {
   bool IsTracking() const { return m_bTracking; }
   const CRect& GetMinimalRect() const { return m_rcMinimal; }
   CMCButton& GetButton(int id);
+  CMCComboBox& GetTranspositionList() { return m_Transposition; }
+  CMCComboBox& GetDeviceList() { return m_Devices; }
   CLScroll& GetPositionBar() { return m_Position; }
   CMCScrollBar& GetTempoBar() { return m_Tempo; }
   CMCScrollBar& GetVolumeBar() { return m_Volume; }
@@ -164,7 +170,11 @@ class CMidiConsole : public CDialog {
   void OnCancel() override {}
 
  private:
-  CComboBox* Combo(int id) const;
+  // The template's device list, which the skinned one copies.
+  CComboBox* DeviceTemplate() const;
+  // A skinned list over a template list: two thirds of its height, centred
+  // on it, on the face brush.
+  void TakeOverList(CMCComboBox& list, int id);
   void SetItemText(int id, const CString& text);
   void ShowPosition(long time);
   void SavePosition();
@@ -178,6 +188,8 @@ class CMidiConsole : public CDialog {
   CLScroll m_Position;
   CMCScrollBar m_Tempo;
   CMCScrollBar m_Volume;
+  CMCComboBox m_Transposition;
+  CMCComboBox m_Devices;
   CBrush m_FaceBrush;
   CBrush m_DarkBrush;
   COLORREF m_crFace, m_crDark, m_crLightText;

@@ -5,6 +5,7 @@
 #include "framework/foundation/AfxState.h"
 #include "framework/windows/CDataExchange.h"
 #include "framework/windows/CWinApp.h"
+#include "midi-ui/CMidiConsole.h"
 #include "playback/state/CMidiInstrumentManager.h"
 #include "services/CGProperties.h"
 
@@ -160,5 +161,7 @@ bool CMidiDeviceDialog::Run(CMidiInstrumentManager* manager) {
   manager->SetDevices(dialog.m_OutputDevices);
   manager->SetDeviceMask(dialog.m_nOutputMask);
   manager->SetInputDeviceMask(dialog.m_nInputMask);
+  // An open console shows the devices again.
+  CMidiConsole::Reopen();
   return true;
 }

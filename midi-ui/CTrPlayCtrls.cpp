@@ -26,6 +26,9 @@ const UINT kThumb = 763;
 const UINT kThumbMask = 764;
 const DWORD kStaticRight = 2;
 const DWORD kTabStop = 0x00010000;
+// The lists' pop-ups: wider than their columns by these, the devices' fixed.
+const int kChannelPopUpExtra = 15, kProgramPopUpExtra = 30, kTranspositionPopUpExtra = 20;
+const int kDevicePopUpWidth = 40;
 
 CRect Square(const CRect& column, const CRect& strip) {
   const int side = std::min(column.Width(), column.Height());
@@ -155,12 +158,12 @@ BOOL CTrPlayCtrls::Create(CRect& rect, int baseId, CWnd* parent, CMidiTrack* tra
         // The staff-name list of a score-linked strip is not offered here.
         continue;
       case TRC_CHANNEL:
-      case TRC_DEVICE:
       case TRC_PROGRAM:
       case TRC_TRANSPOSITION: {
         r = Centred(column, rect, h * 4 / 5);
         r.OffsetRect(0, 4);
-        auto* combo = static_cast<CComboBox*>(m_pControls[def.kind]);
+        if (def.kind == TRC_PROGRAM) r.bottom += 3;
+        auto* combo = static_cast<CMCComboBox*>(m_pControls[def.kind]);
         result = combo->Create(WS_CHILD | WS_VISIBLE | kTabStop | CBS_DROPDOWNLIST | CBS_HASSTRINGS, r, parent, id);
         if (!result) break;
         if (def.kind == TRC_CHANNEL) {
@@ -170,11 +173,10 @@ BOOL CTrPlayCtrls::Create(CRect& rect, int baseId, CWnd* parent, CMidiTrack* tra
             combo->SetItemData(combo->AddString(text), DWORD_PTR(c - 1));
           }
           if (instrument != nullptr) combo->SetCurSel(instrument->GetChannel());
-        } else if (def.kind == TRC_DEVICE) {
-          if (CMidiInstrumentManager* manager = CMidiInstrumentManager::GetInstanceIfAny())
-            CMidiDev::CreateDeviceCombo(manager->GetOutputDevices(), manager->GetDeviceMask(), combo,
-                                        CMidiDev::kComboLetter, false);
+          combo->SetPopUnrollWndWidth(def.width + kChannelPopUpExtra);
         } else if (def.kind == TRC_PROGRAM) {
+          combo->SetTextAlign(0);
+          combo->SetPopUnrollWndWidth(def.width + kProgramPopUpExtra);
           FillMidiInstCtrl();
           if (instrument != nullptr) combo->SetCurSel(instrument->GetCurrentInstrument() & 0x7F);
         } else {
@@ -185,7 +187,24 @@ BOOL CTrPlayCtrls::Create(CRect& rect, int baseId, CWnd* parent, CMidiTrack* tra
           }
           const int transposition = instrument != nullptr ? instrument->GetTransposition() : 0;
           combo->SetCurSel(transposition >= -24 && transposition <= 24 ? 24 - transposition : 24);
+          combo->SetPopUnrollWndWidth(def.width + kTranspositionPopUpExtra);
         }
+        break;
+      }
+      case TRC_DEVICE: {
+        // A plain list holds the devices; the skinned list takes over its
+        // id and copies them.
+        r = Centred(column, rect, h * 4 / 5);
+        r.OffsetRect(0, 4);
+        result = m_DevicePlain.Create(DWORD(WS_CHILD) | CBS_DROPDOWNLIST | CBS_HASSTRINGS, r, parent, id);
+        if (!result) break;
+        if (CMidiInstrumentManager* manager = CMidiInstrumentManager::GetInstanceIfAny())
+          CMidiDev::CreateDeviceCombo(manager->GetOutputDevices(), manager->GetDeviceMask(), &m_DevicePlain,
+                                      CMidiDev::kComboLetter, false);
+        result = m_Device.SubclassDlgItem(id, parent);
+        if (!result) break;
+        m_Device.ShowWindow(SW_SHOW);
+        m_Device.SetPopUnrollWndWidth(kDevicePopUpWidth);
         break;
       }
       case TRC_LOCK:
@@ -286,8 +305,9 @@ int CTrPlayCtrls::UpdateControls(int from, int to) {
         m_Channel.SetCurSel(in->GetChannel());
         break;
       case TRC_DEVICE:
-        for (int i = 0; i < m_Device.GetCount(); ++i)
-          if (int(m_Device.GetItemData(i)) == in->GetDevice()) m_Device.SetCurSel(i);
+        for (int i = 0; i < m_DevicePlain.GetCount(); ++i)
+          if (int(m_DevicePlain.GetItemData(i)) == in->GetDevice()) m_DevicePlain.SetCurSel(i);
+        m_Device.CopyData(&m_DevicePlain);
         break;
       case TRC_LOCK:
         SetCheckBox(m_Lock, in->GetLock());
@@ -527,7 +547,8 @@ int CTrPlayCtrls::OnCtrlMessage(int kind, int code, unsigned pos, int commit) {
       break;
     case TRC_DEVICE: {
       const int selection = m_Device.GetCurSel();
-      if (selection >= 0) OnChannelOrDevice(int(m_Device.GetItemData(selection) & 0xFF), in->GetChannel());
+      m_DevicePlain.SetCurSel(selection);
+      if (selection >= 0) OnChannelOrDevice(int(m_DevicePlain.GetItemData(selection) & 0xFF), in->GetChannel());
       break;
     }
     case TRC_LOCK: {
@@ -579,7 +600,13 @@ void CTrPlayCtrls::Move(int dy, int dId) {
     if (m_pParent != nullptr) m_pParent->ScreenToClient(&r);
     r.OffsetRect(0, dy);
     control->MoveWindow(&r, TRUE);
-    control->SetDlgCtrlID(control->GetDlgCtrlID() + dId);
+    // A skinned list gives its parts the ids that follow from its own.
+    if (auto* list = dynamic_cast<CMCComboBox*>(control))
+      list->SetDlgCtrlID(list->GetDlgCtrlID() + dId);
+    else
+      control->SetDlgCtrlID(control->GetDlgCtrlID() + dId);
+    if (k == TRC_DEVICE && m_DevicePlain.GetSafeHwnd() != nullptr)
+      m_DevicePlain.SetDlgCtrlID(int(UINT(control->GetDlgCtrlID()) >> 1));
     if (k == TRC_VOLUME || k == TRC_PAN) {
       CScrollBar& plain = k == TRC_VOLUME ? m_VolumeBar : m_PanBar;
       plain.MoveWindow(&r, FALSE);
@@ -601,4 +628,5 @@ void CTrPlayCtrls::Destroy() {
   }
   if (m_VolumeBar.GetSafeHwnd() != nullptr) m_VolumeBar.DestroyWindow();
   if (m_PanBar.GetSafeHwnd() != nullptr) m_PanBar.DestroyWindow();
+  if (m_DevicePlain.GetSafeHwnd() != nullptr) m_DevicePlain.DestroyWindow();
 }

@@ -14,6 +14,7 @@
 #include "framework/foundation/CString.h"
 #include "framework/foundation/WinTypes.h"
 #include "framework/windows/CComboBox.h"
+#include "midi-ui/CMCComboBox.h"
 #include "framework/windows/CEdit.h"
 #include "framework/windows/CScrollBar.h"
 #include "framework/windows/CStatic.h"
@@ -162,8 +163,9 @@ class CTrPlayCtrls {
   CMCScrollBar m_Pan;
   CStatic m_VolumeValue;
   CStatic m_PanValue;
-  CComboBox m_Device;
-  CComboBox m_Channel;
-  CComboBox m_Program;
-  CComboBox m_Transposition;
+  CComboBox m_DevicePlain;  // holds the devices; the skinned list shows them
+  CMCComboBox m_Device;
+  CMCComboBox m_Channel;
+  CMCComboBox m_Program;
+  CMCComboBox m_Transposition;
 };

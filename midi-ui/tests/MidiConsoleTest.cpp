@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "framework/windows/CComboBox.h"
 #include "framework/windows/CDocument.h"
 #include "framework/windows/CWinApp.h"
+#include "midi-ui/CMCComboBox.h"
 #include "midi-ui/CMidiConsole.h"
 #include "midi-ui/CMidiConsoleViewProxy.h"
 #include "midi-ui/CTrPlDlg.h"
@@ -199,6 +201,29 @@ class MidiConsoleTest : public ::testing::Test {
     ASSERT_TRUE(plat::synthesizeMouse(v, plat::MouseAction::kRelease, mid, 1));
     test_support::pump();
   }
+  // Chooses an item of a skinned list as the user does: a click opens the
+  // pop-up, its bar brings the item into view, a click on it chooses.
+  static void Choose(CMCComboBox& list, int index) {
+    plat::View* text = list.GetStatic()->PlatformView();
+    ASSERT_TRUE(plat::synthesizeMouse(text, plat::MouseAction::kPress, plat::Point{6, 8}, 1));
+    ASSERT_TRUE(plat::synthesizeMouse(text, plat::MouseAction::kRelease, plat::Point{6, 8}, 1));
+    CMCPopUnrollWnd* pop = list.GetPopUnrollWnd();
+    ASSERT_TRUE(test_support::pumpUntil([&] { return pop->IsOpen(); }));
+    CMCListBox* items = pop->m_pList;
+    int top = items->GetTopIndex();
+    if (index < top || index >= top + pop->m_nMaxVisible) {
+      const int pos = std::min(index, items->GetCount() - pop->m_nMaxVisible);
+      pop->SendMessage(WM_VSCROLL, WPARAM((UINT(pos) << 16) | SB_THUMBPOSITION),
+                       reinterpret_cast<LPARAM>(pop->m_pScroll->GetSafeHwnd()));
+      top = items->GetTopIndex();
+    }
+    const int h = pop->m_nItemHeight;
+    const plat::Point at{10, double((index - top) * h + h / 2)};
+    ASSERT_TRUE(plat::synthesizeMouse(items->PlatformView(), plat::MouseAction::kMove, at, 0));
+    ASSERT_TRUE(plat::synthesizeMouse(items->PlatformView(), plat::MouseAction::kPress, at, 1));
+    ASSERT_TRUE(plat::synthesizeMouse(items->PlatformView(), plat::MouseAction::kRelease, at, 1));
+    ASSERT_TRUE(test_support::pumpUntil([&] { return !pop->IsOpen(); }));
+  }
   void Scroll(int strip, int kind, UINT code, int pos) {
     Panel().SendMessage(WM_HSCROLL, WPARAM((UINT(pos) << 16) | code),
                         reinterpret_cast<LPARAM>(Strip(strip)->GetControl(kind)->GetSafeHwnd()));
@@ -238,12 +263,12 @@ TEST_F(MidiConsoleTest, ThePanelLaysOutOneStripPerTrackInstrumentInBands) {
   EXPECT_EQ(Strip(3)->GetBackBrush(), panel.GetBandBrush(0));
   // The strings' second channel reads its own channel, program list and
   // transposition list of 49 items with 0 chosen.
-  auto* channel = static_cast<CComboBox*>(Strip(2)->GetControl(TRC_CHANNEL));
+  auto* channel = static_cast<CMCComboBox*>(Strip(2)->GetControl(TRC_CHANNEL));
   EXPECT_EQ(channel->GetCurSel(), 2);
-  auto* program = static_cast<CComboBox*>(Strip(2)->GetControl(TRC_PROGRAM));
+  auto* program = static_cast<CMCComboBox*>(Strip(2)->GetControl(TRC_PROGRAM));
   EXPECT_EQ(program->GetCount(), 128);
   EXPECT_EQ(program->GetCurSel(), 49);
-  auto* transposition = static_cast<CComboBox*>(Strip(2)->GetControl(TRC_TRANSPOSITION));
+  auto* transposition = static_cast<CMCComboBox*>(Strip(2)->GetControl(TRC_TRANSPOSITION));
   EXPECT_EQ(transposition->GetCount(), 49);
   EXPECT_EQ(transposition->GetCurSel(), 24);
 }
@@ -316,9 +341,8 @@ TEST_F(MidiConsoleTest, SoloMutesTheOtherChannelsAndAMuteTurnsTheSoloIntoMutes) 
 TEST_F(MidiConsoleTest, TranspositionChannelAndNameChangesReachTheModel) {
   CTrPlayCtrls* strings = Strip(1);
   CMidiInstrument* instrument = strings->GetInstrument();
-  auto* transposition = static_cast<CComboBox*>(strings->GetControl(TRC_TRANSPOSITION));
-  ASSERT_TRUE(plat::chooseControlValue(transposition->PlatformView(), 24 - 5 + 1));  // "5"
-  test_support::pump();
+  auto* transposition = static_cast<CMCComboBox*>(strings->GetControl(TRC_TRANSPOSITION));
+  Choose(*transposition, 24 - 5);  // "5"
   EXPECT_EQ(instrument->GetTransposition(), 5);
   // A value outside the list leaves the choice as it is.
   instrument->SetTransposition(40);
@@ -327,13 +351,12 @@ TEST_F(MidiConsoleTest, TranspositionChannelAndNameChangesReachTheModel) {
 
   // Moving the drums to channel 1 gives them a program list of instruments.
   CTrPlayCtrls* drums = Strip(3);
-  auto* program = static_cast<CComboBox*>(drums->GetControl(TRC_PROGRAM));
+  auto* program = static_cast<CMCComboBox*>(drums->GetControl(TRC_PROGRAM));
   CString drumName, programName;
   program->GetLBText(36, drumName);
   ASSERT_TRUE(drums->GetInstrument()->GetPercussion());
-  auto* channel = static_cast<CComboBox*>(drums->GetControl(TRC_CHANNEL));
-  ASSERT_TRUE(plat::chooseControlValue(channel->PlatformView(), 4));
-  test_support::pump();
+  auto* channel = static_cast<CMCComboBox*>(drums->GetControl(TRC_CHANNEL));
+  Choose(*channel, 3);
   EXPECT_EQ(drums->GetInstrument()->GetChannel(), 3);
   EXPECT_FALSE(drums->GetInstrument()->GetPercussion());
   program->GetLBText(36, programName);
@@ -391,6 +414,12 @@ TEST_F(MidiConsoleTest, StripsAreInsertedInNameOrderAndRemovedInPlace) {
   EXPECT_EQ(Strip(2)->GetBaseId(), 21232);
   EXPECT_EQ(Strip(2)->GetControl(TRC_MUTE)->GetDlgCtrlID(), 21232 + TRC_MUTE);
   EXPECT_EQ(Strip(2)->GetRect().top, 2 + 2 * 27);
+  // The moved strip's lists answer to its new ids: a choice in its
+  // transposition list reaches its own instrument.
+  CMidiInstrument* drums = Strip(2)->GetInstrument();
+  Choose(*static_cast<CMCComboBox*>(Strip(2)->GetControl(TRC_TRANSPOSITION)), 24 + 2);  // "-2"
+  EXPECT_EQ(drums->GetTransposition(), -2);
+  EXPECT_EQ(instrument->GetTransposition(), 0);
   // The console grew back by the row.
   CRect after;
   EXPECT_TRUE(test_support::pumpUntil([&] {
@@ -409,14 +438,31 @@ TEST_F(MidiConsoleTest, HintsReachTheConsoleThroughItsProxyAndItsControlsDriveTh
   doc.UpdateAllViews(nullptr, 15, nullptr);
   EXPECT_EQ(Text(Strip(0)->GetControl(TRC_VOLUME_VALUE)), "77");
 
-  // The transposition list: +24 at the top, 0 in the middle.
-  auto* list = static_cast<CComboBox*>(console->GetDlgItem(CMidiConsole::IDC_TRANSPOSITION));
-  ASSERT_EQ(list->GetCount(), 49);
-  EXPECT_EQ(list->GetCurSel(), 24);
-  EXPECT_EQ(int(list->GetItemData(0)), 24);
-  ASSERT_TRUE(plat::chooseControlValue(list->PlatformView(), 24 - 7 + 1));
-  test_support::pump();
-  EXPECT_EQ(doc.midi.GetTransposition(), 7);
+  // The transposition list: +24 at the top, 0 in the middle, a skinned list
+  // over the template's. Chosen by clicks of the window system in its
+  // pop-up, it sets the model and leaves the console open.
+  CMCComboBox& list = console->GetTranspositionList();
+  ASSERT_EQ(console->GetDlgItem(CMidiConsole::IDC_TRANSPOSITION), &list);
+  ASSERT_EQ(list.GetCount(), 49);
+  EXPECT_EQ(list.GetCurSel(), 24);
+  EXPECT_EQ(int(list.GetItemData(0)), 24);
+  ASSERT_TRUE(plat::synthesizeMouse(list.GetStatic()->PlatformView(), plat::MouseAction::kPress, plat::Point{8, 8}, 1));
+  ASSERT_TRUE(plat::synthesizeMouse(list.GetStatic()->PlatformView(), plat::MouseAction::kRelease, plat::Point{8, 8}, 1));
+  CMCPopUnrollWnd* pop = list.GetPopUnrollWnd();
+  ASSERT_TRUE(test_support::pumpUntil([&] { return pop->IsOpen(); }));
+  EXPECT_EQ(pop->m_pList->GetTopIndex(), 20);
+  const int item = pop->m_nItemHeight;
+  const plat::Point plus3{10, double((21 - 20) * item + item / 2)};
+  ASSERT_TRUE(plat::synthesizeMouse(pop->m_pList->PlatformView(), plat::MouseAction::kMove, plus3, 0));
+  ASSERT_TRUE(plat::synthesizeMouse(pop->m_pList->PlatformView(), plat::MouseAction::kPress, plus3, 1));
+  ASSERT_TRUE(plat::synthesizeMouse(pop->m_pList->PlatformView(), plat::MouseAction::kRelease, plus3, 1));
+  ASSERT_TRUE(test_support::pumpUntil([&] { return !pop->IsOpen(); }));
+  EXPECT_EQ(doc.midi.GetTransposition(), 3);
+  EXPECT_EQ(CMidiConsole::m_pInstance, console);
+  EXPECT_TRUE(console->m_bFollowActivation);
+  // The device list is a skinned copy of the template's list.
+  EXPECT_EQ(console->GetDeviceList().GetPopUnrollWndWidth(), 104);
+  EXPECT_EQ(console->GetDeviceList().GetCount(), 1);
 
   // Tempo steps by one and ten and stays in 20..300.
   const double tempo = console->GetTempo();
@@ -462,6 +508,22 @@ TEST_F(MidiConsoleTest, HintsReachTheConsoleThroughItsProxyAndItsControlsDriveTh
   int w = 0, h = 0;
   ASSERT_TRUE(test_support::pumpUntil([&] { return window->contentView()->capture(&px, &w, &h); }));
   EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/midi-console.png", px.data(), w, h, size_t(w) * 4));
+}
+
+TEST_F(MidiConsoleTest, ReopeningAfterADeviceChangeShowsTheNewDevicesWithoutAnOffer) {
+  // A second device enabled: reopened over the same model, the console
+  // lists "All Devices" first, and no conversion was offered on the way.
+  delete manager;
+  manager = new CMidiInstrumentManager({CMidiOutDev(-1), CMidiOutDev(0)}, {}, 0x3, 0);
+  CMidiConsole::Reopen();
+  ASSERT_NE(CMidiConsole::m_pInstance, nullptr);
+  console = CMidiConsole::m_pInstance;
+  EXPECT_EQ(console->GetMidi(), &doc.midi);
+  EXPECT_TRUE(converted.empty());
+  CMCComboBox& devices = console->GetDeviceList();
+  ASSERT_EQ(devices.GetCount(), 3);
+  EXPECT_EQ(int(devices.GetItemData(0)), -1);
+  EXPECT_EQ(int(devices.GetItemData(2)), 1);
 }
 
 TEST_F(MidiConsoleTest, TheFrameDragsByItsContentResizesByItsBottomAndKeepsItsWidth) {

@@ -37,11 +37,14 @@ void Give(CMidiInstrument* instrument, int device, int channel) {
 
 CMidiInstrumentManager* CMidiInstrumentManager::m_pInstance = nullptr;
 
+DWORD (*CMidiInstrumentManager::s_pStoredOutputMask)() = nullptr;
+DWORD (*CMidiInstrumentManager::s_pStoredInputMask)() = nullptr;
+
 CMidiInstrumentManager* CMidiInstrumentManager::GetInstance() {
   if (m_pInstance == nullptr) {
-    // The saved choice of devices belongs to the device dialog; until it is
-    // made the built-in synthesiser plays alone.
-    new CMidiInstrumentManager(CMidiOutDev::EnumerateDevices(), CMidiInpDev::EnumerateDevices(), 1, 0);
+    const DWORD outputs = s_pStoredOutputMask != nullptr ? s_pStoredOutputMask() : 1;
+    const DWORD inputs = s_pStoredInputMask != nullptr ? s_pStoredInputMask() : 0;
+    new CMidiInstrumentManager(CMidiOutDev::EnumerateDevices(), CMidiInpDev::EnumerateDevices(), outputs, inputs);
   }
   return m_pInstance;
 }

@@ -41,6 +41,11 @@ class CMidiInstrumentManager : public IMidiInstrumentManager, public IMidiInstru
   static CMidiInstrumentManager* GetInstance();
   static CMidiInstrumentManager* GetInstanceIfAny() { return m_pInstance; }
   static void DeleteInstance();
+  // Where the instance takes the stored choice of output and input devices
+  // (the device dialog's reading of the profile); without them the
+  // built-in synthesiser plays alone and nothing is listened to.
+  static DWORD (*s_pStoredOutputMask)();
+  static DWORD (*s_pStoredInputMask)();
   // A manager over the given devices (tests, and the instance).
   CMidiInstrumentManager(std::vector<CMidiOutDev> outputs, std::vector<CMidiInpDev> inputs, DWORD outputMask,
                          DWORD inputMask);

@@ -60,6 +60,7 @@ BrowserWidget::BrowserWidget(View* view)
   // A new configuration (the list laid out, rows added) shows the
   // browser's scroll position again.
   g_signal_connect(gtk_scrolled_window_get_vadjustment(scroller), "changed", G_CALLBACK(onLaidOut), this);
+  g_signal_connect(m_tree, "draw", G_CALLBACK(onDrawn), this);
 }
 
 BrowserWidget::~BrowserWidget() {
@@ -223,7 +224,11 @@ void BrowserWidget::showScroll(DataBrowser* b) {
       gtk_adjustment_set_upper(a, value + gtk_adjustment_get_page_size(a));
     gtk_adjustment_set_value(a, value);
   };
-  place(gtk_scrolled_window_get_vadjustment(scroller), top);
+  GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(scroller);
+  if (gtk_adjustment_get_value(vertical) != top &&
+      (!gtk_widget_get_mapped(GTK_WIDGET(m_tree)) || gtk_widget_get_allocated_height(GTK_WIDGET(m_tree)) <= 1))
+    m_placedBeforeLayout = true;
+  place(vertical, top);
   place(gtk_scrolled_window_get_hadjustment(scroller), left);
 }
 
@@ -321,11 +326,20 @@ void BrowserWidget::onScrolled(GtkAdjustment*, gpointer data) {
   DataBrowser* b = self->browser();
   if (self->isUpdating() || !b) return;
   GtkScrolledWindow* scroller = GTK_SCROLLED_WINDOW(self->widget());
+  if (self->m_placedBeforeLayout) {
+    EventLoop::guarded([&] { self->update(); });
+    return;
+  }
   EventLoop::guarded([&] {
     const double top = gtk_adjustment_get_value(gtk_scrolled_window_get_vadjustment(scroller));
     const double left = gtk_adjustment_get_value(gtk_scrolled_window_get_hadjustment(scroller));
     b->setScrollPosition(uint32_t(std::max(0.0, top)), uint32_t(std::max(0.0, left)));
   });
+}
+
+gboolean BrowserWidget::onDrawn(GtkWidget*, cairo_t*, gpointer data) {
+  static_cast<BrowserWidget*>(data)->m_placedBeforeLayout = false;
+  return FALSE;
 }
 
 void BrowserWidget::onLaidOut(GtkAdjustment*, gpointer data) {

@@ -59,6 +59,10 @@ class BrowserWidget : public ControlWidget {
   // The list was laid out again (rows added, the window shown): it shows
   // the browser's scroll position again.
   static void onLaidOut(GtkAdjustment*, gpointer self);
+  // The list's first drawing after a scroll position placed before it had
+  // its size: until then the list's own changes of its place (it goes back
+  // to the top when it is first laid out) give way to the browser's.
+  static gboolean onDrawn(GtkWidget*, cairo_t*, gpointer self);
   void removeColumns();
   static void cellData(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter,
                        gpointer slot);
@@ -72,6 +76,7 @@ class BrowserWidget : public ControlWidget {
   std::vector<uint16_t> m_heights;
   std::set<uint32_t> m_selection;
   uint16_t m_headerHeight = 0xFFFF;
+  bool m_placedBeforeLayout = false;
 };
 
 }  // namespace plat
