@@ -17,6 +17,17 @@
 // touched, is the one run of `--benchmark_filter=Load
 // --benchmark_min_time=0.0000001`.
 //
+// - BM_LoadScoreFileProcess: opening a long score (the same make, 4 staves
+//   by 1,750 bars, laid out into pages before it is saved: `pages` says how
+//   many) in a fresh process, as a user opening a file from the desktop
+//   does: this program, started with ORKENNA_SCORE_LOAD=<file>, reads and
+//   builds the score and ends. Counters: `load_ms` and `load_cpu_ms` (the
+//   means of the process's wall and CPU time), `start_cpu_ms` (a fresh
+//   process that loads nothing: this program loading its libraries), beside
+//   `target_ms` (50); `file_MB`, `pages`, and `peak_x_file`, the peak
+//   resident memory the load added over a process that loads nothing,
+//   divided by the file's size, beside `target_x_file` (8).
+//
 // With ORKENNA_SCORE_SEED=path the program first writes a small score of
 // the same make (2 staves, 2 bars) to path, a seed for the stream fuzzer;
 // with ORKENNA_SCORE_RESAVE=path it saves the first score it loaded to path.
@@ -27,6 +38,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -35,6 +47,8 @@
 #include <vector>
 
 #include "file-formats/native/CQVFLoader.h"
+#include "layout/CLaidOutFactory.h"
+#include "platform/system/HelperProgram.h"
 #include "file-formats/native/CQVFSaver.h"
 #include "operations/IScoreDocument.h"
 #include "services/DocumentProperties.h"
@@ -46,6 +60,8 @@ namespace {
 
 const int kStaves = 4;
 const int kBars = 400;
+// The long score of the fresh-process load.
+const int kLargeBars = 1750;
 
 std::vector<char> SaveBytes(CScore& score) {
   CQVFSaver saver{CString("")};
@@ -74,6 +90,61 @@ class SettingsDocument : public BenchDocument {
  private:
   IPropertiesOwner m_Properties;
 };
+
+// The peak resident memory of this program's image (MB): VmHWM, which a
+// program started by exec begins afresh, unlike the peak getrusage gives,
+// which keeps the peak of the process that started it.
+double ImagePeakMegabytes() {
+  double kilobytes = 0;
+  if (FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr)
+      if (std::sscanf(line, "VmHWM: %lf", &kilobytes) == 1) break;
+    std::fclose(status);
+  }
+  return kilobytes / 1024.0;
+}
+
+// Started with ORKENNA_SCORE_LOAD=<file>, the program loads that score and
+// ends before the benchmarks start: status 0 when it loaded, 1 when not;
+// with an empty name it ends at once (status 0). With
+// ORKENNA_SCORE_LOAD_MEMORY=<report> it writes its peak resident memory
+// (MB) into the report as it ends.
+struct LoadInFreshProcess {
+  LoadInFreshProcess() {
+    const char* path = std::getenv("ORKENNA_SCORE_LOAD");
+    if (path == nullptr) return;
+    bool ok = true;
+    if (*path != 0) {
+      CProgressInterface::sWorkSyncAndDontShowProgress = true;
+      CLaidOutFactory::Install();
+      CQVFLoader loader(CString(path), nullptr);
+      ok = loader.LoadFromDisk() != 0;
+      loader.SetPosition(0);
+      SettingsDocument doc;
+      CScore score;
+      doc.m_pScore = &score;
+      ok = ok && score.CreateScore(&doc, loader) && score.GetNumOfParts() == 1;
+      // The score is left to the process's end, as the user's window keeps it.
+      if (const char* report = std::getenv("ORKENNA_SCORE_LOAD_MEMORY")) {
+        if (FILE* out = std::fopen(report, "w")) {
+          std::fprintf(out, "%f\n", ImagePeakMegabytes());
+          std::fclose(out);
+        }
+      }
+      std::fflush(nullptr);
+      _exit(ok ? 0 : 1);
+    }
+    if (const char* report = std::getenv("ORKENNA_SCORE_LOAD_MEMORY")) {
+      if (FILE* out = std::fopen(report, "w")) {
+        std::fprintf(out, "%f\n", ImagePeakMegabytes());
+        std::fclose(out);
+      }
+    }
+    std::fflush(nullptr);
+    _exit(0);
+  }
+} g_LoadInFreshProcess;
 
 // The built score and its file, made once.
 struct Bench {
@@ -146,6 +217,111 @@ void BM_LoadScoreFile(benchmark::State& state) {
   state.counters["peak_RSS_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_LoadScoreFile)->Unit(benchmark::kMillisecond);
+
+std::string SelfPath() {
+  char buffer[4096];
+  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
+}
+
+double CpuSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs this program with ORKENNA_SCORE_LOAD=file: its wall and CPU time
+// and, with a report path, the peak memory it reported (MB).
+struct ProcessRun {
+  int status = -1;
+  double wall = 0;
+  double cpu = 0;
+  double peakMB = 0;
+};
+
+ProcessRun LoadInProcess(const std::string& self, const std::string& file, const std::string& report = "") {
+  setenv("ORKENNA_SCORE_LOAD", file.c_str(), 1);
+  if (!report.empty()) setenv("ORKENNA_SCORE_LOAD_MEMORY", report.c_str(), 1);
+  ProcessRun run;
+  const double cpu = CpuSeconds(RUSAGE_CHILDREN);
+  const auto start = std::chrono::steady_clock::now();
+  run.status = plat::RunHelperProgram({self});
+  run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.cpu = CpuSeconds(RUSAGE_CHILDREN) - cpu;
+  unsetenv("ORKENNA_SCORE_LOAD");
+  unsetenv("ORKENNA_SCORE_LOAD_MEMORY");
+  if (!report.empty()) {
+    if (FILE* in = std::fopen(report.c_str(), "r")) {
+      if (std::fscanf(in, "%lf", &run.peakMB) != 1) run.peakMB = 0;
+      std::fclose(in);
+    }
+    std::remove(report.c_str());
+  }
+  return run;
+}
+
+// The long score, laid out and saved once.
+struct LongScore {
+  LongScore() {
+    CProgressInterface::sWorkSyncAndDontShowProgress = true;
+    CLaidOutFactory::Install();
+    SettingsDocument doc;
+    CScore score;
+    doc.m_pScore = &score;
+    BuildScore(score, doc, kStaves, kLargeBars);
+    score.RearrangePages(nullptr);
+    pages = score.GetPart(0)->GetNumberOfPages();
+    char name[] = "/tmp/orkenna-bench-large-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    path = name;
+    const std::vector<char> bytes = SaveBytes(score);
+    size = bytes.size();
+    if (!WriteFile(path, bytes)) size = 0;
+  }
+  ~LongScore() { std::remove(path.c_str()); }
+  std::string path;
+  size_t size = 0;
+  int pages = 0;
+};
+
+void BM_LoadScoreFileProcess(benchmark::State& state) {
+  static LongScore large;
+  const std::string self = SelfPath();
+  if (large.size == 0 || self.empty()) {
+    state.SkipWithError("the large score could not be written");
+    return;
+  }
+  // Once each: a process that loads nothing, and the memory of a load.
+  const std::string report = large.path + ".memory";
+  const ProcessRun idle = LoadInProcess(self, "", report);
+  const ProcessRun measured = LoadInProcess(self, large.path, report);
+  if (idle.status != 0 || measured.status != 0) {
+    state.SkipWithError("the fresh process did not load the score");
+    return;
+  }
+  double wall = 0, cpu = 0;
+  long runs = 0;
+  for (auto _ : state) {
+    const ProcessRun run = LoadInProcess(self, large.path);
+    if (run.status != 0) state.SkipWithError("the fresh process did not load the score");
+    wall += run.wall;
+    cpu += run.cpu;
+    ++runs;
+    state.SetIterationTime(run.wall);
+  }
+  const double n = runs > 0 ? static_cast<double>(runs) : 1.0;
+  state.counters["load_ms"] = wall / n * 1e3;
+  state.counters["load_cpu_ms"] = cpu / n * 1e3;
+  state.counters["start_cpu_ms"] = idle.cpu * 1e3;
+  state.counters["target_ms"] = 50;
+  state.counters["file_MB"] = static_cast<double>(large.size) / 1e6;
+  state.counters["pages"] = large.pages;
+  state.counters["peak_x_file"] = (measured.peakMB - idle.peakMB) * 1024.0 * 1024.0 / static_cast<double>(large.size);
+  state.counters["target_x_file"] = 8;
+}
+BENCHMARK(BM_LoadScoreFileProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_SaveScoreFile(benchmark::State& state) {
   Bench& b = Score();
