@@ -13,6 +13,9 @@
 class CBracketingInfo;
 class CClipboard;
 class CDC;
+class CGuitarChordChunk;
+class CGuitarChunkData;
+class IPropertiesOwner;
 class CScoreContext;
 class CSelectionRect;
 
@@ -69,4 +72,14 @@ class IScoreEditorView : public ITextEditorView {
   virtual bool RunExpressionDialog(CString&) { return false; }
   // A metronome mark: the beat unit's note value, its dots, beats a minute.
   virtual bool RunTempoDialog(int&, int&, int&) { return false; }
+  // The chord chooser, started from start when given, else from the last
+  // chord chosen; chord (its chord record and display form) is the answer,
+  // properties the document settings it reads.
+  virtual bool RunChordDialog(const CGuitarChordChunk*, CGuitarChordChunk&, IPropertiesOwner*) { return false; }
+  // Makes the chord the one the chooser starts from next time.
+  virtual void RememberChord(const CGuitarChunkData&) {}
+  // A question with a check box: title, text, the check box's text and the
+  // message-box kind; the answer's button code, and whether the box was
+  // ticked. A view without windows answers no (7).
+  virtual int AskEditorQuestion(const CString&, const CString&, const CString&, unsigned int, bool&) { return 7; }
 };
