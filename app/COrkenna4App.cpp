@@ -40,6 +40,7 @@
 #include "recognition/text/CPageReaders.h"
 #include "recognition/text/CTabNumberReader.h"
 #include "services/PathUtils.h"
+#include "ui/CGuchMainDlg.h"
 #include "ui/PdfPageConversion.h"
 #include "varnok/Environment.h"
 
@@ -251,6 +252,10 @@ BOOL COrkenna4App::InitInstance() {
   g_Properties.SetOwner(this);
   BuildApplicationProperties(this);
   BuildApplicationHiddenProperties(this, CString());
+  // 8. No chord chosen in the chord chooser yet; chord symbols ask the user
+  // through it.
+  CGuchMainDlg::ForgetLastChord();
+  InstallGuchChooser();
   // 9. The recognition library's data.
   varnok::Environment::init(m_strExeDir + "/varnok");
   // The text engine's trained tables (a refusal is logged; the engine then

@@ -269,6 +269,10 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   bool RunEndingDialog(unsigned long& endings) override;
   bool RunExpressionDialog(CString& text) override;
   bool RunTempoDialog(int& base, int& dots, int& bpm) override;
+  bool RunChordDialog(const CGuitarChordChunk* start, CGuitarChordChunk& chord, IPropertiesOwner* properties) override;
+  void RememberChord(const CGuitarChunkData& chord) override;
+  int AskEditorQuestion(const CString& title, const CString& text, const CString& check, unsigned int kind,
+                        bool& ticked) override;
   void OnLButtonDblClk(UINT nFlags, CPoint point) override;
   void OnMouseLeave() override;
   void SendEditorCommand(unsigned int id) override;

@@ -24,7 +24,9 @@
 #include "score-base/palette-state/CEMFPalettes.h"
 #include "score-model/structure/CScore.h"
 #include "ui/CAltEndRepDlg.h"
+#include "ui/CCheckedMessageBox.h"
 #include "ui/CExpressionDlg.h"
+#include "ui/CGuchMainDlg.h"
 #include "ui/CTempoDlg.h"
 
 namespace {
@@ -275,6 +277,34 @@ bool COrkenna4View::RunTempoDialog(int& base, int& dots, int& bpm) {
   bpm = dialog.m_nBPM;
   return true;
 }
+
+bool COrkenna4View::RunChordDialog(const CGuitarChordChunk* start, CGuitarChordChunk& chord,
+                                   IPropertiesOwner* properties) {
+  CGuchMainDlg dialog(-1, this);
+  if (start != nullptr) {
+    // The chooser opens on this chord: the first chooser's start from the
+    // library is not wanted.
+    CGuchMainDlg::m_lastguch.GetChord().m_alteration[0] = '\0';
+    dialog.m_guch.SetChordDirect(start->GetChord(), start->GetDisplayMode());
+    dialog.m_guch.SetViewMode(~0, start->GetViewMode());
+  } else {
+    dialog.m_guch.SetChordDirect(CGuchMainDlg::m_lastguch.GetChord(), CGuchMainDlg::m_lastguch.GetDisplayMode());
+  }
+  dialog.m_guch.SetDocProperties(properties);
+  if (dialog.DoModal() != IDOK) return false;
+  chord.SetChordDirect(dialog.m_guch.GetChord(), dialog.m_guch.GetDisplayMode());
+  return true;
+}
+
+int COrkenna4View::AskEditorQuestion(const CString& title, const CString& text, const CString& check,
+                                     unsigned int kind, bool& ticked) {
+  CCheckedMessageBox box(this);
+  const int answer = int(box.DoMessageBox(title, text, check, kind, 0));
+  ticked = box.m_nChecked != 0;
+  return answer;
+}
+
+void COrkenna4View::RememberChord(const CGuitarChunkData& chord) { CGuchMainDlg::m_lastguch.GetChord() = chord; }
 
 void COrkenna4View::OnUpdateNextPage(CCmdUI* pCmdUI) {
   pCmdUI->Enable(m_pContext != nullptr && !m_pContext->IsCurrentPageLast());

@@ -18,6 +18,7 @@
 // finishes. Main thread only.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "editor-selection/CPointEx.h"
@@ -45,6 +46,8 @@ class CStaffRect;
 class CSystem;
 class CBarlineChunk;
 class CExpressionChunk;
+class CGuitarChordChunk;
+class CDurString;
 class CBitmap;
 class CDC;
 class CDurationChunk;
@@ -270,6 +273,10 @@ class CScoreContext : public IScoreContext {
   // A tuplet over the selected events of one measure: the command's ratio,
   // or first:second for the custom tuplet.
   void InsertRythmicGroup(CSelection* selection, unsigned int command, int first, int second, bool hidden);
+  // Offers to put the same tuplet over every group of the score with the
+  // pattern's rhythm (while the document setting allows the offer); the
+  // user's yes is one action.
+  void AutoTuplets(const CDurString& pattern, int first, int second, const std::string& text);
   // One arpeggio per staff from the first staff with selected notes down
   // to the last one in a row, their events levelled and the pieces joined.
   void InsertArpeggio(CSelection* selection, bool ignored);
@@ -504,6 +511,12 @@ class CScoreContext : public IScoreContext {
   // given; on OK with a text, a new expression at layout x or the existing
   // one changed.
   void InsertExpression(int x, int ignored, CExpressionChunk* existing);
+  // A chord symbol chosen in the chord chooser, at the bar under x; the
+  // chooser starts from the last chord chosen.
+  void InsertGuitarChord(int x, int ignored, bool hidden);
+  // The chord symbol's chord chosen anew, the chooser started from it
+  // (fromThis) or from the last chord chosen.
+  void ChangeGuitarChord(CGuitarChordChunk* chord, int ignored, bool hidden, bool fromThis);
   void DeleteBarlineAltRepeat(CBarlineChunk* barline);
   void DeleteBarlineAltRepeatEnd(CBarlineChunk* barline);
   void DeleteGuitarChord(CChunk* chord);
@@ -614,6 +627,15 @@ class CScoreContext : public IScoreContext {
   CScore* m_pScore;            // not owned
   CScoreOperator* m_pOperator; // not owned
   IScoreEditorView* m_pView;   // not owned
+  // The tuplet inserted last over a selection: its command, numbers and,
+  // when it spanned one beam, its rhythm. A second like tuplet offers the
+  // rest of the score the same.
+  struct LastTuplet {
+    unsigned int command = 0;
+    int first = 0;
+    int second = 0;
+    CString pattern;
+  } m_lastTuplet;
   CPart* m_pPart;
   CQVFPage* m_pPage;
   CQVFSystem* m_pSystem;

@@ -32,6 +32,7 @@
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CExpressionChunk.h"
+#include "score-model/elements/CGuitarChordChunk.h"
 #include "score-model/elements/CTrillChunkData.h"
 #include "editor-selection/CSelection.h"
 #include "score-model/structure/CMeasure.h"
@@ -74,7 +75,7 @@ const unsigned int kOctaveFirst = 16546, kOctaveLast = 16547, kTrillLine = 16440
 // Barlines: single, double, final, repeat begin, repeat end, double repeat.
 const unsigned int kFirstBarline = 16456, kLastBarline = 16461;
 const unsigned int kEndingBegin = 16468, kEndingEnd = 16469;
-const unsigned int kExpression = 16563, kTempoMark = 16528;
+const unsigned int kExpression = 16563, kTempoMark = 16528, kChordSymbol = 16531;
 const unsigned int kFermata = 16439;
 const unsigned int kFirstClef = 16447, kLastClef = 16455;
 const unsigned int kFirstTimeSignature = 16474, kLastTimeSignature = 16481, kCustomTimeSignature = 16497;
@@ -798,6 +799,14 @@ void CScoreContext::InsertButtonClick(CPointEx& q, bool left) {
       type == CTrillChunk::kType)
     static_cast<CTrillChunk*>(chunk)->ChangeAccidental(m_pOperator,
                                                        static_cast<unsigned char>(AccidentalCode(accidental)));
+  // A chord symbol: the one under the click gets a new chord, else a new
+  // one goes where the click lies.
+  if (thePal.IsOn(kChordSymbol)) {
+    if (accepts && type == CGuitarChordChunk::kType)
+      ChangeGuitarChord(static_cast<CGuitarChordChunk*>(chunk), p, hidden, left);
+    else
+      InsertGuitarChord(x, p, hidden);
+  }
   // A performance direction: the one under the click is edited, else a new
   // one goes where the click lies.
   if (thePal.IsOn(kExpression)) {

@@ -13,6 +13,7 @@
 
 #include "editing/CClipboard.h"
 #include "editing/CScoreContext.h"
+#include "score-model/elements/CGuitarChordChunk.h"
 #include "editing/CTextEditor.h"
 #include "editing/IScoreEditorView.h"
 #include "editor-selection/CSelection.h"
@@ -92,6 +93,9 @@ void CScoreContext::GetSymbolFromPoint(CPointEx& q) {
       }
     }
     if (command != 0 && m_pView != nullptr) m_pView->SendEditorCommand(command);
+    // A picked chord symbol is the chord the chooser starts from next.
+    if (auto* chord = dynamic_cast<CGuitarChordChunk*>(chunk); chord != nullptr && m_pView != nullptr)
+      m_pView->RememberChord(chord->GetChord());
     const unsigned int modifiers[] = {chunk->GetSubCommand1(m_pStaffRect), chunk->GetSubCommand2(m_pStaffRect),
                                       chunk->GetSubCommand3(m_pStaffRect), chunk->GetSubCommand4(m_pStaffRect)};
     for (unsigned int sub : modifiers)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editing/CScoreContext.h"
+#include "editing/IScoreEditorView.h"
 #include "editor-selection/CSelection.h"
 #include "editor-selection/CSelectionRect.h"
 #include "layout/CQVFStaff.h"
@@ -26,8 +27,11 @@
 #include "score-model/elements/CTupletChunkData.h"
 #include "score-model/elements/CVeListManager.h"
 #include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CDurString.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "services/IPropertiesOwner.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
@@ -60,6 +64,17 @@ const unsigned int kCrescendoWords = 16506;
 const unsigned int kRitardando = 16526, kAccelerando = 16527, kDecelerando = 16552;
 const unsigned int kOctaveUp = 16546, kOctaveDown = 16547;
 const unsigned int kTupletCustom = 16503;
+// The offer of like tuplets: for tuplets of 2 to 15, while document setting
+// 8253 allows it. The tuplet's name is string 25113 + its first number.
+const int kFewestAutoTuplet = 2, kMostAutoTuplet = 15;
+const unsigned int kAutoTupletsProperty = 8253;
+const unsigned int kTupletNames = 25113;
+const unsigned int IDS_AUTO_TUPLETS = 25100;
+const unsigned int IDS_AUTO_TUPLETS_TITLE = 25130;
+const unsigned int IDS_AUTO_TUPLETS_CHECK = 25131;
+// A yes/no question with the question icon; the answers.
+const unsigned int kYesNoQuestion = 36;
+const int kYes = 6, kNo = 7;
 
 // The height of a symbol over (above) or under the notes, clear of them by
 // gap and of the staff by the limits.
@@ -267,6 +282,46 @@ void CScoreContext::InsertRythmicGroup(CSelection* selection, unsigned int comma
     AutoPunctuation(span.m1);
   }
   m_pOperator->FinishOperation();
+  RearrangePages();
+  Validate();
+  // A tuplet over one whole beam like the one before it (the same rhythm,
+  // command and numbers) offers the rest of the score the same.
+  CBeamChunkData* beam = nullptr;
+  if (tuplet != nullptr && first >= kFewestAutoTuplet && first <= kMostAutoTuplet &&
+      tuplet->IsSingleBeamTuplet(true, &beam)) {
+    const CDurString pattern = tuplet->CreateDurationDataString();
+    if (pattern == m_lastTuplet.pattern && command == m_lastTuplet.command && first == m_lastTuplet.first &&
+        second == m_lastTuplet.second) {
+      CancelSelectionRect(true);
+      AutoTuplets(pattern, first, second, text);
+    } else {
+      m_lastTuplet.pattern = pattern;
+    }
+  }
+  m_lastTuplet.command = command;
+  m_lastTuplet.first = first;
+  m_lastTuplet.second = second;
+}
+
+void CScoreContext::AutoTuplets(const CDurString& pattern, int first, int second, const std::string& text) {
+  IPropertiesOwner* doc = m_pScore != nullptr ? m_pScore->GetDocProperties() : nullptr;
+  if (doc == nullptr || !doc->GetPropertyValue_bool(kAutoTupletsProperty)) return;
+  CString name, format, message, title, check;
+  name.LoadString(static_cast<UINT>(kTupletNames + first));
+  format.LoadString(IDS_AUTO_TUPLETS);
+  message.Format(format.GetString(), name.GetString(), pattern.GetLength() / 2, pattern.GetShortDescription().GetString());
+  title.LoadString(IDS_AUTO_TUPLETS_TITLE);
+  check.LoadString(IDS_AUTO_TUPLETS_CHECK);
+  bool ticked = false;
+  const int answer =
+      m_pView != nullptr ? m_pView->AskEditorQuestion(title, message, check, kYesNoQuestion, ticked) : kNo;
+  if (answer == kYes) {
+    m_pOperator->BeginOperation(IDS_UNDO_TUPLET);
+    m_pScore->AutoTuplets(m_pOperator, pattern, first, second, text);
+    m_pOperator->FinishOperation();
+    m_pScore->SetupTimePositions();
+  }
+  if (ticked) doc->SetPropertyValue_bool(kAutoTupletsProperty, false);
   RearrangePages();
 }
 

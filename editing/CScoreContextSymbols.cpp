@@ -22,6 +22,9 @@
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CExpressionChunk.h"
+#include "score-model/elements/CGuitarChordChunk.h"
+#include "score-model/atoms/COpGuitarChordChunkChange.h"
+#include "score-model/atoms/COpGuitarChordChunkIns.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CSimpleMeasureChunk.h"
 #include "score-model/elements/CStaffRect.h"
@@ -48,6 +51,7 @@ const unsigned int IDS_UNDO_CHANGE_BARLINE = 44117;
 const unsigned int IDS_UNDO_ALT_REPEAT = 44122;
 const unsigned int IDS_UNDO_TEMPO_MARK = 44096;
 const unsigned int IDS_UNDO_INSERT_EXPRESSION = 44189;
+const unsigned int IDS_UNDO_CHORD_SYMBOL = 44066;
 const unsigned int IDS_UNDO_EDIT_EXPRESSION = 44190;
 // A new metronome mark's tempo before the dialog changes it.
 const int kDefaultTempo = 120;
@@ -343,6 +347,40 @@ void CScoreContext::DeleteBarlineAltRepeatEnd(CBarlineChunk* barline) {
   m_pOperator->BeginOperation(IDS_UNDO_DELETE_ALT_REPEAT);
   barline->SetAltRepeatEnd(m_pOperator, false);
   m_pOperator->FinishOperation();
+}
+
+void CScoreContext::InsertGuitarChord(int x, int, bool hidden) {
+  if (m_pView == nullptr || m_pScore == nullptr) return;
+  CGuitarChordChunk chosen;
+  if (!m_pView->RunChordDialog(nullptr, chosen, m_pScore->GetDocProperties())) return;
+  m_pOperator->BeginOperation(IDS_UNDO_CHORD_SYMBOL);
+  int logical = 0;
+  if (CMeasure* measure = MeasureAt(x, logical)) {
+    measure->Show(m_pOperator, true);
+    const unsigned int id = m_pOperator->GetNewID();
+    if (CScoreAtomOperation::ExecuteThrough(m_pOperator, new COpGuitarChordChunkIns(measure, id, logical)))
+      if (auto* chord = dynamic_cast<CGuitarChordChunk*>(measure->FindChunkByID(id))) {
+        chord->SetHidden(m_pOperator, hidden);
+        CScoreAtomOperation::ExecuteThrough(
+            m_pOperator, new COpGuitarChordChunkChange(chord, chosen.GetChord(), chosen.GetDisplayMode()));
+      }
+  }
+  m_pOperator->FinishOperation();
+  RearrangePages();
+  Validate();
+}
+
+void CScoreContext::ChangeGuitarChord(CGuitarChordChunk* chord, int, bool hidden, bool fromThis) {
+  if (chord == nullptr || m_pView == nullptr) return;
+  CGuitarChordChunk chosen;
+  if (!m_pView->RunChordDialog(fromThis ? chord : nullptr, chosen, chord->GetDocProperties())) return;
+  m_pOperator->BeginOperation(IDS_UNDO_CHORD_SYMBOL);
+  chord->SetHidden(m_pOperator, hidden);
+  CScoreAtomOperation::ExecuteThrough(m_pOperator,
+                                      new COpGuitarChordChunkChange(chord, chosen.GetChord(), chosen.GetDisplayMode()));
+  m_pOperator->FinishOperation();
+  RearrangePages();
+  Validate();
 }
 
 void CScoreContext::DeleteGuitarChord(CChunk* chord) {

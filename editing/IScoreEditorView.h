@@ -14,6 +14,9 @@ class CBracketingInfo;
 class CClipboard;
 class CDC;
 class CPageInfoManager;
+class CGuitarChordChunk;
+class CGuitarChunkData;
+class IPropertiesOwner;
 class CScoreContext;
 class CSelectionRect;
 
@@ -79,4 +82,14 @@ class IScoreEditorView : public ITextEditorView {
   // drawing the score while a job changes it.
   virtual bool IsDocumentDuringOperation() const { return false; }
   virtual void SetDocumentDuringOperation(bool) {}
+  // The chord chooser, started from start when given, else from the last
+  // chord chosen; chord (its chord record and display form) is the answer,
+  // properties the document settings it reads.
+  virtual bool RunChordDialog(const CGuitarChordChunk*, CGuitarChordChunk&, IPropertiesOwner*) { return false; }
+  // Makes the chord the one the chooser starts from next time.
+  virtual void RememberChord(const CGuitarChunkData&) {}
+  // A question with a check box: title, text, the check box's text and the
+  // message-box kind; the answer's button code, and whether the box was
+  // ticked. A view without windows answers no (7).
+  virtual int AskEditorQuestion(const CString&, const CString&, const CString&, unsigned int, bool&) { return 7; }
 };

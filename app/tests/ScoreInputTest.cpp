@@ -6,7 +6,8 @@
 // keys, the right button's bar selection and the control-click pick-up,
 // the context menu, the edit cursor and the hand, the go-to dialog, the
 // magnifier opened by a drag that ends the match with the page images, and
-// lyrics typed from note to note. Every change is one undo step, undone
+// lyrics typed from note to note, and chord symbols chosen in the chord
+// chooser. Every change is one undo step, undone
 // byte for byte.
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include "editing/CScoreContext.h"
 #include "editing/CTextEditor.h"
 #include "editing/CZoomWnd.h"
+#include "framework/foundation/Win32Clipboard.h"
 #include "editor-selection/CSelection.h"
 #include "file-formats/native/CQVFSaver.h"
 #include "layout/CQVFPage.h"
@@ -42,6 +44,7 @@
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CEditShapePoint.h"
 #include "score-model/elements/CExpressionChunk.h"
+#include "score-model/elements/CGuitarChordChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CLongChunkData.h"
 #include "score-model/elements/CNoteChunk.h"
@@ -59,6 +62,7 @@
 #include "score-model/structure/CSystemManager.h"
 #include "ui/CAltEndRepDlg.h"
 #include "ui/CExpressionDlg.h"
+#include "ui/CGuchMainDlg.h"
 #include "ui/CTempoDlg.h"
 
 using test_support::pumpUntil;
@@ -871,25 +875,26 @@ TEST_F(ScoreInput, TypedLyricsMoveFromNoteToNote) {
   EXPECT_EQ(Steps(), steps + 2);
   EXPECT_EQ(edited(), third);
   EXPECT_EQ(ctx->GetEditingReason(), reason);
-  // While a text is edited the window hands raw keys to the text input,
-  // so the keys come as the view's key-down messages.
-  const UINT kKeyDown = 0x0100;
-  auto press = [&](UINT vk) { view->SendMessage(kKeyDown, vk, 0); };
-  const UINT kLeft = 37, kUp = 38, kDown = 40, kEscape = 27;
-  press(kLeft);
-  EXPECT_EQ(edited(), second) << "the left arrow at the start goes back";
+  auto press = [&](int key) { Key(key); };
+  // The keys are pressed on the window, as a user does while the syllable
+  // is edited; each reaches the view in turn.
+  press(plat::kKeyLeft);
+  ASSERT_TRUE(pumpUntil([&] { return edited() == second; })) << "the left arrow at the start goes back";
   ASSERT_NE(ctx->GetTextEditor(), nullptr);
   EXPECT_EQ(ctx->GetTextEditor()->GetCaretCol(), 2) << "to the syllable's end";
-  press(kDown);
-  EXPECT_EQ(ctx->GetEditingReason(), reason + 1) << "the line below";
-  press(kUp);
-  press(kUp);
-  EXPECT_EQ(ctx->GetEditingReason(), CScoreContext::kLyricLine0);
-  press(kUp);
-  EXPECT_EQ(ctx->GetEditingReason(), CScoreContext::kLyricLine0) << "no line above the first";
+  press(plat::kKeyDown);
+  EXPECT_TRUE(pumpUntil([&] { return ctx->GetEditingReason() == reason + 1; })) << "the line below";
+  press(plat::kKeyUp);
+  press(plat::kKeyUp);
+  EXPECT_TRUE(pumpUntil([&] { return ctx->GetEditingReason() == CScoreContext::kLyricLine0; }));
+  // Up on the first line stays there: the Down after it comes to line 2.
+  press(plat::kKeyUp);
+  press(plat::kKeyDown);
+  EXPECT_TRUE(pumpUntil([&] { return ctx->GetEditingReason() == CScoreContext::kLyricLine0 + 1; }))
+      << "no line above the first";
   EXPECT_EQ(edited(), second);
-  press(kEscape);
-  EXPECT_EQ(ctx->GetTextEditor(), nullptr);
+  press(plat::kKeyEscape);
+  ASSERT_TRUE(pumpUntil([&] { return ctx->GetTextEditor() == nullptr; })) << "Escape ends the editing";
   const CLyricSyllabe one = first->GetLyric(line), two = second->GetLyric(line);
   EXPECT_EQ(std::string(one.GetText().GetString()), "La");
   EXPECT_EQ(one.GetSeparator(), '-');
@@ -900,4 +905,116 @@ TEST_F(ScoreInput, TypedLyricsMoveFromNoteToNote) {
   view->SendMessage(0x0111, ID_EDIT_UNDO);
   EXPECT_EQ(Steps(), steps);
   EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
+}
+
+// A click with the chord-symbol command opens the chord chooser; its chord
+// goes where the click lies, one undo step. A click on that chord symbol
+// opens the chooser on its chord, and the chord chosen replaces it, one
+// step. A cancelled chooser changes nothing; both steps undo byte for byte.
+// The line with the chord drawn is kept as chord-symbol.png in the build
+// folder.
+TEST_F(ScoreInput, TheChordChooserPutsAndChangesAChordSymbol) {
+  const UINT kCommand = 0x0111;
+  const unsigned int kChordCommand = 16531;
+  auto chords = [this] {
+    std::vector<CGuitarChordChunk*> found;
+    for (CMeasureChunk* c = Bar(1)->GetFirstChunk(CGuitarChordChunk::kType); c != nullptr;
+         c = Bar(1)->GetNextChunk(c, CGuitarChordChunk::kType))
+      found.push_back(static_cast<CGuitarChordChunk*>(c));
+    return found;
+  };
+  // The user picks library entry `entry` (0-based) by its number.
+  auto pick = [](int entry, CGuitarChunkData* picked, CGuitarChunkData* shown) {
+    return [=] {
+      auto* dlg = RunningDialog<CGuchMainDlg>();
+      if (dlg == nullptr) return false;
+      if (shown != nullptr) *shown = dlg->m_guch.GetChord();
+      dlg->SetDlgItemText(CGuchMainDlg::IDC_INDEX, std::to_string(entry + 1).c_str());
+      dlg->OnSpinEditIdx();
+      *picked = dlg->m_guch.GetChord();
+      dlg->SendMessage(kCommand, IDOK);
+      return true;
+    };
+  };
+  const std::vector<char> original = ScoreBytes(score);
+  ASSERT_TRUE(chords().empty());
+  const CPoint p = ClientPoint(BarX(1, 1, 4), 0x8014);
+  Choose(kChordCommand);
+
+  // Insertion: entry 6 of the library.
+  CGuitarChunkData first{};
+  int steps = Steps();
+  {
+    Ticker user({pick(6, &first, nullptr)});
+    Click(p);
+    ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; })) << "one undo step";
+    EXPECT_TRUE(user.Done());
+  }
+  ASSERT_EQ(chords().size(), 1u);
+  CGuitarChordChunk* chord = chords()[0];
+  EXPECT_EQ(std::memcmp(&chord->GetChord(), &first, sizeof first), 0);
+  EXPECT_NE(first.m_gridSize, 0) << "a fingering from the library";
+  EXPECT_EQ(doc->GetUndoManager()->GetContentsList(ID_EDIT_UNDO).front(), 44066u);
+  const std::vector<char> inserted = ScoreBytes(score);
+
+  // The picture of the line with the chord.
+  Repaint();
+  {
+    CScoreDC* dc = ctx->GetScoreDC();
+    CQVFStaff* staff = FirstStaff();
+    dc->SetCurrentStaff(staff);
+    const double zoom = ctx->GetZoom();
+    CRect line(static_cast<int>(staff->GetRect().left * zoom / 100), dc->GetScaledPosForPitch(0x80000 | 0x8040),
+               static_cast<int>(staff->GetRect().right * zoom / 100), dc->GetScaledPosForPitch(0x80000 | 0x7FF0));
+    ctx->CopyBitmapFromSelection(&line);
+    auto* image = static_cast<plat::Image*>(GetClipboardData(CF_BITMAP));
+    ASSERT_NE(image, nullptr);
+    const int w = image->width(), h = image->height();
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    image->copyPixels(px.data(), size_t(w) * 4);
+    image->release();
+    plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/chord-symbol.png", px.data(), w, h, size_t(w) * 4);
+  }
+
+  // A cancelled chooser over the chord: nothing changes.
+  Home();
+  CStaffRect* rect = FindRect(CGuitarChordChunk::kType);
+  ASSERT_NE(rect, nullptr) << "the chord symbol has its rectangle";
+  const CPoint onChord = At(rect, 0);
+  Choose(kChordCommand);
+  steps = Steps();
+  {
+    CGuitarChunkData shown{};
+    Ticker user({[&] {
+      auto* dlg = RunningDialog<CGuchMainDlg>();
+      if (dlg == nullptr) return false;
+      shown = dlg->m_guch.GetChord();
+      dlg->SendMessage(kCommand, IDCANCEL);
+      return true;
+    }});
+    Click(onChord);
+    ASSERT_TRUE(pumpUntil([&] { return user.Done(); }));
+    EXPECT_EQ(std::memcmp(&shown, &first, sizeof first), 0) << "the chooser opens on the chord";
+  }
+  EXPECT_EQ(Steps(), steps);
+  EXPECT_TRUE(ScoreBytes(score) == inserted);
+
+  // A change: entry 2 replaces the chord.
+  Home();
+  Choose(kChordCommand);
+  CGuitarChunkData second{}, shown{};
+  {
+    Ticker user({pick(2, &second, &shown)});
+    Click(onChord);
+    ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; })) << "one undo step";
+  }
+  EXPECT_EQ(std::memcmp(&shown, &first, sizeof first), 0) << "the chooser opens on the chord";
+  ASSERT_EQ(chords().size(), 1u) << "changed, not added";
+  EXPECT_EQ(std::memcmp(&chords()[0]->GetChord(), &second, sizeof second), 0);
+  EXPECT_NE(std::memcmp(&second, &first, sizeof first), 0);
+
+  view->SendMessage(kCommand, ID_EDIT_UNDO);
+  EXPECT_TRUE(ScoreBytes(score) == inserted) << "undo of the change";
+  view->SendMessage(kCommand, ID_EDIT_UNDO);
+  EXPECT_TRUE(ScoreBytes(score) == original) << "undo of the insertion";
 }

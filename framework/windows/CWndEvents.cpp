@@ -103,10 +103,14 @@ bool virtualKey(plat::Event* e, UINT* vk) {
   return true;
 }
 
+// A view that takes text input (IsUsingTextInput) gets its keys here too:
+// the toolkit layer has no inline input method to hand them to, so key
+// downs and ups and the characters they make reach the view's own text
+// editing as messages, the arrows, Return and Backspace included.
 int32_t OnKeyDownProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
   Frame frame(call, e);
   CWnd* owner = ownerFor(data, e);
-  if (!owner || owner->IsUsingTextInput()) return frame.finish();
+  if (!owner) return frame.finish();
   // A key equivalent of the menu bar becomes the item's command.
   if (MacSendHiCommandForKeyEvent(e)) {
     CCmdTarget::SetHandlerResult(true);
@@ -149,7 +153,7 @@ int32_t OnKeyDownProcess(plat::EventHandlerCallRef call, plat::Event* e, void* d
 int32_t OnKeyUpProcess(plat::EventHandlerCallRef call, plat::Event* e, void* data) {
   Frame frame(call, e);
   CWnd* owner = ownerFor(data, e);
-  if (!owner || owner->IsUsingTextInput()) return frame.finish();
+  if (!owner) return frame.finish();
   if (e->kind() == plat::kEventRawKeyModifiersChanged) {
     modifiersChanged(e, owner, WM_KEYUP);
     return frame.finish();
