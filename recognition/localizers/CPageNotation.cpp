@@ -114,6 +114,8 @@ int CPageNotation::RecognizePageNotation(PageDescr* page, BarlineRow* staveBars,
     library.setSourceImage(source);
     library.loadNets();
     m_page.SetVarnok(&library);
+    // The routines ask the same library for flags and doubtful dots.
+    m_owner.m_facade = &library;
   }
   // Two uses stay off until their networks answer the windows they are
   // asked: the notehead network learnt heads in boxes of their own size,
@@ -129,6 +131,7 @@ int CPageNotation::RecognizePageNotation(PageDescr* page, BarlineRow* staveBars,
   // On every path: the page model is emptied for the next page and the
   // page's memory freed.
   m_page.SetVarnok(nullptr);
+  m_owner.m_facade = nullptr;
   m_page.Clear();
   m_page.SetTextReader(nullptr);
   m_page.SetTupletNumberReader(nullptr);

@@ -327,9 +327,13 @@ int CRecogRoutines::CheckForFlag(CRect& stem, bool stemUp, CRect& flag, CLocStav
   if (CheckForNFlag(stem, stemUp, flag, params, profile) == 0 && !FindPotentialFlag(stem, stemUp, flag, params))
     return 0;
 
-  const varnok::Rect square(stem.CenterPoint().x - h / 2, flag.CenterPoint().y - h / 2, h, h);
-  if (!OnPage(*m_pageHeader, square.x, square.y, square.width, square.height) || !m_facade) return 0;
-  const int type = m_facade->recognizeFlag(square).type;
+  // The flag network knows a flag by the box of its glyph: from the stem's
+  // left edge one line distance wide, from the stem's end down (or up) to
+  // the flag's far end, at least three line distances.
+  const int tall = std::max(3 * D, stemUp ? flag.bottom - stem.top : stem.bottom - flag.top);
+  const varnok::Rect window(stem.left, stemUp ? stem.top : stem.bottom - tall, D, tall);
+  if (!OnPage(*m_pageHeader, window.x, window.y, window.width, window.height) || !m_facade) return 0;
+  const int type = m_facade->recognizeFlag(window).type;
   // Only the net's five flag classes count; its "no flag" class and the
   // empty answer of a library without the flag net both mean none.
   if (type < varnok::Flag1 || type > varnok::Flag1 + 4) return 0;
