@@ -134,7 +134,10 @@ bool CQVF1xImporter::Import() {
   bool read = ReadScoreSection();
   op.FinishOperation();
   m_pOp = nullptr;
-  if (read && Ok()) return true;
+  if (read && Ok()) {
+    PostImportRecalculations(m_Parts);
+    return true;
+  }
 
   for (int i = m_pScore->GetNumOfParts() - 1; i >= 0; --i)
     if (std::find(m_Parts.begin(), m_Parts.end(), m_pScore->GetPart(i)) != m_Parts.end()) m_pScore->DeletePart(i);
@@ -144,6 +147,24 @@ bool CQVF1xImporter::Import() {
   m_pScore->GetTextStyles() = styles;
   m_pScore->GetDrumPatternListForPlaying() = drums;
   return false;
+}
+
+void CQVF1xImporter::PostImportRecalculations(const std::vector<CPart*>& parts) {
+  for (CPart* part : parts) {
+    CSystemManager* grid = part->GetSystemManager();
+    for (int b = 0; b < grid->GetNumOfSystems(); ++b) {
+      CSystem* bar = grid->GetSystemRef(static_cast<unsigned long>(b));
+      for (int s = 0; bar != nullptr && s < grid->GetNumOfStaffs(); ++s) {
+        CMeasure* measure = bar->GetMeasureRef(s);
+        for (CMeasureChunk* c = measure != nullptr ? measure->GetFirstChunk(CVerticalEventChunk::kType) : nullptr;
+             c != nullptr; c = measure->GetNextChunk(c, CVerticalEventChunk::kType)) {
+          auto* event = static_cast<CVerticalEventChunk*>(c);
+          for (int v = 0; v < VE_VOICE_COUNT; ++v)
+            if (auto* stem = dynamic_cast<CStemChunk*>(event->GetStem(v))) stem->PostRecogRecalculation();
+        }
+      }
+    }
+  }
 }
 
 bool CQVF1xImporter::ReadTextStyles() {
@@ -318,6 +339,9 @@ bool CQVF1xImporter::ImportPart(int index) {
     m_nResolution = 300;
     // A page record without a resolution leaves nothing to scale by.
     if (!info.ImportFromQVF1x(loader, m_nResolution) || m_nResolution <= 0) return false;
+    CPageInfoManager templates = m_pPart->GetPageTemplates();
+    templates.AppendRecognizedPageInfo(info);
+    m_pPart->SetPageTemplatesDirect(templates);
     const CString image = ReadString(loader, 256);
     const int imagePage = static_cast<int>(loader.GetValue(2));
     if (std::strchr(image.GetString(), '/') != nullptr)
@@ -631,11 +655,14 @@ void CQVF1xImporter::ConvertRecord(CQVF1xChunk& record, int staff, int spacing) 
         (plain == 8 || plain == 32 || plain == 48 || plain == 128 || plain == 192))
       m_pNote->SetAccidentalDirect(static_cast<QVF_ACCIDENTAL>(accidental));
   } else if (Is(record, "tieb")) {
-    if (m_pNote != nullptr) m_Ties[record.GetSymbolID()] = m_pNote;
+    // The curve bends below when its first control point lies under its
+    // first end.
+    if (m_pNote != nullptr)
+      m_Ties[record.GetSymbolID()] = {m_pNote, record.GetPoint(0).y < record.GetPoint(1).y, record.IsHidden()};
   } else if (Is(record, "tie-")) {
     auto found = m_Ties.find(record.GetSymbolID());
-    if (m_pNote != nullptr && found != m_Ties.end() && found->second != m_pNote) {
-      found->second->TieWith(m_pOp, m_pNote, false);
+    if (m_pNote != nullptr && found != m_Ties.end() && found->second.note != m_pNote) {
+      found->second.note->TieWith(m_pOp, m_pNote, found->second.hidden, found->second.below);
       m_Ties.erase(found);
     }
   } else if (Is(record, "clef")) {

@@ -55,6 +55,10 @@ class CQVF1xImporter {
   // title, composer, templates and text styles are as before.
   bool Import();
 
+  // Once the parts are read: every stem sorts its notes (read in file
+  // order) and places them on the sides of its stem line.
+  static void PostImportRecalculations(const std::vector<CPart*>& parts);
+
   // The most measures (staves times bars, over all parts) a file may make.
   static const long kMaxMeasures = 250000;
 
@@ -122,7 +126,12 @@ class CQVF1xImporter {
   int m_nStemBottom = 0;
   bool m_bStemUp = false;
   // Ties begun, by symbol number: they live for the whole import.
-  std::map<int, CNoteChunk*> m_Ties;
+  struct Tie {
+    CNoteChunk* note = nullptr;
+    bool below = false;
+    bool hidden = false;
+  };
+  std::map<int, Tie> m_Ties;
   // Spanners by symbol number, for the records that refer to them. They
   // hold objects of the part being read and are emptied with each part.
   struct Pedal {

@@ -163,6 +163,17 @@ TEST_P(OneXFile, OpensAsACurrentScoreAndSavesAndLoadsAgainUnchanged) {
   }
   ASSERT_NE(nullptr, FirstNote(first));
   EXPECT_EQ(NOTE_CLASS_OWN | (134 + 32640), FirstNote(first)->GetPitch());
+  // The tie's first control point lies under its first end: it bends
+  // below. (Before version 266 its points are computed from its ends.)
+  auto* tied = static_cast<CVerticalEventChunk*>(
+      first->GetNextChunk(first->GetNextChunk(first->GetFirstChunk(CVerticalEventChunk::kType), CVerticalEventChunk::kType),
+                          CVerticalEventChunk::kType));
+  ASSERT_NE(nullptr, tied);
+  CTieChunkData* tie = tied->GetStem(0)->GetFirstNote()->GetTie(1);
+  ASSERT_NE(nullptr, tie);
+  if (version >= 266) EXPECT_TRUE(tie->IsBelow());
+  // Each page's record becomes a recognised page of the part.
+  EXPECT_EQ(3u, part->GetPageTemplates().m_recognized.size());
 
   // Texts and lyrics live in the staff's text block from version 266 on.
   auto* text = static_cast<CTextChunk*>(first->GetFirstChunk(CTextChunk::kType));
