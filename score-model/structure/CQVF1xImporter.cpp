@@ -738,8 +738,11 @@ void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) 
   int pos = 0;
   CMeasure* last = nullptr;
   int lastPos = 0;
-  // The two ends of a spanner at the rectangle's left and right.
-  auto span = [&](int from, int to) { return Locate(staff, from, measure, pos) && Locate(staff, to, last, lastPos); };
+  // The two ends of a spanner at the rectangle's left and right; none for
+  // a rectangle whose right lies before its left.
+  auto span = [&](int from, int to) {
+    return to >= from && Locate(staff, from, measure, pos) && Locate(staff, to, last, lastPos);
+  };
   auto baseOf = [&](long long y) { return PitchExOf(y, spacing) | kSpannerPitchFlag; };
   auto finish = [&](CLongChunkData* data, long long y) {
     if (data == nullptr) return;
