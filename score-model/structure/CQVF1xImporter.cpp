@@ -919,7 +919,10 @@ void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) 
     jump->InsertSelfToBarline(barline);
     if (hidden) jump->SetHiddenDirect(true);
   } else if (Is(record, "arpg")) {
-    if (m_pEvent == nullptr) return;
+    // An arpeggio spans the notes of its event: an event without stems or
+    // rests (whose duration records were dropped) goes once the score is
+    // read and takes no arpeggio.
+    if (m_pEvent == nullptr || !m_pEvent->HasStems()) return;
     CArpeggioChunk* arpeggio =
         CArpeggioChunk::InsertArpeggio(m_pOp, m_pEvent, record.GetCode() != 0 ? ARPEGGIO_DOWN : ARPEGGIO_PLAIN);
     if (arpeggio == nullptr) return;

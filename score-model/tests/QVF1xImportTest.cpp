@@ -6,6 +6,7 @@
 // fail with message 162 and leave the score as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -474,6 +475,41 @@ TEST(OneXDamagedFile, FailsWithMessage162AndChangesNothing) {
       EXPECT_EQ(0, score.GetNumOfParts());
       EXPECT_STREQ("Before", score.GetTitle().GetString());
     }
+  }
+}
+
+// An arpeggio record on an event whose only duration record is a
+// multi-measure rest: the event has no stems and goes once the score is
+// read, so it takes no arpeggio; the score opens, saves and loads again.
+TEST(OneXDamagedFile, AnArpeggioOnAnEventWithoutStemsIsDropped) {
+  CProgressInterface::sWorkSyncAndDontShowProgress = true;
+  for (int version : {264, 299}) {
+    SCOPED_TRACE(version);
+    std::vector<char> bytes = ReadFixture(version);
+    // The lower staff's note under the arpeggio of the third line: the last
+    // stem record before the last arpeggio record.
+    const std::string arpg = "arpg", stem = "stem";
+    auto lastArpg = std::find_end(bytes.begin(), bytes.end(), arpg.begin(), arpg.end());
+    auto lastStem = std::find_end(bytes.begin(), lastArpg, stem.begin(), stem.end());
+    ASSERT_NE(lastArpg, bytes.end());
+    const size_t body = static_cast<size_t>(lastStem - bytes.begin()) + (version >= 285 ? 16 : 14);
+    bytes[body] = 12;     // duration: a rest of 12 bars
+    bytes[body + 2] = 0;  // stem flags: a rest
+    MessageIds messages;
+    TestScoreDocument doc;
+    CScore score;
+    auto loader = LoaderOver(bytes);
+    ASSERT_TRUE(score.CreateScore(&doc, *loader));
+    CSystemManager* grid = score.GetPart(0)->GetSystemManager();
+    for (CVerticalEventChunk* event : Events(grid->GetSystemRef(4)->GetMeasureRef(1)))
+      EXPECT_EQ(nullptr, event->GetArpeggio());
+    auto* upper = dynamic_cast<CArpeggioChunk*>(Events(grid->GetSystemRef(4)->GetMeasureRef(0))[5]->GetArpeggio());
+    ASSERT_NE(nullptr, upper);
+    EXPECT_EQ(nullptr, upper->GetDown());
+    TestScoreDocument doc2;
+    CScore loaded;
+    auto loader2 = LoaderOver(SaveScore(score));
+    EXPECT_TRUE(loaded.CreateScore(&doc2, *loader2));
   }
 }
 
