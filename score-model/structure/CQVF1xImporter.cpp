@@ -413,6 +413,9 @@ bool CQVF1xImporter::ImportLine(bool firstLineOfPart) {
         measure->SetFavouriteMeasureParamDirect(MEASURE_BOTTOM_DISTANCE, entry.position / 2);
         measure->SetFavouriteMeasureParamDirect(MEASURE_TOP_DISTANCE,
                                                 b == 0 ? previousPosition / 2 : entry.position / 2);
+        // A staff placed or sized beyond what a page holds is no staff the
+        // model can lay out, nor save so that it loads again.
+        if (!measure->HasLayoutParamsInBounds()) return false;
       }
       if (!ConvertStaff(entry, records, spacing)) return false;
     }

@@ -423,7 +423,8 @@ size_t Find(const std::vector<char>& bytes, const std::string& pattern) {
 }
 
 // Damaged files: cut short anywhere, a page without resolution, a staff
-// without height, barlines out of order, an opening wider than its bar. Each fails with message 162 and
+// without height, barlines out of order, an opening wider than its bar, a
+// staff beyond its page. Each fails with message 162 and
 // leaves the score without parts and its title as it was.
 TEST(OneXDamagedFile, FailsWithMessage162AndChangesNothing) {
   CProgressInterface::sWorkSyncAndDontShowProgress = true;
@@ -462,6 +463,16 @@ TEST(OneXDamagedFile, FailsWithMessage162AndChangesNothing) {
     const size_t right = clef + (version >= 285 ? 8 : 6) + 4;
     wideClef[right] = 0x05;  // 1280 pixels and more
     cases.emplace_back("clef past the bar", wideClef);
+
+    // The second staff placed some 218 inches down its page: its measures
+    // could be laid out, or saved so that they load again, by no page.
+    std::vector<char> farStaff = bytes;
+    const std::string entry = version < 273 ? std::string("\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\xF4", 13)
+                                            : std::string("\x01\x00\x00\x00\x00\x00\x00\x01\xF4", 9);
+    const size_t position = Find(farStaff, entry);
+    ASSERT_NE(std::string::npos, position);
+    farStaff[position + entry.size() - 2] = static_cast<char>(0xFF);
+    cases.emplace_back("staff far down the page", farStaff);
 
     for (const auto& [name, data] : cases) {
       SCOPED_TRACE(std::to_string(version) + " " + name);
