@@ -36,7 +36,8 @@ void CQVF1xChunk::LoadBasicHeader(int resolution) {
   const char last = static_cast<char>(m_nType & 0xFF);
   if (last == '~' || last == '^') return;
   m_Rect.left = Scaled(S16(), resolution);
-  m_Rect.top = Scaled(S16(), resolution);
+  m_nFileTop = S16();
+  m_Rect.top = Scaled(m_nFileTop, resolution);
   m_Rect.right = Scaled(S16(), resolution);
   m_Rect.bottom = Scaled(S16(), resolution);
 }
@@ -147,15 +148,22 @@ void CQVF1xChunk::LoadChunkContents(int resolution) {
     m_nSymbol = static_cast<int>(U16());
     Skip(1);
     for (Point& p : m_Points) {
-      p.x = Scaled(S16(), resolution);
-      p.y = Scaled(S16(), resolution);
+      p.x = S16();
+      p.y = S16();
     }
     Skip(4);
     m_nVoice = -1;
     if (slur && v > 290) m_nVoice = S16();
     if (!slur && v > 293) m_nVoice = S16();
     if (slur && v > 294) Skip(1);
+    // The control points of an arc stored by its ends are made in file
+    // pixels, the unit their constants are given in; then every point is
+    // scaled.
     if (v < 266) RecalcArcPoints(!slur);
+    for (Point& p : m_Points) {
+      p.x = Scaled(p.x, resolution);
+      p.y = Scaled(p.y, resolution);
+    }
   } else if (Is(t, "acct") || Is(t, "cres") || Is(t, "ritt") || Is(t, "all8")) {
     m_nSymbol = static_cast<int>(U16());
     Skip(2);
@@ -283,7 +291,7 @@ void CQVF1xChunk::GetStemArticulation(CStemArticulation& articulation) const {
 
 void CQVF1xChunk::RecalcArcPoints(bool tie) {
   const Point p3 = m_Points[2], p4 = m_Points[3];
-  const bool atTop = p4.y == m_Rect.top || p3.y == m_Rect.top;
+  const bool atTop = p4.y == m_nFileTop || p3.y == m_nFileTop;
   const bool swap = (!atTop && p3.x > p4.x) || (atTop && p3.x < p4.x);
   const Point a = swap ? p4 : p3, b = swap ? p3 : p4;
   Point nearA = a, nearB = b;

@@ -108,7 +108,7 @@ class CQVF1xChunk {
   void Skip(int count);
   int Scaled(int value, int resolution) const { return value * 9144 / resolution; }
   // The control points of an arc stored by its two ends (before version
-  // 266): points 3 and 4 are the ends as read.
+  // 266): points 3 and 4 are the ends as read, in file pixels.
   void RecalcArcPoints(bool tie);
 
   CQVFLoader* m_pLoader;
@@ -117,6 +117,7 @@ class CQVF1xChunk {
   int m_nFlags = 0;
   int m_nAnchorX = 0;
   RECT m_Rect{0, 0, 0, 0};
+  int m_nFileTop = 0;  // the rectangle's top in file pixels
 
   int m_nSymbol = 0;
   int m_nDuration = 0;

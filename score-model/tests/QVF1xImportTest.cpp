@@ -172,7 +172,9 @@ TEST_P(OneXFile, OpensAsACurrentScoreAndSavesAndLoadsAgainUnchanged) {
   ASSERT_NE(nullptr, tied);
   CTieChunkData* tie = tied->GetStem(0)->GetFirstNote()->GetTie(1);
   ASSERT_NE(nullptr, tie);
-  if (version >= 266) EXPECT_TRUE(tie->IsBelow());
+  if (version >= 266) {
+    EXPECT_TRUE(tie->IsBelow());
+  }
   // Each page's record becomes a recognised page of the part.
   EXPECT_EQ(3u, part->GetPageTemplates().m_recognized.size());
 
@@ -318,16 +320,17 @@ TEST_P(OneXFile, ConvertsSpannersMarksAndSymbols) {
   EXPECT_EQ(flag | (8390656 + 1523 * 512 / 304), tuplet->GetParam(TUPLET_LEFT_HEIGHT));
 
   // Slur: its ends' heights and control points. Before version 266 the
-  // file holds only the ends and the control points are computed: with
-  // the ends 17068 units apart at one height, the apex lies 6827 units
-  // above them and each control point 130/17068 of the way to it.
+  // file holds only the ends and the control points are computed in file
+  // pixels: with the ends 560 pixels apart at one height, the apex lies 224
+  // pixels above them and each control point 130/560 of the way to it
+  // (65 along, 52 up), then scaled to layout units.
   auto* slur = Spanner<CSlurChunkData>(upper);
   ASSERT_NE(nullptr, slur);
   EXPECT_EQ(bar4, slur->GetStartEnd()->GetMeasure());
   EXPECT_EQ(version > 290 ? 0 : -1, slur->GetVoice());
   EXPECT_EQ(flag | 8391681, slur->GetPoint(0).y);
   EXPECT_EQ(flag | 8391681, slur->GetPoint(3).y);
-  const CPoint control = version >= 266 ? CPoint(3048, 770) : CPoint(65, 86);
+  const CPoint control = version >= 266 ? CPoint(3048, 770) : CPoint(1981, 2670);
   EXPECT_EQ(control.x, slur->GetPoint(1).x);
   EXPECT_EQ(control.y, slur->GetPoint(1).y);
   EXPECT_EQ(control.x, slur->GetPoint(2).x);
