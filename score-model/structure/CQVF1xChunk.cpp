@@ -1,9 +1,12 @@
 #include "score-model/structure/CQVF1xChunk.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "file-formats/native/CQVFLoader.h"
 #include "score-base/chord-symbols/CGuitarChunkData.h"
+#include "score-model/elements/CStemArticulation.h"
 
 namespace {
 
@@ -33,7 +36,8 @@ void CQVF1xChunk::LoadBasicHeader(int resolution) {
   const char last = static_cast<char>(m_nType & 0xFF);
   if (last == '~' || last == '^') return;
   m_Rect.left = Scaled(S16(), resolution);
-  m_Rect.top = Scaled(S16(), resolution);
+  m_nFileTop = S16();
+  m_Rect.top = Scaled(m_nFileTop, resolution);
   m_Rect.right = Scaled(S16(), resolution);
   m_Rect.bottom = Scaled(S16(), resolution);
 }
@@ -89,8 +93,7 @@ void CQVF1xChunk::LoadChunkContents(int resolution) {
     m_nTextRef = static_cast<int>(U16());
     Skip(2);
   } else if (Is(t, "guch")) {
-    CGuitarChunkData chord;
-    chord.Load(*m_pLoader);
+    m_Chord.Load(*m_pLoader);
   } else if (Is(t, "temk")) {
     m_nNoteValue = static_cast<int>(U16());
     m_nTempo = static_cast<int>(U16());
@@ -106,7 +109,7 @@ void CQVF1xChunk::LoadChunkContents(int resolution) {
     m_nSymbol = static_cast<int>(U16());
     Skip(2);
     m_nCode = static_cast<int>(U8());
-    if (v > 298) Skip(1);
+    if (v > 298) m_nDurationProperty = static_cast<int>(U8());
   } else if (Is(t, "beam")) {
     m_nSymbol = static_cast<int>(U16());
     Skip(2);
@@ -145,14 +148,22 @@ void CQVF1xChunk::LoadChunkContents(int resolution) {
     m_nSymbol = static_cast<int>(U16());
     Skip(1);
     for (Point& p : m_Points) {
-      p.x = Scaled(S16(), resolution);
-      p.y = Scaled(S16(), resolution);
+      p.x = S16();
+      p.y = S16();
     }
     Skip(4);
     m_nVoice = -1;
     if (slur && v > 290) m_nVoice = S16();
     if (!slur && v > 293) m_nVoice = S16();
     if (slur && v > 294) Skip(1);
+    // The control points of an arc stored by its ends are made in file
+    // pixels, the unit their constants are given in; then every point is
+    // scaled.
+    if (v < 266) RecalcArcPoints(!slur);
+    for (Point& p : m_Points) {
+      p.x = Scaled(p.x, resolution);
+      p.y = Scaled(p.y, resolution);
+    }
   } else if (Is(t, "acct") || Is(t, "cres") || Is(t, "ritt") || Is(t, "all8")) {
     m_nSymbol = static_cast<int>(U16());
     Skip(2);
@@ -256,4 +267,57 @@ CString CQVF1xChunk::GetTupletText() const {
   char text[32];
   std::snprintf(text, sizeof text, "%i:%i", n, d);
   return CString(text);
+}
+
+void CQVF1xChunk::GetStemArticulation(CStemArticulation& articulation) const {
+  // Two bits of one byte: the higher alone is a mark above, both a mark
+  // below.
+  auto pair = [this](int byte, int high, int low) -> signed char {
+    const int value = m_nArticulation[byte - 1];
+    if ((value & high) == 0) return 0;
+    return (value & low) != 0 ? 1 : -1;
+  };
+  articulation.Set(CStemArticulation::kStaccato, pair(1, 128, 64));
+  articulation.Set(CStemArticulation::kAccent, pair(1, 8, 4));
+  articulation.Set(CStemArticulation::kStrongAccent, pair(1, 2, 1));
+  articulation.Set(CStemArticulation::kTurn, pair(4, 128, 64));
+  articulation.Set(CStemArticulation::kTenuto, pair(1, 32, 16));
+  articulation.Set(CStemArticulation::kMordent, pair(2, 128, 64));
+  articulation.Set(CStemArticulation::kInvertedMordent, pair(3, 128, 64));
+  articulation.Set(CStemArticulation::kTremolo, static_cast<signed char>(m_nArticulation[5] & 7));
+  const int bowing = m_nArticulation[4];
+  articulation.Set(CStemArticulation::kBowing, (bowing & 64) != 0 ? -2 : (bowing & 128) != 0 ? -1 : 0);
+}
+
+void CQVF1xChunk::RecalcArcPoints(bool tie) {
+  const Point p3 = m_Points[2], p4 = m_Points[3];
+  const bool atTop = p4.y == m_nFileTop || p3.y == m_nFileTop;
+  const bool swap = (!atTop && p3.x > p4.x) || (atTop && p3.x < p4.x);
+  const Point a = swap ? p4 : p3, b = swap ? p3 : p4;
+  Point nearA = a, nearB = b;
+  // Two ends in one place have no curve: both control points stay on it.
+  if (a.x != b.x || a.y != b.y) {
+    const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+    // Halves upward for a positive value, toward zero for a negative one.
+    auto round = [](double value) { return value >= 0 ? std::floor(value + 0.5) : std::ceil(value); };
+    const double mx = (static_cast<long long>(a.x) + b.x) / 2 + round(0.8 * dy * 0.5);
+    const double my = (static_cast<long long>(a.y) + b.y) / 2 - round(0.8 * dx * 0.5);
+    double k = (tie ? 140.0 : 130.0) / std::sqrt(dx * dx + dy * dy);
+    if (tie && k > 0.1 && k < 1) k = (k - 0.1) * 0.4 / 0.9 + 0.1;
+    k = std::min(k, tie ? 0.6 : 0.5);
+    nearA = {static_cast<int>(a.x + (mx - a.x) * k), static_cast<int>(a.y + (my - a.y) * k)};
+    nearB = {static_cast<int>(b.x + (mx - b.x) * k), static_cast<int>(b.y + (my - b.y) * k)};
+  }
+  const Point nearP3 = swap ? nearB : nearA, nearP4 = swap ? nearA : nearB;
+  if (atTop) {
+    m_Points[0] = p3;
+    m_Points[1] = nearP3;
+    m_Points[2] = nearP4;
+    m_Points[3] = p4;
+  } else {
+    m_Points[0] = p4;
+    m_Points[1] = nearP4;
+    m_Points[2] = nearP3;
+    m_Points[3] = p3;
+  }
 }

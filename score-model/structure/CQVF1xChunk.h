@@ -14,8 +14,10 @@
 
 #include "framework/foundation/CString.h"
 #include "framework/foundation/CRect.h"
+#include "score-base/chord-symbols/CGuitarChunkData.h"
 
 class CQVFLoader;
+class CStemArticulation;
 
 // A four-character type code of a 1.x record, as read (big-endian).
 constexpr uint32_t QVF1xCode(const char (&s)[5]) {
@@ -75,6 +77,19 @@ class CQVF1xChunk {
   unsigned int GetBarlineAltEndSheme() const;
   // The tuplet's text: "2", "3", ... for the usual ratios, else "n:d".
   CString GetTupletText() const;
+  // The stem's marks from its articulation bytes: staccato, accent, strong
+  // accent, turn, tenuto, mordent and inverted mordent (-1 above, 1 below),
+  // tremolo strokes and bowing; the other entries stay as given.
+  void GetStemArticulation(CStemArticulation& articulation) const;
+  // Hairpins and written crescendos: code 1; accelerando lines: code 4.
+  bool IsCrescendo() const { return m_nCode == 1; }
+  bool IsAccelerando() const { return m_nCode == 4; }
+  // The record's chord symbol ("guch").
+  const CGuitarChunkData& GetGuitarChord() const { return m_Chord; }
+  // The arpeggio's playing length property (version 299 on).
+  int GetDurationProperty() const { return m_nDurationProperty; }
+  // A pedal line's step count, or a pedal step's index.
+  int GetStepCount() const { return m_nCount; }
   int GetCode() const { return m_nCode; }
   int GetTextReference() const { return m_nTextRef; }
   int GetLyricReference() const { return m_nTextRef; }
@@ -92,6 +107,9 @@ class CQVF1xChunk {
   int S16();
   void Skip(int count);
   int Scaled(int value, int resolution) const { return value * 9144 / resolution; }
+  // The control points of an arc stored by its two ends (before version
+  // 266): points 3 and 4 are the ends as read, in file pixels.
+  void RecalcArcPoints(bool tie);
 
   CQVFLoader* m_pLoader;
   uint32_t m_nType = 0;
@@ -99,6 +117,7 @@ class CQVF1xChunk {
   int m_nFlags = 0;
   int m_nAnchorX = 0;
   RECT m_Rect{0, 0, 0, 0};
+  int m_nFileTop = 0;  // the rectangle's top in file pixels
 
   int m_nSymbol = 0;
   int m_nDuration = 0;
@@ -117,5 +136,7 @@ class CQVF1xChunk {
   int m_nTextRef = 0;
   int m_nNoteValue = 0;
   int m_nTempo = 0;
+  int m_nDurationProperty = 0;
   Point m_Points[4];
+  CGuitarChunkData m_Chord;
 };

@@ -9,8 +9,29 @@
 #include "operations/CScoreOperator.h"
 #include "operations/IScoreDocument.h"
 #include "score-base/page-templates/CPageInfo.h"
+#include "score-model/elements/CAccelerandoChunkData.h"
+#include "score-model/elements/CAll8ChunkData.h"
+#include "score-model/elements/CArpeggioChunk.h"
 #include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CBeamChunkData.h"
+#include "score-model/elements/CBreathChunk.h"
 #include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CCrescendoChunkData.h"
+#include "score-model/elements/CDynaSymbolChunk.h"
+#include "score-model/elements/CGuitarChordChunk.h"
+#include "score-model/elements/CHairpinChunkData.h"
+#include "score-model/elements/CJumpChunk.h"
+#include "score-model/elements/CLongChunkEnd.h"
+#include "score-model/elements/CLongPedalChunkData.h"
+#include "score-model/elements/CLongPedalStepChunk.h"
+#include "score-model/elements/CPedalChunk.h"
+#include "score-model/elements/CRehearsalChunk.h"
+#include "score-model/elements/CSlurChunkData.h"
+#include "score-model/elements/CStemArticulation.h"
+#include "score-model/elements/CTempoMarkChunk.h"
+#include "score-model/elements/CTempoSymbolChunk.h"
+#include "score-model/elements/CTrillChunkData.h"
+#include "score-model/elements/CTupletChunkData.h"
 #include "score-model/elements/CLyricSyllabe.h"
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CRestChunk.h"
@@ -41,6 +62,11 @@ const unsigned int IDS_1X_LYRIC_STYLE = 24581;
 const int kLowestPitch = 32640;
 const int kHighestPitch = 32640 + 255;
 const int kBasePitchFlag = 524288;
+// Added to the vertical positions of spanning symbols.
+const int kSpannerPitchFlag = 134217728;
+// The vertical positions a staff-relative y may give: a staff's worth of
+// room above and below every line a page can hold.
+const long long kHighestPitchEx = 16781312;
 const int kLastDuration = 9;
 const int kMostDots = 6;
 
@@ -108,7 +134,10 @@ bool CQVF1xImporter::Import() {
   bool read = ReadScoreSection();
   op.FinishOperation();
   m_pOp = nullptr;
-  if (read && Ok()) return true;
+  if (read && Ok()) {
+    PostImportRecalculations(m_Parts);
+    return true;
+  }
 
   for (int i = m_pScore->GetNumOfParts() - 1; i >= 0; --i)
     if (std::find(m_Parts.begin(), m_Parts.end(), m_pScore->GetPart(i)) != m_Parts.end()) m_pScore->DeletePart(i);
@@ -118,6 +147,24 @@ bool CQVF1xImporter::Import() {
   m_pScore->GetTextStyles() = styles;
   m_pScore->GetDrumPatternListForPlaying() = drums;
   return false;
+}
+
+void CQVF1xImporter::PostImportRecalculations(const std::vector<CPart*>& parts) {
+  for (CPart* part : parts) {
+    CSystemManager* grid = part->GetSystemManager();
+    for (int b = 0; b < grid->GetNumOfSystems(); ++b) {
+      CSystem* bar = grid->GetSystemRef(static_cast<unsigned long>(b));
+      for (int s = 0; bar != nullptr && s < grid->GetNumOfStaffs(); ++s) {
+        CMeasure* measure = bar->GetMeasureRef(s);
+        for (CMeasureChunk* c = measure != nullptr ? measure->GetFirstChunk(CVerticalEventChunk::kType) : nullptr;
+             c != nullptr; c = measure->GetNextChunk(c, CVerticalEventChunk::kType)) {
+          auto* event = static_cast<CVerticalEventChunk*>(c);
+          for (int v = 0; v < VE_VOICE_COUNT; ++v)
+            if (auto* stem = dynamic_cast<CStemChunk*>(event->GetStem(v))) stem->PostRecogRecalculation();
+        }
+      }
+    }
+  }
 }
 
 bool CQVF1xImporter::ReadTextStyles() {
@@ -229,6 +276,10 @@ bool CQVF1xImporter::ImportPart(int index) {
   m_pNote = nullptr;
   m_nPartBars = 0;
   m_Staves.clear();
+  m_Beams.clear();
+  m_TupletEnds.clear();
+  m_Arpeggios.clear();
+  m_Pedals.clear();
 
   Skip(loader, 4 + 22);
   SkipOldSystemBlock();
@@ -288,6 +339,9 @@ bool CQVF1xImporter::ImportPart(int index) {
     m_nResolution = 300;
     // A page record without a resolution leaves nothing to scale by.
     if (!info.ImportFromQVF1x(loader, m_nResolution) || m_nResolution <= 0) return false;
+    CPageInfoManager templates = m_pPart->GetPageTemplates();
+    templates.AppendRecognizedPageInfo(info);
+    m_pPart->SetPageTemplatesDirect(templates);
     const CString image = ReadString(loader, 256);
     const int imagePage = static_cast<int>(loader.GetValue(2));
     if (std::strchr(image.GetString(), '/') != nullptr)
@@ -359,6 +413,9 @@ bool CQVF1xImporter::ImportLine(bool firstLineOfPart) {
         measure->SetFavouriteMeasureParamDirect(MEASURE_BOTTOM_DISTANCE, entry.position / 2);
         measure->SetFavouriteMeasureParamDirect(MEASURE_TOP_DISTANCE,
                                                 b == 0 ? previousPosition / 2 : entry.position / 2);
+        // A staff placed or sized beyond what a page holds is no staff the
+        // model can lay out, nor save so that it loads again.
+        if (!measure->HasLayoutParamsInBounds()) return false;
       }
       if (!ConvertStaff(entry, records, spacing)) return false;
     }
@@ -562,6 +619,8 @@ void CQVF1xImporter::ConvertRecord(CQVF1xChunk& record, int staff, int spacing) 
     if (record.IsRest()) {
       CRestChunk* rest = CRestChunk::Create(m_pOp, m_pEvent, voice, static_cast<QVF_DURATION>(duration));
       m_pStem = nullptr;
+      m_nStemTop = m_nStemBottom = 0;
+      m_bStemUp = false;
       if (rest == nullptr) return;
       if (dots > 0) rest->ChangeDots(m_pOp, dots, false);
       rest->SetFermataDirect(record.GetFermata());
@@ -574,19 +633,39 @@ void CQVF1xImporter::ConvertRecord(CQVF1xChunk& record, int staff, int spacing) 
     }
     m_pStem = CStemChunk::Create(m_pOp, m_pEvent, voice, static_cast<QVF_DURATION>(duration));
     if (m_pStem == nullptr) return;
+    m_nStemTop = r.top;
+    m_nStemBottom = r.bottom;
+    m_bStemUp = record.IsStemUp();
     if (dots > 0) m_pStem->ChangeDots(m_pOp, dots, false);
+    CStemArticulation articulation = m_pStem->GetArticulation();
+    record.GetStemArticulation(articulation);
+    m_pStem->SetArticulationDirect(articulation);
+    if (m_pEvent->IsGrace()) m_pStem->SetHeightDirect(m_pStem->GetHeightField() * 3 / 4);
     m_pStem->SetFermataDirect(record.GetFermata());
-    if (!record.IsStemUp()) m_pStem->SetHeightDirect(-m_pStem->GetNormHeight());
+    if (!record.IsStemUp()) {
+      m_pStem->SetHeightDirect(-m_pStem->GetNormHeight());
+      m_pStem->ManageNoteSides();
+    }
     if (record.IsHidden()) m_pStem->SetHiddenDirect(true);
   } else if (Is(record, "not~")) {
     if (m_pStem == nullptr) return;
     m_pNote = CNoteChunk::Create(m_pOp, m_pStem, record.GetPitch() | kBasePitchFlag);
+    // Only the accidentals the model draws: none, natural, flat, double
+    // flat, sharp, double sharp, each maybe in parentheses.
+    const int accidental = record.GetAccidental() & 0xFC;
+    const int plain = accidental & ~16;
+    if (m_pNote != nullptr && accidental != 0 &&
+        (plain == 8 || plain == 32 || plain == 48 || plain == 128 || plain == 192))
+      m_pNote->SetAccidentalDirect(static_cast<QVF_ACCIDENTAL>(accidental));
   } else if (Is(record, "tieb")) {
-    if (m_pNote != nullptr) m_Ties[record.GetSymbolID()] = m_pNote;
+    // The curve bends below when its first control point lies under its
+    // first end.
+    if (m_pNote != nullptr)
+      m_Ties[record.GetSymbolID()] = {m_pNote, record.GetPoint(0).y < record.GetPoint(1).y, record.IsHidden()};
   } else if (Is(record, "tie-")) {
     auto found = m_Ties.find(record.GetSymbolID());
-    if (m_pNote != nullptr && found != m_Ties.end() && found->second != m_pNote) {
-      found->second->TieWith(m_pOp, m_pNote, false);
+    if (m_pNote != nullptr && found != m_Ties.end() && found->second.note != m_pNote) {
+      found->second.note->TieWith(m_pOp, m_pNote, found->second.hidden, found->second.below);
       m_Ties.erase(found);
     }
   } else if (Is(record, "clef")) {
@@ -630,5 +709,235 @@ void CQVF1xImporter::ConvertRecord(CQVF1xChunk& record, int staff, int spacing) 
           std::clamp<long long>(8390656LL - static_cast<long long>(r.top) * 512 / spacing, 0, 16781312)));
       if (record.IsHidden()) chunk->SetHiddenDirect(true);
     }
+  } else {
+    ConvertSymbol(record, staff, spacing);
+  }
+}
+
+// The vertical position of a staff-relative y (layout units from the top
+// line down): the top line is 8390656, each staff step 256.
+static int PitchExOf(long long y, int spacing) {
+  return static_cast<int>(std::clamp<long long>(8390656LL - y * 512 / spacing, 0, kHighestPitchEx));
+}
+
+// The base pitch (one unit a staff step) of a staff-relative y.
+static int BasePitchOf(long long y, int spacing) {
+  return static_cast<int>(std::clamp<long long>(32776LL - y * 2 / spacing, kLowestPitch, kHighestPitch)) |
+         kBasePitchFlag;
+}
+
+bool CQVF1xImporter::Locate(int staff, int x, CMeasure*& measure, int& pos) {
+  int bar = 0, offset = 0;
+  if (!GetSystemForPos(x, bar, offset)) return false;
+  measure = MeasureAt(staff, bar);
+  return measure != nullptr && LogicalPos(measure, bar, offset, pos);
+}
+
+void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) {
+  const RECT& r = record.GetRect();
+  const bool hidden = record.IsHidden();
+  const int x = r.left + record.GetAnchorX();
+  CMeasure* measure = nullptr;
+  int pos = 0;
+  CMeasure* last = nullptr;
+  int lastPos = 0;
+  // The two ends of a spanner at the rectangle's left and right; none for
+  // a rectangle whose right lies before its left.
+  auto span = [&](int from, int to) {
+    return to >= from && Locate(staff, from, measure, pos) && Locate(staff, to, last, lastPos);
+  };
+  auto baseOf = [&](long long y) { return PitchExOf(y, spacing) | kSpannerPitchFlag; };
+  auto finish = [&](CLongChunkData* data, long long y) {
+    if (data == nullptr) return;
+    data->SetBasePitchEx(baseOf(y));
+    if (hidden) data->SetHiddenDirect(true);
+  };
+  auto place = [&](CMeasureSimplePosChunk* chunk, long long y) {
+    if (chunk == nullptr) return;
+    chunk->SetPitchExDirect(PitchExOf(y, spacing));
+    if (hidden) chunk->SetHiddenDirect(true);
+  };
+  auto insert = [&](CMeasureSimplePosChunk* chunk) -> CMeasureSimplePosChunk* {
+    chunk->SetLogicalPos(pos);
+    if (measure->InsertChunk(chunk)) return chunk;
+    delete chunk;
+    return nullptr;
+  };
+
+  if (Is(record, "beam") || Is(record, "bea~")) {
+    CBeamChunkData* beam = nullptr;
+    if (Is(record, "beam")) {
+      beam = CBeamChunkData::CreateBeam(m_pOp, m_Staves[static_cast<size_t>(staff)]);
+      if (beam == nullptr) return;
+      m_Beams[record.GetSymbolID()] = beam;
+    } else if (auto found = m_Beams.find(record.GetSymbolID()); found != m_Beams.end()) {
+      beam = found->second;
+    }
+    // A beam joins the stems of its own staff, each once.
+    if (beam == nullptr || m_pStem == nullptr || m_pStem->GetBeam() != nullptr ||
+        m_pStem->GetParentMeasure() == nullptr || m_pStem->GetParentMeasure()->GetStaff() != beam->GetStaff())
+      return;
+    beam->Associate(m_pOp, m_pStem);
+    const int end = baseOf(m_bStemUp ? m_nStemTop : m_nStemBottom);
+    if (beam->GetNumStems() == 1)
+      beam->SetLeftPitchExDirect(end);
+    else
+      beam->SetRightPitchExDirect(end);
+  } else if (Is(record, "tupl")) {
+    CMeasure* home = m_pEvent != nullptr ? m_pEvent->GetMeasure() : nullptr;
+    if (home == nullptr) return;
+    const int at = m_pEvent->GetLogicalPos();
+    CTupletChunkData* tuplet =
+        CTupletChunkData::Create(m_pOp, home, std::max(0, at - 1), home, std::min(32768, at + 1));
+    if (tuplet == nullptr) return;
+    const int height = baseOf((static_cast<long long>(r.top) + r.bottom) / 2);
+    tuplet->SetParamDirect(TUPLET_LEFT_HEIGHT, height);
+    tuplet->SetParamDirect(TUPLET_RIGHT_HEIGHT, height);
+    tuplet->SetData(record.GetTimeNumerator(), record.GetTimeDenominator(), record.GetTupletText().GetString());
+    if (m_pStem != nullptr) tuplet->SetVoice(m_pStem->GetVoice());
+    if (hidden) tuplet->SetHiddenDirect(true);
+    if (tuplet->GetEndEnd() != nullptr) m_TupletEnds[record.GetSymbolID()] = tuplet->GetEndEnd();
+  } else if (Is(record, "tup~")) {
+    CMeasure* home = m_pEvent != nullptr ? m_pEvent->GetMeasure() : nullptr;
+    auto found = m_TupletEnds.find(record.GetSymbolID());
+    if (home == nullptr || found == m_TupletEnds.end()) return;
+    CLongChunkEnd* end = found->second;
+    // The end follows the event it refers to; its start never passes it.
+    CLongChunkData* data = end->GetLongChunkData();
+    CLongChunkEnd* start = data != nullptr ? data->GetStartEnd() : nullptr;
+    if (start == nullptr || start->GetMeasure() == nullptr || end->GetMeasure() == nullptr) return;
+    const int to = std::min(32768, m_pEvent->GetLogicalPos() + 1);
+    const CSystem* fromBar = start->GetMeasure()->GetSystem();
+    const CSystem* toBar = home->GetSystem();
+    if (fromBar == nullptr || toBar == nullptr || home->GetStaff() != start->GetMeasure()->GetStaff()) return;
+    if (fromBar == toBar ? to <= start->GetLogicalPos() : fromBar->GetIndex() > toBar->GetIndex()) return;
+    end->MoveTo(m_pOp, home, to);
+  } else if (Is(record, "slur")) {
+    if (!span(r.left - spacing, r.right)) return;
+    CSlurChunkData* slur = CSlurChunkData::Create(m_pOp, measure, pos, last, lastPos);
+    if (slur == nullptr) return;
+    slur->SetVoice(record.GetVoice());
+    const CQVF1xChunk::Point &p1 = record.GetPoint(0), &p2 = record.GetPoint(1);
+    const CQVF1xChunk::Point &p3 = record.GetPoint(2), &p4 = record.GetPoint(3);
+    const int y1 = baseOf(p1.y), y2 = baseOf(p2.y), y3 = baseOf(p3.y), y4 = baseOf(p4.y);
+    // Control points stay within the reach a saved slur may have.
+    auto control = [](long long dx, long long dy) {
+      return CPoint(static_cast<int>(std::clamp<long long>(dx, -50LL * 9144, 50LL * 9144)),
+                    static_cast<int>(std::clamp<long long>(dy, -0xFFFF00LL, 0xFFFF00LL)));
+    };
+    slur->SetPointDirect(0, CPoint(slur->GetPoint(0).x, y1));
+    slur->SetPointDirect(1, control(static_cast<long long>(p2.x) - p1.x, static_cast<long long>(y2) - y1));
+    slur->SetPointDirect(2, control(static_cast<long long>(p4.x) - p3.x, static_cast<long long>(y3) - y4));
+    slur->SetPointDirect(3, CPoint(slur->GetPoint(3).x, y4));
+    if (hidden) slur->SetHiddenDirect(true);
+  } else if (Is(record, "tril")) {
+    if (!span(r.left, r.right)) return;
+    CTrillChunkData* trill = CTrillChunkData::Create(m_pOp, measure, pos, last, lastPos);
+    if (trill == nullptr) return;
+    trill->SetAccidentalDirect(static_cast<unsigned char>(record.GetAccidental()));
+    trill->SetVoice(record.GetVoice());
+    finish(trill, r.bottom);
+  } else if (Is(record, "acct") || Is(record, "ritt")) {
+    if (!span(r.left, r.right)) return;
+    const LongChunkSubType subtype = Is(record, "ritt")       ? LONG_SUBTYPE_RITARDANDO
+                                     : record.IsAccelerando() ? LONG_SUBTYPE_ACCELERANDO
+                                                              : LONG_SUBTYPE_DECELERANDO;
+    finish(CAccelerandoChunkData::Create(m_pOp, measure, pos, last, lastPos, subtype), r.bottom);
+  } else if (Is(record, "all8")) {
+    if (!span(r.left, r.right)) return;
+    CAll8ChunkData* line = CAll8ChunkData::Create(m_pOp, measure, pos, last, lastPos,
+                                                  record.GetCode() == 4096 ? LONG_SUBTYPE_OCTAVE_UP
+                                                                           : LONG_SUBTYPE_OCTAVE_DOWN);
+    if (line != nullptr) line->SetVoice(record.GetVoice());
+    finish(line, r.bottom);
+  } else if (Is(record, "cres") || Is(record, "dyna")) {
+    if (!span(r.left, r.right)) return;
+    const LongChunkSubType subtype = record.IsCrescendo() ? LONG_SUBTYPE_CRESCENDO : LONG_SUBTYPE_DECRESCENDO;
+    CLongChunkData* data = nullptr;
+    if (Is(record, "cres"))
+      data = CCrescendoChunkData::Create(m_pOp, measure, pos, last, lastPos, subtype);
+    else
+      data = CHairpinChunkData::Create(m_pOp, measure, pos, last, lastPos, subtype);
+    if (data != nullptr) data->SetVoice(record.GetVoice());
+    finish(data, Is(record, "cres") ? r.bottom : (static_cast<long long>(r.top) + r.bottom) / 2);
+  } else if (Is(record, "pedd")) {
+    if (!span(r.left, r.right)) return;
+    CLongPedalChunkData* pedal = CLongPedalChunkData::CreateLongPedal(
+        m_pOp, record.GetCode() == 16 ? LONG_SUBTYPE_PEDAL_2 : LONG_SUBTYPE_PEDAL_1, measure, pos, last, lastPos);
+    if (pedal == nullptr) return;
+    m_Pedals[record.GetSymbolID()] = Pedal{pedal, record.GetStepCount(), r.left};
+    finish(pedal, r.bottom);
+    pedal->SetHeightDirect(PitchExOf(r.top, spacing) - PitchExOf(r.bottom, spacing));
+  } else if (Is(record, "ped^")) {
+    auto found = m_Pedals.find(record.GetSymbolID());
+    if (found == m_Pedals.end() || record.GetCode() != 16 || record.GetStepCount() >= found->second.steps - 1) return;
+    CLongPedalChunkData* pedal = found->second.pedal;
+    // Steps stay on the pedal's own staff.
+    if (pedal->GetStaff() != m_Staves[static_cast<size_t>(staff)]) return;
+    if (!Locate(staff, found->second.left + record.GetPoint(0).x, measure, pos)) return;
+    CLongPedalStepChunk::Create(m_pOp, measure, pos, pedal);
+  } else if (Is(record, "temk")) {
+    if (!Locate(staff, r.left, measure, pos)) return;
+    CTempoMarkChunk* mark = CTempoMarkChunk::Create(m_pOp, measure, pos, m_pOp->GetNewID());
+    if (mark == nullptr) return;
+    const int value = record.GetTempoNoteValue();
+    const int duration = value & 0xFF, dots = (value >> 8) & 0xFF;
+    // Note values the model has; the tempo as stored.
+    if (duration >= 1 && duration <= kLastDuration && dots <= kMostDots)
+      mark->SetData(static_cast<QVF_DURATION>(duration), dots, record.GetTempo(), true);
+    else
+      mark->SetData(QVF_QUARTER, 0, record.GetTempo(), true);
+    place(mark, r.bottom);
+  } else if (Is(record, "guch")) {
+    if (!Locate(staff, static_cast<int>((static_cast<long long>(r.left) + r.right) / 2), measure, pos)) return;
+    auto* chord = static_cast<CGuitarChordChunk*>(insert(new CGuitarChordChunk(m_pOp->GetNewID())));
+    if (chord == nullptr) return;
+    chord->SetChordDirect(record.GetGuitarChord(), chord->GetDisplayMode());
+    place(chord, r.bottom);
+  } else if (Is(record, "pedl")) {
+    if (!Locate(staff, x, measure, pos)) return;
+    place(CPedalChunk::Create(m_pOp, measure, pos, record.GetCode()), r.bottom);
+  } else if (Is(record, "dyns")) {
+    if (!Locate(staff, x, measure, pos)) return;
+    place(CDynaSymbolChunk::Create(m_pOp, measure, record.GetCode(), pos), r.bottom);
+  } else if (Is(record, "fing")) {
+    if (!Locate(staff, x, measure, pos)) return;
+    place(insert(new CRehearsalChunk(m_pOp->GetNewID(), record.GetCode() - 1)), r.bottom);
+  } else if (Is(record, "brth")) {
+    if (!Locate(staff, x, measure, pos)) return;
+    place(insert(new CBreathChunk(m_pOp->GetNewID())), r.bottom);
+  } else if (Is(record, "temp")) {
+    if (!Locate(staff, x, measure, pos)) return;
+    place(insert(new CTempoSymbolChunk(m_pOp->GetNewID(), record.GetCode())), r.bottom);
+  } else if (Is(record, "repe")) {
+    if (!Locate(staff, static_cast<int>((static_cast<long long>(r.left) + r.right) / 2), measure, pos)) return;
+    if (record.GetCode() == 10) {
+      measure->SetRepeatLastMeasureDirect(true);
+      return;
+    }
+    CSystem* bar = measure->GetSystem();
+    CBarlineChunk* barline = bar != nullptr ? bar->GetBarline(pos < 16384) : nullptr;
+    if (barline == nullptr) return;
+    auto* jump = new CJumpChunk(m_pOp->GetNewID(), static_cast<RepeatType>(CJumpChunk::ValidKind(record.GetCode())));
+    jump->InsertSelfToBarline(barline);
+    if (hidden) jump->SetHiddenDirect(true);
+  } else if (Is(record, "arpg")) {
+    // An arpeggio spans the notes of its event: an event without stems or
+    // rests (whose duration records were dropped) goes once the score is
+    // read and takes no arpeggio.
+    if (m_pEvent == nullptr || !m_pEvent->HasStems()) return;
+    CArpeggioChunk* arpeggio =
+        CArpeggioChunk::InsertArpeggio(m_pOp, m_pEvent, record.GetCode() != 0 ? ARPEGGIO_DOWN : ARPEGGIO_PLAIN);
+    if (arpeggio == nullptr) return;
+    arpeggio->SetPitchesDirect(BasePitchOf(r.top, spacing), BasePitchOf(r.bottom, spacing));
+    // An arpeggio of the same number above, in the same bar, reaches down
+    // to this one.
+    CSystem* bar = m_pEvent->GetMeasure() != nullptr ? m_pEvent->GetMeasure()->GetSystem() : nullptr;
+    auto found = m_Arpeggios.find(record.GetSymbolID());
+    if (found != m_Arpeggios.end() && found->second.second == bar && bar != nullptr)
+      found->second.first->ConnectDownToDirect(arpeggio, true);
+    arpeggio->SetDurationPropertyDirect(static_cast<unsigned char>(record.GetDurationProperty()));
+    if (hidden) arpeggio->SetHiddenDirect(true);
+    m_Arpeggios[record.GetSymbolID()] = {arpeggio, bar};
   }
 }

@@ -5,8 +5,11 @@
 // with a block of texts at its end (CQVF1xTextBlockMgr). The importer makes
 // the parts, staves, bars, barlines and measures of the current model and
 // inside the measures the events, stems, rests, notes, ties, clefs, key and
-// time signatures, multi-measure rests, texts and lyrics; page coordinates
-// become bar-relative logical positions and staff-relative pitches.
+// time signatures, multi-measure rests, texts and lyrics, beams, slurs,
+// tuplets, trills, line spanners, hairpins, long pedals, dynamics, tempo
+// marks and words, chord symbols, jumps, arpeggios and the simple symbols;
+// page coordinates become bar-relative logical positions and staff-relative
+// pitches.
 //
 // Everything read from the file is bounded before it is used: counts that
 // the rest of the data cannot hold, a resolution or staff spacing of 0, a
@@ -18,11 +21,16 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "file-formats/native/CQVF1xTextBlockMgr.h"
 #include "framework/foundation/CRect.h"
 
+class CArpeggioChunk;
+class CBeamChunkData;
+class CLongChunkEnd;
+class CLongPedalChunkData;
 class CMeasure;
 class CNoteChunk;
 class CPart;
@@ -46,6 +54,10 @@ class CQVF1xImporter {
   // a damaged file: the parts made so far are removed, and the score's
   // title, composer, templates and text styles are as before.
   bool Import();
+
+  // Once the parts are read: every stem sorts its notes (read in file
+  // order) and places them on the sides of its stem line.
+  static void PostImportRecalculations(const std::vector<CPart*>& parts);
 
   // The most measures (staves times bars, over all parts) a file may make.
   static const long kMaxMeasures = 250000;
@@ -71,6 +83,11 @@ class CQVF1xImporter {
   bool MakeBars(Records& records, const RECT& rect, int count, bool firstLineOfPart);
   bool ConvertStaff(const StaffEntry& entry, Records& records, int spacing);
   void ConvertRecord(CQVF1xChunk& record, int staff, int spacing);
+  // The spanners, symbols, marks and arpeggios of a staff's records.
+  void ConvertSymbol(CQVF1xChunk& record, int staff, int spacing);
+  // The measure of the staff and the logical position at x of the line;
+  // false when the line has no bar there.
+  bool Locate(int staff, int x, CMeasure*& measure, int& pos);
   // The bar of the line at x and x's offset from its start; false when the
   // line has no bars.
   bool GetSystemForPos(int x, int& bar, int& offset) const;
@@ -103,6 +120,27 @@ class CQVF1xImporter {
   CVerticalEventChunk* m_pEvent = nullptr;
   CStemChunk* m_pStem = nullptr;
   CNoteChunk* m_pNote = nullptr;
+  // What of the current stem's record later records use: its rectangle's
+  // top and bottom and its direction.
+  int m_nStemTop = 0;
+  int m_nStemBottom = 0;
+  bool m_bStemUp = false;
   // Ties begun, by symbol number: they live for the whole import.
-  std::map<int, CNoteChunk*> m_Ties;
+  struct Tie {
+    CNoteChunk* note = nullptr;
+    bool below = false;
+    bool hidden = false;
+  };
+  std::map<int, Tie> m_Ties;
+  // Spanners by symbol number, for the records that refer to them. They
+  // hold objects of the part being read and are emptied with each part.
+  struct Pedal {
+    CLongPedalChunkData* pedal = nullptr;
+    int steps = 0;
+    int left = 0;
+  };
+  std::map<int, CBeamChunkData*> m_Beams;
+  std::map<int, CLongChunkEnd*> m_TupletEnds;
+  std::map<int, std::pair<CArpeggioChunk*, CSystem*>> m_Arpeggios;
+  std::map<int, Pedal> m_Pedals;
 };

@@ -6,6 +6,7 @@
 // fail with message 162 and leave the score as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -16,9 +17,29 @@
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
+#include "score-model/elements/CAccelerandoChunkData.h"
+#include "score-model/elements/CAll8ChunkData.h"
+#include "score-model/elements/CArpeggioChunk.h"
 #include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CBeamChunkData.h"
+#include "score-model/elements/CBreathChunk.h"
 #include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CCrescendoChunkData.h"
 #include "score-model/elements/CDurationChunk.h"
+#include "score-model/elements/CDynaSymbolChunk.h"
+#include "score-model/elements/CGuitarChordChunk.h"
+#include "score-model/elements/CHairpinChunkData.h"
+#include "score-model/elements/CJumpChunk.h"
+#include "score-model/elements/CLongChunkEnd.h"
+#include "score-model/elements/CLongPedalChunkData.h"
+#include "score-model/elements/CPedalChunk.h"
+#include "score-model/elements/CRehearsalChunk.h"
+#include "score-model/elements/CSlurChunkData.h"
+#include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CTempoMarkChunk.h"
+#include "score-model/elements/CTempoSymbolChunk.h"
+#include "score-model/elements/CTrillChunkData.h"
+#include "score-model/elements/CTupletChunkData.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CLyricSyllabe.h"
 #include "score-model/elements/CNoteChunk.h"
@@ -109,7 +130,7 @@ TEST_P(OneXFile, OpensAsACurrentScoreAndSavesAndLoadsAgainUnchanged) {
   EXPECT_STREQ("Piano", part->GetName().GetString());
   CSystemManager* grid = part->GetSystemManager();
   ASSERT_EQ(2, grid->GetNumOfStaffs());
-  ASSERT_EQ(4, grid->GetNumOfSystems());  // two pages of one line of two bars
+  ASSERT_EQ(6, grid->GetNumOfSystems());  // three pages of one line of two bars
   EXPECT_TRUE(grid->IsConsistent());
   EXPECT_STREQ("Right hand", grid->GetStaffRef(0)->GetName().GetString());
   EXPECT_STREQ("L.H.", grid->GetStaffRef(1)->GetNameAbbr().GetString());
@@ -143,6 +164,19 @@ TEST_P(OneXFile, OpensAsACurrentScoreAndSavesAndLoadsAgainUnchanged) {
   }
   ASSERT_NE(nullptr, FirstNote(first));
   EXPECT_EQ(NOTE_CLASS_OWN | (134 + 32640), FirstNote(first)->GetPitch());
+  // The tie's first control point lies under its first end: it bends
+  // below. (Before version 266 its points are computed from its ends.)
+  auto* tied = static_cast<CVerticalEventChunk*>(
+      first->GetNextChunk(first->GetNextChunk(first->GetFirstChunk(CVerticalEventChunk::kType), CVerticalEventChunk::kType),
+                          CVerticalEventChunk::kType));
+  ASSERT_NE(nullptr, tied);
+  CTieChunkData* tie = tied->GetStem(0)->GetFirstNote()->GetTie(1);
+  ASSERT_NE(nullptr, tie);
+  if (version >= 266) {
+    EXPECT_TRUE(tie->IsBelow());
+  }
+  // Each page's record becomes a recognised page of the part.
+  EXPECT_EQ(3u, part->GetPageTemplates().m_recognized.size());
 
   // Texts and lyrics live in the staff's text block from version 266 on.
   auto* text = static_cast<CTextChunk*>(first->GetFirstChunk(CTextChunk::kType));
@@ -192,6 +226,197 @@ TEST_P(OneXFile, OpensAsACurrentScoreAndSavesAndLoadsAgainUnchanged) {
   EXPECT_EQ(second, SaveScore(again));
 }
 
+// The vertical events of a measure in order.
+std::vector<CVerticalEventChunk*> Events(CMeasure* measure) {
+  std::vector<CVerticalEventChunk*> events;
+  for (CMeasureChunk* c = measure->GetFirstChunk(CVerticalEventChunk::kType); c != nullptr;
+       c = measure->GetNextChunk(c, CVerticalEventChunk::kType))
+    events.push_back(static_cast<CVerticalEventChunk*>(c));
+  return events;
+}
+
+// The spanner of a type on a staff, the first of its kind.
+template <class T>
+T* Spanner(CStaff* staff) {
+  for (CLongChunkData* data : staff->GetLongChunks())
+    if (data->GetType() == T::kType) return static_cast<T*>(data);
+  return nullptr;
+}
+
+template <class T>
+T* Symbol(CMeasure* measure) {
+  return dynamic_cast<T*>(measure->GetFirstChunk(T::kType));
+}
+
+// The third line of each fixture: bar 4 holds two beamed eighths, a
+// triplet, a quarter with a fermata and an arpeggio reaching down to the
+// lower staff, under a slur and a crescendo hairpin, with a tempo mark, a
+// tempo word, a dynamic, a chord symbol and a segno; bar 5 a grace note
+// before a dotted half under a trill, a pedal line of three steps, an
+// octave line, a written crescendo, an accelerando and a ritardando, a
+// rehearsal mark, a breath mark (hidden from version 285), a pedal mark
+// and a coda; the lower staff's bar 5 repeats its previous bar.
+TEST_P(OneXFile, ConvertsSpannersMarksAndSymbols) {
+  const int version = GetParam();
+  std::vector<char> bytes = ReadFixture(version);
+  TestScoreDocument doc;
+  CScore score;
+  auto loader = LoaderOver(bytes);
+  ASSERT_TRUE(score.CreateScore(&doc, *loader));
+  CSystemManager* grid = score.GetPart(0)->GetSystemManager();
+  ASSERT_EQ(6, grid->GetNumOfSystems());
+  CStaff* upper = grid->GetStaffRef(0);
+  CMeasure* bar4 = grid->GetSystemRef(4)->GetMeasureRef(0);
+  CMeasure* bar5 = grid->GetSystemRef(5)->GetMeasureRef(0);
+  const std::vector<CVerticalEventChunk*> events = Events(bar4);
+  ASSERT_EQ(6u, events.size());
+  std::vector<CStemChunk*> stems;
+  for (CVerticalEventChunk* event : events) {
+    stems.push_back(dynamic_cast<CStemChunk*>(event->GetStem(0)));
+    ASSERT_NE(nullptr, stems.back());
+  }
+  // Vertical positions: a line space is 304 units (10 pixels at 300 dpi),
+  // 512 a line space; spanners carry the flag 134217728.
+  const int flag = 134217728;
+
+  // Beam: its first end at the first stem's top (30 pixels above the top
+  // line), its second at the second's (36 pixels).
+  CBeamChunkData* beam = stems[0]->GetBeam();
+  ASSERT_NE(nullptr, beam);
+  EXPECT_EQ(beam, stems[1]->GetBeam());
+  EXPECT_EQ(2, beam->GetNumStems());
+  EXPECT_EQ(nullptr, stems[2]->GetBeam());
+  EXPECT_EQ(flag | (8390656 + 914 * 512 / 304), beam->GetLeftPitchEx());
+  EXPECT_EQ(flag | (8390656 + 1097 * 512 / 304), beam->GetRightPitchEx());
+
+  // Articulations: byte 1 gives a staccato above and an accent below in
+  // every version; the other bytes (turn, mordent, tremolo, bowing,
+  // fermata) exist from version 273.
+  const CStemArticulation& first = stems[0]->GetArticulation();
+  EXPECT_EQ(-1, first.Get(CStemArticulation::kStaccato));
+  EXPECT_EQ(1, first.Get(CStemArticulation::kAccent));
+  EXPECT_EQ(0, first.Get(CStemArticulation::kStrongAccent));
+  const CStemArticulation& fifth = stems[5]->GetArticulation();
+  const bool marks = version >= 273;
+  EXPECT_EQ(marks ? 1 : 0, fifth.Get(CStemArticulation::kTurn));
+  EXPECT_EQ(marks ? -1 : 0, fifth.Get(CStemArticulation::kMordent));
+  EXPECT_EQ(marks ? 2 : 0, fifth.Get(CStemArticulation::kTremolo));
+  EXPECT_EQ(marks ? -2 : 0, fifth.Get(CStemArticulation::kBowing));
+  EXPECT_EQ(marks ? 1 : 0, stems[5]->GetFermata());
+  // The first note's sharp.
+  EXPECT_EQ(128, static_cast<CNoteChunk*>(stems[0]->GetFirstNote())->GetAccidental());
+
+  // Triplet: from just before its first event to just after the event of
+  // the tuplet reference, at the height of its rectangle's middle.
+  auto* tuplet = Spanner<CTupletChunkData>(upper);
+  ASSERT_NE(nullptr, tuplet);
+  EXPECT_EQ(3, tuplet->GetActual());
+  EXPECT_EQ(2, tuplet->GetNormal());
+  EXPECT_EQ("3", tuplet->GetText());
+  EXPECT_EQ(0, tuplet->GetVoice());
+  EXPECT_EQ(bar4, tuplet->GetStartEnd()->GetMeasure());
+  EXPECT_EQ(events[2]->GetLogicalPos() - 1, tuplet->GetStartEnd()->GetLogicalPos());
+  EXPECT_EQ(events[4]->GetLogicalPos() + 1, tuplet->GetEndEnd()->GetLogicalPos());
+  EXPECT_EQ(flag | (8390656 + 1523 * 512 / 304), tuplet->GetParam(TUPLET_LEFT_HEIGHT));
+
+  // Slur: its ends' heights and control points. Before version 266 the
+  // file holds only the ends and the control points are computed in file
+  // pixels: with the ends 560 pixels apart at one height, the apex lies 224
+  // pixels above them and each control point 130/560 of the way to it
+  // (65 along, 52 up), then scaled to layout units.
+  auto* slur = Spanner<CSlurChunkData>(upper);
+  ASSERT_NE(nullptr, slur);
+  EXPECT_EQ(bar4, slur->GetStartEnd()->GetMeasure());
+  EXPECT_EQ(version > 290 ? 0 : -1, slur->GetVoice());
+  EXPECT_EQ(flag | 8391681, slur->GetPoint(0).y);
+  EXPECT_EQ(flag | 8391681, slur->GetPoint(3).y);
+  const CPoint control = version >= 266 ? CPoint(3048, 770) : CPoint(1981, 2670);
+  EXPECT_EQ(control.x, slur->GetPoint(1).x);
+  EXPECT_EQ(control.y, slur->GetPoint(1).y);
+  EXPECT_EQ(control.x, slur->GetPoint(2).x);
+  EXPECT_EQ(control.y, slur->GetPoint(2).y);
+
+  auto* hairpin = Spanner<CHairpinChunkData>(upper);
+  ASSERT_NE(nullptr, hairpin);
+  EXPECT_EQ(LONG_SUBTYPE_CRESCENDO, hairpin->GetSubType());
+  EXPECT_EQ(version > 290 ? 0 : -1, hairpin->GetVoice());
+
+  // Marks of bar 4.
+  auto* mark = Symbol<CTempoMarkChunk>(bar4);
+  ASSERT_NE(nullptr, mark);
+  QVF_DURATION unit = QVF_WHOLE;
+  int dots = -1, bpm = 0;
+  mark->GetData(unit, dots, bpm);
+  EXPECT_EQ(QVF_QUARTER, unit);
+  EXPECT_EQ(0, dots);
+  EXPECT_EQ(96, bpm);
+  ASSERT_NE(nullptr, Symbol<CTempoSymbolChunk>(bar4));
+  EXPECT_EQ(3, Symbol<CTempoSymbolChunk>(bar4)->GetWord());
+  ASSERT_NE(nullptr, Symbol<CDynaSymbolChunk>(bar4));
+  EXPECT_EQ(5, Symbol<CDynaSymbolChunk>(bar4)->GetKind());
+  auto* chord = Symbol<CGuitarChordChunk>(bar4);
+  ASSERT_NE(nullptr, chord);
+  EXPECT_EQ(5, chord->GetChord().m_root);
+  EXPECT_STREQ("m", chord->GetChord().m_kind);
+  EXPECT_STREQ("7", chord->GetChord().m_extension);
+  // The segno near the bar's start goes to its opening barline, the coda
+  // near bar 5's end to its closing one.
+  EXPECT_TRUE(grid->GetSystemRef(4)->GetBarline(true)->HasJumpSymbol(6));
+  EXPECT_TRUE(grid->GetSystemRef(5)->GetBarline(false)->HasJumpSymbol(8));
+  EXPECT_EQ(0, grid->GetSystemRef(5)->GetBarline(true)->GetNumOfJumps());
+
+  // The arpeggio reaches down to the lower staff's of the same number.
+  auto* arpeggio = dynamic_cast<CArpeggioChunk*>(events[5]->GetArpeggio());
+  ASSERT_NE(nullptr, arpeggio);
+  EXPECT_EQ(ARPEGGIO_DOWN, arpeggio->GetArpeggioType());
+  EXPECT_EQ(version > 298 ? 2 : 0, arpeggio->GetDurationProperty());
+  std::vector<CVerticalEventChunk*> lower = Events(grid->GetSystemRef(4)->GetMeasureRef(1));
+  ASSERT_EQ(2u, lower.size());
+  ASSERT_NE(nullptr, lower[1]->GetArpeggio());
+  EXPECT_EQ(lower[1]->GetArpeggio(), arpeggio->GetDown());
+
+  // Bar 5: the grace stem is three quarters as long as a plain one.
+  const std::vector<CVerticalEventChunk*> late = Events(bar5);
+  ASSERT_EQ(2u, late.size());
+  EXPECT_TRUE(late[0]->IsGrace());
+  auto* grace = dynamic_cast<CStemChunk*>(late[0]->GetStem(0));
+  ASSERT_NE(nullptr, grace);
+  EXPECT_EQ(stems[0]->GetHeightField() * 3 / 4, grace->GetHeightField());
+
+  auto* trill = Spanner<CTrillChunkData>(upper);
+  ASSERT_NE(nullptr, trill);
+  EXPECT_EQ(128, trill->GetAccidental());
+  EXPECT_EQ(version >= 291 ? 0 : -1, trill->GetVoice());
+  EXPECT_EQ(bar5, trill->GetStartEnd()->GetMeasure());
+
+  auto* pedal = Spanner<CLongPedalChunkData>(upper);
+  ASSERT_NE(nullptr, pedal);
+  EXPECT_EQ(LONG_SUBTYPE_PEDAL_2, pedal->GetSubType());
+  EXPECT_EQ(3u, pedal->GetSteps().size());
+
+  auto* octave = Spanner<CAll8ChunkData>(upper);
+  ASSERT_NE(nullptr, octave);
+  // Below version 278 the code is one byte and cannot hold 4096.
+  EXPECT_EQ(version >= 278 ? LONG_SUBTYPE_OCTAVE_UP : LONG_SUBTYPE_OCTAVE_DOWN, octave->GetSubType());
+  auto* crescendo = Spanner<CCrescendoChunkData>(upper);
+  ASSERT_NE(nullptr, crescendo);
+  EXPECT_EQ(LONG_SUBTYPE_CRESCENDO, crescendo->GetSubType());
+  std::vector<int> tempoLines;
+  for (CLongChunkData* data : upper->GetLongChunks())
+    if (data->GetType() == CAccelerandoChunkData::kType) tempoLines.push_back(data->GetSubType());
+  EXPECT_EQ((std::vector<int>{LONG_SUBTYPE_ACCELERANDO, LONG_SUBTYPE_RITARDANDO}), tempoLines);
+
+  ASSERT_NE(nullptr, Symbol<CRehearsalChunk>(bar5));
+  EXPECT_EQ(1, Symbol<CRehearsalChunk>(bar5)->GetNumber());
+  ASSERT_NE(nullptr, Symbol<CPedalChunk>(bar5));
+  EXPECT_EQ(1, Symbol<CPedalChunk>(bar5)->GetKind());
+  // Flags exist from version 285: the breath mark is hidden there.
+  ASSERT_NE(nullptr, Symbol<CBreathChunk>(bar5));
+  EXPECT_EQ(version >= 285, Symbol<CBreathChunk>(bar5)->IsHidden());
+  EXPECT_TRUE(grid->GetSystemRef(5)->GetMeasureRef(1)->IsRepeatLastMeasure());
+  EXPECT_FALSE(bar5->IsRepeatLastMeasure());
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, OneXFile, ::testing::Values(264, 285, 299));
 
 // The place of the first occurrence of a byte pattern.
@@ -201,7 +426,8 @@ size_t Find(const std::vector<char>& bytes, const std::string& pattern) {
 }
 
 // Damaged files: cut short anywhere, a page without resolution, a staff
-// without height, barlines out of order, an opening wider than its bar. Each fails with message 162 and
+// without height, barlines out of order, an opening wider than its bar, a
+// staff beyond its page. Each fails with message 162 and
 // leaves the score without parts and its title as it was.
 TEST(OneXDamagedFile, FailsWithMessage162AndChangesNothing) {
   CProgressInterface::sWorkSyncAndDontShowProgress = true;
@@ -241,6 +467,16 @@ TEST(OneXDamagedFile, FailsWithMessage162AndChangesNothing) {
     wideClef[right] = 0x05;  // 1280 pixels and more
     cases.emplace_back("clef past the bar", wideClef);
 
+    // The second staff placed some 218 inches down its page: its measures
+    // could be laid out, or saved so that they load again, by no page.
+    std::vector<char> farStaff = bytes;
+    const std::string entry = version < 273 ? std::string("\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\xF4", 13)
+                                            : std::string("\x01\x00\x00\x00\x00\x00\x00\x01\xF4", 9);
+    const size_t position = Find(farStaff, entry);
+    ASSERT_NE(std::string::npos, position);
+    farStaff[position + entry.size() - 2] = static_cast<char>(0xFF);
+    cases.emplace_back("staff far down the page", farStaff);
+
     for (const auto& [name, data] : cases) {
       SCOPED_TRACE(std::to_string(version) + " " + name);
       MessageIds messages;
@@ -253,6 +489,41 @@ TEST(OneXDamagedFile, FailsWithMessage162AndChangesNothing) {
       EXPECT_EQ(0, score.GetNumOfParts());
       EXPECT_STREQ("Before", score.GetTitle().GetString());
     }
+  }
+}
+
+// An arpeggio record on an event whose only duration record is a
+// multi-measure rest: the event has no stems and goes once the score is
+// read, so it takes no arpeggio; the score opens, saves and loads again.
+TEST(OneXDamagedFile, AnArpeggioOnAnEventWithoutStemsIsDropped) {
+  CProgressInterface::sWorkSyncAndDontShowProgress = true;
+  for (int version : {264, 299}) {
+    SCOPED_TRACE(version);
+    std::vector<char> bytes = ReadFixture(version);
+    // The lower staff's note under the arpeggio of the third line: the last
+    // stem record before the last arpeggio record.
+    const std::string arpg = "arpg", stem = "stem";
+    auto lastArpg = std::find_end(bytes.begin(), bytes.end(), arpg.begin(), arpg.end());
+    auto lastStem = std::find_end(bytes.begin(), lastArpg, stem.begin(), stem.end());
+    ASSERT_NE(lastArpg, bytes.end());
+    const size_t body = static_cast<size_t>(lastStem - bytes.begin()) + (version >= 285 ? 16 : 14);
+    bytes[body] = 12;     // duration: a rest of 12 bars
+    bytes[body + 2] = 0;  // stem flags: a rest
+    MessageIds messages;
+    TestScoreDocument doc;
+    CScore score;
+    auto loader = LoaderOver(bytes);
+    ASSERT_TRUE(score.CreateScore(&doc, *loader));
+    CSystemManager* grid = score.GetPart(0)->GetSystemManager();
+    for (CVerticalEventChunk* event : Events(grid->GetSystemRef(4)->GetMeasureRef(1)))
+      EXPECT_EQ(nullptr, event->GetArpeggio());
+    auto* upper = dynamic_cast<CArpeggioChunk*>(Events(grid->GetSystemRef(4)->GetMeasureRef(0))[5]->GetArpeggio());
+    ASSERT_NE(nullptr, upper);
+    EXPECT_EQ(nullptr, upper->GetDown());
+    TestScoreDocument doc2;
+    CScore loaded;
+    auto loader2 = LoaderOver(SaveScore(score));
+    EXPECT_TRUE(loaded.CreateScore(&doc2, *loader2));
   }
 }
 
