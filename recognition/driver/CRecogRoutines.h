@@ -149,6 +149,11 @@ class CRecogRoutines {
   // distance the tests use; up/down: the line may run on beyond the stave.
   int AnalyseStaveBarTrace(int m, int j, int dd, int16_t* entry, bool up, bool down);
   int AnalyseSingleStaveBarTrace(int m, int j, int dd, int16_t* entry);
+  // True when the line (x, width) holds ink on every row from the stave's
+  // top line y0 to its bottom line y4, less a quarter unit: a barline of a
+  // one-stave system reaches both outer lines, where a stem beside a
+  // notehead on an outer line stops short of the other one.
+  bool CoversStave(int x, int width, int y0, int y4);
   // One trace of barTrace (index m) in the gap above the current stave,
   // written to entry (left, top, right, bottom): 0 no barline, 1 a short
   // line of at most 4u, 2 thin, 3 a short wide line, 4 thick, 5 ragged, 6 a
