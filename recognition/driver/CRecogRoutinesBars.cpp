@@ -409,6 +409,10 @@ int CRecogRoutines::GetBarLines() {
 
   // The barline pieces in the gaps between staves joined by barlines.
   GetGapBarTraces();
+  // The system pass: the gap pieces merged per system and followed through
+  // its staves.
+  MergeSpaceBarTraces();
+  FindSystemBarLinesOnPage();
 
   // Every stave's traces.
   for (int i = 0; i < page->staveCount; ++i) {
@@ -416,8 +420,8 @@ int CRecogRoutines::GetBarLines() {
     page->currentStave = i;
     page->current = &S;
     int16_t* row = StaveBarRow(i);
-    row[0] = 1;
     if (S.w[W::kBarFlags] & 2) continue;
+    row[0] = 1;
     const int d = S.w[W::kSpacing], T = S.w[W::kLineThickness], left = S.w[W::kLeftX];
     QZRECT r{};
     extent(S, r);
