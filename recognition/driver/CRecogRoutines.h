@@ -149,6 +149,11 @@ class CRecogRoutines {
   // distance the tests use; up/down: the line may run on beyond the stave.
   int AnalyseStaveBarTrace(int m, int j, int dd, int16_t* entry, bool up, bool down);
   int AnalyseSingleStaveBarTrace(int m, int j, int dd, int16_t* entry);
+  // True when the line (x, width) holds ink on every row from the stave's
+  // top line y0 to its bottom line y4, less a quarter unit: a barline of a
+  // one-stave system reaches both outer lines, where a stem beside a
+  // notehead on an outer line stops short of the other one.
+  bool CoversStave(int x, int width, int y0, int y4);
   // One trace of barTrace (index m) in the gap above the current stave,
   // written to entry (left, top, right, bottom): 0 no barline, 1 a short
   // line of at most 4u, 2 thin, 3 a short wide line, 4 thick, 5 ragged, 6 a
@@ -171,6 +176,32 @@ class CRecogRoutines {
   // stands in. The number of barlines handed on.
   int InsertFoundBarlines();
   int16_t barTrace[2000] = {};
+
+  // The system pass: the gap pieces of each system merged into one list of
+  // candidates (in the gap row of the system's first stave, kind 4), then
+  // each candidate followed through every stave of its system; a candidate
+  // the staves confirm takes the same index in every stave's row.
+  void MergeSpaceBarTraces();
+  void FindSystemBarLinesOnPage();
+  void FindSystemBarLines(int16_t first, int16_t end, int16_t mode);
+  void FindVerticalBarLinesInSystem(int16_t candidate, int16_t first, int16_t end, int16_t referenceTop, int16_t mode);
+  // The line seeded at the window's middle and grown over the columns
+  // reaching t (projection: the window's column counts): 2 thin, 4 thick,
+  // 32 too wide, 0 none.
+  int AnalyseSystemBarlineTrace(const QZRECT* window, int t, int16_t* x, int16_t* width, const int16_t* projection);
+  // 2 or 4 when a thin or thick line runs through the window, else 0.
+  int PreAnalyseSystemBarlineTrace(const QZRECT* window, int low, int maximum, const int16_t* projection);
+  // A line inside a stave: -1 it runs on beyond the stave, 0 rejected, else
+  // the side balance of the stave (1 or -2).
+  int AnalyseStaveBarBalance(StaveDescr* stave, const QZRECT* line, int distance);
+  int AnalyseStaveBarSidesBalance(StaveDescr* stave, const QZRECT* line, int distance);
+  // True when the line stops at the current stave's top (bottom) line.
+  bool CheckThisBarline_UP(const QZRECT* line);
+  bool CheckThisBarline_DOWN(const QZRECT* line);
+  // The alignment of the staves of each system to its first stave: inverse
+  // slope, left and right shift, and (first stave) 2 aligned / 1 not.
+  int m_barSlope[kMaxStaves] = {}, m_barLeftShift[kMaxStaves] = {}, m_barRightShift[kMaxStaves] = {};
+  int m_barAlignment[kMaxStaves] = {};
 
   // Ledger lines at a notehead of the stave: fills the 25-level ladder
   // (levels 10 to 14 the stave's lines at the notehead's left x, the rest

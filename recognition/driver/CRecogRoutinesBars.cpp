@@ -120,6 +120,14 @@ int CRecogRoutines::AnalyseStaveBarlineTrace(const QZRECT* win, int t, int mx, i
   return c > 2 * u - u / 2 ? 4 : 0;
 }
 
+bool CRecogRoutines::CoversStave(int x, int width, int y0, int y4) {
+  QZRECT line{int16_t(std::max(x, 0)), int16_t(std::max(y0, 0)), int16_t(std::min<int>(x + width, m_page.width)),
+              int16_t(std::min<int>(y4 + 1, m_page.height))};
+  int16_t mn = 0, mx = 0, me = 0;
+  if (!Project(line, &mn, &mx, &me)) return false;
+  return mx >= (y4 + 1 - y0) - (fineUnit >> 2);
+}
+
 int CRecogRoutines::AnalyseStaveBarTrace(int m, int j, int dd, int16_t* entry, bool up, bool down) {
   return StaveTraceTest(m, j, dd, entry, false, up, down);
 }
@@ -230,6 +238,7 @@ int CRecogRoutines::StaveTraceTest(int m, int j, int dd, int16_t* e, bool single
   const int16_t sl = int16_t(std::max(xp - u, 0)), sr = int16_t(std::min(xp + wp + std::max(u / 2, 2), Wd));
   if ((single || !up) && RowMin({sl, int16_t(std::max(y0 - 8 * u, 0)), sr, int16_t(y0 + u)}) != 0) return fail();
   if ((single || !down) && RowMin({sl, int16_t(y4 - u), sr, int16_t(std::min(y4 + 8 * u, Ht))}) != 0) return fail();
+  if (single && !CoversStave(xp, wp, y0, y4)) return fail();
   if (dpi <= 192) {
     e[4] = int16_t(kind);
     return kind;
@@ -400,6 +409,10 @@ int CRecogRoutines::GetBarLines() {
 
   // The barline pieces in the gaps between staves joined by barlines.
   GetGapBarTraces();
+  // The system pass: the gap pieces merged per system and followed through
+  // its staves.
+  MergeSpaceBarTraces();
+  FindSystemBarLinesOnPage();
 
   // Every stave's traces.
   for (int i = 0; i < page->staveCount; ++i) {
@@ -407,8 +420,8 @@ int CRecogRoutines::GetBarLines() {
     page->currentStave = i;
     page->current = &S;
     int16_t* row = StaveBarRow(i);
-    row[0] = 1;
     if (S.w[W::kBarFlags] & 2) continue;
+    row[0] = 1;
     const int d = S.w[W::kSpacing], T = S.w[W::kLineThickness], left = S.w[W::kLeftX];
     QZRECT r{};
     extent(S, r);

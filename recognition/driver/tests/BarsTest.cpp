@@ -60,6 +60,13 @@ TEST(Bars, AStaveKeepsTheLinesThatSpanItAndRejectsOtherStrokes) {
       {"a stroke over half the stave", {{1000, kTop + 40, 1003, kBottom}}, {}},
       {"a stroke too wide for a barline", {{1000, kTop, 1020, kBottom}}, {}},
       {"a stem with a notehead at its side", {{1000, kTop, 1003, kBottom}, {980, kTop + 20, 1000, kTop + 37}}, {}},
+      // The stem of a half note on the top line: as long as the stave is
+      // high, but half a space short of the bottom line.
+      {"a stem down from an open notehead on the top line",
+       {{1000, kTop - 8, 1003, kBottom - 11},
+        {1003, kTop - 8, 1021, kTop - 5}, {1003, kTop + 7, 1021, kTop + 10}, {1018, kTop - 8, 1021, kTop + 10}},
+       {}},
+      {"a line one row short of the bottom line's last row", {{1000, kTop, 1003, kBottom - 1}}, {{1000, 2}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
