@@ -1,0 +1,3 @@
+#include "ui/NewScorePageSetup.h"
+
+bool RunNewScorePageSetup(CPageInfo& /*page*/, CPageInfoManager& /*templates*/) { return false; }
