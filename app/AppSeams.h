@@ -20,16 +20,10 @@ class IRecognitionSeam {
   virtual bool IsScannerPresent() { return false; }
 };
 
-// New scores (filled by the new-score and page-layout work): the new-score
-// dialog and the system templates.
+// The drum pattern editor of the automatic drum track.
 class INewScoreSeam {
  public:
   virtual ~INewScoreSeam() = default;
-  // Shows the new-score dialog and fills the document; false when cancelled
-  // or when no score was made.
-  virtual bool CreateFromDialog(COrkenna4Doc*) { return false; }
-  // The drum score of the automatic drum track.
-  virtual bool CreateDrumScore(COrkenna4Doc*) { return false; }
   // The MIDI document editing the automatic drum track's pattern.
   virtual bool EditDrumPattern(COrkenna4Doc*) { return false; }
 };

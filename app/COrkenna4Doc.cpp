@@ -25,6 +25,7 @@
 #include "score-model/structure/CScore.h"
 #include "services/CGProperties.h"
 #include "services/DocumentProperties.h"
+#include "ui/CNewEmfDlg.h"
 
 IMPLEMENT_DYNCREATE(COrkenna4Doc, CDocument)
 
@@ -149,25 +150,54 @@ BOOL COrkenna4Doc::OnNewDocument() {
   } else if (flags & kRequestNewMidi) {
     made = NewMidiDoc((flags & kRequestMidiRecord) != 0);
   } else if (flags & kRequestDrumScore) {
-    ClearRequestFlags(kRequestDrumScore);
-    made = AppSeams().newScore->CreateDrumScore(this);
+    made = NewDocDrumScore();
     newScore = true;
   } else if (flags & kRequestDrumPattern) {
     ClearRequestFlags(kRequestNewMidi | kRequestDrumPattern | kRequestDrumScore);
     made = AppSeams().newScore->EditDrumPattern(this);
   } else {
-    made = AppSeams().newScore->CreateFromDialog(this);
+    made = NewDocFromDialog();
     newScore = true;
   }
   if (!made) return FALSE;
   if (newScore) {
-    // A new score starts from the user's last choices of the shared settings.
+    // A new score starts from the user's last choices of the shared settings,
+    // the built-in text styles, and automatic beaming and spacing on.
     RestoreDefaultProperties();
     RestoreRegistryProperties();
+    m_pScore->GetTextStyles().SetupDefaults();
+    thePal.Flags(PAL_TOOL_MODES, PAL_AUTO_BEAMS);
+    thePal.Flags(PAL_TOOL_MODES, PAL_AUTO_SPACING);
   }
   if (m_pScore != nullptr && m_pScore->GetDocument() == this && m_pMidi->GetCorrespondingScore() != m_pScore)
     LinkMidiToScore();
   return TRUE;
+}
+
+bool COrkenna4Doc::NewDocTemplate(CPageInfo page, CScoreSetup setup, CSystemSetup systemSetup,
+                                  CPageInfoManager pageTemplates, CNewScoreTemplates& templates) {
+  MakeOperator();
+  delete m_pScore;
+  m_pScore = new CScore;
+  if (m_pScore->CreateScoreFromTemplate(this, page, setup, systemSetup, pageTemplates, templates)) return true;
+  delete m_pScore;
+  m_pScore = nullptr;
+  return false;
+}
+
+bool COrkenna4Doc::NewDocFromDialog() {
+  CNewEmfDlg dlg;
+  if (dlg.DoModal() != IDOK) return false;
+  return NewDocTemplate(dlg.m_Page, dlg.m_Setup, dlg.m_SystemSetup, dlg.m_PageTemplates, dlg.m_Templates);
+}
+
+bool COrkenna4Doc::NewDocDrumScore() {
+  CNewEmfDlg dlg;
+  ClearRequestFlags(kRequestDrumScore);
+  const int drum = dlg.m_Templates.FindTemplateById("IDR_ST_SYSTEM_DRUM");
+  if (drum < 0) return false;
+  dlg.m_Setup.m_nScoreType = drum;
+  return NewDocTemplate(dlg.m_Page, dlg.m_Setup, dlg.m_SystemSetup, dlg.m_PageTemplates, dlg.m_Templates);
 }
 
 BOOL COrkenna4Doc::NewMidiDoc(bool record) {

@@ -22,6 +22,10 @@
 #include "operations/CUndoManager.h"
 #include "operations/IScoreDocument.h"
 #include "recognition/driver/CMetaLocScoreCreator.h"
+#include "score-base/new-score/CNewScoreTemplates.h"
+#include "score-base/new-score/CScoreSetup.h"
+#include "score-base/new-score/CSystemSetup.h"
+#include "score-base/page-templates/CPageInfoManager.h"
 #include "score-base/palette-state/CPalSavedState.h"
 #include "services/IPropertiesOwner.h"
 
@@ -104,6 +108,17 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   // The new document's score from the running MIDI conversion (request bit
   // 0x2, which it clears); FALSE when no conversion runs or it failed.
   BOOL NewDocMidiToScore();
+  // A new score made from the new-score settings and the template table
+  // (CScore::CreateScoreFromTemplate); false when it could not be made.
+  bool NewDocTemplate(CPageInfo page, CScoreSetup setup, CSystemSetup systemSetup, CPageInfoManager pageTemplates,
+                      CNewScoreTemplates& templates);
+  // The new-score dialog, then the score from its choices; false on Cancel
+  // or when no score was made.
+  bool NewDocFromDialog();
+  // The drum score (request bit 0x100000, which it clears): the template
+  // "IDR_ST_SYSTEM_DRUM" with the new-score dialog's defaults, the dialog
+  // not shown.
+  bool NewDocDrumScore();
 
   // ---- IScoreDocument
   CScore* GetScore() const override { return m_pScore; }

@@ -263,6 +263,13 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   // Go To (32876): the go-to dialog and the jump.
   enum : UINT { ID_GOTO = 32876 };
   virtual void OnGoto();
+  // Insert Part Above and Below (32828, 32829): a new part from the
+  // new-score dialog's part mode before or after the current part.
+  enum : UINT { ID_PART_INSERT_ABOVE = 32828, ID_PART_INSERT_BELOW = 32829 };
+  virtual void OnPartInsertAbove();
+  virtual void OnPartInsertBelow();
+  bool RunNewPartDialog(CScore* score, CPageInfo& page, CScoreSetup& setup, CSystemSetup& system,
+                        CPageInfoManager& templates) override;
   // A new window on this view's document; its score view's controller.
   CScoreContext* OpenEditorInNewWindow() override;
   // The ending, expression and tempo dialogs for the controller.

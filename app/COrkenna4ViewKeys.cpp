@@ -27,6 +27,7 @@
 #include "ui/CCheckedMessageBox.h"
 #include "ui/CExpressionDlg.h"
 #include "ui/CGuchMainDlg.h"
+#include "ui/CNewEmfDlg.h"
 #include "ui/CTempoDlg.h"
 
 namespace {
@@ -248,6 +249,31 @@ CScoreContext* COrkenna4View::OpenEditorInNewWindow() {
     }
   }
   return view != nullptr ? view->GetContext() : nullptr;
+}
+
+void COrkenna4View::OnPartInsertAbove() {
+  if (m_pContext == nullptr) return;
+  m_pContext->InsertPartAbove();
+  Invalidate(TRUE);
+  UpdateAllViews();
+}
+
+void COrkenna4View::OnPartInsertBelow() {
+  if (m_pContext == nullptr) return;
+  m_pContext->InsertPartBelow();
+  Invalidate(TRUE);
+  UpdateAllViews();
+}
+
+bool COrkenna4View::RunNewPartDialog(CScore* score, CPageInfo& page, CScoreSetup& setup, CSystemSetup& system,
+                                     CPageInfoManager& templates) {
+  CNewEmfDlg dialog;
+  if (dialog.DoPartModal(score) != IDOK) return false;
+  page = dialog.m_Page;
+  setup = dialog.m_Setup;
+  system = dialog.m_SystemSetup;
+  templates = dialog.m_PageTemplates;
+  return true;
 }
 
 bool COrkenna4View::RunEndingDialog(unsigned long& endings) {

@@ -402,6 +402,14 @@ class CScoreContext : public IScoreContext {
   // stored as one undoable step on OK; the part's pages are laid out again
   // in every case.
   void EditBracketing();
+  // A new part from the new-score dialog's part mode at index (one
+  // undoable action, "Insert Part"); on OK it becomes current at its first
+  // page, line 0 and staff 0. Either way the controller re-resolves and
+  // shows its current line. Above/Below: at the current part's place or
+  // after it.
+  void InsertPart(int index);
+  void InsertPartAbove();
+  void InsertPartBelow();
 
   // ---- Selection
   // The selection lists again what the current part marks as selected (its

@@ -11,6 +11,11 @@
 #include "framework/foundation/CRect.h"
 
 class CBracketingInfo;
+class CPageInfo;
+class CPageInfoManager;
+class CScore;
+class CScoreSetup;
+class CSystemSetup;
 class CClipboard;
 class CDC;
 class CPageInfoManager;
@@ -38,6 +43,12 @@ class IScoreEditorView : public ITextEditorView {
   // Runs the bracket dialog modally on the snapshot; true on OK. A view
   // without the dialog answers false and the snapshot stays unchanged.
   virtual bool RunBracketDialog(CBracketingInfo&) { return false; }
+  // Runs the new-score dialog in its part mode for the score; true on OK,
+  // with the chosen page template, settings, staves and page templates. A
+  // view without the dialog answers false.
+  virtual bool RunNewPartDialog(CScore*, CPageInfo&, CScoreSetup&, CSystemSetup&, CPageInfoManager&) {
+    return false;
+  }
   // The view's client rectangle and scroll position (zoomed units); empty
   // and (0, 0) for a view without a window.
   virtual CRect GetEditorClientRect() { return CRect(0, 0, 0, 0); }

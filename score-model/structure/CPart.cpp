@@ -426,7 +426,20 @@ void CPart::SetNumMeasuresPerSystem(CScoreOperator* op, int first, int last, int
     CSystem* bar = m_pSystemManager->GetSystemRef(static_cast<unsigned long>(i));
     ILaidOutLine* line = bar != nullptr ? FindSystem(bar) : nullptr;
     if (line == nullptr || line->GetFirstSystem() == nullptr) break;
-    const int width = line->GetBarAreaWidth() / n;
+    // The begin zones of a line's bars (clef, key and time at its start,
+    // the room after each barline) come on top of the bars' widths when it
+    // is broken: n bars fill what the zones of n bars leave. A line of
+    // fewer bars counts the zone the next bar would bring for each missing
+    // one.
+    int zones = std::max(0, line->GetBreakingWidth(nullptr) - line->GetWidth());
+    const int held = line->GetNumOfSystems();
+    CSystem* next = line->GetLastSystem() != nullptr ? line->GetLastSystem()->GetNextSystem() : nullptr;
+    if (held > 0 && held < n && next != nullptr) {
+      const int added =
+          line->GetBreakingWidth(next) - line->GetBreakingWidth(nullptr) - next->GetFavouriteWidthWithNextConnected();
+      zones += std::max(0, added) * (n - held);
+    }
+    const int width = std::max(1, line->GetBarAreaWidth() - zones) / n;
     const int start = static_cast<int>(m_pSystemManager->FindSystemPosition(line->GetFirstSystem()));
     for (int k = 0; k < n && start + k < m_pSystemManager->GetNumOfSystems(); ++k)
       m_pSystemManager->GetSystemRef(static_cast<unsigned long>(start + k))->Resize(op, width);

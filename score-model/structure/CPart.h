@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "framework/foundation/CString.h"
+#include "score-base/new-score/CScoreSetup.h"
+#include "score-base/new-score/CSystemSetup.h"
 #include "score-base/page-templates/CPageInfoManager.h"
 #include "score-model/structure/CAssociatedImage.h"
 #include "score-model/structure/CScoreObject.h"
@@ -207,6 +209,20 @@ class CPart : public CScoreObject {
   // have yet: the templates are set alone.
   void SetPageTemplates(CScoreOperator* op, const CPageInfoManager& templates, bool reformat,
                         CProgressInterface* progress);
+  // Fills a freshly inserted part (one staff, one bar) from the new-score
+  // settings: the two header flags and the name; lines x bars-per-line bars
+  // (indent 6705 on the first, staff names at -4572, the system distance
+  // from the two distances); the staves with their measures, bracketing and
+  // instrument templates; common time in the first bar; the staves'
+  // distances, clefs and key signatures (CreateStavesFromTemplate); the page
+  // templates and bars per line; the piano's pan for a two-staff piano.
+  bool CreatePartFromTemplate(CScore* score, CScoreOperator* op, CPageInfo page, CScoreSetup setup,
+                              CSystemSetup systemSetup, CPageInfoManager pageTemplates);
+  // Each staff's measure distances and line distance from the settings;
+  // with clefs set, a clef in its first measure (for the custom type the
+  // second staff's clef on every staff) and, except for the custom type, a
+  // key signature.
+  bool CreateStavesFromTemplate(CScore* score, CScoreSetup setup, CScoreOperator* op);
   // Every bar scaled (CSystem::Scale), then the page templates.
   void Scale(CScoreOperator* op, int percent);
   // Left indent := indent on the first bar and 0 on the others; right

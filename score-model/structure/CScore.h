@@ -36,8 +36,11 @@
 #include "score-model/structure/CScoreObject.h"
 #include "score-base/user-libraries/CETextStyleMgr.h"
 #include "score-base/user-libraries/CVoices.h"
+#include "score-base/new-score/CScoreSetup.h"
+#include "score-base/new-score/CSystemSetup.h"
 
 class CBitmap;
+class CNewScoreTemplates;
 class CDurString;
 class CDC;
 class CDictionary;
@@ -248,6 +251,15 @@ class CScore : public CScoreObject {
   // One undoable action ("Insert Part"): a part of one staff and one bar at
   // index (clamped to the parts), identifiers from the operator; answers it.
   CPart* InsertPart(CScoreOperator* op, int index);
+  // One undoable action ("Insert Part"): a part built from the new-score
+  // settings at index (CPart::CreatePartFromTemplate), then every part laid
+  // out; answers the part, null when it could not be made.
+  CPart* InsertPart(int index, CScoreOperator* op, CPageInfo page, CScoreSetup setup, CSystemSetup systemSetup,
+                    CPageInfoManager pageTemplates);
+  // Every part keeps its own page templates but takes the mode, paper form,
+  // orientation and the four position templates of pageTemplates, keeping
+  // its line breaks; the caller brackets the change in its operation.
+  void ChangePageTemplatesInAllParts(CScoreOperator* op, const CPageInfoManager& pageTemplates);
   // One undoable action ("Delete Part"): the part is emptied, recorded and
   // destroyed; the parts are renumbered and laid out again.
   void DeletePart(CPart* part, CScoreOperator* op);
@@ -288,6 +300,16 @@ class CScore : public CScoreObject {
   bool CreateScore(IScoreDocument* document, CQVFLoader& loader);
   // The loading job that CreateScore runs; 1 on success.
   int CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader);
+  // A new score for document from the new-score settings: the score
+  // type's template score file read from the resources, or, for the custom
+  // type, one part built from the settings on the staff layout of the
+  // template matching its staff count (one, two or three staves: solo part,
+  // piano, voice and piano). Title, composer and default tempo come from
+  // setup; a template score's parts take pageTemplates. False when no
+  // template fits or its file cannot be read.
+  bool CreateScoreFromTemplate(IScoreDocument* document, CPageInfo page, CScoreSetup setup,
+                               CSystemSetup systemSetup, CPageInfoManager pageTemplates,
+                               CNewScoreTemplates& templates);
   // Only sets the document; the caller adds parts.
   void CreateScoreEmpty(IScoreDocument* document) { m_pDocument = document; }
   // The header, the 'scor' record and each part (with selectedOnly only the
