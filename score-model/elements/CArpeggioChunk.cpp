@@ -1,6 +1,7 @@
 #include "score-model/elements/CArpeggioChunk.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
@@ -285,8 +286,30 @@ void CArpeggioChunk::CalculateChunkRectangles(CRectManager<CStaffRect>* pool, in
   if (pool == nullptr) return;
   const int w = unit * 9 / 8;
   const int q = GetLeftOffsetFromVe(true, true) * w / 4;
+  // A limit left open (a new arpeggio's) is the outermost note of this
+  // event that the line takes, so the rectangle stays on its notes; the
+  // staff positions are scaled in 64 bits and kept inside int.
+  int top = m_nTop, bottom = m_nBottom;
+  if ((top == ARPEGGIO_NO_TOP || bottom == ARPEGGIO_NO_BOTTOM) && m_pVerticalEvent != nullptr) {
+    int high = 0, low = 0;
+    bool any = false;
+    for (int voice = 0; voice < VE_VOICE_COUNT; ++voice) {
+      auto* stem = dynamic_cast<CStemChunk*>(m_pVerticalEvent->GetStem(voice));
+      CNoteChunk* upper = stem != nullptr ? stem->GetTopArpeggioNote() : nullptr;
+      CNoteChunk* lower = stem != nullptr ? stem->GetBottomArpeggioNote() : nullptr;
+      if (upper == nullptr || lower == nullptr) continue;
+      high = any ? std::max(high, upper->GetStep()) : upper->GetStep();
+      low = any ? std::min(low, lower->GetStep()) : lower->GetStep();
+      any = true;
+    }
+    if (any && top == ARPEGGIO_NO_TOP) top = high;
+    if (any && bottom == ARPEGGIO_NO_BOTTOM) bottom = low;
+  }
+  const auto scaled = [](long long step) {
+    return static_cast<int>(std::clamp<long long>(step * 256, INT_MIN, INT_MAX));
+  };
   const int index = pool->GetNew();
-  pool->GetAt(index)->Set(this, x - w - q, (m_nTop + 1) * 256, x - q, (m_nBottom - 1) * 256, x - q);
+  pool->GetAt(index)->Set(this, x - w - q, scaled(top + 1LL), x - q, scaled(bottom - 1LL), x - q);
   rects.push_back(index);
 }
 

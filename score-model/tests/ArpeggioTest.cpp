@@ -247,3 +247,18 @@ TEST_F(Arpeggios, RemovingAnEventUndoesWithItsArpeggio) {
 }
 
 }  // namespace
+
+// A new arpeggio leaves its range open; its rectangle runs from one step over
+// its event's highest note to one step under the lowest (scaling the open
+// top overflowed before).
+TEST_F(Arpeggios, ANewArpeggiosRectangleSpansItsEventsNotes) {
+  CArpeggioChunk* arpeggio = Insert(Event(0, 0, 1000, {0x8002, 0x8006, 0x8009}));
+  ASSERT_NE(arpeggio, nullptr);
+  ASSERT_EQ(arpeggio->GetTop(), ARPEGGIO_NO_TOP);
+  std::list<int> rects;
+  arpeggio->CalculateChunkRectangles(&pool, 500, 16, rects, 0);
+  ASSERT_EQ(rects.size(), 1u);
+  const CRect r = pool.GetAt(rects.front())->GetRect();
+  EXPECT_EQ(std::max(r.top, r.bottom), (0x8009 + 1) * 256);
+  EXPECT_EQ(std::min(r.top, r.bottom), (0x8002 - 1) * 256);
+}
