@@ -424,7 +424,7 @@ void CPageTemplateSettings::OnLButtonUp(UINT nFlags, CPoint point) {
     CPoint local;
     if (!ToPreview(point, local)) {
       m_nDragMode = 0;
-      ::SetCursor(::LoadCursorA(nullptr, MAKEINTRESOURCE(kCursorArrow)));
+      ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
     }
     return;
   }
@@ -437,6 +437,6 @@ BOOL CPageTemplateSettings::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
   if (cursor == kCursorArrow) {
     CDialog::OnSetCursor(pWnd, nHitTest, message);
   }
-  ::SetCursor(::LoadCursorA(nullptr, MAKEINTRESOURCE(cursor)));
+  ::SetCursor(::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(UINT_PTR(cursor))));
   return TRUE;
 }

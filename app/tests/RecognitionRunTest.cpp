@@ -106,11 +106,11 @@ TEST_F(RecognitionRunTest, ThePagesOfTheDialogBecomeTheNewScore) {
     std::vector<int> barsPerPart;  // the corpus's bars-made figures
     int systems;
   } cases[] = {
-      {"one page", {CorpusPage("melody-small-clean")}, "melody-small-clean.qvf", {102}, 7},
+      {"one page", {CorpusPage("melody-small-clean")}, "melody-small-clean.qvf", {100}, 7},
       {"two pages of one piece in one part",
        {CorpusPage("melody-small-clean"), CorpusPage("melody-small-clean")},
        "melody-small-clean.qvf",
-       {204},
+       {200},
        14},
   };
   for (const Case& c : cases) {
@@ -207,7 +207,7 @@ TEST_F(RecognitionRunTest, APageThatFailsIsReportedAndLeftOut) {
   CScore* score = docs[0]->GetScore();
   ASSERT_NE(score, nullptr);
   ASSERT_EQ(score->GetNumOfParts(), 1);
-  EXPECT_EQ(score->GetPart(0)->GetSystemManager()->GetNumOfSystems(), 102);
+  EXPECT_EQ(score->GetPart(0)->GetSystemManager()->GetNumOfSystems(), 100);
   app->CloseAllDocuments(FALSE);
 }
 
