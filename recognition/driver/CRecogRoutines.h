@@ -191,6 +191,11 @@ class CRecogRoutines {
   int AnalyseSystemBarlineTrace(const QZRECT* window, int t, int16_t* x, int16_t* width, const int16_t* projection);
   // 2 or 4 when a thin or thick line runs through the window, else 0.
   int PreAnalyseSystemBarlineTrace(const QZRECT* window, int low, int maximum, const int16_t* projection);
+  // The dark run nearest the window's middle (its middle half searched) at
+  // maximum − 2 fine units: its left column, its width there and its width
+  // grown down to low; false when there is none.
+  bool SeedTraceWidths(const QZRECT* window, int low, int maximum, const int16_t* projection, int& left,
+                       int& highWidth, int& lowWidth) const;
   // A line inside a stave: -1 it runs on beyond the stave, 0 rejected, else
   // the side balance of the stave (1 or -2).
   int AnalyseStaveBarBalance(StaveDescr* stave, const QZRECT* line, int distance);
@@ -647,6 +652,10 @@ class CRecogRoutines {
   // m_barWork; false when nothing of it lies on the page.
   bool Project(QZRECT& r, int16_t* mn, int16_t* mx, int16_t* me);
   int RowMin(QZRECT r);
+  // The rectangle cut to the page, and the highest column of its projection
+  // (0 when nothing of it lies on the page).
+  QZRECT ClipToPage(int left, int top, int right, int bottom) const;
+  int ColumnMax(QZRECT r);
 
   // The kind of the clef change waiting to be recorded inside a measure.
   unsigned char m_pendingClefKind = 0;

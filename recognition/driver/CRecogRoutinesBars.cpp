@@ -57,26 +57,35 @@ int CRecogRoutines::GetBarTrace(int16_t threshold, const QZRECT* rect, const int
 
 int CRecogRoutines::PreAnalyseStaveBarlineTrace(const QZRECT* win, int low, int maximum, int16_t* x, int16_t* width,
                                                 const int16_t* p) {
-  const int u = fineUnit, n = win->right - win->left, high = maximum - 2 * u;
+  const int u = fineUnit;
   *x = *width = 0;
+  int left = 0, hw = 0, lw = 0;
+  if (!SeedTraceWidths(win, low, maximum, p, left, hw, lw)) return 0;
+  *x = int16_t(win->left + left);
+  if (lw - hw >= u + u / 2) return 0;
+  const int w = (lw + hw) / 2;
+  *width = int16_t(w);
+  return w < 2 * u ? 2 : w < 4 * u ? 4 : 0;
+}
+
+bool CRecogRoutines::SeedTraceWidths(const QZRECT* win, int low, int maximum, const int16_t* p, int& left,
+                                     int& highWidth, int& lowWidth) const {
+  const int n = win->right - win->left, high = maximum - 2 * fineUnit;
   int seed = -1;
   for (int a = n / 2, b = n / 2; a >= n / 4 && seed < 0; --a, ++b) {
     if (b < n && p[b] >= high) seed = b;
     else if (p[a] >= high) seed = a;
   }
-  if (seed < 0) return 0;
+  if (seed < 0) return false;
   int s = seed, e = seed + 1;
   while (s > 0 && p[s - 1] >= high) --s;
   while (e < n && p[e] >= high) ++e;
-  const int hw = e - s;
-  *x = int16_t(win->left + s);
+  left = s;
+  highWidth = e - s;
   while (s > 0 && p[s - 1] >= low) --s;
   while (e < n && p[e] >= low) ++e;
-  const int lw = e - s;
-  if (lw - hw >= u + u / 2) return 0;
-  const int w = (lw + hw) / 2;
-  *width = int16_t(w);
-  return w < 2 * u ? 2 : w < 4 * u ? 4 : 0;
+  lowWidth = e - s;
+  return true;
 }
 
 int CRecogRoutines::AnalyseStaveBarlineTrace(const QZRECT* win, int t, int mx, int me, int16_t* x, int16_t* width,

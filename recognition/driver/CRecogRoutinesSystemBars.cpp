@@ -430,21 +430,9 @@ int CRecogRoutines::AnalyseSystemBarlineTrace(const QZRECT* win, int t, int16_t*
 }
 
 int CRecogRoutines::PreAnalyseSystemBarlineTrace(const QZRECT* win, int low, int maximum, const int16_t* p) {
-  const int u = fineUnit, n = win->right - win->left, high = maximum - 2 * u;
-  int seed = -1;
-  for (int a = n / 2, b = n / 2; a >= n / 4 && seed < 0; --a, ++b) {
-    if (b < n && p[b] >= high) seed = b;
-    else if (p[a] >= high) seed = a;
-  }
-  if (seed < 0) return 0;
-  int s = seed, e = seed + 1;
-  while (s > 0 && p[s - 1] >= high) --s;
-  while (e < n && p[e] >= high) ++e;
-  const int hw = e - s;
-  while (s > 0 && p[s - 1] >= low) --s;
-  while (e < n && p[e] >= low) ++e;
-  const int lw = e - s;
-  if (lw - hw >= u + u / 2) return 0;
+  const int u = fineUnit;
+  int left = 0, hw = 0, lw = 0;
+  if (!SeedTraceWidths(win, low, maximum, p, left, hw, lw) || lw - hw >= u + u / 2) return 0;
   return lw < 2 * u ? 2 : lw < 4 * u ? 4 : 0;
 }
 
@@ -569,82 +557,75 @@ int CRecogRoutines::AnalyseStaveBarBalance(StaveDescr* S, const QZRECT* r, int d
 
 bool CRecogRoutines::CheckThisBarline_UP(const QZRECT* r) {
   const StaveDescr* S = m_pageDescr->current;
-  const int u = fineUnit, d = S->w[W::kSpacing], Wd = m_page.width, Ht = m_page.height;
-  auto clip = [&](int l, int t, int rr, int b) {
-    return QZRECT{int16_t(std::clamp(l, 0, Wd)), int16_t(std::clamp(t, 0, Ht)), int16_t(std::clamp(rr, 0, Wd)),
-                  int16_t(std::clamp(b, 0, Ht))};
-  };
-  auto colMax = [&](QZRECT w) {
-    int16_t a = 0, b = 0, c = 0;
-    if (!Project(w, &a, &b, &c)) return 0;
-    return int(b);
-  };
+  const int u = fineUnit, d = S->w[W::kSpacing];
   if (dpi <= 192) {
-    if (RowMin(clip(r->left - d, r->top - 2 * u, r->right + d, r->top)) == 0) return true;
-    const QZRECT w = clip(r->left - u, r->top - 2 * d - u, r->right + u, r->top - u);
-    return colMax(w) <= (w.bottom - w.top) / 4;
+    if (RowMin(ClipToPage(r->left - d, r->top - 2 * u, r->right + d, r->top)) == 0) return true;
+    const QZRECT w = ClipToPage(r->left - u, r->top - 2 * d - u, r->right + u, r->top - u);
+    return ColumnMax(w) <= (w.bottom - w.top) / 4;
   }
   bool pass = false;
-  for (const QZRECT& w : {clip(r->left - u, r->top - d, r->right + u, r->top),
-                          clip(r->left - u, r->top - 2 * d - u, r->right + u, r->top - u),
-                          clip(r->left - u, r->top - 4 * d - u, r->right + u, r->top - u)})
-    if (!pass && colMax(w) <= (w.bottom - w.top) / 2) pass = true;
+  for (const QZRECT& w : {ClipToPage(r->left - u, r->top - d, r->right + u, r->top),
+                          ClipToPage(r->left - u, r->top - 2 * d - u, r->right + u, r->top - u),
+                          ClipToPage(r->left - u, r->top - 4 * d - u, r->right + u, r->top - u)})
+    if (!pass && ColumnMax(w) <= (w.bottom - w.top) / 2) pass = true;
   int16_t lm = 0, rm = 0;
   bool halves = false;
   if (!pass) {
-    pass = RowMin(clip(r->left - d, r->top - 2 * u, r->right + d, r->top + 2 * u)) == 0;
+    pass = RowMin(ClipToPage(r->left - d, r->top - 2 * u, r->right + d, r->top + 2 * u)) == 0;
     halves = !pass;
   }
   if (pass && !halves) {
     if (!(S->w[W::kBarFlags] & 4)) return true;
-    const QZRECT w = clip(r->left - u, r->top + d, r->right + u, r->bottom + 3 * d);
+    const QZRECT w = ClipToPage(r->left - u, r->top + d, r->right + u, r->bottom + 3 * d);
     const int h = w.bottom - w.top;
-    if (colMax(w) >= h - (h + 2) / 4 - (h + 4) / 8) return true;
+    if (ColumnMax(w) >= h - (h + 2) / 4 - (h + 4) / 8) return true;
     pass = false;
     const int centre = (r->left + r->right) / 2;
     int16_t a = 0, b = 0;
-    QZRECT l = clip(r->left - 2 * u, r->top - d / 2, centre, r->bottom + d / 2);
-    QZRECT rr = clip(centre, r->top - d / 2, r->right + 2 * u, r->bottom + d / 2);
+    QZRECT l = ClipToPage(r->left - 2 * u, r->top - d / 2, centre, r->bottom + d / 2);
+    QZRECT rr = ClipToPage(centre, r->top - d / 2, r->right + 2 * u, r->bottom + d / 2);
     Project(l, &lm, &a, &b);
     Project(rr, &rm, &a, &b);
   }
   if (std::abs(lm - rm) <= 4 * u) {
-    const QZRECT w = clip(r->left - u, r->top - u, r->right + u, r->bottom + 4 * d);
+    const QZRECT w = ClipToPage(r->left - u, r->top - u, r->right + u, r->bottom + 4 * d);
     const int h = w.bottom - w.top;
-    if (colMax(w) >= h - h / 16) pass = true;
+    if (ColumnMax(w) >= h - h / 16) pass = true;
   }
   return pass;
 }
 
 bool CRecogRoutines::CheckThisBarline_DOWN(const QZRECT* r) {
   const StaveDescr* S = m_pageDescr->current;
-  const int u = fineUnit, d = S->w[W::kSpacing], Wd = m_page.width, Ht = m_page.height;
-  auto clip = [&](int l, int t, int rr, int b) {
-    return QZRECT{int16_t(std::clamp(l, 0, Wd)), int16_t(std::clamp(t, 0, Ht)), int16_t(std::clamp(rr, 0, Wd)),
-                  int16_t(std::clamp(b, 0, Ht))};
-  };
-  auto colMax = [&](QZRECT w) {
-    int16_t a = 0, b = 0, c = 0;
-    if (!Project(w, &a, &b, &c)) return 0;
-    return int(b);
-  };
+  const int u = fineUnit, d = S->w[W::kSpacing];
   if (dpi <= 192) {
-    if (RowMin(clip(r->left - d, r->bottom + u, r->right + d, r->bottom + 2 * u)) == 0) return true;
-    const QZRECT w = clip(r->left - u, r->bottom + u, r->right + u, r->bottom + 2 * d + u);
-    return colMax(w) <= (w.bottom - w.top) / 4;
+    if (RowMin(ClipToPage(r->left - d, r->bottom + u, r->right + d, r->bottom + 2 * u)) == 0) return true;
+    const QZRECT w = ClipToPage(r->left - u, r->bottom + u, r->right + u, r->bottom + 2 * d + u);
+    return ColumnMax(w) <= (w.bottom - w.top) / 4;
   }
   bool pass = false;
-  for (const QZRECT& w : {clip(r->left - u, r->bottom, r->right + u, r->bottom + d),
-                          clip(r->left - u, r->bottom + u, r->right + u, r->bottom + 2 * d + u),
-                          clip(r->left - u, r->bottom + u, r->right + u, r->bottom + 4 * d + u)})
-    if (!pass && colMax(w) <= (w.bottom - w.top) / 2) pass = true;
+  for (const QZRECT& w : {ClipToPage(r->left - u, r->bottom, r->right + u, r->bottom + d),
+                          ClipToPage(r->left - u, r->bottom + u, r->right + u, r->bottom + 2 * d + u),
+                          ClipToPage(r->left - u, r->bottom + u, r->right + u, r->bottom + 4 * d + u)})
+    if (!pass && ColumnMax(w) <= (w.bottom - w.top) / 2) pass = true;
   if (pass) {
     if (!(S->w[W::kBarFlags] & 8)) return true;
-    const QZRECT w = clip(r->left - 2 * u, r->top - 3 * d, r->right + u, r->bottom - d);
+    const QZRECT w = ClipToPage(r->left - 2 * u, r->top - 3 * d, r->right + u, r->bottom - d);
     const int h = w.bottom - w.top;
-    if (colMax(w) >= h - (h + 2) / 4 - (h + 4) / 8) return true;
+    if (ColumnMax(w) >= h - (h + 2) / 4 - (h + 4) / 8) return true;
   }
-  const QZRECT w = clip(r->left - u, r->top - 4 * d, r->right + u, r->bottom + u);
+  const QZRECT w = ClipToPage(r->left - u, r->top - 4 * d, r->right + u, r->bottom + u);
   const int h = w.bottom - w.top;
-  return colMax(w) >= h - h / 16;
+  return ColumnMax(w) >= h - h / 16;
+}
+
+QZRECT CRecogRoutines::ClipToPage(int left, int top, int right, int bottom) const {
+  const int w = m_page.width, h = m_page.height;
+  return QZRECT{int16_t(std::clamp(left, 0, w)), int16_t(std::clamp(top, 0, h)), int16_t(std::clamp(right, 0, w)),
+                int16_t(std::clamp(bottom, 0, h))};
+}
+
+int CRecogRoutines::ColumnMax(QZRECT r) {
+  int16_t least = 0, most = 0, mean = 0;
+  return Project(r, &least, &most, &mean) ? int(most) : 0;
 }
