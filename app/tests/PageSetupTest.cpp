@@ -16,6 +16,7 @@
 #include "app/COrkenna4View.h"
 #include "app/tests/ModalSteps.h"
 #include "app/tests/RunningApplication.h"
+#include "app/tests/ScoreWindowSteps.h"
 #include "framework/foundation/AfxState.h"
 #include "layout/CQVFPage.h"
 #include "operations/COperation.h"
@@ -36,7 +37,6 @@ using test_support::pumpUntil;
 
 namespace {
 
-const std::string kSample = std::string(ORKENNA_APP_DIR) + "/Resources/samples/sample-score.qvf";
 
 // The size in pixels of page 1 of a PDF file at 36 dots per inch.
 bool PdfPageSize(const std::string& pdf, int* w, int* h) {
@@ -50,23 +50,8 @@ bool PdfPageSize(const std::string& pdf, int* w, int* h) {
   return magic == "P6";
 }
 
-class PageSetup : public RunningApplication {
+class PageSetup : public SplitSampleWindow {
  protected:
-  void SetUp() override {
-    RunningApplication::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    doc = dynamic_cast<COrkenna4Doc*>(app->OpenDocumentFile(kSample.c_str()));
-    ASSERT_NE(doc, nullptr);
-    POSITION pos = doc->GetFirstViewPosition();
-    auto* first = dynamic_cast<COrkenna4View*>(doc->GetNextView(pos));
-    ASSERT_NE(first, nullptr);
-    frame = dynamic_cast<CEMFFrame*>(first->GetParentFrame());
-    ASSERT_NE(frame, nullptr);
-    image = dynamic_cast<COrkenna4View*>(frame->GetSplitter().GetPane(0));
-    score = dynamic_cast<COrkenna4View*>(frame->GetSplitter().GetPane(1));
-    ASSERT_TRUE(image != nullptr && score != nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return score->GetPaintedCount() > 0; }));
-  }
   CQVFPage* Page(int i) { return dynamic_cast<CQVFPage*>(doc->GetScore()->GetPage(i)); }
   const CPageInfoManager& Templates() { return doc->GetScore()->GetPart(0)->GetPageTemplates(); }
   // Steps that choose Legal landscape in the open dialog and end it with
@@ -85,10 +70,6 @@ class PageSetup : public RunningApplication {
     }});
   }
 
-  COrkenna4Doc* doc = nullptr;
-  CEMFFrame* frame = nullptr;
-  COrkenna4View* image = nullptr;
-  COrkenna4View* score = nullptr;
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "app/COrkenna4Doc.h"
 #include "app/COrkenna4View.h"
 #include "app/tests/RunningApplication.h"
+#include "app/tests/ScoreWindowSteps.h"
 #include "editing/CScoreContext.h"
 #include "editing/CZoomWnd.h"
 #include "framework/windows/CCmdUI.h"
@@ -36,7 +37,6 @@ using test_support::pumpUntil;
 
 namespace {
 
-const std::string kSample = std::string(ORKENNA_APP_DIR) + "/Resources/samples/sample-score.qvf";
 
 // Rows where dark pixels run across a quarter of the width: staff lines
 // (a page at 50 % is under a third of the window wide).
@@ -54,23 +54,8 @@ std::vector<int> LineRows(const std::vector<uint8_t>& px, int w, int h) {
   return rows;
 }
 
-class PrintPreview : public RunningApplication {
+class PrintPreview : public SplitSampleWindow {
  protected:
-  void SetUp() override {
-    RunningApplication::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    doc = dynamic_cast<COrkenna4Doc*>(app->OpenDocumentFile(kSample.c_str()));
-    ASSERT_NE(doc, nullptr);
-    POSITION pos = doc->GetFirstViewPosition();
-    auto* first = dynamic_cast<COrkenna4View*>(doc->GetNextView(pos));
-    ASSERT_NE(first, nullptr);
-    frame = dynamic_cast<CEMFFrame*>(first->GetParentFrame());
-    ASSERT_NE(frame, nullptr);
-    image = dynamic_cast<COrkenna4View*>(frame->GetSplitter().GetPane(0));
-    score = dynamic_cast<COrkenna4View*>(frame->GetSplitter().GetPane(1));
-    ASSERT_TRUE(image != nullptr && score != nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return score->GetPaintedCount() > 0; }));
-  }
   // The staff-line rows of the score pane drawn afresh; the picture kept
   // under the name given.
   std::vector<int> Rows(const char* png) {
@@ -99,10 +84,6 @@ class PrintPreview : public RunningApplication {
     return main != nullptr ? main->GetToolbarsLayoutType() : -2;
   }
 
-  COrkenna4Doc* doc = nullptr;
-  CEMFFrame* frame = nullptr;
-  COrkenna4View* image = nullptr;
-  COrkenna4View* score = nullptr;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CEMFFrame.h"
 #include "app/COrkenna4Doc.h"
 #include "app/COrkenna4View.h"
 #include "app/tests/RunningApplication.h"
@@ -85,4 +86,34 @@ class SampleScoreWindow : public RunningApplication {
   CScore* score = nullptr;
   CSystemManager* grid = nullptr;
   uint32_t m_savedFlags = 0;
+};
+
+// The running application with the sample score open in its window of two
+// panes (the page images over the score), the score pane painted once.
+class SplitSampleWindow : public RunningApplication {
+ protected:
+  void SetUp() override {
+    RunningApplication::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    doc = dynamic_cast<COrkenna4Doc*>(app->OpenDocumentFile(SampleScorePath().c_str()));
+    ASSERT_NE(doc, nullptr);
+    POSITION pos = doc->GetFirstViewPosition();
+    auto* first = dynamic_cast<COrkenna4View*>(doc->GetNextView(pos));
+    ASSERT_NE(first, nullptr);
+    frame = dynamic_cast<CEMFFrame*>(first->GetParentFrame());
+    ASSERT_NE(frame, nullptr);
+    CEMFSplitter& s = frame->GetSplitter();
+    ASSERT_EQ(s.GetCount(), 2);
+    image = dynamic_cast<COrkenna4View*>(s.GetPane(0));
+    score = dynamic_cast<COrkenna4View*>(s.GetPane(1));
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(score, nullptr);
+    COrkenna4View* const shown = score;
+    ASSERT_TRUE(test_support::pumpUntil([&] { return shown->GetPaintedCount() > 0; }));
+  }
+
+  COrkenna4Doc* doc = nullptr;
+  CEMFFrame* frame = nullptr;
+  COrkenna4View* image = nullptr;
+  COrkenna4View* score = nullptr;
 };

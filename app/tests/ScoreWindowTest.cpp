@@ -26,6 +26,7 @@
 #include "app/CMainFrame.h"
 #include "framework/windows/CSliderCtrl.h"
 #include "app/tests/RunningApplication.h"
+#include "app/tests/ScoreWindowSteps.h"
 #include "editing/CScoreContext.h"
 #include "editing/CZoomWnd.h"
 #include "editor-selection/CSelection.h"
@@ -210,26 +211,8 @@ CNoteChunk* FirstNoteOf(CScore* score, bool backwards = false) {
   return nullptr;
 }
 
-class ScoreWindow : public RunningApplication {
+class ScoreWindow : public SplitSampleWindow {
  protected:
-  void SetUp() override {
-    RunningApplication::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    doc = dynamic_cast<COrkenna4Doc*>(app->OpenDocumentFile(kSample.c_str()));
-    ASSERT_NE(doc, nullptr);
-    POSITION pos = doc->GetFirstViewPosition();
-    auto* first = dynamic_cast<COrkenna4View*>(doc->GetNextView(pos));
-    ASSERT_NE(first, nullptr);
-    frame = dynamic_cast<CEMFFrame*>(first->GetParentFrame());
-    ASSERT_NE(frame, nullptr);
-    CEMFSplitter& s = frame->GetSplitter();
-    ASSERT_EQ(s.GetCount(), 2);
-    image = dynamic_cast<COrkenna4View*>(s.GetPane(0));
-    score = dynamic_cast<COrkenna4View*>(s.GetPane(1));
-    ASSERT_NE(image, nullptr);
-    ASSERT_NE(score, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return score->GetPaintedCount() > 0; }));
-  }
   // The score pane drawn afresh and captured.
   Capture Shot() {
     const int before = score->GetPaintedCount();
@@ -240,10 +223,6 @@ class ScoreWindow : public RunningApplication {
     return c;
   }
 
-  COrkenna4Doc* doc = nullptr;
-  CEMFFrame* frame = nullptr;
-  COrkenna4View* image = nullptr;
-  COrkenna4View* score = nullptr;
 };
 
 }  // namespace
