@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/BenchScore.h"
+#include "bench/ChildProcesses.h"
 #include "file-formats/native/CQVFSaver.h"
 #include "layout/CLaidOutFactory.h"
 #include "musicxml/CQVFtoMusicXML.h"
@@ -102,22 +103,7 @@ void BM_ExportToFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportToFile)->Unit(benchmark::kMillisecond);
 
-// Whole processes. Beside the wall time each reports the CPU time of its
-// processes (user and system, children included), the fair figure on a
-// shared machine whose load changes between contenders.
-double ChildCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-void RunProcesses(benchmark::State& state, const std::vector<std::string>& argv, const char* failure) {
-  const double before = ChildCpuSeconds();
-  for (auto _ : state)
-    if (plat::RunHelperProgram(argv) != 0) state.SkipWithError(failure);
-  state.counters["process_cpu_s"] = (ChildCpuSeconds() - before) / static_cast<double>(state.iterations());
-}
+// Whole processes on the same score (bench/ChildProcesses.h).
 
 // The score's native file, and the notation editor's own score file of the
 // same music (made from our export, once, untimed).

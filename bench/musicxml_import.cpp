@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/BenchScore.h"
+#include "bench/ChildProcesses.h"
 #include "layout/CBarSpacer.h"
 #include "layout/CLaidOutFactory.h"
 #include "midi/model/CInstrumentList.h"
@@ -120,23 +121,7 @@ void BM_ElementTreeOfLargeScore(benchmark::State& state) {
 }
 BENCHMARK(BM_ElementTreeOfLargeScore)->Unit(benchmark::kMillisecond);
 
-// Whole processes on the large score. Beside the wall time each reports
-// the CPU time of its processes (user and system, children included), the
-// fair figure on a shared machine whose load changes between contenders.
-double ChildCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Runs the program once per iteration and reports its mean CPU time.
-void RunProcesses(benchmark::State& state, const std::vector<std::string>& argv, const char* failure) {
-  const double before = ChildCpuSeconds();
-  for (auto _ : state)
-    if (plat::RunHelperProgram(argv) != 0) state.SkipWithError(failure);
-  state.counters["process_cpu_s"] = (ChildCpuSeconds() - before) / static_cast<double>(state.iterations());
-}
+// Whole processes on the same score (bench/ChildProcesses.h).
 
 void BM_ConverterProcess(benchmark::State& state) {
   const std::string& path = Large();
