@@ -16,9 +16,9 @@
 // the pages are only recognised and reported.
 //
 // With --stages the notation stages run in every page as well, and the
-// page's barlines reach the score through them rather than directly; it is
-// not the default while it finds fewer or more bars than the source has on
-// some corpus pages where the direct way finds them all.
+// page's barlines reach the score through them rather than directly (on the
+// corpus both ways give the sources' bar counts); without it a run gives the
+// pages' systems, staves and bars only.
 //
 // Exit status: 0 when every page was recognised (and the score written);
 // 2 when some pages were left out and the score of the others was written;
