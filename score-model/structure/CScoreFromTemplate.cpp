@@ -18,7 +18,6 @@
 #include "score-model/atoms/COpClefIns.h"
 #include "score-model/atoms/COpKeySignatureChg.h"
 #include "score-model/atoms/COpKeySignatureIns.h"
-#include "score-model/atoms/COpPartIns.h"
 #include "score-model/atoms/COpTimeSignatureChg.h"
 #include "score-model/atoms/COpTimeSignatureIns.h"
 #include "score-model/atoms/CScoreAtomOperation.h"
@@ -121,19 +120,10 @@ void CScore::ChangePageTemplatesInAllParts(CScoreOperator* op, const CPageInfoMa
 CPart* CScore::InsertPart(int index, CScoreOperator* op, CPageInfo page, CScoreSetup setup,
                           CSystemSetup systemSetup, CPageInfoManager pageTemplates) {
   if (op == nullptr) return nullptr;
-  const unsigned int partId = op->GetNewID();
+  // One undo step: the empty part's frame, then its staves and bars.
   op->BeginOperation(kIdUndoInsertPart);
-  PartFrameIDs ids{index, partId, 0, 0, 0, 0, 0};
-  ids.staff = op->GetNewID();
-  ids.system = op->GetNewID();
-  ids.measure = op->GetNewID();
-  ids.openingBarline = op->GetNewID();
-  ids.closingBarline = op->GetNewID();
-  CPart* part = nullptr;
-  if (CScoreAtomOperation::ExecuteThrough(op, new COpPartIns(ids))) {
-    part = FindPartByID(partId);
-    if (part != nullptr) part->CreatePartFromTemplate(this, op, page, setup, systemSetup, pageTemplates);
-  }
+  CPart* part = InsertPart(op, index);
+  if (part != nullptr) part->CreatePartFromTemplate(this, op, page, setup, systemSetup, pageTemplates);
   op->FinishOperation();
   RearrangePages(nullptr);
   return part;
