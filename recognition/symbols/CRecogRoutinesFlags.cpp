@@ -328,10 +328,13 @@ int CRecogRoutines::CheckForFlag(CRect& stem, bool stemUp, CRect& flag, CLocStav
     return 0;
 
   // The flag network knows a flag by the box of its glyph: from the stem's
-  // left edge one line distance wide, from the stem's end down (or up) to
-  // the flag's far end, at least three line distances.
+  // left edge to the flag's right end (at least one line distance: a flag
+  // on a down stem reaches further right than one on an up stem, and a cut
+  // box reads as more flags), from the stem's end down (or up) to the
+  // flag's far end, at least three line distances.
   const int tall = std::max(3 * D, stemUp ? flag.bottom - stem.top : stem.bottom - flag.top);
-  const varnok::Rect window(stem.left, stemUp ? stem.top : stem.bottom - tall, D, tall);
+  const int wide = std::max(D, flag.right - stem.left);
+  const varnok::Rect window(stem.left, stemUp ? stem.top : stem.bottom - tall, wide, tall);
   if (!OnPage(*m_pageHeader, window.x, window.y, window.width, window.height) || !m_facade) return 0;
   const int type = m_facade->recognizeFlag(window).type;
   // Only the net's five flag classes count; its "no flag" class and the
