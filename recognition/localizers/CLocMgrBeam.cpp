@@ -435,6 +435,14 @@ void CLocMgrBeam::InsertToEMF(CLocScoreCreator& creator, int ctx) {
   }
 }
 
+namespace {
+void BandToStickEnd(const CLocStem& stem, CLocStem::TVertDirection dir, int& top, int& bottom) {
+  const int end = dir == CLocStem::kDown ? stem.m_stem.bottom - 1 : stem.m_stem.top;
+  top = std::min(top, end);
+  bottom = std::max(bottom, end);
+}
+}  // namespace
+
 void CLocMgrBeam::RemoveFromImage(CLocRemover& remover) {
   for (int i = 0; i < GetSize(); ++i) {
     try {
@@ -456,9 +464,17 @@ void CLocMgrBeam::RemoveFromImage(CLocRemover& remover) {
         const CLocBeamPage::StemInfo& p = b.GetStemInfo(k);
         const CLocBeamPage::StemInfo& q = b.GetStemInfo(k + 1);
         int x0, t0, b0, x1, t1, b1;
-        if (b.GetLocStem(k).GetBeamInfo(p.direction, CLocStem::kRight, x0, t0, b0) &&
-            b.GetLocStem(k + 1).GetBeamInfo(q.direction, CLocStem::kLeft, x1, t1, b1))
+        const CLocStem& s0 = b.GetLocStem(k);
+        const CLocStem& s1 = b.GetLocStem(k + 1);
+        if (s0.GetBeamInfo(p.direction, CLocStem::kRight, x0, t0, b0) &&
+            s1.GetBeamInfo(q.direction, CLocStem::kLeft, x1, t1, b1)) {
+          // The stick ends at the beam's outer edge; the further-beam search
+          // may have moved the first-beam row in to the beam's inner edge, so
+          // the band reaches out to the stick's end to take the whole beam.
+          BandToStickEnd(s0, p.direction, t0, b0);
+          BandToStickEnd(s1, q.direction, t1, b1);
           remover.RemoveSkew(x0, t0 - e, b0 + e, x1, t1 - e, b1 + e);
+        }
       }
     } catch (const CLocExc&) {
     }

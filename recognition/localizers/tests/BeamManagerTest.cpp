@@ -255,61 +255,68 @@ TEST_F(BeamManager, EntryStemLookupRefusesBadNumbers) {
 }
 
 // Erasing a group removes the slanted band between neighbouring stems'
-// beam pieces, widened by a third of the beam thickness, and nothing else.
+// beam pieces, from the sticks' ends (the beam's outer edge) to the far
+// edge, widened by a third of the beam thickness, and nothing else. The
+// further-beam search moves the first-beam row in to the beam's inner edge;
+// the whole beam is still erased.
 TEST(BeamManagerImage, BandBetweenStemsIsErased) {
-  BeamPageFixture f({300});
-  constexpr int W = BeamPageFixture::kWidth, H = BeamPageFixture::kHeight;
-  const int rowBytes = ((W + 31) >> 5) * 4;
-  std::vector<BYTE> block(48 + size_t(rowBytes) * H);
-  auto* hdr = reinterpret_cast<BITMAPINFOHEADER*>(block.data());
-  hdr->biSize = 40;
-  hdr->biWidth = W;
-  hdr->biHeight = H;
-  hdr->biPlanes = 1;
-  hdr->biBitCount = 1;
-  std::memset(block.data() + 48, 0xFF, size_t(rowBytes) * H);
-  IMGSTRUCT img{};
-  img.bitmapInfo = reinterpret_cast<BITMAPINFO*>(block.data());
-  img.bits = block.data() + 48;
-  img.rowSize = rowBytes;
-  img.topLine = block.data() + 48 + size_t(H - 1) * rowBytes;
-  RECOGNIZED_PAGE_INFO info;
-  info.pageImage = &img;
-  const auto row = [&](int y) { return img.topLine - ptrdiff_t(y) * rowBytes; };
-  const auto ink = [&](int x, int y) { return !(row(y)[x >> 3] & (0x80 >> (x & 7))); };
-  for (int y = 90; y < 120; ++y)
-    for (int x = 80; x < 240; ++x) row(y)[x >> 3] &= BYTE(~(0x80 >> (x & 7)));
+  for (const int firstBeamRow : {100, 106}) {
+    SCOPED_TRACE(firstBeamRow);
+    BeamPageFixture f({300});
+    constexpr int W = BeamPageFixture::kWidth, H = BeamPageFixture::kHeight;
+    const int rowBytes = ((W + 31) >> 5) * 4;
+    std::vector<BYTE> block(48 + size_t(rowBytes) * H);
+    auto* hdr = reinterpret_cast<BITMAPINFOHEADER*>(block.data());
+    hdr->biSize = 40;
+    hdr->biWidth = W;
+    hdr->biHeight = H;
+    hdr->biPlanes = 1;
+    hdr->biBitCount = 1;
+    std::memset(block.data() + 48, 0xFF, size_t(rowBytes) * H);
+    IMGSTRUCT img{};
+    img.bitmapInfo = reinterpret_cast<BITMAPINFO*>(block.data());
+    img.bits = block.data() + 48;
+    img.rowSize = rowBytes;
+    img.topLine = block.data() + 48 + size_t(H - 1) * rowBytes;
+    RECOGNIZED_PAGE_INFO info;
+    info.pageImage = &img;
+    const auto row = [&](int y) { return img.topLine - ptrdiff_t(y) * rowBytes; };
+    const auto ink = [&](int x, int y) { return !(row(y)[x >> 3] & (0x80 >> (x & 7))); };
+    for (int y = 90; y < 120; ++y)
+      for (int x = 80; x < 240; ++x) row(y)[x >> 3] &= BYTE(~(0x80 >> (x & 7)));
 
-  // Stems numbered right to left: 0 at x 200, 1 at x 100, each with a beam
-  // line rows 100..105 towards the other.
-  const int right = f.AddStick(0, CRect(200, 100, 202, 160));
-  const int left = f.AddStick(0, CRect(100, 100, 102, 160));
-  ASSERT_EQ(0, right);
-  ASSERT_EQ(1, left);
-  for (int n = 0; n < 2; ++n) {
-    CLocStem::TBeamInfo& bi = f.page.GetLocStem(0, n).m_beamInfo[kUp];
-    bi.m_left = n == 0 ? 1 : 0;  // x 200 has the beam on its left
-    bi.m_right = n == 1 ? 1 : 0;
-    bi.m_yFirst = 100;
-    bi.m_step = 6;
-    bi.m_yLeftEnd = bi.m_yRightEnd = 106;
+    // Stems numbered right to left: 0 at x 200, 1 at x 100, each with a beam
+    // line rows 100..105 towards the other.
+    const int right = f.AddStick(0, CRect(200, 100, 202, 160));
+    const int left = f.AddStick(0, CRect(100, 100, 102, 160));
+    ASSERT_EQ(0, right);
+    ASSERT_EQ(1, left);
+    for (int n = 0; n < 2; ++n) {
+      CLocStem::TBeamInfo& bi = f.page.GetLocStem(0, n).m_beamInfo[kUp];
+      bi.m_left = n == 0 ? 1 : 0;  // x 200 has the beam on its left
+      bi.m_right = n == 1 ? 1 : 0;
+      bi.m_yFirst = firstBeamRow;
+      bi.m_step = 6;
+      bi.m_yLeftEnd = bi.m_yRightEnd = 106;
+    }
+    f.params(0).SetBeamThickness(6);
+    f.page.m_mgrBeam.AddBeam(f.WithFirstBeam(CRect(200, 100, 202, 160), kUp, 100, 202, 100), f.params(0), 0, 0);
+    f.page.m_mgrBeam.GetBeam(0).AddStem(0, 1, kUp);
+
+    CLocRemover remover(&f.routines.m_rle);
+    remover.Init(&info, nullptr, 3);
+    remover.RemoveStaves(true);
+    f.page.m_mgrBeam.RemoveFromImage(remover);
+    EXPECT_FALSE(ink(150, 100));
+    EXPECT_FALSE(ink(150, 102));
+    EXPECT_FALSE(ink(150, 107));  // within the widening of 6 / 3 = 2
+    EXPECT_TRUE(ink(150, 95));    // outside it
+    EXPECT_TRUE(ink(150, 112));
+    EXPECT_TRUE(ink(90, 102));   // left of the first stem
+    EXPECT_TRUE(ink(220, 102));  // right of the last
+    // The entries are left sorted by their stems' left edges.
+    EXPECT_EQ(1, f.page.m_mgrBeam.GetBeam(0).GetStemInfo(0).stem);
   }
-  f.params(0).SetBeamThickness(6);
-  f.page.m_mgrBeam.AddBeam(f.WithFirstBeam(CRect(200, 100, 202, 160), kUp, 100, 202, 100), f.params(0), 0, 0);
-  f.page.m_mgrBeam.GetBeam(0).AddStem(0, 1, kUp);
-
-  CLocRemover remover(&f.routines.m_rle);
-  remover.Init(&info, nullptr, 3);
-  remover.RemoveStaves(true);
-  f.page.m_mgrBeam.RemoveFromImage(remover);
-  EXPECT_FALSE(ink(150, 100));
-  EXPECT_FALSE(ink(150, 107));  // within the widening of 6 / 3 = 2
-  EXPECT_TRUE(ink(150, 95));    // outside it
-  EXPECT_TRUE(ink(150, 112));
-  EXPECT_TRUE(ink(90, 102));    // left of the first stem
-  EXPECT_TRUE(ink(220, 102));   // right of the last
-  // The entries are left sorted by their stems' left edges.
-  EXPECT_EQ(1, f.page.m_mgrBeam.GetBeam(0).GetStemInfo(0).stem);
 }
 
 }  // namespace
