@@ -5,13 +5,18 @@
 // track's notes out and names the rows on a keyboard strip; notes are drawn
 // with the right button, moved, lengthened, re-pitched and re-velocitied
 // with the left; the edit commands cut, copy, paste and delete through the
-// MIDI clipboard. Every edit is one undo step.
+// MIDI clipboard. The track's program changes stand as triangles in the
+// lower half of the top band; they are hovered, described in the tool tip
+// and dragged to another time. Every edit is one undo step.
 #pragma once
+
+#include <list>
 
 #include "midi-ui/CMidiViewBase.h"
 
 class CMidiClipboard;
 class CMidiNote;
+class CMidiPChRect;
 
 class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   DECLARE_DYNCREATE(CMidiPianoRoll)
@@ -46,7 +51,22 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   // The notes of all pitches lie in one line list: a bar chunk spans the
   // 128 rows.
   void GenerateRects() override;
-  void FillChunk(CMidiMeasureRect& chunk, CMidiMeasure* measure, long width);
+  // Fills a bar chunk's note bars and the program-change chunk beside it
+  // from the track's measure.
+  void FillChunk(CMidiMeasureRect& chunk, CMidiMeasureRect& programChanges, CMidiMeasure* measure, long width);
+  // The program-change chunks, one a note chunk, in time order.
+  const std::list<CMidiMeasureRect>& GetProgramChangeRects() const { return m_pchRects; }
+  // The band's scale: a marker is 0.55 of the top margin high, its top at
+  // half the top margin.
+  double GetBandYZoom() const { return m_topStrip * 0.55 / kRowHeight; }
+  int GetBandTop() const { return int(m_topStrip * 0.5); }
+  // A marker's rectangle in client pixels.
+  CRect GetClientPChRect(CMidiPChRect* r) const;
+  void DrawInternal(CDC* dc) override;
+  virtual void DrawProgramChanges(CDC* dc);
+  // The base's hover, then the program-change markers of the top band.
+  UINT UpdateHover(CPoint p) override;
+  BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
   CMidiMeasure* GetMeasureForLine(CMidiSystem* bar, int line) override;
   void DrawTrackHeader(CDC* dc, int y0, int y1, int line) override;
   void DrawTrHeaders(CDC* dc) override;
@@ -78,6 +98,9 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   void OnLButtonUp(UINT nFlags, CPoint point) override;
   void OnRButtonDown(UINT nFlags, CPoint point) override;
   void OnRButtonUp(UINT nFlags, CPoint point) override;
+  // A horizontal wheel step scrolls twenty line steps, the vertical wheel
+  // as every view.
+  BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
   void OnMouseMove(UINT nFlags, CPoint point) override;
   void SelectRect(const CRect& r) override;
 
@@ -105,6 +128,7 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   // Ends a note draw or drag: state, timer, capture.
   void EndNoteDrag();
   bool CanEdit() const;
+  void BeginMarkerDrag(CMidiPChRect* marker, UINT nFlags, CPoint p);
 
   CMidiTrack* m_pTrack = nullptr;
   int m_nVoiceOrChannel = 0;
@@ -118,4 +142,5 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   long m_nCurrentValue = 0;
   long m_nFixedEnd = 0;
   RectFrameState m_nDragFrame = 0;
+  std::list<CMidiMeasureRect> m_pchRects;
 };

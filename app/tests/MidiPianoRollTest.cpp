@@ -13,12 +13,14 @@
 #include "app/COrkenna4Doc.h"
 #include "app/tests/RunningApplication.h"
 #include "midi-ui/CMidiNewView.h"
+#include "midi-ui/CMidiPChRect.h"
 #include "midi-ui/CMidiPianoRoll.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiClipboard.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiPart.h"
+#include "midi/model/CMidiProgramChange.h"
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrack.h"
 #include "framework/windows/CScrollBar.h"
@@ -267,4 +269,80 @@ TEST_F(PianoRoll, LosingTheShownTrackShowsANeighbourOrNothing) {
   doc->UpdateAllViews(nullptr, hint.m_kind, &hint);
   EXPECT_EQ(view->GetDisplayedTrack(), neighbour);
   EXPECT_TRUE(view->GetLineRects().empty() == (neighbour == nullptr));
+}
+
+// The program changes of the track stand as triangles in the top band, one
+// a program change at its time; hovering one names it in the tool tip and
+// offers the move cursor, and a drag moves it along the band to the
+// snapped time as one undo step.
+TEST_F(PianoRoll, ProgramChangesStandInTheTopBandAndMoveByDragging) {
+  view->SetNoteSnap(22406);  // a quarter
+  const long grid = view->GetSnapGrid();
+  CMidiSystem* second = track->GetPart()->GetFirstSystem()->GetNextSystem();
+  ASSERT_NE(second, nullptr);
+  CMidiMeasure* measure = second->GetMeasureByTrack(track);
+  ASSERT_NE(measure, nullptr);
+  CScoreOperator* op = midi->GetOperator();
+  op->BeginOperation(0);
+  CMidiProgramChange* program =
+      CMidiProgramChange::OpInsert(op, measure, track->GetDefaultInstrumentForTrack(), grid, false, 40);
+  op->FinishOperation();
+  ASSERT_NE(program, nullptr);
+  doc->UpdateAllViews(nullptr, 0, nullptr);
+  const long at = program->GetAbsTime(MIDI_TIME_DISPLAY);
+  ASSERT_EQ(at, second->GetStartTime() + grid);
+
+  // One marker for every program change of the track, at its time.
+  std::vector<long> events, markers;
+  for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = track->GetNextMeasure(m))
+    for (CMidiTrackEvent* e : m->GetEvents())
+      if (e->GetStatus() == 0xC0) events.push_back(e->GetAbsTime(MIDI_TIME_DISPLAY));
+  CMidiPChRect* marker = nullptr;
+  for (const CMidiMeasureRect& band : view->GetProgramChangeRects())
+    for (CMidiRect* r : band.m_rects) {
+      markers.push_back(band.left + r->left);
+      if (r->m_pEvent == program) marker = dynamic_cast<CMidiPChRect*>(r);
+    }
+  std::sort(events.begin(), events.end());
+  std::sort(markers.begin(), markers.end());
+  EXPECT_EQ(markers, events);
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(view->GetProgramChangeRects().size(), view->GetLineRects()[0].size()) << "a band chunk a bar chunk";
+
+  // The marker sits in the band: its apex at the time's x, its top at half
+  // the top margin.
+  const CRect shown = view->GetClientPChRect(marker);
+  EXPECT_EQ(shown.CenterPoint().x, view->LogicToScreen(CPoint(int(at), 0)).x);
+  EXPECT_EQ(shown.top, view->GetTopMargin() / 2);
+  EXPECT_GT(shown.Width(), 4);
+  const CPoint grip(shown.CenterPoint().x, shown.top + 2);
+  ASSERT_LT(grip.y, view->GetTopMargin());
+  EXPECT_EQ(view->UpdateHover(grip), 32646u) << "the move cursor";
+  EXPECT_EQ(view->GetHotRect(), marker);
+  EXPECT_TRUE(marker->IsSelected()) << "hovered, it lights up";
+  // Beside the triangle nothing is hovered.
+  view->UpdateHover(CPoint(shown.right + 6, grip.y));
+  EXPECT_NE(view->GetHotRect(), marker);
+
+  const int painted = view->GetPaintedCount();
+  view->Invalidate(TRUE);
+  ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > painted; }));
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(view->PlatformView()->capture(&px, &w, &h));
+  EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/midi-piano-roll-program-change.png", px.data(), w,
+                             h, w * 4));
+
+  // Dragged two quarters to the right (and a little up, which the band
+  // ignores): one undo step.
+  const int steps = Undo()->GetUndoStackLength();
+  const std::vector<Note> notes = Notes();
+  const CPoint to = view->LogicToScreen(CPoint(int(at + 2 * grid + grid / 4), 0));
+  LeftDrag(grip, CPoint(to.x, grip.y - 3));
+  EXPECT_EQ(program->GetAbsTime(MIDI_TIME_DISPLAY), at + 2 * grid);
+  EXPECT_EQ(Undo()->GetUndoStackLength(), steps + 1);
+  EXPECT_EQ(Notes(), notes) << "the notes stay";
+  EXPECT_FALSE(view->IsDrawingOrDragging());
+  Undo()->Undo();
+  EXPECT_EQ(program->GetAbsTime(MIDI_TIME_DISPLAY), at);
 }
