@@ -16,6 +16,7 @@
 #include "midi/model/CMidiClipboard.h"
 #include "midi/model/CNoteSnapping.h"
 #include "operations/CScoreOperator.h"
+#include "services/CGProperties.h"
 #include "score-base/midi-link/CMidiInstrument.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiNote.h"
@@ -33,6 +34,7 @@ BEGIN_MESSAGE_MAP(CMidiPianoRoll, CMidiViewBase)
   ON_WM_RBUTTONUP()
   ON_WM_MOUSEMOVE()
   ON_WM_SETCURSOR()
+  ON_CONTROL(CBN_SELCHANGE, CMidiPianoRoll::ID_VOICE_OR_CHANNEL, OnVoiceOrChannelSel)
   ON_COMMAND(CMidiPianoRoll::ID_NEXT_PAGE, OnNextPage)
   ON_UPDATE_COMMAND_UI(CMidiPianoRoll::ID_NEXT_PAGE, OnUpdateNextPage)
   ON_COMMAND(CMidiPianoRoll::ID_PREV_PAGE, OnPrevPage)
@@ -178,6 +180,73 @@ CRect CMidiPianoRoll::GetClientPChRect(CMidiPChRect* r) const {
   return z;
 }
 
+// ---- The voice-or-channel list
+
+void CMidiPianoRoll::CalculateVoiceOrChannelComboRect(RECT& r) const {
+  const int h = m_topStrip <= 16 ? 15 : m_topStrip <= 19 ? 17 : 20;
+  r.left = 0;
+  r.right = m_leftStrip;
+  r.bottom = m_topStrip;
+  r.top = m_topStrip - h;
+}
+
+int CMidiPianoRoll::OnCreate(LPCREATESTRUCT lpcs) {
+  if (CMidiViewBase::OnCreate(lpcs) == -1) return -1;
+  RECT r;
+  CalculateVoiceOrChannelComboRect(r);
+  m_combo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, r, this, ID_VOICE_OR_CHANNEL);
+  SetTopMargin(m_topStrip);
+  UpdateCombo();
+  return 0;
+}
+
+void CMidiPianoRoll::SetTopMargin(int m) {
+  CMidiViewBase::SetTopMargin(m);
+  if (m_combo.GetSafeHwnd() == nullptr) return;
+  const int t = m_topStrip - CColorCombo::GetBorder(&m_combo) - 2;
+  m_combo.SetItemHeight(-1, t < 17 ? 15 : t > 19 ? 20 : 17);
+  RECT r;
+  CalculateVoiceOrChannelComboRect(r);
+  m_combo.MoveWindow(&r);
+}
+
+void CMidiPianoRoll::SetLeftMargin(int m) {
+  CMidiViewBase::SetLeftMargin(m);
+  if (m_combo.GetSafeHwnd() == nullptr) return;
+  RECT r;
+  CalculateVoiceOrChannelComboRect(r);
+  m_combo.MoveWindow(&r);
+}
+
+void CMidiPianoRoll::UpdateCombo() {
+  if (m_combo.GetSafeHwnd() == nullptr) return;
+  while (m_combo.GetCount() > 0) m_combo.RemoveItem(m_combo.GetCount() - 1);
+  if (m_pTrack == nullptr) return;
+  // A score track's notes take a voice, a MIDI-only track's a channel;
+  // each in the colour the preferences give it.
+  const bool voices = m_pTrack->GetCorrespondingStaff() != nullptr;
+  const int count = voices ? 4 : 16;
+  const UINT firstColour = voices ? 1554 : 1284;
+  m_combo.SetRedraw(FALSE);
+  for (int i = 0; i < count; ++i) {
+    CString label;
+    label.Format("%d", i + 1);
+    m_combo.AddItem(COLORREF(g_Properties->GetPropertyValue_dword(firstColour + UINT(i))), label);
+  }
+  m_combo.SetRedraw(TRUE);
+  m_nVoiceOrChannel = ((m_nVoiceOrChannel % count) + count) % count;
+  m_combo.SetCurSel(m_nVoiceOrChannel);
+}
+
+void CMidiPianoRoll::OnVoiceOrChannelSel() {
+  int chosen = m_combo.GetSafeHwnd() != nullptr ? m_combo.GetCurSel() : CB_ERR;
+  if (chosen < 0) {
+    chosen = 0;
+    if (m_combo.GetSafeHwnd() != nullptr) m_combo.SetCurSel(0);
+  }
+  m_nVoiceOrChannel = chosen;
+}
+
 UINT CMidiPianoRoll::UpdateHover(CPoint p) {
   CMidiRect* before = m_pHotRect;
   UINT cursor = CMidiViewBase::UpdateHover(p);
@@ -297,6 +366,7 @@ void CMidiPianoRoll::SetDisplayedTrack(CMidiTrack* track) {
   m_pTrack = nullptr;
   if (track != nullptr) CMidiViewBase::SetDisplayedPart(track->GetPart());
   m_pTrack = track;
+  UpdateCombo();
   UpdateTitle();
   if (auto* frame = dynamic_cast<CMidiFrame*>(GetParentFrame())) frame->SyncMidiViewsOnPartTrackChange(this);
   if (m_pTrack != nullptr) AutoViewSetup();
@@ -342,7 +412,15 @@ void CMidiPianoRoll::EndNoteDrag() {
   if (GetCapture() == this) ReleaseCapture();
 }
 
+bool CMidiPianoRoll::InComboCorner(CPoint p) const {
+  if (m_combo.GetSafeHwnd() == nullptr) return false;
+  RECT r;
+  CalculateVoiceOrChannelComboRect(r);
+  return p.x >= 0 && p.y >= 0 && p.x < r.right && p.y < r.bottom;
+}
+
 void CMidiPianoRoll::OnRButtonDown(UINT nFlags, CPoint p) {
+  if (InComboCorner(p)) return;
   if (m_pHotRect != nullptr || !CanEdit() || IsZoomTool() || CMidiViewBase::IsDragging() || m_bDrag) {
     CMidiViewBase::OnRButtonDown(nFlags, p);
     return;
@@ -407,6 +485,7 @@ BOOL CMidiPianoRoll::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
 }
 
 void CMidiPianoRoll::OnLButtonDown(UINT nFlags, CPoint p) {
+  if (InComboCorner(p)) return;
   if (auto* marker = dynamic_cast<CMidiPChRect*>(m_pHotRect)) {
     BeginMarkerDrag(marker, nFlags, p);
     return;

@@ -12,6 +12,7 @@
 
 #include <list>
 
+#include "midi-ui/CColorPickers.h"
 #include "midi-ui/CMidiViewBase.h"
 
 class CMidiClipboard;
@@ -32,6 +33,7 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
     ID_EDIT_PASTE = 57637,
     ID_EDIT_SELECT_ALL = 57642,
     ID_DELETE_TRACK = 22460,
+    ID_VOICE_OR_CHANNEL = 20887,
     kDragVelocity = 44143,
     kDrawNote = 44186,
     kSnapName = 44198
@@ -87,6 +89,16 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   // The selected voice (score track) or channel (MIDI-only track).
   int GetSelectedVoiceOrChannel() const { return m_nVoiceOrChannel; }
   void SetSelectedVoiceOrChannel(int v) { m_nVoiceOrChannel = v; }
+  // The voice-or-channel list in the top-left corner: 16 channels in their
+  // colours for a track without a staff, 4 voices in theirs for a score
+  // track; its choice is the voice or channel new notes get.
+  CColorCombo& GetVoiceOrChannelCombo() { return m_combo; }
+  void CalculateVoiceOrChannelComboRect(RECT& r) const;
+  void UpdateCombo();
+  virtual void OnVoiceOrChannelSel();
+  int OnCreate(LPCREATESTRUCT lpcs) override;
+  void SetTopMargin(int m) override;
+  void SetLeftMargin(int m) override;
   bool IsDrawingOrDragging() const { return m_bDrag; }
   UINT GetEditKind() const { return m_nEditKind; }
   bool IsDragging() const override { return m_bDrag || CMidiViewBase::IsDragging(); }
@@ -128,6 +140,9 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   // Ends a note draw or drag: state, timer, capture.
   void EndNoteDrag();
   bool CanEdit() const;
+  // The corner from the client's top-left to the list's bottom-right,
+  // where presses belong to the list.
+  bool InComboCorner(CPoint p) const;
   void BeginMarkerDrag(CMidiPChRect* marker, UINT nFlags, CPoint p);
 
   CMidiTrack* m_pTrack = nullptr;
@@ -143,4 +158,5 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   long m_nFixedEnd = 0;
   RectFrameState m_nDragFrame = 0;
   std::list<CMidiMeasureRect> m_pchRects;
+  CColorCombo m_combo;
 };

@@ -12,6 +12,7 @@
 
 #include "app/COrkenna4Doc.h"
 #include "app/tests/RunningApplication.h"
+#include "midi-ui/CColorPickers.h"
 #include "midi-ui/CMidiNewView.h"
 #include "midi-ui/CMidiPChRect.h"
 #include "midi-ui/CMidiPianoRoll.h"
@@ -29,6 +30,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/tests/EventPump.h"
 #include "platform/windows/View.h"
+#include "services/CGProperties.h"
 
 using test_support::pumpUntil;
 
@@ -177,7 +179,9 @@ TEST_F(PianoRoll, DragsChangeStartEndTimePitchOrVelocityAsOneUndoStep) {
 TEST_F(PianoRoll, ADrawnNoteStaysInsideTimeAndPitchRange) {
   const std::vector<Note> before = Notes();
   view->OnVScroll2(SB_THUMBTRACK, 0);  // the top row, pitch 127, under the band
-  const CPoint overStrip(view->GetLeftMargin() / 2, view->GetTopMargin() / 2);
+  // Over the keyboard strip, just below the corner that the voice-or-channel
+  // list takes: left of the music's start.
+  const CPoint overStrip(view->GetLeftMargin() / 2, view->GetTopMargin() + 2);
   const CPoint inData = view->LogicToScreen(CPoint(480, CMidiPianoRoll::GetLogicYPosForPitch(127) + 128));
   RightDrag(overStrip, inData);
   EXPECT_FALSE(view->IsDragging());
@@ -345,4 +349,48 @@ TEST_F(PianoRoll, ProgramChangesStandInTheTopBandAndMoveByDragging) {
   EXPECT_FALSE(view->IsDrawingOrDragging());
   Undo()->Undo();
   EXPECT_EQ(program->GetAbsTime(MIDI_TIME_DISPLAY), at);
+}
+
+// A MIDI-only track's list in the top-left corner offers the 16 channels in
+// their colours; the channel chosen there gives drawn notes their voice, and
+// a press on the corner draws nothing.
+TEST_F(PianoRoll, TheChannelListOffersSixteenChannelsAndGivesDrawnNotesTheChosenOne) {
+  CColorCombo& combo = view->GetVoiceOrChannelCombo();
+  ASSERT_NE(combo.GetSafeHwnd(), nullptr);
+  ASSERT_EQ(combo.GetCount(), 16);
+  for (int i = 0; i < 16; ++i) {
+    ASSERT_NE(combo.GetItem(i), nullptr);
+    EXPECT_EQ(std::string(combo.GetItem(i)->label.GetString()), std::to_string(i + 1));
+    EXPECT_EQ(combo.GetItem(i)->colour, COLORREF(g_Properties->GetPropertyValue_dword(1284 + UINT(i)))) << i;
+  }
+  EXPECT_EQ(combo.GetCurSel(), 0);
+  // The list sits in the corner above the keyboard strip.
+  CRect r;
+  combo.GetWindowRect(&r);
+  view->ScreenToClient(&r);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.right, view->GetLeftMargin());
+  EXPECT_EQ(r.bottom, view->GetTopMargin());
+
+  // The list tells its choice as the control does.
+  combo.SetCurSel(6);
+  view->SendMessage(WM_COMMAND, MAKEWPARAM(CMidiPianoRoll::ID_VOICE_OR_CHANNEL, CBN_SELCHANGE),
+                    reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+  EXPECT_EQ(view->GetSelectedVoiceOrChannel(), 6);
+
+  const std::vector<Note> before = Notes();
+  view->OnVScroll2(SB_THUMBTRACK, 0);
+  const CPoint from = view->LogicToScreen(CPoint(480, CMidiPianoRoll::GetLogicYPosForPitch(126) + 128));
+  const CPoint to = view->LogicToScreen(CPoint(960, CMidiPianoRoll::GetLogicYPosForPitch(126) + 128));
+  // A press on the list's corner starts nothing.
+  RightDrag(CPoint(view->GetLeftMargin() / 2, view->GetTopMargin() / 2), to);
+  EXPECT_EQ(Notes(), before);
+  RightDrag(from, to);
+  CMidiNote* drawn = nullptr;
+  for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = track->GetNextMeasure(m))
+    for (CMidiTrackEvent* e : m->GetEvents())
+      if (auto* n = dynamic_cast<CMidiNote*>(e); n != nullptr && e->GetStatus() == 0x90 && n->GetPitch() == 126)
+        drawn = n;
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_EQ(drawn->GetVoice(), 6 % 4);
 }

@@ -14,6 +14,7 @@
 #include "app/tests/RunningApplication.h"
 #include "framework/windows/CScrollBar.h"
 #include "framework/windows/CStatusBarMac.h"
+#include "midi-ui/CColorPickers.h"
 #include "midi-ui/CMidiFrame.h"
 #include "midi-ui/CMidiNewView.h"
 #include "midi-ui/CMidiPianoRoll.h"
@@ -28,6 +29,7 @@
 #include "platform/windows/SyntheticInput.h"
 #include "platform/windows/View.h"
 #include "score-base/palette-state/CEMFPalettes.h"
+#include "services/CGProperties.h"
 
 using test_support::pumpUntil;
 
@@ -423,4 +425,27 @@ TEST_F(MidiWindow, ALowSplitWindowKeepsTheLowerPaneAtItsMinimum) {
   EXPECT_GE(height(lower), 10);
   EXPECT_LE(height(lower), 11) << "no more than its minimum";
   EXPECT_GE(height(view), 10);
+}
+
+// A score track's list offers its staff's four voices in their colours; a
+// stored choice past them wraps: 5 shows voice 2.
+TEST_F(MidiWindow, AScoreTrackListsFourVoicesAndAStoredFiveShowsVoiceTwo) {
+  ASSERT_NE(track->GetCorrespondingStaff(), nullptr);
+  CColorCombo& combo = view->GetVoiceOrChannelCombo();
+  ASSERT_EQ(combo.GetCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(std::string(combo.GetItem(i)->label.GetString()), std::to_string(i + 1));
+    EXPECT_EQ(combo.GetItem(i)->colour, COLORREF(g_Properties->GetPropertyValue_dword(1554 + UINT(i)))) << i;
+  }
+  view->SetSelectedVoiceOrChannel(5);
+  view->UpdateCombo();
+  EXPECT_EQ(combo.GetCurSel(), 1);
+  EXPECT_EQ(view->GetSelectedVoiceOrChannel(), 1);
+  // A lower top margin gives the list a lower place in the corner.
+  view->SetTopMargin(16);
+  CRect r;
+  combo.GetWindowRect(&r);
+  view->ScreenToClient(&r);
+  EXPECT_EQ(r.bottom, 16);
+  EXPECT_EQ(r.Height(), 15);
 }
