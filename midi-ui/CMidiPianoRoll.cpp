@@ -13,11 +13,14 @@
 #include "framework/windows/CScrollBar.h"
 #include "framework/windows/Win32Windows.h"
 #include "midi/model/CMidi.h"
+#include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidiClipboard.h"
 #include "midi/model/CNoteSnapping.h"
 #include "operations/CScoreOperator.h"
 #include "services/CGProperties.h"
 #include "score-base/midi-link/CMidiInstrument.h"
+#include "score-base/midi-link/IMidiInstrumentOutput.h"
+#include "score-model/structure/CStaff.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiPart.h"
@@ -35,6 +38,7 @@ BEGIN_MESSAGE_MAP(CMidiPianoRoll, CMidiViewBase)
   ON_WM_MOUSEMOVE()
   ON_WM_SETCURSOR()
   ON_CONTROL(CBN_SELCHANGE, CMidiPianoRoll::ID_VOICE_OR_CHANNEL, OnVoiceOrChannelSel)
+  ON_COMMAND(CMidiPianoRoll::ID_EDIT_PROGRAM_CHANGE, OnEditProgramChange)
   ON_COMMAND(CMidiPianoRoll::ID_NEXT_PAGE, OnNextPage)
   ON_UPDATE_COMMAND_UI(CMidiPianoRoll::ID_NEXT_PAGE, OnUpdateNextPage)
   ON_COMMAND(CMidiPianoRoll::ID_PREV_PAGE, OnPrevPage)
@@ -245,6 +249,68 @@ void CMidiPianoRoll::OnVoiceOrChannelSel() {
     if (m_combo.GetSafeHwnd() != nullptr) m_combo.SetCurSel(0);
   }
   m_nVoiceOrChannel = chosen;
+}
+
+// ---- Program change at the edit mark
+
+CMidiProgramChange* CMidiPianoRoll::GetProgramChangeForTime(CMidi* midi, CMidiTrack* track, int voiceOrChannel,
+                                                           CScoreOperator*& op, long time, bool* created) {
+  op = nullptr;
+  if (created != nullptr) *created = false;
+  if (midi == nullptr || track == nullptr) return nullptr;
+  if (auto* there = dynamic_cast<CMidiProgramChange*>(track->GetEventForTime(time, MidiEventType(0xC0), 0)))
+    return there;
+  op = midi->GetOperator();
+  if (op == nullptr) return nullptr;
+  op->BeginOperation(kProgramChangeName);
+  CMidiMeasure* measure = track->OpCreateMeasureForTime(op, time, false);
+  if (measure == nullptr || measure->GetSystem() == nullptr) return nullptr;
+  CStaff* staff = track->GetCorrespondingStaff();
+  CMidiInstrument* instrument = nullptr;
+  if (staff == nullptr) {
+    IMidiInstrumentOutput* output = CMidiInstrument::GetOutput();
+    const int device = output != nullptr ? output->GetDefaultDevice() : -1;
+    instrument = CInstrumentList::OpInsertInstrument(op, midi, 0, device, voiceOrChannel, false, true);
+  } else {
+    instrument = staff->GetInstrument(voiceOrChannel % 4);
+  }
+  // The program change before it gives its instrument and its type.
+  unsigned char type = 0;
+  for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = track->GetNextMeasure(m)) {
+    bool past = false;
+    for (CMidiTrackEvent* e : m->GetEvents()) {
+      if (e->GetAbsTime() > time) {
+        past = true;
+        break;
+      }
+      if (auto* before = dynamic_cast<CMidiProgramChange*>(e)) {
+        if (before->GetInstrument() != nullptr) instrument = before->GetInstrument();
+        type = before->GetInstrumentType();
+      }
+    }
+    if (past) break;
+  }
+  CMidiProgramChange* made = CMidiProgramChange::OpInsert(op, measure, instrument,
+                                                          time - measure->GetSystem()->GetStartTime(), staff == nullptr,
+                                                          type);
+  if (made != nullptr && created != nullptr) *created = true;
+  return made;
+}
+
+CMidiProgramChange* CMidiPianoRoll::GetProgramChangeForTime(CScoreOperator*& op, long time) {
+  return GetProgramChangeForTime(GetMidi(), m_pTrack, m_nVoiceOrChannel, op, time, nullptr);
+}
+
+void CMidiPianoRoll::OnEditProgramChange() {
+  if (m_pTrack == nullptr || m_timeType != MidiTimeType(1)) return;
+  CMidi* midi = GetMidi();
+  const long time = midi != nullptr ? std::max(0L, midi->GetEditMarkTime()) : 0;
+  CScoreOperator* op = nullptr;
+  CMidiProgramChange* program = GetProgramChangeForTime(op, time);
+  if (program != nullptr)
+    EditEvent(program, this, op, true);
+  else if (op != nullptr)
+    op->CancelOperation();
 }
 
 UINT CMidiPianoRoll::UpdateHover(CPoint p) {

@@ -18,6 +18,8 @@
 class CMidiClipboard;
 class CMidiNote;
 class CMidiPChRect;
+class CMidiProgramChange;
+class CScoreOperator;
 
 class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   DECLARE_DYNCREATE(CMidiPianoRoll)
@@ -34,6 +36,8 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
     ID_EDIT_SELECT_ALL = 57642,
     ID_DELETE_TRACK = 22460,
     ID_VOICE_OR_CHANNEL = 20887,
+    ID_EDIT_PROGRAM_CHANGE = 22464,
+    kProgramChangeName = 44181,
     kDragVelocity = 44143,
     kDrawNote = 44186,
     kSnapName = 44198
@@ -96,6 +100,20 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   void CalculateVoiceOrChannelComboRect(RECT& r) const;
   void UpdateCombo();
   virtual void OnVoiceOrChannelSel();
+
+  // The program change of the track at time: the one there, or a new one
+  // made inside an operation that op then names and that the caller
+  // finishes or cancels (op stays null when nothing was begun). A new one
+  // takes the instrument of the last program change before it, else a new
+  // instrument on the voice or channel (MIDI-only track) or the staff's
+  // instrument of the voice. Null without a model or track, or when no bar
+  // can be made at time.
+  static CMidiProgramChange* GetProgramChangeForTime(CMidi* midi, CMidiTrack* track, int voiceOrChannel,
+                                                     CScoreOperator*& op, long time, bool* created);
+  CMidiProgramChange* GetProgramChangeForTime(CScoreOperator*& op, long time);
+  // Opens the event editor on the program change at the edit mark, made
+  // there when there is none.
+  virtual void OnEditProgramChange();
   int OnCreate(LPCREATESTRUCT lpcs) override;
   void SetTopMargin(int m) override;
   void SetLeftMargin(int m) override;

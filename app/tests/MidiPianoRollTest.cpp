@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "app/COrkenna4Doc.h"
+#include "app/tests/ModalSteps.h"
 #include "app/tests/RunningApplication.h"
 #include "midi-ui/CColorPickers.h"
 #include "midi-ui/CMidiNewView.h"
 #include "midi-ui/CMidiPChRect.h"
 #include "midi-ui/CMidiPianoRoll.h"
+#include "midi-ui/CMidiView.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiClipboard.h"
 #include "midi/model/CMidiMeasure.h"
@@ -393,4 +395,47 @@ TEST_F(PianoRoll, TheChannelListOffersSixteenChannelsAndGivesDrawnNotesTheChosen
         drawn = n;
   ASSERT_NE(drawn, nullptr);
   EXPECT_EQ(drawn->GetVoice(), 6 % 4);
+}
+
+// The program change at a time: made inside one open operation when there
+// is none (and then found, not made again), gone with the undo of that
+// step; the command at the edit mark whose editor is cancelled leaves
+// neither a program change nor an open operation nor an undo step.
+TEST_F(PianoRoll, TheProgramChangeAtATimeIsMadeOnceAndACancelledEditorLeavesNothing) {
+  CMidiSystem* second = track->GetPart()->GetFirstSystem()->GetNextSystem();
+  ASSERT_NE(second, nullptr);
+  const long t = second->GetStartTime() + 240;
+  ASSERT_EQ(track->GetEventForTime(t, MidiEventType(0xC0), 0), nullptr);
+  const int steps = Undo()->GetUndoStackLength();
+  CScoreOperator* op = nullptr;
+  bool created = false;
+  CMidiProgramChange* made = CMidiPianoRoll::GetProgramChangeForTime(midi, track, 3, op, t, &created);
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(created);
+  ASSERT_NE(op, nullptr);
+  EXPECT_GT(op->GetDepth(), 0) << "the operation is left open for the caller";
+  EXPECT_EQ(made->GetAbsTime(), t);
+  EXPECT_EQ(made->GetTrack(), track);
+  EXPECT_NE(made->GetInstrument(), nullptr);
+  op->FinishOperation();
+  EXPECT_EQ(Undo()->GetUndoStackLength(), steps + 1);
+  CScoreOperator* again = nullptr;
+  EXPECT_EQ(CMidiPianoRoll::GetProgramChangeForTime(midi, track, 3, again, t, &created), made);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(again, nullptr) << "nothing begun for one that is there";
+  Undo()->Undo();
+  EXPECT_EQ(track->GetEventForTime(t, MidiEventType(0xC0), 0), nullptr);
+
+  // The command at the edit mark, its editor cancelled.
+  midi->SetEditMarkTime(t);
+  Ticker user({[] {
+    auto* dialog = RunningDialog<CMidiEventDialog>();
+    if (dialog == nullptr) return false;
+    dialog->SendMessage(WM_COMMAND, IDCANCEL);
+    return true;
+  }});
+  Command(CMidiPianoRoll::ID_EDIT_PROGRAM_CHANGE);
+  EXPECT_EQ(track->GetEventForTime(t, MidiEventType(0xC0), 0), nullptr);
+  EXPECT_EQ(midi->GetOperator()->GetDepth(), 0);
+  EXPECT_EQ(Undo()->GetUndoStackLength(), steps);
 }
