@@ -299,6 +299,10 @@ BOOL COrkenna4App::InitInstance() {
       kMidiTemplateId, RUNTIME_CLASS(COrkenna4Doc), RUNTIME_CLASS(CMidiFrame), RUNTIME_CLASS(CMidiPianoRoll));
   m_pMidiTemplates[MIDI_VIEW_OVERVIEW] = std::make_unique<CMultiDocTemplate>(
       kMidiTemplateId, RUNTIME_CLASS(COrkenna4Doc), RUNTIME_CLASS(CMidiFrame), RUNTIME_CLASS(CMidiOverView));
+  CMidiView::s_pOpenMidiView = [](CDocument* document, int type, CMidiPart* part, CMidiTrack* track) -> CMidiView* {
+    auto* doc = dynamic_cast<COrkenna4Doc*>(document);
+    return doc != nullptr ? doc->NewMidiView(type, part, track) : nullptr;
+  };
   // 13. The main frame.
   auto* frame = new CMainFrame;
   if (!frame->LoadFrame(kMainFrameId, kMainFrameStyle)) {

@@ -1,5 +1,8 @@
 #include "midi-ui/CMidiFrame.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "framework/foundation/AfxState.h"
 #include "framework/windows/CScrollBar.h"
 #include "framework/windows/CCreateContext.h"
@@ -8,6 +11,7 @@
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/Win32Windows.h"
 #include "framework/windows/SplitView.h"
+#include "platform/windows/View.h"
 #include "midi-ui/CMidiConsole.h"
 #include "midi-ui/CMidiViewBase.h"
 #include "operations/IScoreDocument.h"
@@ -77,6 +81,25 @@ BOOL CMidiSplitter::SplitRow(int cyBefore) {
 
 void CMidiSplitter::DeleteRow(int) { CloseLowerPane(); }
 
+void CMidiSplitter::KeepLowerPaneMinimum(int cy) {
+  plat::View* v = PlatformView();
+  SplitView* split = v != nullptr ? SplitView::of(v) : nullptr;
+  if (split == nullptr || GetRowCount() < 2) return;
+  // The height the two panes share: the splitter's less the bar (and a
+  // shared scroll bar along the bottom).
+  double h = cy - std::max(0.0, SplitView::HorizontalBarHeight());
+  if (split->m_sharedBar != nullptr) h -= SplitView::kScrollBarThickness;
+  if (h <= 0) return;
+  int current = 0, min0 = 0, min1 = 0;
+  GetRowInfo(0, current, min0);
+  GetRowInfo(1, current, min1);
+  const double upper = std::trunc(h * GetRatio());
+  if (h - upper < min1 && min0 + min1 < h) {
+    const float ratio = float((h - min1) / h);
+    SetSplitData(SplitView::kRatioTag, sizeof ratio, &ratio);
+  }
+}
+
 void CMidiSplitter::CloseLowerPane() {
   const float whole = 1.0f;
   SetSplitData(SplitView::kRatioTag, sizeof whole, &whole);
@@ -94,6 +117,16 @@ BOOL CMidiFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
   if (!m_wndSplitter.Create(this, 2, 1, CSize(10, 10), pContext, 0x50300001, AFX_IDW_PANE_FIRST)) return FALSE;
   m_wndSplitter.CloseLowerPane();
   return TRUE;
+}
+
+void CMidiFrame::OnSize(UINT nType, int cx, int cy) {
+  CMidiBaseFrame::OnSize(nType, cx, cy);
+  // The frame's layout gave the splitter its height (less the status bar):
+  // the lower pane keeps its minimum.
+  if (nType == 1 || m_wndSplitter.GetSafeHwnd() == nullptr || !m_wndSplitter.IsSplit()) return;
+  CRect client;
+  m_wndSplitter.GetClientRect(&client);
+  if (client.Height() > 0) m_wndSplitter.KeepLowerPaneMinimum(client.Height());
 }
 
 void CMidiFrame::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) {

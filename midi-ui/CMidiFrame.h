@@ -50,6 +50,9 @@ class CMidiSplitter : public CSplitterWnd {
   // The lower pane has no height.
   void CloseLowerPane();
   bool IsSplit() const { return GetRatio() < 1.0f; }
+  // For a splitter cy pixels high: the lower pane keeps its share of the
+  // height, but not below its minimum while both minimums fit.
+  void KeepLowerPaneMinimum(int cy);
 
   // The views of row 0 and row 1.
   CRuntimeClass* m_rowClass[2];
@@ -64,6 +67,8 @@ class CMidiFrame : public CMidiBaseFrame {
 
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
   void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) override;
+  // The frame's layout, then the split panes' minimum.
+  void OnSize(UINT nType, int cx, int cy) override;
   void MDIDestroy() override;
 
   CMidiViewBase* GetOtherView(CMidiViewBase* v);

@@ -24,6 +24,7 @@ IMPLEMENT_DYNCREATE(CMidiOverView, CMidiViewBase)
 BEGIN_MESSAGE_MAP(CMidiOverView, CMidiViewBase)
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
+  ON_WM_LBUTTONDBLCLK()
   ON_WM_MOUSEMOVE()
   ON_WM_SETCURSOR()
   ON_COMMAND(CMidiOverView::ID_VIEW_TRACK0, OnViewTrack0)
@@ -201,7 +202,7 @@ void CMidiOverView::OnLButtonDown(UINT nFlags, CPoint p) {
   CMidiTrack* track = note != nullptr ? note->GetTrack() : nullptr;
   // Without a kind no drag starts: nothing would end it.
   if (note == nullptr || kind == 0 || op == nullptr || track == nullptr || !track->IsEditable() ||
-      m_timeType != MidiTimeType(1) || m_bShuttle || IsDragging()) {
+      m_timeType != MidiTimeType(1) || m_bShuttle || IsZoomTool() || IsDragging()) {
     CMidiViewBase::OnLButtonDown(nFlags, p);
     return;
   }
@@ -274,15 +275,34 @@ void CMidiOverView::OnLButtonUp(UINT nFlags, CPoint p) {
     return;
   }
   // A click in the name column selects that track alone.
-  const int line = InNameColumn(p) && !IsDragging() && m_pPart != nullptr ? GetLineFromScreenPoint(p.y) : -1;
+  const int line = NameColumnLine(p);
   CMidi* midi = GetMidi();
-  if (line >= 0 && line < GetLineCount() && midi != nullptr) {
+  if (line >= 0 && midi != nullptr) {
     midi->UnselectAll(true);
     m_pPart->GetTrack(unsigned(line))->SelectAll(true);
     UpdateAll(kHintSelection);
     return;
   }
   CMidiViewBase::OnLButtonUp(nFlags, p);
+}
+
+int CMidiOverView::NameColumnLine(CPoint p) {
+  if (IsZoomTool() || IsDragging() || m_pPart == nullptr || !InNameColumn(p)) return -1;
+  const int line = GetLineFromScreenPoint(p.y);
+  return line >= 0 && line < GetLineCount() ? line : -1;
+}
+
+void CMidiOverView::OnLButtonDblClk(UINT nFlags, CPoint p) {
+  // A double click on a track's name opens its piano roll.
+  const int line = NameColumnLine(p);
+  if (line < 0) {
+    CMidiViewBase::OnLButtonDblClk(nFlags, p);
+    return;
+  }
+  CMidiTrack* track = m_pPart->GetTrack(unsigned(line));
+  track->UnselectAll(true);
+  UpdateAll(kHintSelection);
+  if (s_pOpenMidiView != nullptr) s_pOpenMidiView(GetDocument(), 0, m_pPart, track);
 }
 
 // ---- Commands

@@ -69,6 +69,7 @@ class CMidiOverView : public CMidiViewBase {
   // ---- Mouse
   void OnLButtonDown(UINT nFlags, CPoint point) override;
   void OnLButtonUp(UINT nFlags, CPoint point) override;
+  void OnLButtonDblClk(UINT nFlags, CPoint point) override;
   void OnMouseMove(UINT nFlags, CPoint point) override;
   BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
 
@@ -91,6 +92,9 @@ class CMidiOverView : public CMidiViewBase {
 
  protected:
   bool InNameColumn(CPoint p) const { return p.x < m_leftStrip && p.y > m_topStrip; }
+  // The track line whose name is under p when the name column takes the
+  // gesture (no zoom tool, no drag, a part shown); -1 otherwise.
+  int NameColumnLine(CPoint p);
   void CutOrDelete(bool cut);
   void EndNoteDrag();
 

@@ -1,6 +1,7 @@
 #include "midi-ui/CMidiPianoRoll.h"
 
 #include "midi-ui/CMidiFrame.h"
+#include "midi-ui/CMidiPChRect.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,14 +11,20 @@
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CDocument.h"
 #include "framework/windows/CScrollBar.h"
+#include "framework/windows/Win32Windows.h"
 #include "midi/model/CMidi.h"
+#include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidiClipboard.h"
 #include "midi/model/CNoteSnapping.h"
 #include "operations/CScoreOperator.h"
+#include "services/CGProperties.h"
 #include "score-base/midi-link/CMidiInstrument.h"
+#include "score-base/midi-link/IMidiInstrumentOutput.h"
+#include "score-model/structure/CStaff.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiPart.h"
+#include "midi/model/CMidiProgramChange.h"
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrack.h"
 
@@ -29,6 +36,9 @@ BEGIN_MESSAGE_MAP(CMidiPianoRoll, CMidiViewBase)
   ON_WM_RBUTTONDOWN()
   ON_WM_RBUTTONUP()
   ON_WM_MOUSEMOVE()
+  ON_WM_SETCURSOR()
+  ON_CONTROL(CBN_SELCHANGE, CMidiPianoRoll::ID_VOICE_OR_CHANNEL, OnVoiceOrChannelSel)
+  ON_COMMAND(CMidiPianoRoll::ID_EDIT_PROGRAM_CHANGE, OnEditProgramChange)
   ON_COMMAND(CMidiPianoRoll::ID_NEXT_PAGE, OnNextPage)
   ON_UPDATE_COMMAND_UI(CMidiPianoRoll::ID_NEXT_PAGE, OnUpdateNextPage)
   ON_COMMAND(CMidiPianoRoll::ID_PREV_PAGE, OnPrevPage)
@@ -68,6 +78,7 @@ CMidiMeasure* CMidiPianoRoll::GetMeasureForLine(CMidiSystem* bar, int) {
 
 void CMidiPianoRoll::GenerateRects() {
   ClearRects();
+  m_pchRects.clear();
   if (m_pPart == nullptr || m_pTrack == nullptr) return;
   m_lineRects.resize(1);
   double x0 = 0;
@@ -78,22 +89,40 @@ void CMidiPianoRoll::GenerateRects() {
       CMidiMeasureRect& chunk = m_lineRects[0].emplace_back(m, this);
       chunk = CRect(int(x0), 0, int(x0 + width), kRowHeight * kPitchCount);
       chunk.m_bDrawFrames = 1;
-      if (m != nullptr) FillChunk(chunk, m, width);
+      CMidiMeasureRect& band = m_pchRects.emplace_back(m, this);
+      band = CRect(int(x0), 0, int(x0 + width), kRowHeight);
+      band.m_bDrawFrames = 1;
+      if (m != nullptr) FillChunk(chunk, band, m, width);
       x0 += double(width);
     }
   }
 }
 
-// The note bars of the chunk: a note falls into the chunk that covers its
-// time (the later chunks of a multi-bar rest take their own share); a note
-// of no length or one past the chunk ends the walk.
-void CMidiPianoRoll::FillChunk(CMidiMeasureRect& chunk, CMidiMeasure* m, long width) {
+// The note bars and program-change markers of the chunk: an event falls
+// into the chunk that covers its time (the later chunks of a multi-bar rest
+// take their own share); a note of no length or an event past the chunk
+// ends the walk.
+void CMidiPianoRoll::FillChunk(CMidiMeasureRect& chunk, CMidiMeasureRect& programChanges, CMidiMeasure* m,
+                               long width) {
   chunk.Clear();
+  programChanges.Clear();
+  const long offset = chunk.left - m->GetSystem()->GetStartTime();
   for (CMidiTrackEvent* event : m->GetEvents()) {
+    if (event->GetStatus() == 0xC0) {
+      const long t = event->GetTime(m_timeType) - offset;
+      if (t < 0) continue;
+      if (t >= width) break;
+      auto* marker = new CMidiPChRect(event);
+      *marker = CRect(int(t), 0, int(t), kRowHeight);
+      if (auto* program = dynamic_cast<CMidiProgramChange*>(event))
+        if (CMidiInstrument* instrument = program->GetInstrument()) marker->m_crFill = COLORREF(instrument->GetColor());
+      programChanges.Add(marker);
+      continue;
+    }
     if (event->GetStatus() != 0x90 || !ShowEvent(event)) continue;
     auto* note = dynamic_cast<CMidiNote*>(event);
     if (note == nullptr) continue;
-    const long t = note->GetTime(m_timeType) + m->GetSystem()->GetStartTime() - chunk.left;
+    const long t = note->GetTime(m_timeType) - offset;
     if (t < 0) continue;
     const long d = note->GetDuration(m_timeType);
     if (t >= width || d < 1) break;
@@ -116,6 +145,217 @@ void CMidiPianoRoll::FillChunk(CMidiMeasureRect& chunk, CMidiMeasure* m, long wi
         break;
       }
   }
+}
+
+// ---- The program-change band
+
+void CMidiPianoRoll::DrawInternal(CDC* dc) {
+  CMidiViewBase::DrawInternal(dc);
+  CRect client;
+  GetClientRect(&client);
+  const CPoint s = GetScrollPosition();
+  dc->SetViewportOrg(0, 0);
+  dc->SelectClipRgn(nullptr);
+  dc->IntersectClipRect(m_leftStrip, 0, std::min<int>(client.right, m_leftStrip + m_totalSize.cx + 1),
+                        std::min<int>(client.bottom, m_totalSize.cy + m_topStrip + 1));
+  dc->SetViewportOrg(m_leftStrip - s.x, GetBandTop());
+  DrawProgramChanges(dc);
+  dc->SelectClipRgn(nullptr);
+  dc->SetViewportOrg(m_leftStrip - s.x, m_topStrip - s.y);
+}
+
+void CMidiPianoRoll::DrawProgramChanges(CDC* dc) {
+  if (m_pchRects.empty() || GetFirstLine() < 0) return;
+  CRect client;
+  GetClientRect(&client);
+  const int sx = GetScrollPosition().x;
+  const double yz = GetBandYZoom();
+  for (CMidiMeasureRect& band : m_pchRects) {
+    if (int(band.left * m_dXZoom) > sx + client.right) break;
+    if (int(band.right * m_dXZoom) < sx) continue;
+    band.Draw(dc, m_dXZoom, yz);
+  }
+}
+
+CRect CMidiPianoRoll::GetClientPChRect(CMidiPChRect* r) const {
+  if (r == nullptr) return CRect(0, 0, 0, 0);
+  CRect z = r->GetZoomedLogicRect(m_dXZoom, GetBandYZoom());
+  z.OffsetRect(m_leftStrip - GetScrollPosition().x, GetBandTop());
+  return z;
+}
+
+// ---- The voice-or-channel list
+
+void CMidiPianoRoll::CalculateVoiceOrChannelComboRect(RECT& r) const {
+  const int h = m_topStrip <= 16 ? 15 : m_topStrip <= 19 ? 17 : 20;
+  r.left = 0;
+  r.right = m_leftStrip;
+  r.bottom = m_topStrip;
+  r.top = m_topStrip - h;
+}
+
+int CMidiPianoRoll::OnCreate(LPCREATESTRUCT lpcs) {
+  if (CMidiViewBase::OnCreate(lpcs) == -1) return -1;
+  RECT r;
+  CalculateVoiceOrChannelComboRect(r);
+  m_combo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, r, this, ID_VOICE_OR_CHANNEL);
+  SetTopMargin(m_topStrip);
+  UpdateCombo();
+  return 0;
+}
+
+void CMidiPianoRoll::SetTopMargin(int m) {
+  CMidiViewBase::SetTopMargin(m);
+  if (m_combo.GetSafeHwnd() == nullptr) return;
+  const int t = m_topStrip - CColorCombo::GetBorder(&m_combo) - 2;
+  m_combo.SetItemHeight(-1, t < 17 ? 15 : t > 19 ? 20 : 17);
+  RECT r;
+  CalculateVoiceOrChannelComboRect(r);
+  m_combo.MoveWindow(&r);
+}
+
+void CMidiPianoRoll::SetLeftMargin(int m) {
+  CMidiViewBase::SetLeftMargin(m);
+  if (m_combo.GetSafeHwnd() == nullptr) return;
+  RECT r;
+  CalculateVoiceOrChannelComboRect(r);
+  m_combo.MoveWindow(&r);
+}
+
+void CMidiPianoRoll::UpdateCombo() {
+  if (m_combo.GetSafeHwnd() == nullptr) return;
+  while (m_combo.GetCount() > 0) m_combo.RemoveItem(m_combo.GetCount() - 1);
+  if (m_pTrack == nullptr) return;
+  // A score track's notes take a voice, a MIDI-only track's a channel;
+  // each in the colour the preferences give it.
+  const bool voices = m_pTrack->GetCorrespondingStaff() != nullptr;
+  const int count = voices ? 4 : 16;
+  const UINT firstColour = voices ? 1554 : 1284;
+  m_combo.SetRedraw(FALSE);
+  for (int i = 0; i < count; ++i) {
+    CString label;
+    label.Format("%d", i + 1);
+    m_combo.AddItem(COLORREF(g_Properties->GetPropertyValue_dword(firstColour + UINT(i))), label);
+  }
+  m_combo.SetRedraw(TRUE);
+  m_nVoiceOrChannel = ((m_nVoiceOrChannel % count) + count) % count;
+  m_combo.SetCurSel(m_nVoiceOrChannel);
+}
+
+void CMidiPianoRoll::OnVoiceOrChannelSel() {
+  int chosen = m_combo.GetSafeHwnd() != nullptr ? m_combo.GetCurSel() : CB_ERR;
+  if (chosen < 0) {
+    chosen = 0;
+    if (m_combo.GetSafeHwnd() != nullptr) m_combo.SetCurSel(0);
+  }
+  m_nVoiceOrChannel = chosen;
+}
+
+// ---- Program change at the edit mark
+
+CMidiProgramChange* CMidiPianoRoll::GetProgramChangeForTime(CMidi* midi, CMidiTrack* track, int voiceOrChannel,
+                                                           CScoreOperator*& op, long time, bool* created) {
+  op = nullptr;
+  if (created != nullptr) *created = false;
+  if (midi == nullptr || track == nullptr) return nullptr;
+  if (auto* there = dynamic_cast<CMidiProgramChange*>(track->GetEventForTime(time, MidiEventType(0xC0), 0)))
+    return there;
+  op = midi->GetOperator();
+  if (op == nullptr) return nullptr;
+  op->BeginOperation(kProgramChangeName);
+  CMidiMeasure* measure = track->OpCreateMeasureForTime(op, time, false);
+  if (measure == nullptr || measure->GetSystem() == nullptr) return nullptr;
+  CStaff* staff = track->GetCorrespondingStaff();
+  CMidiInstrument* instrument = nullptr;
+  if (staff == nullptr) {
+    IMidiInstrumentOutput* output = CMidiInstrument::GetOutput();
+    const int device = output != nullptr ? output->GetDefaultDevice() : -1;
+    instrument = CInstrumentList::OpInsertInstrument(op, midi, 0, device, voiceOrChannel, false, true);
+  } else {
+    instrument = staff->GetInstrument(voiceOrChannel % 4);
+  }
+  // The program change before it gives its instrument and its type.
+  unsigned char type = 0;
+  for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = track->GetNextMeasure(m)) {
+    bool past = false;
+    for (CMidiTrackEvent* e : m->GetEvents()) {
+      if (e->GetAbsTime() > time) {
+        past = true;
+        break;
+      }
+      if (auto* before = dynamic_cast<CMidiProgramChange*>(e)) {
+        if (before->GetInstrument() != nullptr) instrument = before->GetInstrument();
+        type = before->GetInstrumentType();
+      }
+    }
+    if (past) break;
+  }
+  CMidiProgramChange* made = CMidiProgramChange::OpInsert(op, measure, instrument,
+                                                          time - measure->GetSystem()->GetStartTime(), staff == nullptr,
+                                                          type);
+  if (made != nullptr && created != nullptr) *created = true;
+  return made;
+}
+
+CMidiProgramChange* CMidiPianoRoll::GetProgramChangeForTime(CScoreOperator*& op, long time) {
+  return GetProgramChangeForTime(GetMidi(), m_pTrack, m_nVoiceOrChannel, op, time, nullptr);
+}
+
+void CMidiPianoRoll::OnEditProgramChange() {
+  if (m_pTrack == nullptr || m_timeType != MidiTimeType(1)) return;
+  CMidi* midi = GetMidi();
+  const long time = midi != nullptr ? std::max(0L, midi->GetEditMarkTime()) : 0;
+  CScoreOperator* op = nullptr;
+  CMidiProgramChange* program = GetProgramChangeForTime(op, time);
+  if (program != nullptr)
+    EditEvent(program, this, op, true);
+  else if (op != nullptr)
+    op->CancelOperation();
+}
+
+UINT CMidiPianoRoll::UpdateHover(CPoint p) {
+  CMidiRect* before = m_pHotRect;
+  UINT cursor = CMidiViewBase::UpdateHover(p);
+  // The marker hovered before loses its highlight.
+  if (auto* last = dynamic_cast<CMidiPChRect*>(m_pLastHotRect); last != nullptr && m_hWnd != nullptr) {
+    CRect r = GetClientPChRect(last);
+    r.left = std::max<int>(r.left, m_leftStrip);
+    r.InflateRect(2, 2);
+    InvalidateRect(&r, TRUE);
+  }
+  if (p.x <= m_leftStrip || p.y >= m_topStrip || m_pHotRect != nullptr || m_timeType != MidiTimeType(1))
+    return cursor;
+  const int x = p.x + GetScrollPosition().x - m_leftStrip, y = p.y - GetBandTop();
+  const double yz = GetBandYZoom();
+  for (CMidiMeasureRect& band : m_pchRects) {
+    if (!::PtInRect(band, x, y, m_dXZoom, yz)) continue;
+    for (CMidiRect* r : band.m_rects) {
+      auto* marker = dynamic_cast<CMidiPChRect*>(r);
+      if (marker == nullptr || !marker->PtInTriangle(x, y, m_dXZoom, yz)) continue;
+      if (m_pHotRect != nullptr) m_pHotRect->SetSelected(false);
+      m_pHotRect = marker;
+      marker->SetSelected(true);
+      CMidiTrack* track = marker->m_pEvent != nullptr ? marker->m_pEvent->GetTrack() : nullptr;
+      if (track != nullptr && track->IsEditable()) {
+        m_nHotFrame = kFrameInside;
+        m_nSizingColumn = m_nSizingLine = -1;
+        cursor = GetCursorForFrame(kFrameInside);
+      }
+    }
+  }
+  if (auto* marker = dynamic_cast<CMidiPChRect*>(m_pHotRect); marker != nullptr && m_hWnd != nullptr) {
+    if (marker != before) PopupToolTip(GetToolTipForRect(marker), false);
+    CRect r = GetClientPChRect(marker);
+    r.InflateRect(2, 2);
+    InvalidateRect(&r, TRUE);
+  }
+  return cursor;
+}
+
+BOOL CMidiPianoRoll::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
+  // A running drag keeps its cursor and its hovered bar.
+  if (IsDragging()) return TRUE;
+  return CMidiViewBase::OnSetCursor(pWnd, nHitTest, message);
 }
 
 void CMidiPianoRoll::DrawTrHeaders(CDC* dc) {
@@ -170,9 +410,8 @@ void CMidiPianoRoll::DrawTrackHeader(CDC* dc, int y0, int y1, int line) {
 }
 
 CString CMidiPianoRoll::GetToolTipForRect(CMidiRect* r) {
-  auto* note = r != nullptr ? dynamic_cast<CMidiNote*>(r->m_pEvent) : nullptr;
-  if (note == nullptr) return CString();
-  return note->GetEventDescription();
+  if (r == nullptr || r->m_pEvent == nullptr) return CString();
+  return r->m_pEvent->GetEventDescription();
 }
 
 void CMidiPianoRoll::SetDisplayedPart(CMidiPart* part) {
@@ -193,6 +432,7 @@ void CMidiPianoRoll::SetDisplayedTrack(CMidiTrack* track) {
   m_pTrack = nullptr;
   if (track != nullptr) CMidiViewBase::SetDisplayedPart(track->GetPart());
   m_pTrack = track;
+  UpdateCombo();
   UpdateTitle();
   if (auto* frame = dynamic_cast<CMidiFrame*>(GetParentFrame())) frame->SyncMidiViewsOnPartTrackChange(this);
   if (m_pTrack != nullptr) AutoViewSetup();
@@ -238,8 +478,16 @@ void CMidiPianoRoll::EndNoteDrag() {
   if (GetCapture() == this) ReleaseCapture();
 }
 
+bool CMidiPianoRoll::InComboCorner(CPoint p) const {
+  if (m_combo.GetSafeHwnd() == nullptr) return false;
+  RECT r;
+  CalculateVoiceOrChannelComboRect(r);
+  return p.x >= 0 && p.y >= 0 && p.x < r.right && p.y < r.bottom;
+}
+
 void CMidiPianoRoll::OnRButtonDown(UINT nFlags, CPoint p) {
-  if (m_pHotRect != nullptr || !CanEdit() || CMidiViewBase::IsDragging() || m_bDrag) {
+  if (InComboCorner(p)) return;
+  if (m_pHotRect != nullptr || !CanEdit() || IsZoomTool() || CMidiViewBase::IsDragging() || m_bDrag) {
     CMidiViewBase::OnRButtonDown(nFlags, p);
     return;
   }
@@ -292,7 +540,22 @@ void CMidiPianoRoll::OnRButtonUp(UINT nFlags, CPoint p) {
   UpdateAll(kHintRebuild);
 }
 
+BOOL CMidiPianoRoll::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
+  const UINT kHorizontalWheel = 0x8000;
+  if ((nFlags & kHorizontalWheel) == 0) return CMidiViewBase::OnMouseWheel(nFlags, zDelta, pt);
+  const CSize line = m_lineSize;
+  m_lineSize.cx *= 20;
+  const BOOL done = CMidiViewBase::OnMouseWheel(nFlags, zDelta, pt);
+  m_lineSize = line;
+  return done;
+}
+
 void CMidiPianoRoll::OnLButtonDown(UINT nFlags, CPoint p) {
+  if (InComboCorner(p)) return;
+  if (auto* marker = dynamic_cast<CMidiPChRect*>(m_pHotRect)) {
+    BeginMarkerDrag(marker, nFlags, p);
+    return;
+  }
   CMidiRect* hot = m_pHotRect;
   CMidiNote* note = hot != nullptr ? dynamic_cast<CMidiNote*>(hot->m_pEvent) : nullptr;
   UINT kind = 0;
@@ -306,7 +569,8 @@ void CMidiPianoRoll::OnLButtonDown(UINT nFlags, CPoint p) {
   }
   CMidi* midi = GetMidi();
   CScoreOperator* op = midi != nullptr ? midi->GetOperator() : nullptr;
-  if (note == nullptr || kind == 0 || op == nullptr || !CanEdit() || CMidiViewBase::IsDragging() || m_bDrag) {
+  if (note == nullptr || kind == 0 || op == nullptr || !CanEdit() || IsZoomTool() || CMidiViewBase::IsDragging() ||
+      m_bDrag) {
     CMidiViewBase::OnLButtonDown(nFlags, p);
     return;
   }
@@ -320,6 +584,40 @@ void CMidiPianoRoll::OnLButtonDown(UINT nFlags, CPoint p) {
   m_nCurrentValue = kind == kDragNewEnd ? s + d : s;
   m_nFixedEnd = kind == kDragNewEnd ? s : s + d;
   m_nAnchorTime = m_nCurrentValue;
+}
+
+// A press on a program-change marker: a default program change of a score
+// is only selected and marks the edit time; any other one starts a drag to
+// another time.
+void CMidiPianoRoll::BeginMarkerDrag(CMidiPChRect* marker, UINT nFlags, CPoint p) {
+  CMidiTrackEvent* event = marker->m_pEvent;
+  CMidi* midi = GetMidi();
+  CScoreOperator* op = midi != nullptr ? midi->GetOperator() : nullptr;
+  if (event == nullptr || m_nHotFrame != kFrameInside || op == nullptr || !CanEdit() || IsZoomTool() ||
+      CMidiViewBase::IsDragging() || m_bDrag) {
+    CMidiViewBase::OnLButtonDown(nFlags, p);
+    return;
+  }
+  auto* program = dynamic_cast<CMidiProgramChange*>(event);
+  if (program != nullptr && program->IsDefault() && midi->GetCorrespondingScore() != nullptr) {
+    midi->UnselectAll(true);
+    event->Select();
+    SetEditMark(event->GetAbsTime(m_timeType));
+    UpdateAll(kHintSelection);
+    CMidiViewBase::OnLButtonDown(nFlags, p);
+    return;
+  }
+  m_ptAnchor = m_ptLast = p;
+  m_ptGrab = p - GetClientPChRect(marker).TopLeft();
+  m_nEditKind = kDragNewStart;
+  op->BeginOperation(kDragNewStart);
+  m_pDragNote = nullptr;
+  m_pDragEvent = event;
+  m_bDrag = m_bFirstMove = true;
+  m_nAnchorTime = m_nCurrentValue = m_nFixedEnd = event->GetAbsTime(m_timeType);
+  SetCapture();
+  PopupToolTip(CString(), false);
+  SetTimer(kDragTimer, 0, nullptr);
 }
 
 void CMidiPianoRoll::OnMouseMove(UINT nFlags, CPoint p) {
@@ -340,6 +638,17 @@ void CMidiPianoRoll::OnMouseMove(UINT nFlags, CPoint p) {
     CRect frame(int(std::min(m_nAnchorTime, m_nCurrentValue)), top, int(std::max(m_nAnchorTime, m_nCurrentValue)),
                 top + kRowHeight);
     DrawInvertedZoomedFrame(CRect(0, 0, 0, 0), frame, out);
+  } else if (m_pDragNote == nullptr && m_pDragEvent != nullptr) {
+    // A marker: its frame follows the snapped time across the band.
+    const long t = std::max(0L, SnapNote(x, m_nAnchorTime));
+    const CRect shown = GetClientPChRect(dynamic_cast<CMidiPChRect*>(m_pHotRect));
+    const int half = shown.Width() / 2;
+    const int at = LogicToScreen(CPoint(int(t), 0)).x;
+    CRect client;
+    GetClientRect(&client);
+    client.left = m_leftStrip;
+    DrawInvertedFrame(CRect(0, 0, 0, 0), CRect(at - half, shown.top, at + half, shown.bottom), client, out);
+    m_nCurrentValue = t;
   } else if (m_pDragNote != nullptr && op != nullptr) {
     CRect tied = m_pHotRect != nullptr ? m_pHotRect->GetTiedLogicRect() : CRect(0, 0, 0, 0);
     const long s = m_pDragNote->GetAbsTime(m_timeType);
@@ -413,6 +722,7 @@ void CMidiPianoRoll::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
       if (m_bDrag) EndNoteDrag();
       m_pTrack = nullptr;
       ClearRects();
+      m_pchRects.clear();
       if (CWnd* frame = GetParentFrame()) frame->PostMessage(WM_CLOSE);
       return;
     }

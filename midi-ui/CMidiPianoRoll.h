@@ -5,13 +5,21 @@
 // track's notes out and names the rows on a keyboard strip; notes are drawn
 // with the right button, moved, lengthened, re-pitched and re-velocitied
 // with the left; the edit commands cut, copy, paste and delete through the
-// MIDI clipboard. Every edit is one undo step.
+// MIDI clipboard. The track's program changes stand as triangles in the
+// lower half of the top band; they are hovered, described in the tool tip
+// and dragged to another time. Every edit is one undo step.
 #pragma once
 
+#include <list>
+
+#include "midi-ui/CColorPickers.h"
 #include "midi-ui/CMidiViewBase.h"
 
 class CMidiClipboard;
 class CMidiNote;
+class CMidiPChRect;
+class CMidiProgramChange;
+class CScoreOperator;
 
 class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   DECLARE_DYNCREATE(CMidiPianoRoll)
@@ -27,6 +35,9 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
     ID_EDIT_PASTE = 57637,
     ID_EDIT_SELECT_ALL = 57642,
     ID_DELETE_TRACK = 22460,
+    ID_VOICE_OR_CHANNEL = 20887,
+    ID_EDIT_PROGRAM_CHANGE = 22464,
+    kProgramChangeName = 44181,
     kDragVelocity = 44143,
     kDrawNote = 44186,
     kSnapName = 44198
@@ -46,7 +57,22 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   // The notes of all pitches lie in one line list: a bar chunk spans the
   // 128 rows.
   void GenerateRects() override;
-  void FillChunk(CMidiMeasureRect& chunk, CMidiMeasure* measure, long width);
+  // Fills a bar chunk's note bars and the program-change chunk beside it
+  // from the track's measure.
+  void FillChunk(CMidiMeasureRect& chunk, CMidiMeasureRect& programChanges, CMidiMeasure* measure, long width);
+  // The program-change chunks, one a note chunk, in time order.
+  const std::list<CMidiMeasureRect>& GetProgramChangeRects() const { return m_pchRects; }
+  // The band's scale: a marker is 0.55 of the top margin high, its top at
+  // half the top margin.
+  double GetBandYZoom() const { return m_topStrip * 0.55 / kRowHeight; }
+  int GetBandTop() const { return int(m_topStrip * 0.5); }
+  // A marker's rectangle in client pixels.
+  CRect GetClientPChRect(CMidiPChRect* r) const;
+  void DrawInternal(CDC* dc) override;
+  virtual void DrawProgramChanges(CDC* dc);
+  // The base's hover, then the program-change markers of the top band.
+  UINT UpdateHover(CPoint p) override;
+  BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
   CMidiMeasure* GetMeasureForLine(CMidiSystem* bar, int line) override;
   void DrawTrackHeader(CDC* dc, int y0, int y1, int line) override;
   void DrawTrHeaders(CDC* dc) override;
@@ -67,6 +93,30 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   // The selected voice (score track) or channel (MIDI-only track).
   int GetSelectedVoiceOrChannel() const { return m_nVoiceOrChannel; }
   void SetSelectedVoiceOrChannel(int v) { m_nVoiceOrChannel = v; }
+  // The voice-or-channel list in the top-left corner: 16 channels in their
+  // colours for a track without a staff, 4 voices in theirs for a score
+  // track; its choice is the voice or channel new notes get.
+  CColorCombo& GetVoiceOrChannelCombo() { return m_combo; }
+  void CalculateVoiceOrChannelComboRect(RECT& r) const;
+  void UpdateCombo();
+  virtual void OnVoiceOrChannelSel();
+
+  // The program change of the track at time: the one there, or a new one
+  // made inside an operation that op then names and that the caller
+  // finishes or cancels (op stays null when nothing was begun). A new one
+  // takes the instrument of the last program change before it, else a new
+  // instrument on the voice or channel (MIDI-only track) or the staff's
+  // instrument of the voice. Null without a model or track, or when no bar
+  // can be made at time.
+  static CMidiProgramChange* GetProgramChangeForTime(CMidi* midi, CMidiTrack* track, int voiceOrChannel,
+                                                     CScoreOperator*& op, long time, bool* created);
+  CMidiProgramChange* GetProgramChangeForTime(CScoreOperator*& op, long time);
+  // Opens the event editor on the program change at the edit mark, made
+  // there when there is none.
+  virtual void OnEditProgramChange();
+  int OnCreate(LPCREATESTRUCT lpcs) override;
+  void SetTopMargin(int m) override;
+  void SetLeftMargin(int m) override;
   bool IsDrawingOrDragging() const { return m_bDrag; }
   UINT GetEditKind() const { return m_nEditKind; }
   bool IsDragging() const override { return m_bDrag || CMidiViewBase::IsDragging(); }
@@ -78,6 +128,9 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   void OnLButtonUp(UINT nFlags, CPoint point) override;
   void OnRButtonDown(UINT nFlags, CPoint point) override;
   void OnRButtonUp(UINT nFlags, CPoint point) override;
+  // A horizontal wheel step scrolls twenty line steps, the vertical wheel
+  // as every view.
+  BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
   void OnMouseMove(UINT nFlags, CPoint point) override;
   void SelectRect(const CRect& r) override;
 
@@ -105,6 +158,10 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   // Ends a note draw or drag: state, timer, capture.
   void EndNoteDrag();
   bool CanEdit() const;
+  // The corner from the client's top-left to the list's bottom-right,
+  // where presses belong to the list.
+  bool InComboCorner(CPoint p) const;
+  void BeginMarkerDrag(CMidiPChRect* marker, UINT nFlags, CPoint p);
 
   CMidiTrack* m_pTrack = nullptr;
   int m_nVoiceOrChannel = 0;
@@ -118,4 +175,6 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   long m_nCurrentValue = 0;
   long m_nFixedEnd = 0;
   RectFrameState m_nDragFrame = 0;
+  std::list<CMidiMeasureRect> m_pchRects;
+  CColorCombo m_combo;
 };

@@ -25,6 +25,8 @@ CDocument* DocumentOf(CMidi* midi) {
 
 }  // namespace
 
+CMidiView::OpenMidiViewHook CMidiView::s_pOpenMidiView = nullptr;
+
 void CMidiView::SetNoteSnap(UINT commandId) {
   if (CMidi* midi = GetMidi()) midi->SetNoteSnap(commandId);
 }

@@ -15,6 +15,7 @@
 #include "midi/model/CMidiTrackEvent.h"
 
 class CCmdUI;
+class CDocument;
 class CMidi;
 class CMidiPart;
 class CMidiTrack;
@@ -35,6 +36,13 @@ class CMidiView {
   // The application's hidden setting: the document's MIDI views scroll
   // together.
   static const UINT kViewsInStepProperty = 1444;
+
+  // The document's opening of a new MIDI window of a kind (0 piano roll,
+  // 1 event list, 2 overview, 3 karaoke) on a part and track; the
+  // application sets it when it registers the windows' templates. Null
+  // until then, and the answer is null when no window could be made.
+  using OpenMidiViewHook = CMidiView* (*)(CDocument* document, int type, CMidiPart* part, CMidiTrack* track);
+  static OpenMidiViewHook s_pOpenMidiView;
 
   CMidiView() = default;
   virtual ~CMidiView() = default;

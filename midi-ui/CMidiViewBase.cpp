@@ -9,6 +9,7 @@
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CDocument.h"
 #include "framework/windows/CFrameWnd.h"
+#include "framework/windows/CStatusBarMac.h"
 #include "framework/windows/Win32Windows.h"
 #include "midi-ui/CMidiFrame.h"
 #include "midi/model/CMidi.h"
@@ -21,6 +22,7 @@
 #include "operations/CUndoManager.h"
 #include "operations/IScoreDocument.h"
 #include "playback/state/CPlayHints.h"
+#include "score-base/palette-state/CEMFPalettes.h"
 #include "score-model/structure/CScore.h"
 #include "services/CGProperties.h"
 #include "services/CHint.h"
@@ -70,6 +72,8 @@ BEGIN_MESSAGE_MAP(CMidiViewBase, CMidiScrView)
   ON_UPDATE_COMMAND_UI(CMidiViewBase::ID_EDIT_REDO, OnUpdateEditRedo)
   ON_COMMAND(CMidiViewBase::ID_SHUTTLE, OnShuttleOn)
   ON_UPDATE_COMMAND_UI(CMidiViewBase::ID_SHUTTLE, OnUpdateShuttleOn)
+  ON_COMMAND(CMidiViewBase::ID_ZOOM_TOOL, OnZoom)
+  ON_UPDATE_COMMAND_UI(CMidiViewBase::ID_ZOOM_TOOL, OnUpdateZoom)
 END_MESSAGE_MAP()
 
 CMidiViewBase::CMidiViewBase() { SetStrips(20, 50); }
@@ -170,6 +174,20 @@ void CMidiViewBase::ZoomToRect(const CRect& screen) {
   const double x = lr.Width() > 0 ? double(client.Width() - m_leftStrip) / lr.Width() : m_dXZoom;
   const double y = lr.Height() > 0 ? double(client.Height() - m_topStrip) / lr.Height() : m_dYZoom;
   Zoom(x, y, screen.CenterPoint());
+}
+
+void CMidiViewBase::ZoomByClick(CPoint p, double factor) {
+  const CPoint c = GetDataRect().CenterPoint();
+  double x = m_dXZoom * factor, y = m_dYZoom * factor;
+  if (p.y < m_topStrip) {
+    y = m_dYZoom;
+    p.y = c.y;
+  }
+  if (p.x < m_leftStrip) {
+    x = m_dXZoom;
+    p.x = c.x;
+  }
+  Zoom(x, y, p);
 }
 
 void CMidiViewBase::SetLineHeight(int line, int newHeight) {
@@ -640,6 +658,19 @@ void CMidiViewBase::OnActivateView(BOOL bActivate, CView* pActivateView, CView* 
 
 int CMidiViewBase::OnCreate(LPCREATESTRUCT lpcs) {
   if (CMidiScrView::OnCreate(lpcs) == -1) return -1;
+  m_ToolTip.Create(this);
+  m_ToolTip.Activate(FALSE);
+  // The first MIDI view of a frame gives it its status bar: four text
+  // panes, the page buttons' panes hidden, and the last pane.
+  auto* frame = dynamic_cast<CFrameWnd*>(GetParentFrame());
+  if (frame != nullptr && frame->m_pStatusBarMac == nullptr) {
+    if (CStatusBarMac* bar = frame->MacCreateStatusBar(11)) {
+      for (int pane = 1; pane <= 4; ++pane) bar->SetPaneSize(pane, 100);
+      for (int pane = 5; pane <= 9; ++pane) bar->SetPaneSize(pane, 0);
+      bar->SetPaneSize(10, 30);
+      frame->RecalcLayout();
+    }
+  }
   return 0;
 }
 
@@ -710,6 +741,26 @@ void CMidiViewBase::OnShuttleOn() {
 }
 
 void CMidiViewBase::OnUpdateShuttleOn(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_bShuttle ? 1 : 0); }
+
+bool CMidiViewBase::IsZoomTool() { return thePal.IsSet(PAL_ZOOM_MODE); }
+
+void CMidiViewBase::OnZoom() {
+  if (IsZoomTool()) {
+    thePal.Flags(PAL_TOOL_MODES, thePal.GetSavedTools());
+    // The tool saved was the zoom tool itself: the arrow instead.
+    if (IsZoomTool()) thePal.Flags(PAL_TOOL_MODES, PAL_ARROW_MODE);
+  } else {
+    thePal.SetSavedTools(thePal.GetFlags() & PAL_TOOL_MODES);
+    thePal.Flags(PAL_TOOL_MODES, PAL_ZOOM_MODE);
+  }
+  thePal.RedrawCursor(false, false, false);
+  if (CDocument* document = GetDocument()) document->UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CMidiViewBase::OnUpdateZoom(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(TRUE);
+  pCmdUI->SetCheck(IsZoomTool() ? 1 : 0);
+}
 
 // ---- Note drags
 

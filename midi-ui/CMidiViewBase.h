@@ -102,10 +102,20 @@ class CMidiViewBase : public CMidiScrView, public CMidiPerPartView {
   virtual void OnUpdateEditRedo(CCmdUI* pCmdUI);
   virtual void OnShuttleOn();
   virtual void OnUpdateShuttleOn(CCmdUI* pCmdUI);
+  // The palettes' zoom tool: on, it takes the pointer of every MIDI view
+  // (a click zooms in, a right click out, a dragged rectangle fills the
+  // view); off, the tool chosen before it comes back.
+  virtual void OnZoom();
+  virtual void OnUpdateZoom(CCmdUI* pCmdUI);
+  static bool IsZoomTool();
 
   void ZoomIn() override;
   void ZoomOut() override;
   void ZoomToRect(const CRect& screen);
+  // A zoom-tool click at p: both zooms times factor about p; a click in
+  // the top band keeps the y zoom, one in the left band the x zoom, each
+  // about the data area's centre on the kept axis.
+  void ZoomByClick(CPoint p, double factor);
 
   double GetXZoom() const { return m_dXZoom; }
   double GetYZoom() const { return m_dYZoom; }
@@ -121,6 +131,8 @@ class CMidiViewBase : public CMidiScrView, public CMidiPerPartView {
   int GetSizingColumn() const { return m_nSizingColumn; }
   // Times the view painted itself (tests wait for a fresh picture).
   int GetPaintedCount() const { return m_nPainted; }
+  // The status bar's pane that shows the time under the pointer.
+  static const int kTimePane = 3;
 
   // ---- Coordinates
   CPoint LogicToScreen(CPoint p) const;
@@ -157,7 +169,7 @@ class CMidiViewBase : public CMidiScrView, public CMidiPerPartView {
   const CRect& GetDragFrame() const { return m_rcDragFrame; }
   // Finds the hover state for a client point (rectangle under it, borders)
   // and answers the cursor for it.
-  UINT UpdateHover(CPoint p);
+  virtual UINT UpdateHover(CPoint p);
 
   // ---- Overrides
   void OnDraw(CDC* pDC) override;

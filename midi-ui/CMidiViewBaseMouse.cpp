@@ -5,8 +5,10 @@
 #include "framework/drawing/CDC.h"
 #include "framework/foundation/Win32Keyboard.h"
 #include "framework/windows/CFrameWnd.h"
+#include "framework/windows/CStatusBarMac.h"
 #include "framework/windows/CDocument.h"
 #include "framework/windows/Win32Windows.h"
+#include "midi-ui/CMidiPChRect.h"
 #include "midi-ui/CMidiViewBase.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiMeasure.h"
@@ -14,6 +16,7 @@
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrack.h"
 #include "playback/state/CMidiState.h"
+#include "score-base/palette-state/CEMFPalettes.h"
 
 namespace {
 
@@ -191,6 +194,17 @@ UINT CMidiViewBase::UpdateHover(CPoint p) {
 BOOL CMidiViewBase::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
   if (m_bSizing) return TRUE;
   if (nHitTest != HTCLIENT) return CMidiScrView::OnSetCursor(pWnd, nHitTest, message);
+  if (IsZoomTool()) {
+    // The zoom tool hovers nothing: no event lights up, no border drags.
+    if (m_pHotRect != nullptr) m_pHotRect->SetSelected(false);
+    m_pHotRect = nullptr;
+    m_nHotFrame = 0;
+    m_nSizingLine = m_nSizingColumn = -1;
+    const unsigned int id = thePal.GetCursor();
+    HCURSOR cursor = id != 0 ? LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(UINT_PTR(id))) : nullptr;
+    ::SetCursor(cursor != nullptr ? cursor : LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(UINT_PTR(kCursorArrow))));
+    return TRUE;
+  }
   const int f = GetFirstLine();
   if (f < 0 || size_t(f) >= m_lineRects.size()) return CMidiScrView::OnSetCursor(pWnd, nHitTest, message);
   CPoint p;
@@ -203,7 +217,13 @@ BOOL CMidiViewBase::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
 void CMidiViewBase::OnLButtonDown(UINT nFlags, CPoint p) {
   m_ptAnchor = m_ptLast = p;
   const bool inData = p.x > m_leftStrip && p.y > m_topStrip;
-  if (m_nSizingLine >= 0 || m_nSizingColumn >= 0) {
+  if (IsZoomTool()) {
+    // A zoom rectangle, or a click when it stays small.
+    if (inData) {
+      m_bFirstMove = m_bRubberBand = true;
+      SetCapture();
+    }
+  } else if (m_nSizingLine >= 0 || m_nSizingColumn >= 0) {
     m_bFirstMove = m_bSizing = true;
     SetCapture();
   } else if (!m_bShuttle) {
@@ -241,9 +261,10 @@ void CMidiViewBase::OnTimer(UINT_PTR nIDEvent) {
 
 void CMidiViewBase::OnMouseMove(UINT nFlags, CPoint p) {
   if (m_pPart != nullptr) {
-    if (auto* frame = dynamic_cast<CFrameWnd*>(GetParentFrame())) {
+    auto* frame = dynamic_cast<CFrameWnd*>(GetParentFrame());
+    if (frame != nullptr && frame->m_pStatusBarMac != nullptr) {
       const long t = std::max(0, ScreenToLogic(p).x);
-      frame->SetMessageText(m_pPart->GetStringForTime(t));
+      frame->m_pStatusBarMac->SetPaneText(kTimePane, m_pPart->GetStringForTime(t));
     }
   }
   if (!m_bSizing && !m_bRubberBand) {
@@ -356,11 +377,15 @@ void CMidiViewBase::OnLButtonUp(UINT nFlags, CPoint p) {
   CRect r(m_ptAnchor, m_ptLast);
   r.NormalizeRect();
   const bool sizingValid = m_bSizing && f >= 0 && size_t(f) < m_lineRects.size();
-  // A band that never grew is a click.
-  const bool band = m_bRubberBand && (r.Width() > 0 || r.Height() > 0);
+  const bool zoomTool = IsZoomTool();
+  // A band that never grew is a click; with the zoom tool so is one of 5
+  // pixels or less either way.
+  const bool band = m_bRubberBand && (zoomTool ? r.Width() > 5 && r.Height() > 5 : r.Width() > 0 || r.Height() > 0);
   if (sizingValid || band) {
     const CPoint delta(p.x - m_ptAnchor.x, p.y - m_ptAnchor.y);
-    if (m_bRubberBand) {
+    if (m_bRubberBand && zoomTool) {
+      ZoomToRect(r);
+    } else if (m_bRubberBand) {
       if (m_timeType == MidiTimeType(1)) {
         SelectRect(r);
         if (CDocument* document = GetDocument()) document->UpdateAllViews(nullptr, kHintSelection, nullptr);
@@ -393,6 +418,8 @@ void CMidiViewBase::OnLButtonUp(UINT nFlags, CPoint p) {
       m_dYZoom = savedY;
       Zoom(x, y);
     }
+  } else if (zoomTool) {
+    ZoomByClick(p, 1.5);
   } else if (m_bShuttleDrag) {
     CMidi* midi = GetMidi();
     if (midi != nullptr && midi->IsShuttle()) {
@@ -412,7 +439,13 @@ void CMidiViewBase::OnLButtonUp(UINT nFlags, CPoint p) {
   CMidiScrView::OnLButtonUp(nFlags, p);
 }
 
-void CMidiViewBase::OnRButtonUp(UINT nFlags, CPoint point) { CMidiScrView::OnRButtonUp(nFlags, point); }
+void CMidiViewBase::OnRButtonUp(UINT nFlags, CPoint point) {
+  if (IsZoomTool()) {
+    ZoomByClick(point, 1.0 / 1.5);
+    return;
+  }
+  CMidiScrView::OnRButtonUp(nFlags, point);
+}
 
 void CMidiViewBase::SelectRect(const CRect& screen) {
   const CPoint s = GetScrollPosition();
@@ -440,10 +473,13 @@ void CMidiViewBase::SelectRect(const CRect& screen) {
 }
 
 void CMidiViewBase::OnLButtonDblClk(UINT nFlags, CPoint p) {
-  if (IsDragging()) return;
+  if (IsZoomTool() || IsDragging()) return;
   const int L = m_leftStrip, T = m_topStrip;
+  // A program-change marker is hit in the top band, every other rectangle
+  // below it.
+  const bool placeFits = dynamic_cast<CMidiPChRect*>(m_pHotRect) != nullptr ? p.y <= T : p.y > T;
   if (p.x > L && m_timeType == MidiTimeType(1) && m_pHotRect != nullptr && m_pHotRect->m_pEvent != nullptr &&
-      p.y > T) {
+      placeFits) {
     CMidiTrack* track = m_pHotRect->m_pEvent->GetTrack();
     if (track != nullptr && track->IsEditable()) {
       // A double click opens no operation of its own.

@@ -12,6 +12,7 @@
 #include "app/COrkenna4Doc.h"
 #include "app/tests/RunningApplication.h"
 #include "framework/windows/CScrollBar.h"
+#include "midi-ui/CMidiFrame.h"
 #include "midi-ui/CMidiNewView.h"
 #include "midi-ui/CMidiOverView.h"
 #include "midi-ui/CMidiPianoRoll.h"
@@ -27,6 +28,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/tests/EventPump.h"
 #include "platform/windows/View.h"
+#include "score-base/palette-state/CEMFPalettes.h"
 
 using test_support::pumpUntil;
 
@@ -197,4 +199,52 @@ TEST_F(Overview, TheNameColumnSelectsATrackThatIsCopiedAndPastedAsOneStep) {
   Undo()->Undo();
   EXPECT_EQ(Notes(), before);
   EXPECT_EQ(Undo()->GetUndoStackLength(), steps);
+}
+
+// A double click on a track's name opens that track's piano roll with the
+// track's notes unselected; with the zoom tool the name column takes no
+// gesture: a click there selects nothing and a double click opens nothing.
+TEST_F(Overview, ADoubleClickOnATrackNameOpensItsPianoRollUnlessTheZoomToolIsOn) {
+  int line = -1;
+  ASSERT_NE(FirstNote(&line), nullptr);
+  CMidiTrack* track = part->GetTrack(unsigned(line));
+  const CRect band = view->LogicToScreen(view->GetLineRects()[size_t(line)].front());
+  const CPoint name(view->GetLeftMargin() / 2, band.CenterPoint().y);
+  auto pianoRolls = [&] {
+    std::vector<CMidiPianoRoll*> found;
+    POSITION pos = doc->GetFirstViewPosition();
+    // The upper pane of each piano-roll window.
+    while (pos != nullptr)
+      if (auto* roll = dynamic_cast<CMidiPianoRoll*>(doc->GetNextView(pos))) {
+        auto* frame = dynamic_cast<CMidiFrame*>(roll->GetParentFrame());
+        if (frame != nullptr && frame->GetSplitter().GetPane(0, 0) == roll) found.push_back(roll);
+      }
+    return found;
+  };
+  ASSERT_TRUE(pianoRolls().empty());
+
+  view->SendMessage(WM_COMMAND, CMidiViewBase::ID_ZOOM_TOOL, 0);
+  ASSERT_TRUE(thePal.IsSet(PAL_ZOOM_MODE));
+  midi->UnselectAll(true);
+  Send(WM_LBUTTONUP, 0, name);
+  EXPECT_EQ(view->GetOneSelectedTrack(), nullptr) << "the zoom tool selects no track";
+  Send(WM_LBUTTONDBLCLK, MK_LBUTTON, name);
+  EXPECT_TRUE(pianoRolls().empty()) << "the zoom tool opens no piano roll";
+  view->SendMessage(WM_COMMAND, CMidiViewBase::ID_ZOOM_TOOL, 0);
+  ASSERT_FALSE(thePal.IsSet(PAL_ZOOM_MODE));
+
+  // The first click of the double click selects the track; the double
+  // click unselects it and opens its piano roll.
+  Send(WM_LBUTTONUP, 0, name);
+  ASSERT_EQ(view->GetOneSelectedTrack(), track);
+  Send(WM_LBUTTONDBLCLK, MK_LBUTTON, name);
+  const std::vector<CMidiPianoRoll*> rolls = pianoRolls();
+  ASSERT_EQ(rolls.size(), 1u);
+  EXPECT_EQ(rolls.front()->GetDisplayedTrack(), track);
+  EXPECT_EQ(rolls.front()->GetDisplayedPart(), part);
+  EXPECT_FALSE(track->HasSelected());
+  // A double click below the last band opens nothing more.
+  const CRect last = view->LogicToScreen(view->GetLineRects()[size_t(view->GetLineCount() - 1)].front());
+  Send(WM_LBUTTONDBLCLK, MK_LBUTTON, CPoint(name.x, last.bottom + 40));
+  EXPECT_EQ(pianoRolls().size(), 1u);
 }

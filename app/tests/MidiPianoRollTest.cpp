@@ -11,14 +11,19 @@
 #include <vector>
 
 #include "app/COrkenna4Doc.h"
+#include "app/tests/ModalSteps.h"
 #include "app/tests/RunningApplication.h"
+#include "midi-ui/CColorPickers.h"
 #include "midi-ui/CMidiNewView.h"
+#include "midi-ui/CMidiPChRect.h"
 #include "midi-ui/CMidiPianoRoll.h"
+#include "midi-ui/CMidiView.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiClipboard.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiPart.h"
+#include "midi/model/CMidiProgramChange.h"
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrack.h"
 #include "framework/windows/CScrollBar.h"
@@ -27,6 +32,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/tests/EventPump.h"
 #include "platform/windows/View.h"
+#include "services/CGProperties.h"
 
 using test_support::pumpUntil;
 
@@ -175,7 +181,9 @@ TEST_F(PianoRoll, DragsChangeStartEndTimePitchOrVelocityAsOneUndoStep) {
 TEST_F(PianoRoll, ADrawnNoteStaysInsideTimeAndPitchRange) {
   const std::vector<Note> before = Notes();
   view->OnVScroll2(SB_THUMBTRACK, 0);  // the top row, pitch 127, under the band
-  const CPoint overStrip(view->GetLeftMargin() / 2, view->GetTopMargin() / 2);
+  // Over the keyboard strip, just below the corner that the voice-or-channel
+  // list takes: left of the music's start.
+  const CPoint overStrip(view->GetLeftMargin() / 2, view->GetTopMargin() + 2);
   const CPoint inData = view->LogicToScreen(CPoint(480, CMidiPianoRoll::GetLogicYPosForPitch(127) + 128));
   RightDrag(overStrip, inData);
   EXPECT_FALSE(view->IsDragging());
@@ -267,4 +275,167 @@ TEST_F(PianoRoll, LosingTheShownTrackShowsANeighbourOrNothing) {
   doc->UpdateAllViews(nullptr, hint.m_kind, &hint);
   EXPECT_EQ(view->GetDisplayedTrack(), neighbour);
   EXPECT_TRUE(view->GetLineRects().empty() == (neighbour == nullptr));
+}
+
+// The program changes of the track stand as triangles in the top band, one
+// a program change at its time; hovering one names it in the tool tip and
+// offers the move cursor, and a drag moves it along the band to the
+// snapped time as one undo step.
+TEST_F(PianoRoll, ProgramChangesStandInTheTopBandAndMoveByDragging) {
+  view->SetNoteSnap(22406);  // a quarter
+  const long grid = view->GetSnapGrid();
+  CMidiSystem* second = track->GetPart()->GetFirstSystem()->GetNextSystem();
+  ASSERT_NE(second, nullptr);
+  CMidiMeasure* measure = second->GetMeasureByTrack(track);
+  ASSERT_NE(measure, nullptr);
+  CScoreOperator* op = midi->GetOperator();
+  op->BeginOperation(0);
+  CMidiProgramChange* program =
+      CMidiProgramChange::OpInsert(op, measure, track->GetDefaultInstrumentForTrack(), grid, false, 40);
+  op->FinishOperation();
+  ASSERT_NE(program, nullptr);
+  doc->UpdateAllViews(nullptr, 0, nullptr);
+  const long at = program->GetAbsTime(MIDI_TIME_DISPLAY);
+  ASSERT_EQ(at, second->GetStartTime() + grid);
+
+  // One marker for every program change of the track, at its time.
+  std::vector<long> events, markers;
+  for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = track->GetNextMeasure(m))
+    for (CMidiTrackEvent* e : m->GetEvents())
+      if (e->GetStatus() == 0xC0) events.push_back(e->GetAbsTime(MIDI_TIME_DISPLAY));
+  CMidiPChRect* marker = nullptr;
+  for (const CMidiMeasureRect& band : view->GetProgramChangeRects())
+    for (CMidiRect* r : band.m_rects) {
+      markers.push_back(band.left + r->left);
+      if (r->m_pEvent == program) marker = dynamic_cast<CMidiPChRect*>(r);
+    }
+  std::sort(events.begin(), events.end());
+  std::sort(markers.begin(), markers.end());
+  EXPECT_EQ(markers, events);
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(view->GetProgramChangeRects().size(), view->GetLineRects()[0].size()) << "a band chunk a bar chunk";
+
+  // The marker sits in the band: its apex at the time's x, its top at half
+  // the top margin.
+  const CRect shown = view->GetClientPChRect(marker);
+  EXPECT_EQ(shown.CenterPoint().x, view->LogicToScreen(CPoint(int(at), 0)).x);
+  EXPECT_EQ(shown.top, view->GetTopMargin() / 2);
+  EXPECT_GT(shown.Width(), 4);
+  const CPoint grip(shown.CenterPoint().x, shown.top + 2);
+  ASSERT_LT(grip.y, view->GetTopMargin());
+  EXPECT_EQ(view->UpdateHover(grip), 32646u) << "the move cursor";
+  EXPECT_EQ(view->GetHotRect(), marker);
+  EXPECT_TRUE(marker->IsSelected()) << "hovered, it lights up";
+  // Beside the triangle nothing is hovered.
+  view->UpdateHover(CPoint(shown.right + 6, grip.y));
+  EXPECT_NE(view->GetHotRect(), marker);
+
+  const int painted = view->GetPaintedCount();
+  view->Invalidate(TRUE);
+  ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > painted; }));
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(view->PlatformView()->capture(&px, &w, &h));
+  EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/midi-piano-roll-program-change.png", px.data(), w,
+                             h, w * 4));
+
+  // Dragged two quarters to the right (and a little up, which the band
+  // ignores): one undo step.
+  const int steps = Undo()->GetUndoStackLength();
+  const std::vector<Note> notes = Notes();
+  const CPoint to = view->LogicToScreen(CPoint(int(at + 2 * grid + grid / 4), 0));
+  LeftDrag(grip, CPoint(to.x, grip.y - 3));
+  EXPECT_EQ(program->GetAbsTime(MIDI_TIME_DISPLAY), at + 2 * grid);
+  EXPECT_EQ(Undo()->GetUndoStackLength(), steps + 1);
+  EXPECT_EQ(Notes(), notes) << "the notes stay";
+  EXPECT_FALSE(view->IsDrawingOrDragging());
+  Undo()->Undo();
+  EXPECT_EQ(program->GetAbsTime(MIDI_TIME_DISPLAY), at);
+}
+
+// A MIDI-only track's list in the top-left corner offers the 16 channels in
+// their colours; the channel chosen there gives drawn notes their voice, and
+// a press on the corner draws nothing.
+TEST_F(PianoRoll, TheChannelListOffersSixteenChannelsAndGivesDrawnNotesTheChosenOne) {
+  CColorCombo& combo = view->GetVoiceOrChannelCombo();
+  ASSERT_NE(combo.GetSafeHwnd(), nullptr);
+  ASSERT_EQ(combo.GetCount(), 16);
+  for (int i = 0; i < 16; ++i) {
+    ASSERT_NE(combo.GetItem(i), nullptr);
+    EXPECT_EQ(std::string(combo.GetItem(i)->label.GetString()), std::to_string(i + 1));
+    EXPECT_EQ(combo.GetItem(i)->colour, COLORREF(g_Properties->GetPropertyValue_dword(1284 + UINT(i)))) << i;
+  }
+  EXPECT_EQ(combo.GetCurSel(), 0);
+  // The list sits in the corner above the keyboard strip.
+  CRect r;
+  combo.GetWindowRect(&r);
+  view->ScreenToClient(&r);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.right, view->GetLeftMargin());
+  EXPECT_EQ(r.bottom, view->GetTopMargin());
+
+  // The list tells its choice as the control does.
+  combo.SetCurSel(6);
+  view->SendMessage(WM_COMMAND, MAKEWPARAM(CMidiPianoRoll::ID_VOICE_OR_CHANNEL, CBN_SELCHANGE),
+                    reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+  EXPECT_EQ(view->GetSelectedVoiceOrChannel(), 6);
+
+  const std::vector<Note> before = Notes();
+  view->OnVScroll2(SB_THUMBTRACK, 0);
+  const CPoint from = view->LogicToScreen(CPoint(480, CMidiPianoRoll::GetLogicYPosForPitch(126) + 128));
+  const CPoint to = view->LogicToScreen(CPoint(960, CMidiPianoRoll::GetLogicYPosForPitch(126) + 128));
+  // A press on the list's corner starts nothing.
+  RightDrag(CPoint(view->GetLeftMargin() / 2, view->GetTopMargin() / 2), to);
+  EXPECT_EQ(Notes(), before);
+  RightDrag(from, to);
+  CMidiNote* drawn = nullptr;
+  for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = track->GetNextMeasure(m))
+    for (CMidiTrackEvent* e : m->GetEvents())
+      if (auto* n = dynamic_cast<CMidiNote*>(e); n != nullptr && e->GetStatus() == 0x90 && n->GetPitch() == 126)
+        drawn = n;
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_EQ(drawn->GetVoice(), 6 % 4);
+}
+
+// The program change at a time: made inside one open operation when there
+// is none (and then found, not made again), gone with the undo of that
+// step; the command at the edit mark whose editor is cancelled leaves
+// neither a program change nor an open operation nor an undo step.
+TEST_F(PianoRoll, TheProgramChangeAtATimeIsMadeOnceAndACancelledEditorLeavesNothing) {
+  CMidiSystem* second = track->GetPart()->GetFirstSystem()->GetNextSystem();
+  ASSERT_NE(second, nullptr);
+  const long t = second->GetStartTime() + 240;
+  ASSERT_EQ(track->GetEventForTime(t, MidiEventType(0xC0), 0), nullptr);
+  const int steps = Undo()->GetUndoStackLength();
+  CScoreOperator* op = nullptr;
+  bool created = false;
+  CMidiProgramChange* made = CMidiPianoRoll::GetProgramChangeForTime(midi, track, 3, op, t, &created);
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(created);
+  ASSERT_NE(op, nullptr);
+  EXPECT_GT(op->GetDepth(), 0) << "the operation is left open for the caller";
+  EXPECT_EQ(made->GetAbsTime(), t);
+  EXPECT_EQ(made->GetTrack(), track);
+  EXPECT_NE(made->GetInstrument(), nullptr);
+  op->FinishOperation();
+  EXPECT_EQ(Undo()->GetUndoStackLength(), steps + 1);
+  CScoreOperator* again = nullptr;
+  EXPECT_EQ(CMidiPianoRoll::GetProgramChangeForTime(midi, track, 3, again, t, &created), made);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(again, nullptr) << "nothing begun for one that is there";
+  Undo()->Undo();
+  EXPECT_EQ(track->GetEventForTime(t, MidiEventType(0xC0), 0), nullptr);
+
+  // The command at the edit mark, its editor cancelled.
+  midi->SetEditMarkTime(t);
+  Ticker user({[] {
+    auto* dialog = RunningDialog<CMidiEventDialog>();
+    if (dialog == nullptr) return false;
+    dialog->SendMessage(WM_COMMAND, IDCANCEL);
+    return true;
+  }});
+  Command(CMidiPianoRoll::ID_EDIT_PROGRAM_CHANGE);
+  EXPECT_EQ(track->GetEventForTime(t, MidiEventType(0xC0), 0), nullptr);
+  EXPECT_EQ(midi->GetOperator()->GetDepth(), 0);
+  EXPECT_EQ(Undo()->GetUndoStackLength(), steps);
 }

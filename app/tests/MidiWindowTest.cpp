@@ -5,6 +5,7 @@
 // clicks, rubber bands and border drags, and keeps a split pane in step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "app/COrkenna4Doc.h"
 #include "app/tests/RunningApplication.h"
 #include "framework/windows/CScrollBar.h"
+#include "framework/windows/CStatusBarMac.h"
+#include "midi-ui/CColorPickers.h"
 #include "midi-ui/CMidiFrame.h"
 #include "midi-ui/CMidiNewView.h"
 #include "midi-ui/CMidiPianoRoll.h"
@@ -23,7 +26,10 @@
 #include "midi/model/CMidiTrack.h"
 #include "platform/graphics/Image.h"
 #include "platform/tests/EventPump.h"
+#include "platform/windows/SyntheticInput.h"
 #include "platform/windows/View.h"
+#include "score-base/palette-state/CEMFPalettes.h"
+#include "services/CGProperties.h"
 
 using test_support::pumpUntil;
 
@@ -256,4 +262,190 @@ TEST_F(MidiWindow, TheDraggedFrameStaysInTheDataAreaAndFollowsScrolling) {
   EXPECT_EQ(view->GetDragFrame(), CRect(shown.left, shown.top - 40, shown.right, shown.bottom - 40));
   view->DrawInvertedZoomedFrame(logic, CRect(0, 0, 0, 0), CSize(0, 0));
   EXPECT_TRUE(view->GetDragFrame().IsRectEmpty());
+}
+
+// The zoom tool, chosen by the view's command, driven by clicks through the
+// toolkit: a click zooms in by half as much again about the point (in the
+// top band only across, in the left band only up and down), a right click
+// zooms out, a press that moves 5 pixels or less is a click and a larger
+// rectangle fills the data area. It sets no edit mark and draws no note;
+// choosing it again brings the tool before it back.
+TEST_F(MidiWindow, TheZoomToolZoomsWithClicksAndRectanglesAndGivesTheToolBack) {
+  const uint32_t toolBefore = thePal.GetFlags() & PAL_TOOL_MODES;
+  ASSERT_FALSE(thePal.IsSet(PAL_ZOOM_MODE));
+  view->Zoom(0.25, 0.1);
+  view->OnVScroll2(SB_THUMBTRACK, 0);
+  midi->SetEditMarkTime(-1);
+  const int notes = NotesOfTrack();
+  view->SendMessage(WM_COMMAND, CMidiViewBase::ID_ZOOM_TOOL, 0);
+  ASSERT_TRUE(thePal.IsSet(PAL_ZOOM_MODE));
+
+  plat::View* v = view->PlatformView();
+  auto click = [&](CPoint p, int button) {
+    const plat::Point at{double(p.x), double(p.y)};
+    ASSERT_TRUE(plat::synthesizeMouse(v, plat::MouseAction::kPress, at, button));
+    ASSERT_TRUE(plat::synthesizeMouse(v, plat::MouseAction::kRelease, at, button));
+  };
+  auto drag = [&](CPoint from, CPoint to) {
+    ASSERT_TRUE(plat::synthesizeMouse(v, plat::MouseAction::kPress, plat::Point{double(from.x), double(from.y)}, 1));
+    ASSERT_TRUE(plat::synthesizeMouse(v, plat::MouseAction::kMove, plat::Point{double(to.x), double(to.y)}, 1));
+    ASSERT_TRUE(plat::synthesizeMouse(v, plat::MouseAction::kRelease, plat::Point{double(to.x), double(to.y)}, 1));
+  };
+  const int L = view->GetLeftMargin(), T = view->GetTopMargin();
+  const CPoint inData(L + 120, T + 80);
+  struct Case {
+    const char* what;
+    CPoint at;
+    int button;
+    double x, y;  // the zoom factors expected
+  };
+  const Case cases[] = {
+      {"click in the data area", inData, 1, 1.5, 1.5},
+      {"right click in the data area", inData, 2, 1 / 1.5, 1 / 1.5},
+      {"click in the top band", CPoint(L + 120, T / 2), 1, 1.5, 1},
+      {"click in the left band", CPoint(L / 2, T + 80), 1, 1, 1.5},
+      {"right click in the top band", CPoint(L + 120, T / 2), 2, 1 / 1.5, 1},
+  };
+  for (const Case& c : cases) {
+    const double x = view->GetXZoom(), y = view->GetYZoom();
+    click(c.at, c.button);
+    ASSERT_TRUE(pumpUntil([&] { return view->GetXZoom() != x || view->GetYZoom() != y; })) << c.what;
+    EXPECT_NEAR(view->GetXZoom(), x * c.x, 1e-9) << c.what;
+    EXPECT_NEAR(view->GetYZoom(), y * c.y, 1e-9) << c.what;
+  }
+  // A press that moves 5 pixels across and more down is still a click.
+  double x = view->GetXZoom(), y = view->GetYZoom();
+  drag(inData, inData + CPoint(5, 40));
+  ASSERT_TRUE(pumpUntil([&] { return view->GetXZoom() != x; }));
+  EXPECT_NEAR(view->GetXZoom(), x * 1.5, 1e-9);
+  EXPECT_NEAR(view->GetYZoom(), y * 1.5, 1e-9);
+  // A rectangle: its logical width and height fill the data area.
+  view->Zoom(0.25, 0.1);
+  view->OnHScroll2(SB_THUMBTRACK, 0);
+  view->OnVScroll2(SB_THUMBTRACK, 0);
+  const CRect band(L + 40, T + 30, L + 240, T + 130);
+  const CRect logic = view->ScreenToLogic(band);
+  x = view->GetXZoom();
+  drag(band.TopLeft(), band.BottomRight());
+  ASSERT_TRUE(pumpUntil([&] { return view->GetXZoom() != x; }));
+  CRect client;
+  view->GetClientRect(&client);
+  EXPECT_NEAR(view->GetXZoom(), double(client.Width() - L) / logic.Width(), 1e-6);
+  EXPECT_NEAR(view->GetYZoom(), double(client.Height() - T) / logic.Height(), 1e-6);
+
+  EXPECT_EQ(midi->GetEditMarkTime(), -1) << "the zoom tool sets no edit mark";
+  EXPECT_EQ(NotesOfTrack(), notes) << "the right button draws no note with the zoom tool";
+  EXPECT_TRUE(view->GetDragFrame().IsRectEmpty());
+
+  view->SendMessage(WM_COMMAND, CMidiViewBase::ID_ZOOM_TOOL, 0);
+  EXPECT_FALSE(thePal.IsSet(PAL_ZOOM_MODE));
+  EXPECT_EQ(thePal.GetFlags() & PAL_TOOL_MODES, toolBefore);
+  // The tool is off: a click sets the edit mark again.
+  x = view->GetXZoom();
+  click(CPoint(view->LogicToScreen(CPoint(int(view->GetSnapGrid()) * 2, 0)).x, T + 40), 1);
+  ASSERT_TRUE(pumpUntil([&] { return midi->GetEditMarkTime() >= 0; }));
+  EXPECT_EQ(view->GetXZoom(), x);
+}
+
+// The window's status bar: four text panes, the page buttons' panes hidden,
+// and the time under the pointer in its third pane.
+TEST_F(MidiWindow, TheStatusBarShowsTheTimeUnderThePointer) {
+  CStatusBarMac* bar = frame->m_pStatusBarMac;
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->m_nPaneCount, 11);
+  for (int pane = 1; pane <= 10; ++pane)
+    EXPECT_EQ(bar->m_pWidths[pane], pane <= 4 ? 100 : pane == 10 ? 30 : 0) << "pane " << pane;
+  view->Zoom(0.25, 0.1);
+  const long bar2 = track->GetPart()->GetFirstSystem()->GetNextSystem()->GetStartTime();
+  const CPoint at = view->LogicToScreen(CPoint(int(bar2), 0)) + CPoint(1, view->GetTopMargin() + 20);
+  view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+  const CString expected = track->GetPart()->GetStringForTime(view->ScreenToLogic(at).x);
+  ASSERT_TRUE(pumpUntil([&] { return bar->GetPaneText(CMidiViewBase::kTimePane) == expected; }))
+      << bar->GetPaneText(CMidiViewBase::kTimePane).GetString();
+  EXPECT_FALSE(expected.IsEmpty());
+  // The bar sits along the frame's bottom, under the piano roll.
+  CRect frameClient, barRect;
+  frame->GetClientRect(&frameClient);
+  bar->GetWindowRect(&barRect);
+  frame->ScreenToClient(&barRect);
+  EXPECT_EQ(barRect.bottom, frameClient.bottom);
+  EXPECT_EQ(barRect.Height(), 20);
+}
+
+// A horizontal wheel step moves the piano roll by twenty line steps, a
+// vertical one by one.
+TEST_F(MidiWindow, AHorizontalWheelStepScrollsTwentyLines) {
+  view->Zoom(4, 0.1);
+  view->OnHScroll2(SB_THUMBTRACK, 0);
+  view->OnVScroll2(SB_THUMBTRACK, 0);
+  const CSize line = view->GetLineSize();
+  ASSERT_GT(line.cx, 0);
+  ASSERT_GT(view->GetScrollLimit2(0), 20 * line.cx) << "room to scroll";
+  const plat::Point at{double(view->GetLeftMargin() + 50), double(view->GetTopMargin() + 50)};
+  ASSERT_TRUE(plat::synthesizeWheel(view->PlatformView(), at, -1, true));
+  ASSERT_TRUE(pumpUntil([&] { return view->GetScrollPosition().x != 0; }));
+  EXPECT_EQ(view->GetScrollPosition().x, 20 * line.cx);
+  EXPECT_EQ(view->GetLineSize(), line) << "the line step is the same after the wheel";
+  const int y = view->GetScrollPosition().y;
+  ASSERT_TRUE(plat::synthesizeWheel(view->PlatformView(), at, -1, false));
+  ASSERT_TRUE(pumpUntil([&] { return view->GetScrollPosition().y != y; }));
+  EXPECT_EQ(view->GetScrollPosition().y, std::min(y + line.cy, view->GetScrollLimit2(1)));
+  EXPECT_EQ(view->GetScrollPosition().x, 20 * line.cx);
+}
+
+// A split window made so low that the lower pane's share would fall below
+// its minimum of 10 pixels keeps the lower pane at 10 while both minimums
+// fit; the upper pane takes what is left.
+TEST_F(MidiWindow, ALowSplitWindowKeepsTheLowerPaneAtItsMinimum) {
+  CMidiSplitter& splitter = frame->GetSplitter();
+  CRect client;
+  frame->GetClientRect(&client);
+  ASSERT_TRUE(splitter.SplitRow(client.Height() * 9 / 10));
+  CWnd* lower = splitter.GetPane(1, 0);
+  ASSERT_NE(lower, nullptr);
+  auto height = [](CWnd* w) {
+    CRect r;
+    w->GetClientRect(&r);
+    return r.Height();
+  };
+  // Shrink the frame step by step until the splitter is low; the lower
+  // pane's share of a tenth would then be well under 10 pixels.
+  CRect outer;
+  frame->GetWindowRect(&outer);
+  const int chrome = outer.Height() - client.Height();
+  const int target = 90;  // the frame's client height
+  frame->SetWindowPos(nullptr, 0, 0, outer.Width(), target + chrome, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_TRUE(pumpUntil([&] {
+    CRect c;
+    frame->GetClientRect(&c);
+    return c.Height() <= target + 2;
+  })) << "the window manager keeps the frame high";
+  ASSERT_TRUE(pumpUntil([&] { return height(view) + height(lower) < 80; }));
+  ASSERT_GT(height(view) + height(lower), 20) << "both minimums fit";
+  EXPECT_GE(height(lower), 10);
+  EXPECT_LE(height(lower), 11) << "no more than its minimum";
+  EXPECT_GE(height(view), 10);
+}
+
+// A score track's list offers its staff's four voices in their colours; a
+// stored choice past them wraps: 5 shows voice 2.
+TEST_F(MidiWindow, AScoreTrackListsFourVoicesAndAStoredFiveShowsVoiceTwo) {
+  ASSERT_NE(track->GetCorrespondingStaff(), nullptr);
+  CColorCombo& combo = view->GetVoiceOrChannelCombo();
+  ASSERT_EQ(combo.GetCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(std::string(combo.GetItem(i)->label.GetString()), std::to_string(i + 1));
+    EXPECT_EQ(combo.GetItem(i)->colour, COLORREF(g_Properties->GetPropertyValue_dword(1554 + UINT(i)))) << i;
+  }
+  view->SetSelectedVoiceOrChannel(5);
+  view->UpdateCombo();
+  EXPECT_EQ(combo.GetCurSel(), 1);
+  EXPECT_EQ(view->GetSelectedVoiceOrChannel(), 1);
+  // A lower top margin gives the list a lower place in the corner.
+  view->SetTopMargin(16);
+  CRect r;
+  combo.GetWindowRect(&r);
+  view->ScreenToClient(&r);
+  EXPECT_EQ(r.bottom, 16);
+  EXPECT_EQ(r.Height(), 15);
 }

@@ -12,7 +12,9 @@
 #include "framework/windows/CComboBox.h"
 #include "framework/windows/Win32Windows.h"
 #include "framework/windows/tests/LayoutWindowTest.h"
+#include "midi-ui/CMCButton.h"
 #include "midi-ui/CMCComboBox.h"
+#include "midi-ui/CMCResManager.h"
 #include "platform/files/Bundle.h"
 #include "platform/graphics/Image.h"
 #include "platform/tests/EventPump.h"
@@ -248,3 +250,53 @@ TEST(ConsoleComboBoxBareTest, CallsBeforeTheListExistsAnswerWithoutEffect) {
 }
 
 }  // namespace
+
+// A pop-up with up and down buttons: they stand above and below the nine
+// items with their pictures, step the list by one item (the up button is
+// disabled at the top, the down one at the end) and show the list's
+// picture with them in console-combo-buttons.png.
+TEST_F(ConsoleComboBoxTest, UpAndDownButtonsStepTheListAndDisableAtItsEnds) {
+  CMCPopUnrollWnd* pop = combo.GetPopUnrollWnd();
+  pop->SetUseBtnUpDown(TRUE);
+  Make(combo, 12);
+  combo.SetCurSel(0);
+  Show();
+  Open(combo);
+  CMCListBox* list = pop->m_pList;
+  ASSERT_NE(pop->m_pBtnUp, nullptr);
+  ASSERT_NE(pop->m_pBtnDown, nullptr);
+  for (UINT id : {151u, 152u, 153u, 154u, 155u, 156u}) {
+    CSize size;
+    EXPECT_NE(theResManager.GetBitmap(id, &size), nullptr) << id;
+    EXPECT_EQ(size.cy, 12) << id;
+  }
+  EXPECT_TRUE(pop->m_pBtnUp->IsWindowVisible());
+  EXPECT_TRUE(pop->m_pBtnDown->IsWindowVisible());
+  const CRect popRect = ScreenRect(pop), up = ScreenRect(pop->m_pBtnUp), down = ScreenRect(pop->m_pBtnDown),
+              items = ScreenRect(list);
+  EXPECT_EQ(up.top, popRect.top);
+  EXPECT_EQ(down.bottom, popRect.bottom);
+  EXPECT_LE(up.bottom, items.top);
+  EXPECT_GE(down.top, items.bottom);
+  EXPECT_EQ(list->GetTopIndex(), 0);
+  EXPECT_FALSE(pop->m_pBtnUp->IsWindowEnabled()) << "at the top";
+  EXPECT_TRUE(pop->m_pBtnDown->IsWindowEnabled());
+
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(test_support::pumpUntil([&] { return pop->PlatformWindow()->contentView()->capture(&px, &w, &h) && w > 1; }));
+  EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/console-combo-buttons.png", px.data(), w, h,
+                             size_t(w) * 4));
+
+  // Twelve items, nine shown: three steps down reach the end.
+  const auto press = [&](CMCRepButton* button) {
+    pop->SendMessage(WM_COMMAND, WPARAM(button->GetDlgCtrlID()), reinterpret_cast<LPARAM>(button->GetSafeHwnd()));
+  };
+  for (int step = 1; step <= 4; ++step) press(pop->m_pBtnDown);
+  EXPECT_EQ(list->GetTopIndex(), 3);
+  EXPECT_FALSE(pop->m_pBtnDown->IsWindowEnabled()) << "at the end";
+  EXPECT_TRUE(pop->m_pBtnUp->IsWindowEnabled());
+  press(pop->m_pBtnUp);
+  EXPECT_EQ(list->GetTopIndex(), 2);
+  EXPECT_TRUE(pop->m_pBtnDown->IsWindowEnabled());
+}

@@ -2,7 +2,8 @@
 // resources folder (the argument):
 // - one PNG for every row of the bitmap table: the status bar's page
 //   buttons and the MIDI console's transport buttons drawn in their four
-//   states and its slider's groove and thumb, every other picture a placeholder
+//   states, its slider's groove and thumb and its lists' up and down
+//   buttons, every other picture a placeholder
 //   that shows its identifier and state, until real pictures replace it;
 // - one two-colour 32 x 32 cursor file for every cursor stem: an arrow with
 //   its hot spot at the tip, marked + for insertion and x for deletion
@@ -152,6 +153,34 @@ void DrawSliderPart(CDC& dc, int id, int w, int h) {
   dc.SelectObject(static_cast<CBrush*>(nullptr));
 }
 
+// The up and down buttons of the console lists' pop-up (80 x 12, about as
+// wide as the pop-ups, which stretch them to their width): a raised face with a triangle pointing up
+// (151 pressed, 152 normal, 155 disabled) or down (153, 154, 156).
+void DrawListArrowButton(CDC& dc, int id, int w, int h) {
+  const bool up = id == 151 || id == 152 || id == 155;
+  const bool pressed = id == 151 || id == 153;
+  const bool disabled = id == 155 || id == 156;
+  dc.FillSolidRect(0, 0, w, h, pressed ? Grey(0.70) : Grey(0.88));
+  // The bevel: light above and left, dark below and right (swapped when
+  // pressed).
+  dc.FillSolidRect(0, 0, w, 1, pressed ? Grey(0.45) : Grey(0.98));
+  dc.FillSolidRect(0, 0, 1, h, pressed ? Grey(0.45) : Grey(0.98));
+  dc.FillSolidRect(0, h - 1, w, 1, pressed ? Grey(0.98) : Grey(0.45));
+  dc.FillSolidRect(w - 1, 0, 1, h, pressed ? Grey(0.98) : Grey(0.45));
+  const COLORREF ink = disabled ? Grey(0.62) : Grey(0.10);
+  CPen edge(PS_SOLID, 1, ink);
+  CBrush fill(ink);
+  dc.SelectObject(&edge);
+  dc.SelectObject(&fill);
+  const int cx = w / 2 + (pressed ? 1 : 0), cy = h / 2 + (pressed ? 1 : 0);
+  const POINT corners[3] = {up ? POINT{cx - 4, cy + 2} : POINT{cx - 4, cy - 2},
+                            up ? POINT{cx + 4, cy + 2} : POINT{cx + 4, cy - 2},
+                            up ? POINT{cx, cy - 2} : POINT{cx, cy + 2}};
+  dc.Polygon(corners, 3);
+  dc.SelectObject(static_cast<CPen*>(nullptr));
+  dc.SelectObject(static_cast<CBrush*>(nullptr));
+}
+
 // A placeholder: a framed tile with the identifier, tinted by state.
 void DrawPlaceholder(CDC& dc, int w, int h, int id, const std::string& state) {
   COLORREF tint = Grey(0.85);
@@ -194,7 +223,12 @@ bool WritePicture(const std::string& folder, int id, const std::string& name) {
   const bool statusButton = id >= 40900 && id <= 40919;
   const bool transport = id >= 652 && id <= 667;
   const bool slider = id >= 761 && id <= 764;
+  const bool listArrow = id >= 151 && id <= 156;
   int w = statusButton ? 30 : 32, h = statusButton ? 20 : 32;
+  if (listArrow) {
+    w = 80;
+    h = 12;
+  }
   if (transport) w = h = 28;
   if (slider) {
     w = id <= 762 ? 120 : 10;
@@ -208,6 +242,8 @@ bool WritePicture(const std::string& folder, int id, const std::string& name) {
     DrawTransportButton(dc, stem, state);
   else if (slider)
     DrawSliderPart(dc, id, w, h);
+  else if (listArrow)
+    DrawListArrowButton(dc, id, w, h);
   else
     DrawPlaceholder(dc, w, h, id, state);
   plat::GraphicsContext* gc = ContextOf(dc);

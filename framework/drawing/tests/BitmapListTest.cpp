@@ -13,14 +13,15 @@
 #include "platform/graphics/Image.h"
 
 TEST(BitmapList, RowsFollowTheStateOrderOfTheirRange) {
-  EXPECT_EQ(1152u, g_BitmapList.size());
+  EXPECT_EQ(1158u, g_BitmapList.size());
   EXPECT_EQ(132, g_BitmapList.begin()->first);
   EXPECT_EQ(64223, g_BitmapList.rbegin()->first);
   struct Case {
     UINT id;
     const char* name;
   } cases[] = {
-      {132, "MOUSE.PNG"},           {500, "Console_down.png"},     {502, "Console_grey.png"},
+      {132, "MOUSE.PNG"},           {151, "PBComUpD.png"},         {156, "PBComDnG.png"},
+      {500, "Console_down.png"},     {502, "Console_grey.png"},
       {503, "Console_over.png"},    {504, "Copy_down.png"},        {667, "Stop_over.png"},
       {846, "pp_mainview_over.png"}, {869, "Nav_ScoreStructure_over.png"}, {868, "Nav_ScoreStructure_gray.png"},
       {40900, "NewPage_up.png"},    {40901, "NewPage_over.png"},   {40902, "NewPage_down.png"},
