@@ -8,7 +8,9 @@
 #include "framework/foundation/Win32MessageCodes.h"
 #include "framework/windows/CDialog.h"
 #include "framework/windows/CView.h"
+#include "midi-ui/CMidiDeviceDialog.h"
 #include "playback/state/CMidiInstrumentManager.h"
+#include "playback/state/CMidiPlayback.h"
 #include "score-base/palette-state/CEMFPalettes.h"
 #include "framework/windows/CCmdUI.h"
 #include "services/CGProperties.h"
@@ -22,6 +24,7 @@ namespace {
 const UINT kCmdAskForQuickRefGuide = 32885;
 const UINT kCmdResetToolsPalettes = 32928;
 const UINT kCmdInstrumentSettings = 22468;
+const UINT kCmdMidiDevices = 22433;
 // The palette-recycle command and the application property it turns over.
 const UINT kCmdPaletteRecycle = 99;
 const UINT kRecyclePalettes = 64;
@@ -60,6 +63,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_COMMAND(kCmdPaletteRecycle, OnPaletteRecycle)
   ON_UPDATE_COMMAND_UI(kCmdPaletteRecycle, OnUpdatePaletteRecycle)
   ON_COMMAND(kCmdInstrumentSettings, OnInstrumentSettings)
+  ON_COMMAND(kCmdMidiDevices, OnMidiDevices)
   ON_UPDATE_COMMAND_UI(kPaneZoom, OnUpdateZoom)
   ON_UPDATE_COMMAND_UI(kPanePoint, OnUpdateNormalPoint)
   ON_UPDATE_COMMAND_UI(kPaneSize, OnUpdateSize)
@@ -150,6 +154,12 @@ void CMainFrame::OnResetTools() {
 void CMainFrame::OnResetToolsPalettes() { OnResetTools(); }
 
 void CMainFrame::OnInstrumentSettings() { CInstrumentSettingsDialog::Run(CMidiInstrumentManager::GetInstance()); }
+
+void CMainFrame::OnMidiDevices() {
+  if (CMidiPlayback* playback = CMidiPlayback::GetInstance(false)) playback->Stop();
+  if (!CMidiDeviceDialog::Run(CMidiInstrumentManager::GetInstance())) return;
+  if (COrkenna4App* app = GetOrkennaApp()) app->OnDevSetChanged();
+}
 
 void CMainFrame::ShowOpacityToolbox() {
   if (m_opacityToolBox.GetSafeHwnd() == nullptr && !m_opacityToolBox.CreateToolBox(this)) return;

@@ -96,6 +96,9 @@ class CMainFrame : public CMDIFrameWnd {
   void OnResetToolsPalettes();
   // The instrument settings of the output devices (22468).
   void OnInstrumentSettings();
+  // MIDI Devices (22433): playback stops; the devices dialog; when it was
+  // confirmed every document learns that the devices changed.
+  void OnMidiDevices();
   // The undo (57643) or redo (57644) history drop-down of the view's
   // document, under the frame's tool bar row (CDialogUndoRedo).
   void OnToolbarDropDown(int command, CView* view);

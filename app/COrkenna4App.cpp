@@ -34,12 +34,14 @@
 #include "platform/files/Bundle.h"
 #include "image-tools/PDFtoTiff.h"
 #include "platform/files/Launcher.h"
+#include "platform/system/HelperProgram.h"
 #include "services/ApplicationProperties.h"
 #include "services/CGProperties.h"
 #include "app/RecognitionStages.h"
 #include "recognition/text/CPageReaders.h"
 #include "recognition/text/CTabNumberReader.h"
 #include "services/PathUtils.h"
+#include "ui/CDownloadManualDlg.h"
 #include "ui/CGuchMainDlg.h"
 #include "ui/PdfPageConversion.h"
 #include "varnok/Environment.h"
@@ -62,6 +64,20 @@ const UINT kIdPathTooLong = 63593;
 // The longest path a document keeps is one byte shorter.
 const int kMaxDocumentPath = 260;
 const UINT kIdQuickRefQuestion = 64218;
+// Manuals (relative to the folder holding the application folder) and web
+// addresses.
+const UINT kIdManual = 1177;
+const UINT kIdManualOtherForm = 1202;
+const UINT kIdInstrumentPlayerManual = 64214;
+const UINT kIdProductPage = 63027;
+const UINT kIdQuickRefPage = 64216;
+const UINT kIdHelpPage = 1178;
+const UINT kIdUpdatesPage = 63042;
+// The audio and MIDI set-up program, and the message when it cannot start.
+const UINT kIdAudioMidiSetupProgram = 63594;
+const UINT kIdAudioMidiSetupFailed = 63595;
+const UINT kIdDevelopmentBuildText = 63598;
+const UINT kIdDevelopmentBuildTitle = 63599;
 
 // Resources.
 const UINT kScoreTemplateId = 129;
@@ -84,6 +100,17 @@ const UINT kCmdTimeFormatTick = 22416;
 const UINT kCmdVelocityNumeric = 22414;
 const UINT kCmdVelocityPercentage = 22415;
 const UINT kCmdShowTaskWindow = 32899;
+const UINT kCmdFileOpenImage = 63528;
+const UINT kCmdDiscover = 356;
+const UINT kCmdHelpManualOnline = 334;
+const UINT kCmdHelpManualOffline = 335;
+const UINT kCmdQuickRefOnline = 397;
+const UINT kCmdQuickRefOffline = 396;
+const UINT kCmdInstrumentPlayerManual = 64213;
+const UINT kCmdHelpOnline = 331;
+const UINT kCmdHelpUpdates = 336;
+const UINT kCmdAudioMidiSetup = 32769;
+const UINT kCmdDevelopmentBuild = 32884;
 const UINT kCmdAskForQuickRefGuide = 32885;
 
 // Preferences.
@@ -91,6 +118,7 @@ const UINT kShowTaskWindow = 67;
 const UINT kOpenFilterIndex = 177;
 // Entries of the Open dialog's filter list (1-based).
 const int kOpenFilterMidi = 2;
+const int kOpenFilterImages = 3;
 const UINT kLastNativeFile = 265;
 const UINT kLastScoreFolder = 266;
 const UINT kLastMidiFolder = 267;
@@ -218,6 +246,17 @@ BEGIN_MESSAGE_MAP(COrkenna4App, CWinApp)
   ON_UPDATE_COMMAND_UI(kCmdVelocityNumeric, OnUpdateOptionsVelocityFormatNumeric)
   ON_COMMAND(kCmdVelocityPercentage, OnOptionsVelocityFormatPercentage)
   ON_UPDATE_COMMAND_UI(kCmdVelocityPercentage, OnUpdateOptionsVelocityFormatPercentage)
+  ON_COMMAND(kCmdFileOpenImage, OnFileOpenImage)
+  ON_COMMAND(kCmdDiscover, OnDiscoverOrkenna)
+  ON_COMMAND(kCmdHelpManualOnline, OnHelpUsingOrkennaOnline)
+  ON_COMMAND(kCmdHelpManualOffline, OnHelpUsingOrkennaOffline)
+  ON_COMMAND(kCmdQuickRefOnline, OnHelpQuickReferenceGuideOnline)
+  ON_COMMAND(kCmdQuickRefOffline, OnHelpQuickReferenceGuideOffline)
+  ON_COMMAND(kCmdInstrumentPlayerManual, OnHelpUsingAriaPLayer)
+  ON_COMMAND(kCmdHelpOnline, OnHelpOnline)
+  ON_COMMAND(kCmdHelpUpdates, OnHelpUpdates)
+  ON_COMMAND(kCmdAudioMidiSetup, OnOpenAudioMidiSetup)
+  ON_COMMAND(kCmdDevelopmentBuild, OnDevelopmentBuild)
 END_MESSAGE_MAP()
 
 COrkenna4App::COrkenna4App() : CWinApp(nullptr), m_pClipboard(new CClipboard) {}
@@ -525,6 +564,11 @@ void COrkenna4App::OnFileOpenQvf() {
   OnFileOpen();
 }
 
+void COrkenna4App::OnFileOpenImage() {
+  SetHiddenPropertyValue_int(kOpenFilterIndex, kOpenFilterImages);
+  OnFileOpen();
+}
+
 void COrkenna4App::OnFileOpenRecentQvf() {
   const CString path = GetHiddenPropertyValue_string(kLastNativeFile);
   if (!path.IsEmpty()) OpenDocumentFile(path);
@@ -598,6 +642,43 @@ bool COrkenna4App::TryToOpenManual(UINT id) {
   const std::string path = std::string(LPCSTR(GetInstallationDir())) + LPCSTR(relative);
   if (!FileExists(path)) return false;
   return plat::OpenWithDefaultApplication(path);
+}
+
+bool COrkenna4App::ShowWWWAddress(const CString& address) { return ::ShowWWWAddress(address); }
+bool COrkenna4App::ShowWWWAddress(UINT id) { return ::ShowWWWAddress(id); }
+
+void COrkenna4App::OnDiscoverOrkenna() { ShowWWWAddress(kIdProductPage); }
+void COrkenna4App::OnHelpQuickReferenceGuideOnline() { ShowWWWAddress(kIdQuickRefPage); }
+void COrkenna4App::OnHelpOnline() { ShowWWWAddress(kIdHelpPage); }
+void COrkenna4App::OnHelpUpdates() { ShowWWWAddress(kIdUpdatesPage); }
+
+void COrkenna4App::OnHelpUsingOrkennaOnline() {
+  CDownloadManualDlg dialog;
+  dialog.DoModal();
+}
+
+void COrkenna4App::OnHelpUsingOrkennaOffline() {
+  if (TryToOpenManual(kIdManual) || TryToOpenManual(kIdManualOtherForm)) return;
+  CDownloadManualDlg::ShowWarning();
+}
+
+void COrkenna4App::OnHelpQuickReferenceGuideOffline() { TryToOpenManual(kIdQuickRefGuide); }
+void COrkenna4App::OnHelpUsingAriaPLayer() { TryToOpenManual(kIdInstrumentPlayerManual); }
+
+void COrkenna4App::OnOpenAudioMidiSetup() {
+  CString program;
+  program.LoadString(kIdAudioMidiSetupProgram);
+  if (!program.IsEmpty() && plat::StartHelperProgram({std::string(LPCSTR(program))})) return;
+  CString text;
+  AfxFormatString1(text, kIdAudioMidiSetupFailed, program);
+  AfxMessageBox(text, MB_ICONEXCLAMATION);
+}
+
+void COrkenna4App::OnDevelopmentBuild() {
+  CString text, title;
+  text.LoadString(kIdDevelopmentBuildText);
+  title.LoadString(kIdDevelopmentBuildTitle);
+  AfxDefaultDoMessageBox(text, MB_ICONEXCLAMATION, 0, title);
 }
 
 void COrkenna4App::OfferQuickReferenceGuide() {

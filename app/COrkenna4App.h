@@ -95,6 +95,10 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   // Recomputes the time positions of every open score (after the playback
   // devices or the playback set-up changed).
   void SetupTimePositionsInAllDocs();
+  // The MIDI devices changed (after the devices dialog): every open score
+  // or MIDI document reassigns its instruments, and the MIDI console shows
+  // the devices again.
+  void OnDevSetChanged();
   void InstallHandlers() override;
   // Opens a file in the template its extension picks; the names
   // ".startrecognition" and ".startscanning" start those jobs instead. A
@@ -150,6 +154,10 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   bool TryToOpenManual(UINT id);
   // Asks whether to open the quick-reference guide, when it is installed.
   void OfferQuickReferenceGuide();
+  // Opens a web or mail address (the text, or the text of a string) in the
+  // user's browser; an empty address does nothing.
+  static bool ShowWWWAddress(const CString& address);
+  static bool ShowWWWAddress(UINT id);
 
   // ".startrecognition" and ".startscanning" name no file: they start jobs.
   static const char* const kStartRecognitionName;
@@ -209,6 +217,22 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   void OnOptionsVelocityFormatPercentage();
   void OnUpdateOptionsVelocityFormatPercentage(CCmdUI* pCmdUI);
   void OnAppExitCommand();
+  // Open Image for Recognition (63528): the Open dialog on page images.
+  void OnFileOpenImage();
+  // Help and web pages.
+  void OnDiscoverOrkenna();
+  void OnHelpUsingOrkennaOnline();
+  void OnHelpUsingOrkennaOffline();
+  void OnHelpQuickReferenceGuideOnline();
+  void OnHelpQuickReferenceGuideOffline();
+  void OnHelpUsingAriaPLayer();
+  void OnHelpOnline();
+  void OnHelpUpdates();
+  // Starts the system's audio and MIDI set-up program (string 63594) as a
+  // program of its own; a message when it cannot be started.
+  void OnOpenAudioMidiSetup();
+  // The box saying that this build is for development use only.
+  void OnDevelopmentBuild();
 
  private:
   void ReportReady();

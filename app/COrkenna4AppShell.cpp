@@ -1,6 +1,8 @@
 // The application's guard around message pre-translation and the work it
 // does over all open scores.
 #include "app/COrkenna4App.h"
+
+#include "midi-ui/CMidiConsole.h"
 #include "app/COrkenna4Doc.h"
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/CException.h"
@@ -23,6 +25,15 @@ BOOL COrkenna4App::PreTranslateMessage(MSG* pMsg) {
   }
   AfxMessageBox(IDS_UNEXPECTED_ERROR, MB_ICONSTOP);
   return TRUE;
+}
+
+void COrkenna4App::OnDevSetChanged() {
+  for (POSITION pos = GetFirstDocTemplatePosition(); pos != nullptr;) {
+    CDocTemplate* t = GetNextDocTemplate(pos);
+    for (POSITION d = t->GetFirstDocPosition(); d != nullptr;)
+      if (auto* doc = dynamic_cast<COrkenna4Doc*>(t->GetNextDoc(d))) doc->OnMidiDevicesChanged();
+  }
+  CMidiConsole::UpdateData(nullptr, 0, nullptr);
 }
 
 void COrkenna4App::SetupTimePositionsInAllDocs() {

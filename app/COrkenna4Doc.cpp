@@ -10,6 +10,7 @@
 #include "framework/foundation/CString.h"
 #include "framework/foundation/Win32Resources.h"
 #include "framework/windows/CView.h"
+#include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiSystem.h"
@@ -171,6 +172,8 @@ BOOL COrkenna4Doc::OnNewDocument() {
   }
   if (m_pScore != nullptr && m_pScore->GetDocument() == this && m_pMidi->GetCorrespondingScore() != m_pScore)
     LinkMidiToScore();
+  // The palettes come back where they were.
+  thePal.UpdateData(false);
   return TRUE;
 }
 
@@ -364,6 +367,20 @@ COrkenna4Doc* COrkenna4Doc::Clone(CPart* part) {
   COrkenna4App* app = GetOrkennaApp();
   if (app == nullptr || app->m_pScoreTemplate == nullptr) return nullptr;
   return app->m_pScoreTemplate->Clone(this, part);
+}
+
+void COrkenna4Doc::OnMidiDevicesChanged() {
+  // The desktop build has no native-sounds player whose global settings
+  // would be locked here.
+  if (m_pMidi != nullptr && m_pMidi->GetInstrumentList() != nullptr)
+    m_pMidi->GetInstrumentList()->ForceUpdateInstrumentAssignment();
+}
+
+void COrkenna4Doc::UpdatePalettesData() {
+  IPropertiesOwner* settings = GetDocProperties();
+  thePal.SetRehearsalLetters(settings != nullptr && settings->GetPropertyValue_int(kRehearsalStyleProperty) == 1);
+  thePal.SwitchExtToolsRehearsal(0);
+  thePal.RedrawCursor(false, false, false);
 }
 
 void COrkenna4Doc::UpdateMidiStyles() {

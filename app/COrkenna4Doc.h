@@ -222,6 +222,14 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   // ranges are updated when it is there); one switched off goes. Without
   // settings both count as off.
   void UpdateMidiStyles();
+  // The MIDI devices changed: every instrument of the document is assigned
+  // a device and channel again at the next assignment pass.
+  void OnMidiDevicesChanged();
+  // The palettes take this score's rehearsal-mark style (document setting
+  // 8224: 1 letters, else numbers): the buttons' images and the cursor.
+  void UpdatePalettesData();
+  // Document setting of the rehearsal marks: 0 numbers, 1 letters.
+  static const unsigned int kRehearsalStyleProperty = 8224;
 
   // Set while an operation that must not be disturbed runs (see
   // CQZDocDuringOperation).

@@ -503,9 +503,10 @@ void COrkenna4View::OnActivateView(BOOL bActivate, CView* pActivateView, CView* 
     if (auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) main->SetLastFocusedScoreView(this);
   // The palettes follow the active score: its tools come back with it.
   if (doc != nullptr && doc->HasScore()) {
-    if (bActivate)
+    if (bActivate) {
+      doc->UpdatePalettesData();
       thePal.ChangeDocument(doc->GetPaletteState());
-    else
+    } else
       thePal.SaveInCurrentDocumentState();
   }
   // The status bar's buttons: the score's view mode pressed; the new-page

@@ -126,3 +126,8 @@ void CPaletteWindows::ShowFlyOut(int flyOut, bool show, int left, int top) {
 void CPaletteWindows::HideTemporary(int palette) {
   if (PaletteExists(palette)) m_bars[palette]->HideTemporary();
 }
+
+void CPaletteWindows::SwitchRehearsalImages(bool letters) {
+  for (CPaletteBar* bar : m_bars)
+    if (bar != nullptr) ::SwitchRehearsalImages(*bar, letters);
+}

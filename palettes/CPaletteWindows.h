@@ -32,6 +32,7 @@ class CPaletteWindows : public IPaletteWindows {
   bool GetFlyOutRect(int flyOut, int& left, int& top) const override;
   void ShowFlyOut(int flyOut, bool show, int left, int top) override;
   void HideTemporary(int palette) override;
+  void SwitchRehearsalImages(bool letters) override;
 
   // The palette 0..6 when its window was made, else null.
   CPaletteBar* GetBar(int palette);

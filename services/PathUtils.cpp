@@ -106,6 +106,23 @@ void Mac_OpenFile(const CString& path) {
   plat::OpenWithDefaultApplication(std::string(path.GetString(), path.GetLength()));
 }
 
+bool ShowWWWAddress(const CString& address) {
+  if (address.IsEmpty()) return false;
+  return plat::OpenWebAddress(std::string(address.GetString(), address.GetLength()));
+}
+
+bool ShowWWWAddress(UINT id) {
+  CString address;
+  address.LoadString(id);
+  return ShowWWWAddress(address);
+}
+
+CString GetManualDirectory() {
+  CString folder = GetInstallationDir();
+  while (!folder.IsEmpty() && folder[folder.GetLength() - 1] == '/') folder = folder.Left(folder.GetLength() - 1);
+  return folder;
+}
+
 CString convUTF8toASCII(const CString& text) {
   std::string utf8;
   if (!plat::ToUtf8WithFallback(text.GetString(), text.GetLength(), utf8)) return CString();

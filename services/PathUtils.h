@@ -44,6 +44,14 @@ void ListFiles(const char* folder, CStringArray& files, bool recursive);
 BOOL BrowseFolder(UINT titleId, CString& folder);
 // Opens the file with the application the desktop associates with it.
 void Mac_OpenFile(const CString& path);
+// Opens a web or mail address (the text, or the string-table text of id) in
+// the user's browser or mail program; an empty text does nothing. False when
+// nothing was opened.
+bool ShowWWWAddress(const CString& address);
+bool ShowWWWAddress(UINT id);
+// The folder that holds the application folder, without a final "/" (empty
+// for an application folder at the top of the disk): where the manuals go.
+CString GetManualDirectory();
 // UTF-8 text converted to the application's text encoding; empty when the
 // text is not readable or cannot be represented in that encoding.
 CString convUTF8toASCII(const CString& text);

@@ -2,7 +2,18 @@
 // the application's side of it, the placement words go to the profile when
 // the main window closes and come back from it, and Shift and Control held
 // on the keyboard reach the palette's rules.
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "app/COrkenna4Doc.h"
+#include "app/COrkenna4View.h"
+#include "framework/windows/CView.h"
+#include "services/IPropertiesOwner.h"
+#include "toolboxes/CQZToolBox.h"
 
 #include "app/AppSeams.h"
 #include "app/tests/RunningApplication.h"
@@ -94,4 +105,47 @@ TEST_F(PaletteToolBoxes, OnlyCursorsWithAFileAreOffered) {
   ASSERT_NE(windows, nullptr);
   EXPECT_TRUE(windows->HasCursor(212)) << "the shape tool's cursor";
   EXPECT_FALSE(windows->HasCursor(1)) << "a number no cursor has";
+}
+
+// The rehearsal-mark buttons follow the active score's rehearsal style:
+// letters for a score that asks for them, numbers for the other, each time
+// its view is activated.
+TEST_F(PaletteToolBoxes, RehearsalButtonsFollowTheActiveScoresStyle) {
+  auto* windows = dynamic_cast<CPaletteWindows*>(thePal.GetWindows());
+  ASSERT_NE(windows, nullptr);
+  const std::string sample = std::string(ORKENNA_APP_DIR) + "/Resources/samples/sample-score.qvf";
+  std::filesystem::create_directories(m_Settings.ConfigFolder());
+  const std::string copy = m_Settings.ConfigFolder() + "/second.qvf";
+  ASSERT_TRUE(std::filesystem::copy_file(sample, copy));
+  struct Score {
+    COrkenna4Doc* doc;
+    bool letters;
+  };
+  std::vector<Score> scores;
+  for (const auto& [path, letters] : {std::pair<std::string, bool>{sample, true}, {copy, false}}) {
+    auto* doc = dynamic_cast<COrkenna4Doc*>(app->OpenDocumentFile(path.c_str()));
+    ASSERT_NE(doc, nullptr) << path;
+    doc->GetDocProperties()->SetPropertyValue_int(COrkenna4Doc::kRehearsalStyleProperty, letters ? 1 : 0);
+    scores.push_back({doc, letters});
+  }
+  // The rehearsal mark "2" (command 16537), wherever its palette put it.
+  auto mark = [&]() -> CQZToolBoxBtn* {
+    for (int p = 0; p < CEMFPalettes::kPalettes; ++p)
+      if (CPaletteBar* bar = windows->GetBar(p))
+        if (auto* b = dynamic_cast<CQZToolBoxBtn*>(bar->GetControll(16537))) return b;
+    return nullptr;
+  };
+  ASSERT_NE(mark(), nullptr);
+  for (int round = 0; round < 2; ++round)
+    for (const Score& s : scores) {
+      SCOPED_TRACE(s.letters ? "letters" : "numbers");
+      POSITION pos = s.doc->GetFirstViewPosition();
+      auto* view = dynamic_cast<COrkenna4View*>(s.doc->GetNextView(pos));
+      ASSERT_NE(view, nullptr);
+      // The window framework's activation of the score window's view.
+      view->OnActivateView(TRUE, view, nullptr);
+      const UINT expected = 41577 + 8 * 1 + (s.letters ? 4 : 0);
+      EXPECT_TRUE(pumpUntil([&] { return mark()->GetImage(0) == expected; })) << mark()->GetImage(0);
+      EXPECT_EQ(thePal.IsRehearsalLetters(), s.letters);
+    }
 }

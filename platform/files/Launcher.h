@@ -13,4 +13,11 @@ namespace plat {
 // opener could not be started; the opener is not waited for.
 bool OpenWithDefaultApplication(const std::string& path);
 
+// Opens a web or mail address in the user's browser or mail program through
+// the desktop's opener, started with the address as its one argument. Only
+// "http:", "https:" and "mailto:" addresses are handed over (so that no
+// address is taken for an option or names a local program); false for any
+// other text, an empty one, or when the opener could not be started.
+bool OpenWebAddress(const std::string& address);
+
 }  // namespace plat

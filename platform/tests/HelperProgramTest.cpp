@@ -106,4 +106,26 @@ TEST_F(HelperProgramTest, TheDesktopOpenerGetsTheAbsolutePathAsOneArgument) {
   EXPECT_FALSE(plat::OpenWithDefaultApplication(""));
 }
 
+TEST_F(HelperProgramTest, AWebAddressReachesTheOpenerAsOneArgumentAndOtherTextsNever) {
+  const std::string done = m_dir + "/done";
+  ASSERT_EQ(mkfifo(done.c_str(), 0600), 0);
+  const int doneFd = open(done.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(doneFd, 0);
+  WriteProgram("xdg-open", "#!/bin/sh\n\"" + m_dir + "/record-args\" \"$@\"\necho done > \"" + done + "\"\n");
+  PutFolderFirstOnPath();
+  // Texts that are no web or mail address start nothing: an option, a local
+  // file, a program's own scheme, a bare scheme, nothing.
+  for (const char* refused : {"", "-x", "--help", "/usr/bin/xterm", "file:///etc/passwd", "javascript:alert(1)",
+                              "http://", "www.example.org"})
+    EXPECT_FALSE(plat::OpenWebAddress(refused)) << refused;
+  const std::string address = "https://example.org/manual?a=1&b=$(touch pwned) x";
+  EXPECT_TRUE(plat::OpenWebAddress(address));
+  pollfd wait{doneFd, POLLIN, 0};
+  EXPECT_EQ(poll(&wait, 1, 60000), 1) << "the opener never ended";
+  close(doneFd);
+  // Only the one accepted address ever reached the opener.
+  EXPECT_EQ(LoggedArgs(), (std::vector<std::string>{address}));
+  EXPECT_FALSE(fs::exists(m_dir + "/pwned"));
+}
+
 }  // namespace

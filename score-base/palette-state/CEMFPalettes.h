@@ -107,6 +107,8 @@ class IPaletteWindows {
   virtual void ShowFlyOut(int, bool, int, int) {}
   // Closes the open fly-outs of a palette.
   virtual void HideTemporary(int) {}
+  // The rehearsal-mark buttons show letters (true) or numbers.
+  virtual void SwitchRehearsalImages(bool) {}
   // Application property 68: a document's saved palette state is applied.
   virtual bool AppliesDocumentState() const { return true; }
   // Profile entry of the placement words: the bytes read over data (0 when
@@ -198,6 +200,11 @@ class CEMFPalettes {
   unsigned int GetCursorID() const { return m_nCursorID; }
   bool IsRehearsalLetters() const { return m_bRehearsalLetters; }
   void SetRehearsalLetters(bool letters) { m_bRehearsalLetters = letters; }
+  // Gives the rehearsal-mark buttons the letter or number images of the
+  // present style (the argument is not used).
+  void SwitchExtToolsRehearsal(int) {
+    if (m_pWindows != nullptr) m_pWindows->SwitchRehearsalImages(m_bRehearsalLetters);
+  }
 
   // ---- The tool held while Shift is down
   void StoreState();
