@@ -7,7 +7,8 @@
 // the context menu, the edit cursor and the hand, the go-to dialog, the
 // magnifier opened by a drag that ends the match with the page images, and
 // lyrics typed from note to note, and chord symbols chosen in the chord
-// chooser. Every change is one undo step, undone
+// chooser; the arrow tool's editors of a metronome mark and a multi-bar
+// rest. Every change is one undo step, undone
 // byte for byte.
 #include <gtest/gtest.h>
 
@@ -64,6 +65,8 @@
 #include "ui/CExpressionDlg.h"
 #include "ui/CGuchMainDlg.h"
 #include "ui/CTempoDlg.h"
+#include "palettes/CPalCustomDlg.h"
+#include "operations/CScoreOperator.h"
 
 using test_support::pumpUntil;
 
@@ -1017,4 +1020,118 @@ TEST_F(ScoreInput, TheChordChooserPutsAndChangesAChordSymbol) {
   EXPECT_TRUE(ScoreBytes(score) == inserted) << "undo of the change";
   view->SendMessage(kCommand, ID_EDIT_UNDO);
   EXPECT_TRUE(ScoreBytes(score) == original) << "undo of the insertion";
+}
+
+// The arrow tool opens the editor of the symbol clicked: a metronome mark
+// in the tempo dialog, started on its own values; a multi-bar rest in its
+// count dialog, started on its count, where a count out of range is not
+// taken. OK is one undo step, undone byte for byte; Cancel and a click
+// beside the rest change nothing.
+TEST_F(ScoreInput, TheArrowToolEditsAMetronomeMarkAndAMultiBarRest) {
+  const UINT kCommand = 0x0111, kArrow = 33186;
+  // A metronome mark of 96 in bar 2, put there through its palette command.
+  const CPoint markAt = ClientPoint(BarX(1, 1, 2), 0x8014);
+  Choose(16528);
+  Mouse(markAt, plat::MouseAction::kMove, 0);
+  {
+    Ticker user({[&] {
+      auto* dlg = RunningDialog<CTempoDlg>();
+      if (dlg == nullptr) return false;
+      dlg->SetDlgItemText(CTempoDlg::IDC_BPM, "96");
+      dlg->SendMessage(kCommand, IDOK);
+      return true;
+    }});
+    const int steps = Steps();
+    Mouse(markAt, plat::MouseAction::kPress);
+    Mouse(markAt, plat::MouseAction::kRelease);
+    ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; }));
+  }
+  auto* mark = dynamic_cast<CTempoMarkChunk*>(Bar(1)->GetFirstChunk(CTempoMarkChunk::kType));
+  ASSERT_NE(mark, nullptr);
+  auto markValue = [&] {
+    QVF_DURATION duration;
+    int dots = 0, value = 0;
+    mark->GetData(duration, dots, value);
+    return value;
+  };
+
+  Home();
+  view->SendMessage(kCommand, kArrow);
+  ASSERT_TRUE(thePal.IsSet(PAL_ARROW_MODE));
+  CStaffRect* rect = FindRect(CTempoMarkChunk::kType);
+  ASSERT_NE(rect, nullptr);
+  const CPoint onMark = At(rect, 0);
+  struct Case {
+    const char* what;
+    UINT answer;
+    int typed, value, steps;
+  } cases[] = {{"cancelled", IDCANCEL, 60, 96, 0}, {"changed", IDOK, 72, 72, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<char> before = ScoreBytes(score);
+    const int steps = Steps();
+    int shown = 0;
+    {
+      Ticker user({[&] {
+        auto* dlg = RunningDialog<CTempoDlg>();
+        if (dlg == nullptr) return false;
+        shown = static_cast<int>(dlg->GetDlgItemInt(CTempoDlg::IDC_BPM));
+        dlg->SetDlgItemText(CTempoDlg::IDC_BPM, std::to_string(c.typed).c_str());
+        dlg->SendMessage(kCommand, c.answer);
+        return true;
+      }});
+      Click(onMark);
+      ASSERT_TRUE(pumpUntil([&] { return user.Done(); })) << "the tempo dialog opens";
+    }
+    EXPECT_EQ(shown, 96) << "the dialog starts on the mark's number";
+    EXPECT_EQ(markValue(), c.value);
+    ASSERT_EQ(Steps(), steps + c.steps);
+    EXPECT_TRUE(mark->IsDisplayed());
+    if (c.steps == 0) continue;
+    view->SendMessage(kCommand, ID_EDIT_UNDO);
+    EXPECT_EQ(markValue(), 96);
+    EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
+  }
+
+  // A rest of three bars in bar 2.
+  CScoreOperator* op = doc->GetOperator();
+  op->BeginOperation(44088);
+  Bar(1)->GetSystem()->SetMultiRest(op, 3);
+  op->FinishOperation();
+  ctx->RearrangePages();
+  Home();
+  const std::vector<char> before = ScoreBytes(score);
+  int steps = Steps();
+  // Above the staff there is no rest to edit: no dialog, no step.
+  Click(ClientPoint(BarX(1, 1, 2), 0x8014));
+  test_support::pump();
+  EXPECT_EQ(RunningDialog<CPalCustomDlg>(), nullptr);
+  EXPECT_EQ(Steps(), steps);
+  int shown = 0;
+  {
+    // A count of 0 is refused with the dialog kept open; 5 is taken.
+    Ticker user({[&] {
+                   auto* dlg = RunningDialog<CPalCustomDlg>();
+                   if (dlg == nullptr) return false;
+                   shown = static_cast<int>(dlg->GetDlgItemInt(CPalCustomDlg::IDC_FIRST));
+                   dlg->SetDlgItemText(CPalCustomDlg::IDC_FIRST, "0");
+                   dlg->SendMessage(kCommand, IDOK);
+                   return true;
+                 },
+                 [&] {
+                   auto* dlg = RunningDialog<CPalCustomDlg>();
+                   if (dlg == nullptr) return false;
+                   dlg->SetDlgItemText(CPalCustomDlg::IDC_FIRST, "5");
+                   dlg->SendMessage(kCommand, IDOK);
+                   return true;
+                 }});
+    Click(ClientPoint(BarX(1, 1, 2), 0x8004));
+    ASSERT_TRUE(pumpUntil([&] { return user.Done(); })) << "the count dialog opens";
+  }
+  EXPECT_EQ(shown, 3) << "the dialog starts on the rest's count";
+  EXPECT_EQ(Bar(1)->GetSystem()->GetMultiRest(), 5);
+  ASSERT_EQ(Steps(), steps + 1);
+  view->SendMessage(kCommand, ID_EDIT_UNDO);
+  EXPECT_EQ(Bar(1)->GetSystem()->GetMultiRest(), 3);
+  EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
 }
