@@ -8,7 +8,7 @@
 // magnifier opened by a drag that ends the match with the page images, and
 // lyrics typed from note to note, and chord symbols chosen in the chord
 // chooser; the arrow tool's editors of a metronome mark and a multi-bar
-// rest. Every change is one undo step, undone
+// rest; a second like tuplet offering the same to the whole score. Every change is one undo step, undone
 // byte for byte.
 #include <gtest/gtest.h>
 
@@ -65,6 +65,8 @@
 #include "ui/CExpressionDlg.h"
 #include "ui/CGuchMainDlg.h"
 #include "ui/CTempoDlg.h"
+#include "ui/CCheckedMessageBox.h"
+#include "services/IPropertiesOwner.h"
 #include "palettes/CPalCustomDlg.h"
 #include "operations/CScoreOperator.h"
 
@@ -1134,4 +1136,86 @@ TEST_F(ScoreInput, TheArrowToolEditsAMetronomeMarkAndAMultiBarRest) {
   view->SendMessage(kCommand, ID_EDIT_UNDO);
   EXPECT_EQ(Bar(1)->GetSystem()->GetMultiRest(), 3);
   EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
+}
+
+// A triplet put twice in a row over like beamed groups (the same rhythm,
+// command and numbers) offers the same tuplet to every like group of the
+// score: the first asks nothing, the second asks once, naming the tuplet;
+// yes puts it over the third bar's group too in one more step, and the
+// ticked box stops the offer for this score. Undone, the file is as before.
+TEST_F(ScoreInput, ASecondLikeTupletOffersTheSameToTheWholeScore) {
+  const UINT kCommand = 0x0111;
+  const unsigned long kTuplet = MakeTypeCode("tup-");
+  const uint32_t savedFlags = thePal.GetFlags();
+  thePal.Flags(0, PAL_AUTO_BEAMS);
+  // The first two notes of bars 2 to 4 become eighths, beamed together.
+  auto firstStems = [this](int bar) {
+    std::vector<CStemChunk*> stems;
+    for (CMeasureChunk* c = Bar(bar)->GetFirstChunk(CVerticalEventChunk::kType); c != nullptr && stems.size() < 2;
+         c = Bar(bar)->GetNextChunk(c, CVerticalEventChunk::kType))
+      for (int voice = 0; voice < 4 && stems.size() < 2; ++voice)
+        if (auto* stem = dynamic_cast<CStemChunk*>(static_cast<CVerticalEventChunk*>(c)->GetStem(voice)))
+          stems.push_back(stem);
+    return stems;
+  };
+  for (int bar : {1, 2, 3}) {
+    std::vector<CStemChunk*> stems = firstStems(bar);
+    ASSERT_EQ(stems.size(), 2u) << "bar " << bar;
+    for (CStemChunk* stem : stems) {
+      const int pitch = stem->GetNotes().GetList().front()->GetPitch();
+      ctx->ChangeStem(stem, QVF_EIGHTH, pitch, 0, false, false);
+    }
+  }
+  ctx->RearrangePages();
+  Home();
+  for (int bar : {1, 2, 3}) {
+    std::vector<CStemChunk*> stems = firstStems(bar);
+    ASSERT_EQ(stems.size(), 2u);
+    ASSERT_EQ(stems[0]->GetDuration(), QVF_EIGHTH);
+    ASSERT_NE(stems[0]->GetBeam(), nullptr) << "bar " << bar << ": the eighths are beamed";
+    ASSERT_EQ(stems[0]->GetBeam(), stems[1]->GetBeam());
+  }
+  IPropertiesOwner* settings = score->GetDocProperties();
+  ASSERT_NE(settings, nullptr);
+  settings->SetPropertyValue_bool(8253, true);
+  auto tripletOver = [&](int bar) {
+    CSelection group;
+    for (CStemChunk* stem : firstStems(bar)) group.AddChunk(stem);
+    ctx->InsertRythmicGroup(&group, 16499, 0, 0, false);
+  };
+  const int had = Spanners(kTuplet);
+  auto tuplets = [&] { return Spanners(kTuplet) - had; };
+
+  bool asked = false;
+  std::string text;
+  Ticker user({[&] {
+    auto* box = RunningDialog<CCheckedMessageBox>();
+    if (box == nullptr) return false;
+    asked = true;
+    CString shown;
+    box->GetDlgItemText(CCheckedMessageBox::IDC_TEXT, shown);
+    text = shown.GetString();
+    box->CheckDlgButton(CCheckedMessageBox::IDC_CHECK, 1);
+    box->SendMessage(kCommand, IDOK);
+    return true;
+  }});
+  const std::vector<char> before = ScoreBytes(score);
+  int steps = Steps();
+  tripletOver(1);
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_FALSE(asked) << "the first triplet asks nothing";
+  EXPECT_EQ(tuplets(), 1);
+
+  steps = Steps();
+  tripletOver(2);
+  EXPECT_TRUE(asked) << "the second like triplet offers the rest";
+  EXPECT_NE(text.find("triplet"), std::string::npos) << text;
+  EXPECT_EQ(Steps(), steps + 2) << "the triplet, then the offer taken";
+  EXPECT_EQ(tuplets(), 3) << "bar 4's like group got the triplet too";
+  EXPECT_FALSE(settings->GetPropertyValue_bool(8253)) << "not offered again";
+  settings->SetPropertyValue_bool(8253, true);
+  for (int i = 0; i < 3; ++i) view->SendMessage(kCommand, ID_EDIT_UNDO);
+  EXPECT_EQ(tuplets(), 0);
+  EXPECT_TRUE(ScoreBytes(score) == before) << "three undos give the file back";
+  thePal.Flags(~0u, savedFlags);
 }
