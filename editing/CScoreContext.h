@@ -342,6 +342,18 @@ class CScoreContext : public IScoreContext {
   // symbol, a clef, a time or key signature, a stem or rest, or a note
   // (through its stem). False for a chunk that cannot be hidden.
   bool ToggleHidden(CChunk* chunk);
+  // The arrow tool: opens the editor of the symbol under q (a metronome
+  // mark's tempo, an expression's text, a chord symbol's chooser, a
+  // multi-bar rest's count). True when a metronome mark's editor ran, and
+  // in print preview; otherwise false, after the line's opening tempo is
+  // brought up to date.
+  bool PropertiesButtonClick(CPointEx& q);
+  // The metronome mark of the active rectangle in the tempo dialog; OK
+  // changes its beat unit, dots and number as one step.
+  void TempoMarkProperties();
+  // The bar's multi-bar rest count in its count dialog; OK sets the count
+  // as one step.
+  void MultiMeasureRestProperties(CSystem* bar);
   int GetDragState() const { return m_nDragState; }
   // The view's timers that the controller runs: 2 auto-scroll of a band
   // drag, 3 the text caret, 4 one refresh after a measure band moved, 7 the

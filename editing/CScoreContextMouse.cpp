@@ -221,8 +221,11 @@ bool CScoreContext::LButtonClick(CPoint point, UINT flags) {
   } else if (Validate() && m_pPart != nullptr) {
     m_pPart->UnhighlightAll();
   }
-  if (thePal.IsSet(PAL_INSERT_MODE) && thePal.IsSet(PAL_HIDDEN_SYMBOLS)) HideSelectedSymbol(q);
   if (thePal.IsSet(PAL_DELETE_MODE) && !playing) DeleteButtonClick(q);
+  const bool arrow = thePal.IsSet(PAL_ARROW_MODE), hiddenMode = thePal.IsSet(PAL_HIDDEN_SYMBOLS);
+  if (arrow && hiddenMode && PropertiesButtonClick(q)) return true;
+  if (thePal.IsSet(PAL_INSERT_MODE) && hiddenMode) HideSelectedSymbol(q);
+  if (arrow && !hiddenMode) PropertiesButtonClick(q);
   return true;
 }
 

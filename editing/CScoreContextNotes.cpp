@@ -137,6 +137,8 @@ CNoteChunk* CScoreContext::InsertNoteHead(CStemChunk* stem, int pitch) {
   }
   AutoPunctuation(stem->GetParentMeasure());
   m_pOperator->FinishOperation();
+  // The musician hears the note just put in.
+  if (note != nullptr) note->PlaySelf();
   return note;
 }
 

@@ -11,6 +11,8 @@
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CFrameWnd.h"
 #include "framework/windows/Win32Windows.h"
+#include "platform/text/TextEncoding.h"
+#include "platform/windows/HelpTag.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 #include "playback/CMidiTimerDll.h"
@@ -59,9 +61,41 @@ class CQZToolCmdUI : public CCmdUI {
 };
 
 CQZToolBoxBtn::CQZToolBoxBtn(CQZToolBox* box, UINT id, UINT up, UINT over, UINT grey, UINT down, CSize size)
-    : CQZToolBoxCtrl(box, size), m_imageIds{up, over, grey, down}, m_nID(id) {}
+    : CQZToolBoxCtrl(box, size), m_imageIds{up, over, grey, down}, m_nID(id) {
+  SetupTooltip();
+}
 
-CQZToolBoxBtn::~CQZToolBoxBtn() { delete m_pSubToolbox; }
+CQZToolBoxBtn::~CQZToolBoxBtn() {
+  ShowTag(false);
+  delete m_pSubToolbox;
+}
+
+void CQZToolBoxBtn::SetupTooltip() {
+  m_shortHelp.clear();
+  m_longHelp.clear();
+  CString text;
+  if (m_nID == kInert || !text.LoadString(m_nID)) return;
+  const std::string bytes(text.GetString());
+  std::string all;
+  if (!plat::ToUtf8WithFallback(bytes.data(), bytes.size(), all)) return;
+  const size_t lineBreak = all.find('\n');
+  m_longHelp = all.substr(0, lineBreak);
+  m_shortHelp = lineBreak == std::string::npos ? std::string() : all.substr(lineBreak + 1);
+  if (m_shortHelp.empty()) m_shortHelp = m_longHelp;
+  if (m_longHelp.empty()) m_longHelp = m_shortHelp;
+}
+
+void CQZToolBoxBtn::ShowTag(bool show) {
+  if (show && !m_shortHelp.empty() && m_pToolBox != nullptr) {
+    const CRect box = m_pToolBox->GetScreenRect();
+    m_bTagShown = plat::HelpTag::display(
+        m_shortHelp, plat::makeRect(box.left + m_rect.left, box.top + m_rect.top, m_rect.Width(), m_rect.Height()));
+    return;
+  }
+  // Only the button whose help shows takes it away.
+  if (m_bTagShown && plat::HelpTag::text() == m_shortHelp) plat::HelpTag::hide();
+  m_bTagShown = false;
+}
 
 void CQZToolBoxBtn::SetCheck(bool checked) { m_bChecked = checked; }
 
@@ -83,6 +117,7 @@ void CQZToolBoxBtn::OnDraw(CDC* pDC) {
 }
 
 void CQZToolBoxBtn::OnLButtonDown(UINT flags, CPoint) {
+  ShowTag(false);
   if (!Active()) return;
   m_nState = kPressed;
   m_bPressed = true;
@@ -99,10 +134,13 @@ void CQZToolBoxBtn::OnMButtonDown(UINT, CPoint) {
 
 void CQZToolBoxBtn::OnMouseMove(UINT flags, CPoint) {
   m_nState = (flags & MK_LBUTTON) ? kPressed : kHover;
+  // The help shows while the pointer rests over the button unpressed.
+  if ((flags & MK_LBUTTON) == 0 && !m_bTagShown) ShowTag(true);
   Redraw();
 }
 
 void CQZToolBoxBtn::OnMouseLeave() {
+  ShowTag(false);
   // Dragging off a pressed button opens its fly-out.
   if (m_pSubToolbox && m_bPressed) {
     OpenFlyOut();
@@ -179,6 +217,8 @@ void CQZToolBoxBtn::CopyButtonProperties(const CQZToolBoxBtn* from) {
   std::copy(from->m_imageIds, from->m_imageIds + 4, m_imageIds);
   m_nID = from->m_nID;
   m_bChecked = from->m_bChecked;
+  ShowTag(false);
+  SetupTooltip();
   Redraw();
 }
 
@@ -193,6 +233,27 @@ void CQZToolBoxSeparator::MakeVertical() {
   const int lo = std::min(m_size.cx, m_size.cy), hi = std::max(m_size.cx, m_size.cy);
   m_size = CSize(hi, lo);
 }
+
+void CQZToolBoxSeparator::OnLButtonDown(UINT, CPoint point) {
+  m_bDragging = true;
+  m_grip = point;
+}
+
+void CQZToolBoxSeparator::OnMouseMove(UINT flags, CPoint point) {
+  if (!m_bDragging) return;
+  if ((flags & MK_LBUTTON) == 0) {
+    m_bDragging = false;
+    return;
+  }
+  // The box moves by how far the pointer left the grip; once moved, the
+  // grip lies under the pointer again.
+  const int dx = point.x - m_grip.x, dy = point.y - m_grip.y;
+  if (dx == 0 && dy == 0) return;
+  const CRect at = m_pToolBox->GetScreenRect();
+  m_pToolBox->MoveTo(CPoint(at.left + dx, at.top + dy));
+}
+
+void CQZToolBoxSeparator::OnLButtonUp(UINT, CPoint) { m_bDragging = false; }
 
 void CQZToolBoxSeparator::OnDraw(CDC* pDC) {
   DrawBackground(pDC);
@@ -549,7 +610,10 @@ void CQZToolBox::MouseMove(UINT flags, CPoint point) {
     if (under != m_pCapture && m_pHover == m_pCapture) {
       m_pHover = nullptr;
       m_pCapture->OnMouseLeave();
-      if (dynamic_cast<CQZToolBoxSlider*>(m_pCapture)) m_pCapture->OnMouseMove(flags, ToItem(m_pCapture, point));
+      // A slider's thumb and a dragged separator follow the mouse beyond
+      // their item.
+      if (dynamic_cast<CQZToolBoxSlider*>(m_pCapture) || dynamic_cast<CQZToolBoxSeparator*>(m_pCapture))
+        m_pCapture->OnMouseMove(flags, ToItem(m_pCapture, point));
       return;
     }
     m_pHover = under == m_pCapture ? under : m_pHover;

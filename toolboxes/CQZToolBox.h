@@ -7,6 +7,7 @@
 // and command. Items send their commands to the main window (SendCommand).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "framework/foundation/CPoint.h"
@@ -104,6 +105,14 @@ class CQZToolBoxBtn : public CQZToolBoxCtrl {
   // Opens the fly-out: the button's own release first, then the fly-out
   // beside the button's top-right corner.
   void OpenFlyOut();
+  // The tooltip's two helps, from the string whose identifier is the
+  // command: the short help after its first line break, the long help
+  // before it (an empty part takes the other's text); both empty when the
+  // command has no string.
+  const std::string& GetShortHelp() const { return m_shortHelp; }
+  const std::string& GetLongHelp() const { return m_longHelp; }
+  // Reads the helps again for the present command.
+  void SetupTooltip();
 
  private:
   bool Active() const { return m_bEnabled && m_nID != kInert; }
@@ -117,15 +126,28 @@ class CQZToolBoxBtn : public CQZToolBoxCtrl {
   bool m_bChecked = false;
   bool m_bPressed = false;
   CQZToolBox* m_pSubToolbox = nullptr;
+  std::string m_shortHelp, m_longHelp;
+  bool m_bTagShown = false;  // this button's help shows now
+  void ShowTag(bool show);
 };
 
-// The handle by which the tool box is dragged: a thin bar.
+// The handle by which the tool box is dragged: a thin bar. A press on it
+// and the moves that follow carry the floating tool box with the mouse.
 class CQZToolBoxSeparator : public CQZToolBoxCtrl {
  public:
   CQZToolBoxSeparator(CQZToolBox* box, CSize size) : CQZToolBoxCtrl(box, size) {}
   void MakeHorizontal() override;
   void MakeVertical() override;
   void OnDraw(CDC* pDC) override;
+  void OnLButtonDown(UINT flags, CPoint point) override;
+  void OnLButtonUp(UINT flags, CPoint point) override;
+  void OnMouseMove(UINT flags, CPoint point) override;
+  void CancelPress() override { m_bDragging = false; }
+  bool IsDragging() const { return m_bDragging; }
+
+ private:
+  bool m_bDragging = false;
+  CPoint m_grip;  // where the press held the item (item coordinates)
 };
 
 class CQZToolBoxSlider : public CQZToolBoxCtrl {

@@ -7,7 +7,8 @@
 // the context menu, the edit cursor and the hand, the go-to dialog, the
 // magnifier opened by a drag that ends the match with the page images, and
 // lyrics typed from note to note, and chord symbols chosen in the chord
-// chooser. Every change is one undo step, undone
+// chooser; the arrow tool's editors of a metronome mark and a multi-bar
+// rest; a second like tuplet offering the same to the whole score. Every change is one undo step, undone
 // byte for byte.
 #include <gtest/gtest.h>
 
@@ -64,6 +65,10 @@
 #include "ui/CExpressionDlg.h"
 #include "ui/CGuchMainDlg.h"
 #include "ui/CTempoDlg.h"
+#include "ui/CCheckedMessageBox.h"
+#include "services/IPropertiesOwner.h"
+#include "palettes/CPalCustomDlg.h"
+#include "operations/CScoreOperator.h"
 
 using test_support::pumpUntil;
 
@@ -1017,4 +1022,200 @@ TEST_F(ScoreInput, TheChordChooserPutsAndChangesAChordSymbol) {
   EXPECT_TRUE(ScoreBytes(score) == inserted) << "undo of the change";
   view->SendMessage(kCommand, ID_EDIT_UNDO);
   EXPECT_TRUE(ScoreBytes(score) == original) << "undo of the insertion";
+}
+
+// The arrow tool opens the editor of the symbol clicked: a metronome mark
+// in the tempo dialog, started on its own values; a multi-bar rest in its
+// count dialog, started on its count, where a count out of range is not
+// taken. OK is one undo step, undone byte for byte; Cancel and a click
+// beside the rest change nothing.
+TEST_F(ScoreInput, TheArrowToolEditsAMetronomeMarkAndAMultiBarRest) {
+  const UINT kCommand = 0x0111, kArrow = 33186;
+  // A metronome mark of 96 in bar 2, put there through its palette command.
+  const CPoint markAt = ClientPoint(BarX(1, 1, 2), 0x8014);
+  Choose(16528);
+  Mouse(markAt, plat::MouseAction::kMove, 0);
+  {
+    Ticker user({[&] {
+      auto* dlg = RunningDialog<CTempoDlg>();
+      if (dlg == nullptr) return false;
+      dlg->SetDlgItemText(CTempoDlg::IDC_BPM, "96");
+      dlg->SendMessage(kCommand, IDOK);
+      return true;
+    }});
+    const int steps = Steps();
+    Mouse(markAt, plat::MouseAction::kPress);
+    Mouse(markAt, plat::MouseAction::kRelease);
+    ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; }));
+  }
+  auto* mark = dynamic_cast<CTempoMarkChunk*>(Bar(1)->GetFirstChunk(CTempoMarkChunk::kType));
+  ASSERT_NE(mark, nullptr);
+  auto markValue = [&] {
+    QVF_DURATION duration;
+    int dots = 0, value = 0;
+    mark->GetData(duration, dots, value);
+    return value;
+  };
+
+  Home();
+  view->SendMessage(kCommand, kArrow);
+  ASSERT_TRUE(thePal.IsSet(PAL_ARROW_MODE));
+  CStaffRect* rect = FindRect(CTempoMarkChunk::kType);
+  ASSERT_NE(rect, nullptr);
+  const CPoint onMark = At(rect, 0);
+  struct Case {
+    const char* what;
+    UINT answer;
+    int typed, value, steps;
+  } cases[] = {{"cancelled", IDCANCEL, 60, 96, 0}, {"changed", IDOK, 72, 72, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<char> before = ScoreBytes(score);
+    const int steps = Steps();
+    int shown = 0;
+    {
+      Ticker user({[&] {
+        auto* dlg = RunningDialog<CTempoDlg>();
+        if (dlg == nullptr) return false;
+        shown = static_cast<int>(dlg->GetDlgItemInt(CTempoDlg::IDC_BPM));
+        dlg->SetDlgItemText(CTempoDlg::IDC_BPM, std::to_string(c.typed).c_str());
+        dlg->SendMessage(kCommand, c.answer);
+        return true;
+      }});
+      Click(onMark);
+      ASSERT_TRUE(pumpUntil([&] { return user.Done(); })) << "the tempo dialog opens";
+    }
+    EXPECT_EQ(shown, 96) << "the dialog starts on the mark's number";
+    EXPECT_EQ(markValue(), c.value);
+    ASSERT_EQ(Steps(), steps + c.steps);
+    EXPECT_TRUE(mark->IsDisplayed());
+    if (c.steps == 0) continue;
+    view->SendMessage(kCommand, ID_EDIT_UNDO);
+    EXPECT_EQ(markValue(), 96);
+    EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
+  }
+
+  // A rest of three bars in bar 2.
+  CScoreOperator* op = doc->GetOperator();
+  op->BeginOperation(44088);
+  Bar(1)->GetSystem()->SetMultiRest(op, 3);
+  op->FinishOperation();
+  ctx->RearrangePages();
+  Home();
+  const std::vector<char> before = ScoreBytes(score);
+  int steps = Steps();
+  // Above the staff there is no rest to edit: no dialog, no step.
+  Click(ClientPoint(BarX(1, 1, 2), 0x8014));
+  test_support::pump();
+  EXPECT_EQ(RunningDialog<CPalCustomDlg>(), nullptr);
+  EXPECT_EQ(Steps(), steps);
+  int shown = 0;
+  {
+    // A count of 0 is refused with the dialog kept open; 5 is taken.
+    Ticker user({[&] {
+                   auto* dlg = RunningDialog<CPalCustomDlg>();
+                   if (dlg == nullptr) return false;
+                   shown = static_cast<int>(dlg->GetDlgItemInt(CPalCustomDlg::IDC_FIRST));
+                   dlg->SetDlgItemText(CPalCustomDlg::IDC_FIRST, "0");
+                   dlg->SendMessage(kCommand, IDOK);
+                   return true;
+                 },
+                 [&] {
+                   auto* dlg = RunningDialog<CPalCustomDlg>();
+                   if (dlg == nullptr) return false;
+                   dlg->SetDlgItemText(CPalCustomDlg::IDC_FIRST, "5");
+                   dlg->SendMessage(kCommand, IDOK);
+                   return true;
+                 }});
+    Click(ClientPoint(BarX(1, 1, 2), 0x8004));
+    ASSERT_TRUE(pumpUntil([&] { return user.Done(); })) << "the count dialog opens";
+  }
+  EXPECT_EQ(shown, 3) << "the dialog starts on the rest's count";
+  EXPECT_EQ(Bar(1)->GetSystem()->GetMultiRest(), 5);
+  ASSERT_EQ(Steps(), steps + 1);
+  view->SendMessage(kCommand, ID_EDIT_UNDO);
+  EXPECT_EQ(Bar(1)->GetSystem()->GetMultiRest(), 3);
+  EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
+}
+
+// A triplet put twice in a row over like beamed groups (the same rhythm,
+// command and numbers) offers the same tuplet to every like group of the
+// score: the first asks nothing, the second asks once, naming the tuplet;
+// yes puts it over the third bar's group too in one more step, and the
+// ticked box stops the offer for this score. Undone, the file is as before.
+TEST_F(ScoreInput, ASecondLikeTupletOffersTheSameToTheWholeScore) {
+  const UINT kCommand = 0x0111;
+  const unsigned long kTuplet = MakeTypeCode("tup-");
+  const uint32_t savedFlags = thePal.GetFlags();
+  thePal.Flags(0, PAL_AUTO_BEAMS);
+  // The first two notes of bars 2 to 4 become eighths, beamed together.
+  auto firstStems = [this](int bar) {
+    std::vector<CStemChunk*> stems;
+    for (CMeasureChunk* c = Bar(bar)->GetFirstChunk(CVerticalEventChunk::kType); c != nullptr && stems.size() < 2;
+         c = Bar(bar)->GetNextChunk(c, CVerticalEventChunk::kType))
+      for (int voice = 0; voice < 4 && stems.size() < 2; ++voice)
+        if (auto* stem = dynamic_cast<CStemChunk*>(static_cast<CVerticalEventChunk*>(c)->GetStem(voice)))
+          stems.push_back(stem);
+    return stems;
+  };
+  for (int bar : {1, 2, 3}) {
+    std::vector<CStemChunk*> stems = firstStems(bar);
+    ASSERT_EQ(stems.size(), 2u) << "bar " << bar;
+    for (CStemChunk* stem : stems) {
+      const int pitch = stem->GetNotes().GetList().front()->GetPitch();
+      ctx->ChangeStem(stem, QVF_EIGHTH, pitch, 0, false, false);
+    }
+  }
+  ctx->RearrangePages();
+  Home();
+  for (int bar : {1, 2, 3}) {
+    std::vector<CStemChunk*> stems = firstStems(bar);
+    ASSERT_EQ(stems.size(), 2u);
+    ASSERT_EQ(stems[0]->GetDuration(), QVF_EIGHTH);
+    ASSERT_NE(stems[0]->GetBeam(), nullptr) << "bar " << bar << ": the eighths are beamed";
+    ASSERT_EQ(stems[0]->GetBeam(), stems[1]->GetBeam());
+  }
+  IPropertiesOwner* settings = score->GetDocProperties();
+  ASSERT_NE(settings, nullptr);
+  settings->SetPropertyValue_bool(8253, true);
+  auto tripletOver = [&](int bar) {
+    CSelection group;
+    for (CStemChunk* stem : firstStems(bar)) group.AddChunk(stem);
+    ctx->InsertRythmicGroup(&group, 16499, 0, 0, false);
+  };
+  const int had = Spanners(kTuplet);
+  auto tuplets = [&] { return Spanners(kTuplet) - had; };
+
+  bool asked = false;
+  std::string text;
+  Ticker user({[&] {
+    auto* box = RunningDialog<CCheckedMessageBox>();
+    if (box == nullptr) return false;
+    asked = true;
+    CString shown;
+    box->GetDlgItemText(CCheckedMessageBox::IDC_TEXT, shown);
+    text = shown.GetString();
+    box->CheckDlgButton(CCheckedMessageBox::IDC_CHECK, 1);
+    box->SendMessage(kCommand, IDOK);
+    return true;
+  }});
+  const std::vector<char> before = ScoreBytes(score);
+  int steps = Steps();
+  tripletOver(1);
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_FALSE(asked) << "the first triplet asks nothing";
+  EXPECT_EQ(tuplets(), 1);
+
+  steps = Steps();
+  tripletOver(2);
+  EXPECT_TRUE(asked) << "the second like triplet offers the rest";
+  EXPECT_NE(text.find("triplet"), std::string::npos) << text;
+  EXPECT_EQ(Steps(), steps + 2) << "the triplet, then the offer taken";
+  EXPECT_EQ(tuplets(), 3) << "bar 4's like group got the triplet too";
+  EXPECT_FALSE(settings->GetPropertyValue_bool(8253)) << "not offered again";
+  settings->SetPropertyValue_bool(8253, true);
+  for (int i = 0; i < 3; ++i) view->SendMessage(kCommand, ID_EDIT_UNDO);
+  EXPECT_EQ(tuplets(), 0);
+  EXPECT_TRUE(ScoreBytes(score) == before) << "three undos give the file back";
+  thePal.Flags(~0u, savedFlags);
 }

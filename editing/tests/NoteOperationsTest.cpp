@@ -5,7 +5,7 @@
 // and deleting the last note taking its stem and event along, each one undo
 // step; a full event takes nothing; an edit rebuilds the spanners it reaches
 // as a check of the whole staff would. The hide tool turns a symbol's hidden
-// state over in one undo step.
+// state over in one undo step. A note put in is sounded once.
 #include <gtest/gtest.h>
 
 #include "editing/CScoreContext.h"
@@ -19,6 +19,7 @@
 #include "score-model/elements/CSlurChunkData.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/elements/INoteAudition.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
@@ -28,6 +29,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -130,6 +132,40 @@ TEST_F(NoteOperations, AClickWithTheStemsOwnValueAddsANoteOnlyWhereThereIsNone) 
   EXPECT_EQ(stem->GetNumDots(), 1);
   ctx.ChangeStem(stem, QVF_QUARTER, 0x8006, 0, true, false);  // right button: flipped only
   EXPECT_EQ(stem->GetNumDots(), 1);
+}
+
+// Every note a click puts in sounds once, after its step is made; changing
+// a stem's value adds no note and sounds nothing, and a full event takes
+// no note to sound.
+TEST_F(NoteOperations, ANoteThatIsPutInIsSoundedOnce) {
+  struct Heard : INoteAudition {
+    void PlayNote(int midiPitch, int, int) override { pitches.push_back(midiPitch); }
+    std::vector<int> pitches;
+  } heard;
+  INoteAudition::Set(&heard);
+  struct Restore {
+    ~Restore() { INoteAudition::Set(nullptr); }
+  } restore;
+
+  CStemChunk* stem = ctx.InsertStem(n.AddEvent(0, 5000), QVF_QUARTER, 0x8004, 0, false, false);
+  ASSERT_NE(stem, nullptr);
+  ASSERT_EQ(heard.pitches.size(), 1u) << "a new stem's note";
+  EXPECT_EQ(heard.pitches[0], stem->GetNotes().GetList().front()->GetMidiPitch(false));
+
+  ctx.ChangeStem(stem, QVF_QUARTER, 0x8008, 0, false, false);
+  ASSERT_EQ(stem->GetNumNotes(), 2);
+  ASSERT_EQ(heard.pitches.size(), 2u) << "a note added to the stem";
+  EXPECT_GT(heard.pitches[1], heard.pitches[0]) << "the higher note is the one heard";
+
+  ctx.ChangeStem(stem, QVF_HALF, 0x8008, 0, false, false);
+  ctx.ChangeStem(stem, QVF_HALF, 0x8008, 0, true, false);
+  EXPECT_EQ(heard.pitches.size(), 2u) << "a changed value or a flip adds no note";
+
+  CVerticalEventChunk* full = n.AddEvent(1, 5000);
+  for (int voice = 0; voice < 4; ++voice) ctx.InsertStem(full, QVF_QUARTER, 0x8002 + voice, 0, false, false);
+  const size_t before = heard.pitches.size();
+  EXPECT_EQ(ctx.InsertStem(full, QVF_QUARTER, 0x8007, 0, false, false), nullptr);
+  EXPECT_EQ(heard.pitches.size(), before) << "no fifth voice, nothing heard";
 }
 
 TEST_F(NoteOperations, DotsStayWithinSix) {

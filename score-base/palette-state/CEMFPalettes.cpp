@@ -233,6 +233,18 @@ void CEMFPalettes::DialogCommands(unsigned int cmd) {
   for (int i = 0; i < count; ++i) m_aCustoms[first + i] = static_cast<uint16_t>(values[i]);
 }
 
+bool CEMFPalettes::AskMultiRestCount(int& count) {
+  if (m_pWindows == nullptr) return false;
+  int values[2] = {count, 0};
+  if (!m_pWindows->RunCustomDialog(kRestDialog, 1, values)) return false;
+  if (!IsCustomInRange(kCustomRestBars, values[0])) {
+    m_pWindows->Beep();
+    return false;
+  }
+  count = values[0];
+  return true;
+}
+
 bool CEMFPalettes::SwitchPalette(unsigned int barId, unsigned int cmd) {
   const int palette = static_cast<int>(barId) - static_cast<int>(PAL_FIRST_BAR);
   if (m_pWindows == nullptr || palette < 0 || palette >= kPalettes || !m_pWindows->PaletteExists(palette)) return true;

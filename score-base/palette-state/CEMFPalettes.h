@@ -188,6 +188,11 @@ class CEMFPalettes {
   }
   // Whether value lies in the spin range of the custom value at index.
   static bool IsCustomInRange(int index, int value);
+  // The multi-bar rest's count dialog (146) opened on count, for a rest
+  // already in the score: true on OK with a count inside its spin range
+  // (out of range beeps and answers false). The palette's own custom value
+  // is left as it is.
+  bool AskMultiRestCount(int& count);
 
   // ---- Cursor
   // Chooses the edit cursor for cmd in the present mode; the result is an

@@ -1,6 +1,7 @@
 // Tool boxes without a window: the layout of their items, the press, hold
-// and release of buttons with fly-outs, the sliders' thumb and the tempo
-// slider's engine words. The mouse is given in the tool box's client
+// and release of buttons with fly-outs, the buttons' tooltips, dragging
+// the box by a separator, the sliders' thumb and the tempo slider's engine
+// words. The mouse is given in the tool box's client
 // coordinates; the commands are recorded instead of reaching a frame.
 #include <gtest/gtest.h>
 
@@ -132,6 +133,64 @@ TEST(ToolBoxButtons, FlyOutsOpenByHoldControlOrMiddleClickAndGiveTheFaceTheChoic
   EXPECT_EQ(box.GetControll(16404), face) << "depth first: the face now carries the command";
   EXPECT_EQ(box.GetControll(16402), fly->GetControls()[0]);
   EXPECT_EQ(box.GetControll(16999), nullptr);
+}
+
+// A button's tooltip is the string of its command, the long help before
+// the first line break and the short help after it; a string without a
+// break serves both; no string, no help. A face that takes a fly-out
+// button's command takes its help too.
+TEST(ToolBoxButtons, TheTooltipIsTheCommandsStringSplitAtItsLineBreak) {
+  struct Case {
+    UINT command;
+    const char *shortHelp, *longHelp;
+  } cases[] = {
+      {32957, "Edit shapes", "Edit shapes: drag the points of slurs, hairpins and lines"},
+      {16403, "Quarter note", "Quarter note"},
+      {16999, "", ""},
+      {CQZToolBoxBtn::kInert, "", ""},
+  };
+  RecordingBox box;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    CQZToolBoxBtn* btn = box.AddButton(c.command, 1, 2, 3, 4);
+    EXPECT_EQ(btn->GetShortHelp(), c.shortHelp);
+    EXPECT_EQ(btn->GetLongHelp(), c.longHelp);
+  }
+  CQZToolBoxBtn* face = box.AddButton(16403, 1, 2, 3, 4);
+  CQZToolBox* fly = face->AddToolBox(nullptr, 16378);
+  CQZToolBoxBtn* custom = fly->AddButton(16503, 5, 6, 7, 8);
+  face->CopyButtonProperties(custom);
+  EXPECT_EQ(face->GetShortHelp(), "Custom tuplet");
+  EXPECT_EQ(face->GetLongHelp(), "Tuplet of your own numbers: asks for them");
+}
+
+// A press on a separator and the moves that follow carry the floating box
+// with the pointer, also when the pointer runs off the thin separator; the
+// release ends it, and moves without a press move nothing.
+TEST(ToolBoxSeparators, DraggingASeparatorMovesTheBox) {
+  RecordingBox box;
+  box.m_btnSize = CSize(23, 23);
+  box.AddButton(16403, 1, 2, 3, 4);
+  CQZToolBoxSeparator* sep = box.AddSeparator();
+  box.AddButton(16404, 1, 2, 3, 4);
+  box.CalcFixedLayout(FALSE, TRUE);
+  box.MoveTo(CPoint(100, 200));
+  const CPoint grip = Centre(sep);
+
+  box.MouseDown(1, MK_LBUTTON, grip);
+  EXPECT_TRUE(sep->IsDragging());
+  // The box follows; the pointer then lies over the grip again.
+  box.MouseMove(MK_LBUTTON, CPoint(grip.x + 30, grip.y + 15));
+  EXPECT_EQ(box.GetScreenRect().TopLeft(), CPoint(130, 215));
+  box.MouseMove(MK_LBUTTON, CPoint(grip.x - 50, grip.y));
+  EXPECT_EQ(box.GetScreenRect().TopLeft(), CPoint(80, 215)) << "off the separator, still carried";
+  box.MouseUp(0, grip);
+  EXPECT_FALSE(sep->IsDragging());
+  EXPECT_TRUE(box.sent.empty()) << "a separator sends no command";
+
+  box.MouseMove(0, CPoint(grip.x + 40, grip.y));
+  box.MouseMove(0, grip);
+  EXPECT_EQ(box.GetScreenRect().TopLeft(), CPoint(80, 215));
 }
 
 TEST(ToolBoxButtons, CheckedDisabledAndInertButtonsDrawAndAnswerAsTheirState) {

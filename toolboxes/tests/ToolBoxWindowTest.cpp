@@ -1,6 +1,7 @@
 // A tool box in its floating window under the private X server: it shows
 // its buttons, and a click synthesised on a button sends the button's
-// command.
+// command; the pointer over a button shows its help; a drag by a separator
+// moves the window.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -9,6 +10,7 @@
 #include "framework/windows/CFrameWnd.h"
 #include "platform/tests/EventPump.h"
 #include "platform/windows/Application.h"
+#include "platform/windows/HelpTag.h"
 #include "platform/windows/SyntheticInput.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
@@ -47,4 +49,39 @@ TEST(ToolBoxWindow, AClickOnAButtonSendsItsCommand) {
   EXPECT_EQ(box.sent[0], std::make_pair(UINT(102), true));
   box.HideSelf();
   EXPECT_FALSE(box.GetFloatingWindow()->isVisible());
+}
+
+TEST(ToolBoxWindow, ThePointerOverAButtonShowsItsHelpAndASeparatorDragsTheWindow) {
+  if (!plat::openDisplay()) GTEST_SKIP() << "no display";
+  CFrameWnd frame;
+  RecordingBox box;
+  box.m_btnSize = CSize(23, 23);
+  CQZToolBoxBtn* shapes = box.AddButton(32957, 1, 2, 3, 4);
+  CQZToolBoxSeparator* sep = box.AddSeparator();
+  CQZToolBoxBtn* quarter = box.AddButton(16403, 5, 6, 7, 8);
+  ASSERT_TRUE(box.Create(&frame, 10258, 16384));
+  box.ShowSelf(CPoint(60, 60));
+  ASSERT_TRUE(pumpUntilShown(box.PlatformView()));
+  auto send = [&](plat::MouseAction action, CPoint at, int button = 0) {
+    return plat::synthesizeMouse(box.PlatformView(), action, plat::Point{double(at.x), double(at.y)}, button);
+  };
+
+  ASSERT_TRUE(send(plat::MouseAction::kMove, shapes->m_rect.CenterPoint()));
+  ASSERT_TRUE(pumpUntil([] { return plat::HelpTag::isShowing(); }));
+  EXPECT_EQ(plat::HelpTag::text(), "Edit shapes");
+  ASSERT_TRUE(send(plat::MouseAction::kMove, quarter->m_rect.CenterPoint()));
+  ASSERT_TRUE(pumpUntil([] { return plat::HelpTag::text() == "Quarter note"; })) << "the next button's help";
+  ASSERT_TRUE(send(plat::MouseAction::kMove, sep->m_rect.CenterPoint()));
+  ASSERT_TRUE(pumpUntil([] { return !plat::HelpTag::isShowing(); })) << "no help off the buttons";
+
+  const CRect before = box.GetScreenRect();
+  const CPoint grip = sep->m_rect.CenterPoint();
+  ASSERT_TRUE(send(plat::MouseAction::kPress, grip, 1));
+  ASSERT_TRUE(send(plat::MouseAction::kMove, CPoint(grip.x + 40, grip.y + 25), 1));
+  ASSERT_TRUE(pumpUntil([&] { return box.GetScreenRect().TopLeft() != before.TopLeft(); }));
+  EXPECT_EQ(box.GetScreenRect().TopLeft(), CPoint(before.left + 40, before.top + 25));
+  ASSERT_TRUE(send(plat::MouseAction::kRelease, grip, 1));
+  test_support::pump();
+  EXPECT_TRUE(box.sent.empty());
+  box.HideSelf();
 }
