@@ -136,11 +136,20 @@ void CArpeggioChunk::ConnectSelfTo(CScoreObject* object) {
   if (object == nullptr || m_LoadIDs.size() <= kUpDownList || m_LoadIDs[kUpDownList].size() < 2) return;
   const unsigned int id = object->GetID();
   if (object->GetType() == kType && object != this) {
-    if (id == m_LoadIDs[kUpDownList][0] && id != 0) m_pUp = static_cast<CArpeggioChunk*>(object);
-    if (id == m_LoadIDs[kUpDownList][1] && id != 0) m_pDown = static_cast<CArpeggioChunk*>(object);
+    // A neighbour is taken only when its own record names this one back: a
+    // link one way only (a damaged file) would not be cut when the
+    // neighbour goes.
+    auto* other = static_cast<CArpeggioChunk*>(object);
+    if (id == m_LoadIDs[kUpDownList][0] && id != 0 && other->NamesNeighbour(1, GetID())) m_pUp = other;
+    if (id == m_LoadIDs[kUpDownList][1] && id != 0 && other->NamesNeighbour(0, GetID())) m_pDown = other;
   } else if (object->GetType() == CVerticalEventChunk::kType && id == m_LoadIDs[0][0]) {
     m_pVerticalEvent = static_cast<CVerticalEventChunk*>(object);
   }
+}
+
+bool CArpeggioChunk::NamesNeighbour(int side, unsigned int id) const {
+  return m_LoadIDs.size() > kUpDownList && m_LoadIDs[kUpDownList].size() >= 2 &&
+         m_LoadIDs[kUpDownList][static_cast<size_t>(side)] == id;
 }
 
 // Owner.

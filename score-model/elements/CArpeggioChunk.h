@@ -52,7 +52,8 @@ class CArpeggioChunk : public CChunk {
   void Select() override;
   void Unselect() override;
   bool Load(CQVFLoader& loader) override;
-  // Up and down neighbours and the owner by the loaded identifiers.
+  // Up and down neighbours (each only when it names this one back) and the
+  // owner by the loaded identifiers.
   void ConnectSelfTo(CScoreObject* object) override;
   // Point 0 the top, point 1 the bottom; the other end follows past it.
   void RealizeMoveTo(CEditShapePoint* point, int x, int y, CScoreOperator* op) override;
@@ -130,6 +131,9 @@ class CArpeggioChunk : public CChunk {
 
  private:
   static constexpr int kUpDownList = 2;
+  // Whether the loaded record names id as its up (side 0) or down (side 1)
+  // neighbour.
+  bool NamesNeighbour(int side, unsigned int id) const;
 
   ArpeggioType m_nType;
   CArpeggioChunk* m_pUp;    // not owned
