@@ -137,6 +137,10 @@ bool CQVF1xImporter::Import() {
   m_pOp = &op;
   op.BeginOperation(0);
   bool read = ReadScoreSection();
+  // A line of this generation names its clef again where it starts: a
+  // clef that repeats the one in force goes.
+  if (read && Ok())
+    for (CPart* part : m_Parts) part->RemoveUselessClefs(&op, nullptr);
   op.FinishOperation();
   m_pOp = nullptr;
   if (read && Ok()) {

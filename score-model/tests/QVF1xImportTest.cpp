@@ -155,6 +155,9 @@ TEST_P(OneXFile, OpensAsACurrentScoreAndSavesAndLoadsAgainUnchanged) {
   ASSERT_NE(nullptr, first->GetBeginingClef());
   EXPECT_EQ(CLEF_TREBLE, first->GetBeginingClef()->GetClefType());
   EXPECT_EQ(CLEF_BASS, grid->GetSystemRef(0)->GetMeasureRef(1)->GetBeginingClef()->GetClefType());
+  // The second line names the treble clef in force again: that clef goes.
+  EXPECT_EQ(nullptr, grid->GetSystemRef(2)->GetMeasureRef(0)->GetFirstChunk(CClefChunk::kType));
+  EXPECT_EQ(CLEF_TREBLE, grid->GetSystemRef(2)->GetMeasureRef(0)->GetClefForPos(0)->GetClefType());
   ASSERT_NE(nullptr, first->GetKeySignature());
   EXPECT_EQ(1, first->GetKeySignature()->GetCount());
   EXPECT_EQ(128, first->GetKeySignature()->GetKind());
@@ -375,7 +378,7 @@ TEST_P(OneXFile, ConvertsSpannersMarksAndSymbols) {
   EXPECT_EQ(ARPEGGIO_DOWN, arpeggio->GetArpeggioType());
   EXPECT_EQ(version > 298 ? 2 : 0, arpeggio->GetDurationProperty());
   std::vector<CVerticalEventChunk*> lower = Events(grid->GetSystemRef(4)->GetMeasureRef(1));
-  ASSERT_EQ(1u, lower.size());
+  ASSERT_EQ(2u, lower.size());
   ASSERT_NE(nullptr, lower[1]->GetArpeggio());
   EXPECT_EQ(lower[1]->GetArpeggio(), arpeggio->GetDown());
 

@@ -355,8 +355,11 @@ class Writer:
             recs.append(self.record("tieb", (1200, 40, 2100, 50), self.tie(8, 45)))
         elif staff == 0:
             # A later line opens with a barline record: the previous line's
-            # closing barline becomes its opening one.
+            # closing barline becomes its opening one. The second line names
+            # its treble clef again.
             recs.append(self.record("barl", (0, 0, 2, 40), self.barline(0)))
+            if line_index == 1:
+                recs.append(self.record("clef", (10, -10, 60, 50), u8(1) + u8(0)))
             recs += self.event(300, 3, 1, 136)
             recs.append(self.record("tie-", (0, 40, 300, 50), self.tie(8, 45)))
             recs.append(self.record("barl", (1000, 0, 1002, 40), self.barline(134 if line_index == 1 else 0)))
