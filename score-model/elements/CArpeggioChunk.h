@@ -134,6 +134,11 @@ class CArpeggioChunk : public CChunk {
   // Whether the loaded record names id as its up (side 0) or down (side 1)
   // neighbour.
   bool NamesNeighbour(int side, unsigned int id) const;
+  // The top and bottom as drawn: an open limit is the outermost note of the
+  // event's stems (left open without notes).
+  void GetSettledRange(int& top, int& bottom) const;
+  // A staff step as a vertical position (x 256), kept inside int.
+  static int ScaledStep(long long step);
 
   ArpeggioType m_nType;
   CArpeggioChunk* m_pUp;    // not owned

@@ -314,8 +314,8 @@ TEST_F(Arpeggios, AnEventWithoutStemsGoesWithItsArpeggioWhenTheFileIsRead) {
 }  // namespace
 
 // A new arpeggio leaves its range open; its rectangle runs from one step over
-// its event's highest note to one step under the lowest (scaling the open
-// top overflowed before).
+// its event's highest note to one step under the lowest, and its two edit
+// points stand on those notes (scaling the open top overflowed before).
 TEST_F(Arpeggios, ANewArpeggiosRectangleSpansItsEventsNotes) {
   CArpeggioChunk* arpeggio = Insert(Event(0, 0, 1000, {0x8002, 0x8006, 0x8009}));
   ASSERT_NE(arpeggio, nullptr);
@@ -326,4 +326,9 @@ TEST_F(Arpeggios, ANewArpeggiosRectangleSpansItsEventsNotes) {
   const CRect r = pool.GetAt(rects.front())->GetRect();
   EXPECT_EQ(std::max(r.top, r.bottom), (0x8009 + 1) * 256);
   EXPECT_EQ(std::min(r.top, r.bottom), (0x8002 - 1) * 256);
+  std::list<int> added;
+  arpeggio->CreateEditShapePoints(&points, added, pool.GetAt(rects.front()));
+  ASSERT_EQ(added.size(), 2u);
+  EXPECT_EQ(points.GetAt(added.front())->GetY(), 0x8009 * 256);
+  EXPECT_EQ(points.GetAt(added.back())->GetY(), 0x8002 * 256);
 }
