@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz/FuzzFolders.h"
@@ -150,15 +151,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // from bar to bar never leaves.
     CScoreLoadCheck::FinishObjects(list);
     // Events without voices and voices without an event drop out, as after
-    // a real load; they destroy nothing but themselves.
+    // a real load; an event takes its arpeggio along, whose entry is let go
+    // wherever it stands.
+    std::vector<std::pair<unsigned int, unsigned long>> keys;
+    for (CScoreObject* object : list) keys.emplace_back(object->GetID(), object->GetType());
     CRemovedObjectList removed;
-    for (CScoreObject*& object : list) {
-      if (object == nullptr) continue;
-      const unsigned long type = object->GetType();
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (list[i] == nullptr || removed.Contains(keys[i].first, keys[i].second)) continue;
+      const unsigned long type = keys[i].second;
       if ((type == CVerticalEventChunk::kType || CDurationChunk::IsDurationType(type)) &&
-          object->RemoveSelfIfInvalid(&removed))
-        object = nullptr;
+          list[i]->RemoveSelfIfInvalid(&removed))
+        list[i] = nullptr;
     }
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i] != nullptr && removed.Contains(keys[i].first, keys[i].second)) list[i] = nullptr;
     // What survived saves again; a record that outgrew its fields fails the
     // saver rather than the stream.
     CQVFSaver again("");

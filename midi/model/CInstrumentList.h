@@ -38,7 +38,7 @@ class CInstrumentList : public IInstrumentList {
   // solo before it had a list becomes the list's solo instrument.
   void AddInstrument(CMidiInstrument* instrument) override;
   // Deletes the instrument when it is listed.
-  void DeleteInstrument(CMidiInstrument* instrument);
+  void DeleteInstrument(CMidiInstrument* instrument) override;
   const std::vector<CMidiInstrument*>& GetInstruments() const { return m_Instruments; }
   CMidiInstrument* GetInstrumentByID(unsigned int id) const;
   // After UpdateInstrumentAssignment, the first instrument on the channel.

@@ -23,6 +23,9 @@ class IInstrumentList {
   // Takes a free-standing instrument into the list, which owns it from then
   // on (nothing when it is listed already).
   virtual void AddInstrument(CMidiInstrument* instrument) = 0;
+  // Removes the instrument from the list and destroys it (nothing when it is
+  // not listed).
+  virtual void DeleteInstrument(CMidiInstrument* instrument) = 0;
   // The document's one percussion instrument, made on first use; null when
   // it cannot be made.
   virtual CMidiInstrument* GetPercussionInstrument() = 0;

@@ -136,11 +136,20 @@ void CArpeggioChunk::ConnectSelfTo(CScoreObject* object) {
   if (object == nullptr || m_LoadIDs.size() <= kUpDownList || m_LoadIDs[kUpDownList].size() < 2) return;
   const unsigned int id = object->GetID();
   if (object->GetType() == kType && object != this) {
-    if (id == m_LoadIDs[kUpDownList][0] && id != 0) m_pUp = static_cast<CArpeggioChunk*>(object);
-    if (id == m_LoadIDs[kUpDownList][1] && id != 0) m_pDown = static_cast<CArpeggioChunk*>(object);
+    // A neighbour is taken only when its own record names this one back: a
+    // link one way only (a damaged file) would not be cut when the
+    // neighbour goes.
+    auto* other = static_cast<CArpeggioChunk*>(object);
+    if (id == m_LoadIDs[kUpDownList][0] && id != 0 && other->NamesNeighbour(1, GetID())) m_pUp = other;
+    if (id == m_LoadIDs[kUpDownList][1] && id != 0 && other->NamesNeighbour(0, GetID())) m_pDown = other;
   } else if (object->GetType() == CVerticalEventChunk::kType && id == m_LoadIDs[0][0]) {
     m_pVerticalEvent = static_cast<CVerticalEventChunk*>(object);
   }
+}
+
+bool CArpeggioChunk::NamesNeighbour(int side, unsigned int id) const {
+  return m_LoadIDs.size() > kUpDownList && m_LoadIDs[kUpDownList].size() >= 2 &&
+         m_LoadIDs[kUpDownList][static_cast<size_t>(side)] == id;
 }
 
 // Owner.
@@ -286,10 +295,24 @@ void CArpeggioChunk::CalculateChunkRectangles(CRectManager<CStaffRect>* pool, in
   if (pool == nullptr) return;
   const int w = unit * 9 / 8;
   const int q = GetLeftOffsetFromVe(true, true) * w / 4;
+  int top = 0, bottom = 0;
+  GetSettledRange(top, bottom);
+  const int index = pool->GetNew();
+  pool->GetAt(index)->Set(this, x - w - q, ScaledStep(top + 1LL), x - q, ScaledStep(bottom - 1LL), x - q);
+  rects.push_back(index);
+}
+
+int CArpeggioChunk::ScaledStep(long long step) {
+  return static_cast<int>(std::clamp<long long>(step * 256, INT_MIN, INT_MAX));
+}
+
+void CArpeggioChunk::GetSettledRange(int& top, int& bottom) const {
   // A limit left open (a new arpeggio's) is the outermost note of this
-  // event that the line takes, so the rectangle stays on its notes; the
-  // staff positions are scaled in 64 bits and kept inside int.
-  int top = m_nTop, bottom = m_nBottom;
+  // event that the line takes, so that the rectangle and the edit points
+  // stay on its notes; the staff positions are scaled in 64 bits and kept
+  // inside int.
+  top = m_nTop;
+  bottom = m_nBottom;
   if ((top == ARPEGGIO_NO_TOP || bottom == ARPEGGIO_NO_BOTTOM) && m_pVerticalEvent != nullptr) {
     int high = 0, low = 0;
     bool any = false;
@@ -305,12 +328,6 @@ void CArpeggioChunk::CalculateChunkRectangles(CRectManager<CStaffRect>* pool, in
     if (any && top == ARPEGGIO_NO_TOP) top = high;
     if (any && bottom == ARPEGGIO_NO_BOTTOM) bottom = low;
   }
-  const auto scaled = [](long long step) {
-    return static_cast<int>(std::clamp<long long>(step * 256, INT_MIN, INT_MAX));
-  };
-  const int index = pool->GetNew();
-  pool->GetAt(index)->Set(this, x - w - q, scaled(top + 1LL), x - q, scaled(bottom - 1LL), x - q);
-  rects.push_back(index);
 }
 
 void CArpeggioChunk::Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bool all) {
@@ -340,8 +357,10 @@ void CArpeggioChunk::CreateEditShapePoints(CRectManager<CEditShapePoint>* pool, 
     point->SetStaff(rect->GetStaff());
     points.push_back(index);
   };
-  if (m_pUp == nullptr) add(m_nTop * 256, 0);
-  if (m_pDown == nullptr) add(m_nBottom * 256, 1);
+  int top = 0, bottom = 0;
+  GetSettledRange(top, bottom);
+  if (m_pUp == nullptr) add(ScaledStep(top), 0);
+  if (m_pDown == nullptr) add(ScaledStep(bottom), 1);
 }
 
 void CArpeggioChunk::RealizeMoveTo(CEditShapePoint* point, int, int y, CScoreOperator* op) {

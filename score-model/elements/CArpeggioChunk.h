@@ -52,7 +52,8 @@ class CArpeggioChunk : public CChunk {
   void Select() override;
   void Unselect() override;
   bool Load(CQVFLoader& loader) override;
-  // Up and down neighbours and the owner by the loaded identifiers.
+  // Up and down neighbours (each only when it names this one back) and the
+  // owner by the loaded identifiers.
   void ConnectSelfTo(CScoreObject* object) override;
   // Point 0 the top, point 1 the bottom; the other end follows past it.
   void RealizeMoveTo(CEditShapePoint* point, int x, int y, CScoreOperator* op) override;
@@ -130,6 +131,14 @@ class CArpeggioChunk : public CChunk {
 
  private:
   static constexpr int kUpDownList = 2;
+  // Whether the loaded record names id as its up (side 0) or down (side 1)
+  // neighbour.
+  bool NamesNeighbour(int side, unsigned int id) const;
+  // The top and bottom as drawn: an open limit is the outermost note of the
+  // event's stems (left open without notes).
+  void GetSettledRange(int& top, int& bottom) const;
+  // A staff step as a vertical position (x 256), kept inside int.
+  static int ScaledStep(long long step);
 
   ArpeggioType m_nType;
   CArpeggioChunk* m_pUp;    // not owned

@@ -227,7 +227,11 @@ void CVerticalEventChunk::ConnectSelfTo(CScoreObject* object) {
 
 bool CVerticalEventChunk::RemoveSelfIfInvalid(CRemovedObjectList* removed) {
   if (HasStems()) return false;
-  if (removed != nullptr) removed->Add(GetID(), GetType());
+  if (removed != nullptr) {
+    removed->Add(GetID(), GetType());
+    // The arpeggio goes with its event.
+    if (m_pArpeggio != nullptr) removed->Add(m_pArpeggio->GetID(), m_pArpeggio->GetType());
+  }
   // An event that names a measure which does not list it (a damaged file)
   // is destroyed here: the measure would not do it.
   if (GetMeasure() != nullptr && GetMeasure()->ContainsChunk(this))

@@ -8,6 +8,7 @@
 #include "operations/CScoreIdGenerator.h"
 #include "operations/CScoreOperator.h"
 #include "operations/IScoreDocument.h"
+#include "score-base/midi-link/IInstrumentList.h"
 #include "score-base/page-templates/CPageInfo.h"
 #include "score-model/elements/CAccelerandoChunkData.h"
 #include "score-model/elements/CAll8ChunkData.h"
@@ -127,11 +128,19 @@ bool CQVF1xImporter::Import() {
   const CETextStyleMgr styles = m_pScore->GetTextStyles();
   const CDrumPatternList drums = m_pScore->GetDrumPatternList();
 
-  ImportDocument document(m_pScore->GetDocument(), m_pScore);
+  IScoreDocument* owner = m_pScore->GetDocument();
+  IInstrumentList* instruments = owner != nullptr ? owner->GetInstrumentList() : nullptr;
+  const int listed = instruments != nullptr ? instruments->GetNumInstruments() : 0;
+
+  ImportDocument document(owner, m_pScore);
   CScoreOperator op(&document, nullptr, m_pScore->GetIDGen());
   m_pOp = &op;
   op.BeginOperation(0);
   bool read = ReadScoreSection();
+  // A line of this generation names its clef again where it starts: a
+  // clef that repeats the one in force goes.
+  if (read && Ok())
+    for (CPart* part : m_Parts) part->RemoveUselessClefs(&op, nullptr);
   op.FinishOperation();
   m_pOp = nullptr;
   if (read && Ok()) {
@@ -146,6 +155,9 @@ bool CQVF1xImporter::Import() {
   m_pScore->GetVoices() = voices;
   m_pScore->GetTextStyles() = styles;
   m_pScore->GetDrumPatternListForPlaying() = drums;
+  // The instruments the parts took from the document's list go with them.
+  while (instruments != nullptr && instruments->GetNumInstruments() > listed)
+    instruments->DeleteInstrument(instruments->GetInstrumentAt(instruments->GetNumInstruments() - 1));
   return false;
 }
 
@@ -164,6 +176,9 @@ void CQVF1xImporter::PostImportRecalculations(const std::vector<CPart*>& parts) 
         }
       }
     }
+    // Notes drawn on the staff above or below take its clef there.
+    for (int s = 0; s < grid->GetNumOfStaffs(); ++s)
+      if (CStaff* staff = grid->GetStaffRef(s)) staff->MakeVisitingEvents();
   }
 }
 
@@ -309,6 +324,9 @@ bool CQVF1xImporter::ImportPart(int index) {
   m_nMeasures += staves;
   for (CStaff* staff : m_Staves) {
     Skip(loader, 3);
+    // Each voice plays with an instrument of its own, which a new staff
+    // makes on first use: a new one of the document's list (one of the
+    // staff's own without a list). It takes the voice's program.
     for (int v = 0; v < 4; ++v) staff->SetInstrumentNumberDirect(v, static_cast<unsigned char>(loader.GetValue(1)));
     if (m_nVersion < 273) Skip(loader, 4);
     (void)loader.GetValue(2);
@@ -395,6 +413,14 @@ bool CQVF1xImporter::ImportLine(bool firstLineOfPart) {
   loader.SetPosition(start);
 
   CSystemManager* grid = m_pPart->GetSystemManager();
+  m_LinePositions.assign(static_cast<size_t>(grid->GetNumOfStaffs()), -1);
+  m_LineSpacings.assign(static_cast<size_t>(grid->GetNumOfStaffs()), -1);
+  for (const StaffEntry& entry : entries)
+    if (entry.staff < grid->GetNumOfStaffs() && entry.size < static_cast<int>(m_StaffSizes.size()) &&
+        m_LinePositions[static_cast<size_t>(entry.staff)] < 0) {
+      m_LinePositions[static_cast<size_t>(entry.staff)] = entry.position;
+      m_LineSpacings[static_cast<size_t>(entry.staff)] = m_StaffSizes[static_cast<size_t>(entry.size)] * 9144 / m_nResolution / 4;
+    }
   int previousPosition = 0;
   for (const StaffEntry& entry : entries) {
     Records records;
@@ -595,6 +621,9 @@ void CQVF1xImporter::ConvertRecord(CQVF1xChunk& record, int staff, int spacing) 
     if (!place(x) || !LogicalPos(measure, bar, offset, pos)) return;
     m_pEvent = CVerticalEventChunk::Create(m_pOp, measure, pos);
     if (m_pEvent == nullptr) return;
+    m_nEventStaff = staff;
+    m_nEventBar = bar;
+    m_nEventX = x;
     if (Is(record, "grcn")) m_pEvent->SetGraceDirect(true);
     if (record.GetLyricReference() != 0) {
       std::vector<CString> syllables;
@@ -632,6 +661,7 @@ void CQVF1xImporter::ConvertRecord(CQVF1xChunk& record, int staff, int spacing) 
       return;
     }
     m_pStem = CStemChunk::Create(m_pOp, m_pEvent, voice, static_cast<QVF_DURATION>(duration));
+    m_nStemNoteClass = NOTE_CLASS_OWN;
     if (m_pStem == nullptr) return;
     m_nStemTop = r.top;
     m_nStemBottom = r.bottom;
@@ -649,7 +679,7 @@ void CQVF1xImporter::ConvertRecord(CQVF1xChunk& record, int staff, int spacing) 
     if (record.IsHidden()) m_pStem->SetHiddenDirect(true);
   } else if (Is(record, "not~")) {
     if (m_pStem == nullptr) return;
-    m_pNote = CNoteChunk::Create(m_pOp, m_pStem, record.GetPitch() | kBasePitchFlag);
+    m_pNote = CNoteChunk::Create(m_pOp, m_pStem, record.GetPitch() | m_nStemNoteClass);
     // Only the accidentals the model draws: none, natural, flat, double
     // flat, sharp, double sharp, each maybe in parentheses.
     const int accidental = record.GetAccidental() & 0xFC;
@@ -733,6 +763,50 @@ bool CQVF1xImporter::Locate(int staff, int x, CMeasure*& measure, int& pos) {
   return measure != nullptr && LogicalPos(measure, bar, offset, pos);
 }
 
+bool CQVF1xImporter::MoveStemToStaff(int from, int to) {
+  if (std::abs(from - to) != 1 || from < 0 || to < 0 || from >= static_cast<int>(m_LinePositions.size()) ||
+      to >= static_cast<int>(m_LinePositions.size()) || m_LinePositions[static_cast<size_t>(from)] < 0 ||
+      m_LinePositions[static_cast<size_t>(to)] < 0 || m_LineSpacings[static_cast<size_t>(to)] <= 0)
+    return false;
+  // An event with an arpeggio keeps its stems (the arpeggio table names it).
+  CVerticalEventChunk* source = m_pEvent;
+  CMeasure* target = MeasureAt(to, m_nEventBar);
+  if (source == nullptr || target == nullptr || source->GetArpeggio() != nullptr) return false;
+  int bar = 0, offset = 0;
+  if (!GetSystemForPos(m_nEventX, bar, offset) || bar != m_nEventBar) return false;
+  // A place the target measure has room for (its opening may be wider).
+  const int width = m_BarWidths[static_cast<size_t>(bar)];
+  if (width - target->GetRecogOpeningWidth() <= 0) return false;
+  const int pos = std::clamp(target->Recog_GetLogPosForX(offset, width), 0, 32767);
+  CVerticalEventChunk* event = source->IsGrace() ? nullptr : target->FindVEforLogical(pos, true, false);
+  if (event != nullptr && !event->CanAddVoice(m_pStem->GetVoice())) return false;
+  if (event == nullptr) {
+    event = CVerticalEventChunk::Create(m_pOp, target, pos);
+    if (event == nullptr) return false;
+    if (source->IsGrace()) event->SetGraceDirect(true);
+  }
+  source->RemoveStem(m_pStem);
+  if (!m_pStem->InsertSelfToVE(event)) {
+    m_pStem->InsertSelfToVE(source);
+    return false;
+  }
+  // The notes stay where they were written: on the staff below or above.
+  m_nStemNoteClass = to < from ? NOTE_CLASS_BELOW : NOTE_CLASS_ABOVE;
+  for (CNoteChunk* note : std::vector<CNoteChunk*>(m_pStem->GetNotes().GetList().begin(),
+                                                   m_pStem->GetNotes().GetList().end()))
+    note->ChangePitchDirect(note->GetStep() | m_nStemNoteClass, true);
+  // An event left with nothing to play goes; its lyrics stay with the stem.
+  if (!source->HasStems()) {
+    if (event->GetNumLyricLines() == 0)
+      for (int verse = 0; verse < source->GetNumLyricLines(); ++verse)
+        event->SetLyricLine(m_pOp, verse, source->GetLyric(verse));
+    source->Remove(m_pOp, nullptr);
+  }
+  m_pEvent = event;
+  m_nEventStaff = to;
+  return true;
+}
+
 void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) {
   const RECT& r = record.GetRect();
   const bool hidden = record.IsHidden();
@@ -773,12 +847,26 @@ void CQVF1xImporter::ConvertSymbol(CQVF1xChunk& record, int staff, int spacing) 
     } else if (auto found = m_Beams.find(record.GetSymbolID()); found != m_Beams.end()) {
       beam = found->second;
     }
-    // A beam joins the stems of its own staff, each once.
+    // A beam joins stems of its own staff, each once. A stem of the
+    // neighbouring staff joins it on the beam's staff, its notes drawn on
+    // their own.
     if (beam == nullptr || m_pStem == nullptr || m_pStem->GetBeam() != nullptr ||
-        m_pStem->GetParentMeasure() == nullptr || m_pStem->GetParentMeasure()->GetStaff() != beam->GetStaff())
+        m_pStem->GetParentMeasure() == nullptr)
       return;
+    const auto home = std::find(m_Staves.begin(), m_Staves.end(), beam->GetStaff());
+    if (home == m_Staves.end()) return;
+    const int beamStaff = static_cast<int>(home - m_Staves.begin());
+    if (m_pStem->GetParentMeasure()->GetStaff() != beam->GetStaff() &&
+        (m_pEvent == nullptr || m_pStem->GetVerticalEvent() != m_pEvent || m_nEventStaff != staff ||
+         !MoveStemToStaff(staff, beamStaff)))
+      return;
+    // The stem's end in the beam staff's terms.
+    const int shift = beamStaff == staff ? 0 : m_LinePositions[static_cast<size_t>(staff)] -
+                                                   m_LinePositions[static_cast<size_t>(beamStaff)];
+    const int beamSpacing = beamStaff == staff ? spacing : m_LineSpacings[static_cast<size_t>(beamStaff)];
     beam->Associate(m_pOp, m_pStem);
-    const int end = baseOf(m_bStemUp ? m_nStemTop : m_nStemBottom);
+    const int end = PitchExOf(static_cast<long long>(m_bStemUp ? m_nStemTop : m_nStemBottom) + shift, beamSpacing) |
+                    kSpannerPitchFlag;
     if (beam->GetNumStems() == 1)
       beam->SetLeftPitchExDirect(end);
     else

@@ -5,7 +5,8 @@
 // with a block of texts at its end (CQVF1xTextBlockMgr). The importer makes
 // the parts, staves, bars, barlines and measures of the current model and
 // inside the measures the events, stems, rests, notes, ties, clefs, key and
-// time signatures, multi-measure rests, texts and lyrics, beams, slurs,
+// time signatures, multi-measure rests, texts and lyrics, beams (a stem of
+// the neighbouring staff joins its beam on the beam's staff), slurs,
 // tuplets, trills, line spanners, hairpins, long pedals, dynamics, tempo
 // marks and words, chord symbols, jumps, arpeggios and the simple symbols;
 // page coordinates become bar-relative logical positions and staff-relative
@@ -56,7 +57,8 @@ class CQVF1xImporter {
   bool Import();
 
   // Once the parts are read: every stem sorts its notes (read in file
-  // order) and places them on the sides of its stem line.
+  // order) and places them on the sides of its stem line; events whose
+  // notes are drawn on a neighbouring staff get their visiting events.
   static void PostImportRecalculations(const std::vector<CPart*>& parts);
 
   // The most measures (staves times bars, over all parts) a file may make.
@@ -95,6 +97,12 @@ class CQVF1xImporter {
   // import damaged) when the bar has no width beyond its opening.
   bool LogicalPos(CMeasure* measure, int bar, int offset, int& pos);
   CMeasure* MeasureAt(int staff, int bar) const;
+  // Moves the current stem, with its notes, from its event on staff `from`
+  // to an event at the same place on the neighbouring staff `to`, where the
+  // notes are drawn on their own staff; false (nothing changed) when the
+  // staves are no neighbours in this line, the place has no room, or the
+  // event there has the stem's voice taken.
+  bool MoveStemToStaff(int from, int to);
   void Fail() { m_bDamaged = true; }
   bool Ok() const;
 
@@ -117,7 +125,15 @@ class CQVF1xImporter {
   std::vector<int> m_BarWidths;
   std::vector<bool> m_BarTimed;
   int m_nPartBars = 0;
+  // Where each staff of the line lies on the page and its line spacing
+  // (layout units), -1 for staves the line does not show.
+  std::vector<int> m_LinePositions;
+  std::vector<int> m_LineSpacings;
   CVerticalEventChunk* m_pEvent = nullptr;
+  // The current event's staff, bar and x in the line.
+  int m_nEventStaff = 0;
+  int m_nEventBar = 0;
+  int m_nEventX = 0;
   CStemChunk* m_pStem = nullptr;
   CNoteChunk* m_pNote = nullptr;
   // What of the current stem's record later records use: its rectangle's
@@ -125,6 +141,9 @@ class CQVF1xImporter {
   int m_nStemTop = 0;
   int m_nStemBottom = 0;
   bool m_bStemUp = false;
+  // The staff on which the current stem's notes are drawn, as seen from
+  // the stem's staff (a stem moved to a neighbouring staff's beam).
+  int m_nStemNoteClass = 0;
   // Ties begun, by symbol number: they live for the whole import.
   struct Tie {
     CNoteChunk* note = nullptr;

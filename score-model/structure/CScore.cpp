@@ -437,8 +437,7 @@ int CScore::CreateScoreProc(CProgressInterface* progress, CQVFLoader& loader) {
     CScoreLoadCheck::Dispose(list);
     return 0;
   }
-  for (CScoreObject*& object : list)
-    if (object != nullptr && object->RemoveSelfIfInvalid(nullptr)) object = nullptr;
+  CScoreLoadCheck::RemoveInvalidObjects(list);
   // Once the grid stands, each staff rebuilds its spanners, lists its
   // instruments and sets up the pedals, keys, clefs and dynamics in force.
   CScoreLoadCheck::FinishStaves(list);

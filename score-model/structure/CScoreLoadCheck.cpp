@@ -24,6 +24,7 @@
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
+#include "score-model/structure/CRemovedObjectList.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CStaff.h"
@@ -106,6 +107,28 @@ bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CPart* part) {
 void CScoreLoadCheck::FinishObjects(const CScoreObjectList& loaded) {
   for (CScoreObject* object : loaded)
     if (object != nullptr && object->GetType() != CStaff::kType) object->OnFinishLoading();
+}
+
+void CScoreLoadCheck::RemoveInvalidObjects(CScoreObjectList& loaded) {
+  // Identifiers are unique in a renumbered batch: an object is known by its
+  // identifier and type, which stay meaningful once it is gone.
+  using Key = std::pair<unsigned int, unsigned long>;
+  std::vector<Key> keys;
+  keys.reserve(loaded.size());
+  for (CScoreObject* object : loaded)
+    keys.emplace_back(object != nullptr ? Key{object->GetID(), object->GetType()} : Key{0, 0});
+  std::set<Key> gone;
+  CRemovedObjectList removed;
+  for (size_t i = 0; i < loaded.size(); ++i) {
+    if (loaded[i] == nullptr) continue;
+    if (gone.count(keys[i]) == 0 && loaded[i]->RemoveSelfIfInvalid(&removed)) gone.insert(keys[i]);
+    for (const CRemovedObject& object : removed) gone.insert(Key{object.m_nID, object.m_nType});
+    removed.clear();
+    if (gone.count(keys[i]) != 0) loaded[i] = nullptr;
+  }
+  // Entries before the one whose removal took them along.
+  for (size_t i = 0; i < loaded.size(); ++i)
+    if (loaded[i] != nullptr && gone.count(keys[i]) != 0) loaded[i] = nullptr;
 }
 
 void CScoreLoadCheck::FinishStaves(const CScoreObjectList& loaded) {

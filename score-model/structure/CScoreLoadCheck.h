@@ -23,6 +23,12 @@ class CScoreLoadCheck {
   // Every object of the batch but the staves finishes its loading
   // (OnFinishLoading), in batch order.
   static void FinishObjects(const CScoreObjectList& loaded);
+  // Every object of the batch that is invalid once finished (an event left
+  // without stems, a tie without its two notes) removes itself, in batch
+  // order. An object that goes may take others of the batch with it (an
+  // event its arpeggio): those are asked nothing more, and every entry of
+  // the batch that went becomes null, wherever it stands.
+  static void RemoveInvalidObjects(CScoreObjectList& loaded);
   // Then each staff of the batch finishes its own, once the batch is known
   // to be whole: a staff's finish makes objects of its own (a name chunk,
   // the document's instruments) that are no part of the batch.

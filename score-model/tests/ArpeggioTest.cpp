@@ -16,6 +16,7 @@
 #include "score-model/elements/CEditShapePoint.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/tests/NotationTestSupport.h"
+#include "score-model/tests/ScoreTestSupport.h"
 
 namespace {
 
@@ -246,11 +247,75 @@ TEST_F(Arpeggios, RemovingAnEventUndoesWithItsArpeggio) {
   }
 }
 
+// A damaged file: an arpeggio on an event that has no stems, chained below
+// the arpeggio of a chord in the staff above. The stemless event goes once
+// the score is read and takes its arpeggio along; whatever the order of
+// their records and whether the chord's arpeggio names it alone or both
+// name each other, the chord's arpeggio is left without a neighbour and the
+// score saves and loads again.
+TEST_F(Arpeggios, AnEventWithoutStemsGoesWithItsArpeggioWhenTheFileIsRead) {
+  struct Case {
+    const char* what;
+    bool oneWay;         // only the chord's arpeggio names the other
+    bool arpeggioFirst;  // the arpeggio's record before its event's
+  } cases[] = {{"as saved", false, false},
+               {"arpeggio before its event", false, true},
+               {"named from above only", true, false},
+               {"named from above only, arpeggio first", true, true}};
+  CArpeggioChunk* upper = Insert(Event(0, 0, 1000, {0x8002}));
+  auto* bare = new CVerticalEventChunk(n.NewID());
+  bare->SetLogicalPos(1000);
+  bare->InsertSelfToMeasure(M(1, 0));
+  auto* lower = new CArpeggioChunk(n.NewID(), ARPEGGIO_PLAIN);
+  lower->InsertSelfToVe(bare);
+  upper->ConnectDownToDirect(lower, true);
+  GiveStavesTheirNameChunks(n.bench.m_Score);
+  const std::vector<char> twoWays = ScoreFileBytes(n.bench.m_Score);
+  lower->ConnectUpToDirect(nullptr, false);
+  ASSERT_EQ(upper->GetDown(), lower);
+  const std::vector<char> oneWay = ScoreFileBytes(n.bench.m_Score);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<char> bytes = c.oneWay ? oneWay : twoWays;
+    if (c.arpeggioFirst) {
+      // The lower staff's records: its event, then the arpeggio.
+      const std::vector<RecordSpan> records = Records(bytes);
+      std::vector<RecordSpan> arpeggios, events;
+      for (const RecordSpan& r : records) {
+        if (r.type == "arpg") arpeggios.push_back(r);
+        if (r.type == "vert") events.push_back(r);
+      }
+      ASSERT_EQ(2u, arpeggios.size());
+      ASSERT_EQ(2u, events.size());
+      const RecordSpan arpeggio = arpeggios[1], event = events[1];
+      ASSERT_LT(event.start, arpeggio.start);
+      std::vector<char> moved(bytes.begin(), bytes.begin() + static_cast<long>(event.start));
+      moved.insert(moved.end(), bytes.begin() + static_cast<long>(arpeggio.start),
+                   bytes.begin() + static_cast<long>(arpeggio.start + arpeggio.length));
+      moved.insert(moved.end(), bytes.begin() + static_cast<long>(event.start),
+                   bytes.begin() + static_cast<long>(arpeggio.start));
+      moved.insert(moved.end(), bytes.begin() + static_cast<long>(arpeggio.start + arpeggio.length), bytes.end());
+      bytes = moved;
+    }
+    ReloadedScore copy(bytes);
+    ASSERT_TRUE(copy.ok);
+    CSystem* bar = copy.score.GetPart(0)->GetSystemManager()->GetSystemRef(0);
+    EXPECT_EQ(nullptr, bar->GetMeasureRef(1)->GetFirstChunk(CVerticalEventChunk::kType));
+    auto* event = static_cast<CVerticalEventChunk*>(bar->GetMeasureRef(0)->GetFirstChunk(CVerticalEventChunk::kType));
+    ASSERT_NE(nullptr, event);
+    auto* kept = dynamic_cast<CArpeggioChunk*>(event->GetArpeggio());
+    ASSERT_NE(nullptr, kept);
+    EXPECT_EQ(nullptr, kept->GetDown());
+    ExpectReloadKeepsTheBytes(copy.score);
+  }
+}
+
 }  // namespace
 
 // A new arpeggio leaves its range open; its rectangle runs from one step over
-// its event's highest note to one step under the lowest (scaling the open
-// top overflowed before).
+// its event's highest note to one step under the lowest, and its two edit
+// points stand on those notes (scaling the open top overflowed before).
 TEST_F(Arpeggios, ANewArpeggiosRectangleSpansItsEventsNotes) {
   CArpeggioChunk* arpeggio = Insert(Event(0, 0, 1000, {0x8002, 0x8006, 0x8009}));
   ASSERT_NE(arpeggio, nullptr);
@@ -261,4 +326,9 @@ TEST_F(Arpeggios, ANewArpeggiosRectangleSpansItsEventsNotes) {
   const CRect r = pool.GetAt(rects.front())->GetRect();
   EXPECT_EQ(std::max(r.top, r.bottom), (0x8009 + 1) * 256);
   EXPECT_EQ(std::min(r.top, r.bottom), (0x8002 - 1) * 256);
+  std::list<int> added;
+  arpeggio->CreateEditShapePoints(&points, added, pool.GetAt(rects.front()));
+  ASSERT_EQ(added.size(), 2u);
+  EXPECT_EQ(points.GetAt(added.front())->GetY(), 0x8009 * 256);
+  EXPECT_EQ(points.GetAt(added.back())->GetY(), 0x8002 * 256);
 }

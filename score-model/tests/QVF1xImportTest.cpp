@@ -17,6 +17,8 @@
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
+#include "score-base/midi-link/CMidiInstrument.h"
+#include "score-base/midi-link/IInstrumentList.h"
 #include "score-model/elements/CAccelerandoChunkData.h"
 #include "score-model/elements/CAll8ChunkData.h"
 #include "score-model/elements/CArpeggioChunk.h"
@@ -58,10 +60,12 @@
 
 namespace {
 
-std::vector<char> ReadFixture(int version) {
-  std::ifstream in(std::string(ORKENNA_TEST_DATA) + "/one_x_" + std::to_string(version) + ".qvf", std::ios::binary);
+std::vector<char> ReadFixture(const std::string& name) {
+  std::ifstream in(std::string(ORKENNA_TEST_DATA) + "/one_x_" + name + ".qvf", std::ios::binary);
   return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+std::vector<char> ReadFixture(int version) { return ReadFixture(std::to_string(version)); }
 
 std::unique_ptr<CQVFLoader> LoaderOver(const std::vector<char>& bytes) {
   CQVFSaver raw{CString("")};
@@ -151,6 +155,9 @@ TEST_P(OneXFile, OpensAsACurrentScoreAndSavesAndLoadsAgainUnchanged) {
   ASSERT_NE(nullptr, first->GetBeginingClef());
   EXPECT_EQ(CLEF_TREBLE, first->GetBeginingClef()->GetClefType());
   EXPECT_EQ(CLEF_BASS, grid->GetSystemRef(0)->GetMeasureRef(1)->GetBeginingClef()->GetClefType());
+  // The second line names the treble clef in force again: that clef goes.
+  EXPECT_EQ(nullptr, grid->GetSystemRef(2)->GetMeasureRef(0)->GetFirstChunk(CClefChunk::kType));
+  EXPECT_EQ(CLEF_TREBLE, grid->GetSystemRef(2)->GetMeasureRef(0)->GetClefForPos(0)->GetClefType());
   ASSERT_NE(nullptr, first->GetKeySignature());
   EXPECT_EQ(1, first->GetKeySignature()->GetCount());
   EXPECT_EQ(128, first->GetKeySignature()->GetKind());
@@ -417,7 +424,165 @@ TEST_P(OneXFile, ConvertsSpannersMarksAndSymbols) {
   EXPECT_FALSE(bar5->IsRepeatLastMeasure());
 }
 
+// The document's instrument list as the staves reach it: instruments made
+// with the document's next identifiers, owned and listed in order.
+class InstrumentList : public IInstrumentList {
+ public:
+  explicit InstrumentList(CScoreIdGenerator& ids) : m_Ids(ids) {}
+  ~InstrumentList() override {
+    for (CMidiInstrument* instrument : m_Instruments) delete instrument;
+  }
+  CMidiInstrument* MakeInstrument() override {
+    m_Instruments.push_back(new CMidiInstrument(m_Ids.GetNewID(), this));
+    return m_Instruments.back();
+  }
+  void AddInstrument(CMidiInstrument* instrument) override {
+    if (std::find(m_Instruments.begin(), m_Instruments.end(), instrument) != m_Instruments.end()) return;
+    instrument->SetList(this);
+    m_Instruments.push_back(instrument);
+  }
+  void DeleteInstrument(CMidiInstrument* instrument) override {
+    auto at = std::find(m_Instruments.begin(), m_Instruments.end(), instrument);
+    if (at == m_Instruments.end()) return;
+    m_Instruments.erase(at);
+    delete instrument;
+  }
+  CMidiInstrument* GetPercussionInstrument() override { return nullptr; }
+  CMidiInstrument* GetSoloInstrument() const override { return nullptr; }
+  void SetSoloInstrument(CMidiInstrument*) override {}
+  int GetNumInstruments() const override { return static_cast<int>(m_Instruments.size()); }
+  CMidiInstrument* GetInstrumentAt(int index) const override {
+    return index >= 0 && index < GetNumInstruments() ? m_Instruments[static_cast<size_t>(index)] : nullptr;
+  }
+  int GetInstrumentSet() const override { return 0; }
+  CMidi* GetMidi() const override { return nullptr; }
+  bool FindValueInForce(const CMidiInstrument*, CMidiTrack*, long, int, int, int&) const override { return false; }
+  void OpRemoveInstrument(CScoreOperator*, CMidiInstrument*) override {}
+  void OpChangeProgram(CScoreOperator*, CMidiInstrument*, int) override {}
+  void OpSetControlAtTime(CScoreOperator*, CMidiInstrument*, long, int, int) override {}
+
+ private:
+  CScoreIdGenerator& m_Ids;
+  std::vector<CMidiInstrument*> m_Instruments;
+};
+
+class DocumentWithInstruments : public TestScoreDocument {
+ public:
+  IInstrumentList* GetInstrumentList() const override { return &m_List; }
+  mutable InstrumentList m_List{m_Generator};
+};
+
+// The programs of the fixtures' staves, voice by voice.
+const unsigned char kPrograms[2][4] = {{0, 6, 19, 73}, {40, 41, 42, 127}};
+
+// Each voice of each staff plays with an instrument of its own, made from
+// the document's list, on the voice's program from the file: saved, the
+// staff records carry them byte for byte (device 0, channel 0, not locked,
+// the template's transposition, the program, no fixed volume or pan, not
+// muted, not solo).
+TEST_P(OneXFile, EachVoicePlaysANewInstrumentOfTheDocumentsList) {
+  DocumentWithInstruments doc;
+  CScore score;
+  auto loader = LoaderOver(ReadFixture(GetParam()));
+  ASSERT_TRUE(score.CreateScore(&doc, *loader));
+  CSystemManager* grid = score.GetPart(0)->GetSystemManager();
+  ASSERT_EQ(8, doc.m_List.GetNumInstruments());
+  for (int s = 0; s < 2; ++s)
+    for (int v = 0; v < 4; ++v) {
+      SCOPED_TRACE(std::to_string(s) + " " + std::to_string(v));
+      CMidiInstrument* instrument = grid->GetStaffRef(s)->GetInstrument(v);
+      EXPECT_EQ(doc.m_List.GetInstrumentAt(s * 4 + v), instrument);
+      EXPECT_EQ(kPrograms[s][v], grid->GetStaffRef(s)->GetInstrumentNumber(v));
+    }
+
+  const std::vector<char> saved = SaveScore(score);
+  const std::vector<RecordSpan> records = Records(saved);
+  int staff = 0;
+  for (const RecordSpan& r : records) {
+    if (r.type != "staf") continue;
+    ASSERT_LT(staff, 2);
+    std::string expected;
+    for (int v = 0; v < 4; ++v) {
+      expected += std::string("\0\0\0\0\0\0\0\0\0\x64", 10);
+      expected += static_cast<char>(kPrograms[staff][v]);
+      expected += std::string("\0\0\0", 3);
+    }
+    const size_t names = staff == 0 ? 3 + 10 + 3 + 4 : 3 + 9 + 3 + 4;
+    const size_t at = r.start + 10 + 4 + 4 + names + 4 + 4 + 1;
+    EXPECT_EQ(expected, std::string(saved.begin() + static_cast<long>(at),
+                                    saved.begin() + static_cast<long>(at + expected.size())))
+        << "staff " << staff;
+    ++staff;
+  }
+  EXPECT_EQ(2, staff);
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, OneXFile, ::testing::Values(264, 285, 299));
+
+// A beam begun on the upper staff that eighths of the lower staff join
+// (make_1x_files.py, cross_staff): each joining stem moves with its notes
+// to an event at its place on the upper staff, where its notes are drawn on
+// the staff below, and the lower staff's event goes; a note read after the
+// beam reference is drawn below too. The lower staff's quarter, whose place
+// on the upper staff has its voice taken, keeps its staff and joins no
+// beam. The score saves and loads again unchanged.
+TEST(OneXCrossStaffBeam, StemsOfTheStaffBelowJoinTheBeamOnItsStaff) {
+  CProgressInterface::sWorkSyncAndDontShowProgress = true;
+  MessageIds messages;
+  TestScoreDocument doc;
+  CScore score;
+  auto loader = LoaderOver(ReadFixture("cross_staff"));
+  ASSERT_TRUE(score.CreateScore(&doc, *loader));
+  CSystemManager* grid = score.GetPart(0)->GetSystemManager();
+  auto* beam = Spanner<CBeamChunkData>(grid->GetStaffRef(0));
+  ASSERT_NE(nullptr, beam);
+  EXPECT_EQ(3, beam->GetNumStems());
+
+  const std::vector<CVerticalEventChunk*> upper = Events(grid->GetSystemRef(4)->GetMeasureRef(0));
+  const std::vector<CVerticalEventChunk*> lower = Events(grid->GetSystemRef(4)->GetMeasureRef(1));
+  ASSERT_EQ(4u, upper.size());
+  ASSERT_EQ(1u, lower.size());
+  struct Expected {
+    CVerticalEventChunk* event;
+    bool beamed;
+    int noteClass;
+    std::vector<int> steps;
+  } expected[] = {{upper[0], true, NOTE_CLASS_OWN, {134}},
+                  {upper[1], true, NOTE_CLASS_BELOW, {128}},
+                  {upper[2], true, NOTE_CLASS_BELOW, {130, 132}},
+                  {upper[3], false, NOTE_CLASS_OWN, {134}},
+                  {lower[0], false, NOTE_CLASS_OWN, {128}}};
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    const Expected& e = expected[i];
+    auto* stem = dynamic_cast<CStemChunk*>(e.event->GetStem(0));
+    ASSERT_NE(nullptr, stem);
+    EXPECT_EQ(e.beamed ? beam : nullptr, stem->GetBeam());
+    std::vector<int> steps;
+    for (CNoteChunk* note : stem->GetNotes().GetList()) {
+      EXPECT_EQ(e.noteClass, note->GetStaffClass());
+      steps.push_back(note->GetStep() - 32640);
+    }
+    EXPECT_EQ(e.steps, steps);
+    EXPECT_EQ(e.noteClass == NOTE_CLASS_BELOW, e.event->GetVisitingVe(VE_REFERENCE_BELOW, false) != nullptr);
+  }
+  EXPECT_LT(upper[1]->GetLogicalPos(), upper[2]->GetLogicalPos());
+  EXPECT_LT(upper[0]->GetLogicalPos(), upper[1]->GetLogicalPos());
+
+  std::vector<char> saved = SaveScore(score);
+  TestScoreDocument doc2;
+  CScore loaded;
+  auto loader2 = LoaderOver(saved);
+  ASSERT_TRUE(loaded.CreateScore(&doc2, *loader2));
+  std::vector<char> second = SaveScore(loaded);
+  EXPECT_EQ(saved.size(), second.size());
+  TestScoreDocument doc3;
+  CScore again;
+  auto loader3 = LoaderOver(second);
+  ASSERT_TRUE(again.CreateScore(&doc3, *loader3));
+  EXPECT_EQ(second, SaveScore(again));
+  EXPECT_TRUE(messages.m_ids.empty());
+}
 
 // The place of the first occurrence of a byte pattern.
 size_t Find(const std::vector<char>& bytes, const std::string& pattern) {
@@ -428,7 +593,8 @@ size_t Find(const std::vector<char>& bytes, const std::string& pattern) {
 // Damaged files: cut short anywhere, a page without resolution, a staff
 // without height, barlines out of order, an opening wider than its bar, a
 // staff beyond its page. Each fails with message 162 and
-// leaves the score without parts and its title as it was.
+// leaves the score without parts, its title and the document's instruments
+// as they were.
 TEST(OneXDamagedFile, FailsWithMessage162AndChangesNothing) {
   CProgressInterface::sWorkSyncAndDontShowProgress = true;
   for (int version : {264, 285, 299}) {
@@ -480,7 +646,7 @@ TEST(OneXDamagedFile, FailsWithMessage162AndChangesNothing) {
     for (const auto& [name, data] : cases) {
       SCOPED_TRACE(std::to_string(version) + " " + name);
       MessageIds messages;
-      TestScoreDocument doc;
+      DocumentWithInstruments doc;
       CScore score;
       score.SetTitleDirect(CString("Before"));
       auto loader = LoaderOver(data);
@@ -488,6 +654,7 @@ TEST(OneXDamagedFile, FailsWithMessage162AndChangesNothing) {
       EXPECT_EQ(std::vector<unsigned int>{IDS_QVF_LOAD_FAILED}, messages.m_ids);
       EXPECT_EQ(0, score.GetNumOfParts());
       EXPECT_STREQ("Before", score.GetTitle().GetString());
+      EXPECT_EQ(0, doc.m_List.GetNumInstruments());
     }
   }
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the small score files of the 1.x generation (versions below 512)
-that the score tests and the fuzz seeds use: one_x_264.qvf, one_x_285.qvf
-and one_x_299.qvf, byte for byte from the layout the importer reads.
+that the score tests and the fuzz seeds use: one_x_264.qvf, one_x_285.qvf,
+one_x_299.qvf and one_x_cross_staff.qvf, byte for byte from the layout the importer reads.
 
 Each file holds one part of two staves, three pages of one line each,
 every line two bars.  The first line opens with a treble clef on staff 1, a bass clef
@@ -16,7 +16,9 @@ generator seeded with the version, so that each file differs; the first
 note is always the G on the second line (staff step 134).
 
 The third line carries the symbols, spanners and marks of the generation,
-each in the layout of the file's version (see symbols_staff).
+each in the layout of the file's version (see symbols_staff).  A fourth
+file, one_x_cross_staff.qvf (version 299), carries in its third line a
+beam whose stems lie on both staves instead (see cross_staff).
 
 Run from anywhere: python3 make_1x_files.py [output folder]
 """
@@ -49,10 +51,15 @@ def string(text):
     return u16(len(data)) + data
 
 
+# The MIDI programs of the voices of each staff.
+PROGRAMS = ((0, 6, 19, 73), (40, 41, 42, 127))
+
+
 class Writer:
-    def __init__(self, version, seed):
+    def __init__(self, version, seed, cross=False):
         self.v = version
         self.rng = random.Random(seed)
+        self.cross = cross
 
     # An element record: header and contents.
     def record(self, code, rect=(0, 0, 0, 0), body=b"", anchor=0, flags=0, slots=1):
@@ -204,6 +211,34 @@ class Writer:
     def tempo_word(self, code):
         return u8(code) + u8(0) + (u32(0) if self.v > 289 else b"")
 
+    def cross_staff(self, staff):
+        """The third line of the cross-staff file: a beam begun on an eighth
+        of the upper staff (x 200) that eighths of the lower staff join at
+        x 300 (one note) and x 400 (two notes, the second after the beam
+        reference); the lower staff's quarter at x 750 names the beam too,
+        but the upper staff's event there has its voice taken."""
+        R = self.record
+        recs = [R("sbeg")]
+        if staff == 0:
+            recs.append(R("barl", (0, 0, 2, 40), self.barline(0)))
+            recs += self.event(200, 5, 0, 134)
+            recs.append(R("beam", (200, -30, 403, -20), self.beam(21, 200, 403)))
+            recs += self.event(750, 4, 0, 134)
+            recs.append(R("barl", (1000, 0, 1002, 40), self.barline(0)))
+            recs += self.event(1200, 3, 1, 136)
+            return recs
+        recs += self.event(300, 5, 0, 128, top=-60)
+        recs.append(R("bea~", body=self.beam(21, 0, 0)[:4]))
+        recs += self.event(400, 5, 0, 130, top=-60)
+        recs.append(R("bea~", body=self.beam(21, 0, 0)[:4]))
+        recs.append(R("not~", body=self.note(132)))
+        recs += self.event(750, 4, 0, 128, top=-60)
+        recs.append(R("bea~", body=self.beam(21, 0, 0)[:4]))
+        recs.append(R("barl", (1000, 0, 1002, 40), self.barline(0)))
+        recs.append(R("vrte", (1500, 0, 1520, 40), self.vertical()))
+        recs.append(R("stem", (1500, 10, 1520, 20), self.stem(2, 0, False, 0, rest=True)))
+        return recs
+
     def symbols_staff(self, staff):
         """The records of the third line: beams, a triplet, a slur, a
         hairpin, marks, a chord symbol, jumps and an arpeggio in its first
@@ -299,7 +334,7 @@ class Writer:
         block, text_ref, lyric_ref = self.text_block(staff == 0 and first_line)
         recs.append(self.record("sbeg", (0, 0, 0, 0)))
         if line_index == 2:
-            recs = self.symbols_staff(staff)
+            recs = self.cross_staff(staff) if self.cross else self.symbols_staff(staff)
         elif first_line:
             clef = 1 if staff == 0 else 2
             recs.append(self.record("clef", (10, -10, 60, 50), u8(clef) + u8(0)))
@@ -320,8 +355,11 @@ class Writer:
             recs.append(self.record("tieb", (1200, 40, 2100, 50), self.tie(8, 45)))
         elif staff == 0:
             # A later line opens with a barline record: the previous line's
-            # closing barline becomes its opening one.
+            # closing barline becomes its opening one. The second line names
+            # its treble clef again.
             recs.append(self.record("barl", (0, 0, 2, 40), self.barline(0)))
+            if line_index == 1:
+                recs.append(self.record("clef", (10, -10, 60, 50), u8(1) + u8(0)))
             recs += self.event(300, 3, 1, 136)
             recs.append(self.record("tie-", (0, 40, 300, 50), self.tie(8, 45)))
             recs.append(self.record("barl", (1000, 0, 1002, 40), self.barline(134 if line_index == 1 else 0)))
@@ -365,7 +403,7 @@ class Writer:
         out = b"\0" * 4 + b"\0" * 22 + self.old_system_block() + b"\0" * 4
         out += u16(2)
         for staff in range(2):
-            out += b"\0" * 3 + u8(0) + u8(40 if staff else 0) + u8(0) + u8(0)
+            out += b"\0" * 3 + bytes(PROGRAMS[staff])
             if v < 273:
                 out += b"\0" * 4
             out += u16(0) + u16(0)
@@ -425,6 +463,8 @@ def main():
     for version in (264, 285, 299):
         with open(os.path.join(folder, "one_x_%d.qvf" % version), "wb") as f:
             f.write(Writer(version, seed=version).file())
+    with open(os.path.join(folder, "one_x_cross_staff.qvf"), "wb") as f:
+        f.write(Writer(299, seed=299, cross=True).file())
 
 
 if __name__ == "__main__":
