@@ -3,6 +3,7 @@
 #include "score-model/atoms/COpLongChunkEndDel.h"
 #include "score-model/elements/CLongChunkData.h"
 #include "score-model/elements/CLongChunkEnd.h"
+#include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CStaff.h"
@@ -53,5 +54,21 @@ bool COpLongChunkEndCreate::DoIt(CLongChunkData* data, CMeasure* measure, unsign
   end->SetLogicalPos(pos);
   end->InsertSelfToMeasure(measure);
   data->SetEnd(end);
+  // A start placed at the very position of an event begins with that event:
+  // it goes before the events standing there (a new chunk would go behind
+  // them, and the spanner would then begin with the next event), after the
+  // other markers of that position.
+  if (end->IsLeftEnd()) {
+    int place = 0;
+    for (const CMeasureChunk* each : measure->GetChunks()) {
+      if (each == end || each->GetLogicalPos() > pos) break;
+      if (each->GetLogicalPos() < pos) continue;
+      if (each->GetType() == CVerticalEventChunk::kType) {
+        measure->MoveToPlaceAmongEquals(end, place);
+        break;
+      }
+      ++place;
+    }
+  }
   return true;
 }

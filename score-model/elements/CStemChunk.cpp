@@ -28,6 +28,9 @@ namespace {
 const unsigned short kLastVersionWithoutSforzando = 512;
 const unsigned short kLastVersionWithoutOrnamentAccidentals = 516;
 const unsigned short kLastVersionWithoutHalfBeam = 518;
+// The middle line of every staff, and the step within a note's pitch value.
+const int kMiddleLineStep = 0x8004;
+const int kStepOfPitch = 0xFFFF;
 // The longest a stem can be: the whole reach of the vertical positions.
 const int kLongestHeight = PITCHEX_REFERENCE_MASK | PITCHEX_STEP_MASK | PITCHEX_FRACTION_MASK;
 
@@ -409,7 +412,16 @@ CDurationChunk* CStemChunk::GetProperlyTiedStem(int side) {
 int CStemChunk::GetHeight() const {
   if (GetDuration() < QVF_HALF) return 0;
   if (GetBeam() != nullptr && m_nBeamedHeight != STEM_BEAM_UNSET) return m_nBeamedHeight;
-  return m_nHeight;
+  // A stem pointing into the staff from notes far outside it reaches the
+  // middle line, as an engraver draws it; the stored length is kept.
+  if (m_nHeight == 0 || m_Notes.GetList().empty() || IsGraceNote() || !IsNotVisiting()) return m_nHeight;
+  const int middle = kMiddleLineStep * 256;
+  if (m_nHeight < 0) {
+    const int from = (GetMinNotePitch() & kStepOfPitch) * 256;
+    return from + m_nHeight > middle ? middle - from : m_nHeight;
+  }
+  const int from = (GetMaxNotePitch() & kStepOfPitch) * 256;
+  return from + m_nHeight < middle ? middle - from : m_nHeight;
 }
 
 int CStemChunk::GetNormHeight() const { return GetDuration() < QVF_HALF ? 0 : m_nHeight; }

@@ -11,6 +11,7 @@
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
+#include "score-model/structure/StemDirection.h"
 
 namespace {
 
@@ -93,6 +94,9 @@ void CMeasure::AutoBeamGroupOfStemsPhase2(CScoreOperator* op, std::list<CDuratio
   CBeamChunkData* beam = CBeamChunkData::CreateBeam(op, m_pStaff);
   if (beam == nullptr) return;
   for (CDurationChunk* stem : stems) beam->Associate(op, stem);
+  // In a measure of one voice the group's notes decide where its stems
+  // point; voices sharing a measure keep their own sides.
+  if (stemdir::HoldsOneVoice(this)) stemdir::DirectTogether(op, beam->GetStems());
   beam->GetPitchesFromStems(op);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "score-model/elements/CArpeggioChunk.h"
+#include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CDurationChunk.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
@@ -23,6 +24,7 @@
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
+#include "score-model/structure/StemDirection.h"
 #include "score-model/structure/IMidiTwinMeasure.h"
 #include "score-model/atoms/CEditAction.h"
 
@@ -385,6 +387,26 @@ CVerticalEventChunk* CMeasure::NextEvent(const CVerticalEventChunk* after) const
 }
 
 void CMeasure::AutoStemDirs(CScoreOperator* op) {
+  // A measure of one voice: each stem points as its notes call for, and the
+  // stems of a beam as the beam's notes together do (the beam is placed on
+  // them again). Voices sharing a measure keep the sides of their voices.
+  if (stemdir::HoldsOneVoice(this)) {
+    for (CMeasureChunk* chunk : CopyOf(m_Chunks)) {
+      CVerticalEventChunk* ve = AsVE(chunk);
+      if (ve == nullptr || ve->IsGrace()) continue;
+      for (int voice = 0; voice < VE_VOICE_COUNT; ++voice) {
+        CDurationChunk* stem = ve->GetStem(voice);
+        if (stem == nullptr || stem->GetType() != CDurationChunk::kStemType) continue;
+        CBeamChunkData* beam = stem->GetBeam();
+        if (beam == nullptr) {
+          stemdir::DirectTogether(op, {stem});
+        } else if (beam->IsFirstStem(stem) && !beam->IsGrace()) {
+          if (stemdir::DirectTogether(op, beam->GetStems())) beam->GetPitchesFromStems(op);
+        }
+      }
+    }
+    return;
+  }
   for (CMeasureChunk* chunk : CopyOf(m_Chunks))
     if (CVerticalEventChunk* ve = AsVE(chunk))
       for (int voice : {1, 3})

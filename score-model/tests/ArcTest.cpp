@@ -236,6 +236,36 @@ TEST_F(Arcs, ASlurCollectsTheStemsOfItsVoice) {
   EXPECT_TRUE(slur->IsFirst(e1));
 }
 
+// A slur made from an event to an event, its markers at their very
+// positions (as importers and the writing of whole pieces place them),
+// spans both: the start stands before the event of its position even when
+// that event is the measure's first, at position 0; the end stands after
+// the event of its own position.
+TEST_F(Arcs, ASlurStartingAtAnEventsOwnPositionBeginsWithThatEvent) {
+  for (int first : {0, 6000}) {
+    SCOPED_TRACE(first);
+    NotationBench bench;
+    CStemChunk* a = bench.Chord(0, first, QVF_QUARTER, {0x8002});
+    CStemChunk* b = bench.Chord(0, 12000, QVF_QUARTER, {0x8003});
+    CStemChunk* c = bench.Chord(0, 20000, QVF_QUARTER, {0x8004});
+    bench.Chord(0, 28000, QVF_QUARTER, {0x8005});
+    CSlurChunkData* slur = nullptr;
+    bench.bench.Do([&](CScoreOperator& op) {
+      slur = CSlurChunkData::Create(&op, bench.Measure(0), first, bench.Measure(0), 20000);
+    });
+    ASSERT_NE(slur, nullptr);
+    slur->ReassociateStems();
+    EXPECT_EQ(slur->GetStems(), (std::list<CStemChunk*>{a, b, c}));
+    // Undone and done again, the start keeps its place before the event.
+    ASSERT_TRUE(bench.bench.m_Undo.Undo());
+    ASSERT_TRUE(bench.bench.m_Undo.Redo());
+    auto* again = dynamic_cast<CSlurChunkData*>(bench.Staff()->GetLongChunks().back());
+    ASSERT_NE(again, nullptr);
+    again->ReassociateStems();
+    EXPECT_EQ(again->GetStems(), (std::list<CStemChunk*>{a, b, c}));
+  }
+}
+
 TEST_F(Arcs, SlurAndTieEditsUndoByteForByte) {
   CStemChunk* a = n.Chord(0, 4000, QVF_QUARTER, {0x8002});
   CStemChunk* b = n.Chord(0, 9000, QVF_QUARTER, {0x8002});

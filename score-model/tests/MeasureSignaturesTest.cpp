@@ -401,4 +401,108 @@ TEST_F(AutoBeams, AMeasureIsBeamedLikeAnother) {
   EXPECT_EQ((std::vector<int>{2, 2, 2, 2}), NewBeamSizes());
 }
 
+// Stem directions in a measure of one voice: a stem points away from the
+// note of its chord furthest from the middle line (up when that note is on
+// the line or below it, or the chord's ends are as far from it); each case
+// starts pointing the other way. Voices sharing a measure keep their sides:
+// the second voice is turned down whatever its notes, the first stays up.
+TEST(StemDirections, AStemPointsAwayFromTheNoteOfItsChordFurthestFromTheMiddleLine) {
+  struct Case {
+    std::vector<int> steps;
+    bool down;
+  } cases[] = {
+      {{0x8005}, true},          {{0x8004}, false},         {{0x8003}, false},
+      {{0x800c}, true},          {{0x7ffc}, false},         {{0x8002, 0x8007}, true},
+      {{0x8000, 0x8006}, false}, {{0x8001, 0x8007}, false},
+  };
+  NotationBench n;
+  std::vector<CStemChunk*> stems;
+  int pos = 500;
+  for (const Case& c : cases) {
+    CStemChunk* stem = n.AddStem(n.AddEvent(0, pos), QVF_QUARTER, {});
+    for (int step : c.steps) n.AddNote(stem, step);
+    if (!c.down) stem->SetHeightDirect(-stem->GetNormHeight());
+    stems.push_back(stem);
+    pos += 4000;
+  }
+  CVerticalEventChunk* shared = n.AddEvent(1, 500);
+  CStemChunk* upper = n.AddStem(shared, QVF_QUARTER, {0x8009});
+  CStemChunk* lower = n.AddStem(shared, QVF_QUARTER, {0x8001});
+  ASSERT_EQ(lower->GetVoice(), 1);
+  n.Measure(0)->SetupTimePositions(false);
+  n.Measure(1)->SetupTimePositions(false);
+  n.bench.ExpectRoundTrip("directions", [&](CScoreOperator& op) {
+    n.Measure(0)->AutoStemDirs(&op);
+    n.Measure(1)->AutoStemDirs(&op);
+  });
+  for (size_t i = 0; i < stems.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(stems[i]->IsInverted(), cases[i].down);
+    // The stem's free end lies on its side of the notes.
+    const int end = stems[i]->GetEndPitchExNormal() & 0xFFFFFF;
+    if (cases[i].down)
+      EXPECT_LT(end, (stems[i]->GetMinNotePitch() & 0xFFFF) * 256);
+    else
+      EXPECT_GT(end, (stems[i]->GetMaxNotePitch() & 0xFFFF) * 256);
+  }
+  EXPECT_FALSE(upper->IsInverted());
+  EXPECT_TRUE(lower->IsInverted());
+}
+
+// The stems of a new beam in a measure of one voice all point as the mean
+// of the beam's notes calls for, whatever its first note alone would ask,
+// and the beam stands on their side, clear of every note; a beam turned the
+// other way by hand comes back when the directions are set again.
+TEST_F(AutoBeams, ABeamsStemsPointAsTheMeanOfItsNotesCallsFor) {
+  struct Case {
+    std::vector<int> steps;
+    bool down;
+  } cases[] = {
+      {{0x8003, 0x8006, 0x8007, 0x8008}, true},   // the first alone would go up
+      {{0x8005, 0x8001, 0x8002, 0x8003}, false},  // the first alone would go down
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.down ? "down" : "up");
+    NotationBench bench;
+    CSystem* bar = bench.bench.Grid()->GetSystemRef(0);
+    bench.bench.Do([&](CScoreOperator& op) { bar->SetTimeSignature(&op, 2, 2); });
+    std::vector<CStemChunk*> stems;
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      CStemChunk* stem = bench.AddStem(bench.AddEvent(0, 500 + static_cast<int>(i) * 8000), QVF_EIGHTH, {});
+      bench.AddNote(stem, c.steps[i]);
+      stems.push_back(stem);
+    }
+    bench.Measure(0)->SetupTimePositions(false);
+    bench.bench.Do([&](CScoreOperator& op) {
+      bench.Measure(0)->AutoStemDirs(&op);
+      bench.Measure(0)->AutoBeamStems(&op);
+    });
+    CBeamChunkData* beam = stems.front()->GetBeam();
+    ASSERT_NE(beam, nullptr);
+    ASSERT_EQ(beam->GetNumStems(), 4);
+    auto expectSide = [&](const char* when) {
+      SCOPED_TRACE(when);
+      EXPECT_EQ(beam->IsInverted(), c.down);
+      for (CStemChunk* stem : stems) {
+        EXPECT_EQ(stem->IsInverted(), c.down);
+        const int note = (c.down ? stem->GetMinNotePitch() : stem->GetMaxNotePitch()) & 0xFFFF;
+        for (int end : {beam->GetLeftPitchEx(), beam->GetRightPitchEx()}) {
+          if (c.down)
+            EXPECT_LT(end & 0xFFFFFF, note * 256);
+          else
+            EXPECT_GT(end & 0xFFFFFF, note * 256);
+        }
+      }
+    };
+    expectSide("beamed");
+    bench.bench.Do([&](CScoreOperator& op) {
+      beam->Flip(&op);
+      for (CStemChunk* stem : stems)
+        if (c.down && stem->GetNormHeight() < 0) stem->SetHeight(&op, -stem->GetNormHeight());
+    });
+    bench.bench.Do([&](CScoreOperator& op) { bench.Measure(0)->AutoStemDirs(&op); });
+    expectSide("set again");
+  }
+}
+
 }  // namespace

@@ -119,6 +119,48 @@ TEST_F(StemNote, ABeamImposesItsLengthOnlyOnceItHasSetOne) {
   EXPECT_EQ(stem->GetHeight(), 1792);
 }
 
+// A stem pointing into the staff from notes far outside it reaches the
+// middle line; one that gets there at its own length, one pointing away
+// from the staff, a grace note's and a beamed one keep their length, and
+// the stored length never changes.
+TEST_F(StemNote, AStemFromNotesFarOutsideTheStaffReachesTheMiddleLine) {
+  const int middle = OwnPitch(0x8004) * 256;
+  struct Case {
+    std::vector<int> steps;
+    bool down;
+    int end;  // the free end's pitchEx; 0: the stored length from the chord
+  } const cases[] = {
+      {{0x800c}, true, middle},           {{0x800e, 0x8010}, true, middle}, {{0x7ffc}, false, middle},
+      {{0x8009}, true, 0},                {{0x7fff}, false, 0},             {{0x8003}, false, 0},
+      {{0x800c}, false, 0},               {{0x7ffa}, true, 0},
+  };
+  int pos = 500;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.steps.front()) + (c.down ? " down" : " up"));
+    CStemChunk* stem = n.AddStem(n.AddEvent(0, pos), QVF_QUARTER, {});
+    pos += 3000;
+    for (int step : c.steps) n.AddNote(stem, step);
+    if (c.down) stem->SetHeightDirect(-1792);
+    const int from = (c.down ? stem->GetMinNotePitch() : stem->GetMaxNotePitch()) * 256;
+    EXPECT_EQ(from + stem->GetHeight(), c.end != 0 ? c.end : from + (c.down ? -1792 : 1792));
+    EXPECT_EQ(c.down ? stem->GetDownEnd(false) : stem->GetUpEnd(false), from + stem->GetHeight());
+    EXPECT_EQ(stem->GetNormHeight(), c.down ? -1792 : 1792);
+    EXPECT_EQ(stem->IsInverted(), c.down);
+  }
+  // Grace notes keep their short stems; a beam sets its own length.
+  CVerticalEventChunk* grace = n.AddEvent(1, 500);
+  grace->SetGraceDirect(true);
+  CStemChunk* small = n.AddStem(grace, QVF_EIGHTH, {0x800c});
+  small->SetHeightDirect(-896);
+  EXPECT_EQ(small->GetHeight(), -896);
+  CStemChunk* beamed = n.Chord(1, 8000, QVF_EIGHTH, {0x800c});
+  beamed->SetHeightDirect(-1792);
+  CBeamChunkData* beam = CBeamChunkData::CreateBeam(nullptr, n.Staff());
+  beam->AssociateDirect(beamed);
+  beamed->SetBeamPos(OwnPitch(0x8007) * 256);
+  EXPECT_EQ(beamed->GetHeight(), OwnPitch(0x8007) * 256 - OwnPitch(0x800c) * 256);
+}
+
 TEST_F(StemNote, NotesSortByPitchAndEqualOnesKeepTheirOrder) {
   CStemChunk* stem = n.Chord(0, 0, QVF_QUARTER, {});
   auto add = [&](int pitch) {

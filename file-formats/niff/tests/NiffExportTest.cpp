@@ -369,7 +369,9 @@ TEST(NiffExport, TieAcrossALineBreakAndATriplet) {
   tie->CheckMeasures();
   std::vector<CVerticalEventChunk*> events = Events(score);
   CMeasure* first = score.GetPart(0)->GetSystemManager()->GetSystemRef(0)->GetMeasureRef(0);
-  ASSERT_NE(CTupletChunkData::Create(nullptr, first, events[0]->GetLogicalPos(), first, events[3]->GetLogicalPos()),
+  // A triplet over the bar's second to fourth notes: its start stands at the
+  // second note's own position and so begins with it.
+  ASSERT_NE(CTupletChunkData::Create(nullptr, first, events[1]->GetLogicalPos(), first, events[3]->GetLogicalPos()),
             nullptr);
   score.RearrangePages(nullptr);
 

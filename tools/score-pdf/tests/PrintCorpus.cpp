@@ -18,6 +18,7 @@
 #include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CGuitarChordChunk.h"
 #include "score-model/elements/CSlurChunkData.h"
+#include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
@@ -221,18 +222,32 @@ class Writer {
     if (from == nullptr || to == nullptr) return;
     Of(from).slurStart = true;
     Of(to).slurEnd = true;
-    CSlurChunkData::Create(&m_Operator, Measure(bar, staff), from->GetLogicalPos(), Measure(bar, staff),
-                           to->GetLogicalPos());
+    m_Slurs.push_back(CSlurChunkData::Create(&m_Operator, Measure(bar, staff), from->GetLogicalPos(),
+                                             Measure(bar, staff), to->GetLogicalPos()));
   }
 
-  // Beams every bar, spaces every bar and saves. The editor spaces bars
+  // Points the stems and beams every bar as the automatic commands do, places
+  // the slurs, spaces every bar and saves. The editor spaces bars
   // whose symbols it has laid out and measured (accidental columns, lyric
   // widths): so does the writer, through a calculation pass of the drawing
   // context.
   void Save(const std::string& path) {
     for (int i = 0; i < m_pGrid->GetNumOfSystems(); ++i) {
       CSystem* bar = m_pGrid->GetSystemRef(static_cast<unsigned long>(i));
-      for (int s = 0; s < bar->GetNumOfMeasures(); ++s) bar->GetMeasureRef(static_cast<unsigned long>(s))->AutoBeamStems(&m_Operator);
+      for (int s = 0; s < bar->GetNumOfMeasures(); ++s) {
+        CMeasure* measure = bar->GetMeasureRef(static_cast<unsigned long>(s));
+        measure->AutoStemDirs(&m_Operator);
+        measure->AutoBeamStems(&m_Operator);
+      }
+    }
+    // A slur goes where an editor puts it: on the heads' side when every
+    // stem under it points up, above the notes otherwise.
+    for (CSlurChunkData* slur : m_Slurs) {
+      if (slur == nullptr) continue;
+      slur->ReassociateStems();
+      bool up = !slur->GetStems().empty();
+      for (const CStemChunk* stem : slur->GetStems()) up = up && !stem->IsInverted();
+      slur->GetPositionFromStems(&m_Operator, up);
     }
     m_Score.RearrangePages(nullptr);
     CScoreDC dc(&m_Score.GetTextStyles());
@@ -322,6 +337,7 @@ class Writer {
   std::vector<ClefType> m_Clefs;
   std::vector<std::vector<std::map<double, Written>>> m_Written;  // staff, bar, beat
   std::map<CVerticalEventChunk*, Place> m_Events;
+  std::vector<CSlurChunkData*> m_Slurs;
 };
 
 // 16 bars for piano: a singing line with lyrics, dynamics and a slur over a
