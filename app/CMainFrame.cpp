@@ -149,7 +149,7 @@ void CMainFrame::OnResetTools() {
 
 void CMainFrame::OnResetToolsPalettes() { OnResetTools(); }
 
-void CMainFrame::OnInstrumentSettings() { CInstrumentSettingsDialog::Run(CMidiInstrumentManager::GetInstance()); }
+void CMainFrame::OnInstrumentSettings() { CMidiInstrumentManager::GetInstance()->OnInstrumentSettings(); }
 
 void CMainFrame::ShowOpacityToolbox() {
   if (m_opacityToolBox.GetSafeHwnd() == nullptr && !m_opacityToolBox.CreateToolBox(this)) return;

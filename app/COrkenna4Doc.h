@@ -85,6 +85,14 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   // switches to it, or closes when it shows it already.
   void OnMidiConsole();
   void OnUpdateMidiConsole(CCmdUI* pCmdUI);
+  // The recording options, each toggled and ticked while on: the external
+  // MIDI clock (22450), synchro start (22451) and the metronome (22453).
+  void OnMidiExternalTimer();
+  void OnUpdateMidiExternalTimer(CCmdUI* pCmdUI);
+  void OnMidiSynchroStart();
+  void OnUpdateMidiSynchroStart(CCmdUI* pCmdUI);
+  void OnMidiMetronome();
+  void OnUpdateMidiMetronome(CCmdUI* pCmdUI);
   // Playback hints reach every view of the document.
   void UpdatePlaybackViews(long hintCode, CObject* hint) override;
 

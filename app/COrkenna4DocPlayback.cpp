@@ -1,8 +1,8 @@
 // The score document as the target of the transport commands: play, pause,
 // stop, rewind and the play/stop toggle reach the document's MIDI model,
 // which hands its play state to the playback target. The play-range
-// window sets the bars that play. Recording, the MIDI console and the MIDI
-// windows are not among these commands yet.
+// window sets the bars that play; the recording options are toggled here.
+// Arming and running a recording take are not among these commands yet.
 #include "app/COrkenna4Doc.h"
 #include "framework/windows/CCmdTarget.h"
 #include "framework/windows/CCmdUI.h"
@@ -11,6 +11,7 @@
 #include "playback/CMacMIDIMgr.h"
 #include "playback/state/CMidiInstrumentManager.h"
 #include "playback/state/CMidiPlayback.h"
+#include "playback/state/CMidiRecState.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ enum : UINT {
   kCmdMidiPianoRoll = 33131,
   kCmdNewMidiView = 22411,
   kCmdConvertMidiToScore = 32890,
+  kCmdExternalTimer = 22450,
+  kCmdSynchroStart = 22451,
+  kCmdMetronome = 22453,
 };
 // The edit mark moved (rewind clears it).
 const long kHintEditMark = 12;
@@ -51,6 +55,12 @@ BEGIN_MESSAGE_MAP(COrkenna4Doc, CDocument)
   ON_UPDATE_COMMAND_UI(kCmdPlayRange, OnUpdateMidiFunctions)
   ON_COMMAND(kCmdConvertMidiToScore, OnConvertMidiToQvf)
   ON_UPDATE_COMMAND_UI(kCmdConvertMidiToScore, OnUpdateConvertMidiToQvf)
+  ON_COMMAND(kCmdExternalTimer, OnMidiExternalTimer)
+  ON_UPDATE_COMMAND_UI(kCmdExternalTimer, OnUpdateMidiExternalTimer)
+  ON_COMMAND(kCmdSynchroStart, OnMidiSynchroStart)
+  ON_UPDATE_COMMAND_UI(kCmdSynchroStart, OnUpdateMidiSynchroStart)
+  ON_COMMAND(kCmdMetronome, OnMidiMetronome)
+  ON_UPDATE_COMMAND_UI(kCmdMetronome, OnUpdateMidiMetronome)
 END_MESSAGE_MAP()
 
 bool COrkenna4Doc::CanPlay() const {
@@ -110,5 +120,17 @@ void COrkenna4Doc::OnUpdateMidiConsole(CCmdUI* pCmdUI) {
   pCmdUI->SetCheck(CMidiConsole::m_pInstance != nullptr && m_pMidi != nullptr &&
                    CMidiConsole::m_pInstance->GetMidi() == m_pMidi);
 }
+
+void COrkenna4Doc::OnMidiExternalTimer() { CMidiRecState::SetExternalTimer(!CMidiRecState::IsExternalTimer()); }
+
+void COrkenna4Doc::OnUpdateMidiExternalTimer(CCmdUI* pCmdUI) { pCmdUI->SetCheck(CMidiRecState::IsExternalTimer()); }
+
+void COrkenna4Doc::OnMidiSynchroStart() { CMidiRecState::SetSynchroStart(!CMidiRecState::IsSynchroStart()); }
+
+void COrkenna4Doc::OnUpdateMidiSynchroStart(CCmdUI* pCmdUI) { pCmdUI->SetCheck(CMidiRecState::IsSynchroStart()); }
+
+void COrkenna4Doc::OnMidiMetronome() { CMidiRecState::SetMetronome(!CMidiRecState::IsMetronome()); }
+
+void COrkenna4Doc::OnUpdateMidiMetronome(CCmdUI* pCmdUI) { pCmdUI->SetCheck(CMidiRecState::IsMetronome()); }
 
 void COrkenna4Doc::UpdatePlaybackViews(long hintCode, CObject* hint) { UpdateAllViews(nullptr, hintCode, hint); }
