@@ -410,7 +410,10 @@ void CMidiState::ShuttleTo(long t) {
 void CMidiState::JumpToPlayTime(long t) {
   if (m_pMidi == nullptr) return;
   t = std::max(t, 0L);
-  const bool restart = IsStarted();
+  const bool recordMode = m_bRecordMode;
+  // A step-time take only moves its position; the engine goes on.
+  const bool step = IsRecording() && m_pRecState != nullptr && m_pRecState->GetType() == RECORDING_STEP_TIME;
+  const bool restart = IsStarted() && !step;
   const long tempo = m_Tempo.GetTempo();
   const bool overridden = m_bTempoOverride;
   CMidiPlayback* window = Window();
@@ -423,7 +426,10 @@ void CMidiState::JumpToPlayTime(long t) {
   if (restart) {
     if (overridden) m_Tempo.SetTempo(tempo);
     m_bTempoOverride = overridden;
-    window->Start();
+    if (recordMode && m_pRecState != nullptr)
+      window->StartRec(m_pRecState->GetType());
+    else
+      window->Start();
   }
 }
 

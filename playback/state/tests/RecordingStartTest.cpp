@@ -164,6 +164,31 @@ TEST_F(RecordingStartTest, ATakeNeedsAnInputPortExceptWithTheDrumKit) {
   }
 }
 
+TEST_F(RecordingStartTest, AJumpDuringATakeRecordsOnAndAStepTakeOnlyMoves) {
+  playback->RegisterPlaybackListener(reinterpret_cast<HWND>(intptr_t(0x2000)));
+  struct Case {
+    RecordingType type;
+    bool restarted;  // the engine stopped and the take started again
+  } cases[] = {{RECORDING_REAL_TIME, true}, {RECORDING_STEP_TIME, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    CMidiState* state = Arm();
+    model->midi.StartRecording(c.type);
+    ASSERT_TRUE(playback->IsRecording());
+    Deliver();
+    told.clear();
+    state->JumpToPlayTime(960);
+    EXPECT_TRUE(playback->IsRecording());
+    EXPECT_TRUE(state->IsRecordMode());
+    EXPECT_EQ(state->GetRecState()->GetType(), c.type);
+    Deliver();
+    int stops = 0;
+    for (const Posted& p : told) stops += p.message == WM_PLAYBACK_STOPPED;
+    EXPECT_EQ(stops, c.restarted ? 1 : 0);
+    playback->Stop();
+  }
+}
+
 TEST_F(RecordingStartTest, AStopFromTheInputPortEndsTheTake) {
   playback->RegisterPlaybackListener(reinterpret_cast<HWND>(intptr_t(0x2000)));
   Arm();
