@@ -11,6 +11,7 @@
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTempo.h"
 #include "midi/model/CMidiTrackEvent.h"
+#include "playback/CMacMIDIMgr.h"
 #include "playback/CMidiTimerDll.h"
 #include "playback/IMidiTimerHost.h"
 #include "playback/state/CMidiPlayState.h"
@@ -76,6 +77,8 @@ bool CMidiPlayback::LoadDLL(HWND hWnd) {
 }
 
 void CMidiPlayback::UnloadDll() { CMidiTimerDll::UnloadDLL(nullptr); }
+
+bool CMidiPlayback::IsDLLLoaded() { return CMacMIDIMgr::sm_manager != nullptr; }
 
 IMidiState* CMidiPlayback::CreateState(CMidi* midi) { return new CMidiState(midi); }
 

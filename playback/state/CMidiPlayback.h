@@ -43,6 +43,8 @@ class CMidiPlayback : public IMidiPlayback {
   // Loads the engine with hWnd as its message target.
   bool LoadDLL(HWND hWnd);
   void UnloadDll();
+  // The engine's MIDI manager exists.
+  static bool IsDLLLoaded();
   // The window the engine posts to: set by LoadDLL, or given here when the
   // engine was loaded for that window already.
   HWND GetMessageTarget() const { return m_hTarget; }
