@@ -28,6 +28,8 @@ enum : UINT {
   kCmdExternalTimer = 22450,
   kCmdSynchroStart = 22451,
   kCmdMetronome = 22453,
+  kCmdSwingPlayback = 32794,
+  kCmdRandomizer = 32800,
 };
 // The edit mark moved (rewind clears it).
 const long kHintEditMark = 12;
@@ -61,6 +63,10 @@ BEGIN_MESSAGE_MAP(COrkenna4Doc, CDocument)
   ON_UPDATE_COMMAND_UI(kCmdSynchroStart, OnUpdateMidiSynchroStart)
   ON_COMMAND(kCmdMetronome, OnMidiMetronome)
   ON_UPDATE_COMMAND_UI(kCmdMetronome, OnUpdateMidiMetronome)
+  ON_COMMAND(kCmdSwingPlayback, OnOptionsSwingPlayback)
+  ON_UPDATE_COMMAND_UI(kCmdSwingPlayback, OnUpdateOptionsSwingPlayback)
+  ON_COMMAND(kCmdRandomizer, OnRandomizer)
+  ON_UPDATE_COMMAND_UI(kCmdRandomizer, OnUpdateRandomizer)
 END_MESSAGE_MAP()
 
 bool COrkenna4Doc::CanPlay() const {
@@ -74,6 +80,10 @@ bool COrkenna4Doc::CanRecord() const {
   CMidiInstrumentManager* manager = CMidiInstrumentManager::GetInstanceIfAny();
   return CMidiPlayback::GetInstance(false) != nullptr && CMacMIDIMgr::sm_manager != nullptr && manager != nullptr &&
          manager->GetDefaultInputDevice() >= 0;
+}
+
+bool COrkenna4Doc::CanRecordVDK() const {
+  return CMidiPlayback::GetInstance(false) != nullptr && CMidiPlayback::IsDLLLoaded();
 }
 
 void COrkenna4Doc::OnPlay() {
@@ -132,5 +142,32 @@ void COrkenna4Doc::OnUpdateMidiSynchroStart(CCmdUI* pCmdUI) { pCmdUI->SetCheck(C
 void COrkenna4Doc::OnMidiMetronome() { CMidiRecState::SetMetronome(!CMidiRecState::IsMetronome()); }
 
 void COrkenna4Doc::OnUpdateMidiMetronome(CCmdUI* pCmdUI) { pCmdUI->SetCheck(CMidiRecState::IsMetronome()); }
+
+namespace {
+
+// Toggles a document setting of a playback style.
+void ToggleStyle(COrkenna4Doc* doc, UINT setting) {
+  IPropertiesOwner* settings = doc->GetDocProperties();
+  if (doc->GetMidi() == nullptr || settings == nullptr) return;
+  settings->SetPropertyValue_bool(setting, !settings->GetPropertyValue_bool(setting));
+  doc->UpdateMidiStyles();
+  doc->UpdateAllViews(nullptr);
+}
+
+void UpdateStyleCommand(COrkenna4Doc* doc, UINT setting, CCmdUI* pCmdUI) {
+  IPropertiesOwner* settings = doc->GetDocProperties();
+  pCmdUI->Enable(doc->HasScore() && doc->GetMidi() != nullptr);
+  pCmdUI->SetCheck(doc->GetMidi() != nullptr && settings != nullptr && settings->GetPropertyValue_bool(setting));
+}
+
+}  // namespace
+
+void COrkenna4Doc::OnOptionsSwingPlayback() { ToggleStyle(this, kSwingProperty); }
+
+void COrkenna4Doc::OnUpdateOptionsSwingPlayback(CCmdUI* pCmdUI) { UpdateStyleCommand(this, kSwingProperty, pCmdUI); }
+
+void COrkenna4Doc::OnRandomizer() { ToggleStyle(this, kRandomProperty); }
+
+void COrkenna4Doc::OnUpdateRandomizer(CCmdUI* pCmdUI) { UpdateStyleCommand(this, kRandomProperty, pCmdUI); }
 
 void COrkenna4Doc::UpdatePlaybackViews(long hintCode, CObject* hint) { UpdateAllViews(nullptr, hintCode, hint); }
