@@ -153,7 +153,7 @@ void CMainFrame::OnResetTools() {
 
 void CMainFrame::OnResetToolsPalettes() { OnResetTools(); }
 
-void CMainFrame::OnInstrumentSettings() { CInstrumentSettingsDialog::Run(CMidiInstrumentManager::GetInstance()); }
+void CMainFrame::OnInstrumentSettings() { CMidiInstrumentManager::GetInstance()->OnInstrumentSettings(); }
 
 void CMainFrame::OnMidiDevices() {
   if (CMidiPlayback* playback = CMidiPlayback::GetInstance(false)) playback->Stop();

@@ -85,6 +85,23 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   // switches to it, or closes when it shows it already.
   void OnMidiConsole();
   void OnUpdateMidiConsole(CCmdUI* pCmdUI);
+  // The recording options, each toggled and ticked while on: the external
+  // MIDI clock (22450), synchro start (22451) and the metronome (22453).
+  void OnMidiExternalTimer();
+  void OnUpdateMidiExternalTimer(CCmdUI* pCmdUI);
+  void OnMidiSynchroStart();
+  void OnUpdateMidiSynchroStart(CCmdUI* pCmdUI);
+  void OnMidiMetronome();
+  void OnUpdateMidiMetronome(CCmdUI* pCmdUI);
+  // The playback styles: swing (32794) and the randomiser (32800) toggle
+  // their document setting and the model's styles; enabled with both the
+  // score and its MIDI model, ticked while the setting is on.
+  void OnOptionsSwingPlayback();
+  void OnUpdateOptionsSwingPlayback(CCmdUI* pCmdUI);
+  void OnRandomizer();
+  void OnUpdateRandomizer(CCmdUI* pCmdUI);
+  // The engine is loaded: the drum kit needs no input device.
+  bool CanRecordVDK() const;
   // Playback hints reach every view of the document.
   void UpdatePlaybackViews(long hintCode, CObject* hint) override;
 

@@ -1,8 +1,8 @@
 // The score document as the target of the transport commands: play, pause,
 // stop, rewind and the play/stop toggle reach the document's MIDI model,
 // which hands its play state to the playback target. The play-range
-// window sets the bars that play. Recording, the MIDI console and the MIDI
-// windows are not among these commands yet.
+// window sets the bars that play; the recording options are toggled here.
+// Arming and running a recording take are not among these commands yet.
 #include "app/COrkenna4Doc.h"
 #include "framework/windows/CCmdTarget.h"
 #include "framework/windows/CCmdUI.h"
@@ -11,6 +11,7 @@
 #include "playback/CMacMIDIMgr.h"
 #include "playback/state/CMidiInstrumentManager.h"
 #include "playback/state/CMidiPlayback.h"
+#include "playback/state/CMidiRecState.h"
 
 namespace {
 
@@ -24,6 +25,11 @@ enum : UINT {
   kCmdMidiPianoRoll = 33131,
   kCmdNewMidiView = 22411,
   kCmdConvertMidiToScore = 32890,
+  kCmdExternalTimer = 22450,
+  kCmdSynchroStart = 22451,
+  kCmdMetronome = 22453,
+  kCmdSwingPlayback = 32794,
+  kCmdRandomizer = 32800,
 };
 // The edit mark moved (rewind clears it).
 const long kHintEditMark = 12;
@@ -51,6 +57,16 @@ BEGIN_MESSAGE_MAP(COrkenna4Doc, CDocument)
   ON_UPDATE_COMMAND_UI(kCmdPlayRange, OnUpdateMidiFunctions)
   ON_COMMAND(kCmdConvertMidiToScore, OnConvertMidiToQvf)
   ON_UPDATE_COMMAND_UI(kCmdConvertMidiToScore, OnUpdateConvertMidiToQvf)
+  ON_COMMAND(kCmdExternalTimer, OnMidiExternalTimer)
+  ON_UPDATE_COMMAND_UI(kCmdExternalTimer, OnUpdateMidiExternalTimer)
+  ON_COMMAND(kCmdSynchroStart, OnMidiSynchroStart)
+  ON_UPDATE_COMMAND_UI(kCmdSynchroStart, OnUpdateMidiSynchroStart)
+  ON_COMMAND(kCmdMetronome, OnMidiMetronome)
+  ON_UPDATE_COMMAND_UI(kCmdMetronome, OnUpdateMidiMetronome)
+  ON_COMMAND(kCmdSwingPlayback, OnOptionsSwingPlayback)
+  ON_UPDATE_COMMAND_UI(kCmdSwingPlayback, OnUpdateOptionsSwingPlayback)
+  ON_COMMAND(kCmdRandomizer, OnRandomizer)
+  ON_UPDATE_COMMAND_UI(kCmdRandomizer, OnUpdateRandomizer)
 END_MESSAGE_MAP()
 
 bool COrkenna4Doc::CanPlay() const {
@@ -64,6 +80,10 @@ bool COrkenna4Doc::CanRecord() const {
   CMidiInstrumentManager* manager = CMidiInstrumentManager::GetInstanceIfAny();
   return CMidiPlayback::GetInstance(false) != nullptr && CMacMIDIMgr::sm_manager != nullptr && manager != nullptr &&
          manager->GetDefaultInputDevice() >= 0;
+}
+
+bool COrkenna4Doc::CanRecordVDK() const {
+  return CMidiPlayback::GetInstance(false) != nullptr && CMidiPlayback::IsDLLLoaded();
 }
 
 void COrkenna4Doc::OnPlay() {
@@ -110,5 +130,44 @@ void COrkenna4Doc::OnUpdateMidiConsole(CCmdUI* pCmdUI) {
   pCmdUI->SetCheck(CMidiConsole::m_pInstance != nullptr && m_pMidi != nullptr &&
                    CMidiConsole::m_pInstance->GetMidi() == m_pMidi);
 }
+
+void COrkenna4Doc::OnMidiExternalTimer() { CMidiRecState::SetExternalTimer(!CMidiRecState::IsExternalTimer()); }
+
+void COrkenna4Doc::OnUpdateMidiExternalTimer(CCmdUI* pCmdUI) { pCmdUI->SetCheck(CMidiRecState::IsExternalTimer()); }
+
+void COrkenna4Doc::OnMidiSynchroStart() { CMidiRecState::SetSynchroStart(!CMidiRecState::IsSynchroStart()); }
+
+void COrkenna4Doc::OnUpdateMidiSynchroStart(CCmdUI* pCmdUI) { pCmdUI->SetCheck(CMidiRecState::IsSynchroStart()); }
+
+void COrkenna4Doc::OnMidiMetronome() { CMidiRecState::SetMetronome(!CMidiRecState::IsMetronome()); }
+
+void COrkenna4Doc::OnUpdateMidiMetronome(CCmdUI* pCmdUI) { pCmdUI->SetCheck(CMidiRecState::IsMetronome()); }
+
+namespace {
+
+// Toggles a document setting of a playback style.
+void ToggleStyle(COrkenna4Doc* doc, UINT setting) {
+  IPropertiesOwner* settings = doc->GetDocProperties();
+  if (doc->GetMidi() == nullptr || settings == nullptr) return;
+  settings->SetPropertyValue_bool(setting, !settings->GetPropertyValue_bool(setting));
+  doc->UpdateMidiStyles();
+  doc->UpdateAllViews(nullptr);
+}
+
+void UpdateStyleCommand(COrkenna4Doc* doc, UINT setting, CCmdUI* pCmdUI) {
+  IPropertiesOwner* settings = doc->GetDocProperties();
+  pCmdUI->Enable(doc->HasScore() && doc->GetMidi() != nullptr);
+  pCmdUI->SetCheck(doc->GetMidi() != nullptr && settings != nullptr && settings->GetPropertyValue_bool(setting));
+}
+
+}  // namespace
+
+void COrkenna4Doc::OnOptionsSwingPlayback() { ToggleStyle(this, kSwingProperty); }
+
+void COrkenna4Doc::OnUpdateOptionsSwingPlayback(CCmdUI* pCmdUI) { UpdateStyleCommand(this, kSwingProperty, pCmdUI); }
+
+void COrkenna4Doc::OnRandomizer() { ToggleStyle(this, kRandomProperty); }
+
+void COrkenna4Doc::OnUpdateRandomizer(CCmdUI* pCmdUI) { UpdateStyleCommand(this, kRandomProperty, pCmdUI); }
 
 void COrkenna4Doc::UpdatePlaybackViews(long hintCode, CObject* hint) { UpdateAllViews(nullptr, hintCode, hint); }

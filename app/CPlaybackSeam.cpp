@@ -2,10 +2,13 @@
 
 #include "framework/windows/CWinApp.h"
 #include "framework/windows/CWnd.h"
+#include "app/COrkenna4App.h"
+#include "midi-ui/CMidiConsole.h"
 #include "midi-ui/CMidiDeviceDialog.h"
 #include "midi/model/CMidi.h"
 #include "playback/state/CMidiInstrumentManager.h"
 #include "playback/state/CMidiPlayback.h"
+#include "ui/CInstrumentSettingsDialog.h"
 
 void CPlaybackSeam::Start() {
   CWnd* main = AfxGetMainWnd();
@@ -15,7 +18,15 @@ void CPlaybackSeam::Start() {
   // The devices chosen last time, by their stored names.
   CMidiInstrumentManager::s_pStoredOutputMask = &CMidiDeviceDialog::GetInternalOutputDeviceMaskFromSettings;
   CMidiInstrumentManager::s_pStoredInputMask = &CMidiDeviceDialog::GetInternalInputDeviceMaskFromSettings;
+  CMidiInstrumentManager::s_pRunDeviceDialog = &CMidiDeviceDialog::Run;
+  CMidiInstrumentManager::s_pRunInstrumentDialog = &CInstrumentSettingsDialog::Run;
+  CMidiInstrumentManager::s_pDevicesChanged = [] {
+    if (auto* app = dynamic_cast<COrkenna4App*>(AfxGetApp())) app->SetupTimePositionsInAllDocs();
+  };
+  CMidiInstrumentManager::s_pReopenConsole = &CMidiConsole::Reopen;
   CMidiInstrumentManager::GetInstance();
+  // Input echoes to the outputs from the start while the setting asks.
+  playback->StartEcho();
   CMidi::SetPlayback(playback);
 }
 

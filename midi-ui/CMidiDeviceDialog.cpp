@@ -5,17 +5,13 @@
 #include "framework/foundation/AfxState.h"
 #include "framework/windows/CDataExchange.h"
 #include "framework/windows/CWinApp.h"
-#include "midi-ui/CMidiConsole.h"
 #include "playback/state/CMidiInstrumentManager.h"
-#include "services/CGProperties.h"
 
 namespace {
 const char kSection[] = "Midi Devs";
 const char kOutputKey[] = "OutDevNames";
 const char kInputKey[] = "InpDevNames";
 const char kInstrumentsOutput[] = "Audio Units";
-// Hidden preference: the option of check box 2124.
-const UINT kOptionPreference = 1825;
 
 CString StoredNames(const char* key) {
   CWinApp* app = AfxGetApp();
@@ -149,19 +145,18 @@ void CMidiDeviceDialog::OnOK() {
   CDialog::OnOK();
 }
 
-bool CMidiDeviceDialog::Run(CMidiInstrumentManager* manager) {
-  if (manager == nullptr) return false;
+bool CMidiDeviceDialog::Run(CMidiInstrumentManager::DeviceChoice& choice) {
   CMidiDeviceDialog dialog;
-  dialog.m_OutputDevices = manager->GetOutputDevices();
-  dialog.m_nOutputMask = manager->GetDeviceMask();
-  dialog.m_nInputMask = manager->GetInputDeviceMask();
-  dialog.m_nOption = g_Properties->GetHiddenPropertyValue_bool(kOptionPreference) ? 1 : 0;
+  dialog.m_OutputDevices = choice.outputs;
+  dialog.m_InputDevices = choice.inputs;
+  dialog.m_nOutputMask = choice.outputMask;
+  dialog.m_nInputMask = choice.inputMask;
+  dialog.m_nOption = choice.velocityAsModulation ? 1 : 0;
   if (dialog.DoModal() != IDOK) return false;
-  g_Properties->SetHiddenPropertyValue_bool(kOptionPreference, dialog.m_nOption == 1);
-  manager->SetDevices(dialog.m_OutputDevices);
-  manager->SetDeviceMask(dialog.m_nOutputMask);
-  manager->SetInputDeviceMask(dialog.m_nInputMask);
-  // An open console shows the devices again.
-  CMidiConsole::Reopen();
+  choice.outputs = dialog.m_OutputDevices;
+  choice.inputs = dialog.m_InputDevices;
+  choice.outputMask = dialog.m_nOutputMask;
+  choice.inputMask = dialog.m_nInputMask;
+  choice.velocityAsModulation = dialog.m_nOption == 1;
   return true;
 }

@@ -15,8 +15,7 @@
 #include "framework/windows/CDialog.h"
 #include "framework/windows/CListBox.h"
 #include "playback/CMidiDev.h"
-
-class CMidiInstrumentManager;
+#include "playback/state/CMidiInstrumentManager.h"
 
 class CMidiDeviceDialog : public CDialog {
   DECLARE_MESSAGE_MAP()
@@ -34,10 +33,11 @@ class CMidiDeviceDialog : public CDialog {
 
   explicit CMidiDeviceDialog(CWnd* parent = nullptr);
 
-  // Runs the dialog over the manager's devices with the option value of
-  // hidden preference 1825; on OK stores the option and hands the manager
-  // the chosen devices and masks. True when confirmed.
-  static bool Run(CMidiInstrumentManager* manager);
+  // Runs the dialog over the given copies of the devices, their masks and
+  // the option (velocity also as modulation); on OK the choice holds the
+  // dialog's lists, masks and option. True when confirmed. The instrument
+  // manager's device settings command runs it and applies the choice.
+  static bool Run(CMidiInstrumentManager::DeviceChoice& choice);
 
   // The masks the profile stores for the devices there are now.
   static DWORD GetInternalInputDeviceMaskFromSettings();

@@ -48,17 +48,17 @@ CInstrumentSettingsDialog::CInstrumentSettingsDialog(CWnd* parent)
       m_nPercussionMask(0x0200),
       m_bSettingBankText(false) {}
 
-INT_PTR CInstrumentSettingsDialog::Run(CMidiInstrumentManager* manager) {
-  if (manager == nullptr) return IDCANCEL;
+bool CInstrumentSettingsDialog::Run(std::vector<CMidiOutDev>& devices) {
   CInstrumentSettingsDialog dialog;
-  dialog.m_Devices = manager->GetOutputDevices();
-  dialog.m_nDeviceMask = manager->GetDeviceMask();
+  dialog.m_Devices = devices;
+  CMidiInstrumentManager* manager = CMidiInstrumentManager::GetInstanceIfAny();
+  dialog.m_nDeviceMask = manager != nullptr ? manager->GetDeviceMask() : 1;
   dialog.m_nDevice = -1;
   dialog.m_nBank = -1;
   dialog.m_bAllBanks = 1;
-  const INT_PTR result = dialog.DoModal();
-  if (result == IDOK) manager->SetDevices(dialog.m_Devices);
-  return result;
+  if (dialog.DoModal() != IDOK) return false;
+  devices = dialog.m_Devices;
+  return true;
 }
 
 int CInstrumentSettingsDialog::BankFromText(const char* text) {

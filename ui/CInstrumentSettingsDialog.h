@@ -41,9 +41,11 @@ class CInstrumentSettingsDialog : public CDialog {
 
   CInstrumentSettingsDialog(CWnd* parent = nullptr);
 
-  // Runs the dialog over the manager's output devices, no device and all
-  // banks chosen; OK gives the edited bank lists back to the manager.
-  static INT_PTR Run(CMidiInstrumentManager* manager);
+  // Runs the dialog over the given output devices, no device and no bank
+  // chosen and all banks ticked; on OK (true) the list holds the edited
+  // devices. The instrument manager's instrument settings command runs it and
+  // takes the edited bank lists.
+  static bool Run(std::vector<CMidiOutDev>& devices);
 
   std::vector<CMidiOutDev> m_Devices;  // the copy the dialog edits
   DWORD m_nDeviceMask;                 // the devices the combo offers

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/COrkenna4Doc.h"
+#include "framework/windows/CCmdUI.h"
 #include "midi/model/CMidiRandomStyle.h"
 #include "score-base/midi-link/CMidiInstrument.h"
 #include "operations/COperation.h"
@@ -74,6 +75,40 @@ class CDocumentWithSettings : public COrkenna4Doc {
 };
 
 }  // namespace
+
+// What an update handler gave its command.
+struct RecordedCmdUI : CCmdUI {
+  void Enable(BOOL on) override { m_bOn = on != FALSE; }
+  void SetCheck(int check) override { m_nCheck = check; }
+  bool m_bOn = false;
+  int m_nCheck = -1;
+};
+
+TEST(ScoreDocument, TheStyleCommandsToggleTheirSettingAndTheModelsStyle) {
+  CDocumentWithSettings doc;
+  CMidiStylesGroup& styles = doc.GetMidi()->GetStyles();
+  struct Command {
+    void (COrkenna4Doc::*toggle)();
+    void (COrkenna4Doc::*update)(CCmdUI*);
+    UINT setting;
+    MidiGroupType style;
+  } commands[] = {
+      {&COrkenna4Doc::OnOptionsSwingPlayback, &COrkenna4Doc::OnUpdateOptionsSwingPlayback, 8322, MIDI_GROUP_SWING},
+      {&COrkenna4Doc::OnRandomizer, &COrkenna4Doc::OnUpdateRandomizer, 8323, MIDI_GROUP_RANDOM},
+  };
+  for (const Command& c : commands) {
+    SCOPED_TRACE(c.setting);
+    for (bool on : {true, false}) {
+      (doc.*c.toggle)();
+      EXPECT_EQ(doc.m_Settings.GetPropertyValue_bool(c.setting), on);
+      EXPECT_EQ(styles.GetStyle(c.style) != nullptr, on);
+      RecordedCmdUI ui;
+      (doc.*c.update)(&ui);
+      EXPECT_EQ(ui.m_nCheck, on ? 1 : 0);
+      EXPECT_EQ(ui.m_bOn, doc.HasScore());
+    }
+  }
+}
 
 TEST(ScoreDocument, PlaybackStylesFollowTheSettings) {
   CDocumentWithSettings doc;

@@ -1,17 +1,19 @@
 // The transport commands of a score window in the running application: play
 // starts the engine and the play position moves with the engine's messages
 // (through the main window's pre-translation), play again pauses where it
-// is, stop goes back to the start.
+// is, stop goes back to the start; the recording options toggle and tick.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/COrkenna4Doc.h"
 #include "app/tests/RunningApplication.h"
+#include "framework/windows/CCmdUI.h"
 #include "framework/windows/CWnd.h"
 #include "midi/model/CMidi.h"
 #include "platform/tests/EventPump.h"
 #include "playback/state/CMidiPlayback.h"
+#include "playback/state/CMidiRecState.h"
 #include "playback/state/CMidiState.h"
 
 namespace {
@@ -20,6 +22,12 @@ const std::string kScale = std::string(ORKENNA_SHARED_TESTDATA) + "/midi/midi/te
 enum : UINT { kCmdPlayOnOff = 32869, kCmdStop = 32870 };
 
 class TransportCommands : public RunningApplication {};
+
+// The tick an update handler gives a command.
+struct CheckedCmdUI : CCmdUI {
+  void SetCheck(int check) override { m_nCheck = check; }
+  int m_nCheck = -1;
+};
 
 }  // namespace
 
@@ -48,4 +56,29 @@ TEST_F(TransportCommands, PlayPauseAndStopThroughTheWindowsCommands) {
   EXPECT_FALSE(midi->IsPaused());
   EXPECT_TRUE(state->IsAtStart());
   EXPECT_EQ(state->GetCurrentPlayTime(), 0);
+}
+
+TEST_F(TransportCommands, TheRecordingOptionsToggleTheirSettingsAndTickWhileOn) {
+  auto* doc = dynamic_cast<COrkenna4Doc*>(app->OpenDocumentFile(kScale.c_str()));
+  ASSERT_NE(doc, nullptr);
+  struct Option {
+    UINT command;
+    bool (*on)();
+  } options[] = {
+      {22450, &CMidiRecState::IsExternalTimer},
+      {22451, &CMidiRecState::IsSynchroStart},
+      {22453, &CMidiRecState::IsMetronome},
+  };
+  for (const Option& o : options) {
+    SCOPED_TRACE(o.command);
+    for (int round = 0; round < 2; ++round) {
+      const bool before = o.on();
+      app->m_pMainWnd->SendMessage(WM_COMMAND, o.command);
+      EXPECT_EQ(o.on(), !before);
+      CheckedCmdUI ui;
+      ui.m_nID = o.command;
+      ui.DoUpdate(doc, FALSE);
+      EXPECT_EQ(ui.m_nCheck, o.on() ? 1 : 0);
+    }
+  }
 }

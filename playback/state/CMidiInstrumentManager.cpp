@@ -8,6 +8,7 @@
 #include "playback/state/CMidiPlayback.h"
 #include "score-base/midi-link/CMidiInstrument.h"
 #include "score-model/structure/CStaff.h"
+#include "services/CGProperties.h"
 
 namespace {
 
@@ -15,9 +16,10 @@ const DWORD kCmdChangeDevChan = 156;
 const int kChannels = 16;
 const unsigned char kFreeProgram = 255;
 
-const unsigned long kChannelColors[kChannels] = {0x000000, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFF00, 0xFF00FF,
-                                                 0x00FFFF, 0x0080FF, 0x808080, 0x000080, 0x008000, 0x800000,
-                                                 0x808000, 0x800080, 0x008080, 0xC0C0C0};
+// The colour settings of channels 0 to 15.
+const UINT kFirstChannelColour = 1284;
+// Hidden setting: velocity also sent as modulation.
+const UINT kVelocityAsModulation = 1825;
 
 const std::vector<CMidiInstrument*>& InstrumentsOf(CMidi* midi) {
   static const std::vector<CMidiInstrument*> none;
@@ -39,6 +41,10 @@ CMidiInstrumentManager* CMidiInstrumentManager::m_pInstance = nullptr;
 
 DWORD (*CMidiInstrumentManager::s_pStoredOutputMask)() = nullptr;
 DWORD (*CMidiInstrumentManager::s_pStoredInputMask)() = nullptr;
+bool (*CMidiInstrumentManager::s_pRunDeviceDialog)(DeviceChoice&) = nullptr;
+bool (*CMidiInstrumentManager::s_pRunInstrumentDialog)(std::vector<CMidiOutDev>&) = nullptr;
+void (*CMidiInstrumentManager::s_pDevicesChanged)() = nullptr;
+void (*CMidiInstrumentManager::s_pReopenConsole)() = nullptr;
 
 CMidiInstrumentManager* CMidiInstrumentManager::GetInstance() {
   if (m_pInstance == nullptr) {
@@ -124,8 +130,37 @@ void CMidiInstrumentManager::SetDevices(const std::vector<CMidiOutDev>& devices)
 }
 
 unsigned long CMidiInstrumentManager::GetChannelColor(int channel) const {
-  const int index = channel % kChannels;
-  return index < 0 ? 0 : kChannelColors[index];
+  // A negative channel keeps its sign and reads below the colours: 0.
+  return g_Properties->GetPropertyValue_dword(static_cast<UINT>(static_cast<int>(kFirstChannelColour) + channel % kChannels));
+}
+
+bool CMidiInstrumentManager::OnDevicesSettings() {
+  if (s_pRunDeviceDialog == nullptr) return false;
+  DeviceChoice choice;
+  choice.outputs = m_Outputs;
+  choice.inputs = m_Inputs;
+  choice.outputMask = m_nOutputMask;
+  choice.inputMask = m_nInputMask;
+  choice.velocityAsModulation = g_Properties->GetHiddenPropertyValue_bool(kVelocityAsModulation);
+  if (!s_pRunDeviceDialog(choice)) return false;
+  g_Properties->SetHiddenPropertyValue_bool(kVelocityAsModulation, choice.velocityAsModulation);
+  if (s_pDevicesChanged != nullptr) s_pDevicesChanged();
+  m_Inputs = choice.inputs;
+  m_Outputs = choice.outputs;
+  CMidiPlayback* playback = CMidiPlayback::GetInstance(true);
+  if (playback == nullptr || !playback->StopEcho()) return false;
+  SetDevices(choice.outputs);
+  SetDeviceMask(choice.outputMask);
+  SetInputDeviceMask(choice.inputMask);
+  if (!playback->StartEcho()) return false;
+  if (s_pReopenConsole != nullptr) s_pReopenConsole();
+  return true;
+}
+
+void CMidiInstrumentManager::OnInstrumentSettings() {
+  if (s_pRunInstrumentDialog == nullptr) return;
+  std::vector<CMidiOutDev> devices = m_Outputs;
+  if (s_pRunInstrumentDialog(devices)) SetDevices(devices);
 }
 
 // ---- Channel walks

@@ -46,6 +46,23 @@ class CMidiInstrumentManager : public IMidiInstrumentManager, public IMidiInstru
   // built-in synthesiser plays alone and nothing is listened to.
   static DWORD (*s_pStoredOutputMask)();
   static DWORD (*s_pStoredInputMask)();
+  // The choice the device dialog edits: copies of both device lists, their
+  // masks and whether velocity also goes out as modulation.
+  struct DeviceChoice {
+    std::vector<CMidiOutDev> outputs;
+    std::vector<CMidiInpDev> inputs;
+    DWORD outputMask = 0;
+    DWORD inputMask = 0;
+    bool velocityAsModulation = false;
+  };
+  // The settings dialogs live above this library; the MIDI user interface
+  // hands over their runners (true on OK), and the application what must
+  // follow a change of devices (time positions of the open documents, the
+  // MIDI console shown again). Unset, the commands do nothing.
+  static bool (*s_pRunDeviceDialog)(DeviceChoice& choice);
+  static bool (*s_pRunInstrumentDialog)(std::vector<CMidiOutDev>& devices);
+  static void (*s_pDevicesChanged)();
+  static void (*s_pReopenConsole)();
   // A manager over the given devices (tests, and the instance).
   CMidiInstrumentManager(std::vector<CMidiOutDev> outputs, std::vector<CMidiInpDev> inputs, DWORD outputMask,
                          DWORD inputMask);
@@ -66,7 +83,16 @@ class CMidiInstrumentManager : public IMidiInstrumentManager, public IMidiInstru
   void SendSoundChange() override;
   // Copies the bank lists of devices with the same numbers.
   void SetDevices(const std::vector<CMidiOutDev>& devices);
+  // The colour setting of the channel (1284 + channel mod 16).
   unsigned long GetChannelColor(int channel) const override;
+
+  // ---- The settings commands
+  // The device dialog: on OK stores its choice, sets the devices and masks
+  // and restarts the echo; false when cancelled or the echo cannot be
+  // stopped or restarted.
+  bool OnDevicesSettings();
+  // The instrument settings of the output devices: on OK their bank lists.
+  void OnInstrumentSettings();
   bool IsPercussionChannel(int device, int channel) const override;
 
   // ---- Channel walks (device 0, channel 0 on failure)

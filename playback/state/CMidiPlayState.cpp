@@ -17,6 +17,7 @@
 #include "operations/IScoreDocument.h"
 #include "playback/CMidiTimerDll.h"
 #include "playback/iterators/CMidiFlatIterator.h"
+#include "playback/iterators/MidiLocationComparers.h"
 #include "score-base/midi-link/CMidiInstrument.h"
 #include "playback/state/CMidiPlayback.h"
 #include "playback/state/CMidiState.h"
@@ -443,4 +444,17 @@ long CMidiPlayState::GetBufferTime() const { return m_pIterator != nullptr ? m_p
 
 CMidiLocation CMidiPlayState::GetNextBufferEvent() const {
   return m_pIterator != nullptr ? m_pIterator->GetLocation() : CMidiLocation();
+}
+
+const CMidiLocation* CMidiPlayState::FindTrack(const std::vector<CMidiLocation>& locations, unsigned int trackId) {
+  for (const CMidiLocation& location : locations) {
+    CMidiTrackEvent* event = location.GetEvent();
+    CMidiTrack* track = event != nullptr ? event->GetTrack() : nullptr;
+    if (track != nullptr && track->GetID() == trackId) return &location;
+  }
+  return nullptr;
+}
+
+void CMidiPlayState::SortLoc(std::vector<CMidiLocation>& locations) {
+  std::stable_sort(locations.begin(), locations.end(), &MidiTrackPlayLocationComparer);
 }

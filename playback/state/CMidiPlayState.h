@@ -59,6 +59,11 @@ class CMidiPlayState {
   // A record reported played by its notification handle.
   void OnEventPlayed(DWORD handle);
   bool IsShuttleForward() const;
+  // The first location whose event lies on the track with that identifier;
+  // null when none.
+  static const CMidiLocation* FindTrack(const std::vector<CMidiLocation>& locations, unsigned int trackId);
+  // Sorts locations into the order in which they play.
+  static void SortLoc(std::vector<CMidiLocation>& locations);
 
   // Note bookkeeping.
   bool IsAllowedNoteOff(const CMidiDurationEndEvent& end) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "framework/foundation/CMacTimer.h"
 #include "midi/model/CMidi.h"
@@ -10,9 +11,11 @@
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTempo.h"
 #include "midi/model/CMidiTrackEvent.h"
+#include "playback/CMacMIDIMgr.h"
 #include "playback/CMidiTimerDll.h"
 #include "playback/IMidiTimerHost.h"
 #include "playback/state/CMidiPlayState.h"
+#include "playback/state/CMidiRecState.h"
 #include "playback/state/CMidiState.h"
 #include "playback/state/IPlaybackPeers.h"
 
@@ -21,8 +24,22 @@ namespace {
 const DWORD kCmdEnableOutputs = 153;
 // Without an instrument manager the built-in synthesiser (slot 0) plays.
 const DWORD kDefaultDeviceMask = 1;
-// Timer flag bits 1 and 2: the metronome never clicks during playback.
+// Timer flag bits: 0 the external clock, 1 the bar click, 2 the beat click.
+const WORD kFlagExternalTimer = 0x1;
+const WORD kFlagBarClick = 0x2;
+const WORD kFlagBeatClick = 0x4;
+// The metronome never clicks during playback.
 const WORD kNoClicks = 0xFFF9;
+// The engine's metronome set-up words.
+enum : DWORD {
+  kCmdMetronomeDevice = 138,
+  kCmdMetronomeChannel = 139,
+  kCmdPrimaryVolume = 140,
+  kCmdSecondaryVolume = 141,
+  kCmdPrimaryPitch = 142,
+  kCmdSecondaryPitch = 143,
+  kCmdLeadIn = 144,
+};
 
 }  // namespace
 
@@ -60,6 +77,8 @@ bool CMidiPlayback::LoadDLL(HWND hWnd) {
 }
 
 void CMidiPlayback::UnloadDll() { CMidiTimerDll::UnloadDLL(nullptr); }
+
+bool CMidiPlayback::IsDLLLoaded() { return CMacMIDIMgr::sm_manager != nullptr; }
 
 IMidiState* CMidiPlayback::CreateState(CMidi* midi) { return new CMidiState(midi); }
 
@@ -147,9 +166,95 @@ void CMidiPlayback::Start() {
   }
 }
 
-void CMidiPlayback::StartRec(RecordingType) {
-  // Recording needs the state's record sub-state, which states do not keep
-  // yet: nothing starts.
+void CMidiPlayback::StartRec(RecordingType type) {
+  if (m_pState == nullptr || !m_pState->HasRecState()) return;
+  m_bRecording = true;
+  m_bPlaying = true;
+  m_pState->OnStartRec(type);
+  SetupMetronome();
+  CMidiTimerDll::ChangeTimerFlags(kFlagExternalTimer, GetTimerFlags());
+  CMidiRecState* rec = m_pState->GetRecState();
+  CMidiTimerDll::ChangeEchoDevChan(rec->GetEchoDevice(), rec->GetEchoChannel());
+  const long start = std::max(m_pState->GetCurrentPlayTime() - 1, 0L);
+  if (!SendStartRec(start, m_pState->GetPlayEndTime(), CMidiRecState::IsSynchroStart(), type)) {
+    m_pState->OnStop();
+    m_pState->Reset();
+  }
+}
+
+bool CMidiPlayback::SendStartRec(long start, long end, bool synchro, RecordingType type) {
+  CMidiTimerDll::EnableSound(GetDeviceMask());
+  if (IMidiInstrumentManager* manager = PlaybackPeers::InstrumentManager()) manager->SendSoundChange();
+  const bool step = type == RECORDING_STEP_TIME;
+  WORD flags = GetTimerFlags();
+  if (step) flags &= kNoClicks;
+  DWORD measureMs, beatMs;
+  BarTimes(measureMs, beatMs);
+  // A step take advances only when a note is entered: no period.
+  const DWORD period = step ? 0 : 1;
+  LPCIRCULARBUFFER playBuffer = m_pState->GetPlayState() != nullptr ? m_pState->GetPlayState()->GetBuffer() : nullptr;
+  CMidiTimerDll::SetTimerData(period, measureMs, beatMs, GetExternalClockStep(), static_cast<LONG>(start), m_hTarget,
+                              playBuffer, flags, GetDeviceMask());
+  // Bit k of the engine's input mask is input device k; the drum kit puts
+  // its notes in itself and listens to no device.
+  const DWORD inputs = type == RECORDING_DRUM_KIT ? 0 : GetInputDeviceMask() >> 1;
+  if (inputs == 0 && type != RECORDING_DRUM_KIT) {
+    m_bPlaying = m_bRecording = false;
+    return false;
+  }
+  const bool ok = CMidiTimerDll::StartRecord(period, m_hTarget, playBuffer, m_pState->GetRecState()->GetBuffer(),
+                                             static_cast<LONG>(start), static_cast<LONG>(end), synchro ? TRUE : FALSE,
+                                             inputs) != FALSE;
+  m_bPlaying = m_bRecording = ok;
+  if (!ok) {
+    CMidiTimerDll::StopRecord();
+    m_bRecording = false;
+    SendStop();
+  }
+  return m_bRecording;
+}
+
+void CMidiPlayback::SendStopRec() {
+  CMidiTimerDll::StopRecord();
+  m_bRecording = false;
+}
+
+bool CMidiPlayback::StartEcho() {
+  IMidiInstrumentManager* manager = PlaybackPeers::InstrumentManager();
+  if (manager == nullptr) return false;
+  return SendStartEcho(manager->GetInputDeviceMask(), manager->GetDeviceMask());
+}
+
+bool CMidiPlayback::SendStartEcho(DWORD inputMask, DWORD outputMask) {
+  if (!CMidiRecState::IsEcho()) return true;
+  return CMidiTimerDll::StartEcho(inputMask, outputMask);
+}
+
+bool CMidiPlayback::StopEcho() { return SendStopEcho(); }
+
+bool CMidiPlayback::SendStopEcho() { return CMidiTimerDll::StopEcho(); }
+
+WORD CMidiPlayback::GetTimerFlags() const {
+  WORD flags = CMidiRecState::IsExternalTimer() ? kFlagExternalTimer : 0;
+  if (CMidiRecState::IsMetronome()) {
+    if (CMidiRecState::IsMetronomePrimary()) flags |= kFlagBarClick;
+    if (CMidiRecState::IsMetronomeSecondary()) flags |= kFlagBeatClick;
+  }
+  return flags;
+}
+
+void CMidiPlayback::SetupMetronome() {
+  CMidiTimerDll::ChangeTimerFlags(kFlagBarClick | kFlagBeatClick, GetTimerFlags());
+  const std::pair<DWORD, int> words[] = {
+      {kCmdMetronomeDevice, CMidiRecState::GetMetronomeDevice()},
+      {kCmdMetronomeChannel, CMidiRecState::GetMetronomeChannel()},
+      {kCmdPrimaryPitch, CMidiRecState::GetMetronomePrimaryPitch()},
+      {kCmdPrimaryVolume, CMidiRecState::GetMetronomePrimaryVolume()},
+      {kCmdSecondaryPitch, CMidiRecState::GetMetronomeSecondaryPitch()},
+      {kCmdSecondaryVolume, CMidiRecState::GetMetronomeSecondaryVolume()},
+      {kCmdLeadIn, CMidiRecState::GetLeadInMeasures(RECORDING_REAL_TIME)},
+  };
+  for (const auto& [code, value] : words) CMidiTimerDll::MidiMessage(CMidiTimerDll::FormatFlagsMessage(code, value), 0);
 }
 
 bool CMidiPlayback::SendStart(long start) {

@@ -43,6 +43,8 @@ class CMidiPlayback : public IMidiPlayback {
   // Loads the engine with hWnd as its message target.
   bool LoadDLL(HWND hWnd);
   void UnloadDll();
+  // The engine's MIDI manager exists.
+  static bool IsDLLLoaded();
   // The window the engine posts to: set by LoadDLL, or given here when the
   // engine was loaded for that window already.
   HWND GetMessageTarget() const { return m_hTarget; }
@@ -71,13 +73,26 @@ class CMidiPlayback : public IMidiPlayback {
   void ShortMessage(DWORD word);
   void ShortMessage(CMidiTrackEvent* event, int step, int first, int last);
 
-  WORD GetTimerFlags() const { return 0; }
+  // Echo of the input devices to the output devices (MIDI thru) while the
+  // recording settings ask for it.
+  bool StartEcho();
+  bool SendStartEcho(DWORD inputMask, DWORD outputMask);
+  bool StopEcho();
+  bool SendStopEcho();
+  // The engine's timer flags from the recording settings: bit 0 external
+  // timer; with the metronome on, bit 1 the bar click and bit 2 the beat
+  // click.
+  WORD GetTimerFlags() const;
+  // Hands the metronome's clicks, sounds and lead-in to the engine.
+  void SetupMetronome();
   // The milliseconds one MIDI clock (a 24th of a quarter) lasts at the
   // state's tempo in force; the engine adds them per external clock.
   DWORD GetExternalClockStep() const;
 
   bool SendStart(long start);
   bool SendStartShuttle(long start);
+  bool SendStartRec(long start, long end, bool synchro, RecordingType type);
+  void SendStopRec();
   void SendStop();
   void GoToTime(long t);
 

@@ -13,6 +13,7 @@
 #include "playback/CMidiTimerDll.h"
 #include "playback/state/CMidiPlayState.h"
 #include "playback/state/CMidiPlayback.h"
+#include "playback/state/CMidiRecState.h"
 #include "playback/state/CPlayHints.h"
 #include "playback/state/IPlaybackPeers.h"
 #include "score-model/structure/CMeasure.h"
@@ -30,6 +31,7 @@ const DWORD kCmdResetDevices = 152;
 CMidiState::CMidiState(CMidi* midi)
     : m_pMidi(midi),
       m_pPlayState(nullptr),
+      m_pRecState(nullptr),
       m_nPlayStartTime(-1),
       m_nPlayEndTime(-1),
       m_nPlayEndPlayTime(-1),
@@ -48,7 +50,10 @@ CMidiState::CMidiState(CMidi* midi)
   if (m_pMidi != nullptr) m_pMidi->UpdateInstrumentAssignment();
 }
 
-CMidiState::~CMidiState() { delete m_pPlayState; }
+CMidiState::~CMidiState() {
+  delete m_pPlayState;
+  delete m_pRecState;
+}
 
 CMidiPlayback* CMidiState::Window() const { return CMidiPlayback::GetInstance(false); }
 
@@ -64,6 +69,10 @@ bool CMidiState::IsRecording() const {
 
 void CMidiState::CreatePlayState() {
   if (m_pPlayState == nullptr) m_pPlayState = new CMidiPlayState(this);
+}
+
+void CMidiState::CreateRecState() {
+  if (m_pRecState == nullptr) m_pRecState = new CMidiRecState(this);
 }
 
 long CMidiState::GetCurrentScoreTime(int part) const {
@@ -181,6 +190,7 @@ void CMidiState::Reset() {
   if (selection > m_nPlayStartTime) m_nPlayStartTime = selection;
   UpdateTimesFromScoreTime(m_nPlayStartTime, true);
   if (m_pPlayState != nullptr) m_pPlayState->Reset();
+  if (m_pRecState != nullptr) m_pRecState->Reset();
   m_pCurrentSystem = nullptr;
   for (int i = 0; i < m_pMidi->GetNumParts() && m_pCurrentSystem == nullptr; ++i)
     m_pCurrentSystem = m_pMidi->GetPart(i)->GetFirstSystem();
@@ -284,13 +294,29 @@ void CMidiState::OnStart() {
   PlaybackPeers::NotifyUpdate(document, PLAY_UPDATE_STATE);
 }
 
-void CMidiState::OnStartRec(RecordingType) {
-  // Recording takes a record sub-state, which this state does not keep yet.
+void CMidiState::OnStartRec(RecordingType type) {
+  if (m_pRecState == nullptr || m_pMidi == nullptr) return;
+  Reset();
+  m_nPlayTimeOffset = GetFirstPlayTimeForScoreTime(0, m_pMidi->GetEditMarkTime());
+  if (m_nPlayTimeOffset <= 0) m_nPlayTimeOffset = m_pRecState->GetRecordStartTime(type);
+  UpdateTimesFromPlayTime(m_nPlayTimeOffset, false);
+  m_nCurrentPlayTime = 0;
+  // No part ends during a take.
+  m_PartEndTimes.assign(static_cast<size_t>(m_pMidi->GetNumParts()), -1);
+  m_bRecordMode = true;
+  if (type != RECORDING_STEP_TIME) OnStart();
+  m_bLoop = false;
+  m_pRecState->OnStart(type);
+}
+
+void CMidiState::OnInputEvent() {
+  if (IsStarted() && m_pRecState != nullptr) m_pRecState->OnInputEvent();
 }
 
 void CMidiState::OnStop() {
   if (m_pMidi == nullptr) return;
   if (m_pPlayState != nullptr) m_pPlayState->OnStop();
+  if (m_bRecordMode && m_pRecState != nullptr) m_pRecState->OnStop();
   m_bRecordMode = false;
   if (IMidiInstrumentManager* manager = PlaybackPeers::InstrumentManager()) manager->UnrealizeMidiInstruments(m_pMidi);
   CPlayTimeHint hint(m_pMidi, m_PartTimes, m_nCurrentPlayTime, false, m_bShuttle,
@@ -384,7 +410,10 @@ void CMidiState::ShuttleTo(long t) {
 void CMidiState::JumpToPlayTime(long t) {
   if (m_pMidi == nullptr) return;
   t = std::max(t, 0L);
-  const bool restart = IsStarted();
+  const bool recordMode = m_bRecordMode;
+  // A step-time take only moves its position; the engine goes on.
+  const bool step = IsRecording() && m_pRecState != nullptr && m_pRecState->GetType() == RECORDING_STEP_TIME;
+  const bool restart = IsStarted() && !step;
   const long tempo = m_Tempo.GetTempo();
   const bool overridden = m_bTempoOverride;
   CMidiPlayback* window = Window();
@@ -397,7 +426,10 @@ void CMidiState::JumpToPlayTime(long t) {
   if (restart) {
     if (overridden) m_Tempo.SetTempo(tempo);
     m_bTempoOverride = overridden;
-    window->Start();
+    if (recordMode && m_pRecState != nullptr)
+      window->StartRec(m_pRecState->GetType());
+    else
+      window->Start();
   }
 }
 
@@ -456,7 +488,9 @@ void CMidiState::TrackInserted(CMidiTrack* track) {
 }
 
 void CMidiState::TrackRemoved(CMidiTrack* track) {
-  if (m_pMidi != nullptr && m_pPlayState != nullptr) m_pPlayState->TrackRemoved(track);
+  if (m_pMidi == nullptr) return;
+  if (m_pPlayState != nullptr) m_pPlayState->TrackRemoved(track);
+  if (m_pRecState != nullptr) m_pRecState->TrackRemoved(track);
 }
 
 void CMidiState::EventRemoved(CMidiTrackEvent* event) {

@@ -9,8 +9,9 @@
 // The playback order is used only outside shuttle and record modes; there,
 // and for a part without an order, play time equals score time.
 //
-// Recording (the record sub-state) is not part of this state yet:
-// CreateRecState keeps none, and OnStartRec does nothing without one.
+// A recording take also keeps a record sub-state, which owns the engine's
+// record buffer; during a take play time starts at the take's start (the
+// edit mark or minus the lead-in) and no part ends.
 #pragma once
 
 #include <vector>
@@ -21,6 +22,7 @@
 class CMidi;
 class CMidiPart;
 class CMidiPlayState;
+class CMidiRecState;
 class CMidiSystem;
 class CMidiLocation;
 class CMidiPlayback;
@@ -40,7 +42,7 @@ class CMidiState : public IMidiState {
   void SetShuttle(bool shuttle) override { m_bShuttle = shuttle; }
   void Reset() override;
   void CreatePlayState() override;
-  void CreateRecState() override {}
+  void CreateRecState() override;
   void TrackInserted(CMidiTrack* track) override;
   void TrackRemoved(CMidiTrack* track) override;
   void EventRemoved(CMidiTrackEvent* event) override;
@@ -51,7 +53,8 @@ class CMidiState : public IMidiState {
   bool IsRecording() const;
   CMidi* GetMidi() const { return m_pMidi; }
   CMidiPlayState* GetPlayState() const { return m_pPlayState; }
-  bool HasRecState() const { return false; }
+  bool HasRecState() const { return m_pRecState != nullptr; }
+  CMidiRecState* GetRecState() const { return m_pRecState; }
   bool IsRecordMode() const { return m_bRecordMode; }
   bool IsLoop() const { return m_bLoop; }
 
@@ -108,7 +111,7 @@ class CMidiState : public IMidiState {
   void OnPeriod(long t);
   void OnEventPlayed(long t, DWORD handle);
   void OnBufferEmpty();
-  void OnInputEvent() {}
+  void OnInputEvent();
 
   // Jumps.
   void ShuttleTo(long t);
@@ -128,6 +131,7 @@ class CMidiState : public IMidiState {
 
   CMidi* m_pMidi;
   CMidiPlayState* m_pPlayState;
+  CMidiRecState* m_pRecState;
   long m_nPlayStartTime;
   long m_nPlayEndTime;
   long m_nPlayEndPlayTime;

@@ -12,6 +12,8 @@
 
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidiNote.h"
+#include "midi/model/CMidiTrack.h"
+#include "midi/model/tests/MidiTestSupport.h"
 #include "playback/iterators/tests/RepeatedPart.h"
 #include "playback/state/CPlayHints.h"
 #include "playback/state/tests/PlaybackFixture.h"
@@ -312,4 +314,28 @@ TEST_F(PlaybackTest, ShuttlingQueuesTheEventsOfTheSpanBothWaysAndTurnsRound) {
   EXPECT_FALSE(play->IsShuttleForward());
   EXPECT_EQ(CBufGetDir16(play->GetBuffer()), -1);
   EXPECT_EQ(play->GetShuttlePos(), 600);
+}
+
+TEST(PlayLocations, SortIntoPlayingOrderAndAreFoundByTheirTrack) {
+  MidiFixture model;
+  CMidiTrack* tracks[2];
+  for (CMidiTrack*& track : tracks) {
+    track = new CMidiTrack(model.midi.GenID(), model.part, false);
+    model.part->AppendTrack(track);
+  }
+  model.part->AppendNewSystem(true);
+  model.part->AppendNewSystem(true);
+  auto* late = new CMidiNote(model.midi.GenID(), 64, 90, 0, 120);
+  model.Bar(1)->GetMeasureByTrack(tracks[0])->InsertEvent(late);
+  auto* early = new CMidiNote(model.midi.GenID(), 60, 90, 240, 120);
+  model.Bar(0)->GetMeasureByTrack(tracks[1])->InsertEvent(early);
+  std::vector<CMidiLocation> locations{CMidiLocation(late, 1), CMidiLocation(early, 1)};
+  CMidiPlayState::SortLoc(locations);
+  ASSERT_EQ(locations.size(), 2u);
+  EXPECT_EQ(locations[0].GetEvent(), early);
+  EXPECT_EQ(locations[1].GetEvent(), late);
+  const CMidiLocation* found = CMidiPlayState::FindTrack(locations, tracks[0]->GetID());
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->GetEvent(), late);
+  EXPECT_EQ(CMidiPlayState::FindTrack(locations, 999999u), nullptr);
 }

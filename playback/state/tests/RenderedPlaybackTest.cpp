@@ -1,16 +1,19 @@
 // A score played through the engine into the built-in synthesiser, the
 // sound rendered offline beside the engine's clock: each note's onset (the
 // rise of energy in the audio) falls where the tempo and the playback
-// order put it, and the sound dies away after the stop.
+// order put it (a tempo change and a fermata move the onsets after them as
+// their tempo events say), and the sound dies away after the stop.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "midi/model/CMidiFermata.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiTempo.h"
 #include "midi/model/CMidiTrack.h"
+#include "midi/model/tests/EffectBench.h"
 #include "playback/iterators/tests/RepeatedPart.h"
 #include "playback/state/CMidiPlayback.h"
 #include "playback/state/CMidiState.h"
@@ -98,7 +101,9 @@ TEST_F(RenderedPlaybackTest, NotesSoundInPlaybackOrderAtTheirTimesAndTheSoundEnd
     SCOPED_TRACE(expected);
     // Quiet just before (the release of the previous note), sounding just
     // after.
-    if (expected > 0) EXPECT_LT(Rms(expected - 60, expected - 10), Rms(expected, expected + 50) / 4);
+    if (expected > 0) {
+      EXPECT_LT(Rms(expected - 60, expected - 10), Rms(expected, expected + 50) / 4);
+    }
     const double onset = OnsetAfter(std::max(0.0, expected - 50));
     EXPECT_NEAR(onset, expected, 5.0);
   }
@@ -130,6 +135,60 @@ TEST_F(RenderedPlaybackTest, ATempoChangeMovesTheOnsetsAfterItAndTheRepeatTakesT
   }
   // The last quarter lasts 120 ticks at 2.5 ms.
   EXPECT_NEAR(double(stoppedAtMs), 7500.0, 5.0);
+}
+
+TEST_F(RenderedPlaybackTest, AFermataHoldsItsNoteAndDelaysTheOnsetsAfterItByWhatItsTempoEventsSay) {
+  // Four quarters at 120 quarters a minute (division 120: a quarter lasts
+  // 500 ms), each played as an eighth so that the onsets stand apart; the
+  // second quarter carries a fermata of 50 %, which plays it at 60
+  // quarters a minute (1000 ms) and then puts the tempo back: the third
+  // and fourth onsets come 500 ms later than without it, and the fourth
+  // follows the third a quarter at 120 later.
+  for (bool fermata : {false, true}) {
+    SCOPED_TRACE(fermata);
+    left.clear();
+    frameDebt = 0;
+    EffectBench bench;
+    auto* tempo = new CMidiTempo(bench.midi.midi.GenID());
+    tempo->SetBPM(120);
+    tempo->SetTimes(0, 0);
+    bench.TempoMeasure(0)->InsertEvent(tempo);
+    CStemChunk* held = nullptr;
+    const long starts[] = {0, 120, 240, 360};
+    const int steps[] = {kE4, kD4, kE4, kC4};
+    std::vector<CMidiNote*> twins;
+    for (int i = 0; i < 4; ++i) {
+      CStemChunk* stem = bench.Chord(0, starts[i], QVF_QUARTER, {steps[i]});
+      twins.push_back(bench.Twin(stem));
+      if (i == 1) held = stem;
+    }
+    if (fermata) {
+      held->SetFermataDirect(1);
+      held->SetFermataValueDirect(50);
+      bench.Keep(new CMidiFermata())->SetCorrespondingScoreDurationChunk(held);
+    }
+    bench.Render();
+    for (int i = 0; i < 4; ++i) bench.track->MoveNote(twins[size_t(i)], starts[i], 60);
+    ASSERT_EQ(bench.Played(), fermata ? "64@0+60 62@120+60 64@240+60 60@360+60 T@0=120 T@120=60 T@240=120"
+                                      : "64@0+60 62@120+60 64@240+60 60@360+60 T@0=120");
+    bench.midi.midi.UpdateDefaultTempoEvent();
+    bench.midi.midi.StartPlayback();
+    ASSERT_TRUE(playback->IsPlaying());
+    Play(10000, 500);
+    EXPECT_FALSE(playback->IsPlaying());
+    const double delay = fermata ? 500.0 : 0.0;
+    for (double expected : {0.0, 500.0, 1000.0 + delay, 1500.0 + delay}) {
+      SCOPED_TRACE(expected);
+      EXPECT_NEAR(OnsetAfter(std::max(0.0, expected - 50)), expected, 5.0);
+    }
+    // The held note lasts 60 ticks at the fermata's tempo (500 ms): it
+    // still sounds where it would have ended without the fermata.
+    if (fermata) {
+      EXPECT_GT(Rms(700, 740), 50.0);
+    }
+    EXPECT_NEAR(double(stoppedAtMs), 1750.0 + delay, 5.0);
+    playback->SetState(nullptr);
+  }
 }
 
 TEST_F(RenderedPlaybackTest, AnAuditionedNoteSoundsUntilItsTimerAndTheNextAuditionEndsTheOneBefore) {

@@ -1,0 +1,100 @@
+// CMidiRecState: the record sub-state of a CMidiState. It owns the engine's
+// record buffer, knows the kind of the take and the tracks it goes into,
+// and takes the recorded input out of the buffer when the engine reports
+// it (message 1289). It also keeps the recording settings (echo, external
+// timer, metronome, synchro start, lead-in) as hidden application settings
+// 1429 to 1441.
+//
+// Turning input into events of the model (ProcessEvent), the drum kit and
+// the step-time keypad belong to the recording work that is still to come:
+// ProcessEvent drops what it is given, and a take changes nothing yet.
+#pragma once
+
+#include <vector>
+
+#include "midi/model/IMidiPlayback.h"
+#include "playback/MidiTimerEngine.h"
+
+class CMidiState;
+class CMidiTrack;
+
+// The kinds of take.
+enum : RecordingType {
+  RECORDING_REAL_TIME = 0,
+  RECORDING_DRUM_KIT = 1,
+  RECORDING_STEP_TIME = 2,
+};
+
+class CMidiRecState {
+ public:
+  explicit CMidiRecState(CMidiState* state);
+  ~CMidiRecState();
+  CMidiRecState(const CMidiRecState&) = delete;
+  CMidiRecState& operator=(const CMidiRecState&) = delete;
+
+  // ---- The recording settings (hidden application settings).
+  static bool IsEcho();
+  static void SetEcho(bool on);
+  static bool IsExternalTimer();
+  static void SetExternalTimer(bool on);
+  static bool IsMetronome();
+  static void SetMetronome(bool on);
+  static bool IsMetronomePrimary();
+  static void SetMetronomePrimary(bool on);
+  static bool IsMetronomeSecondary();
+  static void SetMetronomeSecondary(bool on);
+  static int GetMetronomePrimaryPitch();
+  static void SetMetronomePrimaryPitch(int pitch);
+  static int GetMetronomeSecondaryPitch();
+  static void SetMetronomeSecondaryPitch(int pitch);
+  static int GetMetronomePrimaryVolume();
+  static void SetMetronomePrimaryVolume(int velocity);
+  static int GetMetronomeSecondaryVolume();
+  static void SetMetronomeSecondaryVolume(int velocity);
+  static int GetMetronomeDevice();
+  static void SetMetronomeDevice(int device);
+  static int GetMetronomeChannel();
+  static void SetMetronomeChannel(int channel);
+  static bool IsSynchroStart();
+  static void SetSynchroStart(bool on);
+  // The stored lead-in bars; for a take of the given kind 0 in step time
+  // and with synchro start.
+  static int GetLeadInMeasures();
+  static int GetLeadInMeasures(RecordingType type);
+  static void SetLeadInMeasures(int bars);
+
+  // ---- The take.
+  // Allocates the record buffer (4096 records) or empties it.
+  void Reset();
+  LPCIRCULARBUFFER GetBuffer() const { return m_hBuffer; }
+  RecordingType GetType() const { return m_type; }
+  // The tracks recorded into and, per track, the highest key it takes (the
+  // last track takes everything above); both cut to the shorter length.
+  void SetRecordingTrack(CMidiTrack* track);
+  void SetRecordingTracks(const std::vector<CMidiTrack*>& tracks, const std::vector<int>& splits);
+  const std::vector<CMidiTrack*>& GetRecordingTracks() const { return m_tracks; }
+  const std::vector<int>& GetSplits() const { return m_splits; }
+  // Where the engine echoes input to: 255, 255 (unchanged) except in a
+  // drum-kit take, which sounds on the default output device's first drum
+  // channel (9 when it has none).
+  int GetEchoDevice() const;
+  int GetEchoChannel() const;
+  // Minus the lead-in (bars of the first recorded track's first bar); 0
+  // without lead-in, model or tracks.
+  long GetRecordStartTime(RecordingType type) const;
+
+  void OnStart(RecordingType type);
+  void OnStop() {}
+  // Takes every recorded record out of the buffer: a MIDI Stop byte stops
+  // the take; input before the take's start (the lead-in) is dropped.
+  void OnInputEvent();
+  void ProcessEvent(long time, DWORD word);
+  void TrackRemoved(CMidiTrack* track);
+
+ private:
+  CMidiState* m_pState;
+  LPCIRCULARBUFFER m_hBuffer;
+  RecordingType m_type;
+  std::vector<CMidiTrack*> m_tracks;
+  std::vector<int> m_splits;
+};
