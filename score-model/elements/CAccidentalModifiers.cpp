@@ -19,7 +19,7 @@ int CAccidentalModifiers::Get(int octave, int letter) const {
 
 void CAccidentalModifiers::Set(int octave, int letter, int alteration) {
   const int index = Index(octave, letter);
-  if (index >= 0) m_Table[index] = alteration;
+  if (index >= 0) m_Table[index] = static_cast<int8_t>(std::clamp(alteration, -2, 2));
 }
 
 void CAccidentalModifiers::SetForAllOctaves(int letter, int alteration) {

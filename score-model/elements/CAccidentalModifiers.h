@@ -4,7 +4,13 @@
 // flat, -2 double flat, 0 none or natural. The key signature fills its
 // letters in every octave; the notes of each stem then update it as the
 // measure is walked in order.
+//
+// Every vertical event keeps two tables (the state before and after its
+// notes), so an entry is one signed byte: the alterations fit, and a large
+// score's events take a fraction of the memory.
 #pragma once
+
+#include <cstdint>
 
 class CAccidentalModifiers {
  public:
@@ -18,6 +24,7 @@ class CAccidentalModifiers {
   // modulo 11 (a negative octave wraps too). A letter outside 0..6 reads 0
   // and is not stored.
   int Get(int octave, int letter) const;
+  // An alteration outside -2..+2 is held at the nearer of the two.
   void Set(int octave, int letter, int alteration);
   // The same alteration for the letter in every octave (a key signature).
   void SetForAllOctaves(int letter, int alteration);
@@ -30,5 +37,5 @@ class CAccidentalModifiers {
   // The table index of a letter in an octave, -1 for a letter outside 0..6.
   static int Index(int octave, int letter);
 
-  int m_Table[kOctaves * kLetters];
+  int8_t m_Table[kOctaves * kLetters];
 };
