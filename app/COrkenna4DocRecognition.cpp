@@ -93,7 +93,7 @@ class CRecognitionProgress : public CMultithreadProgressInterface {
 
 // What the run asks of the application: questions go through the progress
 // display (through the main window when the run has another display); the recognition settings are the application's hidden
-// preferences.
+// preferences, and the chord symbols' display mode is one of its preferences.
 class CApplicationRecognitionHost : public IRecognitionHost {
  public:
   explicit CApplicationRecognitionHost(CRecognitionProgress* progress) : m_pProgress(progress) {}
@@ -104,6 +104,7 @@ class CApplicationRecognitionHost : public IRecognitionHost {
   }
   bool GetHiddenPropertyValue_bool(int id) override { return g_Properties->GetHiddenPropertyValue_bool(UINT(id)); }
   int GetHiddenPropertyValue_int(int id) override { return g_Properties->GetHiddenPropertyValue_int(UINT(id)); }
+  bool GetPropertyValue_bool(int id) override { return g_Properties->GetPropertyValue_bool(UINT(id)); }
 
  private:
   CRecognitionProgress* m_pProgress;

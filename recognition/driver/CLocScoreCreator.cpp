@@ -1084,8 +1084,10 @@ CGuchLibrary& CLocScoreCreator::GetGuchLibrary() {
 
 void CLocScoreCreator::UseGuchLibrary(std::unique_ptr<CGuchLibrary> library) { m_pGuchLibrary = std::move(library); }
 
-CTextChunk* CLocScoreCreator::InsertTextToCurrentStaff(int ctx, const CRect& rect, const CString& text, int,
-                                                       bool) {
+CTextChunk* CLocScoreCreator::InsertTextToCurrentStaff(int ctx, const CRect& rect, const CString& text, int size,
+                                                       bool italic) {
+  // The text's size in points (127 layout units make a point).
+  const int points = PixelToQZDiuX(size) / 127;
   CString corrected = text;
   corrected.Replace('%', 'b');
   if (m_pDictionary != nullptr) m_pDictionary->VerifyText(corrected);
@@ -1096,8 +1098,16 @@ CTextChunk* CLocScoreCreator::InsertTextToCurrentStaff(int ctx, const CRect& rec
   int position = 0;
   CMeasure* m = MeasureAt(ctx, rect.left, position, false);
   if (!m) return nullptr;
+  // Texts of one size and slant share a recognition style of the page
+  // score; a text whose size was not measured keeps the first style.
+  int style = 0;
+  if (points > 0) {
+    CETextStyleMgr& styles = m_pScore->GetTextStyles();
+    style = styles.FindRecogStyle(points, italic);
+    if (style < 0) style = styles.AddRecogStyle(points, italic);
+  }
   auto* chunk = new CTextChunk(NextId());
-  chunk->SetDataDirect(CTextData(corrected, 0));
+  chunk->SetDataDirect(CTextData(corrected, style));
   chunk->SetLogicalPos(position);
   chunk->SetPitchExDirect(PitchAt(ctx, rect.top));
   chunk->InsertSelfToMeasure(m);

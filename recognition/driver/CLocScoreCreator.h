@@ -180,7 +180,8 @@ class CLocScoreCreator {
   // A text (UTF-8) at the rectangle's left, its top at the rectangle's top:
   // "%" read for "b", the words corrected with the dictionary when there is
   // one, the marks of unread characters turned into gaps. Nothing for a
-  // text that ends up empty.
+  // text that ends up empty. The text takes the page score's recognition
+  // style of its size (pixels, turned into points) and slant.
   CTextChunk* InsertTextToCurrentStaff(int ctx, const CRect& rect, const CString& text, int size, bool italic);
   CLongChunkData* InsertAccelerandoToCurrentStaff(int ctx, const CRect& rect, int subtype);
   CLongChunkData* InsertCrescendoToCurrentStaff(int ctx, const CRect& rect, int subtype);

@@ -13,4 +13,6 @@ class IRecognitionHost {
   virtual void DoWaitCursor(int) {}
   virtual bool GetHiddenPropertyValue_bool(int) { return false; }
   virtual int GetHiddenPropertyValue_int(int) { return 0; }
+  // A setting of the preferences (the normal set).
+  virtual bool GetPropertyValue_bool(int) { return false; }
 };

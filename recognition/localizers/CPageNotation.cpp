@@ -166,6 +166,7 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
   const int staves = std::min<int>(page->staveCount, kMaxStaves);
 
   // Text, lyrics and chord symbols (when property 515 asks for them).
+  if (m_readers) m_readers->RecognizePageText(page, progress);
   p.Step();
   if (!AllocateBuffers(page, staveBars)) return 0;
   p.Step();
@@ -313,6 +314,7 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
     m_page.InsertToEMF(*m_owner.m_pCreator, 0);
     m_page.InsertGuitarChordsToEMF(*m_owner.m_pCreator, 0);
   }
+  if (m_readers) m_readers->InsertPageText(m_page);  // the page's text lines, after its symbols
   p.Step();
   return 1;
 }

@@ -22,6 +22,12 @@ class IPageReaders {
   // Null for none.
   virtual const IRectTextReader* GetTextReader() const = 0;
   virtual const ITupletNumberReader* GetTupletNumberReader() const = 0;
+  // The page's text (titles, musical words, lyrics, chord symbols): read
+  // before the symbol stages, from the areas above, between and below the
+  // staves, and written into the page's score after its symbols, where the
+  // page model tells what was recognised there already. Nothing by default.
+  virtual void RecognizePageText(PageDescr*, CProgressInterface*) {}
+  virtual void InsertPageText(CLocPage&) {}
 };
 using PageReadersMaker = std::unique_ptr<IPageReaders> (*)(CRecogRoutines& owner, RECOGNIZED_PAGE_INFO* info);
 

@@ -3,6 +3,7 @@
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/driver/RecogPageInfo.h"
 #include "recognition/recognizers/RecogImg.h"
+#include "recognition/text/CQZOcr.h"
 #include "recognition/text/CRectTextReader.h"
 #include "recognition/text/TupletNumberReader.h"
 
@@ -24,6 +25,29 @@ CPageReaders::CPageReaders(CRecogRoutines& owner, RECOGNIZED_PAGE_INFO* info) : 
 }
 
 CPageReaders::~CPageReaders() = default;
+
+void CPageReaders::RecognizePageText(PageDescr* page, CProgressInterface* progress) {
+  m_pageText.reset();
+  if (m_info == nullptr || m_info->hidden515 == 0 || m_info->pageImage == nullptr || page == nullptr) return;
+  m_pageText = std::make_unique<CQZOcr>(Library(), m_owner.m_pCreator);
+  m_pageText->Recognize(m_info, page, progress);
+}
+
+void CPageReaders::InsertPageText(CLocPage& page) {
+  if (m_pageText) m_pageText->InsertToQVF(&page);
+}
+
+void CPageReaders::TupletReader::GetPageCharacters(std::vector<TChar>& out) const {
+  out.clear();
+  if (!readers->m_pageText) return;
+  for (const CLineResults& line : readers->m_pageText->GetLinesResults())
+    for (const COCRInfo& c : line.words) {
+      TChar t;
+      t.rect = c.Rect;
+      t.text = c.GetRecognized().GetString();
+      out.push_back(t);
+    }
+}
 
 varnok::Varnok& CPageReaders::Library() const {
   // The readers only ask the library for readings (its const operations);

@@ -1,8 +1,11 @@
 // The readers one page's stages read through, bound to the page in hand:
-// the rectangle reader (ending numbers, rest counts, octave marks) and the
-// tuplet number reader. Both read the page bitmap the page record holds at
-// the moment of the call, so a stage that swaps the untouched page back in
-// (the arcs) reads that one.
+// the rectangle reader (ending numbers, rest counts, octave marks), the
+// tuplet number reader and the page's text recogniser. The readers read the
+// page bitmap the page record holds at the moment of the call, so a stage
+// that swaps the untouched page back in (the arcs) reads that one. The page
+// text is read once, before the symbol stages, when the page record asks for
+// text (setting 515); its words are the page characters the tuplets and the
+// dynamics check consult, and its lines go into the page's score at the end.
 #pragma once
 
 #include <memory>
@@ -12,6 +15,8 @@
 #include "recognition/localizers/ITupletNumberReader.h"
 #include "varnok/Varnok.h"
 
+class CQZOcr;
+
 class CPageReaders : public IPageReaders {
  public:
   CPageReaders(CRecogRoutines& owner, RECOGNIZED_PAGE_INFO* info);
@@ -19,6 +24,11 @@ class CPageReaders : public IPageReaders {
 
   const IRectTextReader* GetTextReader() const override { return &m_text; }
   const ITupletNumberReader* GetTupletNumberReader() const override { return &m_tuplets; }
+  void RecognizePageText(PageDescr* page, CProgressInterface* progress) override;
+  void InsertPageText(CLocPage& page) override;
+  // The page's text recogniser once the text was read; null before, or when
+  // the page asks for no text.
+  const CQZOcr* GetPageText() const { return m_pageText.get(); }
 
   // Makes every page the notation stages run on from now on read through
   // readers of its own.
@@ -31,7 +41,7 @@ class CPageReaders : public IPageReaders {
   };
   struct TupletReader : ITupletNumberReader {
     const CPageReaders* readers;
-    void GetPageCharacters(std::vector<TChar>& out) const override { out.clear(); }
+    void GetPageCharacters(std::vector<TChar>& out) const override;
     void GetSingleDigits(std::vector<TDigit>& out) const override { out.clear(); }
     void ReadRect(const CRect& r, std::vector<TChar>& out) const override;
   };
@@ -44,4 +54,5 @@ class CPageReaders : public IPageReaders {
   mutable varnok::Varnok m_empty;
   TextReader m_text;
   TupletReader m_tuplets;
+  std::unique_ptr<CQZOcr> m_pageText;
 };

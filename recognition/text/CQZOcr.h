@@ -113,6 +113,9 @@ class CQZOcr {
   bool InsertLyricLine(CLineResults& line, int y, int size, CLocPage* page);
   bool TryToInsertSpecialString(const CString& text, const CRect& rect, CLocPage* page);
   void InsertTextPhrases(CLineResults& line, int y, int size, bool italic, CLocPage* page);
+  // The word labels a chord diagram the page recognised (whose chord it then
+  // names) or lies at one; false without a page.
+  bool IsChordDiagramLabel(COCRInfo& word, CLocPage* page);
   // The event of the staff's events (from position on) under the anchor's
   // centre; position is left on it. Null for no events.
   static CVerticalEventChunk* FindVeForLyric(const std::list<CVerticalEventChunk*>& events,

@@ -30,6 +30,12 @@ bool Setting(CLocScoreCreator* creator, int id) {
   return creator != nullptr && creator->m_pHost != nullptr && creator->m_pHost->GetHiddenPropertyValue_bool(id);
 }
 
+// The chord symbols' display mode is a preference the user sets, not a
+// hidden recognition setting.
+bool Preference(CLocScoreCreator* creator, int id) {
+  return creator != nullptr && creator->m_pHost != nullptr && creator->m_pHost->GetPropertyValue_bool(id);
+}
+
 constexpr int kNoLyrics = 534;
 constexpr int kNoChords = 535;
 constexpr int kLyricsUnderLastStaff = 516;
@@ -73,6 +79,14 @@ bool CQZOcr::HasLettersOrDigitsOnly(const CString& text) {
   return false;
 }
 
+bool CQZOcr::IsChordDiagramLabel(COCRInfo& word, CLocPage* page) {
+  if (page == nullptr) return false;
+  // A label above a chord diagram names the diagram's chord; a word at the
+  // diagram is part of it (and takes the diagram's rectangle).
+  if (page->UpdateGuitarText(word.Rect, word.Recognized, m_pCreator->GetGuchLibrary()) != 0) return true;
+  return page->IsGuitar(word.Rect);
+}
+
 void CQZOcr::InsertToQVF(CLocPage* page) {
   if (m_pCreator == nullptr) return;
   for (CLineResults& line : m_engine->LineResults()) InsertTextLine(line, page);
@@ -99,9 +113,9 @@ void CQZOcr::InsertGuitarLine(CLineResults& line, int y, CLocPage* page) {
   }
   // A chord line: more than half of its words are chords.
   if (chords <= static_cast<int>(line.words.size()) / 2) return;
-  const int mode = Setting(m_pCreator, kChordDisplayMode) ? 3 : 0;
+  const int mode = Preference(m_pCreator, kChordDisplayMode) ? 3 : 0;
   for (COCRInfo& w : line.words) {
-    if (page != nullptr && page->IsGuitar(w.Rect)) continue;
+    if (IsChordDiagramLabel(w, page)) continue;
     CGuitarChunkData chord;
     if (!COCRSpecialStrings::ConvertToGuitar(w.Recognized, chord)) continue;
     m_pCreator->InsertGuitarToCurrentStaff(0, w.Rect, chord, true, mode);
@@ -143,6 +157,8 @@ bool CQZOcr::TryToInsertSpecialString(const CString& text, const CRect& rect, CL
     if (CLongChunkData* data = m_pCreator->InsertAccelerandoToCurrentStaff(0, rect, value))
       if (!name.IsEmpty()) data->SetUncommonNameDirect(name);
   } else if (kind == COCRSpecialStrings::kOctave) {
+    // An octave line the page found there already stands for the words.
+    if (page != nullptr && page->IsAll8(rect)) return true;
     m_pCreator->SaveContexts();
     m_pCreator->SetClosestStaff(0, middle);
     CLongChunkData* data = m_pCreator->InsertAll8ToCurrentStaff(0, rect);
@@ -155,6 +171,9 @@ bool CQZOcr::TryToInsertSpecialString(const CString& text, const CRect& rect, CL
       if (!name.IsEmpty()) data->SetUncommonNameDirect(name);
     m_pCreator->RestoreContexts();
   } else if (kind == COCRSpecialStrings::kDynamic) {
+    // So does a dynamic or pedal mark recognised as a symbol.
+    CRect mark = rect;
+    if (page != nullptr && page->IsDynamic(mark)) return true;
     m_pCreator->SaveContexts();
     m_pCreator->SetClosestStaff(0, middle);
     m_pCreator->InsertDynaSymbolCurrentStaff(0, rect, value);
@@ -196,7 +215,7 @@ CVerticalEventChunk* CQZOcr::FindVeForLyric(const std::list<CVerticalEventChunk*
   return *position;
 }
 
-bool CQZOcr::InsertLyricLine(CLineResults& line, int y, int, CLocPage*) {
+bool CQZOcr::InsertLyricLine(CLineResults& line, int y, int, CLocPage* page) {
   if (!m_pCreator->SetStaffForLyric(0, y)) return false;
   CRecogStaff* staff = m_pCreator->GetCurrentStaff(0);
   if (staff == nullptr) return false;
@@ -209,7 +228,11 @@ bool CQZOcr::InsertLyricLine(CLineResults& line, int y, int, CLocPage*) {
 
   std::vector<COCRInfo*> words;
   for (COCRInfo& w : line.words) {
-    if (!w.bInserted) words.push_back(&w);
+    if (w.bInserted) continue;
+    // A short word over a recognised dynamic or pedal mark is that mark.
+    CRect mark = w.Rect;
+    if (page != nullptr && page->IsDynamic(mark, w.Recognized)) continue;
+    words.push_back(&w);
   }
 
   const int verse = n;
@@ -277,7 +300,7 @@ void CQZOcr::InsertTextPhrases(CLineResults& line, int y, int size, bool italic,
   for (COCRInfo& w : line.words) {
     if (w.bInserted) continue;
     if (page != nullptr && page->m_mgrFingering.IsOverlapping(w.Rect)) continue;
-    if (page != nullptr && !Setting(m_pCreator, kNoChords) && page->IsGuitar(w.Rect)) continue;
+    if (!Setting(m_pCreator, kNoChords) && IsChordDiagramLabel(w, page)) continue;
     if (!phrase.IsEmpty() && w.Rect.left > rect.right + gap) flush(false);
     CString text = w.Recognized;
     text.Remove('~');

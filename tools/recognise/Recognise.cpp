@@ -17,8 +17,10 @@
 //
 // With --stages the notation stages run in every page as well, and the
 // page's barlines reach the score through them rather than directly (on the
-// corpus both ways give the sources' bar counts); without it a run gives the
-// pages' systems, staves and bars only.
+// corpus both ways give the sources' bar counts); the page's text (titles,
+// musical words, lyrics, chord symbols) is read and inserted too, corrected
+// with the dictionary of the application's language setting. Without it a
+// run gives the pages' systems, staves and bars only.
 //
 // Exit status: 0 when every page was recognised (and the score written);
 // 2 when some pages were left out and the score of the others was written;
@@ -60,6 +62,7 @@
 #include "recognition/recognizers/KeySignRecognizers.h"
 #include "recognition/recognizers/TimeSignRecognizer.h"
 #include "recognition/recognizers/LeftoverRecognizers.h"
+#include "recognition/text/CDictionary.h"
 #include "recognition/text/CPageReaders.h"
 #include "recognition/text/CTabNumberReader.h"
 #include "recognition/text/CTextRecognitionData.h"
@@ -90,7 +93,8 @@ const char* const kUsage =
     "             or SCORE.xml as MusicXML; without -o nothing is written\n"
     "  -j N       recognise on N workers (1 to 64); one per processor by default\n"
     "  --stages   also run the notation stages on every page; the barlines then\n"
-    "             enter the score through them\n"
+    "             enter the score through them, and the page's text (titles,\n"
+    "             words, lyrics, chord symbols) is read into the score\n"
     "  -h, --help show this text\n"
     "\n"
     "A page that cannot be used (unreadable, empty, too small or too large, or\n"
@@ -110,6 +114,9 @@ constexpr int kMaxPageSide = 30000;
 constexpr int kMinPageSide = 32;
 // Resolution the recogniser takes for a page without one.
 constexpr int kDefaultDpi = 300;
+// The hidden setting that chooses the language of the page text's
+// dictionary.
+constexpr int kDictionaryLanguage = 526;
 
 std::mutex g_print;
 
@@ -167,10 +174,28 @@ std::string PageName(const Page& p) {
 }
 
 // What the run asks of the user is answered without one: a page that fails
-// is left out and the run goes on.
+// is left out and the run goes on. The settings of the page text (text
+// recognition, the dictionary's language, lyrics, chord symbols and their
+// display) are the application's, as it starts them; the run's other
+// settings stay off.
 class Host : public IRecognitionHost {
  public:
   int MessageBoxInMainThread(const CString&, const CString&) override { return 1; }
+  bool GetHiddenPropertyValue_bool(int id) override {
+    return IsTextSetting(id) && g_Properties->GetHiddenPropertyValue_bool(UINT(id));
+  }
+  int GetHiddenPropertyValue_int(int id) override {
+    return IsTextSetting(id) ? g_Properties->GetHiddenPropertyValue_int(UINT(id)) : 0;
+  }
+  bool GetPropertyValue_bool(int id) override {
+    return id == kChordDisplay && g_Properties->GetPropertyValue_bool(UINT(id));
+  }
+
+ private:
+  static constexpr int kChordDisplay = 532;
+  static bool IsTextSetting(int id) {
+    return id == 515 || id == 516 || id == kDictionaryLanguage || id == 534 || id == 535;
+  }
 };
 
 std::vector<Page> g_pages;
@@ -376,11 +401,23 @@ int main(int argc, char** argv) {
     // The page's leftover scan, which the dynamics stage runs too.
     InstallLeftoverLocalizer(&MakeLeftoverLocalizer);
     // The text engine's trained tables, as the application loads them: the
-    // stages read ending numbers, rest counts and octave marks with it. A
-    // refusal leaves the engine rejecting every character.
+    // stages read the page's text, ending numbers, rest counts and octave
+    // marks with it. A refusal leaves the engine rejecting every character.
     std::string error;
     if (!LoadTextRecognitionTables(plat::BundleResourcesFolder(), error))
       std::fprintf(stderr, "orkenna_recognise: %s\n", error.c_str());
+  }
+
+  // The dictionary of the chosen language corrects the page's texts and
+  // lyrics; without one they go into the score as read.
+  CDictionaryStore dictionaries;
+  CDictionary* dictionary = nullptr;
+  if (stages) {
+    const int language = g_Properties->GetHiddenPropertyValue_int(kDictionaryLanguage);
+    dictionary = dictionaries.Get(language, plat::BundleResourcesFolder());
+    if (dictionary == nullptr && CDictionaryStore::FileName(language) != nullptr)
+      std::fprintf(stderr, "orkenna_recognise: the dictionary %s cannot be read; texts are not corrected\n",
+                   CDictionaryStore::FileName(language));
   }
 
   CStandaloneDocument document;
@@ -397,7 +434,7 @@ int main(int argc, char** argv) {
     list.m_pageWidth = widthInches;
     list.m_pageHeight = heightInches;
     CMultithreadProgressInterface progress(workers, int(g_pages.size()), nullptr, nullptr);
-    CRecognition recognition(&score, &list, nullptr, &host);
+    CRecognition recognition(&score, &list, dictionary, &host);
     recognition.m_recognizePage = &RecognisePage;
     merged = recognition.Recognize(&progress);
   }

@@ -288,6 +288,11 @@ struct Seen {
   std::vector<std::pair<int, bool>> runs;  // options, whole notes
   int readersMade = 0;
   bool textReaderDuringRun = false;
+  // Stage runs seen when the page text was read and when it was inserted
+  // (-1: never), and the page it was inserted into.
+  int runsWhenTextRead = -1;
+  int runsWhenTextInserted = -1;
+  const CLocPage* textPage = nullptr;
 };
 Seen gSeen;
 
@@ -328,6 +333,11 @@ struct FakeReaders : IPageReaders {
   Words words;
   const IRectTextReader* GetTextReader() const override { return &words; }
   const ITupletNumberReader* GetTupletNumberReader() const override { return &words; }
+  void RecognizePageText(PageDescr*, CProgressInterface*) override { gSeen.runsWhenTextRead = int(gSeen.runs.size()); }
+  void InsertPageText(CLocPage& page) override {
+    gSeen.runsWhenTextInserted = int(gSeen.runs.size());
+    gSeen.textPage = &page;
+  }
 };
 std::unique_ptr<IPageReaders> MakeReaders(CRecogRoutines&, RECOGNIZED_PAGE_INFO*) {
   ++gSeen.readersMade;
@@ -338,8 +348,9 @@ std::unique_ptr<IPageReaders> MakeReaders(CRecogRoutines&, RECOGNIZED_PAGE_INFO*
 
 // A drawn page through the whole sequence: the dynamics stage and the
 // leftover pass run with their options, the readers are bound to the page
-// only while its stages run, and the erasable marks leave the image while
-// ppp stays.
+// only while its stages run, the page text is read before the first stage
+// and inserted into the page after the last, and the erasable marks leave
+// the image while ppp stays.
 TEST(OtherPageStages, ADrawnPageThroughTheWholeSequence) {
   InstallPageNotation();
   InstallLeftoverLocalizer(&MakeLeftovers);
@@ -370,6 +381,9 @@ TEST(OtherPageStages, ADrawnPageThroughTheWholeSequence) {
   EXPECT_EQ(1, gSeen.readersMade);
   EXPECT_TRUE(gSeen.textReaderDuringRun);
   EXPECT_EQ(nullptr, notation->GetLocPage().GetTextReader());
+  EXPECT_EQ(0, gSeen.runsWhenTextRead);
+  EXPECT_EQ(2, gSeen.runsWhenTextInserted);
+  EXPECT_EQ(&notation->GetLocPage(), gSeen.textPage);
   // Erased: pp and sfz; kept: ppp.
   EXPECT_FALSE(p.InkAt(310, 515));
   EXPECT_FALSE(p.InkAt(610, 515));

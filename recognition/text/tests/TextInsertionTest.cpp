@@ -10,9 +10,13 @@
 #include "operations/CScoreIdGenerator.h"
 #include "operations/IScoreDocument.h"
 #include "recognition/driver/CLocScoreCreator.h"
+#include "recognition/driver/CRecogRoutines.h"
 #include "recognition/driver/IRecognitionHost.h"
+#include "recognition/localizers/CLocOttava.h"
+#include "recognition/localizers/CLocPage.h"
 #include "recognition/text/CQZOcr.h"
 #include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CGuitarChordChunk.h"
 #include "score-model/elements/CJumpChunk.h"
 #include "score-model/elements/CLyricSyllabe.h"
@@ -42,8 +46,13 @@ class Document : public IScoreDocument {
 class Host : public IRecognitionHost {
  public:
   int MessageBoxInMainThread(const CString&, const CString&) override { return 1; }
-  bool GetHiddenPropertyValue_bool(int id) override { return id == 516 && m_bLyricsUnderLastStaff; }
+  bool GetHiddenPropertyValue_bool(int id) override {
+    return (id == 516 && m_bLyricsUnderLastStaff) || (id == 535 && m_bNoChords);
+  }
+  bool GetPropertyValue_bool(int id) override { return id == 532 && m_bChordDisplay; }
   bool m_bLyricsUnderLastStaff = false;
+  bool m_bNoChords = false;
+  bool m_bChordDisplay = false;
 };
 
 // One system of two staves, lines 20 pixels apart: the upper from y 400 to
@@ -225,6 +234,140 @@ TEST(TextInsertion, PlainTextPhrases) {
     std::sort(c.texts.begin(), c.texts.end());
     EXPECT_EQ(c.texts, texts) << c.name;
   }
+}
+
+// The page model of the same page, where the symbol stages record what
+// they recognised: the text steps ask it before they insert.
+struct RecognisedSymbols {
+  CRecogRoutines rr;
+  PageDescr descr{};
+  PageDescr* descrPtr = &descr;
+  CStaffCuts cuts{descrPtr};
+  CLocPage page{&rr.m_rle, &cuts, &rr};
+};
+
+std::vector<std::string> Texts(const Page& p) {
+  std::vector<std::string> texts;
+  for (CMeasureChunk* chunk : p.Chunks(CTextChunk::kType))
+    texts.emplace_back(static_cast<CTextChunk*>(chunk)->GetData().GetLine(0).GetString());
+  return texts;
+}
+
+// Musical words and lyric words that lie on a dynamic mark, an octave line
+// or a chord diagram the page recognised as symbols are not inserted again;
+// without the symbol they are.
+TEST(TextInsertion, SymbolsThePageRecognisedKeepTheirWords) {
+  const CRect mark(500, 490, 520, 510);
+  for (bool recognised : {false, true}) {
+    SCOPED_TRACE(recognised ? "with the symbols" : "without them");
+    {
+      Page p;
+      RecognisedSymbols symbols;
+      if (recognised) symbols.page.m_dynP.Add(0, CRect(495, 488, 525, 512));
+      EXPECT_TRUE(p.ocr.TryToInsertSpecialString("p", mark, &symbols.page));
+      EXPECT_EQ(recognised ? 0u : 1u, p.Chunks(CDynaSymbolChunk::kType).size()) << "p";
+    }
+    {
+      Page p;
+      RecognisedSymbols symbols;
+      CLocAll8 line;
+      line.rect = CRect(480, 350, 900, 360);
+      if (recognised) symbols.page.GetOttava().GetLines().push_back(line);
+      EXPECT_TRUE(p.ocr.TryToInsertSpecialString("8va", CRect(500, 340, 560, 365), &symbols.page));
+      EXPECT_EQ(recognised ? 0u : 1u, p.Chunks(MakeTypeCode("al8[")).size()) << "8va";
+    }
+    {
+      // A lyric word "f" that is the recognised f mark is no syllable.
+      Page p;
+      RecognisedSymbols symbols;
+      if (recognised) symbols.page.m_dynF.Add(0, CRect(688, 500, 712, 522));
+      p.creator.SetStaveWithNumber(0, 0);
+      std::vector<CVerticalEventChunk*> events;
+      for (int x : {500, 700, 900}) {
+        CRestChunk* rest = p.creator.InsertRestWithVEToCurrentStaff(0, x, QVF_DURATION(4), 0, CRect(x - 10, 420, x + 10, 460));
+        ASSERT_NE(nullptr, rest);
+        events.push_back(rest->GetVerticalEvent());
+      }
+      CLineResults line = Line({{"la", 490, 510}, {"f", 690, 710}, {"lo", 890, 910}}, 500);
+      EXPECT_TRUE(p.ocr.InsertLyricLine(line, 520, 40, &symbols.page));
+      EXPECT_STREQ("la", events[0]->GetLyric(0).GetText());
+      EXPECT_STREQ(recognised ? "" : "f", events[1]->GetLyric(0).GetText());
+      EXPECT_STREQ("lo", events[2]->GetLyric(0).GetText());
+    }
+    {
+      // A chord name over a recognised chord diagram labels it.
+      Page p;
+      RecognisedSymbols symbols;
+      CRect diagram(880, 380, 960, 460);
+      CGuitarChunkData chord;
+      if (recognised) symbols.page.m_mgrGuitarChord.Add(0, diagram, chord);
+      CLineResults line = Line({{"C", 300, 320}, {"G7", 600, 640}, {"Am", 900, 940}, {"F", 1200, 1220}}, 350);
+      p.ocr.InsertGuitarLine(line, 370, &symbols.page);
+      EXPECT_EQ(recognised ? 3u : 4u, p.Chunks(CGuitarChordChunk::kType).size()) << "chords";
+      EXPECT_EQ(!recognised, std::next(line.words.begin(), 2)->bInserted);
+    }
+  }
+}
+
+// The chord symbols' display mode follows the preference; with setting 535
+// a word at a recognised chord diagram is plain text like any other.
+TEST(TextInsertion, ChordSettings) {
+  for (bool display : {false, true}) {
+    Page p;
+    p.host.m_bChordDisplay = display;
+    CLineResults line = Line({{"C", 300, 320}, {"G7", 600, 640}}, 350);
+    p.ocr.InsertGuitarLine(line, 370, nullptr);
+    const std::vector<CMeasureChunk*> chords = p.Chunks(CGuitarChordChunk::kType);
+    ASSERT_EQ(2u, chords.size());
+    for (CMeasureChunk* c : chords) EXPECT_EQ(display ? 3 : 0, static_cast<CGuitarChordChunk*>(c)->GetDisplayMode());
+  }
+  for (bool noChords : {false, true}) {
+    Page p;
+    p.host.m_bNoChords = noChords;
+    RecognisedSymbols symbols;
+    CRect frame(410, 290, 520, 380);
+    symbols.page.AddGuitar(0, frame);
+    CLineResults line = Line({{"Words", 300, 400}, {"Amen", 420, 500}}, 300);
+    p.ocr.InsertTextPhrases(line, 320, 40, false, &symbols.page);
+    std::vector<std::string> want = {"Words"};
+    if (noChords) want = {"Words Amen"};
+    std::vector<std::string> texts = Texts(p);
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(want, texts) << noChords;
+  }
+}
+
+// A text takes the page score's recognition style of its size in points
+// (pixels at the page's 300 dpi) and slant; texts of one size and slant
+// share it, and a text of no measured size keeps the first style.
+TEST(TextInsertion, TextsTakeARecognitionStyleOfTheirSizeAndSlant) {
+  Page p;
+  struct Insert {
+    const char* text;
+    int size;
+    bool italic;
+  } inserts[] = {{"Andante", 40, false}, {"Moderato", 40, false}, {"dolce", 40, true}, {"Title", 100, false},
+                 {"Unsized", 0, false}};
+  std::vector<int> styles;
+  p.creator.SetStaveWithNumber(0, 0);
+  for (const Insert& i : inserts) {
+    CTextChunk* chunk = p.creator.InsertTextToCurrentStaff(0, CRect(500, 300, 600, 320), CString(i.text), i.size,
+                                                           i.italic);
+    ASSERT_NE(nullptr, chunk) << i.text;
+    styles.push_back(chunk->GetData().GetStyle());
+  }
+  CETextStyleMgr& table = p.score.GetTextStyles();
+  EXPECT_GE(styles[0], int(CETextStyleMgr::kBuiltInStyles));
+  EXPECT_EQ(styles[0], styles[1]);
+  EXPECT_NE(styles[0], styles[2]);
+  EXPECT_NE(styles[0], styles[3]);
+  EXPECT_EQ(0, styles[4]);
+  // 40 pixels are 9 points, 100 pixels 24.
+  EXPECT_EQ(-9, table[styles[0]].lf.lfHeight);
+  EXPECT_EQ(0, table[styles[0]].lf.lfItalic);
+  EXPECT_EQ(-9, table[styles[2]].lf.lfHeight);
+  EXPECT_NE(0, table[styles[2]].lf.lfItalic);
+  EXPECT_EQ(-24, table[styles[3]].lf.lfHeight);
 }
 
 }  // namespace

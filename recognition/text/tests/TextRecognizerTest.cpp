@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "imaging/IMGSTRUCT.h"
+#include "recognition/driver/CRecogRoutines.h"
 #include "recognition/driver/PageRecords.h"
 #include "recognition/driver/RecogPageInfo.h"
 #include "recognition/ocr/CSVM.h"
 #include "recognition/ocr/CImage.h"
 #include "recognition/recognizers/RecogImg.h"
+#include "recognition/text/CPageReaders.h"
 #include "recognition/text/CQZOcr.h"
 #include "recognition/text/CRectTextReader.h"
 
@@ -109,6 +111,52 @@ TEST(TextRecognizer, ReadsTheTextAboveAndBelowTheStaves) {
   // Characters are in page coordinates.
   ASSERT_FALSE(ocr.GetResults().empty());
   EXPECT_GE(ocr.GetResults().back().Rect.top, 700);
+}
+
+// The page's readers read the page text once the page asks for text
+// (setting 515) and give its words to the tuplets and the dynamics check;
+// a page that asks for none reads nothing.
+TEST(TextRecognizer, ThePageReadersReadThePageTextWhenThePageAsksForIt) {
+  std::string error;
+  const std::string tables = std::string(ORKENNA_APP_DIR) + "/Resources/ocr/";
+  ASSERT_TRUE(CSVMClassifier::LoadTable((tables + CSVMClassifier::kFileName).c_str(),
+                                        (tables + CSVMClassifier::kLimitsFileName).c_str(), error))
+      << error;
+  std::ifstream in(ORKENNA_SOURCE_DIR "/recognition/ocr/tests/data/text-lines.pbm", std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0;
+  in >> magic >> w >> h;
+  in.get();
+  std::vector<unsigned char> bits((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  CImage page(w, h);
+  page.Erase(1);
+  const int row = (w + 7) / 8;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((bits[y * row + x / 8] >> (7 - x % 8)) & 1) page.SetAtXY(x, y, 0);
+  for (bool asked : {false, true}) {
+    Page p(page.GetImage());
+    p.staves->staveCount = 1;
+    SetStave(p.staves->stave[0], 401, 2);
+    p.info.hidden515 = asked;
+    CRecogRoutines routines;
+    CPageReaders readers(routines, &p.info);
+    readers.RecognizePageText(p.staves.get(), nullptr);
+    std::vector<ITupletNumberReader::TChar> words;
+    readers.GetTupletNumberReader()->GetPageCharacters(words);
+    std::vector<std::string> texts;
+    for (const auto& word : words) texts.push_back(word.text);
+    if (!asked) {
+      EXPECT_TRUE(texts.empty());
+      EXPECT_EQ(nullptr, readers.GetPageText());
+      continue;
+    }
+    ASSERT_NE(nullptr, readers.GetPageText());
+    EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), "Andante"));
+    EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), "Fine"));
+    // The words lie on the page where their lines are.
+    for (const auto& word : words) EXPECT_FALSE(word.rect.IsRectEmpty()) << word.text;
+  }
 }
 
 // The engine's tables loaded and the rendered text lines as a page bitmap
