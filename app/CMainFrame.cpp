@@ -157,7 +157,9 @@ void CMainFrame::OnInstrumentSettings() { CMidiInstrumentManager::GetInstance()-
 
 void CMainFrame::OnMidiDevices() {
   if (CMidiPlayback* playback = CMidiPlayback::GetInstance(false)) playback->Stop();
-  if (!CMidiDeviceDialog::Run(CMidiInstrumentManager::GetInstance())) return;
+  // The manager runs the device dialog and takes its choice; the open
+  // documents then reassign their instruments to the devices now chosen.
+  if (!CMidiInstrumentManager::GetInstance()->OnDevicesSettings()) return;
   if (COrkenna4App* app = GetOrkennaApp()) app->OnDevSetChanged();
 }
 
