@@ -63,7 +63,7 @@ TEST(MenuBar, ComesFromTheLayoutWithoutTheUnsupportedCommandsAndTheirSeparators)
   }
   plat::Menu* help = bar->submenu(bar->countItems());
   ASSERT_EQ("Help", help->title());
-  EXPECT_EQ(4, help->countItems());  // two guides, a separator, the about box
+  EXPECT_EQ(5, help->countItems());  // three guides, a separator, the about box
 
   // The same ID again loads nothing; a missing bar fails and is remembered.
   EXPECT_TRUE(SetMenuBarFromNib(129));
