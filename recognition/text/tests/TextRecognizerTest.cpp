@@ -69,9 +69,10 @@ TEST(TextRecognizer, RectanglesLieBetweenTheStavesAndSkipOverlaps) {
   EXPECT_TRUE(fullOcr.GetLinesResults().empty());
 }
 
-// The rendered text lines (recognition/ocr/tests/data) as a page with a thin
-// stave across the middle: the lines above and below it are read.
-TEST(TextRecognizer, ReadsTheTextAboveAndBelowTheStaves) {
+// The engine's tables loaded, and the rendered text lines
+// (recognition/ocr/tests/data, a P4 bitmap with ink as set bits) read into
+// bits, w by h.
+static void LoadTablesAndTextLines(std::vector<unsigned char>& bits, int& w, int& h) {
   std::string error;
   const std::string tables = std::string(ORKENNA_APP_DIR) + "/Resources/ocr/";
   ASSERT_TRUE(CSVMClassifier::LoadTable((tables + CSVMClassifier::kFileName).c_str(),
@@ -79,18 +80,29 @@ TEST(TextRecognizer, ReadsTheTextAboveAndBelowTheStaves) {
       << error;
   std::ifstream in(ORKENNA_SOURCE_DIR "/recognition/ocr/tests/data/text-lines.pbm", std::ios::binary);
   std::string magic;
-  int w = 0, h = 0;
   in >> magic >> w >> h;
   in.get();
   ASSERT_EQ("P4", magic);
-  std::vector<unsigned char> bits((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // The page holds paper as set bits.
-  CImage page(w, h);
+  bits.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The text lines drawn into an engine image of their size: paper as set bits.
+static void DrawTextLines(CImage& page, const std::vector<unsigned char>& bits, int w, int h) {
   page.Erase(1);
   const int row = (w + 7) / 8;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       if ((bits[y * row + x / 8] >> (7 - x % 8)) & 1) page.SetAtXY(x, y, 0);
+}
+
+// The rendered text lines (recognition/ocr/tests/data) as a page with a thin
+// stave across the middle: the lines above and below it are read.
+TEST(TextRecognizer, ReadsTheTextAboveAndBelowTheStaves) {
+  std::vector<unsigned char> bits;
+  int w = 0, h = 0;
+  ASSERT_NO_FATAL_FAILURE(LoadTablesAndTextLines(bits, w, h));
+  CImage page(w, h);
+  DrawTextLines(page, bits, w, h);
 
   Page p(page.GetImage());
   p.staves->staveCount = 1;
@@ -117,23 +129,11 @@ TEST(TextRecognizer, ReadsTheTextAboveAndBelowTheStaves) {
 // (setting 515) and give its words to the tuplets and the dynamics check;
 // a page that asks for none reads nothing.
 TEST(TextRecognizer, ThePageReadersReadThePageTextWhenThePageAsksForIt) {
-  std::string error;
-  const std::string tables = std::string(ORKENNA_APP_DIR) + "/Resources/ocr/";
-  ASSERT_TRUE(CSVMClassifier::LoadTable((tables + CSVMClassifier::kFileName).c_str(),
-                                        (tables + CSVMClassifier::kLimitsFileName).c_str(), error))
-      << error;
-  std::ifstream in(ORKENNA_SOURCE_DIR "/recognition/ocr/tests/data/text-lines.pbm", std::ios::binary);
-  std::string magic;
+  std::vector<unsigned char> bits;
   int w = 0, h = 0;
-  in >> magic >> w >> h;
-  in.get();
-  std::vector<unsigned char> bits((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_NO_FATAL_FAILURE(LoadTablesAndTextLines(bits, w, h));
   CImage page(w, h);
-  page.Erase(1);
-  const int row = (w + 7) / 8;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if ((bits[y * row + x / 8] >> (7 - x % 8)) & 1) page.SetAtXY(x, y, 0);
+  DrawTextLines(page, bits, w, h);
   for (bool asked : {false, true}) {
     Page p(page.GetImage());
     p.staves->staveCount = 1;
@@ -162,17 +162,9 @@ TEST(TextRecognizer, ThePageReadersReadThePageTextWhenThePageAsksForIt) {
 // The engine's tables loaded and the rendered text lines as a page bitmap
 // (a packed DIB, ink as 0-bits) in block, described by image.
 static void LoadTextLinesPage(std::vector<char>& block, RecogImg& image) {
-  std::string error;
-  const std::string tables = std::string(ORKENNA_APP_DIR) + "/Resources/ocr/";
-  ASSERT_TRUE(CSVMClassifier::LoadTable((tables + CSVMClassifier::kFileName).c_str(),
-                                        (tables + CSVMClassifier::kLimitsFileName).c_str(), error))
-      << error;
-  std::ifstream in(ORKENNA_SOURCE_DIR "/recognition/ocr/tests/data/text-lines.pbm", std::ios::binary);
-  std::string magic;
+  std::vector<unsigned char> pbm;
   int w = 0, h = 0;
-  in >> magic >> w >> h;
-  in.get();
-  std::vector<unsigned char> pbm((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_NO_FATAL_FAILURE(LoadTablesAndTextLines(pbm, w, h));
   const int row = (w + 7) / 8, stride = (w + 31) / 32 * 4;
   block.assign(sizeof(BITMAPINFOHEADER) + 8 + size_t(stride) * h, char(0xFF));
   BITMAPINFOHEADER header{};
