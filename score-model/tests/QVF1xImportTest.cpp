@@ -85,6 +85,23 @@ std::vector<char> SaveScore(CScore& score) {
   return bytes;
 }
 
+// Saved as a current file the imported score loads again; loading numbers
+// the objects in record order, so a second round gives the same bytes.
+void ExpectSavedFileLoadsToTheSameBytes(CScore& score) {
+  std::vector<char> saved = SaveScore(score);
+  TestScoreDocument doc2;
+  CScore loaded;
+  auto loader2 = LoaderOver(saved);
+  ASSERT_TRUE(loaded.CreateScore(&doc2, *loader2));
+  std::vector<char> second = SaveScore(loaded);
+  EXPECT_EQ(saved.size(), second.size());
+  TestScoreDocument doc3;
+  CScore again;
+  auto loader3 = LoaderOver(second);
+  ASSERT_TRUE(again.CreateScore(&doc3, *loader3));
+  EXPECT_EQ(second, SaveScore(again));
+}
+
 // The stems and rests of a measure in order: "code.dots", "r" for a rest,
 // "~" when the first note is tied to a following one.
 std::string Describe(CMeasure* measure) {
@@ -217,20 +234,7 @@ TEST_P(OneXFile, OpensAsACurrentScoreAndSavesAndLoadsAgainUnchanged) {
     EXPECT_EQ(0, styles[1].lf.lfWidth);
   }
 
-  // Saved as a current file it loads again; loading numbers the objects in
-  // record order, so the second round gives the same bytes.
-  std::vector<char> saved = SaveScore(score);
-  TestScoreDocument doc2;
-  CScore loaded;
-  auto loader2 = LoaderOver(saved);
-  ASSERT_TRUE(loaded.CreateScore(&doc2, *loader2));
-  std::vector<char> second = SaveScore(loaded);
-  EXPECT_EQ(saved.size(), second.size());
-  TestScoreDocument doc3;
-  CScore again;
-  auto loader3 = LoaderOver(second);
-  ASSERT_TRUE(again.CreateScore(&doc3, *loader3));
-  EXPECT_EQ(second, SaveScore(again));
+  ASSERT_NO_FATAL_FAILURE(ExpectSavedFileLoadsToTheSameBytes(score));
 }
 
 // The vertical events of a measure in order.
@@ -569,18 +573,7 @@ TEST(OneXCrossStaffBeam, StemsOfTheStaffBelowJoinTheBeamOnItsStaff) {
   EXPECT_LT(upper[1]->GetLogicalPos(), upper[2]->GetLogicalPos());
   EXPECT_LT(upper[0]->GetLogicalPos(), upper[1]->GetLogicalPos());
 
-  std::vector<char> saved = SaveScore(score);
-  TestScoreDocument doc2;
-  CScore loaded;
-  auto loader2 = LoaderOver(saved);
-  ASSERT_TRUE(loaded.CreateScore(&doc2, *loader2));
-  std::vector<char> second = SaveScore(loaded);
-  EXPECT_EQ(saved.size(), second.size());
-  TestScoreDocument doc3;
-  CScore again;
-  auto loader3 = LoaderOver(second);
-  ASSERT_TRUE(again.CreateScore(&doc3, *loader3));
-  EXPECT_EQ(second, SaveScore(again));
+  ASSERT_NO_FATAL_FAILURE(ExpectSavedFileLoadsToTheSameBytes(score));
   EXPECT_TRUE(messages.m_ids.empty());
 }
 
