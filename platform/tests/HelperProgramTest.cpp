@@ -44,6 +44,17 @@ class HelperProgramTest : public ::testing::Test {
     std::ofstream(path) << body;
     chmod(path.c_str(), 0755);
   }
+  // A desktop opener first on the path that records its arguments; it is not
+  // waited for, so once it has written its record it says so through a pipe
+  // whose read end (doneFd) the test polls.
+  void InstallRecordingOpener(int& doneFd) {
+    const std::string done = m_dir + "/done";
+    ASSERT_EQ(mkfifo(done.c_str(), 0600), 0);
+    doneFd = open(done.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(doneFd, 0);
+    WriteProgram("xdg-open", "#!/bin/sh\n\"" + m_dir + "/record-args\" \"$@\"\necho done > \"" + done + "\"\n");
+    PutFolderFirstOnPath();
+  }
   void PutFolderFirstOnPath() {
     const char* path = std::getenv("PATH");
     m_savedPath = path ? path : "";
@@ -85,14 +96,8 @@ TEST_F(HelperProgramTest, ExitStatusAndFailuresToStart) {
 }
 
 TEST_F(HelperProgramTest, TheDesktopOpenerGetsTheAbsolutePathAsOneArgument) {
-  // The opener is not waited for: once it has written its record it says so
-  // through a pipe that the test waits on.
-  const std::string done = m_dir + "/done";
-  ASSERT_EQ(mkfifo(done.c_str(), 0600), 0);
-  const int doneFd = open(done.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(doneFd, 0);
-  WriteProgram("xdg-open", "#!/bin/sh\n\"" + m_dir + "/record-args\" \"$@\"\necho done > \"" + done + "\"\n");
-  PutFolderFirstOnPath();
+  int doneFd = -1;
+  ASSERT_NO_FATAL_FAILURE(InstallRecordingOpener(doneFd));
   const std::string name = "-score $(touch pwned) \"x\".qvf";
   const fs::path cwd = fs::current_path();
   fs::current_path(m_dir);
@@ -107,12 +112,8 @@ TEST_F(HelperProgramTest, TheDesktopOpenerGetsTheAbsolutePathAsOneArgument) {
 }
 
 TEST_F(HelperProgramTest, AWebAddressReachesTheOpenerAsOneArgumentAndOtherTextsNever) {
-  const std::string done = m_dir + "/done";
-  ASSERT_EQ(mkfifo(done.c_str(), 0600), 0);
-  const int doneFd = open(done.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(doneFd, 0);
-  WriteProgram("xdg-open", "#!/bin/sh\n\"" + m_dir + "/record-args\" \"$@\"\necho done > \"" + done + "\"\n");
-  PutFolderFirstOnPath();
+  int doneFd = -1;
+  ASSERT_NO_FATAL_FAILURE(InstallRecordingOpener(doneFd));
   // Texts that are no web or mail address start nothing: an option, a local
   // file, a program's own scheme, a bare scheme, nothing.
   for (const char* refused : {"", "-x", "--help", "/usr/bin/xterm", "file:///etc/passwd", "javascript:alert(1)",
