@@ -175,6 +175,22 @@ void CScoreContext::SetCurrentPosition(int page, int line, int staff) {
   m_nLayoutStamp = 0;
 }
 
+void CScoreContext::GrCtSetMode(uint8_t mode) {
+  const bool wasForeground = GrCtIsForegroundAny();
+  m_nGrCtMode = static_cast<uint8_t>(GrCtGetData() | (mode & 0x0f));
+  // The tools are stored once on entering the foreground and given back
+  // once on leaving it: storing again between the two foreground modes
+  // would keep only the emptied palette.
+  if (GrCtIsForegroundAny() && !wasForeground) {
+    thePal.StoreState();
+    thePal.Flags(PAL_TOOL_MODES, 0);
+    thePal.UncheckAll(true);
+  } else if (!GrCtIsForegroundAny() && wasForeground) {
+    thePal.RestoreState();
+  }
+  thePal.RedrawCursor(IsGrCtVisible(), ShouldShowGrCtCursor(), false);
+}
+
 void CScoreContext::SetZoom(double zoom) {
   m_nLayoutStamp = 0;
   m_DC.SetZoom(zoom);

@@ -18,6 +18,7 @@
 // finishes. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ class CQZRuler;
 class CLongChunkData;
 class CMeasure;
 class CPart;
+class CProgressInterface;
 class CQVFPage;
 class CQVFStaff;
 class CQVFSystem;
@@ -132,6 +134,36 @@ class CScoreContext : public IScoreContext {
     m_bVelocityView = velocity;
     m_bTempoView = tempo;
   }
+  // Either lane is shown (the edit cursor is then the lane's).
+  bool IsGrCtVisible() const { return m_bVelocityView || m_bTempoView; }
+  bool ShouldShowGrCtCursor() const { return IsGrCtVisible(); }
+
+  // ---- The lanes' mode byte: the low four bits how the lane shows (0
+  // invisible, 1 background, 2 foreground, 3 foreground transparent), the
+  // high four bits what it shows (0x10 velocity, 0x20 tempo).
+  enum : uint8_t {
+    kGrCtInvisible = 0, kGrCtBackground = 1, kGrCtForeground = 2, kGrCtForegroundTransparent = 3,
+    kGrCtVelocity = 0x10, kGrCtTempo = 0x20
+  };
+  uint8_t GrCtGetMode() const { return m_nGrCtMode & 0x0f; }
+  uint8_t GrCtGetData() const { return m_nGrCtMode & 0xf0; }
+  bool GrCtIsInvisible() const { return GrCtGetMode() == kGrCtInvisible; }
+  bool GrCtIsBackground() const { return GrCtGetMode() == kGrCtBackground; }
+  bool GrCtIsForeground() const { return GrCtGetMode() == kGrCtForeground; }
+  bool GrCtIsForegroundTransparent() const { return GrCtGetMode() == kGrCtForegroundTransparent; }
+  bool GrCtIsForegroundAny() const { return GrCtIsForeground() || GrCtIsForegroundTransparent(); }
+  bool GrCtIsVelocity() const { return GrCtGetData() == kGrCtVelocity; }
+  bool GrCtIsTempo() const { return GrCtGetData() == kGrCtTempo; }
+  bool GrCtCanVelocity() const { return GrCtGetData() != kGrCtVelocity; }
+  bool GrCtCanTempo() const { return GrCtGetData() != kGrCtTempo; }
+  void GrCtSetVelocity() { m_nGrCtMode = static_cast<uint8_t>(GrCtGetMode() | kGrCtVelocity); }
+  void GrCtSetTempo() { m_nGrCtMode = static_cast<uint8_t>(GrCtGetMode() | kGrCtTempo); }
+  void GrCtUnsetVelocity() { m_nGrCtMode = GrCtGetMode(); }
+  void GrCtUnsetTempo() { m_nGrCtMode = GrCtGetMode(); }
+  // A foreground lane takes the mouse: on entering one the palette stores
+  // its tools and puts them all aside (no mode, nothing checked); on leaving
+  // the foreground it takes them back. The edit cursor is reloaded.
+  void GrCtSetMode(uint8_t mode);
 
   // ---- What page drawing asks (IScoreContext)
   bool IsPrinting() const override;
@@ -609,9 +641,14 @@ class CScoreContext : public IScoreContext {
   void DrawShadowNote();
   // The view scrolled to show the span top..bottom (zoomed) at target x.
   void ShowSpan(int targetX, CPoint top, int bottom, CRect* visible);
-  // The ruler changes, inside OnRulerChange's operation.
+  // The ruler changes, inside OnRulerChange's operation. An indent change
+  // runs as a progress job while the document's views keep from drawing;
+  // with the document's minimal-reformatting preference the part's line
+  // breaks and the bars' shares of their lines are kept.
   void ChangeLeftIdent(int v);
   void ChangeRightIdent(int v);
+  void ChangeIndent(bool right, int v);
+  static int ChangeIndentProc(CProgressInterface* progress, void* data);
   void ChangeStaffLinePos(int v);
   void ChangeSystemTopOffset(int v);
   void ChangeStaffTopPos(int staff, int v);
@@ -673,6 +710,7 @@ class CScoreContext : public IScoreContext {
   bool m_bSpacingMode;
   bool m_bVelocityView;
   bool m_bTempoView;
+  uint8_t m_nGrCtMode = 0;
   bool m_bPaintForBitmap;
   std::vector<std::vector<CBitmap*>> m_ZoomedImages;  // bitmaps owned
   CSelection* m_pSelection;      // owned; null when nothing is selected

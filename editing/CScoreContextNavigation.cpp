@@ -16,12 +16,14 @@
 #include "score-model/elements/CStaffRect.h"
 #include "framework/foundation/Win32Memory.h"
 #include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CMinimalizeReformating.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
 #include "services/CGProperties.h"
+#include "services/CProgressInterface.h"
 
 namespace {
 
@@ -327,14 +329,58 @@ void CScoreContext::BreakTiffSynchro() {
     m_pScore->SetScoreParam(m_pOperator, SCORE_PAGE_IMAGE_SYNC, 0);
 }
 
-void CScoreContext::ChangeLeftIdent(int v) {
-  m_pSystem->ChangeLeftIdent(m_pOperator, v - m_pPage->m_nLeftMargin);
-  BreakTiffSynchro();
+void CScoreContext::ChangeLeftIdent(int v) { ChangeIndent(false, v); }
+
+void CScoreContext::ChangeRightIdent(int v) { ChangeIndent(true, v); }
+
+namespace {
+
+struct IndentJob {
+  CScoreContext* context;
+  bool right;
+  int position;
+};
+
+}  // namespace
+
+void CScoreContext::ChangeIndent(bool right, int v) {
+  const bool wasBusy = m_pView->IsDocumentDuringOperation();
+  if (!wasBusy) m_pView->SetDocumentDuringOperation(true);
+  IndentJob job{this, right, v};
+  CProgressInterface progress(ChangeIndentProc, &job, false);
+  progress.Run();
+  if (!wasBusy) m_pView->SetDocumentDuringOperation(false);
 }
 
-void CScoreContext::ChangeRightIdent(int v) {
-  m_pSystem->ChangeRightIdent(m_pOperator, m_pPage->m_nWidth - m_pPage->m_nRightMargin - v);
-  BreakTiffSynchro();
+int CScoreContext::ChangeIndentProc(CProgressInterface* progress, void* data) {
+  const auto* job = static_cast<const IndentJob*>(data);
+  CScoreContext* self = job->context;
+  IPropertiesOwner* doc = self->m_pScore != nullptr ? self->m_pScore->GetDocProperties() : nullptr;
+  const bool minimal = doc != nullptr && doc->GetPropertyValue_bool(IDP_MINIMAL_REFORMAT);
+  progress->BeginSubproces(2);
+  CMinimalizeReformating reformatting(progress, self->m_pPart);
+  if (minimal) {
+    // Laying the part out again may replace its lines: resolve the current
+    // line anew before changing it.
+    reformatting.Prepare(true);
+    self->m_nLayoutStamp = 0;
+    self->Validate();
+  }
+  progress->Step(1);
+  if (self->m_pSystem != nullptr && self->m_pPage != nullptr) {
+    if (job->right)
+      self->m_pSystem->ChangeRightIdent(self->m_pOperator,
+                                        self->m_pPage->m_nWidth - self->m_pPage->m_nRightMargin - job->position);
+    else
+      self->m_pSystem->ChangeLeftIdent(self->m_pOperator, job->position - self->m_pPage->m_nLeftMargin);
+  }
+  if (minimal)
+    reformatting.Reformat(self->m_pOperator);
+  else
+    self->BreakTiffSynchro();
+  progress->Step(1);
+  progress->EndSubproces();
+  return 1;
 }
 
 void CScoreContext::ChangeStaffLinePos(int v) { m_pSystem->ChangeStaffNamePos(m_pOperator, v - m_pPage->m_nLeftMargin); }

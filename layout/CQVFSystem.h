@@ -141,7 +141,7 @@ class CQVFSystem : public ILaidOutLine {
   const std::vector<bool>& GetStaffVisibility() const { return m_StaffVisibility; }
   // The part of the bar's drawn width that is shared out in proportion to
   // the favourite widths: its current width without its zones.
-  int GetSharedWidth(int i) const;
+  int GetSharedWidth(int i) const override;
 
   // ---- Hit tests and drawing
   // x in layout units of the page, y in device units of the context.

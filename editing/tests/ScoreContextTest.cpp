@@ -683,3 +683,121 @@ TEST_F(ScoreContextTest, PageSetupAppliesTheTemplatesToOnePartOrAllAsOneUndoStep
   EXPECT_EQ(Score().GetPart(0)->GetPageTemplates().m_mode, 5);
   CProgressInterface::sWorkSyncAndDontShowProgress = false;
 }
+
+// A dragged indent marker is one undo step, worked as a job while the views
+// keep from drawing. Without minimal reformatting the part is broken into
+// lines afresh (the narrower first line holds fewer bars) and the score no
+// longer matches its page images; with it every line keeps its bars.
+TEST_F(ScoreContextTest, AnIndentChangeKeepsTheLineBreaksOnlyWithMinimalReformatting) {
+  CProgressInterface::sWorkSyncAndDontShowProgress = true;
+  CSystemManager* grid = n.bench.Grid();
+  for (int bar = 3; bar < 24; ++bar) grid->InsertNewSystem(bar, 8000, BarlineType(0));
+  grid->CreateMissingMeasures(0);
+  grid->CreateMissingMeasures(1);
+  grid->LinkMeasuresToStaves();
+  for (int bar = 0; bar < grid->GetNumOfSystems(); ++bar) grid->GetSystemRef(bar)->SetFavouriteWidth(8000);
+  IPropertiesOwner settings;
+  settings.InitializeProperties(false);
+  settings.CreateItem_bool(8251, false, true);
+  n.bench.m_Document.m_pProperties = &settings;
+  LayOut();
+  auto barsPerLine = [&] {
+    std::vector<int> bars;
+    CPart* part = n.bench.Part();
+    for (int p = 0; p < part->GetNumberOfPages(); ++p)
+      for (int l = 0; l < part->GetPage(p)->GetNumOfSystems(); ++l)
+        bars.push_back(part->GetPage(p)->GetSystem(l)->GetNumOfSystems());
+    return bars;
+  };
+  const std::vector<int> before = barsPerLine();
+  ASSERT_GE(before.size(), 2u);
+
+  for (const bool minimal : {false, true}) {
+    SCOPED_TRACE(minimal);
+    settings.SetPropertyValue_bool(8251, minimal);
+    Score().SetScoreParamDirect(SCORE_PAGE_IMAGE_SYNC, 1);
+    ctx->SetCurrentPosition(0, 0, 0);
+    ASSERT_TRUE(ctx->Validate());
+    const int width = ctx->GetSystem()->GetBarAreaWidth();
+    const int steps = Undo().GetUndoStackLength();
+    view.busyChanges = 0;
+    ctx->OnRulerChange(CScoreContext::kRulerLeftIndent, ctx->GetPage()->m_nLeftMargin + width / 3);
+    EXPECT_EQ(Undo().GetUndoStackLength(), steps + 1);
+    EXPECT_EQ(Undo().GetLastOperation()->GetNameID(), 44134u);
+    EXPECT_EQ(view.busyChanges, 2) << "the views kept from drawing during the job";
+    EXPECT_FALSE(view.busy);
+    const std::vector<int> after = barsPerLine();
+    if (minimal) {
+      EXPECT_EQ(after, before);
+    } else {
+      ASSERT_FALSE(after.empty());
+      EXPECT_LT(after[0], before[0]);
+    }
+    ctx->SetCurrentPosition(0, 0, 0);
+    ASSERT_TRUE(ctx->Validate());
+    EXPECT_LT(ctx->GetSystem()->GetBarAreaWidth(), width - width / 4) << "the first line is indented";
+    if (!minimal) {
+      EXPECT_EQ(Score().GetScoreParam(SCORE_PAGE_IMAGE_SYNC), 0) << "the page images no longer match";
+    }
+
+    ASSERT_TRUE(Undo().Undo());
+    Score().RearrangePages(nullptr);
+    EXPECT_EQ(barsPerLine(), before);
+  }
+  n.bench.m_Document.m_pProperties = nullptr;
+  CProgressInterface::sWorkSyncAndDontShowProgress = false;
+}
+
+// The lanes' mode byte: the questions about it for each display mode and
+// data. A foreground lane puts the palette's tools aside and leaving the
+// foreground gives them back, also after passing from one foreground mode
+// to the other.
+TEST_F(ScoreContextTest, TheLaneModeByteAndTheToolsAForegroundLaneTakes) {
+  LayOut();
+  thePal.ResetCommandStates();
+  ASSERT_TRUE(thePal.UpdateCommandsState(16403));
+  ASSERT_EQ(thePal.GetActiveCommand(), 16403u);
+
+  const struct {
+    uint8_t mode;
+    bool invisible, background, foreground, transparent;
+    uint32_t tools;  // the palette's mode bits afterwards
+    unsigned int active;
+  } steps[] = {
+      {CScoreContext::kGrCtBackground, false, true, false, false, PAL_INSERT_MODE, 16403},
+      {CScoreContext::kGrCtForeground, false, false, true, false, 0, 0},
+      {CScoreContext::kGrCtForegroundTransparent, false, false, false, true, 0, 0},
+      {CScoreContext::kGrCtInvisible, true, false, false, false, PAL_INSERT_MODE, 16403},
+      {CScoreContext::kGrCtForegroundTransparent, false, false, false, true, 0, 0},
+      {CScoreContext::kGrCtBackground, false, true, false, false, PAL_INSERT_MODE, 16403},
+  };
+  ctx->GrCtSetTempo();
+  for (const auto& s : steps) {
+    SCOPED_TRACE(int(s.mode));
+    ctx->GrCtSetMode(s.mode);
+    EXPECT_EQ(ctx->GrCtGetMode(), s.mode);
+    EXPECT_TRUE(ctx->GrCtIsTempo()) << "the mode leaves the data alone";
+    EXPECT_EQ(ctx->GrCtIsInvisible(), s.invisible);
+    EXPECT_EQ(ctx->GrCtIsBackground(), s.background);
+    EXPECT_EQ(ctx->GrCtIsForeground(), s.foreground);
+    EXPECT_EQ(ctx->GrCtIsForegroundTransparent(), s.transparent);
+    EXPECT_EQ(ctx->GrCtIsForegroundAny(), s.foreground || s.transparent);
+    EXPECT_EQ(thePal.GetFlags() & PAL_TOOL_MODES, s.tools);
+    EXPECT_EQ(thePal.GetActiveCommand(), s.active);
+  }
+
+  // The data: one of velocity and tempo, or none; the display mode kept.
+  ctx->GrCtSetVelocity();
+  EXPECT_TRUE(ctx->GrCtIsVelocity());
+  EXPECT_FALSE(ctx->GrCtIsTempo());
+  EXPECT_FALSE(ctx->GrCtCanVelocity());
+  EXPECT_TRUE(ctx->GrCtCanTempo());
+  EXPECT_EQ(ctx->GrCtGetData(), CScoreContext::kGrCtVelocity);
+  EXPECT_TRUE(ctx->GrCtIsBackground());
+  ctx->GrCtUnsetVelocity();
+  EXPECT_EQ(ctx->GrCtGetData(), 0);
+  EXPECT_TRUE(ctx->GrCtCanVelocity());
+  EXPECT_TRUE(ctx->GrCtCanTempo());
+  EXPECT_TRUE(ctx->GrCtIsBackground());
+  thePal.ResetCommandStates();
+}

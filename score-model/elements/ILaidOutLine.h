@@ -56,6 +56,10 @@ class ILaidOutLine {
   // The bars of the line in order.
   virtual int GetNumOfSystems() const { return 0; }
   virtual CSystem* GetSystem(int) const { return nullptr; }
+  // The k-th bar's share of the bar area without the room its clefs and
+  // signatures take (what its favourite width stands for); by default the
+  // bar's current width.
+  virtual int GetSharedWidth(int k) const;
   // Computes the line's begin and end zones, once every line of the part is
   // placed.
   virtual void CreateBegEndZones() {}

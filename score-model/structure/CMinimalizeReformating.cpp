@@ -21,7 +21,10 @@ void CMinimalizeReformating::Prepare(bool relayout) {
       if (line == nullptr) continue;
       CMRSystem recorded;
       recorded.m_nWidth = line->GetBarAreaWidth();
-      for (int k = 0; k < line->GetNumOfSystems(); ++k) recorded.m_Widths.push_back(line->GetSystem(k)->GetCurrentWidth());
+      for (int k = 0; k < line->GetNumOfSystems(); ++k) {
+        recorded.m_Widths.push_back(line->GetSharedWidth(k));
+        recorded.m_nZones += line->GetSystem(k)->GetCurrentWidth() - recorded.m_Widths.back();
+      }
       m_Systems.push_back(recorded);
     }
   }
@@ -37,7 +40,12 @@ void CMinimalizeReformating::Reformat(CScoreOperator* op) {
     ILaidOutLine* line = first != nullptr ? m_pPart->FindSystem(first) : nullptr;
     // A line recorded without width (or no longer laid out) keeps its bars.
     if (line != nullptr && recorded.m_nWidth > 0) {
-      double ratio = static_cast<double>(line->GetBarAreaWidth()) / recorded.m_nWidth;
+      // The bars' favourite widths leave out the room of their clefs and
+      // signatures, which the layout adds again.
+      const int shared = recorded.m_nWidth - recorded.m_nZones;
+      const int sharedNow = line->GetBarAreaWidth() - recorded.m_nZones;
+      double ratio = shared > 0 && sharedNow > 0 ? static_cast<double>(sharedNow) / shared
+                                                 : static_cast<double>(line->GetBarAreaWidth()) / recorded.m_nWidth;
       for (size_t j = 0; j < recorded.m_Widths.size(); ++j) {
         CSystem* bar = m_pSystemManager->GetSystemRef(static_cast<unsigned long>(cursor) + j);
         if (bar != nullptr) bar->Resize(op, static_cast<int>(recorded.m_Widths[j] * ratio));

@@ -21,6 +21,9 @@ class CMinimalizeReformating {
     CMRSystem(const CMRSystem& other) = default;
     CMRSystem& operator=(const CMRSystem& other) = default;
     int m_nWidth = 0;
+    // The room the bars' clefs and signatures took on the line; the widths
+    // are the bars' shares of the rest.
+    int m_nZones = 0;
     std::vector<int> m_Widths;
   };
 
@@ -33,9 +36,10 @@ class CMinimalizeReformating {
   // every line of every page is recorded in order.
   void Prepare(bool relayout);
   // Each recorded line's bars, from the first bar on, are resized to their
-  // recorded widths times (the width of the line now holding the line's
-  // first bar / the recorded width), after laying the part out again; one
-  // progress step per line.
+  // recorded shares times (the width the line now holding the line's first
+  // bar has for shares / the recorded one), after laying the part out
+  // again; the clefs and signatures keep their room, so the bars fill the
+  // line again. One progress step per line.
   void Reformat(CScoreOperator* op);
 
   const std::vector<CMRSystem>& GetSystems() const { return m_Systems; }

@@ -31,6 +31,11 @@ bool ClosesBefore(const ILaidOutLine* line, const CSystem* next, int usable, boo
 
 }  // namespace
 
+int ILaidOutLine::GetSharedWidth(int k) const {
+  const CSystem* bar = GetSystem(k);
+  return bar != nullptr ? bar->GetCurrentWidth() : 0;
+}
+
 int ILaidOutLine::GetBreakingWidth(const CSystem* next) const {
   return GetWidth() + (next != nullptr ? next->GetFavouriteWidthWithNextConnected() : 0);
 }
