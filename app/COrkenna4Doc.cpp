@@ -138,7 +138,7 @@ BOOL COrkenna4Doc::OnNewDocument() {
   if (flags & kRequestRecognition) {
     ClearRequestFlags(kRequestRecognition);
     made = AppSeams().recognition->RecognizeInto(this);
-    if (made) m_bRecognized = true;
+    if (made) m_bRecognized = m_bPostRecogPending = true;
   } else if (flags & kRequestScoreStructure) {
     made = AppSeams().scoreStructure->CreateInto(this);
     ClearRequestFlags(kRequestScoreStructure);

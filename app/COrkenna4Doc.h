@@ -253,6 +253,8 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   bool m_bDuringOperation = false;
   // The document was just made by recognition.
   bool m_bRecognized = false;
+  // The dialogs that follow a recognition are still to be shown.
+  bool m_bPostRecogPending = false;
 
   // ---- The recognition run (COrkenna4DocRecognition.cpp): a new document
   // made from page images.

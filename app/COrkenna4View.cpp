@@ -35,6 +35,8 @@
 #include "operations/CUndoManager.h"
 #include "score-model/structure/CScore.h"
 #include "services/CGProperties.h"
+#include "score-model/structure/CAssociatedImage.h"
+#include "ui/CSummaryAfterRecogDlg.h"
 
 IMPLEMENT_DYNCREATE(COrkenna4View, CScrollZoomView)
 
@@ -50,6 +52,10 @@ const UINT IDS_STATUS_PART = 24694;
 const UINT IDS_STATUS_PAGE = 24695;
 const UINT IDS_BUSY = 63056;
 const UINT IDS_SAVE_RECOVERED = 50036;
+// After a recognition: offer Save As (application preference); the system
+// manager's command.
+const UINT IDP_SAVE_AFTER_RECOGNITION = 8250;
+const UINT ID_SYSTEM_MANAGER = 32819;
 const UINT IDP_MEASURE_UNIT = 48;
 // Update hints: a full refresh, the page images changed.
 const LPARAM kHintRefresh = 0;
@@ -478,7 +484,8 @@ void COrkenna4View::ChoosePasteTool(uint32_t mode) {
 
 bool COrkenna4View::StartUpStep() {
   COrkenna4Doc* doc = GetDocument();
-  if (!IsWindowVisible() || doc == nullptr) return false;
+  // Not while the document is still being made, opened or saved.
+  if (!IsWindowVisible() || doc == nullptr || !doc->IsReady()) return false;
   KillTimer(kStartUpTimer);
   if (IsImagePane()) return false;
   if (doc->m_bRestored) {
@@ -486,8 +493,40 @@ bool COrkenna4View::StartUpStep() {
     if (AfxMessageBox(IDS_SAVE_RECOVERED, MB_YESNO) == IDYES) PostMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
     // The next waiting autosave file, once this one has been dealt with.
     CAutoSave::RetrievingFinished();
+  } else {
+    PostRecogDialogs();
   }
   return true;
+}
+
+void COrkenna4View::PostRecogDialogs() {
+  COrkenna4Doc* doc = GetDocument();
+  if (doc == nullptr || !doc->m_bRecognized || !doc->m_bPostRecogPending) return;
+  doc->m_bPostRecogPending = false;
+  bool offerSave = true;
+  const int result = ShowSummaryAfterRecognition(doc->m_recogSummary, this);
+  if (result == CSummaryAfterRecogDlg::kShowImages) {
+    CScore* score = doc->GetScore();
+    COrkenna4App* app = GetOrkennaApp();
+    // The page-image template (the templates of windows not built yet are
+    // not registered, so it is not found by its place in the list).
+    CDocTemplate* images = app != nullptr ? app->m_pImageTemplate : nullptr;
+    if (score != nullptr && images != nullptr) {
+      CImgList files;
+      score->EnumerateImageFiles(&files);
+      std::string last;
+      for (const CImgListEntry& entry : files) {
+        if (entry.m_strPath.empty() || entry.m_strPath == last) continue;
+        last = entry.m_strPath;
+        images->OpenDocumentFile(last.c_str());
+      }
+    }
+    offerSave = false;
+  } else if (result == CSummaryAfterRecogDlg::kOpenSystemDialog) {
+    SendMessage(WM_COMMAND, ID_SYSTEM_MANAGER, 0);
+  }
+  if (offerSave && g_Properties->GetPropertyValue_bool(IDP_SAVE_AFTER_RECOGNITION))
+    PostMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
 }
 
 // ---- Activation ------------------------------------------------------------------------------

@@ -342,6 +342,15 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   void QuickToggle(unsigned int command);
   // The start-up step of timer 5; false while it must wait.
   bool StartUpStep();
+
+ public:
+  // Once for a document that recognition has just made: the summary of the
+  // run (application preference 8249), whose answer may open the page
+  // images as image documents (then no save is offered) or ask for the
+  // system manager; then, with preference 8250, Save As is posted.
+  void PostRecogDialogs();
+
+ private:
   // Hint 1: the notes of a played note's tie chain highlighted or not.
   void ShowPlayHighlight(CObject* pHint);
 

@@ -27,6 +27,9 @@
 #include "framework/windows/CSliderCtrl.h"
 #include "app/tests/RunningApplication.h"
 #include "app/tests/ScoreWindowSteps.h"
+#include "app/tests/ModalSteps.h"
+#include "services/CGProperties.h"
+#include "ui/CSummaryAfterRecogDlg.h"
 #include "editing/CScoreContext.h"
 #include "editing/CZoomWnd.h"
 #include "editor-selection/CSelection.h"
@@ -981,4 +984,50 @@ TEST_F(ScoreWindow, WithAPageImageTheImagePaneShowsItAndTheOverlayBlendsByTheSha
   ASSERT_GT(paperSeen, 200);
   EXPECT_GT(inkDark, inkSeen * 9 / 10) << inkDark << " of " << inkSeen << " ink pixels dark";
   EXPECT_LT(paperDark, paperSeen / 10) << paperDark << " of " << paperSeen << " paper pixels dark";
+}
+
+// A score that recognition has just made shows its summary once; the
+// summary's image button opens the page images as image documents, each
+// file once however many pages come from it.
+TEST_F(ScoreWindow, AfterARecognitionTheSummaryOpensThePageImagesOnce) {
+  auto ImageDocuments = [&] {
+    int count = 0;
+    for (POSITION d = app->m_pImageTemplate->GetFirstDocPosition(); d != nullptr; app->m_pImageTemplate->GetNextDoc(d))
+      ++count;
+    return count;
+  };
+  const std::string scan = std::string(ORKENNA_SHARED_TESTDATA) + "/tiff/miniswhite-1c-1b.tiff";
+  doc->GetScore()->AssociateImage(0, 0, scan.c_str(), 1);
+  if (doc->GetScore()->GetNumOfPages() > 1) doc->GetScore()->AssociateImage(0, 1, scan.c_str(), 1);
+  const int imageDocs = ImageDocuments();
+  g_Properties->SetPropertyValue_bool(8249, true);
+  doc->m_bRecognized = doc->m_bPostRecogPending = true;
+  int shown = 0;
+  {
+    Ticker answer({[&] {
+      auto* summary = RunningDialog<CSummaryAfterRecogDlg>();
+      if (summary == nullptr) return false;
+      ++shown;
+      summary->OnImage();
+      return true;
+    }});
+    score->PostRecogDialogs();
+    EXPECT_TRUE(answer.Done());
+  }
+  EXPECT_EQ(ImageDocuments(), imageDocs + 1);
+  EXPECT_FALSE(doc->m_bPostRecogPending);
+  // Shown once: a second call asks nothing (a dialog would be cancelled and
+  // counted).
+  {
+    Ticker cancel({[&] {
+      if (auto* summary = RunningDialog<CSummaryAfterRecogDlg>()) {
+        ++shown;
+        summary->EndDialog(IDCANCEL);
+      }
+      return false;
+    }});
+    score->PostRecogDialogs();
+  }
+  EXPECT_EQ(shown, 1);
+  doc->m_bRecognized = false;
 }
