@@ -736,9 +736,9 @@ TEST_F(ScoreContextTest, AnIndentChangeKeepsTheLineBreaksOnlyWithMinimalReformat
     ctx->SetCurrentPosition(0, 0, 0);
     ASSERT_TRUE(ctx->Validate());
     EXPECT_LT(ctx->GetSystem()->GetBarAreaWidth(), width - width / 4) << "the first line is indented";
-    if (!minimal) {
-      EXPECT_EQ(Score().GetScoreParam(SCORE_PAGE_IMAGE_SYNC), 0) << "the page images no longer match";
-    }
+    // Re-breaking the lines parts the score from its page images; keeping
+    // the breaks does not.
+    EXPECT_EQ(Score().GetScoreParam(SCORE_PAGE_IMAGE_SYNC), minimal ? 1 : 0);
 
     ASSERT_TRUE(Undo().Undo());
     Score().RearrangePages(nullptr);
