@@ -62,9 +62,9 @@ void Spin(IPropertiesOwner* o, UINT id, int value, UINT label, int minimum, int 
 // swatch of the working colour, on one line from x.
 void ColourRow(IPropertiesOwner* o, UINT id, DWORD colour, const CString& label, int x, int y) {
   Colour(o, id, colour);
-  G(o)->ItemStatic(label, CRect(x, y + 4, x + 120, y + 22), 0, 0, 0);
-  G(o)->ItemButton(52004, CRect(x + 122, y, x + 196, y + 24), PROPERTY_LINK_BOUND);
-  G(o)->ItemStatic(CString(), CRect(x + 202, y + 2, x + 230, y + 22), PROPERTY_LINK_AUXILIARY, 0, 0);
+  G(o)->ItemStatic(label, CRect(x, y + 4, x + 116, y + 22), 0, 0, 0);
+  G(o)->ItemButton(52004, CRect(x + 118, y, x + 210, y + 24), PROPERTY_LINK_BOUND);
+  G(o)->ItemStatic(CString(), CRect(x + 213, y + 2, x + 239, y + 22), PROPERTY_LINK_AUXILIARY, 0, 0);
 }
 
 }  // namespace
