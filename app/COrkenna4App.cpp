@@ -15,6 +15,9 @@
 #include "midi-ui/CMidiOverView.h"
 #include "midi-ui/CMidiPianoRoll.h"
 #include "app/COrkenna4View.h"
+#include "editing/CScoreContext.h"
+#include "score-base/user-libraries/CVoices.h"
+#include "score-model/structure/CScore.h"
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/AfxState.h"
 #include "framework/foundation/CFile.h"
@@ -36,11 +39,13 @@
 #include "platform/files/Launcher.h"
 #include "platform/system/HelperProgram.h"
 #include "services/ApplicationProperties.h"
+#include "services/CDialogPropertiesManager.h"
 #include "services/CGProperties.h"
 #include "app/RecognitionStages.h"
 #include "recognition/text/CPageReaders.h"
 #include "recognition/text/CTabNumberReader.h"
 #include "services/PathUtils.h"
+#include "ui/CAboutDlg.h"
 #include "ui/CDownloadManualDlg.h"
 #include "ui/CGuchMainDlg.h"
 #include "ui/PdfPageConversion.h"
@@ -111,6 +116,8 @@ const UINT kCmdHelpOnline = 331;
 const UINT kCmdHelpUpdates = 336;
 const UINT kCmdAudioMidiSetup = 32769;
 const UINT kCmdDevelopmentBuild = 32884;
+const UINT kCmdSettings = 35023;
+const UINT kCmdAbout = 57664;
 const UINT kCmdAskForQuickRefGuide = 32885;
 
 // Preferences.
@@ -257,6 +264,8 @@ BEGIN_MESSAGE_MAP(COrkenna4App, CWinApp)
   ON_COMMAND(kCmdHelpUpdates, OnHelpUpdates)
   ON_COMMAND(kCmdAudioMidiSetup, OnOpenAudioMidiSetup)
   ON_COMMAND(kCmdDevelopmentBuild, OnDevelopmentBuild)
+  ON_COMMAND(kCmdSettings, OnOptionsSettings)
+  ON_COMMAND(kCmdAbout, OnAppAbout)
 END_MESSAGE_MAP()
 
 COrkenna4App::COrkenna4App() : CWinApp(nullptr), m_pClipboard(new CClipboard) {}
@@ -289,7 +298,10 @@ BOOL COrkenna4App::InitInstance() {
   LoadStdProfileSettings(4);
   // 7. The application preferences, normal set then hidden set.
   g_Properties.SetOwner(this);
-  BuildApplicationProperties(this);
+  std::list<CString> instruments;
+  PreparePartTemplateList(instruments);
+  BuildApplicationProperties(this, instruments);
+  CDialogPropertiesManager::s_pfnAfterApply = &COrkenna4App::ApplyPreferencesToActiveScore;
   BuildApplicationHiddenProperties(this, CString());
   // 8. No chord chosen in the chord chooser yet; chord symbols ask the user
   // through it.
@@ -714,4 +726,35 @@ int COrkenna4App::MessageBoxInMainThread(const CString& text, const CString& cap
 void COrkenna4App::AnswerWorker(int result) {
   m_nMainThreadResult = result;
   m_Relay.Answer(result);
+}
+
+void COrkenna4App::OnOptionsSettings() { OnOptionsSettingsPage(-1); }
+
+void COrkenna4App::OnOptionsSettingsPage(int pageNameId) { UserPropertiesDialog(nullptr, false, pageNameId); }
+
+void COrkenna4App::PreparePartTemplateList(std::list<CString>& names) {
+  auto* voices = new CVoices;
+  for (int i = 0; i < voices->GetCount(); ++i) names.push_back(CString(voices->m_voices[i].name));
+  delete voices;
+}
+
+void COrkenna4App::ApplyPreferencesToActiveScore() {
+  COrkenna4App* app = GetOrkennaApp();
+  auto* view = app != nullptr ? dynamic_cast<COrkenna4View*>(app->GetActiveView()) : nullptr;
+  COrkenna4Doc* doc = view != nullptr ? view->GetDocument() : nullptr;
+  CScore* score = doc != nullptr ? doc->GetScore() : nullptr;
+  if (score == nullptr) return;
+  score->RenumberBarlines();
+  score->SetupLockToTimeSignatureInMIDI();
+  score->SetupTimePositions();
+  if (CScoreContext* context = view->GetContext()) context->RearrangePages();
+  doc->UpdatePalettesData();
+  doc->UpdateAllViews(nullptr);
+}
+
+void COrkenna4App::OnAppAbout() { AppAbout(nullptr); }
+
+void COrkenna4App::AppAbout(CWnd* parent) {
+  CAboutDlg about(0, parent);
+  about.DoModal();
 }

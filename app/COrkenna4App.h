@@ -11,6 +11,7 @@
 // recognition, MusicXML and NIFF import, the splash.
 #pragma once
 
+#include <list>
 #include <memory>
 
 #include <string>
@@ -233,6 +234,19 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   void OnOpenAudioMidiSetup();
   // The box saying that this build is for development use only.
   void OnDevelopmentBuild();
+  // The preferences dialog, on its first page or on the page of that name
+  // (a string identifier).
+  void OnOptionsSettings();
+  // The about box, modal over parent (none: the main window's level).
+  void OnAppAbout();
+  static void AppAbout(CWnd* parent);
+  void OnOptionsSettingsPage(int pageNameId);
+  // The instrument templates' names, in their order: the entries of the
+  // lists that choose the instruments of recognised staves.
+  static void PreparePartTemplateList(std::list<CString>& names);
+  // After the preferences are applied: the active score follows them
+  // (bar numbers, time positions, pages, palettes, views).
+  static void ApplyPreferencesToActiveScore();
 
  private:
   void ReportReady();

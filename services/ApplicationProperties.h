@@ -4,14 +4,18 @@
 // hexadecimal) and are fixed for the whole system.
 #pragma once
 
+#include <list>
+
 #include "framework/foundation/CString.h"
 
 class IPropertiesOwner;
 
 // Builds the application's normal set (write-through): its pages, groups and
 // items, then the common score-display pages (CommonProperties). Items start
-// from the profile.
-void BuildApplicationProperties(IPropertiesOwner* owner);
+// from the profile. Every shown item gets the descriptions of its dialog
+// controls; instrumentNames are the entries of the lists that choose the
+// instruments of recognised staves (the instrument templates' names).
+void BuildApplicationProperties(IPropertiesOwner* owner, const std::list<CString>& instrumentNames = {});
 
 // Builds the application's hidden set (write-through). The recognition
 // settings start from their defaults on every run; the others start from the

@@ -4,6 +4,7 @@
 #include "services/CPropertiesManager.h"
 #include "services/CPropertiesPage.h"
 #include "services/CPropertyItem.h"
+#include "services/SWndDescr.h"
 
 CPMGenerator::CPMGenerator()
     : m_manager(nullptr), m_page(nullptr), m_nextPage(0), m_group(nullptr), m_nextGroup(0),
@@ -138,4 +139,101 @@ CPropertyItem* CPMGenerator::CreateItem_command(UINT id, UINT commandId) {
 
 void CPMGenerator::PutItemToRegistry() {
   if (m_item) m_item->PutValueToRegistry();
+}
+
+namespace {
+CString Loaded(UINT id) {
+  CString text;
+  if (id != 0) text.LoadString(id);
+  return text;
+}
+SWndDescr* Described(UINT kind, const CRect& rect) {
+  auto* d = new SWndDescr;
+  d->kind = kind;
+  d->rect = rect;
+  return d;
+}
+}  // namespace
+
+void CPMGenerator::ItemStatic(const CString& text, const CRect& rect, UINT link, UINT colourMode, DWORD colour) {
+  if (!m_item) return;
+  SWndDescr* d = Described(WND_STATIC, rect);
+  d->texts.push_back(text);
+  d->colourMode = colourMode;
+  d->colour = colour;
+  m_item->AddDescription(d, link);
+}
+void CPMGenerator::ItemStatic(UINT textId, const CRect& rect, UINT link, UINT colourMode, DWORD colour) {
+  ItemStatic(Loaded(textId), rect, link, colourMode, colour);
+}
+
+void CPMGenerator::ItemButton(const CString& text, const CRect& rect, UINT link) {
+  if (!m_item) return;
+  SWndDescr* d = Described(WND_BUTTON, rect);
+  d->texts.push_back(text);
+  m_item->AddDescription(d, link);
+}
+void CPMGenerator::ItemButton(UINT textId, const CRect& rect, UINT link) { ItemButton(Loaded(textId), rect, link); }
+
+void CPMGenerator::ItemCheck(const CString& text, const CRect& rect, UINT link) {
+  if (!m_item) return;
+  SWndDescr* d = Described(WND_CHECK, rect);
+  d->texts.push_back(text);
+  m_item->AddDescription(d, link);
+}
+void CPMGenerator::ItemCheck(UINT textId, const CRect& rect, UINT link) { ItemCheck(Loaded(textId), rect, link); }
+
+void CPMGenerator::ItemRadio(const CString& text, const CRect& rect, UINT link, int index) {
+  if (!m_item) return;
+  SWndDescr* d = Described(WND_RADIO, rect);
+  d->texts.push_back(text);
+  d->radioIndex = index;
+  m_item->AddDescription(d, link);
+}
+void CPMGenerator::ItemRadio(UINT textId, const CRect& rect, UINT link, int index) {
+  ItemRadio(Loaded(textId), rect, link, index);
+}
+
+void CPMGenerator::ItemCombo(const std::list<CString>* entries, const CRect& rect, UINT link, bool sorted) {
+  if (!m_item) return;
+  SWndDescr* d = Described(WND_COMBO, rect);
+  if (entries) d->texts = *entries;
+  d->sorted = sorted;
+  m_item->AddDescription(d, link);
+}
+void CPMGenerator::ItemCombo(const std::list<UINT>* entryIds, const CRect& rect, UINT link, bool) {
+  std::list<CString> entries;
+  if (entryIds)
+    for (UINT id : *entryIds) entries.push_back(Loaded(id));
+  ItemCombo(&entries, rect, link, false);
+}
+
+void CPMGenerator::ItemEdit(const CRect& rect, UINT link, UINT companion, int minimum, int maximum,
+                            const RECT* companionRect, const CString& companionText) {
+  if (!m_item) return;
+  SWndDescr* d = Described(WND_EDIT, rect);
+  d->companionKind = companion;
+  d->minimum = minimum;
+  d->maximum = maximum;
+  if (companionRect) {
+    d->companionRect = CRect(*companionRect);
+    d->texts.push_back(companionText);
+  }
+  m_item->AddDescription(d, link);
+}
+void CPMGenerator::ItemEdit(const CRect& rect, UINT link, UINT companion, int minimum, int maximum,
+                            const RECT* companionRect, UINT companionTextId) {
+  ItemEdit(rect, link, companion, minimum, maximum, companionRect, Loaded(companionTextId));
+}
+
+void CPMGenerator::ItemSlider(const CRect& rect, int minimum, int maximum, UINT link, UINT companion,
+                              const RECT* companionRect, const char* companionFormat) {
+  if (!m_item) return;
+  SWndDescr* d = Described(WND_SLIDER, rect);
+  d->companionKind = companion;
+  d->minimum = minimum;
+  d->maximum = maximum;
+  if (companionRect) d->companionRect = CRect(*companionRect);
+  if (companionFormat) d->texts.push_back(CString(companionFormat));
+  m_item->AddDescription(d, link);
 }

@@ -7,6 +7,8 @@
 // set, which has no pages).
 #pragma once
 
+#include <list>
+
 #include "framework/foundation/CRect.h"
 #include "framework/foundation/CString.h"
 #include "framework/foundation/WinFont.h"
@@ -51,6 +53,28 @@ class CPMGenerator {
 
   // The current item writes itself to the profile.
   void PutItemToRegistry();
+
+  // Control descriptions of the current item (nothing without one). Texts
+  // given by identifier are loaded now (0: empty). link: PROPERTY_LINK_*.
+  void ItemStatic(const CString& text, const CRect& rect, UINT link, UINT colourMode, DWORD colour);
+  void ItemStatic(UINT textId, const CRect& rect, UINT link, UINT colourMode, DWORD colour);
+  void ItemButton(const CString& text, const CRect& rect, UINT link);
+  void ItemButton(UINT textId, const CRect& rect, UINT link);
+  void ItemCheck(const CString& text, const CRect& rect, UINT link);
+  void ItemCheck(UINT textId, const CRect& rect, UINT link);
+  void ItemRadio(const CString& text, const CRect& rect, UINT link, int index);
+  void ItemRadio(UINT textId, const CRect& rect, UINT link, int index);
+  void ItemCombo(const std::list<CString>* entries, const CRect& rect, UINT link, bool sorted);
+  // The identifier form never sorts.
+  void ItemCombo(const std::list<UINT>* entryIds, const CRect& rect, UINT link, bool sorted);
+  // The companion rectangle and text are kept only with a companion
+  // rectangle.
+  void ItemEdit(const CRect& rect, UINT link, UINT companion, int minimum, int maximum,
+                const RECT* companionRect, const CString& companionText);
+  void ItemEdit(const CRect& rect, UINT link, UINT companion, int minimum, int maximum,
+                const RECT* companionRect, UINT companionTextId);
+  void ItemSlider(const CRect& rect, int minimum, int maximum, UINT link, UINT companion,
+                  const RECT* companionRect, const char* companionFormat);
 
   CPropertiesPage* GetCurrentPage() const { return m_page; }
   CPropertiesGroup* GetCurrentGroup() const { return m_group; }

@@ -14,7 +14,11 @@
 #include "framework/foundation/WinFont.h"
 #include "framework/foundation/WinTypes.h"
 
+class CDialog;
+class CFont;
+class CListBox;
 class CPropertiesPage;
+class CWnd;
 class CPropertyItem;
 class CQVFLoader;
 class CQVFSaver;
@@ -81,6 +85,21 @@ class CPropertiesManager {
   void Load(CQVFLoader& loader);
 
   const std::map<UINT, CPropertiesPage*>& GetPages() const { return m_pages; }
+
+  // The preferences dialog over this set: working values from the values,
+  // the caption, run modally. Command items send their commands to
+  // commandTarget (the main window when null); with revertToProfile the
+  // Default button restores the profile after the defaults; pageNameId
+  // (above 0) chooses the first page shown by its name. IDOK or IDCANCEL.
+  INT_PTR DialogDoModal(CWnd* commandTarget, bool revertToProfile, int pageNameId);
+
+  // The controls of every page at the page origin (x, y); destroyed again;
+  // the page numbered index shown and every other hidden; the page names
+  // appended to a list in page order.
+  void CreateDialogPages(CDialog* dialog, int x, int y, CFont* font);
+  void DestroyDialogPages();
+  void ShowDialogPage(int index);
+  void FillPagesList(CListBox* list);
   const std::map<UINT, CPropertyItem*>& GetItems() const { return m_items; }
 
  private:

@@ -6,6 +6,8 @@
 #include "framework/foundation/CString.h"
 #include "framework/foundation/WinTypes.h"
 
+class CDialog;
+class CFont;
 class CPropertiesGroup;
 class CPropertiesManager;
 
@@ -30,6 +32,11 @@ class CPropertiesPage {
   UINT GetNameId() const { return m_nameId; }
   const CString& GetNameText() const { return m_name; }
   const std::map<UINT, CPropertiesGroup*>& GetGroups() const { return m_groups; }
+
+  // The dialog controls of every group (see CPropertiesGroup).
+  void CreateDialogPage(CDialog* dialog, int x, int y, CFont* font);
+  void DestroyDialogPage();
+  void ShowDialogPage(int showCode);
 
  private:
   CPropertiesManager* m_manager;

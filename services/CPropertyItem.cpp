@@ -1,5 +1,7 @@
 #include "services/CPropertyItem.h"
 
+#include "services/SWndDescr.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -77,7 +79,10 @@ const unsigned short kLastRawFontVersion = 525;
 CPropertyItem::CPropertyItem(CPropertiesGroup* group, UINT id)
     : m_group(group), m_id(id), m_type(kUnknown) {}
 
-CPropertyItem::~CPropertyItem() {}
+CPropertyItem::~CPropertyItem() {
+  DestroyDialogItem();
+  for (SWndDescr* d : m_descriptions) delete d;
+}
 
 void CPropertyItem::Load(CQVFLoader&) {}
 

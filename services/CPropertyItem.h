@@ -14,13 +14,19 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 
 #include "framework/foundation/CString.h"
 #include "framework/foundation/WinFont.h"
 #include "framework/foundation/WinTypes.h"
 
+class CDC;
+class CDialog;
+class CFont;
 class CPropertiesGroup;
 class CQVFLoader;
+class CWnd;
+struct SWndDescr;
 class CQVFSaver;
 
 // The profile section of every item.
@@ -67,10 +73,35 @@ class CPropertyItem {
   // The name of an identifier's profile entry: "%x".
   static CString ProfileEntryName(UINT id);
 
+  // The control descriptions, in the order made; the item owns them.
+  // Adding a bound description sets the primary control kind and the
+  // description's control identifier; see SWndDescr.h for the rules.
+  void AddDescription(SWndDescr* description, UINT link);
+  const std::list<SWndDescr*>& GetDescriptions() const { return m_descriptions; }
+  // The kind of the control that exchanges the working value; 0 when none.
+  UINT GetPrimaryKind() const { return m_primaryKind; }
+
+  // The dialog's controls of this item, made from the descriptions at the
+  // item origin (x, y) of its group, hidden until their page is shown.
+  void CreateDialogItem(CDialog* dialog, int x, int y, CFont* font);
+  void DestroyDialogItem();
+  void ShowDialogItem(int showCode);
+  const std::list<CWnd*>& GetControls() const { return m_controls; }
+  bool HasWindowID(UINT id) const;
+  // The position of the radio button with that identifier among the item's
+  // radio buttons (0 when none); the first checked one (the number of radio
+  // buttons when none is); checking one clears the others.
+  int GetRadioPos(UINT id) const;
+  int GetCheckedRadio() const;
+  void CheckRadio(int position);
+
  protected:
   CPropertiesGroup* m_group;  // the dialog group showing the item, or null
   UINT m_id;
   UINT m_type;
+  UINT m_primaryKind = 0;
+  std::list<SWndDescr*> m_descriptions;  // owned
+  std::list<CWnd*> m_controls;           // owned while a dialog is open
 };
 
 // The value, the dialog's working copy and the default of one item kind, and

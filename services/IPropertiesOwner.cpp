@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "framework/foundation/Win32Resources.h"
 #include "services/CPMGenerator.h"
 #include "services/CPropertiesManager.h"
 
@@ -203,4 +204,9 @@ void IPropertiesOwner::LoadProperties(CQVFLoader& loader) {
 void IPropertiesOwner::LoadBuiltProperties(CQVFLoader& loader) {
   if (m_pPM != nullptr) m_pPM->Load(loader);
   if (m_pHiddenPM != nullptr) m_pHiddenPM->Load(loader);
+}
+
+INT_PTR IPropertiesOwner::UserPropertiesDialog(CWnd* commandTarget, bool revertToProfile, int pageNameId) {
+  if (!m_pPM) return IDCANCEL;
+  return m_pPM->DialogDoModal(commandTarget, revertToProfile, pageNameId);
 }

@@ -19,6 +19,7 @@ class CPropertiesGroup;
 class CPropertiesManager;
 class CPropertiesPage;
 class CPropertyItem;
+class CWnd;
 class CQVFLoader;
 class CQVFSaver;
 
@@ -85,6 +86,10 @@ class IPropertiesOwner {
   void Register();
   // The title of the normal set's dialog.
   void SetPropertiesDialogCaption(CString caption);
+
+  // The normal set's preferences dialog (CPropertiesManager::DialogDoModal);
+  // IDCANCEL when the set is not built.
+  INT_PTR UserPropertiesDialog(CWnd* commandTarget, bool revertToProfile, int pageNameId);
 
   // Every value of the normal set, then of the hidden set, becomes its
   // default (RestoreDefaultProperties) or its profile entry, where there is

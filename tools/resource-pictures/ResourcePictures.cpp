@@ -251,6 +251,71 @@ bool WritePicture(const std::string& folder, int id, const std::string& name) {
   return plat::WritePng(folder + "/" + name, gc->bitmapData(), w, h, size_t(w) * 4);
 }
 
+// The about box's two pictures: the program's (a staff with a beamed
+// group of notes on paper) and the maker's logo (the name over a staff
+// line).
+bool WriteAboutPictures(const std::string& folder) {
+  bool ok = true;
+  {
+    const int w = 128, h = 128;
+    CDC dc;
+    if (!CreatePictureDC(dc, w, h)) return false;
+    CPen frame(PS_SOLID, 1, Grey(0.55));
+    CBrush paper(Shade(0.99, 0.97, 0.90));
+    dc.SelectObject(&frame);
+    dc.SelectObject(&paper);
+    dc.Rectangle(0, 0, w, h);
+    CPen line(PS_SOLID, 1, Grey(0.15));
+    dc.SelectObject(&line);
+    for (int i = 0; i < 5; ++i) {
+      dc.MoveTo(10, 44 + 10 * i);
+      dc.LineTo(118, 44 + 10 * i);
+    }
+    // Four eighth notes climbing the staff, beamed together.
+    CBrush ink(Grey(0.1));
+    CPen stem(PS_SOLID, 2, Grey(0.1));
+    dc.SelectObject(&ink);
+    const int heads[4] = {79, 74, 69, 64};
+    for (int i = 0; i < 4; ++i) {
+      const int x = 30 + 22 * i;
+      dc.SelectObject(&line);
+      dc.Ellipse(x - 6, heads[i] - 4, x + 6, heads[i] + 5);
+      dc.SelectObject(&stem);
+      dc.MoveTo(x + 5, heads[i]);
+      dc.LineTo(x + 5, 30 - 3 * i);
+    }
+    CPen beam(PS_SOLID, 5, Grey(0.1));
+    dc.SelectObject(&beam);
+    dc.MoveTo(35, 31);
+    dc.LineTo(101, 22);
+    dc.SelectObject(static_cast<CPen*>(nullptr));
+    dc.SelectObject(static_cast<CBrush*>(nullptr));
+    plat::GraphicsContext* gc = ContextOf(dc);
+    gc->flush();
+    ok = plat::WritePng(folder + "/AboutProgram.png", gc->bitmapData(), w, h, size_t(w) * 4) && ok;
+  }
+  {
+    const int w = 244, h = 64;
+    CDC dc;
+    if (!CreatePictureDC(dc, w, h)) return false;
+    dc.FillSolidRect(0, 0, w, h, Grey(1.0));
+    CFont font;
+    font.CreateFont(-36, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "DejaVu Serif");
+    dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(Shade(0.10, 0.20, 0.45));
+    CRect box(0, 0, w, 50);
+    dc.DrawText("Orkenna", -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    dc.FillSolidRect(20, 54, w - 40, 2, Shade(0.10, 0.20, 0.45));
+    dc.SelectObject(static_cast<CFont*>(nullptr));
+    plat::GraphicsContext* gc = ContextOf(dc);
+    gc->flush();
+    ok = plat::WritePng(folder + "/AboutLogo.png", gc->bitmapData(), w, h, size_t(w) * 4) && ok;
+  }
+  return ok;
+}
+
 // ---- Cursors ----------------------------------------------------------------
 
 constexpr int kSize = 32;
@@ -425,6 +490,7 @@ int main(int argc, char** argv) {
   int failures = 0;
   for (const auto& [id, name] : g_BitmapList)
     if (!HasRealFile(sources, name) && !WritePicture(folder, id, name)) ++failures;
+  if (!WriteAboutPictures(folder)) ++failures;
   CNamedPixMapCursor::CreateFileNames();
   for (const auto& [id, stem] : *CNamedPixMapCursor::sm_filenames)
     if (!HasRealFile(sources, std::string(stem) + ".cur") && !WriteCursor(folder, stem)) ++failures;

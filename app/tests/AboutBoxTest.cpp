@@ -1,0 +1,98 @@
+// The about box in the running application, under the private X server:
+// the program's name in its title, the version and notice lines, the two
+// pictures, and the credits that a double-click on the program's picture
+// opens and whose OK button pages through four screens.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/COrkenna4App.h"
+#include "app/tests/ModalSteps.h"
+#include "app/tests/RunningApplication.h"
+#include "platform/graphics/Image.h"
+#include "platform/windows/SyntheticInput.h"
+#include "platform/windows/View.h"
+#include "platform/windows/Window.h"
+#include "ui/CAboutDlg.h"
+
+namespace {
+
+bool Kept(CDialog* dlg, const char* name) {
+  plat::Window* window = dlg != nullptr ? dlg->PlatformWindow() : nullptr;
+  if (window == nullptr || !window->isVisible()) return false;
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  if (!window->contentView()->capture(&px, &w, &h) || w < 2 || h < 2) return false;
+  plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/" + name, px.data(), w, h, size_t(w) * 4);
+  return true;
+}
+
+std::string TextOf(CWnd* wnd, int id = 0) {
+  CString text;
+  if (id == 0)
+    wnd->GetWindowTextA(text);
+  else
+    wnd->GetDlgItemText(id, text);
+  return LPCSTR(text);
+}
+
+bool ClickOk(CDialog* dlg) {
+  CWnd* ok = dlg != nullptr ? dlg->GetDlgItem(IDOK) : nullptr;
+  return ok != nullptr && plat::clickControl(ok->PlatformView());
+}
+
+using RunningAbout = RunningApplication;
+
+TEST_F(RunningAbout, TheBoxNamesTheProgramAndItsPictureOpensTheCredits) {
+  std::string title, version, notice;
+  bool outsideOpensNothing = false;
+  struct Screen {
+    std::string title, text, button;
+  };
+  std::vector<Screen> screens;
+  auto lookAtCredits = [&] {
+    CAboutDevelopersDlg* credits = RunningDialog<CAboutDevelopersDlg>();
+    screens.push_back({TextOf(credits), TextOf(credits, CAboutDevelopersDlg::IDC_TEXT),
+                       TextOf(credits->GetDlgItem(IDOK))});
+    return ClickOk(credits);
+  };
+  Ticker user({[&] {
+                 CAboutDlg* about = RunningDialog<CAboutDlg>();
+                 if (!Kept(about, "about-box.png")) return false;
+                 title = TextOf(about);
+                 version = TextOf(about, CAboutDlg::IDC_VERSION);
+                 notice = TextOf(about, CAboutDlg::IDC_NOTICE);
+                 outsideOpensNothing = !about->OpenCreditsAt(CPoint(300, 100));
+                 // A double-click on the program's picture.
+                 about->PostMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(60, 60));
+                 return true;
+               },
+               [&] { return Kept(RunningDialog<CAboutDevelopersDlg>(), "about-credits.png") && lookAtCredits(); },
+               lookAtCredits, lookAtCredits, lookAtCredits,
+               [&] {
+                 if (RunningDialog<CAboutDevelopersDlg>() != nullptr) return false;
+                 return ClickOk(RunningDialog<CAboutDlg>());
+               }});
+  app->SendMessage(WM_COMMAND, 57664);
+  ASSERT_TRUE(user.Done());
+  EXPECT_EQ(title, "About Orkenna");
+  EXPECT_EQ(version, "Version 4.0");
+  EXPECT_FALSE(notice.empty());
+  EXPECT_TRUE(outsideOpensNothing);
+  // Screen 0 shows when the credits open; each OK shows the next, the
+  // third retitles the dialog, the fourth retitles it again and renames the
+  // button, and the OK after the fourth closes it.
+  ASSERT_EQ(screens.size(), 4u);
+  EXPECT_EQ(screens[0].text.rfind("Orkenna\nReads printed music", 0), 0u) << screens[0].text;
+  EXPECT_EQ(screens[0].button, "Next");
+  EXPECT_EQ(screens[1].text, "Made by the Orkenna team.");
+  EXPECT_EQ(screens[2].title, "Thanks");
+  EXPECT_EQ(screens[2].text.find("Built on free software"), 0u) << screens[2].text;
+  EXPECT_EQ(screens[3].title, "Thank You");
+  EXPECT_EQ(screens[3].button, "OK");
+  EXPECT_EQ(screens[3].text, "Thank you for making music with Orkenna.");
+  EXPECT_EQ(RunningDialog<CAboutDlg>(), nullptr);
+}
+
+}  // namespace
