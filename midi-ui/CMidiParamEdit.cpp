@@ -20,9 +20,28 @@ void PostUpdate(CWnd* editor, CMidiParam* param) {
     owner->PostMessage(CMidiParamEdit::kParamUpdateMessage, 0, reinterpret_cast<LPARAM>(param));
 }
 
+// The editor that took the focus back with a refused value, until its
+// value is taken or it goes.
+CWnd* g_pReclaimer = nullptr;
+
+// After a refused value: a beep, and the focus back to the editor unless
+// another one holds it for its own refused value.
+void Refused(CWnd* editor) {
+  MessageBeep(static_cast<UINT>(-1));
+  if (g_pReclaimer != nullptr && g_pReclaimer != editor) return;
+  g_pReclaimer = editor;
+  editor->SetFocus();
+}
+
+void Taken(CWnd* editor) {
+  if (g_pReclaimer == editor) g_pReclaimer = nullptr;
+}
+
 }  // namespace
 
 // ---- CMidiParamEdit
+
+CMidiParamEdit::~CMidiParamEdit() { Taken(this); }
 
 int CMidiParamEdit::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CEdit::OnCreate(lpCreateStruct) == -1) return -1;
@@ -68,10 +87,10 @@ BOOL CMidiParamEdit::PreTranslateMessage(MSG* pMsg) {
 void CMidiParamEdit::OnKillFocus(CWnd* pNewWnd) {
   CEdit::OnKillFocus(pNewWnd);
   if (m_pParam == nullptr || m_hWnd == nullptr) return;
-  if (!m_pParam->UpdateFromControl(this)) {
-    MessageBeep(static_cast<UINT>(-1));
-    SetFocus();
-  }
+  if (m_pParam->UpdateFromControl(this))
+    Taken(this);
+  else
+    Refused(this);
 }
 
 // ---- The combo editors
@@ -101,12 +120,14 @@ void CMidiParamComboLogic::SelectionChanged(CComboBox* combo) {
 void CMidiParamComboLogic::FocusLost(CComboBox* combo) {
   if (m_pParam == nullptr || combo->m_hWnd == nullptr) return;
   if (m_pParam->UpdateFromControl(combo)) {
+    Taken(combo);
     PostUpdate(combo, m_pParam);
   } else {
-    MessageBeep(static_cast<UINT>(-1));
-    combo->SetFocus();
+    Refused(combo);
   }
 }
+
+CMidiParamCombo::~CMidiParamCombo() { Taken(this); }
 
 int CMidiParamCombo::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CComboBox::OnCreate(lpCreateStruct) == -1) return -1;
@@ -127,6 +148,8 @@ BOOL CMidiParamCombo::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, 
   if (message == WM_COMMAND && HIWORD(wParam) == CBN_SELCHANGE) SelectionChanged(this);
   return CComboBox::OnChildNotify(message, wParam, lParam, pResult);
 }
+
+CMidiColorParamCombo::~CMidiColorParamCombo() { Taken(this); }
 
 int CMidiColorParamCombo::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CColorCombo::OnCreate(lpCreateStruct) == -1) return -1;

@@ -9,8 +9,10 @@
 // kParamUpdateMessage with wParam 0 and the parameter as lParam: after
 // Return, after a changed selection and when a combo loses the focus with
 // a value its parameter accepts. Escape gives the editor's parameter the
-// event's value again. A text field that loses the focus with a value its
-// parameter refuses beeps and takes the focus back. Main thread only.
+// event's value again. An editor that loses the focus with a value its
+// parameter refuses beeps and takes the focus back, unless another editor
+// holding a refused value took it back already (two such editors would
+// otherwise pass the focus to and fro for ever). Main thread only.
 #pragma once
 
 #include "framework/windows/CEdit.h"
@@ -26,6 +28,7 @@ class CMidiParamEdit : public CEdit {
   static const UINT kParamUpdateMessage = 0x0400 + 100;
 
   explicit CMidiParamEdit(CMidiParam* param) : m_pParam(param) {}
+  ~CMidiParamEdit() override;
 
   CMidiParam* GetParam() const { return m_pParam; }
 
@@ -56,6 +59,7 @@ class CMidiParamComboLogic {
 class CMidiParamCombo : public CComboBox, public CMidiParamComboLogic {
  public:
   explicit CMidiParamCombo(CMidiNumericParam* param) : CMidiParamComboLogic(param) {}
+  ~CMidiParamCombo() override;
   int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   void OnKillFocus(CWnd* pNewWnd) override;
@@ -65,6 +69,7 @@ class CMidiParamCombo : public CComboBox, public CMidiParamComboLogic {
 class CMidiColorParamCombo : public CColorCombo, public CMidiParamComboLogic {
  public:
   explicit CMidiColorParamCombo(CMidiNumericParam* param) : CMidiParamComboLogic(param) {}
+  ~CMidiColorParamCombo() override;
   int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   void OnKillFocus(CWnd* pNewWnd) override;
