@@ -2,6 +2,7 @@
 #include "app/CEMFFrame.h"
 
 #include "midi-ui/CMidiConsole.h"
+#include "midi-ui/CMidiPlayRangeDialog.h"
 #include "operations/IScoreDocument.h"
 
 #include "framework/foundation/Win32MessageCodes.h"
@@ -21,7 +22,14 @@ void CEMFFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
   CChildFrame::OnActivate(nState, pWndOther, bMinimized);
   if (nState == WA_INACTIVE) return;
   CView* view = GetActiveView();
-  if (view != nullptr) CMidiConsole::FollowActiveDocument(dynamic_cast<IScoreDocument*>(view->GetDocument()));
+  if (view == nullptr) return;
+  auto* document = dynamic_cast<IScoreDocument*>(view->GetDocument());
+  CMidiConsole::FollowActiveDocument(document);
+  // An open play-range window shows the range of the score now active; a
+  // score without a MIDI model closes it.
+  CMidiPlayRangeDialog* range = CMidiPlayRangeDialog::GetInstance();
+  CMidi* midi = document != nullptr ? document->GetMidi() : nullptr;
+  if (range != nullptr && document != nullptr && range->GetMidi() != midi) range->UpdateMidi(midi);
 }
 
 BEGIN_MESSAGE_MAP(CEMFFrame, CChildFrame)

@@ -32,6 +32,7 @@
 #include "layout/ScorePdfPrinting.h"
 #include "score-model/structure/CPart.h"
 #include "score-base/palette-state/CEMFPalettes.h"
+#include "midi-ui/CMidiPlayRangeDialog.h"
 #include "operations/CUndoManager.h"
 #include "score-model/structure/CScore.h"
 #include "services/CGProperties.h"
@@ -619,6 +620,10 @@ void COrkenna4View::BeginScoreModify() {
 }
 
 void COrkenna4View::FinishScoreModify(bool reset) {
+  // The edit may have added or removed bars: an open play-range window
+  // reads the range and the bar count again.
+  if (CMidiPlayRangeDialog* range = CMidiPlayRangeDialog::GetInstance())
+    if (COrkenna4Doc* doc = GetDocument()) range->UpdateMidi(doc->GetMidi());
   CScore* score = GetScore();
   if (!m_bWasImageSynchro || score == nullptr || score->GetScoreParam(SCORE_PAGE_IMAGE_SYNC) != 0) return;
   if (m_pPreviewState == nullptr) {

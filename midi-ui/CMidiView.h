@@ -11,7 +11,7 @@
 
 #include "editing/CScrView.h"
 #include "framework/foundation/WinTypes.h"
-#include "framework/windows/CDialog.h"
+#include "midi-ui/CMidiEventDialog.h"
 #include "midi/model/CMidiTrackEvent.h"
 
 class CCmdUI;
@@ -127,16 +127,4 @@ class CMidiScrView : public CScrView, public CMidiView {
   virtual void OnUpdateNoteSnap(CCmdUI* pCmdUI);
   virtual void OnViewSynchronize();
   virtual void OnUpdateViewSynchronize(CCmdUI* pCmdUI);
-};
-
-// The event dialog over one event; its rows of parameters come with the
-// event-list editors. The view base runs it on double clicks.
-class CMidiEventDialog : public CDialog {
- public:
-  enum { IDD = 20600 };
-  CMidiEventDialog(CMidiTrackEvent* event, CWnd* parent, bool showDelete)
-      : CDialog(IDD, parent), m_pEvent(event), m_bShowDelete(showDelete) {}
-
-  CMidiTrackEvent* m_pEvent;
-  bool m_bShowDelete;
 };

@@ -14,6 +14,7 @@
 #include "app/tests/ModalSteps.h"
 #include "app/tests/RunningApplication.h"
 #include "midi-ui/CColorPickers.h"
+#include "midi-ui/CMidiEventDialog.h"
 #include "midi-ui/CMidiNewView.h"
 #include "midi-ui/CMidiPChRect.h"
 #include "midi-ui/CMidiPianoRoll.h"
@@ -31,7 +32,9 @@
 #include "operations/CUndoManager.h"
 #include "platform/graphics/Image.h"
 #include "platform/tests/EventPump.h"
+#include "platform/windows/SyntheticInput.h"
 #include "platform/windows/View.h"
+#include "platform/windows/Window.h"
 #include "services/CGProperties.h"
 
 using test_support::pumpUntil;
@@ -438,4 +441,78 @@ TEST_F(PianoRoll, TheProgramChangeAtATimeIsMadeOnceAndACancelledEditorLeavesNoth
   EXPECT_EQ(track->GetEventForTime(t, MidiEventType(0xC0), 0), nullptr);
   EXPECT_EQ(midi->GetOperator()->GetDepth(), 0);
   EXPECT_EQ(Undo()->GetUndoStackLength(), steps);
+}
+
+// The program change at the edit mark opens its event dialog; the
+// instrument is chosen in the dialog's list and the buttons are clicked.
+// OK keeps the change with the instrument chosen as one undo step; Cancel
+// leaves nothing, whatever was chosen.
+TEST_F(PianoRoll, TheProgramChangeEditorKeepsTheChosenInstrumentOnOKAndNothingOnCancel) {
+  CMidiSystem* second = track->GetPart()->GetFirstSystem()->GetNextSystem();
+  ASSERT_NE(second, nullptr);
+  const long t = second->GetStartTime() + 240;
+  ASSERT_EQ(track->GetEventForTime(t, MidiEventType(0xC0), 0), nullptr);
+  const int steps = Undo()->GetUndoStackLength();
+  const int kViolin = 40;  // the instrument's list entry, from 0
+  // The instrument is the program change's fifth value, edited on row 5.
+  const int kInstrumentEditor = static_cast<int>(CMidiEventDialog::kFirstEditorID) + 5;
+
+  struct Case {
+    int button;
+    bool kept;
+  };
+  for (const Case& c : {Case{IDCANCEL, false}, Case{IDOK, true}}) {
+    SCOPED_TRACE(c.button == IDOK ? "OK" : "Cancel");
+    midi->SetEditMarkTime(t);
+    std::string caption;
+    bool listShown = false, chosen = false;
+    Ticker user({[&] {
+                   auto* dialog = RunningDialog<CMidiEventDialog>();
+                   if (dialog == nullptr || dialog->PlatformWindow() == nullptr ||
+                       !dialog->PlatformWindow()->isVisible())
+                     return false;
+                   CString text;
+                   dialog->GetWindowTextA(text);
+                   caption = text.GetString();
+                   CWnd* list = dialog->GetDlgItem(kInstrumentEditor);
+                   listShown = list != nullptr && dynamic_cast<CComboBox*>(list) != nullptr;
+                   chosen = list != nullptr && plat::chooseControlValue(list->PlatformView(), kViolin + 1);
+                   return true;
+                 },
+                 [&] {
+                   auto* dialog = RunningDialog<CMidiEventDialog>();
+                   if (dialog == nullptr) return false;
+                   if (c.button == IDOK) {
+                     std::vector<uint8_t> px;
+                     int w = 0, h = 0;
+                     // The window is cut below the program's row once the
+                     // window system has taken the new size.
+                     CRect client;
+                     dialog->GetClientRect(&client);
+                     if (!dialog->PlatformWindow()->contentView()->capture(&px, &w, &h) || h > client.Height())
+                       return false;
+                     plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/midi-program-change-dialog.png", px.data(), w,
+                                    h, size_t(w) * 4);
+                   }
+                   CWnd* button = dialog->GetDlgItem(c.button);
+                   return button != nullptr && plat::clickControl(button->PlatformView());
+                 }});
+    Command(CMidiPianoRoll::ID_EDIT_PROGRAM_CHANGE);
+    EXPECT_TRUE(user.Done());
+    EXPECT_EQ(caption, "Program Change");
+    EXPECT_TRUE(listShown);
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(midi->GetOperator()->GetDepth(), 0);
+    auto* made = dynamic_cast<CMidiProgramChange*>(track->GetEventForTime(t, MidiEventType(0xC0), 0));
+    if (!c.kept) {
+      EXPECT_EQ(made, nullptr);
+      EXPECT_EQ(Undo()->GetUndoStackLength(), steps);
+      continue;
+    }
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetInstrumentType(), kViolin);
+    EXPECT_EQ(Undo()->GetUndoStackLength(), steps + 1) << "made and changed in one step";
+    Undo()->Undo();
+    EXPECT_EQ(track->GetEventForTime(t, MidiEventType(0xC0), 0), nullptr);
+  }
 }
