@@ -69,8 +69,6 @@ class IPlaybackSeam {
   // Shut-down: the playback window, the instrument manager, the drum kit,
   // the instrument host's output.
   virtual void Stop() {}
-  // A piano roll ready to record for a new MIDI document.
-  virtual void OpenRecordingPianoRoll(COrkenna4Doc*) {}
   // The engine's messages to the main window, handled before ordinary
   // dispatch; true when taken.
   virtual bool PreTranslateMessage(const MSG*) { return false; }

@@ -1,6 +1,8 @@
 #include "app/COrkenna4Doc.h"
 
 #include "midi-ui/CMidiConsole.h"
+#include "midi-ui/CMidiNewView.h"
+#include "midi-ui/CMidiView.h"
 
 #include "app/AppSeams.h"
 #include "app/COrkenna4App.h"
@@ -204,6 +206,7 @@ bool COrkenna4Doc::NewDocDrumScore() {
 }
 
 BOOL COrkenna4Doc::NewMidiDoc(bool record) {
+  ResetRecordingFields();
   m_pMidi->CreateMidi(this);
   CMidiPart* part = m_pMidi->InsertNewPart(0);
   if (part != nullptr) {
@@ -213,7 +216,14 @@ BOOL COrkenna4Doc::NewMidiDoc(bool record) {
     else
       part->AppendSystemsForTime(0, false);
   }
-  if (record) AppSeams().midiWindows->OpenRecordingPianoRoll(this);
+  CMidiTrack* made = part != nullptr && part->GetNumTracks(false) > 1 ? part->GetTrack(1) : nullptr;
+  if (record && made != nullptr) {
+    // Recording is armed into the new track.
+    m_pRecordView = dynamic_cast<CMidiPerTrackView*>(NewMidiView(MIDI_VIEW_PIANO_ROLL, part, made));
+    m_pRecordView2 = nullptr;
+    m_bVirtualDrumKit = false;
+  }
+  NotifyRecordArmed();
   ClearRequestFlags(kRequestNewMidi | kRequestMidiRecord);
   return TRUE;
 }
@@ -243,6 +253,7 @@ BOOL COrkenna4Doc::OnOpenDocument(LPCSTR lpszPathName) {
     ReleaseContents();
     return FALSE;
   }
+  ResetRecordingFields();
   SetModifiedFlag(FALSE);
   return TRUE;
 }

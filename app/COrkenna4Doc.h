@@ -29,6 +29,7 @@
 #include "score-base/palette-state/CPalSavedState.h"
 #include "services/IPropertiesOwner.h"
 
+class CMidiPerTrackView;
 class CMidiView;
 class COperation;
 class COrkenna4View;
@@ -104,6 +105,30 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   bool CanRecordVDK() const;
   // Playback hints reach every view of the document.
   void UpdatePlaybackViews(long hintCode, CObject* hint) override;
+
+  // ---- Recording (COrkenna4DocRecording.cpp)
+  // Arms a take (22442): the new-track dialog with the keyboard split
+  // chooses one or two tracks, each opened in a piano roll; disarms when
+  // armed. Nothing without an input device or while the engine plays.
+  void OnRecord();
+  void OnUpdateRecord(CCmdUI* pCmdUI);
+  // Arms a take into a track appended to the first part (33176).
+  void OnRecordNew();
+  void OnUpdateRecordNew(CCmdUI* pCmdUI);
+  // Step time on or off (22459); turning it on arms as OnRecord does.
+  void OnStepTimeRecord();
+  void OnUpdateStepTimeRecord(CCmdUI* pCmdUI);
+  // Arms a drum-kit take, or toggles the drum kit while armed (32883).
+  void OnVirtualDrumKit();
+  void OnUpdateVirtualDrumKit(CCmdUI* pCmdUI);
+  // Starts a take into one track, or two split at the key.
+  void OnRecord2(CMidiTrack* track1, int voice1, CMidiTrack* track2, int voice2, int splitKey);
+  void OnVirtualDrumKit2(CMidiTrack* track, int voice);
+  // Ends the take and snaps its notes to the grid as one undoable step.
+  void OnStopRecord() override;
+  // Recording is armed.
+  bool IsRecordChecked() const override;
+  void OnChangedViewList() override;
 
   // ---- MIDI windows (COrkenna4DocMidiViews.cpp)
   // A window of the type's template on this document, its view bound to
@@ -299,6 +324,16 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   bool SaveAsMidi(LPCSTR path, SaveDocTypes type, bool silent);
   // Links the score's MIDI model and computes its time positions.
   void LinkMidiToScore();
+  // The armed take starts (the play command while armed).
+  void StartArmedRecording();
+  // The playback target plays or records.
+  bool IsPlaybackBusy() const;
+  // The mini console and the MIDI console hear that the armed state changed.
+  void NotifyRecordArmed();
+  void ResetRecordingFields();
+  // A recording view that closed is let go (and with the first one the
+  // armed take).
+  void ForgetClosedRecordViews();
 
   static const unsigned int kSwingProperty = 8322;
   static const unsigned int kRandomProperty = 8323;
@@ -315,6 +350,15 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   CPalSavedState m_PaletteState;
   // False while the document is being made, opened or cloned.
   bool m_bReady = true;
+  // The armed take: the piano roll whose track it records into (non-null:
+  // armed), a second one for the keys from the split key up, the drum kit,
+  // step time, and a track made for the take.
+  CMidiPerTrackView* m_pRecordView = nullptr;
+  CMidiPerTrackView* m_pRecordView2 = nullptr;
+  int m_nSplitKey = 0;
+  bool m_bVirtualDrumKit = false;
+  bool m_bStepTimeRecord = false;
+  bool m_bNewTrackRecord = false;
 };
 
 // Marks a document as running an operation that must not be disturbed, for

@@ -2,7 +2,8 @@
 // stop, rewind and the play/stop toggle reach the document's MIDI model,
 // which hands its play state to the playback target. The play-range
 // window sets the bars that play; the recording options are toggled here.
-// Arming and running a recording take are not among these commands yet.
+// A take under way ends at pause, stop and rewind; the play command starts
+// an armed take (COrkenna4DocRecording.cpp).
 #include "app/COrkenna4Doc.h"
 #include "framework/windows/CCmdTarget.h"
 #include "framework/windows/CCmdUI.h"
@@ -30,6 +31,10 @@ enum : UINT {
   kCmdMetronome = 22453,
   kCmdSwingPlayback = 32794,
   kCmdRandomizer = 32800,
+  kCmdRecord = 22442,
+  kCmdRecordNew = 33176,
+  kCmdStepTimeRecord = 22459,
+  kCmdVirtualDrumKit = 32883,
 };
 // The edit mark moved (rewind clears it).
 const long kHintEditMark = 12;
@@ -67,6 +72,14 @@ BEGIN_MESSAGE_MAP(COrkenna4Doc, CDocument)
   ON_UPDATE_COMMAND_UI(kCmdSwingPlayback, OnUpdateOptionsSwingPlayback)
   ON_COMMAND(kCmdRandomizer, OnRandomizer)
   ON_UPDATE_COMMAND_UI(kCmdRandomizer, OnUpdateRandomizer)
+  ON_COMMAND(kCmdRecord, OnRecord)
+  ON_UPDATE_COMMAND_UI(kCmdRecord, OnUpdateRecord)
+  ON_COMMAND(kCmdRecordNew, OnRecordNew)
+  ON_UPDATE_COMMAND_UI(kCmdRecordNew, OnUpdateRecordNew)
+  ON_COMMAND(kCmdStepTimeRecord, OnStepTimeRecord)
+  ON_UPDATE_COMMAND_UI(kCmdStepTimeRecord, OnUpdateStepTimeRecord)
+  ON_COMMAND(kCmdVirtualDrumKit, OnVirtualDrumKit)
+  ON_UPDATE_COMMAND_UI(kCmdVirtualDrumKit, OnUpdateVirtualDrumKit)
 END_MESSAGE_MAP()
 
 bool COrkenna4Doc::CanPlay() const {
@@ -92,24 +105,43 @@ void COrkenna4Doc::OnPlay() {
 }
 
 void COrkenna4Doc::OnPause() {
-  if (m_pMidi != nullptr) m_pMidi->PausePlayback();
+  if (m_pMidi == nullptr) return;
+  if (m_pMidi->IsRecording())
+    OnStopRecord();
+  else
+    m_pMidi->PausePlayback();
 }
 
 void COrkenna4Doc::OnStop() {
-  if (m_pMidi != nullptr) m_pMidi->StopPlayback();
+  if (m_pMidi == nullptr) return;
+  if (m_pMidi->IsRecording())
+    OnStopRecord();
+  else
+    m_pMidi->StopPlayback();
 }
 
 void COrkenna4Doc::OnRewind() {
   if (m_pMidi == nullptr) return;
-  m_pMidi->StopPlayback();
+  if (m_pMidi->IsRecording())
+    OnStopRecord();
+  else
+    m_pMidi->StopPlayback();
   m_pMidi->SetEditMarkTime(-1);
   UpdateMidiViews(nullptr, kHintEditMark, nullptr);
 }
 
 void COrkenna4Doc::OnPlayOnOff() {
   if (m_pMidi == nullptr) return;
+  if (m_pMidi->IsRecording()) {
+    OnStopRecord();
+    return;
+  }
   if (m_pMidi->IsPlaying()) {
     OnPause();
+    return;
+  }
+  if (m_pRecordView != nullptr) {
+    StartArmedRecording();
     return;
   }
   OnPlay();

@@ -24,6 +24,8 @@
 namespace {
 const UINT kKeyDown = 0x0100;
 const WPARAM kEscape = 0x1B;
+// The document's record command.
+const UINT kCmdDocumentRecord = 22442;
 // Skin bitmaps of the transport buttons and bars.
 const UINT kPlayDown = 652, kPlayUp = 653, kPlayGrey = 654, kPlayOver = 655;
 const UINT kRecordDown = 656, kRecordUp = 657, kRecordGrey = 658, kRecordOver = 659;
@@ -624,8 +626,9 @@ void CMidiConsole::OnStop() {
 }
 
 void CMidiConsole::OnRecord() {
-  // Recording is started from the document's record command; the console
-  // shows the armed state only.
+  // The document's record command arms or disarms a take.
+  auto* document = m_pMidi != nullptr ? dynamic_cast<CCmdTarget*>(m_pMidi->GetDocument()) : nullptr;
+  if (document != nullptr) document->OnCmdMsg(kCmdDocumentRecord, CN_COMMAND, nullptr, nullptr);
 }
 
 void CMidiConsole::OnTempoButtonClicked() {

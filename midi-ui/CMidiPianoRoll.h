@@ -91,7 +91,7 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   // The pitch under a client y, clamped to 0..127.
   int GetClampedPitchAt(int y) const;
   // The selected voice (score track) or channel (MIDI-only track).
-  int GetSelectedVoiceOrChannel() const { return m_nVoiceOrChannel; }
+  int GetSelectedVoiceOrChannel() const override { return m_nVoiceOrChannel; }
   void SetSelectedVoiceOrChannel(int v) { m_nVoiceOrChannel = v; }
   // The voice-or-channel list in the top-left corner: 16 channels in their
   // colours for a track without a staff, 4 voices in theirs for a score

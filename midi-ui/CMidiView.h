@@ -108,6 +108,9 @@ class CMidiPerTrackView {
   virtual ~CMidiPerTrackView() = default;
   virtual CMidiTrack* GetDisplayedTrack() = 0;
   virtual void SetDisplayedTrack(CMidiTrack* track) = 0;
+  // The staff voice (a track of a staff) or MIDI channel that new notes of
+  // the view take.
+  virtual int GetSelectedVoiceOrChannel() const = 0;
 };
 
 class CMidiScrView : public CScrView, public CMidiView {

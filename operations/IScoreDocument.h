@@ -57,6 +57,9 @@ class IScoreDocument {
   virtual void TogglePlayback() {}
   // The document's record switch for MIDI playback.
   virtual bool IsRecordChecked() const { return false; }
+  // A recording take ended: the document stops playback and folds the
+  // take into its model.
+  virtual void OnStopRecord() {}
   // The document's typed properties, written inside the score record; null
   // when the document keeps none.
   virtual IPropertiesOwner* GetDocProperties() { return nullptr; }

@@ -2,12 +2,23 @@
 
 #include <algorithm>
 
+#include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidi.h"
+#include "midi/model/CMidiChannelPressure.h"
+#include "midi/model/CMidiControlEvent.h"
+#include "midi/model/CMidiKeyPressure.h"
 #include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiPart.h"
+#include "midi/model/CMidiPitchBend.h"
+#include "midi/model/CMidiProgramChange.h"
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTrack.h"
+#include "operations/CScoreOperator.h"
 #include "operations/IScoreDocument.h"
+#include "score-base/midi-link/CMidiInstrument.h"
+#include "score-base/midi-link/IMidiInstrumentOutput.h"
+#include "score-model/structure/CStaff.h"
 #include "playback/CMidiTimerDll.h"
 #include "playback/state/CMidiInstrumentManager.h"
 #include "playback/state/CMidiPlayback.h"
@@ -37,6 +48,12 @@ const DWORD kRecordBufferSize = 4096;
 const int kEchoUnchanged = 255;
 const int kDefaultDrumChannel = 9;
 const DWORD kMidiStop = 0xFC;
+// The names of a take's operation.
+const unsigned int kOpRealTimeTake = 44167;
+const unsigned int kOpDrumKitTake = 44168;
+const int kDrumChannel = 9;
+// The slot of a controller: 32 to 63 carry the low byte of 0 to 31.
+int ControlSlot(int controller) { return controller >= 32 && controller < 64 ? controller - 32 : controller; }
 
 bool GetBool(UINT id) { return g_Properties->GetHiddenPropertyValue_bool(id); }
 int GetInt(UINT id) { return g_Properties->GetHiddenPropertyValue_int(id); }
@@ -77,11 +94,20 @@ int CMidiRecState::GetLeadInMeasures(RecordingType type) {
   return GetLeadInMeasures();
 }
 
-CMidiRecState::CMidiRecState(CMidiState* state) : m_pState(state), m_hBuffer(nullptr), m_type(RECORDING_REAL_TIME) {
+CMidiRecState::CMidiRecState(CMidiState* state)
+    : m_pState(state),
+      m_hBuffer(nullptr),
+      m_type(RECORDING_REAL_TIME),
+      m_lastControls{},
+      m_pOperator(nullptr),
+      m_bOwnOperator(false),
+      m_bOperationOpen(false),
+      m_nOperations(0) {
   Reset();
 }
 
 CMidiRecState::~CMidiRecState() {
+  if (m_bOwnOperator) delete m_pOperator;
   if (m_hBuffer != nullptr) CMidiTimerDll::FreeCircularBuffer(m_hBuffer);
 }
 
@@ -92,12 +118,55 @@ void CMidiRecState::Reset() {
     CMidiTimerDll::ClearCircularBuffer(m_hBuffer);
 }
 
-void CMidiRecState::SetRecordingTrack(CMidiTrack* track) { SetRecordingTracks({track}, {128}); }
+void CMidiRecState::SetRecordingTrack(CMidiTrack* track) {
+  m_tracks = {track};
+  m_splits = {128};
+  m_voices = {GetRecordingVoiceForTrack(track)};
+}
 
 void CMidiRecState::SetRecordingTracks(const std::vector<CMidiTrack*>& tracks, const std::vector<int>& splits) {
   const size_t n = std::min(tracks.size(), splits.size());
   m_tracks.assign(tracks.begin(), tracks.begin() + static_cast<long>(n));
   m_splits.assign(splits.begin(), splits.begin() + static_cast<long>(n));
+  m_voices.clear();
+  for (CMidiTrack* track : m_tracks)
+    m_voices.push_back(track != nullptr && track->GetCorrespondingStaff() != nullptr ? GetRecordingVoiceForTrack(track)
+                                                                                     : GetRecordingChannel());
+}
+
+void CMidiRecState::SetRecordingVoiceOrChannel(CMidiTrack* track, int voiceOrChannel) {
+  for (size_t i = 0; i < m_tracks.size(); ++i)
+    if (m_tracks[i] == track) m_voices[i] = voiceOrChannel;
+}
+
+int CMidiRecState::GetRecordingVoiceOrChannel(CMidiTrack* track) const {
+  for (size_t i = 0; i < m_tracks.size(); ++i)
+    if (m_tracks[i] == track) return m_voices[i];
+  return -1;
+}
+
+int CMidiRecState::GetRecordingVoiceForTrack(CMidiTrack* track) {
+  CStaff* staff = track != nullptr ? track->GetCorrespondingStaff() : nullptr;
+  if (staff == nullptr) return 0;
+  for (int voice = 0; voice < 4; ++voice) {
+    CMidiInstrument* instrument = staff->GetInstrument(voice);
+    if (instrument == nullptr || track->GetInstrumentNoteUsage(instrument) == 0) return voice;
+  }
+  return 0;
+}
+
+int CMidiRecState::GetRecordingChannel() const {
+  CMidi* midi = m_pState != nullptr ? m_pState->GetMidi() : nullptr;
+  if (midi == nullptr || midi->GetCorrespondingScore() != nullptr) return 0;
+  CInstrumentList* list = midi->GetInstrumentList();
+  for (int channel = 0; channel < 16; ++channel) {
+    if (channel == kDrumChannel) continue;
+    bool taken = false;
+    if (list != nullptr)
+      for (CMidiInstrument* instrument : list->GetInstruments()) taken = taken || instrument->GetChannel() == channel;
+    if (!taken) return channel;
+  }
+  return 0;
 }
 
 int CMidiRecState::GetEchoDevice() const {
@@ -128,9 +197,55 @@ long CMidiRecState::GetRecordStartTime(RecordingType type) const {
   return -(bars * first->GetMeasureBaseDurationFixed());
 }
 
+void CMidiRecState::ClearTakeState() {
+  for (int channel = 0; channel < 16; ++channel) {
+    m_instruments[channel].clear();
+    for (auto& pending : m_pendingNotes[channel]) pending.clear();
+    std::fill(std::begin(m_lastControls[channel]), std::end(m_lastControls[channel]), nullptr);
+  }
+}
+
 void CMidiRecState::OnStart(RecordingType type) {
   CMidiTimerDll::SetPending_WM_INPUTEVENT(m_hBuffer, FALSE);
   m_type = type;
+  m_nOperations = 0;
+  m_bOperationOpen = false;
+  ClearTakeState();
+  if (m_bOwnOperator) delete m_pOperator;
+  m_pOperator = nullptr;
+  m_bOwnOperator = false;
+  CMidi* midi = m_pState != nullptr ? m_pState->GetMidi() : nullptr;
+  if (midi == nullptr) return;
+  IScoreDocument* document = midi->GetDocument();
+  if (midi->GetCorrespondingScore() != nullptr && document != nullptr) {
+    // The score takes the take over when it ends: the notes themselves are
+    // made without undo.
+    m_pOperator = new CScoreOperator(document, nullptr, document->GetIDGen());
+    m_bOwnOperator = true;
+  } else {
+    m_pOperator = midi->GetOperator();
+  }
+  if (m_pOperator != nullptr && type != RECORDING_STEP_TIME) {
+    m_pOperator->BeginOperation(type == RECORDING_DRUM_KIT ? kOpDrumKitTake : kOpRealTimeTake);
+    m_bOperationOpen = true;
+  }
+}
+
+void CMidiRecState::OnStop() {
+  CMidi* midi = m_pState != nullptr ? m_pState->GetMidi() : nullptr;
+  if (midi != nullptr && m_pOperator != nullptr && midi->GetInstrumentList() != nullptr)
+    midi->GetInstrumentList()->OpClearUnusedInstruments(m_pOperator);
+  if (m_bOperationOpen && m_pOperator != nullptr) {
+    m_pOperator->FinishOperation();
+    ++m_nOperations;
+  }
+  m_bOperationOpen = false;
+  ClearTakeState();
+  if (m_bOwnOperator) delete m_pOperator;
+  m_pOperator = nullptr;
+  m_bOwnOperator = false;
+  Reset();
+  if (midi != nullptr && midi->GetDocument() != nullptr) midi->GetDocument()->OnStopRecord();
 }
 
 void CMidiRecState::OnInputEvent() {
@@ -148,8 +263,119 @@ void CMidiRecState::OnInputEvent() {
   CMidiTimerDll::SetPending_WM_INPUTEVENT(m_hBuffer, FALSE);
 }
 
-void CMidiRecState::ProcessEvent(long, DWORD) {
-  // Making notes and controllers of the input is still to come.
+CMidiInstrument* CMidiRecState::ChooseInstrument(CMidiTrack* track, size_t trackIndex, int channel, int device,
+                                                 long s) {
+  CMidi* midi = m_pState->GetMidi();
+  if (m_type == RECORDING_DRUM_KIT)
+    return midi->GetInstrumentList() != nullptr ? midi->GetInstrumentList()->GetPercussionInstrument() : nullptr;
+  std::vector<CMidiInstrument*>& cache = m_instruments[channel];
+  if (device >= 0 && static_cast<size_t>(device) < cache.size() && cache[static_cast<size_t>(device)] != nullptr)
+    return cache[static_cast<size_t>(device)];
+  CMidiInstrument* instrument = nullptr;
+  if (CStaff* staff = track->GetCorrespondingStaff()) {
+    instrument = staff->GetInstrument(m_voices[trackIndex] & 3);
+  } else {
+    IMidiInstrumentOutput* output = CMidiInstrument::GetOutput();
+    const int outputDevice = output != nullptr ? output->GetDefaultDevice() : -1;
+    const int trackChannel = m_voices[trackIndex];
+    instrument = track->GetLastInstrumentForTime(s, trackChannel, outputDevice);
+    if (instrument == nullptr) {
+      instrument = CInstrumentList::OpInsertInstrument(m_pOperator, midi, 0, outputDevice, trackChannel, false, false);
+      if (instrument != nullptr) instrument->SetTransposition(0);
+    }
+  }
+  if (instrument != nullptr && device >= 0) {
+    if (static_cast<size_t>(device) >= cache.size()) cache.resize(static_cast<size_t>(device) + 1, nullptr);
+    cache[static_cast<size_t>(device)] = instrument;
+  }
+  return instrument;
+}
+
+void CMidiRecState::ProcessEvent(long t, DWORD word) {
+  CMidi* midi = m_pState != nullptr ? m_pState->GetMidi() : nullptr;
+  if (midi == nullptr || m_pOperator == nullptr || m_tracks.empty()) return;
+  const int status = static_cast<int>(word & 0xFF);
+  const int kind = status & 0xF0;
+  const int channel = status & 0x0F;
+  const int data1 = static_cast<int>((word >> 8) & 0x7F);
+  const int data2 = static_cast<int>((word >> 16) & 0x7F);
+  const int device = static_cast<int>((word >> 24) & 0xFF);
+  const int key = std::clamp(data1, 0, 127);
+  if (kind < 0x80 || kind == 0xF0) return;
+  // Step time is entered through the keypad, which is not built.
+  if (m_type == RECORDING_STEP_TIME) return;
+  if (m_type == RECORDING_DRUM_KIT && kind != 0x90 && kind != 0x80) return;
+
+  size_t index = m_tracks.size() - 1;
+  for (size_t i = 0; i < m_tracks.size(); ++i)
+    if (key <= m_splits[i]) {
+      index = i;
+      break;
+    }
+  CMidiTrack* track = m_tracks[index];
+  if (track == nullptr || track->GetPart() == nullptr) return;
+  const long s = m_pState->GetScoreTimeForPlayTime(track->GetPart()->GetIndex(), t);
+  CMidiMeasure* measure = track->OpCreateMeasureForTime(m_pOperator, s, false);
+  if (measure == nullptr || measure->GetSystem() == nullptr) return;
+  CMidiInstrument* instrument = ChooseInstrument(track, index, channel, device, s);
+  if (instrument == nullptr) return;
+  const long position = s - measure->GetSystem()->GetStartTime();
+
+  switch (kind) {
+    case 0xB0: {
+      const int controller = data1;
+      CMidiControlEvent*& slot = m_lastControls[channel][ControlSlot(controller)];
+      if (controller >= 32 && controller < 64 && slot != nullptr && slot->IsMSB() && slot->GetAbsTime() == s) {
+        slot->SetLSBValue(static_cast<unsigned char>(data2));
+        slot = nullptr;
+        break;
+      }
+      // The 14-bit controllers hold their byte as the high half; every
+      // other controller holds the byte as it came.
+      const int value = controller < 32 ? data2 << 7 : data2;
+      slot = CMidiControlEvent::OpInsert(m_pOperator, measure, instrument, position, controller, value);
+      break;
+    }
+    case 0x90:
+      if (data2 > 0) {
+        m_pendingNotes[channel][key].push_back({s, data2});
+        break;
+      }
+      [[fallthrough]];
+    case 0x80: {
+      std::vector<MidiNoteDescription>& pending = m_pendingNotes[channel][key];
+      if (pending.empty()) break;
+      const MidiNoteDescription note = pending.back();
+      pending.pop_back();
+      const long length = s - note.time;
+      if (length <= 0) break;
+      CMidiMeasure* startMeasure = track->GetMeasureForTime(note.time, false);
+      if (startMeasure == nullptr || startMeasure->GetSystem() == nullptr) break;
+      CMidiNote* made = CMidiNote::OpInsert(m_pOperator, startMeasure, instrument,
+                                            note.time - startMeasure->GetSystem()->GetStartTime(), length, key,
+                                            note.velocity);
+      for (CMidiNote* n = made; n != nullptr; n = n->GetNextTiedNote()) n->SetVoice(m_voices[index]);
+      break;
+    }
+    case 0xA0:
+      CMidiKeyPressure::OpInsert(m_pOperator, measure, instrument, static_cast<int>(position), data2, key);
+      break;
+    case 0xD0:
+      CMidiChannelPressure::OpInsert(m_pOperator, measure, instrument, position, data1);
+      break;
+    case 0xE0:
+      CMidiPitchBend::OpInsert(m_pOperator, measure, instrument, position, data1 + data2 * 128);
+      break;
+    case 0xC0:
+      instrument->OpChangeInstrument(m_pOperator, data1);
+      if (track->GetCorrespondingStaff() == nullptr)
+        CMidiProgramChange::OpInsert(m_pOperator, measure, instrument, position, false,
+                                     static_cast<unsigned char>(data1));
+      break;
+    default:
+      break;
+  }
+  midi->UpdateInstrumentAssignment();
 }
 
 void CMidiRecState::TrackRemoved(CMidiTrack* track) {

@@ -5,9 +5,11 @@
 // timer, metronome, synchro start, lead-in) as hidden application settings
 // 1429 to 1441.
 //
-// Turning input into events of the model (ProcessEvent), the drum kit and
-// the step-time keypad belong to the recording work that is still to come:
-// ProcessEvent drops what it is given, and a take changes nothing yet.
+// A real-time or drum-kit take turns its input into events of the model:
+// note-ons are paired with their note-offs into notes, controllers (with
+// the least significant byte of a 14-bit pair), pressure, pitch bend and
+// program changes are inserted, each through the take's operator as one
+// operation. Step-time input (the keypad) is not turned into notes yet.
 #pragma once
 
 #include <vector>
@@ -15,8 +17,11 @@
 #include "midi/model/IMidiPlayback.h"
 #include "playback/MidiTimerEngine.h"
 
+class CMidiControlEvent;
+class CMidiInstrument;
 class CMidiState;
 class CMidiTrack;
+class CScoreOperator;
 
 // The kinds of take.
 enum : RecordingType {
@@ -74,6 +79,16 @@ class CMidiRecState {
   void SetRecordingTracks(const std::vector<CMidiTrack*>& tracks, const std::vector<int>& splits);
   const std::vector<CMidiTrack*>& GetRecordingTracks() const { return m_tracks; }
   const std::vector<int>& GetSplits() const { return m_splits; }
+  // Per recorded track: the staff voice (a track of a staff) or the MIDI
+  // channel its input goes to; -1 for a track that is not recorded.
+  void SetRecordingVoiceOrChannel(CMidiTrack* track, int voiceOrChannel);
+  int GetRecordingVoiceOrChannel(CMidiTrack* track) const;
+  // The first staff voice whose instrument no note of the track uses (0
+  // without staff, or when all are used).
+  static int GetRecordingVoiceForTrack(CMidiTrack* track);
+  // 0 for a model linked to a score; else the first channel (passing over
+  // the drum channel 9) on which the model has no instrument.
+  int GetRecordingChannel() const;
   // Where the engine echoes input to: 255, 255 (unchanged) except in a
   // drum-kit take, which sounds on the default output device's first drum
   // channel (9 when it has none).
@@ -83,18 +98,45 @@ class CMidiRecState {
   // without lead-in, model or tracks.
   long GetRecordStartTime(RecordingType type) const;
 
+  // Opens the take: clears what the last one left, chooses the operator
+  // (a private one without undo list for a model linked to a score, the
+  // document's otherwise) and opens the take's operation.
   void OnStart(RecordingType type);
-  void OnStop() {}
+  // Closes the take's operation, drops the instruments nothing uses, and
+  // has the document fold the take in.
+  void OnStop();
   // Takes every recorded record out of the buffer: a MIDI Stop byte stops
   // the take; input before the take's start (the lead-in) is dropped.
   void OnInputEvent();
+  // One input word (status, data 1 << 8, data 2 << 16, input device << 24)
+  // at play time t.
   void ProcessEvent(long time, DWORD word);
   void TrackRemoved(CMidiTrack* track);
+  CScoreOperator* GetOperator() const { return m_pOperator; }
 
  private:
+  // A note-on waiting for its note-off.
+  struct MidiNoteDescription {
+    long time;  // score ticks
+    int velocity;
+  };
+  void ClearTakeState();
+  CMidiInstrument* ChooseInstrument(CMidiTrack* track, size_t trackIndex, int channel, int device, long s);
+
   CMidiState* m_pState;
   LPCIRCULARBUFFER m_hBuffer;
   RecordingType m_type;
   std::vector<CMidiTrack*> m_tracks;
   std::vector<int> m_splits;
+  std::vector<int> m_voices;
+  // Per input channel, per input device: the instrument its input plays.
+  std::vector<CMidiInstrument*> m_instruments[16];
+  std::vector<MidiNoteDescription> m_pendingNotes[16][128];
+  // Per channel and controller (32 to 63 share the slot of their partner):
+  // the last controller event recorded.
+  CMidiControlEvent* m_lastControls[16][128];
+  CScoreOperator* m_pOperator;
+  bool m_bOwnOperator;
+  bool m_bOperationOpen;
+  int m_nOperations;
 };

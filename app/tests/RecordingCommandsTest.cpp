@@ -1,0 +1,170 @@
+// Recording from a score window's commands in the running application: the
+// record command asks for the track in the new-track dialog and arms a take
+// into a piano roll on it; the play command starts the take; what arrives
+// at the MIDI input becomes notes of that track, snapped to the grid when
+// the take ends, and one undo takes the take back. Recording into a new
+// track arms and disarms without a dialog.
+//
+// The application runs on the in-process platform: its MIDI source is the
+// input device, fed by the test as a keyboard would.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/COrkenna4Doc.h"
+#include "app/tests/ModalSteps.h"
+#include "app/tests/RunningApplication.h"
+#include "framework/windows/CView.h"
+#include "midi-ui/CMidiNewTrackDialog.h"
+#include "midi-ui/CMidiPianoRoll.h"
+#include "midi/model/CMidi.h"
+#include "midi/model/CMidiMeasure.h"
+#include "midi/model/CMidiNote.h"
+#include "midi/model/CMidiPart.h"
+#include "midi/model/CMidiTrack.h"
+#include "platform/midi/InProcessMidiEndpoints.h"
+#include "platform/system/PlatformFactory.h"
+#include "platform/tests/EventPump.h"
+#include "playback/state/CMidiInstrumentManager.h"
+#include "playback/state/CMidiRecState.h"
+#include "playback/state/CMidiState.h"
+
+namespace {
+
+const std::string kScale = std::string(ORKENNA_SHARED_TESTDATA) + "/midi/midi/test-c-major-scale.mid";
+enum : UINT { kCmdPlayOnOff = 32869, kCmdRecord = 22442, kCmdRecordNew = 33176 };
+
+class RecordingCommands : public RunningApplication {
+ protected:
+  void SetUp() override {
+    plat::PlatformFactory::setCurrent(&Platform());
+    RunningApplication::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    doc = dynamic_cast<COrkenna4Doc*>(app->OpenDocumentFile(kScale.c_str()));
+    ASSERT_NE(doc, nullptr);
+    midi = doc->GetMidi();
+    ASSERT_TRUE(test_support::pumpUntil([&] { return doc->CanPlay(); }));
+    // The machine's first MIDI input is the recording input.
+    CMidiInstrumentManager::GetInstanceIfAny()->SetInputDeviceMask(0x2);
+    ASSERT_TRUE(doc->CanRecord());
+    // The take starts at once, without lead-in bars.
+    CMidiRecState::SetLeadInMeasures(0);
+    endpoints = Platform().midiEndpoints();
+  }
+  void TearDown() override {
+    RunningApplication::TearDown();
+    plat::PlatformFactory::setCurrent(nullptr);
+  }
+  void Command(UINT id) { app->m_pMainWnd->SendMessage(WM_COMMAND, id); }
+  // Plays bytes at the machine's MIDI input.
+  void Input(const std::vector<uint8_t>& bytes) { ASSERT_GT(endpoints->Play(endpoints->Source(0), bytes), 0); }
+  // Lets the take run until its play time passed `ticks` more.
+  void RunFor(long ticks) {
+    auto* state = static_cast<CMidiState*>(midi->GetState());
+    const long until = state->GetCurrentPlayTime() + ticks;
+    ASSERT_TRUE(test_support::pumpUntil([&] { return state->GetCurrentPlayTime() >= until; }));
+  }
+  static std::vector<CMidiNote*> NotesOfPitch(CMidiTrack* track, int pitch) {
+    std::vector<CMidiNote*> out;
+    for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = track->GetNextMeasure(m))
+      for (CMidiTrackEvent* e : m->GetEvents())
+        if (auto* note = dynamic_cast<CMidiNote*>(e); note != nullptr && note->GetPitch() == pitch) out.push_back(note);
+    return out;
+  }
+  // A piano roll of the document shows the track.
+  bool PianoRollShows(CMidiTrack* track) {
+    POSITION pos = doc->GetFirstViewPosition();
+    while (pos != nullptr)
+      if (auto* roll = dynamic_cast<CMidiPianoRoll*>(doc->GetNextView(pos)); roll != nullptr && roll->GetDisplayedTrack() == track)
+        return true;
+    return false;
+  }
+
+  // Never destroyed: the synthesiser it made outlives the test.
+  static plat::InProcessPlatform& Platform() {
+    static auto* platform = new plat::InProcessPlatform;
+    return *platform;
+  }
+  COrkenna4Doc* doc = nullptr;
+  CMidi* midi = nullptr;
+  plat::InProcessMidiEndpoints* endpoints = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RecordingCommands, ATakeArmedThroughTheDialogRecordsTheInputIntoTheChosenTrack) {
+  CMidiTrack* first = nullptr;
+  CMidiTrack* chosen = nullptr;
+  bool rightFollowsLeft = false, splitEnables = false;
+  int splitPitch = -1;
+  Ticker ticker({[&] {
+    auto* dialog = RunningDialog<CMidiNewTrackDialog>();
+    if (dialog == nullptr) return false;
+    first = dialog->GetLeftTrack();
+    // Without the split the right list is off and shows the left track;
+    // the split turns it and the pitch list on, at middle C.
+    rightFollowsLeft = !dialog->m_Right.IsWindowEnabled() && dialog->m_Right.GetCurSel() == dialog->m_Left.GetCurSel();
+    dialog->OnBnClickedCheckSplit();
+    splitEnables = dialog->m_Right.IsWindowEnabled() && dialog->m_SplitPitch.IsWindowEnabled();
+    splitPitch = dialog->GetSplitPitch();
+    dialog->OnBnClickedCheckSplit();
+    // New makes a track right after the left one and chooses it.
+    dialog->OnBnClickedNew();
+    chosen = dialog->GetLeftTrack();
+    dialog->EndDialog(IDOK);
+    return true;
+  }});
+  Command(kCmdRecord);
+  ASSERT_TRUE(ticker.Done());
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_TRUE(rightFollowsLeft);
+  EXPECT_TRUE(splitEnables);
+  EXPECT_EQ(splitPitch, 60);
+  EXPECT_NE(chosen, first);
+  EXPECT_EQ(chosen->GetIndex(), first->GetIndex() + 1);
+  EXPECT_TRUE(doc->IsRecordChecked());
+  EXPECT_TRUE(midi->IsRecordChecked());
+  EXPECT_TRUE(PianoRollShows(chosen));
+
+  // Play starts the armed take.
+  Command(kCmdPlayOnOff);
+  ASSERT_TRUE(midi->IsRecording());
+  RunFor(30);
+  Input({0x90, 100, 96});
+  RunFor(200);
+  Input({0x80, 100, 0});
+  RunFor(10);
+  // Play again ends it; the take is folded in and nothing is armed.
+  Command(kCmdPlayOnOff);
+  EXPECT_FALSE(midi->IsRecording());
+  EXPECT_FALSE(doc->IsRecordChecked());
+  const std::vector<CMidiNote*> recorded = NotesOfPitch(chosen, 100);
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0]->GetVelocity(MIDI_TIME_PLAYED), 96);
+  const long grid = midi->GetNoteSnap() > 0 ? midi->GetNoteSnap() : 1;
+  EXPECT_EQ(recorded[0]->GetAbsTime() % grid, 0);
+  EXPECT_GE(recorded[0]->GetDuration(MIDI_TIME_PLAYED), 200 - grid);
+
+  // Undo takes the snapping back (when it moved anything), then the take;
+  // the track made in the dialog stays.
+  for (int i = 0; i < 2 && !NotesOfPitch(chosen, 100).empty(); ++i) doc->GetUndoManager()->Undo();
+  EXPECT_TRUE(NotesOfPitch(chosen, 100).empty());
+  EXPECT_EQ(chosen->GetIndex(), first->GetIndex() + 1);
+}
+
+TEST_F(RecordingCommands, RecordingIntoANewTrackArmsWithoutADialogAndTheRecordCommandDisarms) {
+  CMidiPart* part = midi->GetPart(0);
+  const int tracks = part->GetNumTracks(false);
+  Command(kCmdRecordNew);
+  EXPECT_TRUE(doc->IsRecordChecked());
+  ASSERT_EQ(part->GetNumTracks(false), tracks + 1);
+  EXPECT_TRUE(PianoRollShows(part->GetTrack(unsigned(tracks))));
+  Command(kCmdRecord);
+  EXPECT_FALSE(doc->IsRecordChecked());
+  // Play now plays.
+  Command(kCmdPlayOnOff);
+  EXPECT_TRUE(midi->IsPlaying());
+  EXPECT_FALSE(midi->IsRecording());
+}

@@ -1,0 +1,209 @@
+// A real-time take turns what arrives at the input port into events of the
+// model: notes from note-on and note-off pairs, in the track whose key
+// range holds the key; controllers, pressure and pitch bend; the whole
+// take one undoable operation; and the recorded notes play back.
+//
+// This machine has no MIDI input hardware: the engine's input side is
+// driven directly, as the receive thread of an input port would drive it
+// (FakeDevices::Input).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "midi/model/CInstrumentList.h"
+#include "midi/model/CMidiControlEvent.h"
+#include "midi/model/CMidiNote.h"
+#include "midi/model/CMidiPart.h"
+#include "midi/model/CMidiPitchBend.h"
+#include "midi/model/CMidiTrack.h"
+#include "midi/model/tests/MidiTestSupport.h"
+#include "operations/CScoreOperator.h"
+#include "operations/CUndoManager.h"
+#include "playback/state/CMidiInstrumentManager.h"
+#include "playback/state/CMidiRecState.h"
+#include "playback/state/tests/PlaybackFixture.h"
+#include "services/ApplicationProperties.h"
+#include "services/CGProperties.h"
+#include "services/IPropertiesOwner.h"
+
+namespace {
+
+DWORD Word(int status, int data1, int data2) { return DWORD(status) | DWORD(data1) << 8 | DWORD(data2) << 16; }
+
+class RecordingDocument : public TestMidiDocument {
+ public:
+  CScoreOperator* GetOperator() override { return m_pOperator; }
+  void OnStopRecord() override { ++m_nStopRecords; }
+  CScoreOperator* m_pOperator = nullptr;
+  int m_nStopRecords = 0;
+};
+
+// A MIDI model without score, with an instrument list, an operator with a
+// history and two empty tracks over four 4/4 bars of 480 ticks at 100
+// quarters a minute (5 ms a tick); the application's settings without
+// lead-in, metronome or echo; a manager over the built-in synthesiser and
+// one chosen input port.
+class RecordedTakeTest : public PlaybackTest {
+ protected:
+  void SetUp() override {
+    PlaybackTest::SetUp();
+    BuildApplicationProperties(&settings);
+    BuildApplicationHiddenProperties(&settings, CString(""));
+    g_Properties.SetOwner(&settings);
+    CMidiRecState::SetLeadInMeasures(0);
+    CMidiRecState::SetMetronome(false);
+    CMidiRecState::SetEcho(false);
+    manager = std::make_unique<CMidiInstrumentManager>(std::vector<CMidiOutDev>{CMidiOutDev(-1)},
+                                                       std::vector<CMidiInpDev>{CMidiInpDev(0)}, 1, 0x2);
+    list = std::make_unique<CInstrumentList>(&document);
+    op = std::make_unique<CScoreOperator>(&document, &undo, &document.m_Generator);
+    document.m_pMidi = &midi;
+    document.m_pInstruments = list.get();
+    document.m_pOperator = op.get();
+    undo.SetDocument(&document);
+    midi.CreateMidi(&document);
+    part = midi.InsertNewPart(0);
+    for (int i = 0; i < 2; ++i) part->AppendTrack(new CMidiTrack(midi.GenID(), part, false));
+    for (int bar = 0; bar < 4; ++bar) part->AppendNewSystem(true);
+    midi.UpdateDefaultTempoEvent();
+  }
+  void TearDown() override {
+    playback->Stop();
+    playback->SetState(nullptr);
+    midi.ClearMidi();
+    op.reset();
+    list.reset();
+    manager.reset();
+    g_Properties.SetOwner(nullptr);
+    PlaybackTest::TearDown();
+  }
+
+  CMidiTrack* Track(int i) const { return part->GetTrack(unsigned(i + 1)); }
+  // Starts a real-time take into the tracks with their split keys.
+  void Record(const std::vector<CMidiTrack*>& tracks, const std::vector<int>& splits) {
+    auto* state = dynamic_cast<CMidiState*>(midi.CreateState(true));
+    ASSERT_NE(state, nullptr);
+    state->GetRecState()->SetRecordingTracks(tracks, splits);
+    midi.StartRecording(RECORDING_REAL_TIME);
+    ASSERT_TRUE(playback->IsRecording());
+    openedAt = host.now;
+  }
+  // A word at the input port, stamped as the port stamps it: milliseconds
+  // since the port opened.
+  void Input(DWORD word) { devices.Input(0, word, host.now - openedAt); }
+  // Plays the words at the input port, one every `gapMs`, then ends the take.
+  void Play(const std::vector<DWORD>& words, DWORD gapMs) {
+    Run(gapMs);
+    for (DWORD word : words) {
+      Input(word);
+      Run(gapMs);
+    }
+    playback->Stop();
+  }
+  // "start+length:pitch" of every note of the track, in order.
+  static std::vector<std::string> TrackNotes(CMidiTrack* track) {
+    std::vector<std::string> out;
+    for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = track->GetNextMeasure(m))
+      for (CMidiTrackEvent* e : m->GetEvents())
+        if (auto* note = dynamic_cast<CMidiNote*>(e); note != nullptr && note->GetPrevTiedNote() == nullptr)
+          out.push_back(std::to_string(note->GetAbsTime()) + "+" + std::to_string(note->GetDuration(MIDI_TIME_PLAYED)) +
+                        ":" + std::to_string(note->GetPitch()));
+    return out;
+  }
+  template <class T>
+  static std::vector<T*> Events(CMidiTrack* track) {
+    std::vector<T*> out;
+    for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = track->GetNextMeasure(m))
+      for (CMidiTrackEvent* e : m->GetEvents())
+        if (auto* t = dynamic_cast<T*>(e)) out.push_back(t);
+    return out;
+  }
+
+  IPropertiesOwner settings;
+  std::unique_ptr<CMidiInstrumentManager> manager;
+  RecordingDocument document;
+  std::unique_ptr<CInstrumentList> list;
+  CUndoManager undo;
+  std::unique_ptr<CScoreOperator> op;
+  CMidi midi;
+  CMidiPart* part = nullptr;
+  DWORD openedAt = 0;
+};
+
+}  // namespace
+
+TEST_F(RecordedTakeTest, NotesFromTheInputLandInTheTrackOfTheirKeyAndTheTakeIsUndoneAtOnce) {
+  // Split at 59: key 59 goes to the first track, 60 to the second. Each
+  // word comes 300 ms (60 ticks) after the one before, from tick 60 on.
+  Record({Track(0), Track(1)}, {59, 128});
+  Play({Word(0x90, 59, 100), Word(0x90, 60, 90), Word(0x80, 59, 0), Word(0x90, 60, 0), Word(0x90, 64, 80),
+        Word(0x80, 70, 0), Word(0x80, 64, 0)},
+       300);
+  EXPECT_EQ(document.m_nStopRecords, 1);
+  // Times are those of the engine's clock: a tick either way.
+  auto near = [](const std::vector<std::string>& got, const std::vector<std::array<long, 3>>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+      long start, length, pitch;
+      ASSERT_EQ(sscanf(got[i].c_str(), "%ld+%ld:%ld", &start, &length, &pitch), 3) << got[i];
+      EXPECT_NEAR(start, want[i][0], 1) << got[i];
+      EXPECT_NEAR(length, want[i][1], 1) << got[i];
+      EXPECT_EQ(pitch, want[i][2]) << got[i];
+    }
+  };
+  near(TrackNotes(Track(0)), {{60, 120, 59}});
+  // The note-off of key 70 had no note-on and is ignored.
+  near(TrackNotes(Track(1)), {{120, 120, 60}, {300, 120, 64}});
+  const CMidiNote* first = Events<CMidiNote>(Track(0)).front();
+  EXPECT_EQ(first->GetVelocity(MIDI_TIME_PLAYED), 100);
+  ASSERT_NE(first->GetInstrument(), nullptr);
+  // One undo takes the whole take back, the instrument made for it too.
+  EXPECT_TRUE(undo.Undo());
+  EXPECT_TRUE(TrackNotes(Track(0)).empty());
+  EXPECT_TRUE(TrackNotes(Track(1)).empty());
+  EXPECT_TRUE(list->GetInstruments().empty());
+  EXPECT_FALSE(undo.CanUndo());
+}
+
+TEST_F(RecordedTakeTest, ControllersPressureAndPitchBendAreRecordedWithTheirValues) {
+  // All at one tick: the words follow each other without a gap.
+  Record({Track(0)}, {128});
+  Run(100);
+  for (DWORD word : {Word(0xB0, 7, 100), Word(0xB0, 39, 5), Word(0xB0, 64, 127), Word(0xB0, 40, 9),
+                     Word(0xE0, 0, 64), Word(0xE0, 127, 127)})
+    Input(word);
+  Run(50);
+  playback->Stop();
+  std::vector<std::string> controls;
+  for (CMidiControlEvent* c : Events<CMidiControlEvent>(Track(0)))
+    controls.push_back(std::to_string(c->GetControllerNumber()) + "=" + std::to_string(c->GetValue()));
+  // Volume 100 is 12 800 in 14-bit form and its low byte 5 joins it; the
+  // sustain pedal keeps its 127; a low byte without its partner stays as
+  // it came.
+  EXPECT_EQ(controls, (std::vector<std::string>{"7=12805", "64=127", "40=9"}));
+  std::vector<int> bends;
+  for (CMidiPitchBend* b : Events<CMidiPitchBend>(Track(0))) bends.push_back(b->GetBend());
+  EXPECT_EQ(bends, (std::vector<int>{8192, 16383}));
+}
+
+TEST_F(RecordedTakeTest, TheRecordedNotesPlayBackWhereTheyWerePlayed) {
+  Record({Track(0)}, {128});
+  Play({Word(0x90, 62, 100), Word(0x80, 62, 0), Word(0x90, 67, 100), Word(0x80, 67, 0)}, 300);
+  ASSERT_EQ(TrackNotes(Track(0)).size(), 2u);
+  midi.StopPlayback();
+  midi.StartPlayback();
+  ASSERT_TRUE(playback->IsPlaying());
+  std::vector<std::string> heard;
+  DWORD first = 0;
+  for (const Sounded& s : Notes(Run(2000)))
+    if ((s.word & 0xF0) == 0x90 && ((s.word >> 16) & 0x7F) != 0) {
+      if (heard.empty()) first = s.ms;
+      heard.push_back(std::to_string((s.word >> 8) & 0x7F) + "@" + std::to_string((s.ms - first + 50) / 100 * 100));
+    }
+  // Played 600 ms apart, they sound 600 ms apart.
+  EXPECT_EQ(heard, (std::vector<std::string>{"62@0", "67@600"}));
+}
