@@ -2,8 +2,8 @@
 // the score benchmarks (two staves of beamed eighths and chords, slurs,
 // ties, dynamics and lyrics), laid out into pages and measured as for
 // printing, is written as one partwise document: in memory, and whole to a
-// file as the save does it (symbol rectangles rebuilt, document written,
-// file replaced). Target: the whole export within 100 ms. Whole processes
+// file as the save does it (document written, file replaced). Target: the
+// whole export within 100 ms, the first one in a fresh process too. Whole processes
 // on the same music in one run: our converter writing MusicXML from the
 // score's native file, beside the notation editor mscore3 (run without a
 // display) writing MusicXML from its own score file of the music, when it is
@@ -59,6 +59,22 @@ Bench& Score() {
   return *bench;
 }
 
+// The process's first export, once: registered first, so that it is the
+// first export of any run (the score is built and laid out before).
+void BM_FirstExport(benchmark::State& state) {
+  Bench& b = Score();
+  int bytes = 0;
+  for (auto _ : state) {
+    CQVFtoMusicXML exporter(&b.score, CString(b.path.c_str()));
+    CXMLCreator x;
+    exporter.WriteDocument(x, 0);
+    bytes = x.GetLength();
+    benchmark::DoNotOptimize(x.GetBuffer());
+  }
+  state.counters["MB"] = bytes / 1e6;
+}
+BENCHMARK(BM_FirstExport)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_ExportToMemory(benchmark::State& state) {
   Bench& b = Score();
   int bytes = 0;
@@ -74,7 +90,7 @@ void BM_ExportToMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportToMemory)->Unit(benchmark::kMillisecond);
 
-// The document alone, the symbols' rectangles already built.
+// The document alone, once an export has run in the process.
 void BM_WriteDocumentOnly(benchmark::State& state) {
   Bench& b = Score();
   CQVFtoMusicXML exporter(&b.score, CString(b.path.c_str()));
@@ -86,7 +102,8 @@ void BM_WriteDocumentOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteDocumentOnly)->Unit(benchmark::kMillisecond);
 
-// The rebuild of the symbols' rectangles that every export starts with.
+// The rebuild of the symbols' rectangles, which the drawing needs and the
+// export does not: for comparison with the export's own time.
 void BM_RectanglesOnly(benchmark::State& state) {
   Bench& b = Score();
   for (auto _ : state) b.score.CreateAllChunkRectangles();

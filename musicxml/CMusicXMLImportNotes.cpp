@@ -144,6 +144,10 @@ bool CMusicXMLImport::Import_measure_note(CQZXmlElement* element, int partIndex,
   std::vector<CLyricSyllabe> syllables;
   SXmlStaff* record = GetStaff(part, 0);
   std::list<unsigned> noExtensions;
+  // A note or rest the file does not print: the stem or rest is hidden
+  // (it still plays). A stem is hidden only while every note of it is.
+  CString printObject;
+  const bool hidden = element->Attribute("print-object", printObject) && printObject.Compare("no") == 0;
   for (CQZXmlElement* child = element->m_pFirstChild; child != nullptr; child = child->m_pNext) {
     if (child->Is("chord")) {
       chord = true;
@@ -234,7 +238,10 @@ bool CMusicXMLImport::Import_measure_note(CQZXmlElement* element, int partIndex,
   const bool tabulature = staff->IsTabulature();
   if (rest) {
     if (voice >= 0 && code != 0)
-      if (CRestChunk* made = CRestChunk::Create(m_pOperator, event, voice, code)) made->SetNumDotsDirect(dots);
+      if (CRestChunk* made = CRestChunk::Create(m_pOperator, event, voice, code)) {
+        made->SetNumDotsDirect(dots);
+        made->SetHiddenDirect(hidden);
+      }
   } else {
     if ((!chord || last == nullptr) && voice >= 0 && code != 0) {
       CDurationChunk* made = nullptr;
@@ -262,6 +269,7 @@ bool CMusicXMLImport::Import_measure_note(CQZXmlElement* element, int partIndex,
       }
       if (made != nullptr) {
         made->SetNumDotsDirect(dots);
+        made->SetHiddenDirect(hidden);
         if (hook != 0) made->SetParamDirect(static_cast<StemParamType>(5), hook > 0 ? 1 : 0);
         if (beam != nullptr) {
           beam->Associate(m_pOperator, made);
@@ -274,8 +282,10 @@ bool CMusicXMLImport::Import_measure_note(CQZXmlElement* element, int partIndex,
       if (auto* tabStem = dynamic_cast<CTabulatureStemChunk*>(last)) {
         const int line = measure->GetRealNumStaffLines() - data.string;
         if (data.string > 0 && line >= 0)
-          if (CTabulatureNoteChunk* note = CTabulatureNoteChunk::CreateOnLine(m_pOperator, tabStem, line))
+          if (CTabulatureNoteChunk* note = CTabulatureNoteChunk::CreateOnLine(m_pOperator, tabStem, line)) {
             note->SetParam(m_pOperator, static_cast<NoteParamType>(5), std::clamp(data.fret, 0, 99));
+            if (!hidden) tabStem->SetHiddenDirect(false);
+          }
       }
     } else if (auto* stemChunk = dynamic_cast<CStemChunk*>(last)) {
       // The measure whose clef applies: the note's own staff's.
@@ -325,6 +335,7 @@ bool CMusicXMLImport::Import_measure_note(CQZXmlElement* element, int partIndex,
         // and accidentals there: the event visits that staff's measure.
         if (staffClass != NOTE_CLASS_OWN) event->GetVisitingVe(staffClass, true);
         note->SetAccidentalDirect(static_cast<QVF_ACCIDENTAL>(accidental));
+        if (!hidden) stemChunk->SetHiddenDirect(false);
         if (tieStop && CreateTie(note)) {
           auto started = m_TieStartVoices.find(note->GetTieIn()->GetFirstNote());
           if (started != m_TieStartVoices.end() && started->second == voiceNumber) m_TiedInVoice.insert(stemChunk);

@@ -28,6 +28,7 @@
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
+#include "score-model/structure/ILaidOutPage.h"
 #include "services/CProgressInterface.h"
 
 namespace {
@@ -102,8 +103,21 @@ void CQVFtoMusicXML::CMusicXMLPart::CalculateVoicesExistance() {
 
 // ---------------------------------------------------------------- document
 
-CQVFtoMusicXML::CQVFtoMusicXML(CScore* score, const CString& path) : m_pScore(score), m_strPath(path) {
-  if (m_pScore != nullptr) m_pScore->CreateAllChunkRectangles();
+CQVFtoMusicXML::CQVFtoMusicXML(CScore* score, const CString& path) : m_pScore(score), m_strPath(path) {}
+
+void CQVFtoMusicXML::FindLineStarts(CPart* part) {
+  m_LineStarts.clear();
+  for (ILaidOutPage* page : part->GetPages()) {
+    if (page == nullptr) continue;
+    for (int n = 0; n < page->GetNumOfSystems(); ++n) {
+      auto* line = dynamic_cast<CQVFSystem*>(page->GetSystem(n));
+      if (line == nullptr) continue;
+      // The bars' widths with the zones of the line's current beginnings and
+      // endings, as the line is drawn.
+      line->CalculateZones();
+      if (CSystem* first = line->GetFirstSystem()) m_LineStarts[first] = line;
+    }
+  }
 }
 
 void CQVFtoMusicXML::WriteDocument(CXMLCreator& x, int partIndex) {
@@ -134,6 +148,7 @@ void CQVFtoMusicXML::WriteDocument(CXMLCreator& x, int partIndex) {
       if (CMeasure* measure = staff->GetMeasure(b)) symbols += 4 + static_cast<long long>(measure->GetChunks().size());
   }
   x.Reserve(65536 + symbols * 1024);
+  FindLineStarts(part);
   CreateXmlParts(part);
   AddPartList(x);
   AddParts(x);
@@ -414,10 +429,10 @@ void CQVFtoMusicXML::AddMeasure(CXMLCreator& x, CMusicXMLPart& part, int b) {
     if (k == 0) x.AddAttribute("width", bar->GetCurrentWidth() / 54);
     x.FinishAttributeSection();
     if (k == 0) {
-      ILaidOutLine* line = nullptr;
       CBarlineChunk* opening = bar->GetBarline(true);
-      if (opening != nullptr && opening->IsFirstInQVFSystem(&line) && dynamic_cast<CQVFSystem*>(line) != nullptr)
-        AddPrintNewSystem(x, static_cast<CQVFSystem*>(line), part);
+      const auto line = m_LineStarts.find(bar);
+      if (opening != nullptr && line != m_LineStarts.end())
+        AddPrintNewSystem(x, line->second, part);
       else
         AddPrintNoNewSystem(x);
       if (bar->IsFirst()) SaveInitialMeasureAttributes(x, part);

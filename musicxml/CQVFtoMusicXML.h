@@ -67,8 +67,8 @@ class CQVFtoMusicXML {
     void CalculateVoicesExistance();
   };
 
-  // Rebuilds the rectangles of every symbol of the score: positions are read
-  // from them.
+  // The score must be laid out into pages: the layout hints, the bars'
+  // widths and the line and page breaks are read from its laid-out lines.
   CQVFtoMusicXML(CScore* score, const CString& path);
   CQVFtoMusicXML(const CQVFtoMusicXML&) = delete;
   CQVFtoMusicXML& operator=(const CQVFtoMusicXML&) = delete;
@@ -187,8 +187,13 @@ class CQVFtoMusicXML {
   double CalculateRelativeXPosition(int x, CMeasure* measure, int measureLength) const;
   static double CalculateDefaultYPosition(int y, CMeasure* measure);
 
+  // The laid-out line that each bar of the part begins, from the part's
+  // pages; the lines' zones are brought up to date on the way.
+  void FindLineStarts(CPart* part);
+
   CScore* m_pScore;
   CString m_strPath;
+  std::map<const CSystem*, CQVFSystem*> m_LineStarts;
   int m_nDivisions = 10;
   std::vector<CMusicXMLPart> m_Parts;
   std::map<int, bool> m_VerseState;

@@ -51,10 +51,21 @@ void EmptyElement(CXMLCreator& x, const char* name, const char* attribute = null
 
 const char* Placement(int value) { return value < 0 ? "above" : "below"; }
 
+// The start tag of a note or rest: a hidden stem or rest is written as not
+// printed.
+void StartNoteElement(CXMLCreator& x, CDurationChunk* chunk) {
+  const bool hidden = chunk->IsHidden();
+  x.StartElement("note", false, hidden);
+  if (hidden) {
+    x.AddAttribute("print-object", CString("no"));
+    x.FinishAttributeSection();
+  }
+}
+
 // The start of one note of a stem: "grace" for a grace stem (slashed
 // without a beam), "chord" for every note after the first.
 void StartNote(CXMLCreator& x, CDurationChunk* stem, bool grace, bool first) {
-  x.StartElement("note", false, false);
+  StartNoteElement(x, stem);
   if (grace) EmptyElement(x, "grace", "slash", stem->HasBeam() ? "no" : "yes");
   if (!first) EmptyElement(x, "chord");
 }
@@ -232,7 +243,7 @@ void CQVFtoMusicXML::FinishNote(CXMLCreator& x, CDurationChunk* stem, CChunk* no
 }
 
 void CQVFtoMusicXML::AddRest(CXMLCreator& x, CRestChunk* rest, int s, bool firstInEvent) {
-  x.StartElement("note", false, false);
+  StartNoteElement(x, rest);
   EmptyElement(x, "rest");
   PutDurationProperties(x, rest, false, false, 0, std::max(s, 0) + 1, false, CString());
   if (s >= 0) x.AddSimpleElement("staff", s + 1);

@@ -34,6 +34,7 @@
 #include "score-model/atoms/COpGuitarChordChunkIns.h"
 #include "score-model/elements/CAll8ChunkData.h"
 #include "score-model/elements/CArpeggioChunk.h"
+#include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CGuitarChordChunk.h"
 #include "score-model/elements/CLongTremoloChunkData.h"
@@ -52,12 +53,14 @@
 #include "score-model/elements/CTieChunkData.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/elements/ILaidOutLine.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
 #include "score-model/structure/CStaff.h"
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
+#include "score-model/structure/ILaidOutPage.h"
 #include "services/DocumentProperties.h"
 #include "services/IPropertiesOwner.h"
 
@@ -794,6 +797,42 @@ TEST(ExportScore, EveryPartOfAScoreGoesToAFileOfItsOwn) {
   EXPECT_FALSE(exporter.Export(nullptr, 0));
   EXPECT_FALSE(exporter.Export(nullptr, 3));
   std::filesystem::remove_all(folder);
+}
+
+// Each laid-out line of the part begins with a "print" that starts a new
+// system, and a new page on a page's first line, as the layout breaks the
+// part; a hidden barline at a line's start changes nothing.
+TEST(ExportScore, EveryLaidOutLineBeginsANewSystem) {
+  const int bars = 150;
+  Builder b;
+  b.Part(bars, {CLEF_TREBLE}, false);
+  for (int bar = 0; bar < bars; ++bar) b.Chord(bar, 0, 0, 4 * kQuarter, {60 + bar % 12});
+  CScore& score = b.Finish();
+  // From the layout: the number of each line's first bar, and whether the
+  // line begins a page after the first.
+  std::vector<std::pair<std::string, bool>> expected;
+  std::vector<CSystem*> starts;
+  PagesStorageType& pages = score.GetPart(0)->GetPages();
+  for (size_t p = 0; p < pages.size(); ++p)
+    for (int n = 0; n < pages[p]->GetNumOfSystems(); ++n) {
+      CSystem* first = pages[p]->GetSystem(n)->GetFirstSystem();
+      starts.push_back(first);
+      expected.emplace_back(std::to_string(first->GetNumber()), p > 0 && n == 0);
+    }
+  ASSERT_GE(pages.size(), 2u);
+  ASSERT_GE(starts.size(), 3u);
+  starts[1]->GetBarline(true)->SetHiddenDirect(true);
+  starts.back()->GetBarline(true)->SetHiddenDirect(true);
+
+  const std::string doc = Export(score);
+  const std::regex begins("<measure number=\"(\\d+)\"[^>]*>\\s*<print( new-system=\"yes\")?( new-page=\"yes\")?>");
+  std::vector<std::pair<std::string, bool>> found;
+  for (auto it = std::sregex_iterator(doc.begin(), doc.end(), begins); it != std::sregex_iterator(); ++it) {
+    EXPECT_EQ((*it)[2].matched, !found.empty()) << (*it)[1];  // every line but the first says so
+    found.emplace_back((*it)[1], (*it)[3].matched);
+  }
+  EXPECT_EQ(found, expected);
+  EXPECT_EQ(Count(doc, "<page-layout>"), static_cast<int>(pages.size()) + 1);  // and the defaults' one
 }
 
 TEST(ExportHelpers, PartFilesAreNamedBeforeTheExtension) {

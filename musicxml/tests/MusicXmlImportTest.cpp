@@ -25,7 +25,9 @@
 #include "layout/CLaidOutFactory.h"
 #include "midi/model/CInstrumentList.h"
 #include "musicxml/CMusicXMLImport.h"
+#include "musicxml/CQVFtoMusicXML.h"
 #include "musicxml/CQZXmlDocument.h"
+#include "musicxml/CXMLCreator.h"
 #include "operations/CScoreIdGenerator.h"
 #include "operations/CScoreOperator.h"
 #include "operations/IScoreDocument.h"
@@ -950,4 +952,56 @@ TEST(ImportFile, AStaffWithoutAClefReadsAsTreble) {
   ASSERT_NE(clef, nullptr);
   EXPECT_EQ(clef->GetClefType(), static_cast<ClefType>(1));
   std::remove(path.c_str());
+}
+
+// Notes and rests the file does not print are hidden and still play; a
+// chord is hidden only when none of its notes is printed. What we export
+// says so again, and reads back the same.
+TEST(ImportFile, NotesAndRestsNotPrintedStayHiddenThroughTheExport) {
+  const auto hidden = [](const std::string& body) { return "<note print-object=\"no\">" + body + "</note>"; };
+  const std::string rest = "<rest/><duration>1</duration><type>quarter</type>";
+  const auto pitch = [](const char* step, bool chord, int duration, const char* type) {
+    return std::string(chord ? "<chord/>" : "") + "<pitch><step>" + step + "</step><octave>5</octave></pitch>" +
+           "<duration>" + std::to_string(duration) + "</duration><type>" + type + "</type>";
+  };
+  const std::string measures =
+      std::string("<measure number=\"1\">") + kFourFour + hidden(rest) + hidden(pitch("C", false, 1, "quarter")) +
+      hidden(pitch("D", false, 1, "quarter")) + "<note>" + pitch("F", true, 1, "quarter") + "</note>" +
+      "<note>" + pitch("E", false, 1, "quarter") + "</note></measure><measure number=\"2\">" +
+      hidden(pitch("G", false, 4, "whole")) + hidden(pitch("B", true, 4, "whole")) + "</measure>";
+  // Per bar, each event's chunks: hidden or not.
+  const auto shown = [](Imported& file) {
+    std::vector<std::vector<bool>> out;
+    for (int b = 0; b < file.Bars(); ++b) {
+      out.emplace_back();
+      for (CVerticalEventChunk* e : file.Events(b, 0))
+        for (int v = 0; v < 4; ++v)
+          if (CDurationChunk* chunk = e->GetStem(v)) out.back().push_back(chunk->IsHidden());
+    }
+    return out;
+  };
+  const std::vector<std::vector<bool>> expected = {{true, true, false, false}, {true}};
+  const std::string path = WriteTemp("hidden.xml", Partwise(kOnePart, measures));
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  EXPECT_EQ(shown(file), expected);
+  EXPECT_EQ(file.Heads().size(), 6u);  // hidden notes still sound
+  EXPECT_EQ(file.Rests(), 1);
+
+  CQVFtoMusicXML exporter(&file.Score(), CString("unused.xml"));
+  CXMLCreator x;
+  exporter.WriteDocument(x, 0);
+  const std::string doc(x.GetBuffer(), static_cast<size_t>(x.GetLength()));
+  size_t count = 0;
+  for (size_t at = doc.find("<note print-object=\"no\">"); at != std::string::npos;
+       at = doc.find("<note print-object=\"no\">", at + 1))
+    ++count;
+  EXPECT_EQ(count, 4u);  // the rest, the C and both notes of the last chord
+  const std::string again = WriteTemp("hidden-again.xml", doc);
+  Imported back(again);
+  ASSERT_TRUE(back.Ok());
+  EXPECT_EQ(shown(back), expected);
+  EXPECT_EQ(back.Heads().size(), 6u);
+  std::remove(path.c_str());
+  std::remove(again.c_str());
 }

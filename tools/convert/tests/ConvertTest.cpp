@@ -370,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 INSTANTIATE_TEST_SUITE_P(SecondWriter, ImportCorpus,
-                         testing::Values("writer/Dynamic_Strings", "writer/Fugue_1", "writer/Reunion",
+                         testing::Values("writer/Brassed_Up", "writer/Dynamic_Strings", "writer/Fugue_1", "writer/Reunion",
                                          "writer/Unclaimed_Gift", "writer/Ours_piano", "writer/Ours_quartet",
                                          "writer/Ours_accidentals", "writer/Ours_orchestra", "writer/Ours_tablature",
                                          "writer/Ours_song"),
