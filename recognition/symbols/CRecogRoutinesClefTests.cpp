@@ -518,7 +518,7 @@ double CRecogRoutines::ClefBass(QZRECT* rect, int16_t* scratch, int atStaveStart
       if (e1 > R.left) {
         const int xc = std::max((e1 + e2) / 2 - 2, e1 + 1);
         const bool ink = XRun(m_rle, xc, y, &s, &e);
-        const bool spans = s <= e1 && e > e2;
+        const bool spans = s <= e1 && e >= e2;
         if ((ink && spans && e1 + W / 2 <= e2) || (!spans && e2 < X && e1 < X)) ++C;
       }
     }
