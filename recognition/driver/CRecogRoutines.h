@@ -319,12 +319,20 @@ class CRecogRoutines {
   void ClefCheckToInsert(int staveIndex, int16_t* symbols, QZRECT* candidate, double score, QZRECT* pending,
                          double* pendingScore, unsigned char kind);
   void ClefInsertToStave(int staveIndex, int16_t* symbols, QZRECT* rect, unsigned char kind);
+  // The peaks of a column profile that the treble and C-clef segmenters
+  // cut: CRFindClosestPeak finds the next one from column from (false when
+  // none), CRGetPeak the extent [first, last] of the one holding column c.
+  static bool CRFindClosestPeak(const int16_t* p, int n, int from, int T, int* first, int* last);
+  static void CRGetPeak(const int16_t* p, int n, int c, int T, int* first, int* last);
   // The shape tests of the three clef families: a score in [0, 1]; the
   // rectangle is rewritten to the clef's extent unless the test gives up
   // early. atStaveStart: 1 at the stave start, 0 inside a measure.
   double ClefViolin(QZRECT* rect, int16_t* scratch, int atStaveStart);
   double ClefBass(QZRECT* rect, int16_t* scratch, int atStaveStart);
   double ClefVoice(QZRECT* rect, int16_t* scratch);
+  // The feature values of the last shape test that measured its features,
+  // in the order of that test's feature table.
+  double m_clefFeatures[11] = {};
 
   // Dots. The rule-based detector: the dot's rightmost column (non-zero)
   // and its rectangle, or 0. proj holds one value per area row, edges six

@@ -64,6 +64,167 @@ void ExcludeLineRows(int16_t* p, int n, int full, bool nextToLineNeedsInk, bool*
   }
 }
 
+// The lower loop of a treble clef between the rows (T + B)/2 and B of the
+// columns [L, Rr). Its widest row c gives a ring: centre the middle of that
+// row's ink, outer radius half its extent, inner radius that less the two
+// strokes' half thicknesses. Below c both strokes are followed down by the
+// centres of their runs; each stroke edge on its ring, and each stroke moving
+// inwards, counts good, the opposite bad. The value is (good - bad) / (Wc/2),
+// or `failed` when the loop is too narrow, lopsided, low, or walked too
+// sparsely. excluded(y) tells the staff-line rows, which are passed over.
+template <class Excluded>
+double LowerLoop(const CRLE& rle, int L, int Rr, int T, int B, int b, int Wc, double failed, Excluded excluded) {
+  const int middle = (T + B) / 2;
+  // The first and last ink of a row: from L (L when black) and left of the
+  // white run at Rr - 1 (Rr - 1 when black); false when the row has none.
+  auto inkSpan = [&](int y, int* first, int* last) {
+    int s, e;
+    *first = XRun(rle, L, y, &s, &e) ? L : e;
+    *last = XRun(rle, Rr - 1, y, &s, &e) ? Rr - 1 : s - 1;
+    return *first < Rr && *last >= *first;
+  };
+  // The widest row: a wider row is taken when it is the last row or its
+  // last ink moved right by less than Wc/8 against the row above; equal
+  // rows extend the run of widest rows, whose middle is the centre row.
+  int best = -1, runFirst = -1, runLast = -1, prevLast = -1;
+  for (int y = middle; y < B; ++y) {
+    if (excluded(y)) continue;
+    int first, last;
+    if (!inkSpan(y, &first, &last)) {
+      prevLast = -1;
+      continue;
+    }
+    const int extent = last - first;
+    if (extent > best && (y == B - 1 || prevLast < 0 || last - prevLast < Wc / 8)) {
+      best = extent, runFirst = runLast = y;
+    } else if (extent == best) {
+      bool joined = runLast >= 0;
+      for (int k = runLast + 1; joined && k < y; ++k) joined = excluded(k);
+      if (!joined) runFirst = y;
+      runLast = y;
+    }
+    prevLast = last;
+  }
+  if (best < 0) return failed;
+  int c = (runFirst + runLast) / 2;
+  if (excluded(c)) {
+    int k = c;
+    while (k < B && excluded(k)) ++k;
+    if (k >= B) {
+      k = c;
+      while (k > middle && excluded(k)) --k;
+    }
+    c = k;
+  }
+  int first, last;
+  if (excluded(c) || !inkSpan(c, &first, &last)) return failed;
+  // The two strokes in row c, clipped to [L, Rr).
+  int ls, le, rs, re;
+  XRun(rle, first, c, &ls, &le);
+  XRun(rle, last, c, &rs, &re);
+  ls = std::max(ls, L), le = std::min(le, Rr), rs = std::max(rs, L), re = std::min(re, Rr);
+  const int extent = last - first, tol = (Wc + 2) / 4;
+  const int halfLeft = (le - ls) / 2, halfRight = (re - rs) / 2;
+  if (extent < (3 * Wc + 2) / 4 || std::abs(halfLeft - halfRight) >= tol ||
+      (halfLeft > 0 && halfRight > 0 && (halfLeft > 6 * halfRight || halfRight > 6 * halfLeft)) ||
+      c >= B - (B - T) / 4)
+    return failed;
+  const double cx = (first + last) / 2.0;
+  const double r0 = (extent + 1) / 2.0, ri = r0 - halfLeft - halfRight;
+  const double tol2 = double(tol) * tol;
+
+  // The points recorded on each side: outer edge, inner edge (-1 when the
+  // strokes have met and only the outer edges are known), row.
+  struct Point {
+    int outer, inner, y;
+  };
+  Point leftPts[512], rightPts[512];
+  int nLeft = 0, nRight = 0, bad = 0, good = 0;
+  int xl = (ls + le) / 2, xr = (rs + re) / 2;
+  bool met = false;
+  int metLosses = 0, rows = 0;
+  const int stop = std::min(b, B);
+  for (int y = c; y < stop && y - c < (Wc + 1) / 2 && nLeft < 512 && nRight < 512; ++y) {
+    rows = y - c + 1;
+    if (excluded(y)) continue;
+    int s, e;
+    if (met) {
+      // One stroke where the two have met: its two outer edges.
+      if (!XRun(rle, xl, y, &s, &e)) {
+        if (++metLosses == 2) {
+          --bad;
+          break;
+        }
+        ++bad;
+        continue;
+      }
+      leftPts[nLeft++] = {s, -1, y};
+      rightPts[nRight++] = {e - 1, -1, y};
+      xl = xr = (s + e) / 2;
+      continue;
+    }
+    // The left stroke: a white pixel is tried once more at the black run
+    // right of it when that white run ends left of the middle.
+    int lS = 0, lE = 0, rS = 0, rE = 0;
+    bool leftFound = XRun(rle, xl, y, &lS, &lE);
+    if (!leftFound && lE <= cx) leftFound = XRun(rle, lE, y, &lS, &lE);
+    // The right stroke likewise at the black run left of a white run
+    // starting right of the middle.
+    bool rightFound = XRun(rle, xr, y, &rS, &rE);
+    if (!rightFound && rS > cx && rS > 0) rightFound = XRun(rle, rS - 1, y, &rS, &rE);
+    if (!leftFound && !rightFound) {
+      ++bad;  // the right stroke's loss; the left one's is taken back
+      break;
+    }
+    if (!leftFound) ++bad;
+    if (!rightFound) ++bad;
+    if (leftFound && rightFound && lS == rS) {
+      met = true;
+      leftPts[nLeft++] = {lS, -1, y};
+      rightPts[nRight++] = {lE - 1, -1, y};
+      xl = xr = (lS + lE) / 2;
+      continue;
+    }
+    if (leftFound && rightFound && std::abs((lE - lS) - (rE - rS)) > tol) ++bad;
+    if (leftFound) leftPts[nLeft++] = {lS, lE - 1, y}, xl = (lS + lE) / 2;
+    if (rightFound) rightPts[nRight++] = {rE - 1, rS, y}, xr = (rS + rE) / 2;
+  }
+  const int longer = std::max(nLeft, nRight);
+  if (longer == 0 || rows >= 4 * longer) return failed;
+  auto ring = [&](const Point& p, int x) {
+    const double dx = x - cx, dy = p.y - c;
+    return dx * dx + dy * dy;
+  };
+  auto score = [&](const Point* pts, int n, int inwards) {
+    for (int i = 0; i < n; ++i) {
+      const double outer = ring(pts[i], pts[i].outer) - r0 * r0;
+      if (std::abs(outer) <= tol2) ++good;
+      else if (std::abs(outer) >= 1.5 * tol2) ++bad;
+      if (pts[i].inner >= 0) {
+        const double inner = ring(pts[i], pts[i].inner) - ri * ri;
+        if (inner >= 0) {
+          if (inner <= 1.5 * tol2) ++good;
+          else if (inner >= 2.5 * tol2) ++bad;
+        } else if (-inner > tol2) {
+          ++bad;
+        } else {
+          ++good;
+        }
+      }
+      if (i == 0) continue;
+      // Below the widest row the left stroke moves right, the right one left.
+      for (int d : {pts[i].outer - pts[i - 1].outer,
+                    pts[i].inner >= 0 && pts[i - 1].inner >= 0 ? pts[i].inner - pts[i - 1].inner : 0}) {
+        if (d * inwards > 0) ++good;
+        else if (d * inwards < 0) ++bad;
+      }
+    }
+  };
+  score(leftPts, nLeft, 1);
+  score(rightPts, nRight, -1);
+  return double(good - bad) / (Wc / 2);
+}
+
 }  // namespace
 
 double CRecogRoutines::ClefVoice(QZRECT* rect, int16_t* scratch) {
@@ -244,6 +405,7 @@ double CRecogRoutines::ClefVoice(QZRECT* rect, int16_t* scratch) {
     }
   }
   const double score = FeaturesCalculate(f, 11);
+  for (int k = 0; k < 11 - 1; ++k) m_clefFeatures[k] = f[k][kValue];
   rect->top = int16_t(T);
   rect->bottom = int16_t(B);
   return score;
@@ -356,7 +518,7 @@ double CRecogRoutines::ClefBass(QZRECT* rect, int16_t* scratch, int atStaveStart
       if (e1 > R.left) {
         const int xc = std::max((e1 + e2) / 2 - 2, e1 + 1);
         const bool ink = XRun(m_rle, xc, y, &s, &e);
-        const bool spans = s <= e1 && e > e2;
+        const bool spans = s <= e1 && e >= e2;
         if ((ink && spans && e1 + W / 2 <= e2) || (!spans && e2 < X && e1 < X)) ++C;
       }
     }
@@ -533,6 +695,7 @@ double CRecogRoutines::ClefBass(QZRECT* rect, int16_t* scratch, int atStaveStart
   }
 
   const double score = FeaturesCalculate(f, 12);
+  for (int k = 0; k < 12 - 1; ++k) m_clefFeatures[k] = f[k][kValue];
   *rect = {R.left, int16_t(R.top + t), int16_t(std::max<int>(R.right, right)), int16_t(R.top + b)};
   return score;
 }
@@ -776,47 +939,12 @@ double CRecogRoutines::ClefViolin(QZRECT* rect, int16_t* scratch, int atStaveSta
     f[7][kValue] = double(down - up) / Wc;
   }
 
-  // The lower loop: the widest row of the lower half and how round the
-  // loop below it is.
-  if (Wc >= 5) {
-    int bestRow = -1, bestExtent = -1, firstX = 0, lastX = 0;
-    for (int y = (T + B) / 2; y < B; ++y) {
-      if (excluded(y - tt)) continue;
-      int s, e, a, z;
-      a = XRun(m_rle, L, y, &s, &e) ? L : e;
-      if (a >= Rr) continue;
-      int ws, we;
-      z = XRun(m_rle, Rr - 1, y, &ws, &we) ? Rr - 1 : ws - 1;
-      if (z <= a) continue;
-      if (z - a >= bestExtent) bestExtent = z - a, bestRow = y, firstX = a, lastX = z;
-    }
-    double value = f[8][kOuterMin] - 1;
-    if (bestRow >= 0 && bestExtent >= (3 * Wc + 2) / 4 && bestRow < B - (B - T) / 4) {
-      const int tol = (Wc + 2) / 4;
-      const double cx = (firstX + lastX) / 2.0, r0 = (bestExtent + 1) / 2.0;
-      int good = 0, bad = 0, points = 0, y = bestRow;
-      for (; y < std::min(b, B) && y - bestRow < (Wc + 1) / 2; ++y) {
-        int s, e;
-        const int a = XRun(m_rle, L, y, &s, &e) ? L : e;
-        int ws, we;
-        const int z = XRun(m_rle, Rr - 1, y, &ws, &we) ? Rr - 1 : ws - 1;
-        if (a >= z) {
-          ++bad;
-          break;
-        }
-        for (int edge : {a, z}) {
-          const double d2 = (edge - cx) * (edge - cx) + (y - bestRow) * (y - bestRow) - r0 * r0;
-          if (std::abs(d2) <= tol * tol) ++good;
-          else if (std::abs(d2) >= 1.5 * tol * tol) ++bad;
-          ++points;
-        }
-      }
-      if (points > 0 && (y - bestRow) < 4 * points) value = double(good - bad) / (Wc / 2);
-    }
-    f[8][kValue] = value;
-  }
+  // The lower loop: the widest row of the lower half, and how closely the
+  // two strokes below it follow a ring round that row's middle.
+  if (Wc >= 5) f[8][kValue] = LowerLoop(m_rle, L, Rr, T, B, b, Wc, f[8][kOuterMin] - 1, [&](int y) { return excluded(y - tt); });
 
   const double score = FeaturesCalculate(f, 10);
+  for (int k = 0; k < 10 - 1; ++k) m_clefFeatures[k] = f[k][kValue];
   *rect = {int16_t(L), int16_t(T), int16_t(Rr), int16_t(B)};
   return score;
 }

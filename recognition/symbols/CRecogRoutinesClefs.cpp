@@ -269,20 +269,16 @@ void CRecogRoutines::ClefBassInMeasure(int mode, int staveIndex, QZRECT* A, QZRE
   if (mode == 0 && pendingScore > 0) ClefInsertToStave(staveIndex, symbols, &pending, m_pendingClefKind);
 }
 
-namespace {
-
-// The next peak of the profile from column from: columns above T, bridged
-// over short dips that stay above 5T/6. False when there is none.
-bool NextPeak(const int16_t* p, int n, int from, int T, Interval* peak) {
-  int c = from;
-  while (c < n && p[c] <= T) ++c;
-  if (c >= n) return false;
-  int first = c;
-  while (first > 0 && p[first - 1] > T) --first;
-  int last = c, dips = 0;
+// The peak of the profile holding column c (above T): it reaches left over
+// every column above T and right over such columns and over short dips
+// that stay above 5T/6.
+void CRecogRoutines::CRGetPeak(const int16_t* p, int n, int c, int T, int* first, int* last) {
+  int a = c;
+  while (a > 0 && p[a - 1] > T) --a;
+  int z = c, dips = 0;
   for (int i = c + 1; i < n; ++i) {
     if (p[i] > T) {
-      last = i;
+      z = i;
       dips /= 4;
     } else if (p[i] * 6 > 5 * T) {
       if (++dips > T / 4) break;
@@ -290,11 +286,18 @@ bool NextPeak(const int16_t* p, int n, int from, int T, Interval* peak) {
       break;
     }
   }
-  *peak = {first, last};
-  return true;
+  *first = a, *last = z;
 }
 
-}  // namespace
+// The next peak from column from: the first column above T begins it.
+// False when there is none.
+bool CRecogRoutines::CRFindClosestPeak(const int16_t* p, int n, int from, int T, int* first, int* last) {
+  int c = from;
+  while (c < n && p[c] <= T) ++c;
+  if (c >= n) return false;
+  CRGetPeak(p, n, c, T, first, last);
+  return true;
+}
 
 void CRecogRoutines::ClefViolinInMeasure(int mode, int staveIndex, QZRECT* A, QZRECT* B, QZRECT* W, int16_t* p,
                                          int16_t minColumn, int16_t* scratch, int16_t* symbols, QZRECT* best,
@@ -345,7 +348,7 @@ void CRecogRoutines::ClefViolinInMeasure(int mode, int staveIndex, QZRECT* A, QZ
     Interval kept[2];
     int keptCount = 0;
     Interval peak;
-    for (int from = 1; NextPeak(p, n, from, threshold, &peak); from = peak.b + 1) {
+    for (int from = 1; CRFindClosestPeak(p, n, from, threshold, &peak.a, &peak.b); from = peak.b + 1) {
       test(peak.a, peak.b);
       int start = peak.a;
       for (int k = keptCount - 1; k >= 0; --k) {
@@ -397,7 +400,7 @@ void CRecogRoutines::ClefVoiceInMeasure(int mode, int staveIndex, QZRECT* A, QZR
   Interval kept[3] = {{0, 0}};
   int keptCount = 1;
   Interval peak;
-  for (int from = 1; NextPeak(p, n, from, T, &peak); from = peak.b + 1) {
+  for (int from = 1; CRFindClosestPeak(p, n, from, T, &peak.a, &peak.b); from = peak.b + 1) {
     test(peak.a, peak.b);
     int start = peak.a;
     for (int k = keptCount - 1; k >= 0; --k) {

@@ -130,3 +130,80 @@ TEST_F(ShortTies, StaffLinesAnArmMeets) {
     EXPECT_EQ(c.line, a.FindIntersectingStaffLine(c.v, c.x));
   }
 }
+
+// Tie arms in an area, followed from every column's runs: an arm is kept
+// when it stops at a staff line or at an obstacle as tall as a notehead
+// side (a stem), not when it runs out; an arm already followed from an
+// earlier column is not followed again.
+TEST_F(ShortTies, TieArmsEndAtALineOrAnObstacle) {
+  p.Fill(300, 164, 316, 166);  // runs out at 316
+  p.Fill(340, 164, 356, 166);  // meets a stem at 356
+  p.Fill(356, 158, 357, 168);
+  p.Fill(380, 164, 388, 166);  // steps down across the line at 170
+  p.Fill(388, 166, 396, 172);
+  Ready();
+  const CLocArches& a = p.arches();
+  struct Case {
+    const char* name;
+    varnok::Rect area;
+    int hdir;
+    int count, left, right;  // arms kept; the first one's columns
+  } cases[] = {
+      {"an arm running out", {300, 162, 4, 6}, +1, 0, 0, 0},
+      {"an arm meeting a stem", {340, 162, 4, 6}, +1, 1, 340, 355},
+      {"an arm meeting a staff line", {380, 162, 4, 6}, +1, 1, 380, 387},
+      {"the arm before the stem followed leftwards runs out", {350, 162, 6, 6}, -1, 0, 0, 0},
+      {"an empty area", {300, 162, 0, 6}, +1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<CLocTieSegment> out;
+    a.FindTiesEndings(c.area, c.hdir, out);
+    ASSERT_EQ(c.count, int(out.size()));
+    if (c.count == 0) continue;
+    EXPECT_EQ(c.left, out[0].left.x);
+    EXPECT_EQ(c.right, out[0].right.x);
+  }
+}
+
+// The ending check: the arm's end that faces the note must have the arc's
+// shape (an arch's left arm rises to the right, a bowl's falls) and its ink
+// must lead from that end on to the note's point within the box between
+// them.
+TEST_F(ShortTies, AGoodEndingLeadsOnToTheNotePoint) {
+  p.Arc(306, 165, 324, 165, 4, 2);  // an arch from the left note's top right
+  Ready();
+  const CLocArches& a = p.arches();
+  // The arch's left arm from its end at 307 up to its top at 315, and the
+  // row of its ink at column 312: the first black run of each column.
+  auto inkIn = [&](int x) {
+    CLocArches::Run r = a.ColRun(x, 150);
+    while (!r.black && r.end < 180) r = a.ColRun(x, r.end);
+    return r;
+  };
+  const CLocArches::Run end = inkIn(307), top = inkIn(315), at = inkIn(312);
+  ASSERT_TRUE(end.black);
+  ASSERT_TRUE(top.black);
+  ASSERT_TRUE(at.black);
+  CLocTieSegment arm;
+  arm.left = varnok::VerLineX(end.start, end.end - 1, 307);
+  arm.right = varnok::VerLineX(top.start, top.end - 1, 315);
+  const int ink = (at.start + at.end - 1) / 2;
+  struct Case {
+    const char* name;
+    CPoint p;
+    int hdir;
+    bool fromTop, good;
+  } cases[] = {
+      {"a point on the arm's ink", {312, ink}, +1, true, true},
+      {"a point below the ink", {312, ink + 2}, +1, true, false},
+      {"a point above the ink", {312, ink - 3}, +1, true, false},
+      {"a point left of the arm's end", {305, ink}, +1, true, false},
+      {"a bowl needs a falling left arm", {312, ink}, +1, false, false},
+      {"an arch's right end needs a falling arm", {300, ink}, -1, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.good, a.CheckIfGoodEnding(arm, c.p, c.hdir, c.fromTop));
+  }
+}

@@ -37,7 +37,7 @@ std::vector<int> SourceClefs(const std::string& piece) {
   const std::regex clef("\\\\clef \"([a-z]+)");
   for (auto it = std::sregex_iterator(s.begin(), s.end(), clef); it != std::sregex_iterator(); ++it) {
     const std::string name = (*it)[1];
-    kinds.push_back(name == "treble" ? 1 : name == "bass" ? 2 : name == "alto" ? 4 : name == "tenor" ? 3 : 0);
+    kinds.push_back(name == "treble" ? 1 : name == "bass" ? 2 : name == "alto" ? 4 : name == "tenor" ? 5 : name == "mezzosoprano" ? 3 : 0);
   }
   return kinds;
 }
