@@ -8,8 +8,10 @@
 // `pages/s` gives the speed-up.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "imaging/ImgFile.h"
 #include "imaging/IMGSTRUCT.h"
@@ -113,6 +115,43 @@ void BM_PageScore(benchmark::State& state) {
   state.counters["staves"] = rr.m_pageDescr->staveCount;
 }
 BENCHMARK(BM_PageScore)->Unit(benchmark::kMillisecond);
+
+// The bands and traces of every measure of every stave of the described
+// page (barlines found, each stave's row read from its first barline): the
+// column traces the clef, signature and stem searches read.
+void BM_MeasureTraces(benchmark::State& state) {
+  CRecogRoutines rr;
+  if (!rr.SetPage(Page()) || rr.FileConvert(nullptr) != 1 || rr.GetBarLines() != 1) std::abort();
+  PageDescr* page = rr.m_pageDescr;
+  std::vector<int16_t> store[11];
+  int16_t* buffers[11];
+  for (int b = 0; b < 11; ++b) {
+    store[b].assign(b == 4 || b == 5 ? 8000 : 3100, 0);
+    buffers[b] = store[b].data();
+  }
+  int traces = 0;
+  for (auto _ : state) {
+    traces = 0;
+    for (int s = 0; s < page->staveCount; ++s) {
+      StaveDescr* staves[3] = {s > 0 ? &page->stave[s - 1] : nullptr, &page->stave[s],
+                               s + 1 < page->staveCount ? &page->stave[s + 1] : nullptr};
+      StaveVCut l{}, m{}, r{};
+      StaveVCut* cuts[3] = {&l, &m, &r};
+      int16_t row[kBarEntries][5];
+      std::copy(rr.StaveBarRow(s), rr.StaveBarRow(s) + kBarEntries * 5, &row[0][0]);
+      row[0][2] = 1;
+      for (int k = 1; k <= row[0][0]; ++k) {
+        QZRECT rects[4] = {};
+        if (!rr.SetMeasureRectangles(k, staves, cuts, rects, row)) continue;
+        for (int b = 0; b < 11; ++b) buffers[b][0] = buffers[b][1] = 4;
+        rr.GetTracesInMeasure(staves, buffers, rects);
+        traces += (buffers[0][0] - 4) / 4;
+      }
+    }
+  }
+  state.counters["traces"] = traces;
+}
+BENCHMARK(BM_MeasureTraces)->Unit(benchmark::kMillisecond);
 
 const char* kJobPages[] = {"cello-study-border", "cello-study-clean", "choir-hymn-clean", "choir-hymn-noise",
                            "flute-duet-clean", "flute-duet-rotate", "melody-small-clean", "melody-small-thick",

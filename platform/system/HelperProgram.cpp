@@ -1,9 +1,12 @@
 #include "platform/system/HelperProgram.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <thread>
 
 extern char** environ;
@@ -48,6 +51,31 @@ bool StartHelperProgram(const std::vector<std::string>& argv) {
   if (pid < 0) return false;
   std::thread([pid] { Wait(pid); }).detach();
   return true;
+}
+
+namespace {
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+bool IsProgramOnPath(const std::string& name) {
+  if (name.empty()) return false;
+  if (name.find('/') != std::string::npos) return IsExecutableFile(name);
+  const char* path = std::getenv("PATH");
+  const std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  size_t from = 0;
+  for (;;) {
+    const size_t colon = dirs.find(':', from);
+    const std::string dir = dirs.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+    // An empty entry stands for the working folder.
+    if (IsExecutableFile((dir.empty() ? std::string(".") : dir) + "/" + name)) return true;
+    if (colon == std::string::npos) return false;
+    from = colon + 1;
+  }
 }
 
 }  // namespace plat

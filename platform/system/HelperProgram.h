@@ -19,4 +19,9 @@ int RunHelperProgram(const std::vector<std::string>& argv);
 // be started.
 bool StartHelperProgram(const std::vector<std::string>& argv);
 
+// Whether a program of that name can be started: a name holding '/' names
+// an executable file itself; any other is looked up on PATH as
+// RunHelperProgram does. Nothing is run.
+bool IsProgramOnPath(const std::string& name);
+
 }  // namespace plat

@@ -95,6 +95,20 @@ TEST_F(HelperProgramTest, ExitStatusAndFailuresToStart) {
   EXPECT_FALSE(plat::StartHelperProgram({m_dir + "/no-such-program"}));
 }
 
+TEST_F(HelperProgramTest, ProgramsAreFoundOnThePathWithoutRunningThem) {
+  WriteProgram("on-path-only", "#!/bin/sh\ntouch \"" + m_dir + "/ran\"\n");
+  std::ofstream(m_dir + "/not-executable") << "#!/bin/sh\n";
+  EXPECT_FALSE(plat::IsProgramOnPath("on-path-only"));
+  PutFolderFirstOnPath();
+  const struct {
+    std::string name;
+    bool found;
+  } cases[] = {{"on-path-only", true}, {"sh", true}, {"not-executable", false}, {"no-such-program-here", false},
+               {"", false}, {m_dir + "/on-path-only", true}, {m_dir, false}, {m_dir + "/not-executable", false}};
+  for (const auto& c : cases) EXPECT_EQ(plat::IsProgramOnPath(c.name), c.found) << c.name;
+  EXPECT_FALSE(fs::exists(m_dir + "/ran"));
+}
+
 TEST_F(HelperProgramTest, TheDesktopOpenerGetsTheAbsolutePathAsOneArgument) {
   int doneFd = -1;
   ASSERT_NO_FATAL_FAILURE(InstallRecordingOpener(doneFd));

@@ -250,6 +250,30 @@ class CRecogRoutines {
   static int InsertNewTrace(const QZRECT* r, int16_t* list);
   static void SortTraces(int16_t* list);
   static bool IntersectSegments(int a1, int a2, int b1, int b2);
+  // The bands of measure k of staves[1] into rects[1..3] (zone above, stave
+  // band, zone below), bounded by barline k - 1 (or the stave's start for
+  // the row's first barline) and barline k (or the stave's end when k is
+  // the row's count), and on the left by rects[0] (the stave's opening
+  // symbols). 0 when there is no measure k: its left barline lies within a
+  // line distance of the stave's end, or k lies outside the row.
+  int SetMeasureRectangles(int k, StaveDescr* staves[3], StaveVCut* cuts[3], QZRECT* rects,
+                           const int16_t (*barlines)[5]);
+  // The vertical traces of the measure whose bands SetMeasureRectangles
+  // set: each band's traces (lists 1 to 3, leave-out areas of lists 6 and 7
+  // taken off), merged into list 0 and made global (GetGlobalTraces). Buffers
+  // 4 and 5 are projection scratch as wide and as tall as the measure. 0
+  // when the zone above is empty.
+  int GetTracesInMeasure(StaveDescr* staves[3], int16_t* buffers[11], QZRECT* rects);
+  // Widens the merged traces of list 0's latest batch over the columns of
+  // the measure's full height that reach the global threshold, unites the
+  // ones that then overlap, and cuts each into its vertical runs of ink.
+  void GetGlobalTraces(StaveDescr* staves[3], int16_t* buffers[11], QZRECT* rects);
+  // The leave-out areas as full-height columns: list 6's reach up to the
+  // zone above's top, and a copy of each of list 7's, reaching down to the
+  // zone below's bottom, joins list 6.
+  static void CompactGuitarTraces(int16_t* buffers[11], const QZRECT* rects);
+  void TakeAreasOff(const QZRECT& band, const int16_t* areas, bool toBottom, int d, int16_t* projection,
+                    int16_t* scratch) const;
   // Barline correction: the widths of the barlines of staves first to
   // end - 1 of the stave barline table in use classified thin (kind 2) or
   // thick (kind 4); their positions aligned across each system's staves

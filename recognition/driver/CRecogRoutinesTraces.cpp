@@ -180,3 +180,241 @@ int CRecogRoutines::SetStaveRectangles(StaveDescr* staves[3], StaveVCut* cuts[3]
   rects[3] = QZRECT{left, int16_t(m + h), right, int16_t(belowBottom)};
   return 1;
 }
+
+namespace {
+
+int TopLine(const StaveVCut& c) { return c.y[0]; }
+int BottomLine(const StaveVCut& c) { return c.y[std::clamp(int(c.lineCount), 1, kMaxCutLines) - 1]; }
+
+// Where a rectangle list's latest batch starts (4 when it was never set).
+int BatchStart(const int16_t* list) { return list[1] >= 4 ? list[1] : 4; }
+
+}  // namespace
+
+int CRecogRoutines::SetMeasureRectangles(int k, StaveDescr* staves[3], StaveVCut* cuts[3], QZRECT* rects,
+                                         const int16_t (*barlines)[5]) {
+  const StaveDescr& S = *staves[1];
+  const int u = fineUnit;
+  const int d = std::max<int>(S.w[StaveDescr::kSpacing], 1);
+  const int count = barlines[0][0], first = barlines[0][2];
+  const int staveLeft = S.w[StaveDescr::kLeftX], staveRight = S.w[StaveDescr::kRightX];
+  if (k < std::max(first, 1) || k > count || k >= kBarEntries) return 0;
+  int x0;
+  if (k == first) {
+    x0 = staveLeft + u;
+  } else {
+    const int xb = barlines[k - 1][2];
+    if (std::abs(staveRight - xb) <= d) return 0;
+    x0 = std::max(xb + u, rects[0].right + u);
+  }
+  int x1 = k == count ? staveRight : barlines[k][0];
+  x1 -= u;
+  StaveVCut& L = *cuts[0];
+  StaveVCut& R = *cuts[2];
+  L.x = x0;
+  R.x = x1;
+  m_cuts.GetStaveCutForDescr(L, S);
+  m_cuts.GetStaveCutForDescr(R, S);
+  const int m = (TopLine(L) + BottomLine(L) + TopLine(R) + BottomLine(R)) / 4;
+  // Staves of up to three lines are widened by a line distance each way.
+  const int staffH = ((L.GetBottom(d) - L.GetTop(d)) + (R.GetBottom(d) - R.GetTop(d))) / 2;
+  const int h = staffH / 2;
+  const int pageH = m_page.height;
+  // The mean bottom line of a stave above at x0 and x1.
+  const auto bottomAbove = [&](const StaveDescr& above) {
+    StaveVCut a{}, b{};
+    a.x = x0, b.x = x1;
+    m_cuts.GetStaveCutForDescr(a, above);
+    m_cuts.GetStaveCutForDescr(b, above);
+    return (BottomLine(a) + BottomLine(b)) / 2;
+  };
+  int bandTop = m - staffH, aboveTop = m - h - 2 * staffH;
+  if (staves[0]) {
+    const int P = bottomAbove(*staves[0]);
+    bandTop = std::max(bandTop, P + (bandTop + h - P) / 4);
+    // The zone above keeps clear of the nearest stave above that is not an
+    // ossia; an ossia stands in the zone and is left to the leave-out lists.
+    const StaveDescr* above = staves[0];
+    const bool onPage = m_pageDescr && above >= m_pageDescr->stave && above < m_pageDescr->stave + kMaxStaves;
+    while (onPage && above->w[StaveDescr::kOssia] && above > m_pageDescr->stave) --above;
+    aboveTop = std::max(aboveTop, bottomAbove(*above) + staffH / 4);
+  } else {
+    bandTop = std::max(bandTop, 0);
+    aboveTop = std::max(aboveTop, 0);
+  }
+  int bandBottom = m + staffH, belowTop = m + h, belowBottom = m + h + 2 * staffH;
+  if (staves[2]) {
+    StaveVCut a{}, b{};
+    a.x = x0, b.x = x1;
+    m_cuts.GetStaveCutForDescr(a, *staves[2]);
+    m_cuts.GetStaveCutForDescr(b, *staves[2]);
+    const int N = (TopLine(a) + TopLine(b)) / 2;
+    belowBottom = std::min(belowBottom, N - staffH / 4);
+  } else {
+    bandBottom = std::min(bandBottom, pageH);
+    belowBottom = std::min(belowBottom, pageH);
+  }
+  belowTop = std::min(belowTop, belowBottom);
+  const int16_t left = int16_t(x0), right = int16_t(x1);
+  rects[1] = QZRECT{left, int16_t(aboveTop), right, int16_t(m - h)};
+  rects[2] = QZRECT{left, int16_t(bandTop), right, int16_t(bandBottom)};
+  rects[3] = QZRECT{left, int16_t(belowTop), right, int16_t(belowBottom)};
+  return 1;
+}
+
+// Takes the areas of a leave-out list that meet the band off the band's
+// column projection: each area clipped to the band, widened by d each way,
+// kept d clear of the area before it, and reaching the band's top
+// (toBottom: its bottom).
+void CRecogRoutines::TakeAreasOff(const QZRECT& band, const int16_t* areas, bool toBottom, int d, int16_t* projection,
+                                  int16_t* scratch) const {
+  int previousRight = INT_MIN / 2;
+  for (int i = 4; i + 3 < areas[0]; i += 4) {
+    const QZRECT r{areas[i], areas[i + 1], areas[i + 2], areas[i + 3]};
+    QZRECT part{};
+    if (!IntersectQZRect(&part, &r, &band)) continue;
+    part.left = int16_t(std::max({part.left - d, previousRight + d, int(band.left)}));
+    part.right = int16_t(std::min(part.right + d, int(band.right)));
+    if (part.left >= part.right) continue;
+    if (toBottom) part.bottom = band.bottom;
+    else part.top = band.top;
+    previousRight = part.right;
+    int16_t lo, hi, mean;
+    m_rle.GetVerticalProjection(&part, &lo, &hi, &mean, scratch, m_rle.ColBuffer(), nullptr);
+    SubtractProjections(&band, projection, &part, scratch);
+  }
+}
+
+namespace {
+
+// The mean of a projection of n columns, and its largest value.
+int ProjectionMean(const int16_t* projection, int n, int* maximum) {
+  long sum = 0;
+  int top = 0;
+  for (int x = 0; x < n; ++x) sum += projection[x], top = std::max(top, int(projection[x]));
+  *maximum = top;
+  return n > 0 ? int((sum + n / 2) / n) : 0;
+}
+
+}  // namespace
+
+int CRecogRoutines::GetTracesInMeasure(StaveDescr* staves[3], int16_t* buffers[11], QZRECT* rects) {
+  if (IsQZRectEmpty(&rects[1])) return 0;
+  const StaveDescr& S = *staves[1];
+  const int d = std::max<int>(S.w[StaveDescr::kSpacing], 1);
+  const int T = S.w[StaveDescr::kLineThickness];
+  for (int b = 1; b <= 3; ++b) {
+    const QZRECT& band = rects[b];
+    int16_t* list = buffers[b];
+    list[1] = list[0];
+    if (IsQZRectEmpty(&band)) continue;
+    int16_t lo, hi, mean0;
+    m_rle.GetVerticalProjection(&band, &lo, &hi, &mean0, buffers[4], m_rle.ColBuffer(), nullptr);
+    TakeAreasOff(band, buffers[b == 3 ? 7 : 6], b == 3, d, buffers[4], buffers[5]);
+    // The mean of the columns once the left-out areas are taken off.
+    int top = 0;
+    const int mean = ProjectionMean(buffers[4], band.right - band.left, &top);
+    const int threshold = b == 2 ? T + d + d / 2 : d + d / 2 + mean;
+    GetVertTraces(threshold, &band, buffers[4], list);
+  }
+  buffers[0][1] = buffers[0][0];
+  MergeTraces(buffers[0], buffers[1], buffers[2], buffers[3]);
+  GetGlobalTraces(staves, buffers, rects);
+  return 1;
+}
+
+void CRecogRoutines::GetGlobalTraces(StaveDescr* staves[3], int16_t* buffers[11], QZRECT* rects) {
+  const StaveDescr& S = *staves[1];
+  const int d = std::max<int>(S.w[StaveDescr::kSpacing], 1);
+  const int T = S.w[StaveDescr::kLineThickness];
+  QZRECT U{};
+  UnionQZRect(&U, &rects[1], &rects[3]);
+  if (IsQZRectEmpty(&U)) return;
+  int16_t* projection = buffers[4];
+  // The full column band's projection with both leave-out lists taken off.
+  int16_t lo, hi, mean0;
+  m_rle.GetVerticalProjection(&U, &lo, &hi, &mean0, projection, m_rle.ColBuffer(), nullptr);
+  TakeAreasOff(U, buffers[6], false, d, projection, buffers[5]);
+  TakeAreasOff(U, buffers[7], true, d, projection, buffers[5]);
+  int top = 0;
+  const int mean = ProjectionMean(projection, U.right - U.left, &top);
+  const int threshold = std::max(mean + (top - mean) / 4, d + T);
+  const auto reaches = [&](int x) { return x >= U.left && x < U.right && projection[x - U.left] >= threshold; };
+
+  int16_t* list = buffers[0];
+  const int start = BatchStart(list);
+  // Widening, then uniting with the record before.
+  int out = start;
+  for (int i = start; i + 3 < list[0]; i += 4) {
+    int x = list[i], end = list[i] + list[i + 1];
+    while (reaches(end)) ++end;
+    while (reaches(x)) --x;
+    x = std::max(x, int(U.left));
+    if (out > start) {
+      int16_t* p = list + out - 4;
+      const int px = p[0], pend = p[0] + p[1];
+      const bool startsInside = x >= px && x < pend;
+      const bool endsInside = x < px && end >= px && end < pend;
+      if (startsInside || endsInside) {
+        const int ux = std::min(x, px), uend = std::max(end, pend);
+        p[0] = int16_t(ux), p[1] = int16_t(uend - ux), p[2] = std::max(p[2], list[i + 2]);
+        continue;
+      }
+    }
+    int16_t* q = list + out;
+    const int16_t value = list[i + 2], y = list[i + 3];
+    q[0] = int16_t(x), q[1] = int16_t(end - x), q[2] = value, q[3] = y;
+    out += 4;
+  }
+  list[0] = int16_t(out);
+
+  // Cutting each trace into its runs of ink: the merged records are copied
+  // aside, then their runs are written from the batch start.
+  constexpr int kMaxRecords = 250;
+  int16_t merged[kMaxRecords][4];
+  const int count = std::min((list[0] - start) / 4, kMaxRecords);
+  for (int r = 0; r < count; ++r) std::copy(list + start + 4 * r, list + start + 4 * r + 4, merged[r]);
+  list[0] = int16_t(start);
+  int16_t* rows = buffers[5];
+  const int minRun = d - d / 2;
+  for (int r = 0; r < count && (list[0] - 4) / 4 < kMaxRecords; ++r) {
+    QZRECT R{merged[r][0], U.top, int16_t(merged[r][0] + merged[r][1]), U.bottom};
+    R.left = std::max(R.left, U.left);
+    R.right = std::min(R.right, U.right);
+    for (int b : {6, 7}) {
+      const int16_t* areas = buffers[b];
+      for (int i = 4; i + 3 < areas[0]; i += 4) {
+        const QZRECT a{areas[i], areas[i + 1], areas[i + 2], areas[i + 3]};
+        if (!IntersectSegments(R.left, R.right, a.left, a.right) || !IntersectSegments(R.top, R.bottom, a.top, a.bottom))
+          continue;
+        if (b == 6) R.top = std::max(R.top, a.bottom);
+        else R.bottom = std::min(R.bottom, a.top);
+      }
+    }
+    if (IsQZRectEmpty(&R)) continue;
+    int16_t lo, hi, mean;
+    m_rle.GetHorizontalProjection(&R, &lo, &hi, &mean, rows, m_rle.RowBuffer());
+    const int height = R.bottom - R.top;
+    for (int y = 0; y < height && (list[0] - 4) / 4 < kMaxRecords;) {
+      if (rows[y] <= 0) {
+        ++y;
+        continue;
+      }
+      int e = y;
+      // A single empty row is bridged when the row after it has ink.
+      while (e < height && (rows[e] > 0 || (e + 1 < height && rows[e + 1] > 0 && rows[e - 1] > 0))) ++e;
+      if (e - y > minRun) Append(list, merged[r][0], merged[r][1], e - y, R.top + (y + e) / 2);
+      y = e;
+    }
+  }
+}
+
+void CRecogRoutines::CompactGuitarTraces(int16_t* buffers[11], const QZRECT* rects) {
+  int16_t* above = buffers[6];
+  const int16_t* below = buffers[7];
+  for (int i = 4; i + 3 < above[0]; i += 4) above[i + 1] = rects[1].top;
+  for (int i = 4; i + 3 < below[0]; i += 4) {
+    QZRECT r{below[i], below[i + 1], below[i + 2], rects[3].bottom};
+    if (!IsQZRectEmpty(&r)) InsertNewTrace(&r, above);
+  }
+}

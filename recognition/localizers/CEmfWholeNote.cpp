@@ -166,7 +166,8 @@ int CEmfWholeNote::InsertStems() {
         try {
           CLocStem& stem = *c.stem;
           CorrectStem(stem);
-          if (stem.GetNoteCount() == 0) continue;
+          // Heads read on a time signature are its digits.
+          if (stem.GetNoteCount() == 0 || m_page->IsTimeSignature(stem.m_area)) continue;
           CLocStave* stave = m_page->GetLocStave(s);
           CLocStaveParams& params = stave->GetParams();
           if (params.IsSet()) {

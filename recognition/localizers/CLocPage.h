@@ -177,6 +177,8 @@ class CLocPage {
   void RecognizeOttavas(PageDescr* page, CProgressInterface* progress);
   // A found octave line meets the rectangle.
   bool IsAll8(const CRect& r) const;
+  // A recognised time signature's occurrence meets the rectangle.
+  bool IsTimeSignature(const CRect& r) const;
   CLocOttava& GetOttava() { return *m_ottava; }
   // The multi-measure rests of every measure of a five-line stave (from
   // the stave's start to its first barline of the table, then between its

@@ -453,13 +453,20 @@ void CLocPage::RemoveStemsFromImage(CLocRemover& remover, int mode) const {
   }
 }
 
+bool CLocPage::IsTimeSignature(const CRect& r) const {
+  for (int i = 0; i < m_mgrTimeSign.GetSize(); ++i)
+    if (m_mgrTimeSign.Get(i)->AnySymbolIntersects(r)) return true;
+  return false;
+}
+
 void CLocPage::InsertStemsToEMF(CLocScoreCreator& creator, int ctx) {
   for (int s = 0; s < kMaxStaves; ++s) {
     CLocStave* stave = m_staves[s];
     if (!stave || !creator.SetStaveWithNumber(ctx, s)) continue;
     for (int i = 0; i < stave->GetStemCount(); ++i) {
       CLocStem& stem = stave->GetLocStem(i);
-      if (stem.m_inserted) continue;
+      // A stem on a time signature is a stroke of its digits.
+      if (stem.m_inserted || IsTimeSignature(stem.m_area)) continue;
       try {
         stem.InsertToEMF(creator, ctx, stave->GetParams(), 0, -1, CLocStem::kUp, CLocStem::kUp, nullptr);
       } catch (const CLocExc&) {

@@ -527,4 +527,134 @@ TEST(Traces, StaveBandsStayOnThePageAndClearOfTheNeighbours) {
   EXPECT_NEAR(rects[2].right, 1800, 4);
 }
 
+// The working lists and buffers of one stave: lists 0 to 3 of traces,
+// projections 4 and 5, leave-out lists 6 and 7.
+struct TraceBuffers {
+  std::vector<int16_t> store[11];
+  int16_t* ptr[11];
+  TraceBuffers() {
+    for (int b = 0; b < 11; ++b) {
+      store[b].assign(b == 4 || b == 5 ? 4000 : 3100, 0);
+      store[b][0] = store[b][1] = 4;
+      ptr[b] = store[b].data();
+    }
+  }
+  void LeaveOut(int list, QZRECT r) { ASSERT_EQ(CRecogRoutines::InsertNewTrace(&r, ptr[list]), 1); }
+};
+
+TEST(Traces, MeasureBandsFollowTheBarlines) {
+  Drawn pg(2000, 1200);
+  pg.Stave(200, 1800, 60, 20, 3);
+  pg.Stave(200, 1800, 300, 20, 3);
+  CRecogRoutines rr;
+  pg.Load(rr);
+  ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+  ASSERT_EQ(rr.m_pageDescr->staveCount, 2);
+  StaveDescr* st = rr.m_pageDescr->stave;
+  const int left = st[0].w[StaveDescr::kLeftX], right = st[0].w[StaveDescr::kRightX];
+  // Barlines at 800 and 1300, and one a few pixels from the stave's end.
+  int16_t row[kBarEntries][5] = {};
+  row[0][0] = 4, row[0][2] = 1;
+  const int16_t bars[3][5] = {{800, 60, 804, 144, 2}, {1300, 60, 1304, 144, 2},
+                              {int16_t(right - 8), 60, int16_t(right - 4), 144, 2}};
+  std::copy(&bars[0][0], &bars[0][0] + 15, &row[1][0]);
+  StaveVCut l{}, mid{}, r{};
+  StaveVCut* cuts[3] = {&l, &mid, &r};
+  StaveDescr* first[3] = {nullptr, &st[0], &st[1]};
+  struct Case {
+    int k, opening;    // the measure, the right edge of the stave's opening symbols
+    int result, x0, x1;
+  } cases[] = {
+      {1, 0, 1, left + 4, 800 - 4},    // from the stave's start to the first barline, less u each side
+      {2, 0, 1, 804 + 4, 1300 - 4},    // between two barlines
+      {2, 900, 1, 904, 1300 - 4},      // the opening symbols reach past the barline
+      {4, 0, 0, 0, 0},                 // its left barline is within a line distance of the stave's end
+      {0, 0, 0, 0, 0}, {5, 0, 0, 0, 0},  // outside the row
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.k);
+    QZRECT rects[4]{};
+    rects[0].right = int16_t(c.opening);
+    ASSERT_EQ(rr.SetMeasureRectangles(c.k, first, cuts, rects, row), c.result);
+    if (!c.result) continue;
+    for (int b = 1; b <= 3; ++b) {
+      EXPECT_EQ(rects[b].left, c.x0);
+      EXPECT_EQ(rects[b].right, c.x1);
+    }
+    // Lines at rows 61 to 141: a staff height of 80 around row 101; the
+    // first stave's zone above is cut at the page top.
+    EXPECT_EQ(rects[1].top, 0);
+    EXPECT_NEAR(rects[1].bottom, 101 - 40, 2);
+    EXPECT_NEAR(rects[3].top, 101 + 40, 2);
+    EXPECT_NEAR(rects[3].bottom, 301 - 80 / 4, 2);  // clear of the next stave
+  }
+  StaveDescr* second[3] = {&st[0], &st[1], nullptr};
+  QZRECT rects[4]{};
+  ASSERT_EQ(rr.SetMeasureRectangles(1, second, cuts, rects, row), 1);
+  EXPECT_NEAR(rects[1].top, 141 + 80 / 4, 2);  // clear of the stave above
+  EXPECT_GE(rects[2].top, rects[1].top);
+  EXPECT_LE(rects[3].bottom, 1200);
+  EXPECT_LE(rects[3].top, rects[3].bottom);
+}
+
+TEST(Traces, AMeasuresStemsBecomeRunsOfInkAndLeftOutAreasGiveNone) {
+  Drawn pg(2000, 1200);
+  pg.Stave(200, 1800, 300, 20, 3);  // lines at rows 300 to 383
+  pg.Fill(500, 220, 504, 340);      // a stem from above the stave into it
+  pg.Fill(1400, 370, 1404, 480);    // a stem from inside the stave below it
+  pg.Fill(1000, 200, 1004, 300);    // a line inside an area left out (a chord diagram)
+  pg.Fill(1600, 240, 1604, 252);    // a speck too short to be a trace
+  CRecogRoutines rr;
+  pg.Load(rr);
+  ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
+  ASSERT_EQ(rr.m_pageDescr->staveCount, 1);
+  StaveDescr* st = rr.m_pageDescr->stave;
+  int16_t row[kBarEntries][5] = {};
+  row[0][0] = 1, row[0][2] = 1;  // no barline: one measure over the stave
+  StaveVCut l{}, mid{}, r{};
+  StaveVCut* cuts[3] = {&l, &mid, &r};
+  StaveDescr* staves[3] = {nullptr, &st[0], nullptr};
+  QZRECT rects[4]{};
+  ASSERT_EQ(rr.SetMeasureRectangles(1, staves, cuts, rects, row), 1);
+  TraceBuffers buf;
+  buf.LeaveOut(6, QZRECT{990, 190, 1015, 300});
+  ASSERT_EQ(rr.GetTracesInMeasure(staves, buf.ptr, rects), 1);
+  const int16_t* list = buf.ptr[0];
+  struct Run {
+    int x, length, centre;
+  };
+  std::vector<Run> runs;
+  for (int i = list[1]; i + 3 < list[0]; i += 4) runs.push_back({list[i] + list[i + 1] / 2, list[i + 2], list[i + 3]});
+  ASSERT_EQ(runs.size(), 2u);
+  // The first stem runs on into the staff line it ends on (rows 220 to
+  // 343); the second holds the line it crosses (rows 370 to 479).
+  EXPECT_NEAR(runs[0].x, 502, 3);
+  EXPECT_NEAR(runs[0].length, 124, 2);
+  EXPECT_NEAR(runs[0].centre, 282, 2);
+  EXPECT_NEAR(runs[1].x, 1402, 3);
+  EXPECT_NEAR(runs[1].length, 110, 2);
+  EXPECT_NEAR(runs[1].centre, 425, 2);
+  // Each band's own list holds its traces: the first stem in the zone
+  // above and the stave band, the second in the stave band and below.
+  const auto count = [&](int b) { return (buf.ptr[b][0] - buf.ptr[b][1]) / 4; };
+  EXPECT_EQ(count(1), 1);
+  EXPECT_EQ(count(2), 2);
+  EXPECT_EQ(count(3), 1);
+  // A measure with an empty zone above gives nothing.
+  QZRECT none[4] = {};
+  EXPECT_EQ(rr.GetTracesInMeasure(staves, buf.ptr, none), 0);
+}
+
+TEST(Traces, LeaveOutAreasBecomeFullHeightColumns) {
+  TraceBuffers buf;
+  buf.LeaveOut(6, QZRECT{300, 120, 340, 200});
+  buf.LeaveOut(7, QZRECT{100, 500, 140, 560});
+  buf.LeaveOut(7, QZRECT{600, 500, 600, 560});  // empty: not copied
+  const QZRECT rects[4] = {{}, {0, 50, 900, 150}, {0, 150, 900, 450}, {0, 450, 900, 640}};
+  CRecogRoutines::CompactGuitarTraces(buf.ptr, rects);
+  const int16_t* six = buf.ptr[6];
+  ASSERT_EQ(six[0], 12);
+  EXPECT_EQ(std::vector<int16_t>(six + 4, six + 12), (std::vector<int16_t>{100, 500, 140, 640, 300, 50, 340, 200}));
+}
+
 }  // namespace

@@ -301,21 +301,31 @@ TEST(LeftoverScan, RestWholeNoteAndMeasureRepeatLeftOnTheStave) {
 
 TEST(LeftoverScan, ThePageStageEntersTheWholeNoteIntoItsStave) {
   Networks nets(0, 1);
-  ScanPage p;
-  QuarterRest(p, 100);
-  WholeNote(p, 250, p.Y(2) + p.d / 2);
-  p.TakeBox();
-  p.Load();
-  p.page.SetVarnok(&nets.facade());
-  std::vector<varnok::Rect> left;
-  p.page.RecognizeOtherSymbols(&p.info, p.descr.get(), &left, nullptr);
-  EXPECT_EQ(1, p.page.m_mgrRest.GetSize());
-  ASSERT_EQ(1, p.stave().GetStemCount());
-  const CLocStem& stem = p.stave().GetLocStem(0);
-  EXPECT_TRUE(stem.m_wholeNote);
-  ASSERT_EQ(1, stem.GetNoteCount());
-  EXPECT_EQ(131, stem.GetLocNote(0).m_step);
-  // The rectangles left are handed out one pixel larger than the list's
-  // exclusive edges; none lies on the rest or the note.
-  for (const varnok::Rect& r : left) EXPECT_FALSE(r.x >= 95 && r.x < 300 && r.y > p.Y(0) && r.y < p.Y(4));
+  // A head read where a time signature was recognised is one of its
+  // digits, and stays out of the stave.
+  for (const bool onTimeSignature : {false, true}) {
+    SCOPED_TRACE(onTimeSignature);
+    ScanPage p;
+    QuarterRest(p, 100);
+    WholeNote(p, 250, p.Y(2) + p.d / 2);
+    const CRect note = p.TakeBox();
+    p.Load();
+    p.page.SetVarnok(&nets.facade());
+    if (onTimeSignature) p.page.m_mgrTimeSign.Add(1, 0, note, 4, 4);
+    std::vector<varnok::Rect> left;
+    p.page.RecognizeOtherSymbols(&p.info, p.descr.get(), &left, nullptr);
+    EXPECT_EQ(1, p.page.m_mgrRest.GetSize());
+    if (onTimeSignature) {
+      EXPECT_EQ(0, p.stave().GetStemCount());
+      continue;
+    }
+    ASSERT_EQ(1, p.stave().GetStemCount());
+    const CLocStem& stem = p.stave().GetLocStem(0);
+    EXPECT_TRUE(stem.m_wholeNote);
+    ASSERT_EQ(1, stem.GetNoteCount());
+    EXPECT_EQ(131, stem.GetLocNote(0).m_step);
+    // The rectangles left are handed out one pixel larger than the list's
+    // exclusive edges; none lies on the rest or the note.
+    for (const varnok::Rect& r : left) EXPECT_FALSE(r.x >= 95 && r.x < 300 && r.y > p.Y(0) && r.y < p.Y(4));
+  }
 }
