@@ -133,7 +133,7 @@ struct Files {
     if (saver.SaveToDisk() != 1) native.clear();
     CQVFtoMusicXML exporter(&b.score, CString(b.path.c_str()));
     if (exporter.Export(nullptr, 0) &&
-        plat::RunHelperProgram({"sh", "-c", "command -v mscore3 >/dev/null"}) == 0 &&
+        plat::IsProgramOnPath("mscore3") &&
         plat::RunHelperProgram({"env", "QT_QPA_PLATFORM=offscreen", "mscore3", "-o", b.path + ".mscz", b.path}) == 0)
       editor = b.path + ".mscz";
   }

@@ -132,7 +132,7 @@ void BM_ConverterProcess(benchmark::State& state) {
 BENCHMARK(BM_ConverterProcess)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_IndependentReaderProcess(benchmark::State& state) {
-  if (plat::RunHelperProgram({"sh", "-c", "command -v musicxml2ly >/dev/null"}) != 0) {
+  if (!plat::IsProgramOnPath("musicxml2ly")) {
     state.SkipWithError("musicxml2ly is not installed");
     return;
   }
@@ -146,7 +146,7 @@ BENCHMARK(BM_IndependentReaderProcess)->Unit(benchmark::kMillisecond)->Iteration
 // The notation editor reads the file and writes its own compressed score;
 // it needs no display with Qt's off-screen platform.
 void BM_NotationEditorProcess(benchmark::State& state) {
-  if (plat::RunHelperProgram({"sh", "-c", "command -v mscore3 >/dev/null"}) != 0) {
+  if (!plat::IsProgramOnPath("mscore3")) {
     state.SkipWithError("mscore3 is not installed");
     return;
   }

@@ -9,6 +9,7 @@
 
 #include "imaging/internal/TIFFMEMBUF.h"
 #include "imaging/tests/ImgTestUtil.h"
+#include "platform/system/HelperProgram.h"
 #include "platform/tests/SaveFaults.h"
 #include "platform/tests/TiffBytes.h"
 
@@ -60,11 +61,7 @@ std::string RunProgram(const std::vector<std::string>& args, int* status = nullp
   return out;
 }
 
-bool HaveProgram(const char* name) {
-  int status = 0;
-  RunProgram({"sh", "-c", std::string("command -v ") + name + " >/dev/null"}, &status);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+bool HaveProgram(const char* name) { return plat::IsProgramOnPath(name); }
 
 }  // namespace
 

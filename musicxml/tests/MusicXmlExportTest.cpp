@@ -527,7 +527,7 @@ TEST_P(ExportScores, WritesWhatTheModelHolds) {
     std::ofstream out(path, std::ios::binary);
     out << doc;
   }
-  if (plat::RunHelperProgram({"sh", "-c", "command -v xmllint >/dev/null"}) != 0) GTEST_SKIP() << "no xmllint";
+  if (!plat::IsProgramOnPath("xmllint")) GTEST_SKIP() << "no xmllint";
   EXPECT_EQ(plat::RunHelperProgram({"xmllint", "--noout", "--nonet", path}), 0) << path;
   std::remove(path.c_str());
 }
@@ -684,7 +684,7 @@ std::string ReadFile(const std::string& path) {
 // document holds the same bars, key and time signatures, notes, rests,
 // ties, slurs and lyrics as our own.
 TEST_P(ExportScores, NotationEditorReadsWhatWeWrote) {
-  if (plat::RunHelperProgram({"sh", "-c", "command -v mscore3 >/dev/null"}) != 0)
+  if (!plat::IsProgramOnPath("mscore3"))
     GTEST_SKIP() << "no mscore3 (Debian package musescore3, scripts/install-deps)";
   if (getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X server for mscore3 (run through scripts/test-launcher)";
   Builder b;
@@ -736,7 +736,7 @@ TEST_P(ExportScores, NotationEditorReadsWhatWeWrote) {
 
 // An independent reader finds the song's tie, slur and lyrics as written.
 TEST(ExportScore, IndependentReaderFindsTiesSlursAndLyrics) {
-  if (plat::RunHelperProgram({"sh", "-c", "command -v musicxml2ly >/dev/null"}) != 0) GTEST_SKIP() << "no musicxml2ly";
+  if (!plat::IsProgramOnPath("musicxml2ly")) GTEST_SKIP() << "no musicxml2ly";
   Builder b;
   Song(b);
   const std::string doc = Export(b.Finish());

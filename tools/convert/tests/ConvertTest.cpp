@@ -64,11 +64,7 @@ std::string Output(const std::vector<std::string>& args, int& status) {
   return out;
 }
 
-bool HaveProgram(const std::string& name) {
-  int status = -1;
-  Output({"sh", "-c", "command -v \"$0\"", name}, status);
-  return status == 0;
-}
+bool HaveProgram(const std::string& name) { return plat::IsProgramOnPath(name); }
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
