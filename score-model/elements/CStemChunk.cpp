@@ -51,11 +51,9 @@ CStemChunk::~CStemChunk() {
   // going away themselves.
   // Slurs, dynamics, octave lines and trills keep lists of their stems:
   // they let go of this one.
-  for (std::list<CLongChunkData*>* links : {&m_Slurs, &m_Dynamics, &m_OctaveLines, &m_Trills}) {
-    const std::list<CLongChunkData*> spanners = *links;
-    for (CLongChunkData* spanner : spanners) spanner->DeassociateChunkDirect(this);
-    links->clear();
-  }
+  for (SpannerLink kind : {kSlurLink, kDynamicsLink, kOctaveLink, kTrillLink})
+    for (CLongChunkData* spanner : Spanners(kind)) spanner->DeassociateChunkDirect(this);
+  m_Spanners.clear();
   // The two-note tremolo lets go of the stem, so that it keeps no pointer
   // to it.
   if (m_pLongTremolo != nullptr) m_pLongTremolo->DeassociateChunkDirect(this);
@@ -66,10 +64,7 @@ CStemChunk::~CStemChunk() {
 void CStemChunk::ReleaseForDisposal() {
   CDurationChunk::ReleaseForDisposal();
   m_Notes.GetList().clear();
-  m_Slurs.clear();
-  m_Dynamics.clear();
-  m_OctaveLines.clear();
-  m_Trills.clear();
+  m_Spanners.clear();
   m_pLongTremolo = nullptr;
 }
 
@@ -366,7 +361,8 @@ void CStemChunk::CalculateMusicPitches(int staffClassBits) {
 
 int CStemChunk::GetOctavaModifier() const {
   int modifier = 0;
-  for (const CLongChunkData* octave : m_OctaveLines) modifier += octave->GetSubType() == LONG_SUBTYPE_OCTAVE_UP ? 1 : -1;
+  for (const Link& link : m_Spanners)
+    if (link.kind == kOctaveLink) modifier += link.spanner->GetSubType() == LONG_SUBTYPE_OCTAVE_UP ? 1 : -1;
   return modifier;
 }
 
@@ -547,11 +543,28 @@ void CStemChunk::SetParamDirect(StemParamType type, int value) {
 
 // Spanner links.
 
-void CStemChunk::Associate(std::list<CLongChunkData*>& list, CLongChunkData* data) {
-  if (data != nullptr && std::find(list.begin(), list.end(), data) == list.end()) list.push_back(data);
+void CStemChunk::Associate(SpannerLink kind, CLongChunkData* data) {
+  if (data == nullptr) return;
+  for (const Link& link : m_Spanners)
+    if (link.kind == kind && link.spanner == data) return;
+  m_Spanners.push_back(Link{data, kind});
 }
 
-CLongChunkData* CStemChunk::At(const std::list<CLongChunkData*>& list, int i) {
-  if (i < 0 || i >= static_cast<int>(list.size())) return nullptr;
-  return *std::next(list.begin(), i);
+void CStemChunk::Deassociate(SpannerLink kind, CLongChunkData* data) {
+  std::erase_if(m_Spanners, [&](const Link& link) { return link.kind == kind && link.spanner == data; });
+  if (m_Spanners.empty()) m_Spanners.shrink_to_fit();
+}
+
+CLongChunkData* CStemChunk::At(SpannerLink kind, int i) const {
+  if (i < 0) return nullptr;
+  for (const Link& link : m_Spanners)
+    if (link.kind == kind && i-- == 0) return link.spanner;
+  return nullptr;
+}
+
+std::vector<CLongChunkData*> CStemChunk::Spanners(SpannerLink kind) const {
+  std::vector<CLongChunkData*> spanners;
+  for (const Link& link : m_Spanners)
+    if (link.kind == kind) spanners.push_back(link.spanner);
+  return spanners;
 }

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <list>
+#include <vector>
 
 #include "score-model/elements/CDurationChunk.h"
 #include "score-model/elements/CNoteChunksStorageType.h"
@@ -292,16 +293,16 @@ class CStemChunk : public CDurationChunk {
   void SetupAccidentalsModifiers(CAccidentalModifiers& state, int classBits) const;
 
   // Spanner links (the lists only: the spanners keep their own side).
-  void AssociateSlur(CLongChunkData* slur) { Associate(m_Slurs, slur); }
-  void DeassociateSlur(CLongChunkData* slur) { m_Slurs.remove(slur); }
-  void AssociateDynamics(CLongChunkData* dynamics) { Associate(m_Dynamics, dynamics); }
-  void DeassociateDynamics(CLongChunkData* dynamics) { m_Dynamics.remove(dynamics); }
-  void AssociateAll8(CLongChunkData* octave) { Associate(m_OctaveLines, octave); }
-  void DeassociateAll8(CLongChunkData* octave) { m_OctaveLines.remove(octave); }
-  void AssociateTrill(CLongChunkData* trill) { Associate(m_Trills, trill); }
-  void DeassociateTrill(CLongChunkData* trill) { m_Trills.remove(trill); }
-  CLongChunkData* GetSlur(int i) const { return At(m_Slurs, i); }
-  CLongChunkData* GetTrill(int i) const { return At(m_Trills, i); }
+  void AssociateSlur(CLongChunkData* slur) { Associate(kSlurLink, slur); }
+  void DeassociateSlur(CLongChunkData* slur) { Deassociate(kSlurLink, slur); }
+  void AssociateDynamics(CLongChunkData* dynamics) { Associate(kDynamicsLink, dynamics); }
+  void DeassociateDynamics(CLongChunkData* dynamics) { Deassociate(kDynamicsLink, dynamics); }
+  void AssociateAll8(CLongChunkData* octave) { Associate(kOctaveLink, octave); }
+  void DeassociateAll8(CLongChunkData* octave) { Deassociate(kOctaveLink, octave); }
+  void AssociateTrill(CLongChunkData* trill) { Associate(kTrillLink, trill); }
+  void DeassociateTrill(CLongChunkData* trill) { Deassociate(kTrillLink, trill); }
+  CLongChunkData* GetSlur(int i) const { return At(kSlurLink, i); }
+  CLongChunkData* GetTrill(int i) const { return At(kTrillLink, i); }
   void SetLongTremoloDirect(CLongChunkData* tremolo) { m_pLongTremolo = tremolo; }
   CLongChunkData* GetLongTremolo() const { return m_pLongTremolo; }
 
@@ -318,8 +319,22 @@ class CStemChunk : public CDurationChunk {
   // After a note came or went: sorted and placed again, the beam, the
   // arpeggio and the MIDI groups follow.
   void NotesChanged();
-  static void Associate(std::list<CLongChunkData*>& list, CLongChunkData* data);
-  static CLongChunkData* At(const std::list<CLongChunkData*>& list, int i);
+  // The kinds of spanner a stem links to, in the order the stem lets go of
+  // them.
+  enum SpannerLink : unsigned char { kSlurLink, kDynamicsLink, kOctaveLink, kTrillLink };
+  struct Link {
+    CLongChunkData* spanner;
+    SpannerLink kind;
+  };
+  // Adds the spanner to the links of its kind unless it stands there.
+  void Associate(SpannerLink kind, CLongChunkData* data);
+  // Takes every link of that kind to the spanner away.
+  void Deassociate(SpannerLink kind, CLongChunkData* data);
+  // The i-th spanner of that kind, in the order they were linked; null past
+  // the end.
+  CLongChunkData* At(SpannerLink kind, int i) const;
+  // The spanners of that kind, in the order they were linked.
+  std::vector<CLongChunkData*> Spanners(SpannerLink kind) const;
   // The pitchEx of the note the stem starts from (highest when up).
   int GetStartPitchEx() const;
   void DrawCrossStaffLines(CScoreDC* dc, CStaffRect* rect, unsigned long flags);
@@ -336,9 +351,9 @@ class CStemChunk : public CDurationChunk {
   signed char m_nSidesDown = -1;
   int m_nHeight;
   int m_nBeamedHeight;
-  std::list<CLongChunkData*> m_Slurs;        // not owned
-  std::list<CLongChunkData*> m_Dynamics;     // not owned
-  std::list<CLongChunkData*> m_OctaveLines;  // not owned
-  std::list<CLongChunkData*> m_Trills;       // not owned
+  // The slurs, dynamics, octave lines and trills over the stem (not owned),
+  // all kinds in one list: most stems have none or one, and an empty list
+  // costs the stem one vector rather than four lists.
+  std::vector<Link> m_Spanners;
   CLongChunkData* m_pLongTremolo;            // not owned
 };

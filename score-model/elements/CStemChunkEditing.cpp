@@ -452,11 +452,10 @@ int StemCount(CLongChunkData* spanner, bool& touchesStart, bool& touchesEnd, con
   return 0;
 }
 
-void MoveEnds(CStemChunk* stem, const std::list<CLongChunkData*>& spanners, CScoreOperator* op, int pos,
+void MoveEnds(CStemChunk* stem, const std::vector<CLongChunkData*>& spanners, CScoreOperator* op, int pos,
               bool anyMeasure, bool force, bool starts, bool forceOnly) {
   CMeasure* measure = stem->GetParentMeasure();
-  const std::vector<CLongChunkData*> copy(spanners.begin(), spanners.end());
-  for (CLongChunkData* spanner : copy) {
+  for (CLongChunkData* spanner : spanners) {
     bool atStart = false, atEnd = false;
     const int stems = StemCount(spanner, atStart, atEnd, stem->GetVerticalEvent());
     if (!(starts ? atStart : atEnd)) continue;
@@ -476,16 +475,16 @@ void MoveEnds(CStemChunk* stem, const std::list<CLongChunkData*>& spanners, CSco
 
 void CStemChunk::MoveAllLongSymbolBegsTo(CScoreOperator* op, int pos, bool anyMeasure, bool force) {
   CDurationChunk::MoveAllLongSymbolBegsTo(op, pos, anyMeasure, force);
-  for (const std::list<CLongChunkData*>* list : {&m_Slurs, &m_Dynamics, &m_OctaveLines})
-    MoveEnds(this, *list, op, pos, anyMeasure, force, true, false);
-  MoveEnds(this, m_Trills, op, pos, anyMeasure, force, true, true);
+  for (SpannerLink kind : {kSlurLink, kDynamicsLink, kOctaveLink})
+    MoveEnds(this, Spanners(kind), op, pos, anyMeasure, force, true, false);
+  MoveEnds(this, Spanners(kTrillLink), op, pos, anyMeasure, force, true, true);
 }
 
 void CStemChunk::MoveAllLongSymbolEndsTo(CScoreOperator* op, int pos, bool anyMeasure, bool force) {
   CDurationChunk::MoveAllLongSymbolEndsTo(op, pos, anyMeasure, force);
-  for (const std::list<CLongChunkData*>* list : {&m_Slurs, &m_Dynamics, &m_OctaveLines})
-    MoveEnds(this, *list, op, pos, anyMeasure, force, false, false);
-  MoveEnds(this, m_Trills, op, pos, anyMeasure, force, false, true);
+  for (SpannerLink kind : {kSlurLink, kDynamicsLink, kOctaveLink})
+    MoveEnds(this, Spanners(kind), op, pos, anyMeasure, force, false, false);
+  MoveEnds(this, Spanners(kTrillLink), op, pos, anyMeasure, force, false, true);
 }
 
 // Paste.

@@ -59,3 +59,20 @@ void CLoadIDLists::ResizeMoving(size_t list, size_t count, unsigned int id) {
   for (size_t i = end; i < begin + count; ++i) m_pIDs[i] = id;
   for (size_t i = list + 1; i <= m_nLists; ++i) m_Bounds[i] = static_cast<uint32_t>(m_Bounds[i] + count - old);
 }
+
+CLoadIDListsHandle& CLoadIDListsHandle::operator=(const CLoadIDListsHandle& other) {
+  if (this == &other) return *this;
+  if (other.m_pLists == nullptr) {
+    Release();
+  } else {
+    Lists() = *other.m_pLists;
+  }
+  return *this;
+}
+
+CLoadIDLists::ConstList CLoadIDListsHandle::operator[](size_t list) const {
+  // Every list of an object without lists is empty.
+  static const CLoadIDLists kNoLists{};
+  const CLoadIDLists& lists = m_pLists != nullptr ? *m_pLists : kNoLists;
+  return lists[list];
+}

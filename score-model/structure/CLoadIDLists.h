@@ -113,3 +113,41 @@ class CLoadIDLists {
   uint8_t m_nLists = 0;
   unsigned int m_Inline[kInline];
 };
+
+// An object's identifier lists, kept off the object: nothing until a record
+// or a setter fills them, and let go (Release) once the objects of a load
+// are connected. An object that is never loaded, and every object after its
+// load, carries one pointer instead of the lists themselves. Offers the
+// members of CLoadIDLists that the objects use; an object without lists
+// answers as one with no lists.
+class CLoadIDListsHandle {
+ public:
+  CLoadIDListsHandle() = default;
+  CLoadIDListsHandle(const CLoadIDListsHandle& other)
+      : m_pLists(other.m_pLists != nullptr ? new CLoadIDLists(*other.m_pLists) : nullptr) {}
+  CLoadIDListsHandle& operator=(const CLoadIDListsHandle& other);
+  ~CLoadIDListsHandle() { delete m_pLists; }
+
+  size_t size() const { return m_pLists != nullptr ? m_pLists->size() : 0; }
+  bool empty() const { return size() == 0; }
+  void Reset(size_t count) { Lists().Reset(count); }
+  void resize(size_t count) { Lists().resize(count); }
+  void clear() {
+    if (m_pLists != nullptr) m_pLists->clear();
+  }
+  CLoadIDLists::List operator[](size_t list) { return Lists()[list]; }
+  CLoadIDLists::ConstList operator[](size_t list) const;
+  // Lets go of the lists: the object has no lists afterwards.
+  void Release() {
+    delete m_pLists;
+    m_pLists = nullptr;
+  }
+
+ private:
+  CLoadIDLists& Lists() {
+    if (m_pLists == nullptr) m_pLists = new CLoadIDLists;
+    return *m_pLists;
+  }
+
+  CLoadIDLists* m_pLists = nullptr;
+};

@@ -105,6 +105,10 @@ bool CScoreLoadCheck::IsWhole(const CScoreObjectList& loaded, CPart* part) {
 }
 
 void CScoreLoadCheck::FinishObjects(const CScoreObjectList& loaded) {
+  // Every object is connected: the identifier lists have served, and their
+  // memory goes before finishing makes what the objects keep.
+  for (CScoreObject* object : loaded)
+    if (object != nullptr) object->ReleaseLoadIDs();
   for (CScoreObject* object : loaded)
     if (object != nullptr && object->GetType() != CStaff::kType) object->OnFinishLoading();
 }

@@ -20,7 +20,8 @@ class CScoreLoadCheck {
   static bool IsWhole(const CScoreObjectList& loaded, CScore* score);
   // The same for a single part.
   static bool IsWhole(const CScoreObjectList& loaded, CPart* part);
-  // Every object of the batch but the staves finishes its loading
+  // Every object of the batch lets go of its identifier lists (the batch is
+  // connected), then every one but the staves finishes its loading
   // (OnFinishLoading), in batch order.
   static void FinishObjects(const CScoreObjectList& loaded);
   // Every object of the batch that is invalid once finished (an event left

@@ -100,6 +100,9 @@ class CScoreObject : public CScoreSyncObject {
   // object for: ConnectSelfTo(that object). An identifier the map lacks is
   // entered into it with a null object and makes no call.
   void ConnectSelf(CScoreObjectMap& byId);
+  // Lets go of the identifier lists once every object of the load is
+  // connected: nothing reads them afterwards.
+  void ReleaseLoadIDs() { m_LoadIDs.Release(); }
 
  protected:
   // While ConnectSelf offers this object the object that place `index` of
@@ -120,6 +123,6 @@ class CScoreObject : public CScoreSyncObject {
 
  protected:
   // One list per kind of link that the record names by identifier; filled by
-  // Load, read only while loading.
-  CLoadIDLists m_LoadIDs;
+  // Load, read only while loading, let go once the load is connected.
+  CLoadIDListsHandle m_LoadIDs;
 };

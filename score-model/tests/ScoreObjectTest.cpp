@@ -15,6 +15,7 @@
 #include "operations/CScoreIdGenerator.h"
 #include "score-model/structure/CScoreObject.h"
 #include "score-model/structure/CScoreObjectFactory.h"
+#include "score-model/structure/CScoreLoadCheck.h"
 #include "score-model/structure/CScoreObjectList.h"
 #include "score-model/structure/CRemovedObjectList.h"
 
@@ -135,6 +136,29 @@ TEST_F(Factory, LoadingProtocolEndToEnd) {
   EXPECT_TRUE(removed.Contains(2, kNode));  // by identifier and type, never by address
   EXPECT_EQ(At(0)->GetID(), 1u);  // the gap stays
   EXPECT_EQ(At(2)->GetID(), 3u);
+}
+
+// The identifier lists serve only until the batch is connected: finishing
+// the load lets go of them (a long score's objects would otherwise carry
+// them for good), while the connections and a copy's own lists stay.
+TEST_F(Factory, FinishingTheLoadLetsGoOfTheIdentifierLists) {
+  CQVFSaver saver{CString("")};
+  WriteNode(saver, 5, 1, {6});
+  WriteNode(saver, 6, 2, {5});
+  CQVFLoader loader(&saver, nullptr);
+  ASSERT_TRUE(list.Load(loader));
+  ASSERT_EQ(list.size(), 2u);
+  CScoreObjectMap byId;
+  list.CreateMap(byId);
+  for (CScoreObject* object : list) object->ConnectSelf(byId);
+  const Node copy(*At(0));
+
+  CScoreLoadCheck::FinishObjects(list);
+  EXPECT_TRUE(At(0)->finished);
+  EXPECT_FALSE(At(0)->IsOnList(0, 6));
+  EXPECT_FALSE(At(1)->IsOnList(0, 5));
+  EXPECT_EQ(At(0)->neighbours, (std::vector<CScoreObject*>{At(1)}));
+  EXPECT_TRUE(copy.IsOnList(0, 6));
 }
 
 TEST_F(Factory, RenumberingContinuesOrStartsAgain) {
