@@ -6,6 +6,7 @@
 
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CDurationChunk.h"
+#include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CGuitarChordChunk.h"
 #include "score-model/elements/CMeasureChunk.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
@@ -343,13 +344,23 @@ void CPunctuationArranger::ApplyInMeasureToOthers(CMeasure* measure) {
     CMeasureChunk* chunk = *it;
     if (KeepsItsPlace(chunk->GetType())) continue;
     int target = CalculateNewPos(staff, chunk->GetLogicalPos());
-    // A chord name over an event goes with it, over the bar's first event
-    // too (which gives no proportion), so that the room kept for it holds.
-    if (chunk->GetType() == CGuitarChordChunk::kType)
+    // A chord name over an event, or a dynamic mark under it, goes with it,
+    // with the bar's first event too (which gives no proportion): the room
+    // kept for a chord name holds, and a mark stays under its note.
+    const bool chordName = chunk->GetType() == CGuitarChordChunk::kType;
+    const bool dynamic = chunk->GetType() == CDynaSymbolChunk::kType;
+    if (chordName || dynamic)
       for (const CPATimeSize& entry : m_timeSizes)
         if (staff >= 0 && size_t(staff) < entry.m_oldPositions.size() &&
-            entry.m_oldPositions[size_t(staff)] == chunk->GetLogicalPos())
+            entry.m_oldPositions[size_t(staff)] == chunk->GetLogicalPos()) {
           target = entry.m_nPosition;
+          // A mark stands where its event came to stand, which may be short
+          // of the event's target.
+          if (dynamic)
+            for (CMeasureChunk* other : measure->GetChunks())
+              if (IsEvent(other) && !AsEvent(other)->IsGrace() && EventTime(AsEvent(other)) == entry.m_nTime)
+                target = other->GetLogicalPos();
+        }
     int proposal = target;
     MoveChunk(chunk, target, proposal);
   }

@@ -11,6 +11,7 @@
 #include "score-drawing/CScoreDC.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CChunk.h"
+#include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CMeasureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
@@ -54,6 +55,14 @@ const int kLyricLineInSpaces = 3;
 // least, in steps: the syllable's text rises some two line distances above
 // its base, and half a line distance of white stays under the symbol.
 const int kLyricClearSteps = 5;
+// How far under the lowest symbol it meets a dynamic mark's rectangle
+// stands, in steps: the letters rise a step over the rectangle, and a line
+// distance of white stays between them and the symbol.
+const int kDynamicClearSteps = 3;
+// How far a dynamic mark's letters hang under its rectangle, in steps: their
+// baseline lies a step under its place and the tails of p and f hang under it.
+const int kDynamicDescentSteps = 2;
+bool IsDynamicMark(const CStaffRect* rect) { return dynamic_cast<const CDynaSymbolChunk*>(rect->GetChunk()) != nullptr; }
 
 bool contains(const CRect& r, int x, int y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
 
@@ -91,7 +100,10 @@ void CQVFStaff::CalculateChunkRectangles(QVFSystemReferences& records, bool lyri
       measure->CalculateBarlineRect(m_pRectPool, false, x - record.m_nWarningEnd, m_nLineDistance, m_BarlineRects,
                                     m_ObjectRects, firstStaff, false, i == last, record);
   }
-  if (!lyricsOnly) SortAndAttachObjectRects();
+  if (!lyricsOnly) {
+    SortAndAttachObjectRects();
+    PlaceDynamicsUnderTheirStaff();
+  }
   for (int index : m_LyricRects)
     if (CStaffRect* rect = m_pRectPool->GetAt(index)) rect->SetStaff(this);
   if (IsOssia()) {
@@ -115,6 +127,31 @@ int CQVFStaff::GetHighestSymbolPos(int left, int right) const {
   return highest;
 }
 
+void CQVFStaff::PlaceDynamicsUnderTheirStaff() {
+  if (m_pRectPool == nullptr) return;
+  const long long bottomLine = static_cast<long long>(m_nLowestPos & 0xffff) * 256;
+  // Symbols closer than a quarter line distance across x count as met.
+  const int padding = m_nLineDistance / 4;
+  for (int index : m_ObjectRects) {
+    CStaffRect* mark = m_pRectPool->GetAt(index);
+    if (!DrawnOnOwnStaff(mark) || !IsDynamicMark(mark)) continue;
+    const CRect& r = mark->GetRect();
+    const long long top = std::max(Fine(r.top), Fine(r.bottom));
+    if (top >= bottomLine) continue;
+    const int left = std::min(r.left, r.right) - padding, right = std::max(r.left, r.right) + padding;
+    long long lowest = bottomLine;
+    for (int other : m_ObjectRects) {
+      const CStaffRect* rect = m_pRectPool->GetAt(other);
+      if (other == index || !DrawnOnOwnStaff(rect) || IsDynamicMark(rect)) continue;
+      const CRect& o = rect->GetRect();
+      if (std::max(o.left, o.right) < left || std::min(o.left, o.right) > right) continue;
+      lowest = std::min(lowest, std::min(Fine(o.top), Fine(o.bottom)));
+    }
+    const long long limit = lowest - kDynamicClearSteps * 256;
+    if (top > limit) mark->MoveVertically(-static_cast<int>(top - limit));
+  }
+}
+
 int CQVFStaff::GetLyricBasePos() const {
   const int stored = GetStoredLyricBasePos();
   if (m_pRectPool == nullptr) return stored;
@@ -124,7 +161,8 @@ int CQVFStaff::GetLyricBasePos() const {
     const CStaffRect* rect = m_pRectPool->GetAt(index);
     if (!DrawnOnOwnStaff(rect)) continue;
     const CRect& r = rect->GetRect();
-    const long long bottom = std::min(Fine(r.top), Fine(r.bottom));
+    const long long bottom =
+        std::min(Fine(r.top), Fine(r.bottom)) - (IsDynamicMark(rect) ? kDynamicDescentSteps * 256 : 0);
     lowest = any ? std::min(lowest, bottom) : bottom;
     any = true;
   }

@@ -8,6 +8,7 @@
 #include "layout/tests/LayoutTestSupport.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CDynaSymbolChunk.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
@@ -280,11 +281,13 @@ TEST(LaidOutStaff, LyricsStandUnderTheLowestSymbolOfTheirStaffInTheLine) {
     int top, bottom;  // the symbol's rectangle, in steps; no symbol when equal
     int selector;
     int base;  // expected, in steps
+    bool dynamic = false;
   } cases[] = {
       {"nothing drawn", 0, 0, 0x08, -6},
       {"a note on the staff", 3, -1, 0x08, -6},
       {"a low note on ledger lines", 0, -4, 0x08, -9},
       {"the staff below's symbol", 0, -12, 0x20, -6},
+      {"a dynamic mark under the staff, its letters hanging 2 steps under its box", -4, -6, 0x08, -13, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -293,7 +296,8 @@ TEST(LaidOutStaff, LyricsStandUnderTheLowestSymbolOfTheirStaffInTheLine) {
     std::unique_ptr<CQVFSystem> line(bench.Line(0, 2));
     CQVFStaff* staff = line->GetFirstStaff();
     CRectManager<CStaffRect>& pool = bench.m_Score.GetStaffRects();
-    auto* symbol = new CVerticalEventChunk(bench.m_Document.m_Generator.GetNewID());
+    CChunk* symbol = c.dynamic ? static_cast<CChunk*>(new CDynaSymbolChunk(bench.m_Document.m_Generator.GetNewID(), 8))
+                               : new CVerticalEventChunk(bench.m_Document.m_Generator.GetNewID());
     int index = -1;
     if (c.top != c.bottom) {
       index = pool.GetNew();
@@ -309,6 +313,64 @@ TEST(LaidOutStaff, LyricsStandUnderTheLowestSymbolOfTheirStaffInTheLine) {
       pool.GetAt(index)->SetStaff(nullptr);
       pool.FreeRect(index);
     }
+    delete symbol;
+  }
+}
+
+TEST(LaidOutStaff, ADynamicUnderTheStaffStandsClearUnderTheSymbolsItMeets) {
+  // Packed positions as above (bottom line at step 0). The mark's rectangle
+  // spans a step either side of its place; placed 4 steps under the bottom
+  // line its top is at -3, which the layout lowers to 3 steps under the
+  // lowest symbol of its own staff it meets across x.
+  auto at = [](int step) { return 0x08000000 | ((0x8000 + step) << 8); };
+  struct Case {
+    const char* what;
+    int place;         // the mark's stored place, in steps
+    int top, bottom;   // another symbol's rectangle, in steps; none when equal
+    int shift;         // its x from the mark's left edge, in line distances
+    int selector;
+    int expectedTop;   // the mark's rectangle top, in steps
+  } cases[] = {
+      {"nothing else drawn", -4, 0, 0, 0, 0x08, -3},
+      {"a note on the bottom line", -4, 1, -1, 0, 0x08, -4},
+      {"a stem reaching 4 steps under the staff", -4, 3, -4, 0, 0x08, -7},
+      {"a hairpin's box under the staff", -4, -5, -8, 0, 0x08, -11},
+      {"a low stem a line distance beside the mark", -4, 3, -4, -2, 0x08, -3},
+      {"the staff below's symbol", -4, 0, -12, 0, 0x20, -3},
+      {"a mark above the staff over a low stem", 12, 3, -4, 0, 0x08, 13},
+      {"a mark already far enough under", -12, 3, -4, 0, 0x08, -11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LayoutBench bench({1000, 1000});
+    CDynaSymbolChunk* mark = CDynaSymbolChunk::Create(&bench.m_Operator, bench.Measure(0, 0), 8, 8192);
+    ASSERT_NE(mark, nullptr);
+    bench.m_Operator.BeginOperation(1);
+    mark->SetBasePitchEx(&bench.m_Operator, at(c.place));
+    bench.m_Operator.FinishOperation();
+    std::unique_ptr<CQVFSystem> line(bench.Line(0, 2));
+    line->CorrectWidth(4000);
+    line->CreateRectangles(false);
+    CQVFStaff* staff = line->GetFirstStaff();
+    const CStaffRect* own = mark->GetSingleStaffRect();
+    ASSERT_NE(own, nullptr);
+    const int left = own->GetRect().left, d = staff->GetLineDistance();
+    CRectManager<CStaffRect>& pool = bench.m_Score.GetStaffRects();
+    auto* symbol = new CVerticalEventChunk(bench.m_Document.m_Generator.GetNewID());
+    if (c.top != c.bottom) {
+      const int index = pool.GetNew();
+      const int selector = c.selector << 24;
+      const int x = left + c.shift * d;
+      pool.GetAt(index)->Set(symbol, x, selector | ((0x8000 + c.top) << 8), x + d / 2,
+                             selector | ((0x8000 + c.bottom) << 8), x);
+      pool.GetAt(index)->SetStaff(staff);
+      staff->GetObjectRects().push_back(index);
+    }
+    staff->PlaceDynamicsUnderTheirStaff();
+    EXPECT_EQ(mark->GetSingleStaffRect()->GetRect().bottom, at(c.expectedTop));
+    EXPECT_EQ(mark->GetDrawnPitchEx(), at(c.expectedTop - 1)) << "the mark is drawn in its rectangle";
+    EXPECT_EQ(mark->GetPitchEx(), at(c.place)) << "the stored place stays";
+    staff->RemoveChunkRectangles(false);
     delete symbol;
   }
 }

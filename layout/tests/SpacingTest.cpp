@@ -241,6 +241,20 @@ TEST_F(Spacing, GraceNotesClefsAndSymbolsMoveWithTheirEvents) {
   EXPECT_LT(first->GetLogicalPos(), x);
 }
 
+TEST_F(Spacing, ADynamicMarkAtTheFirstEventsPlaceStaysUnderIt) {
+  // The first event stood at 0 and moves right for the room before it; a
+  // mark written at its place goes along, a text there keeps its place.
+  CVerticalEventChunk* first = Event(0, 0, 0, 8, 0);
+  Event(0, kWhole / 2, 20000, 0, 0, false, QVF_HALF);
+  TestMeasureChunk* dynamic = Symbol(0, MakeTypeCode("dyns"), 0);
+  TestMeasureChunk* text = Symbol(0, MakeTypeCode("text"), 0);
+  CPunctuationArranger arranger(bar, nullptr, true, 0, 0x7fffffff);
+  ASSERT_NE(arranger.Punctuate(), 0);
+  ASSERT_GT(first->GetLogicalPos(), 0);
+  EXPECT_EQ(dynamic->GetLogicalPos(), first->GetLogicalPos());
+  EXPECT_EQ(text->GetLogicalPos(), 0);
+}
+
 TEST_F(Spacing, AWholeBarRestStandsInTheMiddle) {
   CVerticalEventChunk* rest = Event(1, 0, 100, 2, 2, false, QVF_WHOLE);
   Event(0, 0, 100, 2, 2, false, QVF_HALF);

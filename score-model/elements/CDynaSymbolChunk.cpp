@@ -8,7 +8,9 @@
 #include "score-drawing/CScoreDC.h"
 #include "score-model/atoms/COpDynamicsSymbolVolume.h"
 #include "score-model/atoms/COpSimpleMeasureChunkDel.h"
+#include "score-model/elements/CEditShapePoint.h"
 #include "score-model/elements/CScoreUnits.h"
+#include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CSystem.h"
@@ -28,6 +30,8 @@ const KindInfo kKinds[DYNA_LAST_KIND + 1] = {
 };
 
 const unsigned int IDS_UNDO_DELETE_SYMBOL = 44040;
+// One staff step in pitchEx units.
+const int kStep = 256;
 const unsigned int IDS_UNDO_DYNAMIC_VOLUME = 44109;
 
 bool IsDynamicCommand(unsigned int c) {
@@ -111,13 +115,28 @@ void CDynaSymbolChunk::CheckLen() {
   if (length != 0) m_nLength = length;
 }
 
+int CDynaSymbolChunk::GetDrawnPitchEx() const {
+  const CStaffRect* rect = GetSingleStaffRect();
+  return rect != nullptr ? rect->GetRect().top + DownPitchSize() * kStep : GetPitchEx();
+}
+
 void CDynaSymbolChunk::Draw(CScoreDC* dc, CStaffRect*, unsigned long flags, bool) {
+  const int pitchEx = GetDrawnPitchEx();
   DrawFramed(dc, flags, [&](CScoreDC* d, int x) {
     if (!m_strUncommonName.IsEmpty())
-      d->DrawDynaSymbolUncommon(x, GetPitchEx(), m_strUncommonName);
+      d->DrawDynaSymbolUncommon(x, pitchEx, m_strUncommonName);
     else
-      d->DrawDynaSymbol(x, GetPitchEx(), m_nSubType);
+      d->DrawDynaSymbol(x, pitchEx, m_nSubType);
   });
+}
+
+void CDynaSymbolChunk::CreateEditShapePoints(CRectManager<CEditShapePoint>* pool, std::list<int>& points,
+                                             CStaffRect* rect) {
+  if (pool == nullptr || rect == nullptr) return;
+  const int index = pool->GetNew();
+  pool->GetAt(index)->Set(rect->GetAnchorX(), rect->GetRect().top + DownPitchSize() * kStep, static_cast<ESMoveType>(3),
+                          this, EDIT_POINT_FREE_SYMBOL);
+  points.push_back(index);
 }
 
 unsigned int CDynaSymbolChunk::GetMainCommand(CStaffRect*) { return kKinds[ClampKind(m_nSubType)].command; }

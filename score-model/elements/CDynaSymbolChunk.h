@@ -55,7 +55,13 @@ class CDynaSymbolChunk : public CSimpleMeasureChunk {
   CString GetUncommonName() const override { return m_strUncommonName; }
   // The name's characters when it is set, else the kind's width.
   void CheckLen() override;
+  // The mark is drawn, and its edit point stands, where its rectangle is: the
+  // layout lowers a mark under its staff below the symbols it meets.
   void Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bool b) override;
+  void CreateEditShapePoints(CRectManager<CEditShapePoint>* pool, std::list<int>& points, CStaffRect* rect) override;
+  // The place the mark is drawn at: its rectangle's, or the stored one
+  // while it has no rectangle.
+  int GetDrawnPitchEx() const;
   unsigned int GetMainCommand(CStaffRect* rect) override;
   bool IsOperationRealizable(CStaffRect* rect, int operation, unsigned int command, unsigned long flags) override;
 

@@ -42,6 +42,12 @@ class CStaffRect {
   // Stores the chunk; a chunk that is not null records the rectangle.
   void SetChunk(CChunk* chunk);
   void SetStaff(ILaidOutStaff* staff) { m_pStaff = staff; }
+  // Moves the rectangle up (positive) or down by `delta` pitchEx units; its
+  // chunk, anchor and width stay.
+  void MoveVertically(int delta) {
+    m_rect.top += delta;
+    m_rect.bottom += delta;
+  }
   // Called by the pool when the index goes back: the chunk and the staff
   // drop the index, and the item is marked free (no pool, chunk or staff).
   void Free();
