@@ -81,7 +81,9 @@ bool CLocMeasureRepeat::FindEnclosingRect() {
       m_rect.top = y;
       break;
     }
-  for (int y = y3 - 1; y > m_rect.top; --y)
+  // The rows measured are those of the staff band only: the symbol's own
+  // top may lie above it when no row of the band is thin.
+  for (int y = y3 - 1; y > std::max(int(m_rect.top), y1); --y)
     if (rows[size_t(y - y1)] < thr) {
       if (y < y3 - D2 / 2) return false;
       m_rect.bottom = y;

@@ -174,3 +174,16 @@ TEST(MeasureRepeatTest, LinesOfARowIgnoreShortPieces) {
   short a = 640, b = 0;
   EXPECT_EQ(p.repeat.GetLine(a, b, short(y)), -1) << "a start at the right edge";
 }
+
+// A solid block across the middle of the stave has no thin row: the search
+// for the symbol's bottom stays inside the rows measured (the band from the
+// second to the fourth line), also when the candidate's top lies above it.
+TEST(MeasureRepeatTest, SolidBlockAboveTheBandIsRefusedWithinTheRowsMeasured) {
+  for (const int raise : {0, 6}) {
+    SCOPED_TRACE(raise);
+    RepeatPage p;
+    p.Ink(290, p.Y(1) - raise, 330, p.Y(3));
+    p.Load();
+    EXPECT_FALSE(p.repeat.Localize(0, CRect(290, p.Y(1) - raise, 330, p.Y(3))));
+  }
+}

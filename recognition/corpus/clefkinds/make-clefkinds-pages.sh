@@ -1,0 +1,17 @@
+#!/bin/sh
+# Makes the clef-kind pages of the recognition corpus from clefkinds.ly: engraved by
+# LilyPond at staff size 20 at 300 dpi (clean, and one scan-like copy turned
+# by 0.5 degrees with faint Gaussian noise of a fixed seed, blurred) and at
+# 200 dpi (clean), as black and white Group 4 TIFF. CI never runs this; the
+# pages are committed.
+#   recognition/corpus/clefkinds/make-clefkinds-pages.sh
+set -e
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+lilypond -dresolution=300 --png -o "$work/clefkinds" "$here/clefkinds.ly"
+convert "$work/clefkinds.png" -threshold 50% -compress Group4 -density 300 "$here/clefkinds-clean.tif"
+convert "$work/clefkinds.png" -seed 731 -background white -rotate 0.5 -attenuate 0.4 +noise Gaussian -blur 0x0.6 \
+  -threshold 50% -gravity center -extent 2480x3508 +repage -compress Group4 -density 300 "$here/clefkinds-noise.tif"
+lilypond -dresolution=200 --png -o "$work/clefkinds-200" "$here/clefkinds.ly"
+convert "$work/clefkinds-200.png" -threshold 50% -compress Group4 -density 200 "$here/clefkinds-200dpi.tif"
