@@ -256,6 +256,16 @@ CPoint CScoreContext::GetCurrentPageOrigin(bool zoomed) {
   return zoomed ? m_DC.GetPageZoomedOrigin(index) : m_DC.GetPageOrigin(index);
 }
 
+CString CScoreContext::GetCurrentPageTemplateName() {
+  auto* page = Validate() ? dynamic_cast<CQVFPage*>(m_pPage) : nullptr;
+  return page != nullptr ? CString(page->GetTemplateName().c_str()) : CString("?");
+}
+
+CString CScoreContext::GetCurrentPageTemplateSizeDescription() {
+  auto* page = Validate() ? dynamic_cast<CQVFPage*>(m_pPage) : nullptr;
+  return page != nullptr ? page->GetTemplateSizeDescription() : CString("?");
+}
+
 // ---------------------------------------------------------------------------
 // What page drawing asks
 

@@ -124,6 +124,9 @@ class CScoreContext : public IScoreContext {
   // The current page's size and origin in layout units; zero without one.
   CSize GetCurrentPageDimension();
   CPoint GetCurrentPageOrigin(bool zoomed);
+  // The current page's template name and size description; "?" without a page.
+  CString GetCurrentPageTemplateName();
+  CString GetCurrentPageTemplateSizeDescription();
   // Set while the score is drawn into a picture for the clipboard.
   void SetPaintForBitmap(bool on) { m_bPaintForBitmap = on; }
   // The whole current line drawn as active (the line dialogs), the spacing
