@@ -86,6 +86,10 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   // switches to it, or closes when it shows it already.
   void OnMidiConsole();
   void OnUpdateMidiConsole(CCmdUI* pCmdUI);
+  // Shows the console over this document's MIDI model (made or switched to
+  // it; nothing when it shows it already), or asks the main window to close
+  // it: the console command is posted when the console exists.
+  void ShowMidiConsole(bool show);
   // The recording options, each toggled and ticked while on: the external
   // MIDI clock (22450), synchro start (22451) and the metronome (22453).
   void OnMidiExternalTimer();

@@ -157,6 +157,18 @@ void COrkenna4Doc::OnMidiConsole() {
   if (m_pMidi != nullptr) CMidiConsole::Toggle(m_pMidi);
 }
 
+void COrkenna4Doc::ShowMidiConsole(bool show) {
+  CMidiConsole* console = CMidiConsole::m_pInstance;
+  if (!show) {
+    CWnd* main = AfxGetMainWnd();
+    if (console != nullptr && main != nullptr) main->PostMessage(WM_COMMAND, kCmdMidiConsole, 0);
+    return;
+  }
+  if (m_pMidi == nullptr) return;
+  if (console == nullptr || console->GetMidi() != m_pMidi) CMidiConsole::Toggle(m_pMidi);
+  if (CMidiConsole::m_pInstance != nullptr) CMidiConsole::m_pInstance->ShowWindow(SW_SHOW);
+}
+
 void COrkenna4Doc::OnUpdateMidiConsole(CCmdUI* pCmdUI) {
   pCmdUI->Enable(m_pMidi != nullptr);
   pCmdUI->SetCheck(CMidiConsole::m_pInstance != nullptr && m_pMidi != nullptr &&

@@ -25,6 +25,7 @@
 #include "framework/windows/CStatusBarMac.h"
 #include "framework/windows/Win32Windows.h"
 #include "layout/CQVFPage.h"
+#include "midi-ui/CMidiConsole.h"
 #include "playback/state/CPlayHints.h"
 #include "score-model/elements/CNoteBaseChunk.h"
 #include "score-model/elements/CStaffRect.h"
@@ -56,6 +57,11 @@ const UINT IDS_SAVE_RECOVERED = 50036;
 // After a recognition: offer Save As (application preference); the system
 // manager's command.
 const UINT IDP_SAVE_AFTER_RECOGNITION = 8250;
+// Open the MIDI console with each document.
+const UINT IDP_OPEN_CONSOLE = 83;
+// The desktop's work area, and the width of a window's edge.
+const UINT kWorkAreaParameter = 48;
+const int kEdgeWidthMetric = 45;
 const UINT ID_SYSTEM_MANAGER = 32819;
 const UINT IDP_MEASURE_UNIT = 48;
 // Update hints: a full refresh, the page images changed.
@@ -307,10 +313,7 @@ void COrkenna4View::OnUpdate(CView*, LPARAM lHint, CObject* pHint) {
       CPart* part = m_pContext->GetPart();
       StatusBarPart(score->GetPartNum(part) + 1, score->GetNumOfParts());
       if (part != nullptr) StatusBarPage(part->GetNumOfPage(m_pContext->GetPage()) + 1, part->GetNumberOfPages());
-      const CSize page = m_pContext->GetCurrentPageDimension();
-      CString size;
-      size.Format("%.1f x %.1f cm", page.cx / 3600.0, page.cy / 3600.0);
-      StatusBarSize(size);
+      StatusBarSize(m_pContext->GetCurrentPageTemplateSizeDescription());
       StatusBarZoom(int(std::ceil(GetEffectiveZoom())));
     }
     UpdateRulers();
@@ -429,10 +432,7 @@ void COrkenna4View::OnEditRedo() {
 void COrkenna4View::AfterUndoOrRedo() {
   COrkenna4Doc* doc = GetDocument();
   if (CScore* score = doc->GetScore()) {
-    if (CDC* dc = GetDrawingContext()) {
-      score->RecalculateTextsSizes(dc);
-      ReleaseDrawingContext(dc);
-    }
+    RecalculateTexts();
     score->RearrangePages(nullptr);
     score->RearrangePages(nullptr);
     score->SetupTimePositions();
@@ -497,7 +497,27 @@ bool COrkenna4View::StartUpStep() {
   } else {
     PostRecogDialogs();
   }
+  // The console with every document that opens (no plug-in instruments are
+  // in use, so neither the instrument editor nor its preset dialog).
+  if (g_Properties->GetPropertyValue_bool(IDP_OPEN_CONSOLE)) ShowConsoleAndAriaEditor(true, false);
   return true;
+}
+
+void COrkenna4View::ShowConsoleAndAriaEditor(bool console, bool editor) {
+  (void)editor;
+  COrkenna4Doc* doc = GetDocument();
+  if (AfxGetMainWnd() == nullptr || doc == nullptr) return;
+  if (!console) doc->ShowMidiConsole(false);
+  doc->ShowMidiConsole(true);
+  CMidiConsole* window = CMidiConsole::m_pInstance;
+  if (!console || window == nullptr) return;
+  // Right edge at the desktop's, less the window edge; top at the desktop's.
+  RECT desktop{};
+  if (!SystemParametersInfoA(kWorkAreaParameter, 0, &desktop, 0)) return;
+  CRect rect;
+  window->GetWindowRect(&rect);
+  rect.OffsetRect(desktop.right - GetSystemMetrics(kEdgeWidthMetric) - rect.right, desktop.top - rect.top);
+  window->MoveWindow(&rect, TRUE);
 }
 
 void COrkenna4View::PostRecogDialogs() {
@@ -854,6 +874,16 @@ CDC* COrkenna4View::GetDrawingContext() {
 
 void COrkenna4View::ReleaseDrawingContext(CDC* dc) {
   if (dc != nullptr) ReleaseDC(dc);
+}
+
+void COrkenna4View::RecalculateTexts() {
+  COrkenna4Doc* doc = GetDocument();
+  CScore* score = doc != nullptr ? doc->GetScore() : nullptr;
+  if (score == nullptr) return;
+  if (CDC* dc = GetDrawingContext()) {
+    score->RecalculateTextsSizes(dc);
+    ReleaseDrawingContext(dc);
+  }
 }
 
 void COrkenna4View::InvalidateView() {

@@ -173,6 +173,8 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   // ---- IScoreEditorView
   CDC* GetDrawingContext() override;
   void ReleaseDrawingContext(CDC* dc) override;
+  // Measures every text of the score again with this window's drawing context.
+  void RecalculateTexts();
   void InvalidateView() override;
   void UpdateAllViews() override;
   void SetEditorTimer(UINT id, UINT elapse) override { SetTimer(id, elapse, nullptr); }
@@ -349,6 +351,12 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   // images as image documents (then no save is offered) or ask for the
   // system manager; then, with preference 8250, Save As is posted.
   void PostRecogDialogs();
+  // Opens the MIDI console over this document (with `console` false, one
+  // already open for another document is closed again right after) and, with
+  // `console` set, moves it to the desktop's top right corner. The editor flag
+  // asks for the plug-in instrument editor, which comes with the plug-in host;
+  // no plug-in instruments are in use without it, so the flag changes nothing.
+  void ShowConsoleAndAriaEditor(bool console, bool editor);
 
  private:
   // Hint 1: the notes of a played note's tie chain highlighted or not.

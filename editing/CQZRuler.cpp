@@ -15,11 +15,8 @@
 
 namespace {
 
-const UINT IDP_MEASURE_UNIT = 48;
 // System colours: button face, light and shadow.
 const int kColourFace = 15, kColourLight = 22, kColourShadow = 16;
-// Layout units per inch.
-const double kUnitsPerInch = 9144.0;
 
 }  // namespace
 
@@ -38,12 +35,6 @@ void CQZRuler::AddPosition(int pos, UINT id, bool topLeft, bool tab, COLORREF fi
   p.m_nID = id;
   p.m_nPos = std::max(pos, 0);
   m_positions.push_back(p);
-}
-
-double CQZRuler::UnitSize(double zoom) {
-  const double perUnit = g_Properties->GetPropertyValue_int(IDP_MEASURE_UNIT) == 1 ? kUnitsPerInch / 2.54
-                                                                                    : kUnitsPerInch;
-  return perUnit * zoom / 100.0;
 }
 
 double CQZRuler::Zoom() const { return m_pView != nullptr && m_pView->GetZoom() > 0 ? m_pView->GetZoom() : 100.0; }
@@ -115,7 +106,7 @@ void CQZRuler::Draw(CDC* dc) {
 // Numbered unit marks from the page's origin, a label at least 30 pixels
 // from the next; half and quarter ticks when every unit is labelled.
 void CQZRuler::DrawMeasure(CDC* dc, int start, int end) {
-  const double unit = UnitSize(Zoom());
+  const double unit = m_pView->GetUnitSizeInQzdiu();
   if (!(unit > 0.5)) return;
   const int k = std::max(1, int(std::ceil(30.0 / unit)));
   const double step = k * unit;

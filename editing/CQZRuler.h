@@ -55,10 +55,6 @@ class CQZRuler {
   // none was dragged.
   bool OnLButtonUp(UINT* id, int* pos);
 
-  // The size of one ruler unit (an inch, or a centimetre by the unit
-  // preference) in pixels at the zoom.
-  static double UnitSize(double zoom);
-
  private:
   // Page origin less the scroll position along the ruler, the page's length
   // along it (zoomed), and the zoom.

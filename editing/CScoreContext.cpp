@@ -78,16 +78,14 @@ const unsigned long kEraseFlag = 0x20;
 // A view drawing context, released when it goes out of scope.
 class ViewDC {
  public:
-  explicit ViewDC(IScoreEditorView* view) : m_pView(view), m_pDC(view != nullptr ? view->GetDrawingContext() : nullptr) {}
-  ~ViewDC() {
-    if (m_pDC != nullptr) m_pView->ReleaseDrawingContext(m_pDC);
-  }
+  explicit ViewDC(CScoreContext* context) : m_pContext(context), m_pDC(context->GetDrawingContext()) {}
+  ~ViewDC() { m_pContext->ReleaseDC(m_pDC); }
   ViewDC(const ViewDC&) = delete;
   ViewDC& operator=(const ViewDC&) = delete;
   CDC* get() const { return m_pDC; }
 
  private:
-  IScoreEditorView* m_pView;
+  CScoreContext* m_pContext;
   CDC* m_pDC;
 };
 
@@ -256,6 +254,26 @@ CPoint CScoreContext::GetCurrentPageOrigin(bool zoomed) {
   return zoomed ? m_DC.GetPageZoomedOrigin(index) : m_DC.GetPageOrigin(index);
 }
 
+CDC* CScoreContext::GetDrawingContext() { return m_pView != nullptr ? m_pView->GetDrawingContext() : nullptr; }
+
+void CScoreContext::ReleaseDC(CDC* dc) {
+  if (m_pView != nullptr && dc != nullptr) m_pView->ReleaseDrawingContext(dc);
+}
+
+void CScoreContext::UpdateView() {
+  if (m_pView != nullptr) m_pView->UpdateAllViews();
+}
+
+CString CScoreContext::GetCurrentPageTemplateName() {
+  auto* page = Validate() ? dynamic_cast<CQVFPage*>(m_pPage) : nullptr;
+  return page != nullptr ? CString(page->GetTemplateName().c_str()) : CString("?");
+}
+
+CString CScoreContext::GetCurrentPageTemplateSizeDescription() {
+  auto* page = Validate() ? dynamic_cast<CQVFPage*>(m_pPage) : nullptr;
+  return page != nullptr ? page->GetTemplateSizeDescription() : CString("?");
+}
+
 // ---------------------------------------------------------------------------
 // What page drawing asks
 
@@ -390,7 +408,7 @@ void CScoreContext::Hilight(CStaffRect* rect, int on, bool onlyCurrentStaff) {
     rect->Highlight();
   else
     rect->Unhighlight();
-  ViewDC dc(m_pView);
+  ViewDC dc(this);
   if (dc.get() == nullptr) return;
   m_DC.BeginPainting(dc.get(), false, false);
   if (!on)
@@ -615,7 +633,7 @@ void CScoreContext::StartTextEditing(const CPointEx& q, CStaffRect* rect, Editin
   const int y = m_DC.GetScaledPosForPitchEx(text->GetPitchEx());
   CTextEditor* editor = OpenEditor(x, y);
   editor->SetData(text->GetData());
-  ViewDC dc(m_pView);
+  ViewDC dc(this);
   if (dc.get() != nullptr) editor->Draw(dc.get(), true);
   editor->OnClick(q.m_zoomed, true);
 }
@@ -633,7 +651,7 @@ void CScoreContext::StartLyricEditing(CStaffRect* rect, EditingReason reason) {
   const int line = reason - kLyricLine0;
   int y = 0;
   {
-    ViewDC dc(m_pView);
+    ViewDC dc(this);
     m_DC.BeginPainting(dc.get(), false, false);
     m_DC.SetCurrentStaff(staff);
     const int lines = event->GetMeasure() != nullptr ? event->GetMeasure()->GetNumLyricLines() : 0;
@@ -701,10 +719,10 @@ void CScoreContext::FinishTextEditing(bool rearrange) {
   m_pTextEditor = nullptr;
   m_nEditingReason = kNotEditing;
   if (m_pScore != nullptr) {
-    ViewDC dc(m_pView);
+    ViewDC dc(this);
     m_pScore->RecalculateTextsSizes(dc.get());
   }
-  if (m_pView != nullptr) m_pView->UpdateAllViews();
+  UpdateView();
   if (rearrange) RearrangePages();
 }
 

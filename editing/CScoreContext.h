@@ -124,6 +124,15 @@ class CScoreContext : public IScoreContext {
   // The current page's size and origin in layout units; zero without one.
   CSize GetCurrentPageDimension();
   CPoint GetCurrentPageOrigin(bool zoomed);
+  // A drawing context of the view for drawing outside the paint cycle (null
+  // without one), given back with ReleaseDC; UpdateView updates every view
+  // of the document.
+  CDC* GetDrawingContext();
+  void ReleaseDC(CDC* dc);
+  void UpdateView();
+  // The current page's template name and size description; "?" without a page.
+  CString GetCurrentPageTemplateName();
+  CString GetCurrentPageTemplateSizeDescription();
   // Set while the score is drawn into a picture for the clipboard.
   void SetPaintForBitmap(bool on) { m_bPaintForBitmap = on; }
   // The whole current line drawn as active (the line dialogs), the spacing
@@ -687,12 +696,12 @@ class CScoreContext : public IScoreContext {
   // The tuplet inserted last over a selection: its command, numbers and,
   // when it spanned one beam, its rhythm. A second like tuplet offers the
   // rest of the score the same.
-  struct LastTuplet {
-    unsigned int command = 0;
-    int first = 0;
-    int second = 0;
+  struct CLastInsertedTuplet {
     CString pattern;
-  } m_lastTuplet;
+    unsigned int command = 0;
+    int second = 0;
+    int first = 0;
+  } m_LastInsertedTuplet;
   CPart* m_pPart;
   CQVFPage* m_pPage;
   CQVFSystem* m_pSystem;

@@ -50,12 +50,12 @@ void CScoreContext::DrawSelectionRectangle() {
   if (m_pSelectionRect == nullptr || m_pView == nullptr) return;
   const CRect client = m_pView->GetEditorClientRect();
   const CPoint scroll = m_pView->GetEditorScrollPosition();
-  CDC* dc = m_pView->GetDrawingContext();
+  CDC* dc = GetDrawingContext();
   if (dc == nullptr) return;
   m_DC.BeginPainting(dc, false, false);
   DrawSelectionRectangle(&m_DC, client, scroll);
   m_DC.EndPainting();
-  m_pView->ReleaseDrawingContext(dc);
+  ReleaseDC(dc);
 }
 
 void CScoreContext::DrawSelectionRectangle(CPoint p, CPointEx q, CRect client) {

@@ -195,7 +195,7 @@ bool CScoreContext::LButtonClick(CPoint point, UINT flags) {
     m_pOperator->BeginOperation(kUndoTempoLane);
     InsertTempoMarkForTempoController(q.m_normal.x, v);
     RecreateSystemRectanglesForTempoController();
-    if (m_pView != nullptr) m_pView->UpdateAllViews();
+    UpdateView();
     return true;
   }
   if (control) {
@@ -283,7 +283,7 @@ void CScoreContext::BeginShapeDrag(const CPointEx& q) {
   m_nDragState = kShapeDrag;
   point->BeginDraging();
   m_pOperator->BeginOperation(kUndoShape);
-  if (m_pView != nullptr) m_pView->UpdateAllViews();
+  UpdateView();
 }
 
 bool CScoreContext::MoveShapePoint(const CPointEx& q) {
@@ -537,7 +537,7 @@ void CScoreContext::RButtonClick(CPoint point, UINT flags) {
     UpdateSelectionFromRect(false, true);
     if (m_pSelection != nullptr) FindSelectedMeasuresInPart(m_pSelection);
     if (m_pView != nullptr) {
-      m_pView->UpdateAllViews();
+      UpdateView();
       m_pView->SetEditorTimer(kRefreshTimer, kRefreshDelay);
     }
   }
@@ -557,7 +557,7 @@ void CScoreContext::RButtonUp(CPoint point) {
   if (m_pView != nullptr) {
     m_pView->KillEditorTimer(kAutoScrollTimer);
     m_pView->KillEditorTimer(kRefreshTimer);
-    m_pView->UpdateAllViews();
+    UpdateView();
   }
   m_nDragState = 0;
   m_pShadowNote->m_nEraseSkip = 3;
@@ -570,9 +570,9 @@ void CScoreContext::Timer(UINT id) {
     case kCaretTimer:
       if (m_pTextEditor != nullptr) {
         static unsigned int s_nCaretTicks = 0;
-        if (CDC* dc = m_pView->GetDrawingContext()) {
+        if (CDC* dc = GetDrawingContext()) {
           m_pTextEditor->DrawCarret(dc, (s_nCaretTicks++ % 2) == 0);
-          m_pView->ReleaseDrawingContext(dc);
+          ReleaseDC(dc);
         }
       }
       break;
@@ -580,7 +580,7 @@ void CScoreContext::Timer(UINT id) {
       AutoScroll();
       break;
     case kRefreshTimer:
-      m_pView->UpdateAllViews();
+      UpdateView();
       m_pView->KillEditorTimer(kRefreshTimer);
       break;
     default:

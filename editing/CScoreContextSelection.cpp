@@ -58,9 +58,9 @@ const unsigned int kMultiRestCommand = 16431;
 void CScoreContext::Hilight(CMeasure* measure, int on) {
   if (measure == nullptr) return;
   if (m_pStaff != nullptr && m_pView != nullptr) {
-    if (CDC* dc = m_pView->GetDrawingContext()) {
+    if (CDC* dc = GetDrawingContext()) {
       m_pShadowNote->EraseFromLastPos(dc, m_pStaff->GetLeft(), m_pStaff, m_pStaff->IsTabulature());
-      m_pView->ReleaseDrawingContext(dc);
+      ReleaseDC(dc);
     }
   }
   if (on)

@@ -290,17 +290,17 @@ void CScoreContext::InsertRythmicGroup(CSelection* selection, unsigned int comma
   if (tuplet != nullptr && first >= kFewestAutoTuplet && first <= kMostAutoTuplet &&
       tuplet->IsSingleBeamTuplet(true, &beam)) {
     const CDurString pattern = tuplet->CreateDurationDataString();
-    if (pattern == m_lastTuplet.pattern && command == m_lastTuplet.command && first == m_lastTuplet.first &&
-        second == m_lastTuplet.second) {
+    const CLastInsertedTuplet& last = m_LastInsertedTuplet;
+    if (pattern == last.pattern && command == last.command && first == last.first && second == last.second) {
       CancelSelectionRect(true);
       AutoTuplets(pattern, first, second, text);
     } else {
-      m_lastTuplet.pattern = pattern;
+      m_LastInsertedTuplet.pattern = pattern;
     }
   }
-  m_lastTuplet.command = command;
-  m_lastTuplet.first = first;
-  m_lastTuplet.second = second;
+  m_LastInsertedTuplet.command = command;
+  m_LastInsertedTuplet.first = first;
+  m_LastInsertedTuplet.second = second;
 }
 
 void CScoreContext::AutoTuplets(const CDurString& pattern, int first, int second, const std::string& text) {

@@ -38,6 +38,14 @@ double CScrollZoomView::GetZoomFactor() {
   return 0.0;
 }
 
+double CScrollZoomView::GetUnitSizeInQzdiu() {
+  switch (g_Properties->GetPropertyValue_int(IDP_MEASURE_UNIT)) {
+    case 0: return 9144.0 * m_zoom / 100.0;
+    case 1: return 3600.0 * m_zoom / 100.0;
+    default: return 1.0;
+  }
+}
+
 int CScrollZoomView::PresetPercent(UINT nID) {
   if (nID < kFirstZoomCommand || nID > kLastPresetCommand) return 0;
   return kPresets[nID - kFirstZoomCommand];

@@ -47,6 +47,9 @@ class CScrollZoomView : public CScrView {
   void ZoomOut() override;
 
   // ---- Virtual operations added here ----
+  // One ruler unit in layout units at the current zoom: an inch (preference
+  // 48 is 0) or a centimetre (1); 1.0 for any other unit.
+  virtual double GetUnitSizeInQzdiu();
   virtual CSize GetCurrentPageDimension() { return CSize(0, 0); }
   virtual CPoint GetCurrentPageOrigin(bool) { return CPoint(0, 0); }
   // Stores the zoom within the bounds; overrides redraw and pass it on.

@@ -25,6 +25,7 @@
 #include "app/COrkenna4View.h"
 #include "app/CMainFrame.h"
 #include "framework/windows/CSliderCtrl.h"
+#include "midi-ui/CMidiConsole.h"
 #include "app/tests/RunningApplication.h"
 #include "app/tests/ScoreWindowSteps.h"
 #include "app/tests/ModalSteps.h"
@@ -237,6 +238,7 @@ TEST_F(ScoreWindow, AScoreOpensInTheScorePaneDrawnAtItsZoomWithItsStatus) {
   EXPECT_EQ(std::string(score->GetStatusText(1)), "Part 1 of 1");
   EXPECT_EQ(std::string(score->GetStatusText(2)), "Page 1 of 2");
   EXPECT_EQ(std::string(score->GetStatusText(10)), "100%");
+  EXPECT_EQ(std::string(score->GetStatusText(4)), " 8.5 x 11.0 in. (Letter, Portrait)") << "the page template";
 
   const Capture at100 = Shot();
   EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/score-window-100.png", at100.px.data(), at100.w,
@@ -1030,4 +1032,28 @@ TEST_F(ScoreWindow, AfterARecognitionTheSummaryOpensThePageImagesOnce) {
   }
   EXPECT_EQ(shown, 1);
   doc->m_bRecognized = false;
+}
+
+// With the console preference on, the start-up step opens the MIDI console
+// over the document at the desktop's top right corner, once.
+TEST_F(ScoreWindow, TheStartUpStepOpensTheConsoleAtTheDesktopsTopRight) {
+  ASSERT_EQ(CMidiConsole::m_pInstance, nullptr);
+  g_Properties->SetPropertyValue_bool(83, true);
+  ASSERT_TRUE(score->IsWindowVisible());
+  score->OnTimer(COrkenna4View::kStartUpTimer);
+  CMidiConsole* console = CMidiConsole::m_pInstance;
+  ASSERT_NE(console, nullptr);
+  EXPECT_EQ(console->GetMidi(), doc->GetMidi());
+  EXPECT_TRUE(console->IsWindowVisible());
+  plat::Rect desk;
+  ASSERT_TRUE(plat::Window::desktopWorkArea(&desk));
+  CRect at;
+  console->GetWindowRect(&at);
+  EXPECT_EQ(at.right, int(desk.origin.x + desk.size.width));
+  EXPECT_EQ(at.top, int(desk.origin.y));
+  // Run again, the step keeps the console that shows this document.
+  score->OnTimer(COrkenna4View::kStartUpTimer);
+  EXPECT_EQ(CMidiConsole::m_pInstance, console);
+  console->Close();
+  EXPECT_EQ(CMidiConsole::m_pInstance, nullptr);
 }

@@ -243,6 +243,15 @@ TEST_F(ScrollZoomViewTest, ZoomCommandsSetPresetsAndShowWhichAreCheckedAndEnable
 
   view->OnRangeZoom(CScrollZoomView::kZoom100);
   EXPECT_NEAR(100 / 90.0936, view->GetZoom(), 1e-9);
+  // The rulers' unit in layout units at this zoom: an inch, a centimetre,
+  // else one layout unit.
+  const double zoom = view->GetZoom();
+  const struct { int unit; double size; } units[] = {{0, 9144 * zoom / 100}, {1, 3600 * zoom / 100}, {2, 1.0}};
+  for (const auto& u : units) {
+    g_Properties->SetPropertyValue_int(48, u.unit);
+    EXPECT_NEAR(u.size, view->GetUnitSizeInQzdiu(), 1e-9) << u.unit;
+  }
+  g_Properties->SetPropertyValue_int(48, 0);
   // 8 to 16 per cent lie below the smallest zoom, 1600 above the largest.
   for (UINT id = 40270; id <= 40286; ++id) {
     CRecordingCmdUI ui;
