@@ -465,8 +465,10 @@ void CLocPage::InsertStemsToEMF(CLocScoreCreator& creator, int ctx) {
     if (!stave || !creator.SetStaveWithNumber(ctx, s)) continue;
     for (int i = 0; i < stave->GetStemCount(); ++i) {
       CLocStem& stem = stave->GetLocStem(i);
-      // A stem on a time signature is a stroke of its digits.
-      if (stem.m_inserted || IsTimeSignature(stem.m_area)) continue;
+      // A stem line on a time signature is a stroke of its digits. Its
+      // line, not its whole area: the heads and accidentals of the first
+      // note after a signature may touch the signature's box.
+      if (stem.m_inserted || IsTimeSignature(stem.m_stem)) continue;
       try {
         stem.InsertToEMF(creator, ctx, stave->GetParams(), 0, -1, CLocStem::kUp, CLocStem::kUp, nullptr);
       } catch (const CLocExc&) {
