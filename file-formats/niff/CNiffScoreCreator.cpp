@@ -371,9 +371,12 @@ void CNiffScoreCreator::InsertRepeatLastMeasure(int x) {
   if (CMeasure* measure = FindPosition(x, pos)) measure->SetRepeatLastMeasureDirect(true);
 }
 
-void CNiffScoreCreator::InsertDyna(int x, int kind) {
+void CNiffScoreCreator::InsertDyna(int x, int kind, bool under) {
   int pos = 0;
-  if (CMeasure* measure = FindPosition(x, pos)) CDynaSymbolChunk::Create(m_pOperator, measure, kind, pos);
+  CMeasure* measure = FindPosition(x, pos);
+  if (measure == nullptr) return;
+  CDynaSymbolChunk* mark = CDynaSymbolChunk::Create(m_pOperator, measure, kind, pos);
+  if (mark != nullptr && under) mark->SetBasePitchEx(m_pOperator, CDynaSymbolChunk::kUnderTheStaffPitchEx);
 }
 
 void CNiffScoreCreator::InsertPedal(int x, int kind) {

@@ -76,7 +76,8 @@ class CNiffScoreCreator {
   CMeasureChunk* InsertMeasureChunk(CMeasureChunk* chunk, int x);
   void InsertJump(int x, int type);
   void InsertRepeatLastMeasure(int x);
-  void InsertDyna(int x, int kind);
+  // A dynamic mark; `under` sets it under its staff.
+  void InsertDyna(int x, int kind, bool under);
   void InsertPedal(int x, int kind);
   void InsertBreath(int x);
   void InsertRehearsal(int x, int n);

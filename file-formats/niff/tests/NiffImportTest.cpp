@@ -13,11 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "file-formats/native/CQVFSaver.h"
 #include "file-formats/niff/CEMF_FIN.h"
 #include "file-formats/niff/CNiffImport.h"
 #include "framework/foundation/AfxMessageBox.h"
 #include "operations/CScoreOperator.h"
 #include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CDynaSymbolChunk.h"
+#include "score-model/elements/CScoreUnits.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CLyricSyllabe.h"
 #include "score-model/elements/CMetaEvChunk.h"
@@ -202,6 +205,47 @@ TEST(NiffImport, ExportedCorpusPiecesImportBackWithTheirMusic) {
       EXPECT_EQ(Marks(back->score.GetPart(0), mode == 2), mode == 2 ? marks : words);
     }
   }
+}
+
+
+// Dynamic marks come back on the side of the staff the file places them:
+// the piano piece's marks stand under the staff, and one set over it stays
+// over it; a mark the file gives no place stands under the staff.
+TEST(NiffImport, DynamicMarksComeBackOnTheSideOfTheStaffTheyStandOn) {
+  TempFolder folder;
+  // Per staff, in order: whether each mark stands over the middle line.
+  const auto sides = [](CScore& score) {
+    std::vector<bool> above;
+    CSystemManager* grid = score.GetPart(0)->GetSystemManager();
+    for (int b = 0; b < grid->GetNumOfSystems(); ++b)
+      for (CMeasureChunk* chunk : grid->GetSystemRef(static_cast<unsigned long>(b))->GetMeasureRef(0)->GetChunks())
+        if (auto* mark = dynamic_cast<CDynaSymbolChunk*>(chunk))
+          above.push_back(((mark->GetPitchEx() & PITCHEX_STEP_MASK) >> 8) > PITCHEX_MIDDLE_LINE_STEP);
+    return above;
+  };
+  WriteCorpusPiece("piano", folder.File("piano.qvf"));
+  {
+    CorpusDocument document;
+    CScore score;
+    ASSERT_TRUE(LoadAndLayOut(folder.File("piano.qvf"), document, score));
+    CSystemManager* grid = score.GetPart(0)->GetSystemManager();
+    for (CMeasureChunk* chunk : grid->GetSystemRef(0)->GetMeasureRef(0)->GetChunks())
+      if (auto* mark = dynamic_cast<CDynaSymbolChunk*>(chunk)) mark->SetPitchExDirect(PITCHEX_FREE_SYMBOL_DEFAULT);
+    CQVFSaver saver{CString(folder.File("above.qvf").c_str())};
+    score.Save(saver, false);
+    ASSERT_EQ(saver.SaveToDisk(), 1);
+  }
+  CorpusDocument document;
+  CScore score;
+  ASSERT_TRUE(LoadAndLayOut(folder.File("above.qvf"), document, score));
+  ASSERT_EQ(sides(score), (std::vector<bool>{true, false}));
+  const std::string path = folder.File("piano.nif");
+  CEMF_FIN exporter;
+  ASSERT_EQ(exporter.EMFtoNIF(&score, path.c_str(), false, false, false, false), 0) << exporter.GetReason();
+  BOOL ok = FALSE;
+  std::unique_ptr<Imported> back = ImportFile(path, &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(sides(back->score), (std::vector<bool>{true, false}));
 }
 
 }  // namespace
