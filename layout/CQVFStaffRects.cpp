@@ -69,8 +69,11 @@ bool IsDynamicSign(const CStaffRect* rect) {
   return IsDynamicMark(rect) || dynamic_cast<const CHarpinChunk*>(rect->GetChunk()) != nullptr;
 }
 // The white between two dynamic signs, in line distances, up to which they
-// are read as one line of dynamics.
+// are read as one line of dynamics: two marks close together, or a hairpin
+// and the mark it leads from or to (which may stand some way off, under the
+// note before the hairpin starts).
 const int kDynamicChainSpaces = 2;
+const int kHairpinChainSpaces = 6;
 
 bool contains(const CRect& r, int x, int y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
 
@@ -143,9 +146,11 @@ void CQVFStaff::PlaceDynamicsUnderTheirStaff() {
   // The marks and hairpins under the staff, each with the middle it stands
   // at and the highest middle that keeps it clear of the symbols it meets.
   struct Item {
+    int index;
     CStaffRect* rect;
     int left, right;
     long long middle, highest;
+    bool hairpin;
   };
   std::vector<Item> items;
   for (int index : m_ObjectRects) {
@@ -155,7 +160,31 @@ void CQVFStaff::PlaceDynamicsUnderTheirStaff() {
     const long long top = std::max(Fine(r.top), Fine(r.bottom));
     if (top >= bottomLine) continue;
     const long long middle = (Fine(r.top) + Fine(r.bottom)) / 2;
-    items.push_back({rect, std::min(r.left, r.right), std::max(r.left, r.right), middle, middle});
+    items.push_back(
+        {index, rect, std::min(r.left, r.right), std::max(r.left, r.right), middle, middle, !IsDynamicMark(rect)});
+  }
+  // A hairpin that begins or ends under a mark (both written at one note)
+  // begins after it or ends before it, half a line distance of white
+  // between them, as long as a wedge of two line distances is left.
+  for (Item& wedge : items) {
+    if (!wedge.hairpin) continue;
+    const auto* piece = static_cast<const CHarpinChunk*>(wedge.rect->GetChunk());
+    int left = wedge.left, right = wedge.right;
+    for (const Item& mark : items) {
+      if (mark.hairpin || mark.right < left || mark.left > right) continue;
+      if (mark.left + mark.right < left + right) {
+        if (piece->IsFirst()) left = std::max(left, mark.right + m_nLineDistance / 2);
+      } else if (piece->IsLast()) {
+        right = std::min(right, mark.left - m_nLineDistance / 2);
+      }
+    }
+    if ((left == wedge.left && right == wedge.right) || right - left < 2 * m_nLineDistance) continue;
+    CChunk* chunk = wedge.rect->GetChunk();
+    const CRect r = wedge.rect->GetRect();
+    chunk->RemoveRect(wedge.index, false);
+    wedge.rect->Set(chunk, left, r.top, right, r.bottom, left);
+    wedge.left = left;
+    wedge.right = right;
   }
   for (Item& item : items) {
     const int left = item.left - padding, right = item.right + padding;
@@ -172,18 +201,24 @@ void CQVFStaff::PlaceDynamicsUnderTheirStaff() {
     const long long limit = lowest - kDynamicClearSteps * 256;
     if (top > limit) item.highest = item.middle - (top - limit);
   }
-  // Marks and hairpins that follow one another across x with less than
-  // kDynamicChainSpaces line distances of white between them are read as
-  // one line (a mark, the hairpin from it, the mark it leads to): they
+  // Marks and hairpins that follow one another closely across x are read
+  // as one line (a mark, the hairpin from it, the mark it leads to): they
   // stand on the middle the lowest of them needs.
   std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.left < b.left; });
   for (size_t first = 0; first < items.size();) {
     size_t end = first + 1;
     int reach = items[first].right;
+    bool reachIsHairpin = items[first].hairpin;
     long long middle = items[first].highest;
-    while (end < items.size() && items[end].left - reach <= kDynamicChainSpaces * m_nLineDistance) {
-      reach = std::max(reach, items[end].right);
-      middle = std::min(middle, items[end].highest);
+    while (end < items.size()) {
+      const Item& next = items[end];
+      const int spaces = next.hairpin || reachIsHairpin ? kHairpinChainSpaces : kDynamicChainSpaces;
+      if (next.left - reach > spaces * m_nLineDistance) break;
+      if (next.right >= reach) {
+        reach = next.right;
+        reachIsHairpin = next.hairpin;
+      }
+      middle = std::min(middle, next.highest);
       ++end;
     }
     for (size_t i = first; i < end; ++i)

@@ -436,7 +436,7 @@ TEST(LaidOutStaff, ADynamicUnderTheStaffStandsClearUnderTheSymbolsItMeets) {
 
 // A mark, the hairpin from it and the mark it leads to stand on one line
 // under the staff: the line the lowest of them needs (here under a low stem
-// at the second mark). A mark of the next bar, far from them, keeps its own
+// at the second mark); the hairpin keeps clear of the marks at its ends. A mark of the next bar, far from them, keeps its own
 // place; the hairpin is drawn where its rectangle stands, its stored base
 // unchanged.
 TEST(LaidOutStaff, MarksAndTheHairpinsBetweenThemStandOnOneLine) {
@@ -457,7 +457,8 @@ TEST(LaidOutStaff, MarksAndTheHairpinsBetweenThemStandOnOneLine) {
   hairpin->SetBasePitchExOp(&bench.m_Operator, at(-6));
   bench.m_Operator.FinishOperation();
   std::unique_ptr<CQVFSystem> line(bench.Line(0, 2));
-  line->CorrectWidth(8000);
+  line->CorrectWidth(16000);
+  hairpin->RecalculateSelf();  // its piece follows the bars' new widths
   line->CreateRectangles(false);
   CQVFStaff* staff = line->GetFirstStaff();
   ASSERT_EQ(hairpin->GetPieces().size(), 1u);
@@ -468,6 +469,11 @@ TEST(LaidOutStaff, MarksAndTheHairpinsBetweenThemStandOnOneLine) {
   EXPECT_EQ(middle(piece), at(-6));
   EXPECT_EQ(middle(loud), at(-6));
   EXPECT_EQ(middle(later), at(-4));
+  // Written at the marks' notes, the hairpin begins after the one and ends
+  // before the other, half a line distance of white between.
+  const int d = line->GetFirstStaff()->GetLineDistance();
+  EXPECT_EQ(piece->GetSingleStaffRect()->GetRect().left, soft->GetSingleStaffRect()->GetRect().right + d / 2);
+  EXPECT_EQ(piece->GetSingleStaffRect()->GetRect().right, loud->GetSingleStaffRect()->GetRect().left - d / 2);
 
   // A stem under the loud mark alone, reaching 8 steps under the staff.
   CRectManager<CStaffRect>& pool = bench.m_Score.GetStaffRects();
