@@ -171,9 +171,12 @@ void CNiffImport::ImportOthers(int ctx) {
       ImportDynamic(c, x, placed && point.y + place.y < m_nStaffHeight / 2);
     } else if (id == FourCC("hrpn")) {
       const BYTE* width = m_Read.GetSpecifiedTag(c, kTagWidth);
-      if (placed && width != nullptr && m_Read.GetSpecifiedTag(c, kTagHeight) != nullptr)
+      const BYTE* height = m_Read.GetSpecifiedTag(c, kTagHeight);
+      // Under the staff unless its middle stands over the staff's middle.
+      if (placed && width != nullptr && height != nullptr)
         m_pCreator->InsertHairpin(x, ScaleX(point.x + place.x + CNiffRead::TagS16(width, 0)),
-                                  CNiffRead::ReadU8(c, 0) != 1, hidden);
+                                  CNiffRead::ReadU8(c, 0) != 1, hidden,
+                                  point.y + place.y + CNiffRead::TagS16(height, 0) / 2 >= m_nStaffHeight / 2);
     } else if (id == FourCC("fing")) {
       const int shape = static_cast<int>(CNiffRead::ReadU8(c, 0));
       if (placed && Anchor(m_Read, c) == FourCC("tmsl") && shape >= 1 && shape <= 10)
