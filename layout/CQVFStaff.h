@@ -203,11 +203,12 @@ class CQVFStaff : public ILaidOutStaff {
   void CalculateChunkRectangles(QVFSystemReferences& records, bool lyricsOnly);
   void RemoveChunkRectangles(bool lyricsOnly);
   int GetHighestSymbolPos(int left, int right) const override;
-  // Dynamic marks drawn under the staff stand under every other symbol of
-  // the staff they meet across x (notes, stems, beams, hairpins, texts),
-  // their letters a line distance of white below it: their rectangles move
-  // down, and the marks are drawn where their rectangles stand. Marks placed
-  // on or above the staff stay where they are.
+  // Dynamic marks and hairpins drawn under the staff stand under every other
+  // symbol of the staff they meet across x (notes, stems, beams, texts),
+  // their letters a line distance of white below it, and those that follow
+  // one another closely stand on one line, the lowest one of them needs:
+  // their rectangles move down, and they are drawn where their rectangles
+  // stand. Marks and hairpins placed on or above the staff stay where they are.
   void PlaceDynamicsUnderTheirStaff();
   bool OpensBracket() const override { return (m_nBracketing & QVF_GROUP2_TOP) != 0; }
   // The skylines of what the staff draws above its top line and below its

@@ -12,6 +12,7 @@
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CChunk.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
+#include "score-model/elements/CHairpinChunkData.h"
 #include "score-model/elements/CMeasureChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CMeasure.h"
@@ -63,6 +64,16 @@ const int kDynamicClearSteps = 3;
 // baseline lies a step under its place and the tails of p and f hang under it.
 const int kDynamicDescentSteps = 2;
 bool IsDynamicMark(const CStaffRect* rect) { return dynamic_cast<const CDynaSymbolChunk*>(rect->GetChunk()) != nullptr; }
+// A dynamic mark or a piece of a hairpin: what is set on one line under the staff.
+bool IsDynamicSign(const CStaffRect* rect) {
+  return IsDynamicMark(rect) || dynamic_cast<const CHarpinChunk*>(rect->GetChunk()) != nullptr;
+}
+// The white between two dynamic signs, in line distances, up to which they
+// are read as one line of dynamics: two marks close together, or a hairpin
+// and the mark it leads from or to (which may stand some way off, under the
+// note before the hairpin starts).
+const int kDynamicChainSpaces = 2;
+const int kHairpinChainSpaces = 6;
 
 bool contains(const CRect& r, int x, int y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
 
@@ -132,34 +143,126 @@ void CQVFStaff::PlaceDynamicsUnderTheirStaff() {
   const long long bottomLine = static_cast<long long>(m_nLowestPos & 0xffff) * 256;
   // Symbols closer than a quarter line distance across x count as met.
   const int padding = m_nLineDistance / 4;
+  // The marks and hairpins under the staff, each with the middle it stands
+  // at and the highest middle that keeps it clear of the symbols it meets.
+  struct Item {
+    int index;
+    CStaffRect* rect;
+    int left, right;
+    long long middle, highest;
+    bool hairpin;
+  };
+  std::vector<Item> items;
   for (int index : m_ObjectRects) {
-    CStaffRect* mark = m_pRectPool->GetAt(index);
-    if (!DrawnOnOwnStaff(mark) || !IsDynamicMark(mark)) continue;
-    const CRect& r = mark->GetRect();
+    CStaffRect* rect = m_pRectPool->GetAt(index);
+    if (!DrawnOnOwnStaff(rect) || !IsDynamicSign(rect)) continue;
+    const CRect& r = rect->GetRect();
     const long long top = std::max(Fine(r.top), Fine(r.bottom));
     if (top >= bottomLine) continue;
-    const int left = std::min(r.left, r.right) - padding, right = std::max(r.left, r.right) + padding;
+    const long long middle = (Fine(r.top) + Fine(r.bottom)) / 2;
+    items.push_back(
+        {index, rect, std::min(r.left, r.right), std::max(r.left, r.right), middle, middle, !IsDynamicMark(rect)});
+  }
+  // A hairpin that begins or ends under a mark (both written at one note)
+  // begins after it or ends before it, half a line distance of white
+  // between them, as long as a wedge of two line distances is left.
+  for (Item& wedge : items) {
+    if (!wedge.hairpin) continue;
+    const auto* piece = static_cast<const CHarpinChunk*>(wedge.rect->GetChunk());
+    int left = wedge.left, right = wedge.right;
+    for (const Item& mark : items) {
+      if (mark.hairpin || mark.right < left || mark.left > right) continue;
+      if (mark.left + mark.right < left + right) {
+        if (piece->IsFirst()) left = std::max(left, mark.right + m_nLineDistance / 2);
+      } else if (piece->IsLast()) {
+        right = std::min(right, mark.left - m_nLineDistance / 2);
+      }
+    }
+    if ((left == wedge.left && right == wedge.right) || right - left < 2 * m_nLineDistance) continue;
+    CChunk* chunk = wedge.rect->GetChunk();
+    const CRect r = wedge.rect->GetRect();
+    chunk->RemoveRect(wedge.index, false);
+    wedge.rect->Set(chunk, left, r.top, right, r.bottom, left);
+    wedge.left = left;
+    wedge.right = right;
+  }
+  for (Item& item : items) {
+    const int left = item.left - padding, right = item.right + padding;
     long long lowest = bottomLine;
     for (int other : m_ObjectRects) {
       const CStaffRect* rect = m_pRectPool->GetAt(other);
-      if (other == index || !DrawnOnOwnStaff(rect) || IsDynamicMark(rect)) continue;
+      if (rect == item.rect || !DrawnOnOwnStaff(rect) || IsDynamicSign(rect)) continue;
       const CRect& o = rect->GetRect();
       if (std::max(o.left, o.right) < left || std::min(o.left, o.right) > right) continue;
       lowest = std::min(lowest, std::min(Fine(o.top), Fine(o.bottom)));
     }
+    const CRect& r = item.rect->GetRect();
+    const long long top = std::max(Fine(r.top), Fine(r.bottom));
     const long long limit = lowest - kDynamicClearSteps * 256;
-    if (top > limit) mark->MoveVertically(-static_cast<int>(top - limit));
+    if (top > limit) item.highest = item.middle - (top - limit);
+  }
+  // Marks and hairpins that follow one another closely across x are read
+  // as one line (a mark, the hairpin from it, the mark it leads to): they
+  // stand on the middle the lowest of them needs.
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.left < b.left; });
+  for (size_t first = 0; first < items.size();) {
+    size_t end = first + 1;
+    int reach = items[first].right;
+    bool reachIsHairpin = items[first].hairpin;
+    long long middle = items[first].highest;
+    while (end < items.size()) {
+      const Item& next = items[end];
+      const int spaces = next.hairpin || reachIsHairpin ? kHairpinChainSpaces : kDynamicChainSpaces;
+      if (next.left - reach > spaces * m_nLineDistance) break;
+      if (next.right >= reach) {
+        reach = next.right;
+        reachIsHairpin = next.hairpin;
+      }
+      middle = std::min(middle, next.highest);
+      ++end;
+    }
+    for (size_t i = first; i < end; ++i)
+      if (items[i].middle > middle) items[i].rect->MoveVertically(-static_cast<int>(items[i].middle - middle));
+    first = end;
   }
 }
 
 int CQVFStaff::GetLyricBasePos() const {
   const int stored = GetStoredLyricBasePos();
   if (m_pRectPool == nullptr) return stored;
+  // The syllables' spans across x: the widest syllable of each event,
+  // centred on its anchor, a notehead wide while unmeasured, and a quarter
+  // line distance either side. Only what stands over a syllable lowers the
+  // lyric line; with no syllable laid out, everything of the line counts.
+  std::vector<std::pair<int, int>> spans;
+  const int padding = m_nLineDistance / 4;
+  for (int index : m_LyricRects) {
+    const CStaffRect* rect = m_pRectPool->GetAt(index);
+    const auto* event = rect != nullptr ? dynamic_cast<const CVerticalEventChunk*>(rect->GetChunk()) : nullptr;
+    if (event == nullptr) continue;
+    int width = 0;
+    bool sung = false;
+    for (int verse = 0; verse < event->GetNumLyricLines(); ++verse) {
+      if (event->GetLyric(verse).IsEmpty()) continue;
+      sung = true;
+      width = std::max(width, event->GetLyricWidth(verse));
+    }
+    if (!sung) continue;
+    if (width <= 0) width = m_nLineDistance * 9 / 8;
+    spans.emplace_back(rect->GetAnchorX() - width / 2 - padding, rect->GetAnchorX() + width / 2 + padding);
+  }
+  const auto overSyllable = [&spans](const CRect& r) {
+    if (spans.empty()) return true;
+    const int left = std::min(r.left, r.right), right = std::max(r.left, r.right);
+    for (const auto& [from, to] : spans)
+      if (right >= from && left <= to) return true;
+    return false;
+  };
   bool any = false;
   long long lowest = 0;
   for (int index : m_ObjectRects) {
     const CStaffRect* rect = m_pRectPool->GetAt(index);
-    if (!DrawnOnOwnStaff(rect)) continue;
+    if (!DrawnOnOwnStaff(rect) || !overSyllable(rect->GetRect())) continue;
     const CRect& r = rect->GetRect();
     const long long bottom =
         std::min(Fine(r.top), Fine(r.bottom)) - (IsDynamicMark(rect) ? kDynamicDescentSteps * 256 : 0);

@@ -236,6 +236,7 @@ class CMusicXMLImport {
     int kind = 0;
     CMeasure* measure = nullptr;
     int position = 0;
+    bool above = false;  // the file places the wedge over its staff
   } m_OpenWedges[6];
   std::vector<SXmlPart*> m_Parts;
   bool m_bFirstStaff = false;

@@ -37,6 +37,19 @@ bool AttributeIs(const CQZXmlElement* element, const char* name, const char* tex
 // 1 above, 2 below.
 int Placement(const CQZXmlElement* element) { return AttributeIs(element, "placement", "below") ? 2 : 1; }
 
+// Whether the file writes a dynamics or wedge element over its staff: the
+// placement of the element or of the direction holding it, else its height
+// (tenths from the top line, so over the middle line above -20). A mark the
+// file does not place over the staff goes under it, where marks are written.
+bool WrittenAbove(const CQZXmlElement* element) {
+  for (const CQZXmlElement* e = element; e != nullptr && !e->Is("note") && !e->Is("measure"); e = e->m_pParent) {
+    CString value;
+    if (e->Attribute("placement", value)) return value.Compare("above") == 0;
+    if (e->Attribute("default-y", value)) return std::atof(value) > -20.0;
+  }
+  return false;
+}
+
 }  // namespace
 
 // Notations and lyrics.
@@ -202,11 +215,15 @@ bool CMusicXMLImport::Import_measure_direction(CQZXmlElement* element, int partI
           wedge.kind = code;
           wedge.measure = measure;
           wedge.position = PositionFor(u, t, 0);
+          wedge.above = WrittenAbove(child);
         } else if (wedge.measure != nullptr) {
           if (CHairpinChunkData* hairpin =
                   CHairpinChunkData::Create(m_pOperator, wedge.measure, std::max(0, wedge.position - 1), measure,
-                                            PositionFor(u, t, 1), static_cast<LongChunkSubType>(wedge.kind)))
+                                            PositionFor(u, t, 1), static_cast<LongChunkSubType>(wedge.kind))) {
             hairpin->SetVoice(voice);
+            // Under the staff, on the line of the marks, unless placed over it.
+            if (!wedge.above) hairpin->SetBasePitchExOp(m_pOperator, CDynaSymbolChunk::kUnderTheStaffPitchEx);
+          }
           wedge.measure = nullptr;
         }
       } else if (child->Is("dynamics")) {
@@ -232,7 +249,8 @@ bool CMusicXMLImport::Import__dynamic(CQZXmlElement* dynamics, CMeasure* measure
   for (CQZXmlElement* child = dynamics->m_pFirstChild; child != nullptr; child = child->m_pNext)
     for (const auto& mark : kMarks)
       if (child->Is(mark.name)) {
-        CDynaSymbolChunk::Create(m_pOperator, measure, mark.code, position);
+        CDynaSymbolChunk* made = CDynaSymbolChunk::Create(m_pOperator, measure, mark.code, position);
+        if (made != nullptr && !WrittenAbove(dynamics)) made->SetBasePitchEx(m_pOperator, CDynaSymbolChunk::kUnderTheStaffPitchEx);
         break;
       }
   return true;

@@ -76,7 +76,9 @@ class CNiffImport {
   void ImportOthers(int ctx);
   void InitTextStyleMgr();
   void ImportRepeatSign(const BYTE* chunk, int x);
-  void ImportDynamic(const BYTE* chunk, int x);
+  // A dynamic mark or written crescendo at x; `above` when the file places
+  // the mark over its staff's middle line (else it goes under the staff).
+  void ImportDynamic(const BYTE* chunk, int x, bool above);
   void ImportTempoMarking(const BYTE* chunk, int x);
   void ImportChordSymbol(const BYTE* chunk, int x, CGuitarChordChunk* grid);
   CGuitarChordChunk* ImportGuitarGrid(const BYTE* chunk, int x);

@@ -166,12 +166,17 @@ void CNiffImport::ImportOthers(int ctx) {
     } else if (id == FourCC("rept")) {
       ImportRepeatSign(c, x);
     } else if (id == FourCC("dynm")) {
-      ImportDynamic(c, x);
+      // Heights count down from the top line; a mark without a place of its
+      // own stands where marks are written, under the staff.
+      ImportDynamic(c, x, placed && point.y + place.y < m_nStaffHeight / 2);
     } else if (id == FourCC("hrpn")) {
       const BYTE* width = m_Read.GetSpecifiedTag(c, kTagWidth);
-      if (placed && width != nullptr && m_Read.GetSpecifiedTag(c, kTagHeight) != nullptr)
+      const BYTE* height = m_Read.GetSpecifiedTag(c, kTagHeight);
+      // Under the staff unless its middle stands over the staff's middle.
+      if (placed && width != nullptr && height != nullptr)
         m_pCreator->InsertHairpin(x, ScaleX(point.x + place.x + CNiffRead::TagS16(width, 0)),
-                                  CNiffRead::ReadU8(c, 0) != 1, hidden);
+                                  CNiffRead::ReadU8(c, 0) != 1, hidden,
+                                  point.y + place.y + CNiffRead::TagS16(height, 0) / 2 >= m_nStaffHeight / 2);
     } else if (id == FourCC("fing")) {
       const int shape = static_cast<int>(CNiffRead::ReadU8(c, 0));
       if (placed && Anchor(m_Read, c) == FourCC("tmsl") && shape >= 1 && shape <= 10)
@@ -223,11 +228,11 @@ void CNiffImport::ImportRepeatSign(const BYTE* chunk, int x) {
   m_pCreator->InsertJump(x, kJumps[type]);
 }
 
-void CNiffImport::ImportDynamic(const BYTE* chunk, int x) {
+void CNiffImport::ImportDynamic(const BYTE* chunk, int x, bool above) {
   const int code = static_cast<int>(CNiffRead::ReadU8(chunk, 0));
   static const int kKinds[11] = {0, 13, 3, 4, 5, 6, 7, 8, 9, 10, 14};
   if (code >= 1 && code <= 10) {
-    m_pCreator->InsertDyna(x, kKinds[code]);
+    m_pCreator->InsertDyna(x, kKinds[code], !above);
   } else if (code >= 16 && code <= 19) {
     m_pCreator->InsertCrescendo(x, code <= 17 ? 1 : 2);
   }

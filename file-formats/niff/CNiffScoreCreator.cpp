@@ -371,9 +371,12 @@ void CNiffScoreCreator::InsertRepeatLastMeasure(int x) {
   if (CMeasure* measure = FindPosition(x, pos)) measure->SetRepeatLastMeasureDirect(true);
 }
 
-void CNiffScoreCreator::InsertDyna(int x, int kind) {
+void CNiffScoreCreator::InsertDyna(int x, int kind, bool under) {
   int pos = 0;
-  if (CMeasure* measure = FindPosition(x, pos)) CDynaSymbolChunk::Create(m_pOperator, measure, kind, pos);
+  CMeasure* measure = FindPosition(x, pos);
+  if (measure == nullptr) return;
+  CDynaSymbolChunk* mark = CDynaSymbolChunk::Create(m_pOperator, measure, kind, pos);
+  if (mark != nullptr && under) mark->SetBasePitchEx(m_pOperator, CDynaSymbolChunk::kUnderTheStaffPitchEx);
 }
 
 void CNiffScoreCreator::InsertPedal(int x, int kind) {
@@ -437,14 +440,17 @@ void CNiffScoreCreator::InsertAccelerando(int x, int subtype) {
   CAccelerandoChunkData::Create(m_pOperator, measure, pos, last, end, static_cast<LongChunkSubType>(subtype));
 }
 
-void CNiffScoreCreator::InsertHairpin(int x1, int x2, bool opening, bool hidden) {
+void CNiffScoreCreator::InsertHairpin(int x1, int x2, bool opening, bool hidden, bool under) {
   int p1 = 0, p2 = 0;
   CMeasure* m1 = FindPosition(x1, p1);
   CMeasure* m2 = FindPosition(x2, p2);
   if (m1 == nullptr || m2 == nullptr) return;
   CHairpinChunkData* hairpin =
       CHairpinChunkData::Create(m_pOperator, m1, p1, m2, p2, static_cast<LongChunkSubType>(opening ? 1 : 2));
-  if (hairpin != nullptr && hidden) hairpin->SetHiddenDirect(true);
+  if (hairpin == nullptr) return;
+  if (hidden) hairpin->SetHiddenDirect(true);
+  // On the line of the marks under the staff.
+  if (under) hairpin->SetBasePitchExOp(m_pOperator, CDynaSymbolChunk::kUnderTheStaffPitchEx);
 }
 
 void CNiffScoreCreator::InsertAll8(int x1, int x2, int subtype, bool hidden) {

@@ -76,7 +76,8 @@ class CNiffScoreCreator {
   CMeasureChunk* InsertMeasureChunk(CMeasureChunk* chunk, int x);
   void InsertJump(int x, int type);
   void InsertRepeatLastMeasure(int x);
-  void InsertDyna(int x, int kind);
+  // A dynamic mark; `under` sets it under its staff.
+  void InsertDyna(int x, int kind, bool under);
   void InsertPedal(int x, int kind);
   void InsertBreath(int x);
   void InsertRehearsal(int x, int n);
@@ -88,7 +89,8 @@ class CNiffScoreCreator {
   // accelerando over six line distances).
   void InsertCrescendo(int x, int subtype);
   void InsertAccelerando(int x, int subtype);
-  void InsertHairpin(int x1, int x2, bool opening, bool hidden);
+  // `under` sets a hairpin under its staff.
+  void InsertHairpin(int x1, int x2, bool opening, bool hidden, bool under);
   void InsertAll8(int x1, int x2, int subtype, bool hidden);
   void InsertTrill(int x1, int x2, unsigned char accidental, bool hidden);
   // The current system's bar ends at x when the staff runs on past its

@@ -9,6 +9,8 @@
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
+#include "score-model/elements/CHairpinChunkData.h"
+#include "score-model/elements/CLyricSyllabe.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
@@ -317,6 +319,63 @@ TEST(LaidOutStaff, LyricsStandUnderTheLowestSymbolOfTheirStaffInTheLine) {
   }
 }
 
+// The lyric line stands clear of what stands over its syllables only: a low
+// note or mark beside the syllables, between them, leaves it where it is.
+// Without a syllable laid out every symbol of the line counts.
+TEST(LaidOutStaff, LyricsStandClearOfWhatStandsOverTheirSyllables) {
+  auto at = [](int step) { return 0x08000000 | ((0x8000 + step) << 8); };
+  struct Case {
+    const char* what;
+    int left;  // the symbol's left; the syllable spans 1400 to 1600
+    int top, bottom;
+    bool dynamic, syllable;
+    int base;  // expected, in steps
+  } cases[] = {
+      {"a low note under the syllable", 1500, 0, -4, false, true, -9},
+      {"a low note beside it", 2500, 0, -4, false, true, -6},
+      {"a low mark beside it", 2500, -4, -6, true, true, -6},
+      {"a low mark over its edge", 1580, -4, -6, true, true, -13},
+      {"a low note, no syllable laid out", 2500, 0, -4, false, false, -9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LayoutBench bench({1000, 1000});
+    bench.Measure(0, 0)->SetFavouriteMeasureParamDirect(MEASURE_VERTICAL_OFFSET, at(-6));
+    std::unique_ptr<CQVFSystem> line(bench.Line(0, 2));
+    CQVFStaff* staff = line->GetFirstStaff();
+    CRectManager<CStaffRect>& pool = bench.m_Score.GetStaffRects();
+    CVerticalEventChunk sung(bench.m_Document.m_Generator.GetNewID());
+    CLyricSyllabe syllable(CString("la"), ' ', 0);
+    syllable.SetWidth(200);
+    ASSERT_TRUE(sung.SetLyricLineDirect(syllable, 0));
+    std::unique_ptr<CChunk> symbol(
+        c.dynamic ? static_cast<CChunk*>(new CDynaSymbolChunk(bench.m_Document.m_Generator.GetNewID(), 8))
+                  : new CVerticalEventChunk(bench.m_Document.m_Generator.GetNewID()));
+    std::vector<int> indices;
+    const int index = pool.GetNew();
+    pool.GetAt(index)->Set(symbol.get(), c.left, at(c.top), c.left + 100, at(c.bottom), c.left);
+    pool.GetAt(index)->SetStaff(staff);
+    staff->GetObjectRects().push_back(index);
+    int lyric = -1;
+    if (c.syllable) {
+      lyric = pool.GetNew();
+      pool.GetAt(lyric)->Set(&sung, 1500, at(-6), 1501, at(-7), 1500);
+      pool.GetAt(lyric)->SetFlags(STAFFRECT_LYRIC);
+      pool.GetAt(lyric)->SetStaff(staff);
+      staff->GetLyricRects().push_back(lyric);
+    }
+    EXPECT_EQ(staff->GetLyricBasePos(), at(c.base));
+    staff->GetObjectRects().remove(index);
+    pool.GetAt(index)->SetStaff(nullptr);
+    pool.FreeRect(index);
+    if (lyric >= 0) {
+      staff->GetLyricRects().remove(lyric);
+      pool.GetAt(lyric)->SetStaff(nullptr);
+      pool.FreeRect(lyric);
+    }
+  }
+}
+
 TEST(LaidOutStaff, ADynamicUnderTheStaffStandsClearUnderTheSymbolsItMeets) {
   // Packed positions as above (bottom line at step 0). The mark's rectangle
   // spans a step either side of its place; placed 4 steps under the bottom
@@ -373,6 +432,68 @@ TEST(LaidOutStaff, ADynamicUnderTheStaffStandsClearUnderTheSymbolsItMeets) {
     staff->RemoveChunkRectangles(false);
     delete symbol;
   }
+}
+
+// A mark, the hairpin from it and the mark it leads to stand on one line
+// under the staff: the line the lowest of them needs (here under a low stem
+// at the second mark); the hairpin keeps clear of the marks at its ends. A mark of the next bar, far from them, keeps its own
+// place; the hairpin is drawn where its rectangle stands, its stored base
+// unchanged.
+TEST(LaidOutStaff, MarksAndTheHairpinsBetweenThemStandOnOneLine) {
+  auto at = [](int step) { return 0x08000000 | ((0x8000 + step) << 8); };
+  auto middle = [](const CChunk* chunk) {
+    const CRect& r = chunk->GetSingleStaffRect()->GetRect();
+    return (r.top + r.bottom) / 2;
+  };
+  LayoutBench bench({2000, 2000});
+  bench.m_Operator.BeginOperation(1);
+  CDynaSymbolChunk* soft = CDynaSymbolChunk::Create(&bench.m_Operator, bench.Measure(0, 0), 5, 4096);
+  CHairpinChunkData* hairpin = CHairpinChunkData::Create(&bench.m_Operator, bench.Measure(0, 0), 4096,
+                                                         bench.Measure(0, 0), 24576, LONG_SUBTYPE_CRESCENDO);
+  CDynaSymbolChunk* loud = CDynaSymbolChunk::Create(&bench.m_Operator, bench.Measure(0, 0), 8, 24576);
+  CDynaSymbolChunk* later = CDynaSymbolChunk::Create(&bench.m_Operator, bench.Measure(1, 0), 6, 24576);
+  ASSERT_TRUE(soft != nullptr && hairpin != nullptr && loud != nullptr && later != nullptr);
+  for (CDynaSymbolChunk* mark : {soft, loud, later}) mark->SetBasePitchEx(&bench.m_Operator, at(-4));
+  hairpin->SetBasePitchExOp(&bench.m_Operator, at(-6));
+  bench.m_Operator.FinishOperation();
+  std::unique_ptr<CQVFSystem> line(bench.Line(0, 2));
+  line->CorrectWidth(16000);
+  hairpin->RecalculateSelf();  // its piece follows the bars' new widths
+  line->CreateRectangles(false);
+  CQVFStaff* staff = line->GetFirstStaff();
+  ASSERT_EQ(hairpin->GetPieces().size(), 1u);
+  const auto* piece = static_cast<const CHarpinChunk*>(hairpin->GetPieces().front());
+  ASSERT_NE(piece->GetSingleStaffRect(), nullptr);
+  // Laid out alone, they stand on the hairpin's stored middle, the lowest.
+  EXPECT_EQ(middle(soft), at(-6));
+  EXPECT_EQ(middle(piece), at(-6));
+  EXPECT_EQ(middle(loud), at(-6));
+  EXPECT_EQ(middle(later), at(-4));
+  // Written at the marks' notes, the hairpin begins after the one and ends
+  // before the other, half a line distance of white between.
+  const int d = line->GetFirstStaff()->GetLineDistance();
+  EXPECT_EQ(piece->GetSingleStaffRect()->GetRect().left, soft->GetSingleStaffRect()->GetRect().right + d / 2);
+  EXPECT_EQ(piece->GetSingleStaffRect()->GetRect().right, loud->GetSingleStaffRect()->GetRect().left - d / 2);
+
+  // A stem under the loud mark alone, reaching 8 steps under the staff.
+  CRectManager<CStaffRect>& pool = bench.m_Score.GetStaffRects();
+  auto* stem = new CVerticalEventChunk(bench.m_Document.m_Generator.GetNewID());
+  const CRect& mark = loud->GetSingleStaffRect()->GetRect();
+  const int index = pool.GetNew();
+  pool.GetAt(index)->Set(stem, mark.right - 10, at(3), mark.right, at(-8), mark.right - 10);
+  pool.GetAt(index)->SetStaff(staff);
+  staff->GetObjectRects().push_back(index);
+  staff->PlaceDynamicsUnderTheirStaff();
+
+  EXPECT_LE(loud->GetSingleStaffRect()->GetRect().bottom, at(-11)) << "3 steps under the stem";
+  EXPECT_LE(middle(loud), at(-12));
+  EXPECT_EQ(middle(soft), middle(loud));
+  EXPECT_EQ(middle(piece), middle(loud));
+  EXPECT_EQ(piece->GetDrawnBasePitchEx(), middle(piece));
+  EXPECT_EQ(hairpin->GetBasePitchEx(), at(-6)) << "the stored base stays";
+  EXPECT_EQ(middle(later), at(-4));
+  staff->RemoveChunkRectangles(false);
+  delete stem;
 }
 
 TEST(LaidOutLine, TwoStavesClearTheirSkylinesWhereTheyMeetAcrossX) {

@@ -33,6 +33,10 @@
 #include "operations/IScoreDocument.h"
 #include "score-base/midi-link/CMidiInstrument.h"
 #include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CDynaSymbolChunk.h"
+#include "score-model/elements/CLongChunkEnd.h"
+#include "score-model/elements/CLongChunkData.h"
+#include "score-model/elements/CScoreUnits.h"
 #include "score-model/elements/CGuitarChordChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CNoteChunk.h"
@@ -1004,4 +1008,71 @@ TEST(ImportFile, NotesAndRestsNotPrintedStayHiddenThroughTheExport) {
   EXPECT_EQ(back.Heads().size(), 6u);
   std::remove(path.c_str());
   std::remove(again.c_str());
+}
+
+// A dynamic mark or a hairpin goes under its staff, where they are written,
+// unless the file places it over the staff: by the placement of the mark or
+// of its direction, or else by its height from the top line. Marks under a
+// note count the same way; what the export writes comes back on its side.
+TEST(ImportFile, DynamicMarksStandUnderTheStaffUnlessTheFilePlacesThemAbove) {
+  struct Case {
+    const char* what;
+    std::string direction;  // a direction before the bar's note, or the note's notations
+    bool above;
+  } cases[] = {
+      {"no placement", "<direction><direction-type><dynamics><p/></dynamics></direction-type></direction>", false},
+      {"direction below",
+       "<direction placement=\"below\"><direction-type><dynamics><p/></dynamics></direction-type></direction>", false},
+      {"direction above",
+       "<direction placement=\"above\"><direction-type><dynamics><p/></dynamics></direction-type></direction>", true},
+      {"mark above in a plain direction",
+       "<direction><direction-type><dynamics placement=\"above\"><f/></dynamics></direction-type></direction>", true},
+      {"mark's own placement first",
+       "<direction placement=\"above\"><direction-type><dynamics placement=\"below\"><f/></dynamics>"
+       "</direction-type></direction>",
+       false},
+      {"high", "<direction><direction-type><dynamics default-y=\"15\"><mf/></dynamics></direction-type></direction>",
+       true},
+      {"low", "<direction><direction-type><dynamics default-y=\"-75\"><mf/></dynamics></direction-type></direction>",
+       false},
+      {"on a note", "<notations><dynamics><ff/></dynamics></notations>", false},
+      {"on a note, above", "<notations><dynamics placement=\"above\"><ff/></dynamics></notations>", true},
+      {"hairpin", "<direction><direction-type><wedge type=\"crescendo\"/></direction-type></direction>", false},
+      {"hairpin above",
+       "<direction placement=\"above\"><direction-type><wedge type=\"diminuendo\"/></direction-type></direction>",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool onNote = c.direction.rfind("<notations>", 0) == 0;
+    constexpr unsigned long kHairpinStart = MakeTypeCode("dyn[");
+    const std::string bar = std::string("<measure number=\"1\">") + kFourFour + (onNote ? "" : c.direction) +
+                            Note("C", 5, onNote ? c.direction : "", 4, "whole") +
+                            "<direction><direction-type><wedge type=\"stop\"/></direction-type></direction>" +
+                            "</measure>";
+    const std::string path = WriteTemp("dynamic.xml", Partwise(kOnePart, bar));
+    Imported file(path);
+    ASSERT_TRUE(file.Ok());
+    const auto sides = [](Imported& score) {
+      std::vector<bool> above;
+      for (CMeasureChunk* chunk : score.Measure(0, 0)->GetChunks())
+        if (auto* mark = dynamic_cast<CDynaSymbolChunk*>(chunk))
+          above.push_back(((mark->GetPitchEx() & PITCHEX_STEP_MASK) >> 8) > PITCHEX_MIDDLE_LINE_STEP);
+        else if (auto* end = dynamic_cast<CLongChunkEnd*>(chunk); end != nullptr && end->GetType() == kHairpinStart)
+          above.push_back(((end->GetLongChunkData()->GetBasePitchEx() & PITCHEX_STEP_MASK) >> 8) >
+                          PITCHEX_MIDDLE_LINE_STEP);
+      return above;
+    };
+    EXPECT_EQ(sides(file), std::vector<bool>{c.above});
+
+    CQVFtoMusicXML exporter(&file.Score(), CString("unused.xml"));
+    CXMLCreator x;
+    exporter.WriteDocument(x, 0);
+    const std::string again = WriteTemp("dynamic-again.xml", std::string(x.GetBuffer(), size_t(x.GetLength())));
+    Imported back(again);
+    ASSERT_TRUE(back.Ok());
+    EXPECT_EQ(sides(back), std::vector<bool>{c.above});
+    std::remove(path.c_str());
+    std::remove(again.c_str());
+  }
 }

@@ -27,6 +27,10 @@ const unsigned int HIDDEN_PROPERTY_DYNAMICS_VOLUME = 1031;
 class CDynaSymbolChunk : public CSimpleMeasureChunk {
  public:
   static constexpr unsigned long kType = MakeTypeCode("dyns");
+  // The place of a mark written under its staff: four steps under the bottom
+  // line, as a new mark's default stands four steps over the top line. The
+  // layout lowers it further under the symbols it meets.
+  static constexpr int kUnderTheStaffPitchEx = 0x087FFC00;
 
   // The kind is clamped to 0..15; the volume is the kind's default setting.
   CDynaSymbolChunk(unsigned int id, int kind);

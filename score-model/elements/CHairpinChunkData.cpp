@@ -97,7 +97,7 @@ void CHarpinChunk::Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, boo
   if (rect == nullptr || data == nullptr) return;
   const CRect& r = rect->GetRect();
   const int extra = IsLast() ? 0 : data->GetEndOffset(rect->GetLineDistance());
-  const int base = data->GetBasePitchEx();
+  const int base = (r.top + r.bottom) / 2;
   DrawColoured(dc, flags, GetVoice(), [&] {
     dc->DrawHarpin(r.left - GetLengthBefore(), r.left, r.right, r.right + GetLengthAfter() + extra,
                    data->GetSubType() == LONG_SUBTYPE_CRESCENDO, base + data->GetHeight(), base - data->GetHeight());
@@ -123,10 +123,15 @@ void CHarpinChunk::CalculateChunkRectangles(CRectManager<CStaffRect>* pool, int 
   AddRect(pool, x, unit, rects, GetBasePitchEx() - height, GetBasePitchEx() + height);
 }
 
+int CHarpinChunk::GetDrawnBasePitchEx() const {
+  const CStaffRect* rect = GetSingleStaffRect();
+  return rect != nullptr ? (rect->GetRect().top + rect->GetRect().bottom) / 2 : GetBasePitchEx();
+}
+
 void CHarpinChunk::CreateEditShapePoints(CRectManager<CEditShapePoint>* pool, std::list<int>& points,
                                          CStaffRect* rect) {
   if (pool == nullptr || rect == nullptr || m_pData == nullptr) return;
-  const int base = GetBasePitchEx();
+  const int base = (rect->GetRect().top + rect->GetRect().bottom) / 2;
   const int height = m_pData->GetHeight();
   const int offset = m_pData->GetEndOffset(rect->GetLineDistance());
   auto add = [&](int x, int y, int number, int pointOffset) {
@@ -159,7 +164,7 @@ void CHarpinChunk::RealizeMoveTo(CEditShapePoint* point, int x, int y, CScoreOpe
   if (point == nullptr || m_pData == nullptr) return;
   const int number = point->GetKind();
   if (number & kMovesHeight) {
-    int height = std::abs(y - m_pData->GetBasePitchEx());
+    int height = std::abs(y - GetDrawnBasePitchEx());
     if (height < kSmallestHeight) height = kSmallestHeight;
     m_pData->SetHeight(op, height);
   }

@@ -48,7 +48,13 @@ class CHarpinChunk : public CLongChunkPiece {
 
   CHarpinChunk(unsigned int id, CHairpinChunkData* data) : CLongChunkPiece(id, kType, data) {}
 
+  // The wedge is drawn, and its edit points stand, about the middle of its
+  // rectangle: the layout lowers a hairpin under its staff below the
+  // symbols it meets and onto the line of the marks beside it.
   void Draw(CScoreDC* dc, CStaffRect* rect, unsigned long flags, bool b) override;
+  // The middle of the wedge where it is drawn: its rectangle's, or the
+  // stored base while it has none.
+  int GetDrawnBasePitchEx() const;
   // 16504 for a crescendo, 16505 for a decrescendo.
   unsigned int GetMainCommand(CStaffRect* rect) override;
   bool IsOperationRealizable(CStaffRect* rect, int operation, unsigned int command, unsigned long flags) override;

@@ -13,11 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "file-formats/native/CQVFSaver.h"
 #include "file-formats/niff/CEMF_FIN.h"
 #include "file-formats/niff/CNiffImport.h"
 #include "framework/foundation/AfxMessageBox.h"
 #include "operations/CScoreOperator.h"
 #include "score-model/elements/CClefChunk.h"
+#include "score-model/elements/CDynaSymbolChunk.h"
+#include "score-model/elements/CHairpinChunkData.h"
+#include "score-model/elements/CLongChunkEnd.h"
+#include "score-model/elements/CScoreUnits.h"
 #include "score-model/elements/CKeySignatureChunk.h"
 #include "score-model/elements/CLyricSyllabe.h"
 #include "score-model/elements/CMetaEvChunk.h"
@@ -202,6 +207,61 @@ TEST(NiffImport, ExportedCorpusPiecesImportBackWithTheirMusic) {
       EXPECT_EQ(Marks(back->score.GetPart(0), mode == 2), mode == 2 ? marks : words);
     }
   }
+}
+
+
+// Dynamic marks and hairpins come back on the side of the staff the file
+// places them: the piano piece's marks stand under the staff, and one set
+// over it stays over it; so does a hairpin under it and one over it.
+TEST(NiffImport, DynamicMarksComeBackOnTheSideOfTheStaffTheyStandOn) {
+  TempFolder folder;
+  // On the first staff, in order: whether each mark and hairpin stands
+  // over the middle line.
+  const auto sides = [](CScore& score) {
+    constexpr unsigned long kHairpinStart = MakeTypeCode("dyn[");
+    const auto above = [](int pitchEx) { return ((pitchEx & PITCHEX_STEP_MASK) >> 8) > PITCHEX_MIDDLE_LINE_STEP; };
+    std::vector<bool> found;
+    CSystemManager* grid = score.GetPart(0)->GetSystemManager();
+    for (int b = 0; b < grid->GetNumOfSystems(); ++b)
+      for (CMeasureChunk* chunk : grid->GetSystemRef(static_cast<unsigned long>(b))->GetMeasureRef(0)->GetChunks())
+        if (auto* mark = dynamic_cast<CDynaSymbolChunk*>(chunk))
+          found.push_back(above(mark->GetPitchEx()));
+        else if (auto* end = dynamic_cast<CLongChunkEnd*>(chunk); end != nullptr && end->GetType() == kHairpinStart)
+          found.push_back(above(end->GetLongChunkData()->GetBasePitchEx()));
+    return found;
+  };
+  WriteCorpusPiece("piano", folder.File("piano.qvf"));
+  {
+    CorpusDocument document;
+    CScore score;
+    ASSERT_TRUE(LoadAndLayOut(folder.File("piano.qvf"), document, score));
+    CSystemManager* grid = score.GetPart(0)->GetSystemManager();
+    for (CMeasureChunk* chunk : grid->GetSystemRef(0)->GetMeasureRef(0)->GetChunks())
+      if (auto* mark = dynamic_cast<CDynaSymbolChunk*>(chunk)) mark->SetPitchExDirect(PITCHEX_FREE_SYMBOL_DEFAULT);
+    CScoreOperator op(&document, nullptr, &document.m_Generator);
+    op.BeginOperation(1);
+    CMeasure* under = grid->GetSystemRef(2)->GetMeasureRef(0);
+    CMeasure* over = grid->GetSystemRef(3)->GetMeasureRef(0);
+    CHairpinChunkData* low = CHairpinChunkData::Create(&op, under, 4096, under, 24576, LONG_SUBTYPE_CRESCENDO);
+    ASSERT_NE(low, nullptr);
+    low->SetBasePitchExOp(&op, CDynaSymbolChunk::kUnderTheStaffPitchEx);
+    ASSERT_NE(CHairpinChunkData::Create(&op, over, 4096, over, 24576, LONG_SUBTYPE_DECRESCENDO), nullptr);
+    op.FinishOperation();
+    CQVFSaver saver{CString(folder.File("above.qvf").c_str())};
+    score.Save(saver, false);
+    ASSERT_EQ(saver.SaveToDisk(), 1);
+  }
+  CorpusDocument document;
+  CScore score;
+  ASSERT_TRUE(LoadAndLayOut(folder.File("above.qvf"), document, score));
+  ASSERT_EQ(sides(score), (std::vector<bool>{true, false, true, false}));
+  const std::string path = folder.File("piano.nif");
+  CEMF_FIN exporter;
+  ASSERT_EQ(exporter.EMFtoNIF(&score, path.c_str(), false, false, false, false), 0) << exporter.GetReason();
+  BOOL ok = FALSE;
+  std::unique_ptr<Imported> back = ImportFile(path, &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(sides(back->score), (std::vector<bool>{true, false, true, false}));
 }
 
 }  // namespace

@@ -38,8 +38,6 @@ const int kWhole = 512;
 // Dynamic kinds.
 const int kPiano = 5;
 const int kForte = 8;
-// A free symbol's place four steps under its own staff's bottom line.
-const int kUnderTheStaff = 0x08000000 | ((0x8000 - 4) << 8);
 // Bracketing of a brace over two staves.
 const unsigned int kBraceTop = 0x101 | 0x200;
 const unsigned int kBraceBottom = 0x101 | 0x400;
@@ -205,7 +203,7 @@ class Writer {
     CDynaSymbolChunk* mark =
         CDynaSymbolChunk::Create(&m_Operator, Measure(bar, staff), kind, static_cast<int>(beat / 4.0 * 32768));
     ASSERT_NE(mark, nullptr);
-    mark->SetBasePitchEx(&m_Operator, kUnderTheStaff);
+    mark->SetBasePitchEx(&m_Operator, CDynaSymbolChunk::kUnderTheStaffPitchEx);
   }
 
   // A chord symbol (its name only) above the staff at a beat: root a letter

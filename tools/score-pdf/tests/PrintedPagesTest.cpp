@@ -275,6 +275,36 @@ TEST(PrintedPages, WithoutTheMusicFontThePrinterFailsAndFindsItsFolderBesideItse
   EXPECT_NE(fonts.find("Marcanto"), std::string::npos) << fonts;
 }
 
+// The noteheads on the printed pages are the notes written: the music
+// font's characters (U+F000 plus the glyph's code) that pdftotext reads back
+// from the pages, counted by the codes of noteheads (whole, breve, filled,
+// hollow, grace and the shaped heads); chords count every head. Tablature prints fret numbers on its
+// own staff and rhythm without heads above it, so it is left out.
+TEST(PrintedPages, TheNoteheadsOnThePagesAreTheNotesWritten) {
+  const std::string settings = SettingsFolder("settings-heads", false);
+  const std::vector<int> heads = {39, 40, 48, 50, 62, 165, 166, 167, 168, 169};
+  for (const std::string& name : CorpusPieceNames()) {
+    SCOPED_TRACE(name);
+    Printed printed = Print(name, settings, "-heads");
+    ASSERT_EQ(printed.status, 0) << printed.output;
+    if (printed.piece.tablature) continue;
+    int status = -1;
+    // In the content's own order: sorted into lines, pdftotext drops a
+    // character that overlaps its like (a chord's heads a third apart).
+    const std::string text = Spawn({"pdftotext", "-raw", "-enc", "UTF-8", printed.pdf, "-"}, status);
+    ASSERT_EQ(status, 0) << text;
+    int count = 0;
+    for (size_t i = 0; i + 2 < text.size(); ++i) {
+      const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+      if ((byte(i) & 0xF0) != 0xE0 || (byte(i + 1) & 0xC0) != 0x80 || (byte(i + 2) & 0xC0) != 0x80) continue;
+      const int code = ((byte(i) & 0x0F) << 12 | (byte(i + 1) & 0x3F) << 6 | (byte(i + 2) & 0x3F)) - 0xF000;
+      if (std::find(heads.begin(), heads.end(), code) != heads.end()) ++count;
+      i += 2;
+    }
+    EXPECT_EQ(count, printed.piece.noteheads);
+  }
+}
+
 namespace {
 
 std::vector<CVerticalEventChunk*> EventsOf(CMeasure* measure) {
