@@ -6,7 +6,9 @@
 // run through the recogniser's own path with every notation stage, the
 // leftover scan and the dynamics stage among them (pedal marks on). The
 // dynamics stage alone: the same scan over the regions between and outside
-// the staves with the dynamics localizer, as the stage runs it.
+// the staves with the dynamics localizer, as the stage runs it. The rest and
+// whole-note tests alone: the scan's recognition with only those tests on,
+// its rectangles cut before the timing.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include "recognition/driver/CRecogList.h"
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/driver/RecogPageInfo.h"
+#include "recognition/localizers/CEmfWholeNote.h"
 #include "recognition/localizers/CLocDynamic.h"
 #include "recognition/localizers/CLocLostLocalizer.h"
 #include "recognition/localizers/CLocPage.h"
@@ -106,6 +109,59 @@ void BM_LeftoverScan(benchmark::State& state) {
   state.counters["left"] = double(rects);
 }
 BENCHMARK(BM_LeftoverScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The rest and whole-note tests of the leftover scan alone: the page's ink
+// cut into leftover rectangles outside the timing, then each rectangle
+// offered to the rest localiser's shape route (flagged rests joined with the
+// piece above), the whole-note localiser with the network's confirmation
+// and the page-wide whole-note pass, and the rest network for what is left.
+void BM_RestsAndWholeNotes(benchmark::State& state) {
+  ConvertedPage converted(int(state.range(0)));
+  CRecogRoutines& rr = converted.rr;
+  varnok::Varnok& library = converted.library;
+  RECOGNIZED_PAGE_INFO& info = converted.info;
+  PageDescr* descr = rr.m_pageDescr;
+  static const LeftoverRecognizers recognizers;
+  const int entries = rr.m_page.width + rr.m_page.height;
+  std::vector<std::vector<int16_t>> buffers(11, std::vector<int16_t>(size_t(entries)));
+  int16_t* table[11];
+  for (int i = 0; i < 11; ++i) table[i] = buffers[size_t(i)].data();
+  size_t rects = 0;
+  int rests = 0, wholeNotes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto page = std::make_unique<CLocPage>(&rr.m_rle, &rr.m_cuts, &rr);
+    page->SetVarnok(&library);
+    for (int s = 0; s < descr->staveCount; ++s) {
+      const uint16_t nw = CPageNotation::EstimateNoteheadWidths(descr->stave[s]);
+      page->SetStaveParams(s, &descr->stave[s], rr.m_pageHeader, nw & 0xFF, nw >> 8, 0);
+      page->GetLocStave(s)->GetParams().SetTrBufs(&table, entries);
+    }
+    auto collector = std::make_unique<CEmfWholeNote>(&rr.m_cuts, page.get());
+    auto scan = std::make_unique<CLocLostLocalizer>(&rr.m_rle, &rr.m_cuts, &info, descr, page.get(), collector.get());
+    scan->SetRecognizers(&recognizers);
+    scan->SetMask(CLocLostLocalizer::kStaves | CLocLostLocalizer::kOutsideStaves | CLocLostLocalizer::kRests |
+                  CLocLostLocalizer::kWholeNotes | CLocLostLocalizer::kJoin);
+    scan->StartLocalization();
+    rects = scan->Entries().size();
+    state.ResumeTiming();
+    scan->CallRecognize(nullptr);
+    state.PauseTiming();
+    rests = page->m_mgrRest.GetSize();
+    wholeNotes = 0;
+    for (int s = 0; s < collector->GetStaveCount(); ++s)
+      for (int i = 0; i < collector->GetCollectedCount(s); ++i) wholeNotes += collector->GetCollected(s, i).GetNoteCount();
+    scan.reset();
+    collector.reset();
+    page.reset();
+    state.ResumeTiming();
+  }
+  state.SetLabel(kPages[state.range(0)]);
+  state.counters["rects"] = double(rects);
+  state.counters["rests"] = double(rests);
+  state.counters["whole"] = double(wholeNotes);
+}
+BENCHMARK(BM_RestsAndWholeNotes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_DynamicsStage(benchmark::State& state) {
   ConvertedPage converted(int(state.range(0)));

@@ -9,7 +9,8 @@ held-out set (about 240 samples, every class about equally, two thirds clean
 and one third scan-like) into varnok/tests/data/heldout/<network>.samples
 (records of one byte, the output, then 29 x 29 grey samples row after row),
 measures it with the library's forward pass, and writes weights/MANIFEST
-with one line per network. Prints the accuracy table of the README.
+with one line per network (the lines of networks not trained in WORKDIR
+stay as they were). Prints the accuracy table of the README.
 """
 import hashlib
 import json
@@ -46,10 +47,19 @@ def main():
     lines = ["# network outputs floats bytes sha256 seed heldout-clean heldout-scan set-size set-accuracy epochs",
              "# (accuracies are the library's forward pass on held-out samples; the set is the tests' committed",
              "# held-out sample set, varnok/tests/data/heldout/<network>.samples)"]
+    # The manifest's lines of the networks not trained in this work folder stay.
+    kept = {}
+    manifest = os.path.join(WEIGHTS, "MANIFEST")
+    if os.path.exists(manifest):
+        for line in open(manifest):
+            if line.strip() and not line.startswith("#"):
+                kept[line.split()[0]] = line.rstrip("\n")
     table = []
     for name in ORDER:
         path = os.path.join(work, "results", name + ".json")
         if not os.path.exists(path):
+            if name in kept:
+                lines.append(kept[name])
             continue
         r = json.load(open(path))
         n = r["outputs"]
