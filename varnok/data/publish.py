@@ -10,6 +10,8 @@ and one third scan-like) into varnok/tests/data/heldout/<network>.samples
 (records of one byte, the output, then 29 x 29 grey samples row after row),
 measures it with the library's forward pass, and writes weights/MANIFEST
 with one line per network. Prints the accuracy table of the README.
+A network not trained in WORKDIR keeps its manifest line (and its held-out
+set), so that one network can be made again on its own.
 """
 import hashlib
 import json
@@ -47,9 +49,17 @@ def main():
              "# (accuracies are the library's forward pass on held-out samples; the set is the tests' committed",
              "# held-out sample set, varnok/tests/data/heldout/<network>.samples)"]
     table = []
+    kept = {}
+    manifest = os.path.join(WEIGHTS, "MANIFEST")
+    if os.path.exists(manifest):
+        for line in open(manifest):
+            if line.strip() and not line.startswith("#"):
+                kept[line.split()[0]] = line.rstrip("\n")
     for name in ORDER:
         path = os.path.join(work, "results", name + ".json")
         if not os.path.exists(path):
+            if name in kept:
+                lines.append(kept[name])
             continue
         r = json.load(open(path))
         n = r["outputs"]
