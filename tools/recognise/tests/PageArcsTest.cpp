@@ -1,10 +1,10 @@
 // Ties and slurs in the score the notation stages make: the recogniser with
 // --stages writes MusicXML of the arc pages (a melody of ties and slurs, and
 // short ties between eighths, sixteenths and chords holding a second, too
-// short for the seed search), clean and scan-like. The score is cut into
-// its pages by the bars each page reported; per page the ties started and
-// the slurs started are held to recognition/corpus/PAGE-ARCS against the
-// source: found right may not fall and found extra may not rise.
+// short for the seed search), clean and scan-like, one page a run. Per page
+// the ties started and the slurs started are held to
+// recognition/corpus/PAGE-ARCS against the source: found right may not fall
+// and found extra may not rise.
 // ORKENNA_PAGE_ARC_FIGURES=<file> writes the figures measured.
 #include <gtest/gtest.h>
 
@@ -54,18 +54,6 @@ std::map<std::string, int> ReadSource(const std::string& path) {
   return n;
 }
 
-std::vector<std::string> Measures(const std::string& xml) {
-  std::vector<std::string> measures;
-  const size_t end = xml.find("</part>");
-  for (size_t at = xml.find("<measure "); at != std::string::npos && at < end;) {
-    const size_t next = xml.find("</measure>", at);
-    if (next == std::string::npos) break;
-    measures.push_back(xml.substr(at, next - at));
-    at = xml.find("<measure ", next);
-  }
-  return measures;
-}
-
 int Count(const std::string& text, const std::regex& what) {
   return int(std::distance(std::sregex_iterator(text.begin(), text.end(), what), std::sregex_iterator()));
 }
@@ -79,18 +67,14 @@ TEST(PageArcs, TiesAndSlursHoldTheirFigures) {
       {"short-ties-clean", "short-ties"},
       {"short-ties-noise", "short-ties"},
   };
+  // One run per page: each page's score on its own.
   TempFolder folder;
-  const std::string xml = folder / "pages.musicxml", out = folder / "stdout", err = folder / "stderr";
-  std::vector<std::string> args{RECOGNISE_TOOL, "-j", "4", "--stages", "-o", xml};
-  for (const Page& p : pages) args.push_back(kCorpus + "/arcs/" + p.name + ".tif");
-  ASSERT_EQ(WaitForTool(SpawnTool(args, out, err)), 0) << ReadText(err);
-
-  const std::string report = ReadText(out);
-  std::map<std::string, int> bars;
-  const std::regex line(R"(\[\d+/\d+\] (\S+)\.tif: \d+ systems, (\d+) bars)");
-  for (auto it = std::sregex_iterator(report.begin(), report.end(), line); it != std::sregex_iterator(); ++it)
-    bars[(*it)[1]] = std::stoi((*it)[2]);
-  ASSERT_EQ(bars.size(), std::size(pages)) << report;
+  std::vector<std::string> names;
+  for (const Page& p : pages) names.push_back(p.name);
+  const std::map<std::string, int> status = RunFourAtATime(names, [&](const std::string& name) {
+    return SpawnTool({RECOGNISE_TOOL, "--stages", "-o", folder / (name + ".musicxml"), kCorpus + "/arcs/" + name + ".tif"},
+                     folder / (name + ".out"), folder / (name + ".err"));
+  });
 
   struct Figure {
     int source = 0, right = 0, extra = 0;
@@ -98,13 +82,9 @@ TEST(PageArcs, TiesAndSlursHoldTheirFigures) {
   const std::map<std::string, std::regex> kinds{{"tie", std::regex(R"(<tie [^>]*type="start")")},
                                                 {"slur", std::regex(R"(<slur [^>]*type="start")")}};
   std::map<std::pair<std::string, std::string>, Figure> measured;
-  const std::vector<std::string> measures = Measures(ReadText(xml));
-  size_t m = 0;
   for (const Page& p : pages) {
-    const size_t to = std::min(measures.size(), m + size_t(bars[p.name]));
-    std::string text;
-    for (size_t i = m; i < to; ++i) text += measures[i];
-    m = to;
+    ASSERT_EQ(status.at(p.name), 0) << ReadText(folder / (p.name + ".err"));
+    const std::string text = ReadText(folder / (p.name + ".musicxml"));
     const std::map<std::string, int> written = ReadSource(kCorpus + "/arcs/" + p.source + ".ly");
     for (const auto& [kind, pattern] : kinds) {
       const int want = written.at(kind), got = Count(text, pattern);
