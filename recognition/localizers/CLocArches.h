@@ -128,16 +128,40 @@ class CLocArches {
   bool IsTurnedUp(CRect& seed);
   bool IsTurnedDownOnStave(CRect& seed);
   bool IsTurnedUpOnStave(CRect& seed);
-  // One arm from p (dy +1 down, -1 up; right: the right arm), outside the
-  // stave or within it; false when p is on paper. end holds the last
-  // accepted point.
-  bool GoArm(bool onStave, int dy, bool right, CPoint p, CPoint& end, bool atSeed);
-  // Past an obstacle met below (above) q, the last good row's left end,
-  // along the straight line the arm arrived on; s is the trace's start.
-  // resume continues an off-stave trace beyond it; otherwise (on the
-  // stave) the end moves only onto a thin run. False when the line does
-  // not get two rows and two columns past the obstacle.
-  bool Cross(int dy, bool right, CPoint q, CPoint& end, CPoint s, bool limit, bool resume);
+  // One arm followed row by row from p, the left arm by the left ends of
+  // its runs and the right arm by the right ends, down (an arch's arms) or
+  // up (a bowl's). Off the stave a paper gap of up to 3 pixels is jumped
+  // and an obstacle (a run much wider than the arm, or a wide run at the
+  // stave's or the neighbour's edge) is crossed by the AddStavePart
+  // members, after which the trace goes on; on the stave the first gap ends
+  // the trace and an obstacle (a staff line) is stepped over once by the
+  // StepOverLine members. False when p is on paper; otherwise end holds
+  // the last accepted point. atSeed: the trace starts at the seed, so its
+  // crossings may take their line from the trace's start.
+  bool GoLeftDown(CPoint p, CPoint& end, bool atSeed);
+  bool GoRightDown(CPoint p, CPoint& end, bool atSeed);
+  bool GoLeftUp(CPoint p, CPoint& end, bool atSeed);
+  bool GoRightUp(CPoint p, CPoint& end, bool atSeed);
+  bool GoLeftDownOnStave(CPoint p, CPoint& end);
+  bool GoRightDownOnStave(CPoint p, CPoint& end);
+  bool GoLeftUpOnStave(CPoint p, CPoint& end);
+  bool GoRightUpOnStave(CPoint p, CPoint& end);
+  // Past an obstacle met below (above) q, the left end of the last good
+  // row's run, along the straight line the arm arrived on (from where the
+  // arm's ink reaches the last good row to the middle of that row's run);
+  // s is the trace's start. False when the line does not get two rows and
+  // two columns past the obstacle (end unchanged). Off the stave the trace
+  // resumes beyond the obstacle when the run there is thinner than a half
+  // notehead, and end moves past it in any case; on the stave end moves
+  // past it only onto such a thin run.
+  bool AddStavePartLeftDown(CPoint q, CPoint& end, CPoint s, bool atSeed);
+  bool AddStavePartRightDown(CPoint q, CPoint& end, CPoint s, bool atSeed);
+  bool AddStavePartLeftUp(CPoint q, CPoint& end, CPoint s, bool atSeed);
+  bool AddStavePartRightUp(CPoint q, CPoint& end, CPoint s, bool atSeed);
+  bool StepOverLineLeftDown(CPoint q, CPoint& end, CPoint s, bool limit);
+  bool StepOverLineRightDown(CPoint q, CPoint& end, CPoint s, bool limit);
+  bool StepOverLineLeftUp(CPoint q, CPoint& end, CPoint s, bool limit);
+  bool StepOverLineRightUp(CPoint q, CPoint& end, CPoint s, bool limit);
   void GetStaveEdges(CPoint p, int& upper, int& lower) const;
 
   // Endings: the line of a seed from the top-down scan that lies off its
@@ -256,6 +280,10 @@ class CLocArches {
 
  private:
   bool Accept(CRect& seed, bool fromTop, bool onStave);
+  // The eight traces and the eight crossings share one routine each; dy is
+  // +1 going down and -1 going up, right picks the right arm.
+  bool GoArm(bool onStave, int dy, bool right, CPoint p, CPoint& end, bool atSeed);
+  bool Cross(int dy, bool right, CPoint q, CPoint& end, CPoint s, bool limit, bool resume);
   void LocalizeShortTie_arcBody(const varnok::Rect& left, const varnok::Rect& right, int dir,
                                 const varnok::Rect& run, std::vector<std::pair<CPoint, CPoint>>& found);
   const CLocStaveParams* StaveParams(int n) const;

@@ -56,7 +56,14 @@ bool CLocArches::GoArm(bool onStave, int dy, bool right, CPoint p, CPoint& end, 
       obstacle = (w > 3 * hw && near) || ((prevW < narrow || std::abs(edge - y) <= 1) && wide);
     }
     if (obstacle) {
-      Cross(dy, right, CPoint(prevL, y - dy), end, p, onStave || atSeed, !onStave);
+      const CPoint q(prevL, y - dy);
+      if (onStave) {
+        if (dy > 0) right ? StepOverLineRightDown(q, end, p, true) : StepOverLineLeftDown(q, end, p, true);
+        else right ? StepOverLineRightUp(q, end, p, true) : StepOverLineLeftUp(q, end, p, true);
+      } else {
+        if (dy > 0) right ? AddStavePartRightDown(q, end, p, atSeed) : AddStavePartLeftDown(q, end, p, atSeed);
+        else right ? AddStavePartRightUp(q, end, p, atSeed) : AddStavePartLeftUp(q, end, p, atSeed);
+      }
       break;
     }
     if (std::abs(prevR - run.end) <= 1 || std::abs(prevL - run.start) <= 1) {
@@ -135,12 +142,50 @@ bool CLocArches::Cross(int dy, bool right, CPoint q, CPoint& end, CPoint s, bool
   const int cols = right ? last.x - A.x : A.x - last.x;
   if (rows < 2 || cols < 2) return false;
   if (resume) {
-    if (RowRun(last.x, last.y).width() < Hw()) GoArm(false, dy, right, last, last, false);
+    if (RowRun(last.x, last.y).width() < Hw()) {
+      const CPoint from = last;
+      if (dy > 0) right ? GoRightDown(from, last, false) : GoLeftDown(from, last, false);
+      else right ? GoRightUp(from, last, false) : GoLeftUp(from, last, false);
+    }
     end = last;
   } else if (RowRun(last.x, last.y).width() < Hw()) {
     end = last;
   }
   return true;
+}
+
+bool CLocArches::GoLeftDown(CPoint p, CPoint& end, bool atSeed) { return GoArm(false, 1, false, p, end, atSeed); }
+bool CLocArches::GoRightDown(CPoint p, CPoint& end, bool atSeed) { return GoArm(false, 1, true, p, end, atSeed); }
+bool CLocArches::GoLeftUp(CPoint p, CPoint& end, bool atSeed) { return GoArm(false, -1, false, p, end, atSeed); }
+bool CLocArches::GoRightUp(CPoint p, CPoint& end, bool atSeed) { return GoArm(false, -1, true, p, end, atSeed); }
+bool CLocArches::GoLeftDownOnStave(CPoint p, CPoint& end) { return GoArm(true, 1, false, p, end, true); }
+bool CLocArches::GoRightDownOnStave(CPoint p, CPoint& end) { return GoArm(true, 1, true, p, end, true); }
+bool CLocArches::GoLeftUpOnStave(CPoint p, CPoint& end) { return GoArm(true, -1, false, p, end, true); }
+bool CLocArches::GoRightUpOnStave(CPoint p, CPoint& end) { return GoArm(true, -1, true, p, end, true); }
+
+bool CLocArches::AddStavePartLeftDown(CPoint q, CPoint& end, CPoint s, bool atSeed) {
+  return Cross(1, false, q, end, s, atSeed, true);
+}
+bool CLocArches::AddStavePartRightDown(CPoint q, CPoint& end, CPoint s, bool atSeed) {
+  return Cross(1, true, q, end, s, atSeed, true);
+}
+bool CLocArches::AddStavePartLeftUp(CPoint q, CPoint& end, CPoint s, bool atSeed) {
+  return Cross(-1, false, q, end, s, atSeed, true);
+}
+bool CLocArches::AddStavePartRightUp(CPoint q, CPoint& end, CPoint s, bool atSeed) {
+  return Cross(-1, true, q, end, s, atSeed, true);
+}
+bool CLocArches::StepOverLineLeftDown(CPoint q, CPoint& end, CPoint s, bool limit) {
+  return Cross(1, false, q, end, s, limit, false);
+}
+bool CLocArches::StepOverLineRightDown(CPoint q, CPoint& end, CPoint s, bool limit) {
+  return Cross(1, true, q, end, s, limit, false);
+}
+bool CLocArches::StepOverLineLeftUp(CPoint q, CPoint& end, CPoint s, bool limit) {
+  return Cross(-1, false, q, end, s, limit, false);
+}
+bool CLocArches::StepOverLineRightUp(CPoint q, CPoint& end, CPoint s, bool limit) {
+  return Cross(-1, true, q, end, s, limit, false);
 }
 
 bool CLocArches::IsTurnedDown(CRect& seed) { return Accept(seed, true, false); }
@@ -154,7 +199,14 @@ bool CLocArches::Accept(CRect& seed, bool fromTop, bool onStave) {
   const int bt = Bt();
   const CPoint L0(seed.left, seed.top), R0(seed.right - 1, seed.bottom);
   CPoint endL = L0, endR = R0;
-  if (!GoArm(onStave, dy, false, L0, endL, true) || !GoArm(onStave, dy, true, R0, endR, true)) return false;
+  bool traced;
+  if (onStave)
+    traced = fromTop ? GoLeftDownOnStave(L0, endL) && GoRightDownOnStave(R0, endR)
+                     : GoLeftUpOnStave(L0, endL) && GoRightUpOnStave(R0, endR);
+  else
+    traced = fromTop ? GoLeftDown(L0, endL, true) && GoRightDown(R0, endR, true)
+                     : GoLeftUp(L0, endL, true) && GoRightUp(R0, endR, true);
+  if (!traced) return false;
   if (fromTop) {
     if (endL.x >= L0.x) endL = L0;
     if (endR.x <= R0.x) endR = R0;

@@ -359,6 +359,14 @@ void CStaff::InsertDataFromStaff(CStaff* other, int offset) {
     SetMeasure(offset + i, other->m_Measures[static_cast<size_t>(i)]);
     other->m_Measures[static_cast<size_t>(i)] = nullptr;
   }
+  // The other staff's spanners (ties, slurs, hairpins and the like) are held
+  // by the staff, not by its measures: they come along with the measures
+  // their ends lie in, or they would be destroyed with the other staff.
+  for (CLongChunkData* data : std::list<CLongChunkData*>(other->m_LongChunks)) {
+    other->RemoveLongChunkDirect(data);
+    data->SetStaffDirect(this);
+    InsertLongChunkDirect(data);
+  }
 }
 
 void CStaff::MergeTo(CStaff* other) {

@@ -1,5 +1,6 @@
 // Recognised pages into one score: page scores merged into one grid (bar and
-// staff counts, the shared barline at each seam, page images and rectangles),
+// staff counts, the shared barline at each seam, page images and rectangles,
+// every page's ties and slurs),
 // the staves paired between grids, the clean-up of bars made by doubled
 // barlines, the numbering of recognised endings, the staff kinds read from
 // line counts, the part's own pass, and the measure's lyric tidying.
@@ -16,6 +17,8 @@
 #include "score-model/elements/CControlEvChunk.h"
 #include "score-model/elements/CLyricSyllabe.h"
 #include "score-model/elements/CMetaEvChunk.h"
+#include "score-model/elements/CSlurChunkData.h"
+#include "score-model/elements/CTieChunkData.h"
 #include "score-model/elements/CTextChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CLyricDictionaryData.h"
@@ -73,9 +76,17 @@ TEST(RecognisedPages, TwoAndThreePagesMergeIntoOneGridInPageOrder) {
     score.CreateScoreEmpty(&doc);
     std::vector<std::unique_ptr<CScore>> pages;
     std::vector<unsigned int> firstMeasures;
+    std::vector<CLongChunkData*> spanners;  // a tie on the upper staff and a slur on the lower one of each page
     for (size_t p = 0; p < bars.size(); ++p) {
       pages.push_back(Page(doc, 2, bars[p], ("page" + std::to_string(p) + ".tif").c_str()));
       firstMeasures.push_back(pages.back()->GetPart(0)->GetSystemManager()->GetSystemRef(0)->GetMeasureRef(1)->GetID());
+      CSystemManager* own = pages.back()->GetPart(0)->GetSystemManager();
+      for (int s = 0; s < 2; ++s) {
+        CLongChunkData* spanner = s == 0 ? static_cast<CLongChunkData*>(new CTieChunkData(doc.m_Generator.GetNewID()))
+                                         : new CSlurChunkData(doc.m_Generator.GetNewID());
+        ASSERT_TRUE(spanner->InsertSelf(own->GetStaffRef(static_cast<unsigned long>(s))));
+        spanners.push_back(spanner);
+      }
       score.AddDataFromScore(pages.back().get(), false, false);
       EXPECT_EQ(pages.back()->GetNumOfParts(), 0);
     }
@@ -87,6 +98,14 @@ TEST(RecognisedPages, TwoAndThreePagesMergeIntoOneGridInPageOrder) {
     EXPECT_EQ(grid->GetNumOfSystems(), total);
     EXPECT_EQ(grid->GetNumOfStaffs(), 2);
     ExpectSharedBarlines(grid);
+    // Every page's ties and slurs stay, on the staff their page's staff joined.
+    for (size_t k = 0; k < spanners.size(); ++k) {
+      CStaff* staff = grid->GetStaffRef(static_cast<unsigned long>(k % 2));
+      EXPECT_TRUE(staff->HoldsLongChunk(spanners[k])) << "page " << k / 2 << " staff " << k % 2;
+      if (staff->HoldsLongChunk(spanners[k])) EXPECT_EQ(spanners[k]->GetStaff(), staff);
+    }
+    EXPECT_EQ(grid->GetStaffRef(0)->GetLongChunks().size() + grid->GetStaffRef(1)->GetLongChunks().size(),
+              spanners.size());
     // Each page's bars follow the last page's, their measures pointing at
     // that page's image slot.
     EXPECT_EQ(part->GetImages().GetCount(), static_cast<int>(bars.size()));

@@ -65,6 +65,7 @@ class Page:
         self.bars = []
         self.beams = []
         self.lines = []     # staff and ledger lines (x0, x1, y)
+        self.arcs = []      # ties and slurs: (mark, x0, y0, x1, y1, above) ; mark = the source's "~" or "("
 
 
 def _box(ox, oy, b, size):
@@ -75,6 +76,39 @@ def _box(ox, oy, b, size):
 
 def _inside(x, y, box, slack=0.05):
     return box[0] - slack <= x <= box[2] + slack and box[1] - slack <= y <= box[3] + slack
+
+
+def _bezier_box(pts):
+    """The box of a cubic Bézier curve (y up) and whether it bulges upwards."""
+    (x0, y0), (x1, y1), (x2, y2), (x3, y3) = pts
+    xs, ys = [], []
+    for i in range(33):
+        t = i / 32.0
+        u = 1 - t
+        xs.append(u * u * u * x0 + 3 * u * u * t * x1 + 3 * u * t * t * x2 + t * t * t * x3)
+        ys.append(u * u * u * y0 + 3 * u * u * t * y1 + 3 * u * t * t * y2 + t * t * t * y3)
+    mid = ys[16]
+    return (min(xs), min(ys), max(xs), max(ys)), mid > (y0 + y3) / 2
+
+
+_sources = {}
+
+
+def _source_char(uri):
+    """The character of the source that a point-and-click mark names."""
+    m = re.match(r"textedit://(.*):(\d+):(\d+):(\d+)$", uri)
+    if not m:
+        return ""
+    path, line, col = m.group(1), int(m.group(2)), int(m.group(3))
+    if path not in _sources:
+        try:
+            _sources[path] = open(path, encoding="utf-8").read().split("\n")
+        except OSError:
+            _sources[path] = []
+    lines = _sources[path]
+    if 0 < line <= len(lines) and 0 <= col < len(lines[line - 1]):
+        return lines[line - 1][col]
+    return ""
 
 
 def parse(ps_path):
@@ -89,6 +123,8 @@ def parse(ps_path):
     cx = cy = 0.0
     font = None
     run = []
+    mark = ""
+    origin = None
     for line in text.split("\n"):
         if line.startswith("%%Page:"):
             page = Page()
@@ -105,6 +141,20 @@ def parse(ps_path):
         elif op == "mark_URI":
             x0, y0, x1, y1 = (float(v) for v in t[:4])
             page.groups.append((x0, -y1, x1, -y0))
+            mark = _source_char(line[line.index("(") + 1:line.rindex(")")])
+        elif line.startswith("gsave currentpoint translate"):
+            origin = (cx, cy)
+        elif "curveto" in t and origin is not None:
+            # A tie or slur: the first curve of its closed outline, relative
+            # to the point the drawing was moved to.
+            i = t.index("curveto")
+            if "moveto" in t and t.index("moveto") == 2 and i == 9:
+                vals = [float(v) for v in t[3:9]]
+                pts = [(float(t[0]), float(t[1]))] + list(zip(vals[0::2], vals[1::2]))
+                (bx0, by0, bx1, by1), up = _bezier_box(pts)
+                ox, oy = origin
+                page.arcs.append((mark, ox + bx0, -(oy + by1), ox + bx1, -(oy + by0), up))
+            origin = None
         elif op == "glyphshow" and t[0] in magfonts:
             name = t[1][1:]
             fname, size = magfonts[t[0]]

@@ -9,8 +9,9 @@ held-out set (about 240 samples, every class about equally, two thirds clean
 and one third scan-like) into varnok/tests/data/heldout/<network>.samples
 (records of one byte, the output, then 29 x 29 grey samples row after row),
 measures it with the library's forward pass, and writes weights/MANIFEST
-with one line per network (the lines of networks not trained in WORKDIR
-stay as they were). Prints the accuracy table of the README.
+with one line per network. Prints the accuracy table of the README.
+A network not trained in WORKDIR keeps its manifest line (and its held-out
+set), so that one network can be made again on its own.
 """
 import hashlib
 import json
@@ -47,14 +48,13 @@ def main():
     lines = ["# network outputs floats bytes sha256 seed heldout-clean heldout-scan set-size set-accuracy epochs",
              "# (accuracies are the library's forward pass on held-out samples; the set is the tests' committed",
              "# held-out sample set, varnok/tests/data/heldout/<network>.samples)"]
-    # The manifest's lines of the networks not trained in this work folder stay.
+    table = []
     kept = {}
     manifest = os.path.join(WEIGHTS, "MANIFEST")
     if os.path.exists(manifest):
         for line in open(manifest):
             if line.strip() and not line.startswith("#"):
                 kept[line.split()[0]] = line.rstrip("\n")
-    table = []
     for name in ORDER:
         path = os.path.join(work, "results", name + ".json")
         if not os.path.exists(path):

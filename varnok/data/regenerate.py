@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Makes the training and held-out samples of the networks from scratch.
 
-    regenerate.py WORKDIR [--train N] [--heldout N] [--jobs 3]
+    regenerate.py WORKDIR [--train N] [--heldout N] [--jobs 3] [--ties]
 
 1. writes the seeded LilyPond sources (training seeds 1..N, held-out seeds
    from 100001, which training never sees);
@@ -11,6 +11,10 @@
    picks each network's windows (samples.py);
 4. cuts every window to 29 x 29 with the library's own cutting step
    (the varnok_samples tool) and writes WORKDIR/samples/<split>-<network>.npz.
+
+With --ties the sources are the tie pages (sources.py --ties: short notes,
+many tied, single and in seconds), and only the short-tie network's windows
+are cut, into WORKDIR/samples/<split>-shortTieNet-ties.npz.
 
 Then train.py trains the networks from those files.
 """
@@ -130,7 +134,11 @@ def main():
     ap.add_argument("--heldout", type=int, default=12)
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--networks", nargs="*", default=[], help="only the samples of these networks")
+    ap.add_argument("--ties", action="store_true", help="the tie pages, for the short-tie network only")
     a = ap.parse_args()
+    prefix = "t" if a.ties else "s"
+    if a.ties:
+        a.networks = ["shortTieNet"]
     work = os.path.abspath(a.workdir)
     src = os.path.join(work, "sources")
     eng = os.path.join(work, "engraved")
@@ -138,10 +146,10 @@ def main():
     sources_main = [("train", 1, a.train), ("heldout", HELDOUT_FIRST, a.heldout)]
     jobs = []
     for split, first, count in sources_main:
-        sys.argv = ["sources.py", src, str(first), str(count)]
+        sys.argv = ["sources.py", src, str(first), str(count)] + (["--ties"] if a.ties else [])
         sources.main()
         for seed in range(first, first + count):
-            jobs.append((os.path.join(src, "s%05d.ly" % seed), split, seed))
+            jobs.append((os.path.join(src, "%s%05d.ly" % (prefix, seed)), split, seed))
     # Engrave in batches (one LilyPond start per batch), in parallel.
     todo = [j for j in jobs if not os.path.exists(os.path.join(eng, os.path.basename(j[0])[:-3] + ".ps"))]
     batches = [[j[0] for j in todo[i:i + 6]] for i in range(0, len(todo), 6)]
@@ -161,7 +169,8 @@ def main():
     out = os.path.join(work, "samples")
     os.makedirs(out, exist_ok=True)
     for (split, net), (imgs, labels) in sorted(merged.items()):
-        np.savez_compressed(os.path.join(out, "%s-%s.npz" % (split, net)), x=np.array(imgs, dtype=np.uint8),
+        name = "%s-%s%s.npz" % (split, net, "-ties" if a.ties else "")
+        np.savez_compressed(os.path.join(out, name), x=np.array(imgs, dtype=np.uint8),
                             y=np.array(labels, dtype=np.int64))
         print(split, net, len(labels), np.bincount(labels).tolist(), flush=True)
 

@@ -28,6 +28,8 @@ NETWORKS = {
     "wholeNotesOnSpacesNet": [97, 171],
     "wholeNotesNet": [97, 171],
     "timeSignNumbersNet": [173, 174, 175, 176, 177, 178, 179, 180, 183, 171],
+    # 207: a tie below its notes (a bowl); 208: a tie above them (an arch).
+    "shortTieNet": [207, 208, 171],
     # The text networks (text.py); the character network's table is the
     # library's: capitals, small letters, digits, then the other printable
     # characters but the apostrophe.
@@ -208,6 +210,56 @@ def windows(page, staves, rng):
     out += time_numbers(ctx)
     out += musical_symbols(ctx)
     out += digits(ctx)
+    out += short_ties(ctx)
+    return out
+
+
+def short_ties(ctx):
+    """Squares of one stave height centred on the middle of a tie no longer
+    than about a stave height, as the short-tie search hands them over: below
+    its notes (a bowl) or above them (an arch). Rejects: the same squares
+    between neighbouring noteheads at one height without a tie (where a tie
+    would lie, above and below), on short slurs, and centred elsewhere on the
+    page's ink."""
+    rng = ctx.rng
+    net = "shortTieNet"
+    out = []
+    pos = []
+    for mark, x0, y0, x1, y1, up in ctx.page.arcs:
+        cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
+        gap = ctx.space(cx, cy)
+        if x1 - x0 > 5 * gap:
+            continue
+        side = 4 * gap * rng.uniform(0.97, 1.03)
+        b = square(cx + rng.uniform(-0.15, 0.15) * gap, cy + rng.uniform(-0.15, 0.15) * gap, side)
+        if mark == "~":
+            pos.append((x0, y0, x1, y1))
+            out.append((net, 1 if up else 0, b))
+        elif mark == "(":
+            out.append((net, 2, b))
+    # Neighbouring heads at the same height with no tie between them.
+    heads = sorted((g for g in ctx.page.glyphs if g[0].startswith("noteheads.s")), key=lambda g: g[1])
+    wrong = []
+    for i, a in enumerate(heads):
+        for b in heads[i + 1:i + 6]:
+            gap = ctx.space(a[1], a[2])
+            if abs(a[2] - b[2]) > 0.1 * gap or b[1] - a[3] > 5 * gap or b[1] <= a[3]:
+                continue
+            cx = (a[1] + a[3] + b[1] + b[3]) / 4
+            for dy in (-1, 1):
+                cy = (a[2] + a[4]) / 2 + dy * rng.uniform(0.5, 1.0) * gap
+                w = square(cx, cy, 4 * gap * rng.uniform(0.97, 1.03))
+                core = square(cx, cy, gap)
+                if not any(overlap(core, p) > 0 for p in pos):
+                    wrong.append(w)
+            break
+    rng.shuffle(wrong)
+    n = max(len(pos), 4)
+    out += [(net, 2, b) for b in wrong[:n]]
+    sizes = [(4 * g, 4 * g) for g in ctx.gap]
+    middles = [square((p[0] + p[2]) / 2, (p[1] + p[3]) / 2, 1.0) for p in pos]
+    for b in ctx.rejects(sizes, middles, n):
+        out.append((net, 2, b))
     return out
 
 

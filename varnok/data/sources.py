@@ -114,12 +114,74 @@ def source(seed):
             "%s\n" % (size, "\n".join(body)))
 
 
+# Short values for the tie pages: ties between them come out short.
+TIE_DURATIONS = [(8, "32"), (16, "16"), (16, "16"), (32, "8"), (32, "8"), (32, "8"), (64, "4"), (48, "8."),
+                 (128, "2")]
+
+
+def tie_staff(r, measures):
+    """One staff of short notes, many tied to a repeat of their pitch (single
+    notes and chords holding a second), stems and ties turned either way now
+    and then, and a few slurs between other notes."""
+    clef = r.choice(CLEFS)
+    parts = ["\\clef " + clef, "\\key %s \\major" % r.choice(KEYS), "\\time 4/4"]
+    if r.random() < 0.5:
+        parts.append("\\autoBeamOff")
+    for _ in range(measures):
+        left = 512
+        events = []
+        while left > 0:
+            choices = [(d, t) for d, t in TIE_DURATIONS if 2 * d <= left] or [(left, "2" if left == 256 else "4")]
+            d, text = r.choice(choices)
+            if left < 2 * d:
+                d, text = next((d, t) for d, t in DURATIONS if d <= left)
+            p = pitch(r, clef).replace("!", "")
+            if r.random() < 0.3:
+                # The note a step above, in the same octave (b goes up to c
+                # one octave higher).
+                octave = p[1:].lstrip("ies")
+                if p[0] == "b":
+                    octave = octave[:-1] if octave.endswith(",") else octave + "'"
+                p = "<%s %s%s>" % (p, NOTES[(NOTES.index(p[0]) + 1) % 7], octave)
+            turn = r.random()
+            pre = ""
+            if turn < 0.12:
+                pre = r.choice(["\\stemUp ", "\\stemDown ", "\\stemNeutral "])
+            elif turn < 0.22:
+                pre = r.choice(["\\tieUp ", "\\tieDown ", "\\tieNeutral "])
+            if 2 * d <= left and r.random() < 0.6:
+                d2, text2 = r.choice([(d, text)] + [(e, t) for e, t in TIE_DURATIONS if e <= left - d])
+                events.append("%s%s%s~ %s%s" % (pre, p, text, p, text2))
+                left -= d + d2
+            elif r.random() < 0.15 and 2 * d <= left:
+                events.append("%s%s%s( %s%s)" % (pre, p, text, pitch(r, clef).replace("!", ""), text))
+                left -= 2 * d
+            else:
+                events.append("%s%s%s" % (pre, p, text))
+                left -= d
+        parts.append(" ".join(events) + " |")
+    return "\n  ".join(parts)
+
+
+def tie_source(seed):
+    r = random.Random(seed * 31 + 87)
+    size = r.choice([16, 17, 18, 19, 20, 20, 21, 22, 23, 24])
+    body = ["\\new Staff {\n  %s\n}" % tie_staff(r, r.randint(4, 7)) for _ in range(r.randint(5, 8))]
+    return ("\\version \"2.24.0\"\n#(set-global-staff-size %d)\n"
+            "\\header { tagline = ##f }\n\\paper { indent = 0 ragged-last = ##t }\n"
+            "\\layout { \\context { \\Score \\remove \"Bar_number_engraver\" } }\n"
+            "%s\n" % (size, "\n".join(body)))
+
+
 def main():
+    """sources.py OUTDIR FIRST_SEED COUNT [--ties]: --ties writes the tie
+    pages (t<seed>.ly) in place of the general ones (s<seed>.ly)."""
     outdir, first, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+    ties = "--ties" in sys.argv[4:]
     os.makedirs(outdir, exist_ok=True)
     for seed in range(first, first + count):
-        with open(os.path.join(outdir, "s%05d.ly" % seed), "w") as f:
-            f.write(source(seed))
+        with open(os.path.join(outdir, ("t%05d.ly" if ties else "s%05d.ly") % seed), "w") as f:
+            f.write(tie_source(seed) if ties else source(seed))
 
 
 if __name__ == "__main__":

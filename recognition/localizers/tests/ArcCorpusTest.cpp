@@ -2,14 +2,18 @@
 // arcs the source writes (ties "~" and slurs "(") and the arcs found, with
 // how many of those have level ends (traced as ties) and how many not
 // (traced as slurs). The arc pages (recognition/corpus/arcs) hold ties and
-// slurs; three pages of the shared corpus hold none, so that every arc
+// slurs, and short ties (most of them too short for the seed search, which
+// this test runs without the stems that the short-tie search starts from);
+// three pages of the shared corpus hold none, so that every arc
 // found there is false. The committed figures (recognition/corpus/ARCS)
 // must not get worse: the distance between found and written may not grow.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -32,14 +36,25 @@ struct Figures {
 };
 
 // Ties and slurs written in a LilyPond source (comments and Scheme
-// expressions left out).
+// expressions left out); a "~" after a chord ties each of its notes.
 void ReadSource(const std::string& path, Figures& f) {
   std::ifstream in(path);
   std::string line;
+  int chord = 1;  // notes of the last event
   while (std::getline(in, line)) {
     line = line.substr(0, line.find('%'));
     for (size_t i = 0; i < line.size(); ++i) {
-      f.ties += line[i] == '~';
+      if (line[i] == '<' && (i + 1 >= line.size() || line[i + 1] != '<')) {
+        const size_t close = line.find('>', i);
+        if (close == std::string::npos) break;
+        std::istringstream notes(line.substr(i + 1, close - i - 1));
+        chord = int(std::distance(std::istream_iterator<std::string>(notes), std::istream_iterator<std::string>()));
+        i = close;
+        continue;
+      } else if (std::isalpha(static_cast<unsigned char>(line[i])) && (i == 0 || line[i - 1] == ' ')) {
+        chord = 1;
+      }
+      f.ties += line[i] == '~' ? chord : 0;
       f.slurs += line[i] == '(' && (i == 0 || line[i - 1] != '#');  // not a Scheme expression
     }
   }
@@ -92,6 +107,8 @@ TEST(ArcCorpus, ArcsHoldTheCommittedFigures) {
   } pages[] = {
       {"ties-and-slurs-clean", kCorpus + "/arcs/ties-and-slurs-clean.tif", kCorpus + "/arcs/ties-and-slurs.ly"},
       {"ties-and-slurs-noise", kCorpus + "/arcs/ties-and-slurs-noise.tif", kCorpus + "/arcs/ties-and-slurs.ly"},
+      {"short-ties-clean", kCorpus + "/arcs/short-ties-clean.tif", kCorpus + "/arcs/short-ties.ly"},
+      {"short-ties-noise", kCorpus + "/arcs/short-ties-noise.tif", kCorpus + "/arcs/short-ties.ly"},
       {"piano-waltz-clean", kCorpus + "/pages/piano-waltz-clean.tif", kCorpus + "/sources/piano-waltz.ly"},
       {"string-quartet-clean", kCorpus + "/pages/string-quartet-clean.tif", kCorpus + "/sources/string-quartet.ly"},
       {"viola-air-clean", kCorpus + "/pages/viola-air-clean.tif", kCorpus + "/sources/viola-air.ly"},

@@ -4,6 +4,7 @@
 // into a stem ends where the stem begins; closed loops are removed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -130,5 +131,68 @@ TEST(ArcLocalizer, AnArmEndsWhereAStemBegins) {
     ASSERT_EQ(1, p.arches().GetArcCount()) << Describe(p.arches());
     const CArcheInfo& r = p.arches().GetArc(0);
     EXPECT_TRUE(Near(c.leftArm ? r.m_start : r.m_end, c.end.x, c.end.y, 3)) << Describe(p.arches());
+  }
+}
+
+// Each of the eight traces on its own, from the ends of the seed run at the
+// top of an arch (the bottom of a bowl). Off the stave an arm that runs
+// into the outer staff line crosses it and goes on to its drawn end; on
+// the stave an arm steps over the line it meets and stops there.
+TEST(ArcLocalizer, EachTraceFollowsItsArm) {
+  using Trace = bool (*)(CLocArches&, CPoint, CPoint&);
+  const Trace leftDown = [](CLocArches& a, CPoint p, CPoint& e) { return a.GoLeftDown(p, e, true); };
+  const Trace rightDown = [](CLocArches& a, CPoint p, CPoint& e) { return a.GoRightDown(p, e, true); };
+  const Trace leftUp = [](CLocArches& a, CPoint p, CPoint& e) { return a.GoLeftUp(p, e, true); };
+  const Trace rightUp = [](CLocArches& a, CPoint p, CPoint& e) { return a.GoRightUp(p, e, true); };
+  const Trace leftDownOn = [](CLocArches& a, CPoint p, CPoint& e) { return a.GoLeftDownOnStave(p, e); };
+  const Trace rightDownOn = [](CLocArches& a, CPoint p, CPoint& e) { return a.GoRightDownOnStave(p, e); };
+  const Trace leftUpOn = [](CLocArches& a, CPoint p, CPoint& e) { return a.GoLeftUpOnStave(p, e); };
+  const Trace rightUpOn = [](CLocArches& a, CPoint p, CPoint& e) { return a.GoRightUpOnStave(p, e); };
+  struct Case {
+    const char* name;
+    Stroke s;
+    Trace left, right;
+    CPoint leftEnd, rightEnd;
+    int tolerance;
+  } cases[] = {
+      // The top line covers rows 150 and 151, the bottom line 190 and 191.
+      // Crossing the line along the arm's straight line ends past the line's
+      // first row, on the line or beyond it (then the trace goes on).
+      {"arch across the top line", {200, 157, 360, 157, 24, 4}, leftDown, rightDown, {200, 157}, {360, 157}, 7},
+      {"bowl across the bottom line", {200, 184, 360, 184, -24, 4}, leftUp, rightUp, {200, 184}, {360, 184}, 7},
+      // The line's own two rows carry the straight line past the obstacle.
+      {"arch ending on the top line", {200, 151, 300, 151, 18, 4}, leftDown, rightDown, {200, 151}, {300, 151}, 3},
+      {"bowl ending on the bottom line", {200, 190, 300, 190, -18, 4}, leftUp, rightUp, {200, 190}, {300, 190}, 3},
+      {"arch on the stave", {400, 176, 470, 176, 11, 3}, leftDownOn, rightDownOn, {405, 170}, {457, 170}, 3},
+      {"bowl on the stave", {400, 164, 470, 164, -11, 3}, leftUpOn, rightUpOn, {405, 170}, {457, 170}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArcPage p({150, 350});
+    p.Arc(c.s.x0, c.s.y0, c.s.x1, c.s.y1, c.s.depth, c.s.thickness);
+    p.Done();
+    CLocArches& a = p.arches();
+    a.SetStaveCount(2);
+    a.SetCurrentStave(0);
+    // The seed: the arc's top row (an arch) or bottom row (a bowl) at its middle.
+    const int mx = (c.s.x0 + c.s.x1) / 2, dy = c.s.depth > 0 ? 1 : -1;
+    int y = c.s.depth > 0 ? std::min(c.s.y0, c.s.y1) - c.s.depth - c.s.thickness / 2 - 1
+                          : std::max(c.s.y0, c.s.y1) - c.s.depth + c.s.thickness / 2 + 1;
+    const CPoint paper(mx, y);
+    ASSERT_FALSE(a.RowRun(mx, y).black);
+    while (!a.RowRun(mx, y).black) y += dy;
+    const CLocArches::Run seed = a.RowRun(mx, y);
+    CPoint endL(seed.start, y), endR(seed.end - 1, y);
+    ASSERT_TRUE(c.left(a, endL, endL));
+    ASSERT_TRUE(c.right(a, endR, endR));
+    EXPECT_TRUE(Near(endL, c.leftEnd.x, c.leftEnd.y, c.tolerance)) << endL.x << "," << endL.y;
+    EXPECT_TRUE(Near(endR, c.rightEnd.x, c.rightEnd.y, c.tolerance)) << endR.x << "," << endR.y;
+    if (c.tolerance > 3) {
+      EXPECT_TRUE(dy > 0 ? endL.y >= 150 && endR.y >= 150 : endL.y <= 191 && endR.y <= 191);
+    }
+    // A start on paper is no trace.
+    CPoint none = paper;
+    EXPECT_FALSE(c.left(a, none, none));
+    EXPECT_FALSE(c.right(a, none, none));
   }
 }
