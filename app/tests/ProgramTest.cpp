@@ -13,7 +13,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -224,4 +226,42 @@ TEST(Program, TheTestsXServerDoesNotResetWhenItsLastClientLeaves) {
   const std::string out = Output({"xprop", "-root", "ORKENNA_TEST_MARK"}, &status);
   EXPECT_NE(out.find("\"kept\""), std::string::npos)
       << "the X server reset when its last client left (start it with -noreset): " << out;
+}
+
+// A test program that reads a freed block, for the launcher test below; it
+// runs only when that test asks for it.
+TEST(Program, DISABLED_ReadsAFreedBlock) {
+  int* volatile block = new int[4];
+  delete[] block;
+  const int value = block[1];
+  EXPECT_EQ(value, value);
+}
+
+// The test launcher turns the sanitizer's own symbolising off (it reads the
+// debug information of every module at each exit); a report must still name
+// the function, file and line of each frame once the test program ends.
+TEST(Program, TheTestLauncherSymbolisesASanitizerReport) {
+#if !defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "not a sanitizer build";
+#else
+  // The checkout's root lies three folders above this folder's data/.
+  const std::string launcher =
+      (std::filesystem::path(ORKENNA_TEST_DATA).parent_path().parent_path().parent_path() / "scripts" /
+       "test-launcher")
+          .string();
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
+  int status = -1;
+  const std::string out = Output({launcher, "no-display", self, "--gtest_also_run_disabled_tests",
+                                  "--gtest_filter=Program.DISABLED_ReadsAFreedBlock"},
+                                 &status, &env);
+  EXPECT_NE(status, 0) << out;
+  EXPECT_NE(out.find("heap-use-after-free"), std::string::npos) << out;
+  // The read, the delete and the new, each in the test's own body.
+  const std::regex frame(
+      "#[0-9]+ 0x[0-9a-f]+ in Program_DISABLED_ReadsAFreedBlock_Test::TestBody\\(\\) [^ ]*ProgramTest\\.cpp:[0-9]+");
+  const auto frames = std::distance(std::sregex_iterator(out.begin(), out.end(), frame), std::sregex_iterator());
+  EXPECT_EQ(frames, 3) << out;
+#endif
 }
