@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
 
 #include "recognition/driver/CLocScoreCreator.h"
 #include "recognition/driver/CRLE.h"
@@ -275,7 +276,18 @@ bool CLocLostLocalizer::CheckForRectCollision(const QZRECT& a, const QZRECT& b) 
 
 void CLocLostLocalizer::AddRectangle(QZRECT rect, bool merge) {
   if (merge && AddToSimilarRect(rect)) return;
+  if (m_rects.size() == m_rects.capacity()) ReallocateRects();
   m_rects.push_back({rect, false});
+}
+
+void CLocLostLocalizer::ReallocateRects() {
+  try {
+    m_rects.reserve(m_rects.capacity() + 200);
+  } catch (const std::bad_alloc&) {
+    throw CLocLostLocalizerAllocateError();
+  } catch (const std::length_error&) {
+    throw CLocLostLocalizerAllocateError();
+  }
 }
 
 bool CLocLostLocalizer::AddToSimilarRect(const QZRECT& rect) {

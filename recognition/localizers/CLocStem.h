@@ -42,6 +42,8 @@ class CLocNote {
   void SetWholeNoteHead(int step, const CRect& rect);
   bool HasAccidental() const { return m_accidentalCode != kNoAccidental; }
   void SetDots(int count, const CRect& rect);
+  // The augmentation dots' rectangle in the recognition library's form.
+  varnok::Rect GetDotsRectP() const;
   void SetAccidental(uint32_t code, const QZRECT& rect, int extra);
   // Takes the other note's accidental when it has one.
   void CopyAccidental(const CLocNote& other);
