@@ -302,6 +302,13 @@ TEST(LeftoverScan, RestWholeNoteAndMeasureRepeatLeftOnTheStave) {
       if (common.IntersectRect(&er, &sign)) signLeft = true;
     }
     EXPECT_EQ(c.repeats == 0, signLeft);
+    // A piece of the sign left over on its own finds the same sign again:
+    // it stays one record.
+    if (c.repeats) {
+      CRect piece(sign.left, sign.top, (sign.left + sign.right) / 2, sign.bottom);
+      EXPECT_TRUE(scan.RecognizeInRect(piece));
+      EXPECT_EQ(1, p.page.m_mgrMeasureRepeat.GetSize());
+    }
   }
 }
 
