@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
 
 #include "recognition/driver/CLocScoreCreator.h"
 #include "recognition/driver/CRLE.h"
@@ -275,7 +276,18 @@ bool CLocLostLocalizer::CheckForRectCollision(const QZRECT& a, const QZRECT& b) 
 
 void CLocLostLocalizer::AddRectangle(QZRECT rect, bool merge) {
   if (merge && AddToSimilarRect(rect)) return;
+  if (m_rects.size() == m_rects.capacity()) ReallocateRects();
   m_rects.push_back({rect, false});
+}
+
+void CLocLostLocalizer::ReallocateRects() {
+  try {
+    m_rects.reserve(m_rects.capacity() + 200);
+  } catch (const std::bad_alloc&) {
+    throw CLocLostLocalizerAllocateError();
+  } catch (const std::length_error&) {
+    throw CLocLostLocalizerAllocateError();
+  }
 }
 
 bool CLocLostLocalizer::AddToSimilarRect(const QZRECT& rect) {
@@ -580,7 +592,16 @@ bool CLocLostLocalizer::RecognizeInRect(CRect& r) {
     const varnok::Varnok* facade = m_page->GetVarnok();
     if (S.width > 0 && m_page->IsWithinPageBoundaries(S) && facade &&
         int(facade->recognizeSimileMark(S).type) == kMeasureRepeatType) {
-      m_page->m_mgrMeasureRepeat.Add(stave, found, m_measureRepeat.IsUncertain());
+      // The sign's pieces (its dots, its slash) may be left over as
+      // rectangles of their own, and each finds the same sign: it is
+      // recorded once.
+      bool known = false;
+      for (int i = 0; i < m_page->m_mgrMeasureRepeat.GetSize() && !known; ++i) {
+        const auto* sign = m_page->m_mgrMeasureRepeat.Get(i);
+        CRect common;
+        known = sign->stave == stave && common.IntersectRect(&sign->rect, &found);
+      }
+      if (!known) m_page->m_mgrMeasureRepeat.Add(stave, found, m_measureRepeat.IsUncertain());
       r = found;
       return true;
     }

@@ -92,6 +92,8 @@ class CLocLostLocalizer {
   bool AddToSimilarRect(const QZRECT& rect);
   static bool CheckForRectCollision(const QZRECT& a, const QZRECT& b);
   void ReallocBuffer(std::unique_ptr<int16_t[]>& buffer, int& size, int needed);
+  // Grows the rectangle list's room by 200 entries, keeping the entries.
+  void ReallocateRects();
 
   void CallRecognize(CProgressInterface* progress);
   bool Recognize_noJoin();

@@ -66,6 +66,8 @@ CLocNote::CLocNote(const CLocPage* page, const CRect& rect, int step, unsigned c
   m_tag = tag;
 }
 
+varnok::Rect CLocNote::GetDotsRectP() const { return ToVarnokRect(m_dotsRect); }
+
 void CLocNote::SetDots(int count, const CRect& rect) {
   m_dots = count;
   m_dotsRect = rect;

@@ -283,6 +283,20 @@ bool CLocPage::IsClef(CRect& r) {
   return false;
 }
 
+bool CLocPage::IsKeySignature(CRect& r) const {
+  for (int i = 0; i < m_mgrKeySign.GetSize(); ++i) {
+    const auto& key = static_cast<const CLocMgrKeySign::TLocMgrKeySignData&>(*m_mgrKeySign.GetSymbol(i));
+    for (int k = 0; k < key.accCount + key.naturalCount; ++k) {
+      const CRect& symbol = k < key.accCount ? key.accs[k] : key.naturals[k - key.accCount];
+      if (Overlaps(symbol, r)) {
+        r = symbol;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 bool CLocPage::IsLongPedal(const CRect& r) const {
   for (int i = 0; i < m_mgrLongPedal.GetSize(); ++i)
     if (Meets(m_mgrLongPedal.GetSymbol(i)->rect, r)) return true;

@@ -98,6 +98,9 @@ class CLocPage {
   bool IsRest8(CRect& r);
   bool IsGuitar(CRect& r);
   bool IsClef(CRect& r);
+  // An accidental or natural of a key-signature record overlaps the
+  // rectangle (edges included); a hit replaces it with that symbol's box.
+  bool IsKeySignature(CRect& r) const;
   bool IsLongPedal(const CRect& r) const;
   bool IsNotehead(const CRect& r) const;
   bool IsAccidental(const CRect& r) const;

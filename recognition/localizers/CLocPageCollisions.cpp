@@ -183,9 +183,11 @@ void CLocPage::CorrectCollisionsStaccatoDot() {
           CLocStem& owner = other.GetLocStem(j);
           for (int n = 0; n < owner.GetNoteCount(); ++n) {
             const CLocNote& note = owner.GetLocNote(n);
-            if (note.m_dots != 1 || !Meet(note.m_dotsRect, D)) continue;
-            const int own = Squared(CentreX(note.m_notehead) - CentreX(note.m_dotsRect),
-                                    CentreY(note.m_notehead) - CentreY(note.m_dotsRect));
+            if (note.m_dots != 1) continue;
+            const varnok::Rect dot = note.GetDotsRectP();
+            if (dot.width <= 0 || dot.height <= 0 || !dot.intersects(ToVarnokRect(D))) continue;
+            const varnok::Point c = dot.middlePoint();
+            const int own = Squared(CentreX(note.m_notehead) - c.x, CentreY(note.m_notehead) - c.y);
             if (own < m) {
               Drop(a, 1024 | 2048);
               dropped = true;

@@ -21,6 +21,7 @@ class CLocPage;
 class CLocRemover;
 class CLocScoreCreator;
 class CRLE;
+class CLocStave;
 class CLocStaveParams;
 class NoteheadsLocalizer;
 struct StaveVCut;
@@ -42,6 +43,8 @@ class CLocNote {
   void SetWholeNoteHead(int step, const CRect& rect);
   bool HasAccidental() const { return m_accidentalCode != kNoAccidental; }
   void SetDots(int count, const CRect& rect);
+  // The augmentation dots' rectangle in the recognition library's form.
+  varnok::Rect GetDotsRectP() const;
   void SetAccidental(uint32_t code, const QZRECT& rect, int extra);
   // Takes the other note's accidental when it has one.
   void CopyAccidental(const CLocNote& other);
@@ -283,6 +286,9 @@ class CLocStem {
   // True when r lies within a fermata of this stem.
   bool IsFermata(CRect& r);
   // Narrows r to the stem of a grace note in it; 1 when one was found.
+  // A recognised stem of the stave (not this one) that runs through most of
+  // the grace-note box and carries a full-size head inside it.
+  bool IsRegularNoteInGraceBox(const CLocStave& stave, const CRect& g, int hw) const;
   int ImproveGraceNoteRect(CRect* r, CLocStaveParams& params) const;
   // Looks in front of the stem for a grace note (its stem found by
   // ImproveGraceNoteRect, its shape confirmed by the grace-note

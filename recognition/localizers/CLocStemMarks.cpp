@@ -344,6 +344,27 @@ int CLocStem::ImproveGraceNoteRect(CRect* r, CLocStaveParams& params) const {
   return 1;
 }
 
+bool CLocStem::IsRegularNoteInGraceBox(const CLocStave& stave, const CRect& g, int hw) const {
+  // Where notes stand close, the box in front of a stem reaches the stem of
+  // the note before it, which passes every test of a grace note's stem; its
+  // head is then taken for the grace note's and the regular note removed.
+  // A recognised stem of the stave that runs through most of the box and
+  // carries a head of full size is that regular note. A grace note read as
+  // a stem of its own keeps its small head, so it is still found.
+  for (int i = 0; i < stave.GetStemCount(); ++i) {
+    const CLocStem& other = stave.GetLocStem(i);
+    if (other.m_stem == m_stem) continue;
+    CRect common;
+    if (!common.IntersectRect(&other.m_stem, &g) || 2 * common.Height() < g.Height()) continue;
+    for (int n = 0; n < other.GetNoteCount(); ++n) {
+      const CRect& head = other.GetLocNote(n).m_notehead;
+      CRect meet;
+      if (meet.IntersectRect(&head, &g) && 4 * head.Width() >= 3 * hw) return true;
+    }
+  }
+  return false;
+}
+
 int CLocStem::RecognizeGraceNote(CLocMgrGraceNotes& mgr, CLocStaveParams& params) const {
   CGraceNoteRecognizer classifier;
   return RecognizeGraceNote(mgr, params, classifier);
@@ -366,6 +387,7 @@ int CLocStem::RecognizeGraceNote(CLocMgrGraceNotes& mgr, CLocStaveParams& params
   if (!ImproveGraceNoteRect(&g, params)) return 0;
   params.CorrectToTiff(g);
   if (g.Width() <= 0 || g.Height() <= 0) return 0;
+  if (IsRegularNoteInGraceBox(*stave, g, hw)) return 0;
 
   // The box cut out of the page with its ink as set bits.
   CImage cut(g.Width(), g.Height());

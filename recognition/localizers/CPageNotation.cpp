@@ -123,8 +123,9 @@ int CPageNotation::RecognizePageNotation(PageDescr* page, BarlineRow* staveBars,
   // spaces wide, where it takes open heads for solid ones or for none; the
   // open-head search along the stems finds open heads beside solid ones and
   // turns quarter notes into half notes. The grace-note classifier in front
-  // of every stem stays off too: on the corpus it takes regular notes for
-  // grace notes and their removal loses quarter and beamed notes.
+  // of every stem stays off too: on the corpus pages, which hold no grace
+  // notes, it reads ink in front of stems (accidentals, parts of the notes
+  // before) as grace notes, which the score then shows as extra notes.
   m_page.SetNetworkUsesOff(CLocPage::kNoteConfirmation | CLocPage::kOpenHeadsOnStems |
                            CLocPage::kGraceNotesBeforeStems);
   const int result = RunStages(page, staveBars, info, progress);

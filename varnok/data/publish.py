@@ -2,14 +2,15 @@
 """Writes the manifest of the trained weight files and the committed
 held-out sample sets of the tests.
 
-    publish.py WORKDIR
+    publish.py WORKDIR [NETWORK...]
 
 For every network trained (WORKDIR/results/<network>.json): picks a small
 held-out set (about 240 samples, every class about equally, two thirds clean
 and one third scan-like) into varnok/tests/data/heldout/<network>.samples
 (records of one byte, the output, then 29 x 29 grey samples row after row),
 measures it with the library's forward pass, and writes weights/MANIFEST
-with one line per network. Prints the accuracy table of the README.
+with one line per network (with networks named, only their lines are
+written again). Prints the accuracy table of the README.
 A network not trained in WORKDIR keeps its manifest line (and its held-out
 set), so that one network can be made again on its own.
 """
@@ -44,6 +45,9 @@ def pick(x, y, per_class, rng):
 
 def main():
     work = os.path.abspath(sys.argv[1])
+    # Named networks: only their lines are written again; the manifest keeps
+    # every other network's line as it stands.
+    only = set(sys.argv[2:])
     os.makedirs(TESTS, exist_ok=True)
     lines = ["# network outputs floats bytes sha256 seed heldout-clean heldout-scan set-size set-accuracy epochs",
              "# (accuracies are the library's forward pass on held-out samples; the set is the tests' committed",
@@ -57,6 +61,10 @@ def main():
                 kept[line.split()[0]] = line.rstrip("\n")
     for name in ORDER:
         path = os.path.join(work, "results", name + ".json")
+        if only and name not in only:
+            if name in kept:
+                lines.append(kept[name])
+            continue
         if not os.path.exists(path):
             if name in kept:
                 lines.append(kept[name])

@@ -109,7 +109,10 @@ def render_samples(ps_path, split, seed, workdir, only):
             bw = "%s-%d-%s.pgm" % (stem, i, name)
             engrave.variant(grey, bw, name)
             angle = {"rotate": 0.6, "rotate-": -0.5}.get(name, 0.0)
-            wins = samples.windows(page, staves, random.Random(rng.random()))
+            if os.path.basename(ps_path).startswith("m"):
+                wins = samples.simile_windows(page, staves, random.Random(rng.random()))
+            else:
+                wins = samples.windows(page, staves, random.Random(rng.random()))
             if only:
                 wins = [w for w in wins if w[0] in only]
             if not wins:
@@ -135,6 +138,9 @@ def main():
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--networks", nargs="*", default=[], help="only the samples of these networks")
     ap.add_argument("--ties", action="store_true", help="the tie pages, for the short-tie network only")
+    ap.add_argument("--simile", type=int, default=0,
+                    help="also pages dense in one-measure repeats (this many training sources, a quarter as many "
+                         "held-out), for the simile-mark network only")
     a = ap.parse_args()
     prefix = "t" if a.ties else "s"
     if a.ties:
@@ -150,8 +156,15 @@ def main():
         sources.main()
         for seed in range(first, first + count):
             jobs.append((os.path.join(src, "%s%05d.ly" % (prefix, seed)), split, seed))
+    simile_jobs = []
+    if a.simile:
+        for split, first, count in [("train", 1, a.simile), ("heldout", HELDOUT_FIRST, max(1, a.simile // 4))]:
+            sys.argv = ["sources.py", src, str(first), str(count), "simile"]
+            sources.main()
+            for seed in range(first, first + count):
+                simile_jobs.append((os.path.join(src, "m%05d.ly" % seed), split, seed))
     # Engrave in batches (one LilyPond start per batch), in parallel.
-    todo = [j for j in jobs if not os.path.exists(os.path.join(eng, os.path.basename(j[0])[:-3] + ".ps"))]
+    todo = [j for j in jobs + simile_jobs if not os.path.exists(os.path.join(eng, os.path.basename(j[0])[:-3] + ".ps"))]
     batches = [[j[0] for j in todo[i:i + 6]] for i in range(0, len(todo), 6)]
     with multiprocessing.Pool(a.jobs) as pool:
         pool.starmap(engrave.engrave, [(b, eng) for b in batches])
@@ -159,7 +172,11 @@ def main():
         results = pool.map(process, [(os.path.join(eng, os.path.basename(p)[:-3] + ".ps"), split, seed, eng,
                                       set(a.networks))
                                      for p, split, seed in jobs
-                                     if os.path.exists(os.path.join(eng, os.path.basename(p)[:-3] + ".ps"))])
+                                     if set(a.networks) != {"SimileMarkNet"} and os.path.exists(os.path.join(eng, os.path.basename(p)[:-3] + ".ps"))] +
+                           [(os.path.join(eng, os.path.basename(p)[:-3] + ".ps"), split, seed, eng,
+                             {"SimileMarkNet"})
+                            for p, split, seed in simile_jobs
+                            if os.path.exists(os.path.join(eng, os.path.basename(p)[:-3] + ".ps"))])
     merged = {}
     for r in results:
         for key, (imgs, labels) in r.items():

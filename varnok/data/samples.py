@@ -38,6 +38,7 @@ NETWORKS = {
            list(range(92, 96)),
     "digitRecognitionNet": list(range(17, 27)),
     "SingleDigitsNet": [18, 19, 20, 21, 22, 171],
+    "SimileMarkNet": [193, 171],
 }
 
 DIGITS = {"zero": 0, "one": 1, "two": 2, "three": 3, "four": 4, "five": 5, "six": 6, "seven": 7, "eight": 8,
@@ -260,6 +261,63 @@ def short_ties(ctx):
     middles = [square((p[0] + p[2]) / 2, (p[1] + p[3]) / 2, 1.0) for p in pos]
     for b in ctx.rejects(sizes, middles, n):
         out.append((net, 2, b))
+    return out
+
+
+def simile_windows(page, staves, rng):
+    """The simile-mark network's windows; it learns from pages of its own
+    (sources.py's simile pages), which no other network sees."""
+    if not staves:
+        return []
+    return simile_marks(Context(page, staves, rng))
+
+
+def simile_marks(ctx):
+    """The one-measure repeat sign (its slash and two dots are one grob): a
+    square as tall as the stave centred on the sign, as the leftover scan asks
+    the network; the same squares centred on other symbols of the staves and
+    on the page's ink are rejects."""
+    rng = ctx.rng
+    net = "SimileMarkNet"
+    out = []
+    dots = {}
+    for g in ctx.page.glyphs:
+        if g[0] == "dots.dot" and g[5] >= 0:
+            dots.setdefault(g[5], []).append(g)
+    pos = []
+    sides = []
+    for group, members in dots.items():
+        b = ctx.page.groups[group]
+        cx, cy = (b[0] + b[2]) / 2, (b[1] + b[3]) / 2
+        s = ctx.staff_of(cx, cy)
+        if len(members) != 2 or s is None:
+            continue
+        gap = ctx.gap[s]
+        if not (1.5 * gap <= b[2] - b[0] <= 4 * gap and 1.5 * gap <= b[3] - b[1] <= 2.6 * gap):
+            continue
+        pos.append(b)
+        for _ in range(3):
+            side = 4 * gap * rng.uniform(0.97, 1.05)
+            sides.append((side, side))
+            out.append((net, 0, square(cx + rng.uniform(-0.15, 0.15) * gap, cy + rng.uniform(-0.15, 0.15) * gap,
+                                       side)))
+    # Other symbols on the staves, centred as the scan would centre them.
+    others = []
+    for g in ctx.page.glyphs + ctx.page.blocks:
+        cx, cy = (g[1] + g[3]) / 2, (g[2] + g[4]) / 2
+        s = ctx.staff_of(cx, cy)
+        if s is None or any(overlap(g[1:5], p) > 0 for p in pos):
+            continue
+        ys = ctx.staves[s][2]
+        if ys[0] - ctx.gap[s] <= cy <= ys[4] + ctx.gap[s]:
+            others.append((cx, cy, 4 * ctx.gap[s]))
+    rng.shuffle(others)
+    n = max(len(out), 6)
+    for cx, cy, side in others[:n]:
+        out.append((net, 1, square(cx, cy, side * rng.uniform(0.97, 1.05))))
+    sizes = sides or [(4 * g, 4 * g) for g in ctx.gap[:1]] or [(4.0, 4.0)]
+    for b in ctx.rejects(sizes, pos, n // 2):
+        out.append((net, 1, b))
     return out
 
 

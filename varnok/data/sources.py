@@ -7,7 +7,10 @@ accidentals of all five kinds, rests of every length (some in the older
 quarter-rest shape), flags and beams, articulations, trills, dynamics, pedal
 marks, ties and measure repeats. The same seed always gives the same files.
 
-    sources.py OUTDIR FIRST_SEED COUNT
+    sources.py OUTDIR FIRST_SEED COUNT [simile]
+
+With "simile" the files (m<seed>.ly) are pages dense in one-measure repeats,
+for the simile-mark network alone.
 """
 import os
 import random
@@ -101,6 +104,42 @@ def staff(r, measures):
     return "\n  ".join(parts)
 
 
+# Pages rich in one-measure repeats for the simile-mark network: the
+# ordinary pages hold few of them.
+SIMILE_TIMES = [(2, 4), (3, 4), (4, 4), (3, 8), (6, 8), (2, 2)]
+
+
+def simile_staff(r, measures):
+    clef = r.choice(CLEFS)
+    parts = ["\\clef " + clef, "\\key %s \\%s" % (r.choice(KEYS), r.choice(["major", "minor"])),
+             "\\numericTimeSignature", "\\time %d/%d" % r.choice(SIMILE_TIMES)]
+    num, den = [int(v) for v in parts[-1].split()[1].split("/")]
+    # Whole measures (a whole note is 256), so that each repeat's body is
+    # one measure and is drawn as the one-measure sign.
+    length = num * 256 // den
+    m = 0
+    while m < measures:
+        if r.random() < 0.45:
+            parts.append("\\repeat percent 2 { %s }" % fill_measure(r, length, False, clef))
+            m += 2
+        else:
+            parts.append(fill_measure(r, length, False, clef) + " |")
+            m += 1
+    return "\n  ".join(parts)
+
+
+def simile_source(seed):
+    r = random.Random(seed * 31 + 7)
+    size = r.choice([16, 17, 18, 19, 20, 20, 21, 22, 23, 24])
+    body = []
+    for _ in range(r.randint(4, 7)):
+        body.append("\\new Staff {\n  %s\n}" % simile_staff(r, r.randint(6, 10)))
+    return ("\\version \"2.24.0\"\n#(set-global-staff-size %d)\n"
+            "\\header { tagline = ##f }\n\\paper { indent = 0 ragged-last = ##t }\n"
+            "\\layout { \\context { \\Score \\remove \"Bar_number_engraver\" } }\n"
+            "%s\n" % (size, "\n".join(body)))
+
+
 def source(seed):
     r = random.Random(seed)
     size = r.choice([16, 17, 18, 19, 20, 20, 21, 22, 23, 24])
@@ -178,10 +217,12 @@ def main():
     pages (t<seed>.ly) in place of the general ones (s<seed>.ly)."""
     outdir, first, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     ties = "--ties" in sys.argv[4:]
+    simile = "simile" in sys.argv[4:]
     os.makedirs(outdir, exist_ok=True)
     for seed in range(first, first + count):
-        with open(os.path.join(outdir, ("t%05d.ly" if ties else "s%05d.ly") % seed), "w") as f:
-            f.write(tie_source(seed) if ties else source(seed))
+        name = ("t%05d.ly" if ties else "m%05d.ly" if simile else "s%05d.ly") % seed
+        with open(os.path.join(outdir, name), "w") as f:
+            f.write(tie_source(seed) if ties else simile_source(seed) if simile else source(seed))
 
 
 if __name__ == "__main__":

@@ -129,6 +129,12 @@ TEST(LeftoverCutting, TouchingPiecesMergeAndCrossingBarsStayApart) {
   scan.AddRectangle(Q(200, 18, 240, 22), true);
   scan.AddRectangle(Q(223, 5, 227, 35), true);
   EXPECT_EQ(4u, scan.Entries().size());
+  // A page of many small objects: the list grows past its first room and
+  // keeps every entry.
+  for (int k = 0; k < 450; ++k) scan.AddRectangle(Q(300 + 4 * (k % 150), 100 + 4 * (k / 150), 302 + 4 * (k % 150), 102 + 4 * (k / 150)), true);
+  ASSERT_EQ(454u, scan.Entries().size());
+  EXPECT_TRUE(Same(Q(300, 100, 302, 102), scan.Entries()[4].r));
+  EXPECT_TRUE(Same(Q(896, 108, 898, 110), scan.Entries()[453].r));
 }
 
 TEST(LeftoverCutting, ProfileScanThresholdsAndRangeEnds) {
@@ -296,6 +302,13 @@ TEST(LeftoverScan, RestWholeNoteAndMeasureRepeatLeftOnTheStave) {
       if (common.IntersectRect(&er, &sign)) signLeft = true;
     }
     EXPECT_EQ(c.repeats == 0, signLeft);
+    // A piece of the sign left over on its own finds the same sign again:
+    // it stays one record.
+    if (c.repeats) {
+      CRect piece(sign.left, sign.top, (sign.left + sign.right) / 2, sign.bottom);
+      EXPECT_TRUE(scan.RecognizeInRect(piece));
+      EXPECT_EQ(1, p.page.m_mgrMeasureRepeat.GetSize());
+    }
   }
 }
 

@@ -210,6 +210,28 @@ TEST_F(PageFixture, SymbolQueries) {
   EXPECT_TRUE(page.IsLongPedal(CRect(390, 310, 420, 330)));
   EXPECT_FALSE(page.IsLongPedal(CRect(400, 310, 420, 330)));
 
+  // A key's accidentals and naturals answer one by one; the gap between
+  // two sharps is no key signature.
+  const QZRECT sharps[2] = {{700, 100, 710, 140}, {720, 90, 730, 130}};
+  page.m_mgrKeySign.Add(0, 0, 2, sharps);
+  auto& key = static_cast<CLocMgrKeySign::TLocMgrKeySignData&>(*page.m_mgrKeySign.GetSymbol(0));
+  key.AddNatural(CRect(680, 95, 690, 135));
+  struct KCase {
+    const char* what;
+    CRect probe, found;
+    bool hit;
+  } kcases[] = {
+      {"inside the second sharp", CRect(722, 100, 724, 102), CRect(720, 90, 730, 130), true},
+      {"touching the natural's edge", CRect(670, 100, 680, 110), CRect(680, 95, 690, 135), true},
+      {"between the sharps", CRect(712, 100, 718, 110), CRect(712, 100, 718, 110), false},
+      {"above the key", CRect(700, 50, 730, 80), CRect(700, 50, 730, 80), false},
+  };
+  for (KCase c : kcases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.hit, page.IsKeySignature(c.probe));
+    EXPECT_TRUE(c.probe.EqualRect(&c.found));
+  }
+
   QZRECT bar{35, 0, 0, 0};
   page.AddBarline(0, &bar, false, 3);
   ASSERT_EQ(1, page.m_mgrBarline.GetSize());

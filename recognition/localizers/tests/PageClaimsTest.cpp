@@ -277,6 +277,43 @@ struct GraceFixture {
 
 }  // namespace
 
+TEST(GraceNoteInFrontOfAStem, TheNoteBeforeACloseStemIsNoGraceNote) {
+  // The stem at column 150 with its head at the bottom: the note before
+  // the regular stem, recognised as a stem of the stave with a head of
+  // full size (20 wide) or of a grace note's size (12 wide).
+  struct Case {
+    const char* what;
+    bool recognised;  // the stem at 150 is a stem of the stave
+    int headWidth;
+    bool found;
+  };
+  const Case cases[] = {
+      {"a full-size head on a recognised stem", true, 20, false},
+      {"a small head on a recognised stem", true, 12, true},
+      {"no recognised stem there", false, 20, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GraceFixture f;
+    f.image.Ellipse(139, 155, 13, 10);
+    f.image.Fill(150, 120, 152, 160);
+    CLocStaveParams& params = f.Load();
+    if (c.recognised) {
+      CLocStem before(f.page.get(), false);
+      before.m_stem = CRect(150, 120, 152, 160);
+      before.m_area = CRect(152 - c.headWidth, 120, 152, 165);
+      before.AddNote(CRect(152 - c.headWidth, 150, 152, 162), 0);
+      f.page->GetLocStave(0)->InsertStem(0, before);
+    }
+    CLocStem stem(f.page.get(), true);
+    stem.m_stem = CRect(195, 110, 197, 170);
+    stem.m_area = CRect(165, 110, 200, 170);
+    f.page->GetLocStave(0)->InsertStem(0, stem);
+    FixedGrace classifier(true);
+    EXPECT_EQ(stem.RecognizeGraceNote(f.page->m_mgrGraceNotes, params, classifier), c.found ? 1 : 0);
+  }
+}
+
 TEST(GraceNoteInFrontOfAStem, FoundByItsStemAndTheClassifier) {
   struct Case {
     const char* what;
