@@ -32,6 +32,7 @@
 #include "operations/IScoreDocument.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-model/atoms/COpGuitarChordChunkIns.h"
+#include "score-model/elements/CAccelerandoChunkData.h"
 #include "score-model/elements/CAll8ChunkData.h"
 #include "score-model/elements/CArpeggioChunk.h"
 #include "score-model/elements/CBarlineChunk.h"
@@ -39,10 +40,13 @@
 #include "score-model/elements/CGuitarChordChunk.h"
 #include "score-model/elements/CLongTremoloChunkData.h"
 #include "score-model/elements/CPedalChunk.h"
+#include "score-model/elements/CRehearsalChunk.h"
 #include "score-model/elements/CTempoSymbolChunk.h"
+#include "score-model/elements/CTextChunk.h"
 #include "score-model/elements/CTrillChunkData.h"
 #include "score-model/elements/CTupletChunkData.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
+#include "score-model/elements/CExpressionChunk.h"
 #include "score-model/elements/CHairpinChunkData.h"
 #include "score-model/elements/CTempoMarkChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
@@ -61,6 +65,7 @@
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
 #include "score-model/structure/ILaidOutPage.h"
+#include "score-base/styled-text/CTextData.h"
 #include "services/DocumentProperties.h"
 #include "services/IPropertiesOwner.h"
 
@@ -508,6 +513,81 @@ void CheckDirections(const std::string& doc) {
   EXPECT_EQ(Count(doc, "<offset>0</offset>\\s*<staff>1</staff>\\s*</harmony>\\s*<note>"), 1);
 }
 
+// Words over the notes: an accelerando line and a ritardando line, an
+// expression, a rehearsal mark, a text of two lines in a style of the score
+// and a metronome mark half = 60.
+void Words(Builder& b) {
+  b.Part(2, {CLEF_TREBLE}, false);
+  CNoteChunk* notes[8];
+  for (int i = 0; i < 8; ++i) notes[i] = b.Chord(i / 4, 0, i % 4, kQuarter, {64 + i});
+  auto pos = [](CNoteChunk* note) { return note->GetStem()->GetVerticalEvent()->GetLogicalPos(); };
+  ASSERT_NE(CAccelerandoChunkData::Create(b.Operator(), b.Measure(0, 0), pos(notes[0]), b.Measure(0, 0), pos(notes[2]),
+                                          LONG_SUBTYPE_ACCELERANDO),
+            nullptr);
+  ASSERT_NE(CAccelerandoChunkData::Create(b.Operator(), b.Measure(1, 0), pos(notes[4]), b.Measure(1, 0), pos(notes[6]),
+                                          LONG_SUBTYPE_RITARDANDO),
+            nullptr);
+  CExpressionChunk* expression = CExpressionChunk::Create(b.Operator(), b.Measure(0, 0), pos(notes[1]));
+  ASSERT_NE(expression, nullptr);
+  expression->SetText(b.Operator(), CString("dolce"));
+  ASSERT_NE(CSimpleMeasureChunk::Create(b.Operator(), b.Measure(1, 0), CRehearsalChunk::kType, 1, pos(notes[4])),
+            nullptr);
+  CTextChunk* text = CTextChunk::Create(b.Operator(), b.Measure(1, 0), pos(notes[5]));
+  ASSERT_NE(text, nullptr);
+  CTextData lines(CString("first"), 2);
+  lines.GetLines().push_back(CString("second"));
+  text->SetData(b.Operator(), lines);
+  CTempoMarkChunk* tempo = CTempoMarkChunk::Create(b.Operator(), b.Measure(1, 0), pos(notes[6]), b.Ids().GetNewID());
+  ASSERT_NE(tempo, nullptr);
+  tempo->SetData(QVF_HALF, 0, 60, true);
+}
+
+void CheckWords(const std::string& doc) {
+  // A line writes its word where it starts and nothing where it ends.
+  EXPECT_EQ(Count(doc, "<direction placement=\"above\">\\s*<direction-type>\\s*"
+                       "<words font-style=\"italic\">accel.</words>\\s*</direction-type>\\s*<staff>1</staff>"),
+            1);
+  EXPECT_EQ(Count(doc, "<words font-style=\"italic\">rit.</words>"), 1);
+  EXPECT_EQ(Count(doc, "<direction[ >]"), 6);
+  EXPECT_EQ(Count(doc, "<words font-weight=\"bold\">dolce</words>"), 1);
+  EXPECT_EQ(Count(doc, "<rehearsal enclosure=\"circle\">2</rehearsal>"), 1);
+  // The text's lines joined by a line break, with the style's font.
+  EXPECT_EQ(Count(doc, "<words relative-x=\"-?[0-9]+\\.[0-9]{4}\" default-y=\"-?[0-9]+\\.[0-9]{4}\" font-family=\"[^\"]+\" "
+                       "font-style=\"(italic|normal)\" font-size=\"[0-9]+\" font-weight=\"(bold|normal)\" "
+                       "color=\"#[0-9A-F]{6}\">first&#xd;second</words>"),
+            1);
+  EXPECT_EQ(Count(doc, "<metronome>\\s*<beat-unit>half</beat-unit>\\s*<per-minute>60</per-minute>\\s*</metronome>"), 1);
+  EXPECT_EQ(Count(doc, "<sound tempo=\"120\"/>"), 1);
+}
+
+// A staff of pitched notes that changes to a percussion clef: the notes
+// under it are unpitched, written at their display places (the bottom line
+// of five is E4), and name no instrument the part list does not declare.
+void Drums(Builder& b) {
+  b.Part(2, {CLEF_TREBLE}, false);
+  b.Chord(0, 0, 0, 512, {60});
+  CClefChunk* clef = CClefChunk::InsertClef(b.Operator(), b.Measure(1, 0), 0, b.Ids().GetNewID());
+  ASSERT_NE(clef, nullptr);
+  clef->SetClefTypeDirect(CLEF_PERCUSSION);
+  const int places[4] = {32766, 32768, 32772, 32761};  // C4, E4, B4, E3
+  for (int i = 0; i < 4; ++i) {
+    CNoteChunk* note = b.Chord(1, 0, i, kQuarter, {60});
+    note->SetPitch(b.Operator(), (note->GetPitch() & NOTE_CLASS_MASK) | places[i], true);
+  }
+}
+
+void CheckDrums(const std::string& doc) {
+  EXPECT_EQ(Count(doc, "<attributes>\\s*<clef>\\s*<sign>percussion</sign>\\s*</clef>\\s*</attributes>"), 1);
+  EXPECT_EQ(Count(doc, "<pitch>"), 1);
+  std::vector<std::string> places;
+  const std::regex unpitched("<unpitched>\\s*<display-step>([A-G])</display-step>\\s*"
+                             "<display-octave>(-?[0-9]+)</display-octave>\\s*</unpitched>");
+  for (auto it = std::sregex_iterator(doc.begin(), doc.end(), unpitched); it != std::sregex_iterator(); ++it)
+    places.push_back(std::string((*it)[1]) + std::string((*it)[2]));
+  EXPECT_EQ(places, (Strings{"C4", "E4", "B4", "E3"}));
+  EXPECT_EQ(Count(doc, "<instrument "), 0);
+}
+
 class ExportScores : public testing::TestWithParam<ScoreCase> {};
 
 TEST_P(ExportScores, WritesWhatTheModelHolds) {
@@ -634,8 +714,9 @@ TEST_P(ExportScores, ComesBackThroughTheImport) {
 
 // The notes and rests of a MusicXML document as a reader hears them, part
 // by part and bar by bar (sorted within a bar, whatever the order of its
-// voices): part, bar, MIDI key from step, alteration and octave (a rest
-// -1), note value, dots and whether a tie starts there.
+// voices): part, bar, MIDI key from step, alteration and octave (an
+// unpitched note's from its display step and octave, a rest -1), note value,
+// dots and whether a tie starts there.
 std::vector<std::string> NotesOf(const std::string& doc) {
   auto inner = [](const std::string& text, const std::string& element) {
     const size_t open = text.find("<" + element + ">");
@@ -656,10 +737,13 @@ std::vector<std::string> NotesOf(const std::string& doc) {
         if (doc.compare(n, 6, "<notes") == 0) continue;
         const std::string note = doc.substr(n, doc.find("</note>", n) - n);
         int key = -1;
-        const std::string step = inner(note, "step");
+        // An unpitched note by its display place.
+        const bool pitched = note.find("<unpitched>") == std::string::npos;
+        const std::string step = inner(note, pitched ? "step" : "display-step");
         if (note.find("<rest") == std::string::npos && step.size() == 1 && step[0] >= 'A' && step[0] <= 'G') {
           const std::string alter = inner(note, "alter");
-          key = kSteps[step[0] - 'A'] + (alter.empty() ? 0 : std::stoi(alter)) + 12 * (std::stoi(inner(note, "octave")) + 1);
+          key = kSteps[step[0] - 'A'] + (alter.empty() ? 0 : std::stoi(alter)) +
+                12 * (std::stoi(inner(note, pitched ? "octave" : "display-octave")) + 1);
         }
         here.push_back(id + " bar " + std::to_string(bar) + " key " + std::to_string(key) + " " + inner(note, "type") +
                        std::string(static_cast<size_t>(Count(note, "<dot/>")), '.') +
@@ -727,7 +811,11 @@ TEST_P(ExportScores, NotationEditorReadsWhatWeWrote) {
   // instruments to another with words of its own.)
   Strings words = Texts(theirs, "words");
   words.erase(std::remove(words.begin(), words.end(), "Instrument change"), words.end());
-  EXPECT_EQ(words, Texts(ours, "words"));
+  // (It reads the line break of a text of several lines, written "&#xd;",
+  // as nothing.)
+  Strings written = Texts(ours, "words");
+  for (std::string& w : written) w = std::regex_replace(w, std::regex("&#xd;"), "");
+  EXPECT_EQ(words, written);
   if (!HasFailure()) {
     std::remove((stem + ".musicxml").c_str());
     std::remove((stem + "-again.musicxml").c_str());
@@ -766,7 +854,9 @@ INSTANTIATE_TEST_SUITE_P(Scores, ExportScores,
                                          ScoreCase{"voices", Voices, CheckVoices},
                                          ScoreCase{"marks", Marks, CheckMarks},
                                          ScoreCase{"ornaments", Ornaments, CheckOrnaments},
-                                         ScoreCase{"directions", Directions, CheckDirections}),
+                                         ScoreCase{"directions", Directions, CheckDirections},
+                                         ScoreCase{"words", Words, CheckWords},
+                                         ScoreCase{"drums", Drums, CheckDrums}),
                          [](const testing::TestParamInfo<ScoreCase>& info) { return info.param.name; });
 
 TEST(ExportScore, EveryPartOfAScoreGoesToAFileOfItsOwn) {
@@ -866,6 +956,24 @@ TEST(ExportHelpers, PercussionPositionsNameLetterAndOctaveAlsoFarBelow) {
     EXPECT_EQ(step, c.step) << c.position << " on " << c.lines << " lines";
     EXPECT_EQ(octave, c.octave) << c.position << " on " << c.lines << " lines";
   }
+}
+
+TEST(ExportHelpers, ChordSymbolOffsetsFollowTheMeasureAndStayOnItsStart) {
+  struct Case {
+    int chordX, position, length, eventX, offset;
+  };
+  const Case cases[] = {
+      {16384, 10, 40, 16384, 0},    // on its event
+      {24576, 10, 40, 16384, 10},   // a quarter after it in 4/4
+      {8192, 10, 40, 16384, -10},   // a quarter before it, inside the measure
+      {0, 0, 40, 8192, 0},          // before the first event: not before the measure
+      {100, 0, 40, 0, 0},           // truncated toward zero
+      {0, 10, 40, 100, 0},
+      {32768, 0, 1 << 20, 0, 1 << 20},  // no overflow for long measures
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CQVFtoMusicXML::CalculateHarmonyOffset(c.chordX, c.position, c.length, c.eventX), c.offset)
+        << c.chordX << " " << c.position << " " << c.eventX;
 }
 
 TEST(ExportHelpers, NumberManagerGivesSixNumbersAndFreesThem) {

@@ -938,6 +938,28 @@ TEST(ImportFile, ATupletHoldsOnlyTheVoiceItIsWrittenIn) {
 
 // A part that never names a clef reads as treble: C5 sounds as key 72 and
 // the staff shows a treble clef, where it sounded far below the keyboard.
+// A staff of pitched notes that changes to a percussion clef: the notes
+// under it stand at their display places (the bottom line of five is E4),
+// pitched or unpitched, as the export writes them.
+TEST(ImportFile, NotesUnderAPercussionClefStandAtTheirDisplayPlaces) {
+  const std::string measures =
+      "<measure number=\"1\">" + std::string(kFourFour) + Note("C", 4, "", 4, "whole") +
+      "</measure><measure number=\"2\"><attributes><clef><sign>percussion</sign></clef></attributes>" +
+      Note("C", 4, "", 2, "half") +
+      "<note><unpitched><display-step>E</display-step><display-octave>4</display-octave></unpitched>"
+      "<duration>2</duration><type>half</type></note></measure>";
+  Imported file(WriteTemp("drums.xml", Partwise(kOnePart, measures)));
+  ASSERT_TRUE(file.Ok());
+  ASSERT_EQ(file.Bars(), 2);
+  ASSERT_FALSE(file.Staff(0)->IsPercussionStaff());
+  std::vector<int> places;
+  for (int bar = 0; bar < 2; ++bar)
+    for (CVerticalEventChunk* e : file.Events(bar, 0))
+      if (auto* stem = dynamic_cast<CStemChunk*>(e->GetStem(0)))
+        for (CNoteChunk* n : stem->GetNotes().GetList()) places.push_back(n->GetStep());
+  EXPECT_EQ(places, (std::vector<int>{32766, 32766, 32768}));
+}
+
 TEST(ImportFile, AStaffWithoutAClefReadsAsTreble) {
   const std::string path = WriteTemp(
       "noclef.xml", Partwise(kOnePart, "<measure number=\"1\"><attributes><divisions>1</divisions></attributes>" +
