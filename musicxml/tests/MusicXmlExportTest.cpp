@@ -38,6 +38,7 @@
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CGuitarChordChunk.h"
+#include "score-model/elements/CJumpChunk.h"
 #include "score-model/elements/CLongTremoloChunkData.h"
 #include "score-model/elements/CPedalChunk.h"
 #include "score-model/elements/CRehearsalChunk.h"
@@ -588,6 +589,55 @@ void CheckDrums(const std::string& doc) {
   EXPECT_EQ(Count(doc, "<instrument "), 0);
 }
 
+// Bars and barlines: a forward repeat, a first ending closed by a backward
+// repeat where the second begins, the second closed by a final barline, a
+// segno where a bar begins and "D.C. al Fine" where one ends, and an
+// instrument that sounds an octave and a tone lower.
+void Bars(Builder& b) {
+  b.Part(4, {CLEF_TREBLE}, false);
+  for (int bar = 0; bar < 4; ++bar) b.Chord(bar, 0, 0, 512, {72 + bar});
+  auto closing = [&b](int bar) { return b.Measure(bar, 0)->GetSystem()->GetBarline(false); };
+  closing(0)->SetPropertyDirect(BARLINE_STYLE, 4);
+  closing(1)->SetAltRepeatNumDirect(1);
+  closing(2)->SetPropertyDirect(BARLINE_STYLE, 5);
+  closing(2)->SetAltRepeatEndDirect(true);
+  closing(2)->SetAltRepeatNumDirect(2);
+  closing(3)->SetPropertyDirect(BARLINE_STYLE, 3);
+  closing(3)->SetAltRepeatEndDirect(true);
+  (new CJumpChunk(b.Ids().GetNewID(), 6))->InsertSelfToBarline(closing(0));
+  (new CJumpChunk(b.Ids().GetNewID(), 3))->InsertSelfToBarline(closing(3));
+  CMidiInstrument* instrument = b.Measure(0, 0)->GetStaff()->GetInstrument(0);
+  ASSERT_NE(instrument, nullptr);
+  instrument->SetTransposition(-14);
+}
+
+void CheckBars(const std::string& doc) {
+  // A start repeat writes nothing where it closes a bar.
+  EXPECT_EQ(Count(doc, "<measure number=\"2\" width=\"[0-9]+\">\\s*<print new-system=\"no\"/>\\s*<attributes></attributes>\\s*"
+                       "<barline location=\"left\">\\s*<bar-style>heavy-light</bar-style>\\s*"
+                       "<repeat direction=\"forward\"/>\\s*</barline>\\s*"
+                       "<direction placement=\"above\">\\s*<direction-type>\\s*<segno/>"),
+            1);
+  const std::string ending = "<ending number=\"([12])\" type=\"(start|stop)\"(?:/>|></ending>)";
+  EXPECT_EQ(Count(doc, "<barline location=\"left\">\\s*" + ending + "\\s*</barline>"), 2);
+  EXPECT_EQ(Count(doc, "<barline location=\"right\">\\s*<bar-style>light-heavy</bar-style>\\s*" + ending +
+                           "\\s*<repeat direction=\"backward\"/>\\s*</barline>"),
+            1);
+  EXPECT_EQ(Count(doc, "<words>D.C. al Fine</words>\\s*</direction-type>\\s*</direction>\\s*"
+                       "<barline location=\"right\">\\s*<bar-style>light-heavy</bar-style>\\s*" +
+                           ending + "\\s*</barline>"),
+            1);
+  std::vector<std::string> endings;
+  const std::regex each(ending);
+  for (auto it = std::sregex_iterator(doc.begin(), doc.end(), each); it != std::sregex_iterator(); ++it)
+    endings.push_back(std::string((*it)[1]) + " " + std::string((*it)[2]));
+  EXPECT_EQ(endings, (Strings{"1 start", "1 stop", "2 start", "2 stop"}));
+  EXPECT_EQ(Count(doc, "<barline "), 5);
+  EXPECT_EQ(Count(doc, "<transpose>\\s*<diatonic>-1</diatonic>\\s*<chromatic>-2</chromatic>\\s*"
+                       "<octave-change>-1</octave-change>\\s*</transpose>"),
+            1);
+}
+
 class ExportScores : public testing::TestWithParam<ScoreCase> {};
 
 TEST_P(ExportScores, WritesWhatTheModelHolds) {
@@ -856,7 +906,8 @@ INSTANTIATE_TEST_SUITE_P(Scores, ExportScores,
                                          ScoreCase{"ornaments", Ornaments, CheckOrnaments},
                                          ScoreCase{"directions", Directions, CheckDirections},
                                          ScoreCase{"words", Words, CheckWords},
-                                         ScoreCase{"drums", Drums, CheckDrums}),
+                                         ScoreCase{"drums", Drums, CheckDrums},
+                                         ScoreCase{"bars", Bars, CheckBars}),
                          [](const testing::TestParamInfo<ScoreCase>& info) { return info.param.name; });
 
 TEST(ExportScore, EveryPartOfAScoreGoesToAFileOfItsOwn) {
@@ -923,6 +974,30 @@ TEST(ExportScore, EveryLaidOutLineBeginsANewSystem) {
   }
   EXPECT_EQ(found, expected);
   EXPECT_EQ(Count(doc, "<page-layout>"), static_cast<int>(pages.size()) + 1);  // and the defaults' one
+}
+
+// A rest over three bars is three measures; only the first has the width,
+// the layout, the attributes and the rest's count, only the last the
+// closing barline.
+TEST(ExportScore, ARestOverSeveralBarsIsThatManyMeasures) {
+  Builder b;
+  b.Part(2, {CLEF_TREBLE}, false);
+  b.Chord(0, 0, 0, 512, {72});
+  b.Measure(1, 0)->GetSystem()->SetMultiRestDirect(3);
+  b.Measure(1, 0)->GetSystem()->GetBarline(false)->SetPropertyDirect(BARLINE_STYLE, 3);
+  const std::string doc = Export(b.Finish());
+  const std::regex measure("<measure number=\"([0-9]+)\"( width=\"[0-9]+\")?>\\s*(<print)?");
+  Strings numbers;
+  for (auto it = std::sregex_iterator(doc.begin(), doc.end(), measure); it != std::sregex_iterator(); ++it)
+    numbers.push_back(std::string((*it)[1]) + ((*it)[2].matched ? " wide" : "") + ((*it)[3].matched ? " print" : ""));
+  EXPECT_EQ(numbers, (Strings{"1 wide print", "2 wide print", "3", "4"}));
+  EXPECT_EQ(Count(doc, "<attributes>"), 3);  // the first bar's two, the rest's one
+  EXPECT_EQ(Count(doc, "<measure-style number=\"1\">\\s*<multiple-rest>3</multiple-rest>\\s*</measure-style>"), 1);
+  EXPECT_EQ(Count(doc, "<measure number=\"3\">\\s*<forward>\\s*<duration>40</duration>\\s*</forward>\\s*</measure>"), 1);
+  EXPECT_EQ(Count(doc, "<measure number=\"4\">\\s*<forward>\\s*<duration>40</duration>\\s*</forward>\\s*"
+                       "<barline location=\"right\">\\s*<bar-style>light-heavy</bar-style>\\s*</barline>\\s*</measure>"),
+            1);
+  EXPECT_EQ(Count(doc, "<barline "), 1);
 }
 
 TEST(ExportHelpers, PartFilesAreNamedBeforeTheExtension) {
