@@ -638,6 +638,32 @@ void CheckBars(const std::string& doc) {
             1);
 }
 
+// A drum staff: bass drum (key 36) and snare (key 38) by the staff's drum
+// set.
+void Kit(Builder& b) {
+  b.Part(1, {CLEF_PERCUSSION}, false);
+  for (int beat = 0; beat < 4; ++beat) b.Chord(0, 0, beat, kQuarter, {beat % 2 == 0 ? 36 : 38});
+}
+
+void CheckKit(const std::string& doc) {
+  // One instrument per key the part plays, on channel 10.
+  EXPECT_EQ(Count(doc, "<score-instrument id=\"P1-M36\">\\s*<instrument-name>MIDI37</instrument-name>\\s*"
+                       "</score-instrument>\\s*<score-instrument id=\"P1-M38\">\\s*<instrument-name>MIDI39</instrument-name>"),
+            1);
+  for (const char* key : {"36", "38"})
+    EXPECT_EQ(Count(doc, std::string("<midi-instrument id=\"P1-M") + key +
+                             "\">\\s*<midi-channel>10</midi-channel>\\s*<midi-program>1</midi-program>\\s*"
+                             "<midi-unpitched>" + std::to_string(std::stoi(key) + 1) + "</midi-unpitched>"),
+              1)
+        << key;
+  EXPECT_EQ(Count(doc, "<unpitched>"), 4);
+  EXPECT_EQ(Count(doc, "<instrument id=\"P1-M36\"/>"), 2);
+  EXPECT_EQ(Count(doc, "<instrument id=\"P1-M38\"/>"), 2);
+  EXPECT_EQ(Count(doc, "<clef>\\s*<sign>percussion</sign>\\s*</clef>\\s*<staff-details[^>]*>\\s*"
+                       "<staff-lines>5</staff-lines>"),
+            1);
+}
+
 class ExportScores : public testing::TestWithParam<ScoreCase> {};
 
 TEST_P(ExportScores, WritesWhatTheModelHolds) {
@@ -907,7 +933,8 @@ INSTANTIATE_TEST_SUITE_P(Scores, ExportScores,
                                          ScoreCase{"directions", Directions, CheckDirections},
                                          ScoreCase{"words", Words, CheckWords},
                                          ScoreCase{"drums", Drums, CheckDrums},
-                                         ScoreCase{"bars", Bars, CheckBars}),
+                                         ScoreCase{"bars", Bars, CheckBars},
+                                         ScoreCase{"kit", Kit, CheckKit}),
                          [](const testing::TestParamInfo<ScoreCase>& info) { return info.param.name; });
 
 TEST(ExportScore, EveryPartOfAScoreGoesToAFileOfItsOwn) {
