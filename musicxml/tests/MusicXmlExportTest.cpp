@@ -36,6 +36,7 @@
 #include "score-model/elements/CAll8ChunkData.h"
 #include "score-model/elements/CArpeggioChunk.h"
 #include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CGuitarChordChunk.h"
 #include "score-model/elements/CJumpChunk.h"
@@ -228,6 +229,17 @@ void Piano(Builder& b) {
       b.Chord(bar, 0, beat, kQuarter, {72 + beat});
       if (beat % 2 == 0) b.Chord(bar, 1, beat, kHalf, {48});
     }
+  // The staff's own name for the left hand, and the loudest and quietest
+  // settings: full volume panned right on the right hand, half volume
+  // panned left on the left.
+  b.Measure(0, 0)->GetStaff()->SetNameDirect(CString("PianoL"));
+  const std::pair<int, int> settings[2] = {{127, 127}, {64, 0}};
+  for (int s = 0; s < 2; ++s) {
+    CMidiInstrument* instrument = b.Measure(0, s)->GetStaff()->GetInstrument(0);
+    ASSERT_NE(instrument, nullptr);
+    instrument->SetVolume(settings[s].first);
+    instrument->SetPan(settings[s].second);
+  }
 }
 
 void CheckPiano(const std::string& doc) {
@@ -252,6 +264,13 @@ void CheckPiano(const std::string& doc) {
   EXPECT_EQ(ids, (Strings{"P1-S0V0", "P1-S1V0"}));
   EXPECT_EQ(Count(doc, "<instrument id=\"P1-S0V0\"/>\\s*<voice>1</voice>"), 8);
   EXPECT_EQ(Count(doc, "<instrument id=\"P1-S1V0\"/>\\s*<voice>5</voice>"), 4);
+  EXPECT_EQ(Count(doc, "<part-name>Piano</part-name>\\s*<part-abbreviation>Pno</part-abbreviation>"), 1);
+  EXPECT_EQ(Count(doc, "<midi-instrument id=\"P1-S0V0\">\\s*<midi-channel>[0-9]+</midi-channel>\\s*"
+                       "<midi-program>[0-9]+</midi-program>\\s*<volume>100</volume>\\s*<pan>90</pan>"),
+            1);
+  EXPECT_EQ(Count(doc, "<midi-instrument id=\"P1-S1V0\">\\s*<midi-channel>[0-9]+</midi-channel>\\s*"
+                       "<midi-program>[0-9]+</midi-program>\\s*<volume>50</volume>\\s*<pan>-90</pan>"),
+            1);
 }
 
 void Song(Builder& b) {
@@ -664,6 +683,49 @@ void CheckKit(const std::string& doc) {
             1);
 }
 
+// Grace notes: an eighth without a beam before the second beat, and two
+// beamed sixteenths before the fourth.
+void Grace(Builder& b) {
+  b.Part(1, {CLEF_TREBLE}, false);
+  CNoteChunk* notes[4];
+  for (int i = 0; i < 4; ++i) notes[i] = b.Chord(0, 0, i, kQuarter, {72});
+  auto pos = [](CNoteChunk* note) { return note->GetStem()->GetVerticalEvent()->GetLogicalPos(); };
+  CClefChunk* clef = b.Measure(0, 0)->GetBeginingClef();
+  ASSERT_NE(clef, nullptr);
+  auto grace = [&](int at, QVF_DURATION value, int letter) {
+    CVerticalEventChunk* event = CVerticalEventChunk::Create(b.Operator(), b.Measure(0, 0), at);
+    EXPECT_NE(event, nullptr);
+    event->SetGraceDirect(true);
+    CStemChunk* stem = CStemChunk::Create(b.Operator(), event, 0, value);
+    EXPECT_NE(stem, nullptr);
+    EXPECT_NE(CNoteChunk::Create(b.Operator(), stem, clef->GetStaffPitchForLetterPitch(letter, 6) | NOTE_CLASS_OWN), nullptr);
+    return stem;
+  };
+  grace(pos(notes[1]) - 1, QVF_EIGHTH, 1);  // D5
+  CStemChunk* first = grace(pos(notes[3]) - 2, QVF_SIXTEENTH, 2);   // E5
+  CStemChunk* second = grace(pos(notes[3]) - 1, QVF_SIXTEENTH, 3);  // F5
+  CBeamChunkData* beam = CBeamChunkData::CreateBeam(b.Operator(), b.Measure(0, 0)->GetStaff());
+  ASSERT_NE(beam, nullptr);
+  beam->Associate(b.Operator(), first);
+  beam->Associate(b.Operator(), second);
+  beam->GetPitchesFromStems(b.Operator());
+}
+
+void CheckGrace(const std::string& doc) {
+  // No duration: a grace note takes no time of the measure.
+  EXPECT_EQ(Count(doc, "<grace slash=\"yes\"/>\\s*<pitch>\\s*<step>D</step>\\s*<octave>5</octave>\\s*</pitch>\\s*"
+                       "<voice>1</voice>\\s*<type>eighth</type>"),
+            1);
+  EXPECT_EQ(Count(doc, "<grace slash=\"no\"/>\\s*<pitch>\\s*<step>[EF]</step>\\s*<octave>5</octave>\\s*</pitch>\\s*"
+                       "<voice>1</voice>\\s*<type>16th</type>"),
+            2);
+  EXPECT_EQ(Count(doc, "<grace"), 3);
+  EXPECT_EQ(Count(doc, "<duration>"), 4);
+  EXPECT_EQ(Count(doc, "<beam number=\"1\">begin</beam>"), 1);
+  EXPECT_EQ(Count(doc, "<beam number=\"1\">end</beam>"), 1);
+  EXPECT_EQ(Count(doc, "<backup>|<forward>"), 0);
+}
+
 class ExportScores : public testing::TestWithParam<ScoreCase> {};
 
 TEST_P(ExportScores, WritesWhatTheModelHolds) {
@@ -934,7 +996,8 @@ INSTANTIATE_TEST_SUITE_P(Scores, ExportScores,
                                          ScoreCase{"words", Words, CheckWords},
                                          ScoreCase{"drums", Drums, CheckDrums},
                                          ScoreCase{"bars", Bars, CheckBars},
-                                         ScoreCase{"kit", Kit, CheckKit}),
+                                         ScoreCase{"kit", Kit, CheckKit},
+                                         ScoreCase{"grace", Grace, CheckGrace}),
                          [](const testing::TestParamInfo<ScoreCase>& info) { return info.param.name; });
 
 TEST(ExportScore, EveryPartOfAScoreGoesToAFileOfItsOwn) {
