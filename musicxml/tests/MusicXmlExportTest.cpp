@@ -1090,6 +1090,25 @@ TEST(ExportScore, ARestOverSeveralBarsIsThatManyMeasures) {
   EXPECT_EQ(Count(doc, "<barline "), 1);
 }
 
+// Six numbers serve the slurs open at one time: a seventh slur opened while
+// six are open writes neither its start nor its stop, and a number is free
+// again once its slur ends.
+TEST(ExportScore, ASeventhOpenSlurIsLeftOut) {
+  Builder b;
+  b.Part(2, {CLEF_TREBLE}, false);
+  CNoteChunk* notes[16];
+  for (int i = 0; i < 16; ++i) notes[i] = b.Chord(i / 8, 0, (i % 8) / 2.0, kQuarter / 2, {60 + i % 8});
+  for (int k = 0; k < 7; ++k) b.Slur(notes[k], notes[k + 7]);
+  b.Slur(notes[14], notes[15]);
+  const std::string doc = Export(b.Finish());
+  std::vector<std::string> slurs;
+  const std::regex slur("<slur type=\"(start|stop)\" number=\"([0-9])\"/>");
+  for (auto it = std::sregex_iterator(doc.begin(), doc.end(), slur); it != std::sregex_iterator(); ++it)
+    slurs.push_back(std::string((*it)[1]) + " " + std::string((*it)[2]));
+  EXPECT_EQ(slurs, (Strings{"start 1", "start 2", "start 3", "start 4", "start 5", "start 6", "stop 1", "stop 2",
+                            "stop 3", "stop 4", "stop 5", "stop 6", "start 1", "stop 1"}));
+}
+
 TEST(ExportHelpers, PartFilesAreNamedBeforeTheExtension) {
   const std::pair<const char*, const char*> cases[] = {
       {"song.xml", "song_part2.xml"},
