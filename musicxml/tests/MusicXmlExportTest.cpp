@@ -1109,6 +1109,27 @@ TEST(ExportScore, ASeventhOpenSlurIsLeftOut) {
                             "stop 3", "stop 4", "stop 5", "stop 6", "start 1", "stop 1"}));
 }
 
+// The staves of a brace group are one part of several staves, every other
+// staff a part of its own, and an ossia staff belongs to no part.
+TEST(ExportScore, BraceGroupsAreOnePartEachAndOssiaStavesNone) {
+  Builder b;
+  b.Part(1, {CLEF_TREBLE, CLEF_BASS, CLEF_TREBLE, CLEF_TREBLE, CLEF_BASS, CLEF_ALTO}, false);
+  const unsigned int kBracketing[6] = {STAFF_GRAND_MEMBER | STAFF_GRAND_FIRST, STAFF_GRAND_MEMBER | STAFF_GRAND_LAST, 0,
+                                       STAFF_GRAND_MEMBER | STAFF_GRAND_FIRST, STAFF_GRAND_MEMBER | STAFF_GRAND_LAST, 0};
+  for (int s = 0; s < 6; ++s) {
+    b.Measure(0, s)->GetStaff()->SetBracketing(kBracketing[s]);
+    b.Chord(0, s, 0, 512, {60 + s});
+  }
+  b.Measure(0, 2)->GetStaff()->SetStaffType(1);  // the ossia
+  const std::string doc = Export(b.Finish());
+  EXPECT_EQ(Count(doc, "<score-part id=\"P[123]\">"), 3);
+  EXPECT_EQ(Count(doc, "<score-part id="), 3);
+  EXPECT_EQ(Texts(doc, "staves"), (Strings{"2", "2"}));
+  // Every note but the ossia's (key 62), in its part.
+  EXPECT_EQ(NotesOf(doc), (Strings{"P1 bar 0 key 60 whole", "P1 bar 0 key 61 whole", "P2 bar 0 key 63 whole",
+                                   "P2 bar 0 key 64 whole", "P3 bar 0 key 65 whole"}));
+}
+
 TEST(ExportHelpers, PartFilesAreNamedBeforeTheExtension) {
   const std::pair<const char*, const char*> cases[] = {
       {"song.xml", "song_part2.xml"},
