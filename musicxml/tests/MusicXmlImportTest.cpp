@@ -38,6 +38,7 @@
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CSlurChunkData.h"
+#include "score-model/elements/CStemArticulation.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CTieChunkData.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
@@ -571,6 +572,83 @@ TEST(ImportFile, FramesBeyondTheirFieldsAreRefused) {
     marked.push_back(count);
   }
   EXPECT_EQ(marked, (std::vector<int>{6, 0, 0}));
+  std::remove(path.c_str());
+}
+
+// Each articulation mark lands on its stem on the side the file places it;
+// a mark the file does not write stays off.
+TEST(ImportFile, ArticulationsLandOnTheirSide) {
+  struct Case {
+    const char* marks;
+    int staccato, accent, strongAccent, tenuto;  // -1 above, 1 below, 0 none
+  };
+  const std::vector<Case> cases = {
+      {"<staccato/>", -1, 0, 0, 0},
+      {"<accent placement=\"below\"/><tenuto placement=\"above\"/>", 0, 1, 0, -1},
+      {"<strong-accent placement=\"below\"/><staccato placement=\"below\"/>", 1, 0, 1, 0},
+      {"<breath-mark/>", 0, 0, 0, 0},
+  };
+  std::string notes;
+  for (const Case& c : cases)
+    notes += Note("C", 5, std::string("<notations><articulations>") + c.marks + "</articulations></notations>");
+  const std::string path =
+      WriteTemp("articulations.xml", Partwise(kOnePart, "<measure number=\"1\">" + std::string(kFourFour) + notes +
+                                                            "</measure>"));
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  const std::vector<CVerticalEventChunk*> events = file.Events(0, 0);
+  ASSERT_EQ(events.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].marks);
+    auto* stem = dynamic_cast<CStemChunk*>(events[i]->GetStem(0));
+    ASSERT_NE(stem, nullptr);
+    const CStemArticulation a = stem->GetArticulation();
+    EXPECT_EQ(a.Get(CStemArticulation::kStaccato), cases[i].staccato);
+    EXPECT_EQ(a.Get(CStemArticulation::kAccent), cases[i].accent);
+    EXPECT_EQ(a.Get(CStemArticulation::kStrongAccent), cases[i].strongAccent);
+    EXPECT_EQ(a.Get(CStemArticulation::kTenuto), cases[i].tenuto);
+  }
+  std::remove(path.c_str());
+}
+
+// A chord symbol's bass, added and altered degrees reach its name; a bass
+// that names no letter leaves the chord without one.
+TEST(ImportFile, ChordSymbolsTakeTheirBassAndDegrees) {
+  const auto degree = [](int value, int alter, const char* type) {
+    return "<degree><degree-value>" + std::to_string(value) + "</degree-value><degree-alter>" +
+           std::to_string(alter) + "</degree-alter><degree-type>" + type + "</degree-type></degree>";
+  };
+  struct Case {
+    std::string inside;
+    const char* name;
+  };
+  const std::vector<Case> cases = {
+      {"<bass><bass-step>B</bass-step><bass-alter>-1</bass-alter></bass>", "C7/Bb"},
+      {"<bass><bass-step>E</bass-step></bass>", "C7/E"},
+      {"<bass><bass-step>H</bass-step></bass>", "C7"},
+      {degree(9, -1, "alter") + degree(13, 0, "add"), "C7b9add13"},
+      {degree(5, 1, "alter") + "<bass><bass-step>G</bass-step><bass-alter>1</bass-alter></bass>", "C7#5/G#"},
+  };
+  std::string body;
+  for (const Case& c : cases)
+    body += "<harmony><root><root-step>C</root-step></root><kind>dominant</kind>" + c.inside + "</harmony>" +
+            Note("C", 4);
+  const std::string path =
+      WriteTemp("chords.xml", Partwise(kOnePart, "<measure number=\"1\">" + std::string(kFourFour) + body +
+                                                     "</measure>"));
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  std::vector<std::string> names;
+  CMeasure* m = file.Measure(0, 0);
+  for (CMeasureChunk* c = m->GetFirstChunk(CGuitarChordChunk::kType); c != nullptr;
+       c = m->GetNextChunk(c, CGuitarChordChunk::kType)) {
+    CString name;
+    static_cast<CGuitarChordChunk*>(c)->ConstructChordName(name, true);
+    names.push_back(name.GetString());
+  }
+  std::vector<std::string> expected;
+  for (const Case& c : cases) expected.push_back(c.name);
+  EXPECT_EQ(names, expected);
   std::remove(path.c_str());
 }
 
