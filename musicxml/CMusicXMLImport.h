@@ -172,6 +172,7 @@ class CMusicXMLImport {
   CClefChunk* DefaultClef(CMeasure* measure);
   bool Import_measure_attributes_staffdetails(CQZXmlElement* element);
   bool Import_measure_attributes_transpose(CQZXmlElement* element, int partIndex);
+  bool Import_measure_attributes_transpose_chromatic(CQZXmlElement* element, int& semitones);
   void CalcDivisionLength();
   bool Import_measure_backup(CQZXmlElement* element, int& t);
   bool Import_measure_forward(CQZXmlElement* element, int partIndex, int measureIndex, int& t);
