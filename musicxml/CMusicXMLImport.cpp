@@ -175,11 +175,55 @@ bool CMusicXMLImport::Import_scoreInstrument(CQZXmlElement* element, SXmlPart& p
   if (!element->Attribute("id", id) || part.instruments.count(std::string(id)) != 0 ||
       element->m_pFirstChild == nullptr)
     return false;
-  const CString& name = element->m_pFirstChild->m_strText;
-  if (name.IsEmpty()) return false;
+  // The first child names the instrument, whatever its element name.
   CXmlInstrument instrument;
-  instrument.name = name;
+  if (!Import_scoreInstrument_instrumentName(element->m_pFirstChild, instrument)) return false;
   part.instruments[std::string(id)] = instrument;
+  return true;
+}
+
+bool CMusicXMLImport::Import_scoreInstrument_instrumentName(CQZXmlElement* element, CXmlInstrument& instrument) {
+  if (element->m_strText.IsEmpty()) return false;
+  instrument.name = element->m_strText;
+  return true;
+}
+
+// Channels 1..16 and programs and keys 1..128 are taken; other numbers would
+// reach the MIDI data bytes out of range and are ignored.
+bool CMusicXMLImport::Import_midiInstrument_midiChannel(CQZXmlElement* element, CXmlInstrument& instrument) {
+  const int value = std::atoi(element->m_strText);
+  if (value < 1 || value > 16) return false;
+  instrument.channel = value - 1;
+  return true;
+}
+
+bool CMusicXMLImport::Import_midiInstrument_midiProgram(CQZXmlElement* element, CXmlInstrument& instrument) {
+  const int value = std::atoi(element->m_strText);
+  if (value < 1 || value > 128) return false;
+  instrument.program = value - 1;
+  return true;
+}
+
+// Percent of full volume, held to the MIDI range.
+bool CMusicXMLImport::Import_midiInstrument_volume(CQZXmlElement* element, CXmlInstrument& instrument) {
+  const long long value = std::atoi(element->m_strText);
+  instrument.volume = static_cast<int>(std::clamp(value * 127 / 100, 0LL, 127LL));
+  return true;
+}
+
+// Degrees from -90 (left) to 90 (right) onto 0..127.
+bool CMusicXMLImport::Import_midiInstrument_pan(CQZXmlElement* element, CXmlInstrument& instrument) {
+  const double pan = std::atof(element->m_strText) * 63.5 / 90 + 63.5;
+  instrument.pan = std::clamp(static_cast<int>(std::clamp(pan, -1.0, 128.0)), 0, 127);
+  return true;
+}
+
+// A percussion instrument keeps only its key: its notes become drum keys and
+// it never becomes a staff's instrument.
+bool CMusicXMLImport::Import_midiInstrument_midiUnpitched(CQZXmlElement* element, SXmlPart& part, const CString& id) {
+  const int value = std::atoi(element->m_strText);
+  if (value >= 1 && value <= 128) part.unpitched[std::string(id)] = value;
+  part.instruments.erase(std::string(id));
   return true;
 }
 
@@ -191,22 +235,16 @@ bool CMusicXMLImport::Import_midiInstrument(CQZXmlElement* element, SXmlPart& pa
   CXmlInstrument& instrument = it->second;
   for (CQZXmlElement* child = element->m_pFirstChild; child != nullptr; child = child->m_pNext) {
     if (child->m_strText.IsEmpty()) continue;
-    const int value = std::atoi(child->m_strText);
-    // Channels 1..16 and programs and keys 1..128 are taken; other numbers
-    // would reach the MIDI data bytes out of range and are ignored.
     if (child->Is("midi-channel")) {
-      if (value >= 1 && value <= 16) instrument.channel = value - 1;
+      Import_midiInstrument_midiChannel(child, instrument);
     } else if (child->Is("midi-program")) {
-      if (value >= 1 && value <= 128) instrument.program = value - 1;
+      Import_midiInstrument_midiProgram(child, instrument);
     } else if (child->Is("volume")) {
-      instrument.volume = std::clamp(static_cast<int>(static_cast<long long>(value) * 127 / 100), 0, 127);
+      Import_midiInstrument_volume(child, instrument);
     } else if (child->Is("pan")) {
-      const double pan = std::atof(child->m_strText) * 63.5 / 90 + 63.5;
-      instrument.pan = std::clamp(static_cast<int>(std::clamp(pan, -1.0, 128.0)), 0, 127);
+      Import_midiInstrument_pan(child, instrument);
     } else if (child->Is("midi-unpitched")) {
-      if (value >= 1 && value <= 128) part.unpitched[std::string(id)] = value;
-      part.instruments.erase(it);
-      return true;
+      return Import_midiInstrument_midiUnpitched(child, part, id);
     }
   }
   return true;

@@ -136,7 +136,13 @@ class CMusicXMLImport {
   bool Import_part_list(CQZXmlElement* element);
   bool Import_score_part(CQZXmlElement* element);
   bool Import_scoreInstrument(CQZXmlElement* element, SXmlPart& part);
+  bool Import_scoreInstrument_instrumentName(CQZXmlElement* element, CXmlInstrument& instrument);
   bool Import_midiInstrument(CQZXmlElement* element, SXmlPart& part);
+  bool Import_midiInstrument_midiChannel(CQZXmlElement* element, CXmlInstrument& instrument);
+  bool Import_midiInstrument_midiProgram(CQZXmlElement* element, CXmlInstrument& instrument);
+  bool Import_midiInstrument_volume(CQZXmlElement* element, CXmlInstrument& instrument);
+  bool Import_midiInstrument_pan(CQZXmlElement* element, CXmlInstrument& instrument);
+  bool Import_midiInstrument_midiUnpitched(CQZXmlElement* element, SXmlPart& part, const CString& id);
   bool Import_part(CQZXmlElement* element);
   int FindXMLPart(const CString& id) const;
   void CreatePart();
@@ -166,6 +172,7 @@ class CMusicXMLImport {
   CClefChunk* DefaultClef(CMeasure* measure);
   bool Import_measure_attributes_staffdetails(CQZXmlElement* element);
   bool Import_measure_attributes_transpose(CQZXmlElement* element, int partIndex);
+  bool Import_measure_attributes_transpose_chromatic(CQZXmlElement* element, int& semitones);
   void CalcDivisionLength();
   bool Import_measure_backup(CQZXmlElement* element, int& t);
   bool Import_measure_forward(CQZXmlElement* element, int partIndex, int measureIndex, int& t);
@@ -187,6 +194,14 @@ class CMusicXMLImport {
 
   // Notations and lyrics.
   void Import_measure_note_notations(CQZXmlElement* element, SXmlNoteData& data);
+  bool Import_measure_note_notations_tuplet(CQZXmlElement* element, SXmlNoteData& data);
+  bool Import_measure_note_notations_slur(CQZXmlElement* element, SXmlNoteData& data);
+  bool Import_measure_note_notations_technical(CQZXmlElement* element, SXmlNoteData& data);
+  bool Import_measure_note_notations_articulations(CQZXmlElement* element, SXmlNoteData& data);
+  bool Import_measure_note_notations_articulations_accent(CQZXmlElement* element, SXmlNoteData& data);
+  bool Import_measure_note_notations_articulations_strongaccent(CQZXmlElement* element, SXmlNoteData& data);
+  bool Import_measure_note_notations_articulations_staccato(CQZXmlElement* element, SXmlNoteData& data);
+  bool Import_measure_note_notations_articulations_tenuto(CQZXmlElement* element, SXmlNoteData& data);
   void Import_measure_note_timemodification(CQZXmlElement* element, SXmlNoteData& data);
   void Import_measure_note_lyric(CQZXmlElement* element, std::vector<CLyricSyllabe>& syllables,
                                  std::list<unsigned>& openExtensions);
@@ -203,6 +218,7 @@ class CMusicXMLImport {
   bool Import_measure_harmony_root(CQZXmlElement* element, const char* stepName, const char* alterName,
                                    unsigned char& value);
   bool Import_measure_harmony_kind(CQZXmlElement* element, CGuitarChordChunk& chord, bool& parenthesesDegrees);
+  bool Import_measure_harmony_bass(CQZXmlElement* element, unsigned char& value);
   void Import_measure_harmony_degree(CQZXmlElement* element, CGuitarChordChunk& chord, bool parenthesesDegrees,
                                      bool& groupOpen);
   void Import_measure_harmony_frame(CQZXmlElement* element, CGuitarChordChunk& chord);

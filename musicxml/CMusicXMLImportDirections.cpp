@@ -57,35 +57,80 @@ bool WrittenAbove(const CQZXmlElement* element) {
 void CMusicXMLImport::Import_measure_note_notations(CQZXmlElement* element, SXmlNoteData& data) {
   for (CQZXmlElement* child = element->m_pFirstChild; child != nullptr; child = child->m_pNext) {
     if (child->Is("tuplet")) {
-      data.tuplet = true;
-      data.tupletNumber = AttributeNumber(child, "number", data.tupletNumber);
-      if (AttributeIs(child, "type", "stop")) data.tupletStop = true;
+      Import_measure_note_notations_tuplet(child, data);
     } else if (child->Is("slur")) {
-      const int number = AttributeNumber(child, "number", 1);
-      if (number < 1 || number > 6) continue;
-      CString type, placement;
-      child->Attribute("type", type);
-      child->Attribute("placement", placement);
-      if (type.Compare("start") == 0) data.slurStart[number - 1] = true;
-      if (type.Compare("stop") == 0) data.slurStop[number - 1] = true;
-      if (type.Compare("continue") == 0) data.slurContinue[number - 1] = true;
-      int& p = data.slurPlacement[number - 1];
-      if (placement.Compare("above") == 0) p = 1;
-      if (placement.Compare("below") == 0) p = 2;
+      Import_measure_note_notations_slur(child, data);
     } else if (child->Is("dynamics")) {
       data.dynamics.push_back(child);
     } else if (child->Is("technical")) {
-      if (CQZXmlElement* s = child->Child("string")) data.string = std::clamp(Number(s), 0, 32);
-      if (CQZXmlElement* f = child->Child("fret")) data.fret = std::clamp(Number(f), 0, 99);
+      Import_measure_note_notations_technical(child, data);
     } else if (child->Is("articulations")) {
-      for (CQZXmlElement* a = child->m_pFirstChild; a != nullptr; a = a->m_pNext) {
-        if (a->Is("accent")) data.accent = Placement(a);
-        if (a->Is("strong-accent")) data.strongAccent = Placement(a);
-        if (a->Is("staccato")) data.staccato = Placement(a);
-        if (a->Is("tenuto")) data.tenuto = Placement(a);
-      }
+      Import_measure_note_notations_articulations(child, data);
     }
   }
+}
+
+bool CMusicXMLImport::Import_measure_note_notations_tuplet(CQZXmlElement* element, SXmlNoteData& data) {
+  data.tuplet = true;
+  data.tupletNumber = AttributeNumber(element, "number", data.tupletNumber);
+  if (AttributeIs(element, "type", "stop")) data.tupletStop = true;
+  return true;
+}
+
+bool CMusicXMLImport::Import_measure_note_notations_slur(CQZXmlElement* element, SXmlNoteData& data) {
+  const int number = AttributeNumber(element, "number", 1);
+  if (number < 1 || number > 6) return false;
+  CString type, placement;
+  element->Attribute("type", type);
+  element->Attribute("placement", placement);
+  if (type.Compare("start") == 0) data.slurStart[number - 1] = true;
+  if (type.Compare("stop") == 0) data.slurStop[number - 1] = true;
+  if (type.Compare("continue") == 0) data.slurContinue[number - 1] = true;
+  int& p = data.slurPlacement[number - 1];
+  if (placement.Compare("above") == 0) p = 1;
+  if (placement.Compare("below") == 0) p = 2;
+  return true;
+}
+
+bool CMusicXMLImport::Import_measure_note_notations_technical(CQZXmlElement* element, SXmlNoteData& data) {
+  if (element->m_pFirstChild == nullptr) return false;
+  if (CQZXmlElement* s = element->Child("string")) data.string = std::clamp(Number(s), 0, 32);
+  if (CQZXmlElement* f = element->Child("fret")) data.fret = std::clamp(Number(f), 0, 99);
+  return true;
+}
+
+bool CMusicXMLImport::Import_measure_note_notations_articulations(CQZXmlElement* element, SXmlNoteData& data) {
+  if (element->m_pFirstChild == nullptr) return false;
+  for (CQZXmlElement* a = element->m_pFirstChild; a != nullptr; a = a->m_pNext) {
+    if (a->Is("accent")) Import_measure_note_notations_articulations_accent(a, data);
+    if (a->Is("strong-accent")) Import_measure_note_notations_articulations_strongaccent(a, data);
+    if (a->Is("staccato")) Import_measure_note_notations_articulations_staccato(a, data);
+    if (a->Is("tenuto")) Import_measure_note_notations_articulations_tenuto(a, data);
+  }
+  return true;
+}
+
+// Each mark is 1 above the note, 2 below it.
+bool CMusicXMLImport::Import_measure_note_notations_articulations_accent(CQZXmlElement* element, SXmlNoteData& data) {
+  data.accent = Placement(element);
+  return true;
+}
+
+bool CMusicXMLImport::Import_measure_note_notations_articulations_strongaccent(CQZXmlElement* element,
+                                                                               SXmlNoteData& data) {
+  data.strongAccent = Placement(element);
+  return true;
+}
+
+bool CMusicXMLImport::Import_measure_note_notations_articulations_staccato(CQZXmlElement* element,
+                                                                           SXmlNoteData& data) {
+  data.staccato = Placement(element);
+  return true;
+}
+
+bool CMusicXMLImport::Import_measure_note_notations_articulations_tenuto(CQZXmlElement* element, SXmlNoteData& data) {
+  data.tenuto = Placement(element);
+  return true;
 }
 
 void CMusicXMLImport::Import_measure_note_timemodification(CQZXmlElement* element, SXmlNoteData& data) {
@@ -276,6 +321,11 @@ bool CMusicXMLImport::Import_measure_harmony_root(CQZXmlElement* element, const 
   return true;
 }
 
+// The bass note is written like the root, in its own element names.
+bool CMusicXMLImport::Import_measure_harmony_bass(CQZXmlElement* element, unsigned char& value) {
+  return Import_measure_harmony_root(element, "bass-step", "bass-alter", value);
+}
+
 bool CMusicXMLImport::Import_measure_harmony_kind(CQZXmlElement* element, CGuitarChordChunk& chord,
                                                   bool& parenthesesDegrees) {
   parenthesesDegrees = AttributeIs(element, "parentheses-degrees", "yes");
@@ -430,7 +480,7 @@ bool CMusicXMLImport::Import_measure_harmony(CQZXmlElement* element, int partInd
     delete chord;
     return false;
   }
-  if (bass != nullptr && !Import_measure_harmony_root(bass, "bass-step", "bass-alter", data.m_bass)) data.m_bass = 0;
+  if (bass != nullptr && !Import_measure_harmony_bass(bass, data.m_bass)) data.m_bass = 0;
   bool groupOpen = false;
   for (CQZXmlElement* child = element->m_pFirstChild; child != nullptr; child = child->m_pNext)
     if (child->Is("degree")) Import_measure_harmony_degree(child, *chord, parentheses, groupOpen);

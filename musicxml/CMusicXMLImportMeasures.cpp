@@ -389,10 +389,18 @@ bool CMusicXMLImport::Import_measure_attributes_staffdetails(CQZXmlElement* elem
   return true;
 }
 
+// Semitones between the written and the sounding pitch, held to four octaves
+// either way; an empty text gives none.
+bool CMusicXMLImport::Import_measure_attributes_transpose_chromatic(CQZXmlElement* element, int& semitones) {
+  if (element->m_strText.IsEmpty()) return false;
+  semitones = std::clamp(Number(element), -48, 48);
+  return true;
+}
+
 bool CMusicXMLImport::Import_measure_attributes_transpose(CQZXmlElement* element, int partIndex) {
   CQZXmlElement* chromatic = element->Child("chromatic");
-  if (chromatic == nullptr || chromatic->m_strText.IsEmpty()) return false;
-  const int semitones = std::clamp(Number(chromatic), -48, 48);
+  int semitones = 0;
+  if (chromatic == nullptr || !Import_measure_attributes_transpose_chromatic(chromatic, semitones)) return false;
   SXmlStaff* record = GetStaff(*m_Parts[static_cast<size_t>(partIndex)], 0);
   if (record == nullptr || record->staff == nullptr || record->staff->IsPercussionStaff()) return false;
   for (int voice = 0; voice < 4; ++voice)

@@ -304,12 +304,14 @@ bool CMusicXMLImport::Import_measure_note(CQZXmlElement* element, int partIndex,
       // A staff whose file names no clef before its first note reads as
       // treble, as notation is read without a clef.
       if (clef == nullptr && !unpitched) clef = DefaultClef(clefMeasure);
-      // Drum positions only on a percussion staff: a percussion clef met
-      // later on a staff of pitched notes places them by its letters.
-      const bool drums = clef != nullptr && clef->GetClefType() == CLEF_PERCUSSION &&
-                         clefMeasure->GetStaff()->IsPercussionStaff();
+      // Under a percussion clef, also one a staff of pitched notes changes
+      // to, a note stands where its display letter and octave put it (E4 on
+      // the bottom line of five), as the export writes it: that clef has no
+      // letter pitches of its own.
+      const bool percussionClef = clef != nullptr && clef->GetClefType() == CLEF_PERCUSSION;
+      const bool drums = percussionClef && clefMeasure->GetStaff()->IsPercussionStaff();
       int pitch = 0x88000;
-      if (clef != nullptr && !drums) {
+      if (clef != nullptr && !percussionClef) {
         pitch = clef->GetStaffPitchForLetterPitch(step, octave + 1) | staffClass;
       } else if (clef != nullptr) {
         const int lines = clefMeasure->GetRealNumStaffLines();

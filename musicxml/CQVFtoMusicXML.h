@@ -28,6 +28,7 @@ class CChunk;
 class CClefChunk;
 class CDurationChunk;
 class CDynaSymbolChunk;
+class CExpressionChunk;
 class CGuitarChordChunk;
 class CKeySignatureChunk;
 class CLongChunkData;
@@ -36,9 +37,11 @@ class CMeasureChunk;
 class CNoteBaseChunk;
 class CNoteChunk;
 class CPart;
+class CPedalChunk;
 class CProgressInterface;
 class CQVFPage;
 class CQVFSystem;
+class CRehearsalChunk;
 class CRestChunk;
 class CScore;
 class CStaff;
@@ -46,6 +49,7 @@ class CStemChunk;
 class CSystem;
 class CTabulatureNoteChunk;
 class CTabulatureStemChunk;
+class CTempoSymbolChunk;
 class CTextChunk;
 class CTimeSignatureChunk;
 class CVerticalEventChunk;
@@ -88,6 +92,10 @@ class CQVFtoMusicXML {
   // The letter and octave of a percussion note drawn at staff position p
   // (flags masked off) on a staff of `lines` lines.
   static void PercussionDisplayPitch(int position, int lines, char& step, int& octave);
+  // A chord symbol's "offset" from the event it is written before, in
+  // divisions: measureLength x (chordX - eventX) / 32768 truncated toward
+  // zero; never negative at the start of the measure (position 0).
+  static int CalculateHarmonyOffset(int chordX, int position, int measureLength, int eventX);
 
   int GetDivisions() const { return m_nDivisions; }
   const std::vector<CMusicXMLPart>& GetParts() const { return m_Parts; }
@@ -163,6 +171,13 @@ class CQVFtoMusicXML {
   void AddGlissando(CXMLCreator& x, CLongChunkData* glissando, bool start);
   void PutOrnaments(CXMLCreator& x, CStemChunk* stem);
   void PutTrill(CXMLCreator& x, CLongChunkData* trill, CStemChunk* stem);
+  void PutTurn(CXMLCreator& x, CStemChunk* stem);
+  // The stem's mordent is the mark with the line through it ("inverted-mordent"
+  // in MusicXML), its inverted mordent the plain one ("mordent").
+  void PutMordent(CXMLCreator& x, CStemChunk* stem);
+  void PutInvMordent(CXMLCreator& x, CStemChunk* stem);
+  void PutSinglenoteTremolo(CXMLCreator& x, CStemChunk* stem);
+  void PutLongTremolo(CXMLCreator& x, CStemChunk* stem);
   void PutAccidental_Mark(CXMLCreator& x, int code, int placement);
   void PutTechnical(CXMLCreator& x, CStemChunk* stem, CTabulatureNoteChunk* note);
   void PutArticulations(CXMLCreator& x, CStemChunk* stem);
@@ -172,19 +187,34 @@ class CQVFtoMusicXML {
   void PutMelisma(CXMLCreator& x, CVerticalEventChunk* event, int verse);
 
   // Directions and harmony.
+  // A measure symbol that is neither a clef nor a vertical event goes to the
+  // writer of its kind; kinds without one write nothing.
   void AddDirection(CXMLCreator& x, CMeasureChunk* chunk, int s, CSystem* bar);
+  // velocity < 0: the default velocity of the kind.
   void AddDynamicsSymbol(CXMLCreator& x, int placement, int kind, int velocity, int s);
+  void AddDynamicsSymbol(CXMLCreator& x, CDynaSymbolChunk* mark, int s);
+  void AddHairpinStart(CXMLCreator& x, CLongChunkData* hairpin, int s);
+  void AddHairpinEnd(CXMLCreator& x, CLongChunkData* hairpin, int s);
+  void AddAll8Start(CXMLCreator& x, CLongChunkData* line, int s);
+  void AddAll8End(CXMLCreator& x, CLongChunkData* line, int s);
   // A wedge or an octave shift: its start (of the type given) or stop,
   // numbered by the kind's manager; nothing without a number.
   void AddSpanner(CXMLCreator& x, CMusicXmlNumberManager& numbers, CLongChunkData* data, bool start,
                   const char* element, const char* startType, int placement, int s);
+  void AddPedalSymbol(CXMLCreator& x, CPedalChunk* pedal, int s);
+  void AddTempoSymbol(CXMLCreator& x, CTempoSymbolChunk* word, int s);
   void AddTempoMark(CXMLCreator& x, CMeasureChunk* mark, int s);
+  // The start of an accelerando or ritardando line; its end writes nothing.
+  void AddAccelerando(CXMLCreator& x, CLongChunkData* line, int s);
+  void AddExpression(CXMLCreator& x, CExpressionChunk* expression, int s);
+  void AddRehearsalMark(CXMLCreator& x, CRehearsalChunk* mark, int s);
   void AddWords(CXMLCreator& x, int placement, const CString& text, const char* attribute, const char* value, int s);
   void AddText(CXMLCreator& x, CTextChunk* text, int s, int measureLength);
   void PutTempoAttribute(CXMLCreator& x, int duration, int dots, int bpm);
   void MapGuitarChordsToVerticalEvents(CMeasure* measure);
   void AddGuitarChord(CXMLCreator& x, CGuitarChordChunk* chord, int s, int measureLength, int eventX);
   double CalculateRelativeXPosition(int x, CMeasure* measure, int measureLength) const;
+
   static double CalculateDefaultYPosition(int y, CMeasure* measure);
 
   // The laid-out line that each bar of the part begins, from the part's

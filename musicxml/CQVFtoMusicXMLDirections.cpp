@@ -45,64 +45,94 @@ unsigned long Code(const char (&code)[5]) { return MakeTypeCode(code); }
 }  // namespace
 
 void CQVFtoMusicXML::AddDirection(CXMLCreator& x, CMeasureChunk* chunk, int s, CSystem* bar) {
-  const int staff = s;  // "staff" = s + 1 also for a part of one staff
+  // "staff" = s + 1 also for a part of one staff.
   const unsigned long type = chunk->GetType();
-  const int placement = PlacementOf(chunk->GetPitchEx());
-  if (type == Code("acc[")) {
-    auto* data = dynamic_cast<CAccelerandoChunkData*>(static_cast<CLongChunkEnd*>(chunk)->GetLongChunkData());
-    if (data == nullptr) return;
-    const int sub = data->GetSubType();
-    const CString text = sub == 3 ? CString("accel.") : sub == 4 ? CString("decel.") : sub == 9 ? CString("rit.")
-                                                                                                : data->GetUncommonName();
-    AddWords(x, -1, text, "font-style", "italic", staff);
-  } else if (type == Code("al8[") || type == Code("al8]")) {
-    CLongChunkData* line = static_cast<CLongChunkEnd*>(chunk)->GetLongChunkData();
-    const char* shift = line != nullptr && line->GetSubType() == 5 ? "down" : "up";
-    AddSpanner(x, m_OctaveShifts, line, type == Code("al8["), "octave-shift", shift, placement, staff);
-  } else if (type == Code("cre[") || type == Code("dyn[") || type == Code("cre]") || type == Code("dyn]")) {
-    CLongChunkData* data = static_cast<CLongChunkEnd*>(chunk)->GetLongChunkData();
-    const bool start = (type & 0xFF) == '[';
-    const int where = data != nullptr ? PlacementOf(data->GetBasePitchEx()) : placement;
-    const char* wedge = data != nullptr && data->GetSubType() == 1 ? "crescendo" : "diminuendo";
-    AddSpanner(x, m_Wedges, data, start, "wedge", wedge, where, staff);
-  } else if (type == CDynaSymbolChunk::kType) {
-    auto* mark = static_cast<CDynaSymbolChunk*>(chunk);
-    AddDynamicsSymbol(x, placement, mark->GetKind(), mark->GetVolume(), staff);
-  } else if (type == CExpressionChunk::kType) {
-    AddWords(x, placement, static_cast<CExpressionChunk*>(chunk)->GetText(), "font-weight", "bold", staff);
-  } else if (type == CRehearsalChunk::kType) {
-    StartDirection(x, placement);
-    x.StartElement("direction-type", false, false);
-    x.StartElement("rehearsal", false, true);
-    x.AddAttribute("enclosure", "circle");
-    x.FinishAttributeSection();
-    x.AddText(static_cast<CRehearsalChunk*>(chunk)->GetNumber() + 1);
-    x.FinishElement();
-    x.FinishElement();
-    AddStaffElement(x, staff);
-    x.FinishElement();
-  } else if (type == CPedalChunk::kType) {
-    StartDirection(x, placement);
-    x.StartElement("direction-type", false, false);
-    x.StartElement("pedal", true, true);
-    x.AddAttribute("type", CString(static_cast<CPedalChunk*>(chunk)->GetKind() == PEDAL_KIND_PRESS ? "start" : "stop"));
-    x.FinishAttributeSection();
-    x.FinishElement();
-    AddStaffElement(x, staff);
-    x.FinishElement();
-  } else if (type == CTempoMarkChunk::kType) {
-    AddTempoMark(x, chunk, staff);
-  } else if (type == CTempoSymbolChunk::kType) {
-    auto* word = static_cast<CTempoSymbolChunk*>(chunk);
-    static const char* const kWords[10] = {nullptr,  "Lento",     "Largo",  "Adagio",      "Andante",
-                                           "Allegro", "Allegretto", "Presto", "Prestissimo", "a tempo"};
-    CString text;
-    if (word->HasUncommonName()) text = word->GetUncommonName();
-    else if (word->GetWord() >= 1 && word->GetWord() <= 9) text = kWords[word->GetWord()];
-    AddWords(x, placement, text, "font-weight", "bold", staff);
-  } else if (type == CTextChunk::kType) {
-    AddText(x, static_cast<CTextChunk*>(chunk), staff, MeasureLength(bar));
-  }
+  auto line = [chunk]() { return static_cast<CLongChunkEnd*>(chunk)->GetLongChunkData(); };
+  if (type == Code("acc[")) AddAccelerando(x, line(), s);
+  else if (type == Code("al8[")) AddAll8Start(x, line(), s);
+  else if (type == Code("al8]")) AddAll8End(x, line(), s);
+  else if (type == Code("cre[") || type == Code("dyn[")) AddHairpinStart(x, line(), s);
+  else if (type == Code("cre]") || type == Code("dyn]")) AddHairpinEnd(x, line(), s);
+  else if (type == CDynaSymbolChunk::kType) AddDynamicsSymbol(x, static_cast<CDynaSymbolChunk*>(chunk), s);
+  else if (type == CExpressionChunk::kType) AddExpression(x, static_cast<CExpressionChunk*>(chunk), s);
+  else if (type == CRehearsalChunk::kType) AddRehearsalMark(x, static_cast<CRehearsalChunk*>(chunk), s);
+  else if (type == CPedalChunk::kType) AddPedalSymbol(x, static_cast<CPedalChunk*>(chunk), s);
+  else if (type == CTempoMarkChunk::kType) AddTempoMark(x, chunk, s);
+  else if (type == CTempoSymbolChunk::kType) AddTempoSymbol(x, static_cast<CTempoSymbolChunk*>(chunk), s);
+  else if (type == CTextChunk::kType) AddText(x, static_cast<CTextChunk*>(chunk), s, MeasureLength(bar));
+}
+
+void CQVFtoMusicXML::AddAccelerando(CXMLCreator& x, CLongChunkData* line, int s) {
+  if (line == nullptr) return;
+  const int sub = line->GetSubType();
+  const CString text = sub == LONG_SUBTYPE_ACCELERANDO   ? CString("accel.")
+                       : sub == LONG_SUBTYPE_DECELERANDO ? CString("decel.")
+                       : sub == LONG_SUBTYPE_RITARDANDO  ? CString("rit.")
+                                                         : line->GetUncommonName();
+  AddWords(x, -1, text, "font-style", "italic", s);
+}
+
+void CQVFtoMusicXML::AddAll8Start(CXMLCreator& x, CLongChunkData* line, int s) {
+  if (line == nullptr) return;
+  const char* shift = line->GetSubType() == LONG_SUBTYPE_OCTAVE_UP ? "down" : "up";
+  AddSpanner(x, m_OctaveShifts, line, true, "octave-shift", shift, PlacementOf(line->GetBasePitchEx()), s);
+}
+
+void CQVFtoMusicXML::AddAll8End(CXMLCreator& x, CLongChunkData* line, int s) {
+  if (line == nullptr) return;
+  AddSpanner(x, m_OctaveShifts, line, false, "octave-shift", nullptr, PlacementOf(line->GetBasePitchEx()), s);
+}
+
+void CQVFtoMusicXML::AddHairpinStart(CXMLCreator& x, CLongChunkData* hairpin, int s) {
+  if (hairpin == nullptr) return;
+  const char* wedge = hairpin->GetSubType() == LONG_SUBTYPE_CRESCENDO ? "crescendo" : "diminuendo";
+  AddSpanner(x, m_Wedges, hairpin, true, "wedge", wedge, PlacementOf(hairpin->GetBasePitchEx()), s);
+}
+
+void CQVFtoMusicXML::AddHairpinEnd(CXMLCreator& x, CLongChunkData* hairpin, int s) {
+  if (hairpin == nullptr) return;
+  AddSpanner(x, m_Wedges, hairpin, false, "wedge", nullptr, PlacementOf(hairpin->GetBasePitchEx()), s);
+}
+
+void CQVFtoMusicXML::AddDynamicsSymbol(CXMLCreator& x, CDynaSymbolChunk* mark, int s) {
+  AddDynamicsSymbol(x, PlacementOf(mark->GetPitchEx()), mark->GetKind(), mark->GetVolume(), s);
+}
+
+void CQVFtoMusicXML::AddExpression(CXMLCreator& x, CExpressionChunk* expression, int s) {
+  AddWords(x, PlacementOf(expression->GetPitchEx()), expression->GetText(), "font-weight", "bold", s);
+}
+
+void CQVFtoMusicXML::AddRehearsalMark(CXMLCreator& x, CRehearsalChunk* mark, int s) {
+  StartDirection(x, PlacementOf(mark->GetPitchEx()));
+  x.StartElement("direction-type", false, false);
+  x.StartElement("rehearsal", false, true);
+  x.AddAttribute("enclosure", "circle");
+  x.FinishAttributeSection();
+  x.AddText(mark->GetNumber() + 1);
+  x.FinishElement();
+  x.FinishElement();
+  AddStaffElement(x, s);
+  x.FinishElement();
+}
+
+void CQVFtoMusicXML::AddPedalSymbol(CXMLCreator& x, CPedalChunk* pedal, int s) {
+  StartDirection(x, PlacementOf(pedal->GetPitchEx()));
+  x.StartElement("direction-type", false, false);
+  x.StartElement("pedal", true, true);
+  x.AddAttribute("type", CString(pedal->GetKind() == PEDAL_KIND_PRESS ? "start" : "stop"));
+  x.FinishAttributeSection();
+  x.FinishElement();
+  AddStaffElement(x, s);
+  x.FinishElement();
+}
+
+void CQVFtoMusicXML::AddTempoSymbol(CXMLCreator& x, CTempoSymbolChunk* word, int s) {
+  static const char* const kWords[10] = {nullptr,  "Lento",     "Largo",  "Adagio",      "Andante",
+                                         "Allegro", "Allegretto", "Presto", "Prestissimo", "a tempo"};
+  CString text;
+  if (word->HasUncommonName()) text = word->GetUncommonName();
+  else if (word->GetWord() >= 1 && word->GetWord() <= 9) text = kWords[word->GetWord()];
+  AddWords(x, PlacementOf(word->GetPitchEx()), text, "font-weight", "bold", s);
 }
 
 void CQVFtoMusicXML::AddDynamicsSymbol(CXMLCreator& x, int placement, int kind, int velocity, int s) {
@@ -259,6 +289,12 @@ void CQVFtoMusicXML::MapGuitarChordsToVerticalEvents(CMeasure* measure) {
   }
 }
 
+int CQVFtoMusicXML::CalculateHarmonyOffset(int chordX, int position, int measureLength, int eventX) {
+  const long long offset = static_cast<long long>(measureLength) * (static_cast<long long>(chordX) - eventX) / 32768;
+  if (position == 0 && offset < 0) return 0;
+  return static_cast<int>(offset);
+}
+
 void CQVFtoMusicXML::AddGuitarChord(CXMLCreator& x, CGuitarChordChunk* chord, int s, int measureLength, int eventX) {
   const CGuitarChunkData& data = chord->GetChord();
   if ((data.m_root & 0x3F) == 0) return;
@@ -328,9 +364,7 @@ void CQVFtoMusicXML::AddGuitarChord(CXMLCreator& x, CGuitarChordChunk* chord, in
     }
     x.FinishElement();
   }
-  int offset = static_cast<int>(static_cast<long long>(measureLength) * (chord->GetLogicalPos() - eventX) / 32768);
-  if (m_nPosition == 0 && offset < 0) offset = 0;
-  x.AddSimpleElement("offset", offset);
+  x.AddSimpleElement("offset", CalculateHarmonyOffset(chord->GetLogicalPos(), m_nPosition, measureLength, eventX));
   x.AddSimpleElement("staff", s + 1);
   x.FinishElement();
 }

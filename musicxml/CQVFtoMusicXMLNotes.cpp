@@ -6,6 +6,7 @@
 #include "musicxml/CXMLCreator.h"
 #include "score-model/elements/CArpeggioChunk.h"
 #include "score-model/elements/CBeamChunkData.h"
+#include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CLongTremoloChunkData.h"
 #include "score-model/elements/CLyricSyllabe.h"
 #include "score-model/elements/CNoteChunk.h"
@@ -162,12 +163,18 @@ void CQVFtoMusicXML::AddStem(CXMLCreator& x, CStemChunk* stem, int s, int staffC
     AddDynamicsSymbol(x, 1, kind, -1, s);
   }
   CMeasure* measure = stem->GetParentMeasure();
-  const bool percussion = measure != nullptr && measure->IsPercussionMeasure();
+  CVerticalEventChunk* event = stem->GetVerticalEvent();
   const bool grace = stem->IsGraceNote();
   bool first = true;
   for (CNoteBaseChunk* base = stem->GetFirstNote(); base != nullptr; base = stem->GetNextNote(base)) {
     auto* note = static_cast<CNoteChunk*>(base);
     StartNote(x, stem, grace, first);
+    // Unpitched where the note lies under a percussion clef, also one that a
+    // staff of pitched notes changes to: that clef gives no letter pitches,
+    // and the note plays the staff's drum key for its place.
+    CClefChunk* clef = event != nullptr ? event->GetClef(note->GetStaffClass()) : nullptr;
+    const bool percussion =
+        measure != nullptr && (clef != nullptr ? clef->GetClefType() == CLEF_PERCUSSION : measure->IsPercussionMeasure());
     if (!percussion) {
       note->CalculateMusicPitch();
       note->CalculateMusicAccidental();
@@ -194,7 +201,7 @@ void CQVFtoMusicXML::AddStem(CXMLCreator& x, CStemChunk* stem, int s, int staffC
     const int staffNumber = std::max(s, 0) + offset + 1;
     CString instrument;
     char id[64];
-    if (percussion) {
+    if (percussion && part.IsPercussion()) {
       std::snprintf(id, sizeof id, "%s-M%i", part.id.GetString(), note->GetMidiPitch(false));
       instrument = id;
     } else if (part.voices.size() > 1 || part.staves.size() > 1) {
@@ -395,37 +402,55 @@ void CQVFtoMusicXML::AddGlissando(CXMLCreator& x, CLongChunkData* glissando, boo
 }
 
 void CQVFtoMusicXML::PutOrnaments(CXMLCreator& x, CStemChunk* stem) {
-  const CStemArticulation& marks = stem->GetArticulation();
   x.StartElement("ornaments", false, false);
   for (int i = 0; CLongChunkData* trill = stem->GetTrill(i); ++i) PutTrill(x, trill, stem);
-  const int upper = marks.Get(CStemArticulation::kUpperAccidental);
-  const int lower = marks.Get(CStemArticulation::kLowerAccidental);
-  if (const int turn = marks.Get(CStemArticulation::kTurn)) {
-    EmptyElement(x, "turn", "placement", Placement(turn));
-    PutAccidental_Mark(x, upper & 0xFF, -1);
-    PutAccidental_Mark(x, lower & 0xFF, 1);
-  }
-  // The stem's mordent is the ornament with the line through; its inverted
-  // mordent the plain one.
-  if (const int mordent = marks.Get(CStemArticulation::kMordent)) {
-    EmptyElement(x, "inverted-mordent", "placement", Placement(mordent));
-    PutAccidental_Mark(x, upper & 0xFF, 0);
-  }
-  if (const int inverted = marks.Get(CStemArticulation::kInvertedMordent)) {
-    EmptyElement(x, "mordent", "placement", Placement(inverted));
-    PutAccidental_Mark(x, lower & 0xFF, 0);
-  }
-  if (const int strokes = marks.Get(CStemArticulation::kTremolo)) x.AddSimpleElement("tremolo", strokes);
-  if (auto* tremolo = dynamic_cast<CLongTremoloChunkData*>(stem->GetLongTremolo())) {
-    const bool firstStem = tremolo->GetFirstStem() == stem;
-    if (firstStem || tremolo->GetLastStem() == stem) {
-      x.StartElement("tremolo", false, true);
-      x.AddAttribute("type", firstStem ? "start" : "stop");
-      x.FinishAttributeSection();
-      x.AddText(tremolo->GetNum());
-      x.FinishElement();
-    }
-  }
+  PutTurn(x, stem);
+  PutMordent(x, stem);
+  PutInvMordent(x, stem);
+  PutSinglenoteTremolo(x, stem);
+  if (stem->HasLongTremolo()) PutLongTremolo(x, stem);
+  x.FinishElement();
+}
+
+void CQVFtoMusicXML::PutTurn(CXMLCreator& x, CStemChunk* stem) {
+  const CStemArticulation& marks = stem->GetArticulation();
+  const int turn = marks.Get(CStemArticulation::kTurn);
+  if (turn == 0) return;
+  EmptyElement(x, "turn", "placement", Placement(turn));
+  PutAccidental_Mark(x, marks.Get(CStemArticulation::kUpperAccidental) & 0xFF, -1);
+  PutAccidental_Mark(x, marks.Get(CStemArticulation::kLowerAccidental) & 0xFF, 1);
+}
+
+void CQVFtoMusicXML::PutMordent(CXMLCreator& x, CStemChunk* stem) {
+  const CStemArticulation& marks = stem->GetArticulation();
+  const int mordent = marks.Get(CStemArticulation::kMordent);
+  if (mordent == 0) return;
+  EmptyElement(x, "inverted-mordent", "placement", Placement(mordent));
+  PutAccidental_Mark(x, marks.Get(CStemArticulation::kUpperAccidental) & 0xFF, 0);
+}
+
+void CQVFtoMusicXML::PutInvMordent(CXMLCreator& x, CStemChunk* stem) {
+  const CStemArticulation& marks = stem->GetArticulation();
+  const int inverted = marks.Get(CStemArticulation::kInvertedMordent);
+  if (inverted == 0) return;
+  EmptyElement(x, "mordent", "placement", Placement(inverted));
+  PutAccidental_Mark(x, marks.Get(CStemArticulation::kLowerAccidental) & 0xFF, 0);
+}
+
+void CQVFtoMusicXML::PutSinglenoteTremolo(CXMLCreator& x, CStemChunk* stem) {
+  if (const int strokes = stem->GetArticulation().Get(CStemArticulation::kTremolo))
+    x.AddSimpleElement("tremolo", strokes);
+}
+
+void CQVFtoMusicXML::PutLongTremolo(CXMLCreator& x, CStemChunk* stem) {
+  auto* tremolo = dynamic_cast<CLongTremoloChunkData*>(stem->GetLongTremolo());
+  if (tremolo == nullptr) return;
+  const bool firstStem = tremolo->GetFirstStem() == stem;
+  if (!firstStem && tremolo->GetLastStem() != stem) return;
+  x.StartElement("tremolo", false, true);
+  x.AddAttribute("type", firstStem ? "start" : "stop");
+  x.FinishAttributeSection();
+  x.AddText(tremolo->GetNum());
   x.FinishElement();
 }
 

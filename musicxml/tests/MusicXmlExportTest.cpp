@@ -32,17 +32,23 @@
 #include "operations/IScoreDocument.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-model/atoms/COpGuitarChordChunkIns.h"
+#include "score-model/elements/CAccelerandoChunkData.h"
 #include "score-model/elements/CAll8ChunkData.h"
 #include "score-model/elements/CArpeggioChunk.h"
 #include "score-model/elements/CBarlineChunk.h"
+#include "score-model/elements/CBeamChunkData.h"
 #include "score-model/elements/CClefChunk.h"
 #include "score-model/elements/CGuitarChordChunk.h"
+#include "score-model/elements/CJumpChunk.h"
 #include "score-model/elements/CLongTremoloChunkData.h"
 #include "score-model/elements/CPedalChunk.h"
+#include "score-model/elements/CRehearsalChunk.h"
 #include "score-model/elements/CTempoSymbolChunk.h"
+#include "score-model/elements/CTextChunk.h"
 #include "score-model/elements/CTrillChunkData.h"
 #include "score-model/elements/CTupletChunkData.h"
 #include "score-model/elements/CDynaSymbolChunk.h"
+#include "score-model/elements/CExpressionChunk.h"
 #include "score-model/elements/CHairpinChunkData.h"
 #include "score-model/elements/CTempoMarkChunk.h"
 #include "score-model/elements/CKeySignatureChunk.h"
@@ -61,6 +67,7 @@
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
 #include "score-model/structure/ILaidOutPage.h"
+#include "score-base/styled-text/CTextData.h"
 #include "services/DocumentProperties.h"
 #include "services/IPropertiesOwner.h"
 
@@ -222,6 +229,17 @@ void Piano(Builder& b) {
       b.Chord(bar, 0, beat, kQuarter, {72 + beat});
       if (beat % 2 == 0) b.Chord(bar, 1, beat, kHalf, {48});
     }
+  // The staff's own name for the left hand, and the loudest and quietest
+  // settings: full volume panned right on the right hand, half volume
+  // panned left on the left.
+  b.Measure(0, 0)->GetStaff()->SetNameDirect(CString("PianoL"));
+  const std::pair<int, int> settings[2] = {{127, 127}, {64, 0}};
+  for (int s = 0; s < 2; ++s) {
+    CMidiInstrument* instrument = b.Measure(0, s)->GetStaff()->GetInstrument(0);
+    ASSERT_NE(instrument, nullptr);
+    instrument->SetVolume(settings[s].first);
+    instrument->SetPan(settings[s].second);
+  }
 }
 
 void CheckPiano(const std::string& doc) {
@@ -246,6 +264,13 @@ void CheckPiano(const std::string& doc) {
   EXPECT_EQ(ids, (Strings{"P1-S0V0", "P1-S1V0"}));
   EXPECT_EQ(Count(doc, "<instrument id=\"P1-S0V0\"/>\\s*<voice>1</voice>"), 8);
   EXPECT_EQ(Count(doc, "<instrument id=\"P1-S1V0\"/>\\s*<voice>5</voice>"), 4);
+  EXPECT_EQ(Count(doc, "<part-name>Piano</part-name>\\s*<part-abbreviation>Pno</part-abbreviation>"), 1);
+  EXPECT_EQ(Count(doc, "<midi-instrument id=\"P1-S0V0\">\\s*<midi-channel>[0-9]+</midi-channel>\\s*"
+                       "<midi-program>[0-9]+</midi-program>\\s*<volume>100</volume>\\s*<pan>90</pan>"),
+            1);
+  EXPECT_EQ(Count(doc, "<midi-instrument id=\"P1-S1V0\">\\s*<midi-channel>[0-9]+</midi-channel>\\s*"
+                       "<midi-program>[0-9]+</midi-program>\\s*<volume>50</volume>\\s*<pan>-90</pan>"),
+            1);
 }
 
 void Song(Builder& b) {
@@ -508,6 +533,199 @@ void CheckDirections(const std::string& doc) {
   EXPECT_EQ(Count(doc, "<offset>0</offset>\\s*<staff>1</staff>\\s*</harmony>\\s*<note>"), 1);
 }
 
+// Words over the notes: an accelerando line and a ritardando line, an
+// expression, a rehearsal mark, a text of two lines in a style of the score
+// and a metronome mark half = 60.
+void Words(Builder& b) {
+  b.Part(2, {CLEF_TREBLE}, false);
+  CNoteChunk* notes[8];
+  for (int i = 0; i < 8; ++i) notes[i] = b.Chord(i / 4, 0, i % 4, kQuarter, {64 + i});
+  auto pos = [](CNoteChunk* note) { return note->GetStem()->GetVerticalEvent()->GetLogicalPos(); };
+  ASSERT_NE(CAccelerandoChunkData::Create(b.Operator(), b.Measure(0, 0), pos(notes[0]), b.Measure(0, 0), pos(notes[2]),
+                                          LONG_SUBTYPE_ACCELERANDO),
+            nullptr);
+  ASSERT_NE(CAccelerandoChunkData::Create(b.Operator(), b.Measure(1, 0), pos(notes[4]), b.Measure(1, 0), pos(notes[6]),
+                                          LONG_SUBTYPE_RITARDANDO),
+            nullptr);
+  CExpressionChunk* expression = CExpressionChunk::Create(b.Operator(), b.Measure(0, 0), pos(notes[1]));
+  ASSERT_NE(expression, nullptr);
+  expression->SetText(b.Operator(), CString("dolce"));
+  ASSERT_NE(CSimpleMeasureChunk::Create(b.Operator(), b.Measure(1, 0), CRehearsalChunk::kType, 1, pos(notes[4])),
+            nullptr);
+  CTextChunk* text = CTextChunk::Create(b.Operator(), b.Measure(1, 0), pos(notes[5]));
+  ASSERT_NE(text, nullptr);
+  CTextData lines(CString("first"), 2);
+  lines.GetLines().push_back(CString("second"));
+  text->SetData(b.Operator(), lines);
+  CTempoMarkChunk* tempo = CTempoMarkChunk::Create(b.Operator(), b.Measure(1, 0), pos(notes[6]), b.Ids().GetNewID());
+  ASSERT_NE(tempo, nullptr);
+  tempo->SetData(QVF_HALF, 0, 60, true);
+}
+
+void CheckWords(const std::string& doc) {
+  // A line writes its word where it starts and nothing where it ends.
+  EXPECT_EQ(Count(doc, "<direction placement=\"above\">\\s*<direction-type>\\s*"
+                       "<words font-style=\"italic\">accel.</words>\\s*</direction-type>\\s*<staff>1</staff>"),
+            1);
+  EXPECT_EQ(Count(doc, "<words font-style=\"italic\">rit.</words>"), 1);
+  EXPECT_EQ(Count(doc, "<direction[ >]"), 6);
+  EXPECT_EQ(Count(doc, "<words font-weight=\"bold\">dolce</words>"), 1);
+  EXPECT_EQ(Count(doc, "<rehearsal enclosure=\"circle\">2</rehearsal>"), 1);
+  // The text's lines joined by a line break, with the style's font.
+  EXPECT_EQ(Count(doc, "<words relative-x=\"-?[0-9]+\\.[0-9]{4}\" default-y=\"-?[0-9]+\\.[0-9]{4}\" font-family=\"[^\"]+\" "
+                       "font-style=\"(italic|normal)\" font-size=\"[0-9]+\" font-weight=\"(bold|normal)\" "
+                       "color=\"#[0-9A-F]{6}\">first&#xd;second</words>"),
+            1);
+  EXPECT_EQ(Count(doc, "<metronome>\\s*<beat-unit>half</beat-unit>\\s*<per-minute>60</per-minute>\\s*</metronome>"), 1);
+  EXPECT_EQ(Count(doc, "<sound tempo=\"120\"/>"), 1);
+}
+
+// A staff of pitched notes that changes to a percussion clef: the notes
+// under it are unpitched, written at their display places (the bottom line
+// of five is E4), and name no instrument the part list does not declare.
+void Drums(Builder& b) {
+  b.Part(2, {CLEF_TREBLE}, false);
+  b.Chord(0, 0, 0, 512, {60});
+  CClefChunk* clef = CClefChunk::InsertClef(b.Operator(), b.Measure(1, 0), 0, b.Ids().GetNewID());
+  ASSERT_NE(clef, nullptr);
+  clef->SetClefTypeDirect(CLEF_PERCUSSION);
+  const int places[4] = {32766, 32768, 32772, 32761};  // C4, E4, B4, E3
+  for (int i = 0; i < 4; ++i) {
+    CNoteChunk* note = b.Chord(1, 0, i, kQuarter, {60});
+    note->SetPitch(b.Operator(), (note->GetPitch() & NOTE_CLASS_MASK) | places[i], true);
+  }
+}
+
+void CheckDrums(const std::string& doc) {
+  EXPECT_EQ(Count(doc, "<attributes>\\s*<clef>\\s*<sign>percussion</sign>\\s*</clef>\\s*</attributes>"), 1);
+  EXPECT_EQ(Count(doc, "<pitch>"), 1);
+  std::vector<std::string> places;
+  const std::regex unpitched("<unpitched>\\s*<display-step>([A-G])</display-step>\\s*"
+                             "<display-octave>(-?[0-9]+)</display-octave>\\s*</unpitched>");
+  for (auto it = std::sregex_iterator(doc.begin(), doc.end(), unpitched); it != std::sregex_iterator(); ++it)
+    places.push_back(std::string((*it)[1]) + std::string((*it)[2]));
+  EXPECT_EQ(places, (Strings{"C4", "E4", "B4", "E3"}));
+  EXPECT_EQ(Count(doc, "<instrument "), 0);
+}
+
+// Bars and barlines: a forward repeat, a first ending closed by a backward
+// repeat where the second begins, the second closed by a final barline, a
+// segno where a bar begins and "D.C. al Fine" where one ends, and an
+// instrument that sounds an octave and a tone lower.
+void Bars(Builder& b) {
+  b.Part(4, {CLEF_TREBLE}, false);
+  for (int bar = 0; bar < 4; ++bar) b.Chord(bar, 0, 0, 512, {72 + bar});
+  auto closing = [&b](int bar) { return b.Measure(bar, 0)->GetSystem()->GetBarline(false); };
+  closing(0)->SetPropertyDirect(BARLINE_STYLE, 4);
+  closing(1)->SetAltRepeatNumDirect(1);
+  closing(2)->SetPropertyDirect(BARLINE_STYLE, 5);
+  closing(2)->SetAltRepeatEndDirect(true);
+  closing(2)->SetAltRepeatNumDirect(2);
+  closing(3)->SetPropertyDirect(BARLINE_STYLE, 3);
+  closing(3)->SetAltRepeatEndDirect(true);
+  (new CJumpChunk(b.Ids().GetNewID(), 6))->InsertSelfToBarline(closing(0));
+  (new CJumpChunk(b.Ids().GetNewID(), 3))->InsertSelfToBarline(closing(3));
+  CMidiInstrument* instrument = b.Measure(0, 0)->GetStaff()->GetInstrument(0);
+  ASSERT_NE(instrument, nullptr);
+  instrument->SetTransposition(-14);
+}
+
+void CheckBars(const std::string& doc) {
+  // A start repeat writes nothing where it closes a bar.
+  EXPECT_EQ(Count(doc, "<measure number=\"2\" width=\"[0-9]+\">\\s*<print new-system=\"no\"/>\\s*<attributes></attributes>\\s*"
+                       "<barline location=\"left\">\\s*<bar-style>heavy-light</bar-style>\\s*"
+                       "<repeat direction=\"forward\"/>\\s*</barline>\\s*"
+                       "<direction placement=\"above\">\\s*<direction-type>\\s*<segno/>"),
+            1);
+  const std::string ending = "<ending number=\"([12])\" type=\"(start|stop)\"(?:/>|></ending>)";
+  EXPECT_EQ(Count(doc, "<barline location=\"left\">\\s*" + ending + "\\s*</barline>"), 2);
+  EXPECT_EQ(Count(doc, "<barline location=\"right\">\\s*<bar-style>light-heavy</bar-style>\\s*" + ending +
+                           "\\s*<repeat direction=\"backward\"/>\\s*</barline>"),
+            1);
+  EXPECT_EQ(Count(doc, "<words>D.C. al Fine</words>\\s*</direction-type>\\s*</direction>\\s*"
+                       "<barline location=\"right\">\\s*<bar-style>light-heavy</bar-style>\\s*" +
+                           ending + "\\s*</barline>"),
+            1);
+  std::vector<std::string> endings;
+  const std::regex each(ending);
+  for (auto it = std::sregex_iterator(doc.begin(), doc.end(), each); it != std::sregex_iterator(); ++it)
+    endings.push_back(std::string((*it)[1]) + " " + std::string((*it)[2]));
+  EXPECT_EQ(endings, (Strings{"1 start", "1 stop", "2 start", "2 stop"}));
+  EXPECT_EQ(Count(doc, "<barline "), 5);
+  EXPECT_EQ(Count(doc, "<transpose>\\s*<diatonic>-1</diatonic>\\s*<chromatic>-2</chromatic>\\s*"
+                       "<octave-change>-1</octave-change>\\s*</transpose>"),
+            1);
+}
+
+// A drum staff: bass drum (key 36) and snare (key 38) by the staff's drum
+// set.
+void Kit(Builder& b) {
+  b.Part(1, {CLEF_PERCUSSION}, false);
+  for (int beat = 0; beat < 4; ++beat) b.Chord(0, 0, beat, kQuarter, {beat % 2 == 0 ? 36 : 38});
+}
+
+void CheckKit(const std::string& doc) {
+  // One instrument per key the part plays, on channel 10.
+  EXPECT_EQ(Count(doc, "<score-instrument id=\"P1-M36\">\\s*<instrument-name>MIDI37</instrument-name>\\s*"
+                       "</score-instrument>\\s*<score-instrument id=\"P1-M38\">\\s*<instrument-name>MIDI39</instrument-name>"),
+            1);
+  for (const char* key : {"36", "38"})
+    EXPECT_EQ(Count(doc, std::string("<midi-instrument id=\"P1-M") + key +
+                             "\">\\s*<midi-channel>10</midi-channel>\\s*<midi-program>1</midi-program>\\s*"
+                             "<midi-unpitched>" + std::to_string(std::stoi(key) + 1) + "</midi-unpitched>"),
+              1)
+        << key;
+  EXPECT_EQ(Count(doc, "<unpitched>"), 4);
+  EXPECT_EQ(Count(doc, "<instrument id=\"P1-M36\"/>"), 2);
+  EXPECT_EQ(Count(doc, "<instrument id=\"P1-M38\"/>"), 2);
+  EXPECT_EQ(Count(doc, "<clef>\\s*<sign>percussion</sign>\\s*</clef>\\s*<staff-details[^>]*>\\s*"
+                       "<staff-lines>5</staff-lines>"),
+            1);
+}
+
+// Grace notes: an eighth without a beam before the second beat, and two
+// beamed sixteenths before the fourth.
+void Grace(Builder& b) {
+  b.Part(1, {CLEF_TREBLE}, false);
+  CNoteChunk* notes[4];
+  for (int i = 0; i < 4; ++i) notes[i] = b.Chord(0, 0, i, kQuarter, {72});
+  auto pos = [](CNoteChunk* note) { return note->GetStem()->GetVerticalEvent()->GetLogicalPos(); };
+  CClefChunk* clef = b.Measure(0, 0)->GetBeginingClef();
+  ASSERT_NE(clef, nullptr);
+  auto grace = [&](int at, QVF_DURATION value, int letter) {
+    CVerticalEventChunk* event = CVerticalEventChunk::Create(b.Operator(), b.Measure(0, 0), at);
+    EXPECT_NE(event, nullptr);
+    event->SetGraceDirect(true);
+    CStemChunk* stem = CStemChunk::Create(b.Operator(), event, 0, value);
+    EXPECT_NE(stem, nullptr);
+    EXPECT_NE(CNoteChunk::Create(b.Operator(), stem, clef->GetStaffPitchForLetterPitch(letter, 6) | NOTE_CLASS_OWN), nullptr);
+    return stem;
+  };
+  grace(pos(notes[1]) - 1, QVF_EIGHTH, 1);  // D5
+  CStemChunk* first = grace(pos(notes[3]) - 2, QVF_SIXTEENTH, 2);   // E5
+  CStemChunk* second = grace(pos(notes[3]) - 1, QVF_SIXTEENTH, 3);  // F5
+  CBeamChunkData* beam = CBeamChunkData::CreateBeam(b.Operator(), b.Measure(0, 0)->GetStaff());
+  ASSERT_NE(beam, nullptr);
+  beam->Associate(b.Operator(), first);
+  beam->Associate(b.Operator(), second);
+  beam->GetPitchesFromStems(b.Operator());
+}
+
+void CheckGrace(const std::string& doc) {
+  // No duration: a grace note takes no time of the measure.
+  EXPECT_EQ(Count(doc, "<grace slash=\"yes\"/>\\s*<pitch>\\s*<step>D</step>\\s*<octave>5</octave>\\s*</pitch>\\s*"
+                       "<voice>1</voice>\\s*<type>eighth</type>"),
+            1);
+  EXPECT_EQ(Count(doc, "<grace slash=\"no\"/>\\s*<pitch>\\s*<step>[EF]</step>\\s*<octave>5</octave>\\s*</pitch>\\s*"
+                       "<voice>1</voice>\\s*<type>16th</type>"),
+            2);
+  EXPECT_EQ(Count(doc, "<grace"), 3);
+  EXPECT_EQ(Count(doc, "<duration>"), 4);
+  EXPECT_EQ(Count(doc, "<beam number=\"1\">begin</beam>"), 1);
+  EXPECT_EQ(Count(doc, "<beam number=\"1\">end</beam>"), 1);
+  EXPECT_EQ(Count(doc, "<backup>|<forward>"), 0);
+}
+
 class ExportScores : public testing::TestWithParam<ScoreCase> {};
 
 TEST_P(ExportScores, WritesWhatTheModelHolds) {
@@ -634,8 +852,9 @@ TEST_P(ExportScores, ComesBackThroughTheImport) {
 
 // The notes and rests of a MusicXML document as a reader hears them, part
 // by part and bar by bar (sorted within a bar, whatever the order of its
-// voices): part, bar, MIDI key from step, alteration and octave (a rest
-// -1), note value, dots and whether a tie starts there.
+// voices): part, bar, MIDI key from step, alteration and octave (an
+// unpitched note's from its display step and octave, a rest -1), note value,
+// dots and whether a tie starts there.
 std::vector<std::string> NotesOf(const std::string& doc) {
   auto inner = [](const std::string& text, const std::string& element) {
     const size_t open = text.find("<" + element + ">");
@@ -656,10 +875,13 @@ std::vector<std::string> NotesOf(const std::string& doc) {
         if (doc.compare(n, 6, "<notes") == 0) continue;
         const std::string note = doc.substr(n, doc.find("</note>", n) - n);
         int key = -1;
-        const std::string step = inner(note, "step");
+        // An unpitched note by its display place.
+        const bool pitched = note.find("<unpitched>") == std::string::npos;
+        const std::string step = inner(note, pitched ? "step" : "display-step");
         if (note.find("<rest") == std::string::npos && step.size() == 1 && step[0] >= 'A' && step[0] <= 'G') {
           const std::string alter = inner(note, "alter");
-          key = kSteps[step[0] - 'A'] + (alter.empty() ? 0 : std::stoi(alter)) + 12 * (std::stoi(inner(note, "octave")) + 1);
+          key = kSteps[step[0] - 'A'] + (alter.empty() ? 0 : std::stoi(alter)) +
+                12 * (std::stoi(inner(note, pitched ? "octave" : "display-octave")) + 1);
         }
         here.push_back(id + " bar " + std::to_string(bar) + " key " + std::to_string(key) + " " + inner(note, "type") +
                        std::string(static_cast<size_t>(Count(note, "<dot/>")), '.') +
@@ -727,7 +949,11 @@ TEST_P(ExportScores, NotationEditorReadsWhatWeWrote) {
   // instruments to another with words of its own.)
   Strings words = Texts(theirs, "words");
   words.erase(std::remove(words.begin(), words.end(), "Instrument change"), words.end());
-  EXPECT_EQ(words, Texts(ours, "words"));
+  // (It reads the line break of a text of several lines, written "&#xd;",
+  // as nothing.)
+  Strings written = Texts(ours, "words");
+  for (std::string& w : written) w = std::regex_replace(w, std::regex("&#xd;"), "");
+  EXPECT_EQ(words, written);
   if (!HasFailure()) {
     std::remove((stem + ".musicxml").c_str());
     std::remove((stem + "-again.musicxml").c_str());
@@ -766,7 +992,12 @@ INSTANTIATE_TEST_SUITE_P(Scores, ExportScores,
                                          ScoreCase{"voices", Voices, CheckVoices},
                                          ScoreCase{"marks", Marks, CheckMarks},
                                          ScoreCase{"ornaments", Ornaments, CheckOrnaments},
-                                         ScoreCase{"directions", Directions, CheckDirections}),
+                                         ScoreCase{"directions", Directions, CheckDirections},
+                                         ScoreCase{"words", Words, CheckWords},
+                                         ScoreCase{"drums", Drums, CheckDrums},
+                                         ScoreCase{"bars", Bars, CheckBars},
+                                         ScoreCase{"kit", Kit, CheckKit},
+                                         ScoreCase{"grace", Grace, CheckGrace}),
                          [](const testing::TestParamInfo<ScoreCase>& info) { return info.param.name; });
 
 TEST(ExportScore, EveryPartOfAScoreGoesToAFileOfItsOwn) {
@@ -835,6 +1066,70 @@ TEST(ExportScore, EveryLaidOutLineBeginsANewSystem) {
   EXPECT_EQ(Count(doc, "<page-layout>"), static_cast<int>(pages.size()) + 1);  // and the defaults' one
 }
 
+// A rest over three bars is three measures; only the first has the width,
+// the layout, the attributes and the rest's count, only the last the
+// closing barline.
+TEST(ExportScore, ARestOverSeveralBarsIsThatManyMeasures) {
+  Builder b;
+  b.Part(2, {CLEF_TREBLE}, false);
+  b.Chord(0, 0, 0, 512, {72});
+  b.Measure(1, 0)->GetSystem()->SetMultiRestDirect(3);
+  b.Measure(1, 0)->GetSystem()->GetBarline(false)->SetPropertyDirect(BARLINE_STYLE, 3);
+  const std::string doc = Export(b.Finish());
+  const std::regex measure("<measure number=\"([0-9]+)\"( width=\"[0-9]+\")?>\\s*(<print)?");
+  Strings numbers;
+  for (auto it = std::sregex_iterator(doc.begin(), doc.end(), measure); it != std::sregex_iterator(); ++it)
+    numbers.push_back(std::string((*it)[1]) + ((*it)[2].matched ? " wide" : "") + ((*it)[3].matched ? " print" : ""));
+  EXPECT_EQ(numbers, (Strings{"1 wide print", "2 wide print", "3", "4"}));
+  EXPECT_EQ(Count(doc, "<attributes>"), 3);  // the first bar's two, the rest's one
+  EXPECT_EQ(Count(doc, "<measure-style number=\"1\">\\s*<multiple-rest>3</multiple-rest>\\s*</measure-style>"), 1);
+  EXPECT_EQ(Count(doc, "<measure number=\"3\">\\s*<forward>\\s*<duration>40</duration>\\s*</forward>\\s*</measure>"), 1);
+  EXPECT_EQ(Count(doc, "<measure number=\"4\">\\s*<forward>\\s*<duration>40</duration>\\s*</forward>\\s*"
+                       "<barline location=\"right\">\\s*<bar-style>light-heavy</bar-style>\\s*</barline>\\s*</measure>"),
+            1);
+  EXPECT_EQ(Count(doc, "<barline "), 1);
+}
+
+// Six numbers serve the slurs open at one time: a seventh slur opened while
+// six are open writes neither its start nor its stop, and a number is free
+// again once its slur ends.
+TEST(ExportScore, ASeventhOpenSlurIsLeftOut) {
+  Builder b;
+  b.Part(2, {CLEF_TREBLE}, false);
+  CNoteChunk* notes[16];
+  for (int i = 0; i < 16; ++i) notes[i] = b.Chord(i / 8, 0, (i % 8) / 2.0, kQuarter / 2, {60 + i % 8});
+  for (int k = 0; k < 7; ++k) b.Slur(notes[k], notes[k + 7]);
+  b.Slur(notes[14], notes[15]);
+  const std::string doc = Export(b.Finish());
+  std::vector<std::string> slurs;
+  const std::regex slur("<slur type=\"(start|stop)\" number=\"([0-9])\"/>");
+  for (auto it = std::sregex_iterator(doc.begin(), doc.end(), slur); it != std::sregex_iterator(); ++it)
+    slurs.push_back(std::string((*it)[1]) + " " + std::string((*it)[2]));
+  EXPECT_EQ(slurs, (Strings{"start 1", "start 2", "start 3", "start 4", "start 5", "start 6", "stop 1", "stop 2",
+                            "stop 3", "stop 4", "stop 5", "stop 6", "start 1", "stop 1"}));
+}
+
+// The staves of a brace group are one part of several staves, every other
+// staff a part of its own, and an ossia staff belongs to no part.
+TEST(ExportScore, BraceGroupsAreOnePartEachAndOssiaStavesNone) {
+  Builder b;
+  b.Part(1, {CLEF_TREBLE, CLEF_BASS, CLEF_TREBLE, CLEF_TREBLE, CLEF_BASS, CLEF_ALTO}, false);
+  const unsigned int kBracketing[6] = {STAFF_GRAND_MEMBER | STAFF_GRAND_FIRST, STAFF_GRAND_MEMBER | STAFF_GRAND_LAST, 0,
+                                       STAFF_GRAND_MEMBER | STAFF_GRAND_FIRST, STAFF_GRAND_MEMBER | STAFF_GRAND_LAST, 0};
+  for (int s = 0; s < 6; ++s) {
+    b.Measure(0, s)->GetStaff()->SetBracketing(kBracketing[s]);
+    b.Chord(0, s, 0, 512, {60 + s});
+  }
+  b.Measure(0, 2)->GetStaff()->SetStaffType(1);  // the ossia
+  const std::string doc = Export(b.Finish());
+  EXPECT_EQ(Count(doc, "<score-part id=\"P[123]\">"), 3);
+  EXPECT_EQ(Count(doc, "<score-part id="), 3);
+  EXPECT_EQ(Texts(doc, "staves"), (Strings{"2", "2"}));
+  // Every note but the ossia's (key 62), in its part.
+  EXPECT_EQ(NotesOf(doc), (Strings{"P1 bar 0 key 60 whole", "P1 bar 0 key 61 whole", "P2 bar 0 key 63 whole",
+                                   "P2 bar 0 key 64 whole", "P3 bar 0 key 65 whole"}));
+}
+
 TEST(ExportHelpers, PartFilesAreNamedBeforeTheExtension) {
   const std::pair<const char*, const char*> cases[] = {
       {"song.xml", "song_part2.xml"},
@@ -866,6 +1161,24 @@ TEST(ExportHelpers, PercussionPositionsNameLetterAndOctaveAlsoFarBelow) {
     EXPECT_EQ(step, c.step) << c.position << " on " << c.lines << " lines";
     EXPECT_EQ(octave, c.octave) << c.position << " on " << c.lines << " lines";
   }
+}
+
+TEST(ExportHelpers, ChordSymbolOffsetsFollowTheMeasureAndStayOnItsStart) {
+  struct Case {
+    int chordX, position, length, eventX, offset;
+  };
+  const Case cases[] = {
+      {16384, 10, 40, 16384, 0},    // on its event
+      {24576, 10, 40, 16384, 10},   // a quarter after it in 4/4
+      {8192, 10, 40, 16384, -10},   // a quarter before it, inside the measure
+      {0, 0, 40, 8192, 0},          // before the first event: not before the measure
+      {100, 0, 40, 0, 0},           // truncated toward zero
+      {0, 10, 40, 100, 0},
+      {32768, 0, 1 << 20, 0, 1 << 20},  // no overflow for long measures
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CQVFtoMusicXML::CalculateHarmonyOffset(c.chordX, c.position, c.length, c.eventX), c.offset)
+        << c.chordX << " " << c.position << " " << c.eventX;
 }
 
 TEST(ExportHelpers, NumberManagerGivesSixNumbersAndFreesThem) {

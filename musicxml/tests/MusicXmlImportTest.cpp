@@ -42,6 +42,7 @@
 #include "score-model/elements/CNoteChunk.h"
 #include "score-model/elements/CRestChunk.h"
 #include "score-model/elements/CSlurChunkData.h"
+#include "score-model/elements/CStemArticulation.h"
 #include "score-model/elements/CStemChunk.h"
 #include "score-model/elements/CTieChunkData.h"
 #include "score-model/elements/CTimeSignatureChunk.h"
@@ -578,6 +579,83 @@ TEST(ImportFile, FramesBeyondTheirFieldsAreRefused) {
   std::remove(path.c_str());
 }
 
+// Each articulation mark lands on its stem on the side the file places it;
+// a mark the file does not write stays off.
+TEST(ImportFile, ArticulationsLandOnTheirSide) {
+  struct Case {
+    const char* marks;
+    int staccato, accent, strongAccent, tenuto;  // -1 above, 1 below, 0 none
+  };
+  const std::vector<Case> cases = {
+      {"<staccato/>", -1, 0, 0, 0},
+      {"<accent placement=\"below\"/><tenuto placement=\"above\"/>", 0, 1, 0, -1},
+      {"<strong-accent placement=\"below\"/><staccato placement=\"below\"/>", 1, 0, 1, 0},
+      {"<breath-mark/>", 0, 0, 0, 0},
+  };
+  std::string notes;
+  for (const Case& c : cases)
+    notes += Note("C", 5, std::string("<notations><articulations>") + c.marks + "</articulations></notations>");
+  const std::string path =
+      WriteTemp("articulations.xml", Partwise(kOnePart, "<measure number=\"1\">" + std::string(kFourFour) + notes +
+                                                            "</measure>"));
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  const std::vector<CVerticalEventChunk*> events = file.Events(0, 0);
+  ASSERT_EQ(events.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].marks);
+    auto* stem = dynamic_cast<CStemChunk*>(events[i]->GetStem(0));
+    ASSERT_NE(stem, nullptr);
+    const CStemArticulation a = stem->GetArticulation();
+    EXPECT_EQ(a.Get(CStemArticulation::kStaccato), cases[i].staccato);
+    EXPECT_EQ(a.Get(CStemArticulation::kAccent), cases[i].accent);
+    EXPECT_EQ(a.Get(CStemArticulation::kStrongAccent), cases[i].strongAccent);
+    EXPECT_EQ(a.Get(CStemArticulation::kTenuto), cases[i].tenuto);
+  }
+  std::remove(path.c_str());
+}
+
+// A chord symbol's bass, added and altered degrees reach its name; a bass
+// that names no letter leaves the chord without one.
+TEST(ImportFile, ChordSymbolsTakeTheirBassAndDegrees) {
+  const auto degree = [](int value, int alter, const char* type) {
+    return "<degree><degree-value>" + std::to_string(value) + "</degree-value><degree-alter>" +
+           std::to_string(alter) + "</degree-alter><degree-type>" + type + "</degree-type></degree>";
+  };
+  struct Case {
+    std::string inside;
+    const char* name;
+  };
+  const std::vector<Case> cases = {
+      {"<bass><bass-step>B</bass-step><bass-alter>-1</bass-alter></bass>", "C7/Bb"},
+      {"<bass><bass-step>E</bass-step></bass>", "C7/E"},
+      {"<bass><bass-step>H</bass-step></bass>", "C7"},
+      {degree(9, -1, "alter") + degree(13, 0, "add"), "C7b9add13"},
+      {degree(5, 1, "alter") + "<bass><bass-step>G</bass-step><bass-alter>1</bass-alter></bass>", "C7#5/G#"},
+  };
+  std::string body;
+  for (const Case& c : cases)
+    body += "<harmony><root><root-step>C</root-step></root><kind>dominant</kind>" + c.inside + "</harmony>" +
+            Note("C", 4);
+  const std::string path =
+      WriteTemp("chords.xml", Partwise(kOnePart, "<measure number=\"1\">" + std::string(kFourFour) + body +
+                                                     "</measure>"));
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  std::vector<std::string> names;
+  CMeasure* m = file.Measure(0, 0);
+  for (CMeasureChunk* c = m->GetFirstChunk(CGuitarChordChunk::kType); c != nullptr;
+       c = m->GetNextChunk(c, CGuitarChordChunk::kType)) {
+    CString name;
+    static_cast<CGuitarChordChunk*>(c)->ConstructChordName(name, true);
+    names.push_back(name.GetString());
+  }
+  std::vector<std::string> expected;
+  for (const Case& c : cases) expected.push_back(c.name);
+  EXPECT_EQ(names, expected);
+  std::remove(path.c_str());
+}
+
 // ---------------------------------------------------------------------------
 // The independent suite.
 
@@ -942,6 +1020,28 @@ TEST(ImportFile, ATupletHoldsOnlyTheVoiceItIsWrittenIn) {
 
 // A part that never names a clef reads as treble: C5 sounds as key 72 and
 // the staff shows a treble clef, where it sounded far below the keyboard.
+// A staff of pitched notes that changes to a percussion clef: the notes
+// under it stand at their display places (the bottom line of five is E4),
+// pitched or unpitched, as the export writes them.
+TEST(ImportFile, NotesUnderAPercussionClefStandAtTheirDisplayPlaces) {
+  const std::string measures =
+      "<measure number=\"1\">" + std::string(kFourFour) + Note("C", 4, "", 4, "whole") +
+      "</measure><measure number=\"2\"><attributes><clef><sign>percussion</sign></clef></attributes>" +
+      Note("C", 4, "", 2, "half") +
+      "<note><unpitched><display-step>E</display-step><display-octave>4</display-octave></unpitched>"
+      "<duration>2</duration><type>half</type></note></measure>";
+  Imported file(WriteTemp("drums.xml", Partwise(kOnePart, measures)));
+  ASSERT_TRUE(file.Ok());
+  ASSERT_EQ(file.Bars(), 2);
+  ASSERT_FALSE(file.Staff(0)->IsPercussionStaff());
+  std::vector<int> places;
+  for (int bar = 0; bar < 2; ++bar)
+    for (CVerticalEventChunk* e : file.Events(bar, 0))
+      if (auto* stem = dynamic_cast<CStemChunk*>(e->GetStem(0)))
+        for (CNoteChunk* n : stem->GetNotes().GetList()) places.push_back(n->GetStep());
+  EXPECT_EQ(places, (std::vector<int>{32766, 32766, 32768}));
+}
+
 TEST(ImportFile, AStaffWithoutAClefReadsAsTreble) {
   const std::string path = WriteTemp(
       "noclef.xml", Partwise(kOnePart, "<measure number=\"1\"><attributes><divisions>1</divisions></attributes>" +
