@@ -8,6 +8,7 @@
 #include "framework/foundation/Win32Memory.h"
 #include "recognition/driver/RecogAlert.h"
 #include "varnok/Algorithm.h"
+#include "varnok/HorLine.h"
 #include "varnok/HorParlgrm.h"
 #include "varnok/Line.h"
 #include "varnok/Rect.h"
@@ -587,6 +588,27 @@ bool CRLE::ImproveRectHorizontal(QZRECT& r) const {
   };
   while (r.right < m_page->width - 1 && !columnPaper(r.right + 1)) ++r.right;
   while (r.left >= 1 && !columnPaper(r.left - 1)) --r.left;
+  return true;
+}
+
+bool CRLE::GetAdjacentXSections(const varnok::HorLine* spans, int n, int y, varnok::HorLine* out, int* count,
+                                int colour) const {
+  const int capacity = *count;
+  *count = 0;
+  int previousEnd = -1;
+  for (int i = 0; i < n; ++i) {
+    for (int x = std::max(spans[i].first, previousEnd); x <= spans[i].last;) {
+      int16_t s = int16_t(x), e = 0;
+      const int c = GetXSectionForPoint(&s, &e, y);
+      if (e <= x) break;
+      if (c == colour) {
+        if (*count == capacity) return false;
+        out[(*count)++] = varnok::HorLine(s, e - 1);
+      }
+      previousEnd = e;
+      x = e;
+    }
+  }
   return true;
 }
 

@@ -18,6 +18,7 @@
 namespace varnok {
 struct Rect;
 struct VerLine;
+struct HorLine;
 struct Line;
 struct HorParlgrm;
 }  // namespace varnok
@@ -87,6 +88,13 @@ class CRLE {
   bool ImproveRectVerticalDown(QZRECT& r, int minGap) const;
   bool ImproveRectToMaxSize(QZRECT& r, int maxSize) const;
   bool ImproveRectHorizontal(QZRECT& r) const;
+  // The sections of the wanted colour (0 ink, 1 paper) of row y inside each
+  // of the n spans (each walked from the larger of its first column and the
+  // end of the section before), as (start, end - 1) into out; count holds
+  // out's capacity on entry and the number found on return. False when out
+  // was full before every span was walked.
+  bool GetAdjacentXSections(const varnok::HorLine* spans, int n, int y, varnok::HorLine* out, int* count,
+                            int colour) const;
   // The sections of the wanted colour (0 ink, 1 paper) of column x inside
   // each span (grown by a row at both ends with widen), limited to the rows
   // of the rectangle (the whole page without one); the number of spans.

@@ -121,8 +121,8 @@ bool CRecognition::Recognize(CMultithreadProgressInterface* progress) {
   return true;
 }
 
-bool CRecognition::TakeNextPage(RECOGNIZED_PAGE_INFO& page) {
-  bool afterGroup = m_bNextStartsPart;
+bool CRecognition::GetNextImage(RECOGNIZED_PAGE_INFO& page, CRecogThread&, bool afterGroup) {
+  afterGroup = afterGroup || m_bNextStartsPart;
   m_bNextStartsPart = false;
   for (;;) {
     page.Clear();
@@ -228,7 +228,7 @@ bool CRecogThread::RecogProc() {
   lock.Lock();
   r.BeginTask(m_nIndex);
   bool rotated = false;
-  while (r.TakeNextPage(m_info)) {
+  while (r.GetNextImage(m_info, *this, false)) {
     // The page score is made as the page is taken, which keeps the page
     // scores in job order whichever worker finishes first.
     m_pCreator = r.m_merged.CreateScoreCreator();

@@ -43,9 +43,11 @@ class CRecognition {
   bool WasCancel() const;
 
   // With the run's lock held: the next page of the job into page (its item,
-  // path and settings; afterGroup when it starts a new part), false at the
-  // end of the job.
-  bool TakeNextPage(RECOGNIZED_PAGE_INFO& page);
+  // path and settings), false at the end of the job. The page starts a new
+  // part when afterGroup is set, when it follows a group header, or when the
+  // page before it was dropped. Its images are loaded afterwards, outside
+  // the lock (LoadImage), so that workers load side by side.
+  bool GetNextImage(RECOGNIZED_PAGE_INFO& page, CRecogThread& worker, bool afterGroup);
   // With the lock held: a taken page is dropped with its page score. The
   // page after it starts a new part when this one did or when breakAfter
   // (a page that could not be loaded ends its part), whichever worker

@@ -225,22 +225,8 @@ varnok::Rect CRecogRoutines::DotPartFromLine(const varnok::HorLine& seed, int ro
     result = part;
     const int y = direction < 0 ? part.y - 1 : part.yEnd();
     // The runs of row y that overlap a run of the previous row.
-    nc = 0;
-    int lastEnd = -1;
-    for (int i = 0; i < np; ++i) {
-      int x = std::max(previous[i].first, lastEnd);
-      while (x <= previous[i].last) {
-        int s, e;
-        const bool ink = RunAt(m_rle, x, y, &s, &e);
-        if (e <= x) break;
-        if (ink) {
-          if (nc == kMaxRuns) return result;
-          current[nc++] = varnok::HorLine(s, e - 1);
-        }
-        x = e;
-        lastEnd = e;
-      }
-    }
+    nc = kMaxRuns;
+    if (!m_rle.GetAdjacentXSections(previous, np, y, current, &nc, 0)) return result;
     if (nc == 0) {
       *closed = true;
       return result;

@@ -79,16 +79,21 @@ struct Figures {
   double turnLeft = 0;  // degrees the page stays turned after a turn by its measured skew
 };
 
-Figures Measure(const std::string& stem) {
+// The figures of one page of dir (a folder of the corpus). The page is
+// loaded as the recognition run loads it (a grey page made black and white,
+// a page without a resolution tag read as such).
+Figures Measure(const std::string& stem, const std::string& dir = "pages") {
   Figures f;
   double angle = 0;
-  const auto truth = ReadTruth(kCorpus + "/pages/" + stem + ".truth", &angle);
+  const auto truth = ReadTruth(kCorpus + "/" + dir + "/" + stem + ".truth", &angle);
   f.staves = int(truth.size());
-  IMGSTRUCT* img = LoadImg((kCorpus + "/pages/" + stem + ".tif").c_str());
-  EXPECT_NE(img, nullptr) << stem;
+  CRecogItem item((kCorpus + "/" + dir + "/" + stem + ".tif").c_str(), 1, nullptr);
+  EXPECT_TRUE(item.LoadImage(true)) << stem;
+  IMGSTRUCT* img = item.m_bilevel.m_pImage;
   if (!img) return f;
   CRecogRoutines rr;
-  EXPECT_TRUE(rr.SetPage(img));
+  // The loaded 1-bit page keeps paper as set bits, as in a recognition run.
+  EXPECT_TRUE(rr.SetPage(img, false));
   EXPECT_EQ(rr.FileConvert(nullptr), 1) << stem;
   const PageDescr* page = rr.m_pageDescr;
   std::vector<bool> used(truth.size(), false);
@@ -138,18 +143,19 @@ Figures Measure(const std::string& stem) {
   // A page turned by its skew: atan(-1 / skew) degrees back.
   const double measured = page && page->skew ? std::atan(1.0 / page->skew) * 180.0 / M_PI : 0.0;
   f.turnLeft = std::fabs(angle - measured);
-  FreeImg(img);
   return f;
 }
 
 std::vector<std::string> Pages() { return CorpusPageNames(kCorpus); }
 
-TEST(Corpus, StavesAndLinePositionsHoldTheCommittedFigures) {
-  const auto pages = Pages();
+// Measures every page of dir against the figures file: no page may fall
+// below its committed figures. ORKENNA_CORPUS_FIGURES=<file> writes the
+// measured figures in the same form instead.
+void HoldTheFigures(const std::vector<std::string>& pages, const std::string& dir, const std::string& figures) {
   ASSERT_FALSE(pages.empty());
   std::map<std::string, Figures> committed;
   {
-    std::ifstream in(kCorpus + "/FIGURES");
+    std::ifstream in(kCorpus + "/" + figures);
     std::string line;
     while (std::getline(in, line)) {
       if (line.empty() || line[0] == '#') continue;
@@ -170,7 +176,7 @@ TEST(Corpus, StavesAndLinePositionsHoldTheCommittedFigures) {
   }
   int staves = 0, found = 0, systemsWrong = 0;
   for (const auto& stem : pages) {
-    const Figures f = Measure(stem);
+    const Figures f = Measure(stem, dir);
     staves += f.staves;
     found += f.found;
     systemsWrong += f.systemsWrong;
@@ -194,6 +200,17 @@ TEST(Corpus, StavesAndLinePositionsHoldTheCommittedFigures) {
     EXPECT_LE(f.turnLeft, c.turnLeft + 0.005) << stem;
   }
   if (out) report << "# total " << found << " of " << staves << " staves, " << systemsWrong << " system joins wrong\n";
+}
+
+TEST(Corpus, StavesAndLinePositionsHoldTheCommittedFigures) { HoldTheFigures(Pages(), "pages", "FIGURES"); }
+
+// The same pieces at 150, 200 and 400 dpi, as 8-bit grey pages and without a
+// resolution tag (taken for 300 dpi).
+TEST(Corpus, OtherResolutionsAndImageKindsHoldTheirFigures) {
+  std::vector<std::string> pages;
+  for (const std::string& stem : CorpusPageNames(kCorpus, "resolutions")) pages.push_back(stem);
+  EXPECT_EQ(pages.size(), 15u);
+  HoldTheFigures(pages, "resolutions", "RESOLUTIONS");
 }
 
 }  // namespace

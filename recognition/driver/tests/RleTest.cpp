@@ -13,6 +13,7 @@
 #include "recognition/driver/CRLE.h"
 #include "framework/foundation/Win32Memory.h"
 #include "varnok/Algorithm.h"
+#include "varnok/HorLine.h"
 #include "varnok/HorParlgrm.h"
 #include "varnok/Line.h"
 #include "varnok/Rect.h"
@@ -330,6 +331,53 @@ TEST(Rle, RectangleGrowingAgreesWithThePixels) {
       got = start;
       pg.rle.ImproveRectVerticalDown(got, gap);
       EXPECT_EQ(got.bottom, want.bottom) << "density " << density << " case " << n;
+    }
+  }
+}
+
+// The sections of a row inside spans against a walk over the pixels: each
+// span is walked from the larger of its first column and the end of the
+// section before, whole sections (which may begin left of the span) of the
+// wanted colour are kept, and a full output ends the walk with false.
+TEST(Rle, SectionsOfARowInsideSpansAgreeWithThePixels) {
+  for (const int width : {1, 7, 33, 100}) {
+    for (const double density : {0.2, 0.5, 0.8}) {
+      Page pg(width, 12, density, 0, unsigned(width * 10 + density * 10));
+      ASSERT_TRUE(pg.rle.RegenerateRLE(&pg.head, pg.bits.data()));
+      std::mt19937 rng{unsigned(width)};
+      for (int trial = 0; trial < 40; ++trial) {
+        const int y = int(rng() % unsigned(pg.h));
+        const int colour = int(rng() % 2);
+        varnok::HorLine spans[4];
+        const int n = 1 + int(rng() % 4);
+        int from = 0;
+        for (int i = 0; i < n; ++i) {
+          const int a = std::min(width - 1, from + int(rng() % 5));
+          const int b = std::min(width - 1, a + int(rng() % 8));
+          spans[i] = varnok::HorLine(a, b);
+          from = b;
+        }
+        std::vector<varnok::HorLine> want;
+        int previousEnd = -1;
+        for (int i = 0; i < n; ++i)
+          for (int x = std::max(spans[i].first, previousEnd); x <= spans[i].last;) {
+            const bool ink = pg.At(x, y);
+            int s = x, e = x + 1;
+            while (s > 0 && pg.At(s - 1, y) == ink) --s;
+            while (e < width && pg.At(e, y) == ink) ++e;
+            if (int(!ink) == colour) want.emplace_back(s, e - 1);
+            previousEnd = x = e;
+          }
+        for (const int capacity : {50, 1}) {
+          varnok::HorLine out[50];
+          int count = capacity;
+          const bool complete = pg.rle.GetAdjacentXSections(spans, n, y, out, &count, colour);
+          const size_t kept = std::min(want.size(), size_t(capacity));
+          EXPECT_EQ(complete, want.size() <= size_t(capacity)) << width << " " << trial;
+          ASSERT_EQ(size_t(count), kept) << width << " " << trial;
+          EXPECT_TRUE(std::equal(out, out + count, want.begin())) << width << " " << trial;
+        }
+      }
     }
   }
 }

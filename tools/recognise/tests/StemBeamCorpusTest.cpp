@@ -10,6 +10,10 @@
 // The same run measures the key of each recognised score against the key
 // of the piece's source, measure by measure (recognition/corpus/SCORE-KEYS):
 // the measures in a wrong key and those whose key is missing must not rise.
+// The same run sets each recognised note beside the source's, bar by bar and
+// staff by staff (recognition/corpus/NOTES): a note is right when a source
+// note of its staff and bar has its onset, pitch and duration; the right
+// notes must not fall and the notes matching no source note must not rise.
 // The pages are recognised in six shards, each a test of its own; every
 // shard checks that the committed figures name each corpus page once. The
 // test program run by itself writes the figures of all shards, in order.
@@ -20,12 +24,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
+#include <tuple>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -122,6 +129,132 @@ Counts FoundCounts(const std::vector<std::string>& measures) {
                                                                              : -1;
       if (kind >= 0) ++c.kinds[kind];
       if (n.find("<beam number=\"1\">") != std::string::npos) ++c.beamed;
+    }
+  return c;
+}
+
+// A note as the evaluation compares it: onset in eighths from the bar's
+// start, pitch as a diatonic step number (octave * 7 + step, C4 = 28) and
+// length in eighths.
+struct EvalNote {
+  int onset, pitch, length;
+  bool operator<(const EvalNote& o) const {
+    return std::tie(onset, pitch, length) < std::tie(o.onset, o.pitch, o.length);
+  }
+};
+// Staff by staff (in score order), bar by bar, the notes of each bar.
+using EvalScore = std::vector<std::vector<std::vector<EvalNote>>>;
+
+int StepOf(char c) { return int(std::string("cdefgab").find(char(std::tolower(c)))); }
+
+// The source's notes: each staff's music, bars parted by "|", absolute
+// pitches (c' is C4), lengths carried over from the note before.
+EvalScore SourceNotes(const std::string& piece) {
+  std::string s = Read(kCorpus + "/sources/" + piece + ".ly");
+  for (size_t at; (at = s.find("\\new Lyrics")) != std::string::npos;) {
+    const size_t end = s.find('}', at);
+    s.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
+  }
+  EvalScore score;
+  const std::regex staff(R"(\\time 2/4([^}]*)\})");
+  const std::regex note(R"(^([a-g]|r)((?:is|es)?)([',]*)(\d*)$)");
+  for (auto it = std::sregex_iterator(s.begin(), s.end(), staff); it != std::sregex_iterator(); ++it) {
+    std::istringstream words((*it)[1].str());
+    std::string w;
+    int length = 2, onset = 0;
+    std::vector<std::vector<EvalNote>> bars(1);
+    while (words >> w) {
+      if (w == "|") {
+        bars.emplace_back();
+        onset = 0;
+        continue;
+      }
+      std::smatch m;
+      if (!std::regex_match(w, m, note)) continue;
+      if (!m[4].str().empty()) length = 8 / std::max(1, std::stoi(m[4]));
+      if (m[1] != "r") {
+        const std::string marks = m[3];
+        const int octave = 3 + int(std::count(marks.begin(), marks.end(), '\'')) -
+                           int(std::count(marks.begin(), marks.end(), ','));
+        bars.back().push_back({onset, octave * 7 + StepOf(m[1].str()[0]), length});
+      }
+      onset += length;
+    }
+    if (bars.back().empty()) bars.pop_back();
+    score.push_back(bars);
+  }
+  return score;
+}
+
+// The recognised notes of a MusicXML score: every part's staves in order,
+// onsets from the measure's running time (backup and forward included,
+// chord notes at their chord's onset).
+EvalScore FoundNotes(const std::string& xml) {
+  EvalScore score;
+  const std::regex element(R"(<(note|backup|forward)[ >][\s\S]*?</\1>)");
+  const std::regex number(R"(<(divisions|duration|octave|staff|staves)>(-?\d+)</)");
+  for (size_t part = xml.find("<part "); part != std::string::npos; part = xml.find("<part ", part + 1)) {
+    const size_t partEnd = std::min(xml.find("</part>", part), xml.size());
+    const size_t first = score.size();
+    int divisions = 1, staves = 1, bar = 0;
+    for (size_t m = xml.find("<measure", part); m < partEnd; m = xml.find("<measure", m + 1), ++bar) {
+      const size_t end = std::min(xml.find("</measure>", m), partEnd);
+      const std::string ms = xml.substr(m, end - m);
+      std::smatch f;
+      if (std::regex_search(ms, f, std::regex(R"(<divisions>(\d+)</)"))) divisions = std::max(1, std::stoi(f[1]));
+      if (std::regex_search(ms, f, std::regex(R"(<staves>(\d+)</)"))) staves = std::max(1, std::stoi(f[1]));
+      if (score.size() < first + size_t(staves)) score.resize(first + size_t(staves));
+      for (size_t k = first; k < score.size(); ++k) score[k].resize(size_t(bar) + 1);
+      int time = 0, last = 0;
+      for (auto it = std::sregex_iterator(ms.begin(), ms.end(), element); it != std::sregex_iterator(); ++it) {
+        const std::string e = it->str();
+        std::map<std::string, int> v;
+        for (auto n = std::sregex_iterator(e.begin(), e.end(), number); n != std::sregex_iterator(); ++n)
+          v[(*n)[1]] = std::stoi((*n)[2]);
+        const int duration = v.count("duration") ? v["duration"] : 0;
+        if ((*it)[1] == "backup") {
+          time -= duration;
+          continue;
+        }
+        if ((*it)[1] == "forward") {
+          time += duration;
+          continue;
+        }
+        const bool chord = e.find("<chord/>") != std::string::npos;
+        const int onset = chord ? last : time;
+        if (!chord) last = time, time += duration;
+        std::smatch step;
+        if (e.find("<rest") != std::string::npos || !std::regex_search(e, step, std::regex(R"(<step>([A-G])</)")))
+          continue;
+        const size_t staff = first + size_t(std::clamp(v.count("staff") ? v["staff"] : 1, 1, staves) - 1);
+        score[staff][size_t(bar)].push_back(
+            {onset * 2 / divisions, v["octave"] * 7 + StepOf(step[1].str()[0]), duration * 2 / divisions});
+      }
+    }
+  }
+  return score;
+}
+
+// Per page: the source's notes in the bars the score has, the recognised
+// notes right in onset, pitch and length, right in onset and pitch only,
+// and the recognised notes matching no source note in onset and pitch.
+struct NoteCounts {
+  int source = 0, right = 0, pitchOnset = 0, extra = 0;
+};
+
+NoteCounts CompareNotes(const EvalScore& source, const EvalScore& found) {
+  NoteCounts c;
+  for (size_t k = 0; k < source.size() && k < found.size(); ++k)
+    for (size_t b = 0; b < source[k].size() && b < found[k].size(); ++b) {
+      std::multiset<EvalNote> want(source[k][b].begin(), source[k][b].end());
+      std::multiset<std::pair<int, int>> place;
+      for (const EvalNote& n : source[k][b]) place.insert({n.onset, n.pitch});
+      c.source += int(source[k][b].size());
+      for (const EvalNote& n : found[k][b]) {
+        if (auto at = want.find(n); at != want.end()) ++c.right, want.erase(at);
+        if (auto at = place.find({n.onset, n.pitch}); at != place.end()) ++c.pitchOnset, place.erase(at);
+        else ++c.extra;
+      }
     }
   return c;
 }
@@ -224,6 +357,7 @@ TEST_P(StemBeamCorpus, StemsAndBeamsDoNotGetWorse) {
 
   std::map<std::string, Row> rows;
   std::map<std::string, KeyCounts> keys;
+  std::map<std::string, NoteCounts> notes;
   for (const auto& p : pages) {
     EXPECT_EQ(0, status[p]) << p;
     Row r;
@@ -232,6 +366,38 @@ TEST_P(StemBeamCorpus, StemsAndBeamsDoNotGetWorse) {
     r.found = FoundCounts({xml});
     rows[p] = r;
     keys[p] = ScoreKeys(xml, SourceFifths(PieceOf(p)));
+    notes[p] = CompareNotes(SourceNotes(PieceOf(p)), FoundNotes(xml));
+  }
+
+  if (const char* path = std::getenv("ORKENNA_NOTE_FIGURES")) {
+    std::ofstream f(path, openMode());
+    if (GetParam() == 0)
+      f << "# The committed figures of the notes of the corpus pages' recognised scores against the pieces' sources.\n"
+           "# Written by recognise_tests (StemBeamCorpus) with ORKENNA_NOTE_FIGURES=<file>; the test fails when the "
+           "right notes of a page fall or its extra notes rise.\n"
+           "# page sourceNotes right(onset,pitch,length) right(onset,pitch) extra\n";
+    for (const auto& [page, n] : notes)
+      f << page << " " << n.source << " " << n.right << " " << n.pitchOnset << " " << n.extra << "\n";
+  }
+  {
+    std::istringstream committed(Read(kCorpus + "/NOTES"));
+    std::string line;
+    int compared = 0;
+    while (std::getline(committed, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream in(line);
+      std::string page;
+      NoteCounts was;
+      in >> page >> was.source >> was.right >> was.pitchOnset >> was.extra;
+      ASSERT_TRUE(inCorpus(page)) << page;
+      ++compared;
+      if (!notes.count(page)) continue;  // another shard's page
+      const NoteCounts& now = notes[page];
+      EXPECT_GE(now.right, was.right) << page << ": notes right in onset, pitch and length";
+      EXPECT_GE(now.pitchOnset, was.pitchOnset) << page << ": notes right in onset and pitch";
+      EXPECT_LE(now.extra, was.extra) << page << ": notes matching no source note";
+    }
+    EXPECT_EQ(compared, int(corpus.size()));
   }
 
   if (const char* path = std::getenv("ORKENNA_SCORE_KEY_FIGURES")) {
