@@ -716,6 +716,10 @@ class PageLeftoverLocalizer : public ILeftoverLocalizer {
     }
   }
   void FillWithFoundRects(std::vector<varnok::Rect>& out) const override { m_scan.FillWithFoundRects(out); }
+  void GetSingleDigits(std::vector<ITupletNumberReader::TDigit>& out) const override {
+    out.clear();
+    for (const CLocLostLocalizer::Digit& d : m_scan.GetSingleDigits()) out.push_back({d.rect, d.value});
+  }
 
  private:
   std::unique_ptr<CEmfWholeNote> m_collector;

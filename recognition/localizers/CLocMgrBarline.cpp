@@ -152,6 +152,10 @@ void CLocMgrBarline::ResolveBarlines(const std::vector<Range>& systems) {
   for (const Barline& b : m_barlines) {
     const int centre = (2 * b.bounds.x + b.bounds.width - 1) / 2;
     const int n = m_page.GetIntersectedStaves(b.bounds, staves);
+    // A line through a clef is the clef's own stroke (the C clef's bars, a
+    // curl's edge drawn straight), never a barline.
+    CRect stroke(b.bounds.x, b.bounds.y, b.bounds.x + b.bounds.width - 1, b.bounds.y + b.bounds.height - 1);
+    if (m_page.IsClef(stroke)) continue;
     for (const Range& system : systems) {
       // Only systems the barline crosses completely.
       bool crossed = system.first <= system.last;

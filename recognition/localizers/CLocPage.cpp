@@ -119,6 +119,7 @@ void CLocPage::Clear() {
   m_stickThin.Clear();
   m_stickThick.Clear();
   m_tabRecognizer.Clear();
+  m_keptDigits.clear();
   InitStaves();
 }
 

@@ -313,10 +313,17 @@ class CLocPage {
   void SetTimeSignRecognizer(const ITimeSignRecognizer* search) { m_timeSignRecognizer = search; }
   const ITimeSignRecognizer* GetTimeSignRecognizer() const { return m_timeSignRecognizer; }
 
-  // Where the page's tuplets read their numbers; null while the page has
-  // none.
-  void SetTupletNumberReader(const ITupletNumberReader* reader) { m_tupletNumberReader = reader; }
-  const ITupletNumberReader* GetTupletNumberReader() const { return m_tupletNumberReader; }
+  // Where the page's tuplets and fingerings read their numbers; null while
+  // the page has none. It answers with the single digits the page kept from
+  // its leftover pass first, then with those the installed reader holds.
+  void SetTupletNumberReader(const ITupletNumberReader* reader) {
+    m_tupletNumberReader = reader;
+    m_keptDigitsReader.inner = reader;
+    m_keptDigitsReader.kept = &m_keptDigits;
+  }
+  const ITupletNumberReader* GetTupletNumberReader() const {
+    return m_tupletNumberReader ? &m_keptDigitsReader : nullptr;
+  }
   // The text recogniser of single rectangles and the long pedal line
   // recogniser; null while the page has none.
   void SetTextReader(const IRectTextReader* reader) { m_textReader = reader; }
@@ -405,6 +412,27 @@ class CLocPage {
   const IKeySignRecognizers* m_keySignRecognizers = nullptr;
   const ITimeSignRecognizer* m_timeSignRecognizer = nullptr;
   const ITupletNumberReader* m_tupletNumberReader = nullptr;
+  // The installed reader with the page's kept digits in front of its own.
+  struct KeptDigitsReader : ITupletNumberReader {
+    const ITupletNumberReader* inner = nullptr;
+    const std::vector<TDigit>* kept = nullptr;
+    void GetPageCharacters(std::vector<TChar>& out) const override {
+      out.clear();
+      if (inner) inner->GetPageCharacters(out);
+    }
+    void GetSingleDigits(std::vector<TDigit>& out) const override {
+      out.clear();
+      if (inner) inner->GetSingleDigits(out);
+      if (kept) out.insert(out.begin(), kept->begin(), kept->end());
+    }
+    void ReadRect(const CRect& r, std::vector<TChar>& out) const override {
+      out.clear();
+      if (inner) inner->ReadRect(r, out);
+    }
+  };
+  // The single digits the leftover pass read, kept until the page is cleared.
+  std::vector<ITupletNumberReader::TDigit> m_keptDigits;
+  KeptDigitsReader m_keptDigitsReader;
   const IRectTextReader* m_textReader = nullptr;
   const ILongPedalRecognizer* m_longPedalRecognizer = nullptr;
   JumpClassifier m_jumpClassifier;

@@ -208,9 +208,10 @@ void CLocPage::FindJumpsOfStave(PageDescr* page, int s, const BarlineRow* staveB
 }
 
 void CLocPage::RecognizeFingerings() {
-  if (!m_tupletNumberReader) return;
+  const ITupletNumberReader* reader = GetTupletNumberReader();
+  if (!reader) return;
   std::vector<ITupletNumberReader::TDigit> digits;
-  m_tupletNumberReader->GetSingleDigits(digits);
+  reader->GetSingleDigits(digits);
   for (const auto& digit : digits) {
     const CRect r(digit.rect.x, digit.rect.y, digit.rect.right(), digit.rect.bottom());
     const CTuplet* tuplet = m_arches->GetTuplet(r);

@@ -497,6 +497,10 @@ void CLocPage::RecognizeOtherSymbols(RECOGNIZED_PAGE_INFO* info, PageDescr* page
       leftovers->SetOptions(leftovers->GetOptions() & ~ILeftoverLocalizer::kLeftoverPassCleared);
       leftovers->StartRecognition(progress);
       if (found) leftovers->FillWithFoundRects(*found);
+      // Its single digits: tuplet numbers or fingerings, told apart later.
+      std::vector<ITupletNumberReader::TDigit> digits;
+      leftovers->GetSingleDigits(digits);
+      m_keptDigits.insert(m_keptDigits.end(), digits.begin(), digits.end());
     }
     if (progress) progress->Step(1);
   }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "recognition/localizers/ITupletNumberReader.h"
 #include "varnok/Rect.h"
 
 class CLocPage;
@@ -31,6 +32,9 @@ class ILeftoverLocalizer {
   virtual void StartRecognition(CProgressInterface* progress) = 0;
   // The rectangles nobody recognised.
   virtual void FillWithFoundRects(std::vector<varnok::Rect>& out) const = 0;
+  // The single digits the run read (when the page asks for text), in the
+  // order found.
+  virtual void GetSingleDigits(std::vector<ITupletNumberReader::TDigit>& out) const { out.clear(); }
 };
 
 // wholeNotes: the run hands its whole notes to a whole-note inserter and

@@ -69,6 +69,19 @@ TEST_F(Insertion, WithoutSticksOnlyTheRecords) {
   EXPECT_EQ(std::vector<int>{1}, Styles(1));
 }
 
+// A stick through a clef (a C clef's bar or a curl's straight edge) is the
+// clef's own stroke: no barline, so no empty bar in front of the line's first.
+TEST_F(Insertion, SticksThroughAClefMakeNoBarline) {
+  CRect clef(1780, 980, 1830, 1100);
+  page.m_mgrClef.Add(2, clef, 4);
+  page.m_mgrBarline.AddStick(varnok::Rect(1500, 395, 3, 290));  // a barline of the first system
+  page.m_mgrBarline.AddStick(varnok::Rect(1800, 995, 3, 90));   // the clef's edge on the second
+  page.m_mgrBarline.Manage();
+  page.InsertToEMF(*creator, 0);
+  EXPECT_EQ(std::vector<int>{1}, Styles(0));
+  EXPECT_TRUE(Styles(1).empty());
+}
+
 }  // namespace
 
 // The page inserts its key signatures after the barlines: each record as a

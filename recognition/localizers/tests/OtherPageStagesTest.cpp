@@ -3,8 +3,10 @@
 // frames, on drawn pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "recognition/driver/RecogPageInfo.h"
@@ -293,6 +295,8 @@ struct Seen {
   int runsWhenTextRead = -1;
   int runsWhenTextInserted = -1;
   const CLocPage* textPage = nullptr;
+  // The fingerings the page held when its text went in.
+  std::vector<std::pair<CRect, int>> fingerings;
 };
 Seen gSeen;
 
@@ -315,6 +319,13 @@ struct FakeLeftovers : ILeftoverLocalizer {
     page.m_dynMF.Add(0, CRect(1200, 500, 1240, 530));
   }
   void FillWithFoundRects(std::vector<varnok::Rect>& out) const override { out.assign(1, varnok::Rect(1, 2, 3, 4)); }
+  // The leftover pass reads 1, 2 and 3 three times each over the stave (a
+  // page keeps its fingerings when three digits come three times).
+  void GetSingleDigits(std::vector<ITupletNumberReader::TDigit>& out) const override {
+    out.clear();
+    if (wholeNotes)
+      for (int i = 0; i < 9; ++i) out.push_back({varnok::Rect(300 + 100 * i, 370, 12, 16), 1 + i % 3});
+  }
 };
 std::unique_ptr<ILeftoverLocalizer> MakeLeftovers(CLocPage& page, RECOGNIZED_PAGE_INFO*, PageDescr*, bool wholeNotes) {
   return std::make_unique<FakeLeftovers>(page, wholeNotes);
@@ -337,6 +348,8 @@ struct FakeReaders : IPageReaders {
   void InsertPageText(CLocPage& page) override {
     gSeen.runsWhenTextInserted = int(gSeen.runs.size());
     gSeen.textPage = &page;
+    for (int i = 0; i < page.m_mgrFingering.GetSize(); ++i)
+      gSeen.fingerings.emplace_back(page.m_mgrFingering.Get(i)->rect, page.m_mgrFingering.Get(i)->finger);
   }
 };
 std::unique_ptr<IPageReaders> MakeReaders(CRecogRoutines&, RECOGNIZED_PAGE_INFO*) {
@@ -349,8 +362,9 @@ std::unique_ptr<IPageReaders> MakeReaders(CRecogRoutines&, RECOGNIZED_PAGE_INFO*
 // A drawn page through the whole sequence: the dynamics stage and the
 // leftover pass run with their options, the readers are bound to the page
 // only while its stages run, the page text is read before the first stage
-// and inserted into the page after the last, and the erasable marks leave
-// the image while ppp stays.
+// and inserted into the page after the last, the digit the leftover pass
+// read becomes a fingering, and the erasable marks leave the image while ppp
+// stays.
 TEST(OtherPageStages, ADrawnPageThroughTheWholeSequence) {
   InstallPageNotation();
   InstallLeftoverLocalizer(&MakeLeftovers);
@@ -384,6 +398,14 @@ TEST(OtherPageStages, ADrawnPageThroughTheWholeSequence) {
   EXPECT_EQ(0, gSeen.runsWhenTextRead);
   EXPECT_EQ(2, gSeen.runsWhenTextInserted);
   EXPECT_EQ(&notation->GetLocPage(), gSeen.textPage);
+  std::vector<std::pair<int, int>> fingerings, read;  // left x, digit
+  for (const auto& [r, finger] : gSeen.fingerings) {
+    EXPECT_EQ(std::make_tuple(370, r.left + 11, 385), std::make_tuple(int(r.top), int(r.right), int(r.bottom)));
+    fingerings.emplace_back(r.left, finger);
+  }
+  std::sort(fingerings.begin(), fingerings.end());
+  for (int i = 0; i < 9; ++i) read.emplace_back(300 + 100 * i, 1 + i % 3);
+  EXPECT_EQ(read, fingerings);
   // Erased: pp and sfz; kept: ppp.
   EXPECT_FALSE(p.InkAt(310, 515));
   EXPECT_FALSE(p.InkAt(610, 515));

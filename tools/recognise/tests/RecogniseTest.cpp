@@ -291,7 +291,8 @@ TEST(Recognise, FourPagesWithTheStagesGiveTheSameScoreOnOneAndOnFourWorkers) {
       {"endings", R"re(<ending [^>]*type="start")re", 4},
       {"crescendos", R"re(<wedge [^>]*type="crescendo")re", 4},
       {"diminuendos", R"re(<wedge [^>]*type="diminuendo")re", 4},
-      {"rests", R"re(<multiple-rest>)re", 2},
+      // A part of two staves styles each staff's measure: a rest counts once, by its first.
+      {"rests", R"re(<measure-style(?: number="1")?>\s*<multiple-rest>)re", 2},
       {"octaves", R"re(<octave-shift [^>]*type="(up|down)")re", 2},
       {"pedals", R"re(<pedal [^>]*type="start")re", 3},
       {"segno", R"re(<segno)re", 0},
