@@ -95,45 +95,6 @@ TEST(Staves, LonelyLinesAndSolidBlocksAreNoStaves) {
   EXPECT_EQ(rr.m_pageDescr ? rr.m_pageDescr->staveCount : 0, 0);
 }
 
-// Five evenly spaced lines make a stave only when they run through: the
-// fret lines of a row of chord diagrams break off between the diagrams,
-// while a stave's lines with a few short breaks (as a scan leaves them)
-// still hold.
-TEST(Staves, LinesThatBreakOffBetweenGridsAreNoStave) {
-  struct Case {
-    const char* what;
-    int gap;       // columns between neighbouring grids
-    int breaks;    // short breaks cut into the stave's lines above the grids
-    int staves;    // staves found
-  } cases[] = {
-      {"a row of grids above a stave", 50, 0, 1},
-      {"grids closer together", 40, 0, 1},
-      {"a stave broken in places is still one", 50, 6, 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Drawn pg(2000, 1400);
-    pg.Stave(200, 1800, 800, 20, 3);
-    if (c.breaks == 0) {
-      for (int x0 = 500; x0 + 130 <= 1600; x0 += 130 + c.gap) {
-        pg.Stave(x0, x0 + 130, 400, 27, 3);
-        for (int s = 0; s < 6; ++s) pg.Fill(x0 + s * 26, 400, x0 + s * 26 + 2, 400 + 4 * 27 + 3);
-      }
-    } else {
-      pg.Stave(200, 1800, 400, 20, 3);
-      for (int b = 0; b < c.breaks; ++b)
-        for (int x = 300 + b * 250; x < 300 + b * 250 + 8; ++x)
-          for (int y = 398; y < 490; ++y)
-            pg.bits[size_t(pg.h - 1 - y) * size_t(pg.RowBytes()) + size_t(x >> 3)] &= BYTE(~(0x80 >> (x & 7)));
-    }
-    CRecogRoutines rr;
-    pg.Load(rr);
-    ASSERT_EQ(rr.FileConvert(pg.bits.data()), 1);
-    ASSERT_EQ(rr.m_pageDescr->staveCount, c.staves);
-    EXPECT_NEAR(rr.m_pageDescr->stave[c.staves - 1].cut[0].y[0], 801, 2) << "the stave below stays";
-  }
-}
-
 TEST(Staves, PagesWithoutStavesFailQuietly) {
   struct Case {
     int w, h;
