@@ -110,13 +110,6 @@ class CRecogRoutines {
 
   // Stave descriptions and refinement.
   int FillStaveDescr(PageDescr* page, StaveTrace* trace);
-  // The share (in thousandths) of the columns between the stave's outer
-  // cuts where most of its lines have ink: a stave's lines run through
-  // (notes, barlines and breaks of a scan take little of them), while the
-  // fret lines of a row of chord diagrams, evenly spaced like staff lines,
-  // break off between the diagrams.
-  int CrossedColumnsPermille(const StaveDescr& stave) const;
-  static constexpr int kMinCrossedPermille = 850;
   int16_t GetVLinePosition(int16_t x, const int16_t* row);
   void ImproveStaffLocaltion(PageDescr* page);
   void ImproveStaveVCut(QZRECT* window, int16_t max, int16_t d, StaveVCut* cut, int16_t* rowProjection);

@@ -10,7 +10,6 @@
 #include "framework/foundation/Win32Memory.h"
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/driver/RecogAlert.h"
-#include "varnok/Line.h"
 
 namespace {
 
@@ -31,39 +30,6 @@ int16_t CRecogRoutines::GetVLinePosition(int16_t x, const int16_t* row) {
     if (x <= x2) return int16_t(x2 == x1 ? y1 : y1 + (x - x1) * (y2 - y1) / (x2 - x1));
   }
   return row[li + 1];
-}
-
-int CRecogRoutines::CrossedColumnsPermille(const StaveDescr& S) const {
-  const int n = S.w[W::kCutCount], L = S.cut[0].x, R = S.cut[std::max(n - 1, 0)].x;
-  const int lines = S.cut[0].lineCount;
-  if (n < 2 || R <= L || lines <= 0) return 1000;
-  // Each line is followed from cut to cut in a band a quarter of a line
-  // distance high (at least five rows) round it.
-  const int half = std::max(2, S.w[W::kSpacing] / 8);
-  std::vector<int16_t> crossed(size_t(R - L + 1), 0);
-  std::vector<int16_t> proj;
-  for (int k = 0; k + 1 < n; ++k) {
-    const StaveVCut& a = S.cut[k];
-    const StaveVCut& b = S.cut[k + 1];
-    if (b.x <= a.x) continue;
-    proj.assign(size_t(b.x - a.x + 1), 0);
-    for (int j = 0; j < lines && j < a.lineCount && j < b.lineCount; ++j) {
-      const varnok::Line band(a.x, a.y[j] - half, b.x, b.y[j] - half);
-      if (band.y1 < 0 || band.y2 < 0 || band.y1 + 2 * half >= m_page.height || band.y2 + 2 * half >= m_page.height)
-        continue;
-      std::fill(proj.begin(), proj.end(), int16_t(0));
-      int32_t total = 0;
-      if (!m_rle.GetVerticalProjection(band, 2 * half + 1, &total, proj.data())) continue;
-      // A cut shared by two segments counts with the left one.
-      for (int x = k == 0 ? a.x : a.x + 1; x <= b.x; ++x)
-        if (proj[size_t(x - a.x)] > 0) ++crossed[size_t(x - L)];
-    }
-  }
-  // A column crossed by most lines.
-  const int most = (lines + 1) / 2;
-  int count = 0;
-  for (int16_t v : crossed) count += v >= most;
-  return int(int64_t(count) * 1000 / int64_t(crossed.size()));
 }
 
 int CRecogRoutines::FillStaveDescr(PageDescr* page, StaveTrace* tr) {
@@ -105,8 +71,7 @@ int CRecogRoutines::FillStaveDescr(PageDescr* page, StaveTrace* tr) {
       else cut.y[j] = GetVLinePosition(int16_t(xs[k]), row);
     }
   }
-  // Acceptance: wide enough, lines apart on the left half, not solid black,
-  // lines that run through.
+  // Acceptance: wide enough, lines apart on the left half, not solid black.
   if (R - L < (m_page.width >> 3)) return 0;
   const int minGap = std::min((d + 1) >> 1, 2 * fineUnit);
   for (int k = 0; k <= c; ++k)
@@ -128,7 +93,6 @@ int CRecogRoutines::FillStaveDescr(PageDescr* page, StaveTrace* tr) {
     if (long(ink) > long(h) * (sq.right - sq.left) * 9 / 10) ++black;
   }
   if (black >= 1 && black >= 2 * c - 3) return 0;
-  if (CrossedColumnsPermille(S) < kMinCrossedPermille) return 0;
   ++page->staveCount;
   ++page->currentStave;
   return 1;
