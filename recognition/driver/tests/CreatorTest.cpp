@@ -610,9 +610,12 @@ TEST(Creator, AChordRightOfTheLineIsNotInserted) {
     c.UseGuchLibrary(std::make_unique<CGuchLibrary>());
     c.SetStaveWithNumber(0, 0);
     ASSERT_NE(c.InsertBarlineToCurrentSystem(0, 1000, -1), nullptr);
-    CGuitarChordChunk* chunk = c.InsertGuitarToCurrentStaff(0, CRect(k.x0, 250, k.x1, 370), Diagram({0, 3, 2, 0, 1, 0}), false, 0);
+    CGuitarChordChunk* chunk =
+        c.InsertGuitarToCurrentStaff(0, CRect(k.x0, 250, k.x1, 370), Diagram({0, 3, 2, 0, 1, 0}), false, 0);
     EXPECT_EQ(chunk != nullptr, k.inserted) << k.x0 << ".." << k.x1;
-    if (chunk) EXPECT_EQ(chunk->GetMeasure(), c.LineStarts()[0]->GetNextSystem()->GetMeasureRef(0));
+    if (chunk) {
+      EXPECT_EQ(chunk->GetMeasure(), c.LineStarts()[0]->GetNextSystem()->GetMeasureRef(0));
+    }
   }
 }
 
