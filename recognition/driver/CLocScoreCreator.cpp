@@ -1048,6 +1048,9 @@ CGuitarChordChunk* CLocScoreCreator::InsertGuitarToCurrentStaff(int ctx, const C
   const int c = (PixelToQZDiuX(rect.left) + PixelToQZDiuX(rect.right)) / 2;
   CMeasure* m = FindMeasureInCurrentStaff(ctx, c, offset);
   if (!m) return nullptr;
+  // A centre right of the line's last bar lies outside every measure of the
+  // stave: the chord would sit past the end of the last bar.
+  if (offset >= m->GetSystem()->GetFavouriteWidth()) return nullptr;
   auto* chunk = new CGuitarChordChunk(NextId());
   chunk->SetLogicalPos(m->Recog_GetLogPosForX(offset));
   chunk->SetChordDirect(chord, kind);

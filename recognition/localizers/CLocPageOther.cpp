@@ -142,8 +142,11 @@ void CLocPage::ImproveJumps(QZRECT candidate, const StaveDescr* stave, int& sear
                             const BITMAPINFO* bitmap) {
   if (!stave || !m_rle) return;
   const int d = stave->w[StaveDescr::kSpacing];
-  if (1.5 * d > candidate.bottom - candidate.top) return;
+  // The height is judged on the whole mark, after growing the piece to its
+  // ink: a segno's tall columns cross its curve several times, so each piece
+  // they give is lower than the sign and would never be classified.
   if (!m_rle->ImproveRectToMaxSize(candidate, 6 * d)) return;
+  if (1.5 * d > candidate.bottom - candidate.top) return;
   if (candidate.right - candidate.left < d || candidate.bottom - candidate.top < d) return;
   CRect r(candidate.left, candidate.top, candidate.right, candidate.bottom);
   for (int i = 0; i < m_mgrJumps.GetSize();) {

@@ -22,13 +22,14 @@ void cASe::cASe02RunPadded(CVector& v, double* out, int mode) {
 }
 
 void cASe::cASe02Run(double* in, double* out, int mode) {
-  // The 174 input activations, then the output.
-  double acts[kInputs + 1];
+  // The 174 input activations, then the output: an array of this run's own,
+  // so that runs on several threads never share it.
+  double cASe02Acts[kInputs + 1];
   for (int i = 0; i < kInputs; ++i)
-    acts[i] = in[i] == kMissing ? m_t.defaults[i] : in[i] * m_t.scale[i] + m_t.offset[i];
+    cASe02Acts[i] = in[i] == kMissing ? m_t.defaults[i] : in[i] * m_t.scale[i] + m_t.offset[i];
   double o = -m_t.threshold[0];
-  for (int i = 0; i < kInputs; ++i) o += m_t.weights[i] * acts[i];
-  acts[kInputs] = o;
+  for (int i = 0; i < kInputs; ++i) o += m_t.weights[i] * cASe02Acts[i];
+  cASe02Acts[kInputs] = o;
   switch (mode) {
     case 1: out[0] = o; break;
     case 0: out[0] = o < kCut ? 1.0 : 2.0; break;

@@ -1,10 +1,16 @@
 #include "recognition/ocr/CSubClassificator.h"
 
-// The rules' weights were never trained for this engine: each rule carries
-// weights under which it keeps its character (a bias of 1 and zero weights
-// never holds; a bias of -1 always holds), so only the rules with fixed
-// thresholds ("o" to "0", "r" to "L") replace anything.
+#include "recognition/ocr/CSubClassificatorTables.h"
+
+// The rules' weights are trained on rendered characters (the tables). A
+// rule with several tests has one trained test; its other tests are set
+// (a bias of 1 and zero weights never holds; a bias of -1 always holds) so
+// that the trained one decides. The "m" rule is not trained: it keeps every
+// "m"; nor is the "c" rule used, whose trained weights keep too few right
+// "c"s (its test never holds).
 namespace {
+
+using namespace subclassificator;
 
 const int kNtoH[] = {172, 173, 174, 175, 176, 177, 178};
 const int kOtoQ[] = {65, 66, 67, 68, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116};
@@ -24,6 +30,19 @@ const double kNever[kMaxFeatures + 1] = {1.0};
 // Bias -1, zero weights: the test always holds.
 const double kAlways[kMaxFeatures + 1] = {-1.0};
 
+// The "b" rule replaces when neither of its tests holds; its trained
+// weights hold for the "h" it puts in place, so its first test holds on
+// them turned round.
+struct Negated {
+  double w[kMaxFeatures + 1] = {};
+  template <size_t N>
+  explicit Negated(const double (&a)[N]) {
+    static_assert(N <= kMaxFeatures + 1);
+    for (size_t i = 0; i < N; ++i) w[i] = -a[i];
+  }
+};
+const Negated kBKeeps(kBtoHWeights);
+
 template <size_t N>
 bool Test(CVector& v, const int (&f)[N], const double* w) {
   return CSubClassificator::linearCorrection(v, f, w, static_cast<int>(N));
@@ -42,33 +61,33 @@ bool CSubClassificator::linearCorrection(CVector& v, const int* features, const 
   return sum <= 0;
 }
 
-bool CSubClassificator::corrntoH(CVector& v, CString& s) { return Test(v, kNtoH, kNever) && Replace(s, "H"); }
-bool CSubClassificator::corrutoH(CVector& v, CString& s) { return Test(v, kNtoH, kNever) && Replace(s, "H"); }
-bool CSubClassificator::corrotoQ(CVector& v, CString& s) { return Test(v, kOtoQ, kNever) && Replace(s, "Q"); }
+bool CSubClassificator::corrntoH(CVector& v, CString& s) { return Test(v, kNtoH, kNtoHWeights) && Replace(s, "H"); }
+bool CSubClassificator::corrutoH(CVector& v, CString& s) { return Test(v, kNtoH, kUtoHWeights) && Replace(s, "H"); }
+bool CSubClassificator::corrotoQ(CVector& v, CString& s) { return Test(v, kOtoQ, kOtoQWeights) && Replace(s, "Q"); }
 bool CSubClassificator::corroto0(CVector& v, CString& s) { return v[0] >= 15 && Replace(s, "0"); }
-bool CSubClassificator::corrltoI(CVector& v, CString& s) { return Test(v, kLtoI, kNever) && Replace(s, "I"); }
-bool CSubClassificator::corratoJ(CVector& v, CString& s) { return Test(v, kAtoJ, kNever) && Replace(s, "J"); }
+bool CSubClassificator::corrltoI(CVector& v, CString& s) { return Test(v, kLtoI, kLtoIWeights) && Replace(s, "I"); }
+bool CSubClassificator::corratoJ(CVector& v, CString& s) { return Test(v, kAtoJ, kAtoJWeights) && Replace(s, "J"); }
 bool CSubClassificator::corrdtoJ(CVector& v, CString& s) {
   // Test A, or test C where C is the third weight set when test B holds and
   // the fourth when not.
-  const double* a = kNever;
-  const double* b = kNever;
+  const double* a = kDtoJWeights;
+  const double* b = kAlways;
   const double* c = kNever;
   const double* d = kNever;
   bool hit = Test(v, kDtoJ, a) || Test(v, kDtoJ, Test(v, kDtoJ, b) ? c : d);
   return hit && Replace(s, "J");
 }
 bool CSubClassificator::corrytoJ(CVector& v, CString& s) {
-  return Test(v, kYtoJ, kNever) && Test(v, kYtoJ, kNever) && Replace(s, "J");
+  return Test(v, kYtoJ, kYtoJWeights) && Test(v, kYtoJ, kAlways) && Replace(s, "J");
 }
-bool CSubClassificator::corrhtob(CVector& v, CString& s) { return Test(v, kHtoB, kNever) && Replace(s, "b"); }
+bool CSubClassificator::corrhtob(CVector& v, CString& s) { return Test(v, kHtoB, kHtoBWeights) && Replace(s, "b"); }
 bool CSubClassificator::corrbtoh(CVector& v, CString& s) {
-  return !Test(v, kHtoB, kAlways) && !Test(v, kHtoB, kAlways) && Replace(s, "h");
+  return !Test(v, kHtoB, kBKeeps.w) && !Test(v, kHtoB, kNever) && Replace(s, "h");
 }
-bool CSubClassificator::corrrtoT(CVector& v, CString& s) { return Test(v, kRtoT, kNever) && Replace(s, "T"); }
+bool CSubClassificator::corrrtoT(CVector& v, CString& s) { return Test(v, kRtoT, kRtoTWeights) && Replace(s, "T"); }
 bool CSubClassificator::corrrtoL(CVector& v, CString& s) { return v[143] >= 4 && v[150] <= 3 && Replace(s, "L"); }
 bool CSubClassificator::corrwtoN(CVector& v, CString& s) {
-  return Test(v, kWtoN, kNever) && Test(v, kWtoN, kNever) && Replace(s, "N");
+  return Test(v, kWtoN, kWtoNWeights) && Test(v, kWtoN, kAlways) && Replace(s, "N");
 }
 bool CSubClassificator::corrctoL(CVector& v, CString& s) { return Test(v, kCtoL, kNever) && Replace(s, "L"); }
 bool CSubClassificator::corrmto(CVector& v, CString& s) {

@@ -181,6 +181,13 @@ void BeamGroup::FormMultipleBeam(const BeamGroup& other) {
 
 // ---- Comparators ----
 
+bool BeamRecognizer::MinorBeamsComparator::operator()(const Array<Beam, 50>& a, const Array<Beam, 50>& b) const {
+  int sa = 0, sb = 0;
+  for (const Beam& beam : a) sa += beam.m_nSum;
+  for (const Beam& beam : b) sb += beam.m_nSum;
+  return sa < sb;
+}
+
 bool MainBeamComparator::IsGroup1GreaterThanGroup2(const BeamGroup& g1, const BeamGroup& g2) {
   if (g1.GetNBeams() != 1 || g2.GetNBeams() != 2) return false;
   if (g1.GetThickness() < (3 * g2.GetThickness()) / 4) return false;
@@ -586,7 +593,7 @@ void BeamRecognizer::RecognizeMinorBeams(BeamGroup& group) const {
       continue;
     base = Shifted(base, above ? -1 : 1);
     Array<Beam, 50> best;
-    int bestSum = 0;
+    const MinorBeamsComparator fewerPixels;
     for (int t = (3 * th + 2) / 4; t <= th; ++t)
       for (int row = 0; row + t <= 2 * th; ++row) {
         // The band's top row: outward from the seed line by `row` rows.
@@ -594,12 +601,8 @@ void BeamRecognizer::RecognizeMinorBeams(BeamGroup& group) const {
         if (line.topY() < 0 || line.bottomY() + t > H) continue;
         Array<Beam, 50> found;
         RecognizePotencialMinorBeams(line, t, *stave, found);
-        int sum = 0;
-        for (const Beam& b : found) sum += b.m_nSum;
-        if (!found.empty() && sum > bestSum) {
-          best = found;
-          bestSum = sum;
-        }
+        // The first of equal results stays.
+        if (!found.empty() && fewerPixels(best, found)) best = found;
       }
     for (const Beam& b : best) group.Insert(next, b);
   }

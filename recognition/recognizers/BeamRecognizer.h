@@ -112,6 +112,12 @@ class BeamRecognizer {
     explicit BeamGroupArrayComparator(int tol) : p(tol) {}
     bool operator()(const Array<BeamGroup, 2>& a, const Array<BeamGroup, 2>& b) const;
   };
+  // true when the beams of a hold fewer black pixels in all than those of
+  // b: of the minor beams found beside a group, the ones with the most ink
+  // are kept.
+  struct MinorBeamsComparator {
+    bool operator()(const Array<Beam, 50>& a, const Array<Beam, 50>& b) const;
+  };
 
   explicit BeamRecognizer(CLocPage& page) : m_page(page) {}
 

@@ -308,7 +308,9 @@ void CQZOcr::RecognizeInRectNoBlob(RecogImg& image, CRect rect) {
   }
 }
 
-int CQZOcr::RecognizeTABNumberInRect(RecogImg& image, CRect rect) {
+int CQZOcr::RecognizeTABNumberInRect(RecogImg& image, CRect rect) { return RecognizeTABNumberInRect_mlocr(image, rect); }
+
+int CQZOcr::RecognizeTABNumberInRect_mlocr(RecogImg& image, CRect rect) {
   if (image.bitmap == nullptr || rect.Width() <= 0 || rect.Height() <= 0) return -1;
   const auto* bits = reinterpret_cast<const char*>(image.bitmap) + image.bitmap->bmiHeader.biSize + 8;
   IMGSTRUCT* pageImage = DibToImg(image.bitmap, nullptr, bits);

@@ -75,6 +75,9 @@ class CQZOcr {
   // path, and the digits read as a decimal number; -1 when any piece is no
   // digit or the rectangle holds no ink.
   int RecognizeTABNumberInRect(RecogImg& image, CRect rect);
+  // Its body: the page's packed bitmap converted to an image without
+  // copying its bits, read with this recogniser's engine.
+  int RecognizeTABNumberInRect_mlocr(RecogImg& image, CRect rect);
   // The same on a page image that holds paper as set bits, with the given
   // engine.
   static int RecognizeTABNumberInRect(const IMGSTRUCT* page, CRect rect, COCR& engine);

@@ -16,15 +16,22 @@ void MidiPitchesList::Add(CNoteBaseChunk* note) {
   m_Entities.push_back(entity);
 }
 
+bool _SortByDuration(const CNoteBaseChunk* a, const CNoteBaseChunk* b) {
+  if (a->GetDuration() != b->GetDuration()) return a->GetDuration() > b->GetDuration();
+  return a->GetDurationDots() < b->GetDurationDots();
+}
+
+bool _SortByMidiPitch(const MidiPitchesListEntity& a, const MidiPitchesListEntity& b) {
+  return a.m_nMidiPitch < b.m_nMidiPitch;
+}
+
+// std::list::sort is stable: notes and entities that compare equal keep
+// the order in which they were added.
+void MidiPitchesListEntity::SortNotesByDuration() { m_Notes.sort(_SortByDuration); }
+
 void MidiPitchesList::Sort() {
-  for (MidiPitchesListEntity& entity : m_Entities)
-    entity.m_Notes.sort([](CNoteBaseChunk* a, CNoteBaseChunk* b) {
-      if (a->GetDuration() != b->GetDuration()) return a->GetDuration() > b->GetDuration();
-      return a->GetDurationDots() < b->GetDurationDots();
-    });
-  m_Entities.sort([](const MidiPitchesListEntity& a, const MidiPitchesListEntity& b) {
-    return a.m_nMidiPitch < b.m_nMidiPitch;
-  });
+  for (MidiPitchesListEntity& entity : m_Entities) entity.SortNotesByDuration();
+  m_Entities.sort(_SortByMidiPitch);
 }
 
 void MidiPitchesList::Link(MidiPitchesList* other) {

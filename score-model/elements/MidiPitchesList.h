@@ -16,9 +16,18 @@ struct NoteMidiPitch {
 
 // The notes that sound one MIDI pitch.
 struct MidiPitchesListEntity {
+  // Orders the notes by written value, stably: shorter values first.
+  void SortNotesByDuration();
+
   std::list<CNoteBaseChunk*> m_Notes;
   int m_nMidiPitch = 0;
 };
+
+// a before b when a's value is shorter (the larger duration code) or, on
+// equal codes, when a has fewer dots.
+bool _SortByDuration(const CNoteBaseChunk* a, const CNoteBaseChunk* b);
+// a before b when a sounds the lower pitch.
+bool _SortByMidiPitch(const MidiPitchesListEntity& a, const MidiPitchesListEntity& b);
 
 struct MidiPitchesList {
   // Appends the note to the entity of its MIDI pitch, or a new entity.

@@ -222,6 +222,37 @@ TEST(TabPairing, EventsPairByPitchClasses) {
   }
 }
 
+// A pitch summary holds one entity per pitch, lowest first, and each
+// entity's notes shorter value first, equal values in the order added.
+TEST_F(TabDurations, PitchSummariesSortPitchesUpwardsAndNotesShorterFirst) {
+  struct Note {
+    int step;
+    QVF_DURATION value;
+    int dots;
+  } notes[] = {
+      {0x8004, QVF_QUARTER, 0}, {0x8000, QVF_QUARTER, 0}, {0x8000, QVF_QUARTER, 1},
+      {0x8000, QVF_EIGHTH, 0},  {0x8000, QVF_QUARTER, 0}, {0x8000, QVF_HALF, 0},
+  };
+  std::vector<CNoteBaseChunk*> made;
+  MidiPitchesList list;
+  int pos = 0;
+  for (const Note& k : notes) {
+    CStemChunk* stem = nullptr;
+    MelodyNote(0, pos += 1000, k.value, k.step, &stem);
+    stem->SetNumDotsDirect(k.dots);
+    made.push_back(stem->GetFirstNote());
+    list.Add(made.back());
+  }
+  list.Sort();
+  const std::list<CNoteBaseChunk*> five = {made[3], made[1], made[4], made[2], made[5]}, one = {made[0]};
+  const bool fiveLower = made[1]->GetMidiPitch(false) < made[0]->GetMidiPitch(false);
+  ASSERT_EQ(2u, list.m_Entities.size());
+  EXPECT_LT(list.m_Entities.front().m_nMidiPitch, list.m_Entities.back().m_nMidiPitch);
+  EXPECT_EQ(fiveLower ? five : one, list.m_Entities.front().m_Notes)
+      << "eighth, the two quarters as added, dotted quarter, half";
+  EXPECT_EQ(fiveLower ? one : five, list.m_Entities.back().m_Notes);
+}
+
 TEST(TabPairing, AMeasurePairsWhenAllButALittleIsPaired) {
   struct Case {
     const char* what;

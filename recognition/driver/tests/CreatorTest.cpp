@@ -596,6 +596,29 @@ TEST(Creator, ChordSymbolsFromDiagramsAndNames) {
   }
 }
 
+// A chord whose centre lies right of the line's last bar is outside every
+// measure of the stave: nothing is inserted.
+TEST(Creator, AChordRightOfTheLineIsNotInserted) {
+  struct Case {
+    int x0, x1;
+    bool inserted;
+  } cases[] = {{2100, 2190, true}, {2150, 2240, true}, {2170, 2250, false}, {2250, 2350, false}};
+  for (const Case& k : cases) {
+    Fixture f;
+    f.Page({{400, 200, 2200}});
+    CLocScoreCreator& c = *f.creator;
+    c.UseGuchLibrary(std::make_unique<CGuchLibrary>());
+    c.SetStaveWithNumber(0, 0);
+    ASSERT_NE(c.InsertBarlineToCurrentSystem(0, 1000, -1), nullptr);
+    CGuitarChordChunk* chunk =
+        c.InsertGuitarToCurrentStaff(0, CRect(k.x0, 250, k.x1, 370), Diagram({0, 3, 2, 0, 1, 0}), false, 0);
+    EXPECT_EQ(chunk != nullptr, k.inserted) << k.x0 << ".." << k.x1;
+    if (chunk) {
+      EXPECT_EQ(chunk->GetMeasure(), c.LineStarts()[0]->GetNextSystem()->GetMeasureRef(0));
+    }
+  }
+}
+
 TEST(Creator, TextsThatMayNameAChord) {
   struct Case {
     const char* text;

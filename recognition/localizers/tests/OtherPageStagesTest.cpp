@@ -119,6 +119,7 @@ TEST(JumpMarks, CandidatesClassifiedAndChecked) {
     char answer;    // what the classifier says
     int classified;
     bool kept;
+    bool split = false;  // drawn as an S instead of the ring
   };
   const Case cases[] = {
       {"1.4 d high", 28, true, 'S', 0, false},
@@ -126,6 +127,7 @@ TEST(JumpMarks, CandidatesClassifiedAndChecked) {
       {"coda without a stroke", 50, false, 'C', 1, false},
       {"coda with its stroke", 50, true, 'C', 1, true},
       {"nothing", 50, true, '0', 1, false},
+      {"segno whose columns break off", 50, false, 'S', 4, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,11 +135,22 @@ TEST(JumpMarks, CandidatesClassifiedAndChecked) {
     const int top = 200, left = 150;
     // A ring with bars thick enough that every column counts, and an
     // optional stroke down its middle.
-    p.Ink(left, top, left + 44, top + 11);
-    p.Ink(left, top + c.height - 11, left + 44, top + c.height);
-    p.Ink(left, top, left + 4, top + c.height);
-    p.Ink(left + 40, top, left + 44, top + c.height);
+    if (!c.split) {
+      p.Ink(left, top, left + 44, top + 11);
+      p.Ink(left, top + c.height - 11, left + 44, top + c.height);
+      p.Ink(left, top, left + 4, top + c.height);
+      p.Ink(left + 40, top, left + 44, top + c.height);
+    }
     if (c.stroke) p.Ink(left + 21, top, left + 24, top + c.height);
+    if (c.split) {
+      // An S of three bars: each of its tall columns breaks off at a bar,
+      // so every piece they give is lower than 1.5 d.
+      p.Ink(left, top, left + 44, top + 3);
+      p.Ink(left, top + 23, left + 44, top + 27);
+      p.Ink(left, top + c.height - 3, left + 44, top + c.height);
+      p.Ink(left, top, left + 4, top + 27);
+      p.Ink(left + 40, top + 23, left + 44, top + c.height);
+    }
     p.Load();
     PageRecordBitmap bitmap(p.image);
     int calls = 0;

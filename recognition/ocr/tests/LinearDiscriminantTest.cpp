@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -176,24 +178,47 @@ TEST(LinearDiscriminantTest, WideRejectedPictureIsSplitAndCounted) {
   EXPECT_EQ(zero.LinearResult().Group, -1);
 }
 
+// The features of a held-out character of the rules' samples (the first
+// one drawn as `drawn` that the rule for `read` kept), or zeros.
+static CVector HeldOut(const std::string& read, const std::string& drawn) {
+  CVector v(F);
+  std::ifstream in(ocrtest::DataPath("rule-samples.txt"));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream row(line);
+    std::string r, put, d;
+    if (!(row >> r >> put >> d) || r != read || d != drawn) continue;
+    double value = 0;
+    for (int f = 0; f < F && row >> value; ++f) v.SetA(f, value);
+    break;
+  }
+  return v;
+}
+
 TEST(LinearDiscriminantTest, ConfusionCorrections) {
+  // The fixed thresholds on held-out characters that the trained rules
+  // keep: "o" to "0" reads feature 0, "r" to "L" features 143 and 150.
   struct Case {
     const char* in;
     double f0, f143, f150;
     const char* out;
   } cases[] = {
-      {"o", 15, 0, 0, "0"}, {"o", 14, 0, 0, "o"}, {"r", 0, 4, 3, "L"}, {"r", 0, 3, 3, "r"},
-      {"r", 0, 4, 4, "r"},  {"n", 0, 0, 0, "n"},  {"b", 0, 0, 0, "b"}, {"m", 0, 0, 0, "m"},
-      {"oo", 99, 0, 0, "oo"}, {"e", 0, 0, 0, "e"},
+      {"o", 15, -1, -1, "0"}, {"o", 14, -1, -1, "o"}, {"r", -1, 4, 3, "L"}, {"r", -1, 3, 3, "r"},
+      {"r", -1, 4, 4, "r"},
   };
   CSubClassificator sub;
   for (const auto& c : cases) {
-    CVector v(F);
-    v.SetA(0, c.f0);
-    v.SetA(143, c.f143);
-    v.SetA(150, c.f150);
+    CVector v = HeldOut(c.in, c.in);
+    if (c.f0 >= 0) v.SetA(0, c.f0);
+    if (c.f143 >= 0) v.SetA(143, c.f143), v.SetA(150, c.f150);
     CString s(c.in);
-    EXPECT_EQ(std::string(sub.correction(v, s).GetString()), c.out) << c.in;
+    EXPECT_EQ(std::string(sub.correction(v, s).GetString()), c.out) << c.in << " " << c.f0 << " " << c.f143;
+  }
+  // Strings without a rule, longer strings and the untrained "m" and "c"
+  // rules keep what they are given.
+  for (const char* in : {"m", "c", "oo", "e", ""}) {
+    CVector v(F);
+    CString s(in);
+    EXPECT_EQ(std::string(sub.correction(v, s).GetString()), in);
   }
   CVector v(F);
   v.SetA(3, 2);
@@ -204,6 +229,29 @@ TEST(LinearDiscriminantTest, ConfusionCorrections) {
     bool holds;
   } lin[] = {{{-9, 2, 1}, true}, {{-8.5, 2, 1}, false}, {{0, 0, 0}, true}, {{1, -1, 0}, true}};
   for (const auto& l : lin) EXPECT_EQ(CSubClassificator::linearCorrection(v, feats, l.w, 2), l.holds) << l.w[0];
+}
+
+// The trained rules on held-out rendered characters: a character the
+// discriminant read right stays, the character a rule stands for takes its
+// place.
+TEST(LinearDiscriminantTest, TrainedRulesKeepTheirCharacterAndPutTheirOwn) {
+  std::ifstream in(ocrtest::DataPath("rule-samples.txt"));
+  std::string line;
+  int samples = 0;
+  CSubClassificator sub;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream row(line);
+    std::string read, put, drawn;
+    row >> read >> put >> drawn;
+    CVector v(F);
+    double value = 0;
+    for (int f = 0; f < F && row >> value; ++f) v.SetA(f, value);
+    CString s(read.c_str());
+    EXPECT_EQ(std::string(sub.correction(v, s).GetString()), drawn) << read << " drawn as " << drawn;
+    ++samples;
+  }
+  EXPECT_GE(samples, 20) << "the held-out samples are read";
 }
 
 namespace {
