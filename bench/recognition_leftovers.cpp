@@ -71,34 +71,43 @@ struct ConvertedPage {
   ConvertedPage(const ConvertedPage&) = delete;
   ConvertedPage& operator=(const ConvertedPage&) = delete;
 
+  // The page's staves into a page model with their notehead widths; with
+  // traceBuffers, each stave also gets the eleven trace buffers the stem
+  // stages install.
+  void InstallStaves(CLocPage& page, bool traceBuffers) {
+    page.SetVarnok(&library);
+    PageDescr* descr = rr.m_pageDescr;
+    const int entries = rr.m_page.width + rr.m_page.height;
+    if (traceBuffers && buffers.empty()) {
+      buffers.assign(11, std::vector<int16_t>(size_t(entries)));
+      for (int i = 0; i < 11; ++i) table[i] = buffers[size_t(i)].data();
+    }
+    for (int s = 0; s < descr->staveCount; ++s) {
+      const uint16_t nw = CPageNotation::EstimateNoteheadWidths(descr->stave[s]);
+      page.SetStaveParams(s, &descr->stave[s], rr.m_pageHeader, nw & 0xFF, nw >> 8, 0);
+      if (traceBuffers) page.GetLocStave(s)->GetParams().SetTrBufs(&table, entries);
+    }
+  }
+
   IMGSTRUCT* img;
   CRecogRoutines rr;
   std::shared_ptr<varnok::Image> grey;
   varnok::Varnok library;
   RECOGNIZED_PAGE_INFO info;
+  std::vector<std::vector<int16_t>> buffers;
+  int16_t* table[11] = {};
 };
 
 void BM_LeftoverScan(benchmark::State& state) {
   ConvertedPage converted(int(state.range(0)));
   CRecogRoutines& rr = converted.rr;
-  varnok::Varnok& library = converted.library;
   RECOGNIZED_PAGE_INFO& info = converted.info;
   PageDescr* descr = rr.m_pageDescr;
   static const LeftoverRecognizers recognizers;
-  // The stave's trace buffers, as the stem stages install them.
-  const int entries = rr.m_page.width + rr.m_page.height;
-  std::vector<std::vector<int16_t>> buffers(11, std::vector<int16_t>(size_t(entries)));
-  int16_t* table[11];
-  for (int i = 0; i < 11; ++i) table[i] = buffers[size_t(i)].data();
   size_t rects = 0;
   for (auto _ : state) {
     CLocPage page(&rr.m_rle, &rr.m_cuts, &rr);
-    page.SetVarnok(&library);
-    for (int s = 0; s < descr->staveCount; ++s) {
-      const uint16_t nw = CPageNotation::EstimateNoteheadWidths(descr->stave[s]);
-      page.SetStaveParams(s, &descr->stave[s], rr.m_pageHeader, nw & 0xFF, nw >> 8, 0);
-      page.GetLocStave(s)->GetParams().SetTrBufs(&table, entries);
-    }
+    converted.InstallStaves(page, true);
     CLocLostLocalizer scan(&rr.m_rle, &rr.m_cuts, &info, descr, &page, nullptr);
     scan.SetRecognizers(&recognizers);
     scan.SetMask(scan.GetMask() & ~(CLocLostLocalizer::kBit20 | CLocLostLocalizer::kDynamics));
@@ -118,25 +127,15 @@ BENCHMARK(BM_LeftoverScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_RestsAndWholeNotes(benchmark::State& state) {
   ConvertedPage converted(int(state.range(0)));
   CRecogRoutines& rr = converted.rr;
-  varnok::Varnok& library = converted.library;
   RECOGNIZED_PAGE_INFO& info = converted.info;
   PageDescr* descr = rr.m_pageDescr;
   static const LeftoverRecognizers recognizers;
-  const int entries = rr.m_page.width + rr.m_page.height;
-  std::vector<std::vector<int16_t>> buffers(11, std::vector<int16_t>(size_t(entries)));
-  int16_t* table[11];
-  for (int i = 0; i < 11; ++i) table[i] = buffers[size_t(i)].data();
   size_t rects = 0;
   int rests = 0, wholeNotes = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto page = std::make_unique<CLocPage>(&rr.m_rle, &rr.m_cuts, &rr);
-    page->SetVarnok(&library);
-    for (int s = 0; s < descr->staveCount; ++s) {
-      const uint16_t nw = CPageNotation::EstimateNoteheadWidths(descr->stave[s]);
-      page->SetStaveParams(s, &descr->stave[s], rr.m_pageHeader, nw & 0xFF, nw >> 8, 0);
-      page->GetLocStave(s)->GetParams().SetTrBufs(&table, entries);
-    }
+    converted.InstallStaves(*page, true);
     auto collector = std::make_unique<CEmfWholeNote>(&rr.m_cuts, page.get());
     auto scan = std::make_unique<CLocLostLocalizer>(&rr.m_rle, &rr.m_cuts, &info, descr, page.get(), collector.get());
     scan->SetRecognizers(&recognizers);
@@ -166,18 +165,13 @@ BENCHMARK(BM_RestsAndWholeNotes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_DynamicsStage(benchmark::State& state) {
   ConvertedPage converted(int(state.range(0)));
   CRecogRoutines& rr = converted.rr;
-  varnok::Varnok& library = converted.library;
   RECOGNIZED_PAGE_INFO& info = converted.info;
   PageDescr* descr = rr.m_pageDescr;
   const PedalsOn pedals;
   int marks = 0;
   for (auto _ : state) {
     CLocPage page(&rr.m_rle, &rr.m_cuts, &rr);
-    page.SetVarnok(&library);
-    for (int s = 0; s < descr->staveCount; ++s) {
-      const uint16_t nw = CPageNotation::EstimateNoteheadWidths(descr->stave[s]);
-      page.SetStaveParams(s, &descr->stave[s], rr.m_pageHeader, nw & 0xFF, nw >> 8, 0);
-    }
+    converted.InstallStaves(page, false);
     std::unique_ptr<ILeftoverLocalizer> scan = MakeLeftoverLocalizer(page, &info, descr, false);
     if (!scan) std::abort();
     scan->SetOptions(ILeftoverLocalizer::kDynamicsOptions);
