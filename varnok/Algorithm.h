@@ -35,4 +35,19 @@ class Algorithm {
   }
 };
 
+namespace detail {
+
+// Steps the ascending indexes pick[0..k-1], taken from 0..n-1, to the next
+// k-combination in lexicographic order; false (pick unchanged) after the
+// last one, n-k .. n-1.
+inline bool next_combination(int* pick, int k, int n) {
+  int i = k - 1;
+  while (i >= 0 && pick[i] == n - k + i) --i;
+  if (i < 0) return false;
+  ++pick[i];
+  for (int j = i + 1; j < k; ++j) pick[j] = pick[j - 1] + 1;
+  return true;
+}
+
+}  // namespace detail
 }  // namespace varnok

@@ -369,7 +369,7 @@ bool CLocBeamPage::CanBeStemBasedOnNoteheads(const CLocStave& stave, varnok::Rec
   std::vector<Candidate> accepted;
   if (d == CLocStem::kUp) {
     std::sort(candidates.begin(), candidates.end(),
-              [](const Candidate& a, const Candidate& b) { return a.r.y < b.r.y || (a.r.y == b.r.y && a.r.x < b.r.x); });
+              [](const Candidate& a, const Candidate& b) { return compareY(a.r, b.r); });
     int edge = y + t;
     for (const Candidate& c : candidates) {
       if (c.r.y <= edge || !covered(edge + q, c.r.y - q)) break;
@@ -378,7 +378,7 @@ bool CLocBeamPage::CanBeStemBasedOnNoteheads(const CLocStave& stave, varnok::Rec
     }
   } else {
     std::sort(candidates.begin(), candidates.end(),
-              [](const Candidate& a, const Candidate& b) { return a.r.bottom() > b.r.bottom(); });
+              [](const Candidate& a, const Candidate& b) { return compareBottomYGreater(a.r, b.r); });
     int edge = y;
     for (const Candidate& c : candidates) {
       if (c.r.bottom() >= edge || !covered(c.r.bottom() + q, edge - q)) break;

@@ -41,6 +41,13 @@ class CLocBeamPage : public CLocBeam {
     bool operator()(int a, int b) const { return (*heads)[size_t(a)].y < (*heads)[size_t(b)].y; }
   };
 
+  // The orders of the notehead candidates below and above a beam: by top
+  // row, then column; by bottom row, lowest first.
+  static bool compareY(const varnok::Rect& a, const varnok::Rect& b) {
+    return a.y < b.y || (a.y == b.y && a.x < b.x);
+  }
+  static bool compareBottomYGreater(const varnok::Rect& a, const varnok::Rect& b) { return a.bottom() > b.bottom(); }
+
   CLocBeamPage() : CLocBeamPage(nullptr) {}
   explicit CLocBeamPage(const CLocPage* page);
   // Copies the beam line only.

@@ -352,16 +352,17 @@ void CLocLostLocalizer::StartRecognition(CProgressInterface* progress) {
 
 CLocStoredImageInUse::CLocStoredImageInUse(CLocPage* page) : m_page(page) {
   if (!page || !page->GetStoredBitmap() || !page->m_remover.IsInitialized()) return;
-  m_working = page->m_remover.CloneBitmap();
-  if (!m_working) return;
-  page->m_remover.CopyRect(page->GetRect(), page->GetStoredBitmap());
-  page->m_remover.GenerateRLE();
+  // The stored bitmap goes into the page image and the working one is kept
+  // as the stored one until the swap back.
+  const BITMAPINFO* stored = page->GetStoredBitmap();
+  page->SwapDIBWithStoredAndUpdateLocRemover();
+  m_swapped = page->GetStoredBitmap() != stored;
+  if (m_swapped) page->m_remover.GenerateRLE();
 }
 
 CLocStoredImageInUse::~CLocStoredImageInUse() {
-  if (!m_working) return;
-  m_page->m_remover.CopyRect(m_page->GetRect(), m_working);
-  delete[] reinterpret_cast<BYTE*>(m_working);
+  if (!m_swapped) return;
+  m_page->SwapDIBWithStoredAndUpdateLocRemover();
   m_page->m_remover.GenerateRLE();
 }
 

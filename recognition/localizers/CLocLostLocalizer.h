@@ -163,7 +163,7 @@ class CLocStoredImageInUse {
 
  private:
   CLocPage* m_page;
-  BITMAPINFO* m_working = nullptr;
+  bool m_swapped = false;
 };
 
 // The page's leftover-object pass: a whole-note collector and a scan with

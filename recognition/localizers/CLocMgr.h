@@ -240,14 +240,15 @@ class CLocMgrGuitar : public CLocMgr {
 // and barlines gathered from the sticks that the stem clean-up threw out.
 class CLocMgrBarline : public CLocMgr {
  public:
-  struct TData : TLocMgrData {
-    TData(int s, const CRect& r, bool k, int t) : TLocMgrData(s, r), skip(k), type(t) {}
+  struct TLocMgrBarlineData : TLocMgrData {
+    TLocMgrBarlineData(int s, const CRect& r, bool k, int t) : TLocMgrData(s, r), skip(k), type(t) {}
     bool skip;  // not inserted into the score
     int type;
   };
   // Rows or staves, both ends inclusive.
   struct Range {
     int first, last;
+    bool operator==(const Range&) const = default;
   };
   // Sticks in one column band. A stick between staves carries stave 9999,
   // which never lowers the barline's stave.
@@ -262,13 +263,17 @@ class CLocMgrBarline : public CLocMgr {
     int type;
     int stave;
     varnok::Rect bounds{0, 0, 0, 0};
+    // By stave alone, lowest first.
+    struct Comparator {
+      bool operator()(const Barline& a, const Barline& b) const { return a.stave < b.stave; }
+    };
   };
 
   using CLocMgr::CLocMgr;
   // Keeps the records by stave, then left edge; a new record goes before
   // records of its stave with the same left edge.
   void Add(int stave, CRect& rect, bool skip, int type);
-  const TData* Get(int i) const { return static_cast<const TData*>(GetSymbol(i)); }
+  const TLocMgrBarlineData* Get(int i) const { return static_cast<const TLocMgrBarlineData*>(GetSymbol(i)); }
   void Clear() override;
   int MaxIntersectionArea(const varnok::Rect& r) const override;
   // A record not to skip becomes a barline of its system at its x, of its type.
@@ -303,6 +308,22 @@ class CLocMgrBarline : public CLocMgr {
   // over the gap.
   static bool TryFindStickInGap(const CRLE& rle, int pageWidth, int centre, const Range& range, const Range* gaps,
                                 int count);
+  // The systems (ranges of page staves) every stave of which is among the
+  // given staves: those a barline crosses completely.
+  static std::vector<Range> RetrieveQvfSystemsRanges(const std::vector<Range>& systems, const int* staves, int n);
+  // The rows from the first stave's top line to the last stave's bottom line
+  // at the column; false when a stave has no parameters there.
+  bool GetStavesRange(int x, int first, int last, Range& rows) const;
+
+  // Tests offered beside the stages. A temporary stem on the rectangle finds
+  // at least one notehead with the stave's parameters.
+  bool HasSomeNotes(const varnok::Rect& r, int stave) const;
+  // At its centre column the rectangle reaches from the first stave's top
+  // line to the last stave's bottom line, each end within a quarter of the
+  // first stave's line distance.
+  bool OverlapsWholeStaves(const varnok::Rect& r, const Range& staves) const;
+  // The rectangles, taken together, cover every row of the range.
+  static bool IsFullyCoveredWithRects(const Range& rows, const varnok::Rect* rects, int count);
 
  private:
   // The first barline whose columns meet the rectangle's widened by 2.
@@ -310,6 +331,7 @@ class CLocMgrBarline : public CLocMgr {
 
   // The page's systems as ranges of page staves, from the score creator.
   std::vector<Range> RetrieveSystems() const;
+  void SortBarlines();
 
   BarlineRow* m_table = nullptr;  // the page pass's barline table, kept
   std::vector<varnok::Rect> m_sticks;

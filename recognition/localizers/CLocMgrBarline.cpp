@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <cstdlib>
 
 #include "recognition/driver/CLocScoreCreator.h"
 #include "recognition/driver/CRecogPage.h"
 #include "recognition/driver/CRLE.h"
 #include "recognition/driver/CRecogRoutines.h"
+#include "recognition/localizers/CLocExc.h"
 #include "recognition/localizers/CLocStave.h"
 #include "recognition/localizers/CLocMgr.h"
 #include "recognition/localizers/CLocPage.h"
@@ -18,7 +20,7 @@ void CLocMgrBarline::Add(int stave, CRect& rect, bool skip, int type) {
       break;
     }
   }
-  m_records.InsertAt(at, new TData(stave, rect, skip, type));
+  m_records.InsertAt(at, new TLocMgrBarlineData(stave, rect, skip, type));
 }
 
 void CLocMgrBarline::Barline::insertStick(const varnok::Rect& r, int s) {
@@ -138,10 +140,71 @@ std::vector<CLocMgrBarline::Range> CLocMgrBarline::RetrieveSystems() const {
 void CLocMgrBarline::Manage() {
   GatherSticks();
   ResolveBarlines(RetrieveSystems());
+  SortBarlines();
+}
+
+void CLocMgrBarline::SortBarlines() {
   // Barlines of one stave keep no particular order; insertion places each by
   // its own column.
-  std::sort(m_barlines.begin(), m_barlines.end(),
-            [](const Barline& a, const Barline& b) { return a.stave < b.stave; });
+  std::sort(m_barlines.begin(), m_barlines.end(), Barline::Comparator());
+}
+
+std::vector<CLocMgrBarline::Range> CLocMgrBarline::RetrieveQvfSystemsRanges(const std::vector<Range>& systems,
+                                                                           const int* staves, int n) {
+  std::vector<Range> crossed;
+  for (const Range& system : systems) {
+    bool all = system.first <= system.last;
+    for (int s = system.first; all && s <= system.last; ++s) all = std::find(staves, staves + n, s) != staves + n;
+    if (all) crossed.push_back(system);
+  }
+  return crossed;
+}
+
+bool CLocMgrBarline::GetStavesRange(int x, int first, int last, Range& rows) const {
+  const CLocPage& page = m_page;
+  if (first < 0 || last < 0 || first >= CLocPage::kMaxStaves || last >= CLocPage::kMaxStaves) return false;
+  const CLocStave* a = page.GetLocStave(first);
+  const CLocStave* b = page.GetLocStave(last);
+  int unused;
+  return a && b && a->GetCrossSection(x, rows.first, unused) && b->GetCrossSection(x, unused, rows.last);
+}
+
+bool CLocMgrBarline::HasSomeNotes(const varnok::Rect& r, int stave) const {
+  const CLocPage& page = m_page;
+  if (stave < 0 || stave >= CLocPage::kMaxStaves || !page.GetLocStave(stave)) return false;
+  CLocStave* s = m_page.GetLocStave(stave);
+  CLocStem stem(&m_page, true);
+  stem.m_stem = CRect(r.x, r.y, r.x + r.width - 1, r.y + r.height - 1);
+  stem.m_area = stem.m_stem;
+  try {
+    stem.RecognizeQuick(s->GetParams());
+  } catch (const CLocExc&) {
+    return false;
+  }
+  return stem.GetNoteCount() > 0;
+}
+
+bool CLocMgrBarline::OverlapsWholeStaves(const varnok::Rect& r, const Range& staves) const {
+  const int x = (2 * r.x + r.width - 1) / 2;
+  Range rows;
+  if (!GetStavesRange(x, staves.first, staves.last, rows)) return false;
+  const CLocStave* first = static_cast<const CLocPage&>(m_page).GetLocStave(staves.first);
+  const int tolerance = first->GetParams().GetLineDistance() / 4;
+  return std::abs(r.y - rows.first) <= tolerance && std::abs(r.y + r.height - 1 - rows.last) <= tolerance;
+}
+
+bool CLocMgrBarline::IsFullyCoveredWithRects(const Range& rows, const varnok::Rect* rects, int count) {
+  // Covered up to (not including) row `to`.
+  int to = rows.first;
+  for (bool grew = true; grew && to <= rows.last;) {
+    grew = false;
+    for (int i = 0; i < count; ++i)
+      if (rects[i].y <= to && rects[i].yEnd() > to) {
+        to = rects[i].yEnd();
+        grew = true;
+      }
+  }
+  return to > rows.last;
 }
 
 void CLocMgrBarline::ResolveBarlines(const std::vector<Range>& systems) {
@@ -156,12 +219,8 @@ void CLocMgrBarline::ResolveBarlines(const std::vector<Range>& systems) {
     // curl's edge drawn straight), never a barline.
     CRect stroke(b.bounds.x, b.bounds.y, b.bounds.x + b.bounds.width - 1, b.bounds.y + b.bounds.height - 1);
     if (m_page.IsClef(stroke)) continue;
-    for (const Range& system : systems) {
-      // Only systems the barline crosses completely.
-      bool crossed = system.first <= system.last;
-      for (int s = system.first; crossed && s <= system.last; ++s)
-        crossed = std::find(staves, staves + n, s) != staves + n;
-      if (!crossed) continue;
+    // Only systems the barline crosses completely.
+    for (const Range& system : RetrieveQvfSystemsRanges(systems, staves, n)) {
       bool passes = true;
       for (int s = system.first; passes && s <= system.last; ++s) {
         const CLocStave* stave = m_page.GetLocStave(s);
@@ -176,18 +235,17 @@ void CLocMgrBarline::ResolveBarlines(const std::vector<Range>& systems) {
         if (count > 0)
           passes = rle && TryFindStickInGap(*rle, m_page.GetWidth(), centre, rows, gaps, count);
       }
-      if (!passes) continue;
-      int top, bottom, unused;
-      m_page.GetLocStave(system.first)->GetCrossSection(centre, top, unused);
-      m_page.GetLocStave(system.last)->GetCrossSection(centre, unused, bottom);
-      resolved.emplace_back(system.first, varnok::Rect(b.bounds.x, top, b.bounds.width, bottom - top + 1), 1);
+      Range rows;
+      if (!passes || !GetStavesRange(centre, system.first, system.last, rows)) continue;
+      resolved.emplace_back(system.first, varnok::Rect(b.bounds.x, rows.first, b.bounds.width,
+                                                       rows.last - rows.first + 1), 1);
     }
   }
   m_barlines.swap(resolved);
 }
 
 void CLocMgrBarline::InsertSymbolToEMF(int i, CLocScoreCreator& creator, int ctx) {
-  const TData* record = Get(i);
+  const TLocMgrBarlineData* record = Get(i);
   if (record->skip) return;
   const CLocPage& page = m_page;
   const CLocStave* stave = page.GetLocStave(record->stave);

@@ -14,21 +14,6 @@ using List = std::vector<Extreme>;
 
 int Mid(const Extreme& x) { return (x.line.first + x.line.end - 1) / 2; }
 
-// The last entry of b ending at or before the start of x, -1 without one.
-int PrevExtreme(const List& b, const Extreme& x) {
-  int found = -1;
-  for (int k = 0; k < int(b.size()); ++k)
-    if (b[k].line.end <= x.line.first) found = k;
-  return found;
-}
-
-// The first entry of b starting after the last column of x, -1 without one.
-int NextExtreme(const List& b, const Extreme& x) {
-  for (int k = 0; k < int(b.size()); ++k)
-    if (b[k].line.first >= x.line.end) return k;
-  return -1;
-}
-
 void Widen(Extreme& x, const Extreme& y) {
   x.line.first = std::min(x.line.first, y.line.first);
   x.line.end = std::max(x.line.end, y.line.end);
@@ -247,23 +232,58 @@ bool CLocMordent::IsInvertedMordentSuspected() {
   return true;
 }
 
+int CLocMordent::GetPrevExtreme(const List& b, const Extreme& x) {
+  int found = -1;
+  for (int k = 0; k < int(b.size()); ++k)
+    if (b[k].line.end <= x.line.first) found = k;
+  return found;
+}
+
+int CLocMordent::GetNextExtreme(const List& b, const Extreme& x) {
+  for (int k = 0; k < int(b.size()); ++k)
+    if (b[k].line.first >= x.line.end) return k;
+  return -1;
+}
+
+CLocMordent::HorizontalLine CLocMordent::PlateauOf(bool top, int i) const {
+  const int n = int(m_columns.size()), v = OutlineAt(top, i);
+  int first = i, end = i + 1;
+  while (first > 0 && OutlineAt(top, first - 1) == v) --first;
+  while (end < n && OutlineAt(top, end) == v) ++end;
+  return HorizontalLine{int16_t(first), int16_t(end)};
+}
+
+CLocMordent::HorizontalLine CLocMordent::GetTopHorizontalLine(int i) const { return PlateauOf(true, i); }
+CLocMordent::HorizontalLine CLocMordent::GetBottomHorizontalLine(int i) const { return PlateauOf(false, i); }
+
+bool CLocMordent::IsExtreme(bool top, bool minimum, const HorizontalLine& l) const {
+  const int n = int(m_columns.size());
+  if (l.first < 0 || l.end > n || l.first >= l.end) return false;
+  const int v = OutlineAt(top, l.first);
+  auto passes = [&](int k) { return k < 0 || k >= n || (minimum ? v <= OutlineAt(top, k) : v >= OutlineAt(top, k)); };
+  return passes(l.first - 1) && passes(l.end);
+}
+
+bool CLocMordent::IsTopMinimum(const HorizontalLine& l) const { return IsExtreme(true, true, l); }
+bool CLocMordent::IsTopMaximum(const HorizontalLine& l) const { return IsExtreme(true, false, l); }
+bool CLocMordent::IsBottomMinimum(const HorizontalLine& l) const { return IsExtreme(false, true, l); }
+bool CLocMordent::IsBottomMaximum(const HorizontalLine& l) const { return IsExtreme(false, false, l); }
+
 void CLocMordent::GetExtremes(bool topOutline, List& minima, List& maxima) const {
   minima.clear();
   maxima.clear();
   const int n = int(m_columns.size());
-  auto value = [&](int i) { return int(topOutline ? m_columns[i].top : m_columns[i].bottom); };
   for (int pass = 0; pass < 2; ++pass) {
     const bool wantMin = pass == 0;
+    // Left to right, plateau by plateau: the scan goes on after each one.
     for (int i = 0; i < n;) {
-      int j = i;
-      while (j < n && value(j) == value(i)) ++j;
-      const int v = value(i);
-      const bool beforeOk = i == 0 || (wantMin ? v <= value(i - 1) : v >= value(i - 1));
-      const bool afterOk = j == n || (wantMin ? v <= value(j) : v >= value(j));
-      if (beforeOk && afterOk)
+      const HorizontalLine l = topOutline ? GetTopHorizontalLine(i) : GetBottomHorizontalLine(i);
+      const bool extreme = topOutline ? (wantMin ? IsTopMinimum(l) : IsTopMaximum(l))
+                                      : (wantMin ? IsBottomMinimum(l) : IsBottomMaximum(l));
+      if (extreme)
         (wantMin ? minima : maxima)
-            .push_back(Extreme{{int16_t(m_rect.left + i), int16_t(m_rect.left + j)}, v});
-      i = j;
+            .push_back(Extreme{{int16_t(m_rect.left + l.first), int16_t(m_rect.left + l.end)}, OutlineAt(topOutline, i)});
+      i = l.end;
     }
   }
 }
@@ -289,7 +309,7 @@ bool CLocMordent::CorrectExtremesHorizontal(List& a, List& b) const {
   for (int i = 0; i < int(a.size()); ++i) {
     const Extreme& x = a[i];
     if (x.line.end - x.line.first >= 2) continue;
-    const int p = PrevExtreme(b, x), q = NextExtreme(b, x);
+    const int p = GetPrevExtreme(b, x), q = GetNextExtreme(b, x);
     if ((p >= 0 && x.line.first - b[p].line.end < th) || (q >= 0 && b[q].line.first - x.line.end < th)) {
       RemoveExtreme(a, b, i);
       return true;
@@ -304,7 +324,7 @@ bool CLocMordent::CorrectExtremesVertical(List& a, List& b) const {
   for (int i = 0; i < int(a.size()); ++i) {
     const Extreme& x = a[i];
     if (x.line.end - x.line.first >= 2) continue;
-    const int p = PrevExtreme(b, x), q = NextExtreme(b, x);
+    const int p = GetPrevExtreme(b, x), q = GetNextExtreme(b, x);
     if ((p >= 0 && std::abs(x.y - b[p].y) < tv) || (q >= 0 && std::abs(b[q].y - x.y) < tv)) {
       RemoveExtreme(a, b, i);
       return true;
@@ -328,7 +348,7 @@ void CLocMordent::RemoveExtreme(List& a, List& b, int i) const {
     return;
   }
   const Extreme x = a[i];
-  const int p = PrevExtreme(b, x), q = NextExtreme(b, x);
+  const int p = GetPrevExtreme(b, x), q = GetNextExtreme(b, x);
   if (p >= 0 && q >= 0) {
     const bool prevNearer = std::abs(b[p].y - x.y) <= std::abs(b[q].y - x.y);
     const int keep = prevNearer ? q : p, drop = prevNearer ? p : q;

@@ -72,6 +72,22 @@ class CLocMordent {
   // The outlines' plateaus: minima (smaller y) and maxima.
   void GetTopExtremes(std::vector<Extreme>& minima, std::vector<Extreme>& maxima) const;
   void GetBottomExtremes(std::vector<Extreme>& minima, std::vector<Extreme>& maxima) const;
+  // The plateau of column i (an index into m_columns): the widest run of
+  // neighbouring columns with the same top, or the same bottom; in column
+  // indexes, end exclusive.
+  HorizontalLine GetTopHorizontalLine(int i) const;
+  HorizontalLine GetBottomHorizontalLine(int i) const;
+  // A plateau (column indexes) whose value is at most (minimum) or at least
+  // (maximum) that of the column before and of the column after it; a
+  // missing neighbour passes.
+  bool IsTopMinimum(const HorizontalLine& l) const;
+  bool IsTopMaximum(const HorizontalLine& l) const;
+  bool IsBottomMinimum(const HorizontalLine& l) const;
+  bool IsBottomMaximum(const HorizontalLine& l) const;
+  // The last entry of b ending at or before x's first column, and the first
+  // starting at or after the column after x's last; -1 without one.
+  static int GetPrevExtreme(const std::vector<Extreme>& b, const Extreme& x);
+  static int GetNextExtreme(const std::vector<Extreme>& b, const Extreme& x);
   void CorrectExtremes(std::vector<Extreme>& a, std::vector<Extreme>& b) const;
   bool CorrectExtremesHorizontal(std::vector<Extreme>& a, std::vector<Extreme>& b) const;
   bool CorrectExtremesVertical(std::vector<Extreme>& a, std::vector<Extreme>& b) const;
@@ -94,4 +110,7 @@ class CLocMordent {
   int PageHeight() const;
   int LineDistance() const;
   void GetExtremes(bool top, std::vector<Extreme>& minima, std::vector<Extreme>& maxima) const;
+  int OutlineAt(bool top, int i) const { return top ? m_columns[size_t(i)].top : m_columns[size_t(i)].bottom; }
+  HorizontalLine PlateauOf(bool top, int i) const;
+  bool IsExtreme(bool top, bool minimum, const HorizontalLine& l) const;
 };

@@ -73,10 +73,10 @@ CLocPage::CLocPage(CRLE* rle, CStaffCuts* cuts, CRecogRoutines* owner)
 
 CLocPage::~CLocPage() {
   InitStaves();
-  FreeStoredBitmap();
+  ClearStoredBmp();
 }
 
-void CLocPage::FreeStoredBitmap() {
+void CLocPage::ClearStoredBmp() {
   delete[] reinterpret_cast<BYTE*>(m_storedBitmap);
   m_storedBitmap = nullptr;
 }
@@ -94,7 +94,7 @@ void CLocPage::InitStaves() {
 void CLocPage::Clear() {
   m_remover.Clear();
   m_mgrBeam.Clear();
-  FreeStoredBitmap();
+  ClearStoredBmp();
   m_mgrBarline.Clear();
   m_mgrGuitar.Clear();
   m_mgrClef.Clear();
@@ -190,6 +190,27 @@ void CLocPage::RemoveStem(int stave, int stem) {
   if (!m_staves[stave]) throw CLocExc_BadNumStave(stave);
   m_mgrBeam.RemoveStem(stave, stem);
   m_staves[stave]->RemoveStem(stem);
+}
+
+void CLocPage::InsertStemFromDivided(int stave, int n, CLocStem& stem) {
+  CLocStave* s = GetLocStave(stave);
+  s->InsertStem(n + 1, stem);
+  m_mgrBeam.CorrectAfterStemInsert(stave, n, 1);
+}
+
+int CLocPage::InsertStemAndRefreshBeamsIds(int stave, const CRect& r) {
+  const int at = GetLocStave(stave)->InsertStem(r);
+  m_mgrBeam.UpdateStemIds(stave, at, 1);
+  return at;
+}
+
+void CLocPage::ClearLocRemover() { m_remover.Clear(); }
+
+void CLocPage::SwapDIBWithStoredAndUpdateLocRemover() {
+  // Without a remover set on a page image nothing is swapped, so the page
+  // keeps owning its stored copy.
+  if (!m_storedBitmap || !m_remover.IsInitialized()) return;
+  if (BITMAPINFO* previous = m_remover.SetDIBInPageInfo(m_storedBitmap)) m_storedBitmap = previous;
 }
 
 int* CLocPage::GetAllowVisiting(int n) {

@@ -77,6 +77,13 @@ class CLocPage {
   CLocStem& GetLocStem(int stave, int stem);
   const CLocStem& GetLocStem(int stave, int stem) const;
   void RemoveStem(int stave, int stem);
+  // The lower part split off stem n goes in right after it, and the beams
+  // that name the stems after it are renumbered (the down end of stem n
+  // moves to the new stem).
+  void InsertStemFromDivided(int stave, int n, CLocStem& stem);
+  // A new stem on the stick r at its place right to left; the beams that
+  // name the stems from its slot on are renumbered. Returns the slot.
+  int InsertStemAndRefreshBeamsIds(int stave, const CRect& r);
   int* GetAllowVisiting(int n);
   int SetStaveParams(int n, StaveDescr* stave, TiffStruct* page, int quarter, int half, int median);
   // Indexes of the staves the rectangle meets, in stave order (at most 64).
@@ -203,6 +210,13 @@ class CLocPage {
   // The copy of the page bitmap taken before the image clean-up; null
   // before it. Owned by the page.
   const BITMAPINFO* GetStoredBitmap() const { return m_storedBitmap; }
+  // Frees the stored bitmap and forgets it.
+  void ClearStoredBmp();
+  // Forgets the remover's areas and its hold on the page image.
+  void ClearLocRemover();
+  // Puts the stored bitmap into the page image and keeps the bitmap it
+  // replaces as the stored one (calling it twice swaps back).
+  void SwapDIBWithStoredAndUpdateLocRemover();
   void RecognizeOtherSymbols(RECOGNIZED_PAGE_INFO* info, PageDescr* page, std::vector<varnok::Rect>* found,
                              CProgressInterface* progress);
   void RecognizeArches(RECOGNIZED_PAGE_INFO* info, PageDescr* page, int16_t* (*traces)[11]);
@@ -439,5 +453,4 @@ class CLocPage {
   LeftoverLocalizerMaker m_leftoverMaker = nullptr;
   int m_allowVisiting[kMaxStaves][2] = {};
   BITMAPINFO* m_storedBitmap = nullptr;
-  void FreeStoredBitmap();
 };

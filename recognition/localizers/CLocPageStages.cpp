@@ -148,7 +148,7 @@ void CLocPage::CorrectStemsAssignment() {
     // walk as duplicates and are passed over.
     for (int i = 0; i < stave.GetStemCount(); ++i) {
       CLocStem& stem = stave.GetLocStem(i);
-      if (stem.m_duplicate) continue;
+      if (stem.m_bDuplicated) continue;
       const int l = stem.m_stem.left, t = stem.m_stem.top, b = stem.m_stem.bottom;
       int ts, bs;
       stave.GetCrossSection(l, ts, bs);
@@ -286,7 +286,7 @@ void CLocPage::RemoveStemsNoNotes() {
 }
 
 int CLocPage::DecideWhichDuplicationToRemove(int a, const CLocStem& A, int b, const CLocStem& B) const {
-  if (!A.m_duplicate || !B.m_duplicate || !(A.m_stem == B.m_stem) || A.GetNoteCount() != B.GetNoteCount())
+  if (!A.m_bDuplicated || !B.m_bDuplicated || !(A.m_stem == B.m_stem) || A.GetNoteCount() != B.GetNoteCount())
     return -1;
   const CLocStave* sa = m_staves[a];
   const CLocStave* sb = m_staves[b];
@@ -319,7 +319,7 @@ void CLocPage::RemoveDuplicatedStems() {
     CLocStave& sb = *m_staves[s + 1];
     for (int i = 0; i < sa.GetStemCount();) {
       bool removedA = false;
-      if (sa.GetLocStem(i).m_duplicate) {
+      if (sa.GetLocStem(i).m_bDuplicated) {
         for (int j = 0; j < sb.GetStemCount();) {
           const int which = DecideWhichDuplicationToRemove(s, sa.GetLocStem(i), s + 1, sb.GetLocStem(j));
           if (which == s) {
@@ -345,8 +345,7 @@ void CLocPage::DivideStems() {
         if (!stem.IsToDivide(stave->GetParams())) continue;
         CLocStem lower(this, true);
         stem.Divide(lower);
-        stave->InsertStem(i + 1, lower);
-        m_mgrBeam.CorrectAfterStemInsert(s, i, 1);
+        InsertStemFromDivided(s, i, lower);
         ++i;  // the new stem is not examined again
       } catch (const CLocExc&) {
       }
@@ -405,7 +404,7 @@ void CLocPage::RecognizeTABNumbers(RECOGNIZED_PAGE_INFO* info, PageDescr* page, 
 }
 void CLocPage::RemoveFromImage(RECOGNIZED_PAGE_INFO* info, PageDescr* page) {
   m_remover.Init(info, page, 3);
-  FreeStoredBitmap();
+  ClearStoredBmp();
   m_storedBitmap = m_remover.CloneBitmap();
   m_remover.RemoveStaves(true);
   RemoveStemsFromImage(m_remover, 0);
@@ -468,7 +467,7 @@ void CLocPage::InsertStemsToEMF(CLocScoreCreator& creator, int ctx) {
       // A stem line on a time signature is a stroke of its digits. Its
       // line, not its whole area: the heads and accidentals of the first
       // note after a signature may touch the signature's box.
-      if (stem.m_inserted || IsTimeSignature(stem.m_stem)) continue;
+      if (stem.m_bInserted || IsTimeSignature(stem.m_stem)) continue;
       try {
         stem.InsertToEMF(creator, ctx, stave->GetParams(), 0, -1, CLocStem::kUp, CLocStem::kUp, nullptr);
       } catch (const CLocExc&) {
@@ -476,7 +475,7 @@ void CLocPage::InsertStemsToEMF(CLocScoreCreator& creator, int ctx) {
     }
     for (int i = 0; i < stave->GetExternalStemCount(); ++i) {
       CLocStem& stem = stave->GetExternalStem(i);
-      if (stem.m_inserted) continue;
+      if (stem.m_bInserted) continue;
       try {
         stem.InsertToEMF(creator, ctx, stave->GetParams(), 0, -1, CLocStem::kUp, CLocStem::kUp, nullptr);
       } catch (const CLocExc&) {
@@ -522,16 +521,16 @@ void CLocPage::RecognizeArches(RECOGNIZED_PAGE_INFO* info, PageDescr* page, int1
   // The arcs are traced on the page as it was before the clean-up.
   struct Swap {
     CLocPage& p;
-    BITMAPINFO* cleaned = nullptr;
+    bool swapped = false;
     ~Swap() {
-      if (!cleaned) return;
-      p.m_storedBitmap = p.m_remover.SetDIBInPageInfo(cleaned);
+      if (!swapped) return;
+      p.SwapDIBWithStoredAndUpdateLocRemover();
       p.m_remover.GenerateRLE();
     }
   } swap{*this};
   if (m_storedBitmap && info && info->pageImage && m_remover.IsInitialized()) {
-    swap.cleaned = m_remover.SetDIBInPageInfo(m_storedBitmap);
-    m_storedBitmap = nullptr;
+    SwapDIBWithStoredAndUpdateLocRemover();
+    swap.swapped = true;
     m_remover.GenerateRLE();
   }
   m_arches->Localize(info, page, traces);
@@ -661,14 +660,14 @@ void CLocPage::CorrectStemsCollisionsBetweenStaves() {
       int start = 0;
       for (int i = 0; i < S.GetStemCount(); ++i) {
         CLocStem& A = S.GetLocStem(i);
-        if (!A.m_duplicate) continue;
+        if (!A.m_bDuplicated) continue;
         const int l = A.m_stem.left;
         int j = std::max(start - 1, 0);
         bool removedA = false;
         for (; j < U.GetStemCount() && U.GetLocStem(j).m_stem.right >= l; ++j) {
           CLocStem& B = U.GetLocStem(j);
           CRect common;
-          if (!B.m_duplicate || !common.IntersectRect(&A.m_stem, &B.m_stem)) continue;
+          if (!B.m_bDuplicated || !common.IntersectRect(&A.m_stem, &B.m_stem)) continue;
           if ((A.m_articulation & CLocStem::kPortatoBits) && B.m_ledgerLines > 0)
             A.CorrectPortatoLedgerCollision(B.m_ledgerRect, ps);
           if ((B.m_articulation & CLocStem::kPortatoBits) && A.m_ledgerLines > 0)

@@ -8,34 +8,34 @@
 CLocStave& CLocStave::operator=(const CLocStave& other) {
   if (this == &other) return *this;
   m_params = other.m_params;
-  for (int i = 0; i < kMaxStems; ++i) m_stems[i] = other.m_stems[i];
-  m_stemCount = other.m_stemCount;
-  m_externalStems = other.m_externalStems;
-  m_sortedStems.clear();
+  for (int i = 0; i < kMaxStems; ++i) m_aStems[i] = other.m_aStems[i];
+  m_nStems = other.m_nStems;
+  m_vExternalStems = other.m_vExternalStems;
+  m_vSortedStems.clear();
   return *this;
 }
 
 CLocStem& CLocStave::GetLocStem(int n) {
   if (n < 0 || n >= kMaxStems) throw CLocExc_BadNumStem(n);
-  return m_stems[n];
+  return m_aStems[n];
 }
 
 const CLocStem& CLocStave::GetLocStem(int n) const {
   if (n < 0 || n >= kMaxStems) throw CLocExc_BadNumStem(n);
-  return m_stems[n];
+  return m_aStems[n];
 }
 
 void CLocStave::RemoveStem(int n) {
-  if (n < 0 || n >= m_stemCount) throw CLocExc_BadNumStem(n);
-  for (int i = n; i + 1 < m_stemCount; ++i) m_stems[i] = m_stems[i + 1];
-  m_stems[--m_stemCount] = CLocStem();
+  if (n < 0 || n >= m_nStems) throw CLocExc_BadNumStem(n);
+  for (int i = n; i + 1 < m_nStems; ++i) m_aStems[i] = m_aStems[i + 1];
+  m_aStems[--m_nStems] = CLocStem();
 }
 
 void CLocStave::InsertStem(int position, const CLocStem& stem) {
-  if (m_stemCount >= kMaxStems || position < 0 || position > m_stemCount) throw CLocExc_BadNumStem(position);
-  for (int i = m_stemCount; i > position; --i) m_stems[i] = m_stems[i - 1];
-  m_stems[position] = stem;
-  ++m_stemCount;
+  if (m_nStems >= kMaxStems || position < 0 || position > m_nStems) throw CLocExc_BadNumStem(position);
+  for (int i = m_nStems; i > position; --i) m_aStems[i] = m_aStems[i - 1];
+  m_aStems[position] = stem;
+  ++m_nStems;
 }
 
 bool CLocStave::BandAt(int x, int& top, int& bottom) const {
@@ -80,8 +80,8 @@ const CLocStem* NearestIn(int n, At at, int x) {
 }  // namespace
 
 const CLocStem* CLocStave::GetNearestLocStem(const CPoint& pt) const {
-  const CLocStem* a = NearestIn(m_stemCount, [&](int i) { return &m_stems[i]; }, pt.x);
-  const CLocStem* b = NearestIn(int(m_externalStems.size()), [&](int i) { return &m_externalStems[i]; }, pt.x);
+  const CLocStem* a = NearestIn(m_nStems, [&](int i) { return &m_aStems[i]; }, pt.x);
+  const CLocStem* b = NearestIn(int(m_vExternalStems.size()), [&](int i) { return &m_vExternalStems[i]; }, pt.x);
   if (!a || !b) return a ? a : b;
   // Both kinds: the two candidates ordered by their note rectangles.
   const CLocStem* pair[2] = {a, b};

@@ -17,14 +17,24 @@ class CLocStave {
  public:
   static constexpr int kMaxStems = 256;
 
-  CLocStave(CLocPage* page, int index) : m_page(page), m_index(index) {}
+  // What stands over the columns of one scanned notehead: the other scanned
+  // heads and the stems (their indexes), how many of the stave's beams, and
+  // the rectangle round them all.
+  struct BrokenStemsBundle {
+    std::vector<int> noteheads;
+    std::vector<int> stems;
+    int beams = 0;
+    varnok::Rect rect{0, 0, 0, 0};
+  };
+
+  CLocStave(CLocPage* page, int index) : m_pLocPage(page), m_nStave(index) {}
   CLocStave(const CLocStave&) = delete;
   // A full copy of the other stave's parameters and stems; this stave keeps
   // its page and index.
   CLocStave& operator=(const CLocStave& other);
 
-  int GetIndex() const { return m_index; }
-  int GetStemCount() const { return m_stemCount; }
+  int GetIndex() const { return m_nStave; }
+  int GetStemCount() const { return m_nStems; }
   CLocStaveParams& GetParams() { return m_params; }
   const CLocStaveParams& GetParams() const { return m_params; }
 
@@ -49,9 +59,9 @@ class CLocStave {
   void InsertStemAsDuplication(CLocStem& stem);
   // A stem added from outside the stick search, kept apart in stick order.
   void InsertExternalStem(const CLocStem& stem);
-  int GetExternalStemCount() const { return int(m_externalStems.size()); }
+  int GetExternalStemCount() const { return int(m_vExternalStems.size()); }
   // External stem i of 0..count - 1 (unchecked).
-  CLocStem& GetExternalStem(int i) { return m_externalStems[size_t(i)]; }
+  CLocStem& GetExternalStem(int i) { return m_vExternalStems[size_t(i)]; }
   // Stems of both kinds, and the i-th of them right to left.
   int GetNAllStems();
   const CLocStem* GetSortedStemAll(int i);
@@ -65,6 +75,13 @@ class CLocStave {
   // covers that the stem-middle network takes for stems. CLocExc_BadStaveParams
   // without parameters.
   void StoreStems(int16_t* (*traces)[11], const CLocStick& thin, const CLocStick& thick);
+  // The wide finder's sticks with width and height, up to 256.
+  void StoreThickStems(const CLocStick& thick);
+  // A stem on every stick of the narrow finder that is not empty, appended.
+  void StoreThinStems(const CLocStick& thin);
+  // The thick sticks no stem covers that the stem-middle network takes for
+  // the middle of a stem, each at its sorted place.
+  void StoreAdditionalStems();
   // A stem on the stick r at its sorted place, with the first beams traced
   // at its ends (no beam recogniser); returns its slot. CLocExc_BadStaveParams
   // without parameters.
@@ -80,14 +97,14 @@ class CLocStave {
   void RecognizeStems();
   // The thick sticks that no stem's stick covers by half or more.
   void RetrieveNotThinSticks(std::vector<varnok::Rect>& out) const;
-  int GetThickStickCount() const { return m_thickStickCount; }
-  const varnok::Rect& GetThickStick(int i) const { return m_thickSticks[i]; }
+  int GetThickStickCount() const { return m_nThickSticks; }
+  const varnok::Rect& GetThickStick(int i) const { return m_aThickSticks[i]; }
   // The stems become the stored thick sticks.
   void ReplaceStemsWithThickSticks();
 
   // The filled noteheads found by scanning the whole stave.
-  const std::vector<varnok::Rect>& GetNoteheads() const { return m_noteheads; }
-  std::vector<varnok::Rect>& GetNoteheads() { return m_noteheads; }
+  const std::vector<varnok::Rect>& GetNoteheads() const { return m_vNoteheads; }
+  std::vector<varnok::Rect>& GetNoteheads() { return m_vNoteheads; }
   // The column's black run through (x, y) is as tall as a notehead could be.
   bool IsPotencialNoteheadArea(int x, int y) const;
   // Scans every staff position of the stave for filled noteheads.
@@ -135,14 +152,14 @@ class CLocStave {
   // left of x; returns the freed slot (count already includes it).
   int OpenSortedSlot(int x);
 
-  CLocPage* m_page;
-  int m_index;
-  int m_stemCount = 0;
+  CLocPage* m_pLocPage;
+  int m_nStave;
+  int m_nStems = 0;
   CLocStaveParams m_params;
-  CLocStem m_stems[kMaxStems];
-  varnok::Rect m_thickSticks[kMaxStems];
-  int m_thickStickCount = 0;
-  std::vector<varnok::Rect> m_noteheads;
-  std::vector<CLocStem> m_externalStems;
-  std::vector<const CLocStem*> m_sortedStems;
+  CLocStem m_aStems[kMaxStems];
+  varnok::Rect m_aThickSticks[kMaxStems];
+  int m_nThickSticks = 0;
+  std::vector<varnok::Rect> m_vNoteheads;
+  std::vector<CLocStem> m_vExternalStems;
+  std::vector<const CLocStem*> m_vSortedStems;
 };

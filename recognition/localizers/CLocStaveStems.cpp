@@ -6,6 +6,7 @@
 
 #include "recognition/driver/CRLE.h"
 #include "recognition/localizers/CLocExc.h"
+#include "recognition/localizers/CLocMgrBeam.h"
 #include "recognition/localizers/CLocPage.h"
 #include "recognition/localizers/CLocStave.h"
 #include "recognition/localizers/CLocStick.h"
@@ -39,110 +40,125 @@ int LevelY(const StaveVCut& cut, int level) {
   if (level < 0) return cut.y[0] - (-level * gap2 / halves + 1) / 2;
   return cut.y[n - 1] + ((level - halves) * gap2 / halves + 1) / 2;
 }
-
-bool Before(const CLocStem& a, const CLocStem& b) { return a.m_stem.left > b.m_stem.left; }
 }  // namespace
 
 CLocStem& CLocStave::GetEmptyLocStem() {
-  if (m_stemCount >= kMaxStems - 1) throw CLocExc_NoEmptyStem();
-  CLocStem& s = m_stems[m_stemCount++];
+  if (m_nStems >= kMaxStems - 1) throw CLocExc_NoEmptyStem();
+  CLocStem& s = m_aStems[m_nStems++];
   s.Clear();
-  s.SetLocPage(m_page);
+  s.SetLocPage(m_pLocPage);
   return s;
 }
 
 void CLocStave::EmptyLocStem() {
-  if (m_stemCount <= 0) throw CLocExc_NoTakenStem();
-  m_stems[--m_stemCount].Clear();
+  if (m_nStems <= 0) throw CLocExc_NoTakenStem();
+  m_aStems[--m_nStems].Clear();
 }
 
 int CLocStave::OpenSortedSlot(int x) {
-  int i = m_stemCount - 1;
-  while (i > 0 && m_stems[i - 1].m_stem.left < x) {
-    m_stems[i] = m_stems[i - 1];
+  int i = m_nStems - 1;
+  while (i > 0 && m_aStems[i - 1].m_stem.left < x) {
+    m_aStems[i] = m_aStems[i - 1];
     --i;
   }
   return i;
 }
 
 int CLocStave::InsertStem(const CRect& stick) {
-  if (m_stemCount >= kMaxStems) throw CLocExc_BadNumStem(m_stemCount);
-  ++m_stemCount;
+  if (m_nStems >= kMaxStems) throw CLocExc_BadNumStem(m_nStems);
+  ++m_nStems;
   const int at = OpenSortedSlot(stick.left);
-  CLocStem& s = m_stems[at];
+  CLocStem& s = m_aStems[at];
   s.Clear();
-  s.SetLocPage(m_page);
+  s.SetLocPage(m_pLocPage);
   s.m_stem = s.m_area = stick;
   return at;
 }
 
 void CLocStave::InsertStemAsDuplication(CLocStem& stem) {
-  if (m_stemCount >= kMaxStems - 1) return;
-  stem.m_duplicate = true;
-  ++m_stemCount;
+  if (m_nStems >= kMaxStems - 1) return;
+  stem.m_bDuplicated = true;
+  ++m_nStems;
   const int at = OpenSortedSlot(stem.m_stem.left);
-  m_stems[at] = stem;
-  m_stems[at].SetLocPage(m_page);
+  m_aStems[at] = stem;
+  m_aStems[at].SetLocPage(m_pLocPage);
 }
 
 void CLocStave::InsertExternalStem(const CLocStem& stem) {
-  m_externalStems.push_back(stem);
-  std::inplace_merge(m_externalStems.begin(), m_externalStems.end() - 1, m_externalStems.end(), Before);
+  m_vExternalStems.push_back(stem);
+  std::inplace_merge(m_vExternalStems.begin(), m_vExternalStems.end() - 1, m_vExternalStems.end(),
+                     CLocStem::VerStickComparator());
 }
 
 void CLocStave::PrepareAllStemsSortedVector() {
-  if (m_sortedStems.size() == size_t(m_stemCount) + m_externalStems.size()) return;
-  m_sortedStems.clear();
-  for (int i = 0; i < m_stemCount; ++i) m_sortedStems.push_back(&m_stems[i]);
-  for (const CLocStem& s : m_externalStems) m_sortedStems.push_back(&s);
-  std::inplace_merge(m_sortedStems.begin(), m_sortedStems.begin() + m_stemCount, m_sortedStems.end(),
-                     [](const CLocStem* a, const CLocStem* b) { return Before(*a, *b); });
+  if (m_vSortedStems.size() == size_t(m_nStems) + m_vExternalStems.size()) return;
+  m_vSortedStems.clear();
+  for (int i = 0; i < m_nStems; ++i) m_vSortedStems.push_back(&m_aStems[i]);
+  for (const CLocStem& s : m_vExternalStems) m_vSortedStems.push_back(&s);
+  std::inplace_merge(m_vSortedStems.begin(), m_vSortedStems.begin() + m_nStems, m_vSortedStems.end(),
+                     CLocStem::VerStickComparator());
 }
 
 int CLocStave::GetNAllStems() {
   PrepareAllStemsSortedVector();
-  return int(m_sortedStems.size());
+  return int(m_vSortedStems.size());
 }
 
 const CLocStem* CLocStave::GetSortedStemAll(int i) {
   PrepareAllStemsSortedVector();
-  return i >= 0 && i < int(m_sortedStems.size()) ? m_sortedStems[i] : nullptr;
+  return i >= 0 && i < int(m_vSortedStems.size()) ? m_vSortedStems[i] : nullptr;
 }
 
 CLocStem* CLocStave::GetLocStem(const CRect& r) {
-  for (int i = 0; i < m_stemCount; ++i) {
+  for (int i = 0; i < m_nStems; ++i) {
     CRect common;
-    if (common.IntersectRect(&m_stems[i].m_area, &r)) return &m_stems[i];
+    if (common.IntersectRect(&m_aStems[i].m_area, &r)) return &m_aStems[i];
   }
   return nullptr;
 }
 
 bool CLocStave::AreLocStemsSorted() const {
-  for (int i = 0; i + 1 < m_stemCount; ++i)
-    if (m_stems[i].m_stem.left < m_stems[i + 1].m_stem.left) return false;
+  for (int i = 0; i + 1 < m_nStems; ++i)
+    if (m_aStems[i].m_stem.left < m_aStems[i + 1].m_stem.left) return false;
   return true;
 }
 
 void CLocStave::StoreStems(int16_t* (*traces)[11], const CLocStick& thin, const CLocStick& thick) {
   if (!m_params.IsSet()) throw CLocExc_BadStaveParams();
-  const int entries = m_page ? std::max(m_page->GetWidth(), m_page->GetHeight()) : 0;
+  const int entries = m_pLocPage ? std::max(m_pLocPage->GetWidth(), m_pLocPage->GetHeight()) : 0;
   m_params.SetTrBufs(traces, entries);
+  StoreThickStems(thick);
+  StoreThinStems(thin);
+  StoreAdditionalStems();
+  RecognizeFirstBeams(false);
+}
+
+void CLocStave::StoreThickStems(const CLocStick& thick) {
   for (int i = 0; i < thick.GetCount(); ++i) {
     const QZRECT& q = thick.GetStick(i);
     const varnok::Rect r(q.left, q.top, q.right - q.left, q.bottom - q.top);
-    if (r.width >= 1 && r.height >= 1 && m_thickStickCount < kMaxStems) m_thickSticks[m_thickStickCount++] = r;
+    if (r.width >= 1 && r.height >= 1 && m_nThickSticks < kMaxStems) m_aThickSticks[m_nThickSticks++] = r;
   }
+}
+
+void CLocStave::StoreThinStems(const CLocStick& thin) {
+  // The finder delivers its sticks right to left, so appending keeps the
+  // order.
   for (int i = 0; i < thin.GetCount(); ++i) {
     const QZRECT& q = thin.GetStick(i);
     if (IsQZRectEmpty(&q)) continue;
     CLocStem& s = GetEmptyLocStem();
     s.m_stem = s.m_area = CRect(q.left, q.top, q.right, q.bottom);
   }
+}
+
+void CLocStave::StoreAdditionalStems() {
   // Thick sticks that no stem covers become stems when the stem-middle
   // network sees the middle of a stem in them.
   std::vector<varnok::Rect> extra;
   RetrieveNotThinSticks(extra);
-  const varnok::Varnok* net = m_page && m_page->NetworkUseOn(CLocPage::kStemMiddles) ? m_page->GetVarnok() : nullptr;
+  const varnok::Varnok* net =
+      m_pLocPage && m_pLocPage->NetworkUseOn(CLocPage::kStemMiddles) ? m_pLocPage->GetVarnok() : nullptr;
   const int side = 3 * m_params.GetLineDistance();
   for (const varnok::Rect& r : extra) {
     if (!net) break;
@@ -150,54 +166,53 @@ void CLocStave::StoreStems(int16_t* (*traces)[11], const CLocStick& thin, const 
     const varnok::SymbolData answer = net->recognizeStemMiddle(varnok::Rect::createFromMiddlePoint(m.x, m.y, side, side));
     if (answer.type == varnok::StemMiddle) InsertStem(ToCRect(r));
   }
-  RecognizeFirstBeams(false);
 }
 
 int CLocStave::StoreStem(const CRect& r) {
   if (!m_params.IsSet()) throw CLocExc_BadStaveParams();
   GetEmptyLocStem();
   const int at = OpenSortedSlot(r.left);
-  CLocStem& s = m_stems[at];
+  CLocStem& s = m_aStems[at];
   s.Clear();
-  s.SetLocPage(m_page);
+  s.SetLocPage(m_pLocPage);
   s.m_stem = s.m_area = r;
   s.RecognizeFirstBeams(m_params, false);
   return at;
 }
 
 void CLocStave::RecognizeFirstBeams(bool useRecognizer) {
-  for (int i = 0; i < m_stemCount; ++i) {
+  for (int i = 0; i < m_nStems; ++i) {
     try {
-      m_stems[i].RecognizeFirstBeams(m_params, useRecognizer);
+      m_aStems[i].RecognizeFirstBeams(m_params, useRecognizer);
     } catch (const CLocExc&) {
     }
   }
 }
 
 void CLocStave::RecognizeStems() {
-  for (int i = 0; i < m_stemCount; ++i) m_stems[i].FindNetNotesTries(m_params);
-  for (int i = 0; i < m_stemCount; ++i) {
+  for (int i = 0; i < m_nStems; ++i) m_aStems[i].FindNetNotesTries(m_params);
+  for (int i = 0; i < m_nStems; ++i) {
     try {
-      m_stems[i].Recognize(m_params);
+      m_aStems[i].Recognize(m_params);
     } catch (const CLocExc&) {
     }
   }
 }
 
 void CLocStave::RetrieveNotThinSticks(std::vector<varnok::Rect>& out) const {
-  for (int k = 0; k < m_thickStickCount; ++k) {
-    const varnok::Rect& t = m_thickSticks[k];
+  for (int k = 0; k < m_nThickSticks; ++k) {
+    const varnok::Rect& t = m_aThickSticks[k];
     bool covered = false;
-    for (int i = 0; i < m_stemCount && !covered; ++i) covered = OverlapPerMille(ToRect(m_stems[i].m_stem), t) >= 500;
+    for (int i = 0; i < m_nStems && !covered; ++i) covered = OverlapPerMille(ToRect(m_aStems[i].m_stem), t) >= 500;
     if (!covered) out.push_back(t);
   }
 }
 
 void CLocStave::ReplaceStemsWithThickSticks() {
-  m_stemCount = 0;
-  for (CLocStem& s : m_stems) s.Clear();
-  for (int k = 0; k < m_thickStickCount; ++k) {
-    const CRect r = ToCRect(m_thickSticks[k]);
+  m_nStems = 0;
+  for (CLocStem& s : m_aStems) s.Clear();
+  for (int k = 0; k < m_nThickSticks; ++k) {
+    const CRect r = ToCRect(m_aThickSticks[k]);
     if (r.IsRectEmpty()) continue;
     CLocStem& s = GetEmptyLocStem();
     s.m_stem = s.m_area = r;
@@ -205,17 +220,17 @@ void CLocStave::ReplaceStemsWithThickSticks() {
 }
 
 void CLocStave::StoreSticksWidth() {
-  if (m_stemCount == 0) return;
+  if (m_nStems == 0) return;
   std::vector<int> widths;
-  for (int i = 0; i < m_stemCount; ++i) widths.push_back(m_stems[i].m_stem.Width());
+  for (int i = 0; i < m_nStems; ++i) widths.push_back(m_aStems[i].m_stem.Width());
   std::sort(widths.begin(), widths.end());
   m_params.SetStickWidth(widths[widths.size() / 2]);
 }
 
 bool CLocStave::IsPotencialNoteheadArea(int x, int y) const {
-  const CRLE* rle = m_page ? m_page->GetRLE() : nullptr;
+  const CRLE* rle = m_pLocPage ? m_pLocPage->GetRLE() : nullptr;
   const int d = m_params.GetLineDistance();
-  if (!rle || x < 0 || x >= m_page->GetWidth()) return false;
+  if (!rle || x < 0 || x >= m_pLocPage->GetWidth()) return false;
   int16_t s = int16_t(y), e = 0;
   if (rle->GetYSectionForPoint(x, &s, &e) != 0) return false;
   const int length = e - s;
@@ -224,7 +239,7 @@ bool CLocStave::IsPotencialNoteheadArea(int x, int y) const {
 
 void CLocStave::RecognizeNoteheads() {
   const StaveDescr* descr = m_params.GetStaveDescr();
-  if (!descr || !m_page) return;
+  if (!descr || !m_pLocPage) return;
   const int cuts = std::clamp<int>(descr->w[StaveDescr::kCutCount], 0, kMaxCuts);
   const int n = descr->cut[0].lineCount;
   const int d = m_params.GetLineDistance();
@@ -242,54 +257,54 @@ void CLocStave::RecognizeNoteheads() {
         CLocStem::CalculateNoteHeadSize(m_params, a, size);
         const int w = size.cx;
         const CRect trial(x - (w + 1) / 2, y - d / 2 + 1, x + (w + 1) / 2, y + d / 2 - 1);
-        CLocNote note(m_page);
+        CLocNote note(m_pLocPage);
         if (note.Recognize(1, 0, trial, m_params) != 1 || !note.m_solid) continue;
         const varnok::Rect head = ToRect(note.m_notehead);
-        if (!m_noteheads.empty()) {
-          varnok::Rect& last = m_noteheads.back();
+        if (!m_vNoteheads.empty()) {
+          varnok::Rect& last = m_vNoteheads.back();
           if (last.y == head.y && last.bottom() == head.bottom() && OverlapPerMille(last, head) > 700) {
             last = last + head;
             continue;
           }
         }
-        m_noteheads.push_back(head);
+        m_vNoteheads.push_back(head);
       }
     }
   }
-  std::sort(m_noteheads.begin(), m_noteheads.end(), varnok::Rect::ComparatorXY());
+  std::sort(m_vNoteheads.begin(), m_vNoteheads.end(), varnok::Rect::ComparatorXY());
   AdjustOverlappingNoteheads();
 }
 
 void CLocStave::AdjustOverlappingNoteheads() {
   std::vector<varnok::Rect> resolved;
-  for (size_t i = 0; i < m_noteheads.size();) {
-    varnok::Rect cur = m_noteheads[i];
+  for (size_t i = 0; i < m_vNoteheads.size();) {
+    varnok::Rect cur = m_vNoteheads[i];
     size_t members = 1;
-    for (size_t j = i + 1; j < m_noteheads.size() && m_noteheads[j].x <= cur.right();) {
-      if (m_noteheads[j].intersects(cur)) {
-        cur = cur + m_noteheads[j];
+    for (size_t j = i + 1; j < m_vNoteheads.size() && m_vNoteheads[j].x <= cur.right();) {
+      if (m_vNoteheads[j].intersects(cur)) {
+        cur = cur + m_vNoteheads[j];
         ++members;
-        m_noteheads.erase(m_noteheads.begin() + long(j));
+        m_vNoteheads.erase(m_vNoteheads.begin() + long(j));
         j = i + 1;
       } else {
         ++j;
       }
     }
     if (members > 1) {
-      m_noteheads.erase(m_noteheads.begin() + long(i));
+      m_vNoteheads.erase(m_vNoteheads.begin() + long(i));
       ResolveOverlappingNoteheads(cur, resolved);
     } else {
       ++i;
     }
   }
-  m_noteheads.insert(m_noteheads.end(), resolved.begin(), resolved.end());
-  std::sort(m_noteheads.begin(), m_noteheads.end(), varnok::Rect::ComparatorXY());
+  m_vNoteheads.insert(m_vNoteheads.end(), resolved.begin(), resolved.end());
+  std::sort(m_vNoteheads.begin(), m_vNoteheads.end(), varnok::Rect::ComparatorXY());
 }
 
 void CLocStave::ResolveOverlappingNoteheads(const varnok::Rect& r, std::vector<varnok::Rect>& out) {
   // Sticks are right and bottom exclusive: three columns at the edge.
   auto resolveAt = [&](int x) {
-    CLocStem stem(m_page, true);
+    CLocStem stem(m_pLocPage, true);
     stem.m_stem = stem.m_area = CRect(x, r.y, x + 3, r.y + r.height);
     try {
       stem.RecognizeQuick(m_params);
@@ -301,7 +316,33 @@ void CLocStave::ResolveOverlappingNoteheads(const varnok::Rect& r, std::vector<v
   if (long(r.width) * 1000 > long(m_params.GetLineDistance()) * 1750) resolveAt(r.x + r.width - 3);
 }
 
-int CLocStave::JoinBrokenStemsWithNoteheads(int) const { return int(m_noteheads.size()); }
+int CLocStave::JoinBrokenStemsWithNoteheads(int stave) const {
+  // Each scanned head with what stands over its columns: the other heads,
+  // the stems and this stave's beams. The bundles are looked at only; the
+  // stave is left as it is.
+  const CLocMgrBeam* beams = m_pLocPage ? &m_pLocPage->m_mgrBeam : nullptr;
+  for (size_t h = 0; h < m_vNoteheads.size(); ++h) {
+    const varnok::Rect& head = m_vNoteheads[h];
+    BrokenStemsBundle bundle;
+    bundle.rect = head;
+    auto overlaps = [&](int x0, int x1) { return x0 <= head.right() && x1 >= head.x; };
+    for (size_t k = 0; k < m_vNoteheads.size(); ++k)
+      if (k != h && overlaps(m_vNoteheads[k].x, m_vNoteheads[k].right())) {
+        bundle.noteheads.push_back(int(k));
+        bundle.rect = bundle.rect + m_vNoteheads[k];
+      }
+    for (int i = 0; i < m_nStems; ++i)
+      if (overlaps(m_aStems[i].m_stem.left, m_aStems[i].m_stem.right - 1)) {
+        bundle.stems.push_back(i);
+        bundle.rect = bundle.rect + ToRect(m_aStems[i].m_stem);
+      }
+    for (int b = 0; beams && b < beams->GetSize(); ++b) {
+      const CLocBeamPage& beam = beams->GetBeam(b);
+      if (beam.GetBeamStave() == stave && overlaps(beam.m_ptLeft.x, beam.m_ptRight.x)) ++bundle.beams;
+    }
+  }
+  return int(m_vNoteheads.size());
+}
 
 bool CLocStave::Contains(const CRect& r, int margin) const {
   int top, bottom;
@@ -310,9 +351,9 @@ bool CLocStave::Contains(const CRect& r, int margin) const {
 }
 
 bool CLocStave::UsedVertStick(const CRect& r) const {
-  for (int i = 0; i < m_stemCount; ++i) {
+  for (int i = 0; i < m_nStems; ++i) {
     CRect common;
-    if (common.IntersectRect(&m_stems[i].m_stem, &r)) return true;
+    if (common.IntersectRect(&m_aStems[i].m_stem, &r)) return true;
   }
   return false;
 }
@@ -321,17 +362,17 @@ bool CLocStave::IsPartOfStem(const CRect& stick, const CRect& head) const {
   const int h = m_params.GetStaveHeight();
   CRect wide = stick;
   wide.InflateRect(h / 16, 0);
-  for (int i = 0; i < m_stemCount && m_stems[i].m_stem.left >= wide.left - h / 4; ++i) {
+  for (int i = 0; i < m_nStems && m_aStems[i].m_stem.left >= wide.left - h / 4; ++i) {
     CRect a, b;
-    if (a.IntersectRect(&m_stems[i].m_stem, &wide) && b.IntersectRect(&m_stems[i].m_notesRect, &head)) return true;
+    if (a.IntersectRect(&m_aStems[i].m_stem, &wide) && b.IntersectRect(&m_aStems[i].m_notesRect, &head)) return true;
   }
   return false;
 }
 
 bool CLocStave::IntersectsWithAnyStemsFullRect(const varnok::Rect& r) const {
-  for (int i = 0; i < m_stemCount; ++i) {
+  for (int i = 0; i < m_nStems; ++i) {
     CRect full;
-    full.UnionRect(&m_stems[i].m_notesRect, &m_stems[i].m_stem);
+    full.UnionRect(&m_aStems[i].m_notesRect, &m_aStems[i].m_stem);
     if (ToRect(full).intersects(r)) return true;
   }
   return false;
@@ -339,13 +380,13 @@ bool CLocStave::IntersectsWithAnyStemsFullRect(const varnok::Rect& r) const {
 
 const CLocNote* CLocStave::FindNoteForAccidental(const CPoint& pt) {
   PrepareAllStemsSortedVector();
-  const int n = int(m_sortedStems.size());
+  const int n = int(m_vSortedStems.size());
   int first = 0;
-  while (first < n && m_sortedStems[first]->m_stem.left > pt.x) ++first;
+  while (first < n && m_vSortedStems[first]->m_stem.left > pt.x) ++first;
   const int pitch = CLocStem::CalculatePitch(m_params, CRect(pt.x, pt.y, pt.x + 1, pt.y + 1));
   const int d = m_params.GetLineDistance();
   for (int i = first - 1; i >= 0; --i) {
-    const CLocStem& s = *m_sortedStems[i];
+    const CLocStem& s = *m_vSortedStems[i];
     if (s.m_notesRect.left > pt.x + 3 * d) break;
     for (int k = 0; k < s.GetNoteCount(); ++k)
       if (s.GetLocNote(k).m_step == pitch) return &s.GetLocNote(k);

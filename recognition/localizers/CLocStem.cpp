@@ -31,9 +31,9 @@ CLocStem::CLocStem(const CLocPage* page, int duration, TVertDirection dir) : CLo
   m_dir = dir;
   if (duration == 2) {
     m_wholeNote = true;
-    m_solid = 0;
+    m_bSolid = 0;
   } else if (duration == 3) {
-    m_solid = 0;
+    m_bSolid = 0;
   } else if (duration >= 5 && duration <= 9) {
     m_flags = duration - 4;
   }
@@ -44,7 +44,7 @@ CLocStem& CLocStem::operator=(const CLocStem& other) {
   const Array<TNoteTry, kMaxNoteTries> net = m_netNoteTries;
   m_page = other.m_page;
   m_valid = other.m_valid;
-  m_duplicate = other.m_duplicate;
+  m_bDuplicated = other.m_bDuplicated;
   m_stem = other.m_stem;
   m_area = other.m_area;
   m_dir = other.m_dir;
@@ -68,7 +68,7 @@ CLocStem& CLocStem::operator=(const CLocStem& other) {
   m_noteCount = other.m_noteCount;
   m_notesRect = other.m_notesRect;
   m_notesRectExt = other.m_notesRectExt;
-  m_solid = other.m_solid;
+  m_bSolid = other.m_bSolid;
   m_wholeNote = other.m_wholeNote;
   m_sideNotes[0] = other.m_sideNotes[0];
   m_sideNotes[1] = other.m_sideNotes[1];
@@ -81,7 +81,7 @@ CLocStem& CLocStem::operator=(const CLocStem& other) {
   m_flagKind = other.m_flagKind;
   m_flags = other.m_flags;
   m_flagRect = other.m_flagRect;
-  m_inserted = other.m_inserted;
+  m_bInserted = other.m_bInserted;
   m_quick = other.m_quick;
   m_netNoteTries = net;
   return *this;
@@ -95,8 +95,8 @@ void CLocStem::SetLocPage(const CLocPage* page) {
 
 void CLocStem::Clear() {
   m_valid = 0;
-  m_duplicate = false;
-  m_inserted = false;
+  m_bDuplicated = false;
+  m_bInserted = false;
   m_stem.SetRectEmpty();
   m_area.SetRectEmpty();
   m_dir = kUp;
@@ -109,7 +109,7 @@ void CLocStem::Clear() {
   m_noteTries.clear();
   m_notesRect.SetRectEmpty();
   m_notesRectExt.SetRectEmpty();
-  m_solid = 1;
+  m_bSolid = 1;
   m_wholeNote = false;
   for (int i = 0; i < kMaxNotes; ++i) {
     m_notes[i].Clear();

@@ -131,6 +131,13 @@ class CLocStem {
   CLocStem() { Clear(); }
   // Binds the page; clear false leaves the record as constructed (a search
   // key), which here is the cleared state as well.
+  // The order of the stems of a stave: a before b when a's stick starts
+  // further right.
+  struct VerStickComparator {
+    bool operator()(const CLocStem& a, const CLocStem& b) const { return a.m_stem.left > b.m_stem.left; }
+    bool operator()(const CLocStem* a, const CLocStem* b) const { return a->m_stem.left > b->m_stem.left; }
+  };
+
   CLocStem(const CLocPage* page, bool clear);
   // A stem of the duration code (2 whole, 3 half, 4 quarter, 5..9 eighth to
   // 128th with 1..5 flags) and direction.
@@ -356,7 +363,7 @@ class CLocStem {
 
   const CLocPage* m_page = nullptr;
   int m_valid = 0;
-  bool m_duplicate = false;
+  bool m_bDuplicated = false;
   CRect m_stem{0, 0, 0, 0};
   CRect m_area{0, 0, 0, 0};  // stick, heads, accidentals, dots, flag
   TVertDirection m_dir = kUp;
@@ -366,7 +373,7 @@ class CLocStem {
   Array<TNoteTry, kMaxNoteTries> m_netNoteTries;
   CRect m_notesRect{0, 0, 0, 0};
   CRect m_notesRectExt{0, 0, 0, 0};
-  int m_solid = 1;
+  int m_bSolid = 1;
   bool m_wholeNote = false;
   int m_ledgerLines = 0;
   CRect m_ledgerRect{0, 0, 0, 0};
@@ -377,7 +384,7 @@ class CLocStem {
   int m_flagKind = 1;
   int m_flags = 0;
   CRect m_flagRect{0, 0, 0, 0};
-  bool m_inserted = false;
+  bool m_bInserted = false;
   bool m_quick = false;
 
  private:

@@ -95,7 +95,7 @@ int CLocStem::Correct(CLocStaveParams& params) {
     if (m_dir == kDown && h.bottom > m_stem.bottom - q) return 1;
     if (m_dir == kUp && h.top < m_stem.top + q) return 1;
   }
-  m_solid = filled > 0 ? 1 : 0;
+  m_bSolid = filled > 0 ? 1 : 0;
   if (m_stem.Height() <= (3 * H + 4) / 8) return 1;
   UnifyDots();
   // Filled heads inside the flag are parts of the flag.

@@ -28,7 +28,7 @@ void CLocStem::MoveLowerPart(CLocStem& other, int thisBottom, int otherTop, cons
   other.Clear();
   other.SetLocPage(m_page);
   other.m_valid = 1;
-  other.m_duplicate = m_duplicate;
+  other.m_bDuplicated = m_bDuplicated;
   other.m_area = m_stem;
   other.m_stem = m_stem;
   other.m_stem.top = otherTop;
@@ -154,7 +154,7 @@ void CLocStem::DivideWholeNoteCluster(CLocStem& other) {
 void CLocStem::JoinWithDuplication(const CLocStaveParams& params, const CLocStem& duplicate,
                                    const CLocStaveParams& duplicateParams, int upper) {
   (void)params;
-  m_duplicate = false;
+  m_bDuplicated = false;
   if (m_noteCount < 2 || !duplicateParams.GetStaveDescr()) return;
   const CPoint tl = duplicateParams.GetTopLeft();
   const int height = duplicateParams.GetStaveHeight();

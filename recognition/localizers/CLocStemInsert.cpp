@@ -79,7 +79,7 @@ void CLocStem::InsertToEMF(CLocScoreCreator& creator, int ctx, CLocStaveParams&,
   const TBeamInfo& beams = m_beamInfo[beamEnd];
   int duration;
   if (m_wholeNote) duration = 2;
-  else if (!m_solid) duration = 3;
+  else if (!m_bSolid) duration = 3;
   else if (beams.m_left > 0 || beams.m_right > 0) duration = 4 + std::max(beams.m_left, beams.m_right);
   else duration = 4 + m_flags;
   // The score knows durations down to the 128th.
@@ -121,7 +121,7 @@ void CLocStem::InsertToEMF(CLocScoreCreator& creator, int ctx, CLocStaveParams&,
     else extent.top = std::max<int>(extent.top, centre);
   }
   creator.SetupStemHeight(ctx, chunk, up, extent);
-  m_inserted = true;
+  m_bInserted = true;
 }
 
 void CLocStem::RemoveFromImage(CLocRemover& remover, int accidentalsOnly, const CLocStaveParams& params) const {

@@ -34,7 +34,7 @@ bool HiddenSetting(const CLocPage* page, unsigned id) {
 
 // The mean notehead width the dot searches measure by.
 int HeadWidth(const CLocStem& stem, const CLocStaveParams& params) {
-  return stem.m_solid ? params.GetQuarterNoteWidth() : params.GetHalfNoteWidth();
+  return stem.m_bSolid ? params.GetQuarterNoteWidth() : params.GetHalfNoteWidth();
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ int CLocStem::Recognize_internal(CLocStaveParams& params) {
     return 0;
   }
 
-  if (m_solid && !IsAnyBeamRecognized() && m_page && m_page->GetOwner()) {
+  if (m_bSolid && !IsAnyBeamRecognized() && m_page && m_page->GetOwner()) {
     m_flagRect.SetRectEmpty();
     CRect stick = m_stem;
     const bool up = m_dir == kUp;
@@ -478,8 +478,8 @@ void CLocStem::CorrectRecognizedNotesHeads(CLocStaveParams& params) {
   for (int i = m_noteCount - 1; i >= 0; --i)
     if (!kept[i]) RemoveNote(i, false);
 
-  m_solid = 0;
-  for (int i = 0; i < m_noteCount; ++i) m_solid = m_solid || m_notes[i].m_solid;
+  m_bSolid = 0;
+  for (int i = 0; i < m_noteCount; ++i) m_bSolid = m_bSolid || m_notes[i].m_solid;
 
   // An open head below filled ones, right of the stick at its very end: the
   // end of the stick was taken for a head.

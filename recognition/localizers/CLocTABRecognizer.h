@@ -33,6 +33,8 @@ class CLocTABRecognizer {
     int stave = 0;
     std::list<CRecognizedNumber> numbers;
   };
+  // The same vertical event under its shorter name.
+  using CRecognizedV = CRecognizedVE;
 
   CLocTABRecognizer(CRLE* rle, CLocPage* page);
 

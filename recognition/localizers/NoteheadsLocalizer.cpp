@@ -5,6 +5,7 @@
 #include "recognition/driver/CRLE.h"
 #include "recognition/localizers/CLocPage.h"
 #include "recognition/localizers/CLocStaveParams.h"
+#include "varnok/Algorithm.h"
 
 NoteheadsLocalizer::NoteheadsLocalizer(const varnok::Rect& stem, const CLocPage& page, CLocStaveParams& params)
     : m_stem(stem), m_params(params), m_page(page) {}
@@ -261,12 +262,7 @@ void NoteheadsLocalizer::LocalizePotentialNoteheads() {
             for (int i = 0; i < s; ++i) bestIndexes.push_back(cluster[pick[i]]);
           }
         }
-        // The next combination in lexicographic order.
-        int i = s - 1;
-        while (i >= 0 && pick[i] == c - s + i) --i;
-        if (i < 0) break;
-        ++pick[i];
-        for (int j = i + 1; j < s; ++j) pick[j] = pick[j - 1] + 1;
+        if (!varnok::detail::next_combination(pick, s, c)) break;
       }
       if (sizesLeft > 0) --sizesLeft;
       else if (valid && sizesLeft < 0) sizesLeft = 1;

@@ -2,6 +2,7 @@
 
 #include "recognition/driver/CRLE.h"
 #include "recognition/driver/RecogPageInfo.h"
+#include "recognition/localizers/CLocOttava.h"
 #include "recognition/recognizers/RecogImg.h"
 
 RecognitionDataCopy::RecognitionDataCopy(CLocPage& page, RECOGNIZED_PAGE_INFO& info, PageDescr& descr,
@@ -45,6 +46,13 @@ void RecognitionDataCopy::run() {
 }
 
 void RecognitionDataCopy::restore() {
+  // What the run left on the page model is of the copy: the remover still
+  // points into the clone, which goes with this object.
+  m_page.ClearLocRemover();
+  m_page.m_mgrBeam.Clear();
+  m_page.m_tabRecognizer.Clear();
+  m_page.GetOttava().Clear();
+  m_page.ClearStoredBmp();
   const IMGSTRUCT* image = m_info.pageImage;
   if (image && image->bitmapInfo) {
     const BITMAPINFOHEADER& h = image->bitmapInfo->bmiHeader;

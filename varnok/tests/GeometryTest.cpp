@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 
+#include "varnok/Algorithm.h"
 #include "varnok/HorParlgrm.h"
 #include "varnok/Line.h"
 #include "varnok/Rect.h"
@@ -206,4 +207,24 @@ TEST(VerLineTest, RunOperations) {
   EXPECT_GT(gone.top, gone.bottom);
   EXPECT_TRUE(Rect(0, 0, 5, 10).containsVertically(VerLine(0, 9)));
   EXPECT_FALSE(Rect(0, 0, 5, 10).containsVertically(VerLine(0, 10)));
+}
+
+TEST(Combinations, EveryKSubsetOnceInLexicographicOrder) {
+  struct Case {
+    int k, n;
+    std::vector<std::vector<int>> all;
+  } cases[] = {
+      {2, 4, {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}}},
+      {3, 4, {{0, 1, 2}, {0, 1, 3}, {0, 2, 3}, {1, 2, 3}}},
+      {1, 3, {{0}, {1}, {2}}},
+      {3, 3, {{0, 1, 2}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> pick(size_t(c.k));
+    for (int i = 0; i < c.k; ++i) pick[size_t(i)] = i;
+    std::vector<std::vector<int>> got{pick};
+    while (varnok::detail::next_combination(pick.data(), c.k, c.n)) got.push_back(pick);
+    EXPECT_EQ(c.all, got) << c.k << " of " << c.n;
+    EXPECT_EQ(c.all.back(), pick) << "the last one stays";
+  }
 }

@@ -168,6 +168,32 @@ TEST_F(BeamManager, StemNumbersFollowRemovalsAndInsertions) {
   EXPECT_EQ(1, mgr().GetSize());
 }
 
+// The page's own insertions renumber the beams' stems as the stave's slots
+// move: a stick stored at its place, and the lower part of a divided stem
+// put right after it (whose down end then names the new stem).
+TEST_F(BeamManager, PageInsertionsKeepTheBeamsOnTheirStems) {
+  for (int x : {300, 200, 100}) f.AddStick(0, CRect(x, 100, x + 3, 160));
+  f.Done();
+  mgr().AddBeam(f.WithFirstBeam(CRect(300, 100, 303, 160), kUp, 100, 303, 100), f.params(0), 0, 0);
+  CLocBeamPage& b = mgr().GetBeam(0);
+  b.AddStem(0, 1, kDown);
+  b.AddStem(0, 2, kUp);
+  ASSERT_EQ((std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {0, 2}}), Entries(b));
+
+  EXPECT_EQ(1, f.page.InsertStemAndRefreshBeamsIds(0, CRect(250, 100, 253, 160)));
+  const CLocStave& stave = *f.page.GetLocStave(0);
+  EXPECT_EQ(250, stave.GetLocStem(1).m_stem.left);
+  EXPECT_TRUE(stave.AreLocStemsSorted());
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 0}, {0, 2}, {0, 3}}), Entries(mgr().GetBeam(0)));
+
+  CLocStem lower(&f.page, true);
+  lower.m_stem = CRect(200, 130, 203, 160);
+  f.page.InsertStemFromDivided(0, 2, lower);
+  ASSERT_EQ(5, stave.GetStemCount());
+  EXPECT_EQ(CRect(200, 130, 203, 160), stave.GetLocStem(3).m_stem);
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 0}, {0, 3}, {0, 4}}), Entries(mgr().GetBeam(0)));
+}
+
 // The column of a stem gathers the stems within 2 pixels of it, growing as
 // it goes, and lists at most 15.
 TEST_F(BeamManager, StemColumn) {

@@ -395,4 +395,52 @@ TEST_F(PageFixture, BarlinesKeptOnlyForSystemsTheyCrossCompletely) {
   }
 }
 
+TEST(BarlineTests, RowsCoveredByRectanglesTogether) {
+  using R = CLocMgrBarline::Range;
+  const R rows{100, 199};
+  struct Case {
+    const char* what;
+    std::vector<varnok::Rect> rects;
+    bool covered;
+  } cases[] = {
+      {"nothing", {}, false},
+      {"one rectangle over every row", {varnok::Rect(5, 100, 3, 100)}, true},
+      {"one row short at the bottom", {varnok::Rect(5, 100, 3, 99)}, false},
+      {"the first row left out", {varnok::Rect(5, 101, 3, 120)}, false},
+      {"a chain in any order", {varnok::Rect(5, 150, 3, 60), varnok::Rect(9, 90, 3, 40), varnok::Rect(5, 125, 3, 30)},
+       true},
+      {"touching ends chain", {varnok::Rect(5, 100, 3, 50), varnok::Rect(5, 150, 3, 50)}, true},
+      {"a one-row gap", {varnok::Rect(5, 100, 3, 50), varnok::Rect(5, 151, 3, 49)}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.covered, CLocMgrBarline::IsFullyCoveredWithRects(rows, c.rects.data(), int(c.rects.size())))
+        << c.what;
+}
+
+TEST_F(PageFixture, BarlineStickReachingFromTheFirstStaveToTheLast) {
+  AddStaves({100, 300, 500});  // lines 100..180, 300..380, 500..580; a quarter line distance is 5
+  using R = CLocMgrBarline::Range;
+  const CLocMgrBarline& m = page.m_mgrBarline;
+  struct Case {
+    varnok::Rect r;
+    R staves;
+    bool overlaps;
+  } cases[] = {
+      {varnok::Rect(400, 100, 3, 81), {0, 0}, true},
+      {varnok::Rect(400, 95, 3, 91), {0, 0}, true},   // both ends 5 rows out
+      {varnok::Rect(400, 94, 3, 87), {0, 0}, false},  // the top 6 rows out
+      {varnok::Rect(400, 100, 3, 75), {0, 0}, false}, // the bottom 6 rows short
+      {varnok::Rect(400, 100, 3, 281), {0, 1}, true},
+      {varnok::Rect(400, 100, 3, 81), {0, 1}, false},
+      {varnok::Rect(400, 300, 3, 281), {1, 2}, true},
+      {varnok::Rect(400, 100, 3, 81), {3, 3}, false},  // no such stave
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.overlaps, m.OverlapsWholeStaves(c.r, c.staves)) << &c - cases;
+  // The page's systems that the staves cover completely.
+  const std::vector<R> systems = {{0, 1}, {2, 2}, {3, 4}};
+  const int some[] = {1, 2, 3}, all[] = {0, 1, 2, 3, 4};
+  EXPECT_EQ((std::vector<R>{{2, 2}}), CLocMgrBarline::RetrieveQvfSystemsRanges(systems, some, 3));
+  EXPECT_EQ(systems, CLocMgrBarline::RetrieveQvfSystemsRanges(systems, all, 5));
+}
+
 }  // namespace

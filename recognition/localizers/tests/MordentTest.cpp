@@ -66,6 +66,54 @@ struct Page {
   }
 };
 
+TEST(Mordent, PlateausAndTheirNeighbours) {
+  Page page;
+  CLocMordent m(page.rr.m_rle, page.params);
+  // Tops 5 5 3 3 3 7 7 2; every bottom 20 (one plateau over all columns).
+  for (int top : {5, 5, 3, 3, 3, 7, 7, 2}) m.m_columns.push_back({int16_t(top), 20});
+  using L = CLocMordent::HorizontalLine;
+  auto same = [](L a, L b) { return a.first == b.first && a.end == b.end; };
+  struct Case {
+    int column;
+    L plateau;
+    bool minimum, maximum;
+  } cases[] = {
+      {0, {0, 2}, false, true},  // no column before it; 5 over 3 after
+      {1, {0, 2}, false, true},
+      {3, {2, 5}, true, false},  // 3 under 5 and 7
+      {5, {5, 7}, false, true},  // 7 over 3 and 2
+      {7, {7, 8}, true, false},  // no column after it
+  };
+  for (const Case& c : cases) {
+    const L l = m.GetTopHorizontalLine(c.column);
+    EXPECT_TRUE(same(c.plateau, l)) << c.column << ": " << l.first << ".." << l.end;
+    EXPECT_EQ(c.minimum, m.IsTopMinimum(l)) << c.column;
+    EXPECT_EQ(c.maximum, m.IsTopMaximum(l)) << c.column;
+  }
+  const L all = m.GetBottomHorizontalLine(4);
+  EXPECT_TRUE(same(L{0, 8}, all));
+  EXPECT_TRUE(m.IsBottomMinimum(all));
+  EXPECT_TRUE(m.IsBottomMaximum(all));
+
+  // Neighbours in the other list: the last ending at or before the entry's
+  // start, the first starting at or after its end.
+  using E = CLocMordent::Extreme;
+  const std::vector<E> other = {{{10, 12}, 0}, {{14, 16}, 0}, {{20, 22}, 0}};
+  struct Near {
+    E x;
+    int prev, next;
+  } near[] = {
+      {{{16, 20}, 0}, 1, 2},
+      {{{15, 18}, 0}, 0, 2},
+      {{{5, 9}, 0}, -1, 0},
+      {{{22, 30}, 0}, 2, -1},
+  };
+  for (const Near& n : near) {
+    EXPECT_EQ(n.prev, CLocMordent::GetPrevExtreme(other, n.x)) << n.x.line.first;
+    EXPECT_EQ(n.next, CLocMordent::GetNextExtreme(other, n.x)) << n.x.line.first;
+  }
+}
+
 }  // namespace
 
 TEST(Mordent, FoundAboveTheNoteByItsSizeAndShape) {

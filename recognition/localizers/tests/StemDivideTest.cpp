@@ -107,7 +107,7 @@ TEST(CLocStemDivide, TheSplitAndTheNotesThatMove) {
     SCOPED_TRACE(c.what);
     CLocStem s = Chord(c.heads);
     s.m_beamInfo[CLocStem::kDown].m_left = 2;
-    s.m_duplicate = true;
+    s.m_bDuplicated = true;
     CLocStem lower;
     lower.AddNote(CRect(1, 1, 2, 2), 99);  // cleared first
     s.Divide(lower);
@@ -120,7 +120,7 @@ TEST(CLocStemDivide, TheSplitAndTheNotesThatMove) {
     EXPECT_EQ(CLocStem::kDown, lower.m_dir);
     EXPECT_EQ(2, lower.m_beamInfo[CLocStem::kDown].m_left);
     EXPECT_EQ(0, s.m_beamInfo[CLocStem::kDown].m_left);
-    EXPECT_TRUE(lower.m_duplicate);
+    EXPECT_TRUE(lower.m_bDuplicated);
     EXPECT_EQ(1, lower.m_valid);
   }
 }
@@ -163,12 +163,12 @@ TEST(CLocStemDivide, NotesOnTheOtherStaveTakeItsPitches) {
   aboveParams.Set(&above, &tiff, 30, 32, 0);
   // Its two highest notes lie on the stave above, the lowest on its own.
   CLocStem s = Chord({{110, 160, false}, {150, 156, false}, {330, 134, false}});
-  s.m_duplicate = true;
+  s.m_bDuplicated = true;
   // The copy in the stave above knows the pitch of only the head at 150,
   // in its last slot.
   CLocStem copy = Chord({{400, 120, false}, {150, 132, false}});
   s.JoinWithDuplication(params, copy, aboveParams, 1);
-  EXPECT_FALSE(s.m_duplicate);
+  EXPECT_FALSE(s.m_bDuplicated);
   std::vector<std::pair<int, int>> notes;
   for (int i = 0; i < s.GetNoteCount(); ++i) notes.emplace_back(s.GetLocNote(i).m_step, s.GetLocNote(i).m_staffShift);
   // 110: no head of the copy overlaps, so its row counts: 128 + (180 - 110

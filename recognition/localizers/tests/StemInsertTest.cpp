@@ -57,7 +57,7 @@ struct StemInsertion : ::testing::Test {
   }
   CStemChunk* Insert(CLocStem& stem, CLocStem::TVertDirection beamEnd) {
     stem.InsertToEMF(*creator, 0, Params(), 0, -1, CLocStem::kUp, beamEnd, nullptr);
-    return stem.m_inserted ? creator->CurrentStem() : nullptr;
+    return stem.m_bInserted ? creator->CurrentStem() : nullptr;
   }
 
   PageScoreDocument doc;
@@ -93,7 +93,7 @@ TEST_F(StemInsertion, DurationAndBeamHooksFromTheBeamEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CLocStem stem = MakeStem(CLocStem::kUp, {130}, CRect(1000, 380, 1002, 460));
-    stem.m_solid = c.solid;
+    stem.m_bSolid = c.solid;
     stem.m_wholeNote = c.whole != 0;
     stem.m_flags = c.flags;
     stem.m_beamInfo[CLocStem::kUp].m_left = c.left;
@@ -161,7 +161,7 @@ TEST_F(StemInsertion, StemHeightFromTheNearestHeadToTheFreeEnd) {
     CLocStem stem = MakeStem(c.dir, {134, 130}, c.stick);
     CStemChunk* chunk = Insert(stem, c.dir);
     ASSERT_NE(nullptr, chunk);
-    EXPECT_TRUE(stem.m_inserted);
+    EXPECT_TRUE(stem.m_bInserted);
     EXPECT_EQ(2, chunk->GetNumNotes());
     const int h = std::abs(staff->GetPitchExForY(c.from) - staff->GetPitchExForY(c.to));
     EXPECT_EQ(c.dir == CLocStem::kUp ? h : -h, chunk->GetHeightField());
@@ -173,7 +173,7 @@ TEST_F(StemInsertion, StemHeightFromTheNearestHeadToTheFreeEnd) {
 TEST_F(StemInsertion, NoMeasureNoChunk) {
   CLocStem stem = MakeStem(CLocStem::kUp, {130}, CRect(1000, 380, 1002, 460));
   stem.InsertToEMF(*creator, 2, Params(), 0, -1, CLocStem::kUp, CLocStem::kUp, nullptr);
-  EXPECT_FALSE(stem.m_inserted);
+  EXPECT_FALSE(stem.m_bInserted);
   EXPECT_EQ(nullptr, creator->CurrentStem());
 }
 
@@ -215,7 +215,7 @@ TEST_F(StemInsertion, GroupsGoInWithTheirStems) {
   ASSERT_NE(nullptr, beam);
   ASSERT_EQ(2, beam->GetNumStems());
   for (const CDurationChunk* d : beam->GetStems()) EXPECT_EQ(QVF_EIGHTH, d->GetDuration());
-  for (int n = 0; n < 4; ++n) EXPECT_TRUE(stave->GetLocStem(n).m_inserted) << n;
+  for (int n = 0; n < 4; ++n) EXPECT_TRUE(stave->GetLocStem(n).m_bInserted) << n;
   EXPECT_FALSE(stave->GetLocStem(0).IsAnyBeamRecognized());
   EXPECT_EQ(QVF_QUARTER, creator->CurrentStem()->GetDuration());  // the stems left alone, inserted last
   EXPECT_EQ(nullptr, creator->CurrentStem()->GetBeam());

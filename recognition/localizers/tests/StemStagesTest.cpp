@@ -122,7 +122,7 @@ TEST_F(StemPage, CapacitiesOfTheStemSlots) {
   CLocStem copy = Stem(CRect(10, 0, 12, 50), CRect(0, 40, 10, 50));
   s.InsertStemAsDuplication(copy);  // silently nothing at 255
   EXPECT_EQ(255, s.GetStemCount());
-  EXPECT_FALSE(copy.m_duplicate);
+  EXPECT_FALSE(copy.m_bDuplicated);
   EXPECT_EQ(0, s.InsertStem(CRect(5, 0, 7, 50)));  // the 256th is accepted
   try {
     s.InsertStem(CRect(5, 0, 7, 50));
@@ -143,8 +143,8 @@ TEST_F(StemPage, DuplicatesAndStemsFromOutsideKeepTheOrder) {
   CLocStem other = Stem(CRect(200, 90, 203, 190), CRect(203, 170, 215, 182));
   s.InsertStemAsDuplication(other);
   EXPECT_EQ((std::vector<int>{300, 200, 100}), Lefts(s));
-  EXPECT_TRUE(other.m_duplicate);
-  EXPECT_TRUE(s.GetLocStem(1).m_duplicate);
+  EXPECT_TRUE(other.m_bDuplicated);
+  EXPECT_TRUE(s.GetLocStem(1).m_bDuplicated);
 
   for (int x : {150, 350, 250}) s.InsertExternalStem(Stem(CRect(x, 90, x + 3, 190), CRect(x + 3, 170, x + 15, 182)));
   ASSERT_EQ(6, s.GetNAllStems());
@@ -240,9 +240,9 @@ TEST_F(StemPage, AStemReachingIntoTheStaveAboveIsCopiedAndOneCopyStays) {
   lower.InsertStem(1, Stem(CRect(400, 290, 403, 370), CRect(388, 350, 400, 366)));
   page.CorrectStemsAssignment();
   ASSERT_EQ(1, upper.GetStemCount());
-  EXPECT_TRUE(upper.GetLocStem(0).m_duplicate);
-  EXPECT_TRUE(lower.GetLocStem(0).m_duplicate);
-  EXPECT_FALSE(lower.GetLocStem(1).m_duplicate);
+  EXPECT_TRUE(upper.GetLocStem(0).m_bDuplicated);
+  EXPECT_TRUE(lower.GetLocStem(0).m_bDuplicated);
+  EXPECT_FALSE(lower.GetLocStem(1).m_bDuplicated);
   page.ManageStems();
   EXPECT_EQ(0, upper.GetStemCount());
   EXPECT_EQ(2, lower.GetStemCount());
@@ -262,7 +262,7 @@ TEST_F(StemPage, WhichDuplicateGoes) {
     CLocStem s = Stem(CRect(500, 100, 503, 380), CRect(503, y0, 515, y0 + 16), 130);
     s.AddNote(CRect(503, y1, 515, y1 + 16), 126).m_solid = 1;
     s.CalcFullRect(1);
-    s.m_duplicate = true;
+    s.m_bDuplicated = true;
     return s;
   };
   struct Case {
@@ -375,7 +375,7 @@ TEST_F(StemPage, CollisionStagesRemoveStemsAndKeepOneCrossStaffCopy) {
   EXPECT_EQ(0, page.GetLocStave(0)->GetStemCount());
   ASSERT_EQ(1, page.GetLocStave(1)->GetStemCount());
   const CLocStem& kept = page.GetLocStave(1)->GetLocStem(0);
-  EXPECT_FALSE(kept.m_duplicate);
+  EXPECT_FALSE(kept.m_bDuplicated);
   EXPECT_EQ(129, kept.GetLocNote(0).m_step);
   EXPECT_EQ(-1, kept.GetLocNote(0).m_staffShift);
   EXPECT_EQ(134, kept.GetLocNote(1).m_step);

@@ -178,7 +178,7 @@ TEST(CLocStem, DurationConstructor) {
   } cases[] = {{2, 0, 0, true}, {3, 0, 0, false}, {4, 1, 0, false}, {7, 1, 3, false}, {9, 1, 5, false}, {12, 1, 0, false}};
   for (const Case& c : cases) {
     CLocStem s(nullptr, c.code, CLocStem::kDown);
-    EXPECT_EQ(c.solid, s.m_solid) << c.code;
+    EXPECT_EQ(c.solid, s.m_bSolid) << c.code;
     EXPECT_EQ(c.flags, s.m_flags) << c.code;
     EXPECT_EQ(c.whole, s.m_wholeNote) << c.code;
     EXPECT_EQ(CLocStem::kDown, s.m_dir);

@@ -73,6 +73,10 @@ TEST(RecognitionDataCopy, ThePageKeepsItsBitmapStavesAndRunLengthImage) {
   copy.retrieveUnrecognizedSymbols();
 
   EXPECT_TRUE(own == Pointers(image));
+  // Nothing of the copy's clean-up stays behind: the remover that pointed
+  // into the freed clone is cleared and no stored copy is left.
+  EXPECT_FALSE(p.page.m_remover.IsInitialized());
+  EXPECT_EQ(nullptr, p.page.GetStoredBitmap());
   EXPECT_EQ(10, p.routines.m_rle.ColumnInk(55, 0, DrawnPage::kHeight));
   EXPECT_EQ(0, p.routines.m_rle.ColumnInk(60, 0, DrawnPage::kHeight));
   const CLocStave& stave = *static_cast<const CLocPage&>(p.page).GetLocStave(0);

@@ -189,7 +189,7 @@ TEST(StemNoteheads, DrawnChordsLedgerDottedAndBeamedNotes) {
       // The stem's recognition looks for the dots of its notes as well.
       EXPECT_EQ(c.dot ? 1 : 0, n->m_dots) << i;
     }
-    EXPECT_EQ(c.heads.front().open ? 0 : 1, stem.m_solid);
+    EXPECT_EQ(c.heads.front().open ? 0 : 1, stem.m_bSolid);
     EXPECT_EQ(0, stem.m_flags);
     EXPECT_TRUE(stem.m_area.PtInRect(CPoint(201, (c.top + c.bottom) / 2)));
   }
@@ -489,6 +489,24 @@ TEST(StemNoteheads, TheNoteheadLocaliserProposesNetworkCandidates) {
   EXPECT_TRUE(left131);
   EXPECT_TRUE(right132);
   EXPECT_LE(stem.m_netNoteTries.size(), 4);
+}
+
+TEST(BarlineStick, HasSomeNotesWhenAQuickRecognitionFindsAHead) {
+  // An up stem with a filled head at its foot, and a bare stick beside it.
+  DrawnPage p;
+  Lines(p);
+  p.Fill(kStickLeft, RowOf(143), kStickRight, RowOf(129) + 1);
+  Head(p, kStickLeft - 6.5, RowOf(129), false);
+  p.Fill(300, RowOf(143), 303, RowOf(129) + 1);
+  p.Done();
+  const CLocMgrBarline& m = p.page.m_mgrBarline;
+  const int top = RowOf(143), height = RowOf(129) + 1 - RowOf(143);
+  EXPECT_TRUE(m.HasSomeNotes(varnok::Rect(kStickLeft, top, 3, height), 0));
+  EXPECT_FALSE(m.HasSomeNotes(varnok::Rect(300, top, 3, height), 0));
+  // No stave of that index: no notes, and no stave made for the question.
+  EXPECT_FALSE(m.HasSomeNotes(varnok::Rect(kStickLeft, top, 3, height), 5));
+  EXPECT_FALSE(m.HasSomeNotes(varnok::Rect(kStickLeft, top, 3, height), 64));
+  EXPECT_EQ(nullptr, static_cast<const CLocPage&>(p.page).GetLocStave(5));
 }
 
 }  // namespace
