@@ -213,6 +213,14 @@ TEST(Corpus, OtherResolutionsAndImageKindsHoldTheirFigures) {
   HoldTheFigures(pages, "resolutions", "RESOLUTIONS");
 }
 
+// Pages of a second engraver (abcm2ps): other glyphs, line widths and
+// spacings, at 300 and 150 dpi, without a resolution tag, turned, framed.
+TEST(Corpus, PagesOfTheSecondEngraverHoldTheirFigures) {
+  const auto pages = CorpusPageNames(kCorpus, "abc");
+  EXPECT_EQ(pages.size(), 12u);
+  HoldTheFigures(pages, "abc", "ABC-FIGURES");
+}
+
 }  // namespace
 
 namespace {
