@@ -205,7 +205,7 @@ void HoldTheFigures(const std::vector<std::string>& pages, const std::string& di
 TEST(Corpus, StavesAndLinePositionsHoldTheCommittedFigures) { HoldTheFigures(Pages(), "pages", "FIGURES"); }
 
 // The same pieces at 150, 200 and 400 dpi, as 8-bit grey pages and without a
-// resolution tag (taken for 300 dpi).
+// resolution tag (which the TIFF reader takes for 200 dpi).
 TEST(Corpus, OtherResolutionsAndImageKindsHoldTheirFigures) {
   std::vector<std::string> pages;
   for (const std::string& stem : CorpusPageNames(kCorpus, "resolutions")) pages.push_back(stem);
