@@ -196,7 +196,9 @@ def variant(kind, r):
     if kind.startswith("rotate"):
         angle = round(0.6 * r.choice([-1, 1]), 2)
     if kind == "noise":
-        opts = ["-attenuate", "%.2f" % r.uniform(0.3, 0.6), "+noise", "Gaussian", "-blur", "0x0.6"]
+        # ImageMagick's own random numbers are seeded too.
+        opts = ["-seed", str(SEED), "-attenuate", "%.2f" % r.uniform(0.3, 0.6), "+noise", "Gaussian", "-blur",
+                "0x0.6"]
     if kind.endswith("thick"):
         opts, thr = ["-blur", "0x1"], "70%"
     if kind == "border":
