@@ -8,8 +8,8 @@ black and white with no resolution tag, each with its ground truth.
 
 The ground truth is read back from the engraver's own staff lines, as for
 the pages of pages/ (make-corpus.py), in the pixels of each page. A page
-without a resolution tag says "dpi 0" in its truth: the recognition takes
-such a page for 300 dpi. CI never runs this; the pages are committed.
+without a resolution tag says "dpi 0" in its truth: the TIFF reader takes
+such a page for 200 dpi. CI never runs this; the pages are committed.
 """
 import os
 import shutil

@@ -205,12 +205,20 @@ void HoldTheFigures(const std::vector<std::string>& pages, const std::string& di
 TEST(Corpus, StavesAndLinePositionsHoldTheCommittedFigures) { HoldTheFigures(Pages(), "pages", "FIGURES"); }
 
 // The same pieces at 150, 200 and 400 dpi, as 8-bit grey pages and without a
-// resolution tag (taken for 300 dpi).
+// resolution tag (which the TIFF reader takes for 200 dpi).
 TEST(Corpus, OtherResolutionsAndImageKindsHoldTheirFigures) {
   std::vector<std::string> pages;
   for (const std::string& stem : CorpusPageNames(kCorpus, "resolutions")) pages.push_back(stem);
   EXPECT_EQ(pages.size(), 15u);
   HoldTheFigures(pages, "resolutions", "RESOLUTIONS");
+}
+
+// Pages of a second engraver (abcm2ps): other glyphs, line widths and
+// spacings, at 300 and 150 dpi, without a resolution tag, turned, framed.
+TEST(Corpus, PagesOfTheSecondEngraverHoldTheirFigures) {
+  const auto pages = CorpusPageNames(kCorpus, "abc");
+  EXPECT_EQ(pages.size(), 12u);
+  HoldTheFigures(pages, "abc", "ABC-FIGURES");
 }
 
 }  // namespace

@@ -60,8 +60,8 @@ class Document : public IScoreDocument {
 };
 
 // Staves per system of the ground truth, in page order.
-std::vector<int> TruthSystems(const std::string& stem) {
-  std::ifstream in(kCorpus + "/pages/" + stem + ".truth");
+std::vector<int> TruthSystems(const std::string& dir, const std::string& stem) {
+  std::ifstream in(kCorpus + "/" + dir + "/" + stem + ".truth");
   std::vector<int> systems;
   std::string word;
   while (in >> word) {
@@ -89,6 +89,25 @@ int TruthBars(const std::string& stem) {
   const size_t from = text.find("\\time"), to = text.find('}', from);
   if (from == std::string::npos || to == std::string::npos) return 0;
   return int(std::count(text.begin() + long(from), text.begin() + long(to), '|'));
+}
+
+// Bars of a piece of the second engraver: those of its first staff in the
+// notes its script wrote beside the source ("note STAFF BAR ONSET STEP
+// ALTER LENGTH"; every piece fits on its one page).
+int AbcTruthBars(const std::string& stem) {
+  std::ifstream in;
+  for (size_t at = stem.rfind('-'); at != std::string::npos && !in.is_open(); at = stem.rfind('-', at - 1)) {
+    in.open(kCorpus + "/abc/sources/" + stem.substr(0, at) + ".notes");
+    if (at == 0) break;
+  }
+  int bars = 0;
+  std::string word;
+  while (in >> word) {
+    int staff = 0, bar = 0;
+    if (word == "note" && in >> staff >> bar && staff == 0) bars = std::max(bars, bar + 1);
+    std::getline(in, word);
+  }
+  return bars;
 }
 
 struct Figures {
@@ -127,14 +146,15 @@ std::vector<std::string> Pages() { return CorpusPageNames(kCorpus); }
 
 // One run of the recognition over the pages; with a folder, each page
 // alone, so that each page's merged score can be printed.
-void RecogniseJob(const std::vector<std::string>& stems, int workers, const char* pdfFolder) {
+void RecogniseJob(const std::string& dir, const std::vector<std::string>& stems, int workers, const char* pdfFolder) {
   Document doc;
   CScore score;
   doc.m_pScore = &score;
   score.CreateScoreEmpty(&doc);
   CRecogList list;
   list.AddTail(new CRecogItem("corpus", 0, new CRecogList));
-  for (const auto& stem : stems) list.AddTail(new CRecogItem((kCorpus + "/pages/" + stem + ".tif").c_str(), 1, nullptr));
+  for (const auto& stem : stems)
+    list.AddTail(new CRecogItem((kCorpus + "/" + dir + "/" + stem + ".tif").c_str(), 1, nullptr));
   CMultithreadProgressInterface progress(workers, int(stems.size()), nullptr, nullptr);
   CRecognition recognition(&score, &list, nullptr, nullptr);
   recognition.m_recognizePage = &RecogniseAndLook;
@@ -142,17 +162,19 @@ void RecogniseJob(const std::vector<std::string>& stems, int workers, const char
   // The merged score: one part over all pages, every page's bars.
   ASSERT_EQ(score.GetNumOfParts(), 1);
   int bars = 0;
-  for (const auto& stem : stems) bars += g_bars[kCorpus + "/pages/" + stem + ".tif"];
+  for (const auto& stem : stems) bars += g_bars[kCorpus + "/" + dir + "/" + stem + ".tif"];
   EXPECT_EQ(score.GetPart(0)->GetSystemManager()->GetNumOfSystems(), bars);
   if (pdfFolder) {
     EXPECT_TRUE(PrintScoreToPdf(score, &doc.m_Properties, std::string(pdfFolder) + "/" + stems[0] + ".pdf", false));
   }
 }
 
-TEST(PageScores, EveryCorpusPageBecomesItsLinesAndStavesAndHoldsTheCommittedFigures) {
+// Recognises the pages of dir (a folder of the corpus) in one run and holds
+// each page's figures to the committed file; truthBars gives a page's bars.
+void HoldThePageScores(const std::string& dir, const std::vector<std::string>& pages, const std::string& figures,
+                       int (*truthBars)(const std::string&)) {
   const bool sync = CProgressInterface::sWorkSyncAndDontShowProgress;
   CProgressInterface::sWorkSyncAndDontShowProgress = true;
-  const auto pages = Pages();
   ASSERT_FALSE(pages.empty());
   g_shown.clear();
   g_partStaffs.clear();
@@ -162,15 +184,15 @@ TEST(PageScores, EveryCorpusPageBecomesItsLinesAndStavesAndHoldsTheCommittedFigu
     plat::SetApplicationFolder(ORKENNA_APP_DIR);
     plat::RegisterApplicationFonts();
     CLaidOutFactory::Install();
-    for (const auto& stem : pages) RecogniseJob({stem}, 1, pdf);
+    for (const auto& stem : pages) RecogniseJob(dir, {stem}, 1, pdf);
   } else {
-    RecogniseJob(pages, 4, nullptr);
+    RecogniseJob(dir, pages, 4, nullptr);
   }
   CProgressInterface::sWorkSyncAndDontShowProgress = sync;
 
   std::map<std::string, Figures> committed;
   {
-    std::ifstream in(kCorpus + "/PAGE-SCORES");
+    std::ifstream in(kCorpus + "/" + figures);
     std::string line;
     while (std::getline(in, line)) {
       if (line.empty() || line[0] == '#') continue;
@@ -187,8 +209,8 @@ TEST(PageScores, EveryCorpusPageBecomesItsLinesAndStavesAndHoldsTheCommittedFigu
   if (out) report.open(out), report << "# page systems lines-made lines-with-right-staves part-staves bars bars-made\n";
   int systems = 0, right = 0, barsTruth = 0, barsMissed = 0, barsFalse = 0;
   for (const auto& stem : pages) {
-    const auto truth = TruthSystems(stem);
-    const std::string path = kCorpus + "/pages/" + stem + ".tif";
+    const auto truth = TruthSystems(dir, stem);
+    const std::string path = kCorpus + "/" + dir + "/" + stem + ".tif";
     ASSERT_TRUE(g_shown.count(path)) << stem;
     const auto& shown = g_shown[path];
     Figures f;
@@ -196,7 +218,7 @@ TEST(PageScores, EveryCorpusPageBecomesItsLinesAndStavesAndHoldsTheCommittedFigu
     f.made = int(shown.size());
     for (size_t i = 0; i < shown.size() && i < truth.size(); ++i) f.staffsRight += shown[i] == truth[i] ? 1 : 0;
     f.partStaffs = g_partStaffs[path];
-    f.bars = TruthBars(stem);
+    f.bars = truthBars(stem);
     f.barsMade = g_bars[path];
     systems += f.systems;
     right += f.staffsRight;
@@ -221,6 +243,15 @@ TEST(PageScores, EveryCorpusPageBecomesItsLinesAndStavesAndHoldsTheCommittedFigu
     report << "# total " << right << " of " << systems << " lines with their staves\n";
     report << "# bars " << barsTruth << ", bars missing " << barsMissed << ", bars too many " << barsFalse << "\n";
   }
+}
+
+TEST(PageScores, EveryCorpusPageBecomesItsLinesAndStavesAndHoldsTheCommittedFigures) {
+  HoldThePageScores("pages", Pages(), "PAGE-SCORES", &TruthBars);
+}
+
+// The pages of the second engraver (abcm2ps), held to ABC-PAGE-SCORES.
+TEST(PageScores, PagesOfTheSecondEngraverHoldTheirFigures) {
+  HoldThePageScores("abc", CorpusPageNames(kCorpus, "abc"), "ABC-PAGE-SCORES", &AbcTruthBars);
 }
 
 }  // namespace
