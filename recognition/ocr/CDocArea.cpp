@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "recognition/ocr/CBlobifier.h"
 
@@ -88,6 +90,32 @@ CDocArea::~CDocArea() {
   delete m_image;
   delete m_blobs;
   for (CDocLine* line : m_lines) delete line;
+}
+
+void CDocArea::WriteToStream(std::ostream& out) const {
+  out << "rectangles " << m_rects.size() << '\n';
+  for (const CRect& r : m_rects) out << r.left << ' ' << r.top << ' ' << r.right << ' ' << r.bottom << '\n';
+}
+
+void CDocArea::ReadFromStream(std::istream& in) {
+  // A bound on what a stream can make us allocate.
+  constexpr long kMaxRectangles = 1000000;
+  std::string header;
+  long count = -1;
+  if (!(in >> header >> count) || header != "rectangles" || count < 0 || count > kMaxRectangles) {
+    in.setstate(std::ios::failbit);
+    return;
+  }
+  std::list<CRect> rects;
+  for (long i = 0; i < count; ++i) {
+    int left, top, right, bottom;
+    if (!(in >> left >> top >> right >> bottom) || right < left || bottom < top) {
+      in.setstate(std::ios::failbit);
+      return;
+    }
+    rects.emplace_back(left, top, right, bottom);
+  }
+  m_rects = std::move(rects);
 }
 
 void CDocArea::SetImage(CImage* img) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "recognition/ocr/CDocArea.h"
@@ -135,6 +137,37 @@ TEST(DocArea, DealsBlobsIntoLinesLeftToRight) {
   CDocArea empty;
   empty.SetImage(Page(20, 20, {}));
   EXPECT_TRUE(Lines(empty).empty());
+}
+
+TEST(DocArea, RectanglesGoThroughAStreamAndBadInputChangesNothing) {
+  CDocArea area;
+  area.SetRectangles({CRect(0, 10, 200, 40), CRect(-5, 50, 300, 50)});
+  std::ostringstream out;
+  out << area;
+  EXPECT_EQ(out.str(), "rectangles 2\n0 10 200 40\n-5 50 300 50\n");
+  CDocArea back;
+  std::istringstream in(out.str());
+  ASSERT_TRUE(in >> back);
+  ASSERT_EQ(back.GetRectangles().size(), 2u);
+  EXPECT_TRUE(back.GetRectangles().front() == CRect(0, 10, 200, 40));
+  EXPECT_TRUE(back.GetRectangles().back() == CRect(-5, 50, 300, 50));
+
+  const char* bad[] = {"",
+                       "rects 1\n0 0 1 1\n",
+                       "rectangles -1\n",
+                       "rectangles 1000001\n",
+                       "rectangles 2\n0 0 1 1\n",
+                       "rectangles 1\n0 0 1\n",
+                       "rectangles 1\n0 0 1 x\n",
+                       "rectangles 1\n5 0 4 1\n",
+                       "rectangles 1\n0 5 1 4\n",
+                       "rectangles 1\n0 0 1 99999999999\n"};
+  for (const char* text : bad) {
+    std::istringstream bin(text);
+    bin >> back;
+    EXPECT_TRUE(bin.fail()) << text;
+    EXPECT_EQ(back.GetRectangles().size(), 2u) << text;
+  }
 }
 
 TEST(DocArea, Statistics) {
