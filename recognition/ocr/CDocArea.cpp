@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -90,6 +91,34 @@ CDocArea::~CDocArea() {
   delete m_image;
   delete m_blobs;
   for (CDocLine* line : m_lines) delete line;
+}
+
+void CDocLine::WriteToStream(std::ostream& out) const {
+  const size_t count = blobs ? blobs->size() : 0;
+  out << "blobs " << count << '\n';
+  for (size_t i = 0; i < count; ++i) out << (*blobs)[i] << '\n';
+}
+
+void CDocLine::ReadFromStream(std::istream& in) {
+  // A bound on what a stream can make us allocate.
+  constexpr long kMaxBlobs = 1000000;
+  std::string header;
+  long count = -1;
+  if (!(in >> header >> count) || header != "blobs" || count < 0 || count > kMaxBlobs) {
+    in.setstate(std::ios::failbit);
+    return;
+  }
+  auto read = std::make_unique<std::vector<CBlob>>();
+  for (long i = 0; i < count; ++i) {
+    CBlob b;
+    if (!(in >> b.position.x >> b.position.y >> b.width >> b.height) || b.width < 0 || b.height < 0) {
+      in.setstate(std::ios::failbit);
+      return;
+    }
+    read->push_back(b);
+  }
+  delete blobs;
+  blobs = read.release();
 }
 
 void CDocArea::WriteToStream(std::ostream& out) const {

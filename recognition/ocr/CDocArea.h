@@ -48,6 +48,14 @@ class CDocLine {
   // Median pitch of the blob centres and whether it varies (proportional
   // type); no stage of the page uses it.
   void DetermineIfProportional();
+  // The line's blob boxes as text: "blobs" and their count on the first
+  // line, then one line per blob, "x y width height".
+  void WriteToStream(std::ostream& out) const;
+  // Reads what WriteToStream writes and replaces the blobs by blobs of those
+  // boxes (without images). Bad input (another header, a count over a
+  // million, a missing or unreadable box, a negative size) sets the stream's
+  // fail state and leaves the blobs as they were.
+  void ReadFromStream(std::istream& in);
 
   std::vector<CBlob>* blobs;  // owned
   bool proportional;
@@ -105,6 +113,16 @@ class CDocArea {
   std::vector<CDocLine*> m_lines;
   std::list<CRect> m_rects;
 };
+
+inline std::ostream& operator<<(std::ostream& out, const CDocLine& l) {
+  l.WriteToStream(out);
+  return out;
+}
+
+inline std::istream& operator>>(std::istream& in, CDocLine& l) {
+  l.ReadFromStream(in);
+  return in;
+}
 
 inline std::ostream& operator<<(std::ostream& out, const CDocArea& a) {
   a.WriteToStream(out);

@@ -170,6 +170,33 @@ TEST(DocArea, RectanglesGoThroughAStreamAndBadInputChangesNothing) {
   }
 }
 
+TEST(DocArea, ALinesBlobBoxesGoThroughAStreamAndBadInputChangesNothing) {
+  CDocLine empty;
+  std::ostringstream none;
+  none << empty;
+  EXPECT_EQ(none.str(), "blobs 0\n");
+
+  CDocLine line;
+  std::istringstream in("blobs 2\n10 20 5 8\n17 20 6 9\n");
+  ASSERT_TRUE(in >> line);
+  ASSERT_NE(line.blobs, nullptr);
+  EXPECT_TRUE(BoxesOf(*line.blobs) == std::vector<Box>({{10, 20, 5, 8}, {17, 20, 6, 9}}));
+  EXPECT_EQ(line.GetStartX(), 10);
+  EXPECT_EQ(line.GetEndX(), 22);
+  std::ostringstream out;
+  out << line;
+  EXPECT_EQ(out.str(), "blobs 2\n10 20 5 8\n17 20 6 9\n");
+
+  const char* bad[] = {"", "blob 1\n0 0 1 1\n", "blobs -1\n", "blobs 1000001\n", "blobs 2\n0 0 1 1\n",
+                       "blobs 1\n0 0 -1 1\n", "blobs 1\n0 0 1 x\n"};
+  for (const char* text : bad) {
+    std::istringstream bin(text);
+    bin >> line;
+    EXPECT_TRUE(bin.fail()) << text;
+    EXPECT_EQ(line.blobs->size(), 2u) << text;
+  }
+}
+
 TEST(DocArea, Statistics) {
   int odd[] = {3, 1, 2};
   EXPECT_DOUBLE_EQ(2, median(odd, odd + 3));
