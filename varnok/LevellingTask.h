@@ -18,10 +18,10 @@ class LevellingTask : public RecogTask {
   // False, with the levelled image left as it was, when no line is found near
   // the darkest row at any tried angle, or when the page has no rows.
   bool run() override;
-  std::shared_ptr<Image> getLevelledImage() const { return m_levelledImage; }
+  std::shared_ptr<Image> getLevelledImage() const { return levelledImage; }
 
  private:
-  std::shared_ptr<Image> m_levelledImage;
+  std::shared_ptr<Image> levelledImage;
 };
 
 }  // namespace varnok

@@ -53,7 +53,7 @@ void LinesAggregator::findNeighbourIndices(const VerLineExt& run, const Column& 
                                            IndexSet& reps) const {
   for (const VerLineExt& n : neighbour) {
     if (n.symbol == -1 || !touches(n.line, run.line)) continue;
-    if (insertSorted(ids, n.symbol)) insertSorted(reps, m_symbolIds[size_t(n.symbol)]);
+    if (insertSorted(ids, n.symbol)) insertSorted(reps, symbolIds[size_t(n.symbol)]);
   }
 }
 
@@ -120,11 +120,11 @@ void LinesAggregator::joinLinesInColumn(int c) {
     }
     int index;
     if (ids.empty()) {
-      index = m_nextSymbol++;
-      m_symbolIds.push_back(index);
+      index = nextSymbol++;
+      symbolIds.push_back(index);
     } else {
       index = reps.front();
-      for (int id : ids) m_symbolIds[size_t(id)] = index;
+      for (int id : ids) symbolIds[size_t(id)] = index;
     }
     for (int j = first; j <= last; ++j) column[size_t(j)].symbol = index;
     for (VerLineExt* r : groupRuns) r->symbol = index;
@@ -133,7 +133,7 @@ void LinesAggregator::joinLinesInColumn(int c) {
 }
 
 void LinesAggregator::aggregateSymbols(int heightThreshold, int maxGap) {
-  m_nextSymbol = 0;
+  nextSymbol = 0;
   m_heightThreshold = heightThreshold;
   m_maxGap = maxGap;
   for (int c = 0; c < int(m_columns.size()); ++c) joinLinesInColumn(c);
@@ -141,8 +141,8 @@ void LinesAggregator::aggregateSymbols(int heightThreshold, int maxGap) {
 
 std::unique_ptr<LinesAggregator::ObjectList> LinesAggregator::retrieveVerObjects(ObjectList& rest) const {
   auto symbols = std::make_unique<ObjectList>();
-  if (m_nextSymbol == 0) return symbols;
-  std::vector<VerObject*> slots(size_t(m_nextSymbol), nullptr);
+  if (nextSymbol == 0) return symbols;
+  std::vector<VerObject*> slots(size_t(nextSymbol), nullptr);
   rest.push_back(std::make_unique<VerObject>());
   VerObject& remainder = *rest.back();
   for (size_t p = 0; p < m_columns.size(); ++p) {
@@ -153,7 +153,7 @@ std::unique_ptr<LinesAggregator::ObjectList> LinesAggregator::retrieveVerObjects
         continue;
       }
       // One step only: a representative re-pointed later is not followed.
-      VerObject*& slot = slots[size_t(m_symbolIds[size_t(run.symbol)])];
+      VerObject*& slot = slots[size_t(symbolIds[size_t(run.symbol)])];
       if (!slot) {
         symbols->push_back(std::make_unique<VerObject>());
         slot = symbols->back().get();

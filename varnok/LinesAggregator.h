@@ -51,8 +51,8 @@ class LinesAggregator : private boost::noncopyable {
   void findNeighbourIndices(const VerLineExt& run, const Column& neighbour, IndexSet& ids, IndexSet& reps) const;
 
   const std::vector<Column>& getColumns() const { return m_columns; }
-  const std::vector<int>& getSymbolIds() const { return m_symbolIds; }
-  int getNextSymbol() const { return m_nextSymbol; }
+  const std::vector<int>& getSymbolIds() const { return symbolIds; }
+  int getNextSymbol() const { return nextSymbol; }
   unsigned getFirstColumn() const { return m_firstColumn; }
 
   // Rows overlap or meet diagonally (8-connectivity across neighbouring columns).
@@ -63,10 +63,10 @@ class LinesAggregator : private boost::noncopyable {
 
   std::vector<Column> m_columns;
   unsigned m_firstColumn = 0;
-  int m_nextSymbol = 0;
+  int nextSymbol = 0;
   int m_heightThreshold = 0;
   int m_maxGap = 0;
-  std::vector<int> m_symbolIds;
+  std::vector<int> symbolIds;
 };
 
 }  // namespace varnok

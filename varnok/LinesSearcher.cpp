@@ -135,7 +135,7 @@ bool LevellingTask::run() {
   const int y0 = int(std::max_element(sums.begin(), sums.end()) - sums.begin());
   const Point centre(page.getWidth() / 2, y0);
   if (searcher.findLineCenterAndLevel(centre) == -1) return false;
-  m_levelledImage.reset(page.rotate(centre, searcher.getAngle()));
+  levelledImage.reset(page.rotate(centre, searcher.getAngle()));
   return true;
 }
 

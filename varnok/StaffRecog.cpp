@@ -55,13 +55,13 @@ LinesSeparator::LinesSeparator(std::shared_ptr<Image> image, const Objects& obje
       m_objects(objects),
       m_heightThreshold(heightThreshold),
       m_systems(std::make_unique<Systems>()),
-      m_indepObjects(std::make_unique<Objects>()) {}
+      indepObjects(std::make_unique<Objects>()) {}
 
 LinesSeparator::~LinesSeparator() = default;
 
 void LinesSeparator::clear() {
   m_systems = std::make_unique<Systems>();
-  m_indepObjects = std::make_unique<Objects>();
+  indepObjects = std::make_unique<Objects>();
 }
 
 bool LinesSeparator::run() {
@@ -95,7 +95,7 @@ bool LinesSeparator::run() {
       if (m_reporter) m_reporter->setValue(i);
     } else {
       if (m_reporter) m_reporter->setValue(i);
-      m_indepObjects->push_back(object);
+      indepObjects->push_back(object);
     }
     ++i;
   }

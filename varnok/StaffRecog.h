@@ -61,13 +61,13 @@ class LinesSeparator : public RecogTask {
   // Replaces both result lists by new empty ones.
   void clear();
   Systems& getSystems_() { return *m_systems; }
-  Objects& getIndepObjects_() { return *m_indepObjects; }
+  Objects& getIndepObjects_() { return *indepObjects; }
 
  private:
   const Objects& m_objects;
   unsigned m_heightThreshold;
   std::unique_ptr<Systems> m_systems;
-  std::unique_ptr<Objects> m_indepObjects;
+  std::unique_ptr<Objects> indepObjects;
 };
 
 }  // namespace varnok

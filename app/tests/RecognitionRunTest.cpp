@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <list>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -145,6 +149,9 @@ TEST_F(RecognitionRunTest, ThePagesOfTheDialogBecomeTheNewScore) {
 // What the recognised score holds: notes (heads), whole notes and rests.
 struct Content {
   int notes = 0, wholeNotes = 0, rests = 0;
+  // Every verse's syllable of every event, lower case, staff by staff in
+  // the order of the bars.
+  std::vector<std::string> syllables;
 };
 Content CountContent(const CScore& score) {
   Content c;
@@ -153,6 +160,12 @@ Content CountContent(const CScore& score) {
       for (int m = 0; m < bar->GetNumOfMeasures(); ++m) {
         std::list<CVerticalEventChunk*> events;
         bar->GetMeasureRef(m)->AddVesToList(events);
+        for (const CVerticalEventChunk* ve : events)
+          for (int v = 0; v < ve->GetNumLyricLines(); ++v) {
+            std::string text = ve->GetLyric(v).GetText().GetString();
+            std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+            if (!text.empty()) c.syllables.push_back(text);
+          }
         for (const CVerticalEventChunk* ve : events)
           for (const CDurationChunk* d = ve->GetNextStem(nullptr); d; d = ve->GetNextStem(d)) {
             if (dynamic_cast<const CRestChunk*>(d)) {
@@ -184,6 +197,46 @@ TEST_F(RecognitionRunTest, ARecognisedPageGetsItsNotesAndRests) {
   EXPECT_GE(got.wholeNotes, 3);
   EXPECT_GE(got.rests, 15);
   EXPECT_LE(got.rests, 17);
+  app->CloseAllDocuments(FALSE);
+}
+
+// The application reads the page's text in its runs: the song page's lyrics
+// (58 syllables, one word each, under the voice) reach the events of the new
+// score in the source's order; the headless recogniser reads 52 of them
+// right on this page (recognition/corpus/PAGE-TEXT).
+TEST_F(RecognitionRunTest, ARecognisedPageGetsItsLyrics) {
+  std::ifstream in(std::string(ORKENNA_SOURCE_DIR) + "/recognition/corpus/sources/song-voice-piano.ly");
+  std::stringstream source;
+  source << in.rdbuf();
+  const std::string text = source.str();
+  const size_t at = text.find("\\lyricsto");
+  ASSERT_NE(at, std::string::npos);
+  const size_t open = text.find('{', at), close = text.find('}', open);
+  std::istringstream list(text.substr(open + 1, close - open - 1));
+  std::vector<std::string> lyrics;
+  for (std::string w; list >> w;) {
+    std::transform(w.begin(), w.end(), w.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+    lyrics.push_back(w);
+  }
+  ASSERT_EQ(lyrics.size(), 58u);
+
+  DialogScript script({Add(CorpusPage("song-voice-piano-clean")), Command(IDOK)});
+  app->m_pMainWnd->SendMessage(WM_COMMAND, kCmdRecognition, 0);
+  EXPECT_TRUE(script.Finished());
+  const std::vector<COrkenna4Doc*> docs = ScoreDocuments();
+  ASSERT_EQ(docs.size(), 1u);
+  ASSERT_NE(docs[0]->GetScore(), nullptr);
+  const std::vector<std::string> got = CountContent(*docs[0]->GetScore()).syllables;
+  // The longest run of the source's syllables, in order, among those read.
+  std::vector<size_t> row(lyrics.size() + 1, 0), prev(lyrics.size() + 1, 0);
+  for (size_t i = 1; i <= got.size(); ++i) {
+    for (size_t j = 1; j <= lyrics.size(); ++j)
+      row[j] = got[i - 1] == lyrics[j - 1] ? prev[j - 1] + 1 : std::max(prev[j], row[j - 1]);
+    std::swap(row, prev);
+  }
+  const size_t right = prev[lyrics.size()];
+  EXPECT_GE(right, 52u);
+  EXPECT_LE(got.size() - right, 6u);
   app->CloseAllDocuments(FALSE);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 class CGuchLibrary;
 class CImage;
 class CString;
+class CLineResults;
 class CLocArches;
 class CLocOttava;
 class ILongPedalRecognizer;
@@ -275,6 +277,15 @@ class CLocPage {
     CRect rect;
     std::string text;
   };
+  // Whether the rectangle is taken for text of the page: false without the
+  // page's text lines or when there are none, and false when 60 % or more of
+  // its rows lie between the top and bottom lines of its stave (at its centre
+  // column); otherwise true when it covers at least 40 % of some text line's
+  // area or a text line covers at least 40 % of its own.
+  bool IsText(const varnok::Rect& r) const;
+  // The lines the page's text recogniser found (null for none); they must
+  // outlive their use here.
+  void SetTextLines(const std::list<CLineResults>* lines) { m_textLines = lines; }
   // Dynamic marks lying on recognised words longer than the mark go.
   void RemoveDynamicsRecognizedOnText(const std::vector<TWord>& words);
   // A guitar frame, unless one already there has all four edges within 4.
@@ -448,6 +459,7 @@ class CLocPage {
   std::vector<ITupletNumberReader::TDigit> m_keptDigits;
   KeptDigitsReader m_keptDigitsReader;
   const IRectTextReader* m_textReader = nullptr;
+  const std::list<CLineResults>* m_textLines = nullptr;
   const ILongPedalRecognizer* m_longPedalRecognizer = nullptr;
   JumpClassifier m_jumpClassifier;
   LeftoverLocalizerMaker m_leftoverMaker = nullptr;

@@ -4,6 +4,7 @@
 // score one by one.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "recognition/localizers/CTuplet.h"
 #include "recognition/localizers/ITupletNumberReader.h"
 #include "recognition/ocr/CImage.h"
+#include "recognition/ocr/CLineInfo.h"
 #include "recognition/ocr/CSymbolClassifiers.h"
 #include "score-model/elements/CGuitarChordChunk.h"
 
@@ -223,6 +225,33 @@ void CLocPage::RecognizeFingerings() {
     if (!GetLocStave(r, &stave) || stave < 0) continue;
     m_mgrFingering.Add(stave, r, digit.value);
   }
+}
+
+bool CLocPage::IsText(const varnok::Rect& r) const {
+  if (m_textLines == nullptr || m_textLines->empty() || r.width <= 0 || r.height <= 0) return false;
+  const CRect box(r.x, r.y, r.x + r.width, r.y + r.height);
+  if (const CLocStave* stave = GetLocStave(box, nullptr)) {
+    const CLocStaveParams& params = stave->GetParams();
+    if (params.IsSet()) {
+      // The rows of the rectangle between the stave's top and bottom lines
+      // at its centre column: mostly inside the stave, it is no text.
+      const int bottomLine = params.GetBottom(r.x + r.width / 2);
+      const int topLine = bottomLine - params.GetStaveHeight();
+      const int inside = std::min(r.y + r.height - 1, bottomLine) - std::max(r.y, topLine) + 1;
+      if (inside > 0 && 10 * int64_t(inside) >= 6 * int64_t(r.height)) return false;
+    }
+  }
+  const int64_t own = int64_t(r.width) * r.height;
+  for (const CLineResults& line : *m_textLines) {
+    const CRect lr = line.getLineRect();
+    const int64_t w = std::min<int64_t>(box.right, lr.right) - std::max<int64_t>(box.left, lr.left);
+    const int64_t h = std::min<int64_t>(box.bottom, lr.bottom) - std::max<int64_t>(box.top, lr.top);
+    if (w <= 0 || h <= 0) continue;
+    const int64_t common = w * h;
+    const int64_t lineArea = int64_t(lr.Width()) * lr.Height();
+    if (100 * common >= 40 * lineArea || 100 * common >= 40 * own) return true;
+  }
+  return false;
 }
 
 void CLocPage::RemoveDynamicsRecognizedOnText(const std::vector<TWord>& words) {

@@ -135,6 +135,7 @@ int CPageNotation::RecognizePageNotation(PageDescr* page, BarlineRow* staveBars,
   m_owner.m_facade = nullptr;
   m_page.Clear();
   m_page.SetTextReader(nullptr);
+  m_page.SetTextLines(nullptr);
   m_page.SetTupletNumberReader(nullptr);
   m_readers.reset();
   FreeBuffers();
@@ -168,6 +169,7 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
 
   // Text, lyrics and chord symbols (when property 515 asks for them).
   if (m_readers) m_readers->RecognizePageText(page, progress);
+  m_page.SetTextLines(m_readers ? m_readers->GetPageTextLines() : nullptr);
   p.Step();
   if (!AllocateBuffers(page, staveBars)) return 0;
   p.Step();

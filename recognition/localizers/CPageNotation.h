@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <memory>
 
 #include "framework/foundation/WinTypes.h"
@@ -28,6 +29,8 @@ class IPageReaders {
   // page model tells what was recognised there already. Nothing by default.
   virtual void RecognizePageText(PageDescr*, CProgressInterface*) {}
   virtual void InsertPageText(CLocPage&) {}
+  // The lines of the page's text once read; null for none.
+  virtual const std::list<CLineResults>* GetPageTextLines() const { return nullptr; }
 };
 using PageReadersMaker = std::unique_ptr<IPageReaders> (*)(CRecogRoutines& owner, RECOGNIZED_PAGE_INFO* info);
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "recognition/ocr/CBlobifier.h"
 
@@ -88,6 +91,60 @@ CDocArea::~CDocArea() {
   delete m_image;
   delete m_blobs;
   for (CDocLine* line : m_lines) delete line;
+}
+
+void CDocLine::WriteToStream(std::ostream& out) const {
+  const size_t count = blobs ? blobs->size() : 0;
+  out << "blobs " << count << '\n';
+  for (size_t i = 0; i < count; ++i) out << (*blobs)[i] << '\n';
+}
+
+void CDocLine::ReadFromStream(std::istream& in) {
+  // A bound on what a stream can make us allocate.
+  constexpr long kMaxBlobs = 1000000;
+  std::string header;
+  long count = -1;
+  if (!(in >> header >> count) || header != "blobs" || count < 0 || count > kMaxBlobs) {
+    in.setstate(std::ios::failbit);
+    return;
+  }
+  auto read = std::make_unique<std::vector<CBlob>>();
+  for (long i = 0; i < count; ++i) {
+    CBlob b;
+    if (!(in >> b.position.x >> b.position.y >> b.width >> b.height) || b.width < 0 || b.height < 0) {
+      in.setstate(std::ios::failbit);
+      return;
+    }
+    read->push_back(b);
+  }
+  delete blobs;
+  blobs = read.release();
+}
+
+void CDocArea::WriteToStream(std::ostream& out) const {
+  out << "rectangles " << m_rects.size() << '\n';
+  for (const CRect& r : m_rects) out << r.left << ' ' << r.top << ' ' << r.right << ' ' << r.bottom << '\n';
+}
+
+void CDocArea::ReadFromStream(std::istream& in) {
+  // A bound on what a stream can make us allocate.
+  constexpr long kMaxRectangles = 1000000;
+  std::string header;
+  long count = -1;
+  if (!(in >> header >> count) || header != "rectangles" || count < 0 || count > kMaxRectangles) {
+    in.setstate(std::ios::failbit);
+    return;
+  }
+  std::list<CRect> rects;
+  for (long i = 0; i < count; ++i) {
+    int left, top, right, bottom;
+    if (!(in >> left >> top >> right >> bottom) || right < left || bottom < top) {
+      in.setstate(std::ios::failbit);
+      return;
+    }
+    rects.emplace_back(left, top, right, bottom);
+  }
+  m_rects = std::move(rects);
 }
 
 void CDocArea::SetImage(CImage* img) {

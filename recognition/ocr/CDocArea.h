@@ -9,7 +9,9 @@
 // median) and a line's pitch analysis.
 #pragma once
 
+#include <istream>
 #include <list>
+#include <ostream>
 #include <vector>
 
 #include "framework/foundation/CRect.h"
@@ -46,6 +48,14 @@ class CDocLine {
   // Median pitch of the blob centres and whether it varies (proportional
   // type); no stage of the page uses it.
   void DetermineIfProportional();
+  // The line's blob boxes as text: "blobs" and their count on the first
+  // line, then one line per blob, "x y width height".
+  void WriteToStream(std::ostream& out) const;
+  // Reads what WriteToStream writes and replaces the blobs by blobs of those
+  // boxes (without images). Bad input (another header, a count over a
+  // million, a missing or unreadable box, a negative size) sets the stream's
+  // fail state and leaves the blobs as they were.
+  void ReadFromStream(std::istream& in);
 
   std::vector<CBlob>* blobs;  // owned
   bool proportional;
@@ -68,6 +78,14 @@ class CDocArea {
   CImage* GetImage() const { return m_image; }
   void SetRectangles(const std::list<CRect>& r) { m_rects = r; }
   const std::list<CRect>& GetRectangles() const { return m_rects; }
+  // The text rectangles as text: "rectangles" and their count on the first
+  // line, then one line per rectangle, "left top right bottom".
+  void WriteToStream(std::ostream& out) const;
+  // Reads what WriteToStream writes and replaces the rectangles by it. Bad
+  // input (another header, a count over a million, a missing or unreadable
+  // rectangle, one whose right or bottom lies before its left or top) sets
+  // the stream's fail state and leaves the rectangles as they were.
+  void ReadFromStream(std::istream& in);
 
   // Blob finding and line building; the image loses its ink.
   void OCR();
@@ -95,3 +113,23 @@ class CDocArea {
   std::vector<CDocLine*> m_lines;
   std::list<CRect> m_rects;
 };
+
+inline std::ostream& operator<<(std::ostream& out, const CDocLine& l) {
+  l.WriteToStream(out);
+  return out;
+}
+
+inline std::istream& operator>>(std::istream& in, CDocLine& l) {
+  l.ReadFromStream(in);
+  return in;
+}
+
+inline std::ostream& operator<<(std::ostream& out, const CDocArea& a) {
+  a.WriteToStream(out);
+  return out;
+}
+
+inline std::istream& operator>>(std::istream& in, CDocArea& a) {
+  a.ReadFromStream(in);
+  return in;
+}

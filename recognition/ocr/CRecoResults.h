@@ -2,6 +2,7 @@
 // name, and the best of them ("~" with score 0 while empty).
 #pragma once
 
+#include <istream>
 #include <map>
 #include <ostream>
 #include <string>
@@ -21,6 +22,12 @@ class CRecoResults {
 
   // One line per entry in name order: name, " --> ", score.
   void WriteToStream(std::ostream& out) const;
+  // Reads what WriteToStream writes, up to the end of the stream or an empty
+  // line, and replaces the scores by it; the best is the first entry (in
+  // name order) of the highest score, "~" with 0 when nothing is read. A
+  // line of another form, or a score outside 0..100, sets the stream's fail
+  // state and leaves the scores as they were.
+  void ReadFromStream(std::istream& in);
 
  private:
   std::map<std::string, int> m_scores;
@@ -31,4 +38,9 @@ class CRecoResults {
 inline std::ostream& operator<<(std::ostream& out, const CRecoResults& r) {
   r.WriteToStream(out);
   return out;
+}
+
+inline std::istream& operator>>(std::istream& in, CRecoResults& r) {
+  r.ReadFromStream(in);
+  return in;
 }

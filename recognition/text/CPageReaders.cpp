@@ -37,6 +37,10 @@ void CPageReaders::InsertPageText(CLocPage& page) {
   if (m_pageText) m_pageText->InsertToQVF(&page);
 }
 
+const std::list<CLineResults>* CPageReaders::GetPageTextLines() const {
+  return m_pageText ? &m_pageText->GetLinesResults() : nullptr;
+}
+
 void CPageReaders::TupletReader::GetPageCharacters(std::vector<TChar>& out) const {
   out.clear();
   if (!readers->m_pageText) return;

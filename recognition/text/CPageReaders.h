@@ -26,6 +26,7 @@ class CPageReaders : public IPageReaders {
   const ITupletNumberReader* GetTupletNumberReader() const override { return &m_tuplets; }
   void RecognizePageText(PageDescr* page, CProgressInterface* progress) override;
   void InsertPageText(CLocPage& page) override;
+  const std::list<CLineResults>* GetPageTextLines() const override;
   // The page's text recogniser once the text was read; null before, or when
   // the page asks for no text.
   const CQZOcr* GetPageText() const { return m_pageText.get(); }

@@ -102,27 +102,49 @@ bool VarnokCharacterComparator::operator()(const std::shared_ptr<varnok::Complex
   return a->rect().x < b->rect().x || (a->rect().x == b->rect().x && a->rect().y < b->rect().y);
 }
 
-CQZOcr::SuretyPair CQZOcr::SuretyGood2(int type) {
-  const SuretyRow* r = RowOf(type);
-  return r ? SuretyPair{Or(r->good[0], 0.9999f), Or(r->good[1], 0.0007f)} : SuretyPair{0.9999f, 0.0007f};
+namespace {
+
+// The five tables filled from the rows above: every type without a row, and
+// every column a row leaves at the default, takes the default row.
+struct SuretyTables {
+  std::array<CQZOcr::SuretyPair, CQZOcr::kTypes> good2, badNoAlt2;
+  std::array<float, CQZOcr::kTypes> badAlt1, falsePositive1, none1;
+};
+
+SuretyTables MakeSuretyTables() {
+  SuretyTables t;
+  for (int type = 0; type < CQZOcr::kTypes; ++type) {
+    const SuretyRow* r = RowOf(type);
+    const size_t i = size_t(type);
+    t.good2[i] = r ? CQZOcr::SuretyPair{Or(r->good[0], 0.9999f), Or(r->good[1], 0.0007f)}
+                   : CQZOcr::SuretyPair{0.9999f, 0.0007f};
+    t.badNoAlt2[i] = r ? CQZOcr::SuretyPair{Or(r->badNoAlt[0], 0.87f), Or(r->badNoAlt[1], 0.02f)}
+                       : CQZOcr::SuretyPair{0.87f, 0.02f};
+    t.badAlt1[i] = r ? Or(r->badAlt, 0.8f) : 0.8f;
+    t.falsePositive1[i] = r ? Or(r->falsePositive, 0.01f) : 0.01f;
+    t.none1[i] = 0.44f;
+  }
+  return t;
 }
 
-CQZOcr::SuretyPair CQZOcr::SuretyBadNoAlt2(int type) {
-  const SuretyRow* r = RowOf(type);
-  return r ? SuretyPair{Or(r->badNoAlt[0], 0.87f), Or(r->badNoAlt[1], 0.02f)} : SuretyPair{0.87f, 0.02f};
-}
+const SuretyTables kTables = MakeSuretyTables();
 
-float CQZOcr::SuretyBadAlt1(int type) {
-  const SuretyRow* r = RowOf(type);
-  return r ? Or(r->badAlt, 0.8f) : 0.8f;
-}
+// Types beyond the tables read the default row (type 0 has no row).
+size_t TableIndex(int type) { return type >= 0 && type < CQZOcr::kTypes ? size_t(type) : 0; }
 
-float CQZOcr::SuretyFalsePositive1(int type) {
-  const SuretyRow* r = RowOf(type);
-  return r ? Or(r->falsePositive, 0.01f) : 0.01f;
-}
+}  // namespace
 
-float CQZOcr::SuretyNone1(int) { return 0.44f; }
+const std::array<CQZOcr::SuretyPair, CQZOcr::kTypes>& CQZOcr::suretyTableGood2 = kTables.good2;
+const std::array<CQZOcr::SuretyPair, CQZOcr::kTypes>& CQZOcr::suretyTableBadNoAlt2 = kTables.badNoAlt2;
+const std::array<float, CQZOcr::kTypes>& CQZOcr::suretyTableBadAlt1 = kTables.badAlt1;
+const std::array<float, CQZOcr::kTypes>& CQZOcr::suretyTableFalsePositive1 = kTables.falsePositive1;
+const std::array<float, CQZOcr::kTypes>& CQZOcr::suretyTableNone1 = kTables.none1;
+
+CQZOcr::SuretyPair CQZOcr::SuretyGood2(int type) { return suretyTableGood2[TableIndex(type)]; }
+CQZOcr::SuretyPair CQZOcr::SuretyBadNoAlt2(int type) { return suretyTableBadNoAlt2[TableIndex(type)]; }
+float CQZOcr::SuretyBadAlt1(int type) { return suretyTableBadAlt1[TableIndex(type)]; }
+float CQZOcr::SuretyFalsePositive1(int type) { return suretyTableFalsePositive1[TableIndex(type)]; }
+float CQZOcr::SuretyNone1(int type) { return suretyTableNone1[TableIndex(type)]; }
 
 CQZOcr::CQZOcr(varnok::Varnok& library, CLocScoreCreator* creator)
     : m_pCreator(creator), m_library(library), m_pVarnokOCR(new VarnokOCR), m_engine(new COCR) {}

@@ -10,6 +10,7 @@
 // rectangle that a localizer reads (without one); used on one worker only.
 #pragma once
 
+#include <array>
 #include <list>
 #include <memory>
 #include <vector>
@@ -48,6 +49,13 @@ class CQZOcr {
     float second;
   };
   static constexpr int kTypes = 96;
+  // The tables themselves, indexed by type 0..95.
+  static const std::array<SuretyPair, kTypes>& suretyTableGood2;
+  static const std::array<SuretyPair, kTypes>& suretyTableBadNoAlt2;
+  static const std::array<float, kTypes>& suretyTableBadAlt1;
+  static const std::array<float, kTypes>& suretyTableFalsePositive1;
+  static const std::array<float, kTypes>& suretyTableNone1;
+  // One entry of a table; a type beyond the tables reads the default row.
   static SuretyPair SuretyGood2(int type);
   static SuretyPair SuretyBadNoAlt2(int type);
   static float SuretyBadAlt1(int type);

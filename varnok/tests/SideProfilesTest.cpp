@@ -283,6 +283,50 @@ TEST(SideProfilesSegmentatorTest, APrototypeMuchWiderThanTheCandidateYieldsNoCut
   EXPECT_THROW(segmentator.run(), std::out_of_range);
 }
 
+// A solid block against a solid prototype gives every left edge of the window
+// the same sums; the first (leftmost) edge, the widest candidate, is kept.
+// The block is 8 x 8, the prototype 4 wide and 8 tall: on row offset 0 the
+// window runs over left edges 2 to 6 of the unscaled block.
+TEST(SideProfilesSegmentatorTest, EqualSumsKeepTheLeftmostEdge) {
+  PrototypeFolder folder({glyphProfiles('I', std::vector<std::string>(8, "####"))});
+  std::vector<std::string> rows(10, std::string(10, '.'));
+  for (int y = 1; y <= 8; ++y) rows[size_t(y)] = ".########.";
+  auto image = drawnImage(rows);
+  Rect box(1, 1, 8, 8);
+  SideProfilesSegmentator segmentator(image, &box, nullptr);
+  segmentator.run();
+  bool seen = false;
+  for (const auto& w : segmentator.getWrappers()) {
+    if (w.rows.first != 0) continue;
+    seen = true;
+    ASSERT_FALSE(w.hasInvalidNorm());
+    // Cut 6 columns from the right: at the box's column 2, not 6.
+    EXPECT_EQ(box.x + 2, w.cut.x1);
+    EXPECT_EQ(box.x + 2, w.cut.x2);
+  }
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(4u, segmentator.getCutLines()->size());
+}
+
+// A box two rows high against a prototype ten times as tall: the cut, a
+// column or two of the scaled candidate, maps back to no column of the box
+// and is put on the box's last column (never outside the box).
+TEST(SideProfilesSegmentatorTest, ACutMappingToNoColumnLiesOnTheLastColumn) {
+  PrototypeFolder folder({glyphProfiles('I', std::vector<std::string>(20, "#"))});
+  auto image = drawnImage({"........", ".######.", ".######.", "........"});
+  Rect box(1, 1, 6, 2);
+  SideProfilesSegmentator segmentator(image, &box, nullptr);
+  segmentator.run();
+  const auto* cuts = segmentator.getCutLines();
+  ASSERT_TRUE(cuts);
+  ASSERT_EQ(1u, cuts->size());
+  const Line& cut = cuts->front().line;
+  EXPECT_EQ(6, cut.x1);
+  EXPECT_EQ(6, cut.x2);
+  EXPECT_EQ(1, cut.y1);
+  EXPECT_EQ(2, cut.y2);
+}
+
 TEST(SideProfilesSegmentatorTest, OrderingOfCandidates) {
   FontPrototype prototype;
   SideProfiles narrow(CapitalI), wide(CapitalW);

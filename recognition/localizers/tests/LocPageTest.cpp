@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <list>
 #include <vector>
 
 #include "recognition/driver/CRLE.h"
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/localizers/CLocExc.h"
 #include "recognition/localizers/CLocPage.h"
+#include "recognition/ocr/CLineInfo.h"
 
 namespace {
 
@@ -123,6 +125,51 @@ TEST_F(PageFixture, NearestStave) {
     EXPECT_EQ(c.stave, index);
   }
   EXPECT_NE(nullptr, page.GetLocStave(CRect(50, 0, 60, 10), nullptr));
+}
+
+// A rectangle is text when it shares 40 % of a text line's area or of its
+// own, unless 60 % of its rows lie inside its stave (top line 300, bottom
+// line 380).
+TEST_F(PageFixture, TextRectanglesOverlapATextLineOutsideTheStave) {
+  AddStaves({300});
+  auto lineOf = [](std::initializer_list<CRect> words) {
+    CLineResults line;
+    for (const CRect& r : words) {
+      COCRInfo w;
+      w.Recognized = "word";
+      w.Rect = r;
+      w.Group = 1;
+      line.words.push_back(w);
+    }
+    return line;
+  };
+  const varnok::Rect inLine(150, 205, 40, 20);
+  EXPECT_FALSE(page.IsText(inLine)) << "a page without text lines";
+  std::list<CLineResults> lines;
+  page.SetTextLines(&lines);
+  EXPECT_FALSE(page.IsText(inLine)) << "a page whose text recogniser found no line";
+
+  // Above the stave: a line of two words spanning x 100 to 300, rows 200 to 229.
+  // Over the stave: a line spanning rows 290 to 399.
+  lines = {lineOf({CRect(100, 200, 180, 230), CRect(200, 205, 300, 225)}), lineOf({CRect(100, 290, 300, 400)})};
+  struct Case {
+    varnok::Rect r;
+    bool text;
+    const char* why;
+  } cases[] = {
+      {inLine, true, "wholly on the line"},
+      {{100, 220, 50, 25}, true, "40 % of its own rows on the line"},
+      {{100, 221, 50, 25}, false, "36 % of its own"},
+      {{0, 100, 180, 135}, true, "40 % of the line's area, 10 % of its own"},
+      {{0, 100, 179, 135}, false, "39.5 % of the line's area"},
+      {{500, 200, 40, 30}, false, "beside the line"},
+      {{150, 310, 20, 50}, false, "inside the stave"},
+      {{150, 351, 20, 50}, false, "60 % of its rows inside the stave"},
+      {{150, 352, 20, 50}, true, "58 % of its rows inside the stave"},
+      {{150, 205, 0, 20}, false, "no width"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.text, page.IsText(c.r)) << c.why;
+  page.SetTextLines(nullptr);
 }
 
 TEST_F(PageFixture, FittingToThePage) {

@@ -320,6 +320,41 @@ TEST(CRecoResultsTest, ScoresArePercentagesAndTheBestIsKept) {
   EXPECT_EQ(out.str(), "a --> 100\nb --> 0\nc --> 87\n");
 }
 
+TEST(CRecoResultsTest, ReadsBackWhatItWritesAndRefusesOtherLines) {
+  CRecoResults r;
+  r.SetResult("sh", 0.4);
+  r.SetResult("a", 0.9);
+  r.SetResult("b", 0.9);
+  std::ostringstream out;
+  out << r;
+  std::istringstream in(out.str() + "\nnot read\n");
+  CRecoResults back;
+  ASSERT_TRUE(in >> back);
+  EXPECT_EQ(back.GetResult("sh"), 40);
+  EXPECT_EQ(back.GetResult("a"), 90);
+  EXPECT_EQ(back.GetBestName(), "a");
+  EXPECT_EQ(back.GetBestScore(), 90);
+  std::ostringstream again;
+  again << back;
+  EXPECT_EQ(again.str(), out.str());
+
+  // Each bad line fails the read and leaves the scores as they were.
+  const char* bad[] = {"a --> 101\n", "a --> -1\n", "a -> 5\n", " --> 5\n", "a --> 5x\n", "a --> 99999999999\n"};
+  for (const char* text : bad) {
+    std::istringstream bin(std::string("z --> 7\n") + text);
+    CRecoResults kept = back;
+    bin >> kept;
+    EXPECT_TRUE(bin.fail()) << text;
+    EXPECT_EQ(kept.GetResult("z"), 0) << text;
+    EXPECT_EQ(kept.GetResult("a"), 90) << text;
+  }
+  std::istringstream empty("");
+  CRecoResults none = back;
+  EXPECT_TRUE(empty >> none);
+  EXPECT_EQ(none.GetBestName(), "~");
+  EXPECT_EQ(none.GetResult("a"), 0);
+}
+
 class ZVLoadImageTest : public ::testing::Test {
  protected:
   void SetUp() override {

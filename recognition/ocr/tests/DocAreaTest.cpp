@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "recognition/ocr/CDocArea.h"
@@ -135,6 +137,64 @@ TEST(DocArea, DealsBlobsIntoLinesLeftToRight) {
   CDocArea empty;
   empty.SetImage(Page(20, 20, {}));
   EXPECT_TRUE(Lines(empty).empty());
+}
+
+TEST(DocArea, RectanglesGoThroughAStreamAndBadInputChangesNothing) {
+  CDocArea area;
+  area.SetRectangles({CRect(0, 10, 200, 40), CRect(-5, 50, 300, 50)});
+  std::ostringstream out;
+  out << area;
+  EXPECT_EQ(out.str(), "rectangles 2\n0 10 200 40\n-5 50 300 50\n");
+  CDocArea back;
+  std::istringstream in(out.str());
+  ASSERT_TRUE(in >> back);
+  ASSERT_EQ(back.GetRectangles().size(), 2u);
+  EXPECT_TRUE(back.GetRectangles().front() == CRect(0, 10, 200, 40));
+  EXPECT_TRUE(back.GetRectangles().back() == CRect(-5, 50, 300, 50));
+
+  const char* bad[] = {"",
+                       "rects 1\n0 0 1 1\n",
+                       "rectangles -1\n",
+                       "rectangles 1000001\n",
+                       "rectangles 2\n0 0 1 1\n",
+                       "rectangles 1\n0 0 1\n",
+                       "rectangles 1\n0 0 1 x\n",
+                       "rectangles 1\n5 0 4 1\n",
+                       "rectangles 1\n0 5 1 4\n",
+                       "rectangles 1\n0 0 1 99999999999\n"};
+  for (const char* text : bad) {
+    std::istringstream bin(text);
+    bin >> back;
+    EXPECT_TRUE(bin.fail()) << text;
+    EXPECT_EQ(back.GetRectangles().size(), 2u) << text;
+  }
+}
+
+TEST(DocArea, ALinesBlobBoxesGoThroughAStreamAndBadInputChangesNothing) {
+  CDocLine empty;
+  std::ostringstream none;
+  none << empty;
+  EXPECT_EQ(none.str(), "blobs 0\n");
+
+  CDocLine line;
+  std::istringstream in("blobs 2\n10 20 5 8\n17 20 6 9\n");
+  ASSERT_TRUE(in >> line);
+  ASSERT_NE(line.blobs, nullptr);
+  EXPECT_TRUE(BoxesOf(*line.blobs) == std::vector<Box>({{10, 20, 5, 8}, {17, 20, 6, 9}}));
+  EXPECT_EQ(line.GetStartX(), 10);
+  EXPECT_EQ(line.GetEndX(), 22);
+  std::ostringstream out;
+  out << line;
+  EXPECT_EQ(out.str(), "blobs 2\n10 20 5 8\n17 20 6 9\n");
+
+  const char* bad[] = {"", "blob 1\n0 0 1 1\n", "blobs -1\n", "blobs 1000001\n", "blobs 2\n0 0 1 1\n",
+                       "blobs 1\n0 0 -1 1\n", "blobs 1\n0 0 1 x\n"};
+  for (const char* text : bad) {
+    std::istringstream bin(text);
+    bin >> line;
+    EXPECT_TRUE(bin.fail()) << text;
+    EXPECT_EQ(line.blobs->size(), 2u) << text;
+  }
 }
 
 TEST(DocArea, Statistics) {

@@ -304,6 +304,36 @@ TEST_F(Combining, UpdatesFollowTheSuretyTables) {
   }
 }
 
+// The tables by type: rows that set some columns and take the default in
+// the others, a type without a row, and the type of no character.
+TEST(TextRecognizer, SuretyTablesHoldTheirRowsByType) {
+  struct Row {
+    int type;
+    float good[2], badNoAlt[2], badAlt, falsePositive;
+  } rows[] = {
+      {'e' - 31, {0.752f, 0.0206f}, {0.82f, 0.02f}, 0.12f, 0.03f},
+      {'n' - 31, {0.6882f, 0.3657f}, {0.14f, 0.06f}, 0.17f, 0.01f},
+      {',' - 31, {0.9999f, 0.0007f}, {0.87f, 0.18f}, 0.8f, 0.01f},
+      {'8' - 31, {0.7051f, 0.0539f}, {0.87f, 0.02f}, 0.19f, 0.01f},
+      {'w' - 31, {0.9999f, 0.0007f}, {0.87f, 0.02f}, 0.63f, 0.01f},
+      {'k' - 31, {0.9999f, 0.0007f}, {0.87f, 0.02f}, 0.8f, 0.01f},
+      {0, {0.9999f, 0.0007f}, {0.87f, 0.02f}, 0.8f, 0.01f},
+  };
+  EXPECT_EQ(96u, CQZOcr::suretyTableGood2.size());
+  for (const Row& r : rows) {
+    const size_t t = size_t(r.type);
+    EXPECT_FLOAT_EQ(r.good[0], CQZOcr::suretyTableGood2[t].best) << r.type;
+    EXPECT_FLOAT_EQ(r.good[1], CQZOcr::suretyTableGood2[t].second) << r.type;
+    EXPECT_FLOAT_EQ(r.badNoAlt[0], CQZOcr::suretyTableBadNoAlt2[t].best) << r.type;
+    EXPECT_FLOAT_EQ(r.badNoAlt[1], CQZOcr::suretyTableBadNoAlt2[t].second) << r.type;
+    EXPECT_FLOAT_EQ(r.badAlt, CQZOcr::suretyTableBadAlt1[t]) << r.type;
+    EXPECT_FLOAT_EQ(r.falsePositive, CQZOcr::suretyTableFalsePositive1[t]) << r.type;
+    EXPECT_FLOAT_EQ(0.44f, CQZOcr::suretyTableNone1[t]) << r.type;
+  }
+  // Beyond the tables: the default row.
+  EXPECT_FLOAT_EQ(0.8f, CQZOcr::SuretyBadAlt1(120));
+}
+
 TEST_F(Combining, RemovesDotsAndCommasThatOverlapAnotherCharacter) {
   Engine("h", CRect(10, 10, 20, 30));
   Engine(",", CRect(20, 25, 24, 34));  // touches along the edge only
