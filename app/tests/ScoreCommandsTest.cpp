@@ -23,9 +23,6 @@
 #include "app/tests/ScoreWindowSteps.h"
 #include "editing/CScoreContext.h"
 #include "editing/CZoomWnd.h"
-#include "editor-selection/CSelectionRect.h"
-#include "layout/CQVFStaff.h"
-#include "layout/CQVFSystem.h"
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CStatusBarMac.h"
 #include "framework/windows/Win32Windows.h"
@@ -88,32 +85,14 @@ class ScoreCommands : public SampleScoreWindow {
     });
   }
   int Steps() { return doc->GetUndoManager()->GetUndoStackLength(); }
-  // The first stems of the first staff, in order.
-  std::vector<CStemChunk*> Stems(size_t n) {
+  // The first stems of a staff, in order.
+  std::vector<CStemChunk*> Stems(size_t n, int staff = 0) {
     std::vector<CStemChunk*> stems;
-    for (CMeasure* m = grid->GetStaffRef(0)->GetMeasure(0); m != nullptr && stems.size() < n; m = m->GetNextMeasure())
+    for (CMeasure* m = grid->GetStaffRef(staff)->GetMeasure(0); m != nullptr && stems.size() < n; m = m->GetNextMeasure())
       for (CMeasureChunk* c = m->GetFirstChunk(CVerticalEventChunk::kType); c != nullptr && stems.size() < n;
            c = m->GetNextChunk(c, CVerticalEventChunk::kType))
         if (auto* s = dynamic_cast<CStemChunk*>(static_cast<CVerticalEventChunk*>(c)->GetStem(0))) stems.push_back(s);
     return stems;
-  }
-  // A band over the first bar of the first staff selects its symbols (as
-  // the select tool's drag does).
-  void SelectFirstBar() {
-    ASSERT_TRUE(ctx->Validate());
-    CQVFStaff* staff = ctx->GetSystem()->GetStaffOfNum(0);
-    CMeasure* first = staff->GetFirstMeasure();
-    ASSERT_NE(first, nullptr);
-    const int left = staff->GetRect().left, right = left + first->GetCurrentWidth();
-    const double zoom = ctx->GetZoom();
-    CScoreDC* dc = ctx->GetScoreDC();
-    dc->SetCurrentStaff(staff);
-    CPointEx begin(CPoint(static_cast<int>(left * zoom / 100) + 1, dc->GetScaledPosForPitch(0x80000 | 0x8010)), zoom);
-    CPointEx end(CPoint(static_cast<int>(right * zoom / 100) - 1, dc->GetScaledPosForPitch(0x80000 | 0x7FF0)), zoom);
-    ctx->BeginSelectionRect(begin);
-    ctx->GetSelectionRect()->SetSelEnd(end);
-    ctx->UpdateSelectionFromRect(true, true);
-    ASSERT_NE(ctx->GetSelection(), nullptr);
   }
   Probe Update(UINT id) {
     Probe probe(id);
@@ -126,28 +105,44 @@ class ScoreCommands : public SampleScoreWindow {
 
 }  // namespace
 
-// Each notation key on the symbols of a band over the first bar: one undo
-// step that changes the score (the stem commands clear the selection), and
-// the window's undo gives the score back byte for byte.
+// Each notation key on the first two stems, selected: one undo step that
+// changes the score (the stem commands clear the selection), and the
+// window's undo gives the score back byte for byte.
 TEST_F(ScoreCommands, NotationKeysEditTheSelectedStemsAsOneStep) {
   struct Case {
     UINT key;
     const char* name;
     bool staccatoFirst;  // the stems get a staccato first (the key removes it)
     bool clearsSelection;
+    int staff;  // the bass staff's first two eighths share a beam
   };
   const Case cases[] = {
-      {'G', "delete articulations", true, false},
-      {'S', "flip stems", false, true},
-      {'F', "half beam direction", false, true},
-      {'B', "beam notes", false, false},
+      {'G', "delete articulations", true, false, 0},
+      {'S', "flip stems", false, true, 0},
+      {'F', "half beam direction", false, true, 0},
+      {'B', "beam notes (unbeams)", false, false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<CStemChunk*> stems = Stems(2);
+    // Each case on the sample opened anew.
+    if (&c != &cases[0]) {
+      doc->OnCloseDocument();
+      OpenPainted(SampleScorePath(), doc, view);
+      ASSERT_FALSE(HasFatalFailure());
+      ctx = view->GetContext();
+      score = doc->GetScore();
+      grid = ctx->GetPart()->GetSystemManager();
+      ctx->SetCurrentPosition(0, 0, 0);
+      ASSERT_TRUE(ctx->Validate());
+    }
+    std::vector<CStemChunk*> stems = Stems(2, c.staff);
     ASSERT_EQ(stems.size(), 2u);
-    SelectFirstBar();
-    ASSERT_TRUE(stems[0]->IsSelected() && stems[1]->IsSelected());
+    if (c.staff == 1) {
+      ASSERT_NE(stems[0]->GetBeam(), nullptr);
+      ASSERT_EQ(stems[0]->GetBeam(), stems[1]->GetBeam());
+    }
+    stems[0]->Select();
+    stems[1]->Select();
     if (c.staccatoFirst) {
       ctx->AddStemArticulation(stems[0], 16434, true);
       ASSERT_NE(stems[1]->GetArticulation().Get(0), 0);
@@ -158,7 +153,10 @@ TEST_F(ScoreCommands, NotationKeysEditTheSelectedStemsAsOneStep) {
     Settle();
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_FALSE(ScoreBytes(score) == before) << "the score changed";
-    stems = Stems(2);
+    stems = Stems(2, c.staff);
+    if (c.staff == 1) {
+      EXPECT_EQ(stems[0]->GetBeam(), nullptr);
+    }
     if (c.clearsSelection) {
       EXPECT_FALSE(stems[0]->IsSelected() || stems[1]->IsSelected()) << "the selection is cleared";
     }
@@ -167,8 +165,6 @@ TEST_F(ScoreCommands, NotationKeysEditTheSelectedStemsAsOneStep) {
     }
     view->SendMessage(kWmCommand, ID_EDIT_UNDO, 0);
     EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the score back byte for byte";
-    if (c.staccatoFirst) view->SendMessage(kWmCommand, ID_EDIT_UNDO, 0);
-    ctx->CancelSelectionRect(true);
   }
 }
 
