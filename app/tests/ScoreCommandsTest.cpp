@@ -150,8 +150,8 @@ TEST_F(ScoreCommands, NotationKeysEditTheSelectedStemsAsOneStep) {
     const std::vector<char> before = ScoreBytes(score);
     const int steps = Steps();
     Key(c.key);
-    Settle();
-    EXPECT_EQ(Steps(), steps + 1);
+    // The accelerator's command is posted: it has run when its step is there.
+    EXPECT_TRUE(pumpUntil([&] { return Steps() == steps + 1; }));
     EXPECT_FALSE(ScoreBytes(score) == before) << "the score changed";
     stems = Stems(2, c.staff);
     if (c.staff == 1) {
@@ -177,9 +177,10 @@ TEST_F(ScoreCommands, FlipStemsWithNothingSelectedTurnsTheStemsOfNewNotes) {
   const uint32_t stems = thePal.GetFlags() & (PAL_STEMS_REVERSED | PAL_STEM_DOWN_CURSOR);
   const int steps = Steps();
   Key('S');
-  Settle();
-  EXPECT_EQ(thePal.GetFlags() & (PAL_STEMS_REVERSED | PAL_STEM_DOWN_CURSOR),
-            ~stems & (PAL_STEMS_REVERSED | PAL_STEM_DOWN_CURSOR));
+  EXPECT_TRUE(pumpUntil([&] {
+    return (thePal.GetFlags() & (PAL_STEMS_REVERSED | PAL_STEM_DOWN_CURSOR)) ==
+           (~stems & (PAL_STEMS_REVERSED | PAL_STEM_DOWN_CURSOR));
+  }));
   EXPECT_TRUE(ScoreBytes(score) == before);
   EXPECT_LE(Steps(), steps + 1);
   view->SendMessage(kWmCommand, COrkenna4View::ID_FLIP_STEMS, 0);
@@ -392,8 +393,8 @@ TEST_F(ScoreCommands, UnifyRunsTheDialogAndUndoesAsOneStep) {
       return true;
     }});
     Key('U');
-    Settle();
     EXPECT_TRUE(pumpUntil([&] { return user.Done(); }));
+    Settle();
     EXPECT_TRUE(shown);
     EXPECT_EQ(g_Properties->GetPropertyValue_bool(530), c.unifyAfterRecognition);
     EXPECT_FALSE(doc->IsDuringOperation());

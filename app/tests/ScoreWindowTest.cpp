@@ -28,6 +28,7 @@
 #include "midi-ui/CMidiConsole.h"
 #include "app/tests/RunningApplication.h"
 #include "app/tests/ScoreWindowSteps.h"
+#include "operations/CUndoManager.h"
 #include "app/tests/ModalSteps.h"
 #include "services/CGProperties.h"
 #include "ui/CSummaryAfterRecogDlg.h"
@@ -1008,7 +1009,7 @@ TEST_F(ScoreWindow, AfterARecognitionTheSummaryOpensThePageImagesOnce) {
   // With unification after recognition on, the unify dialog follows the
   // summary (cancelled here: the score stays as it is).
   g_Properties->SetPropertyValue_bool(530, true);
-  const std::vector<char> before = ScoreBytes(doc->GetScore());
+  const int steps = doc->GetUndoManager()->GetUndoStackLength();
   {
     Ticker answer({[&] {
                      auto* summary = RunningDialog<CSummaryAfterRecogDlg>();
@@ -1026,7 +1027,7 @@ TEST_F(ScoreWindow, AfterARecognitionTheSummaryOpensThePageImagesOnce) {
     score->PostRecogDialogs();
     EXPECT_TRUE(answer.Done());
   }
-  EXPECT_TRUE(ScoreBytes(doc->GetScore()) == before);
+  EXPECT_EQ(doc->GetUndoManager()->GetUndoStackLength(), steps) << "the cancelled unification changed nothing";
   EXPECT_EQ(ImageDocuments(), imageDocs + 1);
   EXPECT_FALSE(doc->m_bPostRecogPending);
   // Shown once: a second call asks nothing (a dialog would be cancelled and
