@@ -98,6 +98,9 @@ class IToolBoxSeam {
   // Gives the tool-bar button of the command its four images (up, over,
   // grey, down).
   virtual void SetButtonImages(UINT /*command*/, UINT /*up*/, UINT /*over*/, UINT /*grey*/, UINT /*down*/) {}
+  // The window rectangle of the tool-bar button of the command (screen
+  // coordinates); false when no such button shows.
+  virtual bool GetButtonRect(UINT /*command*/, RECT& /*rect*/) { return false; }
 };
 
 // The splash shown during start-up (filled by the application periphery).

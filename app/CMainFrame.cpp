@@ -266,7 +266,7 @@ void CMainFrame::OnToolbarDropDown(int command, CView* view) {
 }
 
 LRESULT CMainFrame::OnRetrieveAutoSaved(WPARAM, LPARAM) {
-  AppSeams().autoSave->RetrieveNext();
+  if (COrkenna4App* app = GetOrkennaApp()) app->RetrieveAutoSaved();
   return 0;
 }
 

@@ -59,6 +59,9 @@ class CMainFrame : public CMDIFrameWnd {
   // button (voice 1 to 4; another mode leaves it as it is).
   void SetVoiceMode(int mode, bool colored);
   int GetVoiceMode() const { return m_nVoiceMode; }
+  // The voice button's window rectangle (screen coordinates); empty when
+  // the score tool bar does not show it.
+  CRect GetVoiceColorButtonRect();
   bool IsVoiceColored() const { return m_bVoiceColored; }
   // The status-bar panes: zoom, point and page for any active view, size
   // for a score or image view, part for a score or MIDI view.

@@ -38,6 +38,12 @@ void CMainFrame::SetVoiceMode(int mode, bool colored) {
   m_nVoiceMode = mode;
 }
 
+CRect CMainFrame::GetVoiceColorButtonRect() {
+  CRect rect(0, 0, 0, 0);
+  if (!AppSeams().toolBoxes->GetButtonRect(kCmdVoice, rect)) rect.SetRectEmpty();
+  return rect;
+}
+
 void CMainFrame::OnMDIChildDestroyed() {
   if (!HasMDIChild()) MDIDestroyed();
 }

@@ -381,6 +381,8 @@ BOOL COrkenna4App::InitInstance() {
   return TRUE;
 }
 
+void COrkenna4App::RetrieveAutoSaved() { AppSeams().autoSave->RetrieveNext(); }
+
 int COrkenna4App::ExitInstance() {
   AppSeams().playback->Stop();
   AppSeams().toolBoxes->StorePalettes();

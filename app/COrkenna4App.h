@@ -155,6 +155,9 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   bool TryToOpenManual(UINT id);
   // Asks whether to open the quick-reference guide, when it is installed.
   void OfferQuickReferenceGuide();
+  // Message 2053 of the main window: the next autosave file waiting from a
+  // run that ended abnormally is offered back (asked once per run).
+  void RetrieveAutoSaved();
   // Opens a web or mail address (the text, or the text of a string) in the
   // user's browser; an empty address does nothing.
   static bool ShowWWWAddress(const CString& address);

@@ -84,7 +84,7 @@ CString LowerExtension(const CString& path) {
 
 COrkenna4Doc::COrkenna4Doc() : m_pScore(nullptr), m_pMidi(new CMidi), m_Instruments(this) {
   m_UndoManager.SetDocument(this);
-  m_AutoSave.m_pDoc = this;
+  m_autoSave.m_pDoc = this;
   m_pMidi->CreateMidi(this);
   InitializeProperties();
   InitializeHiddenProperties();

@@ -175,7 +175,7 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   // True while the MIDI model's document is this one.
   bool HasMidi() const;
   void SetModifiedFlag(BOOL modified = TRUE) override { m_bModified = modified; }
-  void ActionAutoSave() override { m_AutoSave.ActionAutoSave(); }
+  void ActionAutoSave() override { m_autoSave.ActionAutoSave(); }
   CPalSavedState* GetPaletteState() override { return &m_PaletteState; }
   CScoreIdGenerator* GetIDGen() override { return &m_IdGenerator; }
   CScoreOperator* GetOperator() override { return m_pOperator; }
@@ -184,7 +184,7 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   void ReleaseFirstViewDC(CDC* dc) override;
 
   CUndoManager* GetUndoManager() { return &m_UndoManager; }
-  CAutoSave& GetAutoSave() { return m_AutoSave; }
+  CAutoSave& GetAutoSave() { return m_autoSave; }
   BOOL IsModified() override { return m_bModified; }
 
   // ---- Life of the document
@@ -206,6 +206,10 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   void OnFileSave();
   // Save As (57604): the file dialog with the document's file types.
   void OnFileSaveAs();
+  // The type each of the dialog's filters saves (by the filter's index
+  // from 0): a score document's, and a MIDI-only document's.
+  static const SaveDocTypes QvfSaveDocTypes[8];
+  static const SaveDocTypes MidiSaveDocTypes[2];
   void OnUpdateFileSave(CCmdUI* pCmdUI);
   void OnUpdateFileSaveAs(CCmdUI* pCmdUI);
   // The framework's save (closing a modified document): FALSE, after a
@@ -350,7 +354,7 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   CUndoManager m_UndoManager;
   CScoreIdGenerator m_IdGenerator;
   CScoreOperator* m_pOperator = nullptr;
-  CAutoSave m_AutoSave;
+  CAutoSave m_autoSave;
   CPalSavedState m_PaletteState;
   // False while the document is being made, opened or cloned.
   bool m_bReady = true;

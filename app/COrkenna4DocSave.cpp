@@ -50,10 +50,6 @@ const UINT kLastNativeFile = 265;
 const UINT kLastScoreFolder = 266;
 const UINT kLastMidiFolder = 267;
 
-// The Save As dialog's file types, in the order of the filter strings.
-const SaveDocTypes kQvfSaveDocTypes[] = {SAVE_NATIVE, SAVE_MIDI0, SAVE_MIDI1, SAVE_MUSICXML,
-                                         SAVE_NIFF6B, SAVE_FFIN, SAVE_NIFF6A, SAVE_NIFF6B_OPTIONS};
-const SaveDocTypes kMidiSaveDocTypes[] = {SAVE_MIDI0, SAVE_MIDI1};
 const DWORD kSaveDialogFlags = 0x880006;
 const UINT kQuestionStyle = 36;
 
@@ -110,6 +106,11 @@ int MusicXmlJobProc(CProgressInterface* progress, void* data) {
 
 }  // namespace
 
+// The Save As dialog's file types, in the order of the filter strings.
+const SaveDocTypes COrkenna4Doc::QvfSaveDocTypes[8] = {SAVE_NATIVE, SAVE_MIDI0,  SAVE_MIDI1, SAVE_MUSICXML,
+                                                       SAVE_NIFF6B, SAVE_FFIN,   SAVE_NIFF6A, SAVE_NIFF6B_OPTIONS};
+const SaveDocTypes COrkenna4Doc::MidiSaveDocTypes[2] = {SAVE_MIDI0, SAVE_MIDI1};
+
 bool COrkenna4Doc::WriteNativeScore(LPCSTR path, bool report) {
   if (!HasScore()) return false;
   CQVFSaver saver{CString(path)};
@@ -143,11 +144,12 @@ void COrkenna4Doc::OnFileSaveAs() {
   CString filter;
   filter.LoadString(score ? kIdScoreSaveTypes : kIdMidiSaveTypes);
   CFileDialog dialog(FALSE, "qvf", initial, kSaveDialogFlags, filter);
-  dialog.GetOFN().nFilterIndex = 1;
+  // The dialog's own record: the type the user chose comes back there.
+  dialog.m_ofn.nFilterIndex = 1;
   if (dialog.DoModal() != IDOK) return;
-  const int index = static_cast<int>(dialog.GetOFN().nFilterIndex) - 1;
+  const int index = static_cast<int>(dialog.m_ofn.nFilterIndex) - 1;
   const int count = score ? 8 : 2;
-  const SaveDocTypes type = (score ? kQvfSaveDocTypes : kMidiSaveDocTypes)[index >= 0 && index < count ? index : 0];
+  const SaveDocTypes type = (score ? QvfSaveDocTypes : MidiSaveDocTypes)[index >= 0 && index < count ? index : 0];
   SaveDocument(dialog.GetPathName(), type, false);
   m_bRecognized = false;
 }

@@ -63,7 +63,7 @@ void COrkenna4Doc::SetViewTitle(CView* view, const CString& suffix) {
 }
 
 void COrkenna4Doc::Timer(UINT id) {
-  if (id == 1) m_AutoSave.TimerAutoSave();
+  if (id == 1) m_autoSave.TimerAutoSave();
 }
 
 // ---- A score from the MIDI model ---------------------------------------------------------

@@ -57,6 +57,7 @@ const UINT IDS_SAVE_RECOVERED = 50036;
 // After a recognition: offer Save As (application preference); the system
 // manager's command.
 const UINT IDP_SAVE_AFTER_RECOGNITION = 8250;
+const UINT IDP_UNIFY_AFTER_RECOGNITION = 530;
 // Open the MIDI console with each document.
 const UINT IDP_OPEN_CONSOLE = 83;
 // The desktop's work area, and the width of a window's edge.
@@ -180,7 +181,38 @@ BEGIN_MESSAGE_MAP(COrkenna4View, CScrollZoomView)
   ON_COMMAND(32850, OnQkBeam)
   ON_COMMAND(32879, OnQkSingleCluster)
   ON_COMMAND(32878, OnQkDelete)
-  ON_COMMAND_RANGE(COrkenna4View::ID_VIEW_LONG, COrkenna4View::ID_VIEW_VERTICAL, OnViewMode)
+  ON_COMMAND(COrkenna4View::ID_VIEW_HORIZONTAL, OnHorizontalView)
+  ON_COMMAND(COrkenna4View::ID_VIEW_VERTICAL, OnVerticalView)
+  ON_COMMAND(COrkenna4View::ID_VIEW_FACING, OnFacingView)
+  ON_COMMAND(COrkenna4View::ID_VIEW_LONG, OnLongView)
+  ON_COMMAND(COrkenna4View::ID_BEAM_NOTES, OnBeamNotes)
+  ON_COMMAND(COrkenna4View::ID_FLIP_STEMS, OnFlipStems)
+  ON_COMMAND(COrkenna4View::ID_SPLIT_VOICES, OnSplitVoices)
+  ON_COMMAND(COrkenna4View::ID_VERTICAL_ALIGNMENT, OnVerticalAlignment)
+  ON_COMMAND(COrkenna4View::ID_SWAP_STEMS, OnSwapStems)
+  ON_COMMAND(COrkenna4View::ID_HALF_BEAM_DIRECTION, OnHalfBeamDirection)
+  ON_COMMAND(COrkenna4View::ID_DELETE_SELECTED_ARTICULATIONS, OnDeleteSelectedArticulations)
+  ON_COMMAND(COrkenna4View::ID_DEFAULT_VOICES, OnDefaultVoices)
+  ON_UPDATE_COMMAND_UI(COrkenna4View::ID_DEFAULT_VOICES, OnUpdateDefaultVoices)
+  ON_COMMAND(COrkenna4View::ID_UNIFY_SCORE, OnUnifyScore)
+  ON_COMMAND(COrkenna4View::ID_VOICE_NUM, OnVoiceNum)
+  ON_UPDATE_COMMAND_UI(COrkenna4View::ID_VOICE_NUM, OnUpdateVoiceNum)
+  ON_COMMAND_RANGE(COrkenna4View::ID_VOICE_FIRST, COrkenna4View::ID_VOICE_LAST, OnRangeSetVoice)
+  ON_COMMAND_RANGE(COrkenna4View::ID_VOICE_COLORS_FIRST, COrkenna4View::ID_VOICE_COLORS_LAST, OnRangeVoiceColors)
+  ON_UPDATE_COMMAND_UI_RANGE(COrkenna4View::ID_VOICE_COLORS_FIRST, COrkenna4View::ID_VOICE_COLORS_LAST,
+                             OnUpdateRangeVoiceColors)
+  ON_COMMAND(COrkenna4View::ID_VOICE_MODE, OnVoiceMode)
+  ON_UPDATE_COMMAND_UI(COrkenna4View::ID_VOICE_MODE, OnUpdateVoiceMode)
+  ON_COMMAND_RANGE(COrkenna4View::ID_SHOW_VOICE_NAME_FIRST, COrkenna4View::ID_SHOW_VOICE_NAME_LAST,
+                   OnRangeShowVoiceName)
+  ON_UPDATE_COMMAND_UI_RANGE(COrkenna4View::ID_SHOW_VOICE_NAME_FIRST, COrkenna4View::ID_SHOW_VOICE_NAME_LAST,
+                             OnUpdateRangeShowVoiceName)
+  ON_UPDATE_COMMAND_UI_RANGE(PAL_FIRST_COMMAND, PAL_LAST_COMMAND, OnUpdateRangeEMFPaletteCommands)
+  ON_COMMAND_RANGE(COrkenna4View::ID_GRCT_VELOCITY, COrkenna4View::ID_GRCT_TEMPO, OnGrCtDataView)
+  ON_UPDATE_COMMAND_UI_RANGE(COrkenna4View::ID_GRCT_VELOCITY, COrkenna4View::ID_GRCT_TEMPO, OnUpdateGrCtDataView)
+  ON_COMMAND_RANGE(COrkenna4View::ID_GRCT_MODE_FIRST, COrkenna4View::ID_GRCT_MODE_LAST, OnRangeGraphicalControllers)
+  ON_UPDATE_COMMAND_UI_RANGE(COrkenna4View::ID_GRCT_MODE_FIRST, COrkenna4View::ID_GRCT_MODE_LAST,
+                             OnUpdateRangeGraphicalControllers)
   ON_UPDATE_COMMAND_UI(COrkenna4View::ID_VIEW_LONG, OnUpdateViewMode)
   ON_UPDATE_COMMAND_UI(COrkenna4View::ID_VIEW_FACING, OnUpdateViewMode)
   ON_UPDATE_COMMAND_UI(COrkenna4View::ID_VIEW_HORIZONTAL, OnUpdateViewMode)
@@ -546,6 +578,8 @@ void COrkenna4View::PostRecogDialogs() {
   } else if (result == CSummaryAfterRecogDlg::kOpenSystemDialog) {
     SendMessage(WM_COMMAND, ID_SYSTEM_MANAGER, 0);
   }
+  // The user asked for the unification after every recognition.
+  if (g_Properties->GetPropertyValue_bool(IDP_UNIFY_AFTER_RECOGNITION)) OnUnifyScore();
   if (offerSave && g_Properties->GetPropertyValue_bool(IDP_SAVE_AFTER_RECOGNITION))
     PostMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
 }

@@ -315,8 +315,82 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   virtual void OnQkBeam();
   virtual void OnQkSingleCluster();
   virtual void OnQkDelete();
-  virtual void OnViewMode(UINT id);
+  // ---- Page view modes (COrkenna4ViewCommands.cpp): the score's pages
+  // side by side (904), one under another (905), facing (903), or as one
+  // long line (902). The long view in a split window opens the magnifier in
+  // place of the image pane; the other three close a magnifier the long
+  // view opened (AutoCloseZoomWnd), never one the user opened.
+  virtual void OnHorizontalView();
+  virtual void OnVerticalView();
+  virtual void OnFacingView();
+  virtual void OnLongView();
   virtual void OnUpdateViewMode(CCmdUI* pCmdUI);
+  void AutoCloseZoomWnd();
+  // Two panes, the image pane open.
+  bool ShowsImagePane() const;
+  bool IsZoomWndAutoOpened() const { return m_bZoomWndAutoOpened; }
+
+  // ---- Notation commands on the selection (COrkenna4ViewCommands.cpp):
+  // the controller's edit, then the pages again where the edit moves
+  // things, and every view of the document refreshed. Flip stems with
+  // nothing to flip turns the stem direction of the notes put in next.
+  enum : UINT {
+    ID_BEAM_NOTES = 32776, ID_FLIP_STEMS = 32837, ID_SPLIT_VOICES = 32936, ID_VERTICAL_ALIGNMENT = 32901,
+    ID_SWAP_STEMS = 63502, ID_HALF_BEAM_DIRECTION = 63547, ID_DELETE_SELECTED_ARTICULATIONS = 32900,
+    ID_DEFAULT_VOICES = 32892, ID_UNIFY_SCORE = 32853
+  };
+  virtual void OnBeamNotes();
+  virtual void OnFlipStems();
+  virtual void OnSplitVoices();
+  virtual void OnVerticalAlignment();
+  virtual void OnSwapStems();
+  virtual void OnHalfBeamDirection();
+  virtual void OnDeleteSelectedArticulations();
+  virtual void OnDefaultVoices();
+  virtual void OnUpdateDefaultVoices(CCmdUI* pCmdUI);
+  // The unify dialog and the unification of the part.
+  virtual void OnUnifyScore();
+  bool RunUnifyDialog(int largestStaves, UnifyScoreChoice& choice) override;
+
+  // ---- Voices (COrkenna4ViewCommands.cpp). The voice button (32839)
+  // turns voice-number mode on and drops the voice menu (300) under the
+  // main frame's voice button; its items 300 to 304 choose the voice the
+  // change-voice tool gives (1 to 4, 5 all). The colour commands 115 to 117
+  // set how notes are coloured (hidden preference 160's two low bits: off,
+  // by voice, by instrument); 33189 turns voice colours on and off. The
+  // staff-name commands 63580 to 63585 set document preference 8240.
+  enum : UINT {
+    ID_VOICE_NUM = 32839, kVoiceMenu = 300, ID_VOICE_FIRST = 300, ID_VOICE_LAST = 304, ID_VOICE_COLORS_FIRST = 115,
+    ID_VOICE_COLORS_LAST = 117, ID_VOICE_MODE = 33189, ID_SHOW_VOICE_NAME_FIRST = 63580,
+    ID_SHOW_VOICE_NAME_LAST = 63585
+  };
+  virtual void OnVoiceNum();
+  virtual void OnUpdateVoiceNum(CCmdUI* pCmdUI);
+  virtual void OnRangeSetVoice(UINT nID);
+  virtual void OnRangeVoiceColors(UINT nID);
+  virtual void OnUpdateRangeVoiceColors(CCmdUI* pCmdUI);
+  virtual void OnVoiceMode();
+  virtual void OnUpdateVoiceMode(CCmdUI* pCmdUI);
+  virtual void OnColorVoice();
+  virtual void OnRangeShowVoiceName(UINT nID);
+  virtual void OnUpdateRangeShowVoiceName(CCmdUI* pCmdUI);
+  // The main frame's voice buttons follow the controller's voice and the
+  // colour mode.
+  void SetVoiceButton();
+
+  // ---- Graphical-controller lanes (COrkenna4ViewCommands.cpp): the
+  // velocity (32988) and tempo (32989) lanes over the score and their
+  // modes 32980 to 32983 (invisible, background, foreground, transparent).
+  enum : UINT { ID_GRCT_VELOCITY = 32988, ID_GRCT_TEMPO = 32989, ID_GRCT_MODE_FIRST = 32980, ID_GRCT_MODE_LAST = 32983 };
+  virtual void OnGrCtDataView(UINT nID);
+  virtual void OnUpdateGrCtDataView(CCmdUI* pCmdUI);
+  virtual void OnRangeGraphicalControllers(UINT nID);
+  virtual void OnUpdateRangeGraphicalControllers(CCmdUI* pCmdUI);
+
+  // A palette command's item: checked while checked and enabled, enabled
+  // while enabled; the lyrics command (16530) is off while lyrics are
+  // hidden (document preference 8247).
+  virtual void OnUpdateRangeEMFPaletteCommands(CCmdUI* pCmdUI);
 
   // The number of paints of the view with its controller and document.
   int GetPaintedCount() const { return m_nPainted; }
@@ -335,6 +409,10 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   // The axis the splitter's arrangement shares between the panes: true for
   // horizontal scrolling (panes side by side).
   bool MirrorsHorizontal() const;
+  // The status bar's view-mode buttons, the views, after a view mode change.
+  void SwitchViewMode(int mode);
+  // The pages again and every view refreshed, after a notation command.
+  void AfterNotationCommand(bool relayout);
   // Sets an exclusive editing mode (and reloads the cursor, updating the
   // views when asked); a toggled mode remembers the mode it replaces.
   void SetEditingMode(uint32_t mode, bool update);
@@ -364,6 +442,8 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
 
   int m_nPaneIndex;
   int m_nPaneCount;
+  // The long view opened the magnifier (set in both panes).
+  bool m_bZoomWndAutoOpened = false;
   bool m_bSyncingScroll;
   CPoint m_ptLastClick;
   unsigned int m_nShownCursor = 0;

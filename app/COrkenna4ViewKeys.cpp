@@ -3,8 +3,7 @@
 // three accelerator tables (plain, Shift, Control), palette and view
 // commands; the mode commands switch the palette's exclusive editing mode
 // (some of them toggle, returning to the mode they replaced), the quick
-// keys cycle related palette commands, and the page view modes re-place the
-// pages.
+// keys cycle related palette commands.
 #include <cstring>
 
 #include "app/COrkenna4Doc.h"
@@ -19,6 +18,7 @@
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CDocTemplate.h"
 #include "framework/windows/CFrameWnd.h"
+#include "framework/windows/Win32Windows.h"
 #include "midi/model/CMidi.h"
 #include "playback/state/CMidiState.h"
 #include "score-base/palette-state/CEMFPalettes.h"
@@ -42,6 +42,8 @@ const UINT kVkPrior = 33, kVkNext = 34;
 const UINT kVkEnd = 35, kVkHome = 36, kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40, kVkDelete = 46;
 const UINT kVkNumpad1 = 97, kVkNumpad9 = 105, kVkComma = 188;
 const UINT kVkF2 = 113, kVkF8 = 119;
+// The Play menu's play-or-stop and rewind commands.
+const UINT kCmdPlayOnOff = 32869, kCmdRewind = 32871;
 
 // The keys of the accelerator tables, by position.
 const char kAcceleratorKeys[] = "123456789ABCDFGHILOPRSTUVXYZ";
@@ -101,12 +103,8 @@ void COrkenna4View::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   }
   COrkenna4Doc* doc = GetDocument();
   if (nChar == kVkSpace || nChar == kVkComma) {
-    if (doc != nullptr) {
-      if (nChar == kVkSpace)
-        doc->OnPlayOnOff();
-      else
-        doc->OnRewind();
-    }
+    // Play or stop, and rewind, as the Play menu's items do.
+    ProcessHICommand(nChar == kVkSpace ? kCmdPlayOnOff : kCmdRewind);
     return;
   }
   if (nChar == kVkEscape) {
@@ -475,36 +473,4 @@ void COrkenna4View::OnQkDelete() {
   }
   thePal.RedrawCursor(false, false, false);
   UpdateAllViews();
-}
-
-// ---------------------------------------------------------------------------
-// Page view modes
-
-void COrkenna4View::OnViewMode(UINT id) {
-  CScore* score = GetScore();
-  if (score == nullptr) return;
-  int mode = 0;
-  switch (id) {
-    case ID_VIEW_HORIZONTAL: mode = 0; break;
-    case ID_VIEW_VERTICAL: mode = 1; break;
-    case ID_VIEW_FACING: mode = 2; break;
-    default: mode = 3; break;
-  }
-  score->SwitchToView(static_cast<ViewModeType>(mode));
-  Invalidate(TRUE);
-  UpdateAllViews();
-}
-
-void COrkenna4View::OnUpdateViewMode(CCmdUI* pCmdUI) {
-  CScore* score = GetScore();
-  const int mode = pCmdUI->m_nID == ID_VIEW_HORIZONTAL ? 0
-                   : pCmdUI->m_nID == ID_VIEW_VERTICAL ? 1
-                   : pCmdUI->m_nID == ID_VIEW_FACING   ? 2
-                                                       : 3;
-  pCmdUI->Enable(TRUE);
-  const bool on = score != nullptr && score->GetViewMode() == mode;
-  if (mode == 3)
-    pCmdUI->SetCheck(on);
-  else
-    pCmdUI->SetRadio(on);
 }

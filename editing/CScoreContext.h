@@ -46,6 +46,7 @@ class CShadowNote;
 class CStaff;
 class CStaffRect;
 class CSystem;
+class CSystemManager;
 class CBarlineChunk;
 class CExpressionChunk;
 class CGuitarChordChunk;
@@ -587,6 +588,19 @@ class CScoreContext : public IScoreContext {
   void AddStemArticulation(CStemChunk* stem, unsigned int command, bool upper);
   void DelStemArticulation(CStemChunk* stem, unsigned int command);
   void DeleteSelectedArticulations();
+  // ---- Stem, beam and voice commands on the part's selection
+  // (CScoreContextVoices.cpp), one undoable step each. FlipStems answers
+  // false when nothing was flipped.
+  void SwapStems();
+  bool FlipStems();
+  void SplitVoices();
+  void BeamNotes();
+  void DefaultVoices();
+  void HalfBeamDirection();
+  void VerticalAlignment();
+  // The unify dialog; on OK the part's signatures, clefs and spacing made
+  // alike as a progress job (one undoable step), then the pages again.
+  void UnifyScore();
   void AddFermata(CDurationChunk* chunk, bool upper);
   void DelFermata(CDurationChunk* chunk);
 
@@ -594,6 +608,9 @@ class CScoreContext : public IScoreContext {
   // Lyric editing: arrows, return and backspace at the syllable's ends and
   // the separator characters move the editor to another syllable or line.
   bool ProcessLyricKey(UINT key, bool shift);
+  // The current part's bar grid after validation; null when there is
+  // nothing to work on.
+  CSystemManager* SelectionGrid();
   bool ProcessLyricChar(UINT ch);
   // The vertical event whose syllable is edited.
   CVerticalEventChunk* EditedLyricEvent() const;

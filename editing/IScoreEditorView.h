@@ -25,6 +25,18 @@ class IPropertiesOwner;
 class CScoreContext;
 class CSelectionRect;
 
+// What the unify dialog chose: which signatures, clefs and spacing are made
+// alike across the part, and from which model.
+struct UnifyScoreChoice {
+  bool keySignatures = false;
+  bool keyOnFirstMeasure = true;  // else on the first staff
+  bool timeSignatures = false;
+  bool clefs = false;
+  bool clefOption = false;
+  bool spacing = false;
+  bool spacingOnPartFirstBar = false;  // else the current line's first bar
+};
+
 class IScoreEditorView : public ITextEditorView {
  public:
   // A device context for drawing outside the paint cycle, and its release;
@@ -89,6 +101,9 @@ class IScoreEditorView : public ITextEditorView {
   // Answers 1 for OK, 2 for Cancel, 20900 for Apply; on OK and Apply the
   // templates hold the choice and allParts the all-parts box.
   virtual int RunPageSetupDialog(CPageInfoManager&, int, bool, int&) { return 2; }
+  // The unify dialog (largestStaves: the most staves of any part); true on
+  // OK with the choice filled.
+  virtual bool RunUnifyDialog(int /*largestStaves*/, UnifyScoreChoice&) { return false; }
   // The document's during-operation flag, which keeps its views from
   // drawing the score while a job changes it.
   virtual bool IsDocumentDuringOperation() const { return false; }

@@ -28,6 +28,7 @@
 #include "midi-ui/CMidiConsole.h"
 #include "app/tests/RunningApplication.h"
 #include "app/tests/ScoreWindowSteps.h"
+#include "operations/CUndoManager.h"
 #include "app/tests/ModalSteps.h"
 #include "services/CGProperties.h"
 #include "ui/CSummaryAfterRecogDlg.h"
@@ -1005,17 +1006,28 @@ TEST_F(ScoreWindow, AfterARecognitionTheSummaryOpensThePageImagesOnce) {
   g_Properties->SetPropertyValue_bool(8249, true);
   doc->m_bRecognized = doc->m_bPostRecogPending = true;
   int shown = 0;
+  // With unification after recognition on, the unify dialog follows the
+  // summary (cancelled here: the score stays as it is).
+  g_Properties->SetPropertyValue_bool(530, true);
+  const int steps = doc->GetUndoManager()->GetUndoStackLength();
   {
     Ticker answer({[&] {
-      auto* summary = RunningDialog<CSummaryAfterRecogDlg>();
-      if (summary == nullptr) return false;
-      ++shown;
-      summary->OnImage();
-      return true;
-    }});
+                     auto* summary = RunningDialog<CSummaryAfterRecogDlg>();
+                     if (summary == nullptr) return false;
+                     ++shown;
+                     summary->OnImage();
+                     return true;
+                   },
+                   [&] {
+                     auto* unify = RunningDialog<CUnifyScoreDlg>();
+                     if (unify == nullptr) return false;
+                     unify->EndDialog(IDCANCEL);
+                     return true;
+                   }});
     score->PostRecogDialogs();
     EXPECT_TRUE(answer.Done());
   }
+  EXPECT_EQ(doc->GetUndoManager()->GetUndoStackLength(), steps) << "the cancelled unification changed nothing";
   EXPECT_EQ(ImageDocuments(), imageDocs + 1);
   EXPECT_FALSE(doc->m_bPostRecogPending);
   // Shown once: a second call asks nothing (a dialog would be cancelled and

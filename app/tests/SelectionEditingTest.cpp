@@ -441,32 +441,24 @@ TEST_F(SelectionEditing, SingleSymbolsAreInsertedChangedAndReplaced) {
 // edit-shape tool and gives the former state back, and the select mode
 // returns to the mode it replaced.
 TEST_F(SelectionEditing, KeysAndModeCommandsSwitchThePaletteModes) {
+  // The accelerators' commands are posted: each step waits for its effect.
   Key('V');
-  Settle();
-  EXPECT_EQ(thePal.GetActiveCommand(), 16415u);
-  EXPECT_TRUE(thePal.IsSet(PAL_INSERT_MODE));
+  EXPECT_TRUE(pumpUntil([] { return thePal.GetActiveCommand() == 16415u && thePal.IsSet(PAL_INSERT_MODE); }));
   Key('V');
-  Settle();
-  EXPECT_TRUE(thePal.IsSet(PAL_DELETE_MODE));
-  EXPECT_FALSE(thePal.IsSet(PAL_INSERT_MODE));
+  EXPECT_TRUE(pumpUntil([] { return thePal.IsSet(PAL_DELETE_MODE) && !thePal.IsSet(PAL_INSERT_MODE); }));
   Key('V');
-  Settle();
-  EXPECT_TRUE(thePal.IsSet(PAL_INSERT_MODE));
+  EXPECT_TRUE(pumpUntil([] { return thePal.IsSet(PAL_INSERT_MODE) && !thePal.IsSet(PAL_DELETE_MODE); }));
 
   thePal.UncheckAll(true);
   Key('A');
   Settle();
   EXPECT_EQ(thePal.IsCommandActive(16410, 16412), 0u) << "no duration command: A does nothing";
   Key('4');
-  Settle();
-  ASSERT_EQ(thePal.IsCommandActive(16400, 16408), 16404u);
-  std::vector<unsigned int> cycle;
-  for (int i = 0; i < 4; ++i) {
+  ASSERT_TRUE(pumpUntil([] { return thePal.IsCommandActive(16400, 16408) == 16404u; }));
+  for (unsigned int next : {16410u, 16411u, 16412u, 16410u}) {
     Key('A');
-    Settle();
-    cycle.push_back(thePal.IsCommandActive(16410, 16412));
+    EXPECT_TRUE(pumpUntil([&] { return thePal.IsCommandActive(16410, 16412) == next; })) << next;
   }
-  EXPECT_EQ(cycle, (std::vector<unsigned int>{16410, 16411, 16412, 16410}));
 
   const uint32_t modes = thePal.GetFlags() & PAL_TOOL_MODES;
   const unsigned int command = thePal.IsCommandActive(16400, 16408);

@@ -193,6 +193,10 @@ inline To AfxMemberCast(From f) {
   {WM_COMMAND, CN_COMMAND, UINT(id), UINT(idLast), AfxSigCmd_RANGE, AFX_PMSG_CAST(void (CCmdTarget::*)(UINT), &ThisClass::fn)},
 #define ON_UPDATE_COMMAND_UI(id, fn) \
   {WM_COMMAND, CN_UPDATE_COMMAND_UI, UINT(id), UINT(id), AfxSigCmdUI, AFX_PMSG_CAST(void (CCmdTarget::*)(CCmdUI*), &ThisClass::fn)},
+// One update handler for a range of commands (it reads the command from
+// the CCmdUI).
+#define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, fn) \
+  {WM_COMMAND, CN_UPDATE_COMMAND_UI, UINT(id), UINT(idLast), AfxSigCmdUI, AFX_PMSG_CAST(void (CCmdTarget::*)(CCmdUI*), &ThisClass::fn)},
 #define ON_CONTROL(code, id, fn) \
   {WM_COMMAND, UINT(code), UINT(id), UINT(id), AfxSigCmd_v, AFX_PMSG_CAST(void (CCmdTarget::*)(), &ThisClass::fn)},
 #define ON_NOTIFY(code, id, fn) \

@@ -10,6 +10,9 @@
 #include "framework/foundation/AfxState.h"
 #include "framework/windows/CWnd.h"
 #include "platform/text/TextEncoding.h"
+#include "platform/events/Event.h"
+#include "platform/events/EventTarget.h"
+#include "platform/menus/Menu.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 
@@ -359,4 +362,17 @@ BOOL CopyRect(LPRECT dst, const RECT* src) {
   if (!dst || !src) return FALSE;
   *dst = *src;
   return TRUE;
+}
+
+void ProcessHICommand(UINT command) {
+  plat::Event* e = plat::Event::create(plat::kEventClassCommand, plat::kEventCommandProcess, plat::currentEventTime());
+  plat::HICommand record;
+  record.attributes = 0;
+  record.commandID = command;
+  e->set(plat::kEventParamDirectObject, plat::typeHICommand, record);
+  plat::EventTarget* target = plat::Menu::userFocusTarget();
+  target->retain();
+  plat::sendEventToEventTarget(e, target);
+  target->release();
+  e->release();
 }

@@ -65,3 +65,6 @@ BOOL MapDialogRect(HWND, LPRECT);
 void InitCommonControls();
 BOOL IsMenu(HMENU hMenu);
 BOOL CopyRect(LPRECT lprcDst, const RECT* lprcSrc);
+// Issues the command through the platform's command path, as a menu item
+// of that command would: the command event goes to the user-focus target.
+void ProcessHICommand(UINT command);
