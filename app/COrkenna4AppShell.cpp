@@ -3,10 +3,12 @@
 #include "app/COrkenna4App.h"
 
 #include "midi-ui/CMidiConsole.h"
+#include "app/AppSeams.h"
 #include "app/COrkenna4Doc.h"
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/CException.h"
 #include "framework/foundation/Win32Resources.h"
+#include "playback/MidiTimerEngine.h"
 #include "score-model/structure/CScore.h"
 
 namespace {
@@ -18,6 +20,7 @@ BOOL COrkenna4App::PreTranslateMessage(MSG* pMsg) {
   // A fault in a handler reached from here must not end the event loop and
   // take the open documents with it: the user is told, the message dropped.
   try {
+    if (QZPreTranslateMessage(pMsg)) return TRUE;
     return CWinApp::PreTranslateMessage(pMsg);
   } catch (CException* e) {
     e->Delete();
@@ -25,6 +28,20 @@ BOOL COrkenna4App::PreTranslateMessage(MSG* pMsg) {
   }
   AfxMessageBox(IDS_UNEXPECTED_ERROR, MB_ICONSTOP);
   return TRUE;
+}
+
+BOOL COrkenna4App::QZPreTranslateMessage(MSG* pMsg) {
+  if (pMsg == nullptr) return FALSE;
+  switch (pMsg->message) {
+    case WM_PERIOD:
+    case WM_TAKENEVENT:
+    case WM_BUFFEREMPTY:
+    case WM_INPUTEVENT:
+    case WM_EVENTDATA:
+      return AppSeams().playback->PreTranslateMessage(pMsg) ? TRUE : FALSE;
+    default:
+      return FALSE;
+  }
 }
 
 void COrkenna4App::OnDevSetChanged() {

@@ -144,7 +144,7 @@ void CMidiPlayback::BarTimes(DWORD& measureMs, DWORD& beatMs) const {
 }
 
 void CMidiPlayback::Tell(UINT message, WPARAM wParam) {
-  const std::vector<HWND> listeners = m_Listeners;
+  const std::vector<HWND> listeners = m_listeners;
   for (HWND listener : listeners) IMidiTimerHost::Current()->Post(listener, message, wParam, 0);
 }
 
@@ -302,10 +302,10 @@ void CMidiPlayback::GoToTime(long t) {
   CMidiTimerDll::GoToTime(static_cast<LONG>(t), m_hTarget, m_pState->GetPlayState()->GetBuffer(), FALSE);
 }
 
-void CMidiPlayback::RegisterPlaybackListener(HWND listener) { m_Listeners.push_back(listener); }
+void CMidiPlayback::RegisterPlaybackListener(HWND listener) { m_listeners.push_back(listener); }
 
 void CMidiPlayback::UnregisterPlaybackListener(HWND listener) {
-  m_Listeners.erase(std::remove(m_Listeners.begin(), m_Listeners.end(), listener), m_Listeners.end());
+  m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
 }
 
 LRESULT CMidiPlayback::OnPeriod(WPARAM, LPARAM lParam) {
@@ -334,6 +334,10 @@ LRESULT CMidiPlayback::OnInputEvent(WPARAM, LPARAM) {
   return 1;
 }
 
+LRESULT CMidiPlayback::OnEventTime(WPARAM, LPARAM) { return 1; }
+
+LRESULT CMidiPlayback::OnEventData(WPARAM, LPARAM) { return 1; }
+
 bool CMidiPlayback::PreTranslateMessage(const MSG* msg) {
   if (msg == nullptr) return false;
   switch (msg->message) {
@@ -350,6 +354,7 @@ bool CMidiPlayback::PreTranslateMessage(const MSG* msg) {
       OnInputEvent(msg->wParam, msg->lParam);
       return true;
     case WM_EVENTDATA:
+      OnEventData(msg->wParam, msg->lParam);
       return true;
     default:
       return false;
