@@ -6,6 +6,7 @@
 #include "app/CMainFrame.h"
 #include "app/COrkenna4App.h"
 #include "framework/windows/CWinApp.h"
+#include "playback/state/CMidiPlayback.h"
 
 namespace {
 const WPARAM kVirtualKeyF1 = 0x70;
@@ -27,4 +28,9 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
     return TRUE;
   }
   return CMDIFrameWnd::PreTranslateMessage(pMsg);
+}
+
+LRESULT CMainFrame::OnPlaybackEventTime(WPARAM wParam, LPARAM lParam) {
+  CMidiPlayback* playback = CMidiPlayback::GetInstance(false);
+  return playback != nullptr ? playback->OnEventTime(wParam, lParam) : 0;
 }

@@ -172,6 +172,7 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   // are kept. Enabled when the percussion instruments are in use.
   void OnCreateAutoDrumTrack();
   void OnUpdateCreateAutoDrumTrack(CCmdUI* pCmdUI);
+  CDrumData& GetDrumData() { return m_drumData; }
   // Turning the MIDI model into notation (32890): the conversion dialog,
   // then the model quantised and prepared as chosen, and a new score
   // document made from it. Nothing without a MIDI model or on Cancel.
