@@ -8,6 +8,7 @@
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiDurationEndEvent.h"
 #include "midi/model/CMidiDurationEvent.h"
+#include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTempo.h"
 #include "midi/model/CMidiTrackEvent.h"
@@ -385,6 +386,9 @@ void CMidiPlayback::EndDurationEvent(CMidiDurationEvent* event) {
     ShortMessage(end, 1, 0, -1);
   else
     ShortMessage(event, -1, 0, -1);
+  // A note's player releases the instrument it realized for it.
+  if (IMidiNotePlayer* player = CMidi::GetNotePlayer(); player != nullptr && (event->GetStatus() & 0xF0) == 0x90)
+    if (auto* note = dynamic_cast<CMidiNote*>(event)) player->OnStopNote(note);
 }
 
 void CMidiPlayback::OnTimer(UINT_PTR id) {
