@@ -8,7 +8,6 @@
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/CException.h"
 #include "framework/foundation/Win32Resources.h"
-#include "playback/MidiTimerEngine.h"
 #include "score-model/structure/CScore.h"
 
 namespace {
@@ -32,16 +31,9 @@ BOOL COrkenna4App::PreTranslateMessage(MSG* pMsg) {
 
 BOOL COrkenna4App::QZPreTranslateMessage(MSG* pMsg) {
   if (pMsg == nullptr) return FALSE;
-  switch (pMsg->message) {
-    case WM_PERIOD:
-    case WM_TAKENEVENT:
-    case WM_BUFFEREMPTY:
-    case WM_INPUTEVENT:
-    case WM_EVENTDATA:
-      return AppSeams().playback->PreTranslateMessage(pMsg) ? TRUE : FALSE;
-    default:
-      return FALSE;
-  }
+  // The playback side takes the engine's messages (1286 to 1289 and 1291)
+  // to its target and leaves everything else.
+  return AppSeams().playback->PreTranslateMessage(pMsg) ? TRUE : FALSE;
 }
 
 void COrkenna4App::OnDevSetChanged() {
