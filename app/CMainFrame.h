@@ -88,6 +88,9 @@ class CMainFrame : public CMDIFrameWnd {
   void OnUpdatePaletteRecycle(CCmdUI* pCmdUI);
 
   LRESULT OnQZReopen(WPARAM wParam, LPARAM lParam);
+  // The engine's event-time report (1290) comes through ordinary dispatch
+  // and goes to playback, which ignores it.
+  LRESULT OnPlaybackEventTime(WPARAM wParam, LPARAM lParam);
   LRESULT OnQZDoModal(WPARAM wParam, LPARAM lParam);
   LRESULT OnQZMessageBox(WPARAM wParam, LPARAM lParam);
   LRESULT OnQZMessageBoxStr(WPARAM wParam, LPARAM lParam);

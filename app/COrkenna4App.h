@@ -93,6 +93,12 @@ class COrkenna4App : public CWinApp, public IPropertiesOwner {
   // The framework's pre-translation; an exception escaping it shows message
   // 1176 and the message is dropped (COrkenna4AppShell.cpp).
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  // The program's own pre-translation, offered every message before the
+  // framework's: the playback engine's messages (1286 to 1289 and 1291)
+  // go to the playback target, which handles them before ordinary
+  // dispatch. TRUE when the message was taken. The main frame and the MIDI
+  // console's message filter call it too.
+  BOOL QZPreTranslateMessage(MSG* pMsg);
   // Recomputes the time positions of every open score (after the playback
   // devices or the playback set-up changed).
   void SetupTimePositionsInAllDocs();

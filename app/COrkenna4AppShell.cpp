@@ -3,6 +3,7 @@
 #include "app/COrkenna4App.h"
 
 #include "midi-ui/CMidiConsole.h"
+#include "app/AppSeams.h"
 #include "app/COrkenna4Doc.h"
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/CException.h"
@@ -18,6 +19,7 @@ BOOL COrkenna4App::PreTranslateMessage(MSG* pMsg) {
   // A fault in a handler reached from here must not end the event loop and
   // take the open documents with it: the user is told, the message dropped.
   try {
+    if (QZPreTranslateMessage(pMsg)) return TRUE;
     return CWinApp::PreTranslateMessage(pMsg);
   } catch (CException* e) {
     e->Delete();
@@ -25,6 +27,13 @@ BOOL COrkenna4App::PreTranslateMessage(MSG* pMsg) {
   }
   AfxMessageBox(IDS_UNEXPECTED_ERROR, MB_ICONSTOP);
   return TRUE;
+}
+
+BOOL COrkenna4App::QZPreTranslateMessage(MSG* pMsg) {
+  if (pMsg == nullptr) return FALSE;
+  // The playback side takes the engine's messages (1286 to 1289 and 1291)
+  // to its target and leaves everything else.
+  return AppSeams().playback->PreTranslateMessage(pMsg) ? TRUE : FALSE;
 }
 
 void COrkenna4App::OnDevSetChanged() {

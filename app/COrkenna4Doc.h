@@ -22,6 +22,7 @@
 #include "operations/CUndoManager.h"
 #include "operations/IScoreDocument.h"
 #include "recognition/driver/CMetaLocScoreCreator.h"
+#include "score-base/midi-link/CDrumData.h"
 #include "score-base/new-score/CNewScoreTemplates.h"
 #include "score-base/new-score/CScoreSetup.h"
 #include "score-base/new-score/CSystemSetup.h"
@@ -145,6 +146,33 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   void RunMidiViewChooser(int type);
   // Every MIDI view of the document but the sender hears the hint.
   void UpdateMidiViews(void* sender, long hintCode, CObject* hint) override;
+  // The view chooser preset to the event list (33132).
+  void OnMidiEventlist();
+  // The overview (33133): of the only part at once, else through the view
+  // chooser preset to the overview; nothing without a part.
+  void OnMidiOverview();
+  // The karaoke window (33134) over the whole model, the score window moved
+  // to the lower two thirds of the screen first. Enabled as the other MIDI
+  // functions while the program has a karaoke window to open.
+  void OnMidiKaraoke();
+  void OnUpdateMidiKaraoke(CCmdUI* pCmdUI);
+  // The score's window to the front (33224), or, without one, the MIDI
+  // model turned into a score.
+  void OnQvfView();
+  void OnConvertMidiToQvfAsk();
+
+  // ---- Score and MIDI settings (COrkenna4DocMidiCommands.cpp)
+  // The score's default tempo through the tempo dialog (32889), one
+  // undoable change on OK.
+  void OnDefaultTempo();
+  // The metronome dialog (22474).
+  void OnMetronomeSettings();
+  // The drum-pattern dialog (22466) over the MIDI model, preset with the
+  // document's pattern name, style and length; on OK the name and style
+  // are kept. Enabled when the percussion instruments are in use.
+  void OnCreateAutoDrumTrack();
+  void OnUpdateCreateAutoDrumTrack(CCmdUI* pCmdUI);
+  CDrumData& GetDrumData() { return m_drumData; }
   // Turning the MIDI model into notation (32890): the conversion dialog,
   // then the model quantised and prepared as chosen, and a new score
   // document made from it. Nothing without a MIDI model or on Cancel.
@@ -367,6 +395,9 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   bool m_bVirtualDrumKit = false;
   bool m_bStepTimeRecord = false;
   bool m_bNewTrackRecord = false;
+  // The drum pattern of the document: the one edited in a drum-pattern
+  // document, and the name and style the drum-pattern dialog last saved.
+  CDrumData m_drumData;
 };
 
 // Marks a document as running an operation that must not be disturbed, for

@@ -9,6 +9,12 @@
 #include "framework/windows/CView.h"
 #include "midi-ui/CMidiNewView.h"
 #include "midi-ui/CMidiView.h"
+#include "app/COrkenna4View.h"
+#include "framework/windows/CCmdUI.h"
+#include "framework/windows/CMDIChildWnd.h"
+#include "framework/windows/CMDIFrameWnd.h"
+#include "framework/windows/Win32Windows.h"
+#include "midi/model/CMidiPart.h"
 
 CMidiView* COrkenna4Doc::NewMidiView(int type, CMidiPart* part, CMidiTrack* track) {
   COrkenna4App* app = GetOrkennaApp();
@@ -33,6 +39,64 @@ void COrkenna4Doc::RunMidiViewChooser(int type) {
 void COrkenna4Doc::OnMidiPianoroll() { RunMidiViewChooser(MIDI_VIEW_PIANO_ROLL); }
 
 void COrkenna4Doc::OnNewMidiView() { RunMidiViewChooser(MIDI_VIEW_PIANO_ROLL); }
+
+void COrkenna4Doc::OnMidiEventlist() { RunMidiViewChooser(MIDI_VIEW_EVENT_LIST); }
+
+void COrkenna4Doc::OnMidiOverview() {
+  if (m_pMidi == nullptr || m_pMidi->GetNumParts() < 1) return;
+  if (m_pMidi->GetNumParts() == 1)
+    NewMidiView(MIDI_VIEW_OVERVIEW, m_pMidi->GetPart(0), nullptr);
+  else
+    RunMidiViewChooser(MIDI_VIEW_OVERVIEW);
+}
+
+namespace {
+
+// The screen's usable area (SystemParametersInfoA).
+const UINT kWorkArea = 48;
+
+// The program has a window of that MIDI kind to open.
+bool HasMidiTemplate(int type) {
+  COrkenna4App* app = GetOrkennaApp();
+  return app != nullptr && app->GetMidiTemplate(type) != nullptr;
+}
+
+}  // namespace
+
+void COrkenna4Doc::OnMidiKaraoke() {
+  // No karaoke window is built yet: the score window is left where it is.
+  if (m_pMidi == nullptr || !HasMidiTemplate(MIDI_VIEW_KARAOKE)) return;
+  // The score window makes room for the lyrics above it: the lower two
+  // thirds of the screen, over its whole width.
+  auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+  CMDIChildWnd* child = main != nullptr ? main->MDIGetActive() : nullptr;
+  if (child != nullptr && dynamic_cast<COrkenna4View*>(child->GetActiveView()) != nullptr) {
+    if (child->IsZoomed()) child->ShowWindow(SW_RESTORE);
+    RECT area{};
+    if (SystemParametersInfoA(kWorkArea, 0, &area, 0) && area.bottom > area.top) {
+      const int height = int(area.bottom - area.top);
+      child->MoveWindow(int(area.left), int(area.top) + height / 3, int(area.right - area.left), height * 2 / 3);
+    }
+  }
+  NewMidiView(MIDI_VIEW_KARAOKE, nullptr, nullptr);
+}
+
+void COrkenna4Doc::OnUpdateMidiKaraoke(CCmdUI* pCmdUI) {
+  OnUpdateMidiFunctions(pCmdUI);
+  if (!HasMidiTemplate(MIDI_VIEW_KARAOKE)) pCmdUI->Enable(FALSE);
+}
+
+void COrkenna4Doc::OnQvfView() {
+  if (COrkenna4View* pane = GetScorePane()) {
+    if (auto* frame = dynamic_cast<CFrameWnd*>(pane->GetParentFrame())) {
+      frame->ActivateFrame();
+      return;
+    }
+  }
+  OnConvertMidiToQvf();
+}
+
+void COrkenna4Doc::OnConvertMidiToQvfAsk() { OnConvertMidiToQvf(); }
 
 void COrkenna4Doc::UpdateMidiViews(void* sender, long hintCode, CObject* hint) {
   POSITION pos = GetFirstViewPosition();

@@ -35,6 +35,13 @@ enum : UINT {
   kCmdRecordNew = 33176,
   kCmdStepTimeRecord = 22459,
   kCmdVirtualDrumKit = 32883,
+  kCmdMidiEventList = 33132,
+  kCmdMidiOverview = 33133,
+  kCmdMidiKaraoke = 33134,
+  kCmdScoreView = 33224,
+  kCmdDefaultTempo = 32889,
+  kCmdMetronomeSettings = 22474,
+  kCmdCreateAutoDrumTrack = 22466,
 };
 // The edit mark moved (rewind clears it).
 const long kHintEditMark = 12;
@@ -80,6 +87,17 @@ BEGIN_MESSAGE_MAP(COrkenna4Doc, CDocument)
   ON_UPDATE_COMMAND_UI(kCmdStepTimeRecord, OnUpdateStepTimeRecord)
   ON_COMMAND(kCmdVirtualDrumKit, OnVirtualDrumKit)
   ON_UPDATE_COMMAND_UI(kCmdVirtualDrumKit, OnUpdateVirtualDrumKit)
+  ON_COMMAND(kCmdMidiEventList, OnMidiEventlist)
+  ON_UPDATE_COMMAND_UI(kCmdMidiEventList, OnUpdateMidiFunctions)
+  ON_COMMAND(kCmdMidiOverview, OnMidiOverview)
+  ON_UPDATE_COMMAND_UI(kCmdMidiOverview, OnUpdateMidiFunctions)
+  ON_COMMAND(kCmdMidiKaraoke, OnMidiKaraoke)
+  ON_UPDATE_COMMAND_UI(kCmdMidiKaraoke, OnUpdateMidiKaraoke)
+  ON_COMMAND(kCmdScoreView, OnQvfView)
+  ON_COMMAND(kCmdDefaultTempo, OnDefaultTempo)
+  ON_COMMAND(kCmdMetronomeSettings, OnMetronomeSettings)
+  ON_COMMAND(kCmdCreateAutoDrumTrack, OnCreateAutoDrumTrack)
+  ON_UPDATE_COMMAND_UI(kCmdCreateAutoDrumTrack, OnUpdateCreateAutoDrumTrack)
 END_MESSAGE_MAP()
 
 bool COrkenna4Doc::CanPlay() const {

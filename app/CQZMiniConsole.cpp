@@ -114,6 +114,8 @@ COrkenna4Doc* CQZMiniConsole::ActiveScoreDocument() {
   return view != nullptr ? dynamic_cast<COrkenna4Doc*>(view->GetDocument()) : nullptr;
 }
 
+BOOL CQZMiniConsole::OnToolTipNotify(UINT, NMHDR*, LRESULT*) { return FALSE; }
+
 void CQZMiniConsole::OnBtnPrev() {
   if (COrkenna4Doc* doc = ActiveScoreDocument()) doc->OnRewind();
 }

@@ -33,6 +33,9 @@ class CQZMiniConsole : public CQZToolBox {
   // slider follows the enabled flag.
   void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
 
+  // The tooltip-text request: the console supplies no text of its own
+  // (FALSE), so each button's tag shows its command's short help.
+  virtual BOOL OnToolTipNotify(UINT id, NMHDR* pNMHDR, LRESULT* pResult);
   // The score document of the active view: its rewind, stop, play-or-pause
   // and record commands.
   void OnBtnPrev();

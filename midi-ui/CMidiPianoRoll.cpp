@@ -770,11 +770,7 @@ void CMidiPianoRoll::OnUpdateDeleteTrack(CCmdUI* pCmdUI) {
   pCmdUI->Enable(m_pTrack != nullptr && m_pTrack->GetPart() != nullptr && m_pTrack->GetPart()->CanDeleteTrack(m_pTrack));
 }
 
-void CMidiPianoRoll::OnEditCopy() {
-  if (m_pTrack == nullptr) return;
-  m_pTrack->SelectedToCopyAll(true);
-  GetClipboard()->CopyTrack(m_pTrack);
-}
+void CMidiPianoRoll::OnEditCopy() { CopyTrackToClipboard(); }
 
 void CMidiPianoRoll::CutOrDelete(bool cut) {
   CMidi* midi = GetMidi();

@@ -4,7 +4,9 @@
 
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CDocument.h"
+#include "midi-ui/CMidiPianoRoll.h"
 #include "midi/model/CMidi.h"
+#include "midi/model/CMidiClipboard.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiProgramChange.h"
@@ -162,4 +164,11 @@ bool CMidiView::HandleUserOperation(CMidiTrackEvent* event, UINT kind, long t) {
   }
   event->RepairInstrumentsAfterMove(op);
   return changed;
+}
+
+bool CMidiPerTrackView::CopyTrackToClipboard() {
+  CMidiTrack* track = GetDisplayedTrack();
+  if (track == nullptr) return false;
+  track->SelectedToCopyAll(true);
+  return CMidiPianoRoll::GetClipboard()->CopyTrack(track);
 }

@@ -108,6 +108,10 @@ class CMidiPerTrackView {
   virtual ~CMidiPerTrackView() = default;
   virtual CMidiTrack* GetDisplayedTrack() = 0;
   virtual void SetDisplayedTrack(CMidiTrack* track) = 0;
+  // The selected events of the displayed track onto the MIDI clipboard;
+  // false without a track or when nothing was copied (the clipboard keeps
+  // what it had).
+  virtual bool CopyTrackToClipboard();
   // The staff voice (a track of a staff) or MIDI channel that new notes of
   // the view take.
   virtual int GetSelectedVoiceOrChannel() const = 0;

@@ -7,6 +7,7 @@
 #pragma once
 
 class CMidi;
+class CMidiNote;
 class CMidiTrack;
 class CMidiTrackEvent;
 
@@ -64,4 +65,7 @@ class IMidiNotePlayer {
 
   // Stops the auditioned note when its instrument belongs to midi.
   virtual void OnCloseMidi(CMidi* midi) = 0;
+  // The playback window ended the audition of this note (its timer, the
+  // next audition or a start): the player lets go of what it took for it.
+  virtual void OnStopNote(CMidiNote* /*note*/) {}
 };

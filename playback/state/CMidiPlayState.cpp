@@ -75,18 +75,18 @@ void CMidiPlayState::Reset() {
 }
 
 void CMidiPlayState::DeleteBufferedEvents() {
-  m_Buffered.clear();
-  m_PlayingNotes.clear();
+  m_buffered.clear();
+  m_playingNotes.clear();
 }
 
 void CMidiPlayState::UnhighlightNotes() {
   CMidi* midi = Midi();
   IScoreDocument* document = midi != nullptr ? midi->GetDocument() : nullptr;
-  for (const CMidiLocation& location : m_Highlighted) {
+  for (const CMidiLocation& location : m_highlighted) {
     CPlayHighlight hint(location, false);
     if (document != nullptr) document->UpdatePlaybackViews(HINT_PLAY_HIGHLIGHT, &hint);
   }
-  m_Highlighted.clear();
+  m_highlighted.clear();
 }
 
 void CMidiPlayState::ZeroNoteOffTable() {
@@ -95,14 +95,14 @@ void CMidiPlayState::ZeroNoteOffTable() {
 
 void CMidiPlayState::ResetPlayingNotes() {
   CMidi* midi = Midi();
-  m_PlayingNotes.assign(midi != nullptr ? static_cast<size_t>(midi->GetNumParts()) : 0, {});
+  m_playingNotes.assign(midi != nullptr ? static_cast<size_t>(midi->GetNumParts()) : 0, {});
 }
 
 DWORD CMidiPlayState::AddBuffered(const CMidiLocation& location) {
   const DWORD handle = m_nNextHandle;
   // Handles run 1 .. 2^32 - 1; 0 marks records that need no report.
   m_nNextHandle = m_nNextHandle == 0xFFFFFFFFu ? 1 : m_nNextHandle + 1;
-  m_Buffered.push_back(Buffered{handle, location});
+  m_buffered.push_back(Buffered{handle, location});
   return handle;
 }
 
@@ -245,8 +245,8 @@ void CMidiPlayState::AddPlayingNote(const CMidiLocation& location) {
   auto* note = dynamic_cast<CMidiNote*>(location.GetEvent());
   const int part = PartIndex(location);
   if (note == nullptr) return;
-  if (part >= 0 && part < static_cast<int>(m_PlayingNotes.size()))
-    m_PlayingNotes[static_cast<size_t>(part)].push_back(note->GetFirstTiedNote());
+  if (part >= 0 && part < static_cast<int>(m_playingNotes.size()))
+    m_playingNotes[static_cast<size_t>(part)].push_back(note->GetFirstTiedNote());
   SetNoteOffTime(*note);
 }
 
@@ -266,8 +266,8 @@ bool CMidiPlayState::RemovePlayingNote(const CMidiLocation& location) {
   auto* note = dynamic_cast<CMidiNote*>(end->GetMainDurationEvent());
   if (note == nullptr) return true;
   const int part = PartIndex(location);
-  if (part >= 0 && part < static_cast<int>(m_PlayingNotes.size())) {
-    std::list<CMidiNote*>& notes = m_PlayingNotes[static_cast<size_t>(part)];
+  if (part >= 0 && part < static_cast<int>(m_playingNotes.size())) {
+    std::list<CMidiNote*>& notes = m_playingNotes[static_cast<size_t>(part)];
     auto it = std::find(notes.begin(), notes.end(), note->GetFirstTiedNote());
     if (it != notes.end()) notes.erase(it);
   }
@@ -276,8 +276,8 @@ bool CMidiPlayState::RemovePlayingNote(const CMidiLocation& location) {
 
 bool CMidiPlayState::TerminatePlayingNotes(long t, const CMidiLocation& location) {
   const int part = PartIndex(location);
-  if (part < 0 || part >= static_cast<int>(m_PlayingNotes.size())) return true;
-  std::list<CMidiNote*>& notes = m_PlayingNotes[static_cast<size_t>(part)];
+  if (part < 0 || part >= static_cast<int>(m_playingNotes.size())) return true;
+  std::list<CMidiNote*>& notes = m_playingNotes[static_cast<size_t>(part)];
   while (!notes.empty()) {
     if (CMidiTimerDll::IsBufFull(m_hBuffer)) return false;
     CMidiNote* note = notes.front();
@@ -296,15 +296,15 @@ bool CMidiPlayState::TerminatePlayingNotes(long t, const CMidiLocation& location
 bool CMidiPlayState::OnBufferEmpty() {
   if (m_pState != nullptr && m_pState->IsShuttle()) return FillShuttleBuffer();
   if (FillBuffer()) return true;
-  return !m_Buffered.empty();
+  return !m_buffered.empty();
 }
 
 void CMidiPlayState::OnEventPlayed(DWORD handle) {
-  auto found = std::find_if(m_Buffered.begin(), m_Buffered.end(), [handle](const Buffered& b) { return b.handle == handle; });
-  if (found != m_Buffered.end()) {
+  auto found = std::find_if(m_buffered.begin(), m_buffered.end(), [handle](const Buffered& b) { return b.handle == handle; });
+  if (found != m_buffered.end()) {
     // Everything buffered before the reported record was played before it.
-    std::deque<Buffered> played(m_Buffered.begin(), found + 1);
-    m_Buffered.erase(m_Buffered.begin(), found + 1);
+    std::deque<Buffered> played(m_buffered.begin(), found + 1);
+    m_buffered.erase(m_buffered.begin(), found + 1);
     for (const Buffered& b : played)
       if (b.location.GetEvent() != nullptr) OnEventPlayed(b.location, b.location.GetEvent());
   }
@@ -327,12 +327,12 @@ void CMidiPlayState::OnEventPlayed(const CMidiLocation& location, CMidiTrackEven
     CPlayHighlight hint(location, on);
     if (IScoreDocument* document = midi->GetDocument()) document->UpdatePlaybackViews(HINT_PLAY_HIGHLIGHT, &hint);
     if (on) {
-      m_Highlighted.push_back(location);
+      m_highlighted.push_back(location);
     } else {
       CMidiTrackEvent* closed = hint.m_pEvent;
-      auto it = std::find_if(m_Highlighted.begin(), m_Highlighted.end(),
+      auto it = std::find_if(m_highlighted.begin(), m_highlighted.end(),
                              [closed](const CMidiLocation& l) { return l.GetEvent() == closed; });
-      if (it != m_Highlighted.end()) m_Highlighted.erase(it);
+      if (it != m_highlighted.end()) m_highlighted.erase(it);
     }
   } else if (status == 0xC0) {
     auto* program = dynamic_cast<CMidiProgramChange*>(event);
@@ -416,20 +416,20 @@ void CMidiPlayState::TrackRemoved(CMidiTrack* track) {
     CMidiMeasure* m = l.GetMeasure() != nullptr ? l.GetMeasure() : (l.GetEvent() ? l.GetEvent()->GetMeasure() : nullptr);
     return m != nullptr && m->GetTrack() == track;
   };
-  m_Highlighted.erase(std::remove_if(m_Highlighted.begin(), m_Highlighted.end(), ofTrack), m_Highlighted.end());
-  m_Buffered.erase(std::remove_if(m_Buffered.begin(), m_Buffered.end(), [&](const Buffered& b) { return ofTrack(b.location); }),
-                   m_Buffered.end());
+  m_highlighted.erase(std::remove_if(m_highlighted.begin(), m_highlighted.end(), ofTrack), m_highlighted.end());
+  m_buffered.erase(std::remove_if(m_buffered.begin(), m_buffered.end(), [&](const Buffered& b) { return ofTrack(b.location); }),
+                   m_buffered.end());
   if (m_pIterator != nullptr) m_pIterator->OnTrackRemoved(track);
 }
 
 void CMidiPlayState::EventRemoved(CMidiTrackEvent* event) {
-  auto it = std::find_if(m_Highlighted.begin(), m_Highlighted.end(), [event](const CMidiLocation& l) { return l.GetEvent() == event; });
-  if (it != m_Highlighted.end()) m_Highlighted.erase(it);
+  auto it = std::find_if(m_highlighted.begin(), m_highlighted.end(), [event](const CMidiLocation& l) { return l.GetEvent() == event; });
+  if (it != m_highlighted.end()) m_highlighted.erase(it);
   if (m_pIterator != nullptr) m_pIterator->OnEventRemoved(event);
-  m_Buffered.erase(std::remove_if(m_Buffered.begin(), m_Buffered.end(),
+  m_buffered.erase(std::remove_if(m_buffered.begin(), m_buffered.end(),
                                   [event](const Buffered& b) { return b.location.GetEvent() == event; }),
-                   m_Buffered.end());
-  for (std::list<CMidiNote*>& notes : m_PlayingNotes)
+                   m_buffered.end());
+  for (std::list<CMidiNote*>& notes : m_playingNotes)
     notes.remove_if([event](const CMidiNote* note) { return static_cast<const CMidiTrackEvent*>(note) == event; });
 }
 

@@ -80,8 +80,8 @@ class CMidiPlayState {
 
   long GetBufferTime() const;
   CMidiLocation GetNextBufferEvent() const;
-  const std::vector<CMidiLocation>& GetHighlighted() const { return m_Highlighted; }
-  size_t GetBufferedCount() const { return m_Buffered.size(); }
+  const std::vector<CMidiLocation>& GetHighlighted() const { return m_highlighted; }
+  size_t GetBufferedCount() const { return m_buffered.size(); }
 
  private:
   struct Buffered {
@@ -102,11 +102,11 @@ class CMidiPlayState {
 
   CMidiState* m_pState;
   LPCIRCULARBUFFER m_hBuffer;
-  std::deque<Buffered> m_Buffered;
+  std::deque<Buffered> m_buffered;
   DWORD m_nNextHandle;
-  std::vector<CMidiLocation> m_Highlighted;
+  std::vector<CMidiLocation> m_highlighted;
   CMidiFlatIterator* m_pIterator;
-  std::vector<std::list<CMidiNote*>> m_PlayingNotes;
+  std::vector<std::list<CMidiNote*>> m_playingNotes;
   long m_nShuttlePos;
   long m_nShuttleLow;
   long m_nShuttleHigh;

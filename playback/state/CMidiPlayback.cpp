@@ -8,6 +8,7 @@
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiDurationEndEvent.h"
 #include "midi/model/CMidiDurationEvent.h"
+#include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTempo.h"
 #include "midi/model/CMidiTrackEvent.h"
@@ -144,7 +145,7 @@ void CMidiPlayback::BarTimes(DWORD& measureMs, DWORD& beatMs) const {
 }
 
 void CMidiPlayback::Tell(UINT message, WPARAM wParam) {
-  const std::vector<HWND> listeners = m_Listeners;
+  const std::vector<HWND> listeners = m_listeners;
   for (HWND listener : listeners) IMidiTimerHost::Current()->Post(listener, message, wParam, 0);
 }
 
@@ -302,10 +303,10 @@ void CMidiPlayback::GoToTime(long t) {
   CMidiTimerDll::GoToTime(static_cast<LONG>(t), m_hTarget, m_pState->GetPlayState()->GetBuffer(), FALSE);
 }
 
-void CMidiPlayback::RegisterPlaybackListener(HWND listener) { m_Listeners.push_back(listener); }
+void CMidiPlayback::RegisterPlaybackListener(HWND listener) { m_listeners.push_back(listener); }
 
 void CMidiPlayback::UnregisterPlaybackListener(HWND listener) {
-  m_Listeners.erase(std::remove(m_Listeners.begin(), m_Listeners.end(), listener), m_Listeners.end());
+  m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
 }
 
 LRESULT CMidiPlayback::OnPeriod(WPARAM, LPARAM lParam) {
@@ -334,6 +335,10 @@ LRESULT CMidiPlayback::OnInputEvent(WPARAM, LPARAM) {
   return 1;
 }
 
+LRESULT CMidiPlayback::OnEventTime(WPARAM, LPARAM) { return 1; }
+
+LRESULT CMidiPlayback::OnEventData(WPARAM, LPARAM) { return 1; }
+
 bool CMidiPlayback::PreTranslateMessage(const MSG* msg) {
   if (msg == nullptr) return false;
   switch (msg->message) {
@@ -350,6 +355,7 @@ bool CMidiPlayback::PreTranslateMessage(const MSG* msg) {
       OnInputEvent(msg->wParam, msg->lParam);
       return true;
     case WM_EVENTDATA:
+      OnEventData(msg->wParam, msg->lParam);
       return true;
     default:
       return false;
@@ -380,6 +386,9 @@ void CMidiPlayback::EndDurationEvent(CMidiDurationEvent* event) {
     ShortMessage(end, 1, 0, -1);
   else
     ShortMessage(event, -1, 0, -1);
+  // A note's player releases the instrument it realized for it.
+  if (IMidiNotePlayer* player = CMidi::GetNotePlayer(); player != nullptr && (event->GetStatus() & 0xF0) == 0x90)
+    if (auto* note = dynamic_cast<CMidiNote*>(event)) player->OnStopNote(note);
 }
 
 void CMidiPlayback::OnTimer(UINT_PTR id) {

@@ -117,6 +117,11 @@ class CMidiPlayback : public IMidiPlayback {
   LRESULT OnTakenEvent(WPARAM wParam, LPARAM lParam);
   LRESULT OnBufferEmpty(WPARAM wParam, LPARAM lParam);
   LRESULT OnInputEvent(WPARAM wParam, LPARAM lParam);
+  // The engine reports the time and the value of each tempo and
+  // time-signature word it plays; playback reads both from the model, so
+  // the reports are taken and dropped.
+  LRESULT OnEventTime(WPARAM wParam, LPARAM lParam);
+  LRESULT OnEventData(WPARAM wParam, LPARAM lParam);
   // 1286 to 1289 and 1291 are handled here (true); anything else is not.
   bool PreTranslateMessage(const MSG* msg);
 
@@ -131,7 +136,7 @@ class CMidiPlayback : public IMidiPlayback {
   bool m_bPlaying;
   bool m_bRecording;
   CMidiState* m_pState;
-  std::vector<HWND> m_Listeners;
+  std::vector<HWND> m_listeners;
   CMidiDurationEvent* m_pDurationEvent = nullptr;
   long m_nAuditionMs = 0;
   // The event-loop timer behind timer 22.

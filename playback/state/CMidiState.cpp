@@ -42,7 +42,7 @@ CMidiState::CMidiState(CMidi* midi)
       m_bLoop(false),
       m_bShuttle(false),
       m_bRecordMode(false),
-      m_Tempo(static_cast<unsigned int>(-1)),
+      m_tempo(static_cast<unsigned int>(-1)),
       m_bTempoOverride(false),
       m_pCurrentSystem(nullptr),
       m_nMeasuresPastEnd(0) {
@@ -76,12 +76,12 @@ void CMidiState::CreateRecState() {
 }
 
 long CMidiState::GetCurrentScoreTime(int part) const {
-  if (part < 0 || part >= static_cast<int>(m_PartTimes.size())) return -1;
-  return m_PartTimes[static_cast<size_t>(part)];
+  if (part < 0 || part >= static_cast<int>(m_partTimes.size())) return -1;
+  return m_partTimes[static_cast<size_t>(part)];
 }
 
 void CMidiState::SetPartTime(int part, long time) {
-  if (part >= 0 && part < static_cast<int>(m_PartTimes.size())) m_PartTimes[static_cast<size_t>(part)] = time;
+  if (part >= 0 && part < static_cast<int>(m_partTimes.size())) m_partTimes[static_cast<size_t>(part)] = time;
 }
 
 CPlaybackOrder* CMidiState::GetOrderInUse(int part) const {
@@ -132,14 +132,14 @@ long CMidiState::GetMusicEndPlayTime() const {
 void CMidiState::UpdateTimesFromPlayTime(long t, bool resetEnds) {
   if (m_pMidi == nullptr) return;
   const int n = m_pMidi->GetNumParts();
-  if (resetEnds) m_PartEndTimes.clear();
-  m_PartTimes.clear();
+  if (resetEnds) m_partEndTimes.clear();
+  m_partTimes.clear();
   m_nCurrentScoreTime = t;
   if (n > 0) {
     if (resetEnds)
-      for (int i = 0; i < n; ++i) m_PartEndTimes.push_back(GetPlayEndTime(i) + 1);
-    for (int i = 0; i < n; ++i) m_PartTimes.push_back(GetScoreTimeForPlayTime(i, t));
-    m_nCurrentScoreTime = m_PartTimes[0];
+      for (int i = 0; i < n; ++i) m_partEndTimes.push_back(GetPlayEndTime(i) + 1);
+    for (int i = 0; i < n; ++i) m_partTimes.push_back(GetScoreTimeForPlayTime(i, t));
+    m_nCurrentScoreTime = m_partTimes[0];
   }
   m_nCurrentPlayTime = t;
 }
@@ -228,7 +228,7 @@ int CMidiState::GetCurrentMeasureBeatTime(int& bar, int& beat) const {
 void CMidiState::SetCurrentTempoBPM(long bpm) { SetCurrentTempo(bpm < 1 ? 0 : 60000000L / bpm); }
 
 void CMidiState::SetCurrentTempo(long microseconds) {
-  m_Tempo.SetTempo(microseconds);
+  m_tempo.SetTempo(microseconds);
   m_bTempoOverride = true;
   if (IsStarted()) SendTempoMsg();
 }
@@ -237,19 +237,19 @@ void CMidiState::ResetCurrentTempo() {
   if (m_pMidi == nullptr) return;
   const CMidiTempo* tempo = m_pMidi->GetLastTempoForTime(m_nCurrentScoreTime);
   if (tempo == nullptr) tempo = m_pMidi->GetDefaultTempoEvent();
-  if (tempo != nullptr) m_Tempo.SetTempo(tempo->GetTempo());
+  if (tempo != nullptr) m_tempo.SetTempo(tempo->GetTempo());
   m_bTempoOverride = false;
   if (IsStarted()) SendTempoMsg();
 }
 
 void CMidiState::ApplyPlayedTempo(long microseconds) {
   if (m_bTempoOverride) return;
-  m_Tempo.SetTempo(microseconds);
+  m_tempo.SetTempo(microseconds);
   PlaybackPeers::NotifyUpdate(m_pMidi != nullptr ? m_pMidi->GetDocument() : nullptr, PLAY_UPDATE_TEMPO);
 }
 
 void CMidiState::SendTempoMsg() {
-  const DWORD word = static_cast<DWORD>(m_Tempo.GetShortMessage(1));
+  const DWORD word = static_cast<DWORD>(m_tempo.GetShortMessage(1));
   CMidiTimerDll::MidiMessage(word, m_bTempoOverride ? -1 : std::max(m_nCurrentPlayTime, 0L));
   PlaybackPeers::NotifyUpdate(m_pMidi != nullptr ? m_pMidi->GetDocument() : nullptr, PLAY_UPDATE_TEMPO);
 }
@@ -302,7 +302,7 @@ void CMidiState::OnStartRec(RecordingType type) {
   UpdateTimesFromPlayTime(m_nPlayTimeOffset, false);
   m_nCurrentPlayTime = 0;
   // No part ends during a take.
-  m_PartEndTimes.assign(static_cast<size_t>(m_pMidi->GetNumParts()), -1);
+  m_partEndTimes.assign(static_cast<size_t>(m_pMidi->GetNumParts()), -1);
   m_bRecordMode = true;
   if (type != RECORDING_STEP_TIME) OnStart();
   m_bLoop = false;
@@ -319,7 +319,7 @@ void CMidiState::OnStop() {
   if (m_bRecordMode && m_pRecState != nullptr) m_pRecState->OnStop();
   m_bRecordMode = false;
   if (IMidiInstrumentManager* manager = PlaybackPeers::InstrumentManager()) manager->UnrealizeMidiInstruments(m_pMidi);
-  CPlayTimeHint hint(m_pMidi, m_PartTimes, m_nCurrentPlayTime, false, m_bShuttle,
+  CPlayTimeHint hint(m_pMidi, m_partTimes, m_nCurrentPlayTime, false, m_bShuttle,
                      m_pPlayState == nullptr || m_pPlayState->IsShuttleForward());
   IScoreDocument* document = m_pMidi->GetDocument();
   if (document != nullptr) document->UpdatePlaybackViews(HINT_PLAY_TIME, &hint);
@@ -331,12 +331,12 @@ void CMidiState::OnPeriod(long t) {
     const long p = t + m_nPlayTimeOffset;
     long score;
     if (m_bShuttle) {
-      for (long& time : m_PartTimes)
+      for (long& time : m_partTimes)
         if (time >= -1) time = p;
       score = p;
     } else {
       const long d = p - m_nCurrentPlayTime;
-      for (long& time : m_PartTimes)
+      for (long& time : m_partTimes)
         if (m_bRecordMode || time >= -1) time += d;
       score = m_nCurrentScoreTime + d;
     }
@@ -363,11 +363,11 @@ void CMidiState::OnPeriodInternal(long s) {
     }
   }
   if (UsesOrder()) {
-    for (size_t i = 0; i < m_PartEndTimes.size() && i < m_PartTimes.size(); ++i)
-      if (m_PartEndTimes[i] >= 0 && m_PartEndTimes[i] < m_nCurrentPlayTime) m_PartTimes[i] = -2;
+    for (size_t i = 0; i < m_partEndTimes.size() && i < m_partTimes.size(); ++i)
+      if (m_partEndTimes[i] >= 0 && m_partEndTimes[i] < m_nCurrentPlayTime) m_partTimes[i] = -2;
   }
   PlaybackPeers::NotifyPeriod(m_pMidi);
-  CPlayTimeHint hint(m_pMidi, m_PartTimes, m_nCurrentPlayTime, true, m_bShuttle,
+  CPlayTimeHint hint(m_pMidi, m_partTimes, m_nCurrentPlayTime, true, m_bShuttle,
                      m_pPlayState == nullptr || m_pPlayState->IsShuttleForward());
   if (IScoreDocument* document = m_pMidi->GetDocument()) document->UpdateMidiViews(nullptr, HINT_PLAY_TIME, &hint);
   if (m_nPlayEndTime >= 0 && s > m_nPlayEndTime) {
@@ -414,7 +414,7 @@ void CMidiState::JumpToPlayTime(long t) {
   // A step-time take only moves its position; the engine goes on.
   const bool step = IsRecording() && m_pRecState != nullptr && m_pRecState->GetType() == RECORDING_STEP_TIME;
   const bool restart = IsStarted() && !step;
-  const long tempo = m_Tempo.GetTempo();
+  const long tempo = m_tempo.GetTempo();
   const bool overridden = m_bTempoOverride;
   CMidiPlayback* window = Window();
   if (restart) {
@@ -424,7 +424,7 @@ void CMidiState::JumpToPlayTime(long t) {
   UpdateTimesFromPlayTime(t, false);
   OnPeriodInternal(m_nCurrentScoreTime);
   if (restart) {
-    if (overridden) m_Tempo.SetTempo(tempo);
+    if (overridden) m_tempo.SetTempo(tempo);
     m_bTempoOverride = overridden;
     if (recordMode && m_pRecState != nullptr)
       window->StartRec(m_pRecState->GetType());

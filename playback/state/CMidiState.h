@@ -66,7 +66,7 @@ class CMidiState : public IMidiState {
   long GetPlayStartTime() const { return m_nPlayStartTime; }
   long GetPlayEndTime() const { return m_nPlayEndTime; }
   long GetPlayEndPlayTime() const { return m_nPlayEndPlayTime; }
-  const std::vector<long>& GetPartTimes() const { return m_PartTimes; }
+  const std::vector<long>& GetPartTimes() const { return m_partTimes; }
   void SetPartTime(int part, long time);
   void SetCurrentScoreTimeDirect(long time) { m_nCurrentScoreTime = time; }
   CMidiSystem* GetCurrentSystem() const { return m_pCurrentSystem; }
@@ -89,7 +89,7 @@ class CMidiState : public IMidiState {
   void UpdateTimesFromScoreTime(long s, bool resetEnds);
 
   // Tempo.
-  const CMidiTempo& GetCurrentTempo() const { return m_Tempo; }
+  const CMidiTempo& GetCurrentTempo() const { return m_tempo; }
   bool IsTempoOverride() const { return m_bTempoOverride; }
   void SetCurrentTempoBPM(long bpm);
   void SetCurrentTempo(long microseconds);
@@ -136,15 +136,15 @@ class CMidiState : public IMidiState {
   long m_nPlayEndTime;
   long m_nPlayEndPlayTime;
   long m_nCurrentScoreTime;
-  std::vector<long> m_PartTimes;
-  std::vector<long> m_PartEndTimes;
+  std::vector<long> m_partTimes;
+  std::vector<long> m_partEndTimes;
   long m_nCurrentPlayTime;
   long m_nPlayTimeOffset;
   bool m_bRewound;
   bool m_bLoop;
   bool m_bShuttle;
   bool m_bRecordMode;
-  CMidiTempo m_Tempo;
+  CMidiTempo m_tempo;
   bool m_bTempoOverride;
   CMidiSystem* m_pCurrentSystem;
   int m_nMeasuresPastEnd;

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "midi/model/CMidiFermata.h"
+#include "midi/model/CMidi.h"
 #include "midi/model/CMidiNote.h"
+#include "midi/model/IMidiPlayback.h"
 #include "midi/model/CMidiTempo.h"
 #include "midi/model/CMidiTrack.h"
 #include "midi/model/tests/EffectBench.h"
@@ -220,4 +222,27 @@ TEST_F(RenderedPlaybackTest, AnAuditionedNoteSoundsUntilItsTimerAndTheNextAuditi
   for (int i = 0; i < 1500; ++i) RenderMs();
   EXPECT_LT(Rms(3300, 3500), 2.0);
   EXPECT_EQ(playback->GetDurationEvent(), nullptr);
+}
+
+TEST_F(RenderedPlaybackTest, EndingAnAuditionedNoteTellsTheNotePlayerWhichNoteEnded) {
+  struct Player : IMidiNotePlayer {
+    void OnCloseMidi(CMidi*) override {}
+    void OnStopNote(CMidiNote* note) override { ended.push_back(note); }
+    std::vector<CMidiNote*> ended;
+  } player;
+  CMidi::SetNotePlayer(&player);
+  CMidiNote timed(1, 64, 85, 0, 120);
+  CMidiNote held(2, 67, 85, 0, 0);
+  CMidiNote next(3, 72, 85, 0, 120);
+  // Its timer ends the first, the next audition the held one, and nothing
+  // ends while a note still sounds.
+  playback->PlayDurationEvent(&timed, false);
+  EXPECT_TRUE(player.ended.empty());
+  playback->OnTimer(CMidiPlayback::kAuditionTimer);
+  playback->PlayDurationEvent(&held, true);
+  playback->PlayDurationEvent(&next, false);
+  EXPECT_EQ(player.ended, (std::vector<CMidiNote*>{&timed, &held}));
+  playback->OnTimer(CMidiPlayback::kAuditionTimer);
+  EXPECT_EQ(player.ended, (std::vector<CMidiNote*>{&timed, &held, &next}));
+  CMidi::SetNotePlayer(nullptr);
 }
