@@ -401,10 +401,7 @@ bool CMusicXMLImport::Import_measure_harmony_kind(CQZXmlElement* element, CGuita
   for (const auto& k : kKinds) {
     if (element->m_strText.Compare(k.kind) != 0) continue;
     CGuitarChunkData& data = chord.GetChord();
-    if (*k.tonality != 0) {
-      const CString norm = CGuitarChordChunk::GetNormTonality(k.tonality, 16);
-      CGuitarChordChunk::SetChordDataString(data.m_kind, norm, CGuitarChunkData::kKindSize);
-    }
+    if (*k.tonality != 0) chord.SetTonality(k.tonality);
     if (*k.extension != 0) CGuitarChordChunk::SetChordDataString(data.m_extension, k.extension, CGuitarChunkData::kExtensionSize);
     if (*k.suffix != 0) CGuitarChordChunk::SetChordDataString(data.m_alteration, k.suffix, CGuitarChunkData::kAlterationSize);
     return true;
