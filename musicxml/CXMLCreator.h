@@ -87,6 +87,9 @@ class CXMLCreator {
   void Push(const char* text);
   // " name=\"" at the end of the document.
   void StartAttribute(const char* name);
+  // "<name>" on its own line, and its length; "</name>".
+  size_t OpenSimpleElement(const char* name);
+  void CloseSimpleElement(const char* name, size_t length);
   void CreateIdent();
   // count bytes at the end of the document for the caller to fill.
   char* Room(int count);
