@@ -455,8 +455,8 @@ void CQVFtoMusicXML::AddMeasure(CXMLCreator& x, CMusicXMLPart& part, int b) {
             AddClefChange(x, static_cast<CClefChunk*>(chunk), s, staffCount);
         } else if (type == CVerticalEventChunk::kType) {
           auto* event = static_cast<CVerticalEventChunk*>(chunk);
-          for (CGuitarChordChunk* chord : m_Chords[event])
-            AddGuitarChord(x, chord, s, length, event->GetLogicalPos());
+          if (const auto chords = m_Chords.find(event); chords != m_Chords.end())
+            for (CGuitarChordChunk* chord : chords->second) AddGuitarChord(x, chord, s, length, event->GetLogicalPos());
           CDurationChunk* only = event->GetStem(0);
           for (int v = 0; only == nullptr && v < 4; ++v) only = event->GetStem(v);
           const bool wholeRest = events == 1 && event->GetNumberNotes() < 2 && only != nullptr &&

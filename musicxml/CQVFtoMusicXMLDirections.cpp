@@ -1,7 +1,7 @@
 // The exporter's directions (dynamics, wedges, octave shifts, pedals, tempo,
 // texts, rehearsal marks) and chord symbols as harmony.
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "musicxml/CQVFtoMusicXML.h"
@@ -259,7 +259,12 @@ void CQVFtoMusicXML::AddText(CXMLCreator& x, CTextChunk* text, int s, int measur
 // ---------------------------------------------------------------- harmony
 
 void CQVFtoMusicXML::MapGuitarChordsToVerticalEvents(CMeasure* measure) {
-  m_Chords.clear();
+  if (!m_Chords.empty()) m_Chords.clear();
+  // Most measures hold no chord symbol: they need no list of their events.
+  const auto& chunks = measure->GetChunks();
+  if (std::none_of(chunks.begin(), chunks.end(),
+                   [](const CMeasureChunk* chunk) { return chunk->GetType() == CGuitarChordChunk::kType; }))
+    return;
   std::vector<CVerticalEventChunk*> events;
   for (CMeasureChunk* chunk : measure->GetChunks())
     if (chunk->GetType() == CVerticalEventChunk::kType) events.push_back(static_cast<CVerticalEventChunk*>(chunk));
