@@ -213,15 +213,45 @@ class CMusicXMLImport {
 
   // Directions and harmony.
   bool Import_measure_direction(CQZXmlElement* element, int partIndex, int measureIndex, int t);
+  bool Import_measure_direction_directiontype(CQZXmlElement* element, int partIndex, int measureIndex, int t,
+                                              int staff, int voice);
+  bool Import_measure_direction_directiontype_wedge(CQZXmlElement* element, int partIndex, int measureIndex, int t,
+                                                    int staff, int voice);
+  bool Import_measure_direction_directiontype_dynamic(CQZXmlElement* element, int partIndex, int measureIndex, int t,
+                                                      int staff);
+  bool Import_measure_direction_directiontype_pedal(CQZXmlElement* element, int partIndex, int measureIndex, int t,
+                                                    int staff);
   bool Import__dynamic(CQZXmlElement* dynamics, CMeasure* measure, int position);
   bool Import_measure_harmony(CQZXmlElement* element, int partIndex, int measureIndex, int t);
-  bool Import_measure_harmony_root(CQZXmlElement* element, const char* stepName, const char* alterName,
-                                   unsigned char& value);
+  bool Import_measure_harmony_root(CQZXmlElement* element, unsigned char& value);
+  bool Import_measure_harmony_root_rootStep(CQZXmlElement* element, unsigned char& value);
+  void Import_measure_harmony_root_rootAlter(CQZXmlElement* element, unsigned char& value);
   bool Import_measure_harmony_kind(CQZXmlElement* element, CGuitarChordChunk& chord, bool& parenthesesDegrees);
   bool Import_measure_harmony_bass(CQZXmlElement* element, unsigned char& value);
+  bool Import_measure_harmony_bass_bassStep(CQZXmlElement* element, unsigned char& value);
+  void Import_measure_harmony_bass_bassAlter(CQZXmlElement* element, unsigned char& value);
   void Import_measure_harmony_degree(CQZXmlElement* element, CGuitarChordChunk& chord, bool parenthesesDegrees,
                                      bool& groupOpen);
+  bool Import_measure_harmony_degree_degreeValue(CQZXmlElement* element, int& value);
+  bool Import_measure_harmony_degree_degreeAlter(CQZXmlElement* element, int& alter, bool& plusMinus);
+  bool Import_measure_harmony_degree_degreeType(CQZXmlElement* element, CString& type);
   void Import_measure_harmony_frame(CQZXmlElement* element, CGuitarChordChunk& chord);
+  bool Import_measure_harmony_frame_frameStrings(CQZXmlElement* element, CGuitarChordChunk& chord, int& strings);
+  bool Import_measure_harmony_frame_frameFrets(CQZXmlElement* element, CGuitarChordChunk& chord, int& frets);
+  bool Import_measure_harmony_frame_firstFret(CQZXmlElement* element, CGuitarChordChunk& chord, int& firstFret);
+  bool Import_measure_harmony_frame_frameNote(CQZXmlElement* element, CGuitarChordChunk& chord, int strings, int frets,
+                                              int firstFret);
+  bool Import_measure_harmony_frame_frameNote_string(CQZXmlElement* element, int strings, int& index);
+  bool Import_measure_harmony_frame_frameNote_fret(CQZXmlElement* element, int frets, int firstFret, int& fret);
+  bool Import_measure_harmony_frame_frameNote_barre(CQZXmlElement* element, CGuitarChordChunk& chord, int string,
+                                                    int fret);
+  // The staff index a chord's "staff" names (0 when absent or empty).
+  int Import_measure_harmony_staff(CQZXmlElement* element);
+  // A file's horizontal and vertical offsets (tenths) as a logical position
+  // and a height in the measure: not convertible while reading, so both
+  // throw an int and their caller keeps its own value.
+  int CalculateLogicalPosFromRelativeX(double relativeX, CMeasure& measure);
+  int CalculateBasePitchExFromDefaultY(double defaultY, CMeasure& measure);
 
   CScore* m_pScore;
   CPart* m_pPart = nullptr;

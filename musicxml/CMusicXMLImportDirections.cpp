@@ -240,47 +240,70 @@ bool CMusicXMLImport::Import_measure_direction(CQZXmlElement* element, int partI
     if (child->Is("staff")) staff = std::clamp(Number(child) - 1, 0, kMaxStaves - 1);
     if (child->Is("voice")) voice = (((Number(child) - 1) % 4) + 4) % 4;
   }
+  // The direction's staff exists from here on, whatever its types are.
+  if (MeasureOf(partIndex, staff, measureIndex) == nullptr) return false;
+  for (CQZXmlElement* type = element->m_pFirstChild; type != nullptr; type = type->m_pNext)
+    if (type->Is("direction-type")) Import_measure_direction_directiontype(type, partIndex, measureIndex, t, staff, voice);
+  return true;
+}
+
+bool CMusicXMLImport::Import_measure_direction_directiontype(CQZXmlElement* element, int partIndex, int measureIndex,
+                                                             int t, int staff, int voice) {
+  for (CQZXmlElement* child = element->m_pFirstChild; child != nullptr; child = child->m_pNext) {
+    if (child->Is("wedge"))
+      Import_measure_direction_directiontype_wedge(child, partIndex, measureIndex, t, staff, voice);
+    else if (child->Is("dynamics"))
+      Import_measure_direction_directiontype_dynamic(child, partIndex, measureIndex, t, staff);
+    else if (child->Is("pedal"))
+      Import_measure_direction_directiontype_pedal(child, partIndex, measureIndex, t, staff);
+  }
+  return true;
+}
+
+bool CMusicXMLImport::Import_measure_direction_directiontype_wedge(CQZXmlElement* element, int partIndex,
+                                                                   int measureIndex, int t, int staff, int voice) {
+  CString kind;
+  element->Attribute("type", kind);
+  const int number = AttributeNumber(element, "number", 1);
+  const int code = kind.Compare("crescendo") == 0    ? 1
+                   : kind.Compare("diminuendo") == 0 ? 2
+                   : kind.Compare("stop") == 0       ? 3
+                                                     : 0;
+  if (code == 0 || number < 1 || number > 6) return false;
   CMeasure* measure = MeasureOf(partIndex, staff, measureIndex);
   if (measure == nullptr) return false;
   const int u = m_nDivisionLength;
-  for (CQZXmlElement* type = element->m_pFirstChild; type != nullptr; type = type->m_pNext) {
-    if (!type->Is("direction-type")) continue;
-    for (CQZXmlElement* child = type->m_pFirstChild; child != nullptr; child = child->m_pNext) {
-      if (child->Is("wedge")) {
-        CString kind;
-        child->Attribute("type", kind);
-        const int number = AttributeNumber(child, "number", 1);
-        const int code = kind.Compare("crescendo") == 0    ? 1
-                         : kind.Compare("diminuendo") == 0 ? 2
-                         : kind.Compare("stop") == 0       ? 3
-                                                           : 0;
-        if (code == 0 || number < 1 || number > 6) continue;
-        OpenWedge& wedge = m_OpenWedges[number - 1];
-        if (code != 3) {
-          wedge.kind = code;
-          wedge.measure = measure;
-          wedge.position = PositionFor(u, t, 0);
-          wedge.above = WrittenAbove(child);
-        } else if (wedge.measure != nullptr) {
-          if (CHairpinChunkData* hairpin =
-                  CHairpinChunkData::Create(m_pOperator, wedge.measure, std::max(0, wedge.position - 1), measure,
-                                            PositionFor(u, t, 1), static_cast<LongChunkSubType>(wedge.kind))) {
-            hairpin->SetVoice(voice);
-            // Under the staff, on the line of the marks, unless placed over it.
-            if (!wedge.above) hairpin->SetBasePitchExOp(m_pOperator, CDynaSymbolChunk::kUnderTheStaffPitchEx);
-          }
-          wedge.measure = nullptr;
-        }
-      } else if (child->Is("dynamics")) {
-        Import__dynamic(child, measure, PositionFor(u, t, -1));
-      } else if (child->Is("pedal")) {
-        if (child->m_pFirstAttribute == nullptr) continue;
-        CMeasure* pedalMeasure = measure;
-        CPedalChunk::Create(m_pOperator, pedalMeasure, PositionFor(u, t, 0), AttributeIs(child, "type", "stop") ? 0 : 1);
-      }
+  OpenWedge& wedge = m_OpenWedges[number - 1];
+  if (code != 3) {
+    wedge.kind = code;
+    wedge.measure = measure;
+    wedge.position = PositionFor(u, t, 0);
+    wedge.above = WrittenAbove(element);
+  } else if (wedge.measure != nullptr) {
+    if (CHairpinChunkData* hairpin =
+            CHairpinChunkData::Create(m_pOperator, wedge.measure, std::max(0, wedge.position - 1), measure,
+                                      PositionFor(u, t, 1), static_cast<LongChunkSubType>(wedge.kind))) {
+      hairpin->SetVoice(voice);
+      // Under the staff, on the line of the marks, unless placed over it.
+      if (!wedge.above) hairpin->SetBasePitchExOp(m_pOperator, CDynaSymbolChunk::kUnderTheStaffPitchEx);
     }
+    wedge.measure = nullptr;
   }
   return true;
+}
+
+bool CMusicXMLImport::Import_measure_direction_directiontype_dynamic(CQZXmlElement* element, int partIndex,
+                                                                     int measureIndex, int t, int staff) {
+  CMeasure* measure = MeasureOf(partIndex, staff, measureIndex);
+  return measure != nullptr && Import__dynamic(element, measure, PositionFor(m_nDivisionLength, t, -1));
+}
+
+bool CMusicXMLImport::Import_measure_direction_directiontype_pedal(CQZXmlElement* element, int partIndex,
+                                                                   int measureIndex, int t, int staff) {
+  if (element->m_pFirstAttribute == nullptr) return false;
+  CMeasure* measure = MeasureOf(partIndex, staff, measureIndex);
+  return measure != nullptr && CPedalChunk::Create(m_pOperator, measure, PositionFor(m_nDivisionLength, t, 0),
+                                                   AttributeIs(element, "type", "stop") ? 0 : 1) != nullptr;
 }
 
 bool CMusicXMLImport::Import__dynamic(CQZXmlElement* dynamics, CMeasure* measure, int position) {
@@ -303,27 +326,56 @@ bool CMusicXMLImport::Import__dynamic(CQZXmlElement* dynamics, CMeasure* measure
 
 // Harmony.
 
-bool CMusicXMLImport::Import_measure_harmony_root(CQZXmlElement* element, const char* stepName, const char* alterName,
-                                                  unsigned char& value) {
-  CQZXmlElement* step = element->m_pFirstChild;
-  if (step == nullptr || !step->Is(stepName)) return false;
+namespace {
+
+// The letter byte of a step "C" to "B" (1 to 7), 0 for anything else.
+unsigned char StepLetter(const CQZXmlElement* step) {
   static const char* kLetters[] = {"C", "D", "E", "F", "G", "A", "B"};
-  int letter = 0;
   for (int i = 0; i < 7; ++i)
-    if (step->m_strText.Compare(kLetters[i]) == 0) letter = i + 1;
-  if (letter == 0) return false;
-  value = static_cast<unsigned char>(letter);
-  CQZXmlElement* alter = step->m_pNext;
-  if (alter != nullptr && alter->Is(alterName)) {
-    if (alter->m_strText.Compare("1") == 0) value |= CGuitarChunkData::kSharp;
-    if (alter->m_strText.Compare("-1") == 0) value |= CGuitarChunkData::kFlat;
-  }
+    if (step->m_strText.Compare(kLetters[i]) == 0) return static_cast<unsigned char>(i + 1);
+  return 0;
+}
+
+// Only the texts "1" and "-1" alter a chord's root or bass; anything else
+// ("1.0", microtones) leaves it natural.
+void AlterBits(const CQZXmlElement* alter, unsigned char& value) {
+  if (alter->m_strText.Compare("1") == 0) value |= CGuitarChunkData::kSharp;
+  if (alter->m_strText.Compare("-1") == 0) value |= CGuitarChunkData::kFlat;
+}
+
+}  // namespace
+
+bool CMusicXMLImport::Import_measure_harmony_root(CQZXmlElement* element, unsigned char& value) {
+  CQZXmlElement* step = element->m_pFirstChild;
+  if (step == nullptr || !step->Is("root-step") || !Import_measure_harmony_root_rootStep(step, value)) return false;
+  if (step->m_pNext != nullptr && step->m_pNext->Is("root-alter")) Import_measure_harmony_root_rootAlter(step->m_pNext, value);
   return true;
+}
+
+bool CMusicXMLImport::Import_measure_harmony_root_rootStep(CQZXmlElement* element, unsigned char& value) {
+  value = StepLetter(element);
+  return value != 0;
+}
+
+void CMusicXMLImport::Import_measure_harmony_root_rootAlter(CQZXmlElement* element, unsigned char& value) {
+  AlterBits(element, value);
 }
 
 // The bass note is written like the root, in its own element names.
 bool CMusicXMLImport::Import_measure_harmony_bass(CQZXmlElement* element, unsigned char& value) {
-  return Import_measure_harmony_root(element, "bass-step", "bass-alter", value);
+  CQZXmlElement* step = element->m_pFirstChild;
+  if (step == nullptr || !step->Is("bass-step") || !Import_measure_harmony_bass_bassStep(step, value)) return false;
+  if (step->m_pNext != nullptr && step->m_pNext->Is("bass-alter")) Import_measure_harmony_bass_bassAlter(step->m_pNext, value);
+  return true;
+}
+
+bool CMusicXMLImport::Import_measure_harmony_bass_bassStep(CQZXmlElement* element, unsigned char& value) {
+  value = StepLetter(element);
+  return value != 0;
+}
+
+void CMusicXMLImport::Import_measure_harmony_bass_bassAlter(CQZXmlElement* element, unsigned char& value) {
+  AlterBits(element, value);
 }
 
 bool CMusicXMLImport::Import_measure_harmony_kind(CQZXmlElement* element, CGuitarChordChunk& chord,
@@ -349,10 +401,7 @@ bool CMusicXMLImport::Import_measure_harmony_kind(CQZXmlElement* element, CGuita
   for (const auto& k : kKinds) {
     if (element->m_strText.Compare(k.kind) != 0) continue;
     CGuitarChunkData& data = chord.GetChord();
-    if (*k.tonality != 0) {
-      const CString norm = CGuitarChordChunk::GetNormTonality(k.tonality, 16);
-      CGuitarChordChunk::SetChordDataString(data.m_kind, norm, CGuitarChunkData::kKindSize);
-    }
+    if (*k.tonality != 0) chord.SetTonality(k.tonality);
     if (*k.extension != 0) CGuitarChordChunk::SetChordDataString(data.m_extension, k.extension, CGuitarChunkData::kExtensionSize);
     if (*k.suffix != 0) CGuitarChordChunk::SetChordDataString(data.m_alteration, k.suffix, CGuitarChunkData::kAlterationSize);
     return true;
@@ -360,25 +409,45 @@ bool CMusicXMLImport::Import_measure_harmony_kind(CQZXmlElement* element, CGuita
   return false;
 }
 
+bool CMusicXMLImport::Import_measure_harmony_degree_degreeValue(CQZXmlElement* element, int& value) {
+  value = Number(element);
+  return value > 0 && value <= 99;
+}
+
+bool CMusicXMLImport::Import_measure_harmony_degree_degreeAlter(CQZXmlElement* element, int& alter, bool& plusMinus) {
+  alter = Number(element);
+  plusMinus = AttributeIs(element, "plus-minus", "yes");
+  return true;
+}
+
+bool CMusicXMLImport::Import_measure_harmony_degree_degreeType(CQZXmlElement* element, CString& type) {
+  type = element->m_strText;
+  return !type.IsEmpty();
+}
+
 void CMusicXMLImport::Import_measure_harmony_degree(CQZXmlElement* element, CGuitarChordChunk& chord,
                                                     bool parenthesesDegrees, bool& groupOpen) {
   if (AttributeIs(element, "print-object", "no")) return;
+  // Exactly a value, an alteration and a type, in that order.
   CQZXmlElement* value = element->m_pFirstChild;
   CQZXmlElement* alter = value != nullptr ? value->m_pNext : nullptr;
   CQZXmlElement* type = alter != nullptr ? alter->m_pNext : nullptr;
   if (value == nullptr || !value->Is("degree-value") || alter == nullptr || !alter->Is("degree-alter") ||
       type == nullptr || !type->Is("degree-type") || type->m_pNext != nullptr)
     return;
-  const int degree = Number(value);
-  if (degree <= 0 || degree > 99 || type->m_strText.IsEmpty()) return;
-  const int a = Number(alter);
-  const bool plusMinus = AttributeIs(alter, "plus-minus", "yes");
+  int degree = 0, a = 0;
+  bool plusMinus = false;
+  CString kind;
+  if (!Import_measure_harmony_degree_degreeValue(value, degree) ||
+      !Import_measure_harmony_degree_degreeAlter(alter, a, plusMinus) ||
+      !Import_measure_harmony_degree_degreeType(type, kind))
+    return;
   const char* prefix = nullptr;
   if (a > 0)
     prefix = plusMinus ? "+" : "#";
   else if (a < 0)
     prefix = plusMinus ? "-" : "b";
-  else if (type->m_strText.Compare("add") == 0)
+  else if (kind.Compare("add") == 0)
     prefix = "add";
   if (prefix == nullptr) return;
   char text[16];
@@ -399,55 +468,124 @@ void CMusicXMLImport::Import_measure_harmony_degree(CQZXmlElement* element, CGui
   CGuitarChordChunk::SetChordDataString(data.m_alteration, suffix.c_str(), CGuitarChunkData::kAlterationSize);
 }
 
-void CMusicXMLImport::Import_measure_harmony_frame(CQZXmlElement* element, CGuitarChordChunk& chord) {
-  CQZXmlElement* child = element->m_pFirstChild;
-  if (child == nullptr || !child->Is("frame-strings")) return;
-  const int strings = Number(child);
-  // The diagram keeps the string count and the fret lines in four bits
-  // each: larger frames are refused.
-  if (strings <= 0 || strings > 15 || (child = child->m_pNext) == nullptr || !child->Is("frame-frets")) return;
-  const int frets = Number(child);
-  if (frets <= 0 || frets + 1 > 15) return;
+// The diagram keeps the string count and the fret lines in four bits each:
+// larger frames are refused.
+bool CMusicXMLImport::Import_measure_harmony_frame_frameStrings(CQZXmlElement* element, CGuitarChordChunk& chord,
+                                                                int& strings) {
+  strings = Number(element);
+  if (strings <= 0 || strings > 15) return false;
   CGuitarChunkData& data = chord.GetChord();
-  data.m_gridSize = static_cast<unsigned char>((strings << 4) | (frets + 1));
-  int firstFret = 0;
+  data.m_gridSize = static_cast<unsigned char>((strings << 4) | (data.m_gridSize & 0x0F));
+  return true;
+}
+
+bool CMusicXMLImport::Import_measure_harmony_frame_frameFrets(CQZXmlElement* element, CGuitarChordChunk& chord,
+                                                              int& frets) {
+  frets = Number(element);
+  if (frets <= 0 || frets + 1 > 15) return false;
+  CGuitarChunkData& data = chord.GetChord();
+  data.m_gridSize = static_cast<unsigned char>((data.m_gridSize & 0xF0) | (frets + 1));
+  return true;
+}
+
+bool CMusicXMLImport::Import_measure_harmony_frame_firstFret(CQZXmlElement* element, CGuitarChordChunk& chord,
+                                                             int& firstFret) {
+  firstFret = Number(element);
+  if (firstFret < 0 || firstFret > 15) return false;
+  CGuitarChunkData& data = chord.GetChord();
+  data.m_gridPosition = static_cast<unsigned char>((data.m_gridPosition & 0xF0) | firstFret);
+  return true;
+}
+
+bool CMusicXMLImport::Import_measure_harmony_frame_frameNote_string(CQZXmlElement* element, int strings, int& index) {
+  index = strings - Number(element);
+  return index >= 0 && index < strings;
+}
+
+bool CMusicXMLImport::Import_measure_harmony_frame_frameNote_fret(CQZXmlElement* element, int frets, int firstFret,
+                                                                  int& fret) {
+  fret = Number(element);
+  if (firstFret != 0) fret = fret - firstFret + 1;
+  return fret >= 0 && fret < frets;
+}
+
+bool CMusicXMLImport::Import_measure_harmony_frame_frameNote_barre(CQZXmlElement* element, CGuitarChordChunk& chord,
+                                                                   int string, int fret) {
+  if (AttributeIs(element, "type", "start")) {
+    chord.MxSetTieBeg(string, fret);
+  } else if (AttributeIs(element, "type", "stop")) {
+    // The barre ends at the nearest lower string whose barre began.
+    const CGuitarChunkData& data = chord.GetChord();
+    int begin = -1;
+    for (int j = string - 1; j >= 0 && begin < 0; --j)
+      if (data.m_strings[j] & 0x80) begin = j;
+    if (begin < 0) return false;
+    chord.MxSetTieEnd(begin, string);
+  }
+  return true;
+}
+
+bool CMusicXMLImport::Import_measure_harmony_frame_frameNote(CQZXmlElement* element, CGuitarChordChunk& chord,
+                                                             int strings, int frets, int firstFret) {
+  CQZXmlElement* s = element->m_pFirstChild;
+  CQZXmlElement* f = s != nullptr ? s->m_pNext : nullptr;
+  if (s == nullptr || !s->Is("string") || f == nullptr || !f->Is("fret")) return false;
+  int index = 0, fret = 0;
+  if (!Import_measure_harmony_frame_frameNote_string(s, strings, index) ||
+      !Import_measure_harmony_frame_frameNote_fret(f, frets, firstFret, fret))
+    return false;
+  chord.MxSetShape(index, fret, 0x10);
+  for (CQZXmlElement* extra = f->m_pNext; extra != nullptr; extra = extra->m_pNext) {
+    if (extra->Is("fingering")) continue;
+    if (!extra->Is("barre") || !Import_measure_harmony_frame_frameNote_barre(extra, chord, index, fret)) return false;
+  }
+  return true;
+}
+
+void CMusicXMLImport::Import_measure_harmony_frame(CQZXmlElement* element, CGuitarChordChunk& chord) {
+  // Strings, frets, an optional first fret, then only notes; a missing or
+  // wrong child ends the reading there and what was read stays.
+  CQZXmlElement* child = element->m_pFirstChild;
+  int strings = 0, frets = 0, firstFret = 0;
+  if (child == nullptr || !child->Is("frame-strings") ||
+      !Import_measure_harmony_frame_frameStrings(child, chord, strings))
+    return;
+  child = child->m_pNext;
+  if (child == nullptr || !child->Is("frame-frets") || !Import_measure_harmony_frame_frameFrets(child, chord, frets))
+    return;
   child = child->m_pNext;
   if (child != nullptr && child->Is("first-fret")) {
-    firstFret = Number(child);
-    if (firstFret < 0 || firstFret > 15) return;
+    if (!Import_measure_harmony_frame_firstFret(child, chord, firstFret)) return;
     child = child->m_pNext;
+  } else {
+    CGuitarChunkData& data = chord.GetChord();
+    data.m_gridPosition = static_cast<unsigned char>(data.m_gridPosition & 0xF0);
   }
-  data.m_gridPosition = static_cast<unsigned char>((data.m_gridPosition & 0xF0) | firstFret);
-  for (; child != nullptr; child = child->m_pNext) {
-    if (!child->Is("frame-note")) return;
-    CQZXmlElement* s = child->m_pFirstChild;
-    CQZXmlElement* f = s != nullptr ? s->m_pNext : nullptr;
-    if (s == nullptr || !s->Is("string") || f == nullptr || !f->Is("fret")) return;
-    const int index = strings - Number(s);
-    int fret = Number(f);
-    if (firstFret != 0) fret = fret - firstFret + 1;
-    if (index < 0 || index >= strings || fret < 0 || fret >= frets) return;
-    chord.MxSetShape(index, fret, 0x10);
-    for (CQZXmlElement* extra = f->m_pNext; extra != nullptr; extra = extra->m_pNext) {
-      if (extra->Is("fingering")) continue;
-      if (!extra->Is("barre")) return;
-      if (AttributeIs(extra, "type", "start")) {
-        chord.MxSetTieBeg(index, fret);
-      } else if (AttributeIs(extra, "type", "stop")) {
-        int begin = -1;
-        for (int j = index - 1; j >= 0 && begin < 0; --j)
-          if (data.m_strings[j] & 0x80) begin = j;
-        if (begin < 0) return;
-        chord.MxSetTieEnd(begin, index);
-      }
-    }
-  }
+  for (; child != nullptr; child = child->m_pNext)
+    if (!child->Is("frame-note") || !Import_measure_harmony_frame_frameNote(child, chord, strings, frets, firstFret))
+      return;
   chord.MxClearNotEndedTies();
   for (int s = 0; s < strings; ++s) {
     int fret = 0, marks = 0;
     chord.MxGetShape(static_cast<unsigned>(s), fret, marks);
     if ((marks & 0x30) == 0) chord.MxSetShape(s, 0, 0x20);
   }
+}
+
+int CMusicXMLImport::Import_measure_harmony_staff(CQZXmlElement* element) {
+  if (element == nullptr || element->m_strText.IsEmpty()) return 0;
+  return std::clamp(Number(element) - 1, 0, kMaxStaves - 1);
+}
+
+int CMusicXMLImport::CalculateLogicalPosFromRelativeX(double /*relativeX*/, CMeasure& /*measure*/) {
+  // Tenths of a laid-out line have no logical position before the score is
+  // laid out: the caller keeps its own position.
+  throw 0;
+}
+
+int CMusicXMLImport::CalculateBasePitchExFromDefaultY(double /*defaultY*/, CMeasure& /*measure*/) {
+  // As above for heights: the caller keeps the chord's own height.
+  throw 0;
 }
 
 bool CMusicXMLImport::Import_measure_harmony(CQZXmlElement* element, int partIndex, int measureIndex, int t) {
@@ -475,7 +613,7 @@ bool CMusicXMLImport::Import_measure_harmony(CQZXmlElement* element, int partInd
   }
   bool parentheses = false;
   CGuitarChunkData& data = chord->GetChord();
-  if (root == nullptr || kind == nullptr || !Import_measure_harmony_root(root, "root-step", "root-alter", data.m_root) ||
+  if (root == nullptr || kind == nullptr || !Import_measure_harmony_root(root, data.m_root) ||
       !Import_measure_harmony_kind(kind, *chord, parentheses)) {
     delete chord;
     return false;
@@ -485,20 +623,35 @@ bool CMusicXMLImport::Import_measure_harmony(CQZXmlElement* element, int partInd
   for (CQZXmlElement* child = element->m_pFirstChild; child != nullptr; child = child->m_pNext)
     if (child->Is("degree")) Import_measure_harmony_degree(child, *chord, parentheses, groupOpen);
   if (frame != nullptr) Import_measure_harmony_frame(frame, *chord);
-  const int staffIndex = staff != nullptr && !staff->m_strText.IsEmpty() ? std::clamp(Number(staff) - 1, 0, kMaxStaves - 1) : 0;
-  CMeasure* measure = MeasureOf(partIndex, staffIndex, measureIndex);
+  CMeasure* measure = MeasureOf(partIndex, Import_measure_harmony_staff(staff), measureIndex);
   if (measure == nullptr) {
     delete chord;
     return false;
   }
-  const int p = PositionFor(m_nDivisionLength, t, 0);
+  int p = PositionFor(m_nDivisionLength, t, 0);
+  // A file's offsets in tenths are tried, and the position from time is
+  // kept when they cannot be converted; an element placed by relative-x
+  // still counts as placed by the file.
+  CString relativeX, defaultY;
+  const bool placed = element->Attribute("relative-x", relativeX) && !relativeX.IsEmpty();
+  if (placed) {
+    try {
+      p = CalculateLogicalPosFromRelativeX(std::atof(relativeX), *measure);
+    } catch (int) {
+    }
+  }
+  if (element->Attribute("default-y", defaultY) && !defaultY.IsEmpty()) {
+    try {
+      CalculateBasePitchExFromDefaultY(std::atof(defaultY), *measure);
+    } catch (int) {
+    }
+  }
   chord->SetLogicalPos(p);
   if (!measure->InsertChunk(chord)) {
     delete chord;
     return false;
   }
-  CString relativeX;
-  if (element->Attribute("relative-x", relativeX) && !relativeX.IsEmpty()) return true;
+  if (placed) return true;
   // Chords at one position spread back toward the middle between the
   // event before them and p.
   auto* previous = dynamic_cast<CGuitarChordChunk*>(measure->GetPrevChunk(chord, CGuitarChordChunk::kType));

@@ -198,14 +198,14 @@ void CQVFtoMusicXML::AddComposer(CXMLCreator& x) {
 
 void CQVFtoMusicXML::AddEncoding(CXMLCreator& x) {
   x.StartElement("encoding", false, false);
-  x.AddSimpleElement("software", CString(kSoftware));
+  x.AddSimpleElement("software", kSoftware);
   const CTime now = CTime::GetCurrentTime();
   char date[32];
   std::snprintf(date, sizeof date, "%04i-%02i-%02i", now.GetYear(), now.GetMonth(), now.GetDay());
-  x.AddSimpleElement("encoding-date", CString(date));
+  x.AddSimpleElement("encoding-date", date);
   for (const char* element : {"new-system", "new-page"}) {
     x.StartElement("supports", true, true);
-    x.AddAttribute("attribute", CString(element));
+    x.AddAttribute("attribute", element);
     x.AddAttribute("element", "print");
     x.AddAttribute("type", "yes");
     x.AddAttribute("value", "yes");
@@ -233,7 +233,7 @@ namespace {
 void AddMargins(CXMLCreator& x, const CPageInfo& page, const char* type) {
   x.StartElement("page-margins", false, type != nullptr);
   if (type != nullptr) {
-    x.AddAttribute("type", CString(type));
+    x.AddAttribute("type", type);
     x.FinishAttributeSection();
   }
   x.AddSimpleElement("left-margin", page.m_nLeftMargin / kTenth);
@@ -326,7 +326,7 @@ void CQVFtoMusicXML::AddInstruments(CXMLCreator& x, CMusicXMLPart& part) {
       met.emplace_back(instrument, CString(id));
       part.instrumentIds[instrument] = CString(id);
       x.StartElement("score-instrument", false, true);
-      x.AddAttribute("id", CString(id));
+      x.AddAttribute("id", id);
       x.FinishAttributeSection();
       x.AddSimpleElement("instrument-name", staff->GetInstrumentName(v));
       x.FinishElement();
@@ -353,7 +353,7 @@ void CQVFtoMusicXML::AddPercussionInstruments(CXMLCreator& x, CMusicXMLPart& par
       char id[64];
       std::snprintf(id, sizeof id, "%s-M%i", part.id.GetString(), k);
       x.StartElement(pass == 0 ? "score-instrument" : "midi-instrument", false, true);
-      x.AddAttribute("id", CString(id));
+      x.AddAttribute("id", id);
       x.FinishAttributeSection();
       if (pass == 0) {
         x.AddSimpleElement("instrument-name", Format("MIDI%i", k + 1));
@@ -425,7 +425,7 @@ void CQVFtoMusicXML::AddMeasure(CXMLCreator& x, CMusicXMLPart& part, int b) {
     x.StartElement("measure", false, true);
     // A short first bar is the piece's pick-up: not a bar of its own count.
     if (b == 0 && k == 0 && length < MeasureLength(bar)) x.AddAttribute("implicit", "yes");
-    x.AddAttribute("number", Format("%i", bar->GetNumber() + k));
+    x.AddAttribute("number", bar->GetNumber() + k);
     if (k == 0) x.AddAttribute("width", bar->GetCurrentWidth() / 54);
     x.FinishAttributeSection();
     if (k == 0) {
@@ -455,8 +455,8 @@ void CQVFtoMusicXML::AddMeasure(CXMLCreator& x, CMusicXMLPart& part, int b) {
             AddClefChange(x, static_cast<CClefChunk*>(chunk), s, staffCount);
         } else if (type == CVerticalEventChunk::kType) {
           auto* event = static_cast<CVerticalEventChunk*>(chunk);
-          for (CGuitarChordChunk* chord : m_Chords[event])
-            AddGuitarChord(x, chord, s, length, event->GetLogicalPos());
+          if (const auto chords = m_Chords.find(event); chords != m_Chords.end())
+            for (CGuitarChordChunk* chord : chords->second) AddGuitarChord(x, chord, s, length, event->GetLogicalPos());
           CDurationChunk* only = event->GetStem(0);
           for (int v = 0; only == nullptr && v < 4; ++v) only = event->GetStem(v);
           const bool wholeRest = events == 1 && event->GetNumberNotes() < 2 && only != nullptr &&
@@ -725,7 +725,7 @@ void CQVFtoMusicXML::AddTimeSignature(CXMLCreator& x, CTimeSignatureChunk* time,
   const bool symbol = time != nullptr && time->GetDenominator() == 0;
   x.StartElement("time", false, s >= 0 || symbol);
   if (s >= 0) x.AddAttribute("number", s + 1);
-  if (symbol) x.AddAttribute("symbol", CString(time->GetNumerator() == 2 ? "cut" : "common"));
+  if (symbol) x.AddAttribute("symbol", time->GetNumerator() == 2 ? "cut" : "common");
   if (s >= 0 || symbol) x.FinishAttributeSection();
   if (time == nullptr) {
     x.AddSimpleElement("beats", 4);
@@ -756,7 +756,7 @@ void CQVFtoMusicXML::AddClef(CXMLCreator& x, CClefChunk* clef, int s) {
     x.AddSimpleElement("sign", "none");
   } else {
     const Row& row = kRows[type >= 0 && type < 12 ? type : 0];
-    x.AddSimpleElement("sign", CString(row.sign));
+    x.AddSimpleElement("sign", row.sign);
     if (row.line != 0) x.AddSimpleElement("line", row.line);
     if (row.octave != 0) x.AddSimpleElement("clef-octave-change", row.octave);
   }
@@ -772,7 +772,7 @@ void CQVFtoMusicXML::AddClefChange(CXMLCreator& x, CClefChunk* clef, int s, int 
 void CQVFtoMusicXML::AddStaffDetails(CXMLCreator& x, CMeasure* measure, int s) {
   x.StartElement("staff-details", false, true);
   if (s >= 0) x.AddAttribute("number", s + 1);
-  x.AddAttribute("print-object", CString(measure->IsShown() ? "yes" : "no"));
+  x.AddAttribute("print-object", measure->IsShown() ? "yes" : "no");
   x.FinishAttributeSection();
   const bool tablature = measure->IsTabulatureMeasure();
   if (tablature || measure->IsPercussionMeasure()) x.AddSimpleElement("staff-lines", measure->GetRealNumStaffLines());
@@ -786,7 +786,7 @@ void CQVFtoMusicXML::AddStaffDetails(CXMLCreator& x, CMeasure* measure, int s) {
       x.StartElement("staff-tuning", false, true);
       x.AddAttribute("line", i);
       x.FinishAttributeSection();
-      x.AddSimpleElement("tuning-step", CString(kSteps[row], 1));
+      x.AddSimpleElement("tuning-step", std::string(1, kSteps[row]).c_str());
       x.AddSimpleElement("tuning-octave", kOctaves[row] - (lines == 6 ? 0 : 1));
       x.FinishElement();
     }
@@ -850,7 +850,7 @@ void CQVFtoMusicXML::AddBarlineInfo(CXMLCreator& x, CBarlineChunk* barline, bool
     const char* style = nullptr;
     if (left && styled) style = "heavy-light";
     if (!left && styled) style = (type == 2 || type == 7) ? "light-light" : "light-heavy";
-    if (style != nullptr) x.AddSimpleElement("bar-style", CString(style));
+    if (style != nullptr) x.AddSimpleElement("bar-style", style);
     if (left) {
       if (endings) {
         x.StartElement("ending", false, true);
@@ -902,7 +902,7 @@ void CQVFtoMusicXML::AddJumpSymbol(CXMLCreator& x, int kind) {
   x.StartElement("direction-type", false, false);
   if (kind == 6) x.StartElement("segno", true, false);
   else if (kind == 8) x.StartElement("coda", true, false);
-  else if (kind > 0 && kind < 13 && kWords[kind] != nullptr) x.AddSimpleElement("words", CString(kWords[kind]));
+  else if (kind > 0 && kind < 13 && kWords[kind] != nullptr) x.AddSimpleElement("words", kWords[kind]);
   x.FinishElement();
   x.FinishElement();
 }
@@ -914,7 +914,7 @@ void CQVFtoMusicXML::AddStaffElement(CXMLCreator& x, int s) {
 void CQVFtoMusicXML::StartDirection(CXMLCreator& x, int placement) {
   x.StartElement("direction", false, placement != 0);
   if (placement != 0) {
-    x.AddAttribute("placement", CString(placement > 0 ? "below" : "above"));
+    x.AddAttribute("placement", placement > 0 ? "below" : "above");
     x.FinishAttributeSection();
   }
 }

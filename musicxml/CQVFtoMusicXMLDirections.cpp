@@ -1,7 +1,7 @@
 // The exporter's directions (dynamics, wedges, octave shifts, pedals, tempo,
 // texts, rehearsal marks) and chord symbols as harmony.
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "musicxml/CQVFtoMusicXML.h"
@@ -119,7 +119,7 @@ void CQVFtoMusicXML::AddPedalSymbol(CXMLCreator& x, CPedalChunk* pedal, int s) {
   StartDirection(x, PlacementOf(pedal->GetPitchEx()));
   x.StartElement("direction-type", false, false);
   x.StartElement("pedal", true, true);
-  x.AddAttribute("type", CString(pedal->GetKind() == PEDAL_KIND_PRESS ? "start" : "stop"));
+  x.AddAttribute("type", pedal->GetKind() == PEDAL_KIND_PRESS ? "start" : "stop");
   x.FinishAttributeSection();
   x.FinishElement();
   AddStaffElement(x, s);
@@ -162,7 +162,7 @@ void CQVFtoMusicXML::AddSpanner(CXMLCreator& x, CMusicXmlNumberManager& numbers,
   StartDirection(x, placement);
   x.StartElement("direction-type", false, false);
   x.StartElement(element, true, true);
-  x.AddAttribute("type", CString(start ? startType : "stop"));
+  x.AddAttribute("type", start ? startType : "stop");
   x.AddAttribute("number", number);
   x.FinishAttributeSection();
   x.FinishElement();
@@ -175,7 +175,7 @@ void CQVFtoMusicXML::AddWords(CXMLCreator& x, int placement, const CString& text
   StartDirection(x, placement);
   x.StartElement("direction-type", false, false);
   x.StartElement("words", false, true);
-  x.AddAttribute(attribute, CString(value));
+  x.AddAttribute(attribute, value);
   x.FinishAttributeSection();
   x.AddText(text);
   x.FinishElement();
@@ -237,10 +237,10 @@ void CQVFtoMusicXML::AddText(CXMLCreator& x, CTextChunk* text, int s, int measur
   x.AddAttribute("default-y", CalculateDefaultYPosition(text->GetPitchEx(), measure));
   if (styles.GetSize() > 0) {
     const tagETextStyle& style = styles[index];
-    x.AddAttribute("font-family", CString(style.lf.lfFaceName));
-    x.AddAttribute("font-style", CString(style.lf.lfItalic ? "italic" : "normal"));
+    x.AddAttribute("font-family", style.lf.lfFaceName);
+    x.AddAttribute("font-style", style.lf.lfItalic ? "italic" : "normal");
     x.AddAttribute("font-size", std::abs(static_cast<int>(style.lf.lfHeight)));
-    x.AddAttribute("font-weight", CString(style.lf.lfWeight >= 700 ? "bold" : "normal"));
+    x.AddAttribute("font-weight", style.lf.lfWeight >= 700 ? "bold" : "normal");
     x.AddAttribute("color", static_cast<unsigned long>(style.crColor));
   }
   x.FinishAttributeSection();
@@ -259,7 +259,12 @@ void CQVFtoMusicXML::AddText(CXMLCreator& x, CTextChunk* text, int s, int measur
 // ---------------------------------------------------------------- harmony
 
 void CQVFtoMusicXML::MapGuitarChordsToVerticalEvents(CMeasure* measure) {
-  m_Chords.clear();
+  if (!m_Chords.empty()) m_Chords.clear();
+  // Most measures hold no chord symbol: they need no list of their events.
+  const auto& chunks = measure->GetChunks();
+  if (std::none_of(chunks.begin(), chunks.end(),
+                   [](const CMeasureChunk* chunk) { return chunk->GetType() == CGuitarChordChunk::kType; }))
+    return;
   std::vector<CVerticalEventChunk*> events;
   for (CMeasureChunk* chunk : measure->GetChunks())
     if (chunk->GetType() == CVerticalEventChunk::kType) events.push_back(static_cast<CVerticalEventChunk*>(chunk));
@@ -312,19 +317,19 @@ void CQVFtoMusicXML::AddGuitarChord(CXMLCreator& x, CGuitarChordChunk* chord, in
   x.AddAttribute("default-y", CalculateDefaultYPosition(y, measure));
   x.FinishAttributeSection();
   x.StartElement("root", false, false);
-  x.AddSimpleElement("root-step", CString(harmony.rootStep.c_str()));
+  x.AddSimpleElement("root-step", harmony.rootStep.c_str());
   if (harmony.rootAlter != 0) x.AddSimpleElement("root-alter", harmony.rootAlter);
   x.FinishElement();
   const bool kindAttributes = harmony.parentheses || !harmony.kindText.empty();
   x.StartElement("kind", false, kindAttributes);
   if (harmony.parentheses) x.AddAttribute("parentheses-degrees", "yes");
-  if (!harmony.kindText.empty()) x.AddAttribute("text", CString(harmony.kindText.c_str()));
+  if (!harmony.kindText.empty()) x.AddAttribute("text", harmony.kindText.c_str());
   if (kindAttributes) x.FinishAttributeSection();
-  x.AddText(CString(harmony.kind.c_str()));
+  x.AddText(harmony.kind.c_str());
   x.FinishElement();
   if (!harmony.bassStep.empty()) {
     x.StartElement("bass", false, false);
-    x.AddSimpleElement("bass-step", CString(harmony.bassStep.c_str()));
+    x.AddSimpleElement("bass-step", harmony.bassStep.c_str());
     if (harmony.bassAlter != 0) x.AddSimpleElement("bass-alter", harmony.bassAlter);
     x.FinishElement();
   }
@@ -342,7 +347,7 @@ void CQVFtoMusicXML::AddGuitarChord(CXMLCreator& x, CGuitarChordChunk* chord, in
     }
     x.AddText(harmony.degreeAlter);
     x.FinishElement();
-    x.AddSimpleElement("degree-type", CString(harmony.degreeType.c_str()));
+    x.AddSimpleElement("degree-type", harmony.degreeType.c_str());
     x.FinishElement();
   }
   if (strings != 0) {

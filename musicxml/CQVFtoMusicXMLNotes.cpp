@@ -45,7 +45,7 @@ const char* AccidentalText(int code) {
 void EmptyElement(CXMLCreator& x, const char* name, const char* attribute = nullptr, const char* value = nullptr) {
   x.StartElement(name, true, attribute != nullptr);
   if (attribute != nullptr) {
-    x.AddAttribute(attribute, CString(value));
+    x.AddAttribute(attribute, value);
     x.FinishAttributeSection();
   }
 }
@@ -58,7 +58,7 @@ void StartNoteElement(CXMLCreator& x, CDurationChunk* chunk) {
   const bool hidden = chunk->IsHidden();
   x.StartElement("note", false, hidden);
   if (hidden) {
-    x.AddAttribute("print-object", CString("no"));
+    x.AddAttribute("print-object", "no");
     x.FinishAttributeSection();
   }
 }
@@ -73,7 +73,7 @@ void StartNote(CXMLCreator& x, CDurationChunk* stem, bool grace, bool first) {
 
 void PutPitch(CXMLCreator& x, char step, int alter, int octave) {
   x.StartElement("pitch", false, false);
-  x.AddSimpleElement("step", CString(step, 1));
+  x.AddSimpleElement("step", std::string(1, step).c_str());
   if (alter != 0) x.AddSimpleElement("alter", alter);
   x.AddSimpleElement("octave", octave);
   x.FinishElement();
@@ -94,14 +94,14 @@ void CQVFtoMusicXML::PutDurationWord(CXMLCreator& x, const char* element, int co
   static const char* const kWords[10] = {nullptr, "breve", "whole", "half", "quarter", "eighth",
                                          "16th",  "32nd",  "64th",  "128th"};
   if (code < 1 || code > 9) return;
-  x.AddSimpleElement(element, CString(kWords[code]));
+  x.AddSimpleElement(element, kWords[code]);
 }
 
 void CQVFtoMusicXML::PutAccidental(CXMLCreator& x, int code) {
   x.StartElement("accidental", false, true);
-  x.AddAttribute("parentheses", CString((code & 4) ? "yes" : "no"));
+  x.AddAttribute("parentheses", (code & 4) ? "yes" : "no");
   x.FinishAttributeSection();
-  x.AddText(CString(AccidentalText(code)));
+  x.AddText(AccidentalText(code));
   x.FinishElement();
 }
 
@@ -119,7 +119,7 @@ void CQVFtoMusicXML::PutBeam(CXMLCreator& x, CDurationChunk* chunk) {
     x.StartElement("beam", false, true);
     x.AddAttribute("number", i + 1);
     x.FinishAttributeSection();
-    x.AddText(CString(text));
+    x.AddText(text);
     x.FinishElement();
   }
 }
@@ -191,7 +191,7 @@ void CQVFtoMusicXML::AddStem(CXMLCreator& x, CStemChunk* stem, int s, int staffC
       int octave = 0;
       PercussionDisplayPitch(note->GetStep(), measure->GetRealNumStaffLines(), step, octave);
       x.StartElement("unpitched", false, false);
-      x.AddSimpleElement("display-step", CString(step, 1));
+      x.AddSimpleElement("display-step", std::string(1, step).c_str());
       x.AddSimpleElement("display-octave", octave);
       x.FinishElement();
     }
@@ -241,7 +241,7 @@ void CQVFtoMusicXML::AddTabulatureStem(CXMLCreator& x, CTabulatureStemChunk* ste
 
 void CQVFtoMusicXML::FinishNote(CXMLCreator& x, CDurationChunk* stem, CChunk* note, const char* stemText,
                                 int staffNumber, bool first, bool firstInEvent) {
-  x.AddSimpleElement("stem", CString(stemText));
+  x.AddSimpleElement("stem", stemText);
   if (staffNumber > 0) x.AddSimpleElement("staff", staffNumber);
   PutBeam(x, stem);
   PutNotations(x, note, first);
@@ -338,7 +338,7 @@ void CQVFtoMusicXML::AddTie(CXMLCreator& x, CLongChunkData* tie, bool start) {
   x.StartElement("tied", true, true);
   x.AddAttribute("type", start ? "start" : "stop");
   x.AddAttribute("number", number);
-  x.AddAttribute("orientation", CString(data != nullptr && data->IsBelow() ? "under" : "over"));
+  x.AddAttribute("orientation", data != nullptr && data->IsBelow() ? "under" : "over");
   x.FinishAttributeSection();
 }
 
@@ -468,7 +468,7 @@ void CQVFtoMusicXML::PutTrill(CXMLCreator& x, CLongChunkData* trill, CStemChunk*
                               : m_Trills.Find(trill->GetID());
   if (number == 0) return;
   x.StartElement("wavy-line", true, true);
-  x.AddAttribute("type", CString(isFirst ? "start" : isLast ? "stop" : "continue"));
+  x.AddAttribute("type", isFirst ? "start" : isLast ? "stop" : "continue");
   x.AddAttribute("number", number);
   x.FinishAttributeSection();
 }
@@ -477,10 +477,10 @@ void CQVFtoMusicXML::PutAccidental_Mark(CXMLCreator& x, int code, int placement)
   if (code == 0) return;
   x.StartElement("accidental-mark", false, placement != 0);
   if (placement != 0) {
-    x.AddAttribute("placement", CString(Placement(placement)));
+    x.AddAttribute("placement", Placement(placement));
     x.FinishAttributeSection();
   }
-  x.AddText(CString(AccidentalText(code)));
+  x.AddText(AccidentalText(code));
   x.FinishElement();
 }
 
@@ -536,7 +536,7 @@ void CQVFtoMusicXML::PutLyric(CXMLCreator& x, CVerticalEventChunk* event) {
     const bool previous = m_VerseState.count(verse) != 0 && m_VerseState[verse];
     const char* syllabic = joined ? (previous ? "middle" : "begin") : (previous ? "end" : "single");
     m_VerseState[verse] = joined;
-    x.AddSimpleElement("syllabic", CString(syllabic));
+    x.AddSimpleElement("syllabic", syllabic);
     x.AddSimpleElement("text", syllable.GetText());
     PutMelisma(x, event, verse);
     x.FinishElement();

@@ -99,17 +99,25 @@ void CXMLCreator::AddAttribute(const char* name, const CString& value) {
 }
 
 void CXMLCreator::AddAttribute(const char* name, const char* value) {
-  Push(" ");
-  Push(name);
-  Push("=\"");
+  StartAttribute(name);
   AddText(value, static_cast<int>(std::strlen(value)));
-  Push("\"");
+  PushToBuffer("\"", 1);
 }
 
 void CXMLCreator::AddAttribute(const char* name, int value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%i", value);
-  AddAttribute(name, static_cast<const char*>(text));
+  // Digits need no escaping: written as the text of a number is.
+  StartAttribute(name);
+  AddText(value);
+  PushToBuffer("\"", 1);
+}
+
+void CXMLCreator::StartAttribute(const char* name) {
+  const size_t length = std::strlen(name);
+  char* at = Room(static_cast<int>(length) + 3);
+  at[0] = ' ';
+  std::memcpy(at + 1, name, length);
+  at[length + 1] = '=';
+  at[length + 2] = '"';
 }
 
 void CXMLCreator::AddAttribute(const char* name, double value) {
@@ -139,6 +147,8 @@ void CXMLCreator::FinishAttributeSection() {
 }
 
 void CXMLCreator::AddText(const CString& text) { AddText(text.GetString(), text.GetLength()); }
+
+void CXMLCreator::AddText(const char* text) { AddText(text, static_cast<int>(std::strlen(text))); }
 
 void CXMLCreator::AddText(const char* text, int length) {
   if (length <= 0) return;
@@ -234,15 +244,37 @@ void CXMLCreator::AddTextCharacter(wchar_t character) {
 void CXMLCreator::AddSimpleElement(const char* name, const CString& text) { AddSimpleElement(name, text.GetString()); }
 
 void CXMLCreator::AddSimpleElement(const char* name, const char* text) {
-  StartElement(name, false, false);
+  const size_t length = OpenSimpleElement(name);
   AddText(text, static_cast<int>(std::strlen(text)));
-  FinishElement();
+  CloseSimpleElement(name, length);
 }
 
 void CXMLCreator::AddSimpleElement(const char* name, int value) {
-  StartElement(name, false, false);
+  const size_t length = OpenSimpleElement(name);
   AddText(value);
-  FinishElement();
+  CloseSimpleElement(name, length);
+}
+
+// An element holding only text starts and ends at once, as StartElement and
+// FinishElement would write it, without a place on the stack of open
+// elements.
+size_t CXMLCreator::OpenSimpleElement(const char* name) {
+  if (!m_Stack.empty()) m_Stack.back().hasChildren = true;
+  CreateIdent();
+  const size_t length = std::strlen(name);
+  char* at = Room(static_cast<int>(length) + 2);
+  at[0] = '<';
+  std::memcpy(at + 1, name, length);
+  at[length + 1] = '>';
+  return length;
+}
+
+void CXMLCreator::CloseSimpleElement(const char* name, size_t length) {
+  char* at = Room(static_cast<int>(length) + 3);
+  at[0] = '<';
+  at[1] = '/';
+  std::memcpy(at + 2, name, length);
+  at[length + 2] = '>';
 }
 
 void CXMLCreator::AddSimpleElement(const char* name, double value) {

@@ -54,6 +54,7 @@ class CXMLCreator {
   // The text (UTF-8, else the application's text encoding; dropped when
   // neither reads it), escaped and written as UTF-8.
   void AddText(const CString& text);
+  void AddText(const char* text);
   void AddText(const char* text, int length);
   void AddText(int value);
   // One character: markup characters as entities, a line feed as "&#xd;",
@@ -84,6 +85,11 @@ class CXMLCreator {
   void Reallocate(int n);
   void PushToBuffer(const char* bytes, int count);
   void Push(const char* text);
+  // " name=\"" at the end of the document.
+  void StartAttribute(const char* name);
+  // "<name>" on its own line, and its length; "</name>".
+  size_t OpenSimpleElement(const char* name);
+  void CloseSimpleElement(const char* name, size_t length);
   void CreateIdent();
   // count bytes at the end of the document for the caller to fill.
   char* Room(int count);

@@ -656,6 +656,188 @@ TEST(ImportFile, ChordSymbolsTakeTheirBassAndDegrees) {
   std::remove(path.c_str());
 }
 
+// The names chord symbols take from their root, kind and degrees: only
+// "1" and "-1" alter a root, a root or kind outside the tables makes no
+// chord, and degrees hidden, malformed or neither added nor altered are
+// left out; parenthesised degrees share one group.
+TEST(ImportFile, ChordSymbolsTakeTheirRootKindAndDegreeGroups) {
+  const auto root = [](const char* step, const char* alter) {
+    return std::string("<root><root-step>") + step + "</root-step>" +
+           (alter != nullptr ? std::string("<root-alter>") + alter + "</root-alter>" : "") + "</root>";
+  };
+  const auto degree = [](int value, int alter, const char* type, const char* attributes = "",
+                         const char* alterAttributes = "") {
+    return std::string("<degree") + attributes + "><degree-value>" + std::to_string(value) +
+           "</degree-value><degree-alter" + alterAttributes + ">" + std::to_string(alter) +
+           "</degree-alter><degree-type>" + type + "</degree-type></degree>";
+  };
+  struct Case {
+    std::string inside;
+    const char* name;  // null: no chord is made
+  };
+  const std::vector<Case> cases = {
+      {root("F", "1") + "<kind>minor</kind>", "F#min"},
+      {root("B", "-1") + "<kind>major-seventh</kind>", "Bbmaj7"},
+      {root("D", "1.0") + "<kind>major</kind>", "D"},
+      {root("H", nullptr) + "<kind>major</kind>", nullptr},
+      {"<root><root-alter>1</root-alter><root-step>C</root-step></root><kind>major</kind>", nullptr},
+      {root("C", nullptr) + "<kind>none</kind>", nullptr},
+      {"<kind>major</kind>", nullptr},
+      {root("G", nullptr) + "<kind parentheses-degrees=\"yes\">dominant</kind>" + degree(9, -1, "alter") +
+           degree(13, 0, "add"),
+       "G7(b9add13)"},
+      {root("G", nullptr) + "<kind>dominant</kind>" + degree(5, 1, "alter", "", " plus-minus=\"yes\"") +
+           degree(9, -1, "alter", "", " plus-minus=\"yes\""),
+       "G7+5-9"},
+      {root("A", nullptr) + "<kind>minor</kind>" + degree(9, 0, "add", " print-object=\"no\"") +
+           degree(5, 0, "subtract") + "<degree><degree-value>11</degree-value><degree-type>add</degree-type></degree>" +
+           degree(0, 1, "alter") + degree(6, 0, "add"),
+       "Aminadd6"},
+  };
+  std::string body;
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    body += "<harmony>" + c.inside + "</harmony>" + Note("C", 4);
+    if (c.name != nullptr) expected.push_back(c.name);
+  }
+  const std::string path = WriteTemp("chord-names.xml",
+                                     Partwise(kOnePart, "<measure number=\"1\"><attributes><divisions>1</divisions>"
+                                                        "<time><beats>10</beats><beat-type>4</beat-type></time>"
+                                                        "<clef><sign>G</sign><line>2</line></clef></attributes>" +
+                                                            body + "</measure>"));
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  std::vector<std::string> names;
+  CMeasure* m = file.Measure(0, 0);
+  for (CMeasureChunk* c = m->GetFirstChunk(CGuitarChordChunk::kType); c != nullptr;
+       c = m->GetNextChunk(c, CGuitarChordChunk::kType)) {
+    CString name;
+    static_cast<CGuitarChordChunk*>(c)->ConstructChordName(name, true);
+    names.push_back(name.GetString());
+  }
+  EXPECT_EQ(names, expected);
+  std::remove(path.c_str());
+}
+
+// A frame's notes count from its first fret and its highest string; a barre
+// runs from the string where it starts to the one where it stops, one that
+// never stops is dropped, and strings the frame does not name are not
+// played.
+TEST(ImportFile, FrameNotesTakeTheirStringsFretsAndBarres) {
+  const auto note = [](int string, int fret, const std::string& extra = "") {
+    return "<frame-note><string>" + std::to_string(string) + "</string><fret>" + std::to_string(fret) + "</fret>" +
+           extra + "</frame-note>";
+  };
+  const std::string barreStart = "<fingering>1</fingering><barre type=\"start\"/>";
+  const std::string barreStop = "<barre type=\"stop\"/>";
+  struct Case {
+    std::string frame;
+    int firstFret;
+    std::vector<int> frets;  // per string index (lowest string first); -1 not played
+    int barreFrom, barreTo;  // -1: no barre
+  };
+  const std::vector<Case> cases = {
+      // The lowest string on the first fret shown; the others not played.
+      {"<frame-strings>6</frame-strings><frame-frets>4</frame-frets><first-fret>3</first-fret>" + note(6, 3), 3,
+       {1, -1, -1, -1, -1, -1}, -1, -1},
+      // A barre over strings 5 to 1 on fret 1 with two fingers above it.
+      {"<frame-strings>6</frame-strings><frame-frets>4</frame-frets>" + note(5, 1, barreStart) + note(4, 3) +
+           note(3, 3) + note(2, 1) + note(1, 1, barreStop),
+       0, {-1, 1, 3, 3, 1, 1}, 1, 5},
+      // A barre that starts and never stops is dropped.
+      {"<frame-strings>4</frame-strings><frame-frets>5</frame-frets>" + note(4, 2, barreStart) + note(1, 0), 0,
+       {2, -1, -1, 0}, -1, -1},
+      // A note beyond the frame ends the reading before the strings are
+      // marked: what was read before it stays.
+      {"<frame-strings>6</frame-strings><frame-frets>4</frame-frets>" + note(1, 2) + note(7, 1) + note(2, 2), 0,
+       {0, 0, 0, 0, 0, 2}, -1, -1},
+  };
+  std::string body;
+  for (const Case& c : cases)
+    body += "<harmony><root><root-step>C</root-step></root><kind>major</kind><frame>" + c.frame +
+            "</frame></harmony>" + Note("C", 4);
+  const std::string path =
+      WriteTemp("frame-notes.xml", Partwise(kOnePart, "<measure number=\"1\">" + std::string(kFourFour) + body +
+                                                          "</measure>"));
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  std::vector<CGuitarChordChunk*> chords;
+  CMeasure* m = file.Measure(0, 0);
+  for (CMeasureChunk* c = m->GetFirstChunk(CGuitarChordChunk::kType); c != nullptr;
+       c = m->GetNextChunk(c, CGuitarChordChunk::kType))
+    chords.push_back(static_cast<CGuitarChordChunk*>(c));
+  ASSERT_EQ(chords.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const CGuitarChordChunk& chord = *chords[i];
+    ASSERT_EQ(chord.GetStringCount(), static_cast<int>(c.frets.size())) << i;
+    EXPECT_EQ(chord.GetChord().m_gridPosition & 15, c.firstFret) << i;
+    std::vector<int> frets;
+    int barreFrom = -1, barreTo = -1;
+    for (int s = 0; s < chord.GetStringCount(); ++s) {
+      int fret = 0, marks = 0;
+      chord.MxGetShape(static_cast<unsigned>(s), fret, marks);
+      frets.push_back(marks == 0x10 ? fret : marks == 0x20 ? -1 : 0);
+      const unsigned short cell = chord.GetChord().m_strings[s];
+      if ((cell & 0x80) != 0 && barreFrom < 0) {
+        barreFrom = s;
+        barreTo = (cell >> 12) & 15;
+      }
+    }
+    EXPECT_EQ(frets, c.frets) << i;
+    EXPECT_EQ(barreFrom, c.barreFrom) << i;
+    EXPECT_EQ(barreTo, c.barreTo) << i;
+  }
+  std::remove(path.c_str());
+}
+
+// A chord stands on the staff it names; chords written before one note
+// spread back from it toward the event before them, unless the last of them
+// is placed by the file itself.
+TEST(ImportFile, ChordSymbolsStandOnTheirStaffAndSpreadBeforeTheirNote) {
+  const std::string chord = "<harmony><root><root-step>C</root-step></root><kind>major</kind></harmony>";
+  const std::string placed =
+      "<harmony relative-x=\"-30\" default-y=\"40\"><root><root-step>D</root-step></root><kind>major</kind></harmony>";
+  const std::string onTwo =
+      "<harmony><root><root-step>E</root-step></root><kind>major</kind><staff>2</staff></harmony>";
+  const std::string measures =
+      "<measure number=\"1\"><attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type>"
+      "</time><staves>2</staves><clef number=\"1\"><sign>G</sign><line>2</line></clef><clef number=\"2\"><sign>F"
+      "</sign><line>4</line></clef></attributes>" +
+      Note("C", 4, "<staff>1</staff>", 2, "half") + chord + chord + Note("D", 4, "<staff>1</staff>", 2, "half") +
+      "</measure><measure number=\"2\">" + Note("C", 4, "<staff>1</staff>", 2, "half") + chord + placed + onTwo +
+      Note("D", 4, "<staff>1</staff>", 2, "half") + "</measure>";
+  const std::string path = WriteTemp("chord-places.xml", Partwise(kOnePart, measures));
+  Imported file(path);
+  ASSERT_TRUE(file.Ok());
+  ASSERT_EQ(file.Staves(), 2);
+  const auto chords = [&](int bar, int staff) {
+    std::vector<int> positions;
+    CMeasure* m = file.Measure(bar, staff);
+    for (CMeasureChunk* c = m->GetFirstChunk(CGuitarChordChunk::kType); c != nullptr;
+         c = m->GetNextChunk(c, CGuitarChordChunk::kType))
+      positions.push_back(c->GetLogicalPos());
+    return positions;
+  };
+  // The bars are spaced once read: the chords keep their places between
+  // the notes' events, the last at the second note, the first a quarter of
+  // the way back from the middle between the notes.
+  const int left = file.Events(0, 0).at(0)->GetLogicalPos();
+  const int p = file.Events(0, 0).at(1)->GetLogicalPos();
+  const std::vector<int> spread = chords(0, 0);
+  ASSERT_EQ(spread.size(), 2u);
+  EXPECT_NEAR(spread[0], (left + 3 * p) / 4, 2);
+  EXPECT_EQ(spread[1], p);
+  EXPECT_EQ(chords(0, 1), std::vector<int>{});
+  // A chord the file places stays where its time puts it and spreads none
+  // before it; a chord of the other staff stands alone at its time (a
+  // measure without notes is not spaced).
+  const int second = file.Events(1, 0).at(1)->GetLogicalPos();
+  EXPECT_EQ(chords(1, 0), (std::vector<int>{second, second}));
+  EXPECT_EQ(chords(1, 1), std::vector<int>{CMusicXMLImport::PositionFor(8192, 2, 0)});
+  std::remove(path.c_str());
+}
+
 // ---------------------------------------------------------------------------
 // The independent suite.
 

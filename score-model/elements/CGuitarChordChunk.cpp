@@ -75,6 +75,10 @@ CString CGuitarChordChunk::GetNormTonality() const {
   return GetNormTonality(CString(m_Chord.m_kind, CGuitarChunkData::kKindSize).GetString(), longForm);
 }
 
+void CGuitarChordChunk::SetTonality(const char* text) {
+  SetChordDataString(m_Chord.m_kind, GetNormTonality(text, 16).GetString(), CGuitarChunkData::kKindSize);
+}
+
 void CGuitarChordChunk::ConstructChordRootName(CString& out, int note) const {
   const int letter = note & CGuitarChunkData::kLetterMask;
   if (letter < 8) {

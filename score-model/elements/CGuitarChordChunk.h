@@ -71,6 +71,8 @@ class CGuitarChordChunk : public CMeasureSimplePosChunk {
   static CString GetNormTonality(const char* kind, int longForm);
   // The chord's kind in the document's form (setting 8196).
   CString GetNormTonality() const;
+  // The chord's kind := the long form of text (at most 3 characters).
+  void SetTonality(const char* text);
   // Appends the letter of " CDEFGAB" for the low 6 bits (none from 8), "#"
   // for bit 0x40 and "b" for bit 0x80.
   void ConstructChordRootName(CString& out, int note) const;

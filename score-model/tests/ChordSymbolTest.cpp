@@ -50,6 +50,10 @@ TEST(ChordSymbol, NamesInTheLongAndTheShortForm) {
   for (const Kind& k : {Kind{"m", "min"}, Kind{"sus", "sus"}, Kind{"M", "maj"}, Kind{"dimin", "dim"}}) {
     chord.SetChordData(1, 0, k.given, nullptr, nullptr);
     EXPECT_STREQ(chord.GetChord().m_kind, k.stored) << k.given;
+    // The kind alone, as a file's chord kind sets it: the same long form.
+    CGuitarChordChunk kindOnly;
+    kindOnly.SetTonality(k.given);
+    EXPECT_STREQ(kindOnly.GetChord().m_kind, k.stored) << k.given;
   }
   EXPECT_STREQ(CGuitarChordChunk::GetNormTonality("ma", 0).GetString(), "M");
   // A flat and a sharp bit together give both signs; letters from 8 none.
