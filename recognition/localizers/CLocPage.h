@@ -113,6 +113,10 @@ class CLocPage {
 
   // Records a barline of the page (its x relative to the staff in left).
   void AddBarline(int stave, QZRECT* rect, bool flag, int type);
+  // A stave (an ossia) entered the page description at position after the
+  // barlines were recorded: the barline records of that stave and the ones
+  // after it follow their staves (the other records come later).
+  void StaveInsertedAt(int position) { m_mgrBarline.ShiftStaves(position); }
 
   // The stems' notehead search takes thin stems into account once the page
   // has decided that its stems are thin.
