@@ -189,10 +189,20 @@ class CRecogRoutines {
   // seed (0 with single).
   int AnalyseStaveBarlineTrace(const QZRECT* window, int t, int mx, int me, int16_t* x, int16_t* width,
                                const int16_t* projection, bool single = false);
+  // The same test for a stave that is a system by itself: 0 without a seed.
+  int AnalyseSingleStaveBarlineTrace(const QZRECT* window, int t, int mx, int me, int16_t* x, int16_t* width,
+                                     const int16_t* projection) {
+    return AnalyseStaveBarlineTrace(window, t, mx, me, x, width, projection, true);
+  }
   // The line through the window reaching maximum - 2u, grown to low: 2
   // thin, 4 thick, 0 none or ragged.
   int PreAnalyseStaveBarlineTrace(const QZRECT* window, int low, int maximum, int16_t* x, int16_t* width,
                                   const int16_t* projection);
+  // The quick test of a stave that is a system by itself: the same test.
+  int PreAnalyseSingleStaveBarlineTrace(const QZRECT* window, int low, int maximum, int16_t* x, int16_t* width,
+                                        const int16_t* projection) {
+    return PreAnalyseStaveBarlineTrace(window, low, maximum, x, width, projection);
+  }
   // Hands the barlines found on each system's staves to the page score:
   // a line thin or thick on every stave of its system splits the bar it
   // stands in. The number of barlines handed on.
