@@ -18,6 +18,61 @@ int CRecogStaff::GetPitchExForY(int y) const {
   return 8389632 + int(std::lround((centre - y) * 512.0 / d));
 }
 
+bool CRecogStaff::IsLastInSystem() const {
+  return m_pSystem && !m_pSystem->m_staves.empty() && &m_pSystem->m_staves.back() == this;
+}
+
+int CRecogStaff::NumberInSystem() const {
+  if (!m_pSystem) return -1;
+  const auto& staves = m_pSystem->m_staves;
+  for (size_t k = 0; k < staves.size(); ++k)
+    if (&staves[k] == this) return int(k);
+  return -1;
+}
+
+CRecogSystem::CRecogSystem(const CRecogSystem& other) : m_rect(other.m_rect), m_staves(other.m_staves) { Relink(); }
+
+CRecogSystem::CRecogSystem(CRecogSystem&& other) noexcept
+    : m_rect(other.m_rect), m_staves(std::move(other.m_staves)) {
+  Relink();
+}
+
+CRecogSystem& CRecogSystem::operator=(const CRecogSystem& other) {
+  if (this != &other) {
+    m_rect = other.m_rect;
+    m_staves = other.m_staves;
+    Relink();
+  }
+  return *this;
+}
+
+CRecogSystem& CRecogSystem::operator=(CRecogSystem&& other) noexcept {
+  if (this != &other) {
+    m_rect = other.m_rect;
+    m_staves = std::move(other.m_staves);
+    Relink();
+  }
+  return *this;
+}
+
+void CRecogSystem::Relink() {
+  for (CRecogStaff& st : m_staves) st.m_pSystem = this;
+}
+
+const CRecogStaff* CRecogSystem::GetClosestStaff(int y) const {
+  const CRecogStaff* best = nullptr;
+  long bestDistance = LONG_MAX;
+  for (const CRecogStaff& st : m_staves) {
+    const long d = std::labs(long(st.m_rect.top) + st.m_rect.bottom - 2L * y);
+    if (d < bestDistance) bestDistance = d, best = &st;
+  }
+  return best;
+}
+
+CRecogStaff* CRecogSystem::GetClosestStaff(int y) {
+  return const_cast<CRecogStaff*>(static_cast<const CRecogSystem*>(this)->GetClosestStaff(y));
+}
+
 void CRecogSystem::Grow(const QZRECT& r) {
   if (m_staves.size() == 1) {
     m_rect = r;
@@ -31,12 +86,14 @@ void CRecogSystem::Grow(const QZRECT& r) {
 
 void CRecogSystem::AddNewStaff(const QZRECT& rect, int number, bool ossia, int lines, int distance) {
   m_staves.emplace_back(rect, number, ossia, lines, distance);
+  Relink();
   Grow(rect);
 }
 
 void CRecogSystem::InsertNewStaff(int index, const QZRECT& rect, int number, bool ossia, int lines, int distance) {
   index = std::clamp(index, 0, NumOfStaffs());
   m_staves.insert(m_staves.begin() + index, CRecogStaff(rect, number, ossia, lines, distance));
+  Relink();
   Grow(rect);
 }
 
@@ -51,13 +108,35 @@ int CRecogPage::NumOfStaffs() const {
   return n;
 }
 
-CRecogStaff* CRecogPage::GetStaffNo(int n) {
+const CRecogStaff* CRecogPage::GetStaffNo(int n) const {
   if (n < 0) return nullptr;
-  for (CRecogSystem& s : m_systems) {
+  for (const CRecogSystem& s : m_systems) {
     if (n < s.NumOfStaffs()) return &s.m_staves[size_t(n)];
     n -= s.NumOfStaffs();
   }
   return nullptr;
+}
+
+CRecogStaff* CRecogPage::GetStaffNo(int n) {
+  return const_cast<CRecogStaff*>(static_cast<const CRecogPage*>(this)->GetStaffNo(n));
+}
+
+int CRecogPage::GetSystemNo(int n) const {
+  if (n < 0) return -1;
+  for (size_t k = 0; k < m_systems.size(); ++k) {
+    if (n < m_systems[k].NumOfStaffs()) return int(k);
+    n -= m_systems[k].NumOfStaffs();
+  }
+  return -1;
+}
+
+void CRecogPage::GetSystemRange(int k, int& first, int& last) const {
+  first = last = -1;
+  if (k < 0 || size_t(k) >= m_systems.size()) return;
+  int n = 0;
+  for (int j = 0; j < k; ++j) n += m_systems[size_t(j)].NumOfStaffs();
+  first = n;
+  last = n + m_systems[size_t(k)].NumOfStaffs() - 1;
 }
 
 int CRecogPage::GetStaffForGuitar(int y) const {
@@ -95,13 +174,16 @@ int CRecogPage::GetStaffForText(int y) const {
 }
 
 int CRecogPage::GetClosestStaffNo(int y) const {
+  // Each system offers its nearest staff; the nearest of those wins, the
+  // earlier one on equal distances.
   int n = 0, best = -1;
   long bestDistance = LONG_MAX;
-  for (const CRecogSystem& s : m_systems)
-    for (const CRecogStaff& st : s.m_staves) {
-      const long d = std::labs(long(st.m_rect.top) + st.m_rect.bottom - 2L * y);
-      if (d < bestDistance) bestDistance = d, best = n;
-      ++n;
+  for (const CRecogSystem& s : m_systems) {
+    if (const CRecogStaff* st = s.GetClosestStaff(y)) {
+      const long d = std::labs(long(st->m_rect.top) + st->m_rect.bottom - 2L * y);
+      if (d < bestDistance) bestDistance = d, best = n + st->NumberInSystem();
     }
+    n += s.NumOfStaffs();
+  }
   return best;
 }

@@ -39,6 +39,7 @@ bool CRecogRoutines::RunPageNotation(RECOGNIZED_PAGE_INFO* page, CProgressInterf
   static_assert(kBarRowEntries == kBarEntries, "a stave row of the table is a barline row");
   auto* table = reinterpret_cast<int16_t(*)[kMaxStaves][kBarEntries][5]>(m_staveBars.data());
   ConvertBarlinesToEmf(m_pageDescr, table, 1);
+  if (page && page->hidden529) RecognizeOssia(m_pageDescr, *table, page, progress);
   return RecognizePageNotation(m_pageDescr, *table, page, progress) != 0;
 }
 

@@ -58,6 +58,28 @@ class CRecogRoutines {
   int RecognizePageNotation(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_PAGE_INFO* info,
                             CProgressInterface* progress);
   IPageNotation* GetPageNotation() const { return m_notation; }
+  // The ossia pass: the zone above every measure of every stave is searched
+  // for a short stave of five lines (through the page notation). An ossia
+  // found enters the page description just before its host; the rows of
+  // the barline tables move down with the staves, the ossia's stave row
+  // being a copy of its host's (the stages read an ossia's measures from
+  // its host's barlines), and the page model's records follow their
+  // staves. The page score then gets its ossia staves. The result is always
+  // 0; a failure only ends the pass.
+  int RecognizeOssia(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_PAGE_INFO* info,
+                     CProgressInterface* progress);
+  // The staves before and after page stave s for the routines that look
+  // beyond a stave: ossia staves are passed over, and the halves of a
+  // broken system stay together. Sets the page's previous, current and
+  // next stave; staves[0] and [2] are null at the page's ends.
+  void SetNeighbourStaves(PageDescr* page, int s, StaveDescr* staves[3]);
+  // Lets go of the page's text recogniser; returns result (the notation
+  // stages end through it).
+  int CleanUpAndReturn(int result);
+  // The hidden setting that runs the ossia pass on every page.
+  static constexpr int kOssiaSetting = 529;
+  // Hook for tests: the ossia pass cannot allocate its trace buffers.
+  bool m_failOssiaBuffers = false;
   // The dynamics stage of the page notation: pedal marks and dynamics.
   void LocalizePedalsAndDynamic(RECOGNIZED_PAGE_INFO* page, PageDescr* descr, CProgressInterface* progress) {
     if (m_notation) m_notation->LocalizePedalsAndDynamic(page, descr, progress);
@@ -167,10 +189,20 @@ class CRecogRoutines {
   // seed (0 with single).
   int AnalyseStaveBarlineTrace(const QZRECT* window, int t, int mx, int me, int16_t* x, int16_t* width,
                                const int16_t* projection, bool single = false);
+  // The same test for a stave that is a system by itself: 0 without a seed.
+  int AnalyseSingleStaveBarlineTrace(const QZRECT* window, int t, int mx, int me, int16_t* x, int16_t* width,
+                                     const int16_t* projection) {
+    return AnalyseStaveBarlineTrace(window, t, mx, me, x, width, projection, true);
+  }
   // The line through the window reaching maximum - 2u, grown to low: 2
   // thin, 4 thick, 0 none or ragged.
   int PreAnalyseStaveBarlineTrace(const QZRECT* window, int low, int maximum, int16_t* x, int16_t* width,
                                   const int16_t* projection);
+  // The quick test of a stave that is a system by itself: the same test.
+  int PreAnalyseSingleStaveBarlineTrace(const QZRECT* window, int low, int maximum, int16_t* x, int16_t* width,
+                                        const int16_t* projection) {
+    return PreAnalyseStaveBarlineTrace(window, low, maximum, x, width, projection);
+  }
   // Hands the barlines found on each system's staves to the page score:
   // a line thin or thick on every stave of its system splits the bar it
   // stands in. The number of barlines handed on.

@@ -193,7 +193,8 @@ int CRecogRoutines::StaveTraceTest(int m, int j, int dd, int16_t* e, bool single
       quickMax = mx1;
       if (Project(outer, &m2, &mx2, &me2) && std::abs(mx2 - h) <= u + u / 2 && std::abs(mx1 - (h - 2 * u)) <= u) {
         const int low = single ? T + T / 4 : std::max<int>(T + T / 4, me2);
-        const int c = PreAnalyseStaveBarlineTrace(&outer, low, mx2, &xp, &wp, m_barWork.data());
+        const int c = single ? PreAnalyseSingleStaveBarlineTrace(&outer, low, mx2, &xp, &wp, m_barWork.data())
+                             : PreAnalyseStaveBarlineTrace(&outer, low, mx2, &xp, &wp, m_barWork.data());
         if (c != 0) {
           e[0] = xp, e[1] = int16_t(top), e[2] = int16_t(xp + wp), e[3] = int16_t(bottom);
           if (j > 1 && std::abs(xp - e[-5]) < u) return fail();
@@ -209,7 +210,8 @@ int CRecogRoutines::StaveTraceTest(int m, int j, int dd, int16_t* e, bool single
   if (!Project(win, &mn, &mx, &me)) return fail();
   int t = 2 * T - T / 4 + (T > d ? u / 2 : 0);
   if (dpi > 192) t = std::max(2 * d, t);
-  const int r = AnalyseStaveBarlineTrace(&win, t, mx, me, &xp, &wp, m_barWork.data(), single);
+  const int r = single ? AnalyseSingleStaveBarlineTrace(&win, t, mx, me, &xp, &wp, m_barWork.data())
+                       : AnalyseStaveBarlineTrace(&win, t, mx, me, &xp, &wp, m_barWork.data());
   if (r < 0) return fail();
   e[0] = xp, e[1] = int16_t(top), e[2] = int16_t(xp + wp), e[3] = int16_t(top + mx);
   int kind = r;

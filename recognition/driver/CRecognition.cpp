@@ -130,6 +130,7 @@ bool CRecognition::GetNextImage(RECOGNIZED_PAGE_INFO& page, CRecogThread&, bool 
     page.kind = 4;
     page.hidden515 = m_pHost && m_pHost->GetHiddenPropertyValue_bool(515);
     page.hidden517 = m_pHost && m_pHost->GetHiddenPropertyValue_bool(517);
+    page.hidden529 = m_pHost && m_pHost->GetHiddenPropertyValue_bool(CRecogRoutines::kOssiaSetting);
     page.hidden531 = m_pHost && m_pHost->GetHiddenPropertyValue_bool(531);
     page.rotationAllowed = 1;
     page.skew = 0;

@@ -43,6 +43,19 @@ class IPageNotation {
   // Pedal marks and dynamics of the page, found among its leftover ink.
   virtual void LocalizePedalsAndDynamic(RECOGNIZED_PAGE_INFO* /*info*/, PageDescr* /*descr*/,
                                         CProgressInterface* /*progress*/) {}
+  // The ossia search above one measure of the stave staves[1] (staves[0]
+  // and [2] its neighbours): a short stave found in rect enters the page
+  // description at position, its right edge goes to right. False when
+  // there is none (or no page model to search with).
+  virtual bool FindOssias(StaveDescr** (*/*staves*/)[3], int16_t* (*/*traces*/)[11], QZRECT /*rect*/,
+                          int /*position*/, int* /*right*/, PageDescr* /*page*/) {
+    return false;
+  }
+  // A stave entered the page description at position: the records the page
+  // model holds for that stave and the ones after it move down by one.
+  virtual void StaveInsertedAt(int /*position*/) {}
+  // Lets go of the page's text recogniser (its readers), if any.
+  virtual void ReleaseTextRecognizer() {}
   // True when the rectangle (a candidate barline piece) holds an arpeggio
   // line; the barline finding drops such a piece.
   virtual bool IsArpeggioTrace(const QZRECT& /*rect*/) { return false; }

@@ -20,6 +20,7 @@ struct RECOGNIZED_PAGE_INFO {
   int32_t kind = 0;             // always 4
   int32_t hidden515 = 0;
   int32_t hidden517 = 0;
+  int32_t hidden529 = 0;        // the ossia pass
   int32_t hidden531 = 0;        // tablature pages: the alternative staff localizer
   int32_t rotationAllowed = 0;
   int32_t skew = 0;             // set by the page pipeline when it asks for a rotation

@@ -174,6 +174,11 @@ void CLocMgrClef::RemoveFromImage(CLocRemover& remover) const {
   }
 }
 
+void CLocMgr::ShiftStaves(int position) {
+  for (int i = 0; i < m_records.GetSize(); ++i)
+    if (m_records[i]->stave >= position) ++m_records[i]->stave;
+}
+
 void CLocMgr::InsertToEMF(CLocScoreCreator& creator, int ctx) {
   Sort();
   int stave = -1;

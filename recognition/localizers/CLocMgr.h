@@ -64,6 +64,9 @@ class CLocMgr {
   void RemoveSymbol(int i);
   // Staves ascending; within a stave, left edges descending.
   void Sort();
+  // A stave entered the page at position: records of that stave and the
+  // ones after it move down by one.
+  void ShiftStaves(int position);
 
  protected:
   ~CLocMgr();

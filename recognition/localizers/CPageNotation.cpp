@@ -134,13 +134,17 @@ int CPageNotation::RecognizePageNotation(PageDescr* page, BarlineRow* staveBars,
   m_page.SetVarnok(nullptr);
   m_owner.m_facade = nullptr;
   m_page.Clear();
+  FreeBuffers();
+  if (progress) progress->EndSubproces();
+  // The page's readers (its text recogniser) go with the page.
+  return m_owner.CleanUpAndReturn(result);
+}
+
+void CPageNotation::ReleaseTextRecognizer() {
   m_page.SetTextReader(nullptr);
   m_page.SetTextLines(nullptr);
   m_page.SetTupletNumberReader(nullptr);
   m_readers.reset();
-  FreeBuffers();
-  if (progress) progress->EndSubproces();
-  return result;
 }
 
 std::shared_ptr<varnok::Image> CPageNotation::PageImageForLibrary() const {

@@ -56,6 +56,12 @@ class CPageNotation : public IPageNotation {
     CRect r(frame.left, frame.top, frame.right, frame.bottom);
     m_page.m_mgrGuitarChord.Add(stave, r, chord);
   }
+  bool FindOssias(StaveDescr** (*staves)[3], int16_t* (*traces)[11], QZRECT rect, int position, int* right,
+                  PageDescr* page) override {
+    return m_page.FindOssias(staves, traces, rect, position, right, page, true);
+  }
+  void StaveInsertedAt(int position) override { m_page.StaveInsertedAt(position); }
+  void ReleaseTextRecognizer() override;
   // The recogniser's arpeggio test of a candidate barline piece.
   bool IsArpeggioTrace(const QZRECT& rect) override;
   void AddGuitarFrame(const QZRECT& rect) override {

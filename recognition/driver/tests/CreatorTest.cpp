@@ -673,3 +673,60 @@ TEST(Creator, CreatorsOnThreadsHandOutUniqueIdentifiers) {
 }
 
 }  // namespace
+
+// The recognised page's look-ups by index and position, on two systems of
+// which the first grows by an ossia inserted above its second staff (the
+// systems' vector reallocates as systems are added, and the staves must
+// still know their system).
+TEST(RecogPage, StavesKnowTheirSystemAndPlaceThroughGrowth) {
+  CRecogPage page;
+  CRecogSystem& first = page.AddNewSystem();
+  first.AddNewStaff(QZRECT{100, 100, 2000, 180}, 0, false, 5, 20);
+  first.AddNewStaff(QZRECT{100, 400, 2000, 480}, 1, false, 5, 20);
+  for (int k = 0; k < 3; ++k) page.AddNewSystem();
+  page.m_systems[1].AddNewStaff(QZRECT{100, 900, 2000, 980}, 2, false, 5, 20);
+  page.m_systems[0].InsertNewStaff(1, QZRECT{800, 300, 1500, 348}, 1, true, 5, 12);
+  ASSERT_EQ(page.NumOfStaffs(), 4);
+
+  struct Case {
+    int n, system, numberInSystem;
+    bool last;
+  } cases[] = {{0, 0, 0, false}, {1, 0, 1, false}, {2, 0, 2, true}, {3, 1, 0, true}};
+  for (const Case& c : cases) {
+    const CRecogStaff* st = page.GetStaffNo(c.n);
+    ASSERT_NE(st, nullptr) << c.n;
+    EXPECT_EQ(page.GetSystemNo(c.n), c.system) << c.n;
+    EXPECT_EQ(st->NumberInSystem(), c.numberInSystem) << c.n;
+    EXPECT_EQ(st->IsLastInSystem(), c.last) << c.n;
+  }
+  EXPECT_EQ(page.GetSystemNo(4), -1);
+  EXPECT_EQ(page.GetSystemNo(-1), -1);
+  // A copied page answers for its own staves.
+  const CRecogPage copy = page;
+  EXPECT_TRUE(copy.GetStaffNo(2)->IsLastInSystem());
+  EXPECT_EQ(copy.GetStaffNo(1)->NumberInSystem(), 1);
+
+  struct Range {
+    int system, first, last;
+  } ranges[] = {{0, 0, 2}, {1, 3, 3}, {2, 4, 3}, {4, -1, -1}, {-1, -1, -1}};
+  for (const Range& r : ranges) {
+    int a = 7, b = 7;
+    page.GetSystemRange(r.system, a, b);
+    EXPECT_EQ(a, r.first) << r.system;
+    EXPECT_EQ(b, r.last) << r.system;
+  }
+
+  // Nearest staff by line centre (140, 324, 440, 940): within a system and
+  // over the page, the earlier on equal distances.
+  struct Near {
+    int y;
+    int inFirst;  // index in the first system
+    int onPage;
+  } nears[] = {{0, 0, 0}, {232, 0, 0}, {330, 1, 1}, {382, 1, 1}, {700, 2, 3}, {690, 2, 2}, {691, 2, 3}, {5000, 2, 3}};
+  for (const Near& n : nears) {
+    EXPECT_EQ(page.m_systems[0].GetClosestStaff(n.y)->NumberInSystem(), n.inFirst) << n.y;
+    EXPECT_EQ(page.GetClosestStaffNo(n.y), n.onPage) << n.y;
+  }
+  EXPECT_EQ(page.m_systems[2].GetClosestStaff(0), nullptr);
+  EXPECT_EQ(CRecogPage().GetClosestStaffNo(0), -1);
+}

@@ -118,3 +118,42 @@ TEST(SystemBars, ALineMissingFromOneStaveIsNoSystemBarline) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stave line tests of a stave in a system and of a stave that is a
+// system by itself agree on every line and differ only where the window has
+// no seed: -1 (the trace is dropped) against 0 (not a barline).
+TEST(StaveBars, TheSingleStaveTestsDifferOnlyWithoutASeed) {
+  CRecogRoutines rr;
+  rr.SetResolution(300);  // u = 4
+  const QZRECT win{1000, 100, 1060, 180};
+  struct Case {
+    const char* name;
+    int from, to;
+    int multi, single;
+  } cases[] = {
+      {"thin", 28, 32, 2, 2},
+      {"thick", 26, 36, 4, 4},
+      {"too wide", 20, 40, 0, 0},
+      {"no seed", 0, 0, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto p = Projection(60, c.from, c.to, 76);
+    int16_t x1 = -1, w1 = -1, x2 = -2, w2 = -2;
+    EXPECT_EQ(rr.AnalyseStaveBarlineTrace(&win, 60, 76, 10, &x1, &w1, p.data()), c.multi);
+    EXPECT_EQ(rr.AnalyseSingleStaveBarlineTrace(&win, 60, 76, 10, &x2, &w2, p.data()), c.single);
+    EXPECT_EQ(x1, x2);
+    EXPECT_EQ(w1, w2);
+    const int16_t xs = c.to > c.from ? int16_t(1000 + c.from) : int16_t(1030);
+    EXPECT_EQ(x1, xs);
+    const QZRECT outer{0, 0, 60, 80};
+    int16_t a = -1, b = -1, e = -2, f = -2;
+    EXPECT_EQ(rr.PreAnalyseStaveBarlineTrace(&outer, 20, 76, &a, &b, p.data()),
+              rr.PreAnalyseSingleStaveBarlineTrace(&outer, 20, 76, &e, &f, p.data()));
+    EXPECT_EQ(std::make_pair(a, b), std::make_pair(e, f));
+  }
+}
+
+}  // namespace

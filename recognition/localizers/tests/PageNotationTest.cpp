@@ -201,3 +201,51 @@ TEST(PageNotationStages, AChordDiagramAboveTheSystemIsRead) {
   EXPECT_NEAR(x0, c.frame.left, 3);
   EXPECT_NEAR(y0, c.frame.top, 3);
 }
+
+namespace {
+
+// The x of the thin and thick lines of a barline row.
+std::vector<int> RowLines(const BarlineRow& row) {
+  std::vector<int> xs;
+  for (int j = 1; j < row[0][0]; ++j)
+    if (row[j][4] & 6) xs.push_back(row[j][0]);
+  return xs;
+}
+
+}  // namespace
+
+// A short stave of lines 14 apart above the second measure: the
+// ossia pass finds it once, enters it before its host with the host's
+// barlines, and the barlines the page model holds follow the host.
+TEST_F(NotationFixture, AnOssiaAboveTheStaveEntersBeforeItsHost) {
+  for (int x : {700, 1200, 1797}) drawn.Fill(x, 400, x + 3, 483);
+  for (int k = 0; k < 5; ++k) drawn.Fill(760, 300 + 14 * k, 1150, 302 + 14 * k);
+  ASSERT_EQ(1, routines->FileConvert(drawn.bits.data()));
+  ASSERT_EQ(1, page().staveCount) << "the short stave is not a stave of the page";
+  ASSERT_EQ(1, routines->GetBarLines());
+  auto* table = reinterpret_cast<int16_t(*)[kMaxStaves][kBarEntries][5]>(routines->StaveBarRow(0));
+  routines->ConvertBarlinesToEmf(&page(), table, 1);
+  const std::vector<int> lines = RowLines((*table)[0]);
+  ASSERT_EQ(lines, (std::vector<int>{199, 693, 1193, 1799}));
+  const CLocMgrBarline& barlines = notation->GetLocPage().m_mgrBarline;
+  ASSERT_GT(barlines.GetSize(), 0);
+  for (int i = 0; i < barlines.GetSize(); ++i) EXPECT_EQ(barlines.Get(i)->stave, 0);
+
+  routines->RecognizeOssia(&page(), *table, &info, &progress);
+  ASSERT_EQ(2, page().staveCount);
+  const StaveDescr& ossia = page().stave[0];
+  EXPECT_EQ(ossia.w[StaveDescr::kOssia], 1);
+  // Its extent: the drawn lines, within the measure above which it stands.
+  EXPECT_LE(ossia.w[StaveDescr::kLeftX], 760);
+  EXPECT_GT(ossia.w[StaveDescr::kLeftX], 700);
+  EXPECT_GE(ossia.w[StaveDescr::kRightX], 1150);
+  EXPECT_LT(ossia.w[StaveDescr::kRightX], 1200);
+  EXPECT_EQ(ossia.w[StaveDescr::kSpacing], 14);
+  EXPECT_NEAR(ossia.cut[0].y[0], 300, 2);
+  EXPECT_EQ(page().stave[1].w[StaveDescr::kOssia], 0);
+  EXPECT_NEAR(page().stave[1].cut[0].y[0], 400, 2);
+  EXPECT_EQ(RowLines((*table)[0]), lines);
+  EXPECT_EQ(RowLines((*table)[1]), lines);
+  for (int i = 0; i < barlines.GetSize(); ++i) EXPECT_EQ(barlines.Get(i)->stave, 1) << "the host's barlines";
+  notation->GetLocPage().Clear();
+}
