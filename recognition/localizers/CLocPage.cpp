@@ -378,37 +378,6 @@ bool CLocPage::IsBeamNeighbourhood(const CRect& r, int minLength) {
   return false;
 }
 
-bool CLocPage::IsText(const varnok::Rect& r) const {
-  const ITupletNumberReader* reader = GetTupletNumberReader();
-  if (!reader || r.width <= 0 || r.height <= 0) return false;
-  std::vector<CRect> lines;
-  reader->GetPageLines(lines);
-  const CRect rect(r.x, r.y, r.x + r.width, r.y + r.height);
-  // A rectangle on the staff lines is music however much text it meets.
-  int index = -1;
-  const CLocStave* stave = lines.empty() ? nullptr : GetLocStave(rect, &index);
-  if (stave && stave->GetParams().GetStaveDescr() && m_cuts) {
-    StaveVCut cut{};
-    cut.x = (r.width + 2 * r.x - 1) / 2;
-    m_cuts->GetStaveCutForDescr(cut, *stave->GetParams().GetStaveDescr());
-    const int count = std::clamp<int>(cut.lineCount, 1, kMaxCutLines);
-    const int top = cut.y[0], bottom = cut.y[count - 1];
-    const long long shared =
-        std::max(0, std::min(bottom + 1, r.y + r.height) - std::max(top, r.y));
-    if (float(shared * 1000) / float(1000LL * r.height) >= 0.6f) return false;
-  }
-  const long long area = (long long)r.width * r.height;
-  for (const CRect& line : lines) {
-    const long long w = std::min(line.right, rect.right) - std::max(line.left, rect.left);
-    const long long h = std::min(line.bottom, rect.bottom) - std::max(line.top, rect.top);
-    if (w <= 0 || h <= 0) continue;
-    const long long lineArea = (long long)(line.right - line.left) * (line.bottom - line.top);
-    const double shared = double(w * h);
-    if (std::max(lineArea > 0 ? shared / double(lineArea) : 0.0, shared / double(area)) >= 0.4) return true;
-  }
-  return false;
-}
-
 std::pair<int, int> CLocPage::GetSystemRange(int system) const {
   std::pair<int, int> range{-1, -1};
   const CLocScoreCreator* creator = m_owner ? m_owner->m_pCreator : nullptr;

@@ -303,11 +303,6 @@ class CLocPage {
   // A pedal mark, a release mark or a dynamic mark (not fp) meets the
   // rectangle (edges included); r becomes that mark's rectangle.
   bool IsDynamic(CRect& r) const;
-  // True when the rectangle belongs to a text line of the page's text
-  // recognition: it shares at least 0.4 of the line's area or of its own
-  // with the line; never for a rectangle that lies (0.6 of its height) on
-  // the nearest stave's lines. False without a text recognition.
-  bool IsText(const varnok::Rect& r) const;
   // The page indices of the first and the last stave of system k as the
   // page score's recognised page has them; (-1, -1) without one.
   std::pair<int, int> GetSystemRange(int system) const;
@@ -456,10 +451,6 @@ class CLocPage {
     void GetPageCharacters(std::vector<TChar>& out) const override {
       out.clear();
       if (inner) inner->GetPageCharacters(out);
-    }
-    void GetPageLines(std::vector<CRect>& out) const override {
-      out.clear();
-      if (inner) inner->GetPageLines(out);
     }
     void GetSingleDigits(std::vector<TDigit>& out) const override {
       out.clear();

@@ -27,9 +27,6 @@ class ITupletNumberReader {
   virtual ~ITupletNumberReader() = default;
   // The characters of the page's text lines, line by line in reading order.
   virtual void GetPageCharacters(std::vector<TChar>& out) const = 0;
-  // The rectangles of the page's text lines in reading order; none without
-  // a text recognition.
-  virtual void GetPageLines(std::vector<CRect>& out) const { out.clear(); }
   // The single digits of the page in the order they were found.
   virtual void GetSingleDigits(std::vector<TDigit>& out) const = 0;
   // The rectangle read as one character, without separating its ink into

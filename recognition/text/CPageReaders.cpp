@@ -53,12 +53,6 @@ void CPageReaders::TupletReader::GetPageCharacters(std::vector<TChar>& out) cons
     }
 }
 
-void CPageReaders::TupletReader::GetPageLines(std::vector<CRect>& out) const {
-  out.clear();
-  if (!readers->m_pageText) return;
-  for (const CLineResults& line : readers->m_pageText->GetLinesResults()) out.push_back(line.getLineRect());
-}
-
 varnok::Varnok& CPageReaders::Library() const {
   // The readers only ask the library for readings (its const operations);
   // the text recogniser merely takes it by reference.

@@ -43,7 +43,6 @@ class CPageReaders : public IPageReaders {
   struct TupletReader : ITupletNumberReader {
     const CPageReaders* readers;
     void GetPageCharacters(std::vector<TChar>& out) const override;
-    void GetPageLines(std::vector<CRect>& out) const override;
     void GetSingleDigits(std::vector<TDigit>& out) const override { out.clear(); }
     void ReadRect(const CRect& r, std::vector<TChar>& out) const override;
   };

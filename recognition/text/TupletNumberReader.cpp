@@ -19,12 +19,6 @@ void TupletNumberReader::GetPageCharacters(std::vector<TChar>& out) const {
     for (const COCRInfo& c : line.words) out.push_back(CharOf(c));
 }
 
-void TupletNumberReader::GetPageLines(std::vector<CRect>& out) const {
-  out.clear();
-  if (!m_pageText) return;
-  for (const CLineResults& line : m_pageText->GetLinesResults()) out.push_back(line.getLineRect());
-}
-
 void TupletNumberReader::GetSingleDigits(std::vector<TDigit>& out) const {
   out.clear();
   if (m_digits) m_digits(out);

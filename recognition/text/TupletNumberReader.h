@@ -27,7 +27,6 @@ class TupletNumberReader : public ITupletNumberReader {
   void SetSingleDigits(DigitsSource source) { m_digits = std::move(source); }
 
   void GetPageCharacters(std::vector<TChar>& out) const override;
-  void GetPageLines(std::vector<CRect>& out) const override;
   void GetSingleDigits(std::vector<TDigit>& out) const override;
   void ReadRect(const CRect& r, std::vector<TChar>& out) const override;
 

@@ -426,49 +426,6 @@ TEST(OtherPageStages, ADrawnPageThroughTheWholeSequence) {
   EXPECT_TRUE(p.InkAt(910, 515));
 }
 
-namespace {
-// Text lines of a page at fixed rectangles.
-struct Lines : ITupletNumberReader {
-  std::vector<CRect> lines;
-  void GetPageCharacters(std::vector<TChar>& out) const override { out.clear(); }
-  void GetPageLines(std::vector<CRect>& out) const override { out = lines; }
-  void GetSingleDigits(std::vector<TDigit>& out) const override { out.clear(); }
-  void ReadRect(const CRect&, std::vector<TChar>& out) const override { out.clear(); }
-};
-}  // namespace
-
-// A rectangle is text when it shares 0.4 of its own or of a text line's area
-// with the line, but never while it lies on the staff lines (220 to 300).
-TEST(PageText, RectanglesOnTextLinesAndOnTheStave) {
-  struct Case {
-    const char* name;
-    varnok::Rect rect;
-    std::vector<CRect> lines;
-    bool text;
-  } cases[] = {
-      {"inside a line above the stave", varnok::Rect(100, 100, 30, 20), {CRect(50, 95, 400, 135)}, true},
-      {"on the staff lines, inside a line", varnok::Rect(100, 230, 30, 60), {CRect(50, 200, 400, 320)}, false},
-      {"half on the lines", varnok::Rect(100, 280, 30, 40), {CRect(50, 270, 400, 330)}, true},
-      {"a third of it on a line", varnok::Rect(100, 100, 30, 30), {CRect(50, 120, 400, 160)}, false},
-      {"it covers a small line", varnok::Rect(90, 90, 60, 60), {CRect(100, 100, 120, 120)}, true},
-      {"beside every line", varnok::Rect(500, 100, 30, 20), {CRect(50, 95, 400, 135)}, false},
-      {"the second line holds it", varnok::Rect(100, 400, 30, 20),
-       {CRect(50, 95, 400, 135), CRect(50, 395, 400, 425)}, true},
-      {"no lines", varnok::Rect(100, 100, 30, 20), {}, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SymbolPage p(20);
-    p.Load();
-    Lines reader;
-    reader.lines = c.lines;
-    EXPECT_FALSE(p.page.IsText(c.rect)) << "without a text recognition";
-    p.page.SetTupletNumberReader(&reader);
-    EXPECT_EQ(p.page.IsText(c.rect), c.text);
-    p.page.SetTupletNumberReader(nullptr);
-  }
-}
-
 // The system range comes from the page score's recognised page; none
 // without a page score.
 TEST_F(TwoSystemsPage, SystemRangesOfThePageModel) {
