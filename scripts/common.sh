@@ -6,3 +6,7 @@ export CCACHE_NOHASHDIR=true
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 jobs="${ORKENNA_JOBS:-$(nproc)}"
+# The test programs compile with a precompiled header: ccache can cache
+# those compiles only when told to trust the header's macros and time
+# macros (it cannot see them through the header).
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros"

@@ -112,9 +112,9 @@ TEST(ArcDrawer, TheScreenBandsMatchTheirReferencePicture) {
   CPen pen(PS_SOLID, 0, RGB(0, 0, 0));
   canvas.dc().SelectObject(&pen);
   for (Arc& a : arcs) CArcDrawer::Draw(&canvas.dc(), a.p, a.thickness, a.fill);
-  canvas.Save(ORKENNA_BINARY_DIR "/arc-bands.png");
+  canvas.Save(std::string(ORKENNA_BINARY_DIR) + "/arc-bands.png");
 
-  plat::Image* reference = plat::Image::CreateFromPngFile(ORKENNA_TEST_DATA "/arc-bands.png", false);
+  plat::Image* reference = plat::Image::CreateFromPngFile(std::string(ORKENNA_TEST_DATA) + "/arc-bands.png", false);
   ASSERT_NE(reference, nullptr);
   ASSERT_EQ(reference->width(), canvas.width());
   ASSERT_EQ(reference->height(), canvas.height());

@@ -24,7 +24,7 @@
 
 namespace {
 
-const std::string kCorpus = ORKENNA_SOURCE_DIR "/recognition/corpus";
+const std::string kCorpus = std::string(ORKENNA_SOURCE_DIR) + "/recognition/corpus";
 
 // The syllables of the source's lyrics, in order.
 std::vector<std::string> SourceLyrics(const std::string& piece) {

@@ -18,7 +18,7 @@ CDictionary Make(const char* words) {
 
 TEST(Dictionary, LoadsFilesAsUtf8IntoTheApplicationsEncoding) {
   CDictionary d;
-  d.LoadFromTextFile(ORKENNA_TEST_DATA "/small.dic");
+  d.LoadFromTextFile((std::string(ORKENNA_TEST_DATA) + "/small.dic").c_str());
   ASSERT_TRUE(d.IsLoaded());
   ASSERT_EQ(6, d.GetWordCount());
   // Umlaut letters and the sharp s arrive as single Mac OS Roman bytes.
@@ -28,7 +28,7 @@ TEST(Dictionary, LoadsFilesAsUtf8IntoTheApplicationsEncoding) {
   EXPECT_EQ(2, d.VerifyWord("GR\x86\xA7" "E", 2, false));  // capital umlaut matches the small one
 
   CDictionary missing;
-  missing.LoadFromTextFile(ORKENNA_TEST_DATA "/no-such.dic");
+  missing.LoadFromTextFile((std::string(ORKENNA_TEST_DATA) + "/no-such.dic").c_str());
   EXPECT_FALSE(missing.IsLoaded());
   CString word = "tlie";
   EXPECT_EQ(-1, missing.CorrectWord(word, -1));

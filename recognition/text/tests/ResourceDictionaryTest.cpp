@@ -17,7 +17,7 @@ namespace {
 
 std::map<std::string, int> RecordedWordCounts() {
   std::map<std::string, int> counts;
-  std::ifstream in(ORKENNA_RESOURCES "/dictionaries/figures.txt");
+  std::ifstream in(std::string(ORKENNA_RESOURCES) + "/dictionaries/figures.txt");
   std::string file, what;
   while (in >> file) {
     if (file[0] == '#' || !(in >> what)) {
@@ -40,8 +40,8 @@ TEST(ResourceDictionaries, LoadWithTheRecordedCountsAndCorrectTypicalFaults) {
   CDictionary english, german;
   CDictionary* en = &english;
   CDictionary* de = &german;
-  en->LoadFromTextFile(ORKENNA_RESOURCES "/en.dic");
-  de->LoadFromTextFile(ORKENNA_RESOURCES "/ger.dic");
+  en->LoadFromTextFile((std::string(ORKENNA_RESOURCES) + "/en.dic").c_str());
+  de->LoadFromTextFile((std::string(ORKENNA_RESOURCES) + "/ger.dic").c_str());
   ASSERT_TRUE(en->IsLoaded());
   ASSERT_TRUE(de->IsLoaded());
   EXPECT_EQ(counts.at("en.dic"), en->GetWordCount());

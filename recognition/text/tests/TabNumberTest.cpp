@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::string kData = ORKENNA_SOURCE_DIR "/recognition/ocr/tests/data/";
+const std::string kData = std::string(ORKENNA_SOURCE_DIR) + "/recognition/ocr/tests/data/";
 
 // The held-out rendered digits of the classifier's tests, first (clean)
 // picture of each digit: rows of ink flags.

@@ -41,7 +41,7 @@
 
 namespace {
 
-const std::string kPages = ORKENNA_SOURCE_DIR "/recognition/corpus/tablature/pages/";
+const std::string kPages = std::string(ORKENNA_SOURCE_DIR) + "/recognition/corpus/tablature/pages/";
 
 struct Figures {
   int written = 0, found = 0, right = 0, paired = 0, strings = 0;
@@ -196,7 +196,7 @@ TEST(TablatureCorpus, FretNumbersAndChordDiagramsHoldTheCommittedFigures) {
                {"chord-diagrams-scan", true}};
   std::map<std::string, Figures> committed;
   {
-    std::ifstream in(ORKENNA_SOURCE_DIR "/recognition/corpus/TABLATURE");
+    std::ifstream in(std::string(ORKENNA_SOURCE_DIR) + "/recognition/corpus/TABLATURE");
     std::string line;
     while (std::getline(in, line)) {
       if (line.empty() || line[0] == '#') continue;

@@ -78,7 +78,7 @@ static void LoadTablesAndTextLines(std::vector<unsigned char>& bits, int& w, int
   ASSERT_TRUE(CSVMClassifier::LoadTable((tables + CSVMClassifier::kFileName).c_str(),
                                         (tables + CSVMClassifier::kLimitsFileName).c_str(), error))
       << error;
-  std::ifstream in(ORKENNA_SOURCE_DIR "/recognition/ocr/tests/data/text-lines.pbm", std::ios::binary);
+  std::ifstream in(std::string(ORKENNA_SOURCE_DIR) + "/recognition/ocr/tests/data/text-lines.pbm", std::ios::binary);
   std::string magic;
   in >> magic >> w >> h;
   in.get();

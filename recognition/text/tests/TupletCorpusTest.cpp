@@ -33,7 +33,7 @@
 
 namespace {
 
-const std::string kCorpus = ORKENNA_SOURCE_DIR "/recognition/corpus";
+const std::string kCorpus = std::string(ORKENNA_SOURCE_DIR) + "/recognition/corpus";
 
 struct Figures {
   int written = 0, listed = 0, entered = 0, right = 0;

@@ -25,7 +25,7 @@ namespace {
 // engine and as ink 1-bits for the run-length page.
 struct PrintedPage {
   PrintedPage() : cuts(descrPtr), page(&routines.m_rle, &cuts, &routines) {
-    std::ifstream in(ORKENNA_SOURCE_DIR "/recognition/ocr/tests/data/text-lines.pbm", std::ios::binary);
+    std::ifstream in(std::string(ORKENNA_SOURCE_DIR) + "/recognition/ocr/tests/data/text-lines.pbm", std::ios::binary);
     std::string magic;
     in >> magic >> w >> h;
     in.get();
