@@ -140,7 +140,8 @@ bool CLocMgrBarline::HasWhiteBreak(const CRLE& rle, const varnok::Rect& bounds, 
       const int colour = rle.GetYSectionForPoint(x, &from, &end);
       if (end <= y) break;
       if (colour != 1)
-        for (int k = std::max<int>(from, rows.first); k < std::min<int>(end, rows.last + 1); ++k) ink[size_t(k - rows.first)] = 1;
+        for (int k = std::max<int>(from, rows.first); k < std::min<int>(end, rows.last + 1); ++k)
+          ink[size_t(k - rows.first)] = 1;
       y = end;
     }
   }

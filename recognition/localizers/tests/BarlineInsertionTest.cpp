@@ -98,7 +98,7 @@ TEST_F(Insertion, ASticksWhiteBreakMakesNoBarline) {
   };
   fill(1500, 395, 1503, 685);   // a barline of the first system
   fill(1800, 995, 1803, 1036);  // the upper figure's stroke on the second
-  fill(1800, 1040, 1803, 1086); // the lower one, four white rows below
+  fill(1800, 1040, 1803, 1086);  // the lower one, four white rows below
   fill(2000, 995, 2003, 1086);  // a barline of the second system
   ASSERT_TRUE(routines.m_rle.RegenerateRLE(&routines.m_page, bits.data()));
   page.m_mgrBarline.AddStick(varnok::Rect(1500, 395, 3, 290));
