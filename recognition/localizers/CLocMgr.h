@@ -306,6 +306,8 @@ class CLocMgrBarline : public CLocMgr {
   // The uncovered row stretches of the range that hold its first or its last
   // row; a break wholly inside the range is no gap. Returns the gap count.
   static int Difference(const Range& range, const varnok::Rect* sticks, int count, Range* gaps);
+  // Whether some `least` rows running have no ink in the columns of bounds.
+  static bool HasWhiteBreak(const CRLE& rle, const varnok::Rect& bounds, const Range& rows, int least);
   // A stave whose sticks leave one gap of at most half the range's rows
   // passes when a page column within 3 of the centre is more than 90 % ink
   // over the gap.

@@ -124,6 +124,38 @@ bool CLocMgrBarline::TryFindStickInGap(const CRLE& rle, int pageWidth, int centr
   return false;
 }
 
+// Whether the rows hold a stretch of at least `least` rows with no ink in any
+// of the sticks' columns. The stick finder bridges short white gaps, so two
+// strokes of a printed figure standing one above the other (a time
+// signature's digits) can make one stick through the stave; a drawn barline
+// has ink on every row across its width. A page without pixels shows none.
+bool CLocMgrBarline::HasWhiteBreak(const CRLE& rle, const varnok::Rect& bounds, const Range& rows, int least) {
+  const int n = rows.last - rows.first + 1;
+  if (n < least || bounds.width <= 0) return false;
+  std::vector<char> ink(size_t(n), 0);
+  bool seen = false;
+  for (int x = bounds.x; x < bounds.x + bounds.width; ++x) {
+    if (x < 0 || !rle.GetColPointer(x)) continue;
+    seen = true;
+    for (int y = rows.first; y <= rows.last;) {
+      int16_t from = int16_t(y), end = 0;
+      const int colour = rle.GetYSectionForPoint(x, &from, &end);
+      if (end <= y) break;
+      if (colour != 1)
+        for (int k = std::max<int>(from, rows.first); k < std::min<int>(end, rows.last + 1); ++k)
+          ink[size_t(k - rows.first)] = 1;
+      y = end;
+    }
+  }
+  if (!seen) return false;
+  int run = 0;
+  for (char c : ink) {
+    run = c ? 0 : run + 1;
+    if (run >= least) return true;
+  }
+  return false;
+}
+
 std::vector<CLocMgrBarline::Range> CLocMgrBarline::RetrieveSystems() const {
   std::vector<Range> systems;
   CLocScoreCreator* creator = m_page.GetOwner() ? m_page.GetOwner()->m_pCreator : nullptr;
@@ -234,6 +266,8 @@ void CLocMgrBarline::ResolveBarlines(const std::vector<Range>& systems) {
         const int count = Difference(rows, b.sticks, b.count, gaps);
         if (count > 0)
           passes = rle && TryFindStickInGap(*rle, m_page.GetWidth(), centre, rows, gaps, count);
+        else if (rle)
+          passes = !HasWhiteBreak(*rle, b.bounds, rows, std::max(2, stave->GetParams().GetLineDistance() / 5));
       }
       Range rows;
       if (!passes || !GetStavesRange(centre, system.first, system.last, rows)) continue;

@@ -82,6 +82,35 @@ TEST_F(Insertion, SticksThroughAClefMakeNoBarline) {
   EXPECT_TRUE(Styles(1).empty());
 }
 
+// The stick finder bridges short white gaps, so the two strokes of a printed
+// figure standing one above the other on a 150 dpi page (a time signature's
+// digits) come as one stick through the stave. The pixels show the break: no
+// barline there, so no empty bar in front of the line's first; a solid
+// barline beside it on the same stave still makes one.
+TEST_F(Insertion, ASticksWhiteBreakMakesNoBarline) {
+  const int width = 2400, height = 3300, rowBytes = ((width + 31) >> 5) * 4;
+  routines.m_page = {uint16_t(width), uint16_t(height), uint16_t(rowBytes), uint32_t(rowBytes * height), 0};
+  std::vector<BYTE> bits(size_t(rowBytes) * height);
+  auto fill = [&](int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        bits[size_t(height - 1 - y) * size_t(rowBytes) + size_t(x >> 3)] |= BYTE(0x80 >> (x & 7));
+  };
+  fill(1500, 395, 1503, 685);   // a barline of the first system
+  fill(1800, 995, 1803, 1036);  // the upper figure's stroke on the second
+  fill(1800, 1040, 1803, 1086);  // the lower one, four white rows below
+  fill(2000, 995, 2003, 1086);  // a barline of the second system
+  ASSERT_TRUE(routines.m_rle.RegenerateRLE(&routines.m_page, bits.data()));
+  page.m_mgrBarline.AddStick(varnok::Rect(1500, 395, 3, 290));
+  page.m_mgrBarline.AddStick(varnok::Rect(1800, 995, 3, 91));
+  page.m_mgrBarline.AddStick(varnok::Rect(2000, 995, 3, 91));
+  page.m_mgrBarline.Manage();
+  page.InsertToEMF(*creator, 0);
+  EXPECT_EQ(std::vector<int>{1}, Styles(0));
+  ASSERT_EQ(std::vector<int>{1}, Styles(1));
+  EXPECT_NEAR(2001, Line(1)->GetNextSystem()->GetMeasureRef(0)->GetRecogRect().GetRect().left, 1);
+}
+
 }  // namespace
 
 // The page inserts its key signatures after the barlines: each record as a
