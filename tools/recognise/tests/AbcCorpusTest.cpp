@@ -30,7 +30,7 @@ namespace {
 
 using namespace note_evaluation;
 
-const std::string kAbc = ORKENNA_CORPUS "/abc";
+const std::string kAbc = std::string(ORKENNA_CORPUS) + "/abc";
 
 std::string Read(const std::string& path) {
   std::ifstream in(path);
@@ -206,7 +206,7 @@ TEST_P(AbcCorpus, NotesKeysTimesAndClefsDoNotGetWorse) {
     for (const auto& [page, f] : measured) out << FormatRow(page, f) << "\n";
   }
 
-  std::istringstream committed(Read(ORKENNA_CORPUS "/ABC-NOTES"));
+  std::istringstream committed(Read(std::string(ORKENNA_CORPUS) + "/ABC-NOTES"));
   std::string line;
   int compared = 0;
   while (std::getline(committed, line)) {
