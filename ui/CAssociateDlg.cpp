@@ -124,10 +124,12 @@ bool CAssociateDlg::ChooseImageFiles(std::vector<CString>& files) {
   CFileDialog dialog(TRUE, nullptr, nullptr,
                      OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, this);
   CString buffer;
-  dialog.GetOFN().lpstrFile = buffer.GetBuffer(4096);
-  dialog.GetOFN().nMaxFile = 4096;
-  dialog.GetOFN().lpstrTitle = title;
-  dialog.GetOFN().nFilterIndex = 1;
+  // The dialog's own record (the block GetOFN hands out is not read back):
+  // room for several chosen paths, and the dialog's title.
+  dialog.m_ofn.lpstrFile = buffer.GetBuffer(4096);
+  dialog.m_ofn.nMaxFile = 4096;
+  dialog.m_ofn.lpstrTitle = title;
+  dialog.m_ofn.nFilterIndex = 1;
   const bool chosen = dialog.DoModal() == IDOK;
   if (chosen) {
     POSITION pos = dialog.GetStartPosition();

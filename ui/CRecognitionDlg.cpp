@@ -238,9 +238,11 @@ bool CRecognitionDlg::ChooseFilesToAdd(const CString& folder, std::vector<CStrin
   CFileDialog dialog(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter,
                      this);
   CString buffer;
-  dialog.GetOFN().lpstrFile = buffer.GetBuffer(4096);
-  dialog.GetOFN().nMaxFile = 4096;
-  dialog.GetOFN().lpstrInitialDir = folder;
+  // The dialog's own record (the block GetOFN hands out is not read back):
+  // room for several chosen paths, and the folder shown first.
+  dialog.m_ofn.lpstrFile = buffer.GetBuffer(4096);
+  dialog.m_ofn.nMaxFile = 4096;
+  dialog.m_ofn.lpstrInitialDir = folder;
   const bool chosen = dialog.DoModal() == IDOK;
   if (chosen) {
     POSITION pos = dialog.GetStartPosition();
@@ -394,10 +396,12 @@ bool CRecognitionDlg::ChooseSaveTarget(CString& path, int& filter) {
   CString filters;
   filters.LoadString(IDS_SAVE_FILTER);
   CFileDialog dialog(FALSE, ".TIF", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filters, this);
-  dialog.GetOFN().nFilterIndex = 2;
+  // The dialog's own record: it opens on the compressed type and answers
+  // the type the user chose (the block GetOFN hands out is not written back).
+  dialog.m_ofn.nFilterIndex = 2;
   if (dialog.DoModal() != IDOK) return false;
   path = dialog.GetPathName();
-  filter = int(dialog.GetOFN().nFilterIndex);
+  filter = int(dialog.m_ofn.nFilterIndex);
   return !path.IsEmpty();
 }
 

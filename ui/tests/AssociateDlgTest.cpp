@@ -14,6 +14,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/tests/EventPump.h"
 #include "platform/windows/Application.h"
+#include "platform/windows/FileChooser.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 #include "services/CGProperties.h"
@@ -37,9 +38,11 @@ void WriteTiff(const std::string& path, int pages) {
 class ScriptedAssociateDlg : public CAssociateDlg {
  public:
   std::vector<CString> m_files;
+  bool m_realFileDialog = false;  // the file dialog itself, answered by the headless chooser
 
  protected:
   bool ChooseImageFiles(std::vector<CString>& files) override {
+    if (m_realFileDialog) return CAssociateDlg::ChooseImageFiles(files);
     files = m_files;
     return !files.empty();
   }
@@ -172,6 +175,34 @@ TEST_F(AssociateDlgTest, ClearingThenOKRemovesEveryAssociationAndLeavesPagesWith
   // them as removals; the page that never had one stays without.
   EXPECT_EQ(m_list[0].m_nPageCount, 2);
   EXPECT_EQ(m_list[2].m_nPageCount, 0);
+}
+
+// Through the file dialog itself: it carries its title and takes several
+// chosen files at once, however long their paths.
+TEST_F(AssociateDlgTest, TheFileDialogTakesSeveralLongPathsAndShowsItsTitle) {
+  plat::SetFileChooser(nullptr);
+  plat::HeadlessFileChooser::Reset();
+  std::vector<std::string> chosen;
+  std::vector<std::string> shown;
+  for (int k = 0; k < 4; ++k) {
+    const std::string name = std::string(80, char('a' + k)) + ".tif";
+    chosen.push_back(Path(name.c_str()));
+    shown.push_back(name);
+    WriteTiff(chosen.back(), 1);
+  }
+  ScriptedAssociateDlg dialog;
+  Open(dialog);
+  dialog.m_realFileDialog = true;
+  plat::HeadlessFileChooser::QueueAnswers(chosen, 0);
+  dialog.SendMessage(WM_COMMAND, CAssociateDlg::IDC_OTHER, 0);
+  EXPECT_EQ(plat::HeadlessFileChooser::LastRequest().title, "Add Page Images");
+  EXPECT_EQ(plat::HeadlessFileChooser::LastRequest().selectedFilter, 0);
+  const std::vector<std::string> images = Images(dialog);
+  ASSERT_GE(images.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(images.end() - 4, images.end()), shown);
+  dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+  dialog.DestroyWindow();
+  plat::HeadlessFileChooser::Reset();
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "platform/tests/EventPump.h"
 #include "platform/windows/Alert.h"
 #include "platform/windows/Application.h"
+#include "platform/windows/FileChooser.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 #include "recognition/driver/CRecogList.h"
@@ -70,6 +71,30 @@ std::string FileBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The compression tag of a TIFF's first page (1 uncompressed, 4 group 4);
+// -1 when the file does not read as a TIFF.
+int FirstPageCompression(const std::string& path) {
+  const std::string b = FileBytes(path);
+  if (b.size() < 8 || (b.compare(0, 2, "II") != 0 && b.compare(0, 2, "MM") != 0)) return -1;
+  const bool little = b[0] == 'I';
+  auto number = [&](size_t at, int bytes) {
+    unsigned long v = 0;
+    for (int k = 0; k < bytes; ++k) {
+      const unsigned long byte = static_cast<unsigned char>(b[at + size_t(k)]);
+      v |= little ? byte << (8 * k) : byte << (8 * (bytes - 1 - k));
+    }
+    return v;
+  };
+  const size_t ifd = number(4, 4);
+  if (ifd + 2 > b.size()) return -1;
+  const size_t entries = number(ifd, 2);
+  for (size_t e = 0; e < entries && ifd + 2 + 12 * (e + 1) <= b.size(); ++e) {
+    const size_t at = ifd + 2 + 12 * e;
+    if (number(at, 2) == 259) return int(number(at + 8, 2));
+  }
+  return -1;
+}
+
 // The recognition options and the folder preferences, not written anywhere.
 class ScopedRecognitionPreferences {
  public:
@@ -101,13 +126,16 @@ class ScriptedRecognitionDlg : public CRecognitionDlg {
   int m_pdfQuestions = 0;
   std::vector<CString> m_opened;
   std::vector<CString> m_recent;
+  bool m_realFileDialogs = false;  // the file dialogs themselves, answered by the headless chooser
 
  protected:
-  bool ChooseFilesToAdd(const CString&, std::vector<CString>& files) override {
+  bool ChooseFilesToAdd(const CString& folder, std::vector<CString>& files) override {
+    if (m_realFileDialogs) return CRecognitionDlg::ChooseFilesToAdd(folder, files);
     files = m_filesToAdd;
     return !files.empty();
   }
   bool ChooseSaveTarget(CString& path, int& filter) override {
+    if (m_realFileDialogs) return CRecognitionDlg::ChooseSaveTarget(path, filter);
     path = m_saveTarget;
     filter = m_saveFilter;
     return !path.IsEmpty();
@@ -566,6 +594,44 @@ TEST_F(RecognitionDlgTest, APageThatCannotBeReadKeepsTheListAndTheTarget) {
   dialog.SendMessage(WM_COMMAND, IDOK, 0);
   EXPECT_EQ(Job(list), (std::vector<std::string>{"one/0", "one.tif:1", "gone.tif:1", "gone.tif:2"}));
   dialog.DestroyWindow();
+}
+
+// Through the file dialogs themselves: adding opens on the last image
+// folder and takes several chosen files at once, however long their paths;
+// saving opens on the compressed type and writes the type the user chose.
+TEST_F(RecognitionDlgTest, TheFileDialogsShowTheLastFolderAndAnswerTheChosenType) {
+  plat::SetFileChooser(nullptr);
+  plat::HeadlessFileChooser::Reset();
+  g_Properties->SetHiddenPropertyValue_string(269, m_dir.c_str());
+  std::vector<std::string> chosen;
+  for (int k = 0; k < 4; ++k) {
+    chosen.push_back(Path((std::string(80, char('a' + k)) + ".tif").c_str()));
+    WriteTiff(chosen.back(), {40 + 10 * k});
+  }
+  CRecogList list;
+  ScriptedRecognitionDlg dialog;
+  Open(dialog, list);
+  dialog.m_realFileDialogs = true;
+  plat::HeadlessFileChooser::QueueAnswers(chosen, 0);
+  dialog.SendMessage(WM_COMMAND, CRecognitionDlg::IDC_ADD, 0);
+  EXPECT_EQ(plat::HeadlessFileChooser::LastRequest().initialFolder, m_dir);
+  ASSERT_EQ(Texts(dialog).size(), 4u);
+  struct Case {
+    int chosenType;   // the index chosen in the dialog's type menu
+    int compression;  // the TIFF compression written
+  };
+  for (const Case c : {Case{0, 1}, Case{1, 4}}) {
+    SCOPED_TRACE(c.chosenType);
+    plat::HeadlessFileChooser::QueueAnswers({Path("all.tif")}, c.chosenType);
+    dialog.SendMessage(WM_COMMAND, CRecognitionDlg::IDC_SAVE_AS, 0);
+    EXPECT_EQ(plat::HeadlessFileChooser::LastRequest().selectedFilter, 1);
+    EXPECT_EQ(FirstPageCompression(Path("all.TIF")), c.compression);
+    EXPECT_EQ(PageWidths(Path("all.TIF")), (std::vector<int>{40, 50, 60, 70}));
+  }
+  EXPECT_TRUE(plat::HeadlessAlerts::TakeShown().empty());
+  dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+  dialog.DestroyWindow();
+  plat::HeadlessFileChooser::Reset();
 }
 
 }  // namespace
