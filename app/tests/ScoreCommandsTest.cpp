@@ -120,7 +120,7 @@ TEST_F(ScoreCommands, NotationKeysEditTheSelectedStemsAsOneStep) {
       {'G', "delete articulations", true, false, 0},
       {'S', "flip stems", false, true, 0},
       {'F', "half beam direction", false, true, 0},
-      {'B', "beam notes (unbeams)", false, false, 1},
+      {'B', "beam notes (unbeams)", false, true, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -154,11 +154,23 @@ TEST_F(ScoreCommands, NotationKeysEditTheSelectedStemsAsOneStep) {
     EXPECT_TRUE(pumpUntil([&] { return Steps() == steps + 1; }));
     EXPECT_FALSE(ScoreBytes(score) == before) << "the score changed";
     stems = Stems(2, c.staff);
-    if (c.staff == 1) {
-      EXPECT_EQ(stems[0]->GetBeam(), nullptr);
-    }
     if (c.clearsSelection) {
       EXPECT_FALSE(stems[0]->IsSelected() || stems[1]->IsSelected()) << "the selection is cleared";
+    }
+    if (c.staff == 1) {
+      EXPECT_EQ(stems[0]->GetBeam(), nullptr);
+      // The two, selected again, are beamed anew; that too clears the
+      // selection, and its own undo step takes the beam off again.
+      stems[0]->Select();
+      stems[1]->Select();
+      Key(c.key);
+      EXPECT_TRUE(pumpUntil([&] { return Steps() == steps + 2; }));
+      stems = Stems(2, c.staff);
+      EXPECT_NE(stems[0]->GetBeam(), nullptr);
+      EXPECT_EQ(stems[0]->GetBeam(), stems[1]->GetBeam());
+      EXPECT_FALSE(stems[0]->IsSelected() || stems[1]->IsSelected()) << "the selection is cleared";
+      view->SendMessage(kWmCommand, ID_EDIT_UNDO, 0);
+      EXPECT_EQ(Stems(2, c.staff)[0]->GetBeam(), nullptr);
     }
     if (c.staccatoFirst) {
       EXPECT_EQ(stems[1]->GetArticulation().Get(0), 0);
