@@ -234,13 +234,15 @@ int CRecogRoutines::CheckForSharp(QZRECT* rect, int16_t stepCode, int16_t* proj,
     while (i < m && proj[i] <= proj[i - 1]) ++i;
   }
   if (peaks < 2 || 2 * a > 4 * w) return 0;
-  // Where the stave leaves no band above the box, a flagged eighth with its
-  // head in the space above the top line shows a sharp's two strokes: its
-  // stem and its flag's curve. Its stem runs up from the box's middle to
-  // above the top line and ends in the head, a row three quarters of a space
-  // to two spaces wide at the stroke's very top; a sharp's stroke ends thin
-  // above its upper bar.
-  if ((yc - a) - y0 < H >> 3 && HeadOnStroke(*this, L, R, yc, y0 - (H >> 4), H >> 2, H >> 5)) return 0;
+  // Where the stave leaves no band above the box and the box's middle lies
+  // below the top line, a flagged eighth with its head in the space above
+  // the top line shows a sharp's two strokes: its stem and its flag's curve.
+  // Its stem runs up from the box's middle across the top line and ends in
+  // the head, a row three quarters of a space to two spaces wide at the
+  // stroke's very top; a sharp's stroke ends thin above its upper bar.
+  if ((yc - a) - y0 < H >> 3 && yc > y0 + (H >> 4) &&
+      HeadOnStroke(*this, L, R, yc, y0 - (H >> 4), H >> 2, H >> 5))
+    return 0;
   return CheckForSharpInRectangle(G, rect, int16_t(yc), int16_t(w >> 1), int16_t(a), int16_t(H), proj);
 }
 
