@@ -42,13 +42,21 @@ int ClampRight(int x, int pageW, int u) { return std::min(x, pageW - u); }
 // Whether one of columns [left, right) holds ink at row from that runs up,
 // unbroken, above row above, and ends in a row whose run of ink is between
 // three quarters of a space and two spaces (d) wide: a stem with its head.
-bool HeadOnStroke(const CRecogRoutines& rr, int left, int right, int from, int above, int d) {
+// With within >= 0 only the stroke's top rows, down to within rows below its
+// top, may hold that width: a head sits at the very end of its stem; and a
+// column whose ink at row from is a stave line's is no stroke.
+bool HeadOnStroke(const CRecogRoutines& rr, int left, int right, int from, int above, int d, int within = -1) {
   for (int x = left; x < right; ++x) {
     if (!rr.InkAt(x, from)) continue;
+    if (within >= 0) {
+      int16_t a = int16_t(x), e = 0;
+      if (rr.m_rle.GetXSectionForPoint(&a, &e, from) == 0 && e - a > 2 * d) continue;
+    }
     int top = from;
     while (top > 0 && rr.InkAt(x, top - 1)) --top;
     if (top >= above) continue;
-    for (int y = top; y < above; ++y) {
+    const int end = within >= 0 ? std::min(above, top + within + 1) : above;
+    for (int y = top; y < end; ++y) {
       int16_t a = int16_t(x), e = 0;
       if (rr.m_rle.GetXSectionForPoint(&a, &e, y) != 0) continue;
       const int wide = e - a;
@@ -226,6 +234,15 @@ int CRecogRoutines::CheckForSharp(QZRECT* rect, int16_t stepCode, int16_t* proj,
     while (i < m && proj[i] <= proj[i - 1]) ++i;
   }
   if (peaks < 2 || 2 * a > 4 * w) return 0;
+  // Where the stave leaves no band above the box and the box's middle lies
+  // below the top line, a flagged eighth with its head in the space above
+  // the top line shows a sharp's two strokes: its stem and its flag's curve.
+  // Its stem runs up from the box's middle across the top line and ends in
+  // the head, a row three quarters of a space to two spaces wide at the
+  // stroke's very top; a sharp's stroke ends thin above its upper bar.
+  if ((yc - a) - y0 < H >> 3 && yc > y0 + (H >> 4) &&
+      HeadOnStroke(*this, L, R, yc, y0 - (H >> 4), H >> 2, H >> 5))
+    return 0;
   return CheckForSharpInRectangle(G, rect, int16_t(yc), int16_t(w >> 1), int16_t(a), int16_t(H), proj);
 }
 

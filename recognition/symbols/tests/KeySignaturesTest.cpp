@@ -159,6 +159,35 @@ TEST(KeySignatures, AFlaggedEighthAfterTheClefIsNoFlat) {
   }
 }
 
+// At a key change inside a system, an alto stave's first sharp stands in
+// the top space, the box reaching above the stave. A flagged eighth there,
+// its head in the space above the top line, its stem down to the middle line
+// and its flag curling up on the stem's right, shows two strokes like a
+// sharp's; the head at the top of its stem tells it is none. A sharp in the
+// same place, its upper bar on the top line, is still read.
+TEST(KeySignatures, AFlaggedEighthAtAKeyChangeIsNoSharp) {
+  const unsigned char *sharps, *flats;
+  ASSERT_TRUE(CRecogRoutines::KeyTables(4, &sharps, &flats));
+  const int x = 320, d = kSpace, first = sharps[0] - 128;
+  for (bool eighth : {true, false}) {
+    SCOPED_TRACE(eighth ? "flagged eighth" : "sharp");
+    KeyPage p;
+    p.page.Fill(296, kTop, 300, kTop + 4 * kSpace + kThick);  // the bar's left barline
+    if (eighth) {
+      const int head = StepRow(first + 2), end = StepRow(4);
+      p.page.Ellipse(x, head - d / 2, 26, d);
+      p.page.Fill(x, head, x + 3, end);
+      p.page.Slant(x + 3, end - 5, x + 20, end - 28, 5);  // the flag's curve
+      p.page.Fill(x + 19, head + d / 2 - 2, x + 22, end - 26);
+    } else {
+      Sharp(p.page, x, StepRow(first));
+    }
+    ASSERT_TRUE(p.Load());
+    QZRECT rects[8] = {};
+    EXPECT_EQ(p.Find(4, 300, rects, 0), eighth ? 0 : 0x101);
+  }
+}
+
 namespace {
 
 // A natural centred on row yc, its left edge at x: the left stroke stands
