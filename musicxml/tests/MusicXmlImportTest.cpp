@@ -162,6 +162,19 @@ class Imported {
     return events;
   }
 
+  // The long names of the chord symbols of a measure, in order.
+  std::vector<std::string> ChordNames(int bar, int staff) const {
+    std::vector<std::string> names;
+    CMeasure* m = Measure(bar, staff);
+    for (CMeasureChunk* c = m->GetFirstChunk(CGuitarChordChunk::kType); c != nullptr;
+         c = m->GetNextChunk(c, CGuitarChordChunk::kType)) {
+      CString name;
+      static_cast<CGuitarChordChunk*>(c)->ConstructChordName(name, true);
+      names.push_back(name.GetString());
+    }
+    return names;
+  }
+
   std::vector<Head> Heads() const {
     std::vector<Head> heads;
     for (int b = 0; b < Bars(); ++b)
@@ -642,14 +655,7 @@ TEST(ImportFile, ChordSymbolsTakeTheirBassAndDegrees) {
                                                      "</measure>"));
   Imported file(path);
   ASSERT_TRUE(file.Ok());
-  std::vector<std::string> names;
-  CMeasure* m = file.Measure(0, 0);
-  for (CMeasureChunk* c = m->GetFirstChunk(CGuitarChordChunk::kType); c != nullptr;
-       c = m->GetNextChunk(c, CGuitarChordChunk::kType)) {
-    CString name;
-    static_cast<CGuitarChordChunk*>(c)->ConstructChordName(name, true);
-    names.push_back(name.GetString());
-  }
+  const std::vector<std::string> names = file.ChordNames(0, 0);
   std::vector<std::string> expected;
   for (const Case& c : cases) expected.push_back(c.name);
   EXPECT_EQ(names, expected);
@@ -707,14 +713,7 @@ TEST(ImportFile, ChordSymbolsTakeTheirRootKindAndDegreeGroups) {
                                                             body + "</measure>"));
   Imported file(path);
   ASSERT_TRUE(file.Ok());
-  std::vector<std::string> names;
-  CMeasure* m = file.Measure(0, 0);
-  for (CMeasureChunk* c = m->GetFirstChunk(CGuitarChordChunk::kType); c != nullptr;
-       c = m->GetNextChunk(c, CGuitarChordChunk::kType)) {
-    CString name;
-    static_cast<CGuitarChordChunk*>(c)->ConstructChordName(name, true);
-    names.push_back(name.GetString());
-  }
+  const std::vector<std::string> names = file.ChordNames(0, 0);
   EXPECT_EQ(names, expected);
   std::remove(path.c_str());
 }
