@@ -145,14 +145,25 @@ endfunction()
 # The test sources compile with a precompiled header of GoogleTest and the
 # standard library's most used headers (some 30 % of a test file's compile
 # time), and see cmake/TestFolders.h before their own first line. The
-# headers are named with <>, so that the generated header names no path of
-# the checkout. With CMAKE_DISABLE_PRECOMPILE_HEADERS the folders' header is
+# header is made once, by a small program of its own, and every test
+# program reuses it: one per test program took some 100 MB of disk and a
+# compile each. Every test source compiles with the flags that program has
+# (-pthread included), so that the compiler accepts the header. The headers
+# are named with <>, so that the generated header names no path of the
+# checkout. With CMAKE_DISABLE_PRECOMPILE_HEADERS the folders' header is
 # included alone.
 function(orkenna_test_headers name)
-  target_precompile_headers(${name} PRIVATE
-    <gtest/gtest.h> <algorithm> <cmath> <cstdio> <cstdlib> <cstring> <filesystem>
-    <fstream> <functional> <map> <memory> <sstream> <string> <vector>
-    <cmake/TestFolders.h>)
+  if(NOT TARGET orkenna_test_pch)
+    add_executable(orkenna_test_pch ${CMAKE_SOURCE_DIR}/cmake/TestHeaders.cpp)
+    target_link_libraries(orkenna_test_pch PRIVATE GTest::gtest)
+    target_compile_options(orkenna_test_pch PRIVATE -pthread)
+    target_precompile_headers(orkenna_test_pch PRIVATE
+      <gtest/gtest.h> <algorithm> <cmath> <cstdio> <cstdlib> <cstring> <filesystem>
+      <fstream> <functional> <map> <memory> <sstream> <string> <vector>
+      <cmake/TestFolders.h>)
+  endif()
+  target_compile_options(${name} PRIVATE -pthread)
+  target_precompile_headers(${name} REUSE_FROM orkenna_test_pch)
   if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
     target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/cmake/TestFolders.h)
   endif()
