@@ -5,6 +5,7 @@
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CDocument.h"
 #include "midi-ui/CMidiPianoRoll.h"
+#include "midi-ui/CMidiSelectionDialog.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiClipboard.h"
 #include "midi/model/CMidiMeasure.h"
@@ -94,6 +95,7 @@ BEGIN_MESSAGE_MAP(CMidiScrView, CScrView)
    AfxSigCmdUI, AFX_PMSG_CAST(void (CCmdTarget::*)(CCmdUI*), &CMidiScrView::OnUpdateNoteSnap)},
   ON_COMMAND(CMidiView::ID_VIEW_SYNCHRONIZE, OnViewSynchronize)
   ON_UPDATE_COMMAND_UI(CMidiView::ID_VIEW_SYNCHRONIZE, OnUpdateViewSynchronize)
+  ON_COMMAND(CMidiView::ID_EDIT_SELECT, OnEditSelect)
 END_MESSAGE_MAP()
 
 CMidi* CMidiScrView::GetMidi() const {
@@ -128,6 +130,11 @@ void CMidiScrView::OnViewSynchronize() {
 
 void CMidiScrView::OnUpdateViewSynchronize(CCmdUI* pCmdUI) {
   pCmdUI->SetCheck(g_Properties->GetHiddenPropertyValue_bool(kViewsInStepProperty) ? 1 : 0);
+}
+
+void CMidiScrView::OnEditSelect() {
+  CMidiSelectionDialog dialog(GetMidi(), this);
+  dialog.DoModal();
 }
 
 CScoreOperator* CMidiView::GetOperator() const {

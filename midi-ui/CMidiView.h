@@ -134,4 +134,6 @@ class CMidiScrView : public CScrView, public CMidiView {
   virtual void OnUpdateNoteSnap(CCmdUI* pCmdUI);
   virtual void OnViewSynchronize();
   virtual void OnUpdateViewSynchronize(CCmdUI* pCmdUI);
+  // The selection dialog over the view's model, modally.
+  virtual void OnEditSelect();
 };
