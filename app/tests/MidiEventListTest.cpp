@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "app/COrkenna4Doc.h"
+#include "app/tests/ModalSteps.h"
 #include "app/tests/RunningApplication.h"
 #include "framework/windows/CEdit.h"
+#include "midi-ui/CMidiEventDialog.h"
 #include "midi-ui/CMidiEventList.h"
 #include "midi-ui/CMidiFrame.h"
 #include "midi-ui/CMidiNewView.h"
@@ -224,4 +226,55 @@ TEST_F(EventList, TracksArePagedAndARemovedTrackIsLeft) {
   doc->UpdateAllViews(nullptr, 0, nullptr);
   EXPECT_NE(view->GetDisplayedTrack(), next);
   EXPECT_NE(view->GetDisplayedTrack(), nullptr);
+}
+
+// New, with the caret on a note row, asks for the kind (a note preset) and
+// makes a note at the caret's time, a beat long, pitch 60, velocity 85, as
+// one undo step; Cancel in the kind dialog makes nothing.
+TEST_F(EventList, NewMakesANoteAtTheCaretAsOneUndoStep) {
+  const int row = FirstRowOf(0x90);
+  ASSERT_GE(row, 0);
+  auto* at = static_cast<CMidiTrackEvent*>(List().GetItemDataPtr(row));
+  const long time = at->GetAbsTime(MIDI_TIME_DISPLAY);
+  List().SetCaretIndex(row, FALSE);
+  auto notesAt = [&](int pitch) {
+    int n = 0;
+    for (CMidiTrackEvent* e : Rows())
+      if (auto* note = dynamic_cast<CMidiNote*>(e); note != nullptr && note->GetAbsTime(MIDI_TIME_DISPLAY) == time &&
+                                                   note->GetPitch() == pitch && note->GetVelocity(MIDI_TIME_DISPLAY) == 85)
+        ++n;
+    return n;
+  };
+  const size_t rows = Rows().size();
+  const int steps = Undo()->GetUndoStackLength();
+  int preset = 0;
+  {
+    Ticker cancel({[&] {
+      auto* dialog = RunningDialog<CNewEventDialog>();
+      if (dialog == nullptr) return false;
+      dialog->EndDialog(IDCANCEL);
+      return true;
+    }});
+    ASSERT_TRUE(Click(CMidiEventList::IDC_NEW));
+    ASSERT_TRUE(pumpUntil([&] { return cancel.Done(); }));
+  }
+  EXPECT_EQ(Rows().size(), rows);
+  EXPECT_EQ(Undo()->GetUndoStackLength(), steps);
+  {
+    Ticker ok({[&] {
+      auto* dialog = RunningDialog<CNewEventDialog>();
+      if (dialog == nullptr) return false;
+      preset = dialog->m_nKind;
+      CWnd* button = dialog->GetDlgItem(IDOK);
+      return button != nullptr && plat::clickControl(button->PlatformView());
+    }});
+    ASSERT_TRUE(Click(CMidiEventList::IDC_NEW));
+    ASSERT_TRUE(pumpUntil([&] { return ok.Done(); }));
+  }
+  EXPECT_EQ(preset, 0x90);
+  EXPECT_EQ(Rows().size(), rows + 1);
+  EXPECT_EQ(notesAt(60), 1);
+  EXPECT_EQ(Undo()->GetUndoStackLength(), steps + 1);
+  view->SendMessage(WM_COMMAND, 57643, 0);  // undo
+  EXPECT_EQ(Rows().size(), rows);
 }
