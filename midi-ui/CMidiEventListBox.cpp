@@ -429,7 +429,9 @@ void CMidiEventListBox::DeleteEditors() {
 }
 
 void CMidiEventListBox::EndEditInLine(int flag) {
-  (void)flag;  // a closing applies the editors' values whichever way it came
+  // Flag 1 applies the editors' values (Apply, a selection change, the
+  // clipboard commands); 0 closes without applying (Cancel, another track,
+  // another time type, undo).
   CMidi* midi = m_pEditedEvent != nullptr ? m_pEditedEvent->GetMidi() : nullptr;
   if (midi == nullptr) {
     DeleteEditors();
@@ -438,7 +440,7 @@ void CMidiEventListBox::EndEditInLine(int flag) {
   m_bBusy = 1;
   bool changed = false;
   CScoreOperator* op = midi->GetOperator();
-  if (m_timeType == MidiTimeType(1) && op != nullptr) {
+  if (flag == 1 && m_timeType == MidiTimeType(1) && op != nullptr) {
     op->BeginOperation(kEditInPlaceOperation);
     changed = HandleUserOperation(m_pEditedEvent, m_params, m_editors);
     if (changed)

@@ -93,7 +93,8 @@ class CMidiEventListBox : public CListBox {
   // Opens editors over the row's cells; false when refused (played time,
   // no track, a track not editable, a row out of range).
   BOOL StartEditInLine(int index);
-  // Closes the edit, applying the editors' values as one operation.
+  // Closes the edit; with flag 1 the editors' values are applied as one
+  // operation, with 0 they are dropped.
   void EndEditInLine(int flag);
   // Places the editors over the cells of the edited row.
   void MacMoveEditInlineControls();

@@ -169,7 +169,7 @@ TEST_F(EventList, AClickPairsANoteWithItsNoteOffAndCopyWritesTheRows) {
 
 // Delete removes the selected note as one undo step and undo gives it back;
 // a value typed into the velocity editor and applied changes the note as
-// one undo step.
+// one undo step; one typed and cancelled changes nothing.
 TEST_F(EventList, DeleteAndAnEditInPlaceAreUndoable) {
   const int row = FirstRowOf(0x90);
   ASSERT_GE(row, 0);
@@ -188,6 +188,22 @@ TEST_F(EventList, DeleteAndAnEditInPlaceAreUndoable) {
   const int newVelocity = velocity == 100 ? 90 : 100;
   ASSERT_TRUE(plat::TextField::of(field)->typeText(std::to_string(newVelocity).c_str()));
   const int steps = Undo()->GetUndoStackLength();
+  ASSERT_TRUE(Click(CMidiEventList::IDC_CANCEL));
+  EXPECT_EQ(List().m_pEditedEvent, nullptr);
+  EXPECT_EQ(note->GetVelocity(MIDI_TIME_DISPLAY), velocity);
+  EXPECT_EQ(Undo()->GetUndoStackLength(), steps);
+  // Another row and back: the row's editors open again.
+  ASSERT_TRUE(ClickRow(row + 1));
+  ASSERT_TRUE(pumpUntil([&] { return List().m_pEditedEvent != nullptr && List().m_pEditedEvent != note; }));
+  ASSERT_TRUE(ClickRow(row));
+  ASSERT_TRUE(pumpUntil([&] { return List().m_pEditedEvent == note; }));
+  editor = List().m_editors[5];
+  ASSERT_NE(editor, nullptr);
+  field = editor->PlatformView();
+  plat::Window::setUserFocusWindow(field->window());
+  field->window()->setKeyboardFocus(field, 1);
+  plat::TextField::of(field)->setSelection(0, 100);
+  ASSERT_TRUE(plat::TextField::of(field)->typeText(std::to_string(newVelocity).c_str()));
   ASSERT_TRUE(Click(CMidiEventList::IDC_APPLY));
   ASSERT_TRUE(pumpUntil([&] { return List().m_pEditedEvent == nullptr; }));
   EXPECT_EQ(note->GetVelocity(MIDI_TIME_DISPLAY), newVelocity);
