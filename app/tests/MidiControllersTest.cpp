@@ -6,7 +6,9 @@
 // are kept as midi-controller-lanes.png in the build folder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/COrkenna4Doc.h"
@@ -19,6 +21,9 @@
 #include "midi/model/CMidiControlEvent.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiNote.h"
+#include "midi/model/CMidiPart.h"
+#include "midi/model/CMidiSystem.h"
+#include "midi/model/CMidiTempo.h"
 #include "midi/model/CMidiTrack.h"
 #include "operations/CScoreOperator.h"
 #include "operations/CUndoManager.h"
@@ -159,4 +164,32 @@ TEST_F(ControllerLanes, AControllerDragLeavesAnEventAtEachSegmentsEnd) {
   EXPECT_EQ(Undo()->GetUndoStackLength(), steps + 1);
   lanes->SendMessage(WM_COMMAND, 57643, 0);
   EXPECT_TRUE(Controls(7).empty());
+}
+
+// A press in the tempo lane puts a tempo of its level at its time in the
+// bar's tempo measure (20 beats a minute at the bottom, 300 at the top), as
+// one undo step.
+TEST_F(ControllerLanes, APressInTheTempoLanePutsATempoOfItsLevel) {
+  lanes->SetLaneKind(CMidiControllersView::kTempoLane);
+  auto tempos = [&] {
+    std::vector<std::pair<long, long>> out;
+    CMidiMeasure* m = midi->GetPart(0)->GetFirstSystem()->GetTempoMeasure();
+    for (CMidiTrackEvent* e : m->GetEvents())
+      if (auto* t = dynamic_cast<CMidiTempo*>(e)) out.emplace_back(e->GetTime(MidiTimeType(0)), t->GetBPM());
+    return out;
+  };
+  const auto before = tempos();
+  const int steps = Undo()->GetUndoStackLength();
+  const CPoint at(240, 60);
+  Drag({at});
+  const CPoint got = lanes->ScreenToLogic(lanes->LogicToScreen(at));
+  const long bpm = (127 - got.y) * 280 / 127 + 20;
+  const auto after = tempos();
+  ASSERT_EQ(after.size(), before.size() + 1);
+  bool found = false;
+  for (const auto& [time, value] : after) found = found || (time == got.x && std::abs(value - bpm) <= 1);
+  EXPECT_TRUE(found) << "a tempo of about " << bpm << " at " << got.x;
+  EXPECT_EQ(Undo()->GetUndoStackLength(), steps + 1);
+  lanes->SendMessage(WM_COMMAND, 57643, 0);
+  EXPECT_EQ(tempos(), before);
 }
