@@ -10,7 +10,9 @@
 #include "app/COrkenna4Doc.h"
 #include "editing/CClipboard.h"
 #include "app/CEMFFrame.h"
+#include "midi-ui/CMidiEventList.h"
 #include "midi-ui/CMidiFrame.h"
+#include "midi-ui/CMidiKaraokeView.h"
 #include "midi-ui/CMidiNewView.h"
 #include "midi-ui/CMidiOverView.h"
 #include "midi-ui/CMidiPianoRoll.h"
@@ -348,6 +350,10 @@ BOOL COrkenna4App::InitInstance() {
   AddDocTemplate(m_pImageTemplate);
   m_pMidiTemplates[MIDI_VIEW_PIANO_ROLL] = std::make_unique<CMultiDocTemplate>(
       kMidiTemplateId, RUNTIME_CLASS(COrkenna4Doc), RUNTIME_CLASS(CMidiFrame), RUNTIME_CLASS(CMidiPianoRoll));
+  m_pMidiTemplates[MIDI_VIEW_EVENT_LIST] = std::make_unique<CMultiDocTemplate>(
+      kMidiTemplateId, RUNTIME_CLASS(COrkenna4Doc), RUNTIME_CLASS(CMidiBaseFrame), RUNTIME_CLASS(CMidiEventList));
+  m_pMidiTemplates[MIDI_VIEW_KARAOKE] = std::make_unique<CMultiDocTemplate>(
+      kMidiTemplateId, RUNTIME_CLASS(COrkenna4Doc), RUNTIME_CLASS(CMidiKaraokeFrame), RUNTIME_CLASS(CMidiKaraokeView));
   m_pMidiTemplates[MIDI_VIEW_OVERVIEW] = std::make_unique<CMultiDocTemplate>(
       kMidiTemplateId, RUNTIME_CLASS(COrkenna4Doc), RUNTIME_CLASS(CMidiFrame), RUNTIME_CLASS(CMidiOverView));
   CMidiView::s_pOpenMidiView = [](CDocument* document, int type, CMidiPart* part, CMidiTrack* track) -> CMidiView* {

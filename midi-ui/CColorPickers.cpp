@@ -9,6 +9,7 @@
 #include "framework/foundation/Win32Memory.h"
 #include "framework/foundation/WinGdi.h"
 #include "framework/windows/CClientDC.h"
+#include "platform/windows/DataBrowser.h"
 
 namespace {
 
@@ -182,6 +183,12 @@ BOOL CColorListBox::PreCreateWindow(CREATESTRUCT& cs) {
   cs.style &= ~DWORD(LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS);
   cs.style |= LBS_OWNERDRAWFIXED;
   return CListBox::PreCreateWindow(cs);
+}
+
+void CColorListBox::SetControlAction() {
+  CListBox::SetControlAction();
+  if (plat::DataBrowser* browser = Browser()) browser->setColumnCustom(plat::fourCC("tab0"), true);
+  SetupCustomDrawing();
 }
 
 void CColorListBox::OnDestroy() {

@@ -69,6 +69,9 @@ class CColorListBox : public CListBox {
   ColorComboItem* GetItem(int index) const;
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  // Also when the list comes from a dialog's layout: its entries are drawn
+  // here, swatch and label.
+  void SetControlAction() override;
   void OnDestroy() override;
   void DrawItem(DRAWITEMSTRUCT* dis) override;
   void MeasureItem(MEASUREITEMSTRUCT* mis) override;

@@ -22,6 +22,11 @@
 #include "services/CGProperties.h"
 
 namespace {
+
+// A button's double-click notification. The platform's check boxes report
+// clicks only, so the two volume boxes' double-click handlers run when a
+// caller sends it.
+const UINT kButtonDoubleClicked = 5;
 const UINT kKeyDown = 0x0100;
 const WPARAM kEscape = 0x1B;
 // The document's record command.
@@ -63,7 +68,11 @@ BEGIN_MESSAGE_MAP(CMidiConsole, CDialog)
   ON_COMMAND(CMidiConsole::IDC_VOLUME_LEFT, OnMidiplayVolleft)
   ON_COMMAND(CMidiConsole::IDC_VOLUME_RIGHT, OnMidiplayVolright)
   ON_CONTROL(CBN_SELCHANGE, CMidiConsole::IDC_VOLUME_DEVICE, OnSelchangeMidiplayVolport)
+  ON_CONTROL(kButtonDoubleClicked, CMidiConsole::IDC_VOLUME_LEFT, OnDoubleclickedMidiplayVolleft)
+  ON_CONTROL(kButtonDoubleClicked, CMidiConsole::IDC_VOLUME_RIGHT, OnDoubleclickedMidiplayVolright)
   ON_COMMAND(CMidiConsole::IDC_UPDATE, OnMidplayUpdate)
+  ON_COMMAND(CMidiConsole::IDC_INSTRUMENT_SETTINGS, OnMidplayButtonInstrset)
+  ON_COMMAND(CMidiConsole::IDC_INSTRUMENT_SETTINGS2, OnMidplayButtonInstrset)
   ON_WM_SIZE()
   ON_WM_ERASEBKGND()
   ON_WM_MOVE()
@@ -669,6 +678,23 @@ void CMidiConsole::OnMidiplayVolright() {
 }
 
 void CMidiConsole::OnSelchangeMidiplayVolport() { UpdateGeneralVol(); }
+
+void CMidiConsole::OnDoubleclickedMidiplayVolleft() {
+  CheckDlgButton(IDC_VOLUME_LEFT, 1);
+  CheckDlgButton(IDC_VOLUME_RIGHT, 0);
+  UpdateGeneralVol();
+}
+
+void CMidiConsole::OnDoubleclickedMidiplayVolright() {
+  CheckDlgButton(IDC_VOLUME_RIGHT, 1);
+  CheckDlgButton(IDC_VOLUME_LEFT, 0);
+  UpdateGeneralVol();
+}
+
+void CMidiConsole::OnMidplayButtonInstrset() {
+  if (CMidiInstrumentManager* manager = CMidiInstrumentManager::GetInstanceIfAny()) manager->OnInstrumentSettings();
+  ReInit();
+}
 
 void CMidiConsole::SavePosition() {
   if (GetSafeHwnd() == nullptr) return;

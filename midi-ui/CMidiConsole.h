@@ -52,6 +52,8 @@ class CMidiConsole : public CDialog {
     IDC_VOLUME_LEFT = 20992,
     IDC_VOLUME_RIGHT = 20993,
     IDC_LOCK = 21033,
+    IDC_INSTRUMENT_SETTINGS = 21031,
+    IDC_INSTRUMENT_SETTINGS2 = 21032,
     IDC_INSTRUMENTS_LINK = 21031,
     IDC_INSTRUMENTS = 21032,
     IDC_CLOSE = 20991,
@@ -149,6 +151,12 @@ class CMidiConsole : public CDialog {
   void OnMidiplayVolright();
   void OnSelchangeMidiplayVolport();
   void OnMidplayUpdate();
+  // A double click on a volume side's box keeps that side alone.
+  void OnDoubleclickedMidiplayVolleft();
+  void OnDoubleclickedMidiplayVolright();
+  // The instrument settings of the output devices, then the console
+  // reads everything again.
+  void OnMidplayButtonInstrset();
   void OnTempoButtonClicked();
   void OnLockButtonClicked();
 

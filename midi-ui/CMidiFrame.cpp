@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "framework/foundation/AfxState.h"
+#include "midi-ui/CMidiControllersView.h"
+#include "midi-ui/CMidiPianoRoll.h"
 #include "framework/windows/CScrollBar.h"
 #include "framework/windows/CCreateContext.h"
 #include "framework/windows/CDocument.h"
@@ -111,9 +113,11 @@ IMPLEMENT_DYNCREATE(CMidiFrame, CMidiBaseFrame)
 
 BOOL CMidiFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
   m_wndSplitter.m_rowClass[0] = pContext != nullptr ? pContext->m_pNewViewClass : nullptr;
-  // The controller lanes come with their own view; until then a split row
-  // shows a second view of the first pane's class.
-  m_wndSplitter.m_rowClass[1] = nullptr;
+  // A piano roll's split row shows its controller lanes; other views split
+  // into a second view of their own class.
+  const bool pianoRoll = pContext != nullptr && pContext->m_pNewViewClass != nullptr &&
+                         pContext->m_pNewViewClass->IsDerivedFrom(RUNTIME_CLASS(CMidiPianoRoll));
+  m_wndSplitter.m_rowClass[1] = pianoRoll ? RUNTIME_CLASS(CMidiControllersView) : nullptr;
   if (!m_wndSplitter.Create(this, 2, 1, CSize(10, 10), pContext, 0x50300001, AFX_IDW_PANE_FIRST)) return FALSE;
   m_wndSplitter.CloseLowerPane();
   return TRUE;

@@ -5,6 +5,7 @@
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CDocument.h"
 #include "midi-ui/CMidiPianoRoll.h"
+#include "midi-ui/CMidiSelectionDialog.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiClipboard.h"
 #include "midi/model/CMidiMeasure.h"
@@ -94,6 +95,7 @@ BEGIN_MESSAGE_MAP(CMidiScrView, CScrView)
    AfxSigCmdUI, AFX_PMSG_CAST(void (CCmdTarget::*)(CCmdUI*), &CMidiScrView::OnUpdateNoteSnap)},
   ON_COMMAND(CMidiView::ID_VIEW_SYNCHRONIZE, OnViewSynchronize)
   ON_UPDATE_COMMAND_UI(CMidiView::ID_VIEW_SYNCHRONIZE, OnUpdateViewSynchronize)
+  ON_COMMAND(CMidiView::ID_EDIT_SELECT, OnEditSelect)
 END_MESSAGE_MAP()
 
 CMidi* CMidiScrView::GetMidi() const {
@@ -128,6 +130,62 @@ void CMidiScrView::OnViewSynchronize() {
 
 void CMidiScrView::OnUpdateViewSynchronize(CCmdUI* pCmdUI) {
   pCmdUI->SetCheck(g_Properties->GetHiddenPropertyValue_bool(kViewsInStepProperty) ? 1 : 0);
+}
+
+// ---- CMidiFormView
+
+IMPLEMENT_DYNAMIC(CMidiFormView, CFormView)
+
+BEGIN_MESSAGE_MAP(CMidiFormView, CFormView)
+  ON_COMMAND(CMidiView::ID_VIEW_PLAYBACK_DETAILS, OnViewPlaybackDetails)
+  ON_UPDATE_COMMAND_UI(CMidiView::ID_VIEW_PLAYBACK_DETAILS, OnUpdateViewPlaybackDetails)
+  ON_COMMAND_RANGE(CMidiView::ID_NOTE_SNAP_FIRST, CMidiView::ID_NOTE_SNAP_LAST, OnNoteSnap)
+  {WM_COMMAND, CN_UPDATE_COMMAND_UI, UINT(CMidiView::ID_NOTE_SNAP_FIRST), UINT(CMidiView::ID_NOTE_SNAP_LAST),
+   AfxSigCmdUI, AFX_PMSG_CAST(void (CCmdTarget::*)(CCmdUI*), &CMidiFormView::OnUpdateNoteSnap)},
+  ON_COMMAND(CMidiView::ID_VIEW_SYNCHRONIZE, OnViewSynchronize)
+  ON_UPDATE_COMMAND_UI(CMidiView::ID_VIEW_SYNCHRONIZE, OnUpdateViewSynchronize)
+  ON_COMMAND(CMidiView::ID_EDIT_SELECT, OnEditSelect)
+END_MESSAGE_MAP()
+
+CMidi* CMidiFormView::GetMidi() const {
+  auto* document = dynamic_cast<IScoreDocument*>(GetDocument());
+  return document != nullptr ? document->GetMidi() : nullptr;
+}
+
+void CMidiFormView::OnViewPlaybackDetails() {
+  SetTimeType(MidiTimeType(m_timeType == MidiTimeType(0) ? 1 : 0));
+  OnUpdate(nullptr, 0, nullptr);
+}
+
+void CMidiFormView::OnUpdateViewPlaybackDetails(CCmdUI* pCmdUI) {
+  pCmdUI->SetCheck(m_timeType == MidiTimeType(0) ? 1 : 0);
+}
+
+void CMidiFormView::OnNoteSnap(UINT id) { SetNoteSnap(id); }
+
+void CMidiFormView::OnUpdateNoteSnap(CCmdUI* pCmdUI) {
+  const CMidi* midi = GetMidi();
+  const UINT current = midi != nullptr ? midi->GetNoteSnapCommand() : 22404;
+  pCmdUI->SetCheck(pCmdUI->m_nID == current ? 1 : 0);
+}
+
+void CMidiFormView::OnViewSynchronize() {
+  g_Properties->SetHiddenPropertyValue_bool(kViewsInStepProperty,
+                                            !g_Properties->GetHiddenPropertyValue_bool(kViewsInStepProperty));
+}
+
+void CMidiFormView::OnUpdateViewSynchronize(CCmdUI* pCmdUI) {
+  pCmdUI->SetCheck(g_Properties->GetHiddenPropertyValue_bool(kViewsInStepProperty) ? 1 : 0);
+}
+
+void CMidiFormView::OnEditSelect() {
+  CMidiSelectionDialog dialog(GetMidi(), this);
+  dialog.DoModal();
+}
+
+void CMidiScrView::OnEditSelect() {
+  CMidiSelectionDialog dialog(GetMidi(), this);
+  dialog.DoModal();
 }
 
 CScoreOperator* CMidiView::GetOperator() const {

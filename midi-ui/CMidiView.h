@@ -10,6 +10,7 @@
 #pragma once
 
 #include "editing/CScrView.h"
+#include "framework/windows/CFormView.h"
 #include "framework/foundation/WinTypes.h"
 #include "midi-ui/CMidiEventDialog.h"
 #include "midi/model/CMidiTrackEvent.h"
@@ -134,4 +135,28 @@ class CMidiScrView : public CScrView, public CMidiView {
   virtual void OnUpdateNoteSnap(CCmdUI* pCmdUI);
   virtual void OnViewSynchronize();
   virtual void OnUpdateViewSynchronize(CCmdUI* pCmdUI);
+  // The selection dialog over the view's model, modally.
+  virtual void OnEditSelect();
+};
+
+// A form of controls over the document's MIDI model, with the commands all
+// MIDI views share.
+class CMidiFormView : public CFormView, public CMidiView {
+  DECLARE_DYNAMIC(CMidiFormView)
+  DECLARE_MESSAGE_MAP()
+
+ public:
+  explicit CMidiFormView(UINT nIDTemplate) : CFormView(nIDTemplate) {}
+  explicit CMidiFormView(LPCSTR lpszTemplateName) : CFormView(lpszTemplateName) {}
+
+  CMidi* GetMidi() const override;
+  void Update(CView* sender, long hint, CObject* hintObject) override { OnUpdate(sender, hint, hintObject); }
+
+  virtual void OnViewPlaybackDetails();
+  virtual void OnUpdateViewPlaybackDetails(CCmdUI* pCmdUI);
+  virtual void OnNoteSnap(UINT id);
+  virtual void OnUpdateNoteSnap(CCmdUI* pCmdUI);
+  virtual void OnViewSynchronize();
+  virtual void OnUpdateViewSynchronize(CCmdUI* pCmdUI);
+  virtual void OnEditSelect();
 };

@@ -18,6 +18,7 @@
 #include "midi-ui/CDrumTrackCreateDialog.h"
 #include "midi-ui/CMidi2ScoreDialog.h"
 #include "midi-ui/CMidiMetronomeDialog.h"
+#include "midi-ui/CMidiKaraokeView.h"
 #include "midi-ui/CMidiNewView.h"
 #include "midi-ui/CMidiOverView.h"
 #include "midi/model/CMidi.h"
@@ -111,10 +112,13 @@ TEST_F(MidiSettingsCommands, TheMidiWindowCommandsOpenTheirWindowOrTheViewChoose
   EXPECT_EQ(choosers, 1);
   EXPECT_EQ(chosenType, int(MIDI_VIEW_EVENT_LIST));
 
-  // No karaoke window is built: the command is off while the other MIDI
-  // functions are on.
+  // Karaoke opens its window at once, without the chooser.
   EXPECT_EQ(Enabled(doc, kCmdOverview), 1);
-  EXPECT_EQ(Enabled(doc, kCmdKaraoke), 0);
+  EXPECT_EQ(Enabled(doc, kCmdKaraoke), 1);
+  const int karaokes = CountViews<CMidiKaraokeView>(doc);
+  Command(kCmdKaraoke);
+  EXPECT_EQ(CountViews<CMidiKaraokeView>(doc), karaokes + 1);
+  EXPECT_EQ(choosers, 1);
 
   // The score window comes back to the front over the MIDI windows; no
   // conversion is offered while it exists.

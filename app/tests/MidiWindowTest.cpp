@@ -15,6 +15,7 @@
 #include "framework/windows/CScrollBar.h"
 #include "framework/windows/CStatusBarMac.h"
 #include "midi-ui/CColorPickers.h"
+#include "midi-ui/CMidiControllersView.h"
 #include "midi-ui/CMidiFrame.h"
 #include "midi-ui/CMidiNewView.h"
 #include "midi-ui/CMidiPianoRoll.h"
@@ -225,7 +226,8 @@ TEST_F(MidiWindow, ASplitPaneFollowsTheUpperPanesTrackZoomAndPosition) {
   frame->GetClientRect(&client);
   ASSERT_TRUE(splitter.SplitRow(client.Height() / 2));
   EXPECT_TRUE(splitter.IsSplit());
-  auto* lower = dynamic_cast<CMidiPianoRoll*>(splitter.GetPane(1, 0));
+  // The lower pane is the track's controller lanes.
+  auto* lower = dynamic_cast<CMidiControllersView*>(splitter.GetPane(1, 0));
   ASSERT_NE(lower, nullptr);
   EXPECT_EQ(lower->GetDisplayedTrack(), track);
   view->SetXZoom(0.8);

@@ -526,6 +526,23 @@ TEST_F(MidiConsoleTest, ReopeningAfterADeviceChangeShowsTheNewDevicesWithoutAnOf
   EXPECT_EQ(int(devices.GetItemData(2)), 1);
 }
 
+// The console's instrument-settings button runs the devices' settings
+// dialog.
+TEST_F(MidiConsoleTest, TheInstrumentSettingsButtonRunsTheDevicesSettings) {
+  static int runs = 0;
+  runs = 0;
+  CMidiInstrumentManager::s_pRunInstrumentDialog = [](std::vector<CMidiOutDev>&) {
+    ++runs;
+    return false;
+  };
+  CWnd* button = console->GetDlgItem(CMidiConsole::IDC_INSTRUMENT_SETTINGS);
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(plat::clickControl(button->PlatformView()));
+  CMidiInstrumentManager::s_pRunInstrumentDialog = nullptr;
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(CMidiConsole::m_pInstance, console);
+}
+
 TEST_F(MidiConsoleTest, TheFrameDragsByItsContentResizesByItsBottomAndKeepsItsWidth) {
   const struct {
     int h, y, result;
