@@ -318,3 +318,43 @@ TEST_F(TablatureEntry, EntryEndsByItselfAndAnUndoneNoteIsLeftAlone) {
   EXPECT_EQ(ctx->GetEditedTabulatureNote(), nullptr);
   EXPECT_EQ(Steps(), steps - 1);
 }
+
+TEST_F(TablatureEntry, AChordGrowsStringByStringAndItsValueChanges) {
+  const int x = FreePlace();
+  view->SendMessage(kWmCommand, kQuarter);
+  const std::set<CTabulatureNoteChunk*> old = Notes();
+  Click(OnString(x, 0));
+  ASSERT_TRUE(pumpUntil([&] { return NewNote(old) != nullptr; }));
+  CTabulatureNoteChunk* low = NewNote(old);
+  Type("3R");
+  ASSERT_TRUE(pumpUntil([&] { return ctx->GetEditedTabulatureNote() == nullptr; }));
+  CTabulatureStemChunk* chord = low->GetTabStem();
+  ASSERT_NE(chord, nullptr);
+  Repaint();
+
+  // A click on a higher string above the number puts a second number into
+  // the same chord.
+  const CPoint number = PointOf(low);
+  const int steps = Steps();
+  const CPoint above(number.x, OnString(x, 3).y);
+  Click(above);
+  ASSERT_TRUE(pumpUntil([&] { return chord->GetNotes().size() == 2; })) << "the chord took a second number";
+  CTabulatureNoteChunk* high = chord->GetNoteOnLine(3);
+  ASSERT_NE(high, nullptr);
+  EXPECT_EQ(ctx->GetEditedTabulatureNote(), high);
+  Type("5R");
+  ASSERT_TRUE(pumpUntil([&] { return ctx->GetEditedTabulatureNote() == nullptr; }));
+  EXPECT_EQ(high->GetFret(), 5);
+  EXPECT_EQ(low->GetFret(), 3);
+  EXPECT_EQ(Steps(), steps + 1);
+  Repaint();
+
+  // The chord's rhythm becomes an eighth as one step; the same value again
+  // changes nothing.
+  ctx->ChangeTabulatureStem(chord, 5, 0);
+  EXPECT_EQ(chord->GetDuration(), 5);
+  EXPECT_EQ(Steps(), steps + 2);
+  EXPECT_EQ(chord->GetNotes().size(), 2u);
+  ctx->ChangeTabulatureStem(chord, 5, 0);
+  EXPECT_EQ(Steps(), steps + 2);
+}
