@@ -130,6 +130,9 @@ CScoreContext::CScoreContext(CScore* score, CScoreOperator* op, IScoreEditorView
 }
 
 CScoreContext::~CScoreContext() {
+  // A fret being typed loses its frame with the window that typed it.
+  if (m_pTabNote != nullptr && FindTabulatureNoteByIDs() == m_pTabNote)
+    m_pTabNote->SetEditingState(CTabulatureNoteChunk::kNotEdited);
   delete m_pTextEditor;
   delete m_pSelection;
   delete m_pDragSelection;

@@ -738,6 +738,9 @@ class CScoreContext : public IScoreContext {
   // After an operation that may have put a new note up for fret entry: its
   // undo step becomes the one the entry's digits join.
   void NoteTabEntryStep(const CTabulatureNoteChunk* editedBefore);
+  // The chunk the edited note's identifiers lead to in the score now (null
+  // when gone); it is the edited note while that is still there.
+  CChunk* FindTabulatureNoteByIDs() const;
   bool IsPlaying() const;
   // Whether pitch lies on the current staff, widened by steps each side.
   bool PitchInRange(int pitch, int widen) const;

@@ -109,7 +109,7 @@ void CScoreContext::CreateVEAndTabulatureStem(int x, int duration, int pitch, in
 // ---------------------------------------------------------------------------
 // Fret entry
 
-CTabulatureNoteChunk* CScoreContext::GetEditedTabulatureNote() {
+CChunk* CScoreContext::FindTabulatureNoteByIDs() const {
   if (m_pTabNote == nullptr) return nullptr;
   // The note is looked up again from the score by its identifiers: an undo
   // or a deletion may have taken it (or its bar) away since.
@@ -118,8 +118,12 @@ CTabulatureNoteChunk* CScoreContext::GetEditedTabulatureNote() {
   CMeasure* measure = grid != nullptr ? grid->FindMeasureByID(m_nTabNoteMeasure) : nullptr;
   CChunk* event = measure != nullptr ? measure->FindChunkByID(m_nTabNoteEvent) : nullptr;
   CChunk* stem = event != nullptr ? event->FindSubChunkByID(m_nTabNoteStem) : nullptr;
-  CChunk* found = stem != nullptr ? stem->FindSubChunkByID(m_nTabNoteID) : nullptr;
-  if (found != m_pTabNote) {
+  return stem != nullptr ? stem->FindSubChunkByID(m_nTabNoteID) : nullptr;
+}
+
+CTabulatureNoteChunk* CScoreContext::GetEditedTabulatureNote() {
+  if (m_pTabNote == nullptr) return nullptr;
+  if (FindTabulatureNoteByIDs() != m_pTabNote) {
     // Gone (or made again as another object): the entry ends without
     // touching the old pointer.
     m_pTabNote = nullptr;
