@@ -451,12 +451,16 @@ void COrkenna4View::OnEditRedoNarrow() {
 
 void COrkenna4View::OnEditUndo() {
   COrkenna4Doc* doc = GetDocument();
+  // A fret being typed ends before the history moves.
+  if (m_pContext != nullptr) m_pContext->StopEditingTabulatureNote();
   if (doc == nullptr || !doc->GetUndoManager()->Undo()) return;
   AfterUndoOrRedo();
 }
 
 void COrkenna4View::OnEditRedo() {
   COrkenna4Doc* doc = GetDocument();
+  // A fret being typed ends before the history moves.
+  if (m_pContext != nullptr) m_pContext->StopEditingTabulatureNote();
   if (doc == nullptr || !doc->GetUndoManager()->Redo()) return;
   AfterUndoOrRedo();
 }

@@ -31,6 +31,7 @@
 #include "score-model/elements/COssiaChunkData.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CTabulatureNoteChunk.h"
 #include "score-model/elements/CTextChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CBracketingInfo.h"
@@ -104,6 +105,13 @@ CScoreContext::CScoreContext(CScore* score, CScoreOperator* op, IScoreEditorView
       m_pStaffRect(nullptr),
       m_pTextEditor(nullptr),
       m_nEditingReason(kNotEditing),
+      m_pTabNote(nullptr),
+      m_nTabNotePart(0),
+      m_nTabNoteMeasure(0),
+      m_nTabNoteEvent(0),
+      m_nTabNoteStem(0),
+      m_nTabNoteID(0),
+      m_pTabEntryStep(nullptr),
       m_DC(score != nullptr ? &score->GetTextStyles() : nullptr),
       m_nPart(0),
       m_nPage(0),
@@ -122,6 +130,9 @@ CScoreContext::CScoreContext(CScore* score, CScoreOperator* op, IScoreEditorView
 }
 
 CScoreContext::~CScoreContext() {
+  // A fret being typed loses its frame with the window that typed it.
+  if (m_pTabNote != nullptr && FindTabulatureNoteByIDs() == m_pTabNote)
+    m_pTabNote->SetEditingState(CTabulatureNoteChunk::kNotEdited);
   delete m_pTextEditor;
   delete m_pSelection;
   delete m_pDragSelection;
@@ -667,6 +678,18 @@ void CScoreContext::StartLyricEditing(CStaffRect* rect, EditingReason reason) {
 }
 
 bool CScoreContext::ProcessKey(UINT key, UINT) {
+  // Fret entry: Delete and Backspace take the last digit off, Return,
+  // Escape and Space end the entry (and still go on to the view); the
+  // digits are kept for the characters they type.
+  if (CTabulatureNoteChunk* note = GetEditedTabulatureNote()) {
+    const UINT kBack = 8, kReturn = 13, kSpace = 32, kDelete = 46;
+    if (key == kDelete || key == kBack) {
+      TypeTabulatureDigit(note, -1);
+      return true;
+    }
+    if (key == kReturn || key == kEscapeKey || key == kSpace) StopEditingTabulatureNote();
+    return key >= '0' && key <= '9';
+  }
   if (m_pTextEditor == nullptr) return false;
   if (key == kEscapeKey) {
     FinishTextEditing(true);
@@ -678,6 +701,12 @@ bool CScoreContext::ProcessKey(UINT key, UINT) {
 }
 
 bool CScoreContext::ProcessChar(UINT ch, UINT) {
+  if (ch >= '0' && ch <= '9') {
+    if (CTabulatureNoteChunk* note = GetEditedTabulatureNote()) {
+      TypeTabulatureDigit(note, static_cast<int>(ch - '0'));
+      return true;
+    }
+  }
   if (m_pTextEditor == nullptr) return false;
   if (m_nEditingReason >= kLyricLine0 && m_nEditingReason <= kLyricLine9) return ProcessLyricChar(ch);
   return m_pTextEditor->ProcessChar(ch, false);

@@ -60,6 +60,9 @@ class CVerticalEventChunk;
 class CStemChunk;
 class CTextData;
 class CTextEditor;
+class CTabulatureNoteChunk;
+class CTabulatureStemChunk;
+class COperation;
 class IScoreEditorView;
 
 class CScoreContext : public IScoreContext {
@@ -451,6 +454,33 @@ class CScoreContext : public IScoreContext {
   void InsertRepeatLastMeasure(int x);
   void InsertMultiTie(CStemChunk* stem, bool invert);
 
+  // ---- Tablature (one undo step each)
+  // A fret note at the staff position in voice 0 (1 with secondVoice) of
+  // the event: added to the tablature chord there, or a new chord of the
+  // duration and dots in place of a rest or in the empty slot. The new note
+  // is put up for fret entry.
+  CTabulatureStemChunk* InsertTabulatureStem(CVerticalEventChunk* event, int duration, int pitch, int dots,
+                                             bool secondVoice);
+  // A fret note on the chord's string at the staff position, put up for
+  // fret entry and sounded.
+  CTabulatureNoteChunk* InsertTabulatureNote(CTabulatureStemChunk* stem, int pitch);
+  // The chord's rhythm becomes the duration and dots (nothing when both are
+  // unchanged).
+  void ChangeTabulatureStem(CTabulatureStemChunk* stem, int duration, int dots);
+  // A new vertical event in the measure under layout x of the current
+  // staff with a tablature chord of one note.
+  void CreateVEAndTabulatureStem(int x, int duration, int pitch, int dots, bool secondVoice);
+  // Fret entry: the note's number is framed and typed digits set it (fresh:
+  // the first digit replaces the fret). Entry ends after the seconds of the
+  // preference for it (none when 0), or with Return, Escape or Space. The
+  // entry's digits join the undo step that put the note in (or the first
+  // digit's step for a note reopened).
+  void StartEditingTabulatureNote(CTabulatureNoteChunk* note, bool fresh);
+  void StopEditingTabulatureNote();
+  // The note whose fret is being typed, null when none (also when it has
+  // left the score since).
+  CTabulatureNoteChunk* GetEditedTabulatureNote();
+
   // ---- Dialogs
   // The bracket dialog on a snapshot of the current part's bracketing,
   // stored as one undoable step on OK; the part's pages are laid out again
@@ -701,6 +731,16 @@ class CScoreContext : public IScoreContext {
   // edit reordered (null when none).
   void CheckStaffLongSymbols(CMeasure* measure, const CMeasure* reordered = nullptr);
   CVerticalEventChunk* CreateVerticalEvent(int x);
+  // A typed digit (0 to 9) or, with a negative digit, the last digit
+  // removed: the edited note's fret changes in the entry's undo step and the
+  // note sounds.
+  void TypeTabulatureDigit(CTabulatureNoteChunk* note, int digit);
+  // After an operation that may have put a new note up for fret entry: its
+  // undo step becomes the one the entry's digits join.
+  void NoteTabEntryStep(const CTabulatureNoteChunk* editedBefore);
+  // The chunk the edited note's identifiers lead to in the score now (null
+  // when gone); it is the edited note while that is still there.
+  CChunk* FindTabulatureNoteByIDs() const;
   bool IsPlaying() const;
   // Whether pitch lies on the current staff, widened by steps each side.
   bool PitchInRange(int pitch, int widen) const;
@@ -726,6 +766,13 @@ class CScoreContext : public IScoreContext {
   CStaffRect* m_pStaffRect;    // the current (highlighted) symbol
   CTextEditor* m_pTextEditor;  // owned
   EditingReason m_nEditingReason;
+  // The tablature note whose fret is being typed (not owned; null when
+  // none). It is found again by its identifiers before each use, so that a
+  // note an undo or a deletion took away is never touched.
+  CTabulatureNoteChunk* m_pTabNote;
+  unsigned int m_nTabNotePart, m_nTabNoteMeasure, m_nTabNoteEvent, m_nTabNoteStem, m_nTabNoteID;
+  // The undo step that the entry's digits join; null until there is one.
+  const COperation* m_pTabEntryStep;
   CScoreDC m_DC;
   int m_nPart;
   int m_nPage;

@@ -29,6 +29,8 @@
 #include "score-model/elements/CMeasureChunk.h"
 #include "score-model/elements/CStaffRect.h"
 #include "score-model/elements/CStemChunk.h"
+#include "score-model/elements/CTabulatureNoteChunk.h"
+#include "score-model/elements/CTabulatureStemChunk.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/elements/CBarlineChunk.h"
 #include "score-model/elements/CExpressionChunk.h"
@@ -107,6 +109,7 @@ const int kTempoDrag = 10;
 const UINT kAutoScrollTimer = 2;
 const UINT kCaretTimer = 3;
 const UINT kRefreshTimer = 4;
+const UINT kTabEntryTimer = 7;
 
 // Undo names.
 const unsigned int kUndoShape = 44090;
@@ -154,8 +157,12 @@ bool CScoreContext::PitchInRange(int pitch, int widen) const {
   if (m_pStaff == nullptr) return false;
   CMeasure* first = m_pStaff->GetFirstMeasure();
   const int lines = first != nullptr && first->GetRealNumStaffLines() > 0 ? first->GetRealNumStaffLines() : 5;
+  // The bottom line's step is the bar's own (a six-string tablature starts
+  // a step below a five-line staff).
+  const int field = first != nullptr ? first->GetFavouriteMeasureParam(MEASURE_FIRST_LINE_FIELD) & kStepMask : 0;
+  const int bottom = field != 0 ? field : kBottomLine;
   const int step = pitch & kStepMask;
-  return step >= kBottomLine - widen && step <= kBottomLine + 2 * (lines - 1) + widen;
+  return step >= bottom - widen && step <= bottom + 2 * (lines - 1) + widen;
 }
 
 // ---------------------------------------------------------------------------
@@ -583,6 +590,9 @@ void CScoreContext::Timer(UINT id) {
       UpdateView();
       m_pView->KillEditorTimer(kRefreshTimer);
       break;
+    case kTabEntryTimer:
+      StopEditingTabulatureNote();
+      break;
     default:
       break;
   }
@@ -699,8 +709,11 @@ void CScoreContext::InsertButtonClick(CPointEx& q, bool left) {
   const int x = q.m_normal.x;
   m_DC.SetCurrentStaff(m_pStaff);
   const int p = m_DC.GetStaffPitchNumber(q.m_zoomed.y, false, kOwnStaff);
-  // A note goes where its preview showed it.
-  const int pitch = m_bShadowVisible ? m_nShadowPitch : p;
+  // A note goes where its preview showed it; on tablature onto the nearest
+  // string.
+  const int pitch = m_bShadowVisible              ? m_nShadowPitch
+                    : m_pStaff->IsTabulature() ? m_DC.GetTabulaturePitchNumber(q.m_zoomed.y)
+                                               : p;
   const int dots = thePal.IsOn(kDoubleDot) ? 2 : thePal.IsOn(kDot) ? 1 : 0;
   const bool flip = !left;
   const unsigned int active = thePal.GetActiveCommand();
@@ -747,9 +760,18 @@ void CScoreContext::InsertButtonClick(CPointEx& q, bool left) {
     if (accepts) {
       if (type == CVerticalEventChunk::kType && !tablature)
         InsertStem(static_cast<CVerticalEventChunk*>(chunk), duration, pitch, dots, flip, hidden);
+      else if (type == CVerticalEventChunk::kType)
+        InsertTabulatureStem(static_cast<CVerticalEventChunk*>(chunk), duration, pitch, dots, flip);
       else if (type == CStemChunk::kType)
         ChangeStem(static_cast<CStemChunk*>(chunk), duration, pitch, dots, flip, hidden);
-    } else if (!tablature) {
+      else if (type == CTabulatureStemChunk::kType)
+        ChangeTabulatureStem(static_cast<CTabulatureStemChunk*>(chunk), duration, dots);
+      else if (type == CTabulatureNoteChunk::kType)
+        StartEditingTabulatureNote(static_cast<CTabulatureNoteChunk*>(chunk), true);
+      if (m_pPart != nullptr) m_pPart->UnhighlightAll();
+    } else if (tablature) {
+      CreateVEAndTabulatureStem(x, duration, pitch, dots, flip);
+    } else {
       CreateVEAndStem(x, duration, pitch, dots, flip, thePal.IsOn(kGrace), hidden);
     }
   }

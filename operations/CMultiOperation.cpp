@@ -44,3 +44,11 @@ void CMultiOperation::AddOperation(COperation* operation) {
   candidates.push_back(operation);
   m_Operations.push_back(operation);
 }
+
+void CMultiOperation::AppendOperationsOf(CMultiOperation& other) {
+  if (&other == this) return;
+  std::list<COperation*> entries;
+  entries.swap(other.m_Operations);
+  other.m_Joinable.clear();
+  for (COperation* operation : entries) AddOperation(operation);
+}

@@ -31,6 +31,10 @@ class CMultiOperation : public COperation {
   // so that a group of many atoms takes each new one in constant time.
   void AddOperation(COperation* operation);
 
+  // Moves every entry of the other group to the end of this one (as
+  // AddOperation takes them, in order); the other group is left empty.
+  void AppendOperationsOf(CMultiOperation& other);
+
   const std::list<COperation*>& GetOperations() const { return m_Operations; }
   bool IsEmpty() const { return m_Operations.empty(); }
 

@@ -2,6 +2,7 @@
 
 #include "framework/foundation/CString.h"
 #include "framework/windows/CListBox.h"
+#include "operations/CMultiOperation.h"
 #include "operations/COperation.h"
 #include "operations/IScoreDocument.h"
 
@@ -58,6 +59,19 @@ int CUndoManager::GetRedoStackLength() const {
 
 COperation* CUndoManager::GetLastOperation() const {
   return CanUndo() ? m_Operations[m_nCursor] : nullptr;
+}
+
+bool CUndoManager::JoinLastInto(const COperation* earlier) {
+  if (earlier == nullptr || m_nCursor < 1 || m_nCursor != static_cast<int>(m_Operations.size()) - 1) return false;
+  if (m_Operations[m_nCursor - 1] != earlier) return false;
+  auto* into = dynamic_cast<CMultiOperation*>(m_Operations[m_nCursor - 1]);
+  auto* last = dynamic_cast<CMultiOperation*>(m_Operations[m_nCursor]);
+  if (into == nullptr || last == nullptr) return false;
+  into->AppendOperationsOf(*last);
+  delete last;
+  m_Operations.pop_back();
+  --m_nCursor;
+  return true;
 }
 
 void CUndoManager::RemoveRedoOperations() {

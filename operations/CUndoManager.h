@@ -44,6 +44,11 @@ class CUndoManager {
   // The group at the cursor; null when nothing can be undone. The document
   // compares it with one it remembered to learn whether anything was done.
   COperation* GetLastOperation() const;
+  // When the group at the cursor is the newest and earlier is the group just
+  // before it, the newest group's entries join earlier's (one undo step)
+  // and the newest group is deleted; true then. False, changing nothing,
+  // otherwise.
+  bool JoinLastInto(const COperation* earlier);
   // Deletes every group after the cursor (all of them when the cursor is
   // before the first).
   void RemoveRedoOperations();

@@ -42,3 +42,18 @@ void CPalCustomDlg::OnOK() {
   }
   EndDialog(IDOK);
 }
+
+namespace {
+struct Pair {
+  int values[2];
+};
+}  // namespace
+
+CPalCustomRestDlg::CPalCustomRestDlg(int measures, CWnd* parent)
+    : CPalCustomDlg(kRestDialog, 1, Pair{{measures, 0}}.values, parent) {}
+
+CPalCustomTimeSignatureDlg::CPalCustomTimeSignatureDlg(int numerator, int denominator, CWnd* parent)
+    : CPalCustomDlg(kTimeSignatureDialog, 2, Pair{{numerator, denominator}}.values, parent) {}
+
+CPalCustomRhytmicGroupDlg::CPalCustomRhytmicGroupDlg(int first, int second, CWnd* parent)
+    : CPalCustomDlg(kTupletDialog, 2, Pair{{first, second}}.values, parent) {}

@@ -34,3 +34,27 @@ class CPalCustomDlg : public CDialog {
   int m_nCount;
   CSpinButtonCtrl m_spins[2];
 };
+
+// The custom multi-measure rest's length in bars (dialog 146, 1 to 127).
+class CPalCustomRestDlg : public CPalCustomDlg {
+ public:
+  explicit CPalCustomRestDlg(int measures, CWnd* parent = nullptr);
+  int GetMeasures() const { return m_nValues[0]; }
+};
+
+// The custom time signature's numerator and denominator (dialog 147, each 1
+// to 64).
+class CPalCustomTimeSignatureDlg : public CPalCustomDlg {
+ public:
+  CPalCustomTimeSignatureDlg(int numerator, int denominator, CWnd* parent = nullptr);
+  int GetNumerator() const { return m_nValues[0]; }
+  int GetDenominator() const { return m_nValues[1]; }
+};
+
+// The custom tuplet's two numbers (dialog 148, each 1 to 64).
+class CPalCustomRhytmicGroupDlg : public CPalCustomDlg {
+ public:
+  CPalCustomRhytmicGroupDlg(int first, int second, CWnd* parent = nullptr);
+  int GetFirst() const { return m_nValues[0]; }
+  int GetSecond() const { return m_nValues[1]; }
+};

@@ -1,5 +1,7 @@
 #include "palettes/CPaletteWindows.h"
 
+#include <memory>
+
 #include "palettes/CPalCustomDlg.h"
 
 namespace {
@@ -16,7 +18,8 @@ void CPaletteWindows::DestroyPalettes() {
     delete bar;
     bar = nullptr;
   }
-  for (CQZToolBox*& fly : m_flyOuts) fly = nullptr;
+  for (CQZToolBox*& fly : m_pSubToolboxes) fly = nullptr;
+  for (CQZToolBoxBtn*& button : m_pRehearsalBtns) button = nullptr;
   m_pFrame = nullptr;
 }
 
@@ -35,7 +38,15 @@ bool CPaletteWindows::CreatePalettes(CFrameWnd* frame) {
     for (CQZToolBoxCtrl* c : bar->GetControls()) {
       CQZToolBox* fly = c->GetSubToolbox();
       const int n = fly != nullptr ? int(fly->m_nToolBoxID) - int(CPaletteBar::kFirstFlyOut) : -1;
-      if (n >= 0 && n < kFlyOuts) m_flyOuts[n] = fly;
+      if (n >= 0 && n < kFlyOuts) m_pSubToolboxes[n] = fly;
+      if (n == 0) {
+        // The rehearsal marks' fly-out: its face, then its buttons.
+        m_pRehearsalBtns[0] = dynamic_cast<CQZToolBoxBtn*>(c);
+        int k = 1;
+        for (CQZToolBoxCtrl* mark : fly->GetControls())
+          if (auto* button = dynamic_cast<CQZToolBoxBtn*>(mark); button != nullptr && k < 11)
+            m_pRehearsalBtns[k++] = button;
+      }
     }
   }
   return true;
@@ -88,14 +99,29 @@ void CPaletteWindows::SetButtonState(int palette, unsigned int command, bool che
 }
 
 bool CPaletteWindows::RunCustomDialog(unsigned int dialog, int count, int* values) {
-  CPalCustomDlg dlg(dialog, count, values);
-  if (dlg.DoModal() != IDOK) return false;
-  for (int i = 0; i < count; ++i) values[i] = dlg.m_nValues[i];
+  if (values == nullptr || count < 1) return false;
+  const int second = count > 1 ? values[1] : 1;
+  std::unique_ptr<CPalCustomDlg> dlg;
+  switch (dialog) {
+    case CPalCustomDlg::kRestDialog:
+      dlg = std::make_unique<CPalCustomRestDlg>(values[0]);
+      break;
+    case CPalCustomDlg::kTimeSignatureDialog:
+      dlg = std::make_unique<CPalCustomTimeSignatureDlg>(values[0], second);
+      break;
+    case CPalCustomDlg::kTupletDialog:
+      dlg = std::make_unique<CPalCustomRhytmicGroupDlg>(values[0], second);
+      break;
+    default:
+      return false;
+  }
+  if (dlg->DoModal() != IDOK) return false;
+  for (int i = 0; i < count && i < 2; ++i) values[i] = dlg->m_nValues[i];
   return true;
 }
 
 CQZToolBox* CPaletteWindows::GetFlyOut(int flyOut) const {
-  return flyOut >= 0 && flyOut < kFlyOuts ? m_flyOuts[flyOut] : nullptr;
+  return flyOut >= 0 && flyOut < kFlyOuts ? m_pSubToolboxes[flyOut] : nullptr;
 }
 
 bool CPaletteWindows::FlyOutExists(int flyOut) const { return GetFlyOut(flyOut) != nullptr; }
@@ -128,6 +154,14 @@ void CPaletteWindows::HideTemporary(int palette) {
 }
 
 void CPaletteWindows::SwitchRehearsalImages(bool letters) {
-  for (CPaletteBar* bar : m_bars)
-    if (bar != nullptr) ::SwitchRehearsalImages(*bar, letters);
+  const UINT kFirstMark = 16536, kLastMark = 16545, kFirstImage = 41577;
+  for (CQZToolBoxBtn* button : m_pRehearsalBtns) {
+    if (button == nullptr) continue;
+    const UINT command = UINT(button->GetID());
+    if (command < kFirstMark || command > kLastMark) continue;
+    // Numbers at 41577 + 8k, letters four images later.
+    const UINT b = kFirstImage + 8 * (command - kFirstMark) + (letters ? 4 : 0);
+    button->ChangeBitmaps(b, b + 3, b + 2, b + 1);
+    button->Redraw();
+  }
 }

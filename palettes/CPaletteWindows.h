@@ -32,6 +32,8 @@ class CPaletteWindows : public IPaletteWindows {
   bool GetFlyOutRect(int flyOut, int& left, int& top) const override;
   void ShowFlyOut(int flyOut, bool show, int left, int top) override;
   void HideTemporary(int palette) override;
+  // Each rehearsal button gets the number or letter pictures of the mark
+  // its present command stands for, and is redrawn.
   void SwitchRehearsalImages(bool letters) override;
 
   // The palette 0..6 when its window was made, else null.
@@ -42,5 +44,10 @@ class CPaletteWindows : public IPaletteWindows {
  private:
   CFrameWnd* m_pFrame = nullptr;
   CPaletteBar* m_bars[CEMFPalettes::kPalettes] = {};
-  CQZToolBox* m_flyOuts[kFlyOuts] = {};
+  // The fly-outs in the order of their identifiers from 16366 (rehearsal
+  // marks) to 16383 (clefs); null until made.
+  CQZToolBox* m_pSubToolboxes[kFlyOuts] = {};
+  // The rehearsal-mark fly-out's face button, then its ten buttons (16536
+  // to 16545): the buttons whose pictures turn between numbers and letters.
+  CQZToolBoxBtn* m_pRehearsalBtns[11] = {};
 };

@@ -2,6 +2,8 @@
 // tool box's items.
 #include "toolboxes/CQZToolBox.h"
 
+#include "framework/foundation/CConverter.h"
+
 #include <algorithm>
 
 #include "framework/drawing/CDC.h"
@@ -11,6 +13,7 @@
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CFrameWnd.h"
 #include "framework/windows/Win32Windows.h"
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/text/TextEncoding.h"
 #include "platform/windows/HelpTag.h"
 #include "platform/windows/View.h"
@@ -75,9 +78,8 @@ void CQZToolBoxBtn::SetupTooltip() {
   m_longHelp.clear();
   CString text;
   if (m_nID == kInert || !text.LoadString(m_nID)) return;
-  const std::string bytes(text.GetString());
   std::string all;
-  if (!plat::ToUtf8WithFallback(bytes.data(), bytes.size(), all)) return;
+  if (!CConverter::CString2CFString(text.GetString(), all)) return;
   const size_t lineBreak = all.find('\n');
   m_longHelp = all.substr(0, lineBreak);
   m_shortHelp = lineBreak == std::string::npos ? std::string() : all.substr(lineBreak + 1);
@@ -107,11 +109,22 @@ int CQZToolBoxBtn::GetDrawnState() const {
 void CQZToolBoxBtn::OnDraw(CDC* pDC) {
   m_pToolBox->DrawImage(pDC, m_imageIds[GetDrawnState()], m_rect);
   if (m_pSubToolbox) {
-    // The fly-out mark: a small triangle in the bottom-right corner.
-    const int r = m_rect.right - 2, b = m_rect.bottom - 2;
-    for (int i = 0; i < 5; ++i) {
-      pDC->MoveTo(r - i, b - 4 + i);
-      pDC->LineTo(r + 1, b - 4 + i);
+    // The fly-out mark in the 10 x 10 square of the bottom-right corner.
+    if (!m_bMarkLoaded) {
+      m_bMarkLoaded = true;
+      m_flyoutMark.LoadBitmap(kFlyOutMark);
+    }
+    plat::GraphicsContext* gc = AfxContextFromHdc(pDC->GetSafeHdc());
+    if (gc != nullptr && m_flyoutMark.GetImage() != nullptr) {
+      gc->drawImageTopDown(
+          plat::makeRect(m_rect.right - kMarkSize, m_rect.bottom - kMarkSize, kMarkSize, kMarkSize),
+          m_flyoutMark.GetImage());
+    } else {
+      const int r = m_rect.right - 2, b = m_rect.bottom - 2;
+      for (int i = 0; i < 5; ++i) {
+        pDC->MoveTo(r - i, b - 4 + i);
+        pDC->LineTo(r + 1, b - 4 + i);
+      }
     }
   }
 }
@@ -270,6 +283,22 @@ int CQZToolBoxSlider::ThumbX() const {
 }
 
 void CQZToolBoxSlider::OnDraw(CDC* pDC) {
+  if (!m_bImagesLoaded) {
+    m_bImagesLoaded = true;
+    for (int i = 0; i < 3; ++i) m_thumb[i].LoadBitmap(kThumbImage + UINT(i));
+    for (int i = 0; i < 2; ++i) m_track[i].LoadBitmap(kTrackImage + UINT(i));
+  }
+  plat::Image* track = m_track[m_bEnabled ? 0 : 1].GetImage();
+  plat::Image* knob = m_thumb[!m_bEnabled ? 2 : (m_bHover || m_bPressed) ? 1 : 0].GetImage();
+  plat::GraphicsContext* gc = AfxContextFromHdc(pDC->GetSafeHdc());
+  if (gc != nullptr && track != nullptr && knob != nullptr) {
+    // The track over the whole size, the thumb at the value.
+    gc->drawImageTopDown(plat::makeRect(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height()), track);
+    gc->drawImageTopDown(plat::makeRect(m_rect.left + ThumbX(), m_rect.top, kThumbWidth,
+                                        std::min(int(kThumbHeight), m_rect.Height())),
+                         knob);
+    return;
+  }
   DrawBackground(pDC);
   const int mid = m_rect.top + m_rect.Height() / 2;
   pDC->FillSolidRect(m_rect.left + 2, mid - 2, std::max(0, m_rect.Width() - 4), 4,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/drawing/CBitmap.h"
 #include "framework/foundation/CPoint.h"
 #include "framework/foundation/CRect.h"
 #include "framework/foundation/CSize.h"
@@ -70,6 +71,8 @@ class CQZToolBoxBtn : public CQZToolBoxCtrl {
  public:
   enum : UINT { kInert = 0xFFFFFFFF };
   enum { kNormal = 0, kHover = 1, kDisabled = 2, kPressed = 3 };
+  enum : UINT { kFlyOutMark = 334 };
+  enum { kMarkSize = 10 };
 
   CQZToolBoxBtn(CQZToolBox* box, UINT id, UINT up, UINT over, UINT grey, UINT down, CSize size);
   ~CQZToolBoxBtn() override;
@@ -121,6 +124,10 @@ class CQZToolBoxBtn : public CQZToolBoxCtrl {
   void Release();
 
   UINT m_imageIds[4];
+  // The fly-out mark (picture 334), loaded when first drawn; a drawn
+  // triangle stands in when the picture is missing.
+  CBitmap m_flyoutMark;
+  bool m_bMarkLoaded = false;
   UINT m_nState = kNormal;
   UINT m_nID;
   bool m_bChecked = false;
@@ -153,6 +160,7 @@ class CQZToolBoxSeparator : public CQZToolBoxCtrl {
 class CQZToolBoxSlider : public CQZToolBoxCtrl {
  public:
   enum { kThumbWidth = 15, kThumbHeight = 16 };
+  enum : UINT { kTrackImage = 668, kThumbImage = 670 };
   CQZToolBoxSlider(CQZToolBox* box, UINT id, CSize size = CSize(120, 16)) : CQZToolBoxCtrl(box, size), m_nID(id) {}
 
   int GetID() const override { return int(m_nID); }
@@ -181,6 +189,12 @@ class CQZToolBoxSlider : public CQZToolBoxCtrl {
 
  protected:
   UINT m_nID;
+  // The thumb's pictures (670 normal, 671 hover or pressed, 672 disabled)
+  // and the track's (668 enabled, 669 disabled), loaded when first drawn;
+  // plain fills stand in for missing pictures.
+  CBitmap m_thumb[3];
+  CBitmap m_track[2];
+  bool m_bImagesLoaded = false;
   bool m_bBusy = false;
   bool m_bPressed = false;
   bool m_bHover = false;

@@ -105,3 +105,9 @@ unsigned char* CConverter::CString2PascalString(const char* text, unsigned char*
   buf[0] = static_cast<unsigned char>(length);
   return buf;
 }
+
+bool CConverter::CString2CFString(const char* text, std::string& out) {
+  out.clear();
+  if (text == nullptr) return false;
+  return plat::ToUtf8WithFallback(text, std::strlen(text), out);
+}

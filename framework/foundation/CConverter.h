@@ -5,6 +5,8 @@
 // CleanUp (the application object calls it when it is destroyed).
 #pragma once
 
+#include <string>
+
 #include "framework/foundation/WinTypes.h"
 
 class CConverter {
@@ -28,4 +30,9 @@ class CConverter {
   // encoding, and written in the encoding it was read in. Returns buf, or
   // null when the text is null, cannot be read, or does not fit.
   static unsigned char* CString2PascalString(const char* text, unsigned char* buf, int size);
+  // A platform string (UTF-8, as the platform's texts take it) made from the
+  // text read as UTF-8, or when it is not UTF-8 in the application's text
+  // encoding. False, with out emptied, when the text is null or cannot be
+  // read.
+  static bool CString2CFString(const char* text, std::string& out);
 };

@@ -236,6 +236,34 @@ TEST_F(UndoEngine, UndoRedoAndANewActionDropTheRedoSide) {
   EXPECT_EQ(doc.GetEditCount(), 4 + 5 + 2);
 }
 
+TEST_F(UndoEngine, TheNewestGroupJoinsOnlyTheGroupJustBeforeIt) {
+  Act(op, 44001, 1, 11);
+  const COperation* first = undo.GetLastOperation();
+  Act(op, 44002, 2, 21);
+  const COperation* second = undo.GetLastOperation();
+  Act(op, 44003, 1, 12);
+  EXPECT_FALSE(undo.JoinLastInto(first)) << "not adjacent";
+  EXPECT_FALSE(undo.JoinLastInto(nullptr));
+  EXPECT_FALSE(undo.JoinLastInto(undo.GetLastOperation())) << "not itself";
+  ASSERT_TRUE(undo.JoinLastInto(second));
+  EXPECT_EQ(undo.GetUndoStackLength(), 2);
+  EXPECT_EQ(undo.GetLastOperation(), second);
+  EXPECT_EQ(undo.GetLastOperation()->GetNameID(), 44002u);
+  // One undo takes both changes back; redo makes both again.
+  ASSERT_TRUE(undo.Undo());
+  EXPECT_EQ(g_Model[1], 11);
+  EXPECT_EQ(g_Model[2], 20);
+  ASSERT_TRUE(undo.Redo());
+  EXPECT_EQ(g_Model[1], 12);
+  EXPECT_EQ(g_Model[2], 21);
+  // With a redo side the newest group is not the last one: nothing joins.
+  ASSERT_TRUE(undo.Undo());
+  Act(op, 44004, 3, 31);
+  ASSERT_TRUE(undo.Undo());
+  EXPECT_FALSE(undo.JoinLastInto(first));
+  EXPECT_EQ(undo.GetUndoStackLength(), 1);
+}
+
 TEST_F(UndoEngine, UndoingADeletionBringsTheObjectBackUnderItsIdentifier) {
   Act(op, 44001, 3, 33);
   op.BeginOperation(44002);

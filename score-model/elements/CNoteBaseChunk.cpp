@@ -4,6 +4,7 @@
 #include "score-model/atoms/COpNoteHeadChgStem.h"
 #include "score-model/atoms/COpNoteParam.h"
 #include "score-model/elements/CDurationChunk.h"
+#include "score-model/elements/INoteAudition.h"
 #include "score-model/structure/IScoreMidiConversion.h"
 
 CNoteBaseChunk::CNoteBaseChunk(unsigned long type, unsigned int id)
@@ -86,3 +87,7 @@ unsigned int CNoteBaseChunk::GetTimePos() const { return GetParent() != nullptr 
 int CNoteBaseChunk::GetDuration() const { return GetParent() != nullptr ? GetParent()->GetDuration() : 0; }
 
 int CNoteBaseChunk::GetDurationDots() const { return GetParent() != nullptr ? GetParent()->GetNumDots() : 0; }
+
+void CNoteBaseChunk::PlaySelf() {
+  if (INoteAudition* audition = INoteAudition::Get()) audition->PlayNote(GetMidiPitch(false), GetVelocity(), GetVoice());
+}

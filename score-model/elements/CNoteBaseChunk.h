@@ -72,6 +72,8 @@ class CNoteBaseChunk : public CChunk {
   // The sounding velocity: the base velocity through the stem's dynamic
   // mark, else the base velocity.
   int GetVelocity() const;
+  // Sounds the note through the application's audition, when one is set.
+  void PlaySelf();
   int GetBaseVelocity() const { return m_nVelocity; }
   void SetBaseVelocityDirect(int velocity);
   void SetBaseVelocity(CScoreOperator* op, int velocity);

@@ -215,8 +215,6 @@ class CNoteChunk : public CNoteBaseChunk {
   // Hit rectangles at the stem line x: the head, and the accidental's
   // (flag 0x100) when it has one; their indices are appended to added.
   void CalculateRect(CRectManager<CStaffRect>* pool, int lineDistance, int x, std::list<int>& added);
-  // Sounds the note through the application's audition, when one is set.
-  void PlaySelf();
   // A copy in the stem: the staff class kept unless the target has no
   // staff there; identifier recorded in the map; the sound kept in the new
   // clef and key unless the paste is of whole bars or carries attributes.

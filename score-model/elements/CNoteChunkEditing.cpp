@@ -311,10 +311,6 @@ void CNoteChunk::RealizeMoveTo(CEditShapePoint* point, int, int y, CScoreOperato
   if (m_nPitch != before) PlaySelf();
 }
 
-void CNoteChunk::PlaySelf() {
-  if (INoteAudition* audition = INoteAudition::Get()) audition->PlayNote(GetMidiPitch(false), GetVelocity(), GetVoice());
-}
-
 // Commands.
 
 unsigned int CNoteChunk::GetMainCommand(CStaffRect* rect) {

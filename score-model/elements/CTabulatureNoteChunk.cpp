@@ -44,7 +44,7 @@ bool Records(const CScoreOperator* op) { return CScoreAtomOperation::Records(op)
 }  // namespace
 
 CTabulatureNoteChunk::CTabulatureNoteChunk(unsigned int id)
-    : CNoteBaseChunk(kType, id), m_pParent(nullptr), m_nLine(0), m_nFret(0), m_bEntryFrame(false) {}
+    : CNoteBaseChunk(kType, id), m_pParent(nullptr), m_nLine(0), m_nFret(0), m_nEditingState(kNotEdited) {}
 
 CTabulatureNoteChunk::~CTabulatureNoteChunk() = default;
 
@@ -90,7 +90,7 @@ bool CTabulatureNoteChunk::Load(CQVFLoader& loader) {
     m_nVelocity = static_cast<int>(loader.GetValue(1));
     m_nStoredMidiPitch = static_cast<signed char>(loader.GetValue(1));
   }
-  m_bEntryFrame = false;
+  m_nEditingState = kNotEdited;
   return !loader.HasReadPastEnd();
 }
 
@@ -187,7 +187,7 @@ void CTabulatureNoteChunk::SetMidiPitch(int m, CScoreOperator* op) {
 // Typing.
 
 void CTabulatureNoteChunk::AddNum(CScoreOperator* op, int digit) {
-  const int fret = m_bEntryFrame ? digit : (m_nFret * 10 + digit) % 100;
+  const int fret = m_nEditingState == kFreshEntry ? digit : (m_nFret * 10 + digit) % 100;
   if (op != nullptr) op->BeginOperation(0);
   SetParam(op, NOTE_PARAM_FRET, fret);
   if (op != nullptr) op->FinishOperation();
@@ -344,7 +344,7 @@ void CTabulatureNoteChunk::Draw(CScoreDC* dc, CStaffRect* rect, unsigned long fl
   if (IsHidden()) flags += DRAW_HIDDEN;
   dc->SetDefaultColor(flags, GetVoice(), 0);
   const CRect& r = rect->GetRect();
-  if (m_bEntryFrame) dc->DrawTabulatureNoteFrame(r.left, r.top - kFrameMargin, r.right, r.bottom + kFrameMargin);
+  if (HasEntryFrame()) dc->DrawTabulatureNoteFrame(r.left, r.top - kFrameMargin, r.right, r.bottom + kFrameMargin);
   dc->DrawTabulatureNote(rect->GetAnchorX(), GetPitch(), m_nFret);
   dc->RestoreColor(1);
 }

@@ -86,11 +86,18 @@ class CTabulatureNoteChunk : public CNoteBaseChunk {
   int GetLine() const { return m_nLine; }
   int GetFret() const { return m_nFret; }
   // Typing a digit: the fret gains it as its last digit (within 0..99), or
-  // becomes it while the entry frame is set. Deleting drops the last digit.
+  // becomes it while the note is freshly put up for entry (state 1).
+  // Deleting drops the last digit.
   void AddNum(CScoreOperator* op, int digit);
   void DelNum(CScoreOperator* op);
-  bool HasEntryFrame() const { return m_bEntryFrame; }
-  void SetEntryFrame(bool on) { m_bEntryFrame = on; }
+  // The fret entry state: 0 not edited, 1 freshly put up for entry (the next
+  // digit replaces the fret), 2 reopened after a digit (digits append). The
+  // number is framed while it is not 0.
+  enum { kNotEdited = 0, kFreshEntry = 1, kReopenedEntry = 2 };
+  int GetEditingState() const { return m_nEditingState; }
+  void SetEditingState(int state) { m_nEditingState = state; }
+  bool HasEntryFrame() const { return m_nEditingState != kNotEdited; }
+  void SetEntryFrame(bool on) { m_nEditingState = on ? kFreshEntry : kNotEdited; }
   CTabulatureStemChunk* GetTabStem() const { return m_pParent; }
   void SetStemID(unsigned int id);
   // The note's hit rectangle at x; its index is appended to rects.
@@ -103,5 +110,5 @@ class CTabulatureNoteChunk : public CNoteBaseChunk {
   CTabulatureStemChunk* m_pParent;  // not owned
   int m_nLine;
   int m_nFret;
-  bool m_bEntryFrame;
+  int m_nEditingState;  // in memory only
 };

@@ -3,7 +3,8 @@
 // - one PNG for every row of the bitmap table: the status bar's page
 //   buttons and the MIDI console's transport buttons drawn in their four
 //   states, its slider's groove and thumb and its lists' up and down
-//   buttons, every other picture a placeholder
+//   buttons, the tool boxes' fly-out mark and slider parts, every other
+//   picture a placeholder
 //   that shows its identifier and state, until real pictures replace it;
 // - one two-colour 32 x 32 cursor file for every cursor stem: an arrow with
 //   its hot spot at the tip, marked + for insertion and x for deletion
@@ -153,6 +154,43 @@ void DrawSliderPart(CDC& dc, int id, int w, int h) {
   dc.SelectObject(static_cast<CBrush*>(nullptr));
 }
 
+// The tool boxes' pictures: 334 the fly-out mark (10 x 10, a dark
+// triangle in the bottom-right corner, the rest transparent so that the
+// button's picture shows through); the sliders' track (668 enabled, 669
+// disabled, 120 x 16, a sunken groove along the middle) and thumb (670
+// normal, 671 hover or pressed, 672 disabled, 15 x 16, a raised knob).
+void DrawToolBoxPart(CDC& dc, int id, int w, int h) {
+  if (id == 334) {
+    CPen edge(PS_SOLID, 1, Grey(0.20));
+    CBrush fill(Grey(0.20));
+    dc.SelectObject(&edge);
+    dc.SelectObject(&fill);
+    const POINT corners[3] = {POINT{w - 2, h - 7}, POINT{w - 2, h - 2}, POINT{w - 7, h - 2}};
+    dc.Polygon(corners, 3);
+    dc.SelectObject(static_cast<CPen*>(nullptr));
+    dc.SelectObject(static_cast<CBrush*>(nullptr));
+    return;
+  }
+  const bool disabled = id == 669 || id == 672;
+  dc.FillSolidRect(0, 0, w, h, RGB(236, 236, 236));
+  if (id == 668 || id == 669) {
+    const int mid = h / 2;
+    dc.FillSolidRect(2, mid - 2, w - 4, 4, disabled ? Grey(0.85) : Grey(0.60));
+    dc.FillSolidRect(2, mid - 2, w - 4, 1, disabled ? Grey(0.78) : Grey(0.40));
+    dc.FillSolidRect(2, mid + 1, w - 4, 1, Grey(0.97));
+    return;
+  }
+  const COLORREF body = disabled ? Grey(0.88) : id == 671 ? Shade(0.62, 0.72, 0.92) : Shade(0.82, 0.85, 0.90);
+  CPen edge(PS_SOLID, 1, disabled ? Grey(0.70) : Grey(0.30));
+  CBrush face(body);
+  dc.SelectObject(&edge);
+  dc.SelectObject(&face);
+  dc.RoundRect(1, 0, w - 1, h, 4, 4);
+  if (!disabled) dc.FillSolidRect(w / 2, 4, 1, h - 8, Grey(0.35));
+  dc.SelectObject(static_cast<CPen*>(nullptr));
+  dc.SelectObject(static_cast<CBrush*>(nullptr));
+}
+
 // The up and down buttons of the console lists' pop-up (80 x 12, about as
 // wide as the pop-ups, which stretch them to their width): a raised face with a triangle pointing up
 // (151 pressed, 152 normal, 155 disabled) or down (153, 154, 156).
@@ -224,7 +262,12 @@ bool WritePicture(const std::string& folder, int id, const std::string& name) {
   const bool transport = id >= 652 && id <= 667;
   const bool slider = id >= 761 && id <= 764;
   const bool listArrow = id >= 151 && id <= 156;
+  const bool toolBox = id == 334 || (id >= 668 && id <= 672);
   int w = statusButton ? 30 : 32, h = statusButton ? 20 : 32;
+  if (toolBox) {
+    w = id == 334 ? 10 : id <= 669 ? 120 : 15;
+    h = id == 334 ? 10 : 16;
+  }
   if (listArrow) {
     w = 80;
     h = 12;
@@ -244,6 +287,8 @@ bool WritePicture(const std::string& folder, int id, const std::string& name) {
     DrawSliderPart(dc, id, w, h);
   else if (listArrow)
     DrawListArrowButton(dc, id, w, h);
+  else if (toolBox)
+    DrawToolBoxPart(dc, id, w, h);
   else
     DrawPlaceholder(dc, w, h, id, state);
   plat::GraphicsContext* gc = ContextOf(dc);

@@ -406,6 +406,24 @@ TEST(CStringTest, PlatformLengthPrefixedStrings) {
   EXPECT_EQ(buf[0], 0);
 }
 
+TEST(CStringTest, PlatformStringsAreUtf8) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* expected;
+  } const cases[] = {
+      {"caf\xC3\xA9", true, "caf\xC3\xA9"},  // UTF-8 as it stands
+      {"caf\x8E", true, "caf\xC3\xA9"},       // the application's encoding
+      {"", true, ""},
+      {nullptr, false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string out = "stale";
+    EXPECT_EQ(CConverter::CString2CFString(c.text, out), c.ok) << (c.text ? c.text : "null");
+    EXPECT_EQ(out, c.expected);
+  }
+}
+
 TEST(CStringTest, ResourceStringManagerFindsTextsInItsBlock) {
   EXPECT_EQ(CStringResMgr::GetObject(), nullptr);
   {
