@@ -217,6 +217,7 @@ BEGIN_MESSAGE_MAP(COrkenna4View, CScrollZoomView)
   ON_UPDATE_COMMAND_UI(COrkenna4View::ID_VIEW_FACING, OnUpdateViewMode)
   ON_UPDATE_COMMAND_UI(COrkenna4View::ID_VIEW_HORIZONTAL, OnUpdateViewMode)
   ON_UPDATE_COMMAND_UI(COrkenna4View::ID_VIEW_VERTICAL, OnUpdateViewMode)
+#include "app/COrkenna4ViewScoreCommandsMap.inc"
 END_MESSAGE_MAP()
 
 COrkenna4View::COrkenna4View()

@@ -80,6 +80,8 @@ class IScoreEditorView : public ITextEditorView {
   // Asks the user an OK/Cancel question (string-table message); true for
   // OK. A view without windows answers OK.
   virtual bool ConfirmEditorMessage(unsigned int) { return true; }
+  // Tells the user something (string-table message, OK only).
+  virtual void ShowEditorMessage(unsigned int) {}
   // Zooms so that the band fills the view.
   virtual void ZoomEditorToRect(CSelectionRect*) {}
   // The application's score clipboard, shared by every document; null

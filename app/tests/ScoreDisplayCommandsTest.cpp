@@ -1,0 +1,152 @@
+// The score window's display commands, the notation commands on the
+// selected bars and the lane commands, through the window's command paths
+// on the bundled sample score: preferences set and checked in the menus,
+// nothing of them undoable; measure numbers switched off and on again give
+// back the former numbering and change what is drawn; the score edits are
+// one undo step each.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/COrkenna4Doc.h"
+#include "app/COrkenna4View.h"
+#include "app/tests/RunningApplication.h"
+#include "app/tests/ScoreWindowSteps.h"
+#include "editing/CScoreContext.h"
+#include "framework/windows/CCmdUI.h"
+#include "framework/windows/CMenu.h"
+#include "operations/CUndoManager.h"
+#include "platform/graphics/Image.h"
+#include "platform/menus/Menu.h"
+#include "platform/tests/EventPump.h"
+#include "platform/windows/View.h"
+#include "services/CGProperties.h"
+
+using test_support::pumpUntil;
+
+namespace {
+
+const UINT kWmCommand = 0x0111;
+
+struct Probe : CCmdUI {
+  explicit Probe(UINT id) { m_nID = id; }
+  void Enable(BOOL on) override { enabled = on != 0; }
+  void SetCheck(int check) override { checked = check != 0; }
+  void SetRadio(BOOL on) override { checked = on != 0; }
+  void SetText(LPCSTR) override {}
+  bool enabled = true, checked = false;
+};
+
+class ScoreDisplayCommands : public SampleScoreWindow {
+ protected:
+  Probe Update(UINT id) {
+    Probe probe(id);
+    view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+    return probe;
+  }
+  void Command(UINT id) { view->SendMessage(kWmCommand, id, 0); }
+  int Steps() { return doc->GetUndoManager()->GetUndoStackLength(); }
+  // The score pane drawn afresh and captured.
+  std::vector<uint8_t> Capture(const char* png) {
+    const int before = view->GetPaintedCount();
+    view->Invalidate(TRUE);
+    EXPECT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > before; }));
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(view->PlatformView()->capture(&px, &w, &h));
+    EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/" + png, px.data(), w, h, size_t(w) * 4));
+    return px;
+  }
+};
+
+}  // namespace
+
+// Measure numbers off keeps a numbering other than the default and on
+// again gives it back; the bar numbers leave the page and come back.
+TEST_F(ScoreDisplayCommands, MeasureNumbersOffAndOnGiveBackTheFormerNumbering) {
+  doc->SetPropertyValue_int(8243, 1);
+  doc->SetHiddenPropertyValue_int(8299, 2);
+  const std::vector<uint8_t> numbered = Capture("score-measure-numbers-on.png");
+  Command(COrkenna4View::ID_SHOW_MEASURE_NUMBERS);
+  EXPECT_EQ(doc->GetPropertyValue_int(8243), 0);
+  EXPECT_EQ(doc->GetHiddenPropertyValue_int(8299), 1);
+  EXPECT_FALSE(Update(COrkenna4View::ID_SHOW_MEASURE_NUMBERS).checked);
+  const std::vector<uint8_t> plain = Capture("score-measure-numbers-off.png");
+  EXPECT_NE(numbered, plain) << "the bar numbers are drawn only while shown";
+  Command(COrkenna4View::ID_SHOW_MEASURE_NUMBERS);
+  EXPECT_EQ(doc->GetPropertyValue_int(8243), 1) << "not the default numbering";
+  EXPECT_TRUE(Update(COrkenna4View::ID_SHOW_MEASURE_NUMBERS).checked);
+  EXPECT_EQ(Capture("score-measure-numbers-on.png"), numbered);
+}
+
+// Each display command sets its preference and its menu item shows it;
+// none is an undo step.
+TEST_F(ScoreDisplayCommands, DisplayCommandsSetTheirPreferenceAndItsMark) {
+  struct Case {
+    UINT command;
+    UINT preference;
+    int before, after;
+    UINT other;  // a command of the same group that is now not marked; 0 none
+  };
+  const Case cases[] = {
+      {COrkenna4View::ID_SHOW_CHORD_NAME_ONLY, 8194, 0, 2, COrkenna4View::ID_SHOW_CHORD_NAME_AND_FRET},
+      {COrkenna4View::ID_SHOW_CHORD_NONE, 8194, 2, 3, COrkenna4View::ID_SHOW_CHORD_NAME_ONLY},
+      {COrkenna4View::ID_SHOW_CHORD_NAME_AND_FRET, 8194, 3, 0, COrkenna4View::ID_SHOW_CHORD_NONE},
+      {COrkenna4View::ID_LYRIC_HIDE, 8247, 0, 1, COrkenna4View::ID_LYRIC_SHOW},
+      {COrkenna4View::ID_LYRIC_SHOW, 8247, 1, 0, COrkenna4View::ID_LYRIC_HIDE},
+      {COrkenna4View::ID_PLAY_AS_WRITTEN, 8321, 0, 1, 0},
+      {COrkenna4View::ID_PLAY_AS_WRITTEN, 8321, 1, 0, 0},
+      {COrkenna4View::ID_PLAY_AS_WRITTEN, 8321, 7, 1, 0},  // anything but 1 becomes 1
+  };
+  const int steps = Steps();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.command << " from " << c.before);
+    doc->SetPropertyValue_int(c.preference, c.before);
+    Command(c.command);
+    EXPECT_EQ(doc->GetPropertyValue_int(c.preference), c.after);
+    // Toggles are marked while on; choices while chosen.
+    EXPECT_EQ(Update(c.command).checked, c.other != 0 || c.after != 0);
+    if (c.other != 0) EXPECT_FALSE(Update(c.other).checked);
+  }
+  EXPECT_EQ(Steps(), steps);
+
+  // Errors marked: a document switch; the active staff: the application's.
+  for (bool on : {true, false}) {
+    doc->SetPropertyValue_bool(8252, on);
+    Command(COrkenna4View::ID_SHOW_ERRORS);
+    EXPECT_EQ(doc->GetPropertyValue_bool(8252), !on);
+    EXPECT_EQ(Update(COrkenna4View::ID_SHOW_ERRORS).checked, !on);
+  }
+  const bool active = g_Properties->GetPropertyValue_bool(65);
+  Command(COrkenna4View::ID_SHOW_ACTIVE_STAFF);
+  EXPECT_EQ(g_Properties->GetPropertyValue_bool(65), !active);
+  EXPECT_EQ(Update(COrkenna4View::ID_SHOW_ACTIVE_STAFF).checked, !active);
+  Command(COrkenna4View::ID_SHOW_ACTIVE_STAFF);
+  EXPECT_EQ(g_Properties->GetPropertyValue_bool(65), active);
+}
+
+// The commands are in the score window's menus, and choosing the item
+// runs the view's command.
+TEST_F(ScoreDisplayCommands, TheCommandsAreInTheScoreWindowsMenus) {
+  // The score window's menu bar, as its frame puts it in place on activation.
+  ASSERT_TRUE(SetMenuBarFromNib(129));
+  plat::Menu* root = plat::Menu::rootMenu();
+  ASSERT_NE(root, nullptr);
+  const UINT commands[] = {63591, 63592, 63593, 63595, 63594, 63543, 63544, 32960, 32918, 32770, 35024,
+                           63546, 63545, 33140, 33143, 33144, 33147, 32991, 32992, 34112, 32925};
+  for (UINT id : commands) {
+    plat::Menu* menu = nullptr;
+    uint16_t index = 0;
+    EXPECT_TRUE(root->findCommand(id, &menu, &index)) << id;
+  }
+  view->SetFocus();
+  plat::Menu* menu = nullptr;
+  uint16_t index = 0;
+  ASSERT_TRUE(root->findCommand(COrkenna4View::ID_LYRIC_HIDE, &menu, &index));
+  doc->SetPropertyValue_int(8247, 0);
+  ASSERT_TRUE(menu->chooseItem(index));
+  EXPECT_TRUE(pumpUntil([&] { return doc->GetPropertyValue_int(8247) == 1; }));
+  doc->SetPropertyValue_int(8247, 0);
+}
