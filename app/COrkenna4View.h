@@ -441,6 +441,15 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   virtual void OnRangeGrCtNormalizeTempo(UINT nID);
   virtual void OnRangeGrCtReset(UINT nID);
   void ShowEditorMessage(unsigned int message) override;
+  // ---- Export (COrkenna4ViewExport.cpp). Save as audio (34112): a WAVE
+  // file rendered from a temporary MIDI file of the score, which is kept
+  // only when the rendering failed (message 392). Export MusicXML and open
+  // it in the notation program the user named (32925; offered only when
+  // that program was found).
+  virtual void OnFileSaveAsWav();
+  virtual void OnUpdateFileSaveAsWav(CCmdUI* pCmdUI);
+  virtual void OnSaveMusicXMLOpenFinale();
+  virtual void OnUpdateSaveMusicXMLOpenFinale(CCmdUI* pCmdUI);
 
   // The number of paints of the view with its controller and document.
   int GetPaintedCount() const { return m_nPainted; }
