@@ -122,7 +122,7 @@ BEGIN_MESSAGE_MAP(COrkenna4View, CScrollZoomView)
    AFX_PMSG_CAST(void (CWnd::*)(UINT, CPoint), &COrkenna4View::OnRButtonDblClk)},
   ON_WM_SETCURSOR()
   ON_COMMAND(COrkenna4View::ID_SCORE_PROPERTIES, OnScoreProperties)
-  ON_COMMAND_RANGE(16400, 16573, OnPaletteCommand)
+  ON_COMMAND_RANGE(PAL_FIRST_COMMAND, PAL_LAST_COMMAND, OnRangeEMFPaletteCommands)
   ON_COMMAND(COrkenna4View::ID_HAND_MODE, OnEmfHand)
   ON_WM_DESTROY()
   ON_MESSAGE(CZoomWnd::WM_ZOOMWND_ERASE, OnZoomWindowErase)
@@ -213,10 +213,10 @@ BEGIN_MESSAGE_MAP(COrkenna4View, CScrollZoomView)
   ON_COMMAND_RANGE(COrkenna4View::ID_GRCT_MODE_FIRST, COrkenna4View::ID_GRCT_MODE_LAST, OnRangeGraphicalControllers)
   ON_UPDATE_COMMAND_UI_RANGE(COrkenna4View::ID_GRCT_MODE_FIRST, COrkenna4View::ID_GRCT_MODE_LAST,
                              OnUpdateRangeGraphicalControllers)
-  ON_UPDATE_COMMAND_UI(COrkenna4View::ID_VIEW_LONG, OnUpdateViewMode)
-  ON_UPDATE_COMMAND_UI(COrkenna4View::ID_VIEW_FACING, OnUpdateViewMode)
-  ON_UPDATE_COMMAND_UI(COrkenna4View::ID_VIEW_HORIZONTAL, OnUpdateViewMode)
-  ON_UPDATE_COMMAND_UI(COrkenna4View::ID_VIEW_VERTICAL, OnUpdateViewMode)
+  ON_UPDATE_COMMAND_UI(COrkenna4View::ID_VIEW_LONG, OnUpdateLongView)
+  ON_UPDATE_COMMAND_UI(COrkenna4View::ID_VIEW_FACING, OnUpdateFacingView)
+  ON_UPDATE_COMMAND_UI(COrkenna4View::ID_VIEW_HORIZONTAL, OnUpdateHorizontalView)
+  ON_UPDATE_COMMAND_UI(COrkenna4View::ID_VIEW_VERTICAL, OnUpdateVerticalView)
 #include "app/COrkenna4ViewScoreCommandsMap.inc"
 END_MESSAGE_MAP()
 

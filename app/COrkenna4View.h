@@ -240,7 +240,9 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   // Posts a move to where the pointer rests, so that the controller sees
   // it again after a button-up.
   void PostMouseAtRest();
-  void OnPaletteCommand(UINT id);
+  // A palette command (16400 to 16573) becomes the insert tool's; an open
+  // text edit is finished first.
+  virtual void OnRangeEMFPaletteCommands(UINT id);
   // Hand mode (33207): the pointer drags the page.
   virtual void OnEmfHand();
   virtual void OnUpdateEmfHand(CCmdUI* pCmdUI);
@@ -324,7 +326,13 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   virtual void OnVerticalView();
   virtual void OnFacingView();
   virtual void OnLongView();
-  virtual void OnUpdateViewMode(CCmdUI* pCmdUI);
+  virtual void OnUpdateHorizontalView(CCmdUI* pCmdUI);
+  virtual void OnUpdateVerticalView(CCmdUI* pCmdUI);
+  virtual void OnUpdateFacingView(CCmdUI* pCmdUI);
+  virtual void OnUpdateLongView(CCmdUI* pCmdUI);
+  // Enabled; marked while the score shows the mode (the long view checked,
+  // the others as radio items).
+  void UpdateViewMode(CCmdUI* pCmdUI, int mode);
   void AutoCloseZoomWnd();
   // Two panes, the image pane open.
   bool ShowsImagePane() const;
@@ -433,6 +441,8 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   virtual void OnUpdatePlayAsWritten(CCmdUI* pCmdUI);
   // The document's settings dialog; then the pages and the bar numbers.
   virtual void OnDocumentSettings();
+  // Select All (57642): every symbol and bar of the current part.
+  virtual void OnEditSelectAll();
   virtual void OnApplyAutoBeamsToSelectedMeasures();
   virtual void OnApplyAutoSpaceToSelectedMeasures();
   // The lanes: normalise velocities or tempi by 20 to 80 per cent, or
@@ -440,6 +450,14 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   virtual void OnRangeGrCtNormalizeVelocity(UINT nID);
   virtual void OnRangeGrCtNormalizeTempo(UINT nID);
   virtual void OnRangeGrCtReset(UINT nID);
+  // Image information (32815): the current page's scanned image described;
+  // offered while the page has one.
+  enum : UINT { ID_IMAGE_INFO = 32815 };
+  virtual void OnImageInfo();
+  virtual void OnUpdateImageInfo(CCmdUI* pCmdUI);
+  // Print (57607, 57608) and page setup (32818) are always offered.
+  virtual void OnUpdateFilePrint(CCmdUI* pCmdUI);
+  virtual void OnUpdatePageSetup(CCmdUI* pCmdUI);
   void ShowEditorMessage(unsigned int message) override;
   // ---- Export (COrkenna4ViewExport.cpp). Save as audio (34112): a WAVE
   // file rendered from a temporary MIDI file of the score, which is kept

@@ -7,9 +7,11 @@
 #include "app/COrkenna4Doc.h"
 #include "app/COrkenna4View.h"
 #include "editing/CScoreContext.h"
+#include "editor-selection/CSelection.h"
 #include "framework/foundation/AfxMessageBox.h"
 #include "framework/foundation/Win32Resources.h"
 #include "framework/windows/CCmdUI.h"
+#include "image-tools/CImageDialogs.h"
 #include "score-model/structure/CScore.h"
 #include "services/CGProperties.h"
 
@@ -147,6 +149,15 @@ void COrkenna4View::OnDocumentSettings() {
 // ---------------------------------------------------------------------------
 // Notation on the selected bars
 
+void COrkenna4View::OnEditSelectAll() {
+  if (m_pContext == nullptr) return;
+  m_pContext->SelectAllInCurrPart(-1, -1, -1);
+  m_pContext->SetSelectionBitmapRectToWholeCurrentPage();
+  // The bars are marked as selected as a whole too.
+  if (CSelection* selection = m_pContext->GetSelection()) selection->Select();
+  UpdateAllViews();
+}
+
 void COrkenna4View::OnChordAlignBottom() {
   if (m_pContext == nullptr) return;
   m_pContext->AlignChordsToBottom();
@@ -188,3 +199,21 @@ void COrkenna4View::OnRangeGrCtReset(UINT nID) {
   else
     m_pContext->ClearTempo();
 }
+
+// ---------------------------------------------------------------------------
+// Image information, print and page setup
+
+void COrkenna4View::OnImageInfo() {
+  if (m_pContext == nullptr) return;
+  CString file;
+  int imagePage = 0;
+  if (m_pContext->GetCurrentPageImage(file, imagePage)) CImageInfoDlg::ShowImageInfo(file, imagePage);
+}
+
+void COrkenna4View::OnUpdateImageInfo(CCmdUI* pCmdUI) {
+  if (m_pContext != nullptr) pCmdUI->Enable(m_pContext->HasCurrentPageImage());
+}
+
+void COrkenna4View::OnUpdateFilePrint(CCmdUI*) {}
+
+void COrkenna4View::OnUpdatePageSetup(CCmdUI*) {}

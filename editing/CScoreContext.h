@@ -611,6 +611,10 @@ class CScoreContext : public IScoreContext {
   void NormalizeVelocity(double factor);
   void ClearTempo();
   void NormalizeTempo(double factor);
+  // The current page's scanned image: its file and page within the file;
+  // false when the page has none (or there is no current page).
+  bool GetCurrentPageImage(CString& file, int& imagePage);
+  bool HasCurrentPageImage();
   // The unify dialog; on OK the part's signatures, clefs and spacing made
   // alike as a progress job (one undoable step), then the pages again.
   void UnifyScore();

@@ -3,9 +3,11 @@
 // beams and spacing in the selected bars, and the velocity and tempo
 // resets and normalisations of the controller lanes. Each is one undoable
 // step; the velocity and tempo commands leave none when nothing changed.
+// Also the current page's scanned image, for the image information command.
 #include "editing/CScoreContext.h"
 #include "editing/IScoreEditorView.h"
 #include "framework/windows/CDocument.h"
+#include "layout/CQVFPage.h"
 #include "operations/CScoreOperator.h"
 #include "score-model/elements/CGuitarChordChunk.h"
 #include "score-model/structure/CScore.h"
@@ -68,4 +70,15 @@ void CScoreContext::NormalizeTempo(double factor) {
   if (m_pView != nullptr) m_pView->UpdateAllViews();
   // The lines moved: the next validation finds the geometry anew.
   m_nLayoutStamp = 0;
+}
+
+bool CScoreContext::GetCurrentPageImage(CString& file, int& imagePage) {
+  if (!Validate() || m_pPage == nullptr) return false;
+  return m_pPage->GetAssociatedImageData(file, imagePage);
+}
+
+bool CScoreContext::HasCurrentPageImage() {
+  CString file;
+  int imagePage = 0;
+  return GetCurrentPageImage(file, imagePage);
 }

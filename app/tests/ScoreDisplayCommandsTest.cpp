@@ -7,19 +7,35 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/COrkenna4Doc.h"
 #include "app/COrkenna4View.h"
+#include "app/tests/ModalSteps.h"
 #include "app/tests/RunningApplication.h"
 #include "app/tests/ScoreWindowSteps.h"
 #include "editing/CScoreContext.h"
+#include "editing/CTextEditor.h"
+#include "image-tools/CImageDialogs.h"
+#include "layout/CQVFPage.h"
+#include "layout/CQVFStaff.h"
+#include "layout/CQVFSystem.h"
+#include "score-base/palette-state/CEMFPalettes.h"
+#include "score-model/elements/CStaffRect.h"
+#include "score-model/elements/CStemChunk.h"
+#include "operations/CScoreOperator.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CStaff.h"
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CMenu.h"
 #include "operations/CUndoManager.h"
 #include "platform/graphics/Image.h"
 #include "platform/menus/Menu.h"
+#include "platform/windows/Alert.h"
 #include "platform/tests/EventPump.h"
 #include "platform/windows/View.h"
 #include "services/CGProperties.h"
@@ -149,4 +165,139 @@ TEST_F(ScoreDisplayCommands, TheCommandsAreInTheScoreWindowsMenus) {
   ASSERT_TRUE(menu->chooseItem(index));
   EXPECT_TRUE(pumpUntil([&] { return doc->GetPropertyValue_int(8247) == 1; }));
   doc->SetPropertyValue_int(8247, 0);
+}
+
+// The score-wide edits, each on a score that gives it something to do:
+// one undo step that changes the score, and the window's undo gives the
+// score back byte for byte. Automatic beams on the selected bars (chosen
+// with Select All) beam again what was unbeamed; without a selected bar,
+// automatic beams and spacing say so and make no step, and a reset with
+// nothing to reset makes none either.
+TEST_F(ScoreDisplayCommands, ScoreWideEditsAreOneUndoStepEach) {
+  auto firstEvent = [&](int staff) {
+    return static_cast<CVerticalEventChunk*>(
+        grid->GetStaffRef(staff)->GetMeasure(0)->GetFirstChunk(CVerticalEventChunk::kType));
+  };
+  auto stemOf = [&](CVerticalEventChunk* e) { return dynamic_cast<CStemChunk*>(e->GetStem(0)); };
+  // The first note made soft, so that its bar's velocities differ.
+  auto softFirstNote = [&] {
+    CScoreOperator* op = ctx->GetOperator();
+    op->BeginOperation(44130);
+    firstEvent(0)->SetVelocity(op, 20);
+    op->FinishOperation();
+  };
+  // The bass staff's first two eighths, which share a beam, unbeamed.
+  auto unbeamBass = [&] {
+    CVerticalEventChunk* one = firstEvent(1);
+    CVerticalEventChunk* two = one->GetNextVE(false, true);
+    stemOf(one)->Select();
+    stemOf(two)->Select();
+    ctx->BeamNotes();
+    ASSERT_EQ(stemOf(firstEvent(1))->GetBeam(), nullptr);
+  };
+  struct Case {
+    const char* name;
+    UINT command;
+    std::function<void()> setup;
+    bool selectAll;
+    bool step;
+  };
+  const Case cases[] = {
+      {"normalise velocities 20%", 33140, softFirstNote, false, true},
+      {"normalise velocities 80%", 33143, softFirstNote, false, true},
+      {"reset velocities", COrkenna4View::ID_RESET_VELOCITY, softFirstNote, false, true},
+      {"automatic beams", COrkenna4View::ID_APPLY_AUTO_BEAMS, unbeamBass, true, true},
+      {"automatic beams, no bar selected", COrkenna4View::ID_APPLY_AUTO_BEAMS, [] {}, false, false},
+      {"automatic spacing, no bar selected", COrkenna4View::ID_APPLY_AUTO_SPACE, [] {}, false, false},
+      {"reset velocities, nothing to do", COrkenna4View::ID_RESET_VELOCITY, [] {}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (&c != &cases[0]) {
+      doc->OnCloseDocument();
+      OpenPainted(SampleScorePath(), doc, view);
+      ASSERT_FALSE(HasFatalFailure());
+      ctx = view->GetContext();
+      score = doc->GetScore();
+      grid = ctx->GetPart()->GetSystemManager();
+    }
+    ctx->SetCurrentPosition(0, 0, 0);
+    ASSERT_TRUE(ctx->Validate());
+    c.setup();
+    ASSERT_FALSE(HasFatalFailure());
+    grid->ClearSelection();
+    if (c.selectAll) Command(ID_EDIT_SELECT_ALL);
+    plat::HeadlessAlerts::Reset();
+    const std::vector<char> before = ScoreBytes(score);
+    const int steps = Steps();
+    Command(c.command);
+    EXPECT_EQ(Steps(), steps + (c.step ? 1 : 0));
+    EXPECT_EQ(ScoreBytes(score) == before, !c.step);
+    const size_t told = plat::HeadlessAlerts::TakeShown().size();
+    const bool automatic =
+        c.command == COrkenna4View::ID_APPLY_AUTO_BEAMS || c.command == COrkenna4View::ID_APPLY_AUTO_SPACE;
+    EXPECT_EQ(told, automatic && !c.selectAll ? 1u : 0u);
+    if (c.command == COrkenna4View::ID_APPLY_AUTO_BEAMS && c.step) {
+      EXPECT_NE(stemOf(firstEvent(1))->GetBeam(), nullptr) << "beamed again";
+    }
+    if (c.command == COrkenna4View::ID_RESET_VELOCITY && c.step) {
+      EXPECT_EQ(firstEvent(0)->GetVelocity(), 85);
+    }
+    if (c.step) {
+      view->SendMessage(kWmCommand, ID_EDIT_UNDO, 0);
+      EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the score back";
+    }
+  }
+}
+
+// A palette command chosen while a syllable is typed ends the editing and
+// keeps what was typed.
+TEST_F(ScoreDisplayCommands, APaletteCommandFinishesTheTextBeingEdited) {
+  auto* first = static_cast<CVerticalEventChunk*>(
+      grid->GetStaffRef(0)->GetMeasure(0)->GetFirstChunk(CVerticalEventChunk::kType));
+  ASSERT_NE(first, nullptr);
+  CQVFStaff* staff = ctx->GetPage()->GetSystem(0)->GetStaffOfNum(0);
+  CStaffRect* rect = nullptr;
+  for (int index : staff->GetObjectRects())
+    if (CStaffRect* r = staff->GetRectPool()->GetAt(index); r != nullptr && r->GetChunk() == first) rect = r;
+  ASSERT_NE(rect, nullptr);
+  thePal.UncheckAll(true);
+  thePal.UpdateCommandsState(16530);
+  ctx->StartLyricEditing(rect, CScoreContext::kLyricLine0 + 1);
+  ASSERT_NE(ctx->GetTextEditor(), nullptr);
+  for (char ch : std::string("Oh")) view->SendMessage(0x0102, UINT(ch), 0);
+  const int steps = Steps();
+  Command(16404);
+  EXPECT_EQ(ctx->GetTextEditor(), nullptr) << "the editing ended";
+  EXPECT_EQ(std::string(first->GetLyric(1).GetText().GetString()), "Oh") << "and the syllable is kept";
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_TRUE(thePal.IsSet(PAL_INSERT_MODE));
+}
+
+// Image information describes the current page's scan; it is offered only
+// while the page has one.
+TEST_F(ScoreDisplayCommands, ImageInformationDescribesTheCurrentPagesScan) {
+  CString file;
+  int page = -1;
+  EXPECT_FALSE(ctx->GetCurrentPageImage(file, page));
+  EXPECT_FALSE(Update(COrkenna4View::ID_IMAGE_INFO).enabled) << "no scan, no information";
+  const std::string scan = std::string(ORKENNA_SHARED_TESTDATA) + "/tiff/lzw-single-strip.tiff";
+  ctx->GetPart()->AssociateImage(0, scan.c_str(), 1, CString());
+  ASSERT_TRUE(ctx->GetCurrentPageImage(file, page));
+  EXPECT_EQ(std::string(LPCSTR(file)), scan);
+  EXPECT_EQ(page, 0);
+  EXPECT_TRUE(Update(COrkenna4View::ID_IMAGE_INFO).enabled);
+  CString shownName;
+  Ticker user({[&] {
+    auto* dialog = RunningDialog<CImageInfoDlg>();
+    if (dialog == nullptr) return false;
+    shownName = dialog->m_strName;
+    dialog->EndDialog(IDOK);
+    return true;
+  }});
+  Command(COrkenna4View::ID_IMAGE_INFO);
+  EXPECT_TRUE(user.Done());
+  const std::string name = LPCSTR(shownName);
+  EXPECT_FALSE(name.empty());
+  EXPECT_EQ(name, "lzw-single-strip");
 }
