@@ -64,6 +64,7 @@ class ScoreDisplayCommands : public SampleScoreWindow {
   }
   void Command(UINT id) { view->SendMessage(kWmCommand, id, 0); }
   int Steps() { return doc->GetUndoManager()->GetUndoStackLength(); }
+  int m_width = 0;  // of the last capture
   // The score pane drawn afresh and captured.
   std::vector<uint8_t> Capture(const char* png) {
     const int before = view->GetPaintedCount();
@@ -72,6 +73,7 @@ class ScoreDisplayCommands : public SampleScoreWindow {
     std::vector<uint8_t> px;
     int w = 0, h = 0;
     EXPECT_TRUE(view->PlatformView()->capture(&px, &w, &h));
+    m_width = w;
     EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/" + png, px.data(), w, h, size_t(w) * 4));
     return px;
   }
@@ -95,6 +97,31 @@ TEST_F(ScoreDisplayCommands, MeasureNumbersOffAndOnGiveBackTheFormerNumbering) {
   EXPECT_EQ(doc->GetPropertyValue_int(8243), 1) << "not the default numbering";
   EXPECT_TRUE(Update(COrkenna4View::ID_SHOW_MEASURE_NUMBERS).checked);
   EXPECT_EQ(Capture("score-measure-numbers-on.png"), numbered);
+}
+
+// Hidden lyrics leave the page; shown, they come back as they were.
+TEST_F(ScoreDisplayCommands, HiddenLyricsLeaveThePageAndComeBack) {
+  doc->SetPropertyValue_int(8247, 0);
+  Command(COrkenna4View::ID_LYRIC_SHOW);
+  const std::vector<uint8_t> shown = Capture("score-lyrics-shown.png");
+  Command(COrkenna4View::ID_LYRIC_HIDE);
+  const std::vector<uint8_t> hidden = Capture("score-lyrics-hidden.png");
+  // The lyrics' blue (the only blue on the sample's pages) is gone.
+  // Below and right of the rulers, whose markers are blue too.
+  auto blue = [&](const std::vector<uint8_t>& px) {
+    size_t n = 0;
+    for (size_t i = 0; i + 3 < px.size(); i += 4) {
+      const int x = int(i / 4) % m_width, y = int(i / 4) / m_width;
+      if (x < COrkenna4View::kRulerStrip || y < COrkenna4View::kRulerStrip) continue;
+      const int r = px[i], g = px[i + 1], b = px[i + 2];
+      n += b > 150 && r < 100 && g < 100 ? 1 : 0;
+    }
+    return n;
+  };
+  EXPECT_GT(blue(shown), 100u) << "the sample's words are drawn in blue";
+  EXPECT_LT(blue(hidden) * 100, blue(shown)) << "a stray edge of a slur at most";
+  Command(COrkenna4View::ID_LYRIC_SHOW);
+  EXPECT_EQ(Capture("score-lyrics-shown.png"), shown);
 }
 
 // Each display command sets its preference and its menu item shows it;
