@@ -38,6 +38,7 @@
 #include "platform/windows/Alert.h"
 #include "platform/tests/EventPump.h"
 #include "platform/windows/View.h"
+#include "services/CDialogPropertiesManager.h"
 #include "services/CGProperties.h"
 
 using test_support::pumpUntil;
@@ -327,4 +328,21 @@ TEST_F(ScoreDisplayCommands, ImageInformationDescribesTheCurrentPagesScan) {
   const std::string name = LPCSTR(shownName);
   EXPECT_FALSE(name.empty());
   EXPECT_EQ(name, "lzw-single-strip");
+}
+
+// Document settings opens the document's own settings over the window; the
+// view is drawn again afterwards.
+TEST_F(ScoreDisplayCommands, DocumentSettingsOpensTheDocumentsSettings) {
+  bool shown = false;
+  Ticker user({[&] {
+    auto* dialog = RunningDialog<CDialogPropertiesManager>();
+    if (dialog == nullptr) return false;
+    shown = true;
+    dialog->EndDialog(IDCANCEL);
+    return true;
+  }});
+  const int painted = view->GetPaintedCount();
+  Command(COrkenna4View::ID_DOCUMENT_SETTINGS);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > painted; }));
 }
