@@ -441,6 +441,11 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   virtual void OnUpdatePlayAsWritten(CCmdUI* pCmdUI);
   // The document's settings dialog; then the pages and the bar numbers.
   virtual void OnDocumentSettings();
+  // Format Score (32947): the format dialog over the current part, as a
+  // score modification.
+  enum : UINT { ID_FORMAT_SCORE = 32947 };
+  virtual void OnFormatScore();
+  int RunFormatScoreDialog(FormatScoreChoice& choice) override;
   // Select All (57642): every symbol and bar of the current part.
   virtual void OnEditSelectAll();
   virtual void OnApplyAutoBeamsToSelectedMeasures();

@@ -14,6 +14,7 @@
 #include "image-tools/CImageDialogs.h"
 #include "score-model/structure/CScore.h"
 #include "services/CGProperties.h"
+#include "ui/CFormatScoreDlg.h"
 
 namespace {
 
@@ -148,6 +149,38 @@ void COrkenna4View::OnDocumentSettings() {
 
 // ---------------------------------------------------------------------------
 // Notation on the selected bars
+
+void COrkenna4View::OnFormatScore() {
+  if (m_pContext == nullptr) return;
+  BeginScoreModify();
+  m_pContext->FormatScore();
+  UpdateAllViews();
+  FinishScoreModify(true);
+}
+
+int COrkenna4View::RunFormatScoreDialog(FormatScoreChoice& c) {
+  CFormatScoreDlg dialog(this);
+  dialog.m_nBarsPerLine = c.barsPerLine;
+  dialog.m_dIndent = c.indent;
+  dialog.m_dTopDistance = c.topDistance;
+  dialog.m_dBottomDistance = c.bottomDistance;
+  dialog.m_dSystemDistance = c.systemDistance;
+  dialog.m_nOptimalScale = c.optimalScale;
+  dialog.m_strUnit = c.unit;
+  const int result = int(dialog.DoModal());
+  c.barsPerLine = dialog.m_nBarsPerLine;
+  c.setBarsPerLine = dialog.m_bSetBarsPerLine != 0;
+  c.respace = dialog.m_bRespace != 0;
+  c.setIndent = dialog.m_bSetIndent != 0;
+  c.setDistances = dialog.m_bSetDistances != 0;
+  c.setScale = dialog.m_bSetScale != 0;
+  c.indent = dialog.m_dIndent;
+  c.topDistance = dialog.m_dTopDistance;
+  c.bottomDistance = dialog.m_dBottomDistance;
+  c.systemDistance = dialog.m_dSystemDistance;
+  c.scale = dialog.m_nScale;
+  return result;
+}
 
 void COrkenna4View::OnEditSelectAll() {
   if (m_pContext == nullptr) return;

@@ -611,6 +611,10 @@ class CScoreContext : public IScoreContext {
   void NormalizeVelocity(double factor);
   void ClearTempo();
   void NormalizeTempo(double factor);
+  // The format dialog over the current part, filled from the layout; the
+  // checked groups applied as one undoable step (a progress job while the
+  // document is busy), then the pages again (CScoreContextFormat.cpp).
+  void FormatScore();
   // The current page's scanned image: its file and page within the file;
   // false when the page has none (or there is no current page).
   bool GetCurrentPageImage(CString& file, int& imagePage);

@@ -40,6 +40,7 @@
 #include "platform/windows/View.h"
 #include "services/CDialogPropertiesManager.h"
 #include "services/CGProperties.h"
+#include "ui/CFormatScoreDlg.h"
 
 using test_support::pumpUntil;
 
@@ -345,4 +346,59 @@ TEST_F(ScoreDisplayCommands, DocumentSettingsOpensTheDocumentsSettings) {
   Command(COrkenna4View::ID_DOCUMENT_SETTINGS);
   EXPECT_TRUE(shown);
   EXPECT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > painted; }));
+}
+
+// Format Score: cancelled or with no group checked, nothing changes and no
+// step is made; with bars per line checked, every line of the part gets
+// that many bars in one undo step, undone byte for byte. The optimal
+// button fills in the largest scale that fits, computed from the pages.
+TEST_F(ScoreDisplayCommands, FormatScoreAppliesTheCheckedGroupsAsOneStep) {
+  ctx->SetCurrentPosition(0, 0, 0);
+  ASSERT_TRUE(ctx->Validate());
+  ASSERT_NE(ctx->GetPage()->GetSystem(0)->GetNumOfSystems(), 2) << "the sample's first line has another count";
+  struct Case {
+    const char* name;
+    int result;
+    bool barsPerLine;
+    bool step;
+  };
+  const Case cases[] = {{"cancelled", IDCANCEL, true, false},
+                        {"nothing checked", IDOK, false, false},
+                        {"two bars per line", IDOK, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<char> before = ScoreBytes(score);
+    const int steps = Steps();
+    ASSERT_TRUE(ctx->Validate());
+    const int barsInLine = ctx->GetSystem()->GetNumOfSystems();
+    int optimal = 0, filled = 0, offered = -1;
+    Ticker user({[&] {
+      auto* dialog = RunningDialog<CFormatScoreDlg>();
+      if (dialog == nullptr) return false;
+      offered = dialog->m_nBarsPerLine;
+      optimal = dialog->m_nOptimalScale;
+      dialog->CheckDlgButton(CFormatScoreDlg::IDC_SET_SCALE, 0);
+      dialog->SendMessage(WM_COMMAND, CFormatScoreDlg::IDC_OPTIMAL, 0);
+      filled = int(dialog->GetDlgItemInt(CFormatScoreDlg::IDC_SCALE, nullptr, FALSE));
+      dialog->SetDlgItemText(CFormatScoreDlg::IDC_BARS_PER_LINE, "2");
+      dialog->CheckDlgButton(CFormatScoreDlg::IDC_SET_BARS_PER_LINE, c.barsPerLine ? 1 : 0);
+      dialog->SendMessage(WM_COMMAND, c.result, 0);
+      return true;
+    }});
+    Command(COrkenna4View::ID_FORMAT_SCORE);
+    EXPECT_TRUE(user.Done());
+    EXPECT_EQ(offered, barsInLine) << "the dialog offers the current line's bar count";
+    EXPECT_GT(optimal, 10);
+    EXPECT_EQ(filled, optimal) << "the optimal button fills in the largest scale that fits";
+    EXPECT_EQ(Steps(), steps + (c.step ? 1 : 0));
+    EXPECT_EQ(ScoreBytes(score) == before, !c.step);
+    if (c.step) {
+      ASSERT_TRUE(ctx->Validate());
+      for (int line = 0; line < ctx->GetPage()->GetNumOfSystems(); ++line)
+        EXPECT_EQ(ctx->GetPage()->GetSystem(line)->GetNumOfSystems(), 2) << line;
+      Capture("score-format-two-bars.png");
+      view->SendMessage(kWmCommand, ID_EDIT_UNDO, 0);
+      EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the score back";
+    }
+  }
 }
