@@ -240,7 +240,9 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   // Posts a move to where the pointer rests, so that the controller sees
   // it again after a button-up.
   void PostMouseAtRest();
-  void OnPaletteCommand(UINT id);
+  // A palette command (16400 to 16573) becomes the insert tool's; an open
+  // text edit is finished first.
+  virtual void OnRangeEMFPaletteCommands(UINT id);
   // Hand mode (33207): the pointer drags the page.
   virtual void OnEmfHand();
   virtual void OnUpdateEmfHand(CCmdUI* pCmdUI);
@@ -324,7 +326,13 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   virtual void OnVerticalView();
   virtual void OnFacingView();
   virtual void OnLongView();
-  virtual void OnUpdateViewMode(CCmdUI* pCmdUI);
+  virtual void OnUpdateHorizontalView(CCmdUI* pCmdUI);
+  virtual void OnUpdateVerticalView(CCmdUI* pCmdUI);
+  virtual void OnUpdateFacingView(CCmdUI* pCmdUI);
+  virtual void OnUpdateLongView(CCmdUI* pCmdUI);
+  // Enabled; marked while the score shows the mode (the long view checked,
+  // the others as radio items).
+  void UpdateViewMode(CCmdUI* pCmdUI, int mode);
   void AutoCloseZoomWnd();
   // Two panes, the image pane open.
   bool ShowsImagePane() const;
@@ -392,6 +400,80 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   // hidden (document preference 8247).
   virtual void OnUpdateRangeEMFPaletteCommands(CCmdUI* pCmdUI);
 
+  // ---- Display, notation and lane commands (COrkenna4ViewScoreCommands.cpp)
+  enum : UINT {
+    ID_SHOW_MEASURE_NUMBERS = 63591, ID_SHOW_CHORD_NAME_AND_FRET = 63592, ID_SHOW_CHORD_NAME_ONLY = 63593,
+    ID_SHOW_CHORD_NONE = 63595, ID_CHORD_ALIGN_BOTTOM = 63594, ID_LYRIC_SHOW = 63543, ID_LYRIC_HIDE = 63544,
+    ID_SHOW_ERRORS = 32960, ID_SHOW_ACTIVE_STAFF = 32918, ID_PLAY_AS_WRITTEN = 32770,
+    ID_DOCUMENT_SETTINGS = 35024, ID_APPLY_AUTO_BEAMS = 63546, ID_APPLY_AUTO_SPACE = 63545,
+    ID_NORMALIZE_VELOCITY_FIRST = 33140, ID_NORMALIZE_VELOCITY_LAST = 33143, ID_NORMALIZE_TEMPO_FIRST = 33144,
+    ID_NORMALIZE_TEMPO_LAST = 33147, ID_RESET_VELOCITY = 32991, ID_RESET_TEMPO = 32992,
+    ID_FILE_SAVE_AS_WAV = 34112, ID_SAVE_MUSICXML_AND_OPEN = 32925
+  };
+  // Measure numbers off keeps the numbering (hidden document preference
+  // 8299) that switching them on again gives back.
+  virtual void OnShowMeasureNumbers();
+  virtual void OnUpdateShowMeasureNumbers(CCmdUI* pCmdUI);
+  // Chord symbols: name and diagram, name only, or nothing (document
+  // preference 8194: 0, 2, 3); the pages are broken again.
+  virtual void OnShowChordNameAndFret();
+  virtual void OnUpdateShowChordNameAndFret(CCmdUI* pCmdUI);
+  virtual void OnShowChordNameOnly();
+  virtual void OnUpdateShowChordNameOnly(CCmdUI* pCmdUI);
+  virtual void OnShowChordNone();
+  virtual void OnUpdateShowChordNone(CCmdUI* pCmdUI);
+  virtual void OnChordAlignBottom();
+  virtual void OnUpdateChordAlignBottom(CCmdUI* pCmdUI);
+  // Lyrics shown or hidden (document preference 8247).
+  virtual void OnLyricShow();
+  virtual void OnUpdateLyricShow(CCmdUI* pCmdUI);
+  virtual void OnLyricHide();
+  virtual void OnUpdateLyricHide(CCmdUI* pCmdUI);
+  // Bars with errors marked (document preference 8252); the active staff
+  // highlighted (application preference 65).
+  virtual void OnShowErrors();
+  virtual void OnUpdateShowErrors(CCmdUI* pCmdUI);
+  virtual void OnShowActiveStaff();
+  virtual void OnUpdateShowActiveStaff(CCmdUI* pCmdUI);
+  // Playback ignores the bars' lock to their time signatures (document
+  // preference 8321 at 1); the time positions follow.
+  virtual void OnPlayAsWritten();
+  virtual void OnUpdatePlayAsWritten(CCmdUI* pCmdUI);
+  // The document's settings dialog; then the pages and the bar numbers.
+  virtual void OnDocumentSettings();
+  // Format Score (32947): the format dialog over the current part, as a
+  // score modification.
+  enum : UINT { ID_FORMAT_SCORE = 32947 };
+  virtual void OnFormatScore();
+  int RunFormatScoreDialog(FormatScoreChoice& choice) override;
+  // Select All (57642): every symbol and bar of the current part.
+  virtual void OnEditSelectAll();
+  virtual void OnApplyAutoBeamsToSelectedMeasures();
+  virtual void OnApplyAutoSpaceToSelectedMeasures();
+  // The lanes: normalise velocities or tempi by 20 to 80 per cent, or
+  // reset them (32991 velocities, 32992 tempi).
+  virtual void OnRangeGrCtNormalizeVelocity(UINT nID);
+  virtual void OnRangeGrCtNormalizeTempo(UINT nID);
+  virtual void OnRangeGrCtReset(UINT nID);
+  // Image information (32815): the current page's scanned image described;
+  // offered while the page has one.
+  enum : UINT { ID_IMAGE_INFO = 32815 };
+  virtual void OnImageInfo();
+  virtual void OnUpdateImageInfo(CCmdUI* pCmdUI);
+  // Print (57607, 57608) and page setup (32818) are always offered.
+  virtual void OnUpdateFilePrint(CCmdUI* pCmdUI);
+  virtual void OnUpdatePageSetup(CCmdUI* pCmdUI);
+  void ShowEditorMessage(unsigned int message) override;
+  // ---- Export (COrkenna4ViewExport.cpp). Save as audio (34112): a WAVE
+  // file rendered from a temporary MIDI file of the score, which is kept
+  // only when the rendering failed (message 392). Export MusicXML and open
+  // it in the notation program the user named (32925; offered only when
+  // that program was found).
+  virtual void OnFileSaveAsWav();
+  virtual void OnUpdateFileSaveAsWav(CCmdUI* pCmdUI);
+  virtual void OnSaveMusicXMLOpenFinale();
+  virtual void OnUpdateSaveMusicXMLOpenFinale(CCmdUI* pCmdUI);
+
   // The number of paints of the view with its controller and document.
   int GetPaintedCount() const { return m_nPainted; }
   // Both rulers refilled by the controller (score panes only).
@@ -413,6 +495,12 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   void SwitchViewMode(int mode);
   // The pages again and every view refreshed, after a notation command.
   void AfterNotationCommand(bool relayout);
+  // After a display preference changed: the pages broken again when asked,
+  // the window invalidated when asked, every view refreshed.
+  void AfterDisplayChange(bool relayout, bool invalidate);
+  void SetChordDisplay(int value);
+  void CheckChordDisplay(CCmdUI* pCmdUI, int value);
+  void SetLyricsHidden(bool hidden);
   // Sets an exclusive editing mode (and reloads the cursor, updating the
   // views when asked); a toggled mode remembers the mode it replaces.
   void SetEditingMode(uint32_t mode, bool update);

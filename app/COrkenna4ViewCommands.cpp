@@ -334,12 +334,13 @@ void COrkenna4View::OnLongView() {
   }
 }
 
-void COrkenna4View::OnUpdateViewMode(CCmdUI* pCmdUI) {
+void COrkenna4View::OnUpdateHorizontalView(CCmdUI* pCmdUI) { UpdateViewMode(pCmdUI, 0); }
+void COrkenna4View::OnUpdateVerticalView(CCmdUI* pCmdUI) { UpdateViewMode(pCmdUI, 1); }
+void COrkenna4View::OnUpdateFacingView(CCmdUI* pCmdUI) { UpdateViewMode(pCmdUI, 2); }
+void COrkenna4View::OnUpdateLongView(CCmdUI* pCmdUI) { UpdateViewMode(pCmdUI, 3); }
+
+void COrkenna4View::UpdateViewMode(CCmdUI* pCmdUI, int mode) {
   CScore* score = GetScore();
-  const int mode = pCmdUI->m_nID == ID_VIEW_HORIZONTAL ? 0
-                   : pCmdUI->m_nID == ID_VIEW_VERTICAL ? 1
-                   : pCmdUI->m_nID == ID_VIEW_FACING   ? 2
-                                                       : 3;
   pCmdUI->Enable(TRUE);
   const bool on = score != nullptr && score->GetViewMode() == mode;
   if (mode == 3)

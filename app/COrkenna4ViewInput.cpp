@@ -190,9 +190,10 @@ void COrkenna4View::OnMouseMove(UINT nFlags, CPoint point) {
   CScrollZoomView::OnMouseMove(nFlags, point);
 }
 
-void COrkenna4View::OnPaletteCommand(UINT id) {
+void COrkenna4View::OnRangeEMFPaletteCommands(UINT id) {
   thePal.UpdateCommandsState(id);
   thePal.Flags(PAL_TOOL_MODES, PAL_INSERT_MODE);
+  if (m_pContext != nullptr) m_pContext->FinishTextEditing(true);
   thePal.RedrawCursor(false, false, false);
 }
 

@@ -628,6 +628,27 @@ class CScoreContext : public IScoreContext {
   void DefaultVoices();
   void HalfBeamDirection();
   void VerticalAlignment();
+  // ---- Score-wide commands (CScoreContextScoreWide.cpp), one undoable
+  // step each. Chord symbols at the bottom: the selected ones, all when
+  // none is selected. Automatic beams or spacing in the selected bars of
+  // every part (a message when there was nothing to do), the pages broken
+  // again. The lanes' resets and normalisations (factor 0.2 to 0.8) over
+  // the whole score; the views refresh only when something changed.
+  void AlignChordsToBottom();
+  void ApplyAutoBeamsToSelectedMeasures();
+  void ApplyAutoSpaceToSelectedMeasures();
+  void ClearVelocity();
+  void NormalizeVelocity(double factor);
+  void ClearTempo();
+  void NormalizeTempo(double factor);
+  // The format dialog over the current part, filled from the layout; the
+  // checked groups applied as one undoable step (a progress job while the
+  // document is busy), then the pages again (CScoreContextFormat.cpp).
+  void FormatScore();
+  // The current page's scanned image: its file and page within the file;
+  // false when the page has none (or there is no current page).
+  bool GetCurrentPageImage(CString& file, int& imagePage);
+  bool HasCurrentPageImage();
   // The unify dialog; on OK the part's signatures, clefs and spacing made
   // alike as a progress job (one undoable step), then the pages again.
   void UnifyScore();
@@ -638,6 +659,7 @@ class CScoreContext : public IScoreContext {
   // Lyric editing: arrows, return and backspace at the syllable's ends and
   // the separator characters move the editor to another syllable or line.
   bool ProcessLyricKey(UINT key, bool shift);
+  void ApplyAutoToSelectedMeasures(bool beams);
   // The current part's bar grid after validation; null when there is
   // nothing to work on.
   CSystemManager* SelectionGrid();

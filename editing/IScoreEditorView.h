@@ -37,6 +37,24 @@ struct UnifyScoreChoice {
   bool spacingOnPartFirstBar = false;  // else the current line's first bar
 };
 
+// The format dialog's values: the caller fills them (distances in the
+// display unit), the dialog gives back the user's choices.
+struct FormatScoreChoice {
+  int barsPerLine = 0;
+  bool setBarsPerLine = false;
+  bool respace = false;
+  bool setIndent = false;
+  bool setDistances = false;
+  bool setScale = false;
+  double indent = 0.0;
+  double topDistance = 0.0;
+  double bottomDistance = 0.0;
+  double systemDistance = 0.0;
+  int scale = 100;
+  int optimalScale = 100;
+  CString unit;
+};
+
 class IScoreEditorView : public ITextEditorView {
  public:
   // A device context for drawing outside the paint cycle, and its release;
@@ -80,6 +98,11 @@ class IScoreEditorView : public ITextEditorView {
   // Asks the user an OK/Cancel question (string-table message); true for
   // OK. A view without windows answers OK.
   virtual bool ConfirmEditorMessage(unsigned int) { return true; }
+  // The format dialog; its result (1 OK, 2 cancelled). A view without
+  // windows cancels.
+  virtual int RunFormatScoreDialog(FormatScoreChoice&) { return 2; }
+  // Tells the user something (string-table message, OK only).
+  virtual void ShowEditorMessage(unsigned int) {}
   // Zooms so that the band fills the view.
   virtual void ZoomEditorToRect(CSelectionRect*) {}
   // The application's score clipboard, shared by every document; null

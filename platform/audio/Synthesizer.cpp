@@ -39,4 +39,10 @@ Synthesizer* Synthesizer::Create(const std::string& soundFont) {
   return FluidSynthesizer::Create(path, PlatformFactory::current()->audioOutput());
 }
 
+Synthesizer* Synthesizer::CreateOffline(const std::string& soundFont) {
+  const std::string path = soundFont.empty() ? DefaultSoundFont() : soundFont;
+  if (path.empty()) return nullptr;
+  return FluidSynthesizer::Create(path, nullptr);
+}
+
 }  // namespace plat

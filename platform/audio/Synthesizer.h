@@ -22,6 +22,9 @@ class Synthesizer {
   // SoundFont installed on the machine), at the audio output's rate; null
   // when no SoundFont loads.
   static Synthesizer* Create(const std::string& soundFont = "");
+  // A synthesiser at 44100 Hz that plays through no output: its samples
+  // come only from Render (rendering to a file).
+  static Synthesizer* CreateOffline(const std::string& soundFont = "");
   // The SoundFont Create takes when given none: the first installed one.
   static std::string DefaultSoundFont();
   // A SoundFont DefaultSoundFont takes before the installed ones (tests
