@@ -55,6 +55,10 @@ class IScoreEditorView : public ITextEditorView {
   // Runs the bracket dialog modally on the snapshot; true on OK. A view
   // without the dialog answers false and the snapshot stays unchanged.
   virtual bool RunBracketDialog(CBracketingInfo&) { return false; }
+  // Runs the add-empty-pages dialog with the lines to add and the bars per
+  // line; true unless cancelled, with the chosen values. A view without the
+  // dialog answers false.
+  virtual bool RunAddEmptyPagesDialog(int& /*lines*/, int& /*barsPerLine*/) { return false; }
   // Runs the new-score dialog in its part mode for the score; true on OK,
   // with the chosen page template, settings, staves and page templates. A
   // view without the dialog answers false.
