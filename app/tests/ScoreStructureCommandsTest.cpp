@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/CEMFFrame.h"
+#include "app/CEMFSplitter.h"
 #include "app/COrkenna4Doc.h"
 #include "app/COrkenna4View.h"
 #include "app/tests/ModalSteps.h"
@@ -30,6 +32,7 @@
 #include "score-base/palette-state/CEMFPalettes.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CAssociatedImage.h"
 #include "score-model/structure/CMeasure.h"
 #include "score-model/structure/CPart.h"
 #include "score-model/structure/CScore.h"
@@ -37,6 +40,9 @@
 #include "score-model/structure/CSystem.h"
 #include "score-model/structure/CSystemManager.h"
 #include "ui/CAddEmptyPagesDlg.h"
+#include "ui/CAssociateDlg.h"
+#include "ui/CGuchMainDlg.h"
+#include "ui/CNewEmfDlg.h"
 
 using test_support::pumpUntil;
 
@@ -299,4 +305,98 @@ TEST_F(ScoreStructure, EmptyPagesAreAppendedFromTheDialog) {
     Undo();
     EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the score back byte for byte";
   }
+}
+
+// With a second part inserted after the first, Delete Part is enabled; from
+// the menu bar it takes the current (second) part away as one step, the
+// part before it becomes current, and undo brings the part back.
+TEST_F(ScoreStructure, DeletePartTakesTheCurrentPartAndTheOneBeforeItBecomesCurrent) {
+  Ticker user({[&] {
+    CNewEmfDlg* dlg = RunningDialog<CNewEmfDlg>();
+    if (dlg == nullptr) return false;
+    dlg->SendMessage(kWmCommand, IDOK);
+    return true;
+  }});
+  view->SendMessage(kWmCommand, COrkenna4View::ID_PART_INSERT_BELOW, 0);
+  ASSERT_TRUE(pumpUntil([&] { return user.Done(); }));
+  ASSERT_EQ(score->GetNumOfParts(), 2);
+  ASSERT_EQ(ctx->GetPart(), score->GetPart(1)) << "the new part is current";
+  EXPECT_TRUE(Update(COrkenna4View::ID_PART_DELETE).enabled);
+  CPart* first = score->GetPart(0);
+  const int secondBars = score->GetPart(1)->GetSystemManager()->GetNumOfSystems();
+  const int secondStaves = score->GetPart(1)->GetSystemManager()->GetNumOfStaffs();
+  const int steps = Steps();
+  ChooseFromMenuBar(COrkenna4View::ID_PART_DELETE);
+  ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; }));
+  EXPECT_EQ(score->GetNumOfParts(), 1);
+  EXPECT_EQ(ctx->GetPart(), first);
+  EXPECT_EQ(ctx->GetPageIndex(), 0);
+  EXPECT_FALSE(Update(COrkenna4View::ID_PART_DELETE).enabled) << "the last part cannot go";
+  Undo();
+  EXPECT_EQ(score->GetNumOfParts(), 2);
+  // The part comes back with its bars and staves. (Not byte for byte: the
+  // part deletion's undo gives its remaining bar default widths and
+  // settings; that is the deletion's own record, not this command's.)
+  ASSERT_NE(score->GetPart(1), nullptr);
+  EXPECT_EQ(score->GetPart(1)->GetSystemManager()->GetNumOfSystems(), secondBars);
+  EXPECT_EQ(score->GetPart(1)->GetSystemManager()->GetNumOfStaffs(), secondStaves);
+}
+
+// Associate Page Images: a cancelled dialog changes nothing; OK stores the
+// pairs chosen in it, marks the document modified and splits the window
+// so that the image pane shows the page image.
+TEST_F(ScoreStructure, AssociatedPageImagesSplitTheWindow) {
+  const std::string scan = std::string(ORKENNA_SHARED_TESTDATA) + "/tiff/miniswhite-1c-1b.tiff";
+  auto* frame = dynamic_cast<CEMFFrame*>(view->GetParentFrame());
+  ASSERT_NE(frame, nullptr);
+  ASSERT_FALSE(score->HasAssociatedImages());
+  const std::vector<char> before = ScoreBytes(score);
+  for (const int result : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(result);
+    int rows = 0;
+    Ticker user({[&] {
+      auto* dialog = RunningDialog<CAssociateDlg>();
+      if (dialog == nullptr || dialog->m_pImgList == nullptr) return false;
+      rows = static_cast<int>(dialog->m_pImgList->size());
+      // The user pairs the scan's one page with the score's first page.
+      for (CImgListEntry& entry : *dialog->m_pImgList)
+        if (entry.m_nPart == 0 && entry.m_nPage == 0) {
+          entry.m_strPath = scan;
+          entry.m_nImagePage = 1;
+          entry.m_nPageCount = 1;
+        }
+      dialog->EndDialog(result);
+      return true;
+    }});
+    ChooseFromMenuBar(COrkenna4View::ID_IMAGE_ASSOCIATE);
+    ASSERT_TRUE(pumpUntil([&] { return user.Done(); }));
+    EXPECT_GE(rows, 1) << "a row for each score page";
+    if (result == IDCANCEL) {
+      EXPECT_FALSE(score->HasAssociatedImages());
+      EXPECT_FALSE(doc->IsModified());
+      EXPECT_TRUE(ScoreBytes(score) == before);
+      continue;
+    }
+    EXPECT_TRUE(score->HasAssociatedImages());
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_GT(frame->GetSplitter().GetSplitPos(), 0.1f) << "the image pane is open";
+  }
+}
+
+// The chord library opens the chord chooser over the document; closing it
+// leaves the score as it was.
+TEST_F(ScoreStructure, TheChordLibraryOpensTheChordChooser) {
+  const std::vector<char> before = ScoreBytes(score);
+  bool shown = false;
+  Ticker user({[&] {
+    auto* dialog = RunningDialog<CGuchMainDlg>();
+    if (dialog == nullptr) return false;
+    shown = true;
+    dialog->EndDialog(IDCANCEL);
+    return true;
+  }});
+  ChooseFromMenuBar(COrkenna4View::ID_EDIT_GUCH_LIBRARY);
+  ASSERT_TRUE(pumpUntil([&] { return user.Done(); }));
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(ScoreBytes(score) == before);
 }
