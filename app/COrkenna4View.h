@@ -396,7 +396,7 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
     ID_SYSTEM_INSERT_BELOW = 32830, ID_SYSTEM_INSERT_ABOVE = 32827, ID_SYSTEM_REMOVE = 32833,
     ID_STAFF_REMOVE = 32921, ID_PART_DELETE = 32831, ID_OSSIA_INSERT_ABOVE = 33213, ID_OSSIA_INSERT_BELOW = 33214,
     ID_OSSIA_REMOVE = 33215, ID_BRACKET = 32945, ID_ADD_EMPTY_PAGES = 906, ID_EDIT_GUCH_LIBRARY = 149,
-    ID_IMAGE_ASSOCIATE = 32814
+    ID_IMAGE_ASSOCIATE = 32814, ID_SCORE_HEADER = 32888
   };
   virtual void OnSystemInsertBelow();
   virtual void OnSystemInsertAbove();
@@ -412,6 +412,9 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   virtual void OnBracket();
   virtual void OnAddEmptyPages();
   bool RunAddEmptyPagesDialog(int& lines, int& barsPerLine) override;
+  // The score header: title, composer, part name and their fonts.
+  virtual void OnScoreHeader();
+  bool RunScoreHeaderDialog(ScoreHeaderFields& fields) override;
   // The chord library: the chord chooser over the document's settings.
   virtual void OnEditGuchLibrary();
   // The associate-images dialog: the chosen pairs stored in the score, the

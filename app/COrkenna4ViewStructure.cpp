@@ -13,6 +13,7 @@
 #include "score-model/structure/CScore.h"
 #include "ui/CAddEmptyPagesDlg.h"
 #include "ui/CAssociateDlg.h"
+#include "ui/CFirstPageDlg.h"
 #include "ui/CGuchMainDlg.h"
 
 namespace {
@@ -109,6 +110,36 @@ bool COrkenna4View::RunAddEmptyPagesDialog(int& lines, int& barsPerLine) {
   if (dialog.DoModal() == IDCANCEL) return false;
   lines = dialog.m_nLines;
   barsPerLine = dialog.m_nBarsPerLine;
+  return true;
+}
+
+void COrkenna4View::OnScoreHeader() {
+  if (m_pContext == nullptr) return;
+  m_pContext->EditScoreHeader();
+  UpdateAllViews();
+}
+
+bool COrkenna4View::RunScoreHeaderDialog(ScoreHeaderFields& fields) {
+  CFirstPageDlg dialog(this);
+  dialog.m_strTitle = fields.title;
+  dialog.m_strComposer = fields.composer;
+  dialog.m_strPartName = fields.partName;
+  dialog.m_nTitleCheck = fields.showTitle;
+  dialog.m_nComposerCheck = fields.showComposer;
+  dialog.m_TitleFont = fields.titleFont;
+  dialog.m_ComposerFont = fields.composerFont;
+  dialog.m_TitleColor = fields.titleColor;
+  dialog.m_ComposerColor = fields.composerColor;
+  if (dialog.DoModal() != IDOK) return false;
+  fields.title = dialog.m_strTitle;
+  fields.composer = dialog.m_strComposer;
+  fields.partName = dialog.m_strPartName;
+  fields.showTitle = dialog.m_nTitleCheck;
+  fields.showComposer = dialog.m_nComposerCheck;
+  fields.titleFont = dialog.m_TitleFont;
+  fields.composerFont = dialog.m_ComposerFont;
+  fields.titleColor = dialog.m_TitleColor;
+  fields.composerColor = dialog.m_ComposerColor;
   return true;
 }
 

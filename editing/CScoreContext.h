@@ -492,6 +492,12 @@ class CScoreContext : public IScoreContext {
   // Empty lines of music appended to the current part: the dialog starts
   // from the current page's lines and the current line's bars.
   void AddEmptyPages();
+  // The score header dialog over the score's title and composer, the
+  // current part's name and first-page flags, and the title and composer
+  // text styles (styles 2 and 3, style 0 where the table is shorter); OK
+  // stores them as one undoable action and the texts are measured again.
+  // The part is laid out again in every case.
+  void EditScoreHeader();
 
   // ---- Selection
   // The selection lists again what the current part marks as selected (its

@@ -11,6 +11,9 @@
 #include "layout/CQVFSystem.h"
 #include "operations/CScoreOperator.h"
 #include "score-model/atoms/CScoreAtomOperation.h"
+#include "score-base/user-libraries/CETextStyleMgr.h"
+#include "score-model/atoms/COpScoreTextStylesChange.h"
+#include "score-model/atoms/COpScoreTitleComposer.h"
 #include "score-model/atoms/COpSystemResize.h"
 #include "score-model/elements/CLongChunkData.h"
 #include "score-model/structure/CMeasure.h"
@@ -186,4 +189,52 @@ void CScoreContext::AddEmptyPages() {
   m_pOperator->BeginOperation(IDS_UNDO_ADD_EMPTY_PAGES);
   m_pPart->AddEmptyPages(m_pOperator, lines, bars);
   m_pOperator->FinishOperation();
+}
+
+namespace {
+const unsigned int IDS_UNDO_SCORE_HEADER = 44103;
+const int kTitleStyle = 2, kComposerStyle = 3;
+// The style the header edits: the given one, or style 0 when the table is
+// shorter.
+int HeaderStyle(const CETextStyleMgr& styles, int wanted) { return styles.GetSize() > wanted ? wanted : 0; }
+}  // namespace
+
+void CScoreContext::EditScoreHeader() {
+  Validate();
+  if (m_pScore == nullptr || m_pPart == nullptr || m_pView == nullptr) return;
+  const CETextStyleMgr& styles = m_pScore->GetTextStyles();
+  if (styles.GetSize() > 0) {
+    const int titleStyle = HeaderStyle(styles, kTitleStyle), composerStyle = HeaderStyle(styles, kComposerStyle);
+    ScoreHeaderFields fields;
+    fields.title = m_pScore->GetTitle();
+    fields.composer = m_pScore->GetComposer();
+    fields.partName = m_pPart->GetName();
+    fields.showTitle = m_pPart->GetParam(PART_SHOW_TITLE);
+    fields.showComposer = m_pPart->GetParam(PART_SHOW_COMPOSER);
+    fields.titleFont = styles[titleStyle].lf;
+    fields.titleColor = styles[titleStyle].crColor;
+    fields.composerFont = styles[composerStyle].lf;
+    fields.composerColor = styles[composerStyle].crColor;
+    if (m_pView->RunScoreHeaderDialog(fields)) {
+      m_pOperator->BeginOperation(IDS_UNDO_SCORE_HEADER);
+      CScoreAtomOperation::ExecuteThrough(m_pOperator,
+                                          new COpScoreTitleComposer(m_pScore, fields.title, fields.composer));
+      m_pPart->SetName(m_pOperator, fields.partName);
+      m_pPart->SetParam(m_pOperator, PART_SHOW_COMPOSER, fields.showComposer);
+      m_pPart->SetParam(m_pOperator, PART_SHOW_TITLE, fields.showTitle);
+      CETextStyleMgr changed(styles);
+      changed[titleStyle].lf = fields.titleFont;
+      changed[titleStyle].crColor = fields.titleColor;
+      changed[composerStyle].lf = fields.composerFont;
+      changed[composerStyle].crColor = fields.composerColor;
+      CScoreAtomOperation::ExecuteThrough(m_pOperator, new COpScoreTextStylesChange(m_pScore, changed));
+      // The texts measured again with the new fonts.
+      if (CDC* dc = m_pView->GetDrawingContext()) {
+        m_pScore->RecalculateTextsSizes(dc);
+        m_pView->ReleaseDrawingContext(dc);
+      }
+      m_pOperator->FinishOperation();
+    }
+  }
+  RearrangePages();
 }

@@ -30,6 +30,7 @@
 #include "platform/windows/SyntheticInput.h"
 #include "platform/windows/View.h"
 #include "score-base/palette-state/CEMFPalettes.h"
+#include "score-base/user-libraries/CETextStyleMgr.h"
 #include "score-drawing/CScoreDC.h"
 #include "score-model/elements/CVerticalEventChunk.h"
 #include "score-model/structure/CAssociatedImage.h"
@@ -41,6 +42,7 @@
 #include "score-model/structure/CSystemManager.h"
 #include "ui/CAddEmptyPagesDlg.h"
 #include "ui/CAssociateDlg.h"
+#include "ui/CFirstPageDlg.h"
 #include "ui/CGuchMainDlg.h"
 #include "ui/CNewEmfDlg.h"
 
@@ -399,4 +401,63 @@ TEST_F(ScoreStructure, TheChordLibraryOpensTheChordChooser) {
   ASSERT_TRUE(pumpUntil([&] { return user.Done(); }));
   EXPECT_TRUE(shown);
   EXPECT_TRUE(ScoreBytes(score) == before);
+}
+
+// The score header: the dialog opens with the score's title and composer,
+// the part's name and flags and the title style's font and colour; Cancel
+// changes nothing, OK stores every field as one step that undo takes back
+// byte for byte.
+TEST_F(ScoreStructure, TheScoreHeaderEditsTitleComposerPartAndTheirStyles) {
+  const std::vector<char> before = ScoreBytes(score);
+  CPart* part = ctx->GetPart();
+  const CETextStyleMgr& styles = score->GetTextStyles();
+  ASSERT_GE(styles.GetSize(), 4);
+  for (const int result : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(result);
+    const int steps = Steps();
+    CString shownTitle, shownComposer, shownPart;
+    int shownShowTitle = -1;
+    LONG shownTitleHeight = 0;
+    Ticker user({[&] {
+      auto* dialog = RunningDialog<CFirstPageDlg>();
+      if (dialog == nullptr) return false;
+      shownTitle = dialog->m_strTitle;
+      shownComposer = dialog->m_strComposer;
+      shownPart = dialog->m_strPartName;
+      shownShowTitle = dialog->m_nTitleCheck;
+      shownTitleHeight = dialog->m_TitleFont.lfHeight;
+      dialog->m_strTitle = "A New Title";
+      dialog->m_strComposer = "Someone Else";
+      dialog->m_strPartName = "Voice and Piano";
+      dialog->m_nTitleCheck = shownShowTitle == 0 ? 1 : 0;
+      dialog->m_TitleFont.lfHeight = shownTitleHeight - 7;
+      dialog->m_ComposerColor = 0x0000FF;
+      dialog->EndDialog(result);
+      return true;
+    }});
+    const std::string title(score->GetTitle()), composer(score->GetComposer()), name(part->GetName());
+    const int showTitle = part->GetParam(PART_SHOW_TITLE);
+    const LONG titleHeight = styles[2].lf.lfHeight;
+    ChooseFromMenuBar(COrkenna4View::ID_SCORE_HEADER);
+    ASSERT_TRUE(pumpUntil([&] { return user.Done(); }));
+    EXPECT_EQ(std::string(shownTitle), title);
+    EXPECT_EQ(std::string(shownComposer), composer);
+    EXPECT_EQ(std::string(shownPart), name);
+    EXPECT_EQ(shownShowTitle, showTitle);
+    EXPECT_EQ(shownTitleHeight, titleHeight) << "the title's style is style 2";
+    if (result == IDCANCEL) {
+      EXPECT_EQ(Steps(), steps);
+      EXPECT_TRUE(ScoreBytes(score) == before);
+      continue;
+    }
+    ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; }));
+    EXPECT_EQ(std::string(score->GetTitle()), "A New Title");
+    EXPECT_EQ(std::string(score->GetComposer()), "Someone Else");
+    EXPECT_EQ(std::string(part->GetName()), "Voice and Piano");
+    EXPECT_EQ(part->GetParam(PART_SHOW_TITLE), shownShowTitle == 0 ? 1 : 0);
+    EXPECT_EQ(styles[2].lf.lfHeight, shownTitleHeight - 7);
+    EXPECT_EQ(styles[3].crColor, COLORREF(0x0000FF)) << "the composer's style is style 3";
+    Undo();
+    EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the score back byte for byte";
+  }
 }
