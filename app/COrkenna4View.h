@@ -410,6 +410,7 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   virtual void OnOssiaRemove();
   virtual void OnUpdateOssiaRemove(CCmdUI* pCmdUI);
   virtual void OnBracket();
+  bool RunBracketDialog(CBracketingInfo& snapshot) override;
   virtual void OnAddEmptyPages();
   bool RunAddEmptyPagesDialog(int& lines, int& barsPerLine) override;
   // The score header: title, composer, part name and their fonts.

@@ -13,6 +13,7 @@
 #include "score-model/structure/CScore.h"
 #include "ui/CAddEmptyPagesDlg.h"
 #include "ui/CAssociateDlg.h"
+#include "ui/CBracketDlg.h"
 #include "ui/CFirstPageDlg.h"
 #include "ui/CGuchMainDlg.h"
 
@@ -95,6 +96,11 @@ void COrkenna4View::OnBracket() {
   if (m_pContext == nullptr) return;
   m_pContext->EditBracketing();
   UpdateAllViews();
+}
+
+bool COrkenna4View::RunBracketDialog(CBracketingInfo& snapshot) {
+  CBracketDlg dialog(&snapshot, this);
+  return dialog.DoModal() == IDOK;
 }
 
 void COrkenna4View::OnAddEmptyPages() {

@@ -42,6 +42,7 @@
 #include "score-model/structure/CSystemManager.h"
 #include "ui/CAddEmptyPagesDlg.h"
 #include "ui/CAssociateDlg.h"
+#include "ui/CBracketDlg.h"
 #include "ui/CFirstPageDlg.h"
 #include "ui/CGuchMainDlg.h"
 #include "ui/CNewEmfDlg.h"
@@ -457,6 +458,43 @@ TEST_F(ScoreStructure, TheScoreHeaderEditsTitleComposerPartAndTheirStyles) {
     EXPECT_EQ(part->GetParam(PART_SHOW_TITLE), shownShowTitle == 0 ? 1 : 0);
     EXPECT_EQ(styles[2].lf.lfHeight, shownTitleHeight - 7);
     EXPECT_EQ(styles[3].crColor, COLORREF(0x0000FF)) << "the composer's style is style 3";
+    Undo();
+    EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the score back byte for byte";
+  }
+}
+
+// Brackets: the dialog shows the part's staves; clearing the brace and
+// grand staff of both staves and OK is one step, which undo takes back byte
+// for byte; Cancel changes nothing.
+TEST_F(ScoreStructure, TheBracketDialogRegroupsTheStavesAsOneStep) {
+  const std::vector<char> before = ScoreBytes(score);
+  for (const int result : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(result);
+    const int steps = Steps();
+    int rows = 0;
+    Ticker user({[&] {
+      auto* dialog = RunningDialog<CBracketDlg>();
+      if (dialog == nullptr) return false;
+      rows = dialog->m_list.GetCount();
+      dialog->m_list.SetSel(0, TRUE);
+      dialog->m_list.SetSel(1, TRUE);
+      dialog->OnClear();
+      if (result == IDOK)
+        dialog->SendMessage(kWmCommand, IDOK, 0);
+      else
+        dialog->EndDialog(IDCANCEL);
+      return true;
+    }});
+    ChooseFromMenuBar(COrkenna4View::ID_BRACKET);
+    ASSERT_TRUE(pumpUntil([&] { return user.Done(); }));
+    EXPECT_EQ(rows, grid->GetNumOfStaffs());
+    if (result == IDCANCEL) {
+      EXPECT_EQ(Steps(), steps);
+      EXPECT_TRUE(ScoreBytes(score) == before);
+      continue;
+    }
+    ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; }));
+    EXPECT_EQ(grid->GetStaffRef(0)->GetBracketing() & 0x770ul, 0ul) << "no brace or grand staff left";
     Undo();
     EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the score back byte for byte";
   }
