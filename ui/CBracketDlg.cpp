@@ -161,6 +161,8 @@ void CBracketDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CBracketDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  // The rows are drawn by the dialog: marks, number and staff name.
+  if (m_list.GetSafeHwnd() != nullptr) m_list.SetupCustomDrawing();
   if (m_list.GetSafeHwnd() != nullptr && m_pInfo != nullptr)
     for (int i = 0; i < m_pInfo->GetCount(); ++i) {
       const int item = m_list.AddString(m_pInfo->GetPartName(i));

@@ -7,7 +7,12 @@
 #include <initializer_list>
 #include <vector>
 
+#include <string>
+
 #include "platform/files/Bundle.h"
+#include "platform/graphics/Image.h"
+#include "platform/windows/View.h"
+#include "platform/tests/EventPump.h"
 #include "platform/windows/Application.h"
 #include "score-model/structure/CBracketingInfo.h"
 #include "score-model/structure/CSystemManager.h"
@@ -57,6 +62,28 @@ TEST_F(BracketDlgTest, ABraceOverThreeStavesAndThenOneOfThemAlone) {
   Select(dialog, {2});
   dialog.OnBrace();
   EXPECT_EQ(Words(info), (std::vector<unsigned long>{0, 0x70, 0x70, 0x70})) << "three one-staff braces";
+  // The rows as drawn: the staves in a one-staff brace carry its yellow
+  // mark, the first staff none. Kept as bracket-dialog.png.
+  dialog.ShowWindow(SW_SHOW);
+  Select(dialog, {});
+  dialog.m_list.Invalidate(TRUE);
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(test_support::pumpUntil([&] {
+    return dialog.m_list.PlatformView()->capture(&px, &w, &h) && w > 0 && h >= 4 * CBracketDlg::kRowHeight;
+  }));
+  EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/bracket-dialog.png", px.data(), w, h, size_t(w) * 4));
+  auto yellow = [&](int row) {
+    int n = 0;
+    for (int y = row * CBracketDlg::kRowHeight; y < (row + 1) * CBracketDlg::kRowHeight; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+        n += p[0] > 200 && p[1] > 200 && p[2] < 80;
+      }
+    return n;
+  };
+  EXPECT_EQ(yellow(0), 0);
+  for (int row = 1; row < 4; ++row) EXPECT_GT(yellow(row), 100) << "row " << row + 1;
   dialog.DestroyWindow();
 }
 
