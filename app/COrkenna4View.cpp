@@ -39,6 +39,7 @@
 #include "services/CGProperties.h"
 #include "score-model/structure/CAssociatedImage.h"
 #include "ui/CSummaryAfterRecogDlg.h"
+#include "app/COrkenna4ViewStructure.h"
 
 IMPLEMENT_DYNCREATE(COrkenna4View, CScrollZoomView)
 
@@ -218,6 +219,7 @@ BEGIN_MESSAGE_MAP(COrkenna4View, CScrollZoomView)
   ON_UPDATE_COMMAND_UI(COrkenna4View::ID_VIEW_HORIZONTAL, OnUpdateHorizontalView)
   ON_UPDATE_COMMAND_UI(COrkenna4View::ID_VIEW_VERTICAL, OnUpdateVerticalView)
 #include "app/COrkenna4ViewScoreCommandsMap.inc"
+  ORKENNA4VIEW_STRUCTURE_COMMANDS()
 END_MESSAGE_MAP()
 
 COrkenna4View::COrkenna4View()
@@ -520,6 +522,15 @@ void COrkenna4View::ChoosePasteTool(uint32_t mode) {
   UpdateAllViews();
 }
 
+void COrkenna4View::RetrievedSave() {
+  COrkenna4Doc* doc = GetDocument();
+  if (doc == nullptr) return;
+  doc->m_bRestored = false;
+  if (AfxMessageBox(IDS_SAVE_RECOVERED, MB_YESNO) == IDYES) PostMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
+  // The next waiting autosave file, once this one has been dealt with.
+  CAutoSave::RetrievingFinished();
+}
+
 bool COrkenna4View::StartUpStep() {
   COrkenna4Doc* doc = GetDocument();
   // Not while the document is still being made, opened or saved.
@@ -527,10 +538,7 @@ bool COrkenna4View::StartUpStep() {
   KillTimer(kStartUpTimer);
   if (IsImagePane()) return false;
   if (doc->m_bRestored) {
-    doc->m_bRestored = false;
-    if (AfxMessageBox(IDS_SAVE_RECOVERED, MB_YESNO) == IDYES) PostMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
-    // The next waiting autosave file, once this one has been dealt with.
-    CAutoSave::RetrievingFinished();
+    RetrievedSave();
   } else {
     PostRecogDialogs();
   }

@@ -395,6 +395,47 @@ class COrkenna4View : public CScrollZoomView, public IScoreEditorView {
   virtual void OnRangeGraphicalControllers(UINT nID);
   virtual void OnUpdateRangeGraphicalControllers(CCmdUI* pCmdUI);
 
+  // ---- Score structure, images and libraries (COrkenna4ViewStructure.cpp):
+  // the controller's structure edit as one undoable action, then the pages
+  // again where the edit moves lines, this view repainted and every view of
+  // the document refreshed. The ossia commands act at the last click or
+  // context-menu point.
+  enum : UINT {
+    ID_SYSTEM_INSERT_BELOW = 32830, ID_SYSTEM_INSERT_ABOVE = 32827, ID_SYSTEM_REMOVE = 32833,
+    ID_STAFF_REMOVE = 32921, ID_PART_DELETE = 32831, ID_OSSIA_INSERT_ABOVE = 33213, ID_OSSIA_INSERT_BELOW = 33214,
+    ID_OSSIA_REMOVE = 33215, ID_BRACKET = 32945, ID_ADD_EMPTY_PAGES = 906, ID_EDIT_GUCH_LIBRARY = 149,
+    ID_IMAGE_ASSOCIATE = 32814, ID_SCORE_HEADER = 32888
+  };
+  virtual void OnSystemInsertBelow();
+  virtual void OnSystemInsertAbove();
+  virtual void OnSystemRemove();
+  virtual void OnStaffRemove();
+  virtual void OnUpdateStaffRemove(CCmdUI* pCmdUI);
+  virtual void OnPartDelete();
+  virtual void OnUpdatePartDelete(CCmdUI* pCmdUI);
+  virtual void OnOssiaInsertAbove();
+  virtual void OnOssiaInsertBelow();
+  virtual void OnOssiaRemove();
+  virtual void OnUpdateOssiaRemove(CCmdUI* pCmdUI);
+  virtual void OnBracket();
+  bool RunBracketDialog(CBracketingInfo& snapshot) override;
+  virtual void OnAddEmptyPages();
+  bool RunAddEmptyPagesDialog(int& lines, int& barsPerLine) override;
+  // The score header: title, composer, part name and their fonts.
+  virtual void OnScoreHeader();
+  bool RunScoreHeaderDialog(ScoreHeaderFields& fields) override;
+  // The chord library: the chord chooser over the document's settings.
+  virtual void OnEditGuchLibrary();
+  // The associate-images dialog: the chosen pairs stored in the score, the
+  // window split when the score now has page images.
+  virtual void OnImageAssociate();
+  // Reached by no command: they keep their places among the handlers.
+  virtual void OnDeleteEntirePart() {}
+  virtual void OnSelectEntirePart() {}
+  // A document opened from an autosave file: Save As is offered once, and
+  // the next waiting autosave file may then be offered.
+  void RetrievedSave();
+
   // A palette command's item: checked while checked and enabled, enabled
   // while enabled; the lyrics command (16530) is off while lyrics are
   // hidden (document preference 8247).

@@ -495,6 +495,40 @@ class CScoreContext : public IScoreContext {
   void InsertPartAbove();
   void InsertPartBelow();
 
+  // ---- Score structure (CScoreContextStructure.cpp): each change is one
+  // undoable action on the current part, followed by its pages again.
+  // The current part goes (only while the score has more than one); the
+  // part before it, or the first, becomes current at its first page.
+  void DeletePart();
+  bool CanDeletePart() const;
+  // The current staff hidden in the current line (its own action).
+  void RemoveStaff();
+  // The current line has more than one staff that is not an ossia staff.
+  bool CanRemoveStaff() const;
+  // Whether a hidden normal staff next to the current one can be shown.
+  bool CanStaffInsertAbove() const;
+  bool CanStaffInsertBelow() const;
+  // An empty bar before the current line's first bar (taking its
+  // properties and signatures) or after its last, a page's inside width
+  // wide; every bar of the current line removed (the part's last bar is
+  // emptied instead).
+  void InsertSystemAbove();
+  void InsertSystemBelow();
+  void RemoveSystem();
+  // The ossia under p (zoomed point) removed, and its staff with it when
+  // the staff keeps no other ossia; the current staff is an ossia staff.
+  void RemoveOssia(const CPoint& p);
+  bool CanRemoveOssia() const;
+  // Empty lines of music appended to the current part: the dialog starts
+  // from the current page's lines and the current line's bars.
+  void AddEmptyPages();
+  // The score header dialog over the score's title and composer, the
+  // current part's name and first-page flags, and the title and composer
+  // text styles (styles 2 and 3, style 0 where the table is shorter); OK
+  // stores them as one undoable action and the texts are measured again.
+  // The part is laid out again in every case.
+  void EditScoreHeader();
+
   // ---- Selection
   // The selection lists again what the current part marks as selected (its
   // chunks, and the chunks and measures of selected measures); its band

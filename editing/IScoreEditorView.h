@@ -6,6 +6,8 @@
 #pragma once
 
 #include "framework/foundation/CString.h"
+#include "framework/foundation/WinFont.h"
+#include "framework/foundation/WinTypes.h"
 
 #include "editing/ITextEditorView.h"
 #include "framework/foundation/CRect.h"
@@ -24,6 +26,21 @@ class CGuitarChunkData;
 class IPropertiesOwner;
 class CScoreContext;
 class CSelectionRect;
+
+// The score header as its dialog shows and returns it: the score's title
+// and composer, the current part's name, whether the part's first page
+// shows the title and the composer, and the two texts' fonts and colours.
+struct ScoreHeaderFields {
+  CString title;
+  CString composer;
+  CString partName;
+  int showTitle = 0;
+  int showComposer = 0;
+  LOGFONTA titleFont{};
+  LOGFONTA composerFont{};
+  COLORREF titleColor = 0;
+  COLORREF composerColor = 0;
+};
 
 // What the unify dialog chose: which signatures, clefs and spacing are made
 // alike across the part, and from which model.
@@ -73,6 +90,13 @@ class IScoreEditorView : public ITextEditorView {
   // Runs the bracket dialog modally on the snapshot; true on OK. A view
   // without the dialog answers false and the snapshot stays unchanged.
   virtual bool RunBracketDialog(CBracketingInfo&) { return false; }
+  // Runs the add-empty-pages dialog with the lines to add and the bars per
+  // line; true unless cancelled, with the chosen values. A view without the
+  // dialog answers false.
+  virtual bool RunAddEmptyPagesDialog(int& /*lines*/, int& /*barsPerLine*/) { return false; }
+  // Runs the score header dialog on the fields; true on OK, with the fields
+  // as the dialog left them. A view without the dialog answers false.
+  virtual bool RunScoreHeaderDialog(ScoreHeaderFields&) { return false; }
   // Runs the new-score dialog in its part mode for the score; true on OK,
   // with the chosen page template, settings, staves and page templates. A
   // view without the dialog answers false.

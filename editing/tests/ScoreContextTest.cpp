@@ -232,6 +232,44 @@ TEST_F(ScoreContextTest, APointOnAStaffMakesItCurrentAndHighlightsTheSymbolThere
   EXPECT_EQ(view.handedOut, view.released);
 }
 
+// Showing a hidden staff next to the current one: with two normal staves
+// either way is offered; with three, only from the first two staves and
+// only towards a neighbour hidden in the line.
+TEST_F(ScoreContextTest, AStaffCanBeShownOnlyWhereANeighbourIsHiddenInTheLine) {
+  LayOut();
+  ctx->SetCurrentPosition(0, 0, 0);
+  ASSERT_TRUE(ctx->Validate());
+  EXPECT_TRUE(ctx->CanStaffInsertAbove());
+  EXPECT_TRUE(ctx->CanStaffInsertBelow());
+  // A third staff at the bottom.
+  CSystemManager* grid = n.bench.Grid();
+  grid->InsertNewStaff(0u, 0, 2);
+  grid->CreateMissingMeasures(2);
+  grid->LinkMeasuresToStaves();
+  const struct {
+    int hidden;  // the model staff hidden in every bar; -1 none
+    int current;
+    bool above, below;
+  } cases[] = {{1, 0, false, true}, {1, 2, false, false}, {0, 1, true, false}, {-1, 0, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "hidden " << c.hidden << ", current " << c.current);
+    for (int bar = 0; bar < grid->GetNumOfSystems(); ++bar)
+      for (int s = 0; s < 3; ++s) grid->GetSystemRef(bar)->GetMeasureRef(s)->SetShown(s != c.hidden);
+    delete ctx;
+    LayOut();
+    ctx->SetCurrentPosition(0, 0, 0);
+    ASSERT_TRUE(ctx->Validate());
+    int at = -1;
+    for (int i = 0; i < ctx->GetSystem()->GetNumOfStaffs(); ++i)
+      if (ctx->GetSystem()->GetStaffOfNum(i)->GetStaff() == ModelStaff(c.current)) at = i;
+    ASSERT_GE(at, 0);
+    ctx->SetCurrentPosition(0, 0, at);
+    ASSERT_TRUE(ctx->Validate());
+    EXPECT_EQ(ctx->CanStaffInsertAbove(), c.above);
+    EXPECT_EQ(ctx->CanStaffInsertBelow(), c.below);
+  }
+}
+
 TEST_F(ScoreContextTest, AnOssiaStaffIsAddedOverTheClickedBarAsOneStep) {
   LayOut();
   Paint();

@@ -23,6 +23,7 @@ bool COpSimpleMeasureChunkDel::Execute() {
   if (!EnsurePointers()) return false;
   auto* chunk = dynamic_cast<CSimpleMeasureChunk*>(GetObjectPtr(PATH_CHUNK));
   if (chunk == nullptr || chunk->GetMeasure() == nullptr) return false;
+  m_nPlace = chunk->GetMeasure()->GetPlaceAmongEquals(chunk);
   // The symbol is destroyed: the cache must not keep it.
   RemovePointers();
   const bool dynamic = chunk->GetType() == CDynaSymbolChunk::kType;
@@ -35,7 +36,7 @@ bool COpSimpleMeasureChunkDel::Execute() {
 }
 
 COperation* COpSimpleMeasureChunkDel::CreateInverted() {
-  auto* inverse = new COpSimpleMeasureChunkIns(m_IDs, m_nType, m_nKind, m_nPos);
+  auto* inverse = new COpSimpleMeasureChunkIns(m_IDs, m_nType, m_nKind, m_nPos, m_nPlace);
   inverse->SetScore(GetScore());
   return inverse;
 }

@@ -22,4 +22,5 @@ class COpSimpleMeasureChunkDel : public CScoreAtomOperation {
   unsigned long m_nType;
   int m_nKind;
   int m_nPos;
+  int m_nPlace = -1;  // see CMeasure::GetPlaceAmongEquals; -1 before the first execution
 };

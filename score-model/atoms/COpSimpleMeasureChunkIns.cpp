@@ -18,15 +18,16 @@ COpSimpleMeasureChunkIns::COpSimpleMeasureChunkIns(CMeasure* measure, unsigned l
   m_IDs[PATH_CHUNK] = id;
 }
 
-COpSimpleMeasureChunkIns::COpSimpleMeasureChunkIns(const unsigned int* path, unsigned long type, int kind, int pos)
-    : m_nType(type), m_nKind(kind), m_nPos(pos) {
+COpSimpleMeasureChunkIns::COpSimpleMeasureChunkIns(const unsigned int* path, unsigned long type, int kind, int pos,
+                                                   int place)
+    : m_nType(type), m_nKind(kind), m_nPos(pos), m_nPlace(place) {
   m_nDepth = 0;
   CopyPath(path);
 }
 
 bool COpSimpleMeasureChunkIns::Execute() {
   if (!EnsurePointers() || GetMeasurePtr() == nullptr) return false;
-  return DoIt(GetMeasurePtr(), m_nType, m_nKind, m_IDs[PATH_CHUNK], m_nPos);
+  return DoIt(GetMeasurePtr(), m_nType, m_nKind, m_IDs[PATH_CHUNK], m_nPos, m_nPlace);
 }
 
 COperation* COpSimpleMeasureChunkIns::CreateInverted() {
@@ -35,7 +36,8 @@ COperation* COpSimpleMeasureChunkIns::CreateInverted() {
   return inverse;
 }
 
-bool COpSimpleMeasureChunkIns::DoIt(CMeasure* measure, unsigned long type, int kind, unsigned int id, int pos) {
+bool COpSimpleMeasureChunkIns::DoIt(CMeasure* measure, unsigned long type, int kind, unsigned int id, int pos,
+                                    int place) {
   if (measure == nullptr) return false;
   CSimpleMeasureChunk* chunk = nullptr;
   if (type == CBreathChunk::kType)
@@ -53,6 +55,9 @@ bool COpSimpleMeasureChunkIns::DoIt(CMeasure* measure, unsigned long type, int k
   if (chunk == nullptr) return false;
   chunk->SetLogicalPos(pos);
   chunk->InsertSelfToMeasure(measure);
+  // Undoing a removal puts the symbol back where it stood among the symbols
+  // of its position, not after them.
+  if (place >= 0) measure->MoveToPlaceAmongEquals(chunk, place);
   // A new dynamic mark governs the measures after it, up to the next mark.
   if (type == CDynaSymbolChunk::kType && measure->GetStaff() != nullptr)
     measure->GetStaff()->RecalculateDynamicsInfoFrom(measure);

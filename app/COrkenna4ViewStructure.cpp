@@ -1,0 +1,180 @@
+// The score view's structure commands (bars before or after the current
+// line, the line's bars removed, a staff hidden, the part deleted, ossias
+// added and removed, empty lines of music appended, the bracketing), the
+// chord library and the association of page images with score pages.
+#include "app/COrkenna4ViewStructure.h"
+
+#include "app/CEMFSplitter.h"
+#include "app/COrkenna4Doc.h"
+#include "app/COrkenna4View.h"
+#include "editing/CScoreContext.h"
+#include "framework/windows/CCmdUI.h"
+#include "score-model/structure/CAssociatedImage.h"
+#include "score-model/structure/CScore.h"
+#include "ui/CAddEmptyPagesDlg.h"
+#include "ui/CAssociateDlg.h"
+#include "ui/CBracketDlg.h"
+#include "ui/CFirstPageDlg.h"
+#include "ui/CGuchMainDlg.h"
+
+namespace {
+// The hint that tells every view the page images changed.
+const LPARAM kHintImagesChanged = 3;
+}  // namespace
+
+void COrkenna4View::OnSystemInsertBelow() {
+  if (m_pContext == nullptr) return;
+  m_pContext->InsertSystemBelow();
+  if (CScore* score = GetScore()) score->RearrangePages(nullptr);
+  Invalidate(TRUE);
+  UpdateAllViews();
+}
+
+void COrkenna4View::OnSystemInsertAbove() {
+  if (m_pContext == nullptr) return;
+  m_pContext->InsertSystemAbove();
+  if (CScore* score = GetScore()) score->RearrangePages(nullptr);
+  Invalidate(TRUE);
+  UpdateAllViews();
+}
+
+void COrkenna4View::OnSystemRemove() {
+  if (m_pContext == nullptr) return;
+  m_pContext->RemoveSystem();
+  Invalidate(TRUE);
+  UpdateAllViews();
+}
+
+void COrkenna4View::OnStaffRemove() {
+  if (m_pContext == nullptr) return;
+  m_pContext->RemoveStaff();
+  Invalidate(TRUE);
+  UpdateAllViews();
+}
+
+void COrkenna4View::OnUpdateStaffRemove(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(m_pContext != nullptr && m_pContext->CanRemoveStaff());
+}
+
+void COrkenna4View::OnPartDelete() {
+  if (m_pContext == nullptr) return;
+  m_pContext->DeletePart();
+  Invalidate(TRUE);
+  UpdateAllViews();
+}
+
+void COrkenna4View::OnUpdatePartDelete(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(m_pContext != nullptr && m_pContext->CanDeletePart());
+}
+
+void COrkenna4View::OnOssiaInsertAbove() {
+  if (m_pContext == nullptr) return;
+  m_pContext->InsertOssia(ToDocument(m_ptLastClick), true);
+  Invalidate(TRUE);
+  UpdateAllViews();
+}
+
+void COrkenna4View::OnOssiaInsertBelow() {
+  if (m_pContext == nullptr) return;
+  m_pContext->InsertOssia(ToDocument(m_ptLastClick), false);
+  Invalidate(TRUE);
+  UpdateAllViews();
+}
+
+void COrkenna4View::OnOssiaRemove() {
+  if (m_pContext == nullptr) return;
+  m_pContext->RemoveOssia(ToDocument(m_ptLastClick));
+  Invalidate(TRUE);
+  UpdateAllViews();
+}
+
+void COrkenna4View::OnUpdateOssiaRemove(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(m_pContext != nullptr && m_pContext->CanRemoveOssia());
+}
+
+void COrkenna4View::OnBracket() {
+  if (m_pContext == nullptr) return;
+  m_pContext->EditBracketing();
+  UpdateAllViews();
+}
+
+bool COrkenna4View::RunBracketDialog(CBracketingInfo& snapshot) {
+  CBracketDlg dialog(&snapshot, this);
+  return dialog.DoModal() == IDOK;
+}
+
+void COrkenna4View::OnAddEmptyPages() {
+  if (m_pContext == nullptr) return;
+  m_pContext->AddEmptyPages();
+  UpdateAllViews();
+}
+
+bool COrkenna4View::RunAddEmptyPagesDialog(int& lines, int& barsPerLine) {
+  CAddEmptyPagesDlg dialog(this);
+  dialog.m_nLines = lines;
+  dialog.m_nBarsPerLine = barsPerLine;
+  if (dialog.DoModal() == IDCANCEL) return false;
+  lines = dialog.m_nLines;
+  barsPerLine = dialog.m_nBarsPerLine;
+  return true;
+}
+
+void COrkenna4View::OnScoreHeader() {
+  if (m_pContext == nullptr) return;
+  m_pContext->EditScoreHeader();
+  UpdateAllViews();
+}
+
+bool COrkenna4View::RunScoreHeaderDialog(ScoreHeaderFields& fields) {
+  CFirstPageDlg dialog(this);
+  dialog.m_strTitle = fields.title;
+  dialog.m_strComposer = fields.composer;
+  dialog.m_strPartName = fields.partName;
+  dialog.m_nTitleCheck = fields.showTitle;
+  dialog.m_nComposerCheck = fields.showComposer;
+  dialog.m_TitleFont = fields.titleFont;
+  dialog.m_ComposerFont = fields.composerFont;
+  dialog.m_TitleColor = fields.titleColor;
+  dialog.m_ComposerColor = fields.composerColor;
+  if (dialog.DoModal() != IDOK) return false;
+  fields.title = dialog.m_strTitle;
+  fields.composer = dialog.m_strComposer;
+  fields.partName = dialog.m_strPartName;
+  fields.showTitle = dialog.m_nTitleCheck;
+  fields.showComposer = dialog.m_nComposerCheck;
+  fields.titleFont = dialog.m_TitleFont;
+  fields.composerFont = dialog.m_ComposerFont;
+  fields.titleColor = dialog.m_TitleColor;
+  fields.composerColor = dialog.m_ComposerColor;
+  return true;
+}
+
+void COrkenna4View::OnEditGuchLibrary() {
+  CGuchMainDlg dialog(-1, this);
+  dialog.m_guch.SetDocProperties(GetDocument());
+  dialog.DoModal();
+}
+
+void COrkenna4View::OnImageAssociate() {
+  CScore* score = GetScore();
+  COrkenna4Doc* doc = GetDocument();
+  if (score == nullptr || doc == nullptr) return;
+  CImgList images;
+  score->EnumerateImageFiles(&images);
+  CAssociateDlg dialog(this);
+  dialog.m_pImgList = &images;
+  dialog.m_nParts = score->GetNumOfParts();
+  if (dialog.DoModal() != IDOK) return;
+  for (const CImgListEntry& entry : images) {
+    if (entry.m_nPageCount <= 0) continue;
+    score->AssociateImage(entry.m_nPart, entry.m_nPage, entry.m_strPath.c_str(), entry.m_nImagePage);
+    doc->SetModifiedFlag(TRUE);
+  }
+  if (score->HasAssociatedImages())
+    if (auto* splitter = dynamic_cast<CEMFSplitter*>(GetParent())) {
+      CRect client;
+      splitter->GetClientRect(&client);
+      splitter->Split(client.Height() / 2);
+    }
+  doc->UpdateAllViews(nullptr, kHintImagesChanged, nullptr);
+}

@@ -1,0 +1,501 @@
+// The score window's structure commands in the running application, on the
+// bundled sample score, chosen from the menu bar or the score's context
+// menu as a user would: each edit is one undo step that the window's undo
+// takes back byte for byte, the pages are broken again, and the items are
+// enabled only where their edit can act. An edited window is kept as
+// score-structure.png in the build folder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/CEMFFrame.h"
+#include "app/CEMFSplitter.h"
+#include "app/COrkenna4Doc.h"
+#include "app/COrkenna4View.h"
+#include "app/tests/ModalSteps.h"
+#include "app/tests/RunningApplication.h"
+#include "app/tests/ScoreWindowSteps.h"
+#include "editing/CScoreContext.h"
+#include "framework/foundation/Win32MessageCodes.h"
+#include "framework/windows/CCmdUI.h"
+#include "framework/windows/CFrameWnd.h"
+#include "layout/CQVFPage.h"
+#include "layout/CQVFStaff.h"
+#include "layout/CQVFSystem.h"
+#include "operations/CUndoManager.h"
+#include "platform/graphics/Image.h"
+#include "platform/menus/Menu.h"
+#include "platform/tests/EventPump.h"
+#include "platform/windows/SyntheticInput.h"
+#include "platform/windows/View.h"
+#include "score-base/palette-state/CEMFPalettes.h"
+#include "score-base/user-libraries/CETextStyleMgr.h"
+#include "score-drawing/CScoreDC.h"
+#include "score-model/elements/CVerticalEventChunk.h"
+#include "score-model/structure/CAssociatedImage.h"
+#include "score-model/structure/CMeasure.h"
+#include "score-model/structure/CPart.h"
+#include "score-model/structure/CScore.h"
+#include "score-model/structure/CStaff.h"
+#include "score-model/structure/CSystem.h"
+#include "score-model/structure/CSystemManager.h"
+#include "ui/CAddEmptyPagesDlg.h"
+#include "ui/CAssociateDlg.h"
+#include "ui/CBracketDlg.h"
+#include "ui/CFirstPageDlg.h"
+#include "ui/CGuchMainDlg.h"
+#include "ui/CNewEmfDlg.h"
+
+using test_support::pumpUntil;
+
+namespace {
+
+const UINT kWmCommand = 0x0111, kWmActivate = 0x0006;
+
+struct Probe : CCmdUI {
+  explicit Probe(UINT id) { m_nID = id; }
+  void Enable(BOOL on) override { enabled = on != 0; }
+  void SetCheck(int) override {}
+  void SetRadio(BOOL) override {}
+  void SetText(LPCSTR) override {}
+  bool enabled = true;
+};
+
+class ScoreStructure : public SampleScoreWindow {
+ protected:
+  void SetUp() override {
+    SampleScoreWindow::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // The score window active: its menu bar is the application's.
+    view->GetParentFrame()->SendMessage(kWmActivate, WA_ACTIVE, 0);
+    Home(0, 0);
+  }
+  void TearDown() override {
+    if (plat::Menu::shownPopUp() != nullptr) plat::Menu::closePopUp();
+    SampleScoreWindow::TearDown();
+  }
+  // A line of the first page current, at the window's top left, painted.
+  void Home(int line, int staff) {
+    view->SetScrollPosition(CPoint(0, 0));
+    ctx->SetCurrentPosition(0, line, staff);
+    ASSERT_TRUE(ctx->Validate());
+    const int painted = view->GetPaintedCount();
+    view->Invalidate(TRUE);
+    ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > painted; }));
+    ctx->SetCurrentPosition(0, line, staff);
+    ASSERT_TRUE(ctx->Validate());
+  }
+  int Steps() { return doc->GetUndoManager()->GetUndoStackLength(); }
+  Probe Update(UINT id) {
+    Probe probe(id);
+    view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+    return probe;
+  }
+  // Chooses the command's item of the menu bar, as the user does.
+  void ChooseFromMenuBar(UINT id) {
+    plat::Menu* root = plat::Menu::rootMenu();
+    ASSERT_NE(root, nullptr);
+    plat::Menu* menu = nullptr;
+    uint16_t index = 0;
+    ASSERT_TRUE(root->findCommand(id, &menu, &index)) << "the menu bar holds command " << id;
+    view->SetFocus();
+    ASSERT_TRUE(menu->chooseItem(index));
+  }
+  // The client point of layout x on a step of the current line's staff n.
+  CPoint ClientPoint(int staff, int x, int step) {
+    CQVFStaff* s = ctx->GetSystem()->GetStaffOfNum(staff);
+    CScoreDC* dc = ctx->GetScoreDC();
+    dc->SetCurrentStaff(s);
+    const double zoom = ctx->GetZoom();
+    const CPoint docPoint(static_cast<int>(x * zoom / 100), dc->GetScaledPosForPitch(0x80000 | step));
+    const CPoint scroll = view->GetScrollPosition();
+    return CPoint(docPoint.x - scroll.x + COrkenna4View::kRulerStrip,
+                  docPoint.y - scroll.y + COrkenna4View::kRulerStrip);
+  }
+  // The x of the middle of bar n of the current line (layout units).
+  int BarMiddle(int staff, int n) {
+    CQVFStaff* s = ctx->GetSystem()->GetStaffOfNum(staff);
+    CSystem* first = ctx->GetSystem()->GetFirstSystem();
+    int x = s->GetRect().left;
+    for (int i = 0; i < n; ++i) x += grid->GetSystemRef(first->GetPosition() + i)->GetMeasureRef(0)->GetCurrentWidth();
+    return x + grid->GetSystemRef(first->GetPosition() + n)->GetMeasureRef(0)->GetCurrentWidth() / 2;
+  }
+  // A right click in arrow mode opens the score's context menu at the
+  // point; the user chooses the command's item.
+  void ChooseFromContextMenu(CPoint client, UINT id) {
+    thePal.Flags(PAL_TOOL_MODES, PAL_ARROW_MODE);
+    bool chosen = false;
+    Ticker user({[&] {
+      plat::Menu* menu = plat::Menu::shownPopUp();
+      if (menu == nullptr) return false;
+      plat::Menu* owner = nullptr;
+      uint16_t index = 0;
+      if (menu->findCommand(id, &owner, &index)) chosen = owner->chooseItem(index);
+      plat::Menu::closePopUp();
+      return true;
+    }});
+    const plat::Point at{double(client.x), double(client.y)};
+    ASSERT_TRUE(plat::synthesizeMouse(view->PlatformView(), plat::MouseAction::kMove, at, 0, 0));
+    ASSERT_TRUE(plat::synthesizeMouse(view->PlatformView(), plat::MouseAction::kPress, at, 2, 0));
+    ASSERT_TRUE(plat::synthesizeMouse(view->PlatformView(), plat::MouseAction::kRelease, at, 2, 0));
+    ASSERT_TRUE(pumpUntil([&] { return user.Done(); })) << "the context menu opened";
+    ASSERT_TRUE(chosen) << "its item " << id << " is there and enabled";
+  }
+  int NormalStaves() {
+    int n = 0;
+    for (int i = 0; i < grid->GetNumOfStaffs(); ++i) n += grid->GetStaffRef(i)->IsOssia() ? 0 : 1;
+    return n;
+  }
+  void Undo() { view->SendMessage(kWmCommand, ID_EDIT_UNDO, 0); }
+};
+
+}  // namespace
+
+// Bars added before and after the first line, the line's bars removed and
+// a staff hidden in the line, each from the menu bar: one undo step, the
+// bar count it should give, and the score back byte for byte on undo.
+TEST_F(ScoreStructure, MenuBarCommandsEditTheCurrentLineAsOneStep) {
+  const int bars = grid->GetNumOfSystems();
+  const int lineBars = static_cast<int>(ctx->GetSystem()->GetLastSystem()->GetPosition() -
+                                        ctx->GetSystem()->GetFirstSystem()->GetPosition()) + 1;
+  ASSERT_GT(lineBars, 1);
+  ASSERT_GT(bars, lineBars) << "the sample has more than one line";
+  struct Case {
+    UINT id;
+    const char* what;
+    int barsAfter;
+  };
+  const Case cases[] = {
+      {COrkenna4View::ID_SYSTEM_INSERT_ABOVE, "a bar before the line", bars + 1},
+      {COrkenna4View::ID_SYSTEM_INSERT_BELOW, "a bar after the line", bars + 1},
+      {COrkenna4View::ID_SYSTEM_REMOVE, "the line's bars removed", bars - lineBars},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Home(0, 0);
+    const std::vector<char> before = ScoreBytes(score);
+    const int steps = Steps();
+    ChooseFromMenuBar(c.id);
+    ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; })) << "one undo step";
+    EXPECT_EQ(grid->GetNumOfSystems(), c.barsAfter);
+    EXPECT_FALSE(ScoreBytes(score) == before);
+    if (c.id == COrkenna4View::ID_SYSTEM_INSERT_ABOVE) {
+      // The new first bar holds no notes; the old first bar's signatures
+      // moved into it.
+      CMeasure* first = grid->GetSystemRef(0)->GetMeasureRef(0);
+      EXPECT_EQ(first->GetFirstChunk(CVerticalEventChunk::kType), nullptr) << "no notes in the new bar";
+      EXPECT_NE(first->GetFirstChunk(0), nullptr) << "the signatures moved into it";
+    }
+    Undo();
+    EXPECT_EQ(grid->GetNumOfSystems(), bars);
+    EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the score back byte for byte";
+  }
+  if (!HasFailure()) {
+    // Kept to look at: the first line with a bar added after it.
+    Home(0, 0);
+    ChooseFromMenuBar(COrkenna4View::ID_SYSTEM_INSERT_BELOW);
+    ASSERT_TRUE(pumpUntil([&] { return grid->GetNumOfSystems() == bars + 1; }));
+    const int painted = view->GetPaintedCount();
+    view->Invalidate(TRUE);
+    ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > painted; }));
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(view->PlatformView()->capture(&px, &w, &h));
+    EXPECT_TRUE(plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/score-structure.png", px.data(), w, h,
+                               size_t(w) * 4));
+  }
+}
+
+// The enabling rules: a single part cannot be deleted, a line with two
+// normal staves can lose one but not its last, and only an ossia staff has
+// an ossia to remove.
+TEST_F(ScoreStructure, ItemsAreEnabledWhereTheirEditCanAct) {
+  ASSERT_EQ(score->GetNumOfParts(), 1);
+  ASSERT_EQ(NormalStaves(), 2);
+  EXPECT_FALSE(Update(COrkenna4View::ID_PART_DELETE).enabled);
+  EXPECT_TRUE(Update(COrkenna4View::ID_STAFF_REMOVE).enabled);
+  EXPECT_FALSE(Update(COrkenna4View::ID_OSSIA_REMOVE).enabled);
+  // The part's one part stays when the command is sent anyway.
+  const std::vector<char> before = ScoreBytes(score);
+  view->SendMessage(kWmCommand, COrkenna4View::ID_PART_DELETE, 0);
+  EXPECT_EQ(score->GetNumOfParts(), 1);
+  EXPECT_TRUE(ScoreBytes(score) == before);
+  // The first staff hidden from the menu bar as one step: the line keeps
+  // one staff, which cannot go. Undo gives the score back byte for byte
+  // (a dynamic mark at a note's position back before the note's event).
+  const int steps = Steps();
+  ChooseFromMenuBar(COrkenna4View::ID_STAFF_REMOVE);
+  ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; }));
+  EXPECT_FALSE(grid->GetSystemRef(0)->GetMeasureRef(0)->IsShown()) << "the staff is hidden in the first line";
+  EXPECT_TRUE(grid->GetSystemRef(0)->GetMeasureRef(1)->IsShown());
+  Home(0, 0);
+  EXPECT_FALSE(Update(COrkenna4View::ID_STAFF_REMOVE).enabled);
+  Undo();
+  EXPECT_TRUE(grid->GetSystemRef(0)->GetMeasureRef(0)->IsShown());
+  EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the score back byte for byte";
+}
+
+// An ossia added above the lower staff's second bar from the context menu
+// at that bar, then removed from the context menu on the ossia: the ossia
+// staff comes and goes, each as one step, and undo restores each state
+// byte for byte.
+TEST_F(ScoreStructure, AnOssiaComesAndGoesFromTheContextMenu) {
+  const int staves = grid->GetNumOfStaffs();
+  const int lower = ctx->GetSystem()->GetNumOfStaffs() - 1;
+  const std::vector<char> before = ScoreBytes(score);
+  const int steps = Steps();
+  ChooseFromContextMenu(ClientPoint(lower, BarMiddle(lower, 1), 0x8004), COrkenna4View::ID_OSSIA_INSERT_ABOVE);
+  ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; }));
+  ASSERT_EQ(grid->GetNumOfStaffs(), staves + 1);
+  const std::vector<char> withOssia = ScoreBytes(score);
+  // The ossia staff sits right above the lower staff in the line.
+  Home(0, lower);
+  CQVFStaff* ossia = ctx->GetSystem()->GetStaffOfNum(lower);
+  ASSERT_TRUE(ossia->IsOssia());
+  ctx->SetCurrentPosition(0, 0, lower);
+  ASSERT_TRUE(ctx->Validate());
+  EXPECT_TRUE(Update(COrkenna4View::ID_OSSIA_REMOVE).enabled);
+  ChooseFromContextMenu(ClientPoint(lower, BarMiddle(lower, 1), 0x8004), COrkenna4View::ID_OSSIA_REMOVE);
+  ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 2; }));
+  EXPECT_EQ(grid->GetNumOfStaffs(), staves) << "the staff went with its one ossia";
+  Undo();
+  EXPECT_TRUE(ScoreBytes(score) == withOssia) << "undoing the removal brings the ossia back";
+  Undo();
+  EXPECT_TRUE(ScoreBytes(score) == before);
+}
+
+// Add empty pages: the dialog opens with the current page's lines and the
+// current line's bars; OK appends the chosen lines as one step, Cancel
+// changes nothing.
+TEST_F(ScoreStructure, EmptyPagesAreAppendedFromTheDialog) {
+  const int pageLines = ctx->GetPage()->GetNumOfSystems();
+  const int lineBars = static_cast<int>(ctx->GetSystem()->GetLastSystem()->GetPosition() -
+                                        ctx->GetSystem()->GetFirstSystem()->GetPosition()) + 1;
+  const std::vector<char> before = ScoreBytes(score);
+  const int bars = grid->GetNumOfSystems();
+  const int pages = static_cast<int>(ctx->GetPart()->GetNumberOfPages());
+  struct Case {
+    int result;
+    int lines, barsPerLine;
+  };
+  for (const Case& c : {Case{IDCANCEL, 0, 0}, Case{IDOK, 12, 2}}) {
+    SCOPED_TRACE(c.result);
+    const int steps = Steps();
+    int shownLines = -1, shownBars = -1;
+    Ticker user({[&] {
+      auto* dialog = RunningDialog<CAddEmptyPagesDlg>();
+      if (dialog == nullptr) return false;
+      shownLines = dialog->m_nLines;
+      shownBars = dialog->m_nBarsPerLine;
+      dialog->m_nLines = c.lines;
+      dialog->m_nBarsPerLine = c.barsPerLine;
+      dialog->EndDialog(c.result);
+      return true;
+    }});
+    ChooseFromMenuBar(COrkenna4View::ID_ADD_EMPTY_PAGES);
+    ASSERT_TRUE(pumpUntil([&] { return user.Done(); }));
+    EXPECT_EQ(shownLines, pageLines);
+    EXPECT_EQ(shownBars, lineBars);
+    if (c.result == IDCANCEL) {
+      EXPECT_EQ(Steps(), steps);
+      EXPECT_TRUE(ScoreBytes(score) == before);
+      continue;
+    }
+    ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; }));
+    EXPECT_EQ(grid->GetNumOfSystems(), bars + c.lines * c.barsPerLine);
+    EXPECT_GT(static_cast<int>(ctx->GetPart()->GetNumberOfPages()), pages) << "the new lines fill new pages";
+    Undo();
+    EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the score back byte for byte";
+  }
+}
+
+// With a second part inserted after the first, Delete Part is enabled; from
+// the menu bar it takes the current (second) part away as one step, the
+// part before it becomes current, and undo brings the part back.
+TEST_F(ScoreStructure, DeletePartTakesTheCurrentPartAndTheOneBeforeItBecomesCurrent) {
+  Ticker user({[&] {
+    CNewEmfDlg* dlg = RunningDialog<CNewEmfDlg>();
+    if (dlg == nullptr) return false;
+    dlg->SendMessage(kWmCommand, IDOK);
+    return true;
+  }});
+  view->SendMessage(kWmCommand, COrkenna4View::ID_PART_INSERT_BELOW, 0);
+  ASSERT_TRUE(pumpUntil([&] { return user.Done(); }));
+  ASSERT_EQ(score->GetNumOfParts(), 2);
+  ASSERT_EQ(ctx->GetPart(), score->GetPart(1)) << "the new part is current";
+  EXPECT_TRUE(Update(COrkenna4View::ID_PART_DELETE).enabled);
+  CPart* first = score->GetPart(0);
+  const int secondBars = score->GetPart(1)->GetSystemManager()->GetNumOfSystems();
+  const int secondStaves = score->GetPart(1)->GetSystemManager()->GetNumOfStaffs();
+  const int steps = Steps();
+  ChooseFromMenuBar(COrkenna4View::ID_PART_DELETE);
+  ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; }));
+  EXPECT_EQ(score->GetNumOfParts(), 1);
+  EXPECT_EQ(ctx->GetPart(), first);
+  EXPECT_EQ(ctx->GetPageIndex(), 0);
+  EXPECT_FALSE(Update(COrkenna4View::ID_PART_DELETE).enabled) << "the last part cannot go";
+  Undo();
+  EXPECT_EQ(score->GetNumOfParts(), 2);
+  // The part comes back with its bars and staves. (Not byte for byte: the
+  // part deletion's undo gives its remaining bar default widths and
+  // settings; that is the deletion's own record, not this command's.)
+  ASSERT_NE(score->GetPart(1), nullptr);
+  EXPECT_EQ(score->GetPart(1)->GetSystemManager()->GetNumOfSystems(), secondBars);
+  EXPECT_EQ(score->GetPart(1)->GetSystemManager()->GetNumOfStaffs(), secondStaves);
+}
+
+// Associate Page Images: a cancelled dialog changes nothing; OK stores the
+// pairs chosen in it, marks the document modified and splits the window
+// so that the image pane shows the page image.
+TEST_F(ScoreStructure, AssociatedPageImagesSplitTheWindow) {
+  const std::string scan = std::string(ORKENNA_SHARED_TESTDATA) + "/tiff/miniswhite-1c-1b.tiff";
+  auto* frame = dynamic_cast<CEMFFrame*>(view->GetParentFrame());
+  ASSERT_NE(frame, nullptr);
+  ASSERT_FALSE(score->HasAssociatedImages());
+  const std::vector<char> before = ScoreBytes(score);
+  for (const int result : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(result);
+    int rows = 0;
+    Ticker user({[&] {
+      auto* dialog = RunningDialog<CAssociateDlg>();
+      if (dialog == nullptr || dialog->m_pImgList == nullptr) return false;
+      rows = static_cast<int>(dialog->m_pImgList->size());
+      // The user pairs the scan's one page with the score's first page.
+      for (CImgListEntry& entry : *dialog->m_pImgList)
+        if (entry.m_nPart == 0 && entry.m_nPage == 0) {
+          entry.m_strPath = scan;
+          entry.m_nImagePage = 1;
+          entry.m_nPageCount = 1;
+        }
+      dialog->EndDialog(result);
+      return true;
+    }});
+    ChooseFromMenuBar(COrkenna4View::ID_IMAGE_ASSOCIATE);
+    ASSERT_TRUE(pumpUntil([&] { return user.Done(); }));
+    EXPECT_GE(rows, 1) << "a row for each score page";
+    if (result == IDCANCEL) {
+      EXPECT_FALSE(score->HasAssociatedImages());
+      EXPECT_FALSE(doc->IsModified());
+      EXPECT_TRUE(ScoreBytes(score) == before);
+      continue;
+    }
+    EXPECT_TRUE(score->HasAssociatedImages());
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_GT(frame->GetSplitter().GetSplitPos(), 0.1f) << "the image pane is open";
+  }
+}
+
+// The chord library opens the chord chooser over the document; closing it
+// leaves the score as it was.
+TEST_F(ScoreStructure, TheChordLibraryOpensTheChordChooser) {
+  const std::vector<char> before = ScoreBytes(score);
+  bool shown = false;
+  Ticker user({[&] {
+    auto* dialog = RunningDialog<CGuchMainDlg>();
+    if (dialog == nullptr) return false;
+    shown = true;
+    dialog->EndDialog(IDCANCEL);
+    return true;
+  }});
+  ChooseFromMenuBar(COrkenna4View::ID_EDIT_GUCH_LIBRARY);
+  ASSERT_TRUE(pumpUntil([&] { return user.Done(); }));
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(ScoreBytes(score) == before);
+}
+
+// The score header: the dialog opens with the score's title and composer,
+// the part's name and flags and the title style's font and colour; Cancel
+// changes nothing, OK stores every field as one step that undo takes back
+// byte for byte.
+TEST_F(ScoreStructure, TheScoreHeaderEditsTitleComposerPartAndTheirStyles) {
+  const std::vector<char> before = ScoreBytes(score);
+  CPart* part = ctx->GetPart();
+  const CETextStyleMgr& styles = score->GetTextStyles();
+  ASSERT_GE(styles.GetSize(), 4);
+  for (const int result : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(result);
+    const int steps = Steps();
+    CString shownTitle, shownComposer, shownPart;
+    int shownShowTitle = -1;
+    LONG shownTitleHeight = 0;
+    Ticker user({[&] {
+      auto* dialog = RunningDialog<CFirstPageDlg>();
+      if (dialog == nullptr) return false;
+      shownTitle = dialog->m_strTitle;
+      shownComposer = dialog->m_strComposer;
+      shownPart = dialog->m_strPartName;
+      shownShowTitle = dialog->m_nTitleCheck;
+      shownTitleHeight = dialog->m_TitleFont.lfHeight;
+      dialog->m_strTitle = "A New Title";
+      dialog->m_strComposer = "Someone Else";
+      dialog->m_strPartName = "Voice and Piano";
+      dialog->m_nTitleCheck = shownShowTitle == 0 ? 1 : 0;
+      dialog->m_TitleFont.lfHeight = shownTitleHeight - 7;
+      dialog->m_ComposerColor = 0x0000FF;
+      dialog->EndDialog(result);
+      return true;
+    }});
+    const std::string title(score->GetTitle()), composer(score->GetComposer()), name(part->GetName());
+    const int showTitle = part->GetParam(PART_SHOW_TITLE);
+    const LONG titleHeight = styles[2].lf.lfHeight;
+    ChooseFromMenuBar(COrkenna4View::ID_SCORE_HEADER);
+    ASSERT_TRUE(pumpUntil([&] { return user.Done(); }));
+    EXPECT_EQ(std::string(shownTitle), title);
+    EXPECT_EQ(std::string(shownComposer), composer);
+    EXPECT_EQ(std::string(shownPart), name);
+    EXPECT_EQ(shownShowTitle, showTitle);
+    EXPECT_EQ(shownTitleHeight, titleHeight) << "the title's style is style 2";
+    if (result == IDCANCEL) {
+      EXPECT_EQ(Steps(), steps);
+      EXPECT_TRUE(ScoreBytes(score) == before);
+      continue;
+    }
+    ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; }));
+    EXPECT_EQ(std::string(score->GetTitle()), "A New Title");
+    EXPECT_EQ(std::string(score->GetComposer()), "Someone Else");
+    EXPECT_EQ(std::string(part->GetName()), "Voice and Piano");
+    EXPECT_EQ(part->GetParam(PART_SHOW_TITLE), shownShowTitle == 0 ? 1 : 0);
+    EXPECT_EQ(styles[2].lf.lfHeight, shownTitleHeight - 7);
+    EXPECT_EQ(styles[3].crColor, COLORREF(0x0000FF)) << "the composer's style is style 3";
+    Undo();
+    EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the score back byte for byte";
+  }
+}
+
+// Brackets: the dialog shows the part's staves; clearing the brace and
+// grand staff of both staves and OK is one step, which undo takes back byte
+// for byte; Cancel changes nothing.
+TEST_F(ScoreStructure, TheBracketDialogRegroupsTheStavesAsOneStep) {
+  const std::vector<char> before = ScoreBytes(score);
+  for (const int result : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(result);
+    const int steps = Steps();
+    int rows = 0;
+    Ticker user({[&] {
+      auto* dialog = RunningDialog<CBracketDlg>();
+      if (dialog == nullptr) return false;
+      rows = dialog->m_list.GetCount();
+      dialog->m_list.SetSel(0, TRUE);
+      dialog->m_list.SetSel(1, TRUE);
+      dialog->OnClear();
+      if (result == IDOK)
+        dialog->SendMessage(kWmCommand, IDOK, 0);
+      else
+        dialog->EndDialog(IDCANCEL);
+      return true;
+    }});
+    ChooseFromMenuBar(COrkenna4View::ID_BRACKET);
+    ASSERT_TRUE(pumpUntil([&] { return user.Done(); }));
+    EXPECT_EQ(rows, grid->GetNumOfStaffs());
+    if (result == IDCANCEL) {
+      EXPECT_EQ(Steps(), steps);
+      EXPECT_TRUE(ScoreBytes(score) == before);
+      continue;
+    }
+    ASSERT_TRUE(pumpUntil([&] { return Steps() == steps + 1; }));
+    EXPECT_EQ(grid->GetStaffRef(0)->GetBracketing() & 0x770ul, 0ul) << "no brace or grand staff left";
+    Undo();
+    EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the score back byte for byte";
+  }
+}
