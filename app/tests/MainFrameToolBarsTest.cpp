@@ -2,7 +2,7 @@
 // layout shows, the print-preview layout kept until the return from it, the
 // show-or-hide commands with their ticks, a real click on a tool-bar button
 // reaching the frame's command, the undo list dropped under the undo button,
-// MIDI echo and panic; a screenshot of the frame with its bars is kept in
+// MIDI echo and panic, the palettes' show, hide and reset commands; a screenshot of the frame with its bars is kept in
 // the build folder (main-frame-tool-bars.png).
 #include <gtest/gtest.h>
 
@@ -23,7 +23,9 @@
 #include "platform/tests/EventPump.h"
 #include "platform/windows/SyntheticInput.h"
 #include "platform/windows/Window.h"
+#include "palettes/CPaletteWindows.h"
 #include "playback/state/CMidiRecState.h"
+#include "score-base/palette-state/CEMFPalettes.h"
 
 using test_support::pumpUntil;
 
@@ -74,6 +76,8 @@ class MainFrameToolBars : public RunningApplication {
 TEST_F(MainFrameToolBars, EachLayoutShowsItsBars) {
   EXPECT_EQ(frame->GetToolbarsLayoutType(), 0);
   EXPECT_EQ(Shown(), Expected(0)) << "the start layout";
+  EXPECT_EQ(frame->GetToolBar(16395), &frame->GetNavigator());
+  EXPECT_EQ(frame->GetToolBar(505), nullptr);
   // Each bar's floating window shows exactly when the bar says so.
   for (int type : {1, 2, 3, 4, 5, 0}) {
     SCOPED_TRACE(type);
@@ -260,4 +264,38 @@ TEST_F(MainFrameToolBars, TheFrameWithAScoreShowsItsBars) {
   }
   const std::string shot = std::string(ORKENNA_BINARY_DIR) + "/main-frame-tool-bars.png";
   EXPECT_TRUE(plat::WritePng(shot, canvas.data(), W, H, size_t(W) * 4));
+}
+
+TEST_F(MainFrameToolBars, PaletteCommandsShowHideAndReset) {
+  IPaletteWindows* windows = thePal.GetWindows();
+  ASSERT_NE(windows, nullptr);
+  auto visible = [&] {
+    int n = 0;
+    for (int p = 0; p < 7; ++p) n += windows->PaletteExists(p) && windows->IsPaletteVisible(p) ? 1 : 0;
+    return n;
+  };
+  // Without a document, reset only forgets the pending replacement.
+  thePal.SetReplaceBar(PAL_FIRST_BAR + 3);
+  thePal.SetPlacement(2, 0x80000000u | (640u << 12) | 500u);
+  app->SendMessage(WM_COMMAND, 32877);
+  EXPECT_EQ(thePal.GetReplaceBar(), 0u);
+  EXPECT_EQ(thePal.GetPlacement(2), 0x80000000u | (640u << 12) | 500u);
+
+  ASSERT_NE(app->OpenDocumentFile(kSample.c_str()), nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return app->IsActive(1) != 0; }));
+  int exist = 0;
+  for (int p = 0; p < 7; ++p) exist += windows->PaletteExists(p) ? 1 : 0;
+  ASSERT_GT(exist, 0);
+  thePal.SetReplaceBar(PAL_FIRST_BAR + 3);
+  app->SendMessage(WM_COMMAND, 32898);
+  EXPECT_EQ(visible(), 0);
+  EXPECT_EQ(thePal.GetReplaceBar(), 0u);
+  thePal.SetReplaceBar(PAL_FIRST_BAR + 3);
+  app->SendMessage(WM_COMMAND, 32897);
+  EXPECT_EQ(visible(), exist);
+  EXPECT_EQ(thePal.GetReplaceBar(), 0u);
+  // With a document, reset brings the palettes back to their defaults.
+  thePal.SetPlacement(2, 0x80000000u | (640u << 12) | 500u);
+  app->SendMessage(WM_COMMAND, 32877);
+  EXPECT_NE(thePal.GetPlacement(2), 0x80000000u | (640u << 12) | 500u);
 }
