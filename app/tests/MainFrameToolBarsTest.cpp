@@ -167,6 +167,8 @@ TEST_F(MainFrameToolBars, TheUndoListDropsUnderTheUndoButton) {
   ASSERT_NE(undo, nullptr);
   EXPECT_EQ(undo->GetID(), 57643);
   EXPECT_EQ(undo->m_size, CSize(30, 40));
+  EXPECT_EQ(undo->GetShortHelp(), "Undo");
+  EXPECT_EQ(undo->GetLongHelp(), "Undo the last action");
   ASSERT_NE(frame->GetRedoButton(), nullptr);
   EXPECT_EQ(frame->GetRedoButton()->GetID(), 57644);
   ASSERT_NE(frame->GetLineWidthButton(), nullptr);
