@@ -154,6 +154,9 @@ void CMainFrame::MakeToolbarsLayout(int type, int force) {
   else if (m_wndOpacityToolBox.GetSafeHwnd() != nullptr)
     HideOpacityToolbox();
   ShowBar(m_wndPrintPreviewToolBar, shown.printPreview);
+  // The buttons now showing take their commands' states at once (once the
+  // frame is made: during its creation the application is still starting).
+  if (m_bCreated) UpdateToolBars();
 }
 
 void CMainFrame::ShowBar(CQZToolBox& bar, bool show) {
@@ -207,8 +210,20 @@ void CMainFrame::OnUpdateViewMiniConsole(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_wn
 
 LRESULT CMainFrame::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam) {
   const LRESULT result = CMDIFrameWnd::OnIdleUpdateCmdUI(wParam, lParam);
-  if (m_wndMiniConsole.IsOpen()) m_wndMiniConsole.OnUpdateCmdUI(this, TRUE);
+  UpdateToolBars();
   return result;
+}
+
+void CMainFrame::UpdateToolBars() {
+  // The tool boxes float in windows of their own, outside this window's
+  // children: the frame updates those that show. A button whose command
+  // nothing handles now is greyed.
+  for (CQZToolBox* bar :
+       {static_cast<CQZToolBox*>(&m_wndMiniConsole), static_cast<CQZToolBox*>(&m_wndMainToolBar),
+        static_cast<CQZToolBox*>(&m_wndScoreToolBar), static_cast<CQZToolBox*>(&m_wndMidiToolBar),
+        static_cast<CQZToolBox*>(&m_wndImageToolBar), static_cast<CQZToolBox*>(&m_wndNavigator),
+        static_cast<CQZToolBox*>(&m_wndPrintPreviewToolBar)})
+    if (bar->IsOpen()) bar->OnUpdateCmdUI(this, TRUE);
 }
 
 void CMainFrame::ViewActivated(int kind, bool overlay) {
@@ -323,6 +338,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   OnResetTools();
   MakeToolbarsLayout(0, 0);
   ViewActivated(0, false);
+  m_bCreated = true;
   return 0;
 }
 

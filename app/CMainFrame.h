@@ -179,8 +179,10 @@ class CMainFrame : public CMDIFrameWnd {
   void OnUpdateMiniConsole(CCmdUI* pCmdUI) { m_wndMiniConsole.OnUpdateCmd(pCmdUI); }
   void OnViewMiniConsole();
   void OnUpdateViewMiniConsole(CCmdUI* pCmdUI);
-  // The idle pass also updates the mini console's controls while it shows.
+  // The idle pass also updates the tool bars that show.
   LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam) override;
+  // The showing tool bars' buttons take their commands' states.
+  void UpdateToolBars();
 
  private:
   // Shows an OK/Cancel box and hands its answer to the waiting worker.
@@ -196,6 +198,7 @@ class CMainFrame : public CMDIFrameWnd {
   void ToggleBar(CQZToolBox& bar) { ShowBar(bar, !bar.IsOpen()); }
 
   int m_nToolbarsLayout = -1;
+  bool m_bCreated = false;  // OnCreate has finished
   bool m_bMiniConsoleEnabled = false;
   int m_nVoiceMode = 0;
   bool m_bVoiceColored = false;

@@ -202,10 +202,13 @@ TEST_F(MainFrameToolBars, TheUndoListDropsUnderTheUndoButton) {
     dialog->EndDialog(IDCANCEL);
     return true;
   }});
+  // The idle pass enables the arrow once the score view is active.
+  ASSERT_TRUE(pumpUntil([&] { return arrow->IsEnabled(); }));
   const plat::Point click{double(arrow->m_rect.CenterPoint().x), double(arrow->m_rect.CenterPoint().y)};
   ASSERT_TRUE(plat::synthesizeMouse(main.PlatformView(), plat::MouseAction::kPress, click, 1));
   ASSERT_TRUE(plat::synthesizeMouse(main.PlatformView(), plat::MouseAction::kRelease, click, 1));
-  ASSERT_TRUE(pumpUntil([&] { return seen && RunningDialog<CDialogUndoRedo>() == nullptr; }));
+  ASSERT_TRUE(pumpUntil([&] { return seen && RunningDialog<CDialogUndoRedo>() == nullptr; }))
+      << "seen " << seen << ", arrow enabled " << arrow->IsEnabled();
   EXPECT_EQ(placed.left, button.left);
   EXPECT_EQ(placed.top, button.bottom);
 }
@@ -229,6 +232,8 @@ TEST_F(MainFrameToolBars, TheFrameWithAScoreShowsItsBars) {
   ASSERT_NE(doc, nullptr);
   ASSERT_TRUE(pumpUntil([&] { return frame->GetToolbarsLayoutType() == 1; }));
   EXPECT_EQ(Shown(), Expected(1));
+  // The idle pass gives the buttons the score's command states.
+  ASSERT_TRUE(pumpUntil([&] { return frame->GetMainToolBar().GetButton(57603)->IsEnabled(); }));
   // The mini console stands right of the score bar.
   EXPECT_EQ(frame->GetMiniConsole().GetScreenRect().left, frame->GetScoreToolBar().GetScreenRect().right + 1);
   // The picture: what each bar and the score view show on screen, put
@@ -300,4 +305,22 @@ TEST_F(MainFrameToolBars, PaletteCommandsShowHideAndReset) {
   thePal.SetPlacement(2, 0x80000000u | (640u << 12) | 500u);
   app->SendMessage(WM_COMMAND, 32877);
   EXPECT_NE(thePal.GetPlacement(2), 0x80000000u | (640u << 12) | 500u);
+}
+
+TEST_F(MainFrameToolBars, ButtonsFollowTheirCommandsStates) {
+  // The idle pass reaches the floating tool bars: a command nothing handles
+  // greys its button; the echo button's tick follows the echo setting.
+  CFrameToolBox& main = frame->GetMainToolBar();
+  CQZToolBoxBtn* save = main.GetButton(57603);
+  CQZToolBoxBtn* open = main.GetButton(57601);
+  ASSERT_NE(save, nullptr);
+  ASSERT_NE(open, nullptr);
+  app->OnIdle(0);
+  EXPECT_FALSE(save->IsEnabled()) << "nothing to save without a document";
+  EXPECT_TRUE(open->IsEnabled());
+  EXPECT_EQ(save->GetDrawnState(), CQZToolBoxBtn::kDisabled);
+  ASSERT_NE(app->OpenDocumentFile(kSample.c_str()), nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return app->IsActive(1) != 0; }));
+  app->OnIdle(0);
+  EXPECT_TRUE(save->IsEnabled()) << "the score's Save";
 }
