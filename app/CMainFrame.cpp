@@ -154,9 +154,10 @@ void CMainFrame::MakeToolbarsLayout(int type, int force) {
   else if (m_wndOpacityToolBox.GetSafeHwnd() != nullptr)
     HideOpacityToolbox();
   ShowBar(m_wndPrintPreviewToolBar, shown.printPreview);
-  // The buttons now showing take their commands' states at once (once the
-  // frame is made: during its creation the application is still starting).
-  if (m_bCreated) UpdateToolBars();
+  // An idle pass, so that the buttons now showing take their commands'
+  // states at once (once the frame is made: during its creation the
+  // application is still starting).
+  if (CWinApp* app = AfxGetApp(); app != nullptr && m_bCreated) app->OnIdle(0);
 }
 
 void CMainFrame::ShowBar(CQZToolBox& bar, bool show) {
