@@ -95,12 +95,6 @@ class IToolBoxSeam {
   // Stores the palette layout in the profile (at quit and when the main
   // window closes).
   virtual void StorePalettes() {}
-  // Gives the tool-bar button of the command its four images (up, over,
-  // grey, down).
-  virtual void SetButtonImages(UINT /*command*/, UINT /*up*/, UINT /*over*/, UINT /*grey*/, UINT /*down*/) {}
-  // The window rectangle of the tool-bar button of the command (screen
-  // coordinates); false when no such button shows.
-  virtual bool GetButtonRect(UINT /*command*/, RECT& /*rect*/) { return false; }
 };
 
 // The splash shown during start-up (filled by the application periphery).

@@ -10,7 +10,9 @@
 #include "framework/windows/CView.h"
 #include "midi-ui/CMidiDeviceDialog.h"
 #include "playback/state/CMidiInstrumentManager.h"
+#include "playback/CMidiTimerDll.h"
 #include "playback/state/CMidiPlayback.h"
+#include "playback/state/CMidiRecState.h"
 #include "score-base/palette-state/CEMFPalettes.h"
 #include "framework/windows/CCmdUI.h"
 #include "services/CGProperties.h"
@@ -35,6 +37,16 @@ const int kPrintPreviewLayout = 4;
 const UINT kMiniConsoleId = 501, kMiniConsoleTitle = 110;
 const DWORD kToolBoxStyle = 10292;
 const UINT kCmdViewMiniConsole = 32935;
+// The tool bars' show-or-hide commands.
+const UINT kCmdViewNavigator = 32912, kCmdViewImageToolbar = 32799, kCmdViewMainToolbar = 59392,
+           kCmdViewEmfToolbar = 32838, kCmdViewMidiToolbar = 32929, kCmdViewPrintPreviewToolbar = 34108;
+// The palettes' commands.
+const UINT kCmdResetPalettes = 32877, kCmdPalettesAllShow = 32897, kCmdPalettesAllHide = 32898;
+const UINT kCmdMidiEcho = 22452, kCmdMidiPanic = 22444;
+// The score and image tool bars' buttons the frame keeps.
+const UINT kCmdUndo = 57643, kCmdRedo = 57644, kCmdColorMode = 33189, kCmdVoice = 32839, kCmdLineWidth = 33194;
+// GetToolBar's identifier of the navigator.
+const UINT kNavigatorBar = 16395;
 // The status-bar panes' command identifiers.
 const UINT kPaneZoom = 16, kPanePoint = 40000, kPaneSize = 18, kPanePart = 21, kPanePage = 22;
 
@@ -53,7 +65,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_MESSAGE(WM_QZ_CONVERTQVFTOWAVE, OnConvertQvfToWave)
   ON_COMMAND(kCmdAskForQuickRefGuide, OnAskForShowingQuickRefGuide)
   ON_COMMAND(kCmdResetToolsPalettes, OnResetToolsPalettes)
-  ON_COMMAND_RANGE(PAL_FIRST_BAR, PAL_FIRST_BAR + 6, OnPaletteBar)
+  ON_COMMAND_RANGE(PAL_FIRST_BAR, PAL_FIRST_BAR + 6, OnRangeEMFPalette)
   ON_UPDATE_COMMAND_UI(PAL_FIRST_BAR + 0, OnUpdatePaletteBar)
   ON_UPDATE_COMMAND_UI(PAL_FIRST_BAR + 1, OnUpdatePaletteBar)
   ON_UPDATE_COMMAND_UI(PAL_FIRST_BAR + 2, OnUpdatePaletteBar)
@@ -80,6 +92,24 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_UPDATE_COMMAND_UI(CQZMiniConsole::kCmdRecord, OnUpdateMiniConsole)
   ON_COMMAND(kCmdViewMiniConsole, OnViewMiniConsole)
   ON_UPDATE_COMMAND_UI(kCmdViewMiniConsole, OnUpdateViewMiniConsole)
+  ON_COMMAND(kCmdViewMainToolbar, OnViewMainToolbar)
+  ON_COMMAND(kCmdViewEmfToolbar, OnViewEmfToolbar)
+  ON_COMMAND(kCmdViewMidiToolbar, OnViewMidiToolbar)
+  ON_COMMAND(kCmdViewImageToolbar, OnViewImageToolbar)
+  ON_COMMAND(kCmdViewNavigator, OnViewNavigator)
+  ON_COMMAND(kCmdViewPrintPreviewToolbar, OnViewPrintPreviewToolbar)
+  ON_UPDATE_COMMAND_UI(kCmdViewMainToolbar, OnUpdateViewMainToolbar)
+  ON_UPDATE_COMMAND_UI(kCmdViewEmfToolbar, OnUpdateViewEmfToolbar)
+  ON_UPDATE_COMMAND_UI(kCmdViewMidiToolbar, OnUpdateViewMidiToolbar)
+  ON_UPDATE_COMMAND_UI(kCmdViewImageToolbar, OnUpdateViewImageToolbar)
+  ON_UPDATE_COMMAND_UI(kCmdViewNavigator, OnUpdateViewNavigator)
+  ON_UPDATE_COMMAND_UI(kCmdViewPrintPreviewToolbar, OnUpdateViewPrintPreviewToolbar)
+  ON_COMMAND(kCmdResetPalettes, OnResetPalettes)
+  ON_COMMAND(kCmdPalettesAllShow, OnPalettesAllShow)
+  ON_COMMAND(kCmdPalettesAllHide, OnPalettesAllHide)
+  ON_COMMAND(kCmdMidiPanic, OnMidiPanic)
+  ON_COMMAND(kCmdMidiEcho, OnMidiEcho)
+  ON_UPDATE_COMMAND_UI(kCmdMidiEcho, OnUpdateMidiEcho)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -104,10 +134,66 @@ void CMainFrame::MakeToolbarsLayout(int type, int force) {
   if (type < 0 || type > 5) return;
   m_nToolbarsLayout = type;
   m_bMiniConsoleEnabled = type == 1 || type == 2 || type == 5;
-  AppSeams().toolBoxes->ApplyLayout(LayoutOf(type), m_bMiniConsoleEnabled);
-  ShowMiniConsole(LayoutOf(type).miniConsole);
+  const ToolBarVisibility shown = LayoutOf(type);
+  AppSeams().toolBoxes->ApplyLayout(shown, m_bMiniConsoleEnabled);
+  ShowBar(m_wndNavigator, shown.navigator);
+  ShowBar(m_wndMainToolBar, shown.main);
+  ShowBar(m_wndScoreToolBar, shown.score);
+  // The image and MIDI bars stand just right of the score bar when both
+  // show; the mini console right of the MIDI bar, else of the score bar.
+  if (shown.score && shown.image) DockRightOf(m_wndImageToolBar, m_wndScoreToolBar);
+  ShowBar(m_wndImageToolBar, shown.image);
+  if (shown.score && shown.midi) DockRightOf(m_wndMidiToolBar, m_wndScoreToolBar);
+  ShowBar(m_wndMidiToolBar, shown.midi);
+  if (m_wndMiniConsole.GetSafeHwnd() != nullptr && shown.miniConsole && !m_wndMiniConsole.IsOpen())
+    DockRightOf(m_wndMiniConsole, shown.midi ? m_wndMidiToolBar : m_wndScoreToolBar);
+  ShowMiniConsole(shown.miniConsole);
   m_wndMiniConsole.EnableControls(m_bMiniConsoleEnabled);
+  if (shown.opacity)
+    ShowOpacityToolbox();
+  else if (m_wndOpacityToolBox.GetSafeHwnd() != nullptr)
+    HideOpacityToolbox();
+  ShowBar(m_wndPrintPreviewToolBar, shown.printPreview);
+  // An idle pass, so that the buttons now showing take their commands'
+  // states at once (once the frame is made: during its creation the
+  // application is still starting).
+  if (CWinApp* app = AfxGetApp(); app != nullptr && m_bCreated) app->OnIdle(0);
 }
+
+void CMainFrame::ShowBar(CQZToolBox& bar, bool show) {
+  if (bar.GetSafeHwnd() == nullptr || show == bar.IsOpen()) return;
+  if (!show) {
+    bar.HideSelf();
+    return;
+  }
+  const CRect at = bar.GetScreenRect();
+  bar.ShowSelf(at.IsRectEmpty() ? bar.m_defaultPos : at.TopLeft());
+}
+
+void CMainFrame::DockRightOf(CQZToolBox& bar, CQZToolBox& of) {
+  if (bar.GetSafeHwnd() == nullptr || of.GetSafeHwnd() == nullptr) return;
+  const CRect left = of.GetScreenRect();
+  if (left.IsRectEmpty()) return;
+  bar.MoveTo(CPoint(left.right + 1, left.top));
+}
+
+void CMainFrame::OnViewMainToolbar() { ToggleBar(m_wndMainToolBar); }
+void CMainFrame::OnViewEmfToolbar() { ToggleBar(m_wndScoreToolBar); }
+void CMainFrame::OnViewMidiToolbar() { ToggleBar(m_wndMidiToolBar); }
+void CMainFrame::OnViewImageToolbar() { ToggleBar(m_wndImageToolBar); }
+void CMainFrame::OnViewNavigator() { ToggleBar(m_wndNavigator); }
+void CMainFrame::OnViewPrintPreviewToolbar() { ToggleBar(m_wndPrintPreviewToolBar); }
+void CMainFrame::OnUpdateViewMainToolbar(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_wndMainToolBar.IsOpen() ? 1 : 0); }
+void CMainFrame::OnUpdateViewEmfToolbar(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_wndScoreToolBar.IsOpen() ? 1 : 0); }
+void CMainFrame::OnUpdateViewMidiToolbar(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_wndMidiToolBar.IsOpen() ? 1 : 0); }
+void CMainFrame::OnUpdateViewImageToolbar(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_wndImageToolBar.IsOpen() ? 1 : 0); }
+void CMainFrame::OnUpdateViewNavigator(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_wndNavigator.IsOpen() ? 1 : 0); }
+void CMainFrame::OnUpdateViewPrintPreviewToolbar(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(m_nToolbarsLayout == kPrintPreviewLayout);
+  pCmdUI->SetCheck(m_wndPrintPreviewToolBar.IsOpen() ? 1 : 0);
+}
+
+CQZToolBox* CMainFrame::GetToolBar(UINT id) { return id == kNavigatorBar ? &m_wndNavigator : nullptr; }
 
 void CMainFrame::ShowMiniConsole(bool show) {
   if (m_wndMiniConsole.GetSafeHwnd() == nullptr || show == m_wndMiniConsole.IsOpen()) return;
@@ -125,8 +211,20 @@ void CMainFrame::OnUpdateViewMiniConsole(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_wn
 
 LRESULT CMainFrame::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam) {
   const LRESULT result = CMDIFrameWnd::OnIdleUpdateCmdUI(wParam, lParam);
-  if (m_wndMiniConsole.IsOpen()) m_wndMiniConsole.OnUpdateCmdUI(this, TRUE);
+  UpdateToolBars();
   return result;
+}
+
+void CMainFrame::UpdateToolBars() {
+  // The tool boxes float in windows of their own, outside this window's
+  // children: the frame updates those that show. A button whose command
+  // nothing handles now is greyed.
+  for (CQZToolBox* bar :
+       {static_cast<CQZToolBox*>(&m_wndMiniConsole), static_cast<CQZToolBox*>(&m_wndMainToolBar),
+        static_cast<CQZToolBox*>(&m_wndScoreToolBar), static_cast<CQZToolBox*>(&m_wndMidiToolBar),
+        static_cast<CQZToolBox*>(&m_wndImageToolBar), static_cast<CQZToolBox*>(&m_wndNavigator),
+        static_cast<CQZToolBox*>(&m_wndPrintPreviewToolBar)})
+    if (bar->IsOpen()) bar->OnUpdateCmdUI(this, TRUE);
 }
 
 void CMainFrame::ViewActivated(int kind, bool overlay) {
@@ -146,13 +244,54 @@ void CMainFrame::ViewActivated(int kind, bool overlay) {
 
 void CMainFrame::OnResetTools() {
   AppSeams().toolBoxes->ResetPositions();
-  if (m_wndMiniConsole.GetSafeHwnd() != nullptr) m_wndMiniConsole.MacMoveToDefaultPos();
+  for (CQZToolBox* bar : {static_cast<CQZToolBox*>(&m_wndMainToolBar), static_cast<CQZToolBox*>(&m_wndMiniConsole),
+                          static_cast<CQZToolBox*>(&m_wndNavigator), static_cast<CQZToolBox*>(&m_wndMidiToolBar),
+                          static_cast<CQZToolBox*>(&m_wndImageToolBar), static_cast<CQZToolBox*>(&m_wndScoreToolBar),
+                          static_cast<CQZToolBox*>(&m_wndPrintPreviewToolBar)})
+    if (bar->GetSafeHwnd() != nullptr) bar->MacMoveToDefaultPos();
   const int previous = m_nToolbarsLayout;
   m_nToolbarsLayout = -1;
   MakeToolbarsLayout(previous, 0);
 }
 
 void CMainFrame::OnResetToolsPalettes() { OnResetTools(); }
+
+void CMainFrame::OnResetPalettes() {
+  thePal.SetReplaceBar(0);
+  COrkenna4App* app = GetOrkennaApp();
+  if (app == nullptr || app->GetOpenDocumentCount() == 0) return;
+  thePal.ResetData();
+  thePal.HideTemporaryPalettes();
+  thePal.UpdateData(false);
+}
+
+void CMainFrame::OnPalettesAllShow() {
+  thePal.SetReplaceBar(0);
+  thePal.ShowAll(true);
+}
+
+void CMainFrame::OnPalettesAllHide() {
+  thePal.SetReplaceBar(0);
+  thePal.ShowAll(false);
+}
+
+void CMainFrame::OnMidiPanic() {
+  if (CMidiPlayback* playback = CMidiPlayback::GetInstance(false)) playback->Stop();
+  CMidiTimerDll::AllNotesOff();
+}
+
+void CMainFrame::OnMidiEcho() {
+  const bool on = !CMidiRecState::IsEcho();
+  CMidiRecState::SetEcho(on);
+  CMidiPlayback* playback = CMidiPlayback::GetInstance(on);
+  if (playback == nullptr) return;
+  if (on)
+    playback->StartEcho();
+  else
+    playback->StopEcho();
+}
+
+void CMainFrame::OnUpdateMidiEcho(CCmdUI* pCmdUI) { pCmdUI->SetCheck(CMidiRecState::IsEcho() ? 1 : 0); }
 
 void CMainFrame::OnInstrumentSettings() { CMidiInstrumentManager::GetInstance()->OnInstrumentSettings(); }
 
@@ -165,19 +304,33 @@ void CMainFrame::OnMidiDevices() {
 }
 
 void CMainFrame::ShowOpacityToolbox() {
-  if (m_opacityToolBox.GetSafeHwnd() == nullptr && !m_opacityToolBox.CreateToolBox(this)) return;
-  m_opacityToolBox.ShowToolBox();
+  if (m_wndOpacityToolBox.GetSafeHwnd() == nullptr && !m_wndOpacityToolBox.CreateToolBox(this)) return;
+  m_wndOpacityToolBox.ShowToolBox();
 }
 
-void CMainFrame::HideOpacityToolbox() { m_opacityToolBox.HideToolBox(); }
+void CMainFrame::HideOpacityToolbox() { m_wndOpacityToolBox.HideToolBox(); }
 
 CSliderCtrl* CMainFrame::GetOpacitySlider() {
-  return m_opacityToolBox.GetSafeHwnd() != nullptr ? &m_opacityToolBox.GetSlider() : nullptr;
+  return m_wndOpacityToolBox.GetSafeHwnd() != nullptr ? &m_wndOpacityToolBox.GetSlider() : nullptr;
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  // The tool bars in their order; a tool bar that cannot be made fails the
+  // frame.
+  if (!m_wndMainToolBar.CreateFromSpec(this, kToolBoxStyle, CFrameToolBox::MainToolBar())) return -1;
+  m_pUndoButton = m_wndMainToolBar.GetButton(kCmdUndo);
+  m_pRedoButton = m_wndMainToolBar.GetButton(kCmdRedo);
+  if (!m_wndScoreToolBar.CreateFromSpec(this, kToolBoxStyle, CFrameToolBox::ScoreToolBar())) return -1;
+  m_pColorModeButton = m_wndScoreToolBar.GetButton(kCmdColorMode);
+  m_pVoiceButton = m_wndScoreToolBar.GetButton(kCmdVoice);
   if (!m_wndMiniConsole.Create(this, kToolBoxStyle, kMiniConsoleId)) return -1;
+  if (!m_wndMidiToolBar.CreateFromSpec(this, kToolBoxStyle, CFrameToolBox::MidiToolBar())) return -1;
+  if (!m_wndImageToolBar.CreateFromSpec(this, kToolBoxStyle, CFrameToolBox::ImageToolBar())) return -1;
+  m_pLineWidthButton = m_wndImageToolBar.GetButton(kCmdLineWidth);
+  if (!m_wndNavigator.CreateFromSpec(this, kToolBoxStyle, CFrameToolBox::Navigator())) return -1;
+  if (!m_wndPrintPreviewToolBar.CreateFromSpec(this, kToolBoxStyle, CFrameToolBox::PrintPreviewToolBar()))
+    return -1;
   // The palettes float beside the score windows; they show when a score
   // view becomes active.
   AppSeams().toolBoxes->MakePalettes(this);
@@ -186,6 +339,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   OnResetTools();
   MakeToolbarsLayout(0, 0);
   ViewActivated(0, false);
+  m_bCreated = true;
   return 0;
 }
 
@@ -194,7 +348,7 @@ void CMainFrame::OnDestroy() {
   CMDIFrameWnd::OnDestroy();
 }
 
-void CMainFrame::OnPaletteBar(UINT id) { thePal.SwitchPalette(id, 0); }
+void CMainFrame::OnRangeEMFPalette(UINT id) { thePal.SwitchPalette(id, 0); }
 
 void CMainFrame::OnUpdatePaletteBar(CCmdUI* pCmdUI) {
   IPaletteWindows* windows = thePal.GetWindows();
@@ -256,12 +410,19 @@ void CMainFrame::OnToolbarDropDown(int command, CView* view) {
   CDialogUndoRedo dialog(this);
   dialog.SetMainFrame(this);
   dialog.SetDocument(doc, doc->GetUndoManager());
-  // The tool bars are tool boxes of their own here: the drop-down opens at
-  // the top of the frame's client area, where the main tool bar's row is.
+  // The list drops under the undo or redo button; without the main tool
+  // bar showing, at the top of the frame's client area.
+  CQZToolBoxBtn* button = command == CDialogUndoRedo::kUndo ? m_pUndoButton : m_pRedoButton;
   CRect anchor;
-  GetClientRect(&anchor);
-  anchor.bottom = anchor.top;
-  ClientToScreen(&anchor);
+  const CRect bar = m_wndMainToolBar.GetScreenRect();
+  if (button != nullptr && m_wndMainToolBar.IsOpen() && !bar.IsRectEmpty()) {
+    anchor = button->m_rect;
+    anchor.OffsetRect(bar.left, bar.top);
+  } else {
+    GetClientRect(&anchor);
+    anchor.bottom = anchor.top;
+    ClientToScreen(&anchor);
+  }
   dialog.Prepare(static_cast<unsigned>(command), anchor);
   dialog.DoModal();
 }

@@ -16,6 +16,7 @@ class CCmdUI;
 class CView;
 
 #include "app/AppSeams.h"
+#include "app/CFrameToolBox.h"
 #include "app/COpacityToolBox.h"
 #include "app/CQZMiniConsole.h"
 #include "framework/foundation/CString.h"
@@ -52,6 +53,50 @@ class CMainFrame : public CMDIFrameWnd {
   void ViewActivated(int kind, bool overlay);
   // Every tool box to its default place; the current layout again.
   void OnResetTools();
+  // The palettes' pending replacement cleared; with a document open, the
+  // palettes' data reset, the temporary palettes hidden and the palettes
+  // refreshed (32877).
+  void OnResetPalettes();
+  // Every palette shown (32897) or hidden (32898).
+  void OnPalettesAllShow();
+  void OnPalettesAllHide();
+  // The tool bars' show-or-hide commands; each is ticked while its bar
+  // shows. The print-preview bar's command is enabled only in print preview.
+  void OnViewMainToolbar();
+  void OnViewEmfToolbar();
+  void OnViewMidiToolbar();
+  void OnViewImageToolbar();
+  void OnViewNavigator();
+  void OnViewPrintPreviewToolbar();
+  void OnUpdateViewMainToolbar(CCmdUI* pCmdUI);
+  void OnUpdateViewEmfToolbar(CCmdUI* pCmdUI);
+  void OnUpdateViewMidiToolbar(CCmdUI* pCmdUI);
+  void OnUpdateViewImageToolbar(CCmdUI* pCmdUI);
+  void OnUpdateViewNavigator(CCmdUI* pCmdUI);
+  void OnUpdateViewPrintPreviewToolbar(CCmdUI* pCmdUI);
+  // MIDI panic (22444): playback stops and every note is turned off.
+  void OnMidiPanic();
+  // MIDI echo (22452): the input devices echoed to the output devices, on
+  // or off; ticked while on.
+  void OnMidiEcho();
+  void OnUpdateMidiEcho(CCmdUI* pCmdUI);
+  // The tool box of an identifier: the navigator for 16395, else null.
+  CQZToolBox* GetToolBar(UINT id);
+  // The tool bars, for the layouts and the views that drop menus under
+  // their buttons.
+  CFrameToolBox& GetMainToolBar() { return m_wndMainToolBar; }
+  CFrameToolBox& GetScoreToolBar() { return m_wndScoreToolBar; }
+  CFrameToolBox& GetMidiToolBar() { return m_wndMidiToolBar; }
+  CFrameToolBox& GetImageToolBar() { return m_wndImageToolBar; }
+  CFrameToolBox& GetNavigator() { return m_wndNavigator; }
+  CFrameToolBox& GetPrintPreviewToolBar() { return m_wndPrintPreviewToolBar; }
+  CQZToolBoxBtn* GetUndoButton() const { return m_pUndoButton; }
+  CQZToolBoxBtn* GetRedoButton() const { return m_pRedoButton; }
+  CQZToolBoxBtn* GetVoiceButton() const { return m_pVoiceButton; }
+  CQZToolBoxBtn* GetColorModeButton() const { return m_pColorModeButton; }
+  // The image tool bar's line-width button, under which the image view
+  // drops its menu of pen widths.
+  CQZToolBoxBtn* GetLineWidthButton() const { return m_pLineWidthButton; }
   // The last document window went: the start layout.
   void MDIDestroyed() { MakeToolbarsLayout(0, 0); }
   void OnMDIChildDestroyed() override;
@@ -79,7 +124,7 @@ class CMainFrame : public CMDIFrameWnd {
   void OnDestroy() override;
   // Palette commands 16384..16390 (the palettes' context menu): brings the
   // palette up in the place chosen, or hides it when it shows.
-  void OnPaletteBar(UINT id);
+  void OnRangeEMFPalette(UINT id);
   // Checked while the palette shows.
   void OnUpdatePaletteBar(CCmdUI* pCmdUI);
   // A palette brought up from a palette's menu takes that palette's place
@@ -111,10 +156,10 @@ class CMainFrame : public CMDIFrameWnd {
 
   // The score view that last had the focus; null when none (a view that
   // goes is forgotten).
-  void SetLastFocusedScoreView(CView* view) { m_pLastFocusedScoreView = view; }
-  CView* GetLastFocusedScoreView() const { return m_pLastFocusedScoreView; }
+  void SetLastFocusedScoreView(CView* view) { m_pFocusView = view; }
+  CView* GetLastFocusedScoreView() const { return m_pFocusView; }
   void ForgetScoreView(const CView* view) {
-    if (m_pLastFocusedScoreView == view) m_pLastFocusedScoreView = nullptr;
+    if (m_pFocusView == view) m_pFocusView = nullptr;
   }
 
   // The overlay's opacity tool box (made on first showing) and its slider;
@@ -122,7 +167,7 @@ class CMainFrame : public CMDIFrameWnd {
   void ShowOpacityToolbox();
   void HideOpacityToolbox();
   CSliderCtrl* GetOpacitySlider();
-  COpacityToolBox& GetOpacityToolbox() { return m_opacityToolBox; }
+  COpacityToolBox& GetOpacityToolbox() { return m_wndOpacityToolBox; }
 
   // The mini console: commands 1171 to 1174 go to its buttons' handlers,
   // their update to its own; 32935 shows or hides it.
@@ -134,8 +179,10 @@ class CMainFrame : public CMDIFrameWnd {
   void OnUpdateMiniConsole(CCmdUI* pCmdUI) { m_wndMiniConsole.OnUpdateCmd(pCmdUI); }
   void OnViewMiniConsole();
   void OnUpdateViewMiniConsole(CCmdUI* pCmdUI);
-  // The idle pass also updates the mini console's controls while it shows.
+  // The idle pass also updates the tool bars that show.
   LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam) override;
+  // The showing tool bars' buttons take their commands' states.
+  void UpdateToolBars();
 
  private:
   // Shows an OK/Cancel box and hands its answer to the waiting worker.
@@ -143,14 +190,32 @@ class CMainFrame : public CMDIFrameWnd {
   // Shows the mini console where it last was (its default place the first
   // time) or hides it.
   void ShowMiniConsole(bool show);
+  // Shows a tool bar where it last was (its default place the first time)
+  // or hides it.
+  static void ShowBar(CQZToolBox& bar, bool show);
+  // Moves bar to just right of of's window.
+  void DockRightOf(CQZToolBox& bar, CQZToolBox& of);
+  void ToggleBar(CQZToolBox& bar) { ShowBar(bar, !bar.IsOpen()); }
 
   int m_nToolbarsLayout = -1;
+  bool m_bCreated = false;  // OnCreate has finished
   bool m_bMiniConsoleEnabled = false;
   int m_nVoiceMode = 0;
   bool m_bVoiceColored = false;
-  CView* m_pLastFocusedScoreView = nullptr;
-  COpacityToolBox m_opacityToolBox;
+  CView* m_pFocusView = nullptr;
+  CFrameToolBox m_wndNavigator;
+  CFrameToolBox m_wndMainToolBar;
+  CQZToolBoxBtn* m_pUndoButton = nullptr;
+  CQZToolBoxBtn* m_pRedoButton = nullptr;
+  CFrameToolBox m_wndPrintPreviewToolBar;
+  CQZToolBoxBtn* m_pColorModeButton = nullptr;
+  CFrameToolBox m_wndScoreToolBar;
+  CQZToolBoxBtn* m_pVoiceButton = nullptr;
+  COpacityToolBox m_wndOpacityToolBox;
+  CFrameToolBox m_wndImageToolBar;
+  CQZToolBoxBtn* m_pLineWidthButton = nullptr;
   CQZMiniConsole m_wndMiniConsole;
+  CFrameToolBox m_wndMidiToolBar;
 };
 
 class CChildFrame : public CMDIChildWnd {

@@ -8,8 +8,6 @@
 
 namespace {
 
-enum : UINT { kCmdColorMode = 33189, kCmdVoice = 32839 };
-
 struct ButtonImages {
   UINT up, over, grey, down;
 };
@@ -28,19 +26,21 @@ void CMainFrame::SetVoiceMode(int mode, bool colored) {
   static const ButtonImages kColored = {645, 647, 646, 644}, kPlain = {649, 651, 650, 648};
   static const ButtonImages kVoices[4] = {
       {629, 631, 630, 628}, {633, 635, 634, 632}, {637, 639, 638, 636}, {641, 643, 642, 640}};
-  IToolBoxSeam* boxes = AppSeams().toolBoxes;
   const ButtonImages& color = colored ? kColored : kPlain;
-  boxes->SetButtonImages(kCmdColorMode, color.up, color.over, color.grey, color.down);
+  if (m_pColorModeButton != nullptr) m_pColorModeButton->ChangeBitmaps(color.up, color.over, color.grey, color.down);
   m_bVoiceColored = colored;
   if (mode < 1 || mode > 4) return;
   const ButtonImages& voice = kVoices[mode - 1];
-  boxes->SetButtonImages(kCmdVoice, voice.up, voice.over, voice.grey, voice.down);
+  if (m_pVoiceButton != nullptr) m_pVoiceButton->ChangeBitmaps(voice.up, voice.over, voice.grey, voice.down);
   m_nVoiceMode = mode;
 }
 
 CRect CMainFrame::GetVoiceColorButtonRect() {
   CRect rect(0, 0, 0, 0);
-  if (!AppSeams().toolBoxes->GetButtonRect(kCmdVoice, rect)) rect.SetRectEmpty();
+  const CRect bar = m_wndScoreToolBar.GetScreenRect();
+  if (m_pVoiceButton == nullptr || !m_wndScoreToolBar.IsOpen() || bar.IsRectEmpty()) return rect;
+  rect = m_pVoiceButton->m_rect;
+  rect.OffsetRect(bar.left, bar.top);
   return rect;
 }
 

@@ -50,11 +50,7 @@ class RecordingToolBoxes : public IToolBoxSeam {
     m_next->ResetPositions();
   }
   void StorePalettes() override { m_next->StorePalettes(); }
-  void SetButtonImages(UINT command, UINT up, UINT over, UINT grey, UINT down) override {
-    images[command] = {up, over, grey, down};
-  }
   int resets = 0;
-  std::map<UINT, std::array<UINT, 4>> images;
 
  private:
   IToolBoxSeam* m_next;
@@ -93,7 +89,22 @@ class MainFrameTools : public RunningApplication {
 
 }  // namespace
 
+namespace {
+
+// The button's four images: up, over, grey, down.
+std::array<UINT, 4> ImagesOf(const CQZToolBoxBtn* button) {
+  if (button == nullptr) return {0, 0, 0, 0};
+  return {button->GetImage(CQZToolBoxBtn::kNormal), button->GetImage(CQZToolBoxBtn::kHover),
+          button->GetImage(CQZToolBoxBtn::kDisabled), button->GetImage(CQZToolBoxBtn::kPressed)};
+}
+
+}  // namespace
+
 TEST_F(MainFrameTools, VoiceModeSetsTheButtonImages) {
+  ASSERT_NE(frame->GetVoiceButton(), nullptr);
+  ASSERT_NE(frame->GetColorModeButton(), nullptr);
+  EXPECT_EQ(frame->GetVoiceButton()->GetID(), int(kCmdVoice));
+  EXPECT_EQ(frame->GetColorModeButton()->GetID(), int(kCmdColorMode));
   // The voice display setting is on by default: the frame starts coloured,
   // in voice 1.
   EXPECT_TRUE(frame->IsVoiceColored());
@@ -114,8 +125,8 @@ TEST_F(MainFrameTools, VoiceModeSetsTheButtonImages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     frame->SetVoiceMode(c.mode, c.colored);
-    EXPECT_EQ(boxes->images[kCmdColorMode], c.color);
-    EXPECT_EQ(boxes->images[kCmdVoice], c.voice);
+    EXPECT_EQ(ImagesOf(frame->GetColorModeButton()), c.color);
+    EXPECT_EQ(ImagesOf(frame->GetVoiceButton()), c.voice);
     EXPECT_EQ(frame->IsVoiceColored(), c.colored);
   }
   EXPECT_EQ(frame->GetVoiceMode(), 4);

@@ -550,6 +550,10 @@ TEST_F(ScoreInput, TheContextMenuTheCursorAndTheHand) {
 // hidden tempo mark whose tempo its height gives, and the drag to the
 // button-up is one undo step; a click on another staff does nothing.
 TEST_F(ScoreInput, ATempoLaneClickPutsAHiddenTempoMark) {
+  // The tempo lane shows behind the score, as the lane commands leave it
+  // (the idle update of the lane buttons keeps the views to that state).
+  ctx->GrCtSetMode(CScoreContext::kGrCtBackground);
+  ctx->GrCtSetTempo();
   ctx->SetControllerViews(false, true);
   thePal.Flags(PAL_TOOL_MODES, PAL_INSERT_MODE);
   Repaint();
@@ -588,6 +592,8 @@ TEST_F(ScoreInput, ATempoLaneClickPutsAHiddenTempoMark) {
   ASSERT_TRUE(doc->GetUndoManager()->Undo());
   EXPECT_TRUE(marks().empty());
   EXPECT_TRUE(ScoreBytes(score) == before) << "undo gives the file back";
+  ctx->GrCtUnsetTempo();
+  ctx->GrCtSetMode(CScoreContext::kGrCtInvisible);
   ctx->SetControllerViews(false, false);
 }
 
