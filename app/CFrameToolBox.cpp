@@ -64,10 +64,10 @@ const std::map<UINT, Picture>& Pictures() {
       pictures.emplace(grey, Picture{label, CQZToolBoxBtn::kDisabled});
       pictures.emplace(down, Picture{label, CQZToolBoxBtn::kPressed});
     };
-    for (const CFrameToolBox::Spec* spec :
+    for (const CFrameToolBox::BarDescription* bar :
          {&CFrameToolBox::MainToolBar(), &CFrameToolBox::ScoreToolBar(), &CFrameToolBox::MidiToolBar(),
           &CFrameToolBox::ImageToolBar(), &CFrameToolBox::Navigator(), &CFrameToolBox::PrintPreviewToolBar()})
-      for (const CFrameToolBox::Button& b : spec->buttons) {
+      for (const CFrameToolBox::Button& b : bar->buttons) {
         if (b.command == 0) continue;
         auto it = Labels().find(b.command);
         add(b.up, b.over, b.grey, b.down, it != Labels().end() ? it->second : "?");
@@ -80,8 +80,8 @@ const std::map<UINT, Picture>& Pictures() {
 
 }  // namespace
 
-const CFrameToolBox::Spec& CFrameToolBox::MainToolBar() {
-  static const Spec kSpec = {
+const CFrameToolBox::BarDescription& CFrameToolBox::MainToolBar() {
+  static const BarDescription kBar = {
       500, 65, CPoint(70, 0), CSize(40, 40), 0,
       {{57600, 513, 515, 514, 512}, {57601, 521, 523, 522, 520}, {57603, 549, 551, 550, 548},
        {57607, 533, 535, 534, 532}, {57635, 509, 511, 510, 508}, {57634, 505, 507, 506, 504},
@@ -91,11 +91,11 @@ const CFrameToolBox::Spec& CFrameToolBox::MainToolBar() {
        {32928, 545, 547, 546, 544}, {57651, 557, 559, 558, 556}, {32807, 529, 531, 530, 528},
        {32808, 517, 519, 518, 516}, kSep, {32872, 617, 619, 618, 616}, {32810, 849, 851, 850, 848},
        {32925, 856, 859, 858, 857}}};
-  return kSpec;
+  return kBar;
 }
 
-const CFrameToolBox::Spec& CFrameToolBox::ScoreToolBar() {
-  static const Spec kSpec = {
+const CFrameToolBox::BarDescription& CFrameToolBox::ScoreToolBar() {
+  static const BarDescription kBar = {
       502, 66, CPoint(70, 45), CSize(40, 40), 0,
       {{33186, 621, 623, 622, 620}, {32855, 625, 627, 626, 624}, {32834, 613, 615, 614, 612},
        {32836, 601, 603, 602, 600}, kSep, {33189, 645, 647, 646, 644}, {32839, 629, 631, 630, 628}, kSep,
@@ -103,53 +103,53 @@ const CFrameToolBox::Spec& CFrameToolBox::ScoreToolBar() {
        {16529, 585, 587, 586, 584}, {16530, 577, 579, 578, 576}, kSep, {16531, 569, 571, 570, 568},
        {33159, 573, 575, 574, 572}, kSep, {22464, 853, 855, 854, 852}, kSep, {33174, 605, 607, 606, 604},
        {32988, 589, 591, 590, 588}, {32989, 581, 583, 582, 580}, kSep}};
-  return kSpec;
+  return kBar;
 }
 
-const CFrameToolBox::Spec& CFrameToolBox::MidiToolBar() {
-  static const Spec kSpec = {
+const CFrameToolBox::BarDescription& CFrameToolBox::MidiToolBar() {
+  static const BarDescription kBar = {
       503, 113, CPoint(70, 45), CSize(40, 40), 0,
       {{33134, 686, 688, 687, 685}, {33133, 694, 696, 695, 693}, {33131, 698, 700, 699, 697},
        {33132, 690, 692, 691, 689}, kSep, {32924, 714, 716, 715, 713}, kSep, {22442, 706, 708, 707, 705},
        {33176, 710, 712, 711, 709}, {32883, 702, 704, 703, 701}, {22460, 682, 684, 683, 681}, kSep,
        {22464, 853, 855, 854, 852}, kSep}};
-  return kSpec;
+  return kBar;
 }
 
-const CFrameToolBox::Spec& CFrameToolBox::ImageToolBar() {
-  static const Spec kSpec = {
+const CFrameToolBox::BarDescription& CFrameToolBox::ImageToolBar() {
+  static const BarDescription kBar = {
       504, 67, CPoint(70, 45), CSize(40, 40), 0,
       {{32805, 810, 812, 811, 809}, {374, 774, 776, 775, 773}, {371, 798, 800, 799, 797},
        {32771, 790, 792, 791, 789}, kSep, {365, 770, 772, 771, 769}, kSep, {373, 786, 788, 787, 785},
        {372, 794, 796, 795, 793}, {33194, 778, 780, 779, 777}, {33173, 782, 784, 783, 781},
        {142, 802, 804, 803, 801}, {143, 806, 808, 807, 805}, kSep, {34107, 766, 768, 767, 765}, kSep}};
-  return kSpec;
+  return kBar;
 }
 
-const CFrameToolBox::Spec& CFrameToolBox::Navigator() {
+const CFrameToolBox::BarDescription& CFrameToolBox::Navigator() {
   // One column: the navigator stands at the left edge.
-  static const Spec kSpec = {
+  static const BarDescription kBar = {
       505, 64, CPoint(70, 90), CSize(41, 46), 1,
       {{32914, 730, 732, 731, 729}, {32867, 742, 744, 743, 741}, {32863, 734, 736, 735, 733},
        {32853, 758, 760, 759, 757}, {32819, 871, 873, 872, 870}, {32820, 867, 869, 868, 866},
        {32818, 750, 752, 751, 749}, {34109, 814, 816, 815, 813}, {57600, 746, 748, 747, 745},
        {32913, 738, 740, 739, 737}, {33134, 722, 724, 723, 721}, {22411, 726, 728, 727, 725},
        {57651, 754, 756, 755, 753}, {34103, 718, 720, 719, 717}}};
-  return kSpec;
+  return kBar;
 }
 
-const CFrameToolBox::Spec& CFrameToolBox::PrintPreviewToolBar() {
-  static const Spec kSpec = {507, 367, CPoint(70, 0), CSize(67, 21), 0,
+const CFrameToolBox::BarDescription& CFrameToolBox::PrintPreviewToolBar() {
+  static const BarDescription kBar = {507, 367, CPoint(70, 0), CSize(67, 21), 0,
                              {{57607, 818, 820, 819, 817}, {33207, 822, 824, 823, 821}, {375, 826, 828, 827, 825},
                               {32818, 830, 832, 831, 829}, {33199, 834, 846, 835, 833}}};
-  return kSpec;
+  return kBar;
 }
 
-BOOL CFrameToolBox::CreateFromSpec(CFrameWnd* frame, DWORD style, const Spec& spec) {
-  m_btnSize = spec.buttonSize;
-  if (spec.columns > 0) m_nColumns = spec.columns;
-  m_defaultPos = spec.defaultPos;
-  for (const Button& b : spec.buttons) {
+BOOL CFrameToolBox::CreateFromDescription(CFrameWnd* frame, DWORD style, const BarDescription& bar) {
+  m_btnSize = bar.buttonSize;
+  if (bar.columns > 0) m_nColumns = bar.columns;
+  m_defaultPos = bar.defaultPos;
+  for (const Button& b : bar.buttons) {
     if (b.command == 0)
       AddSeparator();
     else if (b.cx > 0)
@@ -159,8 +159,8 @@ BOOL CFrameToolBox::CreateFromSpec(CFrameWnd* frame, DWORD style, const Spec& sp
   }
   // The window takes its caption from the title string and is sized to the
   // buttons laid out; the tool box then answers to its own identifier.
-  if (!CQZToolBox::Create(frame, style, spec.title)) return FALSE;
-  m_nToolBoxID = spec.id;
+  if (!CQZToolBox::Create(frame, style, bar.title)) return FALSE;
+  m_nToolBoxID = bar.id;
   return TRUE;
 }
 

@@ -16,7 +16,7 @@ class CFrameToolBox : public CQZToolBox {
     UINT command, up, over, grey, down;
     int cx = 0, cy = 0;  // 0: the tool box's button size
   };
-  struct Spec {
+  struct BarDescription {
     UINT id;            // the tool box's identifier
     UINT title;         // string identifier of its caption
     CPoint defaultPos;  // relative to the desktop's top-left corner
@@ -26,16 +26,16 @@ class CFrameToolBox : public CQZToolBox {
   };
 
   // The tables of the six tool bars.
-  static const Spec& MainToolBar();
-  static const Spec& ScoreToolBar();
-  static const Spec& MidiToolBar();
-  static const Spec& ImageToolBar();
-  static const Spec& Navigator();
-  static const Spec& PrintPreviewToolBar();
+  static const BarDescription& MainToolBar();
+  static const BarDescription& ScoreToolBar();
+  static const BarDescription& MidiToolBar();
+  static const BarDescription& ImageToolBar();
+  static const BarDescription& Navigator();
+  static const BarDescription& PrintPreviewToolBar();
 
-  // Makes the floating window (hidden) with the spec's caption and then its
+  // Makes the floating window (hidden) with the bar's caption and then its
   // buttons; false when the window cannot be made.
-  BOOL CreateFromSpec(CFrameWnd* frame, DWORD style, const Spec& spec);
+  BOOL CreateFromDescription(CFrameWnd* frame, DWORD style, const BarDescription& bar);
   // The button of the command; null when the tool box has none.
   CQZToolBoxBtn* GetButton(UINT command) const;
 

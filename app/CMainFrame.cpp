@@ -318,18 +318,18 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
   // The tool bars in their order; a tool bar that cannot be made fails the
   // frame.
-  if (!m_wndMainToolBar.CreateFromSpec(this, kToolBoxStyle, CFrameToolBox::MainToolBar())) return -1;
+  if (!m_wndMainToolBar.CreateFromDescription(this, kToolBoxStyle, CFrameToolBox::MainToolBar())) return -1;
   m_pUndoButton = m_wndMainToolBar.GetButton(kCmdUndo);
   m_pRedoButton = m_wndMainToolBar.GetButton(kCmdRedo);
-  if (!m_wndScoreToolBar.CreateFromSpec(this, kToolBoxStyle, CFrameToolBox::ScoreToolBar())) return -1;
+  if (!m_wndScoreToolBar.CreateFromDescription(this, kToolBoxStyle, CFrameToolBox::ScoreToolBar())) return -1;
   m_pColorModeButton = m_wndScoreToolBar.GetButton(kCmdColorMode);
   m_pVoiceButton = m_wndScoreToolBar.GetButton(kCmdVoice);
   if (!m_wndMiniConsole.Create(this, kToolBoxStyle, kMiniConsoleId)) return -1;
-  if (!m_wndMidiToolBar.CreateFromSpec(this, kToolBoxStyle, CFrameToolBox::MidiToolBar())) return -1;
-  if (!m_wndImageToolBar.CreateFromSpec(this, kToolBoxStyle, CFrameToolBox::ImageToolBar())) return -1;
+  if (!m_wndMidiToolBar.CreateFromDescription(this, kToolBoxStyle, CFrameToolBox::MidiToolBar())) return -1;
+  if (!m_wndImageToolBar.CreateFromDescription(this, kToolBoxStyle, CFrameToolBox::ImageToolBar())) return -1;
   m_pLineWidthButton = m_wndImageToolBar.GetButton(kCmdLineWidth);
-  if (!m_wndNavigator.CreateFromSpec(this, kToolBoxStyle, CFrameToolBox::Navigator())) return -1;
-  if (!m_wndPrintPreviewToolBar.CreateFromSpec(this, kToolBoxStyle, CFrameToolBox::PrintPreviewToolBar()))
+  if (!m_wndNavigator.CreateFromDescription(this, kToolBoxStyle, CFrameToolBox::Navigator())) return -1;
+  if (!m_wndPrintPreviewToolBar.CreateFromDescription(this, kToolBoxStyle, CFrameToolBox::PrintPreviewToolBar()))
     return -1;
   // The palettes float beside the score windows; they show when a score
   // view becomes active.
