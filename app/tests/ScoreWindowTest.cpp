@@ -1049,6 +1049,10 @@ TEST_F(ScoreWindow, AfterARecognitionTheSummaryOpensThePageImagesOnce) {
 // With the console preference on, the start-up step opens the MIDI console
 // over the document at the desktop's top right corner, once.
 TEST_F(ScoreWindow, TheStartUpStepOpensTheConsoleAtTheDesktopsTopRight) {
+  // The console preference is on by default: on a busy machine the window's
+  // own start-up timer may have run the step while the fixture waited for
+  // the first paint. Start from no console either way.
+  if (CMidiConsole::m_pInstance != nullptr) CMidiConsole::m_pInstance->Close();
   ASSERT_EQ(CMidiConsole::m_pInstance, nullptr);
   g_Properties->SetPropertyValue_bool(83, true);
   ASSERT_TRUE(score->IsWindowVisible());
