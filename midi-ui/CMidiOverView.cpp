@@ -39,6 +39,10 @@ BEGIN_MESSAGE_MAP(CMidiOverView, CMidiViewBase)
   ON_UPDATE_COMMAND_UI(CMidiViewBase::ID_EDIT_CLEAR, OnUpdateHasSelAndTimeType)
   ON_COMMAND(CMidiOverView::ID_EDIT_PASTE, OnEditPaste)
   ON_UPDATE_COMMAND_UI(CMidiOverView::ID_EDIT_PASTE, OnUpdateHasClipboardAndTimeType)
+  ON_COMMAND(CMidiOverView::ID_EDIT_PASTE_SPECIAL, OnEditPastespecial)
+  ON_UPDATE_COMMAND_UI(CMidiOverView::ID_EDIT_PASTE_SPECIAL, OnUpdateHasClipboardAndTimeType)
+  ON_COMMAND(CMidiOverView::ID_EDIT_VELOCITY_DURATION, OnEditVelocityDuration)
+  ON_UPDATE_COMMAND_UI(CMidiOverView::ID_EDIT_VELOCITY_DURATION, OnUpdateHasSelAndTimeType)
   ON_COMMAND(CMidiOverView::ID_EDIT_SELECT_ALL, OnEditSelectAll)
   ON_COMMAND(CMidiOverView::ID_DELETE_TRACK, OnDeleteTrack)
   ON_UPDATE_COMMAND_UI(CMidiOverView::ID_DELETE_TRACK, OnUpdateDeleteTrack)
@@ -343,7 +347,7 @@ void CMidiOverView::CutOrDelete(bool cut) {
     op->CancelOperation();
     return;
   }
-  if (m_pPart->GetCorrespondingPart() == nullptr) m_pPart->CorrectInstruments(op);
+  FollowPartEdit(m_pPart, op, &clipboard->GetTouchedMeasures());
   op->FinishOperation();
   UpdateAll(kHintRebuild);
 }
@@ -362,7 +366,7 @@ void CMidiOverView::OnEditPaste() {
     op->CancelOperation();
     return;
   }
-  if (m_pPart->GetCorrespondingPart() == nullptr) m_pPart->CorrectInstruments(op);
+  FollowPartEdit(m_pPart, op, &clipboard->GetTouchedMeasures());
   op->FinishOperation();
   UpdateAll(kHintRebuild);
 }
@@ -410,7 +414,22 @@ void CMidiOverView::OnNoteSnap(UINT id) {
   snapping.m_bSelectedOnly = true;
   snapping.m_pOperator = op;
   snapping.SnapBeginDuration(m_pPart, grid, grid);
-  if (m_pPart->GetCorrespondingPart() == nullptr) m_pPart->CorrectInstruments(op);
+  FollowPartEdit(m_pPart, op, nullptr);
   op->FinishOperation();
   UpdateAll(kHintRebuild);
+}
+
+void CMidiOverView::OnUpdateHasClipboard(CCmdUI* pCmdUI) { pCmdUI->Enable(!CMidiPianoRoll::GetClipboard()->IsEmpty()); }
+
+void CMidiOverView::OnEditVelocityDuration() {
+  if (m_pPart == nullptr || m_timeType != MidiTimeType(1)) return;
+  if (OnVelocityDuration(this)) UpdateAll(kHintRebuild);
+}
+
+void CMidiOverView::OnEditPastespecial() {
+  CMidi* midi = GetMidi();
+  if (m_pPart == nullptr || midi == nullptr || m_timeType != MidiTimeType(1)) return;
+  int track = CMidiPianoRoll::GetClipboard()->GetFirstTrack();
+  if (track < 0) track = GetFirstLine();
+  if (OnPasteSpecial(std::max(0L, midi->GetEditMarkTime()), track, this)) UpdateAll(kHintRebuild);
 }

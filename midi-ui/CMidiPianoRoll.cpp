@@ -51,6 +51,10 @@ BEGIN_MESSAGE_MAP(CMidiPianoRoll, CMidiViewBase)
   ON_UPDATE_COMMAND_UI(CMidiViewBase::ID_EDIT_CLEAR, OnUpdateHasSelAndTimeType)
   ON_COMMAND(CMidiPianoRoll::ID_EDIT_PASTE, OnEditPaste)
   ON_UPDATE_COMMAND_UI(CMidiPianoRoll::ID_EDIT_PASTE, OnUpdateHasClipboardAndTimeType)
+  ON_COMMAND(CMidiPianoRoll::ID_EDIT_PASTE_SPECIAL, OnEditPastespecial)
+  ON_UPDATE_COMMAND_UI(CMidiPianoRoll::ID_EDIT_PASTE_SPECIAL, OnUpdateHasClipboardAndTimeType)
+  ON_COMMAND(CMidiPianoRoll::ID_EDIT_VELOCITY_DURATION, OnEditVelocityDuration)
+  ON_UPDATE_COMMAND_UI(CMidiPianoRoll::ID_EDIT_VELOCITY_DURATION, OnUpdateHasSelAndTimeType)
   ON_COMMAND(CMidiPianoRoll::ID_EDIT_SELECT_ALL, OnEditSelectAll)
   ON_COMMAND(CMidiPianoRoll::ID_DELETE_TRACK, OnDeleteTrack)
   ON_UPDATE_COMMAND_UI(CMidiPianoRoll::ID_DELETE_TRACK, OnUpdateDeleteTrack)
@@ -784,7 +788,7 @@ void CMidiPianoRoll::CutOrDelete(bool cut) {
     op->CancelOperation();
     return;
   }
-  if (m_pTrack->GetCorrespondingStaff() == nullptr) m_pTrack->CorrectInstruments(op);
+  FollowTrackEdit(m_pTrack, op, &clipboard->GetTouchedMeasures());
   op->FinishOperation();
   UpdateAll(kHintRebuild);
 }
@@ -803,7 +807,7 @@ void CMidiPianoRoll::OnEditPaste() {
     op->CancelOperation();
     return;
   }
-  if (m_pTrack->GetCorrespondingStaff() == nullptr) m_pTrack->CorrectInstruments(op);
+  FollowTrackEdit(m_pTrack, op, &GetClipboard()->GetTouchedMeasures());
   op->FinishOperation();
   UpdateAll(kHintRebuild);
 }
@@ -841,6 +845,21 @@ void CMidiPianoRoll::OnNoteSnap(UINT id) {
   snapping.SnapBeginDuration(m_pTrack, grid, grid);
   if (m_pTrack->GetCorrespondingStaff() == nullptr && m_pTrack->GetPart() != nullptr)
     m_pTrack->GetPart()->CorrectInstruments(op);
+  else
+    FollowTrackEdit(m_pTrack, op, nullptr);
   op->FinishOperation();
   UpdateAll(kHintRebuild);
+}
+
+void CMidiPianoRoll::OnUpdateHasClipboard(CCmdUI* pCmdUI) { pCmdUI->Enable(!GetClipboard()->IsEmpty()); }
+
+void CMidiPianoRoll::OnEditVelocityDuration() {
+  if (m_pTrack == nullptr || m_timeType != MidiTimeType(1)) return;
+  if (CMidiPerTrackView::OnVelocityDuration(this)) UpdateAll(kHintRebuild);
+}
+
+void CMidiPianoRoll::OnEditPastespecial() {
+  CMidi* midi = GetMidi();
+  if (m_pTrack == nullptr || midi == nullptr || m_timeType != MidiTimeType(1)) return;
+  if (CMidiPerTrackView::OnPasteSpecial(std::max(0L, midi->GetEditMarkTime()), this)) UpdateAll(kHintRebuild);
 }

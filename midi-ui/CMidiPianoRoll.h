@@ -35,6 +35,8 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
     ID_EDIT_PASTE = 57637,
     ID_EDIT_SELECT_ALL = 57642,
     ID_DELETE_TRACK = 22460,
+    ID_EDIT_PASTE_SPECIAL = 22457,
+    ID_EDIT_VELOCITY_DURATION = 22465,
     ID_VOICE_OR_CHANNEL = 20887,
     ID_EDIT_PROGRAM_CHANGE = 22464,
     kProgramChangeName = 44181,
@@ -150,6 +152,13 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   virtual void OnUpdateHasSel(CCmdUI* pCmdUI);
   virtual void OnUpdateHasSelAndTimeType(CCmdUI* pCmdUI);
   virtual void OnUpdateHasClipboardAndTimeType(CCmdUI* pCmdUI);
+  // The clipboard holds something (whatever the time type).
+  virtual void OnUpdateHasClipboard(CCmdUI* pCmdUI);
+  // The velocity and duration dialog over the selected notes (display
+  // time only); one undo step.
+  virtual void OnEditVelocityDuration();
+  // The paste dialog at the edit mark (display time only); one undo step.
+  virtual void OnEditPastespecial();
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
 
  protected:

@@ -9,14 +9,18 @@
 // track; the frame and the view chooser bind views through them.
 #pragma once
 
+#include <vector>
+
 #include "editing/CScrView.h"
 #include "framework/foundation/WinTypes.h"
 #include "midi-ui/CMidiEventDialog.h"
+#include "midi-ui/CMidiPasteDialog.h"
 #include "midi/model/CMidiTrackEvent.h"
 
 class CCmdUI;
 class CDocument;
 class CMidi;
+class CMidiMeasure;
 class CMidiPart;
 class CMidiTrack;
 class CScoreOperator;
@@ -87,6 +91,13 @@ class CMidiView {
   // The operator of the model's document; null without one.
   virtual CScoreOperator* GetOperator() const;
 
+  // What follows an edit of a part's (or track's) notes inside op's
+  // operation: with a score twin the changed measures are converted back
+  // into notation (all of them when measures is null) and the score's pages
+  // laid out again; without one the instruments are repaired.
+  static void FollowPartEdit(CMidiPart* part, CScoreOperator* op, const std::vector<CMidiMeasure*>* measures);
+  static void FollowTrackEdit(CMidiTrack* track, CScoreOperator* op, const std::vector<CMidiMeasure*>* measures);
+
  protected:
   // Runs the event dialog modally and answers its result.
   virtual int RunEventDialog(CMidiTrackEvent* event, CView* parent, bool special);
@@ -100,6 +111,22 @@ class CMidiPerPartView {
   virtual ~CMidiPerPartView() = default;
   virtual CMidiPart* GetDisplayedPart() = 0;
   virtual void SetDisplayedPart(CMidiPart* part) = 0;
+  // Runs the velocity and duration dialog; on OK with a percentage other
+  // than 100, ChangeVD. Whether the part changed.
+  bool OnVelocityDuration(CWnd* parent);
+  // Scales the velocity and duration of the part's selected notes in one
+  // operation (44200), the score following; false (and nothing recorded)
+  // when the scaling fails or there is no part.
+  bool ChangeVD(double velocityFactor, double durationFactor);
+  // The paste dialog at time (clamped at 0), preset to the part's track at
+  // trackIndex (the last when beyond); on OK the clipboard goes in as the
+  // dialog says, in one operation (44093), the score following. Whether the
+  // part changed.
+  bool OnPasteSpecial(long time, int trackIndex, CWnd* parent);
+
+ protected:
+  // Runs the paste dialog modally; its answer.
+  virtual int RunPasteDialog(CMidiPasteDialog& dialog) { return int(dialog.DoModal()); }
 };
 
 // Views that show one track.
@@ -115,6 +142,16 @@ class CMidiPerTrackView {
   // The staff voice (a track of a staff) or MIDI channel that new notes of
   // the view take.
   virtual int GetSelectedVoiceOrChannel() const = 0;
+  // As the part view's, for the displayed track; a track that is not
+  // editable is left as it is (and that counts as done).
+  bool OnVelocityDuration(CWnd* parent);
+  bool ChangeVD(double velocityFactor, double durationFactor);
+  // The paste dialog at time into the displayed track (its track list and
+  // the copied-tracks choice off).
+  bool OnPasteSpecial(long time, CWnd* parent);
+
+ protected:
+  virtual int RunPasteDialog(CMidiPasteDialog& dialog) { return int(dialog.DoModal()); }
 };
 
 class CMidiScrView : public CScrView, public CMidiView {
