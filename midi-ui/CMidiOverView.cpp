@@ -412,7 +412,8 @@ void CMidiOverView::OnNoteSnap(UINT id) {
   snapping.m_nRoundingMode = 1;  // durations round up
   snapping.m_bDetectArythmicGroups = false;
   snapping.m_bSelectedOnly = true;
-  snapping.m_pOperator = op;
+  CNoteEditOperator notes(GetMidi(), op, m_pPart->GetCorrespondingPart() != nullptr);
+  snapping.m_pOperator = notes.Get();
   snapping.SnapBeginDuration(m_pPart, grid, grid);
   FollowPartEdit(m_pPart, op, nullptr);
   op->FinishOperation();

@@ -841,7 +841,8 @@ void CMidiPianoRoll::OnNoteSnap(UINT id) {
   snapping.m_nRoundingMode = 1;  // durations round up
   snapping.m_bDetectArythmicGroups = false;
   snapping.m_bSelectedOnly = true;
-  snapping.m_pOperator = op;
+  CNoteEditOperator notes(GetMidi(), op, m_pTrack->GetCorrespondingStaff() != nullptr);
+  snapping.m_pOperator = notes.Get();
   snapping.SnapBeginDuration(m_pTrack, grid, grid);
   if (m_pTrack->GetCorrespondingStaff() == nullptr && m_pTrack->GetPart() != nullptr)
     m_pTrack->GetPart()->CorrectInstruments(op);

@@ -240,7 +240,12 @@ bool CMidiPerPartView::ChangeVD(double velocityFactor, double durationFactor) {
   CScoreOperator* op = part != nullptr ? OperatorOf(part->GetMidi()) : nullptr;
   if (op == nullptr) return false;
   op->BeginOperation(CMidiVelocityDurationDialog::kOperationName);
-  if (!CMidiVelocityDurationDialog::ChangeVDPart(op, part, velocityFactor, durationFactor)) {
+  bool ok;
+  {
+    CNoteEditOperator notes(part->GetMidi(), op, part->GetCorrespondingPart() != nullptr);
+    ok = CMidiVelocityDurationDialog::ChangeVDPart(notes.Get(), part, velocityFactor, durationFactor);
+  }
+  if (!ok) {
     op->CancelOperation();
     return false;
   }
@@ -262,7 +267,12 @@ bool CMidiPerTrackView::ChangeVD(double velocityFactor, double durationFactor) {
   CScoreOperator* op = track->GetPart() != nullptr ? OperatorOf(track->GetPart()->GetMidi()) : nullptr;
   if (op == nullptr) return false;
   op->BeginOperation(CMidiVelocityDurationDialog::kOperationName);
-  if (!CMidiVelocityDurationDialog::ChangeVDTrack(op, track, velocityFactor, durationFactor)) {
+  bool ok;
+  {
+    CNoteEditOperator notes(track->GetPart()->GetMidi(), op, track->GetCorrespondingStaff() != nullptr);
+    ok = CMidiVelocityDurationDialog::ChangeVDTrack(notes.Get(), track, velocityFactor, durationFactor);
+  }
+  if (!ok) {
     op->CancelOperation();
     return false;
   }
@@ -336,4 +346,16 @@ bool CMidiPerTrackView::OnPasteSpecial(long time, CWnd* parent) {
     CMidiView::FollowPartEdit(part, op, nullptr);
   op->FinishOperation();
   return true;
+}
+
+CNoteEditOperator::CNoteEditOperator(CMidi* midi, CScoreOperator* op, bool linked) : m_pOperator(op) {
+  if (!linked || midi == nullptr || op == nullptr) return;
+  m_pOwn = new CScoreOperator(op->GetDocument(), nullptr, midi->GetIDGen());
+  m_pOwn->BeginOperation(0);
+}
+
+CNoteEditOperator::~CNoteEditOperator() {
+  if (m_pOwn == nullptr) return;
+  m_pOwn->FinishOperation();
+  delete m_pOwn;
 }

@@ -105,6 +105,24 @@ class CMidiView {
   MidiTimeType m_timeType = MidiTimeType(1);
 };
 
+// The operator that note edits of a part or track go through before the
+// edit is converted back into the score: for a score-linked one an operator
+// of its own without history (the score follows, and only the conversion
+// into the score is recorded; the MIDI notes are built again from it), else
+// the given operator.
+class CNoteEditOperator {
+ public:
+  CNoteEditOperator(CMidi* midi, CScoreOperator* op, bool linked);
+  ~CNoteEditOperator();
+  CNoteEditOperator(const CNoteEditOperator&) = delete;
+  CNoteEditOperator& operator=(const CNoteEditOperator&) = delete;
+  CScoreOperator* Get() const { return m_pOwn != nullptr ? m_pOwn : m_pOperator; }
+
+ private:
+  CScoreOperator* m_pOperator;
+  CScoreOperator* m_pOwn = nullptr;
+};
+
 // Views that show one part.
 class CMidiPerPartView {
  public:
