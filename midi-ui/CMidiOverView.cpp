@@ -8,6 +8,7 @@
 #include "framework/windows/CDocument.h"
 #include "framework/windows/Win32Windows.h"
 #include "midi-ui/CMidiPianoRoll.h"
+#include "midi-ui/CMidiTrackDialog.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiClipboard.h"
 #include "midi/model/CMidiMeasure.h"
@@ -25,6 +26,7 @@ BEGIN_MESSAGE_MAP(CMidiOverView, CMidiViewBase)
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
   ON_WM_LBUTTONDBLCLK()
+  ON_WM_RBUTTONUP()
   ON_WM_MOUSEMOVE()
   ON_WM_SETCURSOR()
   ON_COMMAND(CMidiOverView::ID_VIEW_TRACK0, OnViewTrack0)
@@ -116,12 +118,16 @@ void CMidiOverView::GenerateMeasureRect(CMidiMeasureRect& r, CMidiMeasure* m, in
     *rect = CRect(int(t), top, int(t + d), bottom);
     if (CMidiInstrument* instrument = note->GetInstrument()) rect->m_crFill = COLORREF(instrument->GetColor());
     r.Add(rect);
-    for (CMidiNote* prev = note->GetPrevTiedNote(); prev != nullptr; prev = prev->GetPrevTiedNote())
+    // The pieces of one sounding note (tied, or added in display time)
+    // are joined; a chain that closes on itself stops where it began.
+    for (CMidiNote* prev = note->GetPrevNoteForView(m_timeType); prev != nullptr && prev != note;
+         prev = prev->GetPrevNoteForView(m_timeType))
       if (auto* pr = dynamic_cast<CMidiRect*>(prev->GetViewRect(this))) {
         CMidiRect::Tie(pr, rect);
         break;
       }
-    for (CMidiNote* next = note->GetNextTiedNote(); next != nullptr; next = next->GetNextTiedNote())
+    for (CMidiNote* next = note->GetNextNoteForView(m_timeType); next != nullptr && next != note;
+         next = next->GetNextNoteForView(m_timeType))
       if (auto* nr = dynamic_cast<CMidiRect*>(next->GetViewRect(this))) {
         CMidiRect::Tie(rect, nr);
         break;
@@ -307,6 +313,17 @@ void CMidiOverView::OnLButtonDblClk(UINT nFlags, CPoint p) {
   track->UnselectAll(true);
   UpdateAll(kHintSelection);
   if (s_pOpenMidiView != nullptr) s_pOpenMidiView(GetDocument(), 0, m_pPart, track);
+}
+
+void CMidiOverView::OnRButtonUp(UINT nFlags, CPoint p) {
+  const int line = NameColumnLine(p);
+  if (line < 0) {
+    CMidiViewBase::OnRButtonUp(nFlags, p);
+    return;
+  }
+  CMidiTrackDialog dialog(this);
+  dialog.m_pTrack = m_pPart->GetTrack(unsigned(line));
+  dialog.DoModal();
 }
 
 // ---- Commands

@@ -72,6 +72,8 @@ class CMidiOverView : public CMidiViewBase {
   void OnLButtonDown(UINT nFlags, CPoint point) override;
   void OnLButtonUp(UINT nFlags, CPoint point) override;
   void OnLButtonDblClk(UINT nFlags, CPoint point) override;
+  // On a track's name: the track dialog over that track.
+  void OnRButtonUp(UINT nFlags, CPoint point) override;
   void OnMouseMove(UINT nFlags, CPoint point) override;
   BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
 

@@ -16,6 +16,7 @@
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidiClipboard.h"
 #include "midi/model/CNoteSnapping.h"
+#include "midi/to-score/CMidi2Score.h"
 #include "operations/CScoreOperator.h"
 #include "services/CGProperties.h"
 #include "score-base/midi-link/CMidiInstrument.h"
@@ -532,10 +533,20 @@ void CMidiPianoRoll::OnRButtonUp(UINT nFlags, CPoint p) {
                                 : nullptr;
     CMidiInstrument* instrument = m_pTrack->GetInstrumentForTrack(lo);
     if (instrument == nullptr) instrument = m_pTrack->GetDefaultInstrumentForTrack();
+    const bool staff = m_pTrack->GetCorrespondingStaff() != nullptr;
     if (measure != nullptr && measure->GetSystem() != nullptr) {
-      made = CMidiNote::OpInsert(op, measure, instrument, lo - measure->GetSystem()->GetStartTime(), hi - lo, pitch,
-                                 kDrawVelocity);
+      // A score track's new note is not recorded: the score takes it, and
+      // the conversion into the score is the undo step.
+      CNoteEditOperator notes(midi, op, staff);
+      made = CMidiNote::OpInsert(notes.Get(), measure, instrument, lo - measure->GetSystem()->GetStartTime(), hi - lo,
+                                 pitch, kDrawVelocity);
       for (CMidiNote* n = made; n != nullptr; n = n->GetNextTiedNote()) n->SetVoice(m_nVoiceOrChannel % 4);
+    }
+    if (made != nullptr && staff) {
+      std::vector<CMidiMeasure*> measures;
+      CMidi2Score::AddNotesMeasures(made, measures);
+      made = nullptr;  // built again from the new notation
+      FollowTrackEdit(m_pTrack, op, &measures);
     }
     op->FinishOperation();
     if (made != nullptr) made->Select();
@@ -863,4 +874,11 @@ void CMidiPianoRoll::OnEditPastespecial() {
   CMidi* midi = GetMidi();
   if (m_pTrack == nullptr || midi == nullptr || m_timeType != MidiTimeType(1)) return;
   if (CMidiPerTrackView::OnPasteSpecial(std::max(0L, midi->GetEditMarkTime()), this)) UpdateAll(kHintRebuild);
+}
+
+CMidiInstrument* CMidiPianoRoll::GetSelectedInstrument() {
+  CMidi* midi = GetMidi();
+  CInstrumentList* list = midi != nullptr ? midi->GetInstrumentList() : nullptr;
+  if (m_pTrack == nullptr || list == nullptr) return nullptr;
+  return list->OpGetInstrument(midi->GetOperator(), m_pTrack, m_nVoiceOrChannel, 0, false);
 }

@@ -16,6 +16,7 @@
 #include "midi-ui/CMidiViewBase.h"
 
 class CMidiClipboard;
+class CMidiInstrument;
 class CMidiNote;
 class CMidiPChRect;
 class CMidiProgramChange;
@@ -95,6 +96,10 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   // The selected voice (score track) or channel (MIDI-only track).
   int GetSelectedVoiceOrChannel() const override { return m_nVoiceOrChannel; }
   void SetSelectedVoiceOrChannel(int v) { m_nVoiceOrChannel = v; }
+  // The instrument new events of the track take: the staff voice's on a
+  // score track, else the first on the selected channel (made, undoably,
+  // when there is none); null without a track.
+  CMidiInstrument* GetSelectedInstrument();
   // The voice-or-channel list in the top-left corner: 16 channels in their
   // colours for a track without a staff, 4 voices in theirs for a score
   // track; its choice is the voice or channel new notes get.

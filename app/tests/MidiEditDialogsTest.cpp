@@ -18,6 +18,7 @@
 #include "midi-ui/CMidiOverView.h"
 #include "midi-ui/CMidiPasteDialog.h"
 #include "midi-ui/CMidiPianoRoll.h"
+#include "midi-ui/CMidiTrackDialog.h"
 #include "midi-ui/CMidiVelocityDurationDialog.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiClipboard.h"
@@ -31,7 +32,9 @@
 #include "platform/tests/EventPump.h"
 #include "platform/windows/SyntheticInput.h"
 #include "platform/windows/View.h"
+#include "score-base/midi-link/CMidiInstrument.h"
 #include "score-model/structure/CScore.h"
+#include "score-model/structure/CStaff.h"
 
 using test_support::pumpUntil;
 
@@ -136,6 +139,11 @@ TEST_F(MidiEditDialogs, VelocityAndDurationScaleTheSelectedNotesAsOneUndoStep) {
   ASSERT_NE(doc, nullptr);
   CMidiPianoRoll* view = PianoRoll(doc);
   ASSERT_NE(view, nullptr);
+  // New events of a MIDI-only track play on the channel chosen.
+  view->SetSelectedVoiceOrChannel(5);
+  ASSERT_NE(view->GetSelectedInstrument(), nullptr);
+  EXPECT_EQ(view->GetSelectedInstrument()->GetChannel(), 5);
+  view->SetSelectedVoiceOrChannel(0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     view->SendMessage(WM_COMMAND, CMidiPianoRoll::ID_EDIT_SELECT_ALL, 0);
@@ -286,6 +294,135 @@ TEST_F(MidiEditDialogs, AnEditOfAScoresTrackIsConvertedBackIntoTheScore) {
   }
   EXPECT_GT(shorter, 0);
   EXPECT_EQ(longer, 0);
+  Undo()->Undo();
+  EXPECT_TRUE(ScoreBytes(doc->GetScore()) == score) << "the undo gives the score back byte for byte";
+  EXPECT_EQ(Notes(track->GetPart()), before);
+}
+
+// The track dialog from a right click on a track's name in the overview:
+// a transposition out of -64..64 is put back; OK renames and transposes
+// (one undo step each); Duplicate makes a copy of the track with the typed
+// name and renames the source too; Delete removes the track.
+TEST_F(MidiEditDialogs, TheTrackDialogRenamesTransposesDuplicatesAndDeletes) {
+  struct Case {
+    const char* what;
+    int button;
+    const char* name;
+    const char* transpose;
+    int tracks;  // tracks added (negative: removed)
+    int steps;   // undo steps
+    int shift;   // semitones the track's notes moved
+  } const cases[] = {
+      {"renamed and transposed", IDOK, "Melody", "12", 0, 2, 12},
+      {"duplicated", CMidiTrackDialog::IDC_DUPLICATE, "Copy", "0", 1, 2, 0},
+      {"deleted", CMidiTrackDialog::IDC_DELETE, nullptr, nullptr, -1, 1, 0},
+      {"cancelled", IDCANCEL, "Nothing", "5", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    COrkenna4Doc* doc = Open(kTracks);
+    ASSERT_NE(doc, nullptr);
+    auto* view = dynamic_cast<CMidiOverView*>(doc->NewMidiView(MIDI_VIEW_OVERVIEW, nullptr, nullptr));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return view->GetPaintedCount() > 0; }));
+    CMidiPart* part = view->GetDisplayedPart();
+    int line = -1;
+    for (int i = view->GetFirstLine(); i < part->GetNumTracks(false) && line < 0; ++i)
+      if (HasNotes(part->GetTrack(unsigned(i)))) line = i;
+    ASSERT_GE(line, 0);
+    CMidiTrack* chosen = part->GetTrack(unsigned(line));
+    const std::string oldName = chosen->GetName().GetString();
+    const int tracks = part->GetNumTracks(false);
+    const std::vector<Note> before = Notes(part);
+    const int steps = Undo()->GetUndoStackLength();
+
+    std::string refused;
+    bool tempoLike = true;
+    Ticker user({[&] {
+                   auto* dialog = RunningDialog<CMidiTrackDialog>();
+                   if (dialog == nullptr) return false;
+                   tempoLike = !dialog->GetDlgItem(CMidiTrackDialog::IDC_PIANO)->IsWindowEnabled();
+                   Type(dialog, CMidiTrackDialog::IDC_TRANSPOSE, "65");
+                   refused = Text(dialog, CMidiTrackDialog::IDC_TRANSPOSE);
+                   if (c.name != nullptr) Type(dialog, CMidiTrackDialog::IDC_NAME, c.name);
+                   if (c.transpose != nullptr) Type(dialog, CMidiTrackDialog::IDC_TRANSPOSE, c.transpose);
+                   return true;
+                 },
+                 [&] { return Click(RunningDialog<CMidiTrackDialog>(), c.button); }});
+    const CRect band = view->LogicToScreen(view->GetLineRects()[size_t(line)].front());
+    const CPoint name(view->GetLeftMargin() / 2, band.CenterPoint().y);
+    view->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(name.x, name.y));
+    ASSERT_TRUE(user.Done());
+    EXPECT_EQ(refused, "0");
+    EXPECT_FALSE(tempoLike) << "a track with notes offers its piano roll";
+    EXPECT_EQ(part->GetNumTracks(false), tracks + c.tracks);
+    EXPECT_EQ(Undo()->GetUndoStackLength(), steps + c.steps);
+    if (c.tracks >= 0) {
+      EXPECT_EQ(std::string(chosen->GetName().GetString()), c.steps > 0 ? std::string(c.name) : oldName);
+      std::vector<Note> expected;
+      for (const Note& n : before) {
+        Note moved = n;
+        if (n[0] == line) moved[3] += c.shift;
+        expected.push_back(moved);
+        if (c.tracks == 1 && n[0] == line) {
+          Note copy = n;
+          copy[0] = tracks;
+          expected.push_back(copy);
+        }
+      }
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(Notes(part), expected);
+      if (c.tracks == 1) {
+        EXPECT_EQ(std::string(part->GetTrack(unsigned(tracks))->GetName().GetString()), c.name);
+      }
+    }
+    while (Undo()->GetUndoStackLength() > steps) Undo()->Undo();
+    EXPECT_EQ(part->GetNumTracks(false), tracks);
+    EXPECT_EQ(Notes(part), before);
+    app->CloseAllDocuments(FALSE);
+  }
+}
+
+// A note drawn with the right button on a score's track goes into the score
+// (in the voice chosen in the corner list) as the one undo step; the undo
+// gives the score back byte for byte.
+TEST_F(MidiEditDialogs, ANoteDrawnOnAScoresTrackGoesIntoTheScore) {
+  COrkenna4Doc* doc = Open(kSample);
+  ASSERT_NE(doc, nullptr);
+  CMidiPianoRoll* view = PianoRoll(doc);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(track->GetCorrespondingStaff(), nullptr);
+  const std::vector<Note> before = Notes(track->GetPart());
+  long pitch = 0;
+  for (const Note& n : before) pitch = std::max(pitch, n[3]);
+  view->SetSelectedVoiceOrChannel(1);  // the second voice, empty here
+  EXPECT_EQ(view->GetSelectedInstrument(), track->GetCorrespondingStaff()->GetInstrument(1));
+  const long quarter = midi->GetDivision();
+  const int y = CMidiPianoRoll::GetLogicYPosForPitch(int(pitch)) + 128;
+  const CPoint from = view->LogicToScreen(CPoint(0, y)), to = view->LogicToScreen(CPoint(int(quarter), y));
+  auto draw = [&] {
+    view->UpdateHover(from);
+    view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(from.x, from.y));
+    view->SendMessage(WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(to.x, to.y));
+    view->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  };
+  // The first note of a voice gives the voice's instrument its playing
+  // channel, which stays (the instruments' assignment is no undo step): the
+  // comparison starts after one note drawn and undone.
+  draw();
+  Undo()->Undo();
+  const std::string score = ScoreBytes(doc->GetScore());
+  const int steps = Undo()->GetUndoStackLength();
+  draw();
+
+  EXPECT_EQ(Undo()->GetUndoStackLength(), steps + 1);
+  EXPECT_NE(ScoreBytes(doc->GetScore()), score) << "the score takes the note";
+  const std::vector<Note> after = Notes(track->GetPart());
+  EXPECT_EQ(after.size(), before.size() + 1);
+  const bool drawn = std::any_of(after.begin(), after.end(), [&](const Note& n) {
+    return n[1] == 0 && n[2] == quarter && n[3] == pitch && std::find(before.begin(), before.end(), n) == before.end();
+  });
+  EXPECT_TRUE(drawn) << "a quarter note of pitch " << pitch << " at the start, built again from the score";
   Undo()->Undo();
   EXPECT_TRUE(ScoreBytes(doc->GetScore()) == score) << "the undo gives the score back byte for byte";
   EXPECT_EQ(Notes(track->GetPart()), before);
