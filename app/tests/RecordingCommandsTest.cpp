@@ -176,6 +176,8 @@ TEST_F(RecordingCommands, RecordingIntoANewTrackArmsWithoutADialogAndTheRecordCo
 // note, and one undo takes it out of the score again.
 TEST_F(RecordingCommands, ATakeOnAScoresTrackIsConvertedIntoTheScore) {
   const std::string sample = std::string(ORKENNA_APP_DIR) + "/Resources/samples/sample-score.qvf";
+  // The score is the only document: the commands reach it.
+  app->CloseAllDocuments(FALSE);
   doc = dynamic_cast<COrkenna4Doc*>(app->OpenDocumentFile(sample.c_str()));
   ASSERT_NE(doc, nullptr);
   midi = doc->GetMidi();
@@ -198,9 +200,11 @@ TEST_F(RecordingCommands, ATakeOnAScoresTrackIsConvertedIntoTheScore) {
 
   Command(kCmdPlayOnOff);
   ASSERT_TRUE(midi->IsRecording());
+  // A long note: the score's snapping rounds to the nearest grid step, and
+  // a note the input's latency shortened below half a step would go.
   RunFor(30);
   Input({0x90, 100, 96});
-  RunFor(200);
+  RunFor(480);
   Input({0x80, 100, 0});
   RunFor(10);
   Command(kCmdPlayOnOff);
@@ -213,7 +217,10 @@ TEST_F(RecordingCommands, ATakeOnAScoresTrackIsConvertedIntoTheScore) {
     for (CMidiTrackEvent* e : m->GetEvents())
       if (auto* note = dynamic_cast<CMidiNote*>(e); note != nullptr && e->GetStatus() == 0x90)
         notes += std::to_string(note->GetPitch()) + "@" + std::to_string(note->GetAbsTime()) + " ";
-  ASSERT_FALSE(recorded.empty()) << notes;
+  int elsewhere = 0;
+  for (CMidiTrack* t = midi->GetNextTrack(nullptr); t != nullptr; t = midi->GetNextTrack(t))
+    elsewhere += int(NotesOfPitch(t, 100).size());
+  ASSERT_FALSE(recorded.empty()) << notes << " / notes of 100 in the model: " << elsewhere;
   EXPECT_EQ(std::count_if(recorded.begin(), recorded.end(), [](CMidiNote* n) { return n->GetPrevTiedNote() == nullptr; }),
             1);
   for (CMidiNote* piece : recorded) EXPECT_NE(piece->GetCorrespondingScoreNote(), nullptr) << "the note is the score's";

@@ -526,6 +526,44 @@ struct Target {
   CMeasure* copy = nullptr;
 };
 
+// A note without a score twin (drawn, pasted or recorded) that overlaps a
+// note of its voice, other than as a chord (same start, same length), would
+// not fit into that voice and be lost: it moves, with its tied pieces, to
+// the first voice where it overlaps nothing. Notes with twins keep theirs.
+void GiveNewNotesAFreeVoice(CMidiMeasure* midiMeasure) {
+  struct Span {
+    CMidiNote* note;
+    long start, end;
+  };
+  std::vector<Span> spans;
+  for (CMidiTrackEvent* e : midiMeasure->GetEvents())
+    if (CMidiNote* note = AsNote(e); note != nullptr && note->GetAutomaticGroup() == nullptr) {
+      const long start = note->GetTime(MIDI_TIME_DISPLAY);
+      spans.push_back({note, start, start + note->GetDuration(MIDI_TIME_DISPLAY)});
+    }
+  auto clashes = [&spans](const Span& a, int voice) {
+    for (const Span& b : spans) {
+      if (b.note == a.note || b.note->GetVoice() != voice) continue;
+      if (b.start == a.start && b.end == a.end) continue;  // a chord
+      if (b.start < a.end && a.start < b.end) return true;
+    }
+    return false;
+  };
+  for (const Span& a : spans) {
+    // Twins keep their voice; a continuation follows its chain's head.
+    if (a.note->GetCorrespondingScoreNote() != nullptr || a.note->GetPrevTiedNote() != nullptr) continue;
+    const int own = a.note->GetVoice();
+    if (own >= 0 && own < 4 && !clashes(a, own)) continue;
+    for (int v = 0; v < 4; ++v) {
+      if (v == own || clashes(a, v)) continue;
+      int guard = 0;
+      for (CMidiNote* n = a.note; n != nullptr && guard < kLongestTieChain; n = n->GetNextTiedNote(), ++guard)
+        n->SetVoice(v);
+      break;
+    }
+  }
+}
+
 // The staff's old content is copied (bars kept in place, so the copy of
 // bar i is the copy's bar i), the targets' score measures are rebuilt from
 // their MIDI measures, and the MIDI measures from the new notation.
@@ -567,6 +605,7 @@ void ReconvertStaff(std::vector<Target>& targets, CScoreOperator* op, CMidi2Scor
       CMidi2Score::ReassociateMIDICorrespondences(t.midi, t.copy);
     }
   }
+  for (Target& t : targets) GiveNewNotesAFreeVoice(t.midi);
   for (Target& t : targets) {
     t.live->RemoveAll(op, CVerticalEventChunk::kType, false);
     t.midi->ResetVoicesFromNotes();

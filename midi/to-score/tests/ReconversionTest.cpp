@@ -10,7 +10,10 @@
 
 #include "file-formats/native/CQVFLoader.h"
 #include "file-formats/native/CQVFSaver.h"
+#include "midi/model/CMidi.h"
+#include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiSystem.h"
+#include "midi/model/CMidiTrack.h"
 #include "midi/to-score/CMidi2Score.h"
 #include "midi/to-score/tests/ToScoreTestSupport.h"
 
@@ -82,7 +85,7 @@ TEST(MidiToScoreReconversion, ChangedMidiBarsRebuildTheirScoreBarsAsOneUndoableS
     const char* what;
     std::function<void(CMidiMeasure*)> edit;
     std::string bar1;     // the score notes' pitches afterwards
-    std::string layout1;  // DescribeMeasure of bar 1 afterwards
+    const char* layout1;  // DescribeMeasure of bar 1 afterwards ("" not checked)
   } const cases[] = {
       {"a pitch raised", [](CMidiMeasure* m) { MidiNotes(m)[0]->SetPitch(67); }, "67 64 64 64 ",
        "0@0:4.0 0@8192:4.0 0@16384:4.0 0@24576:4.0"},
@@ -96,6 +99,15 @@ TEST(MidiToScoreReconversion, ChangedMidiBarsRebuildTheirScoreBarsAsOneUndoableS
          notes[0]->SetDurations(240, 240);
        },
        "64 64 64 ", "0@0:3.0 0@16384:4.0 0@24576:4.0"},
+      // A new note across the first two beats of voice 1 would not fit
+      // there: it takes voice 2 and is kept.
+      {"a new note over two notes of its voice",
+       [](CMidiMeasure* m) {
+         auto* note = new CMidiNote(m->GetTrack()->GetPart()->GetMidi()->GenID(), 67, 90, 60, 120);
+         note->SetVoice(0);
+         m->InsertEvent(note);
+       },
+       "64 67 64 64 64 ", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -111,7 +123,9 @@ TEST(MidiToScoreReconversion, ChangedMidiBarsRebuildTheirScoreBarsAsOneUndoableS
     b.Do([&] { CMidi2Score::ReconvertMeasures({b.MidiMeasure(0)}, &b.op); });
     b.SetupTimes();
     EXPECT_EQ(ScorePitches(b.Measure(0)), c.bar1);
-    EXPECT_EQ(DescribeMeasure(b.Measure(0)), c.layout1);
+    if (*c.layout1 != '\0') {
+      EXPECT_EQ(DescribeMeasure(b.Measure(0)), c.layout1);
+    }
     EXPECT_EQ(DescribeMeasure(b.Measure(1)), bar2);
     // MIDI and score stay linked object by object.
     EXPECT_EQ(b.MidiMeasure(0)->GetCorrespondingScoreMeasure(), b.Measure(0));
