@@ -18,6 +18,7 @@
 #include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiTrack.h"
 #include "midi/model/CNoteSnapping.h"
+#include "midi/to-score/CMidi2Score.h"
 #include "operations/CScoreOperator.h"
 #include "playback/state/CMidiPlayState.h"
 #include "playback/state/CMidiPlayback.h"
@@ -267,13 +268,20 @@ void COrkenna4Doc::OnStopRecord() {
   snapping.m_nTolerance = grid > 2 ? grid / 3 : 1;
   snapping.m_bDetectArythmicGroups = false;
   CScoreOperator* op = m_pMidi->GetOperator();
-  snapping.m_pOperator = op;
   if (op != nullptr) op->BeginOperation(0);
   CMidiTrack* previous = nullptr;
   for (CMidiTrack* track : tracks) {
     if (track == nullptr || track == previous) continue;
     previous = track;
-    snapping.SnapBeginDuration(track, grid, grid);
+    // A staff's track follows its score: the snapping is not recorded, the
+    // track converted back into the score is.
+    const bool staff = m_pScore != nullptr && track->GetCorrespondingStaff() != nullptr;
+    {
+      CNoteEditOperator notes(m_pMidi, op, staff);
+      snapping.m_pOperator = notes.Get();
+      snapping.SnapBeginDuration(track, grid, grid);
+    }
+    if (staff && op != nullptr) CMidi2Score::ReconvertTrack(track, op);
   }
   if (op != nullptr) op->FinishOperation();
   if (m_pScore != nullptr) {

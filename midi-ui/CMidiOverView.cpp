@@ -8,6 +8,7 @@
 #include "framework/windows/CDocument.h"
 #include "framework/windows/Win32Windows.h"
 #include "midi-ui/CMidiPianoRoll.h"
+#include "midi-ui/CMidiTrackDialog.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiClipboard.h"
 #include "midi/model/CMidiMeasure.h"
@@ -25,6 +26,7 @@ BEGIN_MESSAGE_MAP(CMidiOverView, CMidiViewBase)
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
   ON_WM_LBUTTONDBLCLK()
+  ON_WM_RBUTTONUP()
   ON_WM_MOUSEMOVE()
   ON_WM_SETCURSOR()
   ON_COMMAND(CMidiOverView::ID_VIEW_TRACK0, OnViewTrack0)
@@ -39,6 +41,10 @@ BEGIN_MESSAGE_MAP(CMidiOverView, CMidiViewBase)
   ON_UPDATE_COMMAND_UI(CMidiViewBase::ID_EDIT_CLEAR, OnUpdateHasSelAndTimeType)
   ON_COMMAND(CMidiOverView::ID_EDIT_PASTE, OnEditPaste)
   ON_UPDATE_COMMAND_UI(CMidiOverView::ID_EDIT_PASTE, OnUpdateHasClipboardAndTimeType)
+  ON_COMMAND(CMidiOverView::ID_EDIT_PASTE_SPECIAL, OnEditPastespecial)
+  ON_UPDATE_COMMAND_UI(CMidiOverView::ID_EDIT_PASTE_SPECIAL, OnUpdateHasClipboardAndTimeType)
+  ON_COMMAND(CMidiOverView::ID_EDIT_VELOCITY_DURATION, OnEditVelocityDuration)
+  ON_UPDATE_COMMAND_UI(CMidiOverView::ID_EDIT_VELOCITY_DURATION, OnUpdateHasSelAndTimeType)
   ON_COMMAND(CMidiOverView::ID_EDIT_SELECT_ALL, OnEditSelectAll)
   ON_COMMAND(CMidiOverView::ID_DELETE_TRACK, OnDeleteTrack)
   ON_UPDATE_COMMAND_UI(CMidiOverView::ID_DELETE_TRACK, OnUpdateDeleteTrack)
@@ -112,12 +118,16 @@ void CMidiOverView::GenerateMeasureRect(CMidiMeasureRect& r, CMidiMeasure* m, in
     *rect = CRect(int(t), top, int(t + d), bottom);
     if (CMidiInstrument* instrument = note->GetInstrument()) rect->m_crFill = COLORREF(instrument->GetColor());
     r.Add(rect);
-    for (CMidiNote* prev = note->GetPrevTiedNote(); prev != nullptr; prev = prev->GetPrevTiedNote())
+    // The pieces of one sounding note (tied, or added in display time)
+    // are joined; a chain that closes on itself stops where it began.
+    for (CMidiNote* prev = note->GetPrevNoteForView(m_timeType); prev != nullptr && prev != note;
+         prev = prev->GetPrevNoteForView(m_timeType))
       if (auto* pr = dynamic_cast<CMidiRect*>(prev->GetViewRect(this))) {
         CMidiRect::Tie(pr, rect);
         break;
       }
-    for (CMidiNote* next = note->GetNextTiedNote(); next != nullptr; next = next->GetNextTiedNote())
+    for (CMidiNote* next = note->GetNextNoteForView(m_timeType); next != nullptr && next != note;
+         next = next->GetNextNoteForView(m_timeType))
       if (auto* nr = dynamic_cast<CMidiRect*>(next->GetViewRect(this))) {
         CMidiRect::Tie(rect, nr);
         break;
@@ -305,6 +315,17 @@ void CMidiOverView::OnLButtonDblClk(UINT nFlags, CPoint p) {
   if (s_pOpenMidiView != nullptr) s_pOpenMidiView(GetDocument(), 0, m_pPart, track);
 }
 
+void CMidiOverView::OnRButtonUp(UINT nFlags, CPoint p) {
+  const int line = NameColumnLine(p);
+  if (line < 0) {
+    CMidiViewBase::OnRButtonUp(nFlags, p);
+    return;
+  }
+  CMidiTrackDialog dialog(this);
+  dialog.m_pTrack = m_pPart->GetTrack(unsigned(line));
+  dialog.DoModal();
+}
+
 // ---- Commands
 
 void CMidiOverView::OnViewTrack0() { SetDisplay0Track(!m_bShowTrack0); }
@@ -343,7 +364,7 @@ void CMidiOverView::CutOrDelete(bool cut) {
     op->CancelOperation();
     return;
   }
-  if (m_pPart->GetCorrespondingPart() == nullptr) m_pPart->CorrectInstruments(op);
+  FollowPartEdit(m_pPart, op, &clipboard->GetTouchedMeasures());
   op->FinishOperation();
   UpdateAll(kHintRebuild);
 }
@@ -362,7 +383,7 @@ void CMidiOverView::OnEditPaste() {
     op->CancelOperation();
     return;
   }
-  if (m_pPart->GetCorrespondingPart() == nullptr) m_pPart->CorrectInstruments(op);
+  FollowPartEdit(m_pPart, op, &clipboard->GetTouchedMeasures());
   op->FinishOperation();
   UpdateAll(kHintRebuild);
 }
@@ -408,9 +429,25 @@ void CMidiOverView::OnNoteSnap(UINT id) {
   snapping.m_nRoundingMode = 1;  // durations round up
   snapping.m_bDetectArythmicGroups = false;
   snapping.m_bSelectedOnly = true;
-  snapping.m_pOperator = op;
+  CNoteEditOperator notes(GetMidi(), op, m_pPart->GetCorrespondingPart() != nullptr);
+  snapping.m_pOperator = notes.Get();
   snapping.SnapBeginDuration(m_pPart, grid, grid);
-  if (m_pPart->GetCorrespondingPart() == nullptr) m_pPart->CorrectInstruments(op);
+  FollowPartEdit(m_pPart, op, nullptr);
   op->FinishOperation();
   UpdateAll(kHintRebuild);
+}
+
+void CMidiOverView::OnUpdateHasClipboard(CCmdUI* pCmdUI) { pCmdUI->Enable(!CMidiPianoRoll::GetClipboard()->IsEmpty()); }
+
+void CMidiOverView::OnEditVelocityDuration() {
+  if (m_pPart == nullptr || m_timeType != MidiTimeType(1)) return;
+  if (OnVelocityDuration(this)) UpdateAll(kHintRebuild);
+}
+
+void CMidiOverView::OnEditPastespecial() {
+  CMidi* midi = GetMidi();
+  if (m_pPart == nullptr || midi == nullptr || m_timeType != MidiTimeType(1)) return;
+  int track = CMidiPianoRoll::GetClipboard()->GetFirstTrack();
+  if (track < 0) track = GetFirstLine();
+  if (OnPasteSpecial(std::max(0L, midi->GetEditMarkTime()), track, this)) UpdateAll(kHintRebuild);
 }

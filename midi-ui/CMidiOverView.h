@@ -28,6 +28,8 @@ class CMidiOverView : public CMidiViewBase {
     ID_EDIT_PASTE = 57637,
     ID_EDIT_SELECT_ALL = 57642,
     ID_DELETE_TRACK = 22460,
+    ID_EDIT_PASTE_SPECIAL = 22457,
+    ID_EDIT_VELOCITY_DURATION = 22465,
     kSnapName = 44198
   };
   // The pitch range a band shows, and its scale (logical units a semitone).
@@ -70,6 +72,8 @@ class CMidiOverView : public CMidiViewBase {
   void OnLButtonDown(UINT nFlags, CPoint point) override;
   void OnLButtonUp(UINT nFlags, CPoint point) override;
   void OnLButtonDblClk(UINT nFlags, CPoint point) override;
+  // On a track's name: the track dialog over that track.
+  void OnRButtonUp(UINT nFlags, CPoint point) override;
   void OnMouseMove(UINT nFlags, CPoint point) override;
   BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
 
@@ -89,6 +93,13 @@ class CMidiOverView : public CMidiViewBase {
   virtual void OnUpdateHasSel(CCmdUI* pCmdUI);
   virtual void OnUpdateHasSelAndTimeType(CCmdUI* pCmdUI);
   virtual void OnUpdateHasClipboardAndTimeType(CCmdUI* pCmdUI);
+  // The clipboard holds something (whatever the time type).
+  virtual void OnUpdateHasClipboard(CCmdUI* pCmdUI);
+  // The velocity and duration dialog over the selected notes (display
+  // time only); one undo step.
+  virtual void OnEditVelocityDuration();
+  // The paste dialog at the edit mark (display time only); one undo step.
+  virtual void OnEditPastespecial();
 
  protected:
   bool InNameColumn(CPoint p) const { return p.x < m_leftStrip && p.y > m_topStrip; }

@@ -16,6 +16,7 @@
 #include "midi/model/CInstrumentList.h"
 #include "midi/model/CMidiClipboard.h"
 #include "midi/model/CNoteSnapping.h"
+#include "midi/to-score/CMidi2Score.h"
 #include "operations/CScoreOperator.h"
 #include "services/CGProperties.h"
 #include "score-base/midi-link/CMidiInstrument.h"
@@ -51,6 +52,10 @@ BEGIN_MESSAGE_MAP(CMidiPianoRoll, CMidiViewBase)
   ON_UPDATE_COMMAND_UI(CMidiViewBase::ID_EDIT_CLEAR, OnUpdateHasSelAndTimeType)
   ON_COMMAND(CMidiPianoRoll::ID_EDIT_PASTE, OnEditPaste)
   ON_UPDATE_COMMAND_UI(CMidiPianoRoll::ID_EDIT_PASTE, OnUpdateHasClipboardAndTimeType)
+  ON_COMMAND(CMidiPianoRoll::ID_EDIT_PASTE_SPECIAL, OnEditPastespecial)
+  ON_UPDATE_COMMAND_UI(CMidiPianoRoll::ID_EDIT_PASTE_SPECIAL, OnUpdateHasClipboardAndTimeType)
+  ON_COMMAND(CMidiPianoRoll::ID_EDIT_VELOCITY_DURATION, OnEditVelocityDuration)
+  ON_UPDATE_COMMAND_UI(CMidiPianoRoll::ID_EDIT_VELOCITY_DURATION, OnUpdateHasSelAndTimeType)
   ON_COMMAND(CMidiPianoRoll::ID_EDIT_SELECT_ALL, OnEditSelectAll)
   ON_COMMAND(CMidiPianoRoll::ID_DELETE_TRACK, OnDeleteTrack)
   ON_UPDATE_COMMAND_UI(CMidiPianoRoll::ID_DELETE_TRACK, OnUpdateDeleteTrack)
@@ -528,10 +533,20 @@ void CMidiPianoRoll::OnRButtonUp(UINT nFlags, CPoint p) {
                                 : nullptr;
     CMidiInstrument* instrument = m_pTrack->GetInstrumentForTrack(lo);
     if (instrument == nullptr) instrument = m_pTrack->GetDefaultInstrumentForTrack();
+    const bool staff = m_pTrack->GetCorrespondingStaff() != nullptr;
     if (measure != nullptr && measure->GetSystem() != nullptr) {
-      made = CMidiNote::OpInsert(op, measure, instrument, lo - measure->GetSystem()->GetStartTime(), hi - lo, pitch,
-                                 kDrawVelocity);
+      // A score track's new note is not recorded: the score takes it, and
+      // the conversion into the score is the undo step.
+      CNoteEditOperator notes(midi, op, staff);
+      made = CMidiNote::OpInsert(notes.Get(), measure, instrument, lo - measure->GetSystem()->GetStartTime(), hi - lo,
+                                 pitch, kDrawVelocity);
       for (CMidiNote* n = made; n != nullptr; n = n->GetNextTiedNote()) n->SetVoice(m_nVoiceOrChannel % 4);
+    }
+    if (made != nullptr && staff) {
+      std::vector<CMidiMeasure*> measures;
+      CMidi2Score::AddNotesMeasures(made, measures);
+      made = nullptr;  // built again from the new notation
+      FollowTrackEdit(m_pTrack, op, &measures);
     }
     op->FinishOperation();
     if (made != nullptr) made->Select();
@@ -784,7 +799,7 @@ void CMidiPianoRoll::CutOrDelete(bool cut) {
     op->CancelOperation();
     return;
   }
-  if (m_pTrack->GetCorrespondingStaff() == nullptr) m_pTrack->CorrectInstruments(op);
+  FollowTrackEdit(m_pTrack, op, &clipboard->GetTouchedMeasures());
   op->FinishOperation();
   UpdateAll(kHintRebuild);
 }
@@ -803,7 +818,7 @@ void CMidiPianoRoll::OnEditPaste() {
     op->CancelOperation();
     return;
   }
-  if (m_pTrack->GetCorrespondingStaff() == nullptr) m_pTrack->CorrectInstruments(op);
+  FollowTrackEdit(m_pTrack, op, &GetClipboard()->GetTouchedMeasures());
   op->FinishOperation();
   UpdateAll(kHintRebuild);
 }
@@ -837,10 +852,33 @@ void CMidiPianoRoll::OnNoteSnap(UINT id) {
   snapping.m_nRoundingMode = 1;  // durations round up
   snapping.m_bDetectArythmicGroups = false;
   snapping.m_bSelectedOnly = true;
-  snapping.m_pOperator = op;
+  CNoteEditOperator notes(GetMidi(), op, m_pTrack->GetCorrespondingStaff() != nullptr);
+  snapping.m_pOperator = notes.Get();
   snapping.SnapBeginDuration(m_pTrack, grid, grid);
   if (m_pTrack->GetCorrespondingStaff() == nullptr && m_pTrack->GetPart() != nullptr)
     m_pTrack->GetPart()->CorrectInstruments(op);
+  else
+    FollowTrackEdit(m_pTrack, op, nullptr);
   op->FinishOperation();
   UpdateAll(kHintRebuild);
+}
+
+void CMidiPianoRoll::OnUpdateHasClipboard(CCmdUI* pCmdUI) { pCmdUI->Enable(!GetClipboard()->IsEmpty()); }
+
+void CMidiPianoRoll::OnEditVelocityDuration() {
+  if (m_pTrack == nullptr || m_timeType != MidiTimeType(1)) return;
+  if (CMidiPerTrackView::OnVelocityDuration(this)) UpdateAll(kHintRebuild);
+}
+
+void CMidiPianoRoll::OnEditPastespecial() {
+  CMidi* midi = GetMidi();
+  if (m_pTrack == nullptr || midi == nullptr || m_timeType != MidiTimeType(1)) return;
+  if (CMidiPerTrackView::OnPasteSpecial(std::max(0L, midi->GetEditMarkTime()), this)) UpdateAll(kHintRebuild);
+}
+
+CMidiInstrument* CMidiPianoRoll::GetSelectedInstrument() {
+  CMidi* midi = GetMidi();
+  CInstrumentList* list = midi != nullptr ? midi->GetInstrumentList() : nullptr;
+  if (m_pTrack == nullptr || list == nullptr) return nullptr;
+  return list->OpGetInstrument(midi->GetOperator(), m_pTrack, m_nVoiceOrChannel, 0, false);
 }

@@ -16,6 +16,7 @@
 #include "midi-ui/CMidiViewBase.h"
 
 class CMidiClipboard;
+class CMidiInstrument;
 class CMidiNote;
 class CMidiPChRect;
 class CMidiProgramChange;
@@ -35,6 +36,8 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
     ID_EDIT_PASTE = 57637,
     ID_EDIT_SELECT_ALL = 57642,
     ID_DELETE_TRACK = 22460,
+    ID_EDIT_PASTE_SPECIAL = 22457,
+    ID_EDIT_VELOCITY_DURATION = 22465,
     ID_VOICE_OR_CHANNEL = 20887,
     ID_EDIT_PROGRAM_CHANGE = 22464,
     kProgramChangeName = 44181,
@@ -93,6 +96,10 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   // The selected voice (score track) or channel (MIDI-only track).
   int GetSelectedVoiceOrChannel() const override { return m_nVoiceOrChannel; }
   void SetSelectedVoiceOrChannel(int v) { m_nVoiceOrChannel = v; }
+  // The instrument new events of the track take: the staff voice's on a
+  // score track, else the first on the selected channel (made, undoably,
+  // when there is none); null without a track.
+  CMidiInstrument* GetSelectedInstrument();
   // The voice-or-channel list in the top-left corner: 16 channels in their
   // colours for a track without a staff, 4 voices in theirs for a score
   // track; its choice is the voice or channel new notes get.
@@ -150,6 +157,13 @@ class CMidiPianoRoll : public CMidiViewBase, public CMidiPerTrackView {
   virtual void OnUpdateHasSel(CCmdUI* pCmdUI);
   virtual void OnUpdateHasSelAndTimeType(CCmdUI* pCmdUI);
   virtual void OnUpdateHasClipboardAndTimeType(CCmdUI* pCmdUI);
+  // The clipboard holds something (whatever the time type).
+  virtual void OnUpdateHasClipboard(CCmdUI* pCmdUI);
+  // The velocity and duration dialog over the selected notes (display
+  // time only); one undo step.
+  virtual void OnEditVelocityDuration();
+  // The paste dialog at the edit mark (display time only); one undo step.
+  virtual void OnEditPastespecial();
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
 
  protected:

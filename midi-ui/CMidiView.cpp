@@ -1,17 +1,21 @@
 #include "midi-ui/CMidiView.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "framework/windows/CCmdUI.h"
 #include "framework/windows/CDocument.h"
 #include "midi-ui/CMidiPianoRoll.h"
 #include "midi-ui/CMidiSelectionDialog.h"
+#include "midi-ui/CMidiVelocityDurationDialog.h"
 #include "midi/model/CMidi.h"
 #include "midi/model/CMidiClipboard.h"
 #include "midi/model/CMidiMeasure.h"
 #include "midi/model/CMidiNote.h"
 #include "midi/model/CMidiProgramChange.h"
+#include "midi/model/CMidiPart.h"
 #include "midi/model/CMidiTrack.h"
+#include "midi/to-score/CMidi2Score.h"
 #include "operations/CScoreOperator.h"
 #include "operations/IScoreDocument.h"
 #include "services/CGProperties.h"
@@ -229,4 +233,187 @@ bool CMidiPerTrackView::CopyTrackToClipboard() {
   if (track == nullptr) return false;
   track->SelectedToCopyAll(true);
   return CMidiPianoRoll::GetClipboard()->CopyTrack(track);
+}
+
+void CMidiView::FollowPartEdit(CMidiPart* part, CScoreOperator* op, const std::vector<CMidiMeasure*>* measures) {
+  if (part == nullptr || op == nullptr) return;
+  if (part->GetCorrespondingPart() == nullptr) {
+    part->CorrectInstruments(op);
+    return;
+  }
+  if (measures == nullptr)
+    CMidi2Score::ReconvertPart(part, op);
+  else if (!measures->empty())
+    CMidi2Score::ReconvertMeasures(*measures, op);
+  else
+    return;
+  // Twice: the second pass settles what the first one's new line breaks
+  // moved.
+  part->RearrangeScorePages();
+  part->RearrangeScorePages();
+}
+
+void CMidiView::FollowTrackEdit(CMidiTrack* track, CScoreOperator* op, const std::vector<CMidiMeasure*>* measures) {
+  if (track == nullptr || op == nullptr) return;
+  if (track->GetCorrespondingStaff() == nullptr) {
+    track->CorrectInstruments(op);
+    return;
+  }
+  if (measures == nullptr)
+    CMidi2Score::ReconvertTrack(track, op);
+  else if (!measures->empty())
+    CMidi2Score::ReconvertMeasures(*measures, op);
+  else
+    return;
+  if (CMidiPart* part = track->GetPart()) {
+    part->RearrangeScorePages();
+    part->RearrangeScorePages();
+  }
+}
+
+namespace {
+
+// The dialog's factors when it ends with OK and a percentage other than
+// 100.
+bool AskVelocityDuration(CWnd* parent, double& v, double& d) {
+  CMidiVelocityDurationDialog dialog(parent);
+  if (dialog.DoModal() != IDOK || (dialog.m_nVelocity == 100 && dialog.m_nDuration == 100)) return false;
+  v = dialog.m_nVelocity / 100.0;
+  d = dialog.m_nDuration / 100.0;
+  return true;
+}
+
+CScoreOperator* OperatorOf(CMidi* midi) { return midi != nullptr ? midi->GetOperator() : nullptr; }
+
+}  // namespace
+
+bool CMidiPerPartView::OnVelocityDuration(CWnd* parent) {
+  double v = 1.0, d = 1.0;
+  if (GetDisplayedPart() == nullptr || !AskVelocityDuration(parent, v, d)) return false;
+  return ChangeVD(v, d);
+}
+
+bool CMidiPerPartView::ChangeVD(double velocityFactor, double durationFactor) {
+  CMidiPart* part = GetDisplayedPart();
+  CScoreOperator* op = part != nullptr ? OperatorOf(part->GetMidi()) : nullptr;
+  if (op == nullptr) return false;
+  op->BeginOperation(CMidiVelocityDurationDialog::kOperationName);
+  bool ok;
+  {
+    CNoteEditOperator notes(part->GetMidi(), op, part->GetCorrespondingPart() != nullptr);
+    ok = CMidiVelocityDurationDialog::ChangeVDPart(notes.Get(), part, velocityFactor, durationFactor);
+  }
+  if (!ok) {
+    op->CancelOperation();
+    return false;
+  }
+  CMidiView::FollowPartEdit(part, op, nullptr);
+  op->FinishOperation();
+  return true;
+}
+
+bool CMidiPerTrackView::OnVelocityDuration(CWnd* parent) {
+  double v = 1.0, d = 1.0;
+  if (GetDisplayedTrack() == nullptr || !AskVelocityDuration(parent, v, d)) return false;
+  return ChangeVD(v, d);
+}
+
+bool CMidiPerTrackView::ChangeVD(double velocityFactor, double durationFactor) {
+  CMidiTrack* track = GetDisplayedTrack();
+  if (track == nullptr) return false;
+  if (!track->IsEditable()) return true;
+  CScoreOperator* op = track->GetPart() != nullptr ? OperatorOf(track->GetPart()->GetMidi()) : nullptr;
+  if (op == nullptr) return false;
+  op->BeginOperation(CMidiVelocityDurationDialog::kOperationName);
+  bool ok;
+  {
+    CNoteEditOperator notes(track->GetPart()->GetMidi(), op, track->GetCorrespondingStaff() != nullptr);
+    ok = CMidiVelocityDurationDialog::ChangeVDTrack(notes.Get(), track, velocityFactor, durationFactor);
+  }
+  if (!ok) {
+    op->CancelOperation();
+    return false;
+  }
+  CMidiView::FollowTrackEdit(track, op, nullptr);
+  op->FinishOperation();
+  return true;
+}
+
+namespace {
+
+// The clipboard mode of the dialog's paste kind: 2 replaces, 3 inserts, the
+// others mix (0 as new tracks).
+MidiPasteMode PasteModeOf(int kind) {
+  return kind == 2 ? MIDI_PASTE_REPLACE : kind == 3 ? MIDI_PASTE_INSERT : MIDI_PASTE_MIX;
+}
+
+// The measures the score must follow after a paste: those the clipboard
+// reports; a replacing or inserting paste reaches further (what it cleared
+// or moved), so the whole part then.
+const std::vector<CMidiMeasure*>* PastedMeasures(CMidiClipboard* clipboard, MidiPasteMode mode) {
+  return mode == MIDI_PASTE_MIX ? &clipboard->GetTouchedMeasures() : nullptr;
+}
+
+}  // namespace
+
+bool CMidiPerPartView::OnPasteSpecial(long time, int trackIndex, CWnd* parent) {
+  CMidiPart* part = GetDisplayedPart();
+  CMidiClipboard* clipboard = CMidiPianoRoll::GetClipboard();
+  CScoreOperator* op = part != nullptr ? OperatorOf(part->GetMidi()) : nullptr;
+  if (op == nullptr || clipboard->IsEmpty() || part->GetNumTracks(false) == 0) return false;
+  CMidiPasteDialog dialog(part, parent);
+  dialog.m_nReferenceTime = int(std::max(0L, time));
+  dialog.m_pTrack = part->GetTrack(unsigned(std::clamp(trackIndex, 0, part->GetNumTracks(false) - 1)));
+  dialog.m_nTarget = 0;
+  if (RunPasteDialog(dialog) != IDOK) return false;
+  const MidiPasteMode mode = PasteModeOf(dialog.m_nMode);
+  const int first = dialog.m_pTrack != nullptr ? part->FindTrack(dialog.m_pTrack) : clipboard->GetFirstTrack();
+  op->BeginOperation(CMidiClipboard::kPasteName);
+  if (!clipboard->Paste(part, int(dialog.m_nRepeat), dialog.m_nStartTime, first, mode, dialog.m_nTarget == 1,
+                        dialog.m_nMode == 0)) {
+    op->CancelOperation();
+    return false;
+  }
+  CMidiView::FollowPartEdit(part, op, PastedMeasures(clipboard, mode));
+  op->FinishOperation();
+  return true;
+}
+
+bool CMidiPerTrackView::OnPasteSpecial(long time, CWnd* parent) {
+  CMidiTrack* track = GetDisplayedTrack();
+  CMidiPart* part = track != nullptr ? track->GetPart() : nullptr;
+  CMidiClipboard* clipboard = CMidiPianoRoll::GetClipboard();
+  CScoreOperator* op = part != nullptr ? OperatorOf(part->GetMidi()) : nullptr;
+  if (op == nullptr || clipboard->IsEmpty()) return false;
+  CMidiPasteDialog dialog(part, parent);
+  dialog.m_nReferenceTime = int(std::max(0L, time));
+  dialog.m_pTrack = track;
+  dialog.m_nTarget = 1;
+  dialog.m_bTrackEnabled = false;
+  if (RunPasteDialog(dialog) != IDOK) return false;
+  const MidiPasteMode mode = PasteModeOf(dialog.m_nMode);
+  op->BeginOperation(CMidiClipboard::kPasteName);
+  if (!clipboard->Paste(part, int(dialog.m_nRepeat), dialog.m_nStartTime, part->FindTrack(track), mode, true,
+                        dialog.m_nMode == 0)) {
+    op->CancelOperation();
+    return false;
+  }
+  if (mode == MIDI_PASTE_MIX)
+    CMidiView::FollowTrackEdit(track, op, &clipboard->GetTouchedMeasures());
+  else
+    CMidiView::FollowPartEdit(part, op, nullptr);
+  op->FinishOperation();
+  return true;
+}
+
+CNoteEditOperator::CNoteEditOperator(CMidi* midi, CScoreOperator* op, bool linked) : m_pOperator(op) {
+  if (!linked || midi == nullptr || op == nullptr) return;
+  m_pOwn = new CScoreOperator(op->GetDocument(), nullptr, midi->GetIDGen());
+  m_pOwn->BeginOperation(0);
+}
+
+CNoteEditOperator::~CNoteEditOperator() {
+  if (m_pOwn == nullptr) return;
+  m_pOwn->FinishOperation();
+  delete m_pOwn;
 }

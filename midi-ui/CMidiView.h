@@ -9,15 +9,19 @@
 // track; the frame and the view chooser bind views through them.
 #pragma once
 
+#include <vector>
+
 #include "editing/CScrView.h"
 #include "framework/windows/CFormView.h"
 #include "framework/foundation/WinTypes.h"
 #include "midi-ui/CMidiEventDialog.h"
+#include "midi-ui/CMidiPasteDialog.h"
 #include "midi/model/CMidiTrackEvent.h"
 
 class CCmdUI;
 class CDocument;
 class CMidi;
+class CMidiMeasure;
 class CMidiPart;
 class CMidiTrack;
 class CScoreOperator;
@@ -88,11 +92,36 @@ class CMidiView {
   // The operator of the model's document; null without one.
   virtual CScoreOperator* GetOperator() const;
 
+  // What follows an edit of a part's (or track's) notes inside op's
+  // operation: with a score twin the changed measures are converted back
+  // into notation (all of them when measures is null) and the score's pages
+  // laid out again; without one the instruments are repaired.
+  static void FollowPartEdit(CMidiPart* part, CScoreOperator* op, const std::vector<CMidiMeasure*>* measures);
+  static void FollowTrackEdit(CMidiTrack* track, CScoreOperator* op, const std::vector<CMidiMeasure*>* measures);
+
  protected:
   // Runs the event dialog modally and answers its result.
   virtual int RunEventDialog(CMidiTrackEvent* event, CView* parent, bool special);
 
   MidiTimeType m_timeType = MidiTimeType(1);
+};
+
+// The operator that note edits of a part or track go through before the
+// edit is converted back into the score: for a score-linked one an operator
+// of its own without history (the score follows, and only the conversion
+// into the score is recorded; the MIDI notes are built again from it), else
+// the given operator.
+class CNoteEditOperator {
+ public:
+  CNoteEditOperator(CMidi* midi, CScoreOperator* op, bool linked);
+  ~CNoteEditOperator();
+  CNoteEditOperator(const CNoteEditOperator&) = delete;
+  CNoteEditOperator& operator=(const CNoteEditOperator&) = delete;
+  CScoreOperator* Get() const { return m_pOwn != nullptr ? m_pOwn : m_pOperator; }
+
+ private:
+  CScoreOperator* m_pOperator;
+  CScoreOperator* m_pOwn = nullptr;
 };
 
 // Views that show one part.
@@ -101,6 +130,22 @@ class CMidiPerPartView {
   virtual ~CMidiPerPartView() = default;
   virtual CMidiPart* GetDisplayedPart() = 0;
   virtual void SetDisplayedPart(CMidiPart* part) = 0;
+  // Runs the velocity and duration dialog; on OK with a percentage other
+  // than 100, ChangeVD. Whether the part changed.
+  bool OnVelocityDuration(CWnd* parent);
+  // Scales the velocity and duration of the part's selected notes in one
+  // operation (44200), the score following; false (and nothing recorded)
+  // when the scaling fails or there is no part.
+  bool ChangeVD(double velocityFactor, double durationFactor);
+  // The paste dialog at time (clamped at 0), preset to the part's track at
+  // trackIndex (the last when beyond); on OK the clipboard goes in as the
+  // dialog says, in one operation (44093), the score following. Whether the
+  // part changed.
+  bool OnPasteSpecial(long time, int trackIndex, CWnd* parent);
+
+ protected:
+  // Runs the paste dialog modally; its answer.
+  virtual int RunPasteDialog(CMidiPasteDialog& dialog) { return int(dialog.DoModal()); }
 };
 
 // Views that show one track.
@@ -116,6 +161,16 @@ class CMidiPerTrackView {
   // The staff voice (a track of a staff) or MIDI channel that new notes of
   // the view take.
   virtual int GetSelectedVoiceOrChannel() const = 0;
+  // As the part view's, for the displayed track; a track that is not
+  // editable is left as it is (and that counts as done).
+  bool OnVelocityDuration(CWnd* parent);
+  bool ChangeVD(double velocityFactor, double durationFactor);
+  // The paste dialog at time into the displayed track (its track list and
+  // the copied-tracks choice off).
+  bool OnPasteSpecial(long time, CWnd* parent);
+
+ protected:
+  virtual int RunPasteDialog(CMidiPasteDialog& dialog) { return int(dialog.DoModal()); }
 };
 
 class CMidiScrView : public CScrView, public CMidiView {

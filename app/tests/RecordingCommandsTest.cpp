@@ -9,6 +9,8 @@
 // input device, fed by the test as a keyboard would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -167,4 +169,62 @@ TEST_F(RecordingCommands, RecordingIntoANewTrackArmsWithoutADialogAndTheRecordCo
   Command(kCmdPlayOnOff);
   EXPECT_TRUE(midi->IsPlaying());
   EXPECT_FALSE(midi->IsRecording());
+}
+
+// A take recorded into a score's track goes into the score when recording
+// stops: the recorded note comes back from the score, linked to its score
+// note, and one undo takes it out of the score again.
+TEST_F(RecordingCommands, ATakeOnAScoresTrackIsConvertedIntoTheScore) {
+  const std::string sample = std::string(ORKENNA_APP_DIR) + "/Resources/samples/sample-score.qvf";
+  // The score is the only document: the commands reach it.
+  app->CloseAllDocuments(FALSE);
+  doc = dynamic_cast<COrkenna4Doc*>(app->OpenDocumentFile(sample.c_str()));
+  ASSERT_NE(doc, nullptr);
+  midi = doc->GetMidi();
+  ASSERT_NE(midi, nullptr);
+  ASSERT_TRUE(test_support::pumpUntil([&] { return doc->CanPlay(); }));
+  ASSERT_TRUE(doc->CanRecord());
+  CMidiTrack* chosen = nullptr;
+  Ticker ticker({[&] {
+    auto* dialog = RunningDialog<CMidiNewTrackDialog>();
+    if (dialog == nullptr) return false;
+    chosen = dialog->GetLeftTrack();
+    dialog->EndDialog(IDOK);
+    return true;
+  }});
+  Command(kCmdRecord);
+  ASSERT_TRUE(ticker.Done());
+  ASSERT_NE(chosen, nullptr);
+  ASSERT_NE(chosen->GetCorrespondingStaff(), nullptr) << "the dialog offers the score's first staff";
+  const int steps = doc->GetUndoManager()->GetUndoStackLength();
+
+  Command(kCmdPlayOnOff);
+  ASSERT_TRUE(midi->IsRecording());
+  // A long note: the score's snapping rounds to the nearest grid step, and
+  // a note the input's latency shortened below half a step would go.
+  RunFor(30);
+  Input({0x90, 100, 96});
+  RunFor(480);
+  Input({0x80, 100, 0});
+  RunFor(10);
+  Command(kCmdPlayOnOff);
+  EXPECT_FALSE(midi->IsRecording());
+  // The score may notate the take as tied notes: each piece is a score
+  // note's twin.
+  const std::vector<CMidiNote*> recorded = NotesOfPitch(chosen, 100);
+  std::string notes;  // the track's notes, told when the take is missing
+  for (CMidiMeasure* m = chosen->GetFirstMeasure(); m != nullptr; m = chosen->GetNextMeasure(m))
+    for (CMidiTrackEvent* e : m->GetEvents())
+      if (auto* note = dynamic_cast<CMidiNote*>(e); note != nullptr && e->GetStatus() == 0x90)
+        notes += std::to_string(note->GetPitch()) + "@" + std::to_string(note->GetAbsTime()) + " ";
+  int elsewhere = 0;
+  for (CMidiTrack* t = midi->GetNextTrack(nullptr); t != nullptr; t = midi->GetNextTrack(t))
+    elsewhere += int(NotesOfPitch(t, 100).size());
+  ASSERT_FALSE(recorded.empty()) << notes << " / notes of 100 in the model: " << elsewhere;
+  EXPECT_EQ(std::count_if(recorded.begin(), recorded.end(), [](CMidiNote* n) { return n->GetPrevTiedNote() == nullptr; }),
+            1);
+  for (CMidiNote* piece : recorded) EXPECT_NE(piece->GetCorrespondingScoreNote(), nullptr) << "the note is the score's";
+  while (doc->GetUndoManager()->GetUndoStackLength() > steps && !NotesOfPitch(chosen, 100).empty())
+    doc->GetUndoManager()->Undo();
+  EXPECT_TRUE(NotesOfPitch(chosen, 100).empty());
 }

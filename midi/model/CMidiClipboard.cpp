@@ -468,23 +468,27 @@ bool CMidiClipboard::PrepareMeasures(CMidiPart* target, int count, long time, Mi
   return true;
 }
 
+CMidiTrack* CMidiClipboard::GetTrackForInstrument(CMidiInstrument* instrument) const {
+  CMidiPart* clip = m_pModel != nullptr ? m_pModel->GetPart(0) : nullptr;
+  if (clip == nullptr) return nullptr;
+  for (int i = 0; i < clip->GetNumTracks(false); ++i)
+    if (clip->GetTrack(unsigned(i))->GetInstrumentUsage(instrument) > 0) return clip->GetTrack(unsigned(i));
+  return nullptr;
+}
+
 void CMidiClipboard::GenerateInstrumentMapping(CMidi* target) {
   m_InstrumentMap.clear();
   CInstrumentList* list = target != nullptr ? target->GetInstrumentList() : nullptr;
   IScoreDocument* document = target != nullptr ? target->GetDocument() : nullptr;
   if (list == nullptr) return;
-  CMidiPart* clip = m_pModel->GetPart(0);
   for (CMidiInstrument* clone : m_pDocument->m_List.GetInstruments()) {
     if (clone->GetUseCount() <= 0) continue;
     if (document != nullptr && document->HasScore()) {
-      for (int i = 0; i < clip->GetNumTracks(false); ++i) {
-        CMidiTrack* track = clip->GetTrack(unsigned(i));
-        if (track->GetInstrumentUsage(clone) <= 0) continue;
+      if (CMidiTrack* track = GetTrackForInstrument(clone)) {
         auto found = m_TrackMap.find(track);
         CStaff* staff = found != m_TrackMap.end() && found->second != nullptr ? found->second->GetCorrespondingStaff()
                                                                               : nullptr;
         if (staff != nullptr) m_InstrumentMap[clone] = staff->GetInstrument(clone->GetVoiceOrChannel(), nullptr);
-        break;
       }
       continue;
     }
@@ -612,18 +616,23 @@ bool CMidiClipboard::Paste(CMidiPart* target, int count, long time, int firstTra
   if (IsEmpty() || target == nullptr || count < 1 || count > kMaxCopies || time < 0) return false;
   CMidi* midi = target->GetMidi();
   if (!BeginEdit(midi, target->GetCorrespondingPart() != nullptr, kPasteName)) return false;
-  bool ok = PrepareTracks(target, firstTrack, oneTrack, newTracks) && PrepareMeasures(target, count, time, mode);
-  if (ok) {
-    GenerateInstrumentMapping(midi);
-    CMidiPart* clip = m_pModel->GetPart(0);
-    for (int k = 0; k < count; ++k)
-      for (int i = 0; i < clip->GetNumTracks(false); ++i) {
-        CMidiTrack* source = clip->GetTrack(unsigned(i));
-        auto found = m_TrackMap.find(source);
-        if (found != m_TrackMap.end() && found->second != nullptr && found->second->IsEditable())
-          PasteTrack(time + long(k) * m_nLength, source, found->second);
-      }
-  }
+  const bool ok = PasteInternal(target, count, time, firstTrack, mode, oneTrack, newTracks);
   EndEdit(ok);
   return ok;
+}
+
+bool CMidiClipboard::PasteInternal(CMidiPart* target, int count, long time, int firstTrack, MidiPasteMode mode,
+                                   bool oneTrack, bool newTracks) {
+  if (!PrepareTracks(target, firstTrack, oneTrack, newTracks) || !PrepareMeasures(target, count, time, mode))
+    return false;
+  GenerateInstrumentMapping(target->GetMidi());
+  CMidiPart* clip = m_pModel->GetPart(0);
+  for (int k = 0; k < count; ++k)
+    for (int i = 0; i < clip->GetNumTracks(false); ++i) {
+      CMidiTrack* source = clip->GetTrack(unsigned(i));
+      auto found = m_TrackMap.find(source);
+      if (found != m_TrackMap.end() && found->second != nullptr && found->second->IsEditable())
+        PasteTrack(time + long(k) * m_nLength, source, found->second);
+    }
+  return true;
 }

@@ -89,6 +89,12 @@ class CMidiClipboard {
   void CutMeasure(CMidiMeasure* measure);
   bool CutEvent(CMidiTrackEvent* event);
 
+  // The paste inside the operations BeginEdit began.
+  bool PasteInternal(CMidiPart* target, int count, long time, int firstTrack, MidiPasteMode mode, bool oneTrack,
+                     bool newTracks);
+  // The first clipboard track that plays the (clipboard) instrument; null
+  // when none does.
+  CMidiTrack* GetTrackForInstrument(CMidiInstrument* instrument) const;
   bool PrepareTracks(CMidiPart* target, int firstTrack, bool oneTrack, bool newTracks);
   bool PrepareMeasures(CMidiPart* target, int count, long time, MidiPasteMode mode);
   void GenerateInstrumentMapping(CMidi* target);

@@ -68,6 +68,14 @@ class CMidiNote : public CMidiDurationEvent {
   CMidiNote* GetNextTiedNote() const { return m_pNextTied; }
   CMidiNote* GetPrevAddedNote() const { return m_pPrevAdded; }
   CMidiNote* GetNextAddedNote() const { return m_pNextAdded; }
+  // The piece the views join to this one: the next (previous) tied note,
+  // or in display time, without one, the next (previous) added note.
+  CMidiNote* GetNextNoteForView(MidiTimeType type) const {
+    return m_pNextTied != nullptr || type != MIDI_TIME_DISPLAY ? m_pNextTied : m_pNextAdded;
+  }
+  CMidiNote* GetPrevNoteForView(MidiTimeType type) const {
+    return m_pPrevTied != nullptr || type != MIDI_TIME_DISPLAY ? m_pPrevTied : m_pPrevAdded;
+  }
   // The links stay symmetric; the tie setters re-evaluate the end event.
   void SetNextTiedNote(CMidiNote* note);
   void SetPrevTiedNote(CMidiNote* note);

@@ -15,8 +15,11 @@
 #include "midi/model/CMidiSystem.h"
 #include "midi/model/CMidiTempo.h"
 #include "midi/model/CMidiTrack.h"
+#include "midi/model/CScore2Midi.h"
+#include "midi/model/MidiComparers.h"
 #include "midi/to-score/CMidi2ScoreNotesCollector.h"
 #include "operations/CScoreOperator.h"
+#include "editing/CClipboard.h"
 #include "score-base/midi-link/CMidiInstrument.h"
 #include "score-base/midi-link/CTS2BDTimeSignatureData.h"
 #include "score-model/elements/CBarlineChunk.h"
@@ -479,13 +482,16 @@ void CMidi2Score::ReassociateMIDICorrespondences(CMidiMeasure* midiMeasure, CMea
     CMidiNote* note = AsNote(e);
     CNoteBaseChunk* old = note != nullptr ? note->GetCorrespondingScoreNote() : nullptr;
     if (old == nullptr) continue;
+    // The voice is the old twin's: taken before the link goes, and kept by
+    // a note that finds no twin in the copy (its pitch changed).
+    const int voice = note->GetVoice();
+    note->SetVoice(voice);
     old->DetachCorrespondingMidiObject();
     if (duration <= 0) continue;
     // The copy's event at the note's time, in the copy's own time units.
     const double position = std::ceil(width * static_cast<double>(note->GetTime(MIDI_TIME_DISPLAY)) / duration);
     if (position < 0 || position > width) continue;
     CVerticalEventChunk* event = copy->FindVEforTime(static_cast<unsigned int>(position), false);
-    const int voice = note->GetVoice();
     if (event == nullptr || voice < 0 || voice > 3) continue;
     if (auto* stem = dynamic_cast<CStemChunk*>(event->GetStem(voice)))
       if (CNoteChunk* twin = stem->FindNoteWithMidiPitch(note->GetPitch())) note->SetCorrespondingScoreNote(twin);
@@ -505,6 +511,201 @@ void CMidi2Score::CreatePostponedTies(CScoreOperator* op, TiePairs ties, CPart*)
       from = next;
     }
     Tie(op, from, to);
+  }
+}
+
+// Re-conversion.
+
+namespace {
+
+// One group of re-converted measures: those of one staff, each with its
+// live score twin and the copy of its old content.
+struct Target {
+  CMidiMeasure* midi;
+  CMeasure* live;
+  CMeasure* copy = nullptr;
+};
+
+// A note without a score twin (drawn, pasted or recorded) that overlaps a
+// note of its voice, other than as a chord (same start, same length), would
+// not fit into that voice and be lost: it moves, with its tied pieces, to
+// the first voice where it overlaps nothing. Notes with twins keep theirs.
+void GiveNewNotesAFreeVoice(CMidiMeasure* midiMeasure) {
+  struct Span {
+    CMidiNote* note;
+    long start, end;
+  };
+  std::vector<Span> spans;
+  for (CMidiTrackEvent* e : midiMeasure->GetEvents())
+    if (CMidiNote* note = AsNote(e); note != nullptr && note->GetAutomaticGroup() == nullptr) {
+      const long start = note->GetTime(MIDI_TIME_DISPLAY);
+      spans.push_back({note, start, start + note->GetDuration(MIDI_TIME_DISPLAY)});
+    }
+  auto clashes = [&spans](const Span& a, int voice) {
+    for (const Span& b : spans) {
+      if (b.note == a.note || b.note->GetVoice() != voice) continue;
+      if (b.start == a.start && b.end == a.end) continue;  // a chord
+      if (b.start < a.end && a.start < b.end) return true;
+    }
+    return false;
+  };
+  for (const Span& a : spans) {
+    // Twins keep their voice; a continuation follows its chain's head.
+    if (a.note->GetCorrespondingScoreNote() != nullptr || a.note->GetPrevTiedNote() != nullptr) continue;
+    const int own = a.note->GetVoice();
+    if (own >= 0 && own < 4 && !clashes(a, own)) continue;
+    for (int v = 0; v < 4; ++v) {
+      if (v == own || clashes(a, v)) continue;
+      int guard = 0;
+      for (CMidiNote* n = a.note; n != nullptr && guard < kLongestTieChain; n = n->GetNextTiedNote(), ++guard)
+        n->SetVoice(v);
+      break;
+    }
+  }
+}
+
+// The staff's old content is copied (bars kept in place, so the copy of
+// bar i is the copy's bar i), the targets' score measures are rebuilt from
+// their MIDI measures, and the MIDI measures from the new notation.
+void ReconvertStaff(std::vector<Target>& targets, CScoreOperator* op, CMidi2Score::TiePairs& ties) {
+  CStaff* staff = targets.back().live->GetStaff();
+  CSystemManager* grid = staff != nullptr ? staff->GetSystemManager() : nullptr;
+  if (grid == nullptr) return;
+  // Only the targets' measures are marked (a marked note works out its
+  // cached spelling when saved, which must not change other bars); the
+  // copy keeps every bar in place, so the copy of bar i is the copy's bar
+  // i. The marks are cleared again afterwards, so that no later copy takes
+  // them for the user's.
+  CPart* part = staff->GetPart();
+  const int voices[4] = {0, 1, 2, 3};
+  for (Target& t : targets) {
+    t.live->ToCopy(true);
+    t.live->ToCopyVoices(voices, 4, true, true);
+  }
+  CClipboard clipboard;
+  clipboard.CopyOneStaff(part, false, static_cast<int>(grid->FindStaffPosition(staff)));
+  for (Target& t : targets) t.live->ToCopy(false);
+  CScore* copyScore = clipboard.GetScore();
+  CPart* copyPart = clipboard.GetPart();
+  CSystemManager* copyGrid = copyPart != nullptr ? copyPart->GetSystemManager() : nullptr;
+  CScoreOperator op2(copyScore != nullptr ? copyScore->GetDocument() : nullptr, nullptr,
+                     copyScore != nullptr ? copyScore->GetIDGen() : nullptr);
+  op2.BeginOperation(0);
+  if (copyGrid != nullptr && copyGrid->GetNumOfStaffs() > 0) {
+    for (Target& t : targets) {
+      const unsigned long bar = grid->FindSystemPosition(t.live->GetSystem());
+      CSystem* system = bar < static_cast<unsigned long>(copyGrid->GetNumOfSystems()) ? copyGrid->GetSystemRef(bar)
+                                                                                     : nullptr;
+      t.copy = system != nullptr ? system->GetMeasureRef(0) : nullptr;
+      if (t.copy == nullptr) continue;
+      const CMidiTimeSignatureData signature = t.midi->GetSignature();
+      if (signature.m_nNumerator > 0 && signature.m_nDenominator > 0)
+        system->SetTimeSignature(&op2, signature.m_nNumerator, signature.m_nDenominator);
+      t.copy->SetupTimePositions(false);
+      CMidi2Score::ReassociateMIDICorrespondences(t.midi, t.copy);
+    }
+  }
+  for (Target& t : targets) GiveNewNotesAFreeVoice(t.midi);
+  for (Target& t : targets) {
+    t.live->RemoveAll(op, CVerticalEventChunk::kType, false);
+    t.midi->ResetVoicesFromNotes();
+  }
+  // No voice splitting: a note linked to the copy keeps the copy's voice,
+  // a new one its own.
+  const SCMP switches{true, false, false, false, 0};
+  for (Target& t : targets) {
+    t.midi->SortEventsByDisplayTime();
+    CMidi2Score::ConvertMeasure(t.midi, t.live, op, switches, ties, nullptr);
+  }
+  for (Target& t : targets) CMidi2Score::TieNotes(t.midi, op, ties);
+  for (Target& t : targets) {
+    if (t.copy == nullptr) continue;
+    t.live->SetupLogicalPositions(op, t.copy);
+    t.live->SetupBeams(op, t.copy);
+  }
+  for (Target& t : targets) t.midi->DetachEvents();
+  op2.FinishOperation();
+  for (Target& t : targets) t.midi->SetCorrespondingScoreMeasure(t.live);
+}
+
+}  // namespace
+
+void CMidi2Score::ReconvertMeasures(const std::vector<CMidiMeasure*>& measures, CScoreOperator* op) {
+  if (op == nullptr) return;
+  // The targets by staff, in the order their first measure comes: a cut
+  // over a part touches the measures of several staves, and each staff's
+  // old notes are kept in a copy of that staff.
+  std::vector<std::vector<Target>> groups;
+  for (CMidiMeasure* m : measures) {
+    CMeasure* live = m != nullptr ? m->GetCorrespondingScoreMeasure() : nullptr;
+    if (live == nullptr || live->GetStaff() == nullptr) continue;
+    bool seen = false;
+    for (auto& g : groups) {
+      if (g.front().live->GetStaff() != live->GetStaff()) continue;
+      for (const Target& t : g) seen = seen || t.midi == m;
+      if (!seen) g.push_back(Target{m, live});
+      seen = true;
+      break;
+    }
+    if (!seen) groups.push_back({Target{m, live}});
+  }
+  if (groups.empty()) return;
+  op->BeginOperation(0);
+  const bool wasOn = CScore2Midi::IsOn();
+  CScore2Midi::SetOn(false);
+  TiePairs ties;
+  for (auto& g : groups) ReconvertStaff(g, op, ties);
+  CreatePostponedTies(op, ties, groups.back().back().live->GetStaff()->GetPart());
+  for (auto& g : groups)
+    for (Target& t : g) t.midi->RemoveAllEvents(true);
+  for (auto& g : groups)
+    if (CMidiTrack* track = g.front().midi->GetTrack()) track->UpdateEOTFromScore();
+  // The MIDI measures are built again from the new notation, so that MIDI
+  // and score stay linked object by object.
+  CScore2Midi::SetOn(true);
+  for (auto& g : groups)
+    for (Target& t : g) CScore2Midi::InternalConvertMeasure(t.live, t.midi);
+  CScore2Midi::SetOn(wasOn);
+  for (auto& g : groups) g.front().live->GetStaff()->CheckLongSymbols();
+  op->FinishOperation();
+}
+
+void CMidi2Score::ReconvertTrack(CMidiTrack* track, CScoreOperator* op) {
+  if (track == nullptr || track->GetCorrespondingStaff() == nullptr) return;
+  std::vector<CMidiMeasure*> measures;
+  for (CMidiMeasure* m = track->GetFirstMeasure(); m != nullptr; m = m->GetNextMeasure()) measures.push_back(m);
+  ReconvertMeasures(measures, op);
+}
+
+void CMidi2Score::ReconvertPart(CMidiPart* part, CScoreOperator* op) {
+  if (part == nullptr || part->GetCorrespondingPart() == nullptr) return;
+  for (int i = 0; i < part->GetNumTracks(false); ++i)
+    if (CMidiTrack* track = part->GetTrack(static_cast<unsigned int>(i))) ReconvertTrack(track, op);
+}
+
+void CMidi2Score::AddNotesMeasures(CMidiNote* note, std::vector<CMidiMeasure*>& measures) {
+  std::sort(measures.begin(), measures.end(), MidiMeasureComparer);
+  if (note == nullptr) return;
+  // Back to the first note of the chain; a chain that closes on itself
+  // stops where it began.
+  CMidiNote* first = note;
+  for (int guard = 0; guard < kLongestTieChain; ++guard) {
+    CMidiNote* previous = first->GetPrevTiedNote() != nullptr ? first->GetPrevTiedNote() : first->GetPrevAddedNote();
+    if (previous == nullptr || previous == note) break;
+    first = previous;
+  }
+  CMidiMeasure* last = nullptr;
+  int guard = 0;
+  for (CMidiNote* n = first; n != nullptr && guard < kLongestTieChain; ++guard) {
+    CMidiMeasure* m = n->GetMeasure();
+    if (m != nullptr && m != last) {
+      auto at = std::lower_bound(measures.begin(), measures.end(), m, MidiMeasureComparer);
+      if (at == measures.end() || *at != m) measures.insert(at, m);
+      last = m;
+    }
+    CMidiNote* next = n->GetNextTiedNote() != nullptr ? n->GetNextTiedNote() : n->GetNextAddedNote();
+    if (next == first) break;
+    n = next;
   }
 }
 

@@ -132,6 +132,21 @@ class CMidi2Score {
   // the later note's first) once their measures exist.
   static void CreatePostponedTies(CScoreOperator* op, TiePairs ties, CPart* part);
 
+  // Re-conversion: the score measures linked to the given MIDI measures are
+  // rebuilt from the MIDI notes, keeping the old notes' look, horizontal
+  // positions and beams; every score change goes through op (one group of
+  // the caller's operation, undoable when op has a history). Measures
+  // without a score twin are left out; an empty vector does nothing.
+  static void ReconvertMeasures(const std::vector<CMidiMeasure*>& measures, CScoreOperator* op);
+  // Every measure of a track with a staff twin; nothing otherwise.
+  static void ReconvertTrack(CMidiTrack* track, CScoreOperator* op);
+  // Every track of a part with a score twin; nothing otherwise.
+  static void ReconvertPart(CMidiPart* part, CScoreOperator* op);
+  // Adds the measures a changed note touches (over its whole chain of tied
+  // and added notes) to the vector, which it keeps sorted bar by bar and
+  // without repeats.
+  static void AddNotesMeasures(CMidiNote* note, std::vector<CMidiMeasure*>& measures);
+
   // Arithmetic.
   static int GetBeatFactor(int denominator) { return denominator > 0 ? 512 / denominator : 0; }
   // One note value with or without dots (the set bits form one run from

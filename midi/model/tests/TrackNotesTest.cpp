@@ -3,6 +3,7 @@
 // the drum bars filled from a pattern over a multi-bar rest.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "score-base/midi-link/CDrumData.h"
@@ -124,4 +125,31 @@ TEST(MidiTrackNotes, DrumBarsOfAMultiBarRestTakeConsecutivePatternBars) {
   // Without a pattern the bar is empty but for those.
   measure->UpdateDrumTrack(nullptr);
   EXPECT_EQ(measure->GetNumEvents() - (measure->GetNextEvent(nullptr, 0xC0, 0) != nullptr ? 1 : 0), 2);
+}
+
+// The views join the pieces of a sounding note: a tied piece in either
+// time type; an added piece only in display time, and only where no tied
+// piece is.
+TEST(NoteChainForView, TiedPiecesFirstAndAddedPiecesOnlyInDisplayTime) {
+  struct Case {
+    bool tied, added;
+    MidiTimeType type;
+    const char* next;  // "tied", "added" or "none"
+  } const cases[] = {
+      {true, true, MIDI_TIME_DISPLAY, "tied"},  {true, false, MIDI_TIME_PLAYED, "tied"},
+      {false, true, MIDI_TIME_DISPLAY, "added"}, {false, true, MIDI_TIME_PLAYED, "none"},
+      {false, false, MIDI_TIME_DISPLAY, "none"},
+  };
+  for (const Case& c : cases) {
+    CMidiNote note(1, 60, 90, 0, 120), tied(2, 60, 90, 120, 120), added(3, 60, 90, 120, 120);
+    if (c.tied) note.SetNextTiedNote(&tied), tied.SetPrevTiedNote(&note);
+    if (c.added) note.SetNextAddedNote(&added), added.SetPrevAddedNote(&note);
+    CMidiNote* expected = std::string(c.next) == "tied" ? &tied : std::string(c.next) == "added" ? &added : nullptr;
+    EXPECT_EQ(note.GetNextNoteForView(c.type), expected) << c.tied << c.added << int(c.type);
+    CMidiNote* back = expected == nullptr ? nullptr : expected->GetPrevNoteForView(c.type);
+    EXPECT_EQ(back, expected == nullptr ? nullptr : &note) << c.tied << c.added << int(c.type);
+    // Unlink before the notes go.
+    note.SetNextTiedNote(nullptr), tied.SetPrevTiedNote(nullptr);
+    note.SetNextAddedNote(nullptr), added.SetPrevAddedNote(nullptr);
+  }
 }
