@@ -142,12 +142,19 @@ TEST_F(RecordingCommands, ATakeArmedThroughTheDialogRecordsTheInputIntoTheChosen
   Command(kCmdPlayOnOff);
   EXPECT_FALSE(midi->IsRecording());
   EXPECT_FALSE(doc->IsRecordChecked());
+  // One note; held long on a busy machine it may cross a bar line and be
+  // kept as pieces, one per bar, each starting where the one before ends.
   const std::vector<CMidiNote*> recorded = NotesOfPitch(chosen, 100);
-  ASSERT_EQ(recorded.size(), 1u);
+  ASSERT_GE(recorded.size(), 1u);
   EXPECT_EQ(recorded[0]->GetVelocity(MIDI_TIME_PLAYED), 96);
   const long grid = midi->GetNoteSnap() > 0 ? midi->GetNoteSnap() : 1;
   EXPECT_EQ(recorded[0]->GetAbsTime() % grid, 0);
-  EXPECT_GE(recorded[0]->GetDuration(MIDI_TIME_PLAYED), 200 - grid);
+  long held = 0;
+  for (size_t i = 0; i < recorded.size(); ++i) {
+    if (i > 0) EXPECT_EQ(recorded[i]->GetAbsTime(), recorded[i - 1]->GetAbsTime() + recorded[i - 1]->GetDuration(MIDI_TIME_PLAYED));
+    held += recorded[i]->GetDuration(MIDI_TIME_PLAYED);
+  }
+  EXPECT_GE(held, 200 - grid);
 
   // Undo takes the snapping back (when it moved anything), then the take;
   // the track made in the dialog stays.
