@@ -106,11 +106,14 @@ TEST(LibraryPass, SureRestsAndPedalMarksGoWhereTheyFit) {
     varnok::SymbolType answer;
     varnok::Rect rect;
     int rests, duration, pedalsDown, pedalsUp;
+    int lines = 5;  // staff lines at every cut
   };
   const Case cases[] = {
       {"whole rest hanging from the second line", varnok::Rest1, {100, 110, 12, 6}, 1, 2, 0, 0},
       {"half rest on the middle line, named whole", varnok::Rest1, {100, 115, 12, 6}, 1, 3, 0, 0},
       {"whole rest above the stave", varnok::Rest1, {100, 80, 12, 6}, 0, 0, 0, 0},
+      {"whole rest on a stave cut with four lines", varnok::Rest1, {100, 110, 12, 6}, 0, 0, 0, 0, 4},
+      {"whole rest on a stave cut with six lines", varnok::Rest1, {100, 110, 12, 6}, 0, 0, 0, 0, 6},
       {"quarter rest", varnok::Rest4, {150, 105, 8, 28}, 1, 4, 0, 0},
       {"quarter rest too short", varnok::Rest4, {150, 105, 8, 12}, 0, 0, 0, 0},
       {"eighth rest", varnok::Rest8, {150, 112, 8, 18}, 1, 5, 0, 0},
@@ -124,6 +127,7 @@ TEST(LibraryPass, SureRestsAndPedalMarksGoWhereTheyFit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DrawnPage drawn;
+    for (StaveVCut& cut : drawn.stave.cut) cut.lineCount = c.lines;
     drawn.Done();
     SymbolLibrary library(c.answer);
     auto symbols = varnok::pageWith(DrawnPage::kWidth, DrawnPage::kHeight, {});
