@@ -6,13 +6,17 @@
 #include "recognition/recognizers/FirstBeamRecognizer.h"
 #include "recognition/recognizers/KeySignRecognizers.h"
 #include "recognition/recognizers/LeftoverRecognizers.h"
+#include "recognition/recognizers/VarnokRecognizer.h"
 
 void InstallRecognitionStages() {
   static const StemRecognizers stemRecognizers;
   static const KeySignRecognizers keySignRecognizers;
   static const LeftoverRecognizers leftoverRecognizers;
+  static const LibraryPass libraryPass;
   InstallPageNotation(&stemRecognizers, &keySignRecognizers);
   InstallLeftoverRecognizers(&leftoverRecognizers);
+  // The musical-symbol network on the ink no stage explained.
+  InstallLibraryPass(&libraryPass);
   // The page's leftover scan, which the dynamics stage runs too.
   InstallLeftoverLocalizer(&MakeLeftoverLocalizer);
 }

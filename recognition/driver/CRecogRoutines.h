@@ -208,6 +208,10 @@ class CRecogRoutines {
   // stands in. The number of barlines handed on.
   int InsertFoundBarlines();
   int16_t barTrace[2000] = {};
+  // The histogram of a stave's column runs that its line thickness is read
+  // from; each recogniser owns one, as it owns barTrace, because recognisers
+  // run at once on worker threads.
+  int16_t localVhist[2000] = {};
 
   // The system pass: the gap pieces of each system merged into one list of
   // candidates (in the gap row of the system's first stave, kind 4), then

@@ -404,7 +404,8 @@ int CRecogRoutines::GetBarLines() {
   };
 
   // Line thickness of each stave from the histogram of its columns.
-  std::vector<int16_t> hist(2000);
+  int16_t* hist = localVhist;
+  std::fill(std::begin(localVhist), std::end(localVhist), int16_t(0));
   for (int i = 0; i < page->staveCount; ++i) {
     StaveDescr& S = page->stave[i];
     S.w[W::kLineThickness] = std::max(u / 2, 2);
@@ -412,10 +413,10 @@ int CRecogRoutines::GetBarLines() {
     extent(S, r);
     int16_t mn = 0, mx = 0, me = 0;
     if (r.bottom - r.top >= 2000 || !Project(r, &mn, &mx, &me)) continue;
-    const int best = CRLE::GetVHistogram(&r, m_barWork.data(), hist.data());
+    const int best = CRLE::GetVHistogram(&r, m_barWork.data(), hist);
     hist[6] = int16_t(S.w[W::kSpacing]);
     hist[7] = int16_t(best);
-    S.w[W::kLineThickness] = std::max(CRLE::GetLineThickness(hist.data()), 1);
+    S.w[W::kLineThickness] = std::max(CRLE::GetLineThickness(hist), 1);
   }
 
   // The barline pieces in the gaps between staves joined by barlines.

@@ -40,6 +40,7 @@ class IStemRecognizers;
 class ITupletNumberReader;
 class ITabNumberReader;
 namespace varnok {
+class Image;
 class Varnok;
 }
 class CRLE;
@@ -207,6 +208,13 @@ class CLocPage {
   // the run-length image; then the accidentals are found again on the
   // cleaned page, and their stems' marks erased once more.
   void RemoveFromImage(RECOGNIZED_PAGE_INFO* info, PageDescr* page);
+  // The same; then symbols receives the cleaned page for the library pass
+  // with the staff lines erased too (ink 0, paper 255; null without a
+  // run-length page).
+  void RemoveFromImage(RECOGNIZED_PAGE_INFO* info, PageDescr* page, std::unique_ptr<varnok::Image>* symbols);
+  // The run-length page as a library image: ink 0 on paper 255, w by h;
+  // null for an empty size or a page without rows.
+  static std::unique_ptr<varnok::Image> ImageFromRLE(const CRLE& rle, int w, int h);
   // Every stem of every stave erased through the remover (mode 1: only the
   // accidentals found again); a stem that fails is skipped.
   void RemoveStemsFromImage(CLocRemover& remover, int mode) const;

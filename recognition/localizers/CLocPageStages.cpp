@@ -1,5 +1,7 @@
 // The page stages that the stage sequence runs on the page model.
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "recognition/driver/CLocScoreCreator.h"
@@ -14,6 +16,7 @@
 #include "recognition/localizers/CLocOttava.h"
 #include "recognition/driver/RecogPageInfo.h"
 #include "services/CProgressInterface.h"
+#include "varnok/Image.h"
 
 int CLocPage::CalculateLinesProjectionSumMedian(int stave, const StaveDescr* descr, int16_t* buffer) const {
   (void)stave;
@@ -438,6 +441,40 @@ void CLocPage::RemoveFromImage(RECOGNIZED_PAGE_INFO* info, PageDescr* page) {
   RemoveStemsFromImage(m_remover, 1);
   m_remover.RedrawLines();
   m_remover.GenerateRLE();
+}
+
+void CLocPage::RemoveFromImage(RECOGNIZED_PAGE_INFO* info, PageDescr* page,
+                               std::unique_ptr<varnok::Image>* symbols) {
+  RemoveFromImage(info, page);
+  if (!symbols) return;
+  *symbols = m_rle ? ImageFromRLE(*m_rle, GetWidth(), GetHeight()) : nullptr;
+  if (!*symbols) return;
+  // The clean-up drew the staff lines back as solid pieces: they go again.
+  varnok::Image& image = **symbols;
+  for (int i = 0; i < m_remover.GetPieceCount(); ++i) {
+    const CLocRemover::TLinePiece& p = m_remover.GetPiece(i);
+    const int x0 = std::max(p.left, 0), x1 = std::min(p.right, image.getWidth());
+    const int y0 = std::max(p.top, 0), y1 = std::min(p.bottom + 1, image.getHeight());
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) *image.data(x, y, 0) = 255;
+  }
+}
+
+std::unique_ptr<varnok::Image> CLocPage::ImageFromRLE(const CRLE& rle, int w, int h) {
+  if (w <= 0 || h <= 0 || !rle.RowBuffer()) return nullptr;
+  auto image = std::make_unique<varnok::Image>(w, h, varnok::Image::Grayscale8);
+  for (int y = 0; y < h; ++y) {
+    unsigned char* out = image->data(0, y, 0);
+    std::memset(out, 255, size_t(w));
+    const int16_t* rec = rle.GetRowPointer(y);
+    if (!rec) continue;
+    const int pairs = (int(uint16_t(rec[0])) - 8) / 2;
+    for (int i = 0; i < pairs; ++i) {
+      const int from = std::clamp<int>(rec[8 + 2 * i], 0, w), to = std::clamp<int>(rec[9 + 2 * i], 0, w);
+      if (to > from) std::memset(out + from, 0, size_t(to - from));
+    }
+  }
+  return image;
 }
 
 void CLocPage::RemoveStemsFromImage(CLocRemover& remover, int mode) const {

@@ -11,6 +11,7 @@
 #include "recognition/driver/RecogAlert.h"
 #include "recognition/driver/RecogPageInfo.h"
 #include "recognition/localizers/CLocLongPedal.h"
+#include "recognition/localizers/ILibraryPass.h"
 #include "recognition/localizers/ILongPedalRecognizer.h"
 #include "recognition/localizers/ITupletNumberReader.h"
 #include "recognition/localizers/SignatureTable.h"
@@ -19,6 +20,7 @@
 #include "varnok/Varnok.h"
 
 namespace {
+std::atomic<const ILibraryPass*> g_libraryPass{nullptr};
 constexpr UINT kStop = 0x10;
 // One measure column of the signature table: clef, key and time codes of 100
 // staves and nine rectangles per stave.
@@ -110,7 +112,8 @@ int CPageNotation::RecognizePageNotation(PageDescr* page, BarlineRow* staveBars,
   // now (ink 0 on paper 255, drawn from the row runs) is its source image,
   // and its networks are loaded. The page model asks it through GetVarnok.
   varnok::Varnok library;
-  if (std::shared_ptr<varnok::Image> source = PageImageForLibrary()) {
+  std::shared_ptr<varnok::Image> source = PageImageForLibrary();
+  if (source) {
     library.setSourceImage(source);
     library.loadNets();
     m_page.SetVarnok(&library);
@@ -128,7 +131,7 @@ int CPageNotation::RecognizePageNotation(PageDescr* page, BarlineRow* staveBars,
   // before) as grace notes, which the score then shows as extra notes.
   m_page.SetNetworkUsesOff(CLocPage::kNoteConfirmation | CLocPage::kOpenHeadsOnStems |
                            CLocPage::kGraceNotesBeforeStems);
-  const int result = RunStages(page, staveBars, info, progress);
+  const int result = RunStages(page, staveBars, info, progress, m_page.GetVarnok() ? source : nullptr);
   // On every path: the page model is emptied for the next page and the
   // page's memory freed.
   m_page.SetVarnok(nullptr);
@@ -149,25 +152,12 @@ void CPageNotation::ReleaseTextRecognizer() {
 
 std::shared_ptr<varnok::Image> CPageNotation::PageImageForLibrary() const {
   const TiffStruct* header = m_owner.m_pageHeader;
-  const int w = header ? header->width : 0, h = header ? header->height : 0;
-  if (w <= 0 || h <= 0 || !m_owner.m_rle.RowBuffer()) return nullptr;
-  auto image = std::make_shared<varnok::Image>(w, h, varnok::Image::Grayscale8);
-  for (int y = 0; y < h; ++y) {
-    unsigned char* out = image->data(0, y, 0);
-    std::memset(out, 255, size_t(w));
-    const int16_t* rec = m_owner.m_rle.GetRowPointer(y);
-    if (!rec) continue;
-    const int pairs = (int(uint16_t(rec[0])) - 8) / 2;
-    for (int i = 0; i < pairs; ++i) {
-      const int from = std::clamp<int>(rec[8 + 2 * i], 0, w), to = std::clamp<int>(rec[9 + 2 * i], 0, w);
-      if (to > from) std::memset(out + from, 0, size_t(to - from));
-    }
-  }
-  return image;
+  if (!header) return nullptr;
+  return CLocPage::ImageFromRLE(m_owner.m_rle, header->width, header->height);
 }
 
 int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_PAGE_INFO* info,
-                             CProgressInterface* progress) {
+                             CProgressInterface* progress, const std::shared_ptr<varnok::Image>& source) {
   const Progress p{progress};
   const int staves = std::min<int>(page->staveCount, kMaxStaves);
 
@@ -294,7 +284,10 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
   m_page.RecognizeOttavas(page, progress);
   p.Step();
   if (p.Cancelled()) return 0;
-  m_page.RemoveFromImage(info, page);
+  // The page cleaned of its staff lines and of what was recognised: the
+  // library pass grows its leftover symbols in it.
+  std::unique_ptr<varnok::Image> symbols;
+  m_page.RemoveFromImage(info, page, &symbols);
   p.Step();
   if (p.Cancelled()) return 0;
   std::vector<varnok::Rect> leftovers;
@@ -316,6 +309,10 @@ int CPageNotation::RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_
     for (const auto& c : chars) words.push_back({c.rect, c.text});
     m_page.RemoveDynamicsRecognizedOnText(words);
   }
+  // The library's musical-symbol network on what nothing else explained.
+  const ILibraryPass* pass = g_libraryPass.load();
+  if (pass && source && symbols && m_page.GetVarnok())
+    pass->Run(m_page, *m_page.GetVarnok(), source, *symbols, m_owner.m_rle, leftovers);
   // Insertion into the page score.
   if (m_owner.m_pCreator) {
     m_page.InsertToEMF(*m_owner.m_pCreator, 0);
@@ -385,3 +382,6 @@ void InstallPageReaders(PageReadersMaker maker) { g_readersMaker.store(maker); }
 void InstallLeftoverLocalizer(LeftoverLocalizerMaker maker) { g_leftoverMaker.store(maker); }
 
 void InstallTimeSignRecognizer(const ITimeSignRecognizer* search) { g_timeSignRecognizer.store(search); }
+
+void InstallLibraryPass(const ILibraryPass* pass) { g_libraryPass.store(pass); }
+const ILibraryPass* GetInstalledLibraryPass() { return g_libraryPass.load(); }

@@ -90,12 +90,15 @@ class CPageNotation : public IPageNotation {
   PageReadersMaker m_readersMaker = nullptr;
 
  private:
-  int RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_PAGE_INFO* info, CProgressInterface* progress);
+  // source: the library's page image, null when the page has no library.
+  int RunStages(PageDescr* page, BarlineRow* staveBars, RECOGNIZED_PAGE_INFO* info, CProgressInterface* progress,
+                const std::shared_ptr<varnok::Image>& source);
   bool AllocateBuffers(PageDescr* page, BarlineRow* staveBars);
   // Chord diagrams above the first stave of every system go to the page
   // model's chord and frame managers.
   void SearchChordDiagrams(PageDescr* page, int staves);
-  // The page in grey for the recognition library; null without a page.
+  // The page for the recognition library (ink 0, paper 255); null without a
+  // page.
   std::shared_ptr<varnok::Image> PageImageForLibrary() const;
   void FreeBuffers();
   // The signature table (one column per measure); null before the buffers.

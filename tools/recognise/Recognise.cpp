@@ -62,6 +62,7 @@
 #include "recognition/recognizers/KeySignRecognizers.h"
 #include "recognition/recognizers/TimeSignRecognizer.h"
 #include "recognition/recognizers/LeftoverRecognizers.h"
+#include "recognition/recognizers/VarnokRecognizer.h"
 #include "recognition/text/CDictionary.h"
 #include "recognition/text/CPageReaders.h"
 #include "recognition/text/CTabNumberReader.h"
@@ -392,11 +393,13 @@ int main(int argc, char** argv) {
   static const KeySignRecognizers keySignRecognizers;
   static const LeftoverRecognizers leftoverRecognizers;
   static const TimeSignRecognizer timeSignRecognizer;
+  static const LibraryPass libraryPass;
   if (stages) {
     InstallPageNotation(&stemRecognizers, &keySignRecognizers);
     InstallTimeSignRecognizer(&timeSignRecognizer);  // the time-signature manager's own search
     CTabNumberReader::Install();
     InstallLeftoverRecognizers(&leftoverRecognizers);
+    InstallLibraryPass(&libraryPass);  // the musical-symbol network on what is left
     CPageReaders::Install();
     // The page's leftover scan, which the dynamics stage runs too.
     InstallLeftoverLocalizer(&MakeLeftoverLocalizer);
