@@ -394,8 +394,20 @@ int CRecogRoutines::NTSDigitRecognize(QZRECT* rect, int16_t* scratch, int16_t le
   }
   if (LHPCheck5(LHP, H, W2, m) && RHPCheck5(RHP, H, W2, m) && UICheck5(rect, levMid) == 5) return 5;
   if (LLHPCheck4(LLHP, H, W4, m) && vp.mx >= (3 * H + 2) / 4) {
-    if (HPCheck4(HP, H, W, m)) return UICheck4(rect, levMid);
-    if (HPCheck1(HP, H, W, m, fineUnit)) return 1;
+    if (HPCheck4(HP, H, W, m)) {
+      // A digit with the rows of a 4 but not its diagonal goes on to the
+      // bold 3 below.
+      if (UICheck4(rect, levMid) == 4) return 4;
+    } else if (HPCheck1(HP, H, W, m, fineUnit)) {
+      return 1;
+    }
+  }
+  // A bold 3 whose left side is only the tips of its arms fails the
+  // column and left-half profiles above; with the right half of a 3 and
+  // both holes open to the left it is still a 3.
+  if (RHPCheck3689(RHP, H, W2, m)) {
+    int f = 0;
+    if (UICheck3689(rect, levMid, &f) == 3) return 3;
   }
   return 0;
 }
@@ -459,13 +471,15 @@ int CRecogRoutines::ICheck3689(const QZRECT* half, int16_t startRow, int upperHa
     cx = (s + e) >> 1;
   }
   const int top = y + 1;
-  // 3. Down through the hole: the strokes beside it on every row.
+  // 3. Down through the hole: the strokes beside it on every row. The walk
+  // starts at the centre of the hole's top row: where two strokes cross
+  // above a bowl (a bold 8's waist) the hole's top is a narrow gap off the
+  // column the hole was found at.
   struct RowW {
     int outerL, innerL, innerR, outerR;
     bool open;
   };
   std::vector<RowW> rw;
-  cx = xs;
   for (int yy = top; yy < Q.bottom && int(rw.size()) < 128; ++yy) {
     if (RunAt(*this, cx, yy, false, &s, &e)) break;
     if (s <= Q.left) return 0x300;
@@ -653,6 +667,12 @@ int CRecogRoutines::UICheck4(QZRECT* rect, int16_t levMid) {
     else sb.push_back(e >= r ? r : e);
   }
   if (sa.size() < 4) return 0;
+  // A bold 4 whose crossbar juts out right of a heavy stem: the right
+  // edge's white meets the stem in every row, so the walk stays at the
+  // stem's right side and tells nothing of the diagonal; the first ink
+  // from the left alone then decides.
+  const bool stemBound = std::all_of(sa.begin(), sa.end(), [&](int v) { return v == sa.front() && v > lim; });
+  if (stemBound) sa.clear();
   int A = 0, B = 0, prev = -1;
   for (int v : sa) {
     if (prev >= 0) {
