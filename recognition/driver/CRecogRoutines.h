@@ -512,6 +512,24 @@ class CRecogRoutines {
   void NTSExpandOrShrinkRect(QZRECT* rect);
   void NTSShrinkRect(QZRECT* rect);
   void NTSSplashRect(QZRECT* rect, int16_t levMid);
+  // The half-plane profiles of a digit rectangle into out: rows of its
+  // left half (LHP), right half (RHP), left quarter (LLHP), the quarters
+  // right of the middle (RLHP) and at the right edge (RRHP), and columns
+  // of its lower half (LVP). Each returns how many values it wrote and,
+  // through the pointers that are not null, their minimum, maximum and
+  // rounded mean.
+  int NTSMakeLHP(const QZRECT* rect, int16_t* out, int16_t* mn = nullptr, int16_t* mx = nullptr,
+                 int16_t* mean = nullptr) const;
+  int NTSMakeRHP(const QZRECT* rect, int16_t* out, int16_t* mn = nullptr, int16_t* mx = nullptr,
+                 int16_t* mean = nullptr) const;
+  int NTSMakeLLHP(const QZRECT* rect, int16_t* out, int16_t* mn = nullptr, int16_t* mx = nullptr,
+                  int16_t* mean = nullptr) const;
+  int NTSMakeRLHP(const QZRECT* rect, int16_t* out, int16_t* mn = nullptr, int16_t* mx = nullptr,
+                  int16_t* mean = nullptr) const;
+  int NTSMakeRRHP(const QZRECT* rect, int16_t* out, int16_t* mn = nullptr, int16_t* mx = nullptr,
+                  int16_t* mean = nullptr) const;
+  int NTSMakeLVP(const QZRECT* rect, int16_t* out, int16_t* mn = nullptr, int16_t* mx = nullptr,
+                 int16_t* mean = nullptr) const;
   int ShapeCheck2(QZRECT* rect, int16_t levMid);
   int ICheck3689(const QZRECT* half, int16_t startRow, int upperHalf);
   int UICheck3689(QZRECT* rect, int16_t levMid, int* closedFlag);

@@ -110,13 +110,18 @@ void TimeSignStaveSearch::ExpandTopAndBottomPart(varnok::Rect& box) {
   }
 }
 
-varnok::Rect TimeSignStaveSearch::ExpandAndMakeTests(int x) {
+void TimeSignStaveSearch::ExtendHorizontally(int x, int& left, int& right) const {
   const int minLeft = m_left + 10;
-  int left = x;
+  left = x;
   for (int c = x - 1; c >= minLeft && IsAtLeastOneSpaceFilled(c); --c) left = c;
-  int right = x + 1;
+  right = x + 1;
   while (right < m_right && IsAtLeastOneSpaceFilled(right)) ++right;
   if (right >= m_right) right = m_right - 10;
+}
+
+varnok::Rect TimeSignStaveSearch::ExpandAndMakeTests(int x) {
+  int left = x, right = x;
+  ExtendHorizontally(x, left, right);
   const int width = right - left;
   if (width < m_d || width > 3 * m_d) return varnok::Rect();
   const int cx = (left + right) / 2;
@@ -229,18 +234,36 @@ std::vector<varnok::Rect> TimeSignStaveSearch::ChooseBestSemicircles(const std::
     varnok::Rect unionRect = candidates[i];
     size_t end = i + 1;
     while (end < candidates.size() && candidates[end].intersects(unionRect)) unionRect = unionRect + candidates[end++];
-    size_t chosen = i;
-    int most = -1;
-    for (size_t k = i; k < end; ++k) {
-      int shared = 0;
-      for (size_t j = k + 1; j < end; ++j)
-        if (std::abs(candidates[j].xEnd() - candidates[k].xEnd()) <= 2) ++shared;
-      if (shared > most) most = shared, chosen = k;
-    }
-    best.push_back(candidates[chosen]);
+    best.push_back(ChooseBestSemicircle(candidates, i, end));
     i = end;
   }
   return best;
+}
+
+varnok::Rect TimeSignStaveSearch::ChooseBestSemicircle(const std::vector<varnok::Rect>& candidates, size_t first,
+                                                       size_t end) {
+  size_t chosen = first;
+  int most = -1;
+  for (size_t k = first; k < end; ++k) {
+    int shared = 0;
+    for (size_t j = k + 1; j < end; ++j)
+      if (std::abs(candidates[j].xEnd() - candidates[k].xEnd()) <= 2) ++shared;
+    if (shared > most) most = shared, chosen = k;
+  }
+  return candidates[chosen];
+}
+
+void TimeSignStaveSearch::RemoveOnClefs(std::vector<varnok::Rect>& candidates) const {
+  candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                  [&](const varnok::Rect& s) { return m_page.m_mgrClef.MaxIntersectionArea(s) > 0; }),
+                   candidates.end());
+}
+
+void TimeSignStaveSearch::RemoveOnKeySignatures(std::vector<varnok::Rect>& candidates) const {
+  candidates.erase(
+      std::remove_if(candidates.begin(), candidates.end(),
+                     [&](const varnok::Rect& s) { return m_page.m_mgrKeySign.MaxIntersectionArea(s) > 0; }),
+      candidates.end());
 }
 
 varnok::Rect TimeSignStaveSearch::SemicircleArea(const varnok::Rect& s) const {
@@ -283,13 +306,8 @@ void TimeSignStaveSearch::Run(const varnok::Varnok* facade, std::vector<ITimeSig
     out.push_back({r, value.first, value.second});
   }
   std::vector<varnok::Rect> chosen = ChooseBestSemicircles(semicircles);
-  // Candidates on a recognised clef or key signature go.
-  chosen.erase(std::remove_if(chosen.begin(), chosen.end(),
-                              [&](const varnok::Rect& s) {
-                                return m_page.m_mgrClef.MaxIntersectionArea(s) > 0 ||
-                                       m_page.m_mgrKeySign.MaxIntersectionArea(s) > 0;
-                              }),
-               chosen.end());
+  RemoveOnClefs(chosen);
+  RemoveOnKeySignatures(chosen);
   if (!facade) return;
   for (const varnok::Rect& s : chosen) {
     const varnok::Rect area = SemicircleArea(s);

@@ -50,6 +50,10 @@ class TimeSignStaveSearch {
   bool IsAtLeastOneSpaceFilled(int x) const;
   // Every one of the four spaces is filled at some column of x - 2 .. x + 2.
   bool IsPotentialTimeSig(int x) const;
+  // The columns [left, right) of the run around x in which some space is
+  // filled: not left of the stave's left x + 10; the stave's right x - 10
+  // as the right end when the run reaches the stave's right end.
+  void ExtendHorizontally(int x, int& left, int& right) const;
   // The digit box around x: its columns by the filled spaces (d to 3d wide),
   // the stave's lines grown to digits sticking out, then its ink and the
   // stems beside it tested; empty when a test fails.
@@ -64,6 +68,13 @@ class TimeSignStaveSearch {
   // Of each group of overlapping candidates, the one whose right edge most
   // later candidates share (within 2 columns).
   static std::vector<varnok::Rect> ChooseBestSemicircles(const std::vector<varnok::Rect>& candidates);
+  // Of the group candidates[first, end), the one whose right edge most of
+  // the group's later candidates share (within 2 columns), the first on ties.
+  static varnok::Rect ChooseBestSemicircle(const std::vector<varnok::Rect>& candidates, size_t first, size_t end);
+  // Drop the candidates that intersect a clef (a key signature) the page's
+  // managers hold.
+  void RemoveOnClefs(std::vector<varnok::Rect>& candidates) const;
+  void RemoveOnKeySignatures(std::vector<varnok::Rect>& candidates) const;
   // The square around a semicircle candidate the semicircle network reads.
   varnok::Rect SemicircleArea(const varnok::Rect& s) const;
 

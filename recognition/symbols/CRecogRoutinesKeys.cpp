@@ -16,16 +16,16 @@ namespace {
 
 // Where the successive accidentals of a key stand, as 128 + step.
 #define S(a, b, c, d, e, f, g) {128 + a, 128 + b, 128 + c, 128 + d, 128 + e, 128 + f, 128 + g}
-const unsigned char kTrebleSharps[7] = S(8, 5, 9, 6, 3, 7, 4);
-const unsigned char kTrebleFlats[7] = S(4, 7, 3, 6, 2, 5, 8);
-const unsigned char kBassSharps[7] = S(6, 3, 7, 4, 1, 5, 2);
-const unsigned char kBassFlats[7] = S(2, 5, 1, 4, 0, 3, 6);
-const unsigned char kAltoASharps[7] = S(5, 2, 6, 3, 7, 4, 8);
-const unsigned char kAltoAFlats[7] = S(1, 4, 0, 3, 6, 9, 5);
-const unsigned char kAltoCSharps[7] = S(7, 4, 8, 5, 9, 6, 3);
-const unsigned char kAltoCFlats[7] = S(3, 6, 2, 5, 1, 4, 0);
-const unsigned char kAltoESharps[7] = S(2, 6, 3, 7, 4, 8, 5);
-const unsigned char kAltoEFlats[7] = S(5, 8, 4, 7, 3, 6, 2);
+const unsigned char treble_sharps[7] = S(8, 5, 9, 6, 3, 7, 4);
+const unsigned char treble_flats[7] = S(4, 7, 3, 6, 2, 5, 8);
+const unsigned char bass_sharps[7] = S(6, 3, 7, 4, 1, 5, 2);
+const unsigned char bass_flats[7] = S(2, 5, 1, 4, 0, 3, 6);
+const unsigned char altoA_sharps[7] = S(5, 2, 6, 3, 7, 4, 8);
+const unsigned char altoA_flats[7] = S(1, 4, 0, 3, 6, 9, 5);
+const unsigned char altoC_sharps[7] = S(7, 4, 8, 5, 9, 6, 3);
+const unsigned char altoC_flats[7] = S(3, 6, 2, 5, 1, 4, 0);
+const unsigned char altoE_sharps[7] = S(2, 6, 3, 7, 4, 8, 5);
+const unsigned char altoE_flats[7] = S(5, 8, 4, 7, 3, 6, 2);
 #undef S
 
 constexpr int kSharp = 16, kFlat = 1;
@@ -70,11 +70,11 @@ bool HeadOnStroke(const CRecogRoutines& rr, int left, int right, int from, int a
 
 bool CRecogRoutines::KeyTables(int clefKind, const unsigned char** sharps, const unsigned char** flats) {
   switch (clefKind) {
-    case 1: case 7: *sharps = kTrebleSharps, *flats = kTrebleFlats; return true;
-    case 2: case 8: *sharps = kBassSharps, *flats = kBassFlats; return true;
-    case 3: *sharps = kAltoASharps, *flats = kAltoAFlats; return true;
-    case 4: *sharps = kAltoCSharps, *flats = kAltoCFlats; return true;
-    case 5: *sharps = kAltoESharps, *flats = kAltoEFlats; return true;
+    case 1: case 7: *sharps = treble_sharps, *flats = treble_flats; return true;
+    case 2: case 8: *sharps = bass_sharps, *flats = bass_flats; return true;
+    case 3: *sharps = altoA_sharps, *flats = altoA_flats; return true;
+    case 4: *sharps = altoC_sharps, *flats = altoC_flats; return true;
+    case 5: *sharps = altoE_sharps, *flats = altoE_flats; return true;
     default: return false;
   }
 }
@@ -122,7 +122,7 @@ int CRecogRoutines::CheckForKeySign(QZRECT* rects, const unsigned char* table, i
   const int H = stave->cut[0].y[4] - stave->cut[0].y[0];
   if (H <= 0) return 0;
   const int kind = rects[0].top, start = rects[0].left;
-  const bool retry = table != kTrebleSharps && table != kBassSharps && table != kTrebleFlats && table != kBassFlats;
+  const bool retry = table != treble_sharps && table != bass_sharps && table != treble_flats && table != bass_flats;
   // One test of table entry k in the window, with the octave retry.
   auto test = [&](QZRECT* w, int k) {
     const QZRECT saved = *w;

@@ -14,8 +14,8 @@ using sigprof::Rows;
 
 namespace {
 
-const int16_t kUpperValues[] = {1, 2, 3, 4, 5, 6, 8, 9, 12, -1};
-const int16_t kLowerValues[] = {2, 4, 8, 16, -1};
+const int16_t uprval[] = {1, 2, 3, 4, 5, 6, 8, 9, 12, -1};
+const int16_t lwrval[] = {2, 4, 8, 16, -1};
 
 bool Allowed(const int16_t* table, int v) {
   for (; *table >= 0; ++table)
@@ -219,9 +219,9 @@ int CRecogRoutines::NumTSRecognize(QZRECT* rect, int16_t* upper, int16_t* lower,
   NTSShrinkRect(&L);
   int up = NTSNumberRecognize(&U, scratch, lv[0], lv[1], lv[2]);
   int lo = NTSNumberRecognize(&L, scratch, lv[2], lv[3], lv[4]);
-  if (up > 0 && !Allowed(kUpperValues, up)) up = 0;
+  if (up > 0 && !Allowed(uprval, up)) up = 0;
   if (lo == 3 || lo == 6 || lo == 9) lo = 8;
-  if (lo > 0 && !Allowed(kLowerValues, lo)) lo = 0;
+  if (lo > 0 && !Allowed(lwrval, lo)) lo = 0;
   *upper = int16_t(std::max(up, 0));
   *lower = int16_t(std::max(lo, 0));
   return *upper != 0 && *lower != 0 ? 1 : 0;
@@ -317,23 +317,65 @@ int CRecogRoutines::NTSNumberRecognize(QZRECT* rect, int16_t* scratch, int16_t l
   return d > 0 ? 10 + d : 0;
 }
 
+namespace {
+
+// One profile of a part of a digit rectangle into out, its extremes and
+// mean through the pointers that are not null.
+int MakeProfile(const CRecogRoutines& rr, int l, int t, int r, int b, bool rows, int16_t* out, int16_t* mn,
+                int16_t* mx, int16_t* mean) {
+  const sigprof::Prof p = rows ? Rows(rr, l, t, r, b, out) : Cols(rr, l, t, r, b, out);
+  if (mn) *mn = int16_t(p.mn);
+  if (mx) *mx = int16_t(p.mx);
+  if (mean) *mean = int16_t(p.mean);
+  return p.n;
+}
+
+}  // namespace
+
+int CRecogRoutines::NTSMakeLHP(const QZRECT* rect, int16_t* out, int16_t* mn, int16_t* mx, int16_t* mean) const {
+  const int l = rect->left, r = rect->right;
+  return MakeProfile(*this, l, rect->top, (l + r) >> 1, rect->bottom, true, out, mn, mx, mean);
+}
+int CRecogRoutines::NTSMakeRHP(const QZRECT* rect, int16_t* out, int16_t* mn, int16_t* mx, int16_t* mean) const {
+  const int l = rect->left, r = rect->right;
+  return MakeProfile(*this, (l + r) >> 1, rect->top, r, rect->bottom, true, out, mn, mx, mean);
+}
+int CRecogRoutines::NTSMakeLLHP(const QZRECT* rect, int16_t* out, int16_t* mn, int16_t* mx, int16_t* mean) const {
+  const int l = rect->left, r = rect->right;
+  return MakeProfile(*this, l, rect->top, (l + ((l + r) >> 1)) >> 1, rect->bottom, true, out, mn, mx, mean);
+}
+int CRecogRoutines::NTSMakeRLHP(const QZRECT* rect, int16_t* out, int16_t* mn, int16_t* mx, int16_t* mean) const {
+  const int l = rect->left, r = rect->right, c = (l + r) >> 1;
+  return MakeProfile(*this, c, rect->top, (r + c) >> 1, rect->bottom, true, out, mn, mx, mean);
+}
+int CRecogRoutines::NTSMakeRRHP(const QZRECT* rect, int16_t* out, int16_t* mn, int16_t* mx, int16_t* mean) const {
+  const int l = rect->left, r = rect->right, c = (l + r) >> 1;
+  return MakeProfile(*this, (r + c) >> 1, rect->top, r, rect->bottom, true, out, mn, mx, mean);
+}
+int CRecogRoutines::NTSMakeLVP(const QZRECT* rect, int16_t* out, int16_t* mn, int16_t* mx, int16_t* mean) const {
+  const int t = rect->top, b = rect->bottom;
+  return MakeProfile(*this, rect->left, (t + b) >> 1, rect->right, b, false, out, mn, mx, mean);
+}
+
 int CRecogRoutines::NTSDigitRecognize(QZRECT* rect, int16_t* scratch, int16_t levTop, int16_t levMid,
                                       int16_t levBottom) {
   (void)scratch, (void)levTop, (void)levBottom;
   const int l = rect->left, t = rect->top, r = rect->right, b = rect->bottom;
-  const int W = r - l, H = b - t, W2 = W >> 1, W4 = W >> 2, m = levMid - t, c = (l + r) >> 1;
+  const int W = r - l, H = b - t, W2 = W >> 1, W4 = W >> 2, m = levMid - t;
   if (W <= 0 || H < 4) return 0;
-  auto rows = [&](int x0, int x1) {
-    Vec p(static_cast<size_t>(H));
-    Rows(*this, x0, t, x1, b, p.data());
-    return p;
-  };
-  const Vec HP = rows(l, r), LHP = rows(l, c), RHP = rows(c, r), LLHP = rows(l, (l + c) >> 1),
-            RLHP = rows(c, (r + c) >> 1), RRHP = rows((r + c) >> 1, r);
+  const size_t nH = static_cast<size_t>(H);
+  Vec HP(nH), LHP(nH), RHP(nH), LLHP(nH), RLHP(nH), RRHP(nH);
+  Rows(*this, l, t, r, b, HP.data());
+  NTSMakeLHP(rect, LHP.data());
+  NTSMakeRHP(rect, RHP.data());
+  NTSMakeLLHP(rect, LLHP.data());
+  NTSMakeRLHP(rect, RLHP.data());
+  NTSMakeRRHP(rect, RRHP.data());
   Vec VP(static_cast<size_t>(W)), LVP(static_cast<size_t>(W));
   const sigprof::Prof vp = Cols(*this, l, t, r, b, VP.data());
-  const sigprof::Prof lvp = Cols(*this, l, (t + b) >> 1, r, b, LVP.data());
-  if (RHPCheck2(RHP, H, W2, m) && HPCheck2(HP, H, W) && LHPCheck2(LHP, H, W2) && LVPCheck2(LVP, W, H >> 1, lvp.mx) &&
+  int16_t lvpMax = 0;
+  NTSMakeLVP(rect, LVP.data(), nullptr, &lvpMax);
+  if (RHPCheck2(RHP, H, W2, m) && HPCheck2(HP, H, W) && LHPCheck2(LHP, H, W2) && LVPCheck2(LVP, W, H >> 1, lvpMax) &&
       ShapeCheck2(rect, levMid))
     return 2;
   if (VPCheck3689(VP, W, H, vp.mx) && RHPCheck3689(RHP, H, W2, m)) {
@@ -352,8 +394,20 @@ int CRecogRoutines::NTSDigitRecognize(QZRECT* rect, int16_t* scratch, int16_t le
   }
   if (LHPCheck5(LHP, H, W2, m) && RHPCheck5(RHP, H, W2, m) && UICheck5(rect, levMid) == 5) return 5;
   if (LLHPCheck4(LLHP, H, W4, m) && vp.mx >= (3 * H + 2) / 4) {
-    if (HPCheck4(HP, H, W, m)) return UICheck4(rect, levMid);
-    if (HPCheck1(HP, H, W, m, fineUnit)) return 1;
+    if (HPCheck4(HP, H, W, m)) {
+      // A digit with the rows of a 4 but not its diagonal goes on to the
+      // bold 3 below.
+      if (UICheck4(rect, levMid) == 4) return 4;
+    } else if (HPCheck1(HP, H, W, m, fineUnit)) {
+      return 1;
+    }
+  }
+  // A bold 3 whose left side is only the tips of its arms fails the
+  // column and left-half profiles above; with the right half of a 3 and
+  // both holes open to the left it is still a 3.
+  if (RHPCheck3689(RHP, H, W2, m)) {
+    int f = 0;
+    if (UICheck3689(rect, levMid, &f) == 3) return 3;
   }
   return 0;
 }
@@ -417,13 +471,15 @@ int CRecogRoutines::ICheck3689(const QZRECT* half, int16_t startRow, int upperHa
     cx = (s + e) >> 1;
   }
   const int top = y + 1;
-  // 3. Down through the hole: the strokes beside it on every row.
+  // 3. Down through the hole: the strokes beside it on every row. The walk
+  // starts at the centre of the hole's top row: where two strokes cross
+  // above a bowl (a bold 8's waist) the hole's top is a narrow gap off the
+  // column the hole was found at.
   struct RowW {
     int outerL, innerL, innerR, outerR;
     bool open;
   };
   std::vector<RowW> rw;
-  cx = xs;
   for (int yy = top; yy < Q.bottom && int(rw.size()) < 128; ++yy) {
     if (RunAt(*this, cx, yy, false, &s, &e)) break;
     if (s <= Q.left) return 0x300;
@@ -611,6 +667,12 @@ int CRecogRoutines::UICheck4(QZRECT* rect, int16_t levMid) {
     else sb.push_back(e >= r ? r : e);
   }
   if (sa.size() < 4) return 0;
+  // A bold 4 whose crossbar juts out right of a heavy stem: the right
+  // edge's white meets the stem in every row, so the walk stays at the
+  // stem's right side and tells nothing of the diagonal; the first ink
+  // from the left alone then decides.
+  const bool stemBound = std::all_of(sa.begin(), sa.end(), [&](int v) { return v == sa.front() && v > lim; });
+  if (stemBound) sa.clear();
   int A = 0, B = 0, prev = -1;
   for (int v : sa) {
     if (prev >= 0) {

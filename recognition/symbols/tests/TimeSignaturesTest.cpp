@@ -1,10 +1,15 @@
-// The vote of a system's staves for one time signature, and the music's
-// start on a stave whose key was cancelled by naturals.
+// The vote of a system's staves for one time signature, the music's start
+// on a stave whose key was cancelled by naturals, and the bold figures of
+// the corpus's second engraver read at the first stave's start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "imaging/IMGSTRUCT.h"
+#include "imaging/ImgFile.h"
 #include "recognition/driver/CRecogRoutines.h"
 #include "recognition/symbols/tests/DrawnPage.h"
 
@@ -55,4 +60,47 @@ TEST(TimeSignatures, CancelledKeyStartsTheMusicAfterTheClef) {
   EXPECT_EQ(times[0][0], 0);
   EXPECT_EQ(slots[0][0][8].left, -160);
   EXPECT_EQ(slots[0][0][8].right, -160);
+}
+
+// The second engraver prints its time signatures as bold figures: a 4 whose
+// crossbar juts out right of a heavy stem, a 3 whose left side is only the
+// tips of its arms, an 8 whose lower bowl's top is a narrow gap beside the
+// crossing strokes. Each page's first stave, after its clef and key, reads
+// the time signature its source has.
+TEST(TimeSignatures, BoldFiguresOfTheSecondEngraverRead) {
+  const struct {
+    const char* page;
+    int want;
+  } cases[] = {
+      {"abc-melody-clean", 0x204}, {"abc-song-clean", 0x204}, {"abc-piano-clean", 0x304},
+      {"abc-cello-clean", 0x404},  {"abc-trio-clean", 0x308},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    IMGSTRUCT* img = LoadImg((std::string(ORKENNA_CORPUS) + "/abc/" + c.page + ".tif").c_str());
+    ASSERT_NE(img, nullptr);
+    CRecogRoutines rr;
+    ASSERT_TRUE(rr.SetPage(img));
+    ASSERT_EQ(rr.FileConvert(nullptr), 1);
+    PageDescr* pd = rr.m_pageDescr;
+    ASSERT_TRUE(pd && pd->staveCount > 0);
+    const size_t side = std::max(rr.m_page.width, rr.m_page.height);
+    std::vector<int16_t> b0(1004), b4(4 * side), b5(4 * side);
+    int16_t* buffers[11] = {};
+    buffers[0] = b0.data(), buffers[4] = b4.data(), buffers[5] = b5.data();
+    b0[0] = 4;
+    StaveDescr* st = &pd->stave[0];
+    StaveDescr* current = st;
+    StaveDescr** triple[3] = {nullptr, &current, nullptr};
+    pd->currentStave = 0, pd->current = st;
+    QZRECT slot[9] = {};
+    const int kind = rr.BegClefRecognize(&slot[0], &buffers, st, 0);
+    ASSERT_NE(kind, 0);
+    slot[1] = slot[0];
+    const int key = rr.FindKeySign(1, int16_t(kind), &slot[1], &triple, &buffers);
+    slot[8] = slot[key > 0 && (key & 255) <= 7 ? key & 255 : 0];
+    EXPECT_EQ(rr.LookForTimeSignature(&slot[8], b5.data(), st), c.want);
+    rr.FreePage();
+    FreeImg(img);
+  }
 }
