@@ -8,7 +8,6 @@
 #include "framework/windows/CComboBox.h"
 #include "framework/windows/CDataExchange.h"
 #include "framework/windows/CEdit.h"
-#include "framework/windows/CPaintDC.h"
 #include "framework/windows/CScrollBar.h"
 #include "playback/state/CMidiInstrumentManager.h"
 #include "score-base/user-libraries/CMidiInstruments.h"
@@ -66,12 +65,9 @@ void CVoiceColorsListBox::OnVScroll(UINT nSBCode, int nPos, CScrollBar* pScrollB
   CListBox::OnVScroll(nSBCode, nPos, pScrollBar);
 }
 
-BEGIN_MESSAGE_MAP(CVoiceColorsStatic, CStatic)
-  ON_WM_PAINT()
-END_MESSAGE_MAP()
-
-void CVoiceColorsStatic::OnPaint() {
-  CPaintDC dc(this);
+void CVoiceColorsStatic::OnDraw(CDC* pDC) {
+  if (pDC == nullptr) return;
+  CDC& dc = *pDC;
   CRect client;
   GetClientRect(&client);
   CWnd* parent = GetParent();

@@ -28,10 +28,8 @@ class CVoiceColorsListBox : public CListBox {
 
 // The colour swatches, one level with each visible row of the list.
 class CVoiceColorsStatic : public CStatic {
-  DECLARE_MESSAGE_MAP()
-
  public:
-  void OnPaint() override;
+  void OnDraw(CDC* pDC) override;
 };
 
 class CInstrumentTemplatesDialog : public CDialog {
