@@ -413,11 +413,18 @@ TEST_F(MidiSettingsCommands, TheInstrumentTemplatesDialogEditsTheScoresTemplates
                   storedName = dialog->m_Voices.m_voices[before].name;
                   // Row 0 made a percussion template: its transposition cell has no editor.
                   dialog->m_Voices.m_voices[0].percussion = 1;
-                  if (!clickCell(0, 400)) return false;
+                  dialog->m_List.SetTopIndex(0);  // Add scrolled to the new row
                   return true;
                 },
                 [&] {
                   D* dialog = RunningDialog<D>();
+                  CRect first;
+                  if (dialog->m_List.GetItemRect(0, &first) == LB_ERR || first.top < 0) return false;
+                  return clickCell(0, 400);
+                },
+                [&] {
+                  D* dialog = RunningDialog<D>();
+                  if (dialog->m_List.GetCurSel() != 0) return false;  // the click has reached the dialog
                   drumEditor = dialog->IsListEditMode();
                   // A name cell opens its editor; Cancel drops the typed text.
                   return clickCell(1, 60);
