@@ -165,6 +165,9 @@ class COrkenna4Doc : public CDocument, public IPropertiesOwner, public IScoreDoc
   // The score's default tempo through the tempo dialog (32889), one
   // undoable change on OK.
   void OnDefaultTempo();
+  // The score's instrument templates in their dialog; OK stores the edited
+  // table as one undoable step.
+  void OnChangeVoice();
   // The metronome dialog (22474).
   void OnMetronomeSettings();
   // The drum-pattern dialog (22466) over the MIDI model, preset with the

@@ -1,15 +1,23 @@
 // The score document's settings commands beside playback: the score's
-// default tempo, the recording metronome and the drum pattern taken from the
+// default tempo and instrument templates, the recording metronome and the drum pattern taken from the
 // MIDI model.
 #include <algorithm>
 
 #include "app/COrkenna4Doc.h"
 #include "framework/windows/CCmdUI.h"
 #include "midi-ui/CDrumTrackCreateDialog.h"
+#include "midi-ui/CInstrumentTemplatesDialog.h"
 #include "midi-ui/CMidiMetronomeDialog.h"
+#include "operations/CScoreOperator.h"
 #include "score-base/midi-link/CMidiInstrument.h"
+#include "score-model/atoms/COpScoreVoicesChange.h"
 #include "score-model/structure/CScore.h"
 #include "ui/CTempoDlg.h"
+
+namespace {
+// The undo name of a change of the instrument templates.
+const unsigned int IDS_UNDO_INSTRUMENT_TEMPLATES = 44091;
+}  // namespace
 
 void COrkenna4Doc::OnDefaultTempo() {
   if (m_pScore == nullptr || m_pOperator == nullptr) return;
@@ -22,6 +30,19 @@ void COrkenna4Doc::OnDefaultTempo() {
   dialog.m_nBPM = value;
   if (dialog.DoModal() != IDOK) return;
   m_pScore->SetDefaultTempo(m_pOperator, QVF_DURATION(dialog.m_nBase), dialog.m_nDots, dialog.m_nBPM);
+  UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void COrkenna4Doc::OnChangeVoice() {
+  if (m_pScore != nullptr && m_pOperator != nullptr) {
+    CInstrumentTemplatesDialog dialog;
+    dialog.m_Voices = m_pScore->GetVoices();
+    if (dialog.DoModal() == IDOK) {
+      m_pOperator->BeginOperation(IDS_UNDO_INSTRUMENT_TEMPLATES);
+      CScoreAtomOperation::ExecuteThrough(m_pOperator, new COpScoreVoicesChange(m_pScore, dialog.m_Voices));
+      m_pOperator->FinishOperation();
+    }
+  }
   UpdateAllViews(nullptr, 0, nullptr);
 }
 

@@ -40,6 +40,7 @@ enum : UINT {
   kCmdMidiKaraoke = 33134,
   kCmdScoreView = 33224,
   kCmdDefaultTempo = 32889,
+  kCmdChangeVoice = 32816,
   kCmdMetronomeSettings = 22474,
   kCmdCreateAutoDrumTrack = 22466,
 };
@@ -95,6 +96,7 @@ BEGIN_MESSAGE_MAP(COrkenna4Doc, CDocument)
   ON_UPDATE_COMMAND_UI(kCmdMidiKaraoke, OnUpdateMidiKaraoke)
   ON_COMMAND(kCmdScoreView, OnQvfView)
   ON_COMMAND(kCmdDefaultTempo, OnDefaultTempo)
+  ON_COMMAND(kCmdChangeVoice, OnChangeVoice)
   ON_COMMAND(kCmdMetronomeSettings, OnMetronomeSettings)
   ON_COMMAND(kCmdCreateAutoDrumTrack, OnCreateAutoDrumTrack)
   ON_UPDATE_COMMAND_UI(kCmdCreateAutoDrumTrack, OnUpdateCreateAutoDrumTrack)

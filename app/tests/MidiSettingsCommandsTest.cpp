@@ -16,6 +16,7 @@
 #include "framework/windows/CMDIChildWnd.h"
 #include "framework/windows/CMDIFrameWnd.h"
 #include "midi-ui/CDrumTrackCreateDialog.h"
+#include "midi-ui/CInstrumentTemplatesDialog.h"
 #include "midi-ui/CMidi2ScoreDialog.h"
 #include "midi-ui/CMidiMetronomeDialog.h"
 #include "midi-ui/CMidiKaraokeView.h"
@@ -27,6 +28,10 @@
 #include "playback/state/CMidiPlayback.h"
 #include "playback/state/CMidiRecState.h"
 #include "score-model/structure/CScore.h"
+#include "platform/graphics/Image.h"
+#include "platform/windows/SyntheticInput.h"
+#include "platform/windows/View.h"
+#include "platform/windows/Window.h"
 #include "ui/CTempoDlg.h"
 
 namespace {
@@ -42,6 +47,7 @@ enum : UINT {
   kCmdKaraoke = 33134,
   kCmdScoreView = 33224,
   kCmdDefaultTempo = 32889,
+  kCmdChangeVoice = 32816,
   kCmdMetronomeSettings = 22474,
   kCmdDrumPattern = 22466,
 };
@@ -347,4 +353,124 @@ TEST_F(MidiSettingsCommands, TheEngineMessagesArePreTranslatedForPlaybackAndTheE
   // is taken there.
   EXPECT_EQ(app->m_pMainWnd->SendMessage(WM_EVENTTIME, 0, 0), 1);
   EXPECT_FALSE(playback->IsPlaying());
+}
+
+// The instrument templates dialog from its command, driven by clicks: Add
+// opens the name editor on a new black template, Return (OK) stores the
+// typed name cut to its 25 bytes and keeps the dialog open, a click on a
+// percussion template's transposition opens no editor, Cancel drops an open
+// edit, and a second OK stores the table as one undoable step.
+TEST_F(MidiSettingsCommands, TheInstrumentTemplatesDialogEditsTheScoresTemplatesAsOneUndoStep) {
+  COrkenna4Doc* doc = Open(kSample);
+  ASSERT_NE(doc, nullptr);
+  CScore* score = doc->GetScore();
+  ASSERT_NE(score, nullptr);
+  const int before = score->GetVoices().GetCount();
+  ASSERT_GE(before, 2);
+  ASSERT_LT(before, CVoices::kMaxVoices);
+  const std::string secondName = score->GetVoices().m_voices[1].name;
+  using D = CInstrumentTemplatesDialog;
+  auto click = [](int id) {
+    CWnd* control = RunningDialog<D>()->GetDlgItem(id);
+    return control != nullptr && plat::clickControl(control->PlatformView());
+  };
+  auto visible = [](int id) { return RunningDialog<D>()->GetDlgItem(id)->IsWindowVisible() != FALSE; };
+  // A press and release on a cell of a row, as the user clicks it.
+  auto clickCell = [](int row, int x) {
+    D* dialog = RunningDialog<D>();
+    CRect r;
+    if (dialog->m_List.GetItemRect(row, &r) == LB_ERR) return false;
+    const plat::Point at{double(x), double(r.top + r.Height() / 2)};
+    plat::View* view = dialog->m_List.PlatformView();
+    return plat::synthesizeMouse(view, plat::MouseAction::kPress, at, 1) &&
+           plat::synthesizeMouse(view, plat::MouseAction::kRelease, at, 1);
+  };
+  std::string newAbbr, storedName;
+  unsigned int newColour = 99;
+  bool editorAfterAdd = false, addDisabled = false, stayedOpen = false, drumEditor = true, cancelKept = false;
+  Ticker steps({[&] {
+                  D* dialog = RunningDialog<D>();
+                  if (dialog == nullptr || dialog->PlatformWindow() == nullptr || !dialog->PlatformWindow()->isVisible())
+                    return false;
+                  std::vector<uint8_t> px;
+                  int w = 0, h = 0;
+                  if (dialog->PlatformWindow()->contentView()->capture(&px, &w, &h) && w > 1 && h > 1)
+                    plat::WritePng(std::string(ORKENNA_BINARY_DIR) + "/instrument-templates.png", px.data(), w, h,
+                                   size_t(w) * 4);
+                  return click(D::IDC_ADD);
+                },
+                [&] {
+                  D* dialog = RunningDialog<D>();
+                  if (dialog->m_Voices.GetCount() != before + 1) return false;
+                  const VOICE_TEMPLATE& added = dialog->m_Voices.m_voices[before];
+                  newAbbr = added.abbr;
+                  newColour = unsigned(dialog->m_List.GetItemData(before));
+                  editorAfterAdd = visible(D::IDC_TEXT_EDIT);
+                  addDisabled = !dialog->GetDlgItem(D::IDC_ADD)->IsWindowEnabled();
+                  Type(dialog, D::IDC_TEXT_EDIT, "Viola da gamba consort of five");
+                  return click(IDOK);
+                },
+                [&] {
+                  D* dialog = RunningDialog<D>();
+                  if (dialog == nullptr || visible(D::IDC_TEXT_EDIT)) return false;
+                  stayedOpen = true;
+                  storedName = dialog->m_Voices.m_voices[before].name;
+                  // Row 0 made a percussion template: its transposition cell has no editor.
+                  dialog->m_Voices.m_voices[0].percussion = 1;
+                  dialog->m_List.SetTopIndex(0);  // Add scrolled to the new row
+                  return true;
+                },
+                [&] {
+                  D* dialog = RunningDialog<D>();
+                  CRect first;
+                  if (dialog->m_List.GetItemRect(0, &first) == LB_ERR || first.top < 0) return false;
+                  return clickCell(0, 400);
+                },
+                [&] {
+                  D* dialog = RunningDialog<D>();
+                  if (dialog->m_List.GetCurSel() != 0) return false;  // the click has reached the dialog
+                  drumEditor = dialog->IsListEditMode();
+                  // A name cell opens its editor; Cancel drops the typed text.
+                  return clickCell(1, 60);
+                },
+                [&] {
+                  D* dialog = RunningDialog<D>();
+                  if (!visible(D::IDC_TEXT_EDIT)) return false;
+                  Type(dialog, D::IDC_TEXT_EDIT, "Dropped");
+                  return click(IDCANCEL);
+                },
+                [&] {
+                  D* dialog = RunningDialog<D>();
+                  if (dialog == nullptr || dialog->IsListEditMode()) return false;
+                  cancelKept = dialog->m_Voices.m_voices[1].name == secondName;
+                  return click(IDOK);
+                }});
+  Command(kCmdChangeVoice);
+  ASSERT_TRUE(steps.Done());
+  EXPECT_TRUE(editorAfterAdd);
+  EXPECT_TRUE(addDisabled);
+  EXPECT_EQ(newColour, 0u);
+  EXPECT_EQ(newAbbr.size(), 3u);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(storedName, "Viola da gamba consort of");
+  EXPECT_FALSE(drumEditor);
+  EXPECT_TRUE(cancelKept);
+  ASSERT_EQ(score->GetVoices().GetCount(), before + 1);
+  EXPECT_EQ(std::string(score->GetVoices().m_voices[before].name), "Viola da gamba consort of");
+  EXPECT_NE(score->GetVoices().m_voices[0].percussion, 0);
+
+  ASSERT_TRUE(doc->GetUndoManager()->Undo());
+  EXPECT_EQ(score->GetVoices().GetCount(), before);
+
+  // Cancel leaves the table as it was.
+  Ticker cancel({[&] {
+    D* dialog = RunningDialog<D>();
+    if (dialog == nullptr) return false;
+    dialog->m_Voices.RemoveAllVoices();
+    dialog->EndDialog(IDCANCEL);
+    return true;
+  }});
+  Command(kCmdChangeVoice);
+  ASSERT_TRUE(cancel.Done());
+  EXPECT_EQ(score->GetVoices().GetCount(), before);
 }
