@@ -41,7 +41,7 @@ const UINT kIdMidiUnreadable = 313;
 const UINT kIdMidiErrorCaption = 314;
 const UINT kIdMidiStoppedAt = 315;
 const UINT kIdFailedToOpen = 61697;
-const UINT kIdUnknownFileKind = 63590;
+const UINT kIdUnknownFileKind = 63589;
 const UINT kIdNoImporter = 63591;
 
 // Application preferences the document writes.

@@ -210,6 +210,7 @@ TEST_F(ScoreExportCommands, TheMusicXmlHandOverStartsTheProgramWithTheFile) {
   view->SendMessage(kWmCommand, COrkenna4View::ID_SAVE_MUSICXML_AND_OPEN, 0);
   EXPECT_EQ(std::filesystem::path(plat::HeadlessFileChooser::LastRequest().proposedName).filename(),
             "sample-score.xml");
+  EXPECT_EQ(plat::HeadlessFileChooser::LastRequest().title, "Export MusicXML and Open");
   ASSERT_TRUE(std::filesystem::exists(xml));
   const std::string got = script + ".got";
   EXPECT_TRUE(pumpUntil([&] { return std::filesystem::exists(got) && Bytes(got) == Bytes(xml); }));
