@@ -195,7 +195,6 @@ bool CLocArches::IsTurnedUpOnStave(CRect& seed) { return Accept(seed, false, tru
 
 bool CLocArches::Accept(CRect& seed, bool fromTop, bool onStave) {
   if (onStave && !CheckThicknessOnStave(seed)) return false;
-  const int dy = fromTop ? 1 : -1;
   const int bt = Bt();
   const CPoint L0(seed.left, seed.top), R0(seed.right - 1, seed.bottom);
   CPoint endL = L0, endR = R0;
